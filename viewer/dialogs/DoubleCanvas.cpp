@@ -104,12 +104,16 @@ std::vector<gdi::TGdiPoint> ChordOutline(const gdi::TGdiRect& R, gdi::TGdiPoint 
     return out;
 }
 
-gdi::TBitmap StretchedBitmap(const gdi::TBitmap& Bmp, int W, int H) {
+gdi::TBitmap StretchedPart(const gdi::TBitmap& Bmp, gdi::TGdiRect Src, int W, int H) {
     const int w = std::max(W, 0), h = std::max(H, 0);
     gdi::TBitmap out(w, h, Bmp.BitCount());
     out.Palette() = Bmp.Palette();
-    if (Bmp.Empty() || w == 0 || h == 0)
-        return out;
+    const int l = std::max(std::min(Src.left, Src.right), 0),
+              r = std::min(std::max(Src.left, Src.right), Bmp.Width());
+    const int t = std::max(std::min(Src.top, Src.bottom), 0),
+              b = std::min(std::max(Src.top, Src.bottom), Bmp.Height());
+    if (l >= r || t >= b || w == 0 || h == 0)
+        return gdi::TBitmap(0, 0, Bmp.BitCount());
     const bool masked = Bmp.MaskEnabled() && Bmp.HasMaskData();
     if (masked) {
         out.SetMaskEnabled(true);
@@ -117,15 +121,15 @@ gdi::TBitmap StretchedBitmap(const gdi::TBitmap& Bmp, int W, int H) {
     }
     const int bits = Bmp.BitCount();
     // The source pixel under the centre of each destination pixel.
-    const auto source = [](int i, int n, int srcN) {
-        return std::clamp(static_cast<int>((static_cast<double>(i) + 0.5) * srcN / n), 0, srcN - 1);
+    const auto source = [](int i, int n, int from, int srcN) {
+        return from + std::clamp(static_cast<int>((static_cast<double>(i) + 0.5) * srcN / n), 0, srcN - 1);
     };
     for (int y = 0; y < h; ++y) {
-        const int sy = source(y, h, Bmp.Height());
+        const int sy = source(y, h, t, b - t);
         const std::uint8_t* src = Bmp.ScanLine(sy);
         std::uint8_t* dst = out.ScanLine(y);
         for (int x = 0; x < w; ++x) {
-            const int sx = source(x, w, Bmp.Width());
+            const int sx = source(x, w, l, r - l);
             if (bits >= 8) {
                 const int bytes = bits / 8;
                 std::memcpy(dst + std::size_t(x) * bytes, src + std::size_t(sx) * bytes, std::size_t(bytes));
@@ -141,6 +145,15 @@ gdi::TBitmap StretchedBitmap(const gdi::TBitmap& Bmp, int W, int H) {
         }
     }
     return out;
+}
+
+gdi::TBitmap StretchedBitmap(const gdi::TBitmap& Bmp, int W, int H) {
+    if (Bmp.Empty()) {
+        gdi::TBitmap out(std::max(W, 0), std::max(H, 0), Bmp.BitCount());
+        out.Palette() = Bmp.Palette();
+        return out;
+    }
+    return StretchedPart(Bmp, {0, 0, Bmp.Width(), Bmp.Height()}, W, H);
 }
 
 TDoubleCanvas::TDoubleCanvas(gdi::TGdiDevice* Canvas, std::int32_t Width, std::int32_t Height)
@@ -467,6 +480,112 @@ void TDoubleCanvas::StretchDraw(const TRectX& R, const gdi::TBitmap& Graphic) {
     const auto present = PresentPixels(out);
     c.DrawBitmap(std::min(r.left, r.right), std::min(r.top, r.bottom), out,
                  present.empty() ? nullptr : present.data());
+}
+
+gdi::TColorRef TDoubleCanvas::GetPixel(double X, double Y) const {
+    PixelCanvas();
+    const auto p = ConvXY(X, Y);
+    if (!PixelReader || p.x < 0 || p.y < 0 || p.x >= FWidth || p.y >= FHeight)
+        return kClrInvalid;
+    return PixelReader(p.x, p.y);
+}
+
+void TDoubleCanvas::FloodFill(double X, double Y, gdi::TColorRef Color, TFillStyle Style) {
+    auto& c = PixelCanvas();
+    const auto p = ConvXY(X, Y);
+    auto* brush = c.CurrentBrush();
+    if (!PixelReader || !brush || brush->Hollow() || p.x < 0 || p.y < 0 || p.x >= FWidth || p.y >= FHeight)
+        return;
+    const gdi::TColorRef key = Color & 0xFFFFFF;
+    const auto inside = [&](int x, int y) {
+        const bool same = (PixelReader(x, y) & 0xFFFFFF) == key;
+        return Style == TFillStyle::fsSurface ? same : !same;
+    };
+    // Runs of one row, grown left and right; the pixels are read before
+    // anything is painted, and each is taken once.
+    const auto W = static_cast<std::size_t>(FWidth);
+    std::vector<bool> seen(W * static_cast<std::size_t>(FHeight), false);
+    std::vector<gdi::TGdiPoint> todo{p};
+    std::vector<gdi::TGdiRect> runs;
+    while (!todo.empty()) {
+        const gdi::TGdiPoint q = todo.back();
+        todo.pop_back();
+        if (seen[std::size_t(q.y) * W + std::size_t(q.x)] || !inside(q.x, q.y))
+            continue;
+        int l = q.x, r = q.x;
+        while (l > 0 && !seen[std::size_t(q.y) * W + std::size_t(l - 1)] && inside(l - 1, q.y))
+            --l;
+        while (r + 1 < FWidth && !seen[std::size_t(q.y) * W + std::size_t(r + 1)] && inside(r + 1, q.y))
+            ++r;
+        for (int x = l; x <= r; ++x) {
+            seen[std::size_t(q.y) * W + std::size_t(x)] = true;
+            for (int ny : {q.y - 1, q.y + 1})
+                if (ny >= 0 && ny < FHeight && !seen[std::size_t(ny) * W + std::size_t(x)])
+                    todo.push_back({x, ny});
+        }
+        runs.push_back({l, q.y, r + 1, q.y + 1});
+    }
+    for (const gdi::TGdiRect& run : runs)
+        c.FillRect(run, brush);
+}
+
+void TDoubleCanvas::DrawFocusRect(const TRectX& R) {
+    auto& c = PixelCanvas();
+    if (!PixelReader)
+        return;
+    const auto r = RectX2Rect(R);
+    const int l = std::min(r.left, r.right), rr = std::max(r.left, r.right);
+    const int t = std::min(r.top, r.bottom), b = std::max(r.top, r.bottom);
+    if (l >= rr || t >= b)
+        return;
+    // The frame's pixels once each (the corners belong to two sides).
+    std::vector<gdi::TGdiPoint> frame;
+    for (int x = l; x < rr; ++x) {
+        frame.push_back({x, t});
+        if (b - 1 > t)
+            frame.push_back({x, b - 1});
+    }
+    for (int y = t + 1; y < b - 1; ++y) {
+        frame.push_back({l, y});
+        if (rr - 1 > l)
+            frame.push_back({rr - 1, y});
+    }
+    for (const gdi::TGdiPoint& q : frame)
+        if (((q.x + q.y) & 1) == 0 && q.x >= 0 && q.y >= 0 && q.x < FWidth && q.y < FHeight)
+            c.SetPixel(q.x, q.y, (PixelReader(q.x, q.y) ^ 0xFFFFFF) & 0xFFFFFF);
+}
+
+namespace {
+gdi::TGdiRect Normalised(const gdi::TGdiRect& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
+}
+} // namespace
+
+void TDoubleCanvas::CopyRect(const TRectX& Dest, const gdi::TBitmap& Source, const TRectX& Src) {
+    BrushCopy(Dest, Source, Src, kClrInvalid);
+}
+
+void TDoubleCanvas::BrushCopy(const TRectX& Dest, const gdi::TBitmap& Source, const TRectX& Src,
+                              gdi::TColorRef Color) {
+    auto& c = PixelCanvas();
+    const gdi::TGdiRect d = Normalised(RectX2Rect(Dest));
+    const std::int64_t w = std::int64_t{d.right} - d.left, h = std::int64_t{d.bottom} - d.top;
+    constexpr std::int64_t kMaxSide = 1 << 15;
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || Source.Empty())
+        return;
+    gdi::TBitmap out = StretchedPart(Source, RectX2Rect(Src), static_cast<int>(w), static_cast<int>(h));
+    if (out.Empty())
+        return;
+    // The transparent colour takes the brush's (direct colours only).
+    const gdi::TGdiBrush* brush = c.CurrentBrush();
+    if (Color != kClrInvalid && brush && !brush->Hollow() && out.BitCount() >= 24)
+        for (int y = 0; y < out.Height(); ++y)
+            for (int x = 0; x < out.Width(); ++x)
+                if ((out.Pixel(x, y) & 0xFFFFFF) == (Color & 0xFFFFFF))
+                    out.SetPixel(x, y, brush->Color());
+    const auto present = PresentPixels(out);
+    c.DrawBitmap(d.left, d.top, out, present.empty() ? nullptr : present.data());
 }
 
 gdi::TGdiSize TDoubleCanvas::TextExtent(const std::string& Text) const {

@@ -10,6 +10,7 @@
 #include "platform/gdi/GdiDevice.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ std::vector<gdi::TGdiPoint> ChordOutline(const gdi::TGdiRect& R, gdi::TGdiPoint 
 // Bmp scaled to W x H pixels (the nearest pixel under each new pixel's
 // centre); the mask goes along.
 gdi::TBitmap StretchedBitmap(const gdi::TBitmap& Bmp, int W, int H);
+// The pixels Src (normalised, clipped to Bmp) of Bmp scaled to W x H;
+// empty when nothing of Src lies inside Bmp.
+gdi::TBitmap StretchedPart(const gdi::TBitmap& Bmp, gdi::TGdiRect Src, int W, int H);
+
+// Flood fills: the area of one colour, or everything up to a border colour.
+enum class TFillStyle { fsSurface, fsBorder };
+// What GetPixel answers for a pixel it cannot read.
+inline constexpr gdi::TColorRef kClrInvalid = 0xFFFFFFFF;
 
 class TDoubleCanvas {
 public:
@@ -120,6 +129,21 @@ public:
     // given); masked pixels are left out.
     void Draw(double X, double Y, const gdi::TBitmap& Graphic);
     void StretchDraw(const TRectX& R, const gdi::TBitmap& Graphic);
+    // Pixels read back from the device: the owner's image as drawn so far.
+    // Without a reader GetPixel answers kClrInvalid, and FloodFill and
+    // DrawFocusRect draw nothing.
+    std::function<gdi::TColorRef(std::int32_t x, std::int32_t y)> PixelReader;
+    gdi::TColorRef GetPixel(double X, double Y) const;
+    // Fills with the brush, from a world point, the 4-connected pixels of
+    // colour Color (fsSurface) or those up to the colour Color (fsBorder).
+    void FloodFill(double X, double Y, gdi::TColorRef Color, TFillStyle Style);
+    // Inverts every other pixel of the rectangle's frame; drawn twice it
+    // leaves the picture as it was.
+    void DrawFocusRect(const TRectX& R);
+    // The pixels of Source under the pixel rectangle of Src, stretched over
+    // Dest; BrushCopy paints Source's pixels of colour Color with the brush.
+    void CopyRect(const TRectX& Dest, const gdi::TBitmap& Source, const TRectX& Src);
+    void BrushCopy(const TRectX& Dest, const gdi::TBitmap& Source, const TRectX& Src, gdi::TColorRef Color);
     // The device's measure of a text in pixels.
     gdi::TGdiSize TextExtent(const std::string& Text) const;
     std::int32_t TextWidth(const std::string& Text) const { return TextExtent(Text).cx; }

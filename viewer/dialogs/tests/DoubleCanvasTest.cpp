@@ -363,3 +363,146 @@ TEST_F(DoubleCanvasTest, TextIsMeasuredByTheDevice) {
     TDoubleCanvas none(nullptr, 10, 10);
     EXPECT_THROW(none.TextWidth("a"), EKelError);
 }
+
+namespace {
+// A recording device that keeps a copy of every bitmap it is handed.
+class TBitmapKeeper : public gdi::TRecordingDevice {
+public:
+    using gdi::TRecordingDevice::TRecordingDevice;
+    std::vector<gdi::TBitmap> drawn;
+
+protected:
+    void DoDrawBitmap(int x, int y, const gdi::TBitmap& bmp, const std::uint8_t* mask) override {
+        drawn.push_back(bmp);
+        gdi::TRecordingDevice::DoDrawBitmap(x, y, bmp, mask);
+    }
+};
+
+// The picture behind the device: white, with a black frame round pixels
+// 10..20 both ways.
+struct ReadBackTest : ::testing::Test {
+    TBitmapKeeper dev{200, 100};
+    TDoubleCanvas dc{&dev, 200, 100};
+    gdi::TBitmap image{200, 100, 24};
+    void SetUp() override {
+        dc.SetPixelMgn(4, 4, 4, 4);
+        dc.SetViewport(0, 0, 192, 92); // world (x, y) at pixel (4 + x, 96 - y)
+        image.Fill(0xFFFFFF);
+        for (int i = 10; i <= 20; ++i)
+            for (auto [x, y] : {std::pair{i, 10}, std::pair{i, 20}, std::pair{10, i}, std::pair{20, i}})
+                image.SetPixel(x, y, 0);
+        dc.PixelReader = [this](std::int32_t x, std::int32_t y) { return image.Pixel(x, y); };
+        brush = gdi::TGdiBrush::CreateSolid(gdi::Rgb(0, 0, 255));
+        dev.SelectObject(brush.get());
+    }
+    // Pixels covered by the recorded fills.
+    std::int64_t Filled() const {
+        std::int64_t n = 0;
+        for (const auto* r : dev.Find(EGdiOp::FillRect))
+            n += std::int64_t{r->rect.right - r->rect.left} * (r->rect.bottom - r->rect.top);
+        return n;
+    }
+    gdi::TGdiRef<gdi::TGdiBrush> brush;
+};
+} // namespace
+
+TEST_F(ReadBackTest, PixelsAreReadAtTheWorldPoint) {
+    EXPECT_EQ(dc.GetPixel(6, 86), 0u) << "pixel (10, 10): the frame";
+    EXPECT_EQ(dc.GetPixel(11, 81), 0xFFFFFFu) << "pixel (15, 15): inside";
+    EXPECT_EQ(dc.GetPixel(-10, 0), kClrInvalid) << "left of the device";
+    dc.PixelReader = nullptr;
+    EXPECT_EQ(dc.GetPixel(11, 81), kClrInvalid);
+}
+
+TEST_F(ReadBackTest, FloodFillsInsideTheFrameOrAroundIt) {
+    // From pixel (15, 15): the 9 x 9 inside, row by row, up to the black
+    // border or over the white surface alike.
+    for (TFillStyle style : {TFillStyle::fsBorder, TFillStyle::fsSurface}) {
+        dev.Clear();
+        dc.FloodFill(11, 81, style == TFillStyle::fsBorder ? 0 : 0xFFFFFF, style);
+        const auto runs = dev.Find(EGdiOp::FillRect);
+        ASSERT_EQ(runs.size(), 9u);
+        for (const auto* r : runs) {
+            EXPECT_EQ(r->rect.left, 11);
+            EXPECT_EQ(r->rect.right, 20);
+            EXPECT_EQ(r->rect.bottom - r->rect.top, 1);
+            EXPECT_EQ(r->brushColor, gdi::Rgb(0, 0, 255));
+        }
+    }
+    // From the corner: everything but the framed 11 x 11 block.
+    dev.Clear();
+    dc.FloodFill(-4, 96, 0xFFFFFF, TFillStyle::fsSurface);
+    EXPECT_EQ(Filled(), 200 * 100 - 11 * 11);
+    // On the frame's colour with fsSurface of white, outside the device,
+    // with a hollow brush or without a reader: nothing.
+    dev.Clear();
+    dc.FloodFill(6, 86, 0xFFFFFF, TFillStyle::fsSurface);
+    dc.FloodFill(6, 86, 0, TFillStyle::fsBorder);
+    dc.FloodFill(500, 500, 0xFFFFFF, TFillStyle::fsSurface);
+    auto hollow = gdi::TGdiBrush::CreateHollow();
+    dev.SelectObject(hollow.get());
+    dc.FloodFill(11, 81, 0, TFillStyle::fsBorder);
+    dev.SelectObject(brush.get());
+    dc.PixelReader = nullptr;
+    dc.FloodFill(11, 81, 0, TFillStyle::fsBorder);
+    EXPECT_EQ(dev.Count(EGdiOp::FillRect), 0u);
+}
+
+TEST_F(ReadBackTest, AFocusRectangleDrawnTwiceLeavesThePicture) {
+    // World (0, 0)-(3, 3): pixels 4..7 across and 93..96 down; the frame of
+    // 12 pixels, every other one (x + y even) inverted.
+    const gdi::TBitmap before = image;
+    for (int pass = 0; pass < 2; ++pass) {
+        dev.Clear();
+        dc.DrawFocusRect({0, 0, 4, 4});
+        const auto px = dev.Find(EGdiOp::SetPixel);
+        ASSERT_EQ(px.size(), 6u) << pass;
+        for (const auto* r : px) {
+            const TGdiPoint q = r->points[0];
+            EXPECT_EQ((q.x + q.y) % 2, 0);
+            EXPECT_TRUE(q.x == 4 || q.x == 7 || q.y == 92 || q.y == 95);
+            EXPECT_EQ(r->color, pass == 0 ? 0u : 0xFFFFFFu);
+            image.SetPixel(q.x, q.y, r->color); // what the device shows now
+        }
+    }
+    for (int y = 90; y < 98; ++y)
+        for (int x = 2; x < 10; ++x)
+            EXPECT_EQ(image.Pixel(x, y), before.Pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(ReadBackTest, CopiesOfABitmapsPixelsWithTheTransparentColourBrushed) {
+    // Source pixels (0, 0)-(2, 2) are world (-4, 96)-(-2, 94); the target
+    // world (10, 10)-(14, 14) is pixels 14..18 across and 82..86 down.
+    gdi::TBitmap src(4, 4, 24);
+    const gdi::TColorRef A = 0x112233, Key = 0x00FF00, C = 0x445566, D = 0x778899;
+    src.Fill(0xFFFFFF);
+    src.SetPixel(0, 0, A);
+    src.SetPixel(1, 0, Key);
+    src.SetPixel(0, 1, C);
+    src.SetPixel(1, 1, D);
+    dc.CopyRect({10, 10, 14, 14}, src, {-4, 96, -2, 94});
+    dc.BrushCopy({10, 10, 14, 14}, src, {-4, 96, -2, 94}, Key);
+    const auto b = dev.Find(EGdiOp::Bitmap);
+    ASSERT_EQ(b.size(), 2u);
+    ASSERT_EQ(dev.drawn.size(), 2u);
+    const gdi::TColorRef blue = gdi::Rgb(0, 0, 255);
+    // Each source pixel covers 2 x 2 target pixels; the copy keeps the key
+    // colour, the brushed copy paints it blue.
+    const auto expect = [&](int k, int x, int y) {
+        const gdi::TColorRef row0[2] = {A, k == 0 ? Key : blue}, row1[2] = {C, D};
+        return (y < 2 ? row0 : row1)[x < 2 ? 0 : 1];
+    };
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(b[k]->points[0], (TGdiPoint{14, 82}));
+        const gdi::TBitmap& got = dev.drawn[static_cast<std::size_t>(k)];
+        ASSERT_EQ(got.Width(), 4);
+        ASSERT_EQ(got.Height(), 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(got.Pixel(x, y), expect(k, x, y)) << k << " " << x << "," << y;
+    }
+    // A source wholly outside the bitmap: nothing.
+    dev.Clear();
+    dc.CopyRect({10, 10, 14, 14}, src, {100, 50, 110, 40});
+    EXPECT_EQ(dev.Count(EGdiOp::Bitmap), 0u);
+}
