@@ -49,10 +49,35 @@ void SetRouteRunIdx(TRDRouteData& Route, std::int32_t Area, bool Reverse, std::i
 namespace {
 constexpr double kStaEps = 1e-6;
 
+// The first N characters of a UTF-8 text.
+std::string FirstChars(const std::string& S, std::size_t N) {
+    std::size_t i = 0, n = 0;
+    while (i < S.size() && n < N) {
+        const auto c = static_cast<unsigned char>(S[i]);
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        ++n;
+    }
+    return S.substr(0, std::min(i, S.size()));
+}
+
 bool ParseNumber(const std::string& Text, double& v) {
     return ParseCellNumber(Text, v) && std::isfinite(v);
 }
 } // namespace
+
+std::vector<std::pair<std::string, std::int32_t>>
+RvinRouteChoices(TRDRouteData& PrevRoute, std::int32_t Direction, double SSta, const TRDRouteData& Route) {
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    TIcStaList& list = PrevRoute.GetIcStaList(Direction ? 1 : 0);
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+        const TIcStaRec& p = list.GetIcStaRec(i);
+        // Points ahead of the start in the driving direction.
+        const bool ahead = Direction ? p.dSta <= SSta + kStaEps : p.dSta >= SSta - kStaEps;
+        if (ahead && p.NextRoute && p.NextRoute->Name() == Route.Name())
+            out.emplace_back(FirstChars(p.NextRoute->GetAreaName(0), 40), i);
+    }
+    return out;
+}
 
 void TDriveIcGrid::ClearPassCounts() {
     if (!FAllRoutes)
@@ -123,8 +148,26 @@ void TDriveIcGrid::MakeGridIcInfo() {
             r.bExchangeLen = !r.LastArea || nextTransfer;
             r.AreaIdx = it.Direction == 1 ? it.AreaEdIdx - k : it.AreaStIdx + k;
             r.AreaOffsetIdx = r.AreaIdx - it.AreaStIdx;
-            r.RunIdx = RouteRunIdx(*it.Route, r.AreaIdx, it.Direction == 1);
-            r.FkNames = RouteLaneNames(*it.Route, r.AreaIdx);
+            if (it.Route->IsRvinData()) {
+                // The lane column chooses among the intersection's routes
+                // of this name that the previous segment reaches.
+                r.Rvin = true;
+                r.RunIdx = -1;
+                if (i > 0 && FChain.Getitems(i - 1).Route) {
+                    const TDriveIC& p = FChain.Getitems(i - 1);
+                    for (const auto& [name, point] : RvinRouteChoices(
+                             *p.Route, p.Direction, p.Direction ? p.EdStaOrg : p.StStaOrg, *it.Route)) {
+                        if (p.Route->GetIcStaList(p.Direction ? 1 : 0).GetIcStaRec(point).NextRoute ==
+                            it.Route)
+                            r.RunIdx = static_cast<std::int32_t>(r.FkNames.size());
+                        r.FkNames.push_back(name);
+                        r.FkPoints.push_back(point);
+                    }
+                }
+            } else {
+                r.RunIdx = RouteRunIdx(*it.Route, r.AreaIdx, it.Direction == 1);
+                r.FkNames = RouteLaneNames(*it.Route, r.AreaIdx);
+            }
             if (k == 0 && i > 0)
                 r.SelectList = TransferChoices(i - 1);
             FRows.push_back(std::move(r));
@@ -158,13 +201,15 @@ std::string TDriveIcGrid::CellText(std::int32_t Col, std::int32_t Row) const {
     case icColDir:
         return r.FirstArea ? kDirectionNames[it.Direction == 1 ? 1 : 0] : std::string();
     case icColArea:
-        return route.GetAreaName(r.AreaIdx);
+        return r.Rvin ? std::string() : route.GetAreaName(r.AreaIdx);
     case icColLane:
+        if (r.Rvin)
+            return route.GetAreaName(r.AreaIdx);
         return r.RunIdx >= 0 && r.RunIdx < static_cast<std::int32_t>(r.FkNames.size())
                    ? r.FkNames[static_cast<std::size_t>(r.RunIdx)]
                    : std::string();
     case icColMethod: {
-        if (r.LastRoute && r.LastArea)
+        if ((r.LastRoute && r.LastArea) || r.Rvin)
             return {};
         const auto off = static_cast<std::size_t>(r.AreaOffsetIdx);
         if (off >= it.ConnectInfo.size())
@@ -201,7 +246,7 @@ bool TDriveIcGrid::CellEditable(std::int32_t Col, std::int32_t Row) const {
     case icColLane:
         return !r.FkNames.empty();
     case icColMethod:
-        return !(r.LastRoute && r.LastArea);
+        return !(r.LastRoute && r.LastArea) && !r.Rvin;
     case icColLen:
         return r.bExchangeLen;
     case icColSta:
@@ -308,6 +353,14 @@ bool TDriveIcGrid::Choose(std::int32_t Col, std::int32_t Row, std::int32_t Index
         break;
     }
     case icColLane: {
+        if (r.Rvin) {
+            // Another route of the intersection: the transfer into this
+            // segment is made again through the chosen route's point.
+            if (Index == r.RunIdx)
+                return false;
+            changed = ChooseTransfer(r.IcIdx, r.FkPoints[static_cast<std::size_t>(Index)]);
+            break;
+        }
         TDriveIC& it = FChain.Getitems(r.IcIdx);
         SetRouteRunIdx(*it.Route, r.AreaIdx, it.Direction == 1, Index);
         changed = true;

@@ -24,7 +24,12 @@ struct TGridIcRowInfo {
     // point's index, -1 for no transfer (first area rows after the first
     // segment, and the end row).
     std::vector<std::pair<std::string, std::int32_t>> SelectList;
-    std::vector<std::string> FkNames; // the area's lane names
+    // The area's lane names; for an intersection route the routes that can
+    // be taken there from the previous segment, with their transfer points
+    // (FkPoints, indexes into the previous segment's transfer list).
+    std::vector<std::string> FkNames;
+    bool Rvin = false;
+    std::vector<std::int32_t> FkPoints;
 };
 
 enum TGridIcCol : std::int32_t {
@@ -94,6 +99,12 @@ private:
 } // namespace kel
 
 namespace kel {
+// The intersection routes named like Route that the transfer points of
+// PrevRoute's list Direction reach from station SSta on in that direction:
+// the first 40 characters of each one's first area name, with the point's
+// index.
+std::vector<std::pair<std::string, std::int32_t>>
+RvinRouteChoices(TRDRouteData& PrevRoute, std::int32_t Direction, double SSta, const TRDRouteData& Route);
 // Lane names and run indexes of an area of a route's current width block
 // (none, 0 and no change outside its areas or lanes).
 std::vector<std::string> RouteLaneNames(const TRDRouteData& Route, std::int32_t Area);

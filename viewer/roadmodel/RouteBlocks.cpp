@@ -7,6 +7,7 @@
 
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
+#include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
 #include <cstring>
@@ -83,8 +84,9 @@ std::string TRDRouteData::GetAreaName(int AreaIdx) const {
     const TTeskOFK_BLOCK* b = CurOfkBlock();
     if (b == nullptr || b->AREA == nullptr || AreaIdx < 0 || AreaIdx >= b->nn)
         return std::string();
+    // The stored name is code-page bytes; callers show UTF-8.
     const char* c = b->AREA[AreaIdx].Comment;
-    return std::string(c, strnlen(c, sizeof(b->AREA[AreaIdx].Comment)));
+    return FromAnsi(std::string_view(c, strnlen(c, sizeof(b->AREA[AreaIdx].Comment))));
 }
 
 void TRDRouteData::InitOffsetOfk() {

@@ -1,5 +1,9 @@
 #include "viewer/roadview/DriveSession.h"
 
+#include "viewer/dialogs/DriveSettings.h"
+#include "viewer/roadmodel/DriveIcList.h"
+#include "viewer/roadmodel/RDRouteData.h"
+
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>
@@ -17,6 +21,47 @@ std::int64_t TSteadyClock::NowMs() {
 TSteadyClock& TSteadyClock::Instance() {
     static TSteadyClock c;
     return c;
+}
+
+// ---- building the drive path
+
+void BindDrivePathToScene(TDriveRouteList& Path) {
+    Path.IndexOnList = [](const TRDRouteData& R) { return R.IndexOnList(); };
+    Path.RvinStopStation = [](const TRDRouteData& R, std::int32_t Kind, double& Sta) {
+        const std::vector<double>& stops = R.RvinRouteData().StopSta;
+        if (Kind < 0 || static_cast<std::size_t>(Kind) >= stops.size())
+            return false;
+        Sta = stops[static_cast<std::size_t>(Kind)];
+        return true;
+    };
+}
+
+void MakeDriveRoute(TDriveRouteList& Path, TRDRouteData& Route, const TDriveRouteChoice& Choice) {
+    Path.Clear();
+    BindDrivePathToScene(Path);
+    TDriveIcList* chain = Route.DriveIcList();
+    if (Choice.PreviewPause) {
+        if (!chain || chain->Count() == 0 || !chain->Getitems(0).Route)
+            return;
+        TRDRouteData* first = chain->Getitems(0).Route;
+        Path.FirstRoutePauses = [first](const TRDRouteData&) { return first->DriveInfo()->PauseInfoList; };
+        // The found route's own drive settings: a route of the chain.
+        Path.MakeDrivePauseData(*chain, Choice.PauseIdx, [chain](const TRDRouteData& R) {
+            for (std::int32_t i = 0; i < chain->Count(); ++i)
+                if (TRDRouteData* r = chain->Getitems(i).Route; r == &R)
+                    return *r->DriveInfo();
+            return TDriveInfo{};
+        });
+        return;
+    }
+    if (Choice.OverIC && chain && chain->Count() > 0) {
+        Path.MakeDriveIcData(*chain);
+        return;
+    }
+    const TDriveInfo d = DriveInfoForStart(*Route.DriveInfo());
+    Path.MakeDriveData(Route, d, d);
+    // Without the transfer pass the pause sections would take no time.
+    Path.MakePauseStops();
 }
 
 // ---- frame rate

@@ -72,6 +72,24 @@ TDriveFrame ComputeDriveFrame(const TDriveRouteList& Path, double CurPos, double
                               const TViewPoint& Current,
                               const std::function<std::string(const TRDXYD&)>& StationText = {});
 
+// What the drive settings dialog asks the drive to follow.
+struct TDriveRouteChoice {
+    bool PreviewPause = false; // play one pause of the route's chain
+    std::int32_t PauseIdx = -1;
+    bool OverIC = false; // follow the route's interchange chain
+};
+
+// Lets Path place pauses by the scene's route indexes, the stop stations
+// of Rvin-data routes and the pause list of a chain's first route.
+void BindDrivePathToScene(TDriveRouteList& Path);
+
+// Fills Path (cleared first) with the drive the settings ask for: one
+// pause played, the interchange chain, or the route alone, its range
+// shortened by 5 m at the far end when SpFlg is set. A single-route drive
+// keeps its pause sections at zero length but gives each its stop, so the
+// drive stands at the pause for the pause time and then goes on.
+void MakeDriveRoute(TDriveRouteList& Path, TRDRouteData& Route, const TDriveRouteChoice& Choice);
+
 // One window in a drive, as the loop uses it.
 class IDriveWindow {
 public:

@@ -282,7 +282,8 @@ TPlan3DInfo MakePlan3DInfo(TTeskAPE& Doc) {
     return r;
 }
 
-void UpdateLinkApt3D(TTeskAPE& Doc, IPlanLinkSource* Source, TRDDmyDataFileCtl& Records) {
+void UpdateLinkApt3D(TTeskAPE& Doc, IPlanLinkSource* Source, TRDDmyDataFileCtl& Records,
+                     ILinkProgress* Progress) {
     Doc.PlnLinkList().Clear();
     Doc.PlnLinkOuter().Clear();
     TRDRouteList& L = *Doc.RouteList();
@@ -291,8 +292,19 @@ void UpdateLinkApt3D(TTeskAPE& Doc, IPlanLinkSource* Source, TRDDmyDataFileCtl& 
     if (!Source)
         return;
     Source->Prepare();
+    struct TFinish {
+        ILinkProgress* p;
+        ~TFinish() {
+            if (p)
+                p->Finish();
+        }
+    } finish{nullptr};
+    if (Progress) {
+        Progress->Start();
+        finish.p = Progress;
+    }
     // The linked drawings are built in direct colours; the mode comes back
-    // whatever happens.
+    // whatever happens (before the progress display closes).
     std::int32_t mode = 0;
     std::uint32_t fixed = 0;
     brelGetColorMode(&mode, &fixed);

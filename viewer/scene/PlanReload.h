@@ -111,12 +111,22 @@ public:
     virtual void ExcludeRange(const std::string& RouteFile, int Kind, TStaRange& Out) = 0;
 };
 
+// The progress display shown while the plan library builds the linked
+// drawings: started after the source prepared, finished in every case.
+class ILinkProgress {
+public:
+    virtual ~ILinkProgress() = default;
+    virtual void Start() = 0;
+    virtual void Finish() = 0;
+};
+
 // Clears the plan-link drawings, the plan outline and every route's
 // exclusion ranges; then, with a source, takes its linked drawings (files
 // that exist, each as a record of Records), outline and exclusion ranges.
-// The drawing engine's colour mode is 80 meanwhile and restored also when a
-// step fails.
-void UpdateLinkApt3D(TTeskAPE& Doc, IPlanLinkSource* Source, TRDDmyDataFileCtl& Records);
+// The drawing engine's colour mode is 80 and Progress is shown meanwhile;
+// both are restored also when a step fails.
+void UpdateLinkApt3D(TTeskAPE& Doc, IPlanLinkSource* Source, TRDDmyDataFileCtl& Records,
+                     ILinkProgress* Progress = nullptr);
 
 // The route's data file name; empty without one.
 std::string RouteFileName(const TRDRouteData& R);

@@ -4,6 +4,7 @@
 
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/RouteLoader.h"
 #include "viewer/roadmodel/tests/FakeIcRoutes.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,96 @@ TEST_F(IcGrid, DirectionAndMethodChoices) {
     EXPECT_EQ(chain->Getitems(0).Direction, 1);
     EXPECT_EQ(grid->CellText(icColDir, 0), "逆");
     EXPECT_EQ(grid->CellText(icColSta, 0), "1000.000000");
+}
+
+// An intersection delivers several routes under its own name, told apart by
+// their width names (turn right, go straight). The previous segment's
+// transfer list reaches each; the lane column chooses among them.
+class IcGridRvin : public IcGrid {
+protected:
+    void SetUp() override {
+        a = R.New("本線");
+        for (const char* turn : {"右折", "直進"}) {
+            TRDRouteData* r = R.New("交差点A");
+            r->SetIsRvinData(true);
+            MakeDefaultOfkData(r->Ofk(), turn);
+            rvin.push_back(r);
+        }
+        other = R.New("交差点B");
+        other->SetIsRvinData(true);
+        MakeDefaultOfkData(other->Ofk(), "左折");
+        // At 300 onto either route of A, at 200 onto B; behind the start
+        // nothing (the drive starts at 250).
+        a->GetIcStaList(0).Add(3, 200, other, 0, 0, 0);
+        a->GetIcStaList(0).Add(3, 300, rvin[0], 0, 0, 0);
+        a->GetIcStaList(0).Add(3, 300, rvin[1], 0, 0, 0);
+        a->FPlotSSta = 250;
+        chain = R.NewChain();
+        grid = std::make_unique<TDriveIcGrid>(*chain, [this] { return R.All(); });
+        grid->EnsureStarted(*a);
+        grid->MakeGridIcInfo();
+    }
+    std::vector<TRDRouteData*> rvin;
+    TRDRouteData* other = nullptr;
+};
+
+TEST_F(IcGridRvin, TheLaneColumnListsTheIntersectionsRoutesAndSwitchesBetweenThem) {
+    ASSERT_GE(chain->Count(), 2);
+    ASSERT_EQ(chain->Getitems(1).Route, rvin[0]) << "the first transfer point is taken";
+    ASSERT_GE(grid->RowCount(), 2);
+    const TGridIcRowInfo& row = grid->Rows()[1];
+    EXPECT_TRUE(row.Rvin);
+    // The intersection's routes of the same name ahead of the start, by their width names.
+    const std::vector<std::string> lanes = {"右折", "直進"};
+    EXPECT_EQ(grid->CellChoices(icColLane, 1), lanes);
+    EXPECT_EQ(grid->CellText(icColLane, 1), "右折");
+    // No area name, no transfer method on an intersection row.
+    EXPECT_EQ(grid->CellText(icColArea, 1), "");
+    EXPECT_EQ(grid->CellText(icColMethod, 1), "");
+    EXPECT_FALSE(grid->CellEditable(icColMethod, 1));
+    EXPECT_TRUE(grid->CellEditable(icColLane, 1));
+    // The chosen route replaces the segment, entered at its transfer point.
+    EXPECT_FALSE(grid->Choose(icColLane, 1, 0)) << "already driven";
+    EXPECT_TRUE(grid->Choose(icColLane, 1, 1));
+    ASSERT_GE(chain->Count(), 2);
+    EXPECT_EQ(chain->Getitems(1).Route, rvin[1]);
+    EXPECT_DOUBLE_EQ(chain->Getitems(0).EdSta, 300);
+    EXPECT_EQ(grid->CellText(icColLane, 1), "直進");
+    EXPECT_EQ(grid->Rows()[1].RunIdx, 1);
+    EXPECT_TRUE(grid->Choose(icColLane, 1, 0));
+    EXPECT_EQ(chain->Getitems(1).Route, rvin[0]);
+    // The first segment's lanes stay its own (none on a bare route).
+    EXPECT_FALSE(grid->Rows()[0].Rvin);
+}
+
+TEST(RvinRouteChoices, PointsAheadOfTheStartInTheDrivingDirectionWithTheRoutesName) {
+    std::vector<std::unique_ptr<TRDRouteData>> routes;
+    TRDRouteData* prev = testing_drive::AddBareRoute(routes, "本線");
+    TRDRouteData* x = testing_drive::AddBareRoute(routes, "交差点");
+    TRDRouteData* y = testing_drive::AddBareRoute(routes, "交差点");
+    TRDRouteData* z = testing_drive::AddBareRoute(routes, "別の交差点");
+    MakeDefaultOfkData(x->Ofk(), "右折");
+    MakeDefaultOfkData(y->Ofk(), "直進");
+    MakeDefaultOfkData(z->Ofk(), "左折");
+    for (int d : {0, 1}) {
+        TIcStaList& l = prev->GetIcStaList(d);
+        l.Add(3, 100, x, 0, 0, 0);
+        l.Add(3, 500, y, 0, 0, 0);
+        l.Add(3, 600, z, 0, 0, 0);
+    }
+    using TList = std::vector<std::pair<std::string, std::int32_t>>;
+    struct Case {
+        int dir;
+        double from;
+        TList expect;
+    } cases[] = {
+        {0, 300, {{"直進", 1}}},               // forward: ahead is above the start
+        {1, 300, {{"右折", 0}}},               // reversed: ahead is below it
+        {0, 100, {{"右折", 0}, {"直進", 1}}},  // a point at the start counts
+        {1, 1000, {{"右折", 0}, {"直進", 1}}}, // the other intersection never
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RvinRouteChoices(*prev, c.dir, c.from, *x), c.expect) << c.dir << " " << c.from;
 }
 
 } // namespace

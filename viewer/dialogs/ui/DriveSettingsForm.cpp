@@ -218,7 +218,10 @@ void TTeskRD11Form::BuildICTab() {
     connect(edtOffsetHorz_IC, &QLineEdit::editingFinished, this, [this] { ICEditExit(); });
     connect(edtRunZ_IC, &QLineEdit::editingFinished, this, [this] { ICEditExit(); });
     connect(ChkfsIC, &QCheckBox::toggled, this, [this](bool) { ICEditExit(); });
-    GridIC->OnColRowChanged = [this](int32_t, int32_t) {
+    // Every click on a cell, the first one after filling included, offers
+    // that cell's drop-downs (a change of cell is only reported from the
+    // second one on).
+    GridIC->OnClick = [this] {
         UpdateCombobox_GridIC(GridIC->Row() - 1);
         DrawDriveData();
     };

@@ -82,6 +82,15 @@ TEST(RouteBlocks, AreaNameOfAFullFortyCharacterCommentStopsAtItsEnd) {
     EXPECT_EQ(r.GetAreaName(0), std::string(40, 'A'));
 }
 
+TEST(RouteBlocks, AreaNamesAreStoredInTheCodePageAndReadAsUtf8) {
+    TTestRoute r;
+    r.Ofk().SetBlockCount(1);
+    r.Ofk().SetAreaCounts(0, 1);
+    // "右折" in code page 932: 89 45 90 DC.
+    std::strcpy(r.Ofk().GetBlocks(0)->AREA[0].Comment, "\x89\x45\x90\xDC");
+    EXPECT_EQ(r.GetAreaName(0), "右折");
+}
+
 TEST(RouteBlocks, ProfileAndCompositionBlocksInsideTheirLists) {
     TTestRoute r;
     EXPECT_EQ(r.CurJsfBlock(), nullptr);

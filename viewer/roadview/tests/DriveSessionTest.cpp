@@ -5,6 +5,8 @@
 #include "viewer/roadview/DriveSession.h"
 #include "viewer/roadview/DriveSight.h"
 
+#include "viewer/roadmodel/DriveIcList.h"
+#include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +202,100 @@ TEST_F(DriveLoop, AFrameRateOnlyOnceTwoSamplesSpanTime) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "10.00 [FPS]");
     EXPECT_EQ(FrameRateText(12345.678), "12,345.68 [FPS]");
+}
+
+// A route of the scene: its place in the scene's route list is 0.
+class TSceneRoute : public TRDRouteData {
+public:
+    std::int32_t ParentIndexOfRoute(const TRDRouteData*) const override { return 0; }
+};
+
+class TOneRouteIc : public IDriveIcRoutes {
+public:
+    TIcStaList none;
+    TIcStaList* IcStaList(TRDRouteData&, int) override { return &none; }
+    double PlotSSta(const TRDRouteData& r) override { return r.FPlotSSta; }
+    double PlotESta(const TRDRouteData& r) override { return r.FPlotESta; }
+    std::string Name(const TRDRouteData& r) override { return r.Name(); }
+    bool HasAlignment(const TRDRouteData&) override { return true; }
+    std::vector<double> AreaStarts(const TRDRouteData&) override { return {0}; }
+};
+
+TDrivePauseInfo StopAt(double sta, double seconds, std::int32_t mode = 0) {
+    TDrivePauseInfo p = DefaultPauseInfo();
+    p.EnableFlg = true;
+    p.RouteIdx = 0;
+    p.Sta = sta;
+    p.Mode = mode;
+    p.Time = seconds;
+    p.SwingAngleL = p.SwingAngleR = 30;
+    return p;
+}
+
+TEST_F(DriveLoop, ASingleRouteDriveStandsAtItsPausesForTheirTimeAndGoesOn) {
+    // 60 km/h from 0: station 100 after 6 s, a 3 s stop there, station 400
+    // after 27 s, a 2 s stop; then 36 s on to 1000.
+    TDriveInfo& d = *route.DriveInfo();
+    d = Drive(60, 0, 1000);
+    d.EyeHeight = 1.2;
+    d.PauseInfoList = {StopAt(100, 3), StopAt(400, 2)};
+    auto p = std::make_unique<TDriveRouteList>(&geo);
+    MakeDriveRoute(*p, route, TDriveRouteChoice{});
+    ASSERT_EQ(p->Count(), 5);
+    EXPECT_TRUE(p->GetItems(1).IsPause());
+    EXPECT_NEAR(p->GetItems(1).FLen, 0, 1e-12) << "a pause takes no length";
+    EXPECT_NEAR(p->FDriveTime, 60 + 3 + 2, 1e-6);
+    s.Begin(std::move(p), &win);
+    const std::pair<double, double> table[] = {
+        {3, 50},     {6.5, 100}, {7.5, 100},   {8.99, 100},        {10, 100 + kSpeed},
+        {27.5, 400}, {28, 400},  {28.99, 400}, {30, 400 + kSpeed}, {64, 1000 - kSpeed}};
+    for (auto [t, x] : table) {
+        At(t);
+        EXPECT_NEAR(win.vp.eyeX, x, 1e-4) << t;
+    }
+    EXPECT_FALSE(s.StopRequested()) << "the pauses did not end the drive";
+    At(65.5);
+    EXPECT_TRUE(s.StopRequested());
+}
+
+TEST_F(DriveLoop, TheFarEndIsShortenedBy5mWhenTheSettingsAskForIt) {
+    for (bool rev : {false, true}) {
+        TDriveInfo& d = *route.DriveInfo();
+        d = Drive(60, 100, 500, rev);
+        d.SpFlg = true;
+        TDriveRouteList p(&geo);
+        MakeDriveRoute(p, route, TDriveRouteChoice{});
+        ASSERT_EQ(p.Count(), 1);
+        EXPECT_DOUBLE_EQ(p.GetItems(0).FStaArea[0], rev ? 105 : 100) << rev;
+        EXPECT_DOUBLE_EQ(p.GetItems(0).FStaArea[1], rev ? 500 : 495) << rev;
+    }
+}
+
+TEST_F(DriveLoop, ThePausePreviewStandsAtTheChosenPauseAndSwings) {
+    TSceneRoute r;
+    MakeRoute(r, 0, 1000);
+    TDriveInfo& d = *r.DriveInfo();
+    d = Drive(60, 0, 1000);
+    d.PauseInfoList = {StopAt(100, 3), StopAt(400, 4, 1)};
+    TOneRouteIc ic;
+    auto chain = std::make_unique<TDriveIcList>(&ic, nullptr, nullptr);
+    chain->Init(&r, 0);
+    r.SetDriveIcList(std::move(chain));
+    TDriveRouteChoice c;
+    c.PreviewPause = true;
+    c.PauseIdx = 1;
+    auto p = std::make_unique<TDriveRouteList>(&geo);
+    MakeDriveRoute(*p, r, c);
+    ASSERT_EQ(p->Count(), 3);
+    EXPECT_EQ(p->GetItems(1).FPauseInfo->Sta, 400);
+    EXPECT_NEAR(p->FDriveTime, 4, 1e-3) << "2 mm at 60 km/h and the 4 s stop";
+    s.Begin(std::move(p), &win);
+    // Mode 1 swings to 30 degrees left after a quarter of the stop.
+    At(1.0);
+    EXPECT_NEAR(win.vp.eyeX, 400, 0.002);
+    EXPECT_NEAR(win.vp.AngleH, -30 * 0.017453292519943295, 1e-3);
+    At(3.0);
+    EXPECT_NEAR(win.vp.AngleH, 30 * 0.017453292519943295, 1e-3);
 }
 
 TEST_F(DriveLoop, PreviewOfOnePauseStopsOnTheStartButton) {

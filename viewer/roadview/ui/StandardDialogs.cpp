@@ -377,7 +377,7 @@ void InstallStandardRoadViewDialogs() {
             };
             if (window)
                 h.UpdateLinks = [window, &Scene] {
-                    UpdateLinkApt3D(Scene, nullptr, window->DmyDataFileCtl());
+                    UpdateLinkApt3DShown(window, Scene, window->PlanLinks, window->DmyDataFileCtl());
                 };
             return Edit.ChoosePlan(File, intf, h, Warning);
         };

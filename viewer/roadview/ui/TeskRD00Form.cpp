@@ -22,6 +22,7 @@
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/ControlState.h"
+#include "engine/controls/ui/ProgressForm.h"
 #include "engine/glview/GLOffscreen.h"
 #include "platform/sys/KelError.h"
 
@@ -1102,6 +1103,10 @@ void TTeskRD00Form::MasterSettingsClick() {
     MenuLoopExit();
     if (!ok)
         return;
+    // The linked drawings take the edited colours. Without the plan
+    // library the drawings the scene file brought stay.
+    if (FRoadMode && PlanLinks)
+        UpdateLinkApt3D();
     for (TTeskRD00Form* w : windows)
         w->RecreateObj(true);
 }
@@ -1420,6 +1425,40 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
     return true;
 }
 
+namespace {
+// The shared progress form while the plan library builds the linked
+// drawings; a form some caller already shows is left to that caller.
+class TSharedLinkProgress final : public ILinkProgress {
+public:
+    explicit TSharedLinkProgress(QWidget* W) : FWindow(W) {}
+    void Start() override {
+        FOwn = ProgressForm() == nullptr;
+        ProgressCreate(FWindow);
+        if (FOwn)
+            ProgressStart();
+    }
+    void Finish() override {
+        if (FOwn)
+            ProgressFree();
+        FOwn = false;
+    }
+
+private:
+    QWidget* FWindow;
+    bool FOwn = false;
+};
+} // namespace
+
+void UpdateLinkApt3DShown(QWidget* Window, TTeskAPE& Doc, IPlanLinkSource* Source,
+                          TRDDmyDataFileCtl& Records) {
+    TSharedLinkProgress progress(Window);
+    kel::UpdateLinkApt3D(Doc, Source, Records, &progress);
+}
+
+void TTeskRD00Form::UpdateLinkApt3D() {
+    UpdateLinkApt3DShown(this, *FAPEDATA, PlanLinks, FDmyDataFileCtl);
+}
+
 bool TTeskRD00Form::ReloadPlanData() {
     // The plan library is outside: without it the plan interface is nil and
     // the scene keeps its routes.
@@ -1439,7 +1478,7 @@ bool TTeskRD00Form::ReloadPlanData() {
             return nullptr; // the project library is not there
         }
     };
-    host.UpdateLinkApt3D = [this] { UpdateLinkApt3D(*FAPEDATA, nullptr, FDmyDataFileCtl); };
+    host.UpdateLinkApt3D = [this] { UpdateLinkApt3D(); };
     return ReLoadPlanARAData(*FAPEDATA, intf, host);
 }
 
@@ -1553,14 +1592,11 @@ void TTeskRD00Form::DriveStart() {
     auto path = std::make_unique<TDriveRouteList>(DriveGeometry.get());
     ShowBusy("走行データ作成中");
     try {
-        TDriveIcList* chain = route->DriveIcList();
-        if (FDrive->DrivesOverIC && chain && chain->Count() > 0) {
-            // The interchange drive: the selected route's transfer chain.
-            path->MakeDriveIcData(*chain);
-        } else {
-            const TDriveInfo d = DriveInfoForStart(*route->DriveInfo());
-            path->MakeDriveData(*route, d, d);
-        }
+        TDriveRouteChoice choice;
+        choice.PreviewPause = FDrive->PreviewsOnePause;
+        choice.PauseIdx = DriveSetup ? DriveSetup->GetPauseIndex() : -1;
+        choice.OverIC = FDrive->DrivesOverIC;
+        MakeDriveRoute(*path, *route, choice);
     } catch (...) {
         HideBusy();
         throw;
@@ -1574,7 +1610,8 @@ void TTeskRD00Form::DriveStart() {
             pi = 0;
         TRDRoute* pr = pd.RouteList()->Items(pi);
         partnerPath = std::make_unique<TDriveRouteList>(partner->DriveGeometry.get());
-        partnerPath->MakeDriveData(*pr, *pr->DriveInfo(), *pr->DriveInfo());
+        // The partner drives its own route alone, with its own settings.
+        MakeDriveRoute(*partnerPath, *pr, TDriveRouteChoice{});
         ShowSubForm(partner, DriveSetup ? DriveSetup->GetScreenDivIdx() : 0);
     }
     if (movie) {

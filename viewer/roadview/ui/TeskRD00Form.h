@@ -40,6 +40,13 @@ class IChgViewPointForm;
 // Called by the window of a hosting program when it closes.
 using TRDCloseProc = std::function<void(TTeskRD00Form* CloseForm)>;
 
+class IPlanLinkSource;
+
+// UpdateLinkApt3D of the scene with the shared progress form shown as a
+// pop-up of Window while the plan library works.
+void UpdateLinkApt3DShown(QWidget* Window, TTeskAPE& Doc, IPlanLinkSource* Source,
+                          TRDDmyDataFileCtl& Records);
+
 // What the window needs of its scene: the scene document fills these in.
 struct TRoadSceneHooks {
     // Loads a scene file (raising on a damaged file) and reports its extent
@@ -107,6 +114,11 @@ public:
     bool ReloadPlanData();
     // The records of the plan-linked drawings of the window's scene.
     TRDDmyDataFileCtl& DmyDataFileCtl() noexcept { return FDmyDataFileCtl; }
+    // The drawings the plan library links to the plan; nil without it.
+    IPlanLinkSource* PlanLinks = nullptr;
+    // The scene's plan-link drawings, outline and exclusion ranges rebuilt
+    // from PlanLinks, with the shared progress form over this window.
+    void UpdateLinkApt3D();
 
     // ---- drive-through
     void itmStartDriveClick(bool FromMenu);

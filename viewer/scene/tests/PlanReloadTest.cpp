@@ -377,5 +377,58 @@ TEST_F(PlanScene, LinkedDrawingsTakeTheOutlineAndTheExclusionRangesInDirectColou
     EXPECT_EQ(a.ExcludeRangeNR().Count(), 0);
 }
 
+// The progress display records what it saw of the source and the colour mode.
+class TLinkProgress : public ILinkProgress {
+public:
+    explicit TLinkProgress(const TLinkSource& S) : src(S) {}
+    void Start() override {
+        log.push_back("start, prepared " + std::to_string(src.prepared));
+        brelGetColorMode(&modeAtStart, nullptr);
+    }
+    void Finish() override {
+        std::int32_t m = -1;
+        brelGetColorMode(&m, nullptr);
+        log.push_back("finish, mode " + std::to_string(m));
+    }
+    const TLinkSource& src;
+    std::vector<std::string> log;
+    std::int32_t modeAtStart = -1;
+};
+
+TEST_F(PlanScene, TheProgressDisplayFramesTheLibrarysWorkAlsoWhenItFails) {
+    AddRoute("A", "/p/a.syu");
+    std::int32_t mode = 0;
+    std::uint32_t fixed = 0;
+    brelGetColorMode(&mode, &fixed);
+    ASSERT_NE(mode, 80);
+    const std::string restored = "finish, mode " + std::to_string(mode);
+    TLinkSource src;
+    TRDDmyDataFileCtl recs;
+    for (bool fail : {false, true}) {
+        src.fail = fail;
+        src.prepared = 0;
+        TLinkProgress progress(src);
+        if (fail)
+            EXPECT_THROW(UpdateLinkApt3D(doc, &src, recs, &progress), std::runtime_error);
+        else
+            UpdateLinkApt3D(doc, &src, recs, &progress);
+        // Shown after the library prepared, in the engine's own colours,
+        // closed once the colour mode is back.
+        const std::vector<std::string> expect = {"start, prepared 1", restored};
+        EXPECT_EQ(progress.log, expect) << fail;
+        EXPECT_EQ(progress.modeAtStart, mode) << fail;
+    }
+    // The library's answer "none" still closes the display.
+    src.fail = false;
+    src.answer = false;
+    TLinkProgress none(src);
+    UpdateLinkApt3D(doc, &src, recs, &none);
+    EXPECT_EQ(none.log.size(), 2u);
+    // Without a source there is nothing to wait for.
+    TLinkProgress idle(src);
+    UpdateLinkApt3D(doc, nullptr, recs, &idle);
+    EXPECT_TRUE(idle.log.empty());
+}
+
 } // namespace
 } // namespace kel

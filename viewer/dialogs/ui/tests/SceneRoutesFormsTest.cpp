@@ -10,6 +10,7 @@
 #include "viewer/dialogs/ui/tests/UiTestSupport.h"
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/DriveRoute.h"
+#include "viewer/roadmodel/RouteLoader.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 #include "viewer/roadmodel/tests/FakeIcRoutes.h"
 
@@ -18,6 +19,7 @@
 #include <QTabWidget>
 
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,66 @@ TEST(DriveSettingsIcGrid, TheGridShowsTheChainAndKeepsTypedSpeedsInRange) {
     f.GridICComboSelected(icColName, 1, static_cast<std::int32_t>(none - choices.begin()));
     EXPECT_EQ(f.GridIC->GetCells(icColName, 2), kIcNoTransfer);
     EXPECT_EQ(f.GridIC->GetCells(icColEnd, 1), "1000.000000");
+}
+
+// A main line whose drive reaches an intersection at 300 m, where two
+// intersection routes of the same name go on (turn right, go straight).
+class TRvinChainRoutes : public TChainRoutes {
+public:
+    TRvinChainRoutes() {
+        routes[0].GetIcStaList(0).Clear();
+        const char* turns[2] = {"右折", "直進"};
+        for (int i = 0; i < 2; ++i) {
+            rvin[i].SetName("交差点A");
+            rvin[i].SetIsRvinData(true);
+            rvin[i].FPlotSSta = 0;
+            rvin[i].FPlotESta = 80;
+            rvin[i].DriveInfo()->Kmh = 30;
+            MakeDefaultOfkData(rvin[i].Ofk(), turns[i]);
+            routes[0].GetIcStaList(0).Add(3, 300, &rvin[i], 0, 0, 0);
+        }
+    }
+    std::vector<TRDRouteData*> AllRoutes() override { return {&routes[0], &rvin[0], &rvin[1]}; }
+    TRDRouteData rvin[2];
+};
+
+TEST(DriveSettingsIcGrid, TheLaneColumnOfAnIntersectionChoosesItsRouteByKeys) {
+    test::EnsureApp();
+    TRvinChainRoutes routes;
+    TTeskRD11Form f(nullptr, routes, TDriveSettingsHost{});
+    f.InitForm(true, true);
+    f.UpDateList(0);
+    f.PageCtl->setCurrentWidget(f.tabIC);
+    f.show();
+    QApplication::processEvents();
+    TDriveIcList& chain = *routes.routes[0].DriveIcList();
+    ASSERT_GE(chain.Count(), 2);
+    ASSERT_EQ(chain.Getitems(1).Route, &routes.rvin[0]);
+    // The intersection's row: its route's width name, no area, no method.
+    EXPECT_EQ(f.GridIC->GetCells(icColName, 2), "交差点A(垂線)");
+    EXPECT_EQ(f.GridIC->GetCells(icColLane, 2), "右折");
+    EXPECT_EQ(f.GridIC->GetCells(icColArea, 2), "");
+    EXPECT_EQ(f.GridIC->GetCells(icColMethod, 2), "");
+    // Click the lane cell (the first click in the grid), drop its list
+    // down, take the next entry.
+    const QRect cell = f.GridIC->CellRect(icColLane, 2);
+    QTest::mouseClick(f.GridIC->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_EQ(f.GridIC->Col(), icColLane);
+    ASSERT_EQ(f.GridIC->Row(), 2);
+    QTest::keyClick(f.GridIC, Qt::Key_F4);
+    ASSERT_TRUE(f.GridIC->DroppedDown());
+    ASSERT_EQ(f.GridIC->DropDownList()->count(), 2);
+    EXPECT_EQ(f.GridIC->DropDownList()->item(1)->text(), QString::fromUtf8("直進"));
+    QTest::keyClick(f.GridIC, Qt::Key_Down);
+    QTest::keyClick(f.GridIC, Qt::Key_Return);
+    EXPECT_FALSE(f.GridIC->DroppedDown());
+    // The drive now goes straight on through the intersection.
+    ASSERT_GE(chain.Count(), 2);
+    EXPECT_EQ(chain.Getitems(1).Route, &routes.rvin[1]);
+    EXPECT_DOUBLE_EQ(chain.Getitems(0).EdSta, 300);
+    EXPECT_EQ(f.GridIC->GetCells(icColLane, 2), "直進");
+    EXPECT_EQ(f.GridIC->GetCells(icColKmh, 2), "30");
+    f.hide();
 }
 
 TEST(DriveSettingsIcGrid, ThePreviewIsBuiltWhileThePlanViewIsShown) {

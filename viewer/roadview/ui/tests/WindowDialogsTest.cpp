@@ -9,8 +9,13 @@
 #include <QMenu> // KelGrid.h needs the whole class
 
 #include "engine/controls/ui/KelGrid.h"
+#include "engine/controls/ui/ProgressForm.h"
+#include "engine/drawing/BrelColor.h"
+#include "engine/drawing/MakePolyline.h"
+#include "engine/drawing/PolylineList.h"
 #include "viewer/dialogs/ui/DriveSettingsForm.h"
 #include "viewer/dialogs/ui/ViewPointForms.h"
+#include "viewer/scene/PlanReload.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/TeskAPE.h"
 
@@ -19,6 +24,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -58,6 +64,81 @@ TEST_F(WindowDialogs, TheMasterCommandEditsWithTheWindowsScene) {
     EXPECT_EQ(1, calls);
     ASSERT_EQ(1u, seen.size());
     EXPECT_EQ(f.APEDATA(), seen[0]);
+}
+
+// The plan library's linked drawings: while it works, the shared progress
+// form stands over the window and the user can neither close it nor reach
+// another window.
+class TWatchedLinks : public IPlanLinkSource {
+public:
+    QWidget* other = nullptr;
+    bool fail = false;
+    int calls = 0;
+    bool shown = false, parented = false, otherDisabled = false, stillShown = false;
+    QWidget* window = nullptr;
+    void Prepare() override {}
+    bool LinkedDrawings(std::vector<std::string>&, TPolylineList& Outer, const TPlan3DInfo&) override {
+        ++calls;
+        TProgressForm* p = ProgressForm();
+        shown = p && p->isVisible();
+        parented = p && p->parentWidget() == window;
+        otherDisabled = other && !other->isEnabled();
+        if (p) {
+            QTest::keyClick(p, Qt::Key_Escape);
+            p->close();
+            stillShown = p->isVisible() && ProgressForm() == p;
+        }
+        TMakePolyline& l = Outer.Items(Outer.Add());
+        l.AddPoint(TPointX{0, 0});
+        l.AddPoint(TPointX{5, 5});
+        if (fail)
+            throw std::runtime_error("plan library failed");
+        return true;
+    }
+    void ExcludeRange(const std::string&, int, TStaRange&) override {}
+};
+
+TEST_F(WindowDialogs, TheMasterCommandRebuildsTheLinkedDrawingsUnderTheProgressForm) {
+    TTeskRD00Form f;
+    f.resize(800, 600);
+    QWidget other;
+    other.show();
+    TWatchedLinks links;
+    links.window = &f;
+    links.other = &other;
+    TRoadViewDialogs d = RoadViewDialogs();
+    d.MasterSettings = [](QWidget*, const std::vector<TTeskAPE*>&) { return true; };
+    SetRoadViewDialogs(d);
+    // Without the plan library the command leaves the scene's drawings.
+    f.APEDATA()->PlnLinkOuter().Add();
+    f.Action("itmMst")->trigger();
+    EXPECT_EQ(links.calls, 0);
+    EXPECT_EQ(f.APEDATA()->PlnLinkOuter().Count(), 1);
+
+    f.PlanLinks = &links;
+    f.Action("itmMst")->trigger();
+    EXPECT_EQ(links.calls, 1);
+    EXPECT_TRUE(links.shown);
+    EXPECT_TRUE(links.parented) << "a pop-up of the window";
+    EXPECT_TRUE(links.otherDisabled);
+    EXPECT_TRUE(links.stillShown) << "neither Escape nor a close request ends it";
+    EXPECT_EQ(ProgressForm(), nullptr) << "freed afterwards";
+    EXPECT_TRUE(other.isEnabled());
+    ASSERT_EQ(f.APEDATA()->PlnLinkOuter().Count(), 1);
+    EXPECT_EQ(f.APEDATA()->PlnLinkOuter().Items(0).Count(), 2) << "the library's outline";
+
+    // A failing library: the form goes and the colour mode comes back.
+    std::int32_t mode = 0;
+    brelGetColorMode(&mode, nullptr);
+    links.fail = true;
+    EXPECT_THROW(f.UpdateLinkApt3D(), std::runtime_error);
+    EXPECT_EQ(links.calls, 2);
+    EXPECT_TRUE(links.shown);
+    EXPECT_EQ(ProgressForm(), nullptr);
+    EXPECT_TRUE(other.isEnabled());
+    std::int32_t after = -1;
+    brelGetColorMode(&after, nullptr);
+    EXPECT_EQ(after, mode);
 }
 
 TEST_F(WindowDialogs, TheCoordinatesDialogShowsAndSetsTheWindowsViewpoint) {
