@@ -165,7 +165,9 @@ void CopyName(char* dst, size_t size, const char* src, size_t srcSize) {
 // The older block records: version 1 (100 bytes, a 32-byte name, no
 // placement fields) and version 2 (372 bytes, a 256-byte name); the fields
 // after the name follow in the same order, clip rectangle and placement as
-// singles, the state flags written with only bits 0 and 1.
+// singles, the state flags written with bits 0 and 1 and the SXF state
+// (bits 28 to 31: the block-name check passes over such blocks, so a state
+// lost in the save would rename the block at the next load).
 void GetLegacyBlock(const uint8_t* b, bool v1, TDiskSetBlock& d) {
     const size_t nameSize = v1 ? 32 : 256, o = 4 + nameSize;
     d.nBlock = Get<int32_t>(b, 0);
@@ -206,7 +208,7 @@ void PutLegacyBlock(uint8_t* b, bool v1, const TDiskSetBlock& d) {
     const double sp[5] = {d.SpInfo.dSpX, d.SpInfo.dSpY, d.SpInfo.dSpX0, d.SpInfo.dSpY0, d.SpInfo.dSpAngle};
     for (int i = 0; i < 5; ++i)
         Put<float>(b, o + 32 + 4 * i, float(sp[i]));
-    Put<uint32_t>(b, o + 52, d.nStateFlg & 3);
+    Put<uint32_t>(b, o + 52, d.nStateFlg & (3u | 0xF0000000u));
     if (!v1) {
         std::memcpy(b + 316, &d.SFigParam, 40);
         b[356] = d.bMoveBlock;

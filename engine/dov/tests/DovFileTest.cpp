@@ -59,6 +59,37 @@ TEST_F(Fixture, SaveInEveryVersionLoadsAndRoundTripsByteExact) {
     }
 }
 
+// A block with an SXF state may share its name with another block (here
+// the fixed block 2 "Lu"); one without is renamed at its first load. Both
+// keep the name of their first load through every later save and load, in
+// every file version.
+TEST_F(Fixture, BlockNamesKeepFromTheFirstLoadInEveryVersion) {
+    for (int32_t setting : {0, 1, 2}) {
+        SCOPED_TRACE(setting);
+        VersionScope vs(setting);
+        FreePlotCtl(p);
+        Build();
+        AddBlock(*p, 7, "Lu")->nStateFlg = (6u << 28) | 0x10u;
+        AddBlock(*p, 8, "B3");
+        TPlotCtl* q = NewPlotCtl();
+        Load(q, Save(p));
+        ASSERT_TRUE(FindBlockByNo(q, 7));
+        EXPECT_STREQ(FindBlockByNo(q, 7)->szName, "Lu");
+        EXPECT_EQ(FindBlockByNo(q, 7)->nStateFlg >> 28, 6u);
+        EXPECT_STREQ(FindBlockByNo(q, 8)->szName, "B3_2");
+        const auto once = Save(q);
+        TPlotCtl* r = NewPlotCtl();
+        Load(r, once);
+        EXPECT_STREQ(FindBlockByNo(r, 2)->szName, "Lu");
+        EXPECT_STREQ(FindBlockByNo(r, 7)->szName, "Lu");
+        EXPECT_EQ(FindBlockByNo(r, 7)->nStateFlg >> 28, 6u);
+        EXPECT_STREQ(FindBlockByNo(r, 8)->szName, "B3_2");
+        EXPECT_EQ(Save(r), once);
+        DeletePlotCtl(q);
+        DeletePlotCtl(r);
+    }
+}
+
 TEST_F(Fixture, HeaderLayoutFlagsAndFirstRecordFrame) {
     VersionScope vs(2);
     Build();
