@@ -260,10 +260,12 @@ std::map<TStream*, TDwaDovProcessedInfo>& Registry() {
     return r;
 }
 
+uint8_t SavedShapeFlags(TPlotCtl& p);
+
 void BuildDovHeader(uint8_t* buf, const char* title, TPlotCtl* plot) {
     std::memset(buf, 0, kDovHeaderSize);
     if (plot) {
-        buf[16] = GetDrawingShapeFlags(*plot);
+        buf[16] = SavedShapeFlags(*plot);
         Put<int32_t>(buf, 17, plot->SpDivCount());
         Put<double>(buf, 23, plot->SpSimplyCapa());
     } else {
@@ -1576,6 +1578,36 @@ bool HasBody(uint32_t type) {
     default:
         return GetRecordReader(type) != nullptr || type == BREL_TYUPOINT;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The shape flags of the figures a save of the drawing writes under the
+// file-version setting (the save passes over figures without a layer or a
+// kind the version cannot hold), so that the header of the file tells what
+// the file holds and a load of it writes the same header again.
+uint8_t SavedShapeFlags(TPlotCtl& p) {
+    const int setting = WriteSetting();
+    uint8_t flags = 0;
+    for (TBlock* b = p.lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            const uint32_t type = h->nType;
+            if (type == 0 || !brelExistHeader(&p, h) || h->OrgSxfShape || Refused(type, setting) ||
+                (!GetRecordReader(type) && type != BREL_TYUPOINT) || (HasBody(type) && !h->lpData))
+                continue;
+            if (type == BREL_POINTCLOUD && !static_cast<const TBrelPointCloud*>(h->lpData)->AnyPresent())
+                continue;
+            flags |= 1;
+            if (type == BREL_DIBDATA)
+                flags |= 2;
+            if (h->nLayer == LU_TIN_TRANS || h->nLayer == LU_TIN)
+                flags |= 4;
+            if (flags == 7)
+                return flags;
+        }
+    return flags;
 }
 
 } // namespace
