@@ -3,11 +3,14 @@
 // defines, the seeds each target makes with the system's own writers, a
 // property check that aborts (so libFuzzer keeps the input and a replay test
 // fails), and a reader of the fuzzer's bytes that never runs past them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <stdlib.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +119,57 @@ template <class TStreamT> std::string StreamBytes(TStreamT& m) {
     if (!s.empty())
         m.ReadBuffer(s.data(), m.Size());
     return s;
+}
+
+// Two byte strings that should be equal: when they are not, where they part
+// goes to the error output (before a property check fails on them).
+template <class A, class B> bool SameBytes(const A& a, const B& b) {
+    if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin()))
+        return true;
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    std::fprintf(stderr, "bytes differ at %zu (sizes %zu, %zu)\n", at, a.size(), b.size());
+    return false;
+}
+
+// A folder of this process for targets that read files by name (made on
+// first use, removed at exit), and whole-file writes and reads in it.
+inline const std::string& ScratchFolder() {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/kel-fuzz-XXXXXX";
+        const char* d = ::mkdtemp(tmpl);
+        if (!d) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        static std::string keep = d;
+        std::atexit([] { std::filesystem::remove_all(keep); });
+        return keep;
+    }();
+    return dir;
+}
+
+inline void WriteWholeFile(const std::string& path, std::string_view bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || (bytes.size() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    std::fclose(f);
+}
+
+// The file's bytes; false when it cannot be opened.
+inline bool ReadWholeFile(const std::string& path, std::string& out) {
+    out.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        out.append(buf, n);
+    std::fclose(f);
+    return true;
 }
 
 } // namespace kel::fuzz

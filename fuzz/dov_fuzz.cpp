@@ -4,7 +4,8 @@
 // their records and inserted drawings embedded in one another.
 // Properties: a load either succeeds or raises the engine's error and then
 // leaves the drawing empty; an accepted file saves, the save loads again,
-// and the save of that load is the same bytes (one cycle is a fixpoint).
+// and the save of that load is the same bytes (what a load repairs, such as
+// block names, it holds repaired).
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovFile.h"
 #include "engine/dov/DovRoute.h"
@@ -43,13 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TPlotCtl* q = NewPlotCtl();
         TMemoryStream m1(first);
         brelLoadFromStream(q, nullptr, m1);
-        const std::vector<uint8_t> second = SaveBytes(q);
-        TPlotCtl* r = NewPlotCtl();
-        TMemoryStream m2(second);
-        brelLoadFromStream(r, nullptr, m2);
-        KEL_FUZZ_CHECK(SaveBytes(r) == second);
+        KEL_FUZZ_CHECK(fuzz::SameBytes(SaveBytes(q), first));
         DeletePlotCtl(q);
-        DeletePlotCtl(r);
     }
     DeletePlotCtl(p);
     return 0;
@@ -63,6 +59,17 @@ void Seeds(std::vector<std::string>& out) {
         for (bool rich : {false, true}) {
             TPlotCtl* p = NewPlotCtl();
             dovtest::BuildSampleDrawing(*p, rich);
+            const std::vector<uint8_t> bytes = SaveBytes(p);
+            out.push_back(std::string(1, char(setting)) + std::string(bytes.begin(), bytes.end()));
+            DeletePlotCtl(p);
+        }
+        {
+            // Blocks sharing names: one with an SXF state beside the fixed
+            // block "Lu", one plain beside "B3".
+            TPlotCtl* p = NewPlotCtl();
+            dovtest::BuildSampleDrawing(*p, false);
+            dovtest::AddBlock(*p, 7, "Lu")->nStateFlg = 6u << 28;
+            dovtest::AddBlock(*p, 8, "B3");
             const std::vector<uint8_t> bytes = SaveBytes(p);
             out.push_back(std::string(1, char(setting)) + std::string(bytes.begin(), bytes.end()));
             DeletePlotCtl(p);

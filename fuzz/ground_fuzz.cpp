@@ -1,7 +1,7 @@
 // Existing-ground readers (engine/section): the .AGN stream of TGenkyou with
 // its soil-layer block, and the cross-section drawing master TeskSECT.MST.
 // A refused input leaves what the reader held; a taken one saves and loads
-// back, its bytes settling from the second generation on.
+// back to the same bytes (what a reader repairs it holds repaired).
 #include "core/base/Stream.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/SakuMst.h"
@@ -43,8 +43,7 @@ void CheckAgn(const std::uint8_t* data, std::size_t size) {
         back.LoadFromStream(in);
         KEL_FUZZ_CHECK(back.Count() == g.Count());
         std::vector<uint8_t> next = Bytes(back);
-        if (cycle == 1)
-            KEL_FUZZ_CHECK(next == gen);
+        KEL_FUZZ_CHECK(fuzz::SameBytes(next, gen));
         gen = std::move(next);
     }
     // The operations run on whatever was taken.
@@ -80,8 +79,7 @@ void CheckMst(const std::uint8_t* data, std::size_t size) {
         LoadSakuMstStream(in, h2, l2);
         KEL_FUZZ_CHECK(h2->Num() == h->Num());
         std::vector<uint8_t> next = MstBytes(*h2, *l2);
-        if (cycle == 1)
-            KEL_FUZZ_CHECK(next == gen);
+        KEL_FUZZ_CHECK(fuzz::SameBytes(next, gen));
         gen = std::move(next);
     }
 }

@@ -1,9 +1,9 @@
 // The mesh file (engine/tin/LuxFile.h) and the LandXML surface input of the
 // mesh maker (engine/tin/LandXMLSurface.h). The first byte chooses.
 // Mesh file: reading either raises EReadError and leaves the job as it was,
-// or gives a job whose save, read again, saves to the same bytes from the
-// second generation on; the guide styles of the plan view then settle after
-// one rewrite and hold both guide figures. LandXML: any points and faces (indices out of range,
+// or gives a job whose save, read again, saves to the same bytes (an emptied
+// job as well); the guide styles of the plan view then settle after one
+// rewrite and hold both guide figures. LandXML: any points and faces (indices out of range,
 // repeated, non-manifold) give surfaces whose TINs are consistent.
 #include <cstdlib>
 
@@ -45,17 +45,27 @@ void FuzzLux(const std::uint8_t* data, std::size_t size) {
         KEL_FUZZ_CHECK(Save(f) == before);
         return;
     }
-    TLuxFile g, h;
+    // What the reader repairs it holds repaired: the first save reads and
+    // saves to itself.
+    const std::string first = Save(f);
+    TLuxFile h;
     {
-        TMemoryStream a;
-        f.SaveToStream(a);
-        a.SetPosition(0);
-        g.LoadFromStream(a);
+        TMemoryStream b(first.data(), first.size());
+        h.LoadFromStream(b);
     }
-    const std::string second = Save(g);
-    TMemoryStream b(second.data(), second.size());
-    h.LoadFromStream(b);
-    KEL_FUZZ_CHECK(Save(h) == second);
+    KEL_FUZZ_CHECK(Save(h) == first);
+    // So does an emptied job (a drawing without mesh content).
+    {
+        TLuxFile e;
+        TMemoryStream c(first.data(), first.size());
+        e.LoadFromStream(c);
+        e.EmptyData();
+        const std::string empty = Save(e);
+        TLuxFile e2;
+        TMemoryStream d(empty.data(), empty.size());
+        e2.LoadFromStream(d);
+        KEL_FUZZ_CHECK(Save(e2) == empty);
+    }
     // The guide styles of the plan view: a readable style chunk is rewritten
     // once and then stays.
     auto guides = [&h] {

@@ -1,13 +1,15 @@
 // Readers of the running-speed study and the masters (engine/roaddata): the
 // .AJT image with its blocks, "TeskAJT.MST", "TeskRMP.MST", "TeskRPP.MST",
 // "TeskPROF.MST" of every version, the "PrintStyle" list and the height-check
-// block. The first byte picks the reader. A reader either refuses the input
-// (leaving what it held) or takes it; what it took saves, reloads and, after
-// at most two cycles (masters gain built-in records on reading), saves the
-// same bytes again.
+// block, and the alignment image (.ARA). The first byte picks the reader. A
+// reader either refuses the input (leaving what it held) or takes it; what it
+// took saves, and that reloads and saves to the same bytes (what a reader
+// adds or repairs, such as a master's built-in records, it holds from the
+// first reading on).
 #include "core/base/Stream.h"
 #include "engine/roaddata/AjtData.h"
 #include "engine/roaddata/AjtMst.h"
+#include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JspData.h"
 #include "engine/roaddata/OfkVData.h"
 #include "engine/roaddata/PrintSet.h"
@@ -16,6 +18,7 @@
 #include "engine/roaddata/RppData.h"
 #include "fuzz/FuzzSupport.h"
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -31,12 +34,11 @@ template <class T, class Save> std::vector<uint8_t> Image(T& obj, Save save) {
 }
 
 void Settle(const std::uint8_t* data, std::size_t size, const TReader& read) {
-    std::vector<uint8_t> a, b, c;
+    std::vector<uint8_t> a, b;
     if (!read(std::vector<uint8_t>(data, data + size), a))
         return;
     KEL_FUZZ_CHECK(read(a, b));
-    KEL_FUZZ_CHECK(read(b, c));
-    KEL_FUZZ_CHECK(b == c);
+    KEL_FUZZ_CHECK(fuzz::SameBytes(a, b));
 }
 
 bool ReadAjt(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
@@ -115,7 +117,23 @@ bool ReadOfkV(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
     return true;
 }
 
-const TReader kReaders[] = {ReadAjt, ReadAjtMst, ReadRmp, ReadRpp, ReadProf, ReadPrintStyle, ReadOfkV};
+// The alignment as the route caches read it, by a name without a .PAR
+// beside it.
+bool ReadAra(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    TMemoryStream s(in);
+    TTeskSYU* r = nullptr;
+    const bool ok = TeskSYU_ReadStream(s, r, "/nonexistent-kel-fuzz/route.ARA");
+    if (ok) {
+        TMemoryStream m;
+        KEL_FUZZ_CHECK(TeskSYU_WriteStream(m, *r));
+        out = m.Bytes();
+    }
+    TeskSYU_Free(r);
+    return ok;
+}
+
+const TReader kReaders[] = {ReadAjt,  ReadAjtMst,     ReadRmp,  ReadRpp,
+                            ReadProf, ReadPrintStyle, ReadOfkV, ReadAra};
 
 } // namespace
 
@@ -165,6 +183,35 @@ void Seeds(std::vector<std::string>& out) {
     l.CurIndex = 1;
     add(5, Image(l, [](TTeskMPPrintList& x, TStream& m) { x.SaveToStream(m); }));
     add(6, Image(d.OfkVData, [](TOfkVData& x, TStream& m) { x.SaveToStream(m); }));
+    {
+        // An alignment of two rows and a break, and the same from a writer
+        // before the 1.01 mark with the extended-input flag set.
+        TTeskSYU* a = TeskSYU_New();
+        std::strcpy(a->comment, "route");
+        a->esta = 100;
+        a->AxisType = 4;
+        a->AXISNO = 9;
+        TTeskSYU_DATA rows[2] = {};
+        rows[1].sta = 100;
+        TTeskSYU_BREAK br[1] = {};
+        br[0].bsta1 = 50;
+        br[0].bsta2 = 60;
+        a->nn = 2;
+        a->data = rows;
+        a->bnn = 1;
+        a->break_ = br;
+        TMemoryStream m;
+        TeskSYU_WriteStream(m, *a);
+        std::vector<uint8_t> img = m.Bytes();
+        add(7, img);
+        img[8 + 216] = 0; // V101Flg
+        img[8 + 217] = 1; // ExtInputFlg
+        add(7, img);
+        a->data = nullptr;
+        a->break_ = nullptr;
+        a->nn = a->bnn = 0;
+        TeskSYU_Free(a);
+    }
 }
 
 } // namespace kel::fuzz

@@ -3,7 +3,7 @@
 // forms, the main drawing model's raster and surface record, and the plan
 // data's settings block and scene form. A refused input leaves what the
 // reader held; what loads saves and loads again, and the chain and the
-// viewpoints settle to the same bytes from the second generation.
+// viewpoints save to the same bytes again after one load of their save.
 #include "core/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -78,8 +78,8 @@ struct TPlanOwner : IRDPlanOwner {
     void Make3DNorimen(TRDPlanFile&, const TPolylineList*) override {}
 };
 
-// Refused: unchanged. Accepted: saves and loads again; with Settle the
-// second generation saves to the same bytes.
+// Refused: unchanged. Accepted: saves and loads again; with Settle that
+// load saves to the same bytes (what a reader repairs it holds repaired).
 template <class T, class L, class S>
 void Check(T& held, L load, S save, const std::uint8_t* data, std::size_t size, bool settle) {
     const std::vector<std::uint8_t> before = Save([&](TStream& m) { save(held, m); });
@@ -94,12 +94,8 @@ void Check(T& held, L load, S save, const std::uint8_t* data, std::size_t size, 
     const std::vector<std::uint8_t> once = Save([&](TStream& m) { save(held, m); });
     TMemoryStream s2(once.data(), once.size());
     load(held, s2);
-    if (settle) {
-        const std::vector<std::uint8_t> twice = Save([&](TStream& m) { save(held, m); });
-        TMemoryStream s3(twice.data(), twice.size());
-        load(held, s3);
-        KEL_FUZZ_CHECK(Save([&](TStream& m) { save(held, m); }) == twice);
-    }
+    if (settle)
+        KEL_FUZZ_CHECK(Save([&](TStream& m) { save(held, m); }) == once);
 }
 
 } // namespace

@@ -1,15 +1,17 @@
-// Route-cache data of viewer/routecache: the ramp record file (.AR1) and the
-// station-line stream (a TA20MAIN frame followed by a TA20Data frame).
-// Whatever is read stays within the bytes; a record that reads whole saves
-// to bytes that settle after one more load and save.
+// Route-cache data of viewer/routecache: the ramp record file (.AR1), the
+// station-line stream (a TA20MAIN frame followed by a TA20Data frame) and the
+// route list's name index. Whatever is read stays within the bytes; a record
+// read, whole or damaged, saves to bytes that load and save to themselves.
 #include "core/base/Stream.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkRecords.h"
 #include "fuzz/FuzzSupport.h"
 #include "viewer/routecache/A20Data.h"
 #include "viewer/routecache/TeskAR1.h"
+#include "viewer/routecache/TeskAraCache.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -44,19 +46,77 @@ void CheckAR1(const std::uint8_t* data, std::size_t size) {
         // A damaged file keeps complete or empty blocks.
         KEL_FUZZ_CHECK(!r.JsfBLOCK || r.JsfBLOCK->nn == 0 || r.JsfBLOCK->Data);
         KEL_FUZZ_CHECK(!r.OfkBLOCK || r.OfkBLOCK->nn == 0 || r.OfkBLOCK->AREA);
-        return;
     }
+    // Whole or damaged, the record opens as what it is (the file reader
+    // hands a damaged one out too): saved and read again it saves to the
+    // same bytes, and its zebra widths are usable.
     KEL_FUZZ_CHECK(r.AR1HDATA.NOSEH[0].nn >= 0 && r.AR1HDATA.NOSEH[0].nn <= 20);
     KEL_FUZZ_CHECK(r.Nose[1].ParaData.nn >= 0 && r.Nose[1].ParaData.nn <= 10);
+    for (const TNoseZebra_Rec& z : r.Zebra)
+        KEL_FUZZ_CHECK(z.wd0 != 0 && z.wd1 != 0 && z.wd2 != 0 && z.wd3 != 0 && z.wd4 != 0);
     const Bytes once = SaveAR1(r);
     TTeskAR1 a;
     KEL_FUZZ_CHECK(LoadAR1(once, a));
-    const Bytes twice = SaveAR1(a);
-    TTeskAR1 b;
-    KEL_FUZZ_CHECK(LoadAR1(twice, b));
-    KEL_FUZZ_CHECK(SaveAR1(b) == twice);
+    KEL_FUZZ_CHECK(SaveAR1(a) == once);
     a.ReverseSta(0, 100);
     a.ShiftSta(0, 10);
+}
+
+// The route list's name index against a linear scan of the same names
+// (letters A to Z fold to a to z, every other byte stays).
+void CheckNames(const std::uint8_t* data, std::size_t size) {
+    fuzz::Input in(data, size);
+    TTeskAraCacheList l;
+    std::vector<std::string> model;
+    auto fold = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+        return s;
+    };
+    auto linear = [&](const std::string& q) {
+        const std::string f = fold(q);
+        for (size_t i = 0; i < model.size(); ++i)
+            if (fold(model[i]) == f)
+                return static_cast<int>(i);
+        return -1;
+    };
+    for (int step = 0; step < 400 && !in.Empty(); ++step) {
+        const std::uint8_t op = in.Byte() % 8;
+        if (op == 6 && model.size() > 1) {
+            const int from = static_cast<int>(in.Range(0, static_cast<std::int64_t>(model.size()) - 1));
+            const int to = static_cast<int>(in.Range(0, static_cast<std::int64_t>(model.size()) - 1));
+            l.Move(from, to);
+            std::string m = model[static_cast<size_t>(from)];
+            model.erase(model.begin() + from);
+            model.insert(model.begin() + to, m);
+            continue;
+        }
+        if (op == 7 && step % 16 == 15) {
+            l.ClearItems();
+            model.clear();
+            continue;
+        }
+        std::string name = in.Bytes(300);
+        if (!model.empty() && (op & 1)) // a name held, letters in another case
+            name = model[name.size() % model.size()] + (op & 2 ? "" : "x");
+        for (size_t i = 0; i < name.size(); i += 3)
+            if ((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z'))
+                name[i] = static_cast<char>(name[i] ^ 0x20);
+        const bool add = op != 5;
+        const int want = linear(name);
+        const int got = l.IndexOfName(name, add);
+        if (want >= 0)
+            KEL_FUZZ_CHECK(got == want);
+        else if (add && !name.empty()) {
+            KEL_FUZZ_CHECK(got == static_cast<int>(model.size()));
+            model.push_back(name);
+        } else
+            KEL_FUZZ_CHECK(got == -1);
+        KEL_FUZZ_CHECK(l.Count() == static_cast<int>(model.size()));
+    }
+    for (size_t i = 0; i < model.size(); ++i)
+        KEL_FUZZ_CHECK(l.IndexOfName(model[i], false) == linear(model[i]));
 }
 
 Bytes SaveA20(const TA20MAIN& m, const TA20Data& d) {
@@ -86,11 +146,10 @@ void CheckA20(const std::uint8_t* data, std::size_t size) {
     TA20MAIN m2;
     TA20Data d2(&m2);
     KEL_FUZZ_CHECK(LoadA20(once, m2, d2));
-    const Bytes twice = SaveA20(m2, d2);
+    KEL_FUZZ_CHECK(SaveA20(m2, d2) == once);
     TA20MAIN m3;
     TA20Data d3(&m3);
-    KEL_FUZZ_CHECK(LoadA20(twice, m3, d3));
-    KEL_FUZZ_CHECK(SaveA20(m3, d3) == twice);
+    KEL_FUZZ_CHECK(LoadA20(once, m3, d3));
     // The data stays usable: lookups, optimisation, registration.
     d3.FStaLineList.GetData(5.0);
     d3.FStaLineList.MakeIndex();
@@ -110,10 +169,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const TRampMasterLoader old = SetRampMasterLoader(FakeMaster);
     (void)old;
-    if (data[0] & 1)
-        CheckA20(data + 1, size - 1);
-    else
+    switch (data[0] % 3) {
+    case 0:
         CheckAR1(data + 1, size - 1);
+        break;
+    case 1:
+        CheckA20(data + 1, size - 1);
+        break;
+    default:
+        CheckNames(data + 1, size - 1);
+        break;
+    }
     return 0;
 }
 
@@ -162,6 +228,19 @@ void Seeds(std::vector<std::string>& out) {
             l->AddTextSlp(&m, 0, TPointX(s, 0, 0), TPointX(s, 3, 0), 0, 2.0);
         }
         put('\1', SaveA20(m, d));
+    }
+    {
+        // Route names that fill several lines of the name index, asked again
+        // in another case.
+        fuzz::SeedWriter w;
+        w.Byte(2);
+        for (int i = 0; i < 12; ++i) {
+            w.Byte(0).Bytes("/project/roads/Route" + std::to_string(i) + "/main-line-alignment.ARA", 300);
+            w.Byte(3).Bytes(std::string(static_cast<size_t>(i), 'a'), 300);
+        }
+        w.Byte(6).Put<std::uint32_t>(11).Put<std::uint32_t>(0);
+        w.Byte(5).Bytes("/PROJECT/ROADS/ROUTE3/MAIN-LINE-ALIGNMENT.ARA", 300);
+        out.push_back(w.Str());
     }
 }
 

@@ -165,7 +165,9 @@ void CopyName(char* dst, size_t size, const char* src, size_t srcSize) {
 // The older block records: version 1 (100 bytes, a 32-byte name, no
 // placement fields) and version 2 (372 bytes, a 256-byte name); the fields
 // after the name follow in the same order, clip rectangle and placement as
-// singles, the state flags written with only bits 0 and 1.
+// singles, the state flags written with bits 0 and 1 and the SXF state
+// (bits 28 to 31: the block-name check passes over such blocks, so a state
+// lost in the save would rename the block at the next load).
 void GetLegacyBlock(const uint8_t* b, bool v1, TDiskSetBlock& d) {
     const size_t nameSize = v1 ? 32 : 256, o = 4 + nameSize;
     d.nBlock = Get<int32_t>(b, 0);
@@ -206,7 +208,7 @@ void PutLegacyBlock(uint8_t* b, bool v1, const TDiskSetBlock& d) {
     const double sp[5] = {d.SpInfo.dSpX, d.SpInfo.dSpY, d.SpInfo.dSpX0, d.SpInfo.dSpY0, d.SpInfo.dSpAngle};
     for (int i = 0; i < 5; ++i)
         Put<float>(b, o + 32 + 4 * i, float(sp[i]));
-    Put<uint32_t>(b, o + 52, d.nStateFlg & 3);
+    Put<uint32_t>(b, o + 52, d.nStateFlg & (3u | 0xF0000000u));
     if (!v1) {
         std::memcpy(b + 316, &d.SFigParam, 40);
         b[356] = d.bMoveBlock;
@@ -258,10 +260,12 @@ std::map<TStream*, TDwaDovProcessedInfo>& Registry() {
     return r;
 }
 
+uint8_t SavedShapeFlags(TPlotCtl& p);
+
 void BuildDovHeader(uint8_t* buf, const char* title, TPlotCtl* plot) {
     std::memset(buf, 0, kDovHeaderSize);
     if (plot) {
-        buf[16] = GetDrawingShapeFlags(*plot);
+        buf[16] = SavedShapeFlags(*plot);
         Put<int32_t>(buf, 17, plot->SpDivCount());
         Put<double>(buf, 23, plot->SpSimplyCapa());
     } else {
@@ -1578,6 +1582,36 @@ bool HasBody(uint32_t type) {
     default:
         return GetRecordReader(type) != nullptr || type == BREL_TYUPOINT;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The shape flags of the figures a save of the drawing writes under the
+// file-version setting (the save passes over figures without a layer or a
+// kind the version cannot hold), so that the header of the file tells what
+// the file holds and a load of it writes the same header again.
+uint8_t SavedShapeFlags(TPlotCtl& p) {
+    const int setting = WriteSetting();
+    uint8_t flags = 0;
+    for (TBlock* b = p.lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            const uint32_t type = h->nType;
+            if (type == 0 || !brelExistHeader(&p, h) || h->OrgSxfShape || Refused(type, setting) ||
+                (!GetRecordReader(type) && type != BREL_TYUPOINT) || (HasBody(type) && !h->lpData))
+                continue;
+            if (type == BREL_POINTCLOUD && !static_cast<const TBrelPointCloud*>(h->lpData)->AnyPresent())
+                continue;
+            flags |= 1;
+            if (type == BREL_DIBDATA)
+                flags |= 2;
+            if (h->nLayer == LU_TIN_TRANS || h->nLayer == LU_TIN)
+                flags |= 4;
+            if (flags == 7)
+                return flags;
+        }
+    return flags;
 }
 
 } // namespace

@@ -147,7 +147,10 @@ void TAjtData::ReadFrom(TStream& S) {
         }
     }
     if (IsStreamEnd(S)) {
+        // The selected set of the master file, with the check set its
+        // reading adds, so that the study saved and read again is this one.
         SekkeiIndex[0] = RMData.GetSelectData(SekkeiIndex[0]);
+        RMData.AddMissingCheckSet();
     } else {
         ReadBlock(S, [this](TStream& B) {
             RMData.SetCount(0);

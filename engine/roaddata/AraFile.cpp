@@ -94,7 +94,12 @@ void Normalise(TTeskSYU& r, const std::string& FileName) {
         r.AxisType = 0;
         break;
     }
-    if (r.V101Flg == 1 && r.ExtInputFlg == 1 && !win::FileExists(win::ChangeFileExt(FileName, ".PAR")))
+    // Every image this system writes carries the 1.01 mark, so an image read
+    // is held as one: its extended-input flag counts only with the .PAR
+    // beside it, whatever mark it came with, and saving and reading it again
+    // gives the record this reading gave.
+    r.V101Flg = 1;
+    if (r.ExtInputFlg == 1 && !win::FileExists(win::ChangeFileExt(FileName, ".PAR")))
         r.ExtInputFlg = 0;
 }
 

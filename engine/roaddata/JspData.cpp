@@ -25,6 +25,16 @@ const char* const kGothic = "ＭＳ ゴシック";
 const char* const kHeader850 = "Orv-Veld4 Ver850";
 const double kPointTo001mm = 35.27777777777777;
 
+// A font size of an older master (points) in 0.01 mm, held within Int32.
+int32_t PointsTo001mm(int32_t pt) {
+    const double v = pt * kPointTo001mm;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return int32_t(v);
+}
+
 int32_t OldColor(int32_t c) {
     if (c >= 1 && c <= 6)
         return c;
@@ -267,7 +277,7 @@ void TJspData::ReadBody(TStream& S, int v) {
         }
         if (v < kJspVer4000)
             for (int j = 0; j < 5; ++j)
-                d._nfs[j] = int32_t(d._nfs[j] * kPointTo001mm);
+                d._nfs[j] = PointsTo001mm(d._nfs[j]);
         if (v < kJspVer4500) {
             d._WakPen = OldColor(d._WakPen);
             d._HeiPen = OldColor(d._HeiPen);
@@ -300,8 +310,8 @@ void TJspData::ReadBody(TStream& S, int v) {
             std::memset(&b, 0, sizeof b);
             S.ReadBuffer(&b, bandSize);
             if (v < kJspVer4000) {
-                b.fsize[0] = int32_t(b.fsize[0] * kPointTo001mm);
-                b.fsize[1] = int32_t(b.fsize[1] * kPointTo001mm);
+                b.fsize[0] = PointsTo001mm(b.fsize[0]);
+                b.fsize[1] = PointsTo001mm(b.fsize[1]);
             }
         }
     }

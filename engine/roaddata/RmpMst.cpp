@@ -174,6 +174,10 @@ void TRmpMstData::LoadFromStream(TStream& St) {
     }
     std::memcpy(FComment, comment, sizeof FComment);
     FData = std::move(data);
+    AddMissingCheckSet();
+}
+
+void TRmpMstData::AddMissingCheckSet() {
     const TTeskRMP_MST_BLOCK check = MakeCheckDefaultBlock();
     if (IndexOfData(check) < 0) {
         FData.push_back(check);

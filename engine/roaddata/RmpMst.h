@@ -33,6 +33,8 @@ public:
     bool LoadFromFile(const std::string& FileName = {});
     // Raises EReadError on a short or corrupt stream and then keeps its sets.
     void LoadFromStream(TStream& Stream);
+    // Adds the check set when no set equals it, as reading a master does.
+    void AddMissingCheckSet();
     // Writes the fixed text into the comment field first.
     void SaveToStream(TStream& Stream);
     bool SaveToFile(const std::string& FileName = {});

@@ -430,7 +430,13 @@ double RoundFixed(double a, int digits) {
 }
 
 double RoundDegree(double a) {
-    return RoundFixed(a * 57.29577951308232, 2) * 0.017453292519943295;
+    // A value of a billion degrees or more (no angle of this master) has no
+    // hundredths left to round: it stays as it is, so that rounding again
+    // never moves it. Below, the rounded value rounds to itself.
+    const double deg = a * 57.29577951308232;
+    if (!(std::fabs(deg) < 1e9))
+        return a;
+    return RoundFixed(deg, 2) * 0.017453292519943295;
 }
 
 const std::vector<std::string>& CircledNumbers() {

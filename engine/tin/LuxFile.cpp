@@ -291,7 +291,12 @@ void TLuxFile::Set3DViewGuide_BrowMode() {
         if (TLu3DViewGuideStyle* box = styles.BoundingBox())
             box->LineVisible = true;
     }
-    Lu3DViewData().BrowserMode = bmPLAN;
+    // The plan view shows plan or road-model data; anything else is made
+    // plan data, as reading the view data would make it.
+    TLu3dViewData& view = Lu3DViewData();
+    view.BrowserMode = bmPLAN;
+    if (view.BrowserModelData != bmdPLAN && view.BrowserModelData != bmdRVIN)
+        view.BrowserModelData = bmdPLAN;
 }
 
 namespace {

@@ -329,6 +329,31 @@ void TTeskAR1::LoadFromStream(TStream& S) {
     if (MasterLoader())
         MasterLoader()(master);
 
+    // Everything a short file (an older version, or one cut off) does not
+    // hold takes its default before anything is read, and a zebra setting
+    // is checked however far its chunk came: saved and read again, the
+    // record is the one this reading gave.
+    std::memset(&AR1HDATA, 0, sizeof AR1HDATA);
+    JsfBLOCK.reset(new TTeskJSF_BLOCK{});
+    OfkBLOCK.reset(new TTeskOFK_BLOCK{});
+    std::memset(NoseHei, 0, sizeof NoseHei);
+    CopyMasterBlock(master, 0, RMPBLOCK);
+    std::memset(CacheData, 0, sizeof CacheData);
+    for (int i = 0; i < 2; ++i) {
+        NoseShp[i].InitData();
+        Zebra[i].InitData();
+        NoseNorimen[i] = 0;
+    }
+    try {
+        LoadBody(S, master);
+    } catch (...) {
+        Zebra[0].DataCheck();
+        Zebra[1].DataCheck();
+        throw;
+    }
+}
+
+void TTeskAR1::LoadBody(TStream& S, const TRmpMstData& master) {
     ReadValue(S, ListFlg);
     ListFlg = NormListFlg(ListFlg);
     ReadValue(S, Curve);
@@ -337,12 +362,6 @@ void TTeskAR1::LoadFromStream(TStream& S) {
     ReadRec(S, FIXDAT);
     TeskNOSE_LoadFromStream(Nose[0], S);
     TeskNOSE_LoadFromStream(Nose[1], S);
-
-    std::memset(&AR1HDATA, 0, sizeof AR1HDATA);
-    JsfBLOCK.reset(new TTeskJSF_BLOCK{});
-    OfkBLOCK.reset(new TTeskOFK_BLOCK{});
-    std::memset(NoseHei, 0, sizeof NoseHei);
-    CopyMasterBlock(master, 0, RMPBLOCK);
     if (VerNo < 200)
         return;
 
@@ -375,22 +394,19 @@ void TTeskAR1::LoadFromStream(TStream& S) {
         AR1HDATA.RampIdx = RangeRampIdx(master, AR1HDATA.RampIdx);
         CopyMasterBlock(master, AR1HDATA.RampIdx, RMPBLOCK);
     }
-    std::memset(CacheData, 0, sizeof CacheData);
-    NoseShp[0].InitData();
-    NoseShp[1].InitData();
     if (VerNo >= 503)
         for (int i = 0; i < 2; ++i) {
             ReadChunk(S, &NoseShp[i], sizeof(TNoseShp_Rec));
+            // Working values: never taken from a file (the save writes zero).
+            NoseShp[i].wkACRoundLen[0] = NoseShp[i].wkACRoundLen[1] = 0;
+            NoseShp[i].wkACBlockLen[0] = NoseShp[i].wkACBlockLen[1] = 0;
             ReadChunk(S, CacheData[i], sizeof CacheData[i]);
         }
-    Zebra[0].InitData();
-    Zebra[1].InitData();
     if (VerNo >= 504)
         for (int i = 0; i < 2; ++i) {
             ReadChunk(S, &Zebra[i], sizeof(TNoseZebra_Rec));
             Zebra[i].DataCheck();
         }
-    NoseNorimen[0] = NoseNorimen[1] = 0;
     if (VerNo >= 505)
         for (int i = 0; i < 2; ++i)
             ReadChunk(S, &NoseNorimen[i], sizeof(std::int32_t));

@@ -143,8 +143,9 @@ struct TTeskAR1 {
     std::int32_t NoseNorimen[2] = {0, 0};
 
     // The record must be all zero on entry (as clear leaves it). A short or
-    // damaged stream raises EReadError; what was read stays, the blocks are
-    // each complete or empty.
+    // damaged stream raises EReadError; what was read stays, what was not
+    // has its defaults (as an older, shorter version gets them), the blocks
+    // are each complete or empty.
     void LoadFromStream(TStream& Stream);
     void SaveToStream(TStream& Stream);
     void clear() noexcept;
@@ -154,6 +155,9 @@ struct TTeskAR1 {
     bool IsSpeedDown(int se) const;
     void ReverseSta(double ssta, double esta);
     void ShiftSta(double ssta, double esta);
+
+private:
+    void LoadBody(TStream& Stream, const TRmpMstData& master);
 };
 
 // The ramp master the reader takes its blocks from (the default ramp master

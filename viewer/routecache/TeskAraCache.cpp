@@ -355,16 +355,31 @@ void TTeskAraCacheList::IndexName(std::string_view name, int index) {
         off = (off + 63) / 64 * 64;
     if (off + entry > std::numeric_limits<std::uint32_t>::max())
         throw EListError("TTeskAraCacheList: names too long");
+    ReserveArena(off + entry);
     FArenaUsed = off + entry;
-    const size_t lines = (FArenaUsed + 63) / 64;
-    if (lines > FFoldArena.size())
-        FFoldArena.resize(lines);
-    char* e = FFoldArena.front().Bytes + off;
+    char* e = FFoldArena.get() + off;
     std::memcpy(e, &len, sizeof len);
     for (size_t k = 0; k < name.size(); ++k)
         e[sizeof len + k] = Fold(name[k]);
     FSlots[i] = TNameSlot{h, index, static_cast<std::uint32_t>(off)};
     ++FNamed;
+}
+
+void TTeskAraCacheList::ReserveArena(size_t bytes) {
+    if (bytes <= FArenaSize)
+        return;
+    const size_t size = std::max<size_t>({256, FArenaSize * 2, (bytes + 63) / 64 * 64});
+    std::unique_ptr<char[], TArenaFree> grown(new (std::align_val_t{64}) char[size]);
+    if (FArenaUsed)
+        std::memcpy(grown.get(), FFoldArena.get(), FArenaUsed);
+    FFoldArena = std::move(grown);
+    FArenaSize = size;
+}
+
+void TTeskAraCacheList::ClearArena() noexcept {
+    FFoldArena.reset();
+    FArenaSize = 0;
+    FArenaUsed = 0;
 }
 
 int TTeskAraCacheList::FindName(std::string_view name) const {
@@ -381,8 +396,7 @@ TTeskAraCacheList::~TTeskAraCacheList() {
 
 void TTeskAraCacheList::RebuildIndex() {
     FSlots.clear();
-    FFoldArena.clear();
-    FArenaUsed = 0;
+    ClearArena();
     FNamed = 0;
     FIdIndex.clear();
     for (int i = 0; i < Count(); ++i) {
@@ -467,8 +481,7 @@ void TTeskAraCacheList::UpdateAra() {
 void TTeskAraCacheList::ClearItems() {
     FList.clear();
     FSlots.clear();
-    FFoldArena.clear();
-    FArenaUsed = 0;
+    ClearArena();
     FNamed = 0;
     FIdIndex.clear();
     FIndexDirty = false;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -151,13 +152,18 @@ private:
     int FindName(std::string_view name) const;
     std::vector<std::unique_ptr<TTeskAraCache>> FList;
     std::vector<TNameSlot> FSlots;
-    // The arena in whole cache lines, so that its lines are the machine's.
-    struct alignas(64) TArenaLine {
-        char Bytes[64];
+    // The arena: one byte buffer starting on a cache line, so that its
+    // 64-byte lines are the machine's. Entries are addressed by their offset
+    // from its start.
+    struct TArenaFree {
+        void operator()(char* p) const noexcept { ::operator delete[](p, std::align_val_t{64}); }
     };
-    std::vector<TArenaLine> FFoldArena;
+    std::unique_ptr<char[], TArenaFree> FFoldArena;
+    size_t FArenaSize = 0; // bytes allocated
     size_t FArenaUsed = 0;
-    const char* Arena() const { return FFoldArena.empty() ? nullptr : FFoldArena.front().Bytes; }
+    const char* Arena() const { return FFoldArena.get(); }
+    void ReserveArena(size_t bytes);
+    void ClearArena() noexcept;
     int FNamed = 0;
     std::unordered_map<std::int32_t, int> FIdIndex;
     bool FIndexDirty = false;

@@ -66,6 +66,73 @@ TEST_F(Fixture, SaveInEveryVersionLoadsAndRoundTripsByteExact) {
     }
 }
 
+// A block with an SXF state may share its name with another block (here
+// the fixed block 2 "Lu"); one without is renamed at its first load. Both
+// keep the name of their first load through every later save and load, in
+// every file version.
+TEST_F(Fixture, BlockNamesKeepFromTheFirstLoadInEveryVersion) {
+    for (int32_t setting : {0, 1, 2}) {
+        SCOPED_TRACE(setting);
+        VersionScope vs(setting);
+        FreePlotCtl(p);
+        Build();
+        AddBlock(*p, 7, "Lu")->nStateFlg = (6u << 28) | 0x10u;
+        AddBlock(*p, 8, "B3");
+        TPlotCtl* q = NewPlotCtl();
+        Load(q, Save(p));
+        ASSERT_TRUE(FindBlockByNo(q, 7));
+        EXPECT_STREQ(FindBlockByNo(q, 7)->szName, "Lu");
+        EXPECT_EQ(FindBlockByNo(q, 7)->nStateFlg >> 28, 6u);
+        EXPECT_STREQ(FindBlockByNo(q, 8)->szName, "B3_2");
+        const auto once = Save(q);
+        TPlotCtl* r = NewPlotCtl();
+        Load(r, once);
+        EXPECT_STREQ(FindBlockByNo(r, 2)->szName, "Lu");
+        EXPECT_STREQ(FindBlockByNo(r, 7)->szName, "Lu");
+        EXPECT_EQ(FindBlockByNo(r, 7)->nStateFlg >> 28, 6u);
+        EXPECT_STREQ(FindBlockByNo(r, 8)->szName, "B3_2");
+        EXPECT_EQ(Save(r), once);
+        DeletePlotCtl(q);
+        DeletePlotCtl(r);
+    }
+}
+
+// The header's shape flags tell what the file holds: figures the save
+// passes over (on a layer the drawing lacks, or of a kind the version cannot
+// hold) set no flag, and the file loads and saves to the same bytes.
+TEST(DovWriter, ShapeFlagsCountOnlyTheFiguresWritten) {
+    struct Case {
+        int32_t setting;
+        uint32_t type;
+        uint16_t layer;
+        uint8_t want;
+    } cases[] = {
+        {2, BREL_LINE, 3000, 0},       // a layer without a table
+        {1, BREL_LINE, 3000, 0},       //
+        {0, BREL_ELLIPSE, 0, 0},       // a kind the oldest version cannot hold
+        {0, BREL_LINE, 0, 1},          // written: a figure
+        {2, BREL_LINE, LU_TIN, 1 | 4}, // written on the TIN layer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        VersionScope vs(c.setting);
+        TPlotCtl* p = NewPlotCtl();
+        ASSERT_TRUE(InitDrawingDefaults(p));
+        void* data = c.type == BREL_LINE ? static_cast<void*>(NewRecord<TLine>())
+                                         : static_cast<void*>(NewRecord<TEllipse>());
+        if (c.type == BREL_ELLIPSE)
+            static_cast<TEllipse*>(data)->dR1 = static_cast<TEllipse*>(data)->dR2 = 1;
+        AppendFigure(*p, 0, c.type, data, c.layer);
+        const auto first = Save(p);
+        EXPECT_EQ(first[16], c.want);
+        TPlotCtl* q = NewPlotCtl();
+        Load(q, first);
+        EXPECT_EQ(Save(q), first);
+        DeletePlotCtl(q);
+        DeletePlotCtl(p);
+    }
+}
+
 TEST_F(Fixture, HeaderLayoutFlagsAndFirstRecordFrame) {
     VersionScope vs(2);
     Build();

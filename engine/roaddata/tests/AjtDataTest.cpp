@@ -123,6 +123,30 @@ TEST_F(AjtDataTest, FileEndingAfterTheControlPointsTakesTheNamedMasterRecords) {
     EXPECT_FALSE(r.CalMode5) << "CalMode5 keeps its value";
 }
 
+// A file ending before the ramp master takes the selected set of the master
+// file together with the check set that reading a master adds: saved and
+// read again, the study saves the same bytes.
+TEST_F(AjtDataTest, FileEndingBeforeTheRampMasterHoldsWhatItsSaveReadsAs) {
+    for (int32_t selected : {0, 1}) {
+        SCOPED_TRACE(selected);
+        TAjtData d;
+        d.AddJcp("A", 10, 1);
+        auto bytes = Image(d);
+        std::memcpy(bytes.data() + 530, &selected, 4);
+        bytes.resize(kAjtFixedSize + kAjtJcpFileSize);
+        TAjtData r;
+        TMemoryStream in(bytes);
+        r.LoadFromStream(in);
+        ASSERT_EQ(r.RMData.Count(), selected == 0 ? 2 : 1);
+        EXPECT_EQ(r.RMData.GetNames(r.RMData.Count() - 1), "設計条件(縦断検討)");
+        const auto once = Image(r);
+        TAjtData again;
+        TMemoryStream in2(once);
+        again.LoadFromStream(in2);
+        EXPECT_EQ(Image(again), once);
+    }
+}
+
 TEST_F(AjtDataTest, OldCasesAreReadAndDroppedOnWrite) {
     TAjtData d;
     d.AddJcp("A", 10, 1);

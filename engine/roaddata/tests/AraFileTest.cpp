@@ -6,6 +6,7 @@
 #include "platform/sys/Codec.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace kel {
 namespace {
@@ -245,6 +246,37 @@ TEST(AraFile, FilesAndParSibling) {
     EXPECT_EQ(keep, b);
     TeskSYU_Free(r);
     TeskSYU_Free(b);
+}
+
+// An image without the 1.01 mark (an older writer) and with the
+// extended-input flag: read, saved and read again, the record stays the one
+// the first reading gave, with and without the .PAR beside the file.
+TEST(AraFile, ExtendedInputFlagKeepsAcrossOpenings) {
+    test::TempFolder dir;
+    for (bool withPar : {false, true}) {
+        SCOPED_TRACE(withPar ? "with .PAR" : "without .PAR");
+        TTeskSYU* r = MakeSyu(2, 1);
+        auto img = Image(*r);
+        img[8 + 216] = 0; // V101Flg
+        img[8 + 217] = 1; // ExtInputFlg
+        test::WriteBytes(dir.File("old.ARA"), img);
+        std::filesystem::remove(dir.File("old.PAR"));
+        if (withPar)
+            test::WriteBytes(dir.File("old.PAR"), {1});
+        TTeskSYU* first = nullptr;
+        ASSERT_TRUE(TeskSYU_ReadFile(dir.File("old.ARA"), first));
+        EXPECT_EQ(withPar ? 1 : 0, V(first->ExtInputFlg));
+        EXPECT_EQ(1, V(first->V101Flg));
+        const auto firstImage = Image(*first);
+        ASSERT_TRUE(TeskSYU_WriteFile(dir.File("old.ARA"), *first));
+        TTeskSYU* second = nullptr;
+        ASSERT_TRUE(TeskSYU_ReadFile(dir.File("old.ARA"), second));
+        EXPECT_EQ(V(first->ExtInputFlg), V(second->ExtInputFlg));
+        EXPECT_EQ(firstImage, Image(*second));
+        TeskSYU_Free(r);
+        TeskSYU_Free(first);
+        TeskSYU_Free(second);
+    }
 }
 
 TEST(AraFile, ByteHeldRecords) {

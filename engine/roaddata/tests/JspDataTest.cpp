@@ -361,6 +361,26 @@ TEST_F(JspDataTest, Version1000And2000AreUpgraded) {
     EXPECT_EQ(notices_.size(), 1u) << "the notice is shown once per process";
 }
 
+// Band text sizes of an older master are points, converted to 0.01 mm;
+// sizes whose conversion leaves Int32 stay at its ends.
+TEST_F(JspDataTest, OlderBandSizesBeyondInt32AreHeldAtItsEnds) {
+    struct Case {
+        int32_t points;
+        int32_t want;
+    } cases[] = {
+        {20, 705},                     // 20 x 35.2777... = 705.55
+        {60000000, 2116666666},        // within the range
+        {100000000, 2147483647},       // 3.5e9: beyond the top
+        {-100000000, -2147483647 - 1}, // beyond the bottom
+    };
+    for (const Case& c : cases) {
+        TJspData m;
+        Load(m, OldMaster(2000, {{"A", 2, 0, {{"地盤高", 6, c.points}}}}));
+        ASSERT_EQ(m.nn(), 1);
+        EXPECT_EQ(V(m.Pattern(0)->OBI[0].fsize[1]), c.want) << c.points;
+    }
+}
+
 TEST_F(JspDataTest, Versions3000To5500ReadTheirLayerAndSxfTables) {
     const std::vector<OldPattern> pats = {{"A", 1, 0, {{"地盤高", 6, 10}}}};
     struct Case {

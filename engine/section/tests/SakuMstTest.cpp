@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -221,6 +223,51 @@ TEST_F(SakuMst, UpgradesByVersion) {
         EXPECT_DOUBLE_EQ(1.0471975511965976, double(d.RomenDeg));
         EXPECT_DOUBLE_EQ(1.0471975511965976, double(d.NoriRomenDeg));
     }
+}
+
+// Saving rounds the angles to hundredths of a degree; a rounded angle rounds
+// to itself, so a master saved, read and saved again gives the same bytes.
+TEST_F(SakuMst, RoundedAnglesRoundToThemselves) {
+    const double c = 0.017453292519943295;
+    // A value read from a damaged master: about -1.5e39.
+    const double huge = std::bit_cast<double>(std::uint64_t{0xc83fe0c152382d73});
+    struct Case {
+        double in, want;
+        bool kept; // exactly the value given
+    } cases[] = {
+        {30.004 * c, 30 * c, false},
+        {359.995 * c + 1e-12, 360 * c, false},
+        {-45.126 * c, -45.13 * c, false},
+        {999999.99 * c, 999999.99 * c, false}, // hundredths within the range
+        {huge, huge, true},                    // far beyond any angle
+        {1e40, 1e40, true},
+        {2e9 * c, 2e9 * c, true}, // a billion degrees and more
+    };
+    for (const Case& k : cases) {
+        const double once = RoundDegree(k.in);
+        if (k.kept)
+            EXPECT_EQ(once, k.in) << k.in;
+        else
+            EXPECT_DOUBLE_EQ(once, k.want) << k.in;
+        EXPECT_EQ(RoundDegree(once), once) << k.in;
+    }
+    TM4_OP3_SakuMstHeader h;
+    TSakuMstLayers l;
+    h.data.resize(1);
+    SetSakuMstDefault(h.data[0]);
+    l.push_back(std::make_unique<TCSXFSetLAYERS>());
+    for (int32_t r = 0; r < kSakuMstLayerRows; ++r)
+        InitSakuMstLayer(*l.back(), r, 0);
+    h.data[0].YajiDeg = huge;
+    h.data[0].RomenDeg = 30.0000000000016 * c;
+    TMemoryStream first, second;
+    SaveSakuMstStream(first, h, l);
+    first.SetPosition(0);
+    std::unique_ptr<TM4_OP3_SakuMstHeader> h2;
+    std::unique_ptr<TSakuMstLayers> l2;
+    LoadSakuMstStream(first, h2, l2);
+    SaveSakuMstStream(second, *h2, *l2);
+    EXPECT_EQ(second.Bytes(), first.Bytes());
 }
 
 TEST_F(SakuMst, TagsAndRoundedAnglesCompareSame) {

@@ -440,6 +440,20 @@ TEST(LuxFile, EmptyDataHidesTheGuideStylesButTheBoundingBoxLine) {
     TLuxFile f;
     f.EmptyData();
     EXPECT_EQ(f.Lu3DViewData().BrowserMode, bmPLAN);
+    // A plan view shows plan data: the pair its reader accepts as it stands,
+    // so the first save and the save after reading it are the same bytes.
+    EXPECT_EQ(f.Lu3DViewData().BrowserModelData, bmdPLAN);
+    {
+        const Bytes first = Save(f);
+        TLuxFile again;
+        Load(again, first);
+        EXPECT_EQ(again.Lu3DViewData().BrowserModelData, bmdPLAN);
+        EXPECT_EQ(Save(again), first);
+        // Road-model data stays what it is in a plan view.
+        again.Lu3DViewData().BrowserModelData = bmdRVIN;
+        again.Set3DViewGuide_BrowMode();
+        EXPECT_EQ(again.Lu3DViewData().BrowserModelData, bmdRVIN);
+    }
     // The initial set, bounding box then guide plane, with every text and
     // the plane's line hidden.
     Bytes want;

@@ -159,8 +159,10 @@ TEST_F(AR1Test, OlderVersionsReadWhatTheyHold) {
         EXPECT_EQ(+(r.RMPBLOCK.comment[1]), '0');
         ASSERT_TRUE(r.JsfBLOCK);
         EXPECT_EQ(+(r.JsfBLOCK->nn), 0);
-        EXPECT_EQ(+(r.NoseShp[0].LenC), 0.0);
-        EXPECT_EQ(+(r.Zebra[0].wd0), 0.0);
+        // What the version does not hold takes the defaults of a new record.
+        EXPECT_EQ(+(r.NoseShp[0].LenC), 10.0);
+        EXPECT_EQ(+(r.Zebra[0].wd0), 0.45);
+        EXPECT_EQ(+(r.NoseNorimen[1]), 0);
     }
     { // 350: the master block at RampIdx, defaults for shapes and zebras
         Bytes b(full.begin(),
@@ -263,6 +265,49 @@ TEST_F(AR1Test, TruncationAtEveryOffsetAndMutations) {
     }
 }
 
+// Whatever is read of a file, saving that record and reading it again gives
+// the record the first reading gave: the second save repeats the first.
+TEST_F(AR1Test, EveryOpeningOfAShortFileAgrees) {
+    const Bytes full = Save(rec);
+    struct Case {
+        const char* what;
+        size_t size;
+        std::int32_t version; // 0: as written
+    };
+    const Case cases[] = {
+        {"the first field only", 4, 0},
+        {"cut inside the fixed elements", 100, 0},
+        {"head and noses, version 199", kAR1HDataOffset, 199},
+        {"cut inside the height settings", kAR1HDataOffset + 10, 0},
+        {"head to blocks, version 250", NoseHeiAt(), 250},
+        {"cut inside the nose heights", NoseHeiAt() + 20, 0},
+        {"cut inside the first shape chunk", ChunksAt() + 30, 0},
+        {"cut inside the first zebra chunk", ChunksAt() + 2 * (4 + 108 + 4 + 18) + 10, 0},
+        {"cut before the slope flags", full.size() - 16, 0},
+        {"whole", full.size(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.size));
+        if (c.version)
+            PutI32(b, 12, c.version);
+        TTeskAR1 first;
+        Load(b, first);
+        const Bytes once = Save(first);
+        TTeskAR1 second;
+        ASSERT_TRUE(Load(once, second));
+        EXPECT_EQ(Save(second), once);
+        for (int i = 0; i < 2; ++i) {
+            // A zebra that was not read, or not whole, has its default widths.
+            EXPECT_NE(+(first.Zebra[i].wd0), 0.0);
+            EXPECT_EQ(+(first.Zebra[i].wd2), +(second.Zebra[i].wd2));
+            EXPECT_EQ(+(first.NoseShp[i].LenC), +(second.NoseShp[i].LenC));
+            EXPECT_EQ(+(first.NoseShp[i].wkACBlockLen[0]), 0.0);
+        }
+        EXPECT_EQ(+(first.RMPBLOCK.comment[0]), +(second.RMPBLOCK.comment[0]));
+    }
+}
+
 TEST_F(AR1Test, FileReadWriteAndFixedElements) {
     const std::string dir = std::string(KEL_TEST_OUTPUT_DIR) + "/routecache_ar1";
     std::filesystem::create_directories(dir);
@@ -298,6 +343,21 @@ TEST_F(AR1Test, FileReadWriteAndFixedElements) {
     }
     ASSERT_TRUE(ReadAR1File(base, ar));
     EXPECT_EQ(+(ar->Nose[1].Mode1), 3);
+    // A file of four bytes opens as a ramp with the defaults of a new one,
+    // the same at its first opening and after it was saved.
+    std::ofstream(dir + "/ramp.AR1", std::ios::binary).write("\1\0\0\0", 4);
+    ASSERT_TRUE(ReadAR1File(base, ar));
+    EXPECT_EQ(+(ar->ListFlg), 1);
+    EXPECT_EQ(+(ar->Zebra[0].wd0), 0.45);
+    EXPECT_EQ(+(ar->Zebra[1].ld3), 3.0);
+    EXPECT_EQ(+(ar->NoseShp[1].Height), 0.12);
+    EXPECT_EQ(+(ar->RMPBLOCK.comment[1]), '0');
+    ASSERT_TRUE(WriteAR1File(base, *ar));
+    std::unique_ptr<TTeskAR1> again;
+    ASSERT_TRUE(ReadAR1File(base, again));
+    EXPECT_EQ(Save(*again), Save(*ar));
+    EXPECT_EQ(+(again->Zebra[0].wd0), 0.45);
+    FreeAR1(again);
     EXPECT_TRUE(FreeAR1(ar));
     EXPECT_FALSE(ar);
 }
