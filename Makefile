@@ -1,6 +1,7 @@
 # Entry points: make test, make run, make bench, make fuzz.
 BUILD      ?= build
 BENCHBUILD ?= build-bench
+RUNBUILD   ?= build-run
 JOBS       ?= $(shell nproc)
 SANITIZE   ?= ON
 FUZZBUILD  ?= build-fuzz
@@ -11,7 +12,7 @@ FUZZ_TARGETS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build test bench run fuzz clean
+.PHONY: all deps configure build test bench run run-build fuzz clean
 
 all: build
 
@@ -47,9 +48,19 @@ fuzz:
 	@cmake --build $(FUZZBUILD) -j $(JOBS) --target kel_fuzz_all
 	@bash scripts/run-fuzz $(FUZZBUILD) $(FUZZ_S) $(FUZZ_TARGETS)
 
-run: build
-	@if [ -x $(BUILD)/viewer/main/vistrel ]; then $(BUILD)/viewer/main/vistrel resources/samples/sample.orv3d; \
-	else echo "make run: the viewer program is not built yet"; exit 1; fi
+# The viewer alone: the program, what it links and the sample generators,
+# optimised with debug information and without sanitizers, in a folder of
+# its own so that it never rebuilds the sanitized tree of `make test`.
+RUN_TARGETS := vistrel sample_scene
+
+run-build: deps
+	@echo "make run: building vistrel and the sample data in $(RUNBUILD)/ (RelWithDebInfo, no sanitizers, no tests; the first build takes several minutes)"
+	@cmake -S . -B $(RUNBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKEL_SANITIZE=OFF -DKEL_BUILD_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(RUNBUILD) -j $(JOBS) --target $(RUN_TARGETS)
+
+run: run-build
+	@$(RUNBUILD)/viewer/main/vistrel resources/samples/sample.orv3d
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD) $(RUNBUILD)
