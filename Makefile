@@ -49,18 +49,20 @@ fuzz:
 	@bash scripts/run-fuzz $(FUZZBUILD) $(FUZZ_S) $(FUZZ_TARGETS)
 
 # The viewer alone: the program, what it links and the sample generators,
+# started in hosted mode on the sample design project (the road built from
+# its design data: drive, viewpoints, pictures, movies, models),
 # optimised with debug information and without sanitizers, in a folder of
 # its own so that it never rebuilds the sanitized tree of `make test`.
-RUN_TARGETS := vistrel sample_scene
+RUN_TARGETS := vistrel sample_scene sample_project
 
 run-build: deps
-	@echo "make run: building vistrel and the sample data in $(RUNBUILD)/ (RelWithDebInfo, no sanitizers, no tests; the first build takes several minutes)"
+	@echo "make run: building vistrel and the sample project in $(RUNBUILD)/ (RelWithDebInfo, no sanitizers, no tests; the first build takes several minutes)"
 	@cmake -S . -B $(RUNBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKEL_SANITIZE=OFF -DKEL_BUILD_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(RUNBUILD) -j $(JOBS) --target $(RUN_TARGETS)
 
 run: run-build
-	@$(RUNBUILD)/viewer/main/vistrel resources/samples/sample.orv3d
+	@$(RUNBUILD)/viewer/main/vistrel --hosted $(RUNBUILD)/samples/project/sample.ape
 
 clean:
 	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD) $(RUNBUILD)
