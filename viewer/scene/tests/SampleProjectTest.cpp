@@ -6,6 +6,7 @@
 
 #include "viewer/roadmodel/RoadModelServices.h"
 
+#include "alignment/Sorvan.h"
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
 #include "engine/roaddata/AraFile.h"
@@ -99,6 +100,20 @@ TEST_F(SampleProject, TheDesignFilesReadBackAsPlanned) {
             }
         }
         EXPECT_NEAR(syu->esta, sta, 1e-6);
+        // The alignment evaluates at every station, through the plan's
+        // ends, one metre per metre of station.
+        TTeskXYD prev{};
+        for (double s = 0; s <= syu->esta + 1e-9; s += 10) {
+            TTeskXYD xyd{};
+            ASSERT_EQ(orvSyuXYD1(syu, nullptr, s, &xyd), 0) << ara << " " << s;
+            if (s == 0) {
+                EXPECT_NEAR(xyd.xc, p.X.front(), 1e-6);
+                EXPECT_NEAR(xyd.yc, p.Y.front(), 1e-6);
+            } else {
+                EXPECT_NEAR(std::hypot(xyd.xc - prev.xc, xyd.yc - prev.yc), 10, 0.01) << s;
+            }
+            prev = xyd;
+        }
         TeskSYU_Free(syu);
 
         TJsfData jsf;
