@@ -10,10 +10,12 @@
 #include "core/records/TeskOfk.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JsfData.h"
+#include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +162,52 @@ void WriteWidths(const std::string& Path, const TSampleRoutePlan& p) {
         throw EKelError("cannot write the widths of " + Path);
 }
 
+// The profile's height at a station: straight grades between the points,
+// parabolic vertical curves of their length about the inner points.
+double ProfileHeight(const TSampleRoutePlan& p, double Sta) {
+    const std::size_t n = p.Sta.size();
+    auto grade = [&](std::size_t i) { return (p.Height[i + 1] - p.Height[i]) / (p.Sta[i + 1] - p.Sta[i]); };
+    std::size_t i = 0;
+    while (i + 2 < n && Sta > p.Sta[i + 1])
+        ++i;
+    double h = p.Height[i] + grade(i) * (Sta - p.Sta[i]);
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        const double L = p.Vcl[k];
+        const double b = p.Sta[k] - L / 2, e = p.Sta[k] + L / 2;
+        if (L <= 0 || Sta <= b || Sta >= e)
+            continue;
+        const double g1 = grade(k - 1), g2 = grade(k);
+        const double t = Sta - b;
+        h = p.Height[k] - g1 * L / 2 + g1 * t + (g2 - g1) / (2 * L) * t * t;
+    }
+    return h;
+}
+
+// The existing ground: a section every 20 m from 120 m left to 120 m right,
+// 0.6 m below the road's centre near it and rolling gently further out.
+void WriteGround(const std::string& Path, const TSampleRoutePlan& p, double Length) {
+    TGenkyou gen;
+    std::vector<double> stations;
+    for (double s = 0; s < Length; s += 20)
+        stations.push_back(s);
+    stations.push_back(Length);
+    gen.SetCount(static_cast<std::int32_t>(stations.size()));
+    const double offsets[] = {-120, -90, -65, -45, -30, -20, -12, 0, 12, 20, 30, 45, 65, 90, 120};
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        TGenKyou_Data& d = gen.Getdata(static_cast<std::int32_t>(i));
+        d.Setsta(stations[i]);
+        const double base = ProfileHeight(p, stations[i]) - 0.6;
+        for (const double v : offsets) {
+            const double far = std::max(0.0, std::fabs(v) - 12.0);
+            const double roll =
+                far / 108.0 * (2.5 * std::sin(stations[i] / 180.0 + v / 40.0) + (v > 0 ? 1.5 : -1.0));
+            d.Data(0).Add(v, base + roll);
+        }
+    }
+    if (!gen.SaveToFile(Path))
+        throw EKelError("cannot write the ground of " + Path);
+}
+
 // The data-file records of the project: every existing file is known.
 class TSampleProjectFiles : public IRDProjectFiles {
 public:
@@ -213,6 +261,7 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         WriteAlignment(file, p, length);
         WriteProfile(file, p, length);
         WriteWidths(file, p);
+        WriteGround(file, p, length);
         files.push_back(file);
         lengths.push_back(length);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A sample design project written by the suite's own writers: routes of a
-// few kilometres, each with its alignment (.ARA), profile (.AHR) and
-// cross-section widths (.AWR) in one folder, and a scene settings file that
+// few kilometres, each with its alignment (.ARA), profile (.AHR),
+// cross-section widths (.AWR) and existing-ground sections (.AGN) in one
+// folder, and a scene settings file that
 // names them, for the road viewer's hosted mode. Everything is computed
 // from the parameters, so the same parameters write the same bytes.
 #include <string>

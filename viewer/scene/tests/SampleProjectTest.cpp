@@ -11,6 +11,7 @@
 #include "core/base/Stream.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JsfData.h"
+#include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
 
 #include <gtest/gtest.h>
@@ -133,14 +134,31 @@ TEST_F(SampleProject, TheDesignFilesReadBackAsPlanned) {
         ASSERT_EQ(a.FK.MstBlk->DATA[0].nl, 2);
         EXPECT_DOUBLE_EQ(a.FK.FK_L[0], p.LaneWidth);
         EXPECT_DOUBLE_EQ(a.FK.FK_R[1], p.ShoulderWidth);
+
+        // The ground: a section every 20 m, 0.6 m below the road's centre.
+        TGenkyou gen;
+        ASSERT_TRUE(gen.LoadFromFile(ara, true));
+        ASSERT_GT(gen.Count(), 50);
+        EXPECT_DOUBLE_EQ(gen.Getdata(1).sta(), 20.0);
+        EXPECT_NEAR(gen.Getdata(0).CalcHyoko(0, 0), p.Height[0] - 0.6, 1e-9);
+        EXPECT_NEAR(gen.Getdata(0).Data(0).First().Hanare, -120, 1e-9);
+        EXPECT_NEAR(gen.Getdata(0).Data(0).Last().Hanare, 120, 1e-9);
     }
+    // At the main line's crest (station 1300, a 400 m curve between +2 %
+    // and -0.667 %) the road lies (0.02 + 0.00667) x 400 / 8 = 1.333 m
+    // below the point of the grades (66 m): the ground 0.6 m lower.
+    TGenkyou gen;
+    ASSERT_TRUE(gen.LoadFromFile((dir / (plans[0].FileStem + ".ARA")).string(), true));
+    const TGenKyou_Data& crest = gen.Getdata(1300 / 20);
+    ASSERT_DOUBLE_EQ(crest.sta(), 1300.0);
+    EXPECT_NEAR(crest.CalcHyoko(0, 0), 66.0 - (0.02 + 14.0 / 2100) * 400 / 8 - 0.6, 1e-9);
 }
 
 TEST_F(SampleProject, WritingAgainGivesTheSameBytes) {
     std::map<std::string, std::string> first;
     for (const auto& e : fs::directory_iterator(dir))
         first[e.path().filename().string()] = Bytes(e.path());
-    EXPECT_EQ(first.size(), 7u);
+    EXPECT_EQ(first.size(), 9u);
     WriteSampleProject(dir.string());
     for (const auto& [name, bytes] : first)
         EXPECT_EQ(Bytes(dir / name), bytes) << name;

@@ -83,6 +83,10 @@ TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
         TRDRoute& r = *routes.Items(i);
         // The road surface is built from the widths along the whole route.
         EXPECT_GT(Vertices(r.RomenModel), 100) << i;
+        // The ground from the existing-ground sections: without slopes the
+        // sections mesh the whole ground, in the first model.
+        ASSERT_TRUE(r.GenModel[0]) << i;
+        EXPECT_GT(r.GenModel[0]->VertexCount(), 1000) << i;
         form->APEDATA()->Option().DriveIndex = i;
         form->InitViewPoint(i, 0);
         const TViewPoint from = form->GetVP();
