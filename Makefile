@@ -1,9 +1,11 @@
 # Entry points: make test, make run, make bench, make fuzz, make odr.
 BUILD      ?= build
 BENCHBUILD ?= build-bench
+RUNBUILD   ?= build-run
 JOBS       ?= $(shell nproc)
 SANITIZE   ?= ON
 FUZZBUILD  ?= build-fuzz
+ODRBUILD   ?= build-odr
 FUZZ_S     ?= 60
 FUZZ_TARGETS ?=
 
@@ -11,9 +13,7 @@ FUZZ_TARGETS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-ODRBUILD   ?= build-odr
-
-.PHONY: all deps configure build test bench run fuzz odr clean
+.PHONY: all deps configure build test bench run run-build fuzz odr clean
 
 all: build
 
@@ -59,9 +59,21 @@ odr: deps
 	  -DKEL_SANITIZE=OFF -DKEL_BUILD_BENCH=OFF -DKEL_ODR_CHECK=ON >/dev/null
 	@cmake --build $(ODRBUILD) -j $(JOBS) --target drafton sorvan plotan mathul kelplan
 
-run: build
-	@if [ -x $(BUILD)/viewer/main/vistrel ]; then $(BUILD)/viewer/main/vistrel resources/samples/sample.orv3d; \
-	else echo "make run: the viewer program is not built yet"; exit 1; fi
+# The viewer alone: the program, what it links and the sample generators,
+# started in hosted mode on the sample design project (the road built from
+# its design data: drive, viewpoints, pictures, movies, models),
+# optimised with debug information and without sanitizers, in a folder of
+# its own so that it never rebuilds the sanitized tree of `make test`.
+RUN_TARGETS := vistrel sample_scene sample_project
+
+run-build: deps
+	@echo "make run: building vistrel and the sample project in $(RUNBUILD)/ (RelWithDebInfo, no sanitizers, no tests; the first build takes several minutes)"
+	@cmake -S . -B $(RUNBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKEL_SANITIZE=OFF -DKEL_BUILD_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(RUNBUILD) -j $(JOBS) --target $(RUN_TARGETS)
+
+run: run-build
+	@$(RUNBUILD)/viewer/main/vistrel --hosted $(RUNBUILD)/samples/project/sample.ape
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD) $(ODRBUILD)
+	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD) $(RUNBUILD) $(ODRBUILD)

@@ -98,6 +98,37 @@ struct StubRecord {
     std::u16string name, text;
 };
 
+// The existing file a name stands for, its letters compared without case
+// folder by folder (project files name their data files upper-cased); empty
+// when there is none or more than one.
+std::string ResolveFileNoCase(const std::string& Path) {
+    if (win::FileExists(Path))
+        return Path;
+    if (Path.empty() || Path[0] != '/')
+        return {};
+    std::string done;
+    std::size_t pos = 1;
+    while (pos <= Path.size()) {
+        std::size_t end = Path.find('/', pos);
+        if (end == std::string::npos)
+            end = Path.size();
+        const std::string part = Path.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty())
+            continue;
+        const std::string folder = done.empty() ? "/" : done;
+        std::string next = done + "/" + part;
+        if (!win::FileExists(next) && !win::DirectoryExists(next)) {
+            const std::vector<std::string> found = win::FindNamesNoCase(folder, part);
+            if (found.size() != 1)
+                return {};
+            next = done + "/" + found.front();
+        }
+        done = std::move(next);
+    }
+    return win::FileExists(done) ? done : std::string();
+}
+
 struct StubState {
     int permissions = 0;
     int nesting = 0;
@@ -222,11 +253,11 @@ TDataFileCtl* ProjectStubGetFileToDataCtl(const char16_t* FileName) noexcept {
         auto it = s.records.find(name);
         if (it != s.records.end())
             return &it->second->ctl;
-        const std::string utf8 = Utf16ToUtf8(name);
-        if (!win::FileExists(utf8))
+        const std::string utf8 = ResolveFileNoCase(Utf16ToUtf8(name));
+        if (utf8.empty())
             return nullptr;
         auto rec = std::make_unique<StubRecord>();
-        rec->name = name;
+        rec->name = Utf8ToUtf16(utf8);
         rec->text = Utf8ToUtf16(win::ChangeFileExt(win::ExtractFileName(utf8), ""));
         std::memset(&rec->ctl, 0, sizeof rec->ctl);
         rec->ctl.lpName = rec->name.data();

@@ -8,8 +8,10 @@
 #include "viewer/modelview/ui/VersionCheck.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadview/RoadViewState.h"
+#include "viewer/roadview/ui/StandAloneHost.h"
 #include "viewer/roadview/ui/StandardDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/util/ProgramVersion.h"
 
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
@@ -18,8 +20,12 @@
 #include "platform/gdi/qt/QtTextRaster.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -50,7 +56,7 @@ void StartNewVersionCheck(QWidget* Owner) {
     TVersionCheckConfig c;
     c.ListUrl = KEL_VERSION_LIST_URL;
     c.DownloadUrl = KEL_DOWNLOAD_PAGE_URL;
-    c.OwnVersion = "Ver.1.3.1.0";
+    c.OwnVersion = ProgramVersion().FullText;
     StartVersionCheck(Owner, c, [Owner, c] {
         auto* notice = new TAppVersionForm(c, Owner);
         notice->setAttribute(Qt::WA_DeleteOnClose);
@@ -62,18 +68,22 @@ void StartNewVersionCheck(QWidget* Owner) {
 
 int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> args(argv + 1, argv + argc);
-    // "--hosted FILE": the window as a hosting design program opens it, over
-    // the settings file FILE with a stand-alone data-file record.
-    std::string hosted;
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--hosted") {
-            hosted = args[i + 1];
-            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
-                       args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-            break;
-        }
+    const std::vector<std::string> args(argv + 1, argv + argc);
     const TStartOptions opts = ParseCommandLine(args);
+    // Usage and version are answered on the terminal, without a window.
+    if (!opts.Error.empty()) {
+        std::fprintf(stderr, "vistrel: %s\n%s", opts.Error.c_str(), UsageText().c_str());
+        return 2;
+    }
+    if (opts.Help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (opts.Version) {
+        std::printf("vistrel %s\n", ProgramVersion().FullText.c_str());
+        return 0;
+    }
+    const std::string& hosted = opts.Hosted;
     // The association is changed only when asked; a start never takes it over.
     if (HandleAssocSwitches(opts, ProgramPath(argv[0])))
         return 0;
@@ -85,6 +95,14 @@ int main(int argc, char** argv) {
     // The panels of the windows share their OpenGL objects.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // The toolkit's own texts (standard dialogs and their buttons) in the
+    // user's language: Japanese unless the locale names another.
+    QTranslator qtTexts;
+    const std::string lang =
+        UiLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    if (qtTexts.load(QLocale(QString::fromStdString(lang)), "qtbase", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     InstallStandardRoadViewDialogs();
     QApplication::setApplicationName(QString::fromUtf8(kViewerAppTitle));
     InstallQtMessageDialogs();
@@ -95,12 +113,9 @@ int main(int argc, char** argv) {
     gdi::InstallQtGlyphOutliner();
 
     if (!hosted.empty()) {
-        std::error_code ec;
-        const std::string settings = std::filesystem::absolute(hosted, ec).lexically_normal().string();
-        TRDDmyDataFileCtl records;
-        TDataFileCtl* ctl = records.AddDmyDataFileCtl(ec ? hosted : settings);
+        TStandAloneHost host;
         auto form = std::make_unique<TTeskRD00Form>();
-        if (!form->InitForm(ctl, [](TTeskRD00Form*) { QCoreApplication::quit(); }))
+        if (!host.Open(*form, hosted, [](TTeskRD00Form*) { QCoreApplication::quit(); }))
             return 1;
         form->show();
         return app.exec();

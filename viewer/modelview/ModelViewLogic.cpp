@@ -49,6 +49,30 @@ std::string ModelViewTitle(const std::string& Caption, const std::string& FileNa
     return "3DModelView[" + BaseName(FileName) + "]";
 }
 
+std::string ToolTipOfCaption(const std::string& Caption) {
+    std::string s = Caption;
+    // "(&X)" with any one character X.
+    for (std::size_t p = s.find("(&"); p != std::string::npos; p = s.find("(&", p)) {
+        const std::size_t close = s.find(')', p + 2);
+        if (close != std::string::npos && close <= p + 3)
+            s.erase(p, close - p + 1);
+        else
+            p += 2;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            if (i + 1 < s.size() && s[i + 1] == '&')
+                out += s[++i];
+            continue;
+        }
+        out += s[i];
+    }
+    while (out.size() >= 3 && out.compare(out.size() - 3, 3, "...") == 0)
+        out.erase(out.size() - 3);
+    return out;
+}
+
 bool IsClassName(const std::string& ClassName, const char* Literal) {
     return SameText(ClassName, Literal);
 }

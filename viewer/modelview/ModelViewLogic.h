@@ -28,6 +28,9 @@ TVMModeItems ModeItems(TMbShowMode Mode);
 std::string ModelViewTitle(const std::string& Caption, const std::string& FileName);
 // The class-name rules, compared ignoring letter case.
 bool IsClassName(const std::string& ClassName, const char* Literal);
+// The tip of a tool button from its menu item's caption: the accelerator
+// ("(&V)" or a lone "&") and a trailing "..." left out.
+std::string ToolTipOfCaption(const std::string& Caption);
 
 // ---- height exaggeration (percent)
 inline constexpr int kHeightFactorMin = 100, kHeightFactorMax = 2000;

@@ -106,18 +106,71 @@ std::string EditMimeApps(const std::string& text, bool Set) {
 
 TStartOptions ParseCommandLine(const std::vector<std::string>& Args) {
     TStartOptions o;
-    for (const auto& a : Args) {
+    bool filesOnly = false;
+    auto fail = [&o](std::string why) {
+        if (o.Error.empty())
+            o.Error = std::move(why);
+    };
+    for (std::size_t i = 0; i < Args.size(); ++i) {
+        const std::string& a = Args[i];
         const std::string l = Lower(a);
-        if (l == "--assoc" || l == "--remove-assoc") {
+        if (filesOnly || a.size() < 2 || a[0] != '-') {
+            if (o.File.empty())
+                o.File = a;
+        } else if (l == "--") {
+            filesOnly = true;
+        } else if (l == "--assoc" || l == "--remove-assoc") {
             if (o.Assoc == TAssocSwitch::None)
                 o.Assoc = l == "--assoc" ? TAssocSwitch::Assoc : TAssocSwitch::RemoveAssoc;
         } else if (l == "--no-splash") {
             o.NoSplash = true;
-        } else if (o.File.empty()) {
-            o.File = a;
+        } else if (l == "--help" || l == "-h") {
+            o.Help = true;
+        } else if (l == "--version") {
+            o.Version = true;
+        } else if (l == "--hosted") {
+            if (i + 1 < Args.size() && !Args[i + 1].empty())
+                o.Hosted = Args[++i];
+            else
+                fail("--hosted needs a settings file");
+        } else {
+            fail("unknown switch: " + a);
         }
     }
     return o;
+}
+
+std::string UsageText() {
+    return "usage: vistrel [--no-splash] [FILE]\n"
+           "       vistrel --hosted SETTINGS\n"
+           "       vistrel --assoc | --remove-assoc\n"
+           "       vistrel --help | --version\n"
+           "\n"
+           "  FILE              a road scene (.orv3d) opens in the road viewer, any other\n"
+           "                    model file in the model viewer; without FILE the model\n"
+           "                    viewer opens empty\n"
+           "  --no-splash       no start-up picture\n"
+           "  --hosted SETTINGS the road viewer as a design program hosts it, over the\n"
+           "                    scene settings file SETTINGS: the road is built from its\n"
+           "                    design data; driving, viewpoints, pictures, movies and\n"
+           "                    models; a missing file starts an empty scene\n"
+           "  --assoc           make this program the desktop's default for .orv3d files\n"
+           "  --remove-assoc    remove that association again\n"
+           "  --help, -h        this text\n"
+           "  --version         the program's version\n";
+}
+
+std::string UiLanguage(const char* LcAll, const char* LcMessages, const char* Lang) {
+    std::string v;
+    for (const char* c : {LcAll, LcMessages, Lang})
+        if (c && *c) {
+            v = c;
+            break;
+        }
+    const std::string code = Lower(v.substr(0, v.find_first_of("_.@")));
+    if (code.empty() || code == "c" || code == "posix")
+        return "ja";
+    return code;
 }
 
 TStartFileKind ClassifyStartFile(const std::string& Path) {

@@ -14,12 +14,29 @@ struct TStartOptions {
     // The first association switch on the line (letter case ignored).
     TAssocSwitch Assoc = TAssocSwitch::None;
     bool NoSplash = false;
+    bool Help = false;    // "--help" or "-h": the usage, then end
+    bool Version = false; // "--version": the version, then end
+    // "--hosted SETTINGS": the road viewer over that scene settings file.
+    std::string Hosted;
     // The first parameter that is not a switch; empty when none.
     std::string File;
+    // Why the line cannot be used ("unknown switch: -x", "--hosted needs a
+    // settings file"); empty when it can.
+    std::string Error;
 };
-// The parameters after the program name. Switches are "--assoc",
-// "--remove-assoc" and "--no-splash" (a leading "/" would be an absolute path).
+// The parameters after the program name. Switches (letter case ignored)
+// are those of UsageText; any other parameter beginning with "-" is an
+// error, "--" makes every later parameter a file name, and a leading "/" is
+// an absolute path, never a switch.
 TStartOptions ParseCommandLine(const std::vector<std::string>& Args);
+// The usage lines of the program, ending in a line break.
+std::string UsageText();
+// The language of the toolkit's own texts (standard dialogs and buttons)
+// from the locale variables as the C library reads them (LC_ALL, then
+// LC_MESSAGES, then LANG; null or empty ones skipped): its language code
+// ("de" for "de_DE.UTF-8"), and "ja" when no locale is set or it is the
+// plain "C" or "POSIX" one.
+std::string UiLanguage(const char* LcAll, const char* LcMessages, const char* Lang);
 
 enum class TStartFileKind {
     sfNone,       // no file given

@@ -32,6 +32,42 @@ TPointX TSceneExtent::Origin() const {
     return {(FRect.dY1 + FRect.dY2) * 0.5, (FRect.dX1 + FRect.dX2) * 0.5, z};
 }
 
+int FitZoomFact(double HalfX, double HalfY, double HalfZ, const TVMPoint& Rotate, int W, int H) {
+    // The view volume before zooming: the larger half extent, widened to
+    // the panel's aspect.
+    const double c = std::max(HalfX, HalfY);
+    double vx = c, vy = c;
+    if (W > 0 && H > 0) {
+        const double r = static_cast<double>(W) / H;
+        if (W > H)
+            vx *= r;
+        else
+            vy /= r;
+    }
+    // Every corner of the box turned as the view turns it: about z first,
+    // then about x (the y turn of the free view is 0 here).
+    const double kDeg = std::acos(-1.0) / 180.0;
+    const double cz = std::cos(Rotate.z * kDeg), sz = std::sin(Rotate.z * kDeg);
+    const double cx = std::cos(Rotate.x * kDeg), sx = std::sin(Rotate.x * kDeg);
+    double px = 0, py = 0;
+    for (int i = 0; i < 8; ++i) {
+        const double x = (i & 1) ? HalfX : -HalfX, y = (i & 2) ? HalfY : -HalfY, z = (i & 4) ? HalfZ : -HalfZ;
+        const double x1 = x * cz - y * sz, y1 = x * sz + y * cz;
+        const double y2 = y1 * cx - z * sx;
+        px = std::max(px, std::fabs(x1));
+        py = std::max(py, std::fabs(y2));
+    }
+    double zoom = 1e9;
+    if (px > 0)
+        zoom = std::min(zoom, vx / px);
+    if (py > 0)
+        zoom = std::min(zoom, vy / py);
+    if (!(zoom < 1e9))
+        return 100;
+    // A tenth of the view left free around the scene.
+    return std::clamp(static_cast<int>(std::floor(zoom * 90.0)), 1, 99999);
+}
+
 TInitialFreeView TSceneExtent::SetupFreeView(TViewModelCtrl& Ctrl) const {
     // The models are drawn relative to the origin, so the view spans the
     // half extents about it (the raw coordinates of a scene far from the
@@ -52,6 +88,8 @@ TInitialFreeView TSceneExtent::SetupFreeView(TViewModelCtrl& Ctrl) const {
     Ctrl.ClearViewModel();
     TInitialFreeView v;
     v.VPoint = Ctrl.VPoint();
+    const double zr = !Empty() && FLowest <= FHighest ? (FHighest - FLowest) * 0.5 : 0.0;
+    v.ZoomFact = FitZoomFact(xr, yr, zr, v.MRotate, Ctrl.ImageWidth(), Ctrl.ImageHeight());
     Ctrl.SetZoomFact(v.ZoomFact);
     Ctrl.SetMRotate(v.MRotate);
     return v;

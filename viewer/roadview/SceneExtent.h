@@ -8,6 +8,12 @@
 
 namespace kel {
 
+// The zoom factor (percent) at which a box of the half extents, turned by
+// the free view's rotation (degrees about x, then y, then z as the view
+// applies them), lies inside a W x H panel's view volume with a tenth of the
+// view to spare; a panel without size counts as square.
+int FitZoomFact(double HalfX, double HalfY, double HalfZ, const TVMPoint& Rotate, int W, int H);
+
 class TSceneExtent {
 public:
     TSceneExtent() { Reset(); }
@@ -24,8 +30,9 @@ public:
     // Z the middle height. An empty extent gives the point 0.
     TPointX Origin() const;
     // Sets the free view over the extent: the half extents about the origin
-    // and the middle height, cleared, then the initial zoom and rotation.
-    // A scene without size gets the half extent 1 on that axis.
+    // and the middle height, cleared, then the initial rotation and the zoom
+    // that shows the whole scene (FitZoomFact). A scene without size gets
+    // the half extent 1 on that axis.
     TInitialFreeView SetupFreeView(TViewModelCtrl& Ctrl) const;
 
 private:

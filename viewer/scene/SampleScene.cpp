@@ -112,6 +112,42 @@ void BuildSampleScene(TTeskAPE& doc, const TSampleSceneParams& params) {
     }
     r->NoriModel_Mori.push_back(std::move(slopes));
 
+    // The existing ground: a triangulated surface on each side from the
+    // toe of the slope out to 60 m beyond it, its points spaced unevenly
+    // across and gently rolling, meeting the slope toe at its height.
+    const double toe = edge + 3.0, reach = 60.0;
+    const double across[] = {0.0, 4.0, 9.5, 17.0, 26.0, 37.5, 48.0, reach};
+    for (int side = 0; side < 2; ++side) {
+        const double sgn = side == 0 ? 1.0 : -1.0;
+        auto g = std::make_unique<TKel3DModel_Romen>(mst);
+        g->SetBaseColor(0, RGBTriple(118, 146, 84));
+        auto point = [&](std::size_t i, std::size_t k) {
+            const double d = across[k];
+            const double wave = std::sin(sta[i] / 70.0 + side * 1.3 + d / 23.0);
+            const double dz = -2.0 + (d / reach) * (1.2 * wave + 0.6 * sgn);
+            return Across(fr[i], sgn * (toe + d), dz);
+        };
+        for (std::size_t i = 0; i + 1 < fr.size(); ++i)
+            for (std::size_t k = 0; k + 1 < std::size(across); ++k) {
+                // Alternate diagonals make the network irregular.
+                const TM3DPoint a = point(i, k), b = point(i, k + 1), c = point(i + 1, k + 1),
+                                d = point(i + 1, k);
+                // Turned as the road's faces are: upwards on both sides.
+                auto tri = [&](const TM3DPoint& p, const TM3DPoint& q, const TM3DPoint& t) {
+                    g->AddFace(side == 0 ? std::vector<TM3DPoint>{p, q, t} : std::vector<TM3DPoint>{t, q, p},
+                               0, -1);
+                };
+                if ((i + k) % 2 == 0) {
+                    tri(a, b, c);
+                    tri(a, c, d);
+                } else {
+                    tri(a, b, d);
+                    tri(b, c, d);
+                }
+            }
+        r->KimenModel.push_back(std::move(g));
+    }
+
     // One texture held in the scene only (its file does not exist anywhere).
     TRDIMGList& img = *doc.RDIMG();
     const int t = img.Add("TEXTURE/sample_sign.bmp", false);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <unistd.h>
@@ -183,6 +184,33 @@ TEST_F(ProjectLibTest, TheSubstituteKeepsOneRecordPerNameWithoutCase) {
     EXPECT_EQ(ProjectStubGetFileToDataCtl(u"/no/such/file.dat"), nullptr);
     ClearProjectStub();
     EXPECT_EQ(ProjectStubCount(), 0u);
+}
+
+// Project files name their data files upper-cased: such a name finds the
+// file of another letter case, and the record names the file as it is.
+TEST_F(ProjectLibTest, TheSubstituteFindsAFileWhoseNameDiffersInLetterCase) {
+    const fs::path folder = fs::path(dir_) / "Sub Dir";
+    fs::create_directories(folder);
+    const fs::path file = folder / "Route.Ara";
+    std::ofstream(file) << "x";
+    std::string upper = file.string();
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    ASSERT_FALSE(fs::exists(upper));
+    TDataFileCtl* ctl = ProjectStubGetFileToDataCtl(Utf8ToUtf16(upper).c_str());
+    ASSERT_NE(ctl, nullptr);
+    EXPECT_EQ(Utf16ToUtf8(ctl->lpName), file.string());
+    EXPECT_EQ(Utf16ToUtf8(ctl->lpText), "Route");
+    // Two entries that differ only in case make the name ambiguous.
+    const fs::path twin = fs::path(dir_) / "twin";
+    fs::create_directories(twin);
+    std::ofstream(twin / "a.ara") << "1";
+    std::ofstream(twin / "A.ara") << "2";
+    EXPECT_EQ(ProjectStubGetFileToDataCtl(Utf8ToUtf16((twin / "A.ARA").string()).c_str()), nullptr);
+    // A name that matches nothing stays missing.
+    EXPECT_EQ(ProjectStubGetFileToDataCtl(Utf8ToUtf16((folder / "OTHER.ARA").string()).c_str()), nullptr);
+    ClearProjectStub();
 }
 
 TEST_F(ProjectLibTest, BindingFailsAndUnloadsWhenAnEntryIsMissing) {

@@ -7,6 +7,10 @@
 
 namespace kel {
 
+namespace {
+constexpr int kPanelSamples = 4;
+} // namespace
+
 QSurfaceFormat TAsyncOpenGLPanel::FormatOf(TOpenGLOptions options) {
     QSurfaceFormat f;
     f.setRenderableType(QSurfaceFormat::OpenGL);
@@ -19,6 +23,10 @@ QSurfaceFormat TAsyncOpenGLPanel::FormatOf(TOpenGLOptions options) {
     f.setStencilBufferSize((options & GlOpt(gloStencil)) ? 8 : 0);
     f.setSwapBehavior((options & GlOpt(gloDoubleBuffer)) ? QSurfaceFormat::DoubleBuffer
                                                          : QSurfaceFormat::SingleBuffer);
+    // Four samples a pixel: smooth edges of lines and faces on screen (the
+    // widget resolves them into its framebuffer; a driver without
+    // multisampling gives one).
+    f.setSamples(kPanelSamples);
     return f;
 }
 

@@ -150,3 +150,25 @@ TEST(ModelViewLogic, ShortcutTexts) {
 }
 
 } // namespace
+
+namespace kel {
+namespace {
+
+TEST(ModelViewLogic, ToolTipsAreTheCaptionsWithoutAccelerators) {
+    struct Case {
+        const char* caption;
+        const char* tip;
+    } cases[] = {
+        {"図面を開く(&O)...", "図面を開く"},
+        {"面データを表示する", "面データを表示する"},
+        {"画像保存(&P)", "画像保存"},
+        {"&Open", "Open"},
+        {"A && B", "A & B"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolTipOfCaption(c.caption), c.tip) << c.caption;
+}
+
+} // namespace
+} // namespace kel

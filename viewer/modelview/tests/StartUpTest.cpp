@@ -55,6 +55,72 @@ TEST(StartUp, CommandLineSwitches) {
     }
 }
 
+TEST(StartUp, HelpVersionHostedAndBadSwitches) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help, version;
+        const char* hosted;
+        const char* file;
+        const char* error; // empty: the line is usable
+    } cases[] = {
+        {{"--help"}, true, false, "", "", ""},
+        {{"-h", "a.orv3d"}, true, false, "", "a.orv3d", ""},
+        {{"--VERSION"}, false, true, "", "", ""},
+        {{"--hosted", "s.ape"}, false, false, "s.ape", "", ""},
+        // The settings file of --hosted is not the start file.
+        {{"--no-splash", "--hosted", "p/s.ape", "m.orv3d"}, false, false, "p/s.ape", "m.orv3d", ""},
+        {{"--hosted"}, false, false, "", "", "--hosted needs a settings file"},
+        {{"--hosted", ""}, false, false, "", "", "--hosted needs a settings file"},
+        // An unknown switch is an error, never a file name; the first one is named.
+        {{"--helpme"}, false, false, "", "", "unknown switch: --helpme"},
+        {{"-x", "--y", "f.orv3d"}, false, false, "", "f.orv3d", "unknown switch: -x"},
+        // After "--" every parameter is a file; a lone "-" is one too.
+        {{"--", "--help"}, false, false, "", "--help", ""},
+        {{"-"}, false, false, "", "-", ""},
+    };
+    for (const auto& c : cases) {
+        const TStartOptions o = ParseCommandLine(c.args);
+        const std::string line = c.args.empty() ? "" : c.args[0];
+        EXPECT_EQ(o.Help, c.help) << line;
+        EXPECT_EQ(o.Version, c.version) << line;
+        EXPECT_EQ(o.Hosted, c.hosted) << line;
+        EXPECT_EQ(o.File, c.file) << line;
+        EXPECT_EQ(o.Error, c.error) << line;
+    }
+}
+
+TEST(StartUp, UsageNamesEverySwitch) {
+    const std::string u = UsageText();
+    for (const char* sw :
+         {"--no-splash", "--hosted SETTINGS", "--assoc", "--remove-assoc", "--help", "-h", "--version"})
+        EXPECT_NE(u.find(sw), std::string::npos) << sw;
+    // Every switch the usage names is one the parser takes.
+    for (const char* sw : {"--no-splash", "--assoc", "--remove-assoc", "--help", "-h", "--version"})
+        EXPECT_TRUE(ParseCommandLine({sw}).Error.empty()) << sw;
+    EXPECT_EQ(u.back(), '\n');
+}
+
+TEST(StartUp, ToolkitLanguageFromTheLocale) {
+    struct Case {
+        const char *all, *messages, *lang, *want;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "ja"}, // nothing set
+        {"", "", "", "ja"},                // set but empty
+        {nullptr, nullptr, "C", "ja"},     // the plain locale
+        {nullptr, nullptr, "POSIX", "ja"},
+        {nullptr, nullptr, "C.UTF-8", "ja"},
+        {nullptr, nullptr, "ja_JP.UTF-8", "ja"},
+        {nullptr, nullptr, "de_DE.UTF-8", "de"},
+        {nullptr, "fr_FR", "de_DE.UTF-8", "fr"},       // LC_MESSAGES before LANG
+        {"en_US.UTF-8", "fr_FR", "de_DE.UTF-8", "en"}, // LC_ALL first
+        {"", "", "sv_SE@euro", "sv"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UiLanguage(c.all, c.messages, c.lang), c.want)
+            << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
+            << (c.lang ? c.lang : "-");
+}
+
 TEST(StartUp, FileKindByTheFirstBytes) {
     const fs::path d = FreshDir("kinds");
     const std::string scene = std::string("RERU3VA\0", 8) + std::string("\x01\0\0\0\0\0\0\0", 8) + "body";

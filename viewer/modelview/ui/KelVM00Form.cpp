@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
@@ -35,7 +36,13 @@
 #include <QWheelEvent>
 
 #include <filesystem>
+#include <map>
 #include <optional>
+
+// The tool bar's pictures are compiled into the program's library.
+static void InitModelViewIcons() {
+    Q_INIT_RESOURCE(modelview_icons);
+}
 
 namespace kel {
 
@@ -46,6 +53,9 @@ constexpr QEvent::Type kCoarseReadyEvent = QEvent::Type(QEvent::User + 2);
 
 QString Q(const std::string& s) {
     return QString::fromUtf8(s.c_str(), int(s.size()));
+}
+std::string U(const QString& s) {
+    return s.toUtf8().toStdString();
 }
 
 // The display switches: menu item, button, caption, default.
@@ -327,7 +337,18 @@ void TKelVM00Form::BuildMenus() {
     AddItem(help, "miAbout", "バージョン情報(&A)....");
 }
 
+// The picture of a display switch's button.
+static const char* SwitchIcon(const std::string& Button) {
+    static const std::map<std::string, const char*> icons = {
+        {"BtnTinDraw", "tindraw"},         {"BtnSolidDraw", "soliddraw"}, {"btnShapeDraw", "shapedraw"},
+        {"BtnPointDraw", "pointdraw"},     {"BtnZeroDraw", "zerodraw"},   {"BtnHataDraw", "hatadraw"},
+        {"btnContourDraw", "contourdraw"}, {"BtnRstDraw", "rstdraw"},     {"BtnGuideDraw", "guidedraw"}};
+    const auto it = icons.find(Button);
+    return it == icons.end() ? "guidedraw" : it->second;
+}
+
 void TKelVM00Form::BuildToolBar() {
+    InitModelViewIcons();
     FToolBar = addToolBar("Panel1");
     FToolBar->setObjectName("Panel1");
     FToolBar->setMovable(false);
@@ -344,35 +365,48 @@ void TKelVM00Form::BuildToolBar() {
         FCtlPos.push_back({x, width, true});
         x += width + 2;
     };
-    auto button = [&](const char* name, QAction* a, const char* text = nullptr) {
+    // Icon buttons: the picture of resources/icons/modelview, the menu
+    // item's caption (without its accelerator) as the tip.
+    auto button = [&](const char* name, QAction* a, const char* icon) {
+        // On the action: the button takes its picture from it whenever the
+        // action changes.
+        a->setIcon(QIcon(QString(":/modelview/%1.svg").arg(QString::fromUtf8(icon))));
         auto* b = new QToolButton(FToolPanel);
         b->setDefaultAction(a);
-        if (text)
-            b->setText(QString::fromUtf8(text));
+        b->setIconSize(QSize(20, 20));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setToolTip(Q(ToolTipOfCaption(U(a->text()))));
         place(b, name, 32);
         return b;
     };
-    button("BtnNewOpen", Action("miNewOpen"), "新");
-    button("BtnOpen", Action("miOpen"), "開");
-    button("BtnSaveFile", Action("itmSaveFile"), "保");
-    button("BtnSavePicture", Action("itmSavePicture"), "画");
+    // Text buttons as wide as their caption.
+    auto textButton = [&](QToolButton* b, const char* name) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        place(b, name, std::max(48, b->sizeHint().width() + 8));
+    };
+    button("BtnNewOpen", Action("miNewOpen"), "newopen");
+    button("BtnOpen", Action("miOpen"), "open");
+    button("BtnSaveFile", Action("itmSaveFile"), "savefile");
+    button("BtnSavePicture", Action("itmSavePicture"), "savepicture");
     auto* regen = new QToolButton(FToolPanel);
     regen->setText(QString::fromUtf8("再構築"));
     regen->setToolTip(QString::fromUtf8("再表示"));
     connect(regen, &QToolButton::clicked, this, [this] { RebuildView(); });
-    place(regen, "btnRegen", 48);
+    textButton(regen, "btnRegen");
     x += 4;
-    button("BtnInitView", Action("miVMClear"), "初");
-    button("BtnBackColor", Action("miBackColor"), "背");
-    button("BtnLighting", Action("miLighting"), "光");
-    button("BtnDrawColor4", Action("miDrawColor4"), "線");
+    button("BtnInitView", Action("miVMClear"), "initview");
+    button("BtnBackColor", Action("miBackColor"), "backcolor");
+    button("BtnLighting", Action("miLighting"), "lighting");
+    button("BtnDrawColor4", Action("miDrawColor4"), "drawcolor4");
     for (int i = 0; i < 3; ++i)
-        button(kColorButtons[i], Action(kColorItems[i]), i == 0 ? "色" : i == 1 ? "標" : "明");
+        button(kColorButtons[i], Action(kColorItems[i]),
+               i == 0   ? "drawcolor1"
+               : i == 1 ? "drawcolor2"
+                        : "drawcolor3");
     x += 4;
     for (const auto& s : kSwitches)
         if (s.Button && std::string(s.Button) != "BtnBackColor" && std::string(s.Button) != "BtnLighting")
-            FButtons[s.Item] =
-                button(s.Button, Action(s.Item), std::string(s.Button) == "BtnPointDraw" ? "点群" : nullptr);
+            FButtons[s.Item] = button(s.Button, Action(s.Item), SwitchIcon(s.Button));
     cbxRstMagni = new QComboBox(FToolPanel);
     cbxRstMagni->addItems({"100%", "50%", "25%"});
     cbxRstMagni->setCurrentIndex(2);
@@ -390,7 +424,7 @@ void TKelVM00Form::BuildToolBar() {
     auto* close = new QToolButton(FToolPanel);
     close->setText(QString::fromUtf8("閉じる"));
     connect(close, &QToolButton::clicked, this, &QWidget::close);
-    place(close, "btnClose", 48);
+    textButton(close, "btnClose");
     x += 8;
     lblHZoom = new QLabel(FToolPanel);
     lblHZoom->installEventFilter(this);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -93,15 +95,56 @@ TEST(SceneExtent, OriginAndFreeView) {
     TViewModelCtrl ctrl;
     ctrl.Init(&panel);
     const TInitialFreeView v = e.SetupFreeView(ctrl);
-    EXPECT_EQ(ctrl.ZoomFact(), 200);
+    // The whole scene in view: 500 x 200 m and 20 m of height, turned by 45
+    // degrees (corner at 350 / sqrt 2 = 247.5 m across, 182.1 m up the
+    // tilted view) in a volume of half size 250: zoom 250 / 247.5 less a
+    // tenth, 90 %.
+    EXPECT_EQ(ctrl.ZoomFact(), 90);
     EXPECT_EQ(ctrl.MRotate(), (TVMPoint{315, 0, 45}));
     // The view spans the half extents about the origin, not the raw
     // coordinates: half of 500 m east-west.
     EXPECT_DOUBLE_EQ(ctrl.ViewModel().VSpace[1], 250.0);
-    EXPECT_EQ(v.ZoomFact, 200);
+    EXPECT_EQ(v.ZoomFact, 90);
     // No size: a view of half extent 1 instead of a degenerate one.
     p.SetupFreeView(ctrl);
     EXPECT_DOUBLE_EQ(ctrl.ViewModel().VSpace[1], 1.0);
+}
+
+// A long scene opens with all of it in view, on any panel shape.
+TEST(SceneExtent, TheInitialZoomShowsTheWholeScene) {
+    struct Case {
+        double hx, hy, hz;
+        int w, h;
+    } cases[] = {
+        {5000, 100, 10, 800, 600}, // a 10 km road east-west
+        {100, 5000, 10, 800, 600}, // north-south
+        {5000, 100, 10, 300, 900}, // on a tall panel
+        {200, 150, 60, 1000, 500}, // high relief
+        {0.5, 0.5, 0, 640, 480},   // a point-sized scene
+    };
+    const TVMPoint rot{315, 0, 45};
+    const double k = std::acos(-1.0) / 180.0;
+    for (const Case& c : cases) {
+        const int z = FitZoomFact(c.hx, c.hy, c.hz, rot, c.w, c.h);
+        ASSERT_GT(z, 0);
+        const double zoom = z * 0.01;
+        // The view volume's half sizes at that zoom.
+        const double base = std::max(c.hx, c.hy);
+        const double r = static_cast<double>(c.w) / c.h;
+        const double vx = (c.w > c.h ? base * r : base) / zoom, vy = (c.w > c.h ? base : base / r) / zoom;
+        double far = 0;
+        for (int i = 0; i < 8; ++i) {
+            const double x = (i & 1) ? c.hx : -c.hx, y = (i & 2) ? c.hy : -c.hy, hz = (i & 4) ? c.hz : -c.hz;
+            const double x1 = x * std::cos(45 * k) - y * std::sin(45 * k);
+            const double y1 = x * std::sin(45 * k) + y * std::cos(45 * k);
+            const double y2 = y1 * std::cos(315 * k) - hz * std::sin(315 * k);
+            EXPECT_LE(std::fabs(x1), vx) << c.hx << " " << c.w;
+            EXPECT_LE(std::fabs(y2), vy) << c.hx << " " << c.w;
+            far = std::max({far, std::fabs(x1) / vx, std::fabs(y2) / vy});
+        }
+        // Not lost in the middle either: the farthest corner near the edge.
+        EXPECT_GT(far, 0.85) << c.hx << " " << c.w;
+    }
 }
 
 TEST(KrxHandle, AnswersZeroWithoutAHostAndForwardsToIt) {

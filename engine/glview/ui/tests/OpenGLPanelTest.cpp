@@ -35,9 +35,12 @@ TEST(OpenGLPanel, HoldsTheFormDefaultsAndTracksItsAspect) {
     EXPECT_EQ(f.profile(), QSurfaceFormat::CompatibilityProfile);
     EXPECT_EQ(f.depthBufferSize(), 24);
     EXPECT_EQ(f.stencilBufferSize(), 0);
+    // Multisampled for smooth lines, whatever the options.
+    EXPECT_EQ(f.samples(), 4);
     panel.SetOptions(GlOpt(gloDepth) | GlOpt(gloStencil) | GlOpt(gloAlpha));
     EXPECT_EQ(panel.format().stencilBufferSize(), 8);
     EXPECT_EQ(panel.format().alphaBufferSize(), 8);
+    EXPECT_EQ(panel.format().samples(), 4);
     panel.resize(200, 100);
     // A hidden widget gets its resize event when shown; deliver it now.
     QResizeEvent ev(QSize(200, 100), QSize(640, 480));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer/modelview/AppVersion.h"
+#include "viewer/modelview/ModelViewLogic.h"
 #include "viewer/modelview/ui/KelVM00Form.h"
 #include "viewer/modelview/ui/VersionCheck.h"
 
@@ -24,12 +25,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cmath>
 #include <filesystem>
@@ -105,6 +108,41 @@ TEST_F(ModelViewWindow, ItemsPerShowMode) {
         EXPECT_EQ(f.Control("BtnOpen")->isHidden(), !c.open);
         // Plan mode shows a road model: no surface switches, no colour mode 3.
         EXPECT_EQ(f.Action("miDrawColor4")->isVisible(), c.mode != smPLAN);
+    }
+}
+
+// The tool buttons show pictures, not letters, and tell their menu item's
+// caption as the tip; the text buttons are wide enough for their caption.
+TEST_F(ModelViewWindow, ToolButtonsHavePicturesAndCaptionTips) {
+    TKelVM00Form f;
+    f.FormCreate();
+    struct Case {
+        const char* button;
+        const char* item;
+    } cases[] = {{"BtnOpen", "miOpen"},
+                 {"BtnNewOpen", "miNewOpen"},
+                 {"BtnSaveFile", "itmSaveFile"},
+                 {"BtnInitView", "miVMClear"},
+                 {"BtnTinDraw", "miTinDraw"},
+                 {"BtnPointDraw", "miPointDraw"},
+                 {"BtnDrawColor2", "miDrawColor2"},
+                 {"BtnRstDraw", "miRstDraw"}};
+    for (const auto& c : cases) {
+        auto* b = qobject_cast<QToolButton*>(f.Control(c.button));
+        ASSERT_NE(b, nullptr) << c.button;
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << c.button;
+        EXPECT_FALSE(b->icon().isNull()) << c.button;
+        EXPECT_FALSE(b->icon().pixmap(20, 20).isNull()) << c.button;
+        EXPECT_EQ(b->toolTip(),
+                  QString::fromStdString(ToolTipOfCaption(f.Action(c.item)->text().toStdString())))
+            << c.button;
+        EXPECT_FALSE(b->toolTip().isEmpty()) << c.button;
+    }
+    EXPECT_EQ(f.Control("BtnTinDraw")->toolTip(), QString::fromUtf8("面データを表示する"));
+    for (const char* n : {"btnRegen", "btnClose"}) {
+        auto* b = qobject_cast<QToolButton*>(f.Control(n));
+        ASSERT_NE(b, nullptr) << n;
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << n;
     }
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// The road viewer in hosted mode without a hosting design program: the
+// settings file gets a data-file record of its own, and the design data
+// files it names are the project (the project stand-in gives every existing
+// file its record), so that the routes are built from their design data.
+#include "viewer/roadmodel/RDDOVList.h"
+#include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/roadview/ui/TeskRD00Form.h"
+
+#include <string>
+
+namespace kel {
+
+class TStandAloneHost {
+public:
+    TStandAloneHost();
+    ~TStandAloneHost();
+    TStandAloneHost(const TStandAloneHost&) = delete;
+    TStandAloneHost& operator=(const TStandAloneHost&) = delete;
+
+    // Gives the window the project's services and runs its hosted entry
+    // over the settings file (made absolute); false as InitForm answers.
+    // The host outlives the window.
+    bool Open(TTeskRD00Form& Form, const std::string& SettingsFile, TRDCloseProc CloseProc);
+    const TRDRouteServices& Services() const noexcept { return FServices; }
+
+private:
+    class TFiles : public IRDProjectFiles {
+    public:
+        TDataFileCtl* GetProjectFileDataCtl(const std::string& FileName) override;
+    };
+    TFiles FFiles;
+    TRDRouteServices FServices;
+    TRDDmyDataFileCtl FRecords;
+};
+
+} // namespace kel

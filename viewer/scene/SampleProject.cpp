@@ -1,0 +1,331 @@
+#include "viewer/scene/SampleProject.h"
+
+#include "viewer/scene/TeskAPE.h"
+
+#include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/routecache/TeskNOSE.h"
+
+#include "core/base/ProjectLib.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfk.h"
+#include "engine/roaddata/AraFile.h"
+#include "engine/roaddata/JsfData.h"
+#include "engine/section/Genkyou.h"
+#include "engine/section/OfkData.h"
+#include "engine/section/OfkRecords.h"
+#include "platform/sys/KelError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace kel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Width kind codes of the components: a lane and a shoulder.
+constexpr std::int32_t kLaneKind = 512, kShoulderKind = 770;
+
+// The plan of a route as alignment rows: straights joined by circular arcs
+// at the intersection points.
+std::vector<TTeskSYU_DATA> AlignmentRows(const TSampleRoutePlan& p) {
+    const std::size_t n = p.X.size();
+    std::vector<double> bx{p.X[0]}, by{p.Y[0]}, ex, ey, r;
+    // For every inner point: the tangent points of its arc.
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double ax = p.X[i] - p.X[i - 1], ay = p.Y[i] - p.Y[i - 1];
+        const double cx = p.X[i + 1] - p.X[i], cy = p.Y[i + 1] - p.Y[i];
+        const double la = std::hypot(ax, ay), lc = std::hypot(cx, cy);
+        const double ux = ax / la, uy = ay / la, vx = cx / lc, vy = cy / lc;
+        const double deflection = std::acos(std::clamp(ux * vx + uy * vy, -1.0, 1.0));
+        const double R = p.Radius[i];
+        const double t = R * std::tan(deflection / 2);
+        ex.push_back(p.X[i] - ux * t);
+        ey.push_back(p.Y[i] - uy * t);
+        bx.push_back(p.X[i] + vx * t);
+        by.push_back(p.Y[i] + vy * t);
+        // A turn from north towards east is a curve to the right: radius > 0.
+        r.push_back(ux * vy - uy * vx > 0 ? R : -R);
+    }
+    ex.push_back(p.X[n - 1]);
+    ey.push_back(p.Y[n - 1]);
+    std::vector<TTeskSYU_DATA> rows;
+    double sta = 0;
+    auto add = [&](TTeskSYU_DATA e) {
+        e.sta = sta;
+        sta += e.len;
+        rows.push_back(e);
+    };
+    for (std::size_t k = 0; k < ex.size(); ++k) {
+        add(MakeSyuElement(bx[k], by[k], ex[k], ey[k], 0));
+        if (k < r.size())
+            add(MakeSyuElement(ex[k], ey[k], bx[k + 1], by[k + 1], r[k]));
+    }
+    TTeskSYU_DATA end{};
+    end.curve = 65535;
+    end.sta = sta;
+    end.x1 = rows.back().x2;
+    end.y1 = rows.back().y2;
+    end.s1 = rows.back().s2;
+    rows.push_back(end);
+    return rows;
+}
+
+void WriteAlignment(const std::string& Path, const TSampleRoutePlan& p, double& Length) {
+    const std::vector<TTeskSYU_DATA> rows = AlignmentRows(p);
+    TTeskSYU* syu = TeskSYU_New();
+    std::snprintf(syu->comment, sizeof syu->comment, "%s", p.FileStem.c_str());
+    syu->syubetu = 3;
+    syu->kmh = 60;
+    syu->sokpit = 20;
+    syu->nn = static_cast<std::int32_t>(rows.size());
+    syu->data = static_cast<TTeskSYU_DATA*>(std::calloc(rows.size(), sizeof(TTeskSYU_DATA)));
+    std::memcpy(syu->data, rows.data(), rows.size() * sizeof(TTeskSYU_DATA));
+    syu->ssta = 0;
+    syu->esta = rows.back().sta;
+    Length = syu->esta;
+    const bool ok = TeskSYU_WriteFile(Path, *syu);
+    TeskSYU_Free(syu);
+    if (!ok)
+        throw EKelError("cannot write " + Path);
+}
+
+void WriteProfile(const std::string& Path, const TSampleRoutePlan& p, double Length) {
+    std::vector<TTeskJSF_DATA> pts;
+    for (std::size_t i = 0; i < p.Sta.size(); ++i) {
+        TTeskJSF_DATA d{};
+        d.sta = std::min(p.Sta[i], Length);
+        d.hyoko = p.Height[i];
+        d.vcl = p.Vcl[i];
+        pts.push_back(d);
+    }
+    TTeskJSF_BLOCK blk{};
+    std::snprintf(blk.Title, sizeof blk.Title, "%s", "計画縦断");
+    blk.esta = Length;
+    blk.nn = static_cast<std::int32_t>(pts.size());
+    blk.Data = pts.data();
+    TTeskJSF jsf{0, 1, &blk};
+    TJsfData data;
+    data.Assign(&jsf);
+    if (!data.SaveToFile(Path))
+        throw EKelError("cannot write the profile of " + Path);
+}
+
+// One area from station 0: a lane and a shoulder each side, 2 % fall to
+// the outside on the lanes and 4 % on the shoulders.
+void WriteWidths(const std::string& Path, const TSampleRoutePlan& p) {
+    TTeskOFK_MST_BLOCK mst{};
+    std::int32_t kind[2][2] = {{kLaneKind, kShoulderKind}, {kLaneKind, kShoulderKind}};
+    double dd[2][2] = {{p.LaneWidth, p.ShoulderWidth}, {p.LaneWidth, p.ShoulderWidth}};
+    double mh[2][2] = {{0, 0}, {0, 0}};
+    char names[2][41] = {};
+    for (int q = 0; q < 2; ++q) {
+        mst.DATA[q].nl = 2;
+        mst.DATA[q].AWRTP = kind[q];
+        mst.DATA[q].Name = names[q];
+        mst.DATA[q].dd = dd[q];
+        mst.DATA[q].mh = mh[q];
+    }
+    double sta[1] = {0}, shift[1] = {0};
+    std::int32_t flgS[1] = {0}, flgL[3] = {0, 0, 0}, flgR[3] = {0, 0, 0};
+    double fkL[3] = {p.LaneWidth, p.ShoulderWidth, 0}, fkR[3] = {p.LaneWidth, p.ShoulderWidth, 0};
+    double slpL[3] = {-2, -4, 0}, slpR[3] = {-2, -4, 0};
+    TTeskOFK_AREA a{};
+    a.sta = 0;
+    a.FK.nn = 1;
+    a.FK.MstBlk = &mst;
+    a.FK.sta = sta;
+    a.FK.Flg_S = flgS;
+    a.FK.Shift = shift;
+    a.FK.Flg_L = flgL;
+    a.FK.Flg_R = flgR;
+    a.FK.FK_L = fkL;
+    a.FK.FK_R = fkR;
+    a.SLP.nn = 1;
+    a.SLP.sta = sta;
+    a.SLP.Flg_L = flgL;
+    a.SLP.Flg_R = flgR;
+    a.SLP.Slp_L = slpL;
+    a.SLP.Slp_R = slpR;
+    TTeskOFK_BLOCK blk{};
+    std::snprintf(blk.Comment, sizeof blk.Comment, "%s", "標準幅員");
+    blk.nn = 1;
+    blk.AREA = &a;
+    TOfkData ofk;
+    ofk.SetBlockCount(1);
+    Assign(*ofk.GetBlocks(0), blk);
+    if (!ofk.SaveToFile(Path))
+        throw EKelError("cannot write the widths of " + Path);
+}
+
+// The profile's height at a station: straight grades between the points,
+// parabolic vertical curves of their length about the inner points.
+double ProfileHeight(const TSampleRoutePlan& p, double Sta) {
+    const std::size_t n = p.Sta.size();
+    auto grade = [&](std::size_t i) { return (p.Height[i + 1] - p.Height[i]) / (p.Sta[i + 1] - p.Sta[i]); };
+    std::size_t i = 0;
+    while (i + 2 < n && Sta > p.Sta[i + 1])
+        ++i;
+    double h = p.Height[i] + grade(i) * (Sta - p.Sta[i]);
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        const double L = p.Vcl[k];
+        const double b = p.Sta[k] - L / 2, e = p.Sta[k] + L / 2;
+        if (L <= 0 || Sta <= b || Sta >= e)
+            continue;
+        const double g1 = grade(k - 1), g2 = grade(k);
+        const double t = Sta - b;
+        h = p.Height[k] - g1 * L / 2 + g1 * t + (g2 - g1) / (2 * L) * t * t;
+    }
+    return h;
+}
+
+// The existing ground: a section every 20 m from 120 m left to 120 m right,
+// 0.6 m below the road's centre near it and rolling gently further out.
+void WriteGround(const std::string& Path, const TSampleRoutePlan& p, double Length) {
+    TGenkyou gen;
+    std::vector<double> stations;
+    for (double s = 0; s < Length; s += 20)
+        stations.push_back(s);
+    stations.push_back(Length);
+    gen.SetCount(static_cast<std::int32_t>(stations.size()));
+    const double offsets[] = {-120, -90, -65, -45, -30, -20, -12, 0, 12, 20, 30, 45, 65, 90, 120};
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        TGenKyou_Data& d = gen.Getdata(static_cast<std::int32_t>(i));
+        d.Setsta(stations[i]);
+        const double base = ProfileHeight(p, stations[i]) - 0.6;
+        for (const double v : offsets) {
+            const double far = std::max(0.0, std::fabs(v) - 12.0);
+            const double roll =
+                far / 108.0 * (2.5 * std::sin(stations[i] / 180.0 + v / 40.0) + (v > 0 ? 1.5 : -1.0));
+            d.Data(0).Add(v, base + roll);
+        }
+    }
+    if (!gen.SaveToFile(Path))
+        throw EKelError("cannot write the ground of " + Path);
+}
+
+// The data-file records of the project: every existing file is known.
+class TSampleProjectFiles : public IRDProjectFiles {
+public:
+    TDataFileCtl* GetProjectFileDataCtl(const std::string& FileName) override {
+        return kel::GetProjectFileDataCtl(FileName);
+    }
+};
+
+} // namespace
+
+std::vector<TSampleRoutePlan> SampleProjectRoutes(const TSampleProjectParams& params) {
+    const double x0 = params.OriginX, y0 = params.OriginY, z0 = params.OriginZ;
+    std::vector<TSampleRoutePlan> routes(2);
+    // The main line: about 3 km north-east with a curve to the right and one
+    // to the left, climbing over a crest.
+    TSampleRoutePlan& a = routes[0];
+    a.Name = "本線";
+    a.FileStem = "本線";
+    a.X = {x0, x0 + 1100, x0 + 1700, x0 + 2600};
+    a.Y = {y0, y0 + 500, y0 + 1500, y0 + 2100};
+    a.Radius = {0, 600, 800, 0};
+    a.Sta = {0, 1300, 3400};
+    a.Height = {z0, z0 + 26, z0 + 12};
+    a.Vcl = {0, 400, 0};
+    // A second road of about 2 km starting beside the main line and
+    // heading east, one lane each way with wider shoulders.
+    TSampleRoutePlan& b = routes[1];
+    b.Name = "市道";
+    b.FileStem = "市道";
+    b.X = {x0 - 200, x0 - 500, x0 - 300};
+    b.Y = {y0 + 150, y0 + 1100, y0 + 2200};
+    b.Radius = {0, 500, 0};
+    b.Sta = {0, 900, 2200};
+    b.Height = {z0 + 2, z0 + 8, z0 + 3};
+    b.Vcl = {0, 300, 0};
+    b.LaneWidth = 3.0;
+    b.ShoulderWidth = 1.25;
+    return routes;
+}
+
+std::string WriteSampleProject(const std::string& Folder, const TSampleProjectParams& params) {
+    std::error_code ec;
+    fs::create_directories(Folder, ec);
+    const fs::path dir = fs::absolute(Folder, ec).lexically_normal();
+    const std::vector<TSampleRoutePlan> plans = SampleProjectRoutes(params);
+    std::vector<std::string> files;
+    std::vector<double> lengths;
+    for (const TSampleRoutePlan& p : plans) {
+        const std::string file = (dir / (p.FileStem + ".ARA")).string();
+        double length = 0;
+        WriteAlignment(file, p, length);
+        WriteProfile(file, p, length);
+        WriteWidths(file, p);
+        WriteGround(file, p, length);
+        files.push_back(file);
+        lengths.push_back(length);
+    }
+
+    // The settings file: every route read back through its data file.
+    AllowProjectStub();
+    EnterProjectStub();
+    struct TLeave {
+        ~TLeave() {
+            LeaveProjectStub();
+            DisallowProjectStub();
+        }
+    } leave;
+    TSampleProjectFiles projectFiles;
+    TRDRouteServices services;
+    services.ProjectFiles = &projectFiles;
+    TTeskAPE doc;
+    doc.SetRouteServices(&services);
+    doc.RouteList()->SetRouteServices(&services);
+    doc.RouteList()->SetIsViewerMode(false);
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        TRDRoute* r = doc.RouteList()->Insert(doc.RouteList()->Count());
+        r->SetServices(&services);
+        TDataFileCtl* ctl = GetProjectFileDataCtl(files[i]);
+        if (!ctl || !r->LoadFromDataFileCtl(ctl))
+            throw EKelError("cannot read back " + files[i]);
+        r->SetName(plans[i].Name);
+        r->FPlotSSta = 0;
+        r->FPlotESta = lengths[i];
+        r->FDivPitch = 5;
+        // A drive over the whole route at 60 km/h, the eye 1.2 m above the road.
+        TDriveInfo& d = *r->DriveInfo();
+        d.Kmh = 60;
+        d.RSSta = 0;
+        d.RESta = lengths[i];
+        d.EyeHeight = 1.2;
+    }
+    doc.Option().DriveIndex = 0;
+    // Slopes by the cross-section data's own rules: the viewer asks for no
+    // specification when it opens the project.
+    doc.SetACOperation(TACOperation::acoNormal);
+    // The first view: at the start of the main line, 1.5 m above the road,
+    // looking along it.
+    const TTeskSYU_DATA first = AlignmentRows(plans[0]).front();
+    TViewPoint vp;
+    vp.eyeX = plans[0].X[0];
+    vp.eyeY = plans[0].Y[0];
+    vp.eyeZ = plans[0].Height[0] + 1.5;
+    vp.AngleH = first.s1;
+    *doc.CurVP() = vp;
+    doc.VPList().push_back({"本線 起点", vp});
+    const std::string settings = (dir / kSampleSettingsName).string();
+    doc.SaveToFile(settings);
+    // Reading a route fills in the per-block rows its settings lack; the
+    // file is written once more from what a reader makes of it, so that it
+    // reopens equal.
+    TTeskAPE again;
+    again.SetRouteServices(&services);
+    again.RouteList()->SetRouteServices(&services);
+    again.LoadFromFile(settings);
+    again.SaveToFile(settings);
+    if (again.NeedSave(settings))
+        throw EKelError("cannot write " + settings);
+    return settings;
+}
+
+} // namespace kel

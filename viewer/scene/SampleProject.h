@@ -1,0 +1,40 @@
+#pragma once
+// A sample design project written by the suite's own writers: routes of a
+// few kilometres, each with its alignment (.ARA), profile (.AHR),
+// cross-section widths (.AWR) and existing-ground sections (.AGN) in one
+// folder, and a scene settings file that
+// names them, for the road viewer's hosted mode. Everything is computed
+// from the parameters, so the same parameters write the same bytes.
+#include <string>
+#include <vector>
+
+namespace kel {
+
+struct TSampleProjectParams {
+    // Plane origin of the project (X north, Y east) and its base height.
+    double OriginX = -30000.0, OriginY = 15000.0, OriginZ = 40.0;
+};
+
+// One planned route: plan points (the first and last are the ends, the
+// others intersection points with their curve radius), and profile points
+// (station, height, vertical curve length).
+struct TSampleRoutePlan {
+    std::string Name, FileStem;
+    std::vector<double> X, Y, Radius;     // Radius[i] for the point i (ends unused)
+    std::vector<double> Sta, Height, Vcl; // profile
+    double LaneWidth = 3.5, ShoulderWidth = 0.75;
+};
+
+// The routes of the sample project.
+std::vector<TSampleRoutePlan> SampleProjectRoutes(const TSampleProjectParams& params = {});
+
+// The settings file's name inside the folder.
+inline constexpr const char* kSampleSettingsName = "sample.ape";
+
+// Writes the design data of every route and the settings file into Folder
+// (created when missing) and returns the settings file's path. The routes
+// are named in the settings file by their full paths. Raises EKelError when
+// a file cannot be written.
+std::string WriteSampleProject(const std::string& Folder, const TSampleProjectParams& params = {});
+
+} // namespace kel

@@ -1,0 +1,196 @@
+// The sample design project: its files are written by the design data
+// writers, read back by their readers into the same plan, written again
+// byte for byte, and its settings file reopens equal with every route.
+#include "viewer/scene/SampleProject.h"
+#include "viewer/scene/TeskAPE.h"
+
+#include "viewer/roadmodel/RoadModelServices.h"
+
+#include "alignment/Sorvan.h"
+#include "core/base/ProjectLib.h"
+#include "core/base/Stream.h"
+#include "engine/roaddata/AraFile.h"
+#include "engine/roaddata/JsfData.h"
+#include "engine/section/Genkyou.h"
+#include "engine/section/OfkData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TFiles : public IRDProjectFiles {
+public:
+    TDataFileCtl* GetProjectFileDataCtl(const std::string& FileName) override {
+        return kel::GetProjectFileDataCtl(FileName);
+    }
+};
+
+class SampleProject : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(KEL_TEST_OUTPUT_DIR) / "sample-project";
+        fs::remove_all(dir);
+        settings = WriteSampleProject(dir.string());
+        AllowProjectStub();
+        EnterProjectStub();
+        services.ProjectFiles = &files;
+    }
+    void TearDown() override {
+        LeaveProjectStub();
+        DisallowProjectStub();
+        ClearProjectStub();
+    }
+    fs::path dir;
+    std::string settings;
+    TFiles files;
+    TRDRouteServices services;
+};
+
+TEST_F(SampleProject, TheDesignFilesReadBackAsPlanned) {
+    const auto plans = SampleProjectRoutes();
+    ASSERT_EQ(plans.size(), 2u);
+    for (const TSampleRoutePlan& p : plans) {
+        const std::string ara = (dir / (p.FileStem + ".ARA")).string();
+        TTeskSYU* syu = nullptr;
+        ASSERT_TRUE(TeskSYU_ReadFile(ara, syu)) << ara;
+        ASSERT_NE(syu, nullptr);
+        // Straight, arc, straight, ... and the end row: two rows per inner
+        // point, one more straight and the end.
+        const int inner = static_cast<int>(p.X.size()) - 2;
+        ASSERT_EQ(syu->nn, 2 * inner + 2) << ara;
+        EXPECT_NEAR(syu->data[0].x1, p.X.front(), 1e-9);
+        EXPECT_NEAR(syu->data[0].y1, p.Y.front(), 1e-9);
+        const TTeskSYU_DATA& end = syu->data[syu->nn - 1];
+        EXPECT_EQ(end.curve, 65535);
+        EXPECT_NEAR(end.x1, p.X.back(), 1e-6);
+        EXPECT_NEAR(end.y1, p.Y.back(), 1e-6);
+        // Elements join without a gap or a kink, stations run on, and the
+        // arcs have the planned radius, turning the way the plan turns.
+        double sta = 0;
+        for (int i = 0; i + 1 < syu->nn; ++i) {
+            const TTeskSYU_DATA& e = syu->data[i];
+            const TTeskSYU_DATA& n = syu->data[i + 1];
+            EXPECT_NEAR(e.sta, sta, 1e-6) << i;
+            sta += e.len;
+            EXPECT_NEAR(e.x2, n.x1, 1e-6) << i;
+            EXPECT_NEAR(e.y2, n.y1, 1e-6) << i;
+            EXPECT_NEAR(std::remainder(e.s2 - n.s1, 2 * M_PI), 0, 1e-9) << i;
+            if (i % 2 == 1) {
+                const std::size_t ip = static_cast<std::size_t>(i / 2 + 1);
+                EXPECT_EQ(e.curve, 2) << i;
+                EXPECT_NEAR(std::fabs(e.sr), p.Radius[ip], 1e-9) << i;
+                const double ax = p.X[ip] - p.X[ip - 1], ay = p.Y[ip] - p.Y[ip - 1];
+                const double bx = p.X[ip + 1] - p.X[ip], by = p.Y[ip + 1] - p.Y[ip];
+                EXPECT_EQ(e.sr > 0, ax * by - ay * bx > 0) << i;
+            } else {
+                EXPECT_EQ(e.curve, 1) << i;
+            }
+        }
+        EXPECT_NEAR(syu->esta, sta, 1e-6);
+        // The alignment evaluates at every station, through the plan's
+        // ends, one metre per metre of station.
+        TTeskXYD prev{};
+        for (double s = 0; s <= syu->esta + 1e-9; s += 10) {
+            TTeskXYD xyd{};
+            ASSERT_EQ(orvSyuXYD1(syu, nullptr, s, &xyd), 0) << ara << " " << s;
+            if (s == 0) {
+                EXPECT_NEAR(xyd.xc, p.X.front(), 1e-6);
+                EXPECT_NEAR(xyd.yc, p.Y.front(), 1e-6);
+            } else {
+                EXPECT_NEAR(std::hypot(xyd.xc - prev.xc, xyd.yc - prev.yc), 10, 0.01) << s;
+            }
+            prev = xyd;
+        }
+        TeskSYU_Free(syu);
+
+        TJsfData jsf;
+        ASSERT_TRUE(jsf.LoadFromFile(ara));
+        ASSERT_EQ(jsf.BlockCount(), 1);
+        const TTeskJSF_BLOCK& b = jsf.Block()[0];
+        ASSERT_EQ(b.nn, static_cast<std::int32_t>(p.Sta.size()));
+        for (int i = 0; i < b.nn; ++i) {
+            EXPECT_DOUBLE_EQ(b.Data[i].hyoko, p.Height[static_cast<std::size_t>(i)]);
+            EXPECT_DOUBLE_EQ(b.Data[i].vcl, p.Vcl[static_cast<std::size_t>(i)]);
+        }
+
+        TOfkData ofk;
+        ASSERT_TRUE(ofk.LoadFromFile(ara));
+        ASSERT_EQ(ofk.BlockCount(), 1);
+        const TTeskOFK_AREA& a = ofk.GetBlocks(0)->AREA[0];
+        ASSERT_EQ(a.FK.MstBlk->DATA[0].nl, 2);
+        EXPECT_DOUBLE_EQ(a.FK.FK_L[0], p.LaneWidth);
+        EXPECT_DOUBLE_EQ(a.FK.FK_R[1], p.ShoulderWidth);
+
+        // The ground: a section every 20 m, 0.6 m below the road's centre.
+        TGenkyou gen;
+        ASSERT_TRUE(gen.LoadFromFile(ara, true));
+        ASSERT_GT(gen.Count(), 50);
+        EXPECT_DOUBLE_EQ(gen.Getdata(1).sta(), 20.0);
+        EXPECT_NEAR(gen.Getdata(0).CalcHyoko(0, 0), p.Height[0] - 0.6, 1e-9);
+        EXPECT_NEAR(gen.Getdata(0).Data(0).First().Hanare, -120, 1e-9);
+        EXPECT_NEAR(gen.Getdata(0).Data(0).Last().Hanare, 120, 1e-9);
+    }
+    // At the main line's crest (station 1300, a 400 m curve between +2 %
+    // and -0.667 %) the road lies (0.02 + 0.00667) x 400 / 8 = 1.333 m
+    // below the point of the grades (66 m): the ground 0.6 m lower.
+    TGenkyou gen;
+    ASSERT_TRUE(gen.LoadFromFile((dir / (plans[0].FileStem + ".ARA")).string(), true));
+    const TGenKyou_Data& crest = gen.Getdata(1300 / 20);
+    ASSERT_DOUBLE_EQ(crest.sta(), 1300.0);
+    EXPECT_NEAR(crest.CalcHyoko(0, 0), 66.0 - (0.02 + 14.0 / 2100) * 400 / 8 - 0.6, 1e-9);
+}
+
+TEST_F(SampleProject, WritingAgainGivesTheSameBytes) {
+    std::map<std::string, std::string> first;
+    for (const auto& e : fs::directory_iterator(dir))
+        first[e.path().filename().string()] = Bytes(e.path());
+    EXPECT_EQ(first.size(), 9u);
+    WriteSampleProject(dir.string());
+    for (const auto& [name, bytes] : first)
+        EXPECT_EQ(Bytes(dir / name), bytes) << name;
+}
+
+TEST_F(SampleProject, TheSettingsFileReopensEqualWithEveryRoute) {
+    TTeskAPE doc;
+    doc.SetRouteServices(&services);
+    doc.RouteList()->SetRouteServices(&services);
+    doc.LoadFromFile(settings);
+    const auto plans = SampleProjectRoutes();
+    ASSERT_EQ(doc.RouteList()->Count(), static_cast<int>(plans.size()));
+    for (int i = 0; i < doc.RouteList()->Count(); ++i) {
+        TRDRoute& r = *doc.RouteList()->Items(i);
+        EXPECT_EQ(r.Name(), plans[static_cast<std::size_t>(i)].Name);
+        EXPECT_DOUBLE_EQ(r.DriveInfo()->Kmh, 60);
+        EXPECT_GT(r.FPlotESta, 1500) << "routes of a few kilometres";
+        EXPECT_DOUBLE_EQ(r.DriveInfo()->RESta, r.FPlotESta);
+    }
+    ASSERT_EQ(doc.VPList().size(), 1u);
+    EXPECT_DOUBLE_EQ(doc.CurVP()->eyeX, plans[0].X[0]);
+    // What the document writes now is what the file holds.
+    TMemoryStream now;
+    doc.SaveToStream(now);
+    const std::string file = Bytes(settings);
+    std::string mem(reinterpret_cast<const char*>(now.Memory()), static_cast<std::size_t>(now.Size()));
+    std::size_t at = 0;
+    while (at < file.size() && at < mem.size() && file[at] == mem[at])
+        ++at;
+    EXPECT_EQ(at, file.size()) << "sizes " << file.size() << " " << mem.size();
+    EXPECT_FALSE(doc.NeedSave(settings));
+}
+
+} // namespace
+} // namespace kel
