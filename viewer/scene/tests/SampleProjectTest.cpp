@@ -42,7 +42,10 @@ public:
 class SampleProject : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(KEL_TEST_OUTPUT_DIR) / "sample-project";
+        // A folder of each case's own: ctest runs the cases as parallel processes.
+        dir = fs::path(KEL_TEST_OUTPUT_DIR) /
+              ("sample-project-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         settings = WriteSampleProject(dir.string());
         AllowProjectStub();
