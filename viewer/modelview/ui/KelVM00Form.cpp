@@ -12,6 +12,7 @@
 #include "viewer/modelview/ModelFile.h"
 #include "viewer/roadview/OpenHistory.h"
 
+#include <QAbstractItemView>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
@@ -57,6 +58,32 @@ QString Q(const std::string& s) {
 std::string U(const QString& s) {
     return s.toUtf8().toStdString();
 }
+
+// The shift state of a mouse event: keys and the buttons held.
+TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
+    TShiftState s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= ssShift;
+    if (m & Qt::ControlModifier)
+        s |= ssCtrl;
+    if (m & Qt::AltModifier)
+        s |= ssAlt;
+    if (b & Qt::LeftButton)
+        s |= ssLeft;
+    if (b & Qt::RightButton)
+        s |= ssRight;
+    if (b & Qt::MiddleButton)
+        s |= ssMiddle;
+    return s;
+}
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+    return b == Qt::RightButton    ? TMouseButton::mbRight
+           : b == Qt::MiddleButton ? TMouseButton::mbMiddle
+                                   : TMouseButton::mbLeft;
+}
+
+const char* const kRstMagniItems[] = {"miRstMagni100", "miRstMagni50", "miRstMagni25"};
 
 // The display switches: menu item, button, caption, default.
 struct TSwitchDef {
@@ -252,8 +279,11 @@ void TKelVM00Form::BuildMenus() {
     QMenu* magni = view->addMenu(QString::fromUtf8("航空写真表示倍率"));
     FActions["miRstMagni"] = magni->menuAction();
     auto* mg = new QActionGroup(this);
-    for (const char* n : {"miRstMagni100", "miRstMagni50", "miRstMagni25"})
-        mg->addAction(AddItem(magni, n, n + 9, true, std::string(n) == "miRstMagni25"));
+    for (const char* n : kRstMagniItems) {
+        QAction* a = AddItem(magni, n, n + 9, true, std::string(n) == "miRstMagni25");
+        mg->addAction(a);
+        connect(a, &QAction::triggered, this, [this] { RstMagniItemClick(); });
+    }
     view->addSeparator();
     AddItem(view, "itmSoil", "表示要素選択");
     connect(Action("itmSoil"), &QAction::triggered, this, [this] {
@@ -267,12 +297,20 @@ void TKelVM00Form::BuildMenus() {
         FHGuideForm->show();
         FHGuideForm->raise();
     });
-    AddItem(view, "miVMClear", "視点初期化")->setShortcut(QKeySequence("Home"));
-    connect(Action("miVMClear"), &QAction::triggered, this, [this] {
-        FVMCtrl.ClearViewModel();
-        SetHeightFactor(100, false);
-        GLPanel->update();
-    });
+    // Home: the initial view of the tool button; Ctrl+Home and Shift+Home
+    // the preset plan and front views.
+    AddItem(view, "miVMClear3", "視点初期化")->setShortcut(QKeySequence("Home"));
+    connect(Action("miVMClear3"), &QAction::triggered, this, [this] { InitViewClick(); });
+    const struct {
+        const char* Name;
+        const char* Caption;
+        const char* Key;
+        int Tag;
+    } presets[] = {{"miVMClear1", "平面", "Ctrl+Home", 0}, {"miVMClear2", "正面", "Shift+Home", 1}};
+    for (const auto& v : presets) {
+        AddItem(view, v.Name, v.Caption)->setShortcut(QKeySequence(v.Key));
+        connect(Action(v.Name), &QAction::triggered, this, [this, t = v.Tag] { ViewRotate(t); });
+    }
 
     // Hidden items that work through their shortcuts.
     QMenu* hidden = menuBar()->addMenu("[DEBUG]HideTool");
@@ -315,6 +353,16 @@ void TKelVM00Form::BuildMenus() {
             FVMCtrl.ChgViewModel(m.tag, m.rotate);
             GLPanel->update();
         });
+    // About the third axis; a drag in progress keeps its own rotation.
+    step("miRotate5", "y軸回転(＋)", "Ctrl+Left", [this] {
+        if (!FVMCtrl.IsDown())
+            FVMCtrl.OnRotate(4);
+    });
+    step("miRotate6", "y軸回転(－)", "Ctrl+Right", [this] {
+        if (!FVMCtrl.IsDown())
+            FVMCtrl.OnRotate(5);
+    });
+    step("miVMClear", "視点初期化", "", [this] { ViewRotate(0); });
     step("miLimitRotate", "視点の制限", "Ctrl+Q",
          [this] { FVMCtrl.SetIsLimitRotate(!FVMCtrl.IsLimitRotate()); });
     step("miEsc", "モデル操作キャンセル", "Esc", [this] { FVMCtrl.BrkMouseDown(); });
@@ -394,7 +442,7 @@ void TKelVM00Form::BuildToolBar() {
     connect(regen, &QToolButton::clicked, this, [this] { RebuildView(); });
     textButton(regen, "btnRegen");
     x += 4;
-    button("BtnInitView", Action("miVMClear"), "initview");
+    button("BtnInitView", Action("miVMClear3"), "initview");
     button("BtnBackColor", Action("miBackColor"), "backcolor");
     button("BtnLighting", Action("miLighting"), "lighting");
     button("BtnDrawColor4", Action("miDrawColor4"), "drawcolor4");
@@ -415,8 +463,7 @@ void TKelVM00Form::BuildToolBar() {
         if (cbxRstMagni->property("tag").toInt() == i)
             return;
         cbxRstMagni->setProperty("tag", i);
-        const char* items[] = {"miRstMagni100", "miRstMagni50", "miRstMagni25"};
-        Action(items[std::clamp(i, 0, 2)])->setChecked(true);
+        Action(kRstMagniItems[std::clamp(i, 0, 2)])->setChecked(true);
         if (Action("miRstDraw")->isChecked())
             RebuildView();
     });
@@ -434,6 +481,46 @@ void TKelVM00Form::BuildToolBar() {
     connect(tbarHZoom, &QSlider::valueChanged, this, [this](int v) { SetHeightFactor(v, false); });
     place(tbarHZoom, "tbarHZoom", 150);
     FToolPanel->setMinimumWidth(x);
+    // The hidden preset views box.
+    auto* views = new QComboBox(FToolPanel);
+    views->setObjectName("ViewComBox");
+    views->setToolTip(QString::fromUtf8("視点移動"));
+    for (const char* v :
+         {"平面", "正面", "背面", "側面（左）", "側面（右）", "左上前方", "左上後方", "右上前方", "右上後方"})
+        views->addItem(QString::fromUtf8(v));
+    views->setCurrentIndex(-1);
+    views->hide();
+    connect(views, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            ViewRotate(i);
+    });
+    FControls["ViewComBox"] = views;
+}
+
+void TKelVM00Form::InitViewClick() {
+    FVMCtrl.ClearViewModel();
+    SetHeightFactor(100, false);
+    GLPanel->update();
+}
+
+void TKelVM00Form::ViewRotate(int Preset) {
+    FVMCtrl.OnViewRotate(Preset);
+    GLPanel->update();
+}
+
+void TKelVM00Form::RstMagniItemClick() {
+    int idx = 2;
+    for (int i = 0; i < 3; ++i)
+        if (Action(kRstMagniItems[i])->isChecked())
+            idx = i;
+    {
+        // The box's own handler would rebuild a second time.
+        const QSignalBlocker block(cbxRstMagni);
+        cbxRstMagni->setCurrentIndex(idx);
+    }
+    cbxRstMagni->setProperty("tag", idx);
+    SyncSwitches(true);
+    RebuildView();
 }
 
 void TKelVM00Form::FormCreate() {
@@ -1110,33 +1197,44 @@ bool TKelVM00Form::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     if (o == GLPanel) {
-        auto buttonOf = [](Qt::MouseButton b) {
-            return b == Qt::RightButton    ? TMouseButton::mbRight
-                   : b == Qt::MiddleButton ? TMouseButton::mbMiddle
-                                           : TMouseButton::mbLeft;
-        };
         switch (e->type()) {
-        case QEvent::MouseButtonPress: {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            // The second press of a double click carries the double-click
+            // flag: with the right or middle button it resets the camera.
             auto* m = static_cast<QMouseEvent*>(e);
-            FVMCtrl.StMouseDown(buttonOf(m->button()), TShiftState(0), int(m->position().x()),
-                                int(m->position().y()));
+            const TShiftState dbl = e->type() == QEvent::MouseButtonDblClick ? ssDouble : 0;
+            FVMCtrl.StMouseDown(ButtonOf(m->button()), ShiftOf(m->modifiers(), m->buttons()) | dbl,
+                                int(m->position().x()), int(m->position().y()));
             return true;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(e);
-            FVMCtrl.MouseMove(TShiftState(0), int(m->position().x()), int(m->position().y()));
+            FVMCtrl.MouseMove(ShiftOf(m->modifiers(), m->buttons()), int(m->position().x()),
+                              int(m->position().y()));
             GLPanel->update();
             return true;
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(e);
-            FVMCtrl.EdMouseDown(buttonOf(m->button()), TShiftState(0), int(m->position().x()),
-                                int(m->position().y()));
+            FVMCtrl.EdMouseDown(ButtonOf(m->button()), ShiftOf(m->modifiers(), m->buttons()),
+                                int(m->position().x()), int(m->position().y()));
             return true;
         }
         case QEvent::Wheel: {
+            // One zoom step per notch; no vertical movement is no step
+            // (a zero delta would put the zoom back to 100).
             auto* w = static_cast<QWheelEvent*>(e);
-            if (FVMCtrl.ChgZoomFactWheel(w->angleDelta().y(), int(w->position().x()), int(w->position().y())))
+            if (cbxRstMagni->view()->isVisible())
+                return true;
+            const int n = FWheel.Add(w->angleDelta().y());
+            bool changed = false;
+            for (int i = 0; i < std::abs(n); ++i) {
+                if (!FVMCtrl.ChgZoomFactWheel(n > 0 ? 1 : -1, int(w->position().x()), int(w->position().y())))
+                    break;
+                changed = true;
+            }
+            if (changed)
                 GLPanel->update();
             return true;
         }

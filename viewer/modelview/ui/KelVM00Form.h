@@ -11,6 +11,7 @@
 #include "engine/glview/GLBitmapSup.h"
 #include "engine/glview/RstDrape.h"
 #include "engine/glview/ViewModelCtrl.h"
+#include "engine/glview/WheelNotch.h"
 #include "engine/tin/LuxFile.h"
 
 #include <QMainWindow>
@@ -133,8 +134,14 @@ private:
     void SavePictureClick();
     void LayoutToolBar();
     void CheckExistence();
+    // The camera reset of the initial-view button (height factor 100).
+    void InitViewClick();
+    // A preset view of the controller.
+    void ViewRotate(int Preset);
+    void RstMagniItemClick();
 
     TViewModelCtrl FVMCtrl;
+    TWheelNotches FWheel;
     TMbShowMode FShowMode = smBROWSER;
     bool FbRoadModel = false;
     int FLastColorMode = -1;

@@ -798,10 +798,20 @@ bool TTeskRD00Form::FormMouseWheel(QWheelEvent* e) {
     const QPointF pos = e->position() * GLPanel->devicePixelRatioF();
     const int delta = e->angleDelta().y();
     if (FViewerMode) {
-        if (pos.x() >= 0 && pos.y() >= 0 && pos.x() < GLPanel->ClientWidth() &&
-            pos.y() < GLPanel->ClientHeight() &&
-            FVMCtrl.ChgZoomFactWheel(delta >= 0 ? 1 : -1, static_cast<int>(pos.x()),
-                                     static_cast<int>(pos.y())))
+        // One zoom step per notch of the wheel; no vertical movement (a
+        // sideways scroll, a gesture) is no step.
+        if (pos.x() < 0 || pos.y() < 0 || pos.x() >= GLPanel->ClientWidth() ||
+            pos.y() >= GLPanel->ClientHeight())
+            return true;
+        const int n = FWheel.Add(delta);
+        bool changed = false;
+        for (int i = 0; i < std::abs(n); ++i) {
+            if (!FVMCtrl.ChgZoomFactWheel(n > 0 ? 1 : -1, static_cast<int>(pos.x()),
+                                          static_cast<int>(pos.y())))
+                break;
+            changed = true;
+        }
+        if (changed)
             GLRepaint();
         return true;
     }

@@ -12,6 +12,7 @@
 #include "viewer/roadmodel/RDDOVList.h"
 
 #include "engine/glview/ViewModelCtrl.h"
+#include "engine/glview/WheelNotch.h"
 #include "engine/glview/ui/OpenGLPanel.h"
 
 #include <QMainWindow>
@@ -242,6 +243,7 @@ private:
 
     std::unique_ptr<TTeskAPE> FAPEDATA;
     TViewModelCtrl FVMCtrl;
+    TWheelNotches FWheel; // parts of a wheel notch of the viewer-mode zoom
     TFrameSwitches FSwitches;
     std::uint32_t FBackColor = 0x000000; // Windows colour value, red in the low byte
     bool FViewerMode = true;

@@ -31,8 +31,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <filesystem>
@@ -642,6 +644,213 @@ TEST_F(ModelViewWindow, VersionCheckRefusesWithoutARequest) {
     back.ReadReg(&store);
     EXPECT_TRUE(back.SkipDisp);
     EXPECT_FALSE(back.IsDispAppVersion(TodayLocal() + 1000));
+}
+
+// A window whose panel has a known size; never shown, the camera reads the
+// panel's size when it is cleared.
+struct TSizedViewer {
+    TKelVM00Form f;
+    TSizedViewer() {
+        f.FormCreate();
+        f.GLPanel->resize(400, 300);
+        f.VMCtrl().SetViewData(100, 50, 20);
+        f.VMCtrl().ClearViewModel();
+    }
+};
+
+// Rotation 240 degrees per panel height: a drag of (60, 30) on a panel 300
+// high turns by 48 and tilts by 24 degrees; Shift keeps the tilt, Ctrl the
+// turn. The middle button pans, with Shift along the dominant axis only.
+TEST_F(ModelViewWindow, MouseDragsFollowTheirModifiers) {
+    struct TCase {
+        const char* Name;
+        Qt::MouseButton Button;
+        Qt::KeyboardModifiers Mods;
+        double TiltX, TurnZ; // expected rotation after a rotating drag
+        bool PanY;           // the pan moves the view vertically
+    } cases[] = {
+        {"left", Qt::LeftButton, Qt::NoModifier, 339, 48, false},
+        {"left Shift", Qt::LeftButton, Qt::ShiftModifier, 315, 48, false},
+        {"left Ctrl", Qt::LeftButton, Qt::ControlModifier, 339, 0, false},
+        {"right Shift", Qt::RightButton, Qt::ShiftModifier, 315, 48, false},
+        {"right Ctrl", Qt::RightButton, Qt::ControlModifier, 339, 0, false},
+        {"middle", Qt::MiddleButton, Qt::NoModifier, 315, 0, true},
+        {"middle Shift", Qt::MiddleButton, Qt::ShiftModifier, 315, 0, false},
+    };
+    for (const TCase& c : cases) {
+        TSizedViewer v;
+        TKelVM00Form& f = v.f;
+        ASSERT_EQ(f.VMCtrl().ImageHeight(), 300);
+        QTest::mousePress(f.GLPanel, c.Button, c.Mods, QPoint(100, 100));
+        QTest::mouseEvent(QTest::MouseMove, f.GLPanel, Qt::NoButton, c.Mods, QPoint(160, 130));
+        EXPECT_TRUE(f.VMCtrl().IsDown()) << c.Name;
+        EXPECT_NEAR(f.VMCtrl().MRotate().x, c.TiltX, 1e-9) << c.Name;
+        EXPECT_NEAR(f.VMCtrl().MRotate().z, c.TurnZ, 1e-9) << c.Name;
+        if (c.Button == Qt::MiddleButton) {
+            EXPECT_LT(f.VMCtrl().VPoint().x, 0) << c.Name << ": the model follows the pointer";
+            EXPECT_EQ(f.VMCtrl().VPoint().y != 0, c.PanY) << c.Name;
+        }
+        QTest::mouseRelease(f.GLPanel, c.Button, c.Mods, QPoint(160, 130));
+        EXPECT_FALSE(f.VMCtrl().IsDown()) << c.Name;
+    }
+}
+
+TEST_F(ModelViewWindow, RightOrMiddleDoubleClickResetsTheCamera) {
+    const struct {
+        Qt::MouseButton Button;
+        bool Resets;
+    } cases[] = {{Qt::RightButton, true}, {Qt::MiddleButton, true}, {Qt::LeftButton, false}};
+    for (const auto& c : cases) {
+        TSizedViewer v;
+        TKelVM00Form& f = v.f;
+        f.VMCtrl().SetZoomFact(250);
+        f.VMCtrl().SetMRotate({300, 10, 40});
+        f.VMCtrl().SetVPoint({5, 6, 0});
+        QTest::mouseDClick(f.GLPanel, c.Button, Qt::NoModifier, QPoint(100, 100));
+        QTest::mouseRelease(f.GLPanel, c.Button, Qt::NoModifier, QPoint(100, 100));
+        EXPECT_EQ(f.VMCtrl().ZoomFact(), c.Resets ? 100 : 250) << int(c.Button);
+        EXPECT_EQ(f.VMCtrl().MRotate(), (c.Resets ? TVMPoint{315, 0, 0} : TVMPoint{300, 10, 40}))
+            << int(c.Button);
+        EXPECT_EQ(f.VMCtrl().VPoint(), (c.Resets ? TVMPoint{} : TVMPoint{5, 6, 0})) << int(c.Button);
+        EXPECT_FALSE(f.VMCtrl().IsDown());
+    }
+}
+
+void Wheel(QWidget* w, QPoint angle) {
+    const QPointF pos(200, 150);
+    QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(w, &e);
+}
+
+// One notch (120) zooms by 1.35 in or 0.74074 out; parts of a notch add up;
+// an event without vertical movement leaves the zoom.
+TEST_F(ModelViewWindow, WheelZoomsPerNotch) {
+    struct TCase {
+        const char* Name;
+        int Start;
+        std::vector<QPoint> Deltas;
+        std::vector<int> Zooms; // after each event
+    } cases[] = {
+        {"no movement", 250, {QPoint(0, 0)}, {250}},
+        {"sideways", 250, {QPoint(120, 0), QPoint(-120, 0)}, {250, 250}},
+        {"one notch in", 100, {QPoint(0, 120)}, {135}},
+        {"one notch out", 100, {QPoint(0, -120)}, {74}},
+        {"quarter notches",
+         100,
+         {QPoint(0, 30), QPoint(0, 30), QPoint(0, 30), QPoint(0, 30)},
+         {100, 100, 100, 135}},
+        {"two notches at once", 100, {QPoint(0, 240)}, {182}},
+    };
+    for (const TCase& c : cases) {
+        TSizedViewer v;
+        TKelVM00Form& f = v.f;
+        f.VMCtrl().SetZoomFact(c.Start);
+        for (size_t i = 0; i < c.Deltas.size(); ++i) {
+            Wheel(f.GLPanel, c.Deltas[i]);
+            EXPECT_EQ(f.VMCtrl().ZoomFact(), c.Zooms[i]) << c.Name << " event " << i;
+        }
+    }
+}
+
+// Key shortcuts need the active window, which needs a shown panel.
+bool ShowActive(QWidget& w) {
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return false;
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    return QApplication::activeWindow() == &w;
+}
+
+TEST_F(ModelViewWindow, ViewKeysTurnAndPresetTheCamera) {
+    struct TCase {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mods;
+        TVMPoint Rotate;
+        int Zoom, HeightFact;
+    } cases[] = {
+        // about the third axis by 5 degrees either way
+        {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, {300, 5, 40}, 250, 500},
+        {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, {300, 355, 40}, 250, 500},
+        // preset views: plan and front
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, {0, 0, 0}, 100, 500},
+        {"Shift+Home", Qt::Key_Home, Qt::ShiftModifier, {270, 0, 0}, 100, 500},
+        // the initial view, with the height factor
+        {"Home", Qt::Key_Home, Qt::NoModifier, {315, 0, 0}, 100, 100},
+    };
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
+    TSizedViewer v;
+    TKelVM00Form& f = v.f;
+    if (!ShowActive(f))
+        GTEST_SKIP() << "no active window on this platform";
+    for (const TCase& c : cases) {
+        f.VMCtrl().SetZoomFact(250);
+        f.VMCtrl().SetMRotate({300, 0, 40});
+        f.SetHeightFactor(500, false);
+        QTest::keyClick(f.GLPanel, c.Key, c.Mods);
+        EXPECT_NEAR(f.VMCtrl().MRotate().x, c.Rotate.x, 1e-9) << c.Name;
+        EXPECT_NEAR(f.VMCtrl().MRotate().y, c.Rotate.y, 1e-9) << c.Name;
+        EXPECT_NEAR(f.VMCtrl().MRotate().z, c.Rotate.z, 1e-9) << c.Name;
+        EXPECT_EQ(f.VMCtrl().ZoomFact(), c.Zoom) << c.Name;
+        EXPECT_EQ(f.VMCtrl().HeightFact(), c.HeightFact) << c.Name;
+    }
+    f.close();
+}
+
+TEST_F(ModelViewWindow, PresetViewsOfTheMenuAndTheViewBox) {
+    TSizedViewer v;
+    TKelVM00Form& f = v.f;
+    f.VMCtrl().SetMRotate({300, 0, 40});
+    f.VMCtrl().SetZoomFact(250);
+    f.Action("miVMClear")->trigger();
+    EXPECT_EQ(f.VMCtrl().MRotate(), (TVMPoint{0, 0, 0})) << "the plan view";
+    EXPECT_EQ(f.VMCtrl().ZoomFact(), 100);
+    // The hidden box: "平面", "正面", "背面", "側面（左）", "側面（右）", "左上前方" ...
+    auto* box = qobject_cast<QComboBox*>(f.Control("ViewComBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isHidden());
+    ASSERT_EQ(box->count(), 9);
+    EXPECT_EQ(box->itemText(3).toStdString(), "側面（左）");
+    const struct {
+        int Index;
+        TVMPoint Rotate;
+    } presets[] = {{2, {270, 0, 180}}, {3, {270, 0, 90}}, {8, {315, 0, 225}}, {0, {0, 0, 0}}};
+    for (const auto& p : presets) {
+        f.VMCtrl().SetZoomFact(250);
+        box->setCurrentIndex(p.Index);
+        EXPECT_EQ(f.VMCtrl().MRotate(), p.Rotate) << p.Index;
+        EXPECT_EQ(f.VMCtrl().ZoomFact(), 100) << p.Index;
+    }
+}
+
+TEST_F(ModelViewWindow, MagnificationMenuItemsSetTheBoxAndRebuild) {
+    TKelVM00Form f;
+    f.FormCreate();
+    f.InitForm(smOrvLu);
+    TLuxFile lux;
+    TPlotCtl* p = PhotoDrawing();
+    f.SetPlotCtl(p, &lux);
+    auto* magni = static_cast<QComboBox*>(f.Control("cbxRstMagni"));
+    const struct {
+        const char* Item;
+        int Index, Percent;
+    } cases[] = {{"miRstMagni100", 0, 100}, {"miRstMagni50", 1, 50}, {"miRstMagni25", 2, 25}};
+    for (const auto& c : cases) {
+        const int built = f.BuildCount();
+        f.Action(c.Item)->trigger();
+        EXPECT_TRUE(f.Action(c.Item)->isChecked()) << c.Item;
+        EXPECT_EQ(magni->currentIndex(), c.Index) << c.Item;
+        EXPECT_EQ(magni->property("tag").toInt(), c.Index) << c.Item;
+        EXPECT_EQ(f.RstMagni(), c.Percent) << c.Item;
+        EXPECT_EQ(f.RstList().RstMagni(), c.Percent) << c.Item << ": the photos prepared again";
+        EXPECT_EQ(f.BuildCount(), built + 1) << c.Item << ": one rebuild";
+    }
+    f.SetPlotCtl(nullptr, nullptr);
+    DeletePlotCtl(p);
 }
 
 } // namespace

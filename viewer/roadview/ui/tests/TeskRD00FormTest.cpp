@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,41 @@ TEST_F(HostedWindow, TheDriveSettingsDialogListsTheScenesRoutesAndStartsTheDrive
     QTimer::singleShot(
         0, [&] { dynamic_cast<TTeskRD11Form*>(QApplication::activeModalWidget())->CloseClick(); });
     EXPECT_EQ(dlg->Execute(), IDriveSetupDialog::drCancel);
+}
+
+// In viewer mode the wheel zooms the model view: one notch (120) by 1.35
+// in or 0.74074 out, parts of a notch adding up; an event without vertical
+// movement leaves the zoom.
+TEST_F(HostedWindow, TheViewerWheelZoomsPerNotch) {
+    struct TCase {
+        const char* Name;
+        int Start;
+        std::vector<QPoint> Deltas;
+        std::vector<int> Zooms; // after each event
+    } cases[] = {
+        {"no movement", 250, {QPoint(0, 0)}, {250}},
+        {"sideways", 250, {QPoint(120, 0), QPoint(-120, 0)}, {250, 250}},
+        {"one notch in", 100, {QPoint(0, 120)}, {135}},
+        {"one notch out", 100, {QPoint(0, -120)}, {74}},
+        {"quarter notches",
+         100,
+         {QPoint(0, 30), QPoint(0, 30), QPoint(0, 30), QPoint(0, 30)},
+         {100, 100, 100, 135}},
+        {"two notches at once", 100, {QPoint(0, 240)}, {182}},
+    };
+    for (const TCase& c : cases) {
+        TTeskRD00Form f;
+        ASSERT_TRUE(f.IsViewerMode());
+        f.GLPanel->resize(400, 300);
+        f.VMCtrl().SetZoomFact(c.Start);
+        const QPointF pos(200, 150);
+        for (size_t i = 0; i < c.Deltas.size(); ++i) {
+            QWheelEvent e(pos, f.GLPanel->mapToGlobal(pos), QPoint(), c.Deltas[i], Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            EXPECT_TRUE(QApplication::sendEvent(f.GLPanel, &e)) << c.Name << ": handled";
+            EXPECT_EQ(f.VMCtrl().ZoomFact(), c.Zooms[i]) << c.Name << " event " << i;
+        }
+    }
 }
 
 } // namespace
