@@ -124,7 +124,7 @@ TEST_F(ModelViewWindow, ToolButtonsHavePicturesAndCaptionTips) {
     } cases[] = {{"BtnOpen", "miOpen"},
                  {"BtnNewOpen", "miNewOpen"},
                  {"BtnSaveFile", "itmSaveFile"},
-                 {"BtnInitView", "miVMClear"},
+                 {"BtnInitView", "miVMClear3"},
                  {"BtnTinDraw", "miTinDraw"},
                  {"BtnPointDraw", "miPointDraw"},
                  {"BtnDrawColor2", "miDrawColor2"},
