@@ -115,9 +115,12 @@ int main(int argc, char** argv) {
     if (!hosted.empty()) {
         TStandAloneHost host;
         auto form = std::make_unique<TTeskRD00Form>();
+        // The scene is built into the panel's OpenGL context, which exists
+        // once the window is shown.
+        form->show();
+        QCoreApplication::processEvents();
         if (!host.Open(*form, hosted, [](TTeskRD00Form*) { QCoreApplication::quit(); }))
             return 1;
-        form->show();
         return app.exec();
     }
 
