@@ -7,6 +7,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/glview/ui/KelVMF90Form.h"
 #include "engine/glview/ui/KelVMF91Form.h"
+#include "engine/glview/ui/MouseInput.h"
 #include "engine/glview/ui/OpenGLPanel.h"
 #include "engine/tin/TinFigures.h"
 #include "viewer/modelview/ModelFile.h"
@@ -57,30 +58,6 @@ QString Q(const std::string& s) {
 }
 std::string U(const QString& s) {
     return s.toUtf8().toStdString();
-}
-
-// The shift state of a mouse event: keys and the buttons held.
-TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
-    TShiftState s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= ssShift;
-    if (m & Qt::ControlModifier)
-        s |= ssCtrl;
-    if (m & Qt::AltModifier)
-        s |= ssAlt;
-    if (b & Qt::LeftButton)
-        s |= ssLeft;
-    if (b & Qt::RightButton)
-        s |= ssRight;
-    if (b & Qt::MiddleButton)
-        s |= ssMiddle;
-    return s;
-}
-
-TMouseButton ButtonOf(Qt::MouseButton b) {
-    return b == Qt::RightButton    ? TMouseButton::mbRight
-           : b == Qt::MiddleButton ? TMouseButton::mbMiddle
-                                   : TMouseButton::mbLeft;
 }
 
 const char* const kRstMagniItems[] = {"miRstMagni100", "miRstMagni50", "miRstMagni25"};
@@ -1204,20 +1181,20 @@ bool TKelVM00Form::eventFilter(QObject* o, QEvent* e) {
             // flag: with the right or middle button it resets the camera.
             auto* m = static_cast<QMouseEvent*>(e);
             const TShiftState dbl = e->type() == QEvent::MouseButtonDblClick ? ssDouble : 0;
-            FVMCtrl.StMouseDown(ButtonOf(m->button()), ShiftOf(m->modifiers(), m->buttons()) | dbl,
+            FVMCtrl.StMouseDown(MouseButtonOf(m->button()), ShiftStateOf(m->modifiers(), m->buttons()) | dbl,
                                 int(m->position().x()), int(m->position().y()));
             return true;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(e);
-            FVMCtrl.MouseMove(ShiftOf(m->modifiers(), m->buttons()), int(m->position().x()),
+            FVMCtrl.MouseMove(ShiftStateOf(m->modifiers(), m->buttons()), int(m->position().x()),
                               int(m->position().y()));
             GLPanel->update();
             return true;
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(e);
-            FVMCtrl.EdMouseDown(ButtonOf(m->button()), ShiftOf(m->modifiers(), m->buttons()),
+            FVMCtrl.EdMouseDown(MouseButtonOf(m->button()), ShiftStateOf(m->modifiers(), m->buttons()),
                                 int(m->position().x()), int(m->position().y()));
             return true;
         }

@@ -24,6 +24,7 @@
 #include "engine/controls/ui/ControlState.h"
 #include "engine/controls/ui/ProgressForm.h"
 #include "engine/glview/GLOffscreen.h"
+#include "engine/glview/ui/MouseInput.h"
 #include "platform/sys/KelError.h"
 
 #include <QAction>
@@ -72,34 +73,6 @@ std::uint32_t NowMs() {
     using namespace std::chrono;
     return static_cast<std::uint32_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
-    TShiftState s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= ssShift;
-    if (m & Qt::ControlModifier)
-        s |= ssCtrl;
-    if (m & Qt::AltModifier)
-        s |= ssAlt;
-    if (b & Qt::LeftButton)
-        s |= ssLeft;
-    if (b & Qt::RightButton)
-        s |= ssRight;
-    if (b & Qt::MiddleButton)
-        s |= ssMiddle;
-    return s;
-}
-
-TMouseButton ButtonOf(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::RightButton:
-        return TMouseButton::mbRight;
-    case Qt::MiddleButton:
-        return TMouseButton::mbMiddle;
-    default:
-        return TMouseButton::mbLeft;
-    }
 }
 
 std::uint16_t VirtualKeyOf(int key) {
@@ -752,7 +725,7 @@ bool TTeskRD00Form::FormKeyDown(int QtKey, Qt::KeyboardModifiers Mods) {
     const std::uint16_t vk = VirtualKeyOf(QtKey);
     if (!vk)
         return false;
-    const auto a = KeyMoveAction(vk, ShiftOf(Mods));
+    const auto a = KeyMoveAction(vk, ShiftStateOf(Mods));
     if (!a)
         return false;
     MoveVP(*a, 1.0);
@@ -817,7 +790,7 @@ bool TTeskRD00Form::FormMouseWheel(QWheelEvent* e) {
     }
     if (DriveFlg)
         return true;
-    MoveVP(WheelMoveAction(delta, ShiftOf(e->modifiers())), 1.0);
+    MoveVP(WheelMoveAction(delta, ShiftStateOf(e->modifiers())), 1.0);
     return true;
 }
 
@@ -838,8 +811,8 @@ void TTeskRD00Form::GLPanelMouseDown(QMouseEvent* e, bool Double) {
             btnInitViewClick();
             return;
         }
-        FVMCtrl.StMouseDown(ButtonOf(e->button()),
-                            ShiftOf(e->modifiers(), e->buttons()) | (Double ? ssDouble : 0),
+        FVMCtrl.StMouseDown(MouseButtonOf(e->button()),
+                            ShiftStateOf(e->modifiers(), e->buttons()) | (Double ? ssDouble : 0),
                             static_cast<int>(p.x()), static_cast<int>(p.y()));
         return;
     }
@@ -856,7 +829,7 @@ void TTeskRD00Form::GLPanelMouseMove(QMouseEvent* e) {
         return;
     const QPointF p = e->position() * GLPanel->devicePixelRatioF();
     if (FViewerMode) {
-        FVMCtrl.MouseMove(ShiftOf(e->modifiers(), e->buttons()), static_cast<int>(p.x()),
+        FVMCtrl.MouseMove(ShiftStateOf(e->modifiers(), e->buttons()), static_cast<int>(p.x()),
                           static_cast<int>(p.y()));
         return;
     }
@@ -879,7 +852,7 @@ void TTeskRD00Form::GLPanelMouseMove(QMouseEvent* e) {
 void TTeskRD00Form::GLPanelMouseUp(QMouseEvent* e) {
     const QPointF p = e->position() * GLPanel->devicePixelRatioF();
     if (FViewerMode) {
-        FVMCtrl.EdMouseDown(ButtonOf(e->button()), ShiftOf(e->modifiers()), static_cast<int>(p.x()),
+        FVMCtrl.EdMouseDown(MouseButtonOf(e->button()), ShiftStateOf(e->modifiers()), static_cast<int>(p.x()),
                             static_cast<int>(p.y()));
         return;
     }
