@@ -378,7 +378,7 @@ void TTeskRD00Form::BuildMenus() {
     QAction* keyRef = AddItem(help, "itmKeyRef", "視点キー操作リファレンス");
     connect(keyRef, &QAction::triggered, this, [this] {
         if (RoadViewDialogs().KeyHelp)
-            RoadViewDialogs().KeyHelp(this);
+            RoadViewDialogs().KeyHelp(this, FViewerMode);
     });
     QAction* about = AddItem(help, "itmAbout", "バージョン情報(&A)...");
     connect(about, &QAction::triggered, this, [this] { ShowAboutBox(this); });
