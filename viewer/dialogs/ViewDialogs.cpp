@@ -154,37 +154,15 @@ void ReadViewSettingsGrid(const TKelGridModel& Grid, double& AngleRadians, std::
     Distance = ClampVisibility(dist);
 }
 
-std::string KeyHelpText() {
-    struct TGroup {
-        const char* Heading; // nullptr: same heading as before
-        const char* Group;
-        std::vector<std::vector<const char*>> Runs; // runs of items, a blank line between
-    };
-    const std::vector<TGroup> groups = {
-        {"[キーボード操作による視点移動]",
-         "●通常",
-         {{"↑ : 前進", "↓ : 後退", "← : 左移動", "→ : 右移動"},
-          {"[Ctrl]  + ↑ : 高度上げる", "[Ctrl]  + ↓ : 高度下げる"},
-          {"[Shift] + ↑ : 上回転", "[Shift] + ↓ : 下回転", "[Shift] + ← : 左回転", "[Shift] + → : 右回転"},
-          {"[Shift] + [END] : 後ろを向く"}}},
-        {nullptr,
-         "●走行一時停止中",
-         {{"↑     : 測点進む", "↓     : 測点戻る"}, {"[HOME] : 開始位置へ", "[END]  : 終了位置へ"}}},
-        {"[マウスボタン操作による視点移動]",
-         "●通常",
-         {{"右ボタンドラッグ", "+ なし    : 視点回転(上下左右回転)", "+ [Shift] : 視点移動(前後左右)",
-           "+ [Ctrl]  : 高度変更"},
-          {"図形を左ボタンダブルクリック", "+ なし    : 図形の座標へ視点移動(高度変更なし)",
-           "+ [Ctrl]  : 図形の座標へ視点移動(高度変更あり)"}}},
-        {nullptr, "●上空表示", {{"図形を右ボタンドラッグ : 視点移動(前後左右)"}}},
-        {"[ホイールマウスによる視点移動]",
-         "●通常",
-         {{"上回転 : 前進", "下回転 : 後退"},
-          {"[Shift] + 上回転 : 左移動", "[Shift] + 下回転 : 右移動"},
-          {"[Ctrl] + 上回転 : 高度上げる", "[Ctrl] + 下回転 : 高度下げる"},
-          {"[Ctrl] + [Shift] + 上回転 : 左回転", "[Ctrl] + [Shift] + 下回転 : 右回転"}}},
-        {nullptr, "●走行一時停止中", {{"上回転 : 測点進む", "下回転 : 測点戻る"}}},
-    };
+namespace {
+
+struct TKeyHelpGroup {
+    const char* Heading; // nullptr: same heading as before
+    const char* Group;
+    std::vector<std::vector<const char*>> Runs; // runs of items, a blank line between
+};
+
+std::string FormatKeyHelp(const std::vector<TKeyHelpGroup>& groups) {
     std::string out;
     bool firstGroup = true;
     for (const auto& g : groups) {
@@ -209,6 +187,62 @@ std::string KeyHelpText() {
         }
     }
     return out;
+}
+
+// The keys of the walk-through view (a design program hosts the window).
+const std::vector<TKeyHelpGroup>& HostedKeyHelp() {
+    static const std::vector<TKeyHelpGroup> groups = {
+        {"[キーボード操作による視点移動]",
+         "●通常",
+         {{"↑ : 前進", "↓ : 後退", "← : 左移動", "→ : 右移動"},
+          {"[Ctrl]  + ↑ : 高度上げる", "[Ctrl]  + ↓ : 高度下げる"},
+          {"[Shift] + ↑ : 上回転", "[Shift] + ↓ : 下回転", "[Shift] + ← : 左回転", "[Shift] + → : 右回転"},
+          {"[Shift] + [END] : 後ろを向く"}}},
+        {nullptr,
+         "●走行一時停止中",
+         {{"↑     : 測点進む", "↓     : 測点戻る"}, {"[HOME] : 開始位置へ", "[END]  : 終了位置へ"}}},
+        {"[マウスボタン操作による視点移動]",
+         "●通常",
+         {{"右ボタンドラッグ", "+ なし    : 視点回転(上下左右回転)", "+ [Shift] : 視点移動(前後左右)",
+           "+ [Ctrl]  : 高度変更"},
+          {"図形を左ボタンダブルクリック", "+ なし    : 図形の座標へ視点移動(高度変更なし)",
+           "+ [Ctrl]  : 図形の座標へ視点移動(高度変更あり)"}}},
+        {nullptr, "●上空表示", {{"図形を右ボタンドラッグ : 視点移動(前後左右)"}}},
+        {"[ホイールマウスによる視点移動]",
+         "●通常",
+         {{"上回転 : 前進", "下回転 : 後退"},
+          {"[Shift] + 上回転 : 左移動", "[Shift] + 下回転 : 右移動"},
+          {"[Ctrl] + 上回転 : 高度上げる", "[Ctrl] + 下回転 : 高度下げる"},
+          {"[Ctrl] + [Shift] + 上回転 : 左回転", "[Ctrl] + [Shift] + 下回転 : 右回転"}}},
+        {nullptr, "●走行一時停止中", {{"上回転 : 測点進む", "下回転 : 測点戻る"}}},
+    };
+    return groups;
+}
+
+// The keys of the free model view of viewer mode: the shortcuts of the
+// window's view menu, the drags of the model view and its wheel zoom.
+const std::vector<TKeyHelpGroup>& ViewerKeyHelp() {
+    static const std::vector<TKeyHelpGroup> groups = {
+        {"[キーボード操作による視点移動]",
+         "●通常",
+         {{"↑ : 上回転", "↓ : 下回転", "← : 左回転", "→ : 右回転"},
+          {"[Shift] + ↑ : 上移動", "[Shift] + ↓ : 下移動", "[Shift] + ← : 左移動", "[Shift] + → : 右移動"},
+          {"[HOME] : 視点初期化", "[Ctrl]  + [HOME] : 平面", "[Shift] + [HOME] : 正面"}}},
+        {"[マウスボタン操作による視点移動]",
+         "●通常",
+         {{"左ボタンドラッグ、右ボタンドラッグ", "+ なし    : 視点回転(上下左右回転)",
+           "+ [Shift] : 視点回転(左右回転)", "+ [Ctrl]  : 視点回転(上下回転)"},
+          {"中ボタンドラッグ", "+ なし    : 視点移動(上下左右)", "+ [Shift] : 視点移動(上下又は左右)"},
+          {"右ボタンダブルクリック : 視点初期化"}}},
+        {"[ホイールマウスによる視点移動]", "●通常", {{"上回転 : 拡大", "下回転 : 縮小"}}},
+    };
+    return groups;
+}
+
+} // namespace
+
+std::string KeyHelpText(bool ViewerMode) {
+    return FormatKeyHelp(ViewerMode ? ViewerKeyHelp() : HostedKeyHelp());
 }
 
 TGridCoord GridCoord(std::int32_t ACol, std::int32_t ARow) noexcept {

@@ -80,7 +80,9 @@ void FillViewSettingsGrid(TKelGridModel& Grid, double AngleRadians, std::int32_t
 void ReadViewSettingsGrid(const TKelGridModel& Grid, double& AngleRadians, std::int32_t& Distance);
 
 // ---- key help
-std::string KeyHelpText();
+// The table of the window's mode: the walk-through keys of the hosted
+// window, or the model-view keys of viewer mode.
+std::string KeyHelpText(bool ViewerMode = false);
 
 // ---- grid routines
 using TCellCheck = std::function<void(TKelGridModel& Grid, std::int32_t ACol, std::int32_t ARow)>;

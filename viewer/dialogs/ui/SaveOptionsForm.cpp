@@ -4,6 +4,7 @@
 #include "engine/controls/ui/ControlState.h"
 #include "platform/win/SettingsStore.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kel {
 
@@ -289,31 +292,68 @@ void TTeskRD01Form::LoadReg() {
     cbxCodecChange();
 }
 
+namespace {
+
+// The extension of a filter pattern such as "*.png" (the first of several);
+// empty for a pattern without one ("*", "*.*").
+QString PatternSuffix(const QString& pattern) {
+    const QString first = pattern.split(QLatin1Char(';')).front().trimmed();
+    const int dot = static_cast<int>(first.lastIndexOf(QLatin1Char('.')));
+    if (dot < 0)
+        return QString();
+    const QString ext = first.mid(dot + 1);
+    return ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')) ? QString() : ext;
+}
+
+// Rows of the file list that stay in view below which the lent panel may
+// not squeeze it.
+constexpr int kMinFileRows = 10;
+
+} // namespace
+
 bool ExecuteSaveDialog(QWidget* owner, QWidget* panel, const QString& title, const QString& filters,
                        int& filterIndex, const QString& defaultExt, QString& fileName,
                        const std::function<void(int)>& typeChange) {
     QFileDialog dlg(owner, title);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(defaultExt.toLower());
     const QStringList parts = filters.split(QLatin1Char('|'));
-    QStringList names;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
+    QStringList names, suffixes;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
         names << parts[i];
+        suffixes << PatternSuffix(parts[i + 1]);
+    }
     dlg.setNameFilters(names);
+    auto current = [&] { return static_cast<int>(names.indexOf(dlg.selectedNameFilter())) + 1; };
+    // A name typed without an extension takes that of the chosen file type,
+    // so that the type chosen in the list is the type written.
+    auto useSuffix = [&] {
+        const int i = current();
+        const QString ext = i >= 1 && i <= suffixes.size() ? suffixes[i - 1] : QString();
+        dlg.setDefaultSuffix((ext.isEmpty() ? defaultExt : ext).toLower());
+    };
     if (filterIndex >= 1 && filterIndex <= names.size())
         dlg.selectNameFilter(names[filterIndex - 1]);
+    useSuffix();
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString&) { useSuffix(); });
     if (!fileName.isEmpty())
         dlg.selectFile(fileName);
     QWidget* home = panel ? panel->parentWidget() : nullptr;
     QLayout* homeLayout = home ? home->layout() : nullptr;
     const int homeAt = homeLayout ? homeLayout->indexOf(panel) : -1;
-    // The panel goes below the file list, across the dialog's width.
+    // The panel goes below the file list, across the dialog's width; the
+    // list keeps room for its rows, and the dialog grows by the panel.
     if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()); grid && panel) {
+        for (const char* view : {"listView", "treeView"})
+            if (auto* v = dlg.findChild<QAbstractItemView*>(QLatin1String(view))) {
+                const int row = std::max(v->fontMetrics().height() + 6, v->sizeHintForRow(0));
+                v->setMinimumHeight(row * (kMinFileRows + 1) + v->frameWidth() * 2);
+            }
         grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
         panel->show();
+        dlg.resize(std::max(dlg.width(), dlg.minimumSizeHint().width()),
+                   std::max(dlg.height(), dlg.minimumSizeHint().height()));
     }
-    auto current = [&] { return static_cast<int>(names.indexOf(dlg.selectedNameFilter())) + 1; };
     if (typeChange) {
         typeChange(filterIndex);
         QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,

@@ -7,20 +7,31 @@
 #include "viewer/dialogs/DriveSettings.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kel {
 
@@ -276,7 +287,7 @@ bool ShowViewSettings(QWidget* Owner, double& AngleOfView, std::int32_t& Visibil
 
 // ---------------------------------------------------------------- key help
 
-TTeskRD03Form::TTeskRD03Form(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
+TTeskRD03Form::TTeskRD03Form(QWidget* Owner, bool ViewerMode) : QWidget(Owner, Qt::Tool) {
     setWindowTitle(Q("視点移動ショートカットキー"));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -284,8 +295,43 @@ TTeskRD03Form::TTeskRD03Form(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setPlainText(Q(KeyHelpText()));
+    const QString text = Q(KeyHelpText(ViewerMode));
+    Memo1->setPlainText(text);
     lay->addWidget(Memo1);
+    // The memo's size for the whole table: every line as laid out (a
+    // fallback font for the Japanese text may make lines taller than the
+    // memo's own font), the document margins, the frame and the scroll
+    // bar, and a line to spare; no larger than the screen.
+    const QTextDocument* doc = Memo1->document();
+    double textW = 0, textH = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = doc->documentLayout()->blockBoundingRect(b);
+        textH += r.height();
+        if (const QTextLayout* tl = b.layout())
+            for (int i = 0; i < tl->lineCount(); ++i)
+                textW = std::max(textW, tl->lineAt(i).naturalTextWidth());
+    }
+    const double lineH =
+        doc->blockCount() > 0 ? textH / doc->blockCount() : Memo1->fontMetrics().lineSpacing();
+    const int margin = static_cast<int>(std::ceil(doc->documentMargin())) * 2;
+    const int frame = Memo1->frameWidth() * 2;
+    int w = static_cast<int>(std::ceil(textW)) + margin + frame +
+            Memo1->verticalScrollBar()->sizeHint().width() + Memo1->fontMetrics().averageCharWidth() * 2;
+    int h = static_cast<int>(std::ceil(textH + lineH)) + margin + frame;
+    if (const QScreen* scr = Owner ? Owner->screen() : QGuiApplication::primaryScreen()) {
+        const QRect avail = scr->availableGeometry();
+        w = std::min(w, avail.width());
+        h = std::min(h, avail.height());
+    }
+    resize(w, h);
+}
+
+void TTeskRD03Form::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 } // namespace kel

@@ -98,10 +98,15 @@ protected:
 bool ShowViewSettings(QWidget* Owner, double& AngleOfView, std::int32_t& Visibility,
                       const std::function<void(TTeskRD04Form&)>& Prepare = {});
 
+// The key help: the table of the window's mode, the window sized to show
+// it whole; Escape closes it.
 class TTeskRD03Form : public QWidget {
 public:
-    explicit TTeskRD03Form(QWidget* Owner);
+    explicit TTeskRD03Form(QWidget* Owner, bool ViewerMode = false);
     QPlainTextEdit* Memo1 = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 } // namespace kel

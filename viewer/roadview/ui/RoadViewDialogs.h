@@ -87,8 +87,8 @@ struct TRoadViewDialogs {
         SubForm;
     // The view settings: field of view (radians) and visibility (m); true on OK.
     std::function<bool(QWidget* Parent, double& AngleOfView, int& VisibilityLength)> ViewSettings;
-    // The key help window (modeless).
-    std::function<void(QWidget* Parent)> KeyHelp;
+    // The key help window (modeless), with the table of the window's mode.
+    std::function<void(QWidget* Parent, bool ViewerMode)> KeyHelp;
     // The common colours; true when changed (OK without a change is false).
     std::function<bool(QWidget* Parent, bool RoadMode, TTeskAPE& Scene)> CommonColor;
     // The slope-data format: 1, 2 or 3, anything else for none.

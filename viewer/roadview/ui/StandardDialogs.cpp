@@ -283,8 +283,8 @@ void InstallStandardRoadViewDialogs() {
         VisibilityLength = v;
         return ok;
     };
-    d.KeyHelp = [](QWidget* Parent) {
-        auto* f = new TTeskRD03Form(Parent);
+    d.KeyHelp = [](QWidget* Parent, bool ViewerMode) {
+        auto* f = new TTeskRD03Form(Parent, ViewerMode);
         f->setAttribute(Qt::WA_DeleteOnClose);
         f->show();
     };

@@ -102,6 +102,25 @@ QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// A scene file that cannot be read, reported by its name with the reader's
+// reason on the next line; the window stays as it was.
+void ShowOpenError(TTeskRD00Form& Form, const std::string& FileName, const std::exception& ex) {
+    Form.HideBusy();
+    dwaMessageDlgOwned(&Form, "ファイルの読み込みに失敗しました: " + FileName + "\n" + ex.what(), mtError,
+                       {mbOK}, 0);
+}
+
+// Opens a scene file in the window, a failure reported; false when the file
+// was not shown.
+bool OpenViewerFileReported(TTeskRD00Form& Form, const std::string& FileName) {
+    try {
+        return Form.OpenViewerFile(FileName);
+    } catch (const std::exception& ex) {
+        ShowOpenError(Form, FileName, ex);
+        return false;
+    }
+}
+
 } // namespace
 
 int GetFormCount() {
@@ -352,7 +371,7 @@ void TTeskRD00Form::BuildMenus() {
     QAction* keyRef = AddItem(help, "itmKeyRef", "視点キー操作リファレンス");
     connect(keyRef, &QAction::triggered, this, [this] {
         if (RoadViewDialogs().KeyHelp)
-            RoadViewDialogs().KeyHelp(this);
+            RoadViewDialogs().KeyHelp(this, FViewerMode);
     });
     QAction* about = AddItem(help, "itmAbout", "バージョン情報(&A)...");
     connect(about, &QAction::triggered, this, [this] { ShowAboutBox(this); });
@@ -395,7 +414,7 @@ void TTeskRD00Form::Init3DBrowser(const std::string& FileName) {
                         shown.push_back(f);
                 const int i = a->data().toInt();
                 if (i < static_cast<int>(shown.size()))
-                    OpenViewerFile(shown[static_cast<std::size_t>(i)]);
+                    OpenViewerFileReported(*this, shown[static_cast<std::size_t>(i)]);
             });
             FReOpenItems.push_back(a);
         }
@@ -416,9 +435,7 @@ void TTeskRD00Form::customEvent(QEvent* e) {
         if (!OpenViewerFile(f))
             FPendingFile.clear();
     } catch (const std::exception& ex) {
-        // A damaged file is reported; the window stays as it was.
-        HideBusy();
-        dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
+        ShowOpenError(*this, f, ex); // the stored name stays
     }
 }
 
@@ -452,12 +469,7 @@ void TTeskRD00Form::ExecOpen() {
         dwaMessageDlgOwned(this, "未対応の形式です", mtWarning, {mbOK}, 0);
         return;
     }
-    try {
-        OpenViewerFile(f);
-    } catch (const std::exception& ex) {
-        HideBusy();
-        dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
-    }
+    OpenViewerFileReported(*this, f);
 }
 
 bool TTeskRD00Form::OpenViewerFile(const std::string& FileName) {
@@ -963,7 +975,7 @@ void TTeskRD00Form::BuildFileMenu(QMenu* file) {
         if (name.isEmpty())
             return;
         if (FBrwFile.empty()) {
-            OpenViewerFile(name.toStdString());
+            OpenViewerFileReported(*this, name.toStdString());
             return;
         }
         if (QFileInfo(name).suffix().compare("orv3d", Qt::CaseInsensitive) != 0) {

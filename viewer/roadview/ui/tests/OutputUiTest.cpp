@@ -13,11 +13,20 @@
 #include "viewer/scene/TeskAPE.h"
 
 #include <GL/gl.h>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -430,6 +439,70 @@ TEST_F(Recording, APictureOfATwoScreenDriveHoldsBothScreensByTheDivision) {
     RoadOutputOf(a)->SavePicture(bmp.string(), info);
     const QImage one(QString::fromStdString(bmp.string()));
     EXPECT_EQ(one.pixel(50, 10), first);
+}
+
+// The picture command: the type chosen in the dialog's type list, a name
+// typed without an extension. The file written carries the type's extension
+// and its format; the options panel leaves the file list its rows.
+TEST_F(Recording, ThePictureTypeChosenInTheDialogDecidesTheExtensionAndTheFormat) {
+    namespace fs = std::filesystem;
+    struct TCase {
+        int Row; // in the type list: BMP, JPEG, PNG
+        const char* Ext;
+        std::string Magic;
+    };
+    const TCase cases[] = {{0, "bmp", "BM"}, {1, "jpg", "\xFF\xD8\xFF"}, {2, "png", "\x89PNG\r\n\x1A\n"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Ext);
+        TTeskRD00Form f;
+        f.pnlCanvas->resize(64, 48);
+        const fs::path base = dir / c.Ext / "view";
+        fs::create_directories(base.parent_path());
+        int rowsInView = -1;
+        bool sawDialog = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            sawDialog = true;
+            auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!types || !name) {
+                dlg->reject();
+                return;
+            }
+            QTest::keyClick(types, Qt::Key_Home);
+            for (int i = 0; i < c.Row; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            for (auto* v : dlg->findChildren<QAbstractItemView*>())
+                if (v->isVisible() && (v->objectName() == "listView" || v->objectName() == "treeView")) {
+                    const int row =
+                        std::max({v->sizeHintForRow(0), v->iconSize().height(), v->fontMetrics().height()});
+                    rowsInView = v->viewport()->height() / std::max(1, row);
+                }
+            // In the case's own folder (no name there to complete to), the
+            // name typed without extension and entered.
+            dlg->setDirectory(QString::fromStdString(base.parent_path().string()));
+            name->clear();
+            QTest::keyClicks(name, QString::fromStdString(base.filename().string()));
+            QTest::keyClick(name, Qt::Key_Return);
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        f.Action("itmSavePicture")->trigger();
+        ASSERT_TRUE(sawDialog);
+        EXPECT_GE(rowsInView, 8) << "the options panel squeezes the file list";
+        const fs::path want = fs::path(base.string() + "." + c.Ext);
+        ASSERT_TRUE(fs::exists(want)) << want;
+        for (const char* other : {"", ".bmp", ".jpg", ".png"})
+            if (base.string() + other != want.string())
+                EXPECT_FALSE(fs::exists(base.string() + other)) << other;
+        std::ifstream in(want, std::ios::binary);
+        std::string head(c.Magic.size(), '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, c.Magic);
+        EXPECT_TRUE(messages.Shown.empty()) << (messages.Shown.empty() ? "" : messages.Shown[0]);
+    }
 }
 
 // A plan view that paints its inset red, one white pixel at its top left.

@@ -12,6 +12,8 @@
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 #include "viewer/scene/TeskAPE.h"
 
+#include "engine/controls/MessageDlg.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -302,3 +304,52 @@ TEST_F(HostedWindow, TheViewerWheelZoomsPerNotch) {
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
+
+namespace kel {
+namespace {
+
+// Messages are noted instead of shown.
+struct TNotedMessages : IMessageDialogs {
+    std::vector<TMessageRequest> Shown;
+    TMessageOwner MessageOwner() override { return nullptr; }
+    int ShowMessage(const TMessageRequest& r) override {
+        Shown.push_back(r);
+        return mrOk;
+    }
+};
+
+// A scene file cut short, opened as the program opens its file argument:
+// the error names the file and gives the reader's reason on a second line.
+TEST(ViewerWindowOpen, ADamagedSceneIsReportedByItsFileName) {
+    test::EnsureApp();
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kel_rd00_damaged_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "壊れた道路.orv3d").string();
+    TTeskAPE().Road3DSaveToFile(file);
+    const auto whole = fs::file_size(file);
+    ASSERT_GT(whole, 24u);
+    fs::resize_file(file, whole / 2 > 20 ? whole / 2 : 20); // the header stays, the blocks are cut
+
+    TNotedMessages messages;
+    IMessageDialogs* previous = SetMessageDialogs(&messages);
+    {
+        TTeskRD00Form f;
+        const QString title = f.windowTitle();
+        f.Init3DBrowser(file);
+        QCoreApplication::sendPostedEvents(&f);
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        const TMessageRequest& m = messages.Shown[0];
+        EXPECT_EQ(m.DlgType, mtError);
+        const auto nl = m.Msg.find('\n');
+        ASSERT_NE(nl, std::string::npos) << m.Msg;
+        EXPECT_EQ(m.Msg.substr(0, nl), "ファイルの読み込みに失敗しました: " + file);
+        EXPECT_FALSE(m.Msg.substr(nl + 1).empty()) << "the reason";
+        EXPECT_EQ(f.windowTitle(), title) << "no scene is shown";
+    }
+    SetMessageDialogs(previous);
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace kel

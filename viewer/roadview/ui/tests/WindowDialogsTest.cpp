@@ -14,7 +14,9 @@
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
 #include "viewer/dialogs/ui/DriveSettingsForm.h"
+#include "viewer/dialogs/ui/SmallForms.h"
 #include "viewer/dialogs/ui/ViewPointForms.h"
+#include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/scene/PlanReload.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/TeskAPE.h"
@@ -24,10 +26,18 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -261,6 +271,106 @@ TEST_F(WindowDialogs, WithoutThePlanLibraryTheHostedReloadKeepsTheRoutes) {
     EXPECT_FALSE(f.ReloadPlanData());
     ASSERT_EQ(f.APEDATA()->RouteList()->Count(), 1);
     EXPECT_EQ(f.APEDATA()->RouteList()->Items(0)->Name(), "本線");
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// The key help opened from the window's help menu: the one window it made.
+std::vector<TTeskRD03Form*> KeyHelpWindows(TTeskRD00Form& f) {
+    std::vector<TTeskRD03Form*> out;
+    for (QWidget* w : f.findChildren<QWidget*>())
+        if (auto* k = dynamic_cast<TTeskRD03Form*>(w))
+            out.push_back(k);
+    return out;
+}
+
+TTeskRD03Form* OpenKeyHelp(TTeskRD00Form& f) {
+    for (auto* old : KeyHelpWindows(f))
+        delete old;
+    f.Action("itmKeyRef")->trigger();
+    const auto made = KeyHelpWindows(f);
+    return made.size() == 1 ? made.front() : nullptr;
+}
+
+std::vector<std::string> Lines(const QPlainTextEdit& m) {
+    std::vector<std::string> out;
+    for (const QString& l : m.toPlainText().split(QLatin1Char('\n')))
+        out.push_back(l.trimmed().toStdString());
+    return out;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+// The whole table is in view, and Escape typed into it closes the window.
+void ExpectWholeAndClosedByEscape(TTeskRD03Form* help) {
+    help->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    // The test screen (offscreen-screen.json) is tall enough for either table.
+    ASSERT_GE(help->screen()->availableGeometry().height(), 1100)
+        << "run on the test screen of the CMake set-up";
+    EXPECT_EQ(help->Memo1->verticalScrollBar()->maximum(), 0) << "the table scrolls";
+    EXPECT_EQ(help->Memo1->horizontalScrollBar()->maximum(), 0) << "a line is cut";
+    QPointer<TTeskRD03Form> alive(help);
+    QTest::keyClick(help->Memo1, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << "Escape left the key help open";
+}
+
+TEST_F(WindowDialogs, TheKeyHelpOfViewerModeShowsTheKeysOfItsViewMenu) {
+    TTeskRD00Form f;
+    ASSERT_TRUE(f.IsViewerMode());
+    TTeskRD03Form* help = OpenKeyHelp(f);
+    ASSERT_NE(help, nullptr);
+    const auto lines = Lines(*help->Memo1);
+    // Each arrow key: the caption of the view menu item it is the shortcut of.
+    const std::pair<Qt::Key, const char*> arrows[] = {
+        {Qt::Key_Up, "↑"}, {Qt::Key_Down, "↓"}, {Qt::Key_Left, "←"}, {Qt::Key_Right, "→"}};
+    for (const auto& [key, glyph] : arrows) {
+        QAction* item = nullptr;
+        for (QAction* a : f.Menu("mnuView")->actions())
+            if (a->shortcut() == QKeySequence(key))
+                item = a;
+        ASSERT_NE(item, nullptr) << glyph;
+        EXPECT_TRUE(Has(lines, std::string(glyph) + " : " + item->text().toStdString())) << glyph;
+    }
+    EXPECT_TRUE(Has(lines, "↑ : 上回転"));
+    EXPECT_TRUE(Has(lines, "← : 左回転"));
+    EXPECT_TRUE(Has(lines, "[Shift] + ← : 左移動"));
+    EXPECT_FALSE(Has(lines, "↑ : 前進"));
+    EXPECT_FALSE(Has(lines, "← : 左移動"));
+    ExpectWholeAndClosedByEscape(help);
+}
+
+TEST_F(WindowDialogs, TheKeyHelpOfTheHostedWindowShowsTheWalkKeys) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kel_keyhelp_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string settings = (dir / "走行データ.APE").string();
+    {
+        TTeskAPE doc;
+        doc.SetACOperation(TACOperation::acoNormal);
+        doc.SaveToFile(settings);
+    }
+    TRDDmyDataFileCtl records;
+    {
+        TTeskRD00Form f;
+        ASSERT_TRUE(f.InitForm(records.AddDmyDataFileCtl(settings), {}));
+        ASSERT_FALSE(f.IsViewerMode());
+        TTeskRD03Form* help = OpenKeyHelp(f);
+        ASSERT_NE(help, nullptr);
+        const auto lines = Lines(*help->Memo1);
+        EXPECT_TRUE(Has(lines, "↑ : 前進"));
+        EXPECT_TRUE(Has(lines, "← : 左移動"));
+        EXPECT_TRUE(Has(lines, "[Shift] + ← : 左回転"));
+        EXPECT_FALSE(Has(lines, "↑ : 上回転"));
+        ExpectWholeAndClosedByEscape(help);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
