@@ -1,6 +1,7 @@
 #include "core/base/XMLDocument.h"
 
 #include "core/base/Stream.h"
+#include "core/base/internal/Utf8Check.h"
 #include "core/base/internal/XMLEntities.h"
 #include "core/base/internal/XMLUtil.h"
 #include "platform/sys/Codec.h"
@@ -352,11 +353,8 @@ void TXMLDocument::ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>&
     // The parser takes bytes as they come; a document that is not UTF-8
     // (a Shift_JIS file without its declaration) must not reach the tree,
     // or every save would write bytes that are not UTF-8 either.
-    for (size_t i = 0; i < text.size();) {
-        const size_t at = i;
-        if (NextUtf8CodePoint(text, i) == 0xFFFD && i == at + 1)
-            ThrowParseErrorAt(text, static_cast<std::ptrdiff_t>(at), "UTF-8 として無効なバイトがあります");
-    }
+    if (const size_t at = FindInvalidUtf8(text); at != std::string_view::npos)
+        ThrowParseErrorAt(text, static_cast<std::ptrdiff_t>(at), "UTF-8 として無効なバイトがあります");
     // The parser knows only the predefined entities: internal entities of the
     // internal subset are expanded first, and a reference to any other is refused.
     std::string expanded;
