@@ -13,6 +13,17 @@ namespace kel::xmlutil {
 // from a byte with its high bit set.
 std::size_t FindInvalidUtf8(std::string_view text) noexcept;
 
+// The same check while copying text into out (room for text.size() bytes),
+// in one pass over the bytes: the parser is then given the copy to parse in
+// place. InvalidAt is FindInvalidUtf8's offset; when it is npos the copy is
+// whole and HasAmpersand tells whether text holds an '&'. Past an invalid
+// byte nothing more is copied.
+struct TUtf8Copy {
+    std::size_t InvalidAt;
+    bool HasAmpersand;
+};
+TUtf8Copy CopyCheckedUtf8(std::string_view text, char* out) noexcept;
+
 // The same verdict, one character at a time through kel::NextUtf8CodePoint.
 std::size_t FindInvalidUtf8PerChar(std::string_view text) noexcept;
 

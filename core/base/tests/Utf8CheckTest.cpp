@@ -45,6 +45,22 @@ const std::string kGood[] = {
     "\xF4\x8F\xBF\xBF",
 };
 
+// The copying check: the same offset as the per-character check, and for
+// valid text a whole copy and whether an '&' is in it.
+void ExpectCopyAgrees(std::string_view s, const std::string& what) {
+    std::string out(s.size(), '\x01');
+    const TUtf8Copy c = CopyCheckedUtf8(s, out.data());
+    const std::size_t want = FindInvalidUtf8PerChar(s);
+    ASSERT_EQ(c.InvalidAt, want) << what;
+    if (want == kNone) {
+        ASSERT_EQ(out, s) << what;
+        ASSERT_EQ(c.HasAmpersand, s.find('&') != kNone) << what;
+    } else {
+        // What lies before the bad byte was copied as it stands.
+        ASSERT_EQ(out.substr(0, want), s.substr(0, want)) << what;
+    }
+}
+
 } // namespace
 
 TEST(Utf8Check, ValidTextHasNoInvalidByte) {
@@ -70,6 +86,7 @@ TEST(Utf8Check, BadSequenceIsFoundAtEveryPositionOfAnAsciiRun) {
                 s.insert(p, bad);
                 ASSERT_EQ(FindInvalidUtf8(s), p) << len << " " << p;
                 ASSERT_EQ(FindInvalidUtf8PerChar(s), p) << len << " " << p;
+                ExpectCopyAgrees(s, std::to_string(len) + " " + std::to_string(p));
                 // A cut-off sequence at the end of the text.
                 std::string end(p, 'q');
                 end += bad;
@@ -82,6 +99,22 @@ TEST(Utf8Check, BadSequenceIsFoundAtEveryPositionOfAnAsciiRun) {
                 ASSERT_EQ(FindInvalidUtf8(direct), p + 4) << p;
             }
         }
+    }
+}
+
+TEST(Utf8Check, CopyFindsAnAmpersandAnywhere) {
+    // In a 64-byte block, in a 16-byte block, in the tail, before a high
+    // byte within a block and after one; none in text of every length.
+    for (std::size_t len : {1u, 15u, 16u, 17u, 63u, 64u, 65u, 100u, 150u}) {
+        for (std::size_t p = 0; p < len; ++p) {
+            std::string s(len, 'a');
+            s[p] = '&';
+            ExpectCopyAgrees(s, "amp " + std::to_string(len) + " " + std::to_string(p));
+            std::string mixed = s;
+            mixed.insert(len / 2, "\xE6\xB8\xAC");
+            ExpectCopyAgrees(mixed, "mixed " + std::to_string(len) + " " + std::to_string(p));
+        }
+        ExpectCopyAgrees(std::string(len, 'b') + "\xC3\xA9" + std::string(len, 'c'), "none");
     }
 }
 
@@ -125,11 +158,15 @@ TEST(Utf8Check, AgreesWithThePerCharacterCheckOnRandomText) {
         if (mode == 3 && !s.empty())
             s[rng() % s.size()] = static_cast<char>(0x80 | (rng() & 0x7F));
         ASSERT_EQ(FindInvalidUtf8(s), FindInvalidUtf8PerChar(s)) << "seed " << seed;
+        ExpectCopyAgrees(s, "seed " + std::to_string(seed));
         // Every prefix too: sequences cut off at every point.
-        if (seed % 10 == 0)
-            for (std::size_t n = 0; n <= s.size(); ++n)
-                ASSERT_EQ(FindInvalidUtf8(std::string_view(s).substr(0, n)),
-                          FindInvalidUtf8PerChar(std::string_view(s).substr(0, n)))
+        if (seed % 10 == 0) {
+            for (std::size_t n = 0; n <= s.size(); ++n) {
+                const std::string_view prefix = std::string_view(s).substr(0, n);
+                ASSERT_EQ(FindInvalidUtf8(prefix), FindInvalidUtf8PerChar(prefix))
                     << "seed " << seed << " prefix " << n;
+                ExpectCopyAgrees(prefix, "seed " + std::to_string(seed) + " prefix " + std::to_string(n));
+            }
+        }
     }
 }
