@@ -2,6 +2,8 @@
 BUILD      ?= build
 BENCHBUILD ?= build-bench
 RUNBUILD   ?= build-run
+# make bench BENCHES="xml render": only those benchmarks (bench/<name>_bench.cpp).
+BENCHES ?=
 JOBS       ?= $(shell nproc)
 SANITIZE   ?= ON
 FUZZBUILD  ?= build-fuzz
@@ -37,8 +39,13 @@ test: build
 bench:
 	@bash scripts/install-deps --bench
 	@cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEL_SANITIZE=OFF -DKEL_BUILD_BENCH=ON >/dev/null
+ifeq ($(strip $(BENCHES)),)
 	@cmake --build $(BENCHBUILD) -j $(JOBS)
 	@for b in $(BENCHBUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+else
+	@cmake --build $(BENCHBUILD) -j $(JOBS) --target $(addsuffix _bench,$(BENCHES))
+	@for b in $(addprefix $(BENCHBUILD)/bench/,$(addsuffix _bench,$(BENCHES))); do echo "== $$b"; $$b; done
+endif
 
 # Each fuzz target (fuzz/) for FUZZ_S seconds from the seeds its own writers
 # make; FUZZ_TARGETS="xml codec" runs only those. Findings land in

@@ -22,6 +22,9 @@ inline QGuiApplication& App() {
     static int argc = 1;
     static char name[] = "kel_bench";
     static char* argv[] = {name, nullptr};
+    // Headless unless a platform is asked for.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     return *app;
 }

@@ -3,6 +3,7 @@
 // the same program: saving the same drawing with brelMemToFile, and building
 // it with the memory-building exports. Then the end of a memory drawing
 // (identifiers, rectangles, area index) and dot hatching of a large outline.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "engine/dov/DovFile.h"
@@ -259,3 +260,9 @@ BENCHMARK(BM_DirectBuildReference)->Arg(1000000)->Iterations(1)->Unit(benchmark:
 BENCHMARK(BM_EndWriteData)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateDRectOnly)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hatch2Dot)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("1 M figures into a new file, the canvas beside brelMemToFile", "BM_CanvasToFile/1000000",
+                "BM_MemToFileReference/1000000");
+KEL_BENCH_RATIO("1 M figures into memory, the canvas beside the memory-building exports",
+                "BM_CanvasToMemory/1000000", "BM_DirectBuildReference/1000000");

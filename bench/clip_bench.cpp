@@ -1,6 +1,7 @@
 // Clipping a triangulated surface by a polygon and the union of many small
 // rectangles, each through the engine and through the polygon library
 // directly (the reference).
+#include "Ratio.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/SurfaceClip.h"
 
@@ -150,3 +151,8 @@ void BM_UnionLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_UnionLibrary)->Unit(benchmark::kMillisecond);
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("surface clip, the engine beside the polygon library", "BM_SurfaceClipEngine",
+                "BM_SurfaceClipLibrary");
+KEL_BENCH_RATIO("union, the engine beside the polygon library", "BM_UnionEngine", "BM_UnionLibrary");

@@ -7,6 +7,7 @@
 // widgets of the same shape (the list, seven tabs of 20-row tables).
 // Apply after one changed guardrail row of two 10 km routes rebuilds only
 // that route; the reference builds both routes again.
+#include "Ratio.h"
 #include "viewer/dialogs/ui/DisplayDataForm.h"
 #include "viewer/dialogs/ui/TexturePickerForm.h"
 #include "viewer/roadmodel/tests/RoadRoute.h"
@@ -47,8 +48,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "dialogs_bench";
     static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Headless unless a platform is asked for.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* app = new QApplication(argc, argv);
     static TQuietMessages quiet;
     kel::SetMessageDialogs(&quiet);
@@ -263,3 +265,11 @@ void BM_ReferenceRebuildAllRoutes(benchmark::State& state) {
 BENCHMARK(BM_ReferenceRebuildAllRoutes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("texture picker, first screen, beside the eagerly filled icon list",
+                "BM_TexturePickerFirstScreen", "BM_ReferenceEagerIconList");
+KEL_BENCH_RATIO("display data dialog opening, beside plain dialog widgets", "BM_DisplayDataDialogOpen",
+                "BM_ReferencePlainDialogWidgets");
+KEL_BENCH_RATIO("applying one guardrail row, beside rebuilding all routes", "BM_DisplayDataApplyOneGuardRow",
+                "BM_ReferenceRebuildAllRoutes");

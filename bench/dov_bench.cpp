@@ -1,6 +1,7 @@
 // Writing and reading a drawing of 1 million mixed figures (lines,
 // polylines of 8 points, texts, circles) in the current file version,
 // beside a plain copy of the same bytes as the reference.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "engine/dov/DovFile.h"
@@ -103,3 +104,7 @@ void BM_ReferenceCopy(benchmark::State& state) {
 BENCHMARK(BM_ReferenceCopy)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("writing 1 M figures, beside a plain copy of the bytes", "BM_DovWrite", "BM_ReferenceCopy");
+KEL_BENCH_RATIO("reading 1 M figures, beside a plain copy of the bytes", "BM_DovRead", "BM_ReferenceCopy");

@@ -4,6 +4,7 @@
 // position record, vertical angle, head swing) against the same frame found
 // by scanning the sections from the start; and the chord point of the
 // sight check. Paths of 6, 60 and 600 sections show how a frame scales.
+#include "Ratio.h"
 #include "viewer/roadmodel/DriveRoute.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 
@@ -177,3 +178,23 @@ void BM_Chord(benchmark::State& st) {
 BENCHMARK(BM_Chord)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO(
+    "one frame of the drive loop, 6 sections, time advancing, beside scanning the sections from the start",
+    "BM_Frame/6/1", "BM_FrameScan/6/1");
+KEL_BENCH_RATIO(
+    "one frame of the drive loop, 6 sections, random times, beside scanning the sections from the start",
+    "BM_Frame/6/0", "BM_FrameScan/6/0");
+KEL_BENCH_RATIO(
+    "one frame of the drive loop, 60 sections, time advancing, beside scanning the sections from the start",
+    "BM_Frame/60/1", "BM_FrameScan/60/1");
+KEL_BENCH_RATIO(
+    "one frame of the drive loop, 60 sections, random times, beside scanning the sections from the start",
+    "BM_Frame/60/0", "BM_FrameScan/60/0");
+KEL_BENCH_RATIO(
+    "one frame of the drive loop, 600 sections, time advancing, beside scanning the sections from the start",
+    "BM_Frame/600/1", "BM_FrameScan/600/1");
+KEL_BENCH_RATIO(
+    "one frame of the drive loop, 600 sections, random times, beside scanning the sections from the start",
+    "BM_Frame/600/0", "BM_FrameScan/600/0");

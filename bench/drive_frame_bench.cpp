@@ -11,6 +11,7 @@
 //    frame (no display lists);
 //  - opening: a settings file read, the scene built, its display lists
 //    made and the first drive frame drawn.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "DriveScene.h"
@@ -121,3 +122,7 @@ void BM_HostedOpenToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_HostedOpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("a drive frame through the display lists, beside every model sent directly", "BM_DriveFrame",
+                "BM_DriveFrameDirect");

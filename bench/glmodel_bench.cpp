@@ -4,6 +4,7 @@
 // the same triangles drawn by a direct immediate-mode loop and from a
 // vertex buffer; and the scene record of that model written and read.
 #define GL_GLEXT_PROTOTYPES 1
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "core/base/Stream.h"
@@ -255,3 +256,11 @@ void BM_SceneRecord_Read(benchmark::State& st) {
 BENCHMARK(BM_SceneRecord_Read)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("compiling the model, display list beside direct calls", "BM_Compile_DisplayList",
+                "BM_Compile_DirectCalls");
+KEL_BENCH_RATIO("a frame from the display list, beside the immediate-mode loop", "BM_Frame_DisplayList",
+                "BM_Frame_Immediate");
+KEL_BENCH_RATIO("a frame from the display list, beside the vertex buffer", "BM_Frame_DisplayList",
+                "BM_Frame_VertexBuffer");

@@ -5,6 +5,7 @@
 // crossing selection of a 1 % window (against plotting that window, the
 // same figures drawn once each).
 #include "ClickFixture.h"
+#include "Ratio.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/HitTest.h"
 
@@ -105,3 +106,9 @@ BENCHMARK(BM_AreaSelect_ReferencePlotWindow)->Unit(benchmark::kMillisecond)->Ite
 
 } // namespace
 } // namespace kel
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("hit test, beside walking the figure chain", "BM_HitTestEx",
+                "BM_HitTestEx_ReferenceChainWalk");
+KEL_BENCH_RATIO("area selection of one percent, beside the plot-window walk", "BM_AreaSelectOnePercent",
+                "BM_AreaSelect_ReferencePlotWindow");

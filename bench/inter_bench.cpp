@@ -4,6 +4,7 @@
 // and across it at 250 stations (brelDovPolyInter_AOW4), each against the
 // same work done by crossing every figure segment with every alignment
 // element (or section line) in this program.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -236,3 +237,10 @@ void BM_AOW4_EverySegment(benchmark::State& state) {
 BENCHMARK(BM_AOW4_EverySegment)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("crossings along the alignment (brelDovInter_AJW4), beside every segment with every element",
+                "BM_AJW4", "BM_AJW4_EverySegment");
+KEL_BENCH_RATIO("crossings across it at 250 stations (brelDovPolyInter_AOW4), beside every segment with "
+                "every section line",
+                "BM_AOW4", "BM_AOW4_EverySegment");

@@ -4,6 +4,7 @@
 // returning about 10^2, 10^3 and 10^4 points. The same work runs through
 // nanoflann's k-d tree in the same program (bench only); the ratio of the
 // two is the figure to report.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include <nanoflann.hpp>
@@ -179,3 +180,15 @@ void BM_NanoflannRadius(benchmark::State& state) {
 BENCHMARK(BM_NanoflannRadius)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("build on one worker, beside nanoflann", "BM_KdBuild/0", "BM_NanoflannBuild");
+KEL_BENCH_RATIO("build on 8 workers, beside nanoflann", "BM_KdBuild/8", "BM_NanoflannBuild");
+KEL_BENCH_RATIO("nearest point, beside nanoflann", "BM_KdQuery/1", "BM_NanoflannQuery/1");
+KEL_BENCH_RATIO("8 nearest points, beside nanoflann", "BM_KdQuery/8", "BM_NanoflannQuery/8");
+KEL_BENCH_RATIO("radius query of about 100 points, beside nanoflann", "BM_KdRadius/100",
+                "BM_NanoflannRadius/100");
+KEL_BENCH_RATIO("radius query of about 1000 points, beside nanoflann", "BM_KdRadius/1000",
+                "BM_NanoflannRadius/1000");
+KEL_BENCH_RATIO("radius query of about 10000 points, beside nanoflann", "BM_KdRadius/10000",
+                "BM_NanoflannRadius/10000");

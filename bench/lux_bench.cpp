@@ -4,6 +4,7 @@
 // the file's bytes written and read with stdio, the faces' mates linked
 // through a hash of directed edges, every face cut at every level without
 // merging or chaining. Ratios: Lux/Ref of each pair.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -192,3 +193,11 @@ BENCHMARK(BM_LandXMLTriangulate)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefLinkFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MakeContour)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RefCutFaces)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("saving the mesh file, beside writing its bytes", "BM_LuxSaveToFile", "BM_RefWriteBytes");
+KEL_BENCH_RATIO("loading the mesh file, beside reading its bytes", "BM_LuxLoadFromFile", "BM_RefReadBytes");
+KEL_BENCH_RATIO("LandXML surface triangulation, beside linking the faces through an edge hash",
+                "BM_LandXMLTriangulate", "BM_RefLinkFaces");
+KEL_BENCH_RATIO("contours at 10 levels, beside cutting every face", "BM_MakeContour/10", "BM_RefCutFaces/10");
+KEL_BENCH_RATIO("contours at 1 level, beside cutting every face", "BM_MakeContour/1", "BM_RefCutFaces/1");

@@ -1,4 +1,5 @@
 // Throughput of the plane-geometry library's hot entries.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -221,3 +222,9 @@ void BM_Geo1xd_Straight(benchmark::State& st) {
 BENCHMARK(BM_Geo1xd_Straight);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("clothoid point (nubSenkeiXYD1d), beside the bare series", "BM_SenkeiXYD1d_Clothoid",
+                "BM_BareSeries_Clothoid");
+KEL_BENCH_RATIO("clothoid point with offset, beside the bare series", "BM_SenkeiXYD1d_ClothoidWithOffset",
+                "BM_BareSeries_ClothoidWithOffset");

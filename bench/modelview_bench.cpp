@@ -12,6 +12,7 @@
 //   model, a frame without the model, and the full model's triangles and
 //   polylines drawn from vertex buffers.
 #define GL_GLEXT_PROTOTYPES 1
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "engine/dov/DovFile.h"
@@ -636,3 +637,13 @@ void BM_RotatingFrame_DirectBuffers(benchmark::State& st) {
 BENCHMARK(BM_RotatingFrame_DirectBuffers)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("opening the file to the first frame, beside the direct path", "BM_OpenToFirstFrame",
+                "BM_OpenToFirstFrame_Direct");
+KEL_BENCH_RATIO("draping the surface over the photo tiles, beside the affine texture coordinates", "BM_Drape",
+                "BM_Drape_DirectAffine");
+KEL_BENCH_RATIO("a frame while turning (coarse copy), beside the full model from vertex buffers",
+                "BM_RotatingFrame", "BM_RotatingFrame_DirectBuffers");
+KEL_BENCH_RATIO("a frame while turning with the full model, beside the full model from vertex buffers",
+                "BM_RotatingFrame_FullModel", "BM_RotatingFrame_DirectBuffers");

@@ -5,6 +5,7 @@
 // alignment library's main-line cross-section height at the same points;
 // the nose block with the model-form zebra of every nose (the plan form
 // beside it).
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "alignment/Sorvan.h"
@@ -177,3 +178,6 @@ BENCHMARK_TEMPLATE(BM_NoseBlockAndZebra, true)->Name("BM_NoseBlockModelZebra")->
 BENCHMARK_TEMPLATE(BM_NoseBlockAndZebra, false)->Name("BM_NoseBlockPlanZebra")->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("nose heights, beside the main section", "BM_NoseCalch", "BM_MainSectionReference");

@@ -12,6 +12,7 @@
 // The 10^7 points of the in-memory runs are made once beforehand (making
 // them costs about as much as the grouping itself); the 10^8 points of the
 // file mode are made on the fly by the same generator (counted in the time).
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -210,3 +211,9 @@ void BM_FileMode1e8(benchmark::State& state) {
 BENCHMARK(BM_FileMode1e8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("down-sampling in memory, cold, beside hash grouping", "BM_ProcessInMemory/0",
+                "BM_ReferenceHashGrouping");
+KEL_BENCH_RATIO("down-sampling in memory, warm, beside hash grouping", "BM_ProcessInMemory/1",
+                "BM_ReferenceHashGrouping");

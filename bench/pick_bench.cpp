@@ -3,6 +3,7 @@
 // boxes, against the same picks walking every figure chain without the
 // area index.
 #include "ClickFixture.h"
+#include "Ratio.h"
 #include "engine/dovcalc/PointPick.h"
 
 #include <benchmark/benchmark.h>
@@ -72,3 +73,7 @@ BENCHMARK(BM_GetInterPoint_ReferenceChainWalk)->Unit(benchmark::kMillisecond)->I
 
 } // namespace
 } // namespace kel
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("intersection point pick, beside walking the figure chain", "BM_GetInterPoint",
+                "BM_GetInterPoint_ReferenceChainWalk");

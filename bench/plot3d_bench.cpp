@@ -7,6 +7,7 @@
 // system by hand and each text through the toolkit's own text paths
 // (QPainterPath::addText, toSubpathPolygons), no cache. The load alone is
 // measured too, as the share of the placement spent reading the file.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "engine/dov/DovFile.h"
@@ -36,7 +37,9 @@ QGuiApplication& App() {
     static int argc = 1;
     static char name[] = "plot3d_bench";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless unless a platform is asked for.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(argc, argv);
     return app;
 }
@@ -181,3 +184,7 @@ void BM_LoadOnly(benchmark::State& state) {
 BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("100,000 figures placed in space, beside the direct reference", "BM_PlotDovFileZ",
+                "BM_DirectReference");

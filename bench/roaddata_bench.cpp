@@ -5,6 +5,7 @@
 // copy of the same bytes for the images, the alignment library's own
 // evaluation for heights and offset-line lengths, and a direct binary search
 // for offsets.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "alignment/Sorvan.h"
@@ -327,3 +328,23 @@ void BM_SorvanKfkSyuReference(benchmark::State& st) {
 BENCHMARK(BM_SorvanKfkSyuReference)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("AraRead, beside a plain copy of the bytes", "BM_AraRead", "BM_CopyReference");
+KEL_BENCH_RATIO("AraWrite, beside a plain copy of the bytes", "BM_AraWrite", "BM_CopyReference");
+KEL_BENCH_RATIO("AhrRead, beside a plain copy of the bytes", "BM_AhrRead", "BM_CopyReference");
+KEL_BENCH_RATIO("AhrWrite, beside a plain copy of the bytes", "BM_AhrWrite", "BM_CopyReference");
+KEL_BENCH_RATIO("AwlRead, beside a plain copy of the bytes", "BM_AwlRead", "BM_CopyReference");
+KEL_BENCH_RATIO("AwlWrite, beside a plain copy of the bytes", "BM_AwlWrite", "BM_CopyReference");
+KEL_BENCH_RATIO("AjbRead, beside a plain copy of the bytes", "BM_AjbRead", "BM_CopyReference");
+KEL_BENCH_RATIO("AjbWrite, beside a plain copy of the bytes", "BM_AjbWrite", "BM_CopyReference");
+KEL_BENCH_RATIO("loading all files from disk, beside reading their bytes", "BM_LoadAllFromDisk",
+                "BM_ReadAllBytesReference");
+KEL_BENCH_RATIO("planned heights, beside the alignment library", "BM_GetKeikaku", "BM_SorvanHeightReference");
+KEL_BENCH_RATIO("offsets of offset lines, beside a direct binary search", "BM_CalcHanareEx",
+                "BM_DirectSearchReference");
+KEL_BENCH_RATIO("length at a station (straight), beside orvKfkHei", "BM_KfkLenAtStaWarm/0",
+                "BM_SorvanKfkHeiReference");
+KEL_BENCH_RATIO("length at a station (arc), beside orvKfkHei", "BM_KfkLenAtStaWarm/1",
+                "BM_SorvanKfkHeiReference");
+KEL_BENCH_RATIO("station at a length, beside orvKfkSyu", "BM_KfkStaAtLenWarm", "BM_SorvanKfkSyuReference");

@@ -5,6 +5,7 @@
 // written (time per cycle), and the speed-grade model over grade sections
 // (sections per second; the reference integrates the same first step
 // numerically with Simpson's rule over 64 intervals).
+#include "Ratio.h"
 #include "engine/roaddata/AjtData.h"
 #include "engine/roaddata/AjtMst.h"
 #include "engine/roaddata/JspData.h"
@@ -162,3 +163,9 @@ void BM_Reference_SimpsonDistance(benchmark::State& st) {
 BENCHMARK(BM_Reference_SimpsonDistance);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO(".AJT read, beside memcpy of the bytes", "BM_AjtRead", "BM_AjtReference_Memcpy");
+KEL_BENCH_RATIO(".AJT write, beside memcpy of the bytes", "BM_AjtWrite", "BM_AjtReference_Memcpy");
+KEL_BENCH_RATIO("speed-grade model, beside Simpson's distance", "BM_SKoubaiZU",
+                "BM_Reference_SimpsonDistance");

@@ -5,6 +5,7 @@
 // program: the alignment library's own IP-line conversion for the table, a
 // plain copy of the same bytes for the files, and the same document built
 // directly with pugixml for LandXML.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "alignment/Sorvan.h"
@@ -246,3 +247,12 @@ void BM_LandXmlPugiReference(benchmark::State& state) {
 BENCHMARK(BM_LandXmlPugiReference)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("IP table and road tables, beside the alignment library's IP-line conversion",
+                "BM_IpTableAndRoadTables", "BM_IpLineReference");
+KEL_BENCH_RATIO(".ACP write, beside a copy of the bytes", "BM_AcpWrite", "BM_CopyReference");
+KEL_BENCH_RATIO(".ACP read, beside a copy of the bytes", "BM_AcpRead", "BM_CopyReference");
+KEL_BENCH_RATIO(".AWP write, beside a copy of the bytes", "BM_AwpWrite", "BM_CopyReference");
+KEL_BENCH_RATIO(".AWP read, beside a copy of the bytes", "BM_AwpRead", "BM_CopyReference");
+KEL_BENCH_RATIO("control points as LandXML, beside pugixml", "BM_LandXml", "BM_LandXmlPugiReference");

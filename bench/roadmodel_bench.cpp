@@ -8,6 +8,7 @@
 //    routes, and over ten such blocks, against the all-pairs walk;
 //  - AddNoseRange of 10,000 seeded ranges, against the plain merging range
 //    list of the same ranges.
+#include "Ratio.h"
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/roadmodel/RouteLinking.h"
 #include "viewer/roadmodel/RouteModelInfo.h"
@@ -505,3 +506,14 @@ BENCHMARK(BM_AddNoseRange10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StaRangeAddReference10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("offset-line points by binary search, beside the scan", "BM_OfkPointsBinarySearch",
+                "BM_OfkPointsScanReference");
+KEL_BENCH_RATIO("rounded stations of the main line, beside the list", "BM_GetRoundSta1MainLine",
+                "BM_GetRoundSta1ListReference");
+KEL_BENCH_RATIO("offset-line coordinates, beside the reference", "BM_RouteOfkXydEx",
+                "BM_RouteOfkXydReference");
+KEL_BENCH_RATIO("linking route ends, beside all pairs", "BM_LinkRouteEnds321", "BM_LinkRouteEndsAllPairs321");
+KEL_BENCH_RATIO("adding 10,000 nose ranges, beside the station-range add", "BM_AddNoseRange10000",
+                "BM_StaRangeAddReference10000");

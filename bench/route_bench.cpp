@@ -4,6 +4,7 @@
 // every kind), the reference evaluating the same number of stations
 // directly with orvSyuXYD1, the set with 2,000 flag and 500 section figures
 // rendered into 4000 x 3000 pixels, and the shapes of the 2,000 flags.
+#include "Ratio.h"
 #include "alignment/Sorvan.h"
 #include "alignment/tests/SorvanTestSupport.h"
 #include "engine/dov/DovFile.h"
@@ -36,6 +37,9 @@ QGuiApplication& App() {
     static int argc = 1;
     static char name[] = "route_bench";
     static char* argv[] = {name, nullptr};
+    // Headless unless a platform is asked for.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     return *app;
 }
@@ -269,3 +273,7 @@ BENCHMARK(BM_ParaDimShapes2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace kel
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("expanding the route set, beside the station evaluation (SyuXYD1)", "BM_ExpandRouteSet",
+                "BM_ReferenceSyuXYD1");

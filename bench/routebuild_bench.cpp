@@ -8,6 +8,7 @@
 // a 10 km scene route (two areas, one lane and a kerb a side) 100 installed
 // objects and 50 signs are built beside a direct evaluation that adds the
 // same faces, one alignment evaluation per face.
+#include "Ratio.h"
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
@@ -547,3 +548,11 @@ BENCHMARK(BM_Barrier)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarrierDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoadsideObjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoadsideObjectsDirect)->Unit(benchmark::kMillisecond);
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("white lines, beside the direct build", "BM_WhiteLines", "BM_WhiteLinesDirect");
+KEL_BENCH_RATIO("ground triangulation, beside CGAL", "BM_GroundTriangulation", "BM_GroundTriangulationCgal");
+KEL_BENCH_RATIO("guardrails, beside the direct build", "BM_Guardrails", "BM_GuardrailsDirect");
+KEL_BENCH_RATIO("barrier, beside the direct build", "BM_Barrier", "BM_BarrierDirect");
+KEL_BENCH_RATIO("roadside objects, beside the direct build", "BM_RoadsideObjects",
+                "BM_RoadsideObjectsDirect");

@@ -2,6 +2,7 @@
 // tunnel cut of the route build): a solid of about 20,000 triangles against
 // a mesh of about a million, on a pool of one worker (the caller alone,
 // the reference) and of eight, in the same program, alternately.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -116,3 +117,8 @@ BENCHMARK(BM_CrossOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossEightWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossPreparedOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossPreparedEightWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("cut lines on eight workers, beside one", "BM_CrossEightWorkers", "BM_CrossOneWorker");
+KEL_BENCH_RATIO("prepared cut lines on eight workers, beside one", "BM_CrossPreparedEightWorkers",
+                "BM_CrossPreparedOneWorker");

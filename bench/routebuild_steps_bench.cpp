@@ -5,6 +5,7 @@
 // second of the build. The whole build adds W-beam guardrails along both
 // outer edges, 2 km of noise barrier, 100 installed objects and 50 signs,
 // all through the build driver.
+#include "Ratio.h"
 #include "RoadsideObjectRows.h"
 #include "viewer/roadmodel/tests/RoadRoute.h"
 #include "viewer/routecache/tests/RoadFixture.h"
@@ -195,3 +196,7 @@ BENCHMARK(BM_DirectSurfacePoints10km)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_WholeBuild10km)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StandardBuild10km)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DirectSurfacePoints10km)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("the standard build of 10 km, beside the surface points evaluated directly",
+                "BM_StandardBuild10km", "BM_DirectSurfacePoints10km");

@@ -4,6 +4,7 @@
 // and identifier beside a linear case-insensitive scan; the file-time check
 // of 1,000 caches beside the bare stat calls; station-line data saved and
 // loaded beside the same values written straight to a memory stream.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "alignment/Sorvan.h"
@@ -305,3 +306,19 @@ void BM_StationLinesSave_FlatStream(benchmark::State& st) {
 BENCHMARK(BM_StationLinesSave_FlatStream)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("cross-sections every metre of 10 km, beside the alignment library",
+                "BM_SectionsEveryMetre/10000", "BM_SectionsEveryMetre_Sorvan/10000");
+KEL_BENCH_RATIO("cache lookup by name among 10, beside a linear scan", "BM_IndexOfName/10",
+                "BM_IndexOfName_LinearScan/10");
+KEL_BENCH_RATIO("cache lookup by name among 100, beside a linear scan", "BM_IndexOfName/100",
+                "BM_IndexOfName_LinearScan/100");
+KEL_BENCH_RATIO("cache lookup by name among 1000, beside a linear scan", "BM_IndexOfName/1000",
+                "BM_IndexOfName_LinearScan/1000");
+KEL_BENCH_RATIO("cache lookup by name among 10000, beside a linear scan", "BM_IndexOfName/10000",
+                "BM_IndexOfName_LinearScan/10000");
+KEL_BENCH_RATIO("file-time check of 1,000 caches, beside the bare stat calls", "BM_UpdateAra1000",
+                "BM_UpdateAra1000_BareStat");
+KEL_BENCH_RATIO("station lines saved, beside a flat memory stream", "BM_StationLinesSave",
+                "BM_StationLinesSave_FlatStream");

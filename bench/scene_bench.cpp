@@ -1,5 +1,6 @@
 // Reading and writing a 10 km road scene file, against copying the same
 // bytes (the least any reader of the file must do).
+#include "Ratio.h"
 #include "viewer/scene/SampleScene.h"
 #include "viewer/scene/TeskAPE.h"
 
@@ -67,3 +68,7 @@ void BM_CopyBytes10km(benchmark::State& state) {
 BENCHMARK(BM_CopyBytes10km)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("reading a 10 km scene, beside copying its bytes", "BM_SceneLoad10km", "BM_CopyBytes10km");
+KEL_BENCH_RATIO("writing a 10 km scene, beside copying its bytes", "BM_SceneSave10km", "BM_CopyBytes10km");

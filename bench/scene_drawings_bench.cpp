@@ -3,6 +3,7 @@
 // points. Model building from the drawing's figures; the 3D scene form
 // written and read (MB/s, against copying the same bytes); and compiling
 // the item's display lists on the off-screen OpenGL (llvmpipe here).
+#include "Ratio.h"
 #include "viewer/roadmodel/RDDOVList.h"
 
 #include "core/base/Stream.h"
@@ -167,3 +168,9 @@ void BM_CompileDisplayLists(benchmark::State& st) {
 BENCHMARK(BM_CompileDisplayLists)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("writing the 3D scene form, beside copying the same bytes", "BM_SceneFormWrite",
+                "BM_CopySameBytes");
+KEL_BENCH_RATIO("reading the 3D scene form, beside copying the same bytes", "BM_SceneFormRead",
+                "BM_CopySameBytes");

@@ -6,6 +6,7 @@
 // every section beside the exact integral of the same fill and cut and
 // beside the same regions and slope-line parts through the clipping
 // library.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "core/base/Stream.h"
@@ -378,3 +379,11 @@ BENCHMARK(BM_MakeAreaClipLibrary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MakeArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgnSaveToStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillCutIntegral)->Unit(benchmark::kMillisecond);
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO(".AGN save, beside a plain write", "BM_AgnSave", "BM_RawWrite");
+KEL_BENCH_RATIO(".AGN load (sorted), beside a plain read", "BM_AgnLoadSorted", "BM_RawRead");
+KEL_BENCH_RATIO(".AGN load (shuffled), beside a plain read", "BM_AgnLoadShuffled", "BM_RawRead");
+KEL_BENCH_RATIO("heights at offsets, beside a binary-search interpolation", "BM_HyoukouAt",
+                "BM_HyoukouBinarySearch");
+KEL_BENCH_RATIO("soil areas, beside the clipping library", "BM_MakeAreaCalcDoryou", "BM_MakeAreaClipLibrary");

@@ -3,6 +3,7 @@
 // template "標準横断1": the transition item's execution for 100 and 1,000
 // curves (the time per curve shows whether the merge stays linear), and a
 // cross-section every metre through the alignment library over the result.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "alignment/Sorvan.h"
@@ -146,3 +147,7 @@ void BM_SectionsDirect(benchmark::State& state) {
 BENCHMARK(BM_SectionsDirect)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("a cross-section every metre, beside the alignment library directly", "BM_SectionsEveryMetre",
+                "BM_SectionsDirect");

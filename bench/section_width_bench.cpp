@@ -1,6 +1,7 @@
 // Width data of a 10 km route: .AWR save and load, a cross-section every
 // metre beside the alignment library's evaluation of the same records, and
 // the reduction of 10,000 width rows.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "alignment/Sorvan.h"
@@ -174,3 +175,7 @@ void BM_FkUNIQ(benchmark::State& state) {
 BENCHMARK(BM_FkUNIQ)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("a cross-section every metre, beside the alignment library's evaluation",
+                "BM_SectionsEvaluateAreaAt", "BM_SectionsSorvan");

@@ -1,4 +1,5 @@
 // Station evaluation and alignment crossings of the alignment library.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -115,3 +116,12 @@ void BM_Inter(benchmark::State& state) {
 BENCHMARK(BM_Inter)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("station evaluation at random among 10 rows, beside reading one row at random (the floor)",
+                "BM_SyuXYD1_Random/10", "BM_RowRead_Random/10");
+KEL_BENCH_RATIO("station evaluation at random among 1000 rows, beside reading one row at random (the floor)",
+                "BM_SyuXYD1_Random/1000", "BM_RowRead_Random/1000");
+KEL_BENCH_RATIO(
+    "station evaluation at random among 100000 rows, beside reading one row at random (the floor)",
+    "BM_SyuXYD1_Random/100000", "BM_RowRead_Random/100000");

@@ -3,6 +3,7 @@
 // library's evaluation of the same stations with the same side lines (the
 // labels' geometry without the station list, the texts and the area
 // lookup), and the element pieces divided into points without joining.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "alignment/Sorvan.h"
@@ -113,3 +114,9 @@ void BM_ReferencePieces1m(benchmark::State& st) {
 BENCHMARK(BM_ReferencePieces1m)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("intermediate stations every 20 m, beside the side points", "BM_MakeChukanList20m",
+                "BM_ReferenceSidePoints20m");
+KEL_BENCH_RATIO("offset polylines every metre, beside the pieces", "BM_MakeSyuPolylines1m",
+                "BM_ReferencePieces1m");

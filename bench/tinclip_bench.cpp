@@ -2,6 +2,7 @@
 // clipper (bucket mode with 1 and 8 workers, one-triangle-per-item mode with
 // 8) beside a direct reference that clips every triangle near an area on
 // its own through the clipping facade, on one thread.
+#include "Ratio.h"
 #include "viewer/tinclip/KelClipMeshTin.h"
 
 #include "engine/drawing/KelClip.h"
@@ -144,3 +145,13 @@ BENCHMARK(Reference)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(RunClipper, pack_8_workers, cm2dPack, 8)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(RunClipper, para_8_workers, cm2dPara, 8)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(RunClipper, normal_1_worker, cm2dNormal, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("mesh clip, pack_1_worker, beside per-triangle clips through the facade",
+                "RunClipper/pack_1_worker", "Reference");
+KEL_BENCH_RATIO("mesh clip, pack_8_workers, beside per-triangle clips through the facade",
+                "RunClipper/pack_8_workers", "Reference");
+KEL_BENCH_RATIO("mesh clip, para_8_workers, beside per-triangle clips through the facade",
+                "RunClipper/para_8_workers", "Reference");
+KEL_BENCH_RATIO("mesh clip, normal_1_worker, beside per-triangle clips through the facade",
+                "RunClipper/normal_1_worker", "Reference");

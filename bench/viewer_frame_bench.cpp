@@ -7,6 +7,7 @@
 //    in perspective, each through the display lists of the frame plan;
 //  - the reference: the same orbit frames with every model sent directly
 //    (no display lists), so the ratio shows what the lists save.
+#include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "engine/glview/GLOffscreen.h"
@@ -196,3 +197,7 @@ void BM_FrameAlongTheRoad(benchmark::State& state) {
 BENCHMARK(BM_FrameAlongTheRoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+// Ratio lines printed after the run (ours / reference).
+KEL_BENCH_RATIO("a frame orbiting the scene through the display lists, beside every model sent directly",
+                "BM_FrameOrbit", "BM_FrameOrbitDirect");

@@ -2,17 +2,35 @@
 // loading into a document, and loading plus a walk over every face node
 // reading its three point indices; beside each, the same work done with
 // pugixml directly (the same parse options as the layer), as the reference.
+// Every byte of the layer's input is checked to be UTF-8 before it is
+// parsed; pugixml alone checks nothing. BM_AlternatingWithPugi runs both
+// sides one after the other in every iteration, so that a loaded machine
+// falls on both alike.
+#include "Ratio.h"
 #include "core/base/XMLDocument.h"
 #include "core/base/XMLNodeView.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 namespace {
+
+// Freed memory stays with the process (as in a program that loads one
+// document after another), so that a load does not fault its few hundred
+// megabytes of tree pages in afresh each time: otherwise the kernel's page
+// faults, not the parse, decide the times of both sides alike.
+[[maybe_unused]] const bool kKeepHeap = [] {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    return true;
+}();
 
 constexpr int kFaces = 1000000;
 constexpr int kPoints = 700000;
@@ -218,5 +236,83 @@ void BM_Pugi_WalkFaces(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFaces);
 }
 BENCHMARK(BM_Pugi_WalkFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Both sides alternately in each iteration (the side that goes first
+// changes every time); their wall times and ratios (ours / pugixml).
+void BM_AlternatingWithPugi(benchmark::State& state) {
+    const std::string& xml = SurfaceXml();
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point t0) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    auto oursLoad = [&] {
+        const auto t0 = Clock::now();
+        {
+            auto doc = kel::LoadXMLData(xml);
+            benchmark::DoNotOptimize(doc->DocumentElement());
+        }
+        return ms(t0);
+    };
+    auto pugiLoad = [&] {
+        const auto t0 = Clock::now();
+        {
+            pugi::xml_document doc;
+            benchmark::DoNotOptimize(
+                doc.load_buffer(xml.data(), xml.size(), kLayerParseFlags, pugi::encoding_utf8));
+        }
+        return ms(t0);
+    };
+    std::int64_t sumOurs = 0, sumPugi = 0;
+    auto oursWalk = [&] {
+        const auto t0 = Clock::now();
+        {
+            auto doc = kel::LoadXMLData(xml);
+            sumOurs = WalkFaces(*doc);
+        }
+        return ms(t0);
+    };
+    auto pugiWalk = [&] {
+        const auto t0 = Clock::now();
+        sumPugi = PugiLoadAndWalk(xml);
+        return ms(t0);
+    };
+    // One untimed round first: the heap grows to its size once.
+    oursWalk();
+    pugiWalk();
+    double load = 0, loadRef = 0, walk = 0, walkRef = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        if (oursFirst) {
+            load += oursLoad();
+            loadRef += pugiLoad();
+            walk += oursWalk();
+            walkRef += pugiWalk();
+        } else {
+            loadRef += pugiLoad();
+            load += oursLoad();
+            walkRef += pugiWalk();
+            walk += oursWalk();
+        }
+        oursFirst = !oursFirst;
+        if (sumOurs != sumPugi)
+            state.SkipWithError("the walk differs from pugixml's");
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = load / n;
+    state.counters["pugi_load_ms"] = loadRef / n;
+    state.counters["walk_ms"] = walk / n;
+    state.counters["pugi_walk_ms"] = walkRef / n;
+    state.counters["load_ratio"] = load / loadRef;
+    state.counters["load_walk_ratio"] = walk / walkRef;
+}
+BENCHMARK(BM_AlternatingWithPugi)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+KEL_BENCH_RATIO("load a surface", "BM_LoadSurface", "BM_Pugi_LoadSurface");
+KEL_BENCH_RATIO("load and walk the faces through the views", "BM_LoadAndWalkFaces",
+                "BM_Pugi_LoadAndWalkFaces");
+KEL_BENCH_RATIO("load and walk the faces through the nodes", "BM_LoadAndWalkFaces_Nodes",
+                "BM_Pugi_LoadAndWalkFaces");
+KEL_BENCH_RATIO("walk the faces through the views", "BM_WalkFaces", "BM_Pugi_WalkFaces");
+KEL_BENCH_RATIO("walk the faces through the nodes", "BM_WalkFaces_Nodes", "BM_Pugi_WalkFaces");
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/base/XMLDocument.h"
 
 #include "core/base/Stream.h"
+#include "core/base/internal/Utf8Check.h"
 #include "core/base/internal/XMLEntities.h"
 #include "core/base/internal/XMLUtil.h"
 #include "platform/sys/Codec.h"
@@ -163,6 +164,8 @@ std::string Utf8Prefix(std::string_view s, int chars) {
     std::string message = reason + "\r\n" + "行" + ": " + std::to_string(line) + "\r\n" + src;
     throw EDOMParseError(message, reason, line, column, src, static_cast<std::int64_t>(offset));
 }
+
+constexpr const char* kInvalidUtf8 = "UTF-8 として無効なバイトがあります";
 
 // The parser's reason for a failure, in the system's words.
 const char* ParseReason(pugi::xml_parse_status status) {
@@ -351,25 +354,43 @@ void TXMLDocument::SetActive(bool value) {
 void TXMLDocument::ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>& holder) {
     // The parser takes bytes as they come; a document that is not UTF-8
     // (a Shift_JIS file without its declaration) must not reach the tree,
-    // or every save would write bytes that are not UTF-8 either.
-    for (size_t i = 0; i < text.size();) {
-        const size_t at = i;
-        if (NextUtf8CodePoint(text, i) == 0xFFFD && i == at + 1)
-            ThrowParseErrorAt(text, static_cast<std::ptrdiff_t>(at), "UTF-8 として無効なバイトがあります");
+    // or every save would write bytes that are not UTF-8 either. The bytes
+    // are checked while they are copied into the buffer the parser parses
+    // in place and the document then owns: one pass over them, where the
+    // parser would copy them again. The copy ends in a NUL, which the
+    // parser's own copy adds too, so the parse is the same.
+    const auto deallocate = pugi::get_memory_deallocation_function();
+    auto freeBuffer = [deallocate](char* b) { deallocate(b); };
+    std::unique_ptr<char, decltype(freeBuffer)> buffer(
+        static_cast<char*>(pugi::get_memory_allocation_function()(text.size() + 1)), freeBuffer);
+    bool mayHaveReference = true;
+    if (buffer) {
+        const TUtf8Copy copy = CopyCheckedUtf8(text, buffer.get());
+        buffer.get()[text.size()] = '\0';
+        if (copy.InvalidAt != std::string_view::npos)
+            ThrowParseErrorAt(text, static_cast<std::ptrdiff_t>(copy.InvalidAt), kInvalidUtf8);
+        mayHaveReference = copy.HasAmpersand;
+    } else if (const size_t at = FindInvalidUtf8(text); at != std::string_view::npos) {
+        ThrowParseErrorAt(text, static_cast<std::ptrdiff_t>(at), kInvalidUtf8);
     }
     // The parser knows only the predefined entities: internal entities of the
     // internal subset are expanded first, and a reference to any other is refused.
     std::string expanded;
     try {
-        if (ExpandInternalEntities(text, expanded))
+        if (ExpandInternalEntities(text, expanded, mayHaveReference)) {
             text = expanded;
+            buffer.reset();
+        }
     } catch (const EEntityError& e) {
         ThrowParseErrorAt(text, static_cast<std::ptrdiff_t>(e.Offset), e.what());
     }
     unsigned flags = kBaseParseFlags;
     if (FParseOptions & poPreserveWhiteSpace)
         flags |= pugi::parse_ws_pcdata;
-    pugi::xml_parse_result r = holder->doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
+    pugi::xml_parse_result r =
+        buffer ? holder->doc.load_buffer_inplace_own(buffer.release(), text.size() + 1, flags,
+                                                     pugi::encoding_utf8)
+               : holder->doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
     if (!r)
         ThrowParseError(text, r);
     CheckTopLevel(text, holder->doc);

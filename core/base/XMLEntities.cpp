@@ -36,9 +36,9 @@ class TExpander {
 public:
     explicit TExpander(std::string_view text) : text_(text) {}
 
-    bool Run(std::string& out) {
+    bool Run(std::string& out, bool mayHaveReference) {
         const size_t bodyStart = ReadProlog();
-        if (text_.find('&', bodyStart) == std::string_view::npos)
+        if (!mayHaveReference || text_.find('&', bodyStart) == std::string_view::npos)
             return false;
         // Without declared entities a reference can only be refused: the
         // body is checked without being copied.
@@ -408,9 +408,9 @@ private:
 
 } // namespace
 
-bool ExpandInternalEntities(std::string_view text, std::string& out) {
+bool ExpandInternalEntities(std::string_view text, std::string& out, bool mayHaveReference) {
     TExpander x(text);
-    return x.Run(out);
+    return x.Run(out, mayHaveReference);
 }
 
 } // namespace kel::xmlutil

@@ -34,7 +34,9 @@ inline constexpr std::size_t kMaxEntityBytes = std::size_t(4) << 20;
 // alone, when nothing was expanded. Raises EEntityError for a reference to
 // an undeclared or external entity (nothing is ever read from outside), a
 // recursive entity, a document over the limits above and a malformed
-// internal subset.
-bool ExpandInternalEntities(std::string_view text, std::string& out);
+// internal subset. A caller that knows text holds no '&' says so with
+// mayHaveReference false: the prolog is still read and checked, and the
+// body is not searched.
+bool ExpandInternalEntities(std::string_view text, std::string& out, bool mayHaveReference = true);
 
 } // namespace kel::xmlutil

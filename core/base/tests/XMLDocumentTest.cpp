@@ -146,6 +146,10 @@ TEST(XMLDocument, BytesThatAreNotUtf8AreAParseError) {
         {"<r>\n<t>ok \xE6\xB8\xAC \xE6\xB8</t></r>", 2, 9}, // cut-off sequence
         {"<r>\xED\xA0\x80</r>", 1, 4},                      // a surrogate
         {"<r>\xC0\xAF</r>", 1, 4},                          // overlong "/"
+        // Behind long runs of ASCII, and behind a character that follows one.
+        {"<r>" + std::string(100, 'a') + "\xFF</r>", 1, 104},
+        {"<r>\n" + std::string(70, 'b') + "\xE6\xB8\xAC" + std::string(40, 'c') + "\x80</r>", 2, 112},
+        {"<r>" + std::string(61, 'd') + "\xE6\xB8\xAC\xED\xA0\x80</r>", 1, 66},
     };
     for (const auto& c : cases) {
         try {
@@ -155,6 +159,15 @@ TEST(XMLDocument, BytesThatAreNotUtf8AreAParseError) {
             EXPECT_EQ(e.Line, c.line) << c.xml;
             EXPECT_EQ(e.LinePos, c.column) << c.xml;
         }
+    }
+    // The message: the reason with its column, the line, the line's first 40 characters.
+    try {
+        LoadXMLData("<r>" + std::string(100, 'a') + "\xFF</r>");
+        ADD_FAILURE();
+    } catch (const EDOMParseError& e) {
+        EXPECT_STREQ(
+            e.what(),
+            ("UTF-8 として無効なバイトがあります (列 104)\r\n行: 1\r\n<r>" + std::string(37, 'a')).c_str());
     }
     // U+FFFD itself is a character like any other.
     EXPECT_EQ(LoadXMLData("<r>\xEF\xBF\xBD</r>")->DocumentElement()->Text(), "\xEF\xBF\xBD");
