@@ -54,7 +54,7 @@ fuzz:
 	@bash scripts/install-deps --fuzz
 	@cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DKEL_FUZZ=ON -DKEL_WITH_QT=OFF -DKEL_BUILD_BENCH=OFF >/dev/null
+	  -DKEL_FUZZ=ON -DKEL_WITH_QT=ON -DKEL_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZBUILD) -j $(JOBS) --target kel_fuzz_all
 	@bash scripts/run-fuzz $(FUZZBUILD) $(FUZZ_S) $(FUZZ_TARGETS)
 
