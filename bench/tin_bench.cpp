@@ -161,25 +161,29 @@ void BM_Mesh2VsCgal(benchmark::State& state) {
 }
 
 // The phases of Mesh2 in thread CPU time: the X sort of the vertex list,
-// the triangulation of the points and the half-edge records of the faces.
+// the triangulation of the points and the half-edge records of the faces
+// (best of three).
 void BM_Mesh2Phases(benchmark::State& state) {
     const auto kind = static_cast<TKind>(state.range(0));
     const int n = static_cast<int>(state.range(1));
-    double sortS = 0, triS = 0, tinS = 0;
-    for (auto _ : state) {
-        TDwaDelaunay d;
-        Fill(d, kind, n);
-        std::vector<double> x, y;
-        std::vector<int> tri, half, left;
-        const double c0 = ThreadSeconds();
-        d.VertexList().Sort(x, y);
-        const double c1 = ThreadSeconds();
-        DelaunayTriangles(x, y, tri, nullptr, &left, &half);
-        const double c2 = ThreadSeconds();
-        d.Tin().AddSweepTriangles(tri, &half);
-        const double c3 = ThreadSeconds();
-        sortS = c1 - c0, triS = c2 - c1, tinS = c3 - c2;
-    }
+    double sortS = INFINITY, triS = INFINITY, tinS = INFINITY;
+    for (auto _ : state)
+        for (int r = 0; r < 3; ++r) {
+            TDwaDelaunay d;
+            Fill(d, kind, n);
+            std::vector<double> x, y;
+            std::vector<int> tri, half, left;
+            const double c0 = ThreadSeconds();
+            d.VertexList().Sort(x, y);
+            const double c1 = ThreadSeconds();
+            DelaunayTriangles(x, y, tri, nullptr, &left, &half);
+            const double c2 = ThreadSeconds();
+            d.Tin().AddSweepTriangles(tri, &half);
+            const double c3 = ThreadSeconds();
+            sortS = std::min(sortS, c1 - c0);
+            triS = std::min(triS, c2 - c1);
+            tinS = std::min(tinS, c3 - c2);
+        }
     state.counters["sort_s"] = sortS;
     state.counters["triangulate_s"] = triS;
     state.counters["halfedge_s"] = tinS;

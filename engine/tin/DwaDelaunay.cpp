@@ -13,6 +13,35 @@ namespace kel {
 
 namespace {
 
+// Steps of the Hilbert curve index four bits of X and of Y at a time: for
+// each of the four turns of the curve (mirrored, swapped) and each pair of
+// 4-bit chunks, the 8-bit curve digits and the turn that follows.
+struct THilbertTable {
+    uint16_t Step[4][256];
+    THilbertTable() {
+        for (unsigned state = 0; state < 4; ++state)
+            for (unsigned c = 0; c < 256; ++c) {
+                unsigned mirror = state & 1, swap = state >> 1, out = 0;
+                const unsigned xc = c >> 4, yc = c & 15;
+                for (int b = 3; b >= 0; --b) {
+                    const unsigned rx = (((swap ? yc : xc) >> b) & 1) ^ mirror;
+                    const unsigned ry = (((swap ? xc : yc) >> b) & 1) ^ mirror;
+                    out = out << 2 | ((3 * rx) ^ ry);
+                    if (ry == 0) {
+                        mirror ^= rx;
+                        swap ^= 1;
+                    }
+                }
+                Step[state][c] = static_cast<uint16_t>(out | (mirror | swap << 1) << 8);
+            }
+    }
+};
+
+const THilbertTable& HilbertTable() {
+    static const THilbertTable table;
+    return table;
+}
+
 // Incremental Delaunay triangulation: the points are inserted in a biased
 // randomised order whose rounds follow a Hilbert curve, so that the walk
 // that locates each point starts next to it. A point's conflict region (the
@@ -200,56 +229,35 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
         minY = std::min(minY, Y0[static_cast<size_t>(i)]);
         maxY = std::max(maxY, Y0[static_cast<size_t>(i)]);
     }
-    // Biased randomised insertion order: a fixed shuffle, then rounds that
-    // each hold three quarters of what is left, from the small first round
-    // on; each round runs along a Hilbert curve over a 2^24 grid. The keys
-    // are made in the input order, where the coordinates are read in turn.
+    // Biased randomised insertion order: each point falls into round j
+    // from the last with probability 3/4 (1/4)^j by a fixed hash of its
+    // place, and each round runs along a Hilbert curve over a 2^24 grid;
+    // one sort by (round, curve position) makes the order.
     const double sx = maxX > minX ? 16777215.0 / (maxX - minX) : 0;
     const double sy = maxY > minY ? 16777215.0 / (maxY - minY) : 0;
+    const THilbertTable& table = HilbertTable();
     std::vector<tinsort::TKeyIdx> keys(n);
     for (size_t k = 0; k < n; ++k) {
         const int i = ids[k];
-        uint32_t hx = static_cast<uint32_t>((X0[static_cast<size_t>(i)] - minX) * sx);
-        uint32_t hy = static_cast<uint32_t>((Y0[static_cast<size_t>(i)] - minY) * sy);
+        const uint32_t hx = static_cast<uint32_t>((X0[static_cast<size_t>(i)] - minX) * sx);
+        const uint32_t hy = static_cast<uint32_t>((Y0[static_cast<size_t>(i)] - minY) * sy);
         uint64_t d = 0;
-        for (int bit = 23; bit >= 0; --bit) {
-            const uint32_t rx = (hx >> bit) & 1, ry = (hy >> bit) & 1;
-            d = (d << 2) | ((3 * rx) ^ ry);
-            // Turn the quadrant into the curve's standard orientation
-            // (without branches: the turns follow the bits at random); only
-            // the bits below this one are read from here on.
-            const uint32_t mirror = 0u - ((ry ^ 1) & rx), swap = 0u - (ry ^ 1);
-            hx ^= mirror;
-            hy ^= mirror;
-            const uint32_t t = (hx ^ hy) & swap;
-            hx ^= t;
-            hy ^= t;
+        unsigned state = 0;
+        for (int shift = 20; shift >= 0; shift -= 4) {
+            const uint16_t e = table.Step[state][((hx >> shift) & 15) << 4 | ((hy >> shift) & 15)];
+            d = d << 8 | (e & 255);
+            state = e >> 8;
         }
-        keys[k] = {d, static_cast<uint32_t>(i)};
+        uint64_t h = (k + 1) * 0x9E3779B97F4A7C15ULL;
+        h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 29;
+        const uint64_t j = std::min<uint64_t>(h ? static_cast<uint64_t>(__builtin_ctzll(h)) / 2 : 15, 15);
+        keys[k] = {(15 - j) << 48 | d, static_cast<uint32_t>(i)};
     }
-    uint64_t seed = 0x9E3779B97F4A7C15ULL;
-    for (size_t k = n - 1; k > 0; --k) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        std::swap(keys[k], keys[static_cast<size_t>(seed % (k + 1))]);
-    }
+    tinsort::SortByKey(keys);
     Orig.resize(n);
-    std::vector<tinsort::TKeyIdx> round;
-    for (size_t end = n; end > 0;) {
-        const size_t begin = end < 64 ? 0 : end / 4;
-        round.assign(keys.begin() + static_cast<std::ptrdiff_t>(begin),
-                     keys.begin() + static_cast<std::ptrdiff_t>(end));
-        if (round.size() > 65536)
-            tinsort::SortByKey(round);
-        else
-            std::stable_sort(
-                round.begin(), round.end(),
-                [](const tinsort::TKeyIdx& p, const tinsort::TKeyIdx& q) { return p.key < q.key; });
-        for (size_t k = begin; k < end; ++k)
-            Orig[k] = static_cast<int>(round[k - begin].idx);
-        end = begin;
-    }
+    for (size_t k = 0; k < n; ++k)
+        Orig[k] = static_cast<int>(keys[k].idx);
     X.resize(n + 1);
     Y.resize(n + 1);
     for (size_t k = 0; k < n; ++k) {
@@ -453,8 +461,8 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstE
     // A stop keeps the faces made so far and ends quietly.
     if (!done)
         return FTin->FaceCount();
-    // Points the sweep could not join lie on a hull side: they split the
-    // boundary face they lie on, so that no vertex is lost.
+    // Points the triangulation could not join (none when it made faces)
+    // split the boundary face they lie on, so that no vertex is lost.
     if (!left.empty() && FTin->FaceCount() > 0) {
         TDelayVertexItemList delay;
         TDelayVertexItem& group = delay.AddDelayGroup(FTin->CollectBorderFaces());
