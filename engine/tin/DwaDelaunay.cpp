@@ -317,24 +317,43 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
             continue;
         Insert(i);
     }
-    // Finite triangles only, in the caller's numbering.
+    // Finite triangles only, in the caller's numbering, in ascending order
+    // of their smallest corner (ties in slot order), each turned to start
+    // at that corner: whoever builds records from the list then walks the
+    // points in order instead of jumping about the insertion history.
     const size_t nt = static_cast<size_t>(NT);
-    std::vector<int> at(nt, -1);
-    int count = 0;
+    std::vector<int> at(nt), start(X0.size() + 1, 0);
+    std::vector<uint8_t> turn(nt);
+    for (size_t t = 0; t < nt; ++t) {
+        if (IsGhost(static_cast<int>(t))) {
+            at[t] = -1;
+            continue;
+        }
+        const int c0 = Orig[static_cast<size_t>(T[3 * t])], c1 = Orig[static_cast<size_t>(T[3 * t + 1])],
+                  c2 = Orig[static_cast<size_t>(T[3 * t + 2])];
+        const int j = c0 < c1 ? (c0 < c2 ? 0 : 2) : (c1 < c2 ? 1 : 2);
+        turn[t] = static_cast<uint8_t>(j);
+        at[t] = j == 0 ? c0 : j == 1 ? c1 : c2;
+        ++start[static_cast<size_t>(at[t]) + 1];
+    }
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    const size_t count = static_cast<size_t>(start.back());
     for (size_t t = 0; t < nt; ++t)
-        if (!IsGhost(static_cast<int>(t)))
-            at[t] = count++;
-    Tri.resize(3 * static_cast<size_t>(count));
-    Half.resize(3 * static_cast<size_t>(count));
+        if (at[t] >= 0)
+            at[t] = start[static_cast<size_t>(at[t])]++;
+    Tri.resize(3 * count);
+    Half.resize(3 * count);
     for (size_t t = 0; t < nt; ++t) {
         if (at[t] < 0)
             continue;
         const size_t o = 3 * static_cast<size_t>(at[t]);
         for (size_t j = 0; j < 3; ++j) {
-            Tri[o + j] = Orig[static_cast<size_t>(T[3 * t + j])];
-            const int m = H[3 * t + j];
-            const int mt = at[static_cast<size_t>(m / 3)];
-            Half[o + j] = mt < 0 ? -1 : 3 * mt + m % 3;
+            const size_t e = 3 * t + (j + turn[t]) % 3;
+            Tri[o + j] = Orig[static_cast<size_t>(T[e])];
+            const int m = H[e];
+            const size_t mt = static_cast<size_t>(m / 3);
+            Half[o + j] = at[mt] < 0 ? -1 : 3 * at[mt] + (m % 3 + 3 - turn[mt]) % 3;
         }
     }
     return done;
