@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <time.h>
 
 #include "engine/drawing/PolylineList.h"
 #include "engine/tin/DwaDelaunay.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr double kX0 = -120000.0, kY0 = 250000.0;
 
-enum TKind { kUniform, kGrid, kGridJitter, kCorridorX, kCorridorY };
+enum TKind { kUniform, kGrid, kGridJitter, kCorridorX, kCorridorY, kClustered };
 
 void Fill(TDwaDelaunay& d, TKind kind, int n, unsigned seed = 1) {
     std::mt19937_64 g(seed);
@@ -50,7 +51,30 @@ void Fill(TDwaDelaunay& d, TKind kind, int n, unsigned seed = 1) {
                 d.AddPoint(kX0 + b, kY0 + a, 0, true);
         }
         break;
+    case kClustered: {
+        // 100 Gaussian clusters of 1/200 of the side over a uniform 10 %.
+        std::normal_distribution<double> c(0, side / 200);
+        std::vector<std::pair<double, double>> centres(100);
+        for (auto& cc : centres)
+            cc = {u(g) * side, u(g) * side};
+        for (int i = 0; i < n; ++i) {
+            if (i % 10 == 0) {
+                d.AddPoint(kX0 + u(g) * side, kY0 + u(g) * side, 0, true);
+                continue;
+            }
+            const auto& cc = centres[static_cast<size_t>(i) % centres.size()];
+            d.AddPoint(kX0 + cc.first + c(g), kY0 + cc.second + c(g), 0, true);
+        }
+        break;
     }
+    }
+}
+
+// CPU time of the calling thread, so that other load on the core counts less.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double PeakRssMb() {
@@ -85,34 +109,84 @@ void Mesh2Args(benchmark::internal::Benchmark* b) {
 
 // Mesh2 and CGAL's Delaunay triangulation (spatially sorted insertion with
 // exact predicates) of the same points, one after the other under the same
-// load; the ratio is Mesh2's time over CGAL's.
+// load, in alternating order over the repetitions; the ratio is Mesh2's
+// time over CGAL's (best of the repetitions, wall and thread CPU time).
 void BM_Mesh2VsCgal(benchmark::State& state) {
     using K = CGAL::Exact_predicates_inexact_constructions_kernel;
     using DT = CGAL::Delaunay_triangulation_2<K>;
     const auto kind = static_cast<TKind>(state.range(0));
     const int n = static_cast<int>(state.range(1));
-    double ours = 0, theirs = 0;
+    const int reps = static_cast<int>(state.range(2));
+    double ours = INFINITY, theirs = INFINITY, oursCpu = INFINITY, theirsCpu = INFINITY;
     for (auto _ : state) {
-        auto d = std::make_unique<TDwaDelaunay>();
-        Fill(*d, kind, n);
-        std::vector<K::Point_2> pts;
-        pts.reserve(static_cast<size_t>(n));
-        for (TVertexItem* v : d->VertexList().Items())
-            pts.emplace_back(v->Vertex.x, v->Vertex.y);
-        auto t0 = std::chrono::steady_clock::now();
-        d->Mesh2(nullptr);
-        auto t1 = std::chrono::steady_clock::now();
-        DT dt;
-        dt.insert(pts.begin(), pts.end());
-        auto t2 = std::chrono::steady_clock::now();
-        ours = std::chrono::duration<double>(t1 - t0).count();
-        theirs = std::chrono::duration<double>(t2 - t1).count();
-        state.counters["faces"] = d->Tin().FaceCount();
-        state.counters["cgal_faces"] = static_cast<double>(dt.number_of_faces());
+        for (int r = 0; r < reps; ++r) {
+            auto d = std::make_unique<TDwaDelaunay>();
+            Fill(*d, kind, n);
+            std::vector<K::Point_2> pts;
+            pts.reserve(static_cast<size_t>(n));
+            for (TVertexItem* v : d->VertexList().Items())
+                pts.emplace_back(v->Vertex.x, v->Vertex.y);
+            auto runOurs = [&] {
+                const auto t0 = std::chrono::steady_clock::now();
+                const double c0 = ThreadSeconds();
+                d->Mesh2(nullptr);
+                oursCpu = std::min(oursCpu, ThreadSeconds() - c0);
+                ours = std::min(ours,
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            };
+            DT dt;
+            auto runTheirs = [&] {
+                const auto t0 = std::chrono::steady_clock::now();
+                const double c0 = ThreadSeconds();
+                dt.insert(pts.begin(), pts.end());
+                theirsCpu = std::min(theirsCpu, ThreadSeconds() - c0);
+                theirs = std::min(
+                    theirs, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            };
+            if (r % 2 == 0) {
+                runOurs();
+                runTheirs();
+            } else {
+                runTheirs();
+                runOurs();
+            }
+            state.counters["faces"] = d->Tin().FaceCount();
+            state.counters["cgal_faces"] = static_cast<double>(dt.number_of_faces());
+        }
     }
     state.counters["mesh2_s"] = ours;
     state.counters["cgal_s"] = theirs;
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["ratio_cpu"] = theirsCpu > 0 ? oursCpu / theirsCpu : 0;
+}
+
+// The phases of Mesh2 in thread CPU time: the X sort of the vertex list,
+// the triangulation of the points and the half-edge records of the faces
+// (best of three).
+void BM_Mesh2Phases(benchmark::State& state) {
+    const auto kind = static_cast<TKind>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    double sortS = INFINITY, triS = INFINITY, tinS = INFINITY;
+    for (auto _ : state)
+        for (int r = 0; r < 3; ++r) {
+            TDwaDelaunay d;
+            Fill(d, kind, n);
+            std::vector<double> x, y;
+            std::vector<int> tri, half, left;
+            const double c0 = ThreadSeconds();
+            d.VertexList().Sort(x, y);
+            const double c1 = ThreadSeconds();
+            DelaunayTriangles(x, y, tri, nullptr, &left, &half);
+            const double c2 = ThreadSeconds();
+            d.Tin().AddSweepTriangles(tri, &half);
+            const double c3 = ThreadSeconds();
+            sortS = std::min(sortS, c1 - c0);
+            triS = std::min(triS, c2 - c1);
+            tinS = std::min(tinS, c3 - c2);
+        }
+    state.counters["sort_s"] = sortS;
+    state.counters["triangulate_s"] = triS;
+    state.counters["halfedge_s"] = tinS;
 }
 
 // The sweep alone (no half-edge records), for comparison with Mesh2.
@@ -226,8 +300,20 @@ void BM_BreakLines(benchmark::State& state) {
 // Mesh2 first: its peak RSS counter is the process's peak so far.
 BENCHMARK(BM_Mesh2)->Apply(Mesh2Args)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Mesh2VsCgal)
+    ->Args({kUniform, 10000, 5})
+    ->Args({kUniform, 100000, 5})
+    ->Args({kUniform, 1000000, 3})
+    ->Args({kClustered, 10000, 5})
+    ->Args({kClustered, 100000, 5})
+    ->Args({kClustered, 1000000, 3})
+    ->Args({kGrid, 100000, 3})
+    ->Args({kGrid, 1000000, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Mesh2Phases)
+    ->Args({kUniform, 100000})
     ->Args({kUniform, 1000000})
-    ->Args({kGrid, 1000000})
+    ->Args({kClustered, 1000000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_GetOuter)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -13,143 +13,211 @@ namespace kel {
 
 namespace {
 
-// Incremental hull sweep: points sorted by distance from the circumcentre of
-// a seed triangle are added outside the growing convex hull, each joined to
-// the hull sides it sees, then made Delaunay by edge flips with the exact
-// in-circle test (strict, so cocircular points keep the first diagonal).
-class TSweep {
+// Steps of the Hilbert curve index four bits of X and of Y at a time: for
+// each of the four turns of the curve (mirrored, swapped) and each pair of
+// 4-bit chunks, the 8-bit curve digits and the turn that follows.
+struct THilbertTable {
+    uint16_t Step[4][256];
+    THilbertTable() {
+        for (unsigned state = 0; state < 4; ++state)
+            for (unsigned c = 0; c < 256; ++c) {
+                unsigned mirror = state & 1, swap = state >> 1, out = 0;
+                const unsigned xc = c >> 4, yc = c & 15;
+                for (int b = 3; b >= 0; --b) {
+                    const unsigned rx = (((swap ? yc : xc) >> b) & 1) ^ mirror;
+                    const unsigned ry = (((swap ? xc : yc) >> b) & 1) ^ mirror;
+                    out = out << 2 | ((3 * rx) ^ ry);
+                    if (ry == 0) {
+                        mirror ^= rx;
+                        swap ^= 1;
+                    }
+                }
+                Step[state][c] = static_cast<uint16_t>(out | (mirror | swap << 1) << 8);
+            }
+    }
+};
+
+const THilbertTable& HilbertTable() {
+    static const THilbertTable table;
+    return table;
+}
+
+// Incremental Delaunay triangulation: the points are inserted in a biased
+// randomised order whose rounds follow a Hilbert curve, so that the walk
+// that locates each point starts next to it. A point's conflict region (the
+// triangles whose circles hold it) is replaced by a fan round the point.
+// The hull is closed by ghost triangles over one vertex at infinity. Ties of
+// four cocircular points are split by a symbolic perturbation of the lifted
+// points in lexicographic (x, y) order, which makes the result the one
+// Delaunay triangulation of the points whatever the insertion order.
+class TIncremental {
 public:
-    TSweep(const std::vector<double>& x, const std::vector<double>& y) : X0(x), Y0(y) {}
+    TIncremental(const std::vector<double>& x, const std::vector<double>& y) : X0(x), Y0(y) {}
 
     bool Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress, std::vector<int>& left);
+    // Finite triangles (caller's numbering, counter-clockwise) and the
+    // opposite half-edge of each side (-1 on the hull).
     std::vector<int> Tri;
     std::vector<int> Half;
-    std::vector<int> Orig;
 
 private:
     const std::vector<double>& X0;
     const std::vector<double>& Y0;
-    // Coordinates renumbered in insertion order, so that neighbours in the
-    // sweep sit close in memory.
+    // Coordinates renumbered in insertion order; index Inf is the vertex at
+    // infinity.
     std::vector<double> X, Y;
-    std::vector<int> HullPrev, HullNext, HullTri, HullHash;
+    std::vector<int> Orig;
+    int Inf = 0;
+    std::unique_ptr<int[]> T, H; // corners and opposite half-edges of every triangle
+    int NT = 0;                  // triangles in use; n points make at most 2n - 2
+    std::vector<uint32_t> Mark;  // 2 * stamp (+ 1 in conflict) of the current point
+    uint32_t Stamp = 0;
     std::vector<int> Stack;
-    int HullStart = 0;
-    int HashSize = 1;
-    double Cx = 0, Cy = 0;
+    std::unique_ptr<int[]> FanAt;
+    struct TBorder {
+        int u, v, outside;
+    };
+    std::vector<TBorder> Border;
+    std::vector<int> Cavity;
+    int Last = 0;
 
+    bool IsGhost(int t) const { return T[3 * t] == Inf || T[3 * t + 1] == Inf || T[3 * t + 2] == Inf; }
     double Orient(int a, int b, int c) const { return Orient2D(X[a], Y[a], X[b], Y[b], X[c], Y[c]); }
-    int HashKey(double px, double py) const {
-        const double dx = px - Cx, dy = py - Cy;
-        const double s = std::fabs(dx) + std::fabs(dy);
-        double p = s > 0 ? dx / s : 0;
-        const double a = (dy > 0 ? 3 - p : 1 + p) / 4;
-        // a lies in [0, 1]: the key needs no modulo, only the wrap of 1.
-        int k = static_cast<int>(a * HashSize);
-        if (k >= HashSize)
-            k -= HashSize;
-        return k < 0 ? 0 : k;
-    }
+    bool Less(int a, int b) const { return X[a] < X[b] || (X[a] == X[b] && Y[a] < Y[b]); }
+    bool InConflict(int t, int p) const;
+    int Locate(int p);
+    void Insert(int p);
     void Link(int a, int b) {
-        Half[static_cast<size_t>(a)] = b;
-        if (b >= 0)
-            Half[static_cast<size_t>(b)] = a;
+        H[static_cast<size_t>(a)] = b;
+        H[static_cast<size_t>(b)] = a;
     }
-    int AddTri(int i0, int i1, int i2, int a, int b, int c) {
-        const int t = static_cast<int>(Tri.size());
-        Tri.push_back(i0);
-        Tri.push_back(i1);
-        Tri.push_back(i2);
-        Half.push_back(-1);
-        Half.push_back(-1);
-        Half.push_back(-1);
-        Link(t, a);
-        Link(t + 1, b);
-        Link(t + 2, c);
-        return t;
-    }
-    int Legalize(int a);
 };
 
-int TSweep::Legalize(int a) {
-    Stack.clear();
-    int ar = 0;
-    for (;;) {
-        const int b = Half[static_cast<size_t>(a)];
-        const int a0 = a - a % 3;
-        ar = a0 + (a + 2) % 3;
-        if (b < 0) {
-            if (Stack.empty())
-                break;
-            a = Stack.back();
-            Stack.pop_back();
-            continue;
-        }
-        const int b0 = b - b % 3;
-        const int al = a0 + (a + 1) % 3;
-        const int bl = b0 + (b + 2) % 3;
-        const int p0 = Tri[static_cast<size_t>(ar)], pr = Tri[static_cast<size_t>(a)],
-                  pl = Tri[static_cast<size_t>(al)], p1 = Tri[static_cast<size_t>(bl)];
-        const bool illegal = InCircle(X[p0], Y[p0], X[pr], Y[pr], X[pl], Y[pl], X[p1], Y[p1]) > 0;
-        if (illegal) {
-            Tri[static_cast<size_t>(a)] = p1;
-            Tri[static_cast<size_t>(b)] = p0;
-            const int hbl = Half[static_cast<size_t>(bl)];
-            if (hbl < 0) {
-                // The hull side of bl starts at bl's own start vertex; the
-                // walk round the hull is only a fallback.
-                const int s0 = Tri[static_cast<size_t>(bl)];
-                if (HullTri[static_cast<size_t>(s0)] == bl) {
-                    HullTri[static_cast<size_t>(s0)] = a;
-                } else {
-                    int e = HullStart;
-                    do {
-                        if (HullTri[static_cast<size_t>(e)] == bl) {
-                            HullTri[static_cast<size_t>(e)] = a;
-                            break;
-                        }
-                        e = HullPrev[static_cast<size_t>(e)];
-                    } while (e != HullStart);
-                }
-            }
-            Link(a, hbl);
-            Link(b, Half[static_cast<size_t>(ar)]);
-            Link(ar, bl);
-            Stack.push_back(b0 + (b + 1) % 3);
-            continue;
-        }
-        if (Stack.empty())
-            break;
-        a = Stack.back();
-        Stack.pop_back();
+bool TIncremental::InConflict(int t, int p) const {
+    const int a = T[3 * t], b = T[3 * t + 1], c = T[3 * t + 2];
+    if (a == Inf || b == Inf || c == Inf) {
+        // A ghost over the hull side u -> v: p beyond the side, or on it
+        // strictly between its ends.
+        const int u = a == Inf ? b : b == Inf ? c : a;
+        const int v = a == Inf ? c : b == Inf ? a : b;
+        const double o = Orient(u, v, p);
+        if (o != 0)
+            return o > 0;
+        return Less(u, v) ? Less(u, p) && Less(p, v) : Less(v, p) && Less(p, u);
     }
-    return ar;
+    const double s = InCircle(X[a], Y[a], X[b], Y[b], X[c], Y[c], X[p], Y[p]);
+    if (s != 0)
+        return s > 0;
+    // Cocircular: the sign of the leading non-zero term of the perturbed
+    // determinant, the points taken from the lexicographically largest.
+    int q[4] = {a, b, c, p};
+    std::sort(q, q + 4, [this](int i, int j) { return Less(i, j); });
+    for (int i = 3; i > 1; --i) {
+        if (q[i] == p)
+            return false;
+        double o = 0;
+        if (q[i] == c)
+            o = Orient(a, b, p);
+        else if (q[i] == b)
+            o = Orient(a, p, c);
+        else
+            o = Orient(p, b, c);
+        if (o != 0)
+            return o > 0;
+    }
+    return false;
 }
 
-double Dist2(double ax, double ay, double bx, double by) {
-    const double dx = ax - bx, dy = ay - by;
-    return dx * dx + dy * dy;
+// Visibility walk from the last new triangle to a triangle holding p (closed)
+// or to the ghost beyond the hull side that p lies outside of.
+int TIncremental::Locate(int p) {
+    int t = Last;
+    if (IsGhost(t)) {
+        for (int j = 0; j < 3; ++j)
+            if (T[3 * t + j] != Inf && T[3 * t + (j + 1) % 3] != Inf) {
+                t = H[static_cast<size_t>(3 * t + j)] / 3;
+                break;
+            }
+    }
+    int from = -1; // the half-edge the walk came in through
+    for (;;) {
+        if (IsGhost(t))
+            return t;
+        int next = -1;
+        for (int j = 0; j < 3; ++j) {
+            const int e = 3 * t + j;
+            if (e == from)
+                continue;
+            if (Orient(T[static_cast<size_t>(e)], T[static_cast<size_t>(3 * t + (j + 1) % 3)], p) < 0) {
+                next = e;
+                break;
+            }
+        }
+        if (next < 0)
+            return t;
+        from = H[static_cast<size_t>(next)];
+        t = from / 3;
+    }
 }
 
-bool Circumcentre(double ax, double ay, double bx, double by, double cx, double cy, double& ox, double& oy,
-                  double& r2) {
-    // Relative to a, which keeps the terms small far from the origin.
-    const double dx = bx - ax, dy = by - ay, ex = cx - ax, ey = cy - ay;
-    const double bl = dx * dx + dy * dy, cl = ex * ex + ey * ey;
-    const double d = dx * ey - dy * ex;
-    if (d == 0)
-        return false;
-    const double x = (ey * bl - dy * cl) * 0.5 / d;
-    const double y = (dx * cl - ex * bl) * 0.5 / d;
-    ox = ax + x;
-    oy = ay + y;
-    r2 = x * x + y * y;
-    return std::isfinite(r2);
+void TIncremental::Insert(int p) {
+    const int t0 = Locate(p);
+    Stamp += 1;
+    const uint32_t in = 2 * Stamp + 1, out = 2 * Stamp;
+    Cavity.clear();
+    Border.clear();
+    Stack.clear();
+    Stack.push_back(t0);
+    Mark[static_cast<size_t>(t0)] = in;
+    while (!Stack.empty()) {
+        const int t = Stack.back();
+        Stack.pop_back();
+        Cavity.push_back(t);
+        for (int j = 0; j < 3; ++j) {
+            const int o = H[static_cast<size_t>(3 * t + j)];
+            const int n = o / 3;
+            uint32_t& m = Mark[static_cast<size_t>(n)];
+            if (m == in)
+                continue;
+            if (m != out) {
+                if (InConflict(n, p)) {
+                    m = in;
+                    Stack.push_back(n);
+                    continue;
+                }
+                m = out;
+            }
+            Border.push_back(
+                {T[static_cast<size_t>(3 * t + j)], T[static_cast<size_t>(3 * t + (j + 1) % 3)], o});
+        }
+    }
+    // The fan: one triangle (u, v, p) per border side, in the cavity's
+    // slots first.
+    const size_t nb = Border.size();
+    while (Cavity.size() < nb)
+        Cavity.push_back(NT++);
+    for (size_t k = 0; k < nb; ++k) {
+        const int t = Cavity[k];
+        const TBorder& b = Border[k];
+        T[static_cast<size_t>(3 * t)] = b.u;
+        T[static_cast<size_t>(3 * t + 1)] = b.v;
+        T[static_cast<size_t>(3 * t + 2)] = p;
+        Link(3 * t, b.outside);
+        FanAt[static_cast<size_t>(b.u)] = t;
+    }
+    for (size_t k = 0; k < nb; ++k) {
+        const int t = Cavity[k];
+        // Side v -> p meets side p -> v of the fan triangle starting at v.
+        Link(3 * t + 1, 3 * FanAt[static_cast<size_t>(Border[k].v)] + 2);
+    }
+    Last = Cavity[0];
 }
 
-bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress,
-                 std::vector<int>& left) {
+bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress,
+                       std::vector<int>& left) {
     const size_t n = ids.size();
+    Tri.clear();
+    Half.clear();
     if (n < 3) {
         left = ids;
         return true;
@@ -161,171 +229,134 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
         minY = std::min(minY, Y0[static_cast<size_t>(i)]);
         maxY = std::max(maxY, Y0[static_cast<size_t>(i)]);
     }
-    const double mx = (minX + maxX) / 2, my = (minY + maxY) / 2;
-    int i0 = -1, i1 = -1, i2 = -1;
-    double best = INFINITY;
-    for (int i : ids) {
-        const double d = Dist2(mx, my, X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]);
-        if (d < best)
-            best = d, i0 = i;
+    // Biased randomised insertion order: each point falls into round j
+    // from the last with probability 3/4 (1/4)^j by a fixed hash of its
+    // place, and each round runs along a Hilbert curve over a 2^24 grid;
+    // one sort by (round, curve position) makes the order.
+    const double sx = maxX > minX ? 16777215.0 / (maxX - minX) : 0;
+    const double sy = maxY > minY ? 16777215.0 / (maxY - minY) : 0;
+    const THilbertTable& table = HilbertTable();
+    std::vector<tinsort::TKeyIdx> keys(n);
+    for (size_t k = 0; k < n; ++k) {
+        const int i = ids[k];
+        const uint32_t hx = static_cast<uint32_t>((X0[static_cast<size_t>(i)] - minX) * sx);
+        const uint32_t hy = static_cast<uint32_t>((Y0[static_cast<size_t>(i)] - minY) * sy);
+        uint64_t d = 0;
+        unsigned state = 0;
+        for (int shift = 20; shift >= 0; shift -= 4) {
+            const uint16_t e = table.Step[state][((hx >> shift) & 15) << 4 | ((hy >> shift) & 15)];
+            d = d << 8 | (e & 255);
+            state = e >> 8;
+        }
+        uint64_t h = (k + 1) * 0x9E3779B97F4A7C15ULL;
+        h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 29;
+        const uint64_t j = std::min<uint64_t>(h ? static_cast<uint64_t>(__builtin_ctzll(h)) / 2 : 15, 15);
+        keys[k] = {(15 - j) << 48 | d, static_cast<uint32_t>(i)};
     }
-    best = INFINITY;
-    for (int i : ids) {
-        if (i == i0)
-            continue;
-        const double d = Dist2(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)],
-                               X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]);
-        if (d < best && d > 0)
-            best = d, i1 = i;
-    }
-    best = INFINITY;
-    double ox = 0, oy = 0, r2 = 0;
-    for (int i : ids) {
-        if (i == i0 || i == i1 || i1 < 0)
-            continue;
-        if (Orient2D(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)],
-                     Y0[static_cast<size_t>(i1)], X0[static_cast<size_t>(i)],
-                     Y0[static_cast<size_t>(i)]) == 0)
-            continue;
-        double cx, cy, rr;
-        if (!Circumcentre(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)],
-                          X0[static_cast<size_t>(i1)], Y0[static_cast<size_t>(i1)],
-                          X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)], cx, cy, rr))
-            continue;
-        if (rr < best)
-            best = rr, i2 = i;
-    }
-    if (i2 < 0) {
-        // All points on one line: no triangle.
-        left = ids;
-        return true;
-    }
-    if (Orient2D(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)],
-                 Y0[static_cast<size_t>(i1)], X0[static_cast<size_t>(i2)], Y0[static_cast<size_t>(i2)]) < 0)
-        std::swap(i1, i2);
-    Circumcentre(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)],
-                 Y0[static_cast<size_t>(i1)], X0[static_cast<size_t>(i2)], Y0[static_cast<size_t>(i2)], ox,
-                 oy, r2);
-    Cx = ox;
-    Cy = oy;
-
-    // By distance from the seed circle's centre (exact keys).
-    std::vector<tinsort::TKeyIdx> order;
-    order.reserve(n);
-    for (int i : ids)
-        order.push_back(
-            {tinsort::DoubleKey(Dist2(ox, oy, X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)])),
-             static_cast<uint32_t>(i)});
-    tinsort::SortByKey(order);
-    // Renumber: position k in the sweep order; the seed corners first.
-    Orig.clear();
-    Orig.reserve(n);
-    Orig.push_back(i0);
-    Orig.push_back(i1);
-    Orig.push_back(i2);
-    for (const auto& oi : order) {
-        const int i = static_cast<int>(oi.idx);
-        if (i != i0 && i != i1 && i != i2)
-            Orig.push_back(i);
-    }
-    X.resize(n);
-    Y.resize(n);
+    tinsort::SortByKey(keys);
+    Orig.resize(n);
+    for (size_t k = 0; k < n; ++k)
+        Orig[k] = static_cast<int>(keys[k].idx);
+    X.resize(n + 1);
+    Y.resize(n + 1);
     for (size_t k = 0; k < n; ++k) {
         X[k] = X0[static_cast<size_t>(Orig[k])];
         Y[k] = Y0[static_cast<size_t>(Orig[k])];
     }
-    i0 = 0;
-    i1 = 1;
-    i2 = 2;
+    Inf = static_cast<int>(n);
+    X[n] = Y[n] = 0;
 
-    const size_t N = n;
-    HullPrev.assign(N, -1);
-    HullNext.assign(N, -1);
-    HullTri.assign(N, -1);
-    HashSize = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
-    HullHash.assign(static_cast<size_t>(HashSize), -1);
-    Tri.clear();
-    Half.clear();
-    Tri.reserve(n * 6);
-    Half.reserve(n * 6);
+    // The first triangle: the first two points and the first point after
+    // them off their line.
+    int c = -1;
+    for (size_t k = 2; k < n; ++k)
+        if (Orient(0, 1, static_cast<int>(k)) != 0) {
+            c = static_cast<int>(k);
+            break;
+        }
+    if (c < 0) {
+        // All points on one line: no triangle.
+        left = ids;
+        return true;
+    }
+    int a = 0, b = 1;
+    if (Orient(a, b, c) < 0)
+        std::swap(a, b);
+    // Every slot is written before it is read: left unfilled.
+    T.reset(new int[6 * n + 12]);
+    H.reset(new int[6 * n + 12]);
+    Mark.assign(2 * n + 4, 0);
+    FanAt.reset(new int[n + 1]);
+    const int corner[3] = {a, b, c};
+    for (int j = 0; j < 3; ++j) {
+        T[static_cast<size_t>(j)] = corner[j];
+        T[static_cast<size_t>(3 + 3 * j)] = corner[(j + 1) % 3];
+        T[static_cast<size_t>(4 + 3 * j)] = corner[j];
+        T[static_cast<size_t>(5 + 3 * j)] = Inf;
+    }
+    NT = 4;
+    for (int j = 0; j < 3; ++j) {
+        Link(j, 3 * (1 + j));
+        // Ghost j's side corner[j] -> Inf meets ghost j - 1's side
+        // Inf -> corner[j].
+        Link(3 * (1 + j) + 1, 3 * (1 + (j + 2) % 3) + 2);
+    }
+    Last = 0;
 
-    HullStart = i0;
-    HullNext[static_cast<size_t>(i0)] = HullPrev[static_cast<size_t>(i2)] = i1;
-    HullNext[static_cast<size_t>(i1)] = HullPrev[static_cast<size_t>(i0)] = i2;
-    HullNext[static_cast<size_t>(i2)] = HullPrev[static_cast<size_t>(i1)] = i0;
-    HullTri[static_cast<size_t>(i0)] = 0;
-    HullTri[static_cast<size_t>(i1)] = 1;
-    HullTri[static_cast<size_t>(i2)] = 2;
-    HullHash[static_cast<size_t>(HashKey(X[static_cast<size_t>(i0)], Y[static_cast<size_t>(i0)]))] = i0;
-    HullHash[static_cast<size_t>(HashKey(X[static_cast<size_t>(i1)], Y[static_cast<size_t>(i1)]))] = i1;
-    HullHash[static_cast<size_t>(HashKey(X[static_cast<size_t>(i2)], Y[static_cast<size_t>(i2)]))] = i2;
-    AddTri(i0, i1, i2, -1, -1, -1);
-
+    bool done = true;
     for (size_t k = 0; k < n; ++k) {
         const int i = static_cast<int>(k);
         if (progress && !progress(i)) {
-            // The triangles made so far stay (in the caller's numbering);
-            // before the seed's own points were asked for, there are none.
-            if (k < 3) {
-                Tri.clear();
-                Half.clear();
-            }
-            for (int& v : Tri)
-                v = Orig[static_cast<size_t>(v)];
-            return false;
+            done = false;
+            if (k < 3)
+                NT = 0;
+            break;
         }
-        if (i == i0 || i == i1 || i == i2)
+        if (i == a || i == b || i == c)
             continue;
-        const double px = X[static_cast<size_t>(i)], py = Y[static_cast<size_t>(i)];
-        int start = 0;
-        const int key = HashKey(px, py);
-        for (int j = 0; j < HashSize; ++j) {
-            start = HullHash[static_cast<size_t>((key + j) % HashSize)];
-            if (start >= 0 && start != HullNext[static_cast<size_t>(start)])
-                break;
-        }
-        start = HullPrev[static_cast<size_t>(start)];
-        int e = start, q;
-        // A hull side e -> q sees the point when it lies strictly right of it.
-        while (!(Orient(e, q = HullNext[static_cast<size_t>(e)], i) < 0)) {
-            e = q;
-            if (e == start) {
-                e = -1;
-                break;
-            }
-        }
-        if (e < 0) {
-            left.push_back(Orig[k]);
-            continue;
-        }
-        int t = AddTri(e, i, HullNext[static_cast<size_t>(e)], -1, -1, HullTri[static_cast<size_t>(e)]);
-        HullTri[static_cast<size_t>(i)] = Legalize(t + 2);
-        HullTri[static_cast<size_t>(e)] = t;
-        int nn = HullNext[static_cast<size_t>(e)];
-        while (Orient(nn, q = HullNext[static_cast<size_t>(nn)], i) < 0) {
-            t = AddTri(nn, i, q, HullTri[static_cast<size_t>(i)], -1, HullTri[static_cast<size_t>(nn)]);
-            HullTri[static_cast<size_t>(i)] = Legalize(t + 2);
-            HullNext[static_cast<size_t>(nn)] = nn;
-            nn = q;
-        }
-        if (e == start) {
-            while (Orient(q = HullPrev[static_cast<size_t>(e)], e, i) < 0) {
-                t = AddTri(q, i, e, -1, HullTri[static_cast<size_t>(e)], HullTri[static_cast<size_t>(q)]);
-                Legalize(t + 2);
-                HullTri[static_cast<size_t>(q)] = t;
-                HullNext[static_cast<size_t>(e)] = e;
-                e = q;
-            }
-        }
-        HullStart = HullPrev[static_cast<size_t>(i)] = e;
-        HullNext[static_cast<size_t>(e)] = HullPrev[static_cast<size_t>(nn)] = i;
-        HullNext[static_cast<size_t>(i)] = nn;
-        HullHash[static_cast<size_t>(key)] = i;
-        HullHash[static_cast<size_t>(HashKey(X[static_cast<size_t>(e)], Y[static_cast<size_t>(e)]))] = e;
+        Insert(i);
     }
-    for (int& v : Tri)
-        v = Orig[static_cast<size_t>(v)];
-    return true;
+    // Finite triangles only, in the caller's numbering, in ascending order
+    // of their smallest corner (ties in slot order), each turned to start
+    // at that corner: whoever builds records from the list then walks the
+    // points in order instead of jumping about the insertion history.
+    const size_t nt = static_cast<size_t>(NT);
+    std::vector<int> at(nt), start(X0.size() + 1, 0);
+    std::vector<uint8_t> turn(nt);
+    for (size_t t = 0; t < nt; ++t) {
+        if (IsGhost(static_cast<int>(t))) {
+            at[t] = -1;
+            continue;
+        }
+        const int c0 = Orig[static_cast<size_t>(T[3 * t])], c1 = Orig[static_cast<size_t>(T[3 * t + 1])],
+                  c2 = Orig[static_cast<size_t>(T[3 * t + 2])];
+        const int j = c0 < c1 ? (c0 < c2 ? 0 : 2) : (c1 < c2 ? 1 : 2);
+        turn[t] = static_cast<uint8_t>(j);
+        at[t] = j == 0 ? c0 : j == 1 ? c1 : c2;
+        ++start[static_cast<size_t>(at[t]) + 1];
+    }
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    const size_t count = static_cast<size_t>(start.back());
+    for (size_t t = 0; t < nt; ++t)
+        if (at[t] >= 0)
+            at[t] = start[static_cast<size_t>(at[t])]++;
+    Tri.resize(3 * count);
+    Half.resize(3 * count);
+    for (size_t t = 0; t < nt; ++t) {
+        if (at[t] < 0)
+            continue;
+        const size_t o = 3 * static_cast<size_t>(at[t]);
+        for (size_t j = 0; j < 3; ++j) {
+            const size_t e = 3 * t + (j + turn[t]) % 3;
+            Tri[o + j] = Orig[static_cast<size_t>(T[e])];
+            const int m = H[e];
+            const size_t mt = static_cast<size_t>(m / 3);
+            Half[o + j] = at[mt] < 0 ? -1 : 3 * at[mt] + (m % 3 + 3 - turn[mt]) % 3;
+        }
+    }
+    return done;
 }
 
 } // namespace
@@ -361,12 +392,12 @@ bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& 
             continue;
         ids.push_back(i);
     }
-    TSweep sweep(x, y);
+    TIncremental mesh(x, y);
     std::vector<int> left;
-    const bool done = sweep.Run(ids, AProgress, left);
-    ATriangles.swap(sweep.Tri);
+    const bool done = mesh.Run(ids, AProgress, left);
+    ATriangles.swap(mesh.Tri);
     if (AHalf)
-        AHalf->swap(sweep.Half);
+        AHalf->swap(mesh.Half);
     if (ALeft)
         *ALeft = std::move(left);
     return done;
@@ -449,8 +480,8 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstE
     // A stop keeps the faces made so far and ends quietly.
     if (!done)
         return FTin->FaceCount();
-    // Points the sweep could not join lie on a hull side: they split the
-    // boundary face they lie on, so that no vertex is lost.
+    // Points the triangulation could not join (none when it made faces)
+    // split the boundary face they lie on, so that no vertex is lost.
     if (!left.empty() && FTin->FaceCount() > 0) {
         TDelayVertexItemList delay;
         TDelayVertexItem& group = delay.AddDelayGroup(FTin->CollectBorderFaces());

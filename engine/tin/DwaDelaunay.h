@@ -12,9 +12,11 @@ namespace kel {
 
 // Delaunay triangles of the points (x[i], y[i]) as index triples turning
 // counter-clockwise in the mathematical XY plane. Exact plan duplicates are
-// left to the first of them; cocircular points are split by a fixed rule.
-// AProgress is asked before every point; false stops (the result is false).
-// ALeft receives points that no triangle of the sweep took (on a hull side).
+// left to the first of them; four or more cocircular points are split by a
+// symbolic perturbation in (x, y) order, so that the triangles do not depend
+// on the order of the points. AProgress is asked before every point; false
+// stops (the result is false). ALeft receives points that no triangle took
+// (all of them when they lie on one line).
 bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y,
                        std::vector<int>& ATriangles, const TTriangulateProgressProc& AProgress,
                        std::vector<int>* ALeft = nullptr, std::vector<int>* AHalf = nullptr);

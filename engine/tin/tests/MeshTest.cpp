@@ -1,5 +1,9 @@
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <set>
 #include <thread>
@@ -157,6 +161,194 @@ TEST(Mesh2, LimDistanceAndAreaPolygonCutBack) {
         f.AddPoint(x, y, 0, true);
     f.SetLimDistance(-1);
     EXPECT_EQ(f.Mesh2(nullptr), 0);
+}
+
+namespace {
+
+using TXY = std::pair<double, double>;
+using TTri = std::array<TXY, 3>;
+
+// A triangle as its corners in ascending (x, y) order: the same triangle
+// whatever its corner order or its place in the face list.
+TTri Canonical(TXY a, TXY b, TXY c) {
+    TTri t{a, b, c};
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+std::vector<TTri> CgalTriangles(const std::vector<TXY>& pts) {
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    std::vector<K::Point_2> p;
+    for (auto [x, y] : pts)
+        p.emplace_back(x, y);
+    CGAL::Delaunay_triangulation_2<K> dt;
+    dt.insert(p.begin(), p.end());
+    std::vector<TTri> r;
+    for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f) {
+        auto xy = [&](int i) { return TXY(f->vertex(i)->point().x(), f->vertex(i)->point().y()); };
+        r.push_back(Canonical(xy(0), xy(1), xy(2)));
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+// The faces as sorted canonical triangles; counts the interior edges whose
+// far corner across lies strictly inside the face's circumcircle (exact
+// in-circle), and the faces not stored clockwise in the mathematical plane.
+std::vector<TTri> MeshTriangles(THalfEdgeTIN& tin, int& violations, int& badOrient) {
+    std::vector<TTri> r;
+    violations = badOrient = 0;
+    for (TFaceLoop* F : tin.Faces()) {
+        const dVertex& a = F->Edge(0)->FStart->Vertex;
+        const dVertex& b = F->Edge(1)->FStart->Vertex;
+        const dVertex& c = F->Edge(2)->FStart->Vertex;
+        if (F->EdgeCount() != 3 || Orient2D(a.x, a.y, c.x, c.y, b.x, b.y) <= 0)
+            ++badOrient;
+        for (int k = 0; k < 3; ++k)
+            if (THalfEdge* m = F->Edge(k)->FMate) {
+                const dVertex& d = m->FNext->FNext->FStart->Vertex;
+                if (InCircle(a.x, a.y, c.x, c.y, b.x, b.y, d.x, d.y) > 0)
+                    ++violations;
+            }
+        r.push_back(Canonical({a.x, a.y}, {b.x, b.y}, {c.x, c.y}));
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+struct TPointCase {
+    const char* name;
+    std::vector<TXY> pts;
+};
+
+std::vector<TPointCase> PointCases() {
+    const double x0 = -120000.0, y0 = 250000.0;
+    std::vector<TPointCase> cases;
+    std::mt19937_64 g(17);
+    std::uniform_real_distribution<double> u(0, 1);
+    {
+        TPointCase c{"uniform", {}};
+        for (int i = 0; i < 20000; ++i)
+            c.pts.emplace_back(x0 + u(g) * 150, y0 + u(g) * 150);
+        cases.push_back(std::move(c));
+    }
+    {
+        // Gaussian clusters of very different spread over a sparse background.
+        TPointCase c{"clustered", {}};
+        for (int k = 0; k < 12; ++k) {
+            const double cx = x0 + u(g) * 1000, cy = y0 + u(g) * 1000, s = std::pow(10.0, -3 + k % 5);
+            std::normal_distribution<double> n(0, s);
+            for (int i = 0; i < 1500; ++i)
+                c.pts.emplace_back(cx + n(g), cy + n(g));
+        }
+        for (int i = 0; i < 2000; ++i)
+            c.pts.emplace_back(x0 + u(g) * 1000, y0 + u(g) * 1000);
+        cases.push_back(std::move(c));
+    }
+    {
+        // Every cell of a unit grid is a cocircular quadruple; each point twice.
+        TPointCase c{"grid with duplicates", {}};
+        for (int i = 0; i < 60; ++i)
+            for (int j = 0; j < 45; ++j)
+                for (int r = 0; r < 2; ++r)
+                    c.pts.emplace_back(x0 + i, y0 + j);
+        std::shuffle(c.pts.begin(), c.pts.end(), g);
+        cases.push_back(std::move(c));
+    }
+    {
+        // Quarter-unit steps: points on many common circles of larger radius.
+        TPointCase c{"dense lattice", {}};
+        std::uniform_int_distribution<int> d(0, 40);
+        for (int i = 0; i < 3000; ++i)
+            c.pts.emplace_back(x0 + d(g) * 0.25, y0 + d(g) * 0.25);
+        cases.push_back(std::move(c));
+    }
+    {
+        // Long collinear runs in X and in Y (also along the hull), a diagonal
+        // run and scattered points between them.
+        TPointCase c{"collinear runs", {}};
+        for (int i = 0; i <= 200; ++i) {
+            c.pts.emplace_back(x0 + i * 0.5, y0);
+            c.pts.emplace_back(x0 + i * 0.5, y0 + 100);
+            c.pts.emplace_back(x0, y0 + i * 0.5);
+            c.pts.emplace_back(x0 + 37.25, y0 + i * 0.5);
+            c.pts.emplace_back(x0 + i * 0.25, y0 + i * 0.25);
+        }
+        for (int i = 0; i < 500; ++i)
+            c.pts.emplace_back(x0 + u(g) * 100, y0 + u(g) * 100);
+        cases.push_back(std::move(c));
+    }
+    {
+        // Points on one circle (exactly cocircular in doubles: the corners of
+        // a square and its rotations by multiples of 90 degrees) and its centre.
+        TPointCase c{"regular octagon lattice", {}};
+        for (int i = -5; i <= 5; ++i)
+            for (int j = -5; j <= 5; ++j)
+                if (std::abs(i) + std::abs(j) <= 5 && (i * i + j * j == 25 || (i == 0 && j == 0)))
+                    c.pts.emplace_back(x0 + i, y0 + j);
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+} // namespace
+
+// The triangulation is the unique Delaunay triangulation of the points, with
+// cocircular ties resolved by the symbolic perturbation that CGAL uses, so
+// that the triangle set does not depend on the insertion order or on the
+// order of the input list.
+TEST(Mesh2, TriangleSetEqualsCgalDelaunay) {
+    for (const auto& c : PointCases()) {
+        SCOPED_TRACE(c.name);
+        const std::vector<TTri> expected = CgalTriangles(c.pts);
+        ASSERT_FALSE(expected.empty());
+        for (int shuffled = 0; shuffled < 2; ++shuffled) {
+            SCOPED_TRACE(shuffled);
+            std::vector<TXY> pts = c.pts;
+            if (shuffled) {
+                std::mt19937 g(5);
+                std::shuffle(pts.begin(), pts.end(), g);
+            }
+            TDwaDelaunay d;
+            for (auto [x, y] : pts)
+                d.AddPoint(x, y, 0, true);
+            const int faces = d.Mesh2(nullptr);
+            d.CheckTin();
+            int violations = 0, badOrient = 0;
+            const std::vector<TTri> got = MeshTriangles(d.Tin(), violations, badOrient);
+            EXPECT_EQ(faces, static_cast<int>(expected.size()));
+            EXPECT_EQ(violations, 0);
+            EXPECT_EQ(badOrient, 0);
+            EXPECT_TRUE(got == expected);
+            // The vertex list stays in ascending X, Y order with Attr = index.
+            for (int i = 0; i < d.VertexCount(); ++i) {
+                EXPECT_EQ(d.GetAttr(i), i);
+                if (i > 0) {
+                    const dVertex& p = *d.GetVertex(i - 1);
+                    const dVertex& q = *d.GetVertex(i);
+                    ASSERT_TRUE(p.x < q.x || (p.x == q.x && p.y <= q.y)) << i;
+                }
+            }
+        }
+    }
+}
+
+// Faces come in ascending order of their smallest corner's index in the
+// vertex list, whatever order the triangulation made them in.
+TEST(Mesh2, FacesComeInOrderOfTheirSmallestCorner) {
+    TDwaDelaunay d;
+    std::mt19937_64 g(3);
+    std::uniform_real_distribution<double> u(0, 50);
+    for (int i = 0; i < 3000; ++i)
+        d.AddPoint(1000 + u(g), 2000 + u(g), 0, true);
+    d.Mesh2(nullptr);
+    int last = -1;
+    for (TFaceLoop* F : d.Tin().Faces()) {
+        const int m =
+            std::min({F->Edge(0)->FStart->Attr, F->Edge(1)->FStart->Attr, F->Edge(2)->FStart->Attr});
+        EXPECT_LE(last, m);
+        last = m;
+    }
 }
 
 TEST(Predicates, SignsAreExactFarFromTheOrigin) {
