@@ -1,7 +1,11 @@
 #include "viewer/scene/RoadModels.h"
 
+#include "viewer/scene/Delaunay.h"
+
 #include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
+
+#include <algorithm>
 
 namespace kel {
 
@@ -27,6 +31,47 @@ void TKel3DModel_Gen::AddMeshLine(std::int32_t first, std::int32_t last) {
     if (static_cast<std::size_t>(FMeshCount) >= FMeshLines.size())
         FMeshLines.resize(FMeshLines.size() + 512);
     FMeshLines[static_cast<std::size_t>(FMeshCount++)] = {first, last};
+}
+
+std::vector<std::array<std::int32_t, 3>> TKel3DModel_Gen::MeshFaces() const {
+    std::vector<std::array<std::int32_t, 3>> faces;
+    delaunay::TDelaunay tin;
+    const auto compatible = [](std::int32_t a, std::int32_t b) { return a == 0 || b == 0 || a == b; };
+    for (std::int32_t i = 0; i < FMeshCount; ++i) {
+        const auto [st, ed] = FMeshLines[static_cast<std::size_t>(i)];
+        tin.Clear();
+        for (std::int32_t j = std::max(st, 0); j <= ed && j < BreakCount(); ++j)
+            for (std::int32_t k = 0; k < GetDataCount(j); ++k) {
+                const std::int32_t v = GetDataTop(j) + k;
+                const TPointX& p = *GetVertex(v);
+                tin.AddPoint(p.dX, p.dY, p.dZ, v);
+            }
+        tin.Mesh();
+        for (std::int32_t t = 1; t <= tin.TriangleCount(); ++t) {
+            const delaunay::dTriangle& tr = tin.GetTriangle(t);
+            const std::array<std::int32_t, 3> f = {tin.GetAttr(tr.vv2), tin.GetAttr(tr.vv1),
+                                                   tin.GetAttr(tr.vv0)};
+            const std::int32_t a0 = GetAttr(f[0]), a1 = GetAttr(f[1]), a2 = GetAttr(f[2]);
+            if (compatible(a0, a1) && compatible(a1, a2) && compatible(a2, a0))
+                faces.push_back(f);
+        }
+    }
+    return faces;
+}
+
+void TKel3DModel_Gen::MakeGLObject_Custom() {
+    const std::vector<std::array<std::int32_t, 3>> faces = MeshFaces();
+    const bool gl = OutputMode() == TOutputMode::omOpenGL;
+    if (gl)
+        SetColor(0);
+    std::vector<std::int32_t> idx(3);
+    for (const auto& f : faces) {
+        idx.assign(f.begin(), f.end());
+        if (gl)
+            DrawFaceIndex(idx, false);
+        else
+            CanvasFace(idx);
+    }
 }
 
 void TKel3DModel_Gen::SaveMeshToStream(TStream& S) const {

@@ -4,6 +4,7 @@
 // kind, colours and flags; lighting is answered per class.
 #include "viewer/scene3d/Kel3DModel.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -100,6 +101,14 @@ public:
     // mesh line that names a missing data block or an attribute count other
     // than the vertex count.
     void LoadMeshFromStream(TStream& S);
+    // The faces the custom drawing draws: per mesh line the plan
+    // triangulation of the points of its data blocks, each triangle as
+    // vertex indices in reverse corner order, left out when two of its
+    // corners carry different nonzero attributes.
+    std::vector<std::array<std::int32_t, 3>> MeshFaces() const;
+
+protected:
+    void MakeGLObject_Custom() override;
 
 private:
     std::int32_t FMeshCount = 0;

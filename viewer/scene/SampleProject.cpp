@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Width kind codes of the components: a lane and a shoulder.
-constexpr std::int32_t kLaneKind = 512, kShoulderKind = 770;
+constexpr std::int32_t kLaneKind = 16, kShoulderKind = 32;
 
 // The plan of a route as alignment rows: straights joined by circular arcs
 // at the intersection points.
@@ -116,7 +116,8 @@ void WriteProfile(const std::string& Path, const TSampleRoutePlan& p, double Len
 }
 
 // One area from station 0: a lane and a shoulder each side, 2 % fall to
-// the outside on the lanes and 4 % on the shoulders.
+// the outside on the lanes and 4 % on the shoulders (cross-falls are
+// positive where the surface rises towards the right).
 void WriteWidths(const std::string& Path, const TSampleRoutePlan& p) {
     TTeskOFK_MST_BLOCK mst{};
     std::int32_t kind[2][2] = {{kLaneKind, kShoulderKind}, {kLaneKind, kShoulderKind}};
@@ -133,7 +134,7 @@ void WriteWidths(const std::string& Path, const TSampleRoutePlan& p) {
     double sta[1] = {0}, shift[1] = {0};
     std::int32_t flgS[1] = {0}, flgL[3] = {0, 0, 0}, flgR[3] = {0, 0, 0};
     double fkL[3] = {p.LaneWidth, p.ShoulderWidth, 0}, fkR[3] = {p.LaneWidth, p.ShoulderWidth, 0};
-    double slpL[3] = {-2, -4, 0}, slpR[3] = {-2, -4, 0};
+    double slpL[3] = {2, 4, 0}, slpR[3] = {-2, -4, 0};
     TTeskOFK_AREA a{};
     a.sta = 0;
     a.FK.nn = 1;

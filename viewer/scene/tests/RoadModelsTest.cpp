@@ -11,6 +11,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <array>
+
 namespace kel {
 namespace {
 
@@ -98,6 +101,63 @@ TEST(RoadModels, MeshLinesGrowBy512) {
     EXPECT_EQ(g.MeshCapacity(), 1024u);
     EXPECT_EQ(g.MeshCount(), 513);
     EXPECT_EQ(g.MeshLine(512), std::make_pair(7, 9));
+}
+
+// Twice the signed plan area of a face: negative when its corners run clockwise.
+double PlanArea2(const TKel3DModel& m, const std::array<std::int32_t, 3>& f) {
+    const TPointX *a = m.GetVertex(f[0]), *b = m.GetVertex(f[1]), *c = m.GetVertex(f[2]);
+    return (b->dX - a->dX) * (c->dY - a->dY) - (b->dY - a->dY) * (c->dX - a->dX);
+}
+
+TEST(RoadModels, GenTriangleIsDrawnOnlyWithCompatibleAttributes) {
+    struct TCase {
+        std::int32_t a0, a1, a2;
+        bool drawn;
+    } cases[] = {
+        {0, 0, 0, true}, {2, 2, 0, true},  {2, 0, 3, false},
+        {1, 1, 1, true}, {2, 3, 0, false}, {0, 1, 2, false},
+    };
+    for (const TCase& c : cases) {
+        TKel3DModel_Gen g(nullptr);
+        g.AddPoint(0, 0, 5, c.a0);
+        g.AddPoint(10, 0, 6, c.a1);
+        g.AddPoint(0, 10, 7, c.a2);
+        g.DataBreak();
+        g.AddMeshLine(0, 0);
+        const auto faces = g.MeshFaces();
+        ASSERT_EQ(faces.size(), c.drawn ? 1u : 0u) << c.a0 << c.a1 << c.a2;
+        if (c.drawn) {
+            // The triangulation's counter-clockwise corners in reverse order.
+            EXPECT_LT(PlanArea2(g, faces[0]), 0);
+            std::array<std::int32_t, 3> sorted = faces[0];
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, (std::array<std::int32_t, 3>{0, 1, 2}));
+        }
+    }
+}
+
+TEST(RoadModels, GenMeshLinesJoinNeighbouringStrips) {
+    // Two strips of three points 20 m apart, one data block each.
+    TKel3DModel_Gen g(nullptr);
+    for (double y : {0.0, 20.0}) {
+        for (double x : {-30.0, 0.0, 40.0})
+            g.AddPoint(x, y + x / 100, 1, 0);
+        g.DataBreak();
+    }
+    EXPECT_TRUE(g.MeshFaces().empty()); // no mesh lines: nothing is drawn
+    g.AddMeshLine(1, 0);                // last block before the first
+    EXPECT_TRUE(g.MeshFaces().empty());
+    g.AddMeshLine(0, 0); // one strip alone: its points lie on a line
+    EXPECT_TRUE(g.MeshFaces().empty());
+    g.AddMeshLine(0, 1); // both strips: six points, all on the outline
+    const auto faces = g.MeshFaces();
+    ASSERT_EQ(faces.size(), 4u);
+    double area = 0;
+    for (const auto& f : faces) {
+        EXPECT_LT(PlanArea2(g, f), 0);
+        area -= PlanArea2(g, f) / 2;
+    }
+    EXPECT_NEAR(area, 70.0 * 20.0, 1e-6);
 }
 
 TEST(RouteDrawing, DisplayListsPerSwitchedKindAndDrawnRoad) {

@@ -87,15 +87,24 @@ TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
         // sections mesh the whole ground, in the first model.
         ASSERT_TRUE(r.GenModel[0]) << i;
         EXPECT_GT(r.GenModel[0]->VertexCount(), 1000) << i;
+        // Its strips are joined into faces when it is drawn.
+        EXPECT_GT(r.GenModel[0]->MeshFaces().size(), 1000u) << i;
+        // The lanes' default lines: edge lines outside the lanes and the
+        // centre line between them.
+        EXPECT_GT(Vertices(r.WLineModel), 100) << i;
         form->APEDATA()->Option().DriveIndex = i;
         form->InitViewPoint(i, 0);
         const TViewPoint from = form->GetVP();
-        // The drive starts at the route's first plan point, the eye 1.2 m
-        // above the profile's first height.
+        // The drive starts in the middle of the left lane at the route's
+        // first plan point, the eye 1.2 m above the lane, which falls 2 %
+        // from the profile's first height.
         const TSampleRoutePlan& plan = plans[static_cast<std::size_t>(i)];
-        EXPECT_NEAR(+from.eyeX, plan.X[0], 1e-6) << i;
-        EXPECT_NEAR(+from.eyeY, plan.Y[0], 1e-6) << i;
-        EXPECT_NEAR(+from.eyeZ, plan.Height[0] + 1.2, 1e-6) << i;
+        const double half = plan.LaneWidth / 2;
+        const double tx = plan.X[1] - plan.X[0], ty = plan.Y[1] - plan.Y[0], tl = std::hypot(tx, ty);
+        // Left of a heading (tx, ty) with X to the north and Y to the east.
+        EXPECT_NEAR(+from.eyeX, plan.X[0] + ty / tl * half, 1e-6) << i;
+        EXPECT_NEAR(+from.eyeY, plan.Y[0] - tx / tl * half, 1e-6) << i;
+        EXPECT_NEAR(+from.eyeZ, plan.Height[0] - 0.02 * half + 1.2, 1e-6) << i;
         form->SetDriveClock(clock);
         start->trigger();
         ASSERT_TRUE(form->IsDriveing()) << i;
@@ -135,6 +144,21 @@ TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
     EXPECT_GT(colours.size(), 3u);
     // The road fills a good part of the lower half of the view.
     EXPECT_GT(differing, 160 * 120 / 10);
+    // Below the horizon: the ground beside the road in its green, the
+    // white edge line and the yellow centre line on the road.
+    int ground = 0, white = 0, yellow = 0;
+    for (int y = img.height() / 2; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+            ground += g > r + 60 && g > b + 30;
+            white += r > 220 && g > 220 && b > 220;
+            yellow += r > 200 && g > 120 && g < 220 && b < 80;
+        }
+    const int half = img.width() * img.height() / 2;
+    EXPECT_GT(ground, half / 10);
+    EXPECT_GT(white, half / 200);
+    EXPECT_GT(yellow, half / 200);
 }
 
 } // namespace
