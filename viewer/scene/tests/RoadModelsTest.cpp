@@ -137,10 +137,11 @@ TEST(RoadModels, GenTriangleIsDrawnOnlyWithCompatibleAttributes) {
 }
 
 TEST(RoadModels, GenMeshLinesJoinNeighbouringStrips) {
-    // Two strips of three points 20 m apart, one data block each.
+    // Two strips of three points 20 m apart, one data block each; each
+    // strip's points lie exactly on a line (x / 100 is exact for these x).
     TKel3DModel_Gen g(nullptr);
     for (double y : {0.0, 20.0}) {
-        for (double x : {-30.0, 0.0, 40.0})
+        for (double x : {-25.0, 0.0, 50.0})
             g.AddPoint(x, y + x / 100, 1, 0);
         g.DataBreak();
     }
@@ -157,7 +158,7 @@ TEST(RoadModels, GenMeshLinesJoinNeighbouringStrips) {
         EXPECT_LT(PlanArea2(g, f), 0);
         area -= PlanArea2(g, f) / 2;
     }
-    EXPECT_NEAR(area, 70.0 * 20.0, 1e-6);
+    EXPECT_NEAR(area, 75.0 * 20.0, 1e-6);
 }
 
 TEST(RouteDrawing, DisplayListsPerSwitchedKindAndDrawnRoad) {
