@@ -9,6 +9,7 @@
 #include "engine/dov/tests/DovSampleDrawing.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/render/qt/RenderOutput.h"
+#include "fuzz/DovFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QGuiApplication>
@@ -28,12 +29,6 @@ void App() {
         return new QGuiApplication(argc, argv);
     }();
     (void)app;
-}
-
-std::vector<uint8_t> SaveBytes(TPlotCtl* p) {
-    TMemoryStream m;
-    KEL_FUZZ_CHECK(brelSaveToStream(m, p, nullptr));
-    return m.Bytes();
 }
 
 } // namespace
