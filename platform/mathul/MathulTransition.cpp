@@ -27,6 +27,17 @@ bool TransitionKind(int32_t k) {
     return k >= 3 && k <= 14;
 }
 
+// Kinds 7, 8, 11 and 12 measure a transition along its length, 9, 10, 13
+// and 14 the same shapes along the tangent (two above). Kind in the length
+// measure or, with AlongTangent, the tangent measure; 0 for any other kind.
+int32_t MeasuredKind(int32_t Kind, bool AlongTangent) {
+    const bool byLength = Kind == 7 || Kind == 8 || Kind == 11 || Kind == 12;
+    const bool byTangent = Kind == 9 || Kind == 10 || Kind == 13 || Kind == 14;
+    if (AlongTangent)
+        return byTangent ? Kind : byLength ? Kind + 2 : 0;
+    return byLength ? Kind : byTangent ? Kind - 2 : 0;
+}
+
 // Full extent of a transition in its own position measure.
 double Extent(const Shape& sh, int32_t kind, double para) {
     return kind == 3 ? sh.ext : std::fabs(para);
@@ -302,10 +313,8 @@ int32_t nubTcltoXd(int32_t Kind, double R1, double L, double R2, double* X) {
             Put(X, L);
             return kNubOk;
         }
-        int32_t k = Kind;
-        if (k == 9 || k == 10 || k == 13 || k == 14)
-            k -= 2;
-        if (!(k == 7 || k == 8 || k == 11 || k == 12)) {
+        const int32_t k = MeasuredKind(Kind, false);
+        if (!k) {
             Put(X, 0.0);
             return kNubBadKind;
         }
@@ -326,10 +335,8 @@ int32_t nubTcltoX2d(int32_t Kind, double R1, double L, double R2, double S, doub
             Put(X, S);
             return kNubOk;
         }
-        int32_t k = Kind;
-        if (k == 9 || k == 10 || k == 13 || k == 14)
-            k -= 2;
-        if (!(k == 7 || k == 8 || k == 11 || k == 12)) {
+        const int32_t k = MeasuredKind(Kind, false);
+        if (!k) {
             Put(X, 0.0);
             return kNubBadKind;
         }
@@ -350,10 +357,8 @@ int32_t nubXtoTcl2d(int32_t Kind, double R1, double R2, double XExt, double X, d
             Put(S, X);
             return kNubOk;
         }
-        int32_t k = Kind;
-        if (k == 7 || k == 8 || k == 11 || k == 12)
-            k += 2;
-        if (!(k == 9 || k == 10 || k == 13 || k == 14)) {
+        const int32_t k = MeasuredKind(Kind, true);
+        if (!k) {
             Put(S, 0.0);
             return kNubBadKind;
         }
