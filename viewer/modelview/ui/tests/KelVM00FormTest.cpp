@@ -18,6 +18,7 @@
 #include "platform/sys/KelError.h"
 #include "platform/win/SettingsStore.h"
 #include "viewer/modelview/tests/ModelTestUtil.h"
+#include "viewer/roadview/ui/tests/WheelZoomCases.h"
 
 #include <QAction>
 #include <QApplication>
@@ -723,26 +724,9 @@ void Wheel(QWidget* w, QPoint angle) {
     QApplication::sendEvent(w, &e);
 }
 
-// One notch (120) zooms by 1.35 in or 0.74074 out; parts of a notch add up;
-// an event without vertical movement leaves the zoom.
+// The wheel zooms per notch (viewer/roadview/ui/tests/WheelZoomCases.h).
 TEST_F(ModelViewWindow, WheelZoomsPerNotch) {
-    struct TCase {
-        const char* Name;
-        int Start;
-        std::vector<QPoint> Deltas;
-        std::vector<int> Zooms; // after each event
-    } cases[] = {
-        {"no movement", 250, {QPoint(0, 0)}, {250}},
-        {"sideways", 250, {QPoint(120, 0), QPoint(-120, 0)}, {250, 250}},
-        {"one notch in", 100, {QPoint(0, 120)}, {135}},
-        {"one notch out", 100, {QPoint(0, -120)}, {74}},
-        {"quarter notches",
-         100,
-         {QPoint(0, 30), QPoint(0, 30), QPoint(0, 30), QPoint(0, 30)},
-         {100, 100, 100, 135}},
-        {"two notches at once", 100, {QPoint(0, 240)}, {182}},
-    };
-    for (const TCase& c : cases) {
+    for (const test::TWheelZoomCase& c : test::WheelZoomCases()) {
         TSizedViewer v;
         TKelVM00Form& f = v.f;
         f.VMCtrl().SetZoomFact(c.Start);
