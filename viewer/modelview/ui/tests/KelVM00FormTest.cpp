@@ -439,16 +439,30 @@ TPlotCtl* PhotoDrawing() {
     return p;
 }
 
+// The window opened on the photo drawing with a surface file; closed and
+// the drawing freed at the end.
+struct TPhotoViewer {
+    TKelVM00Form f;
+    TLuxFile lux;
+    TPlotCtl* p = nullptr;
+    TPhotoViewer() {
+        f.FormCreate();
+        f.InitForm(smOrvLu);
+        p = PhotoDrawing();
+        f.SetPlotCtl(p, &lux);
+    }
+    ~TPhotoViewer() {
+        f.SetPlotCtl(nullptr, nullptr);
+        DeletePlotCtl(p);
+    }
+};
+
 // A drawing with a photo opens with the photo shown, prepared at the
 // chosen magnification and again when that changes; the edit window's
 // removal of its photos drops them.
 TEST_F(ModelViewWindow, PhotosPreparedPerMagnificationAndDropped) {
-    TKelVM00Form f;
-    f.FormCreate();
-    f.InitForm(smOrvLu);
-    TLuxFile lux;
-    TPlotCtl* p = PhotoDrawing();
-    f.SetPlotCtl(p, &lux);
+    TPhotoViewer v;
+    TKelVM00Form& f = v.f;
     EXPECT_TRUE(f.Action("miRstDraw")->isChecked());
     ASSERT_EQ(f.RstList().Count(), 1);
     EXPECT_EQ(f.RstList().RstMagni(), f.RstMagni());
@@ -459,8 +473,6 @@ TEST_F(ModelViewWindow, PhotosPreparedPerMagnificationAndDropped) {
     EXPECT_EQ(f.RstList().Count(), 0);
     EXPECT_FALSE(f.DisplayData().Empty) << "the point is still shown";
     EXPECT_TRUE(f.DisplayData().Figures.Tiles.empty());
-    f.SetPlotCtl(nullptr, nullptr);
-    DeletePlotCtl(p);
 }
 
 // The surface file's guide styles are edited in the guide-plane dialog;
@@ -812,12 +824,8 @@ TEST_F(ModelViewWindow, PresetViewsOfTheMenuAndTheViewBox) {
 }
 
 TEST_F(ModelViewWindow, MagnificationMenuItemsSetTheBoxAndRebuild) {
-    TKelVM00Form f;
-    f.FormCreate();
-    f.InitForm(smOrvLu);
-    TLuxFile lux;
-    TPlotCtl* p = PhotoDrawing();
-    f.SetPlotCtl(p, &lux);
+    TPhotoViewer v;
+    TKelVM00Form& f = v.f;
     auto* magni = static_cast<QComboBox*>(f.Control("cbxRstMagni"));
     const struct {
         const char* Item;
@@ -833,8 +841,6 @@ TEST_F(ModelViewWindow, MagnificationMenuItemsSetTheBoxAndRebuild) {
         EXPECT_EQ(f.RstList().RstMagni(), c.Percent) << c.Item << ": the photos prepared again";
         EXPECT_EQ(f.BuildCount(), built + 1) << c.Item << ": one rebuild";
     }
-    f.SetPlotCtl(nullptr, nullptr);
-    DeletePlotCtl(p);
 }
 
 } // namespace
