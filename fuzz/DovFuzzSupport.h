@@ -16,6 +16,19 @@ inline std::vector<std::uint8_t> SaveBytes(TPlotCtl* p) {
     return m.Bytes();
 }
 
+// Loads the bytes into p: true when taken; refused, the engine's error
+// leaves p empty.
+inline bool LoadOrEmpty(TPlotCtl* p, const std::uint8_t* data, std::size_t size) {
+    try {
+        TMemoryStream m(data, size);
+        brelLoadFromStream(p, nullptr, m);
+        return true;
+    } catch (const EKelError&) {
+        KEL_FUZZ_CHECK(p->lpTopBlock == nullptr);
+        return false;
+    }
+}
+
 // Load, save, load, save: the two saves are the same bytes.
 inline void CheckFixpoint(TPlotCtl* p) {
     const std::vector<std::uint8_t> first = SaveBytes(p);

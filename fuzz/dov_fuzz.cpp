@@ -22,15 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     brelSetDOVFileVer(data[0] % 3);
     TPlotCtl* p = NewPlotCtl();
-    bool loaded = false;
-    try {
-        TMemoryStream m(data + 1, size - 1);
-        brelLoadFromStream(p, nullptr, m);
-        loaded = true;
-    } catch (const EKelError&) {
-        KEL_FUZZ_CHECK(p->lpTopBlock == nullptr);
-    }
-    if (loaded)
+    if (fuzz::LoadOrEmpty(p, data + 1, size - 1))
         fuzz::CheckFixpoint(p);
     DeletePlotCtl(p);
     return 0;

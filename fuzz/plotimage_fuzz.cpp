@@ -40,11 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     brelSetDOVFileVer(data[0] % 3);
     const auto order = static_cast<ERenderOrder>((data[0] >> 2) % 4);
     TPlotCtl* p = NewPlotCtl();
-    try {
-        TMemoryStream m(data + 1, size - 1);
-        brelLoadFromStream(p, nullptr, m);
-    } catch (const EKelError&) {
-        KEL_FUZZ_CHECK(p->lpTopBlock == nullptr);
+    if (!fuzz::LoadOrEmpty(p, data + 1, size - 1)) {
         DeletePlotCtl(p);
         return 0;
     }
