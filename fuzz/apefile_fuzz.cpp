@@ -3,6 +3,7 @@
 // A refused file leaves the document as it was; an accepted one saves,
 // loads again and saves to the same bytes.
 #include "core/base/Stream.h"
+#include "fuzz/ApeSeeds.h"
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/sys/KelError.h"
@@ -41,20 +42,11 @@ TTeskAPE& Document() {
 namespace kel::fuzz {
 
 void Seeds(std::vector<std::string>& out) {
-    TTeskAPE doc;
-    doc.Option().VisibilityLength = 1500;
-    doc.VPList().emplace_back("視点1", TViewPoint{1, 2, 3, 0.5, 0.1, 0});
-    doc.SetPlnFileName("plan.pln");
-    const auto full = Save(doc);
-    out.emplace_back(full.begin(), full.end());
+    const std::string full = SeedSceneFile();
+    out.push_back(full);
     // The same file claiming older versions (version 10 with its shorter options).
-    for (std::uint16_t v : {10, 12, 16, 17, 20, 24, 30}) {
-        std::vector<std::uint8_t> b = full;
-        std::memcpy(b.data() + 6, &v, 2);
-        if (v == 10)
-            b.erase(b.begin() + 8 + 152, b.begin() + 8 + 155);
-        out.emplace_back(b.begin(), b.end());
-    }
+    for (std::uint16_t v : {10, 12, 16, 17, 20, 24, 30})
+        out.push_back(AsVersion(full, v));
 }
 
 } // namespace kel::fuzz

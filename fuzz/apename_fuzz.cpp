@@ -5,6 +5,7 @@
 // from the file), and the saved file reads, needs no save and saves to the
 // same bytes.
 #include "core/base/Stream.h"
+#include "fuzz/ApeSeeds.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/KelError.h"
 #include "viewer/scene/SettingsFile.h"
@@ -59,21 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 namespace kel::fuzz {
 
 void Seeds(std::vector<std::string>& out) {
-    TTeskAPE doc;
-    doc.Option().VisibilityLength = 1500;
-    doc.VPList().emplace_back("視点1", TViewPoint{1, 2, 3, 0.5, 0.1, 0});
-    doc.SetPlnFileName("plan.pln");
-    const std::string full = Image(doc);
+    const std::string full = SeedSceneFile();
     out.push_back(full);
     // The same file claiming older versions (version 10 with its shorter
     // options), and an empty file.
-    for (std::uint16_t v : {10, 17, 24}) {
-        std::string b = full;
-        std::memcpy(b.data() + 6, &v, 2);
-        if (v == 10)
-            b.erase(8 + 152, 3);
-        out.push_back(b);
-    }
+    for (std::uint16_t v : {10, 17, 24})
+        out.push_back(AsVersion(full, v));
     out.emplace_back();
 }
 

@@ -12,41 +12,18 @@
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/dov/tests/DovSampleDrawing.h"
 #include "engine/drawing/BrelSettings.h"
+#include "fuzz/DovFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 
-namespace {
-
 using namespace kel;
-
-std::vector<uint8_t> SaveBytes(TPlotCtl* p) {
-    TMemoryStream m;
-    KEL_FUZZ_CHECK(brelSaveToStream(m, p, nullptr));
-    return m.Bytes();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
     brelSetDOVFileVer(data[0] % 3);
     TPlotCtl* p = NewPlotCtl();
-    bool loaded = false;
-    try {
-        TMemoryStream m(data + 1, size - 1);
-        brelLoadFromStream(p, nullptr, m);
-        loaded = true;
-    } catch (const EKelError&) {
-        KEL_FUZZ_CHECK(p->lpTopBlock == nullptr);
-    }
-    if (loaded) {
-        const std::vector<uint8_t> first = SaveBytes(p);
-        TPlotCtl* q = NewPlotCtl();
-        TMemoryStream m1(first);
-        brelLoadFromStream(q, nullptr, m1);
-        KEL_FUZZ_CHECK(fuzz::SameBytes(SaveBytes(q), first));
-        DeletePlotCtl(q);
-    }
+    if (fuzz::LoadOrEmpty(p, data + 1, size - 1))
+        fuzz::CheckFixpoint(p);
     DeletePlotCtl(p);
     return 0;
 }

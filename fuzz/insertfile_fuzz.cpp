@@ -14,6 +14,7 @@
 #include "engine/dov/DovFile.h"
 #include "engine/dov/tests/DovSampleDrawing.h"
 #include "engine/drawing/BrelSettings.h"
+#include "fuzz/DovFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/Codec.h"
 
@@ -22,22 +23,6 @@
 namespace {
 
 using namespace kel;
-
-std::vector<uint8_t> SaveBytes(TPlotCtl* p) {
-    TMemoryStream m;
-    KEL_FUZZ_CHECK(brelSaveToStream(m, p, nullptr));
-    return m.Bytes();
-}
-
-// Load, save, load, save: the two saves are the same bytes.
-void CheckFixpoint(TPlotCtl* p) {
-    const std::vector<uint8_t> first = SaveBytes(p);
-    TPlotCtl* q = NewPlotCtl();
-    TMemoryStream m(first);
-    brelLoadFromStream(q, nullptr, m);
-    KEL_FUZZ_CHECK(SaveBytes(q) == first);
-    DeletePlotCtl(q);
-}
 
 // Every inserted figure of the drawing, down to depth levels of drawings
 // inserted in inserted ones.
@@ -59,7 +44,7 @@ void VisitInserts(TPlotCtl* p, int depth, int& budget) {
             }
             KEL_FUZZ_CHECK(in != nullptr);
             if (!ins->FileName().empty() && in->lpTopBlock)
-                CheckFixpoint(in);
+                fuzz::CheckFixpoint(in);
             VisitInserts(in, depth + 1, budget);
         }
 }
@@ -85,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     int budget = 64;
     VisitInserts(p, 0, budget);
-    CheckFixpoint(p);
+    fuzz::CheckFixpoint(p);
     DeletePlotCtl(p);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskRampCache.h"
+#include "viewer/routecache/tests/RampFiles.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
 #include <cmath>
@@ -164,34 +165,12 @@ void Seeds(std::vector<std::string>& out) {
     road.AddArea(0, {{16, 3.5, 2.0, 0.0}}, {{16, 3.5, 2.0, 0.0}});
     const std::string& dir = ScratchFolder();
     auto writeRoute = [&](const std::string& base, double y) {
-        road.ara.GetData(0)->y1 = road.ara.GetData(0)->y2 = y;
-        road.ara.GetData(1)->y1 = road.ara.GetData(1)->y2 = y;
-        TeskSYU_WriteFile(dir + "/" + base + ".ARA", road.ara.Memory());
-        TOfkData d;
-        d.SetBlockCount(1);
-        Assign(*d.GetBlocks(0), *road.Ofk());
-        d.SaveToFile(dir + "/" + base + ".ARA");
-        TJsfData j;
-        j.SetBlockCount(1);
-        TeskJSF_BLOCK_CopyBlock(*road.Jsf(), j.Block()[0]);
-        j.SaveToFile(dir + "/" + base + ".ARA");
+        (void)kel::test::WriteRouteFiles(road, dir + "/" + base + ".ARA", y, 1);
     };
     writeRoute("main", 0);
     writeRoute("ramp", 10);
     TTeskAR1 a;
-    a.InitData();
-    TTeskNOSE& n = a.Nose[0];
-    std::strcpy(n.SyuFile, "main.ARA");
-    n.NoseData.BpSta = 100;
-    n.NoseData.BpXD = 100;
-    n.NoseData.BpYD = 10;
-    n.NoseData.NpSta = 300;
-    n.NoseData.NpXR = 300;
-    n.NoseData.NpYR = 10;
-    n.NoseData.NpXD = 300;
-    n.NoseData.NpYD = 5;
-    n.NoseData.NpDistC = 5;
-    a.Nose[1].Mode1 = 1;
+    kel::test::SetStartNose(a, "main.ARA");
     std::string ar1;
     {
         TMemoryStream ms;

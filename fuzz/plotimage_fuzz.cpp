@@ -9,6 +9,7 @@
 #include "engine/dov/tests/DovSampleDrawing.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/render/qt/RenderOutput.h"
+#include "fuzz/DovFuzzSupport.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QGuiApplication>
@@ -30,12 +31,6 @@ void App() {
     (void)app;
 }
 
-std::vector<uint8_t> SaveBytes(TPlotCtl* p) {
-    TMemoryStream m;
-    KEL_FUZZ_CHECK(brelSaveToStream(m, p, nullptr));
-    return m.Bytes();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,11 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     brelSetDOVFileVer(data[0] % 3);
     const auto order = static_cast<ERenderOrder>((data[0] >> 2) % 4);
     TPlotCtl* p = NewPlotCtl();
-    try {
-        TMemoryStream m(data + 1, size - 1);
-        brelLoadFromStream(p, nullptr, m);
-    } catch (const EKelError&) {
-        KEL_FUZZ_CHECK(p->lpTopBlock == nullptr);
+    if (!fuzz::LoadOrEmpty(p, data + 1, size - 1)) {
         DeletePlotCtl(p);
         return 0;
     }

@@ -12,6 +12,7 @@
 #include "engine/roaddata/NinData.h"
 #include "engine/roaddata/RoadDataNotice.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SurveySeeds.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -152,31 +153,15 @@ void Seeds(std::vector<std::string>& out) {
     Quiet();
     auto put = [&out](char tag, const std::string& b) { out.push_back(std::string(1, tag) + b); };
     TNinData nin;
-    nin.AddBlock("交差点");
-    nin.AddData(0, "A", 100);
-    nin.AddData(0, "B", 250.5);
-    nin.AddBlock("橋");
-    nin.AddData(1, "C", 30);
+    FillSeedNin(nin);
     put(0, Image(nin));
 
     TACPData acp;
-    acp.Add("基準点1", 100, 200, 10, 0, 0);
-    acp.Add("P2", 150, 220, 0, 1, 2);
-    acp.GetData(1).desc = "説明";
-    acp.CgPoint_Name = "WidthStakePnts-1";
+    FillSeedAcp(acp);
     put(1, Image(acp));
 
     THabData hab;
-    hab.SetBlockCount(1);
-    hab.SetBlockName(0, "幅杭");
-    TINP r;
-    r.sta = 20;
-    r.dl = 5;
-    r.dr = 6;
-    r.name[0] = "L1";
-    r.teki[1] = "摘要";
-    hab.Block()[0].data = {r, r};
-    hab.RefDOVFile = "plan.dov";
+    FillSeedHab(hab);
     put(2, Image(hab));
 
     TARYDATA ary;

@@ -1,5 +1,6 @@
 #include "core/values/TeskSyuExt.h"
 
+#include "core/base/StreamCopy.h"
 #include "core/values/MathulBinding.h"
 
 #include <cstdlib>
@@ -31,12 +32,7 @@ void TTeskSYU_StartStaInfo::SaveToStream(TStream& S) const {
 }
 
 void TTeskSYU_StartStaInfo::AssignTo(TTeskSYU_StartStaInfo& Dest) const {
-    if (&Dest == this)
-        return;
-    TMemoryStream ms;
-    SaveToStream(ms);
-    ms.SetPosition(0);
-    Dest.LoadFromStream(ms);
+    CopyThroughStream(*this, Dest);
 }
 
 std::string TTeskSYU_StartStaInfo::DebugString() const {

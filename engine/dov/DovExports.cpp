@@ -151,6 +151,21 @@ bool InfoReadFile(const char* fileName, TPlotCtl* plot) {
     });
 }
 
+// Reads a drawing from a file the caller opened (the whole drawing, or with
+// skipData the information only); a missing file or drawing is
+// reported as the last error.
+bool LoadFromOpenFile(std::FILE* f, TPlotCtl* plot, TLuxFile* lux, bool skipData) {
+    if (!f || !plot) {
+        SetLastErrorMessage(f ? "No drawing given" : "No file given");
+        return false;
+    }
+    TDwaStream_FILE s(f);
+    TBrelReadSkipRec o;
+    o.FSkipData = skipData;
+    LoadDrawingStream(*plot, lux, s, o);
+    return true;
+}
+
 // Creates a drawing file holding only the header; a failure is shown in the
 // error box.
 bool CreateDovFile(const char* fileName, const char* title, TPlotCtl* plot) {
@@ -298,32 +313,13 @@ bool brelFileToMemH(std::FILE* f, TPlotCtl* plot) {
     return kel::CBoundary(false, [&] { return brelFileToMem2H(f, plot, nullptr); });
 }
 bool brelFileToMem2H(std::FILE* f, TPlotCtl* plot, TLuxFile* lux) {
-    return kel::CBoundary(false, [&]() -> bool {
-        if (!f || !plot) {
-            SetLastErrorMessage(f ? "No drawing given" : "No file given");
-            return false;
-        }
-        TDwaStream_FILE s(f);
-        TBrelReadSkipRec o;
-        LoadDrawingStream(*plot, lux, s, o);
-        return true;
-    });
+    return kel::CBoundary(false, [&] { return LoadFromOpenFile(f, plot, lux, false); });
 }
 bool brelInfoRead(const char* fileName, TPlotCtl* plot) {
     return kel::CBoundary(false, [&] { return InfoReadFile(fileName, plot); });
 }
 bool brelInfoReadH(std::FILE* f, TPlotCtl* plot) {
-    return kel::CBoundary(false, [&]() -> bool {
-        if (!f || !plot) {
-            SetLastErrorMessage(f ? "No drawing given" : "No file given");
-            return false;
-        }
-        TDwaStream_FILE s(f);
-        TBrelReadSkipRec o;
-        o.FSkipData = true;
-        LoadDrawingStream(*plot, nullptr, s, o);
-        return true;
-    });
+    return kel::CBoundary(false, [&] { return LoadFromOpenFile(f, plot, nullptr, true); });
 }
 bool brelMemToFile(const char* fileName, TPlotCtl* plot) {
     return kel::CBoundary(false, [&] { return SaveFile(AnsiPath(fileName), plot, nullptr); });

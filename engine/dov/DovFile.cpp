@@ -546,16 +546,28 @@ bool InitDrawingDefaults(TPlotCtl* plot) {
     return true;
 }
 
+namespace {
+
+// The shape flags one figure gives: 1 a figure of any type, 2 a raster,
+// 4 on a mesh layer.
+uint8_t FigureShapeFlags(const THeader& h) {
+    uint8_t flags = 0;
+    if (h.nType != 0)
+        flags |= 1;
+    if (h.nType == BREL_DIBDATA)
+        flags |= 2;
+    if (h.nLayer == LU_TIN_TRANS || h.nLayer == LU_TIN)
+        flags |= 4;
+    return flags;
+}
+
+} // namespace
+
 uint8_t GetDrawingShapeFlags(const TPlotCtl& p) {
     uint8_t flags = 0;
     for (const TBlock* b = p.lpTopBlock; b; b = b->lpNext)
         for (const THeader* h = b->lpTop; h; h = h->lpNext) {
-            if (h->nType != 0)
-                flags |= 1;
-            if (h->nType == BREL_DIBDATA)
-                flags |= 2;
-            if (h->nLayer == LU_TIN_TRANS || h->nLayer == LU_TIN)
-                flags |= 4;
+            flags |= FigureShapeFlags(*h);
             if (flags == 7)
                 return flags;
         }
@@ -1603,11 +1615,7 @@ uint8_t SavedShapeFlags(TPlotCtl& p) {
                 continue;
             if (type == BREL_POINTCLOUD && !static_cast<const TBrelPointCloud*>(h->lpData)->AnyPresent())
                 continue;
-            flags |= 1;
-            if (type == BREL_DIBDATA)
-                flags |= 2;
-            if (h->nLayer == LU_TIN_TRANS || h->nLayer == LU_TIN)
-                flags |= 4;
+            flags |= FigureShapeFlags(*h); // a type other than 0 here
             if (flags == 7)
                 return flags;
         }

@@ -1,5 +1,6 @@
 #include "engine/roaddata/AcpData.h"
 
+#include "core/base/StreamCopy.h"
 #include "core/base/Vectord.h"
 #include "core/values/StaText.h"
 #include "engine/roaddata/AraData.h"
@@ -291,12 +292,7 @@ void TACPData::MergeFromFile(const std::string& FileName) {
 }
 
 void TACPData::AssignTo(TACPData& Dest) const {
-    if (&Dest == this)
-        return;
-    TMemoryStream ms;
-    SaveToStream(ms);
-    ms.SetPosition(0);
-    Dest.LoadFromStream(ms);
+    CopyThroughStream(*this, Dest);
 }
 
 void TACPData::Clear_Dat() {

@@ -1,6 +1,7 @@
 #include "engine/roaddata/JbdData.h"
 
 #include "core/base/Precision.h"
+#include "core/base/StreamCopy.h"
 #include "core/base/TextHelpers.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
@@ -161,12 +162,7 @@ void TJBDItem::LoadFromStream(TStream& Stream) {
 }
 
 void TJBDItem::AssignTo(TJBDItem& Dest) {
-    if (&Dest == this)
-        return;
-    TMemoryStream ms;
-    SaveToStream(ms);
-    ms.SetPosition(0);
-    Dest.LoadFromStream(ms);
+    CopyThroughStream(*this, Dest);
 }
 
 void TJBDItem::AssignTo(TJsfBlock& Dest) const {

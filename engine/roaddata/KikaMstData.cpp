@@ -1,5 +1,6 @@
 #include "engine/roaddata/KikaMstData.h"
 
+#include "core/base/StreamCopy.h"
 #include "core/values/StaText.h"
 #include "engine/roaddata/RoadDataNotice.h"
 #include "engine/roaddata/internal/ImageFiles.h"
@@ -380,12 +381,7 @@ bool TKikaMst_DATA::SaveToFile(const std::string& FileName) {
 }
 
 void TKikaMst_DATA::AssignTo(TKikaMst_DATA& Dest) {
-    if (&Dest == this)
-        return;
-    TMemoryStream ms;
-    SaveToStream(ms);
-    ms.SetPosition(0);
-    Dest.LoadFromStream(ms);
+    CopyThroughStream(*this, Dest);
 }
 
 void TKikaMst_DATA::GetCURTBL(int ix, TKikaMstTBL& Result) const {

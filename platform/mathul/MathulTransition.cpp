@@ -27,6 +27,43 @@ bool TransitionKind(int32_t k) {
     return k >= 3 && k <= 14;
 }
 
+// Kinds 7, 8, 11 and 12 measure a transition along its length, 9, 10, 13
+// and 14 the same shapes along the tangent (two above). Kind in the length
+// measure or, with AlongTangent, the tangent measure; 0 for any other kind.
+int32_t MeasuredKind(int32_t Kind, bool AlongTangent) {
+    const bool byLength = Kind == 7 || Kind == 8 || Kind == 11 || Kind == 12;
+    const bool byTangent = Kind == 9 || Kind == 10 || Kind == 13 || Kind == 14;
+    if (AlongTangent)
+        return byTangent ? Kind : byLength ? Kind + 2 : 0;
+    return byLength ? Kind : byTangent ? Kind - 2 : 0;
+}
+
+// One conversion along a transition (Kind in the measure AlongTangent
+// asks for, or the other) of Extent in that measure: Straight for the kinds
+// 1 to 6 that have no transition, Degenerate for a zero extent, otherwise
+// what Convert gives on the shape; 0 and kNubBadKind for an unknown kind.
+template <class F>
+int32_t ConvertOnTransition(int32_t Kind, bool AlongTangent, double R1, double Extent, double R2,
+                            double Straight, double Degenerate, double* Out, F Convert) {
+    if (Kind >= 1 && Kind <= 6) {
+        Put(Out, Straight);
+        return kNubOk;
+    }
+    const int32_t k = MeasuredKind(Kind, AlongTangent);
+    if (!k) {
+        Put(Out, 0.0);
+        return kNubBadKind;
+    }
+    if (Extent == 0.0) {
+        Put(Out, Degenerate);
+        return kNubOk;
+    }
+    Shape sh;
+    sh.Init(k, R1, Extent, R2);
+    Put(Out, Convert(sh));
+    return kNubOk;
+}
+
 // Full extent of a transition in its own position measure.
 double Extent(const Shape& sh, int32_t kind, double para) {
     return kind == 3 ? sh.ext : std::fabs(para);
@@ -297,74 +334,23 @@ int32_t nubTetuK0d(int32_t Kind, double R1, double Para, double R2, double /*Z*/
 }
 
 int32_t nubTcltoXd(int32_t Kind, double R1, double L, double R2, double* X) {
-    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
-        if (Kind >= 1 && Kind <= 6) {
-            Put(X, L);
-            return kNubOk;
-        }
-        int32_t k = Kind;
-        if (k == 9 || k == 10 || k == 13 || k == 14)
-            k -= 2;
-        if (!(k == 7 || k == 8 || k == 11 || k == 12)) {
-            Put(X, 0.0);
-            return kNubBadKind;
-        }
-        if (L == 0.0) {
-            Put(X, 0.0);
-            return kNubOk;
-        }
-        Shape sh;
-        sh.Init(k, R1, L, R2);
-        Put(X, std::copysign(sh.ext, L));
-        return kNubOk;
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return ConvertOnTransition(Kind, false, R1, L, R2, L, 0.0, X,
+                                   [&](const Shape& sh) { return std::copysign(sh.ext, L); });
     });
 }
 
 int32_t nubTcltoX2d(int32_t Kind, double R1, double L, double R2, double S, double* X) {
-    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
-        if (Kind >= 1 && Kind <= 6) {
-            Put(X, S);
-            return kNubOk;
-        }
-        int32_t k = Kind;
-        if (k == 9 || k == 10 || k == 13 || k == 14)
-            k -= 2;
-        if (!(k == 7 || k == 8 || k == 11 || k == 12)) {
-            Put(X, 0.0);
-            return kNubBadKind;
-        }
-        if (L == 0.0) {
-            Put(X, S);
-            return kNubOk;
-        }
-        Shape sh;
-        sh.Init(k, R1, L, R2);
-        Put(X, sh.XOfLen(S));
-        return kNubOk;
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return ConvertOnTransition(Kind, false, R1, L, R2, S, S, X,
+                                   [&](const Shape& sh) { return sh.XOfLen(S); });
     });
 }
 
 int32_t nubXtoTcl2d(int32_t Kind, double R1, double R2, double XExt, double X, double* S) {
-    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
-        if (Kind >= 1 && Kind <= 6) {
-            Put(S, X);
-            return kNubOk;
-        }
-        int32_t k = Kind;
-        if (k == 7 || k == 8 || k == 11 || k == 12)
-            k += 2;
-        if (!(k == 9 || k == 10 || k == 13 || k == 14)) {
-            Put(S, 0.0);
-            return kNubBadKind;
-        }
-        if (XExt == 0.0) {
-            Put(S, X);
-            return kNubOk;
-        }
-        Shape sh;
-        sh.Init(k, R1, XExt, R2);
-        Put(S, sh.LenOfX(X));
-        return kNubOk;
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return ConvertOnTransition(Kind, true, R1, XExt, R2, X, X, S,
+                                   [&](const Shape& sh) { return sh.LenOfX(X); });
     });
 }
 

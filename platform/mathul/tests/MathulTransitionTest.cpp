@@ -210,6 +210,16 @@ TEST(Abscissa, ConversionsAreInverse) {
             ASSERT_EQ(nubXtoTcl2d(kind + 2, 0, R, X, x, &back), 0);
             EXPECT_NEAR(back, s, 1e-10);
         }
+        // Each conversion takes the shape in either measure.
+        double X2, x1, x2, s1, s2;
+        ASSERT_EQ(nubTcltoXd(kind + 2, 0, L, R, &X2), 0);
+        EXPECT_EQ(X2, X);
+        ASSERT_EQ(nubTcltoX2d(kind, 0, L, R, 35.0, &x1), 0);
+        ASSERT_EQ(nubTcltoX2d(kind + 2, 0, L, R, 35.0, &x2), 0);
+        EXPECT_EQ(x2, x1);
+        ASSERT_EQ(nubXtoTcl2d(kind, 0, R, X, x1, &s1), 0);
+        ASSERT_EQ(nubXtoTcl2d(kind + 2, 0, R, X, x1, &s2), 0);
+        EXPECT_EQ(s1, s2);
     }
     double x;
     ASSERT_EQ(nubTcltoXd(3, 0, L, R, &x), 0);

@@ -1,6 +1,7 @@
 #include "viewer/roadmodel/DriveRoute.h"
 
 #include "FakeDriveGeometry.h"
+#include "FakeIcRoutes.h"
 
 #include "viewer/roadmodel/DriveIcList.h"
 
@@ -197,19 +198,8 @@ TEST_F(DrivePath, ChordPointsAheadBehindAndAtTheStart) {
     EXPECT_DOUBLE_EQ(chord.sta, 0) << "nothing behind: the start point";
 }
 
-class TOneRouteChain : public IDriveIcRoutes {
-public:
-    TIcStaList none;
-    TIcStaList* IcStaList(TRDRouteData&, int) override { return &none; }
-    double PlotSSta(const TRDRouteData& r) override { return r.FPlotSSta; }
-    double PlotESta(const TRDRouteData& r) override { return r.FPlotESta; }
-    std::string Name(const TRDRouteData& r) override { return r.Name(); }
-    bool HasAlignment(const TRDRouteData&) override { return true; }
-    std::vector<double> AreaStarts(const TRDRouteData&) override { return {0}; }
-};
-
 TEST_F(DrivePath, ThePauseCheckPlaysOnePauseForwardAndReversed) {
-    TOneRouteChain routes;
+    TOneRouteIc routes;
     for (int dir : {0, 1}) {
         TDriveIcList chain(&routes, nullptr, nullptr);
         chain.Init(&route, dir);

@@ -35,4 +35,17 @@ public:
     }
 };
 
+// Routes without transfer points: a chain over one of them is that route
+// alone, one area over its output range.
+class TOneRouteIc : public IDriveIcRoutes {
+public:
+    TIcStaList none;
+    TIcStaList* IcStaList(TRDRouteData&, int) override { return &none; }
+    double PlotSSta(const TRDRouteData& r) override { return r.FPlotSSta; }
+    double PlotESta(const TRDRouteData& r) override { return r.FPlotESta; }
+    std::string Name(const TRDRouteData& r) override { return r.Name(); }
+    bool HasAlignment(const TRDRouteData&) override { return true; }
+    std::vector<double> AreaStarts(const TRDRouteData&) override { return {0}; }
+};
+
 } // namespace kel::testing_drive

@@ -8,6 +8,7 @@
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
+#include "viewer/roadmodel/tests/FakeIcRoutes.h"
 
 #include <gtest/gtest.h>
 
@@ -208,17 +209,6 @@ TEST_F(DriveLoop, AFrameRateOnlyOnceTwoSamplesSpanTime) {
 class TSceneRoute : public TRDRouteData {
 public:
     std::int32_t ParentIndexOfRoute(const TRDRouteData*) const override { return 0; }
-};
-
-class TOneRouteIc : public IDriveIcRoutes {
-public:
-    TIcStaList none;
-    TIcStaList* IcStaList(TRDRouteData&, int) override { return &none; }
-    double PlotSSta(const TRDRouteData& r) override { return r.FPlotSSta; }
-    double PlotESta(const TRDRouteData& r) override { return r.FPlotESta; }
-    std::string Name(const TRDRouteData& r) override { return r.Name(); }
-    bool HasAlignment(const TRDRouteData&) override { return true; }
-    std::vector<double> AreaStarts(const TRDRouteData&) override { return {0}; }
 };
 
 TDrivePauseInfo StopAt(double sta, double seconds, std::int32_t mode = 0) {

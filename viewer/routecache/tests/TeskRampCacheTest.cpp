@@ -6,6 +6,7 @@
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 #include "viewer/routecache/TeskNOSE.h"
+#include "viewer/routecache/tests/RampFiles.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
 #include <gtest/gtest.h>
@@ -123,36 +124,11 @@ protected:
         WriteAr1(0);
     }
     void WriteRoute(const std::string& f, double y, int blocks) {
-        road.ara.GetData(0)->y1 = road.ara.GetData(0)->y2 = y;
-        road.ara.GetData(1)->y1 = road.ara.GetData(1)->y2 = y;
-        ASSERT_TRUE(TeskSYU_WriteFile(f, road.ara.Memory()));
-        TOfkData d;
-        d.SetBlockCount(blocks);
-        for (int i = 0; i < blocks; ++i)
-            Assign(*d.GetBlocks(i), *road.Ofk());
-        ASSERT_TRUE(d.SaveToFile(f));
-        TJsfData j;
-        j.SetBlockCount(1);
-        TeskJSF_BLOCK_CopyBlock(*road.Jsf(), j.Block()[0]);
-        ASSERT_TRUE(j.SaveToFile(f));
+        ASSERT_TRUE(kel::test::WriteRouteFiles(road, f, y, blocks));
     }
     void WriteAr1(int mainJsf, bool heights = false) {
         TTeskAR1 a;
-        a.InitData();
-        TTeskNOSE& n = a.Nose[0];
-        n.Mode1 = 0;
-        std::strncpy(n.SyuFile, mainFile.c_str(), sizeof n.SyuFile - 1);
-        n.NoseData.TypeK = 0;
-        n.NoseData.BpSta = 100;
-        n.NoseData.BpXD = 100;
-        n.NoseData.BpYD = 10;
-        n.NoseData.NpSta = 300;
-        n.NoseData.NpXR = 300;
-        n.NoseData.NpYR = 10;
-        n.NoseData.NpXD = 300;
-        n.NoseData.NpYD = 5;
-        n.NoseData.NpDistC = 5;
-        a.Nose[1].Mode1 = 1; // no nose at the end
+        kel::test::SetStartNose(a, mainFile);
         a.AR1HDATA.OfkIdx = 0;
         a.AR1HDATA.JsfIdx = 0;
         a.AR1HDATA.NOSEH[0].jsfIdx = mainJsf;

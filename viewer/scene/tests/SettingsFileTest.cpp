@@ -115,6 +115,19 @@ TEST(SettingsFile, HeaderOptionsAndViewpointBytes) {
     EXPECT_EQ(n, 2);
 }
 
+// Moves m, on a saved document, past the header, the option record, the
+// current viewpoint, the route count, the marker and the viewpoint list: to
+// the first chunk.
+void SkipToChunks(TMemoryStream& m) {
+    m.SetPosition(8 + 155 + 48 + 4 + 4);
+    std::int32_t vpCount;
+    ReadValue(m, vpCount);
+    for (int i = 0; i < vpCount; ++i) {
+        ReadString(m);
+        m.Seek(48, soCurrent);
+    }
+}
+
 TEST(SettingsFile, ChunksInOrderAndRoundTrip) {
     TTeskAPE doc;
     Fill(doc);
@@ -134,13 +147,7 @@ TEST(SettingsFile, ChunksInOrderAndRoundTrip) {
 
     // Find the chunk tags by scanning from the end of the viewpoint list.
     TMemoryStream m(b);
-    m.SetPosition(8 + 155 + 48 + 4 + 4);
-    std::int32_t vpCount;
-    ReadValue(m, vpCount);
-    for (int i = 0; i < vpCount; ++i) {
-        ReadString(m);
-        m.Seek(48, soCurrent);
-    }
+    SkipToChunks(m);
     std::vector<std::int32_t> tags;
     while (BytesLeft(m) >= 8) {
         std::int32_t tag, size;
@@ -373,13 +380,7 @@ TEST_F(SettingsFileOnDisk, SecondSaveWithoutChangesLeavesTheFile) {
 // The payload of the first chunk with the tag in a saved document.
 Bytes ChunkPayload(const Bytes& b, std::int32_t want) {
     TMemoryStream m(b);
-    m.SetPosition(8 + 155 + 48 + 4 + 4);
-    std::int32_t vpCount;
-    ReadValue(m, vpCount);
-    for (int i = 0; i < vpCount; ++i) {
-        ReadString(m);
-        m.Seek(48, soCurrent);
-    }
+    SkipToChunks(m);
     while (BytesLeft(m) >= 8) {
         std::int32_t tag, size;
         ReadValue(m, tag);

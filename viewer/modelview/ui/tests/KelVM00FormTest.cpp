@@ -18,6 +18,7 @@
 #include "platform/sys/KelError.h"
 #include "platform/win/SettingsStore.h"
 #include "viewer/modelview/tests/ModelTestUtil.h"
+#include "viewer/roadview/ui/tests/WheelZoomCases.h"
 
 #include <QAction>
 #include <QApplication>
@@ -438,16 +439,30 @@ TPlotCtl* PhotoDrawing() {
     return p;
 }
 
+// The window opened on the photo drawing with a surface file; closed and
+// the drawing freed at the end.
+struct TPhotoViewer {
+    TKelVM00Form f;
+    TLuxFile lux;
+    TPlotCtl* p = nullptr;
+    TPhotoViewer() {
+        f.FormCreate();
+        f.InitForm(smOrvLu);
+        p = PhotoDrawing();
+        f.SetPlotCtl(p, &lux);
+    }
+    ~TPhotoViewer() {
+        f.SetPlotCtl(nullptr, nullptr);
+        DeletePlotCtl(p);
+    }
+};
+
 // A drawing with a photo opens with the photo shown, prepared at the
 // chosen magnification and again when that changes; the edit window's
 // removal of its photos drops them.
 TEST_F(ModelViewWindow, PhotosPreparedPerMagnificationAndDropped) {
-    TKelVM00Form f;
-    f.FormCreate();
-    f.InitForm(smOrvLu);
-    TLuxFile lux;
-    TPlotCtl* p = PhotoDrawing();
-    f.SetPlotCtl(p, &lux);
+    TPhotoViewer v;
+    TKelVM00Form& f = v.f;
     EXPECT_TRUE(f.Action("miRstDraw")->isChecked());
     ASSERT_EQ(f.RstList().Count(), 1);
     EXPECT_EQ(f.RstList().RstMagni(), f.RstMagni());
@@ -458,8 +473,6 @@ TEST_F(ModelViewWindow, PhotosPreparedPerMagnificationAndDropped) {
     EXPECT_EQ(f.RstList().Count(), 0);
     EXPECT_FALSE(f.DisplayData().Empty) << "the point is still shown";
     EXPECT_TRUE(f.DisplayData().Figures.Tiles.empty());
-    f.SetPlotCtl(nullptr, nullptr);
-    DeletePlotCtl(p);
 }
 
 // The surface file's guide styles are edited in the guide-plane dialog;
@@ -723,26 +736,9 @@ void Wheel(QWidget* w, QPoint angle) {
     QApplication::sendEvent(w, &e);
 }
 
-// One notch (120) zooms by 1.35 in or 0.74074 out; parts of a notch add up;
-// an event without vertical movement leaves the zoom.
+// The wheel zooms per notch (viewer/roadview/ui/tests/WheelZoomCases.h).
 TEST_F(ModelViewWindow, WheelZoomsPerNotch) {
-    struct TCase {
-        const char* Name;
-        int Start;
-        std::vector<QPoint> Deltas;
-        std::vector<int> Zooms; // after each event
-    } cases[] = {
-        {"no movement", 250, {QPoint(0, 0)}, {250}},
-        {"sideways", 250, {QPoint(120, 0), QPoint(-120, 0)}, {250, 250}},
-        {"one notch in", 100, {QPoint(0, 120)}, {135}},
-        {"one notch out", 100, {QPoint(0, -120)}, {74}},
-        {"quarter notches",
-         100,
-         {QPoint(0, 30), QPoint(0, 30), QPoint(0, 30), QPoint(0, 30)},
-         {100, 100, 100, 135}},
-        {"two notches at once", 100, {QPoint(0, 240)}, {182}},
-    };
-    for (const TCase& c : cases) {
+    for (const test::TWheelZoomCase& c : test::WheelZoomCases()) {
         TSizedViewer v;
         TKelVM00Form& f = v.f;
         f.VMCtrl().SetZoomFact(c.Start);
@@ -828,12 +824,8 @@ TEST_F(ModelViewWindow, PresetViewsOfTheMenuAndTheViewBox) {
 }
 
 TEST_F(ModelViewWindow, MagnificationMenuItemsSetTheBoxAndRebuild) {
-    TKelVM00Form f;
-    f.FormCreate();
-    f.InitForm(smOrvLu);
-    TLuxFile lux;
-    TPlotCtl* p = PhotoDrawing();
-    f.SetPlotCtl(p, &lux);
+    TPhotoViewer v;
+    TKelVM00Form& f = v.f;
     auto* magni = static_cast<QComboBox*>(f.Control("cbxRstMagni"));
     const struct {
         const char* Item;
@@ -849,8 +841,6 @@ TEST_F(ModelViewWindow, MagnificationMenuItemsSetTheBoxAndRebuild) {
         EXPECT_EQ(f.RstList().RstMagni(), c.Percent) << c.Item << ": the photos prepared again";
         EXPECT_EQ(f.BuildCount(), built + 1) << c.Item << ": one rebuild";
     }
-    f.SetPlotCtl(nullptr, nullptr);
-    DeletePlotCtl(p);
 }
 
 } // namespace

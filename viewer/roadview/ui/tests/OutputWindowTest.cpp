@@ -2,6 +2,7 @@
 // X server so that the window gets a real OpenGL panel.
 #include "viewer/roadview/ui/RoadOutput.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/roadview/ui/tests/TestApp.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,26 +17,11 @@ namespace kel {
 namespace {
 
 namespace fs = std::filesystem;
-
-void App() {
-    if (QCoreApplication::instance())
-        return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static int argc = 1;
-    static char name[] = "kel_roadview_output_window_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents();
-    }
-}
+using test::EnsureApp;
+using test::Settle;
 
 TEST(OutputWindow, PictureOfTheSampleRoadAtAGivenSize) {
-    App();
+    EnsureApp();
     QOpenGLContext probe;
     if (!probe.create())
         GTEST_SKIP() << "no OpenGL window system here (run under xvfb-run)";

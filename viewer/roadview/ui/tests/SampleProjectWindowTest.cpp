@@ -4,6 +4,7 @@
 #include "viewer/roadview/ui/RoadOutput.h"
 #include "viewer/roadview/ui/StandAloneHost.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/roadview/ui/tests/TestApp.h"
 #include "viewer/scene/SampleProject.h"
 #include "viewer/scene/TeskAPE.h"
 
@@ -24,23 +25,8 @@ namespace kel {
 namespace {
 
 namespace fs = std::filesystem;
-
-void App() {
-    if (QCoreApplication::instance())
-        return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static int argc = 1;
-    static char name[] = "kel_sample_project_window_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents();
-    }
-}
+using test::EnsureApp;
+using test::Settle;
 
 class TTestClock : public IMonotonicClock {
 public:
@@ -56,7 +42,7 @@ template <class M> std::int64_t Vertices(const M& models) {
 }
 
 TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
-    App();
+    EnsureApp();
     QOpenGLContext probe;
     if (!probe.create())
         GTEST_SKIP() << "no OpenGL window system here (run under xvfb-run)";

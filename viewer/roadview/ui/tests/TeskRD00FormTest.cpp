@@ -5,6 +5,7 @@
 #include "viewer/roadview/ui/RoadViewDialogs.h"
 #include "viewer/roadview/ui/StandardDialogs.h"
 #include "viewer/roadview/ui/tests/TestApp.h"
+#include "viewer/roadview/ui/tests/WheelZoomCases.h"
 
 #include "viewer/dialogs/ui/DriveSettingsForm.h"
 
@@ -262,27 +263,10 @@ TEST_F(HostedWindow, TheDriveSettingsDialogListsTheScenesRoutesAndStartsTheDrive
     EXPECT_EQ(dlg->Execute(), IDriveSetupDialog::drCancel);
 }
 
-// In viewer mode the wheel zooms the model view: one notch (120) by 1.35
-// in or 0.74074 out, parts of a notch adding up; an event without vertical
-// movement leaves the zoom.
+// In viewer mode the wheel zooms the model view as the model view window
+// does (WheelZoomCases.h).
 TEST_F(HostedWindow, TheViewerWheelZoomsPerNotch) {
-    struct TCase {
-        const char* Name;
-        int Start;
-        std::vector<QPoint> Deltas;
-        std::vector<int> Zooms; // after each event
-    } cases[] = {
-        {"no movement", 250, {QPoint(0, 0)}, {250}},
-        {"sideways", 250, {QPoint(120, 0), QPoint(-120, 0)}, {250, 250}},
-        {"one notch in", 100, {QPoint(0, 120)}, {135}},
-        {"one notch out", 100, {QPoint(0, -120)}, {74}},
-        {"quarter notches",
-         100,
-         {QPoint(0, 30), QPoint(0, 30), QPoint(0, 30), QPoint(0, 30)},
-         {100, 100, 100, 135}},
-        {"two notches at once", 100, {QPoint(0, 240)}, {182}},
-    };
-    for (const TCase& c : cases) {
+    for (const test::TWheelZoomCase& c : test::WheelZoomCases()) {
         TTeskRD00Form f;
         ASSERT_TRUE(f.IsViewerMode());
         f.GLPanel->resize(400, 300);

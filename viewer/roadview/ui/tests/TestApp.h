@@ -16,4 +16,12 @@ inline void EnsureApp() {
     (void)app;
 }
 
+// Lets the window handle what its showing and loading posted.
+inline void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
+    }
+}
+
 } // namespace kel::test
