@@ -459,6 +459,13 @@ void TTeskRD00Form::FillReOpenMenu() {
 }
 
 void TTeskRD00Form::ExecOpen() {
+    // A hosted window shows its host's design data: the open command edits
+    // which routes of that data are shown.
+    if (!FViewerMode) {
+        if (QAction* route = Action("itmSelectRoute"))
+            route->trigger();
+        return;
+    }
     const QString name =
         QFileDialog::getOpenFileName(this, Q("図面を開く"), QString(), Q("Orv 3Dモデルファイル(*.orv3d)"));
     if (name.isEmpty())
@@ -473,6 +480,13 @@ void TTeskRD00Form::ExecOpen() {
 }
 
 bool TTeskRD00Form::OpenViewerFile(const std::string& FileName) {
+    // A saved scene holds routes without design data files: loaded into a
+    // hosted window they could be neither built nor saved with the host's
+    // settings, so the window keeps its scene.
+    if (!FViewerMode) {
+        dwaMessageDlgOwned(this, "未対応の形式です", mtWarning, {mbOK}, 0);
+        return false;
+    }
     const TSceneFileHeader h = ReadSceneFileHeader(FileName);
     if (!h.IsScene()) {
         // The general model viewer shows files of other kinds.

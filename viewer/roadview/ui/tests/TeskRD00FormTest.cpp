@@ -11,6 +11,7 @@
 
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
+#include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include "engine/controls/MessageDlg.h"
@@ -21,6 +22,8 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -333,6 +336,69 @@ TEST(ViewerWindowOpen, ADamagedSceneIsReportedByItsFileName) {
     }
     SetMessageDialogs(previous);
     fs::remove_all(dir);
+}
+
+// A saved scene opened in a hosted window, by the toolbar's open command
+// and by the window's own open: the open command shows the display data
+// dialog over the host's data; the scene file is refused with the
+// system's warning; every route keeps its name and data file, and closing
+// with save writes the settings without any further message.
+TEST_F(HostedWindow, ASavedSceneIsRefusedAndTheHostsDataSaves) {
+    ASSERT_TRUE(std::filesystem::exists(KEL_SAMPLE_SCENE));
+    TNotedMessages messages;
+    IMessageDialogs* previous = SetMessageDialogs(&messages);
+    const TRoadViewDialogs dialogs = RoadViewDialogs();
+    int displayData = 0;
+    RoadViewDialogs().DisplayData = [&](QWidget*, TTeskAPE&, bool, std::function<void()>) { ++displayData; };
+    {
+        TTeskRD00Form f;
+        ASSERT_TRUE(f.InitForm(records.AddDmyDataFileCtl(settings), nullptr));
+        const int routes = f.APEDATA()->RouteList()->Count();
+        const QString title = f.windowTitle();
+        QAction* open = f.findChild<QAction*>("btnSelectRoute");
+        ASSERT_NE(open, nullptr);
+        // A file dialog in its place is closed, so that the test ends.
+        bool fileDialog = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                fileDialog = true;
+                w->close();
+            }
+        });
+        open->trigger();
+        QApplication::processEvents();
+        EXPECT_FALSE(fileDialog) << "no file dialog in a hosted window";
+        EXPECT_EQ(displayData, 1) << "the open command edits the shown routes";
+        EXPECT_TRUE(messages.Shown.empty());
+
+        EXPECT_FALSE(f.OpenViewerFile(KEL_SAMPLE_SCENE));
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        EXPECT_EQ(messages.Shown[0].Msg, "未対応の形式です");
+        EXPECT_EQ(messages.Shown[0].DlgType, mtWarning);
+        TRDRouteList& L = *f.APEDATA()->RouteList();
+        EXPECT_EQ(L.Count(), routes);
+        for (int i = 0; i < L.Count(); ++i) {
+            EXPECT_FALSE(L.Items(i)->Name().empty()) << i;
+            EXPECT_NE(L.Items(i)->DataFileCtl(), nullptr) << i;
+        }
+        EXPECT_EQ(f.windowTitle(), title);
+        EXPECT_FALSE(f.IsViewerMode());
+
+        std::filesystem::remove(settings);
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = true;
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        EXPECT_TRUE(f.close());
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(messages.Shown.size(), 1u) << messages.Shown.back().Msg;
+        EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were saved";
+    }
+    SetRoadViewDialogs(dialogs);
+    SetMessageDialogs(previous);
 }
 
 } // namespace
