@@ -301,8 +301,8 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         d.EyeHeight = 1.2;
     }
     doc.Option().DriveIndex = 0;
-    // Slopes by the cross-section data's own rules: the viewer asks for no
-    // specification when it opens the project.
+    // Slopes by the cross-section data's own rules, so that opening the
+    // project asks nothing about slopes.
     doc.SetACOperation(TACOperation::acoNormal);
     // The first view: at the start of the main line, 1.5 m above the road,
     // looking along it.
