@@ -57,8 +57,12 @@ void RecreateSceneObjects(TTeskAPE& Doc, const TPointX& Origin, bool Rebuild, TD
 void CallSceneLists(const TTeskAPE& Doc, const std::string& Prop) {
     const TRDRouteList* routes = Doc.RouteList();
     for (int i = 0; i < routes->Count(); ++i)
-        if (const std::int32_t id = routes->Items(i)->GLListByName(Prop))
+        if (const std::int32_t id = routes->Items(i)->GLListByName(Prop)) {
+            // A pick names a route's objects by the route's position (the
+            // name is ignored outside the selection mode).
+            glLoadName(static_cast<GLuint>(i));
             glCallList(static_cast<GLuint>(id));
+        }
 }
 
 bool SceneClassLighting(TLightClass Class) {

@@ -205,6 +205,7 @@ void TTeskRD00Form::FormCreate() {
     AttachRoadOutput(*this); // pictures, models, printing and the OpenGL information
     for (int i = 0; i < 3; ++i) {
         FStatus[i] = new QLabel(this);
+        FStatus[i]->setObjectName(QString::asprintf("StatusPanel%d", i));
         statusBar()->addWidget(FStatus[i], i == 2 ? 0 : 1);
     }
 
@@ -699,17 +700,81 @@ void TTeskRD00Form::GLPanelPaint(bool Offscreen) {
 }
 
 void TTeskRD00Form::GLDraw(bool Offscreen) {
-    (void)Offscreen;
     const TPointX org = FRoad3DOrgPoint;
     const double ex = FCurVP.eyeX - org.dX, ey = FCurVP.eyeY - org.dY, ez = FCurVP.eyeZ - org.dZ;
     UpdateEyeAxis();
+    const bool bird = BirdView();
     if (!FViewerMode) {
         // OpenGL x is the survey Y (east), y the survey X (north).
-        gluLookAt(ey, ex, ez, ey + LookVect.yy, ex + LookVect.yx, ez + LookVect.yz, LookVect.zy, LookVect.zx,
-                  LookVect.zz);
+        if (bird) {
+            // Straight down from 100 m above the eye, north up.
+            gluLookAt(0, 0, 0, 0, 1, 0, 0, 0, 1);
+            glRotated(90, 1, 0, 0);
+            glTranslated(-ey, -ex, -100 - ez);
+        } else {
+            gluLookAt(ey, ex, ez, ey + LookVect.yy, ex + LookVect.yx, ez + LookVect.yz, LookVect.zy,
+                      LookVect.zx, LookVect.zz);
+        }
+    }
+    if (!Offscreen && !GLPanel->SelectionMode()) {
+        // Picks and the bird-view grab unproject through this frame's view.
+        glGetDoublev(GL_MODELVIEW_MATRIX, FFrameView.ModelView);
+        glGetDoublev(GL_PROJECTION_MATRIX, FFrameView.Projection);
+        glGetIntegerv(GL_VIEWPORT, FFrameView.Viewport);
+        FFrameView.Valid = FFrameView.Viewport[2] > 0 && FFrameView.Viewport[3] > 0;
     }
     SetFrameLightPositions(FSwitches.DrawType);
     DrawFrameLists(FSwitches, Hooks.CallLists, Hooks.ClassLighting);
+    if (DriveFlg && bird && !FViewerMode)
+        DrawBirdViewMarker(ex, ey, ez);
+}
+
+void TTeskRD00Form::DrawBirdViewMarker(double ex, double ey, double ez) {
+    // The eye's position in cyan, unlit and untextured.
+    glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glPointSize(5.0f);
+    glColor3f(0.0f, 1.0f, 1.0f);
+    glBegin(GL_POINTS);
+    glVertex3d(ey, ex, ez + 0.5);
+    glEnd();
+    glPopAttrib();
+}
+
+bool TTeskRD00Form::BirdView() const {
+    return FAPEDATA && FAPEDATA->Option().BirdView;
+}
+
+bool TTeskRD00Form::PickObject(double X, double Y, TPickHit& Hit) {
+    Hit = {};
+    if (!GLPanel->isValid())
+        return false;
+    std::vector<GLuint> buf(512);
+    int hits = 0;
+    {
+        TFpuGuard fpu;
+        GLPanel->SetOrthographic(FViewerMode);
+        hits = GLPanel->Selection(static_cast<int>(X), static_cast<int>(Y), buf.data(),
+                                  static_cast<int>(buf.size()));
+    }
+    Hit = NearestPickHit(buf.data(), static_cast<int>(buf.size()), hits);
+    return Hit.Hit;
+}
+
+bool TTeskRD00Form::UnProjectPoint(double X, double Y, double Depth, TPickPoint& P) const {
+    if (!FFrameView.Valid)
+        return false;
+    const int* vp = FFrameView.Viewport;
+    double ox = 0, oy = 0, oz = 0;
+    if (gluUnProject(X, vp[3] - Y, Depth, FFrameView.ModelView, FFrameView.Projection, vp, &ox, &oy, &oz) !=
+        GL_TRUE)
+        return false;
+    // OpenGL y is the survey X, x the survey Y.
+    P.X = oy + FRoad3DOrgPoint.dX;
+    P.Y = ox + FRoad3DOrgPoint.dY;
+    P.Z = oz + FRoad3DOrgPoint.dZ;
+    return true;
 }
 
 // ---- viewpoint movement
@@ -723,8 +788,31 @@ void TTeskRD00Form::MoveVP(TMoveAction Action, double MovePitch) {
             GLRepaint();
         return;
     }
-    StepViewPoint(FCurVP, Action, MovePitch, false);
+    StepViewPoint(FCurVP, Action, MovePitch, BirdView());
+    DispVp();
     GLRepaint();
+}
+
+void TTeskRD00Form::itmMoveClick(QAction* Sender) {
+    static const std::pair<const char*, TMoveAction> items[] = {
+        {"itmMoveFront", maFront},
+        {"itmMoveBack", maBack},
+        {"itmMoveLeft", maLeft},
+        {"itmMoveRight", maRight},
+        {"itmMoveUp", maUp},
+        {"itmMoveDown", maDown},
+        {"itmMoveTurnLeft", maTurnLeft},
+        {"itmMoveTurnRight", maTurnRight},
+        {"itmMoveTurnUp", maTurnUp},
+        {"itmMoveTurnDown", maTurnDown},
+    };
+    if (!Sender)
+        return;
+    for (const auto& [name, action] : items)
+        if (Sender->objectName() == QLatin1String(name)) {
+            MoveVP(action, 1.0);
+            return;
+        }
 }
 
 void TTeskRD00Form::SetVP(const TViewPoint& VP) {
@@ -814,18 +902,73 @@ bool TTeskRD00Form::FormMouseWheel(QWheelEvent* e) {
             GLRepaint();
         return true;
     }
-    if (DriveFlg)
+    if (pos.x() < 0 || pos.y() < 0 || pos.x() >= GLPanel->ClientWidth() || pos.y() >= GLPanel->ClientHeight())
+        return false;
+    // Whole notches only: no vertical movement is no step, and parts of a
+    // notch from high-resolution wheels add up to one.
+    const int n = FWheel.Add(delta);
+    if (n == 0)
         return true;
-    MoveVP(WheelMoveAction(delta, ShiftStateOf(e->modifiers())), 1.0);
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if (DriveFlg) {
+        // A paused drive proceeds (up) or returns (down).
+        if (!FDrivePause)
+            return true;
+        if (n > 0)
+            FDrive->RequestProceed(m & Qt::ShiftModifier, m & Qt::ControlModifier);
+        else
+            FDrive->RequestReturn(m & Qt::ShiftModifier, m & Qt::ControlModifier);
+        UpdateToolButton();
+        UpdateDriveTimer();
+        return true;
+    }
+    const TMoveAction a = WheelMoveAction(n > 0 ? 1 : -1, ShiftStateOf(m));
+    for (int i = 0; i < std::abs(n); ++i)
+        MoveVP(a, 1.0);
     return true;
 }
 
 void TTeskRD00Form::RecordDragState(double x, double y, Qt::KeyboardModifiers Mods) {
     FCtrl = Mods & Qt::ControlModifier;
     FShift = Mods & Qt::ShiftModifier;
+    // In bird view the drag grabs the object under the pointer at its depth.
+    FHit = false;
+    FStWZ = 1.0;
+    if (BirdView()) {
+        TPickHit hit;
+        FHit = PickObject(x, y, hit);
+        if (FHit)
+            FStWZ = hit.Depth;
+    }
     FStWX = x;
     FStWY = y;
     FStVP = FCurVP;
+}
+
+void TTeskRD00Form::PickMoveViewPoint(double x, double y, Qt::KeyboardModifiers Mods) {
+    TPickHit hit;
+    TPickPoint pt;
+    if (!PickObject(x, y, hit) || !UnProjectPoint(x, y, hit.Depth, pt))
+        return;
+    const bool ctrl = Mods & Qt::ControlModifier, shift = Mods & Qt::ShiftModifier;
+    std::string routeName, sta;
+    const std::string* name = nullptr;
+    const TRDRouteList& L = *FAPEDATA->RouteList();
+    if (PickKind(hit.Name) == 1 && PickIndex(hit.Name) < L.Count()) {
+        const TRDRoute* r = L.Items(PickIndex(hit.Name));
+        routeName = r->Name();
+        sta = PickStationText(r->Syu(), pt.X, pt.Y);
+        name = &routeName;
+    }
+    std::string msg = PickPointText(name, sta, pt, ctrl);
+    if (ctrl && shift)
+        QGuiApplication::clipboard()->setText(QString::fromStdString(msg));
+    msg += std::string("\r\n\r\n") + kPickMoveQuestion;
+    if (dwaMessageDlgOwned(this, msg, mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+        return;
+    MoveToPickPoint(FCurVP, pt, ctrl);
+    DispVp();
+    GLRepaint();
 }
 
 void TTeskRD00Form::GLPanelMouseDown(QMouseEvent* e, bool Double) {
@@ -847,6 +990,8 @@ void TTeskRD00Form::GLPanelMouseDown(QMouseEvent* e, bool Double) {
         FDragButtonOn = true;
     } else {
         FDragButtonOn = false;
+        if (Double && e->button() != Qt::RightButton)
+            PickMoveViewPoint(p.x(), p.y(), e->modifiers());
     }
 }
 
@@ -871,7 +1016,17 @@ void TTeskRD00Form::GLPanelMouseMove(QMouseEvent* e) {
         return;
     const double fx = dx / std::max(1, GLPanel->ClientWidth());
     const double fy = dy / std::max(1, GLPanel->ClientHeight());
-    FCurVP = DragViewPoint(FStVP, FCurVP, fx, fy, FCtrl, FShift, false);
+    const bool bird = BirdView();
+    if (bird && !FCtrl) {
+        // The grabbed point stays under the pointer; nothing grabbed, nothing moves.
+        TPickPoint from, to;
+        if (!FHit || !UnProjectPoint(FStWX, FStWY, FStWZ, from) || !UnProjectPoint(p.x(), p.y(), FStWZ, to))
+            return;
+        FCurVP = BirdGrabViewPoint(FStVP, from, to);
+    } else {
+        FCurVP = DragViewPoint(FStVP, FCurVP, fx, fy, FCtrl, FShift, bird);
+    }
+    DispVp();
     GLRepaint();
 }
 
@@ -1184,6 +1339,17 @@ void TTeskRD00Form::BuildHostedViewMenu(QMenu* view) {
             if (QAction* b = FSubForm->Action("itmBirdView"))
                 b->trigger();
     });
+    QMenu* move = view->addMenu(Q("視点移動(&M)"));
+    move->setObjectName("itmMoveVP");
+    for (const auto& [name, caption] :
+         {std::pair{"itmMoveFront", "前進(&F)"}, std::pair{"itmMoveBack", "後退(&B)"},
+          std::pair{"itmMoveLeft", "左移動(&L)"}, std::pair{"itmMoveRight", "右移動(&R)"},
+          std::pair{"itmMoveUp", "高度上げる(&U)"}, std::pair{"itmMoveDown", "高度下げる(&D)"},
+          std::pair{"itmMoveTurnLeft", "左回転(&E)"}, std::pair{"itmMoveTurnRight", "右回転(&I)"},
+          std::pair{"itmMoveTurnUp", "上回転(&T)"}, std::pair{"itmMoveTurnDown", "下回転(&V)"}}) {
+        QAction* a = AddItem(move, name, caption);
+        connect(a, &QAction::triggered, this, [this, a] { itmMoveClick(a); });
+    }
     QAction* copy = AddItem(view, "itmViewDataCopy", "視点をクリップボードにコピー");
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(copy, &QAction::triggered, this, [this] { itmViewDataCopyClick(); });
@@ -1501,7 +1667,9 @@ void TTeskRD00Form::FormClose() {
 }
 
 void TTeskRD00Form::DispVp() {
-    FStatus[0]->setText(QString::asprintf("VP %.3f, %.3f, %.3f", FCurVP.eyeX, FCurVP.eyeY, FCurVP.eyeZ));
+    const QString t = QString::fromStdString(ViewPointStatusText(FCurVP));
+    FStatus[0]->setText(t);
+    FStatus[0]->setMinimumWidth(FStatus[0]->fontMetrics().horizontalAdvance(t) + 10);
     if (HorzForm && HorzForm->IsShown())
         HorzForm->RedrawRoutes();
 }
@@ -1728,7 +1896,7 @@ void TTeskRD00Form::ShowDriveFrame(const TDriveFrame& Frame) {
 }
 
 void TTeskRD00Form::DriveTurn(TMoveAction Action) {
-    StepViewPoint(FCurVP, Action, 1.0, false);
+    StepViewPoint(FCurVP, Action, 1.0, BirdView());
     GLRepaint();
 }
 

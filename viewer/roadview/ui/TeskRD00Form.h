@@ -8,6 +8,7 @@
 #include "viewer/roadview/RoadViewState.h"
 #include "viewer/roadview/SceneExtent.h"
 #include "viewer/roadview/ViewMove.h"
+#include "viewer/roadview/ViewPick.h"
 
 #include "viewer/roadmodel/RDDOVList.h"
 
@@ -88,6 +89,10 @@ public:
     TDrawType GetDrawType() const { return FSwitches.DrawType; }
     bool IsDriveing() const { return DriveFlg; }
     void MoveVP(TMoveAction Action, double MovePitch);
+    // The ten items of "視点移動(&M)"; any other sender does nothing.
+    void itmMoveClick(QAction* Sender);
+    // The scene is seen from straight above (the scene option).
+    bool BirdView() const;
     TViewPoint GetVP() const { return FCurVP; }
     void SetVP(const TViewPoint& VP);
     void RecreateObj(bool Rebuild);
@@ -189,6 +194,15 @@ public:
     QWidget* pnlCanvas = nullptr;
     QAction* Action(const char* Name) const;
     QMenu* Menu(const char* Name) const;
+    // Status bar panel 0 (eye), 1 (drive rate) or 2 (station, build time).
+    QLabel* StatusPanel(int Index) const { return Index >= 0 && Index < 3 ? FStatus[Index] : nullptr; }
+    // The nearest object under the panel point (device pixels) by the
+    // panel's selection mode; false when nothing is hit.
+    bool PickObject(double X, double Y, TPickHit& Hit);
+    // The scene point (survey axes, scene origin added) under the panel
+    // point at a depth of 0 .. 1, through the view of the last frame drawn;
+    // false before the first frame.
+    bool UnProjectPoint(double X, double Y, double Depth, TPickPoint& P) const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -235,6 +249,9 @@ private:
     void GLPanelMouseMove(QMouseEvent* e);
     void GLPanelMouseUp(QMouseEvent* e);
     void RecordDragState(double x, double y, Qt::KeyboardModifiers Mods);
+    // A double click outside viewer mode: the picked point offered as the new eye.
+    void PickMoveViewPoint(double x, double y, Qt::KeyboardModifiers Mods);
+    void DrawBirdViewMarker(double ex, double ey, double ez);
     void ExecOpen();
     void UpdateCaption();
     void ShowHelpContents();
@@ -280,7 +297,14 @@ private:
     std::unique_ptr<IChgViewPointForm> ChgViewPointForm;
     // Right-button drag outside viewer mode.
     bool FDragButtonOn = false, FDrag = false, FCtrl = false, FShift = false;
-    double FStWX = 0, FStWY = 0;
+    bool FHit = false; // the bird-view drag began on an object
+    double FStWX = 0, FStWY = 0, FStWZ = 1.0;
+    // The view of the last frame drawn on screen, for unprojection.
+    struct TFrameView {
+        bool Valid = false;
+        double ModelView[16] = {}, Projection[16] = {};
+        int Viewport[4] = {};
+    } FFrameView;
     TViewPoint FStVP;
     std::vector<QAction*> FReOpenItems;
     QLabel* FStatus[3] = {nullptr, nullptr, nullptr};

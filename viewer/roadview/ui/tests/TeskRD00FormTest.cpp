@@ -20,16 +20,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <numbers>
 #include <unistd.h>
 
 namespace kel {
@@ -264,6 +267,232 @@ TEST_F(HostedWindow, TheDriveSettingsDialogListsTheScenesRoutesAndStartsTheDrive
     QTimer::singleShot(
         0, [&] { dynamic_cast<TTeskRD11Form*>(QApplication::activeModalWidget())->CloseClick(); });
     EXPECT_EQ(dlg->Execute(), IDriveSetupDialog::drCancel);
+}
+
+// The viewpoint a hosted window starts from in the movement tests: north
+// (AngleH 0) from (10, 20, 30).
+const TViewPoint kNorth{10, 20, 30, 0, 0, 0};
+constexpr double kTwoDeg = 2 * std::numbers::pi / 180;
+
+struct TVPCase {
+    const char* What;
+    double x, y, z, h, v; // the viewpoint after the step
+};
+
+void ExpectVP(const TViewPoint& vp, const TVPCase& c) {
+    EXPECT_NEAR(+vp.eyeX, c.x, 1e-9) << c.What;
+    EXPECT_NEAR(+vp.eyeY, c.y, 1e-9) << c.What;
+    EXPECT_NEAR(+vp.eyeZ, c.z, 1e-9) << c.What;
+    EXPECT_NEAR(+vp.AngleH, c.h, 1e-9) << c.What;
+    EXPECT_NEAR(+vp.AngleV, c.v, 1e-9) << c.What;
+}
+
+// The ten items of the hosted window's move menu step the eye by 1 m or
+// 2 degrees from the north-facing eye, and the status bar shows the new
+// eye after each.
+TEST_F(HostedWindow, TheMoveMenuStepsTheEyeAndTheStatusBarFollows) {
+    TTeskRD00Form f;
+    ASSERT_TRUE(f.InitForm(records.AddDmyDataFileCtl(settings), nullptr));
+    QMenu* move = f.Menu("itmMoveVP");
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->title().toStdString(), "視点移動(&M)");
+    EXPECT_TRUE(move->menuAction()->isVisible());
+    const struct {
+        const char* name;
+        const char* caption;
+        TVPCase after;
+    } items[] = {
+        {"itmMoveFront", "前進(&F)", {"front: north", 11, 20, 30, 0, 0}},
+        {"itmMoveBack", "後退(&B)", {"back", 9, 20, 30, 0, 0}},
+        {"itmMoveLeft", "左移動(&L)", {"left: west", 10, 19, 30, 0, 0}},
+        {"itmMoveRight", "右移動(&R)", {"right: east", 10, 21, 30, 0, 0}},
+        {"itmMoveUp", "高度上げる(&U)", {"up", 10, 20, 31, 0, 0}},
+        {"itmMoveDown", "高度下げる(&D)", {"down", 10, 20, 29, 0, 0}},
+        {"itmMoveTurnLeft", "左回転(&E)", {"turn left", 10, 20, 30, -kTwoDeg, 0}},
+        {"itmMoveTurnRight", "右回転(&I)", {"turn right", 10, 20, 30, kTwoDeg, 0}},
+        {"itmMoveTurnUp", "上回転(&T)", {"turn up", 10, 20, 30, 0, kTwoDeg}},
+        // The eye axis brings the vertical angle into [0, 2 pi).
+        {"itmMoveTurnDown", "下回転(&V)", {"turn down", 10, 20, 30, 0, 2 * std::numbers::pi - kTwoDeg}},
+    };
+    ASSERT_EQ(move->actions().size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        const auto& it = items[i];
+        QAction* a = move->actions()[i];
+        EXPECT_EQ(a->objectName().toStdString(), it.name);
+        EXPECT_EQ(a->text().toStdString(), it.caption);
+        f.SetVP(kNorth);
+        a->trigger();
+        TViewPoint vp = f.GetVP();
+        if (i == 9) {
+            // The eye axis runs at the next step or frame.
+            TMatrix33 h, v, look;
+            UpdateEyeAxis(vp, h, v, look);
+        }
+        ExpectVP(vp, it.after);
+        EXPECT_EQ(f.StatusPanel(0)->text().toStdString(),
+                  QString::asprintf("VP %.3f, %.3f, %.3f", it.after.x, it.after.y, it.after.z).toStdString())
+            << it.name;
+    }
+    // A sender that is not one of the items moves nothing.
+    f.SetVP(kNorth);
+    f.itmMoveClick(f.Action("itmSaveVP"));
+    f.itmMoveClick(nullptr);
+    ExpectVP(f.GetVP(), {"other sender", 10, 20, 30, 0, 0});
+    // While a drive runs the menu is disabled.
+    f.SetDriveClock(clock);
+    f.BeginDrive(Path());
+    EXPECT_FALSE(move->menuAction()->isEnabled());
+}
+
+// Bird view from the menu: the plan moves take north for their direction
+// whatever the eye's heading, and a Ctrl drag only raises and lowers.
+TEST_F(HostedWindow, InBirdViewTheMovesGoByThePlanAndTheCtrlDragOnlyLifts) {
+    TTeskRD00Form f;
+    ASSERT_TRUE(f.InitForm(records.AddDmyDataFileCtl(settings), nullptr));
+    f.GLPanel->resize(400, 300);
+    const TViewPoint east{10, 20, 30, std::numbers::pi / 2, 0, 0};
+    f.SetVP(east);
+    QTest::keyClick(&f, Qt::Key_Up);
+    ExpectVP(f.GetVP(), {"front looking east, bird view off", 10, 21, 30, std::numbers::pi / 2, 0});
+    f.Action("itmBirdView")->trigger();
+    ASSERT_TRUE(f.APEDATA()->Option().BirdView);
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        TVPCase after;
+    } keys[] = {
+        {"Up: north", Qt::Key_Up, Qt::NoModifier, {"", 11, 20, 30, std::numbers::pi / 2, 0}},
+        {"Down: south", Qt::Key_Down, Qt::NoModifier, {"", 9, 20, 30, std::numbers::pi / 2, 0}},
+        {"Left: west", Qt::Key_Left, Qt::NoModifier, {"", 10, 19, 30, std::numbers::pi / 2, 0}},
+        {"Right: east", Qt::Key_Right, Qt::NoModifier, {"", 10, 21, 30, std::numbers::pi / 2, 0}},
+        {"Page Up: up", Qt::Key_PageUp, Qt::NoModifier, {"", 10, 20, 31, std::numbers::pi / 2, 0}},
+    };
+    for (const auto& k : keys) {
+        f.SetVP(east);
+        QTest::keyClick(&f, k.key, k.mods);
+        TVPCase c = k.after;
+        c.What = k.what;
+        ExpectVP(f.GetVP(), c);
+    }
+    f.SetVP(east);
+    f.Action("itmMoveFront")->trigger();
+    ExpectVP(f.GetVP(), {"the menu's front: north", 11, 20, 30, std::numbers::pi / 2, 0});
+
+    // A Ctrl drag 40 px right and 30 px up over the 400 x 300 panel: up by
+    // 100 m x 30 / 300, and no move across in bird view.
+    f.SetVP(east);
+    QTest::mousePress(f.GLPanel, Qt::RightButton, Qt::ControlModifier, QPoint(200, 150));
+    QTest::mouseMove(f.GLPanel, QPoint(240, 120));
+    QTest::mouseRelease(f.GLPanel, Qt::RightButton, Qt::ControlModifier, QPoint(240, 120));
+    ExpectVP(f.GetVP(), {"Ctrl drag in bird view", 10, 20, 40, std::numbers::pi / 2, 0});
+    EXPECT_EQ(f.StatusPanel(0)->text().toStdString(), "VP 10.000, 20.000, 40.000") << "refreshed by the drag";
+    // Without a panel to pick on nothing is grabbed: a plain drag moves nothing.
+    QTest::mousePress(f.GLPanel, Qt::RightButton, Qt::NoModifier, QPoint(200, 150));
+    QTest::mouseMove(f.GLPanel, QPoint(260, 100));
+    QTest::mouseRelease(f.GLPanel, Qt::RightButton, Qt::NoModifier, QPoint(260, 100));
+    ExpectVP(f.GetVP(), {"plain drag on nothing", 10, 20, 40, std::numbers::pi / 2, 0});
+    // Bird view off again: the same Ctrl drag also moves 100 m x 40 / 400 to the right (south).
+    f.Action("itmBirdView")->trigger();
+    QTest::mousePress(f.GLPanel, Qt::RightButton, Qt::ControlModifier, QPoint(200, 150));
+    QTest::mouseMove(f.GLPanel, QPoint(240, 120));
+    QTest::mouseRelease(f.GLPanel, Qt::RightButton, Qt::ControlModifier, QPoint(240, 120));
+    ExpectVP(f.GetVP(), {"Ctrl drag", 0, 20, 50, std::numbers::pi / 2, 0});
+}
+
+// The hosted window's wheel: one step per notch, parts of a notch adding
+// up, nothing without vertical movement, nothing outside the panel.
+TEST_F(HostedWindow, TheHostedWheelStepsPerNotch) {
+    TTeskRD00Form f;
+    ASSERT_TRUE(f.InitForm(records.AddDmyDataFileCtl(settings), nullptr));
+    f.GLPanel->resize(400, 300);
+    auto wheel = [&](QPoint delta, Qt::KeyboardModifiers m = Qt::NoModifier,
+                     QPointF pos = QPointF(200, 150)) {
+        QWheelEvent e(pos, f.GLPanel->mapToGlobal(pos), QPoint(), delta, Qt::NoButton, m, Qt::NoScrollPhase,
+                      false);
+        QApplication::sendEvent(f.GLPanel, &e);
+        return e.isAccepted();
+    };
+    const struct {
+        const char* what;
+        std::vector<QPoint> deltas;
+        Qt::KeyboardModifiers mods;
+        TVPCase after;
+    } cases[] = {
+        {"no movement", {QPoint(0, 0)}, Qt::NoModifier, {"", 10, 20, 30, 0, 0}},
+        {"sideways", {QPoint(120, 0)}, Qt::NoModifier, {"", 10, 20, 30, 0, 0}},
+        {"a notch up: front", {QPoint(0, 120)}, Qt::NoModifier, {"", 11, 20, 30, 0, 0}},
+        {"a notch down: back", {QPoint(0, -120)}, Qt::NoModifier, {"", 9, 20, 30, 0, 0}},
+        {"three quarters: nothing yet",
+         {QPoint(0, 30), QPoint(0, 30), QPoint(0, 30)},
+         Qt::NoModifier,
+         {"", 10, 20, 30, 0, 0}},
+        {"four quarters: one step",
+         {QPoint(0, 30), QPoint(0, 30), QPoint(0, 30), QPoint(0, 30)},
+         Qt::NoModifier,
+         {"", 11, 20, 30, 0, 0}},
+        {"Shift: left", {QPoint(0, 120)}, Qt::ShiftModifier, {"", 10, 19, 30, 0, 0}},
+        {"Ctrl: down", {QPoint(0, -120)}, Qt::ControlModifier, {"", 10, 20, 29, 0, 0}},
+        {"Shift and Ctrl: turn right",
+         {QPoint(0, -120)},
+         Qt::ShiftModifier | Qt::ControlModifier,
+         {"", 10, 20, 30, kTwoDeg, 0}},
+    };
+    for (const auto& c : cases) {
+        f.SetVP(kNorth);
+        for (const QPoint& d : c.deltas)
+            EXPECT_TRUE(wheel(d, c.mods)) << c.what << ": handled";
+        TVPCase after = c.after;
+        after.What = c.what;
+        ExpectVP(f.GetVP(), after);
+        wheel(QPoint(0, -1)); // the next case starts without a remainder
+        wheel(QPoint(0, 1));
+    }
+    f.SetVP(kNorth);
+    EXPECT_FALSE(wheel(QPoint(0, 120), Qt::NoModifier, QPointF(-5, 10))) << "outside the panel";
+    ExpectVP(f.GetVP(), {"outside the panel", 10, 20, 30, 0, 0});
+    EXPECT_EQ(f.StatusPanel(0)->text().toStdString(), "VP 10.000, 20.000, 30.000");
+}
+
+// While a drive runs the wheel moves nothing; paused, up proceeds and down
+// returns by the step of the keys (1 m, 5 m with Shift, 0.2 m with Ctrl).
+TEST_F(HostedWindow, TheWheelProceedsAndReturnsInAPausedDrive) {
+    TTeskRD00Form f;
+    ASSERT_TRUE(f.InitForm(records.AddDmyDataFileCtl(settings), nullptr));
+    f.GLPanel->resize(400, 300);
+    f.SetDriveClock(clock);
+    f.BeginDrive(Path());
+    ASSERT_TRUE(f.IsDriveing());
+    auto wheel = [&](int dy, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        const QPointF pos(200, 150);
+        QWheelEvent e(pos, f.GLPanel->mapToGlobal(pos), QPoint(), QPoint(0, dy), Qt::NoButton, m,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.GLPanel, &e);
+    };
+    clock.t += 6000; // 100 m at 60 km/h
+    f.Drive().Pass();
+    ASSERT_NEAR(+f.GetVP().eyeX, 100, 1e-6);
+    wheel(120);
+    f.Drive().Pass();
+    EXPECT_NEAR(+f.GetVP().eyeX, 100, 1e-6) << "running: the wheel is not a step";
+    Key(f, Qt::Key_P);
+    ASSERT_TRUE(f.Drive().Paused());
+    const struct {
+        const char* what;
+        int dy;
+        Qt::KeyboardModifiers mods;
+        double x;
+    } steps[] = {
+        {"up proceeds 1 m", 120, Qt::NoModifier, 101},
+        {"down with Ctrl returns 0.2 m", -120, Qt::ControlModifier, 100.8},
+        {"up with Shift proceeds 5 m", 120, Qt::ShiftModifier, 105.8},
+        {"no movement does nothing", 0, Qt::NoModifier, 105.8},
+    };
+    for (const auto& s : steps) {
+        wheel(s.dy, s.mods);
+        f.Drive().Pass();
+        EXPECT_NEAR(+f.GetVP().eyeX, s.x, 1e-6) << s.what;
+    }
 }
 
 // In viewer mode the wheel zooms the model view as the model view window
