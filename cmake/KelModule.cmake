@@ -8,12 +8,21 @@
 #     linked with kel_<name>, registered with gtest_discover_tests.
 #   kel_ui_module(<name> SOURCES ... [QT ...] [DEPS ...] [TESTS dir])
 #     The Qt widget library beside a logic module (see below).
+#   Each module is registered in the global property KEL_MODULES_<layer>
+#   (the top folder: platform, core, engine, viewer, ...) in the order of
+#   building, so that a deliverable can hold every module of its layer.
 #   kel_shared_library(<target> OUTPUT <name> MODULES kel_a ... EXPORTS file... [LIBS ...])
 #     Shared library lib<name>.so holding the whole of the listed modules;
 #     only the names in the EXPORTS files (one per line) are exported.
 #     A test checks with nm -D that every listed name is exported.
 
 set(KEL_WARNINGS -Wall -Wextra)
+
+function(kel_register_module target)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" layer "${rel}")
+  set_property(GLOBAL APPEND PROPERTY KEL_MODULES_${layer} ${target})
+endfunction()
 
 function(kel_module name)
   cmake_parse_arguments(KM "" "" "SOURCES;DEPS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
@@ -25,6 +34,7 @@ function(kel_module name)
   target_compile_options(kel_${name} PRIVATE ${KEL_WARNINGS})
   target_compile_definitions(kel_${name} PRIVATE KEL_BUILDING=1)
   target_link_libraries(kel_${name} PUBLIC ${KM_DEPS} ${KM_PUBLIC_LIBS} PRIVATE ${KM_PRIVATE_LIBS})
+  kel_register_module(kel_${name})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
     add_subdirectory(tests)
   endif()
@@ -113,6 +123,7 @@ function(kel_ui_module name)
     list(APPEND qt_libs Qt6::${c})
   endforeach()
   target_link_libraries(kel_${name} PUBLIC ${KU_DEPS} ${qt_libs})
+  kel_register_module(kel_${name})
   if(KU_TESTS AND BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${KU_TESTS}/CMakeLists.txt)
     add_subdirectory(${KU_TESTS})
   endif()
