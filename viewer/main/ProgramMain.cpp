@@ -15,11 +15,13 @@
 #include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/util/ProgramVersion.h"
 
+#include "core/base/FileCache.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "engine/controls/ui/QtTextMetric.h"
 #include "platform/gdi/qt/QtGlyphOutline.h"
 #include "platform/gdi/qt/QtTextRaster.h"
+#include "platform/sys/KelError.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -67,6 +69,21 @@ void StartNewVersionCheck(QWidget* Owner) {
 }
 
 } // namespace
+
+int VistrelLoadFromCache(const char* FileName, TMemoryStream* Stream) noexcept {
+    if (!FileName || !Stream)
+        return lfcBadArgument;
+    try {
+        ProcessFileCache().LoadFromFile(FileName, *Stream);
+        return lfcOk;
+    } catch (const EFOpenError&) {
+        return lfcOpenError;
+    } catch (const EReadError&) {
+        return lfcReadError;
+    } catch (...) {
+        return lfcFailed;
+    }
+}
 
 int VistrelMain(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();

@@ -3,5 +3,15 @@
 // modules: the executable vistrel only hands it its command line.
 #include "platform/sys/KelExport.h"
 
+namespace kel {
+class TMemoryStream;
+}
+
+extern "C" {
 // Runs the program (the command line as main received it); its exit status.
-extern "C" KEL_EXPORT int VistrelMain(int argc, char** argv);
+KEL_EXPORT int VistrelMain(int argc, char** argv);
+// A file through the program's own file cache, whatever module asks: the
+// executable's LoadFromCache, to which every module of the process
+// forwards, hands its requests here. Results as those of LoadFromCache.
+KEL_EXPORT int VistrelLoadFromCache(const char* FileName, kel::TMemoryStream* Stream) noexcept;
+}
