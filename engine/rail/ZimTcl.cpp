@@ -35,8 +35,9 @@ const char* const kDefaultNames[2] = {"標準(在来線)", "標準(ゲージ係�
 
 constexpr int64_t kEntryMinBytes = 4 + static_cast<int64_t>(sizeof(TZimTclData_Rec));
 
-void CopyTable(double (&dst)[3][6], const double (&src)[3][6]) {
-    std::memcpy(dst, src, sizeof(dst));
+// Into a table of a packed record, which may not be aligned.
+void CopyTable(void* dst, const double (&src)[3][6]) {
+    std::memcpy(dst, src, sizeof(src));
 }
 
 // At most three decimals, trailing zeros removed, ".0" when no point is left.
