@@ -178,11 +178,11 @@ void TRailData::LoadFromStream(TStream& S) {
             t.FRailTcl->Assign(m.CurData());
     }
     t.FRailInfo->Convert(*t.FRailLim);
+    // Without an alignment the sections cannot be fitted; they are kept as
+    // read rather than dropped, so that a later save does not lose them.
     TTeskSYU* syu = t.RailSYU();
     if (syu)
         t.FRailKimen->Convert(*t.FRailInfo, syu->ssta, syu->esta);
-    else
-        t.FRailKimen->Clear();
     t.FRailFormKaku->Convert(*t.FRailInfo);
     t.FRailInfo->UpdateInitField();
     SwapContents(t);
