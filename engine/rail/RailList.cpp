@@ -185,13 +185,26 @@ void TRailList::LoadFromStream(TStream& S) {
         t->LoadFromStream(S);
         tracks.push_back(std::move(t));
     }
-    FList = std::move(tracks);
-    FRailCurve = std::move(curve);
+    // Take the new tracks; when building their ranges fails (a calculation
+    // mode the data does not know, say), the list returns to what it held.
+    std::swap(FList, tracks);
+    std::swap(FRailCurve, curve);
+    auto oldBackup = std::make_unique<TRailCurve>();
+    oldBackup->AssignFrom(*FBK_Curve);
+    const int32_t oldCur = FCurIndex;
     FBK_Curve->AssignFrom(*FRailCurve);
     FCurIndex = cur;
     if (FSYU) {
-        MakeCurveData();
-        ResetData();
+        try {
+            MakeCurveData();
+            ResetData();
+        } catch (...) {
+            std::swap(FList, tracks);
+            std::swap(FRailCurve, curve);
+            FBK_Curve = std::move(oldBackup);
+            FCurIndex = oldCur;
+            throw;
+        }
         FBK_Curve->AssignFrom(*FRailCurve);
     }
     FVER = 100;
