@@ -136,6 +136,12 @@ void TRailRangeSta::BuildIndex() const {
 }
 
 template <class F> void TRailRangeSta::ForEachContaining(double ASta, F&& f) const {
+    if (!FIndexed) {
+        for (int i = 0; i < Count(); ++i)
+            if (Contains(*FList[i], ASta) && !f(i))
+                return;
+        return;
+    }
     if (!FIndexValid)
         BuildIndex();
     const double h = Tol() / 2;

@@ -135,6 +135,10 @@ public:
     void GetFormKaku(double ASta, double AC, double ACexI, double ACexO, double S, double& KL,
                      double& KR) const;
 
+    // Whether station lookups go through the index (the default) or scan
+    // every item; the scan is the reference of the railway benchmark.
+    static void SetIndexedLookup(bool v) { FIndexed = v; }
+
     // Building blocks of the evaluation, open for tests.
     static double TransitionValue(int Shape, double Len, double Dist, double V1, double V2);
     static double RangeValue(double Len, double Dist, double RLen, double V1, double V2, int Sgn1, int Sgn2,
@@ -165,6 +169,7 @@ private:
     mutable std::vector<int32_t> FOrder;
     mutable std::vector<double> FStart;
     mutable std::vector<double> FMaxEnd;
+    static inline bool FIndexed = true;
 };
 
 class TRailCalcBaseSta {
