@@ -4,6 +4,7 @@
 // track, the evaluation of every track at every metre (200,000 stations)
 // through the station index and, as reference, through a scan of every range
 // item per lookup, and saving and loading the rail file.
+#include "Ratio.h"
 #include "core/base/Stream.h"
 #include "core/records/TeskSyu.h"
 #include "engine/rail/RailList.h"
@@ -147,6 +148,8 @@ void BM_GetRailDEveryMetre_Scan(benchmark::State& st) {
     EvaluateEveryMetre(st, false);
 }
 BENCHMARK(BM_GetRailDEveryMetre_Scan)->Unit(benchmark::kMillisecond)->Iterations(1);
+KEL_BENCH_RATIO("every track at every metre, through the station index beside a scan of every item",
+                "BM_GetRailDEveryMetre", "BM_GetRailDEveryMetre_Scan");
 
 void BM_RailFileSaveLoad(benchmark::State& st) {
     TBenchRoute& r = Route();
@@ -167,5 +170,3 @@ BENCHMARK(BM_RailFileSaveLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kel
-
-BENCHMARK_MAIN();

@@ -9,8 +9,18 @@
 
 namespace kel {
 
+namespace {
+// Half away from zero at 6 decimals.
+double Round6(double v) {
+    if (!(std::fabs(v) < 1e12))
+        return RoundDigits(v, 6);
+    const double t = std::floor(std::fabs(v) * 1e6 + 0.5) / 1e6;
+    return v < 0 ? -t : t;
+}
+} // namespace
+
 int32_t RoundRailValue(double Value, int32_t Kind, int32_t Mode) {
-    double v = RoundDigits(Value, 6);
+    double v = Round6(Value);
     if (!std::isfinite(v) || std::fabs(v) < 1e-8)
         return 0;
     double u = 1;
@@ -41,7 +51,7 @@ int32_t RoundRailValue(double Value, int32_t Kind, int32_t Mode) {
     const double r = sgn * f * u;
     if (r > 2147483647.0 || r < -2147483648.0)
         return r < 0 ? INT32_MIN : INT32_MAX;
-    return static_cast<int32_t>(std::llround(r));
+    return static_cast<int32_t>(r);
 }
 
 int32_t RoundUpRailValue(double Value) {

@@ -22,10 +22,18 @@ double Tol() {
 int SignI(double v) {
     return v < 0 ? -1 : (v > 0 ? 1 : 0);
 }
+// The value at Dist of the straight line through (0, V1) and (Len, V2).
 double Linear(double Len, double Dist, double V1, double V2) {
     if (std::fabs(Len) < 1e-12)
         return V1;
-    return nubHDaiked(0, V1, Len, V2, Dist);
+    return V1 + (V2 - V1) * (Dist / Len);
+}
+// Index lists of the evaluations, kept between calls so that a lookup
+// allocates nothing.
+std::vector<int32_t>& Scratch(int k) {
+    thread_local std::vector<int32_t> s[4];
+    s[k].clear();
+    return s[k];
 }
 double Sine(double Len, double Dist, double V1, double V2) {
     if (std::fabs(Len) < 1e-12)
@@ -435,7 +443,7 @@ void TRailRangeSta::GetCantEx(double ASta, TRailRangeMinMax AMinMax, int32_t& RS
     ARec.DQE = ARec.DQC = ARec.DH = ARec.DQL = ARec.DQR = ARec.DQEX = ARec.DQCX = ARec.DQEY = ARec.DQCY = 0;
     ARec.DQLX = ARec.DQRX = ARec.DQLY = ARec.DQRY = 0;
     bool first = true;
-    std::vector<int> items;
+    std::vector<int32_t>& items = Scratch(0);
     ForEachContaining(ASta, [&](int idx) {
         items.push_back(idx);
         double l = 0, r = 0;
@@ -582,7 +590,7 @@ void StdWideDeviation(const TRailRangeSta_Rec& R, double ASta, double L, double 
 
 void TRailRangeSta::GetKaku(double ASta, double AC, double ACexI, double ACexO, TRailD_Rec& ARec,
                             bool IsRound) const {
-    std::vector<int32_t> items;
+    std::vector<int32_t>& items = Scratch(1);
     ItemOfStaEx(ASta, items);
     if (items.empty()) {
         ARec.FillKakuParam(0);
@@ -796,7 +804,7 @@ void TRailRangeSta::CalcKakuIdx(int Index, double ASta, double AC, double ACexI,
 
 void TRailRangeSta::GetHeni(double ASta, TRailD_Rec& ARec) const {
     ARec.DL2 = ARec.DL3 = ARec.DR2 = ARec.DR3 = 0;
-    std::vector<int32_t> items;
+    std::vector<int32_t>& items = Scratch(2);
     ItemOfStaEx(ASta, items);
     TRailInfo& info = FRailData->RailInfo();
     const int32_t cm = info.CalcMode();
@@ -856,7 +864,7 @@ void TRailRangeSta::GetFormKaku(double ASta, double AC, double ACexI, double ACe
     const double bC = CantWideAtHeight(f, AC, PH, G, coef);
     const double bI = CantWideAtHeight(f, ACexI, PH, G, coef);
     const double bO = CantWideAtHeight(f, ACexO, PH, G, coef);
-    std::vector<int32_t> items;
+    std::vector<int32_t>& items = Scratch(3);
     ItemOfStaEx(ASta, items);
     if (items.empty()) {
         KL = KR = 0;
