@@ -1042,13 +1042,8 @@ void TRailData::GetRailD(double ASta, TRailD_Rec& Rec, bool AExtend, bool IsRoun
     const bool ce = info.CeMode() != 0;
     FRangeStaC->GetCant(ASta, Rec.RSgn, Rec, 0, 0, -1, ce, ce);
     const double AC = Rec.Cant;
-    TRailD_Rec tmp = Rec;
-    int32_t s = 0;
-    FRangeStaCex->GetCantEx(ASta, rrsMaxCant, s, tmp, 0, 0, -1, ce, ce);
-    const double ACexI = tmp.Cant;
-    tmp = Rec;
-    FRangeStaCex->GetCantEx(ASta, rrsMinCant, s, tmp, 0, 0, -1, ce, ce);
-    const double ACexO = tmp.Cant;
+    double ACexI = 0, ACexO = 0;
+    FRangeStaCex->GetCantMaxMin(ASta, ACexI, ACexO);
     if (AExtend) {
         FRangeStaW->GetKaku(ASta, AC, ACexI, ACexO, Rec, IsRound);
         FRangeStaW->GetHeni(ASta, Rec);

@@ -475,6 +475,29 @@ void TRailRangeSta::GetCantEx(double ASta, TRailRangeMinMax AMinMax, int32_t& RS
     ARec.ce = RoundKeta(ce, EKeta, RoundMode);
 }
 
+void TRailRangeSta::GetCantMaxMin(double ASta, double& CantMax, double& CantMin) const {
+    bool first = true;
+    double lmax = 0, rmax = 0, lmin = 0, rmin = 0;
+    ForEachContaining(ASta, [&](int idx) {
+        double l = 0, r = 0;
+        int sgn = 0;
+        CantOfItem(*FList[idx], ASta, l, r, sgn);
+        if (first) {
+            lmax = lmin = l;
+            rmax = rmin = r;
+            first = false;
+        } else {
+            lmax = std::max(lmax, l);
+            rmax = std::max(rmax, r);
+            lmin = std::min(lmin, l);
+            rmin = std::min(rmin, r);
+        }
+        return true;
+    });
+    CantMax = RoundKeta(std::max(lmax, rmax) - std::min(lmax, rmax), 0, -1);
+    CantMin = RoundKeta(std::max(lmin, rmin) - std::min(lmin, rmin), 0, -1);
+}
+
 void TRailRangeSta::GetSLack(double ASta, double& SlackL, double& SlackR) const {
     SlackL = SlackR = 0;
     const int i = ItemOfSta(ASta, 0);
@@ -821,9 +844,14 @@ void TRailRangeSta::GetHeni(double ASta, TRailD_Rec& ARec) const {
             double ib[4] = {}, ob[4] = {};
             double pa[2] = {}, pb[2] = {};
             CalcHenniValues(info, ra, ib[0], ib[1], ib[2], ib[3]);
-            CalcHenniValues(info, rb, ob[0], ob[1], ob[2], ob[3]);
             CalcPFHenniValues(info, ra, pa[0], pa[1]);
-            CalcPFHenniValues(info, rb, pb[0], pb[1]);
+            if (rb == ra) {
+                std::copy(ib, ib + 4, ob);
+                std::copy(pa, pa + 2, pb);
+            } else {
+                CalcHenniValues(info, rb, ob[0], ob[1], ob[2], ob[3]);
+                CalcPFHenniValues(info, rb, pb[0], pb[1]);
+            }
             h = RoundUpRailValue(shaped(ib[2], ob[2]));
             g = RoundUpRailValue(shaped(ib[3], ob[3]));
             e = RoundUpRailValue(shaped(pa[0], pb[0]));

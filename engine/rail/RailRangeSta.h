@@ -127,6 +127,9 @@ public:
     void GetCantEx(double ASta, TRailRangeMinMax AMinMax, int32_t& RSgn, TRailD_Rec& ARec, int CKeta,
                    int EKeta, int RoundMode, bool CeMode, bool CePrcMode) const;
     void GetSLack(double ASta, double& SlackL, double& SlackR) const;
+    // The rounded Cant of GetCantEx with rrsMaxCant and with rrsMinCant, in
+    // one pass (the rounding of the track: RoundMode -1).
+    void GetCantMaxMin(double ASta, double& CantMax, double& CantMin) const;
 
     void GetKaku(double ASta, double AC, double ACexI, double ACexO, TRailD_Rec& ARec, bool IsRound) const;
     void CalcKakuIdx(int Index, double ASta, double AC, double ACexI, double ACexO, bool InitRec,

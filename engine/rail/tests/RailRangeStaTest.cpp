@@ -126,6 +126,10 @@ TEST_F(RangeTest, BoundaryTakesTheLargerRaiseAndTheFirstSlack) {
     EXPECT_EQ(d.Cant, 80);
     c.GetCantEx(100, rrsMinCant, s, d, 0, 0, -1, false, false);
     EXPECT_EQ(d.Cant, 50);
+    double mx = 0, mn = 0;
+    c.GetCantMaxMin(100, mx, mn);
+    EXPECT_EQ(mx, 80);
+    EXPECT_EQ(mn, 50);
 
     TRailRangeSta& sl = T.RangeStaS();
     TRailRangeSta_Rec& sa = Add(sl, 0, 100);
