@@ -267,6 +267,26 @@ TEST_F(TrackTest, FormationWidening) {
     EXPECT_EQ(y, 0);
 }
 
+TEST_F(TrackTest, CeFollowsTheRunOff) {
+    T().RailCant().GetItem(0).ce = 30;
+    F.Rebuild();
+    TRailD_Rec r;
+    T().GetRailD(200, r, false, true);
+    EXPECT_EQ(r.ce, 30);
+    // Half way up the entry: 15 along the run-off...
+    T().GetRailD(130, r, false, true);
+    EXPECT_EQ(r.ce, 15);
+    // ...or, with CeMode, on the line through (0, 0) and (103, 30) at the
+    // rounded cant 52: 15.15 rounded up.
+    T().RailInfo().SetCeMode(1);
+    T().GetRailD(130, r, false, true);
+    EXPECT_EQ(r.ce, 16);
+    // Subway modes carry no ce.
+    T().RailInfo().SetCalcMode(RCM_SubG);
+    T().GetRailD(200, r, false, true);
+    EXPECT_EQ(r.ce, 0);
+}
+
 TEST(FitStaRange, Table) {
     struct Case {
         double s1, s2, w1, w2;
