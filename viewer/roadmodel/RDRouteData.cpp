@@ -5,6 +5,7 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/Stream.h"
+#include "engine/rail/RailList.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JbdData.h"
 #include "engine/roaddata/JsfData.h"
@@ -38,6 +39,16 @@ TRDRouteData::TRDRouteData()
 }
 
 TRDRouteData::~TRDRouteData() = default;
+
+void TRDRouteData::SetRail(std::unique_ptr<TRailList> ARail) {
+    FRail = std::move(ARail);
+}
+
+TRailData* TRDRouteData::CurRailData() const {
+    if (!FRail || FRailIdx < 0 || FRailIdx >= FRail->Count())
+        return nullptr;
+    return &FRail->GetItem(FRailIdx);
+}
 
 namespace {
 

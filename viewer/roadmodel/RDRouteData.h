@@ -48,6 +48,8 @@ class TJBDData;
 class TRDRouteInfo;
 struct TRDRouteRecord;
 class TCNoseData;
+class TRailList;
+class TRailData;
 class TMakePolyline;
 struct TTeskAR1;
 struct TRDMakeModelInfo;
@@ -182,6 +184,12 @@ public:
     void SetJsfIdx(std::int32_t v) noexcept { FJsfIdx = v; }
     std::int32_t RailIdx() const noexcept { return FRailIdx; }
     void SetRailIdx(std::int32_t v) noexcept { FRailIdx = v; }
+    // The route's railway data items (tracks), owned; nil for a road.
+    TRailList* Rail() const noexcept { return FRail.get(); }
+    void SetRail(std::unique_ptr<TRailList> ARail);
+    // The railway data item RailIdx of the rail list; nil without a list,
+    // with an empty one, or when RailIdx lies outside it.
+    TRailData* CurRailData() const;
     bool NoriBoundary() const noexcept { return FbNoriBoundary; }
     void SetbNoriBoundary(bool v) noexcept { FbNoriBoundary = v; }
 
@@ -454,6 +462,7 @@ protected:
     bool FIsAdjustNoseBlkOffset = false;
     bool FbNoriBoundary = false;
     std::int32_t FOfkIdx = 0, FJsfIdx = 0, FRailIdx = 0;
+    std::unique_ptr<TRailList> FRail;
     // Filled by the slope-height conversion; [lr], FNoriEdge's two are two lines.
     std::unique_ptr<THeiData> FNoriHei_Kiri[2], FNoriHei_Mori[2], FNoriEdge[2], FNoriEdge2[2],
         FNoriHei_KiMo[2];

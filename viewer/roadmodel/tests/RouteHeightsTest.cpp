@@ -7,6 +7,7 @@
 #include "viewer/routecache/tests/NoseFixture.h"
 
 #include "engine/drawing/MakePolyline.h"
+#include "engine/rail/RailList.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "platform/sys/KelError.h"
@@ -253,6 +254,37 @@ TEST(RouteHeights, EarthworkStationRangeOrTheWholeAlignment) {
     r.route.OdnConfigSta(a, b);
     EXPECT_EQ(a, r.route.ssta());
     EXPECT_EQ(b, r.route.esta());
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// The route's current railway data item follows RailIdx over its rail list.
+TEST(RouteRailData, CurrentItem) {
+    RoadFixture road(200, 10, 1);
+    RoadRoute r(road);
+    EXPECT_EQ(r.route.CurRailData(), nullptr);
+    auto rail = std::make_unique<TRailList>(false);
+    rail->Add(false);
+    rail->SetName(0, "上り");
+    rail->Add(false);
+    rail->SetName(1, "下り");
+    r.route.SetRail(std::move(rail));
+    EXPECT_EQ(r.route.CurRailData()->Name(), "上り");
+    r.route.SetRailIdx(1);
+    ASSERT_NE(r.route.CurRailData(), nullptr);
+    EXPECT_EQ(r.route.CurRailData()->Name(), "下り");
+    EXPECT_EQ(r.route.Rail()->Count(), 2);
+    r.route.SetRailIdx(2);
+    EXPECT_EQ(r.route.CurRailData(), nullptr);
+    r.route.SetRailIdx(-1);
+    EXPECT_EQ(r.route.CurRailData(), nullptr);
+    r.route.SetRail(std::make_unique<TRailList>(false));
+    r.route.SetRailIdx(0);
+    EXPECT_EQ(r.route.CurRailData(), nullptr);
 }
 
 } // namespace
