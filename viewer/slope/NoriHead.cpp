@@ -242,8 +242,10 @@ void TNoriHead::SetNoriMst(const TNoriMst* Mst, int lr, int k) {
         }
         const TKeiD* shape = uf < b->keijo.size() ? &b->keijo[uf] : nullptr;
         if (shape) {
-            std::copy(shape->KW, shape->KW + 5, d.KW);
-            std::copy(shape->KH, shape->KH + 5, d.KH);
+            for (int j = 0; j < 5; ++j) {
+                d.KW[j] = shape->KW[j];
+                d.KH[j] = shape->KH[j];
+            }
         }
         SumKodan(shape, d.kodanW, d.kodanH);
     }

@@ -17,7 +17,6 @@ class TOrvPrec;
 class TMakePolyline;
 class TNoriMst;
 
-#pragma pack(push, 1)
 // One tier with the berm after it (248 bytes, stored byte for byte).
 // Cross-section coordinates: X height, Y offset (right positive).
 struct TNoriData {
@@ -34,7 +33,6 @@ struct TNoriData {
     void Round(const TOrvPrec* Prec = nullptr);
 };
 static_assert(sizeof(TNoriData) == 248);
-#pragma pack(pop)
 
 // The version texts of the .ANR file (compared on 16 characters).
 inline constexpr const char* kNoriVer207 = "Orv-Veld4 Ver2.07";

@@ -53,7 +53,11 @@ void SumKodan(const TKeiD* Shape, double& W, double& H) {
         W = H = 0;
         return;
     }
-    SumKodan(Shape->KW, Shape->KH, W, H);
+    W = H = 0;
+    for (int k = 0; k < 5; ++k) {
+        W += Shape->KW[k];
+        H += k < 3 ? -Shape->KH[k] : Shape->KH[k];
+    }
 }
 
 // --- blocks ---

@@ -14,7 +14,6 @@ namespace kel {
 
 class TStream;
 
-#pragma pack(push, 1)
 // One tier of a block (32 bytes).
 struct TNoriMstData {
     double noriG = 0; // gradient 1 : noriG
@@ -23,7 +22,9 @@ struct TNoriMstData {
 };
 static_assert(sizeof(TNoriMstData) == 32);
 
-// The berm shape of a tier (84 bytes).
+#pragma pack(push, 1)
+// The berm shape of a tier (84 bytes; packed: its fields are used by
+// member access only, never through pointers or references).
 struct TKeiD {
     double KW[5] = {0, 0, 0, 0, 0};
     double KH[5] = {0, 0, 0, 0, 0};
