@@ -38,8 +38,12 @@ double Dist(const TPointX& a, const TPointX& b) {
 // --- curb ---
 
 void TAOASC::CalcASCLine(double dSlp) {
-    const double* H = FData.dHeight;
-    const double* W = FData.dWidth;
+    double H[3], W[4];
+    for (int i = 0; i < 4; ++i) {
+        W[i] = FData.dWidth[i];
+        if (i < 3)
+            H[i] = FData.dHeight[i];
+    }
     std::vector<TPointX>& P = FASCLine.Points();
     P.clear();
     auto add = [&P](double x, double y) { P.push_back(TPointX{x, y, 0}); };
