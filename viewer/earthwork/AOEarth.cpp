@@ -27,7 +27,8 @@ template <class R> void ReadRec(TStream& S, R& Rec) {
     std::vector<std::uint8_t> b(static_cast<std::size_t>(n));
     if (n > 0)
         S.ReadBuffer(b.data(), n);
-    std::memcpy(&Rec, b.data(), std::min(b.size(), sizeof(R)));
+    if (!b.empty())
+        std::memcpy(&Rec, b.data(), std::min(b.size(), sizeof(R)));
 }
 
 template <class R> void WriteRec(TStream& S, const R& Rec) {

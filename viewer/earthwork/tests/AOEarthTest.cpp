@@ -36,6 +36,15 @@ TEST(AOEarthRecordsTest, ShortAndLongRecordsCopyWhatFits) {
             EXPECT_EQ(+r.Data()->hSlp, 4);
         }
     }
+    // A record of no bytes reads as the cleared record.
+    TMemoryStream empty;
+    WriteValue(empty, int32_t{1});
+    WriteValue(empty, int32_t{0});
+    empty.SetPosition(0);
+    TAOERSlpData e;
+    e.InitData(mkMori);
+    e.LoadFromStream(empty);
+    EXPECT_EQ(+e.Data()->nSlp, 0.0);
     // A length beyond the data is refused.
     TMemoryStream bad;
     WriteValue(bad, int32_t{1});
