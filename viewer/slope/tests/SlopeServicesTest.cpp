@@ -1,7 +1,10 @@
 #include "viewer/slope/SlopeServices.h"
 
 #include "engine/section/Genkyou.h"
+#include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/slope/NoriHead.h"
+#include "viewer/slope/Norimen.h"
+#include "viewer/slope/tests/SlopeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,64 @@ TEST(SlopeToesTest, GroundSegmentsAreTakenLessTheReferenceDistance) {
     EXPECT_EQ(FindGroundSegment(g, 5, 1), 1);
     EXPECT_EQ(FindGroundSegment(g, 5, 1.01), -1);
     EXPECT_EQ(FindGroundSegment(g, 25, 1), -1);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+class SlopeServicesTest : public test::SlopeFolderTest {};
+
+TEST_F(SlopeServicesTest, LoadSlopesAlignsTheHeadsWithTheGroundAndOutlinesThem) {
+    const std::string route = File("r.ARA");
+    {
+        TNorimen n;
+        n.clear();
+        n.SetCount(2);
+        n[0].Setsta(0);
+        n[0].SetstaType(1);
+        n[0].SetPata(0, 0);
+        n[0].Setkouten(0, 1);
+        n[0].Setdansuu(0, 1);
+        TNoriData& d = *n[0].Getdata(0, 0);
+        d.noriG = 1.0;
+        d.noriH = 2;
+        d.noriY = -4;
+        n[0].NoriKeisan(0);
+        n[0].SetPata(1, 2);
+        n[0].SetOD(1, 3.5);
+        n[1].Setsta(40);
+        n[1].SetstaType(-1); // a placeholder: dropped
+        n.kukanDataLR().GetData(1).Add("", 10, 30);
+        ASSERT_TRUE(n.SaveToFile(route, true));
+    }
+    TRDRouteData r;
+    r.Gen().SetCount(2);
+    r.Gen()[0].Setsta(0);
+    r.Gen()[1].Setsta(20);
+    TRDSlopeServices sv;
+    TRDNoriOutline o;
+    ASSERT_TRUE(sv.LoadSlopes(r, route, o));
+    ASSERT_EQ(o.Heads.size(), 2u);
+    EXPECT_EQ(o.Heads[0].Sta, 0);
+    EXPECT_TRUE(o.Heads[0].HasSlope[0]);
+    EXPECT_FALSE(o.Heads[0].HasSlope[1]);
+    EXPECT_DOUBLE_EQ(o.Heads[0].EdgeOffset[0], -6);
+    EXPECT_DOUBLE_EQ(o.Heads[0].EdgeOffset[1], 3.5);
+    EXPECT_EQ(o.Heads[1].Sta, 20);
+    EXPECT_EQ(o.Heads[1].StaType, -1);
+    ASSERT_EQ(o.Sections[1].size(), 1u);
+    EXPECT_EQ(o.Sections[1][0].second, 30);
+    EXPECT_EQ(r.Gen().Count(), 2);
+    EXPECT_EQ(r.Gen()[0].statype(), 1);
+    ASSERT_NE(sv.RouteNorimen(r), nullptr);
+    EXPECT_EQ(sv.RouteNorimen(r)->Count(), 2);
+    // A missing file: no outline and no definition.
+    EXPECT_FALSE(sv.LoadSlopes(r, File("none.ARA"), o));
+    EXPECT_TRUE(o.Empty());
+    EXPECT_EQ(sv.RouteNorimen(r), nullptr);
 }
 
 } // namespace
