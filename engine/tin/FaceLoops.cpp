@@ -1,5 +1,7 @@
 #include "engine/tin/FaceLoops.h"
 
+#include "core/values/DecimalRound.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -70,15 +72,9 @@ void TDicVertexList::SetDblKeta(double ADblKeta) {
 }
 
 TPointX TDicVertexList::XyzRound(const TPointX& APnt) const {
-    auto round = [this](double v) {
-        if (!std::isfinite(v))
-            return v;
-        const std::string t = FloatToStrDec(v, FKeta, false, false);
-        double out = v;
-        const auto res = std::from_chars(t.data(), t.data() + t.size(), out);
-        return res.ec == std::errc() ? out : v;
-    };
-    return TPointX(round(APnt.dX), round(APnt.dY), round(APnt.dZ));
+    // The value of the coordinate's locale-free text, without the text
+    // where the arithmetic is exact.
+    return TPointX(RoundDecText(APnt.dX, FKeta), RoundDecText(APnt.dY, FKeta), RoundDecText(APnt.dZ, FKeta));
 }
 
 TVertexItem*& TDicVertexList::Slot(const TPointX& AKey, bool& ANew) {

@@ -2,6 +2,7 @@
 
 #include "core/base/Stream.h"
 #include "core/records/TeskSyu.h"
+#include "core/values/DecimalRound.h"
 #include "core/values/StaList.h"
 #include "core/values/StaText.h"
 #include "core/values/ToleranceMath.h"
@@ -23,10 +24,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr std::int64_t kOldPointSize = 49;
 
 double Round(double v, int keta) {
-    const std::string t = FloatToStrDec(v, keta);
-    double r = v;
-    std::from_chars(t.data(), t.data() + t.size(), r);
-    return r;
+    return RoundDecText(v, keta);
 }
 
 double Dist3(const TAOExPoint& a, const TAOExPoint& b) {
