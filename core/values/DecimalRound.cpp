@@ -2,6 +2,7 @@
 
 #include "core/values/StaText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -46,7 +47,12 @@ double RoundDecText(double v, int N) {
     // Integer digits E of the value: 10^(E-1) <= a < 10^E, for 1 <= a < 1e15.
     if (!(a >= 1.0 && a < 1e15) || N < 0 || N > 15)
         return ThroughText(v, N);
-    int E = 1;
+    // From the binary exponent: 2^(b-1) <= a < 2^b gives E within one.
+    int b = 0;
+    std::frexp(a, &b);
+    int E = std::max(1, static_cast<int>((b - 1) * 0.30102999566398120) + 1);
+    while (E > 1 && a < kPow10[E - 1])
+        --E;
     while (E < 15 && a >= kPow10[E])
         ++E;
     const int D = 15 - E; // decimals of the 15 significant digits
