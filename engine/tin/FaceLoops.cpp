@@ -1,5 +1,7 @@
 #include "engine/tin/FaceLoops.h"
 
+#include "core/values/DecimalRound.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -33,6 +35,13 @@ bool TPointXKeyEq::operator()(const TPointX& a, const TPointX& b) const noexcept
 
 namespace {
 
+// The key hash with every bit reaching the low ones, which index the table.
+uint64_t Spread(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 TPointX PointOf(const TVertexItem* v) {
     return TPointX(v->Vertex.x, v->Vertex.y, v->Vertex.z);
 }
@@ -57,10 +66,42 @@ TDicVertexList::~TDicVertexList() {
 
 void TDicVertexList::Clear() {
     if (FOwns)
-        for (auto& e : FMap)
-            delete e.second;
-    FMap.clear();
+        for (TVertexItem* v : FItems)
+            delete v;
+    FItems.clear();
     FOrder.clear();
+    FTable.clear();
+}
+
+int32_t TDicVertexList::Find(const TPointX& AKey) const {
+    if (FTable.empty())
+        return -1;
+    const uint64_t h = Spread(TPointXKeyHash()(AKey));
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    const size_t mask = FTable.size() - 1;
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+        const uint64_t e = FTable[i];
+        if (e == 0)
+            return -1;
+        if (static_cast<uint32_t>(e >> 32) == tag) {
+            const int32_t idx = static_cast<int32_t>(static_cast<uint32_t>(e)) - 1;
+            if (TPointXKeyEq()(FOrder[static_cast<size_t>(idx)], AKey))
+                return idx;
+        }
+    }
+}
+
+void TDicVertexList::Grow() {
+    const size_t n = FTable.empty() ? 1024 : FTable.size() * 2;
+    FTable.assign(n, 0);
+    const size_t mask = n - 1;
+    for (size_t k = 0; k < FOrder.size(); ++k) {
+        const uint64_t h = Spread(TPointXKeyHash()(FOrder[k]));
+        size_t i = static_cast<size_t>(h) & mask;
+        while (FTable[i] != 0)
+            i = (i + 1) & mask;
+        FTable[i] = (h & 0xFFFFFFFF00000000ull) | static_cast<uint64_t>(k + 1);
+    }
 }
 
 void TDicVertexList::SetDblKeta(double ADblKeta) {
@@ -70,23 +111,35 @@ void TDicVertexList::SetDblKeta(double ADblKeta) {
 }
 
 TPointX TDicVertexList::XyzRound(const TPointX& APnt) const {
-    auto round = [this](double v) {
-        if (!std::isfinite(v))
-            return v;
-        const std::string t = FloatToStrDec(v, FKeta, false, false);
-        double out = v;
-        const auto res = std::from_chars(t.data(), t.data() + t.size(), out);
-        return res.ec == std::errc() ? out : v;
-    };
-    return TPointX(round(APnt.dX), round(APnt.dY), round(APnt.dZ));
+    // The value of the coordinate's locale-free text, without the text
+    // where the arithmetic is exact.
+    return TPointX(RoundDecText(APnt.dX, FKeta), RoundDecText(APnt.dY, FKeta), RoundDecText(APnt.dZ, FKeta));
 }
 
 TVertexItem*& TDicVertexList::Slot(const TPointX& AKey, bool& ANew) {
-    auto [it, fresh] = FMap.emplace(AKey, nullptr);
-    if (fresh)
-        FOrder.push_back(AKey);
-    ANew = fresh;
-    return it->second;
+    if ((FOrder.size() + 1) * 2 > FTable.size())
+        Grow();
+    const uint64_t h = Spread(TPointXKeyHash()(AKey));
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    const size_t mask = FTable.size() - 1;
+    size_t i = static_cast<size_t>(h) & mask;
+    for (;; i = (i + 1) & mask) {
+        const uint64_t e = FTable[i];
+        if (e == 0)
+            break;
+        if (static_cast<uint32_t>(e >> 32) == tag) {
+            const size_t idx = static_cast<size_t>(static_cast<uint32_t>(e)) - 1;
+            if (TPointXKeyEq()(FOrder[idx], AKey)) {
+                ANew = false;
+                return FItems[idx];
+            }
+        }
+    }
+    ANew = true;
+    FOrder.push_back(AKey);
+    FItems.push_back(nullptr);
+    FTable[i] = (h & 0xFFFFFFFF00000000ull) | static_cast<uint64_t>(FOrder.size());
+    return FItems.back();
 }
 
 TVertexItem* TDicVertexList::AddPoint(double x, double y, double z) {
@@ -115,9 +168,9 @@ bool TDicVertexList::PolyLineToVertexPolygon(const TMakePolyline& APolyLine, TVe
 }
 
 bool TDicVertexList::TryGetVertex(const TVertexItem* AKey, TVertexItem*& Value) const {
-    auto it = FMap.find(PointOf(AKey));
-    Value = it == FMap.end() ? nullptr : it->second;
-    return it != FMap.end();
+    const int32_t i = Find(PointOf(AKey));
+    Value = i < 0 ? nullptr : FItems[static_cast<size_t>(i)];
+    return i >= 0;
 }
 
 bool TDicVertexList::TryGetXyz(const TVertexItem* AKey, TVertexItem*& Value) const {
@@ -125,9 +178,9 @@ bool TDicVertexList::TryGetXyz(const TVertexItem* AKey, TVertexItem*& Value) con
 }
 
 bool TDicVertexList::TryGetXyz(const TPointX& APnt, TVertexItem*& Value) const {
-    auto it = FMap.find(XyzRound(APnt));
-    Value = it == FMap.end() ? nullptr : it->second;
-    return it != FMap.end();
+    const int32_t i = Find(XyzRound(APnt));
+    Value = i < 0 ? nullptr : FItems[static_cast<size_t>(i)];
+    return i >= 0;
 }
 
 void TDicVertexList::AddVertexList(const std::vector<TVertexItem*>& AVertexList) {
@@ -149,13 +202,12 @@ void TDicVertexList::AddXyzList(const TVertexList& AVertexList) {
 }
 
 void TDicVertexList::BeginSaveStream(TStream& S) {
-    for (const TPointX& k : FOrder)
-        if (!FMap.at(k))
+    for (TVertexItem* v : FItems)
+        if (!v)
             throw EKelError("TDicVertexList: a coordinate without a vertex cannot be saved");
     WriteBlock(S, [this](TStream& B) {
         int n = 0;
-        for (const TPointX& k : FOrder) {
-            TVertexItem* v = FMap.at(k);
+        for (TVertexItem* v : FItems) {
             v->Attr = n++;
             WriteValue(B, v->Vertex.x);
             WriteValue(B, v->Vertex.y);

@@ -71,11 +71,19 @@ public:
     const std::vector<TPointX>& Keys() const { return FOrder; }
 
 private:
+    // The value slot of a key, made empty when new. The reference is valid
+    // until the next key is added.
     TVertexItem*& Slot(const TPointX& AKey, bool& ANew);
+    // The index of a key in FOrder, -1 when absent.
+    int32_t Find(const TPointX& AKey) const;
+    void Grow();
     int FKeta;
     bool FOwns;
-    std::unordered_map<TPointX, TVertexItem*, TPointXKeyHash, TPointXKeyEq> FMap;
-    std::vector<TPointX> FOrder; // enumeration order (insertion)
+    std::vector<TPointX> FOrder;      // keys in enumeration order (insertion)
+    std::vector<TVertexItem*> FItems; // their vertices, in the same order
+    // Open addressing over the keys: per slot the key's hash (high half)
+    // and its index in FOrder plus one (0: empty); a power of two long.
+    std::vector<uint64_t> FTable;
     std::vector<TVertexItem*> FCachePnt;
     bool FLoading = false;
 };

@@ -1,5 +1,7 @@
 #include "viewer/scene/GroundStep.h"
 
+#include "viewer/slope/SlopeServices.h"
+
 #include "viewer/scene/RouteUnit.h"
 #include "viewer/scene/SurfaceStep.h"
 
@@ -42,21 +44,7 @@ void TGenSegment::Flush(TKel3DModel& Model) {
 }
 
 std::int32_t FindToeSegment(const TGenKyou_Data& Gen, double Offset, double Height) {
-    const TGenkyou_Ore& g = Gen.Data(0);
-    const double h = Gen.Hanare();
-    for (int k = 0; k + 1 < g.Count(); ++k) {
-        double o1 = g[k].Hanare - h, z1 = g[k].Hyoukou, o2 = g[k + 1].Hanare - h, z2 = g[k + 1].Hyoukou;
-        if (o1 > o2) {
-            std::swap(o1, o2);
-            std::swap(z1, z2);
-        }
-        const double zmin = std::min(z1, z2), zmax = std::max(z1, z2);
-        if (!(Offset > o1 - 1e-5 && Offset < o2 + 1e-5 && Height > zmin - 1e-5 && Height < zmax + 1e-5))
-            continue;
-        if (std::fabs(PointSide(o1, z1, o2, z2, Offset, Height)) < 0.001)
-            return k;
-    }
-    return -1;
+    return FindGroundSegment(Gen, Offset, Height);
 }
 
 namespace {
@@ -124,7 +112,7 @@ private:
         m.AddMeshLine(CurBlock(s), CurBlock(s));
         m.DataBreak();
     }
-    bool Candidate(int gen, int lr, double& o, double& z) const;
+    bool Candidate(int gen, int lr, TSlopeToe& toe) const;
     void MakeTrimLines(int AreaCount);
     void TrimLimits(TSelected& c) const;
     TMakePolyline Trim[2];
@@ -196,16 +184,18 @@ void TGenBuilder::TrimLimits(TSelected& c) const {
     }
 }
 
-bool TGenBuilder::Candidate(int gen, int lr, double& o, double& z) const {
+bool TGenBuilder::Candidate(int gen, int lr, TSlopeToe& toe) const {
     if (Src.ToeCandidate)
-        return Src.ToeCandidate(gen, lr, o, z);
+        return Src.ToeCandidate(gen, lr, toe);
     const auto& heads = Route.Nori().Heads;
     if (gen < 0 || gen >= static_cast<int>(heads.size()) ||
         !heads[static_cast<std::size_t>(gen)].HasSlope[lr])
         return false;
     const TGenKyou_Data& g = Route.Gen()[gen];
-    o = heads[static_cast<std::size_t>(gen)].EdgeOffset[lr];
-    z = g.Data(0).HyoukouAt(o + g.Hanare());
+    toe.Offset = heads[static_cast<std::size_t>(gen)].EdgeOffset[lr];
+    toe.Height = g.Data(0).HyoukouAt(toe.Offset + g.Hanare());
+    toe.Seg = FindToeSegment(g, toe.Offset, toe.Height);
+    toe.Attr = 1;
     return true;
 }
 
@@ -261,12 +251,9 @@ void TGenBuilder::Prepare(TSelected& c) {
     }
     for (int lr = 0; lr < 2; ++lr) {
         c.Toe[lr] = TSlopeToe{};
-        double o = 0, z = 0;
-        if (Candidate(c.Gen, lr, o, z)) {
-            c.Toe[lr].Seg = FindToeSegment(g, o, z);
-            c.Toe[lr].Offset = o;
-            c.Toe[lr].Height = z;
-        }
+        TSlopeToe toe;
+        if (Candidate(c.Gen, lr, toe))
+            c.Toe[lr] = toe;
         c.PlanAt(c.Limit[lr], c.LX[lr], c.LY[lr]);
     }
 }
@@ -453,10 +440,10 @@ void TGenBuilder::SlopeSide(int s) {
                 if (s == 0) {
                     GroundPoints(sc, 0, toe.Seg, seg);
                     if (toeIn)
-                        seg.AddUnique(x, y, toe.Height, 1);
+                        seg.AddUnique(x, y, toe.Height, toe.Attr);
                 } else {
                     if (toeIn)
-                        seg.AddUnique(x, y, toe.Height, 1);
+                        seg.AddUnique(x, y, toe.Height, toe.Attr);
                     GroundPoints(sc, toe.Seg + 1, 1 << 30, seg);
                 }
             }

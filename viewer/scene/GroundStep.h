@@ -20,10 +20,12 @@ class TGenKyou_Data;
 class TGenkyou;
 
 // Where the slope of one side meets the ground: the ground segment holding
-// it (negative: no toe), its offset from the alignment and its height.
+// it (negative: no toe), its offset from the alignment and its height, and
+// the attribute of the toe's ground point.
 struct TSlopeToe {
     std::int32_t Seg = -1;
     double Offset = 0, Height = 0;
+    std::int32_t Attr = 1;
 };
 
 // The ground segment k (from 0) of the section's first line holding the toe
@@ -36,11 +38,11 @@ std::int32_t FindToeSegment(const TGenKyou_Data& Gen, double Offset, double Heig
 struct TGenStepSource {
     // The station list of an area (nullptr: none).
     std::function<const TStaList*(int Area)> StaList;
-    // The candidate toe of side LR (0 left, 1 right) of ground section
-    // GenIdx; false when that side has no slope. Empty: the edge offset of
-    // the route's slope head of the section on a side with slopes, at the
-    // ground's height there.
-    std::function<bool(int GenIdx, int LR, double& Offset, double& Height)> ToeCandidate;
+    // The toe of side LR (0 left, 1 right) of ground section GenIdx; false
+    // when that side has no slope. Empty: the edge offset of the route's
+    // slope head of the section on a side with slopes, at the ground's
+    // height there, in the ground segment holding it (attribute 1).
+    std::function<bool(int GenIdx, int LR, TSlopeToe& Toe)> ToeCandidate;
     // The user setting that adds only the flagged ends of the slope lines.
     bool NewFormX = true;
 };

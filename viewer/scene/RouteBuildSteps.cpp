@@ -3,6 +3,8 @@
 // run, so the models a gate allows exist (empty) after the build.
 #include "viewer/scene/RouteBuild.h"
 
+#include "engine/section/Genkyou.h"
+
 #include "viewer/scene/BarrierStep.h"
 #include "viewer/scene/GroundStep.h"
 #include "viewer/scene/GuardrailStep.h"
@@ -18,6 +20,8 @@
 #include "viewer/scene/WhiteLineStep.h"
 #include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/RDMST.h"
+#include "viewer/slope/Norimen.h"
+#include "viewer/slope/SlopeServices.h"
 
 namespace kel {
 
@@ -51,6 +55,23 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
         const double limit[2] = {C.Route.GetGenLimit(0), C.Route.GetGenLimit(1)};
         TGenStepSource src;
         src.StaList = [&C](int Area) -> const TStaList* { return C.Route.GetStaList(Area); };
+        // With the slope services the toes come from the route's slope heads.
+        const TRDRouteServices* sv = C.Route.Services();
+        const auto* slopes = dynamic_cast<const TRDSlopeServices*>(sv ? sv->Slopes : nullptr);
+        if (const TNorimen* nori = slopes ? slopes->RouteNorimen(C.Route) : nullptr)
+            src.ToeCandidate = [nori, &C](int Gen, int LR, TSlopeToe& Toe) {
+                const TGenKyou_Data& g = C.Route.Gen()[Gen];
+                const int i = nori->Find(g.sta());
+                if (i < 0)
+                    return false;
+                TSlopeToeResult r[2];
+                FindSlopeToes(g, (*nori)[i], r);
+                Toe.Seg = r[LR].Seg;
+                Toe.Offset = r[LR].Offset;
+                Toe.Height = r[LR].Height;
+                Toe.Attr = (*nori)[i].Getdansuu(LR);
+                return true;
+            };
         MakeGen(C.Route, C.Route.GenModel, limit, C.AreaCount, C.Route.MstGetter(), src);
     });
     T.SetStep(I::MakeRamp, [](TRouteBuildContext& C) { MakeRamp(*C.Model, C.Route, RampContext(C)); });

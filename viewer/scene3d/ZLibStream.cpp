@@ -56,6 +56,10 @@ void PackZLib(TMemoryStream& S) {
 }
 
 void UnpackZLib(TMemoryStream& S) {
+    UnpackZLib(S, kMaxUnpackedSize);
+}
+
+void UnpackZLib(TMemoryStream& S, std::int64_t MaxSize) {
     const std::vector<std::uint8_t>& src = S.Bytes();
     S.SetPosition(0);
     if (src.size() < 8 || std::memcmp(src.data(), kZLibMagic, 8) != 0)
@@ -67,9 +71,10 @@ void UnpackZLib(TMemoryStream& S) {
         raw |= std::uint64_t(src[8 + static_cast<std::size_t>(i)]) << (8 * i);
     const std::int64_t n = static_cast<std::int64_t>(raw);
     const std::int64_t packed = static_cast<std::int64_t>(src.size()) - 16;
-    if (n < 0 || n > kMaxUnpackedSize || n / kMaxRatio > packed)
+    if (n < 0 || n > std::min(MaxSize, kMaxUnpackedSize) || n / kMaxRatio > packed)
         throw EReadError("UnpackZLib: unpacked size " + std::to_string(n) + " beyond the packed data");
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(n));
+    const std::size_t want = static_cast<std::size_t>(n);
+    std::vector<std::uint8_t> out;
     z_stream z{};
     if (inflateInit2(&z, 15) != Z_OK)
         throw EReadError("UnpackZLib: inflateInit failed");
@@ -77,9 +82,11 @@ void UnpackZLib(TMemoryStream& S) {
     std::size_t inLeft = static_cast<std::size_t>(packed);
     std::size_t outDone = 0;
     int rc = Z_OK;
-    while (outDone < out.size()) {
+    while (outDone < want) {
         const uInt takeIn = static_cast<uInt>(std::min<std::size_t>(inLeft, kChunk));
-        const uInt takeOut = static_cast<uInt>(std::min<std::size_t>(out.size() - outDone, kChunk));
+        const uInt takeOut = static_cast<uInt>(std::min<std::size_t>(want - outDone, kChunk));
+        if (out.size() < outDone + takeOut)
+            out.resize(outDone + takeOut);
         z.avail_in = takeIn;
         z.next_out = out.data() + outDone;
         z.avail_out = takeOut;
@@ -93,7 +100,7 @@ void UnpackZLib(TMemoryStream& S) {
         if (rc == Z_BUF_ERROR && takeIn - z.avail_in == 0 && takeOut - z.avail_out == 0)
             break;
     }
-    if (outDone == out.size() && rc == Z_OK) {
+    if (outDone == want && rc == Z_OK) {
         // All n bytes are out: let the inflater check the trailer as well.
         std::uint8_t scratch[64];
         z.avail_in = static_cast<uInt>(std::min<std::size_t>(inLeft, kChunk));
@@ -110,7 +117,7 @@ void UnpackZLib(TMemoryStream& S) {
     inflateEnd(&z);
     if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
         throw EReadError("UnpackZLib: damaged data (" + std::to_string(rc) + ")");
-    if (outDone < out.size())
+    if (outDone < want)
         throw EReadError("UnpackZLib: data ends before the unpacked size");
     S.Clear();
     if (n > 0)

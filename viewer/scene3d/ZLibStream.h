@@ -20,6 +20,10 @@ void PackZLib(TMemoryStream& S);
 // beyond kMaxUnpackedSize, damaged data, and data ending before the size is
 // reached raise EReadError and leave the stream unchanged.
 void UnpackZLib(TMemoryStream& S);
+// The same with a limit of its own on the stored size. The output grows
+// with what the inflater gives, so a stored size never reserves memory
+// the packed data does not fill.
+void UnpackZLib(TMemoryStream& S, std::int64_t MaxSize);
 
 inline constexpr std::int64_t kMaxUnpackedSize = std::int64_t{4} << 30; // 4 GiB
 

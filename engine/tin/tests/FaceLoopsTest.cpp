@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -34,6 +35,20 @@ TEST(DicVertexList, SetDblKetaAndRounding) {
     EXPECT_EQ(found, a);
     TVertexItem probe(1.0004, 2, 3);
     EXPECT_FALSE(d.TryGetVertex(&probe, found));
+}
+
+TEST(DicVertexList, ANegativeZeroKeyIsThePositiveOne) {
+    // Faces meeting at a zero coordinate share their vertices whichever side
+    // of zero their corners were computed on.
+    TDicVertexList d(8, true);
+    TVertexItem* a = d.AddPoint(0.0, 5, 0.0);
+    EXPECT_EQ(d.AddPoint(-0.0, 5, -0.0), a);
+    EXPECT_EQ(d.AddPoint(-1e-10, 5, -4e-9), a);
+    EXPECT_EQ(d.Count(), 1);
+    EXPECT_FALSE(std::signbit(a->Vertex.x));
+    const TPointX r = d.XyzRound(TPointX(-3e-9, -0.0, 1));
+    EXPECT_FALSE(std::signbit(r.dX));
+    EXPECT_FALSE(std::signbit(r.dY));
 }
 
 TEST(DicVertexList, PolylineToVertexPolygon) {

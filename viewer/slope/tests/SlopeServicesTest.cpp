@@ -1,0 +1,152 @@
+#include "viewer/slope/SlopeServices.h"
+
+#include "engine/section/Genkyou.h"
+#include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/slope/NoriHead.h"
+#include "viewer/slope/Norimen.h"
+#include "viewer/slope/tests/SlopeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace kel {
+namespace {
+
+// A left fill tier of 1:1.5 and height 2 from (height 2, offset -5): its
+// face ends at (0, -8).
+TNoriHead LeftFill() {
+    TNoriHead h;
+    h.SetPata(0, 1);
+    h.Setkouten(0, 1);
+    h.SetOD(0, -5);
+    h.SetOH(0, 2);
+    h.Setdansuu(0, 1);
+    TNoriData& d = *h.Getdata(0, 0);
+    d.noriG = 1.5;
+    d.noriH = 2;
+    d.noriX = 2;
+    d.noriY = -5;
+    h.NoriKeisan(0, 0);
+    h.SetPata(1, 1);
+    h.Setkouten(1, 1); // but no tiers on the right
+    return h;
+}
+
+TGenKyou_Data Ground(double Height, double Hanare = 0) {
+    TGenKyou_Data g;
+    g.SetHanare(Hanare);
+    g.Data(0).Add(-20 + Hanare, Height);
+    g.Data(0).Add(-10 + Hanare, Height);
+    g.Data(0).Add(20 + Hanare, Height);
+    return g;
+}
+
+TEST(SlopeToesTest, TheSlopeMeetsTheGroundWhereItCrossesIt) {
+    const TNoriHead h = LeftFill();
+    TSlopeToeResult r[2];
+    // Ground at 1: the face crosses it halfway, at offset -6.5.
+    FindSlopeToes(Ground(1), h, r);
+    EXPECT_EQ(r[0].Seg, 1);
+    EXPECT_NEAR(r[0].Offset, -6.5, 1e-9);
+    EXPECT_NEAR(r[0].Height, 1, 1e-9);
+    EXPECT_EQ(r[1].Seg, -2);
+}
+
+TEST(SlopeToesTest, ASlopeShortOfTheGroundTakesItsLastTierEnd) {
+    TNoriHead h = LeftFill();
+    TSlopeToeResult r[2];
+    FindSlopeToes(Ground(-3), h, r);
+    EXPECT_EQ(r[0].Seg, -1); // (0, -8) lies on no ground segment
+    // A ground line passing through the end without the face crossing it.
+    TGenKyou_Data g;
+    g.Data(0).Add(-20, 0);
+    g.Data(0).Add(-8, 0);
+    g.Data(0).Add(20, -5);
+    h.Setdata(0, 0, *h.Getdata(0, 0));
+    FindSlopeToes(g, h, r);
+    EXPECT_EQ(r[0].Seg, 0);
+    EXPECT_NEAR(r[0].Offset, -8, 1e-9);
+    EXPECT_NEAR(r[0].Height, 0, 1e-9);
+}
+
+TEST(SlopeToesTest, SidesWithoutSlopeAreSkipped) {
+    struct Case {
+        int kouten, pata;
+    };
+    for (const Case c : {Case{-1, 1}, Case{1, 2}}) {
+        TNoriHead h = LeftFill();
+        h.Setkouten(0, c.kouten);
+        h.SetPata(0, c.pata);
+        TSlopeToeResult r[2];
+        FindSlopeToes(Ground(1), h, r);
+        EXPECT_EQ(r[0].Seg, -1) << c.kouten << " " << c.pata;
+    }
+}
+
+TEST(SlopeToesTest, GroundSegmentsAreTakenLessTheReferenceDistance) {
+    const TGenKyou_Data g = Ground(1, 3);
+    EXPECT_EQ(FindGroundSegment(g, -15, 1), 0);
+    EXPECT_EQ(FindGroundSegment(g, 5, 1), 1);
+    EXPECT_EQ(FindGroundSegment(g, 5, 1.01), -1);
+    EXPECT_EQ(FindGroundSegment(g, 25, 1), -1);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+class SlopeServicesTest : public test::SlopeFolderTest {};
+
+TEST_F(SlopeServicesTest, LoadSlopesAlignsTheHeadsWithTheGroundAndOutlinesThem) {
+    const std::string route = File("r.ARA");
+    {
+        TNorimen n;
+        n.clear();
+        n.SetCount(2);
+        n[0].Setsta(0);
+        n[0].SetstaType(1);
+        n[0].SetPata(0, 0);
+        n[0].Setkouten(0, 1);
+        n[0].Setdansuu(0, 1);
+        TNoriData& d = *n[0].Getdata(0, 0);
+        d.noriG = 1.0;
+        d.noriH = 2;
+        d.noriY = -4;
+        n[0].NoriKeisan(0);
+        n[0].SetPata(1, 2);
+        n[0].SetOD(1, 3.5);
+        n[1].Setsta(40);
+        n[1].SetstaType(-1); // a placeholder: dropped
+        n.kukanDataLR().GetData(1).Add("", 10, 30);
+        ASSERT_TRUE(n.SaveToFile(route, true));
+    }
+    TRDRouteData r;
+    r.Gen().SetCount(2);
+    r.Gen()[0].Setsta(0);
+    r.Gen()[1].Setsta(20);
+    TRDSlopeServices sv;
+    TRDNoriOutline o;
+    ASSERT_TRUE(sv.LoadSlopes(r, route, o));
+    ASSERT_EQ(o.Heads.size(), 2u);
+    EXPECT_EQ(o.Heads[0].Sta, 0);
+    EXPECT_TRUE(o.Heads[0].HasSlope[0]);
+    EXPECT_FALSE(o.Heads[0].HasSlope[1]);
+    EXPECT_DOUBLE_EQ(o.Heads[0].EdgeOffset[0], -6);
+    EXPECT_DOUBLE_EQ(o.Heads[0].EdgeOffset[1], 3.5);
+    EXPECT_EQ(o.Heads[1].Sta, 20);
+    EXPECT_EQ(o.Heads[1].StaType, -1);
+    ASSERT_EQ(o.Sections[1].size(), 1u);
+    EXPECT_EQ(o.Sections[1][0].second, 30);
+    EXPECT_EQ(r.Gen().Count(), 2);
+    EXPECT_EQ(r.Gen()[0].statype(), 1);
+    ASSERT_NE(sv.RouteNorimen(r), nullptr);
+    EXPECT_EQ(sv.RouteNorimen(r)->Count(), 2);
+    // A missing file: no outline and no definition.
+    EXPECT_FALSE(sv.LoadSlopes(r, File("none.ARA"), o));
+    EXPECT_TRUE(o.Empty());
+    EXPECT_EQ(sv.RouteNorimen(r), nullptr);
+}
+
+} // namespace
+} // namespace kel
