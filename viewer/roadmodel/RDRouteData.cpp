@@ -1,5 +1,7 @@
 #include "viewer/roadmodel/RDRouteData.h"
 
+#include "viewer/roadmodel/RoadModelServices.h"
+
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskNOSE.h"
 
@@ -38,7 +40,11 @@ TRDRouteData::TRDRouteData()
     FRoadMode = !IsHostAcad();
 }
 
-TRDRouteData::~TRDRouteData() = default;
+TRDRouteData::~TRDRouteData() {
+    // The slope services key what they keep by the route.
+    if (FServices && FServices->Slopes)
+        FServices->Slopes->Forget(*this);
+}
 
 void TRDRouteData::SetRail(std::unique_ptr<TRailList> ARail) {
     FRail = std::move(ARail);

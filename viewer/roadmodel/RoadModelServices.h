@@ -80,6 +80,8 @@ public:
     // Slope margins of heads within a tunnel or a bridge and inside the
     // slope sections of both sides set to 0.
     virtual void ClearMarginsInStructures(TRDRouteData& /*Route*/) {}
+    // The route is going away: drop whatever is kept for it.
+    virtual void Forget(const TRDRouteData& /*Route*/) noexcept {}
 };
 
 // Cross-section slope sections at a point.

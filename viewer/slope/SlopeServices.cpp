@@ -110,7 +110,7 @@ const TNorimen* TRDSlopeServices::RouteNorimen(const TRDRouteData& Route) const 
     return it == FNori.end() ? nullptr : it->second.get();
 }
 
-void TRDSlopeServices::Forget(const TRDRouteData& Route) {
+void TRDSlopeServices::Forget(const TRDRouteData& Route) noexcept {
     FNori.erase(&Route);
 }
 

@@ -49,7 +49,9 @@ public:
 
     // The definition last loaded for the route; nil when none.
     const TNorimen* RouteNorimen(const TRDRouteData& Route) const;
-    void Forget(const TRDRouteData& Route);
+    void Forget(const TRDRouteData& Route) noexcept override;
+    // How many routes have a definition kept.
+    std::size_t RouteCount() const noexcept { return FNori.size(); }
     // The message of the last load (empty when none).
     const std::string& LastMessage() const noexcept { return FLastMessage; }
 

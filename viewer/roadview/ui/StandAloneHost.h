@@ -2,10 +2,12 @@
 // The road viewer in hosted mode without a hosting design program: the
 // settings file gets a data-file record of its own, and the design data
 // files it names are the project (the project stand-in gives every existing
-// file its record), so that the routes are built from their design data.
+// file its record), so that the routes are built from their design data,
+// slope definitions included.
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/slope/SlopeServices.h"
 
 #include <string>
 
@@ -30,6 +32,7 @@ private:
         TDataFileCtl* GetProjectFileDataCtl(const std::string& FileName) override;
     };
     TFiles FFiles;
+    TRDSlopeServices FSlopes;
     TRDRouteServices FServices;
     TRDDmyDataFileCtl FRecords;
 };

@@ -148,5 +148,30 @@ TEST_F(SlopeServicesTest, LoadSlopesAlignsTheHeadsWithTheGroundAndOutlinesThem) 
     EXPECT_EQ(sv.RouteNorimen(r), nullptr);
 }
 
+// A definition is kept by the route's address: a route that goes away takes
+// it along, so that a later route at the same address never finds it.
+TEST_F(SlopeServicesTest, ADestroyedRouteTakesItsDefinitionAlong) {
+    const std::string route = File("g.ARA");
+    {
+        TNorimen n;
+        n.clear();
+        n.SetCount(1);
+        n[0].Setsta(0);
+        n[0].SetstaType(1);
+        ASSERT_TRUE(n.SaveToFile(route, true));
+    }
+    TRDSlopeServices sv;
+    TRDRouteServices services;
+    services.Slopes = &sv;
+    {
+        TRDRouteData r;
+        r.SetServices(&services);
+        TRDNoriOutline o;
+        ASSERT_TRUE(sv.LoadSlopes(r, route, o));
+        EXPECT_EQ(sv.RouteCount(), 1u);
+    }
+    EXPECT_EQ(sv.RouteCount(), 0u);
+}
+
 } // namespace
 } // namespace kel
