@@ -1,5 +1,7 @@
 #include "engine/raster/DibResample.h"
 
+#include "engine/raster/KelDib.h"
+
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
@@ -20,6 +22,8 @@ TDibTables BuildTables() {
     for (int k = 0; k <= 10; ++k)
         for (int v = 0; v < 256; ++v)
             t.Bright[k][v] = static_cast<uint8_t>((v * k + 5) / 10);
+    for (int i = 0; i < 32; ++i)
+        t.E5[i] = static_cast<uint8_t>(i * 255 / 31);
     return t;
 }
 
@@ -92,6 +96,11 @@ uint32_t GetPixels(const TKelDib& dib, int x, int y) {
         return (line[x / 2] >> (x % 2 ? 0 : 4)) & 15;
     case 8:
         return line[x];
+    case 16: {
+        // Stored blue in bits 0-4, given with red in bits 0-4.
+        const uint32_t w = uint32_t(line[2 * x] | line[2 * x + 1] << 8);
+        return (w & 31) << 10 | (w & 0x3E0) | ((w >> 10) & 31);
+    }
     case 24:
     case 32:
         return dib.Pixel(x, y);
@@ -104,6 +113,11 @@ uint32_t GetPixel_RGBQuad(const TKelDib& dib, int x, int y, const TKelPalette* p
     if (x < 0 || y < 0 || x >= dib.Width() || y >= dib.Height())
         return 0xFFFFFF;
     const uint32_t v = GetPixels(dib, x, y);
+    if (dib.BitCount() == 16) {
+        const TDibTables& t = DibTables();
+        return uint32_t(t.E5[(v >> 10) & 31]) | uint32_t(t.E5[(v >> 5) & 31]) << 8 |
+               uint32_t(t.E5[v & 31]) << 16;
+    }
     if (!Indexed(dib.BitCount()))
         return SwapRB(v);
     const TKelPalette& table = pal ? *pal : dib.Palette();
@@ -186,7 +200,7 @@ void InitPalette_MonoColor2(TKelDib& dib, gdi::TRgbQuad base, bool inverse) {
     pal[1] = gdi::TRgbQuad{v, v, v, 0};
 }
 
-void InitDibInfo_TurnDib(TKelDib& dst, bool inverse, int bkcolor, int grayscale, int brightIdx,
+void InitDibInfo_TurnDib(TKelDib& dst, bool avgPix, bool inverse, int bkcolor, int grayscale, int brightIdx,
                          uint32_t monoColor) {
     const int bits = dst.BitCount();
     if (!Indexed(bits)) {
@@ -198,7 +212,14 @@ void InitDibInfo_TurnDib(TKelDib& dst, bool inverse, int bkcolor, int grayscale,
     if (pal.size() < n)
         pal.resize(n);
     const gdi::TRgbQuad base{uint8_t(monoColor >> 16), uint8_t(monoColor >> 8), uint8_t(monoColor), 0};
-    if (grayscale == 0) {
+    if (avgPix) {
+        // An averaged colour has no entry of the source's table: 16 shades
+        // of the single colour, or 16 grays.
+        if (grayscale == 2)
+            InitPalette_MonoColor16(dst, base, inverse);
+        else
+            InitPalette_Grayscale16(dst, inverse);
+    } else if (grayscale == 0) {
         MakeGrayscalPalette(dst, int(n), inverse);
     } else if (grayscale == 2 && bits == 1) {
         InitPalette_MonoColor2(dst, base, inverse);
@@ -249,7 +270,7 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
     const int ob = org.BitCount();
     const int OW = org.Width(), OH = org.Height();
     const bool bw = IsBlackAndWhite(org);
-    const bool avgPix = (ratio_x < 1 || ratio_y < 1) && (Indexed(ob) || ob == 24 || ob == 32);
+    const bool avgPix = (ratio_x < 1 || ratio_y < 1) && (Indexed(ob) || ob == 16 || ob == 24 || ob == 32);
     const double l = OW * ratio_x, m = OH * ratio_y;
     const double fullWd = std::trunc(std::fabs(cossg * l) + std::fabs(sinsg * m) + 0.5);
     const double fullHd = std::trunc(std::fabs(sinsg * l) + std::fabs(cossg * m) + 0.5);
@@ -265,14 +286,14 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
         const int64_t w = int64_t(bmpRect.right) - bmpRect.left, h = int64_t(bmpRect.bottom) - bmpRect.top;
         if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX)
             throw ERangeError("[CreateDIB] 画像サイズエラー");
-        const int depth = avgPix || !Indexed(ob) ? 24 : ob;
+        const int depth = avgPix ? 24 : Indexed(ob) || ob == 16 ? ob : 24;
         TKelDib fresh(int(w), int(h), depth);
         if (depth == ob)
             fresh.Palette() = org.Palette();
         fresh.SetMaskEnabled(dst.MaskEnabled());
         if (fresh.MaskEnabled())
             fresh.UseMaskData();
-        InitDibInfo_TurnDib(fresh, inverse, bkcolor, grayscale, brightIdx, monoColor);
+        InitDibInfo_TurnDib(fresh, avgPix, inverse, bkcolor, grayscale, brightIdx, monoColor);
         dst = std::move(fresh);
     }
 
@@ -311,6 +332,27 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
         case 8:
             line[x] = uint8_t(v);
             break;
+        case 16: {
+            // The reader's value has red in bits 0-4; stored blue first. In
+            // the gray and inverted modes the fields are widened to 8 bits,
+            // converted and brightened, and narrowed back by rounding
+            // (which gives back every field E5 widened).
+            const TDibTables& t = DibTables();
+            const uint8_t r = t.E5[v & 31], g = t.E5[(v >> 5) & 31], b = t.E5[(v >> 10) & 31];
+            const auto narrow = [](int c) { return uint32_t((c * 31 + 127) / 255); };
+            uint32_t w = 0;
+            if (mode == EWrite::Gray) {
+                const uint32_t f = narrow(bright[GrayValue(r, g, b)]);
+                w = f | f << 5 | f << 10;
+            } else if (mode == EWrite::Inverted) {
+                w = narrow(bright[255 - b]) | narrow(bright[255 - g]) << 5 | narrow(bright[255 - r]) << 10;
+            } else {
+                w = (v & 31) << 10 | (v & 0x3E0) | ((v >> 10) & 31);
+            }
+            line[2 * x] = uint8_t(w);
+            line[2 * x + 1] = uint8_t(w >> 8);
+            break;
+        }
         case 24:
         case 32: {
             uint8_t* p = line + size_t(x) * size_t(db / 8);

@@ -16,17 +16,9 @@ namespace kel {
 namespace {
 
 uint32_t PixelOf(const TKelDib& image, int x, int y) {
-    const int bits = image.BitCount();
-    if (bits >= 24)
+    if (image.BitCount() >= 24)
         return image.Pixel(x, y);
-    const uint8_t* line = image.ScanLine(y);
-    const int index = bits == 8   ? line[x]
-                      : bits == 4 ? (line[x / 2] >> (x % 2 ? 0 : 4)) & 15
-                                  : (line[x / 8] >> (7 - x % 8)) & 1;
-    const auto& pal = image.Palette();
-    if (index < int(pal.size()))
-        return gdi::Rgb(pal[index].rgbRed, pal[index].rgbGreen, pal[index].rgbBlue);
-    return bits == 1 && index == 1 ? 0xFFFFFF : 0;
+    return GetPixel_TColor(image, x, y);
 }
 
 class TBmpWriter final : public TImageWriter {
