@@ -41,7 +41,7 @@ std::string FileTimeText(const std::string& fileName) {
     std::tm tm{};
     const std::time_t t = st.st_mtime;
     localtime_r(&t, &tm);
-    char buf[32];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;

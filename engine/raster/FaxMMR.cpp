@@ -80,8 +80,9 @@ struct TNode {
 };
 
 struct TTree {
-    std::vector<TNode> Nodes{TNode{}};
+    std::vector<TNode> Nodes;
     bool Valid = true;
+    TTree() { Nodes.emplace_back(); }
 
     void Add(int colour, int len, const char* code) {
         int at = 0;
@@ -104,8 +105,42 @@ struct TTree {
     }
 };
 
+// What the next 13 bits say at the root of a tree: a code of Bits bits
+// (Status 1), no code after Bits bits (Status 0), or a code longer than 13
+// bits (Status 2: walk the tree).
+struct TPeek {
+    int16_t Bits = 0;
+    int8_t Status = 2;
+    int8_t Colorbit = 0;
+    int32_t Len = 0;
+};
+constexpr int kPeekBits = 13;
+
+void BuildPeek(const TTree& t, std::vector<TPeek>& peek) {
+    peek.assign(size_t(1) << kPeekBits, TPeek{});
+    for (uint32_t w = 0; w < peek.size(); ++w) {
+        TPeek& e = peek[w];
+        int at = 0;
+        for (int k = 0; k < kPeekBits; ++k) {
+            const int bit = (w >> (kPeekBits - 1 - k)) & 1;
+            const int next = t.Nodes[size_t(at)].Child[bit];
+            if (next < 0) {
+                e = TPeek{int16_t(k + 1), 0, 0, 0};
+                break;
+            }
+            if (t.Nodes[size_t(next)].Leaf) {
+                e = TPeek{int16_t(k + 1), 1, int8_t(t.Nodes[size_t(next)].Colorbit),
+                          t.Nodes[size_t(next)].Len};
+                break;
+            }
+            at = next;
+        }
+    }
+}
+
 struct TTrees {
     TTree Mode, White, Black;
+    std::vector<TPeek> ModePeek, WhitePeek, BlackPeek;
 };
 
 const TTrees& Trees() {
@@ -125,6 +160,9 @@ const TTrees& Trees() {
             r.White.Add(-1, 1792 + 64 * i, kExtMakeUp[i]);
             r.Black.Add(-1, 1792 + 64 * i, kExtMakeUp[i]);
         }
+        BuildPeek(r.Mode, r.ModePeek);
+        BuildPeek(r.White, r.WhitePeek);
+        BuildPeek(r.Black, r.BlackPeek);
         return r;
     }();
     return t;
@@ -141,6 +179,15 @@ struct TBits {
         const int b = (Data[Pos >> 3] >> (7 - (Pos & 7))) & 1;
         ++Pos;
         return b;
+    }
+    // The next 13 bits, zeros past the end (not consumed).
+    uint32_t Peek13() const noexcept {
+        const int64_t bytes = Count >> 3;
+        const int64_t at = Pos >> 3;
+        uint32_t v = 0;
+        for (int i = 0; i < 3; ++i)
+            v = v << 8 | (at + i < bytes ? Data[at + i] : 0u);
+        return (v >> (11 - (Pos & 7))) & 0x1FFF;
     }
 };
 
@@ -165,15 +212,32 @@ int ReadCode(const TTree& tree, TBits& bits, TFaxCode& out) {
     }
 }
 
+// The same through the 13-bit table, walking the tree only for longer codes.
+int ReadCode(const TTree& tree, const std::vector<TPeek>& peek, TBits& bits, TFaxCode& out) {
+    const TPeek& e = peek[bits.Peek13()];
+    if (e.Status == 2)
+        return ReadCode(tree, bits, out);
+    if (bits.Pos + e.Bits > bits.Count) {
+        bits.Pos = bits.Count;
+        return -1;
+    }
+    bits.Pos += e.Bits;
+    if (e.Status == 0)
+        return 0;
+    out.Colorbit = e.Colorbit;
+    out.Len = e.Len;
+    return 1;
+}
+
 struct EStripEnd {};
 
 // One run of horizontal mode: codes added until a terminating code.
-void ReadRun(const TTree& tree, TBits& bits, int& colour, int64_t& len) {
+void ReadRun(const TTree& tree, const std::vector<TPeek>& peek, TBits& bits, int& colour, int64_t& len) {
     len = 0;
     colour = -1;
     for (;;) {
         TFaxCode c;
-        const int r = ReadCode(tree, bits, c);
+        const int r = ReadCode(tree, peek, bits, c);
         if (r < 0)
             throw EStripEnd{};
         if (r == 0)
@@ -288,7 +352,7 @@ void DecodeMMR(const std::vector<std::vector<uint8_t>>& strips, int rowsPerStrip
         try {
             while (bits.Pos < bits.Count && j < height && j < rowLimit) {
                 TFaxCode code;
-                const int r = ReadCode(trees.Mode, bits, code);
+                const int r = ReadCode(trees.Mode, trees.ModePeek, bits, code);
                 if (r < 0)
                     break;
                 const int mode = r == 1 ? code.Len : 11;
@@ -310,10 +374,12 @@ void DecodeMMR(const std::vector<std::vector<uint8_t>>& strips, int rowsPerStrip
                 case 1: { // horizontal
                     const TTree& first = colour ? trees.White : trees.Black;
                     const TTree& second = colour ? trees.Black : trees.White;
+                    const std::vector<TPeek>& firstPeek = colour ? trees.WhitePeek : trees.BlackPeek;
+                    const std::vector<TPeek>& secondPeek = colour ? trees.BlackPeek : trees.WhitePeek;
                     int c1 = 0, c2 = 0;
                     int64_t l1 = 0, l2 = 0;
-                    ReadRun(first, bits, c1, l1);
-                    ReadRun(second, bits, c2, l2);
+                    ReadRun(first, firstPeek, bits, c1, l1);
+                    ReadRun(second, secondPeek, bits, c2, l2);
                     if (l1 > 0) {
                         const int t = int(std::min<int64_t>(a0 + l1, width));
                         FillRun(cur, a0, t - 1, c1);
