@@ -50,6 +50,15 @@ double AddDown(double a, double b) noexcept {
     return err < 0 ? std::nextafter(s, -std::numeric_limits<double>::infinity()) : s;
 }
 
+// Floor without the library call (exact: whole doubles below 2^53 convert
+// exactly; larger values and NaN take std::floor).
+inline double FloorFast(double v) noexcept {
+    if (!(std::fabs(v) < 4.5e15))
+        return std::floor(v);
+    const double t = double(int64_t(v));
+    return t > v ? t - 1 : t;
+}
+
 // The first len flags of MakeYTBL(count, validLine).
 std::vector<uint8_t> YTblPrefix(int64_t count, int64_t validLine, int64_t len) {
     std::vector<uint8_t> t(static_cast<size_t>(std::max<int64_t>(0, std::min(count, len))));
@@ -316,8 +325,11 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
         mode = EWrite::Gray;
     else if (inverse && grayscale != 2)
         mode = EWrite::Inverted;
+    std::vector<uint8_t*> dstRows(static_cast<size_t>(dst.Height()));
+    for (int y = 0; y < dst.Height(); ++y)
+        dstRows[size_t(y)] = dst.ScanLine(y);
     const auto write = [&](int x, int y, uint32_t v) {
-        uint8_t* line = dst.ScanLine(y);
+        uint8_t* line = dstRows[size_t(y)];
         switch (db) {
         case 1: {
             const uint8_t bit = uint8_t(0x80u >> (x % 8));
@@ -374,14 +386,50 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
             break;
         }
     };
+    // Row addresses, so that the loop asks no bounds of the images.
+    std::vector<const uint8_t*> srcRows(static_cast<size_t>(OH));
+    for (int y = 0; y < OH; ++y)
+        srcRows[size_t(y)] = org.ScanLine(y);
+    const bool direct = (ob == 24 || ob == 32) && !srcPal;
+    const size_t srcStep = size_t(ob / 8);
+    // The flagged offsets of the averaging table (at most three).
+    std::vector<int> avgOffs;
+    for (size_t k = 0; k < cntTbl.size() && int64_t(k) < n; ++k)
+        if (cntTbl[k])
+            avgOffs.push_back(int(k));
     const auto pixel = [&](int x, int y, double sx, double sy) {
-        const double fx = std::floor(sx), fy = std::floor(sy);
+        const double fx = FloorFast(sx), fy = FloorFast(sy);
         if (fx >= 0 && fx < OW && fy >= 0 && fy < OH) {
             const int ix = int(fx), iy = int(fy);
             if (avgPix) {
                 const int mx = int(std::min<int64_t>(ix + n - 1, OW - 1));
                 const int my = int(std::min<int64_t>(iy + n - 1, OH - 1));
-                write(x, y, GetPixelAvg_24(org, ix, iy, mx, my, cntTbl, srcPal));
+                if (!direct) {
+                    write(x, y, GetPixelAvg_24(org, ix, iy, mx, my, cntTbl, srcPal));
+                    return;
+                }
+                uint32_t r = 0, g = 0, b = 0, cnt = 0;
+                for (const int dy : avgOffs) {
+                    if (iy + dy > my)
+                        break;
+                    const uint8_t* row = srcRows[size_t(iy + dy)];
+                    for (const int dx : avgOffs) {
+                        if (ix + dx > mx)
+                            break;
+                        const uint8_t* q = row + size_t(ix + dx) * srcStep;
+                        b += q[0];
+                        g += q[1];
+                        r += q[2];
+                        ++cnt;
+                    }
+                }
+                if (cnt == 0)
+                    write(x, y, GetPixel_TColor(org, ix, iy, srcPal));
+                else
+                    write(x, y, gdi::Rgb(int(r / cnt), int(g / cnt), int(b / cnt)));
+            } else if (direct) {
+                const uint8_t* q = srcRows[size_t(iy)] + size_t(ix) * srcStep;
+                write(x, y, uint32_t(q[2]) | uint32_t(q[1]) << 8 | uint32_t(q[0]) << 16);
             } else {
                 write(x, y, GetPixels(org, ix, iy));
             }
