@@ -2,6 +2,7 @@
 // copies, shifts, the BMP stream and clipboard forms (with hostile files),
 // and the 16-bit and averaging paths of resampling.
 #include "engine/raster/KelDib.h"
+#include "platform/gdi/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -445,6 +446,48 @@ TEST(KelDibResample, AveragingColourTables) {
     EXPECT_EQ(d.Palette()[0].rgbRed, 255); // 16 grays reversed
     EXPECT_EQ(d.Palette()[15].rgbRed, 0);
     EXPECT_EQ(d.ScanLine(0)[0], 0xFF); // black is entry 15
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(KelDibDraw, MaskAndTransparentColour) {
+    gdi::TRecordingDevice dc(100, 100);
+    TKelDib d;
+    CreateDIB(d, 4, 3, 24);
+    DrawDC(d, dc, 5, 6);
+    auto bitmaps = dc.Find(gdi::EGdiOp::Bitmap);
+    ASSERT_EQ(bitmaps.size(), 1u);
+    EXPECT_EQ(bitmaps[0]->points[0].x, 5);
+    EXPECT_EQ(bitmaps[0]->a, 0);
+    // The mask in use with no present pixel draws nothing.
+    dc.Clear();
+    d.SetMaskEnabled(true);
+    d.UseMaskData();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            d.SetMaskData(x, y, false);
+    DrawDC(d, dc, 0, 0);
+    EXPECT_TRUE(dc.Find(gdi::EGdiOp::Bitmap).empty());
+    d.SetMaskData(2, 1, true);
+    DrawDC(d, dc, 0, 0);
+    bitmaps = dc.Find(gdi::EGdiOp::Bitmap);
+    ASSERT_EQ(bitmaps.size(), 1u);
+    EXPECT_EQ(bitmaps[0]->a, 1);
+    // A transparent colour that every pixel has: nothing drawn.
+    dc.Clear();
+    TKelDib t;
+    CreateDIB(t, 2, 2, 24);
+    DrawDC(t, dc, 0, 0, true, 0);
+    EXPECT_TRUE(dc.Find(gdi::EGdiOp::Bitmap).empty());
+    // 16-bit images are drawn (through a 24-bit copy).
+    TKelDib s;
+    CreateDIB(s, 2, 2, 16);
+    DrawDC(s, dc, 0, 0);
+    EXPECT_EQ(dc.Find(gdi::EGdiOp::Bitmap).size(), 1u);
 }
 
 } // namespace
