@@ -1,13 +1,16 @@
 #include "engine/raster/KelDibz.h"
 
+#include "core/base/DMGeoInfo.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/raster/KelLzss.h"
 #include "engine/raster/RngCoderStream.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace kel {
@@ -356,6 +359,72 @@ TPointXY TKelDibz::GetLeftTop() const {
     double x = 0, y = 0;
     PixToXy(0, 0, x, y);
     return {x, y};
+}
+
+void TKelDibz::SetWorldFileParam(double x, double y, double xFact, double yFact) {
+    if (!(std::fabs(std::fabs(xFact) - std::fabs(yFact)) < 0.001))
+        return;
+    const int w = FOrgDib.Width(), h = FOrgDib.Height();
+    FData.PixPos[0] = {0, 0};
+    FData.PixPos[1] = {w - 1, h - 1};
+    FData.RealPos[0][0] = y;
+    FData.RealPos[0][1] = x;
+    FData.RealPos[1][0] = y + (1 - h) * xFact;
+    FData.RealPos[1][1] = x + (w - 1) * xFact;
+    FPosFlg = true;
+    try {
+        CalcParam();
+    } catch (const std::exception&) {
+    }
+}
+
+void TKelDibz::SetWorldFileParam(double x, double y, double xPitX, double xPitY, double, double) {
+    FData.PixPos[0] = {0, 0};
+    FData.PixPos[1] = {1, 0};
+    FData.RealPos[0][0] = y;
+    FData.RealPos[0][1] = x;
+    FData.RealPos[1][0] = y + xPitY;
+    FData.RealPos[1][1] = x + xPitX;
+    FPosFlg = true;
+    try {
+        CalcParam();
+    } catch (const std::exception&) {
+    }
+}
+
+bool TKelDibz::LoadWorldFile(const std::string& fileName) {
+    std::ifstream f(fileName, std::ios::binary);
+    if (!f)
+        return false;
+    double v[6];
+    std::string line;
+    for (double& d : v) {
+        if (!std::getline(f, line))
+            return false;
+        size_t a = line.find_first_not_of(" \t\r");
+        size_t b = line.find_last_not_of(" \t\r");
+        if (a == std::string::npos)
+            return false;
+        if (line[a] == '+')
+            ++a;
+        const auto r = std::from_chars(line.data() + a, line.data() + b + 1, d);
+        if (r.ec != std::errc() || r.ptr != line.data() + b + 1 || !std::isfinite(d))
+            return false;
+    }
+    // A, D, B, E, C, F
+    SetWorldFileParam(v[4], v[5], v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+bool TKelDibz::SetParamFromDMFileName(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of("/\\");
+    TDMGeoInfo info;
+    info.Analyze(slash == std::string::npos ? fileName : fileName.substr(slash + 1));
+    if (!info.Succeeded || FOrgDib.Width() <= 0 || FOrgDib.Height() <= 0)
+        return false;
+    const double xFact = info.w / FOrgDib.Width(), yFact = -info.h / FOrgDib.Height();
+    SetWorldFileParam(info.y + xFact / 2, info.x + yFact / 2, xFact, yFact);
+    return true;
 }
 
 TPointXY* TKelDibz::GetRealPos(int32_t idx) {

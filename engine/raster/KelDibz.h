@@ -71,6 +71,21 @@ public:
     // The headerless layout: placement and the LZSS-coded image, no Z order.
     bool SaveDibzData_V100(TStream& S) const;
 
+    // Placement by world-file values: (x, y) east and north of the centre of
+    // pixel (0, 0) and the pixel sizes across and down (square pixels only,
+    // within 0.001; otherwise nothing changes).
+    void SetWorldFileParam(double x, double y, double xFact, double yFact);
+    // The same from a column's east and north steps (the row steps are not
+    // used).
+    void SetWorldFileParam(double x, double y, double xPitX, double xPitY, double yPitX, double yPitY);
+    // Reads the six lines A, D, B, E, C, F of a world file (numbers in the
+    // C locale); a missing file, line or number changes nothing. True when
+    // the raster was placed.
+    bool LoadWorldFile(const std::string& fileName);
+    // Places the image over the map sheet its file name names (without the
+    // folder); false when the name is no sheet code.
+    bool SetParamFromDMFileName(const std::string& fileName);
+
     bool ChangeParam(int32_t baseFlg, double angle0, double magni0, int32_t scale0, double dpi);
     void CalcParam();
     void PixToXy(int32_t ix, int32_t iy, double& dx, double& dy) const;
