@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -64,7 +65,9 @@ public:
     // leaves the raster as it was.
     bool LoadDibzData(TStream& S);
     // Current layout: range-coded below 24 bits per pixel, plain otherwise;
-    // EInOutError for an empty image.
+    // EInOutError for an empty image. A raster read by LoadDibzData and not
+    // changed since writes back the bytes it was read from, so a drawing's
+    // raster body survives a read and a save byte for byte.
     bool SaveDibzData(TStream& S) const;
     // Current layout in a chosen coding (0 plain, 1 LZSS, 2 range coder).
     bool SaveDibzDataCoded(TStream& S, int32_t coding) const;
@@ -105,31 +108,56 @@ public:
     gdi::TGdiRect GetBmpArea(TKelDib& out, const gdi::TGdiRect& rect) const;
 
     bool PosFlg() const noexcept { return FPosFlg; }
-    void SetPosFlg(bool on) noexcept { FPosFlg = on; }
+    void SetPosFlg(bool on) noexcept {
+        Touch();
+        FPosFlg = on;
+    }
     const TKelDibzData& Data() const noexcept { return FData; }
-    TKelDibzData& MutableData() noexcept { return FData; }
+    TKelDibzData& MutableData() noexcept {
+        Touch();
+        return FData;
+    }
     uint16_t BkColor() const noexcept { return FData.bkColor; }
-    void SetBkColor(uint16_t v) noexcept { FData.bkColor = v; }
+    void SetBkColor(uint16_t v) noexcept {
+        Touch();
+        FData.bkColor = v;
+    }
     uint16_t GrayScale() const noexcept { return FData.GrayScale; }
-    void SetGrayScale(uint16_t v) noexcept { FData.GrayScale = v; }
+    void SetGrayScale(uint16_t v) noexcept {
+        Touch();
+        FData.GrayScale = v;
+    }
     int32_t BrightIdx() const noexcept { return FData.BrightIdx; }
-    void SetBrightIdx(int32_t v) noexcept { FData.BrightIdx = v < 0 ? 0 : v > 10 ? 10 : v; }
+    void SetBrightIdx(int32_t v) noexcept {
+        Touch();
+        FData.BrightIdx = v < 0 ? 0 : v > 10 ? 10 : v;
+    }
     double Ratio_y() noexcept;
     int32_t OrgWidth() const noexcept { return FOrgDib.Width(); }
     int32_t OrgHeight() const noexcept { return FOrgDib.Height(); }
     int32_t OrgBitCount() const noexcept { return FOrgDib.BitCount(); }
-    TKelDib& OrgDib() noexcept { return FOrgDib; }
+    TKelDib& OrgDib() noexcept {
+        Touch();
+        return FOrgDib;
+    }
     const TKelDib& OrgDib() const noexcept { return FOrgDib; }
     uint32_t MonoColor() const noexcept { return FMonoColor; }
     void SetMonoColor(uint32_t c) noexcept { FMonoColor = c; }
     uint8_t ZOrder() const noexcept { return FZOrder; }
-    void SetZOrder(uint8_t z) noexcept { FZOrder = z; }
+    void SetZOrder(uint8_t z) noexcept {
+        Touch();
+        FZOrder = z;
+    }
     const std::string& OrgFileName() const noexcept { return FOrgFileName; }
     void SetOrgFileName(const std::string& s) { FOrgFileName = s; }
     double Bai() const noexcept { return bai; }
     double Ss() const noexcept { return ss; }
 
+    // True while the raster holds the bytes of the block it was read from.
+    bool HoldsLoadedBytes() const noexcept { return !FLoadedBytes.empty(); }
+
 private:
+    void Touch() noexcept { FLoadedBytes.clear(); }
     struct TPlaceInfo {
         double f, px, py;
     };
@@ -144,6 +172,7 @@ private:
     std::string FOrgFileName;
     uint32_t FMonoColor = 0;
     uint8_t FZOrder = 0;
+    std::vector<uint8_t> FLoadedBytes; // the block read, while unchanged
 };
 
 // Draw order of raster figures: lower Z order first, then smaller figure id.

@@ -5,6 +5,7 @@
 #include "core/base/DMGeoInfo.h"
 #include "engine/dov/DovFile.h"
 #include "engine/render/RasterFigure.h"
+#include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,95 @@ TEST(RasterDrawing, ReaderErrorsWriteNoFile) {
     std::ofstream(fake) << "not a png at all";
     EXPECT_THROW(ConvertImageToDrawing(LibPngInfo(), fake, dir / "x.dov", ""), EKelError);
     EXPECT_FALSE(fs::exists(dir / "x.dov"));
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TKelDib Palette8(int w, int h) {
+    TKelDib d;
+    CreateDIB(d, w, h, 8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            SetPixels(d, x, y, uint32_t(x * 5 + y));
+    return d;
+}
+
+// Raster bodies of every coding, as a drawing holds them, read into the
+// raster and saved again: the same bytes while unchanged.
+TEST(RasterBody, ReadAndSavedByteForByte) {
+    for (const int coding : {0, 1, 2, -1}) {
+        TKelDibz src;
+        src.OrgDib() = Palette8(9, 7);
+        src.SetZOrder(4);
+        src.SetBkColor(0); // a display state the reader resets
+        TMemoryStream block;
+        if (coding < 0)
+            src.SaveDibzData_V100(block);
+        else
+            src.SaveDibzDataCoded(block, coding);
+        block.SetPosition(0);
+        TKelDibz read;
+        ASSERT_TRUE(read.LoadDibzData(block));
+        EXPECT_TRUE(read.HoldsLoadedBytes());
+        TMemoryStream again;
+        read.SaveDibzData(again);
+        EXPECT_EQ(again.Bytes(), block.Bytes()) << coding;
+        // A copy keeps them; a change writes the current form instead.
+        TKelDibz copy;
+        copy.CopyDibz(&read);
+        EXPECT_TRUE(copy.HoldsLoadedBytes());
+        copy.SetBrightIdx(5);
+        TMemoryStream changed;
+        copy.SaveDibzData(changed);
+        changed.SetPosition(0);
+        TKelDibz back;
+        back.LoadDibzData(changed);
+        EXPECT_EQ(GetPixels(back.OrgDib(), 8, 6), GetPixels(src.OrgDib(), 8, 6));
+    }
+}
+
+// A drawing's raster read into the raster and plotted again gives the
+// drawing the same body.
+TEST(RasterBody, PlottedAgainUnchanged) {
+    TDir dir;
+    TKelDibz src;
+    src.OrgDib() = Palette8(5, 4);
+    TMemoryStream lzss;
+    src.SaveDibzDataCoded(lzss, 1);
+    lzss.SetPosition(0);
+    TKelDibz read;
+    read.LoadDibzData(lzss);
+    TDovCanvas canvas;
+    canvas.BeginWriteData(Utf8ToUtf16(dir / "b.dov"), u"");
+    canvas.SetLayerNo(1);
+    PlotDibz(canvas, read);
+    canvas.EndWriteData();
+    TLoaded l;
+    ASSERT_TRUE(LoadDrawingFileChecked(dir / "b.dov", l.Plot, nullptr, TBrelReadSkipRec()));
+    const auto rasters = l.Rasters();
+    ASSERT_EQ(rasters.size(), 1u);
+    const THeldBody* held = FigureHeldBody(*rasters[0]);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->Size, uint32_t(lzss.Size()));
+    EXPECT_EQ(std::memcmp(held->Data(), lzss.Bytes().data(), held->Size), 0);
+}
+
+TEST(RasterDrawing, WorldFileWithoutSixNumbers) {
+    TDir dir;
+    const std::string bmp = dir / "w.bmp";
+    WriteBmp(bmp, Image(4, 4));
+    std::ofstream(dir / "w.bpw") << "0.5\n0\n0\nx\n";
+    // Found, so reported as placed; the raster itself stays unplaced.
+    EXPECT_TRUE(ConvertImageToDrawing(LibBmpInfo(), bmp, dir / "w.dov", ""));
+    TLoaded l;
+    ASSERT_TRUE(LoadDrawingFileChecked(dir / "w.dov", l.Plot, nullptr, TBrelReadSkipRec()));
+    auto r = FigureDibz(l.Rasters().at(0));
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->PosFlg());
 }
 
 } // namespace
