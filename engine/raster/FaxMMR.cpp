@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace kel {
@@ -270,10 +271,21 @@ int FindColor(const uint8_t* row, int width, int start, int colour) noexcept {
     const int lastByte = (width - 1) >> 3;
     unsigned b = colour ? row[byte] : uint8_t(~row[byte]);
     b &= 0xFFu >> (start & 7);
+    // Whole words of the other colour are skipped eight bytes at a time.
+    const uint64_t other = colour ? 0 : ~uint64_t(0);
     for (;;) {
         if (b)
             return std::min(width, byte * 8 + Clz8(b));
         if (++byte > lastByte)
+            return width;
+        while (byte + 8 <= lastByte + 1) {
+            uint64_t w;
+            std::memcpy(&w, row + byte, 8);
+            if (w != other)
+                break;
+            byte += 8;
+        }
+        if (byte > lastByte)
             return width;
         b = colour ? row[byte] : uint8_t(~row[byte]);
     }
