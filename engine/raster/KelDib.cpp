@@ -481,11 +481,11 @@ void DrawDC(const TKelDib& dib, gdi::TGdiDevice& dc, int x, int y, bool transpar
         return;
     const int w = dib.Width(), h = dib.Height();
     const bool useMask = dib.MaskEnabled() && dib.HasMaskData();
-    // 16-bit images are drawn through a 24-bit copy (the device draws the
-    // bitmap's own formats).
+    // Devices draw colour values: images of other depths are drawn through
+    // a 24-bit copy in their colours.
     TKelDib wide;
     const TKelDib* shown = &dib;
-    if (dib.BitCount() == 16) {
+    if (dib.BitCount() != 24 && dib.BitCount() != 32) {
         wide = TKelDib(w, h, 24);
         for (int yy = 0; yy < h; ++yy)
             for (int xx = 0; xx < w; ++xx)

@@ -119,7 +119,8 @@ std::vector<uint8_t> MakeClipboardDib(const TKelDib& dib);
 // Draws the image with its top-left pixel at (x, y): with the mask in use
 // only present pixels (nothing when none is present); otherwise, with
 // transparent set, every pixel but those of transparentColor (a colour
-// value); otherwise all.
+// value); otherwise all. Indexed and 16-bit images go to the device in
+// their colours (as a 24-bit copy).
 void DrawDC(const TKelDib& dib, gdi::TGdiDevice& dc, int x, int y, bool transparent = false,
             uint32_t transparentColor = 0);
 

@@ -483,6 +483,21 @@ TEST(KelDibDraw, MaskAndTransparentColour) {
     CreateDIB(t, 2, 2, 24);
     DrawDC(t, dc, 0, 0, true, 0);
     EXPECT_TRUE(dc.Find(gdi::EGdiOp::Bitmap).empty());
+    // An indexed image reaches the device in its colours.
+    struct TColours : gdi::TRecordingDevice {
+        using TRecordingDevice::TRecordingDevice;
+        uint32_t Seen = 1;
+        void DoDrawBitmap(int x, int y, const gdi::TBitmap& bmp, const uint8_t* mask) override {
+            Seen = bmp.Pixel(0, 0);
+            TRecordingDevice::DoDrawBitmap(x, y, bmp, mask);
+        }
+    } colours(10, 10);
+    TKelDib p;
+    CreateDIB(p, 2, 2, 8);
+    p.Palette()[5] = gdi::TRgbQuad{30, 20, 10, 0};
+    SetPixels(p, 0, 0, 5);
+    DrawDC(p, colours, 0, 0);
+    EXPECT_EQ(colours.Seen, gdi::Rgb(10, 20, 30));
     // 16-bit images are drawn (through a 24-bit copy).
     TKelDib s;
     CreateDIB(s, 2, 2, 16);
