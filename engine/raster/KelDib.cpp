@@ -344,6 +344,54 @@ void DrawDib(const TKelDib& src, TKelDib& dst, int x, int y, TKelDibROP rop) {
     }
 }
 
+TRgbTriple GetPixel_RGBTriple24(const TKelDib& dib, int x, int y) {
+    if (dib.BitCount() != 24)
+        throw EKelDibError("GetPixel Error");
+    if (x < 0 || y < 0 || x >= dib.Width() || y >= dib.Height())
+        return TRgbTriple{255, 255, 255};
+    const uint8_t* p = dib.ScanLine(y) + size_t(x) * 3;
+    return TRgbTriple{p[0], p[1], p[2]};
+}
+
+void SetPixel_RGBTriple24(TKelDib& dib, int x, int y, TRgbTriple c) {
+    if (dib.BitCount() != 24)
+        throw EKelDibError("GetPixel Error");
+    if (x < 0 || y < 0 || x >= dib.Width() || y >= dib.Height())
+        return;
+    uint8_t* p = dib.ScanLine(y) + size_t(x) * 3;
+    p[0] = c.rgbtBlue;
+    p[1] = c.rgbtGreen;
+    p[2] = c.rgbtRed;
+}
+
+void BlendDib(const TKelDib& src, TKelDib& dst, const std::vector<gdi::TGdiRect>& rects, int x, int y,
+              const TBlendTbl& table) {
+    if (src.BitCount() != dst.BitCount())
+        throw EKelDibError("色数が異なります");
+    for (int i = 0; i < src.Height(); ++i) {
+        const int ty = y + i;
+        if (ty < 0 || ty >= dst.Height())
+            continue;
+        for (int j = 0; j < src.Width(); ++j) {
+            const int tx = x + j;
+            if (tx < 0 || tx >= dst.Width())
+                continue;
+            const TRgbTriple s = GetPixel_RGBTriple24(src, j, i);
+            const bool inside = std::any_of(rects.begin(), rects.end(), [&](const gdi::TGdiRect& r) {
+                return tx >= r.left && tx < r.right && ty >= r.top && ty < r.bottom;
+            });
+            if (!inside) {
+                SetPixel_RGBTriple24(dst, tx, ty, s);
+                continue;
+            }
+            const TRgbTriple d = GetPixel_RGBTriple24(dst, tx, ty);
+            SetPixel_RGBTriple24(dst, tx, ty,
+                                 TRgbTriple{table[d.rgbtBlue][s.rgbtBlue], table[d.rgbtGreen][s.rgbtGreen],
+                                            table[d.rgbtRed][s.rgbtRed]});
+        }
+    }
+}
+
 void BlendOnWhite(uint32_t rgba, uint8_t* bgr) noexcept {
     const int a = int(rgba >> 24);
     const auto mul = [](int v, int num) { return (v * num + 127) / 255; }; // MulDiv(v, num, 255)

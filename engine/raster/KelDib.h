@@ -18,6 +18,7 @@
 #include "core/base/Stream.h"
 #include "engine/raster/DibResample.h"
 #include "platform/gdi/GdiDevice.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/sys/KelError.h"
 
 #include <cstdint>
@@ -93,6 +94,20 @@ enum class TKelDibROP { ropNone, ropAnd, ropOR, ropXOR };
 // Writes the present pixels of src into dst at (x, y), combined by rop.
 // Both must have the same depth, else "色数が異なります".
 void DrawDib(const TKelDib& src, TKelDib& dst, int x, int y, TKelDibROP rop);
+// 24-bit pixels as blue, green, red bytes: white outside the image (the
+// setter does nothing there); other depths raise "GetPixel Error".
+struct TRgbTriple {
+    uint8_t rgbtBlue = 0, rgbtGreen = 0, rgbtRed = 0;
+};
+TRgbTriple GetPixel_RGBTriple24(const TKelDib& dib, int x, int y);
+void SetPixel_RGBTriple24(TKelDib& dib, int x, int y, TRgbTriple c);
+// Blends the 24-bit src into dst at (x, y): inside any of the rectangles
+// (left, top inclusive; in dst's pixels) each channel becomes
+// table[dst channel][src channel], elsewhere src is copied. Both must have
+// the same depth, else "色数が異なります".
+using TBlendTbl = uint8_t[256][256];
+void BlendDib(const TKelDib& src, TKelDib& dst, const std::vector<gdi::TGdiRect>& rects, int x, int y,
+              const TBlendTbl& table);
 // One pixel red | green << 8 | blue << 16 | alpha << 24 composited onto
 // white into bgr[0..2].
 void BlendOnWhite(uint32_t rgba, uint8_t* bgr) noexcept;

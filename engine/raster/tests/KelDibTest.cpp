@@ -249,6 +249,34 @@ TEST(KelDib, DrawDibAndBlendOnWhite) {
     EXPECT_EQ(bgr[2], 255);
 }
 
+TEST(KelDib, TriplesAndBlending) {
+    TKelDib d;
+    CreateDIB(d, 3, 1, 24);
+    SetPixel_RGBTriple24(d, 1, 0, TRgbTriple{1, 2, 3});
+    SetPixel_RGBTriple24(d, 9, 0, TRgbTriple{1, 2, 3}); // outside: nothing
+    EXPECT_EQ(d.Pixel(1, 0), gdi::Rgb(3, 2, 1));
+    EXPECT_EQ(GetPixel_RGBTriple24(d, -1, 0).rgbtRed, 255);
+    TKelDib eight;
+    CreateDIB(eight, 1, 1, 8);
+    EXPECT_THROW(GetPixel_RGBTriple24(eight, 0, 0), EKelDibError);
+    // The mean of target and source inside the rectangle, a copy outside.
+    static uint8_t mean[256][256];
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            mean[a][b] = uint8_t((a + b) / 2);
+    TKelDib src, dst;
+    CreateDIB(src, 2, 1, 24);
+    CreateDIB(dst, 3, 1, 24);
+    src.SetPixel(0, 0, gdi::Rgb(100, 100, 100));
+    src.SetPixel(1, 0, gdi::Rgb(100, 100, 100));
+    dst.SetPixel(1, 0, gdi::Rgb(200, 0, 50));
+    dst.SetPixel(2, 0, gdi::Rgb(200, 0, 50));
+    BlendDib(src, dst, {gdi::TGdiRect{2, 0, 3, 1}}, 1, 0, mean);
+    EXPECT_EQ(dst.Pixel(1, 0), gdi::Rgb(100, 100, 100));
+    EXPECT_EQ(dst.Pixel(2, 0), gdi::Rgb(150, 50, 75));
+    EXPECT_THROW(BlendDib(eight, dst, {}, 0, 0, mean), EKelDibError);
+}
+
 TEST(KelDibBmp, EightBitSaveHasTheFullTable) {
     TKelDib d;
     CreateDIB(d, 3, 2, 8);

@@ -155,6 +155,33 @@ TEST(LibTiff, JpegInTiffRoundTripIsClose) {
     EXPECT_NEAR(int(gdi::GetBValue(c)), 50, 4);
 }
 
+TEST(LibTiff, JpegInTiffInYCbCr) {
+    // libtiff's own JPEG-in-TIFF with YCbCr samples, read as RGB.
+    const auto b = MakeTiff(
+        [](TIFF* t) {
+            Basic(t, 32, 16, 3, 8, PHOTOMETRIC_YCBCR);
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+            TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+            TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+            TIFFSetField(t, TIFFTAG_JPEGQUALITY, 95);
+        },
+        16, 32 * 3, [](int, uint8_t* row, int) {
+            for (int x = 0; x < 32; ++x) {
+                row[3 * x] = 200;
+                row[3 * x + 1] = 100;
+                row[3 * x + 2] = 50;
+            }
+        });
+    TLibTiffReader info;
+    const TKelDib img = Read(b, 0, &info);
+    EXPECT_EQ(info.Compression(), 7);
+    ASSERT_EQ(img.BitCount(), 24);
+    const uint32_t c = img.Pixel(10, 8);
+    EXPECT_NEAR(int(gdi::GetRValue(c)), 200, 6);
+    EXPECT_NEAR(int(gdi::GetGValue(c)), 100, 6);
+    EXPECT_NEAR(int(gdi::GetBValue(c)), 50, 6);
+}
+
 TEST(LibTiff, MultiPageWritingAndRewriting) {
     const std::string path = TempPath("pages.tif");
     TLibTiffWriter w;
