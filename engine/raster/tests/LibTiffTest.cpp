@@ -165,7 +165,8 @@ TEST(LibTiff, JpegInTiffInYCbCr) {
             TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
             TIFFSetField(t, TIFFTAG_JPEGQUALITY, 95);
         },
-        16, 32 * 3, [](int, uint8_t* row, int) {
+        16, 32 * 3,
+        [](int, uint8_t* row, int) {
             for (int x = 0; x < 32; ++x) {
                 row[3 * x] = 200;
                 row[3 * x + 1] = 100;
