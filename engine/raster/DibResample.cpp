@@ -458,6 +458,40 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
     const double inDx = rowsOuter ? colDx : rowDx, inDy = rowsOuter ? colDy : rowDy;
     const double outDx = rowsOuter ? rowDx : colDx, outDy = rowsOuter ? rowDy : colDy;
     double ox = startX, oy = startY;
+    if (direct && !avgPix && db == 24 && !(dst.MaskEnabled() && dst.HasMaskData())) {
+        // The common case, 24 bits to 24 bits without a mask, in one loop
+        // whose state stays in registers; the same positions and colours.
+        const int ow = OW, oh = OH;
+        const auto put = [&](uint8_t * d, const uint8_t* q) __attribute__((always_inline)) {
+            if (mode == EWrite::Gray) {
+                d[0] = d[1] = d[2] = bright[GrayValue(q[2], q[1], q[0])];
+            } else if (mode == EWrite::Inverted) {
+                d[0] = bright[255 - q[0]];
+                d[1] = bright[255 - q[1]];
+                d[2] = bright[255 - q[2]];
+            } else {
+                d[0] = bright[q[0]];
+                d[1] = bright[q[1]];
+                d[2] = bright[q[2]];
+            }
+        };
+        for (int o = 0; o < outerN; ++o) {
+            double sx = ox, sy = oy;
+            uint8_t* const drow = rowsOuter ? dstRows[size_t(o)] : nullptr;
+            for (int i = 0; i < innerN; ++i) {
+                const double fx = FloorFast(sx), fy = FloorFast(sy);
+                if (fx >= 0 && fx < ow && fy >= 0 && fy < oh) {
+                    const uint8_t* q = srcRows[size_t(fy)] + size_t(fx) * srcStep;
+                    put(drow ? drow + size_t(i) * 3 : dstRows[size_t(i)] + size_t(o) * 3, q);
+                }
+                sx = AddDown(sx, inDx);
+                sy = AddDown(sy, inDy);
+            }
+            ox = AddDown(ox, outDx);
+            oy = AddDown(oy, outDy);
+        }
+        return;
+    }
     for (int o = 0; o < outerN; ++o) {
         double sx = ox, sy = oy;
         for (int i = 0; i < innerN; ++i) {
