@@ -1,5 +1,8 @@
 #include "engine/glview/GLBMP.h"
+
 #include "engine/glview/GLOffscreen.h"
+#include "engine/raster/BmpFile.h"
+#include "engine/raster/LibJpeg.h"
 
 #include "platform/gdi/Bitmap.h"
 
@@ -127,8 +130,6 @@ void JpegErrorExit(j_common_ptr cinfo) {
     std::longjmp(err->Jump, 1);
 }
 
-void JpegSilence(j_common_ptr, int) {}
-
 // GLU's mipmap builder reads the context's version: nothing to do without one.
 bool HaveContext() {
     return glGetString(GL_VERSION) != nullptr;
@@ -232,57 +233,51 @@ void TGLBMP::PadToPowerOfTwo() {
 
 bool TGLBMP::ReadBMP(const std::string& filename) {
     std::vector<std::uint8_t> f;
-    if (!ReadFile(filename, f) || f.size() < 54)
+    if (!ReadFile(filename, f))
         return false;
-    if (U16(f.data()) != 0x4D42)
+    TBmpFileParts parts;
+    try {
+        parts = ReadBmpFileParts(f.data(), f.size(), 0);
+    } catch (const EKelError&) {
         return false;
-    const std::uint32_t offBits = U32(&f[10]);
-    const std::uint32_t hdrSize = U32(&f[14]);
-    if (hdrSize < 40)
+    }
+    const gdi::TBitmapInfoHeader& hd = parts.Head;
+    const std::int32_t w = hd.biWidth;
+    const int bits = hd.biBitCount;
+    const std::uint32_t comp = hd.biCompression;
+    if (parts.HeaderSize < 40)
         return false; // the old core header is refused
-    const std::int32_t w = static_cast<std::int32_t>(U32(&f[18]));
-    const std::int32_t hRaw = static_cast<std::int32_t>(U32(&f[22]));
-    const int bits = U16(&f[28]);
-    const std::uint32_t comp = U32(&f[30]);
-    const std::uint32_t sizeImage = U32(&f[34]);
-    const std::uint32_t clrUsed = U32(&f[46]);
     if (comp != 0 && comp != 3)
         return false;
     if (bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return false;
-    if (w <= 0 || hRaw == 0 || hRaw == INT32_MIN)
-        return false;
-    const bool topDown = hRaw < 0;
-    const int h = topDown ? -hRaw : hRaw;
+    const bool topDown = hd.biHeight < 0;
+    const int h = topDown ? -hd.biHeight : hd.biHeight;
     if (w > kMaxSide || h > kMaxSide)
         return false;
     FColorDepth = bits;
     if (bits == 16) {
-        if (comp == 3) {
-            if (f.size() < 66)
-                return false;
-            FPalette.SetMasks(U32(&f[54]), U32(&f[58]), U32(&f[62]));
-        } else {
+        if (comp == 3)
+            FPalette.SetMasks(parts.Masks[0], parts.Masks[1], parts.Masks[2]);
+        else
             FPalette.SetMasks(0x7C00, 0x03E0, 0x001F); // the 5-5-5 layout of uncompressed 16-bit images
-        }
     } else if (bits < 16) {
-        std::uint64_t entries = clrUsed ? clrUsed : (std::uint64_t{1} << bits);
-        if (entries > 256)
-            return false;
-        if (f.size() < 54 + entries * 4)
+        if (parts.FileClrUsed > 256)
             return false;
         std::memset(FPalette.Colors, 0, sizeof FPalette.Colors);
-        std::memcpy(FPalette.Colors, &f[54], static_cast<std::size_t>(entries) * 4);
+        for (std::size_t i = 0; i < parts.Colors.size(); ++i) {
+            const gdi::TRgbQuad& q = parts.Colors[i];
+            FPalette.Colors[i][0] = q.rgbBlue;
+            FPalette.Colors[i][1] = q.rgbGreen;
+            FPalette.Colors[i][2] = q.rgbRed;
+            FPalette.Colors[i][3] = q.rgbReserved;
+        }
     }
-    const std::size_t stride =
-        static_cast<std::size_t>(((static_cast<std::int64_t>(bits) * w + 31) / 32) * 4);
-    FImageSize = static_cast<int>(sizeImage ? sizeImage : stride * static_cast<std::size_t>(h));
-    const std::size_t rowBytes = bits == 32 ? static_cast<std::size_t>(w) * 4 : stride;
-    if (offBits > f.size() || (f.size() - offBits) / rowBytes < static_cast<std::size_t>(h))
-        return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(gdi::TBitmap::StrideOf(w, bits));
+    FImageSize = static_cast<int>(hd.biSizeImage ? hd.biSizeImage : rowBytes * static_cast<std::size_t>(h));
     std::vector<tagGLRGBQUAD> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int r = 0; r < h; ++r) {
-        const std::uint8_t* src = &f[offBits + static_cast<std::size_t>(r) * rowBytes];
+        const std::uint8_t* src = &f[parts.PixelPos + static_cast<std::size_t>(r) * rowBytes];
         const int memRow = topDown ? h - 1 - r : r;
         tagGLRGBQUAD* dst = px.data() + static_cast<std::size_t>(memRow) * static_cast<std::size_t>(w);
         for (int x = 0; x < w; ++x) {
@@ -322,45 +317,26 @@ bool TGLBMP::ReadJPG(const std::string& filename) {
     std::vector<std::uint8_t> f;
     if (!ReadFile(filename, f) || f.empty())
         return false;
-    jpeg_decompress_struct cinfo{};
-    TJpegError err{};
-    std::vector<std::uint8_t> rgb;
-    int w = 0, h = 0;
-    cinfo.err = jpeg_std_error(&err.Mgr);
-    err.Mgr.error_exit = JpegErrorExit;
-    err.Mgr.emit_message = JpegSilence;
-    if (setjmp(err.Jump)) {
-        jpeg_destroy_decompress(&cinfo);
+    TKelDib img;
+    try {
+        TMemoryStream m(f);
+        TLibJpegReader reader;
+        reader.BeginReaderStream(m);
+        if (reader.Width() > kMaxSide || reader.Height() > kMaxSide)
+            return false;
+        reader.Decode(img);
+    } catch (const EKelError&) {
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, f.data(), static_cast<unsigned long>(f.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    if (cinfo.image_width > static_cast<unsigned>(kMaxSide) ||
-        cinfo.image_height > static_cast<unsigned>(kMaxSide)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_start_decompress(&cinfo);
-    w = static_cast<int>(cinfo.output_width);
-    h = static_cast<int>(cinfo.output_height);
-    rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row =
-            rgb.data() + static_cast<std::size_t>(cinfo.output_scanline) * static_cast<std::size_t>(w) * 3;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    const int w = img.Width(), h = img.Height();
     if (w <= 0 || h <= 0)
         return false;
     std::vector<tagGLRGBQUAD> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* src = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
+        const std::uint8_t* src = img.ScanLine(y); // blue, green, red
         tagGLRGBQUAD* dst = px.data() + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w);
         for (int x = 0; x < w; ++x)
-            dst[x] = {src[3 * x], src[3 * x + 1], src[3 * x + 2], 255};
+            dst[x] = {src[3 * x + 2], src[3 * x + 1], src[3 * x], 255};
     }
     FImageSize = w * h * 4;
     return TakePixels(std::move(px), w, h);

@@ -1,5 +1,7 @@
 #include "engine/raster/DibResample.h"
 
+#include "engine/raster/KelDib.h"
+
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
@@ -20,6 +22,8 @@ TDibTables BuildTables() {
     for (int k = 0; k <= 10; ++k)
         for (int v = 0; v < 256; ++v)
             t.Bright[k][v] = static_cast<uint8_t>((v * k + 5) / 10);
+    for (int i = 0; i < 32; ++i)
+        t.E5[i] = static_cast<uint8_t>(i * 255 / 31);
     return t;
 }
 
@@ -44,6 +48,15 @@ double AddDown(double a, double b) noexcept {
     const double bb = s - a;
     const double err = (a - (s - bb)) + (b - bb);
     return err < 0 ? std::nextafter(s, -std::numeric_limits<double>::infinity()) : s;
+}
+
+// Floor without the library call (exact: whole doubles below 2^53 convert
+// exactly; larger values and NaN take std::floor).
+inline double FloorFast(double v) noexcept {
+    if (!(std::fabs(v) < 4.5e15))
+        return std::floor(v);
+    const double t = double(int64_t(v));
+    return t > v ? t - 1 : t;
 }
 
 // The first len flags of MakeYTBL(count, validLine).
@@ -92,6 +105,11 @@ uint32_t GetPixels(const TKelDib& dib, int x, int y) {
         return (line[x / 2] >> (x % 2 ? 0 : 4)) & 15;
     case 8:
         return line[x];
+    case 16: {
+        // Stored blue in bits 0-4, given with red in bits 0-4.
+        const uint32_t w = uint32_t(line[2 * x] | line[2 * x + 1] << 8);
+        return (w & 31) << 10 | (w & 0x3E0) | ((w >> 10) & 31);
+    }
     case 24:
     case 32:
         return dib.Pixel(x, y);
@@ -104,6 +122,11 @@ uint32_t GetPixel_RGBQuad(const TKelDib& dib, int x, int y, const TKelPalette* p
     if (x < 0 || y < 0 || x >= dib.Width() || y >= dib.Height())
         return 0xFFFFFF;
     const uint32_t v = GetPixels(dib, x, y);
+    if (dib.BitCount() == 16) {
+        const TDibTables& t = DibTables();
+        return uint32_t(t.E5[(v >> 10) & 31]) | uint32_t(t.E5[(v >> 5) & 31]) << 8 |
+               uint32_t(t.E5[v & 31]) << 16;
+    }
     if (!Indexed(dib.BitCount()))
         return SwapRB(v);
     const TKelPalette& table = pal ? *pal : dib.Palette();
@@ -186,7 +209,7 @@ void InitPalette_MonoColor2(TKelDib& dib, gdi::TRgbQuad base, bool inverse) {
     pal[1] = gdi::TRgbQuad{v, v, v, 0};
 }
 
-void InitDibInfo_TurnDib(TKelDib& dst, bool inverse, int bkcolor, int grayscale, int brightIdx,
+void InitDibInfo_TurnDib(TKelDib& dst, bool avgPix, bool inverse, int bkcolor, int grayscale, int brightIdx,
                          uint32_t monoColor) {
     const int bits = dst.BitCount();
     if (!Indexed(bits)) {
@@ -198,7 +221,14 @@ void InitDibInfo_TurnDib(TKelDib& dst, bool inverse, int bkcolor, int grayscale,
     if (pal.size() < n)
         pal.resize(n);
     const gdi::TRgbQuad base{uint8_t(monoColor >> 16), uint8_t(monoColor >> 8), uint8_t(monoColor), 0};
-    if (grayscale == 0) {
+    if (avgPix) {
+        // An averaged colour has no entry of the source's table: 16 shades
+        // of the single colour, or 16 grays.
+        if (grayscale == 2)
+            InitPalette_MonoColor16(dst, base, inverse);
+        else
+            InitPalette_Grayscale16(dst, inverse);
+    } else if (grayscale == 0) {
         MakeGrayscalPalette(dst, int(n), inverse);
     } else if (grayscale == 2 && bits == 1) {
         InitPalette_MonoColor2(dst, base, inverse);
@@ -249,7 +279,7 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
     const int ob = org.BitCount();
     const int OW = org.Width(), OH = org.Height();
     const bool bw = IsBlackAndWhite(org);
-    const bool avgPix = (ratio_x < 1 || ratio_y < 1) && (Indexed(ob) || ob == 24 || ob == 32);
+    const bool avgPix = (ratio_x < 1 || ratio_y < 1) && (Indexed(ob) || ob == 16 || ob == 24 || ob == 32);
     const double l = OW * ratio_x, m = OH * ratio_y;
     const double fullWd = std::trunc(std::fabs(cossg * l) + std::fabs(sinsg * m) + 0.5);
     const double fullHd = std::trunc(std::fabs(sinsg * l) + std::fabs(cossg * m) + 0.5);
@@ -265,14 +295,14 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
         const int64_t w = int64_t(bmpRect.right) - bmpRect.left, h = int64_t(bmpRect.bottom) - bmpRect.top;
         if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX)
             throw ERangeError("[CreateDIB] 画像サイズエラー");
-        const int depth = avgPix || !Indexed(ob) ? 24 : ob;
+        const int depth = avgPix ? 24 : Indexed(ob) || ob == 16 ? ob : 24;
         TKelDib fresh(int(w), int(h), depth);
         if (depth == ob)
             fresh.Palette() = org.Palette();
         fresh.SetMaskEnabled(dst.MaskEnabled());
         if (fresh.MaskEnabled())
             fresh.UseMaskData();
-        InitDibInfo_TurnDib(fresh, inverse, bkcolor, grayscale, brightIdx, monoColor);
+        InitDibInfo_TurnDib(fresh, avgPix, inverse, bkcolor, grayscale, brightIdx, monoColor);
         dst = std::move(fresh);
     }
 
@@ -295,8 +325,11 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
         mode = EWrite::Gray;
     else if (inverse && grayscale != 2)
         mode = EWrite::Inverted;
+    std::vector<uint8_t*> dstRows(static_cast<size_t>(dst.Height()));
+    for (int y = 0; y < dst.Height(); ++y)
+        dstRows[size_t(y)] = dst.ScanLine(y);
     const auto write = [&](int x, int y, uint32_t v) {
-        uint8_t* line = dst.ScanLine(y);
+        uint8_t* line = dstRows[size_t(y)];
         switch (db) {
         case 1: {
             const uint8_t bit = uint8_t(0x80u >> (x % 8));
@@ -311,6 +344,27 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
         case 8:
             line[x] = uint8_t(v);
             break;
+        case 16: {
+            // The reader's value has red in bits 0-4; stored blue first. In
+            // the gray and inverted modes the fields are widened to 8 bits,
+            // converted and brightened, and narrowed back by rounding
+            // (which gives back every field E5 widened).
+            const TDibTables& t = DibTables();
+            const uint8_t r = t.E5[v & 31], g = t.E5[(v >> 5) & 31], b = t.E5[(v >> 10) & 31];
+            const auto narrow = [](int c) { return uint32_t((c * 31 + 127) / 255); };
+            uint32_t w = 0;
+            if (mode == EWrite::Gray) {
+                const uint32_t f = narrow(bright[GrayValue(r, g, b)]);
+                w = f | f << 5 | f << 10;
+            } else if (mode == EWrite::Inverted) {
+                w = narrow(bright[255 - b]) | narrow(bright[255 - g]) << 5 | narrow(bright[255 - r]) << 10;
+            } else {
+                w = (v & 31) << 10 | (v & 0x3E0) | ((v >> 10) & 31);
+            }
+            line[2 * x] = uint8_t(w);
+            line[2 * x + 1] = uint8_t(w >> 8);
+            break;
+        }
         case 24:
         case 32: {
             uint8_t* p = line + size_t(x) * size_t(db / 8);
@@ -332,14 +386,50 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
             break;
         }
     };
+    // Row addresses, so that the loop asks no bounds of the images.
+    std::vector<const uint8_t*> srcRows(static_cast<size_t>(OH));
+    for (int y = 0; y < OH; ++y)
+        srcRows[size_t(y)] = org.ScanLine(y);
+    const bool direct = (ob == 24 || ob == 32) && !srcPal;
+    const size_t srcStep = size_t(ob / 8);
+    // The flagged offsets of the averaging table (at most three).
+    std::vector<int> avgOffs;
+    for (size_t k = 0; k < cntTbl.size() && int64_t(k) < n; ++k)
+        if (cntTbl[k])
+            avgOffs.push_back(int(k));
     const auto pixel = [&](int x, int y, double sx, double sy) {
-        const double fx = std::floor(sx), fy = std::floor(sy);
+        const double fx = FloorFast(sx), fy = FloorFast(sy);
         if (fx >= 0 && fx < OW && fy >= 0 && fy < OH) {
             const int ix = int(fx), iy = int(fy);
             if (avgPix) {
                 const int mx = int(std::min<int64_t>(ix + n - 1, OW - 1));
                 const int my = int(std::min<int64_t>(iy + n - 1, OH - 1));
-                write(x, y, GetPixelAvg_24(org, ix, iy, mx, my, cntTbl, srcPal));
+                if (!direct) {
+                    write(x, y, GetPixelAvg_24(org, ix, iy, mx, my, cntTbl, srcPal));
+                    return;
+                }
+                uint32_t r = 0, g = 0, b = 0, cnt = 0;
+                for (const int dy : avgOffs) {
+                    if (iy + dy > my)
+                        break;
+                    const uint8_t* row = srcRows[size_t(iy + dy)];
+                    for (const int dx : avgOffs) {
+                        if (ix + dx > mx)
+                            break;
+                        const uint8_t* q = row + size_t(ix + dx) * srcStep;
+                        b += q[0];
+                        g += q[1];
+                        r += q[2];
+                        ++cnt;
+                    }
+                }
+                if (cnt == 0)
+                    write(x, y, GetPixel_TColor(org, ix, iy, srcPal));
+                else
+                    write(x, y, gdi::Rgb(int(r / cnt), int(g / cnt), int(b / cnt)));
+            } else if (direct) {
+                const uint8_t* q = srcRows[size_t(iy)] + size_t(ix) * srcStep;
+                write(x, y, uint32_t(q[2]) | uint32_t(q[1]) << 8 | uint32_t(q[0]) << 16);
             } else {
                 write(x, y, GetPixels(org, ix, iy));
             }
@@ -368,6 +458,40 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
     const double inDx = rowsOuter ? colDx : rowDx, inDy = rowsOuter ? colDy : rowDy;
     const double outDx = rowsOuter ? rowDx : colDx, outDy = rowsOuter ? rowDy : colDy;
     double ox = startX, oy = startY;
+    if (direct && !avgPix && db == 24 && !(dst.MaskEnabled() && dst.HasMaskData())) {
+        // The common case, 24 bits to 24 bits without a mask, in one loop
+        // whose state stays in registers; the same positions and colours.
+        const int ow = OW, oh = OH;
+        const auto put = [&](uint8_t * d, const uint8_t* q) __attribute__((always_inline)) {
+            if (mode == EWrite::Gray) {
+                d[0] = d[1] = d[2] = bright[GrayValue(q[2], q[1], q[0])];
+            } else if (mode == EWrite::Inverted) {
+                d[0] = bright[255 - q[0]];
+                d[1] = bright[255 - q[1]];
+                d[2] = bright[255 - q[2]];
+            } else {
+                d[0] = bright[q[0]];
+                d[1] = bright[q[1]];
+                d[2] = bright[q[2]];
+            }
+        };
+        for (int o = 0; o < outerN; ++o) {
+            double sx = ox, sy = oy;
+            uint8_t* const drow = rowsOuter ? dstRows[size_t(o)] : nullptr;
+            for (int i = 0; i < innerN; ++i) {
+                const double fx = FloorFast(sx), fy = FloorFast(sy);
+                if (fx >= 0 && fx < ow && fy >= 0 && fy < oh) {
+                    const uint8_t* q = srcRows[size_t(fy)] + size_t(fx) * srcStep;
+                    put(drow ? drow + size_t(i) * 3 : dstRows[size_t(i)] + size_t(o) * 3, q);
+                }
+                sx = AddDown(sx, inDx);
+                sy = AddDown(sy, inDy);
+            }
+            ox = AddDown(ox, outDx);
+            oy = AddDown(oy, outDy);
+        }
+        return;
+    }
     for (int o = 0; o < outerN; ++o) {
         double sx = ox, sy = oy;
         for (int i = 0; i < innerN; ++i) {

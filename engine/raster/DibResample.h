@@ -18,17 +18,20 @@ using TKelPalette = std::vector<gdi::TRgbQuad>;
 // Process-wide tables, built once and only read afterwards:
 // WR[i] = Round(i x 76.521472), WG[i] = Round(i x 150.172416),
 // WB[i] = Round(i x 29.306368); Bright[k][v] = v x k / 10 rounded to the
-// nearest (halves up) for k = 0..10 (k = 10 keeps v).
+// nearest (halves up) for k = 0..10 (k = 10 keeps v); E5[i] = i x 255 div 31.
 struct TDibTables {
     uint16_t WR[256], WG[256], WB[256];
     uint8_t Bright[11][256];
+    uint8_t E5[32]; // 5-bit field to 8 bits: i x 255 div 31
 };
 const TDibTables& DibTables() noexcept;
 // (WR[red] + WG[green] + WB[blue]) shr 8, at most 255.
 uint8_t GrayValue(int red, int green, int blue) noexcept;
 
 // The stored value of a pixel: the colour-table index at 1, 4 and 8 bits,
-// the colour value (0x00BBGGRR) at 24 and 32 bits. No range check.
+// the three 5-bit fields with red in bits 0-4 and blue in 10-14 at 16 bits
+// (stored the other way round), the colour value (0x00BBGGRR) at 24 and 32
+// bits. No range check.
 uint32_t GetPixels(const TKelDib& dib, int x, int y);
 // A pixel's colour in colour-table order (blue in the low byte, top byte
 // 0); white outside the image. Indexed pixels look up pal, or the image's
@@ -60,12 +63,13 @@ void MakeGrayscalPalette(TKelDib& dib, int count, bool inverse);
 void InitPalette_MonoColor2(TKelDib& dib, gdi::TRgbQuad base, bool inverse);
 
 // Prepares the colour table and the background of a freshly made
-// destination: 24 bits are filled white (bkcolor != 0) or black; indexed
-// destinations get the colour table of the mode, the inversion and the
-// brightness, and are filled with the entry nearest to the background.
-// (Averaging always makes 24 bits, so an indexed destination is never an
-// averaged one.)
-void InitDibInfo_TurnDib(TKelDib& dst, bool inverse, int bkcolor, int grayscale, int brightIdx,
+// destination: 16 and 24 bits are filled white (bkcolor != 0) or black;
+// indexed destinations get the colour table of the mode, the inversion and
+// the brightness, and are filled with the entry nearest to the background.
+// An averaging destination that is indexed (one the caller made itself;
+// MagRedTurnDib_Rect makes 24 bits) gets 16 shades of the single colour in
+// mode 2, else 16 grays.
+void InitDibInfo_TurnDib(TKelDib& dst, bool avgPix, bool inverse, int bkcolor, int grayscale, int brightIdx,
                          uint32_t monoColor);
 
 // Computes bmpRect of the whole resampled image of org into dst (which has

@@ -1,5 +1,7 @@
 #include "engine/raster/ImageWriters.h"
 
+#include "engine/raster/LibTiff.h"
+
 #include "platform/sys/Codec.h"
 
 #include <csetjmp>
@@ -9,24 +11,15 @@
 
 #include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
 
 namespace kel {
 
 namespace {
 
 uint32_t PixelOf(const TKelDib& image, int x, int y) {
-    const int bits = image.BitCount();
-    if (bits >= 24)
+    if (image.BitCount() >= 24)
         return image.Pixel(x, y);
-    const uint8_t* line = image.ScanLine(y);
-    const int index = bits == 8   ? line[x]
-                      : bits == 4 ? (line[x / 2] >> (x % 2 ? 0 : 4)) & 15
-                                  : (line[x / 8] >> (7 - x % 8)) & 1;
-    const auto& pal = image.Palette();
-    if (index < int(pal.size()))
-        return gdi::Rgb(pal[index].rgbRed, pal[index].rgbGreen, pal[index].rgbBlue);
-    return bits == 1 && index == 1 ? 0xFFFFFF : 0;
+    return GetPixel_TColor(image, x, y);
 }
 
 class TBmpWriter final : public TImageWriter {
@@ -64,45 +57,32 @@ class TPngWriter final : public TImageWriter {
     }
 };
 
+// TIFF goes through the format's own writer on a stream; the compression
+// chosen by depth when none is set (Group 4 for one bit, Deflate else).
 class TTiffWriter final : public TImageWriter {
     bool DoEncode(const TKelDib& image, const std::string& path) override {
-        TIFFSetWarningHandler(nullptr);
-        TIFF* t = TIFFOpen(path.c_str(), "w");
-        if (!t)
+        try {
+            TMemoryStream m;
+            TLibTiffWriter w;
+            w.BeginWriterStream(m);
+            w.SetCompression(FCompression != 0 ? FCompression : image.BitCount() == 1 ? 4 : 32946);
+            w.SetQuality(FQuality);
+            w.SetZipQuality(FZipQuality);
+            w.Encode(image.BitCount() == 32 ? Without32(image) : image);
+            w.EndWriter();
+            m.SaveToFile(path);
+            return true;
+        } catch (const EKelError&) {
             return false;
-        const int w = image.Width(), h = image.Height();
-        const bool mono = image.BitCount() == 1;
-        const int compression =
-            FCompression != 0 ? FCompression : (mono ? COMPRESSION_CCITTFAX4 : COMPRESSION_ADOBE_DEFLATE);
-        bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w)) &&
-                  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h)) &&
-                  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-                  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(1)) &&
-                  TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-        if (ok && compression == COMPRESSION_ADOBE_DEFLATE)
-            TIFFSetField(t, TIFFTAG_ZIPQUALITY, FZipQuality);
-        if (ok && compression == COMPRESSION_JPEG)
-            TIFFSetField(t, TIFFTAG_JPEGQUALITY, FQuality);
-        if (ok && mono) {
-            ok = TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1) && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1) &&
-                 TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-            std::vector<uint8_t> row(size_t((w + 7) / 8));
-            for (int y = 0; ok && y < h; ++y) {
-                std::fill(row.begin(), row.end(), 0);
-                for (int x = 0; x < w; ++x)
-                    if (PixelOf(image, x, y) != 0)
-                        row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
-                ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
-            }
-        } else if (ok) {
-            ok = TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3) &&
-                 TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-            std::vector<uint8_t> rgb = ImageToRgb(image);
-            for (int y = 0; ok && y < h; ++y)
-                ok = TIFFWriteScanline(t, rgb.data() + size_t(y) * size_t(w) * 3, uint32_t(y), 0) >= 0;
         }
-        TIFFClose(t);
-        return ok;
+    }
+    // 32-bit images are written as 24-bit RGB.
+    static TKelDib Without32(const TKelDib& image) {
+        TKelDib d(image.Width(), image.Height(), 24);
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                d.SetPixel(x, y, image.Pixel(x, y));
+        return d;
     }
 };
 

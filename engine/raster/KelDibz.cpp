@@ -1,13 +1,16 @@
 #include "engine/raster/KelDibz.h"
 
+#include "core/base/DMGeoInfo.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/raster/KelLzss.h"
 #include "engine/raster/RngCoderStream.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace kel {
@@ -110,6 +113,7 @@ TKelDibz::TKelDibz() {
 }
 
 void TKelDibz::InitDibzData(int32_t flg) {
+    Touch();
     FData = TKelDibzData{};
     FData.Magni = 1.0;
     FData.Scale = 1;
@@ -140,11 +144,14 @@ void TKelDibz::CopyDibz(const TKelDibz* src) {
     std::memcpy(FSxfRect, src->FSxfRect, sizeof FSxfRect);
     FOrgFileName = src->FOrgFileName;
     FZOrder = src->FZOrder;
+    FLoadedBytes = src->FLoadedBytes;
 }
 
 double TKelDibz::Ratio_y() noexcept {
-    if (FData.Ratio_y == 0)
+    if (FData.Ratio_y == 0) {
+        Touch();
         FData.Ratio_y = 1.0;
+    }
     return FData.Ratio_y;
 }
 
@@ -201,15 +208,26 @@ bool TKelDibz::LoadDibzData(TStream& S) {
     fresh.FData.bkColor = 1;
     fresh.FData.GrayScale = 1;
     fresh.FData.BrightIdx = 10;
+    // The bytes of the block, kept for an unchanged save.
+    const int64_t end = S.Position();
+    std::vector<uint8_t> bytes(size_t(end - p));
+    S.SetPosition(p);
+    if (!bytes.empty())
+        S.ReadBuffer(bytes.data(), int64_t(bytes.size()));
     // The image moves over; the rest is copied.
     TKelDib image = std::move(fresh.FOrgDib);
     fresh.FOrgDib = TKelDib();
     CopyDibz(&fresh);
     FOrgDib = std::move(image);
+    FLoadedBytes = std::move(bytes);
     return true;
 }
 
 bool TKelDibz::SaveDibzData(TStream& S) const {
+    if (!FLoadedBytes.empty()) {
+        S.WriteBuffer(FLoadedBytes.data(), int64_t(FLoadedBytes.size()));
+        return true;
+    }
     return SaveDibzDataCoded(S, FOrgDib.BitCount() < 24 ? 2 : 0);
 }
 
@@ -265,6 +283,7 @@ bool TKelDibz::SaveDibzData_V100(TStream& S) const {
 }
 
 bool TKelDibz::ChangeParam(int32_t baseFlg, double angle0, double magni0, int32_t scale0, double dpi) {
+    Touch();
     if (dpi > 0)
         FData.Dpi = dpi;
     FData.Angle = angle0;
@@ -358,15 +377,86 @@ TPointXY TKelDibz::GetLeftTop() const {
     return {x, y};
 }
 
+void TKelDibz::SetWorldFileParam(double x, double y, double xFact, double yFact) {
+    if (!(std::fabs(std::fabs(xFact) - std::fabs(yFact)) < 0.001))
+        return;
+    Touch();
+    const int w = FOrgDib.Width(), h = FOrgDib.Height();
+    FData.PixPos[0] = {0, 0};
+    FData.PixPos[1] = {w - 1, h - 1};
+    FData.RealPos[0][0] = y;
+    FData.RealPos[0][1] = x;
+    FData.RealPos[1][0] = y + (1 - h) * xFact;
+    FData.RealPos[1][1] = x + (w - 1) * xFact;
+    FPosFlg = true;
+    try {
+        CalcParam();
+    } catch (const std::exception&) {
+    }
+}
+
+void TKelDibz::SetWorldFileParam(double x, double y, double xPitX, double xPitY, double, double) {
+    Touch();
+    FData.PixPos[0] = {0, 0};
+    FData.PixPos[1] = {1, 0};
+    FData.RealPos[0][0] = y;
+    FData.RealPos[0][1] = x;
+    FData.RealPos[1][0] = y + xPitY;
+    FData.RealPos[1][1] = x + xPitX;
+    FPosFlg = true;
+    try {
+        CalcParam();
+    } catch (const std::exception&) {
+    }
+}
+
+bool TKelDibz::LoadWorldFile(const std::string& fileName) {
+    std::ifstream f(fileName, std::ios::binary);
+    if (!f)
+        return false;
+    double v[6];
+    std::string line;
+    for (double& d : v) {
+        if (!std::getline(f, line))
+            return false;
+        size_t a = line.find_first_not_of(" \t\r");
+        size_t b = line.find_last_not_of(" \t\r");
+        if (a == std::string::npos)
+            return false;
+        if (line[a] == '+')
+            ++a;
+        const auto r = std::from_chars(line.data() + a, line.data() + b + 1, d);
+        if (r.ec != std::errc() || r.ptr != line.data() + b + 1 || !std::isfinite(d))
+            return false;
+    }
+    // A, D, B, E, C, F
+    SetWorldFileParam(v[4], v[5], v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+bool TKelDibz::SetParamFromDMFileName(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of("/\\");
+    TDMGeoInfo info;
+    info.Analyze(slash == std::string::npos ? fileName : fileName.substr(slash + 1));
+    if (!info.Succeeded || FOrgDib.Width() <= 0 || FOrgDib.Height() <= 0)
+        return false;
+    const double xFact = info.w / FOrgDib.Width(), yFact = -info.h / FOrgDib.Height();
+    SetWorldFileParam(info.y + xFact / 2, info.x + yFact / 2, xFact, yFact);
+    return true;
+}
+
 TPointXY* TKelDibz::GetRealPos(int32_t idx) {
+    Touch();
     return reinterpret_cast<TPointXY*>(FData.RealPos[idx & 1]);
 }
 
 TDibzPixPoint* TKelDibz::GetPixPos(int32_t idx) {
+    Touch();
     return &FData.PixPos[idx & 1];
 }
 
 void TKelDibz::CalcParam() {
+    Touch();
     double ap = 0, dp = 0, ar = 0, dr = 0;
     DirectionDistance(-FData.PixPos[0].Y, FData.PixPos[0].X, -FData.PixPos[1].Y, FData.PixPos[1].X, ap, dp);
     DirectionDistance(FData.RealPos[0][0], FData.RealPos[0][1], FData.RealPos[1][0], FData.RealPos[1][1], ar,

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -64,12 +65,29 @@ public:
     // leaves the raster as it was.
     bool LoadDibzData(TStream& S);
     // Current layout: range-coded below 24 bits per pixel, plain otherwise;
-    // EInOutError for an empty image.
+    // EInOutError for an empty image. A raster read by LoadDibzData and not
+    // changed since writes back the bytes it was read from, so a drawing's
+    // raster body survives a read and a save byte for byte.
     bool SaveDibzData(TStream& S) const;
     // Current layout in a chosen coding (0 plain, 1 LZSS, 2 range coder).
     bool SaveDibzDataCoded(TStream& S, int32_t coding) const;
     // The headerless layout: placement and the LZSS-coded image, no Z order.
     bool SaveDibzData_V100(TStream& S) const;
+
+    // Placement by world-file values: (x, y) east and north of the centre of
+    // pixel (0, 0) and the pixel sizes across and down (square pixels only,
+    // within 0.001; otherwise nothing changes).
+    void SetWorldFileParam(double x, double y, double xFact, double yFact);
+    // The same from a column's east and north steps (the row steps are not
+    // used).
+    void SetWorldFileParam(double x, double y, double xPitX, double xPitY, double yPitX, double yPitY);
+    // Reads the six lines A, D, B, E, C, F of a world file (numbers in the
+    // C locale); a missing file, line or number changes nothing. True when
+    // the raster was placed.
+    bool LoadWorldFile(const std::string& fileName);
+    // Places the image over the map sheet its file name names (without the
+    // folder); false when the name is no sheet code.
+    bool SetParamFromDMFileName(const std::string& fileName);
 
     bool ChangeParam(int32_t baseFlg, double angle0, double magni0, int32_t scale0, double dpi);
     void CalcParam();
@@ -90,31 +108,56 @@ public:
     gdi::TGdiRect GetBmpArea(TKelDib& out, const gdi::TGdiRect& rect) const;
 
     bool PosFlg() const noexcept { return FPosFlg; }
-    void SetPosFlg(bool on) noexcept { FPosFlg = on; }
+    void SetPosFlg(bool on) noexcept {
+        Touch();
+        FPosFlg = on;
+    }
     const TKelDibzData& Data() const noexcept { return FData; }
-    TKelDibzData& MutableData() noexcept { return FData; }
+    TKelDibzData& MutableData() noexcept {
+        Touch();
+        return FData;
+    }
     uint16_t BkColor() const noexcept { return FData.bkColor; }
-    void SetBkColor(uint16_t v) noexcept { FData.bkColor = v; }
+    void SetBkColor(uint16_t v) noexcept {
+        Touch();
+        FData.bkColor = v;
+    }
     uint16_t GrayScale() const noexcept { return FData.GrayScale; }
-    void SetGrayScale(uint16_t v) noexcept { FData.GrayScale = v; }
+    void SetGrayScale(uint16_t v) noexcept {
+        Touch();
+        FData.GrayScale = v;
+    }
     int32_t BrightIdx() const noexcept { return FData.BrightIdx; }
-    void SetBrightIdx(int32_t v) noexcept { FData.BrightIdx = v < 0 ? 0 : v > 10 ? 10 : v; }
+    void SetBrightIdx(int32_t v) noexcept {
+        Touch();
+        FData.BrightIdx = v < 0 ? 0 : v > 10 ? 10 : v;
+    }
     double Ratio_y() noexcept;
     int32_t OrgWidth() const noexcept { return FOrgDib.Width(); }
     int32_t OrgHeight() const noexcept { return FOrgDib.Height(); }
     int32_t OrgBitCount() const noexcept { return FOrgDib.BitCount(); }
-    TKelDib& OrgDib() noexcept { return FOrgDib; }
+    TKelDib& OrgDib() noexcept {
+        Touch();
+        return FOrgDib;
+    }
     const TKelDib& OrgDib() const noexcept { return FOrgDib; }
     uint32_t MonoColor() const noexcept { return FMonoColor; }
     void SetMonoColor(uint32_t c) noexcept { FMonoColor = c; }
     uint8_t ZOrder() const noexcept { return FZOrder; }
-    void SetZOrder(uint8_t z) noexcept { FZOrder = z; }
+    void SetZOrder(uint8_t z) noexcept {
+        Touch();
+        FZOrder = z;
+    }
     const std::string& OrgFileName() const noexcept { return FOrgFileName; }
     void SetOrgFileName(const std::string& s) { FOrgFileName = s; }
     double Bai() const noexcept { return bai; }
     double Ss() const noexcept { return ss; }
 
+    // True while the raster holds the bytes of the block it was read from.
+    bool HoldsLoadedBytes() const noexcept { return !FLoadedBytes.empty(); }
+
 private:
+    void Touch() noexcept { FLoadedBytes.clear(); }
     struct TPlaceInfo {
         double f, px, py;
     };
@@ -129,6 +172,7 @@ private:
     std::string FOrgFileName;
     uint32_t FMonoColor = 0;
     uint8_t FZOrder = 0;
+    std::vector<uint8_t> FLoadedBytes; // the block read, while unchanged
 };
 
 // Draw order of raster figures: lower Z order first, then smaller figure id.

@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxDimension = 1 << 16; // 65536 pixels a side
 
 bool ValidBitCount(int bits) {
-    return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
 void Put16(std::vector<std::uint8_t>& b, std::uint16_t v) {

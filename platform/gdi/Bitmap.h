@@ -1,5 +1,5 @@
 #pragma once
-// A device-independent bitmap held in memory: 1, 4, 8, 24 or 32 bits per
+// A device-independent bitmap held in memory: 1, 4, 8, 16, 24 or 32 bits per
 // pixel, rows top-down with the Windows row stride (a multiple of 4 bytes),
 // an optional colour table, and its stream form as a Windows BMP file image.
 // It stands in for the platform's bitmap class wherever pictures travel in
@@ -29,7 +29,7 @@ public:
     int Stride() const noexcept { return StrideOf(FWidth, FBitCount); }
     static int StrideOf(int width, int bitCount) noexcept;
 
-    // Bits per pixel: 1, 4, 8, 24 or 32; any other count raises EConvertError
+    // Bits per pixel: 1, 4, 8, 16, 24 or 32; any other count raises EConvertError
     // "No Support BitCount %d". The pixels are cleared to zero.
     void SetPixelFormat(int bitCount);
     // New size; the pixels are cleared to zero.
@@ -65,7 +65,7 @@ public:
     std::vector<std::uint8_t> SaveToBytes() const;
     // Reads a BMP file image into a fresh bitmap and takes it on success;
     // EReadError on a short, corrupt or unsupported image (uncompressed
-    // 1/4/8/24/32 bits only; negative heights are top-down images). Returns
+    // 1/4/8/16/24/32 bits only; negative heights are top-down images). Returns
     // the bytes the image took.
     std::size_t LoadFromBytes(const std::uint8_t* data, std::size_t size);
 

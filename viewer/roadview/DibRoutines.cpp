@@ -1,5 +1,7 @@
 #include "viewer/roadview/DibRoutines.h"
 
+#include "engine/raster/BmpFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -72,91 +74,21 @@ const std::array<std::uint8_t, 65536>& AverageTable() noexcept {
 }
 
 void LoadDIBFromStream(TSepDIB& dib, const std::uint8_t* data, std::size_t size, std::size_t& pos) {
-    if (pos > size)
-        Fail("LoadDIBFromStream: Stream is too short");
-    const std::size_t p0 = pos;
-    const std::uint8_t* p = data + p0;
-    const std::size_t left = size - p0;
-    if (left < 18)
-        Fail("LoadDIBFromStream: Stream is too short");
-    if (Get16(p) != 0x4D42)
-        Fail("LoadDIBFromStream: File type is invalid");
-    const std::uint32_t fileSize = Get32(p + 2);
-    const std::uint32_t offBits = Get32(p + 10);
-    const std::uint32_t hdrSize = Get32(p + 14);
-
-    TSepDIB fresh;
-    gdi::TBitmapInfoHeader& h = fresh.W3Head;
-    std::size_t at = 18; // bytes read so far from p0
-    if (hdrSize < 40) {
-        if (hdrSize != 12)
-            Fail("LoadDIBFromStream: Invalid Bitmap Header Size");
-        if (left < 26)
-            Fail("LoadDIBFromStream: Stream is too short");
-        const int bits = Get16(p + 24);
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
+    TBmpFileParts parts;
+    try {
+        parts = ReadBmpFileParts(data, size, pos);
+    } catch (const EBmpFileError& e) {
+        if (e.Fault == EBmpFault::CoreBitCount)
             Fail("TBigBitmap.LoadFromStream: Invalid BitCount");
-        h.biSize = 40;
-        h.biWidth = Get16(p + 18);
-        h.biHeight = Get16(p + 20);
-        h.biPlanes = Get16(p + 22);
-        h.biBitCount = static_cast<std::uint16_t>(bits);
-        h.biXPelsPerMeter = h.biYPelsPerMeter = 3780;
-        const int colours = DefaultColorCount(bits);
-        h.biClrUsed = static_cast<std::uint32_t>(colours);
-        at = 26;
-        if ((left - at) / 3 < static_cast<std::size_t>(colours))
-            Fail("LoadDIBFromStream: Stream is too short");
-        for (int i = 0; i < colours; ++i, at += 3)
-            fresh.Colors.push_back(gdi::TRgbQuad{p[at], p[at + 1], p[at + 2], 0});
-    } else {
-        if (left - 14 < hdrSize)
-            Fail("LoadDIBFromStream: Stream is too short");
-        std::memcpy(&h, p + 14, 40);
-        at = 14 + static_cast<std::size_t>(hdrSize);
-        const int bits = h.biBitCount;
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            Fail("LoadDIBFromStream: Invalid BitCout");
-        if (h.biClrUsed == 0)
-            h.biClrUsed = static_cast<std::uint32_t>(DefaultColorCount(bits));
-        const std::uint32_t colours = std::min<std::uint32_t>(h.biClrUsed, 256);
-        if (h.biCompression == BI_BITFIELDS) {
-            const std::uint8_t* m = p + 54; // the masks follow a 40-byte header, or are its bytes 40-51
-            if (hdrSize == 40) {
-                if (left - at < 12)
-                    Fail("LoadDIBFromStream: Stream is too short");
-                at += 12;
-            } else if (hdrSize < 52) {
-                Fail("LoadDIBFromStream: Invalid Bitmap Header Size");
-            }
-            fresh.Masks = {Get32(m), Get32(m + 4), Get32(m + 8)};
-        }
-        if ((left - at) / 4 < colours)
-            Fail("LoadDIBFromStream: Stream is too short");
-        for (std::uint32_t i = 0; i < colours; ++i, at += 4)
-            fresh.Colors.push_back(gdi::TRgbQuad{p[at], p[at + 1], p[at + 2], p[at + 3]});
-        h.biClrUsed = colours;
-        h.biSize = 40;
+        Fail(std::string("LoadDIBFromStream: ") + e.what());
     }
-    const std::size_t rows = ImageRows(h, "LoadDIBFromStream");
-    if (offBits > left)
-        Fail("LoadDIBFromStream: Invalid Pixel Offset");
-    const std::size_t avail = left - offBits;
-    std::size_t want;
-    if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
-        // The compressed block as the header states it, cut to what is there.
-        const std::size_t claimed = h.biSizeImage != 0   ? h.biSizeImage
-                                    : fileSize > offBits ? fileSize - offBits
-                                                         : avail;
-        want = std::min(claimed, avail);
-    } else {
-        want = static_cast<std::size_t>(DIBBytesPerLine(h.biBitCount, h.biWidth)) * rows;
-        if (avail < want)
-            Fail("LoadDIBFromStream: Pixel data is too short");
-    }
-    fresh.Bits.assign(p + offBits, p + offBits + want);
+    TSepDIB fresh;
+    fresh.W3Head = parts.Head;
+    fresh.Masks = parts.Masks;
+    fresh.Colors = std::move(parts.Colors);
+    fresh.Bits.assign(data + parts.PixelPos, data + parts.PixelPos + parts.PixelBytes);
     dib = std::move(fresh);
-    pos = p0 + offBits + want;
+    pos = parts.PixelPos + parts.PixelBytes;
 }
 
 int MaskShift(std::uint32_t mask) noexcept {

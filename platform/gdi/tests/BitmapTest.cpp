@@ -47,7 +47,8 @@ TEST(Bitmap, PixelColoursAreWindowsColourValues) {
     EXPECT_EQ(b.ScanLine(0)[3], 0x33); // blue first in memory
     EXPECT_EQ(b.ScanLine(0)[5], 0x11);
     EXPECT_EQ(b.Pixel(1, 0), 0x00332211u);
-    EXPECT_THROW(b.SetPixelFormat(16), EConvertError);
+    EXPECT_NO_THROW(b.SetPixelFormat(16));
+    EXPECT_THROW(b.SetPixelFormat(12), EConvertError);
 }
 
 TEST(Bitmap, MaskBitsAndTheirLifetime) {
@@ -115,7 +116,7 @@ TEST(DIBUtils, SectionIsBottomUpAndCopiesTopRowFirst) {
     EXPECT_EQ(b.Width(), 3);
     EXPECT_EQ(b.ScanLine(0)[0], 0xBB);
     EXPECT_EQ(b.ScanLine(1)[0], 0xAA);
-    rec.bmiHeader.biBitCount = 16;
+    rec.bmiHeader.biBitCount = 12;
     EXPECT_THROW(CopyDIBSectionToBitmap(b, rec), EConvertError);
     FreeDIB(rec);
     EXPECT_EQ(rec.BMPH, nullptr);

@@ -1,0 +1,468 @@
+#include "engine/raster/FaxMMR.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace kel {
+
+namespace {
+
+struct TCodeEntry {
+    int Colorbit;
+    int Len;
+    const char* Code;
+};
+
+// T.6 mode codes: the length is the mode number.
+const TCodeEntry kModeCodes[] = {
+    {-1, 0, "0001"},
+    {-1, 1, "001"},
+    {-1, 2, "1"},
+    {-1, 3, "011"},
+    {-1, 4, "000011"},
+    {-1, 5, "0000011"},
+    {-1, 6, "010"},
+    {-1, 7, "000010"},
+    {-1, 8, "0000010"},
+    {-1, 9, "0000001"},
+    {-1, 10, "000000000001000000000001"},
+};
+
+const char* const kWhiteTerm[64] = {
+    "00110101", "000111",   "0111",     "1000",     "1011",     "1100",     "1110",     "1111",
+    "10011",    "10100",    "00111",    "01000",    "001000",   "000011",   "110100",   "110101",
+    "101010",   "101011",   "0100111",  "0001100",  "0001000",  "0010111",  "0000011",  "0000100",
+    "0101000",  "0101011",  "0010011",  "0100100",  "0011000",  "00000010", "00000011", "00011010",
+    "00011011", "00010010", "00010011", "00010100", "00010101", "00010110", "00010111", "00101000",
+    "00101001", "00101010", "00101011", "00101100", "00101101", "00000100", "00000101", "00001010",
+    "00001011", "01010010", "01010011", "01010100", "01010101", "00100100", "00100101", "01011000",
+    "01011001", "01011010", "01011011", "01001010", "01001011", "00110010", "00110011", "00110100",
+};
+const char* const kWhiteMakeUp[27] = {
+    "11011",     "10010",     "010111",    "0110111",   "00110110",  "00110111",  "01100100",
+    "01100101",  "01101000",  "01100111",  "011001100", "011001101", "011010010", "011010011",
+    "011010100", "011010101", "011010110", "011010111", "011011000", "011011001", "011011010",
+    "011011011", "010011000", "010011001", "010011010", "011000",    "010011011",
+};
+const char* const kBlackTerm[64] = {
+    "0000110111",   "010",          "11",           "10",           "011",          "0011",
+    "0010",         "00011",        "000101",       "000100",       "0000100",      "0000101",
+    "0000111",      "00000100",     "00000111",     "000011000",    "0000010111",   "0000011000",
+    "0000001000",   "00001100111",  "00001101000",  "00001101100",  "00000110111",  "00000101000",
+    "00000010111",  "00000011000",  "000011001010", "000011001011", "000011001100", "000011001101",
+    "000001101000", "000001101001", "000001101010", "000001101011", "000011010010", "000011010011",
+    "000011010100", "000011010101", "000011010110", "000011010111", "000001101100", "000001101101",
+    "000011011010", "000011011011", "000001010100", "000001010101", "000001010110", "000001010111",
+    "000001100100", "000001100101", "000001010010", "000001010011", "000000100100", "000000110111",
+    "000000111000", "000000100111", "000000101000", "000001011000", "000001011001", "000000101011",
+    "000000101100", "000001011010", "000001100110", "000001100111",
+};
+const char* const kBlackMakeUp[27] = {
+    "0000001111",    "000011001000",  "000011001001",  "000001011011",  "000000110011",  "000000110100",
+    "000000110101",  "0000001101100", "0000001101101", "0000001001010", "0000001001011", "0000001001100",
+    "0000001001101", "0000001110010", "0000001110011", "0000001110100", "0000001110101", "0000001110110",
+    "0000001110111", "0000001010010", "0000001010011", "0000001010100", "0000001010101", "0000001011010",
+    "0000001011011", "0000001100100", "0000001100101",
+};
+// Extended make-up codes 1792 .. 2560, either colour.
+const char* const kExtMakeUp[13] = {
+    "00000001000",  "00000001100",  "00000001101",  "000000010010", "000000010011",
+    "000000010100", "000000010101", "000000010110", "000000010111", "000000011100",
+    "000000011101", "000000011110", "000000011111",
+};
+
+struct TNode {
+    int Child[2] = {-1, -1};
+    int Colorbit = 0;
+    int Len = 0;
+    bool Leaf = false;
+};
+
+struct TTree {
+    std::vector<TNode> Nodes;
+    bool Valid = true;
+    TTree() { Nodes.emplace_back(); }
+
+    void Add(int colour, int len, const char* code) {
+        int at = 0;
+        for (const char* p = code; *p; ++p) {
+            if (Nodes[size_t(at)].Leaf)
+                Valid = false; // a code runs through another one
+            const int bit = *p == '0' ? 0 : 1;
+            if (Nodes[size_t(at)].Child[bit] < 0) {
+                Nodes[size_t(at)].Child[bit] = int(Nodes.size());
+                Nodes.emplace_back();
+            }
+            at = Nodes[size_t(at)].Child[bit];
+        }
+        TNode& n = Nodes[size_t(at)];
+        if (n.Leaf || n.Child[0] >= 0 || n.Child[1] >= 0)
+            Valid = false;
+        n.Leaf = true;
+        n.Colorbit = colour;
+        n.Len = len;
+    }
+};
+
+// What the next 13 bits say at the root of a tree: a code of Bits bits
+// (Status 1), no code after Bits bits (Status 0), or a code longer than 13
+// bits (Status 2: walk the tree).
+struct TPeek {
+    int16_t Bits = 0;
+    int8_t Status = 2;
+    int8_t Colorbit = 0;
+    int32_t Len = 0;
+};
+constexpr int kPeekBits = 13;
+
+void BuildPeek(const TTree& t, std::vector<TPeek>& peek) {
+    peek.assign(size_t(1) << kPeekBits, TPeek{});
+    for (uint32_t w = 0; w < peek.size(); ++w) {
+        TPeek& e = peek[w];
+        int at = 0;
+        for (int k = 0; k < kPeekBits; ++k) {
+            const int bit = (w >> (kPeekBits - 1 - k)) & 1;
+            const int next = t.Nodes[size_t(at)].Child[bit];
+            if (next < 0) {
+                e = TPeek{int16_t(k + 1), 0, 0, 0};
+                break;
+            }
+            if (t.Nodes[size_t(next)].Leaf) {
+                e = TPeek{int16_t(k + 1), 1, int8_t(t.Nodes[size_t(next)].Colorbit),
+                          t.Nodes[size_t(next)].Len};
+                break;
+            }
+            at = next;
+        }
+    }
+}
+
+struct TTrees {
+    TTree Mode, White, Black;
+    std::vector<TPeek> ModePeek, WhitePeek, BlackPeek;
+};
+
+const TTrees& Trees() {
+    static const TTrees t = [] {
+        TTrees r;
+        for (const TCodeEntry& e : kModeCodes)
+            r.Mode.Add(e.Colorbit, e.Len, e.Code);
+        for (int i = 0; i < 64; ++i) {
+            r.White.Add(1, i, kWhiteTerm[i]);
+            r.Black.Add(0, i, kBlackTerm[i]);
+        }
+        for (int i = 0; i < 27; ++i) {
+            r.White.Add(1, 64 * (i + 1), kWhiteMakeUp[i]);
+            r.Black.Add(0, 64 * (i + 1), kBlackMakeUp[i]);
+        }
+        for (int i = 0; i < 13; ++i) {
+            r.White.Add(-1, 1792 + 64 * i, kExtMakeUp[i]);
+            r.Black.Add(-1, 1792 + 64 * i, kExtMakeUp[i]);
+        }
+        BuildPeek(r.Mode, r.ModePeek);
+        BuildPeek(r.White, r.WhitePeek);
+        BuildPeek(r.Black, r.BlackPeek);
+        return r;
+    }();
+    return t;
+}
+
+// Bits of one strip, most significant bit of each byte first.
+struct TBits {
+    const uint8_t* Data = nullptr;
+    int64_t Pos = 0;
+    int64_t Count = 0;
+    int Read() noexcept {
+        if (Pos >= Count)
+            return -1;
+        const int b = (Data[Pos >> 3] >> (7 - (Pos & 7))) & 1;
+        ++Pos;
+        return b;
+    }
+    // The next 13 bits, zeros past the end (not consumed).
+    uint32_t Peek13() const noexcept {
+        const int64_t bytes = Count >> 3;
+        const int64_t at = Pos >> 3;
+        uint32_t v = 0;
+        for (int i = 0; i < 3; ++i)
+            v = v << 8 | (at + i < bytes ? Data[at + i] : 0u);
+        return (v >> (11 - (Pos & 7))) & 0x1FFF;
+    }
+};
+
+// The code of the tree at the bits: 1 found, 0 no such code, -1 the
+// strip ended inside the code.
+int ReadCode(const TTree& tree, TBits& bits, TFaxCode& out) {
+    int at = 0;
+    for (;;) {
+        const int b = bits.Read();
+        if (b < 0)
+            return -1;
+        const int next = tree.Nodes[size_t(at)].Child[b];
+        if (next < 0)
+            return 0;
+        const TNode& n = tree.Nodes[size_t(next)];
+        if (n.Leaf) {
+            out.Colorbit = n.Colorbit;
+            out.Len = n.Len;
+            return 1;
+        }
+        at = next;
+    }
+}
+
+// The same through the 13-bit table, walking the tree only for longer codes.
+int ReadCode(const TTree& tree, const std::vector<TPeek>& peek, TBits& bits, TFaxCode& out) {
+    const TPeek& e = peek[bits.Peek13()];
+    if (e.Status == 2)
+        return ReadCode(tree, bits, out);
+    if (bits.Pos + e.Bits > bits.Count) {
+        bits.Pos = bits.Count;
+        return -1;
+    }
+    bits.Pos += e.Bits;
+    if (e.Status == 0)
+        return 0;
+    out.Colorbit = e.Colorbit;
+    out.Len = e.Len;
+    return 1;
+}
+
+struct EStripEnd {};
+
+// One run of horizontal mode: codes added until a terminating code.
+void ReadRun(const TTree& tree, const std::vector<TPeek>& peek, TBits& bits, int& colour, int64_t& len) {
+    len = 0;
+    colour = -1;
+    for (;;) {
+        TFaxCode c;
+        const int r = ReadCode(tree, peek, bits, c);
+        if (r < 0)
+            throw EStripEnd{};
+        if (r == 0)
+            throw EReadError("MH符号読み取りエラー");
+        len += c.Len;
+        if (colour == -1)
+            colour = c.Colorbit;
+        else if (c.Colorbit != colour)
+            throw EReadError("MH符号読み取りエラー(Runlengthの並びがおかしい)");
+        if (c.Len < 64)
+            return;
+    }
+}
+
+inline int Bit(const uint8_t* row, int x) noexcept {
+    return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+inline int Clz8(unsigned b) noexcept {
+    return __builtin_clz(b) - 24;
+}
+
+// First position p, start <= p < width, whose bit is colour; width if none.
+int FindColor(const uint8_t* row, int width, int start, int colour) noexcept {
+    if (start >= width)
+        return width;
+    if (start < 0)
+        start = 0;
+    int byte = start >> 3;
+    const int lastByte = (width - 1) >> 3;
+    unsigned b = colour ? row[byte] : uint8_t(~row[byte]);
+    b &= 0xFFu >> (start & 7);
+    // Whole words of the other colour are skipped eight bytes at a time.
+    const uint64_t other = colour ? 0 : ~uint64_t(0);
+    for (;;) {
+        if (b)
+            return std::min(width, byte * 8 + Clz8(b));
+        if (++byte > lastByte)
+            return width;
+        while (byte + 8 <= lastByte + 1) {
+            uint64_t w;
+            std::memcpy(&w, row + byte, 8);
+            if (w != other)
+                break;
+            byte += 8;
+        }
+        if (byte > lastByte)
+            return width;
+        b = colour ? row[byte] : uint8_t(~row[byte]);
+    }
+}
+
+// Sets (colour 1) or clears bits start .. end inclusive.
+void FillRun(uint8_t* row, int start, int end, int colour) noexcept {
+    if (end < start)
+        return;
+    const int b0 = start >> 3, b1 = end >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (start & 7));
+    const uint8_t tail = uint8_t(0xFFu << (7 - (end & 7)));
+    if (b0 == b1) {
+        const uint8_t m = head & tail;
+        row[b0] = colour ? uint8_t(row[b0] | m) : uint8_t(row[b0] & ~m);
+        return;
+    }
+    row[b0] = colour ? uint8_t(row[b0] | head) : uint8_t(row[b0] & ~head);
+    std::fill(row + b0 + 1, row + b1, uint8_t(colour ? 0xFF : 0x00));
+    row[b1] = colour ? uint8_t(row[b1] | tail) : uint8_t(row[b1] & ~tail);
+}
+
+} // namespace
+
+bool FaxCodeTreesValid() {
+    const TTrees& t = Trees();
+    return t.Mode.Valid && t.White.Valid && t.Black.Valid;
+}
+
+bool DecodeFaxCodeForTest(const std::string& bits, int colour, TFaxCode& out) {
+    std::vector<uint8_t> bytes((bits.size() + 7) / 8, 0);
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits[i] == '1')
+            bytes[i / 8] = uint8_t(bytes[i / 8] | (0x80u >> (i % 8)));
+    TBits b{bytes.data(), 0, int64_t(bits.size())};
+    const TTrees& t = Trees();
+    const TTree& tree = colour < 0 ? t.Mode : colour ? t.White : t.Black;
+    return ReadCode(tree, b, out) == 1;
+}
+
+void DecodeMMR(const std::vector<std::vector<uint8_t>>& strips, int rowsPerStrip, int fillOrder, TKelDib& dst,
+               TMMRStats& stats, const std::function<void(int64_t, int64_t)>& progress) {
+    const TTrees& trees = Trees();
+    const int width = dst.Width(), height = dst.Height();
+    if (width <= 0 || height <= 0 || dst.BitCount() != 1)
+        return;
+    const std::vector<uint8_t> white(size_t((width + 7) / 8), 0xFF);
+    int64_t total = 0;
+    for (const auto& s : strips)
+        total += int64_t(s.size());
+    int64_t before = 0;
+    int j = 0;
+    std::vector<uint8_t> reversed;
+    for (size_t i = 0; i < strips.size(); ++i) {
+        const std::vector<uint8_t>& strip = strips[i];
+        const uint8_t* data = strip.data();
+        if (fillOrder == 2) {
+            reversed.resize(strip.size());
+            for (size_t k = 0; k < strip.size(); ++k) {
+                uint8_t v = strip[k];
+                v = uint8_t((v & 0xF0) >> 4 | (v & 0x0F) << 4);
+                v = uint8_t((v & 0xCC) >> 2 | (v & 0x33) << 2);
+                v = uint8_t((v & 0xAA) >> 1 | (v & 0x55) << 1);
+                reversed[k] = v;
+            }
+            data = reversed.data();
+        }
+        TBits bits{data, 0, int64_t(strip.size()) * 8};
+        const uint8_t* ref = white.data();
+        if (j >= height)
+            break;
+        uint8_t* cur = dst.ScanLine(j);
+        int a0 = 0;
+        int colour = 1;
+        const int64_t rowLimit = rowsPerStrip < 0 ? INT64_MAX : int64_t(i + 1) * rowsPerStrip;
+        try {
+            while (bits.Pos < bits.Count && j < height && j < rowLimit) {
+                TFaxCode code;
+                const int r = ReadCode(trees.Mode, trees.ModePeek, bits, code);
+                if (r < 0)
+                    break;
+                const int mode = r == 1 ? code.Len : 11;
+                ++stats.Modes[mode];
+                switch (mode) {
+                case 0: { // pass
+                    const int b1 =
+                        (a0 == 0 && colour == 1 && Bit(ref, 0) == 0)
+                            ? 0
+                            : FindColor(ref, width,
+                                        Bit(ref, a0) == colour ? a0 : FindColor(ref, width, a0, colour),
+                                        1 - colour);
+                    const int b2 = FindColor(ref, width, b1, colour);
+                    const int t = std::min(b2, width);
+                    FillRun(cur, a0, t - 1, colour);
+                    a0 = std::max(a0, t);
+                    break;
+                }
+                case 1: { // horizontal
+                    const TTree& first = colour ? trees.White : trees.Black;
+                    const TTree& second = colour ? trees.Black : trees.White;
+                    const std::vector<TPeek>& firstPeek = colour ? trees.WhitePeek : trees.BlackPeek;
+                    const std::vector<TPeek>& secondPeek = colour ? trees.BlackPeek : trees.WhitePeek;
+                    int c1 = 0, c2 = 0;
+                    int64_t l1 = 0, l2 = 0;
+                    ReadRun(first, firstPeek, bits, c1, l1);
+                    ReadRun(second, secondPeek, bits, c2, l2);
+                    if (l1 > 0) {
+                        const int t = int(std::min<int64_t>(a0 + l1, width));
+                        FillRun(cur, a0, t - 1, c1);
+                        a0 = t;
+                    }
+                    if (l2 > 0) {
+                        const int t = int(std::min<int64_t>(a0 + l2, width));
+                        FillRun(cur, a0, t - 1, c2);
+                        a0 = t;
+                    }
+                    break;
+                }
+                case 2:
+                case 3:
+                case 4:
+                case 5:
+                case 6:
+                case 7:
+                case 8: {
+                    static constexpr int kOffset[9] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
+                    const int b1 = (a0 == 0 && colour == 1 && Bit(ref, 0) == 0)
+                                       ? 0
+                                       : FindColor(ref, width,
+                                                   a0 < width && Bit(ref, a0) == colour
+                                                       ? a0
+                                                       : FindColor(ref, width, a0, colour),
+                                                   1 - colour);
+                    const int a1 = b1 + kOffset[mode];
+                    if (a0 < a1) {
+                        const int t = std::min(a1, width);
+                        FillRun(cur, a0, t - 1, colour);
+                        a0 = t;
+                    }
+                    colour = 1 - colour;
+                    break;
+                }
+                case 9: {
+                    int v = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        const int b = bits.Read();
+                        v = v << 1 | (b > 0 ? 1 : 0);
+                    }
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "%04X", v);
+                    throw EReadError(std::string("Not Support Extension: ") + buf);
+                }
+                case 10: // end of facsimile block
+                    bits.Pos = bits.Count;
+                    break;
+                default:
+                    throw EReadError("MMR符号が不正:ファイルが壊れいている可能性があります");
+                }
+                if (a0 >= width) {
+                    a0 = 0;
+                    ++j;
+                    if (j < height) {
+                        ref = cur;
+                        cur = dst.ScanLine(j);
+                        colour = 1;
+                    }
+                    if (progress && (j & 63) == 0)
+                        progress(before + bits.Pos / 8, total);
+                }
+            }
+        } catch (const EStripEnd&) {
+            // A code cut by the end of the strip ends the strip.
+        }
+        before += int64_t(strip.size());
+    }
+    if (progress)
+        progress(total, total);
+}
+
+} // namespace kel

@@ -1,0 +1,70 @@
+#include "engine/raster/drawing/RasterDrawing.h"
+
+#include "engine/dov/DovFile.h"
+#include "engine/drawing/BrelPoint.h"
+#include "platform/sys/Codec.h"
+
+#include <memory>
+
+namespace kel {
+
+namespace {
+
+void WriteRasterDrawing(const TKelDibz& raster, const std::string& drawingFile, const std::string& title) {
+    TDovCanvas canvas;
+    canvas.BeginWriteData(Utf8ToUtf16(drawingFile), Utf8ToUtf16(title));
+    try {
+        const TDiskSetPaper a0{841, 1189, 0, 0, 0, 0, 1};
+        canvas.addViewAngle(1, 1000, "", 594, 420, 0, 0, 0, &a0);
+        canvas.BlockNo = 0;
+        canvas.SetLayerNo(1);
+        PlotDibz(canvas, raster);
+    } catch (...) {
+        try {
+            canvas.EndWriteData();
+        } catch (...) {
+        }
+        throw;
+    }
+    canvas.EndWriteData();
+}
+
+} // namespace
+
+void PlotDibz(TDovCanvas& canvas, const TKelDibz& raster) {
+    TMemoryStream m;
+    raster.SaveDibzData(m);
+    std::unique_ptr<THeldBody, void (*)(THeldBody*)> held(NewHeldBody(m.Bytes().data(), uint32_t(m.Size())),
+                                                          [](THeldBody* b) { BrelFreeMem(b); });
+    canvas.PlotDib(held.get());
+}
+
+bool ConvertImageToDrawing(const TKelDibFileformat& format, const std::string& imageFile,
+                           const std::string& drawingFile, const std::string& title) {
+    TKelDibz raster;
+    std::unique_ptr<TKelDibReader> reader = format.MakeReader();
+    reader->LoadFromFile(imageFile, raster.OrgDib());
+    bool placed = false;
+    const std::string world = format.FindWorldFile(imageFile);
+    if (!world.empty()) {
+        raster.LoadWorldFile(world);
+        placed = true; // a world file that does not hold six numbers leaves the raster unplaced
+    } else {
+        placed = raster.SetParamFromDMFileName(imageFile);
+    }
+    raster.SetOrgFileName(imageFile);
+    WriteRasterDrawing(raster, drawingFile, title);
+    return placed;
+}
+
+void WriteImageDrawing(const TKelDib& image, const std::string& drawingFile, const std::string& title) {
+    TKelDibz raster;
+    raster.OrgDib() = image;
+    WriteRasterDrawing(raster, drawingFile, title);
+}
+
+void InstallDibDrawingWriters() {
+    SetDibDrawingWriters(ConvertImageToDrawing, WriteImageDrawing);
+}
+
+} // namespace kel
