@@ -12,11 +12,25 @@ namespace kel::sorvan {
 
 namespace {
 
-// Exchanges the points of a result into surveying order and hands it out.
-void PutXyd(TTeskXYD r, TTeskXYD* out) {
-    KEL_SWAP_FIELDS(r, TTeskXYD, xc, yc);
-    KEL_SWAP_FIELDS(r, TTeskXYD, xx, yy);
-    std::memcpy(out, &r, sizeof r);
+// Hands a result out with its points exchanged into surveying order, field
+// by field: each load matches the store that wrote the field (a copy of
+// the packed record in wider pieces would wait on those stores).
+void PutXyd(const TTeskXYD& r, TTeskXYD* out) {
+    unsigned char* o = reinterpret_cast<unsigned char*>(out);
+    const auto put = [o](std::size_t off, double v) { std::memcpy(o + off, &v, sizeof v); };
+    const std::int32_t nn = r.nn;
+    put(offsetof(TTeskXYD, sta), r.sta);
+    std::memcpy(o + offsetof(TTeskXYD, nn), &nn, sizeof nn);
+    put(offsetof(TTeskXYD, xc), r.yc);
+    put(offsetof(TTeskXYD, yc), r.xc);
+    put(offsetof(TTeskXYD, sc), r.sc);
+    put(offsetof(TTeskXYD, rx), r.rx);
+    put(offsetof(TTeskXYD, dd), r.dd);
+    put(offsetof(TTeskXYD, sx), r.sx);
+    put(offsetof(TTeskXYD, xx), r.yy);
+    put(offsetof(TTeskXYD, yy), r.xx);
+    put(offsetof(TTeskXYD, ss), r.ss);
+    put(offsetof(TTeskXYD, dx), r.dx);
 }
 
 // Common start of the station evaluations: snap, element index, element
@@ -39,10 +53,10 @@ std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, TSENKEId& elem, 
     if (!a.ElementIndexAt(sta, i))
         return kNoData;
     r.nn = i;
-    TTeskSYU_DATA row = a.Row(i);
-    elem = SyuView::ElementOf(row);
-    dist = sta - row.sta;
-    if (row.len < 0)
+    double rowSta = 0, rowLen = 0;
+    elem = a.MathElement(i, rowSta, rowLen);
+    dist = sta - rowSta;
+    if (rowLen < 0)
         dist = -dist;
     return kOk;
 }

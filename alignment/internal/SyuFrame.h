@@ -99,6 +99,31 @@ public:
     // Element record of row i in the frame the row is given in.
     static TSENKEId ElementOf(const TTeskSYU_DATA& r) { return SyuRowElement(r); }
     TSENKEId Element(int i) const { return ElementOf(Row(i)); }
+    // The same element read from the row field by field (no copy of the
+    // whole row), with the row's sta and len.
+    TSENKEId MathElement(int i, double& sta, double& len) const {
+        const unsigned char* p = RowPtr(i);
+        const auto d = [p](std::size_t off) { return LoadAt<double>(p + off, 0); };
+        TSENKEId e{};
+        e.mode = LoadAt<std::int32_t>(p + offsetof(TTeskSYU_DATA, curve), 0);
+        e.x1 = d(offsetof(TTeskSYU_DATA, y1));
+        e.y1 = d(offsetof(TTeskSYU_DATA, x1));
+        e.s1 = d(offsetof(TTeskSYU_DATA, s1));
+        e.rs = d(offsetof(TTeskSYU_DATA, sr));
+        e.para = d(offsetof(TTeskSYU_DATA, para));
+        e.re = d(offsetof(TTeskSYU_DATA, er));
+        e.len = d(offsetof(TTeskSYU_DATA, len));
+        e.x2 = d(offsetof(TTeskSYU_DATA, y2));
+        e.y2 = d(offsetof(TTeskSYU_DATA, x2));
+        e.s2 = d(offsetof(TTeskSYU_DATA, s2));
+        if (e.mode == kNubKindArc) {
+            e.xm = d(offsetof(TTeskSYU_DATA, ym1));
+            e.ym = d(offsetof(TTeskSYU_DATA, xm1));
+        }
+        sta = d(offsetof(TTeskSYU_DATA, sta));
+        len = e.len;
+        return e;
+    }
 
     // Station snap against the first and the last row.
     double SnapToRows(double sta) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace kel::mathul {
 
@@ -95,6 +96,11 @@ Piece Piece::Read(const THEIKOUd* p) {
 double Piece::D(double s) const {
     if (!present)
         return 0.0;
+    // A constant offset (the usual piece): the interpolation below gives d1
+    // exactly for every position (d1 plus a zero), so its division is left
+    // out; a zero offset and NaN positions take it for their signs.
+    if (d1 == d2 && d1 != 0.0 && s == s)
+        return d1;
     if (l1 == l2)
         return s <= l1 ? d1 : d2;
     const double lo = std::min(l1, l2), hi = std::max(l1, l2);
@@ -141,7 +147,9 @@ struct SeriesTable {
 };
 constexpr SeriesTable kSeries;
 
-void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa) {
+namespace {
+[[gnu::always_inline]] inline void UVHeading(double kp, double sigma, double& U, double& V, double& ca,
+                                             double& sa) {
     const double tau = 0.5 * std::fabs(kp) * sigma * sigma;
     const double t2 = tau * tau;
     double su = 1.0, sv = kSeries.v[0], sc = 1.0, ssn = 1.0;
@@ -167,6 +175,11 @@ void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca
     V = sigma * tau * sv * sg;
     ca = sc;
     sa = sg * tau * ssn;
+}
+} // namespace
+
+void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa) {
+    UVHeading(kp, sigma, U, V, ca, sa);
 }
 
 void ClothoidUV(double kp, double sigma, double& U, double& V) {
@@ -572,36 +585,97 @@ bool AbscissaFrom(const Shape& sh, double ta, double xa, double t, double& x) {
 
 } // namespace
 
-const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc) {
-    // Only the record's first 60 bytes describe the element (kind, start
-    // point and direction, radii, parameter, length).
-    constexpr std::size_t kKeyBytes = 60;
-    static_assert(offsetof(TSENKEId, x2) == kKeyBytes);
-    struct Entry {
-        bool valid = false;
-        std::int32_t mode = 0;
-        unsigned char key[kKeyBytes];
-        std::int32_t rc = 0;
-        Curve c;
-    };
-    thread_local Entry last;
-    if (!last.valid || last.mode != mode || std::memcmp(last.key, e, kKeyBytes) != 0) {
-        last.valid = false;
-        last.c = Curve{}; // Init leaves fields it does not need as they were
-        last.rc = last.c.Init(ModeConv(mode), e, nullptr);
-        last.c.safeT = last.c.sh.law == Law::Linear ? LinearSafeSpan(last.c) : 0.0;
-        std::memcpy(last.key, e, kKeyBytes);
-        last.mode = mode;
-        last.valid = true;
+namespace {
+
+// Only the record's first 60 bytes describe the element (kind, start point
+// and direction, radii, parameter, length).
+constexpr std::size_t kKeyBytes = 60;
+static_assert(offsetof(TSENKEId, x2) == kKeyBytes);
+
+// The 60 bytes read field by field (the kind, then seven doubles at offsets
+// 4 .. 52), so that each load matches the caller's store of that field.
+struct CurveKey {
+    std::uint32_t kind;
+    std::uint64_t w[7];
+    std::int32_t mode;
+    static void Read(const TSENKEId* e, std::uint32_t& kind, std::uint64_t (&w)[7]) {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(e);
+        std::memcpy(&kind, b, sizeof kind);
+        for (int i = 0; i < 7; ++i)
+            std::memcpy(&w[i], b + sizeof kind + 8 * i, 8);
     }
-    Curve& c = last.c;
+    void Load(std::int32_t m, const TSENKEId* e) {
+        Read(e, kind, w);
+        mode = m;
+    }
+    // Byte-for-byte equality of the 60 bytes and the mode, without a call.
+    bool Same(std::int32_t m, const TSENKEId* e) const {
+        std::uint32_t k;
+        std::uint64_t v[7];
+        Read(e, k, v);
+        std::uint64_t diff = std::uint64_t(k ^ kind) | std::uint64_t(std::uint32_t(m ^ mode));
+        for (int i = 0; i < 7; ++i)
+            diff |= v[i] ^ w[i];
+        return diff == 0;
+    }
+};
+static_assert(sizeof(std::uint32_t) + 7 * sizeof(double) == kKeyBytes);
+
+struct CurveCacheEntry {
+    bool valid = false;
+    CurveKey key{};
+    std::int32_t rc = 0;
+    Curve c;
+};
+
+// The calling thread's entry: a pointer in the initial-exec model (one load,
+// no call into the dynamic linker; eight bytes of the static block), the
+// entry itself on the heap, owned by a thread-local holder that frees it at
+// the thread's end and is touched only when the entry is made.
+__thread CurveCacheEntry* tCurveCache __attribute__((tls_model("initial-exec"))) = nullptr;
+
+CurveCacheEntry* MakeCurveCache() noexcept {
+    thread_local std::unique_ptr<CurveCacheEntry> owner;
+    if (!owner) {
+        try {
+            owner = std::make_unique<CurveCacheEntry>();
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    tCurveCache = owner.get();
+    return tCurveCache;
+}
+
+void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* e) {
+    c = Curve{}; // Init leaves fields it does not need as they were
+    rc = c.Init(ModeConv(mode), e, nullptr);
+    c.safeT = c.sh.law == Law::Linear ? LinearSafeSpan(c) : 0.0;
+}
+
+} // namespace
+
+const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc) {
+    CurveCacheEntry* last = tCurveCache;
+    if (!last) [[unlikely]] {
+        last = MakeCurveCache();
+        if (!last)
+            return nullptr;
+    }
+    if (!last->valid || !last->key.Same(mode, e)) {
+        last->valid = false;
+        BuildCached(last->c, last->rc, mode, e);
+        last->key.Load(mode, e);
+        last->valid = true;
+    }
+    Curve& c = last->c;
     c.pc = Piece::Read(p);
-    rc = last.rc;
+    rc = last->rc;
     if (rc == kNubOk && c.pc.present &&
         !(std::isfinite(c.pc.l1) && std::isfinite(c.pc.d1) && std::isfinite(c.pc.l2) &&
           std::isfinite(c.pc.d2)))
         rc = kNubBadKind;
-    return c;
+    return &c;
 }
 
 Curve::Pt Curve::At(double t) const {
@@ -699,7 +773,7 @@ template <bool kOffset> bool Curve::SeriesPoint(double t, double d, double& x, d
     double U, V;
     [[maybe_unused]] double ca = 1.0, sa = 0.0;
     if constexpr (kOffset)
-        ClothoidUVHeading(sh.kp, sig, U, V, ca, sa);
+        UVHeading(sh.kp, sig, U, V, ca, sa);
     else
         ClothoidUV(sh.kp, sig, U, V);
     const double du = U - sh.U0, dv = V - sh.V0;

@@ -209,7 +209,9 @@ void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca
 // the axis mode or the record's 60 bytes that describe it differ (compared
 // byte for byte), so it is never stale. The offset piece is set on every
 // call. Returns the build's code; the curve stays valid until the next call.
-const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc);
+// Null when the thread's entry cannot be had (no memory): the caller then
+// builds the curve itself.
+const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc);
 // Composite Gauss-Legendre over a heading function (length laws).
 void IntegrateHeading(const Shape& sh, double t, double& u, double& v);
 
