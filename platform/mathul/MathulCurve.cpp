@@ -1,6 +1,7 @@
 #include "platform/mathul/internal/Curve.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -505,6 +506,14 @@ Local Shape::At(double t, bool needS) const {
 
 // ---- Curve -------------------------------------------------------------
 
+namespace {
+std::atomic<bool> gClosedOffsetLengths{true};
+} // namespace
+
+void SetClosedOffsetLengths(bool on) noexcept {
+    gClosedOffsetLengths.store(on);
+}
+
 std::int32_t Curve::InitInline(std::int32_t kind, double x0, double y0, double dir, double rs, double para,
                                double re, double l) {
     if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(dir) && std::isfinite(rs) &&
@@ -890,7 +899,59 @@ double Curve::SpeedAt(double t, double xOfT) const {
     return dsdt * std::hypot(1.0 - kGeo * pc.D(s), pc.DDs(s));
 }
 
+bool Curve::ConstantOffsetLength(double t, double& len) const {
+    if (!pc.Constant())
+        return false;
+    // Along a constant offset d the offset point runs at |1 - kappa d| of
+    // the centre line's speed (kappa the geometric curvature, d positive to
+    // the right): where |kappa d| stays below 1 the length is the centre
+    // line's length less d times its turning, s(t) - d phi(t).
+    const double d = pc.D(0.0);
+    double s = t, phi = 0.0, kmax = 0.0;
+    switch (sh.law) {
+    case Law::Straight:
+        break;
+    case Law::Arc:
+        phi = sh.k1 * t;
+        kmax = std::fabs(sh.k1);
+        break;
+    case Law::Linear:
+        phi = sh.PhiLen(t);
+        kmax = std::max(std::fabs(sh.k1), std::fabs(sh.k1 + sh.kp * t));
+        break;
+    case Law::SineLen: // the curvature stays between its end values
+        phi = sh.PhiLen(t);
+        kmax = std::max(std::fabs(sh.k1), std::fabs(sh.k2));
+        break;
+    case Law::CubicX:
+    case Law::SineX: {
+        const double x = sh.abscissaPos ? t : sh.XOfLen(t);
+        phi = std::atan(sh.DyOfX(x));
+        if (sh.abscissaPos)
+            s = sh.LenOfX(x);
+        // |kappa| <= |y''|: linear in x for the cubic, between its end
+        // values for the sine law.
+        kmax = sh.law == Law::CubicX ? std::max(std::fabs(sh.k1), std::fabs(sh.D2yOfX(x)))
+                                     : std::max(std::fabs(sh.k1), std::fabs(sh.k2));
+        break;
+    }
+    }
+    if (!(kmax * std::fabs(d) < 1.0) || !std::isfinite(s) || !std::isfinite(phi))
+        return false;
+    len = s - d * phi;
+    return true;
+}
+
 double Curve::OffsetLength(double t) const {
+    if (t == 0.0)
+        return 0.0;
+    double closed;
+    if (gClosedOffsetLengths.load(std::memory_order_relaxed) && ConstantOffsetLength(t, closed))
+        return closed;
+    return IntegratedOffsetLength(t);
+}
+
+double Curve::IntegratedOffsetLength(double t) const {
     if (t == 0.0)
         return 0.0;
     // Break points of the offset law, as positions.

@@ -191,8 +191,12 @@ struct Curve {
     // Positions with |t| up to this never turn through the evaluation limit
     // (0: not known, ask Turning).
     double safeT = 0;
-    // Running length of the offset curve from 0 to t.
+    // Running length of the offset curve from 0 to t: in closed form along a
+    // constant offset that never reaches a centre of curvature, else by
+    // integration of the offset point's speed.
     double OffsetLength(double t) const;
+    bool ConstantOffsetLength(double t, double& len) const;
+    double IntegratedOffsetLength(double t) const;
     // Direction of the offset curve's tangent at t.
     double OffsetDir(double t) const;
     // Bound of the heading change over [a, b]; searches refuse absurd windings.
@@ -212,6 +216,9 @@ void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca
 // Null when the thread's entry cannot be had (no memory): the caller then
 // builds the curve itself.
 const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc);
+// Offset lengths in closed form where they have one (on by default); off,
+// every length is integrated (tests compare the two).
+void SetClosedOffsetLengths(bool on) noexcept;
 // Composite Gauss-Legendre over a heading function (length laws).
 void IntegrateHeading(const Shape& sh, double t, double& u, double& v);
 

@@ -3,12 +3,15 @@
 // dense sampling, a transition's points from one set-up against nubKanwad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
 #include "platform/mathul/TransitionPoints.h"
+#include "platform/mathul/internal/Curve.h"
 #include "platform/mathul/internal/Roots.h"
 #include "platform/mathul/tests/MathulTestSupport.h"
 
@@ -157,6 +160,51 @@ TEST(TransitionPoints, OneSetUpEqualsOnePerPosition) {
 // A frame set up once places every local point where the per-call form
 // (the origin plus U along the direction and V to its right, in the axis
 // mode's order) places it, bit for bit, in all three axis modes.
+// Lengths along a constant offset in closed form (the centre line's length
+// less the offset times its turning) against the integration of the offset
+// point's speed they replace: 10^4 random elements of every kind (both
+// turning senses, from straights and between radii, abscissa kinds from
+// their flatter end), offsets on both sides up to near the radius, positions
+// inside and somewhat beyond the element.
+TEST(OffsetLengths, ClosedFormAgreesWithTheIntegration) {
+    std::mt19937 rng(6214);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    double worst = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const int kind = 2 + i % 13; // 2 .. 14
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double rSharp = sign * (60 + 2000 * u01(rng));
+        const double rFlat = u01(rng) < 0.4 ? 0.0 : rSharp * (1.5 + 4 * u01(rng));
+        const double para = 20 + 200 * u01(rng);
+        TSENKEId e;
+        double len;
+        if (kind == 2) {
+            len = para;
+            e = Elem(2, 100, 200, 0.3, rSharp, 0, rSharp, len);
+        } else if (kind == 3) {
+            const double a = std::sqrt(para * std::fabs(rSharp));
+            len = a * a * std::fabs(1 / rSharp - (rFlat != 0 ? 1 / rFlat : 0.0));
+            e = Elem(3, 100, 200, 0.3, rFlat, a, rSharp, len);
+        } else {
+            len = para;
+            e = Elem(kind, 100, 200, 0.3, rFlat, para, rSharp, len);
+        }
+        const double d = (u01(rng) < 0.5 ? -1 : 1) * 0.9 * std::fabs(rSharp) * u01(rng) * u01(rng);
+        kel::THEIKOUd p{};
+        p.SetData(0, d, len, d);
+        const double t = len * (1.2 * u01(rng) - 0.1);
+        double fast = 0, slow = 0;
+        const int32_t rcFast = nubKfkxd(&e, &p, t, &fast);
+        kel::mathul::SetClosedOffsetLengths(false);
+        const int32_t rcSlow = nubKfkxd(&e, &p, t, &slow);
+        kel::mathul::SetClosedOffsetLengths(true);
+        ASSERT_EQ(rcFast, rcSlow) << "case " << i;
+        EXPECT_NEAR(fast, slow, 1e-9 * std::max(1.0, std::fabs(slow))) << "case " << i << " kind " << kind;
+        worst = std::max(worst, std::fabs(fast - slow));
+    }
+    RecordProperty("worst", std::to_string(worst));
+}
+
 TEST(LocalFrame, SameAsTheDirectTransform) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-1000.0, 1000.0);
