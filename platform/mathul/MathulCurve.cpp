@@ -942,11 +942,61 @@ bool Curve::ConstantOffsetLength(double t, double& len) const {
     return true;
 }
 
+bool Curve::CircularOffsetLength(double t, double& len) const {
+    if (sh.law != Law::Arc && sh.law != Law::Straight)
+        return false;
+    // Pieces on which the offset is linear: split at the piece's ends.
+    double bp[4];
+    int nb = 0;
+    bp[nb++] = 0.0;
+    for (double l : {std::min(pc.l1, pc.l2), std::max(pc.l1, pc.l2)})
+        if ((l > 0.0 && l < t) || (l < 0.0 && l > t))
+            bp[nb++] = l;
+    bp[nb++] = t;
+    if (nb == 4 && (t > 0 ? bp[2] < bp[1] : bp[2] > bp[1]))
+        std::swap(bp[1], bp[2]);
+    const double k = sh.law == Law::Arc ? sh.k1 : 0.0;
+    double total = 0.0;
+    for (int i = 0; i + 1 < nb; ++i) {
+        const double a = bp[i], b = bp[i + 1];
+        if (a == b)
+            continue;
+        // Speed sqrt(u^2 + m^2) with u = 1 - k d(s) and the offset's rate m.
+        const double m = pc.DDs(0.5 * (a + b));
+        const double ua = 1.0 - k * pc.D(a);
+        if (m == 0.0) {
+            total += std::fabs(ua) * (b - a);
+            continue;
+        }
+        if (k == 0.0) {
+            total += std::sqrt(1.0 + m * m) * (b - a);
+            continue;
+        }
+        // u runs linearly, du = -k m ds: the antiderivative of
+        // sqrt(u^2 + m^2) in u, divided by -k m. Too small a k m would
+        // cancel away the digits: integrated then.
+        const double km = k * m;
+        if (!(std::fabs(km) >= 1e-6))
+            return false;
+        const double ub = ua - km * (b - a);
+        const double am = std::fabs(m);
+        const auto F = [am](double u) {
+            return 0.5 * (u * std::hypot(u, am) + am * am * std::asinh(u / am));
+        };
+        total += (F(ub) - F(ua)) / -km;
+    }
+    if (!std::isfinite(total))
+        return false;
+    len = total;
+    return true;
+}
+
 double Curve::OffsetLength(double t) const {
     if (t == 0.0)
         return 0.0;
     double closed;
-    if (gClosedOffsetLengths.load(std::memory_order_relaxed) && ConstantOffsetLength(t, closed))
+    if (gClosedOffsetLengths.load(std::memory_order_relaxed) &&
+        (ConstantOffsetLength(t, closed) || CircularOffsetLength(t, closed)))
         return closed;
     return IntegratedOffsetLength(t);
 }

@@ -196,6 +196,8 @@ struct Curve {
     // integration of the offset point's speed.
     double OffsetLength(double t) const;
     bool ConstantOffsetLength(double t, double& len) const;
+    // Straights and arcs, the offset linear between the piece's ends.
+    bool CircularOffsetLength(double t, double& len) const;
     double IntegratedOffsetLength(double t) const;
     // Direction of the offset curve's tangent at t.
     double OffsetDir(double t) const;

@@ -205,6 +205,35 @@ TEST(OffsetLengths, ClosedFormAgreesWithTheIntegration) {
     RecordProperty("worst", std::to_string(worst));
 }
 
+// Straights and arcs with offsets changing along them (widenings that start
+// and end inside the element, before or beyond it, and reversed pieces), in
+// closed form against the integration.
+TEST(OffsetLengths, ArcsWithChangingOffsetsAgreeWithTheIntegration) {
+    std::mt19937 rng(6215);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    for (int i = 0; i < 10000; ++i) {
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double r = sign * (40 + 3000 * u01(rng));
+        const double len = 10 + 300 * u01(rng);
+        const bool straight = i % 5 == 0;
+        const TSENKEId e =
+            straight ? Elem(1, 100, 200, 0.3, 0, 0, 0, len) : Elem(2, 100, 200, 0.3, r, 0, r, len);
+        const double l1 = len * (1.4 * u01(rng) - 0.2), l2 = len * (1.4 * u01(rng) - 0.2);
+        const double lim = std::min(std::fabs(r), 60.0);
+        const double d1 = lim * (2 * u01(rng) - 1), d2 = lim * (2 * u01(rng) - 1);
+        kel::THEIKOUd p{};
+        p.SetData(l1, d1, l2, d2);
+        const double t = len * (1.2 * u01(rng) - 0.1);
+        double fast = 0, slow = 0;
+        const int32_t rcFast = nubKfkxd(&e, &p, t, &fast);
+        kel::mathul::SetClosedOffsetLengths(false);
+        const int32_t rcSlow = nubKfkxd(&e, &p, t, &slow);
+        kel::mathul::SetClosedOffsetLengths(true);
+        ASSERT_EQ(rcFast, rcSlow) << "case " << i;
+        EXPECT_NEAR(fast, slow, 1e-9 * std::max(1.0, std::fabs(slow))) << "case " << i;
+    }
+}
+
 TEST(LocalFrame, SameAsTheDirectTransform) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-1000.0, 1000.0);
