@@ -211,6 +211,134 @@ void IntegrateHeading(const Shape& sh, double t, double& u, double& v) {
     v = GaussLegendre(0.0, t, m, [&](double s) { return std::sin(sh.PhiLen(s)); });
 }
 
+// ---- Law series ----------------------------------------------------------
+
+namespace {
+
+// Taylor coefficients f[0..N-1] about c of the heading (sine law along the
+// length) or of y' (laws along the abscissa): k1 s + dk H(s), H = s^2 / (2 ext)
+// for the cubic, H = (s - sin(w s) / w) / 2 for the sine laws.
+template <int N> void LawTaylor(const Shape& sh, double c, double (&f)[N]) {
+    for (double& v : f)
+        v = 0.0;
+    const double dk = sh.k2 - sh.k1;
+    f[0] = sh.k1 * c;
+    f[1] = sh.k1;
+    if (sh.law == Law::CubicX) {
+        f[0] += dk * c * c / (2.0 * sh.ext);
+        f[1] += dk * c / sh.ext;
+        f[2] = dk / (2.0 * sh.ext);
+        return;
+    }
+    const double w = kPi / sh.ext;
+    double sn, cs;
+    SinCos(w * c, sn, cs);
+    f[0] += 0.5 * dk * c;
+    f[1] += 0.5 * dk;
+    // sin(w (c + h)) / w = sum over j of (sin wc or cos wc) (+-) w^(j-1) h^j / j!
+    double p = 1.0 / w; // w^(j-1) / j!
+    for (int j = 0; j < N; ++j) {
+        const double term = (j % 2 == 0 ? sn : cs) * ((j / 2) % 2 == 0 ? 1.0 : -1.0) * p;
+        f[j] -= 0.5 * dk * term;
+        p *= w / (j + 1.0);
+    }
+}
+
+} // namespace
+
+void Shape::BuildSeries(LawSeries& out) const {
+    out.segments = 0;
+    if (!(law == Law::SineLen || law == Law::CubicX || law == Law::SineX) || !(ext > 0.0) || series)
+        return;
+    constexpr int N = LawSeries::kTerms;
+    // Terms needed for a segment of half-width r: the last one above the
+    // rounding at r; the last eight must lie well below it (the series
+    // converges there), and the terms' sizes together may exceed the span
+    // by little (no digits lost to cancellation). -1 when it fails.
+    const auto used = [](const double* a, double r) {
+        int last = -1;
+        double abs = 0.0, pw = r;
+        for (int k = 0; k < N; ++k, pw *= r) {
+            const double t = std::fabs(a[k]) * pw;
+            if (!std::isfinite(t))
+                return -1;
+            abs += t;
+            if (t > 1e-18 * r)
+                last = k;
+        }
+        if (last > N - 9 || !(abs <= 16.0 * r))
+            return -1;
+        return last + 1;
+    };
+    for (int K = 1; K <= LawSeries::kMaxSegments; K *= 2) {
+        const double width = ext / K, r = 0.5 * width;
+        int terms = 1;
+        bool ok = true;
+        for (int i = 0; i < K && ok; ++i) {
+            LawSeries::Segment& g = out.seg[i];
+            g.centre = (i + 0.5) * width;
+            double f[N];
+            LawTaylor(*this, g.centre, f);
+            if (law == Law::SineLen) {
+                // E = exp(i f): E' = i f' E, e[0] = exp(i f(c)); u + i v grows
+                // by sum e[n] h^(n+1) / (n+1) from the centre.
+                double ec[N] = {}, es[N] = {};
+                SinCos(f[0], es[0], ec[0]);
+                for (int n = 0; n + 1 < N; ++n) {
+                    double sc = 0.0, ss = 0.0;
+                    for (int j = 0; j <= n && j + 1 < N; ++j) {
+                        const double fp = (j + 1.0) * f[j + 1];
+                        sc += fp * ec[n - j];
+                        ss += fp * es[n - j];
+                    }
+                    ec[n + 1] = -ss / (n + 1.0);
+                    es[n + 1] = sc / (n + 1.0);
+                }
+                for (int n = 0; n < N; ++n) {
+                    g.a[n] = ec[n] / (n + 1.0);
+                    g.b[n] = es[n] / (n + 1.0);
+                }
+                IntegrateHeading(*this, g.centre, g.a0, g.b0);
+                const int nu = used(g.a, r), nv = used(g.b, r);
+                ok = nu >= 0 && nv >= 0;
+                terms = std::max({terms, nu, nv});
+            } else {
+                // S' = sqrt(1 + p^2): q = 1 + p^2 and g = sqrt(q), g[0] = sqrt(q[0]),
+                // 2 g[0] g[n] = q[n] - sum g[j] g[n-j] (0 < j < n).
+                double q[N] = {}, sq[N] = {};
+                for (int n = 0; n < N; ++n)
+                    for (int j = 0; j <= n; ++j)
+                        q[n] += f[j] * f[n - j];
+                q[0] += 1.0;
+                sq[0] = std::sqrt(q[0]);
+                for (int n = 1; n < N; ++n) {
+                    double sum = 0.0;
+                    for (int j = 1; j < n; ++j)
+                        sum += sq[j] * sq[n - j];
+                    sq[n] = (q[n] - sum) / (2.0 * sq[0]);
+                }
+                for (int n = 0; n < N; ++n) {
+                    g.a[n] = sq[n] / (n + 1.0);
+                    g.b[n] = 0.0;
+                }
+                g.a0 = LenOfX(g.centre);
+                g.b0 = 0.0;
+                const int nu = used(g.a, r);
+                ok = nu >= 0;
+                terms = std::max(terms, nu);
+            }
+            ok = ok && std::isfinite(g.a0) && std::isfinite(g.b0);
+        }
+        if (ok) {
+            out.segments = K;
+            out.n = terms;
+            out.width = width;
+            out.ext = ext;
+            return;
+        }
+    }
+}
+
 // ---- Shape -------------------------------------------------------------
 
 std::int32_t Shape::Init(std::int32_t k, double rs, double para, double re) {
@@ -398,6 +526,10 @@ double Shape::PhiOfX(double x) const {
 double Shape::LenOfX(double x) const {
     if (x == 0.0)
         return 0.0;
+    if (series && series->Covers(x)) {
+        const LawSeries::Segment& g = series->At(x);
+        return series->Eval(g, g.a, g.a0, x);
+    }
     const double kmax = std::max({std::fabs(k1), std::fabs(k2), std::fabs(D2yOfX(x))});
     int m = PanelCount(std::fabs(x) * kmax, 0.25);
     if (law == Law::SineX)
@@ -461,7 +593,13 @@ Local Shape::At(double t, bool needS) const {
         return r;
     }
     case Law::SineLen:
-        IntegrateHeading(*this, t, r.u, r.v);
+        if (series && series->Covers(t)) {
+            const LawSeries::Segment& g = series->At(t);
+            r.u = series->Eval(g, g.a, g.a0, t);
+            r.v = series->Eval(g, g.b, g.b0, t);
+        } else {
+            IntegrateHeading(*this, t, r.u, r.v);
+        }
         r.phi = PhiLen(t);
         r.kLaw = r.kGeo = KappaLen(t);
         r.s = t;
@@ -508,7 +646,12 @@ Local Shape::At(double t, bool needS) const {
 
 namespace {
 std::atomic<bool> gClosedOffsetLengths{true};
+std::atomic<bool> gLawSeries{true};
 } // namespace
+
+void SetLawSeries(bool on) noexcept {
+    gLawSeries.store(on);
+}
 
 void SetClosedOffsetLengths(bool on) noexcept {
     gClosedOffsetLengths.store(on);
@@ -635,6 +778,7 @@ struct CurveCacheEntry {
     CurveKey key{};
     std::int32_t rc = 0;
     Curve c;
+    LawSeries series; // the series of c's law, where it has one
 };
 
 // The calling thread's entry: a pointer in the initial-exec model (one load,
@@ -674,6 +818,11 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
     if (!last->valid || !last->key.Same(mode, e)) {
         last->valid = false;
         BuildCached(last->c, last->rc, mode, e);
+        if (last->rc == kNubOk && gLawSeries.load(std::memory_order_relaxed)) {
+            last->c.sh.BuildSeries(last->series);
+            if (last->series.segments > 0)
+                last->c.sh.series = &last->series;
+        }
         last->key.Load(mode, e);
         last->valid = true;
     }

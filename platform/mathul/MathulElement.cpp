@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
@@ -716,8 +717,16 @@ int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, doubl
     return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
         if (!E)
             return kNubBadKind;
-        Curve c;
-        const int32_t rc = c.Init(ModeConv(1), E, P);
+        // Lengths are asked for many positions of one element in turn, as
+        // its points are: the element kept on this thread serves both.
+        int32_t rc = kNubOk;
+        std::optional<Curve> own;
+        const Curve* cached = CachedCurve(1, E, P, rc);
+        if (!cached) {
+            rc = own.emplace().Init(ModeConv(1), E, P);
+            cached = &*own;
+        }
+        const Curve& c = *cached;
         if (rc) {
             Put(Len, 0.0);
             return rc;

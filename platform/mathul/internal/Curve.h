@@ -117,6 +117,37 @@ struct Local {
     double cphi = 1, sphi = 0;
 };
 
+// Power series of a transition law in its position, for the laws whose
+// points or lengths are otherwise integrated: the sine law along the length
+// (a, b: the integrals u, v of the cosine and sine of the heading) and the
+// laws along the abscissa (a: the curve length S(x)). The element's extent
+// [0, ext] is cut into segments, each expanded about its centre from the
+// integrated value there; positions outside are integrated.
+struct LawSeries {
+    static constexpr int kTerms = 40;
+    static constexpr int kMaxSegments = 8;
+    int segments = 0; // 0: no series
+    int n = 0;        // terms used in every segment
+    double width = 0.0, ext = 0.0;
+    struct Segment {
+        double centre = 0.0, a0 = 0.0, b0 = 0.0;
+        double a[kTerms] = {}, b[kTerms] = {};
+    } seg[kMaxSegments];
+    bool Covers(double t) const { return segments > 0 && t >= 0.0 && t <= ext; }
+    const Segment& At(double t) const {
+        const int i = static_cast<int>(t / width);
+        return seg[i < segments ? i : segments - 1];
+    }
+    // a0 + sum c[k] h^(k+1) over the terms used, h from the centre.
+    double Eval(const Segment& g, const double* c, double base, double t) const {
+        const double h = t - g.centre;
+        double r = 0.0;
+        for (int k = n - 1; k >= 0; --k)
+            r = r * h + c[k];
+        return base + r * h;
+    }
+};
+
 // The law part of an element (start frame independent).
 struct Shape {
     std::int32_t kind = 1;
@@ -129,6 +160,12 @@ struct Shape {
     double kp = 0, sig0 = 0, a0 = 0, ca0 = 1, sa0 = 0, U0 = 0, V0 = 0;
     double A2 = 0; // A squared
     bool originSeriesOk = false;
+    // The law's series where one was built for this shape (elements kept
+    // for many evaluations), else null: integrated.
+    const LawSeries* series = nullptr;
+    // Builds the series of this shape's law into out (n stays 0 where the
+    // law has none or it does not converge well over the element).
+    void BuildSeries(LawSeries& out) const;
 
     // Builds a shape; returns 0, 2004 (absurd winding), 3006 (arc of radius 0)
     // or 3007 (bad kind).
@@ -218,6 +255,10 @@ void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca
 // Null when the thread's entry cannot be had (no memory): the caller then
 // builds the curve itself.
 const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc);
+// Series of the integrated laws for cached elements (on by default); off,
+// they are integrated (tests compare the two). Elements already cached keep
+// what they were built with.
+void SetLawSeries(bool on) noexcept;
 // Offset lengths in closed form where they have one (on by default); off,
 // every length is integrated (tests compare the two).
 void SetClosedOffsetLengths(bool on) noexcept;

@@ -234,6 +234,56 @@ TEST(OffsetLengths, ArcsWithChangingOffsetsAgreeWithTheIntegration) {
     }
 }
 
+// The series of the integrated laws (kinds 6 to 14) against the integration
+// they replace: 10^4 random elements (from straights and between radii of
+// one sense, flatter end first), each asked for a point with and without an
+// offset piece and for the length along it, positions over the element and
+// beyond its ends (where the integration remains).
+TEST(LawSeries, PointsAndLengthsAgreeWithTheIntegration) {
+    std::mt19937 rng(6216);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    const TSENKEId other = Elem(2, 0, 0, 0, 100, 0, 100, 10);
+    double worst = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const int kind = 6 + i % 9;
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double rSharp = sign * (40 + 2000 * u01(rng));
+        const double rFlat = u01(rng) < 0.5 ? 0.0 : rSharp * (1.5 + 4 * u01(rng));
+        const double para = 10 + 250 * u01(rng);
+        const TSENKEId e =
+            Elem(kind, 1000 * u01(rng), 1000 * u01(rng), 6.28 * u01(rng), rFlat, para, rSharp, para);
+        const double d1 = 10 * (2 * u01(rng) - 1), d2 = u01(rng) < 0.5 ? d1 : 10 * (2 * u01(rng) - 1);
+        kel::THEIKOUd p{};
+        p.SetData(0.2 * para * u01(rng), d1, para * (0.5 + 0.5 * u01(rng)), d2);
+        const double t = para * (1.2 * u01(rng) - 0.1);
+        double fast[7], slow[7];
+        int32_t rcFast[3], rcSlow[3];
+        const auto ask = [&](double* out, int32_t* rc) {
+            rc[0] = nubSenkeiXYD1d(1, &e, nullptr, t, &out[0], &out[1], &out[2]);
+            rc[1] = nubSenkeiXYD1d(1, &e, &p, t, &out[3], &out[4], &out[5]);
+            rc[2] = nubKfkxd(&e, &p, t, &out[6]);
+        };
+        nubSenkeiXYD1d(1, &other, nullptr, 1, &slow[0], &slow[1], &slow[2]); // the next record is built anew
+        ask(fast, rcFast);
+        kel::mathul::SetLawSeries(false);
+        nubSenkeiXYD1d(1, &other, nullptr, 1, &slow[0], &slow[1], &slow[2]);
+        ask(slow, rcSlow);
+        kel::mathul::SetLawSeries(true);
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(rcFast[k], rcSlow[k]) << "case " << i << " kind " << kind;
+        for (int k = 0; k < 7; ++k) {
+            if (k == 2 || k == 5) { // directions
+                EXPECT_NEAR(std::remainder(fast[k] - slow[k], 2 * 3.141592653589793), 0.0, 1e-12)
+                    << "case " << i << " kind " << kind;
+                continue;
+            }
+            EXPECT_NEAR(fast[k], slow[k], 1e-9) << "case " << i << " kind " << kind << " value " << k;
+            worst = std::max(worst, std::fabs(fast[k] - slow[k]));
+        }
+    }
+    RecordProperty("worst", std::to_string(worst * 1e12) + " pm");
+}
+
 TEST(LocalFrame, SameAsTheDirectTransform) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-1000.0, 1000.0);
