@@ -263,19 +263,20 @@ void Shape::BuildSeries(LawSeries& out) const {
             if (!std::isfinite(t))
                 return -1;
             abs += t;
-            if (t > 1e-18 * r)
+            if (t > 1e-17 * r)
                 last = k;
         }
         if (last > N - 9 || !(abs <= 16.0 * r))
             return -1;
         return last + 1;
     };
+    LawSeries trial;
     for (int K = 1; K <= LawSeries::kMaxSegments; K *= 2) {
         const double width = ext / K, r = 0.5 * width;
         int terms = 1;
         bool ok = true;
         for (int i = 0; i < K && ok; ++i) {
-            LawSeries::Segment& g = out.seg[i];
+            LawSeries::Segment& g = trial.seg[i];
             g.centre = (i + 0.5) * width;
             double f[N];
             LawTaylor(*this, g.centre, f);
@@ -329,12 +330,16 @@ void Shape::BuildSeries(LawSeries& out) const {
             }
             ok = ok && std::isfinite(g.a0) && std::isfinite(g.b0);
         }
-        if (ok) {
-            out.segments = K;
-            out.n = terms;
-            out.width = width;
-            out.ext = ext;
-            return;
+        // The first cut whose sums are short enough is kept (more segments
+        // need fewer terms); failing that, the shortest of those that work.
+        if (ok && (out.segments == 0 || terms < out.n)) {
+            trial.segments = K;
+            trial.n = terms;
+            trial.width = width;
+            trial.ext = ext;
+            out = trial;
+            if (terms <= 16)
+                return;
         }
     }
 }
@@ -543,6 +548,27 @@ double Shape::LenOfX(double x) const {
 
 double Shape::XOfLen(double s) const {
     double x = s;
+    // With the series, Newton takes the length and its slope from one
+    // segment's sum while the iterate stays inside the element.
+    if (series && series->Covers(x)) {
+        for (int i = 0; i < 60 && series->Covers(x); ++i) {
+            const LawSeries::Segment& g = series->At(x);
+            const double h = x - g.centre;
+            double v = 0.0, dv = 0.0;
+            for (int k = series->n - 1; k >= 0; --k) {
+                dv = dv * h + v;
+                v = v * h + g.a[k];
+            }
+            // S = a0 + h v(h), S' = v + h v'(h)
+            const double dx = (g.a0 + h * v - s) / (v + h * dv);
+            x -= dx;
+            if (!std::isfinite(x))
+                return s;
+            if (std::fabs(dx) <= 1e-14 * std::max(1.0, std::fabs(s)))
+                return x;
+        }
+        x = s; // left the element: from the start, integrated
+    }
     for (int i = 0; i < 60; ++i) {
         const double f = LenOfX(x) - s;
         const double p = DyOfX(x);
@@ -803,7 +829,11 @@ CurveCacheEntry* MakeCurveCache() noexcept {
 void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* e) {
     c = Curve{}; // Init leaves fields it does not need as they were
     rc = c.Init(ModeConv(mode), e, nullptr);
-    c.safeT = c.sh.law == Law::Linear ? LinearSafeSpan(c) : 0.0;
+    // Laws along the abscissa turn through less than a half-turn within 1e6
+    // of their start (their heading is an arctangent): no turning to ask.
+    c.safeT = c.sh.law == Law::Linear                               ? LinearSafeSpan(c)
+              : (c.sh.law == Law::CubicX || c.sh.law == Law::SineX) ? 1e6
+                                                                    : 0.0;
 }
 
 } // namespace
