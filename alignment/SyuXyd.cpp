@@ -10,6 +10,8 @@
 
 namespace kel::sorvan {
 
+__thread void* tSyuSearchState __attribute__((tls_model("initial-exec"))) = nullptr;
+
 namespace {
 
 // Hands a result out with its points exchanged into surveying order, field
@@ -238,15 +240,22 @@ KEL_EXPORT std::int32_t orvSyuXYD1(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double 
     return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Xyd)
             return kNoData;
+        // The result is written once, whole (zero where nothing was
+        // computed); should the work throw, it is left zeroed.
         TTeskXYD r{};
-        std::memset(Xyd, 0, sizeof(TTeskXYD));
-        SyuView a(Syu);
-        if (!a.HasData())
-            return kNoData;
-        HeiView h(Block);
-        std::int32_t rc = StationToXyd(a, Block ? &h : nullptr, Sta, r);
-        PutXyd(r, Xyd);
-        return rc;
+        try {
+            SyuView a(Syu);
+            std::int32_t rc = kNoData;
+            if (a.HasData()) {
+                HeiView h(Block);
+                rc = StationToXyd(a, Block ? &h : nullptr, Sta, r);
+            }
+            PutXyd(r, Xyd);
+            return rc;
+        } catch (...) {
+            std::memset(Xyd, 0, sizeof(TTeskXYD));
+            throw;
+        }
     });
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "alignment/internal/RowsWritten.h"
@@ -56,6 +57,10 @@ inline void SwapDoubles(void* rec, std::size_t offA, std::size_t offB) {
 inline double Sgn(double v) {
     return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
 }
+
+// The calling thread's search state of the station lookup (SyuView): a
+// pointer in the initial-exec model, so that reaching it is one load.
+extern __thread void* tSyuSearchState __attribute__((tls_model("initial-exec")));
 
 // The alignment record as the calculations see it.
 class SyuView {
@@ -233,19 +238,13 @@ private:
         AscendEntry entries[kAscendEntries];
         int next = 0;
     };
-    static AscendCache& Ascends() {
-        static thread_local AscendCache c;
-        return c;
-    }
+    static AscendCache& Ascends() { return State().ascends; }
     struct Hint {
         const TTeskSYU_DATA* rows = nullptr;
         int n = 0;
         int j = 1; // always 1 .. n-1 of the rows it was found in
     };
-    static Hint& LastFound() {
-        static thread_local Hint h;
-        return h;
-    }
+    static Hint& LastFound() { return State().hint; }
     // Branch-free lower bound over rows 1 .. n-1 (n > 1), fetching the rows of
     // both possible next probes ahead.
     int Bisect(double sta, int n) const {
@@ -280,9 +279,32 @@ private:
         const TTeskSYU_DATA* asked = nullptr; // the alignment of the current streak
         int askedN = 0, streak = 0;
     };
-    static StaIndex& Index() {
-        static thread_local StaIndex x;
-        return x;
+    static StaIndex& Index() { return State().index; }
+    // What the lookup keeps per thread: made on the heap at a thread's first
+    // search and freed at its end (a spare of the thread's own when there is
+    // no memory for it).
+    struct SearchState {
+        AscendCache ascends;
+        Hint hint;
+        StaIndex index;
+    };
+    static SearchState& State() {
+        if (void* p = tSyuSearchState) [[likely]]
+            return *static_cast<SearchState*>(p);
+        return MakeState();
+    }
+    [[gnu::noinline]] static SearchState& MakeState() {
+        thread_local std::unique_ptr<SearchState> owner;
+        if (!owner) {
+            try {
+                owner = std::make_unique<SearchState>();
+            } catch (...) {
+                thread_local SearchState spare;
+                return spare;
+            }
+        }
+        tSyuSearchState = owner.get();
+        return *owner;
     }
     int IndexedSearch(double sta, int n) const {
         StaIndex& x = Index();

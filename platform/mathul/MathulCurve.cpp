@@ -773,28 +773,28 @@ static_assert(offsetof(TSENKEId, x2) == kKeyBytes);
 // The 60 bytes read field by field (the kind, then seven doubles at offsets
 // 4 .. 52), so that each load matches the caller's store of that field.
 struct CurveKey {
-    std::uint32_t kind;
-    std::uint64_t w[7];
-    std::int32_t mode;
-    static void Read(const TSENKEId* e, std::uint32_t& kind, std::uint64_t (&w)[7]) {
+    std::uint32_t kind = 0;
+    std::uint64_t w[7] = {};
+    std::int32_t mode = 0;
+    void Load(std::int32_t m, const TSENKEId* e) {
         const unsigned char* b = reinterpret_cast<const unsigned char*>(e);
         std::memcpy(&kind, b, sizeof kind);
         for (int i = 0; i < 7; ++i)
             std::memcpy(&w[i], b + sizeof kind + 8 * i, 8);
-    }
-    void Load(std::int32_t m, const TSENKEId* e) {
-        Read(e, kind, w);
         mode = m;
     }
     // Byte-for-byte equality of the 60 bytes and the mode, without a call.
-    bool Same(std::int32_t m, const TSENKEId* e) const {
-        std::uint32_t k;
-        std::uint64_t v[7];
-        Read(e, k, v);
-        std::uint64_t diff = std::uint64_t(k ^ kind) | std::uint64_t(std::uint32_t(m ^ mode));
+    bool operator==(const CurveKey& o) const {
+        std::uint64_t diff = std::uint64_t(kind ^ o.kind) | std::uint64_t(std::uint32_t(mode ^ o.mode));
         for (int i = 0; i < 7; ++i)
-            diff |= v[i] ^ w[i];
+            diff |= w[i] ^ o.w[i];
         return diff == 0;
+    }
+    unsigned Slot(unsigned bits) const {
+        std::uint64_t h = (std::uint64_t(kind) << 32 | std::uint32_t(mode)) * 0x9E3779B97F4A7C15ull;
+        for (int i = 0; i < 7; ++i)
+            h = (h ^ w[i]) * 0x9E3779B97F4A7C15ull;
+        return unsigned(h >> (64 - bits));
     }
 };
 static_assert(sizeof(std::uint32_t) + 7 * sizeof(double) == kKeyBytes);
@@ -804,20 +804,29 @@ struct CurveCacheEntry {
     CurveKey key{};
     std::int32_t rc = 0;
     Curve c;
-    LawSeries series; // the series of c's law, where it has one
+    std::unique_ptr<LawSeries> series; // of c's law, where it has one
 };
 
-// The calling thread's entry: a pointer in the initial-exec model (one load,
-// no call into the dynamic linker; eight bytes of the static block), the
-// entry itself on the heap, owned by a thread-local holder that frees it at
-// the thread's end and is touched only when the entry is made.
-__thread CurveCacheEntry* tCurveCache __attribute__((tls_model("initial-exec"))) = nullptr;
+// The elements last built on this thread, by a hash of their record: a
+// caller alternating between a few elements (stations at random on a short
+// alignment, two alignments side by side) keeps them all.
+constexpr unsigned kCurveSlotBits = 4;
+struct CurveCache {
+    CurveCacheEntry slot[1u << kCurveSlotBits];
+    CurveCacheEntry* last = &slot[0]; // the one used last, tried first
+};
 
-CurveCacheEntry* MakeCurveCache() noexcept {
-    thread_local std::unique_ptr<CurveCacheEntry> owner;
+// The calling thread's cache: a pointer in the initial-exec model (one load,
+// no call into the dynamic linker; eight bytes of the static block), the
+// cache itself on the heap, owned by a thread-local holder that frees it at
+// the thread's end and is touched only when the cache is made.
+__thread CurveCache* tCurveCache __attribute__((tls_model("initial-exec"))) = nullptr;
+
+CurveCache* MakeCurveCache() noexcept {
+    thread_local std::unique_ptr<CurveCache> owner;
     if (!owner) {
         try {
-            owner = std::make_unique<CurveCacheEntry>();
+            owner = std::make_unique<CurveCache>();
         } catch (...) {
             return nullptr;
         }
@@ -839,26 +848,43 @@ void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* 
 } // namespace
 
 const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc) {
-    CurveCacheEntry* last = tCurveCache;
-    if (!last) [[unlikely]] {
-        last = MakeCurveCache();
-        if (!last)
+    CurveCache* cache = tCurveCache;
+    if (!cache) [[unlikely]] {
+        cache = MakeCurveCache();
+        if (!cache)
             return nullptr;
     }
-    if (!last->valid || !last->key.Same(mode, e)) {
-        last->valid = false;
-        BuildCached(last->c, last->rc, mode, e);
-        if (last->rc == kNubOk && gLawSeries.load(std::memory_order_relaxed)) {
-            last->c.sh.BuildSeries(last->series);
-            if (last->series.segments > 0)
-                last->c.sh.series = &last->series;
+    CurveKey key;
+    key.Load(mode, e);
+    CurveCacheEntry* hit = cache->last;
+    if (!hit->valid || !(hit->key == key))
+        hit = cache->last = &cache->slot[key.Slot(kCurveSlotBits)];
+    CurveCacheEntry& s = *hit;
+    if (!s.valid || !(s.key == key)) {
+        s.valid = false;
+        BuildCached(s.c, s.rc, mode, e);
+        const Law law = s.c.sh.law;
+        if (s.rc == kNubOk && (law == Law::SineLen || law == Law::CubicX || law == Law::SineX) &&
+            gLawSeries.load(std::memory_order_relaxed)) {
+            if (!s.series) {
+                try {
+                    s.series = std::make_unique<LawSeries>();
+                } catch (...) {
+                    // without memory for it the law is integrated
+                }
+            }
+            if (s.series) {
+                s.c.sh.BuildSeries(*s.series);
+                if (s.series->segments > 0)
+                    s.c.sh.series = s.series.get();
+            }
         }
-        last->key.Load(mode, e);
-        last->valid = true;
+        s.key = key;
+        s.valid = true;
     }
-    Curve& c = last->c;
+    Curve& c = s.c;
     c.pc = Piece::Read(p);
-    rc = last->rc;
+    rc = s.rc;
     if (rc == kNubOk && c.pc.present &&
         !(std::isfinite(c.pc.l1) && std::isfinite(c.pc.d1) && std::isfinite(c.pc.l2) &&
           std::isfinite(c.pc.d2)))
