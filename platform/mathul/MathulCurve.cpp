@@ -271,7 +271,8 @@ void Shape::BuildSeries(LawSeries& out) const {
         return last + 1;
     };
     LawSeries trial;
-    for (int K = 1; K <= LawSeries::kMaxSegments; K *= 2) {
+    // Cuts into four and eight: fewer need sums too long to pay.
+    for (int K : {4, LawSeries::kMaxSegments}) {
         const double width = ext / K, r = 0.5 * width;
         int terms = 1;
         bool ok = true;
@@ -299,7 +300,6 @@ void Shape::BuildSeries(LawSeries& out) const {
                     g.a[n] = ec[n] / (n + 1.0);
                     g.b[n] = es[n] / (n + 1.0);
                 }
-                IntegrateHeading(*this, g.centre, g.a0, g.b0);
                 const int nu = used(g.a, r), nv = used(g.b, r);
                 ok = nu >= 0 && nv >= 0;
                 terms = std::max({terms, nu, nv});
@@ -322,25 +322,38 @@ void Shape::BuildSeries(LawSeries& out) const {
                     g.a[n] = sq[n] / (n + 1.0);
                     g.b[n] = 0.0;
                 }
-                g.a0 = LenOfX(g.centre);
-                g.b0 = 0.0;
                 const int nu = used(g.a, r);
                 ok = nu >= 0;
                 terms = std::max(terms, nu);
             }
+        }
+        if (!ok)
+            continue;
+        // The values at the centres, chained from the start (where u, v and
+        // S are 0) across each segment's two halves: no integration.
+        trial.segments = K;
+        trial.n = terms;
+        trial.width = width;
+        trial.ext = ext;
+        double a = 0.0, b = 0.0, at = 0.0; // at the left end of segment i
+        for (int i = 0; i < K; ++i) {
+            LawSeries::Segment& g = trial.seg[i];
+            g.a0 = g.b0 = 0.0;
+            g.a0 = a - trial.Eval(g, g.a, 0.0, at);
+            g.b0 = b - trial.Eval(g, g.b, 0.0, at);
+            at += width;
+            a = trial.Eval(g, g.a, g.a0, at);
+            b = trial.Eval(g, g.b, g.b0, at);
             ok = ok && std::isfinite(g.a0) && std::isfinite(g.b0);
         }
         // The first cut whose sums are short enough is kept (more segments
         // need fewer terms); failing that, the shortest of those that work.
         if (ok && (out.segments == 0 || terms < out.n)) {
-            trial.segments = K;
-            trial.n = terms;
-            trial.width = width;
-            trial.ext = ext;
             out = trial;
-            if (terms <= 16)
+            if (terms <= 12)
                 return;
         }
+        trial.segments = 0;
     }
 }
 
@@ -551,20 +564,41 @@ double Shape::XOfLen(double s) const {
     // With the series, Newton takes the length and its slope from one
     // segment's sum while the iterate stays inside the element.
     if (series && series->Covers(x)) {
+        const double tol = 1e-14 * std::max(1.0, std::fabs(s));
+        {
+            // A start from the inverse of the segment's first two terms.
+            const LawSeries::Segment& g = series->At(x);
+            const double a1 = g.a[0], a2 = g.a[1], sg = s - g.a0;
+            const double x0 = g.centre + sg / a1 - a2 * sg * sg / (a1 * a1 * a1);
+            if (std::isfinite(x0) && series->Covers(x0))
+                x = x0;
+        }
         for (int i = 0; i < 60 && series->Covers(x); ++i) {
             const LawSeries::Segment& g = series->At(x);
             const double h = x - g.centre;
-            double v = 0.0, dv = 0.0;
+            // S = a0 + h v(h), with v and its first three derivatives summed
+            // together.
+            double v = 0.0, dv = 0.0, d2v = 0.0, d3v = 0.0;
             for (int k = series->n - 1; k >= 0; --k) {
+                d3v = d3v * h + 3.0 * d2v;
+                d2v = d2v * h + 2.0 * dv;
                 dv = dv * h + v;
                 v = v * h + g.a[k];
             }
-            // S = a0 + h v(h), S' = v + h v'(h)
-            const double dx = (g.a0 + h * v - s) / (v + h * dv);
+            const double f = g.a0 + h * v - s;
+            const double f1 = v + h * dv;          // first derivative of S
+            const double f2 = 2.0 * dv + h * d2v;  // second
+            const double f3 = 3.0 * d2v + h * d3v; // third
+            // Halley's step; its error is about C dx^3 with C below
+            // (f2 / f1)^2 + |f3 / f1|, so a step that leaves less than the
+            // tolerance ends the search.
+            const double dx = f / (f1 - 0.5 * f * f2 / f1);
             x -= dx;
             if (!std::isfinite(x))
                 return s;
-            if (std::fabs(dx) <= 1e-14 * std::max(1.0, std::fabs(s)))
+            const double c = (f2 / f1) * (f2 / f1) + std::fabs(f3 / f1);
+            const double e = std::fabs(dx);
+            if (e <= tol || (e <= 1e-3 && c * e * e * e <= 1e-2 * tol))
                 return x;
         }
         x = s; // left the element: from the start, integrated

@@ -121,10 +121,10 @@ struct Local {
 // points or lengths are otherwise integrated: the sine law along the length
 // (a, b: the integrals u, v of the cosine and sine of the heading) and the
 // laws along the abscissa (a: the curve length S(x)). The element's extent
-// [0, ext] is cut into segments, each expanded about its centre from the
-// integrated value there; positions outside are integrated.
+// [0, ext] is cut into segments, each expanded about its centre, the values
+// at the centres chained from the start; positions outside are integrated.
 struct LawSeries {
-    static constexpr int kTerms = 40;
+    static constexpr int kTerms = 20;
     static constexpr int kMaxSegments = 8;
     int segments = 0; // 0: no series
     int n = 0;        // terms used in every segment
