@@ -149,8 +149,10 @@ struct SeriesTable {
 constexpr SeriesTable kSeries;
 
 namespace {
-[[gnu::always_inline]] inline void UVHeading(double kp, double sigma, double& U, double& V, double& ca,
-                                             double& sa) {
+// The four sums; Short: the cosine's test alone ends them (tau <= 1 only).
+template <bool Short>
+[[gnu::always_inline]] inline void UVHeadingSums(double kp, double sigma, double& U, double& V, double& ca,
+                                                 double& sa) {
     const double tau = 0.5 * std::fabs(kp) * sigma * sigma;
     const double t2 = tau * tau;
     double su = 1.0, sv = kSeries.v[0], sc = 1.0, ssn = 1.0;
@@ -167,8 +169,9 @@ namespace {
         ssn += ts;
         // The cosine's terms are the largest of the four and its sum the
         // smallest near tau = pi/2, so it is tested absolutely.
-        if (std::fabs(tc) <= 1e-17 && std::fabs(tu) <= 1e-17 * std::fabs(su) &&
-            std::fabs(tv) <= 1e-17 * std::fabs(sv))
+        if (Short ? std::fabs(tc) <= 1e-17
+                  : (std::fabs(tc) <= 1e-17 && std::fabs(tu) <= 1e-17 * std::fabs(su) &&
+                     std::fabs(tv) <= 1e-17 * std::fabs(sv)))
             break;
     }
     const double sg = kp < 0.0 ? -1.0 : 1.0;
@@ -177,7 +180,23 @@ namespace {
     ca = sc;
     sa = sg * tau * ssn;
 }
+
+// Up to tau = 1 the partial sums stay above 0.9 (U) and 0.3 (V), and the U
+// and V terms are at most a fifth and a twenty-first of the cosine's: the
+// cosine's test implies the other two there, so it alone ends the sums
+// where the full test would.
+[[gnu::always_inline]] inline void UVHeading(double kp, double sigma, double& U, double& V, double& ca,
+                                             double& sa) {
+    if (0.5 * std::fabs(kp) * sigma * sigma <= 1.0)
+        UVHeadingSums<true>(kp, sigma, U, V, ca, sa);
+    else
+        UVHeadingSums<false>(kp, sigma, U, V, ca, sa);
+}
 } // namespace
+
+void ClothoidUVHeadingFullTest(double kp, double sigma, double& U, double& V, double& ca, double& sa) {
+    UVHeadingSums<false>(kp, sigma, U, V, ca, sa);
+}
 
 void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa) {
     UVHeading(kp, sigma, U, V, ca, sa);

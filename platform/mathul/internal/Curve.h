@@ -248,6 +248,9 @@ struct Curve {
 void ClothoidUV(double kp, double sigma, double& U, double& V);
 // The same with the cosine and sine of the origin-frame heading at sigma.
 void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa);
+// The same, its sums always ended by the test of all their terms (the one
+// ClothoidUVHeading shortens where that gives the same sums).
+void ClothoidUVHeadingFullTest(double kp, double sigma, double& U, double& V, double& ca, double& sa);
 // The element of a record as last built on this thread: built anew only when
 // the axis mode or the record's 60 bytes that describe it differ (compared
 // byte for byte), so it is never stale. The offset piece is set on every

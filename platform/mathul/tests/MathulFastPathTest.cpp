@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -282,6 +283,24 @@ TEST(LawSeries, PointsAndLengthsAgreeWithTheIntegration) {
         }
     }
     RecordProperty("worst", std::to_string(worst * 1e12) + " pm");
+}
+
+// The clothoid's sums with the heading's cosine and sine, ended by the
+// cosine's test alone where the other tests follow from it: the same bits
+// as with the full test, over the whole range where it is used.
+TEST(ClothoidSeries, ShortTestGivesTheSameSums) {
+    std::mt19937_64 rng(6217);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double a2 = std::exp(std::log(1.0) + u01(rng) * std::log(1e8)); // A^2 from 1 to 1e8
+        const double kp = (u01(rng) < 0.5 ? -1.0 : 1.0) / a2;
+        const double tau = i % 1000 == 0 ? 1.0 : u01(rng) * (i % 3 == 0 ? 1e-3 : 1.0);
+        const double sigma = (u01(rng) < 0.5 ? -1.0 : 1.0) * std::sqrt(2.0 * tau * a2);
+        double fast[4], full[4];
+        kel::mathul::ClothoidUVHeading(kp, sigma, fast[0], fast[1], fast[2], fast[3]);
+        kel::mathul::ClothoidUVHeadingFullTest(kp, sigma, full[0], full[1], full[2], full[3]);
+        ASSERT_EQ(std::memcmp(fast, full, sizeof fast), 0) << "kp " << kp << " sigma " << sigma;
+    }
 }
 
 TEST(LocalFrame, SameAsTheDirectTransform) {
