@@ -836,6 +836,20 @@ struct CurveKey {
             std::memcpy(&w[i], b + sizeof kind + 8 * i, 8);
         mode = m;
     }
+    // Byte-for-byte equality with the record's 60 bytes and the mode, read
+    // in place.
+    bool Same(std::int32_t m, const TSENKEId* e) const {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(e);
+        std::uint32_t k;
+        std::memcpy(&k, b, sizeof k);
+        std::uint64_t diff = std::uint64_t(k ^ kind) | std::uint64_t(std::uint32_t(m ^ mode));
+        for (int i = 0; i < 7; ++i) {
+            std::uint64_t v;
+            std::memcpy(&v, b + sizeof k + 8 * i, 8);
+            diff |= v ^ w[i];
+        }
+        return diff == 0;
+    }
     // Byte-for-byte equality of the 60 bytes and the mode, without a call.
     bool operator==(const CurveKey& o) const {
         std::uint64_t diff = std::uint64_t(kind ^ o.kind) | std::uint64_t(std::uint32_t(mode ^ o.mode));
@@ -900,6 +914,10 @@ void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* 
 
 } // namespace
 
+namespace {
+CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e);
+} // namespace
+
 const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc) {
     CurveCache* cache = tCurveCache;
     if (!cache) [[unlikely]] {
@@ -907,12 +925,28 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
         if (!cache)
             return nullptr;
     }
+    CurveCacheEntry* hit = cache->last;
+    if (!hit->valid || !hit->key.Same(mode, e)) [[unlikely]]
+        hit = cache->last = Rebuilt(*cache, mode, e);
+    CurveCacheEntry& s = *hit;
+    Curve& c = s.c;
+    c.pc = Piece::Read(p);
+    rc = s.rc;
+    if (rc == kNubOk && c.pc.present &&
+        !(std::isfinite(c.pc.l1) && std::isfinite(c.pc.d1) && std::isfinite(c.pc.l2) &&
+          std::isfinite(c.pc.d2)))
+        rc = kNubBadKind;
+    return &c;
+}
+
+namespace {
+
+// The slot of a record other than the last one: found by its hash, built
+// anew when it holds another record.
+CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e) {
     CurveKey key;
     key.Load(mode, e);
-    CurveCacheEntry* hit = cache->last;
-    if (!hit->valid || !(hit->key == key))
-        hit = cache->last = &cache->slot[key.Slot(kCurveSlotBits)];
-    CurveCacheEntry& s = *hit;
+    CurveCacheEntry& s = cache.slot[key.Slot(kCurveSlotBits)];
     if (!s.valid || !(s.key == key)) {
         s.valid = false;
         BuildCached(s.c, s.rc, mode, e);
@@ -935,15 +969,10 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
         s.key = key;
         s.valid = true;
     }
-    Curve& c = s.c;
-    c.pc = Piece::Read(p);
-    rc = s.rc;
-    if (rc == kNubOk && c.pc.present &&
-        !(std::isfinite(c.pc.l1) && std::isfinite(c.pc.d1) && std::isfinite(c.pc.l2) &&
-          std::isfinite(c.pc.d2)))
-        rc = kNubBadKind;
-    return &c;
+    return &s;
 }
+
+} // namespace
 
 Curve::Pt Curve::At(double t) const {
     return FromLocal(sh.At(t, pc.present && sh.abscissaPos));
