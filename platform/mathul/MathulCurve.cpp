@@ -265,115 +265,117 @@ template <int N> void LawTaylor(const Shape& sh, double c, double (&f)[N]) {
 
 } // namespace
 
-void Shape::BuildSeries(LawSeries& out) const {
-    out.segments = 0;
-    if (!(law == Law::SineLen || law == Law::CubicX || law == Law::SineX) || !(ext > 0.0) || series)
-        return;
+void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
     constexpr int N = LawSeries::kTerms;
-    // Terms needed for a segment of half-width r: the last one above the
-    // rounding at r; the last eight must lie well below it (the series
-    // converges there), and the terms' sizes together may exceed the span
-    // by little (no digits lost to cancellation). -1 when it fails.
-    const auto used = [](const double* a, double r) {
+    const double width = ext / k, r = 0.5 * width;
+    g.state = LawSeries::kRefused;
+    g.centre = (i + 0.5) * width;
+    // Terms needed at the half-width r: the last one above the rounding
+    // there; the last eight must lie well below it (the series converges),
+    // and the terms' sizes together may exceed the span by little (no
+    // digits lost to cancellation). -1 when it fails.
+    const auto used = [r](const double* a) {
         int last = -1;
         double abs = 0.0, pw = r;
-        for (int k = 0; k < N; ++k, pw *= r) {
-            const double t = std::fabs(a[k]) * pw;
+        for (int j = 0; j < N; ++j, pw *= r) {
+            const double t = std::fabs(a[j]) * pw;
             if (!std::isfinite(t))
                 return -1;
             abs += t;
             if (t > 1e-17 * r)
-                last = k;
+                last = j;
         }
         if (last > N - 9 || !(abs <= 16.0 * r))
             return -1;
         return last + 1;
     };
-    LawSeries trial;
-    // Cuts into four and eight: fewer need sums too long to pay.
-    for (int K : {4, LawSeries::kMaxSegments}) {
-        const double width = ext / K, r = 0.5 * width;
-        int terms = 1;
-        bool ok = true;
-        for (int i = 0; i < K && ok; ++i) {
-            LawSeries::Segment& g = trial.seg[i];
-            g.centre = (i + 0.5) * width;
-            double f[N];
-            LawTaylor(*this, g.centre, f);
-            if (law == Law::SineLen) {
-                // E = exp(i f): E' = i f' E, e[0] = exp(i f(c)); u + i v grows
-                // by sum e[n] h^(n+1) / (n+1) from the centre.
-                double ec[N] = {}, es[N] = {};
-                SinCos(f[0], es[0], ec[0]);
-                for (int n = 0; n + 1 < N; ++n) {
-                    double sc = 0.0, ss = 0.0;
-                    for (int j = 0; j <= n && j + 1 < N; ++j) {
-                        const double fp = (j + 1.0) * f[j + 1];
-                        sc += fp * ec[n - j];
-                        ss += fp * es[n - j];
-                    }
-                    ec[n + 1] = -ss / (n + 1.0);
-                    es[n + 1] = sc / (n + 1.0);
-                }
-                for (int n = 0; n < N; ++n) {
-                    g.a[n] = ec[n] / (n + 1.0);
-                    g.b[n] = es[n] / (n + 1.0);
-                }
-                const int nu = used(g.a, r), nv = used(g.b, r);
-                ok = nu >= 0 && nv >= 0;
-                terms = std::max({terms, nu, nv});
-            } else {
-                // S' = sqrt(1 + p^2): q = 1 + p^2 and g = sqrt(q), g[0] = sqrt(q[0]),
-                // 2 g[0] g[n] = q[n] - sum g[j] g[n-j] (0 < j < n).
-                double q[N] = {}, sq[N] = {};
-                for (int n = 0; n < N; ++n)
-                    for (int j = 0; j <= n; ++j)
-                        q[n] += f[j] * f[n - j];
-                q[0] += 1.0;
-                sq[0] = std::sqrt(q[0]);
-                for (int n = 1; n < N; ++n) {
-                    double sum = 0.0;
-                    for (int j = 1; j < n; ++j)
-                        sum += sq[j] * sq[n - j];
-                    sq[n] = (q[n] - sum) / (2.0 * sq[0]);
-                }
-                for (int n = 0; n < N; ++n) {
-                    g.a[n] = sq[n] / (n + 1.0);
-                    g.b[n] = 0.0;
-                }
-                const int nu = used(g.a, r);
-                ok = nu >= 0;
-                terms = std::max(terms, nu);
+    double f[N];
+    LawTaylor(*this, g.centre, f);
+    int terms = 0;
+    if (law == Law::SineLen) {
+        // E = exp(i f): E' = i f' E, e[0] = exp(i f(c)); u + i v grows by
+        // sum e[n] h^(n+1) / (n+1) from the centre.
+        double ec[N] = {}, es[N] = {};
+        SinCos(f[0], es[0], ec[0]);
+        for (int n = 0; n + 1 < N; ++n) {
+            double sc = 0.0, ss = 0.0;
+            for (int j = 0; j <= n && j + 1 < N; ++j) {
+                const double fp = (j + 1.0) * f[j + 1];
+                sc += fp * ec[n - j];
+                ss += fp * es[n - j];
+            }
+            ec[n + 1] = -ss / (n + 1.0);
+            es[n + 1] = sc / (n + 1.0);
+        }
+        for (int n = 0; n < N; ++n) {
+            g.a[n] = ec[n] / (n + 1.0);
+            g.b[n] = es[n] / (n + 1.0);
+        }
+        const int nu = used(g.a), nv = used(g.b);
+        if (nu < 0 || nv < 0)
+            return;
+        terms = std::max(nu, nv);
+        if (base)
+            IntegrateHeading(*this, g.centre, g.a0, g.b0);
+    } else {
+        // S' = sqrt(1 + p^2): q = 1 + p^2 and g = sqrt(q), g[0] = sqrt(q[0]),
+        // 2 g[0] g[n] = q[n] - sum g[j] g[n-j] (0 < j < n).
+        double q[N] = {}, sq[N] = {};
+        for (int n = 0; n < N; ++n)
+            for (int j = 0; j <= n; ++j)
+                q[n] += f[j] * f[n - j];
+        q[0] += 1.0;
+        sq[0] = std::sqrt(q[0]);
+        for (int n = 1; n < N; ++n) {
+            double sum = 0.0;
+            for (int j = 1; j < n; ++j)
+                sum += sq[j] * sq[n - j];
+            sq[n] = (q[n] - sum) / (2.0 * sq[0]);
+        }
+        for (int n = 0; n < N; ++n) {
+            g.a[n] = sq[n] / (n + 1.0);
+            g.b[n] = 0.0;
+        }
+        terms = used(g.a);
+        if (terms < 0)
+            return;
+        g.a0 = base ? LenOfXIntegrated(g.centre) : 0.0;
+        g.b0 = 0.0;
+    }
+    if (!(std::isfinite(g.a0) && std::isfinite(g.b0)))
+        return;
+    g.n = std::max(terms, 1);
+    g.state = LawSeries::kBuilt;
+}
+
+const LawSeries::Segment* LawSeries::At(const Shape& sh, double t) {
+    if (segments == 0 || !(t >= 0.0 && t <= sh.ext))
+        return nullptr;
+    if (segments < 0) {
+        // The cut: four segments when the last one (the sharper end) has a
+        // short series, else eight, else none; chosen from that one segment
+        // alone, so the same for every caller.
+        segments = 0;
+        for (int k : {4, kMaxSegments}) {
+            Segment g;
+            sh.BuildSegment(k, k - 1, g, false);
+            if (g.state == kBuilt && g.n <= 12) {
+                segments = k;
+                break;
             }
         }
-        if (!ok)
-            continue;
-        // The values at the centres, chained from the start (where u, v and
-        // S are 0) across each segment's two halves: no integration.
-        trial.segments = K;
-        trial.n = terms;
-        trial.width = width;
-        trial.ext = ext;
-        double a = 0.0, b = 0.0, at = 0.0; // at the left end of segment i
-        for (int i = 0; i < K; ++i) {
-            LawSeries::Segment& g = trial.seg[i];
-            g.a0 = g.b0 = 0.0;
-            g.a0 = a - trial.Eval(g, g.a, 0.0, at);
-            g.b0 = b - trial.Eval(g, g.b, 0.0, at);
-            at += width;
-            a = trial.Eval(g, g.a, g.a0, at);
-            b = trial.Eval(g, g.b, g.b0, at);
-            ok = ok && std::isfinite(g.a0) && std::isfinite(g.b0);
-        }
-        // The first cut whose sums are short enough is kept (more segments
-        // need fewer terms); failing that, the shortest of those that work.
-        if (ok && (out.segments == 0 || terms < out.n)) {
-            out = trial;
-            if (terms <= 12)
-                return;
-        }
-        trial.segments = 0;
+        if (segments == 0)
+            return nullptr;
+        ext = sh.ext;
+        width = ext / segments;
+        for (Segment& g : seg)
+            g.state = kUnbuilt;
     }
+    const int i = std::min(static_cast<int>(t / width), segments - 1);
+    Segment& g = seg[i];
+    if (g.state == kUnbuilt)
+        sh.BuildSegment(segments, i, g);
+    return g.state == kBuilt ? &g : nullptr;
 }
 
 // ---- Shape -------------------------------------------------------------
@@ -563,10 +565,15 @@ double Shape::PhiOfX(double x) const {
 double Shape::LenOfX(double x) const {
     if (x == 0.0)
         return 0.0;
-    if (series && series->Covers(x)) {
-        const LawSeries::Segment& g = series->At(x);
-        return series->Eval(g, g.a, g.a0, x);
-    }
+    if (series)
+        if (const LawSeries::Segment* g = series->At(*this, x))
+            return LawSeries::Eval(*g, g->a, g->a0, x);
+    return LenOfXIntegrated(x);
+}
+
+double Shape::LenOfXIntegrated(double x) const {
+    if (x == 0.0)
+        return 0.0;
     const double kmax = std::max({std::fabs(k1), std::fabs(k2), std::fabs(D2yOfX(x))});
     int m = PanelCount(std::fabs(x) * kmax, 0.25);
     if (law == Law::SineX)
@@ -582,23 +589,25 @@ double Shape::XOfLen(double s) const {
     double x = s;
     // With the series, Newton takes the length and its slope from one
     // segment's sum while the iterate stays inside the element.
-    if (series && series->Covers(x)) {
+    if (const LawSeries::Segment* g0 = series ? series->At(*this, x) : nullptr) {
         const double tol = 1e-14 * std::max(1.0, std::fabs(s));
         {
             // A start from the inverse of the segment's first two terms.
-            const LawSeries::Segment& g = series->At(x);
-            const double a1 = g.a[0], a2 = g.a[1], sg = s - g.a0;
-            const double x0 = g.centre + sg / a1 - a2 * sg * sg / (a1 * a1 * a1);
-            if (std::isfinite(x0) && series->Covers(x0))
+            const double a1 = g0->a[0], a2 = g0->a[1], sg = s - g0->a0;
+            const double x0 = g0->centre + sg / a1 - a2 * sg * sg / (a1 * a1 * a1);
+            if (std::isfinite(x0) && x0 >= 0.0 && x0 <= ext)
                 x = x0;
         }
-        for (int i = 0; i < 60 && series->Covers(x); ++i) {
-            const LawSeries::Segment& g = series->At(x);
+        for (int i = 0; i < 60; ++i) {
+            const LawSeries::Segment* gp = series->At(*this, x);
+            if (!gp)
+                break;
+            const LawSeries::Segment& g = *gp;
             const double h = x - g.centre;
             // S = a0 + h v(h), with v and its first three derivatives summed
             // together.
             double v = 0.0, dv = 0.0, d2v = 0.0, d3v = 0.0;
-            for (int k = series->n - 1; k >= 0; --k) {
+            for (int k = g.n - 1; k >= 0; --k) {
                 d3v = d3v * h + 3.0 * d2v;
                 d2v = d2v * h + 2.0 * dv;
                 dv = dv * h + v;
@@ -672,10 +681,9 @@ Local Shape::At(double t, bool needS) const {
         return r;
     }
     case Law::SineLen:
-        if (series && series->Covers(t)) {
-            const LawSeries::Segment& g = series->At(t);
-            r.u = series->Eval(g, g.a, g.a0, t);
-            r.v = series->Eval(g, g.b, g.b0, t);
+        if (const LawSeries::Segment* g = series ? series->At(*this, t) : nullptr) {
+            r.u = LawSeries::Eval(*g, g->a, g->a0, t);
+            r.v = LawSeries::Eval(*g, g->b, g->b0, t);
         } else {
             IntegrateHeading(*this, t, r.u, r.v);
         }
@@ -961,9 +969,8 @@ CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e
                 }
             }
             if (s.series) {
-                s.c.sh.BuildSeries(*s.series);
-                if (s.series->segments > 0)
-                    s.c.sh.series = s.series.get();
+                s.series->segments = -1; // segments built as they are asked for
+                s.c.sh.series = s.series.get();
             }
         }
         s.key = key;

@@ -117,32 +117,37 @@ struct Local {
     double cphi = 1, sphi = 0;
 };
 
+struct Shape;
+
 // Power series of a transition law in its position, for the laws whose
 // points or lengths are otherwise integrated: the sine law along the length
 // (a, b: the integrals u, v of the cosine and sine of the heading) and the
 // laws along the abscissa (a: the curve length S(x)). The element's extent
-// [0, ext] is cut into segments, each expanded about its centre, the values
-// at the centres chained from the start; positions outside are integrated.
+// [0, ext] is cut into four or eight segments, each expanded about its
+// centre from the integrated value there. A segment is built the first time
+// a position in it is asked for, so an element asked for once costs no more
+// than before; what a position gets depends only on its segment, never on
+// what was asked before. Positions outside the extent, and segments whose
+// series does not converge well, are integrated.
 struct LawSeries {
     static constexpr int kTerms = 20;
     static constexpr int kMaxSegments = 8;
-    int segments = 0; // 0: no series
-    int n = 0;        // terms used in every segment
+    enum : std::uint8_t { kUnbuilt, kBuilt, kRefused };
+    int segments = -1; // -1: the cut is not chosen yet; 0: no series
     double width = 0.0, ext = 0.0;
     struct Segment {
+        std::uint8_t state = kUnbuilt;
+        int n = 0; // terms used
         double centre = 0.0, a0 = 0.0, b0 = 0.0;
         double a[kTerms] = {}, b[kTerms] = {};
     } seg[kMaxSegments];
-    bool Covers(double t) const { return segments > 0 && t >= 0.0 && t <= ext; }
-    const Segment& At(double t) const {
-        const int i = static_cast<int>(t / width);
-        return seg[i < segments ? i : segments - 1];
-    }
+    // The built segment holding position t, or null (integrate).
+    const Segment* At(const Shape& sh, double t);
     // a0 + sum c[k] h^(k+1) over the terms used, h from the centre.
-    double Eval(const Segment& g, const double* c, double base, double t) const {
+    static double Eval(const Segment& g, const double* c, double base, double t) {
         const double h = t - g.centre;
         double r = 0.0;
-        for (int k = n - 1; k >= 0; --k)
+        for (int k = g.n - 1; k >= 0; --k)
             r = r * h + c[k];
         return base + r * h;
     }
@@ -160,12 +165,13 @@ struct Shape {
     double kp = 0, sig0 = 0, a0 = 0, ca0 = 1, sa0 = 0, U0 = 0, V0 = 0;
     double A2 = 0; // A squared
     bool originSeriesOk = false;
-    // The law's series where one was built for this shape (elements kept
-    // for many evaluations), else null: integrated.
-    const LawSeries* series = nullptr;
-    // Builds the series of this shape's law into out (n stays 0 where the
-    // law has none or it does not converge well over the element).
-    void BuildSeries(LawSeries& out) const;
+    // The law's series for this shape (elements kept for many evaluations;
+    // its segments are built as they are needed), else null: integrated.
+    LawSeries* series = nullptr;
+    // Builds segment i of a cut into k segments (its state tells whether it
+    // converges); its value at the centre is integrated unless base is false.
+    void BuildSegment(int k, int i, LawSeries::Segment& g, bool base = true) const;
+    double LenOfXIntegrated(double x) const;
 
     // Builds a shape; returns 0, 2004 (absurd winding), 3006 (arc of radius 0)
     // or 3007 (bad kind).
