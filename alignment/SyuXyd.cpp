@@ -10,7 +10,7 @@
 
 namespace kel::sorvan {
 
-__thread void* tSyuSearchState __attribute__((tls_model("initial-exec"))) = nullptr;
+__thread void* tSyuSearchState = nullptr;
 
 namespace {
 

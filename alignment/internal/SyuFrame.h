@@ -58,9 +58,9 @@ inline double Sgn(double v) {
     return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
 }
 
-// The calling thread's search state of the station lookup (SyuView): a
-// pointer in the initial-exec model, so that reaching it is one load.
-extern __thread void* tSyuSearchState __attribute__((tls_model("initial-exec")));
+// The calling thread's search state of the station lookup (SyuView): a plain
+// per-thread pointer, reached through a TLS descriptor (see CMakeLists.txt).
+extern __thread void* tSyuSearchState;
 
 // The alignment record as the calculations see it.
 class SyuView {

@@ -891,11 +891,11 @@ struct CurveCache {
     CurveCacheEntry* last = &slot[0]; // the one used last, tried first
 };
 
-// The calling thread's cache: a pointer in the initial-exec model (one load,
-// no call into the dynamic linker; eight bytes of the static block), the
-// cache itself on the heap, owned by a thread-local holder that frees it at
-// the thread's end and is touched only when the cache is made.
-__thread CurveCache* tCurveCache __attribute__((tls_model("initial-exec"))) = nullptr;
+// The calling thread's cache: a plain per-thread pointer (reached through a
+// TLS descriptor, see CMakeLists.txt), the cache itself on the heap, owned by
+// a thread-local holder that frees it at the thread's end and is touched
+// only when the cache is made.
+__thread CurveCache* tCurveCache = nullptr;
 
 CurveCache* MakeCurveCache() noexcept {
     thread_local std::unique_ptr<CurveCache> owner;

@@ -24,7 +24,7 @@ void SetLastErrorMessage(std::string message) noexcept {
 }
 
 namespace detail {
-__thread bool tLastErrorSet __attribute__((tls_model("initial-exec"))) = false;
+__thread bool tLastErrorSet = false;
 
 void ClearLastErrorMessage() noexcept {
     LastError().clear();

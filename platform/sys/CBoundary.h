@@ -16,9 +16,9 @@
 // this module); LastErrorMessage reads it, and the drawing engine exports it
 // as brelGetLastErrorMessage.
 //
-// Entries are called millions of times a second, so the clear costs one
-// load of a per-thread flag in the initial-exec model (no call into the
-// dynamic linker) and touches the message only when one was set.
+// Entries are called millions of times a second, so the clear reads one
+// per-thread flag (a plain value, no construction guard) and touches the
+// message only when one was set.
 #include <string>
 #include <utility>
 
@@ -35,7 +35,7 @@ inline void ClearLastError() noexcept;
 namespace detail {
 // Set while the calling thread holds a message (the message is empty when
 // it is not set).
-extern __thread bool tLastErrorSet __attribute__((tls_model("initial-exec")));
+extern __thread bool tLastErrorSet;
 void ClearLastErrorMessage() noexcept;
 // Keeps the message of the exception being handled; called from a catch
 // block only.
