@@ -10,13 +10,29 @@
 
 namespace kel::sorvan {
 
+__thread void* tSyuSearchState = nullptr;
+
 namespace {
 
-// Exchanges the points of a result into surveying order and hands it out.
-void PutXyd(TTeskXYD r, TTeskXYD* out) {
-    KEL_SWAP_FIELDS(r, TTeskXYD, xc, yc);
-    KEL_SWAP_FIELDS(r, TTeskXYD, xx, yy);
-    std::memcpy(out, &r, sizeof r);
+// Hands a result out with its points exchanged into surveying order, field
+// by field: each load matches the store that wrote the field (a copy of
+// the packed record in wider pieces would wait on those stores).
+void PutXyd(const TTeskXYD& r, TTeskXYD* out) {
+    unsigned char* o = reinterpret_cast<unsigned char*>(out);
+    const auto put = [o](std::size_t off, double v) { std::memcpy(o + off, &v, sizeof v); };
+    const std::int32_t nn = r.nn;
+    put(offsetof(TTeskXYD, sta), r.sta);
+    std::memcpy(o + offsetof(TTeskXYD, nn), &nn, sizeof nn);
+    put(offsetof(TTeskXYD, xc), r.yc);
+    put(offsetof(TTeskXYD, yc), r.xc);
+    put(offsetof(TTeskXYD, sc), r.sc);
+    put(offsetof(TTeskXYD, rx), r.rx);
+    put(offsetof(TTeskXYD, dd), r.dd);
+    put(offsetof(TTeskXYD, sx), r.sx);
+    put(offsetof(TTeskXYD, xx), r.yy);
+    put(offsetof(TTeskXYD, yy), r.xx);
+    put(offsetof(TTeskXYD, ss), r.ss);
+    put(offsetof(TTeskXYD, dx), r.dx);
 }
 
 // Common start of the station evaluations: snap, element index, element
@@ -39,10 +55,10 @@ std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, TSENKEId& elem, 
     if (!a.ElementIndexAt(sta, i))
         return kNoData;
     r.nn = i;
-    TTeskSYU_DATA row = a.Row(i);
-    elem = SyuView::ElementOf(row);
-    dist = sta - row.sta;
-    if (row.len < 0)
+    double rowSta = 0, rowLen = 0;
+    elem = a.MathElement(i, rowSta, rowLen);
+    dist = sta - rowSta;
+    if (rowLen < 0)
         dist = -dist;
     return kOk;
 }
@@ -224,15 +240,22 @@ KEL_EXPORT std::int32_t orvSyuXYD1(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double 
     return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Xyd)
             return kNoData;
+        // The result is written once, whole (zero where nothing was
+        // computed); should the work throw, it is left zeroed.
         TTeskXYD r{};
-        std::memset(Xyd, 0, sizeof(TTeskXYD));
-        SyuView a(Syu);
-        if (!a.HasData())
-            return kNoData;
-        HeiView h(Block);
-        std::int32_t rc = StationToXyd(a, Block ? &h : nullptr, Sta, r);
-        PutXyd(r, Xyd);
-        return rc;
+        try {
+            SyuView a(Syu);
+            std::int32_t rc = kNoData;
+            if (a.HasData()) {
+                HeiView h(Block);
+                rc = StationToXyd(a, Block ? &h : nullptr, Sta, r);
+            }
+            PutXyd(r, Xyd);
+            return rc;
+        } catch (...) {
+            std::memset(Xyd, 0, sizeof(TTeskXYD));
+            throw;
+        }
     });
 }
 

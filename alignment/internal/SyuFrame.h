@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "alignment/internal/RowsWritten.h"
@@ -57,6 +58,10 @@ inline double Sgn(double v) {
     return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
 }
 
+// The calling thread's search state of the station lookup (SyuView): a plain
+// per-thread pointer, reached through a TLS descriptor (see CMakeLists.txt).
+extern __thread void* tSyuSearchState;
+
 // The alignment record as the calculations see it.
 class SyuView {
 public:
@@ -99,6 +104,31 @@ public:
     // Element record of row i in the frame the row is given in.
     static TSENKEId ElementOf(const TTeskSYU_DATA& r) { return SyuRowElement(r); }
     TSENKEId Element(int i) const { return ElementOf(Row(i)); }
+    // The same element read from the row field by field (no copy of the
+    // whole row), with the row's sta and len.
+    TSENKEId MathElement(int i, double& sta, double& len) const {
+        const unsigned char* p = RowPtr(i);
+        const auto d = [p](std::size_t off) { return LoadAt<double>(p + off, 0); };
+        TSENKEId e{};
+        e.mode = LoadAt<std::int32_t>(p + offsetof(TTeskSYU_DATA, curve), 0);
+        e.x1 = d(offsetof(TTeskSYU_DATA, y1));
+        e.y1 = d(offsetof(TTeskSYU_DATA, x1));
+        e.s1 = d(offsetof(TTeskSYU_DATA, s1));
+        e.rs = d(offsetof(TTeskSYU_DATA, sr));
+        e.para = d(offsetof(TTeskSYU_DATA, para));
+        e.re = d(offsetof(TTeskSYU_DATA, er));
+        e.len = d(offsetof(TTeskSYU_DATA, len));
+        e.x2 = d(offsetof(TTeskSYU_DATA, y2));
+        e.y2 = d(offsetof(TTeskSYU_DATA, x2));
+        e.s2 = d(offsetof(TTeskSYU_DATA, s2));
+        if (e.mode == kNubKindArc) {
+            e.xm = d(offsetof(TTeskSYU_DATA, ym1));
+            e.ym = d(offsetof(TTeskSYU_DATA, xm1));
+        }
+        sta = d(offsetof(TTeskSYU_DATA, sta));
+        len = e.len;
+        return e;
+    }
 
     // Station snap against the first and the last row.
     double SnapToRows(double sta) const {
@@ -208,19 +238,13 @@ private:
         AscendEntry entries[kAscendEntries];
         int next = 0;
     };
-    static AscendCache& Ascends() {
-        static thread_local AscendCache c;
-        return c;
-    }
+    static AscendCache& Ascends() { return State().ascends; }
     struct Hint {
         const TTeskSYU_DATA* rows = nullptr;
         int n = 0;
         int j = 1; // always 1 .. n-1 of the rows it was found in
     };
-    static Hint& LastFound() {
-        static thread_local Hint h;
-        return h;
-    }
+    static Hint& LastFound() { return State().hint; }
     // Branch-free lower bound over rows 1 .. n-1 (n > 1), fetching the rows of
     // both possible next probes ahead.
     int Bisect(double sta, int n) const {
@@ -255,9 +279,32 @@ private:
         const TTeskSYU_DATA* asked = nullptr; // the alignment of the current streak
         int askedN = 0, streak = 0;
     };
-    static StaIndex& Index() {
-        static thread_local StaIndex x;
-        return x;
+    static StaIndex& Index() { return State().index; }
+    // What the lookup keeps per thread: made on the heap at a thread's first
+    // search and freed at its end (a spare of the thread's own when there is
+    // no memory for it).
+    struct SearchState {
+        AscendCache ascends;
+        Hint hint;
+        StaIndex index;
+    };
+    static SearchState& State() {
+        if (void* p = tSyuSearchState) [[likely]]
+            return *static_cast<SearchState*>(p);
+        return MakeState();
+    }
+    [[gnu::noinline]] static SearchState& MakeState() {
+        thread_local std::unique_ptr<SearchState> owner;
+        if (!owner) {
+            try {
+                owner = std::make_unique<SearchState>();
+            } catch (...) {
+                thread_local SearchState spare;
+                return spare;
+            }
+        }
+        tSyuSearchState = owner.get();
+        return *owner;
     }
     int IndexedSearch(double sta, int n) const {
         StaIndex& x = Index();

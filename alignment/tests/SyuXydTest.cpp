@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
+#include "alignment/internal/SyuFrame.h"
 #include "alignment/tests/SorvanTestSupport.h"
 
 using namespace kel;
@@ -168,6 +171,37 @@ TEST(SyuXydIndexTest, LongAlignmentsFindTheElementThatEndsAtOrBeyondTheStation) 
     for (double& sta : order)
         sta += 5;
     check("rows moved");
+}
+
+// The element of a row read field by field is, byte for byte, the element
+// of the exchanged copy of the whole row, for rows of every kind with
+// random contents (arcs carry their centre).
+TEST(SyuXydIndexTest, ElementReadFromTheRowEqualsTheElementOfTheRowCopy) {
+    std::mt19937_64 rng(62);
+    std::uniform_real_distribution<double> u(-1e4, 1e4);
+    std::vector<TTeskSYU_DATA> rows(64);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        unsigned char* b = reinterpret_cast<unsigned char*>(&rows[i]);
+        for (std::size_t k = 0; k + sizeof(double) <= sizeof(TTeskSYU_DATA); k += sizeof(double)) {
+            const double v = u(rng);
+            std::memcpy(b + k, &v, sizeof v);
+        }
+        rows[i].curve = std::int32_t(i % 16);
+    }
+    TTeskSYU syu;
+    std::memset(&syu, 0, sizeof syu);
+    syu.nn = std::int32_t(rows.size());
+    syu.data = rows.data();
+    const sorvan::SyuView a(&syu);
+    for (int i = 0; i < syu.nn; ++i) {
+        double sta = 0, len = 0;
+        const TSENKEId fast = a.MathElement(i, sta, len);
+        const TSENKEId slow = a.Element(i);
+        EXPECT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << "row " << i;
+        const double rowSta = rows[std::size_t(i)].sta, rowLen = rows[std::size_t(i)].len;
+        EXPECT_EQ(sta, rowSta);
+        EXPECT_EQ(len, rowLen);
+    }
 }
 
 TEST_F(SyuXydTest, MissingDataGives3009AndLeavesTheRecord) {

@@ -1,8 +1,10 @@
 #include "platform/mathul/internal/Curve.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace kel::mathul {
 
@@ -95,6 +97,11 @@ Piece Piece::Read(const THEIKOUd* p) {
 double Piece::D(double s) const {
     if (!present)
         return 0.0;
+    // A constant offset (the usual piece): the interpolation below gives d1
+    // exactly for every position (d1 plus a zero), so its division is left
+    // out; a zero offset and NaN positions take it for their signs.
+    if (d1 == d2 && d1 != 0.0 && s == s)
+        return d1;
     if (l1 == l2)
         return s <= l1 ? d1 : d2;
     const double lo = std::min(l1, l2), hi = std::max(l1, l2);
@@ -141,7 +148,11 @@ struct SeriesTable {
 };
 constexpr SeriesTable kSeries;
 
-void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa) {
+namespace {
+// The four sums; Short: the cosine's test alone ends them (tau <= 1 only).
+template <bool Short>
+[[gnu::always_inline]] inline void UVHeadingSums(double kp, double sigma, double& U, double& V, double& ca,
+                                                 double& sa) {
     const double tau = 0.5 * std::fabs(kp) * sigma * sigma;
     const double t2 = tau * tau;
     double su = 1.0, sv = kSeries.v[0], sc = 1.0, ssn = 1.0;
@@ -158,8 +169,9 @@ void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca
         ssn += ts;
         // The cosine's terms are the largest of the four and its sum the
         // smallest near tau = pi/2, so it is tested absolutely.
-        if (std::fabs(tc) <= 1e-17 && std::fabs(tu) <= 1e-17 * std::fabs(su) &&
-            std::fabs(tv) <= 1e-17 * std::fabs(sv))
+        if (Short ? std::fabs(tc) <= 1e-17
+                  : (std::fabs(tc) <= 1e-17 && std::fabs(tu) <= 1e-17 * std::fabs(su) &&
+                     std::fabs(tv) <= 1e-17 * std::fabs(sv)))
             break;
     }
     const double sg = kp < 0.0 ? -1.0 : 1.0;
@@ -167,6 +179,27 @@ void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca
     V = sigma * tau * sv * sg;
     ca = sc;
     sa = sg * tau * ssn;
+}
+
+// Up to tau = 1 the partial sums stay above 0.9 (U) and 0.3 (V), and the U
+// and V terms are at most a fifth and a twenty-first of the cosine's: the
+// cosine's test implies the other two there, so it alone ends the sums
+// where the full test would.
+[[gnu::always_inline]] inline void UVHeading(double kp, double sigma, double& U, double& V, double& ca,
+                                             double& sa) {
+    if (0.5 * std::fabs(kp) * sigma * sigma <= 1.0)
+        UVHeadingSums<true>(kp, sigma, U, V, ca, sa);
+    else
+        UVHeadingSums<false>(kp, sigma, U, V, ca, sa);
+}
+} // namespace
+
+void ClothoidUVHeadingFullTest(double kp, double sigma, double& U, double& V, double& ca, double& sa) {
+    UVHeadingSums<false>(kp, sigma, U, V, ca, sa);
+}
+
+void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa) {
+    UVHeading(kp, sigma, U, V, ca, sa);
 }
 
 void ClothoidUV(double kp, double sigma, double& U, double& V) {
@@ -195,6 +228,154 @@ void IntegrateHeading(const Shape& sh, double t, double& u, double& v) {
         m = std::max(m, PanelCount(std::fabs(t) * 4.0, sh.ext));
     u = GaussLegendre(0.0, t, m, [&](double s) { return std::cos(sh.PhiLen(s)); });
     v = GaussLegendre(0.0, t, m, [&](double s) { return std::sin(sh.PhiLen(s)); });
+}
+
+// ---- Law series ----------------------------------------------------------
+
+namespace {
+
+// Taylor coefficients f[0..N-1] about c of the heading (sine law along the
+// length) or of y' (laws along the abscissa): k1 s + dk H(s), H = s^2 / (2 ext)
+// for the cubic, H = (s - sin(w s) / w) / 2 for the sine laws.
+template <int N> void LawTaylor(const Shape& sh, double c, double (&f)[N]) {
+    for (double& v : f)
+        v = 0.0;
+    const double dk = sh.k2 - sh.k1;
+    f[0] = sh.k1 * c;
+    f[1] = sh.k1;
+    if (sh.law == Law::CubicX) {
+        f[0] += dk * c * c / (2.0 * sh.ext);
+        f[1] += dk * c / sh.ext;
+        f[2] = dk / (2.0 * sh.ext);
+        return;
+    }
+    const double w = kPi / sh.ext;
+    double sn, cs;
+    SinCos(w * c, sn, cs);
+    f[0] += 0.5 * dk * c;
+    f[1] += 0.5 * dk;
+    // sin(w (c + h)) / w = sum over j of (sin wc or cos wc) (+-) w^(j-1) h^j / j!
+    double p = 1.0 / w; // w^(j-1) / j!
+    for (int j = 0; j < N; ++j) {
+        const double term = (j % 2 == 0 ? sn : cs) * ((j / 2) % 2 == 0 ? 1.0 : -1.0) * p;
+        f[j] -= 0.5 * dk * term;
+        p *= w / (j + 1.0);
+    }
+}
+
+} // namespace
+
+void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
+    constexpr int N = LawSeries::kTerms;
+    const double width = ext / k, r = 0.5 * width;
+    g.state = LawSeries::kRefused;
+    g.centre = (i + 0.5) * width;
+    // Terms needed at the half-width r: the last one above the rounding
+    // there; the last eight must lie well below it (the series converges),
+    // and the terms' sizes together may exceed the span by little (no
+    // digits lost to cancellation). -1 when it fails.
+    const auto used = [r](const double* a) {
+        int last = -1;
+        double abs = 0.0, pw = r;
+        for (int j = 0; j < N; ++j, pw *= r) {
+            const double t = std::fabs(a[j]) * pw;
+            if (!std::isfinite(t))
+                return -1;
+            abs += t;
+            if (t > 1e-17 * r)
+                last = j;
+        }
+        if (last > N - 9 || !(abs <= 16.0 * r))
+            return -1;
+        return last + 1;
+    };
+    double f[N];
+    LawTaylor(*this, g.centre, f);
+    int terms = 0;
+    if (law == Law::SineLen) {
+        // E = exp(i f): E' = i f' E, e[0] = exp(i f(c)); u + i v grows by
+        // sum e[n] h^(n+1) / (n+1) from the centre.
+        double ec[N] = {}, es[N] = {};
+        SinCos(f[0], es[0], ec[0]);
+        for (int n = 0; n + 1 < N; ++n) {
+            double sc = 0.0, ss = 0.0;
+            for (int j = 0; j <= n && j + 1 < N; ++j) {
+                const double fp = (j + 1.0) * f[j + 1];
+                sc += fp * ec[n - j];
+                ss += fp * es[n - j];
+            }
+            ec[n + 1] = -ss / (n + 1.0);
+            es[n + 1] = sc / (n + 1.0);
+        }
+        for (int n = 0; n < N; ++n) {
+            g.a[n] = ec[n] / (n + 1.0);
+            g.b[n] = es[n] / (n + 1.0);
+        }
+        const int nu = used(g.a), nv = used(g.b);
+        if (nu < 0 || nv < 0)
+            return;
+        terms = std::max(nu, nv);
+        if (base)
+            IntegrateHeading(*this, g.centre, g.a0, g.b0);
+    } else {
+        // S' = sqrt(1 + p^2): q = 1 + p^2 and g = sqrt(q), g[0] = sqrt(q[0]),
+        // 2 g[0] g[n] = q[n] - sum g[j] g[n-j] (0 < j < n).
+        double q[N] = {}, sq[N] = {};
+        for (int n = 0; n < N; ++n)
+            for (int j = 0; j <= n; ++j)
+                q[n] += f[j] * f[n - j];
+        q[0] += 1.0;
+        sq[0] = std::sqrt(q[0]);
+        for (int n = 1; n < N; ++n) {
+            double sum = 0.0;
+            for (int j = 1; j < n; ++j)
+                sum += sq[j] * sq[n - j];
+            sq[n] = (q[n] - sum) / (2.0 * sq[0]);
+        }
+        for (int n = 0; n < N; ++n) {
+            g.a[n] = sq[n] / (n + 1.0);
+            g.b[n] = 0.0;
+        }
+        terms = used(g.a);
+        if (terms < 0)
+            return;
+        g.a0 = base ? LenOfXIntegrated(g.centre) : 0.0;
+        g.b0 = 0.0;
+    }
+    if (!(std::isfinite(g.a0) && std::isfinite(g.b0)))
+        return;
+    g.n = std::max(terms, 1);
+    g.state = LawSeries::kBuilt;
+}
+
+const LawSeries::Segment* LawSeries::At(const Shape& sh, double t) {
+    if (segments == 0 || !(t >= 0.0 && t <= sh.ext))
+        return nullptr;
+    if (segments < 0) {
+        // The cut: four segments when the last one (the sharper end) has a
+        // short series, else eight, else none; chosen from that one segment
+        // alone, so the same for every caller.
+        segments = 0;
+        for (int k : {4, kMaxSegments}) {
+            Segment g;
+            sh.BuildSegment(k, k - 1, g, false);
+            if (g.state == kBuilt && g.n <= 12) {
+                segments = k;
+                break;
+            }
+        }
+        if (segments == 0)
+            return nullptr;
+        ext = sh.ext;
+        width = ext / segments;
+        for (Segment& g : seg)
+            g.state = kUnbuilt;
+    }
+    const int i = std::min(static_cast<int>(t / width), segments - 1);
+    Segment& g = seg[i];
+    if (g.state == kUnbuilt)
+        sh.BuildSegment(segments, i, g);
+    return g.state == kBuilt ? &g : nullptr;
 }
 
 // ---- Shape -------------------------------------------------------------
@@ -384,6 +565,15 @@ double Shape::PhiOfX(double x) const {
 double Shape::LenOfX(double x) const {
     if (x == 0.0)
         return 0.0;
+    if (series)
+        if (const LawSeries::Segment* g = series->At(*this, x))
+            return LawSeries::Eval(*g, g->a, g->a0, x);
+    return LenOfXIntegrated(x);
+}
+
+double Shape::LenOfXIntegrated(double x) const {
+    if (x == 0.0)
+        return 0.0;
     const double kmax = std::max({std::fabs(k1), std::fabs(k2), std::fabs(D2yOfX(x))});
     int m = PanelCount(std::fabs(x) * kmax, 0.25);
     if (law == Law::SineX)
@@ -397,6 +587,50 @@ double Shape::LenOfX(double x) const {
 
 double Shape::XOfLen(double s) const {
     double x = s;
+    // With the series, Newton takes the length and its slope from one
+    // segment's sum while the iterate stays inside the element.
+    if (const LawSeries::Segment* g0 = series ? series->At(*this, x) : nullptr) {
+        const double tol = 1e-14 * std::max(1.0, std::fabs(s));
+        {
+            // A start from the inverse of the segment's first two terms.
+            const double a1 = g0->a[0], a2 = g0->a[1], sg = s - g0->a0;
+            const double x0 = g0->centre + sg / a1 - a2 * sg * sg / (a1 * a1 * a1);
+            if (std::isfinite(x0) && x0 >= 0.0 && x0 <= ext)
+                x = x0;
+        }
+        for (int i = 0; i < 60; ++i) {
+            const LawSeries::Segment* gp = series->At(*this, x);
+            if (!gp)
+                break;
+            const LawSeries::Segment& g = *gp;
+            const double h = x - g.centre;
+            // S = a0 + h v(h), with v and its first three derivatives summed
+            // together.
+            double v = 0.0, dv = 0.0, d2v = 0.0, d3v = 0.0;
+            for (int k = g.n - 1; k >= 0; --k) {
+                d3v = d3v * h + 3.0 * d2v;
+                d2v = d2v * h + 2.0 * dv;
+                dv = dv * h + v;
+                v = v * h + g.a[k];
+            }
+            const double f = g.a0 + h * v - s;
+            const double f1 = v + h * dv;          // first derivative of S
+            const double f2 = 2.0 * dv + h * d2v;  // second
+            const double f3 = 3.0 * d2v + h * d3v; // third
+            // Halley's step; its error is about C dx^3 with C below
+            // (f2 / f1)^2 + |f3 / f1|, so a step that leaves less than the
+            // tolerance ends the search.
+            const double dx = f / (f1 - 0.5 * f * f2 / f1);
+            x -= dx;
+            if (!std::isfinite(x))
+                return s;
+            const double c = (f2 / f1) * (f2 / f1) + std::fabs(f3 / f1);
+            const double e = std::fabs(dx);
+            if (e <= tol || (e <= 1e-3 && c * e * e * e <= 1e-2 * tol))
+                return x;
+        }
+        x = s; // left the element: from the start, integrated
+    }
     for (int i = 0; i < 60; ++i) {
         const double f = LenOfX(x) - s;
         const double p = DyOfX(x);
@@ -447,7 +681,12 @@ Local Shape::At(double t, bool needS) const {
         return r;
     }
     case Law::SineLen:
-        IntegrateHeading(*this, t, r.u, r.v);
+        if (const LawSeries::Segment* g = series ? series->At(*this, t) : nullptr) {
+            r.u = LawSeries::Eval(*g, g->a, g->a0, t);
+            r.v = LawSeries::Eval(*g, g->b, g->b0, t);
+        } else {
+            IntegrateHeading(*this, t, r.u, r.v);
+        }
         r.phi = PhiLen(t);
         r.kLaw = r.kGeo = KappaLen(t);
         r.s = t;
@@ -491,6 +730,19 @@ Local Shape::At(double t, bool needS) const {
 }
 
 // ---- Curve -------------------------------------------------------------
+
+namespace {
+std::atomic<bool> gClosedOffsetLengths{true};
+std::atomic<bool> gLawSeries{true};
+} // namespace
+
+void SetLawSeries(bool on) noexcept {
+    gLawSeries.store(on);
+}
+
+void SetClosedOffsetLengths(bool on) noexcept {
+    gClosedOffsetLengths.store(on);
+}
 
 std::int32_t Curve::InitInline(std::int32_t kind, double x0, double y0, double dir, double rs, double para,
                                double re, double l) {
@@ -572,37 +824,162 @@ bool AbscissaFrom(const Shape& sh, double ta, double xa, double t, double& x) {
 
 } // namespace
 
-const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc) {
-    // Only the record's first 60 bytes describe the element (kind, start
-    // point and direction, radii, parameter, length).
-    constexpr std::size_t kKeyBytes = 60;
-    static_assert(offsetof(TSENKEId, x2) == kKeyBytes);
-    struct Entry {
-        bool valid = false;
-        std::int32_t mode = 0;
-        unsigned char key[kKeyBytes];
-        std::int32_t rc = 0;
-        Curve c;
-    };
-    thread_local Entry last;
-    if (!last.valid || last.mode != mode || std::memcmp(last.key, e, kKeyBytes) != 0) {
-        last.valid = false;
-        last.c = Curve{}; // Init leaves fields it does not need as they were
-        last.rc = last.c.Init(ModeConv(mode), e, nullptr);
-        last.c.safeT = last.c.sh.law == Law::Linear ? LinearSafeSpan(last.c) : 0.0;
-        std::memcpy(last.key, e, kKeyBytes);
-        last.mode = mode;
-        last.valid = true;
+namespace {
+
+// Only the record's first 60 bytes describe the element (kind, start point
+// and direction, radii, parameter, length).
+constexpr std::size_t kKeyBytes = 60;
+static_assert(offsetof(TSENKEId, x2) == kKeyBytes);
+
+// The 60 bytes read field by field (the kind, then seven doubles at offsets
+// 4 .. 52), so that each load matches the caller's store of that field.
+struct CurveKey {
+    std::uint32_t kind = 0;
+    std::uint64_t w[7] = {};
+    std::int32_t mode = 0;
+    void Load(std::int32_t m, const TSENKEId* e) {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(e);
+        std::memcpy(&kind, b, sizeof kind);
+        for (int i = 0; i < 7; ++i)
+            std::memcpy(&w[i], b + sizeof kind + 8 * i, 8);
+        mode = m;
     }
-    Curve& c = last.c;
+    // Byte-for-byte equality with the record's 60 bytes and the mode, read
+    // in place.
+    bool Same(std::int32_t m, const TSENKEId* e) const {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(e);
+        std::uint32_t k;
+        std::memcpy(&k, b, sizeof k);
+        std::uint64_t diff = std::uint64_t(k ^ kind) | std::uint64_t(std::uint32_t(m ^ mode));
+        for (int i = 0; i < 7; ++i) {
+            std::uint64_t v;
+            std::memcpy(&v, b + sizeof k + 8 * i, 8);
+            diff |= v ^ w[i];
+        }
+        return diff == 0;
+    }
+    // Byte-for-byte equality of the 60 bytes and the mode, without a call.
+    bool operator==(const CurveKey& o) const {
+        std::uint64_t diff = std::uint64_t(kind ^ o.kind) | std::uint64_t(std::uint32_t(mode ^ o.mode));
+        for (int i = 0; i < 7; ++i)
+            diff |= w[i] ^ o.w[i];
+        return diff == 0;
+    }
+    unsigned Slot(unsigned bits) const {
+        std::uint64_t h = (std::uint64_t(kind) << 32 | std::uint32_t(mode)) * 0x9E3779B97F4A7C15ull;
+        for (int i = 0; i < 7; ++i)
+            h = (h ^ w[i]) * 0x9E3779B97F4A7C15ull;
+        return unsigned(h >> (64 - bits));
+    }
+};
+static_assert(sizeof(std::uint32_t) + 7 * sizeof(double) == kKeyBytes);
+
+struct CurveCacheEntry {
+    bool valid = false;
+    CurveKey key{};
+    std::int32_t rc = 0;
+    Curve c;
+    std::unique_ptr<LawSeries> series; // of c's law, where it has one
+};
+
+// The elements last built on this thread, by a hash of their record: a
+// caller alternating between a few elements (stations at random on a short
+// alignment, two alignments side by side) keeps them all.
+constexpr unsigned kCurveSlotBits = 4;
+struct CurveCache {
+    CurveCacheEntry slot[1u << kCurveSlotBits];
+    CurveCacheEntry* last = &slot[0]; // the one used last, tried first
+};
+
+// The calling thread's cache: a plain per-thread pointer (reached through a
+// TLS descriptor, see CMakeLists.txt), the cache itself on the heap, owned by
+// a thread-local holder that frees it at the thread's end and is touched
+// only when the cache is made.
+__thread CurveCache* tCurveCache = nullptr;
+
+CurveCache* MakeCurveCache() noexcept {
+    thread_local std::unique_ptr<CurveCache> owner;
+    if (!owner) {
+        try {
+            owner = std::make_unique<CurveCache>();
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    tCurveCache = owner.get();
+    return tCurveCache;
+}
+
+void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* e) {
+    c = Curve{}; // Init leaves fields it does not need as they were
+    rc = c.Init(ModeConv(mode), e, nullptr);
+    // Laws along the abscissa turn through less than a half-turn within 1e6
+    // of their start (their heading is an arctangent): no turning to ask.
+    c.safeT = c.sh.law == Law::Linear                               ? LinearSafeSpan(c)
+              : (c.sh.law == Law::CubicX || c.sh.law == Law::SineX) ? 1e6
+                                                                    : 0.0;
+}
+
+} // namespace
+
+namespace {
+CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e);
+} // namespace
+
+const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc) {
+    CurveCache* cache = tCurveCache;
+    if (!cache) [[unlikely]] {
+        cache = MakeCurveCache();
+        if (!cache)
+            return nullptr;
+    }
+    CurveCacheEntry* hit = cache->last;
+    if (!hit->valid || !hit->key.Same(mode, e)) [[unlikely]]
+        hit = cache->last = Rebuilt(*cache, mode, e);
+    CurveCacheEntry& s = *hit;
+    Curve& c = s.c;
     c.pc = Piece::Read(p);
-    rc = last.rc;
+    rc = s.rc;
     if (rc == kNubOk && c.pc.present &&
         !(std::isfinite(c.pc.l1) && std::isfinite(c.pc.d1) && std::isfinite(c.pc.l2) &&
           std::isfinite(c.pc.d2)))
         rc = kNubBadKind;
-    return c;
+    return &c;
 }
+
+namespace {
+
+// The slot of a record other than the last one: found by its hash, built
+// anew when it holds another record.
+CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e) {
+    CurveKey key;
+    key.Load(mode, e);
+    CurveCacheEntry& s = cache.slot[key.Slot(kCurveSlotBits)];
+    if (!s.valid || !(s.key == key)) {
+        s.valid = false;
+        BuildCached(s.c, s.rc, mode, e);
+        const Law law = s.c.sh.law;
+        if (s.rc == kNubOk && (law == Law::SineLen || law == Law::CubicX || law == Law::SineX) &&
+            gLawSeries.load(std::memory_order_relaxed)) {
+            if (!s.series) {
+                try {
+                    s.series = std::make_unique<LawSeries>();
+                } catch (...) {
+                    // without memory for it the law is integrated
+                }
+            }
+            if (s.series) {
+                s.series->segments = -1; // segments built as they are asked for
+                s.c.sh.series = s.series.get();
+            }
+        }
+        s.key = key;
+        s.valid = true;
+    }
+    return &s;
+}
+
+} // namespace
 
 Curve::Pt Curve::At(double t) const {
     return FromLocal(sh.At(t, pc.present && sh.abscissaPos));
@@ -699,7 +1076,7 @@ template <bool kOffset> bool Curve::SeriesPoint(double t, double d, double& x, d
     double U, V;
     [[maybe_unused]] double ca = 1.0, sa = 0.0;
     if constexpr (kOffset)
-        ClothoidUVHeading(sh.kp, sig, U, V, ca, sa);
+        UVHeading(sh.kp, sig, U, V, ca, sa);
     else
         ClothoidUV(sh.kp, sig, U, V);
     const double du = U - sh.U0, dv = V - sh.V0;
@@ -816,7 +1193,109 @@ double Curve::SpeedAt(double t, double xOfT) const {
     return dsdt * std::hypot(1.0 - kGeo * pc.D(s), pc.DDs(s));
 }
 
+bool Curve::ConstantOffsetLength(double t, double& len) const {
+    if (!pc.Constant())
+        return false;
+    // Along a constant offset d the offset point runs at |1 - kappa d| of
+    // the centre line's speed (kappa the geometric curvature, d positive to
+    // the right): where |kappa d| stays below 1 the length is the centre
+    // line's length less d times its turning, s(t) - d phi(t).
+    const double d = pc.D(0.0);
+    double s = t, phi = 0.0, kmax = 0.0;
+    switch (sh.law) {
+    case Law::Straight:
+        break;
+    case Law::Arc:
+        phi = sh.k1 * t;
+        kmax = std::fabs(sh.k1);
+        break;
+    case Law::Linear:
+        phi = sh.PhiLen(t);
+        kmax = std::max(std::fabs(sh.k1), std::fabs(sh.k1 + sh.kp * t));
+        break;
+    case Law::SineLen: // the curvature stays between its end values
+        phi = sh.PhiLen(t);
+        kmax = std::max(std::fabs(sh.k1), std::fabs(sh.k2));
+        break;
+    case Law::CubicX:
+    case Law::SineX: {
+        const double x = sh.abscissaPos ? t : sh.XOfLen(t);
+        phi = std::atan(sh.DyOfX(x));
+        if (sh.abscissaPos)
+            s = sh.LenOfX(x);
+        // |kappa| <= |y''|: linear in x for the cubic, between its end
+        // values for the sine law.
+        kmax = sh.law == Law::CubicX ? std::max(std::fabs(sh.k1), std::fabs(sh.D2yOfX(x)))
+                                     : std::max(std::fabs(sh.k1), std::fabs(sh.k2));
+        break;
+    }
+    }
+    if (!(kmax * std::fabs(d) < 1.0) || !std::isfinite(s) || !std::isfinite(phi))
+        return false;
+    len = s - d * phi;
+    return true;
+}
+
+bool Curve::CircularOffsetLength(double t, double& len) const {
+    if (sh.law != Law::Arc && sh.law != Law::Straight)
+        return false;
+    // Pieces on which the offset is linear: split at the piece's ends.
+    double bp[4];
+    int nb = 0;
+    bp[nb++] = 0.0;
+    for (double l : {std::min(pc.l1, pc.l2), std::max(pc.l1, pc.l2)})
+        if ((l > 0.0 && l < t) || (l < 0.0 && l > t))
+            bp[nb++] = l;
+    bp[nb++] = t;
+    if (nb == 4 && (t > 0 ? bp[2] < bp[1] : bp[2] > bp[1]))
+        std::swap(bp[1], bp[2]);
+    const double k = sh.law == Law::Arc ? sh.k1 : 0.0;
+    double total = 0.0;
+    for (int i = 0; i + 1 < nb; ++i) {
+        const double a = bp[i], b = bp[i + 1];
+        if (a == b)
+            continue;
+        // Speed sqrt(u^2 + m^2) with u = 1 - k d(s) and the offset's rate m.
+        const double m = pc.DDs(0.5 * (a + b));
+        const double ua = 1.0 - k * pc.D(a);
+        if (m == 0.0) {
+            total += std::fabs(ua) * (b - a);
+            continue;
+        }
+        if (k == 0.0) {
+            total += std::sqrt(1.0 + m * m) * (b - a);
+            continue;
+        }
+        // u runs linearly, du = -k m ds: the antiderivative of
+        // sqrt(u^2 + m^2) in u, divided by -k m. Too small a k m would
+        // cancel away the digits: integrated then.
+        const double km = k * m;
+        if (!(std::fabs(km) >= 1e-6))
+            return false;
+        const double ub = ua - km * (b - a);
+        const double am = std::fabs(m);
+        const auto F = [am](double u) {
+            return 0.5 * (u * std::hypot(u, am) + am * am * std::asinh(u / am));
+        };
+        total += (F(ub) - F(ua)) / -km;
+    }
+    if (!std::isfinite(total))
+        return false;
+    len = total;
+    return true;
+}
+
 double Curve::OffsetLength(double t) const {
+    if (t == 0.0)
+        return 0.0;
+    double closed;
+    if (gClosedOffsetLengths.load(std::memory_order_relaxed) &&
+        (ConstantOffsetLength(t, closed) || CircularOffsetLength(t, closed)))
+        return closed;
+    return IntegratedOffsetLength(t);
+}
+
+double Curve::IntegratedOffsetLength(double t) const {
     if (t == 0.0)
         return 0.0;
     // Break points of the offset law, as positions.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
@@ -651,6 +652,49 @@ int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A
     return kNubOk;
 }
 
+// The point and direction at position T of a built element.
+int32_t PointOf(const ModeConv& mc, const Curve& c, int32_t rc, double T, double* X, double* Y, double* Dir) {
+    if (rc) {
+        mc.PtOut(c.p0, X, Y);
+        Put(Dir, mc.AngOut(c.s0));
+        return rc;
+    }
+    if (TooFarBeyond(c, T)) {
+        mc.PtOut(c.p0, X, Y);
+        Put(Dir, mc.AngOut(c.s0));
+        return kNubErrorTooLarge;
+    }
+    double x, y, d;
+    c.Point(T, x, y, d);
+    mc.PtOut(Vec{x, y}, X, Y);
+    Put(Dir, mc.AngOut(d));
+    return kNubOk;
+}
+
+// The element built for this call alone (no memory for the thread's entry).
+[[gnu::noinline]] int32_t PointUncached(const ModeConv& mc, const TSENKEId* E, const THEIKOUd* P, double T,
+                                        double* X, double* Y, double* Dir) {
+    Curve c;
+    const int32_t rc = c.Init(mc, E, P);
+    return PointOf(mc, c, rc, T, X, Y, Dir);
+}
+
+// The point and direction at position T of the element, on the piece's
+// offset line when one is given (both evaluation entries). Callers sample
+// many positions of one element in turn: its set-up is reused while the
+// same record comes again.
+int32_t SenkeiXYD(int32_t Mode, const TSENKEId* E, const THEIKOUd* P, double T, double* X, double* Y,
+                  double* Dir) {
+    if (!E)
+        return kNubBadKind;
+    const ModeConv mc(Mode);
+    int32_t rc = kNubOk;
+    const Curve* c = CachedCurve(Mode, E, P, rc);
+    if (!c) [[unlikely]]
+        return PointUncached(mc, E, P, T, X, Y, Dir);
+    return PointOf(mc, *c, rc, T, X, Y, Dir);
+}
+
 } // namespace
 
 void kel::mathul::SetFootBracketing(bool on) noexcept {
@@ -661,43 +705,28 @@ extern "C" {
 
 int32_t nubSenkeiXYD1d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P, double T, double* X,
                        double* Y, double* Dir) {
-    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
-        if (!E)
-            return kNubBadKind;
-        const ModeConv mc(Mode);
-        int32_t rc = kNubOk;
-        // Callers sample many positions of one element in turn: its set-up is
-        // reused while the same record comes again.
-        const Curve& c = CachedCurve(Mode, E, P, rc);
-        if (rc) {
-            mc.PtOut(c.p0, X, Y);
-            Put(Dir, mc.AngOut(c.s0));
-            return rc;
-        }
-        if (TooFarBeyond(c, T)) {
-            mc.PtOut(c.p0, X, Y);
-            Put(Dir, mc.AngOut(c.s0));
-            return kNubErrorTooLarge;
-        }
-        double x, y, d;
-        c.Point(T, x, y, d);
-        mc.PtOut(Vec{x, y}, X, Y);
-        Put(Dir, mc.AngOut(d));
-        return kNubOk;
-    });
+    return kel::CBoundary(kNubErrorTooLarge, [&] { return SenkeiXYD(Mode, E, P, T, X, Y, Dir); });
 }
 
 int32_t nubSenkeiXYD2d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P, double T, double* X,
                        double* Y, double* Dir) {
-    return kel::CBoundary(kNubErrorTooLarge, [&] { return nubSenkeiXYD1d(Mode, E, P, T, X, Y, Dir); });
+    return kel::CBoundary(kNubErrorTooLarge, [&] { return SenkeiXYD(Mode, E, P, T, X, Y, Dir); });
 }
 
 int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, double* Len) {
     return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
         if (!E)
             return kNubBadKind;
-        Curve c;
-        const int32_t rc = c.Init(ModeConv(1), E, P);
+        // Lengths are asked for many positions of one element in turn, as
+        // its points are: the element kept on this thread serves both.
+        int32_t rc = kNubOk;
+        std::optional<Curve> own;
+        const Curve* cached = CachedCurve(1, E, P, rc);
+        if (!cached) {
+            rc = own.emplace().Init(ModeConv(1), E, P);
+            cached = &*own;
+        }
+        const Curve& c = *cached;
         if (rc) {
             Put(Len, 0.0);
             return rc;

@@ -20,13 +20,17 @@ const std::string& LastErrorMessage() noexcept {
 
 void SetLastErrorMessage(std::string message) noexcept {
     LastError() = std::move(message);
-}
-
-void ClearLastError() noexcept {
-    LastError().clear();
+    detail::tLastErrorSet = true;
 }
 
 namespace detail {
+__thread bool tLastErrorSet = false;
+
+void ClearLastErrorMessage() noexcept {
+    LastError().clear();
+    tLastErrorSet = false;
+}
+
 void KeepCurrentException() noexcept {
     // Assigning a message may itself run out of memory: then a fixed text
     // that needs no allocation beyond the small-string buffer is kept.

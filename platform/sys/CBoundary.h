@@ -15,6 +15,10 @@
 // per thread and per shared library (each library holds its own copy of
 // this module); LastErrorMessage reads it, and the drawing engine exports it
 // as brelGetLastErrorMessage.
+//
+// Entries are called millions of times a second, so the clear reads one
+// per-thread flag (a plain value, no construction guard) and touches the
+// message only when one was set.
 #include <string>
 #include <utility>
 
@@ -26,13 +30,22 @@ const std::string& LastErrorMessage() noexcept;
 // Sets or clears it (the boundary does both; a few entries that report
 // failure without throwing set it themselves).
 void SetLastErrorMessage(std::string message) noexcept;
-void ClearLastError() noexcept;
+inline void ClearLastError() noexcept;
 
 namespace detail {
+// Set while the calling thread holds a message (the message is empty when
+// it is not set).
+extern __thread bool tLastErrorSet;
+void ClearLastErrorMessage() noexcept;
 // Keeps the message of the exception being handled; called from a catch
 // block only.
 void KeepCurrentException() noexcept;
 } // namespace detail
+
+inline void ClearLastError() noexcept {
+    if (detail::tLastErrorSet) [[unlikely]]
+        detail::ClearLastErrorMessage();
+}
 
 // Runs body and returns its result, or failure when it throws.
 template <class R, class F> R CBoundary(R failure, F&& body) noexcept {

@@ -160,6 +160,19 @@ void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaLi
     const double dash = std::fabs(LineLen), gap = std::fabs(BlankLen);
     if (LineType == ltDash && dash != 0 && gap != 0 && std::isfinite(dash) && std::isfinite(gap)) {
         strand.BuildLengthTable(StaList, StSta, EdSta);
+        // The list's stations once; on an ascending list (the usual one) the
+        // stations inside a dash are found by bisection instead of a walk
+        // from the list's start for every dash. Both give the same
+        // stations: on an ascending list none before the first one beyond
+        // the dash start can stop the walk without ending the dash as well.
+        std::vector<double> stas(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            stas[static_cast<std::size_t>(i)] = StaList[i];
+        bool ascending = true; // and no NaN among them
+        for (int i = 1; i < n && ascending; ++i)
+            ascending = stas[static_cast<std::size_t>(i)] >= stas[static_cast<std::size_t>(i - 1)];
+        if (n > 0 && std::isnan(stas[0]))
+            ascending = false;
         const double L1 = strand.LenAt(StSta), L2 = strand.LenAt(EdSta);
         const auto within = [&](double p) { return p >= L1 - kHalfTol && p <= L2 + kHalfTol; };
         if (!RevFlg) {
@@ -170,8 +183,12 @@ void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaLi
                 strand.Section(s1);
                 // List stations strictly inside the dash (a station on a dash
                 // end within the tolerance is that end).
-                for (int i = 0; i < n; ++i) {
-                    const double s = StaList[i];
+                const int from =
+                    ascending ? static_cast<int>(std::upper_bound(stas.begin(), stas.end(), s1 + kHalfTol) -
+                                                 stas.begin())
+                              : 0;
+                for (int i = from; i < n; ++i) {
+                    const double s = stas[static_cast<std::size_t>(i)];
                     if (s >= s2 - kHalfTol)
                         break;
                     if (s > s1 + kHalfTol)
@@ -186,8 +203,13 @@ void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaLi
                 if (s1 - s2 <= kHalfTol)
                     continue;
                 strand.Section(s1);
-                for (int i = n - 1; i >= 0; --i) {
-                    const double s = StaList[i];
+                const int from =
+                    ascending ? static_cast<int>(std::lower_bound(stas.begin(), stas.end(), s1 - kHalfTol) -
+                                                 stas.begin()) -
+                                    1
+                              : n - 1;
+                for (int i = from; i >= 0; --i) {
+                    const double s = stas[static_cast<std::size_t>(i)];
                     if (s <= s2 + kHalfTol)
                         break;
                     if (s < s1 - kHalfTol)

@@ -117,6 +117,42 @@ struct Local {
     double cphi = 1, sphi = 0;
 };
 
+struct Shape;
+
+// Power series of a transition law in its position, for the laws whose
+// points or lengths are otherwise integrated: the sine law along the length
+// (a, b: the integrals u, v of the cosine and sine of the heading) and the
+// laws along the abscissa (a: the curve length S(x)). The element's extent
+// [0, ext] is cut into four or eight segments, each expanded about its
+// centre from the integrated value there. A segment is built the first time
+// a position in it is asked for, so an element asked for once costs no more
+// than before; what a position gets depends only on its segment, never on
+// what was asked before. Positions outside the extent, and segments whose
+// series does not converge well, are integrated.
+struct LawSeries {
+    static constexpr int kTerms = 20;
+    static constexpr int kMaxSegments = 8;
+    enum : std::uint8_t { kUnbuilt, kBuilt, kRefused };
+    int segments = -1; // -1: the cut is not chosen yet; 0: no series
+    double width = 0.0, ext = 0.0;
+    struct Segment {
+        std::uint8_t state = kUnbuilt;
+        int n = 0; // terms used
+        double centre = 0.0, a0 = 0.0, b0 = 0.0;
+        double a[kTerms] = {}, b[kTerms] = {};
+    } seg[kMaxSegments];
+    // The built segment holding position t, or null (integrate).
+    const Segment* At(const Shape& sh, double t);
+    // a0 + sum c[k] h^(k+1) over the terms used, h from the centre.
+    static double Eval(const Segment& g, const double* c, double base, double t) {
+        const double h = t - g.centre;
+        double r = 0.0;
+        for (int k = g.n - 1; k >= 0; --k)
+            r = r * h + c[k];
+        return base + r * h;
+    }
+};
+
 // The law part of an element (start frame independent).
 struct Shape {
     std::int32_t kind = 1;
@@ -129,6 +165,13 @@ struct Shape {
     double kp = 0, sig0 = 0, a0 = 0, ca0 = 1, sa0 = 0, U0 = 0, V0 = 0;
     double A2 = 0; // A squared
     bool originSeriesOk = false;
+    // The law's series for this shape (elements kept for many evaluations;
+    // its segments are built as they are needed), else null: integrated.
+    LawSeries* series = nullptr;
+    // Builds segment i of a cut into k segments (its state tells whether it
+    // converges); its value at the centre is integrated unless base is false.
+    void BuildSegment(int k, int i, LawSeries::Segment& g, bool base = true) const;
+    double LenOfXIntegrated(double x) const;
 
     // Builds a shape; returns 0, 2004 (absurd winding), 3006 (arc of radius 0)
     // or 3007 (bad kind).
@@ -191,8 +234,14 @@ struct Curve {
     // Positions with |t| up to this never turn through the evaluation limit
     // (0: not known, ask Turning).
     double safeT = 0;
-    // Running length of the offset curve from 0 to t.
+    // Running length of the offset curve from 0 to t: in closed form along a
+    // constant offset that never reaches a centre of curvature, else by
+    // integration of the offset point's speed.
     double OffsetLength(double t) const;
+    bool ConstantOffsetLength(double t, double& len) const;
+    // Straights and arcs, the offset linear between the piece's ends.
+    bool CircularOffsetLength(double t, double& len) const;
+    double IntegratedOffsetLength(double t) const;
     // Direction of the offset curve's tangent at t.
     double OffsetDir(double t) const;
     // Bound of the heading change over [a, b]; searches refuse absurd windings.
@@ -205,11 +254,23 @@ struct Curve {
 void ClothoidUV(double kp, double sigma, double& U, double& V);
 // The same with the cosine and sine of the origin-frame heading at sigma.
 void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa);
+// The same, its sums always ended by the test of all their terms (the one
+// ClothoidUVHeading shortens where that gives the same sums).
+void ClothoidUVHeadingFullTest(double kp, double sigma, double& U, double& V, double& ca, double& sa);
 // The element of a record as last built on this thread: built anew only when
 // the axis mode or the record's 60 bytes that describe it differ (compared
 // byte for byte), so it is never stale. The offset piece is set on every
 // call. Returns the build's code; the curve stays valid until the next call.
-const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc);
+// Null when the thread's entry cannot be had (no memory): the caller then
+// builds the curve itself.
+const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc);
+// Series of the integrated laws for cached elements (on by default); off,
+// they are integrated (tests compare the two). Elements already cached keep
+// what they were built with.
+void SetLawSeries(bool on) noexcept;
+// Offset lengths in closed form where they have one (on by default); off,
+// every length is integrated (tests compare the two).
+void SetClosedOffsetLengths(bool on) noexcept;
 // Composite Gauss-Legendre over a heading function (length laws).
 void IntegrateHeading(const Shape& sh, double t, double& u, double& v);
 

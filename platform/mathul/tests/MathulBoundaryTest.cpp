@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
 thread_local bool tRefuseAllocations = false;
@@ -71,6 +73,35 @@ TEST(MathulBoundary, CrossingSearchesWithoutMemoryGiveTheFailureCodeAndNoCrossin
     EXPECT_EQ(rc, kNubErrorTooLarge);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(LastErrorMessage(), "out of memory");
+}
+
+// A thread that cannot have the memory of its element cache still answers,
+// building the element for each call: the same bits as with the cache.
+TEST(MathulBoundary, PointsWithoutMemoryForTheCacheAreTheCachedOnes) {
+    const TSENKEId e = Elem(3, 120.5, -40.25, 0.7, 0, 150, 400, 150.0 * 150.0 / 400);
+    kel::THEIKOUd p{};
+    p.SetData(0, 2.5, 20, 3.0);
+    const double ts[] = {0.0, 3.7, 28.1, 56.25, 70.0};
+    double want[5][3], got[5][3];
+    std::int32_t wantRc[5], gotRc[5];
+    const auto run = [&](double(*out)[3], std::int32_t* rc, bool refuse) {
+        std::thread t([&] {
+            tRefuseAllocations = refuse;
+            for (int i = 0; i < 5; ++i)
+                rc[i] =
+                    nubSenkeiXYD1d(2, &e, i % 2 ? &p : nullptr, ts[i], &out[i][0], &out[i][1], &out[i][2]);
+            tRefuseAllocations = false;
+        });
+        t.join();
+    };
+    run(want, wantRc, false);
+    run(got, gotRc, true);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(gotRc[i], kNubOk);
+        EXPECT_EQ(gotRc[i], wantRc[i]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(std::memcmp(&got[i][k], &want[i][k], sizeof(double)), 0) << i << " " << k;
+    }
 }
 
 } // namespace

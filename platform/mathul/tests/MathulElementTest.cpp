@@ -2,6 +2,8 @@
 // independent numerical integration and against each other.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -718,6 +720,32 @@ TEST(Offsets, ConstantOffsetLengthsOfTransitions) {
 // record rewritten in place (same address, other values), every field and
 // the axis mode in turn, must give what a thread that never saw the old
 // values gives.
+// Callers alternating between more records than the thread keeps (and
+// between records that share a place) get each record's own points: the
+// same bits on every round as in a thread that saw only that record.
+TEST(Evaluation, RecordsTakenInTurnGiveTheirOwnPoints) {
+    std::vector<TSENKEId> es = Elements();
+    for (int k = 0; k < 40; ++k) {
+        TSENKEId e = es[std::size_t(k) % es.size()];
+        e.x1 += 10.0 * k;
+        es.push_back(e);
+    }
+    std::vector<std::array<double, 3>> fresh(es.size());
+    for (std::size_t i = 0; i < es.size(); ++i) {
+        std::thread th(
+            [&] { nubSenkeiXYD1d(2, &es[i], nullptr, 11.5, &fresh[i][0], &fresh[i][1], &fresh[i][2]); });
+        th.join();
+    }
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < es.size(); i += (round == 1 ? 2 : 1)) {
+            double x, y, d;
+            nubSenkeiXYD1d(2, &es[i], nullptr, 11.5, &x, &y, &d);
+            EXPECT_TRUE(std::memcmp(&x, &fresh[i][0], 8) == 0 && std::memcmp(&y, &fresh[i][1], 8) == 0 &&
+                        std::memcmp(&d, &fresh[i][2], 8) == 0)
+                << "round " << round << " record " << i;
+        }
+}
+
 TEST(Evaluation, RecordsRewrittenInPlaceGiveTheirOwnPoints) {
     const std::vector<TSENKEId> es = Elements();
     THEIKOUd p{};

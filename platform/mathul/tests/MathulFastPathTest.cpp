@@ -3,12 +3,16 @@
 // dense sampling, a transition's points from one set-up against nubKanwad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
 #include "platform/mathul/TransitionPoints.h"
+#include "platform/mathul/internal/Curve.h"
 #include "platform/mathul/internal/Roots.h"
 #include "platform/mathul/tests/MathulTestSupport.h"
 
@@ -157,6 +161,148 @@ TEST(TransitionPoints, OneSetUpEqualsOnePerPosition) {
 // A frame set up once places every local point where the per-call form
 // (the origin plus U along the direction and V to its right, in the axis
 // mode's order) places it, bit for bit, in all three axis modes.
+// Lengths along a constant offset in closed form (the centre line's length
+// less the offset times its turning) against the integration of the offset
+// point's speed they replace: 10^4 random elements of every kind (both
+// turning senses, from straights and between radii, abscissa kinds from
+// their flatter end), offsets on both sides up to near the radius, positions
+// inside and somewhat beyond the element.
+TEST(OffsetLengths, ClosedFormAgreesWithTheIntegration) {
+    std::mt19937 rng(6214);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    double worst = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const int kind = 2 + i % 13; // 2 .. 14
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double rSharp = sign * (60 + 2000 * u01(rng));
+        const double rFlat = u01(rng) < 0.4 ? 0.0 : rSharp * (1.5 + 4 * u01(rng));
+        const double para = 20 + 200 * u01(rng);
+        TSENKEId e;
+        double len;
+        if (kind == 2) {
+            len = para;
+            e = Elem(2, 100, 200, 0.3, rSharp, 0, rSharp, len);
+        } else if (kind == 3) {
+            const double a = std::sqrt(para * std::fabs(rSharp));
+            len = a * a * std::fabs(1 / rSharp - (rFlat != 0 ? 1 / rFlat : 0.0));
+            e = Elem(3, 100, 200, 0.3, rFlat, a, rSharp, len);
+        } else {
+            len = para;
+            e = Elem(kind, 100, 200, 0.3, rFlat, para, rSharp, len);
+        }
+        const double d = (u01(rng) < 0.5 ? -1 : 1) * 0.9 * std::fabs(rSharp) * u01(rng) * u01(rng);
+        kel::THEIKOUd p{};
+        p.SetData(0, d, len, d);
+        const double t = len * (1.2 * u01(rng) - 0.1);
+        double fast = 0, slow = 0;
+        const int32_t rcFast = nubKfkxd(&e, &p, t, &fast);
+        kel::mathul::SetClosedOffsetLengths(false);
+        const int32_t rcSlow = nubKfkxd(&e, &p, t, &slow);
+        kel::mathul::SetClosedOffsetLengths(true);
+        ASSERT_EQ(rcFast, rcSlow) << "case " << i;
+        EXPECT_NEAR(fast, slow, 1e-9 * std::max(1.0, std::fabs(slow))) << "case " << i << " kind " << kind;
+        worst = std::max(worst, std::fabs(fast - slow));
+    }
+    RecordProperty("worst", std::to_string(worst));
+}
+
+// Straights and arcs with offsets changing along them (widenings that start
+// and end inside the element, before or beyond it, and reversed pieces), in
+// closed form against the integration.
+TEST(OffsetLengths, ArcsWithChangingOffsetsAgreeWithTheIntegration) {
+    std::mt19937 rng(6215);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    for (int i = 0; i < 10000; ++i) {
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double r = sign * (40 + 3000 * u01(rng));
+        const double len = 10 + 300 * u01(rng);
+        const bool straight = i % 5 == 0;
+        const TSENKEId e =
+            straight ? Elem(1, 100, 200, 0.3, 0, 0, 0, len) : Elem(2, 100, 200, 0.3, r, 0, r, len);
+        const double l1 = len * (1.4 * u01(rng) - 0.2), l2 = len * (1.4 * u01(rng) - 0.2);
+        const double lim = std::min(std::fabs(r), 60.0);
+        const double d1 = lim * (2 * u01(rng) - 1), d2 = lim * (2 * u01(rng) - 1);
+        kel::THEIKOUd p{};
+        p.SetData(l1, d1, l2, d2);
+        const double t = len * (1.2 * u01(rng) - 0.1);
+        double fast = 0, slow = 0;
+        const int32_t rcFast = nubKfkxd(&e, &p, t, &fast);
+        kel::mathul::SetClosedOffsetLengths(false);
+        const int32_t rcSlow = nubKfkxd(&e, &p, t, &slow);
+        kel::mathul::SetClosedOffsetLengths(true);
+        ASSERT_EQ(rcFast, rcSlow) << "case " << i;
+        EXPECT_NEAR(fast, slow, 1e-9 * std::max(1.0, std::fabs(slow))) << "case " << i;
+    }
+}
+
+// The series of the integrated laws (kinds 6 to 14) against the integration
+// they replace: 10^4 random elements (from straights and between radii of
+// one sense, flatter end first), each asked for a point with and without an
+// offset piece and for the length along it, positions over the element and
+// beyond its ends (where the integration remains).
+TEST(LawSeries, PointsAndLengthsAgreeWithTheIntegration) {
+    std::mt19937 rng(6216);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    const TSENKEId other = Elem(2, 0, 0, 0, 100, 0, 100, 10);
+    double worst = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const int kind = 6 + i % 9;
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double rSharp = sign * (40 + 2000 * u01(rng));
+        const double rFlat = u01(rng) < 0.5 ? 0.0 : rSharp * (1.5 + 4 * u01(rng));
+        const double para = 10 + 250 * u01(rng);
+        const TSENKEId e =
+            Elem(kind, 1000 * u01(rng), 1000 * u01(rng), 6.28 * u01(rng), rFlat, para, rSharp, para);
+        const double d1 = 10 * (2 * u01(rng) - 1), d2 = u01(rng) < 0.5 ? d1 : 10 * (2 * u01(rng) - 1);
+        kel::THEIKOUd p{};
+        p.SetData(0.2 * para * u01(rng), d1, para * (0.5 + 0.5 * u01(rng)), d2);
+        const double t = para * (1.2 * u01(rng) - 0.1);
+        double fast[7], slow[7];
+        int32_t rcFast[3], rcSlow[3];
+        const auto ask = [&](double* out, int32_t* rc) {
+            rc[0] = nubSenkeiXYD1d(1, &e, nullptr, t, &out[0], &out[1], &out[2]);
+            rc[1] = nubSenkeiXYD1d(1, &e, &p, t, &out[3], &out[4], &out[5]);
+            rc[2] = nubKfkxd(&e, &p, t, &out[6]);
+        };
+        nubSenkeiXYD1d(1, &other, nullptr, 1, &slow[0], &slow[1], &slow[2]); // the next record is built anew
+        ask(fast, rcFast);
+        kel::mathul::SetLawSeries(false);
+        nubSenkeiXYD1d(1, &other, nullptr, 1, &slow[0], &slow[1], &slow[2]);
+        ask(slow, rcSlow);
+        kel::mathul::SetLawSeries(true);
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(rcFast[k], rcSlow[k]) << "case " << i << " kind " << kind;
+        for (int k = 0; k < 7; ++k) {
+            if (k == 2 || k == 5) { // directions
+                EXPECT_NEAR(std::remainder(fast[k] - slow[k], 2 * 3.141592653589793), 0.0, 1e-12)
+                    << "case " << i << " kind " << kind;
+                continue;
+            }
+            EXPECT_NEAR(fast[k], slow[k], 1e-9) << "case " << i << " kind " << kind << " value " << k;
+            worst = std::max(worst, std::fabs(fast[k] - slow[k]));
+        }
+    }
+    RecordProperty("worst", std::to_string(worst * 1e12) + " pm");
+}
+
+// The clothoid's sums with the heading's cosine and sine, ended by the
+// cosine's test alone where the other tests follow from it: the same bits
+// as with the full test, over the whole range where it is used.
+TEST(ClothoidSeries, ShortTestGivesTheSameSums) {
+    std::mt19937_64 rng(6217);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double a2 = std::exp(std::log(1.0) + u01(rng) * std::log(1e8)); // A^2 from 1 to 1e8
+        const double kp = (u01(rng) < 0.5 ? -1.0 : 1.0) / a2;
+        const double tau = i % 1000 == 0 ? 1.0 : u01(rng) * (i % 3 == 0 ? 1e-3 : 1.0);
+        const double sigma = (u01(rng) < 0.5 ? -1.0 : 1.0) * std::sqrt(2.0 * tau * a2);
+        double fast[4], full[4];
+        kel::mathul::ClothoidUVHeading(kp, sigma, fast[0], fast[1], fast[2], fast[3]);
+        kel::mathul::ClothoidUVHeadingFullTest(kp, sigma, full[0], full[1], full[2], full[3]);
+        ASSERT_EQ(std::memcmp(fast, full, sizeof fast), 0) << "kp " << kp << " sigma " << sigma;
+    }
+}
+
 TEST(LocalFrame, SameAsTheDirectTransform) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-1000.0, 1000.0);

@@ -17,6 +17,23 @@ TEST(CBoundary, ResultPassesAndClearsTheLastError) {
     EXPECT_EQ(LastErrorMessage(), "");
 }
 
+// A message an entry sets without throwing stays until the next entry; an
+// empty message set on purpose is cleared like any other.
+TEST(CBoundary, AMessageSetWithoutThrowingLastsUntilTheNextEntry) {
+    EXPECT_FALSE(CBoundary(true, [] {
+        SetLastErrorMessage("refused");
+        return false;
+    }));
+    EXPECT_EQ(LastErrorMessage(), "refused");
+    EXPECT_EQ(CBoundary(-1, [] { return LastErrorMessage().size(); }), 0u);
+    SetLastErrorMessage("");
+    EXPECT_EQ(CBoundary(-1, [] { return 1; }), 1);
+    EXPECT_EQ(LastErrorMessage(), "");
+    SetLastErrorMessage("again");
+    ClearLastError();
+    EXPECT_EQ(LastErrorMessage(), "");
+}
+
 TEST(CBoundary, EveryKindOfThrowGivesTheFailureValueAndAMessage) {
     struct Case {
         const char* what;

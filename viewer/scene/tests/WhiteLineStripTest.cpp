@@ -109,6 +109,39 @@ TEST(WhiteLineStrip, DashEndsFollowTheOffsetLineOnAnArc) {
     }
 }
 
+// The stations inside the dashes of an ascending list are found by
+// bisection; a list that is not ascending is walked from its start (from
+// its end when reversed). A list with one more station outside the range
+// where the walk never reaches it (appended before the range, or put first
+// beyond it when reversed) is not ascending but has the same stations
+// inside every dash: both paint the same sections at the same stations.
+TEST(WhiteLineStrip, DashesOnAnAscendingListAreThoseOfTheWalk) {
+    for (bool rev : {false, true}) {
+        Fixture sorted({kt::Straight(40), kt::Arc(-150, 120), kt::Straight(40)}, -2.25, 3.7);
+        Fixture walked({kt::Straight(40), kt::Arc(-150, 120), kt::Straight(40)}, -2.25, 3.7);
+        if (rev)
+            walked.sta.Insert(0, 199.0);
+        else
+            walked.sta.Add(1.0);
+        TKel3DModel ms, mw;
+        MakeWhiteLine_Once(&sorted.a.syu, ms, sorted.sta, sorted.heights, &sorted.block, 12.5, 190, -0.1, 0.1,
+                           ltDash, 3, 4.5, 1, rev);
+        MakeWhiteLine_Once(&walked.a.syu, mw, walked.sta, walked.heights, &walked.block, 12.5, 190, -0.1, 0.1,
+                           ltDash, 3, 4.5, 1, rev);
+        ASSERT_FALSE(sorted.asked.empty());
+        EXPECT_EQ(sorted.asked, walked.asked) << rev;
+        const auto& fs = ms.FaceListCull(1);
+        const auto& fw = mw.FaceListCull(1);
+        ASSERT_EQ(fs.size(), fw.size()) << rev;
+        for (std::size_t i = 0; i < fs.size(); ++i)
+            for (int k = 0; k < 4; ++k) {
+                const TPointX a = PlanVertex(ms, fs[i]->VertexIdx[k]),
+                              b = PlanVertex(mw, fw[i]->VertexIdx[k]);
+                EXPECT_TRUE(a.dX == b.dX && a.dY == b.dY && a.dZ == b.dZ) << rev << " face " << i;
+            }
+    }
+}
+
 TEST(WhiteLineStrip, SolidLineWidthsAndHeights) {
     Fixture f({kt::Straight(200)}, -1.75, 20);
     struct Case {

@@ -1,0 +1,377 @@
+// Per-call cost through the shared libraries, as a host program pays it: this
+// program links libmathul.so and libsorvan.so (not their archives), so every
+// call goes through the dynamic linker's tables, the C boundary and the
+// libraries' per-thread state, beside references written directly in the
+// program: the clothoid's power series, and a station lookup over the same
+// alignment rows (a search of the station column and the element's closed
+// form or series).
+//
+// The clothoid pairs run in five alternating rounds (reference, then ours),
+// so a drift of the machine's speed shows as a spread between rounds instead
+// of favouring one side.
+#include "Ratio.h"
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "alignment/tests/SorvanTestSupport.h"
+
+using namespace kel;
+using namespace kel::testing;
+
+namespace {
+
+// ---- Clothoid points --------------------------------------------------------
+
+constexpr double kA = 150.0;
+constexpr double kRe = 400.0;
+
+TSENKEId ClothoidRecord() {
+    TSENKEId e{};
+    e.mode = 3;
+    e.x1 = -12000.5;
+    e.y1 = 34000.25;
+    e.s1 = 0.8;
+    e.para = kA;
+    e.re = kRe;
+    e.len = kA * kA / kRe;
+    return e;
+}
+
+// Fresnel integrals of the clothoid of parameter a2 = A^2 from its origin:
+// u = int cos(s^2 / 2A^2), v = int sin(s^2 / 2A^2) from 0 to t (both odd in t).
+inline void FresnelUV(double a2, double t, double& u, double& v, double& tau) {
+    tau = t * t / (2.0 * a2);
+    const double q = tau * tau;
+    double tu = 1.0, tv = tau / 3.0, su = tu, sv = tv;
+    for (int n = 1; n < 30; ++n) {
+        tu *= -q / ((2.0 * n - 1.0) * (2.0 * n));
+        tv *= -q / ((2.0 * n) * (2.0 * n + 1.0));
+        su += tu / (4.0 * n + 1.0);
+        sv += tv * 3.0 / (4.0 * n + 3.0);
+        if (std::fabs(tu) < 1e-17)
+            break;
+    }
+    u = t * su;
+    v = t * sv;
+}
+
+// The reference clothoid point: the series of a clothoid starting straight,
+// placed in the element's frame (x east, y north, direction clockwise from
+// north, turning right); the frame's sine and cosine are computed once.
+struct BareClothoid {
+    double x0, y0, s0, sn, cs, a2;
+    explicit BareClothoid(const TSENKEId& e)
+        : x0(e.x1), y0(e.y1), s0(e.s1), sn(std::sin(e.s1)), cs(std::cos(e.s1)), a2(e.para * e.para) {}
+    void Point(double t, double& x, double& y, double& d) const {
+        double u, v, tau;
+        FresnelUV(a2, t, u, v, tau);
+        x = x0 + u * sn + v * cs;
+        y = y0 + u * cs - v * sn;
+        d = s0 + tau;
+    }
+};
+
+inline double Next(double t, double len) {
+    t += 0.37;
+    return t > len ? 0.0 : t;
+}
+
+template <class F> void AtStations(benchmark::State& st, double len, F&& eval) {
+    double t = 0, sum = 0;
+    for (auto _ : st) {
+        double x, y, d;
+        eval(t, x, y, d);
+        sum += x + y + d;
+        t = Next(t, len);
+    }
+    benchmark::DoNotOptimize(sum);
+    st.SetItemsProcessed(st.iterations());
+}
+
+// Both sides give the same points, else the comparison means nothing.
+bool SameAsLibrary(const TSENKEId& e) {
+    const BareClothoid b(e);
+    for (double t = 0; t <= e.len; t += 0.37) {
+        double x, y, d, bx, by, bd;
+        nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d);
+        b.Point(t, bx, by, bd);
+        if (!(std::fabs(x - bx) < 1e-9 && std::fabs(y - by) < 1e-9))
+            return false;
+    }
+    return true;
+}
+
+void BM_Series_Clothoid(benchmark::State& st) {
+    const TSENKEId e = ClothoidRecord();
+    const BareClothoid b(e);
+    AtStations(st, e.len, [&](double t, double& x, double& y, double& d) { b.Point(t, x, y, d); });
+}
+
+void BM_Lib_Clothoid(benchmark::State& st) {
+    const TSENKEId e = ClothoidRecord();
+    if (!SameAsLibrary(e))
+        st.SkipWithError("the reference differs from the library");
+    AtStations(st, e.len, [&](double t, double& x, double& y, double& d) {
+        nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d);
+    });
+}
+
+// The same clothoid with a constant offset piece of 3.5 m.
+void BM_Lib_ClothoidOffset(benchmark::State& st) {
+    const TSENKEId e = ClothoidRecord();
+    THEIKOUd p{};
+    p.SetData(0, 3.5, e.len, 3.5);
+    AtStations(st, e.len,
+               [&](double t, double& x, double& y, double& d) { nubSenkeiXYD1d(1, &e, &p, t, &x, &y, &d); });
+}
+
+constexpr int kRounds = 5;
+
+[[maybe_unused]] const bool kRegistered = [] {
+    // Round 0 warms the core up and is not compared.
+    for (int r = 0; r <= kRounds; ++r) {
+        const std::string n = std::to_string(r);
+        benchmark::RegisterBenchmark(("BM_Series_Clothoid_Round" + n).c_str(), BM_Series_Clothoid);
+        benchmark::RegisterBenchmark(("BM_Lib_Clothoid_Round" + n).c_str(), BM_Lib_Clothoid);
+        benchmark::RegisterBenchmark(("BM_Lib_ClothoidOffset_Round" + n).c_str(), BM_Lib_ClothoidOffset);
+        if (r == 0)
+            continue;
+        kelbench::AddRatio("round " + n + ": clothoid point through libmathul.so, beside the direct series",
+                           "BM_Lib_Clothoid_Round" + n, "BM_Series_Clothoid_Round" + n);
+        kelbench::AddRatio("round " + n + ": clothoid point with a constant offset, beside the plain point",
+                           "BM_Lib_ClothoidOffset_Round" + n, "BM_Lib_Clothoid_Round" + n);
+    }
+    return true;
+}();
+
+// ---- Transitions of the other kinds -------------------------------------------
+
+// Kind 3 is the clothoid above; the others over a comparable length to the
+// same end radius, each with a constant offset of 2 m to the left: the
+// offset point and the length along the offset line.
+TSENKEId TransitionRecord(int kind) {
+    TSENKEId e = ClothoidRecord();
+    e.mode = kind;
+    if (kind != 3)
+        e.para = e.len; // the length, or the abscissa extent
+    return e;
+}
+
+void BM_Lib_TransitionOffsetPoint(benchmark::State& st) {
+    const TSENKEId e = TransitionRecord(int(st.range(0)));
+    THEIKOUd p{};
+    p.SetData(0, -2.0, e.len, -2.0);
+    AtStations(st, e.len,
+               [&](double t, double& x, double& y, double& d) { nubSenkeiXYD1d(1, &e, &p, t, &x, &y, &d); });
+}
+BENCHMARK(BM_Lib_TransitionOffsetPoint)->Arg(3)->DenseRange(6, 14);
+
+void BM_Lib_TransitionOffsetLength(benchmark::State& st) {
+    const TSENKEId e = TransitionRecord(int(st.range(0)));
+    THEIKOUd p{};
+    p.SetData(0, -2.0, e.len, -2.0);
+    AtStations(st, e.len, [&](double t, double& x, double& y, double& d) {
+        nubKfkxd(&e, &p, t, &x);
+        y = d = 0;
+    });
+}
+BENCHMARK(BM_Lib_TransitionOffsetLength)->Arg(3)->DenseRange(6, 14);
+
+[[maybe_unused]] const bool kTransitionRatios = [] {
+    for (int k = 6; k <= 14; ++k) {
+        const std::string n = std::to_string(k);
+        kelbench::AddRatio("kind " + n + " offset point, beside the clothoid's",
+                           "BM_Lib_TransitionOffsetPoint/" + n, "BM_Lib_TransitionOffsetPoint/3");
+        kelbench::AddRatio("kind " + n + " offset length, beside the clothoid's",
+                           "BM_Lib_TransitionOffsetLength/" + n, "BM_Lib_TransitionOffsetLength/3");
+    }
+    return true;
+}();
+
+// ---- Station lookup -----------------------------------------------------------
+
+// Repeats straight - clothoid - arc - clothoid until n elements.
+void BuildSca(TestAlignment& a, int n) {
+    std::vector<Elem> es;
+    for (int i = 0; es.size() < std::size_t(n); ++i) {
+        const double r = (i % 2 == 0) ? 300 : -300;
+        es.push_back(Straight(40));
+        if (es.size() < std::size_t(n))
+            es.push_back(Clothoid(120, 0, r));
+        if (es.size() < std::size_t(n))
+            es.push_back(Arc(r, 30));
+        if (es.size() < std::size_t(n))
+            es.push_back(Clothoid(120, r, 0));
+    }
+    a.Build({0, 0, 0}, 0, es);
+}
+
+TestAlignment& Alignment(int n) {
+    static std::map<int, std::unique_ptr<TestAlignment>> built;
+    auto& a = built[n];
+    if (!a) {
+        a = std::make_unique<TestAlignment>();
+        BuildSca(*a, n);
+    }
+    return *a;
+}
+
+// The reference lookup over the caller's rows, in surveying order (X north,
+// Y east, directions from +X towards +Y, positive radii turning right): the
+// first row at or after the station by bisection of the rows' stations, then
+// the element in closed form (straight, arc) or by the series (clothoid, from
+// its origin: the clothoid of slope kp through curvature 0).
+struct DirectLookup {
+    const TTeskSYU_DATA* rows;
+    int n;
+    double ssta, esta;
+    explicit DirectLookup(const TestAlignment& a)
+        : rows(a.rows.data()), n(int(a.rows.size())), ssta(a.syu.ssta), esta(a.syu.esta) {}
+
+    bool At(double sta, double& x, double& y, double& s) const {
+        if (!(sta >= ssta && sta <= esta) || n < 2)
+            return false;
+        int lo = 1, hi = n - 1; // first j in 1 .. n-1 with rows[j].sta >= sta
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (rows[mid].sta < sta)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        const TTeskSYU_DATA& r = rows[lo - 1];
+        const double t = sta - r.sta;
+        const double c1 = std::cos(r.s1), s1 = std::sin(r.s1);
+        if (r.curve == 1 || r.para == 0.0) {
+            if (r.sr == 0.0) {
+                x = r.x1 + t * c1;
+                y = r.y1 + t * s1;
+                s = r.s1;
+                return true;
+            }
+            const double th = r.s1 + t / r.sr;
+            x = r.x1 - r.sr * s1 + r.sr * std::sin(th);
+            y = r.y1 + r.sr * c1 - r.sr * std::cos(th);
+            s = th;
+            return true;
+        }
+        const double k1 = r.sr != 0.0 ? 1.0 / r.sr : 0.0, k2 = r.er != 0.0 ? 1.0 / r.er : 0.0;
+        const double kp = (k2 - k1) / r.len, a2 = 1.0 / std::fabs(kp), sg = kp < 0 ? -1.0 : 1.0;
+        const double sig0 = k1 / kp;
+        double u0 = 0, v0 = 0, tau0 = 0, u1, v1, tau1;
+        if (sig0 != 0.0)
+            FresnelUV(a2, sig0, u0, v0, tau0);
+        FresnelUV(a2, sig0 + t, u1, v1, tau1);
+        const double c = r.s1 - 0.5 * kp * sig0 * sig0; // heading at the origin
+        const double cc = std::cos(c), sc = std::sin(c);
+        const double du = u1 - u0, dv = sg * (v1 - v0);
+        x = r.x1 + du * cc - dv * sc;
+        y = r.y1 + du * sc + dv * cc;
+        s = r.s1 + k1 * t + 0.5 * kp * t * t;
+        return true;
+    }
+};
+
+std::vector<double> Stations(const TestAlignment& a, bool inOrder) {
+    std::vector<double> v(1 << 16);
+    const double len = a.syu.esta;
+    if (inOrder) {
+        // Pitch stations along the alignment, as a build walks them.
+        double sta = 0;
+        for (double& s : v) {
+            sta += 5.3;
+            if (sta > len)
+                sta -= len;
+            s = sta;
+        }
+    } else {
+        std::mt19937_64 rng(7);
+        std::uniform_real_distribution<double> u(0.0, len);
+        for (double& s : v)
+            s = u(rng);
+    }
+    return v;
+}
+
+bool SameAsSorvan(TestAlignment& a, const std::vector<double>& stas) {
+    const DirectLookup d(a);
+    for (std::size_t k = 0; k < stas.size(); k += 97) {
+        TTeskXYD r;
+        double x, y, s;
+        if (orvSyuXYD1(&a.syu, nullptr, stas[k], &r) != 0 || !d.At(stas[k], x, y, s))
+            return false;
+        if (!(std::fabs(r.xc - x) < 1e-8 && std::fabs(r.yc - y) < 1e-8))
+            return false;
+    }
+    return true;
+}
+
+void SorvanLookup(benchmark::State& st, bool inOrder) {
+    TestAlignment& a = Alignment(int(st.range(0)));
+    const std::vector<double> stas = Stations(a, inOrder);
+    if (!SameAsSorvan(a, stas))
+        st.SkipWithError("the reference differs from the library");
+    std::size_t k = 0;
+    TTeskXYD r;
+    double sum = 0;
+    for (auto _ : st) {
+        orvSyuXYD1(&a.syu, nullptr, stas[k], &r);
+        sum += r.xc + r.yc + r.sc;
+        k = (k + 1) & (stas.size() - 1);
+    }
+    benchmark::DoNotOptimize(sum);
+    st.SetItemsProcessed(st.iterations());
+}
+
+void DirectLookupRun(benchmark::State& st, bool inOrder) {
+    const TestAlignment& a = Alignment(int(st.range(0)));
+    const std::vector<double> stas = Stations(a, inOrder);
+    const DirectLookup d(a);
+    std::size_t k = 0;
+    double sum = 0;
+    for (auto _ : st) {
+        double x = 0, y = 0, s = 0;
+        d.At(stas[k], x, y, s);
+        sum += x + y + s;
+        k = (k + 1) & (stas.size() - 1);
+    }
+    benchmark::DoNotOptimize(sum);
+    st.SetItemsProcessed(st.iterations());
+}
+
+void BM_Direct_Random(benchmark::State& st) {
+    DirectLookupRun(st, false);
+}
+void BM_SyuXYD1_Random(benchmark::State& st) {
+    SorvanLookup(st, false);
+}
+void BM_Direct_InOrder(benchmark::State& st) {
+    DirectLookupRun(st, true);
+}
+void BM_SyuXYD1_InOrder(benchmark::State& st) {
+    SorvanLookup(st, true);
+}
+BENCHMARK(BM_Direct_Random)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_SyuXYD1_Random)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_Direct_InOrder)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_SyuXYD1_InOrder)->Arg(10)->Arg(1000)->Arg(100000);
+
+[[maybe_unused]] const bool kLookupRatios = [] {
+    for (const char* n : {"10", "1000", "100000"}) {
+        kelbench::AddRatio(std::string("orvSyuXYD1 at random among ") + n +
+                               " elements, beside a direct lookup",
+                           std::string("BM_SyuXYD1_Random/") + n, std::string("BM_Direct_Random/") + n);
+        kelbench::AddRatio(std::string("orvSyuXYD1 in order along ") + n +
+                               " elements, beside a direct lookup",
+                           std::string("BM_SyuXYD1_InOrder/") + n, std::string("BM_Direct_InOrder/") + n);
+    }
+    return true;
+}();
+
+} // namespace
