@@ -1,9 +1,13 @@
 #include "viewer/scene/SampleProject.h"
 
+#include "viewer/scene/NoseBlocks.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskNOSE.h"
+
+#include "alignment/Sorvan.h"
 
 #include "core/base/ProjectLib.h"
 #include "core/records/TeskJsf.h"
@@ -13,6 +17,7 @@
 #include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
+#include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace kel {
 
@@ -29,6 +35,9 @@ namespace fs = std::filesystem;
 
 // Width kind codes of the components: a lane and a shoulder.
 constexpr std::int32_t kLaneKind = 16, kShoulderKind = 32;
+// The alignment's input kind of a ramp, and the nose type of a ramp whose
+// branch point is searched from the main line (no taper end of its own).
+constexpr std::int32_t kRampInputFlag = 5, kRampNoseType = 0x200;
 
 // The plan of a route as alignment rows: straights joined by circular arcs
 // at the intersection points.
@@ -75,23 +84,99 @@ std::vector<TTeskSYU_DATA> AlignmentRows(const TSampleRoutePlan& p) {
     return rows;
 }
 
-void WriteAlignment(const std::string& Path, const TSampleRoutePlan& p, double& Length) {
+struct TSyuFree {
+    void operator()(TTeskSYU* p) const noexcept { TeskSYU_Free(p); }
+};
+using TSyuPtr = std::unique_ptr<TTeskSYU, TSyuFree>;
+
+// The alignment record of a route; a ramp is marked as one.
+TSyuPtr MakeAlignment(const TSampleRoutePlan& p) {
     const std::vector<TTeskSYU_DATA> rows = AlignmentRows(p);
-    TTeskSYU* syu = TeskSYU_New();
+    TSyuPtr syu(TeskSYU_New());
     std::snprintf(syu->comment, sizeof syu->comment, "%s", p.FileStem.c_str());
     syu->syubetu = 3;
-    syu->kmh = 60;
+    syu->kmh = p.NoseMain >= 0 ? 40 : 60;
     syu->sokpit = 20;
+    syu->inputflg = p.NoseMain >= 0 ? kRampInputFlag : 0;
     syu->nn = static_cast<std::int32_t>(rows.size());
     syu->data = static_cast<TTeskSYU_DATA*>(std::calloc(rows.size(), sizeof(TTeskSYU_DATA)));
     std::memcpy(syu->data, rows.data(), rows.size() * sizeof(TTeskSYU_DATA));
     syu->ssta = 0;
     syu->esta = rows.back().sta;
+    return syu;
+}
+
+void WriteAlignment(const std::string& Path, const TSampleRoutePlan& p, double& Length) {
+    const TSyuPtr syu = MakeAlignment(p);
     Length = syu->esta;
-    const bool ok = TeskSYU_WriteFile(Path, *syu);
-    TeskSYU_Free(syu);
-    if (!ok)
+    if (!TeskSYU_WriteFile(Path, *syu))
         throw EKelError("cannot write " + Path);
+}
+
+// The plan point Dist to the right of Syu at Sta.
+struct TPlanPoint {
+    double X, Y;
+};
+TPlanPoint OffsetPoint(TTeskSYU* Syu, double Sta, double Dist) {
+    TTeskXYD xyd{};
+    if (orvSyuXYD2(Syu, Sta, Dist, 0, &xyd) != 0)
+        throw EKelError("a station off the alignment");
+    return {xyd.xx, xyd.yy};
+}
+
+// The ramp record of Ramp: its nose at the start on MainFile, the branch
+// point and the nose point from the plan, heights of the nose from both
+// profiles, a nose block and the standard zebra marking; no nose at the end.
+void WriteRampRecord(const std::string& Path, const TSampleRoutePlan& Ramp, const TSampleRoutePlan& Main,
+                     const std::string& MainFile) {
+    const TSyuPtr syuC = MakeAlignment(Main), syuR = MakeAlignment(Ramp);
+    TTeskAR1 a;
+    a.InitData();
+    TTeskNOSE& n = a.Nose[0];
+    n.Mode1 = 0;
+    const AnsiString main = ToAnsi(MainFile);
+    if (main.view().size() >= sizeof n.SyuFile)
+        throw EKelError("the main line's path is too long: " + MainFile);
+    std::memcpy(n.SyuFile, main.view().data(), main.view().size());
+    TNOSE_DATA& d = n.NoseData;
+    d.TypeK = kRampNoseType;
+    d.BpSta = Ramp.NoseBpSta;
+    d.BpDist = Ramp.NoseBpDist;
+    const TPlanPoint bp = OffsetPoint(syuC.get(), d.BpSta, d.BpDist);
+    d.BpXD = bp.X;
+    d.BpYD = bp.Y;
+    // The nose point, and its station and distance on the main line.
+    const TPlanPoint r = OffsetPoint(syuR.get(), Ramp.NoseNpSta, 0);
+    const TPlanPoint np = OffsetPoint(syuR.get(), Ramp.NoseNpSta, -Ramp.NoseNpLeft);
+    d.NpXR = r.X;
+    d.NpYR = r.Y;
+    d.NpXD = np.X;
+    d.NpYD = np.Y;
+    TTeskXYD foot{};
+    double range[2] = {syuC->ssta, syuC->esta};
+    double point[6] = {np.X, np.Y, 0, 0, 0, 0};
+    if (orvGeo1x(syuC.get(), range, point, &foot) != 0)
+        throw EKelError("the nose point lies beside no station of the main line");
+    d.NpSta = foot.sta;
+    const TPlanPoint right = OffsetPoint(syuC.get(), foot.sta, 1);
+    d.NpDistC = (np.X - foot.xc) * (right.X - foot.xc) + (np.Y - foot.yc) * (right.Y - foot.yc);
+    d.NpStaR = Ramp.NoseNpSta;
+    d.NpDR = -Ramp.NoseNpLeft;
+    a.Nose[1].Mode1 = 1;
+    TNOSEH& h = a.AR1HDATA.NOSEH[0];
+    h.mode1 = 2;
+    h.jsfIdx = 0;
+    h.ofkidx = 0;
+    a.AR1HDATA.JsfIdx = 0;
+    a.AR1HDATA.OfkIdx = 0;
+    a.NoseHei[0].Mode = 1;
+    a.NoseHei[0].NPCL = 0.5;
+    TNoseShp_Rec& blk = a.NoseShp[0];
+    blk.LenC = blk.LenR = 3;
+    blk.BlkLenC = blk.BlkLenR = 8;
+    blk.bRR = 0.5;
+    if (!WriteAR1File(Path, a))
+        throw EKelError("cannot write the ramp record of " + Path);
 }
 
 void WriteProfile(const std::string& Path, const TSampleRoutePlan& p, double Length) {
@@ -221,7 +306,7 @@ public:
 
 std::vector<TSampleRoutePlan> SampleProjectRoutes(const TSampleProjectParams& params) {
     const double x0 = params.OriginX, y0 = params.OriginY, z0 = params.OriginZ;
-    std::vector<TSampleRoutePlan> routes(2);
+    std::vector<TSampleRoutePlan> routes(3);
     // The main line: about 3 km north-east with a curve to the right and one
     // to the left, climbing over a crest.
     TSampleRoutePlan& a = routes[0];
@@ -246,6 +331,36 @@ std::vector<TSampleRoutePlan> SampleProjectRoutes(const TSampleProjectParams& pa
     b.Vcl = {0, 300, 0};
     b.LaneWidth = 3.0;
     b.ShoulderWidth = 1.25;
+    // An off-ramp leaving the main line to the right on its first straight:
+    // from 6 m right of station 300 it turns 1 in 10 away from the main
+    // line, whose lane it shares at first, and swings east over a 250 m
+    // curve. Its nose point lies 60 m along it, 5.5 m left of its centre
+    // (1 m beyond its left edge).
+    TSampleRoutePlan& c = routes[2];
+    c.Name = "ランプ";
+    c.FileStem = "ランプ";
+    c.NoseMain = 0;
+    c.NoseBpSta = 300;
+    c.NoseBpDist = 6;
+    c.NoseNpSta = 60;
+    c.NoseNpLeft = 5.5;
+    const double mx = a.X[1] - a.X[0], my = a.Y[1] - a.Y[0], ml = std::hypot(mx, my);
+    const double ux = mx / ml, uy = my / ml;
+    // X north and Y east: the right of a heading (ux, uy) is (-uy, ux), and
+    // a turn to the right adds to the heading's angle from the north.
+    const double sx = a.X[0] + ux * c.NoseBpSta - uy * c.NoseBpDist;
+    const double sy = a.Y[0] + uy * c.NoseBpSta + ux * c.NoseBpDist;
+    const double h1 = std::atan2(uy, ux) + std::atan(0.1), h2 = h1 + 50.0 * M_PI / 180.0;
+    c.X = {sx, sx + 450 * std::cos(h1), sx + 450 * std::cos(h1) + 300 * std::cos(h2)};
+    c.Y = {sy, sy + 450 * std::sin(h1), sy + 450 * std::sin(h1) + 300 * std::sin(h2)};
+    c.Radius = {0, 250, 0};
+    // Level with the main line at the branch (2 %), then climbing a little
+    // faster to stay above the main line's ground, and level at the end.
+    c.Sta = {0, 150, 450, 700};
+    c.Height = {z0 + 6, z0 + 9, z0 + 15, z0 + 15};
+    c.Vcl = {0, 80, 150, 0};
+    c.LaneWidth = 3.5;
+    c.ShoulderWidth = 1.0;
     return routes;
 }
 
@@ -262,7 +377,12 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         WriteAlignment(file, p, length);
         WriteProfile(file, p, length);
         WriteWidths(file, p);
-        WriteGround(file, p, length);
+        // A ramp runs over the ground of the main line it leaves.
+        if (p.NoseMain < 0)
+            WriteGround(file, p, length);
+        if (p.NoseMain >= 0)
+            WriteRampRecord(file, p, plans[static_cast<std::size_t>(p.NoseMain)],
+                            files.at(static_cast<std::size_t>(p.NoseMain)));
         files.push_back(file);
         lengths.push_back(length);
     }
@@ -277,8 +397,10 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         }
     } leave;
     TSampleProjectFiles projectFiles;
+    TRDNoseSetup noses;
     TRDRouteServices services;
     services.ProjectFiles = &projectFiles;
+    services.Noses = &noses;
     TTeskAPE doc;
     doc.SetRouteServices(&services);
     doc.RouteList()->SetRouteServices(&services);
@@ -289,6 +411,12 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         TDataFileCtl* ctl = GetProjectFileDataCtl(files[i]);
         if (!ctl || !r->LoadFromDataFileCtl(ctl))
             throw EKelError("cannot read back " + files[i]);
+        // As a host sets up a new route: a ramp row per nose, and the
+        // cross-section pitch marks off (their station labels would crowd
+        // the horizon of the first view).
+        while (r->RampData().Count() < 2)
+            r->RampData().Add();
+        r->FPlotOfkPitch = false;
         r->SetName(plans[i].Name);
         r->FPlotSSta = 0;
         r->FPlotESta = lengths[i];
@@ -314,6 +442,16 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
     vp.AngleH = first.s1;
     *doc.CurVP() = vp;
     doc.VPList().push_back({"本線 起点", vp});
+    // A view of the ramp's nose from above the main line behind it.
+    const TSampleRoutePlan& ramp = plans[2];
+    TViewPoint nose = vp;
+    const double back = ramp.NoseBpSta - 120;
+    const double len = std::hypot(plans[0].X[1] - plans[0].X[0], plans[0].Y[1] - plans[0].Y[0]);
+    nose.eyeX = plans[0].X[0] + (plans[0].X[1] - plans[0].X[0]) / len * back;
+    nose.eyeY = plans[0].Y[0] + (plans[0].Y[1] - plans[0].Y[0]) / len * back;
+    nose.eyeZ = plans[0].Height[0] + back * 0.02 + 25;
+    nose.AngleV = -0.25;
+    doc.VPList().push_back({"ランプ 分岐", nose});
     const std::string settings = (dir / kSampleSettingsName).string();
     doc.SaveToFile(settings);
     // Reading a route fills in the per-block rows its settings lack; the

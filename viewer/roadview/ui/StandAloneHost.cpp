@@ -14,6 +14,7 @@ TDataFileCtl* TStandAloneHost::TFiles::GetProjectFileDataCtl(const std::string& 
 
 TStandAloneHost::TStandAloneHost() {
     FServices.ProjectFiles = &FFiles;
+    FServices.Noses = &FNoses;
     AllowProjectStub();
     EnterProjectStub();
 }

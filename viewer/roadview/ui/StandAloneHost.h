@@ -2,10 +2,12 @@
 // The road viewer in hosted mode without a hosting design program: the
 // settings file gets a data-file record of its own, and the design data
 // files it names are the project (the project stand-in gives every existing
-// file its record), so that the routes are built from their design data.
+// file its record), so that the routes are built from their design data,
+// ramps with the noses where they meet their main lines.
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/scene/NoseBlocks.h"
 
 #include <string>
 
@@ -30,6 +32,7 @@ private:
         TDataFileCtl* GetProjectFileDataCtl(const std::string& FileName) override;
     };
     TFiles FFiles;
+    TRDNoseSetup FNoses;
     TRDRouteServices FServices;
     TRDDmyDataFileCtl FRecords;
 };

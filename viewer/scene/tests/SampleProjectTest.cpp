@@ -2,9 +2,12 @@
 // writers, read back by their readers into the same plan, written again
 // byte for byte, and its settings file reopens equal with every route.
 #include "viewer/scene/SampleProject.h"
+#include "viewer/scene/NoseBlocks.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/routecache/TeskAR1.h"
+#include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
 #include "core/base/ProjectLib.h"
@@ -13,6 +16,7 @@
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
+#include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,7 @@ protected:
         AllowProjectStub();
         EnterProjectStub();
         services.ProjectFiles = &files;
+        services.Noses = &noses;
     }
     void TearDown() override {
         LeaveProjectStub();
@@ -60,12 +65,13 @@ protected:
     fs::path dir;
     std::string settings;
     TFiles files;
+    TRDNoseSetup noses;
     TRDRouteServices services;
 };
 
 TEST_F(SampleProject, TheDesignFilesReadBackAsPlanned) {
     const auto plans = SampleProjectRoutes();
-    ASSERT_EQ(plans.size(), 2u);
+    ASSERT_EQ(plans.size(), 3u);
     for (const TSampleRoutePlan& p : plans) {
         const std::string ara = (dir / (p.FileStem + ".ARA")).string();
         TTeskSYU* syu = nullptr;
@@ -104,6 +110,7 @@ TEST_F(SampleProject, TheDesignFilesReadBackAsPlanned) {
             }
         }
         EXPECT_NEAR(syu->esta, sta, 1e-6);
+        const double syuLength = syu->esta;
         // The alignment evaluates at every station, through the plan's
         // ends, one metre per metre of station.
         TTeskXYD prev{};
@@ -138,10 +145,15 @@ TEST_F(SampleProject, TheDesignFilesReadBackAsPlanned) {
         EXPECT_DOUBLE_EQ(a.FK.FK_L[0], p.LaneWidth);
         EXPECT_DOUBLE_EQ(a.FK.FK_R[1], p.ShoulderWidth);
 
-        // The ground: a section every 20 m, 0.6 m below the road's centre.
+        // The ground: a section every 20 m, 0.6 m below the road's centre;
+        // a ramp runs over its main line's ground.
         TGenkyou gen;
+        if (p.NoseMain >= 0) {
+            EXPECT_FALSE(gen.LoadFromFile(ara, true)) << ara;
+            continue;
+        }
         ASSERT_TRUE(gen.LoadFromFile(ara, true));
-        ASSERT_GT(gen.Count(), 50);
+        ASSERT_GT(gen.Count(), static_cast<int>(syuLength / 20)) << "a section every 20 m";
         EXPECT_DOUBLE_EQ(gen.Getdata(1).sta(), 20.0);
         EXPECT_NEAR(gen.Getdata(0).CalcHyoko(0, 0), p.Height[0] - 0.6, 1e-9);
         EXPECT_NEAR(gen.Getdata(0).Data(0).First().Hanare, -120, 1e-9);
@@ -161,7 +173,7 @@ TEST_F(SampleProject, WritingAgainGivesTheSameBytes) {
     std::map<std::string, std::string> first;
     for (const auto& e : fs::directory_iterator(dir))
         first[e.path().filename().string()] = Bytes(e.path());
-    EXPECT_EQ(first.size(), 9u);
+    EXPECT_EQ(first.size(), 13u);
     WriteSampleProject(dir.string());
     for (const auto& [name, bytes] : first)
         EXPECT_EQ(Bytes(dir / name), bytes) << name;
@@ -178,10 +190,11 @@ TEST_F(SampleProject, TheSettingsFileReopensEqualWithEveryRoute) {
         TRDRoute& r = *doc.RouteList()->Items(i);
         EXPECT_EQ(r.Name(), plans[static_cast<std::size_t>(i)].Name);
         EXPECT_DOUBLE_EQ(r.DriveInfo()->Kmh, 60);
-        EXPECT_GT(r.FPlotESta, 1500) << "routes of a few kilometres";
+        // Roads of a few kilometres and a ramp of several hundred metres.
+        EXPECT_GT(r.FPlotESta, plans[static_cast<std::size_t>(i)].NoseMain < 0 ? 1500 : 600);
         EXPECT_DOUBLE_EQ(r.DriveInfo()->RESta, r.FPlotESta);
     }
-    ASSERT_EQ(doc.VPList().size(), 1u);
+    ASSERT_EQ(doc.VPList().size(), 2u);
     EXPECT_DOUBLE_EQ(doc.CurVP()->eyeX, plans[0].X[0]);
     // What the document writes now is what the file holds.
     TMemoryStream now;
@@ -193,6 +206,75 @@ TEST_F(SampleProject, TheSettingsFileReopensEqualWithEveryRoute) {
         ++at;
     EXPECT_EQ(at, file.size()) << "sizes " << file.size() << " " << mem.size();
     EXPECT_FALSE(doc.NeedSave(settings));
+}
+
+// Faces of a model over all colours, culled or not.
+std::size_t Faces(const TKel3DModel* m) {
+    std::size_t n = 0;
+    if (m)
+        for (int c = 0; c < TKel3DModel::kColorCount; ++c)
+            n += m->FaceList(c).size() + m->FaceListCull(c).size();
+    return n;
+}
+
+TEST_F(SampleProject, TheRampLeavesTheMainLineAtItsNose) {
+    // The ramp's record as a reader takes it: the nose at its start names
+    // the main line's file and lies where the plan puts it.
+    const auto plans = SampleProjectRoutes();
+    ASSERT_EQ(plans.size(), 3u);
+    const TSampleRoutePlan& main = plans[0];
+    const TSampleRoutePlan& ramp = plans[2];
+    ASSERT_EQ(ramp.NoseMain, 0);
+    std::unique_ptr<TTeskAR1> ar1;
+    ASSERT_TRUE(ReadAR1File((dir / "ランプ.ARA").string(), ar1));
+    ASSERT_TRUE(ar1);
+    const TNOSE_DATA& d = ar1->Nose[0].NoseData;
+    EXPECT_EQ(FromAnsi(NoseSyuFile(ar1->Nose[0])), (dir / "本線.ARA").string());
+    // The branch point: 6 m right of the main line's station 300 on its
+    // first straight, which is the ramp's first point.
+    const double ml = std::hypot(main.X[1] - main.X[0], main.Y[1] - main.Y[0]);
+    const double ux = (main.X[1] - main.X[0]) / ml, uy = (main.Y[1] - main.Y[0]) / ml;
+    EXPECT_NEAR(+d.BpXD, main.X[0] + 300 * ux - 6 * uy, 1e-6);
+    EXPECT_NEAR(+d.BpYD, main.Y[0] + 300 * uy + 6 * ux, 1e-6);
+    EXPECT_NEAR(+d.BpXD, ramp.X[0], 1e-9);
+    // The nose point, 60 m along the ramp's first straight (1 in 10 off
+    // the main line's direction) and 5.5 m left of it: on the main line
+    // (300 + 60 cos a - 5.5 sin a) along and (6 + 60 sin a + ... ) across.
+    const double a = std::atan(0.1);
+    const double along = 60 * std::cos(a) + 5.5 * std::sin(a),
+                 across = 6 + 60 * std::sin(a) - 5.5 * std::cos(a);
+    EXPECT_NEAR(+d.NpSta, 300 + along, 1e-6);
+    EXPECT_NEAR(+d.NpDistC, across, 1e-6);
+    EXPECT_NEAR(+d.NpXD, main.X[0] + (300 + along) * ux - across * uy, 1e-6);
+    // Beyond the main line's right edge (lane and shoulder), short of the
+    // ramp's left edge (1 m further).
+    EXPECT_GT(+d.NpDistC, main.LaneWidth + main.ShoulderWidth);
+    EXPECT_EQ(ar1->AR1HDATA.NOSEH[0].mode1, 2);
+    EXPECT_EQ(ar1->NoseHei[0].Mode, 1);
+    EXPECT_EQ(ar1->Nose[1].Mode1, 1) << "no nose at the ramp's end";
+
+    // The scene built from the settings file: the ramp's nose links to the
+    // main line, and the ramp, its nose block and zebra marking have faces.
+    TTeskAPE doc;
+    doc.SetRouteServices(&services);
+    doc.RouteList()->SetRouteServices(&services);
+    doc.LoadFromFile(settings);
+    TRDRouteList& list = *doc.RouteList();
+    ASSERT_EQ(list.Count(), 3);
+    TRDRoute& r = *list.Items(2);
+    EXPECT_EQ(r.Name(), "ランプ");
+    ASSERT_NE(r.Nose(), nullptr) << r.Syu()->inputflg;
+    EXPECT_EQ(files.GetProjectFileDataCtl((dir / "本線.ARA").string()), list.Items(0)->DataFileCtl());
+    EXPECT_TRUE(r.IsNoseLink(0));
+    EXPECT_TRUE(r.GetValidNose(0));
+    EXPECT_FALSE(r.GetValidNose(1));
+    EXPECT_EQ(r.GetNoseCL(0), list.Items(0));
+    list.BeginMakeModel(false);
+    list.RecreateObj(true, TDrawType::dtFace);
+    list.EndMakeModel();
+    EXPECT_TRUE(r.GetCNoseData(0).OkFlg);
+    EXPECT_GT(Faces(r.RampModel.get()), 20u);
+    EXPECT_GT(Faces(r.NoseModel.get()), 0u);
 }
 
 } // namespace

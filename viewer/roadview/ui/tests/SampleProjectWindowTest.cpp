@@ -41,6 +41,14 @@ template <class M> std::int64_t Vertices(const M& models) {
     return n;
 }
 
+std::size_t Faces(const TKel3DModel* m) {
+    std::size_t n = 0;
+    if (m)
+        for (int c = 0; c < TKel3DModel::kColorCount; ++c)
+            n += m->FaceList(c).size() + m->FaceListCull(c).size();
+    return n;
+}
+
 TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
     EnsureApp();
     QOpenGLContext probe;
@@ -56,9 +64,19 @@ TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
     Settle();
     EXPECT_FALSE(form->IsViewerMode());
     TRDRouteList& routes = *form->APEDATA()->RouteList();
-    ASSERT_EQ(routes.Count(), 2);
+    ASSERT_EQ(routes.Count(), 3);
     EXPECT_EQ(routes.Items(0)->Name(), "本線");
     EXPECT_EQ(routes.Items(1)->Name(), "市道");
+    EXPECT_EQ(routes.Items(2)->Name(), "ランプ");
+    // The ramp leaves the main line at its nose: the host sets the nose
+    // up, and the ramp's surface between the branch and the nose point,
+    // the nose block and the zebra marking are built.
+    TRDRoute& ramp = *routes.Items(2);
+    EXPECT_TRUE(ramp.GetValidNose(0));
+    EXPECT_EQ(ramp.GetNoseCL(0), routes.Items(0));
+    EXPECT_GT(Faces(ramp.RampModel.get()), 20u);
+    EXPECT_GT(Faces(ramp.NoseModel.get()), 0u);
+    EXPECT_GT(Faces(ramp.ZebraModel.get()) + (ramp.ZebraModel ? ramp.ZebraModel->VertexCount() : 0), 0u);
     QAction* start = form->Action("btnStartDrive");
     ASSERT_NE(start, nullptr);
     EXPECT_TRUE(start->isEnabled());
@@ -70,11 +88,14 @@ TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
         // The road surface is built from the widths along the whole route.
         EXPECT_GT(Vertices(r.RomenModel), 100) << i;
         // The ground from the existing-ground sections: without slopes the
-        // sections mesh the whole ground, in the first model.
-        ASSERT_TRUE(r.GenModel[0]) << i;
-        EXPECT_GT(r.GenModel[0]->VertexCount(), 1000) << i;
-        // Its strips are joined into faces when it is drawn.
-        EXPECT_GT(r.GenModel[0]->MeshFaces().size(), 1000u) << i;
+        // sections mesh the whole ground, in the first model. The ramp runs
+        // over the main line's ground.
+        if (plans[static_cast<std::size_t>(i)].NoseMain < 0) {
+            ASSERT_TRUE(r.GenModel[0]) << i;
+            EXPECT_GT(r.GenModel[0]->VertexCount(), 1000) << i;
+            // Its strips are joined into faces when it is drawn.
+            EXPECT_GT(r.GenModel[0]->MeshFaces().size(), 1000u) << i;
+        }
         // The lanes' default lines: edge lines outside the lanes and the
         // centre line between them.
         EXPECT_GT(Vertices(r.WLineModel), 100) << i;
@@ -90,7 +111,10 @@ TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
         // Left of a heading (tx, ty) with X to the north and Y to the east.
         EXPECT_NEAR(+from.eyeX, plan.X[0] + ty / tl * half, 1e-6) << i;
         EXPECT_NEAR(+from.eyeY, plan.Y[0] - tx / tl * half, 1e-6) << i;
-        EXPECT_NEAR(+from.eyeZ, plan.Height[0] - 0.02 * half + 1.2, 1e-6) << i;
+        // Between the branch and the nose point a ramp lies on the main
+        // line's surface, which falls to the outside there: within a few
+        // centimetres of its own profile.
+        EXPECT_NEAR(+from.eyeZ, plan.Height[0] - 0.02 * half + 1.2, plan.NoseMain < 0 ? 1e-6 : 0.1) << i;
         form->SetDriveClock(clock);
         start->trigger();
         ASSERT_TRUE(form->IsDriveing()) << i;
