@@ -1,6 +1,7 @@
 #include "viewer/scene/SampleProject.h"
 
 #include "viewer/scene/NoseBlocks.h"
+#include "viewer/scene/SurfaceStep.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include "viewer/roadmodel/RoadModelServices.h"
@@ -12,11 +13,17 @@
 #include "core/base/ProjectLib.h"
 #include "core/records/TeskJsf.h"
 #include "core/records/TeskOfk.h"
+#include "engine/dov/DovFile.h"
+#include "engine/drawing/PlotCtl.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/LuxExports.h"
+#include "engine/tin/SurfaceList.h"
+#include "engine/tin/TinFigures.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
@@ -294,6 +301,87 @@ void WriteGround(const std::string& Path, const TSampleRoutePlan& p, double Leng
         throw EKelError("cannot write the ground of " + Path);
 }
 
+// The height of the existing ground at plan point (X, Y): that of the
+// sections of the nearest road whose stations reach the point (0.6 m below
+// its centre, rolling gently from 12 m out, as WriteGround makes them), or,
+// beside no road, the height of the nearest road end.
+double GroundHeight(const std::vector<TSampleRoutePlan>& Plans, const std::vector<TSyuPtr>& Syus, double X,
+                    double Y) {
+    double best = 1e300, height = 0;
+    for (std::size_t r = 0; r < Plans.size(); ++r) {
+        TTeskSYU* syu = Syus[r].get();
+        double range[2] = {syu->ssta, syu->esta};
+        double point[6] = {X, Y, 0, 0, 0, 0};
+        TTeskXYD foot{};
+        if (orvGeo1x(syu, range, point, &foot) == 0) {
+            const TPlanPoint right = OffsetPoint(syu, foot.sta, 1);
+            const double v = (X - foot.xc) * (right.X - foot.xc) + (Y - foot.yc) * (right.Y - foot.yc);
+            if (std::fabs(v) < best) {
+                best = std::fabs(v);
+                const double far = std::max(0.0, std::fabs(v) - 12.0);
+                const double roll = std::min(far, 108.0) / 108.0 *
+                                    (2.5 * std::sin(foot.sta / 180.0 + v / 40.0) + (v > 0 ? 1.5 : -1.0));
+                height = ProfileHeight(Plans[r], foot.sta) - 0.6 + roll;
+            }
+            continue;
+        }
+        for (const std::size_t e : {std::size_t{0}, Plans[r].X.size() - 1}) {
+            const double d = std::hypot(X - Plans[r].X[e], Y - Plans[r].Y[e]);
+            if (d < best) {
+                best = d;
+                height = Plans[r].Height[e == 0 ? 0 : Plans[r].Height.size() - 1] - 0.6;
+            }
+        }
+    }
+    return height;
+}
+
+void SaveMeshes(void* Context, TStream& S) {
+    static_cast<const TDwaDelaunayList*>(Context)->SaveToStream(S);
+}
+
+// The existing ground as a triangulated surface around every road: a
+// drawing whose surface triangles lie on the surface layer, and its mesh
+// file beside it, over the roads' extent and 150 m beyond it on a 25 m
+// grid.
+void WriteGroundSurface(const std::string& Path, const std::vector<TSampleRoutePlan>& Plans) {
+    std::vector<TSyuPtr> syus;
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+    for (const TSampleRoutePlan& p : Plans) {
+        syus.push_back(MakeAlignment(p));
+        for (std::size_t i = 0; i < p.X.size(); ++i) {
+            x1 = std::min(x1, p.X[i]), x2 = std::max(x2, p.X[i]);
+            y1 = std::min(y1, p.Y[i]), y2 = std::max(y2, p.Y[i]);
+        }
+    }
+    constexpr double kMargin = 150, kGrid = 25;
+    auto mesh = std::make_unique<TDwaDelaunay>();
+    const int nx = static_cast<int>(std::ceil((x2 - x1 + 2 * kMargin) / kGrid));
+    const int ny = static_cast<int>(std::ceil((y2 - y1 + 2 * kMargin) / kGrid));
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j) {
+            const double x = x1 - kMargin + i * kGrid, y = y1 - kMargin + j * kGrid;
+            mesh->AddPoint(x, y, GroundHeight(Plans, syus, x, y));
+        }
+    if (mesh->Mesh2(nullptr) <= 0)
+        throw EKelError("cannot triangulate the ground of " + Path);
+    // The drawing: the surface's triangles as figures of the surface layer.
+    struct TPlotFree {
+        void operator()(TPlotCtl* p) const noexcept { DeletePlotCtl(p); }
+    };
+    std::unique_ptr<TPlotCtl, TPlotFree> plot(NewPlotCtl());
+    InitDrawingDefaults(plot.get());
+    std::vector<THeader*> figures;
+    MakeTinShapes(*mesh, figures);
+    if (!AppendHeadersToBlock0(*plot, figures) ||
+        !SaveDrawingFile(Utf8ToUtf16(Path).c_str(), plot.get(), nullptr))
+        throw EKelError("cannot write " + Path);
+    TDwaDelaunayList meshes;
+    meshes.Add(std::move(mesh));
+    if (!MeshList_SaveToLux(Path.c_str(), &meshes, &SaveMeshes))
+        throw EKelError("cannot write the mesh file of " + Path);
+}
+
 // The data-file records of the project: every existing file is known.
 class TSampleProjectFiles : public IRDProjectFiles {
 public:
@@ -387,6 +475,9 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         lengths.push_back(length);
     }
 
+    const std::string ground = (dir / kSampleGroundName).string();
+    WriteGroundSurface(ground, plans);
+
     // The settings file: every route read back through its data file.
     AllowProjectStub();
     EnterProjectStub();
@@ -428,6 +519,14 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         d.RESta = lengths[i];
         d.EyeHeight = 1.2;
     }
+    // The existing ground around the roads, as a placed drawing with its
+    // surface (cut around the roads when the scene is built), in the
+    // colour the road master's colour set gives the existing ground.
+    std::uint32_t groundColor = 0;
+    if (ColorSetEntry(doc.RDMST(), 0, "横断現況", groundColor))
+        doc.SetDovColor(static_cast<std::int32_t>(groundColor));
+    if (doc.RDDovList().AddDataFileCtl(GetProjectFileDataCtl(ground)) < 0)
+        throw EKelError("cannot read back " + ground);
     doc.Option().DriveIndex = 0;
     // Slopes by the cross-section data's own rules, so that opening the
     // project asks nothing about slopes.

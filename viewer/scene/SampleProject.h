@@ -3,8 +3,9 @@
 // few kilometres, each with its alignment (.ARA), profile (.AHR),
 // cross-section widths (.AWR) and existing-ground sections (.AGN) in one
 // folder, an interchange ramp leaving the main line with its ramp record
-// (.AR1) holding the nose at its start, and a scene settings file that
-// names them, for the road viewer's hosted mode. Everything is computed
+// (.AR1) holding the nose at its start, the existing ground around them as
+// a triangulated surface (a drawing and its mesh file), and a scene
+// settings file that names them, for the road viewer's hosted mode. Everything is computed
 // from the parameters, so the same parameters write the same bytes.
 #include <string>
 #include <vector>
@@ -35,8 +36,10 @@ struct TSampleRoutePlan {
 // The routes of the sample project.
 std::vector<TSampleRoutePlan> SampleProjectRoutes(const TSampleProjectParams& params = {});
 
-// The settings file's name inside the folder.
+// The settings file's name inside the folder, and that of the drawing of
+// the existing ground (its surface in the mesh file of the same name).
 inline constexpr const char* kSampleSettingsName = "sample.ape";
+inline constexpr const char* kSampleGroundName = "現況地形.dov";
 
 // Writes the design data of every route and the settings file into Folder
 // (created when missing) and returns the settings file's path. The routes

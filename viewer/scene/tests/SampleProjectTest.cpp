@@ -3,6 +3,7 @@
 // byte for byte, and its settings file reopens equal with every route.
 #include "viewer/scene/SampleProject.h"
 #include "viewer/scene/NoseBlocks.h"
+#include "viewer/scene/SurfaceStep.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include "viewer/roadmodel/RoadModelServices.h"
@@ -12,10 +13,13 @@
 #include "alignment/Sorvan.h"
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
+#include "engine/dov/DovFile.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/SurfaceList.h"
 #include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +177,7 @@ TEST_F(SampleProject, WritingAgainGivesTheSameBytes) {
     std::map<std::string, std::string> first;
     for (const auto& e : fs::directory_iterator(dir))
         first[e.path().filename().string()] = Bytes(e.path());
-    EXPECT_EQ(first.size(), 13u);
+    EXPECT_EQ(first.size(), 15u);
     WriteSampleProject(dir.string());
     for (const auto& [name, bytes] : first)
         EXPECT_EQ(Bytes(dir / name), bytes) << name;
@@ -275,6 +279,75 @@ TEST_F(SampleProject, TheRampLeavesTheMainLineAtItsNose) {
     EXPECT_TRUE(r.GetCNoseData(0).OkFlg);
     EXPECT_GT(Faces(r.RampModel.get()), 20u);
     EXPECT_GT(Faces(r.NoseModel.get()), 0u);
+}
+
+TEST_F(SampleProject, TheGroundSurfaceLiesAroundTheRoadsAndIsCutUnderThem) {
+    // The drawing of the existing ground holds its triangles on the surface
+    // layer, and its mesh file the surface: a 25 m grid over the roads'
+    // extent and 150 m beyond it.
+    const std::string dov = (dir / kSampleGroundName).string();
+    EXPECT_NE(GetDovShapeFlags(dov) & 4, 0) << "a figure on a surface layer";
+    TDwaDelaunayList meshes;
+    ASSERT_TRUE(LoadLuxMeshes(dov, meshes));
+    ASSERT_EQ(meshes.Count(), 1);
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+    for (const TSampleRoutePlan& p : SampleProjectRoutes())
+        for (std::size_t i = 0; i < p.X.size(); ++i)
+            x1 = std::min(x1, p.X[i]), x2 = std::max(x2, p.X[i]), y1 = std::min(y1, p.Y[i]),
+            y2 = std::max(y2, p.Y[i]);
+    const long nx = std::lround(std::ceil((x2 - x1 + 300) / 25)) + 1;
+    const long ny = std::lround(std::ceil((y2 - y1 + 300) / 25)) + 1;
+    TDwaDelaunay& m = meshes.GetItems(0);
+    EXPECT_EQ(m.VertexCount(), nx * ny);
+    // A grid of n x m points triangulates into 2 (n - 1)(m - 1) triangles.
+    EXPECT_EQ(m.Tin().FaceCount(), 2 * (nx - 1) * (ny - 1));
+
+    // The scene from the settings file names the drawing, and once the
+    // roads are built the ground's faces are made around them.
+    TTeskAPE doc;
+    doc.SetRouteServices(&services);
+    doc.RouteList()->SetRouteServices(&services);
+    doc.LoadFromFile(settings);
+    ASSERT_EQ(doc.RDDovList().Count(), 1);
+    // The ground takes the colour of the existing ground in the road
+    // master's colour set.
+    std::uint32_t color = 0;
+    ASSERT_TRUE(ColorSetEntry(doc.RDMST(), 0, "横断現況", color));
+    EXPECT_EQ(static_cast<std::uint32_t>(doc.Option().DovColor), color);
+    TRDRouteList& list = *doc.RouteList();
+    list.BeginMakeModel(false);
+    list.RecreateObj(true, TDrawType::dtFace);
+    list.EndMakeModel();
+    doc.Drawings().RecreateObj(true, TDrawType::dtFace);
+    EXPECT_TRUE(doc.Drawings().DovServices().Failures().empty());
+    const TKel3DModel_RDDOV& g = doc.RDDovList().GetItems(0).FModel1;
+    EXPECT_GT(Faces(&g), static_cast<std::size_t>(m.Tin().FaceCount()) / 2);
+    // No face of the ground lies inside the main line's road surface: the
+    // middle of every face is outside its areas.
+    const TRDRoute& main = *list.Items(0);
+    ASSERT_GT(main.RomenAreas.Count(), 0);
+    int inside = 0;
+    for (int c = 0; c < TKel3DModel::kColorCount; ++c)
+        for (const auto* faces : {&g.FaceList(c), &g.FaceListCull(c)})
+            for (const auto& f : *faces) {
+                // Model vertices hold plan points with X and Y exchanged.
+                double x = 0, y = 0, area = 0;
+                const std::size_t n = f->VertexIdx.size();
+                for (std::size_t k = 0; k < n; ++k) {
+                    const TPointX& p = g.Vertices()[f->VertexIdx[k]];
+                    const TPointX& q = g.Vertices()[f->VertexIdx[(k + 1) % n]];
+                    x += p.dY / static_cast<double>(n);
+                    y += p.dX / static_cast<double>(n);
+                    area += (p.dX * q.dY - q.dX * p.dY) / 2;
+                }
+                // The upright faces that close the gap along the road's
+                // edges stand on its outline.
+                if (std::fabs(area) < 1e-6)
+                    continue;
+                for (int a = 0; a < main.RomenAreas.Count(); ++a)
+                    inside += main.RomenAreas[a].PtInPolygon(x, y) ? 1 : 0;
+            }
+    EXPECT_EQ(inside, 0);
 }
 
 } // namespace

@@ -81,21 +81,21 @@ TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
     ASSERT_NE(start, nullptr);
     EXPECT_TRUE(start->isEnabled());
 
+    // The existing ground is the placed drawing's surface, cut around the
+    // roads and made into its display list (the sections' ground of the
+    // routes is not shown beside it).
+    ASSERT_EQ(form->APEDATA()->RDDovList().Count(), 1);
+    const TRDDOVData& placed = form->APEDATA()->RDDovList().GetItems(0);
+    EXPECT_GT(Faces(&placed.FModel1), 10000u);
+    EXPECT_NE(placed.FGLList_SURFACE, 0);
+    EXPECT_TRUE(form->APEDATA()->HasDov());
+
     const std::vector<TSampleRoutePlan> plans = SampleProjectRoutes();
     TTestClock clock;
     for (int i = 0; i < routes.Count(); ++i) {
         TRDRoute& r = *routes.Items(i);
         // The road surface is built from the widths along the whole route.
         EXPECT_GT(Vertices(r.RomenModel), 100) << i;
-        // The ground from the existing-ground sections: without slopes the
-        // sections mesh the whole ground, in the first model. The ramp runs
-        // over the main line's ground.
-        if (plans[static_cast<std::size_t>(i)].NoseMain < 0) {
-            ASSERT_TRUE(r.GenModel[0]) << i;
-            EXPECT_GT(r.GenModel[0]->VertexCount(), 1000) << i;
-            // Its strips are joined into faces when it is drawn.
-            EXPECT_GT(r.GenModel[0]->MeshFaces().size(), 1000u) << i;
-        }
         // The lanes' default lines: edge lines outside the lanes and the
         // centre line between them.
         EXPECT_GT(Vertices(r.WLineModel), 100) << i;
