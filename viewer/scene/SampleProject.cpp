@@ -3,8 +3,12 @@
 #include "viewer/scene/NoseBlocks.h"
 #include "viewer/scene/SurfaceStep.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/scene3d/RDIMGList.h"
+#include "viewer/scene3d/RDMST.h"
+#include "viewer/scene3d/SignInfo.h"
 
 #include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/roadmodel/RoadsideRows.h"
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskNOSE.h"
 
@@ -382,6 +386,87 @@ void WriteGroundSurface(const std::string& Path, const std::vector<TSampleRouteP
         throw EKelError("cannot write the mesh file of " + Path);
 }
 
+// Guardrail type indices of the road master's built-in list, and sign post
+// types of its sign list.
+constexpr std::int32_t kGuardRail = 0, kGuardPipe = 1;
+constexpr std::int32_t kSignSinglePost = 0, kSignGantry = 8;
+
+// The rows of the first block's first area of a route's roadside data,
+// made when missing.
+template <class Data> auto& FirstAreaRows(Data& D) {
+    while (D.Count() < 1)
+        D.Add();
+    auto& block = D.GetItems(0);
+    while (block.Count() < 1)
+        block.Add();
+    return block.GetItems(0);
+}
+
+// Guardrails of master type Style along both outer edges of the road
+// (width lines 0 and 4 of a lane and a shoulder each side) over the
+// station ranges of each side.
+void AddGuardrails(TRDRoute& R, std::int32_t Style, const std::vector<std::pair<double, double>>& Left,
+                   const std::vector<std::pair<double, double>>& Right) {
+    TGuardInfo& rows = FirstAreaRows(R.GuardData());
+    for (int side = 0; side < 2; ++side)
+        for (const auto& [from, to] : side == 0 ? Left : Right) {
+            TGuardInfoRec& g = *rows.GetItem(rows.Add());
+            g.GStyle = Style;
+            g.FkIndex = side == 0 ? 0 : 4;
+            // Half a metre inside the edge (distances grow to the right),
+            // the beam facing the road.
+            g.Dist = side == 0 ? 0.5 : -0.5;
+            g.SSta = from;
+            g.ESta = to;
+            g.GPos = static_cast<std::uint8_t>(side);
+        }
+}
+
+// The picture of the sample's sign boards, held in the scene's image list:
+// a green board with a white rim and a white arrow pointing up.
+const char* const kSignBoardImage = "TEXTURE/sample_board.bmp";
+
+void AddSignBoardImage(TRDIMGList& Images) {
+    const int t = Images.Add(kSignBoardImage, false);
+    gdi::TBitmap& bmp = *Images.GetItemIMG(t);
+    constexpr int kSide = 64;
+    bmp = gdi::TBitmap(kSide, kSide, 24);
+    bmp.Fill(0x00A000);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const bool rim = (x >= 3 && x < 6) || (x >= kSide - 6 && x < kSide - 3) || (y >= 3 && y < 6) ||
+                             (y >= kSide - 6 && y < kSide - 3);
+            const bool inRim = x >= 3 && x < kSide - 3 && y >= 3 && y < kSide - 3;
+            // The arrow: a shaft in the middle and a head at the top.
+            const int dx = std::abs(x - kSide / 2);
+            const bool shaft = dx < 4 && y >= 14 && y < 52;
+            const bool head = y >= 40 && y < 54 && dx < 54 - y;
+            if ((rim && inRim) || shaft || head)
+                bmp.SetPixel(x, y, 0xFFFFFF);
+        }
+    TRDIMGList::AlignWidth(bmp);
+    Images.GetItem(t)->nTexMode = 0;
+}
+
+// A sign of post type Post from the road master at Sta: its post 1 m
+// outside the road's left (Side 0) or right edge; a gantry stands on both.
+void AddSign(TRDRoute& R, TRDMST& Mst, std::int32_t Post, double Sta, int Side) {
+    TSignInfo& rows = FirstAreaRows(R.SignRows());
+    const TRDSign* master = Mst.SignList().GetItem(Post);
+    TSignInfoRec rec = NewSignRecord(*master);
+    rec.Shicyu = Post;
+    rec.Sta = Sta;
+    const bool gantry = Post == kSignGantry;
+    rec.fkIdx[0] = gantry || Side == 0 ? 0 : 4;
+    rec.Dist[0] = gantry || Side == 0 ? -1.0 : 1.0;
+    rec.fkIdx[1] = 4;
+    rec.Dist[1] = 1.0;
+    for (int b = 0; b < rec.nn; ++b)
+        rec.TexFileName[b][0] = ToAnsi(kSignBoardImage);
+    *rows.GetItem(rows.Add()) = rec;
+    rows.SORT_DATA();
+}
+
 // The data-file records of the project: every existing file is known.
 class TSampleProjectFiles : public IRDProjectFiles {
 public:
@@ -527,6 +612,21 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         doc.SetDovColor(static_cast<std::int32_t>(groundColor));
     if (doc.RDDovList().AddDataFileCtl(GetProjectFileDataCtl(ground)) < 0)
         throw EKelError("cannot read back " + ground);
+    // Guardrails and signs of the road master's built-in types: rails along
+    // the main line (open on the right where the ramp leaves) and the ramp
+    // beyond its nose, pipes along the second road, a gantry and a single
+    // post before the exit, a single post on the second road.
+    TRDMST& mst = *doc.RDMST();
+    TRDRouteList& list = *doc.RouteList();
+    const double mainEnd = lengths[0], roadEnd = lengths[1], rampEnd = lengths[2];
+    AddGuardrails(*list.Items(0), kGuardRail, {{0, mainEnd}}, {{0, 280}, {420, mainEnd}});
+    AddGuardrails(*list.Items(1), kGuardPipe, {{200, roadEnd - 200}}, {{200, roadEnd - 200}});
+    AddGuardrails(*list.Items(2), kGuardRail, {{plans[2].NoseNpSta + 20, rampEnd}},
+                  {{plans[2].NoseNpSta, rampEnd}});
+    AddSignBoardImage(*doc.RDIMG());
+    AddSign(*list.Items(0), mst, kSignGantry, 120, 0);
+    AddSign(*list.Items(0), mst, kSignSinglePost, 220, 1);
+    AddSign(*list.Items(1), mst, kSignSinglePost, 150, 0);
     doc.Option().DriveIndex = 0;
     // Slopes by the cross-section data's own rules, so that opening the
     // project asks nothing about slopes.

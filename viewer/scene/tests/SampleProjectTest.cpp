@@ -5,8 +5,12 @@
 #include "viewer/scene/NoseBlocks.h"
 #include "viewer/scene/SurfaceStep.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/scene3d/RDIMGList.h"
+#include "viewer/scene3d/RDMST.h"
+#include "viewer/scene3d/SignInfo.h"
 
 #include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/roadmodel/RoadsideRows.h"
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskNOSE.h"
 
@@ -279,6 +283,65 @@ TEST_F(SampleProject, TheRampLeavesTheMainLineAtItsNose) {
     EXPECT_TRUE(r.GetCNoseData(0).OkFlg);
     EXPECT_GT(Faces(r.RampModel.get()), 20u);
     EXPECT_GT(Faces(r.NoseModel.get()), 0u);
+}
+
+TEST_F(SampleProject, GuardrailsAndSignsOfTheMastersTypesStandBesideTheRoads) {
+    TTeskAPE doc;
+    doc.SetRouteServices(&services);
+    doc.RouteList()->SetRouteServices(&services);
+    doc.LoadFromFile(settings);
+    TRDRouteList& list = *doc.RouteList();
+    ASSERT_EQ(list.Count(), 3);
+    TRDMST& mst = *doc.RDMST();
+    // The rows as the settings file gives them back: master types the
+    // master has, on the outer width lines (0 and 4 of a lane and a
+    // shoulder each side), within the route.
+    int guards = 0, signs = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        TRDRoute& r = *list.Items(i);
+        ASSERT_GT(r.GuardData().Count(), 0) << i;
+        const TGuardInfo& g = r.GuardData().GetItems(0).GetItems(0);
+        for (int k = 0; k < g.Count(); ++k) {
+            const TGuardInfoRec& row = *g.GetItem(k);
+            EXPECT_GE(row.GStyle, 0);
+            EXPECT_LT(row.GStyle, mst.GuardList().Count());
+            EXPECT_TRUE(row.FkIndex == 0 || row.FkIndex == 4) << row.FkIndex;
+            EXPECT_LT(+row.SSta, +row.ESta);
+            EXPECT_LE(+row.ESta, r.FPlotESta + 1e-6);
+            ++guards;
+        }
+        if (r.SignRows().Count() == 0)
+            continue;
+        const TSignInfo& sg = r.SignRows().GetItems(0).GetItems(0);
+        for (int k = 0; k < sg.Count(); ++k) {
+            const TSignInfoRec& row = *sg.GetItem(k);
+            ASSERT_LT(row.Shicyu, mst.SignList().Count());
+            EXPECT_EQ(row.nn, mst.SignList().GetItem(row.Shicyu)->nn);
+            // Every board shows the picture the scene holds.
+            for (int b = 0; b < row.nn; ++b)
+                EXPECT_GE(doc.RDIMG()->IndexOf(FromAnsi(row.TexFileName[b][0].view())), 0);
+            ++signs;
+        }
+    }
+    // Both edges of the main line (the right one open at the exit), both
+    // of the second road and of the ramp; a gantry and two single posts.
+    EXPECT_EQ(guards, 7);
+    EXPECT_EQ(signs, 3);
+
+    // Built, the guardrails and signs have faces.
+    list.BeginMakeModel(false);
+    list.RecreateObj(true, TDrawType::dtFace);
+    list.EndMakeModel();
+    for (int i = 0; i < list.Count(); ++i) {
+        std::size_t faces = 0;
+        for (const auto& m : list.Items(i)->GuardModel)
+            faces += Faces(m.get());
+        EXPECT_GT(faces, 1000u) << i;
+    }
+    // A single post: its two crossed plates and the board's front and
+    // back. The main line's gantry has posts, a beam and three boards more.
+    EXPECT_EQ(Faces(list.Items(1)->SignModel.get()), 4u);
+    EXPECT_GT(Faces(list.Items(0)->SignModel.get()), 4u + 4 + 6);
 }
 
 TEST_F(SampleProject, TheGroundSurfaceLiesAroundTheRoadsAndIsCutUnderThem) {

@@ -81,6 +81,13 @@ TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
     ASSERT_NE(start, nullptr);
     EXPECT_TRUE(start->isEnabled());
 
+    // Guardrails along the main line and the signs before its exit.
+    std::size_t rails = 0;
+    for (const auto& m : routes.Items(0)->GuardModel)
+        rails += Faces(m.get());
+    EXPECT_GT(rails, 1000u);
+    EXPECT_GT(Faces(routes.Items(0)->SignModel.get()), 8u);
+
     // The existing ground is the placed drawing's surface, cut around the
     // roads and made into its display list (the sections' ground of the
     // routes is not shown beside it).
