@@ -182,6 +182,9 @@ void WriteRampRecord(const std::string& Path, const TSampleRoutePlan& Ramp, cons
     a.AR1HDATA.OfkIdx = 0;
     a.NoseHei[0].Mode = 1;
     a.NoseHei[0].NPCL = 0.5;
+    // The nose's edge lines on both roads picked from their lanes (line 0
+    // would be the centre line).
+    a.NoseHei[0].IndexC = a.NoseHei[0].IndexCX = a.NoseHei[0].IndexR = a.NoseHei[0].IndexRX = -1;
     TNoseShp_Rec& blk = a.NoseShp[0];
     blk.LenC = blk.LenR = 3;
     blk.BlkLenC = blk.BlkLenR = 8;

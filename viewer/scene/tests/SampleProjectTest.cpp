@@ -281,6 +281,9 @@ TEST_F(SampleProject, TheRampLeavesTheMainLineAtItsNose) {
     list.RecreateObj(true, TDrawType::dtFace);
     list.EndMakeModel();
     EXPECT_TRUE(r.GetCNoseData(0).OkFlg);
+    // The nose meets the main line at an edge on its right (the ramp's)
+    // side: a block after the centre line's (block 2 of two lines a side).
+    EXPECT_GT(r.GetCNoseData(0).DAT.IndexC, 2);
     EXPECT_GT(Faces(r.RampModel.get()), 20u);
     EXPECT_GT(Faces(r.NoseModel.get()), 0u);
 }
