@@ -10,6 +10,7 @@
 #include "viewer/modelview/ui/VersionCheck.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadview/RoadViewState.h"
+#include "viewer/roadview/ui/RoadViewIcons.h"
 #include "viewer/roadview/ui/StandAloneHost.h"
 #include "viewer/roadview/ui/StandardDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
@@ -123,6 +124,7 @@ int VistrelMain(int argc, char** argv) {
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     InstallStandardRoadViewDialogs();
+    InstallRoadViewIcons();
     QApplication::setApplicationName(QString::fromUtf8(kViewerAppTitle));
     InstallQtMessageDialogs();
     // Texts of drawings are measured, drawn and outlined (3D texts) with the

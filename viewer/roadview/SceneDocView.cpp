@@ -52,7 +52,35 @@ void RecreateSceneObjects(TTeskAPE& Doc, const TPointX& Origin, bool Rebuild, TD
     if (Rebuild)
         Doc.Road3DInitOrgPoint(Origin);
     Doc.RouteList()->RecreateObj(Rebuild, DrawType);
+    Doc.Drawings().RecreateObj(Rebuild, DrawType);
 }
+
+namespace {
+
+// The list identifiers of a drawing item, in a fixed order.
+std::array<std::int32_t*, 6> DovLists(TRDDOVData& D) {
+    return {&D.FGLList_TRANS, &D.FGLList_LKDOV, &D.FGLList_SURFACE,
+            &D.FGLList_SHAPE, &D.FGLList_POINT, &D.FGLList_CONTOUR};
+}
+
+// A drawing item's list of a property (0: none).
+std::int32_t DovListByName(const TRDDOVData& D, const std::string& Prop, bool Link) {
+    if (Link)
+        return Prop == "GLList_LKAPT" ? D.FGLList_LKDOV : 0;
+    if (Prop == "GLList_SURFACE")
+        return D.FGLList_SURFACE;
+    if (Prop == "GLList_POINT")
+        return D.FGLList_POINT;
+    if (Prop == "GLList_SHAPE")
+        return D.FGLList_SHAPE;
+    if (Prop == "GLList_CONTOUR")
+        return D.FGLList_CONTOUR;
+    if (Prop == "GLList_TRANS")
+        return D.FGLList_TRANS;
+    return 0;
+}
+
+} // namespace
 
 void CallSceneLists(const TTeskAPE& Doc, const std::string& Prop) {
     const TRDRouteList* routes = Doc.RouteList();
@@ -63,6 +91,15 @@ void CallSceneLists(const TTeskAPE& Doc, const std::string& Prop) {
             glLoadName(static_cast<GLuint>(i));
             glCallList(static_cast<GLuint>(id));
         }
+    // Placed and plan-linked drawings are named apart from the routes (a
+    // pick on them is no route's).
+    TTeskAPE& doc = const_cast<TTeskAPE&>(Doc);
+    for (TRDDOVList* l : {&doc.RDDovList(), &doc.PlnLinkList()})
+        for (std::int32_t i = 0; i < l->Count(); ++i)
+            if (const std::int32_t id = DovListByName(l->GetItems(i), Prop, l == &doc.PlnLinkList())) {
+                glLoadName(0x10000000u | static_cast<GLuint>(i));
+                glCallList(static_cast<GLuint>(id));
+            }
 }
 
 bool SceneClassLighting(TLightClass Class) {
@@ -93,6 +130,7 @@ void SceneFrameSwitches(const TTeskAPE& Doc, TFrameSwitches& s, std::uint32_t& B
     s.PlotShape = o.PlotShape;
     s.PlotContour = o.PlotContour;
     s.HasDrawings = Doc.HasDov();
+    s.HasPlanLinks = const_cast<TTeskAPE&>(Doc).PlnLinkList().Count() > 0;
     BackColor = static_cast<std::uint32_t>(o.BackColor) & 0xFFFFFF;
 }
 
@@ -106,6 +144,20 @@ void TOffscreenSceneLists::Build(TTeskAPE& Doc, TDrawType DrawType, double LWFac
         FSaved.emplace_back(r, r->TakeGLLists());
         r->MakeGLObject(DrawType, LWFactor);
     }
+    for (TRDDOVList* l : {&Doc.RDDovList(), &Doc.PlnLinkList()})
+        for (std::int32_t i = 0; i < l->Count(); ++i) {
+            TRDDOVData& d = l->GetItems(i);
+            if (!d.FGLPanel)
+                continue;
+            std::array<std::int32_t, 6> ids{};
+            const auto lists = DovLists(d);
+            for (std::size_t k = 0; k < lists.size(); ++k) {
+                ids[k] = *lists[k];
+                *lists[k] = 0;
+            }
+            FSavedDov.emplace_back(&d, ids);
+            d.MakeGLObject(DrawType);
+        }
 }
 
 void TOffscreenSceneLists::Free(TTeskAPE& Doc) {
@@ -121,6 +173,19 @@ void TOffscreenSceneLists::Free(TTeskAPE& Doc) {
         r->PutGLLists(lists);
     }
     FSaved.clear();
+    for (auto& [d, ids] : FSavedDov) {
+        bool present = false;
+        for (const TRDDOVList* l : {&Doc.RDDovList(), &Doc.PlnLinkList()})
+            for (std::int32_t i = 0; i < l->Count() && !present; ++i)
+                present = &l->GetItems(i) == d;
+        if (!present)
+            continue;
+        d->FreeGLLists();
+        const auto lists = DovLists(*d);
+        for (std::size_t k = 0; k < lists.size(); ++k)
+            *lists[k] = ids[k];
+    }
+    FSavedDov.clear();
 }
 
 } // namespace kel

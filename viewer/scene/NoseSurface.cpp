@@ -379,6 +379,7 @@ void AddRampAreas(TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows, boo
     struct TRowEnds {
         TPointX left, right, tip;
         bool hasTip = false;
+        bool valid = true;
     };
     auto endsOf = [&](int r) {
         const TXYDZ30& row = Rows.GetItems(r);
@@ -394,6 +395,12 @@ void AddRampAreas(TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows, boo
                 break;
             }
         TRowEnds e;
+        // A row with no point at all (not even in column 0) has no edges:
+        // its all-zero cells are no place on the ground.
+        if (l == 0 && row[0].nn == 0) {
+            e.valid = false;
+            return e;
+        }
         const TXYDZ& pl = row[std::size_t(l)];
         const TXYDZ& pr = row[std::size_t(rt)];
         e.left = {pl.xx1, pl.yy1, pl.zz1};
@@ -413,11 +420,16 @@ void AddRampAreas(TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows, boo
     TMakePolyline* cur = nullptr;
     bool ended = true;
     bool prevInside = false;
+    int prev = -1; // the last row with edges
     for (int r = 0; r < R; ++r) {
+        const TRowEnds e = endsOf(r);
+        if (!e.valid)
+            continue;
         const bool inside = structures.IndexOfRange(Rows.GetSta(r)) >= 0;
-        if (r > 0 && inside && prevInside) {
+        if (prev >= 0 && inside && prevInside) {
             ended = true;
             prevInside = inside;
+            prev = r;
             continue;
         }
         prevInside = inside;
@@ -425,15 +437,15 @@ void AddRampAreas(TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows, boo
             cur = new TMakePolyline;
             Areas.Add_NoCopy(cur);
             ended = false;
-            if (r > 0) {
-                const TRowEnds p = endsOf(r - 1);
+            if (prev >= 0) {
+                const TRowEnds p = endsOf(prev);
                 cur->InsPoint(cur->Count(), p.left);
                 if (p.hasTip)
                     cur->InsPoint(cur->Count(), p.tip);
                 cur->InsPoint(cur->Count(), p.right);
             }
         }
-        const TRowEnds e = endsOf(r);
+        prev = r;
         cur->InsPoint(0, e.left);
         if (e.hasTip)
             cur->InsPoint(0, e.tip);

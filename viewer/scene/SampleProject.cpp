@@ -1,18 +1,34 @@
 #include "viewer/scene/SampleProject.h"
 
+#include "viewer/scene/NoseBlocks.h"
+#include "viewer/scene/SurfaceStep.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/scene3d/RDIMGList.h"
+#include "viewer/scene3d/RDMST.h"
+#include "viewer/scene3d/SignInfo.h"
 
 #include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/roadmodel/RoadsideRows.h"
+#include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskNOSE.h"
+
+#include "alignment/Sorvan.h"
 
 #include "core/base/ProjectLib.h"
 #include "core/records/TeskJsf.h"
 #include "core/records/TeskOfk.h"
+#include "engine/dov/DovFile.h"
+#include "engine/drawing/PlotCtl.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/LuxExports.h"
+#include "engine/tin/SurfaceList.h"
+#include "engine/tin/TinFigures.h"
+#include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
@@ -20,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace kel {
 
@@ -29,6 +46,9 @@ namespace fs = std::filesystem;
 
 // Width kind codes of the components: a lane and a shoulder.
 constexpr std::int32_t kLaneKind = 16, kShoulderKind = 32;
+// The alignment's input kind of a ramp, and the nose type of a ramp whose
+// branch point is searched from the main line (no taper end of its own).
+constexpr std::int32_t kRampInputFlag = 5, kRampNoseType = 0x200;
 
 // The plan of a route as alignment rows: straights joined by circular arcs
 // at the intersection points.
@@ -75,23 +95,102 @@ std::vector<TTeskSYU_DATA> AlignmentRows(const TSampleRoutePlan& p) {
     return rows;
 }
 
-void WriteAlignment(const std::string& Path, const TSampleRoutePlan& p, double& Length) {
+struct TSyuFree {
+    void operator()(TTeskSYU* p) const noexcept { TeskSYU_Free(p); }
+};
+using TSyuPtr = std::unique_ptr<TTeskSYU, TSyuFree>;
+
+// The alignment record of a route; a ramp is marked as one.
+TSyuPtr MakeAlignment(const TSampleRoutePlan& p) {
     const std::vector<TTeskSYU_DATA> rows = AlignmentRows(p);
-    TTeskSYU* syu = TeskSYU_New();
+    TSyuPtr syu(TeskSYU_New());
     std::snprintf(syu->comment, sizeof syu->comment, "%s", p.FileStem.c_str());
     syu->syubetu = 3;
-    syu->kmh = 60;
+    syu->kmh = p.NoseMain >= 0 ? 40 : 60;
     syu->sokpit = 20;
+    syu->inputflg = p.NoseMain >= 0 ? kRampInputFlag : 0;
     syu->nn = static_cast<std::int32_t>(rows.size());
     syu->data = static_cast<TTeskSYU_DATA*>(std::calloc(rows.size(), sizeof(TTeskSYU_DATA)));
     std::memcpy(syu->data, rows.data(), rows.size() * sizeof(TTeskSYU_DATA));
     syu->ssta = 0;
     syu->esta = rows.back().sta;
+    return syu;
+}
+
+void WriteAlignment(const std::string& Path, const TSampleRoutePlan& p, double& Length) {
+    const TSyuPtr syu = MakeAlignment(p);
     Length = syu->esta;
-    const bool ok = TeskSYU_WriteFile(Path, *syu);
-    TeskSYU_Free(syu);
-    if (!ok)
+    if (!TeskSYU_WriteFile(Path, *syu))
         throw EKelError("cannot write " + Path);
+}
+
+// The plan point Dist to the right of Syu at Sta.
+struct TPlanPoint {
+    double X, Y;
+};
+TPlanPoint OffsetPoint(TTeskSYU* Syu, double Sta, double Dist) {
+    TTeskXYD xyd{};
+    if (orvSyuXYD2(Syu, Sta, Dist, 0, &xyd) != 0)
+        throw EKelError("a station off the alignment");
+    return {xyd.xx, xyd.yy};
+}
+
+// The ramp record of Ramp: its nose at the start on MainFile, the branch
+// point and the nose point from the plan, heights of the nose from both
+// profiles, a nose block and the standard zebra marking; no nose at the end.
+void WriteRampRecord(const std::string& Path, const TSampleRoutePlan& Ramp, const TSampleRoutePlan& Main,
+                     const std::string& MainFile) {
+    const TSyuPtr syuC = MakeAlignment(Main), syuR = MakeAlignment(Ramp);
+    TTeskAR1 a;
+    a.InitData();
+    TTeskNOSE& n = a.Nose[0];
+    n.Mode1 = 0;
+    const AnsiString main = ToAnsi(MainFile);
+    if (main.view().size() >= sizeof n.SyuFile)
+        throw EKelError("the main line's path is too long: " + MainFile);
+    std::memcpy(n.SyuFile, main.view().data(), main.view().size());
+    TNOSE_DATA& d = n.NoseData;
+    d.TypeK = kRampNoseType;
+    d.BpSta = Ramp.NoseBpSta;
+    d.BpDist = Ramp.NoseBpDist;
+    const TPlanPoint bp = OffsetPoint(syuC.get(), d.BpSta, d.BpDist);
+    d.BpXD = bp.X;
+    d.BpYD = bp.Y;
+    // The nose point, and its station and distance on the main line.
+    const TPlanPoint r = OffsetPoint(syuR.get(), Ramp.NoseNpSta, 0);
+    const TPlanPoint np = OffsetPoint(syuR.get(), Ramp.NoseNpSta, -Ramp.NoseNpLeft);
+    d.NpXR = r.X;
+    d.NpYR = r.Y;
+    d.NpXD = np.X;
+    d.NpYD = np.Y;
+    TTeskXYD foot{};
+    double range[2] = {syuC->ssta, syuC->esta};
+    double point[6] = {np.X, np.Y, 0, 0, 0, 0};
+    if (orvGeo1x(syuC.get(), range, point, &foot) != 0)
+        throw EKelError("the nose point lies beside no station of the main line");
+    d.NpSta = foot.sta;
+    const TPlanPoint right = OffsetPoint(syuC.get(), foot.sta, 1);
+    d.NpDistC = (np.X - foot.xc) * (right.X - foot.xc) + (np.Y - foot.yc) * (right.Y - foot.yc);
+    d.NpStaR = Ramp.NoseNpSta;
+    d.NpDR = -Ramp.NoseNpLeft;
+    a.Nose[1].Mode1 = 1;
+    TNOSEH& h = a.AR1HDATA.NOSEH[0];
+    h.mode1 = 2;
+    h.jsfIdx = 0;
+    h.ofkidx = 0;
+    a.AR1HDATA.JsfIdx = 0;
+    a.AR1HDATA.OfkIdx = 0;
+    a.NoseHei[0].Mode = 1;
+    a.NoseHei[0].NPCL = 0.5;
+    // The nose's edge lines on both roads picked from their lanes (line 0
+    // would be the centre line).
+    a.NoseHei[0].IndexC = a.NoseHei[0].IndexCX = a.NoseHei[0].IndexR = a.NoseHei[0].IndexRX = -1;
+    TNoseShp_Rec& blk = a.NoseShp[0];
+    blk.LenC = blk.LenR = 3;
+    blk.BlkLenC = blk.BlkLenR = 8;
+    blk.bRR = 0.5;
+    if (!WriteAR1File(Path, a))
+        throw EKelError("cannot write the ramp record of " + Path);
 }
 
 void WriteProfile(const std::string& Path, const TSampleRoutePlan& p, double Length) {
@@ -209,6 +308,168 @@ void WriteGround(const std::string& Path, const TSampleRoutePlan& p, double Leng
         throw EKelError("cannot write the ground of " + Path);
 }
 
+// The height of the existing ground at plan point (X, Y): that of the
+// sections of the nearest road whose stations reach the point (0.6 m below
+// its centre, rolling gently from 12 m out, as WriteGround makes them), or,
+// beside no road, the height of the nearest road end.
+double GroundHeight(const std::vector<TSampleRoutePlan>& Plans, const std::vector<TSyuPtr>& Syus, double X,
+                    double Y) {
+    double best = 1e300, height = 0;
+    for (std::size_t r = 0; r < Plans.size(); ++r) {
+        TTeskSYU* syu = Syus[r].get();
+        double range[2] = {syu->ssta, syu->esta};
+        double point[6] = {X, Y, 0, 0, 0, 0};
+        TTeskXYD foot{};
+        if (orvGeo1x(syu, range, point, &foot) == 0) {
+            const TPlanPoint right = OffsetPoint(syu, foot.sta, 1);
+            const double v = (X - foot.xc) * (right.X - foot.xc) + (Y - foot.yc) * (right.Y - foot.yc);
+            if (std::fabs(v) < best) {
+                best = std::fabs(v);
+                const double far = std::max(0.0, std::fabs(v) - 12.0);
+                const double roll = std::min(far, 108.0) / 108.0 *
+                                    (2.5 * std::sin(foot.sta / 180.0 + v / 40.0) + (v > 0 ? 1.5 : -1.0));
+                height = ProfileHeight(Plans[r], foot.sta) - 0.6 + roll;
+            }
+            continue;
+        }
+        for (const std::size_t e : {std::size_t{0}, Plans[r].X.size() - 1}) {
+            const double d = std::hypot(X - Plans[r].X[e], Y - Plans[r].Y[e]);
+            if (d < best) {
+                best = d;
+                height = Plans[r].Height[e == 0 ? 0 : Plans[r].Height.size() - 1] - 0.6;
+            }
+        }
+    }
+    return height;
+}
+
+void SaveMeshes(void* Context, TStream& S) {
+    static_cast<const TDwaDelaunayList*>(Context)->SaveToStream(S);
+}
+
+// The existing ground as a triangulated surface around every road: a
+// drawing whose surface triangles lie on the surface layer, and its mesh
+// file beside it, over the roads' extent and 150 m beyond it on a 25 m
+// grid.
+void WriteGroundSurface(const std::string& Path, const std::vector<TSampleRoutePlan>& Plans) {
+    std::vector<TSyuPtr> syus;
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+    for (const TSampleRoutePlan& p : Plans) {
+        syus.push_back(MakeAlignment(p));
+        for (std::size_t i = 0; i < p.X.size(); ++i) {
+            x1 = std::min(x1, p.X[i]), x2 = std::max(x2, p.X[i]);
+            y1 = std::min(y1, p.Y[i]), y2 = std::max(y2, p.Y[i]);
+        }
+    }
+    constexpr double kMargin = 150, kGrid = 25;
+    auto mesh = std::make_unique<TDwaDelaunay>();
+    const int nx = static_cast<int>(std::ceil((x2 - x1 + 2 * kMargin) / kGrid));
+    const int ny = static_cast<int>(std::ceil((y2 - y1 + 2 * kMargin) / kGrid));
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= ny; ++j) {
+            const double x = x1 - kMargin + i * kGrid, y = y1 - kMargin + j * kGrid;
+            mesh->AddPoint(x, y, GroundHeight(Plans, syus, x, y));
+        }
+    if (mesh->Mesh2(nullptr) <= 0)
+        throw EKelError("cannot triangulate the ground of " + Path);
+    // The drawing: the surface's triangles as figures of the surface layer.
+    struct TPlotFree {
+        void operator()(TPlotCtl* p) const noexcept { DeletePlotCtl(p); }
+    };
+    std::unique_ptr<TPlotCtl, TPlotFree> plot(NewPlotCtl());
+    InitDrawingDefaults(plot.get());
+    std::vector<THeader*> figures;
+    MakeTinShapes(*mesh, figures);
+    if (!AppendHeadersToBlock0(*plot, figures) ||
+        !SaveDrawingFile(Utf8ToUtf16(Path).c_str(), plot.get(), nullptr))
+        throw EKelError("cannot write " + Path);
+    TDwaDelaunayList meshes;
+    meshes.Add(std::move(mesh));
+    if (!MeshList_SaveToLux(Path.c_str(), &meshes, &SaveMeshes))
+        throw EKelError("cannot write the mesh file of " + Path);
+}
+
+// Guardrail type indices of the road master's built-in list, and sign post
+// types of its sign list.
+constexpr std::int32_t kGuardRail = 0, kGuardPipe = 1;
+constexpr std::int32_t kSignSinglePost = 0, kSignGantry = 8;
+
+// The rows of the first block's first area of a route's roadside data,
+// made when missing.
+template <class Data> auto& FirstAreaRows(Data& D) {
+    while (D.Count() < 1)
+        D.Add();
+    auto& block = D.GetItems(0);
+    while (block.Count() < 1)
+        block.Add();
+    return block.GetItems(0);
+}
+
+// Guardrails of master type Style along both outer edges of the road
+// (width lines 0 and 4 of a lane and a shoulder each side) over the
+// station ranges of each side.
+void AddGuardrails(TRDRoute& R, std::int32_t Style, const std::vector<std::pair<double, double>>& Left,
+                   const std::vector<std::pair<double, double>>& Right) {
+    TGuardInfo& rows = FirstAreaRows(R.GuardData());
+    for (int side = 0; side < 2; ++side)
+        for (const auto& [from, to] : side == 0 ? Left : Right) {
+            TGuardInfoRec& g = *rows.GetItem(rows.Add());
+            g.GStyle = Style;
+            g.FkIndex = side == 0 ? 0 : 4;
+            // Half a metre inside the edge (distances grow to the right),
+            // the beam facing the road.
+            g.Dist = side == 0 ? 0.5 : -0.5;
+            g.SSta = from;
+            g.ESta = to;
+            g.GPos = static_cast<std::uint8_t>(side);
+        }
+}
+
+// The picture of the sample's sign boards, held in the scene's image list:
+// a green board with a white rim and a white arrow pointing up.
+const char* const kSignBoardImage = "TEXTURE/sample_board.bmp";
+
+void AddSignBoardImage(TRDIMGList& Images) {
+    const int t = Images.Add(kSignBoardImage, false);
+    gdi::TBitmap& bmp = *Images.GetItemIMG(t);
+    constexpr int kSide = 64;
+    bmp = gdi::TBitmap(kSide, kSide, 24);
+    bmp.Fill(0x00A000);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const bool rim = (x >= 3 && x < 6) || (x >= kSide - 6 && x < kSide - 3) || (y >= 3 && y < 6) ||
+                             (y >= kSide - 6 && y < kSide - 3);
+            const bool inRim = x >= 3 && x < kSide - 3 && y >= 3 && y < kSide - 3;
+            // The arrow: a shaft in the middle and a head at the top.
+            const int dx = std::abs(x - kSide / 2);
+            const bool shaft = dx < 4 && y >= 14 && y < 52;
+            const bool head = y >= 40 && y < 54 && dx < 54 - y;
+            if ((rim && inRim) || shaft || head)
+                bmp.SetPixel(x, y, 0xFFFFFF);
+        }
+    TRDIMGList::AlignWidth(bmp);
+    Images.GetItem(t)->nTexMode = 0;
+}
+
+// A sign of post type Post from the road master at Sta: its post 1 m
+// outside the road's left (Side 0) or right edge; a gantry stands on both.
+void AddSign(TRDRoute& R, TRDMST& Mst, std::int32_t Post, double Sta, int Side) {
+    TSignInfo& rows = FirstAreaRows(R.SignRows());
+    const TRDSign* master = Mst.SignList().GetItem(Post);
+    TSignInfoRec rec = NewSignRecord(*master);
+    rec.Shicyu = Post;
+    rec.Sta = Sta;
+    const bool gantry = Post == kSignGantry;
+    rec.fkIdx[0] = gantry || Side == 0 ? 0 : 4;
+    rec.Dist[0] = gantry || Side == 0 ? -1.0 : 1.0;
+    rec.fkIdx[1] = 4;
+    rec.Dist[1] = 1.0;
+    for (int b = 0; b < rec.nn; ++b)
+        rec.TexFileName[b][0] = ToAnsi(kSignBoardImage);
+    *rows.GetItem(rows.Add()) = rec;
+    rows.SORT_DATA();
+}
+
 // The data-file records of the project: every existing file is known.
 class TSampleProjectFiles : public IRDProjectFiles {
 public:
@@ -221,7 +482,7 @@ public:
 
 std::vector<TSampleRoutePlan> SampleProjectRoutes(const TSampleProjectParams& params) {
     const double x0 = params.OriginX, y0 = params.OriginY, z0 = params.OriginZ;
-    std::vector<TSampleRoutePlan> routes(2);
+    std::vector<TSampleRoutePlan> routes(3);
     // The main line: about 3 km north-east with a curve to the right and one
     // to the left, climbing over a crest.
     TSampleRoutePlan& a = routes[0];
@@ -246,6 +507,36 @@ std::vector<TSampleRoutePlan> SampleProjectRoutes(const TSampleProjectParams& pa
     b.Vcl = {0, 300, 0};
     b.LaneWidth = 3.0;
     b.ShoulderWidth = 1.25;
+    // An off-ramp leaving the main line to the right on its first straight:
+    // from 6 m right of station 300 it turns 1 in 10 away from the main
+    // line, whose lane it shares at first, and swings east over a 250 m
+    // curve. Its nose point lies 60 m along it, 5.5 m left of its centre
+    // (1 m beyond its left edge).
+    TSampleRoutePlan& c = routes[2];
+    c.Name = "ランプ";
+    c.FileStem = "ランプ";
+    c.NoseMain = 0;
+    c.NoseBpSta = 300;
+    c.NoseBpDist = 6;
+    c.NoseNpSta = 60;
+    c.NoseNpLeft = 5.5;
+    const double mx = a.X[1] - a.X[0], my = a.Y[1] - a.Y[0], ml = std::hypot(mx, my);
+    const double ux = mx / ml, uy = my / ml;
+    // X north and Y east: the right of a heading (ux, uy) is (-uy, ux), and
+    // a turn to the right adds to the heading's angle from the north.
+    const double sx = a.X[0] + ux * c.NoseBpSta - uy * c.NoseBpDist;
+    const double sy = a.Y[0] + uy * c.NoseBpSta + ux * c.NoseBpDist;
+    const double h1 = std::atan2(uy, ux) + std::atan(0.1), h2 = h1 + 50.0 * M_PI / 180.0;
+    c.X = {sx, sx + 450 * std::cos(h1), sx + 450 * std::cos(h1) + 300 * std::cos(h2)};
+    c.Y = {sy, sy + 450 * std::sin(h1), sy + 450 * std::sin(h1) + 300 * std::sin(h2)};
+    c.Radius = {0, 250, 0};
+    // Level with the main line at the branch (2 %), then climbing a little
+    // faster to stay above the main line's ground, and level at the end.
+    c.Sta = {0, 150, 450, 700};
+    c.Height = {z0 + 6, z0 + 9, z0 + 15, z0 + 15};
+    c.Vcl = {0, 80, 150, 0};
+    c.LaneWidth = 3.5;
+    c.ShoulderWidth = 1.0;
     return routes;
 }
 
@@ -262,10 +553,18 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         WriteAlignment(file, p, length);
         WriteProfile(file, p, length);
         WriteWidths(file, p);
-        WriteGround(file, p, length);
+        // A ramp runs over the ground of the main line it leaves.
+        if (p.NoseMain < 0)
+            WriteGround(file, p, length);
+        if (p.NoseMain >= 0)
+            WriteRampRecord(file, p, plans[static_cast<std::size_t>(p.NoseMain)],
+                            files.at(static_cast<std::size_t>(p.NoseMain)));
         files.push_back(file);
         lengths.push_back(length);
     }
+
+    const std::string ground = (dir / kSampleGroundName).string();
+    WriteGroundSurface(ground, plans);
 
     // The settings file: every route read back through its data file.
     AllowProjectStub();
@@ -277,8 +576,10 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         }
     } leave;
     TSampleProjectFiles projectFiles;
+    TRDNoseSetup noses;
     TRDRouteServices services;
     services.ProjectFiles = &projectFiles;
+    services.Noses = &noses;
     TTeskAPE doc;
     doc.SetRouteServices(&services);
     doc.RouteList()->SetRouteServices(&services);
@@ -289,6 +590,12 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         TDataFileCtl* ctl = GetProjectFileDataCtl(files[i]);
         if (!ctl || !r->LoadFromDataFileCtl(ctl))
             throw EKelError("cannot read back " + files[i]);
+        // As a host sets up a new route: a ramp row per nose, and the
+        // cross-section pitch marks off (their station labels would crowd
+        // the horizon of the first view).
+        while (r->RampData().Count() < 2)
+            r->RampData().Add();
+        r->FPlotOfkPitch = false;
         r->SetName(plans[i].Name);
         r->FPlotSSta = 0;
         r->FPlotESta = lengths[i];
@@ -300,6 +607,29 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
         d.RESta = lengths[i];
         d.EyeHeight = 1.2;
     }
+    // The existing ground around the roads, as a placed drawing with its
+    // surface (cut around the roads when the scene is built), in the
+    // colour the road master's colour set gives the existing ground.
+    std::uint32_t groundColor = 0;
+    if (ColorSetEntry(doc.RDMST(), 0, "横断現況", groundColor))
+        doc.SetDovColor(static_cast<std::int32_t>(groundColor));
+    if (doc.RDDovList().AddDataFileCtl(GetProjectFileDataCtl(ground)) < 0)
+        throw EKelError("cannot read back " + ground);
+    // Guardrails and signs of the road master's built-in types: rails along
+    // the main line (open on the right where the ramp leaves) and the ramp
+    // beyond its nose, pipes along the second road, a gantry and a single
+    // post before the exit, a single post on the second road.
+    TRDMST& mst = *doc.RDMST();
+    TRDRouteList& list = *doc.RouteList();
+    const double mainEnd = lengths[0], roadEnd = lengths[1], rampEnd = lengths[2];
+    AddGuardrails(*list.Items(0), kGuardRail, {{0, mainEnd}}, {{0, 280}, {420, mainEnd}});
+    AddGuardrails(*list.Items(1), kGuardPipe, {{200, roadEnd - 200}}, {{200, roadEnd - 200}});
+    AddGuardrails(*list.Items(2), kGuardRail, {{plans[2].NoseNpSta + 20, rampEnd}},
+                  {{plans[2].NoseNpSta, rampEnd}});
+    AddSignBoardImage(*doc.RDIMG());
+    AddSign(*list.Items(0), mst, kSignGantry, 120, 0);
+    AddSign(*list.Items(0), mst, kSignSinglePost, 220, 1);
+    AddSign(*list.Items(1), mst, kSignSinglePost, 150, 0);
     doc.Option().DriveIndex = 0;
     // Slopes by the cross-section data's own rules, so that opening the
     // project asks nothing about slopes.
@@ -314,6 +644,16 @@ std::string WriteSampleProject(const std::string& Folder, const TSampleProjectPa
     vp.AngleH = first.s1;
     *doc.CurVP() = vp;
     doc.VPList().push_back({"本線 起点", vp});
+    // A view of the ramp's nose from above the main line behind it.
+    const TSampleRoutePlan& ramp = plans[2];
+    TViewPoint nose = vp;
+    const double back = ramp.NoseBpSta - 120;
+    const double len = std::hypot(plans[0].X[1] - plans[0].X[0], plans[0].Y[1] - plans[0].Y[0]);
+    nose.eyeX = plans[0].X[0] + (plans[0].X[1] - plans[0].X[0]) / len * back;
+    nose.eyeY = plans[0].Y[0] + (plans[0].Y[1] - plans[0].Y[0]) / len * back;
+    nose.eyeZ = plans[0].Height[0] + back * 0.02 + 25;
+    nose.AngleV = -0.25;
+    doc.VPList().push_back({"ランプ 分岐", nose});
     const std::string settings = (dir / kSampleSettingsName).string();
     doc.SaveToFile(settings);
     // Reading a route fills in the per-block rows its settings lack; the

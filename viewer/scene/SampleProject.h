@@ -2,8 +2,10 @@
 // A sample design project written by the suite's own writers: routes of a
 // few kilometres, each with its alignment (.ARA), profile (.AHR),
 // cross-section widths (.AWR) and existing-ground sections (.AGN) in one
-// folder, and a scene settings file that
-// names them, for the road viewer's hosted mode. Everything is computed
+// folder, an interchange ramp leaving the main line with its ramp record
+// (.AR1) holding the nose at its start, the existing ground around them as
+// a triangulated surface (a drawing and its mesh file), and a scene
+// settings file that names them, for the road viewer's hosted mode. Everything is computed
 // from the parameters, so the same parameters write the same bytes.
 #include <string>
 #include <vector>
@@ -23,13 +25,21 @@ struct TSampleRoutePlan {
     std::vector<double> X, Y, Radius;     // Radius[i] for the point i (ends unused)
     std::vector<double> Sta, Height, Vcl; // profile
     double LaneWidth = 3.5, ShoulderWidth = 0.75;
+    // A ramp: the index of the main line it leaves at its start (-1: not a
+    // ramp), the main-line station of the branch point and the ramp centre's
+    // distance to the right of the main line there, and the nose point:
+    // its ramp station and its distance to the left of the ramp's centre.
+    int NoseMain = -1;
+    double NoseBpSta = 0, NoseBpDist = 0, NoseNpSta = 0, NoseNpLeft = 0;
 };
 
 // The routes of the sample project.
 std::vector<TSampleRoutePlan> SampleProjectRoutes(const TSampleProjectParams& params = {});
 
-// The settings file's name inside the folder.
+// The settings file's name inside the folder, and that of the drawing of
+// the existing ground (its surface in the mesh file of the same name).
 inline constexpr const char* kSampleSettingsName = "sample.ape";
+inline constexpr const char* kSampleGroundName = "現況地形.dov";
 
 // Writes the design data of every route and the settings file into Folder
 // (created when missing) and returns the settings file's path. The routes

@@ -211,8 +211,7 @@ void TTeskAPE::SaveToStream(TStream& Stream) {
     WriteChunk(Stream, kAPEChunkTextures, [&](TStream& S) { FRDIMG->SaveToStream(S); });
     FMSTtime = TRDMST::GetRoadMstTime(TRDMST::DefaultFileName());
     WriteChunk(Stream, kAPEChunkMasterTime, [&](TStream& S) { S.WriteBuffer(&FMSTtime, sizeof(FMSTtime)); });
-    WriteChunk(Stream, kAPEChunkDrawings,
-               [&](TStream& S) { WriteKeptOrEmptyList(S, FKeptChunks.HasDrawings, FKeptChunks.Drawings); });
+    WriteChunk(Stream, kAPEChunkDrawings, [&](TStream& S) { FDrawings->RDDovList().SaveToStream(S); });
     WriteChunk(Stream, kAPEChunkPlan, [&](TStream& S) {
         WriteUString(S, FPlnFileName);
         if (FKeptChunks.HasPlanData && !FKeptChunks.PlanData.empty())
@@ -275,6 +274,7 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
     TAPEKeptChunks kept = FKeptChunks;
     std::optional<std::string> plnName;
     std::optional<std::vector<std::uint8_t>> genFlags;
+    std::optional<std::vector<std::uint8_t>> drawings;
     while (BytesLeft(Stream) >= 8) {
         std::int32_t tag = 0, size = 0;
         ReadValue(Stream, tag);
@@ -311,8 +311,7 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
             break;
         }
         case kAPEChunkDrawings:
-            kept.Drawings = chunk.Bytes();
-            kept.HasDrawings = true;
+            drawings = chunk.Bytes();
             break;
         case kAPEChunkPlan: {
             std::uint32_t n = 0;
@@ -356,6 +355,12 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
     if (plnName)
         FPlnFileName = *plnName;
     FKeptChunks = std::move(kept);
+    if (drawings) {
+        // The placed drawings by their file names (a name the project does
+        // not know empties the list).
+        TMemoryStream m(std::move(*drawings));
+        FDrawings->RDDovList().LoadFromStream(m);
+    }
     SetCommonColor();
 }
 

@@ -34,10 +34,10 @@ inline constexpr const char* kAPENotAPEFile = "APEファイルではありませ
 inline constexpr const char* kAPEBadVersion = "このバージョンのAPEファイルは読み込めません";
 
 // Chunk contents the viewer does not interpret itself (existing ground,
-// platforms, placed drawings, plan data): kept as read and written back.
+// platforms, plan data): kept as read and written back.
 struct TAPEKeptChunks {
-    std::vector<std::uint8_t> GenInfo, Platforms, Drawings, PlanData;
-    bool HasGenInfo = false, HasPlatforms = false, HasDrawings = false, HasPlanData = false;
+    std::vector<std::uint8_t> GenInfo, Platforms, PlanData;
+    bool HasGenInfo = false, HasPlatforms = false, HasPlanData = false;
 };
 
 // The route list's settings stream: Int32 count, one settings record per

@@ -15,6 +15,7 @@ TDataFileCtl* TStandAloneHost::TFiles::GetProjectFileDataCtl(const std::string& 
 TStandAloneHost::TStandAloneHost() {
     FServices.ProjectFiles = &FFiles;
     FServices.Slopes = &FSlopes;
+    FServices.Noses = &FNoses;
     AllowProjectStub();
     EnterProjectStub();
 }
@@ -30,7 +31,12 @@ bool TStandAloneHost::Open(TTeskRD00Form& Form, const std::string& SettingsFile,
     TDataFileCtl* ctl = FRecords.AddDmyDataFileCtl(ec ? SettingsFile : settings);
     Form.APEDATA()->SetRouteServices(&FServices);
     Form.APEDATA()->RouteList()->SetRouteServices(&FServices);
-    return Form.InitForm(ctl, std::move(CloseProc));
+    if (!Form.InitForm(ctl, std::move(CloseProc)))
+        return false;
+    // The panel was last painted before the scene was built into it: the
+    // first frame of the built scene is asked for once the build is done.
+    Form.GLRepaint();
+    return true;
 }
 
 } // namespace kel

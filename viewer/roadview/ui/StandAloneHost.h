@@ -3,10 +3,12 @@
 // settings file gets a data-file record of its own, and the design data
 // files it names are the project (the project stand-in gives every existing
 // file its record), so that the routes are built from their design data,
-// slope definitions included.
+// ramps with the noses where they meet their main lines and slope
+// definitions included.
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/scene/NoseBlocks.h"
 #include "viewer/slope/SlopeServices.h"
 
 #include <string>
@@ -33,6 +35,7 @@ private:
     };
     TFiles FFiles;
     TRDSlopeServices FSlopes;
+    TRDNoseSetup FNoses;
     TRDRouteServices FServices;
     TRDDmyDataFileCtl FRecords;
 };

@@ -296,6 +296,39 @@ TEST(RampOutline, OneClosedOutlineAroundTheGore) {
     EXPECT_FALSE(o.HasCrossPoint());
 }
 
+// Rows where no edge line has a point (all cells empty) add nothing to the
+// outline: the empty cells are no place on the ground.
+TEST(RampOutline, RowsWithoutPointsAreLeftOut) {
+    NoseRouteFixture r;
+    r.LinkNose();
+    TXydz30List rows(3);
+    auto set = [&](int c, double x, double y) {
+        TXYDZ& p = rows.last()[std::size_t(c)];
+        p.nn = 1;
+        p.xx1 = x;
+        p.yy1 = y;
+        p.zz1 = 10;
+    };
+    rows.Add(100); // empty before the points begin
+    rows.Add(110);
+    set(1, 110, 6);
+    set(2, 110, 9);
+    rows.Add(120);
+    set(1, 120, 6);
+    set(2, 120, 10);
+    rows.Add(130); // empty after them
+    TPolylineList areas;
+    AddRampAreas(r.ramp, 0, rows, true, areas);
+    ASSERT_EQ(areas.Count(), 1);
+    const TMakePolyline& o = areas[0];
+    ASSERT_EQ(o.Count(), 4);
+    for (const TPointX& p : o.Points()) {
+        EXPECT_GE(p.dX, 110) << "a point of an empty row";
+        EXPECT_LE(p.dX, 120);
+    }
+    EXPECT_NEAR(std::fabs(o.Menseki()), 10 * 3.5, 1e-9);
+}
+
 TEST(RampOutline, ExcludedRangeDropsTheRowsStrictlyInside) {
     NoseRouteFixture r;
     TCNoseData& n = r.LinkNose();

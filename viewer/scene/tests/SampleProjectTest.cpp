@@ -2,17 +2,29 @@
 // writers, read back by their readers into the same plan, written again
 // byte for byte, and its settings file reopens equal with every route.
 #include "viewer/scene/SampleProject.h"
+#include "viewer/scene/NoseBlocks.h"
+#include "viewer/scene/SurfaceStep.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/scene3d/RDIMGList.h"
+#include "viewer/scene3d/RDMST.h"
+#include "viewer/scene3d/SignInfo.h"
 
 #include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/roadmodel/RoadsideRows.h"
+#include "viewer/routecache/TeskAR1.h"
+#include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
+#include "engine/dov/DovFile.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/SurfaceList.h"
+#include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +63,7 @@ protected:
         AllowProjectStub();
         EnterProjectStub();
         services.ProjectFiles = &files;
+        services.Noses = &noses;
     }
     void TearDown() override {
         LeaveProjectStub();
@@ -60,12 +73,13 @@ protected:
     fs::path dir;
     std::string settings;
     TFiles files;
+    TRDNoseSetup noses;
     TRDRouteServices services;
 };
 
 TEST_F(SampleProject, TheDesignFilesReadBackAsPlanned) {
     const auto plans = SampleProjectRoutes();
-    ASSERT_EQ(plans.size(), 2u);
+    ASSERT_EQ(plans.size(), 3u);
     for (const TSampleRoutePlan& p : plans) {
         const std::string ara = (dir / (p.FileStem + ".ARA")).string();
         TTeskSYU* syu = nullptr;
@@ -104,6 +118,7 @@ TEST_F(SampleProject, TheDesignFilesReadBackAsPlanned) {
             }
         }
         EXPECT_NEAR(syu->esta, sta, 1e-6);
+        const double syuLength = syu->esta;
         // The alignment evaluates at every station, through the plan's
         // ends, one metre per metre of station.
         TTeskXYD prev{};
@@ -138,10 +153,15 @@ TEST_F(SampleProject, TheDesignFilesReadBackAsPlanned) {
         EXPECT_DOUBLE_EQ(a.FK.FK_L[0], p.LaneWidth);
         EXPECT_DOUBLE_EQ(a.FK.FK_R[1], p.ShoulderWidth);
 
-        // The ground: a section every 20 m, 0.6 m below the road's centre.
+        // The ground: a section every 20 m, 0.6 m below the road's centre;
+        // a ramp runs over its main line's ground.
         TGenkyou gen;
+        if (p.NoseMain >= 0) {
+            EXPECT_FALSE(gen.LoadFromFile(ara, true)) << ara;
+            continue;
+        }
         ASSERT_TRUE(gen.LoadFromFile(ara, true));
-        ASSERT_GT(gen.Count(), 50);
+        ASSERT_GT(gen.Count(), static_cast<int>(syuLength / 20)) << "a section every 20 m";
         EXPECT_DOUBLE_EQ(gen.Getdata(1).sta(), 20.0);
         EXPECT_NEAR(gen.Getdata(0).CalcHyoko(0, 0), p.Height[0] - 0.6, 1e-9);
         EXPECT_NEAR(gen.Getdata(0).Data(0).First().Hanare, -120, 1e-9);
@@ -161,7 +181,7 @@ TEST_F(SampleProject, WritingAgainGivesTheSameBytes) {
     std::map<std::string, std::string> first;
     for (const auto& e : fs::directory_iterator(dir))
         first[e.path().filename().string()] = Bytes(e.path());
-    EXPECT_EQ(first.size(), 9u);
+    EXPECT_EQ(first.size(), 15u);
     WriteSampleProject(dir.string());
     for (const auto& [name, bytes] : first)
         EXPECT_EQ(Bytes(dir / name), bytes) << name;
@@ -178,10 +198,11 @@ TEST_F(SampleProject, TheSettingsFileReopensEqualWithEveryRoute) {
         TRDRoute& r = *doc.RouteList()->Items(i);
         EXPECT_EQ(r.Name(), plans[static_cast<std::size_t>(i)].Name);
         EXPECT_DOUBLE_EQ(r.DriveInfo()->Kmh, 60);
-        EXPECT_GT(r.FPlotESta, 1500) << "routes of a few kilometres";
+        // Roads of a few kilometres and a ramp of several hundred metres.
+        EXPECT_GT(r.FPlotESta, plans[static_cast<std::size_t>(i)].NoseMain < 0 ? 1500 : 600);
         EXPECT_DOUBLE_EQ(r.DriveInfo()->RESta, r.FPlotESta);
     }
-    ASSERT_EQ(doc.VPList().size(), 1u);
+    ASSERT_EQ(doc.VPList().size(), 2u);
     EXPECT_DOUBLE_EQ(doc.CurVP()->eyeX, plans[0].X[0]);
     // What the document writes now is what the file holds.
     TMemoryStream now;
@@ -193,6 +214,206 @@ TEST_F(SampleProject, TheSettingsFileReopensEqualWithEveryRoute) {
         ++at;
     EXPECT_EQ(at, file.size()) << "sizes " << file.size() << " " << mem.size();
     EXPECT_FALSE(doc.NeedSave(settings));
+}
+
+// Faces of a model over all colours, culled or not.
+std::size_t Faces(const TKel3DModel* m) {
+    std::size_t n = 0;
+    if (m)
+        for (int c = 0; c < TKel3DModel::kColorCount; ++c)
+            n += m->FaceList(c).size() + m->FaceListCull(c).size();
+    return n;
+}
+
+TEST_F(SampleProject, TheRampLeavesTheMainLineAtItsNose) {
+    // The ramp's record as a reader takes it: the nose at its start names
+    // the main line's file and lies where the plan puts it.
+    const auto plans = SampleProjectRoutes();
+    ASSERT_EQ(plans.size(), 3u);
+    const TSampleRoutePlan& main = plans[0];
+    const TSampleRoutePlan& ramp = plans[2];
+    ASSERT_EQ(ramp.NoseMain, 0);
+    std::unique_ptr<TTeskAR1> ar1;
+    ASSERT_TRUE(ReadAR1File((dir / "ランプ.ARA").string(), ar1));
+    ASSERT_TRUE(ar1);
+    const TNOSE_DATA& d = ar1->Nose[0].NoseData;
+    EXPECT_EQ(FromAnsi(NoseSyuFile(ar1->Nose[0])), (dir / "本線.ARA").string());
+    // The branch point: 6 m right of the main line's station 300 on its
+    // first straight, which is the ramp's first point.
+    const double ml = std::hypot(main.X[1] - main.X[0], main.Y[1] - main.Y[0]);
+    const double ux = (main.X[1] - main.X[0]) / ml, uy = (main.Y[1] - main.Y[0]) / ml;
+    EXPECT_NEAR(+d.BpXD, main.X[0] + 300 * ux - 6 * uy, 1e-6);
+    EXPECT_NEAR(+d.BpYD, main.Y[0] + 300 * uy + 6 * ux, 1e-6);
+    EXPECT_NEAR(+d.BpXD, ramp.X[0], 1e-9);
+    // The nose point, 60 m along the ramp's first straight (1 in 10 off
+    // the main line's direction) and 5.5 m left of it: on the main line
+    // (300 + 60 cos a - 5.5 sin a) along and (6 + 60 sin a + ... ) across.
+    const double a = std::atan(0.1);
+    const double along = 60 * std::cos(a) + 5.5 * std::sin(a),
+                 across = 6 + 60 * std::sin(a) - 5.5 * std::cos(a);
+    EXPECT_NEAR(+d.NpSta, 300 + along, 1e-6);
+    EXPECT_NEAR(+d.NpDistC, across, 1e-6);
+    EXPECT_NEAR(+d.NpXD, main.X[0] + (300 + along) * ux - across * uy, 1e-6);
+    // Beyond the main line's right edge (lane and shoulder), short of the
+    // ramp's left edge (1 m further).
+    EXPECT_GT(+d.NpDistC, main.LaneWidth + main.ShoulderWidth);
+    EXPECT_EQ(ar1->AR1HDATA.NOSEH[0].mode1, 2);
+    EXPECT_EQ(ar1->NoseHei[0].Mode, 1);
+    EXPECT_EQ(ar1->Nose[1].Mode1, 1) << "no nose at the ramp's end";
+
+    // The scene built from the settings file: the ramp's nose links to the
+    // main line, and the ramp, its nose block and zebra marking have faces.
+    TTeskAPE doc;
+    doc.SetRouteServices(&services);
+    doc.RouteList()->SetRouteServices(&services);
+    doc.LoadFromFile(settings);
+    TRDRouteList& list = *doc.RouteList();
+    ASSERT_EQ(list.Count(), 3);
+    TRDRoute& r = *list.Items(2);
+    EXPECT_EQ(r.Name(), "ランプ");
+    ASSERT_NE(r.Nose(), nullptr) << r.Syu()->inputflg;
+    EXPECT_EQ(files.GetProjectFileDataCtl((dir / "本線.ARA").string()), list.Items(0)->DataFileCtl());
+    EXPECT_TRUE(r.IsNoseLink(0));
+    EXPECT_TRUE(r.GetValidNose(0));
+    EXPECT_FALSE(r.GetValidNose(1));
+    EXPECT_EQ(r.GetNoseCL(0), list.Items(0));
+    list.BeginMakeModel(false);
+    list.RecreateObj(true, TDrawType::dtFace);
+    list.EndMakeModel();
+    EXPECT_TRUE(r.GetCNoseData(0).OkFlg);
+    // The nose meets the main line at an edge on its right (the ramp's)
+    // side: a block after the centre line's (block 2 of two lines a side).
+    EXPECT_GT(r.GetCNoseData(0).DAT.IndexC, 2);
+    EXPECT_GT(Faces(r.RampModel.get()), 20u);
+    EXPECT_GT(Faces(r.NoseModel.get()), 0u);
+}
+
+TEST_F(SampleProject, GuardrailsAndSignsOfTheMastersTypesStandBesideTheRoads) {
+    TTeskAPE doc;
+    doc.SetRouteServices(&services);
+    doc.RouteList()->SetRouteServices(&services);
+    doc.LoadFromFile(settings);
+    TRDRouteList& list = *doc.RouteList();
+    ASSERT_EQ(list.Count(), 3);
+    TRDMST& mst = *doc.RDMST();
+    // The rows as the settings file gives them back: master types the
+    // master has, on the outer width lines (0 and 4 of a lane and a
+    // shoulder each side), within the route.
+    int guards = 0, signs = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        TRDRoute& r = *list.Items(i);
+        ASSERT_GT(r.GuardData().Count(), 0) << i;
+        const TGuardInfo& g = r.GuardData().GetItems(0).GetItems(0);
+        for (int k = 0; k < g.Count(); ++k) {
+            const TGuardInfoRec& row = *g.GetItem(k);
+            EXPECT_GE(row.GStyle, 0);
+            EXPECT_LT(row.GStyle, mst.GuardList().Count());
+            EXPECT_TRUE(row.FkIndex == 0 || row.FkIndex == 4) << row.FkIndex;
+            EXPECT_LT(+row.SSta, +row.ESta);
+            EXPECT_LE(+row.ESta, r.FPlotESta + 1e-6);
+            ++guards;
+        }
+        if (r.SignRows().Count() == 0)
+            continue;
+        const TSignInfo& sg = r.SignRows().GetItems(0).GetItems(0);
+        for (int k = 0; k < sg.Count(); ++k) {
+            const TSignInfoRec& row = *sg.GetItem(k);
+            ASSERT_LT(row.Shicyu, mst.SignList().Count());
+            EXPECT_EQ(row.nn, mst.SignList().GetItem(row.Shicyu)->nn);
+            // Every board shows the picture the scene holds.
+            for (int b = 0; b < row.nn; ++b)
+                EXPECT_GE(doc.RDIMG()->IndexOf(FromAnsi(row.TexFileName[b][0].view())), 0);
+            ++signs;
+        }
+    }
+    // Both edges of the main line (the right one open at the exit), both
+    // of the second road and of the ramp; a gantry and two single posts.
+    EXPECT_EQ(guards, 7);
+    EXPECT_EQ(signs, 3);
+
+    // Built, the guardrails and signs have faces.
+    list.BeginMakeModel(false);
+    list.RecreateObj(true, TDrawType::dtFace);
+    list.EndMakeModel();
+    for (int i = 0; i < list.Count(); ++i) {
+        std::size_t faces = 0;
+        for (const auto& m : list.Items(i)->GuardModel)
+            faces += Faces(m.get());
+        EXPECT_GT(faces, 1000u) << i;
+    }
+    // A single post: its two crossed plates and the board's front and
+    // back. The main line's gantry has posts, a beam and three boards more.
+    EXPECT_EQ(Faces(list.Items(1)->SignModel.get()), 4u);
+    EXPECT_GT(Faces(list.Items(0)->SignModel.get()), 4u + 4 + 6);
+}
+
+TEST_F(SampleProject, TheGroundSurfaceLiesAroundTheRoadsAndIsCutUnderThem) {
+    // The drawing of the existing ground holds its triangles on the surface
+    // layer, and its mesh file the surface: a 25 m grid over the roads'
+    // extent and 150 m beyond it.
+    const std::string dov = (dir / kSampleGroundName).string();
+    EXPECT_NE(GetDovShapeFlags(dov) & 4, 0) << "a figure on a surface layer";
+    TDwaDelaunayList meshes;
+    ASSERT_TRUE(LoadLuxMeshes(dov, meshes));
+    ASSERT_EQ(meshes.Count(), 1);
+    double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+    for (const TSampleRoutePlan& p : SampleProjectRoutes())
+        for (std::size_t i = 0; i < p.X.size(); ++i)
+            x1 = std::min(x1, p.X[i]), x2 = std::max(x2, p.X[i]), y1 = std::min(y1, p.Y[i]),
+            y2 = std::max(y2, p.Y[i]);
+    const long nx = std::lround(std::ceil((x2 - x1 + 300) / 25)) + 1;
+    const long ny = std::lround(std::ceil((y2 - y1 + 300) / 25)) + 1;
+    TDwaDelaunay& m = meshes.GetItems(0);
+    EXPECT_EQ(m.VertexCount(), nx * ny);
+    // A grid of n x m points triangulates into 2 (n - 1)(m - 1) triangles.
+    EXPECT_EQ(m.Tin().FaceCount(), 2 * (nx - 1) * (ny - 1));
+
+    // The scene from the settings file names the drawing, and once the
+    // roads are built the ground's faces are made around them.
+    TTeskAPE doc;
+    doc.SetRouteServices(&services);
+    doc.RouteList()->SetRouteServices(&services);
+    doc.LoadFromFile(settings);
+    ASSERT_EQ(doc.RDDovList().Count(), 1);
+    // The ground takes the colour of the existing ground in the road
+    // master's colour set.
+    std::uint32_t color = 0;
+    ASSERT_TRUE(ColorSetEntry(doc.RDMST(), 0, "横断現況", color));
+    EXPECT_EQ(static_cast<std::uint32_t>(doc.Option().DovColor), color);
+    TRDRouteList& list = *doc.RouteList();
+    list.BeginMakeModel(false);
+    list.RecreateObj(true, TDrawType::dtFace);
+    list.EndMakeModel();
+    doc.Drawings().RecreateObj(true, TDrawType::dtFace);
+    EXPECT_TRUE(doc.Drawings().DovServices().Failures().empty());
+    const TKel3DModel_RDDOV& g = doc.RDDovList().GetItems(0).FModel1;
+    EXPECT_GT(Faces(&g), static_cast<std::size_t>(m.Tin().FaceCount()) / 2);
+    // No face of the ground lies inside the main line's road surface: the
+    // middle of every face is outside its areas.
+    const TRDRoute& main = *list.Items(0);
+    ASSERT_GT(main.RomenAreas.Count(), 0);
+    int inside = 0;
+    for (int c = 0; c < TKel3DModel::kColorCount; ++c)
+        for (const auto* faces : {&g.FaceList(c), &g.FaceListCull(c)})
+            for (const auto& f : *faces) {
+                // Model vertices hold plan points with X and Y exchanged.
+                double x = 0, y = 0, area = 0;
+                const std::size_t n = f->VertexIdx.size();
+                for (std::size_t k = 0; k < n; ++k) {
+                    const TPointX& p = g.Vertices()[f->VertexIdx[k]];
+                    const TPointX& q = g.Vertices()[f->VertexIdx[(k + 1) % n]];
+                    x += p.dY / static_cast<double>(n);
+                    y += p.dX / static_cast<double>(n);
+                    area += (p.dX * q.dY - q.dX * p.dY) / 2;
+                }
+                // The upright faces that close the gap along the road's
+                // edges stand on its outline.
+                if (std::fabs(area) < 1e-6)
+                    continue;
+                for (int a = 0; a < main.RomenAreas.Count(); ++a)
+                    inside += main.RomenAreas[a].PtInPolygon(x, y) ? 1 : 0;
+            }
+    EXPECT_EQ(inside, 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "viewer/scene3d/RDMST.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/ProjectLib.h"
 #include "core/base/Registry.h"
 #include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
@@ -289,10 +290,9 @@ TEST(SettingsFile, KeptChunksTravelUnchanged) {
     TAPEOPTION o{};
     TWriter w;
     w.b = HandMade(25, o, 155);
-    const Bytes gen{1, 0, 0, 0, 0x55}, plat{2, 0, 0, 0, 9, 9}, dov{0, 0, 0, 0};
+    const Bytes gen{1, 0, 0, 0, 0x55}, plat{2, 0, 0, 0, 9, 9};
     w.chunk(kAPEChunkGenInfo, gen);
     w.chunk(kAPEChunkPlatforms, plat);
-    w.chunk(kAPEChunkDrawings, dov);
     TWriter plan;
     plan.put(std::uint32_t{2});
     plan.put(char16_t{u'a'});
@@ -304,13 +304,46 @@ TEST(SettingsFile, KeptChunksTravelUnchanged) {
     Load(doc, w.b);
     EXPECT_EQ(doc.KeptChunks().GenInfo, gen);
     EXPECT_EQ(doc.KeptChunks().Platforms, plat);
-    EXPECT_EQ(doc.KeptChunks().Drawings, dov);
     EXPECT_EQ(doc.PlnFileName(), "/proj/ab.pln");
     EXPECT_EQ(doc.KeptChunks().PlanData, (Bytes{0xEF, 0xBE, 0xAD, 0xDE}));
     TTeskAPE again;
     Load(again, Save(doc));
     EXPECT_EQ(again.KeptChunks().Platforms, plat);
     EXPECT_EQ(again.KeptChunks().PlanData, doc.KeptChunks().PlanData);
+}
+
+// The placed drawings travel by their file names: a drawing placed in the
+// scene is named in the file and placed again when the file is read.
+TEST(SettingsFile, PlacedDrawingsAreNamedAndPlacedAgain) {
+    const std::filesystem::path dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "settings-drawings";
+    std::filesystem::create_directories(dir);
+    const std::string ground = (dir / "地形.dov").string(), other = (dir / "other.dov").string();
+    for (const std::string& f : {ground, other})
+        std::ofstream(f) << "x";
+    AllowProjectStub();
+    EnterProjectStub();
+    struct TLeave {
+        ~TLeave() {
+            LeaveProjectStub();
+            DisallowProjectStub();
+            ClearProjectStub();
+        }
+    } leave;
+    TTeskAPE doc;
+    ASSERT_EQ(doc.RDDovList().AddDataFileCtl(GetProjectFileDataCtl(ground)), 0);
+    ASSERT_EQ(doc.RDDovList().AddDataFileCtl(GetProjectFileDataCtl(other)), 1);
+    TTeskAPE again;
+    Load(again, Save(doc));
+    ASSERT_EQ(again.RDDovList().Count(), 2);
+    EXPECT_EQ(again.RDDovList().GetItems(0).FileName(), ground);
+    EXPECT_EQ(again.RDDovList().GetItems(1).FileName(), other);
+    EXPECT_TRUE(again.HasDov());
+    // A file without a drawings chunk leaves the list as it was.
+    TAPEOPTION o{};
+    TWriter w;
+    w.b = HandMade(25, o, 155);
+    Load(again, w.b);
+    EXPECT_EQ(again.RDDovList().Count(), 2);
 }
 
 TEST(SettingsFile, RouteGenInfoLongerThanTheRoutes) {
