@@ -14,7 +14,7 @@
 // undo entries, the clock and the message pump of the settle wait, the
 // cursor) goes through IEditViewHost, so that tests drive it with a fake.
 #include "core/base/ByteTrie.h"
-#include "engine/drawing/DxfOption.h"
+#include "engine/drawing/PageRecords.h"
 #include "engine/drawing/PlotCtl.h"
 #include "platform/gdi/GdiObjects.h"
 #include "plot/Plotan.h"

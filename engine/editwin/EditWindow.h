@@ -159,6 +159,9 @@ public:
     void* GetHWND() override { return this; }
     void* GetForm() override { return this; }
     TPlotCtl* GetPlotCtl() override { return FPlot; }
+    TLuxFile* GetLux() override { return FLux; }
+    // The surface file object of the page (kept, not owned).
+    void SetLux(TLuxFile* lux) noexcept { FLux = lux; }
     TMgrCtrl* GetGrCtl() override { return &FView.GrCtrl(); }
     TMoveFigInfo* GetFigInfo() override { return &FFigInfo; }
     int32_t GetMovePitch() override { return FMovePitch; }
@@ -262,6 +265,7 @@ private:
     TPlotCtl* FPlot;
     bool FOwned;
     gdi::TGdiDevice* FDevice = nullptr;
+    TLuxFile* FLux = nullptr;
     TEditView FView;
     THeaderList FSelectList;
     std::unique_ptr<TUndoManager> FUndo;
