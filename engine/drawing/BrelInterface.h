@@ -372,22 +372,22 @@ public:
     virtual bool GetTanten(double, double, THeader*, int32_t, THitInfo& info) { // 94
         return FailSnap(info);
     }
-    virtual bool GetChoten(double, double, THitInfo& info) { return FailSnap(info); }      // 95
-    virtual bool GetInterPoint(double, double, THitInfo& info) { return FailSnap(info); }  // 96
-    virtual bool GetEnshin(double, double, THitInfo& info) { return FailSnap(info); }      // 97
-    virtual bool GetPointZ(double, double, THitInfo& info) { return FailSnap(info); }      // 98
-    virtual void AdjustWindowPos(void*, TDwaWndPos) {}                                     // 99
-    virtual void UpdateHitBoxSize() {}                                                     // 100
-    virtual void UpdateHitBoxSize(int32_t, int32_t) {}                                     // 101
-    virtual void* AddButton(int32_t, const std::string&) { return nullptr; }               // 102
-    virtual void* SearchButton(int32_t) { return nullptr; }                                // 103
-    virtual void* GetShortCutButton(int32_t) { return nullptr; }                           // 104
-    virtual void SetHelp_GuiBtn(const AnsiString&, int32_t) {}                             // 105
-    virtual void SetHelp_AddBtn(int32_t, const AnsiString&, int32_t) {}                    // 106
-    virtual int32_t HitTest_Select(double, double) { return -1; }                          // 107
-    virtual bool HitTestGrp(double, double, THitTestEx&) { return false; }                 // 108
-    virtual bool HitTestGrpLu(double, double, THitTestEx&) { return false; }               // 109
-    virtual bool HitTest(double, double, THitTestEx&) { return false; }                    // 110
+    virtual bool GetChoten(double, double, THitInfo& info) { return FailSnap(info); }                // 95
+    virtual bool GetInterPoint(double, double, THitInfo& info) { return FailSnap(info); }            // 96
+    virtual bool GetEnshin(double, double, THitInfo& info) { return FailSnap(info); }                // 97
+    virtual bool GetPointZ(double, double, THitInfo& info) { return FailSnap(info); }                // 98
+    virtual void AdjustWindowPos(void*, TDwaWndPos) {}                                               // 99
+    virtual void UpdateHitBoxSize() {}                                                               // 100
+    virtual void UpdateHitBoxSize(int32_t, int32_t) {}                                               // 101
+    virtual void* AddButton(int32_t, const std::string&) { return nullptr; }                         // 102
+    virtual void* SearchButton(int32_t) { return nullptr; }                                          // 103
+    virtual void* GetShortCutButton(int32_t) { return nullptr; }                                     // 104
+    virtual void SetHelp_GuiBtn(const AnsiString&, int32_t) {}                                       // 105
+    virtual void SetHelp_AddBtn(int32_t, const AnsiString&, int32_t) {}                              // 106
+    virtual int32_t HitTest_Select(double, double) { return -1; }                                    // 107
+    virtual bool HitTestGrp(double, double, THitTestEx&) { return false; }                           // 108
+    virtual bool HitTestGrpLu(double, double, THitTestEx&) { return false; }                         // 109
+    virtual bool HitTest(double, double, THitTestEx&) { return false; }                              // 110
     virtual bool HitTestEx(double, double, THitTestEx&, std::vector<THitTestRec>&) { return false; } // 111
     virtual bool GetGeo1(THeader*, double, double, bool, int32_t& nNo, double& dL, double& ax, double& ay,
                          double& ass) { // 112
