@@ -3,9 +3,11 @@
 #include "engine/dovcalc/PointPick.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/HeaderServices.h"
 #include "engine/editwin/internal/RingArea.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/BlockLayout.h"
+#include "engine/render/FigureFilters.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 
@@ -701,13 +703,17 @@ void TEditWindow::DeleteSelectHeader() {
     AllRedraw();
 }
 
+void TEditWindow::SelectInterLine(double x1, double y1, double x2, double y2) {
+    SelectCrossedHeaders(FPlot, x1, y1, x2, y2, FSelectList);
+}
+
 void TEditWindow::SelectWalk(TSelectHeadersProc proc, void* style, void* data) {
     TBrelTool* t = FToolMgr->CurTool();
     if (!proc || !FPlot || (t && t->ToolFlg() == kContourInputTool))
         return;
     {
         TSelectScope scope(*this);
-        SelectWalkCore(FPlot, FSelectList, proc, style, data);
+        SelectHeadersWalk(FPlot, FSelectList, proc, style, data);
     }
     FToolMgr->UpdateSelectShape();
     AllRedraw();

@@ -195,6 +195,7 @@ public:
     void MoveCenterRect(const gdi::TGdiRect& r) override { FView.MoveCenterRect(r); }
     void SetViewAngle(const TSetViewAngle& v) override { FView.SetViewAngle(v); }
     bool GetViewAngle(TSetViewAngle& v) override;
+    void SelectInterLine(double x1, double y1, double x2, double y2) override;
     bool GetTanten(double dX, double dY, THeader* noHit, int32_t noHitFlg, THitInfo& info) override;
     bool GetChoten(double dX, double dY, THitInfo& info) override;
     bool GetInterPoint(double dX, double dY, THitInfo& info) override;

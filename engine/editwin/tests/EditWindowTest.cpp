@@ -3,12 +3,15 @@
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/HeaderServices.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/render/FigureFilters.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/TinFigures.h"
 
 #include <cstring>
 #include <numbers>
+#include <tuple>
 
 using namespace kel;
 using kel::dovtest::NewRecord;
@@ -361,4 +364,65 @@ TEST_F(WindowFixture, SurfaceToolsTalkToTheWindow) {
     EXPECT_TRUE(HasTinData(mIF));
     ClearTinPlotHeaders(mIF);
     EXPECT_FALSE(HasTinData(mIF));
+}
+
+TEST_F(WindowFixture, SegmentSelectsInTheOrderItMeetsFigures) {
+    for (int32_t i = 0; i < 2; ++i)
+        if (!p_->lpLayer[i] || p_->lpLayer[i] == kReservedSlot) {
+            auto* l = NewRecord<TSetLayer>();
+            l->nNo = i;
+            l->bVisible = -1;
+            p_->lpLayer[i] = l;
+        }
+    THeader* x1 = Poly({{1, -1, 0}, {1, 1, 0}});
+    THeader* x3 = Poly({{3, -1, 0}, {3, 1, 0}});
+    THeader* x2 = Poly({{2, -1, 0}, {2, 1, 0}});
+    Poly({{9, -1, 0}, {9, 1, 0}}); // beyond the segment's end
+    Win->SelectInterLine(0, 0, 5, 0);
+    THeaderList& s = Win->SelectList();
+    ASSERT_EQ(s.Count(), 3);
+    EXPECT_EQ(s.Headers(0), x1);
+    EXPECT_EQ(s.Headers(1), x2);
+    EXPECT_EQ(s.Headers(2), x3);
+    EXPECT_DOUBLE_EQ(s.Tags(1), 2);
+    Win->SelectInterLine(5, 0, 0, 0);
+    ASSERT_EQ(s.Count(), 3);
+    EXPECT_EQ(s.Headers(0), x3);
+    EXPECT_DOUBLE_EQ(s.Tags(0), 2);
+    // The TIN boundary layer takes no part.
+    x2->nLayer = LU_TIN_OUTER;
+    Win->SelectInterLine(0, 0, 5, 0);
+    EXPECT_EQ(s.Count(), 2);
+}
+
+TEST(FigureServices, FiltersAndAppending) {
+    THeader h{};
+    h.nType = BREL_LINE;
+    // layer, normal mode, other mode
+    const std::tuple<int32_t, bool, bool> cases[] = {
+        {0, true, true}, {LU_HICN_HTXT, false, true}, {LU_LWCN, false, true}, {LU_TIN_TRANS, true, true}};
+    for (auto [layer, normal, other] : cases) {
+        h.nLayer = uint16_t(layer);
+        EXPECT_EQ(HitTestFigureFilter(&h, 0), normal) << layer;
+        EXPECT_EQ(HitTestFigureFilter(&h, 1), other) << layer;
+    }
+    h.nType = BREL_DIBDATA;
+    h.nLayer = 0;
+    EXPECT_FALSE(HitTestFigureFilter(&h, 1)) << "rasters never";
+    EXPECT_TRUE(IsSystemLayerNo(4087));
+    EXPECT_TRUE(IsSystemLayerNo(4095));
+    EXPECT_FALSE(IsSystemLayerNo(4086));
+    TPlotCtl* p = NewPlotCtl();
+    TBlock* b = NewBlock();
+    p->lpTopBlock = p->lpLastBlock = b;
+    THeader* a = NewHeader();
+    THeader* c = NewHeader();
+    EXPECT_EQ(AppendHeaderToBlock(p, b, a), a);
+    EXPECT_EQ(AppendHeaderToBlock(p, b, c), c);
+    EXPECT_EQ(b->lpTop, a);
+    EXPECT_EQ(a->lpNext, c);
+    EXPECT_EQ(c->lpParent, b);
+    EXPECT_EQ(c->HeaderID, a->HeaderID + 1);
+    EXPECT_EQ(AppendHeaderToBlock(p, nullptr, a), nullptr);
+    DeletePlotCtl(p);
 }
