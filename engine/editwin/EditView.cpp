@@ -256,6 +256,22 @@ void TEditView::PrepareContext(TMgrCtrl& ctx) const {
     }
 }
 
+void TEditView::PrepareContextAt(TMgrCtrl& ctx, int32_t zoom) const {
+    TVvSize vv{};
+    if (FView)
+        ComputeVvSize(FView->PaperSize, FDpi, zoom, vv);
+    mgrInit(&ctx, ctx.vphDC);
+    mgrSetAxis(&ctx, FAxisMode);
+    mgrSetVVPort(&ctx, vv.iSizeZW, vv.iSizeZH);
+    mgrSetVVSize(&ctx, vv.dSizeW, vv.dSizeH);
+    mgrSetVPort(&ctx, 0, 0, vv.iSizeZW, vv.iSizeZH);
+    ctx.Zoom = zoom / 100.0;
+    if (FView) {
+        mgrSetScale(&ctx, FView->nScale != 0 ? FView->nScale : 1);
+        mgrSetV0Point(&ctx, FView->dOrgX, FView->dOrgY, FView->dX, FView->dY, FView->dAngle);
+    }
+}
+
 void TEditView::ConvAxis1(double X, double Y, double& px, double& py) {
     PrepareContext(FGrCtrl);
     mgrConvAxis(&FGrCtrl, X, Y, &px, &py);

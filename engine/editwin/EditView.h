@@ -132,6 +132,9 @@ public:
 
     // ---- transforms (prepare the plotting context first)
     void PrepareContext(TMgrCtrl& ctx) const;
+    // The same for the current view at another zoom (the view's sheet
+    // recomputed for it).
+    void PrepareContextAt(TMgrCtrl& ctx, int32_t zoom) const;
     TMgrCtrl& GrCtrl() noexcept { return FGrCtrl; }
     void ConvAxis1(double X, double Y, double& px, double& py);
     void ConvAxis2(double px, double py, double& X, double& Y);
@@ -188,6 +191,12 @@ public:
     void AutoZoom();
     void ZoomRect(const gdi::TGdiRect& rect);
     void UndoZoom();
+    // The next AutoZoom takes the first-fit path (after an automatic scale).
+    void ResetZoomForFit() {
+        FvZoom = 0;
+        flUpdateRect = true;
+        UpdateLayout();
+    }
     // Sets the zoom without redraw or history (the page read again).
     void SetZoomDirect(int32_t z);
     void SetCrossCurZoom(bool on) noexcept { FCrossCurZoom = on; }

@@ -7,6 +7,7 @@
 #include "engine/editwin/internal/RingArea.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/BlockLayout.h"
+#include "engine/render/DrawPlot.h"
 #include "engine/render/FigureFilters.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
@@ -140,6 +141,40 @@ void TEditWindow::RegisterFigures(const std::vector<THeader*>&) {
 
 void TEditWindow::ShowGuideMes(unsigned shift) {
     FGuideText = FToolMgr ? FToolMgr->GetGuideMessage(shift) : std::string();
+}
+
+void TEditWindow::AutoScale() {
+    FNotifyAutoScale = true;
+    TSetViewAngle* view = FPlot ? FPlot->lpViewAngle[0] : nullptr;
+    if (!FAutoScalePass && view) {
+        // The extent: the drawing plotted at 100 % into a context that only
+        // accumulates what would be drawn.
+        TMgrCtrl ctx{};
+        FView.PrepareContextAt(ctx, 100);
+        ctx.nModeFlag = (ctx.nModeFlag & ~0xFF) | 1;
+        mgrLimInit(&ctx);
+        const int32_t previous = mgrGetAutoScalePitch();
+        mgrSetAutoScalePitch(int32_t(FAutoScalePitch));
+        brelPlot(&ctx, FPlot, nullptr);
+        int32_t scale = 1000;
+        double X = 0, Y = 0;
+        const double* L = ctx.LimPoint;
+        if (L[0] <= L[2] && L[1] <= L[3]) {
+            const TDiskSetPaper& paper = view->PaperSize;
+            scale = mgrGetLimScaleMgn(&ctx, paper.nLeft + paper.nRight, paper.nTop + paper.nBottom);
+            const double cx = (L[0] + L[2]) / 2, cy = (L[1] + L[3]) / 2, a = view->dAngle;
+            X = cx * std::cos(a) + cy * std::sin(a);
+            Y = -cx * std::sin(a) + cy * std::cos(a);
+        }
+        mgrSetAutoScalePitch(previous);
+        FView.SetvScale(scale);
+        FView.SetvX(X);
+        FView.SetvY(Y);
+    }
+    FView.ResetZoomForFit();
+    FView.AutoZoom();
+    FModified = true;
+    ParamNotify();
 }
 
 void TEditWindow::MakeFigInfo() {

@@ -186,6 +186,9 @@ public:
     void WorkRedraw() override;
     void UpdateDRect() override;
     void AutoZoom() override { FView.AutoZoom(); }
+    // Scale and centre so that the drawing fits the paper less its margins
+    // (scale 1000 and centre (0, 0) for an empty drawing), then the fit.
+    void AutoScale() override;
     void ZoomSet(int32_t z) override { FView.ZoomSet(z); }
     uint32_t GetZoomValue() override { return uint32_t(FView.vZoom()); }
     void ZoomInc(int32_t step) override { FView.ZoomInc(step); }

@@ -426,3 +426,37 @@ TEST(FigureServices, FiltersAndAppending) {
     EXPECT_EQ(AppendHeaderToBlock(p, nullptr, a), nullptr);
     DeletePlotCtl(p);
 }
+
+TEST_F(WindowFixture, AutomaticScaleFitsTheDrawing) {
+    Win->SetClientSize(617, 417);
+    Win->AutoScale();
+    EXPECT_EQ(Win->View().vScale(), 1000) << "an empty drawing";
+    EXPECT_DOUBLE_EQ(Win->View().vX(), 0);
+    auto* l = NewRecord<TLine>();
+    l->dX1 = 100, l->dY1 = 200, l->dX2 = 300, l->dY2 = 250;
+    AddFigure(0, BREL_LINE, l, 0)->HeaderID = p_->ID_Current++;
+    for (int32_t i = 0; i < 2; ++i)
+        if (!p_->lpLayer[i] || p_->lpLayer[i] == kReservedSlot) {
+            auto* layer = NewRecord<TSetLayer>();
+            layer->nNo = i;
+            layer->bVisible = -1;
+            p_->lpLayer[i] = layer;
+        }
+    Win->UpdateDRect();
+    Win->AutoScale();
+    EXPECT_DOUBLE_EQ(Win->View().vX(), 200);
+    EXPECT_DOUBLE_EQ(Win->View().vY(), 225);
+    // 200 m across 254 mm needs at least 1:787.
+    EXPECT_GE(Win->View().vScale(), 788);
+    EXPECT_TRUE(Win->Modified());
+    EXPECT_GT(Win->View().vZoom(), 0) << "fitted again";
+    // Both ends lie on the sheet.
+    for (auto [x, y] : {std::pair{100.0, 200.0}, std::pair{300.0, 250.0}}) {
+        double px, py;
+        Win->ConvAxis1(x, y, px, py);
+        EXPECT_GE(px, 0);
+        EXPECT_LE(px, Win->View().VvSize().iSizeZW);
+        EXPECT_GE(py, 0);
+        EXPECT_LE(py, Win->View().VvSize().iSizeZH);
+    }
+}
