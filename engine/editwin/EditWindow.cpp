@@ -797,13 +797,21 @@ bool TEditWindow::SelectByArea(const std::vector<gdi::TGdiPoint>& poly, int32_t 
                                       return std::find(skip->begin(), skip->end(), h) != skip->end();
                                   }),
                    hits.end());
-    for (const THitTestRec& h : hits) {
-        const int32_t idx = h.HitHead->nType == BREL_POINTCLOUD ? h.Cord : -1;
-        if (mode == 2)
-            FSelectList.Delete(h.HitHead, idx);
-        else
-            FSelectList.Add(h.HitHead, idx);
+    // One pass and one sort: a figure's mark tells whether it is listed.
+    if (mode == 2) {
+        FSelectList.Sort();
+        FSelectList.ClearDeleteMark();
+        for (const THitTestRec& h : hits)
+            FSelectList.DeleteMark(h.HitHead, h.HitHead->nType == BREL_POINTCLOUD ? h.Cord : -1);
+        FSelectList.ApplyDeleteMark();
+    } else {
+        for (const THitTestRec& h : hits) {
+            const int32_t idx = h.HitHead->nType == BREL_POINTCLOUD ? h.Cord : -1;
+            if (h.HitHead->GetAlign(idx) == 0)
+                FSelectList.Add2(h.HitHead, idx);
+        }
     }
+    FSelectList.Sort();
     return true;
 }
 
