@@ -272,14 +272,10 @@ void TUndoItem::SetSelect(THeader* h, uint8_t nAlign, int32_t nIdx) {
         FSortSelectList = true;
         return;
     }
-    // Removal looks the entry up in the sorted list.
-    if (FSortSelectList) {
-        list->Sort();
-        FSortSelectList = false;
-    }
-    list->Delete(h, nIdx);
-    if (h->GetAlign(nIdx) != 0) // a mark without its entry
-        h->SetAlign(0, nIdx);
+    // The mark goes at once; the list drops every unmarked entry in one
+    // pass when the restore ends.
+    h->SetAlign(0, nIdx);
+    FPurgeUnselected = true;
 }
 
 void TUndoItem::Undo() {

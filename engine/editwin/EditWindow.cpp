@@ -618,6 +618,13 @@ bool TEditWindow::AddUndoBuffer_SelectShape(TUndoEvent ev) {
     if (FSelectList.Count() == 0)
         return false;
     TUndoItem* item = FUndo->AddUndoData(ev);
+    if (auto* del = dynamic_cast<TDeleteUndo*>(item)) {
+        // A bulk deletion appends and sorts once.
+        for (int32_t i = 0; i < FSelectList.Count(); ++i)
+            del->_AddUndoHead(FSelectList.Headers(i), FSelectList.Items(i).nIdx);
+        del->Sort();
+        return true;
+    }
     for (int32_t i = 0; i < FSelectList.Count(); ++i)
         item->AddUndoHead(static_cast<void*>(FSelectList.Headers(i)), FSelectList.Items(i).nIdx);
     return true;
