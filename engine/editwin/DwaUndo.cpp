@@ -279,6 +279,8 @@ void TUndoItem::SetSelect(THeader* h, uint8_t nAlign, int32_t nIdx) {
 }
 
 void TUndoItem::Undo() {
+    FTouched.clear();
+    FTouchedMany = false;
     FSortSelectList = false;
     FPurgeUnselected = false;
     FFirstTimeUndo = GetRedoCount() == 0;
@@ -297,6 +299,8 @@ void TUndoItem::Undo() {
 }
 
 void TUndoItem::Redo() {
+    FTouched.clear();
+    FTouchedMany = false;
     FSortSelectList = false;
     FPurgeUnselected = false;
     BuildIDCache();
@@ -509,6 +513,7 @@ void TDeleteUndo::Clear() {
 }
 
 void TDeleteUndo::Restore(THeader* h, const TDeleteUndoRec& r) {
+    Touch(h);
     SetHeaderPlot(h, r.bPlot != 0, ValidPoint(h, r.nIdx) ? r.nIdx : -1);
     SetSelect(h, r.nAlign, ValidPoint(h, r.nIdx) ? r.nIdx : -1);
 }
@@ -519,6 +524,8 @@ TDeleteCloudItem TDeleteUndo::CapturePoint(THeader* h, int32_t idx) {
 }
 
 void TDeleteUndo::RestorePoint(THeader* h, const TDeleteCloudItem& item) {
+    if (FTouched.empty() || FTouched.back() != h)
+        Touch(h);
     TPointXColor pt = GetPoint(h, item.nIdx);
     pt.bPlot = item.bPlot;
     PutPoint(h, item.nIdx, pt);
@@ -669,6 +676,7 @@ void TMovePntUndo::Restore(THeader* h, const TRec& r) {
         throw EKelError("TMovePntUndo.UndoHead: 図形要素の実装忘れ");
     // The copy is made first, so that a failure leaves the figure as it is.
     ReplaceFigureData(Plot(), h, r.nType, CopyFigureData(r.nType, r.Data));
+    Touch(h);
     h->SetAllowZ(r.nAllowZ, -1);
     SetSelect(h, r.nAlign, -1);
     RestoreShapeHeightState(h, r.bValidSxfShape, r.SxfHState);
@@ -680,6 +688,8 @@ TMoveCloudItem TMovePntUndo::CapturePoint(THeader* h, int32_t idx) {
 }
 
 void TMovePntUndo::RestorePoint(THeader* h, const TMoveCloudItem& item) {
+    if (FTouched.empty() || FTouched.back() != h)
+        Touch(h);
     TPointXColor p = GetPoint(h, item.nIdx);
     p.Pnt = item.Pnt;
     p.nColor = item.nColor;
@@ -744,6 +754,7 @@ void TTextUndo::Restore(THeader* h, const TRec& r) {
     h->nColor = r.Head.nColor;
     h->nLayer = r.Head.nLayer;
     ReplaceFigureData(Plot(), h, r.Head.nType, data);
+    Touch(h);
 }
 
 void TTextUndo::DoUndo() {
@@ -802,6 +813,7 @@ void TShapePropUndo::AddUndoHead(void* lpData, int32_t nIdx) {
 }
 
 void TShapePropUndo::Restore(THeader* h, const TRec& r) {
+    Touch(h);
     h->nLayer = static_cast<uint16_t>(r.nLayer);
     h->nAttr = static_cast<int16_t>(r.nAttr);
     h->SetColor(r.nColor, -1);
@@ -830,6 +842,8 @@ void TShapePropUndo::PrepareBatch(THeader* h, const TCloudBatch<TPropCloudItem>&
 }
 
 void TShapePropUndo::RestorePoint(THeader* h, const TPropCloudItem& item) {
+    if (FTouched.empty() || FTouched.back() != h)
+        Touch(h);
     TPointXColor p = GetPoint(h, item.nIdx);
     p.Pnt.dZ = item.dZ;
     PutPoint(h, item.nIdx, p);
@@ -936,6 +950,7 @@ void THeightUndo::RestoreList(std::vector<TRec>& list, bool capture) {
         if (capture)
             FRedo.push_back(CaptureFigure(h, r.nIdx));
         const TRec& rr = list[k];
+        Touch(h);
         SetHeaderZValues(h, rr.nIdx, rr.ZValues);
         h->SetAllowZ(rr.nAllowZ, rr.nIdx);
         SetSelect(h, rr.nAlign, rr.nIdx);
@@ -1065,7 +1080,12 @@ void TUndoManager::AfterStep(TUndoItem& item) {
         }
     }
     if (FmIF) {
-        FmIF->UpdateDRect();
+        // Figures restored by a figure item get their rectangles and index
+        // entries one by one; anything else recomputes the drawing's.
+        if (item.FigureItem() && !item.TouchedMany())
+            FmIF->RegisterFigures(item.Touched());
+        else
+            FmIF->UpdateDRect();
         FmIF->AllRedraw();
     }
     Notify();

@@ -58,6 +58,12 @@ public:
     void Undo();
     void Redo();
     int32_t UndoCount() const { return GetUndoCount(); }
+    // Whether the item changes figures only (not tables, views or surfaces),
+    // and the figures the last undo or redo restored; TouchedMany when there
+    // were too many to list.
+    virtual bool FigureItem() const { return false; }
+    const std::vector<THeader*>& Touched() const noexcept { return FTouched; }
+    bool TouchedMany() const noexcept { return FTouchedMany; }
     int32_t RedoCount() const { return GetRedoCount(); }
 
 protected:
@@ -73,13 +79,26 @@ protected:
     // window's selection list, keeping list and flags in step.
     void SetSelect(THeader* h, uint8_t nAlign, int32_t nIdx);
     THeaderList* SelectList() const;
+    void Touch(THeader* h) {
+        if (FTouchedMany)
+            return;
+        if (FTouched.size() >= kTouchedLimit) {
+            FTouchedMany = true;
+            std::vector<THeader*>().swap(FTouched);
+            return;
+        }
+        FTouched.push_back(h);
+    }
+    static constexpr size_t kTouchedLimit = 4096;
     TPlotCtl* Plot() const { return FmIF ? FmIF->GetPlotCtl() : nullptr; }
 
     IBrelInterface* FmIF;
     bool FSortSelectList = false;
     bool FFirstTimeUndo = false;
     bool FPurgeUnselected = false;
+    bool FTouchedMany = false;
     std::vector<THeader*> FIDCache;
+    std::vector<THeader*> FTouched;
 };
 
 class TUndoManager {
@@ -278,6 +297,7 @@ public:
     void AddUndoHead(void* lpData, int32_t nIdx) override;
     // Appends without ordering; Sort must follow before the item is used.
     void _AddUndoHead(THeader* h, int32_t nIdx);
+    bool FigureItem() const override { return true; }
     void Sort();
 
 protected:
@@ -296,6 +316,7 @@ private:
 class TSelectUndo final : public TBatchedUndoItem<TSelectCloudItem> {
 public:
     using TBatchedUndoItem::TBatchedUndoItem;
+    bool FigureItem() const override { return true; }
     int32_t GetRedoCount() const override { return int32_t(FRedo.size()) + BatchPoints(FCloudRedo); }
     int32_t GetUndoCount() const override { return int32_t(FUndo.size()) + BatchPoints(FCloudUndo); }
     void Clear() override;
@@ -315,6 +336,7 @@ class TMovePntUndo final : public TBatchedUndoItem<TMoveCloudItem> {
 public:
     using TBatchedUndoItem::TBatchedUndoItem;
     ~TMovePntUndo() override;
+    bool FigureItem() const override { return true; }
     int32_t GetRedoCount() const override { return int32_t(FRedo.size()) + BatchPoints(FCloudRedo); }
     int32_t GetUndoCount() const override { return int32_t(FUndo.size()) + BatchPoints(FCloudUndo); }
     void Clear() override;
@@ -350,6 +372,7 @@ class TTextUndo final : public TUndoItem {
 public:
     using TUndoItem::TUndoItem;
     ~TTextUndo() override { Clear(); }
+    bool FigureItem() const override { return true; }
     int32_t GetRedoCount() const override { return int32_t(FRedo.size()); }
     int32_t GetUndoCount() const override { return int32_t(FUndo.size()); }
     void Clear() override;
@@ -375,6 +398,7 @@ private:
 class TShapePropUndo final : public TBatchedUndoItem<TPropCloudItem> {
 public:
     using TBatchedUndoItem::TBatchedUndoItem;
+    bool FigureItem() const override { return true; }
     int32_t GetRedoCount() const override { return int32_t(FRedo.size()) + BatchPoints(FCloudRedo); }
     int32_t GetUndoCount() const override { return int32_t(FUndo.size()) + BatchPoints(FCloudUndo); }
     void Clear() override;
@@ -410,6 +434,7 @@ public:
     int32_t GetRedoCount() const override { return int32_t(FRedo.size()); }
     int32_t GetUndoCount() const override { return int32_t(FUndo.size()); }
     bool GetRemakeTin() const override { return FRemakeTin; }
+    bool FigureItem() const override { return !FRemakeTin; }
     void Clear() override { FUndo.clear(), FRedo.clear(); }
     void AddUndoHead(void* lpData, int32_t nIdx) override;
     // The vertex heights of one surface mesh (soilIdx -1: the surface's own

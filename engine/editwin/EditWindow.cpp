@@ -135,8 +135,20 @@ void TEditWindow::UpdateDRect() {
     brelCalcRect(&FView.GrCtrl(), FPlot);
 }
 
-void TEditWindow::RegisterFigures(const std::vector<THeader*>&) {
-    UpdateDRect();
+void TEditWindow::RegisterFigures(const std::vector<THeader*>& figures) {
+    if (!FPlot || figures.empty())
+        return;
+    if (!FPlot->AreaHed || figures.size() > 4096) {
+        UpdateDRect();
+        return;
+    }
+    // One figure at a time: out of the index, its rectangle, back in.
+    for (THeader* h : figures) {
+        RemoveHeaderArea(FPlot, h);
+        brelUpdateOneDRect(FPlot, FView.vScale(), h);
+        RegisterHeaderArea(FPlot, h);
+        UpdateOneIRect(FPlot, h);
+    }
 }
 
 void TEditWindow::ShowGuideMes(unsigned shift) {

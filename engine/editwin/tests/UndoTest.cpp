@@ -403,6 +403,9 @@ TEST_F(UndoFixture, RandomSequencesRestoreEveryState) {
         figs.push_back(cloud);
         THeader* text = Text("T");
         figs.push_back(text);
+        // With the area index built, undo steps update their figures one by one.
+        Win->UpdateDRect();
+        ASSERT_TRUE(p_->AreaHed != nullptr);
         std::mt19937 rng(seed);
         auto pick = [&](size_t n) { return size_t(rng() % n); };
         std::vector<std::string> states{State()};
