@@ -4,6 +4,7 @@
 // entry of drawing files, the intersection result and the enumerations other
 // subsystems use as their vocabulary.
 #include "engine/drawing/BrelPoint.h"
+#include "engine/drawing/PageRecords.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <bitset>
@@ -137,23 +138,7 @@ struct TBrelOutInfo {
 #pragma pack(pop)
 static_assert(sizeof(TBrelOutInfo) == 84);
 
-struct TVvSize {
-    int32_t dpi, iZoom;
-    double dSizeW, dSizeH, dLeft, dTop, dRight, dBottom, dWakuW, dWakuH, iSizeWd, iSizeHd;
-    int32_t iSizeW, iSizeH, iLeft, iTop, iWakuW, iWakuH, iSizeZW, iSizeZH, iLeftZ, iTopZ, iWakuZW, iWakuZH;
-};
-
 #pragma pack(push, 1)
-struct TDovFileList {
-    char lpFileName[260];
-    char lpComment[80];
-
-    // Clears all 340 bytes, then at most 259 bytes of the file name and 79
-    // of the comment (system code page, never cutting a double-byte character).
-    void SetData(const AnsiString& fileName, const AnsiString& comment);
-};
-static_assert(sizeof(TDovFileList) == 340);
-
 // Intersection result (36 bytes).
 struct TInterXYD {
     TPointX Pnt;
@@ -170,7 +155,6 @@ static_assert(sizeof(TInterXYD) == 36);
 #pragma pack(pop)
 
 enum TCvsAxisMode { caCivil, caMM, caBlkCivil, caBlkMath };
-enum TAreaSelectMode { amCross, amConnotation };
 enum TBrelSaveState { msQuery, msWrite, msIgnore };
 enum TBrelPageChangeState { msAutoZoom, msNone };
 enum TBrelPrintDlgMode { pdmDontCare, pdmCurPage, pdmAll, pdmSelected };

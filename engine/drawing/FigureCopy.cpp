@@ -139,6 +139,18 @@ void* CopyFigureData(uint32_t kind, const void* data) {
         c->lpPoint = CopyArray(s->lpPoint, s->nN);
         return out.release();
     }
+    case BREL_POLYLINE_DIV:
+        // A piece of the area index points into its parent's points, and so
+        // does its copy (the record is all a piece owns).
+        return Plain<TPolyLine>(data);
+    case BREL_POINTCLOUD_DIV: {
+        const auto* s = static_cast<const TBrelPointCloudDiv*>(data);
+        TOwnedData out(Plain<TBrelPointCloudDiv>(data), {kind});
+        auto* c = static_cast<TBrelPointCloudDiv*>(out.get());
+        c->lpItems = nullptr;
+        c->lpItems = CopyArray(s->lpItems, s->nN);
+        return out.release();
+    }
     case BREL_POLYLINE:
     case BREL_POLYGON: {
         const auto* s = static_cast<const TPolyLine*>(data);

@@ -10,7 +10,7 @@ namespace kel {
 // whose records belong to other subsystems are copied by the copier those
 // subsystems register (route table records: by the drawing file module).
 // Throws EKelError for a kind without a copy (SXF texts and shapes, rasters,
-// inserted files, mesh data, division pieces, and a registered kind whose
+// inserted files, mesh data, and a registered kind whose
 // owner is not linked in); std::bad_alloc when memory runs out (nothing is
 // left allocated).
 void* CopyFigureData(uint32_t kind, const void* data);

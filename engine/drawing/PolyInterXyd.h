@@ -14,6 +14,7 @@
 // object lives; the alignment references of a surface are read by count and
 // index (in place of a string-list interface).
 #include "engine/drawing/BrelPoint.h"
+#include "engine/drawing/KelUnknown.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
@@ -24,25 +25,6 @@
 #include <vector>
 
 namespace kel {
-
-struct TKelGuid {
-    uint32_t Data1;
-    uint16_t Data2, Data3;
-    uint8_t Data4[8];
-    bool operator==(const TKelGuid& o) const noexcept;
-};
-
-inline constexpr int32_t kNoInterface = static_cast<int32_t>(0x80004002u);
-
-class IKelUnknown {
-public:
-    virtual int32_t QueryInterface(const TKelGuid& iid, void** out) = 0;
-    virtual int32_t AddRef() = 0;
-    virtual int32_t Release() = 0;
-
-protected:
-    ~IKelUnknown() = default;
-};
 
 #pragma pack(push, 4)
 struct TInterXYD {

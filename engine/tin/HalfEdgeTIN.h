@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "core/values/ToleranceMath.h"
+#include "engine/drawing/BrelInterface.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/tin/ConstEdge.h"
 #include "engine/tin/HalfEdge.h"
@@ -37,15 +38,9 @@ TInterpHeightCalc SetInterpHeightCalc(TInterpHeightCalc ACalc);
 // Answers false to ask long work to stop.
 using TTriangulateProgressProc = std::function<bool(int APosition)>;
 
-// The edit window's calls made after plotting a TIN; implemented by the
-// edit window, tests use a recording one.
-class ITinEditWindow {
-public:
-    virtual ~ITinEditWindow() = default;
-    virtual void ShowGuideMes(unsigned AShiftState) = 0;
-    virtual void UpdateDRect() = 0;
-    virtual void AllRedraw() = 0;
-};
+// The edit window, whose ShowGuideMes, UpdateDRect and AllRedraw follow
+// the plotting of a TIN; tests use a recording one.
+using ITinEditWindow = IBrelInterface;
 
 // The user data of a plotting callback: the edit window (null for
 // PlotTinX), a work polyline over a four-point buffer, and the caller's list

@@ -1,12 +1,13 @@
 #pragma once
 // Surfaces as figures of a drawing: triangles on layer 4093, main and sub
 // contour lines on 4091 and 4092 with their labels on 4088 and 4089; their
-// removal and tests; placed aerial photos. Also the edit window's interface
-// that these routines and the mesh maker use.
+// removal and tests; placed aerial photos. The routines work through the
+// edit window's interface.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/drawing/BrelInterface.h"
 #include "engine/tin/HalfEdgeTIN.h"
 #include "platform/sys/AnsiString.h"
 
@@ -17,24 +18,6 @@ class TDwaDelaunay;
 struct TPlotCtl;
 struct THeader;
 struct TSetViewAngle;
-
-// The drawing edit window as the surface tools see it.
-class IBrelInterface : public ITinEditWindow {
-public:
-    virtual void* GetHWND() = 0;
-    virtual TPlotCtl* GetPlotCtl() = 0;
-    virtual TLuxFile* GetLux() = 0;
-    virtual TMgrCtrl* GetGrCtl() = 0;
-    // The current view; false when the window has none.
-    virtual bool GetViewAngle(TSetViewAngle& AView) = 0;
-    // A text figure already placed in block ABlock of the drawing; null on failure.
-    virtual THeader* MakeText(double X, double Y, double AAngle, double AHeight, uint32_t AAngleModes,
-                              const AnsiString& AText, int32_t ABasePoint, int32_t ABlock,
-                              int32_t ASurface) = 0;
-    // Gives figures appended to the drawing their rectangles and their
-    // entries in the window's figure index.
-    virtual void RegisterFigures(const std::vector<THeader*>& AHeaders) = 0;
-};
 
 inline constexpr uint32_t kAngleModeNoneXTurn = 1;
 

@@ -1,0 +1,30 @@
+#include "engine/drawing/HeaderServices.h"
+
+#include "engine/drawing/BrelFigure.h"
+
+namespace kel {
+
+bool IsSystemLayerNo(int32_t no) noexcept {
+    return IsSystemLayer(no);
+}
+
+THeader* AppendHeaderToBlock(TPlotCtl* plot, TBlock* block, THeader* header) noexcept {
+    if (!block || !header)
+        return nullptr;
+    header->lpNext = nullptr;
+    header->lpParent = block;
+    if (block->lpLast)
+        block->lpLast->lpNext = header;
+    else
+        block->lpTop = header;
+    block->lpLast = header;
+    if (plot)
+        header->HeaderID = plot->ID_Current++;
+    return header;
+}
+
+void SelectHeadersWalk(TPlotCtl* plot, THeaderList& list, TSelectTest rule, void* a, void* b) {
+    SelectWalkCore(plot, list, rule, a, b);
+}
+
+} // namespace kel

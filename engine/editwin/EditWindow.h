@@ -1,0 +1,321 @@
+#pragma once
+// The edit window as a model without widgets: one drawing (a page) with its
+// view, the tool manager, the undo history, the selection list, the snap
+// settings and the hit box, the host's callbacks and the private messages.
+// It implements IBrelInterface, so tools, dialogs and hosts drive it as
+// they drive the window, and IBrelHelpContext. Hosts and tools keep
+// TBrelInterfaceRef references (weak: a call after the window has gone
+// answers the failure value); the window is made through Create as a shared
+// object for that reason.
+//
+// The widget side (a later layer) supplies the plotting, the clock and the
+// message pump of the settle wait, the cursor and warning boxes, and the
+// messages to the host window through IEditWindowHost; tests pass a fake.
+#include "engine/drawing/BrelInterface.h"
+#include "engine/drawing/DwaHeaderEnumerator.h"
+#include "engine/drawing/HeaderList.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/editwin/DwaTool.h"
+#include "engine/editwin/DwaUndo.h"
+#include "engine/editwin/EditView.h"
+#include "engine/render/HitTest.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+// Private messages of the window and messages to its host.
+inline constexpr uint32_t EWM_GETPARAM = 0x7401;
+inline constexpr uint32_t EWM_SETPARAM = 0x7501;
+inline constexpr uint32_t EWM_PLOT = 0x7410;
+inline constexpr uint32_t EWM_GETINTERFACE = 0x83FF;
+inline constexpr uint32_t EWM_HOST_DESTROYED = 0x8300;
+inline constexpr uint32_t EWM_HOST_CLOSED = 0x8301;
+inline constexpr uint32_t EWM_HOST_PLACEMENT = 0x8302;
+inline constexpr uint32_t EWM_HOST_DIVIDEARC = 0x8303;
+inline constexpr int32_t kHitBoxSnap = 11, kHitBoxPlain = 7;
+inline constexpr int32_t kContourInputTool = 113, kPolyOffsetTool = 147;
+
+// What the window needs of its widgets and of the host window.
+class IEditWindowHost {
+public:
+    virtual ~IEditWindowHost() = default;
+    virtual uint32_t TickCount();
+    virtual bool ProcessMessages() { return true; }
+    virtual void ShowWarning(const std::string& /*text*/) {}
+    virtual void DovPlot() {}
+    virtual void PlotRect(const gdi::TGdiRect& /*paperRect*/) {}
+    virtual void RepaintOverlay() {}
+    virtual bool CursorPos(int32_t& /*x*/, int32_t& /*y*/) { return false; }
+    // A message to the host window ($8300..$8303); its answer.
+    virtual intptr_t SendToHost(uint32_t /*msg*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) { return 0; }
+};
+
+class TEditWindow : public IBrelInterface, public IBrelHelpContext, private IEditViewHost {
+public:
+    // The window owns the drawing when owned is true.
+    static std::shared_ptr<TEditWindow> Create(TPlotCtl* plot, bool owned, IEditWindowHost* host = nullptr);
+    ~TEditWindow() override;
+    TEditWindow(const TEditWindow&) = delete;
+    TEditWindow& operator=(const TEditWindow&) = delete;
+
+    TBrelInterfaceRef Ref() {
+        return TBrelInterfaceRef(std::static_pointer_cast<IBrelInterface>(FSelf.lock()));
+    }
+    TEditView& View() noexcept { return FView; }
+    TBrelToolManager& ToolMgr() noexcept { return *FToolMgr; }
+    THeaderList& SelectList() noexcept { return FSelectList; }
+    // The device of hit tests (an off-screen image of the drawing area).
+    void SetDevice(gdi::TGdiDevice* dev) noexcept;
+    void SetClientSize(int32_t W, int32_t H);
+    void SetStyle(const TBrelStyle& s) { FCadStyle = s; }
+    bool Modified() const noexcept { return FModified; }
+    int32_t HitBoxSize() const noexcept { return FHitBoxSize; }
+    void SetUId(int32_t id) noexcept { FuID = id; }
+    void SetModifiedProc(TModifiedProc p) { FModifiedProc = std::move(p); }
+    void SetEnableParamNotify(bool on) noexcept { FEnableParamNotify = on; }
+    bool InParamNotify() const noexcept { return FInParamNotify; }
+    void SetExeName(const std::string& name) { FszExeName = name; }
+    void SetPages(const std::vector<TDovFileList>& pages, int32_t current);
+    const std::vector<TDovFileList>& Pages() const noexcept { return FPages; }
+    int32_t ZuIdx() const noexcept { return FZuIdx; }
+    TOperateParamRec OpeParam() const noexcept { return FOpeParam; }
+    bool TextTransparent(int32_t page) const;
+    const std::string& TitleFormat() const noexcept { return FTitleFormat; }
+    const std::u16string& PrintTitle() const noexcept { return FPrintTitle; }
+    bool WriteLW() const noexcept { return FWriteLW; }
+    int32_t SaveState() const noexcept { return FSaveState; }
+    int32_t PageChangeState() const noexcept { return FPageChangeState; }
+    bool GuiButtonDown() const noexcept { return FGuiButtonDown; }
+    const TDrawProc& DrawProc() const noexcept { return FDrawProc; }
+
+    // The private messages: the answer by message and code, 0 for unknown ones.
+    intptr_t Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // Window closed: the host hears $8300 and held references fail from now.
+    void ParamNotify();
+
+    // ---- selection commands
+    bool ClickSelect(int32_t X, int32_t Y, uint32_t shift);
+    void SelectHeader(THeader* h, int32_t nIdx);
+    void SelectAll();
+    void CancelSelectHeader();
+    void DeleteSelectHeader();
+    // Pixel polygon; mode 1 select, 2 deselect; hits equal to skip entries
+    // are left out.
+    bool SelectByArea(const std::vector<gdi::TGdiPoint>& poly, int32_t mode, const THitTestRecAry* skip,
+                      gdi::TGdiRect& rect);
+    TAreaSelectMode SelMode() const noexcept { return FSelMode; }
+    void SetSelMode(TAreaSelectMode m) noexcept { FSelMode = m; }
+
+    // ---- IBrelInterface
+    int32_t QueryInterface(const TKelGuid& iid, void** obj) override;
+    int32_t AddRef() override { return -1; }
+    int32_t Release() override { return -1; }
+    TBrelNotifyGuiEdit GetNotifyGuiEdit() override { return FNotifyGuiEdit; }
+    void SetNotifyGuiEdit(TBrelNotifyGuiEdit p) override { FNotifyGuiEdit = std::move(p); }
+    TBrelGetGuiCursor GetGetGuiCursor() override { return FGetGuiCursor; }
+    void SetGetGuiCursor(TBrelGetGuiCursor p) override { FGetGuiCursor = std::move(p); }
+    TBrelNotifyEdit GetNotifyEdit() override { return FNotifyDwaEdit; }
+    void SetNotifyEdit(TBrelNotifyEdit p) override { FNotifyDwaEdit = std::move(p); }
+    TBrelChangedTextEvent GetChangedTextEvent() override { return FChangedTextEvent; }
+    void SetChangedTextEvent(TBrelChangedTextEvent p) override { FChangedTextEvent = std::move(p); }
+    TBrelChangedPoly2Event GetChangedPoly2Event() override { return FChangedPoly2Event; }
+    void SetChangedPoly2Event(TBrelChangedPoly2Event p) override { FChangedPoly2Event = std::move(p); }
+    TBrelPageChangingEvent GetPageChangingEvent() override { return FPageChangingEvent; }
+    void SetPageChangingEvent(TBrelPageChangingEvent p) override { FPageChangingEvent = std::move(p); }
+    TBrelPageChangedEvent GetPageChangedEvent() override { return FPageChangedEvent; }
+    void SetPageChangedEvent(TBrelPageChangedEvent p) override { FPageChangedEvent = std::move(p); }
+    THeaderList* GetHeaderList() override { return &FSelectList; }
+    void SetDrawTerminated(bool v) override { FDrawTerminated = v; }
+    void SetModified(bool v) override { FModified = v; }
+    int32_t GetExeType() override;
+    int32_t GetScalePitch() override { return FView.SclPitch(); }
+    void SetScalePitch(int32_t v) override;
+    int32_t GetRotatePitch() override { return FView.RotatePitch(); }
+    void SetRotatePitch(int32_t v) override;
+    bool GetAutoScalePass() override { return FAutoScalePass; }
+    void SetAutoScalePass(bool v) override { FAutoScalePass = v; }
+    bool GetMFigFormVisible() override { return FMFigFormVisible; }
+    void SetMFigFormVisible(bool v) override { FMFigFormVisible = v; }
+    AnsiString GetOutFileName(int32_t nIdx) override;
+    void SetOutFileName(int32_t nIdx, const AnsiString& v) override;
+    TDovFileList* GetDovFileList() override { return FPages.empty() ? nullptr : FPages.data(); }
+    void SetDrawOrder(bool v) override;
+    bool GetDrawOrder() override { return FValidDrawOrder && FGetDrawOrderType != 0; }
+    void SetBackColorFlg(bool v) override { FBackColorFlg = v; }
+    bool GetBackColorFlg() override { return FBackColorFlg; }
+    void SetPlotAxisMode(int32_t v) override;
+    int32_t GetPlotAxisMode() override { return FPlotAxisMode; }
+    void SetExtendPoly2Edit(bool v) override { FExtendPoly2Edit = v; }
+    bool GetExtendPoly2Edit() override { return FExtendPoly2Edit; }
+    void SetPrintDlgMode(int32_t m) override { FPrintDlgMode = m; }
+    IBrelHelpContext* GetHelpInterface() override { return this; }
+    void SetLuInterface(std::shared_ptr<ILuInterface> lu) override { FLuInterface = std::move(lu); }
+    uint32_t GetLuVersion() override { return FLuInterface ? FLuInterface->GetLuVersion() : 0; }
+    void* GetHWND() override { return this; }
+    void* GetForm() override { return this; }
+    TPlotCtl* GetPlotCtl() override { return FPlot; }
+    TLuxFile* GetLux() override { return FLux; }
+    // The surface file object of the page (kept, not owned).
+    void SetLux(TLuxFile* lux) noexcept { FLux = lux; }
+    TMgrCtrl* GetGrCtl() override { return &FView.GrCtrl(); }
+    TMoveFigInfo* GetFigInfo() override { return &FFigInfo; }
+    int32_t GetMovePitch() override { return FMovePitch; }
+    gdi::TGdiRect GetHitRect(double dX, double dY) override;
+    TUndoManager* GetUndoList() override { return FUndo.get(); }
+    TBrelStyle GetCadStyle() override { return FCadStyle; }
+    void ConvAxis1(double X, double Y, double& px, double& py) override { FView.ConvAxis1(X, Y, px, py); }
+    void ConvAxis2(double px, double py, double& X, double& Y) override { FView.ConvAxis2(px, py, X, Y); }
+    void ConvAxis1_Block(double X, double Y, double& px, double& py) override {
+        FView.ConvAxis1_Block(X, Y, px, py);
+    }
+    void ConvAxis2_Block(double px, double py, double& X, double& Y) override {
+        FView.ConvAxis2_Block(px, py, X, Y);
+    }
+    void ConvPix2mm(int32_t iX, int32_t iY, double& mx, double& my) override {
+        FView.ConvPix2mm(iX, iY, mx, my);
+    }
+    void Scroll_Small(int32_t dx, int32_t dy) override { FView.Scroll_Small(dx, dy); }
+    void Scroll_Large(int32_t dx, int32_t dy) override { FView.Scroll_Large(dx, dy); }
+    void MoveViewCenter(double X, double Y) override { FView.MoveViewCenter(X, Y); }
+    void AllRedraw() override;
+    void WorkRedraw() override;
+    void UpdateDRect() override;
+    void AutoZoom() override { FView.AutoZoom(); }
+    // Scale and centre so that the drawing fits the paper less its margins
+    // (scale 1000 and centre (0, 0) for an empty drawing), then the fit.
+    void AutoScale() override;
+    void ZoomSet(int32_t z) override { FView.ZoomSet(z); }
+    uint32_t GetZoomValue() override { return uint32_t(FView.vZoom()); }
+    void ZoomInc(int32_t step) override { FView.ZoomInc(step); }
+    void UndoZoom() override { FView.UndoZoom(); }
+    void ZoomRect(const gdi::TGdiRect& r) override { FView.ZoomRect(r); }
+    void MoveCenter(double X, double Y) override { FView.MoveCenter(X, Y); }
+    void MoveCenterRect(const gdi::TGdiRect& r) override { FView.MoveCenterRect(r); }
+    void SetViewAngle(const TSetViewAngle& v) override { FView.SetViewAngle(v); }
+    bool GetViewAngle(TSetViewAngle& v) override;
+    void SelectInterLine(double x1, double y1, double x2, double y2) override;
+    bool GetTanten(double dX, double dY, THeader* noHit, int32_t noHitFlg, THitInfo& info) override;
+    bool GetChoten(double dX, double dY, THitInfo& info) override;
+    bool GetInterPoint(double dX, double dY, THitInfo& info) override;
+    bool GetEnshin(double dX, double dY, THitInfo& info) override;
+    bool GetPointZ(double dX, double dY, THitInfo& info) override;
+    void UpdateHitBoxSize() override { UpdateHitBoxSize(FHitBoxCX, FHitBoxCY); }
+    void UpdateHitBoxSize(int32_t curX, int32_t curY) override;
+    void* GetShortCutButton(int32_t flag) override { return &FButtons[flag]; }
+    int32_t HitTest_Select(double dX, double dY) override;
+    bool HitTestGrp(double dX, double dY, THitTestEx& req) override;
+    bool HitTest(double dX, double dY, THitTestEx& req) override;
+    bool HitTestEx(double dX, double dY, THitTestEx& req, std::vector<THitTestRec>& list) override;
+    bool GetGeo1(THeader* h, double dX, double dY, bool bPntOnly, int32_t& nNo, double& dL, double& ax,
+                 double& ay, double& ass) override;
+    bool GetPolyArea(THeader* h, bool bConnect, double& dX, double& dY, double& dAns) override;
+    void ShowGuideMes(unsigned shift) override;
+    void MakeFigInfo() override;
+    bool AddUndoBuffer_SelectShape(TUndoEvent ev) override;
+    void SelectWalk(TSelectHeadersProc proc, void* style, void* data) override;
+    void UnselectWalk(TSelectHeadersProc proc, void* style, void* data) override;
+    void BeginSelectUndo() override;
+    void EndSelectUndo() override;
+    AnsiString CurFileName() override;
+    void SetMainBlockNo(int32_t zuIdx, int32_t blkNo) override;
+    int32_t GetMainBlockNo(int32_t zuIdx) override;
+    bool IsDebug() override { return HasStyle(FCadStyle, kStyleDebug); }
+    void CallGuiSetupEvent(int32_t groupNo) override;
+    int32_t CallGuiSetupCursor(int32_t groupNo) override;
+    TSnapRec GetSnapData() override { return FSnap; }
+    void SetSnapData(const TSnapRec& s) override { FSnap = s; }
+    void GetPlotOrg(int32_t& x0, int32_t& y0) override { FView.ScrollOffset(x0, y0); }
+    void RegisterFigures(const std::vector<THeader*>& figures) override;
+
+    // ---- IBrelHelpContext
+    TGetBrelHelpContextEvent Get_RequestHelpConText() override { return FGeneHelpEvent; }
+    void Set_RequestHelpConText(TGetBrelHelpContextEvent e) override { FGeneHelpEvent = std::move(e); }
+    AnsiString Get_HelpFile() override { return FGeneHelp; }
+    void Set_HelpFile(const AnsiString& f) override { FGeneHelp = f; }
+    int32_t GetGeneHelpContext(TDwaHelpGene request) override;
+    AnsiString GetGeneHelpFile() override { return FGeneHelp; }
+
+    const std::string& GuideText() const noexcept { return FGuideText; }
+
+private:
+    TEditWindow(TPlotCtl* plot, bool owned, IEditWindowHost* host);
+
+    // ---- IEditViewHost
+    void DovPlot() override;
+    void PlotModifiedRect(const gdi::TGdiRect& r) override;
+    void RepaintOverlay() override;
+    void SetModified() override { FModified = true; }
+    void RecordViewUndo(bool mergeViewPos) override;
+    void ShowWarning(const std::string& text) override;
+    bool CursorPos(int32_t& x, int32_t& y) override;
+    uint32_t TickCount() override;
+    bool ProcessMessages() override;
+
+    bool Searchable() const noexcept { return FPlot && FDevice; }
+    bool SnapResult(bool found, const TPointX& p, const THitTestEx& req, int32_t tanFlg, THitInfo& info);
+    intptr_t GetParam(uintptr_t code, intptr_t lParam);
+    intptr_t SetParam(uintptr_t code, intptr_t lParam);
+    bool ToolBlocksSelection(bool alsoNonSelecting) const;
+    void PlotAround(const gdi::TGdiRect& r);
+
+    std::weak_ptr<TEditWindow> FSelf;
+    IEditWindowHost* FHost;
+    IEditWindowHost FDefaultHost;
+    TPlotCtl* FPlot;
+    bool FOwned;
+    gdi::TGdiDevice* FDevice = nullptr;
+    TLuxFile* FLux = nullptr;
+    TEditView FView;
+    THeaderList FSelectList;
+    std::unique_ptr<TUndoManager> FUndo;
+    std::unique_ptr<TBrelToolManager> FToolMgr;
+    std::unique_ptr<TUndoItem> FSelectUndo;
+    TSnapRec FSnap = EmptySnapRec();
+    int32_t FHitBoxSize = kHitBoxPlain, FHitBoxCX = 0, FHitBoxCY = 0;
+    TAreaSelectMode FSelMode = amCross;
+    TBrelStyle FCadStyle;
+    bool FModified = false, FDrawTerminated = false, FBackColorFlg = false;
+    int32_t FuID = 0;
+    TModifiedProc FModifiedProc;
+    bool FEnableParamNotify = true, FInParamNotify = false, FNotifyAutoScale = false;
+    TMoveFigInfo FFigInfo{};
+    TOperateParamRec FOpeParam{true, 0};
+    std::vector<TOperateParamRec> FOpeParamAry;
+    int32_t FMovePitch = 1;
+    uint32_t FAutoScalePitch = 0;
+    bool FAutoScalePass = false, FMFigFormVisible = false, FValidDrawOrder = false;
+    uint8_t FGetDrawOrderType = 0;
+    int32_t FPlotAxisMode = 0;
+    bool FExtendPoly2Edit = false;
+    int32_t FPrintDlgMode = 0;
+    std::vector<TDovFileList> FPages;
+    std::vector<uint8_t> FTextTransparentAry;
+    std::vector<AnsiString> FOutFileNameAry;
+    int32_t FZuIdx = -1;
+    std::string FTitleFormat = "図面出力 - %%F";
+    std::u16string FPrintTitle = u"図面出力";
+    bool FWriteLW = false;
+    int32_t FSaveState = 0, FPageChangeState = 0;
+    bool FGuiButtonDown = false;
+    TDrawProc FDrawProc;
+    std::string FszExeName;
+    std::shared_ptr<ILuInterface> FLuInterface;
+    AnsiString FGeneHelp;
+    TGetBrelHelpContextEvent FGeneHelpEvent;
+    TBrelNotifyGuiEdit FNotifyGuiEdit;
+    TBrelGetGuiCursor FGetGuiCursor;
+    TBrelNotifyEdit FNotifyDwaEdit;
+    TBrelChangedTextEvent FChangedTextEvent;
+    TBrelChangedPoly2Event FChangedPoly2Event;
+    TBrelPageChangingEvent FPageChangingEvent;
+    TBrelPageChangedEvent FPageChangedEvent;
+    std::map<int32_t, TToolButtonState> FButtons;
+    std::string FGuideText;
+};
+
+} // namespace kel
