@@ -680,7 +680,7 @@ void SetShapeHeights(TSFigShape* shape, const std::vector<double>& heights) {
         shape->dHeights[i] = heights[size_t(i)];
 }
 
-void ApplyShapeHeights(TSFigShape* shape, int32_t count, const THeightOperationProc& proc) {
+void ApplyShapeHeights(TSFigShape* shape, int32_t count, const std::function<double(double)>& proc) {
     SetShapeHeightCount(shape, count);
     for (int32_t i = 0; shape && proc && i < count; ++i)
         shape->dHeights[i] = proc(shape->dHeights[i]);

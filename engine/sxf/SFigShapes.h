@@ -186,12 +186,11 @@ void FreeSfigLocParams(TPlotCtl* plot) noexcept;
 // ---------------------------------------------------------------------------
 // Heights and points of shapes.
 
-using THeightOperationProc = std::function<double(double)>;
 // Grows dHeights to count (new entries 0); never shrinks.
 void SetShapeHeightCount(TSFigShape* shape, int32_t count);
 void FillShapeHeights(TSFigShape* shape, int32_t count, double value);
 void SetShapeHeights(TSFigShape* shape, const std::vector<double>& heights);
-void ApplyShapeHeights(TSFigShape* shape, int32_t count, const THeightOperationProc& proc);
+void ApplyShapeHeights(TSFigShape* shape, int32_t count, const std::function<double(double)>& proc);
 void SetShapeHeightsFrom(TSFigShape* shape, int32_t count, const double* values, bool store);
 // count = HCount, hasHeights = count >= 1, values a copy.
 void GetShapeHeights(const TSFigShape* shape, int32_t& count, std::vector<double>& values, bool& hasHeights);

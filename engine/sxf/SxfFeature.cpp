@@ -899,7 +899,8 @@ bool ExtractFeatureText(int32_t kind, const void* record, TText_Struct& text) no
     text.font = Get<int32_t>(record, f.font);
     SetSxfText(text.str, std::string_view(static_cast<const char*>(record) + f.text,
                                           strnlen(static_cast<const char*>(record) + f.text, 256)));
-    std::memcpy(&text.text_x, static_cast<const uint8_t*>(record) + f.part, sizeof(TSxfTextPart));
+    std::memcpy(reinterpret_cast<uint8_t*>(&text) + offsetof(TText_Struct, text_x),
+                static_cast<const uint8_t*>(record) + f.part, sizeof(TSxfTextPart));
     return true;
 }
 
@@ -917,7 +918,9 @@ bool StoreFeatureText(int32_t kind, void* record, const TText_Struct& text) noex
     Put<int32_t>(record, 4, text.color);
     Put<int32_t>(record, f.font, text.font);
     SetSxfText(static_cast<char*>(record) + f.text, std::string_view(text.str, strnlen(text.str, 256)));
-    std::memcpy(static_cast<uint8_t*>(record) + f.part, &text.text_x, sizeof(TSxfTextPart));
+    std::memcpy(static_cast<uint8_t*>(record) + f.part,
+                reinterpret_cast<const uint8_t*>(&text) + offsetof(TText_Struct, text_x),
+                sizeof(TSxfTextPart));
     return true;
 }
 
@@ -937,36 +940,41 @@ void SetFeatureFont(int32_t kind, void* record, int32_t font) noexcept {
 // ---------------------------------------------------------------------------
 // Text direction.
 
-void TText_Struct::ConvVirtical() noexcept {
+namespace {
+
+// The text fields of the packed record go through copies.
+void TurnText(TText_Struct& t, const int32_t (&map)[9], double turn, int32_t direct) noexcept {
+    const double h = t.height, w = t.width;
+    t.height = w;
+    t.width = h;
+    const int32_t b = t.b_pnt;
+    if (b >= 1 && b <= 9)
+        t.b_pnt = map[b - 1];
+    t.angle = NormalizeDeg(t.angle + turn);
+    t.direct = direct;
+}
+
+} // namespace
+
+void ConvVirtical(TText_Struct& t) noexcept {
     static constexpr int32_t kMap[9] = {7, 4, 1, 8, 5, 2, 9, 6, 3};
-    if (direct != 1)
-        return;
-    std::swap(height, width);
-    if (b_pnt >= 1 && b_pnt <= 9)
-        b_pnt = kMap[b_pnt - 1];
-    angle = NormalizeDeg(angle + 90.0);
-    direct = 2;
+    if (t.direct == 1)
+        TurnText(t, kMap, 90.0, 2);
 }
 
-void TText_Struct::ConvHorizontal() noexcept {
+void ConvHorizontal(TText_Struct& t) noexcept {
     static constexpr int32_t kMap[9] = {3, 6, 9, 2, 5, 8, 1, 4, 7};
-    if (direct != 2)
-        return;
-    std::swap(height, width);
-    if (b_pnt >= 1 && b_pnt <= 9)
-        b_pnt = kMap[b_pnt - 1];
-    angle = NormalizeDeg(angle - 90.0);
-    direct = 1;
+    if (t.direct == 2)
+        TurnText(t, kMap, -90.0, 1);
 }
 
-void TText_Struct::ReadStm(TStream& S) {
-    S.ReadBuffer(this, sizeof *this);
-    std::memset(wk, 0, sizeof wk);
-    ZeroStringTail(str);
+void ReadTextStm(TStream& S, TText_Struct& t) {
+    S.ReadBuffer(&t, sizeof t);
+    NormaliseFixed(fnTEXT, &t);
 }
 
-void TText_Struct::WriteStm(TStream& S) const {
-    S.WriteBuffer(this, sizeof *this);
+void WriteTextStm(TStream& S, const TText_Struct& t) {
+    S.WriteBuffer(&t, sizeof t);
 }
 
 // ---------------------------------------------------------------------------

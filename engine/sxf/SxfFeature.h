@@ -20,6 +20,7 @@
 #include "core/base/Stream.h"
 #include "core/values/VoClass.h"
 #include "platform/sys/AnsiString.h"
+#include "plot/PlotanDraw.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -169,36 +170,22 @@ struct TSxfTextPart {
 };
 static_assert(sizeof(TSxfTextPart) == 64 && offsetof(TSxfTextPart, b_pnt) == 56);
 
-struct TText_Struct {
-    int32_t layer;
-    int32_t color;
-    int32_t font;
-    char str[257];
-    uint8_t wk[3];
-    double text_x;
-    double text_y;
-    double height;
-    double width;
-    double spc;
-    double angle;
-    double slant;
-    int32_t b_pnt;
-    int32_t direct;
-
-    // Horizontal to vertical writing (direct 1 only): height and width
-    // exchanged, the base point turned, the angle + 90 in [0, 360).
-    void ConvVirtical() noexcept;
-    // The reverse (direct 2 only).
-    void ConvHorizontal() noexcept;
-    void AdjustStruct() noexcept {}
-    // The 336 bytes from or to a stream (EReadError when short).
-    void ReadStm(TStream& S);
-    void WriteStm(TStream& S) const;
-};
+// TText_Struct, the TEXT feature (336 bytes), is the record Plotan prints
+// (plot/PlotanDraw.h); its operations are these.
 static_assert(sizeof(TText_Struct) == 336 && offsetof(TText_Struct, str) == 12 &&
               offsetof(TText_Struct, wk) == 269 && offsetof(TText_Struct, text_x) == 272 &&
               offsetof(TText_Struct, slant) == 320 && offsetof(TText_Struct, b_pnt) == 328 &&
               offsetof(TText_Struct, direct) == 332);
+
+// Horizontal to vertical writing (direct 1 only): height and width
+// exchanged, the base point turned, the angle + 90 in [0, 360).
+void ConvVirtical(TText_Struct& t) noexcept;
+// The reverse (direct 2 only).
+void ConvHorizontal(TText_Struct& t) noexcept;
+// The 336 bytes from or to a stream (EReadError when short); reading zeroes
+// the gap and the text tail.
+void ReadTextStm(TStream& S, TText_Struct& t);
+void WriteTextStm(TStream& S, const TText_Struct& t);
 
 struct TPoint_Marker_Struct {
     int32_t layer, color;

@@ -373,7 +373,7 @@ TEST(SFigShapes, Heights) {
     TText_Struct t{};
     f.AddShape("TEXT", &t, nullptr);
     SetSFigShapePoints(f.GetItems(1), 1, pts, true, false);
-    EXPECT_EQ(static_cast<TText_Struct*>(f.GetItems(1)->lpStruct)->text_x, 1);
+    EXPECT_EQ(+static_cast<TText_Struct*>(f.GetItems(1)->lpStruct)->text_x, 1);
     EXPECT_EQ(f.GetItems(1)->HCount, 1);
 }
 

@@ -331,29 +331,29 @@ TEST(SxfRecord, TextDirectionConversions) {
     t.angle = 300;
     t.height = 2;
     t.width = 5;
-    t.ConvVirtical();
-    EXPECT_EQ(t.direct, 2);
-    EXPECT_EQ(t.b_pnt, 1);
-    EXPECT_DOUBLE_EQ(t.angle, 30);
-    EXPECT_EQ(t.height, 5);
-    EXPECT_EQ(t.width, 2);
+    ConvVirtical(t);
+    EXPECT_EQ(+t.direct, 2);
+    EXPECT_EQ(+t.b_pnt, 1);
+    EXPECT_DOUBLE_EQ(+t.angle, 30);
+    EXPECT_EQ(+t.height, 5);
+    EXPECT_EQ(+t.width, 2);
     const TText_Struct vertical = t;
-    t.ConvVirtical(); // already vertical: nothing
+    ConvVirtical(t); // already vertical: nothing
     EXPECT_EQ(std::memcmp(&t, &vertical, sizeof t), 0);
-    t.ConvHorizontal();
-    EXPECT_EQ(t.direct, 1);
-    EXPECT_EQ(t.b_pnt, 3);
-    EXPECT_DOUBLE_EQ(t.angle, 300);
+    ConvHorizontal(t);
+    EXPECT_EQ(+t.direct, 1);
+    EXPECT_EQ(+t.b_pnt, 3);
+    EXPECT_DOUBLE_EQ(+t.angle, 300);
     // Every base point maps back through the reverse conversion.
     for (int b = 0; b <= 10; ++b) {
         TText_Struct u{};
         u.direct = 1;
         u.b_pnt = b;
-        u.ConvVirtical();
+        ConvVirtical(u);
         if (b == 0 || b == 10)
-            EXPECT_EQ(u.b_pnt, b);
-        u.ConvHorizontal();
-        EXPECT_EQ(u.b_pnt, b);
+            EXPECT_EQ(+u.b_pnt, b);
+        ConvHorizontal(u);
+        EXPECT_EQ(+u.b_pnt, b);
     }
 }
 
@@ -391,11 +391,11 @@ TEST(SxfRecord, LayerLineTypeAndText) {
     r.text.angle = 15;
     r.text.direct = 1;
     ASSERT_TRUE(ExtractFeatureText(fnRADIUS_DIMENSION, &r, t));
-    EXPECT_EQ(t.layer, 2);
-    EXPECT_EQ(t.color, 5);
-    EXPECT_EQ(t.font, 4);
+    EXPECT_EQ(+t.layer, 2);
+    EXPECT_EQ(+t.color, 5);
+    EXPECT_EQ(+t.font, 4);
     EXPECT_STREQ(t.str, "R10");
-    EXPECT_EQ(t.angle, 15);
+    EXPECT_EQ(+t.angle, 15);
     SetFeatureFont(fnRADIUS_DIMENSION, &r, 11);
     EXPECT_EQ(r.font, 11);
     EXPECT_EQ(GetFeatureFont(fnRADIUS_DIMENSION, &r), 11);
