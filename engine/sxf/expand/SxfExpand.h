@@ -37,7 +37,7 @@
 namespace kel {
 
 inline constexpr int32_t kMaxSFigDepth = 32;
-inline constexpr int64_t kMaxExpandShapes = 20'000'000;
+inline constexpr int64_t kMaxExpandShapes = 500'000;
 
 // One level of placement: the record (position, angle, ratios, layer), its
 // sine and cosine and its number in the drawing's placement table.
@@ -120,11 +120,11 @@ void ExpandSxfFillArea(TSFigExpandState& st, TSFigShapes* out, int32_t outIndex,
 // coordinates) added to hatch as LINE shapes linked to source.
 void FillHatchLines(TSFigShapes* hatch, TSFigShapesList& list, int32_t outer,
                     const std::vector<int32_t>& inner, const TFillArea_Style_Hatching_Struct& rec,
-                    TSFigShape* source);
+                    TSFigShape* source, int64_t budget = kMaxExpandShapes);
 // Tile segments of the tile record clipped to the area.
 void FillSymbolTiles(TPlotCtl* ctl, TSFigShapes* hatch, TSFigShapesList& list, int32_t outer,
                      const std::vector<int32_t>& inner, const TFillArea_Style_Tiles_Struct& rec,
-                     TSFigShape* source);
+                     TSFigShape* source, int64_t budget = kMaxExpandShapes);
 // The closed ring of composite curve (no axis exchange).
 void CurveToPolyline(TSFigShapesList& list, const TSFigShapes* curve, TMakePolyline& ring);
 int32_t HatchStyleNumber(std::string_view name);

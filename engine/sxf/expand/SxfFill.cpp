@@ -20,7 +20,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 // Bounds on the work one fill may make: hatch lines per family, lattice
 // steps per direction of a tile walk.
-constexpr double kMaxHatchLines = 1e6;
+constexpr double kMaxHatchLines = 2e4;
 constexpr double kMaxTileSteps = 3000;
 
 bool SameNoCase(std::string_view a, std::string_view b) noexcept {
@@ -390,7 +390,7 @@ void CurveToPolyline(TSFigShapesList& list, const TSFigShapes* curve, TMakePolyl
 
 void FillHatchLines(TSFigShapes* hatch, TSFigShapesList& list, int32_t outer,
                     const std::vector<int32_t>& inner, const TFillArea_Style_Hatching_Struct& rec,
-                    TSFigShape* source) {
+                    TSFigShape* source, int64_t budget) {
     TRings rings(list, outer, inner);
     const TMakePolyline& ring = *rings.outer.p;
     if (ring.Count() < 4)
@@ -428,7 +428,7 @@ void FillHatchLines(TSFigShapes* hatch, TSFigShapesList& list, int32_t outer,
                 LineRingCrossings(ring, px, py, c, s, crossings);
                 for (const auto& r : rings.inner)
                     LineRingCrossings(*r->p, px, py, c, s, crossings);
-                if (!EmitSegments(crossings, hatch, proto, source))
+                if (hatch->Count() >= budget || !EmitSegments(crossings, hatch, proto, source))
                     return;
             }
         };
@@ -439,7 +439,7 @@ void FillHatchLines(TSFigShapes* hatch, TSFigShapesList& list, int32_t outer,
 
 void FillSymbolTiles(TPlotCtl* ctl, TSFigShapes* hatch, TSFigShapesList& list, int32_t outer,
                      const std::vector<int32_t>& inner, const TFillArea_Style_Tiles_Struct& rec,
-                     TSFigShape* source) {
+                     TSFigShape* source, int64_t budget) {
     TRings rings(list, outer, inner);
     const TMakePolyline& ring = *rings.outer.p;
     if (ring.Count() < 4)
@@ -513,15 +513,15 @@ void FillSymbolTiles(TPlotCtl* ctl, TSFigShapes* hatch, TSFigShapesList& list, i
             return false;
         for (int64_t j = 0; j <= limit; ++j) {
             const double qx = rx + double(j) * v1x, qy = ry + double(j) * v1y;
-            if (!touches(qx, qy) || !clip(qx, qy))
+            if (hatch->Count() >= budget || !touches(qx, qy) || !clip(qx, qy))
                 break;
         }
         for (int64_t j = -1; j >= -limit; --j) {
             const double qx = rx + double(j) * v1x, qy = ry + double(j) * v1y;
-            if (!touches(qx, qy) || !clip(qx, qy))
+            if (hatch->Count() >= budget || !touches(qx, qy) || !clip(qx, qy))
                 break;
         }
-        return true;
+        return hatch->Count() < budget;
     };
     for (int64_t i = 0; i <= limit && row(i); ++i) {
     }
@@ -576,10 +576,12 @@ void ExpandSxfFillArea(TSFigExpandState& st, TSFigShapes* out, int32_t outIndex,
         ~Return() { list.UnusedSFigShapes(h); }
     } ret{list, hatch};
     const int32_t fillLayer = place.Loc.layer < 0 ? layer : 0;
+    // Each segment is placed once more: half the shapes left.
+    const int64_t budget = std::max<int64_t>((kMaxExpandShapes - st.Made) / 2, 0);
     switch (shape->FType) {
     case fnFILL_AREA_STYLE_HATCHING:
         FillHatchLines(hatch, list, outer, innerIndexes,
-                       *static_cast<const TFillArea_Style_Hatching_Struct*>(shape->lpStruct), shape);
+                       *static_cast<const TFillArea_Style_Hatching_Struct*>(shape->lpStruct), shape, budget);
         break;
     case fnEXTERNALLY_DEFINED_HATCH: {
         const auto* e = static_cast<const TExternally_Defined_Hatch_Struct*>(shape->lpStruct);
@@ -588,12 +590,12 @@ void ExpandSxfFillArea(TSFigExpandState& st, TSFigShapes* out, int32_t outIndex,
             TFillArea_Style_Hatching_Struct rec;
             StandardHatchRecord(st.Ctl, n, rec);
             rec.layer = fillLayer;
-            FillHatchLines(hatch, list, outer, innerIndexes, rec, shape);
+            FillHatchLines(hatch, list, outer, innerIndexes, rec, shape, budget);
         } else if (n == 7 || n == 8) {
             TFillArea_Style_Tiles_Struct rec;
             SymbolHatchRecord(n, rec);
             rec.layer = fillLayer;
-            FillSymbolTiles(st.Ctl, hatch, list, outer, innerIndexes, rec, shape);
+            FillSymbolTiles(st.Ctl, hatch, list, outer, innerIndexes, rec, shape, budget);
         }
         break;
     }
@@ -607,12 +609,12 @@ void ExpandSxfFillArea(TSFigExpandState& st, TSFigShapes* out, int32_t outIndex,
             rec.hatch_spacing[1] /= sc;
             rec.hatch_color[0] = rec.hatch_color[1] = f->color;
             rec.layer = fillLayer;
-            FillHatchLines(hatch, list, outer, innerIndexes, rec, shape);
+            FillHatchLines(hatch, list, outer, innerIndexes, rec, shape, budget);
         }
         break;
     case fnFILL_AREA_STYLE_TILES:
         FillSymbolTiles(st.Ctl, hatch, list, outer, innerIndexes,
-                        *static_cast<const TFillArea_Style_Tiles_Struct*>(shape->lpStruct), shape);
+                        *static_cast<const TFillArea_Style_Tiles_Struct*>(shape->lpStruct), shape, budget);
         break;
     default:
         break;

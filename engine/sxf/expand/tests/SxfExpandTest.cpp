@@ -571,3 +571,35 @@ TEST(SxfExpandDrawing, LoadTransformSave) {
     DeletePlotCtl(q);
     DeletePlotCtl(r);
 }
+
+// A chain of 40 composites each placing the next is followed 32 deep.
+TEST_F(Expand, NestingStopsAtItsDepth) {
+    for (int i = 0; i < 40; ++i) {
+        TSFigShapes* c = Add(("c" + std::to_string(i)).c_str(), i == 0 ? kSFigFlagSheet : 2);
+        const TLine_Struct l = SxfLine(0, 0, 1, 0);
+        c->AddShape("LINE", &l, nullptr);
+        const TSfigloc_Struct next = Loc(1, 0, 0, 1, 1, -1, ("c" + std::to_string(i + 1)).c_str());
+        c->AddShape("SFIG_LOCATE", &next, nullptr);
+    }
+    Run(0, IdentitySfigLoc());
+    auto figs = Figures();
+    ASSERT_EQ(figs.size(), size_t(kMaxSFigDepth));
+    // The deepest line moved once per level below the sheet.
+    EXPECT_NEAR(LineOf(figs.back()).dY1, kMaxSFigDepth - 1, 1e-9);
+}
+
+// A hatch spacing far below the area's size makes no lines; the fill's
+// boundary still comes out.
+TEST_F(Expand, HatchWithoutBoundIsSkipped) {
+    Square(1, 0, 0, 1000, 1000);
+    TSFigShapes* f = Add("sheet", kSFigFlagSheet);
+    TFillArea_Style_Hatching_Struct h{};
+    h.hatch_number = 1;
+    h.hatch_spacing[0] = 1e-3;
+    h.out_id = 1;
+    f->AddShape("FILL_AREA_STYLE_HATCHING", &h, nullptr);
+    Run(1, IdentitySfigLoc());
+    auto figs = Figures();
+    ASSERT_EQ(figs.size(), 1u);
+    EXPECT_EQ(Val(figs[0]->nType), BREL_POLYLINE);
+}
