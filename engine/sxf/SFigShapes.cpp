@@ -200,7 +200,9 @@ void TSFigShapes::SetOrgShape(TSFigShape* shape, TSFigShape* source, bool force)
         for (TSFigShapes* in : source->In_Shapes)
             shape->In_Shapes.push_back(in ? new TSFigShapes(in->Name(), in->Flg()) : nullptr);
     }
-    shape->LocList = source->LocList;
+    // Room for the placement number the expansion adds to a copy.
+    shape->LocList.reserve(source->LocList.size() + 1);
+    shape->LocList.assign(source->LocList.begin(), source->LocList.end());
 }
 
 int32_t TSFigShapes::AddShape(std::string_view featureName, const void* record, TSFigShape* source) {
@@ -209,7 +211,7 @@ int32_t TSFigShapes::AddShape(std::string_view featureName, const void* record, 
         return -1;
     std::unique_ptr<TSFigShape> s = NewShape();
     SetFeatureName(s.get(), featureName);
-    CopySxfFeature(featureName, s->lpStruct, record);
+    CopySxfFeatureKind(kind, s->lpStruct, record);
     struct Guard {
         std::unique_ptr<TSFigShape>& s;
         ~Guard() {
@@ -242,7 +244,7 @@ TSFigShape* CopyShape(const TSFigShape* src) {
     s->SxfHeaderList = src->SxfHeaderList;
     s->OwnerList = src->OwnerList;
     s->DeleteFlg = src->DeleteFlg;
-    CopySxfFeature(FeatureNameOf(src), s->lpStruct, src->lpStruct);
+    CopySxfFeatureKind(src->FType, s->lpStruct, src->lpStruct);
     return s.release();
 }
 

@@ -462,29 +462,140 @@ void SxfFree(void* p) noexcept {
     std::free(p);
 }
 
-void CopySxfFeature(std::string_view name, void*& dest, const void* source) {
-    const int32_t kind = SxfFeatureNameToType(name);
+namespace {
+
+// A deep copy of the variable parts: the result equals the record written
+// in its stream form and read back (arrays of exactly count entries, gaps
+// and text tails zero, counts range-checked), without the stream.
+template <class T> T* DupArray(const T* src, int32_t n) {
+    if (n <= 0)
+        return nullptr;
+    auto* a = static_cast<T*>(SxfAlloc(sizeof(T) * size_t(n)));
+    if (src)
+        std::memcpy(a, src, sizeof(T) * size_t(n));
+    return a;
+}
+
+void CheckCount(int32_t n, const char* what) {
+    if (n < 0)
+        throw EReadError(std::string("SXF: negative ") + what);
+}
+
+template <class R> void DupCoords(R& r, int32_t n, double*& x, double*& y) {
+    (void)r;
+    CheckCount(n, "vertex count");
+    double* sx = x;
+    double* sy = y;
+    x = y = nullptr;
+    x = DupArray(sx, n);
+    try {
+        y = DupArray(sy, n);
+    } catch (...) {
+        SxfFree(x);
+        x = nullptr;
+        throw;
+    }
+}
+
+void CopyVariable(int32_t kind, void* r) {
+    switch (kind) {
+    case fnPOLYLINE: {
+        auto& p = *static_cast<TPolyline_Struct*>(r);
+        p.wk = 0;
+        DupCoords(p, p.number, p.x, p.y);
+        break;
+    }
+    case fnSPLINE: {
+        auto& p = *static_cast<TSpline_Struct*>(r);
+        DupCoords(p, p.number, p.x, p.y);
+        break;
+    }
+    case fnLABEL: {
+        auto& p = *static_cast<TLabel_Struct*>(r);
+        p.wk1 = p.wk2 = 0;
+        std::memset(p.wk, 0, sizeof p.wk);
+        ZeroStringTail(p.str);
+        DupCoords(p, p.vertex_number, p.vertex_x, p.vertex_y);
+        break;
+    }
+    case fnBALLOON: {
+        auto& p = *static_cast<TBalloon_Struct*>(r);
+        p.wk1 = p.wk2 = 0;
+        std::memset(p.wk, 0, sizeof p.wk);
+        ZeroStringTail(p.str);
+        DupCoords(p, p.vertex_number, p.vertex_x, p.vertex_y);
+        break;
+    }
+    case fnFILL_AREA_STYLE_HATCHING: {
+        auto& p = *static_cast<TFillArea_Style_Hatching_Struct*>(r);
+        if (p.hatch_number < 0 || p.hatch_number > 4)
+            throw EReadError("SXF: hatch family count out of range");
+        int32_t* ids = p.in_id;
+        p.in_id = nullptr;
+        CheckCount(p.number, "inner boundary count");
+        p.in_id = DupArray(ids, p.number);
+        break;
+    }
+    case fnEXTERNALLY_DEFINED_HATCH: {
+        auto& p = *static_cast<TExternally_Defined_Hatch_Struct*>(r);
+        std::memset(p.wk, 0, sizeof p.wk);
+        ZeroStringTail(p.name);
+        int32_t* ids = p.in_id;
+        p.in_id = nullptr;
+        CheckCount(p.number, "inner boundary count");
+        p.in_id = DupArray(ids, p.number);
+        break;
+    }
+    case fnFILL_AREA_STYLE_COLOUR: {
+        auto& p = *static_cast<TFillArea_Style_Colour_Struct*>(r);
+        int32_t* ids = p.in_id;
+        p.in_id = nullptr;
+        CheckCount(p.number, "inner boundary count");
+        p.in_id = DupArray(ids, p.number);
+        break;
+    }
+    case fnFILL_AREA_STYLE_TILES: {
+        auto& p = *static_cast<TFillArea_Style_Tiles_Struct*>(r);
+        std::memset(p.wk, 0, sizeof p.wk);
+        p.wk2 = 0;
+        ZeroStringTail(p.name);
+        int32_t* ids = p.in_id;
+        p.in_id = nullptr;
+        CheckCount(p.number, "inner boundary count");
+        p.in_id = DupArray(ids, p.number);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void CopySxfFeatureKind(int32_t kind, void*& dest, const void* source) {
     dest = nullptr;
-    if (kind == fnNone || !source)
+    if (kind <= fnNone || kind >= kSxfFeatureKinds || !source)
         return;
     const int32_t size = kRecordSizes[kind];
     void* r = SxfAlloc(size_t(size));
+    std::memcpy(r, source, size_t(size));
     if (!HasVariableParts(kind)) {
-        std::memcpy(r, source, size_t(size));
         NormaliseFixed(kind, r);
         dest = r;
         return;
     }
     try {
-        TMemoryStream m;
-        WriteVariable(m, kind, source);
-        m.SetPosition(0);
-        ReadVariable(m, kind, r);
+        CopyVariable(kind, r);
     } catch (...) {
-        FreeSxfFeatureKind(kind, r);
+        // A failed copy holds no array of its own.
+        SxfFree(r);
         throw;
     }
     dest = r;
+}
+
+void CopySxfFeature(std::string_view name, void*& dest, const void* source) {
+    CopySxfFeatureKind(SxfFeatureNameToType(name), dest, source);
 }
 
 void FreeSxfFeatureKind(int32_t kind, void* record) noexcept {

@@ -449,8 +449,10 @@ int32_t SxfFeatureRecordSize(int32_t kind) noexcept;
 void* SxfAlloc(size_t size);
 void SxfFree(void* p) noexcept;
 
-// A new deep copy of source as dest (null for a name outside the table).
+// A new deep copy of source as dest (null for a name outside the table):
+// the record as its stream form would read it back.
 void CopySxfFeature(std::string_view name, void*& dest, const void* source);
+void CopySxfFeatureKind(int32_t kind, void*& dest, const void* source);
 // Frees the variable parts, then the record; nothing outside the table.
 void FreeSxfFeature(std::string_view name, void* record) noexcept;
 void FreeSxfFeatureKind(int32_t kind, void* record) noexcept;
