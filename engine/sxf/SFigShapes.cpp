@@ -2,6 +2,7 @@
 
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/FigureCopy.h"
 #include "engine/raster/KelDibz.h"
 #include "platform/sys/KelError.h"
 
@@ -33,6 +34,18 @@ bool StartsNoCase(std::string_view s, std::string_view prefix) noexcept {
 bool SameNoCase(std::string_view a, std::string_view b) noexcept {
     return a.size() == b.size() && StartsNoCase(a, b);
 }
+
+// Figures of composite figures own their TSFigShapes: they are copied
+// through its stream form and deleted with the figure.
+const bool gFigureProcs = [] {
+    SetFigureDataCopier(BREL_SFIGSHAPES, [](const void* data) -> void* {
+        auto copy = std::make_unique<TSFigShapes>(AnsiString(), 0);
+        static_cast<const TSFigShapes*>(data)->AssignTo(*copy);
+        return copy.release();
+    });
+    SetFigureDataDisposer(BREL_SFIGSHAPES, [](void* data) { delete static_cast<TSFigShapes*>(data); });
+    return true;
+}();
 
 // The word for contour lines in the system code page.
 constexpr std::string_view kContourWord = "\x93\x99\x8d\x82\x90\xfc";

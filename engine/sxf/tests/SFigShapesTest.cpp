@@ -3,6 +3,7 @@
 #include "engine/sxf/SFigShapes.h"
 
 #include "engine/drawing/BrelPoint.h"
+#include "engine/drawing/FigureCopy.h"
 #include "engine/raster/KelDibz.h"
 #include "platform/sys/KelError.h"
 
@@ -414,4 +415,16 @@ TEST(SFigShapes, CubicCurveTable) {
     EXPECT_EQ(px, 10);
     EXPECT_EQ(py, 0);
     SetSplineDivision(20);
+}
+
+// Copies of composite-figure figures (merging, undo) are whole objects of
+// their own.
+TEST(SFigShapes, FigureDataCopiesAreDeep) {
+    auto f = Sample("fig", 2);
+    void* copy = CopyFigureData(BREL_SFIGSHAPES, f.get());
+    ASSERT_NE(copy, nullptr);
+    auto* c = static_cast<TSFigShapes*>(copy);
+    EXPECT_EQ(Save(*c), Save(*f));
+    EXPECT_NE(c->GetItems(0)->lpStruct, f->GetItems(0)->lpStruct);
+    FreeFigureData(BREL_SFIGSHAPES, copy);
 }
