@@ -88,6 +88,8 @@ public:
     double dContH() const noexcept { return FdContH; }
     void SetdContH(double v) noexcept { FdContH = v; }
     int32_t color() const noexcept { return Fcolor; }
+    // The colour field itself, for changes that keep a restore list.
+    int32_t* colorField() noexcept { return &Fcolor; }
     void Setcolor(int32_t v) noexcept { Fcolor = v; }
     int32_t Ltype() const noexcept { return FLtype; }
     void SetLtype(int32_t v) noexcept { FLtype = v; }
