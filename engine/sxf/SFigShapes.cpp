@@ -1,6 +1,7 @@
 #include "engine/sxf/SFigShapes.h"
 
 #include "engine/drawing/BrelPoint.h"
+#include "engine/drawing/BrelRenum.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureCopy.h"
 #include "engine/raster/KelDibz.h"
@@ -35,6 +36,46 @@ bool SameNoCase(std::string_view a, std::string_view b) noexcept {
     return a.size() == b.size() && StartsNoCase(a, b);
 }
 
+// The table numbers of the shapes' records: layers, line types (each
+// family of a hatching), fonts of the text-carrying kinds.
+void VisitSFigRefs(void* data, TRefKind kind, const std::function<void(int32_t&)>& fn) {
+    auto* f = static_cast<TSFigShapes*>(data);
+    for (int32_t i = 0; i < f->Count(); ++i) {
+        TSFigShape* s = f->GetItems(i);
+        void* r = s->lpStruct;
+        if (!r)
+            continue;
+        int32_t v;
+        switch (kind) {
+        case TRefKind::Layer:
+            if (s->FType > fnNone && s->FType < kSxfFeatureKinds) {
+                v = GetFeatureLayer(s->FType, r);
+                fn(v);
+                SetFeatureLayer(s->FType, r, v);
+            }
+            break;
+        case TRefKind::Line:
+            if (s->FType == fnFILL_AREA_STYLE_HATCHING) {
+                auto* h = static_cast<TFillArea_Style_Hatching_Struct*>(r);
+                for (int32_t k = 0; k < std::clamp(h->hatch_number, 0, 4); ++k)
+                    fn(h->hatch_type[k]);
+            } else if ((v = GetFeatureLineType(s->FType, r)) != -1) {
+                fn(v);
+                SetFeatureLineType(s->FType, r, v);
+            }
+            break;
+        case TRefKind::Text:
+            if ((v = GetFeatureFont(s->FType, r)) != -1) {
+                fn(v);
+                SetFeatureFont(s->FType, r, v);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 // Figures of composite figures own their TSFigShapes: they are copied
 // through its stream form and deleted with the figure.
 const bool gFigureProcs = [] {
@@ -44,6 +85,7 @@ const bool gFigureProcs = [] {
         return copy.release();
     });
     SetFigureDataDisposer(BREL_SFIGSHAPES, [](void* data) { delete static_cast<TSFigShapes*>(data); });
+    SetSFigRefsVisitor(VisitSFigRefs);
     return true;
 }();
 

@@ -3,6 +3,7 @@
 #include "engine/sxf/SFigShapes.h"
 
 #include "engine/drawing/BrelPoint.h"
+#include "engine/drawing/BrelRenum.h"
 #include "engine/drawing/FigureCopy.h"
 #include "engine/raster/KelDibz.h"
 #include "platform/sys/KelError.h"
@@ -427,4 +428,50 @@ TEST(SFigShapes, FigureDataCopiesAreDeep) {
     EXPECT_EQ(Save(*c), Save(*f));
     EXPECT_NE(c->GetItems(0)->lpStruct, f->GetItems(0)->lpStruct);
     FreeFigureData(BREL_SFIGSHAPES, copy);
+}
+
+// Merging renumbers the tables the shapes' records name: layers, line
+// types of every hatch family, fonts of texts and dimensions.
+TEST(SFigShapes, MergeRenumbersTheRecordsTables) {
+    TSFigShapes* f = new TSFigShapes(AnsiString("part"), 2);
+    const TLine_Struct line{3, 7, 2, 1, 0, 0, 1, 1};
+    f->AddShape("LINE", &line, nullptr);
+    TFillArea_Style_Hatching_Struct h{};
+    h.layer = 3;
+    h.hatch_number = 2;
+    h.hatch_type[0] = 2;
+    h.hatch_type[1] = 5;
+    h.hatch_type[2] = 2;
+    f->AddShape("FILL_AREA_STYLE_HATCHING", &h, nullptr);
+    TRadiusDim_Struct d{};
+    d.layer = 4;
+    d.type = 2;
+    d.font = 6;
+    d.flg = 1;
+    f->AddShape("RADIUS_DIMENSION", &d, nullptr);
+    TSfigloc_Struct loc{};
+    loc.layer = -1;
+    f->AddShape("SFIG_LOCATE", &loc, nullptr);
+    THeader fig{};
+    fig.nType = BREL_SFIGSHAPES;
+    fig.lpData = f;
+    auto renum = std::make_unique<TEnumRenum>();
+    renum->Init();
+    renum->Add(TRefKind::Layer, 3, 30);
+    renum->Add(TRefKind::Line, 2, 20);
+    renum->Add(TRefKind::Text, 6, 60);
+    renum->RenumberHeader(fig);
+    EXPECT_EQ(static_cast<const TLine_Struct*>(f->GetItems(0)->lpStruct)->layer, 30);
+    EXPECT_EQ(static_cast<const TLine_Struct*>(f->GetItems(0)->lpStruct)->type, 20);
+    const auto* hh = static_cast<const TFillArea_Style_Hatching_Struct*>(f->GetItems(1)->lpStruct);
+    EXPECT_EQ(hh->layer, 30);
+    EXPECT_EQ(hh->hatch_type[0], 20);
+    EXPECT_EQ(hh->hatch_type[1], 5);
+    EXPECT_EQ(hh->hatch_type[2], 2) << "beyond the family count";
+    const auto* dd = static_cast<const TRadiusDim_Struct*>(f->GetItems(2)->lpStruct);
+    EXPECT_EQ(dd->layer, 4);
+    EXPECT_EQ(dd->type, 20);
+    EXPECT_EQ(dd->font, 60);
+    EXPECT_EQ(static_cast<const TSfigloc_Struct*>(f->GetItems(3)->lpStruct)->layer, -1);
+    FreeFigureData(BREL_SFIGSHAPES, f);
 }
