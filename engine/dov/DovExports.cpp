@@ -183,9 +183,11 @@ bool CreateDovFile(const char* fileName, const char* title, TPlotCtl* plot) {
 }
 
 // The placement of a sheet block's composite figure.
-TSfigloc_Struct SheetPlacement(const TBlock* b) {
+TSfigloc_Struct SheetPlacement(const TBlock* b, const TSFigShapes* figure) {
     TSfigloc_Struct loc{};
     loc.layer = -1;
+    if (figure)
+        SetSxfText(loc.name, figure->Name().view());
     loc.x = b->SFigParam.x;
     loc.y = b->SFigParam.y;
     loc.angle = b->SFigParam.angle;
@@ -197,14 +199,14 @@ TSfigloc_Struct SheetPlacement(const TBlock* b) {
 // Lists the composite figures of the blocks with an SXF state and reports
 // those on sheet blocks (state 6) to onSheet(block, index in the list).
 template <class F> void GatherSFigShapes(TPlotCtl& p, TSFigShapesList& list, F onSheet) {
-    list.FShared = true;
+    list.SetShared(true);
     for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
         const uint32_t state = b->nStateFlg >> 28;
         if (state == 0)
             continue;
         for (THeader* h = b->lpTop; h; h = h->lpNext)
-            if (h->nType == BREL_SFIGSHAPES) {
-                const std::int32_t i = list.Add(h);
+            if (h->nType == BREL_SFIGSHAPES && h->lpData) {
+                const std::int32_t i = list.AddShapes(static_cast<TSFigShapes*>(h->lpData));
                 if (state == 6)
                     onSheet(b, i);
             }
@@ -496,7 +498,7 @@ void brelGetSFigList(TPlotCtl* plot, TSFigShapesList* list, TBlock** block, std:
             if (index)
                 *index = i;
             if (loc)
-                *loc = SheetPlacement(b);
+                *loc = SheetPlacement(b, list->GetItems(i));
         });
     });
 }
@@ -506,7 +508,7 @@ void brelGetSFigList2(TPlotCtl* plot, TSFigShapesList* list, std::vector<TPaperS
             return;
         GatherSFigShapes(*plot, *list, [&](TBlock* b, std::int32_t i) {
             if (sheets)
-                sheets->push_back({b, i, SheetPlacement(b)});
+                sheets->push_back({b, i, SheetPlacement(b, list->GetItems(i))});
         });
     });
 }

@@ -2,10 +2,12 @@
 // version, the load loop, the save and the file queries.
 #include "engine/dov/DovFile.h"
 
+#include "core/base/DebugOutput.h"
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovRoute.h"
 #include "engine/dov/RouteExpand.h"
 #include "engine/drawing/AlignElemSampling.h"
+#include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -223,6 +226,10 @@ void PutLegacyBlock(uint8_t* b, bool v1, const TDiskSetBlock& d) {
 void FreeHeldFigure(void* data) {
     BrelFreeMem(data);
 }
+void FreeCompositeFigure(void* data) {
+    delete static_cast<TSFigShapes*>(data);
+}
+
 void FreeHeldRaster(void* data) {
     auto* d = static_cast<TDibData*>(data);
     BrelFreeMem(d->Dibz);
@@ -235,7 +242,7 @@ void FreeInsertFile(void* data) {
 
 void EnsureDisposers() {
     static const bool done = [] {
-        SetFigureDataDisposer(BREL_SFIGSHAPES, FreeHeldFigure);
+        SetFigureDataDisposer(BREL_SFIGSHAPES, FreeCompositeFigure);
         SetFigureDataDisposer(BREL_INSERTFILE, FreeInsertFile);
         SetFigureDataDisposer(BREL_DIBDATA, FreeHeldRaster);
         SetFigureDataDisposer(BREL_SET_ROUTE, FreeRouteEntry);
@@ -440,8 +447,6 @@ const THeldBody* FigureHeldBody(const THeader& h) noexcept {
     switch (h.nType) {
     case BREL_DIBDATA:
         return static_cast<const THeldBody*>(static_cast<const TDibData*>(h.lpData)->Dibz);
-    case BREL_SFIGSHAPES:
-        return static_cast<const THeldBody*>(h.lpData);
     default:
         return nullptr;
     }
@@ -752,6 +757,20 @@ template <uint32_t Kind> void ReadHeld(TStream& S, TPlotCtl* p, const TDiskHeade
         AttachFigureData(*p, head, held);
 }
 
+// A composite figure, framed in every version; a body that does not read
+// refuses the drawing.
+void ReadCompositeFigure(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t) {
+    if (!p) {
+        SkipFrame(S);
+        return;
+    }
+    EnsureDisposers();
+    auto obj = std::make_unique<TSFigShapes>(AnsiString(), 0);
+    ReadFrame(S, [&](TStream& W) { obj->LoadFromStream(W); });
+    AttachFigureData(*p, head, obj.get());
+    obj.release();
+}
+
 // The inserted-drawing object, framed in every version.
 void ReadInsertFile(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t) {
     if (!p) {
@@ -1026,7 +1045,7 @@ const TReaderRow kReaders[] = {
     {BREL_DIBDATA, ReadHeld<BREL_DIBDATA>},
     {BREL_DIBFILE, ReadNoBody},
     {BREL_HATCHSOLID, ReadSimple<THatchSolid, BREL_HATCHSOLID>},
-    {BREL_SFIGSHAPES, ReadHeld<BREL_SFIGSHAPES>},
+    {BREL_SFIGSHAPES, ReadCompositeFigure},
     {BREL_INSERTFILE, ReadInsertFile},
     {BREL_LUXDATA, ReadLux},
     {BREL_SET_POINT, ReadSetPoint},
@@ -1191,6 +1210,7 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
         if (!options.FSkipData && plot.dwVer < kV301)
             MergePointsToClouds(&plot);
         AddDefaultTables(plot);
+        SplitSFigBlocks(plot);
         brelCheckBlockName(&plot, nullptr, 0);
         ExpandPaperSFig(plot);
     } catch (...) {
@@ -1222,13 +1242,112 @@ TExpandSFigPlacement GetExpandSFigPlacement() noexcept {
 }
 
 void ExpandPaperSFig(TPlotCtl& plot) {
+    ClearSfigLocParams(&plot);
+    if (plot.nSpDivCount < 5 || plot.nSpDivCount > 20)
+        plot.nSpDivCount = 20;
+    SetSplineDivision(plot.nSpDivCount);
     TSFigShapesList list;
     std::vector<TPaperSheetInfo> sheets;
     brelGetSFigList2(&plot, &list, &sheets);
     if (sheets.empty() || !gExpandSFig)
         return;
-    for (const TPaperSheetInfo& s : sheets)
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const TPaperSheetInfo& s : sheets) {
+        list.ClearTable();
         gExpandSFig(&plot, list, s.PapIdx, s.lpPapBlock, s.SfigLoc, false);
+    }
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    DebugWrite("ExpandPaperSFig:" + std::to_string(ms.count()) + "[ms]");
+}
+
+void SplitSFigBlocks(TPlotCtl& plot) {
+    int32_t highest = 0;
+    std::vector<TBlock*> blocks;
+    for (TBlock* b = plot.lpTopBlock; b; b = b->lpNext) {
+        highest = std::max(highest, b->nBlock);
+        blocks.push_back(b);
+    }
+    TBlock* const current = plot.lpCurBlock;
+    for (TBlock* b : blocks) {
+        std::vector<THeader*> figures;
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_SFIGSHAPES && h->lpData)
+                figures.push_back(h);
+        if (figures.size() < 2)
+            continue;
+        figures.pop_back(); // the old block keeps the last one
+        for (THeader* h : figures) {
+            int32_t no = highest + 1;
+            if (no >= 100 && no < 5000)
+                no = 5000;
+            highest = no;
+            const auto* f = static_cast<const TSFigShapes*>(h->lpData);
+            TDiskSetBlock d{};
+            d.nBlock = no;
+            CopyName(d.szName, 256, f->Name().view().data(), f->Name().view().size());
+            d.nStateFlg = uint32_t(f->Flg() & 0xF) << 28;
+            d.SFigParam = {0, 0, 0, 1.0, 1.0};
+            if (!brelAddBlockEx_mem(&plot, &d) || !plot.lpCurBlock || plot.lpCurBlock->nBlock != no)
+                throw EKelError("ブロックを追加できません");
+            TBlock* nb = plot.lpCurBlock;
+            // Unlink the figure from its block and make it the new block's.
+            THeader* prev = nullptr;
+            for (THeader* x = b->lpTop; x && x != h; x = x->lpNext)
+                prev = x;
+            (prev ? prev->lpNext : b->lpTop) = h->lpNext;
+            if (b->lpLast == h)
+                b->lpLast = prev;
+            if (b->lpCurrent == h)
+                b->lpCurrent = prev;
+            h->lpNext = nullptr;
+            h->lpParent = nb;
+            nb->lpTop = nb->lpLast = nb->lpCurrent = h;
+        }
+    }
+    plot.lpCurBlock = current;
+}
+
+bool GetOrgSxfInfo(const THeader* h, int32_t& kind, int32_t& id) noexcept {
+    if (!h || !h->OrgSxfShape)
+        return false;
+    kind = h->OrgSxfShape->FType;
+    id = h->OrgSxfID;
+    return true;
+}
+
+void RemoveSxfExpansion(TPlotCtl& plot) {
+    // First every figure list of the stored shapes, so that no list keeps a
+    // figure freed below.
+    for (TBlock* b = plot.lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            if (h->nType == BREL_SFIGSHAPES && h->lpData) {
+                const auto* f = static_cast<const TSFigShapes*>(h->lpData);
+                for (int32_t i = 0; i < f->Count(); ++i)
+                    if (TSFigShape* s = f->GetItems(i); s->SxfHeaderList)
+                        s->SxfHeaderList->clear();
+            } else if (h->OrgSxfShape && h->OrgSxfShape->SxfHeaderList)
+                h->OrgSxfShape->SxfHeaderList->clear();
+        }
+    for (TBlock* b = plot.lpTopBlock; b; b = b->lpNext) {
+        THeader* first = nullptr;
+        THeader* last = nullptr;
+        THeader* h = b->lpTop;
+        while (h) {
+            THeader* next = h->lpNext;
+            if (h->OrgSxfShape) {
+                FreeHeader(h);
+            } else {
+                h->lpNext = nullptr;
+                (last ? last->lpNext : first) = h;
+                last = h;
+            }
+            h = next;
+        }
+        b->lpTop = first;
+        b->lpLast = last;
+        b->lpCurrent = last;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1499,7 +1618,10 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
         WriteHeld(S, static_cast<const THeldBody*>(d1));
         return true;
     case BREL_SFIGSHAPES:
-        WriteHeld(S, static_cast<const THeldBody*>(d1));
+        WriteFrame(S, [&](TStream& W) {
+            if (d1)
+                static_cast<const TSFigShapes*>(d1)->SaveToStream(W);
+        });
         return true;
     case BREL_LUXDATA: {
         auto* lux = static_cast<TLuxFile*>(const_cast<void*>(d1));
@@ -1808,6 +1930,23 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
                 b->lpCurrent = nullptr;
         }
     } detach{p, S};
+    // Composite figures see the drawing while they are written, so that
+    // shapes on layers the drawing does not define are left out.
+    struct RefComposites {
+        std::vector<TSFigShapes*> figures;
+        explicit RefComposites(TPlotCtl& p) {
+            for (TBlock* b = p.lpTopBlock; b; b = b->lpNext)
+                for (THeader* h = b->lpTop; h; h = h->lpNext)
+                    if (h->nType == BREL_SFIGSHAPES && h->lpData) {
+                        figures.push_back(static_cast<TSFigShapes*>(h->lpData));
+                        figures.back()->SetRefPlotCtl(&p);
+                    }
+        }
+        ~RefComposites() {
+            for (TSFigShapes* f : figures)
+                f->SetRefPlotCtl(nullptr);
+        }
+    } refComposites{p};
     // A save nested in another (an embedded drawing) keeps the outer save's
     // record of failures: its own failure reaches the outer one as an error.
     struct KeepOuterFailure {

@@ -5,11 +5,13 @@
 // length-framed block. Loading reads into the given drawing and frees it
 // again on any failure; saving writes a temporary file beside the target.
 // Route table entries carry their records (DovRoute.h), inserted drawings
-// are TBrelInsertFile objects (BrelInsertFile.h); rasters, composite figures
-// and mesh content are held as bytes for their owners.
+// are TBrelInsertFile objects (BrelInsertFile.h), composite figures are
+// TSFigShapes objects (engine/sxf SFigShapes.h); rasters and mesh content
+// are held as bytes for their owners.
 #include "core/base/CacheStream.h"
 #include "core/base/Stream.h"
 #include "engine/drawing/PlotCtl.h"
+#include "engine/sxf/SFigShapes.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
@@ -87,8 +89,8 @@ TDiskSetBlock DiskBlockOf(const TBlock& b);
 // A new empty figure (bPlot set) at the end of the block's chain.
 THeader* AppendNewFigure(TBlock* block);
 
-// Bodies held unchanged for their owners (rasters, composite figures): the
-// body bytes of the record.
+// Bodies held unchanged for their owners (rasters): the body bytes of the
+// record.
 struct THeldBody {
     uint32_t Size;
     uint8_t* Data() noexcept { return reinterpret_cast<uint8_t*>(this + 1); }
@@ -125,36 +127,28 @@ std::vector<std::string>& DovReadChain();
 // Loads a drawing file (false when it does not exist) on the read chain.
 bool LoadDrawingFileChecked(const std::string& path, TPlotCtl* plot, TLuxFile* lux, TBrelReadSkipRec options);
 
-// Composite figures of a drawing (the figures stay the owners).
-struct TSFigShapesList {
-    bool FShared = true;
-    std::vector<THeader*> Items;
-    int32_t Add(THeader* h) {
-        Items.push_back(h);
-        return int32_t(Items.size() - 1);
-    }
-};
-#pragma pack(push, 1)
-struct TSfigloc_Struct {
-    int32_t layer;
-    char name[257];
-    uint8_t wk[3];
-    double x, y, angle, ratio_x, ratio_y;
-};
-#pragma pack(pop)
-static_assert(sizeof(TSfigloc_Struct) == 304);
-struct TPaperSheetInfo {
-    TBlock* lpPapBlock = nullptr;
-    int32_t PapIdx = -1;
-    TSfigloc_Struct SfigLoc{};
-};
 // The composite-figure expansion of the SXF exchange: expands item index of
 // the list into the block at the placement (solidHatch: the hatch mode).
+// The list is shared (its figures belong to drawing figures); the caller
+// clears its tables before each call.
 using TExpandSFigPlacement = void (*)(TPlotCtl* plot, TSFigShapesList& list, int32_t index, TBlock* block,
                                       const TSfigloc_Struct& loc, bool solidHatch);
 void SetExpandSFigPlacement(TExpandSFigPlacement proc) noexcept;
 TExpandSFigPlacement GetExpandSFigPlacement() noexcept;
+// Clears the drawing's placement table, sets the spline division from the
+// drawing and expands every sheet (nothing without an installed expansion).
 void ExpandPaperSFig(TPlotCtl& plot);
+// In a block holding several composite figures every one but the last moves
+// into a block of its own (numbers after the highest, 100 to 4999 skipped;
+// named after the figure; its kind as the block's SXF state). Run after a
+// drawing has been read.
+void SplitSFigBlocks(TPlotCtl& plot);
+// Removes the figures made by the expansion (those linked to a stored
+// shape) from every block and clears the shapes' figure lists.
+void RemoveSxfExpansion(TPlotCtl& plot);
+// True when the figure links to a stored SXF shape: kind is the shape's
+// FType, id the figure's OrgSxfID.
+bool GetOrgSxfInfo(const THeader* h, int32_t& kind, int32_t& id) noexcept;
 
 // True when the last brelPlotDataWriteStm failed by an input/output error of
 // the stream (a record the file version cannot hold is refused without it).

@@ -10,6 +10,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/AreaIndex.h"
+#include "engine/sxf/SxfFeature.h"
 #include "platform/sys/CBoundary.h"
 #include "plot/Plotan.h"
 
@@ -214,6 +215,12 @@ double FigureZAtPoint(THeader* h, double x, double y) {
         return static_cast<const TEllipse*>(h->lpData)->dZ;
     if (h->nType == BREL_INSERTFILE)
         return InsertedFileZAtPoint(*h, x, y);
+    // A polyline made from an SXF spline stands at the spline's one height.
+    if (h->nType == BREL_POLYLINE && IsHeaderUsable(h, false) && h->OrgSxfShape &&
+        h->OrgSxfShape->FType == fnSPLINE) {
+        const TSFigShape* s = h->OrgSxfShape;
+        return s->HCount > 0 && s->dHeights ? s->dHeights[0] : 0;
+    }
     TPolyLine out{};
     HeaderToPolyLineEx(h, out, true, -1);
     struct TFree {

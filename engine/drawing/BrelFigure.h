@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -511,14 +512,36 @@ void WriteRaw128(TStream& S, const void* src);
 struct TBlock;
 struct THeader;
 
-// The SXF composite-figure shape a figure was made from; the SXF readers
-// derive their shapes from it. HState: bit 0 the shape is usable, bit 1
-// mirrors nAllowZ bit 15 of the figure, bit 2 whether its height mode is 2.
-class TSFigShape {
-public:
-    virtual ~TSFigShape() = default;
+// One shape of an SXF composite figure (its operations live with the SXF
+// exchange): the feature record with its name and kind, its heights, the
+// placed raster of a raster polyline, and the links the expansion keeps.
+// The shape owns lpStruct, Dibz, dHeights, Out_Shapes and In_Shapes, and
+// SxfHeaderList when it is no copy (OrgShape null); FreeSFigShape frees
+// them. HState: bit 0 a curve kind (it carries heights), bit 1 any other
+// kind, bit 2 heights assigned (mirrors a figure height mode of 2), bit 3
+// the height step of the expansion done.
+class TSFigShapes;
+class TSFigShapesList;
+class TKelDibz;
+struct TSFigShape {
+    char FeatureName[256] = {};
+    void* lpStruct = nullptr;
+    bool IsRaster = false;
+    char TiffFileName[256] = {};
+    TKelDibz* Dibz = nullptr;
     uint32_t HState = 0;
+    int32_t HCount = 0;
+    double* dHeights = nullptr;
+    TSFigShape* OrgShape = nullptr;
+    std::vector<THeader*>* SxfHeaderList = nullptr;
+    TSFigShapesList* OwnerList = nullptr;
+    TSFigShapes* Out_Shapes = nullptr;
+    std::vector<TSFigShapes*> In_Shapes;
+    bool DeleteFlg = false;
+    int32_t FType = 0;
+    std::vector<int32_t> LocList;
 };
+using PSFigShape = TSFigShape*;
 
 enum TBrelFillAttr : int32_t { mfNotFillAttr = 0, mfOnFill = 1, mfOffFill = 2 };
 

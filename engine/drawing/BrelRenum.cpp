@@ -6,6 +6,7 @@
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/KelError.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -248,7 +249,19 @@ void ForEachFigure(THeader* h, const std::function<void(THeader&)>& fn) {
 
 } // namespace
 
+namespace {
+std::atomic<TSFigRefsVisitor> gSFigRefs{nullptr};
+} // namespace
+
+void SetSFigRefsVisitor(TSFigRefsVisitor visitor) noexcept {
+    gSFigRefs.store(visitor);
+}
+
 void VisitFigureRefs(THeader& h, TRefKind kind, const std::function<void(int32_t&)>& fn) {
+    if (h.nType == BREL_SFIGSHAPES && h.lpData &&
+        (kind == TRefKind::Line || kind == TRefKind::Text || kind == TRefKind::Layer))
+        if (TSFigRefsVisitor v = gSFigRefs.load())
+            v(h.lpData, kind, fn);
     switch (kind) {
     case TRefKind::Line:
         VisitLine(h, fn);

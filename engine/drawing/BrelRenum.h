@@ -19,7 +19,12 @@ enum class TRefKind { Line, Text, Layer, Route, Hata, Dan, Arrow, DStyle };
 // data hold (16-bit fields widened; the route layer stored + 1 is passed
 // as the layer, and not at all while it is 0) and stores back what fn
 // leaves. Sub-figures are not visited.
+// Composite SXF figures (BREL_SFIGSHAPES) also pass the layer, line type
+// and font numbers of their shapes' feature records, through the visitor
+// that the SXF exchange installs.
 void VisitFigureRefs(THeader& h, TRefKind kind, const std::function<void(int32_t&)>& fn);
+using TSFigRefsVisitor = void (*)(void* data, TRefKind kind, const std::function<void(int32_t&)>& fn);
+void SetSFigRefsVisitor(TSFigRefsVisitor visitor) noexcept;
 
 struct TRenum {
     int32_t OldNum = 0;

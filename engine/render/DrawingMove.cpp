@@ -14,6 +14,7 @@
 #include "plot/PlotanDraw.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace kel {
@@ -170,6 +171,62 @@ bool TransformBody(TPlotCtl* plot, THeader* h, TXYMoveParam& m) {
             m.ConvPolyline(&hs->lpHole[i]);
         return true;
     }
+    case BREL_SFIGSHAPES: {
+        // A sheet's placement lives in its block and is given in SXF axes
+        // (x across, y up), so the drawing transform sees it as (y, x); the
+        // angle turns against the rotation. Sizes of markers and
+        // terminators in the records scale with the drawing.
+        auto* f = static_cast<TSFigShapes*>(d);
+        if (f->Flg() == kSFigFlagSheet && h->lpParent) {
+            TSFigParam sp;
+            std::memcpy(&sp, &h->lpParent->SFigParam, sizeof sp);
+            KEL_MOVE_XY(m, sp.y, sp.x);
+            sp.angle = RotateDeg(m, sp.angle, 1);
+            sp.ratio_x = m.Scale(sp.ratio_x);
+            sp.ratio_y = m.Scale(sp.ratio_y);
+            std::memcpy(&h->lpParent->SFigParam, &sp, sizeof sp);
+        }
+        for (int32_t i = 0; i < f->Count(); ++i) {
+            TSFigShape* s = f->GetItems(i);
+            if (!s->lpStruct)
+                continue;
+            auto scaleAt = [&](int off) {
+                double v;
+                std::memcpy(&v, static_cast<uint8_t*>(s->lpStruct) + off, 8);
+                v = m.Scale(v);
+                std::memcpy(static_cast<uint8_t*>(s->lpStruct) + off, &v, 8);
+            };
+            switch (s->FType) {
+            case fnPOINT_MARKER:
+                scaleAt(40);
+                break;
+            case fnLINEAR_DIMENSION:
+                scaleAt(184);
+                scaleAt(216);
+                break;
+            case fnANGULAR_DIMENSION:
+                scaleAt(192);
+                scaleAt(224);
+                break;
+            case fnRADIUS_DIMENSION:
+                scaleAt(72);
+                break;
+            case fnDIAMETER_DIMENSION:
+                scaleAt(72);
+                scaleAt(104);
+                break;
+            case fnLABEL:
+                scaleAt(48);
+                break;
+            case fnBALLOON:
+                scaleAt(72);
+                break;
+            default:
+                break;
+            }
+        }
+        return true;
+    }
     case BREL_INSERTFILE: {
         TBrelUCS& u = static_cast<TBrelInsertFile*>(d)->UCS();
         const TPointX ins = m.ConvPnt(u.InsPnt()), x = m.ConvPnt(u.XAxis()), y = m.ConvPnt(u.YAxis()),
@@ -245,27 +302,8 @@ void TransformHeader(TPlotCtl* plot, THeader* h, TXYMoveParam& move) {
 }
 
 void RemoveSxfGeneratedFigures(TPlotCtl* plot) {
-    if (!plot)
-        return;
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
-        THeader* first = nullptr;
-        THeader* last = nullptr;
-        THeader* h = b->lpTop;
-        while (h) {
-            THeader* next = h->lpNext;
-            if (h->OrgSxfShape) {
-                FreeHeader(h);
-            } else {
-                h->lpNext = nullptr;
-                (last ? last->lpNext : first) = h;
-                last = h;
-            }
-            h = next;
-        }
-        b->lpTop = first;
-        b->lpLast = last;
-        b->lpCurrent = last;
-    }
+    if (plot)
+        RemoveSxfExpansion(*plot);
 }
 
 void TransformDrawing(TPlotCtl* plot, const TMatrixd& matrix, double angle, double scale) {

@@ -142,7 +142,7 @@ public:
     // Rasters and composite figures come as the byte holders of their
     // stored bodies.
     virtual void PlotDib(const THeldBody* Dibz);
-    virtual void PlotSFig(const THeldBody* SFigShape);
+    virtual void PlotSFig(const TSFigShapes* SFigShape);
     virtual void PlotInsertFile(const TBrelUCS& AUCS, const std::u16string& AFileName,
                                 const TPointX& AFileOrg);
     // ---- slots 45 to 48

@@ -570,7 +570,7 @@ void TDovCanvas::PlotDib(const THeldBody* Dibz) {
     WriteRecord(Dibz, nullptr);
 }
 
-void TDovCanvas::PlotSFig(const THeldBody* SFigShape) {
+void TDovCanvas::PlotSFig(const TSFigShapes* SFigShape) {
     CheckMemoryNotSupported();
     if (!SFigShape)
         return;

@@ -1,6 +1,7 @@
 #include "engine/dov/canvas/MonoColor.h"
 
 #include "engine/drawing/BrelColor.h"
+#include "engine/sxf/SFigShapes.h"
 #include "engine/sxf/SxfFeature.h"
 #include "platform/sys/CBoundary.h"
 
@@ -38,6 +39,12 @@ void Mix(uint64_t& h, const void* p) {
 void MixHeader(uint64_t& h, const THeader* f) {
     Mix(h, f);
     Mix(h, f->lpData);
+    if (f->nType == BREL_SFIGSHAPES && f->lpData) {
+        const auto* c = static_cast<const TSFigShapes*>(f->lpData);
+        for (int32_t i = 0; i < c->Count(); ++i)
+            Mix(h, c->GetItems(i)->lpStruct);
+        h += uint64_t(c->Count());
+    }
     if (f->nType == BREL_POLYLINE2 && f->lpData) {
         auto* p = static_cast<const TPolyline2*>(f->lpData);
         Mix(h, p->lpPnt);
@@ -83,6 +90,16 @@ void MonoFigure(THeader* f, int32_t c, TYBackupList* list) {
     case BREL_SXFTEXT:
         SetFeatureColorEx(fnTEXT, d, c, list);
         break;
+    case BREL_SFIGSHAPES: {
+        // The composite's colour, then the colour fields of every shape.
+        auto* f = static_cast<TSFigShapes*>(d);
+        Set32(list, f->colorField(), c);
+        for (int32_t i = 0; i < f->Count(); ++i) {
+            TSFigShape* s = f->GetItems(i);
+            SetSxfFeatureColor(s->FType, s->lpStruct, c, list);
+        }
+        break;
+    }
     case BREL_POLYLINE2: {
         auto* p = static_cast<TPolyline2*>(d);
         for (int32_t i = 0; i < p->nn && p->lpPnt; ++i)

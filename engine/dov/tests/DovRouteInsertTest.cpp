@@ -477,7 +477,8 @@ struct TExpandCall {
 std::vector<TExpandCall> gExpandCalls;
 void RecordExpand(TPlotCtl*, TSFigShapesList& list, int32_t index, TBlock* block, const TSfigloc_Struct& loc,
                   bool solidHatch) {
-    EXPECT_EQ(list.Items.size(), 1u);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_TRUE(list.Shared());
     gExpandCalls.push_back({block, index, loc.x, solidHatch});
 }
 } // namespace
@@ -492,7 +493,7 @@ TEST(DovAfterRead, SheetPlacementsAreExpanded) {
     TBlock* sheet = AddBlock(*p, 5, "S");
     sheet->nStateFlg = 6u << 28;
     sheet->SFigParam.x = 12.5;
-    AppendFigure(*p, 5, BREL_SFIGSHAPES, NewHeldBody("sfig", 4));
+    AppendFigure(*p, 5, BREL_SFIGSHAPES, new TSFigShapes(AnsiString("sfig"), kSFigFlagSheet));
     TPlotCtl* q = NewPlotCtl();
     Load(q, Save(p));
     ASSERT_EQ(gExpandCalls.size(), 1u);

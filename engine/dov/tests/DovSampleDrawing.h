@@ -237,7 +237,16 @@ inline void BuildSampleDrawing(TPlotCtl& p, bool rich) {
     auto* dib = static_cast<TDibData*>(BrelAllocMem(sizeof(TDibData)));
     dib->Dibz = NewHeldBody("raster-bytes", 12);
     AppendFigure(p, 5, BREL_DIBDATA, dib);
-    AppendFigure(p, 5, BREL_SFIGSHAPES, NewHeldBody("sfig", 4));
+    // A composite figure of a line and a placement of another figure.
+    auto* sfig = new TSFigShapes(AnsiString("sfig"), 2);
+    const TLine_Struct sxfLine{0, 7, 1, 1, 0, 0, 10, 5};
+    sfig->AddShape("LINE", &sxfLine, nullptr);
+    TSfigloc_Struct place{};
+    place.layer = -1;
+    SetSxfText(place.name, "part");
+    place.ratio_x = place.ratio_y = 1;
+    sfig->AddShape("SFIG_LOCATE", &place, nullptr);
+    AppendFigure(p, 5, BREL_SFIGSHAPES, sfig);
     // An embedded drawing and one named by its file (not loaded here).
     auto* embedded = new TBrelInsertFile();
     TPlotCtl* inner = NewPlotCtl();

@@ -350,6 +350,25 @@ TEST(FigurePoints, HeightAtPlanPosition) {
     h.nType = BREL_CIRCLE;
     h.lpData = &c;
     EXPECT_EQ(FigureZAtPoint(&h, 9, 9), 3);
+
+    // A polyline made from an SXF spline: the spline's first height, not
+    // its outline's; without heights 0; from a polyline shape the outline.
+    double heights[] = {42, 1};
+    TSFigShape spline;
+    spline.FType = fnSPLINE;
+    spline.HState = 1;
+    spline.HCount = 2;
+    spline.dHeights = heights;
+    h.nType = BREL_POLYLINE;
+    h.lpData = &pl;
+    h.OrgSxfShape = &spline;
+    EXPECT_EQ(FigureZAtPoint(&h, 4, 1), 42);
+    spline.HCount = 0;
+    EXPECT_EQ(FigureZAtPoint(&h, 4, 1), 0);
+    spline.FType = fnPOLYLINE;
+    EXPECT_NEAR(FigureZAtPoint(&h, 4, 1), 14, 1e-9);
+    spline.dHeights = nullptr;
+    h.OrgSxfShape = nullptr;
 }
 
 // An inserted drawing of two lines, (0,0,1)-(10,0,11) and (0,20,100) to

@@ -169,5 +169,29 @@ TEST_F(DrawingMoveTest, MoveBlockByHonoursTheAxisBits) {
     EXPECT_TRUE(MoveBlockBy(p_, plain, 3, 4, 0)) << "a plain block of plot mode 0 asks for a refill";
 }
 
+// A sheet's placement is held in SXF axes: the filter moves (y, x), turns
+// the angle against the rotation and scales both ratios; sizes in the
+// records scale with it. Filter: scale 2, a quarter turn, then (10, 20).
+TEST_F(DrawingMoveTest, SheetPlacementsAndRecordSizesFollowTheFilter) {
+    TBlock* b = Block(0);
+    b->SFigParam = {1, 3, 30, 1, 0.5};
+    auto* f = new TSFigShapes(AnsiString("S"), kSFigFlagSheet);
+    TPoint_Marker_Struct marker{0, 7, 0, 0, 1, 0, 0, 1.5};
+    f->AddShape("POINT_MARKER", &marker, nullptr);
+    TLine_Struct line{0, 7, 1, 1, 1, 2, 3, 4};
+    f->AddShape("LINE", &line, nullptr);
+    Add(BREL_SFIGSHAPES, f);
+    brel2DFilter(p_, 0, 0, 10, 20, kPi / 2, 2);
+    // (y, x) = (3, 1) doubled is (6, 2), turned (-2, 6), moved (8, 26).
+    EXPECT_NEAR(Val(b->SFigParam.y), 8, 1e-12);
+    EXPECT_NEAR(Val(b->SFigParam.x), 26, 1e-12);
+    EXPECT_NEAR(Val(b->SFigParam.angle), 300, 1e-9);
+    EXPECT_EQ(Val(b->SFigParam.ratio_x), 2);
+    EXPECT_EQ(Val(b->SFigParam.ratio_y), 1);
+    EXPECT_EQ(static_cast<const TPoint_Marker_Struct*>(f->GetItems(0)->lpStruct)->scale, 3);
+    const auto* l = static_cast<const TLine_Struct*>(f->GetItems(1)->lpStruct);
+    EXPECT_EQ(l->end_y, 4) << "shape coordinates stay in the figure's own frame";
+}
+
 } // namespace
 } // namespace kel

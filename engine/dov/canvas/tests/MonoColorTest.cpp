@@ -86,3 +86,35 @@ TEST(MonoColor, RestoreIsRefusedAfterTheDrawingChanged) {
     EXPECT_EQ(V(p->lpLayer[2]->nColor), 2);
     EXPECT_EQ(V(p->PaperLine.OutPaperLine.nColorNo), 2);
 }
+
+// Composite figures: their colour and every colour field of their shapes'
+// records (all hatch families), put back by the restore.
+TEST(MonoColor, CompositeFiguresAndTheirShapes) {
+    TPlot p;
+    Build(p.p);
+    auto* f = new TSFigShapes(AnsiString("part"), 2);
+    f->Setcolor(6);
+    const TLine_Struct line{0, 3, 1, 1, 0, 0, 1, 1};
+    f->AddShape("LINE", &line, nullptr);
+    TFillArea_Style_Hatching_Struct h{};
+    h.hatch_number = 2;
+    h.hatch_color[0] = 4;
+    h.hatch_color[1] = 5;
+    h.hatch_color[2] = 9;
+    f->AddShape("FILL_AREA_STYLE_HATCHING", &h, nullptr);
+    THeader* fig = AppendNewFigure(p->lpTopBlock);
+    fig->nType = BREL_SFIGSHAPES;
+    fig->lpData = f;
+    TYBackupList list;
+    brelMonoColor2_Dov(p.p, 11, &list);
+    EXPECT_EQ(f->color(), 11);
+    EXPECT_EQ(static_cast<const TLine_Struct*>(f->GetItems(0)->lpStruct)->color, 11);
+    const auto* hh = static_cast<const TFillArea_Style_Hatching_Struct*>(f->GetItems(1)->lpStruct);
+    EXPECT_EQ(hh->hatch_color[0], 11);
+    EXPECT_EQ(hh->hatch_color[1], 11);
+    EXPECT_EQ(hh->hatch_color[2], 9);
+    EXPECT_TRUE(brelRestoreMonoColor_Dov(&list));
+    EXPECT_EQ(f->color(), 6);
+    EXPECT_EQ(static_cast<const TLine_Struct*>(f->GetItems(0)->lpStruct)->color, 3);
+    EXPECT_EQ(hh->hatch_color[1], 5);
+}
