@@ -20,6 +20,8 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "engine/controls/ui/QtTextMetric.h"
+#include "engine/raster/drawing/RasterDrawing.h"
+#include "engine/sxf/expand/SxfExpand.h"
 #include "platform/gdi/qt/QtGlyphOutline.h"
 #include "platform/gdi/qt/QtTextRaster.h"
 #include "platform/sys/KelError.h"
@@ -39,6 +41,15 @@
 using namespace kel;
 
 namespace {
+
+// The engine's entries filled by units that nothing else of the viewer
+// reaches (the SXF composite expansion, image-to-drawing conversion), for
+// the program and for hosts that load the library alike.
+const bool gEngineEntries = [] {
+    InstallSFigExpansion();
+    InstallDibDrawingWriters();
+    return true;
+}();
 
 std::string ProgramPath(const char* argv0) {
     std::error_code ec;

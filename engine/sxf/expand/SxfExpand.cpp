@@ -598,4 +598,8 @@ void TransformEllipse(const TSFigPlace& pl, bool flag3, double cx, double cy, do
     ocy = ncy;
 }
 
+void InstallSFigExpansion() noexcept {
+    SetExpandSFigPlacement(ExpandSFigPlacement);
+}
+
 } // namespace kel

@@ -165,4 +165,9 @@ void ConvertSxfAnnotation(TPlotCtl* ctl, TBlock* block, const TSFigShape* shape)
 void ConvertSxfFill(TSFigShapesList& list, TPlotCtl* ctl, TBlock* block, TSFigShape* shape);
 void ConvertSxfSymbol(TPlotCtl* ctl, TBlock* block, const TSFigShape* shape);
 
+// Installs ExpandSFigPlacement as the drawing layer's expansion entry (done
+// at library start as well; a program that links the engine's archives
+// calls it, so that the unit is linked in).
+void InstallSFigExpansion() noexcept;
+
 } // namespace kel

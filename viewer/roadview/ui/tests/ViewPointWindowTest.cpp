@@ -214,8 +214,8 @@ TEST_F(ViewPointWindow, BirdViewLooksDownWithTheEyesMarkerWhileDriving) {
     const QPoint c(top.width() / 2, top.height() / 2);
     EXPECT_NE(top.pixelColor(c), QColor(0, 255, 255)) << "no marker outside a drive";
     // Along the road's plan heading (north up, east right on the screen):
-    // from the route's start on the lane, before it the background; 10 m
-    // ahead and 15 m to the side off the road.
+    // from the route's start on the lane, before it no road; 10 m ahead and
+    // 15 m to the side off the road.
     const double h = start.AngleH, px = 1 / MetresPerPixel(101.2) / k;
     auto at = [&](double along, double across) {
         return top.pixelColor(c +
@@ -228,7 +228,7 @@ TEST_F(ViewPointWindow, BirdViewLooksDownWithTheEyesMarkerWhileDriving) {
     EXPECT_NE(lane, back);
     EXPECT_EQ(at(10, 0), lane);
     EXPECT_EQ(at(15, 0), lane);
-    EXPECT_EQ(at(-3, 0), back) << "nothing before the start";
+    EXPECT_NE(at(-3, 0), lane) << "no road before the start (the ground surface lies there)";
     EXPECT_NE(at(10, 15), lane);
     EXPECT_NE(at(10, -15), lane);
 
