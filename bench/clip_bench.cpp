@@ -205,6 +205,7 @@ void BM_TwoPolygonsFacade(benchmark::State& state) {
     for (auto _ : state) {
         TCKelClip c(false);
         c.ClipType = OpOf(state.range(0));
+        c.KeepCollinear = state.range(2) != 0;
         c.AddPoly(a);
         c.AddClip(b);
         TPolylineList out;
@@ -216,8 +217,10 @@ void BM_TwoPolygonsFacade(benchmark::State& state) {
     }
     state.counters["area"] = area;
 }
+// Third argument: collinear vertices kept (the clipping library) or not
+// (the overlay).
 BENCHMARK(BM_TwoPolygonsFacade)
-    ->ArgsProduct({{0, 1, 2}, {100000}})
+    ->ArgsProduct({{0, 1, 2}, {100000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 
@@ -281,10 +284,16 @@ void BM_UnionGeos(benchmark::State& state) {
 BENCHMARK(BM_UnionGeos)->Unit(benchmark::kMillisecond);
 } // namespace
 
-KEL_BENCH_RATIO("intersection of two 10^5-vertex polygons, the engine beside GEOS",
-                "BM_TwoPolygonsFacade/0/100000", "BM_TwoPolygonsGeos/0/100000");
-KEL_BENCH_RATIO("union of two 10^5-vertex polygons, the engine beside GEOS", "BM_TwoPolygonsFacade/1/100000",
-                "BM_TwoPolygonsGeos/1/100000");
-KEL_BENCH_RATIO("difference of two 10^5-vertex polygons, the engine beside GEOS",
-                "BM_TwoPolygonsFacade/2/100000", "BM_TwoPolygonsGeos/2/100000");
+KEL_BENCH_RATIO("intersection of two 10^5-vertex polygons, collinear vertices kept, the engine beside GEOS",
+                "BM_TwoPolygonsFacade/0/100000/1", "BM_TwoPolygonsGeos/0/100000");
+KEL_BENCH_RATIO("union of two 10^5-vertex polygons, collinear vertices kept, the engine beside GEOS",
+                "BM_TwoPolygonsFacade/1/100000/1", "BM_TwoPolygonsGeos/1/100000");
+KEL_BENCH_RATIO("difference of two 10^5-vertex polygons, collinear vertices kept, the engine beside GEOS",
+                "BM_TwoPolygonsFacade/2/100000/1", "BM_TwoPolygonsGeos/2/100000");
+KEL_BENCH_RATIO("intersection of two 10^5-vertex polygons, the engine's overlay beside GEOS",
+                "BM_TwoPolygonsFacade/0/100000/0", "BM_TwoPolygonsGeos/0/100000");
+KEL_BENCH_RATIO("union of two 10^5-vertex polygons, the engine's overlay beside GEOS",
+                "BM_TwoPolygonsFacade/1/100000/0", "BM_TwoPolygonsGeos/1/100000");
+KEL_BENCH_RATIO("difference of two 10^5-vertex polygons, the engine's overlay beside GEOS",
+                "BM_TwoPolygonsFacade/2/100000/0", "BM_TwoPolygonsGeos/2/100000");
 KEL_BENCH_RATIO("union of many squares, the engine beside GEOS", "BM_UnionEngine", "BM_UnionGeos");
