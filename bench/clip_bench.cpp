@@ -1,14 +1,18 @@
 // Clipping a triangulated surface by a polygon and the union of many small
 // rectangles, each through the engine and through the polygon library
-// directly (the reference).
+// directly (the reference); Boolean operations of two large polygons and
+// the union of the rectangles through the engine and through GEOS
+// (OverlayNG), one after the other in one program.
 #include "Ratio.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/SurfaceClip.h"
 
 #include <benchmark/benchmark.h>
+#include <geos_c.h>
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
+#include <random>
 
 using namespace kel;
 
@@ -156,3 +160,140 @@ BENCHMARK(BM_UnionLibrary)->Unit(benchmark::kMillisecond);
 KEL_BENCH_RATIO("surface clip, the engine beside the polygon library", "BM_SurfaceClipEngine",
                 "BM_SurfaceClipLibrary");
 KEL_BENCH_RATIO("union, the engine beside the polygon library", "BM_UnionEngine", "BM_UnionLibrary");
+
+namespace {
+// A star-shaped ring of n vertices round (cx, cy): radius 100 m with waves
+// of 10 m and 3 m and 5 mm of noise, so that two such rings, shifted and
+// turned, cross each other a few hundred times.
+TMakePolyline Star(int n, double cx, double cy, unsigned seed) {
+    std::mt19937_64 g(seed);
+    std::uniform_real_distribution<double> u(-0.005, 0.005), phase(0, 2 * M_PI);
+    const double p1 = phase(g), p2 = phase(g);
+    TMakePolyline p;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * k / n;
+        const double r = 100 + 10 * std::sin(40 * t + p1) + 3 * std::sin(173 * t + p2) + u(g);
+        p.AddPoint(cx + r * std::cos(t), cy + r * std::sin(t), 0);
+    }
+    return p;
+}
+
+constexpr double kCx = -12000.0, kCy = 25000.0;
+
+// Signed area of the result rings (holes count negative).
+double RingsArea(const TPolylineList& l) {
+    double a = 0;
+    for (int i = 0; i < l.Count(); ++i) {
+        const auto& q = l[i].Points();
+        for (size_t k = 0, n = q.size(); k < n; ++k) {
+            const TPointX& p0 = q[k];
+            const TPointX& p1 = q[(k + 1) % n];
+            a += ((p0.dX - kCx) * (p1.dY - kCy) - (p1.dX - kCx) * (p0.dY - kCy)) / 2;
+        }
+    }
+    return a;
+}
+
+TClipType OpOf(int64_t k) {
+    return k == 0 ? ctIntersection : k == 1 ? ctUnion : ctDifference;
+}
+
+void BM_TwoPolygonsFacade(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(1));
+    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
+    double area = 0;
+    for (auto _ : state) {
+        TCKelClip c(false);
+        c.ClipType = OpOf(state.range(0));
+        c.KeepCollinear = state.range(2) != 0;
+        c.AddPoly(a);
+        c.AddClip(b);
+        TPolylineList out;
+        c.Execute(out);
+        state.PauseTiming();
+        area = std::fabs(RingsArea(out));
+        state.counters["rings"] = out.Count();
+        state.ResumeTiming();
+    }
+    state.counters["area"] = area;
+}
+// Third argument: collinear vertices kept (the clipping library) or not
+// (the overlay).
+BENCHMARK(BM_TwoPolygonsFacade)
+    ->ArgsProduct({{0, 1, 2}, {100000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+
+struct TGeos {
+    GEOSContextHandle_t h = GEOS_init_r();
+    ~TGeos() { GEOS_finish_r(h); }
+    GEOSGeometry* Polygon(const TMakePolyline& p) const {
+        const auto& q = p.Points();
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(q.size() + 1), 2);
+        for (size_t k = 0; k <= q.size(); ++k)
+            GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(k), q[k % q.size()].dX, q[k % q.size()].dY);
+        return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+    }
+};
+
+void BM_TwoPolygonsGeos(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(1));
+    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
+    TGeos g;
+    GEOSGeometry* ga = g.Polygon(a);
+    GEOSGeometry* gb = g.Polygon(b);
+    double area = 0;
+    for (auto _ : state) {
+        GEOSGeometry* r = state.range(0) == 0   ? GEOSIntersection_r(g.h, ga, gb)
+                          : state.range(0) == 1 ? GEOSUnion_r(g.h, ga, gb)
+                                                : GEOSDifference_r(g.h, ga, gb);
+        state.PauseTiming();
+        GEOSArea_r(g.h, r, &area);
+        state.counters["polygons"] = GEOSGetNumGeometries_r(g.h, r);
+        GEOSGeom_destroy_r(g.h, r);
+        state.ResumeTiming();
+    }
+    state.counters["area"] = area;
+    GEOSGeom_destroy_r(g.h, ga);
+    GEOSGeom_destroy_r(g.h, gb);
+}
+BENCHMARK(BM_TwoPolygonsGeos)
+    ->ArgsProduct({{0, 1, 2}, {100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+
+// The union of the rectangles above through GEOS (one unary union of the
+// collection, its cascaded union).
+void BM_UnionGeos(benchmark::State& state) {
+    const auto rects = Rectangles();
+    TGeos g;
+    std::vector<GEOSGeometry*> parts;
+    for (const auto& p : rects)
+        parts.push_back(g.Polygon(p));
+    GEOSGeometry* all = GEOSGeom_createCollection_r(g.h, GEOS_MULTIPOLYGON, parts.data(),
+                                                    static_cast<unsigned>(parts.size()));
+    for (auto _ : state) {
+        GEOSGeometry* r = GEOSUnaryUnion_r(g.h, all);
+        state.PauseTiming();
+        state.counters["polygons"] = GEOSGetNumGeometries_r(g.h, r);
+        GEOSGeom_destroy_r(g.h, r);
+        state.ResumeTiming();
+    }
+    GEOSGeom_destroy_r(g.h, all);
+}
+BENCHMARK(BM_UnionGeos)->Unit(benchmark::kMillisecond);
+} // namespace
+
+KEL_BENCH_RATIO("intersection of two 10^5-vertex polygons, collinear vertices kept, the engine beside GEOS",
+                "BM_TwoPolygonsFacade/0/100000/1", "BM_TwoPolygonsGeos/0/100000");
+KEL_BENCH_RATIO("union of two 10^5-vertex polygons, collinear vertices kept, the engine beside GEOS",
+                "BM_TwoPolygonsFacade/1/100000/1", "BM_TwoPolygonsGeos/1/100000");
+KEL_BENCH_RATIO("difference of two 10^5-vertex polygons, collinear vertices kept, the engine beside GEOS",
+                "BM_TwoPolygonsFacade/2/100000/1", "BM_TwoPolygonsGeos/2/100000");
+KEL_BENCH_RATIO("intersection of two 10^5-vertex polygons, the engine's overlay beside GEOS",
+                "BM_TwoPolygonsFacade/0/100000/0", "BM_TwoPolygonsGeos/0/100000");
+KEL_BENCH_RATIO("union of two 10^5-vertex polygons, the engine's overlay beside GEOS",
+                "BM_TwoPolygonsFacade/1/100000/0", "BM_TwoPolygonsGeos/1/100000");
+KEL_BENCH_RATIO("difference of two 10^5-vertex polygons, the engine's overlay beside GEOS",
+                "BM_TwoPolygonsFacade/2/100000/0", "BM_TwoPolygonsGeos/2/100000");
+KEL_BENCH_RATIO("union of many squares, the engine beside GEOS", "BM_UnionEngine", "BM_UnionGeos");

@@ -1,5 +1,6 @@
 #include "engine/drawing/KelClip.h"
 
+#include <geos_c.h>
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -317,6 +318,84 @@ bool RunLibrary(const CL::Paths& subj, bool subjClosed, const CL::Paths& clip, T
         return false;
     }
 }
+// One overlay of a subject ring and a clip ring on the grid through GEOS
+// (OverlayNG), its rings rounded back onto the grid: outer rings
+// counter-clockwise, holes clockwise, as the clipping library hands them
+// out. False (sol empty) when GEOS cannot take the rings or fails.
+bool RunOverlay(const CL::Path& subj, const CL::Path& clip, TClipType type, CL::Paths& sol) {
+    sol.clear();
+    struct TContext {
+        GEOSContextHandle_t h = GEOS_init_r();
+        std::vector<GEOSGeometry*> owned;
+        ~TContext() {
+            for (GEOSGeometry* g : owned)
+                GEOSGeom_destroy_r(h, g);
+            GEOS_finish_r(h);
+        }
+        GEOSGeometry* Own(GEOSGeometry* g) {
+            if (g)
+                owned.push_back(g);
+            return g;
+        }
+        GEOSGeometry* Polygon(const CL::Path& p) {
+            const unsigned n = static_cast<unsigned>(p.size());
+            GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, n + 1, 2);
+            if (!s)
+                return nullptr;
+            for (unsigned k = 0; k <= n; ++k)
+                GEOSCoordSeq_setXY_r(h, s, k, static_cast<double>(p[k % n].X),
+                                     static_cast<double>(p[k % n].Y));
+            GEOSGeometry* ring = GEOSGeom_createLinearRing_r(h, s);
+            return ring ? Own(GEOSGeom_createPolygon_r(h, ring, nullptr, 0)) : nullptr;
+        }
+    } c;
+    if (!c.h)
+        return false;
+    GEOSGeometry* a = c.Polygon(subj);
+    GEOSGeometry* b = c.Polygon(clip);
+    if (!a || !b || GEOSisSimple_r(c.h, GEOSGetExteriorRing_r(c.h, a)) != 1 ||
+        GEOSisSimple_r(c.h, GEOSGetExteriorRing_r(c.h, b)) != 1)
+        return false;
+    GEOSGeometry* r = c.Own(type == ctIntersection ? GEOSIntersection_r(c.h, a, b)
+                            : type == ctUnion      ? GEOSUnion_r(c.h, a, b)
+                                                   : GEOSDifference_r(c.h, a, b));
+    if (!r)
+        return false;
+    auto addRing = [&](const GEOSGeometry* ring, bool outer) {
+        const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(c.h, ring);
+        unsigned n = 0;
+        if (!s || !GEOSCoordSeq_getSize_r(c.h, s, &n) || n < 4)
+            return;
+        CL::Path path;
+        path.reserve(n - 1);
+        for (unsigned k = 0; k + 1 < n; ++k) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(c.h, s, k, &x, &y);
+            const CL::IntPoint q(static_cast<CL::cInt>(std::llround(x)),
+                                 static_cast<CL::cInt>(std::llround(y)));
+            if (path.empty() || !(path.back() == q))
+                path.push_back(q);
+        }
+        while (path.size() > 1 && path.front() == path.back())
+            path.pop_back();
+        if (path.size() < 3)
+            return;
+        if (CL::Orientation(path) != outer)
+            std::reverse(path.begin(), path.end());
+        sol.push_back(std::move(path));
+    };
+    const int parts = GEOSGetNumGeometries_r(c.h, r);
+    for (int i = 0; i < parts; ++i) {
+        const GEOSGeometry* g = GEOSGetGeometryN_r(c.h, r, i);
+        if (GEOSGeomTypeId_r(c.h, g) != GEOS_POLYGON)
+            continue;
+        addRing(GEOSGetExteriorRing_r(c.h, g), true);
+        const int holes = GEOSGetNumInteriorRings_r(c.h, g);
+        for (int k = 0; k < holes; ++k)
+            addRing(GEOSGetInteriorRingN_r(c.h, g, k), false);
+    }
+    return true;
+}
 } // namespace
 
 // --- encoder -------------------------------------------------------------------
@@ -498,7 +577,12 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
         csubj = ToClipper(subj);
         cclip = ToClipper(clip);
     }
-    if (!RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol))
+    const bool overlay = flat && !KeepCollinear && FIsPolygon && csubj.size() == 1 && cclip.size() == 1 &&
+                         csubj[0].size() >= 3 && cclip[0].size() >= 3 &&
+                         (ClipType == ctIntersection || ClipType == ctUnion || ClipType == ctDifference) &&
+                         (FillType == frNonZero || FillType == frEvenOdd);
+    if (!(overlay && RunOverlay(csubj[0], cclip[0], ClipType, sol)) &&
+        !RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol))
         return false;
     if (flat) {
         Decode(sol, grid, IsCrossSplit(), list);

@@ -83,6 +83,12 @@ public:
     TClipType ClipType = ctIntersection;
     TFillRule FillType = frNonZero;
     TCalcZFill CalcZFill = czNone;
+    // Vertices of the inputs that lie on a straight run are kept in the
+    // result. Without (and without heights) one subject ring and one clip
+    // ring run through a faster overlay, whose rings may start elsewhere
+    // and leave such vertices out; inputs it cannot take (self-crossing
+    // rings) fall back to the same clipping as with the switch on.
+    bool KeepCollinear = true;
     bool IsCrossSplit() const noexcept { return FIsPolygon && FIsCrossSplit; }
     void SetIsCrossSplit(bool v) noexcept { FIsCrossSplit = v; }
     bool IsPolygon() const noexcept { return FIsPolygon; }

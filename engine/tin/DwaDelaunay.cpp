@@ -5,6 +5,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "engine/tin/LargeBlock.h"
 #include "engine/tin/Predicates.h"
 #include "engine/tin/RadixSort.h"
 #include "platform/sys/KelError.h"
@@ -68,9 +69,9 @@ private:
     std::vector<double> X, Y;
     std::vector<int> Orig;
     int Inf = 0;
-    std::unique_ptr<int[]> T, H; // corners and opposite half-edges of every triangle
-    int NT = 0;                  // triangles in use; n points make at most 2n - 2
-    std::vector<uint32_t> Mark;  // 2 * stamp (+ 1 in conflict) of the current point
+    largeblock::TBlockArray<int> T, H; // corners and opposite half-edges of every triangle
+    int NT = 0;                        // triangles in use; n points make at most 2n - 2
+    std::vector<uint32_t> Mark;        // 2 * stamp (+ 1 in conflict) of the current point
     uint32_t Stamp = 0;
     std::vector<int> Stack;
     std::unique_ptr<int[]> FanAt;
@@ -284,8 +285,8 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     if (Orient(a, b, c) < 0)
         std::swap(a, b);
     // Every slot is written before it is read: left unfilled.
-    T.reset(new int[6 * n + 12]);
-    H.reset(new int[6 * n + 12]);
+    T = largeblock::TBlockArray<int>(6 * n + 12);
+    H = largeblock::TBlockArray<int>(6 * n + 12);
     Mark.assign(2 * n + 4, 0);
     FanAt.reset(new int[n + 1]);
     const int corner[3] = {a, b, c};
@@ -339,15 +340,35 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     for (size_t i = 1; i < start.size(); ++i)
         start[i] += start[i - 1];
     const size_t count = static_cast<size_t>(start.back());
+    // The slots in the new order (a scatter of one index each), then the
+    // triangles gathered in that order, so that the lists are written
+    // front to back; the slots read next are fetched ahead.
+    std::vector<int> slot(count);
     for (size_t t = 0; t < nt; ++t)
-        if (at[t] >= 0)
+        if (at[t] >= 0) {
             at[t] = start[static_cast<size_t>(at[t])]++;
+            slot[static_cast<size_t>(at[t])] = static_cast<int>(t);
+        }
     Tri.resize(3 * count);
     Half.resize(3 * count);
-    for (size_t t = 0; t < nt; ++t) {
-        if (at[t] < 0)
-            continue;
-        const size_t o = 3 * static_cast<size_t>(at[t]);
+    constexpr size_t kAhead = 16, kMates = 8;
+    for (size_t k = 0; k < count; ++k) {
+        if (k + kAhead < count) {
+            const size_t u = static_cast<size_t>(slot[k + kAhead]);
+            __builtin_prefetch(&T[3 * u]);
+            __builtin_prefetch(&H[3 * u]);
+            __builtin_prefetch(&turn[u]);
+        }
+        if (k + kMates < count) {
+            const size_t u = static_cast<size_t>(slot[k + kMates]);
+            for (size_t j = 0; j < 3; ++j) {
+                const size_t mt = static_cast<size_t>(H[3 * u + j] / 3);
+                __builtin_prefetch(&at[mt]);
+                __builtin_prefetch(&turn[mt]);
+            }
+        }
+        const size_t t = static_cast<size_t>(slot[k]);
+        const size_t o = 3 * k;
         for (size_t j = 0; j < 3; ++j) {
             const size_t e = 3 * t + (j + turn[t]) % 3;
             Tri[o + j] = Orig[static_cast<size_t>(T[e])];

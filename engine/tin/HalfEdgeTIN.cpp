@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "engine/tin/LargeBlock.h"
 #include "engine/tin/Predicates.h"
 #include "engine/tin/StreamChunks.h"
 #include "platform/sys/KelError.h"
@@ -373,17 +374,12 @@ void THalfEdgeTIN::Clear() {
 
 std::unique_ptr<THalfEdgeTIN::TFaceSlot[], THalfEdgeTIN::TSlabFree> THalfEdgeTIN::NewSlab(size_t n) {
     const size_t bytes = (n * sizeof(TFaceSlot) + 63) / 64 * 64;
-#ifdef __linux__
-    // A large slab is mapped with its pages populated at once, which is
-    // cheaper than faulting them in one by one while the faces are built.
-    if (bytes >= (size_t(32) << 20)) {
-        void* p =
-            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        return std::unique_ptr<TFaceSlot[], TSlabFree>(static_cast<TFaceSlot*>(p), TSlabFree{bytes, true});
-    }
-#endif
+    // A large slab is mapped on huge pages populated at once, which is far
+    // cheaper than faulting in 4 KiB pages one by one while the faces are
+    // built.
+    if (bytes >= (size_t(32) << 20))
+        return std::unique_ptr<TFaceSlot[], TSlabFree>(static_cast<TFaceSlot*>(largeblock::Map(bytes)),
+                                                       TSlabFree{bytes, true});
     void* p = std::aligned_alloc(64, bytes);
     if (!p)
         throw std::bad_alloc();
@@ -391,12 +387,10 @@ std::unique_ptr<THalfEdgeTIN::TFaceSlot[], THalfEdgeTIN::TSlabFree> THalfEdgeTIN
 }
 
 void THalfEdgeTIN::TSlabFree::operator()(TFaceSlot* p) const {
-#ifdef __linux__
     if (Mapped) {
-        munmap(p, Bytes);
+        largeblock::Unmap(p, Bytes);
         return;
     }
-#endif
     std::free(p);
 }
 
@@ -624,91 +618,149 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         return;
     }
     const bool linked = AHalf && AHalf->size() == ATri.size();
-    // Counting sort of the triangles by their smallest corner, and the
-    // number of half-edges each vertex receives.
-    std::vector<int> deg(nv, 0), start;
-    start.resize(nv + 1, 0);
+    // The number of half-edges each vertex receives, and whether the
+    // triangles already come in ascending order of their smallest corner
+    // (the triangulation hands them over so).
+    std::vector<int> deg(nv + 1, 0);
+    bool inOrder = true;
+    int prevMin = 0;
     for (size_t t = 0; t < nt; ++t) {
         const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
-        ++start[static_cast<size_t>(std::min({a, b, c})) + 1];
+        const int m = std::min({a, b, c});
+        inOrder = inOrder && m >= prevMin;
+        prevMin = m;
         ++deg[static_cast<size_t>(a)];
         ++deg[static_cast<size_t>(b)];
         ++deg[static_cast<size_t>(c)];
     }
-    for (size_t i = 0; i < nv; ++i)
-        start[i + 1] += start[i];
-    // Every slot of these is written before it is read: left unfilled.
-    std::unique_ptr<int[]> sorted(new int[ATri.size()]), newPos(new int[linked ? nt : 0]);
-    for (size_t t = 0; t < nt; ++t) {
-        const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
-        const int k = start[static_cast<size_t>(std::min({a, b, c}))]++;
-        if (linked)
-            newPos[t] = k;
-        const size_t o = 3 * static_cast<size_t>(k);
-        sorted[o] = a;
-        sorted[o + 1] = b;
-        sorted[o + 2] = c;
-    }
-    // The opposite of each half-edge, in the new order (-1 on the hull).
-    std::unique_ptr<int[]> mate;
-    if (linked) {
-        mate.reset(new int[ATri.size()]);
+    const int* sorted = ATri.data();
+    const int* mate = linked ? AHalf->data() : nullptr;
+    // Otherwise a stable counting sort by the smallest corner, with the
+    // opposite half-edges renumbered into the new order.
+    std::unique_ptr<int[]> sortedOwn, mateOwn;
+    if (!inOrder) {
+        std::vector<int> start(nv + 1, 0);
         for (size_t t = 0; t < nt; ++t)
-            for (size_t j = 0; j < 3; ++j) {
-                const int o = (*AHalf)[3 * t + j];
-                mate[3 * static_cast<size_t>(newPos[t]) + j] =
-                    o < 0 ? -1 : 3 * newPos[static_cast<size_t>(o) / 3] + o % 3;
-            }
+            ++start[static_cast<size_t>(std::min({ATri[3 * t], ATri[3 * t + 1], ATri[3 * t + 2]})) + 1];
+        for (size_t i = 0; i < nv; ++i)
+            start[i + 1] += start[i];
+        // Every slot of these is written before it is read: left unfilled.
+        sortedOwn.reset(new int[ATri.size()]);
+        std::unique_ptr<int[]> newPos(new int[linked ? nt : 0]);
+        for (size_t t = 0; t < nt; ++t) {
+            const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
+            const int k = start[static_cast<size_t>(std::min({a, b, c}))]++;
+            if (linked)
+                newPos[t] = k;
+            const size_t o = 3 * static_cast<size_t>(k);
+            sortedOwn[o] = a;
+            sortedOwn[o + 1] = b;
+            sortedOwn[o + 2] = c;
+        }
+        if (linked) {
+            mateOwn.reset(new int[ATri.size()]);
+            for (size_t t = 0; t < nt; ++t)
+                for (size_t j = 0; j < 3; ++j) {
+                    const int o = (*AHalf)[3 * t + j];
+                    mateOwn[3 * static_cast<size_t>(newPos[t]) + j] =
+                        o < 0 ? -1 : 3 * newPos[static_cast<size_t>(o) / 3] + o % 3;
+                }
+            mate = mateOwn.get();
+        }
+        sorted = sortedOwn.get();
     }
     const size_t first = FFaces.size();
     FFaces.reserve(first + nt);
     ReserveFaces(nt);
-    constexpr size_t kAhead = 24; // triangles whose vertices are fetched ahead
-    for (size_t t = 0; t < nt; ++t) {
-        if (t + kAhead < nt)
+    if (!linked) {
+        // Faces that find their mates through the vertices' lists, one by
+        // one.
+        for (size_t t = 0; t < nt; ++t) {
+            TVertexItem* v[3];
             for (size_t j = 0; j < 3; ++j) {
-                const char* p =
-                    reinterpret_cast<const char*>(items[static_cast<size_t>(sorted[3 * (t + kAhead) + j])]);
-                __builtin_prefetch(p, 1);
-                __builtin_prefetch(p + sizeof(TVertexItem) - 1, 1);
+                const size_t i = static_cast<size_t>(sorted[3 * t + j]);
+                v[j] = items[i];
+                v[j]->Attr = static_cast<int>(i);
             }
-        TVertexItem* v[3];
-        for (size_t j = 0; j < 3; ++j) {
-            const size_t i = static_cast<size_t>(sorted[3 * t + j]);
-            v[j] = items[i];
-            v[j]->Attr = static_cast<int>(i);
-            // Room for all of the vertex's new half-edges at its first face;
-            // -1 then marks it as a corner.
-            if (deg[i] > 0 &&
-                v[j]->FEdgeList.capacity() < v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]))
-                v[j]->FEdgeList.reserve(v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]));
-            deg[i] = -1;
+            TFaceLoop* F = AllocFace(FIDCount++);
+            StoreFace(F);
+            F->SetLoop(v[0], v[2], v[1]);
+            if (FBeginCalcHeightCount > 0)
+                GridFaceAdded(F);
         }
+        for (size_t i = 0; i < nv; ++i)
+            if (deg[i] == 0 && items[i]->FEdgeList.empty())
+                items[i]->Attr = static_cast<int>(i);
+        return;
+    }
+    // Each vertex's half-edges (3 * new face + side) in face order, the
+    // order in which they join the vertex's list.
+    std::vector<int> at(nv + 1);
+    {
+        int sum = 0;
+        for (size_t i = 0; i < nv; ++i) {
+            at[i] = sum;
+            sum += deg[i];
+        }
+        at[nv] = sum;
+    }
+    largeblock::TBlockArray<int> edges(3 * nt);
+    // The faces first, walking the triangles in order: their corners are
+    // only pointers here, so that no vertex record is read while the face
+    // records stream out. A face's half-edges are first handed to a scratch
+    // vertex, whose list is emptied again.
+    TVertexItem sink;
+    for (size_t t = 0; t < nt; ++t) {
+        const size_t i0 = static_cast<size_t>(sorted[3 * t]), i1 = static_cast<size_t>(sorted[3 * t + 1]),
+                     i2 = static_cast<size_t>(sorted[3 * t + 2]);
         TFaceLoop* F = AllocFace(FIDCount++);
         StoreFace(F);
         // Counter-clockwise in the mathematical plane is stored reversed:
         // sweep side j (corner j to j + 1) is stored side 2 - j.
-        if (linked) {
-            F->SetTriangleUnlinked(v[0], v[2], v[1]);
-            for (size_t j = 0; j < 3; ++j) {
-                const int m = mate[3 * t + j];
-                if (m < 0 || static_cast<size_t>(m / 3) >= t)
-                    continue;
-                THalfEdge* h = F->TriEdge(static_cast<int>(2 - j));
-                THalfEdge* g = FFaces[first + static_cast<size_t>(m / 3)]->TriEdge(2 - m % 3);
-                h->FMate = g;
-                g->FMate = h;
-            }
-        } else {
-            F->SetLoop(v[0], v[2], v[1]);
+        F->SetTriangleUnlinked(&sink, &sink, &sink);
+        sink.FEdgeList.clear();
+        F->TriEdge(0)->FStart = items[i0];
+        F->TriEdge(1)->FStart = items[i2];
+        F->TriEdge(2)->FStart = items[i1];
+        const int e = 3 * static_cast<int>(t);
+        edges[static_cast<size_t>(at[i0]++)] = e;
+        edges[static_cast<size_t>(at[i2]++)] = e + 1;
+        edges[static_cast<size_t>(at[i1]++)] = e + 2;
+        for (size_t j = 0; j < 3; ++j) {
+            const int m = mate[3 * t + j];
+            if (m < 0 || static_cast<size_t>(m / 3) >= t)
+                continue;
+            THalfEdge* h = F->TriEdge(static_cast<int>(2 - j));
+            THalfEdge* g = FFaces[first + static_cast<size_t>(m / 3)]->TriEdge(2 - m % 3);
+            h->FMate = g;
+            g->FMate = h;
         }
         if (FBeginCalcHeightCount > 0)
             GridFaceAdded(F);
     }
-    // Only the few vertices in no new face are visited again.
-    for (size_t i = 0; i < nv; ++i)
-        if (deg[i] == 0 && items[i]->FEdgeList.empty())
-            items[i]->Attr = static_cast<int>(i);
+    // Then every vertex once, in order: its index as Attr and its new
+    // half-edges in one go (corners, and vertices in no face at all).
+    constexpr size_t kAhead = 8; // vertex records fetched ahead
+    for (size_t i = 0; i < nv; ++i) {
+        if (i + kAhead < nv) {
+            const char* p = reinterpret_cast<const char*>(items[i + kAhead]);
+            __builtin_prefetch(p, 1);
+            __builtin_prefetch(p + sizeof(TVertexItem) - 1, 1);
+        }
+        TVertexItem* v = items[i];
+        const int n = deg[i];
+        if (n == 0) {
+            if (v->FEdgeList.empty())
+                v->Attr = static_cast<int>(i);
+            continue;
+        }
+        v->Attr = static_cast<int>(i);
+        v->FEdgeList.reserve(v->FEdgeList.size() + static_cast<size_t>(n));
+        for (int e = at[i] - n; e < at[i]; ++e) {
+            const int h = edges[static_cast<size_t>(e)];
+            v->FEdgeList.push_back(FFaces[first + static_cast<size_t>(h / 3)]->TriEdge(h % 3));
+        }
+    }
 }
 
 TVertexItem* THalfEdgeTIN::NewVertex(double x, double y, double z) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace kel;
 
@@ -235,4 +236,117 @@ TEST(KelClip, OffsetMiterAndRangeFailure) {
     out.Add();
     EXPECT_FALSE(r.Execute(out));
     EXPECT_EQ(out.Count(), 0);
+}
+
+namespace {
+// A star-shaped ring of n vertices round (cx, cy) with random radii.
+TMakePolyline RandomStar(std::mt19937_64& g, int n, double cx, double cy) {
+    std::uniform_real_distribution<double> r(6, 10);
+    TMakePolyline p;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * k / n, q = r(g);
+        p.AddPoint(cx + q * std::cos(t), cy + q * std::sin(t), 0);
+    }
+    return p;
+}
+// Signed area of the rings (counter-clockwise positive) and the number of
+// rings of each orientation.
+struct TRings {
+    double area = 0;
+    int outer = 0, holes = 0;
+};
+TRings Rings(const TPolylineList& l) {
+    TRings s;
+    for (int i = 0; i < l.Count(); ++i) {
+        const auto& q = l[i].Points();
+        double a = 0;
+        for (size_t k = 0; k < q.size(); ++k) {
+            const TPointX& p0 = q[k];
+            const TPointX& p1 = q[(k + 1) % q.size()];
+            a += ((p0.dX - 1000) * (p1.dY - 2000) - (p1.dX - 1000) * (p0.dY - 2000)) / 2;
+        }
+        s.area += a;
+        ++(a > 0 ? s.outer : s.holes);
+    }
+    return s;
+}
+} // namespace
+
+// Without collinear vertices asked for, one subject and one clip ring go
+// through the overlay: on seeded random rings its results have the area of
+// the clipping library's to 1e-9 relative, and as many outer rings and
+// holes, oriented as the library's.
+TEST(KelClip, OverlayEqualsTheClippingLibraryInArea) {
+    std::mt19937_64 g(11);
+    std::uniform_real_distribution<double> shift(-4, 4);
+    for (int round = 0; round < 20; ++round) {
+        const int n = 50 + 40 * round;
+        const TMakePolyline a = RandomStar(g, n, 1000, 2000);
+        const TMakePolyline b = RandomStar(g, n + 7, 1000 + shift(g), 2000 + shift(g));
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference})
+            for (TFillRule fill : {frNonZero, frEvenOdd}) {
+                SCOPED_TRACE(testing::Message() << round << " " << type << " " << fill);
+                TPolylineList lib, ovl;
+                for (bool keep : {true, false}) {
+                    TCKelClip c(false);
+                    c.ClipType = type;
+                    c.FillType = fill;
+                    c.KeepCollinear = keep;
+                    c.AddPoly(a);
+                    c.AddClip(b);
+                    ASSERT_TRUE(c.Execute(keep ? lib : ovl));
+                }
+                const TRings x = Rings(lib), y = Rings(ovl);
+                ASSERT_GT(std::fabs(x.area), 1);
+                EXPECT_NEAR(y.area, x.area, 1e-9 * std::fabs(x.area));
+                EXPECT_EQ(y.outer, x.outer);
+                EXPECT_EQ(y.holes, x.holes);
+            }
+    }
+}
+
+// What the overlay does not take runs through the clipping library as with
+// collinear vertices kept: a self-crossing subject, heights, two subjects,
+// exclusive or.
+TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
+    const TMakePolyline bowtie = Line({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
+    const TMakePolyline square = Square(2, -1, 8, 11, 5);
+    struct TCase {
+        const char* name;
+        std::vector<TMakePolyline> subjects;
+        TClipType type;
+        TCalcZFill z;
+    } cases[] = {
+        {"self-crossing", {bowtie}, ctIntersection, czNone},
+        {"heights", {Square(0, 0, 10, 10, 1)}, ctIntersection, czPoly},
+        {"two subjects", {Square(0, 0, 4, 4), Square(6, 6, 10, 10)}, ctUnion, czNone},
+        {"xor", {Square(0, 0, 10, 10)}, ctXor, czNone},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TPolylineList out[2];
+        for (int keep = 0; keep < 2; ++keep) {
+            TCKelClip c;
+            c.ClipType = k.type;
+            c.CalcZFill = k.z;
+            c.KeepCollinear = keep != 0;
+            for (const auto& s : k.subjects)
+                c.AddPoly(s);
+            c.AddClip(square);
+            ASSERT_TRUE(c.Execute(out[keep]));
+        }
+        ASSERT_EQ(out[0].Count(), out[1].Count());
+        ASSERT_GT(out[0].Count(), 0);
+        for (int i = 0; i < out[0].Count(); ++i) {
+            ASSERT_EQ(out[0][i].Count(), out[1][i].Count());
+            for (int j = 0; j < out[0][i].Count(); ++j) {
+                EXPECT_EQ(out[0][i].Points()[static_cast<size_t>(j)].dX,
+                          out[1][i].Points()[static_cast<size_t>(j)].dX);
+                EXPECT_EQ(out[0][i].Points()[static_cast<size_t>(j)].dY,
+                          out[1][i].Points()[static_cast<size_t>(j)].dY);
+                EXPECT_EQ(out[0][i].Points()[static_cast<size_t>(j)].dZ,
+                          out[1][i].Points()[static_cast<size_t>(j)].dZ);
+            }
+        }
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -400,4 +401,102 @@ TEST(Predicates, ExactStageAgreesWithIntegerDeterminants) {
     EXPECT_EQ(InCircle(0, 0, 1, 0, 0, 1, 1, 1), 0);
     EXPECT_GT(InCircle(1e-300, 0, 1, 0, 0, 1, 1, 1), 0);
     EXPECT_LT(InCircle(-1e-300, 0, 1, 0, 0, 1, 1, 1), 0);
+}
+
+namespace {
+
+// The records of a TIN in index terms: per face its corners (vertex list
+// indices, stored order) and the (face, side) of each mate (-1 on the
+// hull); per vertex its Attr and its half-edges as (face, side) in list
+// order.
+struct TTinRecords {
+    std::vector<std::array<int, 3>> corners;
+    std::vector<std::array<int, 3>> mates;
+    std::vector<int> attr;
+    std::vector<std::vector<int>> edges;
+    bool operator==(const TTinRecords&) const = default;
+};
+
+TTinRecords Records(TDwaDelaunay& d) {
+    TTinRecords r;
+    const auto& faces = d.Tin().Faces();
+    std::map<const THalfEdge*, int> side;
+    for (size_t f = 0; f < faces.size(); ++f)
+        for (int k = 0; k < faces[f]->EdgeCount(); ++k)
+            side[faces[f]->Edge(k)] = static_cast<int>(3 * f) + k;
+    std::map<const TVertexItem*, int> index;
+    for (int i = 0; i < d.VertexCount(); ++i)
+        index[d.VertexList()[i]] = i;
+    for (TFaceLoop* F : faces) {
+        std::array<int, 3> c{}, m{};
+        for (int k = 0; k < 3; ++k) {
+            c[static_cast<size_t>(k)] = index.at(F->Edge(k)->FStart);
+            m[static_cast<size_t>(k)] = F->Edge(k)->FMate ? side.at(F->Edge(k)->FMate) : -1;
+        }
+        r.corners.push_back(c);
+        r.mates.push_back(m);
+    }
+    for (int i = 0; i < d.VertexCount(); ++i) {
+        TVertexItem* v = d.VertexList()[i];
+        r.attr.push_back(v->Attr);
+        std::vector<int> e;
+        for (THalfEdge* h : v->FEdgeList)
+            e.push_back(side.at(h));
+        r.edges.push_back(e);
+    }
+    return r;
+}
+
+} // namespace
+
+// The half-edge build from the triangulation's own mates (faces first, then
+// each vertex's list in one go) against the build that finds every mate
+// through the vertices' lists, face by face; and triangles handed over out
+// of order against the same triangles in order. Duplicates leave vertices
+// in no face, which get their index as Attr all the same.
+TEST(Mesh2, SweepBuildFromMatesEqualsBuildThroughVertexLists) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 g(seed);
+        std::uniform_int_distribution<int> u(0, 120);
+        std::vector<TXY> pts;
+        for (int i = 0; i < 4000; ++i)
+            pts.emplace_back(5000 + u(g) * 0.25, 7000 + u(g) * 0.25);
+        auto fresh = [&](TDwaDelaunay& d, std::vector<double>& x, std::vector<double>& y) {
+            for (auto [px, py] : pts)
+                d.AddPoint(px, py, 0, true);
+            d.VertexList().Sort(x, y);
+        };
+        TDwaDelaunay fast, slow, shuffledFast, shuffledSlow;
+        std::vector<double> x, y;
+        fresh(fast, x, y);
+        fresh(slow, x, y);
+        fresh(shuffledFast, x, y);
+        fresh(shuffledSlow, x, y);
+        std::vector<int> tri, half, left;
+        ASSERT_TRUE(DelaunayTriangles(x, y, tri, nullptr, &left, &half));
+        fast.Tin().AddSweepTriangles(tri, &half);
+        slow.Tin().AddSweepTriangles(tri, nullptr);
+        fast.CheckTin();
+        const TTinRecords a = Records(fast), b = Records(slow);
+        EXPECT_TRUE(a == b);
+        for (size_t i = 0; i < a.attr.size(); ++i)
+            ASSERT_EQ(a.attr[i], static_cast<int>(i));
+        EXPECT_TRUE(std::any_of(a.edges.begin(), a.edges.end(), [](const auto& e) { return e.empty(); }));
+        // Reversed triangle order, the mates renumbered to match.
+        const size_t nt = tri.size() / 3;
+        std::vector<int> rtri(tri.size()), rhalf(half.size());
+        for (size_t t = 0; t < nt; ++t)
+            for (size_t j = 0; j < 3; ++j) {
+                rtri[3 * (nt - 1 - t) + j] = tri[3 * t + j];
+                const int m = half[3 * t + j];
+                rhalf[3 * (nt - 1 - t) + j] = m < 0 ? -1 : 3 * static_cast<int>(nt - 1 - m / 3) + m % 3;
+            }
+        shuffledFast.Tin().AddSweepTriangles(rtri, &rhalf);
+        shuffledSlow.Tin().AddSweepTriangles(rtri, nullptr);
+        shuffledFast.CheckTin();
+        const TTinRecords c = Records(shuffledFast), e = Records(shuffledSlow);
+        EXPECT_TRUE(c == e);
+        EXPECT_EQ(c.corners.size(), a.corners.size());
+    }
 }
