@@ -1,7 +1,10 @@
 #include "viewer/railmodel/RailwayServices.h"
 
+#include "alignment/Sorvan.h"
 #include "core/base/Stream.h"
 #include "engine/rail/RailList.h"
+#include "engine/rail/RailRangeSta.h"
+#include "engine/roaddata/JsfData.h"
 #include "platform/sys/KelError.h"
 #include "viewer/roadmodel/RDRouteData.h"
 
@@ -45,9 +48,27 @@ std::string ReadRWBBaseFile(TStream& S) {
     return base;
 }
 
-bool TRDRailwayServices::BaseStationHeight(const TRDRouteData& /*Route*/, double /*Sta*/,
-                                           double& /*Height*/) {
-    return false;
+bool TRDRailwayServices::BaseStationHeight(const TRDRouteData& Route, double Sta, double& Height) {
+    TTeskSYU* syu = Route.Syu();
+    TTeskSYU* base = Route.BaseSyu();
+    if (!syu || !base || base == syu)
+        return false;
+    TRailCalcBaseSta conv;
+    conv.SetSyu(syu, base);
+    double baseSta = Sta;
+    if (!conv.CalcBaseSta(Sta, baseSta))
+        return false;
+    // The route's profile is the base route's: its selected block at the
+    // base station. A station converted without a height there keeps the
+    // route's own planned height rather than taking 0.
+    TJsfData& jsf = Route.Jsf();
+    if (jsf.BlockCount() <= 0 || !jsf.Block())
+        return false;
+    double gh = 0, ph = 0, g = 0;
+    if (orvSyuXYD3_Plot(base, &jsf.Block()[jsf.Select()], baseSta, &gh, &ph, &g) != 0)
+        return false;
+    Height = ph;
+    return true;
 }
 
 std::int32_t TRDRailwayServices::RailCount(const TRDRouteData& Route) {
@@ -96,6 +117,18 @@ void TRDRailwayServices::LoadRailData(TRDRouteData& Route, const std::string& Fi
         rail->Clear();
     }
     Route.SetRail(std::move(rail));
+}
+
+std::int32_t TRDTrackNames::TrackCount(const TRDRouteData& Route) {
+    return Route.Rail() ? Route.Rail()->Count() : 0;
+}
+
+bool TRDTrackNames::TrackNames(const TRDRouteData& Route, std::vector<std::string>& List) {
+    List.clear();
+    if (!Route.Rail() || Route.Rail()->Count() == 0)
+        return false;
+    List = Route.Rail()->Names();
+    return true;
 }
 
 } // namespace kel

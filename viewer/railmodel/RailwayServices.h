@@ -1,7 +1,8 @@
 #pragma once
 // The railway services of the road viewer's routes over the railway design
 // data: the tracks of the rail file (.RWR) and the base route named by the
-// railway settings file (.RWB).
+// railway settings file (.RWB); the track names of a route.
+#include "viewer/roadmodel/RailTrackNames.h"
 #include "viewer/roadmodel/RoadModelServices.h"
 
 #include <string>
@@ -19,8 +20,10 @@ std::string ReadRWBBaseFile(TStream& S);
 
 class TRDRailwayServices : public IRDRailwayServices {
 public:
-    // The base-station conversion of railway lines is not available here:
-    // every route answers false (its own heights are used).
+    // The planned height of the base route's profile (the route's profile
+    // data, its selected block) at the base station of Sta; false without a
+    // base alignment, when the station does not convert or the profile has
+    // no height there.
     bool BaseStationHeight(const TRDRouteData& Route, double Sta, double& Height) override;
     // The route's track count; 0 without a rail list.
     std::int32_t RailCount(const TRDRouteData& Route) override;
@@ -33,6 +36,13 @@ public:
     // The route gets a fresh rail list bound to its alignment and base
     // alignment, read from FileName's .RWR; empty when that cannot be read.
     void LoadRailData(TRDRouteData& Route, const std::string& FileName) override;
+};
+
+// The track names of a route's rail list.
+class TRDTrackNames : public IRDTrackNames {
+public:
+    std::int32_t TrackCount(const TRDRouteData& Route) override;
+    bool TrackNames(const TRDRouteData& Route, std::vector<std::string>& List) override;
 };
 
 } // namespace kel

@@ -9,6 +9,11 @@
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/RDRouteInfo.h"
+#include "viewer/roadmodel/tests/RoadRoute.h"
+#include "viewer/routecache/tests/RoadFixture.h"
+
+#include "alignment/tests/SorvanTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -150,12 +155,90 @@ TEST_F(RailwayServicesTest, RoutesWithoutReadableRailFileHaveNoTracks) {
     EXPECT_EQ(sv.RailCount(route), 0);
 }
 
-TEST_F(RailwayServicesTest, BaseStationHeightIsNotConverted) {
+TEST_F(RailwayServicesTest, TrackNamesOfTheRouteAndOfItsSelectionEntry) {
+    TRDTrackNames names;
+    std::vector<std::string> list{"old"};
+    EXPECT_EQ(names.TrackCount(route), 0);
+    EXPECT_FALSE(names.TrackNames(route, list));
+    EXPECT_TRUE(list.empty());
+
     WriteRailFile("R1.ARA");
     sv.LoadRailData(route, File("R1.ARA"));
-    double h = 7;
-    EXPECT_FALSE(sv.BaseStationHeight(route, 150, h));
-    EXPECT_EQ(h, 7);
+    EXPECT_EQ(names.TrackCount(route), 2);
+    ASSERT_TRUE(names.TrackNames(route, list));
+    EXPECT_EQ(list, (std::vector<std::string>{"上り線", "下り線"}));
+
+    // The display-data dialog lists the tracks of the selection entry: it
+    // shares the route's tracks, and they outlive the route's clearing.
+    TRDRouteInfo info;
+    route.SaveToRouteInfo(info);
+    EXPECT_EQ(info.Rail(), route.Rail());
+    // Clearing the route forgets its tracks and its base alignment.
+    route.SetBaseSyu(std::make_shared<TTeskSYU>());
+    route.Clear();
+    EXPECT_EQ(names.TrackCount(route), 0);
+    EXPECT_EQ(route.BaseSyu(), nullptr);
+    ASSERT_TRUE(names.TrackNames(info, list));
+    EXPECT_EQ(list.size(), 2u);
+    // Empty list of tracks.
+    sv.LoadRailData(route, File("NONE.ARA"));
+    EXPECT_FALSE(names.TrackNames(route, list));
+}
+
+// A straight alignment from (x0, y) to (x1, y) along X, stations from s0.
+struct Straight {
+    Straight(double s0, double x0, double x1, double y) {
+        a.Build({x0, y, 0}, s0, {testing::Straight(x1 - x0)});
+    }
+    TTeskSYU* Syu() { return &a.syu; }
+    testing::TestAlignment a;
+};
+
+// The base route: 0 to 200 along X, its profile rising 2 % from 10 m; the
+// route's profile is the base route's.
+TEST_F(RailwayServicesTest, BaseStationHeightIsTheBaseProfileAtTheBaseStation) {
+    test::RoadFixture profile(200, 10, 2);
+    Straight base(0, 0, 200, 0);
+    TTeskOFK ofkRoot{};
+    TTeskJSF jsfRoot{};
+    test::TakeRoadData(route, base.Syu(), nullptr, profile.Jsf(), ofkRoot, jsfRoot);
+    // Route 5 m beside the base from X 50 to 150, and one running on past
+    // the base's end (X 150 to 300).
+    Straight beside(0, 50, 150, 5), past(0, 150, 300, 5);
+    const struct {
+        const char* what;
+        TTeskSYU* syu;
+        bool withBase;
+        double sta;
+        bool ok;
+        double h;
+    } cases[] = {
+        {"beside, start", beside.Syu(), true, 0, true, 10 + 50 * 0.02},
+        {"beside, 30 m", beside.Syu(), true, 30, true, 10 + 80 * 0.02},
+        {"beside, end", beside.Syu(), true, 100, true, 10 + 150 * 0.02},
+        // Beyond the base's end the base station runs on (200 + 30) where
+        // the base profile has no height: the route's own height is used.
+        {"past the base's end", past.Syu(), true, 80, false, 0},
+        {"past, still on the base", past.Syu(), true, 20, true, 10 + 170 * 0.02},
+        {"no base alignment", beside.Syu(), false, 30, false, 0},
+        {"base is the route", base.Syu(), true, 30, false, 0},
+    };
+    for (const auto& c : cases) {
+        route.SetSyu(test::BorrowSyu(c.syu));
+        route.SetBaseSyu(c.withBase ? test::BorrowSyu(base.Syu()) : nullptr);
+        double h = -1;
+        EXPECT_EQ(sv.BaseStationHeight(route, c.sta, h), c.ok) << c.what;
+        if (c.ok)
+            EXPECT_NEAR(h, c.h, 1e-9) << c.what;
+        else
+            EXPECT_EQ(h, -1) << c.what;
+    }
+    // Without a profile block nothing is converted.
+    route.SetSyu(test::BorrowSyu(beside.Syu()));
+    route.SetBaseSyu(test::BorrowSyu(base.Syu()));
+    route.Jsf().SetBlockCount(0);
+    double h = -1;
+    EXPECT_FALSE(sv.BaseStationHeight(route, 30, h));
 }
 
 // A railway settings file: header, block 1, and the rest left out (the base

@@ -15,6 +15,7 @@ TDataFileCtl* TStandAloneHost::TFiles::GetProjectFileDataCtl(const std::string& 
 TStandAloneHost::TStandAloneHost() {
     FServices.ProjectFiles = &FFiles;
     FServices.Slopes = &FSlopes;
+    FServices.Railway = &FRailway;
     AllowProjectStub();
     EnterProjectStub();
 }

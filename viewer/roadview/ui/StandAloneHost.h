@@ -3,7 +3,8 @@
 // settings file gets a data-file record of its own, and the design data
 // files it names are the project (the project stand-in gives every existing
 // file its record), so that the routes are built from their design data,
-// slope definitions included.
+// slope definitions and railway tracks included.
+#include "viewer/railmodel/RailwayServices.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
@@ -33,6 +34,7 @@ private:
     };
     TFiles FFiles;
     TRDSlopeServices FSlopes;
+    TRDRailwayServices FRailway;
     TRDRouteServices FServices;
     TRDDmyDataFileCtl FRecords;
 };

@@ -19,7 +19,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
+
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -39,6 +42,22 @@ template <class M> std::int64_t Vertices(const M& models) {
     for (const auto& m : models)
         n += m ? m->VertexCount() : 0;
     return n;
+}
+
+// The stand-alone host gives the routes their railway services: a route
+// with a rail file is a railway line.
+TEST(StandAloneHost, GivesTheRoutesTheRailwayServices) {
+    TStandAloneHost host;
+    ASSERT_NE(host.Services().Railway, nullptr);
+    ASSERT_NE(host.Services().Slopes, nullptr);
+    const fs::path dir = fs::temp_directory_path() / ("host-rail-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string route = (dir / "R1.ARA").string();
+    EXPECT_FALSE(host.Services().Railway->RailFilesExist(route));
+    { std::ofstream((dir / "R1.RWR").string()) << "x"; }
+    EXPECT_TRUE(host.Services().Railway->RailFilesExist(route));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
