@@ -20,6 +20,20 @@ double Round6(double v) {
 } // namespace
 
 int32_t RoundRailValue(double Value, int32_t Kind, int32_t Mode) {
+    // Shortcuts giving exactly what the full rounding below gives: values
+    // that round to 0 at 6 decimals, and rounding to whole units.
+    const double a = std::fabs(Value);
+    if (a < 4e-7)
+        return 0;
+    if (Kind != 1 && Kind != 2 && Kind != 3 && a < 1e9) {
+        // With N the magnitude in millionths rounded half up, the quotient
+        // and remainder of N / 10^6 decide the unit step as the
+        // floating-point quotient does below 1e9, without its divisions.
+        const int64_t N = static_cast<int64_t>(a * 1e6 + 0.5);
+        const int64_t k = N / 1000000, rem = N % 1000000;
+        const int64_t r = Mode == 0 ? k + (rem != 0) : Mode == 1 ? k : k + (rem >= 500000);
+        return static_cast<int32_t>(Value < 0 ? -r : r);
+    }
     double v = Round6(Value);
     if (!std::isfinite(v) || std::fabs(v) < 1e-8)
         return 0;

@@ -80,6 +80,9 @@ void TRDRouteData::Clear() {
     FDataFile = nullptr;
     FName.clear();
     FSYU.reset();
+    FBaseSYU.reset();
+    // A selection entry sharing the tracks keeps them.
+    FRail.reset();
     FSecchiData.Clear();
     FSignData.Clear();
     FOFK->SetBlockCount(0);

@@ -184,7 +184,8 @@ public:
     void SetJsfIdx(std::int32_t v) noexcept { FJsfIdx = v; }
     std::int32_t RailIdx() const noexcept { return FRailIdx; }
     void SetRailIdx(std::int32_t v) noexcept { FRailIdx = v; }
-    // The route's railway data items (tracks), owned; nil for a road.
+    // The route's railway data items (tracks), owned (shared with a
+    // selection entry like the other design data); nil for a road.
     TRailList* Rail() const noexcept { return FRail.get(); }
     void SetRail(std::unique_ptr<TRailList> ARail);
     // The railway data item RailIdx of the rail list; nil without a list,
@@ -252,6 +253,7 @@ public:
     // it is past the last block).
     int AreaCount();
     TTeskSYU* BaseSyu() const noexcept { return FBaseSYU.get(); }
+    void SetBaseSyu(std::shared_ptr<TTeskSYU> syu) { FBaseSYU = std::move(syu); }
     TGenkyou& Gen() const noexcept { return *FGen; }
     TNinData& NinData() const noexcept { return *FNinData; }
     TJBDData& JBD() const noexcept { return *FJBD; }
@@ -462,7 +464,7 @@ protected:
     bool FIsAdjustNoseBlkOffset = false;
     bool FbNoriBoundary = false;
     std::int32_t FOfkIdx = 0, FJsfIdx = 0, FRailIdx = 0;
-    std::unique_ptr<TRailList> FRail;
+    std::shared_ptr<TRailList> FRail;
     // Filled by the slope-height conversion; [lr], FNoriEdge's two are two lines.
     std::unique_ptr<THeiData> FNoriHei_Kiri[2], FNoriHei_Mori[2], FNoriEdge[2], FNoriEdge2[2],
         FNoriHei_KiMo[2];

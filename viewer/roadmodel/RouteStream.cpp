@@ -274,6 +274,7 @@ void TRDRouteData::ShareDesignData(const TRDRouteData& From) {
     FOfkOffSet = From.FOfkOffSet;
     FOfkOffset_Yoyuu = From.FOfkOffset_Yoyuu;
     FNinData = From.FNinData;
+    FRail = From.FRail;
 }
 
 void TRDRouteData::DeepCopySettings(const TRDRouteData& From) {

@@ -28,6 +28,18 @@ TEST(RoundRailValue, Table) {
         {351.8, 1, 1, 350},     // formation widening example
         {120, 3, 0, 150},       // 50 mm unit
         {120, 7, 0, 120},       // unknown kind: 1
+        // The 6-decimal rounding decides at the unit edges.
+        {5.0000004, 0, 0, 5},           // 5.000000: no step up
+        {5.0000005, 0, 0, 6},           // 5.000001: steps up
+        {-5.0000005, 0, 0, -6},         //
+        {0.0000004, 0, 0, 0},           // 0.000000
+        {0.0000005, 0, 0, 1},           // 0.000001 steps up to 1
+        {7.9999996, 0, 1, 8},           // 8.000000 down is 8
+        {7.9999994, 0, 1, 7},           // 7.999999 down is 7
+        {2.4999995, 0, 2, 3},           // 2.500000 half up
+        {2.4999994, 0, 2, 2},           // 2.499999 half up
+        {-2.4999995, 0, 2, -3},         // away from zero
+        {1e9 + 0.25, 0, 0, 1000000001}, // beyond 1e9
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundRailValue(c.v, c.kind, c.mode), c.want) << c.v << " " << c.kind << " " << c.mode;

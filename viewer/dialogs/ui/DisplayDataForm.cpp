@@ -287,6 +287,8 @@ void TTeskRD10Form::BuildRouteTab() {
     JsfList = new QComboBox(TabConfig);
     form->addRow(Q("横断幅員"), OfkList);
     form->addRow(Q("縦断線形"), JsfList);
+    RailList = new QComboBox(TabConfig);
+    form->addRow(Q("鉄道断面"), RailList);
     auto* checks = new QGridLayout;
     auto check = [&](QCheckBox*& c, const char* caption, int r, int col) {
         c = new QCheckBox(Q(caption), TabConfig);
@@ -357,6 +359,7 @@ void TTeskRD10Form::BuildRouteTab() {
         UpdateEditButton();
     });
     connect(OfkList, &QComboBox::activated, this, [this](int) { OfkListChange(); });
+    connect(RailList, &QComboBox::activated, this, [this](int) { OfkListChange(); });
 
     connect(lstRoute, &QListWidget::currentRowChanged, this, [this](int r) {
         if (!FFilling)
@@ -409,6 +412,8 @@ void TTeskRD10Form::BuildNoriTab() {
 void TTeskRD10Form::InitForm() {
     setWindowTitle(Q(FRoadMode ? "表示線形設定" : "表示データ設定"));
     chkPlotRamp->setVisible(FRoadMode && FHost.GrantIC);
+    if (auto* rows = qobject_cast<QFormLayout*>(TabConfig->layout()))
+        rows->setRowVisible(FRoadMode ? RailList : OfkList, false);
     if (!FRoadMode) {
         for (QWidget* w : {static_cast<QWidget*>(cbxLayer), static_cast<QWidget*>(chkPlotRamp),
                            static_cast<QWidget*>(chkPlotGuard), static_cast<QWidget*>(chkPlotBarrier),
@@ -460,6 +465,7 @@ void TTeskRD10Form::InputEnabled(bool Value) {
         SyuName->clear();
         OfkList->clear();
         JsfList->clear();
+        RailList->clear();
     }
 }
 
@@ -481,6 +487,7 @@ void TTeskRD10Form::UpdateEnabled() {
     const TRDRouteInfo* r = FEdit.GetRoute(bkRsnIdx);
     OfkList->setEnabled(!plan && r && r->Ofk().BlockCount() > 0);
     JsfList->setEnabled(!plan && r && JsfList->count() > 0 && r->Jsf().BlockCount() > 0);
+    RailList->setEnabled(!FRoadMode && !plan && r && FHost.Tracks && FHost.Tracks->TrackCount(*r) > 0);
 }
 
 void TTeskRD10Form::DispData(int RsnIdx) {
@@ -511,6 +518,12 @@ void TTeskRD10Form::DispData(int RsnIdx) {
         names = {"縦断線形データがありません"};
     FillCombo(JsfList, names);
     JsfList->setCurrentIndex(std::clamp(r->JsfIdx(), 0, JsfList->count() - 1));
+    names.clear();
+    const bool tracks = FHost.Tracks && FHost.Tracks->TrackNames(*r, names) && !names.empty();
+    if (!tracks)
+        names = {"鉄道断面データがありません"};
+    FillCombo(RailList, names);
+    RailList->setCurrentIndex(std::clamp(r->RailIdx(), 0, RailList->count() - 1));
     chkPlotGen->setChecked(r->FPlotGen);
     chkPlotNori->setChecked(r->FPlotNori);
     chkPlotOfkPitch->setChecked(r->FPlotOfkPitch);
@@ -556,6 +569,8 @@ void TTeskRD10Form::GetData(int RsnIdx) {
         r->SetOfkIdx(OfkList->currentIndex());
     if (JsfList->isEnabled() && JsfList->currentIndex() >= 0)
         r->SetJsfIdx(JsfList->currentIndex());
+    if (RailList->isEnabled() && RailList->currentIndex() >= 0)
+        r->SetRailIdx(RailList->currentIndex());
     r->FPlotGen = chkPlotGen->isChecked();
     r->FPlotNori = chkPlotNori->isChecked();
     r->FPlotOfkPitch = chkPlotOfkPitch->isChecked();

@@ -6,6 +6,7 @@
 // write them back.
 #include "viewer/dialogs/DisplayDataEdit.h"
 #include "viewer/dialogs/ui/RoutePageForms.h"
+#include "viewer/roadmodel/RailTrackNames.h"
 
 #include <QDialog>
 
@@ -50,6 +51,8 @@ struct TDisplayDataHost {
     std::function<TDisplayDataEdit::TPlanChoice(TDisplayDataEdit& Edit, const std::string& File,
                                                 std::string& Warning)>
         ChoosePlan;
+    // The railway tracks of a route (railway scenes; nil: no track lists).
+    IRDTrackNames* Tracks = nullptr;
 };
 
 class TTeskRD10Form : public QDialog, public IRoutePageHost {
@@ -123,6 +126,8 @@ public:
     QLineEdit* ESta1 = nullptr;
     QComboBox* OfkList = nullptr;
     QComboBox* JsfList = nullptr;
+    // Railway scenes: the route's track in place of the width block.
+    QComboBox* RailList = nullptr;
     QCheckBox* chkPlotGen = nullptr;
     QCheckBox* chkPlotNori = nullptr;
     QCheckBox* chkPlotOfkPitch = nullptr;

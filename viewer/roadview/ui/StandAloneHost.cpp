@@ -16,6 +16,7 @@ TStandAloneHost::TStandAloneHost() {
     FServices.ProjectFiles = &FFiles;
     FServices.Slopes = &FSlopes;
     FServices.Noses = &FNoses;
+    FServices.Railway = &FRailway;
     AllowProjectStub();
     EnterProjectStub();
 }

@@ -3,8 +3,9 @@
 // settings file gets a data-file record of its own, and the design data
 // files it names are the project (the project stand-in gives every existing
 // file its record), so that the routes are built from their design data,
-// ramps with the noses where they meet their main lines and slope
-// definitions included.
+// ramps with the noses where they meet their main lines, slope definitions
+// and railway tracks included.
+#include "viewer/railmodel/RailwayServices.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
@@ -36,6 +37,7 @@ private:
     TFiles FFiles;
     TRDSlopeServices FSlopes;
     TRDNoseSetup FNoses;
+    TRDRailwayServices FRailway;
     TRDRouteServices FServices;
     TRDDmyDataFileCtl FRecords;
 };

@@ -19,6 +19,7 @@
 #include "viewer/dialogs/ui/SmallForms.h"
 #include "viewer/dialogs/ui/ViewPointForms.h"
 #include "viewer/dialogs/ui/ViewPointSceneRoutes.h"
+#include "viewer/railmodel/RailwayServices.h"
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/DriveRoute.h"
 #include "viewer/roadmodel/PlanLibrary.h"
@@ -351,6 +352,9 @@ void InstallStandardRoadViewDialogs() {
         };
         host.GrantIC = procs.HasInterchangeOption();
         host.EditLock = Driving;
+        // The routes' tracks, from the rail lists they hold.
+        static TRDTrackNames tracks;
+        host.Tracks = &tracks;
         host.SelectPlanFile = [Parent]() -> std::string {
             const QString f = QFileDialog::getOpenFileName(Parent, Q("線形検討データ選択"));
             return U(f);

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,65 @@ TEST_F(DisplayDataForm, RailwayModeHasOnlyTheInstalledObjectPage) {
         EXPECT_EQ(nullptr, f.Page(slot));
     ASSERT_NE(nullptr, f.Page(3));
     EXPECT_TRUE(f.Page(3)->cbxArea->isHidden());
+}
+
+// Tracks of route A: two; route B has none.
+struct TTracks : IRDTrackNames {
+    const TDataFileCtl* withTracks = nullptr;
+    std::int32_t TrackCount(const TRDRouteData& Route) override {
+        return Route.DataFileCtl() == withTracks ? 2 : 0;
+    }
+    bool TrackNames(const TRDRouteData& Route, std::vector<std::string>& List) override {
+        List.clear();
+        if (Route.DataFileCtl() != withTracks)
+            return false;
+        List = {"上り線", "下り線"};
+        return true;
+    }
+};
+
+TEST_F(DisplayDataForm, RailwayModeListsTheTracksInPlaceOfTheWidthBlocks) {
+    TTracks tracks;
+    tracks.withTracks = &a.ctl;
+    Route(0)->SetRailIdx(1);
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TDisplayDataHost host = Host();
+    host.Tracks = &tracks;
+    TTeskRD10Form f(nullptr, edit, w, false, host);
+    f.show();
+    EXPECT_TRUE(f.OfkList->isHidden());
+    EXPECT_FALSE(f.RailList->isHidden());
+    ASSERT_EQ(2, f.RailList->count());
+    EXPECT_EQ("上り線", f.RailList->itemText(0).toStdString());
+    EXPECT_EQ("下り線", f.RailList->itemText(1).toStdString());
+    EXPECT_EQ(1, f.RailList->currentIndex()); // the route's track
+    EXPECT_TRUE(f.RailList->isEnabled());
+    // The user picks the first track; apply writes it into the route.
+    f.RailList->setFocus();
+    QTest::keyClick(f.RailList, Qt::Key_Up);
+    EXPECT_EQ(0, f.RailList->currentIndex());
+    f.btnApply->click();
+    EXPECT_EQ(0, Route(0)->RailIdx());
+
+    // A route without tracks says so and cannot be changed.
+    f.lstRoute->setCurrentRow(1);
+    ASSERT_EQ(1, f.RailList->count());
+    EXPECT_EQ("鉄道断面データがありません", f.RailList->itemText(0).toStdString());
+    EXPECT_FALSE(f.RailList->isEnabled());
+}
+
+TEST_F(DisplayDataForm, RoadModeHasNoTrackList) {
+    TTracks tracks;
+    tracks.withTracks = &a.ctl;
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TDisplayDataHost host = Host();
+    host.Tracks = &tracks;
+    TTeskRD10Form f(nullptr, edit, w, true, host);
+    f.show();
+    EXPECT_TRUE(f.RailList->isHidden());
+    EXPECT_FALSE(f.OfkList->isHidden());
 }
 
 } // namespace

@@ -21,7 +21,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
+
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -49,6 +52,22 @@ std::size_t Faces(const TKel3DModel* m) {
         for (int c = 0; c < TKel3DModel::kColorCount; ++c)
             n += m->FaceList(c).size() + m->FaceListCull(c).size();
     return n;
+}
+
+// The stand-alone host gives the routes their railway services: a route
+// with a rail file is a railway line.
+TEST(StandAloneHost, GivesTheRoutesTheRailwayServices) {
+    TStandAloneHost host;
+    ASSERT_NE(host.Services().Railway, nullptr);
+    ASSERT_NE(host.Services().Slopes, nullptr);
+    const fs::path dir = fs::temp_directory_path() / ("host-rail-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string route = (dir / "R1.ARA").string();
+    EXPECT_FALSE(host.Services().Railway->RailFilesExist(route));
+    { std::ofstream((dir / "R1.RWR").string()) << "x"; }
+    EXPECT_TRUE(host.Services().Railway->RailFilesExist(route));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 TEST(SampleProjectWindow, EveryRouteIsBuiltDrivenForFiveSecondsAndPictured) {
