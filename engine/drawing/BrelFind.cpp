@@ -77,14 +77,33 @@ template <class Fn> int32_t OnFile(const char* file, Fn fn) noexcept {
 
 // Name of a block for the uniqueness check, or false for a block without
 // one (SXF blocks: their name lives in the SXF shape).
+std::atomic<const TSxfBlockNameProcs*> gSxfNames{nullptr};
+
 bool BlockName(const TBlock& b, std::string& name) {
-    if (brelBlockSxfState(const_cast<TBlock*>(&b)) != 0)
-        return false;
-    name.assign(b.szName, strnlen(b.szName, sizeof(b.szName)));
-    return true;
+    return BlockNameOf(b, name, nullptr);
 }
 
 } // namespace
+
+void SetSxfBlockNameProcs(const TSxfBlockNameProcs* procs) noexcept {
+    gSxfNames.store(procs);
+}
+
+bool BlockNameOf(const TBlock& b, std::string& name, int32_t* curveTag) {
+    if (curveTag)
+        *curveTag = 0;
+    if (brelBlockSxfState(const_cast<TBlock*>(&b)) == 0) {
+        name.assign(b.szName, strnlen(b.szName, sizeof(b.szName)));
+        return true;
+    }
+    const TSxfBlockNameProcs* procs = gSxfNames.load();
+    int32_t tag = 0;
+    if (!procs || !procs->Name || !procs->Name(b, name, tag))
+        return false;
+    if (curveTag)
+        *curveTag = tag;
+    return true;
+}
 
 bool SameAnsiName(const char* a, const char* b) noexcept {
     if (!a || !b)
@@ -376,8 +395,24 @@ void CheckBlockNames(const std::vector<TPlotCtl*>& drawings, const std::vector<s
             std::string fresh = UniqueName(name, used, all);
             used.Add(fresh);
             StoreAnsiName(b->szName, sizeof(b->szName), fresh.c_str());
+            if (brelBlockSxfState(b) != 0)
+                if (const TSxfBlockNameProcs* procs = gSxfNames.load(); procs && procs->Rename)
+                    procs->Rename(*p, *b, name, fresh);
         }
     }
+}
+
+void CheckBlockNames(TPlotCtl* p, const std::vector<std::string>& names,
+                     const std::vector<int32_t>& curveTags) {
+    if (!p)
+        return;
+    CheckBlockNames(std::vector<TPlotCtl*>{p}, names);
+    std::vector<int32_t> tags;
+    for (size_t i = 0; i < curveTags.size() && i < names.size(); ++i)
+        if (curveTags[i] != 0)
+            tags.push_back(curveTags[i]);
+    if (const TSxfBlockNameProcs* procs = gSxfNames.load(); procs && procs->RenumberCurves)
+        procs->RenumberCurves(*p, tags);
 }
 
 void SetDrawingInfoReader(TDrawingInfoReader reader) noexcept {
@@ -476,7 +511,7 @@ KEL_EXPORT std::int32_t brelFindDStylePtn(TPlotCtl* p, const TSetDStyle* rec) {
 }
 
 KEL_EXPORT void brelCheckBlockName(TPlotCtl* p, const char* const* names, std::int32_t count) {
-    kel::CBoundaryVoid([&] { CheckBlockNames({p}, NameList(names, count)); });
+    kel::CBoundaryVoid([&] { CheckBlockNames(p, NameList(names, count), {}); });
 }
 
 KEL_EXPORT void brelCheckBlockName_List(const TBrelPlotCtlList* drawings, const char* const* names,

@@ -53,6 +53,31 @@ std::string MakeUniqueBlockName(const std::string& name, const std::vector<std::
 // their own here and are left alone.
 void CheckBlockNames(const std::vector<TPlotCtl*>& drawings, const std::vector<std::string>& names);
 
+// The composite-figure side of the block names, installed by the SXF
+// exchange. Without it, blocks with an SXF state keep their names.
+struct TSxfBlockNameProcs {
+    // The name of the block's first composite figure, and its curve ID + 1
+    // when it is a composite curve (0 otherwise); false when it has none.
+    bool (*Name)(const TBlock& b, std::string& name, int32_t& curveTag);
+    // Gives the block's composite figure the new name and renames the
+    // placements of the drawing that refer to the old one.
+    void (*Rename)(TPlotCtl& p, TBlock& b, const std::string& oldName, const std::string& newName);
+    // Curve tags (ID + 1) of another drawing: every composite curve of p
+    // with one of those IDs gets a new ID above all known ones, and the
+    // fills of p that refer to it follow.
+    void (*RenumberCurves)(TPlotCtl& p, const std::vector<int32_t>& curveTags);
+};
+void SetSxfBlockNameProcs(const TSxfBlockNameProcs* procs) noexcept;
+// The name of a block: its szName, or for a block with an SXF state that of
+// its composite figure (false when there is none or no procs are set).
+bool BlockNameOf(const TBlock& b, std::string& name, int32_t* curveTag = nullptr);
+// One drawing's block-name check against names of another drawing (with
+// their curve tags, 0 for none, as long as names or shorter): renaming as
+// above, then the drawing's composite curves whose IDs the tags name are
+// renumbered.
+void CheckBlockNames(TPlotCtl* p, const std::vector<std::string>& names,
+                     const std::vector<int32_t>& curveTags);
+
 // The reader the _File questions use: fills a fresh drawing with the file's
 // header, tables and blocks (figure data skipped). Null restores "no reader".
 using TDrawingInfoReader = bool (*)(const char* fileName, TPlotCtl* p);

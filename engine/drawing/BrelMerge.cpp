@@ -72,10 +72,15 @@ void CopyTable(T** dest, T* const* source, TRefKind kind, uint32_t code, const T
 // line and views.
 void PrepareMerge(TPlotCtl* dest, TPlotCtl* source, bool withPaperLine, bool withViews, TEnumRenum& renum) {
     std::vector<std::string> names;
+    std::vector<int32_t> curveTags;
+    std::string name;
+    int32_t tag = 0;
     for (const TBlock* b = dest->lpTopBlock; b; b = b->lpNext)
-        if (brelBlockSxfState(const_cast<TBlock*>(b)) == 0)
-            names.push_back(NameOf(*b));
-    CheckBlockNames({source}, names);
+        if (BlockNameOf(*b, name, &tag)) {
+            names.push_back(name);
+            curveTags.push_back(tag);
+        }
+    CheckBlockNames(source, names, curveTags);
 
     renum.MakeAllRenumbers(dest, source);
     CopyTable<TSetLayer>(

@@ -1,5 +1,6 @@
 #include "engine/sxf/SFigShapes.h"
 
+#include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/BrelRenum.h"
 #include "engine/drawing/BrelSettings.h"
@@ -76,6 +77,69 @@ void VisitSFigRefs(void* data, TRefKind kind, const std::function<void(int32_t&)
     }
 }
 
+TSFigShapes* FirstSFigShapes(const TBlock& b) noexcept {
+    for (const THeader* h = b.lpTop; h; h = h->lpNext)
+        if (h->nType == BREL_SFIGSHAPES && h->lpData)
+            return static_cast<TSFigShapes*>(h->lpData);
+    return nullptr;
+}
+
+// A view of the composite figures of the drawing's SXF blocks.
+void GatherSFigShapes(TPlotCtl& p, TSFigShapesList& list) {
+    list.SetShared(true);
+    for (TBlock* b = p.lpTopBlock; b; b = b->lpNext)
+        if (brelBlockSxfState(b) != 0)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->nType == BREL_SFIGSHAPES && h->lpData)
+                    list.AddShapes(static_cast<TSFigShapes*>(h->lpData));
+}
+
+bool SxfBlockName(const TBlock& b, std::string& name, int32_t& curveTag) {
+    const TSFigShapes* f = FirstSFigShapes(b);
+    if (!f)
+        return false;
+    name.assign(f->Name().view());
+    curveTag = f->Flg() == kSFigFlagCurve && f->CurveID() < INT32_MAX ? f->CurveID() + 1 : 0;
+    return true;
+}
+
+void RenameSxfBlock(TPlotCtl& p, TBlock& b, const std::string& oldName, const std::string& newName) {
+    TSFigShapes* f = FirstSFigShapes(b);
+    if (!f)
+        return;
+    f->SetName(AnsiString(newName));
+    TSFigShapesList list;
+    GatherSFigShapes(p, list);
+    list.RenameSfigLocate(AnsiString(oldName), AnsiString(newName));
+}
+
+// Composite curves whose IDs another drawing uses get IDs above every ID
+// known in either drawing.
+void RenumberSxfCurves(TPlotCtl& p, const std::vector<int32_t>& curveTags) {
+    int32_t largest = 1;
+    std::vector<int32_t> others;
+    for (int32_t v : curveTags)
+        if (v != 0 && v != INT32_MIN) {
+            others.push_back(v - 1);
+            largest = std::max(largest, v - 1);
+        }
+    if (others.empty())
+        return;
+    TSFigShapesList list;
+    GatherSFigShapes(p, list);
+    std::vector<TSFigShapes*> curves;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        if (TSFigShapes* f = list.GetItems(i); f && f->Flg() == kSFigFlagCurve) {
+            curves.push_back(f);
+            largest = std::max(largest, f->CurveID());
+        }
+    for (TSFigShapes* f : curves)
+        if (std::find(others.begin(), others.end(), f->CurveID()) != others.end() && largest < INT32_MAX)
+            list.RenumberCurveID(f->CurveID(), ++largest);
+}
+
+constexpr TSxfBlockNameProcs kSxfBlockNames{SxfBlockName, RenameSxfBlock, RenumberSxfCurves};
+
 // Figures of composite figures own their TSFigShapes: they are copied
 // through its stream form and deleted with the figure.
 const bool gFigureProcs = [] {
@@ -86,6 +150,7 @@ const bool gFigureProcs = [] {
     });
     SetFigureDataDisposer(BREL_SFIGSHAPES, [](void* data) { delete static_cast<TSFigShapes*>(data); });
     SetSFigRefsVisitor(VisitSFigRefs);
+    SetSxfBlockNameProcs(&kSxfBlockNames);
     return true;
 }();
 

@@ -3,9 +3,11 @@
 #include "engine/sxf/expand/SxfExpand.h"
 
 #include "core/values/ToleranceMath.h"
+#include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/MakePolyline.h"
+#include "engine/raster/KelDibz.h"
 
 #include <cmath>
 #include <cstring>
@@ -209,6 +211,48 @@ void ConvertSpline(TPlotCtl* ctl, TBlock* block, const TSFigShape* shape) {
     AddPolyline(ctl, block, shape, 0, sp->type, sp->layer, sp->color, pts);
 }
 
+// The image of a raster polyline placed by its vertices 0, 1 and 2 (SXF
+// points; vertex 1 is pixel (0, 0), vertex 2 pixel (width - 1, 0) and vertex
+// 0 gives the height of the image) as one raster figure. Nothing without
+// three vertices, an image, or distinct vertices 0, 1 and 1, 2.
+void ConvertRasterPolyline(TPlotCtl* ctl, TBlock* block, const TSFigShape* s, const TPolyline_Struct& p) {
+    if (!s->Dibz || p.number < 3 || !p.x || !p.y)
+        return;
+    const int32_t w = s->Dibz->OrgWidth(), h = s->Dibz->OrgHeight();
+    if (w < 1 || h < 1)
+        return;
+    const double top = Distance2D(p.x[1], p.y[1], p.x[2], p.y[2]);
+    const double side = Distance2D(p.x[0], p.y[0], p.x[1], p.y[1]);
+    if (!(top > 0) || !(side > 0) || !std::isfinite(top) || !std::isfinite(side))
+        return;
+    TKelDibz placed;
+    placed.CopyDibz(s->Dibz);
+    TKelDibzData& d = placed.MutableData();
+    d.PixPos[0] = {0, 0};
+    d.PixPos[1] = {w - 1, 0};
+    d.RealPos[0][0] = p.y[1];
+    d.RealPos[0][1] = p.x[1];
+    d.RealPos[1][0] = p.y[2];
+    d.RealPos[1][1] = p.x[2];
+    d.Ratio_y = side / h / (top / w);
+    // Angle between the pixel pair (as (-row, column)) and the real pair,
+    // resolution from their lengths, then the centre of the shown image.
+    placed.CalcParam();
+    placed.SetPosFlg(true);
+    TMemoryStream m;
+    placed.SaveDibzData(m);
+    THeldBody* held = NewHeldBody(m.Bytes().data(), uint32_t(m.Bytes().size()));
+    TDibData* rec = nullptr;
+    try {
+        rec = NewData<TDibData>();
+    } catch (...) {
+        BrelFreeMem(held);
+        throw;
+    }
+    rec->Dibz = held;
+    AddFigure(ctl, block, s, 1, BREL_DIBDATA, p.type, p.layer, p.color, rec);
+}
+
 } // namespace
 
 THeader* AddSxfFigureHeader(TPlotCtl* ctl, TBlock* block, const TSFigShape* shape, int32_t id) {
@@ -306,8 +350,10 @@ void ConvertSxfShape(TSFigShapesList& list, TPlotCtl* ctl, TBlock* block, TSFigS
     }
     case fnPOLYLINE: {
         const auto* p = static_cast<const TPolyline_Struct*>(r);
-        if (s->IsRaster)
-            break; // placed rasters are not made here
+        if (s->IsRaster) {
+            ConvertRasterPolyline(ctl, block, s, *p);
+            break;
+        }
         TMakePolyline pts;
         for (int32_t i = 0; p->x && p->y && i < p->number; ++i) {
             pts.SetCount(i + 1);

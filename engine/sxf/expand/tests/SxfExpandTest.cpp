@@ -6,6 +6,7 @@
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/raster/KelDibz.h"
 #include "engine/render/DrawingMove.h"
 
 #include <gtest/gtest.h>
@@ -602,4 +603,95 @@ TEST_F(Expand, HatchWithoutBoundIsSkipped) {
     auto figs = Figures();
     ASSERT_EQ(figs.size(), 1u);
     EXPECT_EQ(Val(figs[0]->nType), BREL_POLYLINE);
+}
+
+namespace {
+
+// A sheet with one raster polyline through the SXF vertices, its image 4 x 2
+// pixels (an empty one with noImage).
+TSFigShapes* RasterSheet(TSFigShapesList& list, const std::vector<double>& xs, const std::vector<double>& ys,
+                         bool noImage = false) {
+    TSFigShapes* f = list.GetItems(list.AddShapes(AnsiString("sheet"), kSFigFlagSheet));
+    TPolyline_Struct pl{
+        2, 5, 4, 1, int32_t(xs.size()), 0, const_cast<double*>(xs.data()), const_cast<double*>(ys.data())};
+    f->AddShape("POLYLINE", &pl, nullptr);
+    TSFigShape* s = f->GetItems(0);
+    s->IsRaster = true;
+    s->Dibz = new TKelDibz();
+    s->Dibz->OrgDib() = noImage ? TKelDib() : TKelDib(4, 2, 8);
+    return f;
+}
+
+} // namespace
+
+TEST_F(Expand, RasterPolylinePlacesItsImage) {
+    // SXF vertices 0 (2, 8), 1 (0, 8), 2 (0, 0): in drawing axes pixel (0, 0)
+    // sits at X 8, Y 0 and pixel (3, 0) at X 0, Y 0. The real pair points
+    // along -X (direction pi), the pixel pair (0, 0) -> (0, 3) along pi / 2:
+    // turn pi / 2. Resolution 3 px * 25.4 / (8 * 1000). With 8 / 4 = 2 per
+    // pixel across, the side of 2 over 2 rows gives the Y ratio 0.5.
+    TSFigShapes* f = RasterSheet(list_, {2, 0, 0, 2}, {8, 8, 0, 0});
+    Run(0, IdentitySfigLoc());
+    auto figs = Figures();
+    ASSERT_EQ(figs.size(), 1u);
+    EXPECT_EQ(Val(figs[0]->nType), BREL_DIBDATA);
+    EXPECT_EQ(Val(figs[0]->OrgSxfID), 1);
+    EXPECT_EQ(Val(figs[0]->OrgSxfShape), f->GetItems(0));
+    EXPECT_EQ(Val(figs[0]->nLayer), 2);
+    EXPECT_EQ(Val(figs[0]->nColor), 5);
+    EXPECT_EQ(Val(figs[0]->nAttr), 4);
+
+    const THeldBody* body = FigureHeldBody(*figs[0]);
+    ASSERT_NE(body, nullptr);
+    TMemoryStream m(std::vector<uint8_t>(body->Data(), body->Data() + body->Size));
+    TKelDibz d;
+    ASSERT_TRUE(d.LoadDibzData(m));
+    EXPECT_TRUE(d.PosFlg());
+    EXPECT_EQ(d.OrgWidth(), 4);
+    EXPECT_EQ(d.OrgHeight(), 2);
+    const TKelDibzData& r = d.Data();
+    EXPECT_EQ(Val(r.PixPos[0].X), 0);
+    EXPECT_EQ(Val(r.PixPos[0].Y), 0);
+    EXPECT_EQ(Val(r.PixPos[1].X), 3);
+    EXPECT_EQ(Val(r.PixPos[1].Y), 0);
+    EXPECT_EQ(Val(r.RealPos[0][0]), 8);
+    EXPECT_EQ(Val(r.RealPos[0][1]), 0);
+    EXPECT_EQ(Val(r.RealPos[1][0]), 0);
+    EXPECT_EQ(Val(r.RealPos[1][1]), 0);
+    EXPECT_NEAR(Val(r.BAngle), kPi / 2, 1e-12);
+    EXPECT_EQ(Val(r.Angle), 0);
+    EXPECT_NEAR(Val(r.BmpDpi), 3 * 25.4 / 8000, 1e-15);
+    EXPECT_NEAR(Val(r.Dpi), Val(r.BmpDpi), 1e-15);
+    EXPECT_EQ(Val(r.Ratio_y), 0.5);
+    // Turned a quarter, the shown image is 1 x 4 pixels (4 across and 2 x 0.5
+    // down, exchanged); its centre pixel (1, 2) lies 1 and 2 pixels of 8 / 3
+    // from pixel (0, 0): X 8 - 16 / 3, Y 0 + 8 / 3.
+    EXPECT_NEAR(Val(r.Xm), 8.0 / 3, 1e-12);
+    EXPECT_NEAR(Val(r.Ym), 8.0 / 3, 1e-12);
+
+    // The stored shape's image keeps its own placement.
+    EXPECT_FALSE(f->GetItems(0)->Dibz->PosFlg());
+    EXPECT_EQ(Val(f->GetItems(0)->Dibz->Data().Ratio_y), 1);
+}
+
+TEST_F(Expand, RasterPolylineThatCannotPlaceMakesNothing) {
+    struct Case {
+        const char* what;
+        std::vector<double> xs, ys;
+        bool noImage;
+    };
+    const Case cases[] = {
+        {"two vertices", {2, 0}, {8, 8}, false},
+        {"vertices 1 and 2 equal", {2, 0, 0}, {8, 8, 8}, false},
+        {"vertices 0 and 1 equal", {0, 0, 0}, {8, 8, 0}, false},
+        {"empty image", {2, 0, 0}, {8, 8, 0}, true},
+    };
+    for (const Case& c : cases) {
+        TSFigShapesList list;
+        RasterSheet(list, c.xs, c.ys, c.noImage);
+        list.ClearTable();
+        ExpandSFig(p_, block_, list, 0, IdentitySfigLoc(), false);
+        EXPECT_EQ(block_->lpTop, nullptr) << c.what;
+        RemoveSxfExpansion(*p_);
+    }
 }
