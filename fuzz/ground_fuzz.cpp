@@ -5,17 +5,11 @@
 #include "core/base/Stream.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/SakuMst.h"
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/StreamFuzzSupport.h"
 
 namespace {
 
 using namespace kel;
-
-std::vector<uint8_t> Bytes(TGenkyou& g) {
-    TMemoryStream ms;
-    g.SaveToStream(ms);
-    return ms.Bytes();
-}
 
 void FillHeld(TGenkyou& g) {
     g.SetCount(1);
@@ -27,25 +21,11 @@ void FillHeld(TGenkyou& g) {
 void CheckAgn(const std::uint8_t* data, std::size_t size) {
     TGenkyou g;
     FillHeld(g);
-    const std::vector<uint8_t> held = Bytes(g);
-    TMemoryStream s(data, size);
-    try {
-        g.LoadFromStream(s);
-    } catch (const EKelError&) {
-        KEL_FUZZ_CHECK(Bytes(g) == held);
+    if (!fuzz::LoadOrKeep(g, data, size))
         return;
-    }
     KEL_FUZZ_CHECK(g.DosouList().Count() == g.Count());
-    std::vector<uint8_t> gen = Bytes(g);
-    for (int cycle = 0; cycle < 2; ++cycle) {
-        TMemoryStream in(gen.data(), gen.size());
-        TGenkyou back;
-        back.LoadFromStream(in);
-        KEL_FUZZ_CHECK(back.Count() == g.Count());
-        std::vector<uint8_t> next = Bytes(back);
-        KEL_FUZZ_CHECK(fuzz::SameBytes(next, gen));
-        gen = std::move(next);
-    }
+    fuzz::CheckReloads(
+        g, 2, [] { return TGenkyou(); }, [&](TGenkyou& back) { KEL_FUZZ_CHECK(back.Count() == g.Count()); });
     // The operations run on whatever was taken.
     g.SortSta(true);
     g.UniqSta(true);
@@ -87,23 +67,12 @@ void CheckMst(const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
-        return 0;
-    if (data[0] & 1)
-        CheckMst(data + 1, size - 1);
-    else
-        CheckAgn(data + 1, size - 1);
-    return 0;
+    return fuzz::ByFirstBit(data, size, CheckAgn, CheckMst);
 }
 
 namespace kel::fuzz {
 
 void Seeds(std::vector<std::string>& out) {
-    auto add = [&](char tag, const std::vector<uint8_t>& b) {
-        std::string s(1, tag);
-        s.append(b.begin(), b.end());
-        out.push_back(std::move(s));
-    };
     // A small ground of two sections with soil lines and a calculated soil entry.
     TGenkyou g;
     g.SetCount(2);
@@ -143,9 +112,9 @@ void Seeds(std::vector<std::string>& out) {
     TPolylineList none;
     e.CalcDoryou(design, none, none);
     g.DosouList().AddStaAttr(0);
-    add('\0', Bytes(g));
+    AddTaggedSeed(out, '\0', SavedBytes(g));
     TGenkyou empty;
-    add('\0', Bytes(empty));
+    AddTaggedSeed(out, '\0', SavedBytes(empty));
 
     // A master of two entries.
     std::unique_ptr<TM4_OP3_SakuMstHeader> h = std::make_unique<TM4_OP3_SakuMstHeader>();
@@ -156,7 +125,7 @@ void Seeds(std::vector<std::string>& out) {
         InitSakuMstData(k, d, t);
         AddSakuMst(d, t, *h, *layers);
     }
-    add('\1', MstBytes(*h, *layers));
+    AddTaggedSeed(out, '\1', MstBytes(*h, *layers));
     // An old master: records only.
     TMemoryStream old;
     WriteValue(old, int32_t(44));
@@ -164,7 +133,7 @@ void Seeds(std::vector<std::string>& out) {
     WriteValue(old, int32_t(1));
     WriteValue(old, int32_t(0));
     old.WriteBuffer(&h->data[0], sizeof h->data[0]);
-    add('\1', old.Bytes());
+    AddTaggedSeed(out, '\1', old.Bytes());
 }
 
 } // namespace kel::fuzz

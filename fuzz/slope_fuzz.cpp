@@ -3,25 +3,13 @@
 // NORIMEN.MST (TNoriMst). A refused input leaves what the reader held; a
 // taken one saves, and that loads and saves to the same bytes.
 #include "core/base/Stream.h"
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/StreamFuzzSupport.h"
 #include "viewer/slope/NoriMst.h"
 #include "viewer/slope/Norimen.h"
 
 namespace {
 
 using namespace kel;
-
-std::vector<uint8_t> Bytes(TNorimen& n) {
-    TMemoryStream ms;
-    n.SaveToStream(ms);
-    return ms.Bytes();
-}
-
-std::vector<uint8_t> Bytes(TNoriMst& m) {
-    TMemoryStream ms;
-    m.SaveToStream(ms);
-    return ms.Bytes();
-}
 
 void FillHeld(TNorimen& n) {
     n.SetCount(1);
@@ -34,24 +22,10 @@ void FillHeld(TNorimen& n) {
 void CheckAnr(const std::uint8_t* data, std::size_t size) {
     TNorimen n;
     FillHeld(n);
-    const std::vector<uint8_t> held = Bytes(n);
-    TMemoryStream s(data, size);
-    try {
-        n.LoadFromStream(s);
-    } catch (const EKelError&) {
-        KEL_FUZZ_CHECK(Bytes(n) == held);
+    if (!fuzz::LoadOrKeep(n, data, size))
         return;
-    }
-    std::vector<uint8_t> gen = Bytes(n);
-    for (int cycle = 0; cycle < 2; ++cycle) {
-        TMemoryStream in(gen.data(), gen.size());
-        TNorimen back;
-        back.LoadFromStream(in);
-        KEL_FUZZ_CHECK(back.Count() == n.Count());
-        std::vector<uint8_t> next = Bytes(back);
-        KEL_FUZZ_CHECK(fuzz::SameBytes(next, gen));
-        gen = std::move(next);
-    }
+    fuzz::CheckReloads(
+        n, 2, [] { return TNorimen(); }, [&](TNorimen& back) { KEL_FUZZ_CHECK(back.Count() == n.Count()); });
     // The operations run on whatever was taken.
     n.SortSta(true);
     n.UniqSta();
@@ -65,41 +39,21 @@ void CheckAnr(const std::uint8_t* data, std::size_t size) {
 
 void CheckMst(const std::uint8_t* data, std::size_t size) {
     TNoriMst m{TNoriMst::TBuiltIn{}};
-    const std::vector<uint8_t> held = Bytes(m);
-    TMemoryStream s(data, size);
-    try {
-        m.LoadFromStream(s);
-    } catch (const EKelError&) {
-        KEL_FUZZ_CHECK(Bytes(m) == held);
+    if (!fuzz::LoadOrKeep(m, data, size))
         return;
-    }
-    std::vector<uint8_t> gen = Bytes(m);
-    TMemoryStream in(gen.data(), gen.size());
-    TNoriMst back{TNoriMst::TBuiltIn{}};
-    back.LoadFromStream(in);
-    KEL_FUZZ_CHECK(fuzz::SameBytes(Bytes(back), gen));
+    fuzz::CheckReloads(
+        m, 1, [] { return TNoriMst{TNoriMst::TBuiltIn{}}; }, [](TNoriMst&) {});
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
-        return 0;
-    if (data[0] & 1)
-        CheckMst(data + 1, size - 1);
-    else
-        CheckAnr(data + 1, size - 1);
-    return 0;
+    return fuzz::ByFirstBit(data, size, CheckAnr, CheckMst);
 }
 
 namespace kel::fuzz {
 
 void Seeds(std::vector<std::string>& out) {
-    auto add = [&](char tag, const std::vector<uint8_t>& b) {
-        std::string s(1, tag);
-        s.append(b.begin(), b.end());
-        out.push_back(std::move(s));
-    };
     TNorimen n;
     n.SetCount(2);
     for (int i = 0; i < 2; ++i) {
@@ -117,11 +71,11 @@ void Seeds(std::vector<std::string>& out) {
     n.kukanData().Add("A", 1, 2);
     n.kukanDataLR().GetData(0).Add("B", 3, 4);
     n.KiriNo = 0;
-    add(0, Bytes(n));
+    AddTaggedSeed(out, 0, SavedBytes(n));
     TNorimen empty;
-    add(0, Bytes(empty));
+    AddTaggedSeed(out, 0, SavedBytes(empty));
     TNoriMst m{TNoriMst::TBuiltIn{}};
-    add(1, Bytes(m));
+    AddTaggedSeed(out, 1, SavedBytes(m));
 }
 
 } // namespace kel::fuzz

@@ -2,6 +2,7 @@
 
 #include "core/base/FileCache.h"
 #include "engine/rail/internal/RailIO.h"
+#include "engine/rail/internal/ZimMstListImpl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,18 +75,15 @@ void TZimDMSTData::LoadFromStream_V100(TStream& S) {
 
 // ---------------------------------------------------------------------------
 
+template class TZimMstList<TZimDMst, TZimDMSTData, TZimDMst_Rec>;
+
 TZimDMst::TZimDMst(bool LoadSubMasters)
-    : FZimLIM(std::make_unique<TZimLimKMst>()), FZimTCL(std::make_unique<TZimTclMst>()) {
+    : TZimMstList(200), FZimLIM(std::make_unique<TZimLimKMst>()), FZimTCL(std::make_unique<TZimTclMst>()) {
     if (LoadSubMasters) {
         FZimLIM->LoadFromFile();
         FZimTCL->LoadFromFile();
     }
     DefMakeData();
-}
-
-void TZimDMst::Clear() {
-    FDATA.Clear();
-    FList.clear();
 }
 
 void TZimDMst::DefMakeData() {
@@ -95,6 +93,11 @@ void TZimDMst::DefMakeData() {
 }
 
 int TZimDMst::Add(bool InitFlg) {
+    FList.push_back(NewEntry(InitFlg));
+    return Count() - 1;
+}
+
+std::unique_ptr<TZimDMSTData> TZimDMst::NewEntry(bool InitFlg) {
     auto e = std::make_unique<TZimDMSTData>();
     if (InitFlg) {
         TZimLimList* dc = FZimLIM->GetList(0);
@@ -107,85 +110,15 @@ int TZimDMst::Add(bool InitFlg) {
             tcl.Assign(FZimTCL->GetItems(ci));
         e->InitData("新規", lim, tcl);
     }
-    FList.push_back(std::move(e));
-    return Count() - 1;
+    return e;
 }
 
 void TZimDMst::Insert(int nIndex) {
-    if (nIndex < 0 || nIndex > Count())
-        rail::IndexError(nIndex, Count());
-    Add(true);
-    auto e = std::move(FList.back());
-    FList.pop_back();
-    FList.insert(FList.begin() + nIndex, std::move(e));
-    if (FDATA.CurIndex >= nIndex)
-        ++FDATA.CurIndex;
-}
-
-void TZimDMst::Delete(int nIndex) {
-    rail::CheckIndex(nIndex, Count());
-    FList.erase(FList.begin() + nIndex);
-    if (FDATA.CurIndex > Count() - 1)
-        FDATA.CurIndex = Count() - 1;
-}
-
-void TZimDMst::Copy(int DstIdx, int SrcIdx) {
-    GetItems(DstIdx).Assign(GetItems(SrcIdx));
-}
-
-void TZimDMst::Exchange(int nIndex1, int nIndex2) {
-    rail::CheckIndex(nIndex1, Count());
-    rail::CheckIndex(nIndex2, Count());
-    std::swap(FList[nIndex1], FList[nIndex2]);
-    if (FDATA.CurIndex == nIndex1)
-        FDATA.CurIndex = nIndex2;
-    else if (FDATA.CurIndex == nIndex2)
-        FDATA.CurIndex = nIndex1;
-}
-
-TZimDMSTData& TZimDMst::GetItems(int nIndex) {
-    rail::CheckIndex(nIndex, Count());
-    return *FList[nIndex];
-}
-
-std::vector<std::string> TZimDMst::Names() const {
-    std::vector<std::string> r;
-    for (auto& p : FList)
-        r.push_back(p->Name());
-    return r;
-}
-
-void TZimDMst::Assign(const TZimDMst& Src) {
-    Clear();
-    FVER = Src.FVER;
-    FDATA = Src.FDATA;
-    for (auto& p : Src.FList) {
-        Add(false);
-        Last().Assign(*p);
-    }
+    InsertItem(nIndex, [&] { return NewEntry(true); });
 }
 
 std::string TZimDMst::MstFileName() {
     return GetMasterFolder() + "KelRWD.MST";
-}
-bool TZimDMst::IsMstFile() {
-    return rail::FileExists(MstFileName());
-}
-bool TZimDMst::LoadFromFile() {
-    return LoadFromFile(MstFileName());
-}
-bool TZimDMst::LoadFromFile(const std::string& FileName) {
-    if (!rail::FileExists(FileName))
-        return false;
-    rail::LoadFile(FileName, [&](TStream& s) { LoadFromStream(s); });
-    return true;
-}
-bool TZimDMst::SaveToFile() {
-    return SaveToFile(MstFileName());
-}
-bool TZimDMst::SaveToFile(const std::string& FileName) {
-    rail::SaveFile(FileName, [&](TStream& s) { SaveToStream(s); });
-    return true;
 }
 
 void TZimDMst::LoadFromStream(TStream& S) {
@@ -202,38 +135,21 @@ void TZimDMst::LoadFromStream(TStream& S) {
             ReadValue(b, n);
         });
         rail::CheckedCount(S, n, kEntryBlockMinBytes);
-        fresh.reserve(n);
-        for (int32_t i = 0; i < n; ++i) {
-            auto e = std::make_unique<TZimDMSTData>();
-            ReadBlock(S, [&](TStream& b) { e->LoadFromStream(b); });
-            fresh.push_back(std::move(e));
-        }
+        fresh =
+            ReadEntries(n, [&](TZimDMSTData& e) { ReadBlock(S, [&](TStream& b) { e.LoadFromStream(b); }); });
     } else {
         rail::ReadRec(S, rec);
         const int32_t n = rail::ReadCount(S, kEntryV100MinBytes);
-        fresh.reserve(n);
-        for (int32_t i = 0; i < n; ++i) {
-            auto e = std::make_unique<TZimDMSTData>();
-            e->LoadFromStream_V100(S);
-            fresh.push_back(std::move(e));
-        }
+        fresh = ReadEntries(n, [&](TZimDMSTData& e) { e.LoadFromStream_V100(S); });
     }
-    const int32_t n = static_cast<int32_t>(fresh.size());
-    rec.CurIndex = n == 0 ? -1 : std::clamp<int32_t>(rec.CurIndex, 0, n - 1);
-    FDATA = rec;
-    FList = std::move(fresh);
+    TakeOver(rec, std::move(fresh));
     FVER = 200;
 }
 
 void TZimDMst::SaveToStream(TStream& S) {
     FVER = 200;
     WriteValue(S, FVER);
-    WriteBlock(S, [&](TStream& b) {
-        TZimDMst_Rec rec = FDATA;
-        std::memset(rec.Reserved, 0, sizeof(rec.Reserved));
-        rail::WriteRec(b, rec);
-        WriteValue(b, static_cast<int32_t>(Count()));
-    });
+    WriteBlock(S, [&](TStream& b) { WriteHead(b); });
     for (auto& p : FList)
         WriteBlock(S, [&](TStream& b) { p->SaveToStream(b); });
 }

@@ -13,6 +13,7 @@
 #include "core/base/Stream.h"
 #include "engine/rail/RailInfo.h"
 #include "engine/rail/ZimLim.h"
+#include "engine/rail/ZimMstList.h"
 #include "engine/rail/ZimTcl.h"
 
 #include <memory>
@@ -56,49 +57,29 @@ private:
     TZimTclData FRailTcl;
 };
 
-class TZimDMst {
+class TZimDMst : public TZimMstList<TZimDMst, TZimDMSTData, TZimDMst_Rec> {
 public:
     // LoadSubMasters: read the clearance-limit and track-centre masters from
     // the master folder (missing files keep their defaults).
     explicit TZimDMst(bool LoadSubMasters = true);
 
-    void Clear();
     void DefMakeData();
     int Add(bool InitFlg);
     void Insert(int nIndex);
-    void Delete(int nIndex);
-    void Copy(int DstIdx, int SrcIdx);
-    void Exchange(int nIndex1, int nIndex2);
-    TZimDMSTData& Last() { return GetItems(Count() - 1); }
-    int Count() const { return static_cast<int>(FList.size()); }
-    TZimDMSTData& GetItems(int nIndex);
-    std::string GetName(int nIndex) { return GetItems(nIndex).Name(); }
-    void SetName(int nIndex, const std::string& v) { GetItems(nIndex).SetName(v); }
-    std::vector<std::string> Names() const;
-    int32_t CurIndex() const { return FDATA.CurIndex; }
-    void SetCurIndex(int32_t v) { FDATA.CurIndex = v; }
-    // The current entry; EListError when there is none.
-    TZimDMSTData& CurData() { return GetItems(FDATA.CurIndex); }
-    uint32_t VER() const { return FVER; }
     TZimLimKMst& ZimLIM() { return *FZimLIM; }
     TZimTclMst& ZimTCL() { return *FZimTCL; }
-    void Assign(const TZimDMst& Src);
 
     static std::string MstFileName();
-    static bool IsMstFile();
-    bool LoadFromFile();
-    bool LoadFromFile(const std::string& FileName);
-    bool SaveToFile();
-    bool SaveToFile(const std::string& FileName);
     // Reads into fresh entries and takes them over only when the whole read
     // succeeded; the current index is clamped to the entries (-1 when none).
     void LoadFromStream(TStream& S);
     void SaveToStream(TStream& S);
 
 private:
-    uint32_t FVER = 200;
-    TZimDMst_Rec FDATA{};
-    std::vector<std::unique_ptr<TZimDMSTData>> FList;
+    // A new entry; InitFlg: with the first clearance set and the current
+    // track-centre set of the sub-masters.
+    std::unique_ptr<TZimDMSTData> NewEntry(bool InitFlg);
+
     std::unique_ptr<TZimLimKMst> FZimLIM;
     std::unique_ptr<TZimTclMst> FZimTCL;
 };

@@ -5,6 +5,7 @@
 #include "engine/rail/RailCalc.h"
 #include "engine/rail/ZimLim.h"
 #include "engine/rail/internal/RailIO.h"
+#include "engine/rail/internal/ZimMstListImpl.h"
 
 #include <charconv>
 #include <cmath>
@@ -248,13 +249,10 @@ std::string TZimTclData::GetNameHyo(int nIndex1, int nIndex2) const {
 
 // ---------------------------------------------------------------------------
 
-TZimTclMst::TZimTclMst() {
-    DefMakeData();
-}
+template class TZimMstList<TZimTclMst, TZimTclData, TZimTclMst_Rec>;
 
-void TZimTclMst::Clear() {
-    std::memset(&FDATA, 0, sizeof(FDATA));
-    FList.clear();
+TZimTclMst::TZimTclMst() : TZimMstList(101) {
+    DefMakeData();
 }
 
 void TZimTclMst::DefMakeData() {
@@ -272,77 +270,11 @@ int TZimTclMst::Add() {
 }
 
 void TZimTclMst::Insert(int nIndex) {
-    if (nIndex < 0 || nIndex > Count())
-        rail::IndexError(nIndex, Count());
-    FList.insert(FList.begin() + nIndex, std::make_unique<TZimTclData>());
-    if (FDATA.CurIndex >= nIndex)
-        ++FDATA.CurIndex;
-}
-
-void TZimTclMst::Delete(int nIndex) {
-    rail::CheckIndex(nIndex, Count());
-    FList.erase(FList.begin() + nIndex);
-    if (FDATA.CurIndex > Count() - 1)
-        FDATA.CurIndex = Count() - 1;
-}
-
-void TZimTclMst::Copy(int DstIdx, int SrcIdx) {
-    GetItems(DstIdx).Assign(GetItems(SrcIdx));
-}
-
-void TZimTclMst::Exchange(int nIndex1, int nIndex2) {
-    rail::CheckIndex(nIndex1, Count());
-    rail::CheckIndex(nIndex2, Count());
-    std::swap(FList[nIndex1], FList[nIndex2]);
-    if (FDATA.CurIndex == nIndex1)
-        FDATA.CurIndex = nIndex2;
-    else if (FDATA.CurIndex == nIndex2)
-        FDATA.CurIndex = nIndex1;
-}
-
-TZimTclData& TZimTclMst::GetItems(int nIndex) {
-    rail::CheckIndex(nIndex, Count());
-    return *FList[nIndex];
-}
-
-std::vector<std::string> TZimTclMst::Names() const {
-    std::vector<std::string> r;
-    for (auto& p : FList)
-        r.push_back(p->Name());
-    return r;
-}
-
-void TZimTclMst::Assign(const TZimTclMst& Src) {
-    Clear();
-    FVER = Src.FVER;
-    FDATA = Src.FDATA;
-    for (auto& p : Src.FList) {
-        Add();
-        Last().Assign(*p);
-    }
+    InsertItem(nIndex, [] { return std::make_unique<TZimTclData>(); });
 }
 
 std::string TZimTclMst::MstFileName() {
     return GetMasterFolder() + "KelRWL.MST";
-}
-bool TZimTclMst::IsMstFile() {
-    return rail::FileExists(MstFileName());
-}
-bool TZimTclMst::LoadFromFile() {
-    return LoadFromFile(MstFileName());
-}
-bool TZimTclMst::LoadFromFile(const std::string& FileName) {
-    if (!rail::FileExists(FileName))
-        return false;
-    rail::LoadFile(FileName, [&](TStream& s) { LoadFromStream(s); });
-    return true;
-}
-bool TZimTclMst::SaveToFile() {
-    return SaveToFile(MstFileName());
-}
-bool TZimTclMst::SaveToFile(const std::string& FileName) {
-    rail::SaveFile(FileName, [&](TStream& s) { SaveToStream(s); });
-    return true;
 }
 
 void TZimTclMst::LoadFromStream(TStream& S) {
@@ -353,29 +285,14 @@ void TZimTclMst::LoadFromStream(TStream& S) {
     TZimTclMst_Rec rec;
     rail::ReadRec(S, rec);
     const int32_t n = rail::ReadCount(S, kEntryMinBytes);
-    std::vector<std::unique_ptr<TZimTclData>> fresh;
-    fresh.reserve(n);
-    for (int32_t i = 0; i < n; ++i) {
-        auto d = std::make_unique<TZimTclData>();
-        d->LoadFromStream(S);
-        fresh.push_back(std::move(d));
-    }
-    if (n == 0)
-        rec.CurIndex = -1;
-    else
-        rec.CurIndex = std::clamp<int32_t>(rec.CurIndex, 0, n - 1);
-    FDATA = rec;
-    FList = std::move(fresh);
+    TakeOver(rec, ReadEntries(n, [&](TZimTclData& d) { d.LoadFromStream(S); }));
     FVER = 101;
 }
 
 void TZimTclMst::SaveToStream(TStream& S) {
     FVER = 101;
     WriteValue(S, FVER);
-    TZimTclMst_Rec rec = FDATA;
-    std::memset(rec.Reserved, 0, sizeof(rec.Reserved));
-    rail::WriteRec(S, rec);
-    WriteValue(S, static_cast<int32_t>(Count()));
+    WriteHead(S);
     for (auto& p : FList)
         p->SaveToStream(S);
 }

@@ -6,6 +6,7 @@
 // and L3 (cant deficiency x speed). TZimTclMst is the list of rule sets with
 // a current entry, kept in KelRWL.MST in the master folder.
 #include "core/base/Stream.h"
+#include "engine/rail/ZimMstList.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,46 +96,20 @@ private:
     TZimTclData_Rec FDATA{};
 };
 
-class TZimTclMst {
+class TZimTclMst : public TZimMstList<TZimTclMst, TZimTclData, TZimTclMst_Rec> {
 public:
     TZimTclMst();
 
-    void Clear();
     void DefMakeData();
     int Add();
     void Insert(int nIndex);
-    void Delete(int nIndex);
-    void Copy(int DstIdx, int SrcIdx);
-    void Exchange(int nIndex1, int nIndex2);
-    TZimTclData& Last() { return GetItems(Count() - 1); }
-    int Count() const { return static_cast<int>(FList.size()); }
-    TZimTclData& GetItems(int nIndex);
-    std::string GetName(int nIndex) { return GetItems(nIndex).Name(); }
-    void SetName(int nIndex, const std::string& v) { GetItems(nIndex).SetName(v); }
-    std::vector<std::string> Names() const;
-    int32_t CurIndex() const { return FDATA.CurIndex; }
-    void SetCurIndex(int32_t v) { FDATA.CurIndex = v; }
-    // The current entry; EListError when there is none.
-    TZimTclData& CurData() { return GetItems(FDATA.CurIndex); }
-    uint32_t VER() const { return FVER; }
-    void Assign(const TZimTclMst& Src);
 
     static std::string MstFileName();
-    static bool IsMstFile();
-    bool LoadFromFile();
-    bool LoadFromFile(const std::string& FileName);
-    bool SaveToFile();
-    bool SaveToFile(const std::string& FileName);
     // Reads into a fresh master and takes it over only when the whole read
     // succeeded; the stored current index is clamped to the entries (-1 when
     // there is none).
     void LoadFromStream(TStream& S);
     void SaveToStream(TStream& S);
-
-private:
-    uint32_t FVER = 101;
-    TZimTclMst_Rec FDATA{};
-    std::vector<std::unique_ptr<TZimTclData>> FList;
 };
 
 } // namespace kel

@@ -6,6 +6,7 @@
 #include "engine/drawing/Polyline2Expand.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
+#include "engine/render/FigureFilters.h"
 #include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
 #include "platform/sys/CBoundary.h"
@@ -734,21 +735,9 @@ bool CanHitBlockDefault(TBlock* lpBlock, void* data) {
 }
 
 bool IsHittableHeader(const TPlotCtl*, const THeader* h, uint8_t hitMode) noexcept {
-    if (!h || h->nType == BREL_DIBDATA)
-        return false;
-    if (hitMode & HitModeBit(hmRefHeight))
-        return true;
-    switch (h->nLayer) {
-    case LU_HICN_HTXT:
-    case LU_LWCN_HTXT:
-    case LU_HICN:
-    case LU_LWCN:
-        return false;
-    case LU_TIN:
-        return !GetHideTinLayer();
-    default:
-        return true;
-    }
+    // The reference-height search takes every figure but rasters, as the
+    // filter's non-normal mode does.
+    return HitTestFigureFilter(h, (hitMode & HitModeBit(hmRefHeight)) ? 1 : 0);
 }
 
 int32_t CurveKindHitCode(int32_t curveKind) noexcept {
