@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace kel::rtest {
 namespace {
@@ -169,7 +171,8 @@ TEST(InsertedDrawing, EmbeddedDrawingsGetTheirRectanglesOnLoading) {
     auto* ins = new TBrelInsertFile();
     ins->SetlpPlot(inner);
     dovtest::AppendFigure(*outer, 3, BREL_INSERTFILE, ins);
-    const std::string path = std::string(KEL_TEST_OUTPUT_DIR) + "/render-inserted.dov";
+    const std::string path =
+        std::string(KEL_TEST_OUTPUT_DIR) + "/render-inserted-" + std::to_string(::getpid()) + ".dov";
     ASSERT_TRUE(brelMemToFile(path.c_str(), outer));
 
     TPlotCtl* loaded = NewPlotCtl();
