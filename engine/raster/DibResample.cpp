@@ -5,8 +5,10 @@
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace kel {
 
@@ -42,21 +44,17 @@ bool Indexed(int bits) noexcept {
 
 // A sum rounded towards minus infinity (the exact sum's error term tells
 // whether rounding to nearest went up), so that source positions advance
-// as they would with the processor rounding downward.
-double AddDown(double a, double b) noexcept {
+// as they would with the processor rounding downward. The error term is
+// only negative for a sum that is not 0 (a sum of doubles that rounds to 0
+// is exact), whose next double below is one unit less in the bits for a
+// positive and one more for a negative sum.
+inline double AddDown(double a, double b) noexcept {
     const double s = a + b;
     const double bb = s - a;
     const double err = (a - (s - bb)) + (b - bb);
-    return err < 0 ? std::nextafter(s, -std::numeric_limits<double>::infinity()) : s;
-}
-
-// Floor without the library call (exact: whole doubles below 2^53 convert
-// exactly; larger values and NaN take std::floor).
-inline double FloorFast(double v) noexcept {
-    if (!(std::fabs(v) < 4.5e15))
-        return std::floor(v);
-    const double t = double(int64_t(v));
-    return t > v ? t - 1 : t;
+    const int64_t bits = std::bit_cast<int64_t>(s);
+    const int64_t down = -int64_t(err < 0); // all ones when the sum went up
+    return std::bit_cast<double>(bits - (down & ((bits >> 63) | 1)));
 }
 
 // The first len flags of MakeYTBL(count, validLine).
@@ -296,14 +294,26 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
         if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX)
             throw ERangeError("[CreateDIB] 画像サイズエラー");
         const int depth = avgPix ? 24 : Indexed(ob) || ob == 16 ? ob : 24;
-        TKelDib fresh(int(w), int(h), depth);
-        if (depth == ob)
-            fresh.Palette() = org.Palette();
-        fresh.SetMaskEnabled(dst.MaskEnabled());
-        if (fresh.MaskEnabled())
-            fresh.UseMaskData();
-        InitDibInfo_TurnDib(fresh, avgPix, inverse, bkcolor, grayscale, brightIdx, monoColor);
-        dst = std::move(fresh);
+        if (&dst != &org && dst.Width() == w && dst.Height() == h && dst.BitCount() == depth) {
+            // A destination of the same shape (a view redrawn) keeps its
+            // memory: cleared, with a fresh table and mask, as a new one.
+            dst.SetPixelFormat(depth);
+            dst.ReleaseMaskData();
+            if (depth == ob)
+                dst.Palette() = org.Palette();
+            if (dst.MaskEnabled())
+                dst.UseMaskData();
+            InitDibInfo_TurnDib(dst, avgPix, inverse, bkcolor, grayscale, brightIdx, monoColor);
+        } else {
+            TKelDib fresh(int(w), int(h), depth);
+            if (depth == ob)
+                fresh.Palette() = org.Palette();
+            fresh.SetMaskEnabled(dst.MaskEnabled());
+            if (fresh.MaskEnabled())
+                fresh.UseMaskData();
+            InitDibInfo_TurnDib(fresh, avgPix, inverse, bkcolor, grayscale, brightIdx, monoColor);
+            dst = std::move(fresh);
+        }
     }
 
     // A black-and-white 1-bit source in single colour: its index 0 takes
@@ -397,10 +407,8 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
     for (size_t k = 0; k < cntTbl.size() && int64_t(k) < n; ++k)
         if (cntTbl[k])
             avgOffs.push_back(int(k));
-    const auto pixel = [&](int x, int y, double sx, double sy) {
-        const double fx = FloorFast(sx), fy = FloorFast(sy);
-        if (fx >= 0 && fx < OW && fy >= 0 && fy < OH) {
-            const int ix = int(fx), iy = int(fy);
+    const auto pixel = [&](int x, int y, int ix, int iy) {
+        if (ix >= 0) {
             if (avgPix) {
                 const int mx = int(std::min<int64_t>(ix + n - 1, OW - 1));
                 const int my = int(std::min<int64_t>(iy + n - 1, OH - 1));
@@ -457,51 +465,130 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
     const int outerN = rowsOuter ? rows : cols, innerN = rowsOuter ? cols : rows;
     const double inDx = rowsOuter ? colDx : rowDx, inDy = rowsOuter ? colDy : rowDy;
     const double outDx = rowsOuter ? rowDx : colDx, outDy = rowsOuter ? rowDy : colDy;
-    double ox = startX, oy = startY;
-    if (direct && !avgPix && db == 24 && !(dst.MaskEnabled() && dst.HasMaskData())) {
-        // The common case, 24 bits to 24 bits without a mask, in one loop
-        // whose state stays in registers; the same positions and colours.
-        const int ow = OW, oh = OH;
-        const auto put = [&](uint8_t * d, const uint8_t* q) __attribute__((always_inline)) {
-            if (mode == EWrite::Gray) {
-                d[0] = d[1] = d[2] = bright[GrayValue(q[2], q[1], q[0])];
-            } else if (mode == EWrite::Inverted) {
-                d[0] = bright[255 - q[0]];
-                d[1] = bright[255 - q[1]];
-                d[2] = bright[255 - q[2]];
-            } else {
-                d[0] = bright[q[0]];
-                d[1] = bright[q[1]];
-                d[2] = bright[q[2]];
+    // The outer lines go in bands: first the source pixel of every pixel of
+    // the band (the bands' position sums are independent, so they overlap),
+    // then the pixels in tiles of the band, which keeps the source rows a
+    // tile reads in the cache also when the image is turned. A position is
+    // inside when 0 <= s < size, and its pixel is then its truncation.
+    constexpr int kBand = 16, kTile = 128;
+    std::vector<int32_t> srcX(size_t(kBand) * size_t(std::max(innerN, 0)));
+    std::vector<int32_t> srcY(srcX.size());
+    const double owd = OW, ohd = OH;
+    const auto runBands = [&](auto&& line) {
+        double ox = startX, oy = startY;
+        for (int o0 = 0; o0 < outerN; o0 += kBand) {
+            const int nb = std::min(kBand, outerN - o0);
+            double sx[kBand], sy[kBand];
+            for (int b = 0; b < nb; ++b) {
+                sx[b] = ox;
+                sy[b] = oy;
+                ox = AddDown(ox, outDx);
+                oy = AddDown(oy, outDy);
             }
-        };
-        for (int o = 0; o < outerN; ++o) {
-            double sx = ox, sy = oy;
-            uint8_t* const drow = rowsOuter ? dstRows[size_t(o)] : nullptr;
-            for (int i = 0; i < innerN; ++i) {
-                const double fx = FloorFast(sx), fy = FloorFast(sy);
-                if (fx >= 0 && fx < ow && fy >= 0 && fy < oh) {
-                    const uint8_t* q = srcRows[size_t(fy)] + size_t(fx) * srcStep;
-                    put(drow ? drow + size_t(i) * 3 : dstRows[size_t(i)] + size_t(o) * 3, q);
+            for (int i = 0; i < innerN; ++i)
+                for (int b = 0; b < nb; ++b) {
+                    const double x = sx[b], y = sy[b];
+                    const bool inside = (x >= 0) & (x < owd) & (y >= 0) & (y < ohd);
+                    const size_t k = size_t(b) * size_t(innerN) + size_t(i);
+                    srcX[k] = inside ? int32_t(x) : -1;
+                    srcY[k] = inside ? int32_t(y) : 0;
+                    sx[b] = AddDown(x, inDx);
+                    sy[b] = AddDown(y, inDy);
                 }
-                sx = AddDown(sx, inDx);
-                sy = AddDown(sy, inDy);
+            for (int i0 = 0; i0 < innerN; i0 += kTile) {
+                const int i1 = std::min(innerN, i0 + kTile);
+                for (int b = 0; b < nb; ++b)
+                    line(o0 + b, i0, i1, srcX.data() + size_t(b) * size_t(innerN),
+                         srcY.data() + size_t(b) * size_t(innerN));
             }
-            ox = AddDown(ox, outDx);
-            oy = AddDown(oy, outDy);
         }
+    };
+    if (!direct || db != 24) {
+        runBands([&](int o, int i0, int i1, const int32_t* px, const int32_t* py) {
+            for (int i = i0; i < i1; ++i)
+                pixel(rowsOuter ? i : o, rowsOuter ? o : i, px[i], py[i]);
+        });
         return;
     }
-    for (int o = 0; o < outerN; ++o) {
-        double sx = ox, sy = oy;
-        for (int i = 0; i < innerN; ++i) {
-            pixel(rowsOuter ? i : o, rowsOuter ? o : i, sx, sy);
-            sx = AddDown(sx, inDx);
-            sy = AddDown(sy, inDy);
-        }
-        ox = AddDown(ox, outDx);
-        oy = AddDown(oy, outDy);
-    }
+    // 24 or 32 bits into 24 bits, the common case, with the mode and the
+    // averaging fixed for each loop; the same positions and colours.
+    const bool useMask = dst.MaskEnabled() && dst.HasMaskData();
+    uint64_t recip[10] = {0}; // r / c as (r x recip[c]) >> 32, exact for r < 2^16
+    for (uint64_t c = 1; c < 10; ++c)
+        recip[c] = ((uint64_t(1) << 32) + c - 1) / c;
+    const int na = int(avgOffs.size());
+    const int ow = OW, oh = OH;
+    const auto fastRun = [&](auto modeTag, auto avgTag) {
+        constexpr int M = decltype(modeTag)::value;
+        constexpr bool Avg = decltype(avgTag)::value;
+        runBands([&](int o, int i0, int i1, const int32_t* px, const int32_t* py) {
+            uint8_t* const drow = rowsOuter ? dstRows[size_t(o)] : nullptr;
+            for (int i = i0; i < i1; ++i) {
+                const int ix = px[i], iy = py[i];
+                if (ix < 0) {
+                    if (useMask)
+                        dst.SetMaskData(rowsOuter ? i : o, rowsOuter ? o : i, false);
+                    continue;
+                }
+                uint8_t* d = rowsOuter ? drow + size_t(i) * 3 : dstRows[size_t(i)] + size_t(o) * 3;
+                int b, g, r;
+                if constexpr (!Avg) {
+                    const uint8_t* q = srcRows[size_t(iy)] + size_t(ix) * srcStep;
+                    b = q[0];
+                    g = q[1];
+                    r = q[2];
+                } else {
+                    const int64_t mx = std::min<int64_t>(ix + n - 1, ow - 1);
+                    const int64_t my = std::min<int64_t>(iy + n - 1, oh - 1);
+                    uint32_t sr = 0, sg = 0, sb = 0, cnt = 0;
+                    for (int a = 0; a < na; ++a) {
+                        const int dy = avgOffs[size_t(a)];
+                        if (iy + dy > my)
+                            break;
+                        const uint8_t* row = srcRows[size_t(iy + dy)];
+                        for (int c = 0; c < na; ++c) {
+                            const int dx = avgOffs[size_t(c)];
+                            if (ix + dx > mx)
+                                break;
+                            const uint8_t* q = row + size_t(ix + dx) * srcStep;
+                            sb += q[0];
+                            sg += q[1];
+                            sr += q[2];
+                            ++cnt;
+                        }
+                    }
+                    if (cnt == 0 || cnt > 9) {
+                        pixel(rowsOuter ? i : o, rowsOuter ? o : i, ix, iy);
+                        continue;
+                    }
+                    const uint64_t k = recip[cnt];
+                    b = int((sb * k) >> 32);
+                    g = int((sg * k) >> 32);
+                    r = int((sr * k) >> 32);
+                }
+                if constexpr (M == 0) {
+                    d[0] = d[1] = d[2] = bright[GrayValue(r, g, b)];
+                } else if constexpr (M == 1) {
+                    d[0] = bright[255 - b];
+                    d[1] = bright[255 - g];
+                    d[2] = bright[255 - r];
+                } else {
+                    d[0] = bright[b];
+                    d[1] = bright[g];
+                    d[2] = bright[r];
+                }
+            }
+        });
+    };
+    using G = std::integral_constant<int, 0>;
+    using I = std::integral_constant<int, 1>;
+    using C = std::integral_constant<int, 2>;
+    if (mode == EWrite::Gray)
+        avgPix ? fastRun(G{}, std::true_type{}) : fastRun(G{}, std::false_type{});
+    else if (mode == EWrite::Inverted)
+        avgPix ? fastRun(I{}, std::true_type{}) : fastRun(I{}, std::false_type{});
+    else
+        avgPix ? fastRun(C{}, std::true_type{}) : fastRun(C{}, std::false_type{});
 }
 
 gdi::TGdiRect GetDibArea(const TKelDib& org, TKelDib& dst, const gdi::TGdiRect& bmpRect, double bai_x,

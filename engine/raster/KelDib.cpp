@@ -171,6 +171,30 @@ void SetDibPalette(TKelDib& dib, const std::vector<gdi::TRgbQuad>& entries) {
         q.rgbReserved = 0;
 }
 
+gdi::TLogPalette CreateLogPalette(const TKelDib& dib) {
+    gdi::TLogPalette log;
+    if (!Indexed(dib.BitCount()))
+        return log;
+    for (const gdi::TRgbQuad& q : dib.Palette())
+        log.palPalEntry.push_back(gdi::TPaletteEntry{q.rgbRed, q.rgbGreen, q.rgbBlue, 0});
+    return log;
+}
+
+TKelPaletteHandle CreateHPalette(const TKelDib& dib) {
+    return TKelPaletteHandle(gdi::CreatePalette(CreateLogPalette(dib)));
+}
+
+void SetPalette(TKelDib& dib, gdi::HPALETTE palette) {
+    std::vector<gdi::TRgbQuad> entries;
+    if (palette) {
+        if (palette->EntryCount() > 256)
+            throw EKelDibError("パレットの色数が多すぎます");
+        for (const gdi::TPaletteEntry& e : palette->Entries())
+            entries.push_back(gdi::TRgbQuad{e.peBlue, e.peGreen, e.peRed, 0});
+    }
+    SetDibPalette(dib, entries);
+}
+
 uint8_t Expand5(int field) noexcept {
     return uint8_t((field & 31) * 255 / 31);
 }
@@ -281,6 +305,57 @@ void DibCopy_Bayer(TKelDib& dst, const TKelDib& src) {
     }
     out.SetMaskEnabled(dst.MaskEnabled());
     dst = std::move(out);
+}
+
+void CopyMask(TKelDib& dst, const TKelDib& src) {
+    if (&dst == &src || dst.Width() != src.Width() || dst.Height() != src.Height())
+        return;
+    const uint8_t* bits = src.MaskBits();
+    if (!bits) {
+        dst.ReleaseMaskData();
+        return;
+    }
+    if (!dst.HasMaskData())
+        dst.UseMaskData();
+    const size_t bytes = size_t((src.Width() + 7) / 8) * size_t(src.Height());
+    std::memcpy(dst.MaskBits(), bits, bytes);
+}
+
+void CopyToBmp(const TKelDib& dib, gdi::TBitmap& bmp) {
+    const int bits = dib.BitCount();
+    if (!Indexed(bits) && bits != 24)
+        throw EKelError("未知のBitCount");
+    if (&dib == &bmp)
+        return;
+    gdi::TBitmap out(dib.Width(), dib.Height(), bits);
+    if (const TKelPaletteHandle pal = CreateHPalette(dib)) {
+        auto& table = out.Palette();
+        table.clear();
+        for (const gdi::TPaletteEntry& e : pal->Entries())
+            table.push_back(gdi::TRgbQuad{e.peBlue, e.peGreen, e.peRed, 0});
+    }
+    for (int y = 0; y < dib.Height(); ++y)
+        std::memcpy(out.ScanLine(y), dib.ScanLine(y), size_t(dib.Stride()));
+    out.SetMaskEnabled(bmp.MaskEnabled());
+    bmp = std::move(out);
+}
+
+void CopyFromBmp(TKelDib& dib, const gdi::TBitmap& bmp) {
+    const int bits = bmp.BitCount();
+    if (!Indexed(bits) && bits != 24)
+        throw EKelError("対応していないPixelFormat");
+    if (Indexed(bits) && bmp.Palette().size() > 256)
+        throw EKelDibError("パレットの色数が多すぎます");
+    if (&dib == &bmp)
+        return;
+    TKelDib out;
+    CreateDIB(out, bmp.Width(), bmp.Height(), bits, false);
+    if (Indexed(bits))
+        SetDibPalette(out, bmp.Palette());
+    for (int y = 0; y < bmp.Height(); ++y)
+        std::memcpy(out.ScanLine(y), bmp.ScanLine(y), size_t(bmp.Stride()));
+    out.SetMaskEnabled(dib.MaskEnabled());
+    dib = std::move(out);
 }
 
 void FlipBit(TKelDib& dib) {

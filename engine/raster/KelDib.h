@@ -17,11 +17,13 @@
 // and compressed images are refused with the messages of the image class.
 #include "core/base/Stream.h"
 #include "engine/raster/DibResample.h"
+#include "platform/gdi/GdiColors.h"
 #include "platform/gdi/GdiDevice.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/sys/KelError.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kel {
@@ -67,6 +69,23 @@ void InitPalette_MonoColor16(TKelDib& dib, gdi::TRgbQuad base, bool inverse);
 // "パレットの色数が多すぎます" (the table has room for 256).
 void SetDibPalette(TKelDib& dib, const std::vector<gdi::TRgbQuad>& entries);
 
+// Logical palettes: the colour table of an indexed image (1, 4, 8 bits)
+// as a palette of its entries (version 0x300, flags 0); none for other
+// depths or an empty table. The handle belongs to the caller. No device of
+// this system has a system palette, so 16-entry tables are taken as they
+// are.
+gdi::TLogPalette CreateLogPalette(const TKelDib& dib);
+struct TKelPaletteDeleter {
+    void operator()(gdi::TGdiPalette* p) const noexcept { gdi::DeletePalette(p); }
+};
+using TKelPaletteHandle = std::unique_ptr<gdi::TGdiPalette, TKelPaletteDeleter>;
+TKelPaletteHandle CreateHPalette(const TKelDib& dib);
+// The palette's entries become the colour table (reserved bytes 0), its
+// entry count the number of colours; no palette leaves an empty table.
+// More than 256 entries are refused with "パレットの色数が多すぎます"
+// before anything changes.
+void SetPalette(TKelDib& dib, gdi::HPALETTE palette);
+
 // The stored value as GetPixels gives it, written back: the bit set for a
 // non-zero value at 1 bit, the low nibble at 4, the low byte at 8, the
 // three 5-bit fields (red in bits 0-4) at 16, a colour value at 24.
@@ -84,6 +103,22 @@ void DibCopy(TKelDib& dst, const TKelDib& src);
 void DibCopy_Bayer(TKelDib& dst, const TKelDib& src);
 // The Bayer threshold matrix M[y][x], values 0..255.
 const uint8_t (&BayerMatrix())[16][16];
+// The mask bytes of src into dst when both have the same width and height:
+// a mask made in src is copied (dst's made first when missing), none in
+// src drops dst's. Whether the mask is in use is not changed. Images of
+// different sizes are left as they are.
+void CopyMask(TKelDib& dst, const TKelDib& src);
+// The image into a bitmap of its size and depth: 1, 4 and 8 bits with the
+// colour table (as CreateHPalette gives it), 24 bits as they are; another
+// depth raises "未知のBitCount" and leaves the bitmap unchanged. Every row
+// is copied; the bitmap's mask buffer is dropped.
+void CopyToBmp(const TKelDib& dib, gdi::TBitmap& bmp);
+// A bitmap of 1, 4, 8 or 24 bits into the image (rows, and for 1, 4 and 8
+// bits the colour table as SetPalette takes it); another depth raises
+// "対応していないPixelFormat", an empty bitmap the size error of CreateDIB,
+// a table of more than 256 entries "パレットの色数が多すぎます"; on a
+// refusal the image keeps its content.
+void CopyFromBmp(TKelDib& dib, const gdi::TBitmap& bmp);
 // Inverts every byte of every row.
 void FlipBit(TKelDib& dib);
 // Shifts the content offX columns right and offY rows down; vacated pixels

@@ -59,6 +59,12 @@ public:
     bool GetMaskData(int x, int y) const;
     // Nothing when the mask is not in use or not made.
     void SetMaskData(int x, int y, bool present);
+    // The mask bytes as made ((width + 7) div 8 a row, top row first; bit
+    // 7 - x mod 8 of byte x div 8), null when no mask is made.
+    const std::uint8_t* MaskBits() const noexcept { return FMask.empty() ? nullptr : FMask.data(); }
+    std::uint8_t* MaskBits() noexcept { return FMask.empty() ? nullptr : FMask.data(); }
+    // Drops the mask buffer; whether the mask is in use stays as it was.
+    void ReleaseMaskData() noexcept { FMask.clear(); }
 
     // BMP file image: 14-byte file header, 40-byte info header, colour
     // table, bottom-up rows. An empty bitmap writes a 0 x 0 image.

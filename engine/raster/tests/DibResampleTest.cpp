@@ -243,6 +243,32 @@ TEST(DibResample, OutsideTheSourceKeepsTheBackgroundAndTurnsTransparent) {
         }
 }
 
+TEST(DibResample, RedrawnDestinationStartsAsANewOne) {
+    // A destination of the same shape drawn again: the background, the
+    // pixels and the mask come only from the second drawing.
+    const TKelDib src = Image24(2, 4, Pattern);
+    TKelDib dst;
+    dst.SetMaskEnabled(true);
+    MagRedTurnDib_Rect(dst, src, 1, 1, 0, 1, 0, 0, 10, 0, {-2, 0, 2, 4}, true); // gray, black
+    ASSERT_FALSE(dst.GetMaskData(0, 0));
+    ASSERT_EQ(dst.Pixel(0, 0), 0u);
+    // One column left of the image, its two columns, and one column right
+    // of the whole image, which is not computed: present, background.
+    MagRedTurnDib_Rect(dst, src, 1, 1, 0, 1, 1, 1, 10, 0, {-1, 0, 3, 4}, true); // colour, white
+    ASSERT_EQ(dst.Width(), 4);
+    ASSERT_EQ(dst.BitCount(), 24);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool inside = x == 1 || x == 2;
+            EXPECT_EQ(dst.GetMaskData(x, y), x != 0) << x << "," << y;
+            EXPECT_EQ(dst.Pixel(x, y), inside ? Pattern(x - 1, y) : 0xFFFFFFu) << x << "," << y;
+        }
+    // Drawn again without the mask in use: no mask is left over.
+    dst.SetMaskEnabled(false);
+    MagRedTurnDib_Rect(dst, src, 1, 1, 0, 1, 1, 1, 10, 0, {-1, 0, 3, 4}, true);
+    EXPECT_FALSE(dst.HasMaskData());
+}
+
 TEST(DibResample, IndexedSourcesGoThroughTheirColourTables) {
     const std::vector<gdi::TRgbQuad> pal{Quad(200, 0, 0), Quad(0, 0, 200), Quad(10, 150, 20),
                                          Quad(90, 90, 40)};

@@ -533,5 +533,170 @@ TEST(KelDibDraw, MaskAndTransparentColour) {
     EXPECT_EQ(dc.Find(gdi::EGdiOp::Bitmap).size(), 1u);
 }
 
+TEST(KelDibCopy, CopyMaskCopiesOrDropsTheBytes) {
+    TKelDib src(10, 2, 8), dst(10, 2, 8);
+    src.SetMaskEnabled(true);
+    src.UseMaskData();
+    src.SetMaskData(0, 0, false); // byte 0, bit 7
+    src.SetMaskData(9, 1, false); // row bytes 2: byte 3, bit 6
+    CopyMask(dst, src);
+    ASSERT_NE(dst.MaskBits(), nullptr) << "made where missing";
+    const uint8_t want[4] = {0x7F, 0xFF, 0xFF, 0xBF};
+    EXPECT_EQ(std::memcmp(dst.MaskBits(), want, 4), 0);
+    EXPECT_FALSE(dst.MaskEnabled()) << "the flag is not copied";
+
+    // An existing mask is overwritten.
+    TKelDib other(10, 2, 24);
+    other.SetMaskEnabled(true);
+    other.UseMaskData();
+    other.MaskBits()[1] = 0;
+    CopyMask(other, src);
+    EXPECT_EQ(std::memcmp(other.MaskBits(), want, 4), 0);
+    EXPECT_TRUE(other.MaskEnabled());
+
+    // No mask in the source drops the destination's; a different size
+    // leaves it.
+    TKelDib bare(10, 2, 8), wide(11, 2, 8);
+    CopyMask(wide, src);
+    EXPECT_FALSE(wide.HasMaskData());
+    CopyMask(other, wide); // different size: unchanged
+    ASSERT_TRUE(other.HasMaskData());
+    CopyMask(other, bare);
+    EXPECT_FALSE(other.HasMaskData());
+    EXPECT_TRUE(other.MaskEnabled());
+}
+
+TEST(KelDibCopy, CopyToBmpByDepth) {
+    // 3 x 2 at 4 bits: rows of 4 bytes, pixel 2 the high nibble of byte 1.
+    TKelDib d4;
+    CreateDIB(d4, 3, 2, 4);
+    InitPalette_Grayscale16(d4, false);
+    SetPixels(d4, 2, 1, 9);
+    gdi::TBitmap bmp(7, 7, 24);
+    bmp.SetMaskEnabled(true);
+    bmp.UseMaskData();
+    CopyToBmp(d4, bmp);
+    EXPECT_EQ(bmp.Width(), 3);
+    EXPECT_EQ(bmp.Height(), 2);
+    EXPECT_EQ(bmp.BitCount(), 4);
+    ASSERT_EQ(bmp.Palette().size(), 16u);
+    EXPECT_EQ(bmp.Palette()[9].rgbGreen, 153); // MulDiv(255, 9, 15)
+    EXPECT_EQ(bmp.ScanLine(1)[1], 0x90);
+    EXPECT_FALSE(bmp.HasMaskData());
+
+    // A shorter table stays as long as it is.
+    TKelDib d8;
+    CreateDIB(d8, 2, 1, 8);
+    SetDibPalette(d8, {gdi::TRgbQuad{1, 2, 3, 9}, gdi::TRgbQuad{4, 5, 6, 9}});
+    SetPixels(d8, 1, 0, 1);
+    CopyToBmp(d8, bmp);
+    ASSERT_EQ(bmp.Palette().size(), 2u);
+    EXPECT_EQ(bmp.Palette()[1].rgbRed, 6);
+    EXPECT_EQ(bmp.Palette()[1].rgbReserved, 0);
+    EXPECT_EQ(bmp.ScanLine(0)[1], 1);
+
+    TKelDib d24;
+    CreateDIB(d24, 1, 1, 24);
+    SetPixels(d24, 0, 0, 0x00302010); // stored blue 0x30, green 0x20, red 0x10
+    CopyToBmp(d24, bmp);
+    EXPECT_EQ(bmp.BitCount(), 24);
+    EXPECT_TRUE(bmp.Palette().empty());
+    EXPECT_EQ(bmp.ScanLine(0)[0], 0x30);
+    EXPECT_EQ(bmp.ScanLine(0)[2], 0x10);
+
+    for (int bits : {16, 32}) {
+        TKelDib other(2, 2, bits);
+        try {
+            CopyToBmp(other, bmp);
+            ADD_FAILURE() << bits;
+        } catch (const EKelError& e) {
+            EXPECT_STREQ(e.what(), "未知のBitCount");
+        }
+        EXPECT_EQ(bmp.Width(), 1) << "the bitmap is left as it was";
+    }
+}
+
+TEST(KelDibCopy, CopyFromBmpByPixelFormat) {
+    gdi::TBitmap bmp(5, 1, 8);
+    bmp.Palette() = {gdi::TRgbQuad{10, 20, 30, 7}, gdi::TRgbQuad{40, 50, 60, 7}, gdi::TRgbQuad{1, 1, 1, 7}};
+    bmp.ScanLine(0)[4] = 2;
+    TKelDib d;
+    CreateDIB(d, 2, 2, 24);
+    d.SetMaskEnabled(true);
+    d.UseMaskData();
+    CopyFromBmp(d, bmp);
+    EXPECT_EQ(d.Width(), 5);
+    EXPECT_EQ(d.BitCount(), 8);
+    ASSERT_EQ(d.Palette().size(), 3u) << "the table takes the palette's count";
+    EXPECT_EQ(d.Palette()[1].rgbGreen, 50);
+    EXPECT_EQ(d.Palette()[1].rgbReserved, 0);
+    EXPECT_EQ(GetPixels(d, 4, 0), 2u);
+    EXPECT_EQ(GetPixel_RGBQuad(d, 4, 0), 0x00010101u);
+    EXPECT_TRUE(d.MaskEnabled());
+    EXPECT_FALSE(d.HasMaskData());
+
+    gdi::TBitmap one(9, 1, 1);
+    one.ScanLine(0)[1] = 0x80; // pixel 8
+    CopyFromBmp(d, one);
+    EXPECT_EQ(d.BitCount(), 1);
+    EXPECT_EQ(GetPixels(d, 8, 0), 1u);
+    EXPECT_EQ(GetPixels(d, 7, 0), 0u);
+
+    struct Case {
+        gdi::TBitmap bmp;
+        const char* message;
+    };
+    gdi::TBitmap big(2, 2, 8);
+    big.Palette().resize(257);
+    Case cases[] = {{gdi::TBitmap(2, 2, 16), "対応していないPixelFormat"},
+                    {gdi::TBitmap(2, 2, 32), "対応していないPixelFormat"},
+                    {gdi::TBitmap(0, 0, 24), "[CreateDIB] 画像サイズエラー"},
+                    {big, "パレットの色数が多すぎます"}};
+    for (const Case& c : cases) {
+        try {
+            CopyFromBmp(d, c.bmp);
+            ADD_FAILURE() << c.message;
+        } catch (const EKelError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(d.Width(), 9) << "the image keeps its content";
+        EXPECT_EQ(d.BitCount(), 1);
+    }
+}
+
+TEST(KelDibCopy, PaletteHandles) {
+    TKelDib d;
+    CreateDIB(d, 1, 1, 8);
+    SetDibPalette(d, {gdi::TRgbQuad{1, 2, 3, 0}, gdi::TRgbQuad{4, 5, 6, 0}, gdi::TRgbQuad{7, 8, 9, 0}});
+    const TKelPaletteHandle h = CreateHPalette(d);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->Version(), 0x300);
+    ASSERT_EQ(h->EntryCount(), 3);
+    const gdi::TPaletteEntry e = h->Entries()[0]; // red and blue exchanged
+    EXPECT_EQ(e.peRed, 3);
+    EXPECT_EQ(e.peGreen, 2);
+    EXPECT_EQ(e.peBlue, 1);
+    EXPECT_EQ(e.peFlags, 0);
+    EXPECT_FALSE(CreateHPalette(TKelDib(1, 1, 24))) << "no palette above 8 bits";
+    TKelDib empty(1, 1, 8);
+    empty.Palette().clear();
+    EXPECT_FALSE(CreateHPalette(empty)) << "none for an empty table";
+
+    TKelDib t;
+    CreateDIB(t, 1, 1, 4);
+    SetPalette(t, h.get());
+    ASSERT_EQ(t.Palette().size(), 3u);
+    EXPECT_EQ(t.Palette()[2].rgbRed, 9);
+    EXPECT_EQ(t.Palette()[2].rgbBlue, 7);
+
+    gdi::TLogPalette log;
+    log.palPalEntry.resize(257, gdi::TPaletteEntry{1, 1, 1, 0});
+    const TKelPaletteHandle big(gdi::CreatePalette(log));
+    EXPECT_THROW(SetPalette(t, big.get()), EKelDibError);
+    EXPECT_EQ(t.Palette().size(), 3u) << "a refused palette changes nothing";
+    SetPalette(t, nullptr);
+    EXPECT_TRUE(t.Palette().empty());
+}
+
 } // namespace
 } // namespace kel

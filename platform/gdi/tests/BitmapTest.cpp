@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 namespace kel::gdi {
 namespace {
@@ -76,6 +77,28 @@ TEST(Bitmap, MaskBitsAndTheirLifetime) {
     EXPECT_FALSE(b.HasMaskData());
     b.Clear(0xA5);
     EXPECT_EQ(b.ScanLine(2)[3], 0xA5) << "padding included";
+}
+
+TEST(Bitmap, MaskBytesAreTheBitsOfTheMask) {
+    TBitmap b(10, 2, 8);
+    EXPECT_EQ(b.MaskBits(), nullptr) << "no mask made";
+    b.SetMaskEnabled(true);
+    b.UseMaskData();
+    ASSERT_NE(b.MaskBits(), nullptr);
+    b.SetMaskData(9, 1, false); // row bytes 2: byte 3, bit 6
+    b.SetMaskData(0, 0, false); // byte 0, bit 7
+    const std::uint8_t* m = std::as_const(b).MaskBits();
+    EXPECT_EQ(m[0], 0x7F);
+    EXPECT_EQ(m[1], 0xFF);
+    EXPECT_EQ(m[2], 0xFF);
+    EXPECT_EQ(m[3], 0xBF);
+    b.MaskBits()[2] = 0x7F; // row 1, column 0 transparent
+    EXPECT_FALSE(b.GetMaskData(0, 1));
+    b.ReleaseMaskData();
+    EXPECT_FALSE(b.HasMaskData());
+    EXPECT_EQ(b.MaskBits(), nullptr);
+    EXPECT_TRUE(b.MaskEnabled()) << "still in use";
+    EXPECT_TRUE(b.GetMaskData(0, 1));
 }
 
 TEST(Bitmap, TruncatedAndMutatedImagesFailCleanly) {
