@@ -267,12 +267,14 @@ bool PickEndPoint(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THit
         std::vector<TPointX> pts;
         WalkAreaIndex(plot, rect, [&](THeader* h) {
             THeader* owner = GetOwnerHeader(h);
-            if (!owner || !brelHeaderVisible(plot, owner))
+            if (!owner)
                 return;
+            // The kind first: it is the cheapest test and rules out most of
+            // the scale-dependent figures walked on every pick.
             const uint32_t t = owner->nType;
             if (t == BREL_POINTZ || t == BREL_POINTCLOUD || t == BREL_RECT || t == BREL_POLYGON)
                 return;
-            if (!BlockInRange(owner->lpParent, hit))
+            if (!brelHeaderVisible(plot, owner) || !BlockInRange(owner->lpParent, hit))
                 return;
             GetHeaderVertices(owner, pts, 0);
             if (pts.empty())

@@ -240,15 +240,14 @@ THeaderList* TUndoItem::SelectList() const {
     return FmIF ? FmIF->GetHeaderList() : nullptr;
 }
 
-void TUndoItem::BuildIDCache() {
-    FIDCache.clear();
-    TPlotCtl* p = Plot();
+void TFigureIDIndex::Build(TPlotCtl* p) {
+    Invalidate();
     if (!p)
         return;
-    FIDCache.assign(size_t(p->ID_Current) + 1, nullptr);
+    FByID.assign(size_t(p->ID_Current) + 1, nullptr);
     auto put = [this](THeader* h) {
-        if (h->HeaderID < FIDCache.size())
-            FIDCache[h->HeaderID] = h;
+        if (h->HeaderID < FByID.size())
+            FByID[h->HeaderID] = h;
     };
     for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
@@ -257,6 +256,21 @@ void TUndoItem::BuildIDCache() {
                 if (!s->bNotFree)
                     put(s);
         }
+    FPlot = p;
+    FIDCount = p->ID_Current;
+}
+
+void TUndoItem::BeginStep() {
+    FIndex = FSharedIndex ? FSharedIndex : &FOwnIndex;
+    TPlotCtl* p = Plot();
+    if (!FIndex->ValidFor(p))
+        FIndex->Build(p);
+}
+
+void TUndoItem::EndStep() noexcept {
+    if (FIndex == &FOwnIndex)
+        FOwnIndex.Invalidate();
+    FIndex = nullptr;
 }
 
 void TUndoItem::SetSelect(THeader* h, uint8_t nAlign, int32_t nIdx) {
@@ -284,10 +298,10 @@ void TUndoItem::Undo() {
     FSortSelectList = false;
     FPurgeUnselected = false;
     FFirstTimeUndo = GetRedoCount() == 0;
-    BuildIDCache();
+    BeginStep();
     struct TEnd {
         TUndoItem& i;
-        ~TEnd() { i.ClearIDCache(); }
+        ~TEnd() { i.EndStep(); }
     } end{*this};
     DoUndo();
     if (THeaderList* list = SelectList()) {
@@ -303,10 +317,10 @@ void TUndoItem::Redo() {
     FTouchedMany = false;
     FSortSelectList = false;
     FPurgeUnselected = false;
-    BuildIDCache();
+    BeginStep();
     struct TEnd {
         TUndoItem& i;
-        ~TEnd() { i.ClearIDCache(); }
+        ~TEnd() { i.EndStep(); }
     } end{*this};
     DoRedo();
     if (THeaderList* list = SelectList()) {
@@ -1050,6 +1064,9 @@ TUndoItem* TUndoManager::AddUndoData2(std::unique_ptr<TUndoItem> item) {
     if (!item)
         return nullptr;
     Clear(FIdx);
+    // The command being recorded may add or free figures.
+    FIndex.Invalidate();
+    item->SetFigureIndex(&FIndex);
     FList.push_back(std::move(item));
     TUndoItem* added = FList.back().get();
     ++FIdx;
@@ -1067,11 +1084,13 @@ void TUndoManager::Clear(int32_t fromIdx) {
         FList.pop_back();
     // The index never counts items that were not done.
     FIdx = std::min(FIdx, fromIdx);
+    FIndex.Invalidate();
     Notify();
 }
 
 void TUndoManager::AfterStep(TUndoItem& item) {
     if (item.GetRemakeTin() && FmIF) {
+        FIndex.Invalidate();
         if (OnRemakeTin) {
             OnRemakeTin();
         } else {

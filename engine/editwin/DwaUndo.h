@@ -5,7 +5,8 @@
 // An item never copies the drawing: it keeps snapshots of exactly the
 // figures, cloud points, layer records, view records or line lists it was
 // given before they changed, and restores them in place, finding figures
-// again by their header ID through an array built once per undo or redo.
+// again by their header ID through an array kept by the manager across
+// undo and redo steps (see TFigureIDIndex).
 // The redo state is captured from the drawing when the item is undone for
 // the first time. Single points of point clouds go into one batch per
 // cloud figure (one bit and one record per point, the first capture wins).
@@ -36,6 +37,30 @@ class TDwaDelaunay;
 std::vector<double> GetHeaderZValues(const THeader* h, int32_t idx);
 void SetHeaderZValues(THeader* h, int32_t idx, const std::vector<double>& values);
 
+// Every figure of a drawing by its header ID: the top figures of every block
+// and their own sub-figures (not the pieces the area index cut from them).
+// Undo and redo steps neither add nor free figures, so the manager keeps one
+// index across steps and rebuilds it only when it may have gone stale: a new
+// item was recorded (the command may add or free figures), the history was
+// cleared, the TIN figures were remade, the drawing's ID counter moved, or
+// the owner called Invalidate after changing figures outside the history.
+class TFigureIDIndex {
+public:
+    void Build(TPlotCtl* p);
+    void Invalidate() noexcept {
+        FPlot = nullptr;
+        std::vector<THeader*>().swap(FByID);
+    }
+    bool ValidFor(const TPlotCtl* p) const noexcept { return p && FPlot == p && FIDCount == p->ID_Current; }
+    THeader* Find(uint32_t id) const noexcept { return id < FByID.size() ? FByID[id] : nullptr; }
+    const std::vector<THeader*>& Entries() const noexcept { return FByID; }
+
+private:
+    const TPlotCtl* FPlot = nullptr;
+    uint32_t FIDCount = 0;
+    std::vector<THeader*> FByID;
+};
+
 class TUndoItem : public ISelectUndoItem {
 public:
     explicit TUndoItem(IBrelInterface* mIF) : FmIF(mIF) {}
@@ -65,16 +90,18 @@ public:
     const std::vector<THeader*>& Touched() const noexcept { return FTouched; }
     bool TouchedMany() const noexcept { return FTouchedMany; }
     int32_t RedoCount() const { return GetRedoCount(); }
+    // The index the item's steps find figures in, kept by its manager; an
+    // item without one builds its own for each step.
+    void SetFigureIndex(TFigureIDIndex* index) noexcept { FSharedIndex = index; }
 
 protected:
     virtual void DoUndo() = 0;
     virtual void DoRedo() = 0;
 
-    THeader* GetHeaderByID(uint32_t id) const noexcept {
-        return id < FIDCache.size() ? FIDCache[id] : nullptr;
-    }
-    void BuildIDCache();
-    void ClearIDCache() { std::vector<THeader*>().swap(FIDCache); }
+    THeader* GetHeaderByID(uint32_t id) const noexcept { return FIndex ? FIndex->Find(id) : nullptr; }
+    // Makes FIndex current for the step; EndStep drops an own index.
+    void BeginStep();
+    void EndStep() noexcept;
     // Restores the selection of a figure (point nIdx of a cloud) through the
     // window's selection list, keeping list and flags in step.
     void SetSelect(THeader* h, uint8_t nAlign, int32_t nIdx);
@@ -97,7 +124,9 @@ protected:
     bool FFirstTimeUndo = false;
     bool FPurgeUnselected = false;
     bool FTouchedMany = false;
-    std::vector<THeader*> FIDCache;
+    TFigureIDIndex* FSharedIndex = nullptr;
+    TFigureIDIndex* FIndex = nullptr;
+    TFigureIDIndex FOwnIndex;
     std::vector<THeader*> FTouched;
 };
 
@@ -128,6 +157,9 @@ public:
     std::function<void(TUndoManager*)> OnUpdateUndo;
     // Rebuilds the TIN figures after an item that asks for it.
     std::function<void()> OnRemakeTin;
+    // The figure look-up the items' steps share; owners that add, free or
+    // renumber figures without recording an item call Invalidate on it.
+    TFigureIDIndex& FigureIndex() noexcept { return FIndex; }
 
 private:
     void Notify() {
@@ -137,6 +169,7 @@ private:
     void AfterStep(TUndoItem& item);
 
     IBrelInterface* FmIF;
+    TFigureIDIndex FIndex;
     std::vector<std::unique_ptr<TUndoItem>> FList;
     int32_t FIdx = 0;
     int32_t FMaxCount = kDefaultMaxCount;

@@ -33,6 +33,34 @@ inline bool BlockInRange(const TBlock* b, const THitTestEx& hit) {
     return (hit.MinBlockNo < 0 || no >= hit.MinBlockNo) && (hit.MaxBlockNo < 0 || no <= hit.MaxBlockNo);
 }
 
+// The figures of one index list. The figures lie scattered in memory and
+// the lists can be long (outHed and mmHed are walked whole on every pick),
+// so the headers a few nodes ahead are fetched while the caller works on
+// the current one.
+template <class F> void WalkAreaList(THeaderCtl* c, F& each) {
+    constexpr int kAhead = 8;
+    auto fetch = [](const THeader* h) {
+        const char* p = reinterpret_cast<const char*>(h);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+        __builtin_prefetch(p + 128);
+        __builtin_prefetch(p + sizeof(THeader) - 1);
+    };
+    THeaderCtl* ahead = c;
+    for (int i = 0; i < kAhead && ahead; ++i, ahead = ahead->lpNext)
+        if (ahead->lpHead)
+            fetch(ahead->lpHead);
+    for (; c; c = c->lpNext) {
+        if (ahead) {
+            if (ahead->lpHead)
+                fetch(ahead->lpHead);
+            ahead = ahead->lpNext;
+        }
+        if (c->lpHead)
+            each(c->lpHead);
+    }
+}
+
 // Every figure of the cells meeting the rectangle, then outHed and mmHed.
 template <class F> void WalkAreaIndex(TPlotCtl* plot, const gdi::TGdiRect& rect, F&& each) {
     if (plot->AreaHed)
@@ -40,18 +68,13 @@ template <class F> void WalkAreaIndex(TPlotCtl* plot, const gdi::TGdiRect& rect,
             for (auto& cell : row) {
                 gdi::TGdiRect r;
                 std::memcpy(&r, &cell.iRect, sizeof r);
-                if (!RectsMeet(r, rect))
-                    continue;
-                for (THeaderCtl* c = cell.lpHedCtl; c; c = c->lpNext)
-                    if (c->lpHead)
-                        each(c->lpHead);
+                if (RectsMeet(r, rect))
+                    WalkAreaList(cell.lpHedCtl, each);
             }
     for (THeaderArea* a : {&plot->outHed, &plot->mmHed}) {
         THeaderCtl* c = nullptr;
         std::memcpy(&c, reinterpret_cast<const char*>(a) + offsetof(THeaderArea, lpHedCtl), sizeof c);
-        for (; c; c = c->lpNext)
-            if (c->lpHead)
-                each(c->lpHead);
+        WalkAreaList(c, each);
     }
 }
 

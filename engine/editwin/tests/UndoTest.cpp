@@ -491,3 +491,73 @@ TEST_F(UndoFixture, RandomSequencesRestoreEveryState) {
         Win->SelectList().Clear();
     }
 }
+
+namespace {
+
+// The figure look-up the history keeps across steps, against one built anew
+// from the drawing after every step of seeded sequences that also add
+// figures between steps and record new commands halfway through the history.
+TEST_F(UndoFixture, KeptFigureIndexEqualsARebuiltOne) {
+    for (unsigned seed : {5u, 6u, 7u}) {
+        Undo().Clear(0);
+        std::vector<THeader*> figs;
+        for (int i = 0; i < 5; ++i)
+            figs.push_back(Line(i, 0, i, 5));
+        figs.push_back(Cloud(4));
+        figs.push_back(Text("U"));
+        Win->UpdateDRect();
+        std::mt19937 rng(seed);
+        auto pick = [&](size_t n) { return size_t(rng() % n); };
+        int steps = 0, compared = 0;
+        for (int step = 0; step < 80; ++step) {
+            switch (pick(8)) {
+            case 0:
+            case 1: { // a recorded change of one figure
+                THeader* f = figs[pick(figs.size())];
+                const int32_t pt = f->nType == BREL_POINTCLOUD ? int32_t(pick(4)) : -1;
+                TUndoItem* it = Undo().AddUndoData(pick(2) ? ueMovePnt : ueProp);
+                it->AddUndoHead(static_cast<void*>(f), pt);
+                f->nColor = int32_t(pick(9));
+                break;
+            }
+            case 2: // a figure added outside the history
+                figs.push_back(Line(double(pick(50)), 1, 2, 3));
+                break;
+            case 3: // a selection and its deletion
+                Win->SelectHeader(figs[pick(figs.size())], -1);
+                Win->DeleteSelectHeader();
+                break;
+            case 4:
+            case 5:
+                if (!Undo().CanUndo())
+                    continue;
+                Undo().Undo();
+                ++steps;
+                break;
+            default:
+                if (!Undo().CanRedo())
+                    continue;
+                Undo().Redo();
+                ++steps;
+                break;
+            }
+            if (!Undo().FigureIndex().ValidFor(p_))
+                continue;
+            TFigureIDIndex fresh;
+            fresh.Build(p_);
+            ASSERT_EQ(Undo().FigureIndex().Entries(), fresh.Entries()) << "seed " << seed << " step " << step;
+            ++compared;
+        }
+        EXPECT_GT(steps, 15) << "seed " << seed;
+        EXPECT_GT(compared, 10) << "seed " << seed;
+        // Every figure is found by its ID through the kept index.
+        if (Undo().CanUndo()) {
+            Undo().Undo();
+            for (THeader* f : figs)
+                EXPECT_EQ(Undo().FigureIndex().Find(f->HeaderID), f) << "seed " << seed;
+        }
+        Win->SelectList().Clear();
+    }
+}
+
+} // namespace
