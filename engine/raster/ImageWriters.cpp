@@ -103,7 +103,8 @@ class TJpegWriter final : public TImageWriter {
         err.mgr.error_exit = [](j_common_ptr c) {
             std::longjmp(reinterpret_cast<TJpegError*>(c->err)->jump, 1);
         };
-        bool ok = false;
+        // Survives the long jump back from the library's error exit.
+        volatile bool ok = false;
         if (!setjmp(err.jump)) {
             jpeg_create_compress(&cinfo);
             jpeg_stdio_dest(&cinfo, f);

@@ -131,7 +131,7 @@ int32_t TSXFLineManager::GetLineNo(ISxfLineStyleTarget& canvas, int32_t lineType
     const TSxfLineTypeEntry& lt = FLineStyle[lineType - 1];
     std::string name(lt.name, strnlen(lt.name, 256));
     if (name.empty() || AllBlank(name.c_str())) {
-        char buf[16];
+        char buf[24];
         std::snprintf(buf, sizeof buf, "LSTYLE%3.3d", int(FLRegNo + 1));
         name = buf;
     }
