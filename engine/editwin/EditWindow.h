@@ -3,7 +3,8 @@
 // view, the tool manager, the undo history, the selection list, the snap
 // settings and the hit box, the host's callbacks and the private messages.
 // It implements IBrelInterface, so tools, dialogs and hosts drive it as
-// they drive the window, and IBrelHelpContext. Hosts and tools keep
+// they drive the window, IBrelHelpContext, and IBrelSurfaces over the TINs
+// of its surface file, for the height operations. Hosts and tools keep
 // TBrelInterfaceRef references (weak: a call after the window has gone
 // answers the failure value); the window is made through Create as a shared
 // object for that reason.
@@ -18,6 +19,7 @@
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/DwaUndo.h"
 #include "engine/editwin/EditView.h"
+#include "engine/render/FigureHeights.h"
 #include "engine/render/HitTest.h"
 
 #include <cstdint>
@@ -55,7 +57,30 @@ public:
     virtual intptr_t SendToHost(uint32_t /*msg*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) { return 0; }
 };
 
-class TEditWindow : public IBrelInterface, public IBrelHelpContext, private IEditViewHost {
+class TDwaDelaunay;
+
+// One TIN of the window's surface file as a surface of the height
+// operations: heights, draping of polylines and the marker interpolation of
+// its half-edge TIN. The mesh is not owned.
+class TTinSurface final : public IBrelSurface {
+public:
+    explicit TTinSurface(TDwaDelaunay* mesh = nullptr) noexcept : FMesh(mesh) {}
+    void SetMesh(TDwaDelaunay* mesh) noexcept { FMesh = mesh; }
+    void BeginCalc() override;
+    void EndCalc() override;
+    bool CalcHeight(double x, double y, double& z) override;
+    std::vector<TPointX> CalcPolyLineHeight(const std::vector<TPointX>& points, bool insertCrossings,
+                                            bool onlyBelowZero) override;
+    void CalcInterpHeight(THeader* h) override;
+
+private:
+    TDwaDelaunay* FMesh;
+};
+
+class TEditWindow : public IBrelInterface,
+                    public IBrelHelpContext,
+                    public IBrelSurfaces,
+                    private IEditViewHost {
 public:
     // The window owns the drawing when owned is true.
     static std::shared_ptr<TEditWindow> Create(TPlotCtl* plot, bool owned, IEditWindowHost* host = nullptr);
@@ -232,6 +257,11 @@ public:
     void GetPlotOrg(int32_t& x0, int32_t& y0) override { FView.ScrollOffset(x0, y0); }
     void RegisterFigures(const std::vector<THeader*>& figures) override;
 
+    // ---- IBrelSurfaces: the TINs of the surface file, none without one.
+    // A surface stays valid until the surface file's TIN list changes.
+    int32_t SurfaceCount() override;
+    IBrelSurface* Surface(int32_t index) override;
+
     // ---- IBrelHelpContext
     TGetBrelHelpContextEvent Get_RequestHelpConText() override { return FGeneHelpEvent; }
     void Set_RequestHelpConText(TGetBrelHelpContextEvent e) override { FGeneHelpEvent = std::move(e); }
@@ -270,6 +300,7 @@ private:
     bool FOwned;
     gdi::TGdiDevice* FDevice = nullptr;
     TLuxFile* FLux = nullptr;
+    std::vector<std::unique_ptr<TTinSurface>> FSurfaces;
     TEditView FView;
     THeaderList FSelectList;
     std::unique_ptr<TUndoManager> FUndo;
