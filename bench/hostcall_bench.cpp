@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ScaAlignment.h"
 #include "alignment/tests/SorvanTestSupport.h"
 
 using namespace kel;
@@ -118,22 +119,6 @@ BENCHMARK(BM_Lib_TransitionOffsetLength)->Arg(3)->DenseRange(6, 14);
 }();
 
 // ---- Station lookup -----------------------------------------------------------
-
-// Repeats straight - clothoid - arc - clothoid until n elements.
-void BuildSca(TestAlignment& a, int n) {
-    std::vector<Elem> es;
-    for (int i = 0; es.size() < std::size_t(n); ++i) {
-        const double r = (i % 2 == 0) ? 300 : -300;
-        es.push_back(Straight(40));
-        if (es.size() < std::size_t(n))
-            es.push_back(Clothoid(120, 0, r));
-        if (es.size() < std::size_t(n))
-            es.push_back(Arc(r, 30));
-        if (es.size() < std::size_t(n))
-            es.push_back(Clothoid(120, r, 0));
-    }
-    a.Build({0, 0, 0}, 0, es);
-}
 
 TestAlignment& Alignment(int n) {
     static std::map<int, std::unique_ptr<TestAlignment>> built;

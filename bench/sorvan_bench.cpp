@@ -6,28 +6,14 @@
 #include <memory>
 #include <random>
 
+#include "ScaAlignment.h"
 #include "alignment/tests/SorvanTestSupport.h"
 
 using namespace kel;
 using namespace kel::testing;
+using namespace kelbench;
 
 namespace {
-
-// Repeats straight - clothoid - arc - clothoid until n elements.
-void BuildSca(TestAlignment& a, int n, double x0, double y0, double s0) {
-    std::vector<Elem> es;
-    for (int i = 0; es.size() < std::size_t(n); ++i) {
-        double r = (i % 2 == 0) ? 300 : -300;
-        es.push_back(Straight(40));
-        if (es.size() < std::size_t(n))
-            es.push_back(Clothoid(120, 0, r));
-        if (es.size() < std::size_t(n))
-            es.push_back(Arc(r, 30));
-        if (es.size() < std::size_t(n))
-            es.push_back(Clothoid(120, r, 0));
-    }
-    a.Build({x0, y0, s0}, 0, es);
-}
 
 // The test alignments, built once per size outside the timed loops (the
 // benchmark library runs a function several times while it sizes its runs).
