@@ -19,13 +19,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 
-// Installed with this unit, which every library holding the expansion
-// links whole.
-const bool gInstalled = [] {
-    SetExpandSFigPlacement(ExpandSFigPlacement);
-    return true;
-}();
-
 bool EqualRatios(const TSfigloc_Struct& l) noexcept {
     return std::fabs(l.ratio_x - l.ratio_y) < 1e-8;
 }

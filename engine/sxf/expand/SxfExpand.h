@@ -14,8 +14,8 @@
 //
 // Calling order: the drawing layer (ExpandPaperSFig, engine/dov DovFile.h)
 // fills a shared TSFigShapesList with the drawing's composites, clears its
-// tables and calls ExpandSFigPlacement once per sheet; the module installs
-// that entry at library start (SetExpandSFigPlacement).
+// tables and calls ExpandSFigPlacement once per sheet; a deliverable
+// installs that entry when it is loaded (InstallSFigExpansion).
 //
 // SXF axes are mathematical (x across, y up, angles counter-clockwise from
 // +x); drawing figures get X = y, Y = x and mirrored angles.
@@ -165,9 +165,8 @@ void ConvertSxfAnnotation(TPlotCtl* ctl, TBlock* block, const TSFigShape* shape)
 void ConvertSxfFill(TSFigShapesList& list, TPlotCtl* ctl, TBlock* block, TSFigShape* shape);
 void ConvertSxfSymbol(TPlotCtl* ctl, TBlock* block, const TSFigShape* shape);
 
-// Installs ExpandSFigPlacement as the drawing layer's expansion entry (done
-// at library start as well; a program that links the engine's archives
-// calls it, so that the unit is linked in).
+// Installs ExpandSFigPlacement as the drawing layer's expansion entry; the
+// libraries holding the expansion call it when they are loaded.
 void InstallSFigExpansion() noexcept;
 
 } // namespace kel

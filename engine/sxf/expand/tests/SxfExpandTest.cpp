@@ -538,6 +538,7 @@ TEST(SxfExpandDrawing, LoadTransformSave) {
     TMemoryStream m;
     ASSERT_TRUE(brelSaveToStream(m, p, nullptr));
     const std::vector<uint8_t> saved = m.Bytes();
+    InstallSFigExpansion();
     TPlotCtl* q = NewPlotCtl();
     TMemoryStream in(saved);
     ASSERT_TRUE(brelLoadFromStream(q, nullptr, in));
