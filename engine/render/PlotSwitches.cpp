@@ -16,6 +16,7 @@ namespace {
 struct TSwitches {
     std::atomic<bool> MFont{false}, DxfOutVUV{false}, BmpIn{false}, PdfIn{false}, Sxf{false}, Dm{false};
     std::atomic<bool> Shp{false}, LandXml{false}, Txt{false}, Sima{false}, CapHeight{false};
+    std::atomic<bool> AdjustFontSize{false};
     std::atomic<bool> HideTin{true}, AreaGrid{false}, RouteDimMarks{true}, ParaDimLines{true};
     std::atomic<double> TextFactor{1.0};
     std::atomic<double> ScreenDpi{96.0};
@@ -42,6 +43,12 @@ bool IsDmInEnabled() noexcept {
 }
 bool GetCapHeightMode() noexcept {
     return S().CapHeight;
+}
+void SetAdjustFontSize(bool on) noexcept {
+    S().AdjustFontSize = on;
+}
+bool GetAdjustFontSize() noexcept {
+    return S().AdjustFontSize;
 }
 void SetPlotTextFactor(double factor) noexcept {
     S().TextFactor = factor;

@@ -16,6 +16,10 @@ bool GetDxfOutVUV() noexcept;
 bool GetBmpIn() noexcept;
 bool IsDmInEnabled() noexcept;
 bool GetCapHeightMode() noexcept;
+// Font-size adjustment of imported and exported texts (heights over 0.86),
+// mirrored from the per-user "AdjustFontSize" of section "DXFIN".
+void SetAdjustFontSize(bool on) noexcept;
+bool GetAdjustFontSize() noexcept;
 void SetPlotTextFactor(double factor) noexcept;
 double GetPlotTextFactor() noexcept;
 void SetHideTinLayer(bool on) noexcept;
