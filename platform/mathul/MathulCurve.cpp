@@ -682,13 +682,18 @@ Local Shape::At(double t, bool needS) const {
     }
     case Law::SineLen:
         if (const LawSeries::Segment* g = series ? series->At(*this, t) : nullptr) {
-            r.u = LawSeries::Eval(*g, g->a, g->a0, t);
-            r.v = LawSeries::Eval(*g, g->b, g->b0, t);
+            LawSeries::EvalBoth(*g, t, r.u, r.v);
         } else {
             IntegrateHeading(*this, t, r.u, r.v);
         }
-        r.phi = PhiLen(t);
-        r.kLaw = r.kGeo = KappaLen(t);
+        {
+            // Heading and curvature from one sine and cosine of w t / 2.
+            const double w = kPi / ext;
+            double h, c;
+            SinCos(0.5 * w * t, h, c);
+            r.phi = k1 * t + 0.5 * (k2 - k1) * (t - 2.0 * h * c / w);
+            r.kLaw = r.kGeo = k1 + (k2 - k1) * h * h;
+        }
         r.s = t;
         return r;
     case Law::CubicX:
@@ -795,6 +800,14 @@ double LinearSafeSpan(const Curve& c) {
     if (b == 0.0)
         return a > 0.0 ? lim / a : 0.0;
     const double r = (-a + std::sqrt(a * a + 4.0 * b * lim)) / (2.0 * b);
+    return std::isfinite(r) ? r : 0.0;
+}
+
+// The same for the sine law of the length: its curvature stays between its
+// end values at every position, inside the element and beyond it.
+double SineSafeSpan(const Curve& c) {
+    const double k = std::max(std::fabs(c.sh.k1), std::fabs(c.sh.k2));
+    const double r = 100.0 / k;
     return std::isfinite(r) ? r : 0.0;
 }
 
@@ -916,6 +929,7 @@ void BuildCached(Curve& c, std::int32_t& rc, std::int32_t mode, const TSENKEId* 
     // Laws along the abscissa turn through less than a half-turn within 1e6
     // of their start (their heading is an arctangent): no turning to ask.
     c.safeT = c.sh.law == Law::Linear                               ? LinearSafeSpan(c)
+              : c.sh.law == Law::SineLen                            ? SineSafeSpan(c)
               : (c.sh.law == Law::CubicX || c.sh.law == Law::SineX) ? 1e6
                                                                     : 0.0;
 }

@@ -151,6 +151,18 @@ struct LawSeries {
             r = r * h + c[k];
         return base + r * h;
     }
+    // Both sums of a segment in one pass (the same operations as two Evals):
+    // the two chains run side by side.
+    static void EvalBoth(const Segment& g, double t, double& u, double& v) {
+        const double h = t - g.centre;
+        double ru = 0.0, rv = 0.0;
+        for (int k = g.n - 1; k >= 0; --k) {
+            ru = ru * h + g.a[k];
+            rv = rv * h + g.b[k];
+        }
+        u = g.a0 + ru * h;
+        v = g.b0 + rv * h;
+    }
 };
 
 // The law part of an element (start frame independent).
