@@ -147,12 +147,16 @@ bool CrossTriangles(const TMakePolyline& ATriA, const TMakePolyline& ATriB, TPol
     const V3 N1 = t1.N, N2 = t2.N;
     const double d1 = t1.d, d2 = t2.d;
     const V3 c = Cross(N1, N2);
+    // A point of the line where the planes meet, solved with the coordinate
+    // of c's largest component set to 0: the best-conditioned of the three
+    // systems (a nearly level pair keeps the point near the triangles).
+    const double ax = std::fabs(c.x), ay = std::fabs(c.y), az = std::fabs(c.z);
     V3 point;
-    if (c.z != 0) {
+    if (az >= ax && az >= ay && az > 0) {
         point = {(d1 * N2.y - d2 * N1.y) / c.z, (d1 * N2.x - d2 * N1.x) / (-c.z), 0};
-    } else if (std::fabs(c.y) > std::fabs(c.x)) {
+    } else if (ay >= ax && ay > 0) {
         point = {(d1 * N2.z - d2 * N1.z) / (-c.y), 0, (d1 * N2.x - d2 * N1.x) / c.y};
-    } else if (c.x != 0) {
+    } else if (ax > 0) {
         point = {0, (d1 * N2.z - d2 * N1.z) / c.x, (d1 * N2.y - d2 * N1.y) / (-c.x)};
     } else {
         return false;

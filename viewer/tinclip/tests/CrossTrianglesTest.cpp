@@ -103,3 +103,28 @@ TEST(CrossTriangles, ToleranceLetsNearMissesAtEdgeEndsThrough) {
     EXPECT_TRUE(CrossTriangles(Ground(), across, out, 1e-13));
     EXPECT_EQ(out.Count(), 1);
 }
+
+TEST(CrossTriangles, NearlyLevelGroundStillGivesItsCrossing) {
+    // Ground z = e * x over the right triangle of legs 10, a face on the
+    // plane z = y - 5: they meet on y = 5 + e * x, z = e * x, which leaves
+    // the face through its edge x = y / 2 at x = 2.5 / (1 - e / 2) and the
+    // ground through its edge x + y = 10 at x = 5 / (1 + e).
+    const double slopes[] = {1e-15, 1e-12, 1e-9, 1e-3};
+    const double offsets[] = {0.0, 1e6};
+    for (double e : slopes) {
+        for (double o : offsets) {
+            const TMakePolyline ground = Tri({{0, 0, 0}, {10, 0, 10 * e}, {0, 10, 0}}, o, o);
+            const TMakePolyline face = Tri({{0, 0, -5}, {10, 0, -5}, {5, 10, 5}}, o, o);
+            TPolylineList out;
+            ASSERT_TRUE(CrossTriangles(ground, face, out)) << e << " " << o;
+            ASSERT_EQ(out[0].Count(), 2);
+            TPointX a = out[0][0], b = out[0][1];
+            if (a.dX > b.dX)
+                std::swap(a, b);
+            const double tol = o == 0 ? 1e-9 : 1e-6;
+            const double xa = 2.5 / (1 - e / 2), xb = 5 / (1 + e);
+            ExpectPoint(a, o + xa, o + 5 + e * xa, e * xa, tol);
+            ExpectPoint(b, o + xb, o + 5 + e * xb, e * xb, tol);
+        }
+    }
+}
