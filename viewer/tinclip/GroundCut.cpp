@@ -419,8 +419,21 @@ bool TCMClipMeshTin::CalcDivTin(const TPolylineList& AGrdTin, const TMakePolylin
         return false;
 
     TPolylineList segments(true), lines(true);
-    for (const TMakePolyline* G : AGrdTin.List())
+    // Ground triangles whose rectangle misses the triangle's (widened by
+    // the crossing tolerance) cannot meet it.
+    TRectX tr = ATin.Rect();
+    const double m = std::max(CrossTinEps, 0.0) * 2;
+    tr.dX1 -= m, tr.dY1 -= m, tr.dX2 += m, tr.dY2 += m;
+    for (const TMakePolyline* G : AGrdTin.List()) {
+        if (G->Count() != 3)
+            continue;
+        const TPointX* g = G->PointAry();
+        if (std::max({g[0].dX, g[1].dX, g[2].dX}) < tr.dX1 ||
+            std::min({g[0].dX, g[1].dX, g[2].dX}) > tr.dX2 ||
+            std::max({g[0].dY, g[1].dY, g[2].dY}) < tr.dY1 || std::min({g[0].dY, g[1].dY, g[2].dY}) > tr.dY2)
+            continue;
         CrossTriangles(*G, ATin, segments, CrossTinEps);
+    }
     MakeCutLines(segments, lines, ConnectNearKeta, TinKeta, ConnectLength);
     TCMFaceList faces;
     faces.Calc(AGrdTin, ATin, lines, attrs, TinKeta, FPrecision);
