@@ -143,16 +143,43 @@ bool CrossTriangles(const TMakePolyline& ATriA, const TMakePolyline& ATriB, TPol
         ATol = 0;
     // Local origin: small numbers far from the survey origin.
     const TPointX O = ATriA.PointAry()[1];
+    // Quick rejection: a triangle wholly on one side of the other's plane,
+    // farther than an edge end can reach (its lengthening by ATol and the
+    // 1e-3 acceptance of a crossing), cannot give a segment.
+    {
+        V3 a[3], b[3];
+        for (int i = 0; i < 3; ++i) {
+            const TPointX& p = ATriA.PointAry()[i];
+            const TPointX& q = ATriB.PointAry()[i];
+            a[i] = {p.dX - O.dX, p.dY - O.dY, p.dZ - O.dZ};
+            b[i] = {q.dX - O.dX, q.dY - O.dY, q.dZ - O.dZ};
+        }
+        const double reach = 2e-3 + 2 * ATol;
+        auto Apart = [reach](const V3* t, const V3* other) {
+            const V3 n = Unit(Cross(t[1] - t[0], t[2] - t[0]));
+            if (!(Dot(n, n) > 0))
+                return false;
+            const double d = Dot(n, t[0]);
+            const double s0 = Dot(n, other[0]) - d, s1 = Dot(n, other[1]) - d, s2 = Dot(n, other[2]) - d;
+            return (s0 > reach && s1 > reach && s2 > reach) || (s0 < -reach && s1 < -reach && s2 < -reach);
+        };
+        if (Apart(a, b) || Apart(b, a))
+            return false;
+    }
     const Tri t1 = MakeTri(ATriA, O), t2 = MakeTri(ATriB, O);
     const V3 N1 = t1.N, N2 = t2.N;
     const double d1 = t1.d, d2 = t2.d;
     const V3 c = Cross(N1, N2);
+    // A point of the line where the planes meet, solved with the coordinate
+    // of c's largest component set to 0: the best-conditioned of the three
+    // systems (a nearly level pair keeps the point near the triangles).
+    const double ax = std::fabs(c.x), ay = std::fabs(c.y), az = std::fabs(c.z);
     V3 point;
-    if (c.z != 0) {
+    if (az >= ax && az >= ay && az > 0) {
         point = {(d1 * N2.y - d2 * N1.y) / c.z, (d1 * N2.x - d2 * N1.x) / (-c.z), 0};
-    } else if (std::fabs(c.y) > std::fabs(c.x)) {
+    } else if (ay >= ax && ay > 0) {
         point = {(d1 * N2.z - d2 * N1.z) / (-c.y), 0, (d1 * N2.x - d2 * N1.x) / c.y};
-    } else if (c.x != 0) {
+    } else if (ax > 0) {
         point = {0, (d1 * N2.z - d2 * N1.z) / c.x, (d1 * N2.y - d2 * N1.y) / (-c.x)};
     } else {
         return false;

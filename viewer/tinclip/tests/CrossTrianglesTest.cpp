@@ -103,3 +103,62 @@ TEST(CrossTriangles, ToleranceLetsNearMissesAtEdgeEndsThrough) {
     EXPECT_TRUE(CrossTriangles(Ground(), across, out, 1e-13));
     EXPECT_EQ(out.Count(), 1);
 }
+
+TEST(CrossTriangles, NearlyLevelGroundStillGivesItsCrossing) {
+    // Ground z = e * x over the right triangle of legs 10, a face on the
+    // plane z = y - 5: they meet on y = 5 + e * x, z = e * x, which leaves
+    // the face through its edge x = y / 2 at x = 2.5 / (1 - e / 2) and the
+    // ground through its edge x + y = 10 at x = 5 / (1 + e).
+    const double slopes[] = {1e-18, 1e-16, 1e-15, 1e-13, 1e-12, 1e-9, 1e-3};
+    const double offsets[] = {0.0, 1e6};
+    for (double e : slopes) {
+        for (double o : offsets) {
+            const TMakePolyline ground = Tri({{0, 0, 0}, {10, 0, 10 * e}, {0, 10, 0}}, o, o);
+            const TMakePolyline face = Tri({{0, 0, -5}, {10, 0, -5}, {5, 10, 5}}, o, o);
+            TPolylineList out;
+            ASSERT_TRUE(CrossTriangles(ground, face, out)) << e << " " << o;
+            ASSERT_EQ(out[0].Count(), 2);
+            TPointX a = out[0][0], b = out[0][1];
+            if (a.dX > b.dX)
+                std::swap(a, b);
+            const double tol = o == 0 ? 1e-9 : 1e-6;
+            const double xa = 2.5 / (1 - e / 2), xb = 5 / (1 + e);
+            ExpectPoint(a, o + xa, o + 5 + e * xa, e * xa, tol);
+            ExpectPoint(b, o + xb, o + 5 + e * xb, e * xb, tol);
+        }
+    }
+}
+
+TEST(CrossTriangles, GroundTiltedLikeTheFaceGivesTheLevelMeetingLine) {
+    // In a frame (u, v) turned by phi in plan: ground z = g * v over the
+    // right triangle of legs 10, a face on z = v - 5. They meet on the level
+    // line v = 5 / (1 - g), z = g * v, from the face's edge u = v / 2 to the
+    // ground's edge u + v = 10. The plane normals then differ only in their
+    // tilt, so the Z component of the line's direction is rounding noise.
+    const double tilts[] = {1e-6, 1e-3, 0.1};
+    const double turns[] = {0.3, 1.1, 2.0};
+    const double offsets[] = {0.0, 1e6};
+    for (double g : tilts) {
+        for (double phi : turns) {
+            for (double o : offsets) {
+                const double cs = std::cos(phi), sn = std::sin(phi);
+                auto At = [&](double u, double v, double z) {
+                    return TPointX(o + u * cs - v * sn, o + u * sn + v * cs, z);
+                };
+                const TMakePolyline ground = Tri({At(0, 0, 0), At(10, 0, 0), At(0, 10, 10 * g)});
+                const TMakePolyline face = Tri({At(0, 0, -5), At(10, 0, -5), At(5, 10, 5)});
+                TPolylineList out;
+                ASSERT_TRUE(CrossTriangles(ground, face, out)) << g << " " << phi << " " << o;
+                ASSERT_EQ(out[0].Count(), 2);
+                const double v = 5 / (1 - g);
+                const TPointX ea = At(v / 2, v, g * v), eb = At(10 - v, v, g * v);
+                TPointX a = out[0][0], b = out[0][1];
+                if ((a - ea).Distance() > (b - ea).Distance())
+                    std::swap(a, b);
+                const double tol = o == 0 ? 1e-9 : 1e-6;
+                ExpectPoint(a, ea.dX, ea.dY, ea.dZ, tol);
+                ExpectPoint(b, eb.dX, eb.dY, eb.dZ, tol);
+            }
+        }
+    }
+}
