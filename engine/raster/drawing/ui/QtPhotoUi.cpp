@@ -10,6 +10,14 @@
 #include <QWidget>
 
 namespace kel {
+namespace {
+
+// Widgets only exist in a widget application.
+bool HasWidgets() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
 
 void TQtPhotoUi::ShowError(void* window, const std::string& text) {
     if (window)
@@ -19,12 +27,12 @@ void TQtPhotoUi::ShowError(void* window, const std::string& text) {
 }
 
 void TQtPhotoUi::PushCursor() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (HasWidgets())
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 void TQtPhotoUi::PopCursor() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (HasWidgets())
         QApplication::restoreOverrideCursor();
 }
 
