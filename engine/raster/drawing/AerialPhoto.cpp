@@ -411,10 +411,17 @@ extern "C" KEL_EXPORT void ChangeSizePhoto(TPlotCtl* plot, double ratio) {
         p1y += -uy * d2 / 2 + vy * d2 / 2;
         TKelDib resized;
         GetDibArea(dz->OrgDib(), resized, gdi::TGdiRect{0, 0, W, H}, ratio, ratio, 0, 1, 0, 1, 10, 0, true);
-        DibCopy(dz->OrgDib(), resized);
+        if (resized.HasMaskData()) {
+            DibCopy(dz->OrgDib(), resized);
+        } else { // the same as DibCopy without copying the pixels again
+            const bool mask = dz->OrgDib().MaskEnabled();
+            dz->OrgDib() = std::move(resized);
+            dz->OrgDib().SetMaskEnabled(mask);
+        }
+        const std::int32_t newWidth = dz->OrgWidth();
         *dz->GetPixPos(0) = TDibzPixPoint{0, 0};
         *dz->GetRealPos(0) = TPointXY{p0x, p0y};
-        *dz->GetPixPos(1) = TDibzPixPoint{resized.Width() - 1, 0};
+        *dz->GetPixPos(1) = TDibzPixPoint{newWidth - 1, 0};
         *dz->GetRealPos(1) = TPointXY{p1x, p1y};
         dz->SetPosFlg(true);
         dz->CalcParam();
