@@ -577,8 +577,12 @@ bool TDxfImporter::ReadLayerTable(TDxfStmBase& s) {
         const int32_t n = FCvs->addLayer(name.c_str(), std::abs(col), lineNo, col >= 0, true);
         if (n < 0)
             Mes.Add("画層数が制限数を超えました");
-        else
+        else {
             FLayerIndex[UpperKey(name)] = n;
+            // The drawing in memory takes the visibility from here.
+            if (n < kLayerCount && IsTableRecord(FPlot->lpLayer[n]))
+                FPlot->lpLayer[n]->bVisible = col >= 0 ? -1 : 0;
+        }
         lineNo = 0;
         name.clear();
     };
@@ -1676,12 +1680,12 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
     }
     if (gen & 2) {
         Mes.Add("左右反転は基準位置の左右反転として扱います");
-        code = FlipTextOriginH(code);
+        code = FlipTextOriginV(code);
     }
     if (gen & 4) {
         Mes.Add("上下反転は180度回転として扱います");
         rot += 180;
-        code = FlipTextOriginH(code);
+        code = FlipTextOriginV(code);
     }
     const double angle = NormalizeDeg(90 - rot) * kDegToRad;
     if (AdjustFont(c)) {
@@ -2260,21 +2264,25 @@ int32_t TDxfImporter::Rewrite() {
                 break;
             }
         }
-    auto count = [](void* const* slots, int n) {
+    // The table arrays sit unaligned inside the packed drawing record.
+    auto count = [](const void* slots, int n) {
         int c = 0;
-        for (int i = 0; i < n; ++i)
-            c += IsTableRecord(slots[i]) ? 1 : 0;
+        for (int i = 0; i < n; ++i) {
+            void* slot;
+            std::memcpy(&slot, static_cast<const char*>(slots) + i * sizeof(void*), sizeof slot);
+            c += IsTableRecord(slot) ? 1 : 0;
+        }
         return c;
     };
-    const int lines = count(reinterpret_cast<void* const*>(p->lpLine), kStyleCount);
-    const int layers = count(reinterpret_cast<void* const*>(p->lpLayer), kLayerCount);
-    const int texts = count(reinterpret_cast<void* const*>(p->lpText), kStyleCount);
+    const int lines = count(static_cast<const void*>(p->lpLine), kStyleCount);
+    const int layers = count(static_cast<const void*>(p->lpLayer), kLayerCount);
+    const int texts = count(static_cast<const void*>(p->lpText), kStyleCount);
     brelClearUnusedTable(p);
-    if (count(reinterpret_cast<void* const*>(p->lpLine), kStyleCount) < lines)
+    if (count(static_cast<const void*>(p->lpLine), kStyleCount) < lines)
         Mes.Add("未使用の線種を削除しました");
-    if (count(reinterpret_cast<void* const*>(p->lpLayer), kLayerCount) < layers)
+    if (count(static_cast<const void*>(p->lpLayer), kLayerCount) < layers)
         Mes.Add("未使用の画層を削除しました");
-    if (count(reinterpret_cast<void* const*>(p->lpText), kStyleCount) < texts)
+    if (count(static_cast<const void*>(p->lpText), kStyleCount) < texts)
         Mes.Add("未使用の文字種を削除しました");
     if (P.UnitFlg != 0)
         if (const TDxfAutoScaleProc as = gAutoScale.load())
@@ -2330,7 +2338,16 @@ int32_t TDxfImporter::Run(std::vector<std::string>* log) {
             FCvs->StrHeightMode = GetMFontMode() ? 1 : 0;
             FCvs->BeginWriteDataMem(FPlot, FTitle.c_str());
             FSpDiv = (P.SPDivCount < 5 || P.SPDivCount > 20) ? 20 : P.SPDivCount;
-            for (const TSystemLayerInfo& l : kSystemLayers)
+            static constexpr TSystemLayerInfo kDxfSystemLayers[9] = {{LU_HATA, "Lu_HATA", 7},
+                                                                     {LU_HICN_HTXT, "Lu_HICN_HTXT", 1},
+                                                                     {LU_LWCN_HTXT, "Lu_LWCN_HTXT", 7},
+                                                                     {LU_TIN_TRANS, "Lu_TIN_TRANS", 171},
+                                                                     {LU_HICN, "Lu_HICN", 1},
+                                                                     {LU_LWCN, "Lu_LWCN", 7},
+                                                                     {LU_TIN, "Lu_TIN", 4},
+                                                                     {LU_TIN_OUTER, "Lu_TIN_OUTER", 33},
+                                                                     {LU_YOUCHI, "Lu_YOUCHI", 7}};
+            for (const TSystemLayerInfo& l : kDxfSystemLayers)
                 FCvs->addLayerNo(l.Number, l.Name, l.Color, 0, true, true, false, 0);
             FCvs->SetLayerNo(0);
             FCvs->LineNo = 0;
