@@ -791,3 +791,52 @@ TEST_F(DxfImportTest, TruncationAtEveryOffsetNeverLeavesOutput) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST_F(DxfImportTest, SeededMutationsGiveResultCodes) {
+    const TTags t = RichDrawing("L", "abc", "AC1015");
+    const std::string forms[2] = {dxftest::Ascii(t), dxftest::Binary(t)};
+    uint64_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(seed >> 33);
+    };
+    const std::string dov = (Dir / "m.dov").string();
+    int ok = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string m = forms[round % 2];
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = next() % m.size();
+            switch (next() % 4) {
+            case 0:
+                m[at] = static_cast<char>(next());
+                break;
+            case 1:
+                m.erase(at, 1 + next() % 8);
+                break;
+            case 2:
+                m.insert(at, 1, static_cast<char>("0123456789-\r\n\0"[next() % 14]));
+                break;
+            default:
+                m.resize(at);
+                break;
+            }
+            if (m.empty())
+                m = "0";
+        }
+        const int32_t code = Run(Write("m.dxf", m), dov, 0, false);
+        EXPECT_TRUE(code == kDxfInOk || code == kDxfInStopped || code == kDxfInOther) << round << " " << code;
+        if (code == kDxfInOk) {
+            ++ok;
+            fs::remove(dov);
+        } else
+            EXPECT_FALSE(fs::exists(dov)) << round;
+    }
+    EXPECT_GT(ok, 0);
+}
+
+} // namespace
+} // namespace kel
