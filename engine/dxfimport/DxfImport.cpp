@@ -1,0 +1,2518 @@
+#include "engine/dxfimport/DxfImport.h"
+
+#include "core/base/AnsiTextHelpers.h"
+#include "core/base/PlotTextHelpers.h"
+#include "core/values/ToleranceMath.h"
+#include "engine/dov/DovFile.h"
+#include "engine/dov/canvas/DovCanvas.h"
+#include "engine/dov/canvas/NurbsPolyline.h"
+#include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/MakePolyline.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/dxfimport/DxfImportInternal.h"
+#include "engine/dxfimport/DxfRecords.h"
+#include "engine/render/PlotSwitches.h"
+#include "platform/mathul/Mathul.h"
+#include "platform/sys/CBoundary.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <numbers>
+#include <unordered_map>
+
+#include <unistd.h>
+
+namespace kel {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+
+std::atomic<bool> g3DSwitch{false};
+std::atomic<int64_t> gFigureLimit{50'000'000};
+std::atomic<TDxfAutoScaleProc> gAutoScale{nullptr};
+
+// The 32 words of the keyword table.
+enum TKw {
+    kwNone = 0,
+    kwLayer0 = 1,
+    kw3DFACE,
+    kwARC,
+    kwBLOCK,
+    kwBLOCKS,
+    kwBYBLOCK,
+    kwBYLAYER,
+    kwCIRCLE,
+    kwENDBLK,
+    kwENDSEC,
+    kwENDTAB,
+    kwENTITIES,
+    kwEOF,
+    kwHEADER,
+    kwINSERT,
+    kwLAYER,
+    kwLINE,
+    kwLTYPE,
+    kwLWPOLYLINE,
+    kwPOLYLINE,
+    kwSECTION,
+    kwSEQEND,
+    kwSTYLE,
+    kwTABLES,
+    kwTEXT,
+    kwVERTEX,
+    kwPOINT,
+    kwDIMENSION,
+    kwSOLID,
+    kwELLIPSE,
+    kwMTEXT,
+    kwSPLINE
+};
+
+TKw Keyword(std::string_view s) noexcept {
+    static constexpr std::pair<std::string_view, TKw> kWords[] = {
+        {"0", kwLayer0},
+        {"3DFACE", kw3DFACE},
+        {"ARC", kwARC},
+        {"BLOCK", kwBLOCK},
+        {"BLOCKS", kwBLOCKS},
+        {"BYBLOCK", kwBYBLOCK},
+        {"BYLAYER", kwBYLAYER},
+        {"CIRCLE", kwCIRCLE},
+        {"ENDBLK", kwENDBLK},
+        {"ENDSEC", kwENDSEC},
+        {"ENDTAB", kwENDTAB},
+        {"ENTITIES", kwENTITIES},
+        {"EOF", kwEOF},
+        {"HEADER", kwHEADER},
+        {"INSERT", kwINSERT},
+        {"LAYER", kwLAYER},
+        {"LINE", kwLINE},
+        {"LTYPE", kwLTYPE},
+        {"LWPOLYLINE", kwLWPOLYLINE},
+        {"POLYLINE", kwPOLYLINE},
+        {"SECTION", kwSECTION},
+        {"SEQEND", kwSEQEND},
+        {"STYLE", kwSTYLE},
+        {"TABLES", kwTABLES},
+        {"TEXT", kwTEXT},
+        {"VERTEX", kwVERTEX},
+        {"POINT", kwPOINT},
+        {"DIMENSION", kwDIMENSION},
+        {"SOLID", kwSOLID},
+        {"ELLIPSE", kwELLIPSE},
+        {"MTEXT", kwMTEXT},
+        {"SPLINE", kwSPLINE},
+    };
+    if (s.empty() || s.size() > 10)
+        return kwNone;
+    for (const auto& [w, k] : kWords) {
+        if (w.size() != s.size())
+            continue;
+        bool eq = true;
+        for (size_t i = 0; i < w.size(); ++i) {
+            char c = s[i];
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
+            if (c != w[i]) {
+                eq = false;
+                break;
+            }
+        }
+        if (eq)
+            return k;
+    }
+    return kwNone;
+}
+
+std::string UpperKey(std::string_view s) {
+    std::string r(DxfTrim(s));
+    for (size_t i = 0; i < r.size(); ++i) {
+        if (IsAnsiLeadByte(static_cast<unsigned char>(r[i])) && i + 1 < r.size()) {
+            ++i;
+            continue;
+        }
+        if (r[i] >= 'a' && r[i] <= 'z')
+            r[i] = static_cast<char>(r[i] - 32);
+    }
+    return r;
+}
+
+std::string U8(std::string_view ansi) {
+    return FromAnsi(ansi);
+}
+
+// At most n bytes of s, never cutting a double-byte character.
+std::string_view CutAnsi(std::string_view s, size_t n) {
+    return s.size() <= n ? s : s.substr(0, AnsiPrefixLength(s, n));
+}
+
+double NormRad(double a) {
+    return NormalizeRad(a);
+}
+
+// Thrown to end an import at once with a code (after its message was added).
+struct TDxfStop {
+    int32_t Code;
+};
+
+} // namespace
+
+std::string DxfInCodeText(int32_t code) {
+    const char* r = "原因不明のエラー";
+    switch (code) {
+    case 0x1000001:
+    case 0x4000000:
+        r = "無効なDXFファイルです";
+        break;
+    case kDxfInReloadMemory:
+        r = "図面表示に必要なメモリが足りません";
+        break;
+    case kDxfInFileError:
+        r = "ファイル入出力エラー";
+        break;
+    case kDxfInMemory:
+        r = "DXF読み込みに必要なメモリが足りません";
+        break;
+    default:
+        break;
+    }
+    return std::string("ERROR:") + r;
+}
+
+void SetDxfInFigureLimit(int64_t n) noexcept {
+    gFigureLimit = n;
+}
+int64_t GetDxfInFigureLimit() noexcept {
+    return gFigureLimit;
+}
+void SetDxfInAutoScale(TDxfAutoScaleProc proc) noexcept {
+    gAutoScale = proc;
+}
+void SetDxfIn3DSwitch(bool on) noexcept {
+    g3DSwitch = on;
+}
+void GetDxfIn3DSwitch(bool& on) noexcept {
+    on = g3DSwitch;
+}
+bool GetDxfIn3DSwitch() noexcept {
+    return g3DSwitch;
+}
+
+// ---------------------------------------------------------------------------
+// Format codes of MTEXT
+
+AnsiString RemoveMTextCodes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    const size_t n = s.size();
+    auto lead = [&](size_t k) { return IsAnsiLeadByte(static_cast<unsigned char>(s[k])); };
+    while (i < n) {
+        const char c = s[i];
+        if (lead(i)) {
+            if (i + 1 >= n)
+                break; // a lead byte without its trail byte ends the scan
+            out.append(s.substr(i, 2));
+            i += 2;
+            continue;
+        }
+        if (c == '{' || c == '}') {
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        // A code: find its extent.
+        const size_t start = i;
+        if (i + 1 >= n || lead(i + 1)) {
+            out.append(s.substr(start)); // incomplete: copied as read
+            if (i + 1 >= n)
+                break;
+            out.append("");
+            i = n; // the rest was copied
+            break;
+        }
+        char k = s[i + 1];
+        if (k >= 'a' && k <= 'z')
+            k = static_cast<char>(k - 32);
+        bool shortCode = k == 'L' || k == 'O' || k == '\\' || k == '{' || k == '}' || k == '~';
+        if (k == 'P') {
+            char k2 = i + 2 < n ? s[i + 2] : '\0';
+            if (k2 >= 'a' && k2 <= 'z')
+                k2 = static_cast<char>(k2 - 32);
+            shortCode = k2 != 'I';
+        }
+        if (shortCode) {
+            switch (k) {
+            case 'P':
+                out += "\r\n";
+                break;
+            case '~':
+                out += ' ';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '{':
+                out += '{';
+                break;
+            case '}':
+                out += '}';
+                break;
+            default:
+                break; // \L \O: underline and overline switches
+            }
+            i += 2;
+            continue;
+        }
+        // A long code up to and including the next ";".
+        size_t j = i + 2;
+        bool complete = false;
+        while (j < n) {
+            if (lead(j)) {
+                j += 2;
+                continue;
+            }
+            if (s[j] == ';') {
+                complete = true;
+                break;
+            }
+            ++j;
+        }
+        if (!complete) {
+            out.append(s.substr(start));
+            break;
+        }
+        if (k == 'S')
+            out += RemoveMTextCodes(s.substr(i + 2, j - (i + 2))).bytes();
+        i = j + 1;
+    }
+    return AnsiString(std::move(out));
+}
+
+// ---------------------------------------------------------------------------
+// The importer
+
+class TDxfImporter {
+public:
+    explicit TDxfImporter(const TDxfInParams& p) : P(p) {}
+    int32_t Run(std::vector<std::string>* log);
+    TMesList Mes;
+
+private:
+    // ---- reading
+    bool Cancelled() { return P.IProgress && P.IProgress->ProgressTerminated(); }
+    bool Read(TDxfStmBase& s, TDxfInRec& r) {
+        if (!s.ReadOneRecord(r))
+            return false;
+        if (P.IProgress && s.CanProgreass())
+            P.IProgress->SetProgressPos(s.Position());
+        return true;
+    }
+    void Broken() { Mes.Add("不正なファイル構造"); }
+    void Section(std::string_view name) { Mes.SetSection(U8(UpperKey(name))); }
+    void Tick(int64_t n = 1) {
+        FFigures += n;
+        if (FFigures > gFigureLimit.load()) {
+            Mes.Add("図形数が制限値(" + std::to_string(gFigureLimit.load()) +
+                    ")を超えたため、読み込みを中止しました");
+            throw TDxfStop{kDxfInStopped};
+        }
+    }
+
+    bool ReadHeader(TDxfStmBase& s);
+    bool ReadTables(TDxfStmBase& s);
+    bool ReadLayerTable(TDxfStmBase& s);
+    bool ReadLTypeTable(TDxfStmBase& s);
+    bool ReadStyleTable(TDxfStmBase& s);
+    bool SkipTable(TDxfStmBase& s);
+    bool SkipSection(TDxfStmBase& s);
+    void CreateTextStyles();
+    bool ReadBlocks(TDxfStmBase& s);
+    bool ConvertBlock(TDxfInRecs& b, int32_t i);
+
+    // ---- entities
+    struct TEnt {
+        bool Visible = true;
+    };
+    bool ReadEntities(TDxfStmBase& s, TDovCanvas& c);
+    bool Common(TDxfStmBase& s, TDovCanvas& c, const TDxfInRec& r, TEnt& e);
+    bool Writable(TDxfStmBase& s, const TEnt& e) const { return !FPaper && e.Visible && s.ValidShape(); }
+    void EndEntity(TDxfStmBase& s, const TEnt& e) {
+        if (!FPaper && e.Visible)
+            for (const std::string& m : s.ErrList())
+                Mes.Add(m);
+    }
+    // Reads the next record of an entity: 1 a record of the entity, 0 the
+    // group-0 record that ends it (pushed back), -1 a failed read.
+    int NextOf(TDxfStmBase& s, TDxfInRec& r) {
+        if (!Read(s, r)) {
+            Broken();
+            return -1;
+        }
+        if (r.GrpCode == 0) {
+            s.RecycleCurRec();
+            return 0;
+        }
+        return 1;
+    }
+    // Group 101: skips the rest of the entity; false when that failed.
+    bool Skip101(TDxfStmBase& s) {
+        if (s.NextEntity())
+            return true;
+        Broken();
+        return false;
+    }
+    bool Read3DFace(TDxfStmBase& s, TDovCanvas& c);
+    bool ReadLine(TDxfStmBase& s, TDovCanvas& c);
+    bool ReadPoint(TDxfStmBase& s, TDovCanvas& c);
+    bool ReadArc(TDxfStmBase& s, TDovCanvas& c, bool circle);
+    bool ReadEllipse(TDxfStmBase& s, TDovCanvas& c);
+    bool ReadLwPolyline(TDxfStmBase& s, TDovCanvas& c);
+    bool ReadPolyline(TDxfStmBase& s, TDovCanvas& c);
+    bool ReadSpline(TDxfStmBase& s, TDovCanvas& c);
+    bool ReadText(TDxfStmBase& s, TDovCanvas& c);
+    bool ReadMText(TDxfStmBase& s, TDovCanvas& c);
+    bool ReadInsert(TDxfStmBase& s, TDovCanvas& c);
+    void PolylineOut(TDovCanvas& c, int32_t flags);
+    void Expand(TDovCanvas& c, std::string_view name, int32_t layer, int32_t color, int32_t lineNo, double X,
+                double Y, double Z, double th, double sx, double sy, double sz);
+    int32_t StyleNo(std::string_view name) const {
+        const int32_t i = FStyles.SearchName(name) + 10;
+        return i >= 10 && i <= 255 ? i : 0;
+    }
+    bool AdjustFont(const TDovCanvas& c) const { return GetAdjustFontSize() && c.StrHeightMode != 1; }
+
+    // ---- rewrite
+    int32_t Rewrite();
+
+    const TDxfInParams& P;
+    std::unique_ptr<TDxfStream> FStm;
+    std::unique_ptr<TDovCanvas> FCvs;
+    TPlotCtl* FPlot = nullptr;
+    TPlotCtl* FTemp = nullptr;
+    std::string FTitle;
+    bool FPaper = false;
+    int32_t FSpDiv = 20;
+    int64_t FFigures = 0;
+    std::unordered_map<std::string, int32_t> FLayerIndex;
+    std::vector<AnsiString> FLTypes;
+    std::unordered_map<std::string, int32_t> FLTypeIndex;
+    TStyleList FStyles;
+    TPolyPoints FPts;
+    std::vector<TPointX> FScratch;
+    struct TBlockEntry {
+        TPointX Base;
+        TBlock* Block = nullptr;
+        int64_t Figures = 0;
+    };
+    std::vector<TBlockEntry> FBlockTable;
+    std::unordered_map<std::string, int32_t> FBlockIndex;
+    TDovCanvas* FBlockCvs = nullptr;
+};
+
+// ---- HEADER
+
+bool TDxfImporter::ReadHeader(TDxfStmBase& s) {
+    TDxfInRec r;
+    while (!s.Eof()) {
+        if (Cancelled())
+            return true;
+        if (!Read(s, r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode == 0) {
+            const TKw k = Keyword(r.lpData);
+            if (k == kwENDSEC)
+                return true;
+            if (k == kwEOF || k == kwSECTION) {
+                Broken();
+                return false;
+            }
+            continue;
+        }
+        if (r.GrpCode != 9)
+            continue;
+        if (SameTextAnsi(r.lpData, "$ACADVER")) {
+            if (!Read(s, r)) {
+                Broken();
+                return false;
+            }
+            int64_t v = 0;
+            if (r.lpData.size() <= 2 || !DxfParseInt(r.lpData.substr(2), v))
+                v = 0;
+            if (v >= 1021)
+                s.IsUTF8 = true;
+            if (v > 1009)
+                Mes.Add("未対応のDXFバージョン(" + std::to_string(v) + ")");
+        } else if (SameTextAnsi(r.lpData, "$LTSCALE")) {
+            if (!Read(s, r) || r.GrpCode != 40) {
+                Broken();
+                return false;
+            }
+            double v = s.StrToFloat(r);
+            s.ClearInvalidShapeFlg();
+            s.LTScale = v < 1e-6 ? 1.0 : v;
+        }
+    }
+    return false;
+}
+
+// ---- TABLES
+
+bool TDxfImporter::SkipTable(TDxfStmBase& s) {
+    TDxfInRec r;
+    while (!s.Eof()) {
+        if (!Read(s, r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode == 0) {
+            const TKw k = Keyword(r.lpData);
+            if (k == kwENDTAB)
+                return true;
+            if (k == kwEOF || k == kwSECTION || k == kwENDSEC) {
+                Broken();
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
+bool TDxfImporter::SkipSection(TDxfStmBase& s) {
+    TDxfInRec r;
+    while (!s.Eof()) {
+        if (Cancelled())
+            return true;
+        if (!Read(s, r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode == 0) {
+            const TKw k = Keyword(r.lpData);
+            if (k == kwENDSEC)
+                return true;
+            if (k == kwEOF || k == kwSECTION) {
+                Broken();
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
+bool TDxfImporter::ReadTables(TDxfStmBase& s) {
+    TDxfInRec r;
+    while (!s.Eof()) {
+        if (Cancelled())
+            return true;
+        if (!Read(s, r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode != 0)
+            continue;
+        const TKw k = Keyword(r.lpData);
+        if (k == kwENDSEC)
+            return true;
+        if (k == kwEOF || k == kwSECTION) {
+            Broken();
+            return false;
+        }
+        // A table starts.
+        if (!Read(s, r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode != 2)
+            continue;
+        Section(r.lpData);
+        const TKw t = Keyword(r.lpData);
+        bool ok = true;
+        if (t == kwLAYER)
+            ok = ReadLayerTable(s);
+        else if (t == kwLTYPE)
+            ok = ReadLTypeTable(s);
+        else if (t == kwSTYLE)
+            ok = ReadStyleTable(s);
+        else
+            ok = SkipTable(s);
+        if (!ok)
+            return false;
+    }
+    return false;
+}
+
+bool TDxfImporter::ReadLayerTable(TDxfStmBase& s) {
+    TDxfInRec r;
+    bool inEntry = false;
+    std::string name;
+    int32_t color = 7, lineNo = 0;
+    bool frozen = false;
+    auto complete = [&] {
+        if (!inEntry)
+            return;
+        int32_t col = color;
+        if (frozen) {
+            Mes.Add("フリーズされた画層は非表示として扱います");
+            col = -std::abs(col);
+        }
+        const int32_t n = FCvs->addLayer(name.c_str(), std::abs(col), lineNo, col >= 0, true);
+        if (n < 0)
+            Mes.Add("画層数が制限数を超えました");
+        else {
+            FLayerIndex[UpperKey(name)] = n;
+            // The drawing in memory takes the visibility from here.
+            if (n < kLayerCount && IsTableRecord(FPlot->lpLayer[n]))
+                FPlot->lpLayer[n]->bVisible = col >= 0 ? -1 : 0;
+        }
+        lineNo = 0;
+        name.clear();
+    };
+    while (!s.Eof()) {
+        if (!Read(s, r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode == 0) {
+            complete();
+            const TKw k = Keyword(r.lpData);
+            if (k == kwENDTAB)
+                return true;
+            if (k == kwEOF || k == kwSECTION || k == kwENDSEC) {
+                Broken();
+                return false;
+            }
+            inEntry = k == kwLAYER;
+            continue;
+        }
+        if (!inEntry)
+            continue;
+        switch (r.GrpCode) {
+        case 2:
+            name = std::string(CutAnsi(r.lpData, 259));
+            break;
+        case 6: {
+            const auto it = FLTypeIndex.find(UpperKey(r.lpData));
+            lineNo = it == FLTypeIndex.end() ? 0 : it->second + 9;
+            break;
+        }
+        case 62:
+            color = s.StrToInt(r);
+            break;
+        case 70:
+            frozen = (s.StrToInt(r) & 1) != 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool TDxfImporter::ReadLTypeTable(TDxfStmBase& s) {
+    TDxfInRec r;
+    bool inEntry = false;
+    std::string name;
+    int32_t elements = 0, dashes = 0;
+    double len[3] = {0, 0, 0};
+    bool warned = false;
+    auto complete = [&] {
+        if (!inEntry)
+            return;
+        if (FLTypes.size() > 244) {
+            if (!warned)
+                Mes.Add("線種数が制限値を超えました - 以後の線種はすべて実線として扱います");
+            warned = true;
+        } else {
+            const int32_t i = static_cast<int32_t>(FLTypes.size());
+            FLTypes.push_back(AnsiString(name));
+            const int32_t kind = elements < 2 ? 0 : elements < 4 ? 1 : elements < 6 ? 2 : 3;
+            FCvs->addLineStyle(i + 10, name.c_str(), kind, 0, 1.0, len[0], len[1], len[2], 0, 0);
+        }
+        name.clear();
+        dashes = 0;
+    };
+    while (!s.Eof()) {
+        if (!Read(s, r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode == 0) {
+            complete();
+            const TKw k = Keyword(r.lpData);
+            if (k == kwENDTAB) {
+                FLTypeIndex.clear();
+                for (size_t i = 0; i < FLTypes.size(); ++i)
+                    FLTypeIndex.emplace(UpperKey(FLTypes[i].view()), static_cast<int32_t>(i) + 1);
+                return true;
+            }
+            if (k == kwEOF || k == kwSECTION || k == kwENDSEC) {
+                Broken();
+                return false;
+            }
+            inEntry = k == kwLTYPE;
+            continue;
+        }
+        if (!inEntry)
+            continue;
+        switch (r.GrpCode) {
+        case 2:
+            name = std::string(CutAnsi(r.lpData, 31));
+            break;
+        case 73:
+            elements = s.StrToInt(r);
+            break;
+        case 49:
+            if (dashes < 3)
+                len[dashes] = std::fabs(s.StrToFloat(r)) * s.LTScale;
+            ++dashes;
+            break;
+        case 74: {
+            const int32_t f = s.StrToInt(r);
+            if (f & 2)
+                Mes.Add("文字列を含む線種は未対応");
+            if (f & 4)
+                Mes.Add("シェイプを含む線種は未対応");
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool TDxfImporter::ReadStyleTable(TDxfStmBase& s) {
+    TDxfInRec r;
+    bool inEntry = false, first = true;
+    std::string name;
+    double h = 1.0, w = 1.0;
+    bool warnedCount = false;
+    auto complete = [&] {
+        if (!inEntry)
+            return;
+        double hh = h <= 0 ? 3.5 : h;
+        if (AdjustFont(*FCvs))
+            hh /= 0.86;
+        if (!FStyles.AddStyle(AnsiString(name), w, hh))
+            Mes.Add("同一設定の文字種を統合しました");
+        if (FStyles.Count() > 245 && !warnedCount) {
+            Mes.Add("文字種数が制限値を超えました");
+            warnedCount = true;
+        }
+        name.clear();
+    };
+    while (!s.Eof()) {
+        if (!Read(s, r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode == 0) {
+            complete();
+            const TKw k = Keyword(r.lpData);
+            if (k == kwENDTAB)
+                return true;
+            if (k == kwEOF || k == kwSECTION || k == kwENDSEC) {
+                Broken();
+                return false;
+            }
+            inEntry = k == kwSTYLE;
+            if (inEntry) {
+                h = first ? 1.0 : 3.5;
+                w = 1.0;
+                first = false;
+            }
+            continue;
+        }
+        if (!inEntry)
+            continue;
+        switch (r.GrpCode) {
+        case 2:
+            name = std::string(CutAnsi(r.lpData, 259));
+            break;
+        case 40:
+            h = s.StrToFloat(r);
+            break;
+        case 41:
+            w = s.StrToFloat(r);
+            break;
+        case 42:
+            if (h == 0)
+                h = s.StrToFloat(r);
+            break;
+        case 70:
+            if (s.StrToInt(r) & 4)
+                Mes.Add("縦書き文字に未対応 - 横書き文字として扱います");
+            break;
+        case 71: {
+            const int32_t f = s.StrToInt(r);
+            if (f & 2)
+                Mes.Add("X方向の鏡面複写に未対応");
+            if (f & 4)
+                Mes.Add("Y方向の鏡面複写に未対応");
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void TDxfImporter::CreateTextStyles() {
+    const AnsiString font = ToAnsi("ＭＳ ゴシック");
+    for (int32_t i = 0; i < FStyles.Count() && i + 10 <= 255; ++i) {
+        const auto& it = FStyles.GetItems(i);
+        const double hh = it.HeightCode / 10000.0;
+        const double ww = hh * it.WidthCode / 10000.0;
+        FCvs->addTextStyle(i + 10, font.c_str(), static_cast<float>(hh), static_cast<float>(ww), 0.0f);
+    }
+}
+
+// ---- ENTITIES
+
+bool TDxfImporter::ReadEntities(TDxfStmBase& s, TDovCanvas& c) {
+    FPaper = false;
+    TDxfInRec r;
+    while (!s.Eof()) {
+        if (Cancelled())
+            return true;
+        if (!Read(s, r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode != 0)
+            continue;
+        Mes.SetSection(U8(r.lpData));
+        Mes.LineCount = r.LineCount;
+        c.InitArbitraryAxis();
+        const TKw k = Keyword(r.lpData);
+        switch (k) {
+        case kwENDBLK:
+        case kwENDSEC:
+            return !s.Eof();
+        case kwEOF:
+            Broken();
+            return false;
+        case kwSECTION:
+            return false;
+        case kw3DFACE:
+        case kwARC:
+        case kwCIRCLE:
+        case kwLINE:
+        case kwLWPOLYLINE:
+        case kwPOLYLINE:
+        case kwPOINT:
+        case kwELLIPSE:
+        case kwSPLINE:
+        case kwTEXT:
+        case kwMTEXT:
+        case kwINSERT: {
+            c.Color = 256;
+            c.TextColor = 256;
+            c.LineNo = 256;
+            s.ClearInvalidShapeFlg();
+            bool ok = true;
+            switch (k) {
+            case kw3DFACE:
+                ok = Read3DFace(s, c);
+                break;
+            case kwARC:
+                ok = ReadArc(s, c, false);
+                break;
+            case kwCIRCLE:
+                ok = ReadArc(s, c, true);
+                break;
+            case kwLINE:
+                ok = ReadLine(s, c);
+                break;
+            case kwLWPOLYLINE:
+                ok = ReadLwPolyline(s, c);
+                break;
+            case kwPOLYLINE:
+                ok = ReadPolyline(s, c);
+                break;
+            case kwPOINT:
+                ok = ReadPoint(s, c);
+                break;
+            case kwELLIPSE:
+                ok = ReadEllipse(s, c);
+                break;
+            case kwSPLINE:
+                ok = ReadSpline(s, c);
+                break;
+            case kwTEXT:
+                ok = ReadText(s, c);
+                break;
+            case kwMTEXT:
+                ok = ReadMText(s, c);
+                break;
+            default:
+                ok = ReadInsert(s, c);
+                break;
+            }
+            FPaper = false;
+            if (!ok)
+                return false;
+            break;
+        }
+        default:
+            Mes.Add("未対応の図形");
+            if (!s.NextEntity()) {
+                Broken();
+                return false;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+bool TDxfImporter::Common(TDxfStmBase& s, TDovCanvas& c, const TDxfInRec& r, TEnt& e) {
+    switch (r.GrpCode) {
+    case 6: {
+        const TKw k = Keyword(r.lpData);
+        if (s.ReadBlock && k == kwBYBLOCK)
+            c.LineNo = 32767;
+        else if (k == kwBYLAYER)
+            c.LineNo = 256;
+        else {
+            const auto it = FLTypeIndex.find(UpperKey(r.lpData));
+            c.LineNo = it == FLTypeIndex.end() ? 0 : it->second + 9;
+        }
+        return true;
+    }
+    case 8: {
+        if (s.ReadBlock && DxfTrim(r.lpData) == "0") {
+            c.SetLayerNo(32767);
+            return true;
+        }
+        const std::string key = UpperKey(r.lpData);
+        const auto it = FLayerIndex.find(key);
+        if (it != FLayerIndex.end())
+            c.SetLayerNo(it->second);
+        else if (key == "BYBLOCK")
+            c.SetLayerNo(0);
+        return true;
+    }
+    case 60:
+        e.Visible = s.StrToInt(r) == 0;
+        return true;
+    case 62: {
+        int32_t col = s.StrToInt(r);
+        if (col == 8)
+            col = 7;
+        c.Color = col;
+        c.TextColor = col;
+        return true;
+    }
+    case 67:
+        if (s.StrToInt(r) != 0) {
+            FPaper = true;
+            Mes.Add("ペーパー空間の図形は読込みません");
+        }
+        return true;
+    case 210:
+        c.SetAxisComponent(2, 0, s.StrToFloat(r));
+        return true;
+    case 220:
+        c.SetAxisComponent(2, 1, s.StrToFloat(r));
+        return true;
+    case 230:
+        c.SetAxisComponent(2, 2, s.StrToFloat(r));
+        c.CalcArbitraryAxis(2);
+        return true;
+    default:
+        return false;
+    }
+}
+
+#define KEL_DXF_ENTITY_LOOP(body)                                                                            \
+    TDxfInRec r;                                                                                             \
+    TEnt e;                                                                                                  \
+    for (;;) {                                                                                               \
+        const int nst = NextOf(s, r);                                                                        \
+        if (nst < 0)                                                                                         \
+            return false;                                                                                    \
+        if (nst == 0)                                                                                        \
+            break;                                                                                           \
+        if (r.GrpCode == 101) {                                                                              \
+            if (!Skip101(s))                                                                                 \
+                return false;                                                                                \
+            break;                                                                                           \
+        }                                                                                                    \
+        if (Common(s, c, r, e))                                                                              \
+            continue;                                                                                        \
+        body                                                                                                 \
+    }
+
+bool TDxfImporter::Read3DFace(TDxfStmBase& s, TDovCanvas& c) {
+    double p[4][3] = {};
+    int32_t flags = 0;
+    KEL_DXF_ENTITY_LOOP({
+        const int32_t g = r.GrpCode;
+        if (g >= 10 && g <= 13)
+            p[g - 10][0] = s.StrToFloat(r);
+        else if (g >= 20 && g <= 23)
+            p[g - 20][1] = s.StrToFloat(r);
+        else if (g >= 30 && g <= 33)
+            p[g - 30][2] = s.StrToFloat(r);
+        else if (g == 70)
+            flags = s.StrToInt(r);
+    })
+    EndEntity(s, e);
+    if (!Writable(s, e))
+        return true;
+    c.InitArbitraryAxis();
+    auto P3 = [&](int i) { return TPointX(p[i][1], p[i][0], p[i][2]); };
+    auto line = [&](int a, int b) {
+        Tick();
+        c.PlotLineZ(p[a][1], p[a][0], p[a][2], p[b][1], p[b][0], p[b][2]);
+    };
+    const bool quad = p[2][0] != p[3][0] || p[2][1] != p[3][1] || p[2][2] != p[3][2];
+    if (quad) {
+        if ((flags & 15) == 0) {
+            const TPointX q[4] = {P3(0), P3(1), P3(2), P3(3)};
+            Tick();
+            c.PlotPolygonZ(4, q);
+        } else {
+            if (!(flags & 1))
+                line(0, 1);
+            if (!(flags & 2))
+                line(1, 2);
+            if (!(flags & 4))
+                line(2, 3);
+            if (!(flags & 8))
+                line(3, 0);
+        }
+    } else {
+        if ((flags & 15) == 0) {
+            const TPointX q[3] = {P3(0), P3(1), P3(2)};
+            Tick();
+            c.PlotPolygonZ(3, q);
+        } else {
+            for (int k = 0; k < 3; ++k)
+                p[3][k] = p[0][k];
+            if (!(flags & 1))
+                line(0, 1);
+            if (!(flags & 2))
+                line(1, 2);
+            if (!(flags & 4))
+                line(2, 3);
+        }
+    }
+    return true;
+}
+
+bool TDxfImporter::ReadLine(TDxfStmBase& s, TDovCanvas& c) {
+    double a[3] = {}, b[3] = {};
+    KEL_DXF_ENTITY_LOOP({
+        switch (r.GrpCode) {
+        case 10:
+            a[0] = s.StrToFloat(r);
+            break;
+        case 20:
+            a[1] = s.StrToFloat(r);
+            break;
+        case 30:
+            a[2] = s.StrToFloat(r);
+            break;
+        case 11:
+            b[0] = s.StrToFloat(r);
+            break;
+        case 21:
+            b[1] = s.StrToFloat(r);
+            break;
+        case 31:
+            b[2] = s.StrToFloat(r);
+            break;
+        case 39:
+            if (std::fabs(s.StrToFloat(r)) > 0)
+                Mes.Add("厚さデータに未対応");
+            break;
+        default:
+            break;
+        }
+    })
+    EndEntity(s, e);
+    if (!Writable(s, e))
+        return true;
+    c.InitArbitraryAxis();
+    Tick();
+    c.PlotLineZ(a[1], a[0], a[2], b[1], b[0], b[2]);
+    return true;
+}
+
+bool TDxfImporter::ReadPoint(TDxfStmBase& s, TDovCanvas& c) {
+    double a[3] = {};
+    KEL_DXF_ENTITY_LOOP({
+        if (r.GrpCode == 10)
+            a[0] = s.StrToFloat(r);
+        else if (r.GrpCode == 20)
+            a[1] = s.StrToFloat(r);
+        else if (r.GrpCode == 30)
+            a[2] = s.StrToFloat(r);
+    })
+    EndEntity(s, e);
+    if (!Writable(s, e))
+        return true;
+    c.InitArbitraryAxis();
+    Tick();
+    c.PlotPointZ(a[1], a[0], a[2], 0);
+    return true;
+}
+
+bool TDxfImporter::ReadArc(TDxfStmBase& s, TDovCanvas& c, bool circle) {
+    double a[3] = {}, rad = 0, st = 0, en = 360;
+    KEL_DXF_ENTITY_LOOP({
+        switch (r.GrpCode) {
+        case 10:
+            a[0] = s.StrToFloat(r);
+            break;
+        case 20:
+            a[1] = s.StrToFloat(r);
+            break;
+        case 30:
+            a[2] = s.StrToFloat(r);
+            break;
+        case 40:
+            rad = s.StrToFloat(r);
+            break;
+        case 50:
+            st = s.StrToFloat(r);
+            break;
+        case 51:
+            en = s.StrToFloat(r);
+            break;
+        case 39: {
+            const double t = s.StrToFloat(r);
+            if (std::fabs(t) > 0)
+                Mes.Add("厚さデータに未対応");
+            break;
+        }
+        default:
+            break;
+        }
+    })
+    EndEntity(s, e);
+    if (!Writable(s, e))
+        return true;
+    Tick();
+    if (circle)
+        c.PlotArcZ(a[1], a[0], a[2], rad, 0, kTwoPi, 0);
+    else
+        c.PlotArcZ(a[1], a[0], a[2], rad, NormRad(kPi / 2 - en * kDegToRad),
+                   NormRad(kPi / 2 - st * kDegToRad), 0);
+    return true;
+}
+
+bool TDxfImporter::ReadEllipse(TDxfStmBase& s, TDovCanvas& c) {
+    double cen[3] = {}, ax[2] = {1, 0}, ratio = 1, p1 = 0, p2 = kTwoPi;
+    KEL_DXF_ENTITY_LOOP({
+        switch (r.GrpCode) {
+        case 10:
+            cen[0] = s.StrToFloat(r);
+            break;
+        case 20:
+            cen[1] = s.StrToFloat(r);
+            break;
+        case 30:
+            cen[2] = s.StrToFloat(r);
+            break;
+        case 11:
+            ax[0] = s.StrToFloat(r);
+            break;
+        case 21:
+            ax[1] = s.StrToFloat(r);
+            break;
+        case 40:
+            ratio = s.StrToFloat(r);
+            break;
+        case 41:
+            p1 = s.StrToFloat(r);
+            break;
+        case 42:
+            p2 = s.StrToFloat(r);
+            break;
+        default:
+            break;
+        }
+    })
+    EndEntity(s, e);
+    if (!Writable(s, e))
+        return true;
+    double ang = 0, r1 = 0;
+    DirectionDistance(0, 0, ax[0], ax[1], ang, r1);
+    const double r2 = r1 * ratio;
+    if (std::fabs(p2 - p1) >= 1e-8) {
+        p1 = NormRad(p1);
+        p2 = NormRad(p2);
+        if (std::fabs(p2 - p1) < 1e-8) {
+            p1 = 0;
+            p2 = kTwoPi;
+        }
+    } else {
+        p1 = NormRad(p1);
+        p2 = NormRad(p2);
+    }
+    if (c.IsRevOcsZ()) {
+        const double o1 = p1;
+        p1 = -p2;
+        p2 = -o1;
+    }
+    c.InitArbitraryAxis();
+    if (std::fabs(r1 - r2) < 1e-8) {
+        Tick();
+        c.PlotArcZ(cen[1], cen[0], cen[2], r1, NormRad(kPi / 2 - (ang + p2)), NormRad(kPi / 2 - (ang + p1)),
+                   0);
+        return true;
+    }
+    if (!(r1 > 0) || !(std::fabs(r2) > 0) || !std::isfinite(r1 * r2))
+        return true;
+    Mes.Add("折れ線に変換します");
+    TMakePolyline pl;
+    pl.EllipseToPolyLine(cen[0], cen[1], r1, std::fabs(r2), ang, p1, p2);
+    for (TPointX& q : pl.Points())
+        q.dZ = cen[2];
+    pl.ExchangeXY();
+    if (pl.Count() < 2)
+        return true;
+    Tick();
+    const TPointX& f = pl.Points().front();
+    const TPointX& l = pl.Points().back();
+    if (f.dX == l.dX && f.dY == l.dY) {
+        pl.Points().pop_back();
+        c.PlotPolygon(pl);
+    } else
+        c.PlotPolyLine(pl);
+    return true;
+}
+
+// Bulge arc of the segment a -> b (DXF axes): centre, radius and the DXF
+// angles of its counter-clockwise form.
+static bool BulgeArc(const TPointX& a, const TPointX& b, double bulge, double& cx, double& cy, double& r,
+                     double& s1, double& s2) {
+    const double dx = b.dX - a.dX, dy = b.dY - a.dY;
+    const double chord = std::hypot(dx, dy);
+    if (!(chord > 1e-12) || !std::isfinite(bulge))
+        return false;
+    const double theta = 4 * std::atan(std::fabs(bulge));
+    const double half = std::sin(theta / 2);
+    if (!(std::fabs(half) > 1e-15))
+        return false;
+    r = chord / 2 / std::fabs(half);
+    const double d = r * std::cos(theta / 2); // centre offset from the chord's middle, to the left for CCW
+    const double ux = dx / chord, uy = dy / chord;
+    const double sign = bulge > 0 ? 1.0 : -1.0;
+    cx = (a.dX + b.dX) / 2 - uy * d * sign;
+    cy = (a.dY + b.dY) / 2 + ux * d * sign;
+    const double aa = std::atan2(a.dY - cy, a.dX - cx), ab = std::atan2(b.dY - cy, b.dX - cx);
+    if (bulge > 0) {
+        s1 = aa;
+        s2 = ab;
+    } else {
+        s1 = ab;
+        s2 = aa;
+    }
+    return true;
+}
+
+void TDxfImporter::PolylineOut(TDovCanvas& c, int32_t flags) {
+    const bool closed = (flags & 1) != 0;
+    if (flags & 8)
+        c.InitArbitraryAxis();
+    const int32_t n = FPts.Count();
+    TPointX* p = FPts.Pnt();
+    double* bu = FPts.Bulge();
+    bool anyArc = false;
+    auto arc = [&](int32_t i, int32_t j) {
+        double cx, cy, r, a1, a2;
+        if (!BulgeArc(p[i], p[j], bu[i], cx, cy, r, a1, a2))
+            return;
+        Tick();
+        c.PlotArcZ(cy, cx, p[i].dZ, r, NormRad(kPi / 2 - a2), NormRad(kPi / 2 - a1), 0);
+    };
+    for (int32_t i = 0; i + 1 < n; ++i)
+        if (bu[i] != 0) {
+            if (!anyArc)
+                Mes.Add("折れ線と円弧を分割して扱います");
+            anyArc = true;
+            arc(i, i + 1);
+        }
+    if (closed && bu[n - 1] != 0) {
+        anyArc = true;
+        arc(n - 1, 0);
+    }
+    FScratch.clear();
+    auto sw = [](const TPointX& q) { return TPointX(q.dY, q.dX, q.dZ); };
+    if (anyArc) {
+        // Runs of straight segments between arcs.
+        const int32_t m = (closed && bu[n - 1] == 0) ? n + 1 : n;
+        auto at = [&](int32_t i) -> const TPointX& { return p[i == n ? 0 : i]; };
+        auto bulgeAt = [&](int32_t i) { return i >= n ? 0.0 : bu[i]; };
+        for (int32_t i = 0; i + 1 < m; ++i) {
+            if (bulgeAt(i) == 0) {
+                if (FScratch.empty())
+                    FScratch.push_back(sw(at(i)));
+                FScratch.push_back(sw(at(i + 1)));
+            } else if (!FScratch.empty()) {
+                Tick();
+                c.PlotPolyLineZ(static_cast<int32_t>(FScratch.size()), FScratch.data());
+                FScratch.clear();
+            }
+        }
+        if (FScratch.size() >= 2) {
+            Tick();
+            c.PlotPolyLineZ(static_cast<int32_t>(FScratch.size()), FScratch.data());
+        }
+        FScratch.clear();
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        FScratch.push_back(sw(p[i]));
+    Tick();
+    if (!closed)
+        c.PlotPolyLineZ(n, FScratch.data());
+    else {
+        const bool outer = c.LayerNo() == LU_TIN_OUTER;
+        if (outer)
+            c.DisableCalcH = true;
+        c.PlotPolygonZ(n, FScratch.data());
+        if (outer)
+            c.DisableCalcH = false;
+    }
+    FScratch.clear();
+}
+
+bool TDxfImporter::ReadLwPolyline(TDxfStmBase& s, TDovCanvas& c) {
+    FPts.Clear();
+    double elev = 0;
+    int32_t flags = 0;
+    TDxfInRec r;
+    TEnt e;
+    for (;;) {
+        const int nst = NextOf(s, r);
+        if (nst < 0)
+            return false;
+        if (nst == 0)
+            break;
+        if (r.GrpCode == 101) {
+            if (!Skip101(s))
+                return false;
+            break;
+        }
+        if (r.GrpCode == 8 && FPts.Count() > 0)
+            continue;
+        if (Common(s, c, r, e))
+            continue;
+        switch (r.GrpCode) {
+        case 10:
+            FPts.AddPoint(s.StrToFloat(r), 0, 0, 0);
+            break;
+        case 20:
+            if (FPts.Count() > 0)
+                FPts.EndPoint()->dY = s.StrToFloat(r);
+            break;
+        case 42:
+            if (FPts.Count() > 0)
+                *FPts.EndBulge() = s.StrToFloat(r);
+            break;
+        case 38:
+            elev = s.StrToFloat(r);
+            break;
+        case 70:
+            flags = s.StrToInt(r);
+            break;
+        case 40:
+        case 41:
+        case 43:
+            if (std::fabs(s.StrToFloat(r)) > 0)
+                Mes.Add("幅データに未対応");
+            break;
+        case 39:
+            if (std::fabs(s.StrToFloat(r)) > 0)
+                Mes.Add("厚さデータに未対応");
+            break;
+        default:
+            break;
+        }
+    }
+    if (FPts.Count() < 2)
+        return true;
+    EndEntity(s, e);
+    if (!Writable(s, e))
+        return true;
+    for (int32_t i = 0; i < FPts.Count(); ++i)
+        FPts.Pnt()[i].dZ = elev;
+    PolylineOut(c, flags & 1);
+    return true;
+}
+
+bool TDxfImporter::ReadPolyline(TDxfStmBase& s, TDovCanvas& c) {
+    FPts.Clear();
+    double elev = 0;
+    int32_t flags = 0, vflags = 0;
+    bool vertices = false;
+    TDxfInRec r;
+    TEnt e;
+    for (;;) {
+        if (!Read(s, r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode == 0) {
+            const TKw k = Keyword(r.lpData);
+            if (k == kwVERTEX) {
+                if (vertices && (flags & 4) && (!(vflags & 8) || (vflags & 16))) {
+                    *FPts.EndPoint() = TPointX(0, 0, 0);
+                    *FPts.EndBulge() = 0;
+                } else
+                    FPts.AddPoint(0, 0, 0, 0);
+                vflags = 0;
+                vertices = true;
+                continue;
+            }
+            if (k == kwSEQEND && FPts.Count() >= 2) {
+                if (FPaper || (flags & (16 | 32 | 64))) {
+                    Mes.Add("メッシュに未対応");
+                    return true;
+                }
+                if ((flags & 4) && (!(vflags & 8) || (vflags & 16)))
+                    FPts.SetCount(FPts.Count() - 1);
+                EndEntity(s, e);
+                if (FPts.Count() >= 2 && Writable(s, e))
+                    PolylineOut(c, flags);
+                return true;
+            }
+            // Any other record ends the polyline unwritten; it is consumed.
+            return true;
+        }
+        if (r.GrpCode == 101) {
+            if (!Skip101(s))
+                return false;
+            continue;
+        }
+        if (vertices && r.GrpCode == 8)
+            continue;
+        if (Common(s, c, r, e))
+            continue;
+        if (!vertices) {
+            if (r.GrpCode == 70)
+                flags = s.StrToInt(r);
+            else if (r.GrpCode == 30)
+                elev = s.StrToFloat(r);
+            else if (r.GrpCode == 39 && std::fabs(s.StrToFloat(r)) > 0)
+                Mes.Add("厚さデータに未対応");
+            continue;
+        }
+        switch (r.GrpCode) {
+        case 10:
+            FPts.EndPoint()->dX = s.StrToFloat(r);
+            break;
+        case 20:
+            FPts.EndPoint()->dY = s.StrToFloat(r);
+            break;
+        case 30:
+            FPts.EndPoint()->dZ = (flags & 8) ? s.StrToFloat(r) : (s.StrToFloat(r), elev);
+            break;
+        case 42:
+            *FPts.EndBulge() = s.StrToFloat(r);
+            break;
+        case 70:
+            vflags = s.StrToInt(r);
+            break;
+        case 40:
+        case 41:
+        case 43:
+            if (std::fabs(s.StrToFloat(r)) > 0)
+                Mes.Add("幅データに未対応");
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool TDxfImporter::ReadSpline(TDxfStmBase& s, TDovCanvas& c) {
+    Mes.Add("折れ線に変換します");
+    c.InitArbitraryAxis();
+    std::vector<TPointX> ctrl, fit;
+    std::vector<double> knots, weights;
+    int32_t flags = 0, degree = 0, nKnots = -1, nCtrl = -1;
+    const int64_t line = Mes.LineCount;
+    KEL_DXF_ENTITY_LOOP({
+        switch (r.GrpCode) {
+        case 10:
+            ctrl.push_back(TPointX(s.StrToFloat(r), 0, 0));
+            break;
+        case 20:
+            if (!ctrl.empty())
+                ctrl.back().dY = s.StrToFloat(r);
+            break;
+        case 30:
+            if (!ctrl.empty())
+                ctrl.back().dZ = s.StrToFloat(r);
+            break;
+        case 11:
+            fit.push_back(TPointX(s.StrToFloat(r), 0, 0));
+            break;
+        case 21:
+            if (!fit.empty())
+                fit.back().dY = s.StrToFloat(r);
+            break;
+        case 31:
+            if (!fit.empty())
+                fit.back().dZ = s.StrToFloat(r);
+            break;
+        case 40:
+            knots.push_back(s.StrToFloat(r));
+            break;
+        case 41:
+            weights.push_back(s.StrToFloat(r));
+            break;
+        case 70:
+            flags = s.StrToInt(r);
+            break;
+        case 71:
+            degree = s.StrToInt(r);
+            break;
+        case 72:
+            nKnots = s.StrToInt(r);
+            break;
+        case 73:
+            nCtrl = s.StrToInt(r);
+            break;
+        default:
+            break;
+        }
+    })
+    EndEntity(s, e);
+    if (!Writable(s, e))
+        return true;
+    if (static_cast<int64_t>(ctrl.size()) != nCtrl || static_cast<int64_t>(knots.size()) != nKnots)
+        return true;
+    if (weights.size() != ctrl.size()) {
+        if (!weights.empty())
+            Mes.Add("重みデータが不正(重みデータ無しとして扱います)");
+        weights.assign(ctrl.size(), 1.0);
+    }
+    // The evaluator takes orders 2..10; a spline needs degree + 1 control points.
+    if (degree < 1 || degree > 9 || static_cast<int64_t>(ctrl.size()) < degree + 1 ||
+        static_cast<int64_t>(ctrl.size()) + degree + 1 != nKnots) {
+        Mes.Add("制御点数とノット数が不整合です(" + std::to_string(line) + "行目)");
+        return true;
+    }
+    TMakePolyline pl;
+    NurbsToPolyline(pl, FSpDiv, static_cast<int32_t>(ctrl.size()), ctrl.data(), weights.data(), degree + 1,
+                    knots);
+    if (P.SimplyCapa > 0)
+        pl.Simply(P.SimplyCapa);
+    if (pl.Count() < 2)
+        return true;
+    c.InitArbitraryAxis();
+    pl.ExchangeXY();
+    double z = 0;
+    bool hasZ = false;
+    for (const TPointX& q : fit)
+        if (std::fabs(q.dZ) >= 1e-6) {
+            z = q.dZ;
+            hasZ = true;
+            break;
+        }
+    if (!hasZ)
+        for (const TPointX& q : ctrl)
+            if (std::fabs(q.dZ) >= 1e-6) {
+                z = q.dZ;
+                hasZ = true;
+                break;
+            }
+    const bool closed = (flags & 1) != 0;
+    Tick();
+    if (hasZ) {
+        for (TPointX& q : pl.Points())
+            q.dZ = z;
+        if (closed)
+            c.PlotPolygonZ(pl);
+        else
+            c.PlotPolyLineZ(pl);
+    } else {
+        for (TPointX& q : pl.Points())
+            q.dZ = 0;
+        if (closed)
+            c.PlotPolygon(pl);
+        else
+            c.PlotPolyLine(pl);
+    }
+    return true;
+}
+
+// ---- TEXT and MTEXT
+
+bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
+    c.TextColor = 256;
+    c.TextNo = 0;
+    c.InitArbitraryAxis();
+    std::string text;
+    double p1[3] = {}, p2[3] = {}, h = 0, rot = 0;
+    bool given[3] = {false, false, false};
+    int32_t gen = 0, hj = 0, vj = 0;
+    KEL_DXF_ENTITY_LOOP({
+        switch (r.GrpCode) {
+        case 1:
+            text = std::string(CutAnsi(DecodeDxfText(AnsiString(r.lpData)).view(), 259));
+            break;
+        case 7:
+            c.TextNo = StyleNo(r.lpData);
+            break;
+        case 10:
+        case 20:
+        case 30:
+            p1[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            break;
+        case 11:
+        case 21:
+        case 31:
+            p2[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            given[r.GrpCode / 10 - 1] = true;
+            break;
+        case 40:
+            h = s.StrToFloat(r);
+            break;
+        case 50:
+            rot = s.StrToFloat(r);
+            break;
+        case 51:
+            if (std::fabs(s.StrToFloat(r)) > 0)
+                Mes.Add("傾斜データに未対応");
+            break;
+        case 39:
+            if (s.StrToFloat(r) > 0)
+                Mes.Add("厚さデータに未対応");
+            break;
+        case 71:
+            gen = s.StrToInt(r);
+            break;
+        case 72:
+            hj = s.StrToInt(r);
+            break;
+        case 73:
+            vj = s.StrToInt(r);
+            break;
+        default:
+            break;
+        }
+    })
+    EndEntity(s, e);
+    if (!Writable(s, e) || DxfTrim(text).empty())
+        return true;
+    for (int k = 0; k < 3; ++k)
+        if (!given[k])
+            p2[k] = p1[k];
+    int32_t code = 10;
+    if (vj == 0 || vj == 1)
+        code = 0;
+    else if (vj == 2)
+        code = 1;
+    else if (vj == 3)
+        code = 2;
+    double pos[3] = {p1[0], p1[1], p1[2]};
+    auto mid = [&] {
+        for (int k = 0; k < 3; ++k)
+            pos[k] = (p1[k] + p2[k]) / 2;
+    };
+    auto second = [&] {
+        for (int k = 0; k < 3; ++k)
+            pos[k] = p2[k];
+    };
+    switch (hj) {
+    case 0:
+        if (vj == 0)
+            Mes.Add("左揃えは左下として扱います");
+        code += 10;
+        second();
+        break;
+    case 1:
+        if (vj == 0)
+            Mes.Add("中心は下中心として扱います");
+        code += 20;
+        second();
+        break;
+    case 2:
+        if (vj == 0)
+            Mes.Add("右揃えは右下として扱います");
+        code += 30;
+        second();
+        break;
+    case 3:
+        Mes.Add("両端揃えは下中心として扱います");
+        mid();
+        code = 20;
+        break;
+    case 4:
+        second();
+        code = 21;
+        break;
+    case 5:
+        Mes.Add("フィットは下中心として扱います");
+        mid();
+        code = 20;
+        break;
+    default:
+        break;
+    }
+    if (gen & 2) {
+        Mes.Add("左右反転は基準位置の左右反転として扱います");
+        code = FlipTextOriginV(code);
+    }
+    if (gen & 4) {
+        Mes.Add("上下反転は180度回転として扱います");
+        rot += 180;
+        code = FlipTextOriginV(code);
+    }
+    const double angle = NormalizeDeg(90 - rot) * kDegToRad;
+    if (AdjustFont(c)) {
+        h /= 0.86;
+        // Down across the text direction, by 0.14 of the height.
+        nubXY2Gbld(2, pos[0], pos[1], rot * kDegToRad, 0, -0.14 * h, &pos[0], &pos[1]);
+    }
+    c.StrBase = code;
+    Tick();
+    c.PlotTextZ(pos[1], pos[0], pos[2], angle, h, text.c_str());
+    return true;
+}
+
+bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
+    Mes.Add("書式コード削除後、行単位に分解します");
+    c.TextColor = 256;
+    c.TextNo = 0;
+    c.InitArbitraryAxis();
+    std::string text, lastChunk;
+    double ins[3] = {}, dir[2] = {}, h = 0;
+    bool dirGiven[2] = {false, false};
+    int32_t attach = 1;
+    const char* dirSuffix = "(「左から右」として描画します)";
+    KEL_DXF_ENTITY_LOOP({
+        switch (r.GrpCode) {
+        case 1:
+        case 3:
+            lastChunk = std::string(CutAnsi(DecodeDxfText(AnsiString(r.lpData)).view(), 259));
+            text += lastChunk;
+            break;
+        case 7:
+            c.TextNo = StyleNo(r.lpData);
+            break;
+        case 10:
+        case 20:
+        case 30:
+            ins[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            break;
+        case 11:
+            dir[0] = s.StrToFloat(r);
+            dirGiven[0] = true;
+            break;
+        case 21:
+            dir[1] = s.StrToFloat(r);
+            dirGiven[1] = true;
+            break;
+        case 40:
+            h = s.StrToFloat(r);
+            break;
+        case 71:
+            attach = s.StrToInt(r);
+            break;
+        case 41:
+            Mes.Add("参照矩形による改行は未対応");
+            break;
+        case 44:
+            Mes.Add("行間隔係数は未対応");
+            break;
+        case 73:
+            Mes.Add("行間隔スタイルは未対応");
+            break;
+        case 72: {
+            const int32_t d = s.StrToInt(r);
+            if (d == 2)
+                Mes.Add(std::string("描画方向「右から左」は未対応") + dirSuffix);
+            else if (d == 3)
+                Mes.Add(std::string("描画方向「上から下」は未対応") + dirSuffix);
+            else if (d == 4)
+                Mes.Add(std::string("描画方向「下から上」は未対応") + dirSuffix);
+            break;
+        }
+        case 39:
+            if (s.StrToFloat(r) > 0)
+                Mes.Add("厚さデータに未対応");
+            break;
+        default:
+            break;
+        }
+    })
+    EndEntity(s, e);
+    if (!Writable(s, e) || DxfTrim(lastChunk).empty())
+        return true;
+    const AnsiString plain = RemoveMTextCodes(text);
+    std::vector<std::string_view> lines;
+    {
+        std::string_view v = plain.view();
+        size_t b = 0;
+        for (size_t i = 0; i <= v.size(); ++i) {
+            if (i == v.size()) {
+                lines.push_back(v.substr(b));
+                break;
+            }
+            if (v[i] == '\r' || v[i] == '\n') {
+                lines.push_back(v.substr(b, i - b));
+                if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n')
+                    ++i;
+                b = i + 1;
+            }
+        }
+    }
+    double a = 0;
+    if (dirGiven[0] && dirGiven[1]) {
+        double d = 0;
+        DirectionDistance(0, 0, dir[0], dir[1], a, d);
+    }
+    static constexpr int32_t kAttach[10] = {10, 12, 22, 32, 11, 21, 31, 10, 20, 30};
+    const int32_t code = attach >= 1 && attach <= 9 ? kAttach[attach] : 10;
+    const double pitch = h;
+    double wh = h;
+    double x = ins[0], y = ins[1];
+    if (AdjustFont(c)) {
+        wh = h / 0.86;
+        nubXY2Gbld(2, x, y, a, 0, -0.14 * wh, &x, &y);
+    }
+    const double v = (static_cast<double>(lines.size()) - 1) * pitch;
+    if (code == 10 || code == 20 || code == 30)
+        nubXY2Gbld(2, x, y, a, 0, v, &x, &y);
+    else if (code == 11 || code == 21 || code == 31)
+        nubXY2Gbld(2, x, y, a, 0, v / 2, &x, &y);
+    c.StrBase = code;
+    const double w = NormRad(kPi / 2 - a);
+    std::string one;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        double ox = 0, oy = 0;
+        nubXY2Gbld(2, 0, 0, w, 0, static_cast<double>(i) * pitch, &ox, &oy);
+        one.assign(lines[i]);
+        Tick();
+        c.PlotTextZ(y + ox, x + oy, ins[2], w, wh, one.c_str());
+    }
+    return true;
+}
+
+// ---- BLOCKS and INSERT
+
+bool TDxfImporter::ReadBlocks(TDxfStmBase& s) {
+    TDxfInBlocks blocks;
+    TDxfInRecs* cur = nullptr;
+    bool inEntity = false;
+    bool entInserts = false;
+    TDxfInRec r;
+    bool result = true;
+    while (!s.Eof()) {
+        if (Cancelled())
+            break;
+        if (!Read(s, r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode == 0) {
+            Section(r.lpData);
+            const TKw k = Keyword(r.lpData);
+            if (k == kwENDSEC)
+                break;
+            if (k == kwEOF || k == kwSECTION)
+                return false;
+            if (k == kwBLOCK) {
+                auto b = std::make_unique<TDxfInRecs>();
+                b->IsUTF8 = s.IsUTF8;
+                b->LTScale = s.LTScale;
+                cur = b.get();
+                blocks.Add(std::move(b));
+                cur->Add(r);
+                inEntity = false;
+                continue;
+            }
+            if (!cur)
+                continue;
+            cur->Add(r);
+            if (k == kwENDBLK) {
+                inEntity = false;
+                continue;
+            }
+            inEntity = true;
+            entInserts = k == kwINSERT || k == kwDIMENSION;
+            continue;
+        }
+        if (!cur)
+            continue;
+        if (r.GrpCode == 2) {
+            if (inEntity && entInserts)
+                cur->InsertBlocks.push_back(AnsiString(DxfTrim(r.lpData)));
+            else if (!inEntity)
+                cur->Name = AnsiString(DxfTrim(r.lpData));
+        }
+        cur->Add(r);
+    }
+    blocks.Sort();
+    FBlockTable.assign(static_cast<size_t>(blocks.Count()), TBlockEntry{});
+    if (!FTemp)
+        FTemp = NewPlotCtl();
+    TDovCanvas bc;
+    bc.BeginWriteDataMem(FTemp, "Block TempFile");
+    bc.StrHeightMode = 1;
+    const TDiskSetPaper paper{841, 1189, 0, 0, 0, 0, 1};
+    bc.addViewAngle(1, 1000, "Dummy", 0, 0, 0, 0, 0, &paper);
+    FBlockCvs = &bc;
+    struct Reset {
+        TDovCanvas*& p;
+        ~Reset() { p = nullptr; }
+    } reset{FBlockCvs};
+    for (int32_t i = 0; i < blocks.Count(); ++i) {
+        TDxfInRecs& b = blocks.GetItems(i);
+        b.InitCounter();
+        const int64_t before = FFigures;
+        ConvertBlock(b, i);
+        FBlockTable[static_cast<size_t>(i)].Figures = FFigures - before;
+        FBlockIndex.emplace(UpperKey(b.Name.view()), i + 1);
+        b.Clear();
+    }
+    bc.EndWriteData();
+    return result;
+}
+
+bool TDxfImporter::ConvertBlock(TDxfInRecs& b, int32_t i) {
+    TDovCanvas& c = *FBlockCvs;
+    TDxfInRec r;
+    double base[3] = {};
+    for (;;) {
+        if (!b.ReadOneRecord(r)) {
+            Broken();
+            return false;
+        }
+        if (r.GrpCode != 0) {
+            switch (r.GrpCode) {
+            case 1:
+                if (!DxfTrim(r.lpData).empty())
+                    Mes.Add("外部参照は未対応");
+                break;
+            case 10:
+            case 20:
+            case 30:
+                base[r.GrpCode / 10 - 1] = b.StrToFloat(r);
+                break;
+            case 70: {
+                const int32_t f = b.StrToInt(r);
+                if (f & 2)
+                    Mes.Add("属性定義は未対応");
+                if (f & (4 | 8 | 16 | 32 | 64))
+                    Mes.Add("外部参照は未対応");
+                break;
+            }
+            default:
+                break;
+            }
+            continue;
+        }
+        b.ClearInvalidShapeFlg();
+        const int32_t no = 10000 + i;
+        c.addBlock(no, "Kel_TEMP_DXFIN", 0);
+        TBlockEntry& ent = FBlockTable[static_cast<size_t>(i)];
+        ent.Base = TPointX(base[0], base[1], base[2]);
+        ent.Block = nullptr;
+        for (TBlock* bl = FTemp->lpTopBlock; bl; bl = bl->lpNext)
+            if (bl->nBlock == no)
+                ent.Block = bl;
+        c.SetLayerNo(0);
+        c.LineNo = 0;
+        c.BlockNo = no;
+        c.Color = 7;
+        if (Keyword(r.lpData) == kwENDBLK)
+            return true;
+        b.RecycleCurRec();
+        b.ReadBlock = true;
+        const bool ok = ReadEntities(b, c);
+        b.ReadBlock = false;
+        return ok;
+    }
+}
+
+bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
+    std::string name;
+    double ins[3] = {}, sc[3] = {1, 1, 1}, rot = 0, colSp = 0, rowSp = 0;
+    int32_t cols = 1, rows = 1;
+    KEL_DXF_ENTITY_LOOP({
+        switch (r.GrpCode) {
+        case 2:
+            name.assign(r.lpData);
+            break;
+        case 10:
+        case 20:
+        case 30:
+            ins[r.GrpCode / 10 - 1] = s.StrToFloat(r);
+            break;
+        case 41:
+        case 42:
+        case 43:
+            sc[r.GrpCode - 41] = s.StrToFloat(r);
+            break;
+        case 50:
+            rot = s.StrToFloat(r) * kDegToRad;
+            break;
+        case 70:
+            cols = s.StrToInt(r);
+            break;
+        case 71:
+            rows = s.StrToInt(r);
+            break;
+        case 44:
+            colSp = s.StrToFloat(r);
+            break;
+        case 45:
+            rowSp = s.StrToFloat(r);
+            break;
+        case 1000:
+            Mes.Add("複合図形(BLOCK)のハッチングは未対応");
+            break;
+        default:
+            break;
+        }
+    })
+    EndEntity(s, e);
+    if (!Writable(s, e))
+        return true;
+    const auto it = FBlockIndex.find(UpperKey(name));
+    if (it != FBlockIndex.end() && cols > 0 && rows > 0) {
+        const TBlockEntry& be = FBlockTable[static_cast<size_t>(it->second - 1)];
+        // The whole array is counted before anything is written.
+        Tick(static_cast<int64_t>(cols) * rows * std::max<int64_t>(be.Figures, 0));
+        FFigures -= static_cast<int64_t>(cols) * rows * std::max<int64_t>(be.Figures, 0);
+        const int32_t layer = c.LayerNo(), color = c.Color, lineNo = c.LineNo;
+        for (int32_t ro = 0; ro < rows; ++ro)
+            for (int32_t co = 0; co < cols; ++co)
+                Expand(c, name, layer, color, lineNo, ins[0] + co * colSp, ins[1] + ro * rowSp, ins[2], rot,
+                       sc[0], sc[1], sc[2]);
+    }
+    Mes.Add("複合図形(BLOCK)は展開して扱います");
+    return true;
+}
+
+void TDxfImporter::Expand(TDovCanvas& c, std::string_view name, int32_t layer, int32_t color, int32_t lineNo,
+                          double X, double Y, double Z, double th, double sx, double sy, double sz) {
+    const auto it = FBlockIndex.find(UpperKey(name));
+    if (it == FBlockIndex.end())
+        return;
+    const TBlockEntry& be = FBlockTable[static_cast<size_t>(it->second - 1)];
+    if (!be.Block)
+        return;
+    const double ct = std::cos(th), st = std::sin(th);
+    const TPointX& B = be.Base;
+    // Engine point (north, east) -> placed engine point.
+    auto T = [&](const TPointX& q) {
+        const double px = q.dY - B.dX, py = q.dX - B.dY;
+        const double x = X + ct * sx * px - st * sy * py;
+        const double y = Y + st * sx * px + ct * sy * py;
+        return TPointX(y, x, Z + sz * (q.dZ - B.dZ));
+    };
+    auto M = [&](double a) {
+        if (sx < 0 && sy < 0)
+            return kPi + a;
+        if (sx < 0)
+            return kPi - a;
+        if (sy < 0)
+            return kTwoPi - a;
+        return a;
+    };
+    const bool mirrored = sx * sy < 0;
+    std::vector<TPointX>& pts = FScratch;
+    for (THeader* h = be.Block->lpTop; h; h = h->lpNext) {
+        if (h->nType > 0x0FFFFFFF || !h->lpData)
+            continue;
+        c.SetLayerNo(h->nLayer == 32767 ? layer : h->nLayer);
+        if (h->nType == BREL_TEXT) {
+            c.TextNo = h->nAttr;
+            c.TextNo2 = h->nAttr;
+            c.TextNo3 = h->nAttr;
+        } else {
+            const int32_t ln = h->nAttr == 32767 ? lineNo : h->nAttr;
+            c.LineNo = ln;
+            c.LineNo2 = ln;
+            c.LineNo3 = ln;
+        }
+        if (h->nColor != 0) {
+            c.Color = h->nColor;
+            c.TextColor = h->nColor;
+        } else {
+            c.Color = color;
+            c.Color2 = color;
+            c.TextColor = color;
+            c.TextColor2 = color;
+            c.TextColor3 = color;
+        }
+        switch (h->nType) {
+        case BREL_POINT:
+        case BREL_POINTZ: {
+            const TPointX q = T(*static_cast<TPointX*>(h->lpData));
+            c.PlotPointZ(q.dX, q.dY, q.dZ, 0);
+            break;
+        }
+        case BREL_POINTCLOUD: {
+            const auto& pc = *static_cast<TBrelPointCloud*>(h->lpData);
+            for (int32_t i = 0; i < pc.nN && pc.lpPoint; ++i) {
+                const TPointXColor& it2 = pc.lpPoint[i];
+                if (!it2.bPlot)
+                    continue;
+                const TPointX q = T(it2.Pnt);
+                c.Color = it2.nColor != 0 ? it2.nColor : color;
+                c.PlotPointZ(q.dX, q.dY, q.dZ, it2.nAllowZ);
+            }
+            break;
+        }
+        case BREL_LINE: {
+            const TLine& l = *static_cast<TLine*>(h->lpData);
+            const TPointX a = T(TPointX(l.dX1, l.dY1, l.dZ1)), b = T(TPointX(l.dX2, l.dY2, l.dZ2));
+            c.PlotLineZ(a.dX, a.dY, a.dZ, b.dX, b.dY, b.dZ);
+            break;
+        }
+        case BREL_CIRCLE: {
+            const TCircle& ci = *static_cast<TCircle*>(h->lpData);
+            const TPointX q = T(TPointX(ci.dX, ci.dY, ci.dZ));
+            double s1, s2;
+            if (ci.dS2 - ci.dS1 >= kTwoPi) {
+                s1 = 0;
+                s2 = kTwoPi;
+            } else if (!mirrored) {
+                s1 = NormRad(kPi / 2 - (M(kPi / 2 - ci.dS1) + th));
+                s2 = NormRad(kPi / 2 - (M(kPi / 2 - ci.dS2) + th));
+            } else {
+                s1 = NormRad(kPi / 2 - (M(kPi / 2 - ci.dS2) + th));
+                s2 = NormRad(kPi / 2 - (M(kPi / 2 - ci.dS1) + th));
+            }
+            if (sx != sy)
+                Mes.Add("楕円に未対応");
+            const double rr = ci.dR * (sx > sy ? sx : sy);
+            c.PlotArcZ(q.dX, q.dY, q.dZ, rr, s1, s2, 0);
+            break;
+        }
+        case BREL_ELLIPSE: {
+            const TEllipse& el = *static_cast<TEllipse*>(h->lpData);
+            const TPointX q = T(TPointX(el.dX, el.dY, el.dZ));
+            double s1, s2;
+            if (el.dS2 - el.dS1 >= kTwoPi) {
+                s1 = 0;
+                s2 = kTwoPi;
+            } else if (!mirrored) {
+                s1 = NormRad(kPi / 2 - M(kPi / 2 - el.dS1));
+                s2 = NormRad(kPi / 2 - M(kPi / 2 - el.dS2));
+            } else {
+                s1 = NormRad(kPi / 2 - M(kPi / 2 - el.dS2));
+                s2 = NormRad(kPi / 2 - M(kPi / 2 - el.dS1));
+            }
+            c.PlotEllipseZ(q.dX, q.dY, q.dZ, el.dR1 * sx, el.dR2 * sy, s1, s2, el.dRad + th, 0);
+            break;
+        }
+        case BREL_TEXT: {
+            const TText& t = *static_cast<TText*>(h->lpData);
+            const TPointX q = T(TPointX(t.dX, t.dY, t.dZ));
+            c.StrBase = t.nBase;
+            c.PlotTextZ(q.dX, q.dY, q.dZ, t.dS - th, t.dHeight * sy, t.lpStr ? t.lpStr : "");
+            break;
+        }
+        case BREL_POLYLINE:
+        case BREL_POLYGON: {
+            const TPolyLine& pl = *static_cast<TPolyLine*>(h->lpData);
+            pts.clear();
+            for (int32_t i = 0; i < pl.nN && pl.lpPoint; ++i)
+                pts.push_back(T(pl.lpPoint[i]));
+            if (h->nType == BREL_POLYLINE)
+                c.PlotPolyLineZ(static_cast<int32_t>(pts.size()), pts.data());
+            else
+                c.PlotPolygonZ(static_cast<int32_t>(pts.size()), pts.data());
+            pts.clear();
+            break;
+        }
+        default: {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%08X", h->nType);
+            Mes.Add(std::string("未対応の図形[") + buf + "]");
+            continue;
+        }
+        }
+        Tick();
+    }
+}
+
+// ---- Rewrite of the written drawing
+
+int32_t TDxfImporter::Rewrite() {
+    TPlotCtl* p = FPlot;
+    p->nSpDivCount = static_cast<uint8_t>(P.SPDivCount & 0xFF);
+    if (const TDxfAutoScaleProc as = gAutoScale.load())
+        as(p, true, 10);
+    TSetViewAngle* view = IsTableRecord(p->lpViewAngle[0]) ? p->lpViewAngle[0] : nullptr;
+    if (view && P.FixedScale > 0)
+        view->nScale = P.FixedScale;
+    const double S = view && view->nScale > 0 ? view->nScale : 1000.0;
+    {
+        const std::string_view t = CutAnsi(FTitle, 79);
+        std::memset(p->lpTitle, 0, sizeof p->lpTitle);
+        std::memcpy(p->lpTitle, t.data(), t.size());
+    }
+    const double F = P.UnitFlg == 0 ? 1.0 : 0.001;
+    const double Tf = P.UnitFlg == 0 ? 1000.0 / S : 1.0 / S;
+    const bool mfont = GetMFontMode();
+    if (P.UnitFlg != 0)
+        for (int i = 0; i < kStyleCount; ++i)
+            if (IsTableRecord(p->lpText[i])) {
+                const double k = mfont ? F : Tf;
+                p->lpText[i]->fHeight = static_cast<float>(p->lpText[i]->fHeight * k);
+                p->lpText[i]->fWidth = static_cast<float>(p->lpText[i]->fWidth * k);
+                p->lpText[i]->fBlank = static_cast<float>(p->lpText[i]->fBlank * k);
+            }
+    const bool sw3d = g3DSwitch;
+    auto test = [&](THeader& h, double z) {
+        if (sw3d && std::fabs(z) >= 1e-6)
+            h.nAllowZ = 2;
+    };
+    auto scale = [&](TPointX& q) {
+        q.dX *= F;
+        q.dY *= F;
+        q.dZ *= F;
+    };
+    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            if (!h->lpData)
+                continue;
+            switch (h->nType) {
+            case BREL_POINT:
+            case BREL_POINTZ: {
+                auto& q = *static_cast<TPointX*>(h->lpData);
+                test(*h, q.dZ);
+                scale(q);
+                break;
+            }
+            case BREL_POINTCLOUD: {
+                auto& pc = *static_cast<TBrelPointCloud*>(h->lpData);
+                for (int32_t i = 0; i < pc.nN && pc.lpPoint; ++i) {
+                    TPointXColor& q = pc.lpPoint[i];
+                    if (sw3d && std::fabs(q.Pnt.dZ) >= 1e-6) {
+                        q.nAllowZ = 2;
+                        h->nAllowZ = 2;
+                    }
+                    scale(q.Pnt);
+                }
+                break;
+            }
+            case BREL_LINE: {
+                auto& l = *static_cast<TLine*>(h->lpData);
+                test(*h, l.dZ1);
+                test(*h, l.dZ2);
+                l.dX1 *= F, l.dY1 *= F, l.dZ1 *= F, l.dX2 *= F, l.dY2 *= F, l.dZ2 *= F;
+                break;
+            }
+            case BREL_CIRCLE: {
+                auto& ci = *static_cast<TCircle*>(h->lpData);
+                test(*h, ci.dZ);
+                ci.dX *= F, ci.dY *= F, ci.dZ *= F, ci.dR *= F;
+                break;
+            }
+            case BREL_ELLIPSE: {
+                auto& el = *static_cast<TEllipse*>(h->lpData);
+                test(*h, el.dZ);
+                el.dX *= F, el.dY *= F, el.dZ *= F, el.dR1 *= F, el.dR2 *= F;
+                break;
+            }
+            case BREL_TEXT: {
+                auto& t = *static_cast<TText*>(h->lpData);
+                test(*h, t.dZ);
+                t.dHeight *= t.StrHeightMode ? F : Tf;
+                t.dX *= F, t.dY *= F, t.dZ *= F;
+                break;
+            }
+            case BREL_POLYLINE:
+            case BREL_POLYGON: {
+                auto& pl = *static_cast<TPolyLine*>(h->lpData);
+                bool done = false;
+                for (int32_t i = 0; i < pl.nN && pl.lpPoint; ++i) {
+                    if (!done && sw3d && std::fabs(pl.lpPoint[i].dZ) >= 1e-6) {
+                        h->nAllowZ = 2;
+                        done = true;
+                    }
+                    scale(pl.lpPoint[i]);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    // The table arrays sit unaligned inside the packed drawing record.
+    auto count = [](const void* slots, int n) {
+        int c = 0;
+        for (int i = 0; i < n; ++i) {
+            void* slot;
+            std::memcpy(&slot, static_cast<const char*>(slots) + i * sizeof(void*), sizeof slot);
+            c += IsTableRecord(slot) ? 1 : 0;
+        }
+        return c;
+    };
+    const int lines = count(static_cast<const void*>(p->lpLine), kStyleCount);
+    const int layers = count(static_cast<const void*>(p->lpLayer), kLayerCount);
+    const int texts = count(static_cast<const void*>(p->lpText), kStyleCount);
+    brelClearUnusedTable(p);
+    if (count(static_cast<const void*>(p->lpLine), kStyleCount) < lines)
+        Mes.Add("未使用の線種を削除しました");
+    if (count(static_cast<const void*>(p->lpLayer), kLayerCount) < layers)
+        Mes.Add("未使用の画層を削除しました");
+    if (count(static_cast<const void*>(p->lpText), kStyleCount) < texts)
+        Mes.Add("未使用の文字種を削除しました");
+    if (P.UnitFlg != 0)
+        if (const TDxfAutoScaleProc as = gAutoScale.load())
+            as(p, true, 10);
+    const AnsiString out = ToAnsi(P.DovFile);
+    if (!brelMemToFile(out.c_str(), p)) {
+        ::unlink((P.DovFile + ".saving~").c_str());
+        return kDxfInFileError;
+    }
+    return kDxfInOk;
+}
+
+// ---- one import
+
+int32_t TDxfImporter::Run(std::vector<std::string>* log) {
+    namespace fs = std::filesystem;
+    auto extIs = [](const std::string& f, const char* ext) {
+        const std::string e = fs::path(f).extension().string();
+        return SameTextAnsi(e, ext);
+    };
+    std::error_code ec;
+    if (P.DxfFile.empty() || !fs::is_regular_file(P.DxfFile, ec) || !extIs(P.DxfFile, ".dxf"))
+        return kDxfInBadInput;
+    {
+        const fs::path out(P.DovFile);
+        const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+        if (P.DovFile.empty() || out.filename().empty() || !fs::is_directory(folder, ec) ||
+            !extIs(P.DovFile, ".dov"))
+            return kDxfInBadOutput;
+    }
+    IBrelProgress* prog = P.IProgress;
+    if (prog) {
+        prog->ProgressStart("進行状況 - " + P.DxfFile);
+        prog->Show();
+    }
+    Mes.Clear();
+    Mes.SetSection("DXFIN");
+    FTitle = ToAnsi("DXFIN from \"" + fs::path(P.DxfFile).filename().string() + "\"").bytes();
+    int32_t code = kDxfInOk;
+    bool reachedEof = false;
+    try {
+        try {
+            FStm = std::make_unique<TDxfStream>(P.DxfFile);
+            if (prog) {
+                prog->SetProgressMax(FStm->Size());
+                prog->SetProgressPos(FStm->Position());
+            }
+            const std::string lux = fs::path(P.DovFile).replace_extension(".lux").string();
+            if (fs::exists(lux, ec))
+                fs::remove(lux, ec);
+            FPlot = NewPlotCtl();
+            FCvs = std::make_unique<TDovCanvas>();
+            FCvs->StrHeightMode = GetMFontMode() ? 1 : 0;
+            FCvs->BeginWriteDataMem(FPlot, FTitle.c_str());
+            FSpDiv = (P.SPDivCount < 5 || P.SPDivCount > 20) ? 20 : P.SPDivCount;
+            static constexpr TSystemLayerInfo kDxfSystemLayers[9] = {{LU_HATA, "Lu_HATA", 7},
+                                                                     {LU_HICN_HTXT, "Lu_HICN_HTXT", 1},
+                                                                     {LU_LWCN_HTXT, "Lu_LWCN_HTXT", 7},
+                                                                     {LU_TIN_TRANS, "Lu_TIN_TRANS", 171},
+                                                                     {LU_HICN, "Lu_HICN", 1},
+                                                                     {LU_LWCN, "Lu_LWCN", 7},
+                                                                     {LU_TIN, "Lu_TIN", 4},
+                                                                     {LU_TIN_OUTER, "Lu_TIN_OUTER", 33},
+                                                                     {LU_YOUCHI, "Lu_YOUCHI", 7}};
+            for (const TSystemLayerInfo& l : kDxfSystemLayers)
+                FCvs->addLayerNo(l.Number, l.Name, l.Color, 0, true, true, false, 0);
+            FCvs->SetLayerNo(0);
+            FCvs->LineNo = 0;
+            FCvs->BlockNo = 0;
+            FCvs->Color = 7;
+            TDxfStream& s = *FStm;
+            TDxfInRec r;
+            bool stop = false;
+            while (!s.Eof() && !stop) {
+                if (Cancelled())
+                    break;
+                Mes.SetSection("DXFIN");
+                if (!Read(s, r)) {
+                    Mes.Add("不正なファイル構成");
+                    break;
+                }
+                if (r.GrpCode == 999) {
+                    FTitle.assign(r.lpData);
+                    continue;
+                }
+                if (r.GrpCode != 0)
+                    continue;
+                const TKw k = Keyword(r.lpData);
+                if (k == kwEOF) {
+                    reachedEof = true;
+                    break;
+                }
+                if (k != kwSECTION)
+                    continue;
+                if (!Read(s, r)) {
+                    Broken();
+                    break;
+                }
+                if (r.GrpCode != 2)
+                    continue;
+                Section(r.lpData);
+                const TKw w = Keyword(r.lpData);
+                bool ok = true;
+                if (w == kwBLOCKS) {
+                    if (prog)
+                        prog->SetReadSection("BLOCKS SECTION 読み込み中...");
+                    ok = ReadBlocks(s);
+                } else if (w == kwENTITIES) {
+                    if (prog)
+                        prog->SetReadSection("ENTITIES SECTION 読み込み中...");
+                    ok = ReadEntities(s, *FCvs);
+                } else if (w == kwHEADER) {
+                    if (prog)
+                        prog->SetReadSection("HEADER SECTION 読み込み中...");
+                    ok = ReadHeader(s);
+                } else if (w == kwTABLES) {
+                    if (prog)
+                        prog->SetReadSection("TABLES SECTION 読み込み中...");
+                    ok = ReadTables(s);
+                    CreateTextStyles();
+                } else {
+                    Mes.SetSection("未対応のSCTION");
+                    ok = SkipSection(s);
+                }
+                if (!ok)
+                    stop = true;
+            }
+            FBlockTable.clear();
+            FBlockIndex.clear();
+            if (!reachedEof || Cancelled()) {
+                code = kDxfInStopped;
+            } else {
+                const TDiskSetPaper paper{841, 1189, 0, 0, 0, 0, 1};
+                FCvs->addViewAngle(1, 1000, ToAnsi("B1横").c_str(), 594.5, 420.5, 0, 0, 0, &paper);
+                FCvs->EndWriteData();
+                FCvs.reset();
+                code = Rewrite();
+                if (prog)
+                    prog->SetReadSection("変換終了");
+            }
+        } catch (const TDxfStop& st) {
+            code = st.Code;
+        } catch (const std::bad_alloc&) {
+            Mes.Add("メモリが不足しています");
+            code = kDxfInMemory;
+        } catch (const EInOutError& e) {
+            Mes.Add(e.what());
+            code = kDxfInFileError;
+        } catch (const EStreamError& e) {
+            Mes.Add(e.what());
+            code = kDxfInFileError;
+        } catch (const std::exception& e) {
+            Mes.Add(e.what());
+            code = kDxfInOther;
+        }
+    } catch (...) {
+        code = kDxfInOther;
+    }
+    // Nothing is left of a failed import: the drawing was held in memory.
+    FCvs.reset();
+    if (FPlot) {
+        DeletePlotCtl(FPlot);
+        FPlot = nullptr;
+    }
+    if (FTemp) {
+        DeletePlotCtl(FTemp);
+        FTemp = nullptr;
+    }
+    FStm.reset();
+    if (code != kDxfInOk) {
+        std::error_code ec2;
+        fs::remove(P.DovFile + ".saving~", ec2);
+    }
+    if (log)
+        *log = Mes.Lines();
+    if (prog) {
+        if (code == kDxfInOk)
+            prog->ProgressEnd("正常に読み込まれました", &Mes.Lines());
+        else
+            prog->ErrorEnd(DxfInCodeText(code), &Mes.Lines());
+        prog->Hide();
+    }
+    return code;
+}
+
+int32_t DxfImport(const TDxfInParams& params, std::vector<std::string>* log) {
+    TDxfImporter imp(params);
+    return imp.Run(log);
+}
+
+// ---------------------------------------------------------------------------
+// TKelDxfIn
+
+void TKelDxfIn::SetDxfFile(const std::string& name) {
+    FDxfFile = name;
+    if (FDovFile.empty())
+        FDovFile = std::filesystem::path(name).replace_extension(".dov").string();
+}
+
+int32_t TKelDxfIn::Extcute() {
+    TDxfInParams p;
+    p.DxfFile = FDxfFile;
+    p.DovFile = FDovFile;
+    p.UnitFlg = UnitFlg;
+    p.SPDivCount = SPDivCount;
+    p.FixedScale = FixedScale;
+    p.IProgress = IProgress;
+    p.SimplyCapa = SimplyCapa;
+    return CBoundary(kDxfInOther, [&] { return DxfImport(p); });
+}
+
+} // namespace kel
+
+using namespace kel;
+
+std::int32_t brelDxfIn2(const char* DxfFile, const char* DovFile, std::int32_t UnitFlg,
+                        std::int32_t SPDivCount, IBrelProgress* IProgress, double SimplyCapa) {
+    return CBoundary(kDxfInOther, [&] {
+        TDxfInParams p;
+        p.DxfFile = DxfFile ? FromAnsi(std::string_view(DxfFile)) : std::string();
+        p.DovFile = DovFile ? FromAnsi(std::string_view(DovFile)) : std::string();
+        p.UnitFlg = UnitFlg;
+        p.SPDivCount = SPDivCount;
+        p.IProgress = IProgress;
+        p.SimplyCapa = SimplyCapa;
+        return DxfImport(p);
+    });
+}
+
+std::int32_t brelDxfIn(const char* DxfFile, const char* DovFile, std::int32_t UnitFlg,
+                       std::int32_t SPDivCount, IBrelProgress* IProgress) {
+    return brelDxfIn2(DxfFile, DovFile, UnitFlg, SPDivCount, IProgress, 0.01);
+}

@@ -1,0 +1,284 @@
+#include "engine/dxfimport/DxfRecords.h"
+
+#include "DxfTestWriter.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kel {
+namespace {
+
+using dxftest::TTags;
+
+TEST(DxfStream, EmptyFileIsAtEnd) {
+    TDxfStream s("", 0);
+    EXPECT_TRUE(s.Eof());
+    TDxfInRec r;
+    EXPECT_FALSE(s.ReadOneRecord(r));
+}
+
+TEST(DxfStream, TrimsCodeAndValueLines) {
+    const std::string in = "  10 \r\n   \r\n0\nLINE";
+    TDxfStream s(in.data(), in.size());
+    TDxfInRec r;
+    ASSERT_TRUE(s.ReadOneRecord(r));
+    EXPECT_EQ(r.GrpCode, 10);
+    EXPECT_EQ(r.lpData, "");
+    EXPECT_EQ(r.LineCount, 1);
+    ASSERT_TRUE(s.ReadOneRecord(r));
+    EXPECT_EQ(r.GrpCode, 0);
+    EXPECT_EQ(r.lpData, "LINE");
+    EXPECT_EQ(r.LineCount, 3);
+    EXPECT_TRUE(s.Eof());
+}
+
+TEST(DxfStream, RecycleReturnsTheSameRecordOnce) {
+    const std::string in = "0\nLINE\n8\nA\n10\n1.5\n";
+    TDxfStream s(in.data(), in.size());
+    TDxfInRec r;
+    ASSERT_TRUE(s.ReadOneRecord(r));
+    ASSERT_TRUE(s.ReadOneRecord(r));
+    EXPECT_EQ(r.GrpCode, 8);
+    s.RecycleCurRec();
+    s.RecycleCurRec(); // twice is once
+    ASSERT_TRUE(s.ReadOneRecord(r));
+    EXPECT_EQ(r.GrpCode, 8);
+    EXPECT_EQ(r.LineCount, 3);
+    ASSERT_TRUE(s.ReadOneRecord(r));
+    EXPECT_EQ(r.GrpCode, 10);
+    EXPECT_DOUBLE_EQ(s.StrToFloat(r), 1.5);
+    EXPECT_TRUE(s.Eof());
+    // A record pushed back at the end is still to come.
+    s.RecycleCurRec();
+    EXPECT_FALSE(s.Eof());
+    ASSERT_TRUE(s.ReadOneRecord(r));
+    EXPECT_EQ(r.GrpCode, 10);
+}
+
+TEST(DxfStream, Utf8TextCodesAreConvertedOthersTakenAsTheyAre) {
+    const std::string layer = "画層";
+    const std::string in = "8\n" + layer + "\n10\n" + layer + "\n";
+    TDxfStream s(in.data(), in.size());
+    s.IsUTF8 = true;
+    TDxfInRec r;
+    ASSERT_TRUE(s.ReadOneRecord(r));
+    EXPECT_EQ(std::string(r.lpData), ToAnsi(layer).bytes());
+    ASSERT_TRUE(s.ReadOneRecord(r));
+    EXPECT_EQ(std::string(r.lpData), layer);
+}
+
+TEST(DxfStream, NumbersAreReadWithoutTheLocale) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {{"1.25", true, 1.25}, {"-3e2", true, -300}, {"+7", true, 7},  {"1,5", false, 0},
+                 {"abc", false, 0},    {"", false, 0},       {"nan", false, 0}};
+    for (const Case& c : cases) {
+        const std::string in = std::string("40\n") + c.text + "\n";
+        TDxfStream s(in.data(), in.size());
+        TDxfInRec r;
+        ASSERT_TRUE(s.ReadOneRecord(r));
+        EXPECT_DOUBLE_EQ(s.StrToFloat(r), c.value) << c.text;
+        EXPECT_EQ(s.ValidShape(), c.ok) << c.text;
+        if (!c.ok) {
+            ASSERT_EQ(s.ErrList().size(), 1u);
+            EXPECT_EQ(s.ErrList()[0],
+                      std::string("数字ではないデータ(\"") + c.text + "\")が含まれる為、図形を破棄します");
+        }
+    }
+}
+
+TEST(DxfStream, GroupCodeThatIsNoIntegerRaises) {
+    const std::string in = "x1\nLINE\n";
+    TDxfStream s(in.data(), in.size());
+    TDxfInRec r;
+    EXPECT_THROW(s.ReadOneRecord(r), EConvertError);
+}
+
+TEST(DxfStream, ValueLineOverOneMebibyteIsABrokenFile) {
+    std::string in = "1\n" + std::string(kDxfMaxLine + 1, 'a') + "\n0\nEOF\n";
+    TDxfStream s(in.data(), in.size());
+    TDxfInRec r;
+    EXPECT_FALSE(s.ReadOneRecord(r));
+    std::string ok = "1\n" + std::string(kDxfMaxLine, 'a') + "\n";
+    TDxfStream s2(ok.data(), ok.size());
+    EXPECT_TRUE(s2.ReadOneRecord(r));
+    EXPECT_EQ(r.lpData.size(), static_cast<size_t>(kDxfMaxLine));
+}
+
+TEST(DxfStream, BinaryFileGivesTheRecordsOfItsAsciiTwin) {
+    const TTags tags = {{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "A"},    {62, "3"},
+                        {10, "1.5"},    {20, "-2.25"},   {30, "0"},   {11, "1e3"}, {90, "123456"},
+                        {290, "1"},     {0, "ENDSEC"},   {0, "EOF"}};
+    const std::string a = dxftest::Ascii(tags), b = dxftest::Binary(tags);
+    TDxfStream sa(a.data(), a.size()), sb(b.data(), b.size());
+    EXPECT_FALSE(sa.IsBinary());
+    EXPECT_TRUE(sb.IsBinary());
+    TDxfInRec ra, rb;
+    for (size_t i = 0; i < tags.size(); ++i) {
+        ASSERT_TRUE(sa.ReadOneRecord(ra));
+        ASSERT_TRUE(sb.ReadOneRecord(rb)) << i;
+        EXPECT_EQ(ra.GrpCode, rb.GrpCode);
+        EXPECT_EQ(ra.LineCount, rb.LineCount);
+        if (tags[i].first >= 10 && tags[i].first < 300 && tags[i].first != 8) {
+            EXPECT_DOUBLE_EQ(sa.StrToFloat(ra), sb.StrToFloat(rb)) << tags[i].first;
+            EXPECT_EQ(sa.StrToInt(ra), sb.StrToInt(rb)) << tags[i].first;
+        } else
+            EXPECT_EQ(ra.lpData, rb.lpData);
+    }
+    EXPECT_TRUE(sa.Eof());
+    EXPECT_TRUE(sb.Eof());
+    EXPECT_TRUE(sb.ValidShape());
+}
+
+TEST(DxfStream, TruncatedBinaryFileFailsCleanlyAtEveryLength) {
+    const TTags tags = {{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {10, "1.5"},
+                        {70, "4"},      {90, "7"},       {310, "x"},  {0, "EOF"}};
+    std::string b = dxftest::Binary(tags);
+    for (size_t n = 0; n <= b.size(); ++n) {
+        TDxfStream s(b.data(), n);
+        TDxfInRec r;
+        int guard = 0;
+        try {
+            while (!s.Eof() && ++guard < 100)
+                if (!s.ReadOneRecord(r))
+                    break;
+        } catch (const EConvertError&) {
+            EXPECT_LT(n, 22u); // shorter than the sentinel: read as text
+        }
+        EXPECT_LT(guard, 100) << n;
+        EXPECT_LE(static_cast<size_t>(s.Position()), n);
+    }
+}
+
+TEST(DxfInRecs, ReplayFromTheSecondRecord) {
+    TDxfInRecs h;
+    const std::string vals[] = {"BLOCK", "8", "LINE", "ENDBLK"};
+    for (int i = 0; i < 4; ++i) {
+        TDxfInRec r;
+        r.GrpCode = i == 1 ? 8 : 0;
+        r.LineCount = 2 * i + 1;
+        r.lpData = vals[i];
+        h.Add(r);
+    }
+    h.InitCounter();
+    TDxfInRec r;
+    for (int i = 1; i < 4; ++i) {
+        ASSERT_TRUE(h.ReadOneRecord(r));
+        EXPECT_EQ(r.lpData, vals[i]);
+    }
+    EXPECT_FALSE(h.ReadOneRecord(r));
+    h.RecycleCurRec();
+    ASSERT_TRUE(h.ReadOneRecord(r));
+    EXPECT_EQ(r.lpData, "ENDBLK");
+    EXPECT_FALSE(h.Eof());
+    EXPECT_FALSE(h.CanProgreass());
+}
+
+std::unique_ptr<TDxfInRecs> Block(const char* name, std::vector<const char*> inserts) {
+    auto b = std::make_unique<TDxfInRecs>();
+    b->Name = name;
+    for (const char* i : inserts)
+        b->InsertBlocks.push_back(i);
+    return b;
+}
+
+std::vector<std::string> Names(TDxfInBlocks& bl) {
+    std::vector<std::string> r;
+    for (int i = 0; i < bl.Count(); ++i)
+        r.push_back(bl.GetItems(i).Name.bytes());
+    return r;
+}
+
+TEST(DxfInBlocks, SortPutsInsertedBlocksFirst) {
+    struct Case {
+        std::vector<std::pair<const char*, std::vector<const char*>>> in;
+        std::vector<std::string> out;
+    } cases[] = {
+        {{{"A", {"B"}}, {"B", {}}}, {"B", "A"}},
+        {{{"P", {}}, {"Q", {}}}, {"P", "Q"}},
+        // A chain defined outermost first comes out innermost first.
+        {{{"C", {"b"}}, {"B", {"A"}}, {"A", {}}}, {"A", "B", "C"}},
+        {{{"D", {"E", "F"}}, {"E", {"F"}}, {"F", {}}, {"G", {}}}, {"F", "E", "D", "G"}},
+        // A cycle keeps file order after the rest; a self insert is ignored.
+        {{{"X", {"Y"}}, {"Y", {"X"}}, {"Z", {"Z"}}}, {"Z", "X", "Y"}},
+    };
+    for (auto& c : cases) {
+        TDxfInBlocks bl;
+        for (auto& [n, ins] : c.in)
+            bl.Add(Block(n, ins));
+        bl.Sort();
+        EXPECT_EQ(Names(bl), c.out);
+    }
+}
+
+TEST(DxfInBlocks, LongChainIsFullyOrdered) {
+    TDxfInBlocks bl;
+    const int n = 200;
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i)
+        names.push_back("B" + std::to_string(i));
+    // B0 inserts B1, which inserts B2, ...: defined outermost first.
+    for (int i = 0; i < n; ++i) {
+        auto b = std::make_unique<TDxfInRecs>();
+        b->Name = names[static_cast<size_t>(i)].c_str();
+        if (i + 1 < n)
+            b->InsertBlocks.push_back(names[static_cast<size_t>(i + 1)].c_str());
+        bl.Add(std::move(b));
+    }
+    bl.Sort();
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(bl.GetItems(i).Name.bytes(), names[static_cast<size_t>(n - 1 - i)]);
+}
+
+TEST(PolyPoints, GrowsByKibiSteps) {
+    TPolyPoints p;
+    EXPECT_EQ(p.Capacity(), 1024);
+    for (int i = 0; i < 1024; ++i)
+        p.AddPoint(i, -i, 0, i * 0.5);
+    EXPECT_EQ(p.Capacity(), 2048);
+    EXPECT_EQ(p.Count(), 1024);
+    EXPECT_DOUBLE_EQ(p.EndPoint()->dX, 1023);
+    EXPECT_DOUBLE_EQ(*p.EndBulge(), 511.5);
+    p.Clear();
+    EXPECT_EQ(p.Count(), 0);
+    EXPECT_EQ(p.EndPoint(), nullptr);
+    EXPECT_EQ(p.Capacity(), 2048);
+}
+
+TEST(StyleList, EqualCodesMerge) {
+    TStyleList l;
+    EXPECT_TRUE(l.AddStyle("STANDARD", 1.0, 2.5));
+    EXPECT_FALSE(l.AddStyle("Second", 1.0, 2.50000001));
+    EXPECT_TRUE(l.AddStyle("Third", 0.8, 2.5));
+    EXPECT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.SearchName("standard"), 0);
+    EXPECT_EQ(l.SearchName("SECOND"), 0);
+    EXPECT_EQ(l.SearchName("third"), 1);
+    EXPECT_EQ(l.SearchName("none"), -1);
+    EXPECT_EQ(l.GetItems(0).HeightCode, 25000);
+    EXPECT_EQ(l.GetItems(1).WidthCode, 8000);
+}
+
+TEST(MesList, LinesArePaddedSortedAndUnique) {
+    TMesList m;
+    m.SetSection("LINE");
+    EXPECT_EQ(m.Add("厚さデータに未対応"), 0);
+    EXPECT_EQ(m.Lines()[0], "[LINE]       厚さデータに未対応");
+    EXPECT_EQ(m.Add("厚さデータに未対応"), 0);
+    m.SetSection("line");
+    EXPECT_EQ(m.Add("厚さデータに未対応"), 0); // letter case ignored
+    m.SetSection("ARC");
+    EXPECT_EQ(m.Add("x"), 0);
+    EXPECT_EQ(m.Count(), 2);
+    m.SetSection("ENTITIESLONGER");
+    m.Add("y");
+    EXPECT_EQ(m.Lines()[1], "[ENTITIESLONGER] y");
+}
+
+} // namespace
+} // namespace kel
