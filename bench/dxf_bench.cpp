@@ -127,8 +127,8 @@ void RecordPass(benchmark::State& state, bool binary) {
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["MB/s"] =
-        benchmark::Counter((binary ? f.BinaryMB : f.AsciiMB) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["MB/s"] = benchmark::Counter((binary ? f.BinaryMB : f.AsciiMB) * state.iterations(),
+                                                benchmark::Counter::kIsRate);
     state.counters["records"] = static_cast<double>(records);
 }
 
@@ -150,8 +150,8 @@ void Convert(benchmark::State& state, bool binary, bool save) {
         if (!checked)
             break;
     }
-    state.counters["MB/s"] =
-        benchmark::Counter((binary ? f.BinaryMB : f.AsciiMB) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["MB/s"] = benchmark::Counter((binary ? f.BinaryMB : f.AsciiMB) * state.iterations(),
+                                                benchmark::Counter::kIsRate);
 }
 
 void BM_RecordPass_Ascii(benchmark::State& state) {
@@ -224,5 +224,5 @@ BENCHMARK(BM_Convert_Binary)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DxfIn2_Ascii)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Gdal_Ascii)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-KEL_BENCH_RATIO("DXF text parse and conversion into memory, ours over GDAL reading features", "BM_Convert_Ascii",
-                "BM_Gdal_Ascii");
+KEL_BENCH_RATIO("DXF text parse and conversion into memory, ours over GDAL reading features",
+                "BM_Convert_Ascii", "BM_Gdal_Ascii");

@@ -11,9 +11,7 @@ namespace {
 // Writes each tag in both forms at once.
 class TTwin {
 public:
-    TTwin(std::string& a, std::string& b) : A(a), B(b) {
-        B.assign("AutoCAD Binary DXF\r\n\x1a\0", 22);
-    }
+    TTwin(std::string& a, std::string& b) : A(a), B(b) { B.assign("AutoCAD Binary DXF\r\n\x1a\0", 22); }
     void Code(int c) {
         char buf[16];
         const auto r = std::to_chars(buf, buf + 16, c);
