@@ -2287,6 +2287,10 @@ int32_t TDxfImporter::Rewrite() {
     if (P.UnitFlg != 0)
         if (const TDxfAutoScaleProc as = gAutoScale.load())
             as(p, true, 10);
+    if (P.Inspect)
+        P.Inspect(*p);
+    if (P.SkipSave)
+        return kDxfInOk;
     const AnsiString out = ToAnsi(P.DovFile);
     if (!brelMemToFile(out.c_str(), p)) {
         ::unlink((P.DovFile + ".saving~").c_str());

@@ -8,6 +8,7 @@
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct TDxfInParams {
     int32_t FixedScale = 0;
     IBrelProgress* IProgress = nullptr;
     double SimplyCapa = 0.01;
+    // Called with the finished drawing before it is saved; with SkipSave
+    // nothing is written (measurements of the conversion alone).
+    std::function<void(const TPlotCtl&)> Inspect;
+    bool SkipSave = false;
 };
 
 // Runs one import; the messages of the import go to log when given.
