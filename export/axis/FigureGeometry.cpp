@@ -1,6 +1,7 @@
 #include "export/axis/FigureGeometry.h"
 
 #include "core/values/ToleranceMath.h"
+#include "engine/roaddata/OfkHeiList.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>
@@ -225,6 +226,51 @@ int32_t ReverseWidthComposition(TWidthComposition& W) {
     W.Right = -l;
     W.Z = -W.Z;
     return 0;
+}
+
+void GetOffsetRangeAt(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, const TTeskHEI* Hei, double Sta, double& MaxD,
+                      double& MinD) {
+    MaxD = 0;
+    MinD = 0;
+    if (Hei && Hei->Block)
+        for (int32_t b = 0; b < Hei->hnn; ++b) {
+            double d = 0;
+            if (HeiOffsetAtSta(&Hei->Block[b], Sta, d)) {
+                MaxD = MaxTol(MaxD, d);
+                MinD = MinTol(MinD, d);
+            }
+        }
+    if (!Ofk || !Syu || !Ofk->AREA || Ofk->nn <= 0)
+        return;
+    auto ge = [](double a, double b) { return CompareValueTol(a, b, -1) >= 0; };
+    auto lt = [](double a, double b) { return CompareValueTol(a, b, -1) < 0; };
+    auto le = [](double a, double b) { return CompareValueTol(a, b, -1) <= 0; };
+    const int32_t n = Ofk->nn;
+    int32_t area = -1;
+    if (n == 1) {
+        if (ge(Sta, Syu->ssta) && le(Sta, Syu->esta))
+            area = 0;
+    } else {
+        for (int32_t i = 0; i < n && area < 0; ++i) {
+            const double from = i == 0 ? double(Syu->ssta) : double(Ofk->AREA[i].sta);
+            if (i + 1 < n) {
+                if (ge(Sta, from) && lt(Sta, Ofk->AREA[i + 1].sta))
+                    area = i;
+            } else if (ge(Sta, from) && le(Sta, Syu->esta)) {
+                area = i;
+            }
+        }
+    }
+    if (area < 0)
+        return;
+    const std::unique_ptr<THeiData> hei = MakeHeiDataFromOfk(Syu, Ofk, area);
+    if (!hei || hei->BlockCount() < 2)
+        return;
+    double d = 0;
+    if (HeiOffsetAtSta(hei->GetBlocks(1), Sta, d))
+        MinD = MinTol(MinD, d);
+    if (HeiOffsetAtSta(hei->GetBlocks(hei->BlockCount() - 1), Sta, d))
+        MaxD = MaxTol(MaxD, d);
 }
 
 double MinTol(double A, double B) noexcept {

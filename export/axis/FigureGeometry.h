@@ -60,6 +60,12 @@ static_assert(sizeof(TWidthComposition) == 4 + 24 + 400 + 800 + 800);
 int32_t MakeWidthComposition(const TTeskHEI* Hei, double Sta, TWidthComposition& W);
 int32_t ReverseWidthComposition(TWidthComposition& W);
 
+// The largest and smallest offset at Sta of the offset lines (Hei) and of
+// the width area holding Sta (Ofk): the area's first side line for the
+// smallest, its last for the largest; both start at 0.
+void GetOffsetRangeAt(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, const TTeskHEI* Hei, double Sta, double& MaxD,
+                      double& MinD);
+
 double MinTol(double A, double B) noexcept;
 double MaxTol(double A, double B) noexcept;
 

@@ -162,6 +162,19 @@ TEST(FigureGeometryTest, WidthComposition) {
     EXPECT_DOUBLE_EQ(d, -4);
 }
 
+TEST(FigureGeometryTest, OffsetRangeOfTheOffsetLines) {
+    THeiFixture f;
+    f.items[0].d2 = -5; // -3 at 0 to -5 at 100: -4 at 50
+    double maxD = 9, minD = 9;
+    GetOffsetRangeAt(nullptr, nullptr, &f.hei, 50, maxD, minD);
+    EXPECT_DOUBLE_EQ(maxD, 3);
+    EXPECT_DOUBLE_EQ(minD, -4);
+    // Beyond every item: both 0.
+    GetOffsetRangeAt(nullptr, nullptr, &f.hei, 150, maxD, minD);
+    EXPECT_DOUBLE_EQ(maxD, 0);
+    EXPECT_DOUBLE_EQ(minD, 0);
+}
+
 TEST(FigureGeometryTest, TolerantMinAndMax) {
     EXPECT_DOUBLE_EQ(MinTol(1, 2), 1);
     EXPECT_DOUBLE_EQ(MinTol(2, 1), 1);
