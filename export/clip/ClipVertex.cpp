@@ -25,19 +25,22 @@ bool TClipVertexAVLTree::AddVertex(double x, double y, double z, double ss, doub
         return false;
     auto it = std::lower_bound(FKeys.begin(), FKeys.end(), len,
                                [](const TKey& k, double l) { return k.Len <= l - kKeyTol; });
-    if (it != FKeys.end() && it->Len - len < kKeyTol) {
-        for (TClipVertexItem* v : it->Items)
+    const bool known = it != FKeys.end() && it->Len - len < kKeyTol;
+    if (known)
+        for (TClipVertexItem* v = it->First; v; v = v->FNext)
             if (Near(v->FX, x) && Near(v->FY, y) && Near(v->FZ, z)) {
                 v->FAttr |= attr;
                 Vertex = v;
                 return false;
             }
-    } else {
-        it = FKeys.insert(it, TKey{len, {}});
-    }
-    FStore.push_back(TClipVertexItem{x, y, z, ss, len, attr});
+    FStore.push_back(TClipVertexItem{x, y, z, ss, len, attr, nullptr});
     Vertex = &FStore.back();
-    it->Items.push_back(Vertex);
+    if (known) {
+        it->Last->FNext = Vertex;
+        it->Last = Vertex;
+    } else {
+        FKeys.insert(it, TKey{len, Vertex, Vertex});
+    }
     return true;
 }
 
@@ -48,7 +51,8 @@ bool TClipVertexAVLTree::AddVertex(const TClipVertexItem& item, TClipVertexItem*
 void TClipVertexAVLTree::MakeVertexList(TClipTempVertexList& list) const {
     list.clear();
     for (const TKey& k : FKeys)
-        list.insert(list.end(), k.Items.begin(), k.Items.end());
+        for (TClipVertexItem* v = k.First; v; v = v->FNext)
+            list.push_back(v);
 }
 
 void TClipVertexAVLTree::Clear() noexcept {

@@ -22,6 +22,7 @@ struct TClipVertexItem {
     double FSS = 0;  // angle of an arc vertex
     double FLEN = 0; // parameter along the figure
     uint8_t FAttr = 0;
+    TClipVertexItem* FNext = nullptr; // the next vertex of the same key
 
     TPointX MakePointX() const noexcept { return TPointX(FX, FY, FZ); }
     bool Has(TClipVetexAttr a) const noexcept { return (FAttr & a) != 0; }
@@ -44,7 +45,8 @@ public:
 private:
     struct TKey {
         double Len;
-        std::vector<TClipVertexItem*> Items;
+        TClipVertexItem* First;
+        TClipVertexItem* Last;
     };
     std::vector<TKey> FKeys;
     std::deque<TClipVertexItem> FStore;
@@ -64,6 +66,16 @@ struct TClipPoly {
     // Edge bits of a point beyond the edges (edge 0 = 2, 1 = 1, 2 = 4,
     // 3 = 8); 0 inside or within 1e-8 of the boundary.
     int OutCode(double x, double y) const noexcept;
+    // OutCode(x, y) == 0, without the bits: within 1e-8 of every edge's
+    // inner side (always for no window).
+    bool Inside(double x, double y) const noexcept {
+        if (!Valid())
+            return true;
+        bool in = true;
+        for (int e = 0; e < 4; ++e)
+            in &= -(x - P[e].dX) * Sin[e] + (y - P[e].dY) * Cos[e] > -1e-8;
+        return in;
+    }
 };
 
 } // namespace kel

@@ -17,45 +17,36 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-TSENKEId Straight(double x, double y, double dir, double len) noexcept {
-    TSENKEId e{};
-    e.mode = 1;
-    e.x1 = x;
-    e.y1 = y;
-    e.s1 = dir;
-    e.para = len;
-    e.len = len;
-    return e;
-}
+// Crossings are worked out in closed form: the math library's general
+// crossing of two elements samples them, where a straight and a circle
+// have exact answers. Ends count within 1e-9 of a segment's length.
+constexpr double kEndTol = 1e-9;
 
-TSENKEId EdgeElement(int32_t mode, const TClipPoly& poly, int edge) noexcept {
-    const TPointX &a = poly.P[edge], &b = poly.P[edge + 1];
-    double dir = 0, dist = 0;
-    nubDirectiond(mode, a.dX, a.dY, b.dX, b.dY, &dir, &dist);
-    return Straight(a.dX, a.dY, dir, dist);
-}
-
-TSENKEId SegmentElement(double x1, double y1, double x2, double y2) noexcept {
-    double dir = 0, dist = 0;
-    nubDirectiond(0, x1, y1, x2, y2, &dir, &dist);
-    return Straight(x1, y1, dir, dist);
-}
-
-// The crossing of an element with edge e of the window, as the point on the
-// edge at the crossing's distance along it.
-bool CrossEdge(int32_t mode, const TSENKEId& a, const TClipPoly& poly, int edge, double& X, double& Y,
-               double* ta = nullptr) noexcept {
-    const TSENKEId b = EdgeElement(mode, poly, edge);
-    int32_t n = 0;
-    double TA[kNubMaxCross], TB[kNubMaxCross];
-    if (nubInter2d(mode, &a, nullptr, &b, nullptr, &n, TA, TB) != 0 || n <= 0)
+// The crossing of the line through (x1, y1)-(x2, y2) (bounded by its ends
+// unless endless) with edge e, as the point on the edge.
+bool CrossEdge(double x1, double y1, double x2, double y2, bool endless, const TClipPoly& poly, int e,
+               double& X, double& Y) noexcept {
+    const TPointX &a = poly.P[e], &b = poly.P[e + 1];
+    const double ex = b.dX - a.dX, ey = b.dY - a.dY, dx = x2 - x1, dy = y2 - y1;
+    const double den = dx * ey - dy * ex;
+    const double le = std::hypot(ex, ey), ld = std::hypot(dx, dy);
+    if (!(std::fabs(den) > 1e-15 * le * ld) || !(le > 0) || !(ld > 0))
         return false;
-    double d = 0;
-    if (nubSenkeiXYD1d(mode, &b, nullptr, TB[0], &X, &Y, &d) != 0)
+    const double wx = a.dX - x1, wy = a.dY - y1;
+    const double t = (wx * ey - wy * ex) / den; // along the line
+    const double u = (wx * dy - wy * dx) / den; // along the edge
+    const double te = kEndTol / ld, ue = kEndTol / le;
+    if (u < -ue || u > 1 + ue || (!endless && (t < -te || t > 1 + te)))
         return false;
-    if (ta)
-        *ta = TA[0];
+    X = a.dX + u * ex;
+    Y = a.dY + u * ey;
     return std::isfinite(X) && std::isfinite(Y);
+}
+
+// The angle of a point seen from a centre in the axis mode of the field.
+double AngleOf(int32_t m, double dx, double dy) noexcept {
+    const double a = m == 1 || m == 3 ? std::atan2(dx, dy) : std::atan2(dy, dx);
+    return a < 0 ? a + 2 * std::numbers::pi : a;
 }
 
 double PlaneDist(double x1, double y1, double x2, double y2) noexcept {
@@ -79,7 +70,6 @@ void LineVertex(TClipVertexAVLTree& tree, const TPointX& p1, const TPointX& p2, 
     tree.AddVertex(p2.dX, p2.dY, p2.dZ, 0, s0 + L, cvaPt, v);
     if (!poly.Valid() || (c1 == 0 && c2 == 0) || (c1 & c2) != 0)
         return;
-    const TSENKEId seg = SegmentElement(p1.dX, p1.dY, p2.dX, p2.dY);
     for (const int code : {c1, c2}) {
         if (code == 0)
             continue;
@@ -115,7 +105,7 @@ void LineVertex(TClipVertexAVLTree& tree, const TPointX& p1, const TPointX& p2, 
         bool found = false;
         double X = 0, Y = 0;
         for (const int e : edges)
-            if (e >= 0 && CrossEdge(0, seg, poly, e, X, Y)) {
+            if (e >= 0 && CrossEdge(p1.dX, p1.dY, p2.dX, p2.dY, false, poly, e, X, Y)) {
                 found = true;
                 break;
             }
@@ -145,9 +135,11 @@ TLine MakeLine(const TClipVertexItem& u, const TClipVertexItem& v) noexcept {
 bool ClipLines(std::vector<TLine>& lines, const TClipPoly& poly, bool inside) {
     if (!poly.Valid())
         return !lines.empty();
-    std::vector<TLine> out;
-    TClipVertexAVLTree tree;
-    TClipTempVertexList list;
+    // Scratch of the calling thread, kept between calls.
+    thread_local std::vector<TLine> out;
+    thread_local TClipVertexAVLTree tree;
+    thread_local TClipTempVertexList list;
+    out.clear();
     for (const TLine& l : lines) {
         const TPointX p1(l.dX1, l.dY1, l.dZ1), p2(l.dX2, l.dY2, l.dZ2);
         // A convex window holds a segment whose ends it holds; a window
@@ -169,8 +161,37 @@ bool ClipLines(std::vector<TLine>& lines, const TClipPoly& poly, bool inside) {
             if (LinePieceIn(poly, *list[k], *list[k + 1]) == inside)
                 out.push_back(MakeLine(*list[k], *list[k + 1]));
     }
-    lines.swap(out);
+    lines.assign(out.begin(), out.end());
     return !lines.empty();
+}
+
+// Whether a figure with these points and this extent passes every window
+// unchanged: all points inside the (convex) field and sub windows, and
+// its extent apart from every clip-out window.
+bool PassesWindows(const TFieldWindows& w, const TPointX* pts, size_t n) noexcept {
+    if (n == 0)
+        return false;
+    double minX = pts[0].dX, maxX = minX, minY = pts[0].dY, maxY = minY;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = pts[i].dX, y = pts[i].dY;
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return false;
+        if (!w.Field.Inside(x, y) || !w.Sub.Inside(x, y))
+            return false;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    for (const TClipPoly& c : w.ClipOut) {
+        if (!c.Valid() || BoxesApart(c, minX, minY, maxX, maxY))
+            continue;
+        // All points beyond one edge of a convex window: apart from it.
+        int all = ~0;
+        for (size_t i = 0; i < n && all != 0; ++i)
+            all &= c.OutCode(pts[i].dX, pts[i].dY);
+        if (all == 0)
+            return false;
+    }
+    return true;
 }
 
 bool CutLines(const TBlockFieldItem& item, std::vector<TLine>& out) {
@@ -258,14 +279,18 @@ TPointRun RunOf(const TPolyLine& p) {
     return TPointRun(p.lpPoint, p.lpPoint + p.nN);
 }
 
-TPolyLine NewPolyLine(const TPointRun& run) {
+TPolyLine NewPolyLine(const TPointX* pts, size_t n) {
     TPolyLine p;
-    p.nN = int32_t(run.size());
-    p.lpPoint = static_cast<TPointX*>(std::malloc(std::max<size_t>(run.size(), 1) * sizeof(TPointX)));
+    p.nN = int32_t(n);
+    p.lpPoint = static_cast<TPointX*>(std::malloc(std::max<size_t>(n, 1) * sizeof(TPointX)));
     if (!p.lpPoint)
         throw std::bad_alloc();
-    std::memcpy(static_cast<void*>(p.lpPoint), run.data(), run.size() * sizeof(TPointX));
+    std::memcpy(static_cast<void*>(p.lpPoint), pts, n * sizeof(TPointX));
     return p;
+}
+
+TPolyLine NewPolyLine(const TPointRun& run) {
+    return NewPolyLine(run.data(), run.size());
 }
 
 void Emit(const std::vector<TPointRun>& runs, std::vector<TPolyLine>& out) {
@@ -287,20 +312,6 @@ bool CutInside(const TBlockFieldItem& item, std::vector<TPointRun>& runs, bool& 
 // ---------------------------------------------------------------------------
 // Arcs
 
-TSENKEId ArcElement(int32_t m, double cx, double cy, double R, double s1, double len) noexcept {
-    double x = cx, y = cy;
-    nubXY2Gbld(m, cx, cy, s1, R, 0, &x, &y);
-    TSENKEId e{};
-    e.mode = 2;
-    e.x1 = x;
-    e.y1 = y;
-    e.s1 = s1 + kPi / 2;
-    e.rs = e.re = m != 0 ? std::fabs(R) : -std::fabs(R);
-    e.para = len;
-    e.len = len;
-    return e;
-}
-
 void ArcVertex(TClipVertexAVLTree& tree, const TCircle& arc, const TClipPoly& poly, double b, int32_t m) {
     const double R = arc.dR, s1 = arc.dS1, s2 = arc.dS2;
     TClipVertexItem* v = nullptr;
@@ -312,29 +323,41 @@ void ArcVertex(TClipVertexAVLTree& tree, const TCircle& arc, const TClipPoly& po
     if (!poly.Valid())
         return;
     const double s2p = s1 > s2 ? s2 + kTwoPi : s2;
-    const TSENKEId e = ArcElement(m, arc.dX, arc.dY, R, s1, std::fabs(s2p - s1) * std::fabs(R));
+    const double rr = std::fabs(R), span = std::fabs(s2p - s1) * rr;
+    if (!(rr > 0) || !std::isfinite(span))
+        return;
     for (int edge = 0; edge < 4; ++edge) {
-        const TSENKEId ed = EdgeElement(m, poly, edge);
-        int32_t n = 0;
-        double TA[kNubMaxCross], TB[kNubMaxCross];
-        if (nubInter2d(m, &e, nullptr, &ed, nullptr, &n, TA, TB) != 0 || n <= 0)
+        const TPointX &pa = poly.P[edge], &pb = poly.P[edge + 1];
+        const double ex = pb.dX - pa.dX, ey = pb.dY - pa.dY, fx = pa.dX - arc.dX, fy = pa.dY - arc.dY;
+        const double qa = ex * ex + ey * ey, qb = 2 * (fx * ex + fy * ey), qc = fx * fx + fy * fy - rr * rr;
+        const double disc = qb * qb - 4 * qa * qc;
+        if (!(qa > 0) || !(disc >= 0))
             continue;
-        for (int k = 0; k < std::min(n, 2); ++k) {
-            double X = 0, Y = 0, d = 0;
-            if (nubSenkeiXYD1d(m, &ed, nullptr, TB[k], &X, &Y, &d) != 0)
+        const double sq = std::sqrt(disc), ue = kEndTol / std::sqrt(qa);
+        const double roots[2] = {(-qb - sq) / (2 * qa), (-qb + sq) / (2 * qa)};
+        for (int k = 0; k < (sq > 0 ? 2 : 1); ++k) {
+            const double u = roots[k];
+            if (u < -ue || u > 1 + ue)
                 continue;
-            const double a = TA[k] / R + s1;
+            const double X = pa.dX + u * ex, Y = pa.dY + u * ey;
+            // Distance along the arc from its start, within its length.
+            const double t = dclpAngleFrom(s1, AngleOf(m, X - arc.dX, Y - arc.dY)) * rr;
+            if (t > span + kEndTol && t < kTwoPi * rr - kEndTol)
+                continue;
+            const double tt = t > span + kEndTol ? 0.0 : t;
+            const double a = tt / R + s1;
             tree.AddVertex(X, Y, 0, a, dclpAngleFrom(b, a) * R, cvaIP, v);
         }
     }
 }
 
-bool ArcPieceIn(const TClipPoly& poly, const TSENKEId& ref, int32_t m, const TClipVertexItem& u,
+bool ArcPieceIn(const TClipPoly& poly, const TCircle& ref, int32_t m, double b, const TClipVertexItem& u,
                 const TClipVertexItem& v) noexcept {
     if (!poly.Valid())
         return true;
-    double x = 0, y = 0, d = 0;
-    nubSenkeiXYD2d(m, &ref, nullptr, (u.FLEN + v.FLEN) / 2, &x, &y, &d);
+    double x = ref.dX, y = ref.dY;
+    nubXY2Gbld(m, ref.dX, ref.dY, b + (u.FLEN + v.FLEN) / 2 / std::fabs(ref.dR), std::fabs(ref.dR), 0, &x,
+               &y);
     return poly.OutCode(x, y) == 0;
 }
 
@@ -345,7 +368,6 @@ bool ClipArcs(std::vector<TCircle>& arcs, const TClipPoly& poly, int32_t m, bool
         return true;
     const TCircle first = arcs[0];
     const double R = first.dR;
-    const TSENKEId ref = ArcElement(m, first.dX, first.dY, R, b, kTwoPi * std::fabs(R));
     std::vector<TCircle> out;
     TClipVertexAVLTree tree;
     TClipTempVertexList list;
@@ -355,7 +377,7 @@ bool ClipArcs(std::vector<TCircle>& arcs, const TClipPoly& poly, int32_t m, bool
         tree.MakeVertexList(list);
         for (size_t k = 0; k + 1 < list.size(); ++k) {
             const TClipVertexItem &u = *list[k], &v = *list[k + 1];
-            if (ArcPieceIn(poly, ref, m, u, v) != inside)
+            if (ArcPieceIn(poly, first, m, b, u, v) != inside)
                 continue;
             TCircle c{};
             c.dX = first.dX;
@@ -424,7 +446,11 @@ bool dclpPointVisible(const TBlockFieldItem& item, const TPointX& p) {
 
 bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
     out.assign(1, line);
-    if (!item.Windows().Field.Valid())
+    const TFieldWindows& w = item.Windows();
+    if (!w.Field.Valid())
+        return true;
+    const TPointX ends[2] = {TPointX(line.dX1, line.dY1, 0), TPointX(line.dX2, line.dY2, 0)};
+    if (PassesWindows(w, ends, 2))
         return true;
     return CutLines(item, out);
 }
@@ -434,12 +460,13 @@ bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<T
     const TClipPoly& f = item.Windows().Field;
     if (!f.Valid())
         return true;
-    const TSENKEId x = Straight(line.X, line.Y, line.Angle, 0);
+    double ex = line.X, ey = line.Y;
+    nubXY2Gbld(0, line.X, line.Y, line.Angle, 1, 0, &ex, &ey);
     double px[2] = {}, py[2] = {};
     int n = 0;
     for (int e = 0; e < 4 && n < 2; ++e) {
         double X = 0, Y = 0;
-        if (CrossEdge(0, x, f, e, X, Y))
+        if (CrossEdge(line.X, line.Y, ex, ey, true, f, e, X, Y))
             px[n] = X, py[n] = Y, ++n;
     }
     if (n < 2)
@@ -497,12 +524,15 @@ bool dclpEllipseClp(const TBlockFieldItem& item, const TEllipse& ellipse, std::v
 }
 
 bool dclpPolyLineClp(const TBlockFieldItem& item, const TPolyLine& poly, std::vector<TPolyLine>& out) {
-    std::vector<TPointRun> runs{RunOf(poly)};
     const TFieldWindows& w = item.Windows();
-    if (!w.Field.Valid()) {
-        Emit(runs, out);
+    if (!w.Field.Valid() ||
+        (poly.nN >= 2 && poly.lpPoint && PassesWindows(w, poly.lpPoint, size_t(poly.nN)))) {
+        dclpFreePolyLines(out);
+        if (poly.nN > 0 && poly.lpPoint)
+            out.push_back(NewPolyLine(poly.lpPoint, size_t(poly.nN)));
         return false;
     }
+    std::vector<TPointRun> runs{RunOf(poly)};
     bool met = false;
     if (CutInside(item, runs, met))
         for (const TClipPoly& c : w.ClipOut) {

@@ -168,6 +168,19 @@ TEST(RegionClipTest, ArcsKeepTheirInputAngles) {
     EXPECT_EQ(out[1].dS2, 2 * kPi);
 }
 
+TEST(RegionClipTest, ArcsInSurveyingAxes) {
+    // Angles from +X towards +Y: the point at angle a lies at (cos a, sin a)
+    // from the centre as in mathematical axes, so the cuts are the same.
+    TWindowItem w;
+    w.field.bSurvey = 2;
+    w.item.Assign(nullptr, w.field);
+    std::vector<TCircle> out;
+    ASSERT_TRUE(dclpArcClp(w.item, Arc(10, 5, 2, 0, 2 * kPi), out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].dS1, kPi / 2, 1e-9);
+    EXPECT_NEAR(out[0].dS2, 3 * kPi / 2, 1e-9);
+}
+
 TEST(RegionClipTest, EllipseIsCutAsAStretchedCircle) {
     TWindowItem w;
     TEllipse e;
