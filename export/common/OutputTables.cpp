@@ -3,6 +3,7 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelSettings.h"
 #include "platform/sys/CBoundary.h"
+#include "platform/sys/Codec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,6 +45,7 @@ void TTablesRec::Clear() {
     SXFLStyleTbl.Clear();
     FDimStyleTbl.Clear();
     RenameList.Clear();
+    FDibList.clear();
 }
 
 void TTablesRec::AddLayer(TPlotCtl* D, int32_t n) {
@@ -232,6 +234,74 @@ int32_t TTablesRec::SearchText(const TSetText* lpText) const {
             wkFontTable[i].second.end())
             return int32_t(i);
     return -1;
+}
+
+namespace {
+
+std::u16string Key(const std::string& ansi) {
+    return Utf8ToUtf16(FromAnsi(ansi));
+}
+
+// SXF numbers ride in the trees' data pointers.
+void* AsData(int32_t no) noexcept {
+    return reinterpret_cast<void*>(static_cast<intptr_t>(no));
+}
+
+} // namespace
+
+void TTablesRec::SetLayerNo(const std::string& szName, int32_t No) {
+    SXFLayerTree.AddIString(Key(szName), AsData(No));
+}
+
+void TTablesRec::SetFontNo(const std::string& szName, int32_t No) {
+    SXFFontTree.AddIString(Key(szName), AsData(No));
+}
+
+int32_t TTablesRec::SearchLayerTbl(const std::string& szName) {
+    void* d = nullptr;
+    if (SXFLayerTree.SearchString(Key(szName), d))
+        return int32_t(reinterpret_cast<intptr_t>(d));
+    AddLog("定義テーブルにレイヤ名(" + FromAnsi(szName) + ")が見つかりません");
+    AddLog("レイヤ番号を 1 として出力します");
+    return 1;
+}
+
+int32_t TTablesRec::SearchFontTbl(const std::string& szName) {
+    void* d = nullptr;
+    if (SXFFontTree.SearchString(Key(szName), d))
+        return int32_t(reinterpret_cast<intptr_t>(d));
+    AddLog("定義テーブルにフォント名(" + FromAnsi(szName) + ")が見つかりません");
+    AddLog("フォント番号を 1 として出力します");
+    return 1;
+}
+
+int32_t TTablesRec::SearchColorTbl(int32_t nNo) const {
+    auto& t = const_cast<TSXFColorTable&>(SXFColorTbl);
+    const int32_t i = t.IndexOf(nNo);
+    return i < 0 ? 1 : t.GetItems(i)->SXFCOLOR;
+}
+
+int32_t TTablesRec::SearchLStyle_Ptn(const TSXFLineStyle& LStyle) const {
+    auto& t = const_cast<TSXFLStyleTable&>(SXFLStyleTbl);
+    const int32_t i = t.IndexOf_Ptn(LStyle);
+    return i < 0 ? 1 : t.GetItems(i)->SXFLStyleNo;
+}
+
+int32_t TTablesRec::SearchLW(int32_t LW) const {
+    auto& t = const_cast<TSXFLineWeightTable&>(SXFLWTbl);
+    const int32_t i = t.IndexOf(LW);
+    return i < 0 ? 1 : t.GetItems(i)->SXFLineWeightNo;
+}
+
+void TTablesRec::AddDibSFigName(const THeader* DibHead, const std::string& SfigName) {
+    FDibList.emplace_back(SfigName, DibHead);
+}
+
+std::string TTablesRec::GetDibSFigName(const THeader* DibHead) const {
+    for (const auto& [name, head] : FDibList)
+        if (head == DibHead)
+            return name;
+    return {};
 }
 
 uint8_t TTablesRec::ClearUnusedTable(TPlotCtl* P, uint8_t ClearTables) {

@@ -39,6 +39,24 @@ public:
     int32_t SearchText(const TSetText* lpText) const;
     void AddLog(const std::string&) {}
 
+    // SXF numbers of what the tables were written with; 1 for what was
+    // never registered (names also log two lines).
+    int32_t SearchLayerTbl(const std::string& szName);
+    int32_t SearchFontTbl(const std::string& szName);
+    int32_t SearchColorTbl(int32_t nNo) const;
+    int32_t SearchLStyle_Ptn(const TSXFLineStyle& LStyle) const;
+    int32_t SearchLW(int32_t LW) const;
+    // Records the SXF number of a layer or font name as the table writer
+    // gets it.
+    void SetLayerNo(const std::string& szName, int32_t No);
+    void SetFontNo(const std::string& szName, int32_t No);
+    void AddRenameList(const std::string& OldName, const std::string& NewName) {
+        RenameList.Add(OldName, NewName);
+    }
+    std::string NewSFigName(const std::string& OldName) const { return RenameList.GetNewName(OldName); }
+    void AddDibSFigName(const THeader* DibHead, const std::string& SfigName);
+    std::string GetDibSFigName(const THeader* DibHead) const;
+
     TTableList& DimStyleTbl() noexcept { return FDimStyleTbl; }
     const std::vector<std::pair<std::string, TSetLayer*>>& LayerTable() const { return wkLayerTable; }
     const std::vector<std::pair<std::string, std::vector<TSetText*>>>& FontTable() const {
@@ -62,6 +80,7 @@ private:
     std::vector<std::pair<std::string, TSetLayer*>> wkLayerTable;
     std::vector<std::pair<std::string, std::vector<TSetText*>>> wkFontTable;
     std::vector<std::string> wkGroupTable;
+    std::vector<std::pair<std::string, const THeader*>> FDibList;
     TTableList FDimStyleTbl{"KelDIM"};
 };
 

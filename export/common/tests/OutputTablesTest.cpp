@@ -62,6 +62,30 @@ TEST(OutputTablesTest, CollectsWhatFiguresUse) {
     EXPECT_TRUE(t.SXFLWTbl.GetItems(t.SXFLWTbl.IndexOf(13))->bReferred);
 }
 
+TEST(OutputTablesTest, SxfNumbersByName) {
+    TTablesRec t;
+    t.SetLayerNo("Road-A", 4);
+    t.SetFontNo("@MS", 2);
+    EXPECT_EQ(t.SearchLayerTbl("ROAD-a"), 4);
+    EXPECT_EQ(t.SearchLayerTbl("missing"), 1);
+    EXPECT_EQ(t.SearchFontTbl("@ms"), 2);
+    EXPECT_EQ(t.SearchFontTbl("MS"), 1);
+    t.SXFLWTbl.AddDefaultLineWeight();
+    t.SXFLWTbl.GetItems(t.SXFLWTbl.IndexOf(35))->SXFLineWeightNo = 7;
+    EXPECT_EQ(t.SearchLW(35), 7);
+    EXPECT_EQ(t.SearchLW(36), 1);
+    TSXFLineStyle none;
+    none.PtnCnt = 3;
+    EXPECT_EQ(t.SearchLStyle_Ptn(none), 1);
+    EXPECT_EQ(t.SearchColorTbl(42), 1);
+    t.AddRenameList("A", "A(2)");
+    EXPECT_EQ(t.NewSFigName("a"), "A(2)");
+    THeader h{};
+    t.AddDibSFigName(&h, "RASTER1");
+    EXPECT_EQ(t.GetDibSFigName(&h), "RASTER1");
+    EXPECT_EQ(t.GetDibSFigName(nullptr), "");
+}
+
 TEST(OutputTablesTest, LineWeightOfAStyle) {
     TSetLine s{};
     EXPECT_EQ(GetLineWeightOf(nullptr), 13);
