@@ -311,5 +311,37 @@ TEST(DxfOutInfoTest, BlockFields) {
     FreeSubClip(g);
 }
 
+TEST(DxfOutInfoTest, PlacedFieldBlock) {
+    // A block placed at sheet millimetres (100, 50) at 1:500 on the 1:1000
+    // sheet, unrotated, its own origin at (0, 0).
+    const TSetViewAngle view = Sheet();
+    TDxfOutInfo f = ZeroDxfOutInfo();
+    f.bSurvey = 2;
+    f.lScale = 1000;
+    f.dAngle = 0.25;
+    TBlock b{};
+    b.nSpMode = 1;
+    b.SpInfo.SpScale = 500;
+    b.SpInfo.dSpX = 100;
+    b.SpInfo.dSpY = 50;
+    TDxfOutInfo g = ZeroDxfOutInfo();
+    MakeBlockFieldAlign(view, b, f, g);
+    EXPECT_EQ(g.bSurvey, 2);
+    EXPECT_EQ(g.RevY, 0);
+    EXPECT_EQ(g.lBlkScale, 500);
+    EXPECT_EQ(g.AngleFlg, 1);
+    EXPECT_DOUBLE_EQ(g.dAngle, -0.25);
+    // Origin: (100, 297 - 50) sheet millimetres, exchanged for surveying axes.
+    EXPECT_DOUBLE_EQ(g.dXm, 247);
+    EXPECT_DOUBLE_EQ(g.dYm, 100);
+    // The drawable area in the block's own coordinates (k = 0.5): 22.5 north
+    // and 40 west of its origin, then 390 x 277 sheet millimetres halved.
+    ExpectPoint(g.ClipRect[0], 22.5, -40, "C0");
+    ExpectPoint(g.ClipRect[1], 22.5, 155, "C1");
+    ExpectPoint(g.ClipRect[2], -116, 155, "C2");
+    ExpectPoint(g.ClipRect[3], -116, -40, "C3");
+    EXPECT_EQ(g.SubClip, nullptr);
+}
+
 } // namespace
 } // namespace kel
