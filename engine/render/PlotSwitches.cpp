@@ -196,4 +196,10 @@ KEL_EXPORT bool brelGetCapHeightMode() {
 KEL_EXPORT void brelSetCapHeightMode(bool mode) {
     kel::CBoundaryVoid([&] { S().CapHeight = mode; });
 }
+KEL_EXPORT bool brelGetAdjustFontSize() {
+    return kel::CBoundary(false, [&]() -> bool { return S().AdjustFontSize; });
+}
+KEL_EXPORT void brelSetAdjustFontSize(bool on) {
+    kel::CBoundaryVoid([&] { S().AdjustFontSize = on; });
+}
 }

@@ -77,4 +77,7 @@ KEL_EXPORT void brelUseTxt();
 KEL_EXPORT void brelUseSima();
 KEL_EXPORT bool brelGetCapHeightMode();
 KEL_EXPORT void brelSetCapHeightMode(bool mode);
+// The font-size adjustment as the export library shares it.
+KEL_EXPORT bool brelGetAdjustFontSize();
+KEL_EXPORT void brelSetAdjustFontSize(bool on);
 }

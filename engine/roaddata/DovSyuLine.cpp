@@ -226,7 +226,9 @@ bool Parallel(double s1, double s2) {
 class TIpOut {
 public:
     std::vector<TIpLineSeg> segs;
+    std::vector<TIpLineKind> kinds;
     size_t AddMark(double x, double y, double ia, TIpLineTag tag) {
+        kinds.push_back({tag, 1});
         TIpLineSeg s{};
         s.P1 = TPointX(x, y, ia);
         double z = 0;
@@ -236,6 +238,7 @@ public:
         return segs.size() - 1;
     }
     void AddLine(double x1, double y1, double x2, double y2) {
+        kinds.push_back({TIpLineTag{}, 0});
         TIpLineSeg s{};
         s.P1 = TPointX(x1, y1, 0);
         s.P2 = TPointX(x2, y2, 0);
@@ -245,6 +248,7 @@ public:
         TIpLineTag t = segs[mark].Tag();
         ++t.LineCount;
         std::memcpy(&segs[mark].P2.dZ, &t, sizeof t);
+        kinds[mark].Tag = t;
     }
 };
 
@@ -361,10 +365,18 @@ bool IsAraV50(const char* head) {
 
 } // namespace
 
-void dovEnumIpLine(const TTeskSYU* SyuIn, double Sta1, double Sta2, int32_t& Count, TIpLineSeg*& Segments,
+void dovEnumIpLine(const TTeskSYU* Syu, double Sta1, double Sta2, int32_t& Count, TIpLineSeg*& Segments,
                    int32_t Flag) {
+    TIpLineKind* kinds = nullptr;
+    dovEnumIpLine2(Syu, Sta1, Sta2, Count, Segments, kinds, Flag);
+    FreeOrvMem(kinds);
+}
+
+void dovEnumIpLine2(const TTeskSYU* SyuIn, double Sta1, double Sta2, int32_t& Count, TIpLineSeg*& Segments,
+                    TIpLineKind*& Kinds, int32_t Flag) {
     Count = 0;
     Segments = nullptr;
+    Kinds = nullptr;
     if (!SyuIn || SyuIn->nn <= 0 || !SyuIn->data)
         return;
     auto* Syu = const_cast<TTeskSYU*>(SyuIn);
@@ -443,6 +455,8 @@ void dovEnumIpLine(const TTeskSYU* SyuIn, double Sta1, double Sta2, int32_t& Cou
         return;
     Segments = static_cast<TIpLineSeg*>(AllocOrvMem(int32_t(sizeof(TIpLineSeg) * out.segs.size())));
     std::memcpy(static_cast<void*>(Segments), out.segs.data(), sizeof(TIpLineSeg) * out.segs.size());
+    Kinds = static_cast<TIpLineKind*>(AllocOrvMem(int32_t(sizeof(TIpLineKind) * out.kinds.size())));
+    std::memcpy(static_cast<void*>(Kinds), out.kinds.data(), sizeof(TIpLineKind) * out.kinds.size());
     Count = int32_t(out.segs.size());
 }
 

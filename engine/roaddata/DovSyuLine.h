@@ -29,6 +29,14 @@ struct TIpLineTag {
     uint8_t LineCount;
 };
 static_assert(sizeof(TIpLineTag) == 8);
+
+// The kind of each record of an IP line, parallel to the segments: the
+// mark's tag (zero for lines) and 1 for a mark, 0 for a line.
+struct TIpLineKind {
+    TIpLineTag Tag;
+    uint8_t Kind;
+};
+static_assert(sizeof(TIpLineKind) == 9);
 #pragma pack(pop)
 
 // One segment of the IP line; a mark has P1 and P2 at the same X and Y,
@@ -56,6 +64,9 @@ void dovSetKizami(double Pitch) noexcept;
 // byte) also lists IPs of type 0 and IPs whose tangents are parallel.
 void dovEnumIpLine(const TTeskSYU* Syu, double Sta1, double Sta2, int32_t& Count, TIpLineSeg*& Segments,
                    int32_t Flag);
+// The same with the kind of every record (both nil when Count is 0).
+void dovEnumIpLine2(const TTeskSYU* Syu, double Sta1, double Sta2, int32_t& Count, TIpLineSeg*& Segments,
+                    TIpLineKind*& Kinds, int32_t Flag);
 // Whether IPs drawn as two sub-IPs are listed as such (off at start).
 void dovSetPieIAFlg(bool On) noexcept;
 bool dovGetPieIAFlg() noexcept;

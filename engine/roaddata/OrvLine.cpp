@@ -180,6 +180,27 @@ void EnumOrvline2r(const TTeskSYU* Syu, const TTeskHEI_BLOCK* Hei, double Sta1, 
 // ---------------------------------------------------------------------------
 // Division of a piece
 
+namespace {
+
+// The most points one division gives; a finer pitch is raised to fit.
+constexpr double kMaxDivisionPoints = 10'000'000;
+
+// Room for the samples of span at the pitch, the two ramp breaks and the
+// end point. A pitch that is not positive (or not a number), or a span that
+// is not finite, divides nothing: the end point alone. Raises the pitch
+// when the span would take more than the most points.
+int64_t DivisionCapacity(double& pitch, double span) {
+    if (!(pitch > 0) || !std::isfinite(pitch) || !std::isfinite(span)) {
+        pitch = 0;
+        return 3;
+    }
+    if (span / pitch > kMaxDivisionPoints)
+        pitch = span / kMaxDivisionPoints;
+    return int64_t(std::ceil(span / pitch)) + 3;
+}
+
+} // namespace
+
 void OrvLineToPolyLine(int32_t AxisMode, const TOrvLine2R& Line, double Pitch, TPolyLine*& Poly) {
     Poly = static_cast<TPolyLine*>(AllocOrvMem(int32_t(sizeof(TPolyLine))));
     const int32_t kind0 = Line.nCurve;
@@ -187,7 +208,7 @@ void OrvLineToPolyLine(int32_t AxisMode, const TOrvLine2R& Line, double Pitch, T
     double L = kind0 == 3 ? nubCloAtoLd(Line.dPara, Line.dR1, Line.dR2) : double(Line.dPara);
     double pitch = kind0 == 1 ? std::fabs(L) : Pitch;
     const double sign = L >= 0 ? 1 : -1;
-    int64_t cap = pitch == 0 ? 3 : int64_t(std::ceil(std::fabs(dSta2 - dSta1) / pitch)) + 3;
+    int64_t cap = DivisionCapacity(pitch, std::fabs(dSta2 - dSta1));
 
     TSENKEId E{};
     E.mode = kind0;
@@ -242,7 +263,7 @@ void OrvLineToPolyLine(int32_t AxisMode, const TOrvLine2R& Line, double Pitch, T
         E.mode = TclToXdCurveType(kind0);
         X1 = xa;
         X2 = xb;
-        cap = pitch == 0 ? 3 : int64_t(std::ceil(std::fabs(X2 - X1) / pitch)) + 3;
+        cap = DivisionCapacity(pitch, std::fabs(X2 - X1));
     } else {
         X1 = dSta1;
         X2 = dSta2;

@@ -3,6 +3,7 @@
 #include "alignment/tests/SorvanTestSupport.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace kel {
@@ -136,6 +137,22 @@ TEST(OrvLineDivide, PointCounts) {
     arc.dL2 = 7; // both ends between the samples at 5 and 10: only the first
     EXPECT_EQ(5u, Points(2, arc, 5).size());
     EXPECT_EQ(1u, Points(2, Piece(2, 12.3, 100, 100, 0, 12.3), 0).size());
+}
+
+TEST(OrvLineDivide, PitchOutsideItsRangeIsBounded) {
+    const auto arc = Piece(2, 12.3, 100, 100, 0, 12.3);
+    // A negative or undefined pitch divides nothing: the end point alone.
+    for (double pitch : {-5.0, std::nan(""), -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::infinity()}) {
+        const auto pts = Points(2, arc, pitch);
+        ASSERT_EQ(1u, pts.size()) << pitch;
+        EXPECT_NEAR(12.3, 100 * std::asin(pts[0].dX / 100), 1e-9);
+    }
+    // A vanishing pitch is raised so that one division stays at ten
+    // million points, end point and the first sample's shift included.
+    const auto fine = Points(2, Piece(2, 1, 1000, 1000, 0, 1), 1e-12);
+    EXPECT_LE(fine.size(), 10'000'003u);
+    EXPECT_GE(fine.size(), 10'000'000u);
 }
 
 TEST(OrvLineDivide, AbscissaTransitionKeepsTheRecordDirection) {

@@ -1,0 +1,291 @@
+// Region clipping of output figures on one core: a rotated sheet window
+// with three clip-out windows over 1M lines, 200k 10-vertex polylines and
+// 10k arcs of which a tenth cross the sheet's edge; lines wholly inside
+// beside copying them, and beside an independent Cyrus-Beck clipper. Then
+// a 100 km alignment of 3,000 elements divided at 0.5 m through the piece
+// exports beside evaluating the same stations one by one.
+#include "Ratio.h"
+
+#include "alignment/tests/SorvanTestSupport.h"
+#include "export/axis/AxisExports.h"
+#include "export/clip/RegionClip.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+using namespace kel;
+
+constexpr double kAngle = 0.3, kHalfW = 500, kHalfH = 350;
+
+TPointX Rotated(double u, double v) {
+    return TPointX(u * std::cos(kAngle) - v * std::sin(kAngle), u * std::sin(kAngle) + v * std::cos(kAngle),
+                   0);
+}
+
+// The sheet's field window and three small clip-out windows inside it.
+struct TSheet {
+    TBlockFieldItem item;
+    TPointX corners[4];
+    TSheet() {
+        TDxfOutInfo f = ZeroDxfOutInfo();
+        f.ClipFlg = 1;
+        const double c[4][2] = {{-kHalfW, -kHalfH}, {kHalfW, -kHalfH}, {kHalfW, kHalfH}, {-kHalfW, kHalfH}};
+        for (int i = 0; i < 4; ++i)
+            f.ClipRect[i] = corners[i] = Rotated(c[i][0], c[i][1]);
+        item.Assign(nullptr, f);
+        for (double u : {-300.0, 0.0, 300.0}) {
+            TPointX* w = item.ClipOutList().Items(item.ClipOutList().Add(5));
+            const double d[4][2] = {{u - 10, -10}, {u + 10, -10}, {u + 10, 10}, {u - 10, 10}};
+            for (int i = 0; i < 4; ++i)
+                w[i] = Rotated(d[i][0], d[i][1]);
+            w[4] = w[0];
+        }
+    }
+};
+
+// A point in the sheet's own frame: inside, or (cross) beyond its edge.
+TPointX SheetPoint(std::mt19937& rng, bool cross) {
+    std::uniform_real_distribution<double> u(-0.95, 0.95);
+    if (!cross)
+        return Rotated(u(rng) * kHalfW, u(rng) * kHalfH);
+    return Rotated((1.2 + 0.2 * u(rng)) * kHalfW, u(rng) * kHalfH);
+}
+
+struct TFigures {
+    std::vector<TLine> lines, inside;
+    std::vector<std::vector<TPointX>> polys;
+    std::vector<TCircle> arcs;
+    TFigures() {
+        std::mt19937 rng(3);
+        // Segments of drawings are short: up to 25 across, a tenth of them
+        // from inside to beyond the sheet's edge.
+        std::uniform_real_distribution<double> near(-25, 25);
+        auto line = [&](bool cross) {
+            const TPointX a = SheetPoint(rng, false);
+            const TPointX b = cross ? SheetPoint(rng, true) : TPointX(a.dX + near(rng), a.dY + near(rng), 0);
+            TLine l;
+            l.dX1 = a.dX, l.dY1 = a.dY, l.dZ1 = 0, l.dX2 = b.dX, l.dY2 = b.dY, l.dZ2 = 0;
+            return l;
+        };
+        for (int i = 0; i < 1000000; ++i) {
+            lines.push_back(line(i % 10 == 0));
+            inside.push_back(line(false));
+        }
+        std::uniform_real_distribution<double> step(-20, 20);
+        for (int i = 0; i < 200000; ++i) {
+            std::vector<TPointX> p{SheetPoint(rng, false)};
+            for (int k = 1; k < 10; ++k)
+                p.push_back(TPointX(p.back().dX + step(rng), p.back().dY + step(rng), 0));
+            if (i % 10 == 0)
+                p.back() = SheetPoint(rng, true);
+            polys.push_back(std::move(p));
+        }
+        for (int i = 0; i < 10000; ++i) {
+            const TPointX c = i % 10 == 0 ? Rotated(kHalfW, 0) : SheetPoint(rng, false);
+            TCircle a{};
+            a.dX = c.dX, a.dY = c.dY, a.dR = 5 + i % 20, a.dS1 = 0.1, a.dS2 = 2.5;
+            arcs.push_back(a);
+        }
+    }
+};
+
+const TSheet& Sheet() {
+    static const TSheet s;
+    return s;
+}
+const TFigures& Figures() {
+    static const TFigures f;
+    return f;
+}
+
+void BM_ClipSheetFigures(benchmark::State& state) {
+    const TSheet& s = Sheet();
+    const TFigures& f = Figures();
+    std::vector<TLine> lo;
+    std::vector<TPolyLine> po;
+    std::vector<TCircle> ao;
+    for (auto _ : state) {
+        size_t pieces = 0;
+        for (const TLine& l : f.lines)
+            pieces += dclpLineClp(s.item, l, lo) ? lo.size() : 0;
+        for (const auto& p : f.polys) {
+            dclpPolyLineClp(s.item, TPolyLine{int32_t(p.size()), const_cast<TPointX*>(p.data())}, po);
+            pieces += po.size();
+            dclpFreePolyLines(po);
+        }
+        for (const TCircle& a : f.arcs)
+            pieces += dclpArcClp(s.item, a, ao) ? ao.size() : 0;
+        benchmark::DoNotOptimize(pieces);
+    }
+}
+BENCHMARK(BM_ClipSheetFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ClipInsideLines(benchmark::State& state) {
+    const TSheet& s = Sheet();
+    std::vector<TLine> out;
+    for (auto _ : state)
+        for (const TLine& l : Figures().inside) {
+            dclpLineClp(s.item, l, out);
+            benchmark::DoNotOptimize(out.data());
+        }
+}
+BENCHMARK(BM_ClipInsideLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CopyInsideLines(benchmark::State& state) {
+    std::vector<TLine> out;
+    for (auto _ : state)
+        for (const TLine& l : Figures().inside) {
+            out.assign(1, l);
+            benchmark::DoNotOptimize(out.data());
+        }
+}
+BENCHMARK(BM_CopyInsideLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reference: a segment against the sheet and then outside three
+// windows, by the parametric rule, written for this program alone.
+bool CyrusBeck(const TPointX* poly, const TLine& l, double& t0, double& t1) {
+    t0 = 0, t1 = 1;
+    const double dx = l.dX2 - l.dX1, dy = l.dY2 - l.dY1;
+    for (int i = 0; i < 4; ++i) {
+        const TPointX &a = poly[i], &b = poly[(i + 1) % 4];
+        const double nx = -(b.dY - a.dY), ny = b.dX - a.dX;
+        const double num = nx * (l.dX1 - a.dX) + ny * (l.dY1 - a.dY), den = nx * dx + ny * dy;
+        if (den == 0) {
+            if (num < 0)
+                return false;
+            continue;
+        }
+        const double t = -num / den;
+        (den > 0 ? t0 : t1) = den > 0 ? std::max(t0, t) : std::min(t1, t);
+    }
+    return t0 < t1;
+}
+
+void BM_CyrusBeckLines(benchmark::State& state) {
+    const TSheet& s = Sheet();
+    std::vector<TPointX> outs[3];
+    for (int k = 0; k < 3; ++k)
+        outs[k].assign(s.item.ClipOutList().Items(k), s.item.ClipOutList().Items(k) + 4);
+    std::vector<TLine> out;
+    for (auto _ : state)
+        for (const TLine& l : Figures().lines) {
+            out.clear();
+            double t0, t1;
+            if (!CyrusBeck(s.corners, l, t0, t1))
+                continue;
+            TLine in = l;
+            in.dX1 = l.dX1 + t0 * (l.dX2 - l.dX1), in.dY1 = l.dY1 + t0 * (l.dY2 - l.dY1);
+            in.dX2 = l.dX1 + t1 * (l.dX2 - l.dX1), in.dY2 = l.dY1 + t1 * (l.dY2 - l.dY1);
+            out.push_back(in);
+            for (const auto& w : outs) {
+                std::vector<TLine> next;
+                for (const TLine& p : out) {
+                    double u0, u1;
+                    if (!CyrusBeck(w.data(), p, u0, u1)) {
+                        next.push_back(p);
+                        continue;
+                    }
+                    TLine a = p, b = p;
+                    a.dX2 = p.dX1 + u0 * (p.dX2 - p.dX1), a.dY2 = p.dY1 + u0 * (p.dY2 - p.dY1);
+                    b.dX1 = p.dX1 + u1 * (p.dX2 - p.dX1), b.dY1 = p.dY1 + u1 * (p.dY2 - p.dY1);
+                    if (u0 > 0)
+                        next.push_back(a);
+                    if (u1 < 1)
+                        next.push_back(b);
+                }
+                out.swap(next);
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+}
+BENCHMARK(BM_CyrusBeckLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ClipLines(benchmark::State& state) {
+    const TSheet& s = Sheet();
+    std::vector<TLine> out;
+    for (auto _ : state)
+        for (const TLine& l : Figures().lines) {
+            dclpLineClp(s.item, l, out);
+            benchmark::DoNotOptimize(out.data());
+        }
+}
+BENCHMARK(BM_ClipLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+KEL_BENCH_RATIO("figures wholly inside: clipping over copying", "BM_ClipInsideLines/iterations:3",
+                "BM_CopyInsideLines/iterations:3");
+KEL_BENCH_RATIO("1M lines: region clipping over Cyrus-Beck", "BM_ClipLines/iterations:3",
+                "BM_CyrusBeckLines/iterations:3");
+
+// ---------------------------------------------------------------------------
+// A 100 km alignment of 3,000 elements.
+
+const testing::TestAlignment& LongAlignment() {
+    static testing::TestAlignment a;
+    static const bool built = [] {
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<double> rad(400, 3000);
+        std::vector<testing::Elem> es;
+        for (int i = 0; i < 750; ++i) {
+            const double r = (i % 2 ? 1 : -1) * rad(rng);
+            es.push_back(testing::Straight(40));
+            es.push_back(testing::Clothoid(std::sqrt(std::fabs(r) * 30), 0, r));
+            es.push_back(testing::Arc(r, 40));
+            es.push_back(testing::Clothoid(std::sqrt(std::fabs(r) * 30), r, 0));
+        }
+        // Stretch the straights so that the whole runs 100 km.
+        double len = 0;
+        for (const auto& e : es)
+            len += e.len;
+        const double extra = (100000 - len) / 750;
+        for (size_t i = 0; i < es.size(); i += 4)
+            es[i] = testing::Straight(40 + extra);
+        a.Build({0, 0, 0}, 0, es);
+        return true;
+    }();
+    (void)built;
+    return a;
+}
+
+void BM_DivideAlignment(benchmark::State& state) {
+    const auto& a = LongAlignment();
+    for (auto _ : state) {
+        int32_t n = 0;
+        TOrvLine2R* lines = nullptr;
+        dovEnumOrvline2r(&a.syu, nullptr, 0, 0, 0, &n, &lines);
+        size_t points = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            TPolyLine* p = nullptr;
+            dovOrvLineToPolyLine(2, &lines[i], 0.5, &p);
+            points += size_t(p->nN);
+            dovFreeMem(p->lpPoint);
+            dovFreeMem(p);
+        }
+        dovFreeMem(lines);
+        benchmark::DoNotOptimize(points);
+    }
+}
+BENCHMARK(BM_DivideAlignment)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StationsOneByOne(benchmark::State& state) {
+    const auto& a = LongAlignment();
+    const double last = a.rows.back().sta;
+    for (auto _ : state) {
+        double sum = 0;
+        TTeskXYD x{};
+        for (double s = 0; s <= last; s += 0.5) {
+            orvSyuXYD1(const_cast<TTeskSYU*>(&a.syu), nullptr, s, &x);
+            sum += x.xc;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_StationsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+KEL_BENCH_RATIO("100 km at 0.5 m: pieces and divisions over station by station",
+                "BM_DivideAlignment/iterations:3", "BM_StationsOneByOne/iterations:3");
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "export/clip/BlockField.h"
+
+#include "engine/drawing/BrelSettings.h"
+#include "platform/sys/KelError.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace kel {
+
+int32_t TSubClipList::Add(int32_t count) {
+    FList.emplace_back(size_t(std::max(count, 0)), TPointX(0, 0, 0));
+    return int32_t(FList.size()) - 1;
+}
+
+TBlockFieldItem::TBlockFieldItem() : FField(ZeroDxfOutInfo()) {}
+
+TBlockFieldItem::~TBlockFieldItem() {
+    Clear();
+}
+
+void TBlockFieldItem::Clear() noexcept {
+    FBlock = nullptr;
+    if (FOwnsSubClip)
+        FreeSubClip(FField);
+    FOwnsSubClip = false;
+    FField = ZeroDxfOutInfo();
+    FClipOutList.Clear();
+    FWindows.reset();
+}
+
+void TBlockFieldItem::Derive(const TSetViewAngle* view, const TBlock* block, const TDxfOutInfo& field) {
+    Clear();
+    FBlock = block;
+    if (view && block) {
+        MakeBlockFieldAlign(*view, *block, field, FField);
+        FOwnsSubClip = FField.SubClip != nullptr;
+    } else {
+        FField = field;
+        FField.SubClip = nullptr;
+    }
+}
+
+void TBlockFieldItem::Assign(const TBlock* block, const TDxfOutInfo& field) {
+    Clear();
+    FBlock = block;
+    FField = field;
+}
+
+int32_t TBlockFieldItem::ClipState() const noexcept {
+    return FBlock ? brelBlockClipState(const_cast<TBlock*>(FBlock)) : 0;
+}
+
+const TFieldWindows& TBlockFieldItem::Windows() const {
+    if (!FWindows) {
+        auto w = std::make_unique<TFieldWindows>();
+        if (FField.ClipFlg != 0) {
+            w->Field = TClipPoly::Make(FField.ClipRect, 4);
+            const int32_t state = ClipState();
+            if (FField.SubClip && (state == 0 || state == 2))
+                w->Sub = TClipPoly::Make(FField.SubClip, 4);
+        }
+        for (int32_t i = 0; i < FClipOutList.Count(); ++i)
+            w->ClipOut.push_back(TClipPoly::Make(FClipOutList.Items(i), FClipOutList.ItemCount(i)));
+        FWindows = std::move(w);
+    }
+    return *FWindows;
+}
+
+void TBlockFieldItem::SetClipOut(const TBlockFieldItem& AItem) {
+    const TDxfOutInfo& a = AItem.FField;
+    if (!a.SubClip)
+        return;
+    FWindows.reset();
+    TPointX* w = FClipOutList.Items(FClipOutList.Add(5));
+    for (int i = 0; i < 4; ++i) {
+        double x, y;
+        FieldXY(&a, a.SubClip[i].dX, a.SubClip[i].dY, x, y);
+        if (a.bSurvey > 1)
+            std::swap(x, y);
+        if (FField.bSurvey > 1)
+            std::swap(x, y);
+        double bx, by;
+        FieldInverseXY(&FField, x, y, bx, by);
+        w[i] = TPointX(bx, by, 0);
+    }
+    // Each exchange of axes and each mirror turns the corner order round.
+    const bool exchanged = (a.bSurvey <= 1) != (FField.bSurvey <= 1);
+    const bool mirrored = (a.RevY != 0) != (FField.RevY != 0);
+    if (exchanged != mirrored)
+        std::reverse(w, w + 4);
+    w[4] = w[0];
+}
+
+// ---------------------------------------------------------------------------
+
+int ClipLevelOf(TBlock* block) noexcept {
+    const int32_t state = brelBlockClipState(block);
+    if ((state == 1 || state == 2) && !block->EmptyClipRect())
+        return brelIsMoveBlock(block) ? 2 : 1;
+    return 0;
+}
+
+void TBrelClipOutCtl::AddPlotCtl(TPlotCtl* plot, const TMakeData& make) {
+    if (!plot)
+        return;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
+        const int32_t sxf = brelBlockSxfState(b);
+        if (sxf >= 1 && sxf <= 5)
+            continue;
+        void* data = make(plot, b);
+        if (brelBlockVisible(plot, b))
+            FEntries.push_back({data, ClipLevelOf(b)});
+    }
+}
+
+void TBrelClipOutCtl::ClipOut(const TClipOut& cut) const {
+    std::map<int, std::vector<void*>, std::greater<int>> levels;
+    for (const TEntry& e : FEntries)
+        levels[e.Level].push_back(e.Data);
+    if (levels.size() < 2)
+        return;
+    auto it = levels.begin();
+    std::vector<void*> higher = it->second;
+    for (++it; it != levels.end(); ++it) {
+        for (void* lower : it->second)
+            for (void* h : higher)
+                cut(lower, h);
+        higher.insert(higher.end(), it->second.begin(), it->second.end());
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TBlockFieldList::TBlockFieldList() = default;
+TBlockFieldList::~TBlockFieldList() = default;
+
+void TBlockFieldList::Clear() noexcept {
+    FHasClipOut = false;
+    FList.clear();
+    FRootItem.Clear();
+    FRootField.clear();
+}
+
+void TBlockFieldList::MakeBlockField(TPlotCtl* P, const TDovList_p* OutPlot, const TDxfOutInfo& AField) {
+    Clear();
+    FRootItem.Assign(nullptr, AField);
+    std::vector<TPlotCtl*> plots;
+    if (OutPlot && OutPlot->lpPlot)
+        for (int32_t i = 0; i < OutPlot->nN; ++i)
+            plots.push_back(OutPlot->lpPlot[i]);
+    AppendBlockField(P, plots, AField);
+}
+
+void TBlockFieldList::MakeBlockField(TPlotCtl* P, const TDovList2_p& OutPlot, const TDxfOutInfo& AField) {
+    Clear();
+    FRootItem.Assign(nullptr, AField);
+    std::vector<TPlotCtl*> group0;
+    std::vector<std::pair<TPlotCtl*, TDxfOutInfo>> own;
+    for (int32_t i = 0; i < OutPlot.nN(); ++i) {
+        TPlotCtl* plot = OutPlot.GetlpPlot(i);
+        const TBrelUCS* ucs = OutPlot.GetlpUCS(i);
+        if (ucs && ucs->Enabled()) {
+            TDxfOutInfo f = ZeroDxfOutInfo();
+            PlotCtlToFieldAlign(plot, 2, 0, 1, 0, 0, &f);
+            f.UnitFlg = AField.UnitFlg;
+            f.TinMode = 0;
+            f.ContourMode = 0;
+            own.emplace_back(plot, f);
+        } else {
+            group0.push_back(plot);
+        }
+    }
+    AppendBlockField(P, group0, AField);
+    for (const auto& [plot, f] : own)
+        AppendBlockField(P, {plot}, f);
+}
+
+void TBlockFieldList::AppendBlockField(TPlotCtl*, const std::vector<TPlotCtl*>& OutPlot,
+                                       const TDxfOutInfo& AField) {
+    TBrelClipOutCtl ctl;
+    for (TPlotCtl* plot : OutPlot) {
+        if (!plot)
+            continue;
+        auto root = std::make_unique<TBlockFieldItem>();
+        root->Assign(nullptr, AField);
+        FRootField[plot] = std::move(root);
+        const TSetViewAngle* view = plot->lpViewAngle[0];
+        ctl.AddPlotCtl(plot, [&](TPlotCtl*, TBlock* b) -> void* { return &Add(view, b, AField); });
+    }
+    ctl.ClipOut([&](void* lower, void* higher) {
+        static_cast<TBlockFieldItem*>(lower)->SetClipOut(*static_cast<TBlockFieldItem*>(higher));
+        FHasClipOut = true;
+    });
+}
+
+TBlockFieldItem& TBlockFieldList::Add(const TSetViewAngle* lpView, const TBlock* ABlock,
+                                      const TDxfOutInfo& AField) {
+    auto& slot = FList[ABlock];
+    if (!slot) {
+        auto item = std::make_unique<TBlockFieldItem>();
+        item->Derive(lpView, ABlock, AField);
+        slot = std::move(item);
+    }
+    return *slot;
+}
+
+bool TBlockFieldList::Find(const TBlock* ABlock, TBlockFieldItem*& AItem) noexcept {
+    if (!ABlock) {
+        AItem = &FRootItem;
+        return true;
+    }
+    const auto it = FList.find(ABlock);
+    AItem = it == FList.end() ? nullptr : it->second.get();
+    return AItem != nullptr;
+}
+
+TDxfOutInfo* TBlockFieldList::GetField(const TBlock* ABlock) {
+    TBlockFieldItem* item = nullptr;
+    if (!Find(ABlock, item))
+        throw EKelError("TBlockFieldList.GetField: 未知のBlock");
+    return item->Field();
+}
+
+TDxfOutInfo* TBlockFieldList::GetRootField(const TPlotCtl* lpPlot) {
+    const auto it = FRootField.find(lpPlot);
+    if (it == FRootField.end())
+        throw EKelError("TBlockFieldList.GetRootField: 未知のPlotCtl");
+    return it->second->Field();
+}
+
+} // namespace kel

@@ -1,0 +1,134 @@
+#pragma once
+// The field of every block of an export: the options record that carries
+// the block's figure coordinates to output coordinates with its clip
+// windows (TBlockFieldItem), one per block and one root item per drawing
+// (TBlockFieldList), and the clip-out windows that blocks of a higher clip
+// level cut into lower ones. Calling order of an export: MakeBlockField
+// once, after the output tables; then Find / GetField per figure and
+// GetRootField per drawing while writing. Items point to blocks and
+// drawings the caller keeps loaded for the export.
+#include "export/clip/ClipVertex.h"
+#include "export/common/DovList.h"
+#include "export/options/DxfOutInfo.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace kel {
+
+// Clip-out windows of one block: point arrays (5 points each) it owns.
+class TSubClipList {
+public:
+    int32_t Add(int32_t count);
+    void Clear() noexcept { FList.clear(); }
+    int32_t Count() const noexcept { return int32_t(FList.size()); }
+    TPointX* Items(int32_t i) { return FList[size_t(i)].data(); }
+    const TPointX* Items(int32_t i) const { return FList[size_t(i)].data(); }
+    int32_t ItemCount(int32_t i) const { return int32_t(FList[size_t(i)].size()); }
+    TPointX* Last() { return FList.empty() ? nullptr : FList.back().data(); }
+
+private:
+    std::vector<std::vector<TPointX>> FList;
+};
+
+// The windows of an item as clip polygons, made once per item.
+struct TFieldWindows {
+    TClipPoly Field; // ClipRect while ClipFlg is set
+    TClipPoly Sub;   // SubClip while ClipFlg is set, for blocks of clip state 0 or 2
+    std::vector<TClipPoly> ClipOut;
+};
+
+class TBlockFieldItem {
+public:
+    TBlockFieldItem();
+    ~TBlockFieldItem();
+    TBlockFieldItem(const TBlockFieldItem&) = delete;
+    TBlockFieldItem& operator=(const TBlockFieldItem&) = delete;
+
+    // Block null, owned sub-clip corners freed, field zero, windows freed.
+    void Clear() noexcept;
+    // Adds AItem's sub-clip window, carried into this item's coordinates,
+    // as a clip-out window (nothing when AItem has none).
+    void SetClipOut(const TBlockFieldItem& AItem);
+
+    const TBlock* Block() const noexcept { return FBlock; }
+    TDxfOutInfo* Field() noexcept { return &FField; }
+    const TDxfOutInfo* Field() const noexcept { return &FField; }
+    TSubClipList& ClipOutList() noexcept {
+        FWindows.reset();
+        return FClipOutList;
+    }
+    const TSubClipList& ClipOutList() const noexcept { return FClipOutList; }
+    // Clip state of the block (0 for a root item).
+    int32_t ClipState() const noexcept;
+    const TFieldWindows& Windows() const;
+
+    // The item of a block: its field derived from the drawing's.
+    void Derive(const TSetViewAngle* view, const TBlock* block, const TDxfOutInfo& field);
+    // A root item holding a copy of a field (its SubClip is not owned).
+    void Assign(const TBlock* block, const TDxfOutInfo& field);
+
+private:
+    const TBlock* FBlock = nullptr;
+    TDxfOutInfo FField;
+    bool FOwnsSubClip = false;
+    TSubClipList FClipOutList;
+    mutable std::unique_ptr<TFieldWindows> FWindows;
+};
+
+// The blocks of drawings by clip level, and the pairs of blocks where a
+// higher one cuts into a lower one.
+class TBrelClipOutCtl {
+public:
+    using TMakeData = std::function<void*(TPlotCtl* plot, TBlock* block)>;
+    using TClipOut = std::function<void(void* lower, void* higher)>;
+    // Every block of the drawing except those of SXF state 1 to 5 gets its
+    // data; invisible blocks are then left out of the levels.
+    void AddPlotCtl(TPlotCtl* plot, const TMakeData& make);
+    // With two levels or more: cut(lower, higher) for each block of each
+    // lower level against every block of all higher levels.
+    void ClipOut(const TClipOut& cut) const;
+
+private:
+    struct TEntry {
+        void* Data;
+        int Level;
+    };
+    std::vector<TEntry> FEntries;
+};
+
+// Clip level of a block: 2 a cutting moved block, 1 another cutting block
+// (clip state 1 or 2 and a clip rectangle), 0 any other.
+int ClipLevelOf(TBlock* block) noexcept;
+
+class TBlockFieldList {
+public:
+    TBlockFieldList();
+    ~TBlockFieldList();
+    TBlockFieldList(const TBlockFieldList&) = delete;
+    TBlockFieldList& operator=(const TBlockFieldList&) = delete;
+
+    void MakeBlockField(TPlotCtl* P, const TDovList_p* OutPlot, const TDxfOutInfo& AField);
+    void MakeBlockField(TPlotCtl* P, const TDovList2_p& OutPlot, const TDxfOutInfo& AField);
+    void AppendBlockField(TPlotCtl* P, const std::vector<TPlotCtl*>& OutPlot, const TDxfOutInfo& AField);
+    TBlockFieldItem& Add(const TSetViewAngle* lpView, const TBlock* ABlock, const TDxfOutInfo& AField);
+    // An empty block gives the root item.
+    bool Find(const TBlock* ABlock, TBlockFieldItem*& AItem) noexcept;
+    // EKelError "TBlockFieldList.GetField: 未知のBlock" for an unknown block.
+    TDxfOutInfo* GetField(const TBlock* ABlock);
+    // EKelError "TBlockFieldList.GetRootField: 未知のPlotCtl" for an unknown drawing.
+    TDxfOutInfo* GetRootField(const TPlotCtl* lpPlot);
+    void Clear() noexcept;
+    bool HasClipOut() const noexcept { return FHasClipOut; }
+    TBlockFieldItem& RootItem() noexcept { return FRootItem; }
+
+private:
+    std::unordered_map<const TBlock*, std::unique_ptr<TBlockFieldItem>> FList;
+    TBlockFieldItem FRootItem;
+    std::unordered_map<const TPlotCtl*, std::unique_ptr<TBlockFieldItem>> FRootField;
+    bool FHasClipOut = false;
+};
+
+} // namespace kel

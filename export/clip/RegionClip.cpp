@@ -1,0 +1,605 @@
+#include "export/clip/RegionClip.h"
+
+#include "engine/drawing/FigureClip.h"
+#include "platform/mathul/Mathul.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <numbers>
+
+namespace kel {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// Crossings are worked out in closed form: the math library's general
+// crossing of two elements samples them, where a straight and a circle
+// have exact answers. Ends count within 1e-9 of a segment's length.
+constexpr double kEndTol = 1e-9;
+
+// The crossing of the line through (x1, y1)-(x2, y2) (bounded by its ends
+// unless endless) with edge e, as the point on the edge.
+bool CrossEdge(double x1, double y1, double x2, double y2, bool endless, const TClipPoly& poly, int e,
+               double& X, double& Y) noexcept {
+    const TPointX &a = poly.P[e], &b = poly.P[e + 1];
+    const double ex = b.dX - a.dX, ey = b.dY - a.dY, dx = x2 - x1, dy = y2 - y1;
+    const double den = dx * ey - dy * ex;
+    const double le = std::hypot(ex, ey), ld = std::hypot(dx, dy);
+    if (!(std::fabs(den) > 1e-15 * le * ld) || !(le > 0) || !(ld > 0))
+        return false;
+    const double wx = a.dX - x1, wy = a.dY - y1;
+    const double t = (wx * ey - wy * ex) / den; // along the line
+    const double u = (wx * dy - wy * dx) / den; // along the edge
+    const double te = kEndTol / ld, ue = kEndTol / le;
+    if (u < -ue || u > 1 + ue || (!endless && (t < -te || t > 1 + te)))
+        return false;
+    X = a.dX + u * ex;
+    Y = a.dY + u * ey;
+    return std::isfinite(X) && std::isfinite(Y);
+}
+
+// The angle of a point seen from a centre in the axis mode of the field.
+double AngleOf(int32_t m, double dx, double dy) noexcept {
+    const double a = m == 1 || m == 3 ? std::atan2(dx, dy) : std::atan2(dy, dx);
+    return a < 0 ? a + 2 * std::numbers::pi : a;
+}
+
+double PlaneDist(double x1, double y1, double x2, double y2) noexcept {
+    return std::hypot(x2 - x1, y2 - y1);
+}
+
+bool BoxesApart(const TClipPoly& poly, double minX, double minY, double maxX, double maxY) noexcept {
+    constexpr double m = 1e-7;
+    return maxX < poly.MinX - m || minX > poly.MaxX + m || maxY < poly.MinY - m || minY > poly.MaxY + m;
+}
+
+// ---------------------------------------------------------------------------
+// Straight figures
+
+void LineVertex(TClipVertexAVLTree& tree, const TPointX& p1, const TPointX& p2, const TClipPoly& poly,
+                double s0) {
+    const int c1 = poly.OutCode(p1.dX, p1.dY), c2 = poly.OutCode(p2.dX, p2.dY);
+    const double L = PlaneDist(p1.dX, p1.dY, p2.dX, p2.dY);
+    TClipVertexItem* v = nullptr;
+    tree.AddVertex(p1.dX, p1.dY, p1.dZ, 0, s0, cvaPt, v);
+    tree.AddVertex(p2.dX, p2.dY, p2.dZ, 0, s0 + L, cvaPt, v);
+    if (!poly.Valid() || (c1 == 0 && c2 == 0) || (c1 & c2) != 0)
+        return;
+    for (const int code : {c1, c2}) {
+        if (code == 0)
+            continue;
+        int edges[2] = {-1, -1};
+        switch (code) {
+        case 1:
+            edges[0] = 1;
+            break;
+        case 2:
+            edges[0] = 0;
+            break;
+        case 3:
+            edges[0] = 0, edges[1] = 1;
+            break;
+        case 4:
+            edges[0] = 2;
+            break;
+        case 5:
+            edges[0] = 1, edges[1] = 2;
+            break;
+        case 8:
+            edges[0] = 3;
+            break;
+        case 10:
+            edges[0] = 0, edges[1] = 3;
+            break;
+        case 12:
+            edges[0] = 2, edges[1] = 3;
+            break;
+        default:
+            continue;
+        }
+        bool found = false;
+        double X = 0, Y = 0;
+        for (const int e : edges)
+            if (e >= 0 && CrossEdge(p1.dX, p1.dY, p2.dX, p2.dY, false, poly, e, X, Y)) {
+                found = true;
+                break;
+            }
+        if (!found)
+            return;
+        const double d = PlaneDist(p1.dX, p1.dY, X, Y);
+        const double z = nubHDaiked(0, p1.dZ, L, p2.dZ, d);
+        tree.AddVertex(X, Y, z, 0, s0 + d, cvaIP, v);
+    }
+}
+
+bool LinePieceIn(const TClipPoly& poly, const TClipVertexItem& u, const TClipVertexItem& v) noexcept {
+    if (!poly.Valid())
+        return true;
+    if (u.Has(cvaIP) && v.Has(cvaIP))
+        return true;
+    return poly.OutCode((u.FX + v.FX) / 2, (u.FY + v.FY) / 2) == 0;
+}
+
+TLine MakeLine(const TClipVertexItem& u, const TClipVertexItem& v) noexcept {
+    TLine l;
+    l.dX1 = u.FX, l.dY1 = u.FY, l.dZ1 = u.FZ;
+    l.dX2 = v.FX, l.dY2 = v.FY, l.dZ2 = v.FZ;
+    return l;
+}
+
+bool ClipLines(std::vector<TLine>& lines, const TClipPoly& poly, bool inside) {
+    if (!poly.Valid())
+        return !lines.empty();
+    // Scratch of the calling thread, kept between calls.
+    thread_local std::vector<TLine> out;
+    thread_local TClipVertexAVLTree tree;
+    thread_local TClipTempVertexList list;
+    out.clear();
+    for (const TLine& l : lines) {
+        const TPointX p1(l.dX1, l.dY1, l.dZ1), p2(l.dX2, l.dY2, l.dZ2);
+        // A convex window holds a segment whose ends it holds; a window
+        // apart from the segment leaves it as it is.
+        if (inside && poly.OutCode(p1.dX, p1.dY) == 0 && poly.OutCode(p2.dX, p2.dY) == 0) {
+            out.push_back(l);
+            continue;
+        }
+        const double x1 = p1.dX, y1 = p1.dY, x2 = p2.dX, y2 = p2.dY;
+        if (BoxesApart(poly, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) {
+            if (!inside)
+                out.push_back(l);
+            continue;
+        }
+        tree.Clear();
+        LineVertex(tree, p1, p2, poly, 0);
+        tree.MakeVertexList(list);
+        for (size_t k = 0; k + 1 < list.size(); ++k)
+            if (LinePieceIn(poly, *list[k], *list[k + 1]) == inside)
+                out.push_back(MakeLine(*list[k], *list[k + 1]));
+    }
+    lines.assign(out.begin(), out.end());
+    return !lines.empty();
+}
+
+// Whether a figure with these points and this extent passes every window
+// unchanged: all points inside the (convex) field and sub windows, and
+// its extent apart from every clip-out window.
+bool PassesWindows(const TFieldWindows& w, const TPointX* pts, size_t n) noexcept {
+    if (n == 0)
+        return false;
+    double minX = pts[0].dX, maxX = minX, minY = pts[0].dY, maxY = minY;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = pts[i].dX, y = pts[i].dY;
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return false;
+        if (!w.Field.Inside(x, y) || !w.Sub.Inside(x, y))
+            return false;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    for (const TClipPoly& c : w.ClipOut) {
+        if (!c.Valid() || BoxesApart(c, minX, minY, maxX, maxY))
+            continue;
+        // All points beyond one edge of a convex window: apart from it.
+        int all = ~0;
+        for (size_t i = 0; i < n && all != 0; ++i)
+            all &= c.OutCode(pts[i].dX, pts[i].dY);
+        if (all == 0)
+            return false;
+    }
+    return true;
+}
+
+bool CutLines(const TBlockFieldItem& item, std::vector<TLine>& out) {
+    const TFieldWindows& w = item.Windows();
+    if (!ClipLines(out, w.Field, true))
+        return false;
+    if (w.Sub.Valid() && !ClipLines(out, w.Sub, true))
+        return false;
+    for (const TClipPoly& c : w.ClipOut)
+        if (!ClipLines(out, c, false))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Polylines
+
+using TPointRun = std::vector<TPointX>;
+
+bool ClipPolyLine(const TPointRun& pts, const TClipPoly& poly, bool inside, std::vector<TPointRun>& out) {
+    if (pts.size() < 2)
+        return false;
+    double minX = pts[0].dX, maxX = minX, minY = pts[0].dY, maxY = minY;
+    bool allIn = true;
+    for (const TPointX& p : pts) {
+        const double x = p.dX, y = p.dY;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+        if (allIn && inside && poly.OutCode(x, y) != 0)
+            allIn = false;
+    }
+    if ((inside && allIn) || (!inside && BoxesApart(poly, minX, minY, maxX, maxY))) {
+        out.push_back(pts);
+        return false;
+    }
+    if (inside && BoxesApart(poly, minX, minY, maxX, maxY))
+        return false;
+    TClipVertexAVLTree tree;
+    double s = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        LineVertex(tree, pts[i], pts[i + 1], poly, s);
+        s += PlaneDist(pts[i].dX, pts[i].dY, pts[i + 1].dX, pts[i + 1].dY);
+    }
+    TClipTempVertexList list;
+    tree.MakeVertexList(list);
+    bool met = false;
+    for (const TClipVertexItem* v : list)
+        met = met || v->Has(cvaIP);
+    const TClipVertexItem* last = nullptr;
+    TPointRun run;
+    auto flush = [&] {
+        if (run.size() >= 2)
+            out.push_back(std::move(run));
+        run.clear();
+    };
+    for (size_t k = 0; k + 1 < list.size(); ++k) {
+        const TClipVertexItem *u = list[k], *v = list[k + 1];
+        if (LinePieceIn(poly, *u, *v) != inside)
+            continue;
+        if (last != u) {
+            flush();
+            run.push_back(u->MakePointX());
+        }
+        run.push_back(v->MakePointX());
+        last = v;
+    }
+    flush();
+    return met;
+}
+
+bool ClipPolyLines(std::vector<TPointRun>& polys, const TClipPoly& poly, bool inside) {
+    if (!poly.Valid())
+        return false;
+    std::vector<TPointRun> out;
+    bool met = false;
+    for (const TPointRun& p : polys)
+        met = ClipPolyLine(p, poly, inside, out) || met;
+    polys.swap(out);
+    return met;
+}
+
+TPointRun RunOf(const TPolyLine& p) {
+    if (p.nN <= 0 || !p.lpPoint)
+        return {};
+    return TPointRun(p.lpPoint, p.lpPoint + p.nN);
+}
+
+TPolyLine NewPolyLine(const TPointX* pts, size_t n) {
+    TPolyLine p;
+    p.nN = int32_t(n);
+    p.lpPoint = static_cast<TPointX*>(std::malloc(std::max<size_t>(n, 1) * sizeof(TPointX)));
+    if (!p.lpPoint)
+        throw std::bad_alloc();
+    std::memcpy(static_cast<void*>(p.lpPoint), pts, n * sizeof(TPointX));
+    return p;
+}
+
+TPolyLine NewPolyLine(const TPointRun& run) {
+    return NewPolyLine(run.data(), run.size());
+}
+
+void Emit(const std::vector<TPointRun>& runs, std::vector<TPolyLine>& out) {
+    dclpFreePolyLines(out);
+    out.reserve(runs.size());
+    for (const TPointRun& r : runs)
+        out.push_back(NewPolyLine(r));
+}
+
+// Field and sub window, keeping the inside; false when nothing remains.
+bool CutInside(const TBlockFieldItem& item, std::vector<TPointRun>& runs, bool& met) {
+    const TFieldWindows& w = item.Windows();
+    met = ClipPolyLines(runs, w.Field, true) || met;
+    if (w.Sub.Valid())
+        met = ClipPolyLines(runs, w.Sub, true) || met;
+    return !runs.empty();
+}
+
+// ---------------------------------------------------------------------------
+// Arcs
+
+void ArcVertex(TClipVertexAVLTree& tree, const TCircle& arc, const TClipPoly& poly, double b, int32_t m) {
+    const double R = arc.dR, s1 = arc.dS1, s2 = arc.dS2;
+    TClipVertexItem* v = nullptr;
+    double x = 0, y = 0;
+    nubXY2Gbld(m, arc.dX, arc.dY, s1, R, 0, &x, &y);
+    tree.AddVertex(x, y, 0, s1, dclpAngleFrom(b, s1) * R, cvaPt, v);
+    nubXY2Gbld(m, arc.dX, arc.dY, s2, R, 0, &x, &y);
+    tree.AddVertex(x, y, 0, s2, dclpAngleFrom(b, s2) * R, cvaPt, v);
+    if (!poly.Valid())
+        return;
+    const double s2p = s1 > s2 ? s2 + kTwoPi : s2;
+    const double rr = std::fabs(R), span = std::fabs(s2p - s1) * rr;
+    if (!(rr > 0) || !std::isfinite(span))
+        return;
+    for (int edge = 0; edge < 4; ++edge) {
+        const TPointX &pa = poly.P[edge], &pb = poly.P[edge + 1];
+        const double ex = pb.dX - pa.dX, ey = pb.dY - pa.dY, fx = pa.dX - arc.dX, fy = pa.dY - arc.dY;
+        const double qa = ex * ex + ey * ey, qb = 2 * (fx * ex + fy * ey), qc = fx * fx + fy * fy - rr * rr;
+        const double disc = qb * qb - 4 * qa * qc;
+        if (!(qa > 0) || !(disc >= 0))
+            continue;
+        const double sq = std::sqrt(disc), ue = kEndTol / std::sqrt(qa);
+        const double roots[2] = {(-qb - sq) / (2 * qa), (-qb + sq) / (2 * qa)};
+        for (int k = 0; k < (sq > 0 ? 2 : 1); ++k) {
+            const double u = roots[k];
+            if (u < -ue || u > 1 + ue)
+                continue;
+            const double X = pa.dX + u * ex, Y = pa.dY + u * ey;
+            // Distance along the arc from its start, within its length.
+            const double t = dclpAngleFrom(s1, AngleOf(m, X - arc.dX, Y - arc.dY)) * rr;
+            if (t > span + kEndTol && t < kTwoPi * rr - kEndTol)
+                continue;
+            const double tt = t > span + kEndTol ? 0.0 : t;
+            const double a = tt / R + s1;
+            tree.AddVertex(X, Y, 0, a, dclpAngleFrom(b, a) * R, cvaIP, v);
+        }
+    }
+}
+
+bool ArcPieceIn(const TClipPoly& poly, const TCircle& ref, int32_t m, double b, const TClipVertexItem& u,
+                const TClipVertexItem& v) noexcept {
+    if (!poly.Valid())
+        return true;
+    double x = ref.dX, y = ref.dY;
+    nubXY2Gbld(m, ref.dX, ref.dY, b + (u.FLEN + v.FLEN) / 2 / std::fabs(ref.dR), std::fabs(ref.dR), 0, &x,
+               &y);
+    return poly.OutCode(x, y) == 0;
+}
+
+bool ClipArcs(std::vector<TCircle>& arcs, const TClipPoly& poly, int32_t m, bool inside, double b) {
+    if (arcs.empty())
+        return false;
+    if (!poly.Valid())
+        return true;
+    const TCircle first = arcs[0];
+    const double R = first.dR;
+    std::vector<TCircle> out;
+    TClipVertexAVLTree tree;
+    TClipTempVertexList list;
+    for (const TCircle& arc : arcs) {
+        tree.Clear();
+        ArcVertex(tree, arc, poly, b, m);
+        tree.MakeVertexList(list);
+        for (size_t k = 0; k + 1 < list.size(); ++k) {
+            const TClipVertexItem &u = *list[k], &v = *list[k + 1];
+            if (ArcPieceIn(poly, first, m, b, u, v) != inside)
+                continue;
+            TCircle c{};
+            c.dX = first.dX;
+            c.dY = first.dY;
+            c.dZ = first.dZ;
+            c.dR = R;
+            c.dS1 = u.Has(cvaPt) ? u.FSS : u.FLEN / R + b;
+            c.dS2 = v.Has(cvaPt) ? v.FSS : v.FLEN / R + b;
+            out.push_back(c);
+        }
+    }
+    arcs.swap(out);
+    return !arcs.empty();
+}
+
+TClipPoly Transformed(const TClipPoly& p, TClipWindowTransform t, const void* data) {
+    if (!t || !p.Valid())
+        return p;
+    TPointX c[4];
+    for (int i = 0; i < 4; ++i) {
+        double x = p.P[i].dX, y = p.P[i].dY;
+        t(data, x, y);
+        c[i] = TPointX(x, y, 0);
+    }
+    return TClipPoly::Make(c, 4);
+}
+
+struct TStretch {
+    double X, Y, Rad, Factor;
+};
+
+void StretchAcross(const void* data, double& x, double& y) {
+    const auto& s = *static_cast<const TStretch*>(data);
+    // Along the main axis and to its left, the across part stretched.
+    const double dx = x - s.X, dy = y - s.Y;
+    const double along = dx * std::cos(s.Rad) + dy * std::sin(s.Rad);
+    const double left = -dx * std::sin(s.Rad) + dy * std::cos(s.Rad);
+    const double l2 = left * s.Factor;
+    x = s.X + along * std::cos(s.Rad) - l2 * std::sin(s.Rad);
+    y = s.Y + along * std::sin(s.Rad) + l2 * std::cos(s.Rad);
+}
+
+} // namespace
+
+double dclpAngleFrom(double b, double a) noexcept {
+    return a >= b ? a - b : a + kTwoPi - b;
+}
+
+void dclpFreePolyLines(std::vector<TPolyLine>& polys) noexcept {
+    for (TPolyLine& p : polys)
+        std::free(p.lpPoint);
+    polys.clear();
+}
+
+bool dclpPointVisible(const TBlockFieldItem& item, const TPointX& p) {
+    const TFieldWindows& w = item.Windows();
+    if (w.Field.OutCode(p.dX, p.dY) != 0)
+        return false;
+    if (w.Sub.OutCode(p.dX, p.dY) != 0)
+        return false;
+    for (const TClipPoly& c : w.ClipOut)
+        if (c.Valid() && c.OutCode(p.dX, p.dY) == 0)
+            return false;
+    return true;
+}
+
+bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
+    out.assign(1, line);
+    const TFieldWindows& w = item.Windows();
+    if (!w.Field.Valid())
+        return true;
+    const TPointX ends[2] = {TPointX(line.dX1, line.dY1, 0), TPointX(line.dX2, line.dY2, 0)};
+    if (PassesWindows(w, ends, 2))
+        return true;
+    return CutLines(item, out);
+}
+
+bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out) {
+    out.clear();
+    const TClipPoly& f = item.Windows().Field;
+    if (!f.Valid())
+        return true;
+    double ex = line.X, ey = line.Y;
+    nubXY2Gbld(0, line.X, line.Y, line.Angle, 1, 0, &ex, &ey);
+    double px[2] = {}, py[2] = {};
+    int n = 0;
+    for (int e = 0; e < 4 && n < 2; ++e) {
+        double X = 0, Y = 0;
+        if (CrossEdge(line.X, line.Y, ex, ey, true, f, e, X, Y))
+            px[n] = X, py[n] = Y, ++n;
+    }
+    if (n < 2)
+        return false;
+    TLine l;
+    l.dX1 = px[0], l.dY1 = py[0], l.dZ1 = line.Z;
+    l.dX2 = px[1], l.dY2 = py[1], l.dZ2 = line.Z;
+    out.assign(1, l);
+    return CutLines(item, out);
+}
+
+bool dclpArcClp(const TBlockFieldItem& item, const TCircle& arc, std::vector<TCircle>& out,
+                TClipWindowTransform transform, const void* data) {
+    out.assign(1, arc);
+    const TFieldWindows& w = item.Windows();
+    if (!w.Field.Valid())
+        return true;
+    const int32_t m = item.Field()->bSurvey;
+    const double b = arc.dS1;
+    if (!ClipArcs(out, Transformed(w.Field, transform, data), m, true, b))
+        return false;
+    if (w.Sub.Valid() && !ClipArcs(out, Transformed(w.Sub, transform, data), m, true, b))
+        return false;
+    for (const TClipPoly& c : w.ClipOut)
+        if (c.Valid() && !ClipArcs(out, Transformed(c, transform, data), m, false, b))
+            return false;
+    return true;
+}
+
+bool dclpEllipseClp(const TBlockFieldItem& item, const TEllipse& ellipse, std::vector<TEllipse>& out) {
+    out.assign(1, ellipse);
+    if (!item.Windows().Field.Valid())
+        return true;
+    out.clear();
+    if (ellipse.dR2 == 0 || !std::isfinite(ellipse.dR1 / ellipse.dR2))
+        return false;
+    TCircle c{};
+    c.dX = ellipse.dX;
+    c.dY = ellipse.dY;
+    c.dZ = ellipse.dZ;
+    c.dR = ellipse.dR1;
+    c.dS1 = ellipse.dS1 + ellipse.dRad;
+    c.dS2 = ellipse.dS2 + ellipse.dRad;
+    const TStretch s{ellipse.dX, ellipse.dY, ellipse.dRad, ellipse.dR1 / ellipse.dR2};
+    std::vector<TCircle> arcs;
+    if (!dclpArcClp(item, c, arcs, &StretchAcross, &s))
+        return false;
+    for (const TCircle& a : arcs) {
+        TEllipse e = ellipse;
+        e.dS1 = a.dS1 - ellipse.dRad;
+        e.dS2 = a.dS2 - ellipse.dRad;
+        out.push_back(e);
+    }
+    return !out.empty();
+}
+
+bool dclpPolyLineClp(const TBlockFieldItem& item, const TPolyLine& poly, std::vector<TPolyLine>& out) {
+    const TFieldWindows& w = item.Windows();
+    if (!w.Field.Valid() ||
+        (poly.nN >= 2 && poly.lpPoint && PassesWindows(w, poly.lpPoint, size_t(poly.nN)))) {
+        dclpFreePolyLines(out);
+        if (poly.nN > 0 && poly.lpPoint)
+            out.push_back(NewPolyLine(poly.lpPoint, size_t(poly.nN)));
+        return false;
+    }
+    std::vector<TPointRun> runs{RunOf(poly)};
+    bool met = false;
+    if (CutInside(item, runs, met))
+        for (const TClipPoly& c : w.ClipOut) {
+            met = ClipPolyLines(runs, c, false) || met;
+            if (runs.empty())
+                break;
+        }
+    Emit(runs, out);
+    return met;
+}
+
+bool dclpRectVisible(const TBlockFieldItem& item, const TPointX* corners) {
+    if (!corners)
+        return false;
+    std::vector<TPointRun> runs{TPointRun{corners[0], corners[1], corners[2], corners[3], corners[0]}};
+    bool met = false;
+    if (!CutInside(item, runs, met))
+        return false;
+    for (const TClipPoly& c : item.Windows().ClipOut) {
+        if (!c.Valid())
+            continue;
+        if (ClipPolyLines(runs, c, false) || runs.empty())
+            return false;
+    }
+    return true;
+}
+
+bool dclpAreaClp(const TBlockFieldItem& item, const TPolyLine& area, std::vector<TPolyLine>& out) {
+    if (area.nN <= 0 || !area.lpPoint)
+        return false;
+    TMakePolyline first;
+    for (int32_t i = 0; i < area.nN; ++i)
+        first.AddPoint(area.lpPoint[i]);
+    const TPointX &a = area.lpPoint[0], &z = area.lpPoint[area.nN - 1];
+    double d2 = (a.dX - z.dX) * (a.dX - z.dX) + (a.dY - z.dY) * (a.dY - z.dY);
+    if (!std::isnan(a.dZ) && !std::isnan(z.dZ))
+        d2 += (a.dZ - z.dZ) * (a.dZ - z.dZ);
+    if (!(d2 < 1e-16))
+        first.AddPoint(a);
+    std::vector<TMakePolyline> list{first};
+    auto cut = [&](const TClipPoly& w, bool keepInside) {
+        if (!w.Valid())
+            return;
+        TMakePolyline window;
+        for (const TPointX& p : w.P)
+            window.AddPoint(TPointX(p.dX, p.dY, 0));
+        std::vector<TMakePolyline> next;
+        TMakePolyLineDynArray pieces;
+        for (const TMakePolyline& subject : list) {
+            ClipPolygonByPolygon(window, subject, keepInside, pieces);
+            for (TMakePolyline* p : pieces)
+                next.push_back(*p);
+            FreePolylineArray(pieces);
+        }
+        list.swap(next);
+    };
+    const TFieldWindows& w = item.Windows();
+    cut(w.Field, true);
+    cut(w.Sub, true);
+    for (const TClipPoly& c : w.ClipOut)
+        cut(c, false);
+    std::vector<TPointRun> runs;
+    for (const TMakePolyline& p : list)
+        if (p.Count() > 2)
+            runs.emplace_back(p.Points().begin(), p.Points().end());
+    Emit(runs, out);
+    return !out.empty();
+}
+
+} // namespace kel

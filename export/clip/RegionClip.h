@@ -1,0 +1,43 @@
+#pragma once
+// Cutting of output figures to the visible part of their block: inside the
+// field window (ClipRect while ClipFlg is set), inside the sub window
+// (SubClip, for blocks of clip state 0 or 2) and outside every clip-out
+// window of the item. Every window is a convex quadrilateral in the
+// block's figure coordinates, tested in plan. A figure is parametrised by a
+// length along it; its ends and its crossings with window edges become
+// vertices ordered by that length, and each piece between two vertices is
+// judged by a test point in its middle. Results replace the output arrays;
+// nothing raises, and a crossing the math library cannot compute counts as
+// none.
+#include "export/clip/BlockField.h"
+
+#include <vector>
+
+namespace kel {
+
+// An endless line: a point on it and its direction.
+struct TXLine {
+    double X = 0, Y = 0, Z = 0;
+    double Angle = 0;
+};
+
+// A window transform applied to every window point before cutting.
+using TClipWindowTransform = void (*)(const void* data, double& x, double& y);
+
+bool dclpPointVisible(const TBlockFieldItem& item, const TPointX& p);
+bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out);
+bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out);
+bool dclpArcClp(const TBlockFieldItem& item, const TCircle& arc, std::vector<TCircle>& out,
+                TClipWindowTransform transform = nullptr, const void* data = nullptr);
+bool dclpEllipseClp(const TBlockFieldItem& item, const TEllipse& ellipse, std::vector<TEllipse>& out);
+// Pieces with newly allocated points (free with dclpFreePolyLines); true
+// when the polyline met a window boundary.
+bool dclpPolyLineClp(const TBlockFieldItem& item, const TPolyLine& poly, std::vector<TPolyLine>& out);
+bool dclpAreaClp(const TBlockFieldItem& item, const TPolyLine& area, std::vector<TPolyLine>& out);
+bool dclpRectVisible(const TBlockFieldItem& item, const TPointX* corners);
+void dclpFreePolyLines(std::vector<TPolyLine>& polys) noexcept;
+
+// Parameter along an arc: the sweep from base b to angle a counter-clockwise.
+double dclpAngleFrom(double b, double a) noexcept;
+
+} // namespace kel

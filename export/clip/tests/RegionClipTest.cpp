@@ -1,0 +1,406 @@
+// Region clipping against a field window of 10 x 10 at the origin (mathe-
+// matical axes), a sub window and clip-out windows. Pieces are worked out
+// by hand from the window edges; random lines are checked against a
+// Cyrus-Beck clipper of this test's own.
+#include "export/clip/RegionClip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace kel {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct TWindowItem {
+    TBlockFieldItem item;
+    TDxfOutInfo field = ZeroDxfOutInfo();
+
+    // Counter-clockwise rectangle [x1, x2] x [y1, y2] as the field window.
+    explicit TWindowItem(double x1 = 0, double y1 = 0, double x2 = 10, double y2 = 10, bool clip = true) {
+        field.ClipFlg = clip ? 1 : 0;
+        Rect(field.ClipRect, x1, y1, x2, y2);
+        item.Assign(nullptr, field);
+    }
+    static void Rect(TPointX* c, double x1, double y1, double x2, double y2) {
+        c[0] = TPointX(x1, y1, 0);
+        c[1] = TPointX(x2, y1, 0);
+        c[2] = TPointX(x2, y2, 0);
+        c[3] = TPointX(x1, y2, 0);
+    }
+    void AddClipOut(double x1, double y1, double x2, double y2) {
+        TPointX* w = item.ClipOutList().Items(item.ClipOutList().Add(5));
+        Rect(w, x1, y1, x2, y2);
+        w[4] = w[0];
+    }
+};
+
+TLine L(double x1, double y1, double z1, double x2, double y2, double z2) {
+    TLine l;
+    l.dX1 = x1, l.dY1 = y1, l.dZ1 = z1, l.dX2 = x2, l.dY2 = y2, l.dZ2 = z2;
+    return l;
+}
+
+void ExpectLine(const TLine& l, double x1, double y1, double x2, double y2) {
+    EXPECT_NEAR(l.dX1, x1, 1e-9);
+    EXPECT_NEAR(l.dY1, y1, 1e-9);
+    EXPECT_NEAR(l.dX2, x2, 1e-9);
+    EXPECT_NEAR(l.dY2, y2, 1e-9);
+}
+
+TEST(RegionClipTest, LinesAgainstTheFieldWindow) {
+    TWindowItem w;
+    std::vector<TLine> out;
+    // Both ends inside: the line itself, no crossing.
+    ASSERT_TRUE(dclpLineClp(w.item, L(1, 1, 0, 9, 9, 0), out));
+    ASSERT_EQ(out.size(), 1u);
+    ExpectLine(out[0], 1, 1, 9, 9);
+
+    // Entering and leaving: the piece between the crossings, heights
+    // linear along the line (0 at x = -5, 20 at x = 15).
+    ASSERT_TRUE(dclpLineClp(w.item, L(-5, 5, 0, 15, 5, 20), out));
+    ASSERT_EQ(out.size(), 1u);
+    ExpectLine(out[0], 0, 5, 10, 5);
+    EXPECT_NEAR(out[0].dZ1, 5, 1e-9);
+    EXPECT_NEAR(out[0].dZ2, 15, 1e-9);
+
+    // From the corner region below left: edge 0 missed (y = 0 at x = -2),
+    // so edge 3 gives the crossing (0, 2).
+    ASSERT_TRUE(dclpLineClp(w.item, L(-3, -1, 0, 3, 5, 0), out));
+    ASSERT_EQ(out.size(), 1u);
+    ExpectLine(out[0], 0, 2, 3, 5);
+    // From the same region through edge 0 at (2, 0).
+    ASSERT_TRUE(dclpLineClp(w.item, L(-1, -3, 0, 5, 3, 0), out));
+    ExpectLine(out[0], 2, 0, 5, 3);
+
+    // Past the lower left corner, beyond two adjacent edges: nothing.
+    EXPECT_FALSE(dclpLineClp(w.item, L(-3, 1, 0, 1, -3, 0), out));
+    EXPECT_TRUE(out.empty());
+
+    // No field window: the line itself.
+    TWindowItem none(0, 0, 10, 10, false);
+    ASSERT_TRUE(dclpLineClp(none.item, L(-50, 0, 0, 50, 0, 0), out));
+    ExpectLine(out[0], -50, 0, 50, 0);
+}
+
+TEST(RegionClipTest, ClipOutWindowSplitsALine) {
+    TWindowItem w;
+    w.AddClipOut(4, 4, 6, 6);
+    std::vector<TLine> out;
+    ASSERT_TRUE(dclpLineClp(w.item, L(0, 5, 0, 10, 5, 0), out));
+    ASSERT_EQ(out.size(), 2u);
+    ExpectLine(out[0], 0, 5, 4, 5);
+    ExpectLine(out[1], 6, 5, 10, 5);
+    // Wholly inside the clip-out window: hidden.
+    EXPECT_FALSE(dclpLineClp(w.item, L(4.5, 5, 0, 5.5, 5, 0), out));
+}
+
+TEST(RegionClipTest, PointsOnTheBoundary) {
+    TWindowItem w;
+    EXPECT_TRUE(dclpPointVisible(w.item, TPointX(10 + 5e-9, 5, 0)));
+    EXPECT_FALSE(dclpPointVisible(w.item, TPointX(10 + 2e-8, 5, 0)));
+    w.AddClipOut(10 + 1e-8 / 2, 4, 12, 6);
+    EXPECT_FALSE(dclpPointVisible(w.item, TPointX(10, 5, 0)));
+    EXPECT_TRUE(dclpPointVisible(w.item, TPointX(9, 5, 0)));
+}
+
+TEST(RegionClipTest, EndlessLines) {
+    TWindowItem none(0, 0, 10, 10, false);
+    std::vector<TLine> out;
+    EXPECT_TRUE(dclpXLineClp(none.item, {5, 5, 0, 0}, out));
+    EXPECT_TRUE(out.empty());
+    TWindowItem w;
+    ASSERT_TRUE(dclpXLineClp(w.item, {5, 5, 2, 0}, out));
+    ASSERT_EQ(out.size(), 1u);
+    // Edge 1 (x = 10) is met first, edge 3 (x = 0) second.
+    ExpectLine(out[0], 10, 5, 0, 5);
+    EXPECT_DOUBLE_EQ(out[0].dZ1, 2);
+    EXPECT_FALSE(dclpXLineClp(w.item, {5, 20, 0, 0}, out));
+}
+
+TCircle Arc(double x, double y, double r, double s1, double s2) {
+    TCircle c;
+    c.dX = x, c.dY = y, c.dR = r, c.dS1 = s1, c.dS2 = s2;
+    return c;
+}
+
+TEST(RegionClipTest, ArcsKeepTheirInputAngles) {
+    TWindowItem w;
+    std::vector<TCircle> out;
+    const double s = 0.3;
+    ASSERT_TRUE(dclpArcClp(w.item, Arc(5, 5, 2, s, s + 2 * kPi), out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].dS1, s);
+    EXPECT_EQ(out[0].dS2, s + 2 * kPi);
+
+    // A circle about (10, 5) keeps its left half, cut at pi/2 and 3pi/2.
+    ASSERT_TRUE(dclpArcClp(w.item, Arc(10, 5, 2, 0, 2 * kPi), out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].dS1, kPi / 2, 1e-9);
+    EXPECT_NEAR(out[0].dS2, 3 * kPi / 2, 1e-9);
+    EXPECT_DOUBLE_EQ(out[0].dR, 2);
+
+    // An arc from pi to 2pi about (5, 0): the lower half lies outside.
+    ASSERT_TRUE(dclpArcClp(w.item, Arc(5, 1, 2, 0, kPi), out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].dS1, 0.0);
+    EXPECT_EQ(out[0].dS2, kPi);
+    ASSERT_TRUE(dclpArcClp(w.item, Arc(5, 1, 2, kPi, 2 * kPi), out));
+    ASSERT_EQ(out.size(), 2u);
+    // sin a = -1/2 at the cuts: 7pi/6 and 11pi/6.
+    EXPECT_EQ(out[0].dS1, kPi);
+    EXPECT_NEAR(out[0].dS2, 7 * kPi / 6, 1e-9);
+    EXPECT_NEAR(out[1].dS1, 11 * kPi / 6, 1e-9);
+    EXPECT_EQ(out[1].dS2, 2 * kPi);
+
+    // A clip-out window over the top of a circle about (5, 5).
+    w.AddClipOut(4, 6, 6, 8);
+    ASSERT_TRUE(dclpArcClp(w.item, Arc(5, 5, 2, 0, 2 * kPi), out));
+    ASSERT_EQ(out.size(), 2u);
+    // Its sides x = 6 and x = 4 meet the circle where cos a = 1/2 and
+    // -1/2 (at y = 6.73, inside the window's height): pi/3 and 2pi/3.
+    EXPECT_EQ(out[0].dS1, 0.0);
+    EXPECT_NEAR(out[0].dS2, kPi / 3, 1e-9);
+    EXPECT_NEAR(out[1].dS1, 2 * kPi / 3, 1e-9);
+    EXPECT_EQ(out[1].dS2, 2 * kPi);
+}
+
+TEST(RegionClipTest, ArcsInSurveyingAxes) {
+    // Angles from +X towards +Y: the point at angle a lies at (cos a, sin a)
+    // from the centre as in mathematical axes, so the cuts are the same.
+    TWindowItem w;
+    w.field.bSurvey = 2;
+    w.item.Assign(nullptr, w.field);
+    std::vector<TCircle> out;
+    ASSERT_TRUE(dclpArcClp(w.item, Arc(10, 5, 2, 0, 2 * kPi), out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].dS1, kPi / 2, 1e-9);
+    EXPECT_NEAR(out[0].dS2, 3 * kPi / 2, 1e-9);
+}
+
+TEST(RegionClipTest, EllipseIsCutAsAStretchedCircle) {
+    TWindowItem w;
+    TEllipse e;
+    e.dX = 10, e.dY = 5, e.dR1 = 2, e.dR2 = 1, e.dRad = 0, e.dS1 = 0, e.dS2 = 2 * kPi;
+    std::vector<TEllipse> out;
+    ASSERT_TRUE(dclpEllipseClp(w.item, e, out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].dS1, kPi / 2, 1e-9);
+    EXPECT_NEAR(out[0].dS2, 3 * kPi / 2, 1e-9);
+    EXPECT_EQ(out[0].dR1, 2);
+    EXPECT_EQ(out[0].dR2, 1);
+    // Turned by a quarter: its main axis runs north, the window's edge
+    // x = 10 meets it at the ends of the minor axis.
+    e.dRad = kPi / 2;
+    e.dS1 = 0;
+    e.dS2 = 2 * kPi;
+    ASSERT_TRUE(dclpEllipseClp(w.item, e, out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].dS1, 0, 1e-9);
+    EXPECT_NEAR(out[0].dS2, kPi, 1e-9);
+}
+
+TPolyLine Poly(std::vector<TPointX>& pts) {
+    TPolyLine p;
+    p.nN = int32_t(pts.size());
+    p.lpPoint = pts.data();
+    return p;
+}
+
+TEST(RegionClipTest, Polylines) {
+    TWindowItem w;
+    std::vector<TPolyLine> out;
+    std::vector<TPointX> square{{2, 2}, {8, 2}, {8, 8}, {2, 8}, {2, 2}};
+    EXPECT_FALSE(dclpPolyLineClp(w.item, Poly(square), out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].nN, 5);
+
+    // First segment inside, ending on the edge; the second outside.
+    std::vector<TPointX> two{{2, 2}, {10, 2}, {15, 2}};
+    EXPECT_TRUE(dclpPolyLineClp(w.item, Poly(two), out));
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out[0].nN, 2);
+    EXPECT_DOUBLE_EQ(out[0].lpPoint[1].dX, 10);
+
+    // A closed line from an inside start, cut at x = 10: two pieces, not
+    // joined across the start.
+    std::vector<TPointX> loop{{5, 5}, {15, 5}, {15, 8}, {5, 8}, {5, 5}};
+    EXPECT_TRUE(dclpPolyLineClp(w.item, Poly(loop), out));
+    ASSERT_EQ(out.size(), 2u);
+    ASSERT_EQ(out[0].nN, 2);
+    EXPECT_NEAR(out[0].lpPoint[1].dX, 10, 1e-9);
+    ASSERT_EQ(out[1].nN, 3);
+    EXPECT_NEAR(out[1].lpPoint[0].dX, 10, 1e-9);
+    EXPECT_NEAR(out[1].lpPoint[0].dY, 8, 1e-9);
+    EXPECT_DOUBLE_EQ(out[1].lpPoint[2].dY, 5);
+
+    // Without a field window: a copy and false.
+    TWindowItem none(0, 0, 10, 10, false);
+    EXPECT_FALSE(dclpPolyLineClp(none.item, Poly(loop), out));
+    ASSERT_EQ(out.size(), 1u);
+    const TPointX* copy = out[0].lpPoint;
+    EXPECT_NE(copy, loop.data());
+    dclpFreePolyLines(out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(RegionClipTest, TextFrames) {
+    TWindowItem w;
+    const TPointX beyond[4] = {{8, 8}, {12, 8}, {12, 9}, {8, 9}};
+    EXPECT_TRUE(dclpRectVisible(w.item, beyond));
+    const TPointX outside[4] = {{20, 8}, {22, 8}, {22, 9}, {20, 9}};
+    EXPECT_FALSE(dclpRectVisible(w.item, outside));
+    w.AddClipOut(3, 3, 4, 4);
+    const TPointX touched[4] = {{1, 1}, {3.5, 1}, {3.5, 2}, {1, 2}};
+    EXPECT_TRUE(dclpRectVisible(w.item, touched)); // apart from the window
+    const TPointX overlap[4] = {{1, 1}, {3.5, 1}, {3.5, 3.5}, {1, 3.5}};
+    EXPECT_FALSE(dclpRectVisible(w.item, overlap));
+}
+
+TEST(RegionClipTest, Areas) {
+    TWindowItem w;
+    w.AddClipOut(1, 1, 9, 9);
+    std::vector<TPolyLine> out;
+    std::vector<TPointX> inner{{2, 2}, {3, 2}, {3, 3}, {2, 3}};
+    EXPECT_FALSE(dclpAreaClp(w.item, Poly(inner), out));
+    EXPECT_TRUE(out.empty());
+
+    TWindowItem v;
+    v.AddClipOut(4, 4, 5, 5);
+    std::vector<TPointX> big{{1, 1}, {9, 1}, {9, 9}, {1, 9}};
+    ASSERT_TRUE(dclpAreaClp(v.item, Poly(big), out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].nN, 5); // closed by the copy
+    dclpFreePolyLines(out);
+
+    // Half over the field window's edge: the inside half.
+    TWindowItem f;
+    std::vector<TPointX> half{{5, 2}, {15, 2}, {15, 4}, {5, 4}};
+    ASSERT_TRUE(dclpAreaClp(f.item, Poly(half), out));
+    ASSERT_EQ(out.size(), 1u);
+    double maxX = 0;
+    for (int i = 0; i < out[0].nN; ++i)
+        maxX = std::max(maxX, double(out[0].lpPoint[i].dX));
+    EXPECT_NEAR(maxX, 10, 1e-9);
+    dclpFreePolyLines(out);
+    std::vector<TPointX> empty;
+    EXPECT_FALSE(dclpAreaClp(f.item, Poly(empty), out));
+}
+
+// The test's own clipper: a segment against a convex counter-clockwise
+// polygon by the parametric Cyrus-Beck rule.
+bool CyrusBeck(const TPointX* poly, TLine& l) {
+    double t0 = 0, t1 = 1;
+    const double dx = l.dX2 - l.dX1, dy = l.dY2 - l.dY1;
+    for (int i = 0; i < 4; ++i) {
+        const TPointX &a = poly[i], &b = poly[(i + 1) % 4];
+        // Inward normal of a counter-clockwise edge.
+        const double nx = -(b.dY - a.dY), ny = b.dX - a.dX;
+        const double num = nx * (l.dX1 - a.dX) + ny * (l.dY1 - a.dY);
+        const double den = nx * dx + ny * dy;
+        if (std::fabs(den) < 1e-15) {
+            if (num < 0)
+                return false;
+            continue;
+        }
+        const double t = -num / den;
+        if (den > 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 >= t1)
+        return false;
+    const TLine in = l;
+    l.dX1 = in.dX1 + t0 * dx, l.dY1 = in.dY1 + t0 * dy;
+    l.dX2 = in.dX1 + t1 * dx, l.dY2 = in.dY1 + t1 * dy;
+    return true;
+}
+
+double Length(const TLine& l) {
+    return std::hypot(l.dX2 - l.dX1, l.dY2 - l.dY1);
+}
+
+TEST(RegionClipTest, RandomLinesAgreeWithCyrusBeckAndSplitTheLine) {
+    // A rotated window (a square of side 10 turned by 0.4 about (3, 4)).
+    TPointX c[4];
+    const double a = 0.4;
+    const double corner[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int i = 0; i < 4; ++i)
+        c[i] = TPointX(3 + corner[i][0] * std::cos(a) - corner[i][1] * std::sin(a),
+                       4 + corner[i][0] * std::sin(a) + corner[i][1] * std::cos(a), 0);
+    TWindowItem in;
+    for (int i = 0; i < 4; ++i)
+        in.field.ClipRect[i] = c[i];
+    in.item.Assign(nullptr, in.field);
+    TWindowItem out(-100, -100, 100, 100);
+    TPointX* w = out.item.ClipOutList().Items(out.item.ClipOutList().Add(5));
+    for (int i = 0; i < 4; ++i)
+        w[i] = c[i];
+    w[4] = c[0];
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-15, 25);
+    int crossing = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const TLine l = L(u(rng), u(rng), 0, u(rng), u(rng), 0);
+        std::vector<TLine> inside, outside;
+        const bool hasIn = dclpLineClp(in.item, l, inside);
+        dclpLineClp(out.item, l, outside);
+        TLine cb = l;
+        const bool cbIn = CyrusBeck(c, cb);
+        if (cbIn && Length(cb) > 1e-6) {
+            ASSERT_TRUE(hasIn) << i;
+            ASSERT_EQ(inside.size(), 1u) << i;
+            EXPECT_NEAR(inside[0].dX1, cb.dX1, 1e-7) << i;
+            EXPECT_NEAR(inside[0].dY1, cb.dY1, 1e-7) << i;
+            EXPECT_NEAR(inside[0].dX2, cb.dX2, 1e-7) << i;
+            EXPECT_NEAR(inside[0].dY2, cb.dY2, 1e-7) << i;
+            crossing += Length(cb) < Length(l) - 1e-6;
+        } else if (!cbIn) {
+            EXPECT_FALSE(hasIn) << i;
+        }
+        double total = 0;
+        for (const TLine& p : inside)
+            total += Length(p);
+        for (const TLine& p : outside)
+            total += Length(p);
+        EXPECT_NEAR(total, Length(l), 1e-6) << i;
+    }
+    EXPECT_GT(crossing, 100);
+}
+
+TEST(RegionClipTest, BadNumbersAndDegenerateWindows) {
+    const double nan = std::nan(""), big = 1e300;
+    TWindowItem degenerate(5, 5, 5, 5);
+    TWindowItem w;
+    w.AddClipOut(nan, 0, 1, big);
+    for (TWindowItem* item : {&degenerate, &w}) {
+        std::vector<TLine> lines;
+        dclpLineClp(item->item, L(nan, 0, 0, 1, 1, 0), lines);
+        dclpLineClp(item->item, L(-big, -big, 0, big, big, 0), lines);
+        dclpXLineClp(item->item, {nan, big, 0, nan}, lines);
+        std::vector<TCircle> arcs;
+        dclpArcClp(item->item, Arc(nan, 0, big, 0, nan), arcs);
+        dclpArcClp(item->item, Arc(0, 0, 0, 0, 2 * kPi), arcs);
+        std::vector<TEllipse> ells;
+        TEllipse e;
+        e.dR1 = big;
+        e.dR2 = 1 / big;
+        dclpEllipseClp(item->item, e, ells);
+        std::vector<TPointX> pts{{nan, 0}, {big, -big}, {0, nan}, {1, 1}};
+        std::vector<TPolyLine> polys;
+        dclpPolyLineClp(item->item, Poly(pts), polys);
+        dclpFreePolyLines(polys);
+        dclpAreaClp(item->item, Poly(pts), polys);
+        dclpFreePolyLines(polys);
+        dclpRectVisible(item->item, pts.data());
+        dclpPointVisible(item->item, pts[0]);
+    }
+}
+
+} // namespace
+} // namespace kel

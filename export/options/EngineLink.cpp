@@ -1,0 +1,46 @@
+#include "export/options/EngineLink.h"
+
+namespace kel {
+
+namespace {
+TEngineLink gLink;
+bool gAdjustFontSize = false;
+bool gCapHeightMode = false;
+} // namespace
+
+void SetEngineLink(const TEngineLink& link) noexcept {
+    gLink = link;
+}
+
+const TEngineLink& EngineLink() noexcept {
+    return gLink;
+}
+
+void EngineSetAdjustFontSize(bool on) noexcept {
+    if (gLink.SetAdjustFontSize)
+        gLink.SetAdjustFontSize(on);
+    else
+        gAdjustFontSize = on;
+}
+
+bool EngineGetAdjustFontSize() noexcept {
+    return gLink.GetAdjustFontSize ? gLink.GetAdjustFontSize() : gAdjustFontSize;
+}
+
+void EngineSetCapHeightMode(bool on) noexcept {
+    if (gLink.SetCapHeightMode)
+        gLink.SetCapHeightMode(on);
+    else
+        gCapHeightMode = on;
+}
+
+bool EngineGetCapHeightMode() noexcept {
+    return gLink.GetCapHeightMode ? gLink.GetCapHeightMode() : gCapHeightMode;
+}
+
+double EngineScreenMMPerPixel() noexcept {
+    // 96 pixels per inch until the engine answers.
+    return gLink.ScreenMMPerPixel ? gLink.ScreenMMPerPixel() : 25.4 / 96.0;
+}
+
+} // namespace kel

@@ -1,0 +1,31 @@
+#pragma once
+// The engine's switches that the export library shares with the drawing
+// engine: the font-size adjustment of text output and the cap-height mode
+// (output switches 3 and 8), and the screen's millimetres per pixel. The
+// engine holds them; the library reaches them through these cells, which
+// the deliverable binds to the engine library's exports when it is loaded
+// and a program linking both statically binds to the engine's functions.
+// Unbound cells keep a value of their own, so the library also works alone.
+#include <cstdint>
+
+namespace kel {
+
+struct TEngineLink {
+    void (*SetAdjustFontSize)(bool) = nullptr;
+    bool (*GetAdjustFontSize)() = nullptr;
+    void (*SetCapHeightMode)(bool) = nullptr;
+    bool (*GetCapHeightMode)() = nullptr;
+    double (*ScreenMMPerPixel)() = nullptr;
+};
+
+// Installs the cells (null entries fall back to the library's own value).
+void SetEngineLink(const TEngineLink& link) noexcept;
+const TEngineLink& EngineLink() noexcept;
+
+void EngineSetAdjustFontSize(bool on) noexcept;
+bool EngineGetAdjustFontSize() noexcept;
+void EngineSetCapHeightMode(bool on) noexcept;
+bool EngineGetCapHeightMode() noexcept;
+double EngineScreenMMPerPixel() noexcept;
+
+} // namespace kel
