@@ -218,11 +218,13 @@ void TTurnoutBase::SaveToStream_PName(TStream& S) {
 }
 
 void TTurnoutBase::LoadFromStream_PName(TStream& S) {
-    FPName.clear();
+    // Read whole before the names are replaced: a cut list leaves the
+    // turnout with its names rather than with fewer than it has points.
     const int32_t n = rail::ReadCount(S, 4);
-    FPName.resize(std::max<size_t>(n, GetPNameCount()));
+    std::vector<std::string> names(std::max<size_t>(n, GetPNameCount()));
     for (int32_t i = 0; i < n; ++i)
-        FPName[i] = ReadString(S);
+        names[i] = ReadString(S);
+    FPName = std::move(names);
 }
 
 void TTurnoutBase::Assign(const TTurnoutBase& Src) {

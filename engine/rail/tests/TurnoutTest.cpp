@@ -267,6 +267,16 @@ TEST(TurnoutList, PointNamesStream) {
     EXPECT_EQ(r.NameCount(), 6);
     EXPECT_EQ(r.GetItems(1).GetPName(2), "渡り");
     EXPECT_EQ(r.GetItems(1).GetPName(3), "P5");
+    // Names cut short leave the turnout's names as they were, one per point.
+    for (size_t cut = 4; cut < b.size(); ++cut) {
+        TTurnoutList c;
+        c.Add(NewTurnout(ttSimple));
+        c.Add(NewTurnout(ttScissors));
+        TMemoryStream in2(b.data(), cut);
+        EXPECT_THROW(c.LoadFromStream_PName(in2), EReadError);
+        ASSERT_EQ(c.GetItems(1).PNameLength(), 4) << cut;
+        EXPECT_FALSE(c.GetItems(1).GetPName(3).empty());
+    }
 }
 
 } // namespace
