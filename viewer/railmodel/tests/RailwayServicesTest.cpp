@@ -262,6 +262,36 @@ std::vector<uint8_t> Rwb(const char* tag, uint32_t ver, const std::string& base,
     return b;
 }
 
+// Base stations as route stations: the base's normal crossed with the route,
+// the base extended straight beyond its ends.
+TEST_F(RailwayServicesTest, BaseStationsAsRouteStations) {
+    Straight base(0, 0, 200, 0), beside(0, 50, 150, 5), past(0, 150, 300, 5);
+    route.SetSyu(test::BorrowSyu(beside.Syu()));
+    double s = -1;
+    EXPECT_FALSE(sv.BaseToRouteSta(route, 80, s)); // no base alignment
+    EXPECT_EQ(s, 80);
+    route.SetBaseSyu(test::BorrowSyu(base.Syu()));
+    const struct {
+        TTeskSYU* syu;
+        double baseSta;
+        bool ok;
+        double sta;
+    } cases[] = {
+        {beside.Syu(), 50, true, 0},
+        {beside.Syu(), 80, true, 30},
+        {beside.Syu(), 150, true, 100},
+        // The normal misses the route: the base station back.
+        {beside.Syu(), 10, false, 10},
+        // Beyond the base's end it runs on straight.
+        {past.Syu(), 230, true, 80},
+    };
+    for (const auto& c : cases) {
+        route.SetSyu(test::BorrowSyu(c.syu));
+        EXPECT_EQ(sv.BaseToRouteSta(route, c.baseSta, s), c.ok) << c.baseSta;
+        EXPECT_NEAR(s, c.sta, 1e-6) << c.baseSta;
+    }
+}
+
 TEST_F(RailwayServicesTest, BaseFileOfTheRailwaySettings) {
     const char tag[8] = {'R', 'W', 'B', 'D', 'A', 'T', 'A', '\0'};
     const char bad[8] = {'R', 'W', 'B', 'D', 'A', 'T', 'A', 'X'};
