@@ -76,6 +76,13 @@ double NumberOf(const std::string& text) {
     return v;
 }
 
+// "P" and a number: the default name of a turnout's point.
+std::string PName(int64_t n) {
+    std::string s(1, 'P');
+    s.append(std::to_string(n));
+    return s;
+}
+
 uint8_t ReadByte(TStream& S) {
     uint8_t b = 0;
     ReadValue(S, b);
@@ -248,7 +255,7 @@ std::string TTurnoutBase::GetPName(int Idx) const {
     if (Idx < 0 || Idx >= PNameLength())
         throw ERangeError("GetPName: index out of range");
     if (FPName[Idx].empty())
-        return "P" + std::to_string(static_cast<int64_t>(FID) + 1);
+        return PName(static_cast<int64_t>(FID) + 1);
     return FPName[Idx];
 }
 
@@ -308,7 +315,8 @@ void TTurnParamKind::LoadFromStream(TStream& S) {
 }
 
 std::string TTurnParamKind::GetCommaText() const {
-    std::string s = FTurnID + "," + FKind + "," + (FDesc.Ratio ? FRatio : FNo);
+    std::string s = FTurnID;
+    s.append(1, ',').append(FKind).append(1, ',').append(FDesc.Ratio ? FRatio : FNo);
     for (int i = 0; i < FDesc.Params; ++i) {
         s += ',';
         s += (FDesc.AngleMask & Bit(i)) ? RadToAngleStr(FParams[i], 3, 0, esDMS) : Fixed3(FParams[i]);
@@ -383,7 +391,7 @@ int TTurnoutList::IndexOfValue(const TTurnoutBase& Item) const {
 
 void TTurnoutList::AssignDefaultPNames(TTurnoutBase& ATurn, int32_t& Counter) {
     for (int i = 0; i < ATurn.GetPNameCount(); ++i)
-        ATurn.SetPName(i, "P" + std::to_string(Counter++));
+        ATurn.SetPName(i, PName(Counter++));
 }
 
 int TTurnoutList::Add(std::unique_ptr<TTurnoutBase> Value) {
