@@ -4,6 +4,7 @@
 #include "core/values/ToleranceMath.h"
 #include "engine/rail/RailCalc.h"
 #include "engine/rail/RailList.h"
+#include "engine/rail/ZimSection.h"
 #include "engine/rail/internal/RailIO.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
@@ -1119,6 +1120,18 @@ void TRailData::CalcRailD(const std::vector<double>& AStaList, TRailDList& ARail
     ARailDList.Clear();
     for (double s : AStaList)
         GetRailD(s, ARailDList.GetItem(ARailDList.Add()), AExtend, true);
+}
+
+void TRailData::GetSect(const TRailD_Rec& Rec, TZimSection& ASect) {
+    ASect.SetRailD(static_cast<TRailCalcMode>(FRailInfo->CalcMode()), Rec);
+    ASect.MakeSection(*FRailLim);
+    ASect.SetDummyPoint();
+}
+
+void TRailData::CalcSect(TRailDList& ARailDList, TZimSectList& AZimSectList) {
+    AZimSectList.Clear();
+    for (int i = 0; i < ARailDList.Count(); ++i)
+        GetSect(ARailDList.GetItem(i), AZimSectList.GetItem(AZimSectList.Add()));
 }
 
 } // namespace kel

@@ -31,6 +31,8 @@ namespace kel {
 
 class TRailList;
 class TZimDMSTData;
+class TZimSection;
+class TZimSectList;
 
 // Per-station results of a track.
 class TRailDList {
@@ -123,6 +125,12 @@ public:
 
     void GetRailD(double ASta, TRailD_Rec& Rec, bool AExtend, bool IsRound);
     void CalcRailD(const std::vector<double>& AStaList, TRailDList& ARailDList, bool AExtend);
+    // The clearance section of a station result: set from it with the
+    // track's calculation mode, built from the track's clearance set, with
+    // its dummy points and index tables. ASect must be new or cleared.
+    void GetSect(const TRailD_Rec& Rec, TZimSection& ASect);
+    // One section per result, in order, into a cleared list.
+    void CalcSect(TRailDList& ARailDList, TZimSectList& AZimSectList);
 
     // Range building.
     void ResetData(TResetDataTypes UpdateFlg);

@@ -4,8 +4,18 @@
 
 namespace kel {
 
+namespace {
+TRailLineData::TRestoreBaseStaProc gRestoreProc = nullptr;
+} // namespace
+
+void TRailLineData::SetRestoreBaseStaProc(TRestoreBaseStaProc Proc) {
+    gRestoreProc = Proc;
+}
+
 bool TRailLineData::RestoreBaseSta_Core(bool SkipConvert, TTeskSYU* Syu, TTeskSYU* Base, double BaseSta,
                                         double& Result) {
+    if (gRestoreProc != nullptr)
+        return gRestoreProc(SkipConvert, Syu, Base, BaseSta, Result);
     Result = BaseSta;
     if (!Base || SkipConvert || Base == Syu)
         return true;

@@ -1,7 +1,8 @@
 #pragma once
 // The one service of the railway design data that the station builders
 // use: a station of a base alignment expressed as the station of another
-// alignment at the same place.
+// alignment at the same place. Until the railway design data install their
+// conversion, the base station's point is projected onto the alignment.
 #include "core/records/TeskSyu.h"
 
 namespace kel {
@@ -14,6 +15,12 @@ public:
     // not on Base or has no foot on Syu.
     static bool RestoreBaseSta_Core(bool SkipConvert, TTeskSYU* Syu, TTeskSYU* Base, double BaseSta,
                                     double& Result);
+
+    // The railway design data answer in place of the plain projection once
+    // they are loaded (null puts the projection back).
+    using TRestoreBaseStaProc = bool (*)(bool SkipConvert, TTeskSYU* Syu, TTeskSYU* Base, double BaseSta,
+                                         double& Result);
+    static void SetRestoreBaseStaProc(TRestoreBaseStaProc Proc);
 };
 
 } // namespace kel

@@ -2,6 +2,7 @@
 
 #include "alignment/Sorvan.h"
 #include "core/base/Stream.h"
+#include "engine/rail/RailLineStations.h"
 #include "engine/rail/RailList.h"
 #include "engine/rail/RailRangeSta.h"
 #include "engine/roaddata/JsfData.h"
@@ -69,6 +70,15 @@ bool TRDRailwayServices::BaseStationHeight(const TRDRouteData& Route, double Sta
         return false;
     Height = ph;
     return true;
+}
+
+bool TRDRailwayServices::BaseToRouteSta(const TRDRouteData& Route, double BaseSta, double& Sta) {
+    Sta = BaseSta;
+    TTeskSYU* syu = Route.Syu();
+    TTeskSYU* base = Route.BaseSyu();
+    if (!syu || !base)
+        return false;
+    return TRailLineStations::RestoreBaseSta_Core(false, syu, base, BaseSta, Sta);
 }
 
 std::int32_t TRDRailwayServices::RailCount(const TRDRouteData& Route) {

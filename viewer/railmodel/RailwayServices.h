@@ -25,6 +25,10 @@ public:
     // base alignment, when the station does not convert or the profile has
     // no height there.
     bool BaseStationHeight(const TRDRouteData& Route, double Sta, double& Height) override;
+    // The route station where the base route's normal at BaseSta crosses
+    // the route; false, with BaseSta, without a base alignment or where it
+    // does not cross.
+    bool BaseToRouteSta(const TRDRouteData& Route, double BaseSta, double& Sta) override;
     // The route's track count; 0 without a rail list.
     std::int32_t RailCount(const TRDRouteData& Route) override;
     // The maximum train speed of the route's current track.

@@ -8,12 +8,15 @@
 
 #include "alignment/Sorvan.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/rail/RailData.h"
+#include "engine/rail/ZimSection.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace kel {
 
@@ -138,11 +141,29 @@ void TRDRouteData::RouteJsfXyd(double Sta, double& X, double& Y, double& Z, doub
     vss = std::atan2(g, 100.0);
 }
 
-void TRDRouteData::GetTrainClearance(double, TMakePolyline& TopPoly, TMakePolyline& BasePoly) const {
-    // The railway cross-section builder is not part of this build: a route
-    // without a railway data item has no clearance outline.
+void TRDRouteData::GetTrainClearance(double Sta, TMakePolyline& TopPoly, TMakePolyline& BasePoly) const {
     TopPoly.Clear();
     BasePoly.Clear();
+    TRailData* rail = CurRailData();
+    if (rail == nullptr)
+        return;
+    double x = 0, y = 0, z = 0, hss = 0, vss = 0;
+    RouteXyd(Sta, x, y, z, hss, vss);
+    try {
+        TRailD_Rec rec;
+        rail->GetRailD(Sta, rec, true, true);
+        TZimSection sect;
+        sect.SetRailD(static_cast<TRailCalcMode>(rail->RailInfo().CalcMode()), rec);
+        sect.MakeSection(rail->RailLim());
+        // The scene's plane axes are the survey axes exchanged.
+        THousen normal;
+        sect.Get3DPolyline(BasePoly, TopPoly, normal, y, x, z, std::numbers::pi / 2 - hss);
+    } catch (const EKelError&) {
+        // A track whose clearance set cannot be built (no rail type) has no
+        // outline; this is asked while drawing, where nothing may be raised.
+        TopPoly.Clear();
+        BasePoly.Clear();
+    }
 }
 
 bool TRDRouteData::CalcNrKdnPolyProc(double ASta, TMakePolyline& APoly) {

@@ -3,19 +3,11 @@
 // consecutive closed sections. The writer itself belongs to the railway
 // models; this is the least interface it implements.
 #include "engine/drawing/MakePolyline.h"
+#include "engine/rail/Housen.h"
 
 #include <cstdint>
 
 namespace kel {
-
-#pragma pack(push, 1)
-// The normal of a section: a point and a direction, six Doubles.
-struct THousen {
-    double X = 0, Y = 0, Z = 0;
-    double NX = 0, NY = 0, NZ = 0;
-};
-static_assert(sizeof(THousen) == 48);
-#pragma pack(pop)
 
 class TZimAcisSection {
 public:

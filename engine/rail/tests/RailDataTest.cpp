@@ -1,6 +1,7 @@
 // A track along a clothoid-arc-clothoid curve: transitions, cant, widening,
 // range building and the evaluation at a station.
 #include "engine/rail/RailData.h"
+#include "engine/rail/ZimSection.h"
 
 #include "RailTestSupport.h"
 
@@ -172,6 +173,33 @@ TEST_F(TrackTest, CalcRailDAndMaxima) {
     EXPECT_EQ(l.MaxCant(), 103);
     EXPECT_EQ(l.MaxK(), 165);
     EXPECT_EQ(l.MaxSlack(), 0);
+}
+
+// Sections of station results: unturned on the straight, turned about the
+// lower (right) rail in the arc, where the left rail stands 103 mm higher.
+TEST_F(TrackTest, SectionsOfStationResults) {
+    TRailDList l;
+    TZimSectList sects;
+    sects.SetCount(2);
+    T().CalcSect(l, sects);
+    EXPECT_EQ(sects.Count(), 0);
+    T().CalcRailD({50, 200}, l, true);
+    T().CalcSect(l, sects);
+    ASSERT_EQ(sects.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        TZimSection& s = sects.GetItem(i);
+        EXPECT_GT(s.BasePoly().Count(), 20);
+        EXPECT_EQ(s.BaseNubIdxCnt(), s.BaseNub().NubCount() + 1);
+    }
+    EXPECT_EQ(sects.GetItem(0).C(), 0);
+    EXPECT_EQ(sects.GetItem(0).BaseNub().Y(0), 25);
+    TZimSection& arc = sects.GetItem(1);
+    EXPECT_EQ(arc.C(), -103);
+    const double a = std::asin(103.0 / 1067);
+    EXPECT_NEAR(arc.BaseNub().Y(0), 533.5 * std::sin(a) + 25 * std::cos(a) + l.GetItem(1).CantH, 1e-9);
+    double x = 0, y = 0;
+    arc.CalcCantXY(-533.5, 0, x, y);
+    EXPECT_NEAR(y - l.GetItem(1).CantH, 103, 1e-9);
 }
 
 TEST_F(TrackTest, CantRecalculationRules) {

@@ -5,6 +5,7 @@
 #include "core/base/AppPaths.h"
 #include "core/base/Registry.h"
 #include "core/base/Stream.h"
+#include "engine/rail/RailData.h"
 #include "engine/rail/RailList.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -259,6 +262,36 @@ std::vector<uint8_t> Rwb(const char* tag, uint32_t ver, const std::string& base,
     return b;
 }
 
+// Base stations as route stations: the base's normal crossed with the route,
+// the base extended straight beyond its ends.
+TEST_F(RailwayServicesTest, BaseStationsAsRouteStations) {
+    Straight base(0, 0, 200, 0), beside(0, 50, 150, 5), past(0, 150, 300, 5);
+    route.SetSyu(test::BorrowSyu(beside.Syu()));
+    double s = -1;
+    EXPECT_FALSE(sv.BaseToRouteSta(route, 80, s)); // no base alignment
+    EXPECT_EQ(s, 80);
+    route.SetBaseSyu(test::BorrowSyu(base.Syu()));
+    const struct {
+        TTeskSYU* syu;
+        double baseSta;
+        bool ok;
+        double sta;
+    } cases[] = {
+        {beside.Syu(), 50, true, 0},
+        {beside.Syu(), 80, true, 30},
+        {beside.Syu(), 150, true, 100},
+        // The normal misses the route: the base station back.
+        {beside.Syu(), 10, false, 10},
+        // Beyond the base's end it runs on straight.
+        {past.Syu(), 230, true, 80},
+    };
+    for (const auto& c : cases) {
+        route.SetSyu(test::BorrowSyu(c.syu));
+        EXPECT_EQ(sv.BaseToRouteSta(route, c.baseSta, s), c.ok) << c.baseSta;
+        EXPECT_NEAR(s, c.sta, 1e-6) << c.baseSta;
+    }
+}
+
 TEST_F(RailwayServicesTest, BaseFileOfTheRailwaySettings) {
     const char tag[8] = {'R', 'W', 'B', 'D', 'A', 'T', 'A', '\0'};
     const char bad[8] = {'R', 'W', 'B', 'D', 'A', 'T', 'A', 'X'};
@@ -287,6 +320,55 @@ TEST_F(RailwayServicesTest, BaseFileOfTheRailwaySettings) {
     EXPECT_FALSE(sv.RailBaseFile(File("MISSING.ARA"), base));
     EXPECT_FALSE(sv.RailBaseFile("", base));
     EXPECT_EQ(base, "kept");
+}
+
+// The clearance outline of the current track, placed across the route at
+// the station: the scene's plane axes are the survey axes exchanged, the
+// section's x to the right of the direction of travel.
+TEST_F(RailwayServicesTest, TrainClearanceOfTheCurrentTrack) {
+    TMakePolyline top, base;
+    top.Points().push_back(TPointX(1, 2, 3));
+    route.GetTrainClearance(50, top, base); // no rail list
+    EXPECT_TRUE(top.Points().empty());
+    EXPECT_TRUE(base.Points().empty());
+
+    WriteRailFile("R1.ARA");
+    sv.LoadRailData(route, File("R1.ARA"));
+    route.SetRailIdx(0);
+    ASSERT_EQ(route.CurRailData()->RailLim().RailType(), 0);
+    for (double sta : {50.0, 220.0}) {
+        SCOPED_TRACE(sta);
+        route.GetTrainClearance(sta, top, base);
+        ASSERT_GT(base.Count(), 20);
+        ASSERT_GT(top.Count(), 5);
+        double x = 0, y = 0, z = 0, hss = 0, vss = 0;
+        route.RouteXyd(sta, x, y, z, hss, vss);
+        double minOff = 1e9, maxOff = -1e9, minH = 1e9, maxH = -1e9;
+        for (const TPointX& p : base.Points()) {
+            const double ex = p.dX - y, ey = p.dY - x;
+            // Along the track: nothing; across it: the offset to the right.
+            EXPECT_NEAR(ex * std::sin(hss) + ey * std::cos(hss), 0, 1e-9);
+            const double off = ex * std::cos(hss) - ey * std::sin(hss);
+            minOff = std::min(minOff, off), maxOff = std::max(maxOff, off);
+            minH = std::min(minH, p.dZ - z), maxH = std::max(maxH, p.dZ - z);
+        }
+        if (sta == 50.0) {
+            // Straight, no cant: the default ordinary DC outline, 3800 mm
+            // wide, from 25 mm to 4300 mm above rail level.
+            EXPECT_NEAR(minOff, -1.9, 1e-9);
+            EXPECT_NEAR(maxOff, 1.9, 1e-9);
+            EXPECT_NEAR(minH, 0.025, 1e-9);
+            EXPECT_NEAR(maxH, 4.3, 1e-9);
+        } else {
+            // In the curve the outline is widened on the inner side.
+            EXPECT_GT(maxOff - minOff, 3.8 + 0.01);
+        }
+    }
+    // A current item outside the list: no outline.
+    route.SetRailIdx(5);
+    route.GetTrainClearance(50, top, base);
+    EXPECT_TRUE(base.Points().empty());
+    EXPECT_TRUE(top.Points().empty());
 }
 
 TEST(ReadRWBBaseFile, RefusalsRaiseTheirMessages) {

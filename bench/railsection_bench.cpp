@@ -1,0 +1,138 @@
+// Railway cross-sections, base-route stations and the railway settings file
+// on the 50 km route of the railway benchmarks. Measured: the clearance
+// section of four tracks at 25,000 stations each (station result, section of
+// every rail type in turn, dummy points and index tables) beside the
+// alignment evaluation alone at the same stations; 100,000 route stations
+// converted to base stations and back; a settings file with 1,000 turnouts
+// saved and loaded.
+#include "RailBenchRoute.h"
+#include "Ratio.h"
+#include "alignment/Sorvan.h"
+#include "core/base/Stream.h"
+#include "engine/rail/RailData.h"
+#include "engine/rail/RailLineStations.h"
+#include "engine/rail/RailSettings.h"
+#include "engine/rail/ZimLim.h"
+#include "engine/rail/ZimSection.h"
+
+#include <benchmark/benchmark.h>
+
+namespace kel {
+namespace {
+
+using railbench::TBenchRoute;
+
+TBenchRoute& Route() {
+    static TBenchRoute r;
+    return r;
+}
+
+constexpr int kStations = 25000;
+constexpr double kPitch = 2.0;
+
+void BM_SectionsOfFourTracks(benchmark::State& st) {
+    TBenchRoute& r = Route();
+    std::vector<TZimLimData> sets;
+    for (int rt = 0; rt < 7; ++rt)
+        sets.emplace_back("bench", rt);
+    TRailD_Rec d;
+    size_t points = 0;
+    for (auto _ : st) {
+        points = 0;
+        for (int t = 0; t < r.List.Count(); ++t) {
+            TRailData& rail = r.List.GetItem(t);
+            for (int k = 0; k < kStations; ++k) {
+                rail.GetRailD(k * kPitch, d, true, true);
+                TZimSection s;
+                s.SetRailD(static_cast<TRailCalcMode>(rail.RailInfo().CalcMode()), d);
+                s.MakeSection(sets[(k + t) % 7]);
+                s.SetDummyPoint();
+                points += s.BasePoly().Count();
+            }
+        }
+        benchmark::DoNotOptimize(points);
+    }
+    st.counters["sections"] = 4.0 * kStations;
+    st.counters["base points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_SectionsOfFourTracks)->Unit(benchmark::kMillisecond);
+
+// Reference: the alignment point at the same stations.
+void BM_AlignmentPointsOfFourTracks(benchmark::State& st) {
+    TBenchRoute& r = Route();
+    TTeskXYD p{};
+    for (auto _ : st) {
+        double sum = 0;
+        for (int t = 0; t < 4; ++t)
+            for (int k = 0; k < kStations; ++k) {
+                orvSyuXYD1(&r.Syu, nullptr, k * kPitch, &p);
+                sum += p.xc;
+            }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_AlignmentPointsOfFourTracks)->Unit(benchmark::kMillisecond);
+KEL_BENCH_RATIO("sections of four tracks at 25,000 stations beside the alignment points there",
+                "BM_SectionsOfFourTracks", "BM_AlignmentPointsOfFourTracks");
+
+// The base route: the same geometry with stations 1,000 m on.
+struct TBase {
+    TBase() {
+        TBenchRoute& r = Route();
+        Data = r.Data;
+        for (TTeskSYU_DATA& d : Data)
+            d.sta += 1000;
+        Syu = r.Syu;
+        Syu.data = Data.data();
+        Syu.ssta += 1000;
+        Syu.esta += 1000;
+    }
+    TTeskSYU Syu;
+    std::vector<TTeskSYU_DATA> Data;
+};
+
+void BM_BaseRouteConversions(benchmark::State& st) {
+    TBenchRoute& r = Route();
+    static TBase base;
+    const int n = 50000;
+    for (auto _ : st) {
+        double sum = 0;
+        for (int k = 0; k < n; ++k) {
+            double b = 0, z = 0, sz = 0, s = 0;
+            int32_t flg = 0;
+            TRailLineStations::CalcBaseStaSZ_Core(false, &r.Syu, &base.Syu, nullptr, k * 0.99 + 0.3, b, z, sz,
+                                                  flg);
+            TRailLineStations::RestoreBaseSta_Core(false, &r.Syu, &base.Syu, b, s);
+            sum += s;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    st.counters["conversions"] = 2.0 * n;
+}
+BENCHMARK(BM_BaseRouteConversions)->Unit(benchmark::kMillisecond);
+
+void BM_SettingsFileOf1000Turnouts(benchmark::State& st) {
+    TRWBData d;
+    d.SetBaseFile("基準線.ARA");
+    for (int i = 0; i < 1000; ++i) {
+        d.TurnList().Add(NewTurnout(static_cast<uint8_t>(i % kTurnTypeCount)));
+        d.TurnList().GetItems(i).SetTurnID("T" + std::to_string(i));
+        const int k = d.TurnStaList().Add(0, 0, TStaKinds{0}, 0);
+        d.TurnStaList().StaRec(k).dSta = i * 40.0;
+    }
+    size_t bytes = 0;
+    for (auto _ : st) {
+        TMemoryStream m;
+        d.SaveToStream(m);
+        bytes = m.Bytes().size();
+        m.SetPosition(0);
+        TRWBData back;
+        back.LoadFromStream(m);
+        benchmark::DoNotOptimize(back.TurnList().Count());
+    }
+    st.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SettingsFileOf1000Turnouts)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace kel

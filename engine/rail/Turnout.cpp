@@ -1,0 +1,470 @@
+#include "engine/rail/Turnout.h"
+
+#include "core/base/TextHelpers.h"
+#include "core/values/StaText.h"
+#include "engine/rail/internal/RailIO.h"
+#include "platform/sys/KelError.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace kel {
+
+// One kind: code, name, point-name count, number of Double parameters, which
+// of them are angles (bit i for parameter i), whether the third text is the
+// ratio (else the number text), and whether the last parameter may be
+// missing from older blocks (with the value given).
+struct TTurnKindDesc {
+    TTurnType Type;
+    const char* Name;
+    int PNames;
+    int Params;
+    uint32_t AngleMask;
+    bool Ratio;
+    bool OptionalLast;
+    double LastDefault;
+};
+
+namespace {
+
+constexpr uint32_t Bit(int i) {
+    return 1u << i;
+}
+
+const TTurnKindDesc kKinds[kTurnTypeCount] = {
+    // θ, l1, l2, L, i, R, a, g
+    {ttSimple, "片開分岐器", 1, 8, Bit(0), false, false, 0},
+    {ttSymmetrical, "両開分岐器", 1, 8, Bit(0), false, false, 0},
+    // θ1, θ2, R1, R2, l1, l2, a, g
+    {ttAsymmetrical, "振分分岐器", 1, 8, Bit(0) | Bit(1), true, false, 0},
+    // D, l1, l2, l, L, ld, φ
+    {ttScissors, "シーサス クロッシング", 4, 7, Bit(6), false, false, 0},
+    // θ, l1, l2, L, i
+    {ttDiamond, "ダイヤモンド クロッシング", 1, 5, Bit(0), false, false, 0},
+    // θ, l1, l2, l3, l4, L, i, R
+    {ttSingle, "シングル スリップ スイッチ", 1, 8, Bit(0), false, false, 0},
+    {ttDouble, "ダブル スリップ スイッチ", 1, 8, Bit(0), false, false, 0},
+    // R, R1, R2, l2, l4, l5, l6, h2, h5, i, j, β
+    {ttOpposite, "外方分岐器", 1, 12, Bit(11), false, false, 0},
+    // R, R2, l2, l4, l5, l6, h2, h5, i, j, β
+    {ttSame, "内方分岐器", 1, 11, Bit(10), false, false, 0},
+    // θ, l1, l2, l3, L, i, g; g is missing from blocks of older files
+    {ttRunOver, "乗越分岐器", 1, 7, Bit(0), false, true, 4.55},
+    {ttMovable, "可動式横取装置", 1, 7, Bit(0), false, true, 4.55},
+};
+
+std::string Fixed3(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::fixed, 3);
+    if (r.ec != std::errc())
+        return "0.000";
+    return std::string(buf, r.ptr);
+}
+
+// A number in the system's form ("." as the decimal point whatever the
+// locale); 0 when the text is no number.
+double NumberOf(const std::string& text) {
+    const std::string t = TrimCtl(text);
+    double v = 0;
+    const char* b = t.data();
+    const char* e = t.data() + t.size();
+    if (b != e && *b == '+')
+        ++b;
+    auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc() || r.ptr != e)
+        return 0;
+    return v;
+}
+
+// "P" and a number: the default name of a turnout's point.
+std::string PName(int64_t n) {
+    std::string s(1, 'P');
+    s.append(std::to_string(n));
+    return s;
+}
+
+uint8_t ReadByte(TStream& S) {
+    uint8_t b = 0;
+    ReadValue(S, b);
+    return b;
+}
+
+} // namespace
+
+// ---- TTurnoutBase --------------------------------------------------------------
+
+TTurnoutBase::TTurnoutBase(TTurnKind ATurnKind, bool AXRev, bool AYRev)
+    : FTurnKind(ATurnKind), FXRev(AXRev), FYRev(AYRev) {
+    FShapeStyle.nColor = 2;
+    FShapeStyle.nAttr = 0;
+}
+
+TTurnoutBase::~TTurnoutBase() = default;
+
+void TTurnoutBase::SetCommaText(const std::string& Value) {
+    std::vector<std::string> list;
+    SetDelimitedStrings(list, Value, ",", '"');
+    SetCommaList(list);
+}
+
+std::string TTurnoutBase::NumText() const {
+    if (!FNo.empty()) {
+        // The first run of digits, with its decimals when a "." and a digit
+        // follow it.
+        auto digit = [&](size_t i) { return i < FNo.size() && FNo[i] >= '0' && FNo[i] <= '9'; };
+        size_t b = 0;
+        while (b < FNo.size() && !digit(b))
+            ++b;
+        if (b == FNo.size())
+            return FNo;
+        size_t e = b;
+        while (digit(e))
+            ++e;
+        if (e < FNo.size() && FNo[e] == '.' && digit(e + 1)) {
+            ++e;
+            while (digit(e))
+                ++e;
+        }
+        return FNo.substr(b, e - b);
+    }
+    const size_t dash = FKind.find('-');
+    if (dash != std::string::npos) {
+        const std::string head = FKind.substr(0, dash);
+        int v = 0;
+        auto r = std::from_chars(head.data(), head.data() + head.size(), v);
+        if (!head.empty() && r.ec == std::errc() && r.ptr == head.data() + head.size())
+            return std::to_string(v);
+    }
+    return "10";
+}
+
+void TTurnoutBase::SaveToStream_Common(TStream& S) {
+    WriteValue(S, FID);
+    WriteValue(S, FBasePos);
+    rail::WriteRec(S, FShapeStyle);
+    WriteValue(S, static_cast<uint8_t>(FInterlocking ? 1 : 0));
+    WriteValue(S, static_cast<uint8_t>(FTurnKind));
+    WriteString(S, FTurnID);
+    WriteString(S, FKind);
+    WriteString(S, FNo);
+    // No reference object: node index -2 and the placement itself.
+    WriteValue(S, int32_t(-2));
+    WriteValue(S, int32_t(0));
+    WriteValue(S, int32_t(0));
+    WriteValue(S, uint8_t(0));
+    const uint8_t zeros[19] = {};
+    S.WriteBuffer(zeros, sizeof(zeros));
+    WriteValue(S, static_cast<uint8_t>(FTurnPnt.Valid ? 1 : 0));
+    S.WriteBuffer(FTurnPnt.Dummy, 3);
+    for (double v : {FTurnPnt.sta, FTurnPnt.x, FTurnPnt.y, FTurnPnt.z, FTurnPnt.s, FTurnPnt.r})
+        WriteValue(S, v);
+    WriteValue(S, static_cast<uint8_t>(FXRev ? 1 : 0));
+    WriteValue(S, static_cast<uint8_t>(FYRev ? 1 : 0));
+}
+
+void TTurnoutBase::LoadFromStream_Common(TStream& S) {
+    ReadValue(S, FID);
+    ReadValue(S, FBasePos);
+    rail::ReadRec(S, FShapeStyle);
+    FInterlocking = ReadByte(S) != 0;
+    FTurnKind = static_cast<TTurnKind>(ReadByte(S));
+    FTurnID = ReadString(S);
+    FKind = ReadString(S);
+    FNo = ReadString(S);
+    TRefCoordBuf ref;
+    ReadValue(S, ref.nNodeIdx);
+    ReadValue(S, ref.nAnsIdx);
+    int32_t skipped = 0;
+    ReadValue(S, skipped);
+    ref.UnRegFlg = ReadByte(S) != 0;
+    S.ReadBuffer(ref.dmy, sizeof(ref.dmy));
+    if (ref.nNodeIdx == -2) {
+        FRefBuf.reset();
+        TTurnPoint p;
+        p.Valid = ReadByte(S) != 0;
+        S.ReadBuffer(p.Dummy, 3);
+        // The record is packed: its Doubles are read into aligned ones first.
+        double v[6];
+        for (double& d : v)
+            ReadValue(S, d);
+        p.sta = v[0], p.x = v[1], p.y = v[2], p.z = v[3], p.s = v[4], p.r = v[5];
+        FTurnPnt = p;
+    } else {
+        FRefBuf = std::make_unique<TRefCoordBuf>(ref);
+    }
+    FXRev = ReadByte(S) != 0;
+    FYRev = ReadByte(S) != 0;
+}
+
+void TTurnoutBase::DoSaveToStream(TStream& S) {
+    TMemoryStream m;
+    SaveToStream_Common(m);
+    SaveToStream(m);
+    WriteValue(S, static_cast<int32_t>(m.Size()));
+    if (m.Size() > 0)
+        S.WriteBuffer(m.Memory(), m.Size());
+}
+
+void TTurnoutBase::DoLoadFromStream(TStream& S) {
+    int32_t n = 0;
+    ReadValue(S, n);
+    if (n < 0 || n > BytesLeft(S))
+        throw EReadError("分岐器のデータ長がデータの残りを超えています");
+    std::vector<uint8_t> bytes(static_cast<size_t>(n));
+    if (n > 0)
+        S.ReadBuffer(bytes.data(), n);
+    TMemoryStream m(std::move(bytes));
+    LoadFromStream_Common(m);
+    LoadFromStream(m);
+}
+
+void TTurnoutBase::SaveToStream_PName(TStream& S) {
+    WriteValue(S, static_cast<int32_t>(FPName.size()));
+    for (const std::string& s : FPName)
+        WriteString(S, s);
+}
+
+void TTurnoutBase::LoadFromStream_PName(TStream& S) {
+    // Read whole before the names are replaced: a cut list leaves the
+    // turnout with its names rather than with fewer than it has points.
+    const int32_t n = rail::ReadCount(S, 4);
+    std::vector<std::string> names(std::max<size_t>(n, GetPNameCount()));
+    for (int32_t i = 0; i < n; ++i)
+        names[i] = ReadString(S);
+    FPName = std::move(names);
+}
+
+void TTurnoutBase::Assign(const TTurnoutBase& Src) {
+    TTurnoutBase& src = const_cast<TTurnoutBase&>(Src);
+    TMemoryStream m;
+    src.DoSaveToStream(m);
+    src.SaveToStream_PName(m);
+    m.Seek(0, soBeginning);
+    DoLoadFromStream(m);
+    LoadFromStream_PName(m);
+    FTurnPnt = Src.FTurnPnt;
+    FTurnPnt.Valid = true;
+}
+
+bool TTurnoutBase::Equal(const TTurnoutBase& ATurn) const {
+    return FInterlocking == ATurn.FInterlocking && FTurnKind == ATurn.FTurnKind &&
+           GetCommaText() == ATurn.GetCommaText();
+}
+
+std::string TTurnoutBase::GetPName(int Idx) const {
+    if (Idx < 0 || Idx >= PNameLength())
+        throw ERangeError("GetPName: index out of range");
+    if (FPName[Idx].empty())
+        return PName(static_cast<int64_t>(FID) + 1);
+    return FPName[Idx];
+}
+
+void TTurnoutBase::SetPName(int Idx, const std::string& Value) {
+    if (Idx < 0)
+        throw ERangeError("SetPName: index out of range");
+    if (Idx >= PNameLength())
+        FPName.resize(Idx + 1);
+    FPName[Idx] = Value;
+}
+
+// ---- Kinds -------------------------------------------------------------------------
+
+TTurnParamKind::TTurnParamKind(const TTurnKindDesc& ADesc, TTurnKind ATurnKind, bool AXRev, bool AYRev)
+    : TTurnoutBase(ATurnKind, AXRev, (ADesc.Type == ttOpposite || ADesc.Type == ttSame) ? false : AYRev),
+      FDesc(ADesc), FParams(ADesc.Params, 0.0) {
+    if (ADesc.Type == ttMovable)
+        FInterlocking = false;
+    for (int i = 0; i < ADesc.PNames; ++i)
+        SetPName(i, "");
+}
+
+TTurnType TTurnParamKind::GetTurnType() const {
+    return FDesc.Type;
+}
+int TTurnParamKind::GetPNameCount() const {
+    return FDesc.PNames;
+}
+std::string TTurnParamKind::GetTurnName() const {
+    return FDesc.Name;
+}
+int TTurnParamKind::ParamCount() const {
+    return FDesc.Params;
+}
+
+std::unique_ptr<TTurnoutBase> TTurnParamKind::NewOfClass() const {
+    return std::make_unique<TTurnParamKind>(FDesc, tpNone, false, false);
+}
+
+void TTurnParamKind::SaveToStream(TStream& S) {
+    if (FDesc.Ratio)
+        WriteString(S, FRatio);
+    for (double v : FParams)
+        WriteValue(S, v);
+}
+
+void TTurnParamKind::LoadFromStream(TStream& S) {
+    if (FDesc.Ratio)
+        FRatio = ReadString(S);
+    for (int i = 0; i < FDesc.Params; ++i) {
+        if (FDesc.OptionalLast && i == FDesc.Params - 1 && IsStreamEnd(S)) {
+            FParams[i] = FDesc.LastDefault;
+            break;
+        }
+        ReadValue(S, FParams[i]);
+    }
+}
+
+std::string TTurnParamKind::GetCommaText() const {
+    std::string s = FTurnID;
+    s.append(1, ',').append(FKind).append(1, ',').append(FDesc.Ratio ? FRatio : FNo);
+    for (int i = 0; i < FDesc.Params; ++i) {
+        s += ',';
+        s += (FDesc.AngleMask & Bit(i)) ? RadToAngleStr(FParams[i], 3, 0, esDMS) : Fixed3(FParams[i]);
+    }
+    return s;
+}
+
+bool TTurnParamKind::SetCommaList(const std::vector<std::string>& List) {
+    if (static_cast<int>(List.size()) != 3 + FDesc.Params)
+        return false;
+    FTurnID = TrimCtl(List[0]);
+    FKind = TrimCtl(List[1]);
+    if (FDesc.Ratio) {
+        FRatio = TrimCtl(List[2]);
+        FNo.clear();
+    } else {
+        FNo = TrimCtl(List[2]);
+    }
+    for (int i = 0; i < FDesc.Params; ++i) {
+        const std::string& f = List[3 + i];
+        if (FDesc.AngleMask & Bit(i)) {
+            double v = 0;
+            if (!AngleTextToRad(v, esDMS, TrimCtl(f))) {
+                std::string msg = kTurnAngleFormatError;
+                msg.replace(msg.find("%s"), 2, f);
+                throw EConvertError(msg);
+            }
+            FParams[i] = v;
+        } else {
+            FParams[i] = NumberOf(f);
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<TTurnoutBase> NewTurnout(uint8_t AKind, TTurnKind ATurnKind) {
+    if (AKind >= kTurnTypeCount)
+        return std::make_unique<TTurnDummy>();
+    return std::make_unique<TTurnParamKind>(kKinds[AKind], ATurnKind, false, false);
+}
+
+// ---- TTurnoutList ------------------------------------------------------------------
+
+TTurnoutList::TTurnoutList(bool AOwnsObjects) : FOwnsObjects(AOwnsObjects) {
+    FShapeStyle.nColor = 2;
+    FShapeStyle.nAttr = 0;
+}
+
+TTurnoutBase& TTurnoutList::GetItems(int Idx) {
+    rail::CheckIndex(Idx, Count());
+    return *FList[Idx];
+}
+
+TTurnoutBase* TTurnoutList::GetItemsID(int32_t aid) {
+    const int i = IndexOfID(aid);
+    return i < 0 ? nullptr : FList[i].get();
+}
+
+int TTurnoutList::IndexOfID(int32_t aid) const {
+    for (int i = 0; i < Count(); ++i)
+        if (FList[i]->ID() == aid)
+            return i;
+    return -1;
+}
+
+int TTurnoutList::IndexOfValue(const TTurnoutBase& Item) const {
+    for (int i = 0; i < Count(); ++i)
+        if (FList[i]->Equal(Item))
+            return i;
+    return -1;
+}
+
+void TTurnoutList::AssignDefaultPNames(TTurnoutBase& ATurn, int32_t& Counter) {
+    for (int i = 0; i < ATurn.GetPNameCount(); ++i)
+        ATurn.SetPName(i, PName(Counter++));
+}
+
+int TTurnoutList::Add(std::unique_ptr<TTurnoutBase> Value) {
+    if (FNameCount < 1)
+        FNameCount = 1;
+    Value->SetID(FRefID);
+    Value->ShapeStyle().nAttr = FShapeStyle.nAttr;
+    Value->ShapeStyle().nColor = FShapeStyle.nColor;
+    Value->SetTurnoutList(this);
+    AssignDefaultPNames(*Value, FNameCount);
+    FList.push_back(std::move(Value));
+    ++FRefID;
+    return Count() - 1;
+}
+
+int TTurnoutList::CopyAdd(const TTurnoutBase& Value) {
+    std::unique_ptr<TTurnoutBase> item = NewTurnout(Value.GetTurnType(), tpGene);
+    item->SetTurnoutList(this);
+    item->Assign(Value);
+    FList.push_back(std::move(item));
+    return Count() - 1;
+}
+
+void TTurnoutList::Delete(int Idx) {
+    rail::CheckIndex(Idx, Count());
+    FList.erase(FList.begin() + Idx);
+}
+
+void TTurnoutList::SaveToStream(TStream& S) {
+    WriteValue(S, static_cast<int32_t>(Count()));
+    for (auto& t : FList) {
+        WriteValue(S, static_cast<int32_t>(t->GetTurnType()));
+        t->DoSaveToStream(S);
+    }
+}
+
+void TTurnoutList::LoadFromStream(TStream& S) {
+    Clear();
+    // Each entry holds at least its kind code and its block length.
+    const int32_t n = rail::ReadCount(S, 8);
+    bool any = false;
+    int64_t maxID = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t code = 0;
+        ReadValue(S, code);
+        std::unique_ptr<TTurnoutBase> t = NewTurnout(static_cast<uint8_t>(code & 0xFF), tpGene);
+        t->DoLoadFromStream(S);
+        if (!any || t->ID() > maxID)
+            maxID = t->ID();
+        any = true;
+        if (t->IsDummy())
+            continue;
+        t->SetTurnoutList(this);
+        FList.push_back(std::move(t));
+    }
+    FRefID = any ? static_cast<int32_t>(static_cast<uint32_t>(maxID + 1)) : 1;
+    if (FNameCount <= 0) {
+        FNameCount = 1;
+        for (auto& t : FList)
+            AssignDefaultPNames(*t, FNameCount);
+    }
+}
+
+void TTurnoutList::SaveToStream_PName(TStream& S) {
+    WriteValue(S, FNameCount);
+    for (auto& t : FList)
+        t->SaveToStream_PName(S);
+}
+
+void TTurnoutList::LoadFromStream_PName(TStream& S) {
+    ReadValue(S, FNameCount);
+    for (auto& t : FList)
+        t->LoadFromStream_PName(S);
+}
+
+} // namespace kel

@@ -1,0 +1,236 @@
+#pragma once
+// Turnouts of a railway route: the eleven kinds of switch and crossing, each
+// an object derived from TTurnoutBase that holds its identity, texts,
+// drawing style, placement on the main line, flips, point names and the
+// parameters of its kind, and the list that holds the turnouts of a route
+// with its stream form (the railway settings file carries it).
+//
+// Stream of one turnout: an Int32 length and that many bytes, which hold the
+// common part and the kind's parameters; bytes a newer writer appended are
+// skipped. List stream: Int32 count, then per turnout its Int32 kind code and
+// its block.
+#include "core/base/Stream.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+enum TTurnType : uint8_t {
+    ttSimple,
+    ttSymmetrical,
+    ttAsymmetrical,
+    ttScissors,
+    ttDiamond,
+    ttSingle,
+    ttDouble,
+    ttOpposite,
+    ttSame,
+    ttRunOver,
+    ttMovable,
+};
+inline constexpr int kTurnTypeCount = 11;
+
+enum TTurnKind : uint8_t { tpNone, tpGene, tpImprove, tpSide, tpHigh };
+
+#pragma pack(push, 1)
+struct TShapeStyle {
+    int32_t nType = 0, nFont = 0, nLayer = 0, nAttr = 0, nColor = 0, nFontColor = 0;
+};
+static_assert(sizeof(TShapeStyle) == 24);
+
+struct TTurnPoint {
+    bool Valid = false;
+    uint8_t Dummy[3] = {0, 0, 0};
+    double sta = 0, x = 0, y = 0, z = 0, s = 0, r = 0;
+};
+static_assert(sizeof(TTurnPoint) == 52);
+#pragma pack(pop)
+
+// The reference record of a turnout that a host places by a node of its own
+// (node index other than -2); kept for the host, never interpreted here.
+struct TRefCoordBuf {
+    int32_t nNodeIdx = 0;
+    int32_t nAnsIdx = 0;
+    bool UnRegFlg = false;
+    uint8_t dmy[19] = {};
+};
+
+inline constexpr const char* kTurnAngleFormatError = "「%s」は度分秒の形式ではありません";
+
+class TTurnoutList;
+
+class TTurnoutBase {
+public:
+    TTurnoutBase(TTurnKind ATurnKind, bool AXRev, bool AYRev);
+    virtual ~TTurnoutBase();
+    TTurnoutBase(const TTurnoutBase&) = delete;
+    TTurnoutBase& operator=(const TTurnoutBase&) = delete;
+
+    virtual TTurnType GetTurnType() const = 0;
+    virtual int GetPNameCount() const { return 1; }
+    virtual std::string GetTurnName() const = 0;
+    // The kind's parameters in their stream form.
+    virtual void SaveToStream(TStream& S) = 0;
+    virtual void LoadFromStream(TStream& S) = 0;
+    // The parameters as one comma-separated line: texts as they are, angles
+    // as degree-minute-second text, other numbers with three decimals.
+    virtual std::string GetCommaText() const = 0;
+    // False, changing nothing, when the field count is not the kind's; an
+    // angle field that is no degree-minute-second text raises EConvertError.
+    virtual bool SetCommaList(const std::vector<std::string>& List) = 0;
+    virtual bool IsDummy() const { return false; }
+    // A new turnout of the same class (Create (tpNone, nil, False, False)).
+    virtual std::unique_ptr<TTurnoutBase> NewOfClass() const = 0;
+
+    void SetCommaText(const std::string& Value);
+    // The number text: the first number of No, or the integer before the
+    // first "-" of Kind (10 when there is none).
+    std::string NumText() const;
+
+    void DoSaveToStream(TStream& S);
+    // Bad input raises EReadError; the length is checked against the bytes
+    // left before anything is allocated.
+    void DoLoadFromStream(TStream& S);
+    void SaveToStream_Common(TStream& S);
+    void LoadFromStream_Common(TStream& S);
+    void SaveToStream_PName(TStream& S);
+    void LoadFromStream_PName(TStream& S);
+    // A copy through the stream form, with the placement marked valid.
+    void Assign(const TTurnoutBase& Src);
+    bool Equal(const TTurnoutBase& ATurn) const;
+
+    // Entry Idx of the point names, or "P" and ID + 1 when it is empty.
+    std::string GetPName(int Idx) const;
+    void SetPName(int Idx, const std::string& Value);
+    int PNameLength() const { return static_cast<int>(FPName.size()); }
+
+    TTurnoutList* TurnoutList() const { return FTurnoutList; }
+    void SetTurnoutList(TTurnoutList* L) { FTurnoutList = L; }
+    int32_t ID() const { return FID; }
+    void SetID(int32_t v) { FID = v; }
+    int32_t BasePos() const { return FBasePos; }
+    void SetBasePos(int32_t v) { FBasePos = v; }
+    TShapeStyle& ShapeStyle() { return FShapeStyle; }
+    bool Interlocking() const { return FInterlocking; }
+    void SetInterlocking(bool v) { FInterlocking = v; }
+    TTurnKind TurnKind() const { return FTurnKind; }
+    const std::string& TurnID() const { return FTurnID; }
+    void SetTurnID(const std::string& v) { FTurnID = v; }
+    const std::string& Kind() const { return FKind; }
+    void SetKind(const std::string& v) { FKind = v; }
+    const std::string& No() const { return FNo; }
+    void SetNo(const std::string& v) { FNo = v; }
+    bool XRev() const { return FXRev; }
+    void SetXRev(bool v) { FXRev = v; }
+    bool YRev() const { return FYRev; }
+    void SetYRev(bool v) { FYRev = v; }
+    TTurnPoint& TurnPnt() { return FTurnPnt; }
+    const TRefCoordBuf* RefBuf() const { return FRefBuf.get(); }
+
+protected:
+    std::string FTurnID, FKind, FNo;
+    bool FInterlocking = true;
+
+private:
+    friend class TTurnoutList;
+    TTurnoutList* FTurnoutList = nullptr;
+    int32_t FID = 0;
+    int32_t FBasePos = 0;
+    TShapeStyle FShapeStyle{};
+    TTurnKind FTurnKind = tpNone;
+    std::vector<std::string> FPName;
+    bool FXRev = false, FYRev = false;
+    TTurnPoint FTurnPnt{};
+    std::unique_ptr<TRefCoordBuf> FRefBuf;
+};
+
+// The kinds. Each holds a fixed row of Double parameters in its stream
+// order (angles in radians, lengths in metres); the asymmetrical kind adds
+// its ratio text.
+struct TTurnKindDesc;
+
+class TTurnParamKind : public TTurnoutBase {
+public:
+    TTurnParamKind(const TTurnKindDesc& ADesc, TTurnKind ATurnKind, bool AXRev, bool AYRev);
+    TTurnType GetTurnType() const override;
+    int GetPNameCount() const override;
+    std::string GetTurnName() const override;
+    void SaveToStream(TStream& S) override;
+    void LoadFromStream(TStream& S) override;
+    std::string GetCommaText() const override;
+    bool SetCommaList(const std::vector<std::string>& List) override;
+    std::unique_ptr<TTurnoutBase> NewOfClass() const override;
+
+    int ParamCount() const;
+    double Param(int i) const { return FParams.at(i); }
+    void SetParam(int i, double v) { FParams.at(i) = v; }
+    const std::string& Ratio() const { return FRatio; }
+    void SetRatio(const std::string& v) { FRatio = v; }
+
+private:
+    const TTurnKindDesc& FDesc;
+    std::vector<double> FParams;
+    std::string FRatio;
+};
+
+// A kind code that no class serves: its block is read past.
+class TTurnDummy : public TTurnoutBase {
+public:
+    TTurnDummy() : TTurnoutBase(tpNone, false, false) {}
+    TTurnType GetTurnType() const override { return ttSimple; }
+    std::string GetTurnName() const override { return ""; }
+    void SaveToStream(TStream&) override {}
+    void LoadFromStream(TStream&) override {}
+    std::string GetCommaText() const override { return ""; }
+    bool SetCommaList(const std::vector<std::string>&) override { return false; }
+    bool IsDummy() const override { return true; }
+    std::unique_ptr<TTurnoutBase> NewOfClass() const override { return std::make_unique<TTurnDummy>(); }
+};
+
+// The turnout of a kind code's low byte (0 to 10), made with Create (ATurnKind,
+// nil, False, False); a TTurnDummy for any greater value.
+std::unique_ptr<TTurnoutBase> NewTurnout(uint8_t AKind, TTurnKind ATurnKind = tpGene);
+
+class TTurnoutList {
+public:
+    explicit TTurnoutList(bool AOwnsObjects = true);
+
+    int Count() const { return static_cast<int>(FList.size()); }
+    TTurnoutBase& GetItems(int Idx);
+    TTurnoutBase* GetItemsID(int32_t aid);
+    int IndexOfID(int32_t aid) const;
+    int IndexOfValue(const TTurnoutBase& Item) const;
+    // Takes the turnout: gives it the next ID, the list style's attribute
+    // and colour and default point names.
+    int Add(std::unique_ptr<TTurnoutBase> Value);
+    // Adds a copy of Value (no new ID).
+    int CopyAdd(const TTurnoutBase& Value);
+    void Delete(int Idx);
+    // Keeps the next ID and the name counter.
+    void Clear() { FList.clear(); }
+    int32_t RefID() const { return FRefID; }
+    int32_t NameCount() const { return FNameCount; }
+    void SetNameCount(int32_t v) { FNameCount = v; }
+    TShapeStyle& ShapeStyle() { return FShapeStyle; }
+
+    void SaveToStream(TStream& S);
+    // A stream that ends early raises EReadError; the turnouts read before
+    // stay in the list.
+    void LoadFromStream(TStream& S);
+    void SaveToStream_PName(TStream& S);
+    void LoadFromStream_PName(TStream& S);
+
+    static void AssignDefaultPNames(TTurnoutBase& ATurn, int32_t& Counter);
+
+private:
+    bool FOwnsObjects;
+    std::vector<std::unique_ptr<TTurnoutBase>> FList;
+    int32_t FRefID = 0;
+    TShapeStyle FShapeStyle{};
+    int32_t FNameCount = 0;
+};
+
+} // namespace kel

@@ -1,0 +1,283 @@
+#include "engine/rail/Turnout.h"
+
+#include "platform/sys/KelError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace kel {
+namespace {
+
+std::vector<uint8_t> BytesOf(const std::function<void(TStream&)>& w) {
+    TMemoryStream m;
+    w(m);
+    return m.Bytes();
+}
+
+void PutInt32(std::vector<uint8_t>& b, int32_t v) {
+    uint8_t x[4];
+    std::memcpy(x, &v, 4);
+    b.insert(b.end(), x, x + 4);
+}
+
+// A list entry: kind code and the turnout's block.
+void AppendEntry(std::vector<uint8_t>& b, int32_t code, TTurnoutBase& t) {
+    PutInt32(b, code);
+    const std::vector<uint8_t> blk = BytesOf([&](TStream& s) { t.DoSaveToStream(s); });
+    b.insert(b.end(), blk.begin(), blk.end());
+}
+
+TTurnParamKind& Params(TTurnoutBase& t) {
+    return dynamic_cast<TTurnParamKind&>(t);
+}
+
+TEST(Turnout, KindTable) {
+    struct Case {
+        uint8_t code;
+        const char* name;
+        int pnames, params;
+    };
+    const Case cases[] = {
+        {0, "片開分岐器", 1, 8},
+        {1, "両開分岐器", 1, 8},
+        {2, "振分分岐器", 1, 8},
+        {3, "シーサス クロッシング", 4, 7},
+        {4, "ダイヤモンド クロッシング", 1, 5},
+        {5, "シングル スリップ スイッチ", 1, 8},
+        {6, "ダブル スリップ スイッチ", 1, 8},
+        {7, "外方分岐器", 1, 12},
+        {8, "内方分岐器", 1, 11},
+        {9, "乗越分岐器", 1, 7},
+        {10, "可動式横取装置", 1, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        std::unique_ptr<TTurnoutBase> t = NewTurnout(c.code);
+        EXPECT_FALSE(t->IsDummy());
+        EXPECT_EQ(t->GetTurnType(), c.code);
+        EXPECT_EQ(t->GetTurnName(), c.name);
+        EXPECT_EQ(t->GetPNameCount(), c.pnames);
+        EXPECT_EQ(Params(*t).ParamCount(), c.params);
+        EXPECT_EQ(t->TurnKind(), tpGene);
+        EXPECT_EQ(t->ShapeStyle().nColor, 2);
+        // The movable device alone is not interlocked.
+        EXPECT_EQ(t->Interlocking(), c.code != 10);
+    }
+    EXPECT_TRUE(NewTurnout(11)->IsDummy());
+}
+
+TEST(Turnout, NumberTextAndPointNames) {
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
+    struct Case {
+        const char *no, *kind, *num;
+    };
+    const Case cases[] = {{"10.5番", "", "10.5"}, {"", "12-A", "12"}, {"", "abc", "10"}, {"番", "8-A", "番"}};
+    for (const Case& c : cases) {
+        t->SetNo(c.no);
+        t->SetKind(c.kind);
+        EXPECT_EQ(t->NumText(), c.num) << c.no << c.kind;
+    }
+    EXPECT_EQ(t->GetPName(0), "P1"); // empty entry of ID 0
+    t->SetPName(0, "分岐A");
+    EXPECT_EQ(t->GetPName(0), "分岐A");
+}
+
+TEST(TurnoutList, AddNamesThePointsInOrder) {
+    TTurnoutList l;
+    l.Add(NewTurnout(ttSimple));
+    l.Add(NewTurnout(ttScissors));
+    EXPECT_EQ(l.GetItems(0).GetPName(0), "P1");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(l.GetItems(1).GetPName(i), "P" + std::to_string(i + 2));
+    EXPECT_EQ(l.NameCount(), 6);
+    EXPECT_EQ(l.GetItems(0).ID(), 0);
+    EXPECT_EQ(l.GetItems(1).ID(), 1);
+    EXPECT_EQ(l.RefID(), 2);
+    EXPECT_EQ(l.IndexOfID(1), 1);
+    EXPECT_EQ(l.GetItemsID(7), nullptr);
+}
+
+TEST(Turnout, CommaTextRoundTripsAndRefusals) {
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
+    t->SetCommaText("A1, 12-A ,10番,5-43-46.494,10,20,30.5,1,600,2,x");
+    TTurnParamKind& p = Params(*t);
+    EXPECT_EQ(t->TurnID(), "A1");
+    EXPECT_EQ(t->Kind(), "12-A");
+    EXPECT_EQ(t->No(), "10番");
+    const double theta = (5 + 43 / 60.0 + 46.494 / 3600) * M_PI / 180;
+    EXPECT_NEAR(p.Param(0), theta, 1e-12);
+    EXPECT_EQ(p.Param(1), 10);
+    EXPECT_EQ(p.Param(3), 30.5);
+    EXPECT_EQ(p.Param(7), 0); // no number
+    EXPECT_EQ(t->GetCommaText(), "A1,12-A,10番,5-43-46.494,10.000,20.000,30.500,1.000,600.000,2.000,0.000");
+    std::unique_ptr<TTurnoutBase> u = NewTurnout(ttSymmetrical);
+    u->SetCommaText(t->GetCommaText());
+    EXPECT_TRUE(u->Equal(*t)); // the class is not compared
+    // A wrong field count changes nothing.
+    EXPECT_FALSE(p.SetCommaList({"a", "b", "c"}));
+    EXPECT_EQ(t->TurnID(), "A1");
+    // An angle that is no degree-minute-second text.
+    try {
+        t->SetCommaText("B,K,N,abc,1,2,3,4,5,6,7");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "「abc」は度分秒の形式ではありません");
+    }
+    // The asymmetrical kind's third field is its ratio; its number text goes.
+    std::unique_ptr<TTurnoutBase> a = NewTurnout(ttAsymmetrical);
+    a->SetNo("8");
+    a->SetCommaText("X,8-A,3:5,0-10-00.000,0-20-00.000,1,2,3,4,5,6");
+    EXPECT_EQ(Params(*a).Ratio(), "3:5");
+    EXPECT_EQ(a->No(), "");
+    EXPECT_EQ(a->GetCommaText(), "X,8-A,3:5,0-10-00.000,0-20-00.000,1.000,2.000,3.000,4.000,5.000,6.000");
+}
+
+TEST(TurnoutList, StreamRoundTripAndRegistry) {
+    TTurnoutList l;
+    l.Add(NewTurnout(ttSimple));
+    l.Add(NewTurnout(ttAsymmetrical));
+    l.Add(NewTurnout(ttRunOver));
+    l.GetItems(0).SetCommaText("S,10-A,10,0-30-00.000,10,20,0,0,0,0,0");
+    l.GetItems(0).TurnPnt() = TTurnPoint{true, {0, 0, 0}, 150, 1, 2, 3, 0.5, -300};
+    Params(l.GetItems(1)).SetRatio("1:1");
+    Params(l.GetItems(2)).SetParam(6, 3.25);
+    l.GetItems(2).SetXRev(true);
+    const std::vector<uint8_t> b = BytesOf([&](TStream& s) { l.SaveToStream(s); });
+    TTurnoutList r;
+    TMemoryStream in(b);
+    r.LoadFromStream(in);
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r.GetItems(0).GetCommaText(), l.GetItems(0).GetCommaText());
+    EXPECT_TRUE(r.GetItems(0).TurnPnt().Valid);
+    const double radius = r.GetItems(0).TurnPnt().r; // packed: copied out
+    EXPECT_EQ(radius, -300);
+    EXPECT_EQ(Params(r.GetItems(1)).Ratio(), "1:1");
+    EXPECT_EQ(Params(r.GetItems(2)).Param(6), 3.25);
+    EXPECT_TRUE(r.GetItems(2).XRev());
+    EXPECT_EQ(r.RefID(), 3);
+    EXPECT_EQ(BytesOf([&](TStream& s) { r.SaveToStream(s); }), b);
+}
+
+TEST(TurnoutList, LoadCountsDroppedKindsAndSkipsNewerBytes) {
+    std::unique_ptr<TTurnoutBase> a = NewTurnout(ttSimple), b = NewTurnout(ttSimple),
+                                  c = NewTurnout(ttSimple);
+    a->SetID(3), b->SetID(7), c->SetID(5);
+    Params(*c).SetParam(1, 42);
+    std::vector<uint8_t> s;
+    PutInt32(s, 4);
+    AppendEntry(s, 0, *a);
+    AppendEntry(s, 11, *b); // no class: read past, its ID still counts
+    // A block of a newer writer: 8 more bytes after the parameters.
+    std::vector<uint8_t> blk = BytesOf([&](TStream& m) { c->DoSaveToStream(m); });
+    int32_t n = 0;
+    std::memcpy(&n, blk.data(), 4);
+    n += 8;
+    std::memcpy(blk.data(), &n, 4);
+    blk.insert(blk.end(), 8, 0xAB);
+    PutInt32(s, 256); // the low byte picks the class: simple
+    s.insert(s.end(), blk.begin(), blk.end());
+    AppendEntry(s, 0, *a);
+    TTurnoutList l;
+    TMemoryStream in(s);
+    l.LoadFromStream(in);
+    ASSERT_EQ(l.Count(), 3);
+    EXPECT_EQ(l.GetItems(1).ID(), 5);
+    EXPECT_EQ(l.GetItems(1).GetTurnType(), ttSimple);
+    EXPECT_EQ(Params(l.GetItems(1)).Param(1), 42);
+    EXPECT_EQ(l.GetItems(2).ID(), 3);
+    EXPECT_EQ(l.RefID(), 8);
+    EXPECT_EQ(l.NameCount(), 4); // P1..P3 given on load
+    EXPECT_EQ(l.GetItems(2).GetPName(0), "P3");
+
+    TTurnoutList e;
+    std::vector<uint8_t> zero;
+    PutInt32(zero, 0);
+    TMemoryStream z(zero);
+    e.LoadFromStream(z);
+    EXPECT_EQ(e.Count(), 0);
+    EXPECT_EQ(e.RefID(), 1);
+    EXPECT_EQ(e.NameCount(), 1);
+}
+
+TEST(Turnout, RunOverPartOfOlderFilesTakesTheDefaultG) {
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttRunOver);
+    std::vector<uint8_t> blk = BytesOf([&](TStream& m) { t->DoSaveToStream(m); });
+    // Cut the last Double: a 48-byte kind part.
+    blk.resize(blk.size() - 8);
+    int32_t n = 0;
+    std::memcpy(&n, blk.data(), 4);
+    n -= 8;
+    std::memcpy(blk.data(), &n, 4);
+    std::unique_ptr<TTurnoutBase> r = NewTurnout(ttRunOver);
+    TMemoryStream in(blk);
+    r->DoLoadFromStream(in);
+    EXPECT_EQ(Params(*r).Param(6), 4.55);
+}
+
+TEST(Turnout, LengthsAndCountsAreCheckedAgainstTheBytesLeft) {
+    // A block length beyond the data, and a point-name count of two billion:
+    // refused before anything is reserved.
+    std::vector<uint8_t> s;
+    PutInt32(s, 0x7FFFFFF0);
+    s.resize(s.size() + 64, 0);
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
+    TMemoryStream a(s);
+    EXPECT_THROW(t->DoLoadFromStream(a), EReadError);
+    TMemoryStream b(s);
+    EXPECT_THROW(t->LoadFromStream_PName(b), EReadError);
+    std::vector<uint8_t> neg;
+    PutInt32(neg, -5);
+    TMemoryStream c(neg);
+    EXPECT_THROW(t->DoLoadFromStream(c), EReadError);
+    // A list count beyond what the bytes can hold.
+    std::vector<uint8_t> cnt;
+    PutInt32(cnt, 1000);
+    PutInt32(cnt, 0);
+    TTurnoutList l;
+    TMemoryStream d(cnt);
+    EXPECT_THROW(l.LoadFromStream(d), EReadError);
+}
+
+TEST(TurnoutList, TruncationAtEveryOffsetRaisesAReadError) {
+    TTurnoutList l;
+    l.Add(NewTurnout(ttScissors));
+    l.Add(NewTurnout(ttSame));
+    l.GetItems(1).SetTurnID("内方");
+    const std::vector<uint8_t> b = BytesOf([&](TStream& s) { l.SaveToStream(s); });
+    for (size_t cut = 0; cut < b.size(); ++cut) {
+        TTurnoutList r;
+        TMemoryStream in(b.data(), cut);
+        EXPECT_THROW(r.LoadFromStream(in), EReadError) << cut;
+    }
+}
+
+TEST(TurnoutList, PointNamesStream) {
+    TTurnoutList l;
+    l.Add(NewTurnout(ttSimple));
+    l.Add(NewTurnout(ttScissors));
+    l.GetItems(1).SetPName(2, "渡り");
+    const std::vector<uint8_t> b = BytesOf([&](TStream& s) { l.SaveToStream_PName(s); });
+    TTurnoutList r;
+    r.Add(NewTurnout(ttSimple));
+    r.Add(NewTurnout(ttScissors));
+    TMemoryStream in(b);
+    r.LoadFromStream_PName(in);
+    EXPECT_EQ(r.NameCount(), 6);
+    EXPECT_EQ(r.GetItems(1).GetPName(2), "渡り");
+    EXPECT_EQ(r.GetItems(1).GetPName(3), "P5");
+    // Names cut short leave the turnout's names as they were, one per point.
+    for (size_t cut = 4; cut < b.size(); ++cut) {
+        TTurnoutList c;
+        c.Add(NewTurnout(ttSimple));
+        c.Add(NewTurnout(ttScissors));
+        TMemoryStream in2(b.data(), cut);
+        EXPECT_THROW(c.LoadFromStream_PName(in2), EReadError);
+        ASSERT_EQ(c.GetItems(1).PNameLength(), 4) << cut;
+        EXPECT_FALSE(c.GetItems(1).GetPName(3).empty());
+    }
+}
+
+} // namespace
+} // namespace kel
