@@ -26,9 +26,10 @@ bool Cross(const TMakePolyline& G, const TPointX& a, const TPointX& b, bool far,
     return GetCrossPnt(&G, &seg, X, far);
 }
 
-// The tier's horizontal and vertical extent.
-void NrSize(int lr, std::int32_t NrType, std::int32_t NrDirect, double height, double slope, double width,
-            double fall, double& dw, double& dh) {
+} // namespace
+
+void CalcNrSize(int lr, std::int32_t NrType, std::int32_t NrDirect, double height, double slope, double width,
+                double fall, double& dw, double& dh) {
     if (NrType == 2) {
         dw = width;
         dh = width * fall * 0.01;
@@ -40,7 +41,10 @@ void NrSize(int lr, std::int32_t NrType, std::int32_t NrDirect, double height, d
         dw = -dw;
 }
 
-} // namespace
+void CalcStepSize(int lr, double kWidth, double kSlp, double& dw, double& dh) {
+    dw = lr == 0 ? -kWidth : kWidth;
+    dh = kWidth * kSlp * 0.01;
+}
 
 // --- one tier ---
 
@@ -245,14 +249,13 @@ void TAONrLine::MakeLine() {
 
 TPointX TAONrLine::ReCalcPnt(int lr, const TPointX& dPnt) {
     double dw = 0, dh = 0;
-    NrSize(lr, FDATA.NrType, FDATA.NrDirect, FDATA.ANHeight, FDATA.nSlp, FDATA.ANWidth, FDATA.hSlp, dw, dh);
+    CalcNrSize(lr, FDATA.NrType, FDATA.NrDirect, FDATA.ANHeight, FDATA.nSlp, FDATA.ANWidth, FDATA.hSlp, dw, dh);
     const TPointX E(dPnt.dX + dw, dPnt.dY + dh, 0);
     FnPnt[0] = dPnt;
     FnPnt[1] = E;
     if (FDATA.kUmu) {
-        double bw = FDATA.kWidth, bh = FDATA.kWidth * FDATA.kSlp * 0.01;
-        if (lr == 0)
-            bw = -bw;
+        double bw = 0, bh = 0;
+        CalcStepSize(lr, FDATA.kWidth, FDATA.kSlp, bw, bh);
         FkPnt[0] = E;
         FkPnt[1] = Add(E, bw, bh);
         return FkPnt[1];

@@ -13,6 +13,14 @@ namespace kel {
 
 class TStream;
 
+// The horizontal and vertical extent of a tier: a width tier (NrType 2)
+// runs width at the cross fall in percent, a height tier height at 1:slope,
+// downwards for NrDirect 0; the width is negative on the left (lr 0).
+void CalcNrSize(int lr, std::int32_t NrType, std::int32_t NrDirect, double height, double slope, double width,
+                double fall, double& dw, double& dh);
+// The extent of a berm of width kWidth at the cross fall kSlp in percent.
+void CalcStepSize(int lr, double kWidth, double kSlp, double& dw, double& dh);
+
 #pragma pack(push, 1)
 // The tier record in its stored layout (the reserved parts are zero).
 struct TAONrLine_Rec {
