@@ -249,7 +249,8 @@ void TAONrLine::MakeLine() {
 
 TPointX TAONrLine::ReCalcPnt(int lr, const TPointX& dPnt) {
     double dw = 0, dh = 0;
-    CalcNrSize(lr, FDATA.NrType, FDATA.NrDirect, FDATA.ANHeight, FDATA.nSlp, FDATA.ANWidth, FDATA.hSlp, dw, dh);
+    CalcNrSize(lr, FDATA.NrType, FDATA.NrDirect, FDATA.ANHeight, FDATA.nSlp, FDATA.ANWidth, FDATA.hSlp, dw,
+               dh);
     const TPointX E(dPnt.dX + dw, dPnt.dY + dh, 0);
     FnPnt[0] = dPnt;
     FnPnt[1] = E;

@@ -15,6 +15,7 @@ namespace kel {
 class TTeskRampCacheList;
 class TTeskRampCache;
 class TCNoseData;
+struct TTeskXYD;
 
 // The data-file name that the project-file library keeps for Name, or Name
 // itself when the library does not know it. Raises the library's binding
@@ -54,6 +55,12 @@ public:
     // (out, on, with nose heights) and meets dSta1..dSta2.
     bool FindCNoseData(std::int32_t cCacheID, double dSta1, double dSta2, TCNoseData*& CNoseData, int& nSe,
                        int& nID);
+    // The width edge that the row's route gives on side lr of this route's
+    // cross-section at dSta (lpXyd: this route's point there): through a
+    // nose of the route, or where the section line crosses it and its
+    // outermost width component.
+    bool CalcEdge(std::int32_t cCacheID, int lr, double dSta, const TTeskXYD* lpXyd, bool IsHogoInclude,
+                  TPointX& dPnt, double& dSlp, double& dDir);
 
     void SaveToStream(TStream& AStream) const override;
     void LoadFromStream(TStream& AStream) override;
