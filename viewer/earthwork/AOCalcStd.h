@@ -15,6 +15,8 @@
 namespace kel {
 
 class TStaList;
+class TAONrHeadList;
+class TAONrFixHeadList;
 class TTeskRampCacheList;
 class TTeskRampCache;
 
@@ -49,6 +51,13 @@ struct TAOCalcStd_Rec {
     // width-edge row gave it.
     bool GetEdgeAtSta(double dSta, TPointX& dPnt, double& dSlp, double& dDir);
     bool GetEdgeAtStaXY(double dSta, double& dd, double& dh, double& dSlp, double& dDir);
+    // The stations of the side at which the offset lines of the fixed heads
+    // are cut: the alignment's main points, width and other stations, the
+    // heads not used for the model, stations 0.5 apart between two width-
+    // edge heads, and the nose stations of the width-edge rows.
+    void MakeFixHeadSta(const TAONrHeadList& AHeadList, TAOStaList& S);
+    // The offset lines of every group of AFixHeadList.
+    void MakeFixHeadHei(const TAONrHeadList& AHeadList, TAONrFixHeadList& AFixHeadList);
 
 private:
     TAOPtnFkEdgeList* FOwnFkEdge = nullptr;

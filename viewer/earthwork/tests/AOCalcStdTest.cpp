@@ -1,7 +1,11 @@
 #include "viewer/earthwork/AOCalcStd.h"
 
+#include "core/records/TeskHei.h"
 #include "core/values/StaList.h"
+#include "engine/roaddata/HeiData.h"
 #include "viewer/earthwork/AOComConfig.h"
+#include "viewer/earthwork/AONrFix.h"
+#include "viewer/earthwork/AONrHead.h"
 #include "viewer/earthwork/EarthworkSettings.h"
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/routecache/OfkSingleData.h"
@@ -222,6 +226,81 @@ TEST(EarthworkSettings, FromTheConfiguration) {
     EXPECT_TRUE(with.ConfigSta(route, a, b)); // no alignment: the stored range
     EXPECT_EQ(a, 30);
     EXPECT_EQ(b, 10);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(AOFixHeadHei, SideStations) {
+    TAONrHeadList heads(1);
+    for (double s : {10.0, 11.3, 20.0, 20.4})
+        heads.Add(s);
+    for (int i = 0; i < 4; ++i)
+        heads.Items(i)->Data()->IsFkEdge = true;
+    heads.Items(2)->Data()->IsFkEdge = false;
+    heads.Items(3)->Data()->IsUsedMdl = false;
+    TAOCalcStd_Rec rec;
+    TAOStaList S;
+    rec.MakeFixHeadSta(heads, S);
+    std::vector<double> v;
+    S.GetStaList(v);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_NEAR(v[0], 10.15, 1e-12);
+    EXPECT_NEAR(v[1], 10.65, 1e-12);
+    EXPECT_EQ(v[2], 20.4); // a head not used for the model
+}
+
+TEST(AOFixHeadHei, PiecesBetweenTwoSections) {
+    TAONrHeadList heads(1);
+    for (double s : {100.0, 105.0, 112.0, 120.0})
+        heads.Add(s);
+    heads.Items(1)->Data()->IsUsedMdl = false;
+    heads.Items(2)->Data()->IsUsedMdl = false;
+    // The width edge at the stations, as calculated before.
+    TAOPtnFkEdgeList rows;
+    TAOStaList edges;
+    const double sta[4] = {100, 105, 112, 120}, ex[4] = {5, 6, 5.5, 5};
+    for (int i = 0; i < 4; ++i) {
+        const int k = edges.Add2(sta[i], {});
+        edges.SetFkEdge(k, TPointX(ex[i], 0, 0));
+    }
+    TAOCalcStd_Rec rec;
+    rec.SetHeadData(&rows, &edges, 1);
+    TAONrFixHeadList fix(1);
+    fix.SetCount(1);
+    TAONrFixHeads& g = fix.GetItems(0);
+    g.SetCount(2);
+    for (int i = 0; i < 2; ++i) {
+        TAONrFixLineList& l = g.GetItems(i);
+        l.SetSta(i == 0 ? 100 : 120);
+        l.Data()->EarthDir = 1;
+        l.SetCount(1);
+        TAONrFixLine_Rec& d = *l.GetItems(0).Data();
+        d.NrDirect = 1;
+        d.nHeight = 2;
+        d.nSlp = 1;
+    }
+    rec.MakeFixHeadHei(heads, fix);
+    ASSERT_EQ(g.HeiData().BlockCount(), 7);
+    ASSERT_EQ(g.HeiData().GetDataCounts(0), 3);
+    TTeskHEI_BLOCK* b0 = g.HeiData().GetBlocks(0);
+    TTeskHEI_BLOCK* b1 = g.HeiData().GetBlocks(1);
+    const double s1[3] = {100, 105, 112}, s2[3] = {105, 112, 120};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(+b0->DATA[i].lsta1, s1[i]);
+        EXPECT_EQ(+b0->DATA[i].lsta2, s2[i]);
+        EXPECT_EQ(std::string(b0->DATA[i].comment), "切");
+        EXPECT_NEAR(+b1->DATA[i].d2 - b0->DATA[i].d2, 2, 1e-12); // the slope's 2 m run
+    }
+    EXPECT_EQ(+b0->DATA[0].d1, 5);
+    EXPECT_EQ(+b0->DATA[1].d1, 6);
+    EXPECT_EQ(g.HeiData().GetDataCounts(2), 0);
+    EXPECT_EQ(g.HeiNrKdn().BlockCount(), 4);
+    EXPECT_EQ(g.HeiNrKdn().GetDataCounts(2), 0); // no berms
+    EXPECT_EQ(g.HeiHogo().GetDataCounts(0), 0);  // no strips
 }
 
 } // namespace
