@@ -226,9 +226,44 @@ std::unique_ptr<THeiData> TNoriEdgeLines::MakeHei() const {
     return h;
 }
 
+void TNoriEdgeLines::Close(double Ssta, double Esta) {
+    if (!FProfiles || FClosed)
+        return;
+    for (auto& pts : FPoints) {
+        TTeskJSF_DATA a{}, b{};
+        a.sta = Ssta;
+        a.hyoko = pts.empty() ? 0.0 : double{pts.front().hyoko};
+        b.sta = Esta;
+        b.hyoko = pts.empty() ? 0.0 : double{pts.back().hyoko};
+        pts.insert(pts.begin(), a);
+        pts.push_back(b);
+    }
+    FClosed = true;
+}
+
 std::unique_ptr<TJsfData> TNoriEdgeLines::MakeJsf(double Ssta, double Esta) const {
     if (!FProfiles)
         return nullptr;
+    if (FClosed) {
+        auto j = std::make_unique<TJsfData>();
+        const int rows = static_cast<int>(FPoints.size());
+        j->SetBlockCount(rows);
+        for (int r = 0; r < rows; ++r) {
+            const auto& pts = FPoints[static_cast<std::size_t>(r)];
+            const int n = static_cast<int>(pts.size());
+            j->SetDataCount(r, n);
+            TJsfBlock* blk = j->GetData(r);
+            if (!blk)
+                continue;
+            blk->SetTitles(NoriEdgeBlockName(r / 7 + 1, r % 7));
+            TTeskJSF_DATA* d = blk->Data();
+            for (int i = 0; i < n && i < blk->DataCount(); ++i) {
+                d[i] = pts[static_cast<std::size_t>(i)];
+                d[i].vcl = d[i].vcr = d[i].slope = 0;
+            }
+        }
+        return j;
+    }
     auto j = std::make_unique<TJsfData>();
     const int rows = static_cast<int>(FPoints.size());
     j->SetBlockCount(rows);

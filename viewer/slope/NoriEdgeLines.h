@@ -74,6 +74,12 @@ public:
     std::vector<TTeskJSF_DATA>& Points(int Row) { return FPoints[static_cast<std::size_t>(Row)]; }
     void AddPoint(int Row, double Sta, double Hyoko, std::int32_t InpFlg, double Vcl = 0);
 
+    // Puts the first point at Ssta and the last at Esta into every row now
+    // (heights of their neighbours); MakeJsf then takes the points as they
+    // are. Point j of a closed row is Points(Row)[j].
+    void Close(double Ssta, double Esta);
+    bool Closed() const noexcept { return FClosed; }
+
     // The record (hnn = rows, blocks named, range Sta1..Sta2, Flg 0).
     std::unique_ptr<THeiData> MakeHei() const;
     // The profiles: per row a first point at Ssta with the height of the
@@ -84,6 +90,7 @@ public:
 private:
     double FSta1, FSta2;
     bool FProfiles;
+    bool FClosed = false;
     std::vector<std::vector<TTeskHEI_DATA>> FItems;
     std::vector<std::vector<TTeskJSF_DATA>> FPoints;
 };
