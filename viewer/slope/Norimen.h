@@ -19,6 +19,8 @@ class TStream;
 class TGenkyou;
 class TStaRange;
 class TNoriBoundaryStaList;
+class TGenKyou_Data;
+class TM4_OP3_Kekka_Data;
 struct TPlotCtl;
 struct TTeskSYU;
 struct TTeskJSF_BLOCK;
@@ -145,6 +147,10 @@ public:
                              TTeskOFK_BLOCK* OfkBlock);
     bool SearchKiriMori(int lr, double ssta, double esta, TNoriBoundaryStaList* List);
     void EndSearchKiriMori() noexcept;
+    // Kind, master tiers and tiers laid to the ground of side lr of Head
+    // from the ground section and the cross-section result at its station.
+    void SetNoriAtSta(const TGenKyou_Data& GenData, TNoriHead& Head, const TM4_OP3_Kekka_Data& Kekka, int lr,
+                      const TNoriMst& Mst);
     // Told the number of pairs and the pairs done during SearchKiriMori
     // (the shared progress window where there is one).
     std::function<void(std::int64_t Max, std::int64_t Pos)> OnSearchProgress;
