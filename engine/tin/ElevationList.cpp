@@ -35,6 +35,19 @@ void TElevationPnt::CopyData(const TElevationItemBase& s) {
     }
 }
 
+void TElevationLen::InitData(double ALen, double AZ1, double AZ2) {
+    FLen = ALen;
+    FZ1 = AZ1;
+    FZ2 = AZ2;
+    CheckRelationZ();
+}
+
+void TElevationLen::CopyData(const TElevationItemBase& s) {
+    TElevationItemBase::CopyData(s);
+    if (auto* p = dynamic_cast<const TElevationLen*>(&s))
+        FLen = p->FLen;
+}
+
 int TElevationListBase::Add() {
     auto item = NewItem();
     item->FEpsZ = FEpsZ;

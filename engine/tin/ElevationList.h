@@ -31,6 +31,14 @@ public:
     TPointX AsPointX2() const { return TPointX(FX, FY, FZ2); }
 };
 
+// A sample at a length along a line (a station, say) with its two heights.
+class TElevationLen : public TElevationItemBase {
+public:
+    double FLen = 0;
+    void InitData(double ALen, double AZ1, double AZ2);
+    void CopyData(const TElevationItemBase& ASrcPnt) override;
+};
+
 class TElevationListBase {
 public:
     virtual ~TElevationListBase() = default;

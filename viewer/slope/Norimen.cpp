@@ -9,6 +9,7 @@
 #include "platform/win/FileSystem.h"
 #include "platform/win/SafeFile.h"
 #include "viewer/scene3d/ZLibStream.h"
+#include "viewer/slope/PlanBoundary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -825,6 +826,60 @@ std::unique_ptr<TNorimen> CopyNorimenWithRanges(const TNorimen* Nori, const TSta
         }
     copy->DelNoriAll();
     return copy;
+}
+
+// --- cut/fill boundaries
+
+void TNorimen::BeginSearchKiriMori(TPlotCtl* PlotCtl, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock,
+                                   TTeskOFK_BLOCK* OfkBlock) {
+    FPlotCtl = PlotCtl;
+    FSyu = Syu;
+    FJsfBlock = JsfBlock;
+    FOfkBlock = OfkBlock;
+}
+
+void TNorimen::EndSearchKiriMori() noexcept {
+    FPlotCtl = nullptr;
+    FSyu = nullptr;
+    FJsfBlock = nullptr;
+    FOfkBlock = nullptr;
+}
+
+bool TNorimen::SearchKiriMori(int lr, double ssta, double esta, TNoriBoundaryStaList* List) {
+    if (!List)
+        return false;
+    List->Clear();
+    List->SetStSta(ssta);
+    List->SetEdSta(esta);
+    TPlanBoundary pb;
+    pb.SetAra(FSyu, FJsfBlock, FOfkBlock, FPlotCtl);
+    std::vector<const TNoriHead*> heads;
+    for (int i = 0; i < Count(); ++i) {
+        const TNoriHead& h = GetNoriHead(i);
+        if (!h.ValidStaType2())
+            continue;
+        if (ssta != esta && (h.sta() < ssta || h.sta() > esta))
+            continue;
+        heads.push_back(&h);
+    }
+    std::vector<std::pair<const TNoriHead*, const TNoriHead*>> pairs;
+    for (std::size_t i = 0; i + 1 < heads.size(); ++i)
+        if (heads[i]->GetPata(lr) != heads[i + 1]->GetPata(lr))
+            pairs.emplace_back(heads[i], heads[i + 1]);
+    if (pairs.empty())
+        return false;
+    if (OnSearchProgress)
+        OnSearchProgress(static_cast<std::int64_t>(pairs.size()), 0);
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        TNoriBoundaryStaList tmp;
+        if (pb.SearchNearRD(pairs[k].first, pairs[k].second, lr, &tmp, false)) {
+            tmp.AdjustDoubleSections(false);
+            List->AddStaList(tmp);
+        }
+        if (OnSearchProgress)
+            OnSearchProgress(static_cast<std::int64_t>(pairs.size()), static_cast<std::int64_t>(k + 1));
+    }
+    return List->Count() > 0;
 }
 
 } // namespace kel

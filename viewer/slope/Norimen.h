@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@ namespace kel {
 class TStream;
 class TGenkyou;
 class TStaRange;
+class TNoriBoundaryStaList;
+class TGenKyou_Data;
+class TM4_OP3_Kekka_Data;
+struct TPlotCtl;
+struct TTeskSYU;
+struct TTeskJSF_BLOCK;
+struct TTeskOFK_BLOCK;
 
 // Named station ranges (start, end); a start may exceed its end.
 class TkukanData {
@@ -130,6 +138,23 @@ public:
     // Merges the global master's blocks missing from this one; true when any.
     bool AddGlobalNoriMst();
 
+    // The cut/fill boundaries of one side: between every two consecutive
+    // heads of station type 0 to 2 (within [ssta, esta] unless the two are
+    // equal) whose patterns differ, found on the ground TIN of the drawing
+    // given to BeginSearchKiriMori (all four borrowed until the end call)
+    // and adjusted into double sections. True when any was found.
+    void BeginSearchKiriMori(TPlotCtl* PlotCtl, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock,
+                             TTeskOFK_BLOCK* OfkBlock);
+    bool SearchKiriMori(int lr, double ssta, double esta, TNoriBoundaryStaList* List);
+    void EndSearchKiriMori() noexcept;
+    // Kind, master tiers and tiers laid to the ground of side lr of Head
+    // from the ground section and the cross-section result at its station.
+    void SetNoriAtSta(const TGenKyou_Data& GenData, TNoriHead& Head, const TM4_OP3_Kekka_Data& Kekka, int lr,
+                      const TNoriMst& Mst);
+    // Told the number of pairs and the pairs done during SearchKiriMori
+    // (the shared progress window where there is one).
+    std::function<void(std::int64_t Max, std::int64_t Pos)> OnSearchProgress;
+
     const std::string& NoriVer() const noexcept { return FNoriVer; }
     TkukanData& kukanData() noexcept { return *FkukanData; }
     TkukanDataLR& kukanDataLR() noexcept { return *FkukanDataLR; }
@@ -171,6 +196,11 @@ private:
     std::string FLastName;
     // The .ANR names this definition failed to read.
     std::vector<std::string> FFailedFiles;
+    // Borrowed for a boundary search.
+    TPlotCtl* FPlotCtl = nullptr;
+    TTeskSYU* FSyu = nullptr;
+    TTeskJSF_BLOCK* FJsfBlock = nullptr;
+    TTeskOFK_BLOCK* FOfkBlock = nullptr;
 };
 
 // Aligns the heads' stations with the existing-ground sections both ways.
