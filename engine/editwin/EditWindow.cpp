@@ -96,8 +96,11 @@ bool TEditWindow::CursorPos(int32_t& x, int32_t& y) {
 uint32_t TEditWindow::TickCount() {
     return FHost->TickCount();
 }
-bool TEditWindow::ProcessMessages() {
-    return FHost->ProcessMessages();
+bool TEditWindow::StartSettleTimer(uint32_t ms) {
+    return FHost->StartSettleTimer(ms);
+}
+void TEditWindow::CopyBackBitmap(const gdi::TGdiRect& source, const gdi::TGdiRect& dest) {
+    FHost->CopyBackBitmap(source, dest);
 }
 
 void TEditWindow::RecordViewUndo(bool mergeViewPos) {
