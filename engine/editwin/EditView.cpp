@@ -390,7 +390,7 @@ void TEditView::HorzLayout(int32_t p) {
     FBarH.Enabled = true;
     FBarH.Max = FVvSize.iSizeZW;
     double c = p;
-    if (FVvSize.iSizeZW < FW - kScrollBarSize) {
+    if (FVvSize.iSizeZW <= FW - kScrollBarSize) {
         c = FVvSize.iSizeZW / 2.0;
         FBarH.Enabled = false;
     }
@@ -401,7 +401,7 @@ void TEditView::VertLayout(int32_t p) {
     FBarV.Enabled = true;
     FBarV.Max = FVvSize.iSizeZH;
     double c = p;
-    if (FVvSize.iSizeZH < FH - kScrollBarSize) {
+    if (FVvSize.iSizeZH <= FH - kScrollBarSize) {
         c = FVvSize.iSizeZH / 2.0;
         FBarV.Enabled = false;
     }

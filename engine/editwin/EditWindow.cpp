@@ -134,6 +134,9 @@ void TEditWindow::UpdateDRect() {
     if (!FPlot)
         return;
     FView.PrepareContext(FView.GrCtrl());
+    // The refill of the area index runs only from range flag 0: without it
+    // the index's lists were emptied and every figure left the area plots.
+    FPlot->nRangeFlg = 0;
     brelUpdateDRect(FPlot, FView.vScale());
     brelCalcRect(&FView.GrCtrl(), FPlot);
 }

@@ -245,6 +245,16 @@ TEST_F(ViewFixture, FirstFitThenLayout) {
     EXPECT_EQ(View.ScaleLabel(), "1/1000");
 }
 
+TEST_F(ViewFixture, SheetAsWideAsTheAreaNeedsNoScrolling) {
+    // At 61 % the sheet is 610 x 305 pixels: exactly the area's width.
+    View.SetZoomDirect(61);
+    View.ScrollTo(0, 0);
+    ASSERT_EQ(View.VvSize().iSizeZW, 610);
+    EXPECT_FALSE(View.ScrollBarH().Enabled);
+    EXPECT_EQ(View.WakuBox().Left, 0) << "the sheet fills the area from its left edge";
+    EXPECT_EQ(View.ViewBox(), (TViewBox{0, 0, 610, 305}));
+}
+
 TEST_F(ViewFixture, ZoomRectWithoutChangeLeavesNoHistory) {
     ZoomTo(100);
     View.ZoomInc(10); // 110, one entry (100)
