@@ -122,6 +122,9 @@ public:
     int32_t PageChangeState() const noexcept { return FPageChangeState; }
     bool GuiButtonDown() const noexcept { return FGuiButtonDown; }
     const TDrawProc& DrawProc() const noexcept { return FDrawProc; }
+    // The host's draw callback after each plot; a callback that raises is
+    // dropped with an empty one.
+    void SetDrawProc(TDrawProc p) { FDrawProc = std::move(p); }
 
     // The private messages: the answer by message and code, 0 for unknown ones.
     intptr_t Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam);
