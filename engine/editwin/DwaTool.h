@@ -231,6 +231,10 @@ public:
     int32_t ZoomMode() const noexcept { return FZoomMode; }
     int32_t ZoomPitch() const noexcept { return FZoomPitch; }
     int32_t ZoomRatio() const noexcept { return FZoomRatio; }
+    // Shift held with the command that chose the tool (the zoom tools step
+    // ten times as far).
+    bool ShiftHeld() const noexcept { return FShiftHeld; }
+    void SetShiftHeld(bool on) noexcept { FShiftHeld = on; }
     void SetWheelSettings(int32_t wheelMode, int32_t zoomMode, int32_t zoomPitch,
                           int32_t zoomRatio) noexcept {
         FWheelMode = wheelMode;
@@ -288,6 +292,7 @@ private:
     int32_t FCurrentLayerNo = 0;
     int32_t FWheelMode = 0;
     int32_t FZoomMode = 1, FZoomPitch = 5, FZoomRatio = 5;
+    bool FShiftHeld = false;
     bool FExecuting = false;
     TBrelValueCache FValues;
     int32_t FMeasureType = 0;

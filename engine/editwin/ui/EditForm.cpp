@@ -139,6 +139,11 @@ void TEditPaper::leaveEvent(QEvent*) {
     FForm->PaintBoxMouseLeave();
 }
 
+void TEditPaper::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    FForm->FormMouseWheel(e->position().toPoint(), e->angleDelta().y(), e->modifiers());
+}
+
 // ---------------------------------------------------------------------------
 // Creation
 
@@ -744,6 +749,7 @@ void TKelAD00Form::ItemClick(int32_t tag, bool fromMenu) {
     if (tag == 30)
         FModel->CancelSelectHeader();
     const int32_t flag = ToolFlagOfTag(tag);
+    FModel->ToolMgr().SetShiftHeld((__Shift & kShiftShift) != 0);
     if (flag != 0)
         FModel->ToolMgr().SetToolFlg(fromMenu ? flag | kToolKeepBit : flag);
     ShowGuideMes(__Shift);
@@ -959,17 +965,17 @@ void TKelAD00Form::EndRealtimeScroll() {
 // Wheel and keys
 
 void TKelAD00Form::wheelEvent(QWheelEvent* e) {
-    if (!FModel->GetPlotCtl())
-        return;
     e->accept();
-    if (bUScroll)
+    FormMouseWheel(PaintBox->mapFrom(this, e->position().toPoint()), e->angleDelta().y(), e->modifiers());
+}
+
+void TKelAD00Form::FormMouseWheel(const QPoint& paperPos, int dy, Qt::KeyboardModifiers mods) {
+    if (!FModel->GetPlotCtl() || bUScroll || dy == 0)
         return;
-    const int dy = e->angleDelta().y();
-    if (dy == 0)
-        return;
-    FMouse = PaintBox->mapFrom(this, e->position().toPoint());
+    FMouse = paperPos;
     FLeaveCursor = !PaintBox->rect().contains(FMouse);
-    const uint32_t shift = ShiftOf(e->modifiers());
+    const uint32_t shift = ShiftOf(mods);
+    __Shift = shift;
     View().SetCrossCurZoom(true);
     if (FModel->ToolMgr().WheelMode() == 1 || (shift & kShiftCtrl)) {
         if (dy < 0)
@@ -983,6 +989,22 @@ void TKelAD00Form::wheelEvent(QWheelEvent* e) {
     View().SetCrossCurZoom(false);
     LayoutWorld();
     PaintBox->update();
+}
+
+bool TKelAD00Form::event(QEvent* e) {
+    // Before any shortcut: a plain Esc takes one step back in the current
+    // tool, and the menu's Esc item then leaves the selection alone.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && FModel->ToolMgr().CurTool()) {
+            FModel->ToolMgr().OneCancel();
+            bEscNone = true;
+            StatusPanel[3]->clear();
+            SyncToolButtons();
+            PaintBox->update();
+        }
+    }
+    return QMainWindow::event(e);
 }
 
 void TKelAD00Form::keyPressEvent(QKeyEvent* e) {

@@ -47,6 +47,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     TKelAD00Form* FForm;
@@ -132,12 +133,15 @@ public:
     void PaintBoxMouseUp();
     void PaintBoxMouseLeave();
     void PaintBoxPaint(QPainter& p);
+    // The wheel at a pixel of the paper panel with its delta and keys.
+    void FormMouseWheel(const QPoint& paperPos, int delta, Qt::KeyboardModifiers mods);
 
 protected:
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
