@@ -5,6 +5,7 @@
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DxfOption.h"
+#include "engine/editwin/EditSettings.h"
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
@@ -157,6 +158,8 @@ std::function<void(QMenu*, const QPoint&)>& TKelAD00Form::PopupHook() {
 
 TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainWindow(parent) {
     setObjectName("KelAD00Form");
+    // The library's start-up runs with its first window at the latest.
+    EnsureLibraryStarted();
     setWindowTitle(QStringLiteral("図面出力"));
     FModel = TEditWindow::Create(plot, owned, this);
     // The hit tests draw into bitmaps of their own; this device only marks
