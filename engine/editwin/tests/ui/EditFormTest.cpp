@@ -3,12 +3,16 @@
 // shortcuts, and a snapping tool fed by mouse events.
 #include "engine/editwin/tests/ui/FormFixture.h"
 
+#include "engine/render/ui/WmfForm.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <stdexcept>
 #include <vector>
@@ -236,4 +240,26 @@ TEST_F(FormFixture, HandScrollingMovesTheViewWithTheMouse) {
     EXPECT_EQ(plots, 2) << "one strip per bar, no full plot";
     QTest::mouseRelease(Form->PaintBox, Qt::MiddleButton, {}, start + QPoint(-30, -20));
     EXPECT_FALSE(Form->HandScrolling());
+}
+
+TEST_F(FormFixture, WmfBlockItemOpensTheBlockDialog) {
+    Form->SetStyle(StyleOf({csDebug}));
+    QAction* item = Form->Item("WMF1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isVisible());
+    QString seen;
+    int rows = -1;
+    // The dialog is modal: it is looked at and closed once it is up.
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            seen = QString::fromLatin1(w->metaObject()->className());
+            if (auto* f = dynamic_cast<TWmfForm*>(w)) {
+                rows = f->ListView1 ? f->ListView1->topLevelItemCount() : -1;
+                f->reject();
+            }
+        }
+    });
+    item->trigger();
+    EXPECT_FALSE(seen.isEmpty()) << "a modal dialog was shown";
+    EXPECT_GE(rows, 1) << "the drawing's blocks are listed";
 }
