@@ -159,6 +159,7 @@ public:
     void SetViewAngle(const TSetViewAngle& view);
     bool UpdateRectFlag() const noexcept { return flUpdateRect; }
     void ClearUpdateRectFlag() noexcept { flUpdateRect = false; }
+    void SetUpdateRectFlag() noexcept { flUpdateRect = true; }
 
     // ---- layout
     void UpdateLayout();

@@ -534,9 +534,19 @@ void TKelAD00Form::DovPlotMode(uint8_t mode) {
     TSetViewAngle* view = View().View();
     if (!plot || !view || view->nScale <= 0)
         return;
+    // Figures held outside the area index (20 or more) go back into it; a
+    // change of the view renews the figures' device rectangles only.
+    int32_t outside = 0;
+    for (THeaderCtl* c = plot->outHed.lpHedCtl; c && outside < 20; c = c->lpNext)
+        ++outside;
+    if (outside >= 20 || AreaGridCount(plot) == 0) {
+        plot->nRangeFlg = 0;
+        brelUpdateDRect(plot, View().vScale());
+        View().SetUpdateRectFlag();
+    }
     if (View().UpdateRectFlag()) {
-        EnsureAreaIndex(plot, View().vScale());
-        FModel->UpdateDRect();
+        View().PrepareContext(View().GrCtrl());
+        brelCalcRect(&View().GrCtrl(), plot);
         View().ClearUpdateRectFlag();
     }
     View().UpdateViewRect();
