@@ -226,6 +226,22 @@ public:
     void SetMeasureType(int32_t t) noexcept { FMeasureType = t; }
     int32_t WheelMode() const noexcept { return FWheelMode; }
     void SetWheelMode(int32_t m) noexcept { FWheelMode = m; }
+    // The zoom step of the zoom-in and zoom-out tools, from the wheel
+    // settings: mode 1 a fixed pitch in percent, 0 the ratio slider.
+    int32_t ZoomMode() const noexcept { return FZoomMode; }
+    int32_t ZoomPitch() const noexcept { return FZoomPitch; }
+    int32_t ZoomRatio() const noexcept { return FZoomRatio; }
+    // Shift held with the command that chose the tool (the zoom tools step
+    // ten times as far).
+    bool ShiftHeld() const noexcept { return FShiftHeld; }
+    void SetShiftHeld(bool on) noexcept { FShiftHeld = on; }
+    void SetWheelSettings(int32_t wheelMode, int32_t zoomMode, int32_t zoomPitch,
+                          int32_t zoomRatio) noexcept {
+        FWheelMode = wheelMode;
+        FZoomMode = zoomMode;
+        FZoomPitch = zoomPitch;
+        FZoomRatio = zoomRatio;
+    }
 
     int32_t ToolFlg() const noexcept { return FCurTool ? FCurTool->ToolFlg() : 0; }
     void SetToolFlg(int32_t Value);
@@ -275,6 +291,8 @@ private:
     THelpMode FHelpMode = hmNorm;
     int32_t FCurrentLayerNo = 0;
     int32_t FWheelMode = 0;
+    int32_t FZoomMode = 1, FZoomPitch = 5, FZoomRatio = 5;
+    bool FShiftHeld = false;
     bool FExecuting = false;
     TBrelValueCache FValues;
     int32_t FMeasureType = 0;

@@ -390,7 +390,7 @@ void TEditView::HorzLayout(int32_t p) {
     FBarH.Enabled = true;
     FBarH.Max = FVvSize.iSizeZW;
     double c = p;
-    if (FVvSize.iSizeZW < FW - kScrollBarSize) {
+    if (FVvSize.iSizeZW <= FW - kScrollBarSize) {
         c = FVvSize.iSizeZW / 2.0;
         FBarH.Enabled = false;
     }
@@ -401,7 +401,7 @@ void TEditView::VertLayout(int32_t p) {
     FBarV.Enabled = true;
     FBarV.Max = FVvSize.iSizeZH;
     double c = p;
-    if (FVvSize.iSizeZH < FH - kScrollBarSize) {
+    if (FVvSize.iSizeZH <= FH - kScrollBarSize) {
         c = FVvSize.iSizeZH / 2.0;
         FBarV.Enabled = false;
     }
@@ -456,19 +456,40 @@ bool TEditView::UpdateViewRect() {
     return dropped;
 }
 
-bool TEditView::WaitDelay() {
+bool TEditView::WaitDelay(uint8_t op) {
     FWaitSt = FHost.TickCount();
-    if (FWaitFlg)
+    if (FWaitFlg) {
+        // A running wait ends 600 ms after this call and applies this value too.
+        FSettleOps |= op;
+        FHost.StartSettleTimer(kSettleWaitMs);
         return true;
-    FWaitFlg = true;
-    while (FHost.TickCount() - FWaitSt < kSettleWaitMs) {
-        if (!FHost.ProcessMessages()) {
-            FWaitFlg = false;
-            return true;
-        }
     }
+    if (!FHost.StartSettleTimer(kSettleWaitMs))
+        return false;
+    FWaitFlg = true;
+    FSettleOps = op;
+    return true;
+}
+
+void TEditView::SettleElapsed() {
+    if (!FWaitFlg)
+        return;
     FWaitFlg = false;
-    return false;
+    const uint8_t ops = FSettleOps;
+    FSettleOps = 0;
+    if (ops & kSettleZoom)
+        FinishZoom(FSettleZoomFrom, FSettleAboutCursor);
+    FSettleAboutCursor = false;
+    if (ops & kSettleScale) {
+        FinishScale();
+        FModifiedRect = FViewRect.Rect();
+        FHost.DovPlot();
+    }
+    if (ops & kSettleAngle) {
+        FinishAngle();
+        FModifiedRect = FViewRect.Rect();
+        FHost.DovPlot();
+    }
 }
 
 void TEditView::ZoomValue(int32_t z) {
@@ -480,8 +501,6 @@ void TEditView::ZoomValue(int32_t z) {
     if (z == FvZoom)
         return;
     bool aboutCursor = FCrossCurZoom;
-    if (aboutCursor)
-        FBkCrossCurZoom = true;
     const int32_t target = std::clamp(z, 1, GetZoomLimitValue());
     const int32_t old = FvZoom;
     std::string zl = std::to_string(target);
@@ -492,19 +511,41 @@ void TEditView::ZoomValue(int32_t z) {
     int32_t cx = 0, cy = 0;
     if (aboutCursor && !FHost.CursorPos(cx, cy))
         aboutCursor = false;
-    if (WaitDelay() || FvZoom == old) {
-        FBkCrossCurZoom = false;
+    if (!(FWaitFlg && (FSettleOps & kSettleZoom))) {
+        // The first zoom of a wait keeps the zoom of the picture on screen.
+        FSettleZoomFrom = old;
+        FSettleAboutCursor = aboutCursor;
+    }
+    if (WaitDelay(kSettleZoom))
         return;
-    }
+    FinishZoom(old, aboutCursor);
+}
+
+void TEditView::FinishZoom(int32_t old, bool aboutCursor) {
+    if (FvZoom == old)
+        return;
+    struct TCount {
+        int32_t& c;
+        explicit TCount(int32_t& v) : c(v) { ++c; }
+        ~TCount() { --c; }
+    } count(FZoomingCount);
+    if (aboutCursor)
+        FBkCrossCurZoom = true;
     FZoomStack.DWordPush(static_cast<uint32_t>(old));
-    int32_t ox = 0, oy = 0, ph = 0, pv = 0, zz = 0;
-    if (aboutCursor) {
-        // The cursor may have moved during the wait.
-        FHost.CursorPos(cx, cy);
+    int32_t cx = 0, cy = 0, ox = 0, oy = 0, ph = 0, pv = 0, zz = 0;
+    // The cursor may have moved during the wait: the point under it now
+    // stays under it, measured on the layout of the picture shown (the old
+    // zoom's).
+    if (aboutCursor && !FHost.CursorPos(cx, cy))
+        aboutCursor = false;
+    const int32_t target = FvZoom;
+    FvZoom = old;
+    UpdateLayout();
+    if (aboutCursor)
         GetCrossPos(cy, cx, ox, oy, ph, pv);
-    } else {
+    else
         GetViewPos(zz, ph, pv);
-    }
+    SetvZoom(target);
     UpdateLayout();
     UpdateViewRect();
     if (aboutCursor)
@@ -612,8 +653,12 @@ void TEditView::ScaleSpin(int32_t type) {
 void TEditView::ApplyScale(int32_t n) {
     FScaleLabel = "1/" + std::to_string(n);
     FPendingScale = n;
-    if (WaitDelay())
+    if (WaitDelay(kSettleScale))
         return;
+    FinishScale();
+}
+
+void TEditView::FinishScale() {
     FHost.RecordViewUndo(false);
     SetvScale(FPendingScale);
     FHost.SetModified();
@@ -645,8 +690,12 @@ void TEditView::ApplyAngle(double a) {
         a = 0;
     FAngleLabel = AngleLabelText(a, FPlotAxisMode);
     FPendingAngle = a;
-    if (WaitDelay())
+    if (WaitDelay(kSettleAngle))
         return;
+    FinishAngle();
+}
+
+void TEditView::FinishAngle() {
     FHost.RecordViewUndo(false);
     SetvAngle(FPendingAngle);
     FHost.SetModified();

@@ -102,10 +102,13 @@ public:
     // The cursor in the drawing panel's client pixels; false when it is
     // outside the panel.
     virtual bool CursorPos(int32_t& /*x*/, int32_t& /*y*/) { return false; }
-    // The settle wait: milliseconds of a monotonic clock, and one round of
-    // message processing (false when the window was destroyed meanwhile).
+    // The settle wait: milliseconds of a monotonic clock, and the window's
+    // single-shot settle timer, (re)started for ms milliseconds; when it
+    // runs out the window calls TEditView::SettleElapsed. No messages are
+    // processed meanwhile. False when the host has no timer: the value then
+    // applies at once.
     virtual uint32_t TickCount() = 0;
-    virtual bool ProcessMessages() = 0;
+    virtual bool StartSettleTimer(uint32_t /*ms*/) { return false; }
     // The plotting context of the block the window operates on, null when
     // none: positions then go through that block's placement.
     virtual TMgrCtrl* OperatedBlockContext() { return nullptr; }
@@ -156,6 +159,7 @@ public:
     void SetViewAngle(const TSetViewAngle& view);
     bool UpdateRectFlag() const noexcept { return flUpdateRect; }
     void ClearUpdateRectFlag() noexcept { flUpdateRect = false; }
+    void SetUpdateRectFlag() noexcept { flUpdateRect = true; }
 
     // ---- layout
     void UpdateLayout();
@@ -215,9 +219,21 @@ public:
     void ApplyScale(int32_t n);
     void AngleSpin(bool up, bool ctrl, bool shift);
     void ApplyAngle(double a);
-    // Answers true when the caller must not apply its pending value.
-    bool WaitDelay();
+    // Starts or extends the settle wait for the operation (a TSettleOp);
+    // answers true when the caller must not apply its value now: the
+    // settle applies it.
+    bool WaitDelay(uint8_t op);
     bool Waiting() const noexcept { return FWaitFlg; }
+    // The settle timer ran out: the pending zoom, scale and angle apply,
+    // each with its history or undo entry, one plot and one notification.
+    void SettleElapsed();
+    // While a zoom waits: the zoom of the picture on screen (the target is
+    // vZoom), and whether it zooms about the cursor; 0 when none waits.
+    int32_t SettleZoomFrom() const noexcept {
+        return FWaitFlg && (FSettleOps & kSettleZoom) ? FSettleZoomFrom : 0;
+    }
+    bool SettleAboutCursor() const noexcept { return FSettleAboutCursor; }
+    enum TSettleOp : uint8_t { kSettleZoom = 1, kSettleScale = 2, kSettleAngle = 4 };
     int32_t PendingScale() const noexcept { return FPendingScale; }
     double PendingAngle() const noexcept { return FPendingAngle; }
 
@@ -241,6 +257,9 @@ public:
 
 private:
     void KeepCentreAtZoom(int32_t z);
+    void FinishZoom(int32_t old, bool aboutCursor);
+    void FinishScale();
+    void FinishAngle();
     void ScrollByCopy(bool horz, int32_t position);
 
     IEditViewHost& FHost;
@@ -266,6 +285,9 @@ private:
     uint32_t FWaitSt = 0;
     int32_t FPendingScale = 0;
     double FPendingAngle = 0;
+    uint8_t FSettleOps = 0;
+    int32_t FSettleZoomFrom = 0;
+    bool FSettleAboutCursor = false;
 };
 
 } // namespace kel

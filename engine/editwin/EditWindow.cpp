@@ -96,8 +96,11 @@ bool TEditWindow::CursorPos(int32_t& x, int32_t& y) {
 uint32_t TEditWindow::TickCount() {
     return FHost->TickCount();
 }
-bool TEditWindow::ProcessMessages() {
-    return FHost->ProcessMessages();
+bool TEditWindow::StartSettleTimer(uint32_t ms) {
+    return FHost->StartSettleTimer(ms);
+}
+void TEditWindow::CopyBackBitmap(const gdi::TGdiRect& source, const gdi::TGdiRect& dest) {
+    FHost->CopyBackBitmap(source, dest);
 }
 
 void TEditWindow::RecordViewUndo(bool mergeViewPos) {
@@ -131,6 +134,9 @@ void TEditWindow::UpdateDRect() {
     if (!FPlot)
         return;
     FView.PrepareContext(FView.GrCtrl());
+    // The refill of the area index runs only from range flag 0: without it
+    // the index's lists were emptied and every figure left the area plots.
+    FPlot->nRangeFlg = 0;
     brelUpdateDRect(FPlot, FView.vScale());
     brelCalcRect(&FView.GrCtrl(), FPlot);
 }

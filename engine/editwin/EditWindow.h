@@ -47,10 +47,15 @@ class IEditWindowHost {
 public:
     virtual ~IEditWindowHost() = default;
     virtual uint32_t TickCount();
-    virtual bool ProcessMessages() { return true; }
+    // The window's single-shot settle timer (see IEditViewHost); false
+    // without one.
+    virtual bool StartSettleTimer(uint32_t /*ms*/) { return false; }
     virtual void ShowWarning(const std::string& /*text*/) {}
     virtual void DovPlot() {}
     virtual void PlotRect(const gdi::TGdiRect& /*paperRect*/) {}
+    // Scrolling by copy: the back bitmap's pixels of source (view-relative)
+    // move to dest, before the uncovered strip is plotted.
+    virtual void CopyBackBitmap(const gdi::TGdiRect& /*source*/, const gdi::TGdiRect& /*dest*/) {}
     virtual void RepaintOverlay() {}
     virtual bool CursorPos(int32_t& /*x*/, int32_t& /*y*/) { return false; }
     // A message to the host window ($8300..$8303); its answer.
@@ -117,6 +122,9 @@ public:
     int32_t PageChangeState() const noexcept { return FPageChangeState; }
     bool GuiButtonDown() const noexcept { return FGuiButtonDown; }
     const TDrawProc& DrawProc() const noexcept { return FDrawProc; }
+    // The host's draw callback after each plot; a callback that raises is
+    // dropped with an empty one.
+    void SetDrawProc(TDrawProc p) { FDrawProc = std::move(p); }
 
     // The private messages: the answer by message and code, 0 for unknown ones.
     intptr_t Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam);
@@ -284,7 +292,8 @@ private:
     void ShowWarning(const std::string& text) override;
     bool CursorPos(int32_t& x, int32_t& y) override;
     uint32_t TickCount() override;
-    bool ProcessMessages() override;
+    bool StartSettleTimer(uint32_t ms) override;
+    void CopyBackBitmap(const gdi::TGdiRect& source, const gdi::TGdiRect& dest) override;
 
     bool Searchable() const noexcept { return FPlot && FDevice; }
     bool SnapResult(bool found, const TPointX& p, const THitTestEx& req, int32_t tanFlg, THitInfo& info);

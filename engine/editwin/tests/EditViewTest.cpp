@@ -13,12 +13,18 @@ using namespace kel;
 
 namespace {
 
-// A host with a clock that the message pump moves on by 50 ms a round and
-// events that arrive at given times (clicks during a settle wait).
+// A host with a clock, a settle timer (when UseTimer is set; else values
+// apply at once) and events that arrive at given times (clicks during a
+// settle wait). Run moves the clock on in steps of 50 ms as the event loop
+// would, firing the events and the timer when they are due.
 struct TFakeViewHost : IEditViewHost {
     uint32_t Now = 1000;
     std::multimap<uint32_t, std::function<void()>> Events;
-    bool Destroyed = false;
+    bool UseTimer = false;
+    bool TimerRunning = false;
+    uint32_t TimerDue = 0;
+    int TimerStarts = 0;
+    TEditView* View = nullptr;
     int Plots = 0, Notifies = 0, Undos = 0, MergedUndos = 0, Modified = 0, Overlay = 0;
     std::vector<std::string> Warnings;
     std::vector<gdi::TGdiRect> Strips;
@@ -26,14 +32,28 @@ struct TFakeViewHost : IEditViewHost {
     int32_t CurX = 0, CurY = 0;
 
     uint32_t TickCount() override { return Now; }
-    bool ProcessMessages() override {
-        Now += 50;
-        while (!Events.empty() && Events.begin()->first <= Now) {
-            auto f = Events.begin()->second;
-            Events.erase(Events.begin());
-            f();
+    bool StartSettleTimer(uint32_t ms) override {
+        if (!UseTimer)
+            return false;
+        TimerRunning = true;
+        TimerDue = Now + ms;
+        ++TimerStarts;
+        return true;
+    }
+    // Runs the loop until nothing is due any more or until the time limit.
+    void Run(uint32_t until) {
+        while (Now < until && (TimerRunning || !Events.empty())) {
+            Now += 50;
+            while (!Events.empty() && Events.begin()->first <= Now) {
+                auto f = Events.begin()->second;
+                Events.erase(Events.begin());
+                f();
+            }
+            if (TimerRunning && TimerDue <= Now) {
+                TimerRunning = false;
+                View->SettleElapsed();
+            }
         }
-        return !Destroyed;
     }
     void DovPlot() override { ++Plots; }
     void ParamNotify() override { ++Notifies; }
@@ -225,6 +245,16 @@ TEST_F(ViewFixture, FirstFitThenLayout) {
     EXPECT_EQ(View.ScaleLabel(), "1/1000");
 }
 
+TEST_F(ViewFixture, SheetAsWideAsTheAreaNeedsNoScrolling) {
+    // At 61 % the sheet is 610 x 305 pixels: exactly the area's width.
+    View.SetZoomDirect(61);
+    View.ScrollTo(0, 0);
+    ASSERT_EQ(View.VvSize().iSizeZW, 610);
+    EXPECT_FALSE(View.ScrollBarH().Enabled);
+    EXPECT_EQ(View.WakuBox().Left, 0) << "the sheet fills the area from its left edge";
+    EXPECT_EQ(View.ViewBox(), (TViewBox{0, 0, 610, 305}));
+}
+
 TEST_F(ViewFixture, ZoomRectWithoutChangeLeavesNoHistory) {
     ZoomTo(100);
     View.ZoomInc(10); // 110, one entry (100)
@@ -262,25 +292,71 @@ TEST_F(ViewFixture, ZoomKeepsTheCentreAndTheLimit) {
 
 TEST_F(ViewFixture, ThreeQuickScaleClicksSettleOnce) {
     ZoomTo(100);
+    Host.UseTimer = true;
+    Host.View = &View;
     View.SetScalePitchStyle(true);
     View.SetSclPitch(5);
     Host.Events.emplace(Host.Now + 200, [&] { View.ScaleSpin(1); });
     Host.Events.emplace(Host.Now + 400, [&] { View.ScaleSpin(1); });
     const uint32_t start = Host.Now;
-    const int plots = Host.Plots;
+    const int plots = Host.Plots, notifies = Host.Notifies;
     View.ScaleSpin(1);
+    // The click returns at once: nothing applied, nothing plotted yet.
+    EXPECT_TRUE(View.Waiting());
+    EXPECT_EQ(Host.Now, start);
+    EXPECT_EQ(View.vScale(), 1000);
+    EXPECT_EQ(View.ScaleLabel(), "1/995");
+    Host.Run(start + 5000);
     EXPECT_EQ(View.vScale(), 985);
     EXPECT_EQ(Rec.nScale, 985);
     EXPECT_EQ(Host.Undos, 1);
     EXPECT_EQ(Host.Plots - plots, 1);
+    EXPECT_EQ(Host.Notifies - notifies, 1);
+    EXPECT_EQ(Host.TimerStarts, 3);
     EXPECT_GE(Host.Now - start, 400u + 600u) << "the wait ends 600 ms after the last click";
     EXPECT_FALSE(View.Waiting());
 }
 
+TEST_F(ViewFixture, QuickZoomStepsSettleOnceAboutTheCursor) {
+    ZoomTo(100);
+    Host.UseTimer = true;
+    Host.View = &View;
+    View.SetCrossCurZoom(true);
+    Host.CursorInside = true;
+    Host.CurX = 100, Host.CurY = 80;
+    int32_t sx, sy;
+    View.ScrollOffset(sx, sy);
+    double wx, wy;
+    View.ConvAxis2(Host.CurX + sx, Host.CurY + sy, wx, wy);
+    const int plots = Host.Plots, notifies = Host.Notifies;
+    View.ZoomInc(10);
+    Host.Events.emplace(Host.Now + 100, [&] { View.ZoomInc(10); });
+    Host.Events.emplace(Host.Now + 200, [&] { View.ZoomInc(10); });
+    EXPECT_EQ(View.SettleZoomFrom(), 100);
+    EXPECT_EQ(View.vZoom(), 110);
+    Host.Run(Host.Now + 5000);
+    EXPECT_EQ(View.vZoom(), 130);
+    EXPECT_EQ(View.SettleZoomFrom(), 0);
+    EXPECT_EQ(Host.Plots - plots, 1);
+    EXPECT_EQ(Host.Notifies - notifies, 1);
+    ASSERT_EQ(View.ZoomHistory().PositionDW(), 1) << "one history entry: the zoom before the wait";
+    EXPECT_EQ(View.ZoomHistory().DataAryDW(0), 100u);
+    // The world point under the cursor stays there (within a pixel).
+    View.ScrollOffset(sx, sy);
+    double px, py;
+    View.ConvAxis1(wx, wy, px, py);
+    EXPECT_NEAR(px - sx, Host.CurX, 1.0);
+    EXPECT_NEAR(py - sy, Host.CurY, 1.0);
+}
+
 TEST_F(ViewFixture, SettleWaitEndsWhenTheWindowGoes) {
     ZoomTo(100);
-    Host.Events.emplace(Host.Now + 100, [&] { Host.Destroyed = true; });
+    Host.UseTimer = true;
+    Host.View = &View;
     View.ApplyScale(500);
+    // The window goes before the timer runs out: its timer goes with it.
+    Host.TimerRunning = false;
+    Host.Run(Host.Now + 5000);
     EXPECT_EQ(View.vScale(), 1000);
     EXPECT_EQ(Host.Undos, 0);
 }

@@ -185,3 +185,24 @@ TEST_F(HitFixture, SelectAllAndItsBlockingTools) {
     EXPECT_TRUE(B->bPlot);
     EXPECT_EQ(Win->SelectList().Count(), 2);
 }
+
+// Renewing the rectangles keeps every figure in the area index, so that the
+// area-order plots still find them.
+TEST_F(HitFixture, RectangleUpdateKeepsTheAreaIndex) {
+    auto listed = [&] {
+        int n = 0;
+        if (p_->AreaHed)
+            for (auto& row : *p_->AreaHed)
+                for (auto& cell : row)
+                    for (THeaderCtl* c = cell.lpHedCtl; c; c = c->lpNext)
+                        ++n;
+        for (THeaderCtl* c = p_->outHed.lpHedCtl; c; c = c->lpNext)
+            ++n;
+        return n;
+    };
+    const int before = listed();
+    ASSERT_GE(before, 2);
+    Win->UpdateDRect();
+    Win->UpdateDRect();
+    EXPECT_EQ(listed(), before);
+}

@@ -1,0 +1,265 @@
+// The edit window driven as a user drives it: the painted back image probed
+// at the figures' pixels, scrolling by keys, popups, style words and their
+// shortcuts, and a snapping tool fed by mouse events.
+#include "engine/editwin/tests/ui/FormFixture.h"
+
+#include "engine/render/ui/WmfForm.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <stdexcept>
+#include <vector>
+
+using namespace kel;
+using namespace kel::formtest;
+
+namespace {
+
+// A tool of one point that snaps under the cursor and records the point
+// each click gave it.
+std::vector<THitXYD> gPicked;
+constexpr int32_t kSnapTestTool = 901;
+
+struct TSnapPointTool : TBrelTool {
+    using TBrelTool::TBrelTool;
+    void InitTool() override {
+        TBrelTool::InitTool();
+        SetToolAttr(taToggle);
+        TOneAction a{};
+        a.Act = evPoint;
+        SetActions({a});
+    }
+    bool CursorSnaps() override { return true; }
+    bool IsRedraw() override { return false; }
+    void Execute() override { gPicked.push_back(GetHitInfo(0)->HitXYD); }
+};
+
+void RegisterTestTools() {
+    static const bool once = [] {
+        RegisterToolClass(kSnapTestTool, &MakeToolOf<TSnapPointTool>);
+        return true;
+    }();
+    (void)once;
+}
+
+TBrelStyle StyleOf(std::initializer_list<int> items) {
+    TBrelStyle s;
+    for (int i : items)
+        s.set(size_t(i));
+    return s;
+}
+
+} // namespace
+
+TEST_F(FormFixture, BackImageHasInkAtEveryFigure) {
+    const QImage img = Form->BackImage();
+    ASSERT_FALSE(img.isNull());
+    ASSERT_GT(Form->Model().View().vZoom(), 0) << "the first fit ran when the window was shown";
+    for (double x : {965.0, 980.0, 1000.0, 1035.0})
+        EXPECT_TRUE(Near(img, Pixel(x, 2000).x(), Pixel(x, 2000).y(), IsInk)) << x;
+    for (double y : {1985.0, 2015.0})
+        EXPECT_TRUE(Near(img, Pixel(1000, y).x(), Pixel(1000, y).y(), IsInk)) << y;
+    EXPECT_TRUE(Near(img, Pixel(1000, 1970).x(), Pixel(1000, 1970).y(), IsRed)) << "colour 1 is red";
+    EXPECT_TRUE(Near(img, Pixel(1000, 2030).x(), Pixel(1000, 2030).y(), IsInk)) << "colour 7 black on white";
+    const QPointF empty = Pixel(1020, 2015);
+    EXPECT_TRUE(IsWhite(img.pixel(empty.toPoint()))) << "nothing drawn between the figures";
+    EXPECT_EQ(Form->GrabPaper().size(), img.size()) << "the paper panel is as large as the back image";
+}
+
+TEST_F(FormFixture, BlackBackgroundDrawsColourSevenWhite) {
+    Form->SetBackColor(true);
+    const QImage img = Form->BackImage();
+    EXPECT_TRUE(Near(img, Pixel(1000, 2030).x(), Pixel(1000, 2030).y(), IsWhite));
+    const QPointF empty = Pixel(1020, 2015);
+    EXPECT_EQ(qRed(img.pixel(empty.toPoint())), 0) << "black paper";
+    // Back to white: colour 7 is black again.
+    Form->SetBackColor(false);
+    EXPECT_TRUE(Near(Form->BackImage(), Pixel(1000, 2030).x(), Pixel(1000, 2030).y(), IsInk));
+    EXPECT_FALSE(Near(Form->BackImage(), Pixel(1000, 2030).x(), Pixel(1000, 2030).y(), IsWhite, 0));
+}
+
+TEST_F(FormFixture, ScrollStepCopiesThePixelsAndPlotsTheStripOnly) {
+    TEditView& v = Form->Model().View();
+    v.SetZoomDirect(400);
+    v.ScrollTo(v.VvSize().iSizeZW / 2, v.VvSize().iSizeZH / 2);
+    Form->DovPlot();
+    ASSERT_TRUE(v.ScrollBarH().Enabled);
+    const QImage before = Form->BackImage().copy();
+    std::vector<gdi::TGdiRect> plotted;
+    Form->OnPlotRect = [&](const gdi::TGdiRect& r) { plotted.push_back(r); };
+    const int32_t leftBefore = v.ViewBox().Left;
+    QTest::keyClick(Form.get(), Qt::Key_Right);
+    const int32_t d = v.ViewBox().Left - leftBefore;
+    ASSERT_EQ(d, kScrollSmallChange);
+    ASSERT_EQ(plotted.size(), 1u);
+    const gdi::TGdiRect strip = plotted[0];
+    EXPECT_EQ(strip.right - strip.left, d) << "only the uncovered strip";
+    EXPECT_EQ(strip.right, v.ViewBox().Left + v.ViewBox().Width);
+    const QImage after = Form->BackImage();
+    ASSERT_EQ(after.size(), before.size());
+    int differing = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x + d < before.width(); ++x)
+            differing += after.pixel(x, y) != before.pixel(x + d, y);
+    EXPECT_EQ(differing, 0) << "outside the strip the new image is the old one shifted";
+    EXPECT_EQ(Form->ScrollBarH->value(), v.ScrollBarH().Position) << "the bar follows the view";
+}
+
+TEST_F(FormFixture, FailingDrawCallbackIsDroppedAfterOneCall) {
+    int calls = 0;
+    Form->Model().SetDrawProc([&](TMgrCtrl*, const gdi::TGdiRect*) {
+        ++calls;
+        throw std::runtime_error("host failed");
+    });
+    Form->DovPlot();
+    Form->DovPlot();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(Form->Model().DrawProc());
+    EXPECT_TRUE(Near(Form->BackImage(), Pixel(980, 2000).x(), Pixel(980, 2000).y(), IsInk))
+        << "the plot completed";
+}
+
+TEST_F(FormFixture, RightClickRequestsThePopupAtTheClick) {
+    QMenu* shown = nullptr;
+    QPoint where;
+    auto saved = TKelAD00Form::PopupHook();
+    TKelAD00Form::PopupHook() = [&](QMenu* m, const QPoint& at) {
+        shown = m;
+        where = at;
+    };
+    const QPoint click(120, 90);
+    QTest::mouseClick(Form->PaintBox, Qt::RightButton, {}, click);
+    TKelAD00Form::PopupHook() = saved;
+    EXPECT_EQ(shown, Form->PopupMenu);
+    EXPECT_EQ(where, Form->PaintBox->mapToGlobal(click));
+}
+
+TEST_F(FormFixture, StyleWordShowsTheTablesControls) {
+    const std::vector<TBrelStyle> styles = {
+        StyleOf({}),
+        StyleOf({csLuFunctions}),
+        StyleOf({csDebug}),
+        StyleOf({csFileConv, csPages}),
+        StyleOf({csFontEdit, csLayerSetup, csScale}),
+        StyleOf({csNetEdit, csTinViewBtn}),
+    };
+    for (const TBrelStyle& s : styles) {
+        Form->SetStyle(s);
+        const TBrelStyle stored = NormalizeStyle(s);
+        for (const char* name :
+             {"itmSetLayer", "itmSave", "itmExport", "itmUndo", "itmDebug", "itmSelectAll", "itmDelText",
+              "itmShowTin", "itmLWDisp", "itmPDF", "itmAbout", "itmInputText"})
+            EXPECT_EQ(Form->Item(name)->isVisible(), StyleControlVisible(name, stored, Form->StyleContext()))
+                << name << " style " << s.to_string();
+        for (const char* name :
+             {"sbnDelete", "sbnShowTin", "sbnDelText", "sbnEditText", "sbnMeasure", "sbnExport"}) {
+            QToolButton* b = Form->Button(name);
+            QToolBar* bar = qobject_cast<QToolBar*>(b->parentWidget());
+            ASSERT_NE(bar, nullptr);
+            QAction* holder = bar->findChild<QAction*>(QString::fromUtf8(name) + "_holder");
+            ASSERT_NE(holder, nullptr) << name;
+            EXPECT_EQ(holder->isVisible(), StyleControlVisible(name, stored, Form->StyleContext()))
+                << name << " style " << s.to_string();
+        }
+    }
+}
+
+TEST_F(FormFixture, CtrlLIsInertUnderTheEmptyStyle) {
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QSignalSpy spy(Form->Item("itmSetLayer"), &QAction::triggered);
+    Form->SetStyle(StyleOf({}));
+    QTest::keyClick(Form.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(spy.count(), 0) << "a hidden item's shortcut does nothing";
+    Form->SetStyle(StyleOf({csLayerSetup}));
+    QTest::keyClick(Form.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(FormFixture, SnappingToolReceivesTheExactEndAndTheMarkerShows) {
+    RegisterTestTools();
+    gPicked.clear();
+    Form->SetStyle(StyleOf({csLuFunctions}));
+    TSnapRec snap = EmptySnapRec();
+    snap.bSnap = true;
+    snap.bSnapOnly = true;
+    snap.bTanten = true;
+    snap.bEnshin = true;
+    Form->Model().SetSnapData(snap);
+    Form->SnapWndChanged();
+    EXPECT_EQ(Form->StatusPanel[1]->text().toStdString(), "破棄 [端/円]");
+    EXPECT_TRUE(Form->sbnSnap->isChecked());
+
+    Form->Model().ToolMgr().SetToolFlg(kSnapTestTool);
+    ASSERT_NE(Form->Model().ToolMgr().CurTool(), nullptr);
+    const QPoint end = At(960, 2000);
+    const QPoint off = end + QPoint(-2, 2); // about 3 pixels off the end
+    QTest::mouseMove(Form->PaintBox, off);
+    const QImage shown = Form->GrabPaper();
+    // The end-point mark: a plus with vertical arms above and below the end
+    // (the line itself is horizontal), at the end and not at the cursor.
+    EXPECT_TRUE(IsInk(shown.pixel(end + QPoint(0, 3))));
+    EXPECT_TRUE(IsInk(shown.pixel(end + QPoint(0, -3))));
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, off);
+    ASSERT_EQ(gPicked.size(), 1u);
+    EXPECT_DOUBLE_EQ(gPicked[0].dX, 960);
+    EXPECT_DOUBLE_EQ(gPicked[0].dY, 2000);
+    EXPECT_EQ(gPicked[0].SnapFlg & 0xFF, kSnapEndPoint);
+
+    // Away from every end a snap-only tool takes nothing.
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1020, 2015));
+    EXPECT_EQ(gPicked.size(), 1u);
+}
+
+TEST_F(FormFixture, HandScrollingMovesTheViewWithTheMouse) {
+    TEditView& v = Form->Model().View();
+    v.SetZoomDirect(400);
+    v.ScrollTo(v.VvSize().iSizeZW / 2, v.VvSize().iSizeZH / 2);
+    Form->DovPlot();
+    int32_t h0 = 0, v0 = 0;
+    v.ViewCentre(h0, v0);
+    int plots = 0;
+    Form->OnPlotRect = [&](const gdi::TGdiRect&) { ++plots; };
+    const QPoint start(200, 150);
+    QTest::mousePress(Form->PaintBox, Qt::MiddleButton, {}, start);
+    ASSERT_TRUE(Form->HandScrolling());
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(-30, -20)), QPointF(), Qt::NoButton,
+                     Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(Form->PaintBox, &move);
+    int32_t h1 = 0, v1 = 0;
+    v.ViewCentre(h1, v1);
+    EXPECT_EQ(h1 - h0, 30);
+    EXPECT_EQ(v1 - v0, 20);
+    EXPECT_EQ(plots, 2) << "one strip per bar, no full plot";
+    QTest::mouseRelease(Form->PaintBox, Qt::MiddleButton, {}, start + QPoint(-30, -20));
+    EXPECT_FALSE(Form->HandScrolling());
+}
+
+TEST_F(FormFixture, WmfBlockItemOpensTheBlockDialog) {
+    Form->SetStyle(StyleOf({csDebug}));
+    QAction* item = Form->Item("WMF1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isVisible());
+    QString seen;
+    int rows = -1;
+    // The dialog is modal: it is looked at and closed once it is up.
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            seen = QString::fromLatin1(w->metaObject()->className());
+            if (auto* f = dynamic_cast<TWmfForm*>(w)) {
+                rows = f->ListView1 ? f->ListView1->topLevelItemCount() : -1;
+                f->reject();
+            }
+        }
+    });
+    item->trigger();
+    EXPECT_FALSE(seen.isEmpty()) << "a modal dialog was shown";
+    EXPECT_GE(rows, 1) << "the drawing's blocks are listed";
+}

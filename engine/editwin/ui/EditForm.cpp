@@ -1,0 +1,1135 @@
+#include "engine/editwin/ui/EditForm.h"
+
+#include "engine/controls/MessageDlg.h"
+#include "engine/drawing/BlockClip.h"
+#include "engine/drawing/BrelColor.h"
+#include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/DxfOption.h"
+#include "engine/editwin/EditSettings.h"
+#include "engine/editwin/ui/EditMenus.h"
+#include "engine/render/AreaIndex.h"
+#include "engine/render/DrawPlot.h"
+#include "engine/render/ui/WmfForm.h"
+#include "platform/gdi/qt/QtPainterDevice.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kel {
+
+namespace {
+
+QString Q(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+uint32_t ShiftOf(Qt::KeyboardModifiers m) {
+    uint32_t s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= kShiftShift;
+    if (m & Qt::AltModifier)
+        s |= kShiftAlt;
+    if (m & Qt::ControlModifier)
+        s |= kShiftCtrl;
+    return s;
+}
+
+// Debug lines of the window go to the debug window when one is present.
+void LogWarning(const std::string& text) {
+    DbgAddStringP("Drafton", text);
+}
+
+int32_t RoundHalfUp(double v) {
+    return int32_t(std::floor(v + 0.5));
+}
+
+// Tool flags whose tools draw on every mouse move.
+bool DrawsOnMove(int32_t flag) {
+    static constexpr int32_t kFlags[] = {22,  64,  82,  96,  97,  102, 112, 114, 119, 144, 145,
+                                         146, 160, 162, 176, 213, 214, 215, 216, 217, 218};
+    return std::find(std::begin(kFlags), std::end(kFlags), flag) != std::end(kFlags);
+}
+
+QElapsedTimer& MonotonicClock() {
+    static QElapsedTimer t = [] {
+        QElapsedTimer e;
+        e.start();
+        return e;
+    }();
+    return t;
+}
+
+// The settings of one plot that are restored on every way out: the draw
+// origin, the clip rectangle and colour entries 7 and 8.
+struct TPlotScope {
+    int32_t OrgX = 0, OrgY = 0;
+    gdi::TGdiRect Clip{};
+    TPlotScope(const gdi::TGdiRect& r, bool black) {
+        brelGetDrawOrg(&OrgX, &OrgY);
+        mgrGetClipRect(&Clip);
+        const uint32_t c = black ? 0xFFFFFF : 0;
+        brelSetColorTable(7, c);
+        brelSetColorTable(8, c);
+        brelSetDrawOrg(r.left, r.top);
+        mgrSetClipRect(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+    }
+    ~TPlotScope() {
+        brelSetDrawOrg(OrgX, OrgY);
+        mgrSetClipRect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+        brelSetColorTable(7, 0);
+        brelSetColorTable(8, 0);
+    }
+    TPlotScope(const TPlotScope&) = delete;
+    TPlotScope& operator=(const TPlotScope&) = delete;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The paper panel
+
+TEditPaper::TEditPaper(TKelAD00Form* form, QWidget* parent) : QWidget(parent), FForm(form) {
+    setObjectName("pnlWaku");
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TEditPaper::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    FForm->PaintBoxPaint(p);
+}
+
+void TEditPaper::mousePressEvent(QMouseEvent* e) {
+    const QPoint pt = e->position().toPoint();
+    FForm->PaintBoxMouseDown(e->button(), ShiftOf(e->modifiers()), pt.x(), pt.y(), false);
+}
+
+void TEditPaper::mouseDoubleClickEvent(QMouseEvent* e) {
+    const QPoint pt = e->position().toPoint();
+    FForm->PaintBoxMouseDown(e->button(), ShiftOf(e->modifiers()), pt.x(), pt.y(), true);
+}
+
+void TEditPaper::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint pt = e->position().toPoint();
+    FForm->PaintBoxMouseMove(ShiftOf(e->modifiers()), pt.x(), pt.y());
+}
+
+void TEditPaper::mouseReleaseEvent(QMouseEvent*) {
+    FForm->PaintBoxMouseUp();
+}
+
+void TEditPaper::leaveEvent(QEvent*) {
+    FForm->PaintBoxMouseLeave();
+}
+
+void TEditPaper::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    FForm->FormMouseWheel(e->position().toPoint(), e->angleDelta().y(), e->modifiers());
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+std::function<void(QMenu*, const QPoint&)>& TKelAD00Form::PopupHook() {
+    static std::function<void(QMenu*, const QPoint&)> hook = [](QMenu* m, const QPoint& at) {
+        if (m)
+            m->popup(at);
+    };
+    return hook;
+}
+
+TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainWindow(parent) {
+    setObjectName("KelAD00Form");
+    // The library's start-up runs with its first window at the latest.
+    EnsureLibraryStarted();
+    setWindowTitle(QStringLiteral("図面出力"));
+    FModel = TEditWindow::Create(plot, owned, this);
+    // The hit tests draw into bitmaps of their own; this device only marks
+    // the window as searchable.
+    FHitDevice = std::make_unique<gdi::TQtImageDevice>(1, 1, 96);
+    FModel->SetDevice(FHitDevice.get());
+    View().SetDpi(96);
+
+    SettleTimer = new QTimer(this);
+    SettleTimer->setObjectName("SettleTimer");
+    SettleTimer->setSingleShot(true);
+    SettleTimer->setInterval(int(kSettleWaitMs));
+    connect(SettleTimer, &QTimer::timeout, this, [this] { SettleElapsed(); });
+
+    BuildMenus();
+    BuildToolBars();
+
+    pnlWorld = new QWidget(this);
+    pnlWorld->setObjectName("pnlWorld");
+    pnlWorld->setAutoFillBackground(true);
+    QPalette pal = pnlWorld->palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    pnlWorld->setPalette(pal);
+    pnlWorld->installEventFilter(this);
+    setCentralWidget(pnlWorld);
+    PaintBox = new TEditPaper(this, pnlWorld);
+    ScrollBarH = new QScrollBar(Qt::Horizontal, pnlWorld);
+    ScrollBarH->setObjectName("ScrollBarH");
+    ScrollBarV = new QScrollBar(Qt::Vertical, pnlWorld);
+    ScrollBarV->setObjectName("ScrollBarV");
+    for (QScrollBar* b : {ScrollBarH, ScrollBarV}) {
+        // The view changes when a scroll ends, not while the thumb moves.
+        b->setTracking(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(ScrollBarH, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarMoved(true, v); });
+    connect(ScrollBarV, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarMoved(false, v); });
+    pnlScrollBarBlank = new QWidget(pnlWorld);
+    pnlScrollBarBlank->setObjectName("pnlScrollBarBlank");
+
+    BuildStatusBar();
+    setFocusPolicy(Qt::StrongFocus);
+    SetStyle(TBrelStyle{});
+    resize(800, 600);
+}
+
+TKelAD00Form::~TKelAD00Form() {
+    SettleTimer->stop();
+    // Tools first: they still talk to the window; nothing is re-posted.
+    if (FModel)
+        FModel->ToolMgr().AllCancel();
+    FModel.reset();
+}
+
+void TKelAD00Form::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu");
+    auto makeItem = [this](QMenu* parent, const TMenuEntry& e) {
+        if (e.Name.empty()) {
+            parent->addSeparator();
+            return;
+        }
+        const std::string name(e.Name);
+        if (e.Submenu) {
+            QMenu* m = parent->addMenu(Q(e.Caption));
+            m->setObjectName(Q(e.Name));
+            m->menuAction()->setObjectName(Q(e.Name));
+            FMenus[name] = m;
+            FItems[name] = m->menuAction();
+            return;
+        }
+        QAction* a = parent->addAction(Q(e.Caption));
+        a->setObjectName(Q(e.Name));
+        if (!e.Keys.empty())
+            a->setShortcut(QKeySequence(Q(e.Keys)));
+        FItems[name] = a;
+        const int32_t tag = e.Tag;
+        connect(a, &QAction::triggered, this, [this, name, tag] {
+            if (name == "ZoomUp")
+                ZoomUP10Click();
+            else if (name == "ZoomDown")
+                ZoomDown10Click();
+            else if (tag != 0)
+                ItemClick(tag, true);
+            else if (name == "itmBack")
+                SetBackColor(!FBackBlack);
+            else if (name == "WMF1")
+                WmfBlockClick();
+            else if (name == "itmSelectAll")
+                FModel->SelectAll();
+            else if (name == "itmDelete")
+                FModel->DeleteSelectHeader();
+            else if (name == "itmSelCancel" || name == "itmSelCancel_Sub") {
+                // One Esc cancels a tool step or clears the selection.
+                if (bEscNone)
+                    bEscNone = false;
+                else
+                    FModel->CancelSelectHeader();
+            } else if (name == "itmPDF") {
+                // The manual beside the host program, opened only when it exists.
+                const QString pdf = QCoreApplication::applicationDirPath() + QStringLiteral("/TeskLu.PDF");
+                if (QFileInfo::exists(pdf))
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+                else
+                    LogWarning("manual not found: " + pdf.toStdString());
+            } else if (name == "miClose")
+                close();
+        });
+    };
+    for (const TMenuEntry& e : MainMenuEntries()) {
+        if (e.Parent.empty()) {
+            QMenu* m = bar->addMenu(Q(e.Caption));
+            m->setObjectName(Q(e.Name));
+            m->menuAction()->setObjectName(Q(e.Name));
+            FMenus[std::string(e.Name)] = m;
+            FItems[std::string(e.Name)] = m->menuAction();
+            continue;
+        }
+        makeItem(FMenus.at(std::string(e.Parent)), e);
+    }
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName("PopupMenu");
+    FMenus["PopupMenu"] = PopupMenu;
+    SnapPopup = new QMenu(this);
+    SnapPopup->setObjectName("SnapPopup");
+    FMenus["SnapPopup"] = SnapPopup;
+    for (const TMenuEntry& e : PopupMenuEntries())
+        makeItem(FMenus.at(std::string(e.Parent)), e);
+    // The popup items work in this window (their menus are not in the bar).
+    for (QMenu* m : {PopupMenu, SnapPopup})
+        addActions(m->actions());
+    for (const char* n : {"itmRepetition", "itmHistory"})
+        FItems.at(n)->setEnabled(false);
+    for (const char* n : {"itmShowTin", "itmShowContour", "itmShowRst", "itmMojiDraw", "itmPriDisp",
+                          "itmBack", "itmDotSize", "itmLWDisp", "itmSnapOn", "itmNetBGVisible"}) {
+        FItems.at(n)->setCheckable(true);
+        FItems.at(n)->setChecked(
+            std::string_view(n).starts_with("itmShow") || std::string_view(n) == "itmMojiDraw" ||
+            std::string_view(n) == "itmPriDisp" || std::string_view(n) == "itmNetBGVisible");
+    }
+    FItems.at("itmDMGrid1")->setVisible(false);
+    // Nothing shows the bulk changes of the flag notes.
+    FItems.at("itmDimAll")->setVisible(false);
+    for (const char* n : {"itmDimInsideAll", "itmDimOutsideAll", "itmDimRightAll", "itmDimLeftAll"})
+        FItems.at(n)->setEnabled(false);
+}
+
+void TKelAD00Form::BuildToolBars() {
+    tbToolBar = addToolBar(QStringLiteral("tbToolBar"));
+    tbToolBar->setObjectName("tbToolBar");
+    addToolBarBreak();
+    tbShortCutBar = addToolBar(QStringLiteral("tbShortCutBar"));
+    tbShortCutBar->setObjectName("tbShortCutBar");
+    for (QToolBar* b : {tbToolBar, tbShortCutBar}) {
+        b->setMovable(false);
+        b->setIconSize(QSize(20, 20));
+    }
+    for (const TButtonEntry& e : ToolButtonEntries()) {
+        QToolBar* bar = e.Bar == "tbToolBar" ? tbToolBar : tbShortCutBar;
+        if (e.Kind == TButtonKind::Separator) {
+            bar->addSeparator();
+            continue;
+        }
+        // A button of its own (not a menu item's action): clicking it again
+        // ends its running tool, while the menu item keeps it.
+        auto* b = new QToolButton(bar);
+        b->setObjectName(Q(e.Name));
+        b->setText(e.Caption.empty() ? Q(e.Name) : Q(e.Caption));
+        b->setToolTip(Q(e.Hint));
+        b->setFixedSize(26, 26);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCheckable(e.Kind != TButtonKind::Plain);
+        b->setChecked(e.Kind == TButtonKind::ToggleDown);
+        QAction* holder = bar->addWidget(b);
+        holder->setObjectName(Q(std::string(e.Name) + "_holder"));
+        FButtons[std::string(e.Name)] = b;
+        const int32_t tag = e.Tag;
+        const int32_t flag = ToolFlagOfTag(tag);
+        if (e.Kind == TButtonKind::Exclusive && flag != 0)
+            FToolButtonsByFlag[flag].push_back(b);
+        connect(b, &QToolButton::clicked, this, [this, b, tag] { ButtonClicked(b, tag); });
+    }
+}
+
+void TKelAD00Form::BuildStatusBar() {
+    QStatusBar* sb = statusBar();
+    sb->setObjectName("StatusBar1");
+    for (int i = 0; i < 4; ++i) {
+        StatusPanel[i] = new QLabel(sb);
+        StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        sb->addWidget(StatusPanel[i], i == 3 ? 1 : 0);
+    }
+    StatusPanel[0]->setMinimumWidth(260);
+    sbnSnap = new QToolButton(StatusPanel[1]);
+    sbnSnap->setObjectName("sbnSnap");
+    sbnSnap->setText(QStringLiteral("スナップ"));
+    sbnSnap->setCheckable(true);
+    sbnSnap->setFocusPolicy(Qt::NoFocus);
+    sbnSnap->setMenu(SnapPopup);
+    sbnSnap->setPopupMode(QToolButton::MenuButtonPopup);
+    FButtons["sbnSnap"] = sbnSnap;
+    connect(sbnSnap, &QToolButton::clicked, this, [this](bool down) {
+        TSnapRec s = FModel->GetSnapData();
+        s.bSnap = down;
+        FModel->SetSnapData(s);
+        SnapWndChanged();
+    });
+    connect(FItems.at("itmSnapOn"), &QAction::triggered, this, [this](bool on) {
+        TSnapRec s = FModel->GetSnapData();
+        s.bSnap = on;
+        FModel->SetSnapData(s);
+        SnapWndChanged();
+    });
+    connect(SnapPopup, &QMenu::aboutToShow, this,
+            [this] { FItems.at("itmSnapOn")->setChecked(FModel->GetSnapData().bSnap); });
+}
+
+QAction* TKelAD00Form::Item(const std::string& name) const {
+    auto it = FItems.find(name);
+    return it == FItems.end() ? nullptr : it->second;
+}
+
+QToolButton* TKelAD00Form::Button(const std::string& name) const {
+    auto it = FButtons.find(name);
+    return it == FButtons.end() ? nullptr : it->second;
+}
+
+QMenu* TKelAD00Form::Menu(const std::string& name) const {
+    auto it = FMenus.find(name);
+    return it == FMenus.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Style word
+
+void TKelAD00Form::SetStyle(const TBrelStyle& style) {
+    FCadStyle = NormalizeStyle(style);
+    FModel->SetStyle(FCadStyle);
+    FModel->SetMFigFormVisible(!FCadStyle.test(csMFigFormHide));
+    FStyleCtx.LuVersion = FModel->GetLuVersion();
+    for (auto& [name, a] : FItems)
+        if (IsStyledControl(name))
+            a->setVisible(StyleControlVisible(name, FCadStyle, FStyleCtx));
+    for (auto& [name, b] : FButtons)
+        if (IsStyledControl(name))
+            b->setVisible(StyleControlVisible(name, FCadStyle, FStyleCtx));
+    // A tool-bar button hidden by the style leaves no gap.
+    for (QToolBar* bar : {tbToolBar, tbShortCutBar})
+        for (QAction* holder : bar->actions())
+            if (QWidget* w = bar->widgetForAction(holder);
+                w && IsStyledControl(w->objectName().toStdString()))
+                holder->setVisible(StyleControlVisible(w->objectName().toStdString(), FCadStyle, FStyleCtx));
+    // F12 belongs to "save as" in the height-editing style, else to export.
+    const bool lu = FCadStyle.test(csLuFunctions) || FCadStyle.test(csDebug);
+    FItems.at("itmSaveAs")->setShortcut(lu ? QKeySequence(Qt::Key_F12) : QKeySequence());
+    FItems.at("itmExport")->setShortcut(lu ? QKeySequence() : QKeySequence(Qt::Key_F12));
+    StatusPanel[1]->setMinimumWidth(sbnSnap->isVisible() ? sbnSnap->sizeHint().width() + 142 : 0);
+    // Wheel settings: the fixed ones unless the stored ones apply.
+    if (!FCadStyle.test(csDebug))
+        FModel->ToolMgr().SetWheelSettings(0, 1, 5, 5);
+    AdjustStyle();
+}
+
+// ---------------------------------------------------------------------------
+// Layout of the drawing area
+
+bool TKelAD00Form::eventFilter(QObject* o, QEvent* e) {
+    if (o == pnlWorld && e->type() == QEvent::Resize) {
+        int32_t h = 0, v = 0;
+        View().ViewCentre(h, v);
+        FModel->SetClientSize(pnlWorld->width(), pnlWorld->height());
+        if (View().vZoom() == 0) {
+            if (FShown)
+                View().AutoZoom();
+        } else {
+            View().UpdateLayout();
+            View().SetScrollPositions(h, v);
+            if (View().UpdateViewRect() || FBack.isNull())
+                DovPlotMode(0);
+        }
+        LayoutWorld();
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+void TKelAD00Form::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!FShown) {
+        FShown = true;
+        FModel->SetClientSize(pnlWorld->width(), pnlWorld->height());
+        if (View().vZoom() == 0)
+            View().AutoZoom();
+        else
+            DovPlotMode(0);
+        LayoutWorld();
+    }
+}
+
+void TKelAD00Form::LayoutWorld() {
+    const TViewBox& waku = View().WakuBox();
+    const TViewBox& vb = View().ViewBox();
+    PaintBox->setGeometry(std::max(0, waku.Left), std::max(0, waku.Top), std::max(vb.Width, 0),
+                          std::max(vb.Height, 0));
+    auto place = [](QWidget* w, const gdi::TGdiRect& r) {
+        w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    };
+    place(ScrollBarH, View().ScrollBarH().Bounds);
+    place(ScrollBarV, View().ScrollBarV().Bounds);
+    place(pnlScrollBarBlank, View().ScrollBarBlank());
+    SyncScrollBars();
+}
+
+void TKelAD00Form::SyncScrollBars() {
+    FSyncingBars = true;
+    for (bool horz : {true, false}) {
+        const TScrollBarState& s = horz ? View().ScrollBarH() : View().ScrollBarV();
+        QScrollBar* b = horz ? ScrollBarH : ScrollBarV;
+        b->setRange(0, std::max(s.Max, 0));
+        b->setPageStep(s.LargeChange);
+        b->setSingleStep(s.SmallChange);
+        b->setValue(s.Position);
+        b->setEnabled(s.Enabled);
+    }
+    FSyncingBars = false;
+}
+
+void TKelAD00Form::ScrollBarMoved(bool horz, int value) {
+    if (FSyncingBars)
+        return;
+    if (horz)
+        View().ScrollHorzByCopy(value);
+    else
+        View().ScrollVertByCopy(value);
+    LayoutWorld();
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+uint32_t TKelAD00Form::TickCount() {
+    return Clock ? Clock() : uint32_t(MonotonicClock().elapsed());
+}
+
+bool TKelAD00Form::StartSettleTimer(uint32_t ms) {
+    SettleTimer->start(int(ms));
+    return true;
+}
+
+void TKelAD00Form::SettleElapsed() {
+    SettleTimer->stop();
+    View().SettleElapsed();
+    LayoutWorld();
+    PaintBox->update();
+}
+
+void TKelAD00Form::ShowWarning(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(text), QMessageBox::Ok, this);
+    box.setObjectName("WarningBox");
+    // Tests and hosts without a screen see the text in the log instead of a
+    // modal box.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        LogWarning(text);
+        return;
+    }
+    box.exec();
+}
+
+void TKelAD00Form::DovPlotMode(uint8_t mode) {
+    if (mode != 0)
+        return;
+    TPlotCtl* plot = FModel->GetPlotCtl();
+    TSetViewAngle* view = View().View();
+    if (!plot || !view || view->nScale <= 0)
+        return;
+    // Figures held outside the area index (20 or more) go back into it; a
+    // change of the view renews the figures' device rectangles only.
+    int32_t outside = 0;
+    for (THeaderCtl* c = plot->outHed.lpHedCtl; c && outside < 20; c = c->lpNext)
+        ++outside;
+    if (outside >= 20 || AreaGridCount(plot) == 0) {
+        plot->nRangeFlg = 0;
+        brelUpdateDRect(plot, View().vScale());
+        View().SetUpdateRectFlag();
+    }
+    if (View().UpdateRectFlag()) {
+        View().PrepareContext(View().GrCtrl());
+        brelCalcRect(&View().GrCtrl(), plot);
+        View().ClearUpdateRectFlag();
+    }
+    View().UpdateViewRect();
+    LayoutWorld();
+    const TViewBox& vb = View().ViewBox();
+    FBack = QImage(std::max(vb.Width, 1), std::max(vb.Height, 1), QImage::Format_RGB32);
+    FBack.fill(FBackBlack ? Qt::black : Qt::white);
+    View().SetBackBitmapSize(vb.Width, vb.Height);
+    PlotRect({vb.Left, vb.Top, vb.Left + vb.Width, vb.Top + vb.Height});
+}
+
+void TKelAD00Form::AreaPlot(const gdi::TGdiRect& r) {
+    const gdi::TGdiRect grown{r.left - 8, r.top - 8, r.right + 8, r.bottom + 8};
+    gdi::TGdiRect out;
+    if (IntersectRect(out, grown, View().ViewBox().Rect()))
+        PlotRect(out);
+}
+
+void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
+    TPlotCtl* plot = FModel->GetPlotCtl();
+    if (!plot || !brelGetLayer(plot, 0) || FDovDrawing || RectEmpty(R))
+        return;
+    struct TBusy {
+        bool& f;
+        explicit TBusy(bool& v) : f(v) { f = true; }
+        ~TBusy() { f = false; }
+    } busy(FDovDrawing);
+    const TViewBox& vb = View().ViewBox();
+    if (FBack.width() != vb.Width || FBack.height() != vb.Height) {
+        QImage n(std::max(vb.Width, 1), std::max(vb.Height, 1), QImage::Format_RGB32);
+        n.fill(FBackBlack ? Qt::black : Qt::white);
+        QPainter p(&n);
+        p.drawImage(0, 0, FBack);
+        FBack = n;
+    }
+    const int32_t w = R.right - R.left, h = R.bottom - R.top;
+    gdi::TQtImageDevice work(w, h, View().Dpi());
+    {
+        auto brush = gdi::TGdiBrush::CreateSolid(FBackBlack ? 0 : 0xFFFFFF);
+        work.FillRect({0, 0, w, h}, brush.get());
+    }
+    TMgrCtrl ctx{};
+    ctx.vphDC = &work;
+    View().PrepareContext(ctx);
+    {
+        const TPlotScope scope(R, FBackBlack);
+        brelCalcClipRect(&ctx, plot, nullptr);
+        const uint8_t order = GetDrawOrderTypeValue();
+        if (order == 1)
+            __DovPlot(&ctx, plot, &R, nullptr);
+        else if (order == 2)
+            __DovPlot_LayerOrder(&ctx, plot, &R, nullptr);
+        else
+            __DovPlot_Area(&ctx, plot, &R, nullptr);
+        if (const TDrawProc& proc = FModel->DrawProc()) {
+            // A failing host callback is dropped; the plot completes.
+            try {
+                proc(&ctx, &R);
+            } catch (...) {
+                FModel->SetDrawProc(nullptr);
+                LogWarning("edit window: the host's draw callback failed and was removed");
+            }
+        }
+    }
+    {
+        QPainter p(&FBack);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(R.left - vb.Left, R.top - vb.Top, work.Image());
+    }
+    ++FPlotCount;
+    if (OnPlotRect)
+        OnPlotRect(R);
+    PaintBox->update();
+}
+
+void TKelAD00Form::CopyBackBitmap(const gdi::TGdiRect& source, const gdi::TGdiRect& dest) {
+    const TViewBox& vb = View().ViewBox();
+    QImage n(std::max(vb.Width, 1), std::max(vb.Height, 1), QImage::Format_RGB32);
+    n.fill(FBackBlack ? Qt::black : Qt::white);
+    {
+        QPainter p(&n);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        const QRect src(source.left, source.top, source.right - source.left, source.bottom - source.top);
+        p.drawImage(QPoint(dest.left, dest.top), FBack, src);
+    }
+    FBack = n;
+    View().SetBackBitmapSize(vb.Width, vb.Height);
+    LayoutWorld();
+}
+
+void TKelAD00Form::RepaintOverlay() {
+    PaintBox->update();
+}
+
+void TKelAD00Form::SetBackColor(bool black) {
+    FBackBlack = black;
+    FModel->SetBackColorFlg(black);
+    FItems.at("itmBack")->setChecked(black);
+    DovPlotMode(0);
+}
+
+QImage TKelAD00Form::GrabPaper() {
+    return PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void TKelAD00Form::PaintBoxPaint(QPainter& p) {
+    p.fillRect(PaintBox->rect(), FBackBlack ? Qt::black : Qt::white);
+    const int32_t from = View().SettleZoomFrom();
+    if (from > 0) {
+        // The picture scaled about the cursor (or the centre) at once; the
+        // settled plot replaces it.
+        const double f = double(View().vZoom()) / from;
+        const QPointF c = View().SettleAboutCursor() ? QPointF(FMouse) : QPointF(PaintBox->rect().center());
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.translate(c);
+        p.scale(f, f);
+        p.translate(-c);
+        p.drawImage(0, 0, FBack);
+        p.restore();
+        return;
+    }
+    p.drawImage(0, 0, FBack);
+    if (FDovDrawing || bUScroll)
+        return;
+    TBrelToolManager& mgr = FModel->ToolMgr();
+    if (mgr.CurTool() || mgr.BkTool()) {
+        gdi::TQtPainterDevice dev(&p, gdi::EGdiDeviceKind::Display);
+        THitXYD xyd = wkHitXyd;
+        int32_t ox = 0, oy = 0;
+        FModel->GetPlotOrg(ox, oy);
+        xyd.iOrgX = ox;
+        xyd.iOrgY = oy;
+        mgr.DrawShape(&dev, xyd);
+    }
+    DrawSnapMarker(p);
+    if (!FLeaveCursor) {
+        // The hit box and the cross-hair lines follow the cursor.
+        const int32_t s = FModel->HitBoxSize();
+        const QColor ink = FBackBlack ? Qt::white : Qt::black;
+        p.setPen(QPen(ink, 1));
+        p.setBrush(Qt::NoBrush);
+        const int32_t left = FMouse.x() - s / 2, top = FMouse.y() - s / 2;
+        p.drawRect(left, top, s - 1, s - 1);
+        p.drawLine(0, top + s / 2, PaintBox->width(), top + s / 2);
+        p.drawLine(left + s / 2, 0, left + s / 2, PaintBox->height());
+    }
+}
+
+void TKelAD00Form::DrawSnapMarker(QPainter& p) {
+    if (FLeaveCursor || bUScroll || View().ZoomingCount() >= 1 || View().Waiting())
+        return;
+    THitXYD pos{};
+    FModel->ToolMgr().ChkSursorState(wkHitXyd, pos);
+    const int32_t kind = pos.SnapFlg & 0xFF;
+    if (kind == 0 && (pos.SnapFlg & kSnapOnlyFlag) == 0)
+        return;
+    double px = 0, py = 0;
+    const double wx = pos.dX, wy = pos.dY;
+    FModel->ConvAxis1(wx, wy, px, py);
+    int32_t ox = 0, oy = 0;
+    FModel->GetPlotOrg(ox, oy);
+    const int32_t x = RoundHalfUp(px - ox), y = RoundHalfUp(py - oy);
+    const QColor ink = FBackBlack ? Qt::white : Qt::black;
+    constexpr int n = 4;
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    if (kind == 0) {
+        // The refusal sign: a circle with a diagonal, black under red.
+        for (const auto& [width, colour] :
+             {std::pair{5, QColor(Qt::black)}, std::pair{3, QColor(251, 28, 42)}}) {
+            p.setPen(QPen(colour, width));
+            p.drawEllipse(QRect(x - 8, y - 8, 17, 17));
+            p.drawLine(x + 6, y - 6, x - 6, y + 6);
+        }
+    } else if (kind == kSnapCross) {
+        p.setPen(QPen(ink, 3));
+        p.drawLine(x - (n + 1), y - (n + 1), x + (n + 1), y + (n + 1));
+        p.drawLine(x - (n + 1), y + (n + 1), x + (n + 1), y - (n + 1));
+    } else if (kind == kSnapCentre) {
+        p.setPen(QPen(ink, 2));
+        p.drawPoint(x, y);
+        p.drawEllipse(QPoint(x, y), n + 2, n + 2);
+    } else {
+        p.setPen(QPen(ink, 3));
+        p.drawLine(x - n + 1, y, x + n, y);
+        p.drawLine(x, y - n + 1, x, y + n);
+        p.setPen(QPen(ink, 1));
+        p.drawRect(x - n, y - n, 2 * n, 2 * n);
+        p.drawRect(x - n - 1, y - n - 1, 2 * n + 2, 2 * n + 2);
+    }
+    p.restore();
+}
+
+bool TKelAD00Form::CursorPos(int32_t& x, int32_t& y) {
+    x = FMouse.x();
+    y = FMouse.y();
+    return !FLeaveCursor && PaintBox->rect().contains(FMouse);
+}
+
+intptr_t TKelAD00Form::SendToHost(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    return HostSink ? HostSink(msg, wParam, lParam) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TKelAD00Form::ItemClick(int32_t tag, bool fromMenu) {
+    if (tag == 1) {
+        DovPlotMode(0);
+        return;
+    }
+    if (tag == 30)
+        FModel->CancelSelectHeader();
+    const int32_t flag = ToolFlagOfTag(tag);
+    FModel->ToolMgr().SetShiftHeld((__Shift & kShiftShift) != 0);
+    if (flag != 0)
+        FModel->ToolMgr().SetToolFlg(fromMenu ? flag | kToolKeepBit : flag);
+    ShowGuideMes(__Shift);
+    SyncToolButtons();
+    LayoutWorld();
+    PaintBox->update();
+}
+
+void TKelAD00Form::ButtonClicked(QToolButton* b, int32_t tag) {
+    const std::string name = b->objectName().toStdString();
+    if (tag != 0)
+        ItemClick(tag, false);
+    else if (name == "btnClose")
+        close();
+    else if (name == "sbnDelete")
+        FModel->DeleteSelectHeader();
+    SyncToolButtons();
+}
+
+void TKelAD00Form::SyncToolButtons() {
+    for (auto& [flag, buttons] : FToolButtonsByFlag) {
+        const auto* state = static_cast<const TToolButtonState*>(FModel->GetShortCutButton(flag));
+        for (QToolButton* b : buttons)
+            b->setChecked(state && state->Down);
+    }
+}
+
+void TKelAD00Form::ZoomUP10Click() {
+    ItemClick(25, false);
+}
+
+void TKelAD00Form::ZoomDown10Click() {
+    ItemClick(26, false);
+}
+
+void TKelAD00Form::ShowGuideMes(uint32_t shift) {
+    FModel->ShowGuideMes(shift);
+    StatusPanel[3]->setText(QString::fromStdString(FModel->GuideText()));
+}
+
+void TKelAD00Form::SnapWndChanged() {
+    if (!sbnSnap->isVisible())
+        return;
+    const TSnapRec s = FModel->GetSnapData();
+    sbnSnap->setChecked(s.bSnap);
+    FModel->UpdateHitBoxSize();
+    StatusPanel[1]->setText(QString::fromStdString(SnapStatusText(s)));
+}
+
+void TKelAD00Form::WmfBlockClick() {
+    ShowWmfBlockDialog(FModel->GetPlotCtl(), this);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+void TKelAD00Form::MakeHitXyd(THitXYD& xyd, int32_t iX, int32_t iY, uint32_t shift) {
+    // The record is packed: its fields are written through locals.
+    THitXYD r{};
+    r._Shift = shift;
+    int32_t ox = 0, oy = 0;
+    FModel->GetPlotOrg(ox, oy);
+    r.iOrgX = ox;
+    r.iOrgY = oy;
+    double X = 0, Y = 0, mx = 0, my = 0;
+    TBrelTool* tool = FModel->ToolMgr().CurTool();
+    if (tool && tool->IsBlockCoord() && FModel->OpeParam().opBlkNo != 0 && !FModel->OpeParam().opMainParam)
+        FModel->ConvAxis2_Block(iX, iY, X, Y);
+    else
+        FModel->ConvAxis2(iX, iY, X, Y);
+    FModel->ConvPix2mm(iX, iY, mx, my);
+    r.dX = X;
+    r.dY = Y;
+    r.mm_x = mx;
+    r.mm_y = my;
+    xyd = r;
+}
+
+void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int32_t X, int32_t Y, bool dbl) {
+    if (FDovDrawing)
+        return;
+    FMouse = QPoint(X, Y);
+    FLeaveCursor = false;
+    if (bUScroll) {
+        EndRealtimeScroll();
+        return;
+    }
+    if (button == Qt::MiddleButton) {
+        if (dbl)
+            View().AutoZoom();
+        else if (View().ZoomingCount() == 0 && (View().ScrollBarH().Enabled || View().ScrollBarV().Enabled))
+            StartRealtimeScroll(PaintBox->mapTo(this, QPoint(X, Y)));
+        LayoutWorld();
+        return;
+    }
+    int32_t sx = 0, sy = 0;
+    View().ScrollOffset(sx, sy);
+    MakeHitXyd(wkHitXyd, X + sx, Y + sy, shift);
+    TBrelToolManager& mgr = FModel->ToolMgr();
+    if (TBrelTool* tool = mgr.CurTool()) {
+        if (button == Qt::LeftButton) {
+            const bool shapeSelect = tool->IsShapeSelect();
+            bool querySelect = false;
+            const bool taken = mgr.SetHitXyd(wkHitXyd, querySelect);
+            if (shapeSelect && querySelect)
+                ClickFigures(shift, X + sx, Y + sy);
+            else if (!taken && dbl)
+                mgr.DoDblClick(wkHitXyd);
+        } else if (button == Qt::RightButton) {
+            const QPoint g = PaintBox->mapToGlobal(QPoint(X, Y));
+            if (!mgr.ShowPopup(g.x(), g.y()))
+                mgr.OneCancel();
+        }
+        ShowGuideMes(0);
+        SyncToolButtons();
+        LayoutWorld();
+        PaintBox->update();
+        return;
+    }
+    if (button == Qt::LeftButton) {
+        if (FCadStyle.test(csDebug) || FCadStyle.test(csLuFunctions) || FCadStyle.test(csNetEdit))
+            ClickFigures(shift, X + sx, Y + sy);
+    } else if (button == Qt::RightButton) {
+        if ((shift & (kShiftCtrl | kShiftShift)) == 0)
+            PopupHook()(PopupMenu, PaintBox->mapToGlobal(QPoint(X, Y)));
+    }
+}
+
+void TKelAD00Form::ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY) {
+    if ((shift & (kShiftShift | kShiftAlt | kShiftCtrl)) == kShiftShift)
+        return; // area selection starts here
+    FModel->ClickSelect(paperX, paperY, shift);
+    PaintBox->update();
+}
+
+void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
+    FLeaveCursor = false;
+    FMouse = QPoint(X, Y);
+    if (bUScroll) {
+        const QPoint c = PaintBox->mapTo(this, QPoint(X, Y));
+        if (c != PrePnt) {
+            PrePnt = c;
+            if (View().ScrollBarH().Enabled)
+                View().ScrollHorzByCopy(bkHPos + UniPnt.x() - c.x());
+            if (View().ScrollBarV().Enabled)
+                View().ScrollVertByCopy(bkVPos + UniPnt.y() - c.y());
+            LayoutWorld();
+            PaintBox->update();
+        }
+        return;
+    }
+    FModel->UpdateHitBoxSize(X, Y);
+    UpdateStatusCoordinates(X, Y);
+    TBrelToolManager& mgr = FModel->ToolMgr();
+    if (TBrelTool* tool = mgr.CurTool()) {
+        int32_t sx = 0, sy = 0;
+        View().ScrollOffset(sx, sy);
+        MakeHitXyd(wkHitXyd, X + sx, Y + sy, shift);
+        (void)DrawsOnMove(tool->ToolFlg());
+    }
+    int32_t cursor = -1;
+    bool showLine = true;
+    mgr.GetMouseCursor(wkHitXyd, cursor, showLine);
+    PaintBox->update();
+}
+
+void TKelAD00Form::UpdateStatusCoordinates(int32_t X, int32_t Y) {
+    int32_t sx = 0, sy = 0;
+    View().ScrollOffset(sx, sy);
+    double wx = 0, wy = 0;
+    FModel->ConvAxis2_Block(X + sx, Y + sy, wx, wy);
+    QString text;
+    const int32_t mode = FModel->GetPlotAxisMode();
+    if (mode == 2) {
+        double mx = 0, my = 0;
+        FModel->ConvPix2mm(X + sx, Y + sy, mx, my);
+        text = QStringLiteral("(%1, %2)[mm]").arg(mx, 0, 'f', 8).arg(my, 0, 'f', 8);
+    } else if (mode == 1) {
+        text = QStringLiteral("(%1, %2)").arg(wy, 0, 'f', 8).arg(wx, 0, 'f', 8);
+    } else {
+        text = QStringLiteral("(%1, %2)").arg(wx, 0, 'f', 8).arg(wy, 0, 'f', 8);
+    }
+    StatusPanel[0]->setText(text);
+}
+
+void TKelAD00Form::PaintBoxMouseUp() {
+    if (bUScroll)
+        EndRealtimeScroll();
+}
+
+void TKelAD00Form::PaintBoxMouseLeave() {
+    FLeaveCursor = true;
+    PaintBox->update();
+}
+
+void TKelAD00Form::StartRealtimeScroll(const QPoint& formPos) {
+    bUScroll = true;
+    UniPnt = PrePnt = formPos;
+    View().ViewCentre(bkHPos, bkVPos);
+    PaintBox->setCursor(Qt::ClosedHandCursor);
+    PaintBox->update();
+}
+
+void TKelAD00Form::EndRealtimeScroll() {
+    if (!bUScroll)
+        return;
+    bUScroll = false;
+    PaintBox->unsetCursor();
+    PaintBox->update();
+}
+
+// ---------------------------------------------------------------------------
+// Wheel and keys
+
+void TKelAD00Form::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    FormMouseWheel(PaintBox->mapFrom(this, e->position().toPoint()), e->angleDelta().y(), e->modifiers());
+}
+
+void TKelAD00Form::FormMouseWheel(const QPoint& paperPos, int dy, Qt::KeyboardModifiers mods) {
+    if (!FModel->GetPlotCtl() || bUScroll || dy == 0)
+        return;
+    FMouse = paperPos;
+    FLeaveCursor = !PaintBox->rect().contains(FMouse);
+    const uint32_t shift = ShiftOf(mods);
+    __Shift = shift;
+    View().SetCrossCurZoom(true);
+    if (FModel->ToolMgr().WheelMode() == 1 || (shift & kShiftCtrl)) {
+        if (dy < 0)
+            ZoomDown10Click();
+        else
+            ZoomUP10Click();
+    } else {
+        const bool sh = shift & kShiftShift;
+        FormKeyDown(dy < 0 ? (sh ? Qt::Key_Right : Qt::Key_Down) : (sh ? Qt::Key_Left : Qt::Key_Up), 0);
+    }
+    View().SetCrossCurZoom(false);
+    LayoutWorld();
+    PaintBox->update();
+}
+
+bool TKelAD00Form::event(QEvent* e) {
+    // Before any shortcut: a plain Esc takes one step back in the current
+    // tool, and the menu's Esc item then leaves the selection alone.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && FModel->ToolMgr().CurTool()) {
+            FModel->ToolMgr().OneCancel();
+            bEscNone = true;
+            StatusPanel[3]->clear();
+            SyncToolButtons();
+            PaintBox->update();
+        }
+    }
+    return QMainWindow::event(e);
+}
+
+void TKelAD00Form::keyPressEvent(QKeyEvent* e) {
+    if (!e->isAutoRepeat())
+        FKeysDown.insert(e->key());
+    FormKeyDown(e->key(), ShiftOf(e->modifiers()));
+    e->accept();
+}
+
+void TKelAD00Form::keyReleaseEvent(QKeyEvent* e) {
+    if (!e->isAutoRepeat())
+        FKeysDown.remove(e->key());
+    const uint32_t shift = ShiftOf(e->modifiers());
+    if (FModel->ToolMgr().CurTool() && e->key() == Qt::Key_Escape)
+        return;
+    ShowGuideMes(shift);
+    if (shift != __Shift) {
+        wkHitXyd._Shift = shift;
+        PaintBox->update();
+    }
+    __Shift = shift;
+}
+
+void TKelAD00Form::focusOutEvent(QFocusEvent* e) {
+    // Keys released elsewhere are not held any more.
+    FKeysDown.clear();
+    QMainWindow::focusOutEvent(e);
+}
+
+void TKelAD00Form::FormKeyDown(int key, uint32_t shift) {
+    if (bUScroll) {
+        EndRealtimeScroll();
+        return;
+    }
+    TBrelToolManager& mgr = FModel->ToolMgr();
+    const bool exactlyAlt = shift == kShiftAlt, exactlyShift = shift == kShiftShift;
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && (shift & kShiftShift))) {
+        PopupHook()(PopupMenu, PaintBox->mapToGlobal(QPoint(0, 0)));
+    } else if ((key == Qt::Key_Left || key == Qt::Key_Right) && exactlyAlt) {
+        // The page buttons (a window with one page has none to go to).
+    } else if (key == Qt::Key_Space) {
+        // The command history repeats its last command.
+    } else {
+        auto step = [&](bool horz, int32_t d, bool large) {
+            const TScrollBarState& b = horz ? View().ScrollBarH() : View().ScrollBarV();
+            const int32_t pos = b.Position + d * (large ? b.LargeChange : b.SmallChange);
+            horz ? View().ScrollHorzByCopy(pos) : View().ScrollVertByCopy(pos);
+        };
+        if (View().ScrollBarH().Enabled) {
+            if (key == Qt::Key_Left)
+                step(true, -1, false);
+            else if (key == Qt::Key_Right)
+                step(true, 1, false);
+            else if (key == Qt::Key_PageUp && exactlyShift)
+                step(true, -1, true);
+            else if (key == Qt::Key_PageDown && exactlyShift)
+                step(true, 1, true);
+        }
+        if (View().ScrollBarV().Enabled) {
+            if (key == Qt::Key_Up)
+                step(false, -1, false);
+            else if (key == Qt::Key_Down)
+                step(false, 1, false);
+            else if (key == Qt::Key_PageUp && shift == 0)
+                step(false, -1, true);
+            else if (key == Qt::Key_PageDown && shift == 0)
+                step(false, 1, true);
+        }
+        LayoutWorld();
+        if (mgr.CurTool()) {
+            ShowGuideMes(shift);
+        } else {
+            // The hidden items' code word, from the keys held down.
+            static constexpr char kWord[] = "ZEZIZUZ";
+            if (FKeysDown.contains(Qt::Key_A + (kWord[KelFuncIdx] - 'A'))) {
+                if (++KelFuncIdx == 7) {
+                    KelFuncIdx = 0;
+                    for (const char* n : {"itmQmb_CalcHeight", "itmZero_CalcHeight", "itmZero_RefHeightText",
+                                          "itmAddPhotos", "itmPolyOpt"})
+                        FItems.at(n)->setVisible(true);
+                }
+            } else {
+                KelFuncIdx = 0;
+            }
+            const bool chord = (shift & kShiftShift) && (shift & kShiftCtrl);
+            if (chord && FKeysDown.contains(Qt::Key_H) && FKeysDown.contains(Qt::Key_M)) {
+                const THelpMode m = mgr.HelpMode();
+                mgr.SetHelpMode(m == hmNorm ? hmCAD : m == hmCAD ? hmLU : hmNorm);
+            }
+            if (chord && FKeysDown.contains(Qt::Key_D) && FKeysDown.contains(Qt::Key_E)) {
+                TBrelStyle s = FCadStyle;
+                bool change = false;
+                if (s.test(csDebug)) {
+                    s.reset(csDebug);
+                    change = true;
+                } else if (++__DebugFlg >= 3) {
+                    __DebugFlg = 0;
+                    s.set(csDebug);
+                    change = true;
+                }
+                if (change) {
+                    SetStyle(s);
+                    DovPlotMode(0);
+                }
+            }
+        }
+    }
+    if (shift != __Shift) {
+        wkHitXyd._Shift = shift;
+        PaintBox->update();
+    }
+    __Shift = shift;
+}
+
+} // namespace kel

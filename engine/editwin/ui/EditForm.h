@@ -1,0 +1,201 @@
+#pragma once
+// The drawing edit window on Qt Widgets (TKelAD00Form): a main window over
+// the window model with its menus and tool bars from the command tables,
+// the drawing area with the back image (the plotted drawing, rebuilt only
+// in ModifiedRect) and the overlay over it (rubber bands, tool shapes, the
+// snap marker, the hit box and cross-hair), the scroll bars, the four-panel
+// status bar, the 600 ms settle timer of the zoom, scale and angle
+// controls, and the mouse, wheel and key input of the edit window.
+//
+// Nothing here runs a nested event loop: plots run to their end without
+// processing input, the settle wait is a single-shot timer, popup menus
+// open through PopupHook.
+#include "engine/editwin/EditStyle.h"
+#include "engine/editwin/EditWindow.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QSet>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace kel {
+
+class TKelAD00Form;
+
+// The paper panel of the drawing area: shows the back image and paints the
+// overlay; its mouse events go to the form.
+class TEditPaper : public QWidget {
+public:
+    explicit TEditPaper(TKelAD00Form* form, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    TKelAD00Form* FForm;
+};
+
+class TKelAD00Form : public QMainWindow, private IEditWindowHost {
+public:
+    // The window shows the drawing (owned when owned is true).
+    explicit TKelAD00Form(TPlotCtl* plot, bool owned = false, QWidget* parent = nullptr);
+    ~TKelAD00Form() override;
+
+    TEditWindow& Model() noexcept { return *FModel; }
+    TEditView& View() noexcept { return FModel->View(); }
+    TBrelInterfaceRef Interface() { return FModel->Ref(); }
+
+    // ---- style word
+    virtual void SetStyle(const TBrelStyle& s);
+    virtual void AdjustStyle() {}
+    TBrelStyle Style() const noexcept { return FCadStyle; }
+    TStyleContext& StyleContext() noexcept { return FStyleCtx; }
+
+    // ---- controls by name
+    QAction* Item(const std::string& name) const;
+    QToolButton* Button(const std::string& name) const;
+    QMenu* Menu(const std::string& name) const;
+    QWidget* pnlWorld = nullptr;
+    TEditPaper* PaintBox = nullptr;
+    QScrollBar* ScrollBarH = nullptr;
+    QScrollBar* ScrollBarV = nullptr;
+    QWidget* pnlScrollBarBlank = nullptr;
+    QToolBar* tbToolBar = nullptr;
+    QToolBar* tbShortCutBar = nullptr;
+    QLabel* StatusPanel[4] = {};
+    QToolButton* sbnSnap = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QMenu* SnapPopup = nullptr;
+    QTimer* SettleTimer = nullptr;
+
+    // ---- painting
+    // The back image: the visible part of the sheet as last plotted.
+    const QImage& BackImage() const noexcept { return FBack; }
+    // The drawing area as the screen shows it (back image and overlay).
+    QImage GrabPaper();
+    // Mode 0: the visible part plotted anew; other modes do nothing here.
+    void DovPlotMode(uint8_t mode);
+    void DovPlot() override { DovPlotMode(0); }
+    // The rectangle (paper pixels) grown by 8 and cut to the view, plotted.
+    void AreaPlot(const gdi::TGdiRect& r);
+    void SetBackColor(bool black);
+    bool BackColor() const noexcept { return FBackBlack; }
+    int32_t PlotCount() const noexcept { return FPlotCount; }
+    // Each plotted rectangle (paper pixels), for observers.
+    std::function<void(const gdi::TGdiRect&)> OnPlotRect;
+
+    // ---- commands and input
+    // The command dispatcher: the tag selects a tool flag; a menu item adds
+    // the keep bit so that it keeps a running tool of that flag.
+    void ItemClick(int32_t tag, bool fromMenu);
+    // One zoom step in or out (the zoom spin and the menu items).
+    void ZoomUP10Click();
+    void ZoomDown10Click();
+    void SnapWndChanged();
+    void ShowGuideMes(uint32_t shift);
+    // The paper pixel of an overlay pixel, and the cursor record built there.
+    void MakeHitXyd(THitXYD& xyd, int32_t iX, int32_t iY, uint32_t shift);
+    const THitXYD& CursorHit() const noexcept { return wkHitXyd; }
+    bool HandScrolling() const noexcept { return bUScroll; }
+    // The settle timer ran out (the timer's slot; tests call it to settle
+    // at once).
+    void SettleElapsed();
+
+    // Every popup menu opens through this hook (menu, global position);
+    // the default runs QMenu::popup, which returns at once.
+    static std::function<void(QMenu*, const QPoint&)>& PopupHook();
+    // The millisecond clock of the settle wait; tests inject their own.
+    std::function<uint32_t()> Clock;
+    // The host window's messages ($8300..$8303).
+    std::function<intptr_t(uint32_t, uintptr_t, intptr_t)> HostSink;
+
+    // Input of the paper panel.
+    void PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int32_t X, int32_t Y, bool dbl);
+    void PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y);
+    void PaintBoxMouseUp();
+    void PaintBoxMouseLeave();
+    void PaintBoxPaint(QPainter& p);
+    // The wheel at a pixel of the paper panel with its delta and keys.
+    void FormMouseWheel(const QPoint& paperPos, int delta, Qt::KeyboardModifiers mods);
+
+protected:
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    // ---- IEditWindowHost
+    uint32_t TickCount() override;
+    bool StartSettleTimer(uint32_t ms) override;
+    void ShowWarning(const std::string& text) override;
+    void PlotRect(const gdi::TGdiRect& paperRect) override;
+    void CopyBackBitmap(const gdi::TGdiRect& source, const gdi::TGdiRect& dest) override;
+    void RepaintOverlay() override;
+    bool CursorPos(int32_t& x, int32_t& y) override;
+    intptr_t SendToHost(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildStatusBar();
+    void LayoutWorld();
+    void SyncScrollBars();
+    void ScrollBarMoved(bool horz, int value);
+    void StartRealtimeScroll(const QPoint& formPos);
+    void EndRealtimeScroll();
+    void FormKeyDown(int key, uint32_t shift);
+    void ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY);
+    void DrawSnapMarker(QPainter& p);
+    void UpdateStatusCoordinates(int32_t X, int32_t Y);
+    void WmfBlockClick();
+    void ButtonClicked(QToolButton* b, int32_t tag);
+    void SyncToolButtons();
+
+    std::shared_ptr<TEditWindow> FModel;
+    std::unique_ptr<gdi::TGdiDevice> FHitDevice;
+    TBrelStyle FCadStyle;
+    TStyleContext FStyleCtx;
+    std::map<std::string, QAction*> FItems;
+    std::map<std::string, QToolButton*> FButtons;
+    std::map<std::string, QMenu*> FMenus;
+    std::map<int32_t, std::vector<QToolButton*>> FToolButtonsByFlag;
+    QImage FBack;
+    bool FBackBlack = false;
+    bool FDovDrawing = false;
+    int32_t FPlotCount = 0;
+    THitXYD wkHitXyd{};
+    uint32_t __Shift = 0;
+    QSet<int> FKeysDown;
+    int32_t KelFuncIdx = 0, __DebugFlg = 0;
+    bool bEscNone = false;
+    bool bUScroll = false;
+    QPoint UniPnt, PrePnt;
+    int32_t bkHPos = 0, bkVPos = 0;
+    bool FLeaveCursor = true;
+    QPoint FMouse;
+    bool FSyncingBars = false;
+    bool FShown = false;
+};
+
+} // namespace kel
