@@ -118,6 +118,23 @@ bool BuketHeight(TAOBuketBlocks& AGrd, const TPointX& P, double& AHeight,
     return true;
 }
 
+// A cell size for a bucket index of the triangles: twice their mean plan
+// extent, so that a query around one triangle meets a few cells of a few
+// triangles each. The totals do not depend on it.
+double BuketSizeFor(const TPolylineList& L) {
+    double sum = 0;
+    int n = 0;
+    for (const TMakePolyline* t : L.List()) {
+        if (t->Count() == 0)
+            continue;
+        const TRectX r = t->Rect();
+        sum += std::max(r.dX2 - r.dX1, r.dY2 - r.dY1);
+        ++n;
+    }
+    const double s = n > 0 ? 2 * sum / n : 0;
+    return s > 1e-3 && std::isfinite(s) ? s : 10.0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -298,6 +315,8 @@ void TCMVolumeMeshTin::CalcByBuket(const TPolylineList& AGrdList, const TPolylin
             ATinList[i].Tag = tags[static_cast<size_t>(i)];
     };
     try {
+        G.SetBuketSize(BuketSizeFor(AGrdList));
+        D.SetBuketSize(BuketSizeFor(ATinList));
         G.AddList(AGrdList);
         D.AddList(ATinList);
         AProc(G, D);
@@ -344,16 +363,33 @@ void TCMVolumeMeshTin::CalcPrismoidal(TAOBuketBlocks& AGrdBuket, TAOBuketBlocks&
     std::vector<const TMakePolyline*> inside, holding, crossing;
     TMakePolyline piece;
     piece.Points().resize(3);
-    for (const auto& [key, block] : ATinBuket.Blocks())
+    std::vector<const TAOBuketData_Rec*> todo;
+    for (const auto& [key, block] : ATinBuket.Blocks()) {
+        // The cell's designed triangles not yet handled, and one ground
+        // query around all of them: it holds every ground triangle meeting
+        // any of them, each then tested by its rectangle.
+        todo.clear();
+        TRectX all{};
         for (const TAOBuketData_Rec& r : block->List()) {
             if (!done.insert(r.PtData).second)
                 continue;
+            const TRectX& q = *r.PtRect;
+            if (todo.empty())
+                all = q;
+            all.dX1 = std::min(all.dX1, q.dX1), all.dY1 = std::min(all.dY1, q.dY1);
+            all.dX2 = std::max(all.dX2, q.dX2), all.dY2 = std::max(all.dY2, q.dY2);
+            todo.push_back(&r);
+        }
+        if (todo.empty())
+            continue;
+        AGrdBuket.GetRectToListBuket(all, recs, false);
+        for (const TAOBuketData_Rec* rp : todo) {
+            const TAOBuketData_Rec& r = *rp;
             const TMakePolyline& T = *r.Poly();
             if (T.Count() != 3)
                 continue;
             const double aT = std::fabs(Cross2(T[0], T[1], T[2])) / 2;
             const TRectX tr = *r.PtRect;
-            AGrdBuket.GetRectToListBuket(tr, recs, true);
             inside.clear();
             holding.clear();
             crossing.clear();
@@ -402,6 +438,7 @@ void TCMVolumeMeshTin::CalcPrismoidal(TAOBuketBlocks& AGrdBuket, TAOBuketBlocks&
             if (open > 1e-9 * std::max(1.0, aT))
                 FUncovered += open;
         }
+    }
     FArea[0] += area[1];
     FArea[1] += area[0];
     FVolume[0] += volume[1];
