@@ -22,7 +22,8 @@ TPoint3 P3(const TPointX& p) {
 }
 
 double PlaneZ(const TMakePolyline& T, double x, double y) {
-    return TriangleInterpolateZ(x, y, P3(T[0]), P3(T[1]), P3(T[2]));
+    const TPointX* p = T.PointAry();
+    return TriangleInterpolateZ(x, y, P3(p[0]), P3(p[1]), P3(p[2]));
 }
 
 // Twice the signed plan area of a, b, c.
@@ -39,50 +40,65 @@ void CheckFinite(const TPolylineList& L, const char* AWhat) {
 }
 
 // The plan part of the triangle G inside the triangle T (both three
-// points), as a convex polygon whose points keep G's plane heights.
-void ClipTriangle(const TMakePolyline& G, const TMakePolyline& T, std::vector<TPointX>& AOut) {
-    TPointX t[3] = {T[0], T[1], T[2]};
+// points), as a convex polygon whose points keep G's plane heights; at most
+// nine points, held in a fixed buffer.
+struct TClipPoly {
+    TPointX P[12];
+    int n = 0;
+};
+
+void ClipTriangle(const TMakePolyline& G, const TMakePolyline& T, TClipPoly& AOut) {
+    const TPointX* tp = T.PointAry();
+    TPointX t[3] = {tp[0], tp[1], tp[2]};
     if (Cross2(t[0], t[1], t[2]) < 0)
         std::swap(t[1], t[2]);
-    AOut.assign(G.Points().begin(), G.Points().begin() + 3);
-    std::vector<TPointX> next;
-    for (int e = 0; e < 3 && !AOut.empty(); ++e) {
-        const TPointX& a = t[e];
-        const TPointX& b = t[(e + 1) % 3];
-        next.clear();
-        const size_t n = AOut.size();
-        for (size_t i = 0; i < n; ++i) {
-            const TPointX& p = AOut[i];
-            const TPointX& q = AOut[(i + 1) % n];
-            const double sp = Cross2(a, b, p), sq = Cross2(a, b, q);
-            if (sp >= 0)
-                next.push_back(p);
-            if ((sp >= 0) != (sq >= 0)) {
+    TClipPoly a, b;
+    const TPointX* gp = G.PointAry();
+    a.P[0] = gp[0], a.P[1] = gp[1], a.P[2] = gp[2];
+    a.n = 3;
+    TClipPoly* cur = &a;
+    TClipPoly* nxt = &b;
+    for (int e = 0; e < 3 && cur->n > 0; ++e) {
+        const TPointX& u = t[e];
+        const TPointX& w = t[(e + 1) % 3];
+        nxt->n = 0;
+        const int n = cur->n;
+        for (int i = 0; i < n; ++i) {
+            const TPointX& p = cur->P[i];
+            const TPointX& q = cur->P[(i + 1) % n];
+            const double sp = Cross2(u, w, p), sq = Cross2(u, w, q);
+            if (sp >= 0 && nxt->n < 12)
+                nxt->P[nxt->n++] = p;
+            if ((sp >= 0) != (sq >= 0) && nxt->n < 12) {
                 const double f = sp / (sp - sq);
-                next.push_back(
-                    TPointX(p.dX + (q.dX - p.dX) * f, p.dY + (q.dY - p.dY) * f, p.dZ + (q.dZ - p.dZ) * f));
+                nxt->P[nxt->n++] =
+                    TPointX(p.dX + (q.dX - p.dX) * f, p.dY + (q.dY - p.dY) * f, p.dZ + (q.dZ - p.dZ) * f);
             }
         }
-        AOut.swap(next);
+        std::swap(cur, nxt);
     }
+    AOut = *cur;
 }
 
-double PolyArea(const std::vector<TPointX>& P) {
+double PolyArea(const TClipPoly& P) {
     double s = 0;
-    for (size_t i = 1; i + 1 < P.size(); ++i)
-        s += Cross2(P[0], P[i], P[i + 1]);
+    for (int i = 1; i + 1 < P.n; ++i)
+        s += Cross2(P.P[0], P.P[i], P.P[i + 1]);
     return std::fabs(s) / 2;
 }
 
 // Every point of T lies in G (within a relative tolerance).
 bool Holds(const TMakePolyline& G, const TMakePolyline& T) {
-    const double a = Cross2(G[0], G[1], G[2]);
+    const TPointX* g = G.PointAry();
+    const TPointX* t = T.PointAry();
+    const double a = Cross2(g[0], g[1], g[2]);
     if (a == 0)
         return false;
     const double tol = 1e-12 * std::fabs(a);
+    const double sg = a > 0 ? 1 : -1;
     for (int k = 0; k < 3; ++k)
         for (int e = 0; e < 3; ++e)
-            if (Cross2(G[e], G[(e + 1) % 3], T[k]) * (a > 0 ? 1 : -1) < -tol)
+            if (Cross2(g[e], g[(e + 1) % 3], t[k]) * sg < -tol)
                 return false;
     return true;
 }
@@ -117,6 +133,157 @@ bool BuketHeight(TAOBuketBlocks& AGrd, const TPointX& P, double& AHeight,
     AHeight = PlaneZ(*edge, P.dX, P.dY);
     return true;
 }
+
+// A cell size for a bucket index of the triangles: twice their mean plan
+// extent, so that a query around one triangle meets a few cells of a few
+// triangles each. The totals do not depend on it.
+double BuketSizeFor(const TPolylineList& L) {
+    double sum = 0;
+    int n = 0;
+    for (const TMakePolyline* t : L.List()) {
+        if (t->Count() == 0)
+            continue;
+        const TRectX r = t->Rect();
+        sum += std::max(r.dX2 - r.dX1, r.dY2 - r.dY1);
+        ++n;
+    }
+    const double s = n > 0 ? 2 * sum / n : 0;
+    return s > 1e-3 && std::isfinite(s) ? s : 10.0;
+}
+
+// The ground triangles of an index, each once, in a flat grid keyed by the
+// cell of their centroid: a triangle meets a rectangle only when its
+// centroid lies within the rectangle widened by the largest extent, so a
+// query reads a few cells and no triangle twice. Unusually large triangles
+// are kept apart and tested by every query.
+class TGroundGrid {
+public:
+    explicit TGroundGrid(const TAOBuketBlocks& AGrd) {
+        std::unordered_set<const void*> seen;
+        for (const auto& [key, block] : AGrd.Blocks())
+            for (const TAOBuketData_Rec& r : block->List())
+                if (r.Poly()->Count() == 3 && seen.insert(r.PtData).second)
+                    FAll.push_back({r.Poly(), *r.PtRect});
+        Build();
+    }
+    explicit TGroundGrid(const TPolylineList& AGrd) {
+        FAll.reserve(static_cast<size_t>(AGrd.Count()));
+        for (const TMakePolyline* t : AGrd.List())
+            if (t->Count() == 3)
+                FAll.push_back({t, t->Rect()});
+        Build();
+    }
+
+private:
+    void Build() {
+        if (FAll.empty())
+            return;
+        std::vector<double> ext;
+        ext.reserve(FAll.size());
+        for (const TItem& it : FAll)
+            ext.push_back(std::max(it.R.dX2 - it.R.dX1, it.R.dY2 - it.R.dY1));
+        std::vector<double> sorted = ext;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
+                         sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        const double limit = 4 * std::max(median, 1e-6);
+        FCell = 0;
+        TRectX box{};
+        bool first = true;
+        for (size_t i = 0; i < FAll.size(); ++i) {
+            if (ext[i] > limit) {
+                FLarge.push_back(static_cast<int>(i));
+                continue;
+            }
+            FCell = std::max(FCell, ext[i]);
+            const TRectX& r = FAll[i].R;
+            if (first)
+                box = r, first = false;
+            box.dX1 = std::min(box.dX1, r.dX1), box.dY1 = std::min(box.dY1, r.dY1);
+            box.dX2 = std::max(box.dX2, r.dX2), box.dY2 = std::max(box.dY2, r.dY2);
+        }
+        if (first)
+            return;
+        FCell = std::max(FCell, 1e-6);
+        FX0 = box.dX1, FY0 = box.dY1;
+        FNx = static_cast<int64_t>((box.dX2 - box.dX1) / FCell) + 1;
+        FNy = static_cast<int64_t>((box.dY2 - box.dY1) / FCell) + 1;
+        if (FNx * FNy > 50'000'000) {
+            // Too many cells for the spread: every triangle is tested.
+            for (size_t i = 0; i < FAll.size(); ++i)
+                if (ext[i] <= limit)
+                    FLarge.push_back(static_cast<int>(i));
+            FNx = FNy = 0;
+            return;
+        }
+        std::vector<int64_t> cellOf(FAll.size(), -1);
+        FStart.assign(static_cast<size_t>(FNx * FNy + 1), 0);
+        for (size_t i = 0; i < FAll.size(); ++i) {
+            if (ext[i] > limit)
+                continue;
+            const TRectX& r = FAll[i].R;
+            const int64_t c = Cell((r.dX1 + r.dX2) / 2, (r.dY1 + r.dY2) / 2);
+            cellOf[i] = c;
+            ++FStart[static_cast<size_t>(c) + 1];
+        }
+        for (size_t k = 1; k < FStart.size(); ++k)
+            FStart[k] += FStart[k - 1];
+        FIdx.resize(static_cast<size_t>(FStart.back()));
+        std::vector<int> fill(FStart.begin(), FStart.end() - 1);
+        for (size_t i = 0; i < FAll.size(); ++i)
+            if (cellOf[i] >= 0)
+                FIdx[static_cast<size_t>(fill[static_cast<size_t>(cellOf[i])]++)] = static_cast<int>(i);
+    }
+
+public:
+    // The ground triangles whose rectangle meets ARect, in grid order, then
+    // the large ones.
+    void Query(const TRectX& ARect, std::vector<const TMakePolyline*>& AOut) const {
+        AOut.clear();
+        auto Meets = [&](const TRectX& b) {
+            return !(b.dX2 < ARect.dX1 || b.dX1 > ARect.dX2 || b.dY2 < ARect.dY1 || b.dY1 > ARect.dY2);
+        };
+        if (FNx > 0) {
+            const double w = FCell;
+            const int64_t x1 = Clamp((ARect.dX1 - w - FX0) / FCell, FNx),
+                          x2 = Clamp((ARect.dX2 + w - FX0) / FCell, FNx);
+            const int64_t y1 = Clamp((ARect.dY1 - w - FY0) / FCell, FNy),
+                          y2 = Clamp((ARect.dY2 + w - FY0) / FCell, FNy);
+            for (int64_t y = y1; y <= y2; ++y)
+                for (int64_t x = x1; x <= x2; ++x) {
+                    const size_t c = static_cast<size_t>(y * FNx + x);
+                    for (int k = FStart[c]; k < FStart[c + 1]; ++k) {
+                        const TItem& it = FAll[static_cast<size_t>(FIdx[static_cast<size_t>(k)])];
+                        if (Meets(it.R))
+                            AOut.push_back(it.T);
+                    }
+                }
+        }
+        for (int i : FLarge)
+            if (Meets(FAll[static_cast<size_t>(i)].R))
+                AOut.push_back(FAll[static_cast<size_t>(i)].T);
+    }
+
+private:
+    struct TItem {
+        const TMakePolyline* T;
+        TRectX R;
+    };
+    static int64_t Clamp(double v, int64_t n) {
+        if (!(v > 0))
+            return 0;
+        return std::min<int64_t>(static_cast<int64_t>(v), n - 1);
+    }
+    int64_t Cell(double x, double y) const {
+        return Clamp((y - FY0) / FCell, FNy) * FNx + Clamp((x - FX0) / FCell, FNx);
+    }
+
+    std::vector<TItem> FAll;
+    std::vector<int> FLarge;
+    std::vector<int> FStart, FIdx;
+    double FCell = 1, FX0 = 0, FY0 = 0;
+    int64_t FNx = 0, FNy = 0;
+};
 
 } // namespace
 
@@ -298,6 +465,8 @@ void TCMVolumeMeshTin::CalcByBuket(const TPolylineList& AGrdList, const TPolylin
             ATinList[i].Tag = tags[static_cast<size_t>(i)];
     };
     try {
+        G.SetBuketSize(BuketSizeFor(AGrdList));
+        D.SetBuketSize(BuketSizeFor(ATinList));
         G.AddList(AGrdList);
         D.AddList(ATinList);
         AProc(G, D);
@@ -313,7 +482,29 @@ void TCMVolumeMeshTin::CalcSimple(const TPolylineList& AGrdList, const TPolyline
 }
 
 void TCMVolumeMeshTin::CalcPrismoidal(const TPolylineList& AGrdList, const TPolylineList& ATinList) {
-    CalcByBuket(AGrdList, ATinList, [this](TAOBuketBlocks& G, TAOBuketBlocks& D) { CalcPrismoidal(G, D); });
+    // The ground is reached through its own grid: its triangles' tags are
+    // left as they are.
+    CheckFinite(AGrdList, "ground");
+    CheckFinite(ATinList, "designed");
+    const TGroundGrid grid(AGrdList);
+    TAOBuketBlocks D;
+    D.SetBuketSize(BuketSizeFor(ATinList));
+    std::vector<int32_t> tags;
+    tags.reserve(static_cast<size_t>(ATinList.Count()));
+    for (TMakePolyline* T : ATinList.List())
+        tags.push_back(static_cast<int32_t>(T->Tag));
+    auto Restore = [&] {
+        for (int i = 0; i < ATinList.Count(); ++i)
+            ATinList[i].Tag = tags[static_cast<size_t>(i)];
+    };
+    try {
+        D.AddList(ATinList);
+        PrismoidalOn(&grid, D);
+    } catch (...) {
+        Restore();
+        throw;
+    }
+    Restore();
 }
 
 void TCMVolumeMeshTin::CalcPrismoidal(TDwaDelaunay& AGrdMesh, const TPolylineList& ATinList) {
@@ -335,16 +526,22 @@ void TCMVolumeMeshTin::CalcSimple(TAOBuketBlocks& AGrdBuket, TAOBuketBlocks& ATi
 }
 
 void TCMVolumeMeshTin::CalcPrismoidal(TAOBuketBlocks& AGrdBuket, TAOBuketBlocks& ATinBuket) {
+    const TGroundGrid grid(AGrdBuket);
+    PrismoidalOn(&grid, ATinBuket);
+}
+
+void TCMVolumeMeshTin::PrismoidalOn(const void* AGrid, TAOBuketBlocks& ATinBuket) {
+    const TGroundGrid& grid = *static_cast<const TGroundGrid*>(AGrid);
     // This call's sums, cut first: the ground pieces are the base and the
     // design plane their top.
     double area[2] = {0, 0}, volume[2] = {0, 0};
     std::unordered_set<const void*> done;
-    std::vector<PAOBuketData_Rec> recs;
-    std::vector<TPointX> clip;
+    TClipPoly clip;
     std::vector<const TMakePolyline*> inside, holding, crossing;
     TMakePolyline piece;
     piece.Points().resize(3);
-    for (const auto& [key, block] : ATinBuket.Blocks())
+    std::vector<const TMakePolyline*> cand;
+    for (const auto& [key, block] : ATinBuket.Blocks()) {
         for (const TAOBuketData_Rec& r : block->List()) {
             if (!done.insert(r.PtData).second)
                 continue;
@@ -353,17 +550,12 @@ void TCMVolumeMeshTin::CalcPrismoidal(TAOBuketBlocks& AGrdBuket, TAOBuketBlocks&
                 continue;
             const double aT = std::fabs(Cross2(T[0], T[1], T[2])) / 2;
             const TRectX tr = *r.PtRect;
-            AGrdBuket.GetRectToListBuket(tr, recs, true);
+            grid.Query(tr, cand);
             inside.clear();
             holding.clear();
             crossing.clear();
-            for (PAOBuketData_Rec g : recs) {
-                const TRectX& b = *g->PtRect;
-                if (b.dX2 < tr.dX1 || b.dX1 > tr.dX2 || b.dY2 < tr.dY1 || b.dY1 > tr.dY2)
-                    continue;
-                const TMakePolyline& G = *g->Poly();
-                if (G.Count() != 3)
-                    continue;
+            for (const TMakePolyline* g : cand) {
+                const TMakePolyline& G = *g;
                 if (Holds(T, G))
                     inside.push_back(&G);
                 else if (Holds(G, T))
@@ -385,13 +577,13 @@ void TCMVolumeMeshTin::CalcPrismoidal(TAOBuketBlocks& AGrdBuket, TAOBuketBlocks&
             for (const auto* list : {&inside, &holding, &crossing})
                 for (const TMakePolyline* G : *list) {
                     ClipTriangle(*G, T, clip);
-                    if (clip.size() < 3)
+                    if (clip.n < 3)
                         continue;
                     covered += PolyArea(clip);
-                    for (size_t i = 1; i + 1 < clip.size(); ++i) {
-                        piece.Points()[0] = clip[0];
-                        piece.Points()[1] = clip[i];
-                        piece.Points()[2] = clip[i + 1];
+                    for (int i = 1; i + 1 < clip.n; ++i) {
+                        piece.Points()[0] = clip.P[0];
+                        piece.Points()[1] = clip.P[i];
+                        piece.Points()[2] = clip.P[i + 1];
                         double h[3];
                         for (int k = 0; k < 3; ++k)
                             h[k] = PlaneZ(T, piece[k].dX, piece[k].dY);
@@ -402,6 +594,7 @@ void TCMVolumeMeshTin::CalcPrismoidal(TAOBuketBlocks& AGrdBuket, TAOBuketBlocks&
             if (open > 1e-9 * std::max(1.0, aT))
                 FUncovered += open;
         }
+    }
     FArea[0] += area[1];
     FArea[1] += area[0];
     FVolume[0] += volume[1];

@@ -95,6 +95,7 @@ public:
 
 private:
     bool AddPiece(const TMakePolyline& T, const double* h, bool ASwap, double* AArea, double* AVolume);
+    void PrismoidalOn(const void* AGrid, TAOBuketBlocks& ATinBuket);
     void CalcByBuket(const TPolylineList& AGrdList, const TPolylineList& ATinList,
                      const std::function<void(TAOBuketBlocks&, TAOBuketBlocks&)>& AProc);
 

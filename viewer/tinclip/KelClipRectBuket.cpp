@@ -179,11 +179,14 @@ void TAOBuketBlocks::AddDataRect(void* AData, TRectX* r) {
         FLarge.push_back({AData, r});
         return;
     }
-    const int64_t mx = static_cast<int64_t>(nx) + 1, my = static_cast<int64_t>(ny) + 1;
-    double X = x0;
-    for (int64_t i = 0; X <= x1 && i < mx; ++i, X += s) {
-        double Y = y0;
-        for (int64_t j = 0; Y <= y1 && j < my; ++j, Y += s) {
+    // Every key is the snap of its cell's middle: keys summed from
+    // different starting cells would differ in their last bits when the
+    // cell size is not an exact binary fraction.
+    const int64_t mx = std::llround((x1 - x0) / s) + 1, my = std::llround((y1 - y0) / s) + 1;
+    for (int64_t i = 0; i < mx; ++i) {
+        const double X = SnapBuket(x0 + (static_cast<double>(i) + 0.5) * s);
+        for (int64_t j = 0; j < my; ++j) {
+            const double Y = SnapBuket(y0 + (static_cast<double>(j) + 0.5) * s);
             auto& blk = FBlocks[TPointD(X, Y)];
             if (!blk)
                 blk = std::make_unique<TAOBuketBlock>();
@@ -241,11 +244,12 @@ void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuke
     const double nx = std::floor((q.dX2 - q.dX1) / s) + 1, ny = std::floor((q.dY2 - q.dY1) / s) + 1;
     if (nx * ny <= static_cast<double>(FBlocks.size()) && q.dX1 + s != q.dX1 && q.dY1 + s != q.dY1) {
         // Cell by cell: X ascending, then Y ascending.
-        double X = q.dX1;
-        for (int64_t i = 0; X <= q.dX2 && i <= static_cast<int64_t>(nx); ++i, X += s) {
-            double Y = q.dY1;
-            for (int64_t j = 0; Y <= q.dY2 && j <= static_cast<int64_t>(ny); ++j, Y += s)
-                if (TAOBuketBlock* blk = Find(TPointD(X, Y)))
+        const int64_t mx = std::llround((q.dX2 - q.dX1) / s) + 1, my = std::llround((q.dY2 - q.dY1) / s) + 1;
+        for (int64_t i = 0; i < mx; ++i) {
+            const double X = SnapBuket(q.dX1 + (static_cast<double>(i) + 0.5) * s);
+            for (int64_t j = 0; j < my; ++j)
+                if (TAOBuketBlock* blk =
+                        Find(TPointD(X, SnapBuket(q.dY1 + (static_cast<double>(j) + 0.5) * s))))
                     visit(*blk);
         }
     } else {

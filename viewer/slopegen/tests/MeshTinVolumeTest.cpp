@@ -225,3 +225,56 @@ TEST(MeshVolume, RefusesCoordinatesThatAreNotNumbers) {
     EXPECT_THROW(v.CalcBaseTIN(des, 0), EConvertError);
     EXPECT_EQ(v.GetVolume(0) + v.GetVolume(1), 0);
 }
+
+TEST(MeshVolume, RandomTrianglesOverARandomlyTriangulatedPlane) {
+    // Ground plane g = 3 + 0.1 x - 0.05 y through random points: the simple
+    // method (corner heights) is exact on it, so the prismoidal method,
+    // which cuts every designed triangle along the ground triangles, must
+    // give the same fill and cut; and fill - cut is the integral of the
+    // difference, area times (mean design height - g at the centroid).
+    auto g = [](double x, double y) { return 3 + 0.1 * x - 0.05 * y; };
+    uint64_t seed = 12345;
+    auto rnd = [&seed]() {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    const double o = 1e5;
+    TDwaDelaunay ground;
+    for (TPointX c : {TPointX{0, 0}, TPointX{100, 0}, TPointX{100, 100}, TPointX{0, 100}})
+        ground.AddPoint(o + c.dX, o + c.dY, g(c.dX, c.dY));
+    for (int i = 0; i < 400; ++i) {
+        const double x = 100 * rnd(), y = 100 * rnd();
+        ground.AddPoint(o + x, o + y, g(x, y));
+    }
+    ASSERT_GT(ground.Mesh(nullptr), 0);
+    TPolylineList design(true);
+    double net = 0, area = 0;
+    for (int i = 0; i < 60; ++i) {
+        TPointX p[3];
+        for (TPointX& q : p) {
+            const double x = 10 + 80 * rnd(), y = 10 + 80 * rnd();
+            q = TPointX(x, y, g(x, y) + 15 * rnd() - 5);
+        }
+        const double a =
+            std::fabs((p[1].dX - p[0].dX) * (p[2].dY - p[0].dY) - (p[1].dY - p[0].dY) * (p[2].dX - p[0].dX)) /
+            2;
+        const double cx = (p[0].dX + p[1].dX + p[2].dX) / 3, cy = (p[0].dY + p[1].dY + p[2].dY) / 3;
+        net += a * ((p[0].dZ + p[1].dZ + p[2].dZ) / 3 - g(cx, cy));
+        area += a;
+        AddTri(design, {o + p[0].dX, o + p[0].dY, p[0].dZ}, {o + p[1].dX, o + p[1].dY, p[1].dZ},
+               {o + p[2].dX, o + p[2].dY, p[2].dZ});
+    }
+    TCMVolumeMeshTin pr, si;
+    pr.CalcPrismoidal(ground, design);
+    si.CalcSimple(ground, design);
+    const double tol = 1e-9 * area * 10;
+    EXPECT_NEAR(pr.GetVolume(0), si.GetVolume(0), tol);
+    EXPECT_NEAR(pr.GetVolume(1), si.GetVolume(1), tol);
+    EXPECT_NEAR(pr.GetArea(0), si.GetArea(0), tol);
+    EXPECT_NEAR(pr.GetArea(1), si.GetArea(1), tol);
+    EXPECT_NEAR(pr.GetVolume(0) - pr.GetVolume(1), net, tol);
+    EXPECT_NEAR(pr.GetArea(0) + pr.GetArea(1), area, tol);
+    EXPECT_GT(pr.GetVolume(0), 0);
+    EXPECT_GT(pr.GetVolume(1), 0);
+    EXPECT_NEAR(pr.GetUncoveredArea(), 0, tol);
+}

@@ -181,3 +181,31 @@ TEST(PointMap, RoundingMatchesTheDecimalText) {
             EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << v << " keta " << keta << ": " << a << " vs " << b;
         }
 }
+
+TEST(Buket, CellSizesThatAreNotBinaryFractionsFindEveryObject) {
+    // Triangles of a 1 m grid far from the origin, indexed with cell sizes
+    // such as 0.3 and 2.0347: a query around each triangle's own rectangle
+    // finds it, however the cells' keys were reached.
+    const double sizes[] = {0.3, 2.0347, 0.7, 10};
+    for (double s : sizes) {
+        TPolylineList tris(true);
+        for (int i = 0; i < 20; ++i)
+            for (int j = 0; j < 20; ++j) {
+                const double x = -120010.0 + i * 1.0, y = 250000.0 - 10 + j * 1.0;
+                tris.Items(tris.Add()).Points() = {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}};
+            }
+        TAOBuketBlocks b;
+        b.SetBuketSize(s);
+        b.AddList(tris);
+        int missed = 0;
+        for (TMakePolyline* t : tris.List()) {
+            std::vector<PAOBuketData_Rec> recs;
+            b.GetRectToListBuket(t->Rect(), recs, false);
+            bool found = false;
+            for (PAOBuketData_Rec r : recs)
+                found = found || r->PtData == t;
+            missed += !found;
+        }
+        EXPECT_EQ(missed, 0) << s;
+    }
+}

@@ -302,3 +302,29 @@ TEST(GroundCut, VertexOnASharedGroundEdgeHasTheGround) {
         EXPECT_NEAR(a.dz, c.dz, 1e-12);
     }
 }
+
+TEST(FaceList, MixedNeighboursSendTheUndecidedFacesToTheGround) {
+    // Two cut lines fan out from (5, 5) on the long edge: three faces that
+    // all share that point. The vertex 2 above the ground decides its face
+    // (pa_Kiri); the other two alternate into pa_Mori and pa_Kiri, so one of
+    // them sees both kinds around it and both go to the ground test, whose
+    // samples (4.5, 2.5) and (6.5, 2.5) lie 0.4625 above the ground.
+    TPolylineList grd(true);
+    LevelGround(grd, -50, -40, 50, 50, 0);
+    const TMakePolyline tin = Poly({{0, 0, -0.05}, {10, 0, -0.05}, {0, 10, 2.0}});
+    auto Z = [](double y) { return -0.05 + 0.205 * y; };
+    TPolylineList cut(true);
+    AddTri(cut, {{5, 5, Z(5)}, {2, 0, Z(0)}});
+    AddTri(cut, {{5, 5, Z(5)}, {6, 0, Z(0)}});
+    std::vector<TPointAttr_Rec> attrs(3);
+    for (int i = 0; i < 3; ++i)
+        TCMClipMeshTin::FindGrdPointAttr(attrs[static_cast<size_t>(i)], tin[i], grd, 1e-9);
+    TPrecision prec;
+    TCMFaceList faces;
+    ASSERT_TRUE(faces.Calc(grd, tin, cut, attrs, 8, prec));
+    ASSERT_EQ(faces.Count(), 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(faces.Items(k).Attr, pa_Kiri) << k;
+        EXPECT_EQ(faces.Items(k).Pairs().size(), 2u);
+    }
+}
