@@ -38,9 +38,11 @@ struct TPiece {
     double t1, t2, s1, s2, e1, e2;
 };
 
+// Room for item c: at least 100 more, and doubling, so that a long group
+// is not copied over and over (the counts are set to the items at the end).
 void Room(THeiData& O, int b, int c) {
     if (O.GetDataCounts(b) <= c)
-        O.SetDataCounts(b, c + 100);
+        O.SetDataCounts(b, std::max(c + 100, 2 * c));
 }
 
 void Item(THeiData& O, int b, int c, const TPiece& P, double p, double q, const std::string& label) {
