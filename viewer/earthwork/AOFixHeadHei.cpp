@@ -38,9 +38,11 @@ struct TPiece {
     double t1, t2, s1, s2, e1, e2;
 };
 
+// Room for item c: at least 100 more, and doubling, so that a long group
+// is not copied over and over (the counts are set to the items at the end).
 void Room(THeiData& O, int b, int c) {
     if (O.GetDataCounts(b) <= c)
-        O.SetDataCounts(b, c + 100);
+        O.SetDataCounts(b, std::max(c + 100, 2 * c));
 }
 
 void Item(THeiData& O, int b, int c, const TPiece& P, double p, double q, const std::string& label) {
@@ -145,24 +147,65 @@ void TAOCalcStd_Rec::MakeFixHeadHei(const TAONrHeadList& AHeadList, TAONrFixHead
             G.HeiData().BlockOptimization2(true);
         };
 
-        auto piece = [&](TAONrFixLineList& L1, TAONrFixLineList& L2, double s1, double s2) {
-            TPointX E1, E2;
-            double sl = 0, dr = 0;
-            GetEdgeAtSta(s1, E1, sl, dr);
-            GetEdgeAtSta(s2, E2, sl, dr);
-            const TPiece P{L1.Sta(), L2.Sta(), s1, s2, E1.dX, E2.dX};
+        // What a pair of fixed sections gives to every piece between them:
+        // the strips placed at the width edge and the tier edges relative
+        // to it.
+        struct TTierEdges {
+            TPointX bg, en, kb, ke;
+        };
+        auto tierEdges = [&](const TAONrFixLineList& L) {
+            std::vector<TTierEdges> r(static_cast<std::size_t>(L.Count()));
+            double x = 0, y = 0;
+            for (int k = 0; k < L.Count(); ++k) {
+                const TAONrFixLine& l = L.GetItems(k);
+                TTierEdges& t = r[static_cast<std::size_t>(k)];
+                t.bg = TPointX(x, y, 0);
+                double dw = 0, dh = 0;
+                l.CalcNrLine(lr, dw, dh);
+                x += dw;
+                y += dh;
+                t.en = t.kb = TPointX(x, y, 0);
+                if (l.kUmu()) {
+                    l.CalcStepLine(lr, dw, dh);
+                    x += dw;
+                    y += dh;
+                }
+                t.ke = TPointX(x, y, 0);
+            }
+            return r;
+        };
+
+        auto pair = [&](TAONrFixLineList& L1, TAONrFixLineList& L2, const std::vector<double>& cuts) {
             const TPointX H1 = L1.Hogo().CalcHogoEdge(lr, TPointX(0, 0, 0), 0);
             const TPointX H2 = L2.Hogo().CalcHogoEdge(lr, TPointX(0, 0, 0), 0);
-            if (L1.Hogo().IsHogo() || L2.Hogo().IsHogo()) {
-                Pair(G.HeiHogo(), 0, hogoN++, P, L1.Hogo().HogoPnt1().dX, L1.Hogo().HogoPnt2().dX,
-                     L2.Hogo().HogoPnt1().dX, L2.Hogo().HogoPnt2().dX, std::string());
-                TPointX a1, b1, a2, b2;
-                if (L1.Hogo().GetHogoSub(a1, b1) && L2.Hogo().GetHogoSub(a2, b2))
-                    Pair(G.HeiHogoBtm(), 0, btmN++, P, a1.dX, b1.dX, a2.dX, b2.dX, std::string());
-                TMakePolyline c1, c2;
-                if (L1.Hogo().GetHogoAsc(c1, true) && L2.Hogo().GetHogoAsc(c2, true) &&
-                    c1.Count() == c2.Count()) {
-                    for (int t = 0; t < c1.Count(); ++t) {
+            const bool hogo = L1.Hogo().IsHogo() || L2.Hogo().IsHogo();
+            TPointX a1, b1, a2, b2;
+            const bool sub = hogo && L1.Hogo().GetHogoSub(a1, b1) && L2.Hogo().GetHogoSub(a2, b2);
+            TMakePolyline c1, c2;
+            const bool asc = hogo && L1.Hogo().GetHogoAsc(c1, true) && L2.Hogo().GetHogoAsc(c2, true) &&
+                             c1.Count() == c2.Count();
+            const std::vector<TTierEdges> t1 = tierEdges(L1), t2 = tierEdges(L2);
+            std::vector<std::string> labels;
+            for (int k = 0; k < m && k < L1.Count() && k < L2.Count(); ++k) {
+                const TAONrFixLine_Rec& r1 = *L1.GetItems(k).Data();
+                const TAONrFixLine_Rec& r2 = *L2.GetItems(k).Data();
+                labels.push_back(r1.NrType != r2.NrType && (r1.NrType == 2 || r2.NrType == 2)
+                                     ? FixLineTypeName(r1.NrType == 2 ? r1 : r2)
+                                     : FixLineTypeName(r1));
+            }
+            for (std::size_t j = 0; j + 1 < cuts.size(); ++j) {
+                const double s1 = cuts[j], s2 = cuts[j + 1];
+                TPointX E1, E2;
+                double sl = 0, dr = 0;
+                GetEdgeAtSta(s1, E1, sl, dr);
+                GetEdgeAtSta(s2, E2, sl, dr);
+                const TPiece P{L1.Sta(), L2.Sta(), s1, s2, E1.dX, E2.dX};
+                if (hogo) {
+                    Pair(G.HeiHogo(), 0, hogoN++, P, L1.Hogo().HogoPnt1().dX, L1.Hogo().HogoPnt2().dX,
+                         L2.Hogo().HogoPnt1().dX, L2.Hogo().HogoPnt2().dX, std::string());
+                    if (sub)
+                        Pair(G.HeiHogoBtm(), 0, btmN++, P, a1.dX, b1.dX, a2.dX, b2.dX, std::string());
+                    for (int t = 0; asc && t < c1.Count(); ++t) {
                         const std::size_t tt = static_cast<std::size_t>(t);
                         if (ascN.size() <= tt)
                             ascN.resize(tt + 1, 0);
@@ -172,46 +215,36 @@ void TAOCalcStd_Rec::MakeFixHeadHei(const TAONrHeadList& AHeadList, TAONrFixHead
                              std::string());
                     }
                 }
-            }
-            for (int k = 0; k < m && k < L1.Count() && k < L2.Count(); ++k) {
-                const TAONrFixLine_Rec& r1 = *L1.GetItems(k).Data();
-                const TAONrFixLine_Rec& r2 = *L2.GetItems(k).Data();
-                std::string label = FixLineTypeName(r1);
-                if (r1.NrType != r2.NrType && (r1.NrType == 2 || r2.NrType == 2))
-                    label = FixLineTypeName(r1.NrType == 2 ? r1 : r2);
-                const std::size_t kk = static_cast<std::size_t>(k);
-                const TPointX bg1 = L1.NrEdgeBegin(lr, k), bg2 = L2.NrEdgeBegin(lr, k);
-                const TPointX en1 = L1.NrEdgeEnd(lr, k), en2 = L2.NrEdgeEnd(lr, k);
-                Pair(G.HeiData(), 7 * k, slopeN[kk], P, H1.dX + bg1.dX, H1.dX + en1.dX, H2.dX + bg2.dX,
-                     H2.dX + en2.dX, label);
-                Pair(G.HeiNrKdn(), 4 * k, slopeN[kk], P, H1.dX + bg1.dX, H1.dX + en1.dX, H2.dX + bg2.dX,
-                     H2.dX + en2.dX, std::string());
-                ++slopeN[kk];
-                if (L1.GetItems(k).kUmu() && L2.GetItems(k).kUmu()) {
-                    const TPointX kb1 = L1.KdnEdgeBegin(lr, k), kb2 = L2.KdnEdgeBegin(lr, k);
-                    const TPointX ke1 = L1.KdnEdgeEnd(lr, k), ke2 = L2.KdnEdgeEnd(lr, k);
-                    Pair(G.HeiNrKdn(), 4 * k + 2, bermN[kk]++, P, H1.dX + kb1.dX, H1.dX + ke1.dX,
-                         H2.dX + kb2.dX, H2.dX + ke2.dX, std::string());
+                for (std::size_t k = 0; k < labels.size(); ++k) {
+                    const int ik = static_cast<int>(k);
+                    const TTierEdges &e1 = t1[k], &e2 = t2[k];
+                    Pair(G.HeiData(), 7 * ik, slopeN[k], P, H1.dX + e1.bg.dX, H1.dX + e1.en.dX,
+                         H2.dX + e2.bg.dX, H2.dX + e2.en.dX, labels[k]);
+                    Pair(G.HeiNrKdn(), 4 * ik, slopeN[k], P, H1.dX + e1.bg.dX, H1.dX + e1.en.dX,
+                         H2.dX + e2.bg.dX, H2.dX + e2.en.dX, std::string());
+                    ++slopeN[k];
+                    if (L1.GetItems(ik).kUmu() && L2.GetItems(ik).kUmu())
+                        Pair(G.HeiNrKdn(), 4 * ik + 2, bermN[k]++, P, H1.dX + e1.kb.dX, H1.dX + e1.ke.dX,
+                             H2.dX + e2.kb.dX, H2.dX + e2.ke.dX, std::string());
                 }
             }
         };
 
         try {
+            std::vector<double> cuts;
             for (int i = 0; i + 1 < G.Count(); ++i) {
                 TAONrFixLineList& L1 = G.GetItems(i);
                 TAONrFixLineList& L2 = G.GetItems(i + 1);
                 bool f = false;
-                int i1 = S.IndexOfSta(L1.Sta(), f);
-                int i2 = S.IndexOfSta(L2.Sta(), f);
-                if (i1 < 0 || i2 < 0) {
-                    piece(L1, L2, L1.Sta(), L2.Sta());
-                    continue;
-                }
-                for (int j = i1; j <= i2; ++j) {
-                    const double s1 = j == i1 ? L1.Sta() : S.Sta(j - 1);
-                    const double s2 = j == i2 ? L2.Sta() : S.Sta(j);
-                    piece(L1, L2, s1, s2);
-                }
+                const int i1 = S.IndexOfSta(L1.Sta(), f);
+                const int i2 = S.IndexOfSta(L2.Sta(), f);
+                cuts.clear();
+                cuts.push_back(L1.Sta());
+                if (i1 >= 0 && i2 >= 0)
+                    for (int j = i1; j < i2; ++j)
+                        cuts.push_back(S.Sta(j));
+                cuts.push_back(L2.Sta());
+                pair(L1, L2, cuts);
             }
         } catch (...) {
             finish();

@@ -170,10 +170,11 @@ bool TAONrHeadData::CalcNrLine(const TMakePolyline& lpPoly, TAONrLineList* lpNrL
         result = true;
     } else {
         TPointX P = FNori.NrEdge();
+        const TGroundIndex ground(lpPoly);
         for (int i = 0; i < lines.Count(); ++i) {
             TAONrLine& l = lines.GetItems(i);
             TPointX Q;
-            const int r = l.NrCalc(P.dX, P.dY, lpPoly, Q, IsFarSide, IsKInterGen);
+            const int r = l.NrCalc(P.dX, P.dY, ground, Q, IsFarSide, IsKInterGen);
             if ((r != 0 && !l.kUmu()) || (r == 2 && l.kUmu() && IsKInterGen)) {
                 lines.SetCount(i + 1);
                 result = true;

@@ -19,14 +19,46 @@ TPointX Add(const TPointX& a, double dx, double dy) {
     return TPointX(a.dX + dx, a.dY + dy, 0);
 }
 
-bool Cross(const TMakePolyline& G, const TPointX& a, const TPointX& b, bool far, TPointX& X) {
-    TMakePolyline seg;
-    seg.AddPoint(a.dX, a.dY, 0);
-    seg.AddPoint(b.dX, b.dY, 0);
-    return GetCrossPnt(&G, &seg, X, far);
+bool Cross(const TGroundIndex& G, const TPointX& a, const TPointX& b, bool far, TPointX& X) {
+    return G.Cross(a, b, far, X);
 }
 
 } // namespace
+
+TGroundIndex::TGroundIndex(const TMakePolyline& G) : FG(G) {
+    const int n = G.Count();
+    FX.resize(static_cast<std::size_t>(n));
+    FMonotone = true;
+    for (int i = 0; i < n; ++i) {
+        FX[static_cast<std::size_t>(i)] = G.GetPoint(i).dX;
+        if (i > 0 && !(FX[static_cast<std::size_t>(i)] >= FX[static_cast<std::size_t>(i - 1)]))
+            FMonotone = false;
+    }
+}
+
+bool TGroundIndex::Cross(const TPointX& a, const TPointX& b, bool far, TPointX& X) const {
+    TMakePolyline seg;
+    seg.AddPoint(a.dX, a.dY, 0);
+    seg.AddPoint(b.dX, b.dY, 0);
+    const int n = static_cast<int>(FX.size());
+    if (!FMonotone || n < 2)
+        return GetCrossPnt(&FG, &seg, X, far);
+    // A ground line ordered by offset: only its stretch under the segment
+    // (widened beyond the crossing tolerances, one point more at each end)
+    // can cross it; the crossings come in the same order as on the whole.
+    const double lo = std::min(a.dX, b.dX) - 0.002, hi = std::max(a.dX, b.dX) + 0.002;
+    int i0 = static_cast<int>(std::upper_bound(FX.begin(), FX.end(), lo) - FX.begin()) - 2;
+    int i1 = static_cast<int>(std::lower_bound(FX.begin(), FX.end(), hi) - FX.begin()) + 1;
+    i0 = std::max(i0, 0);
+    i1 = std::min(i1, n - 1);
+    if (i1 - i0 < 1) {
+        X = TPointX{0, 0, 0};
+        return false;
+    }
+    TMakePolyline sub;
+    sub.AddPoints(FG, i0, i1, false);
+    return GetCrossPnt(&sub, &seg, X, far);
+}
 
 void CalcNrSize(int lr, std::int32_t NrType, std::int32_t NrDirect, double height, double slope, double width,
                 double fall, double& dw, double& dh) {
@@ -144,6 +176,11 @@ void TAONrLine::SetNrPnt(const TPointX& dPnt1, const TPointX& dPnt2, double dSlp
 
 int TAONrLine::NrCalc(double dX, double dY, const TMakePolyline& GPoly, TPointX& APnt, bool IsFarSide,
                       bool IsKInterGen) {
+    return NrCalc(dX, dY, TGroundIndex(GPoly), APnt, IsFarSide, IsKInterGen);
+}
+
+int TAONrLine::NrCalc(double dX, double dY, const TGroundIndex& GPoly, TPointX& APnt, bool IsFarSide,
+                      bool IsKInterGen) {
     const double s = Sgn(FDATA.lr);
     const TPointX S(dX, dY, 0);
     int result = 0;
@@ -221,7 +258,8 @@ int TAONrLine::NrCalc(double dX, double dY, const TMakePolyline& GPoly, TPointX&
 }
 
 int TAONrLine::NrCalcStdHeight(double dX, double dY, double dWX, double dWY, double dShiftY,
-                               const TMakePolyline& GPoly, bool IsFarSide) {
+                               const TMakePolyline& Ground, bool IsFarSide) {
+    const TGroundIndex GPoly(Ground);
     const double s = Sgn(FDATA.lr);
     const double bx = s * FDATA.kWidth, by = FDATA.kWidth * FDATA.kSlp / 100;
     const double h = FDATA.nHeight;

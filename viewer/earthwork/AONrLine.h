@@ -21,6 +21,20 @@ void CalcNrSize(int lr, std::int32_t NrType, std::int32_t NrDirect, double heigh
 // The extent of a berm of width kWidth at the cross fall kSlp in percent.
 void CalcStepSize(int lr, double kWidth, double kSlp, double& dw, double& dh);
 
+// A ground line prepared for many crossings: a line ordered by offset is
+// searched only under the segment; any other the whole way.
+class TGroundIndex {
+public:
+    explicit TGroundIndex(const TMakePolyline& G);
+    // GetCrossPnt of the ground with the segment a-b.
+    bool Cross(const TPointX& a, const TPointX& b, bool far, TPointX& X) const;
+
+private:
+    const TMakePolyline& FG;
+    std::vector<double> FX;
+    bool FMonotone = true;
+};
+
 #pragma pack(push, 1)
 // The tier record in its stored layout (the reserved parts are zero).
 struct TAONrLine_Rec {
@@ -78,6 +92,8 @@ public:
     // 0 the ground not reached, 1 the slope (or a whole berm) met it, 2 the
     // chain ends at a berm on the ground. APnt: the next tier's start.
     int NrCalc(double dX, double dY, const TMakePolyline& GPoly, TPointX& APnt, bool IsFarSide,
+               bool IsKInterGen);
+    int NrCalc(double dX, double dY, const TGroundIndex& GPoly, TPointX& APnt, bool IsFarSide,
                bool IsKInterGen);
     int NrCalcStdHeight(double dX, double dY, double dWX, double dWY, double dShiftY,
                         const TMakePolyline& GPoly, bool IsFarSide);

@@ -457,3 +457,53 @@ TEST(AONrHead, ConfigurationSwitchesReplaceTheArguments) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// The prepared ground answers as the plain crossing over the whole line.
+TEST(AONrLine, PreparedGroundCrossesAsTheWholeLine) {
+    std::uint32_t seed = 12345;
+    auto rnd = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    for (int round = 0; round < 300; ++round) {
+        TMakePolyline g;
+        const bool monotone = round % 3 != 0;
+        double x = -20;
+        for (int i = 0; i < 40; ++i) {
+            x += monotone ? rnd() : rnd() * 2 - 0.7;
+            g.AddPoint(x, rnd() * 6 - 3, 0);
+        }
+        if (round % 5 == 0)
+            g.AddPoint(x, 1, 0); // a vertical step at the end
+        const TGroundIndex idx(g);
+        for (int k = 0; k < 20; ++k) {
+            const TPointX a(rnd() * 40 - 20, rnd() * 8 - 4, 0), b(rnd() * 40 - 20, rnd() * 8 - 4, 0);
+            TMakePolyline seg;
+            seg.AddPoint(a);
+            seg.AddPoint(b);
+            for (bool far : {false, true}) {
+                TPointX p, q;
+                const bool r1 = GetCrossPnt(&g, &seg, p, far);
+                const bool r2 = idx.Cross(a, b, far, q);
+                ASSERT_EQ(r1, r2) << round << " " << k;
+                if (r1) {
+                    EXPECT_EQ(p.dX, q.dX);
+                    EXPECT_EQ(p.dY, q.dY);
+                }
+            }
+        }
+        // A segment that runs through a ground vertex.
+        const TPointX v = g.GetPoint(10);
+        TPointX p, q;
+        TMakePolyline seg;
+        seg.AddPoint(TPointX(v.dX, v.dY + 5, 0));
+        seg.AddPoint(v);
+        EXPECT_EQ(GetCrossPnt(&g, &seg, p, false), idx.Cross(seg.GetPoint(0), v, false, q));
+    }
+}
+
+} // namespace
+} // namespace kel
