@@ -158,6 +158,16 @@ std::string_view CutAnsi(std::string_view s, size_t n) {
     return s.size() <= n ? s : s.substr(0, AnsiPrefixLength(s, n));
 }
 
+// A table or block name: writers before the UTF-8 versions escape the
+// characters their code page lacks as \U+XXXX (or \M+nXXXX).
+std::string Name(std::string_view v) {
+    const std::string_view t = DxfTrim(v);
+    if (t.find("\\U+") == std::string_view::npos && t.find("\\u+") == std::string_view::npos &&
+        t.find("\\M+") == std::string_view::npos && t.find("\\m+") == std::string_view::npos)
+        return std::string(t);
+    return DecodeDxfText(AnsiString(t)).bytes();
+}
+
 double NormRad(double a) {
     return NormalizeRad(a);
 }
@@ -607,10 +617,10 @@ bool TDxfImporter::ReadLayerTable(TDxfStmBase& s) {
             continue;
         switch (r.GrpCode) {
         case 2:
-            name = std::string(CutAnsi(r.lpData, 259));
+            name = std::string(CutAnsi(Name(r.lpData), 259));
             break;
         case 6: {
-            const auto it = FLTypeIndex.find(UpperKey(r.lpData));
+            const auto it = FLTypeIndex.find(UpperKey(Name(r.lpData)));
             lineNo = it == FLTypeIndex.end() ? 0 : it->second + 9;
             break;
         }
@@ -675,7 +685,7 @@ bool TDxfImporter::ReadLTypeTable(TDxfStmBase& s) {
             continue;
         switch (r.GrpCode) {
         case 2:
-            name = std::string(CutAnsi(r.lpData, 31));
+            name = std::string(CutAnsi(Name(r.lpData), 31));
             break;
         case 73:
             elements = s.StrToInt(r);
@@ -746,7 +756,7 @@ bool TDxfImporter::ReadStyleTable(TDxfStmBase& s) {
             continue;
         switch (r.GrpCode) {
         case 2:
-            name = std::string(CutAnsi(r.lpData, 259));
+            name = std::string(CutAnsi(Name(r.lpData), 259));
             break;
         case 40:
             h = s.StrToFloat(r);
@@ -895,7 +905,7 @@ bool TDxfImporter::Common(TDxfStmBase& s, TDovCanvas& c, const TDxfInRec& r, TEn
         else if (k == kwBYLAYER)
             c.LineNo = 256;
         else {
-            const auto it = FLTypeIndex.find(UpperKey(r.lpData));
+            const auto it = FLTypeIndex.find(UpperKey(Name(r.lpData)));
             c.LineNo = it == FLTypeIndex.end() ? 0 : it->second + 9;
         }
         return true;
@@ -905,7 +915,7 @@ bool TDxfImporter::Common(TDxfStmBase& s, TDovCanvas& c, const TDxfInRec& r, TEn
             c.SetLayerNo(32767);
             return true;
         }
-        const std::string key = UpperKey(r.lpData);
+        const std::string key = UpperKey(Name(r.lpData));
         const auto it = FLayerIndex.find(key);
         if (it != FLayerIndex.end())
             c.SetLayerNo(it->second);
@@ -1580,7 +1590,7 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
             text = std::string(CutAnsi(DecodeDxfText(AnsiString(r.lpData)).view(), 259));
             break;
         case 7:
-            c.TextNo = StyleNo(r.lpData);
+            c.TextNo = StyleNo(Name(r.lpData));
             break;
         case 10:
         case 20:
@@ -1717,7 +1727,7 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
             text += lastChunk;
             break;
         case 7:
-            c.TextNo = StyleNo(r.lpData);
+            c.TextNo = StyleNo(Name(r.lpData));
             break;
         case 10:
         case 20:
@@ -1866,9 +1876,9 @@ bool TDxfImporter::ReadBlocks(TDxfStmBase& s) {
             continue;
         if (r.GrpCode == 2) {
             if (inEntity && entInserts)
-                cur->InsertBlocks.push_back(AnsiString(DxfTrim(r.lpData)));
+                cur->InsertBlocks.push_back(AnsiString(Name(r.lpData)));
             else if (!inEntity)
-                cur->Name = AnsiString(DxfTrim(r.lpData));
+                cur->Name = AnsiString(Name(r.lpData));
         }
         cur->Add(r);
     }
@@ -1962,7 +1972,7 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 2:
-            name.assign(r.lpData);
+            name = Name(r.lpData);
             break;
         case 10:
         case 20:

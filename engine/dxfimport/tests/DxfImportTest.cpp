@@ -840,3 +840,21 @@ TEST_F(DxfImportTest, SeededMutationsGiveResultCodes) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST_F(DxfImportTest, EscapedNamesAreDecoded) {
+    TDrawing d;
+    d.Version = "AC1015";
+    d.Tables = {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "\\U+58C1"}, {62, "3"}, {0, "ENDTAB"}};
+    d.Entities = Line(0, 0, 0, 1, 0, 0, "\\u+58c1");
+    ASSERT_EQ(Import(d.Tags()), 0);
+    const auto lines = Of(BREL_LINE);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(std::string(Plot->lpLayer[lines[0].Layer]->szName), ToAnsi("壁").bytes());
+    EXPECT_EQ(Plot->lpLayer[lines[0].Layer]->nColor, 3);
+}
+
+} // namespace
+} // namespace kel
