@@ -2013,8 +2013,11 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
     if (it != FBlockIndex.end() && cols > 0 && rows > 0) {
         const TBlockEntry& be = FBlockTable[static_cast<size_t>(it->second - 1)];
         // The whole array is counted before anything is written.
-        Tick(static_cast<int64_t>(cols) * rows * std::max<int64_t>(be.Figures, 0));
-        FFigures -= static_cast<int64_t>(cols) * rows * std::max<int64_t>(be.Figures, 0);
+        // (in floating point: rows x columns x figures can pass 2^63).
+        const double total =
+            static_cast<double>(cols) * rows * static_cast<double>(std::max<int64_t>(be.Figures, 0));
+        if (total > static_cast<double>(gFigureLimit.load() - FFigures))
+            Tick(gFigureLimit.load() - FFigures + 1);
         const int32_t layer = c.LayerNo(), color = c.Color, lineNo = c.LineNo;
         for (int32_t ro = 0; ro < rows; ++ro)
             for (int32_t co = 0; co < cols; ++co)

@@ -858,3 +858,31 @@ TEST_F(DxfImportTest, EscapedNamesAreDecoded) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST_F(DxfImportTest, HugeArrayCountsDoNotOverflow) {
+    TDrawing d;
+    // Three figures in 2e9 x 2e9 copies: the product passes 2^63.
+    d.Blocks = Block("P", {{0, "POINT"},
+                           {8, "0"},
+                           {10, "0"},
+                           {20, "0"},
+                           {0, "POINT"},
+                           {8, "0"},
+                           {10, "1"},
+                           {20, "0"},
+                           {0, "POINT"},
+                           {8, "0"},
+                           {10, "2"},
+                           {20, "0"}});
+    d.Entities = Insert("P", "0", "0", {{70, "2000000000"}, {71, "2000000000"}});
+    const std::string dov = (Dir / "huge.dov").string();
+    EXPECT_EQ(Run(Write("huge.dxf", dxftest::Ascii(d.Tags())), dov), kDxfInStopped);
+    EXPECT_FALSE(fs::exists(dov));
+    EXPECT_TRUE(Logged("図形数が制限値(50000000)を超えたため、読み込みを中止しました"));
+}
+
+} // namespace
+} // namespace kel
