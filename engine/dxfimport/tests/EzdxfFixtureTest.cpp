@@ -72,9 +72,11 @@ protected:
 };
 
 TEST_F(EzdxfFixtures, BinaryAndTextFormsGiveTheSameFile) {
-    ASSERT_EQ(Import("r2010"), 0);
-    ASSERT_EQ(Import("r2010bin"), 0);
-    EXPECT_TRUE(Bytes(Dir / "r2010" / "x.dov") == Bytes(Dir / "r2010bin" / "x.dov"));
+    for (const std::string form : {"r2010", "r12"}) {
+        ASSERT_EQ(Import(form), 0) << form;
+        ASSERT_EQ(Import(form + "bin"), 0) << form;
+        EXPECT_TRUE(Bytes(Dir / form / "x.dov") == Bytes(Dir / (form + "bin") / "x.dov")) << form;
+    }
 }
 
 TEST_F(EzdxfFixtures, Utf8AndEscapedTextsGiveTheSameFile) {

@@ -5,6 +5,7 @@ make_fixtures.py OUTDIR: for each form a folder holding "x.dxf" (the same
 file name everywhere, so that the drawings' titles agree):
   r2010/     R2010 text, UTF-8          r2010bin/  its binary twin
   r2000cp/   R2000 text, ANSI_932       r12/       R12 text (polylines, no LWPOLYLINE)
+  r12bin/    the binary twin of r12
 """
 import os
 import sys
@@ -48,9 +49,10 @@ def main(out):
         content(doc, r12)
         os.makedirs(os.path.join(out, folder), exist_ok=True)
         doc.saveas(os.path.join(out, folder, "x.dxf"))
-        if folder == "r2010":
-            os.makedirs(os.path.join(out, "r2010bin"), exist_ok=True)
-            doc.saveas(os.path.join(out, "r2010bin", "x.dxf"), fmt="bin")
+        if folder in ("r2010", "r12"):
+            # Binary twins: two-byte group codes from R13 on, one byte before.
+            os.makedirs(os.path.join(out, folder + "bin"), exist_ok=True)
+            doc.saveas(os.path.join(out, folder + "bin", "x.dxf"), fmt="bin")
 
 
 if __name__ == "__main__":
