@@ -326,15 +326,23 @@ public:
 
 private:
     // ---- reading
-    bool Cancelled() { return P.IProgress && P.IProgress->ProgressTerminated(); }
+    // The progress is asked before every record; a stop ends every reader.
+    bool Cancelled() {
+        if (!FCancelled && P.IProgress && P.IProgress->ProgressTerminated())
+            FCancelled = true;
+        return FCancelled;
+    }
     bool Read(TDxfStmBase& s, TDxfInRec& r) {
-        if (!s.ReadOneRecord(r))
+        if (Cancelled() || !s.ReadOneRecord(r))
             return false;
         if (P.IProgress && s.CanProgreass())
             P.IProgress->SetProgressPos(s.Position());
         return true;
     }
-    void Broken() { Mes.Add("不正なファイル構造"); }
+    void Broken() {
+        if (!FCancelled)
+            Mes.Add("不正なファイル構造");
+    }
     void Section(std::string_view name) { Mes.SetSection(U8(UpperKey(name))); }
     void Tick(int64_t n = 1) {
         FFigures += n;
@@ -418,6 +426,7 @@ private:
     TPlotCtl* FTemp = nullptr;
     std::string FTitle;
     bool FPaper = false;
+    bool FCancelled = false;
     int32_t FSpDiv = 20;
     int64_t FFigures = 0;
     std::unordered_map<std::string, int32_t> FLayerIndex;
@@ -2378,7 +2387,8 @@ int32_t TDxfImporter::Run(std::vector<std::string>* log) {
                     break;
                 Mes.SetSection("DXFIN");
                 if (!Read(s, r)) {
-                    Mes.Add("不正なファイル構成");
+                    if (!FCancelled)
+                        Mes.Add("不正なファイル構成");
                     break;
                 }
                 if (r.GrpCode == 999) {

@@ -886,3 +886,34 @@ TEST_F(DxfImportTest, HugeArrayCountsDoNotOverflow) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST_F(DxfImportTest, CancelAtAnyRecordStopsQuietly) {
+    TDrawing d;
+    d.Blocks = Block("B", Line(0, 0, 0, 1, 0, 0));
+    d.Entities = Cat({Line(0, 0, 0, 1, 1, 0), Insert("B", "1", "1")});
+    const std::string dxf = Write("q.dxf", dxftest::Ascii(d.Tags()));
+    const std::string dov = (Dir / "q.dov").string();
+    int stopped = 0;
+    for (int after = 0; after < 80; ++after) {
+        Prog = TRecProgress();
+        Prog.StopAfter = after;
+        const int32_t code = Run(dxf, dov);
+        if (code == kDxfInStopped) {
+            ++stopped;
+            EXPECT_FALSE(fs::exists(dov)) << after;
+            EXPECT_FALSE(Logged("不正なファイル構造")) << after;
+            EXPECT_FALSE(Logged("不正なファイル構成")) << after;
+            EXPECT_EQ(Prog.Calls.back(), "Hide");
+        } else {
+            EXPECT_EQ(code, 0) << after;
+            fs::remove(dov);
+        }
+    }
+    EXPECT_GT(stopped, 30);
+}
+
+} // namespace
+} // namespace kel
