@@ -150,7 +150,10 @@ std::string UpperKey(std::string_view s) {
 }
 
 std::string U8(std::string_view ansi) {
-    return FromAnsi(ansi);
+    for (char c : ansi)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return FromAnsi(ansi);
+    return std::string(ansi); // entity and section names are ASCII
 }
 
 // At most n bytes of s, never cutting a double-byte character.
