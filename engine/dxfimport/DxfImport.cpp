@@ -150,12 +150,25 @@ std::string UpperKey(std::string_view s) {
 }
 
 std::string U8(std::string_view ansi) {
-    return FromAnsi(ansi);
+    for (char c : ansi)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return FromAnsi(ansi);
+    return std::string(ansi); // entity and section names are ASCII
 }
 
 // At most n bytes of s, never cutting a double-byte character.
 std::string_view CutAnsi(std::string_view s, size_t n) {
     return s.size() <= n ? s : s.substr(0, AnsiPrefixLength(s, n));
+}
+
+// A table or block name: writers before the UTF-8 versions escape the
+// characters their code page lacks as \U+XXXX (or \M+nXXXX).
+std::string Name(std::string_view v) {
+    const std::string_view t = DxfTrim(v);
+    if (t.find("\\U+") == std::string_view::npos && t.find("\\u+") == std::string_view::npos &&
+        t.find("\\M+") == std::string_view::npos && t.find("\\m+") == std::string_view::npos)
+        return std::string(t);
+    return DecodeDxfText(AnsiString(t)).bytes();
 }
 
 double NormRad(double a) {
@@ -316,15 +329,23 @@ public:
 
 private:
     // ---- reading
-    bool Cancelled() { return P.IProgress && P.IProgress->ProgressTerminated(); }
+    // The progress is asked before every record; a stop ends every reader.
+    bool Cancelled() {
+        if (!FCancelled && P.IProgress && P.IProgress->ProgressTerminated())
+            FCancelled = true;
+        return FCancelled;
+    }
     bool Read(TDxfStmBase& s, TDxfInRec& r) {
-        if (!s.ReadOneRecord(r))
+        if (Cancelled() || !s.ReadOneRecord(r))
             return false;
         if (P.IProgress && s.CanProgreass())
             P.IProgress->SetProgressPos(s.Position());
         return true;
     }
-    void Broken() { Mes.Add("不正なファイル構造"); }
+    void Broken() {
+        if (!FCancelled)
+            Mes.Add("不正なファイル構造");
+    }
     void Section(std::string_view name) { Mes.SetSection(U8(UpperKey(name))); }
     void Tick(int64_t n = 1) {
         FFigures += n;
@@ -408,6 +429,7 @@ private:
     TPlotCtl* FTemp = nullptr;
     std::string FTitle;
     bool FPaper = false;
+    bool FCancelled = false;
     int32_t FSpDiv = 20;
     int64_t FFigures = 0;
     std::unordered_map<std::string, int32_t> FLayerIndex;
@@ -607,10 +629,10 @@ bool TDxfImporter::ReadLayerTable(TDxfStmBase& s) {
             continue;
         switch (r.GrpCode) {
         case 2:
-            name = std::string(CutAnsi(r.lpData, 259));
+            name = std::string(CutAnsi(Name(r.lpData), 259));
             break;
         case 6: {
-            const auto it = FLTypeIndex.find(UpperKey(r.lpData));
+            const auto it = FLTypeIndex.find(UpperKey(Name(r.lpData)));
             lineNo = it == FLTypeIndex.end() ? 0 : it->second + 9;
             break;
         }
@@ -675,7 +697,7 @@ bool TDxfImporter::ReadLTypeTable(TDxfStmBase& s) {
             continue;
         switch (r.GrpCode) {
         case 2:
-            name = std::string(CutAnsi(r.lpData, 31));
+            name = std::string(CutAnsi(Name(r.lpData), 31));
             break;
         case 73:
             elements = s.StrToInt(r);
@@ -746,7 +768,7 @@ bool TDxfImporter::ReadStyleTable(TDxfStmBase& s) {
             continue;
         switch (r.GrpCode) {
         case 2:
-            name = std::string(CutAnsi(r.lpData, 259));
+            name = std::string(CutAnsi(Name(r.lpData), 259));
             break;
         case 40:
             h = s.StrToFloat(r);
@@ -895,7 +917,7 @@ bool TDxfImporter::Common(TDxfStmBase& s, TDovCanvas& c, const TDxfInRec& r, TEn
         else if (k == kwBYLAYER)
             c.LineNo = 256;
         else {
-            const auto it = FLTypeIndex.find(UpperKey(r.lpData));
+            const auto it = FLTypeIndex.find(UpperKey(Name(r.lpData)));
             c.LineNo = it == FLTypeIndex.end() ? 0 : it->second + 9;
         }
         return true;
@@ -905,7 +927,7 @@ bool TDxfImporter::Common(TDxfStmBase& s, TDovCanvas& c, const TDxfInRec& r, TEn
             c.SetLayerNo(32767);
             return true;
         }
-        const std::string key = UpperKey(r.lpData);
+        const std::string key = UpperKey(Name(r.lpData));
         const auto it = FLayerIndex.find(key);
         if (it != FLayerIndex.end())
             c.SetLayerNo(it->second);
@@ -1580,7 +1602,7 @@ bool TDxfImporter::ReadText(TDxfStmBase& s, TDovCanvas& c) {
             text = std::string(CutAnsi(DecodeDxfText(AnsiString(r.lpData)).view(), 259));
             break;
         case 7:
-            c.TextNo = StyleNo(r.lpData);
+            c.TextNo = StyleNo(Name(r.lpData));
             break;
         case 10:
         case 20:
@@ -1717,7 +1739,7 @@ bool TDxfImporter::ReadMText(TDxfStmBase& s, TDovCanvas& c) {
             text += lastChunk;
             break;
         case 7:
-            c.TextNo = StyleNo(r.lpData);
+            c.TextNo = StyleNo(Name(r.lpData));
             break;
         case 10:
         case 20:
@@ -1866,9 +1888,9 @@ bool TDxfImporter::ReadBlocks(TDxfStmBase& s) {
             continue;
         if (r.GrpCode == 2) {
             if (inEntity && entInserts)
-                cur->InsertBlocks.push_back(AnsiString(DxfTrim(r.lpData)));
+                cur->InsertBlocks.push_back(AnsiString(Name(r.lpData)));
             else if (!inEntity)
-                cur->Name = AnsiString(DxfTrim(r.lpData));
+                cur->Name = AnsiString(Name(r.lpData));
         }
         cur->Add(r);
     }
@@ -1962,7 +1984,7 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 2:
-            name.assign(r.lpData);
+            name = Name(r.lpData);
             break;
         case 10:
         case 20:
@@ -2003,8 +2025,11 @@ bool TDxfImporter::ReadInsert(TDxfStmBase& s, TDovCanvas& c) {
     if (it != FBlockIndex.end() && cols > 0 && rows > 0) {
         const TBlockEntry& be = FBlockTable[static_cast<size_t>(it->second - 1)];
         // The whole array is counted before anything is written.
-        Tick(static_cast<int64_t>(cols) * rows * std::max<int64_t>(be.Figures, 0));
-        FFigures -= static_cast<int64_t>(cols) * rows * std::max<int64_t>(be.Figures, 0);
+        // (in floating point: rows x columns x figures can pass 2^63).
+        const double total =
+            static_cast<double>(cols) * rows * static_cast<double>(std::max<int64_t>(be.Figures, 0));
+        if (total > static_cast<double>(gFigureLimit.load() - FFigures))
+            Tick(gFigureLimit.load() - FFigures + 1);
         const int32_t layer = c.LayerNo(), color = c.Color, lineNo = c.LineNo;
         for (int32_t ro = 0; ro < rows; ++ro)
             for (int32_t co = 0; co < cols; ++co)
@@ -2365,7 +2390,8 @@ int32_t TDxfImporter::Run(std::vector<std::string>* log) {
                     break;
                 Mes.SetSection("DXFIN");
                 if (!Read(s, r)) {
-                    Mes.Add("不正なファイル構成");
+                    if (!FCancelled)
+                        Mes.Add("不正なファイル構成");
                     break;
                 }
                 if (r.GrpCode == 999) {

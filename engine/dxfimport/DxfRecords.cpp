@@ -97,8 +97,9 @@ std::string_view DxfTrim(std::string_view s) {
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
         --e;
     s = s.substr(b, e - b);
-    if (s.size() >= 2 && AnsiWideBlankIsBlank() &&
-        ((s[0] == '\x81' && s[1] == '\x40') || (s[s.size() - 2] == '\x81' && s.back() == '\x40'))) {
+    if (s.size() >= 2 &&
+        ((s[0] == '\x81' && s[1] == '\x40') || (s[s.size() - 2] == '\x81' && s.back() == '\x40')) &&
+        AnsiWideBlankIsBlank()) {
         // Walk characters so that a trail byte is never taken for a blank.
         size_t i = 0, first = std::string_view::npos, last = 0;
         while (i < s.size()) {

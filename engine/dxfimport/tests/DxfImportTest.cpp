@@ -840,3 +840,80 @@ TEST_F(DxfImportTest, SeededMutationsGiveResultCodes) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST_F(DxfImportTest, EscapedNamesAreDecoded) {
+    TDrawing d;
+    d.Version = "AC1015";
+    d.Tables = {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "\\U+58C1"}, {62, "3"}, {0, "ENDTAB"}};
+    d.Entities = Line(0, 0, 0, 1, 0, 0, "\\u+58c1");
+    ASSERT_EQ(Import(d.Tags()), 0);
+    const auto lines = Of(BREL_LINE);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(std::string(Plot->lpLayer[lines[0].Layer]->szName), ToAnsi("壁").bytes());
+    EXPECT_EQ(Plot->lpLayer[lines[0].Layer]->nColor, 3);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TEST_F(DxfImportTest, HugeArrayCountsDoNotOverflow) {
+    TDrawing d;
+    // Three figures in 2e9 x 2e9 copies: the product passes 2^63.
+    d.Blocks = Block("P", {{0, "POINT"},
+                           {8, "0"},
+                           {10, "0"},
+                           {20, "0"},
+                           {0, "POINT"},
+                           {8, "0"},
+                           {10, "1"},
+                           {20, "0"},
+                           {0, "POINT"},
+                           {8, "0"},
+                           {10, "2"},
+                           {20, "0"}});
+    d.Entities = Insert("P", "0", "0", {{70, "2000000000"}, {71, "2000000000"}});
+    const std::string dov = (Dir / "huge.dov").string();
+    EXPECT_EQ(Run(Write("huge.dxf", dxftest::Ascii(d.Tags())), dov), kDxfInStopped);
+    EXPECT_FALSE(fs::exists(dov));
+    EXPECT_TRUE(Logged("図形数が制限値(50000000)を超えたため、読み込みを中止しました"));
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TEST_F(DxfImportTest, CancelAtAnyRecordStopsQuietly) {
+    TDrawing d;
+    d.Blocks = Block("B", Line(0, 0, 0, 1, 0, 0));
+    d.Entities = Cat({Line(0, 0, 0, 1, 1, 0), Insert("B", "1", "1")});
+    const std::string dxf = Write("q.dxf", dxftest::Ascii(d.Tags()));
+    const std::string dov = (Dir / "q.dov").string();
+    int stopped = 0;
+    for (int after = 0; after < 80; ++after) {
+        Prog = TRecProgress();
+        Prog.StopAfter = after;
+        const int32_t code = Run(dxf, dov);
+        if (code == kDxfInStopped) {
+            ++stopped;
+            EXPECT_FALSE(fs::exists(dov)) << after;
+            EXPECT_FALSE(Logged("不正なファイル構造")) << after;
+            EXPECT_FALSE(Logged("不正なファイル構成")) << after;
+            EXPECT_EQ(Prog.Calls.back(), "Hide");
+        } else {
+            EXPECT_EQ(code, 0) << after;
+            fs::remove(dov);
+        }
+    }
+    EXPECT_GT(stopped, 30);
+}
+
+} // namespace
+} // namespace kel
