@@ -4,6 +4,7 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/DovFile.h"
 #include "engine/raster/DibResample.h"
+#include "engine/raster/drawing/RasterDrawing.h"
 #include "engine/render/RasterList.h"
 
 #include <QGridLayout>
@@ -175,11 +176,34 @@ bool TKelDib00Form::LoadDovFile(const std::string& fileName) {
         found = false;
     }
     FreePlotCtl(plot);
+    FFileName = fileName;
+    View.Modified = false;
     setWindowTitle(QString::fromStdString(View.Caption(fileName)));
     View.ZoomFit();
     SetScaleAngle();
     PlotScreen();
     return found;
+}
+
+void TKelDib00Form::SaveDovFile(const std::string& fileName) {
+    WritePlacementDrawing(View.MDibz, fileName, DataComment);
+    View.Modified = false;
+}
+
+void TKelDib00Form::done(int r) {
+    if (View.Modified) {
+        const int a = dwaMessageDlgOwned(
+            this, "ファイル名:" + FFileName + "\r\nコメント:" + DataComment + "\r\n\r\n保存しますか？",
+            mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+        if (a == 6) {
+            SaveDovFile(FFileName);
+        } else if (a != 7) {
+            return;
+        }
+    }
+    if (FAdjust)
+        FAdjust->hide();
+    QDialog::done(r);
 }
 
 void TKelDib00Form::SyncScrollBars() {

@@ -26,6 +26,13 @@ public:
     // Loads the first placed raster of a drawing file; false when it has none.
     bool LoadDovFile(const std::string& fileName);
     void PlotScreen();
+    // Writes the placed raster as the window's drawing; not modified afterwards.
+    void SaveDovFile(const std::string& fileName);
+    // The data file's comment, the title of the saved drawing.
+    std::string DataComment;
+    const std::string& FileName() const noexcept { return FFileName; }
+    // Closing a modified window asks whether to save it.
+    void done(int r) override;
     TKelDib01Form* Adjust() const noexcept { return FAdjust.get(); }
 
     QWidget* Image;
@@ -72,6 +79,7 @@ private:
     std::unique_ptr<TKelDib01Form> FAdjust;
     QImage FShown;
     bool FSyncing = false;
+    std::string FFileName;
 };
 
 } // namespace kel

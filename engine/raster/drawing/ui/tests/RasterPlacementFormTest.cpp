@@ -41,12 +41,13 @@ void EnsureApp() {
 
 struct TDialogs : IMessageDialogs {
     std::vector<std::string> Shown;
+    int Answer = 1;
     IMessageDialogs* Old = SetMessageDialogs(this);
     ~TDialogs() override { SetMessageDialogs(Old); }
     TMessageOwner MessageOwner() override { return nullptr; }
     int ShowMessage(const TMessageRequest& r) override {
         Shown.push_back(r.Msg);
-        return 1;
+        return Answer;
     }
 };
 
@@ -164,6 +165,20 @@ TEST(TKelDib00Form, RegisteredThroughTheAdjustDialog) {
     EXPECT_FALSE(a->isVisible());
     QTest::mouseMove(f.Image, QPoint(5, 5));
     EXPECT_TRUE(f.stPosition->text().startsWith(QStringLiteral("実座標=(")));
+    // Closing asks; Yes saves the drawing, which loads back registered.
+    f.DataComment = "走査図";
+    dialogs.Shown.clear();
+    dialogs.Answer = 6;
+    f.reject();
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0], "ファイル名:" + d.File + "\r\nコメント:走査図\r\n\r\n保存しますか？");
+    EXPECT_FALSE(f.isVisible());
+    TKelDib00Form g(nullptr, reg);
+    ASSERT_TRUE(g.LoadDovFile(d.File));
+    EXPECT_TRUE(g.View.MDibz.PosFlg());
+    const double e2 = g.View.MDibz.Data().RealPos[1][1];
+    EXPECT_DOUBLE_EQ(e2, 2010);
+    EXPECT_FALSE(g.View.Modified);
 }
 
 } // namespace
