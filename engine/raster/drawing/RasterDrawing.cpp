@@ -10,12 +10,12 @@ namespace kel {
 
 namespace {
 
-void WriteRasterDrawing(const TKelDibz& raster, const std::string& drawingFile, const std::string& title) {
+void WriteSheetDrawing(const TKelDibz& raster, const std::string& drawingFile, const std::string& title,
+                       const TDiskSetPaper& paper, double px, double py) {
     TDovCanvas canvas;
     canvas.BeginWriteData(Utf8ToUtf16(drawingFile), Utf8ToUtf16(title));
     try {
-        const TDiskSetPaper a0{841, 1189, 0, 0, 0, 0, 1};
-        canvas.addViewAngle(1, 1000, "", 594, 420, 0, 0, 0, &a0);
+        canvas.addViewAngle(1, 1000, "", px, py, 0, 0, 0, &paper);
         canvas.BlockNo = 0;
         canvas.SetLayerNo(1);
         PlotDibz(canvas, raster);
@@ -29,7 +29,17 @@ void WriteRasterDrawing(const TKelDibz& raster, const std::string& drawingFile, 
     canvas.EndWriteData();
 }
 
+void WriteRasterDrawing(const TKelDibz& raster, const std::string& drawingFile, const std::string& title) {
+    const TDiskSetPaper a0{841, 1189, 0, 0, 0, 0, 1};
+    WriteSheetDrawing(raster, drawingFile, title, a0, 594, 420);
+}
+
 } // namespace
+
+void WritePlacementDrawing(const TKelDibz& raster, const std::string& drawingFile, const std::string& title) {
+    const TDiskSetPaper a4{210, 297, 10, 10, 10, 10, 1};
+    WriteSheetDrawing(raster, drawingFile, title, a4, 138, 95);
+}
 
 void PlotDibz(TDovCanvas& canvas, const TKelDibz& raster) {
     TMemoryStream m;

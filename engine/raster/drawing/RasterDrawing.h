@@ -23,6 +23,10 @@ bool ConvertImageToDrawing(const TKelDibFileformat& format, const std::string& i
                            const std::string& drawingFile, const std::string& title);
 // The raster drawing of an image in memory, unplaced.
 void WriteImageDrawing(const TKelDib& image, const std::string& drawingFile, const std::string& title);
+// The drawing the raster placement window saves: the raster on an A4 sheet
+// (297 x 210 mm, 10 mm margins), view 1 at 1:1000 with paper point
+// (138, 95) showing drawing point (0, 0), block 0, layer 1.
+void WritePlacementDrawing(const TKelDibz& raster, const std::string& drawingFile, const std::string& title);
 // Installs the two entries above into the registry.
 void InstallDibDrawingWriters();
 

@@ -1,0 +1,148 @@
+// The insert form's tile sources and checks.
+#include "engine/raster/drawing/PhotoInsertLogic.h"
+
+#include <algorithm>
+
+namespace kel {
+
+const std::vector<TTileSource>& TileSources() {
+    static const std::vector<TTileSource> t = {
+        {"国土地理院 - 標準地図 (ズームレベル: 9～18)", 9, 18, TTileImg::GsiXYZ, true, false},
+        {"国土地理院 - 淡色地図 (ズームレベル: 9～18)", 9, 18, TTileImg::GSIpale, true, false},
+        {"国土地理院 - 写真 (ズームレベル: 14～18)", 14, 18, TTileImg::GSIseamlessphoto, false, false},
+        {"GEOSPACE CDS - 電子地図 (ズームレベル: 14～21)", 14, 21, TTileImg::NTTRoad, true, true},
+        {"GEOSPACE CDS - 航空写真 (ズームレベル: 14～21)", 14, 21, TTileImg::NTTaerial, true, true},
+        {"国土地理院 - 標高タイル[DEM5A](ズームレベル: 15)[TEST]", 15, 15, TTileImg::GSIDEM, true, false},
+        {"国土地理院 - ベクトルタイル(ズームレベル: 15～18)[TEST]", 15, 15, TTileImg::GSITEST, true, false},
+    };
+    return t;
+}
+
+std::string TileResolutionText(int zoom) {
+    static const char* const kTexts[21] = {
+        "解像度 約78,271.52m / px", "解像度 約39,135.76m / px", "解像度 約19,567.88m / px",
+        "解像度 約 9,783.94m / px", "解像度 約 4,891.97m / px", "解像度 約 2,445.98m / px",
+        "解像度 約 1,222.99m / px", "解像度 約  611.50m / px",  "解像度 約  305.75m / px",
+        "解像度 約  152.87m / px",  "解像度 約   76.44m / px",  "解像度 約   38.22m / px",
+        "解像度 約   19.11m / px",  "解像度 約    9.55m / px",  "解像度 約    4.78m / px",
+        "解像度 約    2.39m / px",  "解像度 約    1.20m / px",  "解像度 約    0.60m / px",
+        "解像度 約    0.30m / px",  "解像度 約    0.15m / px",  "解像度 約    0.07m / px"};
+    return (zoom >= 1 && zoom <= 21) ? kTexts[zoom - 1] : std::string();
+}
+
+void TLuPhotoFormLogic::LoadValueCache(const IValueCache& cache) {
+    TLuPhotoConfig p;
+    p.LoadValueCache(cache);
+    FPhotoConfig = p;
+    FTileImgConfig.LoadValueCache(cache);
+    FillTileList();
+    SelectTileItem(FTileImgConfig.TileType);
+    UpdateZoomRange();
+    TilePage = cache.ReadInteger("LuPHOTHO_ActivePage", 0) == 1;
+}
+
+void TLuPhotoFormLogic::SaveValueCache(IValueCache& cache) const {
+    if (TilePage) {
+        TLuTileImgConfig t = FTileImgConfig;
+        t.TileType = GetSelectedTileType();
+        t.SaveValueCache(cache);
+        cache.WriteInteger("LuPHOTHO_ActivePage", 1);
+    } else {
+        TLuPhotoConfig p = FPhotoConfig;
+        p.SaveValueCache(cache);
+        cache.WriteInteger("LuPHOTHO_ActivePage", 0);
+    }
+}
+
+void TLuPhotoFormLogic::FillTileList() {
+    const int remembered = GetSelectedTileType();
+    TileItems.clear();
+    ITileService* svc = TileService();
+    const auto& t = TileSources();
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].DebugOnly && !FDebugMode)
+            continue;
+        if (t[i].Account && !(svc && svc->AccountEnabled()))
+            continue;
+        TileItems.push_back(static_cast<int>(i));
+    }
+    TileSelected = -1;
+    SelectTileItem(remembered);
+    TileListEnabled = TileItems.size() > 1;
+    UpdateZoomRange();
+}
+
+void TLuPhotoFormLogic::SelectTileItem(int tableIndex) {
+    auto it = std::find(TileItems.begin(), TileItems.end(), tableIndex);
+    TileSelected =
+        it != TileItems.end() ? static_cast<int>(it - TileItems.begin()) : (TileItems.empty() ? -1 : 0);
+}
+
+int TLuPhotoFormLogic::GetSelectedTileType() const {
+    return (TileSelected >= 0 && TileSelected < static_cast<int>(TileItems.size()))
+               ? TileItems[static_cast<size_t>(TileSelected)]
+               : -1;
+}
+
+void TLuPhotoFormLogic::UpdateZoomRange() {
+    const int i = GetSelectedTileType();
+    if (i < 0)
+        return;
+    const TTileSource& s = TileSources()[static_cast<size_t>(i)];
+    ZoomMin = s.ZoomFrom;
+    ZoomMax = s.ZoomTo;
+    ZoomEnabled = ZoomMin != ZoomMax;
+    FTileImgConfig.ZoomLv = std::clamp(FTileImgConfig.ZoomLv, ZoomMin, ZoomMax);
+    if (!ZoomEnabled)
+        FTileImgConfig.ZoomLv = ZoomMin;
+}
+
+bool TLuPhotoFormLogic::OkEnabled() const {
+    return TilePage || !FRstFileName.empty();
+}
+
+bool TLuPhotoFormLogic::CanReferFile(std::string& message) const {
+    message.clear();
+    if (FPhotoConfig.IsTranslateCS && !FCSInfo.IsPlaneRect()) {
+        message = "現設定では座標系変換を実行できません\r\n※図面の座標系を「JGD2011/JGD2000/"
+                  "日本測地系」に設定してください";
+        return false;
+    }
+    return true;
+}
+
+bool TLuPhotoFormLogic::CanAcceptFile(std::string& message) const {
+    message.clear();
+    if (!FPosFlg) {
+        message = "座標調整していない為、決定できません";
+        return false;
+    }
+    return true;
+}
+
+bool TLuPhotoFormLogic::CanAcceptTiles(ILuGetDMArea* area, void* window, std::string& message) const {
+    message.clear();
+    if (!FCSInfo.IsPlaneRect()) {
+        message = "現設定では地理院タイル参照を実行できません\r\n図面の座標系を「JGD2011/JGD2000/"
+                  "日本測地系」に設定してください";
+        return false;
+    }
+    TTilePoint lo, hi;
+    void* plot = nullptr;
+    const int type = GetSelectedTileType();
+    if (!area || type < 0 || !area->GetArea(lo, hi, plot))
+        return true;
+    TDMTileRequest req;
+    req.TileFlg = true;
+    req.TileImg = TileSources()[static_cast<size_t>(type)].Kind;
+    req.ZoomLv = FTileImgConfig.ZoomLv;
+    ITileService* svc = TileService();
+    if (svc && !svc->TileImageFits(req, window, FCSInfo, lo, hi)) {
+        message = "現設定ではリソース不足が予想されるため、地理院タイル参照を実行できません\r\n"
+                  "ズームレベルを小さくするか、図面の図形存在領域を狭くしてください";
+        return false;
+    }
+    return true;
+}
+
+} // namespace kel

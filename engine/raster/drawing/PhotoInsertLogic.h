@@ -1,0 +1,71 @@
+#pragma once
+// The aerial-photo insert form "航空写真を挿入" without widgets: the tile
+// sources and zoom levels of its tile page, the checks that stop its two
+// pages (a drawing without a plane rectangular system, a tile image too
+// large, an unplaced photo) and the OK state.
+#include "engine/gis/TileService.h"
+#include "engine/raster/drawing/PhotoConfig.h"
+
+#include <string>
+#include <vector>
+
+namespace kel {
+
+struct TTileSource {
+    const char* Name;
+    int ZoomFrom, ZoomTo;
+    TTileImg Kind;
+    bool DebugOnly;
+    bool Account;
+};
+// The seven sources in table order.
+const std::vector<TTileSource>& TileSources();
+// "解像度 約    4.78m / px" for zoom 15; empty outside 1..21.
+std::string TileResolutionText(int zoom);
+
+// The caller's area: false for none; the corners and the caller's drawing.
+class ILuGetDMArea {
+public:
+    virtual bool GetArea(TTilePoint& lower, TTilePoint& upper, void*& plot) = 0;
+
+protected:
+    ~ILuGetDMArea() = default;
+};
+
+class TLuPhotoFormLogic {
+public:
+    TLuCSInfo FCSInfo;
+    TLuPhotoConfig FPhotoConfig;
+    TLuTileImgConfig FTileImgConfig;
+    bool FDebugMode = false;
+    std::string FRstFileName;
+    bool FPosFlg = false;
+    bool TilePage = false;
+
+    // The sources listed: indexes into TileSources.
+    std::vector<int> TileItems;
+    int TileSelected = -1; // into TileItems
+    bool TileListEnabled = false;
+    int ZoomMin = 0, ZoomMax = 21;
+    bool ZoomEnabled = true;
+
+    void LoadValueCache(const IValueCache& cache);
+    void SaveValueCache(IValueCache& cache) const;
+    void FillTileList();
+    void SelectTileItem(int tableIndex);
+    int GetSelectedTileType() const;
+    // A source chosen; the zoom follows its range.
+    void UpdateZoomRange();
+    bool OkEnabled() const;
+
+    // "参照" on the file page: false with the message while reprojection
+    // needs a plane rectangular drawing system.
+    bool CanReferFile(std::string& message) const;
+    // OK on the file page: false with the message while the photo is unplaced.
+    bool CanAcceptFile(std::string& message) const;
+    // OK on the tile page: false with the message for a drawing system
+    // without zones or a tile image too large.
+    bool CanAcceptTiles(ILuGetDMArea* area, void* window, std::string& message) const;
+};
+
+} // namespace kel

@@ -1,0 +1,102 @@
+// Drawing order and deletion choice of the drawing's aerial photos.
+#include "engine/raster/drawing/PhotoRearrange.h"
+
+#include "engine/render/RasterFigure.h"
+
+#include <algorithm>
+
+namespace kel {
+
+std::uint8_t PhotoZOrder(const THeader* h) {
+    auto d = FigureDibz(h);
+    return d ? d->ZOrder() : 0;
+}
+
+void TRearrangePhotoLogic::InitForm(const std::vector<THeader*>& headers) {
+    std::vector<THeader*> sorted = headers;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const THeader* a, const THeader* b) {
+        const std::uint8_t za = PhotoZOrder(a), zb = PhotoZOrder(b);
+        if (za != zb)
+            return za < zb;
+        return a->HeaderID < b->HeaderID;
+    });
+    FLines.clear();
+    for (size_t i = 0; i < sorted.size(); ++i)
+        FLines.push_back({"航空写真" + std::to_string(i + 1), sorted[i]});
+}
+
+bool TRearrangePhotoLogic::MoveUp(int& selected) {
+    if (selected <= 0 || selected >= static_cast<int>(FLines.size()))
+        return false;
+    std::swap(FLines[static_cast<size_t>(selected)], FLines[static_cast<size_t>(selected - 1)]);
+    --selected;
+    return true;
+}
+
+bool TRearrangePhotoLogic::MoveDown(int& selected) {
+    if (selected < 0 || selected + 1 >= static_cast<int>(FLines.size()))
+        return false;
+    std::swap(FLines[static_cast<size_t>(selected)], FLines[static_cast<size_t>(selected + 1)]);
+    ++selected;
+    return true;
+}
+
+void TRearrangePhotoLogic::Apply() const {
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        THeader* h = FLines[i].Header;
+        auto d = FigureDibz(h);
+        if (!d)
+            continue;
+        d->SetZOrder(static_cast<std::uint8_t>(std::min<size_t>(i + 1, 255)));
+        SetFigureDibz(h, *d);
+    }
+}
+
+void TSelPhotoLogic::InitForm(const std::vector<THeader*>& headers) {
+    FHeaders = headers;
+    FPositions.clear();
+    for (size_t i = 0; i < headers.size(); ++i)
+        FPositions.push_back(static_cast<int>(i) + 1);
+    FChecked.assign(headers.size(), true);
+    // Selection by Z order: at each position the first of the smallest later ones.
+    std::vector<std::uint8_t> z;
+    for (const THeader* h : FHeaders)
+        z.push_back(PhotoZOrder(h));
+    for (size_t k = 0; k + 1 < FHeaders.size(); ++k) {
+        size_t at = k;
+        for (size_t j = k + 1; j < FHeaders.size(); ++j)
+            if (z[j] < z[at])
+                at = j;
+        if (at != k) {
+            std::swap(FHeaders[k], FHeaders[at]);
+            std::swap(FPositions[k], FPositions[at]);
+            std::swap(z[k], z[at]);
+        }
+    }
+}
+
+void TSelPhotoLogic::SelectAll() {
+    std::fill(FChecked.begin(), FChecked.end(), true);
+}
+void TSelPhotoLogic::UnSelectAll() {
+    std::fill(FChecked.begin(), FChecked.end(), false);
+}
+void TSelPhotoLogic::SelectRev() {
+    for (size_t i = 0; i < FChecked.size(); ++i)
+        FChecked[i] = !FChecked[i];
+}
+
+bool TSelPhotoLogic::OkEnabled() const {
+    return std::find(FChecked.begin(), FChecked.end(), true) != FChecked.end();
+}
+
+std::vector<int> TSelPhotoLogic::Result() const {
+    std::vector<int> r;
+    for (size_t i = 0; i < FChecked.size(); ++i)
+        if (FChecked[i])
+            r.push_back(FPositions[i] - 1);
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+} // namespace kel

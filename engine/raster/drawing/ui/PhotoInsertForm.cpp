@@ -1,0 +1,194 @@
+// The aerial-photo insert form's widgets.
+#include "engine/raster/drawing/ui/PhotoInsertForm.h"
+
+#include "engine/controls/MessageDlg.h"
+#include "engine/raster/drawing/ui/PhotoDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kel {
+
+TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
+    : QDialog(owner), CoordSystemDialog(ShowCoordSystemDialog), FArea(area) {
+    setObjectName("TLuPhotoForm");
+    setWindowTitle(QStringLiteral("航空写真を挿入"));
+    auto* top = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    top->addWidget(PageControl1);
+    auto* rst = new QWidget;
+    auto* rg = new QGridLayout(rst);
+    rg->addWidget(new QLabel(QStringLiteral("設定内容"), rst), 0, 0);
+    edtStateText = new QLineEdit(rst);
+    edtStateText->setReadOnly(true);
+    rg->addWidget(edtStateText, 0, 1);
+    btnPhotoConfig = new QPushButton(QStringLiteral("変更..."), rst);
+    rg->addWidget(btnPhotoConfig, 0, 2);
+    rg->addWidget(new QLabel(QStringLiteral("ファイル名"), rst), 1, 0);
+    edtFileName = new QLineEdit(rst);
+    edtFileName->setReadOnly(true);
+    rg->addWidget(edtFileName, 1, 1);
+    btnChange = new QPushButton(QStringLiteral("参照"), rst);
+    rg->addWidget(btnChange, 1, 2);
+    btnAdjust = new QPushButton(QStringLiteral("座標調整"), rst);
+    btnAdjust->setEnabled(false);
+    rg->addWidget(btnAdjust, 2, 2);
+    PageControl1->addTab(rst, QStringLiteral("ファイル参照"));
+    auto* tile = new QWidget;
+    auto* tg = new QGridLayout(tile);
+    tg->addWidget(new QLabel(QStringLiteral("表示タイル"), tile), 0, 0);
+    cbxTileImg = new QComboBox(tile);
+    tg->addWidget(cbxTileImg, 0, 1, 1, 2);
+    tg->addWidget(new QLabel(QStringLiteral("ズームレベル"), tile), 1, 0);
+    EditZoomLv = new QSpinBox(tile);
+    EditZoomLv->setRange(0, 21);
+    EditZoomLv->setValue(15);
+    EditZoomLv->setToolTip(
+        QStringLiteral("タイルのズームレベルを指定する（数値が大きいほど、鮮明になります）"));
+    tg->addWidget(EditZoomLv, 1, 1);
+    LabelResolution = new QLabel(QStringLiteral("解像度"), tile);
+    tg->addWidget(LabelResolution, 1, 2);
+    chkClearPhoto = new QCheckBox(QStringLiteral("現図面の航空写真削除"), tile);
+    tg->addWidget(chkClearPhoto, 2, 0, 1, 3);
+    chkQuantColor = new QCheckBox(QStringLiteral("256色に減色"), tile);
+    tg->addWidget(chkQuantColor, 3, 0, 1, 3);
+    tg->addWidget(new QLabel(QStringLiteral("図面の座標系"), tile), 4, 0);
+    edtStateText2 = new QLineEdit(tile);
+    edtStateText2->setReadOnly(true);
+    tg->addWidget(edtStateText2, 4, 1);
+    btnCSInfo = new QPushButton(QStringLiteral("変更..."), tile);
+    tg->addWidget(btnCSInfo, 4, 2);
+    PageControl1->addTab(tile, QStringLiteral("地理院タイル参照"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOK = new QPushButton(QStringLiteral("OK(&O)"), this);
+    btnOK->setDefault(true);
+    btnOK->setEnabled(false);
+    btnCancel = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    top->addLayout(buttons);
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
+        Logic.TilePage = i == 1;
+        UpdateOKButton();
+    });
+    connect(btnPhotoConfig, &QPushButton::clicked, this, [this] {
+        TLuPhotoConfig c = Logic.FPhotoConfig;
+        TLuCSInfo cs = Logic.FCSInfo;
+        if (ShowPhotoSetDialog(this, c, cs, 16102)) {
+            Logic.FPhotoConfig = c;
+            Logic.FCSInfo = cs;
+            DispStateTexts();
+        }
+    });
+    connect(btnChange, &QPushButton::clicked, this, [this] {
+        std::string msg;
+        if (!Logic.CanReferFile(msg)) {
+            dwaMessageDlgOwned(this, msg, mtError, {mbOK}, 0);
+            return;
+        }
+        std::string file;
+        bool placed = false;
+        if (!ReferRasterFile || !ReferRasterFile(file, placed))
+            return;
+        Logic.FPosFlg = placed;
+        Logic.FRstFileName = file;
+        edtFileName->setText(QString::fromStdString(file));
+        btnPhotoConfig->setEnabled(file.empty());
+        btnAdjust->setEnabled(!file.empty());
+        UpdateOKButton();
+    });
+    connect(cbxTileImg, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (FShowing)
+            return;
+        Logic.TileSelected = i;
+        ReadTileConfig();
+        Logic.UpdateZoomRange();
+        ShowTileConfig();
+    });
+    connect(EditZoomLv, &QSpinBox::valueChanged, this, [this](int z) {
+        const std::string t = TileResolutionText(z);
+        if (!t.empty())
+            LabelResolution->setText(QString::fromStdString(t));
+    });
+    connect(btnCSInfo, &QPushButton::clicked, this, [this] {
+        TLuCSInfo cs = Logic.FCSInfo;
+        if (CoordSystemDialog && CoordSystemDialog(this, cs)) {
+            Logic.FCSInfo = cs;
+            DispStateTexts();
+        }
+    });
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TLuPhotoForm::DispStateTexts() {
+    edtStateText->setText(QString::fromStdString(Logic.FPhotoConfig.StateText(Logic.FCSInfo)));
+    edtStateText2->setText(QString::fromStdString(Logic.FCSInfo.GetCaption()));
+}
+
+void TLuPhotoForm::UpdateOKButton() {
+    btnOK->setEnabled(Logic.OkEnabled());
+}
+
+void TLuPhotoForm::ShowTileConfig() {
+    FShowing = true;
+    cbxTileImg->clear();
+    for (int i : Logic.TileItems)
+        cbxTileImg->addItem(QString::fromUtf8(TileSources()[static_cast<size_t>(i)].Name), i + 1);
+    cbxTileImg->setCurrentIndex(Logic.TileSelected);
+    cbxTileImg->setEnabled(Logic.TileListEnabled);
+    EditZoomLv->setRange(Logic.ZoomMin, Logic.ZoomMax);
+    EditZoomLv->setEnabled(Logic.ZoomEnabled);
+    EditZoomLv->setValue(Logic.FTileImgConfig.ZoomLv);
+    LabelResolution->setText(QString::fromStdString(TileResolutionText(EditZoomLv->value())));
+    chkClearPhoto->setChecked(Logic.FTileImgConfig.ClearPhoto);
+    chkQuantColor->setChecked(Logic.FTileImgConfig.IsDecreaseColor);
+    FShowing = false;
+}
+
+void TLuPhotoForm::ReadTileConfig() {
+    Logic.FTileImgConfig.ClearPhoto = chkClearPhoto->isChecked();
+    Logic.FTileImgConfig.IsDecreaseColor = chkQuantColor->isChecked();
+    Logic.FTileImgConfig.ZoomLv = EditZoomLv->value();
+    Logic.FTileImgConfig.TileType = Logic.GetSelectedTileType();
+}
+
+void TLuPhotoForm::DispData() {
+    DispStateTexts();
+    ShowTileConfig();
+    PageControl1->setCurrentIndex(Logic.TilePage ? 1 : 0);
+    UpdateOKButton();
+}
+
+void TLuPhotoForm::done(int r) {
+    if (r == QDialog::Accepted) {
+        std::string msg;
+        if (!Logic.TilePage) {
+            if (!Logic.CanAcceptFile(msg)) {
+                dwaMessageDlg(msg, mtInformation, {mbOK}, 0);
+                return;
+            }
+        } else {
+            ReadTileConfig();
+            if (!Logic.CanAcceptTiles(FArea, this, msg)) {
+                dwaMessageDlgOwned(this, msg, mtError, {mbOK}, 0);
+                return;
+            }
+            if (MakeTileImgDov && !MakeTileImgDov())
+                return;
+        }
+    }
+    QDialog::done(r);
+}
+
+} // namespace kel

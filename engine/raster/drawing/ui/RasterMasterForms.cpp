@@ -1,0 +1,197 @@
+// The raster master's dialogs' widgets.
+#include "engine/raster/drawing/ui/RasterMasterForms.h"
+
+#include "engine/controls/MessageDlg.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kel {
+namespace {
+
+QToolButton* Tool(QWidget* parent, const QString& text, const char* name) {
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+TLuRasterForm::TLuRasterForm(QWidget* owner, ILuRasterList& list) : QDialog(owner), Logic(list) {
+    setObjectName("TLuRasterForm");
+    setWindowTitle(QStringLiteral("ラスタ図形登録"));
+    auto* top = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    lstItemList = new QListWidget(this);
+    lstItemList->setObjectName("lstItemList");
+    left->addWidget(lstItemList);
+    auto* row = new QHBoxLayout;
+    btnAdd = Tool(this, QStringLiteral("追加(&A)"), "btnAdd");
+    btnInsert = Tool(this, QStringLiteral("挿入(&I)"), "btnInsert");
+    btnDelete = Tool(this, QStringLiteral("削除(&D)"), "btnDelete");
+    sbnExchangeU = Tool(this, QStringLiteral("↑"), "sbnExchangeU");
+    sbnExchangeD = Tool(this, QStringLiteral("↓"), "sbnExchangeD");
+    for (QToolButton* b : {btnAdd, btnInsert, btnDelete, sbnExchangeU, sbnExchangeD})
+        row->addWidget(b);
+    left->addLayout(row);
+    top->addLayout(left);
+    auto* right = new QGridLayout;
+    right->addWidget(new QLabel(QStringLiteral("名称"), this), 0, 0);
+    edtComment = new QLineEdit(this);
+    edtComment->setObjectName("edtComment");
+    right->addWidget(edtComment, 0, 1, 1, 2);
+    right->addWidget(new QLabel(QStringLiteral("図形ファイル名"), this), 1, 0);
+    edtFileName = new QLineEdit(this);
+    edtFileName->setObjectName("edtFileName");
+    right->addWidget(edtFileName, 1, 1);
+    sbnChangeFile = Tool(this, QStringLiteral("変更..."), "sbnChangeFile");
+    right->addWidget(sbnChangeFile, 1, 2);
+    SpeedButton1 = Tool(this, QStringLiteral("座標調整(&J)"), "SpeedButton1");
+    right->addWidget(SpeedButton1, 2, 1);
+    btnOK = new QPushButton(QStringLiteral("保存(&S)"), this);
+    btnCancel = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    right->addWidget(btnOK, 3, 1);
+    right->addWidget(btnCancel, 3, 2);
+    top->addLayout(right);
+
+    Logic.Warn = [this](const std::string& w) { dwaMessageDlgOwned(this, w, mtWarning, {mbOK}, 0); };
+    auto act = [this](void (TLuRasterLogic::*op)()) {
+        return [this, op] {
+            ReadFields();
+            (Logic.*op)();
+            Show();
+        };
+    };
+    connect(btnAdd, &QToolButton::clicked, this, act(&TLuRasterLogic::Add));
+    connect(btnInsert, &QToolButton::clicked, this, act(&TLuRasterLogic::Insert));
+    connect(btnDelete, &QToolButton::clicked, this, act(&TLuRasterLogic::Delete));
+    connect(sbnExchangeU, &QToolButton::clicked, this, act(&TLuRasterLogic::ExchangeUp));
+    connect(sbnExchangeD, &QToolButton::clicked, this, act(&TLuRasterLogic::ExchangeDown));
+    connect(sbnChangeFile, &QToolButton::clicked, this, act(&TLuRasterLogic::ChangeFile));
+    connect(SpeedButton1, &QToolButton::clicked, this, act(&TLuRasterLogic::AdjustPlacement));
+    connect(lstItemList, &QListWidget::currentRowChanged, this, [this](int r) {
+        if (FShowing || r < 0)
+            return;
+        ReadFields();
+        Logic.Select(r);
+        Show();
+    });
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        ReadFields();
+        Logic.Save();
+        accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TLuRasterForm::ReadFields() {
+    Logic.EdtComment = edtComment->text().toStdString();
+    Logic.EdtFileName = edtFileName->text().toStdString();
+}
+
+void TLuRasterForm::Show() {
+    FShowing = true;
+    lstItemList->clear();
+    for (const auto& l : Logic.Lines)
+        lstItemList->addItem(QString::fromStdString(l));
+    lstItemList->setCurrentRow(Logic.ListIdx);
+    edtComment->setText(QString::fromStdString(Logic.EdtComment));
+    edtFileName->setText(QString::fromStdString(Logic.EdtFileName));
+    const bool on = Logic.ControlsEnabled;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lstItemList, btnInsert, btnDelete, sbnExchangeU, sbnExchangeD,
+                                         edtComment, edtFileName, sbnChangeFile, SpeedButton1})
+        w->setEnabled(on);
+    FShowing = false;
+}
+
+void TLuRasterForm::InitForm() {
+    Logic.Load();
+    Show();
+}
+
+void TLuRasterForm::done(int r) {
+    if (r != QDialog::Accepted && !Logic.CanCloseWithoutAsking() &&
+        dwaMessageDlgOwned(this, "設定が変更されています\r\n保存せずに終了してよろしいですか？",
+                           mtInformation, {mbOK, mbCancel}, 0) != 1)
+        return;
+    QDialog::done(r);
+}
+
+TSelectRasterForm::TSelectRasterForm(QWidget* owner) : QDialog(owner) {
+    setObjectName("TSelectRasterForm");
+    setWindowTitle(QStringLiteral("背景に表示するラスタ図形の選択"));
+    auto* top = new QVBoxLayout(this);
+    lstRaster = new QListWidget(this);
+    lstRaster->setObjectName("lstRaster");
+    lstRaster->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto menu = [this](const QString& text, const char* name, void (TSelectRasterLogic::*op)()) {
+        auto* a = new QAction(text, lstRaster);
+        a->setObjectName(QString::fromLatin1(name));
+        lstRaster->addAction(a);
+        connect(a, &QAction::triggered, this, [this, op] {
+            (Logic.*op)();
+            Fill();
+        });
+    };
+    menu(QStringLiteral("すべて選択(&A)"), "itmSelectAll", &TSelectRasterLogic::SelectAll);
+    menu(QStringLiteral("すべて選択解除(&C)"), "itmUnSelectAll", &TSelectRasterLogic::UnSelectAll);
+    menu(QStringLiteral("選択反転(&R)"), "itmSelectRev", &TSelectRasterLogic::SelectRev);
+    top->addWidget(lstRaster);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOK = new QPushButton(QStringLiteral("OK(&S)"), this);
+    btnCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&C)"), this);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    top->addLayout(buttons);
+    connect(lstRaster, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
+        if (!FFilling)
+            Logic.SetChecked(lstRaster->row(it), it->checkState() == Qt::Checked);
+    });
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TSelectRasterForm::Fill() {
+    FFilling = true;
+    lstRaster->clear();
+    for (int i = 0; i < Logic.Count(); ++i) {
+        auto* it = new QListWidgetItem(QString::fromStdString(Logic.Name(i)), lstRaster);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(Logic.Checked(i) ? Qt::Checked : Qt::Unchecked);
+    }
+    if (Logic.Count() > 0)
+        lstRaster->setCurrentRow(0);
+    FFilling = false;
+}
+
+void TSelectRasterForm::InitForm(ILuRasterList& list, const std::vector<std::string>& files) {
+    Logic.InitForm(list, files);
+    Fill();
+}
+
+bool ShowRasterMasterForm(QWidget* owner, ILuRasterList& list) {
+    TLuRasterForm f(owner, list);
+    f.InitForm();
+    return f.exec() == QDialog::Accepted;
+}
+
+bool ShowSelectRasterForm(QWidget* owner, ILuRasterList& list, std::vector<std::string>& files) {
+    TSelectRasterForm f(owner);
+    f.InitForm(list, files);
+    if (f.exec() != QDialog::Accepted)
+        return false;
+    files = f.Logic.Result();
+    return true;
+}
+
+} // namespace kel

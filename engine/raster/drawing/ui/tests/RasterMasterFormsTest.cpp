@@ -1,0 +1,147 @@
+// The raster master's dialogs driven with QTest (offscreen) over an
+// in-memory master.
+#include "engine/raster/drawing/ui/RasterMasterForms.h"
+#include "engine/controls/MessageDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+namespace kel {
+namespace {
+
+void EnsureApp() {
+    if (QApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kel_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+struct TDialogs : IMessageDialogs {
+    std::vector<std::string> Shown;
+    int Answer = 1;
+    IMessageDialogs* Old = SetMessageDialogs(this);
+    ~TDialogs() override { SetMessageDialogs(Old); }
+    TMessageOwner MessageOwner() override { return nullptr; }
+    int ShowMessage(const TMessageRequest& r) override {
+        Shown.push_back(r.Msg);
+        return Answer;
+    }
+};
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct TMemoryRasterList : ILuRasterList {
+    std::vector<std::pair<std::string, std::string>> Stored, E;
+    void LoadFromFile() override { E = Stored; }
+    void SaveToFile() override { Stored = E; }
+    int Count() const override { return static_cast<int>(E.size()); }
+    std::string GetComment(int i) const override { return E[size_t(i)].first; }
+    void SetComment(int i, const std::string& s) override { E[size_t(i)].first = s; }
+    std::string GetFileName(int i) const override { return Upper(E[size_t(i)].second); }
+    void SetFileName(int i, const std::string& s) override { E[size_t(i)].second = s; }
+    void Add() override { E.push_back({"新規ラスタ図形", ""}); }
+    void Insert(int i) override { E.insert(E.begin() + i, {"新規ラスタ図形", ""}); }
+    void Delete(int i) override { E.erase(E.begin() + i); }
+    void Exchange(int i, int j) override { std::swap(E[size_t(i)], E[size_t(j)]); }
+    int IndexOf(const std::string& f) const override {
+        for (int i = 0; i < Count(); ++i)
+            if (GetFileName(i) == Upper(f))
+                return i;
+        return -1;
+    }
+    std::string GetRasterFolder() const override { return "/r/"; }
+};
+
+TEST(TLuRasterForm, EmptyMasterThenOneRegistrationAndTheDuplicateWarning) {
+    EnsureApp();
+    TDialogs dialogs;
+    TMemoryRasterList m;
+    TLuRasterForm f(nullptr, m);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("ラスタ図形登録"));
+    f.Logic.ReferRasterFile = [] { return std::string("/r/site.dov"); };
+    f.InitForm();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_TRUE(f.btnAdd->isEnabled());
+    EXPECT_TRUE(f.btnOK->isEnabled());
+    EXPECT_TRUE(f.btnCancel->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{f.btnInsert, f.btnDelete, f.sbnExchangeU, f.edtComment,
+                                                      f.edtFileName, f.SpeedButton1})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    QTest::mouseClick(f.btnAdd, Qt::LeftButton);
+    ASSERT_EQ(f.lstItemList->count(), 1);
+    EXPECT_EQ(f.lstItemList->item(0)->text(), QStringLiteral("site"));
+    EXPECT_EQ(f.edtFileName->text(), QStringLiteral("/R/SITE.DOV"));
+    EXPECT_TRUE(f.btnDelete->isEnabled());
+    QTest::mouseClick(f.btnAdd, Qt::LeftButton);
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0], "[/r/site.dov]は既に登録されています");
+    EXPECT_EQ(f.lstItemList->count(), 1);
+    // Changed and closed: the question, declined keeps the window.
+    dialogs.Answer = 2;
+    QTest::mouseClick(f.btnCancel, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Shown.size(), 2u);
+    EXPECT_EQ(dialogs.Shown[1], "設定が変更されています\r\n保存せずに終了してよろしいですか？");
+    EXPECT_TRUE(f.isVisible());
+    QTest::mouseClick(f.btnOK, Qt::LeftButton);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(m.Stored.size(), 1u);
+}
+
+TEST(TLuRasterForm, RenameOnlyInTheFieldClosesWithoutAQuestion) {
+    EnsureApp();
+    TDialogs dialogs;
+    TMemoryRasterList m;
+    m.Stored = {{"a", "/r/a.dov"}, {"b", "/r/b.dov"}};
+    TLuRasterForm f(nullptr, m);
+    f.InitForm();
+    f.show();
+    f.edtComment->setFocus();
+    f.edtComment->selectAll();
+    QTest::keyClicks(f.edtComment, "renamed");
+    QTest::mouseClick(f.btnCancel, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.Shown.empty());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(m.Stored[0].first, "a");
+}
+
+TEST(TSelectRasterForm, TickedInMasterOrder) {
+    EnsureApp();
+    TMemoryRasterList m;
+    m.Stored = {{"a", "/r/a.dov"}, {"b", "/r/b.dov"}, {"c", "/r/c.dov"}};
+    std::vector<std::string> files = {"/r/c.dov", "/x/gone.dov", "/r/a.dov"};
+    QTimer::singleShot(0, [&] {
+        auto* f = dynamic_cast<TSelectRasterForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("背景に表示するラスタ図形の選択"));
+        ASSERT_EQ(f->lstRaster->count(), 3);
+        EXPECT_EQ(f->lstRaster->item(1)->checkState(), Qt::Unchecked);
+        f->lstRaster->findChild<QAction*>("itmSelectRev")->trigger();
+        f->lstRaster->findChild<QAction*>("itmSelectRev")->trigger();
+        QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ShowSelectRasterForm(nullptr, m, files));
+    EXPECT_EQ(files, (std::vector<std::string>{"/R/A.DOV", "/R/C.DOV"}));
+}
+
+} // namespace
+} // namespace kel
