@@ -5,6 +5,7 @@
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DxfOption.h"
+#include "engine/editwin/EditServices.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/render/AreaIndex.h"
@@ -265,6 +266,13 @@ void TKelAD00Form::BuildMenus() {
                     QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
                 else
                     LogWarning("manual not found: " + pdf.toStdString());
+            } else if (name == "itmOpenSnapDlg" || name == "itmPntMode") {
+                OpenSnapWindow();
+            } else if (name == "itmPaper") {
+                PaperClick();
+            } else if (name == "itmRepetition") {
+                if (const auto& repeat = EditWindowServices().RepeatLastCommand)
+                    repeat(FModel.get());
             } else if (name == "miClose")
                 close();
         });
@@ -403,9 +411,9 @@ void TKelAD00Form::SetStyle(const TBrelStyle& style) {
     for (auto& [name, a] : FItems)
         if (IsStyledControl(name))
             a->setVisible(StyleControlVisible(name, FCadStyle, FStyleCtx));
-    for (auto& [name, b] : FButtons)
-        if (IsStyledControl(name))
-            b->setVisible(StyleControlVisible(name, FCadStyle, FStyleCtx));
+    // The status bar's snap button directly; tool-bar buttons through their
+    // bar's actions below.
+    sbnSnap->setVisible(StyleControlVisible("sbnSnap", FCadStyle, FStyleCtx));
     // A tool-bar button hidden by the style leaves no gap.
     for (QToolBar* bar : {tbToolBar, tbShortCutBar})
         for (QAction* holder : bar->actions())
@@ -766,6 +774,8 @@ void TKelAD00Form::ItemClick(int32_t tag, bool fromMenu) {
     if (flag != 0)
         FModel->ToolMgr().SetToolFlg(fromMenu ? flag | kToolKeepBit : flag);
     ShowGuideMes(__Shift);
+    if (const auto& record = EditWindowServices().SetCmdHistory)
+        record(FModel.get(), flag);
     SyncToolButtons();
     LayoutWorld();
     PaintBox->update();
@@ -777,6 +787,8 @@ void TKelAD00Form::ButtonClicked(QToolButton* b, int32_t tag) {
         ItemClick(tag, false);
     else if (name == "btnClose")
         close();
+    else if (name == "btnPaper")
+        PaperClick();
     else if (name == "sbnDelete")
         FModel->DeleteSelectHeader();
     SyncToolButtons();
@@ -810,6 +822,32 @@ void TKelAD00Form::SnapWndChanged() {
     sbnSnap->setChecked(s.bSnap);
     FModel->UpdateHitBoxSize();
     StatusPanel[1]->setText(QString::fromStdString(SnapStatusText(s)));
+}
+
+void TKelAD00Form::OpenSnapWindow() {
+    const TEditWindowServices& sv = EditWindowServices();
+    if (!FSnapWnd && sv.CreateSnapWindow)
+        FSnapWnd = sv.CreateSnapWindow(this, FModel.get());
+    if (!FSnapWnd)
+        return;
+    if (sv.SetSnapWindowData)
+        sv.SetSnapWindowData(FSnapWnd, FModel->GetSnapData());
+    if (sv.ShowSnapWindow)
+        sv.ShowSnapWindow(FSnapWnd);
+}
+
+void TKelAD00Form::PaperClick() {
+    TSetViewAngle* view = View().View();
+    const auto& dialog = EditWindowServices().ShowPaperDialog;
+    if (!view || !dialog)
+        return;
+    TDiskSetPaper paper = view->PaperSize;
+    if (!dialog(this, paper))
+        return;
+    view->PaperSize = paper;
+    View().ChangeView(view, View().vZoom(), 0, 0, false);
+    FModel->SetModified(true);
+    LayoutWorld();
 }
 
 void TKelAD00Form::WmfBlockClick() {
@@ -1060,6 +1098,8 @@ void TKelAD00Form::FormKeyDown(int key, uint32_t shift) {
         // The page buttons (a window with one page has none to go to).
     } else if (key == Qt::Key_Space) {
         // The command history repeats its last command.
+        if (const auto& repeat = EditWindowServices().RepeatLastCommand)
+            repeat(FModel.get());
     } else {
         auto step = [&](bool horz, int32_t d, bool large) {
             const TScrollBarState& b = horz ? View().ScrollBarH() : View().ScrollBarV();

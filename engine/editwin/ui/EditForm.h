@@ -169,6 +169,8 @@ private:
     void DrawSnapMarker(QPainter& p);
     void UpdateStatusCoordinates(int32_t X, int32_t Y);
     void WmfBlockClick();
+    void OpenSnapWindow();
+    void PaperClick();
     void ButtonClicked(QToolButton* b, int32_t tag);
     void SyncToolButtons();
 
@@ -196,6 +198,7 @@ private:
     QPoint FMouse;
     bool FSyncingBars = false;
     bool FShown = false;
+    void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form
 };
 
 } // namespace kel

@@ -3,6 +3,7 @@
 // shortcuts, and a snapping tool fed by mouse events.
 #include "engine/editwin/tests/ui/FormFixture.h"
 
+#include "engine/editwin/EditServices.h"
 #include "engine/render/ui/WmfForm.h"
 
 #include <QAction>
@@ -262,4 +263,34 @@ TEST_F(FormFixture, WmfBlockItemOpensTheBlockDialog) {
     item->trigger();
     EXPECT_FALSE(seen.isEmpty()) << "a modal dialog was shown";
     EXPECT_GE(rows, 1) << "the drawing's blocks are listed";
+}
+
+TEST_F(FormFixture, ToolSetServicesAreCalledThroughTheTable) {
+    TEditWindowServices& sv = EditWindowServices();
+    const TEditWindowServices saved = sv;
+    std::vector<int32_t> recorded;
+    int repeats = 0;
+    double askedWidth = 0;
+    sv.SetCmdHistory = [&](IBrelInterface*, int32_t flag) { recorded.push_back(flag); };
+    sv.RepeatLastCommand = [&](IBrelInterface*) { ++repeats; };
+    sv.ShowPaperDialog = [&](void*, TDiskSetPaper& paper) {
+        askedWidth = paper.nWidth;
+        paper.nWidth = 420;
+        paper.nHeight = 297;
+        return true;
+    };
+    Form->ItemClick(20, false);
+    Form->ItemClick(100, true);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{19, 0})) << "the flag of each command, 0 included";
+    QTest::keyClick(Form.get(), Qt::Key_Space);
+    EXPECT_EQ(repeats, 1) << "the space bar repeats the last command";
+    Form->SetStyle(StyleOf({csLuFunctions}));
+    QApplication::processEvents(); // the tool bar lays its buttons out
+    ASSERT_TRUE(Form->Button("btnPaper")->isVisibleTo(Form.get()));
+    QTest::mouseClick(Form->Button("btnPaper"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(askedWidth, 200) << "the dialog starts from the view's paper";
+    EXPECT_DOUBLE_EQ(p_->lpViewAngle[0]->PaperSize.nWidth, 420);
+    EXPECT_EQ(Form->Model().View().VvSize().iSizeW, int32_t(std::lround(420 * 96 / 25.4)))
+        << "the sheet of the new paper";
+    sv = saved;
 }
