@@ -294,3 +294,67 @@ TEST_F(FormFixture, ToolSetServicesAreCalledThroughTheTable) {
         << "the sheet of the new paper";
     sv = saved;
 }
+
+TEST_F(FormFixture, DeferredDeletionLeavesOtherEventsAndHeldReferences) {
+    const TBrelInterfaceRef ref = Form->Interface();
+    ASSERT_TRUE(ref.Alive());
+    // An event for another object, queued before the window goes.
+    QObject other;
+    int delivered = 0;
+    QTimer::singleShot(0, &other, [&] { ++delivered; });
+    Form.release()->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(ref.Alive()) << "the window is gone";
+    EXPECT_EQ(ref.Call(uint32_t(0), &IBrelInterface::GetZoomValue), 0u)
+        << "a held reference answers the failure";
+    EXPECT_EQ(delivered, 0) << "nothing else was dispatched by the destruction";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 1) << "and nothing was lost";
+}
+
+TEST_F(FormFixture, KeyChordsFollowTheKeysHeldDown) {
+    Form->SetStyle(StyleOf({}));
+    const Qt::KeyboardModifiers both = Qt::ShiftModifier | Qt::ControlModifier;
+    auto chord = [&](Qt::Key a, Qt::Key b) {
+        QTest::keyPress(Form.get(), a, both);
+        QTest::keyPress(Form.get(), b, both);
+        QTest::keyRelease(Form.get(), b, both);
+        QTest::keyRelease(Form.get(), a, both);
+    };
+    // The debug style comes with the third D+E chord and goes with the next.
+    chord(Qt::Key_D, Qt::Key_E);
+    chord(Qt::Key_D, Qt::Key_E);
+    EXPECT_FALSE(Form->Style().test(csDebug));
+    chord(Qt::Key_D, Qt::Key_E);
+    EXPECT_TRUE(Form->Style().test(csDebug));
+    EXPECT_TRUE(Form->Item("itmDebug")->isVisible());
+    chord(Qt::Key_D, Qt::Key_E);
+    EXPECT_FALSE(Form->Style().test(csDebug));
+    // D and E pressed one after the other (not held together) are no chord.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(Form.get(), Qt::Key_D, both);
+        QTest::keyClick(Form.get(), Qt::Key_E, both);
+    }
+    EXPECT_FALSE(Form->Style().test(csDebug));
+    // H+M cycles the help mode.
+    TBrelToolManager& mgr = Form->Model().ToolMgr();
+    ASSERT_EQ(mgr.HelpMode(), hmNorm);
+    chord(Qt::Key_H, Qt::Key_M);
+    EXPECT_EQ(mgr.HelpMode(), hmCAD);
+    chord(Qt::Key_H, Qt::Key_M);
+    EXPECT_EQ(mgr.HelpMode(), hmLU);
+    chord(Qt::Key_H, Qt::Key_M);
+    EXPECT_EQ(mgr.HelpMode(), hmNorm);
+}
+
+TEST_F(FormFixture, CodeWordShowsTheHiddenItems) {
+    Form->SetStyle(StyleOf({}));
+    ASSERT_FALSE(Form->Item("itmPolyOpt")->isVisible());
+    for (char c : std::string("ZEZIZU"))
+        QTest::keyClick(Form.get(), Qt::Key(Qt::Key_A + (c - 'A')));
+    EXPECT_FALSE(Form->Item("itmPolyOpt")->isVisible());
+    QTest::keyClick(Form.get(), Qt::Key_Z);
+    for (const char* n :
+         {"itmQmb_CalcHeight", "itmZero_CalcHeight", "itmZero_RefHeightText", "itmAddPhotos", "itmPolyOpt"})
+        EXPECT_TRUE(Form->Item(n)->isVisible()) << n;
+}
