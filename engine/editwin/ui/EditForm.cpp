@@ -203,6 +203,12 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
 
     BuildStatusBar();
     setFocusPolicy(Qt::StrongFocus);
+    // The stored display and snap settings of the user.
+    FBackBlack = ReadRegBool("ZUROZADUZ", "BackColor", false);
+    FModel->SetBackColorFlg(FBackBlack);
+    FItems.at("itmBack")->setChecked(FBackBlack);
+    FItems.at("itmLWDisp")->setChecked(ReadRegBool("ZUROZADUZ", "LWDispMode", false));
+    FModel->SetSnapData(ReadRegSnapInfo());
     SetStyle(TBrelStyle{});
     resize(800, 600);
 }
@@ -245,9 +251,10 @@ void TKelAD00Form::BuildMenus() {
                 ZoomDown10Click();
             else if (tag != 0)
                 ItemClick(tag, true);
-            else if (name == "itmBack")
+            else if (name == "itmBack") {
                 SetBackColor(!FBackBlack);
-            else if (name == "WMF1")
+                WriteRegBool("ZUROZADUZ", "BackColor", FBackBlack);
+            } else if (name == "WMF1")
                 WmfBlockClick();
             else if (name == "itmSelectAll")
                 FModel->SelectAll();
@@ -425,9 +432,15 @@ void TKelAD00Form::SetStyle(const TBrelStyle& style) {
     FItems.at("itmSaveAs")->setShortcut(lu ? QKeySequence(Qt::Key_F12) : QKeySequence());
     FItems.at("itmExport")->setShortcut(lu ? QKeySequence() : QKeySequence(Qt::Key_F12));
     StatusPanel[1]->setMinimumWidth(sbnSnap->isVisible() ? sbnSnap->sizeHint().width() + 142 : 0);
-    // Wheel settings: the fixed ones unless the stored ones apply.
-    if (!FCadStyle.test(csDebug))
+    // Wheel settings: the stored ones in the debug style, else the fixed
+    // ones.
+    if (FCadStyle.test(csDebug)) {
+        TStoredWheelInfo w{};
+        ReadRegWheelInfo(&w, &kDefaultWheelInfo);
+        FModel->ToolMgr().SetWheelSettings(w.WheelMode, w.ZoomMode, w.ZoomPitch, w.ZoomRatio);
+    } else {
         FModel->ToolMgr().SetWheelSettings(0, 1, 5, 5);
+    }
     AdjustStyle();
 }
 
@@ -819,6 +832,7 @@ void TKelAD00Form::SnapWndChanged() {
     if (!sbnSnap->isVisible())
         return;
     const TSnapRec s = FModel->GetSnapData();
+    WriteRegSnapInfo(s);
     sbnSnap->setChecked(s.bSnap);
     FModel->UpdateHitBoxSize();
     StatusPanel[1]->setText(QString::fromStdString(SnapStatusText(s)));

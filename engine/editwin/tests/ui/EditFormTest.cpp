@@ -358,3 +358,24 @@ TEST_F(FormFixture, CodeWordShowsTheHiddenItems) {
          {"itmQmb_CalcHeight", "itmZero_CalcHeight", "itmZero_RefHeightText", "itmAddPhotos", "itmPolyOpt"})
         EXPECT_TRUE(Form->Item(n)->isVisible()) << n;
 }
+
+TEST_F(FormFixture, DisplayAndSnapSettingsPersistForTheNextWindow) {
+    EXPECT_FALSE(Form->BackColor()) << "white paper without a stored setting";
+    const TSnapRec first = Form->Model().GetSnapData();
+    EXPECT_TRUE(first.bTanten && first.bKouten) << "the default snap kinds";
+    EXPECT_FALSE(first.bSnap || first.bEnshin);
+    Form->Item("itmBack")->trigger();
+    EXPECT_TRUE(Form->BackColor());
+    Form->SetStyle(StyleOf({csLuFunctions}));
+    TSnapRec snap = EmptySnapRec();
+    snap.bSnap = snap.bEnshin = true;
+    Form->Model().SetSnapData(snap);
+    Form->SnapWndChanged();
+    Form.reset();
+    Form = std::make_unique<TKelAD00Form>(p_, false);
+    EXPECT_TRUE(Form->BackColor());
+    EXPECT_TRUE(Form->Item("itmBack")->isChecked());
+    const TSnapRec again = Form->Model().GetSnapData();
+    EXPECT_TRUE(again.bSnap && again.bEnshin);
+    EXPECT_FALSE(again.bTanten);
+}
