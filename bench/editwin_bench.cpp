@@ -6,8 +6,8 @@
 // a rubber band, and opening a window to its first frame.
 #include "BigDrawing.h"
 #include "Ratio.h"
-#include "engine/editwin/ui/EditForm.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/editwin/ui/EditForm.h"
 #include "engine/render/DrawPlot.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
 
