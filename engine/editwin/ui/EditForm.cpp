@@ -693,6 +693,7 @@ void TKelAD00Form::PaintBoxPaint(QPainter& p) {
     p.drawImage(0, 0, FBack);
     if (FDovDrawing || bUScroll)
         return;
+    DrawAreaSelection(p);
     TBrelToolManager& mgr = FModel->ToolMgr();
     if (mgr.CurTool() || mgr.BkTool()) {
         gdi::TQtPainterDevice dev(&p, gdi::EGdiDeviceKind::Display);
@@ -718,7 +719,7 @@ void TKelAD00Form::PaintBoxPaint(QPainter& p) {
 }
 
 void TKelAD00Form::DrawSnapMarker(QPainter& p) {
-    if (FLeaveCursor || bUScroll || View().ZoomingCount() >= 1 || View().Waiting())
+    if (FLeaveCursor || bUScroll || bSelectMode != 0 || View().ZoomingCount() >= 1 || View().Waiting())
         return;
     THitXYD pos{};
     FModel->ToolMgr().ChkSursorState(wkHitXyd, pos);
@@ -913,6 +914,26 @@ void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int
     int32_t sx = 0, sy = 0;
     View().ScrollOffset(sx, sy);
     MakeHitXyd(wkHitXyd, X + sx, Y + sy, shift);
+    if (bSelectMode != 0) {
+        const gdi::TGdiPoint p{X + sx, Y + sy};
+        if (bSelectMode == 1) {
+            if (button == Qt::LeftButton) {
+                DragTempPos = p;
+                FinishAreaSelect();
+            } else if (button == Qt::RightButton) {
+                LeaveAreaSelect();
+            }
+        } else if (button == Qt::LeftButton) {
+            FSelectAreaPoly.push_back(p);
+        } else if (button == Qt::RightButton) {
+            if (!FSelectAreaPoly.empty())
+                FSelectAreaPoly.pop_back();
+            if (FSelectAreaPoly.empty())
+                LeaveAreaSelect();
+        }
+        PaintBox->update();
+        return;
+    }
     TBrelToolManager& mgr = FModel->ToolMgr();
     if (TBrelTool* tool = mgr.CurTool()) {
         if (button == Qt::LeftButton) {
@@ -944,10 +965,58 @@ void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int
 }
 
 void TKelAD00Form::ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY) {
-    if ((shift & (kShiftShift | kShiftAlt | kShiftCtrl)) == kShiftShift)
-        return; // area selection starts here
-    FModel->ClickSelect(paperX, paperY, shift);
+    // Exactly shift, or a click on nothing, starts an area selection there.
+    if ((shift & (kShiftShift | kShiftAlt | kShiftCtrl)) == kShiftShift ||
+        !FModel->ClickSelect(paperX, paperY, shift))
+        StartAreaSelect(paperX, paperY);
     PaintBox->update();
+}
+
+void TKelAD00Form::StartAreaSelect(int32_t paperX, int32_t paperY) {
+    bSelectMode = FAreaModeChoice;
+    FSelectAreaPoly.assign(1, gdi::TGdiPoint{paperX, paperY});
+    DragTempPos = {paperX, paperY};
+}
+
+void TKelAD00Form::FinishAreaSelect() {
+    std::vector<gdi::TGdiPoint> poly = FSelectAreaPoly;
+    if (bSelectMode == 1 && !poly.empty()) {
+        const gdi::TGdiPoint a = poly[0], b = DragTempPos;
+        poly = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
+    }
+    LeaveAreaSelect();
+    gdi::TGdiRect changed{};
+    if (poly.size() >= 3 && FModel->SelectByArea(poly, 1, nullptr, changed))
+        AreaPlot(changed);
+}
+
+void TKelAD00Form::LeaveAreaSelect() {
+    bSelectMode = 0;
+    FSelectAreaPoly.clear();
+    PaintBox->update();
+}
+
+void TKelAD00Form::DrawAreaSelection(QPainter& p) {
+    if (bSelectMode == 0 || FSelectAreaPoly.empty())
+        return;
+    int32_t sx = 0, sy = 0;
+    View().ScrollOffset(sx, sy);
+    auto at = [&](const gdi::TGdiPoint& q) { return QPoint(q.x - sx, q.y - sy); };
+    QPen pen(FBackBlack ? Qt::white : Qt::black, 1, Qt::DotLine);
+    p.save();
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    if (bSelectMode == 1) {
+        const QPoint a = at(FSelectAreaPoly[0]), b = at(DragTempPos);
+        p.drawRect(QRect(a, b).normalized());
+    } else {
+        QPolygon poly;
+        for (const gdi::TGdiPoint& q : FSelectAreaPoly)
+            poly << at(q);
+        poly << at(DragTempPos);
+        p.drawPolygon(poly);
+    }
+    p.restore();
 }
 
 void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
@@ -968,6 +1037,13 @@ void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
     }
     FModel->UpdateHitBoxSize(X, Y);
     UpdateStatusCoordinates(X, Y);
+    if (bSelectMode != 0) {
+        int32_t sx = 0, sy = 0;
+        View().ScrollOffset(sx, sy);
+        DragTempPos = {X + sx, Y + sy};
+        PaintBox->update();
+        return;
+    }
     TBrelToolManager& mgr = FModel->ToolMgr();
     if (TBrelTool* tool = mgr.CurTool()) {
         int32_t sx = 0, sy = 0;
@@ -1110,6 +1186,9 @@ void TKelAD00Form::FormKeyDown(int key, uint32_t shift) {
         PopupHook()(PopupMenu, PaintBox->mapToGlobal(QPoint(0, 0)));
     } else if ((key == Qt::Key_Left || key == Qt::Key_Right) && exactlyAlt) {
         // The page buttons (a window with one page has none to go to).
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && bSelectMode == 2) {
+        if (FSelectAreaPoly.size() >= 3)
+            FinishAreaSelect();
     } else if (key == Qt::Key_Space) {
         // The command history repeats its last command.
         if (const auto& repeat = EditWindowServices().RepeatLastCommand)

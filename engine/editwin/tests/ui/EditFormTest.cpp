@@ -379,3 +379,41 @@ TEST_F(FormFixture, DisplayAndSnapSettingsPersistForTheNextWindow) {
     EXPECT_TRUE(again.bSnap && again.bEnshin);
     EXPECT_FALSE(again.bTanten);
 }
+
+TEST_F(FormFixture, AreaSelectionByRectangleAndPolygon) {
+    Form->SetStyle(StyleOf({csLuFunctions}));
+    THeaderList& sel = Form->Model().SelectList();
+    // Shift-click, move, click: the rectangle over the red line only.
+    const QPoint a = At(940, 1960), b = At(1060, 1975);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, a);
+    ASSERT_EQ(Form->SelectMode(), 1);
+    QTest::mouseMove(Form->PaintBox, b);
+    // The rubber band: dotted edges through the corners, drawn over the paper.
+    const QImage band = Form->GrabPaper();
+    const QRect r = QRect(a, b).normalized();
+    int ink = 0;
+    for (int x = r.left() + 2; x < r.right() - 2; ++x)
+        ink += IsInk(band.pixel(x, r.top()));
+    EXPECT_GT(ink, (r.width() - 4) / 4) << "dots along the top edge";
+    EXPECT_LT(ink, r.width() - 4) << "dotted, not solid";
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, b);
+    EXPECT_EQ(Form->SelectMode(), 0);
+    EXPECT_GE(sel.IndexOf(Red, -1), 0);
+    EXPECT_LT(sel.IndexOf(Horz, -1), 0);
+    EXPECT_LT(sel.IndexOf(Seven, -1), 0);
+
+    // A polygon around the top line: three clicks and Enter.
+    Form->Model().CancelSelectHeader();
+    Form->SetAreaModeChoice(2);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(940, 2025));
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2025));
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2035));
+    EXPECT_EQ(Form->SelectAreaPoly().size(), 3u);
+    QTest::mouseClick(Form->PaintBox, Qt::RightButton, {}, At(1060, 2035));
+    EXPECT_EQ(Form->SelectAreaPoly().size(), 2u) << "a right click takes the last vertex back";
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(940, 2035));
+    QTest::keyClick(Form.get(), Qt::Key_Return);
+    EXPECT_EQ(Form->SelectMode(), 0);
+    EXPECT_GE(sel.IndexOf(Seven, -1), 0);
+    EXPECT_LT(sel.IndexOf(Red, -1), 0);
+}
