@@ -1016,6 +1016,111 @@ void TLuHViewUndo::DoRedo() {
 }
 
 // ---------------------------------------------------------------------------
+// Surface-file items
+
+void TUndoStmItem::Clear() {
+    FUndo.clear();
+    FRedo.clear();
+    FHasUndo = FHasRedo = false;
+}
+
+std::vector<uint8_t> TUndoStmItem::Capture() {
+    TMemoryStream s;
+    SaveToStream(s);
+    return s.Bytes();
+}
+
+void TUndoStmItem::AddUndoHead(void*, int32_t) {
+    if (FHasUndo || !Lux())
+        return;
+    FUndo = Capture();
+    FHasUndo = true;
+}
+
+void TUndoStmItem::DoUndo() {
+    if (!FHasUndo || !Lux())
+        return;
+    if (FFirstTimeUndo && !FHasRedo) {
+        FRedo = Capture();
+        FHasRedo = true;
+    }
+    TMemoryStream s(FUndo);
+    LoadFromStream(s);
+}
+
+void TUndoStmItem::DoRedo() {
+    if (!FHasRedo || !Lux())
+        return;
+    TMemoryStream s(FRedo);
+    LoadFromStream(s);
+}
+
+namespace {
+
+// The soil-layer definitions of the surface file as a block.
+void SaveSoilItems(TStream& S, TLuxFile& lux) {
+    WriteBlock(S, [&](TStream& b) {
+        TLuSoilItemList list;
+        list.MakeList(lux.SoilList());
+        list.SaveToStream(b);
+    });
+}
+
+} // namespace
+
+TLuTinUndo::TLuTinUndo(IBrelInterface* mIF) : TUndoStmItem(mIF), FList(std::make_unique<TLuSoilItemList>()) {}
+TLuTinUndo::~TLuTinUndo() = default;
+
+void TLuTinUndo::SaveToStream(TStream& S) {
+    TLuxFile& lux = *Lux();
+    WriteBlock(S, [&](TStream& b) {
+        const std::vector<uint8_t>& info = lux.OpaqueChunk(__LU_MAKETIN_INFO__);
+        if (!info.empty())
+            b.WriteBuffer(info.data(), int64_t(info.size()));
+    });
+    WriteBlock(S, [&](TStream& b) { lux.MeshList().SaveToStream(b); });
+    SaveSoilItems(S, lux);
+}
+
+void TLuTinUndo::LoadFromStream(TStream& S) {
+    TLuxFile& lux = *Lux();
+    ReadBlock(S, [&](TStream& b) {
+        std::vector<uint8_t> info(size_t(b.Size() - b.Position()));
+        if (!info.empty())
+            b.ReadBuffer(info.data(), int64_t(info.size()));
+        lux.OpaqueChunk(__LU_MAKETIN_INFO__) = std::move(info);
+    });
+    ReadBlock(S, [&](TStream& b) { lux.MeshList().LoadFromStream(b); });
+    ReadBlock(S, [&](TStream& b) { FList->LoadFromStream(b); });
+    // The soil layers are made again from the restored definitions.
+    FList->RebuildSoilLayers(lux.MeshList(), lux.SoilList());
+}
+
+void TLuContourUndo::SaveToStream(TStream& S) {
+    TLuxFile& lux = *Lux();
+    WriteBlock(S, [&](TStream& b) { lux.MakeContourInfo().SaveToStream(b); });
+}
+
+void TLuContourUndo::LoadFromStream(TStream& S) {
+    TLuxFile& lux = *Lux();
+    ReadBlock(S, [&](TStream& b) { lux.MakeContourInfo().LoadFromStream(b); });
+}
+
+TLuOffsetCopyUndo::TLuOffsetCopyUndo(IBrelInterface* mIF)
+    : TUndoStmItem(mIF), FList(std::make_unique<TLuSoilItemList>()) {}
+TLuOffsetCopyUndo::~TLuOffsetCopyUndo() = default;
+
+void TLuOffsetCopyUndo::SaveToStream(TStream& S) {
+    SaveSoilItems(S, *Lux());
+}
+
+void TLuOffsetCopyUndo::LoadFromStream(TStream& S) {
+    TLuxFile& lux = *Lux();
+    ReadBlock(S, [&](TStream& b) { FList->LoadFromStream(b); });
+    FList->RebuildSoilLayers(lux.MeshList(), lux.SoilList());
+}
+
+// ---------------------------------------------------------------------------
 // TUndoManager
 
 TUndoManager::TUndoManager(IBrelInterface* mIF) : FmIF(mIF) {
@@ -1048,9 +1153,11 @@ std::unique_ptr<TUndoItem> TUndoManager::CreateUndoItem(TUndoEvent Operate) {
     case ueHeights:
         return std::make_unique<THeightUndo>(FmIF);
     case ueMesh:
+        return std::make_unique<TLuTinUndo>(FmIF);
     case ueContour:
+        return std::make_unique<TLuContourUndo>(FmIF);
     case ueOffsetCopyInfo:
-        throw EKelError("AddUndoData : 面データ設定の取り消しはこの版にはありません");
+        return std::make_unique<TLuOffsetCopyUndo>(FmIF);
     default:
         throw EKelError("AddUndoData : Unknown Operate");
     }

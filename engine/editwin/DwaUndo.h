@@ -515,4 +515,75 @@ private:
     std::vector<std::vector<uint8_t>> FUndo, FRedo;
 };
 
+// An item whose one snapshot is a serialised state of the surface file:
+// captured once when recorded (AddUndoHead with nil), the state of the
+// moment captured again at the first undo for redo.
+class TStream;
+class TLuxFile;
+class TUndoStmItem : public TUndoItem {
+public:
+    using TUndoItem::TUndoItem;
+    int32_t GetRedoCount() const override { return FHasRedo ? 1 : 0; }
+    int32_t GetUndoCount() const override { return FHasUndo ? 1 : 0; }
+    void Clear() override;
+    void AddUndoHead(void* lpData, int32_t nIdx) override;
+
+protected:
+    void DoUndo() override;
+    void DoRedo() override;
+    virtual void SaveToStream(TStream& S) = 0;
+    virtual void LoadFromStream(TStream& S) = 0;
+    TLuxFile* Lux() const { return FmIF ? FmIF->GetLux() : nullptr; }
+
+private:
+    std::vector<uint8_t> Capture();
+    std::vector<uint8_t> FUndo, FRedo;
+    bool FHasUndo = false, FHasRedo = false;
+};
+
+class TLuSoilItemList;
+
+// The surfaces: the mesh-making settings, the TINs and the soil-layer
+// definitions; the TIN figures and then the soil layers are rebuilt.
+class TLuTinUndo final : public TUndoStmItem {
+public:
+    explicit TLuTinUndo(IBrelInterface* mIF);
+    ~TLuTinUndo() override;
+    bool GetRemakeTin() const override { return true; }
+    const TLuSoilItemList& List() const { return *FList; }
+
+protected:
+    void SaveToStream(TStream& S) override;
+    void LoadFromStream(TStream& S) override;
+
+private:
+    std::unique_ptr<TLuSoilItemList> FList;
+};
+
+// The contour settings; the TIN figures are rebuilt.
+class TLuContourUndo final : public TUndoStmItem {
+public:
+    using TUndoStmItem::TUndoStmItem;
+    bool GetRemakeTin() const override { return true; }
+
+protected:
+    void SaveToStream(TStream& S) override;
+    void LoadFromStream(TStream& S) override;
+};
+
+// The soil-layer definitions; the soil layers are rebuilt from them.
+class TLuOffsetCopyUndo final : public TUndoStmItem {
+public:
+    explicit TLuOffsetCopyUndo(IBrelInterface* mIF);
+    ~TLuOffsetCopyUndo() override;
+    const TLuSoilItemList& List() const { return *FList; }
+
+protected:
+    void SaveToStream(TStream& S) override;
+    void LoadFromStream(TStream& S) override;
+
+private:
+    std::unique_ptr<TLuSoilItemList> FList;
+};
+
 } // namespace kel

@@ -131,6 +131,23 @@ void WriteRegBinary(const std::string& section, const std::string& name, const v
     Set(section, name, RegValue::Binary(std::vector<uint8_t>(p, p + size)));
 }
 
+TSnapRec ReadRegSnapInfo() {
+    TSnapRec r;
+    std::memset(&r, 0, sizeof r);
+    const std::vector<uint8_t> b = ReadRegBinary("ZUROZADUZ", "SnapInfo");
+    if (b.size() == sizeof r) {
+        std::memcpy(&r, b.data(), sizeof r);
+    } else {
+        r.bTanten = true;
+        r.bKouten = true;
+    }
+    return r;
+}
+
+void WriteRegSnapInfo(const TSnapRec& snap) {
+    WriteRegBinary("ZUROZADUZ", "SnapInfo", &snap, sizeof snap);
+}
+
 std::string CutSxfText(const std::string& ansi) {
     constexpr size_t kMax = 257;
     if (ansi.size() <= kMax)

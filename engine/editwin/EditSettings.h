@@ -6,6 +6,7 @@
 // settings, and the start-up that sets the switches once, explicitly.
 // Readers and writers never fail outward: a store failure gives the default
 // on reading and is logged on writing.
+#include "engine/drawing/EditRecords.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
@@ -38,6 +39,11 @@ struct TStoredWheelInfo {
 #pragma pack(pop)
 static_assert(sizeof(TStoredWheelInfo) == 5);
 inline constexpr TStoredWheelInfo kDefaultWheelInfo{1, 0, 10, 5};
+
+// The snap settings, "ZUROZADUZ"/"SnapInfo" (64 bytes); unless exactly 64
+// bytes are stored, all off but end points and intersections.
+TSnapRec ReadRegSnapInfo();
+void WriteRegSnapInfo(const TSnapRec& snap);
 
 // An ANSI (code page 932) text cut to at most 257 bytes, or 256 when the
 // 257th byte would begin a double-byte character.

@@ -5,6 +5,8 @@
 #include "engine/drawing/FigureCopy.h"
 #include "engine/editwin/DwaUndo.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/tin/LuxFile.h"
+#include "engine/tin/SurfaceList.h"
 #include "platform/sys/KelError.h"
 
 #include <cstring>
@@ -561,3 +563,57 @@ TEST_F(UndoFixture, KeptFigureIndexEqualsARebuiltOne) {
 }
 
 } // namespace
+
+// The surface-file items: one snapshot when recorded, the state of the
+// moment captured at the first undo, both restored byte for byte.
+TEST_F(UndoFixture, SurfaceItemsRestoreTheSurfaceFile) {
+    TLuxFile lux;
+    Win->SetLux(&lux);
+    // Contour settings.
+    lux.MakeContourInfo().Rec.PitK = 1.0;
+    lux.MakeContourInfo().Rec.MojiSize = 2.5;
+    Undo().AddUndoData(ueContour)->AddUndoHead(static_cast<void*>(nullptr), -1);
+    lux.MakeContourInfo().Rec.PitK = 5.0;
+    Undo().Undo();
+    EXPECT_DOUBLE_EQ(lux.MakeContourInfo().Rec.PitK, 1.0);
+    EXPECT_DOUBLE_EQ(lux.MakeContourInfo().Rec.MojiSize, 2.5);
+    Undo().Redo();
+    EXPECT_DOUBLE_EQ(lux.MakeContourInfo().Rec.PitK, 5.0);
+
+    // Surfaces with their mesh-making settings.
+    lux.MeshList().Emplace();
+    lux.OpaqueChunk(__LU_MAKETIN_INFO__) = {1, 2, 3};
+    TUndoItem* mesh = Undo().AddUndoData(ueMesh);
+    mesh->AddUndoHead(static_cast<void*>(nullptr), -1);
+    mesh->AddUndoHead(static_cast<void*>(nullptr), -1); // a second capture changes nothing
+    EXPECT_EQ(mesh->UndoCount(), 1);
+    EXPECT_TRUE(mesh->GetRemakeTin());
+    lux.MeshList().Clear();
+    lux.OpaqueChunk(__LU_MAKETIN_INFO__) = {9};
+    Undo().Undo();
+    EXPECT_EQ(lux.MeshList().Count(), 1);
+    EXPECT_EQ(lux.OpaqueChunk(__LU_MAKETIN_INFO__), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(mesh->RedoCount(), 1);
+    Undo().Redo();
+    EXPECT_EQ(lux.MeshList().Count(), 0);
+    EXPECT_EQ(lux.OpaqueChunk(__LU_MAKETIN_INFO__), (std::vector<uint8_t>{9}));
+    Undo().Undo();
+    EXPECT_EQ(lux.MeshList().Count(), 1) << "undo, redo, undo";
+
+    // Soil-layer definitions: none over no soil layers, restored as none.
+    TUndoItem* soil = Undo().AddUndoData(ueOffsetCopyInfo);
+    soil->AddUndoHead(static_cast<void*>(nullptr), -1);
+    EXPECT_FALSE(soil->GetRemakeTin());
+    lux.SoilList().Emplace();
+    Undo().Undo();
+    EXPECT_EQ(lux.SoilList().Count(), 0) << "the layers are rebuilt from the definitions held";
+    Win->SetLux(nullptr);
+}
+
+TEST_F(UndoFixture, SurfaceItemWithoutASurfaceFileDoesNothing) {
+    TUndoItem* item = Undo().AddUndoData(ueContour);
+    item->AddUndoHead(static_cast<void*>(nullptr), -1);
+    EXPECT_EQ(item->UndoCount(), 0);
+    Undo().Undo();
+    EXPECT_EQ(item->RedoCount(), 0);
+}

@@ -5,6 +5,7 @@
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DxfOption.h"
+#include "engine/editwin/EditServices.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/render/AreaIndex.h"
@@ -202,6 +203,12 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
 
     BuildStatusBar();
     setFocusPolicy(Qt::StrongFocus);
+    // The stored display and snap settings of the user.
+    FBackBlack = ReadRegBool("ZUROZADUZ", "BackColor", false);
+    FModel->SetBackColorFlg(FBackBlack);
+    FItems.at("itmBack")->setChecked(FBackBlack);
+    FItems.at("itmLWDisp")->setChecked(ReadRegBool("ZUROZADUZ", "LWDispMode", false));
+    FModel->SetSnapData(ReadRegSnapInfo());
     SetStyle(TBrelStyle{});
     resize(800, 600);
 }
@@ -244,9 +251,10 @@ void TKelAD00Form::BuildMenus() {
                 ZoomDown10Click();
             else if (tag != 0)
                 ItemClick(tag, true);
-            else if (name == "itmBack")
+            else if (name == "itmBack") {
                 SetBackColor(!FBackBlack);
-            else if (name == "WMF1")
+                WriteRegBool("ZUROZADUZ", "BackColor", FBackBlack);
+            } else if (name == "WMF1")
                 WmfBlockClick();
             else if (name == "itmSelectAll")
                 FModel->SelectAll();
@@ -265,6 +273,13 @@ void TKelAD00Form::BuildMenus() {
                     QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
                 else
                     LogWarning("manual not found: " + pdf.toStdString());
+            } else if (name == "itmOpenSnapDlg" || name == "itmPntMode") {
+                OpenSnapWindow();
+            } else if (name == "itmPaper") {
+                PaperClick();
+            } else if (name == "itmRepetition") {
+                if (const auto& repeat = EditWindowServices().RepeatLastCommand)
+                    repeat(FModel.get());
             } else if (name == "miClose")
                 close();
         });
@@ -403,9 +418,9 @@ void TKelAD00Form::SetStyle(const TBrelStyle& style) {
     for (auto& [name, a] : FItems)
         if (IsStyledControl(name))
             a->setVisible(StyleControlVisible(name, FCadStyle, FStyleCtx));
-    for (auto& [name, b] : FButtons)
-        if (IsStyledControl(name))
-            b->setVisible(StyleControlVisible(name, FCadStyle, FStyleCtx));
+    // The status bar's snap button directly; tool-bar buttons through their
+    // bar's actions below.
+    sbnSnap->setVisible(StyleControlVisible("sbnSnap", FCadStyle, FStyleCtx));
     // A tool-bar button hidden by the style leaves no gap.
     for (QToolBar* bar : {tbToolBar, tbShortCutBar})
         for (QAction* holder : bar->actions())
@@ -417,9 +432,15 @@ void TKelAD00Form::SetStyle(const TBrelStyle& style) {
     FItems.at("itmSaveAs")->setShortcut(lu ? QKeySequence(Qt::Key_F12) : QKeySequence());
     FItems.at("itmExport")->setShortcut(lu ? QKeySequence() : QKeySequence(Qt::Key_F12));
     StatusPanel[1]->setMinimumWidth(sbnSnap->isVisible() ? sbnSnap->sizeHint().width() + 142 : 0);
-    // Wheel settings: the fixed ones unless the stored ones apply.
-    if (!FCadStyle.test(csDebug))
+    // Wheel settings: the stored ones in the debug style, else the fixed
+    // ones.
+    if (FCadStyle.test(csDebug)) {
+        TStoredWheelInfo w{};
+        ReadRegWheelInfo(&w, &kDefaultWheelInfo);
+        FModel->ToolMgr().SetWheelSettings(w.WheelMode, w.ZoomMode, w.ZoomPitch, w.ZoomRatio);
+    } else {
         FModel->ToolMgr().SetWheelSettings(0, 1, 5, 5);
+    }
     AdjustStyle();
 }
 
@@ -672,6 +693,7 @@ void TKelAD00Form::PaintBoxPaint(QPainter& p) {
     p.drawImage(0, 0, FBack);
     if (FDovDrawing || bUScroll)
         return;
+    DrawAreaSelection(p);
     TBrelToolManager& mgr = FModel->ToolMgr();
     if (mgr.CurTool() || mgr.BkTool()) {
         gdi::TQtPainterDevice dev(&p, gdi::EGdiDeviceKind::Display);
@@ -697,7 +719,7 @@ void TKelAD00Form::PaintBoxPaint(QPainter& p) {
 }
 
 void TKelAD00Form::DrawSnapMarker(QPainter& p) {
-    if (FLeaveCursor || bUScroll || View().ZoomingCount() >= 1 || View().Waiting())
+    if (FLeaveCursor || bUScroll || bSelectMode != 0 || View().ZoomingCount() >= 1 || View().Waiting())
         return;
     THitXYD pos{};
     FModel->ToolMgr().ChkSursorState(wkHitXyd, pos);
@@ -766,6 +788,8 @@ void TKelAD00Form::ItemClick(int32_t tag, bool fromMenu) {
     if (flag != 0)
         FModel->ToolMgr().SetToolFlg(fromMenu ? flag | kToolKeepBit : flag);
     ShowGuideMes(__Shift);
+    if (const auto& record = EditWindowServices().SetCmdHistory)
+        record(FModel.get(), flag);
     SyncToolButtons();
     LayoutWorld();
     PaintBox->update();
@@ -777,6 +801,8 @@ void TKelAD00Form::ButtonClicked(QToolButton* b, int32_t tag) {
         ItemClick(tag, false);
     else if (name == "btnClose")
         close();
+    else if (name == "btnPaper")
+        PaperClick();
     else if (name == "sbnDelete")
         FModel->DeleteSelectHeader();
     SyncToolButtons();
@@ -807,9 +833,36 @@ void TKelAD00Form::SnapWndChanged() {
     if (!sbnSnap->isVisible())
         return;
     const TSnapRec s = FModel->GetSnapData();
+    WriteRegSnapInfo(s);
     sbnSnap->setChecked(s.bSnap);
     FModel->UpdateHitBoxSize();
     StatusPanel[1]->setText(QString::fromStdString(SnapStatusText(s)));
+}
+
+void TKelAD00Form::OpenSnapWindow() {
+    const TEditWindowServices& sv = EditWindowServices();
+    if (!FSnapWnd && sv.CreateSnapWindow)
+        FSnapWnd = sv.CreateSnapWindow(this, FModel.get());
+    if (!FSnapWnd)
+        return;
+    if (sv.SetSnapWindowData)
+        sv.SetSnapWindowData(FSnapWnd, FModel->GetSnapData());
+    if (sv.ShowSnapWindow)
+        sv.ShowSnapWindow(FSnapWnd);
+}
+
+void TKelAD00Form::PaperClick() {
+    TSetViewAngle* view = View().View();
+    const auto& dialog = EditWindowServices().ShowPaperDialog;
+    if (!view || !dialog)
+        return;
+    TDiskSetPaper paper = view->PaperSize;
+    if (!dialog(this, paper))
+        return;
+    view->PaperSize = paper;
+    View().ChangeView(view, View().vZoom(), 0, 0, false);
+    FModel->SetModified(true);
+    LayoutWorld();
 }
 
 void TKelAD00Form::WmfBlockClick() {
@@ -861,6 +914,26 @@ void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int
     int32_t sx = 0, sy = 0;
     View().ScrollOffset(sx, sy);
     MakeHitXyd(wkHitXyd, X + sx, Y + sy, shift);
+    if (bSelectMode != 0) {
+        const gdi::TGdiPoint p{X + sx, Y + sy};
+        if (bSelectMode == 1) {
+            if (button == Qt::LeftButton) {
+                DragTempPos = p;
+                FinishAreaSelect();
+            } else if (button == Qt::RightButton) {
+                LeaveAreaSelect();
+            }
+        } else if (button == Qt::LeftButton) {
+            FSelectAreaPoly.push_back(p);
+        } else if (button == Qt::RightButton) {
+            if (!FSelectAreaPoly.empty())
+                FSelectAreaPoly.pop_back();
+            if (FSelectAreaPoly.empty())
+                LeaveAreaSelect();
+        }
+        PaintBox->update();
+        return;
+    }
     TBrelToolManager& mgr = FModel->ToolMgr();
     if (TBrelTool* tool = mgr.CurTool()) {
         if (button == Qt::LeftButton) {
@@ -892,10 +965,58 @@ void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int
 }
 
 void TKelAD00Form::ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY) {
-    if ((shift & (kShiftShift | kShiftAlt | kShiftCtrl)) == kShiftShift)
-        return; // area selection starts here
-    FModel->ClickSelect(paperX, paperY, shift);
+    // Exactly shift, or a click on nothing, starts an area selection there.
+    if ((shift & (kShiftShift | kShiftAlt | kShiftCtrl)) == kShiftShift ||
+        !FModel->ClickSelect(paperX, paperY, shift))
+        StartAreaSelect(paperX, paperY);
     PaintBox->update();
+}
+
+void TKelAD00Form::StartAreaSelect(int32_t paperX, int32_t paperY) {
+    bSelectMode = FAreaModeChoice;
+    FSelectAreaPoly.assign(1, gdi::TGdiPoint{paperX, paperY});
+    DragTempPos = {paperX, paperY};
+}
+
+void TKelAD00Form::FinishAreaSelect() {
+    std::vector<gdi::TGdiPoint> poly = FSelectAreaPoly;
+    if (bSelectMode == 1 && !poly.empty()) {
+        const gdi::TGdiPoint a = poly[0], b = DragTempPos;
+        poly = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
+    }
+    LeaveAreaSelect();
+    gdi::TGdiRect changed{};
+    if (poly.size() >= 3 && FModel->SelectByArea(poly, 1, nullptr, changed))
+        AreaPlot(changed);
+}
+
+void TKelAD00Form::LeaveAreaSelect() {
+    bSelectMode = 0;
+    FSelectAreaPoly.clear();
+    PaintBox->update();
+}
+
+void TKelAD00Form::DrawAreaSelection(QPainter& p) {
+    if (bSelectMode == 0 || FSelectAreaPoly.empty())
+        return;
+    int32_t sx = 0, sy = 0;
+    View().ScrollOffset(sx, sy);
+    auto at = [&](const gdi::TGdiPoint& q) { return QPoint(q.x - sx, q.y - sy); };
+    QPen pen(FBackBlack ? Qt::white : Qt::black, 1, Qt::DotLine);
+    p.save();
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    if (bSelectMode == 1) {
+        const QPoint a = at(FSelectAreaPoly[0]), b = at(DragTempPos);
+        p.drawRect(QRect(a, b).normalized());
+    } else {
+        QPolygon poly;
+        for (const gdi::TGdiPoint& q : FSelectAreaPoly)
+            poly << at(q);
+        poly << at(DragTempPos);
+        p.drawPolygon(poly);
+    }
+    p.restore();
 }
 
 void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
@@ -916,6 +1037,13 @@ void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
     }
     FModel->UpdateHitBoxSize(X, Y);
     UpdateStatusCoordinates(X, Y);
+    if (bSelectMode != 0) {
+        int32_t sx = 0, sy = 0;
+        View().ScrollOffset(sx, sy);
+        DragTempPos = {X + sx, Y + sy};
+        PaintBox->update();
+        return;
+    }
     TBrelToolManager& mgr = FModel->ToolMgr();
     if (TBrelTool* tool = mgr.CurTool()) {
         int32_t sx = 0, sy = 0;
@@ -1058,8 +1186,13 @@ void TKelAD00Form::FormKeyDown(int key, uint32_t shift) {
         PopupHook()(PopupMenu, PaintBox->mapToGlobal(QPoint(0, 0)));
     } else if ((key == Qt::Key_Left || key == Qt::Key_Right) && exactlyAlt) {
         // The page buttons (a window with one page has none to go to).
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && bSelectMode == 2) {
+        if (FSelectAreaPoly.size() >= 3)
+            FinishAreaSelect();
     } else if (key == Qt::Key_Space) {
         // The command history repeats its last command.
+        if (const auto& repeat = EditWindowServices().RepeatLastCommand)
+            repeat(FModel.get());
     } else {
         auto step = [&](bool horz, int32_t d, bool large) {
             const TScrollBarState& b = horz ? View().ScrollBarH() : View().ScrollBarV();

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -115,6 +116,11 @@ public:
     void MakeHitXyd(THitXYD& xyd, int32_t iX, int32_t iY, uint32_t shift);
     const THitXYD& CursorHit() const noexcept { return wkHitXyd; }
     bool HandScrolling() const noexcept { return bUScroll; }
+    // Area selection: 0 none, 1 rectangle, 2 polygon; its points in paper
+    // pixels and the mode a shift click starts.
+    int32_t SelectMode() const noexcept { return bSelectMode; }
+    const std::vector<gdi::TGdiPoint>& SelectAreaPoly() const noexcept { return FSelectAreaPoly; }
+    void SetAreaModeChoice(int32_t mode) noexcept { FAreaModeChoice = mode == 2 ? 2 : 1; }
     // The settle timer ran out (the timer's slot; tests call it to settle
     // at once).
     void SettleElapsed();
@@ -166,9 +172,15 @@ private:
     void EndRealtimeScroll();
     void FormKeyDown(int key, uint32_t shift);
     void ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY);
+    void StartAreaSelect(int32_t paperX, int32_t paperY);
+    void FinishAreaSelect();
+    void LeaveAreaSelect();
+    void DrawAreaSelection(QPainter& p);
     void DrawSnapMarker(QPainter& p);
     void UpdateStatusCoordinates(int32_t X, int32_t Y);
     void WmfBlockClick();
+    void OpenSnapWindow();
+    void PaperClick();
     void ButtonClicked(QToolButton* b, int32_t tag);
     void SyncToolButtons();
 
@@ -196,6 +208,10 @@ private:
     QPoint FMouse;
     bool FSyncingBars = false;
     bool FShown = false;
+    void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form
+    int32_t bSelectMode = 0, FAreaModeChoice = 1;
+    std::vector<gdi::TGdiPoint> FSelectAreaPoly;
+    gdi::TGdiPoint DragTempPos{};
 };
 
 } // namespace kel

@@ -3,6 +3,7 @@
 // shortcuts, and a snapping tool fed by mouse events.
 #include "engine/editwin/tests/ui/FormFixture.h"
 
+#include "engine/editwin/EditServices.h"
 #include "engine/render/ui/WmfForm.h"
 
 #include <QAction>
@@ -262,4 +263,157 @@ TEST_F(FormFixture, WmfBlockItemOpensTheBlockDialog) {
     item->trigger();
     EXPECT_FALSE(seen.isEmpty()) << "a modal dialog was shown";
     EXPECT_GE(rows, 1) << "the drawing's blocks are listed";
+}
+
+TEST_F(FormFixture, ToolSetServicesAreCalledThroughTheTable) {
+    TEditWindowServices& sv = EditWindowServices();
+    const TEditWindowServices saved = sv;
+    std::vector<int32_t> recorded;
+    int repeats = 0;
+    double askedWidth = 0;
+    sv.SetCmdHistory = [&](IBrelInterface*, int32_t flag) { recorded.push_back(flag); };
+    sv.RepeatLastCommand = [&](IBrelInterface*) { ++repeats; };
+    sv.ShowPaperDialog = [&](void*, TDiskSetPaper& paper) {
+        askedWidth = paper.nWidth;
+        paper.nWidth = 420;
+        paper.nHeight = 297;
+        return true;
+    };
+    Form->ItemClick(20, false);
+    Form->ItemClick(100, true);
+    EXPECT_EQ(recorded, (std::vector<int32_t>{19, 0})) << "the flag of each command, 0 included";
+    QTest::keyClick(Form.get(), Qt::Key_Space);
+    EXPECT_EQ(repeats, 1) << "the space bar repeats the last command";
+    Form->SetStyle(StyleOf({csLuFunctions}));
+    QApplication::processEvents(); // the tool bar lays its buttons out
+    ASSERT_TRUE(Form->Button("btnPaper")->isVisibleTo(Form.get()));
+    QTest::mouseClick(Form->Button("btnPaper"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(askedWidth, 200) << "the dialog starts from the view's paper";
+    EXPECT_DOUBLE_EQ(p_->lpViewAngle[0]->PaperSize.nWidth, 420);
+    EXPECT_EQ(Form->Model().View().VvSize().iSizeW, int32_t(std::lround(420 * 96 / 25.4)))
+        << "the sheet of the new paper";
+    sv = saved;
+}
+
+TEST_F(FormFixture, DeferredDeletionLeavesOtherEventsAndHeldReferences) {
+    const TBrelInterfaceRef ref = Form->Interface();
+    ASSERT_TRUE(ref.Alive());
+    // An event for another object, queued before the window goes.
+    QObject other;
+    int delivered = 0;
+    QTimer::singleShot(0, &other, [&] { ++delivered; });
+    Form.release()->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(ref.Alive()) << "the window is gone";
+    EXPECT_EQ(ref.Call(uint32_t(0), &IBrelInterface::GetZoomValue), 0u)
+        << "a held reference answers the failure";
+    EXPECT_EQ(delivered, 0) << "nothing else was dispatched by the destruction";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 1) << "and nothing was lost";
+}
+
+TEST_F(FormFixture, KeyChordsFollowTheKeysHeldDown) {
+    Form->SetStyle(StyleOf({}));
+    const Qt::KeyboardModifiers both = Qt::ShiftModifier | Qt::ControlModifier;
+    auto chord = [&](Qt::Key a, Qt::Key b) {
+        QTest::keyPress(Form.get(), a, both);
+        QTest::keyPress(Form.get(), b, both);
+        QTest::keyRelease(Form.get(), b, both);
+        QTest::keyRelease(Form.get(), a, both);
+    };
+    // The debug style comes with the third D+E chord and goes with the next.
+    chord(Qt::Key_D, Qt::Key_E);
+    chord(Qt::Key_D, Qt::Key_E);
+    EXPECT_FALSE(Form->Style().test(csDebug));
+    chord(Qt::Key_D, Qt::Key_E);
+    EXPECT_TRUE(Form->Style().test(csDebug));
+    EXPECT_TRUE(Form->Item("itmDebug")->isVisible());
+    chord(Qt::Key_D, Qt::Key_E);
+    EXPECT_FALSE(Form->Style().test(csDebug));
+    // D and E pressed one after the other (not held together) are no chord.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(Form.get(), Qt::Key_D, both);
+        QTest::keyClick(Form.get(), Qt::Key_E, both);
+    }
+    EXPECT_FALSE(Form->Style().test(csDebug));
+    // H+M cycles the help mode.
+    TBrelToolManager& mgr = Form->Model().ToolMgr();
+    ASSERT_EQ(mgr.HelpMode(), hmNorm);
+    chord(Qt::Key_H, Qt::Key_M);
+    EXPECT_EQ(mgr.HelpMode(), hmCAD);
+    chord(Qt::Key_H, Qt::Key_M);
+    EXPECT_EQ(mgr.HelpMode(), hmLU);
+    chord(Qt::Key_H, Qt::Key_M);
+    EXPECT_EQ(mgr.HelpMode(), hmNorm);
+}
+
+TEST_F(FormFixture, CodeWordShowsTheHiddenItems) {
+    Form->SetStyle(StyleOf({}));
+    ASSERT_FALSE(Form->Item("itmPolyOpt")->isVisible());
+    for (char c : std::string("ZEZIZU"))
+        QTest::keyClick(Form.get(), Qt::Key(Qt::Key_A + (c - 'A')));
+    EXPECT_FALSE(Form->Item("itmPolyOpt")->isVisible());
+    QTest::keyClick(Form.get(), Qt::Key_Z);
+    for (const char* n :
+         {"itmQmb_CalcHeight", "itmZero_CalcHeight", "itmZero_RefHeightText", "itmAddPhotos", "itmPolyOpt"})
+        EXPECT_TRUE(Form->Item(n)->isVisible()) << n;
+}
+
+TEST_F(FormFixture, DisplayAndSnapSettingsPersistForTheNextWindow) {
+    EXPECT_FALSE(Form->BackColor()) << "white paper without a stored setting";
+    const TSnapRec first = Form->Model().GetSnapData();
+    EXPECT_TRUE(first.bTanten && first.bKouten) << "the default snap kinds";
+    EXPECT_FALSE(first.bSnap || first.bEnshin);
+    Form->Item("itmBack")->trigger();
+    EXPECT_TRUE(Form->BackColor());
+    Form->SetStyle(StyleOf({csLuFunctions}));
+    TSnapRec snap = EmptySnapRec();
+    snap.bSnap = snap.bEnshin = true;
+    Form->Model().SetSnapData(snap);
+    Form->SnapWndChanged();
+    Form.reset();
+    Form = std::make_unique<TKelAD00Form>(p_, false);
+    EXPECT_TRUE(Form->BackColor());
+    EXPECT_TRUE(Form->Item("itmBack")->isChecked());
+    const TSnapRec again = Form->Model().GetSnapData();
+    EXPECT_TRUE(again.bSnap && again.bEnshin);
+    EXPECT_FALSE(again.bTanten);
+}
+
+TEST_F(FormFixture, AreaSelectionByRectangleAndPolygon) {
+    Form->SetStyle(StyleOf({csLuFunctions}));
+    THeaderList& sel = Form->Model().SelectList();
+    // Shift-click, move, click: the rectangle over the red line only.
+    const QPoint a = At(940, 1960), b = At(1060, 1975);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, a);
+    ASSERT_EQ(Form->SelectMode(), 1);
+    QTest::mouseMove(Form->PaintBox, b);
+    // The rubber band: dotted edges through the corners, drawn over the paper.
+    const QImage band = Form->GrabPaper();
+    const QRect r = QRect(a, b).normalized();
+    int ink = 0;
+    for (int x = r.left() + 2; x < r.right() - 2; ++x)
+        ink += IsInk(band.pixel(x, r.top()));
+    EXPECT_GT(ink, (r.width() - 4) / 4) << "dots along the top edge";
+    EXPECT_LT(ink, r.width() - 4) << "dotted, not solid";
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, b);
+    EXPECT_EQ(Form->SelectMode(), 0);
+    EXPECT_GE(sel.IndexOf(Red, -1), 0);
+    EXPECT_LT(sel.IndexOf(Horz, -1), 0);
+    EXPECT_LT(sel.IndexOf(Seven, -1), 0);
+
+    // A polygon around the top line: three clicks and Enter.
+    Form->Model().CancelSelectHeader();
+    Form->SetAreaModeChoice(2);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(940, 2025));
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2025));
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2035));
+    EXPECT_EQ(Form->SelectAreaPoly().size(), 3u);
+    QTest::mouseClick(Form->PaintBox, Qt::RightButton, {}, At(1060, 2035));
+    EXPECT_EQ(Form->SelectAreaPoly().size(), 2u) << "a right click takes the last vertex back";
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(940, 2035));
+    QTest::keyClick(Form.get(), Qt::Key_Return);
+    EXPECT_EQ(Form->SelectMode(), 0);
+    EXPECT_GE(sel.IndexOf(Seven, -1), 0);
+    EXPECT_LT(sel.IndexOf(Red, -1), 0);
 }

@@ -6,18 +6,22 @@
 // transform, turned into pixels of the paper panel.
 #include <gtest/gtest.h>
 
+#include "core/base/AppPaths.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "platform/gdi/qt/QtDIBSection.h"
+#include "platform/win/SettingsStore.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 #include <QTest>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace kel::formtest {
 
@@ -28,6 +32,16 @@ inline QApplication& App() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
+    // The user's settings in a folder of this test run.
+    static const std::string settings = [] {
+        const std::string d = (std::filesystem::temp_directory_path() /
+                               ("editwin_ui_settings_" + std::to_string(QCoreApplication::applicationPid())))
+                                  .string();
+        std::filesystem::create_directories(d);
+        qputenv("KEL_CONFIG_HOME", d.c_str());
+        return d;
+    }();
+    (void)settings;
     static QApplication* app = [] {
         auto* a = new QApplication(argc, argv);
         QApplication::setStyle(QStyleFactory::create("Fusion"));
@@ -60,6 +74,9 @@ class FormFixture : public dovtest::DrawingTestBase {
 protected:
     void SetUp() override {
         App();
+        // Every case starts without stored settings.
+        win::SettingsStore::Default().DeleteKey("HKEY_CURRENT_USER\\" + GetAppRegKeyPath());
+        win::SettingsStore::Default().Flush();
         gdi::InstallQtDIBSections();
         DrawingTestBase::SetUp();
         for (int32_t i = 0; i < 2; ++i)
