@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 namespace kel {
 
@@ -103,6 +105,22 @@ bool IsNoriChange(const TNoriHead* Head, const TNoriHead* Other, int lr, bool bZ
     return false;
 }
 
+struct TRoadEdgeCacheScope::TCache {
+    std::map<std::tuple<const TTeskSYU*, const TTeskOFK_BLOCK*, int>, std::unique_ptr<THeiData>> Lines;
+};
+
+namespace {
+thread_local TRoadEdgeCacheScope::TCache* gRoadEdgeCache = nullptr;
+} // namespace
+
+TRoadEdgeCacheScope::TRoadEdgeCacheScope() : FCache(std::make_unique<TCache>()), FPrev(gRoadEdgeCache) {
+    gRoadEdgeCache = FCache.get();
+}
+
+TRoadEdgeCacheScope::~TRoadEdgeCacheScope() {
+    gRoadEdgeCache = FPrev;
+}
+
 void GetRoadEdge(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK* OfkBlock, double Sta,
                  double& OH, double& OD) {
     if (!OfkBlock || !Syu)
@@ -128,7 +146,17 @@ void GetRoadEdge(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK
     double s = Sta;
     double off = 0;
     if (area >= 0) {
-        std::unique_ptr<THeiData> hei = MakeHeiDataFromOfk(Syu, OfkBlock, area);
+        std::unique_ptr<THeiData> own;
+        THeiData* hei = nullptr;
+        if (gRoadEdgeCache) {
+            auto& slot = gRoadEdgeCache->Lines[{Syu, OfkBlock, area}];
+            if (!slot)
+                slot = MakeHeiDataFromOfk(Syu, OfkBlock, area);
+            hei = slot.get();
+        } else {
+            own = MakeHeiDataFromOfk(Syu, OfkBlock, area);
+            hei = own.get();
+        }
         const int nb = hei ? hei->BlockCount() : 0;
         if (nb > 0) {
             const TTeskHEI_BLOCK* b0 = hei->GetBlocks(0);
@@ -187,7 +215,9 @@ void TNoriEdgeLines::AddItem(int Row, double Sta1, double D1, double Sta2, doubl
     if (Row < 0 || Row >= Rows())
         return;
     TTeskHEI_DATA it{};
-    const AnsiString nm = ToAnsi(NoriKiriMoriName(KindP, KindC));
+    static const AnsiString kNames[4] = {ToAnsi(NoriKiriMoriName(0, 0)), ToAnsi(NoriKiriMoriName(1, 0)),
+                                         ToAnsi(NoriKiriMoriName(0, 1)), ToAnsi(NoriKiriMoriName(1, 1))};
+    const AnsiString& nm = kNames[(KindP != 0 ? 1 : 0) + 2 * (KindC != 0 ? 1 : 0)];
     std::memcpy(it.comment, nm.c_str(), std::min<std::size_t>(nm.size(), 38));
     it.comment[39] = static_cast<char>(Code);
     it.lsta1 = Sta1;

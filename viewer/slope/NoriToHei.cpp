@@ -6,6 +6,7 @@
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
+#include "platform/sys/Codec.h"
 #include "viewer/slope/NoriBoundary.h"
 #include "viewer/slope/NoriConvert.h"
 #include "viewer/slope/NoriEdgeLines.h"
@@ -113,12 +114,41 @@ bool MakeYoyuuHei(int Kind, int lr, const TNorimen& Nori, THeiData& M) {
 
 // --- road-edge breaks
 
+namespace {
+
+// The blocks of Rec with only their items named exactly "切" (kind 0) or
+// "盛" (kind 1), in one pass.
+void CopyPureItems(THeiData& Rec, int Kind, THeiData& Out) {
+    static const AnsiString kNames[2] = {ToAnsi("切"), ToAnsi("盛")};
+    const AnsiString& keep = kNames[Kind == 0 ? 0 : 1];
+    Out.Clear();
+    Out.SetBlockCount(Rec.BlockCount());
+    std::vector<TTeskHEI_DATA> items;
+    for (int b = 0; b < Rec.BlockCount(); ++b) {
+        const TTeskHEI_BLOCK& src = *Rec.GetBlocks(b);
+        items.clear();
+        for (int i = 0; i < src.NN; ++i)
+            if (std::strncmp(src.DATA[i].comment, keep.c_str(), 40) == 0)
+                items.push_back(src.DATA[i]);
+        TTeskHEI_BLOCK& dst = *Out.GetBlocks(b);
+        std::memcpy(dst.Comment, src.Comment, sizeof dst.Comment);
+        dst.Flg = src.Flg;
+        dst.Ssta = src.Ssta;
+        dst.Esta = src.Esta;
+        Out.SetDataCounts(b, static_cast<std::int32_t>(items.size()));
+        if (!items.empty())
+            std::memcpy(static_cast<void*>(Out.GetBlocks(b)->DATA), items.data(),
+                        items.size() * sizeof(TTeskHEI_DATA));
+    }
+}
+
+} // namespace
+
 void AddRoadEdgeBreak(THeiData& Rec, int lr, const TNorimen& Nori, double Sta, double dEdge, TTeskSYU* Syu,
                       TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK* OfkBlock) {
     for (int kind = 0; kind < 2; ++kind) {
         THeiData copy;
-        copy.Assign(Rec);
-        copy.FilterKiriMori(kind == 0);
+        CopyPureItems(Rec, kind, copy);
         THeiData margin;
         if (copy.BlockCount() == 0 || !MakeYoyuuHei(kind, lr, Nori, margin))
             continue;
@@ -273,6 +303,8 @@ void NoriToHei(TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK* OfkBlock
                std::unique_ptr<THeiData>& HeiR, std::unique_ptr<TJsfData>& JsfL,
                std::unique_ptr<TJsfData>& JsfR, bool bOldOpt1, bool bRelHeight, bool bOldOpt2,
                const TOrvPrec* Prec, TPlotCtl* PlotCtl, bool bNoriBoundary, bool bMidExact) {
+    // The width data stays as it is during the conversion.
+    TRoadEdgeCacheScope roadEdges;
     std::unique_ptr<THeiData> rec[2];
     std::unique_ptr<TJsfData> jsf[2];
     if (!PlotCtl)
