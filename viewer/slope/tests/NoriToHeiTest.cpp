@@ -164,3 +164,73 @@ TEST(NoriToHeiConversion, BoundaryStepWithoutADrawingLeavesTheHeads) {
 
 } // namespace
 } // namespace kel
+
+#include "engine/dovcalc/tests/DovCalcFixture.h"
+#include "viewer/slope/NoriHead.h"
+#include "viewer/slope/NoriMst.h"
+
+namespace kel {
+namespace {
+
+// A level road at 0 with 5 m lanes over the ground z = -0.04 (x - 50):
+// cut before station 50, fill after it.
+class BoundaryConversion : public dctest::DrawingFixture {
+protected:
+    void SetUp() override {
+        DrawingFixture::SetUp();
+        auto z = [](double x) { return -0.04 * (x - 50); };
+        AddTri({-20, -60, z(-20)}, {220, -60, z(220)}, {220, 60, z(220)});
+        AddTri({-20, -60, z(-20)}, {220, 60, z(220)}, {-20, 60, z(-20)});
+        Index();
+        road.AddArea(0, {{16, 5, 0, 0}}, {{16, 5, 0, 0}});
+        nori.NoriMst().Assign(TNoriMst(TNoriMst::TBuiltIn{}));
+        for (double s : {20.0, 80.0}) {
+            TNoriHead& h = nori.AddNoriHead();
+            h.Setsta(s);
+            h.SetstaType(1);
+            for (int lr = 0; lr < 2; ++lr) {
+                h.SetPata(lr, s < 50 ? 0 : 1);
+                h.SetMstIdx(lr, 0, 0); // the first cut and fill blocks of the master
+                h.SetMstIdx(lr, 1, 0);
+                h.SetOD(lr, lr == 0 ? -5 : 5);
+                h.Setdansuu(lr, 1);
+                TNoriData& d = *h.Getdata(lr, 0);
+                d.noriG = 1;
+                d.noriH = 5;
+                d.noriY = lr == 0 ? -5 : 5;
+                h.NoriKeisan(lr);
+            }
+        }
+    }
+    RoadFixture road{100, 0, 0};
+    TNorimen nori;
+};
+
+TEST_F(BoundaryConversion, BoundaryHeadsAreAddedAtTheGroundCrossing) {
+    Out o;
+    NoriToHei(road.Syu(), road.Jsf(), road.Ofk(), &nori, true, 3, o.hei[0], o.hei[1], o.jsf[0], o.jsf[1],
+              true, false, true, nullptr, p_, true, false);
+    // Two boundary heads a double section apart at the crossing, between
+    // the two heads given.
+    ASSERT_EQ(nori.Count(), 4);
+    EXPECT_DOUBLE_EQ(nori[0].sta(), 20);
+    EXPECT_NEAR(nori[1].sta(), 50, 3e-7);
+    EXPECT_NEAR(nori[2].sta() - nori[1].sta(), 1e-5, 1e-9);
+    EXPECT_DOUBLE_EQ(nori[3].sta(), 80);
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(nori[i].IsBoundary() || nori[i].IsBoundaryDummy()) << i;
+        EXPECT_FALSE(nori[i].ValidStaType2()) << i;
+    }
+    // The cut boundary takes its kind from the level ground there (the
+    // default kind, cut); its partner stands for the fill head at 80.
+    EXPECT_EQ(nori[1].GetPata(1), 0);
+    EXPECT_EQ(nori[2].GetPata(1), 1);
+    // A second run replaces them instead of adding more.
+    NoriToHei(road.Syu(), road.Jsf(), road.Ofk(), &nori, true, 3, o.hei[0], o.hei[1], o.jsf[0], o.jsf[1],
+              true, false, true, nullptr, p_, true, false);
+    EXPECT_EQ(nori.Count(), 4);
+    EXPECT_GT(o.hei[1]->BlockCount(), 0);
+}
+
+} // namespace
+} // namespace kel
