@@ -2,9 +2,12 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/Registry.h"
+#include "engine/dovcalc/tests/DovCalcFixture.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
 #include "viewer/routecache/tests/RoadFixture.h"
+#include "viewer/slope/NoriHead.h"
+#include "viewer/slope/NoriMst.h"
 #include "viewer/slope/tests/SlopeHeads.h"
 
 #include <gtest/gtest.h>
@@ -164,10 +167,6 @@ TEST(NoriToHeiConversion, BoundaryStepWithoutADrawingLeavesTheHeads) {
 
 } // namespace
 } // namespace kel
-
-#include "engine/dovcalc/tests/DovCalcFixture.h"
-#include "viewer/slope/NoriHead.h"
-#include "viewer/slope/NoriMst.h"
 
 namespace kel {
 namespace {
