@@ -107,6 +107,13 @@ bool IsNoriChange(const TNoriHead* Head, const TNoriHead* Other, int lr, bool bZ
 
 struct TRoadEdgeCacheScope::TCache {
     std::map<std::tuple<const TTeskSYU*, const TTeskOFK_BLOCK*, int>, std::unique_ptr<THeiData>> Lines;
+    // Answers by side and station: offset, height and whether a height was made.
+    struct TEdge {
+        double OD, OH;
+        bool HasOH;
+    };
+    std::map<std::tuple<const TTeskSYU*, const TTeskJSF_BLOCK*, const TTeskOFK_BLOCK*, int, double>, TEdge>
+        Edges;
 };
 
 namespace {
@@ -121,10 +128,38 @@ TRoadEdgeCacheScope::~TRoadEdgeCacheScope() {
     gRoadEdgeCache = FPrev;
 }
 
+namespace {
+void GetRoadEdgeUncached(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK* OfkBlock,
+                         double Sta, double& OH, double& OD, TRoadEdgeCacheScope::TCache* Cache);
+} // namespace
+
 void GetRoadEdge(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK* OfkBlock, double Sta,
                  double& OH, double& OD) {
     if (!OfkBlock || !Syu)
         return;
+    if (gRoadEdgeCache) {
+        const auto key =
+            std::make_tuple(static_cast<const TTeskSYU*>(Syu), static_cast<const TTeskJSF_BLOCK*>(JsfBlock),
+                            static_cast<const TTeskOFK_BLOCK*>(OfkBlock), lr, Sta);
+        auto it = gRoadEdgeCache->Edges.find(key);
+        if (it == gRoadEdgeCache->Edges.end()) {
+            double oh = std::nan(""), od = 0;
+            TRoadEdgeCacheScope::TCache* c = gRoadEdgeCache;
+            GetRoadEdgeUncached(lr, Syu, JsfBlock, OfkBlock, Sta, oh, od, c);
+            it = c->Edges.emplace(key, TRoadEdgeCacheScope::TCache::TEdge{od, oh, !std::isnan(oh)}).first;
+        }
+        OD = it->second.OD;
+        if (it->second.HasOH)
+            OH = it->second.OH;
+        return;
+    }
+    GetRoadEdgeUncached(lr, Syu, JsfBlock, OfkBlock, Sta, OH, OD, nullptr);
+}
+
+namespace {
+
+void GetRoadEdgeUncached(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK* OfkBlock,
+                         double Sta, double& OH, double& OD, TRoadEdgeCacheScope::TCache* Cache) {
     const int na = OfkBlock->nn;
     const double ssta = Syu->ssta, esta = Syu->esta;
     int area = -1;
@@ -148,8 +183,8 @@ void GetRoadEdge(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK
     if (area >= 0) {
         std::unique_ptr<THeiData> own;
         THeiData* hei = nullptr;
-        if (gRoadEdgeCache) {
-            auto& slot = gRoadEdgeCache->Lines[{Syu, OfkBlock, area}];
+        if (Cache) {
+            auto& slot = Cache->Lines[{Syu, OfkBlock, area}];
             if (!slot)
                 slot = MakeHeiDataFromOfk(Syu, OfkBlock, area);
             hei = slot.get();
@@ -179,6 +214,8 @@ void GetRoadEdge(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK
             OH = hh[0];
     }
 }
+
+} // namespace
 
 int NextNoriHeadInRange(const TNorimen& Nori, double Sta1, double Sta2, int Start, bool bStrict) {
     for (int i = std::max(Start, 0); i < Nori.Count(); ++i) {

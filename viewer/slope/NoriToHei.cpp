@@ -191,14 +191,15 @@ void AddRoadEdgeBreak(THeiData& Rec, int lr, const TNorimen& Nori, double Sta, d
             double s0 = 0;
             if (!copy.CalcHanareEx(0, s, hit, s0))
                 continue;
+            double oh = 0, od = 0;
+            GetRoadEdge(lr, Syu, JsfBlock, OfkBlock, s, oh, od);
+            const double ms = marginAt(s);
             for (int b = 0; b < copy.BlockCount(); ++b) {
                 int hi = 0;
                 double eb = 0;
                 if (!copy.CalcHanareEx(b, s, hi, eb))
                     continue;
-                double oh = 0, od = 0;
-                GetRoadEdge(lr, Syu, JsfBlock, OfkBlock, s, oh, od);
-                const double v = od + marginAt(s) + (eb - s0);
+                const double v = od + ms + (eb - s0);
                 TTeskHEI_BLOCK* rb = Rec.GetBlocks(b);
                 for (int k = 0; k < rb->NN; ++k) {
                     TTeskHEI_DATA& it = rb->DATA[k];
