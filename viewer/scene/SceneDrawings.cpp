@@ -7,9 +7,12 @@
 
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
+#include "engine/drawing/KelClip.h"
 #include "engine/drawing/MakePolyline.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
+
+#include <cmath>
 
 namespace kel {
 
@@ -26,6 +29,23 @@ void AddPolygons(TPolylineList& To, const TPolylineList& From) {
     for (int i = 0; i < From.Count(); ++i)
         if (From.Items(i).Count() > 2)
             To.Insert(To.Count(), From.Items(i));
+}
+
+// The same points in plan, in either direction, within 1e-6.
+bool SamePlanPoints(const TMakePolyline& a, const TMakePolyline& b) {
+    const int n = a.Count();
+    if (n != b.Count())
+        return false;
+    auto same = [&](bool rev) {
+        for (int i = 0; i < n; ++i) {
+            const TPointX& p = a[i];
+            const TPointX& q = b[rev ? n - 1 - i : i];
+            if (std::fabs(p.dX - q.dX) > 1e-6 || std::fabs(p.dY - q.dY) > 1e-6)
+                return false;
+        }
+        return true;
+    };
+    return same(false) || same(true);
 }
 
 } // namespace
@@ -132,7 +152,66 @@ void TSceneDrawings::MakeInnerListPolygon(TPolylineList& C, const TPolylineList*
 // routes' slope lines come from the route build; a scene read from a file
 // carries its drawings already cut.
 void TSceneDrawings::MakeInterArea(TPolylineList&) {}
-void TSceneDrawings::MakeNoriEdgeList(TPolylineList&, const TPolylineList&) {}
+void TSceneDrawings::MakeNoriEdgeList(TPolylineList& E, const TPolylineList& W) {
+    const TRDRouteList* list = FDoc.RouteList();
+    if (!list)
+        return;
+    for (int r = 0; r < list->Count(); ++r) {
+        const TRDRoute* route = list->Items(r);
+        if (!route)
+            continue;
+        // The road surfaces and slopes of the other routes, with the work
+        // areas, as one area.
+        TCKelClip areas(true);
+        areas.ClipType = ctUnion;
+        for (int o = 0; o < list->Count(); ++o) {
+            const TRDRoute* other = list->Items(o);
+            if (o == r || !other)
+                continue;
+            for (const TPolylineList* l : {&other->RomenAreas, &other->NoriAreas})
+                for (int i = 0; i < l->Count(); ++i)
+                    if (l->Items(i).Count() > 2)
+                        areas.AddPoly(l->Items(i));
+        }
+        for (int i = 0; i < W.Count(); ++i)
+            if (W.Items(i).Count() > 2)
+                areas.AddClip(W.Items(i));
+        TPolylineList U;
+        if (areas.PolyCount() > 0 || areas.ClipCount() > 0) {
+            if (areas.PolyCount() == 0) {
+                // Only work areas: they are the area.
+                for (int i = 0; i < W.Count(); ++i)
+                    if (W.Items(i).Count() > 2)
+                        U.Insert(U.Count(), W.Items(i));
+            } else {
+                areas.Execute(U);
+            }
+        }
+        const TPolylineList& edges = route->NoriEdge3;
+        for (int e = 0; e < edges.Count(); ++e) {
+            const TMakePolyline& edge = edges.Items(e);
+            if (U.Count() == 0) {
+                E.Insert(E.Count(), edge);
+                continue;
+            }
+            TCKelClip cut = TCKelClip::CreatePoly(true);
+            cut.ClipType = ctDifference;
+            cut.CalcZFill = czPoly;
+            cut.AddPoly(edge);
+            cut.AddClip(U);
+            TPolylineList pieces;
+            if (!cut.Execute(pieces))
+                continue;
+            // An edge the areas leave whole is kept as it is; a piece with as
+            // many points as the edge may still be shortened.
+            if (pieces.Count() == 1 && SamePlanPoints(pieces.Items(0), edge)) {
+                E.Insert(E.Count(), edge);
+                continue;
+            }
+            E.AddLines(&pieces);
+        }
+    }
+}
 void TSceneDrawings::AddRouteNoriEdges3(TPolylineList& E) {
     if (const TRDRouteList* list = FDoc.RouteList())
         for (int i = 0; i < list->Count(); ++i)

@@ -13,6 +13,7 @@
 #include "engine/roaddata/Tesksk20.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace kel {
@@ -23,8 +24,13 @@ constexpr int kTinLayer = 4093;
 // More stations than this in one dense run are not sampled.
 constexpr double kMaxDenseStations = 1e6;
 const TStaKinds kCollectorKinds(1u);
+std::atomic<std::uint64_t> gEvalTotal{0};
 
 } // namespace
+
+std::uint64_t NoriBoundaryEvalTotal() noexcept {
+    return gEvalTotal.load(std::memory_order_relaxed);
+}
 
 // --- boundary items and lists
 
@@ -227,6 +233,7 @@ bool TNoriBoundary::EvalElevation(double Sta, TNBElevationLen& Sample) {
     if (!GetSectPoint(Sta, d, z1))
         return false;
     ++FEvalCount;
+    gEvalTotal.fetch_add(1, std::memory_order_relaxed);
     TTeskXYD xyd{};
     if (orvSyuXYD2(FSyu, Sta, d, 0, &xyd) != 0)
         return false;

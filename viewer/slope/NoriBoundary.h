@@ -160,6 +160,9 @@ private:
     std::uint64_t FEvalCount = 0;
 };
 
+// Evaluations of all searchers of the process so far (for measurements).
+std::uint64_t NoriBoundaryEvalTotal() noexcept;
+
 // Whether a drawing holds a shown ground-TIN triangle (layer 4093) in an
 // ordinary block.
 bool HasTin(TPlotCtl* PlotCtl);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 namespace kel {
 
@@ -103,10 +105,61 @@ bool IsNoriChange(const TNoriHead* Head, const TNoriHead* Other, int lr, bool bZ
     return false;
 }
 
+struct TRoadEdgeCacheScope::TCache {
+    std::map<std::tuple<const TTeskSYU*, const TTeskOFK_BLOCK*, int>, std::unique_ptr<THeiData>> Lines;
+    // Answers by side and station: offset, height and whether a height was made.
+    struct TEdge {
+        double OD, OH;
+        bool HasOH;
+    };
+    std::map<std::tuple<const TTeskSYU*, const TTeskJSF_BLOCK*, const TTeskOFK_BLOCK*, int, double>, TEdge>
+        Edges;
+};
+
+namespace {
+thread_local TRoadEdgeCacheScope::TCache* gRoadEdgeCache = nullptr;
+} // namespace
+
+TRoadEdgeCacheScope::TRoadEdgeCacheScope() : FCache(std::make_unique<TCache>()), FPrev(gRoadEdgeCache) {
+    gRoadEdgeCache = FCache.get();
+}
+
+TRoadEdgeCacheScope::~TRoadEdgeCacheScope() {
+    gRoadEdgeCache = FPrev;
+}
+
+namespace {
+void GetRoadEdgeUncached(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK* OfkBlock,
+                         double Sta, double& OH, double& OD, TRoadEdgeCacheScope::TCache* Cache);
+} // namespace
+
 void GetRoadEdge(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK* OfkBlock, double Sta,
                  double& OH, double& OD) {
     if (!OfkBlock || !Syu)
         return;
+    if (gRoadEdgeCache) {
+        const auto key =
+            std::make_tuple(static_cast<const TTeskSYU*>(Syu), static_cast<const TTeskJSF_BLOCK*>(JsfBlock),
+                            static_cast<const TTeskOFK_BLOCK*>(OfkBlock), lr, Sta);
+        auto it = gRoadEdgeCache->Edges.find(key);
+        if (it == gRoadEdgeCache->Edges.end()) {
+            double oh = std::nan(""), od = 0;
+            TRoadEdgeCacheScope::TCache* c = gRoadEdgeCache;
+            GetRoadEdgeUncached(lr, Syu, JsfBlock, OfkBlock, Sta, oh, od, c);
+            it = c->Edges.emplace(key, TRoadEdgeCacheScope::TCache::TEdge{od, oh, !std::isnan(oh)}).first;
+        }
+        OD = it->second.OD;
+        if (it->second.HasOH)
+            OH = it->second.OH;
+        return;
+    }
+    GetRoadEdgeUncached(lr, Syu, JsfBlock, OfkBlock, Sta, OH, OD, nullptr);
+}
+
+namespace {
+
+void GetRoadEdgeUncached(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK* OfkBlock,
+                         double Sta, double& OH, double& OD, TRoadEdgeCacheScope::TCache* Cache) {
     const int na = OfkBlock->nn;
     const double ssta = Syu->ssta, esta = Syu->esta;
     int area = -1;
@@ -128,7 +181,17 @@ void GetRoadEdge(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK
     double s = Sta;
     double off = 0;
     if (area >= 0) {
-        std::unique_ptr<THeiData> hei = MakeHeiDataFromOfk(Syu, OfkBlock, area);
+        std::unique_ptr<THeiData> own;
+        THeiData* hei = nullptr;
+        if (Cache) {
+            auto& slot = Cache->Lines[{Syu, OfkBlock, area}];
+            if (!slot)
+                slot = MakeHeiDataFromOfk(Syu, OfkBlock, area);
+            hei = slot.get();
+        } else {
+            own = MakeHeiDataFromOfk(Syu, OfkBlock, area);
+            hei = own.get();
+        }
         const int nb = hei ? hei->BlockCount() : 0;
         if (nb > 0) {
             const TTeskHEI_BLOCK* b0 = hei->GetBlocks(0);
@@ -151,6 +214,8 @@ void GetRoadEdge(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK
             OH = hh[0];
     }
 }
+
+} // namespace
 
 int NextNoriHeadInRange(const TNorimen& Nori, double Sta1, double Sta2, int Start, bool bStrict) {
     for (int i = std::max(Start, 0); i < Nori.Count(); ++i) {
@@ -187,7 +252,9 @@ void TNoriEdgeLines::AddItem(int Row, double Sta1, double D1, double Sta2, doubl
     if (Row < 0 || Row >= Rows())
         return;
     TTeskHEI_DATA it{};
-    const AnsiString nm = ToAnsi(NoriKiriMoriName(KindP, KindC));
+    static const AnsiString kNames[4] = {ToAnsi(NoriKiriMoriName(0, 0)), ToAnsi(NoriKiriMoriName(1, 0)),
+                                         ToAnsi(NoriKiriMoriName(0, 1)), ToAnsi(NoriKiriMoriName(1, 1))};
+    const AnsiString& nm = kNames[(KindP != 0 ? 1 : 0) + 2 * (KindC != 0 ? 1 : 0)];
     std::memcpy(it.comment, nm.c_str(), std::min<std::size_t>(nm.size(), 38));
     it.comment[39] = static_cast<char>(Code);
     it.lsta1 = Sta1;

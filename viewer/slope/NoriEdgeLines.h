@@ -46,6 +46,22 @@ bool IsNoriChange(const TNoriHead* Head, const TNoriHead* Other, int lr, bool bZ
 // width block both stay; without a profile block OH stays.
 void GetRoadEdge(int lr, TTeskSYU* Syu, TTeskJSF_BLOCK* JsfBlock, TTeskOFK_BLOCK* OfkBlock, double Sta,
                  double& OH, double& OD);
+// While one is alive, GetRoadEdge on this thread keeps the offset lines it
+// builds per width area instead of building them at every call; the width
+// data must not change meanwhile. Scopes nest.
+class TRoadEdgeCacheScope {
+public:
+    TRoadEdgeCacheScope();
+    ~TRoadEdgeCacheScope();
+    TRoadEdgeCacheScope(const TRoadEdgeCacheScope&) = delete;
+    TRoadEdgeCacheScope& operator=(const TRoadEdgeCacheScope&) = delete;
+    struct TCache;
+
+private:
+    std::unique_ptr<TCache> FCache;
+    TCache* FPrev;
+};
+
 // The first head from Start that is valid (ValidStaType2 when bStrict) and
 // lies in [Sta1, Sta2] (equal ends: anywhere); -1 when none.
 int NextNoriHeadInRange(const TNorimen& Nori, double Sta1, double Sta2, int Start, bool bStrict);

@@ -6,6 +6,7 @@
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/slope/NoriToHei.h"
 #include "viewer/slope/Norimen.h"
 
 #include <algorithm>
@@ -65,13 +66,27 @@ void FindSlopeToes(const TGenKyou_Data& AGen, const TNoriHead& ANori, TSlopeToeR
 TRDSlopeServices::TRDSlopeServices() = default;
 TRDSlopeServices::~TRDSlopeServices() = default;
 
-bool TRDSlopeServices::ConvNoriToHei(const TRDRouteData&, int, bool, std::unique_ptr<THeiData> (&Hei)[2],
+bool TRDSlopeServices::ConvNoriToHei(const TRDRouteData& Route, int Kind, bool ExcludeRanges,
+                                     std::unique_ptr<THeiData> (&Hei)[2],
                                      std::unique_ptr<TJsfData> (&Jsf)[2]) {
     for (int lr = 0; lr < 2; ++lr) {
         Hei[lr].reset();
         Jsf[lr].reset();
     }
-    return false;
+    const auto it = FNori.find(&Route);
+    if (it == FNori.end() || !it->second || !Route.Syu())
+        return false;
+    TNorimen* nori = it->second.get();
+    std::unique_ptr<TNorimen> copy;
+    if (ExcludeRanges) {
+        copy = CopyNorimenWithRanges(nori, &const_cast<TRDRouteData&>(Route).ExcludeRangeNR());
+        nori = copy.get();
+    }
+    // The route keeps no drawing of its ground here: the boundary step
+    // needs one and is left out.
+    NoriToHei(Route.Syu(), Route.CurJsfBlock(), Route.CurOfkBlock(), nori, true, Kind, Hei[0], Hei[1], Jsf[0],
+              Jsf[1], true, false, true, nullptr, nullptr, Route.NoriBoundary(), false);
+    return true;
 }
 
 bool TRDSlopeServices::LoadSlopes(TRDRouteData& Route, const std::string& FileName, TRDNoriOutline& Outline) {

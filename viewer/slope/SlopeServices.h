@@ -38,8 +38,8 @@ public:
     TRDSlopeServices();
     ~TRDSlopeServices() override;
 
-    // The conversion to offset lines is not part of these services: no
-    // lines, false.
+    // The route's slope definition as slope edge lines and profiles per
+    // side (Kind 1 cut, 2 fill, 3 both); false (nothing made) without one.
     bool ConvNoriToHei(const TRDRouteData& Route, int Kind, bool ExcludeRanges,
                        std::unique_ptr<THeiData> (&Hei)[2], std::unique_ptr<TJsfData> (&Jsf)[2]) override;
     // Reads the .ANR, drops invalid heads, aligns the heads with the

@@ -3,12 +3,17 @@
 // around, the display switches.
 #include "viewer/scene/TeskAPE.h"
 
+#include "viewer/scene/RDRoute.h"
+#include "viewer/scene/RDRouteList.h"
 #include "viewer/scene3d/RDMST.h"
 
 #include "engine/drawing/MakePolyline.h"
 #include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kel {
 namespace {
@@ -80,6 +85,66 @@ TEST(SceneDrawings, SwitchesAndColourFollowTheDocument) {
     EXPECT_EQ(doc.PlnLinkList().FRasterTextures, nullptr);
     // Without a slope builder the plan data reports the build failure.
     EXPECT_THROW(doc.RDPlanFile().MakeNorimen(nullptr), EKelError);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+void AddSquare(TPolylineList& L, double x1, double y1, double x2, double y2) {
+    TMakePolyline& p = L.Items(L.Add());
+    p.AddPoint(x1, y1, 0);
+    p.AddPoint(x2, y1, 0);
+    p.AddPoint(x2, y2, 0);
+    p.AddPoint(x1, y2, 0);
+}
+
+// Route 0's slope edge runs along y = 0 from 0 to 100 at height 5; route 1's
+// road surface covers 40 to 60 across it.
+TEST(SceneDrawings, SlopeEdgesLeaveOutTheOtherRoutesAreas) {
+    TTeskAPE doc;
+    TRDRouteList& routes = *doc.RouteList();
+    TRDRoute* a = routes.Insert(0);
+    TRDRoute* b = routes.Insert(1);
+    ASSERT_TRUE(a && b);
+    TMakePolyline& edge = a->NoriEdge3.Items(a->NoriEdge3.Add());
+    edge.AddPoint(0, 0, 5);
+    edge.AddPoint(100, 0, 5);
+    TPolylineList none;
+    TPolylineList out;
+    doc.Drawings().MakeNoriEdgeList(out, none);
+    ASSERT_EQ(out.Count(), 1); // nothing to leave out: the edge as it is
+    EXPECT_EQ(out.Items(0).Count(), 2);
+
+    AddSquare(b->RomenAreas, 40, -10, 60, 10);
+    out.Clear();
+    doc.Drawings().MakeNoriEdgeList(out, none);
+    ASSERT_EQ(out.Count(), 2);
+    double lo = 1e9, hi = -1e9, total = 0;
+    for (int i = 0; i < out.Count(); ++i) {
+        const TMakePolyline& p = out.Items(i);
+        ASSERT_EQ(p.Count(), 2);
+        total += std::fabs(p.Last().dX - p.First().dX);
+        for (int k = 0; k < 2; ++k) {
+            lo = std::min(lo, p[k].dX);
+            hi = std::max(hi, p[k].dX);
+            EXPECT_NEAR(p[k].dZ, 5, 1e-6);
+        }
+    }
+    EXPECT_NEAR(total, 80, 1e-6);
+    EXPECT_NEAR(lo, 0, 1e-6);
+    EXPECT_NEAR(hi, 100, 1e-6);
+
+    // A work area alone is left out as well.
+    b->RomenAreas.Clear();
+    TPolylineList work;
+    AddSquare(work, 90, -1, 120, 1);
+    out.Clear();
+    doc.Drawings().MakeNoriEdgeList(out, work);
+    ASSERT_EQ(out.Count(), 1);
+    EXPECT_NEAR(std::max(out.Items(0)[0].dX, out.Items(0)[1].dX), 90, 1e-6);
 }
 
 } // namespace

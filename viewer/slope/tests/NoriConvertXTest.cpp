@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -175,6 +176,52 @@ TEST(NewFormConverter, BoundaryHeadsBeyondTheFirstReservation) {
     Conv c = Convert(f, n, 1, false, 3, 1);
     EXPECT_EQ(Items(c, 0), 100);
     EXPECT_EQ(c.jsf->GetData(0)->DataCount(), 151 + 2);
+}
+
+// Tier 2 (rows 7 to 13) between heads of 3 and 2, 1 and 3, 3 and 1 tiers:
+// the states where a tier ends before the second head, starts and runs
+// in, or runs out in two steps. Items per row as (start, d1, end, d2, code).
+TEST(NewFormConverter, TierStatesOfUnequalHeads) {
+    struct Want {
+        double s1, d1, s2, d2;
+        int code;
+    };
+    struct Case {
+        int nP, nC;
+        int row;
+        std::vector<Want> items;
+    } cases[] = {
+        // State 2: all seven lines to the crossing at 50, the start and foot on.
+        {3, 2, 7, {{0, 15, 50, 15, 32}, {50, 15, 100, 15, 0}}},
+        {3, 2, 13, {{0, 23, 50, 23, 32}}},
+        {3, 2, 8, {{0, 18, 50, 18, 32}, {50, 18, 100, 18, 0}}},
+        // State 17: the start appears at 35, the whole tier at 75.
+        {1, 3, 7, {{35, 15, 75, 15, 1}, {75, 15, 100, 15, 16}}},
+        {1, 3, 8, {{35, 15, 75, 18, 1}, {75, 18, 100, 18, 16}}},
+        {1, 3, 13, {{75, 23, 100, 23, 16}}},
+        // State 34: the whole tier to 25, the start and foot to 65.
+        {3, 1, 7, {{0, 15, 25, 15, 32}, {25, 15, 65, 15, 2}}},
+        {3, 1, 8, {{0, 18, 25, 18, 32}, {25, 18, 65, 15, 2}}},
+        {3, 1, 12, {{0, 22, 25, 22, 32}}},
+    };
+    for (const Case& c : cases) {
+        RoadFixture f(100, 0, 0);
+        TNorimen n;
+        AddHead(n, 0, 1, 0, c.nP);
+        AddHead(n, 100, 1, 0, c.nC);
+        Conv v = Convert(f, n, 3);
+        ASSERT_EQ(Items(v, c.row), static_cast<int>(c.items.size()))
+            << c.nP << "/" << c.nC << " row " << c.row;
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            const TTeskHEI_DATA& it = Item(v, c.row, static_cast<int>(i));
+            const Want& w = c.items[i];
+            EXPECT_NEAR(it.lsta1, w.s1, 1e-9) << c.nP << "/" << c.nC << " row " << c.row << " #" << i;
+            EXPECT_NEAR(it.d1, w.d1, 1e-9) << c.nP << "/" << c.nC << " row " << c.row << " #" << i;
+            EXPECT_NEAR(it.lsta2, w.s2, 1e-9) << c.nP << "/" << c.nC << " row " << c.row << " #" << i;
+            EXPECT_NEAR(it.d2, w.d2, 1e-9) << c.nP << "/" << c.nC << " row " << c.row << " #" << i;
+            EXPECT_EQ(Code(it), w.code) << c.nP << "/" << c.nC << " row " << c.row << " #" << i;
+        }
+    }
 }
 
 TEST(SegmentCrossing, SharedEndsAndCrossings) {

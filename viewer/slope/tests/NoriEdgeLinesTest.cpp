@@ -129,6 +129,15 @@ TEST(NoriEdgeAccessors, RoadEdgeOfTheOutermostComponent) {
     GetRoadEdge(1, f.Syu(), f.Jsf(), f.Ofk(), 50, oh, od);
     // 10 + 1 % of 50 at the centre, 3.5 m at -2 % to the edge.
     EXPECT_NEAR(oh, 10.5 - 0.07, 1e-9);
+    // The same answers with the area's lines kept for the scope.
+    TRoadEdgeCacheScope keep;
+    for (int i = 0; i < 2; ++i) {
+        GetRoadEdge(0, f.Syu(), nullptr, f.Ofk(), 50, oh, od);
+        EXPECT_NEAR(od, -4.0, 1e-9);
+        GetRoadEdge(1, f.Syu(), f.Jsf(), f.Ofk(), 80, oh, od);
+        EXPECT_NEAR(od, 3.5, 1e-9);
+        EXPECT_NEAR(oh, 10.8 - 0.07, 1e-9);
+    }
 }
 
 TEST(NoriEdgeOutput, ThreeTiersGiveTwentyOneNamedBlocks) {

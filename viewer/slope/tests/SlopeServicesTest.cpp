@@ -1,7 +1,10 @@
 #include "viewer/slope/SlopeServices.h"
 
+#include "engine/roaddata/HeiData.h"
+#include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/routecache/tests/RoadFixture.h"
 #include "viewer/slope/NoriHead.h"
 #include "viewer/slope/Norimen.h"
 #include "viewer/slope/tests/SlopeTestSupport.h"
@@ -146,6 +149,49 @@ TEST_F(SlopeServicesTest, LoadSlopesAlignsTheHeadsWithTheGroundAndOutlinesThem) 
     EXPECT_FALSE(sv.LoadSlopes(r, File("none.ARA"), o));
     EXPECT_TRUE(o.Empty());
     EXPECT_EQ(sv.RouteNorimen(r), nullptr);
+}
+
+TEST_F(SlopeServicesTest, ConversionMakesEdgeLinesOfTheLoadedDefinition) {
+    const std::string route = File("c.ARA");
+    {
+        TNorimen n;
+        n.clear();
+        for (double sta : {0.0, 100.0}) {
+            TNoriHead& h = n.AddNoriHead();
+            h.Setsta(sta);
+            h.SetstaType(1);
+            h.SetPata(0, 0);
+            h.SetPata(1, 2);
+            h.Setdansuu(0, 1);
+            TNoriData& d = *h.Getdata(0, 0);
+            d.noriG = 1.0;
+            d.noriH = 2;
+            d.noriY = -4;
+            h.NoriKeisan(0);
+        }
+        ASSERT_TRUE(n.SaveToFile(route, true));
+    }
+    test::RoadFixture f(100, 0, 0);
+    TRDRouteData r;
+    r.SetSyu(std::shared_ptr<TTeskSYU>(f.Syu(), [](TTeskSYU*) {}));
+    TRDSlopeServices sv;
+    std::unique_ptr<THeiData> hei[2];
+    std::unique_ptr<TJsfData> jsf[2];
+    EXPECT_FALSE(sv.ConvNoriToHei(r, 1, true, hei, jsf)); // nothing loaded yet
+    EXPECT_FALSE(hei[0]);
+    TRDNoriOutline o;
+    ASSERT_TRUE(sv.LoadSlopes(r, route, o));
+    ASSERT_TRUE(sv.ConvNoriToHei(r, 1, true, hei, jsf));
+    ASSERT_TRUE(hei[0] && hei[1]);
+    ASSERT_EQ(hei[0]->BlockCount(), 7);
+    ASSERT_EQ(hei[0]->GetDataCounts(0), 1);
+    EXPECT_DOUBLE_EQ(hei[0]->GetBlocks(0)->DATA[0].d1, -4);
+    EXPECT_DOUBLE_EQ(hei[0]->GetBlocks(1)->DATA[0].d2, -6);
+    EXPECT_EQ(hei[1]->BlockCount(), 0);
+    EXPECT_TRUE(jsf[0]);
+    // Fill only: the lines stay empty.
+    ASSERT_TRUE(sv.ConvNoriToHei(r, 2, false, hei, jsf));
+    EXPECT_EQ(hei[0]->GetDataCounts(0), 0);
 }
 
 // A definition is kept by the route's address: a route that goes away takes
