@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace kel {
 
@@ -97,6 +98,7 @@ TTurnoutBase::TTurnoutBase(TTurnKind ATurnKind, bool AXRev, bool AYRev)
     : FTurnKind(ATurnKind), FXRev(AXRev), FYRev(AYRev) {
     FShapeStyle.nColor = 2;
     FShapeStyle.nAttr = 0;
+    ClearShape();
 }
 
 TTurnoutBase::~TTurnoutBase() = default;
@@ -105,6 +107,8 @@ void TTurnoutBase::SetCommaText(const std::string& Value) {
     std::vector<std::string> list;
     SetDelimitedStrings(list, Value, ",", '"');
     SetCommaList(list);
+    ClearShape();
+    MakeShapes();
 }
 
 std::string TTurnoutBase::NumText() const {
@@ -244,6 +248,152 @@ void TTurnoutBase::Assign(const TTurnoutBase& Src) {
     LoadFromStream_PName(m);
     FTurnPnt = Src.FTurnPnt;
     FTurnPnt.Valid = true;
+    ClearShape();
+    MakeShapes();
+}
+
+// ---- Shapes and placement ------------------------------------------------------------
+
+void TTurnoutBase::ClearShape() {
+    FBasePoints.clear();
+    FLines.clear();
+    FFillAreas.clear();
+    FTexts.clear();
+    FPoints.clear();
+    FTangents.clear();
+    FBaseLines.clear();
+    for (TTurnDispPoint& d : FDispPoint)
+        d.fill(-1);
+}
+
+void TTurnoutBase::AddBasePoint(const std::string& Name, double x, double y, double Angle,
+                                TTurnDirection XNorm, TTurnDirection YNorm) {
+    FBasePoints.push_back({Name, x, y, Angle, XNorm, YNorm});
+}
+
+void TTurnoutBase::AddTangent(double x1, double y1, double x2, double y2, bool IsEditDirect) {
+    TTurnoutLine l;
+    l.Line.dX1 = x1, l.Line.dY1 = y1, l.Line.dX2 = x2, l.Line.dY2 = y2;
+    l.IsEditDirect = IsEditDirect;
+    FTangents.push_back(std::move(l));
+}
+
+void TTurnoutBase::AddBaseLine(const std::string& Text, double x1, double y1, double x2, double y2) {
+    TTurnoutLine l;
+    l.Text = Text;
+    l.Line.dX1 = x1, l.Line.dY1 = y1, l.Line.dX2 = x2, l.Line.dY2 = y2;
+    FBaseLines.push_back(std::move(l));
+}
+
+void TTurnoutBase::AddLine(double x1, double y1, double x2, double y2) {
+    TLine l;
+    l.dX1 = x1, l.dY1 = y1, l.dX2 = x2, l.dY2 = y2;
+    FLines.push_back(l);
+}
+
+void TTurnoutBase::AddFillArea(const TPointX* Pnts, int High, TTurnHatchPattern Pattern) {
+    TTurnoutArea a;
+    a.Count = std::clamp(High + 1, 0, 10);
+    for (int i = 0; i < a.Count; ++i)
+        a.Pnt[i] = Pnts[i];
+    a.Pattern = Pattern;
+    FFillAreas.push_back(a);
+}
+
+void TTurnoutBase::AddPoint(int DataIdx, TTurnDispPointType PntType, double x, double y,
+                            const std::string& Name, bool Visible, int32_t NameIdx) {
+    TTurnoutControlPoint p;
+    p.NameIdx = NameIdx;
+    p.Pnt = TPointX{x, y, 0};
+    p.Name = Name;
+    p.Visible = Visible;
+    FPoints.push_back(std::move(p));
+    FDispPoint.at(DataIdx)[PntType] = static_cast<int32_t>(FPoints.size()) - 1;
+}
+
+void TTurnoutBase::AddText(double x, double y, double s, double h, const std::string& Text, int32_t StrBase,
+                           bool CanYRev, int32_t PntIdx) {
+    TTurnoutText t;
+    t.x = x, t.y = y, t.s = s, t.h = h;
+    t.Text = Text;
+    t.StrBase = StrBase;
+    t.CanYRev = CanYRev;
+    t.PntIdx = PntIdx;
+    FTexts.push_back(std::move(t));
+}
+
+int TTurnoutBase::IndexOfBasePoint(const std::string& AName) const {
+    for (size_t i = 0; i < FBasePoints.size(); ++i)
+        if (FBasePoints[i].Name == AName)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TTurnoutBase::GetBasePnt(TTurnoutRefPoint& BasePnt) const {
+    if (FTurnPnt.Valid) {
+        BasePnt.bx = FTurnPnt.x, BasePnt.by = FTurnPnt.y, BasePnt.bz = FTurnPnt.z, BasePnt.bs = FTurnPnt.s;
+    } else if (!FRefBuf) {
+        BasePnt.bx = BasePnt.by = BasePnt.bz = BasePnt.bs = 0;
+    }
+    BasePnt.XRev = FXRev;
+    BasePnt.YRev = FYRev;
+}
+
+void TTurnoutBase::GetPlotParam(TTurnoutDirection& TD, const TTurnoutRefPoint& BasePnt) {
+    TD.XFlg = BasePnt.XRev ? -1 : 1;
+    TD.YFlg = BasePnt.YRev ? -1 : 1;
+    TD.sinsg = std::sin(BasePnt.bs);
+    TD.cossg = std::cos(BasePnt.bs);
+}
+
+void TTurnoutBase::ConvXY(double& X, double& Y, const TTurnoutRefPoint& BasePnt, const TTurnoutDirection& TD,
+                          double x, double y) const {
+    double xb = 0, yb = 0, A = 0;
+    if (FBasePos >= 0 && FBasePos < static_cast<int32_t>(FBasePoints.size())) {
+        const TTurnoutBasePoint& b = FBasePoints[FBasePos];
+        xb = b.x, yb = b.y, A = b.Angle;
+    }
+    const double dx = x - xb, dy = y - yb;
+    const double along = dx * std::cos(A) - dy * std::sin(A);
+    const double across = dx * std::sin(A) + dy * std::cos(A);
+    const double u = TD.XFlg * along, v = TD.YFlg * across;
+    X = BasePnt.bx + u * TD.cossg - v * TD.sinsg;
+    Y = BasePnt.by + u * TD.sinsg + v * TD.cossg;
+}
+
+void TTurnoutBase::ConvXYLcl(double& x, double& y, const TTurnoutRefPoint& BasePnt,
+                             const TTurnoutDirection& TD, double X, double Y) const {
+    double xb = 0, yb = 0, A = 0;
+    if (FBasePos >= 0 && FBasePos < static_cast<int32_t>(FBasePoints.size())) {
+        const TTurnoutBasePoint& b = FBasePoints[FBasePos];
+        xb = b.x, yb = b.y, A = b.Angle;
+    }
+    double along = (X - BasePnt.bx) * TD.cossg + (Y - BasePnt.by) * TD.sinsg;
+    double across = (Y - BasePnt.by) * TD.cossg - (X - BasePnt.bx) * TD.sinsg;
+    if (BasePnt.XRev)
+        along = -along;
+    if (BasePnt.YRev)
+        across = -across;
+    x = xb + along * std::cos(A) + across * std::sin(A);
+    y = yb - along * std::sin(A) + across * std::cos(A);
+}
+
+void TTurnoutBase::ConvPoint(const TTurnoutRefPoint& BasePnt, TPointX& APnt) {
+    TTurnoutRefPoint b = BasePnt;
+    ClearShape();
+    AdjustDirection(b.XRev, b.YRev, b.XRev, b.YRev);
+    MakeShapes();
+    if (FBasePos >= 0 && FBasePos < static_cast<int32_t>(FBasePoints.size())) {
+        if (FBasePoints[FBasePos].XNorm == tdRev)
+            b.XRev = !b.XRev;
+        if (FBasePoints[FBasePos].YNorm == tdRev)
+            b.YRev = !b.YRev;
+    }
+    TTurnoutDirection td;
+    GetPlotParam(td, b);
+    double X = 0, Y = 0;
+    ConvXY(X, Y, b, td, APnt.dX, APnt.dY);
+    APnt.dX = X, APnt.dY = Y;
 }
 
 bool TTurnoutBase::Equal(const TTurnoutBase& ATurn) const {
@@ -276,6 +426,8 @@ TTurnParamKind::TTurnParamKind(const TTurnKindDesc& ADesc, TTurnKind ATurnKind, 
         FInterlocking = false;
     for (int i = 0; i < ADesc.PNames; ++i)
         SetPName(i, "");
+    ClearShape();
+    MakeShapes();
 }
 
 TTurnType TTurnParamKind::GetTurnType() const {
@@ -352,6 +504,86 @@ bool TTurnParamKind::SetCommaList(const std::vector<std::string>& List) {
     return true;
 }
 
+void TTurnParamKind::AdjustDirection(bool AXRev, bool AYRev, bool& OXRev, bool& OYRev) const {
+    OXRev = AXRev;
+    OYRev = (FDesc.Type == ttOpposite || FDesc.Type == ttSame) ? false : AYRev;
+}
+
+void TTurnParamKind::MakeShapes() {
+    const TTurnType t = FDesc.Type;
+    const auto P = [&](int i) { return FParams[i]; };
+    // The end of a branch of length l at angle a below the main track.
+    const auto End = [](double l, double a) {
+        return std::pair<double, double>{l * std::cos(a), -l * std::sin(a)};
+    };
+    if (t == ttSimple || t == ttRunOver || t == ttMovable) {
+        const double th = P(0), l1 = P(1), l2 = P(2);
+        const auto [bx, by] = End(t == ttSimple ? l2 : P(3), th);
+        AddBasePoint("P先", -l1, 0, 0, tdNorm, tdNorm);
+        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+        AddBasePoint("P尻", l2, 0, 0, tdRev, tdNorm);
+        AddBasePoint("P交(角度:θ)", 0, 0, th, tdNorm, tdRev);
+        AddBasePoint("P尻(角度:θ)", bx, by, th, tdRev, tdRev);
+        AddTangent(0, 0, -l1, 0, false);
+        AddTangent(0, 0, l2, 0, false);
+        AddTangent(0, 0, bx, by, true);
+        AddBaseLine("P先→P交", 0, 0, l1, 0);
+        AddBaseLine("P先→P尻(θ)", 0, 0, bx, by);
+        if (t == ttSimple) {
+            AddLine(l2, 0, bx, by);
+        } else if (t == ttRunOver) {
+            AddLine(l2, 0, bx, by);
+            const TPointX tri[3] = {{0, 0, 0}, {l2, 0, 0}, {bx, by, 0}};
+            AddFillArea(tri, 2, thpSolid);
+        } else {
+            const double g = P(6);
+            const double gy = bx != 0 ? by * g / bx : 0;
+            AddLine(g, 0, g, gy);
+            const TPointX area[4] = {{g, 0, 0}, {l2, 0, 0}, {bx, by, 0}, {g, gy, 0}};
+            AddFillArea(area, 3, thpAnsi31);
+            AddLine(l2, 0, bx, by);
+        }
+        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+        AddPoint(0, tdpPH, -l1, 0, "P先", true, 0);
+        AddPoint(0, tdpPT1, l2, 0, "P尻", false, 0);
+        AddPoint(0, tdpPT2, bx, by, "P尻", false, 0);
+        AddText((l2 + bx) / 2, by / 2, 0, 1.2, "%T", 11, true, 0);
+        return;
+    }
+    if (t == ttSymmetrical || t == ttAsymmetrical) {
+        const bool sym = t == ttSymmetrical;
+        const double l1 = sym ? P(1) : P(4), l2 = sym ? P(2) : P(5);
+        const double a1 = sym ? P(0) / 2 : P(0), a2 = sym ? P(0) / 2 : P(1);
+        const auto [x1, y1] = End(l2, a1);
+        const double x2 = l2 * std::cos(a2), y2 = l2 * std::sin(a2);
+        AddBasePoint("P先", -l1, 0, 0, tdNorm, tdNorm);
+        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+        if (sym) {
+            AddBasePoint("P交(角度:θ/2)", 0, 0, a1, tdRev, tdNorm);
+            AddBasePoint("P尻(角度:θ/2)", x1, y1, a1, tdRev, tdRev);
+        } else {
+            AddBasePoint("P交(角度:θ1)", 0, 0, a1, tdNorm, tdRev);
+            AddBasePoint("P尻(角度:θ1)", x1, y1, a1, tdRev, tdRev);
+            AddBasePoint("P交(角度:θ2)", 0, 0, -a2, tdNorm, tdRev);
+            AddBasePoint("P尻(角度:θ2)", x2, y2, -a2, tdRev, tdRev);
+        }
+        AddTangent(0, 0, -l1, 0, false);
+        AddTangent(0, 0, x1, y1, true);
+        AddTangent(0, 0, x2, y2, true);
+        AddBaseLine("P先→P交", 0, 0, l1, 0);
+        AddBaseLine(sym ? "P先→P尻1" : "P先→P尻(θ1)", 0, 0, x1, y1);
+        AddBaseLine(sym ? "P先→P尻2" : "P先→P尻(θ2)", 0, 0, x2, y2);
+        if (!sym)
+            AddLine(-l1, 0, 0, 0);
+        AddLine(x1, y1, x2, y2);
+        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+        AddPoint(0, tdpPH, -l1, 0, "P先", true, 0);
+        AddPoint(0, tdpPT1, x1, y1, "P尻", false, 0);
+        AddPoint(0, tdpPT2, x2, y2, "P尻", false, 0);
+        AddText((x1 + x2) / 2, (y1 + y2) / 2, 0, 1.2, "%T", 11, true, 0);
+    }
+}
+
 std::unique_ptr<TTurnoutBase> NewTurnout(uint8_t AKind, TTurnKind ATurnKind) {
     if (AKind >= kTurnTypeCount)
         return std::make_unique<TTurnDummy>();
@@ -402,6 +634,8 @@ int TTurnoutList::Add(std::unique_ptr<TTurnoutBase> Value) {
     Value->ShapeStyle().nColor = FShapeStyle.nColor;
     Value->SetTurnoutList(this);
     AssignDefaultPNames(*Value, FNameCount);
+    Value->ClearShape();
+    Value->MakeShapes();
     FList.push_back(std::move(Value));
     ++FRefID;
     return Count() - 1;
@@ -445,6 +679,8 @@ void TTurnoutList::LoadFromStream(TStream& S) {
         if (t->IsDummy())
             continue;
         t->SetTurnoutList(this);
+        t->ClearShape();
+        t->MakeShapes();
         FList.push_back(std::move(t));
     }
     FRefID = any ? static_cast<int32_t>(static_cast<uint32_t>(maxID + 1)) : 1;

@@ -10,6 +10,9 @@
 // skipped. List stream: Int32 count, then per turnout its Int32 kind code and
 // its block.
 #include "core/base/Stream.h"
+#include "engine/drawing/BrelPoint.h"
+
+#include <array>
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +37,52 @@ enum TTurnType : uint8_t {
 inline constexpr int kTurnTypeCount = 11;
 
 enum TTurnKind : uint8_t { tpNone, tpGene, tpImprove, tpSide, tpHigh };
+enum TTurnHatchPattern : uint8_t { thpNone, thpSolid, thpAnsi31 };
+enum TTurnDirection : uint8_t { tdNorm, tdRev };
+enum TTurnDispPointType : uint8_t { tdpPI, tdpPH, tdpPT1, tdpPT2, tdpPT3, tdpPT4 };
+
+// Shapes of a turnout in its local frame: x along the main track from the
+// toe (negative x) through the intersection point (the origin) to the heel;
+// a branch at angle θ leaves toward negative y.
+struct TTurnoutBasePoint {
+    std::string Name;
+    double x = 0, y = 0, Angle = 0;
+    TTurnDirection XNorm = tdNorm, YNorm = tdNorm;
+};
+struct TTurnoutLine {
+    std::string Text;
+    TLine Line;
+    bool IsEditDirect = false;
+};
+struct TTurnoutArea {
+    int32_t Count = 0;
+    TPointX Pnt[10];
+    TTurnHatchPattern Pattern = thpNone;
+};
+struct TTurnoutText {
+    double x = 0, y = 0, s = 0, h = 0;
+    std::string Text;
+    int32_t PntIdx = 0, StrBase = 0;
+    bool CanYRev = false;
+};
+struct TTurnoutControlPoint {
+    int32_t NameIdx = 0;
+    TPointX Pnt;
+    std::string Name;
+    bool Visible = false;
+};
+// For each role (TTurnDispPointType) the index of its control point, -1 for
+// none.
+using TTurnDispPoint = std::array<int32_t, 6>;
+// Where and how a turnout is drawn: point, direction and flips.
+struct TTurnoutRefPoint {
+    double bx = 0, by = 0, bz = 0, bs = 0;
+    bool XRev = false, YRev = false;
+};
+struct TTurnoutDirection {
+    int32_t XFlg = 1, YFlg = 1;
+    double sinsg = 0, cossg = 1;
+};
 
 #pragma pack(push, 1)
 struct TShapeStyle {
@@ -85,6 +134,13 @@ public:
     // A new turnout of the same class (Create (tpNone, nil, False, False)).
     virtual std::unique_ptr<TTurnoutBase> NewOfClass() const = 0;
 
+    // Rebuilds the shapes from the parameters (the kinds fill them).
+    virtual void MakeShapes() {}
+    // The flips the kind accepts.
+    virtual void AdjustDirection(bool AXRev, bool AYRev, bool& OXRev, bool& OYRev) const {
+        OXRev = AXRev, OYRev = AYRev;
+    }
+
     void SetCommaText(const std::string& Value);
     // The number text: the first number of No, or the integer before the
     // first "-" of Kind (10 when there is none).
@@ -130,6 +186,39 @@ public:
     TTurnPoint& TurnPnt() { return FTurnPnt; }
     const TRefCoordBuf* RefBuf() const { return FRefBuf.get(); }
 
+    // Shapes.
+    void ClearShape();
+    void AddBasePoint(const std::string& Name, double x, double y, double Angle, TTurnDirection XNorm,
+                      TTurnDirection YNorm);
+    void AddTangent(double x1, double y1, double x2, double y2, bool IsEditDirect);
+    void AddBaseLine(const std::string& Text, double x1, double y1, double x2, double y2);
+    void AddLine(double x1, double y1, double x2, double y2);
+    void AddFillArea(const TPointX* Pnts, int High, TTurnHatchPattern Pattern);
+    void AddPoint(int DataIdx, TTurnDispPointType PntType, double x, double y, const std::string& Name,
+                  bool Visible, int32_t NameIdx);
+    void AddText(double x, double y, double s, double h, const std::string& Text, int32_t StrBase,
+                 bool CanYRev, int32_t PntIdx);
+    const std::vector<TTurnoutBasePoint>& BasePoints() const { return FBasePoints; }
+    const std::vector<TTurnoutLine>& Tangents() const { return FTangents; }
+    const std::vector<TTurnoutLine>& BaseLines() const { return FBaseLines; }
+    const std::vector<TLine>& Lines() const { return FLines; }
+    const std::vector<TTurnoutArea>& FillAreas() const { return FFillAreas; }
+    const std::vector<TTurnoutText>& Texts() const { return FTexts; }
+    const std::vector<TTurnoutControlPoint>& Points() const { return FPoints; }
+    const TTurnDispPoint& GetDispPoint(int DataIdx) const { return FDispPoint.at(DataIdx); }
+    int IndexOfBasePoint(const std::string& AName) const;
+
+    // Placement and conversion to drawing coordinates.
+    void GetBasePnt(TTurnoutRefPoint& BasePnt) const;
+    static void GetPlotParam(TTurnoutDirection& TD, const TTurnoutRefPoint& BasePnt);
+    void ConvXY(double& X, double& Y, const TTurnoutRefPoint& BasePnt, const TTurnoutDirection& TD, double x,
+                double y) const;
+    void ConvXYLcl(double& x, double& y, const TTurnoutRefPoint& BasePnt, const TTurnoutDirection& TD,
+                   double X, double Y) const;
+    // The shapes rebuilt for the flips the kind accepts and the base point's
+    // own flips, then a local point placed (the drawing preparation).
+    void ConvPoint(const TTurnoutRefPoint& BasePnt, TPointX& APnt);
+
 protected:
     std::string FTurnID, FKind, FNo;
     bool FInterlocking = true;
@@ -145,6 +234,13 @@ private:
     bool FXRev = false, FYRev = false;
     TTurnPoint FTurnPnt{};
     std::unique_ptr<TRefCoordBuf> FRefBuf;
+    std::vector<TTurnoutBasePoint> FBasePoints;
+    std::vector<TLine> FLines;
+    std::vector<TTurnoutArea> FFillAreas;
+    std::vector<TTurnoutText> FTexts;
+    std::vector<TTurnoutControlPoint> FPoints;
+    std::vector<TTurnoutLine> FTangents, FBaseLines;
+    std::array<TTurnDispPoint, 4> FDispPoint{};
 };
 
 // The kinds. Each holds a fixed row of Double parameters in its stream
@@ -163,6 +259,10 @@ public:
     std::string GetCommaText() const override;
     bool SetCommaList(const std::vector<std::string>& List) override;
     std::unique_ptr<TTurnoutBase> NewOfClass() const override;
+    // The shapes of the branching kinds (simple, symmetrical, asymmetrical,
+    // run-over, movable); the crossing and curve kinds make none yet.
+    void MakeShapes() override;
+    void AdjustDirection(bool AXRev, bool AYRev, bool& OXRev, bool& OYRev) const override;
 
     int ParamCount() const;
     double Param(int i) const { return FParams.at(i); }

@@ -68,6 +68,99 @@ TEST(Turnout, KindTable) {
     EXPECT_TRUE(NewTurnout(11)->IsDummy());
 }
 
+TEST(Turnout, ShapesOfTheBranchingKinds) {
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
+    t->SetCommaText("S,10-A,10,5-43-46.479,10,20,0,0,0,0,0"); // θ = 0.1 rad
+    EXPECT_NEAR(Params(*t).Param(0), 0.1, 1e-7);
+    Params(*t).SetParam(0, 0.1);
+    t->ClearShape();
+    t->MakeShapes();
+    ASSERT_EQ(t->BasePoints().size(), 5u);
+    EXPECT_EQ(t->BasePoints()[0].Name, "P先");
+    EXPECT_EQ(t->BasePoints()[0].x, -10);
+    const TTurnoutBasePoint& b = t->BasePoints()[4];
+    EXPECT_NEAR(b.x, 19.90008, 5e-6);
+    EXPECT_NEAR(b.y, -1.99667, 5e-6);
+    EXPECT_EQ(b.XNorm, tdRev);
+    ASSERT_EQ(t->Texts().size(), 1u);
+    EXPECT_NEAR(t->Texts()[0].x, 19.95004, 5e-6);
+    EXPECT_NEAR(t->Texts()[0].y, -0.99833, 5e-6);
+    EXPECT_EQ(t->Texts()[0].Text, "%T");
+    EXPECT_EQ(t->Tangents().size(), 3u);
+    EXPECT_TRUE(t->Tangents()[2].IsEditDirect);
+    const TTurnDispPoint& d = t->GetDispPoint(0);
+    EXPECT_EQ(d[tdpPI], 0);
+    EXPECT_EQ(d[tdpPT2], 3);
+    EXPECT_EQ(d[tdpPT3], -1);
+    EXPECT_EQ(t->GetDispPoint(1)[tdpPI], -1);
+    EXPECT_EQ(t->IndexOfBasePoint("P尻"), 2);
+    EXPECT_EQ(t->IndexOfBasePoint("P"), -1);
+
+    // The symmetrical kind: both heels at l2 from the intersection, at ±θ/2.
+    std::unique_ptr<TTurnoutBase> s = NewTurnout(ttSymmetrical);
+    Params(*s).SetParam(0, 0.2);
+    Params(*s).SetParam(2, 25);
+    s->ClearShape();
+    s->MakeShapes();
+    const TPointX& h1 = s->Points()[2].Pnt;
+    const TPointX& h2 = s->Points()[3].Pnt;
+    EXPECT_NEAR(std::hypot(h1.dX, h1.dY), 25, 1e-12);
+    EXPECT_NEAR(std::atan2(h1.dY, h1.dX), -0.1, 1e-12);
+    EXPECT_NEAR(std::atan2(h2.dY, h2.dX), 0.1, 1e-12);
+
+    // The movable device with g = 0: its cross line and first area point at
+    // the origin.
+    std::unique_ptr<TTurnoutBase> m = NewTurnout(ttMovable);
+    Params(*m).SetParam(0, 0.1), Params(*m).SetParam(2, 10), Params(*m).SetParam(3, 12);
+    m->ClearShape();
+    m->MakeShapes();
+    ASSERT_EQ(m->FillAreas().size(), 1u);
+    EXPECT_EQ(m->FillAreas()[0].Pattern, thpAnsi31);
+    EXPECT_EQ(m->FillAreas()[0].Count, 4);
+    const double ax = m->FillAreas()[0].Pnt[0].dX; // packed points: copied out
+    EXPECT_EQ(ax, 0);
+    EXPECT_EQ(m->Lines()[0].dX1, 0);
+    EXPECT_EQ(m->Lines()[0].dY2, 0);
+    std::unique_ptr<TTurnoutBase> r = NewTurnout(ttRunOver);
+    EXPECT_EQ(r->FillAreas().size(), 1u);
+    EXPECT_EQ(r->FillAreas()[0].Pattern, thpSolid);
+}
+
+TEST(Turnout, PlacementOnTheMainLine) {
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
+    Params(*t).SetParam(1, 10);
+    TTurnPoint& p = t->TurnPnt();
+    p.Valid = true, p.x = 100, p.y = 200, p.s = M_PI / 2;
+    TTurnoutRefPoint b;
+    t->GetBasePnt(b);
+    EXPECT_EQ(b.bx, 100);
+    EXPECT_EQ(b.bs, M_PI / 2);
+    struct Case {
+        bool xrev;
+        double x, y;
+    };
+    for (const Case& c : {Case{false, 100, 210}, Case{true, 100, 190}}) {
+        b.XRev = c.xrev;
+        TPointX pi{0, 0, 0}; // the intersection point
+        t->ConvPoint(b, pi);
+        EXPECT_NEAR(pi.dX, c.x, 1e-9) << c.xrev;
+        EXPECT_NEAR(pi.dY, c.y, 1e-9) << c.xrev;
+        // And back into the turnout's frame.
+        TTurnoutDirection td;
+        TTurnoutBase::GetPlotParam(td, b);
+        double x = 0, y = 0;
+        t->ConvXYLcl(x, y, b, td, pi.dX, pi.dY);
+        EXPECT_NEAR(x, 0, 1e-9);
+        EXPECT_NEAR(y, 0, 1e-9);
+    }
+    // The opposite kind is never mirrored across the track.
+    std::unique_ptr<TTurnoutBase> o = NewTurnout(ttOpposite);
+    bool xr = false, yr = true;
+    o->AdjustDirection(true, true, xr, yr);
+    EXPECT_TRUE(xr);
+    EXPECT_FALSE(yr);
+}
+
 TEST(Turnout, NumberTextAndPointNames) {
     std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
     struct Case {
