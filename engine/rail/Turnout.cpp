@@ -581,6 +581,73 @@ void TTurnParamKind::MakeShapes() {
         AddPoint(0, tdpPT1, x1, y1, "P尻", false, 0);
         AddPoint(0, tdpPT2, x2, y2, "P尻", false, 0);
         AddText((x1 + x2) / 2, (y1 + y2) / 2, 0, 1.2, "%T", 11, true, 0);
+        return;
+    }
+    if (t == ttDiamond || t == ttSingle || t == ttDouble) {
+        const double th = P(0), l2 = P(2);
+        const double l = t == ttDiamond ? l2 : P(4);
+        // Two straight tracks of half-length l crossing at the origin.
+        const double p1x = -l, p2x = l, p3x = -l * std::cos(th), p3y = l * std::sin(th);
+        const double p4x = l * std::cos(th), p4y = -l * std::sin(th);
+        AddBasePoint("P先", p1x, 0, 0, tdNorm, tdNorm);
+        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+        AddBasePoint("P尻", p2x, 0, 0, tdRev, tdNorm);
+        AddTangent(0, 0, p1x, 0, false);
+        AddTangent(0, 0, p2x, 0, false);
+        AddTangent(0, 0, p3x, p3y, true);
+        AddTangent(0, 0, p4x, p4y, true);
+        AddBaseLine("P先1→P交", 0, 0, p2x, 0);
+        AddBaseLine("P先2→P交", 0, 0, p4x, p4y);
+        if (t != ttDiamond)
+            AddLine(-l2, 0, l2 * std::cos(th), -l2 * std::sin(th));
+        if (t == ttDouble)
+            AddLine(-l2 * std::cos(th), l2 * std::sin(th), l2, 0);
+        AddLine(p1x, 0, p3x, p3y);
+        AddLine(p2x, 0, p4x, p4y);
+        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+        AddPoint(0, tdpPT3, p1x, 0, "P尻", false, 0);
+        AddPoint(0, tdpPT1, p2x, 0, "P尻", false, 0);
+        AddPoint(0, tdpPT4, p3x, p3y, "P尻", false, 0);
+        AddPoint(0, tdpPT2, p4x, p4y, "P尻", false, 0);
+        AddText((p1x + p4x) / 2, p4y / 2, 0, 1.2, "%T", 20, true, 0);
+        return;
+    }
+    if (t == ttScissors) {
+        const double D = P(0), l1 = P(1), l2 = P(2), l = P(3), ld = P(5), phi = P(6);
+        const double h = std::sqrt(D * D + l * l);
+        const double e = h >= 1e-8 ? D * l2 / h : 0;
+        const double I[4][2] = {{0, 0}, {0, -D}, {l, -D}, {l, 0}};
+        const double T[4][2] = {{-l1, 0}, {-l1, -D}, {l + l1, -D}, {l + l1, 0}};
+        const double S[4][2] = {{l2, 0}, {l2, -D}, {l - l2, -D}, {l - l2, 0}};
+        const double V[4][2] = {{l2, -e}, {l2, -D + e}, {l - l2, -D + e}, {l - l2, -e}};
+        // The central crossing's ends on the diagonal from (0, 0) to (l, -D).
+        const double x1 = l / 2 - ld / 2, x2 = l / 2 + ld / 2;
+        const double y1 = l != 0 ? -D * x1 / l : 0, y2 = l != 0 ? -D * x2 / l : 0;
+        AddBasePoint("P先", T[0][0], T[0][1], 0, tdNorm, tdNorm);
+        AddBasePoint("P交", I[0][0], I[0][1], 0, tdNorm, tdNorm);
+        AddBasePoint("P尻", S[0][0], S[0][1], 0, tdNorm, tdNorm);
+        AddBasePoint("P交(角度:φ/2)", I[0][0], I[0][1], phi / 2, tdNorm, tdRev);
+        AddBasePoint("P尻(角度:φ/2)", V[0][0], V[0][1], phi / 2, tdNorm, tdRev);
+        for (int k = 0; k < 4; ++k) {
+            AddTangent(I[k][0], I[k][1], T[k][0], T[k][1], true);
+            const std::string n = std::to_string(k + 1);
+            AddBaseLine("P先" + n + "→P交" + n, I[k][0], I[k][1], T[k][0], T[k][1]);
+        }
+        AddLine(I[0][0], I[0][1], I[2][0], I[2][1]);
+        AddLine(I[0][0], I[0][1], I[3][0], I[3][1]);
+        AddLine(I[1][0], I[1][1], I[2][0], I[2][1]);
+        AddLine(I[1][0], I[1][1], I[3][0], I[3][1]);
+        for (int k = 0; k < 4; ++k)
+            AddLine(S[k][0], S[k][1], V[k][0], V[k][1]);
+        AddLine(x1, y1, x1, y2);
+        AddLine(x2, y1, x2, y2);
+        for (int k = 0; k < 4; ++k) {
+            AddPoint(k, tdpPI, I[k][0], I[k][1], "P交", true, k);
+            AddPoint(k, tdpPH, T[k][0], T[k][1], "P先", true, k);
+            AddPoint(k, tdpPT1, S[k][0], S[k][1], "P尻", false, k);
+            AddPoint(k, tdpPT2, V[k][0], V[k][1], "P尻", false, k);
+        }
+        AddText(l / 2, -D, 0, 1.2, "%T", 20, true, 0);
     }
 }
 

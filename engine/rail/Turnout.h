@@ -259,8 +259,8 @@ public:
     std::string GetCommaText() const override;
     bool SetCommaList(const std::vector<std::string>& List) override;
     std::unique_ptr<TTurnoutBase> NewOfClass() const override;
-    // The shapes of the branching kinds (simple, symmetrical, asymmetrical,
-    // run-over, movable); the crossing and curve kinds make none yet.
+    // The shapes of the branching and crossing kinds; the kinds on a curve
+    // (opposite, same) make none yet.
     void MakeShapes() override;
     void AdjustDirection(bool AXRev, bool AYRev, bool& OXRev, bool& OYRev) const override;
 

@@ -126,6 +126,48 @@ TEST(Turnout, ShapesOfTheBranchingKinds) {
     EXPECT_EQ(r->FillAreas()[0].Pattern, thpSolid);
 }
 
+TEST(Turnout, ShapesOfTheCrossings) {
+    // A diamond crossing at a right angle with l2 = 5.
+    std::unique_ptr<TTurnoutBase> d = NewTurnout(ttDiamond);
+    Params(*d).SetParam(0, M_PI / 2);
+    Params(*d).SetParam(2, 5);
+    d->ClearShape();
+    d->MakeShapes();
+    const TTurnDispPoint& r = d->GetDispPoint(0);
+    const TPointX p3 = d->Points()[r[tdpPT4]].Pnt, p4 = d->Points()[r[tdpPT2]].Pnt;
+    EXPECT_NEAR(p3.dX, 0, 1e-12);
+    EXPECT_NEAR(p3.dY, 5, 1e-12);
+    EXPECT_NEAR(p4.dX, 0, 1e-12);
+    EXPECT_NEAR(p4.dY, -5, 1e-12);
+    EXPECT_NEAR(d->Texts()[0].x, -2.5, 1e-12);
+    EXPECT_NEAR(d->Texts()[0].y, -2.5, 1e-12);
+    EXPECT_EQ(d->Texts()[0].StrBase, 20);
+    EXPECT_EQ(NewTurnout(ttSingle)->Lines().size(), 3u);
+    EXPECT_EQ(NewTurnout(ttDouble)->Lines().size(), 4u);
+
+    // The scissors crossing: D 4, l 30, l1 3, l2 10, ld 6.
+    std::unique_ptr<TTurnoutBase> s = NewTurnout(ttScissors);
+    EXPECT_FALSE(Params(*s).SetCommaList({"a", "b", "c", "4", "3", "10", "30", "0", "6"})); // 9 fields
+    s->SetCommaText("SC,8-A,8,4,3,10,30,0,6,0-00-00.000");
+    EXPECT_EQ(Params(*s).Param(3), 30);
+    const TPointX v0 = s->Points()[s->GetDispPoint(0)[tdpPT2]].Pnt;
+    EXPECT_NEAR(v0.dY, -1.32164, 5e-6); // e
+    const std::vector<TLine>& L = s->Lines();
+    ASSERT_EQ(L.size(), 10u);
+    const TLine c1 = L[8], c2 = L[9];
+    EXPECT_NEAR(c1.dX1, 12, 1e-12);
+    EXPECT_NEAR(c1.dY1, -1.6, 1e-12);
+    EXPECT_NEAR(c1.dY2, -2.4, 1e-12);
+    EXPECT_NEAR(c2.dX1, 18, 1e-12);
+    EXPECT_EQ(s->GetDispPoint(3)[tdpPI], 12);
+    EXPECT_NEAR(s->Texts()[0].x, 15, 1e-12);
+    EXPECT_NEAR(s->Texts()[0].y, -4, 1e-12);
+    // Without width or length: no division.
+    std::unique_ptr<TTurnoutBase> z = NewTurnout(ttScissors);
+    const TPointX zv = z->Points()[z->GetDispPoint(0)[tdpPT2]].Pnt;
+    EXPECT_EQ(zv.dY, 0);
+}
+
 TEST(Turnout, PlacementOnTheMainLine) {
     std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
     Params(*t).SetParam(1, 10);

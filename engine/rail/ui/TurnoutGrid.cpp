@@ -195,6 +195,9 @@ void DispTurnoutGrid(TTurnParamKind& ATurn, TKelGrid& AGrid, bool InputMode) {
 }
 
 void GetTurnoutGrid(TTurnParamKind& ATurn, TKelGrid& AGrid) {
+    // The scissors crossing reads nothing back.
+    if (ATurn.GetTurnType() == ttScissors)
+        return;
     const TGridLayout& lay = LayoutOf(ATurn.GetTurnType());
     for (const TGridRow& r : lay.Cells) {
         if (r.Param < 0)
