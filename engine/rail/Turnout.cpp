@@ -28,6 +28,8 @@ struct TTurnKindDesc {
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 constexpr uint32_t Bit(int i) {
     return 1u << i;
 }
@@ -257,6 +259,7 @@ void TTurnoutBase::Assign(const TTurnoutBase& Src) {
 void TTurnoutBase::ClearShape() {
     FBasePoints.clear();
     FLines.clear();
+    FCurves.clear();
     FFillAreas.clear();
     FTexts.clear();
     FPoints.clear();
@@ -289,6 +292,16 @@ void TTurnoutBase::AddLine(double x1, double y1, double x2, double y2) {
     TLine l;
     l.dX1 = x1, l.dY1 = y1, l.dX2 = x2, l.dY2 = y2;
     FLines.push_back(l);
+}
+
+void TTurnoutBase::AddCurve(double x, double y, double s, double r, double len) {
+    TOrvLine2R c;
+    c.nCurve = 2;
+    c.dX = x, c.dY = y, c.dS = s;
+    c.dR1 = c.dR2 = r;
+    c.dPara = len;
+    c.dSta1 = 0, c.dSta2 = len;
+    FCurves.push_back(c);
 }
 
 void TTurnoutBase::AddFillArea(const TPointX* Pnts, int High, TTurnHatchPattern Pattern) {
@@ -337,6 +350,10 @@ void TTurnoutBase::GetBasePnt(TTurnoutRefPoint& BasePnt) const {
     }
     BasePnt.XRev = FXRev;
     BasePnt.YRev = FYRev;
+}
+
+double TTurnoutBase::GetBasePntR() const {
+    return FTurnPnt.Valid ? FTurnPnt.r : 0;
 }
 
 void TTurnoutBase::GetPlotParam(TTurnoutDirection& TD, const TTurnoutRefPoint& BasePnt) {
@@ -648,7 +665,41 @@ void TTurnParamKind::MakeShapes() {
             AddPoint(k, tdpPT2, V[k][0], V[k][1], "P尻", false, k);
         }
         AddText(l / 2, -D, 0, 1.2, "%T", 20, true, 0);
+        return;
     }
+    if (t == ttOpposite || t == ttSame) {
+        const bool opp = t == ttOpposite;
+        const double R = P(0), l2 = P(opp ? 3 : 2), l5 = P(opp ? 5 : 4), j = P(opp ? 10 : 9),
+                     beta = P(opp ? 11 : 10);
+        // The side of the curve follows the placement's radius.
+        const double sgn = GetBasePntR() < 1e-8 ? -1.0 : 1.0;
+        double H1 = 0, c1 = 0, H2 = 0, c2 = 0;
+        TurnArcOffsets(R, l2, H1, c1);
+        TurnArcOffsets(R, l5, H2, c2);
+        const double ex = j * std::cos(beta), ey = (opp ? -sgn : sgn) * j * std::sin(beta);
+        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+        AddTangent(0, 0, ex, ey, true);
+        AddBaseLine("P交接線", 0, 0, 1, 0);
+        AddBaseLine(opp ? "P先→P尻(θ)" : "P交→P尻(θ)", 0, 0, ex, ey);
+        AddLine(l2, sgn * H1, ex, ey);
+        AddCurve(0, 0, 0, sgn * R, c1);
+        AddCurve(0, 0, kPi, -sgn * R, c2);
+        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+        AddPoint(0, tdpPH, -l5, sgn * H2, "P先", true, 0);
+        AddPoint(0, tdpPT1, l2, sgn * H1, "P尻", false, 0);
+        AddPoint(0, tdpPT2, ex, ey, "P尻", false, 0);
+        AddText((l2 + ex) / 2, (sgn * H1 + ey) / 2, 0, 1.2, "%T", 11, true, 0);
+    }
+}
+
+void TurnArcOffsets(double R, double a, double& H, double& c) {
+    H = c = 0;
+    if (!(R > 0 && R >= a && R >= 1e-8))
+        return;
+    H = R - std::sqrt(R * R - a * a);
+    const double f2 = a * a + H * H;
+    const double q = std::clamp((2 * R * R - f2) / (2 * R * R), -1.0, 1.0);
+    c = R * std::acos(q);
 }
 
 std::unique_ptr<TTurnoutBase> NewTurnout(uint8_t AKind, TTurnKind ATurnKind) {

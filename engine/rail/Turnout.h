@@ -10,6 +10,7 @@
 // skipped. List stream: Int32 count, then per turnout its Int32 kind code and
 // its block.
 #include "core/base/Stream.h"
+#include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelPoint.h"
 
 #include <array>
@@ -193,6 +194,8 @@ public:
     void AddTangent(double x1, double y1, double x2, double y2, bool IsEditDirect);
     void AddBaseLine(const std::string& Text, double x1, double y1, double x2, double y2);
     void AddLine(double x1, double y1, double x2, double y2);
+    // An arc from (x, y) in direction s with signed radius r and length len.
+    void AddCurve(double x, double y, double s, double r, double len);
     void AddFillArea(const TPointX* Pnts, int High, TTurnHatchPattern Pattern);
     void AddPoint(int DataIdx, TTurnDispPointType PntType, double x, double y, const std::string& Name,
                   bool Visible, int32_t NameIdx);
@@ -202,6 +205,7 @@ public:
     const std::vector<TTurnoutLine>& Tangents() const { return FTangents; }
     const std::vector<TTurnoutLine>& BaseLines() const { return FBaseLines; }
     const std::vector<TLine>& Lines() const { return FLines; }
+    const std::vector<TOrvLine2R>& Curves() const { return FCurves; }
     const std::vector<TTurnoutArea>& FillAreas() const { return FFillAreas; }
     const std::vector<TTurnoutText>& Texts() const { return FTexts; }
     const std::vector<TTurnoutControlPoint>& Points() const { return FPoints; }
@@ -210,6 +214,8 @@ public:
 
     // Placement and conversion to drawing coordinates.
     void GetBasePnt(TTurnoutRefPoint& BasePnt) const;
+    // The placement's radius, 0 when it is not valid.
+    double GetBasePntR() const;
     static void GetPlotParam(TTurnoutDirection& TD, const TTurnoutRefPoint& BasePnt);
     void ConvXY(double& X, double& Y, const TTurnoutRefPoint& BasePnt, const TTurnoutDirection& TD, double x,
                 double y) const;
@@ -236,6 +242,7 @@ private:
     std::unique_ptr<TRefCoordBuf> FRefBuf;
     std::vector<TTurnoutBasePoint> FBasePoints;
     std::vector<TLine> FLines;
+    std::vector<TOrvLine2R> FCurves;
     std::vector<TTurnoutArea> FFillAreas;
     std::vector<TTurnoutText> FTexts;
     std::vector<TTurnoutControlPoint> FPoints;
@@ -259,8 +266,7 @@ public:
     std::string GetCommaText() const override;
     bool SetCommaList(const std::vector<std::string>& List) override;
     std::unique_ptr<TTurnoutBase> NewOfClass() const override;
-    // The shapes of the branching and crossing kinds; the kinds on a curve
-    // (opposite, same) make none yet.
+    // The shapes of the kind from its parameters.
     void MakeShapes() override;
     void AdjustDirection(bool AXRev, bool AYRev, bool& OXRev, bool& OYRev) const override;
 
@@ -275,6 +281,11 @@ private:
     std::vector<double> FParams;
     std::string FRatio;
 };
+
+// The offset H from its tangent of a circle of radius R at the along-distance
+// a, and the arc length c from the tangent point; both 0 unless R > 0, R >= a
+// and R >= 1e-8.
+void TurnArcOffsets(double R, double a, double& H, double& c);
 
 // A kind code that no class serves: its block is read past.
 class TTurnDummy : public TTurnoutBase {

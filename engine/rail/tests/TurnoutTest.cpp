@@ -168,6 +168,49 @@ TEST(Turnout, ShapesOfTheCrossings) {
     EXPECT_EQ(zv.dY, 0);
 }
 
+TEST(Turnout, TurnoutsOnACurve) {
+    struct Case {
+        double R, a, H, c;
+    };
+    const Case cases[] = {{100, 20, 2.02041, 20.13579}, {10, 20, 0, 0}, {0, 20, 0, 0}, {-100, 20, 0, 0}};
+    for (const Case& c : cases) {
+        double H = -1, len = -1;
+        TurnArcOffsets(c.R, c.a, H, len);
+        EXPECT_NEAR(H, c.H, 5e-6) << c.R;
+        EXPECT_NEAR(len, c.c, 5e-6) << c.R;
+    }
+    EXPECT_NEAR(100 * std::asin(0.2), 20.13579, 5e-6);
+    // An unplaced opposite turnout: R 100, l2 20, the branch end at j 30
+    // and β 0.1 outward; sgn -1 puts the heel at (20, -H1).
+    std::unique_ptr<TTurnoutBase> o = NewTurnout(ttOpposite);
+    EXPECT_FALSE(Params(*o).SetCommaList(std::vector<std::string>(14, "1")));
+    o->SetCommaText("O,10-A,10,100,0,0,20,0,15,0,0,0,0,30,5-43-46.479");
+    ASSERT_EQ(o->Points().size(), 4u);
+    const TPointX heel = o->Points()[2].Pnt, toe = o->Points()[1].Pnt, end = o->Points()[3].Pnt;
+    EXPECT_NEAR(heel.dX, 20, 1e-12);
+    EXPECT_NEAR(heel.dY, -2.02041, 5e-6);
+    EXPECT_NEAR(toe.dX, -15, 1e-12);
+    EXPECT_NEAR(end.dY, 30 * std::sin(0.1), 1e-6); // -sgn·j·sin β
+    ASSERT_EQ(o->Curves().size(), 2u);
+    // The records are packed: their fields are copied out.
+    const double fwdR = o->Curves()[0].dR1, backR = o->Curves()[1].dR1, fwdLen = o->Curves()[0].dPara;
+    EXPECT_EQ(fwdR, -100);
+    EXPECT_EQ(backR, 100);
+    EXPECT_NEAR(fwdLen, 20.13579, 5e-6);
+    // Placed on a curve of positive radius: the other side.
+    o->TurnPnt().Valid = true;
+    o->TurnPnt().r = 400;
+    o->ClearShape();
+    o->MakeShapes();
+    const TPointX heel2 = o->Points()[2].Pnt;
+    EXPECT_NEAR(heel2.dY, 2.02041, 5e-6);
+    std::unique_ptr<TTurnoutBase> s = NewTurnout(ttSame);
+    std::vector<std::string> fields(13, "1");
+    fields.push_back("0-30-00.000");
+    EXPECT_TRUE(Params(*s).SetCommaList(fields));
+    EXPECT_NEAR(Params(*s).Param(10), M_PI / 360, 1e-12);
+}
+
 TEST(Turnout, PlacementOnTheMainLine) {
     std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
     Params(*t).SetParam(1, 10);

@@ -5,6 +5,7 @@
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/rail/Turnout.h"
 
+#include <cmath>
 #include <vector>
 
 namespace kel {
@@ -184,11 +185,14 @@ void DispTurnoutGrid(TTurnParamKind& ATurn, TKelGrid& AGrid, bool InputMode) {
         return;
     const bool asym = ATurn.GetTurnType() == ttAsymmetrical;
     const int rows = lay.Rows > 0 ? lay.Rows : 4;
+    const bool curve = ATurn.GetTurnType() == ttOpposite || ATurn.GetTurnType() == ttSame;
     for (int row = 0; row < rows; ++row) {
         if (row == 0)
             SetGridText(AGrid, 5, 0, "番数", ATurn.No(), true, true);
         else if (row == 1 && asym)
             SetGridText(AGrid, 5, 1, "比率", ATurn.Ratio(), true, true);
+        else if (row == 1 && curve)
+            SetGridValue(AGrid, 5, 1, "基準曲線半径", ATurn.Param(0), true, true, kTurnCellNumber);
         else
             SetGridText(AGrid, 5, row, "", "", true, false);
     }
@@ -216,6 +220,13 @@ void GetTurnoutGrid(TTurnParamKind& ATurn, TKelGrid& AGrid) {
             GetGridText(AGrid, 5, 1, "比率", ratio);
             ATurn.SetRatio(ratio);
         }
+    }
+    // The reference curve radius, as a magnitude.
+    if ((ATurn.GetTurnType() == ttOpposite || ATurn.GetTurnType() == ttSame) && AGrid.ColCount() > 5 &&
+        AGrid.RowCount() > 1 && AGrid.GetCells(4, 1).rfind("基準曲線半径", 0) == 0) {
+        double r = ATurn.Param(0);
+        GetGridValue(AGrid, 5, 1, "基準曲線半径", r);
+        ATurn.SetParam(0, std::fabs(r));
     }
 }
 

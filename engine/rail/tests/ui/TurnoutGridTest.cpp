@@ -98,5 +98,25 @@ TEST_F(TurnoutGrid, RunOverShowsNoGAndEmptyRows) {
     EXPECT_EQ(Params(*t).Param(6), 4.55);
 }
 
+TEST_F(TurnoutGrid, CurveKindsShowAndReadTheReferenceRadius) {
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttOpposite);
+    Params(*t).SetParam(0, 300);
+    DispTurnoutGrid(Params(*t), *grid, true);
+    EXPECT_EQ(grid->RowCount(), 6);
+    EXPECT_EQ(grid->GetCells(4, 1), "基準曲線半径(*)");
+    EXPECT_EQ(grid->GetValue(5, 1), 300);
+    EXPECT_EQ(grid->GetCells(2, 4), "β(*)");
+    EXPECT_EQ(grid->GetCellType(3, 4), kTurnCellAngle | kTurnCellInput);
+    grid->SetValue(5, 1, -250);
+    GetTurnoutGrid(Params(*t), *grid);
+    EXPECT_EQ(Params(*t).Param(0), 250);
+    // The scissors crossing reads nothing back.
+    std::unique_ptr<TTurnoutBase> s = NewTurnout(ttScissors);
+    DispTurnoutGrid(Params(*s), *grid, true);
+    grid->SetValue(1, 0, 7);
+    GetTurnoutGrid(Params(*s), *grid);
+    EXPECT_EQ(Params(*s).Param(0), 0);
+}
+
 } // namespace
 } // namespace kel
