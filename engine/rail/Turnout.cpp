@@ -395,6 +395,76 @@ void TTurnoutBase::ConvXYLcl(double& x, double& y, const TTurnoutRefPoint& BaseP
     y = yb - along * std::sin(A) + across * std::cos(A);
 }
 
+void TTurnoutBase::GetTurnPoints(std::vector<TTurnoutControlPoint>& APoints) {
+    TTurnoutRefPoint b;
+    GetBasePnt(b);
+    TTurnoutRefPoint prep = b;
+    ClearShape();
+    AdjustDirection(prep.XRev, prep.YRev, prep.XRev, prep.YRev);
+    MakeShapes();
+    if (FBasePos >= 0 && FBasePos < static_cast<int32_t>(FBasePoints.size())) {
+        if (FBasePoints[FBasePos].XNorm == tdRev)
+            prep.XRev = !prep.XRev;
+        if (FBasePoints[FBasePos].YNorm == tdRev)
+            prep.YRev = !prep.YRev;
+    }
+    TTurnoutDirection td;
+    GetPlotParam(td, prep);
+    APoints = FPoints;
+    for (TTurnoutControlPoint& p : APoints) {
+        double X = 0, Y = 0;
+        ConvXY(X, Y, prep, td, p.Pnt.dX, p.Pnt.dY);
+        p.Pnt.dX = X, p.Pnt.dY = Y;
+    }
+    AdjutTurnPointNames(b, APoints);
+}
+
+void TTurnoutBase::AdjutTurnPointNames(const TTurnoutRefPoint& BasePnt,
+                                       std::vector<TTurnoutControlPoint>& APoints) {
+    const TTurnType t = GetTurnType();
+    const bool crossing = !IsDummy() && (t == ttDiamond || t == ttSingle || t == ttDouble);
+    const int n = static_cast<int>(APoints.size());
+    auto ok = [&](int i) { return i >= 0 && i < n; };
+    for (int k = 0; k < 4; ++k) {
+        TTurnDispPoint& dp = FDispPoint[k];
+        const int pi = dp[tdpPI];
+        if (!ok(pi))
+            continue;
+        const double xi = APoints[pi].Pnt.dX, yi = APoints[pi].Pnt.dY;
+        // Offsets to the left of the direction d.
+        auto off = [&](double d, int i) {
+            return (APoints[i].Pnt.dY - yi) * std::cos(d) - (APoints[i].Pnt.dX - xi) * std::sin(d);
+        };
+        if (!crossing) {
+            const int ph = dp[tdpPH];
+            if (!ok(ph) || !ok(dp[tdpPT1]) || !ok(dp[tdpPT2]) || IsDummy())
+                continue;
+            const double d = std::atan2(yi - APoints[ph].Pnt.dY, xi - APoints[ph].Pnt.dX);
+            if (!(off(d, dp[tdpPT2]) > off(d, dp[tdpPT1])))
+                std::swap(dp[tdpPT1], dp[tdpPT2]);
+            APoints[dp[tdpPT1]].Name += "1";
+            APoints[dp[tdpPT2]].Name += "2";
+        } else {
+            if (!ok(dp[tdpPT1]) || !ok(dp[tdpPT2]) || !ok(dp[tdpPT3]) || !ok(dp[tdpPT4]))
+                continue;
+            const int p1 = dp[tdpPT1];
+            const double d = std::atan2(APoints[p1].Pnt.dY - yi, APoints[p1].Pnt.dX - xi);
+            if (!(off(d, dp[tdpPT2]) > off(d, dp[tdpPT1])))
+                std::swap(dp[tdpPT1], dp[tdpPT2]);
+            if (off(d, dp[tdpPT4]) > off(d, dp[tdpPT3]))
+                std::swap(dp[tdpPT3], dp[tdpPT4]);
+            if (BasePnt.XRev) {
+                std::swap(dp[tdpPT1], dp[tdpPT3]);
+                std::swap(dp[tdpPT2], dp[tdpPT4]);
+            }
+            APoints[dp[tdpPT1]].Name += "1";
+            APoints[dp[tdpPT2]].Name += "2";
+            APoints[dp[tdpPT3]].Name += "3";
+            APoints[dp[tdpPT4]].Name += "4";
+        }
+    }
+}
+
 void TTurnoutBase::ConvPoint(const TTurnoutRefPoint& BasePnt, TPointX& APnt) {
     TTurnoutRefPoint b = BasePnt;
     ClearShape();

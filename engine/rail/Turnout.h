@@ -224,6 +224,10 @@ public:
     // The shapes rebuilt for the flips the kind accepts and the base point's
     // own flips, then a local point placed (the drawing preparation).
     void ConvPoint(const TTurnoutRefPoint& BasePnt, TPointX& APnt);
+    // The control points placed on the main line with their final names:
+    // the heels numbered from the right of the direction of travel.
+    void GetTurnPoints(std::vector<TTurnoutControlPoint>& APoints);
+    void AdjutTurnPointNames(const TTurnoutRefPoint& BasePnt, std::vector<TTurnoutControlPoint>& APoints);
 
 protected:
     std::string FTurnID, FKind, FNo;

@@ -211,6 +211,30 @@ TEST(Turnout, TurnoutsOnACurve) {
     EXPECT_NEAR(Params(*s).Param(10), M_PI / 360, 1e-12);
 }
 
+TEST(Turnout, TurnPointsNumberTheHeels) {
+    // A simple turnout branching to the right: its branch heel is heel 1.
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
+    Params(*t).SetParam(0, 0.1), Params(*t).SetParam(1, 10), Params(*t).SetParam(2, 20);
+    std::vector<TTurnoutControlPoint> pts;
+    t->GetTurnPoints(pts);
+    ASSERT_EQ(pts.size(), 4u);
+    const TTurnDispPoint& d = t->GetDispPoint(0);
+    EXPECT_EQ(pts[d[tdpPT1]].Name, "P尻1");
+    const double y1 = pts[d[tdpPT1]].Pnt.dY, y2 = pts[d[tdpPT2]].Pnt.dY;
+    EXPECT_LT(y1, y2);
+    EXPECT_EQ(pts[d[tdpPT2]].Name, "P尻2");
+    EXPECT_EQ(pts[d[tdpPI]].Name, "P交");
+    // A diamond crossing names all four ends.
+    std::unique_ptr<TTurnoutBase> c = NewTurnout(ttDiamond);
+    Params(*c).SetParam(0, 0.3), Params(*c).SetParam(2, 5);
+    c->GetTurnPoints(pts);
+    int named = 0;
+    for (const TTurnoutControlPoint& p : pts)
+        for (const char* n : {"P尻1", "P尻2", "P尻3", "P尻4"})
+            named += p.Name == n;
+    EXPECT_EQ(named, 4);
+}
+
 TEST(Turnout, PlacementOnTheMainLine) {
     std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
     Params(*t).SetParam(1, 10);
