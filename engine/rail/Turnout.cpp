@@ -144,6 +144,15 @@ std::string TTurnoutBase::NumText() const {
     return "10";
 }
 
+std::string TTurnoutBase::GetTurnLabel(int, int) const {
+    return NumText();
+}
+
+std::string TTurnoutBase::GetName() const {
+    // The kind text right-aligned in six characters.
+    return FKind.size() >= 6 ? FKind : std::string(6 - FKind.size(), ' ') + FKind;
+}
+
 void TTurnoutBase::SaveToStream_Common(TStream& S) {
     WriteValue(S, FID);
     WriteValue(S, FBasePos);
@@ -770,6 +779,116 @@ void TurnArcOffsets(double R, double a, double& H, double& c) {
     const double f2 = a * a + H * H;
     const double q = std::clamp((2 * R * R - f2) / (2 * R * R), -1.0, 1.0);
     c = R * std::acos(q);
+}
+
+namespace {
+
+// A number with at most n decimals, trailing zeros removed.
+std::string Trimmed(double v, int n) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::fixed, n);
+    if (r.ec != std::errc())
+        return "0";
+    std::string s(buf, r.ptr);
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0')
+            s.pop_back();
+        if (!s.empty() && s.back() == '.')
+            s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+int IntOf(const std::string& t) {
+    int v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size() ? v : 0;
+}
+
+// "a:b" with the part of larger integer value first (the left on a tie).
+std::string OrderedRatio(const std::string& ratio) {
+    const size_t c = ratio.find(':');
+    const std::string a = ratio.substr(0, c), b = ratio.substr(c + 1);
+    return IntOf(b) > IntOf(a) ? b + ":" + a : a + ":" + b;
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && s.front() == ' ')
+        s.erase(s.begin());
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+} // namespace
+
+std::string TTurnParamKind::GetTurnLabel(int fx, int fy) const {
+    (void)fy;
+    const std::string num = NumText();
+    auto beside = [&](const std::string& mark) { return Trim(fx < 0 ? mark + " " + num : num + " " + mark); };
+    switch (FDesc.Type) {
+    case ttSymmetrical:
+        return beside("両");
+    case ttMovable:
+        return num + "横取";
+    case ttScissors:
+        return "SC " + num;
+    case ttDiamond:
+        return "DC " + num;
+    case ttSingle:
+        return "SSS " + num;
+    case ttDouble:
+        return "DSS " + num;
+    case ttOpposite:
+        return beside("外");
+    case ttSame:
+        return beside("内");
+    case ttAsymmetrical: {
+        if (FRatio == "1:0")
+            return num;
+        if (FRatio == "1:1")
+            return beside("両");
+        const std::string r = FRatio.find(':') != std::string::npos ? OrderedRatio(FRatio) : FRatio;
+        int c = FParams[0] > FParams[1] ? -1 : 1;
+        if (XRev())
+            c = -c;
+        if (YRev())
+            c = -c;
+        return beside((c < 0 ? "左振(" : "右振(") + r + ")");
+    }
+    default:
+        return num;
+    }
+}
+
+std::string TTurnParamKind::GetName() const {
+    std::string n = TTurnoutBase::GetName();
+    if (FDesc.Type == ttSame)
+        n += " R=" + Trimmed(FParams[0], 3);
+    return n;
+}
+
+std::string TTurnParamKind::GetRatioText() const {
+    if (FDesc.Type != ttAsymmetrical || FRatio == "1:0" || FRatio == "1:1" ||
+        FRatio.find(':') == std::string::npos)
+        return "";
+    return OrderedRatio(FRatio);
+}
+
+std::string TTurnParamKind::SubKeyTitle() const {
+    if (FDesc.Type == ttAsymmetrical)
+        return "比率";
+    if (FDesc.Type == ttOpposite || FDesc.Type == ttSame)
+        return "基準曲線半径";
+    return "";
+}
+
+std::string TTurnParamKind::SubKey() const {
+    if (FDesc.Type == ttAsymmetrical)
+        return FRatio;
+    if (FDesc.Type == ttOpposite || FDesc.Type == ttSame)
+        return Trimmed(FParams[0], 0);
+    return "";
 }
 
 std::unique_ptr<TTurnoutBase> NewTurnout(uint8_t AKind, TTurnKind ATurnKind) {

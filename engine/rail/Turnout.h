@@ -142,6 +142,15 @@ public:
         OXRev = AXRev, OYRev = AYRev;
     }
 
+    // The label drawn for "%T" (fx, fy: the drawing's flips after turning
+    // the text upright), the name of the list entry, the ratio text and the
+    // sub-key of the kinds that have one.
+    virtual std::string GetTurnLabel(int fx, int fy) const;
+    virtual std::string GetName() const;
+    virtual std::string GetRatioText() const { return ""; }
+    virtual std::string SubKeyTitle() const { return ""; }
+    virtual std::string SubKey() const { return ""; }
+
     void SetCommaText(const std::string& Value);
     // The number text: the first number of No, or the integer before the
     // first "-" of Kind (10 when there is none).
@@ -273,6 +282,11 @@ public:
     // The shapes of the kind from its parameters.
     void MakeShapes() override;
     void AdjustDirection(bool AXRev, bool AYRev, bool& OXRev, bool& OYRev) const override;
+    std::string GetTurnLabel(int fx, int fy) const override;
+    std::string GetName() const override;
+    std::string GetRatioText() const override;
+    std::string SubKeyTitle() const override;
+    std::string SubKey() const override;
 
     int ParamCount() const;
     double Param(int i) const { return FParams.at(i); }

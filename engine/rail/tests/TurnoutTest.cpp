@@ -235,6 +235,49 @@ TEST(Turnout, TurnPointsNumberTheHeels) {
     EXPECT_EQ(named, 4);
 }
 
+TEST(Turnout, LabelsAndNames) {
+    struct Case {
+        TTurnType type;
+        int fx;
+        const char* label;
+    };
+    const Case cases[] = {
+        {ttSimple, 1, "10"},       {ttSymmetrical, 1, "10 両"}, {ttSymmetrical, -1, "両 10"},
+        {ttMovable, 1, "10横取"},  {ttScissors, 1, "SC 10"},    {ttDiamond, 1, "DC 10"},
+        {ttSingle, 1, "SSS 10"},   {ttDouble, 1, "DSS 10"},     {ttOpposite, 1, "10 外"},
+        {ttOpposite, -1, "外 10"}, {ttSame, -1, "内 10"},       {ttRunOver, 1, "10"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TTurnoutBase> t = NewTurnout(c.type);
+        t->SetNo("10番");
+        EXPECT_EQ(t->GetTurnLabel(c.fx, 1), c.label) << int(c.type);
+    }
+    // The asymmetrical kind: its side and ratio.
+    std::unique_ptr<TTurnoutBase> a = NewTurnout(ttAsymmetrical);
+    a->SetNo("8");
+    Params(*a).SetParam(0, 0.05), Params(*a).SetParam(1, 0.1);
+    Params(*a).SetRatio("3:5");
+    EXPECT_EQ(a->GetTurnLabel(1, 1), "8 右振(5:3)");
+    EXPECT_EQ(a->GetTurnLabel(-1, 1), "右振(5:3) 8");
+    EXPECT_EQ(a->GetRatioText(), "5:3");
+    a->SetXRev(true);
+    EXPECT_EQ(a->GetTurnLabel(1, 1), "8 左振(5:3)");
+    Params(*a).SetRatio("1:1");
+    EXPECT_EQ(a->GetTurnLabel(1, 1), "8 両");
+    EXPECT_EQ(a->GetRatioText(), "");
+    Params(*a).SetRatio("1:0");
+    EXPECT_EQ(a->GetTurnLabel(1, 1), "8");
+    EXPECT_EQ(a->SubKeyTitle(), "比率");
+    // Names: the kind right-aligned in six characters; the same-side kind
+    // adds its radius.
+    std::unique_ptr<TTurnoutBase> s = NewTurnout(ttSame);
+    s->SetKind("10");
+    Params(*s).SetParam(0, 300);
+    EXPECT_EQ(s->GetName(), "    10 R=300");
+    EXPECT_EQ(s->SubKey(), "300");
+    EXPECT_EQ(s->SubKeyTitle(), "基準曲線半径");
+}
+
 TEST(Turnout, PlacementOnTheMainLine) {
     std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
     Params(*t).SetParam(1, 10);
