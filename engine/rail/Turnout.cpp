@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace kel {
 
@@ -26,6 +27,8 @@ struct TTurnKindDesc {
 };
 
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
 
 constexpr uint32_t Bit(int i) {
     return 1u << i;
@@ -97,6 +100,7 @@ TTurnoutBase::TTurnoutBase(TTurnKind ATurnKind, bool AXRev, bool AYRev)
     : FTurnKind(ATurnKind), FXRev(AXRev), FYRev(AYRev) {
     FShapeStyle.nColor = 2;
     FShapeStyle.nAttr = 0;
+    ClearShape();
 }
 
 TTurnoutBase::~TTurnoutBase() = default;
@@ -105,6 +109,8 @@ void TTurnoutBase::SetCommaText(const std::string& Value) {
     std::vector<std::string> list;
     SetDelimitedStrings(list, Value, ",", '"');
     SetCommaList(list);
+    ClearShape();
+    MakeShapes();
 }
 
 std::string TTurnoutBase::NumText() const {
@@ -136,6 +142,15 @@ std::string TTurnoutBase::NumText() const {
             return std::to_string(v);
     }
     return "10";
+}
+
+std::string TTurnoutBase::GetTurnLabel(int, int) const {
+    return NumText();
+}
+
+std::string TTurnoutBase::GetName() const {
+    // The kind text right-aligned in six characters.
+    return FKind.size() >= 6 ? FKind : std::string(6 - FKind.size(), ' ') + FKind;
 }
 
 void TTurnoutBase::SaveToStream_Common(TStream& S) {
@@ -244,6 +259,237 @@ void TTurnoutBase::Assign(const TTurnoutBase& Src) {
     LoadFromStream_PName(m);
     FTurnPnt = Src.FTurnPnt;
     FTurnPnt.Valid = true;
+    ClearShape();
+    MakeShapes();
+}
+
+// ---- Shapes and placement ------------------------------------------------------------
+
+void TTurnoutBase::ClearShape() {
+    FBasePoints.clear();
+    FLines.clear();
+    FCurves.clear();
+    FFillAreas.clear();
+    FTexts.clear();
+    FPoints.clear();
+    FTangents.clear();
+    FBaseLines.clear();
+    for (TTurnDispPoint& d : FDispPoint)
+        d.fill(-1);
+}
+
+void TTurnoutBase::AddBasePoint(const std::string& Name, double x, double y, double Angle,
+                                TTurnDirection XNorm, TTurnDirection YNorm) {
+    FBasePoints.push_back({Name, x, y, Angle, XNorm, YNorm});
+}
+
+void TTurnoutBase::AddTangent(double x1, double y1, double x2, double y2, bool IsEditDirect) {
+    TTurnoutLine l;
+    l.Line.dX1 = x1, l.Line.dY1 = y1, l.Line.dX2 = x2, l.Line.dY2 = y2;
+    l.IsEditDirect = IsEditDirect;
+    FTangents.push_back(std::move(l));
+}
+
+void TTurnoutBase::AddBaseLine(const std::string& Text, double x1, double y1, double x2, double y2) {
+    TTurnoutLine l;
+    l.Text = Text;
+    l.Line.dX1 = x1, l.Line.dY1 = y1, l.Line.dX2 = x2, l.Line.dY2 = y2;
+    FBaseLines.push_back(std::move(l));
+}
+
+void TTurnoutBase::AddLine(double x1, double y1, double x2, double y2) {
+    TLine l;
+    l.dX1 = x1, l.dY1 = y1, l.dX2 = x2, l.dY2 = y2;
+    FLines.push_back(l);
+}
+
+void TTurnoutBase::AddCurve(double x, double y, double s, double r, double len) {
+    TOrvLine2R c;
+    c.nCurve = 2;
+    c.dX = x, c.dY = y, c.dS = s;
+    c.dR1 = c.dR2 = r;
+    c.dPara = len;
+    c.dSta1 = 0, c.dSta2 = len;
+    FCurves.push_back(c);
+}
+
+void TTurnoutBase::AddFillArea(const TPointX* Pnts, int High, TTurnHatchPattern Pattern) {
+    TTurnoutArea a;
+    a.Count = std::clamp(High + 1, 0, 10);
+    for (int i = 0; i < a.Count; ++i)
+        a.Pnt[i] = Pnts[i];
+    a.Pattern = Pattern;
+    FFillAreas.push_back(a);
+}
+
+void TTurnoutBase::AddPoint(int DataIdx, TTurnDispPointType PntType, double x, double y,
+                            const std::string& Name, bool Visible, int32_t NameIdx) {
+    TTurnoutControlPoint p;
+    p.NameIdx = NameIdx;
+    p.Pnt = TPointX{x, y, 0};
+    p.Name = Name;
+    p.Visible = Visible;
+    FPoints.push_back(std::move(p));
+    FDispPoint.at(DataIdx)[PntType] = static_cast<int32_t>(FPoints.size()) - 1;
+}
+
+void TTurnoutBase::AddText(double x, double y, double s, double h, const std::string& Text, int32_t StrBase,
+                           bool CanYRev, int32_t PntIdx) {
+    TTurnoutText t;
+    t.x = x, t.y = y, t.s = s, t.h = h;
+    t.Text = Text;
+    t.StrBase = StrBase;
+    t.CanYRev = CanYRev;
+    t.PntIdx = PntIdx;
+    FTexts.push_back(std::move(t));
+}
+
+int TTurnoutBase::IndexOfBasePoint(const std::string& AName) const {
+    for (size_t i = 0; i < FBasePoints.size(); ++i)
+        if (FBasePoints[i].Name == AName)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TTurnoutBase::GetBasePnt(TTurnoutRefPoint& BasePnt) const {
+    if (FTurnPnt.Valid) {
+        BasePnt.bx = FTurnPnt.x, BasePnt.by = FTurnPnt.y, BasePnt.bz = FTurnPnt.z, BasePnt.bs = FTurnPnt.s;
+    } else if (!FRefBuf) {
+        BasePnt.bx = BasePnt.by = BasePnt.bz = BasePnt.bs = 0;
+    }
+    BasePnt.XRev = FXRev;
+    BasePnt.YRev = FYRev;
+}
+
+double TTurnoutBase::GetBasePntR() const {
+    return FTurnPnt.Valid ? FTurnPnt.r : 0;
+}
+
+void TTurnoutBase::GetPlotParam(TTurnoutDirection& TD, const TTurnoutRefPoint& BasePnt) {
+    TD.XFlg = BasePnt.XRev ? -1 : 1;
+    TD.YFlg = BasePnt.YRev ? -1 : 1;
+    TD.sinsg = std::sin(BasePnt.bs);
+    TD.cossg = std::cos(BasePnt.bs);
+}
+
+void TTurnoutBase::ConvXY(double& X, double& Y, const TTurnoutRefPoint& BasePnt, const TTurnoutDirection& TD,
+                          double x, double y) const {
+    double xb = 0, yb = 0, A = 0;
+    if (FBasePos >= 0 && FBasePos < static_cast<int32_t>(FBasePoints.size())) {
+        const TTurnoutBasePoint& b = FBasePoints[FBasePos];
+        xb = b.x, yb = b.y, A = b.Angle;
+    }
+    const double dx = x - xb, dy = y - yb;
+    const double along = dx * std::cos(A) - dy * std::sin(A);
+    const double across = dx * std::sin(A) + dy * std::cos(A);
+    const double u = TD.XFlg * along, v = TD.YFlg * across;
+    X = BasePnt.bx + u * TD.cossg - v * TD.sinsg;
+    Y = BasePnt.by + u * TD.sinsg + v * TD.cossg;
+}
+
+void TTurnoutBase::ConvXYLcl(double& x, double& y, const TTurnoutRefPoint& BasePnt,
+                             const TTurnoutDirection& TD, double X, double Y) const {
+    double xb = 0, yb = 0, A = 0;
+    if (FBasePos >= 0 && FBasePos < static_cast<int32_t>(FBasePoints.size())) {
+        const TTurnoutBasePoint& b = FBasePoints[FBasePos];
+        xb = b.x, yb = b.y, A = b.Angle;
+    }
+    double along = (X - BasePnt.bx) * TD.cossg + (Y - BasePnt.by) * TD.sinsg;
+    double across = (Y - BasePnt.by) * TD.cossg - (X - BasePnt.bx) * TD.sinsg;
+    if (BasePnt.XRev)
+        along = -along;
+    if (BasePnt.YRev)
+        across = -across;
+    x = xb + along * std::cos(A) + across * std::sin(A);
+    y = yb - along * std::sin(A) + across * std::cos(A);
+}
+
+void TTurnoutBase::GetTurnPoints(std::vector<TTurnoutControlPoint>& APoints) {
+    TTurnoutRefPoint b;
+    GetBasePnt(b);
+    TTurnoutRefPoint prep = b;
+    ClearShape();
+    AdjustDirection(prep.XRev, prep.YRev, prep.XRev, prep.YRev);
+    MakeShapes();
+    if (FBasePos >= 0 && FBasePos < static_cast<int32_t>(FBasePoints.size())) {
+        if (FBasePoints[FBasePos].XNorm == tdRev)
+            prep.XRev = !prep.XRev;
+        if (FBasePoints[FBasePos].YNorm == tdRev)
+            prep.YRev = !prep.YRev;
+    }
+    TTurnoutDirection td;
+    GetPlotParam(td, prep);
+    APoints = FPoints;
+    for (TTurnoutControlPoint& p : APoints) {
+        double X = 0, Y = 0;
+        ConvXY(X, Y, prep, td, p.Pnt.dX, p.Pnt.dY);
+        p.Pnt.dX = X, p.Pnt.dY = Y;
+    }
+    AdjutTurnPointNames(b, APoints);
+}
+
+void TTurnoutBase::AdjutTurnPointNames(const TTurnoutRefPoint& BasePnt,
+                                       std::vector<TTurnoutControlPoint>& APoints) {
+    const TTurnType t = GetTurnType();
+    const bool crossing = !IsDummy() && (t == ttDiamond || t == ttSingle || t == ttDouble);
+    const int n = static_cast<int>(APoints.size());
+    auto ok = [&](int i) { return i >= 0 && i < n; };
+    for (int k = 0; k < 4; ++k) {
+        TTurnDispPoint& dp = FDispPoint[k];
+        const int pi = dp[tdpPI];
+        if (!ok(pi))
+            continue;
+        const double xi = APoints[pi].Pnt.dX, yi = APoints[pi].Pnt.dY;
+        // Offsets to the left of the direction d.
+        auto off = [&](double d, int i) {
+            return (APoints[i].Pnt.dY - yi) * std::cos(d) - (APoints[i].Pnt.dX - xi) * std::sin(d);
+        };
+        if (!crossing) {
+            const int ph = dp[tdpPH];
+            if (!ok(ph) || !ok(dp[tdpPT1]) || !ok(dp[tdpPT2]) || IsDummy())
+                continue;
+            const double d = std::atan2(yi - APoints[ph].Pnt.dY, xi - APoints[ph].Pnt.dX);
+            if (!(off(d, dp[tdpPT2]) > off(d, dp[tdpPT1])))
+                std::swap(dp[tdpPT1], dp[tdpPT2]);
+            APoints[dp[tdpPT1]].Name += "1";
+            APoints[dp[tdpPT2]].Name += "2";
+        } else {
+            if (!ok(dp[tdpPT1]) || !ok(dp[tdpPT2]) || !ok(dp[tdpPT3]) || !ok(dp[tdpPT4]))
+                continue;
+            const int p1 = dp[tdpPT1];
+            const double d = std::atan2(APoints[p1].Pnt.dY - yi, APoints[p1].Pnt.dX - xi);
+            if (!(off(d, dp[tdpPT2]) > off(d, dp[tdpPT1])))
+                std::swap(dp[tdpPT1], dp[tdpPT2]);
+            if (off(d, dp[tdpPT4]) > off(d, dp[tdpPT3]))
+                std::swap(dp[tdpPT3], dp[tdpPT4]);
+            if (BasePnt.XRev) {
+                std::swap(dp[tdpPT1], dp[tdpPT3]);
+                std::swap(dp[tdpPT2], dp[tdpPT4]);
+            }
+            APoints[dp[tdpPT1]].Name += "1";
+            APoints[dp[tdpPT2]].Name += "2";
+            APoints[dp[tdpPT3]].Name += "3";
+            APoints[dp[tdpPT4]].Name += "4";
+        }
+    }
+}
+
+void TTurnoutBase::ConvPoint(const TTurnoutRefPoint& BasePnt, TPointX& APnt) {
+    TTurnoutRefPoint b = BasePnt;
+    ClearShape();
+    AdjustDirection(b.XRev, b.YRev, b.XRev, b.YRev);
+    MakeShapes();
+    if (FBasePos >= 0 && FBasePos < static_cast<int32_t>(FBasePoints.size())) {
+        if (FBasePoints[FBasePos].XNorm == tdRev)
+            b.XRev = !b.XRev;
+        if (FBasePoints[FBasePos].YNorm == tdRev)
+            b.YRev = !b.YRev;
+    }
+    TTurnoutDirection td;
+    GetPlotParam(td, b);
+    double X = 0, Y = 0;
+    ConvXY(X, Y, b, td, APnt.dX, APnt.dY);
+    APnt.dX = X, APnt.dY = Y;
 }
 
 bool TTurnoutBase::Equal(const TTurnoutBase& ATurn) const {
@@ -276,6 +522,8 @@ TTurnParamKind::TTurnParamKind(const TTurnKindDesc& ADesc, TTurnKind ATurnKind, 
         FInterlocking = false;
     for (int i = 0; i < ADesc.PNames; ++i)
         SetPName(i, "");
+    ClearShape();
+    MakeShapes();
 }
 
 TTurnType TTurnParamKind::GetTurnType() const {
@@ -352,6 +600,297 @@ bool TTurnParamKind::SetCommaList(const std::vector<std::string>& List) {
     return true;
 }
 
+void TTurnParamKind::AdjustDirection(bool AXRev, bool AYRev, bool& OXRev, bool& OYRev) const {
+    OXRev = AXRev;
+    OYRev = (FDesc.Type == ttOpposite || FDesc.Type == ttSame) ? false : AYRev;
+}
+
+void TTurnParamKind::MakeShapes() {
+    const TTurnType t = FDesc.Type;
+    const auto P = [&](int i) { return FParams[i]; };
+    // The end of a branch of length l at angle a below the main track.
+    const auto End = [](double l, double a) {
+        return std::pair<double, double>{l * std::cos(a), -l * std::sin(a)};
+    };
+    if (t == ttSimple || t == ttRunOver || t == ttMovable) {
+        const double th = P(0), l1 = P(1), l2 = P(2);
+        const auto [bx, by] = End(t == ttSimple ? l2 : P(3), th);
+        AddBasePoint("P先", -l1, 0, 0, tdNorm, tdNorm);
+        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+        AddBasePoint("P尻", l2, 0, 0, tdRev, tdNorm);
+        AddBasePoint("P交(角度:θ)", 0, 0, th, tdNorm, tdRev);
+        AddBasePoint("P尻(角度:θ)", bx, by, th, tdRev, tdRev);
+        AddTangent(0, 0, -l1, 0, false);
+        AddTangent(0, 0, l2, 0, false);
+        AddTangent(0, 0, bx, by, true);
+        AddBaseLine("P先→P交", 0, 0, l1, 0);
+        AddBaseLine("P先→P尻(θ)", 0, 0, bx, by);
+        if (t == ttSimple) {
+            AddLine(l2, 0, bx, by);
+        } else if (t == ttRunOver) {
+            AddLine(l2, 0, bx, by);
+            const TPointX tri[3] = {{0, 0, 0}, {l2, 0, 0}, {bx, by, 0}};
+            AddFillArea(tri, 2, thpSolid);
+        } else {
+            const double g = P(6);
+            const double gy = bx != 0 ? by * g / bx : 0;
+            AddLine(g, 0, g, gy);
+            const TPointX area[4] = {{g, 0, 0}, {l2, 0, 0}, {bx, by, 0}, {g, gy, 0}};
+            AddFillArea(area, 3, thpAnsi31);
+            AddLine(l2, 0, bx, by);
+        }
+        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+        AddPoint(0, tdpPH, -l1, 0, "P先", true, 0);
+        AddPoint(0, tdpPT1, l2, 0, "P尻", false, 0);
+        AddPoint(0, tdpPT2, bx, by, "P尻", false, 0);
+        AddText((l2 + bx) / 2, by / 2, 0, 1.2, "%T", 11, true, 0);
+        return;
+    }
+    if (t == ttSymmetrical || t == ttAsymmetrical) {
+        const bool sym = t == ttSymmetrical;
+        const double l1 = sym ? P(1) : P(4), l2 = sym ? P(2) : P(5);
+        const double a1 = sym ? P(0) / 2 : P(0), a2 = sym ? P(0) / 2 : P(1);
+        const auto [x1, y1] = End(l2, a1);
+        const double x2 = l2 * std::cos(a2), y2 = l2 * std::sin(a2);
+        AddBasePoint("P先", -l1, 0, 0, tdNorm, tdNorm);
+        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+        if (sym) {
+            AddBasePoint("P交(角度:θ/2)", 0, 0, a1, tdRev, tdNorm);
+            AddBasePoint("P尻(角度:θ/2)", x1, y1, a1, tdRev, tdRev);
+        } else {
+            AddBasePoint("P交(角度:θ1)", 0, 0, a1, tdNorm, tdRev);
+            AddBasePoint("P尻(角度:θ1)", x1, y1, a1, tdRev, tdRev);
+            AddBasePoint("P交(角度:θ2)", 0, 0, -a2, tdNorm, tdRev);
+            AddBasePoint("P尻(角度:θ2)", x2, y2, -a2, tdRev, tdRev);
+        }
+        AddTangent(0, 0, -l1, 0, false);
+        AddTangent(0, 0, x1, y1, true);
+        AddTangent(0, 0, x2, y2, true);
+        AddBaseLine("P先→P交", 0, 0, l1, 0);
+        AddBaseLine(sym ? "P先→P尻1" : "P先→P尻(θ1)", 0, 0, x1, y1);
+        AddBaseLine(sym ? "P先→P尻2" : "P先→P尻(θ2)", 0, 0, x2, y2);
+        if (!sym)
+            AddLine(-l1, 0, 0, 0);
+        AddLine(x1, y1, x2, y2);
+        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+        AddPoint(0, tdpPH, -l1, 0, "P先", true, 0);
+        AddPoint(0, tdpPT1, x1, y1, "P尻", false, 0);
+        AddPoint(0, tdpPT2, x2, y2, "P尻", false, 0);
+        AddText((x1 + x2) / 2, (y1 + y2) / 2, 0, 1.2, "%T", 11, true, 0);
+        return;
+    }
+    if (t == ttDiamond || t == ttSingle || t == ttDouble) {
+        const double th = P(0), l2 = P(2);
+        const double l = t == ttDiamond ? l2 : P(4);
+        // Two straight tracks of half-length l crossing at the origin.
+        const double p1x = -l, p2x = l, p3x = -l * std::cos(th), p3y = l * std::sin(th);
+        const double p4x = l * std::cos(th), p4y = -l * std::sin(th);
+        AddBasePoint("P先", p1x, 0, 0, tdNorm, tdNorm);
+        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+        AddBasePoint("P尻", p2x, 0, 0, tdRev, tdNorm);
+        AddTangent(0, 0, p1x, 0, false);
+        AddTangent(0, 0, p2x, 0, false);
+        AddTangent(0, 0, p3x, p3y, true);
+        AddTangent(0, 0, p4x, p4y, true);
+        AddBaseLine("P先1→P交", 0, 0, p2x, 0);
+        AddBaseLine("P先2→P交", 0, 0, p4x, p4y);
+        if (t != ttDiamond)
+            AddLine(-l2, 0, l2 * std::cos(th), -l2 * std::sin(th));
+        if (t == ttDouble)
+            AddLine(-l2 * std::cos(th), l2 * std::sin(th), l2, 0);
+        AddLine(p1x, 0, p3x, p3y);
+        AddLine(p2x, 0, p4x, p4y);
+        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+        AddPoint(0, tdpPT3, p1x, 0, "P尻", false, 0);
+        AddPoint(0, tdpPT1, p2x, 0, "P尻", false, 0);
+        AddPoint(0, tdpPT4, p3x, p3y, "P尻", false, 0);
+        AddPoint(0, tdpPT2, p4x, p4y, "P尻", false, 0);
+        AddText((p1x + p4x) / 2, p4y / 2, 0, 1.2, "%T", 20, true, 0);
+        return;
+    }
+    if (t == ttScissors) {
+        const double D = P(0), l1 = P(1), l2 = P(2), l = P(3), ld = P(5), phi = P(6);
+        const double h = std::sqrt(D * D + l * l);
+        const double e = h >= 1e-8 ? D * l2 / h : 0;
+        const double I[4][2] = {{0, 0}, {0, -D}, {l, -D}, {l, 0}};
+        const double T[4][2] = {{-l1, 0}, {-l1, -D}, {l + l1, -D}, {l + l1, 0}};
+        const double S[4][2] = {{l2, 0}, {l2, -D}, {l - l2, -D}, {l - l2, 0}};
+        const double V[4][2] = {{l2, -e}, {l2, -D + e}, {l - l2, -D + e}, {l - l2, -e}};
+        // The central crossing's ends on the diagonal from (0, 0) to (l, -D).
+        const double x1 = l / 2 - ld / 2, x2 = l / 2 + ld / 2;
+        const double y1 = l != 0 ? -D * x1 / l : 0, y2 = l != 0 ? -D * x2 / l : 0;
+        AddBasePoint("P先", T[0][0], T[0][1], 0, tdNorm, tdNorm);
+        AddBasePoint("P交", I[0][0], I[0][1], 0, tdNorm, tdNorm);
+        AddBasePoint("P尻", S[0][0], S[0][1], 0, tdNorm, tdNorm);
+        AddBasePoint("P交(角度:φ/2)", I[0][0], I[0][1], phi / 2, tdNorm, tdRev);
+        AddBasePoint("P尻(角度:φ/2)", V[0][0], V[0][1], phi / 2, tdNorm, tdRev);
+        for (int k = 0; k < 4; ++k) {
+            AddTangent(I[k][0], I[k][1], T[k][0], T[k][1], true);
+            const std::string n = std::to_string(k + 1);
+            AddBaseLine("P先" + n + "→P交" + n, I[k][0], I[k][1], T[k][0], T[k][1]);
+        }
+        AddLine(I[0][0], I[0][1], I[2][0], I[2][1]);
+        AddLine(I[0][0], I[0][1], I[3][0], I[3][1]);
+        AddLine(I[1][0], I[1][1], I[2][0], I[2][1]);
+        AddLine(I[1][0], I[1][1], I[3][0], I[3][1]);
+        for (int k = 0; k < 4; ++k)
+            AddLine(S[k][0], S[k][1], V[k][0], V[k][1]);
+        AddLine(x1, y1, x1, y2);
+        AddLine(x2, y1, x2, y2);
+        for (int k = 0; k < 4; ++k) {
+            AddPoint(k, tdpPI, I[k][0], I[k][1], "P交", true, k);
+            AddPoint(k, tdpPH, T[k][0], T[k][1], "P先", true, k);
+            AddPoint(k, tdpPT1, S[k][0], S[k][1], "P尻", false, k);
+            AddPoint(k, tdpPT2, V[k][0], V[k][1], "P尻", false, k);
+        }
+        AddText(l / 2, -D, 0, 1.2, "%T", 20, true, 0);
+        return;
+    }
+    if (t == ttOpposite || t == ttSame) {
+        const bool opp = t == ttOpposite;
+        const double R = P(0), l2 = P(opp ? 3 : 2), l5 = P(opp ? 5 : 4), j = P(opp ? 10 : 9),
+                     beta = P(opp ? 11 : 10);
+        // The side of the curve follows the placement's radius.
+        const double sgn = GetBasePntR() < 1e-8 ? -1.0 : 1.0;
+        double H1 = 0, c1 = 0, H2 = 0, c2 = 0;
+        TurnArcOffsets(R, l2, H1, c1);
+        TurnArcOffsets(R, l5, H2, c2);
+        const double ex = j * std::cos(beta), ey = (opp ? -sgn : sgn) * j * std::sin(beta);
+        AddBasePoint("P交", 0, 0, 0, tdNorm, tdNorm);
+        AddTangent(0, 0, ex, ey, true);
+        AddBaseLine("P交接線", 0, 0, 1, 0);
+        AddBaseLine(opp ? "P先→P尻(θ)" : "P交→P尻(θ)", 0, 0, ex, ey);
+        AddLine(l2, sgn * H1, ex, ey);
+        AddCurve(0, 0, 0, sgn * R, c1);
+        AddCurve(0, 0, kPi, -sgn * R, c2);
+        AddPoint(0, tdpPI, 0, 0, "P交", true, 0);
+        AddPoint(0, tdpPH, -l5, sgn * H2, "P先", true, 0);
+        AddPoint(0, tdpPT1, l2, sgn * H1, "P尻", false, 0);
+        AddPoint(0, tdpPT2, ex, ey, "P尻", false, 0);
+        AddText((l2 + ex) / 2, (sgn * H1 + ey) / 2, 0, 1.2, "%T", 11, true, 0);
+    }
+}
+
+void TurnArcOffsets(double R, double a, double& H, double& c) {
+    H = c = 0;
+    if (!(R > 0 && R >= a && R >= 1e-8))
+        return;
+    H = R - std::sqrt(R * R - a * a);
+    const double f2 = a * a + H * H;
+    const double q = std::clamp((2 * R * R - f2) / (2 * R * R), -1.0, 1.0);
+    c = R * std::acos(q);
+}
+
+namespace {
+
+// A number with at most n decimals, trailing zeros removed.
+std::string Trimmed(double v, int n) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::fixed, n);
+    if (r.ec != std::errc())
+        return "0";
+    std::string s(buf, r.ptr);
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0')
+            s.pop_back();
+        if (!s.empty() && s.back() == '.')
+            s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+int IntOf(const std::string& t) {
+    int v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size() ? v : 0;
+}
+
+// "a:b" with the part of larger integer value first (the left on a tie).
+std::string OrderedRatio(const std::string& ratio) {
+    const size_t c = ratio.find(':');
+    const std::string a = ratio.substr(0, c), b = ratio.substr(c + 1);
+    return IntOf(b) > IntOf(a) ? b + ":" + a : a + ":" + b;
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && s.front() == ' ')
+        s.erase(s.begin());
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+} // namespace
+
+std::string TTurnParamKind::GetTurnLabel(int fx, int fy) const {
+    (void)fy;
+    const std::string num = NumText();
+    auto beside = [&](const std::string& mark) { return Trim(fx < 0 ? mark + " " + num : num + " " + mark); };
+    switch (FDesc.Type) {
+    case ttSymmetrical:
+        return beside("両");
+    case ttMovable:
+        return num + "横取";
+    case ttScissors:
+        return "SC " + num;
+    case ttDiamond:
+        return "DC " + num;
+    case ttSingle:
+        return "SSS " + num;
+    case ttDouble:
+        return "DSS " + num;
+    case ttOpposite:
+        return beside("外");
+    case ttSame:
+        return beside("内");
+    case ttAsymmetrical: {
+        if (FRatio == "1:0")
+            return num;
+        if (FRatio == "1:1")
+            return beside("両");
+        const std::string r = FRatio.find(':') != std::string::npos ? OrderedRatio(FRatio) : FRatio;
+        int c = FParams[0] > FParams[1] ? -1 : 1;
+        if (XRev())
+            c = -c;
+        if (YRev())
+            c = -c;
+        return beside((c < 0 ? "左振(" : "右振(") + r + ")");
+    }
+    default:
+        return num;
+    }
+}
+
+std::string TTurnParamKind::GetName() const {
+    std::string n = TTurnoutBase::GetName();
+    if (FDesc.Type == ttSame)
+        n += " R=" + Trimmed(FParams[0], 3);
+    return n;
+}
+
+std::string TTurnParamKind::GetRatioText() const {
+    if (FDesc.Type != ttAsymmetrical || FRatio == "1:0" || FRatio == "1:1" ||
+        FRatio.find(':') == std::string::npos)
+        return "";
+    return OrderedRatio(FRatio);
+}
+
+std::string TTurnParamKind::SubKeyTitle() const {
+    if (FDesc.Type == ttAsymmetrical)
+        return "比率";
+    if (FDesc.Type == ttOpposite || FDesc.Type == ttSame)
+        return "基準曲線半径";
+    return "";
+}
+
+std::string TTurnParamKind::SubKey() const {
+    if (FDesc.Type == ttAsymmetrical)
+        return FRatio;
+    if (FDesc.Type == ttOpposite || FDesc.Type == ttSame)
+        return Trimmed(FParams[0], 0);
+    return "";
+}
+
 std::unique_ptr<TTurnoutBase> NewTurnout(uint8_t AKind, TTurnKind ATurnKind) {
     if (AKind >= kTurnTypeCount)
         return std::make_unique<TTurnDummy>();
@@ -402,6 +941,8 @@ int TTurnoutList::Add(std::unique_ptr<TTurnoutBase> Value) {
     Value->ShapeStyle().nColor = FShapeStyle.nColor;
     Value->SetTurnoutList(this);
     AssignDefaultPNames(*Value, FNameCount);
+    Value->ClearShape();
+    Value->MakeShapes();
     FList.push_back(std::move(Value));
     ++FRefID;
     return Count() - 1;
@@ -445,6 +986,8 @@ void TTurnoutList::LoadFromStream(TStream& S) {
         if (t->IsDummy())
             continue;
         t->SetTurnoutList(this);
+        t->ClearShape();
+        t->MakeShapes();
         FList.push_back(std::move(t));
     }
     FRefID = any ? static_cast<int32_t>(static_cast<uint32_t>(maxID + 1)) : 1;

@@ -10,6 +10,10 @@
 // skipped. List stream: Int32 count, then per turnout its Int32 kind code and
 // its block.
 #include "core/base/Stream.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/BrelPoint.h"
+
+#include <array>
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +38,52 @@ enum TTurnType : uint8_t {
 inline constexpr int kTurnTypeCount = 11;
 
 enum TTurnKind : uint8_t { tpNone, tpGene, tpImprove, tpSide, tpHigh };
+enum TTurnHatchPattern : uint8_t { thpNone, thpSolid, thpAnsi31 };
+enum TTurnDirection : uint8_t { tdNorm, tdRev };
+enum TTurnDispPointType : uint8_t { tdpPI, tdpPH, tdpPT1, tdpPT2, tdpPT3, tdpPT4 };
+
+// Shapes of a turnout in its local frame: x along the main track from the
+// toe (negative x) through the intersection point (the origin) to the heel;
+// a branch at angle θ leaves toward negative y.
+struct TTurnoutBasePoint {
+    std::string Name;
+    double x = 0, y = 0, Angle = 0;
+    TTurnDirection XNorm = tdNorm, YNorm = tdNorm;
+};
+struct TTurnoutLine {
+    std::string Text;
+    TLine Line;
+    bool IsEditDirect = false;
+};
+struct TTurnoutArea {
+    int32_t Count = 0;
+    TPointX Pnt[10];
+    TTurnHatchPattern Pattern = thpNone;
+};
+struct TTurnoutText {
+    double x = 0, y = 0, s = 0, h = 0;
+    std::string Text;
+    int32_t PntIdx = 0, StrBase = 0;
+    bool CanYRev = false;
+};
+struct TTurnoutControlPoint {
+    int32_t NameIdx = 0;
+    TPointX Pnt;
+    std::string Name;
+    bool Visible = false;
+};
+// For each role (TTurnDispPointType) the index of its control point, -1 for
+// none.
+using TTurnDispPoint = std::array<int32_t, 6>;
+// Where and how a turnout is drawn: point, direction and flips.
+struct TTurnoutRefPoint {
+    double bx = 0, by = 0, bz = 0, bs = 0;
+    bool XRev = false, YRev = false;
+};
+struct TTurnoutDirection {
+    int32_t XFlg = 1, YFlg = 1;
+    double sinsg = 0, cossg = 1;
+};
 
 #pragma pack(push, 1)
 struct TShapeStyle {
@@ -85,6 +135,22 @@ public:
     // A new turnout of the same class (Create (tpNone, nil, False, False)).
     virtual std::unique_ptr<TTurnoutBase> NewOfClass() const = 0;
 
+    // Rebuilds the shapes from the parameters (the kinds fill them).
+    virtual void MakeShapes() {}
+    // The flips the kind accepts.
+    virtual void AdjustDirection(bool AXRev, bool AYRev, bool& OXRev, bool& OYRev) const {
+        OXRev = AXRev, OYRev = AYRev;
+    }
+
+    // The label drawn for "%T" (fx, fy: the drawing's flips after turning
+    // the text upright), the name of the list entry, the ratio text and the
+    // sub-key of the kinds that have one.
+    virtual std::string GetTurnLabel(int fx, int fy) const;
+    virtual std::string GetName() const;
+    virtual std::string GetRatioText() const { return ""; }
+    virtual std::string SubKeyTitle() const { return ""; }
+    virtual std::string SubKey() const { return ""; }
+
     void SetCommaText(const std::string& Value);
     // The number text: the first number of No, or the integer before the
     // first "-" of Kind (10 when there is none).
@@ -130,6 +196,48 @@ public:
     TTurnPoint& TurnPnt() { return FTurnPnt; }
     const TRefCoordBuf* RefBuf() const { return FRefBuf.get(); }
 
+    // Shapes.
+    void ClearShape();
+    void AddBasePoint(const std::string& Name, double x, double y, double Angle, TTurnDirection XNorm,
+                      TTurnDirection YNorm);
+    void AddTangent(double x1, double y1, double x2, double y2, bool IsEditDirect);
+    void AddBaseLine(const std::string& Text, double x1, double y1, double x2, double y2);
+    void AddLine(double x1, double y1, double x2, double y2);
+    // An arc from (x, y) in direction s with signed radius r and length len.
+    void AddCurve(double x, double y, double s, double r, double len);
+    void AddFillArea(const TPointX* Pnts, int High, TTurnHatchPattern Pattern);
+    void AddPoint(int DataIdx, TTurnDispPointType PntType, double x, double y, const std::string& Name,
+                  bool Visible, int32_t NameIdx);
+    void AddText(double x, double y, double s, double h, const std::string& Text, int32_t StrBase,
+                 bool CanYRev, int32_t PntIdx);
+    const std::vector<TTurnoutBasePoint>& BasePoints() const { return FBasePoints; }
+    const std::vector<TTurnoutLine>& Tangents() const { return FTangents; }
+    const std::vector<TTurnoutLine>& BaseLines() const { return FBaseLines; }
+    const std::vector<TLine>& Lines() const { return FLines; }
+    const std::vector<TOrvLine2R>& Curves() const { return FCurves; }
+    const std::vector<TTurnoutArea>& FillAreas() const { return FFillAreas; }
+    const std::vector<TTurnoutText>& Texts() const { return FTexts; }
+    const std::vector<TTurnoutControlPoint>& Points() const { return FPoints; }
+    const TTurnDispPoint& GetDispPoint(int DataIdx) const { return FDispPoint.at(DataIdx); }
+    int IndexOfBasePoint(const std::string& AName) const;
+
+    // Placement and conversion to drawing coordinates.
+    void GetBasePnt(TTurnoutRefPoint& BasePnt) const;
+    // The placement's radius, 0 when it is not valid.
+    double GetBasePntR() const;
+    static void GetPlotParam(TTurnoutDirection& TD, const TTurnoutRefPoint& BasePnt);
+    void ConvXY(double& X, double& Y, const TTurnoutRefPoint& BasePnt, const TTurnoutDirection& TD, double x,
+                double y) const;
+    void ConvXYLcl(double& x, double& y, const TTurnoutRefPoint& BasePnt, const TTurnoutDirection& TD,
+                   double X, double Y) const;
+    // The shapes rebuilt for the flips the kind accepts and the base point's
+    // own flips, then a local point placed (the drawing preparation).
+    void ConvPoint(const TTurnoutRefPoint& BasePnt, TPointX& APnt);
+    // The control points placed on the main line with their final names:
+    // the heels numbered from the right of the direction of travel.
+    void GetTurnPoints(std::vector<TTurnoutControlPoint>& APoints);
+    void AdjutTurnPointNames(const TTurnoutRefPoint& BasePnt, std::vector<TTurnoutControlPoint>& APoints);
+
 protected:
     std::string FTurnID, FKind, FNo;
     bool FInterlocking = true;
@@ -145,6 +253,14 @@ private:
     bool FXRev = false, FYRev = false;
     TTurnPoint FTurnPnt{};
     std::unique_ptr<TRefCoordBuf> FRefBuf;
+    std::vector<TTurnoutBasePoint> FBasePoints;
+    std::vector<TLine> FLines;
+    std::vector<TOrvLine2R> FCurves;
+    std::vector<TTurnoutArea> FFillAreas;
+    std::vector<TTurnoutText> FTexts;
+    std::vector<TTurnoutControlPoint> FPoints;
+    std::vector<TTurnoutLine> FTangents, FBaseLines;
+    std::array<TTurnDispPoint, 4> FDispPoint{};
 };
 
 // The kinds. Each holds a fixed row of Double parameters in its stream
@@ -163,6 +279,14 @@ public:
     std::string GetCommaText() const override;
     bool SetCommaList(const std::vector<std::string>& List) override;
     std::unique_ptr<TTurnoutBase> NewOfClass() const override;
+    // The shapes of the kind from its parameters.
+    void MakeShapes() override;
+    void AdjustDirection(bool AXRev, bool AYRev, bool& OXRev, bool& OYRev) const override;
+    std::string GetTurnLabel(int fx, int fy) const override;
+    std::string GetName() const override;
+    std::string GetRatioText() const override;
+    std::string SubKeyTitle() const override;
+    std::string SubKey() const override;
 
     int ParamCount() const;
     double Param(int i) const { return FParams.at(i); }
@@ -175,6 +299,11 @@ private:
     std::vector<double> FParams;
     std::string FRatio;
 };
+
+// The offset H from its tangent of a circle of radius R at the along-distance
+// a, and the arc length c from the tangent point; both 0 unless R > 0, R >= a
+// and R >= 1e-8.
+void TurnArcOffsets(double R, double a, double& H, double& c);
 
 // A kind code that no class serves: its block is read past.
 class TTurnDummy : public TTurnoutBase {

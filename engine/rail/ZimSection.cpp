@@ -90,30 +90,6 @@ TSENKEId MakeArcElement(double x1, double y1, double x2, double y2, double xm, d
     return e;
 }
 
-// Point and tangent direction at arc length t from the start of an arc.
-void ArcPointAt(const TSENKEId& e, double t, double& x, double& y, double& dir) {
-    const double r = std::fabs(e.rs);
-    const double a = std::atan2(e.y1 - e.ym, e.x1 - e.xm) - Sgn(e.rs) * t / r;
-    x = e.xm + r * std::cos(a);
-    y = e.ym + r * std::sin(a);
-    dir = a - Sgn(e.rs) * kPi / 2;
-}
-
-bool TangentCross(double x1, double y1, double d1, double x2, double y2, double d2, double& x, double& y) {
-    if (std::hypot(x2 - x1, y2 - y1) < 1e-12) {
-        x = x1, y = y1;
-        return true;
-    }
-    const double t1x = std::cos(d1), t1y = std::sin(d1), t2x = std::cos(d2), t2y = std::sin(d2);
-    const double s = t1x * t2y - t1y * t2x;
-    if (std::fabs(s) < 1e-8)
-        return false;
-    const double u = ((x2 - x1) * t2y - (y2 - y1) * t2x) / s;
-    x = x1 + u * t1x;
-    y = y1 + u * t1y;
-    return true;
-}
-
 // The point at angle a (from the centre) lies on the arc.
 bool OnArc(const TSENKEId& e, double a) {
     const double r = std::fabs(e.rs);
@@ -211,40 +187,46 @@ void TNubItemList::SetR(int i, double r) {
 }
 
 void TNubItemList::MakeNubSenkei() {
-    for (int i = 1; i < Count(); ++i) {
-        const int p = i - 1;
-        const double r = R(p);
-        TNubAttrRec a;
-        a.Attr1 = GetAttr(p);
-        a.Attr2 = GetAttr(i);
+    const std::vector<TPointX>& v = FPoly.Points();
+    const size_t n = v.size();
+    if (n < 2)
+        return;
+    FSen.reserve(FSen.size() + n - 1);
+    FSenAttr.reserve(FSenAttr.size() + n - 1);
+    for (size_t i = 1; i < n; ++i) {
+        const TPointX& a = v[i - 1];
+        const TPointX& b = v[i];
+        const double r = a.dZ;
+        TNubAttrRec rec;
+        rec.Attr1 = static_cast<TNubItemAttr>(FAttr[i - 1]);
+        rec.Attr2 = static_cast<TNubItemAttr>(FAttr[i]);
         if (r != 0) {
             double xc = 0, yc = 0;
-            CircleCenter(X(p), Y(p), X(i), Y(i), r, xc, yc);
-            FSen.push_back(MakeArcElement(X(p), Y(p), X(i), Y(i), xc, yc, r));
-            a.DivCount = GetDivCount(p);
+            CircleCenter(a.dX, a.dY, b.dX, b.dY, r, xc, yc);
+            FSen.push_back(MakeArcElement(a.dX, a.dY, b.dX, b.dY, xc, yc, r));
+            rec.DivCount = FDivCount[i - 1];
         } else {
-            FSen.push_back(MakeLineElement(X(p), Y(p), X(i), Y(i)));
-            a.DivCount = 0;
+            FSen.push_back(MakeLineElement(a.dX, a.dY, b.dX, b.dY));
+            rec.DivCount = 0;
         }
-        FSenAttr.push_back(a);
+        FSenAttr.push_back(rec);
     }
 }
 
 void TNubItemList::GetPolyline(TMakePolyline& APoly) {
     if (FSen.empty())
         return;
+    std::vector<TPointX>& out = APoly.Points();
     APoly.AddPoint(FSen[0].x1, FSen[0].y1, FSenAttr[0].Attr1);
-    std::vector<TPointX> pts;
     for (size_t i = 0; i < FSen.size(); ++i) {
         const TSENKEId& e = FSen[i];
         TNubAttrRec& a = FSenAttr[i];
-        pts.clear();
         int used = a.DivCount;
         if (e.mode != 2) {
             const int n = std::max(1, a.DivCount);
             for (int k = 1; k <= n; ++k) {
                 const double f = static_cast<double>(k) / n;
-                pts.push_back(TPointX{e.x1 + (e.x2 - e.x1) * f, e.y1 + (e.y2 - e.y1) * f, 0});
+                APoly.AddPoint(e.x1 + (e.x2 - e.x1) * f, e.y1 + (e.y2 - e.y1) * f, 0);
             }
         } else {
             int n = a.DivCount;
@@ -254,26 +236,35 @@ void TNubItemList::GetPolyline(TMakePolyline& APoly) {
             }
             n = std::clamp(n, 1, kMaxArcParts);
             used = n;
-            double px = 0, py = 0, pd = 0;
-            ArcPointAt(e, 0, px, py, pd);
-            for (int k = 1; k <= n; ++k) {
-                double qx = 0, qy = 0, qd = 0;
-                ArcPointAt(e, e.len * k / n, qx, qy, qd);
-                double cx = 0, cy = 0;
-                if (!TangentCross(px, py, pd, qx, qy, qd, cx, cy)) {
-                    // Tangents too close to parallel to cross: the arc point
-                    // between them.
-                    double md = 0;
-                    ArcPointAt(e, e.len * (k - 0.5) / n, cx, cy, md);
+            out.reserve(out.size() + n + 1);
+            // The tangents at the arc points k and k + 1 (angles a_k and
+            // a_k + d from the centre) cross on the bisecting ray, at
+            // |R| / cos(d/2) from the centre; the corners are stepped by a
+            // rotation instead of a sine and cosine each.
+            const double r = std::fabs(e.rs);
+            const double d = -Sgn(e.rs) * e.len / (r * n);
+            const double a0 = std::atan2(e.y1 - e.ym, e.x1 - e.xm);
+            const double cd = std::cos(d), sd = std::sin(d);
+            if (std::fabs(sd) < 1e-8) {
+                // Tangents too close to parallel to cross: the arc points
+                // halfway between them.
+                for (int k = 0; k < n; ++k) {
+                    const double m = a0 + d * (k + 0.5);
+                    APoly.AddPoint(e.xm + r * std::cos(m), e.ym + r * std::sin(m), 0);
                 }
-                pts.push_back(TPointX{cx, cy, 0});
-                px = qx, py = qy, pd = qd;
+            } else {
+                const double q = r / std::cos(d / 2);
+                double c = std::cos(a0 + d / 2), sn = std::sin(a0 + d / 2);
+                for (int k = 0; k < n; ++k) {
+                    APoly.AddPoint(e.xm + q * c, e.ym + q * sn, 0);
+                    const double c2 = c * cd - sn * sd;
+                    sn = sn * cd + c * sd;
+                    c = c2;
+                }
             }
-            pts.push_back(TPointX{e.x2, e.y2, 0});
+            APoly.AddPoint(e.x2, e.y2, 0);
         }
-        pts.back().dZ = a.Attr2;
-        for (const TPointX& p : pts)
-            APoly.AddPoint(p);
+        out.back().dZ = a.Attr2;
         a.DivCount = used;
         if (i < FDivCount.size())
             FDivCount[i] = used;

@@ -68,6 +68,251 @@ TEST(Turnout, KindTable) {
     EXPECT_TRUE(NewTurnout(11)->IsDummy());
 }
 
+TEST(Turnout, ShapesOfTheBranchingKinds) {
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
+    t->SetCommaText("S,10-A,10,5-43-46.479,10,20,0,0,0,0,0"); // θ = 0.1 rad
+    EXPECT_NEAR(Params(*t).Param(0), 0.1, 1e-7);
+    Params(*t).SetParam(0, 0.1);
+    t->ClearShape();
+    t->MakeShapes();
+    ASSERT_EQ(t->BasePoints().size(), 5u);
+    EXPECT_EQ(t->BasePoints()[0].Name, "P先");
+    EXPECT_EQ(t->BasePoints()[0].x, -10);
+    const TTurnoutBasePoint& b = t->BasePoints()[4];
+    EXPECT_NEAR(b.x, 19.90008, 5e-6);
+    EXPECT_NEAR(b.y, -1.99667, 5e-6);
+    EXPECT_EQ(b.XNorm, tdRev);
+    ASSERT_EQ(t->Texts().size(), 1u);
+    EXPECT_NEAR(t->Texts()[0].x, 19.95004, 5e-6);
+    EXPECT_NEAR(t->Texts()[0].y, -0.99833, 5e-6);
+    EXPECT_EQ(t->Texts()[0].Text, "%T");
+    EXPECT_EQ(t->Tangents().size(), 3u);
+    EXPECT_TRUE(t->Tangents()[2].IsEditDirect);
+    const TTurnDispPoint& d = t->GetDispPoint(0);
+    EXPECT_EQ(d[tdpPI], 0);
+    EXPECT_EQ(d[tdpPT2], 3);
+    EXPECT_EQ(d[tdpPT3], -1);
+    EXPECT_EQ(t->GetDispPoint(1)[tdpPI], -1);
+    EXPECT_EQ(t->IndexOfBasePoint("P尻"), 2);
+    EXPECT_EQ(t->IndexOfBasePoint("P"), -1);
+
+    // The symmetrical kind: both heels at l2 from the intersection, at ±θ/2.
+    std::unique_ptr<TTurnoutBase> s = NewTurnout(ttSymmetrical);
+    Params(*s).SetParam(0, 0.2);
+    Params(*s).SetParam(2, 25);
+    s->ClearShape();
+    s->MakeShapes();
+    const TPointX& h1 = s->Points()[2].Pnt;
+    const TPointX& h2 = s->Points()[3].Pnt;
+    EXPECT_NEAR(std::hypot(h1.dX, h1.dY), 25, 1e-12);
+    EXPECT_NEAR(std::atan2(h1.dY, h1.dX), -0.1, 1e-12);
+    EXPECT_NEAR(std::atan2(h2.dY, h2.dX), 0.1, 1e-12);
+
+    // The movable device with g = 0: its cross line and first area point at
+    // the origin.
+    std::unique_ptr<TTurnoutBase> m = NewTurnout(ttMovable);
+    Params(*m).SetParam(0, 0.1), Params(*m).SetParam(2, 10), Params(*m).SetParam(3, 12);
+    m->ClearShape();
+    m->MakeShapes();
+    ASSERT_EQ(m->FillAreas().size(), 1u);
+    EXPECT_EQ(m->FillAreas()[0].Pattern, thpAnsi31);
+    EXPECT_EQ(m->FillAreas()[0].Count, 4);
+    const double ax = m->FillAreas()[0].Pnt[0].dX; // packed points: copied out
+    EXPECT_EQ(ax, 0);
+    EXPECT_EQ(m->Lines()[0].dX1, 0);
+    EXPECT_EQ(m->Lines()[0].dY2, 0);
+    std::unique_ptr<TTurnoutBase> r = NewTurnout(ttRunOver);
+    EXPECT_EQ(r->FillAreas().size(), 1u);
+    EXPECT_EQ(r->FillAreas()[0].Pattern, thpSolid);
+}
+
+TEST(Turnout, ShapesOfTheCrossings) {
+    // A diamond crossing at a right angle with l2 = 5.
+    std::unique_ptr<TTurnoutBase> d = NewTurnout(ttDiamond);
+    Params(*d).SetParam(0, M_PI / 2);
+    Params(*d).SetParam(2, 5);
+    d->ClearShape();
+    d->MakeShapes();
+    const TTurnDispPoint& r = d->GetDispPoint(0);
+    const TPointX p3 = d->Points()[r[tdpPT4]].Pnt, p4 = d->Points()[r[tdpPT2]].Pnt;
+    EXPECT_NEAR(p3.dX, 0, 1e-12);
+    EXPECT_NEAR(p3.dY, 5, 1e-12);
+    EXPECT_NEAR(p4.dX, 0, 1e-12);
+    EXPECT_NEAR(p4.dY, -5, 1e-12);
+    EXPECT_NEAR(d->Texts()[0].x, -2.5, 1e-12);
+    EXPECT_NEAR(d->Texts()[0].y, -2.5, 1e-12);
+    EXPECT_EQ(d->Texts()[0].StrBase, 20);
+    EXPECT_EQ(NewTurnout(ttSingle)->Lines().size(), 3u);
+    EXPECT_EQ(NewTurnout(ttDouble)->Lines().size(), 4u);
+
+    // The scissors crossing: D 4, l 30, l1 3, l2 10, ld 6.
+    std::unique_ptr<TTurnoutBase> s = NewTurnout(ttScissors);
+    EXPECT_FALSE(Params(*s).SetCommaList({"a", "b", "c", "4", "3", "10", "30", "0", "6"})); // 9 fields
+    s->SetCommaText("SC,8-A,8,4,3,10,30,0,6,0-00-00.000");
+    EXPECT_EQ(Params(*s).Param(3), 30);
+    const TPointX v0 = s->Points()[s->GetDispPoint(0)[tdpPT2]].Pnt;
+    EXPECT_NEAR(v0.dY, -1.32164, 5e-6); // e
+    const std::vector<TLine>& L = s->Lines();
+    ASSERT_EQ(L.size(), 10u);
+    const TLine c1 = L[8], c2 = L[9];
+    EXPECT_NEAR(c1.dX1, 12, 1e-12);
+    EXPECT_NEAR(c1.dY1, -1.6, 1e-12);
+    EXPECT_NEAR(c1.dY2, -2.4, 1e-12);
+    EXPECT_NEAR(c2.dX1, 18, 1e-12);
+    EXPECT_EQ(s->GetDispPoint(3)[tdpPI], 12);
+    EXPECT_NEAR(s->Texts()[0].x, 15, 1e-12);
+    EXPECT_NEAR(s->Texts()[0].y, -4, 1e-12);
+    // Without width or length: no division.
+    std::unique_ptr<TTurnoutBase> z = NewTurnout(ttScissors);
+    const TPointX zv = z->Points()[z->GetDispPoint(0)[tdpPT2]].Pnt;
+    EXPECT_EQ(zv.dY, 0);
+}
+
+TEST(Turnout, TurnoutsOnACurve) {
+    struct Case {
+        double R, a, H, c;
+    };
+    const Case cases[] = {{100, 20, 2.02041, 20.13579}, {10, 20, 0, 0}, {0, 20, 0, 0}, {-100, 20, 0, 0}};
+    for (const Case& c : cases) {
+        double H = -1, len = -1;
+        TurnArcOffsets(c.R, c.a, H, len);
+        EXPECT_NEAR(H, c.H, 5e-6) << c.R;
+        EXPECT_NEAR(len, c.c, 5e-6) << c.R;
+    }
+    EXPECT_NEAR(100 * std::asin(0.2), 20.13579, 5e-6);
+    // An unplaced opposite turnout: R 100, l2 20, the branch end at j 30
+    // and β 0.1 outward; sgn -1 puts the heel at (20, -H1).
+    std::unique_ptr<TTurnoutBase> o = NewTurnout(ttOpposite);
+    EXPECT_FALSE(Params(*o).SetCommaList(std::vector<std::string>(14, "1")));
+    o->SetCommaText("O,10-A,10,100,0,0,20,0,15,0,0,0,0,30,5-43-46.479");
+    ASSERT_EQ(o->Points().size(), 4u);
+    const TPointX heel = o->Points()[2].Pnt, toe = o->Points()[1].Pnt, end = o->Points()[3].Pnt;
+    EXPECT_NEAR(heel.dX, 20, 1e-12);
+    EXPECT_NEAR(heel.dY, -2.02041, 5e-6);
+    EXPECT_NEAR(toe.dX, -15, 1e-12);
+    EXPECT_NEAR(end.dY, 30 * std::sin(0.1), 1e-6); // -sgn·j·sin β
+    ASSERT_EQ(o->Curves().size(), 2u);
+    // The records are packed: their fields are copied out.
+    const double fwdR = o->Curves()[0].dR1, backR = o->Curves()[1].dR1, fwdLen = o->Curves()[0].dPara;
+    EXPECT_EQ(fwdR, -100);
+    EXPECT_EQ(backR, 100);
+    EXPECT_NEAR(fwdLen, 20.13579, 5e-6);
+    // Placed on a curve of positive radius: the other side.
+    o->TurnPnt().Valid = true;
+    o->TurnPnt().r = 400;
+    o->ClearShape();
+    o->MakeShapes();
+    const TPointX heel2 = o->Points()[2].Pnt;
+    EXPECT_NEAR(heel2.dY, 2.02041, 5e-6);
+    std::unique_ptr<TTurnoutBase> s = NewTurnout(ttSame);
+    std::vector<std::string> fields(13, "1");
+    fields.push_back("0-30-00.000");
+    EXPECT_TRUE(Params(*s).SetCommaList(fields));
+    EXPECT_NEAR(Params(*s).Param(10), M_PI / 360, 1e-12);
+}
+
+TEST(Turnout, TurnPointsNumberTheHeels) {
+    // A simple turnout branching to the right: its branch heel is heel 1.
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
+    Params(*t).SetParam(0, 0.1), Params(*t).SetParam(1, 10), Params(*t).SetParam(2, 20);
+    std::vector<TTurnoutControlPoint> pts;
+    t->GetTurnPoints(pts);
+    ASSERT_EQ(pts.size(), 4u);
+    const TTurnDispPoint& d = t->GetDispPoint(0);
+    EXPECT_EQ(pts[d[tdpPT1]].Name, "P尻1");
+    const double y1 = pts[d[tdpPT1]].Pnt.dY, y2 = pts[d[tdpPT2]].Pnt.dY;
+    EXPECT_LT(y1, y2);
+    EXPECT_EQ(pts[d[tdpPT2]].Name, "P尻2");
+    EXPECT_EQ(pts[d[tdpPI]].Name, "P交");
+    // A diamond crossing names all four ends.
+    std::unique_ptr<TTurnoutBase> c = NewTurnout(ttDiamond);
+    Params(*c).SetParam(0, 0.3), Params(*c).SetParam(2, 5);
+    c->GetTurnPoints(pts);
+    int named = 0;
+    for (const TTurnoutControlPoint& p : pts)
+        for (const char* n : {"P尻1", "P尻2", "P尻3", "P尻4"})
+            named += p.Name == n;
+    EXPECT_EQ(named, 4);
+}
+
+TEST(Turnout, LabelsAndNames) {
+    struct Case {
+        TTurnType type;
+        int fx;
+        const char* label;
+    };
+    const Case cases[] = {
+        {ttSimple, 1, "10"},       {ttSymmetrical, 1, "10 両"}, {ttSymmetrical, -1, "両 10"},
+        {ttMovable, 1, "10横取"},  {ttScissors, 1, "SC 10"},    {ttDiamond, 1, "DC 10"},
+        {ttSingle, 1, "SSS 10"},   {ttDouble, 1, "DSS 10"},     {ttOpposite, 1, "10 外"},
+        {ttOpposite, -1, "外 10"}, {ttSame, -1, "内 10"},       {ttRunOver, 1, "10"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TTurnoutBase> t = NewTurnout(c.type);
+        t->SetNo("10番");
+        EXPECT_EQ(t->GetTurnLabel(c.fx, 1), c.label) << int(c.type);
+    }
+    // The asymmetrical kind: its side and ratio.
+    std::unique_ptr<TTurnoutBase> a = NewTurnout(ttAsymmetrical);
+    a->SetNo("8");
+    Params(*a).SetParam(0, 0.05), Params(*a).SetParam(1, 0.1);
+    Params(*a).SetRatio("3:5");
+    EXPECT_EQ(a->GetTurnLabel(1, 1), "8 右振(5:3)");
+    EXPECT_EQ(a->GetTurnLabel(-1, 1), "右振(5:3) 8");
+    EXPECT_EQ(a->GetRatioText(), "5:3");
+    a->SetXRev(true);
+    EXPECT_EQ(a->GetTurnLabel(1, 1), "8 左振(5:3)");
+    Params(*a).SetRatio("1:1");
+    EXPECT_EQ(a->GetTurnLabel(1, 1), "8 両");
+    EXPECT_EQ(a->GetRatioText(), "");
+    Params(*a).SetRatio("1:0");
+    EXPECT_EQ(a->GetTurnLabel(1, 1), "8");
+    EXPECT_EQ(a->SubKeyTitle(), "比率");
+    // Names: the kind right-aligned in six characters; the same-side kind
+    // adds its radius.
+    std::unique_ptr<TTurnoutBase> s = NewTurnout(ttSame);
+    s->SetKind("10");
+    Params(*s).SetParam(0, 300);
+    EXPECT_EQ(s->GetName(), "    10 R=300");
+    EXPECT_EQ(s->SubKey(), "300");
+    EXPECT_EQ(s->SubKeyTitle(), "基準曲線半径");
+}
+
+TEST(Turnout, PlacementOnTheMainLine) {
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
+    Params(*t).SetParam(1, 10);
+    TTurnPoint& p = t->TurnPnt();
+    p.Valid = true, p.x = 100, p.y = 200, p.s = M_PI / 2;
+    TTurnoutRefPoint b;
+    t->GetBasePnt(b);
+    EXPECT_EQ(b.bx, 100);
+    EXPECT_EQ(b.bs, M_PI / 2);
+    struct Case {
+        bool xrev;
+        double x, y;
+    };
+    for (const Case& c : {Case{false, 100, 210}, Case{true, 100, 190}}) {
+        b.XRev = c.xrev;
+        TPointX pi{0, 0, 0}; // the intersection point
+        t->ConvPoint(b, pi);
+        EXPECT_NEAR(pi.dX, c.x, 1e-9) << c.xrev;
+        EXPECT_NEAR(pi.dY, c.y, 1e-9) << c.xrev;
+        // And back into the turnout's frame.
+        TTurnoutDirection td;
+        TTurnoutBase::GetPlotParam(td, b);
+        double x = 0, y = 0;
+        t->ConvXYLcl(x, y, b, td, pi.dX, pi.dY);
+        EXPECT_NEAR(x, 0, 1e-9);
+        EXPECT_NEAR(y, 0, 1e-9);
+    }
+    // The opposite kind is never mirrored across the track.
+    std::unique_ptr<TTurnoutBase> o = NewTurnout(ttOpposite);
+    bool xr = false, yr = true;
+    o->AdjustDirection(true, true, xr, yr);
+    EXPECT_TRUE(xr);
+    EXPECT_FALSE(yr);
+}
+
 TEST(Turnout, NumberTextAndPointNames) {
     std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
     struct Case {

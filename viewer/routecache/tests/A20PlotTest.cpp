@@ -51,7 +51,7 @@ public:
     void NewBody(std::int32_t) override { ++bodies; }
     void AddSectionNormal2(const TMakePolyline& o, const THousen& n) override {
         outlines.push_back(o.Points());
-        zeroNormal = zeroNormal && n.dx == 0 && n.ux == 0 && n.uz == 0;
+        zeroNormal = zeroNormal && n.dx == 0 && n.dy == 0 && n.ux == 0 && n.uy == 0;
     }
     int bodies = 0;
     bool zeroNormal = true;
