@@ -7,6 +7,7 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/ProgressForm.h"
 #include "engine/raster/drawing/ui/QtPhotoUi.h"
+#include "engine/raster/drawing/ui/tests/UiTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,36 +27,7 @@
 namespace kel {
 namespace {
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
-TLuCSInfo CS(TLuCSType t, std::int32_t z) {
-    TLuCSInfo c;
-    c.FCsType = t;
-    c.FCsNo = z;
-    return c;
-}
-
-// Records the messages instead of showing them.
-struct TFakeDialogs : IMessageDialogs {
-    std::vector<TMessageRequest> Shown;
-    IMessageDialogs* Old = SetMessageDialogs(this);
-    ~TFakeDialogs() override { SetMessageDialogs(Old); }
-    TMessageOwner MessageOwner() override { return nullptr; }
-    int ShowMessage(const TMessageRequest& r) override {
-        Shown.push_back(r);
-        return 1;
-    }
-};
+using namespace kel::test;
 
 void Click(QAbstractButton* b) {
     ASSERT_TRUE(b->isEnabled());
@@ -176,7 +148,7 @@ TEST(TLuPhotoSetForm, CachedGeographicCodeConfirmedAsZoneOne) {
 
 TEST(TLuPhotoSetForm, ReprojectionNeedsAPlaneDrawingSystem) {
     EnsureApp();
-    TFakeDialogs dialogs;
+    TDialogs dialogs;
     TLuPhotoSetForm f(nullptr);
     f.Logic.FConfig.IsTranslateCS = true;
     f.Logic.FDstCS = CS(csNone, 0);
@@ -192,9 +164,9 @@ TEST(TLuPhotoSetForm, ReprojectionNeedsAPlaneDrawingSystem) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     Click(f.btnOK);
     ASSERT_EQ(dialogs.Shown.size(), 1u);
-    EXPECT_EQ(dialogs.Shown[0].Msg, "現設定では座標系変換を実行できません\r\n"
-                                    "※図面の座標系を「JGD2011/JGD2000/日本測地系」に設定してください");
-    EXPECT_EQ(dialogs.Shown[0].DlgType, mtError);
+    EXPECT_EQ(dialogs.Requests[0].Msg, "現設定では座標系変換を実行できません\r\n"
+                                       "※図面の座標系を「JGD2011/JGD2000/日本測地系」に設定してください");
+    EXPECT_EQ(dialogs.Requests[0].DlgType, mtError);
     EXPECT_TRUE(f.isVisible()); // stays open
     Click(f.btnCSInfo);
     EXPECT_EQ(asked, 1);
@@ -207,12 +179,12 @@ TEST(TLuPhotoSetForm, ReprojectionNeedsAPlaneDrawingSystem) {
 
 TEST(TQtPhotoUi, MessagesAndProgressThroughTheSharedForms) {
     EnsureApp();
-    TFakeDialogs dialogs;
+    TDialogs dialogs;
     TQtPhotoUi ui;
     ui.ShowError(nullptr, "縮小失敗");
     ASSERT_EQ(dialogs.Shown.size(), 1u);
-    EXPECT_EQ(dialogs.Shown[0].Msg, "縮小失敗");
-    EXPECT_EQ(dialogs.Shown[0].DlgType, mtError);
+    EXPECT_EQ(dialogs.Requests[0].Msg, "縮小失敗");
+    EXPECT_EQ(dialogs.Requests[0].DlgType, mtError);
     ui.ProgressCreate(nullptr);
     ui.ProgressSetTitle("画像加工中...");
     ui.ProgressSetMax(100);

@@ -2,6 +2,7 @@
 // the file page's refusals, and the tile page's coordinate-system refusal.
 #include "engine/raster/drawing/ui/PhotoInsertForm.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/raster/drawing/ui/tests/UiTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,35 +20,7 @@
 namespace kel {
 namespace {
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
-struct TDialogs : IMessageDialogs {
-    std::vector<std::string> Shown;
-    IMessageDialogs* Old = SetMessageDialogs(this);
-    ~TDialogs() override { SetMessageDialogs(Old); }
-    TMessageOwner MessageOwner() override { return nullptr; }
-    int ShowMessage(const TMessageRequest& r) override {
-        Shown.push_back(r.Msg);
-        return 1;
-    }
-};
-
-TLuCSInfo CS(TLuCSType t, std::int32_t z) {
-    TLuCSInfo c;
-    c.FCsType = t;
-    c.FCsNo = z;
-    return c;
-}
+using namespace kel::test;
 
 void ClickTab(TLuPhotoForm& f, int i) {
     QTabBar* bar = f.PageControl1->tabBar();

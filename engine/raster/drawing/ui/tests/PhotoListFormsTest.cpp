@@ -3,6 +3,7 @@
 #include "engine/dov/DovFile.h"
 #include "engine/raster/KelDib.h"
 #include "engine/raster/drawing/RasterDrawing.h"
+#include "engine/raster/drawing/ui/tests/UiTestSupport.h"
 #include "engine/render/RasterFigure.h"
 #include "engine/render/RasterList.h"
 
@@ -23,19 +24,9 @@
 namespace kel {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace kel::test;
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+namespace fs = std::filesystem;
 
 struct TPhotos {
     std::vector<TPlotCtl*> Plots;

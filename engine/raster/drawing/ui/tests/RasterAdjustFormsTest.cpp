@@ -3,6 +3,7 @@
 #include "engine/raster/drawing/ui/RasterAdjustForms.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/raster/KelDib.h"
+#include "engine/raster/drawing/ui/tests/UiTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,28 +21,7 @@
 namespace kel {
 namespace {
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
-struct TDialogs : IMessageDialogs {
-    std::vector<std::string> Shown;
-    IMessageDialogs* Old = SetMessageDialogs(this);
-    ~TDialogs() override { SetMessageDialogs(Old); }
-    TMessageOwner MessageOwner() override { return nullptr; }
-    int ShowMessage(const TMessageRequest& r) override {
-        Shown.push_back(r.Msg);
-        return 1;
-    }
-};
+using namespace kel::test;
 
 struct THost : IRasterAdjustHost {
     TKelDibz Dibz;

@@ -2,6 +2,7 @@
 // in-memory master.
 #include "engine/raster/drawing/ui/RasterMasterForms.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/raster/drawing/ui/tests/UiTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,29 +20,7 @@
 namespace kel {
 namespace {
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
-struct TDialogs : IMessageDialogs {
-    std::vector<std::string> Shown;
-    int Answer = 1;
-    IMessageDialogs* Old = SetMessageDialogs(this);
-    ~TDialogs() override { SetMessageDialogs(Old); }
-    TMessageOwner MessageOwner() override { return nullptr; }
-    int ShowMessage(const TMessageRequest& r) override {
-        Shown.push_back(r.Msg);
-        return Answer;
-    }
-};
+using namespace kel::test;
 
 std::string Upper(std::string s) {
     for (char& c : s)

@@ -5,6 +5,7 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/raster/KelDib.h"
 #include "engine/raster/drawing/RasterDrawing.h"
+#include "engine/raster/drawing/ui/tests/UiTestSupport.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -25,31 +26,9 @@
 namespace kel {
 namespace {
 
+using namespace kel::test;
+
 namespace fs = std::filesystem;
-
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
-struct TDialogs : IMessageDialogs {
-    std::vector<std::string> Shown;
-    int Answer = 1;
-    IMessageDialogs* Old = SetMessageDialogs(this);
-    ~TDialogs() override { SetMessageDialogs(Old); }
-    TMessageOwner MessageOwner() override { return nullptr; }
-    int ShowMessage(const TMessageRequest& r) override {
-        Shown.push_back(r.Msg);
-        return Answer;
-    }
-};
 
 struct TDrawing {
     fs::path Dir = fs::temp_directory_path() / ("kel_placementform_" + std::to_string(::getpid()));

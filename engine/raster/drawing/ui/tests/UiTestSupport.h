@@ -1,0 +1,51 @@
+#pragma once
+// Shared pieces of the raster drawing form tests: the offscreen
+// application, a message layer that records what would be shown and
+// answers as told, and a coordinate system built from its type and zone.
+#include "engine/controls/MessageDlg.h"
+#include "engine/gis/CSInfo.h"
+
+#include <QApplication>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kel::test {
+
+inline void EnsureApp() {
+    if (QApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kel_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+// Records the messages instead of showing them: their texts in Shown, the
+// whole requests in Requests; every message is answered with Answer.
+struct TDialogs : IMessageDialogs {
+    std::vector<std::string> Shown;
+    std::vector<TMessageRequest> Requests;
+    int Answer = 1;
+    IMessageDialogs* Old = SetMessageDialogs(this);
+    ~TDialogs() override { SetMessageDialogs(Old); }
+    TMessageOwner MessageOwner() override { return nullptr; }
+    int ShowMessage(const TMessageRequest& r) override {
+        Shown.push_back(r.Msg);
+        Requests.push_back(r);
+        return Answer;
+    }
+};
+
+inline TLuCSInfo CS(TLuCSType t, std::int32_t z) {
+    TLuCSInfo c;
+    c.FCsType = t;
+    c.FCsNo = z;
+    return c;
+}
+
+} // namespace kel::test
