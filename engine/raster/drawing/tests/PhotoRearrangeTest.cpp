@@ -1,54 +1,15 @@
 // The drawing order of the aerial photos and the choice of photos to delete.
 #include "engine/raster/drawing/PhotoRearrange.h"
-#include "engine/dov/DovFile.h"
-#include "engine/raster/KelDib.h"
-#include "engine/raster/drawing/RasterDrawing.h"
-#include "engine/render/RasterFigure.h"
-#include "engine/render/RasterList.h"
+#include "engine/raster/drawing/tests/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 
 namespace kel {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Raster figures with given Z orders and header numbers, one drawing each.
-struct TPhotos {
-    std::vector<TPlotCtl*> Plots;
-    std::vector<THeader*> Headers;
-    TPhotos(const std::vector<std::pair<int, int>>& zAndId) {
-        const fs::path dir = fs::temp_directory_path() / ("kel_rearrange_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        TKelDib img;
-        CreateDIB(img, 4, 3, 24);
-        const std::string dov = (dir / "p.dov").string();
-        WriteImageDrawing(img, dov, "");
-        for (auto [z, id] : zAndId) {
-            TPlotCtl* p = NewPlotCtl();
-            EXPECT_TRUE(LoadDrawingFileChecked(dov, p, nullptr, TBrelReadSkipRec()));
-            std::vector<THeader*> hs;
-            GetRasterHeaders(p, hs);
-            auto d = FigureDibz(hs.at(0));
-            d->SetZOrder(static_cast<std::uint8_t>(z));
-            SetFigureDibz(hs[0], *d);
-            hs[0]->HeaderID = static_cast<decltype(hs[0]->HeaderID)>(id);
-            Plots.push_back(p);
-            Headers.push_back(hs[0]);
-        }
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    ~TPhotos() {
-        for (TPlotCtl* p : Plots)
-            FreePlotCtl(p);
-    }
-};
+using namespace kel::test;
 
 TEST(TRearrangePhotoLogic, SortedByZOrderThenNumberAndRenumbered) {
     TPhotos p({{2, 5}, {1, 9}, {2, 3}});

@@ -1,5 +1,6 @@
 // The raster master's dialogs' state over an in-memory master.
 #include "engine/raster/drawing/RasterMaster.h"
+#include "engine/raster/drawing/tests/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,40 +10,7 @@
 namespace kel {
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The master in memory: "the file" is a second copy that load and save exchange with.
-struct TMemoryRasterList : ILuRasterList {
-    std::vector<std::pair<std::string, std::string>> Stored, E;
-    int Saves = 0;
-    void LoadFromFile() override { E = Stored; }
-    void SaveToFile() override {
-        Stored = E;
-        ++Saves;
-    }
-    int Count() const override { return static_cast<int>(E.size()); }
-    std::string GetComment(int i) const override { return E[size_t(i)].first; }
-    void SetComment(int i, const std::string& s) override { E[size_t(i)].first = s; }
-    std::string GetFileName(int i) const override { return Upper(E[size_t(i)].second); }
-    void SetFileName(int i, const std::string& s) override { E[size_t(i)].second = s; }
-    void Add() override { E.push_back({"新規ラスタ図形" + std::to_string(E.size() + 1), ""}); }
-    void Insert(int i) override {
-        E.insert(E.begin() + i, {"新規ラスタ図形" + std::to_string(E.size() + 1), ""});
-    }
-    void Delete(int i) override { E.erase(E.begin() + i); }
-    void Exchange(int i, int j) override { std::swap(E[size_t(i)], E[size_t(j)]); }
-    int IndexOf(const std::string& f) const override {
-        for (int i = 0; i < Count(); ++i)
-            if (GetFileName(i) == Upper(f))
-                return i;
-        return -1;
-    }
-    std::string GetRasterFolder() const override { return "/raster/"; }
-};
+using namespace kel::test;
 
 TEST(TLuRasterLogic, EmptyMasterEnablesOnlyAddSaveAndClose) {
     TMemoryRasterList m;

@@ -1,11 +1,7 @@
 // The photo order and deletion dialogs driven with QTest (offscreen).
 #include "engine/raster/drawing/ui/PhotoListForms.h"
-#include "engine/dov/DovFile.h"
-#include "engine/raster/KelDib.h"
-#include "engine/raster/drawing/RasterDrawing.h"
+#include "engine/raster/drawing/tests/RasterTestSupport.h"
 #include "engine/raster/drawing/ui/tests/UiTestSupport.h"
-#include "engine/render/RasterFigure.h"
-#include "engine/render/RasterList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,47 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-
 namespace kel {
 namespace {
 
 using namespace kel::test;
-
-namespace fs = std::filesystem;
-
-struct TPhotos {
-    std::vector<TPlotCtl*> Plots;
-    std::vector<THeader*> Headers;
-    explicit TPhotos(const std::vector<std::pair<int, int>>& zAndId) {
-        const fs::path dir = fs::temp_directory_path() / ("kel_photolist_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        TKelDib img;
-        CreateDIB(img, 4, 3, 24);
-        const std::string dov = (dir / "p.dov").string();
-        WriteImageDrawing(img, dov, "");
-        for (auto [z, id] : zAndId) {
-            TPlotCtl* p = NewPlotCtl();
-            EXPECT_TRUE(LoadDrawingFileChecked(dov, p, nullptr, TBrelReadSkipRec()));
-            std::vector<THeader*> hs;
-            GetRasterHeaders(p, hs);
-            auto d = FigureDibz(hs.at(0));
-            d->SetZOrder(static_cast<std::uint8_t>(z));
-            SetFigureDibz(hs[0], *d);
-            hs[0]->HeaderID = static_cast<decltype(hs[0]->HeaderID)>(id);
-            Plots.push_back(p);
-            Headers.push_back(hs[0]);
-        }
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    ~TPhotos() {
-        for (TPlotCtl* p : Plots)
-            FreePlotCtl(p);
-    }
-};
 
 void ClickRow(QListWidget* l, int row, bool onCheck = false) {
     const QRect r = l->visualItemRect(l->item(row));

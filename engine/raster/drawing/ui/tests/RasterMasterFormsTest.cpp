@@ -2,6 +2,7 @@
 // in-memory master.
 #include "engine/raster/drawing/ui/RasterMasterForms.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/raster/drawing/tests/RasterTestSupport.h"
 #include "engine/raster/drawing/ui/tests/UiTestSupport.h"
 
 #include <QAction>
@@ -22,38 +23,10 @@ namespace {
 
 using namespace kel::test;
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-struct TMemoryRasterList : ILuRasterList {
-    std::vector<std::pair<std::string, std::string>> Stored, E;
-    void LoadFromFile() override { E = Stored; }
-    void SaveToFile() override { Stored = E; }
-    int Count() const override { return static_cast<int>(E.size()); }
-    std::string GetComment(int i) const override { return E[size_t(i)].first; }
-    void SetComment(int i, const std::string& s) override { E[size_t(i)].first = s; }
-    std::string GetFileName(int i) const override { return Upper(E[size_t(i)].second); }
-    void SetFileName(int i, const std::string& s) override { E[size_t(i)].second = s; }
-    void Add() override { E.push_back({"新規ラスタ図形", ""}); }
-    void Insert(int i) override { E.insert(E.begin() + i, {"新規ラスタ図形", ""}); }
-    void Delete(int i) override { E.erase(E.begin() + i); }
-    void Exchange(int i, int j) override { std::swap(E[size_t(i)], E[size_t(j)]); }
-    int IndexOf(const std::string& f) const override {
-        for (int i = 0; i < Count(); ++i)
-            if (GetFileName(i) == Upper(f))
-                return i;
-        return -1;
-    }
-    std::string GetRasterFolder() const override { return "/r/"; }
-};
-
 TEST(TLuRasterForm, EmptyMasterThenOneRegistrationAndTheDuplicateWarning) {
     EnsureApp();
     TDialogs dialogs;
-    TMemoryRasterList m;
+    TMemoryRasterList m("/r/");
     TLuRasterForm f(nullptr, m);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("ラスタ図形登録"));
     f.Logic.ReferRasterFile = [] { return std::string("/r/site.dov"); };
@@ -89,7 +62,7 @@ TEST(TLuRasterForm, EmptyMasterThenOneRegistrationAndTheDuplicateWarning) {
 TEST(TLuRasterForm, RenameOnlyInTheFieldClosesWithoutAQuestion) {
     EnsureApp();
     TDialogs dialogs;
-    TMemoryRasterList m;
+    TMemoryRasterList m("/r/");
     m.Stored = {{"a", "/r/a.dov"}, {"b", "/r/b.dov"}};
     TLuRasterForm f(nullptr, m);
     f.InitForm();
@@ -105,7 +78,7 @@ TEST(TLuRasterForm, RenameOnlyInTheFieldClosesWithoutAQuestion) {
 
 TEST(TSelectRasterForm, TickedInMasterOrder) {
     EnsureApp();
-    TMemoryRasterList m;
+    TMemoryRasterList m("/r/");
     m.Stored = {{"a", "/r/a.dov"}, {"b", "/r/b.dov"}, {"c", "/r/c.dov"}};
     std::vector<std::string> files = {"/r/c.dov", "/x/gone.dov", "/r/a.dov"};
     QTimer::singleShot(0, [&] {
