@@ -1,5 +1,6 @@
 // The photo order and deletion dialogs' widgets.
 #include "engine/raster/drawing/ui/PhotoListForms.h"
+#include "engine/raster/drawing/ui/CheckList.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -75,20 +76,13 @@ TLuSelPhotoForm::TLuSelPhotoForm(QWidget* owner) : QDialog(owner) {
     auto* top = new QVBoxLayout(this);
     lstRaster = new QListWidget(this);
     lstRaster->setObjectName("lstRaster");
-    lstRaster->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto menu = [this](const QString& text, const char* name, void (TSelPhotoLogic::*op)()) {
-        auto* a = new QAction(text, lstRaster);
-        a->setObjectName(QString::fromLatin1(name));
-        lstRaster->addAction(a);
-        connect(a, &QAction::triggered, this, [this, op] {
-            (Logic.*op)();
+    AddCheckListActions(
+        lstRaster, [this] { Logic.SelectAll(); }, [this] { Logic.UnSelectAll(); },
+        [this] { Logic.SelectRev(); },
+        [this] {
             Fill();
             UpdateOKState();
         });
-    };
-    menu(QStringLiteral("すべて選択(&A)"), "itmSelectAll", &TSelPhotoLogic::SelectAll);
-    menu(QStringLiteral("すべて選択解除(&C)"), "itmUnSelectAll", &TSelPhotoLogic::UnSelectAll);
-    menu(QStringLiteral("選択反転(&R)"), "itmSelectRev", &TSelPhotoLogic::SelectRev);
     top->addWidget(lstRaster);
     pnlBottom = new QLabel(QStringLiteral(" 削除する航空写真にチェックを付けて「決定」を押して下さい"), this);
     top->addWidget(pnlBottom);
@@ -115,11 +109,8 @@ void TLuSelPhotoForm::Fill() {
     FFilling = true;
     const int sel = lstRaster->currentRow();
     lstRaster->clear();
-    for (int i = 0; i < Logic.Count(); ++i) {
-        auto* it = new QListWidgetItem(QString::fromStdString(Logic.LineText(i)), lstRaster);
-        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-        it->setCheckState(Logic.Checked(i) ? Qt::Checked : Qt::Unchecked);
-    }
+    for (int i = 0; i < Logic.Count(); ++i)
+        AddCheckLine(lstRaster, Logic.LineText(i), Logic.Checked(i));
     lstRaster->setCurrentRow(sel >= 0 ? sel : (Logic.Count() > 0 ? 0 : -1));
     FFilling = false;
 }

@@ -1,5 +1,6 @@
 // The raster master's dialogs' widgets.
 #include "engine/raster/drawing/ui/RasterMasterForms.h"
+#include "engine/raster/drawing/ui/CheckList.h"
 
 #include "engine/controls/MessageDlg.h"
 
@@ -132,19 +133,9 @@ TSelectRasterForm::TSelectRasterForm(QWidget* owner) : QDialog(owner) {
     auto* top = new QVBoxLayout(this);
     lstRaster = new QListWidget(this);
     lstRaster->setObjectName("lstRaster");
-    lstRaster->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto menu = [this](const QString& text, const char* name, void (TSelectRasterLogic::*op)()) {
-        auto* a = new QAction(text, lstRaster);
-        a->setObjectName(QString::fromLatin1(name));
-        lstRaster->addAction(a);
-        connect(a, &QAction::triggered, this, [this, op] {
-            (Logic.*op)();
-            Fill();
-        });
-    };
-    menu(QStringLiteral("すべて選択(&A)"), "itmSelectAll", &TSelectRasterLogic::SelectAll);
-    menu(QStringLiteral("すべて選択解除(&C)"), "itmUnSelectAll", &TSelectRasterLogic::UnSelectAll);
-    menu(QStringLiteral("選択反転(&R)"), "itmSelectRev", &TSelectRasterLogic::SelectRev);
+    AddCheckListActions(
+        lstRaster, [this] { Logic.SelectAll(); }, [this] { Logic.UnSelectAll(); },
+        [this] { Logic.SelectRev(); }, [this] { Fill(); });
     top->addWidget(lstRaster);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -164,11 +155,8 @@ TSelectRasterForm::TSelectRasterForm(QWidget* owner) : QDialog(owner) {
 void TSelectRasterForm::Fill() {
     FFilling = true;
     lstRaster->clear();
-    for (int i = 0; i < Logic.Count(); ++i) {
-        auto* it = new QListWidgetItem(QString::fromStdString(Logic.Name(i)), lstRaster);
-        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-        it->setCheckState(Logic.Checked(i) ? Qt::Checked : Qt::Unchecked);
-    }
+    for (int i = 0; i < Logic.Count(); ++i)
+        AddCheckLine(lstRaster, Logic.Name(i), Logic.Checked(i));
     if (Logic.Count() > 0)
         lstRaster->setCurrentRow(0);
     FFilling = false;
