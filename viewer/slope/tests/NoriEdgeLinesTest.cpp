@@ -5,6 +5,7 @@
 #include "viewer/routecache/tests/RoadFixture.h"
 #include "viewer/slope/NoriHead.h"
 #include "viewer/slope/Norimen.h"
+#include "viewer/slope/tests/SlopeHeads.h"
 
 #include <gtest/gtest.h>
 
@@ -14,32 +15,11 @@ namespace kel {
 namespace {
 
 using test::RoadFixture;
-
-// A head with n tiers on side lr: tier i starts at offset 5 + 10 i and
-// height 100 + i, its foot 3 m further out and 3 m lower, berm points 1 m
-// apart beyond the foot.
-void SetTiers(TNoriHead& h, int lr, int n) {
-    h.Setdansuu(lr, n);
-    const double s = lr == 0 ? -1 : 1;
-    for (int i = 0; i < n; ++i) {
-        TNoriData& d = *h.Getdata(lr, i);
-        d = TNoriData{};
-        d.noriY = s * (5 + 10 * i);
-        d.noriX = 100 + i;
-        d.kodanY = s * (8 + 10 * i);
-        d.kodanX = 97 + i;
-        d.noriH = 3;
-        d.noriW = 3;
-        for (int k = 0; k < 5; ++k) {
-            d.KY[k] = s * (9 + k + 10 * i);
-            d.KX[k] = 97 + i;
-        }
-    }
-}
+using test::SetRegularTiers;
 
 TEST(NoriEdgeAccessors, OffsetsOfTierPoints) {
     TNoriHead h;
-    SetTiers(h, 1, 2);
+    SetRegularTiers(h, 1, 2);
     h.SetShift(0.5);
     h.SetOD(1, 4.0);
     struct Case {
@@ -66,7 +46,7 @@ TEST(NoriEdgeAccessors, OffsetsOfTierPoints) {
 
 TEST(NoriEdgeAccessors, HeightsOfTierPointsWithTheSlopeStart) {
     TNoriHead h;
-    SetTiers(h, 0, 2);
+    SetRegularTiers(h, 0, 2);
     double base = -1;
     EXPECT_DOUBLE_EQ(GetNoriDH(h, 1, 0, 0, base), 101);
     EXPECT_DOUBLE_EQ(base, 100);
@@ -78,12 +58,12 @@ TEST(NoriEdgeAccessors, HeightsOfTierPointsWithTheSlopeStart) {
 
 TEST(NoriEdgeAccessors, ZeroSlopesAndKindChanges) {
     TNoriHead cut, cut0, fill, none;
-    SetTiers(cut, 0, 1);
+    SetRegularTiers(cut, 0, 1);
     cut.SetPata(0, 0);
     cut0.Setdansuu(0, 1);
     cut0.SetPata(0, 0);
     fill.SetPata(0, 1);
-    SetTiers(fill, 0, 1);
+    SetRegularTiers(fill, 0, 1);
     none.SetPata(0, 2);
     EXPECT_FALSE(IsZeroNori(cut, 0));
     EXPECT_TRUE(IsZeroNori(cut0, 0));
