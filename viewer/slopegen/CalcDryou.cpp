@@ -89,8 +89,9 @@ TMakePolyline Closed(const TMakePolyline& L, double ALevel) {
     return r;
 }
 
-void ClipInto(const TMakePolyline& ASubject, const TMakePolyline& AClip, TPolylineList& AOut) {
-    TCKelClip c(true);
+// Appends to AOut the parts of ASubject inside AClip, as clipper c finds them.
+template <class TSubject>
+void IntersectInto(TCKelClip c, const TSubject& ASubject, const TMakePolyline& AClip, TPolylineList& AOut) {
     c.ClipType = ctIntersection;
     c.FillType = frNonZero;
     c.Keta = 6;
@@ -102,19 +103,14 @@ void ClipInto(const TMakePolyline& ASubject, const TMakePolyline& AClip, TPolyli
         AOut.Items(AOut.Add()).Assign(*p);
 }
 
+void ClipInto(const TMakePolyline& ASubject, const TMakePolyline& AClip, TPolylineList& AOut) {
+    IntersectInto(TCKelClip(true), ASubject, AClip, AOut);
+}
+
 void LinesInto(const TPolylineList& ALines, const TMakePolyline& AClip, TPolylineList& AOut) {
     if (ALines.Count() == 0)
         return;
-    TCKelClip c = TCKelClip::CreatePoly(true);
-    c.ClipType = ctIntersection;
-    c.FillType = frNonZero;
-    c.Keta = 6;
-    c.AddPoly(ALines);
-    c.AddClip(AClip);
-    TPolylineList r(true);
-    c.Execute(r);
-    for (const TMakePolyline* p : r.List())
-        AOut.Items(AOut.Add()).Assign(*p);
+    IntersectInto(TCKelClip::CreatePoly(true), ALines, AClip, AOut);
 }
 
 void Extent(const TMakePolyline& L, double& lo, double& hi, bool& any) {
