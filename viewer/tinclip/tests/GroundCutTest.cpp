@@ -58,6 +58,14 @@ void JitteredGround(TDwaDelaunay& d, double x0, double y0, int n, double step) {
     ASSERT_GT(d.Mesh(nullptr), 0);
 }
 
+// The ground attributes of the three vertices of a triangle.
+std::vector<TPointAttr_Rec> VertexAttrs(const TMakePolyline& tin, const TPolylineList& grd) {
+    std::vector<TPointAttr_Rec> attrs(3);
+    for (int i = 0; i < 3; ++i)
+        TCMClipMeshTin::FindGrdPointAttr(attrs[static_cast<size_t>(i)], tin[i], grd, 1e-9);
+    return attrs;
+}
+
 bool SameFaces(const TCMClipMeshTin& a, const TCMClipMeshTin& b) {
     const TPolylineList &x = a.TinListMem(), &y = b.TinListMem();
     if (x.Count() != y.Count() || a.MoriTin().size() != b.MoriTin().size())
@@ -83,9 +91,7 @@ TEST(FaceList, HighVertexDecidesAndTheOtherFaceAlternates) {
     const double y0 = 0.05 / 0.205;
     TPolylineList cut(true);
     AddTri(cut, {{0, y0, 0}, {10 - y0, y0, 0}});
-    std::vector<TPointAttr_Rec> attrs(3);
-    for (int i = 0; i < 3; ++i)
-        TCMClipMeshTin::FindGrdPointAttr(attrs[static_cast<size_t>(i)], tin[i], grd, 1e-9);
+    const std::vector<TPointAttr_Rec> attrs = VertexAttrs(tin, grd);
     EXPECT_EQ(attrs[0].Attr, pa_Mori);
     EXPECT_NEAR(attrs[0].dz, 0.05, 1e-12);
     EXPECT_EQ(attrs[2].Attr, pa_Kiri);
@@ -112,9 +118,7 @@ TEST(FaceList, NearGroundOnlyTheFarthestVertexDecides) {
     const double y0 = 0.05 / 0.013;
     TPolylineList cut(true);
     AddTri(cut, {{0, y0, 0}, {10 - y0, y0, 0}});
-    std::vector<TPointAttr_Rec> attrs(3);
-    for (int i = 0; i < 3; ++i)
-        TCMClipMeshTin::FindGrdPointAttr(attrs[static_cast<size_t>(i)], tin[i], grd, 1e-9);
+    const std::vector<TPointAttr_Rec> attrs = VertexAttrs(tin, grd);
     TPrecision prec;
     TCMFaceList faces;
     ASSERT_TRUE(faces.Calc(grd, tin, cut, attrs, 8, prec));
@@ -316,9 +320,7 @@ TEST(FaceList, MixedNeighboursSendTheUndecidedFacesToTheGround) {
     TPolylineList cut(true);
     AddTri(cut, {{5, 5, Z(5)}, {2, 0, Z(0)}});
     AddTri(cut, {{5, 5, Z(5)}, {6, 0, Z(0)}});
-    std::vector<TPointAttr_Rec> attrs(3);
-    for (int i = 0; i < 3; ++i)
-        TCMClipMeshTin::FindGrdPointAttr(attrs[static_cast<size_t>(i)], tin[i], grd, 1e-9);
+    const std::vector<TPointAttr_Rec> attrs = VertexAttrs(tin, grd);
     TPrecision prec;
     TCMFaceList faces;
     ASSERT_TRUE(faces.Calc(grd, tin, cut, attrs, 8, prec));
