@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace kel {
 
@@ -163,74 +164,66 @@ void TM4_OP3_Kekka_Data::InitOudan() {
     std::memset(HabName, 0, sizeof HabName);
 }
 
+namespace {
+
+// Every field of S into D: copied from an lvalue (the protective lines as
+// copies of their own), moved from an rvalue.
+template <class TSrc> void TransferKekka(TM4_OP3_Kekka_Data& D, TSrc&& S) {
+    constexpr bool copy = std::is_lvalue_reference_v<TSrc>;
+    D.sta = S.sta;
+    D.PH = S.PH;
+    D.Shift = S.Shift;
+    D.CenH = S.CenH;
+    D.Hanare = S.Hanare;
+    D.x = S.x;
+    D.y = S.y;
+    D.GH = S.GH;
+    for (int lr = 0; lr < 2; ++lr) {
+        D.PHD[lr] = S.PHD[lr];
+        D.num[lr] = S.num[lr];
+        D.nnum[lr] = S.nnum[lr];
+        D.LRPH[lr] = S.LRPH[lr];
+        D.HabW[lr] = S.HabW[lr];
+        D.HabH[lr] = S.HabH[lr];
+        D.StaFH[lr] = S.StaFH[lr];
+        if constexpr (copy) {
+            D.data[lr] = S.data[lr];
+            D.ndata[lr] = S.ndata[lr];
+            D.HogoLine[lr].reset();
+            if (S.HogoLine[lr]) {
+                D.HogoLine[lr] = std::make_unique<TPolylineList>(true);
+                D.HogoLine[lr]->AddLines(S.HogoLine[lr].get());
+            }
+        } else {
+            D.data[lr] = std::move(S.data[lr]);
+            D.ndata[lr] = std::move(S.ndata[lr]);
+            D.HogoLine[lr] = std::move(S.HogoLine[lr]);
+        }
+    }
+    D.AreaNo = S.AreaNo;
+    D.InterFlg = S.InterFlg;
+    std::memcpy(D.HabName, S.HabName, sizeof D.HabName);
+    D.DrawFukuFlg = S.DrawFukuFlg;
+    D.InterRangeFlg = S.InterRangeFlg;
+    D.EXnum = S.EXnum;
+    if constexpr (copy)
+        D.EXdata = S.EXdata;
+    else
+        D.EXdata = std::move(S.EXdata);
+    D.CorrectFlg = S.CorrectFlg;
+    D.Pt3dNorimen = S.Pt3dNorimen;
+}
+
+} // namespace
+
 void TM4_OP3_Kekka_Data::Assign(const TM4_OP3_Kekka_Data& ASrc) {
     if (this == &ASrc)
         return;
     // Built aside so that an extra result holding this record stays valid.
     TM4_OP3_Kekka_Data n;
-    n.sta = ASrc.sta;
-    n.PH = ASrc.PH;
-    n.Shift = ASrc.Shift;
-    n.CenH = ASrc.CenH;
-    n.Hanare = ASrc.Hanare;
-    n.x = ASrc.x;
-    n.y = ASrc.y;
-    n.GH = ASrc.GH;
-    for (int lr = 0; lr < 2; ++lr) {
-        n.PHD[lr] = ASrc.PHD[lr];
-        n.num[lr] = ASrc.num[lr];
-        n.data[lr] = ASrc.data[lr];
-        n.nnum[lr] = ASrc.nnum[lr];
-        n.ndata[lr] = ASrc.ndata[lr];
-        n.LRPH[lr] = ASrc.LRPH[lr];
-        n.HabW[lr] = ASrc.HabW[lr];
-        n.HabH[lr] = ASrc.HabH[lr];
-        n.StaFH[lr] = ASrc.StaFH[lr];
-        if (ASrc.HogoLine[lr]) {
-            n.HogoLine[lr] = std::make_unique<TPolylineList>(true);
-            n.HogoLine[lr]->AddLines(ASrc.HogoLine[lr].get());
-        }
-    }
-    n.AreaNo = ASrc.AreaNo;
-    n.InterFlg = ASrc.InterFlg;
-    std::memcpy(n.HabName, ASrc.HabName, sizeof HabName);
-    n.DrawFukuFlg = ASrc.DrawFukuFlg;
-    n.InterRangeFlg = ASrc.InterRangeFlg;
-    n.EXnum = ASrc.EXnum;
-    n.EXdata = ASrc.EXdata;
-    n.CorrectFlg = ASrc.CorrectFlg;
-    n.Pt3dNorimen = ASrc.Pt3dNorimen;
-
+    TransferKekka(n, ASrc);
     FreeOudan();
-    sta = n.sta;
-    PH = n.PH;
-    Shift = n.Shift;
-    CenH = n.CenH;
-    Hanare = n.Hanare;
-    x = n.x;
-    y = n.y;
-    GH = n.GH;
-    for (int lr = 0; lr < 2; ++lr) {
-        PHD[lr] = n.PHD[lr];
-        num[lr] = n.num[lr];
-        data[lr] = std::move(n.data[lr]);
-        nnum[lr] = n.nnum[lr];
-        ndata[lr] = std::move(n.ndata[lr]);
-        LRPH[lr] = n.LRPH[lr];
-        HabW[lr] = n.HabW[lr];
-        HabH[lr] = n.HabH[lr];
-        StaFH[lr] = n.StaFH[lr];
-        HogoLine[lr] = std::move(n.HogoLine[lr]);
-    }
-    AreaNo = n.AreaNo;
-    InterFlg = n.InterFlg;
-    std::memcpy(HabName, n.HabName, sizeof HabName);
-    DrawFukuFlg = n.DrawFukuFlg;
-    InterRangeFlg = n.InterRangeFlg;
-    EXnum = n.EXnum;
-    EXdata = std::move(n.EXdata);
-    CorrectFlg = n.CorrectFlg;
-    Pt3dNorimen = n.Pt3dNorimen;
+    TransferKekka(*this, std::move(n));
 }
 
 int TM4_OP3_Kekka_Data::Count(int lr) const {
