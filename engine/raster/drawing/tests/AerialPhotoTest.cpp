@@ -7,6 +7,7 @@
 #include "engine/dov/DovFile.h"
 #include "engine/raster/DibFormats.h"
 #include "engine/raster/drawing/RasterDrawing.h"
+#include "engine/raster/drawing/tests/RasterTestSupport.h"
 #include "engine/render/RasterFigure.h"
 #include "engine/render/RasterList.h"
 
@@ -27,14 +28,9 @@
 namespace kel {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace kel::test;
 
-TLuCSInfo CS(TLuCSType t, std::int32_t z) {
-    TLuCSInfo c;
-    c.FCsType = t;
-    c.FCsNo = z;
-    return c;
-}
+namespace fs = std::filesystem;
 
 struct TRecorder : IPhotoUi {
     std::vector<std::string> Errors;

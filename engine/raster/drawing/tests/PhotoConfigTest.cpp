@@ -1,6 +1,7 @@
 // Photo settings: the record's layout, the value-cache keys with their
 // defaults, and the summary line.
 #include "engine/raster/drawing/PhotoConfig.h"
+#include "engine/raster/drawing/tests/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,7 @@
 namespace kel {
 namespace {
 
-TLuCSInfo CS(TLuCSType t, std::int32_t z) {
-    TLuCSInfo c;
-    c.FCsType = t;
-    c.FCsNo = z;
-    return c;
-}
+using namespace kel::test;
 
 TEST(TLuPhotoConfig, ByteLayoutAcrossTheLibraryBoundary) {
     TLuPhotoConfig c;

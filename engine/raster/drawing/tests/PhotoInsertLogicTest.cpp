@@ -1,18 +1,14 @@
 // The insert form's tile page and the checks of both pages, over a fake
 // tile service and area.
 #include "engine/raster/drawing/PhotoInsertLogic.h"
+#include "engine/raster/drawing/tests/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace kel {
 namespace {
 
-TLuCSInfo CS(TLuCSType t, std::int32_t z) {
-    TLuCSInfo c;
-    c.FCsType = t;
-    c.FCsNo = z;
-    return c;
-}
+using namespace kel::test;
 
 struct TFakeTiles : ITileService {
     bool Account = false, Fits = true;

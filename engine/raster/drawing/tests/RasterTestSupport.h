@@ -1,8 +1,9 @@
 #pragma once
 // Shared stand-ins of the raster drawing tests and its form tests: raster
-// figures with given Z orders and header numbers, and the raster master in
-// memory.
+// figures with given Z orders and header numbers, the raster master in
+// memory, and a coordinate system built from its type and zone.
 #include "engine/dov/DovFile.h"
+#include "engine/gis/CSInfo.h"
 #include "engine/raster/KelDib.h"
 #include "engine/raster/drawing/RasterDrawing.h"
 #include "engine/raster/drawing/RasterMaster.h"
@@ -92,5 +93,12 @@ struct TMemoryRasterList : ILuRasterList {
     }
     std::string GetRasterFolder() const override { return Folder; }
 };
+
+inline TLuCSInfo CS(TLuCSType t, std::int32_t z) {
+    TLuCSInfo c;
+    c.FCsType = t;
+    c.FCsNo = z;
+    return c;
+}
 
 } // namespace kel::test

@@ -6,6 +6,7 @@
 #include "engine/raster/drawing/ui/PhotoDialogs.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/ProgressForm.h"
+#include "engine/raster/drawing/tests/RasterTestSupport.h"
 #include "engine/raster/drawing/ui/QtPhotoUi.h"
 #include "engine/raster/drawing/ui/tests/UiTestSupport.h"
 

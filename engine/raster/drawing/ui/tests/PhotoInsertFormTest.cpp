@@ -2,6 +2,7 @@
 // the file page's refusals, and the tile page's coordinate-system refusal.
 #include "engine/raster/drawing/ui/PhotoInsertForm.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/raster/drawing/tests/RasterTestSupport.h"
 #include "engine/raster/drawing/ui/tests/UiTestSupport.h"
 
 #include <QApplication>

@@ -1,13 +1,11 @@
 #pragma once
 // Shared pieces of the raster drawing form tests: the offscreen
 // application, a message layer that records what would be shown and
-// answers as told, and a coordinate system built from its type and zone.
+// answers as told.
 #include "engine/controls/MessageDlg.h"
-#include "engine/gis/CSInfo.h"
 
 #include <QApplication>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,12 +38,5 @@ struct TDialogs : IMessageDialogs {
         return Answer;
     }
 };
-
-inline TLuCSInfo CS(TLuCSType t, std::int32_t z) {
-    TLuCSInfo c;
-    c.FCsType = t;
-    c.FCsNo = z;
-    return c;
-}
 
 } // namespace kel::test
