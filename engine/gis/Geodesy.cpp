@@ -77,10 +77,19 @@ TEllipParC::TEllipParC(TEpMode mode) {
 }
 
 double TEllipParC::MeridianArc(double B) const noexcept {
-    return AEE *
-           (AJ * B - BJ / 2.0 * std::sin(2.0 * B) + CJ / 4.0 * std::sin(4.0 * B) -
-            DJ / 6.0 * std::sin(6.0 * B) + EJ / 8.0 * std::sin(8.0 * B) - FJ / 10.0 * std::sin(10.0 * B) +
-            GJ / 12.0 * std::sin(12.0 * B) - HJ / 14.0 * std::sin(14.0 * B) + IJ / 16.0 * std::sin(16.0 * B));
+    // AEE (A B + sum c_k sin 2kB), the sines summed by Clenshaw's recurrence
+    // from one sine and cosine of 2B.
+    const double c[8] = {-BJ / 2.0,  CJ / 4.0,  -DJ / 6.0,  EJ / 8.0,
+                         -FJ / 10.0, GJ / 12.0, -HJ / 14.0, IJ / 16.0};
+    const double s2 = std::sin(2.0 * B), c2 = std::cos(2.0 * B);
+    const double two = 2.0 * c2;
+    double b1 = 0, b2 = 0;
+    for (int k = 7; k >= 0; --k) {
+        const double b0 = c[k] + two * b1 - b2;
+        b2 = b1;
+        b1 = b0;
+    }
+    return AEE * (AJ * B + b1 * s2);
 }
 
 void TEllipParC::BLHToXYZ(double B, double L, double h, double& X, double& Y, double& Z) const noexcept {

@@ -164,19 +164,34 @@ struct TIaiIfcFile::VertexIndex {
     };
     std::unordered_map<std::array<std::int64_t, 3>, std::vector<V>, KeyHash> cells;
     static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v * 1e5)); }
+    // Cells to search along one axis: the own one, and a neighbour only when
+    // the value lies within 5e-6 of that side.
+    static int Span(double v, std::int64_t c, std::int64_t& lo) {
+        const double f = v * 1e5 - static_cast<double>(c);
+        lo = f < 0.5000001 ? c - 1 : c;
+        return (f < 0.5000001 ? 1 : 0) + 1 + (f > 0.4999999 ? 1 : 0);
+    }
+    std::int32_t InCell(const std::array<std::int64_t, 3>& key, double x, double y, double z) const {
+        auto it = cells.find(key);
+        if (it != cells.end())
+            for (const V& v : it->second)
+                if (std::fabs(v.x - x) <= 5e-6 && std::fabs(v.y - y) <= 5e-6 && std::fabs(v.z - z) <= 5e-6)
+                    return v.num;
+        return 0;
+    }
+    // The own cell first (repeated points), then the neighbours within reach.
     std::int32_t Find(double x, double y, double z) const {
         const std::int64_t cx = Cell(x), cy = Cell(y), cz = Cell(z);
-        for (std::int64_t i = cx - 1; i <= cx + 1; ++i)
-            for (std::int64_t j = cy - 1; j <= cy + 1; ++j)
-                for (std::int64_t k = cz - 1; k <= cz + 1; ++k) {
-                    auto it = cells.find({i, j, k});
-                    if (it == cells.end())
-                        continue;
-                    for (const V& v : it->second)
-                        if (std::fabs(v.x - x) <= 5e-6 && std::fabs(v.y - y) <= 5e-6 &&
-                            std::fabs(v.z - z) <= 5e-6)
-                            return v.num;
-                }
+        if (const std::int32_t n = InCell({cx, cy, cz}, x, y, z))
+            return n;
+        std::int64_t lx, ly, lz;
+        const int nx = Span(x, cx, lx), ny = Span(y, cy, ly), nz = Span(z, cz, lz);
+        for (std::int64_t i = lx; i < lx + nx; ++i)
+            for (std::int64_t j = ly; j < ly + ny; ++j)
+                for (std::int64_t k = lz; k < lz + nz; ++k)
+                    if (i != cx || j != cy || k != cz)
+                        if (const std::int32_t n = InCell({i, j, k}, x, y, z))
+                            return n;
         return 0;
     }
     void Add(double x, double y, double z, std::int32_t num) {
