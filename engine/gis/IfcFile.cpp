@@ -156,14 +156,23 @@ struct TIaiIfcFile::VertexIndex {
     struct V {
         double x, y, z;
         std::int32_t num;
+        std::int32_t next; // next vertex of the same cell, -1 at the end
     };
     struct KeyHash {
         std::size_t operator()(const std::array<std::int64_t, 3>& k) const noexcept {
-            return static_cast<std::size_t>(k[0] * 73856093 ^ k[1] * 19349663 ^ k[2] * 83492791);
+            std::uint64_t h = static_cast<std::uint64_t>(k[0]) * 0x9E3779B97F4A7C15ull;
+            h ^= static_cast<std::uint64_t>(k[1]) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+            h ^= static_cast<std::uint64_t>(k[2]) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+            return static_cast<std::size_t>(h);
         }
     };
-    std::unordered_map<std::array<std::int64_t, 3>, std::vector<V>, KeyHash> cells;
+    std::vector<V> verts;
+    std::unordered_map<std::array<std::int64_t, 3>, std::int32_t, KeyHash> cells; // first vertex of a cell
     static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v * 1e5)); }
+    void Reserve(std::size_t n) {
+        verts.reserve(n);
+        cells.reserve(n);
+    }
     // Cells to search along one axis: the own one, and a neighbour only when
     // the value lies within 5e-6 of that side.
     static int Span(double v, std::int64_t c, std::int64_t& lo) {
@@ -173,10 +182,12 @@ struct TIaiIfcFile::VertexIndex {
     }
     std::int32_t InCell(const std::array<std::int64_t, 3>& key, double x, double y, double z) const {
         auto it = cells.find(key);
-        if (it != cells.end())
-            for (const V& v : it->second)
-                if (std::fabs(v.x - x) <= 5e-6 && std::fabs(v.y - y) <= 5e-6 && std::fabs(v.z - z) <= 5e-6)
-                    return v.num;
+        for (std::int32_t i = it == cells.end() ? -1 : it->second; i >= 0;
+             i = verts[static_cast<std::size_t>(i)].next) {
+            const V& v = verts[static_cast<std::size_t>(i)];
+            if (std::fabs(v.x - x) <= 5e-6 && std::fabs(v.y - y) <= 5e-6 && std::fabs(v.z - z) <= 5e-6)
+                return v.num;
+        }
         return 0;
     }
     // The own cell first (repeated points), then the neighbours within reach.
@@ -195,7 +206,11 @@ struct TIaiIfcFile::VertexIndex {
         return 0;
     }
     void Add(double x, double y, double z, std::int32_t num) {
-        cells[{Cell(x), Cell(y), Cell(z)}].push_back({x, y, z, num});
+        const std::int32_t idx = static_cast<std::int32_t>(verts.size());
+        auto [it, inserted] = cells.try_emplace({Cell(x), Cell(y), Cell(z)}, idx);
+        verts.push_back({x, y, z, num, inserted ? -1 : it->second});
+        if (!inserted)
+            it->second = idx;
     }
 };
 
@@ -433,6 +448,10 @@ void TIaiIfcFile::AddSite(const TPolylineList& polys) {
     if (polys.Count() == 0)
         return;
     FShelLList.clear();
+    // A surface of n faces has about n / 2 vertices and three texts a face.
+    FPointList->Reserve(static_cast<std::size_t>(polys.Count()) / 2 + 16);
+    FDict.reserve(FDict.size() + static_cast<std::size_t>(polys.Count()) * 7 / 2 + 16);
+    FLines.reserve(FLines.size() + static_cast<std::size_t>(polys.Count()) * 7 / 2 + 16);
     for (int i = 0; i < polys.Count(); ++i)
         Face(polys[i].Points());
     const std::int32_t set = AddFmt("IFCCONNECTEDFACESET((" + Joined(FShelLList) + "));");
