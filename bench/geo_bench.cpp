@@ -1,0 +1,195 @@
+// Plane rectangular coordinates of zone 9 (JGD2011) for 1 M distinct points,
+// beside the projection library's proj_trans_generic on the same points;
+// agreement to the millimetre is checked before timing. Also the IFC
+// writer on a 500k-triangle site and a full-size synthetic datum grid.
+#include "Ratio.h"
+#include <benchmark/benchmark.h>
+
+#include "engine/drawing/MakePolyline.h"
+#include "engine/drawing/PolylineList.h"
+#include "engine/gis/DatumGrid.h"
+#include "engine/gis/Geodesy.h"
+#include "engine/gis/IfcFile.h"
+
+#include <proj.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+constexpr std::size_t kPoints = 1000000;
+
+struct Points {
+    std::vector<double> lat, lon, x, y;
+    Points() {
+        std::mt19937_64 rng(9);
+        std::uniform_real_distribution<double> dl(-1.2, 1.2);
+        double B0, L0;
+        kel::GetZoneOrigin(9, B0, L0);
+        for (std::size_t i = 0; i < kPoints; ++i) {
+            lat.push_back(B0 / kDeg + dl(rng));
+            lon.push_back(L0 / kDeg + dl(rng) * 1.2);
+        }
+        x.resize(kPoints);
+        y.resize(kPoints);
+        for (std::size_t i = 0; i < kPoints; ++i) {
+            double c, s;
+            kel::BLToPlane(kel::epGRS80, 9, lat[i] * kDeg, lon[i] * kDeg, x[i], y[i], c, s);
+        }
+    }
+};
+
+const Points& P() {
+    static const Points p;
+    return p;
+}
+
+PJ* Proj() {
+    static PJ* pj = [] {
+        PJ_CONTEXT* ctx = proj_context_create();
+        PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:6668", "EPSG:6677", nullptr);
+        return raw;
+    }();
+    return pj;
+}
+
+// Largest difference of ours to the library, metres.
+double Agreement() {
+    const Points& p = P();
+    std::vector<double> a(p.lat), b(p.lon);
+    proj_trans_generic(Proj(), PJ_FWD, a.data(), sizeof(double), a.size(), b.data(), sizeof(double), b.size(),
+                       nullptr, 0, 0, nullptr, 0, 0);
+    double worst = 0;
+    for (std::size_t i = 0; i < kPoints; ++i)
+        worst = std::max({worst, std::fabs(a[i] - p.x[i]), std::fabs(b[i] - p.y[i])});
+    return worst;
+}
+
+void BM_Ours_BLToPlane(benchmark::State& st) {
+    const Points& p = P();
+    const double worst = Agreement();
+    st.counters["max_diff_m"] = worst;
+    if (worst > 1e-3)
+        st.SkipWithError("differs from the reference by more than 1 mm");
+    for (auto _ : st) {
+        double sum = 0;
+        for (std::size_t i = 0; i < kPoints; ++i) {
+            double x, y, c, s;
+            kel::BLToPlane(kel::epGRS80, 9, p.lat[i] * kDeg, p.lon[i] * kDeg, x, y, c, s);
+            sum += x + y;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * kPoints));
+}
+BENCHMARK(BM_Ours_BLToPlane)->Unit(benchmark::kMillisecond);
+
+void BM_Proj_Forward(benchmark::State& st) {
+    const Points& p = P();
+    std::vector<double> a, b;
+    for (auto _ : st) {
+        st.PauseTiming();
+        a = p.lat;
+        b = p.lon;
+        st.ResumeTiming();
+        proj_trans_generic(Proj(), PJ_FWD, a.data(), sizeof(double), a.size(), b.data(), sizeof(double),
+                           b.size(), nullptr, 0, 0, nullptr, 0, 0);
+        benchmark::DoNotOptimize(a.data());
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * kPoints));
+}
+BENCHMARK(BM_Proj_Forward)->Unit(benchmark::kMillisecond);
+
+void BM_Ours_PlaneToBL(benchmark::State& st) {
+    const Points& p = P();
+    for (auto _ : st) {
+        double sum = 0;
+        for (std::size_t i = 0; i < kPoints; ++i) {
+            double b, l, c, s;
+            kel::PlaneToBL(kel::epGRS80, 9, p.x[i], p.y[i], b, l, c, s);
+            sum += b + l;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * kPoints));
+}
+BENCHMARK(BM_Ours_PlaneToBL)->Unit(benchmark::kMillisecond);
+
+void BM_Proj_Inverse(benchmark::State& st) {
+    const Points& p = P();
+    std::vector<double> a, b;
+    for (auto _ : st) {
+        st.PauseTiming();
+        a = p.x;
+        b = p.y;
+        st.ResumeTiming();
+        proj_trans_generic(Proj(), PJ_INV, a.data(), sizeof(double), a.size(), b.data(), sizeof(double),
+                           b.size(), nullptr, 0, 0, nullptr, 0, 0);
+        benchmark::DoNotOptimize(a.data());
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * kPoints));
+}
+BENCHMARK(BM_Proj_Inverse)->Unit(benchmark::kMillisecond);
+
+// A grid of 600 x 650 third-level meshes (390k nodes) around zone 9.
+std::shared_ptr<kel::TMeshData> FullGrid() {
+    auto g = std::make_shared<kel::TMeshData>();
+    for (int i = 0; i < 600; ++i)
+        for (int j = 0; j < 650; ++j) {
+            kel::MeshCode m;
+            kel::GetMeshCode(33.5 + (i + 0.5) / 120.0, 136.0 + (j + 0.5) / 80.0, m);
+            g->Add({m.MC123, 11.0 + i * 1e-3, -11.0 + j * 1e-3});
+        }
+    g->Sort();
+    return g;
+}
+
+void BM_Ours_PlaneToJGD2000BL_TokyoGrid(benchmark::State& st) {
+    kel::SetMeshData(kel::pmTKY2JGD, FullGrid());
+    const Points& p = P();
+    for (auto _ : st) {
+        double sum = 0;
+        for (std::size_t i = 0; i < kPoints; ++i) {
+            kel::TXYBL bl;
+            kel::PlaneToJGD2000BL(kel::TokyoDatum, 9, {p.x[i], p.y[i], 0}, bl);
+            sum += bl.X;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * kPoints));
+}
+BENCHMARK(BM_Ours_PlaneToJGD2000BL_TokyoGrid)->Unit(benchmark::kMillisecond);
+
+void BM_Ours_IfcSite500k(benchmark::State& st) {
+    kel::TPolylineList tris;
+    const int n = 500;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double x = i, y = j;
+            auto z = [](double a, double b) { return std::sin(a * 0.05) * 3 + std::cos(b * 0.07) * 2; };
+            tris.Add();
+            tris.Last().AddPoint({x, y, z(x, y)});
+            tris.Last().AddPoint({x + 1, y, z(x + 1, y)});
+            tris.Last().AddPoint({x + 1, y + 1, z(x + 1, y + 1)});
+            tris.Add();
+            tris.Last().AddPoint({x, y, z(x, y)});
+            tris.Last().AddPoint({x + 1, y + 1, z(x + 1, y + 1)});
+            tris.Last().AddPoint({x, y + 1, z(x, y + 1)});
+        }
+    for (auto _ : st) {
+        kel::TIaiIfcFile w;
+        w.AddSite(tris);
+        benchmark::DoNotOptimize(w.FinishToText().size());
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * 2 * n * n));
+}
+BENCHMARK(BM_Ours_IfcSite500k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+KEL_BENCH_RATIO("1 M points to zone 9", "BM_Ours_BLToPlane", "BM_Proj_Forward");
+KEL_BENCH_RATIO("1 M points from zone 9", "BM_Ours_PlaneToBL", "BM_Proj_Inverse");
+
+} // namespace
