@@ -1,0 +1,327 @@
+#include "export/common/WriteProcs.h"
+
+#include "core/values/ToleranceMath.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/BrelSettings.h"
+#include "engine/render/PlotSwitches.h"
+#include "export/options/OutSwitches.h"
+#include "platform/mathul/Mathul.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace kel {
+
+namespace {
+TWriteProcs gProcs;
+TArrowNameList gArrowNames;
+constexpr double kPi = 3.14159265358979323846;
+
+// The point at U along and V across from (X0, Y0) in direction Dir,
+// surveying axes (the decompositions' frame).
+void Gbld(double X0, double Y0, double Dir, double U, double V, double& X, double& Y) {
+    nubXY2Gbld(2, X0, Y0, Dir, U, V, &X, &Y);
+}
+
+void Call(const TWriteProc& proc, const TOutParamRec& Param, THeader* h) {
+    if (proc)
+        proc(Param, h);
+}
+
+THeader TempHeader(TBlock* Block, uint32_t type, int32_t nLayer, int32_t nAttr, int32_t nColor, void* data) {
+    THeader h{};
+    h.nType = type;
+    h.nLayer = uint16_t(nLayer);
+    h.nAttr = int16_t(nAttr);
+    h.nColor = nColor;
+    h.lpParent = Block;
+    h.lpData = data;
+    h.bPlot = true;
+    return h;
+}
+} // namespace
+
+TWriteProcs& WriteProcs() noexcept {
+    return gProcs;
+}
+void SetWriteProcs(TWriteProcs procs) {
+    gProcs = std::move(procs);
+}
+void ClearWriteProcs() noexcept {
+    gProcs = TWriteProcs{};
+}
+
+bool IsOutputShape(const TPlotCtl*, const THeader* lpHead, const TDxfOutInfo* F) noexcept {
+    const int32_t layer = lpHead->nLayer;
+    if (layer == LU_TIN || layer == LU_TIN_OUTER)
+        return F && F->TinMode == 1;
+    if (layer == LU_HICN_HTXT || layer == LU_LWCN_HTXT || layer == LU_HICN || layer == LU_LWCN)
+        return F && F->ContourMode == 1;
+    const uint16_t z = lpHead->nAllowZ;
+    const uint32_t kind = (z & 0x8000) ? 1u : ((z & 0xFF) == 2 ? 2u : 4u);
+    const uint32_t mode = F ? F->NShapeMode() : 0xFFFFFFFFu;
+    return (mode & kind) != 0;
+}
+
+bool IsOutputFigure(TPlotCtl* lpPlot, THeader* lpHead, const TDxfOutInfo* F) {
+    if (!lpPlot || !lpHead)
+        return false;
+    return brelExistHeader(lpPlot, lpHead) && brelBlockVisible(lpPlot, lpHead->lpParent) &&
+           IsOutputShape(lpPlot, lpHead, F);
+}
+
+bool IsOutputLayer(int32_t nLayer, const TDxfOutInfo* F) noexcept {
+    if (nLayer == LU_TIN || nLayer == LU_TIN_OUTER)
+        return F && F->TinMode == 1;
+    if (nLayer == LU_HICN_HTXT || nLayer == LU_LWCN_HTXT || nLayer == LU_HICN || nLayer == LU_LWCN)
+        return F && F->ContourMode == 1;
+    return true;
+}
+
+std::string FloatToDxfStr(double X) {
+    if (!std::isfinite(X))
+        return "0.0";
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(X), std::chars_format::fixed, 0);
+    const int n = int(r.ptr - buf);
+    const int d = std::max(0, 15 - n);
+    r = std::to_chars(buf, buf + sizeof buf, X, std::chars_format::fixed, d);
+    std::string s(buf, r.ptr);
+    const size_t dot = s.find('.');
+    if (dot == std::string::npos) {
+        s += ".0";
+    } else {
+        while (s.size() > dot + 2 && s.back() == '0')
+            s.pop_back();
+    }
+    // A negative value that rounds to zero is written as zero.
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+void CountTextChars(const char* S, int32_t& Narrow, int32_t& Wide1, int32_t& Double) noexcept {
+    Narrow = Wide1 = Double = 0;
+    if (!S)
+        return;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(S); *p; ++p) {
+        const unsigned char c = *p;
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && p[1]) {
+            ++Double;
+            ++p;
+        } else if (c >= 0x80 || c == ' ') {
+            ++Narrow;
+        } else {
+            ++Wide1;
+        }
+    }
+}
+
+void GetTextExtent(const TSetViewAngle* V, const TPlotCtl* lpPlot, const TBlock* Block, const TDxfOutInfo* F,
+                   int32_t TextStyle, double Height, bool FontMode, const char* S, double& Length,
+                   double& TextHeight) {
+    Length = 0;
+    TextHeight = Height;
+    const TSetText* t =
+        (lpPlot && TextStyle >= 0 && TextStyle < kStyleCount) ? lpPlot->lpText[TextStyle] : nullptr;
+    double c = 0;
+    if (t) {
+        const double fh = t->fHeight, fw = t->fWidth;
+        c = fw;
+        if (fw == 0 || fh != 0) {
+            const double r = fw == 0 ? 1.0 : fw / fh;
+            if (Height == 0)
+                Height = fh;
+            c = r == 0 ? Height : Height * r;
+        }
+    }
+    if (!GetDxfOutVTQ() && GetAdjustFont())
+        c *= 0.86;
+    if (!(FontMode && GetMFontMode())) {
+        if (Block && Block->nSpMode != 0) {
+            const double k = Block->SpInfo.SpScale / 1000.0;
+            c *= k;
+            Height *= k;
+        } else if ((!F || F->RevY == 0) && V) {
+            const double k = V->nScale / 1000.0;
+            c *= k;
+            Height *= k;
+        }
+    }
+    int32_t narrow, wide1, dbl;
+    CountTextChars(S, narrow, wide1, dbl);
+    if (GetExtFont2())
+        Length = c * (narrow + wide1) * 0.6 + c * dbl * 1.2;
+    else
+        Length = c * narrow * 0.5 + c * wide1 + c * dbl * 1.2;
+    TextHeight = Height;
+}
+
+void ClosePolyline(TPolyLine& Closed, const TPolyLine& P) {
+    const bool add = P.nN > 1 && (std::fabs(P.lpPoint[P.nN - 1].dX - P.lpPoint[0].dX) >= 1e-8 ||
+                                  std::fabs(P.lpPoint[P.nN - 1].dY - P.lpPoint[0].dY) >= 1e-8);
+    AllocPolyLine(Closed, P.nN + (add ? 1 : 0));
+    for (int32_t i = 0; i < P.nN; ++i)
+        Closed.lpPoint[i] = P.lpPoint[i];
+    if (add)
+        Closed.lpPoint[P.nN] = P.lpPoint[0];
+}
+
+TArrowNameList& ArrowNameList() noexcept {
+    return gArrowNames;
+}
+
+std::string ArrowNameOf(const TSetArrow* Style) {
+    for (const auto& [name, style] : gArrowNames)
+        if (style == Style)
+            return name;
+    return {};
+}
+
+void MakeArrowNameList(const std::vector<TPlotCtl*>& Plots) {
+    gArrowNames.clear();
+    int n = 0;
+    for (TPlotCtl* p : Plots) {
+        if (!p)
+            continue;
+        for (int i = 0; i < kStyleCount; ++i) {
+            const TSetArrow* a = p->lpArrow[i];
+            if (!a)
+                continue;
+            if (a->Arrow.lFlg == kAwNone)
+                gArrowNames.emplace_back("Kel_ARROW_NONE", a);
+            else
+                gArrowNames.emplace_back("Kel_ARROW" + std::to_string(n++), a);
+        }
+    }
+}
+
+void MakeDxfArrow(TDXFArrow& A, int32_t Side, double Scale, const TSetArrow* Style) {
+    A = TDXFArrow{};
+    if (Style) {
+        A.nPtn = Style->Arrow.nPtn;
+        A.lFlg = Style->Arrow.lFlg;
+        A.dWidth = Style->Arrow.FdWidth * Scale;
+        A.dDist = Style->Arrow.FdDist * Scale;
+        A.dAngle = Style->Arrow.FdAngle * kPi / 180.0;
+    }
+    if (A.dWidth <= 0)
+        A.lFlg = kAwNone;
+    A.szArrowName = Style ? ArrowNameOf(Style) : std::string();
+    if (A.szArrowName.empty())
+        A.szArrowName = "Kel_ARROW_NONE";
+    A.ArrowFx = A.ArrowFy = 1;
+    int c = A.lFlg;
+    if (A.lFlg == kAwLTop)
+        c = Side == 1 ? 3 : 2;
+    else if (A.lFlg == kAwLBottom)
+        c = Side == 1 ? 2 : 3;
+    if (Side == 0 && (c == 2 || c == 3))
+        c = 5 - c;
+    if (A.dAngle == 0 && A.dDist < 0 && (c == 2 || c == 3))
+        c = 5 - c;
+    if (c == 2)
+        A.szArrowName += "_U";
+    else if (c == 3)
+        A.szArrowName += "_D";
+}
+
+void WriteArrowHead(const TOutParamRec& Param, TBlock* Block, int32_t nLayer, int32_t nAttr, int32_t nColor,
+                    double X, double Y, double Dir, double Across, int32_t Side, bool Stem,
+                    const TSetArrow* Style) {
+    if (!Style || Style->Arrow.lFlg == kAwNone)
+        return;
+    const uint8_t wing = Style->Arrow.lFlg;
+    const double h = FieldFigureScale(Param.FieldAlign, Block);
+    const double l = NormalizeRad(Dir), m = NormalizeRad(Across);
+    const double alpha = Style->Arrow.FdAngle;
+    const double len = Style->Arrow.FdWidth * h;
+    // Wings A and B: start and end points.
+    TPointX a0{X, Y, 0}, a1{X, Y, 0}, b0{X, Y, 0}, b1{X, Y, 0};
+    if (alpha != 0) {
+        const double t = alpha / 2 * kPi / 180.0;
+        const double u = len / std::cos(t);
+        a1 = {X - u * std::cos(l - t), Y - u * std::sin(l - t), 0};
+        b1 = {X - u * std::cos(l + t), Y - u * std::sin(l + t), 0};
+    } else {
+        const double d = Style->Arrow.FdDist * h;
+        Gbld(X, Y, l + m, 0, d, a0.dX, a0.dY);
+        Gbld(a0.dX, a0.dY, l, -len, 0, a1.dX, a1.dY);
+        Gbld(X, Y, l + m, 0, -d, b0.dX, b0.dY);
+        Gbld(b0.dX, b0.dY, l, -len, 0, b1.dX, b1.dY);
+    }
+    if (Side == 1) {
+        std::swap(a0, b0);
+        std::swap(a1, b1);
+    }
+    if (Stem) {
+        // Each wing point mirrored along the direction: the head points back.
+        double far = 0;
+        for (TPointX* p : {&a0, &a1, &b0, &b1}) {
+            const double dx = p->dX - X, dy = p->dY - Y;
+            const double s = dx * std::cos(l) + dy * std::sin(l);
+            const double o = -dx * std::sin(l) + dy * std::cos(l);
+            p->dX = X - s * std::cos(l) - o * std::sin(l);
+            p->dY = Y - s * std::sin(l) + o * std::cos(l);
+            far = std::max(far, std::fabs(s));
+        }
+        TLine stem{X, Y, 0, X + 2 * far * std::cos(l), Y + 2 * far * std::sin(l), 0};
+        THeader hl = TempHeader(Block, BREL_LINE, nLayer, nAttr, nColor, &stem);
+        Call(gProcs.WriteLineProc, Param, &hl);
+    }
+    const bool drawA = wing == kAwBoth || wing == kAwTop || (wing == kAwLTop && Side == 0) ||
+                       (wing == kAwLBottom && Side == 1);
+    const bool drawB = wing == kAwBoth || wing == kAwBottom || (wing == kAwLBottom && Side == 0) ||
+                       (wing == kAwLTop && Side == 1);
+    if (alpha != 0) {
+        TPointX pts[3];
+        int k = 0;
+        if (drawA)
+            pts[k++] = a1;
+        pts[k++] = TPointX{X, Y, 0};
+        if (drawB)
+            pts[k++] = b1;
+        if (k < 2)
+            return;
+        TPolyLine poly{k, pts};
+        const bool closed = Style->Arrow.nPtn == kApClose && k == 3;
+        THeader hp = TempHeader(Block, closed ? BREL_POLYGON : BREL_POLYLINE, nLayer, nAttr, nColor, &poly);
+        Call(closed ? gProcs.WritePolygonProc : gProcs.WritePolylineProc, Param, &hp);
+    } else {
+        for (int w = 0; w < 2; ++w) {
+            if (!(w == 0 ? drawA : drawB))
+                continue;
+            const TPointX& s = w == 0 ? a0 : b0;
+            const TPointX& e = w == 0 ? a1 : b1;
+            TLine ln{s.dX, s.dY, 0, e.dX, e.dY, 0};
+            THeader hl = TempHeader(Block, BREL_LINE, nLayer, nAttr, nColor, &ln);
+            Call(gProcs.WriteLineProc, Param, &hl);
+        }
+    }
+}
+
+void WriteTyuPoint(const TOutParamRec& Param, THeader* lpHead) {
+    try {
+        if (!lpHead || !lpHead->lpData)
+            return;
+        // The tick record: X, Y, direction, length; the length times the
+        // view's scale on either side across the direction.
+        const double* rec = static_cast<const double*>(lpHead->lpData);
+        const int32_t mode = Param.FieldAlign ? Param.FieldAlign->bSurvey : 0;
+        const double half = rec[3] * (Param.lpView ? Param.lpView->nScale : 1000) / 1000.0;
+        TLine ln{};
+        nubXY2Gbld(mode, rec[0], rec[1], rec[2], 0, half, &ln.dX1, &ln.dY1);
+        nubXY2Gbld(mode, rec[0], rec[1], rec[2], 0, -half, &ln.dX2, &ln.dY2);
+        THeader h = *lpHead;
+        h.nType = BREL_LINE;
+        h.lpData = &ln;
+        h.lpSubHeader = nullptr;
+        Call(gProcs.WriteLineProc, Param, &h);
+    } catch (...) {
+        // The tick is simply missing.
+    }
+}
+
+} // namespace kel
