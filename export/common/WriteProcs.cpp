@@ -324,4 +324,169 @@ void WriteTyuPoint(const TOutParamRec& Param, THeader* lpHead) {
     }
 }
 
+namespace {
+
+// The nearest integer, halves to even.
+long long RoundEven(double v) {
+    return (long long)std::nearbyint(v);
+}
+
+struct TGridHit {
+    TPointX P;
+    int Edge;
+};
+
+// The first two crossings, in edge order, of the line through (x, y) with
+// direction 0 (vertical = false) or pi/2 (vertical = true) with the edges.
+int GridHits(const TPointX* c, bool vertical, double v, TGridHit* hits) {
+    int n = 0;
+    for (int e = 0; e < 4 && n < 2; ++e) {
+        const TPointX& a = c[(e + 3) % 4];
+        const TPointX& b = c[e];
+        const double da = vertical ? a.dX : a.dY, db = vertical ? b.dX : b.dY;
+        if (da == db)
+            continue;
+        const double t = (v - da) / (db - da);
+        TPointX q;
+        if (vertical) {
+            q.dX = v;
+            q.dY = a.dY + t * (b.dY - a.dY);
+        } else {
+            q.dX = a.dX + t * (b.dX - a.dX);
+            q.dY = v;
+        }
+        const double lx = std::min(a.dX, b.dX), hx = std::max(a.dX, b.dX);
+        const double ly = std::min(a.dY, b.dY), hy = std::max(a.dY, b.dY);
+        if (CompareValueTol(q.dX, lx, -1) < 0 || CompareValueTol(q.dX, hx, -1) > 0 ||
+            CompareValueTol(q.dY, ly, -1) < 0 || CompareValueTol(q.dY, hy, -1) > 0)
+            continue;
+        hits[n++] = {q, e};
+    }
+    return n;
+}
+
+} // namespace
+
+void WriteAxisLine(const TOutParamRec& Param, THeader* lpHead) {
+    try {
+        if (!lpHead || !lpHead->lpData || !Param.FieldAlign)
+            return;
+        TBrelAxisLine ax;
+        std::memcpy(static_cast<void*>(&ax), lpHead->lpData, sizeof ax);
+        uint8_t flags[4];
+        std::memcpy(flags, &ax.Keta, 4);
+        const double p = ax.dPitch;
+        if (p <= 1e-8)
+            return;
+        const TDxfOutInfo* F = Param.FieldAlign;
+        TBlock* block = lpHead->lpParent;
+        TPointX c[4];
+        if (F->SubClip) {
+            TPointX* sub;
+            std::memcpy(&sub, reinterpret_cast<const char*>(F) + offsetof(TDxfOutInfo, SubClip), sizeof sub);
+            std::memcpy(c, sub, sizeof c);
+        } else {
+            std::memcpy(c, reinterpret_cast<const char*>(F) + offsetof(TDxfOutInfo, ClipRect), sizeof c);
+        }
+        double mnx = c[0].dX, mxx = mnx, mny = c[0].dY, mxy = mny;
+        for (const TPointX& q : c) {
+            mnx = std::min(mnx, q.dX);
+            mxx = std::max(mxx, q.dX);
+            mny = std::min(mny, q.dY);
+            mxy = std::max(mxy, q.dY);
+        }
+        const double x0 = std::trunc(mnx / p) * p, x1 = std::trunc(mxx / p) * p;
+        const double y0 = std::trunc(mny / p) * p, y1 = std::trunc(mxy / p) * p;
+        auto line = [&](int32_t attr, int32_t color, double ax1, double ay1, double ax2, double ay2) {
+            TLine ln{ax1, ay1, 0, ax2, ay2, 0};
+            THeader h = TempHeader(block, BREL_LINE, lpHead->nLayer, attr, color, &ln);
+            Call(gProcs.WriteLineProc, Param, &h);
+        };
+        if (flags[2]) {
+            const double s = FieldPaperLength(F, block, ax.dLen2) / 2;
+            for (int i = 0; x0 + i * p <= x1 + p * 1e-9; ++i)
+                for (int j = 0; y0 + j * p <= y1 + p * 1e-9; ++j) {
+                    const double x = x0 + i * p, y = y0 + j * p;
+                    line(ax.nAttr2, ax.nColor2, x - s, y, x + s, y);
+                    line(ax.nAttr2, ax.nColor2, x, y - s, x, y + s);
+                }
+        }
+        if (!flags[0] && !flags[1])
+            return;
+        const double viewAngle = Param.lpView ? Param.lpView->dAngle : 0;
+        const double L = ax.dLen1;
+        double T1 = L, T2 = L;
+        const double va = NormalizeRad(viewAngle);
+        const double rest = va - std::floor(va / (kPi / 2)) * (kPi / 2);
+        if (!(rest < 1e-8)) {
+            const bool placed = block && block->nSpMode != 0;
+            const double d = NormalizeRad(placed ? block->SpInfo.dSpAngle : viewAngle);
+            T1 = std::sqrt(std::pow(L * std::tan(d), 2) + L * L);
+            T2 = std::sqrt(std::pow(L / std::tan(d), 2) + L * L);
+            if (placed)
+                std::swap(T1, T2);
+        }
+        T1 = FieldPaperLength(F, block, T1);
+        T2 = FieldPaperLength(F, block, T2);
+        auto label = [&](const std::string& text, double x, double y, double angle) {
+            TText t{};
+            t.nBase = 20;
+            t.dX = x;
+            t.dY = y;
+            t.dS = angle;
+            t.dHeight = ax.dHeight;
+            std::string buf = text;
+            t.lpStr = buf.data();
+            t.nLen[0] = int16_t(buf.size());
+            THeader h = TempHeader(block, BREL_TEXT, lpHead->nLayer, ax.nTxtAttr, ax.nColor1, &t);
+            Call(gProcs.WriteTextProc, Param, &h);
+        };
+        TGridHit hit[2];
+        const double xAngle = NormalizeRad(viewAngle + kPi / 2) < kPi ? kPi / 2 : kPi / 2 + kPi;
+        for (int i = 0; x0 + i * p <= x1 + p * 1e-9; ++i) {
+            const double x = x0 + i * p;
+            if (GridHits(c, true, x, hit) < 2)
+                continue;
+            const std::string text = "X=" + std::to_string(RoundEven(hit[0].P.dX));
+            double K1 = (hit[0].Edge == 1 || hit[0].Edge == 3) ? T1 : T2;
+            double K2 = (hit[1].Edge == 1 || hit[1].Edge == 3) ? T1 : T2;
+            if (hit[0].P.dY >= hit[1].P.dY)
+                K1 = -K1;
+            if (hit[1].P.dY > hit[0].P.dY)
+                K2 = -K2;
+            if (flags[0]) {
+                line(ax.nAttr1, ax.nColor1, hit[0].P.dX, hit[0].P.dY, hit[0].P.dX, hit[0].P.dY + K1);
+                line(ax.nAttr1, ax.nColor1, hit[1].P.dX, hit[1].P.dY, hit[1].P.dX, hit[1].P.dY + K2);
+            }
+            if (flags[1]) {
+                label(text, hit[0].P.dX, hit[0].P.dY + K1 / 2, xAngle);
+                label(text, hit[1].P.dX, hit[1].P.dY + K2 / 2, xAngle);
+            }
+        }
+        const double yAngle = NormalizeRad(viewAngle + kPi) < kPi ? kPi : 0;
+        for (int j = 0; y0 + j * p <= y1 + p * 1e-9; ++j) {
+            const double y = y0 + j * p;
+            if (GridHits(c, false, y, hit) < 2)
+                continue;
+            const std::string text = "Y=" + std::to_string(RoundEven(hit[0].P.dY));
+            double K1 = (hit[0].Edge == 1 || hit[0].Edge == 3) ? T2 : T1;
+            double K2 = (hit[1].Edge == 1 || hit[1].Edge == 3) ? T2 : T1;
+            if (hit[0].P.dX >= hit[1].P.dX)
+                K1 = -K1;
+            if (hit[1].P.dX > hit[0].P.dX)
+                K2 = -K2;
+            if (flags[0]) {
+                line(ax.nAttr1, ax.nColor1, hit[0].P.dX, hit[0].P.dY, hit[0].P.dX + K1, hit[0].P.dY);
+                line(ax.nAttr1, ax.nColor1, hit[1].P.dX, hit[1].P.dY, hit[1].P.dX + K2, hit[1].P.dY);
+            }
+            if (flags[1]) {
+                label(text, hit[0].P.dX + K1 / 2, hit[0].P.dY, yAngle);
+                label(text, hit[1].P.dX + K2 / 2, hit[1].P.dY, yAngle);
+            }
+        }
+    } catch (...) {
+        // The grid stops where it failed; the export goes on.
+    }
+}
+
 } // namespace kel

@@ -104,5 +104,9 @@ void WriteArrowHead(const TOutParamRec& Param, TBlock* Block, int32_t nLayer, in
 
 // Decomposition of a tick mark into a line; a failure leaves the tick out.
 void WriteTyuPoint(const TOutParamRec& Param, THeader* lpHead);
+// Decomposition of a coordinate grid over the block's region (its sub
+// window, else its clip rectangle) into crosses at the pitch, border ticks
+// and "X=" / "Y=" labels; a failure stops the grid where it failed.
+void WriteAxisLine(const TOutParamRec& Param, THeader* lpHead);
 
 } // namespace kel

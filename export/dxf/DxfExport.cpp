@@ -816,6 +816,9 @@ void WriteDxfFigureType(const TOutParamRec& Param, THeader* h) {
     case BREL_TYUPOINT:
         WriteTyuPoint(Param, h);
         break;
+    case BREL_AXISLINE:
+        WriteAxisLine(Param, h);
+        break;
     default:
         break;
     }

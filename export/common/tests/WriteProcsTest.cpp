@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -244,6 +246,114 @@ TEST(WriteProcsFilterTest, LayersAndShapes) {
     h.nAllowZ = 2; // kind 2
     EXPECT_TRUE(IsOutputShape(nullptr, &h, &f));
     EXPECT_FALSE(IsOutputFigure(nullptr, &h, &f));
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// A grid over the region 0..100 x 0..50 at pitch 30 with ticks of 2 at 1:1000.
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TWriteProcs p;
+        p.WriteLineProc = [this](const TOutParamRec&, THeader* h) {
+            lines.push_back(*static_cast<const TLine*>(h->lpData));
+            attrs.push_back(h->nAttr);
+        };
+        p.WriteTextProc = [this](const TOutParamRec&, THeader* h) {
+            const TText& t = *static_cast<const TText*>(h->lpData);
+            texts.push_back(std::string(t.lpStr) + "@" + std::to_string(int(t.dX)) + "," +
+                            std::to_string(t.dY));
+            EXPECT_EQ(t.nBase, 20);
+        };
+        SetWriteProcs(p);
+        field = ZeroDxfOutInfo();
+        field.lScale = 1000;
+        Region(0, 0, 100, 50);
+        view.nScale = 1000;
+        param.FieldAlign = &field;
+        param.lpView = &view;
+        ax.nAttr1 = 1;
+        ax.nAttr2 = 2;
+        ax.dLen1 = 2;
+        ax.dLen2 = 4;
+        ax.dPitch = 30;
+        ax.dHeight = 2.5;
+        head.nType = BREL_AXISLINE;
+        head.lpData = &ax;
+    }
+    void TearDown() override { ClearWriteProcs(); }
+    void Region(double x0, double y0, double x1, double y1) {
+        const TPointX r[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+        std::memcpy(reinterpret_cast<char*>(&field) + offsetof(TDxfOutInfo, ClipRect), r, sizeof r);
+    }
+    void Flags(bool ticks, bool labels, bool crosses) {
+        ax.Keta.ParaKeta = ticks;
+        ax.Keta.LenKeta = labels;
+        ax.Keta.StaKeta = crosses;
+    }
+    std::vector<TLine> lines;
+    std::vector<int> attrs;
+    std::vector<std::string> texts;
+    TDxfOutInfo field{};
+    TSetViewAngle view{};
+    TOutParamRec param;
+    TBrelAxisLine ax{};
+    THeader head{};
+};
+
+TEST_F(GridTest, Crosses) {
+    Flags(false, false, true);
+    WriteAxisLine(param, &head);
+    // x 0, 30, 60, 90 by y 0, 30: 8 crosses of two lines, half size 2.
+    ASSERT_EQ(lines.size(), 16u);
+    EXPECT_EQ(lines[0].dX1, -2);
+    EXPECT_EQ(lines[0].dX2, 2);
+    EXPECT_EQ(lines[1].dY1, -2);
+    EXPECT_EQ(lines[15].dX1, 90);
+    EXPECT_EQ(lines[15].dY2, 32);
+    EXPECT_TRUE(texts.empty());
+}
+
+TEST_F(GridTest, TicksAndLabelsPointInside) {
+    Flags(true, true, false);
+    WriteAxisLine(param, &head);
+    // Four X lines and two Y lines (0 and 30), each meeting two edges: two
+    // ticks and two labels per line.
+    ASSERT_EQ(lines.size(), 12u);
+    // x = 0: bottom edge (0, 0) up by 2, top edge (0, 50) down by 2.
+    EXPECT_EQ(lines[0].dY1, 0);
+    EXPECT_EQ(lines[0].dY2, 2);
+    EXPECT_EQ(lines[1].dY1, 50);
+    EXPECT_EQ(lines[1].dY2, 48);
+    EXPECT_EQ(attrs[0], 1);
+    ASSERT_EQ(texts.size(), 12u);
+    EXPECT_EQ(texts[0], "X=0@0,1.000000");
+    EXPECT_EQ(texts[1], "X=0@0,49.000000");
+    // y = 30: left edge first (edge 0 from corner 3 to corner 0).
+    EXPECT_EQ(texts[10], "Y=30@1,30.000000");
+    EXPECT_EQ(lines[10].dX1, 0);
+    EXPECT_EQ(lines[10].dX2, 2);
+    EXPECT_EQ(lines[11].dX2, 98);
+}
+
+// A pitch larger than the region: crosses only at multiples of the pitch in
+// the bounding box, no ticks when no grid line meets two edges.
+TEST_F(GridTest, PitchAboveTheRegion) {
+    Region(5, 5, 20, 20);
+    Flags(true, true, true);
+    WriteAxisLine(param, &head);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(attrs[0], 2);
+    EXPECT_EQ(lines[0].dY1, 0);
+    EXPECT_TRUE(texts.empty());
+    lines.clear();
+    ax.dPitch = 1e-9;
+    WriteAxisLine(param, &head);
+    EXPECT_TRUE(lines.empty());
 }
 
 } // namespace

@@ -726,3 +726,32 @@ TEST_F(DxfExportTest, MillimetreUnits) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// A coordinate grid reaches the file through the shared decomposition.
+TEST_F(DxfExportTest, GridThroughTheDecomposition) {
+    const TPointX r[4] = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}};
+    std::memcpy(reinterpret_cast<char*>(&field) + offsetof(TDxfOutInfo, ClipRect), r, sizeof r);
+    auto* ax = New<TBrelAxisLine>();
+    ax->dLen1 = 2;
+    ax->dLen2 = 4;
+    ax->dPitch = 30;
+    ax->dHeight = 2.5;
+    ax->nTxtAttr = 1;
+    ax->Keta.StaKeta = 1; // crosses
+    ax->Keta.LenKeta = 1; // labels
+    Add(BREL_AXISLINE, ax);
+    const fs::path f = dir / "grid.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    EXPECT_EQ(Entities(b, "LINE").size(), 16u);
+    const auto texts = Entities(b, "TEXT");
+    ASSERT_EQ(texts.size(), 12u);
+    EXPECT_EQ(Value(texts[0], 1), "X=0");
+    EXPECT_EQ(Value(texts[0], 72), "1");
+}
+
+} // namespace
+} // namespace kel
