@@ -85,6 +85,15 @@ struct TDxfState {
     std::unordered_map<std::string, std::string> NameMap;
     std::unordered_set<std::string> UsedNames;
     int ReplaceAnswer = 0;
+    // Hatch-pattern blocks written in BLOCKS, inserted in ENTITIES.
+    struct THatchBlock {
+        std::string Name;
+        TPlotCtl* Plot;
+        THeader* First;
+        double X, Y;
+        TDxfOutInfo BlkField;
+    };
+    std::unordered_map<const TBlock*, THatchBlock> HatchBlocks;
 };
 
 TDxfState& State() {
@@ -1106,13 +1115,77 @@ void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, dou
     Out().Group(0, "ENDSEC");
 }
 
-void BlockFrame(const std::string& name, int flags) {
+void BlockFrame(const std::string& name, int flags, const TDxfOutInfo* F = nullptr, double x = 0,
+                double y = 0) {
     Out().Group(0, "BLOCK");
     Out().Group(8, "0");
     Out().Group(2, name);
     Out().Int(70, flags);
-    Point3(nullptr, 10, 0, 0, 0);
+    Point3(F, 10, x, y, 0);
     Out().Group(3, name);
+}
+
+// The middle of the extent of a block's figures (0, 0 without points).
+void ExtentCentre(TPlotCtl* P, TBlock* b, double& cx, double& cy) {
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool any = false;
+    auto add = [&](double x, double y) {
+        if (!any) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            any = true;
+        }
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    };
+    auto addPoly = [&](const TPolyLine& pl) {
+        for (int32_t i = 0; i < pl.nN && pl.lpPoint; ++i)
+            add(pl.lpPoint[i].dX, pl.lpPoint[i].dY);
+    };
+    const bool visible = brelBlockVisible(P, b);
+    for (THeader* h = b->lpTop; visible && h; h = h->lpNext) {
+        if (!h->lpData || !brelExistHeader(P, h))
+            continue;
+        switch (h->nType) {
+        case BREL_POINTZ:
+        case BREL_LINE2:
+            add(static_cast<const TPointX*>(h->lpData)->dX, static_cast<const TPointX*>(h->lpData)->dY);
+            break;
+        case BREL_CIRCLE:
+            add(static_cast<const TCircle*>(h->lpData)->dX, static_cast<const TCircle*>(h->lpData)->dY);
+            break;
+        case BREL_ELLIPSE:
+            add(static_cast<const TEllipse*>(h->lpData)->dX, static_cast<const TEllipse*>(h->lpData)->dY);
+            break;
+        case BREL_POINTCLOUD:
+            if (const TBrelPointCloud* c = h->PointCloud())
+                for (int32_t i = 0; i < c->nN; ++i)
+                    add(c->lpPoint[i].Pnt.dX, c->lpPoint[i].Pnt.dY);
+            break;
+        case BREL_LINE: {
+            const TLine& l = *static_cast<const TLine*>(h->lpData);
+            add(l.dX1, l.dY1);
+            add(l.dX2, l.dY2);
+            break;
+        }
+        case BREL_TEXT:
+            add(static_cast<const TText*>(h->lpData)->dX, static_cast<const TText*>(h->lpData)->dY);
+            break;
+        case BREL_POLYLINE:
+        case BREL_POLYGON:
+            addPoly(*static_cast<const TPolyLine*>(h->lpData));
+            break;
+        case BREL_HATCHSOLID:
+            addPoly(static_cast<const THatchSolid*>(h->lpData)->Outer);
+            break;
+        default:
+            break;
+        }
+    }
+    cx = any ? (x0 + x1) / 2 : 0;
+    cy = any ? (y0 + y1) / 2 : 0;
 }
 
 void EndBlock() {
@@ -1129,7 +1202,7 @@ void BlockLine(double x1, double y1, double x2, double y2) {
     Point3(nullptr, 11, x2, y2, 0);
 }
 
-void WriteBlocks() {
+void WriteBlocks(const std::vector<TPlotCtl*>& plots) {
     Out().Group(0, "SECTION");
     Out().Group(2, "BLOCKS");
     BlockFrame("Kel_ARROW_NONE", 0);
@@ -1169,6 +1242,33 @@ void WriteBlocks() {
             EndBlock();
         }
     }
+    // Hatch-pattern blocks, numbered in chain order over the drawings.
+    TDxfState& st = State();
+    st.HatchBlocks.clear();
+    int m = 1;
+    for (TPlotCtl* p : plots)
+        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
+            const int32_t sxf = brelBlockSxfState(b);
+            if ((sxf >= 1 && sxf <= 5) || (b->nStateFlg & 0x10000) == 0)
+                continue;
+            TDxfOutInfo* F = st.Fields.GetField(b);
+            const std::string name = "HatchBlock" + std::to_string(m++);
+            double cx, cy;
+            ExtentCentre(p, b, cx, cy);
+            BlockFrame(name, 0, F, cx, cy);
+            TOutParamRec param;
+            param.lpView = p->lpViewAngle[0];
+            param.lpPlot = p;
+            param.FieldAlign = F;
+            param.DXF = gOut;
+            if (brelBlockVisible(p, b))
+                for (THeader* h = b->lpTop; h; h = h->lpNext)
+                    if (brelExistHeader(p, h))
+                        WriteDxfFigure(param, h);
+            EndBlock();
+            if (b->lpTop)
+                st.HatchBlocks[b] = {name, p, b->lpTop, cx, cy, *F};
+        }
     Out().Group(0, "ENDSEC");
 }
 
@@ -1179,8 +1279,24 @@ void WriteEntities(TPlotCtl* P, const std::vector<TPlotCtl*>& plots, const TDxfO
     for (TPlotCtl* p : plots) {
         for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
             TBlockFieldItem* item = nullptr;
-            if (!st.Fields.Find(b, item) || !item || (b->nStateFlg & 0x10000) != 0)
+            if (!st.Fields.Find(b, item) || !item)
                 continue;
+            if ((b->nStateFlg & 0x10000) != 0) {
+                // A hatch-pattern block: the insert of its block.
+                auto it = st.HatchBlocks.find(b);
+                if (it == st.HatchBlocks.end())
+                    continue;
+                const auto& hb = it->second;
+                Out().Group(0, "INSERT");
+                Out().Group(2, hb.Name);
+                Out().Group(41, "1.0");
+                Out().Group(42, "1.0");
+                Out().Group(8, ConvertDxfTableName(LayerName(p, hb.First->nLayer)));
+                Out().Int(62, hb.First->nColor);
+                Point3(&hb.BlkField, 10, hb.X, hb.Y, 0);
+                Out().Group(50, "0.0");
+                continue;
+            }
             TOutParamRec param;
             param.lpView = p->lpViewAngle[0];
             param.lpPlot = p;
@@ -1350,7 +1466,7 @@ bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo
         section = "BlocksSection";
         if (gSectionHook)
             gSectionHook(section);
-        WriteBlocks();
+        WriteBlocks(plots);
         section = "EntitiesSection";
         if (gSectionHook)
             gSectionHook(section);

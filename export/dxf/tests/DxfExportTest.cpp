@@ -755,3 +755,48 @@ TEST_F(DxfExportTest, GridThroughTheDecomposition) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// A hatch-pattern block becomes a block of its own, inserted at the centre
+// of its figures' extent; an empty one keeps its number but no insert.
+TEST_F(DxfExportTest, HatchPatternBlocks) {
+    brelAddBlock_mem(p, 1, "empty", 0);
+    brelAddBlock_mem(p, 2, "hatch", 0);
+    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        if (b->nBlock != 0)
+            b->nStateFlg |= 0x10000;
+    THeader* h = brelAddHeader_mem(p, 2);
+    h->nType = BREL_LINE;
+    h->nLayer = 1;
+    h->nColor = 5;
+    h->bPlot = true;
+    auto* l = New<TLine>();
+    *l = TLine{2, 2, 0, 6, 4, 0};
+    h->lpData = l;
+    const fs::path f = dir / "hatchblock.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    EXPECT_NE(b.find(" 2\r\nHatchBlock1\r\n 70\r\n0\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n"), std::string::npos);
+    EXPECT_NE(
+        b.find(
+            " 2\r\nHatchBlock2\r\n 70\r\n0\r\n 10\r\n4.0\r\n 20\r\n3.0\r\n 30\r\n0.0\r\n 3\r\nHatchBlock2\r\n"
+            " 0\r\nLINE\r\n 8\r\nL1\r\n"),
+        std::string::npos);
+    const auto inserts = Entities(b, "INSERT");
+    ASSERT_EQ(inserts.size(), 1u);
+    EXPECT_EQ(Value(inserts[0], 2), "HatchBlock2");
+    EXPECT_EQ(Value(inserts[0], 8), "L1");
+    EXPECT_EQ(Value(inserts[0], 62), "5");
+    EXPECT_EQ(Value(inserts[0], 10), "4.0");
+    EXPECT_EQ(Value(inserts[0], 20), "3.0");
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("INSERT L1"), std::string::npos) << dump;
+    }
+}
+
+} // namespace
+} // namespace kel
