@@ -159,6 +159,35 @@ void GetTextExtent(const TSetViewAngle* V, const TPlotCtl* lpPlot, const TBlock*
     TextHeight = Height;
 }
 
+bool GetSxfTextBox(TPointX* Box, const TText_Struct& T) {
+    std::string str(T.str, strnlen(T.str, sizeof T.str));
+    const size_t a = str.find_first_not_of(" \t\r\n"), b = str.find_last_not_of(" \t\r\n");
+    if (a == std::string::npos || b < a)
+        return false;
+    const double dir = T.angle * kPi / 180.0, w = T.width, e = T.height;
+    const int32_t m = T.b_pnt, f = T.direct;
+    const double h = (m == 2 || m == 5 || m == 8) ? -w / 2 : (m == 3 || m == 6 || m == 9) ? -w : 0;
+    double l, q;
+    if (f == 1) {
+        l = (m >= 4 && m <= 6) ? -e / 2 : (m >= 7 && m <= 9) ? -e : 0;
+        q = e;
+    } else if (f == 2) {
+        q = -e;
+        l = (m >= 1 && m <= 3) ? e : (m >= 4 && m <= 6) ? e / 2 : 0;
+    } else {
+        return true;
+    }
+    double x0, y0;
+    nubXY2Gbld(2, T.text_x, T.text_y, dir, h, l, &x0, &y0);
+    Box[0] = {x0, y0, 0};
+    nubXY2Gbld(2, x0, y0, dir, w, 0, &Box[1].dX, &Box[1].dY);
+    nubXY2Gbld(2, x0, y0, dir, w, q, &Box[2].dX, &Box[2].dY);
+    nubXY2Gbld(2, x0, y0, dir, 0, q, &Box[3].dX, &Box[3].dY);
+    for (int i = 1; i < 4; ++i)
+        Box[i].dZ = 0;
+    return true;
+}
+
 void ClosePolyline(TPolyLine& Closed, const TPolyLine& P) {
     const bool add = P.nN > 1 && (std::fabs(P.lpPoint[P.nN - 1].dX - P.lpPoint[0].dX) >= 1e-8 ||
                                   std::fabs(P.lpPoint[P.nN - 1].dY - P.lpPoint[0].dY) >= 1e-8);

@@ -8,6 +8,7 @@
 // the export's drawings. One export of any kind runs at a time.
 #include "engine/drawing/PlotCtl.h"
 #include "export/options/DxfOutInfo.h"
+#include "plot/PlotanDraw.h"
 
 #include <cstdint>
 #include <functional>
@@ -64,6 +65,10 @@ void CountTextChars(const char* S, int32_t& Narrow, int32_t& Wide1, int32_t& Dou
 void GetTextExtent(const TSetViewAngle* V, const TPlotCtl* lpPlot, const TBlock* Block, const TDxfOutInfo* F,
                    int32_t TextStyle, double Height, bool FontMode, const char* S, double& Length,
                    double& TextHeight);
+
+// The frame of a kept SXF text (4 corners, Z 0); false, the box untouched,
+// for an empty text; true, the box untouched, for an unknown direction.
+bool GetSxfTextBox(TPointX* Box, const TText_Struct& T);
 
 // A copy of P with its first point appended when P has more than one point
 // and its last point differs from the first by 1e-8 or more in X or Y. The

@@ -760,6 +760,93 @@ void WriteText(const TOutParamRec& Param, THeader* h) {
     Out().Int(73, vc);
 }
 
+// A text kept from an SXF file: one TEXT, or one per character when written
+// vertically.
+void WriteSxfText(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!MakeCtx(Param, h, item) || !h->lpData)
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    TText_Struct T;
+    std::memcpy(static_cast<void*>(&T), h->lpData, sizeof T);
+    TPointX box[4];
+    if (!GetSxfTextBox(box, T) || !dclpRectVisible(*item, box))
+        return;
+    const TPlotCtl* P = Param.lpPlot;
+    const TSetViewAngle* V = Param.lpView;
+    std::string str(T.str, strnlen(T.str, sizeof T.str));
+    str = ReplaceAll(str, "%%S", std::to_string(V ? V->nScale : 0), true);
+    str = ReplaceAll(str, "^", "^ ", false);
+    const TSetText* style = (h->nAttr >= 0 && h->nAttr < kStyleCount) ? P->lpText[h->nAttr] : nullptr;
+    const std::string dxfStyle = State().Fonts.GetDxfStyle(P, h->nAttr);
+    const bool vertical = style && style->szName[0] == '@';
+    double m = T.angle * kPi / 180.0;
+    if (F->AngleFlg != 0)
+        m += F->dAngle;
+    m += F->dBlkAngle;
+    const double cs = std::cos(T.angle * kPi / 180.0), sn = std::sin(T.angle * kPi / 180.0);
+    const double E = T.width, G = T.height;
+    const int32_t bp = T.b_pnt;
+    auto moved = [&](double along, double across, double& x, double& y) {
+        x = T.text_x + along * cs - across * sn;
+        y = T.text_y + along * sn + across * cs;
+    };
+    const std::string layer = LayerName(P, h->nLayer);
+    auto entity = [&](double x, double y, double height, double ax, double ay, const std::string& text,
+                      double width, int h72, int v73) {
+        EntityHeader("TEXT", layer, "", h->nColor);
+        Point2(F, 10, 20, x, y);
+        Out().Group(30, "0");
+        Len(F, 40, height);
+        Point2(F, 11, 21, ax, ay);
+        Out().Group(31, "0");
+        Out().Group(1, text);
+        Out().Num(41, width);
+        const double a = vertical ? NormalizeRad(m + kPi / 2) : m;
+        Out().Num(50, (F->bSurvey != 0 ? kPi / 2 - a : a) / kPi * 180);
+        Out().Group(51, "0.0");
+        Out().Group(7, dxfStyle);
+        Out().Int(72, h72);
+        Out().Int(73, v73);
+    };
+    const double along = (bp == 2 || bp == 5 || bp == 8) ? -E / 2 : (bp == 3 || bp == 6 || bp == 9) ? -E : 0;
+    if (T.direct == 1) {
+        int32_t s, o, d;
+        CountTextChars(str.c_str(), s, o, d);
+        if (s + o + d <= 0)
+            return;
+        const double across = (bp >= 4 && bp <= 6) ? -G / 2 : (bp >= 7 && bp <= 9) ? -G : 0;
+        double x, y;
+        moved(along, across, x, y);
+        const double width = G != 0 ? E / (0.5 * s + o + 1.2 * d) / G : 1.0;
+        const int h72 = (bp == 2 || bp == 5 || bp == 8) ? 1 : (bp == 3 || bp == 6 || bp == 9) ? 2 : 0;
+        const int v73 = (bp >= 1 && bp <= 3) ? 1 : (bp >= 4 && bp <= 6) ? 2 : (bp >= 7 && bp <= 9) ? 3 : 1;
+        entity(x, y, G, T.text_x, T.text_y, str, width, h72, v73);
+    } else if (T.direct == 2) {
+        std::vector<std::string> chars;
+        for (size_t i = 0; i < str.size();) {
+            const bool lead = IsLead(uint8_t(str[i]));
+            if (lead && i + 1 >= str.size())
+                break; // a trailing lone lead byte ends the text
+            const size_t w = lead ? 2 : 1;
+            chars.push_back(str.substr(i, w));
+            i += w;
+        }
+        const int c = int(chars.size());
+        if (c <= 0)
+            return;
+        const double v = (G - T.spc * (c - 1)) / c;
+        const double width = v != 0 ? E / v / 1.2 : 1.0;
+        double across = ((bp >= 1 && bp <= 3) ? G : (bp >= 4 && bp <= 6) ? G / 2 : 0) - v;
+        for (const std::string& ch : chars) {
+            double x, y;
+            moved(along, across, x, y);
+            entity(x, y, v, x, y, ch, width, 0, 1);
+            across -= v + T.spc;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The per-type table.
 
@@ -802,6 +889,9 @@ void WriteDxfFigureType(const TOutParamRec& Param, THeader* h) {
         break;
     case BREL_TEXT:
         WriteText(Param, h);
+        break;
+    case BREL_SXFTEXT:
+        WriteSxfText(Param, h);
         break;
     case BREL_POLYLINE:
         WritePolyline(Param, h);

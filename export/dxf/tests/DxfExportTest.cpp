@@ -8,6 +8,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "export/options/OutSwitches.h"
 #include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -796,6 +797,58 @@ TEST_F(DxfExportTest, HatchPatternBlocks) {
         EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
         EXPECT_NE(dump.find("INSERT L1"), std::string::npos) << dump;
     }
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TText_Struct* SxfText(const std::string& s, int32_t bPnt, int32_t direct) {
+    auto* t = static_cast<TText_Struct*>(brelAllocMem(sizeof(TText_Struct)));
+    std::memset(static_cast<void*>(t), 0, sizeof *t);
+    std::memcpy(t->str, s.c_str(), std::min(s.size(), size_t(256)));
+    t->text_x = 10;
+    t->text_y = 20;
+    t->height = 2;
+    t->width = 4;
+    t->b_pnt = bPnt;
+    t->direct = direct;
+    return t;
+}
+
+// Kept SXF texts: horizontal with its base point, vertical one TEXT per
+// character.
+TEST_F(DxfExportTest, KeptSxfTexts) {
+    Add(BREL_SXFTEXT, SxfText("AB", 5, 1), 1, 3, 1); // middle centre
+    Add(BREL_SXFTEXT, SxfText(Sjis("道路"), 1, 2), 1, 3, 1);
+    Add(BREL_SXFTEXT, SxfText("   ", 1, 1), 1, 3, 1);
+    const fs::path f = dir / "sxftext.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto texts = Entities(ReadAll(f), "TEXT");
+    ASSERT_EQ(texts.size(), 3u);
+    // Middle centre: the point half the width back and half the height down;
+    // width factor 4 / (1 + 1) / 2 = 1.
+    EXPECT_EQ(Value(texts[0], 10), "8.0");
+    EXPECT_EQ(Value(texts[0], 20), "19.0");
+    EXPECT_EQ(Value(texts[0], 11), "10.0");
+    EXPECT_EQ(Value(texts[0], 21), "20.0");
+    EXPECT_EQ(Value(texts[0], 41), "1.0");
+    EXPECT_EQ(Value(texts[0], 72), "1");
+    EXPECT_EQ(Value(texts[0], 73), "2");
+    // Vertical: two characters of height (2 - 0) / 2 = 1, from 2 - 1 = 1
+    // above the base point downwards by 1.
+    EXPECT_EQ(Value(texts[1], 1), Sjis("道"));
+    EXPECT_EQ(Value(texts[2], 1), Sjis("路"));
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(Value(texts[i], 40), "1.0");
+        EXPECT_EQ(Value(texts[i], 72), "0");
+        EXPECT_EQ(Value(texts[i], 73), "1");
+        EXPECT_EQ(Value(texts[i], 10), "10.0");
+    }
+    EXPECT_EQ(Value(texts[1], 20), "21.0");
+    EXPECT_EQ(Value(texts[2], 20), "20.0");
 }
 
 } // namespace
