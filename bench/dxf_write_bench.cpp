@@ -162,13 +162,13 @@ void Ours(benchmark::State& state, bool clip) {
         const TPointX r[4] = {{-10, -10, 0}, {2000, -10, 0}, {2000, 2000, 0}, {-10, 2000, 0}};
         std::memcpy(reinterpret_cast<char*>(&f) + offsetof(TDxfOutInfo, ClipRect), r, sizeof r);
     }
-    static bool checked = false;
-    if (!checked) {
+    static bool checked[2] = {false, false};
+    if (!checked[clip]) {
         if (DovToDxf(b.P, &f, file.c_str()) != -1 || !CheckWithEzdxf(file)) {
             state.SkipWithError("the written file does not read back");
             return;
         }
-        checked = true;
+        checked[clip] = true;
     }
     for (auto _ : state)
         if (DovToDxf(b.P, &f, file.c_str()) != -1)

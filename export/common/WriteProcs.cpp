@@ -79,26 +79,50 @@ bool IsOutputLayer(int32_t nLayer, const TDxfOutInfo* F) noexcept {
     return true;
 }
 
-std::string FloatToDxfStr(double X) {
-    if (!std::isfinite(X))
-        return "0.0";
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(X), std::chars_format::fixed, 0);
-    const int n = int(r.ptr - buf);
-    const int d = std::max(0, 15 - n);
-    r = std::to_chars(buf, buf + sizeof buf, X, std::chars_format::fixed, d);
-    std::string s(buf, r.ptr);
-    const size_t dot = s.find('.');
-    if (dot == std::string::npos) {
-        s += ".0";
+size_t FloatToDxfChars(double X, char* Buf) noexcept {
+    if (!std::isfinite(X)) {
+        std::memcpy(Buf, "0.0", 3);
+        return 3;
+    }
+    // Digits of the integer part as fixed notation without decimals gives it.
+    const double a = std::fabs(X);
+    int n;
+    if (a < 1e15) {
+        const long long r = std::llround(a);
+        n = 1;
+        for (long long t = r; t >= 10; t /= 10)
+            ++n;
     } else {
-        while (s.size() > dot + 2 && s.back() == '0')
-            s.pop_back();
+        n = 16;
+    }
+    const int d = std::max(0, 15 - n);
+    auto r = std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed, d);
+    size_t len = size_t(r.ptr - Buf);
+    const char* dot = static_cast<const char*>(std::memchr(Buf, '.', len));
+    if (!dot) {
+        Buf[len++] = '.';
+        Buf[len++] = '0';
+    } else {
+        const size_t keep = size_t(dot - Buf) + 2;
+        while (len > keep && Buf[len - 1] == '0')
+            --len;
     }
     // A negative value that rounds to zero is written as zero.
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
-        s.erase(0, 1);
-    return s;
+    if (Buf[0] == '-') {
+        bool zero = true;
+        for (size_t i = 1; i < len && zero; ++i)
+            zero = Buf[i] == '0' || Buf[i] == '.';
+        if (zero) {
+            std::memmove(Buf, Buf + 1, len - 1);
+            --len;
+        }
+    }
+    return len;
+}
+
+std::string FloatToDxfStr(double X) {
+    char buf[400];
+    return std::string(buf, FloatToDxfChars(X, buf));
 }
 
 void CountTextChars(const char* S, int32_t& Narrow, int32_t& Wide1, int32_t& Double) noexcept {

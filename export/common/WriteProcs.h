@@ -56,6 +56,8 @@ bool IsOutputLayer(int32_t nLayer, const TDxfOutInfo* F) noexcept;
 // 15 - (digits of the integer part) decimals, trailing zeros removed down to
 // one decimal; NaN and infinities give "0.0". Never locale-dependent.
 std::string FloatToDxfStr(double X);
+// The same text into Buf (at least 400 bytes); its length.
+size_t FloatToDxfChars(double X, char* Buf) noexcept;
 
 // Counts over code page 932 bytes: double-byte characters, one-byte
 // characters of 0x80 and above and blanks (Narrow), other one-byte (Wide1).

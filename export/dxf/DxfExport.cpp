@@ -61,7 +61,10 @@ struct TDxfOutput {
         auto r = std::to_chars(b, b + sizeof b, v);
         Group(code, std::string_view(b, size_t(r.ptr - b)));
     }
-    void Num(int32_t code, double v) { Group(code, FloatToDxfStr(v)); }
+    void Num(int32_t code, double v) {
+        char b[400];
+        Group(code, std::string_view(b, FloatToDxfChars(v, b)));
+    }
 };
 
 TDxfOutput* gOut = nullptr;
@@ -178,11 +181,26 @@ void Angle(const TDxfOutInfo* F, int32_t code, double a) {
         Out().Num(code, NormalizeRad(a) * kRadToDeg);
 }
 
+// The names of the last entity, converted: most neighbours share them.
+struct TNameCache {
+    std::string In, Out;
+    bool Valid = false;
+    const std::string& Get(const std::string& name) {
+        if (!Valid || name != In) {
+            In = name;
+            Out = ConvertDxfTableName(name);
+            Valid = true;
+        }
+        return Out;
+    }
+};
+TNameCache gLayerCache, gLTypeCache;
+
 void EntityHeader(std::string_view name, const std::string& layer, const std::string& ltype, int32_t color) {
     Out().Group(0, name);
-    Out().Group(8, ConvertDxfTableName(layer));
+    Out().Group(8, gLayerCache.Get(layer));
     if (!ltype.empty()) {
-        std::string lt = ConvertDxfTableName(ltype);
+        const std::string& lt = gLTypeCache.Get(ltype);
         Out().Group(6, lt.empty() ? "CONTINUOUS" : lt);
     }
     Out().Int(62, color);
@@ -1454,6 +1472,7 @@ void AppendDxfGroup(std::string& out, int32_t code, std::string_view value) {
 }
 
 void ResetDxfNames() {
+    gLayerCache.Valid = gLTypeCache.Valid = false;
     State().NameMap.clear();
     State().UsedNames.clear();
     State().ReplaceAnswer = 0;
