@@ -853,3 +853,90 @@ TEST_F(DxfExportTest, KeptSxfTexts) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+struct TWidthCase {
+    int32_t LWMode;
+    int32_t LineWeight;
+    int32_t WriteLW;
+    size_t Lines, Polylines;
+    const char* Width; // group 40 of the polyline
+};
+
+// Line weights: a wide style makes a two-point polyline with its width, a
+// band style four lines round the band; without bWriteLW a plain line.
+TEST_F(DxfExportTest, WideAndBandLines) {
+    const TWidthCase cases[] = {
+        {0x100, 3, 1, 0, 1, "0.3"}, // 3 tenths of a millimetre at 1:1000
+        {0x100, 3, 0, 1, 0, ""},    // weights not written
+        {0x200, 2, 1, 4, 0, ""},    // band of width 2
+        {0, 1, 1, 1, 0, ""},        // plain
+    };
+    for (const TWidthCase& c : cases) {
+        DeletePlotCtl(p);
+        SetUp();
+        brelAddSXFLineStyle_mem(p, 5, "w", c.LWMode, c.LineWeight, 0, nullptr);
+        AddLine(0, 0, 10, 0)->nAttr = 5;
+        field.bWriteLW = c.WriteLW;
+        const fs::path f = dir / "width.dxf";
+        ASSERT_TRUE(Export(f));
+        const std::string b = ReadAll(f);
+        const auto lines = Entities(b, "LINE");
+        const auto polys = Entities(b, "POLYLINE");
+        EXPECT_EQ(lines.size(), c.Lines) << c.LWMode << " " << c.WriteLW;
+        ASSERT_EQ(polys.size(), c.Polylines) << c.LWMode;
+        if (c.Polylines) {
+            EXPECT_EQ(Value(polys[0], 40), c.Width);
+            EXPECT_EQ(Value(polys[0], 41), c.Width);
+            EXPECT_EQ(Entities(b, "VERTEX").size(), 2u);
+        }
+        if (c.Lines == 4) {
+            // Corners 1 away on each side; the ends joined across.
+            std::multiset<std::string> ys;
+            for (const auto& l : lines)
+                ys.insert(Value(l, 20) + "/" + Value(l, 21));
+            EXPECT_EQ(ys, (std::multiset<std::string>{"1.0/1.0", "-1.0/-1.0", "1.0/-1.0", "1.0/-1.0"}));
+        }
+    }
+}
+
+// Two drawings in one file: one LAYER entry for a name both use, taken from
+// the first; the figures of both in order.
+TEST_F(DxfExportTest, TwoDrawingsOneFile) {
+    TPlotCtl* q = NewPlotCtl();
+    brelAddBlock_mem(q, 0, "b", 0);
+    TSetViewAngle v{};
+    v.nScale = 1000;
+    brelAddViewAngle(q, 0, &v);
+    brelAddLayer_mem(q, 1, "l1", 6, 0); // the same name in another case
+    q->PaperLine.InPaperLine.nFlg = 0;
+    q->PaperLine.OutPaperLine.nFlg = 0;
+    AddLine(0, 0, 1, 0);
+    THeader* h = brelAddHeader_mem(q, 0);
+    h->nType = BREL_LINE;
+    h->nLayer = 1;
+    h->nColor = 6;
+    h->bPlot = true;
+    auto* l = New<TLine>();
+    *l = TLine{5, 5, 0, 6, 6, 0};
+    h->lpData = l;
+    TPlotCtl* both[2] = {p, q};
+    TDovList_p list{2, both};
+    const fs::path f = dir / "two.dxf";
+    ASSERT_EQ(DovToDxf2(p, &list, &field, f.c_str()), -1);
+    const std::string b = ReadAll(f);
+    const auto layers = Entities(b, "LAYER");
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(Value(layers[0], 2), "L1");
+    EXPECT_EQ(Value(layers[0], 62), "3");
+    const auto lines = Entities(b, "LINE");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Value(lines[1], 8), "L1");
+    EXPECT_EQ(Value(lines[1], 10), "5.0");
+    DeletePlotCtl(q);
+}
+
+} // namespace
+} // namespace kel
