@@ -1433,6 +1433,12 @@ void WriteEntities(TPlotCtl* P, const std::vector<TPlotCtl*>& plots, const TDxfO
                         reinterpret_cast<const char*>(&AF) +
                             (k == 0 ? offsetof(TDxfOutInfo, ClipRect) : offsetof(TDxfOutInfo, FieldRect)),
                         sizeof pts);
+            // No sheet (every corner the same point): no frame.
+            bool degenerate = true;
+            for (int i = 1; i < 4; ++i)
+                degenerate = degenerate && pts[i].dX == pts[0].dX && pts[i].dY == pts[0].dY;
+            if (degenerate)
+                continue;
             TPolyLine pl{4, pts};
             THeader h{};
             h.nType = BREL_POLYGON;

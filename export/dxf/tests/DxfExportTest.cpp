@@ -502,6 +502,11 @@ TEST_F(DxfExportTest, SheetFrame) {
     EXPECT_EQ(Value(polys[0], 70), "129");
     EXPECT_EQ(Value(polys[0], 62), "5");
     EXPECT_EQ(Entities(b, "VERTEX").size(), 4u);
+    // The outer line is on too, but without a sheet its corners are one
+    // point: no frame of zero size.
+    p->PaperLine.OutPaperLine = {1, 1, 0, 6};
+    ASSERT_TRUE(Export(f));
+    EXPECT_EQ(Entities(ReadAll(f), "POLYLINE").size(), 1u);
 }
 
 // Japanese layer names and texts come back equal from both readers.
