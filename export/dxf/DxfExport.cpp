@@ -313,6 +313,51 @@ void WriteLine(const TOutParamRec& Param, THeader* h) {
     }
 }
 
+// An endless line: its visible segments in the block's field window.
+void WriteXLine(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!MakeCtx(Param, h, item) || !h->lpData)
+        return;
+    const TBrelLine2& l = *static_cast<const TBrelLine2*>(h->lpData);
+    std::vector<TLine> pieces;
+    dclpXLineClp(*item, TXLine{l.dX, l.dY, l.dZ, l.dS}, pieces);
+    const TSetLine S = FigureLineStyle(Param.lpPlot, h, Param.FieldAlign, false);
+    for (const TLine& p : pieces) {
+        EntityHeader("LINE", LayerName(Param.lpPlot, h->nLayer), StyleName(S), h->nColor);
+        Point3(Param.FieldAlign, 10, p.dX1, p.dY1, p.dZ1);
+        Point3(Param.FieldAlign, 11, p.dX2, p.dY2, p.dZ2);
+    }
+}
+
+// A line shortened at both ends by its offsets (paper lengths when marked).
+void WriteOffsetLine(const TOutParamRec& Param, THeader* h) {
+    if (!h->lpData)
+        return;
+    try {
+        TBrelLineOffset o;
+        std::memcpy(static_cast<void*>(&o), h->lpData, sizeof o);
+        const double k = (Param.lpView ? Param.lpView->nScale : 1000) / 1000.0;
+        const double s1 = o.nFlg[0] != 0 ? o.dLen1 * k : o.dLen1;
+        const double s2 = o.nFlg[1] != 0 ? o.dLen2 * k : o.dLen2;
+        const TLine& l = o.Line;
+        double dir = 0, len = 0;
+        nubDirectiond(2, l.dX1, l.dY1, l.dX2, l.dY2, &dir, &len);
+        if (!(len > s1 + s2))
+            return;
+        TLine c{};
+        nubXY2Gbld(2, l.dX1, l.dY1, dir, s1, 0, &c.dX1, &c.dY1);
+        nubXY2Gbld(2, l.dX1, l.dY1, dir, len - s2, 0, &c.dX2, &c.dY2);
+        c.dZ1 = nubHDaiked(0, l.dZ1, len, l.dZ2, s1);
+        c.dZ2 = nubHDaiked(0, l.dZ1, len, l.dZ2, len - s2);
+        THeader copy = *h;
+        copy.nType = BREL_LINE;
+        copy.lpData = &c;
+        WriteLine(Param, &copy);
+    } catch (const std::exception&) {
+        // The offset line's geometry failed: the line is left out.
+    }
+}
+
 void WritePoint(const TOutParamRec& Param, THeader* h, const TPointX& p) {
     TBlockFieldItem* item;
     if (!MakeCtx(Param, h, item) || !dclpPointVisible(*item, p))
@@ -882,6 +927,12 @@ void WriteDxfFigureType(const TOutParamRec& Param, THeader* h) {
         break;
     case BREL_LINE:
         WriteLine(Param, h);
+        break;
+    case BREL_LINE2:
+        WriteXLine(Param, h);
+        break;
+    case BREL_LINEOFFSET:
+        WriteOffsetLine(Param, h);
         break;
     case BREL_CIRCLE:
         WriteArc(Param, h);

@@ -945,3 +945,49 @@ TEST_F(DxfExportTest, TwoDrawingsOneFile) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// Shortened lines: offsets in drawing units, or paper lengths when marked.
+TEST_F(DxfExportTest, OffsetAndEndlessLines) {
+    auto* o = static_cast<TBrelLineOffset*>(brelAllocMem(sizeof(TBrelLineOffset)));
+    std::memset(static_cast<void*>(o), 0, sizeof *o);
+    o->Line = TLine{0, 0, 0, 10, 0, 10};
+    o->dLen1 = 1;
+    o->dLen2 = 2;
+    o->nFlg[1] = 1; // 2 mm at 1:500 is 1
+    Add(BREL_LINEOFFSET, o);
+    auto* x = New<TBrelLine2>();
+    x->dX = 2;
+    x->dY = 2;
+    x->dS = 0;
+    x->nMode = 1;
+    Add(BREL_LINE2, x);
+    TSetViewAngle v{};
+    v.nScale = 500;
+    brelAddViewAngle(p, 0, &v);
+    const fs::path f = dir / "offset.dxf";
+    ASSERT_TRUE(Export(f));
+    auto lines = Entities(ReadAll(f), "LINE");
+    // Without a field window the endless line writes nothing.
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Value(lines[0], 10), "1.0");
+    EXPECT_EQ(Value(lines[0], 11), "9.0");
+    EXPECT_EQ(Value(lines[0], 30), "1.0"); // heights along the line
+    EXPECT_EQ(Value(lines[0], 31), "9.0");
+    field.ClipFlg = 1;
+    const TPointX r[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    std::memcpy(reinterpret_cast<char*>(&field) + offsetof(TDxfOutInfo, ClipRect), r, sizeof r);
+    ASSERT_TRUE(Export(f));
+    lines = Entities(ReadAll(f), "LINE");
+    ASSERT_EQ(lines.size(), 2u);
+    // The endless line through (2, 2) along X across the window.
+    EXPECT_EQ(Value(lines[1], 20), "2.0");
+    EXPECT_EQ(Value(lines[1], 21), "2.0");
+    std::set<std::string> xs{Value(lines[1], 10), Value(lines[1], 11)};
+    EXPECT_EQ(xs, (std::set<std::string>{"0.0", "4.0"}));
+}
+
+} // namespace
+} // namespace kel
