@@ -96,9 +96,17 @@ size_t FloatToDxfChars(double X, char* Buf) noexcept {
         n = 16;
     }
     const int d = std::max(0, 15 - n);
-    auto r = std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed, d);
+    // The shortest text that reads back as X is the rounded one whenever it
+    // has no more than d decimals: X lies within half a unit of its last
+    // place of it, far less than half a unit of the d-th decimal.
+    auto r = std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed);
     size_t len = size_t(r.ptr - Buf);
     const char* dot = static_cast<const char*>(std::memchr(Buf, '.', len));
+    if (dot && int(len - size_t(dot - Buf) - 1) > d) {
+        r = std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed, d);
+        len = size_t(r.ptr - Buf);
+        dot = static_cast<const char*>(std::memchr(Buf, '.', len));
+    }
     if (!dot) {
         Buf[len++] = '.';
         Buf[len++] = '0';

@@ -33,6 +33,10 @@ TEST(WriteProcsTest, FloatToDxfStr) {
         {0.1, "0.1"},
         {1.0 / 3, "0.33333333333333"}, // 1 integer digit: 14 decimals
         {1234.5678, "1234.5678"},
+        {0.1 + 0.2, "0.3"}, // its shortest text has 17 decimals: rounded to 14
+        {1e-5, "0.00001"},
+        {2.0 / 3 * 1000, "666.666666666667"},     // 3 integer digits: 12 decimals
+        {99.99999999999999, "100.0"},             // rounds up to 3 integer digits, 12 decimals
         {-1e-20, "0.0"},                          // rounds to zero: no sign
         {123456789012345.0, "123456789012345.0"}, // 15 integer digits keep no decimals
         {1e15, "1000000000000000.0"},
