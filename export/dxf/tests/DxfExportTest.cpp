@@ -991,3 +991,49 @@ TEST_F(DxfExportTest, OffsetAndEndlessLines) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// A drawing with a linear dimension: DEFPOINTS first in the layer table and
+// its dimension style in DIMSTYLE without a handle group; readers accept it.
+TEST_F(DxfExportTest, DimensionStyleTable) {
+    auto* ds = New<TSetDStyle>();
+    ds->nNo = 1;
+    ds->nArrowNo1 = 4;
+    ds->nArrowNo2 = 4;
+    ds->dBlank = 1;
+    ds->dExtLen = 2;
+    ds->nTextNo = 1;
+    p->lpDStyle[1] = ds;
+    auto* a = New<TSetArrow>();
+    a->Arrow.lFlg = 0; // no head
+    p->lpArrow[4] = a;
+    auto* d = New<TBrelLineDim>();
+    d->nDimStyle = 1;
+    d->Line = TLine{0, 0, 0, 10, 0, 0};
+    d->dDimDist = 5;
+    Add(BREL_LINEDIM, d);
+    const fs::path f = dir / "dimstyle.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    const auto layers = Entities(b, "LAYER");
+    ASSERT_GE(layers.size(), 2u);
+    EXPECT_EQ(Value(layers[0], 2), "DEFPOINTS");
+    EXPECT_EQ(Value(layers[0], 62), "7");
+    const auto styles = Entities(b, "DIMSTYLE");
+    ASSERT_EQ(styles.size(), 1u);
+    EXPECT_EQ(Value(styles[0], 6), "Kel_ARROW_NONE");
+    EXPECT_EQ(Value(styles[0], 7), "Kel_ARROW_NONE");
+    EXPECT_EQ(Value(styles[0], 42), "1.0");
+    EXPECT_EQ(Value(styles[0], 44), "2.0");
+    EXPECT_EQ(Value(styles[0], 340), "<none>");
+    EXPECT_NE(b.find(" 9\r\n$TEXTSTYLE\r\n"), std::string::npos);
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+    }
+}
+
+} // namespace
+} // namespace kel
