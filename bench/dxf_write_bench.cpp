@@ -58,6 +58,11 @@ const TBig& Big() {
         TBig r;
         char tmpl[] = "/tmp/kel-dxfwrite-XXXXXX";
         r.Dir = ::mkdtemp(tmpl);
+        static const std::string keep = r.Dir;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(keep, ec);
+        });
         r.P = NewPlotCtl();
         TPlotCtl* p = r.P;
         brelAddBlock_mem(p, 0, "b", 0);
