@@ -2,6 +2,8 @@
 #include "viewer/modelview/ModelFile.h"
 
 #include "engine/dov/DovFile.h"
+#include "export/dxf/DxfExport.h"
+#include "export/options/OutSwitches.h"
 #include "platform/sys/Codec.h"
 
 namespace kel {
@@ -39,6 +41,25 @@ std::optional<TVMSaveModes> SaveModesOf(int Item) {
     default:
         return std::nullopt;
     }
+}
+
+bool SaveModelDxfFile(const std::string& Path, TPlotCtl& Plot) {
+    const bool face = GetOutFlag(1) != 0, unionFace = GetOutFlag(9) != 0;
+    struct TRestore {
+        bool Face, Union;
+        ~TRestore() {
+            SetOutFlag(1, Face);
+            SetOutFlag(9, Union);
+        }
+    } restore{face, unionFace};
+    SetOutFlag(1, true);
+    SetOutFlag(9, false);
+    TDxfOutInfo f = ZeroDxfOutInfo();
+    f.bSurvey = 2;
+    f.TinMode = 1;
+    TPlotCtl* one[1] = {&Plot};
+    TDovList_p list{1, one};
+    return DovToDxfFile(&Plot, &list, &f, Path);
 }
 
 bool SaveModelFile(const std::string& Path, TPlotCtl& Plot, TLuxFile& Lux, const TVMCamera& Camera,

@@ -35,5 +35,10 @@ std::optional<TVMSaveModes> SaveModesOf(int Item);
 // camera is cleared again.
 bool SaveModelFile(const std::string& Path, TPlotCtl& Plot, TLuxFile& Lux, const TVMCamera& Camera,
                    const std::optional<TVMSaveModes>& Modes = std::nullopt);
+// Writes the drawing as a DXF file through the drawing export library:
+// surveying axes, surface layers written, 3D faces for small polygons
+// (output switch 1 on, switch 9 off without an edit window); the switches
+// are restored afterwards, also on failure.
+bool SaveModelDxfFile(const std::string& Path, TPlotCtl& Plot);
 
 } // namespace kel

@@ -1097,8 +1097,13 @@ void TKelVM00Form::SaveModelClick() {
     const TSaveType& t = types[size_t(std::max(got, 1) - 1)];
     const std::string file = ForceExtension(f.toStdString(), t.Ext);
     if (t.Ext != ".orv3d") {
-        // The drawing export library is not part of this program.
-        dwaMessageDlgOwned(this, "保存に失敗しました。", mtError, {mbOK}, 0);
+        // DXF through the drawing export library; DWG needs the outside
+        // library, which is not offered here.
+        const bool ok = t.Ext == ".dxf" && FPlotCtl && SaveModelDxfFile(file, *FPlotCtl);
+        if (!ok)
+            dwaMessageDlgOwned(this, "保存に失敗しました。", mtError, {mbOK}, 0);
+        else
+            dwaMessageDlgOwned(this, SaveDoneMessage(file, false, std::nullopt), mtInformation, {mbOK}, 0);
         return;
     }
     if (!SaveModelFile(file))

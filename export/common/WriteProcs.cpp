@@ -1,0 +1,553 @@
+#include "export/common/WriteProcs.h"
+
+#include "core/values/ToleranceMath.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/BrelSettings.h"
+#include "engine/render/PlotSwitches.h"
+#include "export/options/OutSwitches.h"
+#include "platform/mathul/Mathul.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace kel {
+
+namespace {
+TWriteProcs gProcs;
+TArrowNameList gArrowNames;
+constexpr double kPi = 3.14159265358979323846;
+
+// The point at U along and V across from (X0, Y0) in direction Dir,
+// surveying axes (the decompositions' frame).
+void Gbld(double X0, double Y0, double Dir, double U, double V, double& X, double& Y) {
+    nubXY2Gbld(2, X0, Y0, Dir, U, V, &X, &Y);
+}
+
+void Call(const TWriteProc& proc, const TOutParamRec& Param, THeader* h) {
+    if (proc)
+        proc(Param, h);
+}
+
+THeader TempHeader(TBlock* Block, uint32_t type, int32_t nLayer, int32_t nAttr, int32_t nColor, void* data) {
+    THeader h{};
+    h.nType = type;
+    h.nLayer = uint16_t(nLayer);
+    h.nAttr = int16_t(nAttr);
+    h.nColor = nColor;
+    h.lpParent = Block;
+    h.lpData = data;
+    h.bPlot = true;
+    return h;
+}
+} // namespace
+
+TWriteProcs& WriteProcs() noexcept {
+    return gProcs;
+}
+void SetWriteProcs(TWriteProcs procs) {
+    gProcs = std::move(procs);
+}
+void ClearWriteProcs() noexcept {
+    gProcs = TWriteProcs{};
+}
+
+bool IsOutputShape(const TPlotCtl*, const THeader* lpHead, const TDxfOutInfo* F) noexcept {
+    const int32_t layer = lpHead->nLayer;
+    if (layer == LU_TIN || layer == LU_TIN_OUTER)
+        return F && F->TinMode == 1;
+    if (layer == LU_HICN_HTXT || layer == LU_LWCN_HTXT || layer == LU_HICN || layer == LU_LWCN)
+        return F && F->ContourMode == 1;
+    const uint16_t z = lpHead->nAllowZ;
+    const uint32_t kind = (z & 0x8000) ? 1u : ((z & 0xFF) == 2 ? 2u : 4u);
+    const uint32_t mode = F ? F->NShapeMode() : 0xFFFFFFFFu;
+    return (mode & kind) != 0;
+}
+
+bool IsOutputFigure(TPlotCtl* lpPlot, THeader* lpHead, const TDxfOutInfo* F) {
+    if (!lpPlot || !lpHead)
+        return false;
+    return brelExistHeader(lpPlot, lpHead) && brelBlockVisible(lpPlot, lpHead->lpParent) &&
+           IsOutputShape(lpPlot, lpHead, F);
+}
+
+bool IsOutputLayer(int32_t nLayer, const TDxfOutInfo* F) noexcept {
+    if (nLayer == LU_TIN || nLayer == LU_TIN_OUTER)
+        return F && F->TinMode == 1;
+    if (nLayer == LU_HICN_HTXT || nLayer == LU_LWCN_HTXT || nLayer == LU_HICN || nLayer == LU_LWCN)
+        return F && F->ContourMode == 1;
+    return true;
+}
+
+size_t FloatToDxfChars(double X, char* Buf) noexcept {
+    if (!std::isfinite(X)) {
+        std::memcpy(Buf, "0.0", 3);
+        return 3;
+    }
+    // Digits of the integer part as fixed notation without decimals gives it.
+    const double a = std::fabs(X);
+    int n;
+    if (a < 1e15) {
+        const long long r = std::llround(a);
+        n = 1;
+        for (long long t = r; t >= 10; t /= 10)
+            ++n;
+    } else {
+        n = 16;
+    }
+    const int d = std::max(0, 15 - n);
+    // The shortest text that reads back as X is the rounded one whenever it
+    // has no more than d decimals: X lies within half a unit of its last
+    // place of it, far less than half a unit of the d-th decimal.
+    auto r = std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed);
+    size_t len = size_t(r.ptr - Buf);
+    const char* dot = static_cast<const char*>(std::memchr(Buf, '.', len));
+    if (dot && int(len - size_t(dot - Buf) - 1) > d) {
+        r = std::to_chars(Buf, Buf + 400, X, std::chars_format::fixed, d);
+        len = size_t(r.ptr - Buf);
+        dot = static_cast<const char*>(std::memchr(Buf, '.', len));
+    }
+    if (!dot) {
+        Buf[len++] = '.';
+        Buf[len++] = '0';
+    } else {
+        const size_t keep = size_t(dot - Buf) + 2;
+        while (len > keep && Buf[len - 1] == '0')
+            --len;
+    }
+    // A negative value that rounds to zero is written as zero.
+    if (Buf[0] == '-') {
+        bool zero = true;
+        for (size_t i = 1; i < len && zero; ++i)
+            zero = Buf[i] == '0' || Buf[i] == '.';
+        if (zero) {
+            std::memmove(Buf, Buf + 1, len - 1);
+            --len;
+        }
+    }
+    return len;
+}
+
+std::string FloatToDxfStr(double X) {
+    char buf[400];
+    return std::string(buf, FloatToDxfChars(X, buf));
+}
+
+void CountTextChars(const char* S, int32_t& Narrow, int32_t& Wide1, int32_t& Double) noexcept {
+    Narrow = Wide1 = Double = 0;
+    if (!S)
+        return;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(S); *p; ++p) {
+        const unsigned char c = *p;
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && p[1]) {
+            ++Double;
+            ++p;
+        } else if (c >= 0x80 || c == ' ') {
+            ++Narrow;
+        } else {
+            ++Wide1;
+        }
+    }
+}
+
+void GetTextExtent(const TSetViewAngle* V, const TPlotCtl* lpPlot, const TBlock* Block, const TDxfOutInfo* F,
+                   int32_t TextStyle, double Height, bool FontMode, const char* S, double& Length,
+                   double& TextHeight) {
+    Length = 0;
+    TextHeight = Height;
+    const TSetText* t =
+        (lpPlot && TextStyle >= 0 && TextStyle < kStyleCount) ? lpPlot->lpText[TextStyle] : nullptr;
+    double c = 0;
+    if (t) {
+        const double fh = t->fHeight, fw = t->fWidth;
+        c = fw;
+        if (fw == 0 || fh != 0) {
+            const double r = fw == 0 ? 1.0 : fw / fh;
+            if (Height == 0)
+                Height = fh;
+            c = r == 0 ? Height : Height * r;
+        }
+    }
+    if (!GetDxfOutVTQ() && GetAdjustFont())
+        c *= 0.86;
+    if (!(FontMode && GetMFontMode())) {
+        if (Block && Block->nSpMode != 0) {
+            const double k = Block->SpInfo.SpScale / 1000.0;
+            c *= k;
+            Height *= k;
+        } else if ((!F || F->RevY == 0) && V) {
+            const double k = V->nScale / 1000.0;
+            c *= k;
+            Height *= k;
+        }
+    }
+    int32_t narrow, wide1, dbl;
+    CountTextChars(S, narrow, wide1, dbl);
+    if (GetExtFont2())
+        Length = c * (narrow + wide1) * 0.6 + c * dbl * 1.2;
+    else
+        Length = c * narrow * 0.5 + c * wide1 + c * dbl * 1.2;
+    TextHeight = Height;
+}
+
+bool GetSxfTextBox(TPointX* Box, const TText_Struct& T) {
+    std::string str(T.str, strnlen(T.str, sizeof T.str));
+    const size_t a = str.find_first_not_of(" \t\r\n"), b = str.find_last_not_of(" \t\r\n");
+    if (a == std::string::npos || b < a)
+        return false;
+    const double dir = T.angle * kPi / 180.0, w = T.width, e = T.height;
+    const int32_t m = T.b_pnt, f = T.direct;
+    const double h = (m == 2 || m == 5 || m == 8) ? -w / 2 : (m == 3 || m == 6 || m == 9) ? -w : 0;
+    double l, q;
+    if (f == 1) {
+        l = (m >= 4 && m <= 6) ? -e / 2 : (m >= 7 && m <= 9) ? -e : 0;
+        q = e;
+    } else if (f == 2) {
+        q = -e;
+        l = (m >= 1 && m <= 3) ? e : (m >= 4 && m <= 6) ? e / 2 : 0;
+    } else {
+        return true;
+    }
+    double x0, y0;
+    nubXY2Gbld(2, T.text_x, T.text_y, dir, h, l, &x0, &y0);
+    Box[0] = {x0, y0, 0};
+    nubXY2Gbld(2, x0, y0, dir, w, 0, &Box[1].dX, &Box[1].dY);
+    nubXY2Gbld(2, x0, y0, dir, w, q, &Box[2].dX, &Box[2].dY);
+    nubXY2Gbld(2, x0, y0, dir, 0, q, &Box[3].dX, &Box[3].dY);
+    for (int i = 1; i < 4; ++i)
+        Box[i].dZ = 0;
+    return true;
+}
+
+void ClosePolyline(TPolyLine& Closed, const TPolyLine& P) {
+    const bool add = P.nN > 1 && (std::fabs(P.lpPoint[P.nN - 1].dX - P.lpPoint[0].dX) >= 1e-8 ||
+                                  std::fabs(P.lpPoint[P.nN - 1].dY - P.lpPoint[0].dY) >= 1e-8);
+    AllocPolyLine(Closed, P.nN + (add ? 1 : 0));
+    for (int32_t i = 0; i < P.nN; ++i)
+        Closed.lpPoint[i] = P.lpPoint[i];
+    if (add)
+        Closed.lpPoint[P.nN] = P.lpPoint[0];
+}
+
+TArrowNameList& ArrowNameList() noexcept {
+    return gArrowNames;
+}
+
+std::string ArrowNameOf(const TSetArrow* Style) {
+    for (const auto& [name, style] : gArrowNames)
+        if (style == Style)
+            return name;
+    return {};
+}
+
+void MakeArrowNameList(const std::vector<TPlotCtl*>& Plots) {
+    gArrowNames.clear();
+    int n = 0;
+    for (TPlotCtl* p : Plots) {
+        if (!p)
+            continue;
+        for (int i = 0; i < kStyleCount; ++i) {
+            const TSetArrow* a = p->lpArrow[i];
+            if (!a)
+                continue;
+            if (a->Arrow.lFlg == kAwNone)
+                gArrowNames.emplace_back("Kel_ARROW_NONE", a);
+            else
+                gArrowNames.emplace_back("Kel_ARROW" + std::to_string(n++), a);
+        }
+    }
+}
+
+void MakeDxfArrow(TDXFArrow& A, int32_t Side, double Scale, const TSetArrow* Style) {
+    A = TDXFArrow{};
+    if (Style) {
+        A.nPtn = Style->Arrow.nPtn;
+        A.lFlg = Style->Arrow.lFlg;
+        A.dWidth = Style->Arrow.FdWidth * Scale;
+        A.dDist = Style->Arrow.FdDist * Scale;
+        A.dAngle = Style->Arrow.FdAngle * kPi / 180.0;
+    }
+    if (A.dWidth <= 0)
+        A.lFlg = kAwNone;
+    A.szArrowName = Style ? ArrowNameOf(Style) : std::string();
+    if (A.szArrowName.empty())
+        A.szArrowName = "Kel_ARROW_NONE";
+    A.ArrowFx = A.ArrowFy = 1;
+    int c = A.lFlg;
+    if (A.lFlg == kAwLTop)
+        c = Side == 1 ? 3 : 2;
+    else if (A.lFlg == kAwLBottom)
+        c = Side == 1 ? 2 : 3;
+    if (Side == 0 && (c == 2 || c == 3))
+        c = 5 - c;
+    if (A.dAngle == 0 && A.dDist < 0 && (c == 2 || c == 3))
+        c = 5 - c;
+    if (c == 2)
+        A.szArrowName += "_U";
+    else if (c == 3)
+        A.szArrowName += "_D";
+}
+
+void WriteArrowHead(const TOutParamRec& Param, TBlock* Block, int32_t nLayer, int32_t nAttr, int32_t nColor,
+                    double X, double Y, double Dir, double Across, int32_t Side, bool Stem,
+                    const TSetArrow* Style) {
+    if (!Style || Style->Arrow.lFlg == kAwNone)
+        return;
+    const uint8_t wing = Style->Arrow.lFlg;
+    const double h = FieldFigureScale(Param.FieldAlign, Block);
+    const double l = NormalizeRad(Dir), m = NormalizeRad(Across);
+    const double alpha = Style->Arrow.FdAngle;
+    const double len = Style->Arrow.FdWidth * h;
+    // Wings A and B: start and end points.
+    TPointX a0{X, Y, 0}, a1{X, Y, 0}, b0{X, Y, 0}, b1{X, Y, 0};
+    if (alpha != 0) {
+        const double t = alpha / 2 * kPi / 180.0;
+        const double u = len / std::cos(t);
+        a1 = {X - u * std::cos(l - t), Y - u * std::sin(l - t), 0};
+        b1 = {X - u * std::cos(l + t), Y - u * std::sin(l + t), 0};
+    } else {
+        const double d = Style->Arrow.FdDist * h;
+        Gbld(X, Y, l + m, 0, d, a0.dX, a0.dY);
+        Gbld(a0.dX, a0.dY, l, -len, 0, a1.dX, a1.dY);
+        Gbld(X, Y, l + m, 0, -d, b0.dX, b0.dY);
+        Gbld(b0.dX, b0.dY, l, -len, 0, b1.dX, b1.dY);
+    }
+    if (Side == 1) {
+        std::swap(a0, b0);
+        std::swap(a1, b1);
+    }
+    if (Stem) {
+        // Each wing point mirrored along the direction: the head points back.
+        double far = 0;
+        for (TPointX* p : {&a0, &a1, &b0, &b1}) {
+            const double dx = p->dX - X, dy = p->dY - Y;
+            const double s = dx * std::cos(l) + dy * std::sin(l);
+            const double o = -dx * std::sin(l) + dy * std::cos(l);
+            p->dX = X - s * std::cos(l) - o * std::sin(l);
+            p->dY = Y - s * std::sin(l) + o * std::cos(l);
+            far = std::max(far, std::fabs(s));
+        }
+        TLine stem{X, Y, 0, X + 2 * far * std::cos(l), Y + 2 * far * std::sin(l), 0};
+        THeader hl = TempHeader(Block, BREL_LINE, nLayer, nAttr, nColor, &stem);
+        Call(gProcs.WriteLineProc, Param, &hl);
+    }
+    const bool drawA = wing == kAwBoth || wing == kAwTop || (wing == kAwLTop && Side == 0) ||
+                       (wing == kAwLBottom && Side == 1);
+    const bool drawB = wing == kAwBoth || wing == kAwBottom || (wing == kAwLBottom && Side == 0) ||
+                       (wing == kAwLTop && Side == 1);
+    if (alpha != 0) {
+        TPointX pts[3];
+        int k = 0;
+        if (drawA)
+            pts[k++] = a1;
+        pts[k++] = TPointX{X, Y, 0};
+        if (drawB)
+            pts[k++] = b1;
+        if (k < 2)
+            return;
+        TPolyLine poly{k, pts};
+        const bool closed = Style->Arrow.nPtn == kApClose && k == 3;
+        THeader hp = TempHeader(Block, closed ? BREL_POLYGON : BREL_POLYLINE, nLayer, nAttr, nColor, &poly);
+        Call(closed ? gProcs.WritePolygonProc : gProcs.WritePolylineProc, Param, &hp);
+    } else {
+        for (int w = 0; w < 2; ++w) {
+            if (!(w == 0 ? drawA : drawB))
+                continue;
+            const TPointX& s = w == 0 ? a0 : b0;
+            const TPointX& e = w == 0 ? a1 : b1;
+            TLine ln{s.dX, s.dY, 0, e.dX, e.dY, 0};
+            THeader hl = TempHeader(Block, BREL_LINE, nLayer, nAttr, nColor, &ln);
+            Call(gProcs.WriteLineProc, Param, &hl);
+        }
+    }
+}
+
+void WriteTyuPoint(const TOutParamRec& Param, THeader* lpHead) {
+    try {
+        if (!lpHead || !lpHead->lpData)
+            return;
+        // The tick record: X, Y, direction, length; the length times the
+        // view's scale on either side across the direction.
+        const double* rec = static_cast<const double*>(lpHead->lpData);
+        const int32_t mode = Param.FieldAlign ? Param.FieldAlign->bSurvey : 0;
+        const double half = rec[3] * (Param.lpView ? Param.lpView->nScale : 1000) / 1000.0;
+        TLine ln{};
+        nubXY2Gbld(mode, rec[0], rec[1], rec[2], 0, half, &ln.dX1, &ln.dY1);
+        nubXY2Gbld(mode, rec[0], rec[1], rec[2], 0, -half, &ln.dX2, &ln.dY2);
+        THeader h = *lpHead;
+        h.nType = BREL_LINE;
+        h.lpData = &ln;
+        h.lpSubHeader = nullptr;
+        Call(gProcs.WriteLineProc, Param, &h);
+    } catch (...) {
+        // The tick is simply missing.
+    }
+}
+
+namespace {
+
+// The nearest integer, halves to even.
+long long RoundEven(double v) {
+    return (long long)std::nearbyint(v);
+}
+
+struct TGridHit {
+    TPointX P;
+    int Edge;
+};
+
+// The first two crossings, in edge order, of the line through (x, y) with
+// direction 0 (vertical = false) or pi/2 (vertical = true) with the edges.
+int GridHits(const TPointX* c, bool vertical, double v, TGridHit* hits) {
+    int n = 0;
+    for (int e = 0; e < 4 && n < 2; ++e) {
+        const TPointX& a = c[(e + 3) % 4];
+        const TPointX& b = c[e];
+        const double da = vertical ? a.dX : a.dY, db = vertical ? b.dX : b.dY;
+        if (da == db)
+            continue;
+        const double t = (v - da) / (db - da);
+        TPointX q;
+        if (vertical) {
+            q.dX = v;
+            q.dY = a.dY + t * (b.dY - a.dY);
+        } else {
+            q.dX = a.dX + t * (b.dX - a.dX);
+            q.dY = v;
+        }
+        const double lx = std::min(a.dX, b.dX), hx = std::max(a.dX, b.dX);
+        const double ly = std::min(a.dY, b.dY), hy = std::max(a.dY, b.dY);
+        if (CompareValueTol(q.dX, lx, -1) < 0 || CompareValueTol(q.dX, hx, -1) > 0 ||
+            CompareValueTol(q.dY, ly, -1) < 0 || CompareValueTol(q.dY, hy, -1) > 0)
+            continue;
+        hits[n++] = {q, e};
+    }
+    return n;
+}
+
+} // namespace
+
+void WriteAxisLine(const TOutParamRec& Param, THeader* lpHead) {
+    try {
+        if (!lpHead || !lpHead->lpData || !Param.FieldAlign)
+            return;
+        TBrelAxisLine ax;
+        std::memcpy(static_cast<void*>(&ax), lpHead->lpData, sizeof ax);
+        uint8_t flags[4];
+        std::memcpy(flags, &ax.Keta, 4);
+        const double p = ax.dPitch;
+        if (p <= 1e-8)
+            return;
+        const TDxfOutInfo* F = Param.FieldAlign;
+        TBlock* block = lpHead->lpParent;
+        TPointX c[4];
+        if (F->SubClip) {
+            TPointX* sub;
+            std::memcpy(&sub, reinterpret_cast<const char*>(F) + offsetof(TDxfOutInfo, SubClip), sizeof sub);
+            std::memcpy(c, sub, sizeof c);
+        } else {
+            std::memcpy(c, reinterpret_cast<const char*>(F) + offsetof(TDxfOutInfo, ClipRect), sizeof c);
+        }
+        double mnx = c[0].dX, mxx = mnx, mny = c[0].dY, mxy = mny;
+        for (const TPointX& q : c) {
+            mnx = std::min(mnx, q.dX);
+            mxx = std::max(mxx, q.dX);
+            mny = std::min(mny, q.dY);
+            mxy = std::max(mxy, q.dY);
+        }
+        const double x0 = std::trunc(mnx / p) * p, x1 = std::trunc(mxx / p) * p;
+        const double y0 = std::trunc(mny / p) * p, y1 = std::trunc(mxy / p) * p;
+        auto line = [&](int32_t attr, int32_t color, double ax1, double ay1, double ax2, double ay2) {
+            TLine ln{ax1, ay1, 0, ax2, ay2, 0};
+            THeader h = TempHeader(block, BREL_LINE, lpHead->nLayer, attr, color, &ln);
+            Call(gProcs.WriteLineProc, Param, &h);
+        };
+        if (flags[2]) {
+            const double s = FieldPaperLength(F, block, ax.dLen2) / 2;
+            for (int i = 0; x0 + i * p <= x1 + p * 1e-9; ++i)
+                for (int j = 0; y0 + j * p <= y1 + p * 1e-9; ++j) {
+                    const double x = x0 + i * p, y = y0 + j * p;
+                    line(ax.nAttr2, ax.nColor2, x - s, y, x + s, y);
+                    line(ax.nAttr2, ax.nColor2, x, y - s, x, y + s);
+                }
+        }
+        if (!flags[0] && !flags[1])
+            return;
+        const double viewAngle = Param.lpView ? Param.lpView->dAngle : 0;
+        const double L = ax.dLen1;
+        double T1 = L, T2 = L;
+        const double va = NormalizeRad(viewAngle);
+        const double rest = va - std::floor(va / (kPi / 2)) * (kPi / 2);
+        if (!(rest < 1e-8)) {
+            const bool placed = block && block->nSpMode != 0;
+            const double d = NormalizeRad(placed ? block->SpInfo.dSpAngle : viewAngle);
+            T1 = std::sqrt(std::pow(L * std::tan(d), 2) + L * L);
+            T2 = std::sqrt(std::pow(L / std::tan(d), 2) + L * L);
+            if (placed)
+                std::swap(T1, T2);
+        }
+        T1 = FieldPaperLength(F, block, T1);
+        T2 = FieldPaperLength(F, block, T2);
+        auto label = [&](const std::string& text, double x, double y, double angle) {
+            TText t{};
+            t.nBase = 20;
+            t.dX = x;
+            t.dY = y;
+            t.dS = angle;
+            t.dHeight = ax.dHeight;
+            std::string buf = text;
+            t.lpStr = buf.data();
+            t.nLen[0] = int16_t(buf.size());
+            THeader h = TempHeader(block, BREL_TEXT, lpHead->nLayer, ax.nTxtAttr, ax.nColor1, &t);
+            Call(gProcs.WriteTextProc, Param, &h);
+        };
+        TGridHit hit[2];
+        const double xAngle = NormalizeRad(viewAngle + kPi / 2) < kPi ? kPi / 2 : kPi / 2 + kPi;
+        for (int i = 0; x0 + i * p <= x1 + p * 1e-9; ++i) {
+            const double x = x0 + i * p;
+            if (GridHits(c, true, x, hit) < 2)
+                continue;
+            const std::string text = "X=" + std::to_string(RoundEven(hit[0].P.dX));
+            double K1 = (hit[0].Edge == 1 || hit[0].Edge == 3) ? T1 : T2;
+            double K2 = (hit[1].Edge == 1 || hit[1].Edge == 3) ? T1 : T2;
+            if (hit[0].P.dY >= hit[1].P.dY)
+                K1 = -K1;
+            if (hit[1].P.dY > hit[0].P.dY)
+                K2 = -K2;
+            if (flags[0]) {
+                line(ax.nAttr1, ax.nColor1, hit[0].P.dX, hit[0].P.dY, hit[0].P.dX, hit[0].P.dY + K1);
+                line(ax.nAttr1, ax.nColor1, hit[1].P.dX, hit[1].P.dY, hit[1].P.dX, hit[1].P.dY + K2);
+            }
+            if (flags[1]) {
+                label(text, hit[0].P.dX, hit[0].P.dY + K1 / 2, xAngle);
+                label(text, hit[1].P.dX, hit[1].P.dY + K2 / 2, xAngle);
+            }
+        }
+        const double yAngle = NormalizeRad(viewAngle + kPi) < kPi ? kPi : 0;
+        for (int j = 0; y0 + j * p <= y1 + p * 1e-9; ++j) {
+            const double y = y0 + j * p;
+            if (GridHits(c, false, y, hit) < 2)
+                continue;
+            const std::string text = "Y=" + std::to_string(RoundEven(hit[0].P.dY));
+            double K1 = (hit[0].Edge == 1 || hit[0].Edge == 3) ? T2 : T1;
+            double K2 = (hit[1].Edge == 1 || hit[1].Edge == 3) ? T2 : T1;
+            if (hit[0].P.dX >= hit[1].P.dX)
+                K1 = -K1;
+            if (hit[1].P.dX > hit[0].P.dX)
+                K2 = -K2;
+            if (flags[0]) {
+                line(ax.nAttr1, ax.nColor1, hit[0].P.dX, hit[0].P.dY, hit[0].P.dX + K1, hit[0].P.dY);
+                line(ax.nAttr1, ax.nColor1, hit[1].P.dX, hit[1].P.dY, hit[1].P.dX + K2, hit[1].P.dY);
+            }
+            if (flags[1]) {
+                label(text, hit[0].P.dX + K1 / 2, hit[0].P.dY, yAngle);
+                label(text, hit[1].P.dX + K2 / 2, hit[1].P.dY, yAngle);
+            }
+        }
+    } catch (...) {
+        // The grid stops where it failed; the export goes on.
+    }
+}
+
+} // namespace kel

@@ -1,0 +1,119 @@
+#pragma once
+// The write procedures every writer installs and the helpers the figure
+// decompositions share. A writer fills the eight cells of the table at the
+// start of its export (SetWriteProcs); a decomposition builds temporary
+// figure headers of the simple kinds and hands them to the cells, so that
+// composed figures become the same lines, arcs, polylines and texts in every
+// format. The arrow-name list names the arrow block of every arrow style of
+// the export's drawings. One export of any kind runs at a time.
+#include "engine/drawing/PlotCtl.h"
+#include "export/options/DxfOutInfo.h"
+#include "plot/PlotanDraw.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kel {
+
+class TStream;
+
+// Handed to every write procedure; not changed by them.
+struct TOutParamRec {
+    TSetViewAngle* lpView = nullptr; // view 0 of the drawing being written
+    TPlotCtl* lpPlot = nullptr;
+    TDxfOutInfo* FieldAlign = nullptr; // options record of the figure's block
+    void* DXF = nullptr;               // the DXF writer's output (not read by the others)
+    uintptr_t Oda = 0;                 // the DWG writer's handle (not read by the others)
+};
+
+using TWriteProc = std::function<void(const TOutParamRec& Param, THeader* lpHead)>;
+
+struct TWriteProcs {
+    TWriteProc WriteHeaderProc;
+    TWriteProc WritePointProc;
+    TWriteProc WriteLineProc;
+    TWriteProc WriteCircleProc;
+    TWriteProc WriteArcProc;
+    TWriteProc WritePolylineProc;
+    TWriteProc WritePolygonProc;
+    TWriteProc WriteTextProc;
+};
+
+// The installed table.
+TWriteProcs& WriteProcs() noexcept;
+void SetWriteProcs(TWriteProcs procs);
+void ClearWriteProcs() noexcept;
+
+// Figure and layer filters of every writer.
+bool IsOutputShape(const TPlotCtl* lpPlot, const THeader* lpHead, const TDxfOutInfo* F) noexcept;
+bool IsOutputFigure(TPlotCtl* lpPlot, THeader* lpHead, const TDxfOutInfo* F);
+bool IsOutputLayer(int32_t nLayer, const TDxfOutInfo* F) noexcept;
+
+// The text of every real number of a DXF file: fixed notation with
+// 15 - (digits of the integer part) decimals, trailing zeros removed down to
+// one decimal; NaN and infinities give "0.0". Never locale-dependent.
+std::string FloatToDxfStr(double X);
+// The same text into Buf (at least 400 bytes); its length.
+size_t FloatToDxfChars(double X, char* Buf) noexcept;
+
+// Counts over code page 932 bytes: double-byte characters, one-byte
+// characters of 0x80 and above and blanks (Narrow), other one-byte (Wide1).
+void CountTextChars(const char* S, int32_t& Narrow, int32_t& Wide1, int32_t& Double) noexcept;
+
+// Length and height of a text of style TextStyle as the writers estimate it.
+void GetTextExtent(const TSetViewAngle* V, const TPlotCtl* lpPlot, const TBlock* Block, const TDxfOutInfo* F,
+                   int32_t TextStyle, double Height, bool FontMode, const char* S, double& Length,
+                   double& TextHeight);
+
+// The frame of a kept SXF text (4 corners, Z 0); false, the box untouched,
+// for an empty text; true, the box untouched, for an unknown direction.
+bool GetSxfTextBox(TPointX* Box, const TText_Struct& T);
+
+// A copy of P with its first point appended when P has more than one point
+// and its last point differs from the first by 1e-8 or more in X or Y. The
+// caller frees Closed's points (FreePolyLine).
+void ClosePolyline(TPolyLine& Closed, const TPolyLine& P);
+
+// The arrow-name list: block name and arrow style of every arrow style of
+// the export's drawings, in order.
+using TArrowNameList = std::vector<std::pair<std::string, const TSetArrow*>>;
+TArrowNameList& ArrowNameList() noexcept;
+// The name the list holds for Style, or empty.
+std::string ArrowNameOf(const TSetArrow* Style);
+// Fills the list from the drawings: "Kel_ARROW%d" with a running number for
+// styles with a head, "Kel_ARROW_NONE" for the others.
+void MakeArrowNameList(const std::vector<TPlotCtl*>& Plots);
+
+enum TBrelArrowPtnValue : uint8_t { kApNormal = 0, kApClose = 1 };
+enum TBrelArrowWingValue : uint8_t { kAwNone = 0, kAwBoth, kAwTop, kAwBottom, kAwLTop, kAwLBottom };
+
+// The shape of one arrow of a dimension.
+struct TDXFArrow {
+    uint8_t nPtn = 0;
+    uint8_t lFlg = 0;
+    double dWidth = 0;
+    double dDist = 0;
+    double dAngle = 0; // radians
+    std::string szArrowName;
+    double ArrowFx = 0, ArrowFy = 0;
+};
+
+void MakeDxfArrow(TDXFArrow& A, int32_t Side, double Scale, const TSetArrow* Style);
+
+// An arrow head at the tip (X, Y) pointing along Dir, through the line,
+// polyline and polygon cells.
+void WriteArrowHead(const TOutParamRec& Param, TBlock* Block, int32_t nLayer, int32_t nAttr, int32_t nColor,
+                    double X, double Y, double Dir, double Across, int32_t Side, bool Stem,
+                    const TSetArrow* Style);
+
+// Decomposition of a tick mark into a line; a failure leaves the tick out.
+void WriteTyuPoint(const TOutParamRec& Param, THeader* lpHead);
+// Decomposition of a coordinate grid over the block's region (its sub
+// window, else its clip rectangle) into crosses at the pitch, border ticks
+// and "X=" / "Y=" labels; a failure stops the grid where it failed.
+void WriteAxisLine(const TOutParamRec& Param, THeader* lpHead);
+
+} // namespace kel

@@ -1,0 +1,1039 @@
+// The DXF writer: bytes of the file layout, the name conversion, the
+// geometric entities read back by independent readers (ezdxf under Debian's
+// python3, GDAL's ogrinfo), and failures that leave an older file as it was.
+#include "export/dxf/DxfExport.h"
+
+#include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/BrelSettings.h"
+#include "export/options/OutSwitches.h"
+#include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Sjis(const std::string& utf8) {
+    return ToAnsi(utf8).bytes();
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The groups of a file as (code, value) pairs.
+std::vector<std::pair<int, std::string>> Groups(const std::string& bytes) {
+    std::vector<std::pair<int, std::string>> out;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const size_t a = bytes.find("\r\n", i);
+        if (a == std::string::npos)
+            break;
+        const size_t b = bytes.find("\r\n", a + 2);
+        if (b == std::string::npos)
+            break;
+        out.emplace_back(std::atoi(bytes.substr(i, a - i).c_str()), bytes.substr(a + 2, b - a - 2));
+        i = b + 2;
+    }
+    return out;
+}
+
+// The values of group `code` that follow entity `name` up to the next entity.
+std::vector<std::vector<std::pair<int, std::string>>> Entities(const std::string& bytes,
+                                                               const std::string& name) {
+    std::vector<std::vector<std::pair<int, std::string>>> out;
+    bool in = false;
+    for (const auto& g : Groups(bytes)) {
+        if (g.first == 0) {
+            in = g.second == name;
+            if (in)
+                out.emplace_back();
+            continue;
+        }
+        if (in)
+            out.back().push_back(g);
+    }
+    return out;
+}
+
+std::string Value(const std::vector<std::pair<int, std::string>>& e, int code, int nth = 0) {
+    for (const auto& g : e)
+        if (g.first == code && nth-- == 0)
+            return g.second;
+    return "<none>";
+}
+
+bool HavePython() {
+    return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+}
+bool HaveOgr() {
+    return std::system("ogrinfo --version >/dev/null 2>&1") == 0;
+}
+
+std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+// ezdxf reads the file, audits it and prints one line per entity.
+std::string EzdxfDump(const fs::path& file) {
+    const std::string script = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+a = doc.audit()
+print("AUDIT", len(a.errors), len(a.fixes))
+for l in doc.layers:
+    print("LAYER", l.dxf.name, l.dxf.color)
+def f(v): return "%.9f" % v
+for e in doc.modelspace():
+    t = e.dxftype()
+    if t == "LINE":
+        print(t, e.dxf.layer, f(e.dxf.start.x), f(e.dxf.start.y), f(e.dxf.end.x), f(e.dxf.end.y))
+    elif t == "CIRCLE":
+        print(t, e.dxf.layer, f(e.dxf.center.x), f(e.dxf.center.y), f(e.dxf.radius))
+    elif t == "ARC":
+        print(t, e.dxf.layer, f(e.dxf.center.x), f(e.dxf.center.y), f(e.dxf.radius), f(e.dxf.start_angle), f(e.dxf.end_angle))
+    elif t == "POLYLINE":
+        print(t, e.dxf.layer, int(e.is_closed), " ".join(f(v.dxf.location.x) + "," + f(v.dxf.location.y) + "," + f(v.dxf.location.z) for v in e.vertices))
+    elif t == "TEXT":
+        print(t, e.dxf.layer, e.dxf.text, f(e.dxf.insert.x), f(e.dxf.insert.y), f(e.dxf.height))
+    elif t == "POINT":
+        print(t, e.dxf.layer, f(e.dxf.location.x), f(e.dxf.location.y), f(e.dxf.location.z))
+    else:
+        print(t, e.dxf.layer)
+)PY";
+    const fs::path py = fs::path(file).replace_extension(".py");
+    std::ofstream(py) << script;
+    return RunCommand("/usr/bin/python3 " + py.string() + " " + file.string() + " 2>&1");
+}
+
+int CountLines(const std::string& text, const std::string& prefix) {
+    int n = 0;
+    std::istringstream s(text);
+    for (std::string line; std::getline(s, line);)
+        if (line.rfind(prefix, 0) == 0)
+            ++n;
+    return n;
+}
+
+class DxfExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(KEL_TEST_OUTPUT_DIR) / "dxf" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ResetOutFlags();
+        SetDxfQuestion(nullptr);
+        SetDxfMessageSink(
+            [this](const std::string& t, const std::string& c) { messages.push_back(c + "|" + t); });
+        SetDxfSectionHook(nullptr);
+        p = NewPlotCtl();
+        brelAddBlock_mem(p, 0, "b", 0);
+        TSetViewAngle v{};
+        v.nScale = 1000;
+        brelAddViewAngle(p, 0, &v);
+        brelAddLayer_mem(p, 1, "L1", 3, 0);
+        brelAddLineStyle_mem(p, 0, "solid", 1, 0.1f, 0, 0, 0);
+        brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
+        p->PaperLine.InPaperLine.nFlg = 0;
+        p->PaperLine.OutPaperLine.nFlg = 0;
+        field = ZeroDxfOutInfo();
+        field.lScale = 1000;
+    }
+    void TearDown() override {
+        SetDxfMessageSink(nullptr);
+        SetDxfSectionHook(nullptr);
+        ResetOutFlags();
+        DeletePlotCtl(p);
+    }
+    THeader* Add(uint32_t type, void* data, uint16_t layer = 1, int32_t color = 3, int16_t attr = 0) {
+        THeader* h = brelAddHeader_mem(p, 0);
+        h->nType = type;
+        h->nLayer = layer;
+        h->nColor = color;
+        h->nAttr = attr;
+        h->lpData = data;
+        h->bPlot = true;
+        return h;
+    }
+    template <class T> T* New() {
+        T* t = static_cast<T*>(brelAllocMem(sizeof(T)));
+        new (t) T();
+        return t;
+    }
+    THeader* AddLine(double x1, double y1, double x2, double y2, uint16_t layer = 1) {
+        TLine* l = New<TLine>();
+        *l = TLine{x1, y1, 0, x2, y2, 0};
+        return Add(BREL_LINE, l, layer);
+    }
+    THeader* AddPoly(uint32_t type, std::vector<TPointX> pts) {
+        TPolyLine* pl = New<TPolyLine>();
+        AllocPolyLine(*pl, int32_t(pts.size()));
+        for (size_t i = 0; i < pts.size(); ++i)
+            pl->lpPoint[i] = pts[i];
+        return Add(type, pl);
+    }
+    THeader* AddText(const std::string& s, int32_t base, double x, double y, double height) {
+        TText* t = New<TText>();
+        t->nBase = base;
+        t->dX = x;
+        t->dY = y;
+        t->dHeight = height;
+        t->lpStr = static_cast<char*>(brelAllocMem(int32_t(s.size() + 1)));
+        std::memcpy(t->lpStr, s.c_str(), s.size() + 1);
+        t->nLen[0] = int16_t(s.size());
+        return Add(BREL_TEXT, t, 1, 3, 1);
+    }
+    bool Export(const fs::path& file) { return DovToDxf(p, &field, Sjis(file.string()).c_str()) == -1; }
+
+    fs::path dir;
+    TPlotCtl* p = nullptr;
+    TDxfOutInfo field{};
+    std::vector<std::string> messages;
+};
+
+// ---------------------------------------------------------------------------
+
+TEST(DxfGroupTest, GroupBytes) {
+    std::string s;
+    AppendDxfGroup(s, 0, "SECTION");
+    AppendDxfGroup(s, 100, "AcDbEntity");
+    AppendDxfGroup(s, 3, "");
+    EXPECT_EQ(s, " 0\r\nSECTION\r\n 100\r\nAcDbEntity\r\n 3\r\n\r\n");
+}
+
+// A drawing without figures: the whole layout, byte for byte where the
+// format fixes it.
+TEST_F(DxfExportTest, EmptyDrawingLayout) {
+    const fs::path f = dir / "empty.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    EXPECT_EQ(b.rfind(" 0\r\nSECTION\r\n 2\r\nHEADER\r\n 9\r\n$ACADVER\r\n 1\r\nAC1009\r\n"
+                      " 9\r\n$DWGCODEPAGE\r\n 3\r\nANSI_932\r\n",
+                      0),
+              0u);
+    EXPECT_EQ(b.substr(b.size() - 9), " 0\r\nEOF\r\n");
+    // Sections in order, no handles, no CLASSES or OBJECTS.
+    std::vector<std::string> sections;
+    const auto g = Groups(b);
+    for (size_t i = 0; i + 1 < g.size(); ++i)
+        if (g[i] == std::pair<int, std::string>{0, "SECTION"})
+            sections.push_back(g[i + 1].second);
+    EXPECT_EQ(sections, (std::vector<std::string>{"HEADER", "TABLES", "BLOCKS", "ENTITIES"}));
+    for (const auto& [code, v] : g)
+        EXPECT_NE(code, 5) << v;
+    // LTYPE: only CONTINUOUS; four tables.
+    EXPECT_NE(
+        b.find(" 0\r\nTABLE\r\n 2\r\nLTYPE\r\n 70\r\n1\r\n 0\r\nLTYPE\r\n 2\r\nCONTINUOUS\r\n 70\r\n0\r\n"
+               " 3\r\nSolid line\r\n 72\r\n65\r\n 73\r\n0\r\n 40\r\n0.0\r\n 0\r\nENDTAB\r\n"),
+        std::string::npos);
+    for (const char* t : {"LAYER", "STYLE", "DIMSTYLE"})
+        EXPECT_NE(b.find(std::string(" 0\r\nTABLE\r\n 2\r\n") + t + "\r\n"), std::string::npos) << t;
+    // One arrow block, empty.
+    EXPECT_NE(
+        b.find(" 0\r\nBLOCK\r\n 8\r\n0\r\n 2\r\nKel_ARROW_NONE\r\n 70\r\n0\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n"
+               " 30\r\n0.0\r\n 3\r\nKel_ARROW_NONE\r\n 0\r\nENDBLK\r\n 8\r\n0\r\n 0\r\nENDSEC\r\n"),
+        std::string::npos);
+    EXPECT_NE(b.find(" 0\r\nSECTION\r\n 2\r\nENTITIES\r\n 0\r\nENDSEC\r\n 0\r\nEOF\r\n"), std::string::npos);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DxfExportTest, NilOrEmptyListTouchesNothing) {
+    const fs::path f = dir / "old.dxf";
+    std::ofstream(f) << "old";
+    TDovList_p empty{0, nullptr};
+    EXPECT_EQ(DovToDxf2(p, nullptr, &field, f.c_str()), 0);
+    EXPECT_EQ(DovToDxf2(p, &empty, &field, f.c_str()), 0);
+    EXPECT_EQ(DovToDxf(p, &field, nullptr), 0);
+    EXPECT_EQ(ReadAll(f), "old");
+    EXPECT_TRUE(messages.empty());
+}
+
+// A failure in each section: its caption, no new file, an older one unchanged.
+TEST_F(DxfExportTest, FailureInEachSectionKeepsOlderFile) {
+    AddLine(0, 0, 1, 1);
+    const fs::path f = dir / "keep.dxf";
+    for (const std::string section : {"HeaderSection", "TablesSection", "BlocksSection", "EntitiesSection"}) {
+        std::ofstream(f, std::ios::trunc) << "older";
+        messages.clear();
+        SetDxfSectionHook([&](const std::string& s) {
+            if (s == section)
+                throw EKelError("injected");
+        });
+        EXPECT_FALSE(Export(f)) << section;
+        EXPECT_EQ(ReadAll(f), "older") << section;
+        ASSERT_EQ(messages.size(), 1u) << section;
+        EXPECT_EQ(messages[0], "DXF出力(" + section + ")|DXFの書き込みに失敗しました\r\ninjected");
+        const fs::path nf = dir / "new.dxf";
+        EXPECT_FALSE(Export(nf));
+        EXPECT_FALSE(fs::exists(nf)) << section;
+    }
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++files;
+    EXPECT_EQ(files, 1); // no temporary left behind
+}
+
+// ---------------------------------------------------------------------------
+// Names.
+
+struct TNameCase {
+    const char* In;
+    const char* Out;
+};
+
+TEST(DxfNameTest, ReplaceCutAndCountOn) {
+    SetDxfQuestion([](const std::string&, const std::string&) { return 6; }); // mrYes
+    ResetDxfNames();
+    const TNameCase cases[] = {
+        {"road 1", "ROAD_1"},  // lower case, blank replaced
+        {"ROAD+1", "ROAD_10"}, // its base is taken: counted on
+        {"Road 1", "ROAD_1"},  // the same key gives the same name
+        {"a-b_$9", "A-B_$9"},  // usable one-byte characters stay
+        {"x  \t", "X"},        // trailing control characters and blanks go
+        {"1234567890123456789012345678901234567890", "1234567890123456789012345678901"},
+        {"123456789012345678901234567890123456789X",
+         "1234567890123456789012345678900"}, // base taken: cut to 30 and counted
+    };
+    for (const TNameCase& c : cases)
+        EXPECT_EQ(ConvertDxfTableName(c.In), c.Out) << c.In;
+    // Byte 31 starting a double-byte character: cut to 30 bytes.
+    const std::string kanji = Sjis("道");
+    const std::string name = std::string(30, 'A') + kanji;
+    EXPECT_EQ(ConvertDxfTableName(name), std::string(30, 'A'));
+    // A double-byte letter stays, an ideographic space becomes one "_".
+    EXPECT_EQ(ConvertDxfTableName(Sjis("道路　１")), Sjis("道路_１"));
+    SetDxfQuestion(nullptr);
+}
+
+TEST(DxfNameTest, NoKeepsNamesAndAsksOnce) {
+    int asked = 0;
+    SetDxfQuestion([&](const std::string& text, const std::string& caption) {
+        ++asked;
+        EXPECT_EQ(caption, "警告");
+        EXPECT_NE(text.find("画層/線種名称に使用不可能文字が含まれています。"), std::string::npos);
+        return 7; // mrNo
+    });
+    ResetDxfNames();
+    EXPECT_EQ(ConvertDxfTableName("road 1"), "ROAD 1");
+    EXPECT_EQ(ConvertDxfTableName("a+b"), "A+B");
+    EXPECT_EQ(asked, 1);
+    SetDxfQuestion(nullptr);
+}
+
+TEST(DxfNameTest, WithoutUserInterfaceTheAnswerIsReplace) {
+    SetDxfQuestion(nullptr);
+    ResetDxfNames();
+    EXPECT_EQ(ConvertDxfTableName("a b"), "A_B");
+}
+
+// Many keys that all convert to the same base: each gets a free name.
+TEST(DxfNameTest, UniqueBeyondOneHundred) {
+    SetDxfQuestion(nullptr);
+    ResetDxfNames();
+    std::set<std::string> got;
+    for (int i = 0; i < 130; ++i) {
+        std::string key = "X";
+        for (int k = 0; k < 8; ++k)
+            key += (i >> k) & 1 ? '+' : '*';
+        got.insert(ConvertDxfTableName(key));
+    }
+    EXPECT_EQ(got.size(), 130u);
+    EXPECT_TRUE(got.count("X________"));
+    EXPECT_TRUE(got.count("X________0"));
+    EXPECT_TRUE(got.count("X________99"));
+    EXPECT_TRUE(got.count("X________128"));
+}
+
+// ---------------------------------------------------------------------------
+// Entities.
+
+TEST_F(DxfExportTest, LinesCirclesArcsPolylines) {
+    AddLine(0, 0, 10, 5);
+    AddLine(1, 1, 1, 1); // length 0: nothing
+    TCircle* c = New<TCircle>();
+    *c = TCircle{};
+    c->dX = 5;
+    c->dY = 5;
+    c->dR = 2;
+    c->dS1 = 0;
+    c->dS2 = 2 * M_PI;
+    Add(BREL_CIRCLE, c);
+    TCircle* a = New<TCircle>();
+    *a = TCircle{};
+    a->dX = 1;
+    a->dY = 2;
+    a->dR = 3;
+    a->dS1 = 0;
+    a->dS2 = M_PI / 2;
+    Add(BREL_CIRCLE, a);
+    AddPoly(BREL_POLYLINE, {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}});
+    AddPoly(BREL_POLYLINE, {{0, 0, 5}, {1, 0, 6}});
+    AddPoly(BREL_POLYGON, {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}});
+    const fs::path f = dir / "geo.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    const auto lines = Entities(b, "LINE");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Value(lines[0], 8), "L1");
+    EXPECT_EQ(Value(lines[0], 6), "CONTINUOUS");
+    EXPECT_EQ(Value(lines[0], 62), "3");
+    EXPECT_EQ(Value(lines[0], 11), "10.0");
+    EXPECT_EQ(Value(lines[0], 21), "5.0");
+    const auto circles = Entities(b, "CIRCLE");
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(Value(circles[0], 40), "2.0");
+    const auto arcs = Entities(b, "ARC");
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(Value(arcs[0], 50), "0.0");
+    EXPECT_EQ(Value(arcs[0], 51), "90.0");
+    const auto polys = Entities(b, "POLYLINE");
+    ASSERT_EQ(polys.size(), 3u);
+    EXPECT_EQ(Value(polys[0], 70), "128"); // 2D at elevation 5
+    EXPECT_EQ(Value(polys[0], 30), "5.0");
+    EXPECT_EQ(Value(polys[1], 70), "136"); // 3D
+    EXPECT_EQ(Value(polys[2], 70), "129"); // closed polygon
+    const auto vertices = Entities(b, "VERTEX");
+    ASSERT_EQ(vertices.size(), 3u + 2u + 3u);
+    EXPECT_EQ(Value(vertices[3], 70), "32");
+    EXPECT_EQ(Value(vertices[4], 30), "6.0");
+
+    if (!HavePython())
+        GTEST_SKIP() << "python3-ezdxf missing";
+    const std::string dump = EzdxfDump(f);
+    EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("LINE L1 0.000000000 0.000000000 10.000000000 5.000000000"), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("CIRCLE L1 5.000000000 5.000000000 2.000000000"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("ARC L1 1.000000000 2.000000000 3.000000000 0.000000000 90.000000000"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(
+        dump.find("POLYLINE L1 1 0.000000000,0.000000000,0.000000000 4.000000000,0.000000000,0.000000000 "
+                  "4.000000000,3.000000000,0.000000000"),
+        std::string::npos)
+        << dump;
+    EXPECT_EQ(CountLines(dump, "POLYLINE "), 3);
+}
+
+// A filled circle: three rings with switch 5 off, one wide polyline with it on.
+TEST_F(DxfExportTest, FilledCircle) {
+    TCircle* c = New<TCircle>();
+    *c = TCircle{};
+    c->dR = 3;
+    c->dS2 = 2 * M_PI;
+    c->nMode = 0x10000;
+    Add(BREL_CIRCLE, c);
+    const fs::path f = dir / "fill.dxf";
+    ASSERT_TRUE(Export(f));
+    auto circles = Entities(ReadAll(f), "CIRCLE");
+    ASSERT_EQ(circles.size(), 3u);
+    EXPECT_EQ(Value(circles[0], 40), "3.0");
+    EXPECT_EQ(Value(circles[1], 40), "2.0");
+    EXPECT_EQ(Value(circles[2], 40), "1.0");
+    dovSetFlag(5, true);
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    EXPECT_TRUE(Entities(b, "CIRCLE").empty());
+    EXPECT_NE(b.find(" 999\r\n" + Sjis("---塗り潰し---") + "\r\n 0\r\nPOLYLINE\r\n"), std::string::npos);
+    const auto polys = Entities(b, "POLYLINE");
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(Value(polys[0], 70), "1");
+    EXPECT_EQ(Value(polys[0], 40), "3.0");
+    const auto v = Entities(b, "VERTEX");
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(Value(v[0], 10), "1.5");
+    EXPECT_EQ(Value(v[0], 42), "1.0");
+    EXPECT_EQ(Value(v[1], 10), "-1.5");
+}
+
+// A sheet clip cuts lines to the clip rectangle.
+TEST_F(DxfExportTest, ClippedToTheSheet) {
+    AddLine(-5, 1, 5, 1);
+    AddLine(20, 20, 30, 30); // outside
+    field.ClipFlg = 1;
+    const TPointX rect[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    std::memcpy(reinterpret_cast<char*>(&field) + offsetof(TDxfOutInfo, ClipRect), rect, sizeof rect);
+    const fs::path f = dir / "clip.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto lines = Entities(ReadAll(f), "LINE");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Value(lines[0], 10), "0.0");
+    EXPECT_EQ(Value(lines[0], 11), "4.0");
+}
+
+// The sheet frame is written unclipped on the paper line's layer.
+TEST_F(DxfExportTest, SheetFrame) {
+    p->PaperLine.InPaperLine = {1, 1, 0, 5};
+    field.ClipFlg = 1;
+    const TPointX rect[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    std::memcpy(reinterpret_cast<char*>(&field) + offsetof(TDxfOutInfo, ClipRect), rect, sizeof rect);
+    const fs::path f = dir / "frame.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    const auto polys = Entities(b, "POLYLINE");
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(Value(polys[0], 70), "129");
+    EXPECT_EQ(Value(polys[0], 62), "5");
+    EXPECT_EQ(Entities(b, "VERTEX").size(), 4u);
+    // The outer line is on too, but without a sheet its corners are one
+    // point: no frame of zero size.
+    p->PaperLine.OutPaperLine = {1, 1, 0, 6};
+    ASSERT_TRUE(Export(f));
+    EXPECT_EQ(Entities(ReadAll(f), "POLYLINE").size(), 1u);
+}
+
+// Japanese layer names and texts come back equal from both readers.
+TEST_F(DxfExportTest, JapaneseNamesAndTexts) {
+    brelAddLayer_mem(p, 2, Sjis("道路中心").c_str(), 1, 0);
+    AddLine(0, 0, 1, 0, 2);
+    AddText(Sjis("測点 No.1"), 10, 3, 4, 2.5);
+    const fs::path f = dir / "jp.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    const auto texts = Entities(b, "TEXT");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(Value(texts[0], 1), Sjis("測点 No.1"));
+    EXPECT_EQ(Value(texts[0], 10), "3.0");
+    EXPECT_EQ(Value(texts[0], 20), "4.0");
+    EXPECT_EQ(Value(texts[0], 40), "2.5");
+    EXPECT_EQ(Value(texts[0], 72), "0");
+    EXPECT_EQ(Value(texts[0], 73), "1");
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("LAYER 道路中心 1"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("LINE 道路中心 "), std::string::npos) << dump;
+        EXPECT_NE(dump.find("TEXT L1 測点 No.1 3.000000000 4.000000000 2.500000000"), std::string::npos)
+            << dump;
+    }
+    if (HaveOgr()) {
+        const std::string o = RunCommand("ogrinfo -ro -al -q " + f.string() + " 2>&1");
+        EXPECT_NE(o.find("Layer (String) = 道路中心"), std::string::npos) << o;
+        EXPECT_NE(o.find("Text (String) = 測点 No.1"), std::string::npos) << o;
+        EXPECT_NE(o.find("LINESTRING Z (0 0 0,1 0 0)"), std::string::npos) << o;
+    }
+}
+
+struct TTextCase {
+    int32_t Base;
+    int32_t Flags;
+    double Angle;
+    const char* H72;
+    const char* V73;
+    const char* Deg;
+};
+
+// Alignment codes and the turned text of flag 2.
+TEST_F(DxfExportTest, TextAlignment) {
+    const TTextCase cases[] = {
+        {10, 0, 0, "0", "1", "0.0"},
+        {22, 0, 0, "1", "3", "0.0"},
+        {31, 0, 0, "2", "2", "0.0"},
+        {22, 2, 4.0, "1", "1", "49.18311805"}, // shown angle above pi: turned by 180 degrees
+    };
+    for (const TTextCase& c : cases) {
+        TText* t = static_cast<TText*>(AddText("AB", c.Base, 0, 0, 2)->lpData);
+        t->dS = c.Angle;
+        t->nLen[1] = int16_t(c.Flags);
+    }
+    const fs::path f = dir / "align.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto texts = Entities(ReadAll(f), "TEXT");
+    ASSERT_EQ(texts.size(), std::size(cases));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(Value(texts[i], 72), cases[i].H72) << i;
+        EXPECT_EQ(Value(texts[i], 73), cases[i].V73) << i;
+        EXPECT_EQ(Value(texts[i], 50).substr(0, std::strlen(cases[i].Deg)), cases[i].Deg) << i;
+    }
+}
+
+TEST_F(DxfExportTest, TextScaleCaretAndBlank) {
+    TSetViewAngle v{};
+    v.nScale = 500;
+    brelAddViewAngle(p, 0, &v);
+    AddText("1:%%s ^x", 10, 0, 0, 2);
+    AddText("   ", 10, 0, 0, 2);
+    const fs::path f = dir / "scale.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto texts = Entities(ReadAll(f), "TEXT");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(Value(texts[0], 1), "1:500 ^ x");
+    EXPECT_EQ(Value(texts[0], 40), "1.0"); // 2 at 1:500
+}
+
+TEST_F(DxfExportTest, Tables) {
+    const double ptn[4] = {5, -2, 1, -2};
+    brelAddSXFLineStyle_mem(p, 12, "dash", 0, 1, 4, ptn);
+    brelAddLayerEx_mem(p, 3, "off", 3, 12, false, false);
+    brelAddTextStyle_mem(p, 2, "@v", 2.5f, 0, 0);
+    AddLine(0, 0, 1, 0, 3)->nAttr = 256;
+    THeader* t = AddText("x", 10, 0, 0, 0);
+    t->nAttr = 2;
+    TSetViewAngle v{};
+    v.nScale = 500;
+    brelAddViewAngle(p, 0, &v);
+    const fs::path f = dir / "tables.dxf";
+    ASSERT_TRUE(Export(f));
+    std::string b = ReadAll(f);
+    EXPECT_NE(b.find(" 2\r\nLTYPE\r\n 70\r\n2\r\n"), std::string::npos);
+    EXPECT_NE(
+        b.find(
+            " 0\r\nLTYPE\r\n 2\r\nDASH\r\n 70\r\n0\r\n 3\r\nDASH\r\n 72\r\n65\r\n 73\r\n4\r\n 40\r\n10.0\r\n"
+            " 49\r\n5.0\r\n 49\r\n-2.0\r\n 49\r\n1.0\r\n 49\r\n-2.0\r\n"),
+        std::string::npos);
+    EXPECT_NE(b.find(" 0\r\nLAYER\r\n 2\r\nOFF\r\n 70\r\n0\r\n 62\r\n-3\r\n 6\r\nDASH\r\n"),
+              std::string::npos);
+    const auto lines = Entities(b, "LINE");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Value(lines[0], 6), "DASH");
+    // STYLE: 70 4 for a vertical font, 41 1.0 for width 0 (as the text
+    // writer takes it, not a width factor of 0), 42 1.25 at 1:500;
+    // the count is what is written (one used style of two).
+    EXPECT_NE(b.find(" 2\r\nSTYLE\r\n 70\r\n1\r\n 0\r\nSTYLE\r\n"), std::string::npos);
+    const auto styles = Entities(b, "STYLE");
+    ASSERT_EQ(styles.size(), 1u);
+    EXPECT_EQ(Value(styles[0], 70), "4");
+    EXPECT_EQ(Value(styles[0], 41), "1.0");
+    EXPECT_EQ(Value(styles[0], 42), "1.25");
+    dovSetFlag(3, true);
+    ASSERT_TRUE(Export(f));
+    b = ReadAll(f);
+    EXPECT_EQ(Value(Entities(b, "STYLE")[0], 42), "1.075");
+    field.UnitFlg = 1;
+    ASSERT_TRUE(Export(f));
+    b = ReadAll(f);
+    EXPECT_NE(b.find(" 40\r\n10000.0\r\n 49\r\n5000.0\r\n 49\r\n-2000.0\r\n"), std::string::npos);
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+    }
+}
+
+// Arrow blocks of an open head of width 3 and 30 degrees.
+TEST_F(DxfExportTest, ArrowBlocks) {
+    TSetArrow* a = New<TSetArrow>();
+    a->Arrow.nPtn = 0;
+    a->Arrow.lFlg = 1; // both wings
+    a->Arrow.FdWidth = 3;
+    a->Arrow.FdAngle = 30;
+    p->lpArrow[4] = a;
+    const fs::path f = dir / "arrow.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    const std::string e = FloatToDxfStr(3 * std::tan(M_PI / 12));
+    EXPECT_EQ(e.substr(0, 6), "0.8038");
+    const std::string l1 = " 0\r\nLINE\r\n 8\r\n0\r\n 6\r\nBYBLOCK\r\n 62\r\n0\r\n 10\r\n-3.0\r\n 20\r\n" +
+                           e + "\r\n 30\r\n0.0\r\n 11\r\n0.0\r\n 21\r\n0.0\r\n 31\r\n0.0\r\n";
+    const std::string l3 =
+        " 0\r\nLINE\r\n 8\r\n0\r\n 6\r\nBYBLOCK\r\n 62\r\n0\r\n 10\r\n-3.0\r\n 20\r\n0.0\r\n"
+        " 30\r\n0.0\r\n 11\r\n0.0\r\n 21\r\n0.0\r\n 31\r\n0.0\r\n";
+    EXPECT_NE(b.find(" 2\r\nKel_ARROW0_U\r\n 70\r\n0\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n "
+                     "3\r\nKel_ARROW0_U\r\n" +
+                     l1 + l3 + " 0\r\nENDBLK\r\n"),
+              std::string::npos);
+    for (const char* n : {"Kel_ARROW0", "Kel_ARROW0_D", "Kel_ARROW_NONE"})
+        EXPECT_NE(b.find(std::string(" 2\r\n") + n + "\r\n"), std::string::npos) << n;
+    p->lpArrow[4] = nullptr;
+    brelFreeMem(reinterpret_cast<void**>(&a));
+}
+
+// A curve: release 12 has no SPLINE; its drawn points go out as a polyline.
+TEST_F(DxfExportTest, CurveAsPolyline) {
+    TBrelNurbs* n = New<TBrelNurbs>();
+    std::memset(n, 0, sizeof *n);
+    n->nDegree = 3;
+    n->nCtrl = 4;
+    n->nPoint = 3;
+    n->lpPoint = static_cast<TPointX*>(brelAllocMem(3 * sizeof(TPointX)));
+    n->lpPoint[0] = {0, 0, 0};
+    n->lpPoint[1] = {1, 1, 0};
+    n->lpPoint[2] = {2, 0, 0};
+    Add(BREL_NURBS, n);
+    const fs::path f = dir / "curve.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    EXPECT_EQ(b.find("SPLINE"), std::string::npos);
+    EXPECT_EQ(Entities(b, "POLYLINE").size(), 1u);
+    EXPECT_EQ(Entities(b, "VERTEX").size(), 3u);
+}
+
+// Expanded solid hatches: SOLIDs on the figure's layer and colour.
+TEST_F(DxfExportTest, SolidHatchTakesTheFiguresAttributes) {
+    THatchSolid* hs = New<THatchSolid>();
+    AllocPolyLine(hs->Outer, 4);
+    const TPointX q[4] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    std::copy(q, q + 4, hs->Outer.lpPoint);
+    Add(BREL_HATCHSOLID, hs, 1, 4);
+    dovSetFlag(6, true);
+    const fs::path f = dir / "solid.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto solids = Entities(ReadAll(f), "SOLID");
+    ASSERT_EQ(solids.size(), 1u);
+    EXPECT_EQ(Value(solids[0], 8), "L1");
+    EXPECT_EQ(Value(solids[0], 62), "4");
+    // Corners p0, p1, p3, p2.
+    EXPECT_EQ(Value(solids[0], 12), "0.0");
+    EXPECT_EQ(Value(solids[0], 22), "1.0");
+    EXPECT_EQ(Value(solids[0], 13), "2.0");
+    EXPECT_EQ(Value(solids[0], 23), "1.0");
+}
+
+// 3DFACE with switch 1: a triangle repeats its third corner.
+TEST_F(DxfExportTest, ThreeDFace) {
+    AddPoly(BREL_POLYGON, {{0, 0, 1}, {1, 0, 2}, {1, 1, 3}});
+    dovSetFlag(1, true);
+    const fs::path f = dir / "face.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto faces = Entities(ReadAll(f), "3DFACE");
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(Value(faces[0], 32), "3.0");
+    EXPECT_EQ(Value(faces[0], 33), "3.0");
+    EXPECT_EQ(Value(faces[0], 13), "1.0");
+}
+
+// Units: millimetres multiply coordinates, not angles.
+TEST_F(DxfExportTest, MillimetreUnits) {
+    AddLine(0, 0, 1.5, 2);
+    field.UnitFlg = 1;
+    const fs::path f = dir / "mm.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto lines = Entities(ReadAll(f), "LINE");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Value(lines[0], 11), "1500.0");
+    EXPECT_EQ(Value(lines[0], 21), "2000.0");
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// A coordinate grid reaches the file through the shared decomposition.
+TEST_F(DxfExportTest, GridThroughTheDecomposition) {
+    const TPointX r[4] = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}};
+    std::memcpy(reinterpret_cast<char*>(&field) + offsetof(TDxfOutInfo, ClipRect), r, sizeof r);
+    auto* ax = New<TBrelAxisLine>();
+    ax->dLen1 = 2;
+    ax->dLen2 = 4;
+    ax->dPitch = 30;
+    ax->dHeight = 2.5;
+    ax->nTxtAttr = 1;
+    ax->Keta.StaKeta = 1; // crosses
+    ax->Keta.LenKeta = 1; // labels
+    Add(BREL_AXISLINE, ax);
+    const fs::path f = dir / "grid.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    EXPECT_EQ(Entities(b, "LINE").size(), 16u);
+    const auto texts = Entities(b, "TEXT");
+    ASSERT_EQ(texts.size(), 12u);
+    EXPECT_EQ(Value(texts[0], 1), "X=0");
+    EXPECT_EQ(Value(texts[0], 72), "1");
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// A hatch-pattern block becomes a block of its own, inserted at the centre
+// of its figures' extent; an empty one keeps its number but no insert.
+TEST_F(DxfExportTest, HatchPatternBlocks) {
+    brelAddBlock_mem(p, 1, "empty", 0);
+    brelAddBlock_mem(p, 2, "hatch", 0);
+    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        if (b->nBlock != 0)
+            b->nStateFlg |= 0x10000;
+    THeader* h = brelAddHeader_mem(p, 2);
+    h->nType = BREL_LINE;
+    h->nLayer = 1;
+    h->nColor = 5;
+    h->bPlot = true;
+    auto* l = New<TLine>();
+    *l = TLine{2, 2, 0, 6, 4, 0};
+    h->lpData = l;
+    const fs::path f = dir / "hatchblock.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    EXPECT_NE(b.find(" 2\r\nHatchBlock1\r\n 70\r\n0\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n"), std::string::npos);
+    EXPECT_NE(
+        b.find(
+            " 2\r\nHatchBlock2\r\n 70\r\n0\r\n 10\r\n4.0\r\n 20\r\n3.0\r\n 30\r\n0.0\r\n 3\r\nHatchBlock2\r\n"
+            " 0\r\nLINE\r\n 8\r\nL1\r\n"),
+        std::string::npos);
+    const auto inserts = Entities(b, "INSERT");
+    ASSERT_EQ(inserts.size(), 1u);
+    EXPECT_EQ(Value(inserts[0], 2), "HatchBlock2");
+    EXPECT_EQ(Value(inserts[0], 8), "L1");
+    EXPECT_EQ(Value(inserts[0], 62), "5");
+    EXPECT_EQ(Value(inserts[0], 10), "4.0");
+    EXPECT_EQ(Value(inserts[0], 20), "3.0");
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("INSERT L1"), std::string::npos) << dump;
+    }
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TText_Struct* SxfText(const std::string& s, int32_t bPnt, int32_t direct) {
+    auto* t = static_cast<TText_Struct*>(brelAllocMem(sizeof(TText_Struct)));
+    std::memset(static_cast<void*>(t), 0, sizeof *t);
+    std::memcpy(t->str, s.c_str(), std::min(s.size(), size_t(256)));
+    t->text_x = 10;
+    t->text_y = 20;
+    t->height = 2;
+    t->width = 4;
+    t->b_pnt = bPnt;
+    t->direct = direct;
+    return t;
+}
+
+// Kept SXF texts: horizontal with its base point, vertical one TEXT per
+// character.
+TEST_F(DxfExportTest, KeptSxfTexts) {
+    Add(BREL_SXFTEXT, SxfText("AB", 5, 1), 1, 3, 1); // middle centre
+    Add(BREL_SXFTEXT, SxfText(Sjis("道路"), 1, 2), 1, 3, 1);
+    Add(BREL_SXFTEXT, SxfText("   ", 1, 1), 1, 3, 1);
+    const fs::path f = dir / "sxftext.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto texts = Entities(ReadAll(f), "TEXT");
+    ASSERT_EQ(texts.size(), 3u);
+    // Middle centre: the point half the width back and half the height down;
+    // width factor 4 / (1 + 1) / 2 = 1.
+    EXPECT_EQ(Value(texts[0], 10), "8.0");
+    EXPECT_EQ(Value(texts[0], 20), "19.0");
+    EXPECT_EQ(Value(texts[0], 11), "10.0");
+    EXPECT_EQ(Value(texts[0], 21), "20.0");
+    EXPECT_EQ(Value(texts[0], 41), "1.0");
+    EXPECT_EQ(Value(texts[0], 72), "1");
+    EXPECT_EQ(Value(texts[0], 73), "2");
+    // Vertical: two characters of height (2 - 0) / 2 = 1, from 2 - 1 = 1
+    // above the base point downwards by 1.
+    EXPECT_EQ(Value(texts[1], 1), Sjis("道"));
+    EXPECT_EQ(Value(texts[2], 1), Sjis("路"));
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(Value(texts[i], 40), "1.0");
+        EXPECT_EQ(Value(texts[i], 72), "0");
+        EXPECT_EQ(Value(texts[i], 73), "1");
+        EXPECT_EQ(Value(texts[i], 10), "10.0");
+    }
+    EXPECT_EQ(Value(texts[1], 20), "21.0");
+    EXPECT_EQ(Value(texts[2], 20), "20.0");
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+struct TWidthCase {
+    int32_t LWMode;
+    int32_t LineWeight;
+    int32_t WriteLW;
+    size_t Lines, Polylines;
+    const char* Width; // group 40 of the polyline
+};
+
+// Line weights: a wide style makes a two-point polyline with its width, a
+// band style four lines round the band; without bWriteLW a plain line.
+TEST_F(DxfExportTest, WideAndBandLines) {
+    const TWidthCase cases[] = {
+        {0x100, 3, 1, 0, 1, "0.3"}, // 3 tenths of a millimetre at 1:1000
+        {0x100, 3, 0, 1, 0, ""},    // weights not written
+        {0x200, 2, 1, 4, 0, ""},    // band of width 2
+        {0, 1, 1, 1, 0, ""},        // plain
+    };
+    for (const TWidthCase& c : cases) {
+        DeletePlotCtl(p);
+        SetUp();
+        brelAddSXFLineStyle_mem(p, 5, "w", c.LWMode, c.LineWeight, 0, nullptr);
+        AddLine(0, 0, 10, 0)->nAttr = 5;
+        field.bWriteLW = c.WriteLW;
+        const fs::path f = dir / "width.dxf";
+        ASSERT_TRUE(Export(f));
+        const std::string b = ReadAll(f);
+        const auto lines = Entities(b, "LINE");
+        const auto polys = Entities(b, "POLYLINE");
+        EXPECT_EQ(lines.size(), c.Lines) << c.LWMode << " " << c.WriteLW;
+        ASSERT_EQ(polys.size(), c.Polylines) << c.LWMode;
+        if (c.Polylines) {
+            EXPECT_EQ(Value(polys[0], 40), c.Width);
+            EXPECT_EQ(Value(polys[0], 41), c.Width);
+            EXPECT_EQ(Entities(b, "VERTEX").size(), 2u);
+        }
+        if (c.Lines == 4) {
+            // Corners 1 away on each side; the ends joined across.
+            std::multiset<std::string> ys;
+            for (const auto& l : lines)
+                ys.insert(Value(l, 20) + "/" + Value(l, 21));
+            EXPECT_EQ(ys, (std::multiset<std::string>{"1.0/1.0", "-1.0/-1.0", "1.0/-1.0", "1.0/-1.0"}));
+        }
+    }
+}
+
+// Two drawings in one file: one LAYER entry for a name both use, taken from
+// the first; the figures of both in order.
+TEST_F(DxfExportTest, TwoDrawingsOneFile) {
+    TPlotCtl* q = NewPlotCtl();
+    brelAddBlock_mem(q, 0, "b", 0);
+    TSetViewAngle v{};
+    v.nScale = 1000;
+    brelAddViewAngle(q, 0, &v);
+    brelAddLayer_mem(q, 1, "l1", 6, 0); // the same name in another case
+    q->PaperLine.InPaperLine.nFlg = 0;
+    q->PaperLine.OutPaperLine.nFlg = 0;
+    AddLine(0, 0, 1, 0);
+    THeader* h = brelAddHeader_mem(q, 0);
+    h->nType = BREL_LINE;
+    h->nLayer = 1;
+    h->nColor = 6;
+    h->bPlot = true;
+    auto* l = New<TLine>();
+    *l = TLine{5, 5, 0, 6, 6, 0};
+    h->lpData = l;
+    TPlotCtl* both[2] = {p, q};
+    TDovList_p list{2, both};
+    const fs::path f = dir / "two.dxf";
+    ASSERT_EQ(DovToDxf2(p, &list, &field, f.c_str()), -1);
+    const std::string b = ReadAll(f);
+    const auto layers = Entities(b, "LAYER");
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(Value(layers[0], 2), "L1");
+    EXPECT_EQ(Value(layers[0], 62), "3");
+    const auto lines = Entities(b, "LINE");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Value(lines[1], 8), "L1");
+    EXPECT_EQ(Value(lines[1], 10), "5.0");
+    DeletePlotCtl(q);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// Shortened lines: offsets in drawing units, or paper lengths when marked.
+TEST_F(DxfExportTest, OffsetAndEndlessLines) {
+    auto* o = static_cast<TBrelLineOffset*>(brelAllocMem(sizeof(TBrelLineOffset)));
+    std::memset(static_cast<void*>(o), 0, sizeof *o);
+    o->Line = TLine{0, 0, 0, 10, 0, 10};
+    o->dLen1 = 1;
+    o->dLen2 = 2;
+    o->nFlg[1] = 1; // 2 mm at 1:500 is 1
+    Add(BREL_LINEOFFSET, o);
+    auto* x = New<TBrelLine2>();
+    x->dX = 2;
+    x->dY = 2;
+    x->dS = 0;
+    x->nMode = 1;
+    Add(BREL_LINE2, x);
+    TSetViewAngle v{};
+    v.nScale = 500;
+    brelAddViewAngle(p, 0, &v);
+    const fs::path f = dir / "offset.dxf";
+    ASSERT_TRUE(Export(f));
+    auto lines = Entities(ReadAll(f), "LINE");
+    // Without a field window the endless line writes nothing.
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Value(lines[0], 10), "1.0");
+    EXPECT_EQ(Value(lines[0], 11), "9.0");
+    EXPECT_EQ(Value(lines[0], 30), "1.0"); // heights along the line
+    EXPECT_EQ(Value(lines[0], 31), "9.0");
+    field.ClipFlg = 1;
+    const TPointX r[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    std::memcpy(reinterpret_cast<char*>(&field) + offsetof(TDxfOutInfo, ClipRect), r, sizeof r);
+    ASSERT_TRUE(Export(f));
+    lines = Entities(ReadAll(f), "LINE");
+    ASSERT_EQ(lines.size(), 2u);
+    // The endless line through (2, 2) along X across the window.
+    EXPECT_EQ(Value(lines[1], 20), "2.0");
+    EXPECT_EQ(Value(lines[1], 21), "2.0");
+    std::set<std::string> xs{Value(lines[1], 10), Value(lines[1], 11)};
+    EXPECT_EQ(xs, (std::set<std::string>{"0.0", "4.0"}));
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// A drawing with a linear dimension: DEFPOINTS first in the layer table and
+// its dimension style in DIMSTYLE without a handle group; readers accept it.
+TEST_F(DxfExportTest, DimensionStyleTable) {
+    auto* ds = New<TSetDStyle>();
+    ds->nNo = 1;
+    ds->nArrowNo1 = 4;
+    ds->nArrowNo2 = 4;
+    ds->dBlank = 1;
+    ds->dExtLen = 2;
+    ds->nTextNo = 1;
+    p->lpDStyle[1] = ds;
+    auto* a = New<TSetArrow>();
+    a->Arrow.lFlg = 0; // no head
+    p->lpArrow[4] = a;
+    auto* d = New<TBrelLineDim>();
+    d->nDimStyle = 1;
+    d->Line = TLine{0, 0, 0, 10, 0, 0};
+    d->dDimDist = 5;
+    Add(BREL_LINEDIM, d);
+    const fs::path f = dir / "dimstyle.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    const auto layers = Entities(b, "LAYER");
+    ASSERT_GE(layers.size(), 2u);
+    EXPECT_EQ(Value(layers[0], 2), "DEFPOINTS");
+    EXPECT_EQ(Value(layers[0], 62), "7");
+    const auto styles = Entities(b, "DIMSTYLE");
+    ASSERT_EQ(styles.size(), 1u);
+    EXPECT_EQ(Value(styles[0], 6), "Kel_ARROW_NONE");
+    EXPECT_EQ(Value(styles[0], 7), "Kel_ARROW_NONE");
+    EXPECT_EQ(Value(styles[0], 42), "1.0");
+    EXPECT_EQ(Value(styles[0], 44), "2.0");
+    EXPECT_EQ(Value(styles[0], 340), "<none>");
+    EXPECT_NE(b.find(" 9\r\n$TEXTSTYLE\r\n"), std::string::npos);
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+    }
+}
+
+} // namespace
+} // namespace kel

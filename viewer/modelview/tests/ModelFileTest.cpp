@@ -1,0 +1,62 @@
+// Saving the shown model as DXF: surveying axes, small polygons as 3D faces
+// and the output switches as they were.
+#include "viewer/modelview/ModelFile.h"
+
+#include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/BrelFigure.h"
+#include "export/options/OutSwitches.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kel {
+namespace {
+
+TEST(ModelFileTest, SaveModelDxfFile) {
+    const std::filesystem::path dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "modelview";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "model.dxf";
+    std::filesystem::remove(file);
+    TPlotCtl* p = NewPlotCtl();
+    brelAddBlock_mem(p, 0, "b", 0);
+    TSetViewAngle v{};
+    v.nScale = 1000;
+    brelAddViewAngle(p, 0, &v);
+    brelAddLayer_mem(p, 1, "TIN", 2, 0);
+    p->PaperLine.InPaperLine.nFlg = 0;
+    p->PaperLine.OutPaperLine.nFlg = 0;
+    THeader* h = brelAddHeader_mem(p, 0);
+    h->nType = BREL_POLYGON;
+    h->nLayer = 1;
+    h->nColor = 2;
+    h->bPlot = true;
+    auto* pl = static_cast<TPolyLine*>(brelAllocMem(sizeof(TPolyLine)));
+    new (pl) TPolyLine();
+    AllocPolyLine(*pl, 3);
+    pl->lpPoint[0] = {1, 2, 3};
+    pl->lpPoint[1] = {4, 2, 3};
+    pl->lpPoint[2] = {4, 6, 3};
+    h->lpData = pl;
+    SetOutFlag(1, false);
+    SetOutFlag(9, true);
+    ASSERT_TRUE(SaveModelDxfFile(file.string(), *p));
+    EXPECT_EQ(GetOutFlag(1), 0);
+    EXPECT_NE(GetOutFlag(9), 0);
+    std::ifstream f(file, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    const std::string b = s.str();
+    // One 3D face; surveying axes write Y as X: the first corner (2, 1, 3).
+    EXPECT_NE(b.find(" 0\r\n3DFACE\r\n 8\r\nTIN\r\n 6\r\nCONTINUOUS\r\n 62\r\n2\r\n 10\r\n2.0\r\n "
+                     "20\r\n1.0\r\n 30\r\n3.0\r\n"),
+              std::string::npos);
+    EXPECT_EQ(b.find("POLYLINE"), std::string::npos);
+    ResetOutFlags();
+    DeletePlotCtl(p);
+}
+
+} // namespace
+} // namespace kel
