@@ -84,6 +84,8 @@ public:
     void odaEnumTextStyleTbl(TDwgHandle, const TDwgEnumProc&) override { NoDrawing(); }
     void odaEnumLayerTbl2(TDwgHandle, const TDwgEnumProc&) override { NoDrawing(); }
     void odaEnumModelSpaceEntity(TDwgHandle, const TDwgEnumProc&) override { NoDrawing(); }
+    std::u16string odaGetDxfName(TDwgHandle, TDwgHandle) override { NoDrawing(); }
+    bool DwgDecoderAvailable() const override { return false; }
 
     // ---- PDF
     int32_t pdfCreateDoc(TPdfDoc& doc, const std::string& file,

@@ -81,6 +81,10 @@ public:
     virtual void odaEnumTextStyleTbl(TDwgHandle dwg, const TDwgEnumProc& proc) = 0;
     virtual void odaEnumLayerTbl2(TDwgHandle dwg, const TDwgEnumProc& proc) = 0;
     virtual void odaEnumModelSpaceEntity(TDwgHandle dwg, const TDwgEnumProc& proc) = 0;
+    // The DXF name of an entity ("LINE" ...).
+    virtual std::u16string odaGetDxfName(TDwgHandle dwg, TDwgHandle entity) = 0;
+    // False when this backend decodes no DWG drawing (only DXF, or nothing).
+    virtual bool DwgDecoderAvailable() const { return true; }
 
     // ---- PDF documents
     // password: code-page bytes, none for a first attempt. 0 opened, 4 a

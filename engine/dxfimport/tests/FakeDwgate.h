@@ -26,21 +26,50 @@ public:
     std::set<TPdfBitmap> Bitmaps;
     std::vector<std::string> Calls; // "render 2 @300" ...
 
-    void odaSetProgressProc(TDwgProgressText, TDwgProgressPos, TDwgProgressFinish) override {}
-    void odaSetWarnMessageProc(TDwgWarnProc) override {}
-    TDwgHandle odaOpenDWG(const std::string&) override { throw EDwgateError("no drawing"); }
-    void odaAudit(TDwgHandle) override {}
-    void odaDestroyDWG(TDwgHandle) override {}
-    void odaSetIoState(TDwgHandle, int32_t, bool) override {}
-    void odaDisabledUndoRecording(TDwgHandle, bool) override {}
-    void odaExplodeKel(TDwgHandle, bool) override {}
-    void odaPurgeAll(TDwgHandle, bool) override {}
+    // ---- the scripted drawing: calls recorded in order; RaiseAt names the
+    // call that raises; each table and the model space give their entries.
+    std::vector<std::string> DwgCalls;
+    std::string RaiseAt;
+    std::vector<std::u16string> EntityNames;
+    int TableEntries = 2;
+    bool Decoder = true;
+    bool Destroyed = false;
+    TDwgProgressPos Pos;
+
+    void odaSetProgressProc(TDwgProgressText, TDwgProgressPos pos, TDwgProgressFinish) override {
+        DwgCalls.push_back(pos ? "progress" : "progress off");
+        Pos = pos;
+    }
+    void odaSetWarnMessageProc(TDwgWarnProc p) override { DwgCalls.push_back(p ? "warn" : "warn off"); }
+    TDwgHandle odaOpenDWG(const std::string&) override {
+        Call("open");
+        Destroyed = false;
+        return 77;
+    }
+    void odaAudit(TDwgHandle) override { Call("audit"); }
+    void odaDestroyDWG(TDwgHandle h) override {
+        DwgCalls.push_back("destroy " + std::to_string(h));
+        Destroyed = true;
+    }
+    void odaSetIoState(TDwgHandle, int32_t s, bool on) override {
+        Call("io " + std::to_string(s) + (on ? " on" : " off"));
+    }
+    void odaDisabledUndoRecording(TDwgHandle, bool) override { Call("noundo"); }
+    void odaExplodeKel(TDwgHandle, bool) override { Call("explode"); }
+    void odaPurgeAll(TDwgHandle, bool) override { Call("purge"); }
     double odaGetLTSCALE(TDwgHandle) override { return 1; }
     int16_t odaGetLWDEFALUT(TDwgHandle) override { return -1; }
-    void odaEnumLinetypeTbl(TDwgHandle, const TDwgEnumProc&) override {}
-    void odaEnumTextStyleTbl(TDwgHandle, const TDwgEnumProc&) override {}
-    void odaEnumLayerTbl2(TDwgHandle, const TDwgEnumProc&) override {}
-    void odaEnumModelSpaceEntity(TDwgHandle, const TDwgEnumProc&) override {}
+    void odaEnumLinetypeTbl(TDwgHandle, const TDwgEnumProc& p) override { Table("linetypes", p); }
+    void odaEnumTextStyleTbl(TDwgHandle, const TDwgEnumProc& p) override { Table("styles", p); }
+    void odaEnumLayerTbl2(TDwgHandle, const TDwgEnumProc& p) override { Table("layers", p); }
+    void odaEnumModelSpaceEntity(TDwgHandle, const TDwgEnumProc& p) override {
+        Call("entities");
+        for (size_t i = 0; i < EntityNames.size(); ++i)
+            if (p(TDwgHandle(i + 1)) == 0)
+                break;
+    }
+    std::u16string odaGetDxfName(TDwgHandle, TDwgHandle e) override { return EntityNames.at(size_t(e - 1)); }
+    bool DwgDecoderAvailable() const override { return Decoder; }
 
     int32_t pdfCreateDoc(TPdfDoc& doc, const std::string& file,
                          const std::optional<std::string>& password) override {
@@ -110,6 +139,19 @@ public:
     }
 
 private:
+    void Call(const std::string& c) {
+        DwgCalls.push_back(c);
+        if (Pos)
+            (void)Pos(1, 2);
+        if (!RaiseAt.empty() && c.rfind(RaiseAt, 0) == 0)
+            throw EDwgateError("scripted failure at " + c);
+    }
+    void Table(const char* name, const TDwgEnumProc& p) {
+        Call(name);
+        for (int i = 0; i < TableEntries; ++i)
+            if (p(TDwgHandle(i + 1)) == 0)
+                break;
+    }
     struct TDoc {
         TFakePdf* Pdf;
         int Page;

@@ -191,6 +191,7 @@ TEST(DwgateDwg, ReleaseCodeOnly) {
     } catch (const EDwgateError& e) {
         EXPECT_NE(std::string(e.what()).find("AC1018"), std::string::npos);
     }
+    EXPECT_FALSE(g->DwgDecoderAvailable());
     EXPECT_THROW(g->odaAudit(1), EDwgateError);
     EXPECT_THROW(g->odaEnumModelSpaceEntity(1, [](TDwgHandle) { return -1; }), EDwgateError);
 }

@@ -1,0 +1,240 @@
+// DWG import over a scripted Dwgate: the order of the steps and their
+// texts, a stop in each step (output deleted, 0x8000000), a raised failure
+// (-1), name rules with the letter case kept, and a .dwg without a decoder.
+#include "engine/dxfimport/DwgImport.h"
+
+#include "FakeDwgate.h"
+#include "engine/dov/DovFile.h"
+#include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/ImportLog.h"
+#include "platform/sys/Codec.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+using dwgtest::TFakeDwgate;
+
+class TItem final : public IBrelProgressItem {
+public:
+    std::vector<std::string>* Log = nullptr;
+    std::string Name;
+    int64_t Limit = 100, Pos = 0;
+    TBrelGuid Id() override { return {}; }
+    int64_t GetLimit() override { return Limit; }
+    void SetLimit(int64_t v) override { Limit = v; }
+    int64_t GetPosition() override { return Pos; }
+    void SetPosition(int64_t v) override {
+        Pos = v;
+        if (Name == "main")
+            Log->push_back("pos " + std::to_string(v));
+    }
+    void SetText(const std::u16string& s) override {
+        if (Name == "main")
+            Log->push_back("text " + Utf16ToUtf8(s));
+    }
+};
+
+// Records the window's calls; stops once the main bar shows StopAtText.
+class TProgress final : public IBrelProgress {
+public:
+    std::vector<std::string> Calls;
+    std::string StopAtText, EndText;
+    std::vector<std::string> EndLog;
+    bool Stop = false;
+    TItem Main, Sub;
+    TProgress() {
+        Main.Log = Sub.Log = &Calls;
+        Main.Name = "main";
+        Sub.Name = "sub";
+    }
+    TProgress(const TProgress&) = delete;
+    void Reset() {
+        Calls.clear();
+        EndLog.clear();
+        StopAtText.clear();
+        EndText.clear();
+        Stop = false;
+    }
+    void ProgressStart(const std::string& c) override { Calls.push_back("start " + c); }
+    void ProgressEnd(const std::string& m, const std::vector<std::string>* log) override {
+        Calls.push_back("end");
+        EndText = m;
+        EndLog = *log;
+    }
+    void SetReadSection(const std::string&) override {}
+    void SetProgressMax(int64_t) override {}
+    void SetProgressPos(int64_t) override {}
+    bool ProgressTerminated() override {
+        if (!StopAtText.empty() && !Calls.empty() && Calls.back() == "text " + StopAtText)
+            Stop = true;
+        return Stop;
+    }
+    void ErrorEnd(const std::string& m, const std::vector<std::string>* log) override {
+        Calls.push_back("error end");
+        EndText = m;
+        EndLog = *log;
+    }
+    void Show() override { Calls.push_back("show"); }
+    void Hide() override { Calls.push_back("hide"); }
+    bool GetModal() override { return true; }
+    void SetModal(bool) override {}
+    bool GetCancelMode() override { return true; }
+    void SetCancel(bool) override {}
+    IBrelProgressItem* AddProgress() override { return &Sub; }
+    void RemoveProgreass(IBrelProgressItem*) override {}
+    IBrelProgressItem* GetProgress(int32_t i) override { return i == 0 ? &Main : nullptr; }
+    void EnabledCloseButton(bool b) override { Calls.push_back(b ? "close on" : "close off"); }
+};
+
+struct DwgImport : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("kel_dwgimport_" + std::to_string(::getpid()));
+    TFakeDwgate gate;
+    TProgress prog;
+    void SetUp() override {
+        fs::create_directories(dir);
+        std::ofstream(dir / "Site.dxf") << "0\nEOF\n";
+        std::ofstream(dir / "Site.dwg", std::ios::binary) << "AC1027 and the rest";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    int32_t Run(const std::string& in, const std::string& out = {}) {
+        TKelDwgIn d(gate);
+        d.FIProgress = &prog;
+        d.FSubProgress = &prog.Sub;
+        d.SetDwgFile(in);
+        if (!out.empty())
+            d.SetDovFile(out);
+        return d.Execute();
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> t;
+        for (const std::string& c : prog.Calls)
+            if (c.rfind("text ", 0) == 0)
+                t.push_back(c.substr(5));
+        return t;
+    }
+};
+
+TEST_F(DwgImport, StepsInOrderWithTheirTexts) {
+    gate.EntityNames = {u"LINE", u"CIRCLE", u"LINE"};
+    const std::string in = (dir / "Site.dxf").string();
+    ASSERT_EQ(Run(in), kDxfInOk);
+    EXPECT_EQ(gate.DwgCalls,
+              (std::vector<std::string>{"progress", "warn", "open", "audit", "io 0 on", "io 1 off", "noundo",
+                                        "explode", "purge", "linetypes", "styles", "layers", "entities",
+                                        "destroy 77", "warn off", "progress off"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"図面ファイル読み込み中...", "図面内容確認中...", "複合図形分解中...",
+                                        "不要項目整理中...", "線種読み込み中...", "文字種読み込み中...",
+                                        "画層読み込み中...", "図形読み込み中...", "図面ファイルクローズ中...",
+                                        "図面単位調整中...", "変換終了"}));
+    EXPECT_EQ(prog.Calls.front(), "start 進行状況 - " + in);
+    EXPECT_EQ(prog.Calls.back(), "hide");
+    EXPECT_EQ(prog.EndText, "正常に読み込まれました");
+    // The close button is off during OPEN and AUDIT only.
+    const auto off = std::find(prog.Calls.begin(), prog.Calls.end(), "close off");
+    const auto on = std::find(prog.Calls.begin(), prog.Calls.end(), "close on");
+    ASSERT_TRUE(off < on && on != prog.Calls.end());
+    EXPECT_TRUE(std::find(off, on, "text 図面内容確認中...") != on);
+    // The output keeps the letter case of the input: Site.DOV, and it loads.
+    EXPECT_TRUE(fs::exists(dir / "Site.DOV"));
+    TPlotCtl* plot = NewPlotCtl();
+    EXPECT_TRUE(LoadDrawingFileChecked((dir / "Site.DOV").string(), plot, nullptr, TBrelReadSkipRec()));
+    FreePlotCtl(plot);
+    // Entity kinds not converted are listed once per kind.
+    EXPECT_EQ(std::count_if(prog.EndLog.begin(), prog.EndLog.end(),
+                            [](const std::string& l) { return l.find("未対応の図形") != std::string::npos; }),
+              2);
+}
+
+TEST_F(DwgImport, StopInEachStepDeletesTheOutput) {
+    const char* steps[] = {"複合図形分解中...",   "不要項目整理中...", "線種読み込み中...",
+                           "文字種読み込み中...", "画層読み込み中...", "図形読み込み中..."};
+    for (const char* s : steps) {
+        SCOPED_TRACE(s);
+        prog.Reset();
+        prog.StopAtText = s;
+        gate.DwgCalls.clear();
+        EXPECT_EQ(Run((dir / "Site.dxf").string()), kDxfInStopped);
+        EXPECT_FALSE(fs::exists(dir / "Site.DOV"));
+        EXPECT_EQ(prog.EndText, "読み込み処理をキャンセルしました");
+        EXPECT_TRUE(gate.Destroyed);
+        const auto t = Texts();
+        EXPECT_TRUE(std::find(t.begin(), t.end(), "中断処理中...") != t.end());
+        EXPECT_EQ(prog.Calls.back(), "hide");
+    }
+}
+
+TEST_F(DwgImport, RaisedFailuresGiveMinusOne) {
+    for (const char* at : {"open", "audit", "explode", "linetypes", "entities"}) {
+        SCOPED_TRACE(at);
+        prog.Reset();
+        gate.RaiseAt = at;
+        EXPECT_EQ(Run((dir / "Site.dxf").string()), kDxfInOther);
+        EXPECT_FALSE(fs::exists(dir / "Site.DOV"));
+        EXPECT_EQ(prog.EndText, "ERROR:原因不明のエラー");
+        EXPECT_TRUE(std::any_of(prog.EndLog.begin(), prog.EndLog.end(), [&](const std::string& l) {
+            return l.find(std::string("scripted failure at ") + at) != std::string::npos;
+        }));
+    }
+}
+
+TEST_F(DwgImport, NamesAndTheirCodes) {
+    TKelDwgIn d(gate);
+    d.SetDwgFile("/c/d/a.dwg");
+    EXPECT_EQ(d.DovFile(), "/c/d/a.DOV"); // letter case kept
+    const std::pair<int, int> div[] = {{4, 20}, {5, 5}, {20, 20}, {21, 20}, {12, 12}};
+    for (auto [in, stored] : div) {
+        d.SetSPDivCount(in);
+        EXPECT_EQ(d.SPDivCount(), stored);
+    }
+    std::ofstream(dir / "a.txt") << "x";
+    struct TCase {
+        std::string In, Out;
+        int32_t Code;
+    };
+    const TCase cases[] = {
+        {(dir / "a.txt").string(), "", kDxfInBadInput},
+        {(dir / "none.dxf").string(), "", kDxfInBadInput},
+        {(dir / "Site.dxf").string(), (dir / "x.txt").string(), kDxfInBadOutput},
+        {(dir / "Site.dxf").string(), (dir / "no" / "x.dov").string(), kDxfInBadOutput},
+    };
+    for (const TCase& c : cases) {
+        prog.Reset();
+        EXPECT_EQ(Run(c.In, c.Out), c.Code) << c.In << " " << c.Out;
+        EXPECT_TRUE(prog.Calls.empty()); // no window
+    }
+    // brelDwgIn sets the output afterwards: an empty one is unusable.
+    EXPECT_EQ(brelDwgIn(Utf8ToUtf16((dir / "Site.dxf").string()).c_str(), u"", 0, 20, nullptr, 0.01),
+              kDxfInBadOutput);
+}
+
+TEST_F(DwgImport, DwgWithoutADecoderIsAnUnusableInput) {
+    gate.Decoder = false;
+    ClearImportDebugLines();
+    EXPECT_EQ(Run((dir / "Site.dwg").string()), kDxfInBadInput);
+    EXPECT_TRUE(gate.DwgCalls.empty());
+    EXPECT_TRUE(prog.Calls.empty());
+    const auto lines = ImportDebugLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("AC1027"), std::string::npos);
+    // The system's backend through the export.
+    const std::u16string in = Utf8ToUtf16((dir / "Site.dwg").string());
+    const std::u16string out = Utf8ToUtf16((dir / "Site.dov").string());
+    EXPECT_EQ(brelDwgIn(in.c_str(), out.c_str(), 0, 20, nullptr, 0.01), kDxfInBadInput);
+    EXPECT_FALSE(fs::exists(dir / "Site.dov"));
+}
+
+} // namespace
+} // namespace kel
