@@ -235,7 +235,14 @@ private:
         pr.set_paper_color(0xffffffff);
         pr.set_render_hint(poppler::page_renderer::antialiasing, true);
         pr.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-        auto* b = new TPdfBitmapData{pr.render_page(page.get(), dpi, dpi)};
+        // The whole page in pixels rounded up, as the command-line renderer
+        // sizes it; a page turned by 90 or 270 degrees is wider than high.
+        double w = r.width() * (dpi / 72.0), h = r.height() * (dpi / 72.0);
+        const poppler::page::orientation_enum o = page->orientation();
+        if (o == poppler::page::landscape || o == poppler::page::seascape)
+            std::swap(w, h);
+        auto* b = new TPdfBitmapData{
+            pr.render_page(page.get(), dpi, dpi, 0, 0, int(std::ceil(w)), int(std::ceil(h)))};
         if (!b->Image.is_valid()) {
             delete b;
             return kPdfUnknown;
