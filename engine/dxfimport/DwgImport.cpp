@@ -8,6 +8,7 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include <cmath>
 #include <filesystem>
 #include <new>
 
@@ -113,12 +114,103 @@ void TKelDwgIn::BeginDrawing(const std::string& title) {
         FDovCanvas->addLayerNo(l.No, l.Name, l.Color, 0, true, true, false, 0);
 }
 
+static std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return s;
+}
+
+// A DWG angle (counter-clockwise from X) as an angle of the drawing, in [0, 2π).
+static double DrawingAngle(double a) {
+    constexpr double kTwoPi = 2 * 3.14159265358979323846;
+    double r = std::fmod(kTwoPi / 4 - a, kTwoPi);
+    if (r < 0)
+        r += kTwoPi;
+    return r;
+}
+
+void TKelDwgIn::LayerRecord(TDwgHandle layer) {
+    const TDwgLayerRecord r = FGate.odaGetLayerRecord(FOdaHandle, layer);
+    const std::string name = Utf16ToUtf8(r.Name);
+    FByLayer[name] = r;
+    const std::string key = Upper(name);
+    for (const TSystemLayer& l : kDwgSystemLayers)
+        if (Upper(l.Name) == key)
+            FLayerNos[key] = l.No;
+    if (key == "SYSLAYER")
+        FLayerNos[key] = 0;
+    else if (key == "SYSLAYER_RST")
+        FLayerNos[key] = 1;
+}
+
+int32_t TKelDwgIn::LayerNo(const std::string& name) {
+    const std::string key = Upper(name);
+    if (auto it = FLayerNos.find(key); it != FLayerNos.end())
+        return it->second;
+    auto info = FByLayer.find(name);
+    if (info == FByLayer.end()) {
+        FMsgList.Add("未定義の画層" + name + "を使用しています - SYSLAYERとして扱います");
+        return FLayerNos[key] = 0;
+    }
+    if (FLayersFull)
+        return FLayerNos[key] = 0;
+    if (FNextLayer >= LU_HATA) {
+        FLayersFull = true;
+        FMsgList.Add("画層数が制限を超えました - 以後の画層はすべてSYSLAYERとして扱います");
+        return FLayerNos[key] = 0;
+    }
+    const int32_t no = FNextLayer++;
+    const TDwgLayerRecord& r = info->second;
+    if (r.State & 2)
+        FMsgList.Add("フリーズされた画層は非表示として扱います");
+    FDovCanvas->addLayerNo(no, ToAnsi(name), r.ColNo, 0, (r.State & 3) == 0, true, false, 0);
+    return FLayerNos[key] = no;
+}
+
+bool TKelDwgIn::ValueOk(const TDwgPoint& c, double radius) {
+    if (std::fabs(c.X) >= 1e15 || std::fabs(c.Y) >= 1e15) {
+        FMsgList.Add("座標が異常値の図形を削除しました");
+        return false;
+    }
+    if (!(std::fabs(radius) < 1e15)) {
+        FMsgList.Add("半径が異常値の図形を削除しました");
+        return false;
+    }
+    return true;
+}
+
 void TKelDwgIn::Entity(TDwgHandle entity) {
-    // The section is the entity's DXF name; the conversion of the entity
-    // kinds is not part of this build, so each entity is listed once per
-    // kind as not converted.
-    FMsgList.SetSection(Utf16ToUtf8(FGate.odaGetDxfName(FOdaHandle, entity)));
-    FMsgList.Add("未対応の図形");
+    const std::string dxf = Utf16ToUtf8(FGate.odaGetDxfName(FOdaHandle, entity));
+    FMsgList.SetSection(dxf);
+    const std::string kind = Upper(dxf);
+    if (kind != "LINE" && kind != "CIRCLE" && kind != "ARC") {
+        // The other kinds are not converted by this build.
+        FMsgList.Add("未対応の図形");
+        return;
+    }
+    FDovCanvas->SetLayerNo(LayerNo(Utf16ToUtf8(FGate.odaGetLayer(FOdaHandle, entity))));
+    FDovCanvas->LineNo = 0;
+    FDovCanvas->Color = FGate.odaGetColorNo(FOdaHandle, entity);
+    const double f = FFactor;
+    if (kind == "LINE") {
+        TDwgPoint a, b;
+        FGate.odaGetLineEntity(FOdaHandle, entity, a, b);
+        FDovCanvas->PlotLineZ(a.Y * f, a.X * f, a.Z * f, b.Y * f, b.X * f, b.Z * f);
+        return;
+    }
+    TDwgPoint c;
+    double r = 0, start = 0, end = 2 * 3.14159265358979323846;
+    int32_t flag = 0;
+    if (kind == "CIRCLE")
+        FGate.odaGetCircleEntity(FOdaHandle, entity, c, r, flag);
+    else
+        FGate.odaGetArcEntity(FOdaHandle, entity, c, r, start, end, flag);
+    if (!ValueOk(c, r))
+        return;
+    const double s1 = kind == "CIRCLE" ? 0 : DrawingAngle(end);
+    const double s2 = kind == "CIRCLE" ? 2 * 3.14159265358979323846 : DrawingAngle(start);
+    FDovCanvas->PlotArcZ(c.Y * f, c.X * f, c.Z * f, r * f, s1, s2, flag != 0 ? 0x10000 : 0);
 }
 
 int32_t TKelDwgIn::Execute() {
@@ -140,6 +232,11 @@ int32_t TKelDwgIn::Execute() {
     }
 
     int32_t result = 0x1000001;
+    FFactor = FUnitFlg ? 0.001 : 1.0;
+    FByLayer.clear();
+    FLayerNos.clear();
+    FNextLayer = 10;
+    FLayersFull = false;
     if (FIProgress) {
         FIProgress->ProgressStart("進行状況 - " + FDwgFile);
         if (IBrelProgressItem* i = FIProgress->GetProgress(0)) {
@@ -218,7 +315,12 @@ int32_t TKelDwgIn::Execute() {
             if (Stopped())
                 throw EStop();
             Step("LAYER", "画層読み込み中...");
-            FGate.odaEnumLayerTbl2(FOdaHandle, [this](TDwgHandle) { return Stopped() ? 0 : -1; });
+            FGate.odaEnumLayerTbl2(FOdaHandle, [this](TDwgHandle l) {
+                if (Stopped())
+                    return 0;
+                LayerRecord(l);
+                return -1;
+            });
             Done(70);
             if (Stopped())
                 throw EStop();

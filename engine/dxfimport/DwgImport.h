@@ -11,6 +11,7 @@
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,9 @@ private:
     void ProgressText(const std::string& text);
     void BeginDrawing(const std::string& title);
     void Entity(TDwgHandle entity);
+    void LayerRecord(TDwgHandle layer);
+    int32_t LayerNo(const std::string& name);
+    bool ValueOk(const TDwgPoint& centre, double radius);
 
     IDwgate& FGate;
     std::string FDwgFile, FDovFile;
@@ -65,6 +69,12 @@ private:
     bool FWriting = false;
     double FLTScale = 1;
     int16_t FLWDefault = 13;
+    double FFactor = 1; // millimetres to metres with FUnitFlg
+    // Layer table entries by exact name; layer numbers by name, letter case ignored.
+    std::map<std::string, TDwgLayerRecord> FByLayer;
+    std::map<std::string, int32_t> FLayerNos;
+    int32_t FNextLayer = 10;
+    bool FLayersFull = false;
 };
 
 } // namespace kel

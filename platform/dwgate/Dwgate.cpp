@@ -85,6 +85,14 @@ public:
     void odaEnumLayerTbl2(TDwgHandle, const TDwgEnumProc&) override { NoDrawing(); }
     void odaEnumModelSpaceEntity(TDwgHandle, const TDwgEnumProc&) override { NoDrawing(); }
     std::u16string odaGetDxfName(TDwgHandle, TDwgHandle) override { NoDrawing(); }
+    TDwgLayerRecord odaGetLayerRecord(TDwgHandle, TDwgHandle) override { NoDrawing(); }
+    std::u16string odaGetLayer(TDwgHandle, TDwgHandle) override { NoDrawing(); }
+    int32_t odaGetColorNo(TDwgHandle, TDwgHandle) override { NoDrawing(); }
+    void odaGetLineEntity(TDwgHandle, TDwgHandle, TDwgPoint&, TDwgPoint&) override { NoDrawing(); }
+    void odaGetCircleEntity(TDwgHandle, TDwgHandle, TDwgPoint&, double&, int32_t&) override { NoDrawing(); }
+    void odaGetArcEntity(TDwgHandle, TDwgHandle, TDwgPoint&, double&, double&, double&, int32_t&) override {
+        NoDrawing();
+    }
     bool DwgDecoderAvailable() const override { return false; }
 
     // ---- PDF

@@ -28,6 +28,15 @@ struct TDwgPoint {
     double X = 0, Y = 0, Z = 0;
 };
 
+// A layer table entry: name, line type, state (bit 0 off, bit 1 frozen),
+// colour number and line weight (1/100 mm, negative for none).
+struct TDwgLayerRecord {
+    std::u16string Name, LineType;
+    int32_t State = 0;
+    int32_t ColNo = 7;
+    int32_t LW = -1;
+};
+
 class EDwgateError : public EKelError {
 public:
     using EKelError::EKelError;
@@ -83,6 +92,15 @@ public:
     virtual void odaEnumModelSpaceEntity(TDwgHandle dwg, const TDwgEnumProc& proc) = 0;
     // The DXF name of an entity ("LINE" ...).
     virtual std::u16string odaGetDxfName(TDwgHandle dwg, TDwgHandle entity) = 0;
+    virtual TDwgLayerRecord odaGetLayerRecord(TDwgHandle dwg, TDwgHandle layer) = 0;
+    virtual std::u16string odaGetLayer(TDwgHandle dwg, TDwgHandle entity) = 0;
+    virtual int32_t odaGetColorNo(TDwgHandle dwg, TDwgHandle entity) = 0;
+    virtual void odaGetLineEntity(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& p1, TDwgPoint& p2) = 0;
+    virtual void odaGetCircleEntity(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& centre, double& radius,
+                                    int32_t& flag) = 0;
+    // Angles in radians counter-clockwise from the X axis.
+    virtual void odaGetArcEntity(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& centre, double& radius,
+                                 double& start, double& end, int32_t& flag) = 0;
     // False when this backend decodes no DWG drawing (only DXF, or nothing).
     virtual bool DwgDecoderAvailable() const { return true; }
 

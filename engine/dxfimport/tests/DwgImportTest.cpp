@@ -127,7 +127,7 @@ struct DwgImport : ::testing::Test {
 };
 
 TEST_F(DwgImport, StepsInOrderWithTheirTexts) {
-    gate.EntityNames = {u"LINE", u"CIRCLE", u"LINE"};
+    gate.EntityNames = {u"SPLINE", u"HATCH", u"SPLINE"};
     const std::string in = (dir / "Site.dxf").string();
     ASSERT_EQ(Run(in), kDxfInOk);
     EXPECT_EQ(gate.DwgCalls,
@@ -234,6 +234,77 @@ TEST_F(DwgImport, DwgWithoutADecoderIsAnUnusableInput) {
     const std::u16string out = Utf8ToUtf16((dir / "Site.dov").string());
     EXPECT_EQ(brelDwgIn(in.c_str(), out.c_str(), 0, 20, nullptr, 0.01), kDxfInBadInput);
     EXPECT_FALSE(fs::exists(dir / "Site.dov"));
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+struct TLoadedDwg {
+    TPlotCtl* Plot = NewPlotCtl();
+    ~TLoadedDwg() { FreePlotCtl(Plot); }
+    std::vector<THeader*> Of(uint32_t type) const {
+        std::vector<THeader*> r;
+        for (TBlock* b = Plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->nType == type)
+                    r.push_back(h);
+        return r;
+    }
+};
+
+TEST_F(DwgImport, LinesArcsAndCirclesWithTheirLayers) {
+    gate.Layers = {{u"Road", u"Continuous", 0, 3, -1}, {u"LU_TIN", u"Continuous", 0, 4, -1}};
+    gate.EntityNames = {u"LINE", u"ARC", u"CIRCLE", u"LINE", u"LINE", u"CIRCLE"};
+    using TEnt = TFakeDwgate::TEnt;
+    gate.Ents = {
+        TEnt{u"Road", 5, {1000, 2000, 0}, {3000, 4000, 0}},
+        TEnt{u"Road", 1, {0, 0, 0}, {}, 2000, 0, 3.14159265358979323846 / 2},
+        TEnt{u"lu_tin", 2, {100, 200, 0}, {}, 500},
+        TEnt{u"Ghost", 6, {0, 0, 0}, {1000, 0, 0}},
+        TEnt{u"road", 5, {0, 0, 0}, {0, 1000, 0}},
+        TEnt{u"Road", 2, {2e15, 0, 0}, {}, 1},
+    };
+    TKelDwgIn d(gate);
+    d.FIProgress = &prog;
+    d.SetDwgFile((dir / "Site.dxf").string());
+    d.FUnitFlg = 1; // millimetres into metres
+    ASSERT_EQ(d.Execute(), kDxfInOk);
+    TLoadedDwg l;
+    ASSERT_TRUE(LoadDrawingFileChecked((dir / "Site.DOV").string(), l.Plot, nullptr, TBrelReadSkipRec()));
+    const auto lines = l.Of(BREL_LINE);
+    ASSERT_EQ(lines.size(), 3u);
+    const TLine& a = *static_cast<TLine*>(lines[0]->lpData);
+    EXPECT_NEAR(a.dX1, 2, 1e-12);
+    EXPECT_NEAR(a.dY1, 1, 1e-12);
+    EXPECT_NEAR(a.dX2, 4, 1e-12);
+    EXPECT_NEAR(a.dY2, 3, 1e-12);
+    EXPECT_EQ(int32_t(lines[0]->nLayer), 10); // the first layer used, from 10 up
+    EXPECT_EQ(int32_t(lines[0]->nColor), 5);
+    EXPECT_EQ(int32_t(lines[1]->nLayer), 0);  // an undefined layer
+    EXPECT_EQ(int32_t(lines[2]->nLayer), 10); // layer names ignore letter case
+    const auto circles = l.Of(BREL_CIRCLE);
+    ASSERT_EQ(circles.size(), 2u); // the 2e15 centre is dropped
+    // The arc from 0 to 90 degrees of the DWG: π/2 - 90° to π/2 - 0, radius 2 m.
+    const TCircle& arc = *static_cast<TCircle*>(circles[0]->lpData);
+    EXPECT_NEAR(arc.dS1, 0, 1e-12);
+    EXPECT_NEAR(arc.dS2, 3.14159265358979323846 / 2, 1e-12);
+    EXPECT_NEAR(arc.dR, 2, 1e-12);
+    const TCircle& circle = *static_cast<TCircle*>(circles[1]->lpData);
+    EXPECT_NEAR(circle.dX, 0.2, 1e-12); // (100, 200) mm: north 0.2 m, east 0.1 m
+    EXPECT_NEAR(circle.dY, 0.1, 1e-12);
+    EXPECT_NEAR(circle.dR, 0.5, 1e-12);
+    const bool onTin = int32_t(circles[1]->nLayer) == LU_TIN;
+    EXPECT_TRUE(onTin); // "lu_tin" is the system layer 4093
+    const auto& log = d.Messages().Lines();
+    auto has = [&](const std::string& t) {
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string& s) { return s.find(t) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("未定義の画層Ghostを使用しています - SYSLAYERとして扱います"));
+    EXPECT_TRUE(has("座標が異常値の図形を削除しました"));
 }
 
 } // namespace

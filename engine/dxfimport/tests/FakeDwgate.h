@@ -31,6 +31,16 @@ public:
     std::vector<std::string> DwgCalls;
     std::string RaiseAt;
     std::vector<std::u16string> EntityNames;
+    // Per entity (index from 0): layer, colour and geometry.
+    struct TEnt {
+        std::u16string Layer = u"0";
+        int32_t Color = 7;
+        TDwgPoint P1, P2;
+        double R = 0, Start = 0, End = 0;
+        int32_t Flag = 0;
+    };
+    std::vector<TEnt> Ents;
+    std::vector<TDwgLayerRecord> Layers;
     int TableEntries = 2;
     bool Decoder = true;
     bool Destroyed = false;
@@ -61,7 +71,32 @@ public:
     int16_t odaGetLWDEFALUT(TDwgHandle) override { return -1; }
     void odaEnumLinetypeTbl(TDwgHandle, const TDwgEnumProc& p) override { Table("linetypes", p); }
     void odaEnumTextStyleTbl(TDwgHandle, const TDwgEnumProc& p) override { Table("styles", p); }
-    void odaEnumLayerTbl2(TDwgHandle, const TDwgEnumProc& p) override { Table("layers", p); }
+    void odaEnumLayerTbl2(TDwgHandle, const TDwgEnumProc& p) override {
+        Call("layers");
+        for (size_t i = 0; i < Layers.size(); ++i)
+            if (p(TDwgHandle(i + 1)) == 0)
+                break;
+    }
+    TDwgLayerRecord odaGetLayerRecord(TDwgHandle, TDwgHandle l) override { return Layers.at(size_t(l - 1)); }
+    std::u16string odaGetLayer(TDwgHandle, TDwgHandle e) override { return E(e).Layer; }
+    int32_t odaGetColorNo(TDwgHandle, TDwgHandle e) override { return E(e).Color; }
+    void odaGetLineEntity(TDwgHandle, TDwgHandle e, TDwgPoint& a, TDwgPoint& b) override {
+        a = E(e).P1;
+        b = E(e).P2;
+    }
+    void odaGetCircleEntity(TDwgHandle, TDwgHandle e, TDwgPoint& c, double& r, int32_t& f) override {
+        c = E(e).P1;
+        r = E(e).R;
+        f = E(e).Flag;
+    }
+    void odaGetArcEntity(TDwgHandle, TDwgHandle e, TDwgPoint& c, double& r, double& s, double& en,
+                         int32_t& f) override {
+        c = E(e).P1;
+        r = E(e).R;
+        s = E(e).Start;
+        en = E(e).End;
+        f = E(e).Flag;
+    }
     void odaEnumModelSpaceEntity(TDwgHandle, const TDwgEnumProc& p) override {
         Call("entities");
         for (size_t i = 0; i < EntityNames.size(); ++i)
@@ -139,6 +174,10 @@ public:
     }
 
 private:
+    const TEnt& E(TDwgHandle e) const {
+        static const TEnt none;
+        return size_t(e - 1) < Ents.size() ? Ents[size_t(e - 1)] : none;
+    }
     void Call(const std::string& c) {
         DwgCalls.push_back(c);
         if (Pos)
