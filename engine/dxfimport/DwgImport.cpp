@@ -2,6 +2,7 @@
 
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/dxfimport/DxfDwgate.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/ImportLog.h"
 #include "platform/sys/CBoundary.h"
@@ -419,10 +420,14 @@ using namespace kel;
 std::int32_t brelDwgIn(const char16_t* DwgFile, const char16_t* DovFile, std::int32_t Flags,
                        std::int32_t SPDivCount, IBrelProgress* Progress, double SimplyCapa) {
     return CBoundary(kDxfInOther, [&] {
-        TKelDwgIn in;
+        // A DXF file goes through the DXF backend, a DWG file through the
+        // library's own.
+        const std::string dwg = DwgFile ? Utf16ToUtf8(DwgFile) : std::string();
+        std::unique_ptr<IDwgate> dxf = LowerExt(dwg) == ".dxf" ? NewDxfDwgate() : nullptr;
+        TKelDwgIn in(dxf ? *dxf : Dwgate());
         in.FIProgress = Progress;
         in.FSubProgress = Progress ? Progress->AddProgress() : nullptr;
-        in.SetDwgFile(DwgFile ? Utf16ToUtf8(DwgFile) : std::string());
+        in.SetDwgFile(dwg);
         in.SetDovFile(DovFile ? Utf16ToUtf8(DovFile) : std::string());
         in.FUnitFlg = Flags & 1;
         in.FIsUnion3DFace = (Flags & kDwgInUnionFaces) != 0;

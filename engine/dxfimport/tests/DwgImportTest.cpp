@@ -3,8 +3,10 @@
 // (-1), name rules with the letter case kept, and a .dwg without a decoder.
 #include "engine/dxfimport/DwgImport.h"
 
+#include "DxfTestWriter.h"
 #include "FakeDwgate.h"
 #include "engine/dov/DovFile.h"
+#include "engine/dxfimport/DxfDwgate.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/ImportLog.h"
 #include "platform/sys/Codec.h"
@@ -305,6 +307,91 @@ TEST_F(DwgImport, LinesArcsAndCirclesWithTheirLayers) {
     };
     EXPECT_TRUE(has("未定義の画層Ghostを使用しています - SYSLAYERとして扱います"));
     EXPECT_TRUE(has("座標が異常値の図形を削除しました"));
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// brelDwgIn on a DXF file runs the DWG path through the DXF backend; its
+// lines, arcs and circles agree with the DXF import's.
+TEST_F(DwgImport, DxfThroughTheDwgPathAgreesWithTheDxfImport) {
+    dxftest::TDrawing d;
+    d.Tables = {{0, "TABLE"},      {2, "LAYER"}, {0, "LAYER"}, {2, "Road"},
+                {6, "CONTINUOUS"}, {62, "3"},    {70, "0"},    {0, "ENDTAB"}};
+    d.Entities = {{0, "LINE"},  {8, "Road"}, {10, "1000"}, {20, "2000"}, {30, "0"},   {11, "3000"},
+                  {21, "4000"}, {31, "0"},   {0, "ARC"},   {8, "Road"},  {62, "1"},   {10, "10"},
+                  {20, "20"},   {30, "0"},   {40, "5"},    {50, "30"},   {51, "120"}, {0, "CIRCLE"},
+                  {8, "0"},     {10, "7"},   {20, "8"},    {30, "0"},    {40, "2"},   {0, "POINT"},
+                  {8, "0"},     {10, "1"},   {20, "1"},    {30, "0"}};
+    const std::string in = (dir / "Twin.dxf").string();
+    std::ofstream(in, std::ios::binary) << dxftest::Ascii(d.Tags());
+    const std::string viaDwg = (dir / "ViaDwg.dov").string(), viaDxf = (dir / "ViaDxf.dov").string();
+    ASSERT_EQ(brelDwgIn(Utf8ToUtf16(in).c_str(), Utf8ToUtf16(viaDwg).c_str(), 0, 20, &prog, 0.01), kDxfInOk);
+    TDxfInParams p;
+    p.DxfFile = in;
+    p.DovFile = viaDxf;
+    ASSERT_EQ(DxfImport(p), kDxfInOk);
+    TLoadedDwg a, b;
+    ASSERT_TRUE(LoadDrawingFileChecked(viaDwg, a.Plot, nullptr, TBrelReadSkipRec()));
+    ASSERT_TRUE(LoadDrawingFileChecked(viaDxf, b.Plot, nullptr, TBrelReadSkipRec()));
+    const auto la = a.Of(BREL_LINE), lb = b.Of(BREL_LINE);
+    ASSERT_EQ(la.size(), 1u);
+    ASSERT_EQ(lb.size(), 1u);
+    const TLine& x = *static_cast<TLine*>(la[0]->lpData);
+    const TLine& y = *static_cast<TLine*>(lb[0]->lpData);
+    EXPECT_DOUBLE_EQ(x.dX1, y.dX1);
+    EXPECT_DOUBLE_EQ(x.dY1, y.dY1);
+    EXPECT_DOUBLE_EQ(x.dX2, y.dX2);
+    EXPECT_DOUBLE_EQ(x.dY2, y.dY2);
+    EXPECT_DOUBLE_EQ(x.dX1, 2000); // axes exchanged
+    const auto ca = a.Of(BREL_CIRCLE), cb = b.Of(BREL_CIRCLE);
+    ASSERT_EQ(ca.size(), 2u);
+    ASSERT_EQ(cb.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const TCircle& u = *static_cast<TCircle*>(ca[i]->lpData);
+        const TCircle& v = *static_cast<TCircle*>(cb[i]->lpData);
+        EXPECT_NEAR(u.dX, v.dX, 1e-12);
+        EXPECT_NEAR(u.dY, v.dY, 1e-12);
+        EXPECT_NEAR(u.dR, v.dR, 1e-12);
+        EXPECT_NEAR(u.dS1, v.dS1, 1e-12);
+        EXPECT_NEAR(u.dS2, v.dS2, 1e-12);
+    }
+    EXPECT_EQ(prog.EndText, "正常に読み込まれました");
+    // The point is not converted on this path yet and is listed.
+    EXPECT_TRUE(std::any_of(prog.EndLog.begin(), prog.EndLog.end(),
+                            [](const std::string& l) { return l.find("[POINT") == 0; }));
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// Every prefix of a small drawing through the DXF backend: a result code,
+// no drawing left after a failure.
+TEST_F(DwgImport, TruncatedDxfThroughTheDwgPath) {
+    dxftest::TDrawing d;
+    d.Tables = {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {62, "-2"}, {0, "ENDTAB"}};
+    d.Entities = {{0, "LINE"}, {8, "A"},  {10, "1"}, {20, "2"}, {11, "3"},  {21, "4"}, {0, "ARC"},
+                  {8, "A"},    {10, "0"}, {20, "0"}, {40, "1"}, {50, "10"}, {51, "20"}};
+    const std::string whole = dxftest::Ascii(d.Tags());
+    const std::string in = (dir / "cut.dxf").string(), out = (dir / "cut.dov").string();
+    for (size_t n = 0; n <= whole.size(); n += 3) {
+        std::ofstream(in, std::ios::binary) << whole.substr(0, n);
+        auto gate = NewDxfDwgate();
+        TKelDwgIn dwg(*gate);
+        dwg.SetDwgFile(in);
+        dwg.SetDovFile(out);
+        const int32_t code = dwg.Execute();
+        EXPECT_TRUE(code == kDxfInOk || code == kDxfInOther || code == kDxfInStopped) << n << " " << code;
+        EXPECT_EQ(fs::exists(out), code == kDxfInOk) << n;
+        std::error_code ec;
+        fs::remove(out, ec);
+    }
 }
 
 } // namespace
