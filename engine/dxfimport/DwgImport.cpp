@@ -185,7 +185,7 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
     const std::string dxf = Utf16ToUtf8(FGate.odaGetDxfName(FOdaHandle, entity));
     FMsgList.SetSection(dxf);
     const std::string kind = Upper(dxf);
-    if (kind != "LINE" && kind != "CIRCLE" && kind != "ARC") {
+    if (kind != "LINE" && kind != "CIRCLE" && kind != "ARC" && kind != "POINT") {
         // The other kinds are not converted by this build.
         FMsgList.Add("未対応の図形");
         return;
@@ -194,6 +194,22 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
     FDovCanvas->LineNo = 0;
     FDovCanvas->Color = FGate.odaGetColorNo(FOdaHandle, entity);
     const double f = FFactor;
+    if (kind == "POINT") {
+        TDwgPoint p;
+        FGate.odaGetPointEntity(FOdaHandle, entity, p);
+        TPointXColor c;
+        c.Pnt.dX = p.Y * f;
+        c.Pnt.dY = p.X * f;
+        c.Pnt.dZ = p.Z * f;
+        c.nColor = FDovCanvas->Color;
+        c.bPlot = true;
+        const int32_t layer = FDovCanvas->LayerNo();
+        auto [it, fresh] = FPointLayer.emplace(layer, FPointCloud.size());
+        if (fresh)
+            FPointCloud.emplace_back(layer, std::vector<TPointXColor>());
+        FPointCloud[it->second].second.push_back(c);
+        return;
+    }
     if (kind == "LINE") {
         TDwgPoint a, b;
         FGate.odaGetLineEntity(FOdaHandle, entity, a, b);
@@ -238,6 +254,8 @@ int32_t TKelDwgIn::Execute() {
     FLayerNos.clear();
     FNextLayer = 10;
     FLayersFull = false;
+    FPointCloud.clear();
+    FPointLayer.clear();
     if (FIProgress) {
         FIProgress->ProgressStart("進行状況 - " + FDwgFile);
         if (IBrelProgressItem* i = FIProgress->GetProgress(0)) {
@@ -379,6 +397,10 @@ int32_t TKelDwgIn::Execute() {
             }
             fs::remove(FDovFile, ec);
         } else {
+            for (auto& [layer, points] : FPointCloud) {
+                FDovCanvas->SetLayerNo(layer);
+                FDovCanvas->PlotPointCloudZ(points.data(), int32_t(points.size()));
+            }
             FMsgList.SetSection("UNIT");
             ProgressText("図面単位調整中...");
             ResetSub();

@@ -5,6 +5,7 @@
 // codes of the DXF import. Names keep their letter case; extensions
 // compare case-insensitively. A backend without a DWG decoder makes a .dwg
 // input an unusable input file (its release code goes to the import log).
+#include "engine/drawing/BrelPoint.h"
 #include "engine/dxfimport/BrelProgress.h"
 #include "engine/dxfimport/DxfRecords.h"
 #include "platform/dwgate/Dwgate.h"
@@ -14,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kel {
 
@@ -75,6 +78,10 @@ private:
     std::map<std::string, int32_t> FLayerNos;
     int32_t FNextLayer = 10;
     bool FLayersFull = false;
+    // Points by layer, in the order the layers first got one; each list
+    // grows as its points come.
+    std::vector<std::pair<int32_t, std::vector<TPointXColor>>> FPointCloud;
+    std::map<int32_t, size_t> FPointLayer;
 };
 
 } // namespace kel

@@ -209,6 +209,7 @@ public:
         a = E(h, e).P1;
         b = E(h, e).P2;
     }
+    void odaGetPointEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& p) override { p = E(h, e).P1; }
     void odaGetCircleEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, double& r, int32_t& f) override {
         c = E(h, e).P1;
         r = E(h, e).R;

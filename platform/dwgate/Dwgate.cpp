@@ -89,6 +89,7 @@ public:
     std::u16string odaGetLayer(TDwgHandle, TDwgHandle) override { NoDrawing(); }
     int32_t odaGetColorNo(TDwgHandle, TDwgHandle) override { NoDrawing(); }
     void odaGetLineEntity(TDwgHandle, TDwgHandle, TDwgPoint&, TDwgPoint&) override { NoDrawing(); }
+    void odaGetPointEntity(TDwgHandle, TDwgHandle, TDwgPoint&) override { NoDrawing(); }
     void odaGetCircleEntity(TDwgHandle, TDwgHandle, TDwgPoint&, double&, int32_t&) override { NoDrawing(); }
     void odaGetArcEntity(TDwgHandle, TDwgHandle, TDwgPoint&, double&, double&, double&, int32_t&) override {
         NoDrawing();

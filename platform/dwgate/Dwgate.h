@@ -101,6 +101,7 @@ public:
     // Angles in radians counter-clockwise from the X axis.
     virtual void odaGetArcEntity(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& centre, double& radius,
                                  double& start, double& end, int32_t& flag) = 0;
+    virtual void odaGetPointEntity(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& p) = 0;
     // False when this backend decodes no DWG drawing (only DXF, or nothing).
     virtual bool DwgDecoderAvailable() const { return true; }
 

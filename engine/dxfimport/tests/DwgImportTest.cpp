@@ -360,9 +360,9 @@ TEST_F(DwgImport, DxfThroughTheDwgPathAgreesWithTheDxfImport) {
         EXPECT_NEAR(u.dS2, v.dS2, 1e-12);
     }
     EXPECT_EQ(prog.EndText, "正常に読み込まれました");
-    // The point is not converted on this path yet and is listed.
-    EXPECT_TRUE(std::any_of(prog.EndLog.begin(), prog.EndLog.end(),
-                            [](const std::string& l) { return l.find("[POINT") == 0; }));
+    // The point: one point-cloud figure on both paths.
+    EXPECT_EQ(a.Of(BREL_POINTCLOUD).size(), 1u);
+    EXPECT_EQ(b.Of(BREL_POINTCLOUD).size(), 1u);
 }
 
 } // namespace
@@ -392,6 +392,30 @@ TEST_F(DwgImport, TruncatedDxfThroughTheDwgPath) {
         std::error_code ec;
         fs::remove(out, ec);
     }
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// Points gather per layer and are written as one point-cloud figure each,
+// after the entities; the lists grow with their points.
+TEST_F(DwgImport, PointsByLayer) {
+    gate.Layers = {{u"A", u"Continuous", 0, 3, -1}, {u"B", u"Continuous", 0, 4, -1}};
+    gate.EntityNames = {u"POINT", u"POINT", u"POINT", u"LINE"};
+    using TEnt = TFakeDwgate::TEnt;
+    gate.Ents = {TEnt{u"A", 1, {1, 2, 3}}, TEnt{u"B", 2, {4, 5, 6}}, TEnt{u"A", 3, {7, 8, 9}},
+                 TEnt{u"A", 1, {0, 0, 0}, {1, 1, 0}}};
+    ASSERT_EQ(Run((dir / "Site.dxf").string()), kDxfInOk);
+    TLoadedDwg l;
+    ASSERT_TRUE(LoadDrawingFileChecked((dir / "Site.DOV").string(), l.Plot, nullptr, TBrelReadSkipRec()));
+    const auto clouds = l.Of(BREL_POINTCLOUD);
+    ASSERT_EQ(clouds.size(), 2u);
+    EXPECT_EQ(int32_t(clouds[0]->nLayer), 10); // A, which got the first point
+    EXPECT_EQ(int32_t(clouds[1]->nLayer), 11);
+    EXPECT_TRUE(l.Of(BREL_LINE).size() == 1u);
 }
 
 } // namespace

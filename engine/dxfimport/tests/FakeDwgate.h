@@ -84,6 +84,7 @@ public:
         a = E(e).P1;
         b = E(e).P2;
     }
+    void odaGetPointEntity(TDwgHandle, TDwgHandle e, TDwgPoint& p) override { p = E(e).P1; }
     void odaGetCircleEntity(TDwgHandle, TDwgHandle e, TDwgPoint& c, double& r, int32_t& f) override {
         c = E(e).P1;
         r = E(e).R;
