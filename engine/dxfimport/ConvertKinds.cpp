@@ -1,0 +1,360 @@
+#include "engine/dxfimport/ConvertKinds.h"
+
+#include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/ImportLog.h"
+#include "engine/dxfimport/RasterImport.h"
+#include "engine/raster/DibFormats.h"
+#include "engine/render/PlotSwitches.h"
+#include "platform/sys/KelError.h"
+
+#include <link.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace kel {
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+std::string Ext(const std::string& name) {
+    return std::filesystem::path(name).extension().string();
+}
+
+std::string FileExists(const std::string& name) {
+    std::error_code ec;
+    return !name.empty() && std::filesystem::is_regular_file(name, ec) ? name : std::string();
+}
+
+struct TKindRow {
+    TDwaOpenFileType Kind;
+    const char* Desc;
+    std::vector<std::string> Exts;
+};
+
+std::vector<std::string> RasterExts() {
+    std::vector<std::string> list;
+    for (const TKelDibFileformat* f : {&LibBmpInfo(), &LibTiffInfo(), &LibJpegInfo(), &LibPngInfo()})
+        for (const std::string& e : f->Exts())
+            list.push_back(e);
+    return list;
+}
+
+const TKindRow* KindRow(TDwaOpenFileType t) {
+    using enum TDwaOpenFileType;
+    static const std::vector<TKindRow> rows = {
+        {mftDov, "Kel 図面ファイル", {".dov"}},
+        {mftDwg, "AutoCAD DWGファイル", {".dwg"}},
+        {mftDxf, "AutoCAD DXFファイル", {".dxf"}},
+        {mftSxf, "SXFファイル", {".p21", ".sfc"}},
+        {mftDm, "DMファイル", {".dm"}},
+        {mftShp, "シェープファイル", {".shp"}},
+        {mftXml, "LandXMLファイル", {".xml"}},
+        {mftSim, "SIMAフォーマットファイル", {".sim"}},
+        {mftRst, "ラスタファイル", RasterExts()},
+        {mftTxt, "テキストファイル", {".txt", ".xyz", ".csv", ".las", ".laz", ".pts"}},
+        {mftZip, "基盤地図情報(数値標高モデル)", {".zip"}},
+        {mftPdf, "PDFファイル", {".pdf"}},
+    };
+    for (const TKindRow& r : rows)
+        if (r.Kind == t)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+void AddOpenFileType(TDwaOpenFileTypeDynArray& a, TDwaOpenFileType t) {
+    a.push_back(t);
+}
+
+std::string TDwaFileExtItem::GetExtText() const {
+    std::string s;
+    for (const std::string& e : Ext) {
+        if (!s.empty())
+            s += ';';
+        s += "*" + e;
+    }
+    return s;
+}
+
+std::string TDwaFileExtItem::GetFilter() const {
+    const std::string p = GetExtText();
+    return Desc + "(" + p + ")|" + p;
+}
+
+bool TDwaFileExtItem::HasExt(const std::string& AExt) const {
+    const std::string l = Lower(AExt);
+    return std::any_of(Ext.begin(), Ext.end(), [&](const std::string& e) { return Lower(e) == l; });
+}
+
+void TDwaFileExtList::Init(const std::string& AAllExtDesc, const TDwaOpenFileTypeDynArray& AFileTypes) {
+    FItems.clear();
+    FAllExtDesc = AAllExtDesc;
+    for (TDwaOpenFileType t : AFileTypes)
+        if (const TKindRow* r = KindRow(t))
+            AddItem(t, r->Desc, r->Exts);
+}
+
+void TDwaFileExtList::AddItem(TDwaOpenFileType kind, const std::string& desc,
+                              const std::vector<std::string>& exts) {
+    auto item = std::make_unique<TDwaFileExtItem>();
+    item->FileType = kind;
+    item->Desc = desc;
+    item->Ext = exts;
+    FItems.push_back(std::move(item));
+}
+
+std::string TDwaFileExtList::GetFilter() const {
+    std::string s;
+    if (!FAllExtDesc.empty()) {
+        std::string all;
+        for (const auto& i : FItems) {
+            const std::string p = i->GetExtText();
+            if (p.empty())
+                continue;
+            if (!all.empty())
+                all += ';';
+            all += p;
+        }
+        s = FAllExtDesc + "(" + all + ")|" + all;
+    }
+    for (const auto& i : FItems) {
+        if (!s.empty())
+            s += '|';
+        s += i->GetFilter();
+    }
+    return s;
+}
+
+int TDwaFileExtList::FilterIndex(TDwaOpenFileType AType) const {
+    const bool all = !FAllExtDesc.empty();
+    if (AType == TDwaOpenFileType::mftExtAll)
+        return all ? 1 : -1;
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i]->FileType == AType)
+            return int(i) + (all ? 2 : 1);
+    return -1;
+}
+
+TDwaOpenFileType TDwaFileExtList::FindExt(const std::string& AExt) const {
+    for (const auto& i : FItems)
+        if (i->HasExt(AExt))
+            return i->FileType;
+    return TDwaOpenFileType::mftUnknown;
+}
+
+TDwaOpenFileTypeDynArray OfferedKinds(const TDxfInEnvironment& env, const TDxfInImporters& im, bool allowBmp,
+                                      bool allowPdf) {
+    using enum TDwaOpenFileType;
+    TDwaOpenFileTypeDynArray a;
+    if (env.AllowDwg && im.Dwg)
+        AddOpenFileType(a, mftDwg);
+    if (im.Dxf || (env.AllowDwg && im.Dwg))
+        AddOpenFileType(a, mftDxf);
+    if (env.SxfOn && im.Sxf)
+        AddOpenFileType(a, mftSxf);
+    if (env.DmOn && im.Dm)
+        AddOpenFileType(a, mftDm);
+    if (env.Projel) {
+        if (im.Shp)
+            AddOpenFileType(a, mftShp);
+        if (im.Xml)
+            AddOpenFileType(a, mftXml);
+        if (im.Sim)
+            AddOpenFileType(a, mftSim);
+    }
+    if (allowBmp && im.Rst)
+        AddOpenFileType(a, mftRst);
+    if (allowPdf && im.Pdf)
+        AddOpenFileType(a, mftPdf);
+    return a;
+}
+
+std::string CleanFileName(const std::string& name) {
+    std::string s;
+    for (char c : name)
+        if (c != '"')
+            s += c;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t b = 0, e = s.size();
+    while (b < e && blank(s[b]))
+        ++b;
+    while (e > b && blank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+std::string DefaultOutputName(const std::string& input) {
+    return std::filesystem::path(input).replace_extension(".DOV").string();
+}
+
+std::string FinalOutputName(const std::string& input, const std::string& output) {
+    // An empty output takes the input's name with ".DOV" in place of its
+    // extension: removing the extension first and replacing "the" extension
+    // again would cut a name with dots ("a.b.dxf") down to "a.DOV".
+    if (output.empty())
+        return DefaultOutputName(input);
+    std::filesystem::path p(output);
+    if (Lower(p.extension().string()) != ".dov")
+        p.replace_extension(".DOV");
+    return p.string();
+}
+
+bool HasForbiddenChar(const std::string& fileName) {
+    // The name part: after the last separator of the path.
+    const size_t slash = fileName.find_last_of('/');
+    const std::string part = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    return part.find_first_of("\\/:*?\"<>|") != std::string::npos;
+}
+
+TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, const TDxfInEnvironment& env,
+                                  const TDxfInImporters& im, TDxfInCallArgs args, const TDxfInConvertUi& ui) {
+    using enum TDwaOpenFileType;
+    TDxfInConvertResult r;
+    auto warn = [&](const std::string& m) {
+        if (ui.Warn)
+            ui.Warn(m);
+    };
+    args.Input = CleanFileName(args.Input);
+    args.Output = CleanFileName(args.Output);
+    if (FileExists(args.Input).empty()) {
+        warn(kMsgInputInvalid);
+        return r;
+    }
+    const TDwaOpenFileType kind = kinds.FindExt(Ext(args.Input));
+    if (kind == mftUnknown) {
+        warn("[" + args.Input + "]はサポートされていない形式です");
+        return r;
+    }
+    args.Output = FinalOutputName(args.Input, args.Output);
+    if (HasForbiddenChar(args.Output)) {
+        warn(kMsgForbiddenChar);
+        return r;
+    }
+    r.FinalOutput = args.Output;
+    std::error_code ec;
+    if (kind != mftPdf && std::filesystem::exists(args.Output, ec)) {
+        if (!ui.AskOverwrite ||
+            !ui.AskOverwrite("[" + args.Output + "] は既に存在します。\r\n上書きしますか？"))
+            return r;
+    }
+    const TDxfInImporter* run = nullptr;
+    int32_t flag = 1;
+    switch (kind) {
+    case mftDwg:
+        run = env.AllowDwg ? &im.Dwg : nullptr;
+        break;
+    case mftDxf:
+        run = env.AllowDwg && im.Dwg ? &im.Dwg : &im.Dxf;
+        break;
+    case mftSxf:
+        run = &im.Sxf;
+        break;
+    case mftDm:
+        run = &im.Dm;
+        break;
+    case mftShp:
+        run = &im.Shp;
+        break;
+    case mftXml:
+        run = &im.Xml;
+        break;
+    case mftSim:
+        run = &im.Sim;
+        break;
+    case mftRst:
+        run = &im.Rst;
+        flag = 2;
+        break;
+    case mftPdf:
+        run = &im.Pdf;
+        flag = 2;
+        break;
+    default:
+        break;
+    }
+    if (!run || !*run)
+        return r;
+    std::string written = args.Output;
+    try {
+        if ((*run)(args, written)) {
+            r.ConvFlg = flag;
+            r.ConvFileName = written;
+        }
+    } catch (const std::exception& e) {
+        warn(e.what());
+    } catch (...) {
+        warn("変換中にエラーが発生しました");
+    }
+    return r;
+}
+
+TDxfInImporters& SystemDxfInImporters() {
+    static TDxfInImporters im = [] {
+        TDxfInImporters t;
+        t.Dxf = [](const TDxfInCallArgs& a, std::string&) {
+            TDxfInParams p;
+            p.DxfFile = a.Input;
+            p.DovFile = a.Output;
+            p.UnitFlg = a.UnitFlg;
+            p.SPDivCount = a.SPDivCount;
+            p.SimplyCapa = a.SimplyCapa;
+            p.IProgress = a.Progress;
+            return DxfImport(p) == kDxfInOk;
+        };
+        t.Rst = [](const TDxfInCallArgs& a, std::string&) {
+            const TKelDibFileformat* f = FindDibFileFormat(a.Input);
+            std::string error;
+            if (f && !RasterImport(*f, a.Input, a.Output, a.Comment, nullptr, &error))
+                throw EKelError(error);
+            return f != nullptr;
+        };
+        return t;
+    }();
+    return im;
+}
+
+namespace {
+bool gAllowDwg = false;
+
+int FindProjel(dl_phdr_info* info, size_t, void* found) {
+    const std::string name = Lower(info->dlpi_name ? info->dlpi_name : "");
+    const std::string base = std::filesystem::path(name).filename().string();
+    if (base.rfind("libprojel", 0) == 0 || base.rfind("projel", 0) == 0) {
+        *static_cast<bool*>(found) = true;
+        return 1;
+    }
+    return 0;
+}
+} // namespace
+
+void SetAllowDwgFile(bool on) noexcept {
+    gAllowDwg = on;
+}
+bool GetAllowDwgFile() noexcept {
+    return gAllowDwg;
+}
+
+bool ProjelLoaded() {
+    bool found = false;
+    dl_iterate_phdr(FindProjel, &found);
+    return found;
+}
+
+TDxfInEnvironment SystemDxfInEnvironment() {
+    TDxfInEnvironment e;
+    e.AllowDwg = GetAllowDwgFile();
+    e.SxfOn = brelGetSxfFlg();
+    e.DmOn = IsDmInEnabled();
+    e.Projel = ProjelLoaded();
+    return e;
+}
+
+} // namespace kel

@@ -1,0 +1,140 @@
+#pragma once
+// The importable file kinds (the file-dialog filter and the kind of a file
+// from its extension) and the conversion run of the conversion dialog: the
+// kinds offered, the output-name rules and the routing of a file to its
+// importer. Importers come in through a table; an empty entry means the
+// kind is not offered, so importers of later modules plug in there.
+#include "engine/dxfimport/BrelProgress.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+enum class TDwaOpenFileType : uint8_t {
+    mftUnknown,
+    mftExtAll,
+    mftDov,
+    mftDwg,
+    mftDxf,
+    mftSxf,
+    mftDm,
+    mftShp,
+    mftXml,
+    mftSim,
+    mftRst,
+    mftTxt,
+    mftZip,
+    mftPdf
+};
+using TDwaOpenFileTypeDynArray = std::vector<TDwaOpenFileType>;
+void AddOpenFileType(TDwaOpenFileTypeDynArray& a, TDwaOpenFileType t);
+
+class TDwaFileExtItem {
+public:
+    TDwaOpenFileType FileType = TDwaOpenFileType::mftUnknown;
+    std::string Desc;
+    std::vector<std::string> Ext; // with their leading dot
+    // "*.p21;*.sfc"
+    std::string GetExtText() const;
+    // "SXFファイル(*.p21;*.sfc)|*.p21;*.sfc"
+    std::string GetFilter() const;
+    bool HasExt(const std::string& AExt) const;
+};
+
+class TDwaFileExtList {
+public:
+    void Init(const std::string& AAllExtDesc, const TDwaOpenFileTypeDynArray& AFileTypes);
+    void AddItem(TDwaOpenFileType kind, const std::string& desc, const std::vector<std::string>& exts);
+    std::string GetFilter() const;
+    int FilterIndex(TDwaOpenFileType AType) const;
+    TDwaOpenFileType FindExt(const std::string& AExt) const;
+    size_t Count() const noexcept { return FItems.size(); }
+    const TDwaFileExtItem& Item(size_t i) const { return *FItems.at(i); }
+
+private:
+    std::vector<std::unique_ptr<TDwaFileExtItem>> FItems;
+    std::string FAllExtDesc;
+};
+
+// ---- conversion run
+
+// The switches and the host that decide the kinds offered.
+struct TDxfInEnvironment {
+    bool AllowDwg = false; // DXF then goes through the DWG importer too
+    bool SxfOn = false;
+    bool DmOn = false;
+    bool Projel = false; // the project library is loaded
+};
+
+// One importer call: input, output (native paths) and the dialog's values;
+// true when a drawing was written. The PDF importer writes its output name.
+struct TDxfInCallArgs {
+    std::string Input, Output;
+    int32_t UnitFlg = 0; // rgpUnit's item index, or-ed with 0x10000000 for TIN making (DWG)
+    int32_t SPDivCount = 20;
+    double SimplyCapa = -1;
+    std::string Comment; // the title of raster drawings
+    IBrelProgress* Progress = nullptr;
+};
+using TDxfInImporter = std::function<bool(const TDxfInCallArgs& args, std::string& written)>;
+
+struct TDxfInImporters {
+    TDxfInImporter Dxf, Dwg, Sxf, Dm, Shp, Xml, Sim, Rst, Pdf;
+};
+
+// The kinds offered, in their order.
+TDwaOpenFileTypeDynArray OfferedKinds(const TDxfInEnvironment& env, const TDxfInImporters& importers,
+                                      bool allowBmp, bool allowPdf);
+
+// The output name of an input file: its name with ".DOV".
+std::string DefaultOutputName(const std::string& input);
+// The name a conversion writes: empty → the input's name with ".DOV"; an
+// extension other than .dov (any case) replaced by ".DOV".
+std::string FinalOutputName(const std::string& input, const std::string& output);
+// A file name part holding \ / : * ? " < > |.
+bool HasForbiddenChar(const std::string& fileName);
+// Trimmed, without double quotes.
+std::string CleanFileName(const std::string& name);
+
+inline constexpr const char* kMsgInputInvalid = "入力ファイルが無効です";
+inline constexpr const char* kMsgForbiddenChar =
+    "出力ファイルが無効です。\r\n次の文字はファイル名に使用できません。\r\n\\ / : * ? \" < > |";
+
+// What the conversion asks of its user.
+struct TDxfInConvertUi {
+    std::function<void(const std::string& warning)> Warn;
+    std::function<bool(const std::string& question)> AskOverwrite; // Yes
+};
+
+struct TDxfInConvertResult {
+    int32_t ConvFlg = 0; // 0 nothing, 1 by an importer, 2 a raster image or a PDF page
+    std::string ConvFileName;
+    std::string FinalOutput; // what the output edit shows afterwards; empty when stopped before
+};
+
+// The conversion click: checks, asks, routes and runs one importer. An
+// importer's exception is shown as a warning with its message.
+TDxfInConvertResult RunConversion(const TDwaFileExtList& kinds, const TDxfInEnvironment& env,
+                                  const TDxfInImporters& importers, TDxfInCallArgs args,
+                                  const TDxfInConvertUi& ui);
+
+// The system's importers: DXF (brelDxfIn2's path), DWG (the DWG importer),
+// raster images, PDF (with the Qt dialogs when the user interface installs
+// them). Empty entries for the kinds of modules above this one until they
+// register here.
+TDxfInImporters& SystemDxfInImporters();
+
+// Whether DWG files are offered (and DXF files read through the DWG
+// importer): a process-wide switch the host sets.
+void SetAllowDwgFile(bool on) noexcept;
+bool GetAllowDwgFile() noexcept;
+// The project library is loaded in the process (a module of that name).
+bool ProjelLoaded();
+// The environment of this process: the switches above, SXF and DM import.
+TDxfInEnvironment SystemDxfInEnvironment();
+
+} // namespace kel

@@ -1,0 +1,95 @@
+#pragma once
+// DWG import: a drawing read through Dwgate (IDwgate) into a drawing file
+// (.dov), step by step (open, audit, explode, purge, line types, text
+// styles, layers, entities) with the progress window, stops and result
+// codes of the DXF import. Names keep their letter case; extensions
+// compare case-insensitively. A backend without a DWG decoder makes a .dwg
+// input an unusable input file (its release code goes to the import log).
+#include "engine/drawing/BrelPoint.h"
+#include "engine/dxfimport/BrelProgress.h"
+#include "engine/dxfimport/DxfRecords.h"
+#include "platform/dwgate/Dwgate.h"
+#include "platform/sys/KelExport.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kel {
+
+class TDovCanvas;
+
+inline constexpr int32_t kDwgInUnionFaces = 0x10000000;
+inline constexpr int32_t kDwgInFullColor = 0x20000000;
+inline constexpr int32_t kDwgInUnionLuTin = 0x40000000;
+
+class TKelDwgIn {
+public:
+    explicit TKelDwgIn(IDwgate& gate = Dwgate());
+    ~TKelDwgIn();
+
+    IBrelProgress* FIProgress = nullptr;
+    IBrelProgressItem* FSubProgress = nullptr;
+    int32_t FUnitFlg = 0;
+    double FSimplyCapa = 0;
+    int32_t FFixedScale = 0;
+    bool FIsUnion3DFace = false;
+    bool FSupFullColor = false;
+    bool FIsUnionLuTIN = false;
+
+    const std::string& DwgFile() const noexcept { return FDwgFile; }
+    // When DovFile is empty it becomes the same name with ".DOV".
+    void SetDwgFile(const std::string& name);
+    const std::string& DovFile() const noexcept { return FDovFile; }
+    void SetDovFile(const std::string& name) { FDovFile = name; }
+    int32_t SPDivCount() const noexcept { return FSPDivCount; }
+    // Values below 5 or above 20 store 20.
+    void SetSPDivCount(int32_t n) noexcept { FSPDivCount = (n < 5 || n > 20) ? 20 : n; }
+    int32_t Execute();
+    const TMesList& Messages() const noexcept { return FMsgList; }
+
+private:
+    bool Stopped() const;
+    void Step(const char* section, const char* text);
+    void Done(int64_t position);
+    void ResetSub();
+    void ProgressText(const std::string& text);
+    void BeginDrawing(const std::string& title);
+    void Entity(TDwgHandle entity);
+    void LayerRecord(TDwgHandle layer);
+    int32_t LayerNo(const std::string& name);
+    bool ValueOk(const TDwgPoint& centre, double radius);
+
+    IDwgate& FGate;
+    std::string FDwgFile, FDovFile;
+    int32_t FSPDivCount = 0;
+    TMesList FMsgList;
+    TDwgHandle FOdaHandle = 0;
+    std::unique_ptr<TDovCanvas> FDovCanvas;
+    bool FWriting = false;
+    double FLTScale = 1;
+    int16_t FLWDefault = 13;
+    double FFactor = 1; // millimetres to metres with FUnitFlg
+    // Layer table entries by exact name; layer numbers by name, letter case ignored.
+    std::map<std::string, TDwgLayerRecord> FByLayer;
+    std::map<std::string, int32_t> FLayerNos;
+    int32_t FNextLayer = 10;
+    bool FLayersFull = false;
+    // Points by layer, in the order the layers first got one; each list
+    // grows as its points come.
+    std::vector<std::pair<int32_t, std::vector<TPointXColor>>> FPointCloud;
+    std::map<int32_t, size_t> FPointLayer;
+};
+
+} // namespace kel
+
+extern "C" {
+// File names are zero-terminated UTF-16. Flags: bit 0 millimetre units,
+// 0x10000000 faces merged into the surface, 0x20000000 full colour,
+// 0x40000000 Lu_TIN figures merged as well.
+KEL_EXPORT std::int32_t brelDwgIn(const char16_t* DwgFile, const char16_t* DovFile, std::int32_t Flags,
+                                  std::int32_t SPDivCount, kel::IBrelProgress* Progress, double SimplyCapa);
+}

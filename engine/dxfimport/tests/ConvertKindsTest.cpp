@@ -1,0 +1,243 @@
+// Importable file kinds and the conversion run: filters and their indexes,
+// kinds by extension, the kinds offered, output names, and the routing of
+// files to fake importers with the dialog's warnings and questions.
+#include "engine/dxfimport/ConvertKinds.h"
+
+#include "engine/raster/DibFormats.h"
+#include "engine/raster/KelDib.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+using enum TDwaOpenFileType;
+
+TEST(FileKinds, FilterOfTheKindsGiven) {
+    TDwaFileExtList l;
+    l.Init("全ての現況図ファイル", {mftDwg, mftDxf, mftSxf});
+    EXPECT_EQ(l.GetFilter(), "全ての現況図ファイル(*.dwg;*.dxf;*.p21;*.sfc)|*.dwg;*.dxf;*.p21;*.sfc"
+                             "|AutoCAD DWGファイル(*.dwg)|*.dwg|AutoCAD DXFファイル(*.dxf)|*.dxf"
+                             "|SXFファイル(*.p21;*.sfc)|*.p21;*.sfc");
+    l.Init("", {mftDxf, mftPdf});
+    EXPECT_EQ(l.GetFilter(), "AutoCAD DXFファイル(*.dxf)|*.dxf|PDFファイル(*.pdf)|*.pdf");
+    l.Init("", {mftRst});
+    ASSERT_EQ(l.Count(), 1u);
+    EXPECT_EQ(l.Item(0).Ext,
+              (std::vector<std::string>{".bmp", ".tif", ".tiff", ".jpg", ".jpeg", ".jpe", ".png"}));
+    l.Init("x", {mftUnknown, mftExtAll});
+    EXPECT_EQ(l.Count(), 0u);
+}
+
+TEST(FileKinds, FilterIndexAndFindExt) {
+    TDwaFileExtList with, without;
+    with.Init("全て", {mftDwg, mftDxf});
+    without.Init("", {mftDxf, mftRst});
+    EXPECT_EQ(with.FilterIndex(mftDxf), 3);
+    EXPECT_EQ(with.FilterIndex(mftDwg), 2);
+    EXPECT_EQ(with.FilterIndex(mftExtAll), 1);
+    EXPECT_EQ(with.FilterIndex(mftSxf), -1);
+    EXPECT_EQ(without.FilterIndex(mftDxf), 1);
+    EXPECT_EQ(without.FilterIndex(mftExtAll), -1);
+    EXPECT_EQ(without.FilterIndex(mftRst), 2);
+    TDwaFileExtList all;
+    all.Init("全て", {mftSxf, mftRst, mftTxt, mftZip});
+    const std::pair<const char*, TDwaOpenFileType> cases[] = {
+        {".SFC", mftSxf}, {".p21", mftSxf},     {".jpe", mftRst}, {".TIFF", mftRst},   {".laz", mftTxt},
+        {".zip", mftZip}, {".gif", mftUnknown}, {"", mftUnknown}, {".dxf", mftUnknown}};
+    for (const auto& [ext, kind] : cases)
+        EXPECT_EQ(all.FindExt(ext), kind) << ext;
+}
+
+TEST(FileKinds, KindsOffered) {
+    TDxfInImporters im;
+    auto any = [](const TDxfInCallArgs&, std::string&) { return true; };
+    im.Dxf = im.Dwg = im.Sxf = im.Dm = im.Shp = im.Xml = im.Sim = im.Rst = im.Pdf = any;
+    struct TCase {
+        TDxfInEnvironment Env;
+        bool Bmp, Pdf;
+        TDwaOpenFileTypeDynArray Kinds;
+    };
+    const TCase cases[] = {
+        {{}, false, false, {mftDxf}},
+        {{true, true, true, false}, true, true, {mftDwg, mftDxf, mftSxf, mftDm, mftRst, mftPdf}},
+        {{false, false, false, true}, false, true, {mftDxf, mftShp, mftXml, mftSim, mftPdf}},
+        {{false, true, false, false}, true, false, {mftDxf, mftSxf, mftRst}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(OfferedKinds(c.Env, im, c.Bmp, c.Pdf), c.Kinds);
+    // An empty importer entry: the kind is not offered.
+    im.Sxf = nullptr;
+    im.Xml = nullptr;
+    EXPECT_EQ(OfferedKinds({false, true, false, true}, im, false, false),
+              (TDwaOpenFileTypeDynArray{mftDxf, mftShp, mftSim}));
+}
+
+TEST(FileKinds, OutputNames) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"/d/a.dxf", "", "/d/a.DOV"},         {"/d/a.dxf", "/e/x", "/e/x.DOV"},
+        {"/d/a.dxf", "/e/x.txt", "/e/x.DOV"}, {"/d/a.dxf", "/e/x.dov", "/e/x.dov"},
+        {"/d/a.dxf", "/e/x.Dov", "/e/x.Dov"}, {"/d/図.面.sfc", "", "/d/図.面.DOV"},
+    };
+    for (const auto& [in, out, expected] : cases)
+        EXPECT_EQ(FinalOutputName(in, out), expected) << in << " " << out;
+    EXPECT_EQ(DefaultOutputName("/d/Site.Dxf"), "/d/Site.DOV");
+    EXPECT_EQ(CleanFileName("  \"/d/a b.dxf\" "), "/d/a b.dxf");
+    for (const char* bad :
+         {"/d/a*b.dov", "/d/a?.dov", "/d/a<b>.dov", "/d/a|b.dov", "/d/a\\b.dov", "/d/c:x.dov"})
+        EXPECT_TRUE(HasForbiddenChar(bad)) << bad;
+    EXPECT_FALSE(HasForbiddenChar("/d:x/a b.dov")); // folders may hold them
+}
+
+struct TDir {
+    fs::path P = fs::temp_directory_path() / ("kel_convkinds_" + std::to_string(::getpid()));
+    TDir() { fs::create_directories(P); }
+    ~TDir() {
+        std::error_code ec;
+        fs::remove_all(P, ec);
+    }
+    std::string operator/(const std::string& n) const { return (P / n).string(); }
+    std::string Touch(const std::string& n) const {
+        std::ofstream(P / n) << "x";
+        return (P / n).string();
+    }
+};
+
+struct TRun {
+    std::vector<std::string> Calls, Warnings, Questions;
+    bool Yes = true;
+    bool Succeed = true;
+    TDxfInImporters Im;
+    TDwaFileExtList Kinds;
+    TDxfInEnvironment Env;
+    TRun() {
+        auto make = [this](const char* name) {
+            return [this, name](const TDxfInCallArgs& a, std::string& written) {
+                Calls.push_back(std::string(name) + " " + a.Input + " > " + a.Output);
+                if (std::string(name) == "pdf")
+                    written = fs::path(a.Output).replace_extension().string() + "-p2.DOV";
+                return Succeed;
+            };
+        };
+        Im.Dxf = make("dxf");
+        Im.Dwg = make("dwg");
+        Im.Sxf = make("sxf");
+        Im.Pdf = make("pdf");
+        Im.Rst = [this](const TDxfInCallArgs&, std::string&) -> bool {
+            Calls.push_back("rst");
+            throw EKelError("BMPファイル読み取りエラー(壊れています)");
+        };
+    }
+    TDxfInConvertResult Run(const std::string& in, const std::string& out) {
+        Kinds.Init("全て", OfferedKinds(Env, Im, true, true));
+        TDxfInCallArgs a;
+        a.Input = in;
+        a.Output = out;
+        TDxfInConvertUi ui;
+        ui.Warn = [this](const std::string& w) { Warnings.push_back(w); };
+        ui.AskOverwrite = [this](const std::string& q) {
+            Questions.push_back(q);
+            return Yes;
+        };
+        return RunConversion(Kinds, Env, Im, a, ui);
+    }
+};
+
+TEST(Conversion, RoutesAndChecks) {
+    TDir d;
+    const std::string dxf = d.Touch("a.dxf"), txt = d.Touch("n.txt"), sfc = d.Touch("s.SFC");
+    {
+        TRun r;
+        const auto res = r.Run(dxf, "");
+        EXPECT_EQ(r.Calls, std::vector<std::string>{"dxf " + dxf + " > " + (d / "a.DOV")});
+        EXPECT_EQ(res.ConvFlg, 1);
+        EXPECT_EQ(res.ConvFileName, d / "a.DOV");
+    }
+    {
+        TRun r;
+        r.Env.AllowDwg = true; // DXF through the DWG importer
+        r.Run(" \"" + dxf + "\" ", "");
+        EXPECT_EQ(r.Calls, std::vector<std::string>{"dwg " + dxf + " > " + (d / "a.DOV")});
+    }
+    {
+        TRun r;
+        EXPECT_EQ(r.Run(d / "missing.dxf", "").ConvFlg, 0);
+        EXPECT_EQ(r.Warnings, std::vector<std::string>{"入力ファイルが無効です"});
+        r.Warnings.clear();
+        r.Run(txt, "");
+        EXPECT_EQ(r.Warnings, std::vector<std::string>{"[" + txt + "]はサポートされていない形式です"});
+        r.Warnings.clear();
+        r.Run(sfc, ""); // SXF not switched on
+        EXPECT_EQ(r.Warnings.size(), 1u);
+        r.Warnings.clear();
+        r.Run(dxf, d / "a?.dov");
+        EXPECT_EQ(r.Warnings, std::vector<std::string>{kMsgForbiddenChar});
+        EXPECT_TRUE(r.Calls.empty());
+    }
+    {
+        TRun r;
+        r.Env.SxfOn = true;
+        EXPECT_EQ(r.Run(sfc, "").ConvFlg, 1);
+        EXPECT_EQ(r.Calls.size(), 1u);
+        EXPECT_EQ(r.Calls[0].substr(0, 4), "sxf ");
+    }
+}
+
+TEST(Conversion, OverwriteQuestionAndResults) {
+    TDir d;
+    const std::string dxf = d.Touch("a.dxf"), pdf = d.Touch("b.pdf"), bmp = d.Touch("c.bmp");
+    d.Touch("a.DOV");
+    d.Touch("b.DOV");
+    TRun r;
+    r.Yes = false;
+    EXPECT_EQ(r.Run(dxf, "").ConvFlg, 0);
+    EXPECT_EQ(r.Questions,
+              std::vector<std::string>{"[" + (d / "a.DOV") + "] は既に存在します。\r\n上書きしますか？"});
+    EXPECT_TRUE(r.Calls.empty());
+    // PDF: no question here (the page decides the name), the written name returned.
+    r.Questions.clear();
+    const auto p = r.Run(pdf, "");
+    EXPECT_TRUE(r.Questions.empty());
+    EXPECT_EQ(p.ConvFlg, 2);
+    EXPECT_EQ(p.ConvFileName, d / "b-p2.DOV");
+    // A raster importer's error: the warning with its text, nothing converted.
+    const auto rst = r.Run(bmp, "");
+    EXPECT_EQ(rst.ConvFlg, 0);
+    EXPECT_EQ(r.Warnings, std::vector<std::string>{"BMPファイル読み取りエラー(壊れています)"});
+    r.Succeed = false;
+    r.Yes = true;
+    EXPECT_EQ(r.Run(dxf, "").ConvFlg, 0);
+}
+
+TEST(Conversion, SystemRasterImporter) {
+    TDir d;
+    TKelDib img;
+    CreateDIB(img, 4, 3, 24);
+    LibBmpInfo().MakeWriter()->SaveToFile(d / "p.bmp", img);
+    const std::string broken = d.Touch("q.png");
+    TDxfInImporters& im = SystemDxfInImporters();
+    TDwaFileExtList kinds;
+    kinds.Init("", {mftRst});
+    std::vector<std::string> warnings;
+    TDxfInConvertUi ui;
+    ui.Warn = [&](const std::string& w) { warnings.push_back(w); };
+    TDxfInCallArgs a;
+    a.Input = d / "p.bmp";
+    const auto ok = RunConversion(kinds, {}, im, a, ui);
+    EXPECT_EQ(ok.ConvFlg, 2);
+    EXPECT_TRUE(fs::exists(d / "p.DOV"));
+    a.Input = broken;
+    EXPECT_EQ(RunConversion(kinds, {}, im, a, ui).ConvFlg, 0);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("PNGファイル読み取りエラー(", 0), 0u) << warnings[0];
+    EXPECT_FALSE(fs::exists(d / "q.DOV"));
+}
+
+} // namespace
+} // namespace kel

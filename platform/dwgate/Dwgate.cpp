@@ -1,0 +1,311 @@
+#include "platform/dwgate/Dwgate.h"
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+#include <poppler.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+
+namespace kel {
+
+namespace {
+
+IDwgate* gGate = nullptr;
+
+void QuietPoppler(const std::string&, void*) {}
+
+struct TPdfDocument {
+    std::unique_ptr<poppler::document> Doc;
+    std::string File;
+    std::string Password;
+    int Page = -1;
+    PopplerDocument* Glib = nullptr; // opened on the first image question
+    bool GlibTried = false;
+    ~TPdfDocument() {
+        if (Glib)
+            g_object_unref(Glib);
+    }
+};
+
+struct TPdfBitmapData {
+    poppler::image Image;
+};
+
+// The head of the file holds "%PDF-" within its first KiB.
+int32_t ProbePdf(const std::string& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return kPdfCannotOpen;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return kPdfCannotOpen;
+    char head[1024];
+    in.read(head, sizeof(head));
+    const std::string_view h(head, size_t(in.gcount()));
+    return h.find("%PDF-") == std::string_view::npos ? kPdfNotPdf : kPdfOk;
+}
+
+class TSystemDwgate final : public IDwgate {
+public:
+    TSystemDwgate() { poppler::set_debug_error_function(QuietPoppler, nullptr); }
+    ~TSystemDwgate() override {
+        for (TPdfBitmap b : FBitmaps)
+            delete reinterpret_cast<TPdfBitmapData*>(b);
+        for (TPdfDoc d : FDocs)
+            delete reinterpret_cast<TPdfDocument*>(d);
+    }
+
+    // ---- drawings: no decoder
+    void odaSetProgressProc(TDwgProgressText, TDwgProgressPos, TDwgProgressFinish) override {}
+    void odaSetWarnMessageProc(TDwgWarnProc) override {}
+    TDwgHandle odaOpenDWG(const std::string& file) override {
+        const std::string release = ReadDwgRelease(file);
+        throw EDwgateError("DWG図面を読み込むライブラリがありません" +
+                           (release.empty() ? std::string() : " (" + release + ")"));
+    }
+    void odaAudit(TDwgHandle) override { NoDrawing(); }
+    void odaDestroyDWG(TDwgHandle) override {}
+    void odaSetIoState(TDwgHandle, int32_t, bool) override { NoDrawing(); }
+    void odaDisabledUndoRecording(TDwgHandle, bool) override { NoDrawing(); }
+    void odaExplodeKel(TDwgHandle, bool) override { NoDrawing(); }
+    void odaPurgeAll(TDwgHandle, bool) override { NoDrawing(); }
+    double odaGetLTSCALE(TDwgHandle) override { NoDrawing(); }
+    int16_t odaGetLWDEFALUT(TDwgHandle) override { NoDrawing(); }
+    void odaEnumLinetypeTbl(TDwgHandle, const TDwgEnumProc&) override { NoDrawing(); }
+    void odaEnumTextStyleTbl(TDwgHandle, const TDwgEnumProc&) override { NoDrawing(); }
+    void odaEnumLayerTbl2(TDwgHandle, const TDwgEnumProc&) override { NoDrawing(); }
+    void odaEnumModelSpaceEntity(TDwgHandle, const TDwgEnumProc&) override { NoDrawing(); }
+    std::u16string odaGetDxfName(TDwgHandle, TDwgHandle) override { NoDrawing(); }
+    TDwgLayerRecord odaGetLayerRecord(TDwgHandle, TDwgHandle) override { NoDrawing(); }
+    std::u16string odaGetLayer(TDwgHandle, TDwgHandle) override { NoDrawing(); }
+    int32_t odaGetColorNo(TDwgHandle, TDwgHandle) override { NoDrawing(); }
+    void odaGetLineEntity(TDwgHandle, TDwgHandle, TDwgPoint&, TDwgPoint&) override { NoDrawing(); }
+    void odaGetPointEntity(TDwgHandle, TDwgHandle, TDwgPoint&) override { NoDrawing(); }
+    void odaGetCircleEntity(TDwgHandle, TDwgHandle, TDwgPoint&, double&, int32_t&) override { NoDrawing(); }
+    void odaGetArcEntity(TDwgHandle, TDwgHandle, TDwgPoint&, double&, double&, double&, int32_t&) override {
+        NoDrawing();
+    }
+    bool DwgDecoderAvailable() const override { return false; }
+
+    // ---- PDF
+    int32_t pdfCreateDoc(TPdfDoc& doc, const std::string& file,
+                         const std::optional<std::string>& password) override {
+        doc = 0;
+        if (const int32_t probe = ProbePdf(file); probe != kPdfOk)
+            return probe;
+        const std::string pw = password.value_or(std::string());
+        std::unique_ptr<poppler::document> d(poppler::document::load_from_file(file, pw, pw));
+        if (!d)
+            return kPdfNotPdf;
+        if (d->is_locked()) {
+            if (!password || d->unlock(pw, pw) || d->is_locked())
+                return kPdfPassword;
+        }
+        auto* p = new TPdfDocument;
+        p->Doc = std::move(d);
+        p->File = file;
+        p->Password = pw;
+        doc = reinterpret_cast<TPdfDoc>(p);
+        FDocs.insert(doc);
+        return kPdfOk;
+    }
+
+    void pdfFreeDoc(TPdfDoc doc) override {
+        if (FDocs.erase(doc))
+            delete reinterpret_cast<TPdfDocument*>(doc);
+    }
+
+    int32_t pdfGetPageCount(TPdfDoc doc) override {
+        TPdfDocument* d = Doc(doc);
+        return d ? d->Doc->pages() : 0;
+    }
+
+    int32_t pdfOpenPage(TPdfDoc doc, int32_t page) override {
+        TPdfDocument* d = Doc(doc);
+        if (!d)
+            return kPdfUnknown;
+        if (page < 0 || page >= d->Doc->pages()) {
+            d->Page = -1;
+            return kPdfPage;
+        }
+        d->Page = page;
+        return kPdfOk;
+    }
+
+    int32_t pdfGetPageImageDpi(TPdfDoc doc) override {
+        TPdfDocument* d = Doc(doc);
+        if (!d || d->Page < 0)
+            return 0;
+        if (!d->GlibTried) {
+            d->GlibTried = true;
+            GError* error = nullptr;
+            gchar* uri = g_filename_to_uri(std::filesystem::absolute(d->File).c_str(), nullptr, &error);
+            if (uri) {
+                d->Glib = poppler_document_new_from_file(
+                    uri, d->Password.empty() ? nullptr : d->Password.c_str(), &error);
+                g_free(uri);
+            }
+            if (error)
+                g_error_free(error);
+        }
+        if (!d->Glib)
+            return 0;
+        PopplerPage* page = poppler_document_get_page(d->Glib, d->Page);
+        if (!page)
+            return 0;
+        // The image covering the largest area of the page decides.
+        double best = 0, bestArea = 0;
+        GList* map = poppler_page_get_image_mapping(page);
+        for (GList* l = map; l; l = l->next) {
+            const auto* m = static_cast<const PopplerImageMapping*>(l->data);
+            const double w = std::fabs(m->area.x2 - m->area.x1), h = std::fabs(m->area.y2 - m->area.y1);
+            if (w <= 0 || h <= 0 || w * h <= bestArea)
+                continue;
+            cairo_surface_t* s = poppler_page_get_image(page, m->image_id);
+            if (!s)
+                continue;
+            const int px = cairo_image_surface_get_width(s);
+            cairo_surface_destroy(s);
+            if (px <= 0)
+                continue;
+            bestArea = w * h;
+            best = px * 72.0 / w;
+        }
+        poppler_page_free_image_mapping(map);
+        g_object_unref(page);
+        return best > 0 ? int32_t(std::lround(std::min(best, 1e9))) : 0;
+    }
+
+    int32_t pdfRenderBitmap_dpi(TPdfDoc doc, TPdfBitmap& bitmap, int32_t dpi, int32_t) override {
+        return Render(doc, bitmap, [dpi](double, double) { return double(dpi); });
+    }
+
+    int32_t pdfRenderBitmap_size(TPdfDoc doc, TPdfBitmap& bitmap, int32_t size, int32_t) override {
+        return Render(doc, bitmap, [size](double w, double h) {
+            const double side = std::max(w, h);
+            return side > 0 ? std::max(size, 1) * 72.0 / side : 72.0;
+        });
+    }
+
+    const std::uint8_t* pdfBitmap_GetBuffer(TPdfBitmap bitmap) override {
+        TPdfBitmapData* b = Bitmap(bitmap);
+        return b ? reinterpret_cast<const std::uint8_t*>(b->Image.const_data()) : nullptr;
+    }
+    int32_t pdfBitmap_GetWidth(TPdfBitmap bitmap) override {
+        TPdfBitmapData* b = Bitmap(bitmap);
+        return b ? b->Image.width() : 0;
+    }
+    int32_t pdfBitmap_GetHeight(TPdfBitmap bitmap) override {
+        TPdfBitmapData* b = Bitmap(bitmap);
+        return b ? b->Image.height() : 0;
+    }
+    int32_t pdfBitmap_GetStride(TPdfBitmap bitmap) override {
+        TPdfBitmapData* b = Bitmap(bitmap);
+        return b ? b->Image.bytes_per_row() : 0;
+    }
+    void pdfBitmap_Destroy(TPdfBitmap bitmap) override {
+        if (FBitmaps.erase(bitmap))
+            delete reinterpret_cast<TPdfBitmapData*>(bitmap);
+    }
+
+private:
+    [[noreturn]] static void NoDrawing() { throw EDwgateError("DWG図面が開かれていません"); }
+
+    TPdfDocument* Doc(TPdfDoc doc) const {
+        return FDocs.count(doc) ? reinterpret_cast<TPdfDocument*>(doc) : nullptr;
+    }
+    TPdfBitmapData* Bitmap(TPdfBitmap b) const {
+        return FBitmaps.count(b) ? reinterpret_cast<TPdfBitmapData*>(b) : nullptr;
+    }
+
+    template <class F> int32_t Render(TPdfDoc doc, TPdfBitmap& bitmap, F dpiOf) {
+        bitmap = 0;
+        TPdfDocument* d = Doc(doc);
+        if (!d)
+            return kPdfUnknown;
+        if (d->Page < 0)
+            return kPdfPage;
+        std::unique_ptr<poppler::page> page(d->Doc->create_page(d->Page));
+        if (!page)
+            return kPdfPage;
+        const poppler::rectf r = page->page_rect();
+        const double dpi = ClampPdfDpi(dpiOf(r.width(), r.height()), r.width(), r.height());
+        poppler::page_renderer pr;
+        pr.set_image_format(poppler::image::format_argb32);
+        pr.set_paper_color(0xffffffff);
+        pr.set_render_hint(poppler::page_renderer::antialiasing, true);
+        pr.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+        // The whole page in pixels rounded up, as the command-line renderer
+        // sizes it; a page turned by 90 or 270 degrees is wider than high.
+        double w = r.width() * (dpi / 72.0), h = r.height() * (dpi / 72.0);
+        const poppler::page::orientation_enum o = page->orientation();
+        if (o == poppler::page::landscape || o == poppler::page::seascape)
+            std::swap(w, h);
+        auto* b = new TPdfBitmapData{
+            pr.render_page(page.get(), dpi, dpi, 0, 0, int(std::ceil(w)), int(std::ceil(h)))};
+        if (!b->Image.is_valid()) {
+            delete b;
+            return kPdfUnknown;
+        }
+        bitmap = reinterpret_cast<TPdfBitmap>(b);
+        FBitmaps.insert(bitmap);
+        return kPdfOk;
+    }
+
+    std::set<TPdfDoc> FDocs;
+    std::set<TPdfBitmap> FBitmaps;
+};
+
+} // namespace
+
+std::unique_ptr<IDwgate> NewSystemDwgate() {
+    return std::make_unique<TSystemDwgate>();
+}
+
+IDwgate& Dwgate() {
+    if (gGate)
+        return *gGate;
+    static TSystemDwgate system;
+    return system;
+}
+
+void SetDwgate(IDwgate* gate) noexcept {
+    gGate = gate;
+}
+
+std::string ReadDwgRelease(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char b[6] = {};
+    if (!in || !in.read(b, 6))
+        return {};
+    if (b[0] != 'A' || b[1] != 'C')
+        return {};
+    for (int i = 2; i < 6; ++i)
+        if (b[i] < '0' || b[i] > '9')
+            return {};
+    return std::string(b, 6);
+}
+
+double ClampPdfDpi(double dpi, double widthPt, double heightPt) noexcept {
+    if (!(dpi >= 1))
+        dpi = 1; // also NaN
+    dpi = std::min(dpi, double(kPdfMaxDpi));
+    const double w = std::fabs(widthPt) / 72.0, h = std::fabs(heightPt) / 72.0;
+    if (!(w * h > 0) || !std::isfinite(w * h))
+        return dpi;
+    const double pixels = w * dpi * h * dpi;
+    if (pixels > double(kPdfMaxPixels))
+        dpi = std::max(std::sqrt(double(kPdfMaxPixels) / (w * h)) * 0.999, 1e-3);
+    return dpi;
+}
+
+} // namespace kel
