@@ -2,6 +2,7 @@
 
 #include "engine/controls/TextMetric.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/sxf/SxfLibrary.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
@@ -162,6 +163,8 @@ KEL_EXPORT bool brelGetPdfIn() {
 KEL_EXPORT void brelUseSXF() {
     kel::CBoundaryVoid([&] {
         S().Sxf = true;
+        // Binds the SXF library's forms (in process, so this cannot fail).
+        LoadSxfLibraries();
         // The SXF support writes drawing files of version 2.
         brelSetDOVFileVer(2);
     });

@@ -8,6 +8,7 @@
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/WmfOutput.h"
 #include "engine/render/tests/RenderFixture.h"
+#include "engine/sxf/SxfLibrary.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 
@@ -254,6 +255,7 @@ TEST(Switches, SetAndRead) {
     const int32_t fileVer = brelGetDOVFileVer();
     brelUseSXF();
     EXPECT_TRUE(brelGetSxfFlg());
+    EXPECT_TRUE(SxfLibrariesLoaded());
     EXPECT_EQ(brelGetDOVFileVer(), 2);
     brelSetSxfFlg(false);
     brelSetDOVFileVer(fileVer);

@@ -3,12 +3,12 @@
 #include <QMenu> // KelGrid.h needs the whole class
 
 #include "engine/controls/ui/KelGrid.h"
+#include "engine/sxf/import/ui/SxfColorForm.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
 #include "platform/sys/Codec.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/SxfLineMasterForms.h"
 
-#include <QColorDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,25 +19,11 @@
 
 namespace kel {
 
-namespace {
-QColor FromColorRef(std::uint32_t c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-} // namespace
-
 std::function<bool(QWidget*, std::int32_t&, int)>& TSetLayerForm::ChooseSxfColor() {
-    // A direct colour (0x3000000 plus the RGB value) from the colour chooser.
+    // The SXF colour dialog: a colour number, "BYLAYER" or a direct colour.
     static std::function<bool(QWidget*, std::int32_t&, int)> f = [](QWidget* Parent, std::int32_t& Number,
-                                                                    int) {
-        TCSXFSetLAYERS t;
-        t.SetCount(1);
-        t.SetColor(0, Number);
-        QColorDialog d(FromColorRef(t.GetRGBColor(0)), Parent);
-        if (d.exec() != QDialog::Accepted)
-            return false;
-        const QColor q = d.selectedColor();
-        Number = 0x3000000 | q.red() | (q.green() << 8) | (q.blue() << 16);
-        return true;
+                                                                    int HelpContext) {
+        return ShowSxfColorDialog(Parent, Number, HelpContext);
     };
     return f;
 }

@@ -10,8 +10,13 @@
 #include "engine/controls/ui/KelGrid.h"
 #include "viewer/scene3d/RDMasterLists.h"
 
+#include "engine/sxf/import/ui/SxfColorForm.h"
+
+#include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +76,29 @@ TEST(SxfLayerGridForm, AColourNumberIsCorrectedWhenAnotherCellIsSelectedAndSampl
     f.resize(500, 200);
     const QImage img = f.grab().toImage();
     EXPECT_FALSE(img.isNull());
+}
+
+TEST(SxfLayerGridForm, TheColourButtonOpensTheSxfColourDialog) {
+    test::EnsureApp();
+    TSetLayerForm f(nullptr);
+    TCSXFSetLAYERS t = LineTable();
+    f.SetDataX(&t);
+    const std::int32_t c = f.GetCol(COL_Color);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<TSXFCOLORForm*>(w); d && d->isVisible()) {
+                shown = true;
+                EXPECT_EQ(d->Edit1->text().toStdString(), "2");
+                // The fourth cell of the standard colours: number 4.
+                QTest::mouseClick(d->Image1, Qt::LeftButton, {}, QPoint(3 * 25 + 12, 10));
+                QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+                return;
+            }
+    });
+    f.KelGrid1->OnGridButtonClick(c, 1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(f.GetData()->GetColor(0), 4);
 }
 
 } // namespace

@@ -1,0 +1,487 @@
+#include "engine/sxf/StepFile.h"
+
+#include "platform/sys/Codec.h"
+
+#include <cctype>
+
+namespace kel {
+
+namespace {
+
+bool IsKeyStart(char c) noexcept {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool IsKeyChar(char c) noexcept {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
+int HexDigit(char c) noexcept {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+bool StartsWith(std::string_view s, size_t pos, std::string_view what) noexcept {
+    return s.size() - pos >= what.size() && s.compare(pos, what.size(), what) == 0;
+}
+bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+constexpr int kMaxDepth = 16;
+
+} // namespace
+
+bool TStepReader::Fail(const std::string& cause) {
+    if (FError.empty())
+        FError = std::to_string(FLine) + "行: " + cause;
+    return false;
+}
+
+bool TStepReader::SkipBlanks() {
+    while (FPos < FText.size()) {
+        const char c = FText[FPos];
+        if (c == '\n') {
+            ++FLine;
+            ++FPos;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            ++FPos;
+        } else if (StartsWith(FText, FPos, "/*")) {
+            if (StartsWith(FText, FPos, "/*SXF"))
+                return true; // a marker, reported by Lex
+            const size_t end = FText.find("*/", FPos + 2);
+            if (end == std::string_view::npos)
+                return Fail("コメントが閉じていません");
+            for (size_t i = FPos; i < end; ++i)
+                if (FText[i] == '\n')
+                    ++FLine;
+            FPos = end + 2;
+        } else {
+            return true;
+        }
+    }
+    return true;
+}
+
+bool TStepReader::LexString() {
+    // FPos is on the opening quote.
+    ++FPos;
+    FLexeme.clear();
+    while (true) {
+        if (FPos >= FText.size())
+            return Fail("文字列が閉じていません");
+        const unsigned char c = static_cast<unsigned char>(FText[FPos]);
+        if (c == '\'') {
+            if (FPos + 1 < FText.size() && FText[FPos + 1] == '\'') {
+                FLexeme.push_back('\'');
+                FPos += 2;
+                continue;
+            }
+            ++FPos;
+            return true;
+        }
+        if (c == '\n') {
+            ++FLine;
+            FLexeme.push_back('\n');
+            ++FPos;
+            continue;
+        }
+        if (c >= 0x80 && IsAnsiLeadByte(c)) {
+            if (FPos + 1 >= FText.size())
+                return Fail("文字列が閉じていません");
+            FLexeme.append(FText.substr(FPos, 2));
+            FPos += 2;
+            continue;
+        }
+        if (c != '\\') {
+            FLexeme.push_back(static_cast<char>(c));
+            ++FPos;
+            continue;
+        }
+        // Escapes.
+        std::string_view rest = FText.substr(FPos);
+        if (StartsWith(rest, 0, "\\\\")) {
+            FLexeme.push_back('\\');
+            FPos += 2;
+        } else if (StartsWith(rest, 0, "\\S\\") && rest.size() > 3) {
+            const unsigned char b = static_cast<unsigned char>(rest[3]);
+            if (b < 0x20 || b > 0x7E)
+                return Fail("文字列の\\S\\が不正です");
+            std::string u;
+            AppendUtf8CodePoint(u, char32_t(b + 128));
+            FLexeme += ToAnsi(u).bytes();
+            FPos += 4;
+        } else if (StartsWith(rest, 0, "\\X\\")) {
+            if (rest.size() < 5 || HexDigit(rest[3]) < 0 || HexDigit(rest[4]) < 0)
+                return Fail("文字列の\\X\\が不正です");
+            std::string u;
+            AppendUtf8CodePoint(u, char32_t(HexDigit(rest[3]) * 16 + HexDigit(rest[4])));
+            FLexeme += ToAnsi(u).bytes();
+            FPos += 5;
+        } else if (StartsWith(rest, 0, "\\X2\\") || StartsWith(rest, 0, "\\X4\\")) {
+            const bool four = rest[2] == '4';
+            const size_t width = four ? 8 : 4;
+            size_t p = 4;
+            std::u16string units;
+            std::string utf8;
+            while (true) {
+                if (StartsWith(rest, p, "\\X0\\")) {
+                    p += 4;
+                    break;
+                }
+                if (rest.size() - p < width)
+                    return Fail("文字列の\\X2\\が閉じていません");
+                uint32_t v = 0;
+                for (size_t i = 0; i < width; ++i) {
+                    const int h = HexDigit(rest[p + i]);
+                    if (h < 0)
+                        return Fail("文字列の\\X2\\が不正です");
+                    v = v * 16 + uint32_t(h);
+                }
+                p += width;
+                if (four) {
+                    if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+                        return Fail("文字列の\\X4\\が不正です");
+                    AppendUtf8CodePoint(utf8, char32_t(v));
+                } else {
+                    units.push_back(char16_t(v));
+                }
+            }
+            if (!four)
+                utf8 = Utf16ToUtf8(units);
+            FLexeme += ToAnsi(utf8).bytes();
+            FPos += p;
+        } else if (StartsWith(rest, 0, "\\P") && rest.size() > 3 && rest[3] == '\\' && rest[2] >= 'A' &&
+                   rest[2] <= 'I') {
+            FPos += 4; // code page switches: the bytes are taken as they stand
+        } else {
+            return Fail("文字列のエスケープが不正です");
+        }
+    }
+}
+
+TStepReader::Tok TStepReader::Lex() {
+    if (!SkipBlanks())
+        return tError;
+    if (FPos >= FText.size())
+        return tEnd;
+    const char c = FText[FPos];
+    if (StartsWith(FText, FPos, "/*SXF")) {
+        FPos += 5;
+        return tSxfOpen;
+    }
+    if (StartsWith(FText, FPos, "SXF*/")) {
+        FPos += 5;
+        return tSxfClose;
+    }
+    switch (c) {
+    case '(':
+        ++FPos;
+        return tLParen;
+    case ')':
+        ++FPos;
+        return tRParen;
+    case ',':
+        ++FPos;
+        return tComma;
+    case '=':
+        ++FPos;
+        return tEquals;
+    case ';':
+        ++FPos;
+        return tSemicolon;
+    case '$':
+        ++FPos;
+        return tDollar;
+    case '*':
+        ++FPos;
+        return tStar;
+    case '\'':
+        return LexString() ? tString : tError;
+    default:
+        break;
+    }
+    const size_t start = FPos;
+    if (c == '#') {
+        ++FPos;
+        while (FPos < FText.size() && std::isdigit(static_cast<unsigned char>(FText[FPos])))
+            ++FPos;
+        if (FPos - start < 2 || FPos - start > 19) {
+            Fail("インスタンス名が不正です");
+            return tError;
+        }
+        FLexeme.assign(FText.substr(start + 1, FPos - start - 1));
+        return tRef;
+    }
+    if (c == '.') {
+        ++FPos;
+        while (FPos < FText.size() && IsKeyChar(FText[FPos]))
+            ++FPos;
+        if (FPos >= FText.size() || FText[FPos] != '.' || FPos == start + 1) {
+            Fail("列挙値が不正です");
+            return tError;
+        }
+        ++FPos;
+        FLexeme.assign(FText.substr(start, FPos - start));
+        return tEnum;
+    }
+    if (c == '+' || c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+        ++FPos;
+        while (FPos < FText.size()) {
+            const char d = FText[FPos];
+            if (std::isdigit(static_cast<unsigned char>(d)) || d == '.' || d == 'E' || d == 'e')
+                ++FPos;
+            else if ((d == '+' || d == '-') && (FText[FPos - 1] == 'E' || FText[FPos - 1] == 'e'))
+                ++FPos;
+            else
+                break;
+        }
+        FLexeme.assign(FText.substr(start, FPos - start));
+        return tNumber;
+    }
+    if (IsKeyStart(c)) {
+        while (FPos < FText.size() && IsKeyChar(FText[FPos]))
+            ++FPos;
+        FLexeme.assign(FText.substr(start, FPos - start));
+        return tKeyword;
+    }
+    Fail("不正な文字があります");
+    return tError;
+}
+
+bool TStepReader::Expect(Tok t, const char* what) {
+    const Tok got = Lex();
+    if (got == t)
+        return true;
+    if (got == tError)
+        return false;
+    return Fail(std::string(what) + "がありません");
+}
+
+bool TStepReader::ParseParams(std::vector<TStepValue>& out, int depth) {
+    // The opening parenthesis is taken.
+    if (depth > kMaxDepth)
+        return Fail("リストが深すぎます");
+    if (!SkipBlanks())
+        return false;
+    if (FPos < FText.size() && FText[FPos] == ')') {
+        ++FPos;
+        return true;
+    }
+    while (true) {
+        TStepValue v;
+        Tok t = Lex();
+        switch (t) {
+        case tString:
+            v.kind = TStepValue::String;
+            v.text = FLexeme;
+            break;
+        case tNumber:
+            v.kind = TStepValue::Number;
+            v.text = FLexeme;
+            break;
+        case tEnum:
+            v.kind = TStepValue::Enum;
+            v.text = FLexeme;
+            break;
+        case tRef:
+            v.kind = TStepValue::Ref;
+            v.text = FLexeme;
+            break;
+        case tDollar:
+            v.kind = TStepValue::Null;
+            break;
+        case tStar:
+            v.kind = TStepValue::Star;
+            break;
+        case tLParen:
+            v.kind = TStepValue::List;
+            if (!ParseParams(v.items, depth + 1))
+                return false;
+            break;
+        case tKeyword: // a typed parameter NAME(value)
+            v.kind = TStepValue::List;
+            v.text = FLexeme;
+            if (!Expect(tLParen, "(") || !ParseParams(v.items, depth + 1))
+                return false;
+            break;
+        case tError:
+            return false;
+        default:
+            return Fail("パラメータが不正です");
+        }
+        out.push_back(std::move(v));
+        t = Lex();
+        if (t == tRParen)
+            return true;
+        if (t == tError)
+            return false;
+        if (t != tComma)
+            return Fail("パラメータの区切りが不正です");
+    }
+}
+
+bool TStepReader::Next(TStepInstance& inst, TStepSection& section) {
+    if (!FError.empty() || FEnded)
+        return false;
+    if (!FStarted) {
+        if (Lex() != tKeyword || FLexeme != "ISO-10303-21")
+            return Fail("ISO-10303-21の交換構造ではありません");
+        if (!Expect(tSemicolon, ";"))
+            return false;
+        FStarted = true;
+    }
+    while (true) {
+        const Tok t = Lex();
+        switch (t) {
+        case tError:
+            return false;
+        case tEnd:
+            return Fail("END-ISO-10303-21がありません");
+        case tSxfOpen:
+            if (FSection != TStepSection::Data || FInSxf)
+                return Fail("/*SXFの位置が不正です");
+            FInSxf = true;
+            continue;
+        case tSxfClose:
+            if (!FInSxf)
+                return Fail("SXF*/の位置が不正です");
+            FInSxf = false;
+            continue;
+        case tKeyword: {
+            const std::string key = FLexeme;
+            if (FSection == TStepSection::None) {
+                if (key == "HEADER" || key == "DATA") {
+                    if (!Expect(tSemicolon, ";"))
+                        return false;
+                    FSection = key == "HEADER" ? TStepSection::Header : TStepSection::Data;
+                    continue;
+                }
+                if (key == "END-ISO-10303-21") {
+                    if (!Expect(tSemicolon, ";"))
+                        return false;
+                    FEnded = true;
+                    return false;
+                }
+                return Fail("セクションの外に " + key + " があります");
+            }
+            if (key == "ENDSEC") {
+                if (FInSxf)
+                    return Fail("SXFコメントが閉じていません");
+                if (!Expect(tSemicolon, ";"))
+                    return false;
+                FSection = TStepSection::None;
+                continue;
+            }
+            if (FSection != TStepSection::Header)
+                return Fail("インスタンス名がありません");
+            inst = TStepInstance{};
+            inst.line = FLine;
+            inst.name = key;
+            if (!Expect(tLParen, "(") || !ParseParams(inst.params, 1) || !Expect(tSemicolon, ";"))
+                return false;
+            section = FSection;
+            return true;
+        }
+        case tRef: {
+            if (FSection != TStepSection::Data)
+                return Fail("DATAセクションの外にインスタンスがあります");
+            inst = TStepInstance{};
+            inst.line = FLine;
+            inst.inSxfComment = FInSxf;
+            inst.id = std::stoll(FLexeme);
+            if (!Expect(tEquals, "="))
+                return false;
+            if (Lex() != tKeyword)
+                return Fail("エンティティ名がありません");
+            inst.name = FLexeme;
+            if (!Expect(tLParen, "(") || !ParseParams(inst.params, 1))
+                return false;
+            // Inside a feature comment the closing semicolon may be left out.
+            if (!SkipBlanks())
+                return false;
+            if (FPos < FText.size() && FText[FPos] == ';')
+                ++FPos;
+            else if (!FInSxf)
+                return Fail(";がありません");
+            section = FSection;
+            return true;
+        }
+        default:
+            return Fail("構文が不正です");
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void TStepWriter::BeginFile() {
+    FOut += "ISO-10303-21;\nHEADER;\n";
+}
+
+void TStepWriter::BeginData() {
+    FOut += "ENDSEC;\nDATA;\n";
+}
+
+void TStepWriter::EndFile() {
+    FOut += "ENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+void TStepWriter::Entity(int64_t id, std::string_view name, const std::vector<std::string>& params,
+                         bool sxfComment) {
+    if (sxfComment)
+        FOut += "/*SXF\n";
+    if (id > 0) {
+        FOut += '#';
+        FOut += std::to_string(id);
+        FOut += " = ";
+    }
+    FOut += name;
+    FOut += '(';
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (i)
+            FOut += ',';
+        FOut += params[i];
+    }
+    FOut += ')';
+    if (sxfComment)
+        FOut += "\nSXF*/\n";
+    else
+        FOut += ";\n";
+}
+
+std::string TStepWriter::Str(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() + 2);
+    out += '\'';
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80 && IsAnsiLeadByte(c) && i + 1 < bytes.size()) {
+            out.append(bytes.substr(i, 2));
+            ++i;
+        } else if (c == '\'') {
+            out += "''";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && IsAnsiLeadByte(c))) {
+            // Control bytes, and a lead byte left without its trail byte
+            // at the end (it would take the closing quote).
+            out += "\\X\\";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '\'';
+    return out;
+}
+
+} // namespace kel

@@ -1,0 +1,103 @@
+#pragma once
+// The ISO 10303-21 exchange structure shared by the SXF file forms: a
+// tokenizer that yields instances (#N = NAME(parameters)) with their
+// parameter trees, and a writer of the same structure. Strings are decoded
+// to system code-page bytes ('' and the \\, \S\, \X\ and \X2\..\X0\
+// escapes); double-byte characters pass through whole, so a trail byte
+// 0x5C is never taken for an escape. Comments are skipped, except the
+// feature comments "/*SXF ... SXF*/", which the tokenizer reports as
+// markers around the instances they hold.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kel {
+
+struct TStepValue {
+    enum Kind : uint8_t { String, Number, Enum, Ref, Null, Star, List };
+    Kind kind = Null;
+    std::string text;              // decoded bytes (String), the lexeme otherwise
+    std::vector<TStepValue> items; // List
+};
+
+struct TStepInstance {
+    int64_t id = 0;   // 0 for header entities
+    std::string name; // as written
+    std::vector<TStepValue> params;
+    int32_t line = 0; // line of the instance name
+    bool inSxfComment = false;
+};
+
+// One section of the exchange structure, in order of appearance.
+enum class TStepSection : uint8_t { None, Header, Data };
+
+// Parses an exchange structure. Calls back per instance; returns false with
+// a message (line and cause) on a structural fault: no ISO-10303-21 head,
+// a section not closed, an unterminated string or comment, a broken escape,
+// unbalanced parentheses, a comment marker out of place, lists nested
+// deeper than 16.
+class TStepReader {
+public:
+    explicit TStepReader(std::string_view bytes) : FText(bytes) {}
+    // Next instance; false at the end or on a fault (Error() tells).
+    bool Next(TStepInstance& inst, TStepSection& section);
+    const std::string& Error() const noexcept { return FError; }
+    bool Failed() const noexcept { return !FError.empty(); }
+
+private:
+    enum Tok : uint8_t {
+        tEnd,
+        tKeyword,
+        tString,
+        tNumber,
+        tEnum,
+        tRef,
+        tDollar,
+        tStar,
+        tLParen,
+        tRParen,
+        tComma,
+        tEquals,
+        tSemicolon,
+        tSxfOpen,
+        tSxfClose,
+        tError
+    };
+    Tok Lex();
+    bool LexString();
+    bool SkipBlanks();
+    bool ParseParams(std::vector<TStepValue>& out, int depth);
+    bool Fail(const std::string& cause);
+    bool Expect(Tok t, const char* what);
+
+    std::string_view FText;
+    size_t FPos = 0;
+    int32_t FLine = 1;
+    bool FInSxf = false;
+    bool FStarted = false;
+    bool FEnded = false;
+    TStepSection FSection = TStepSection::None;
+    std::string FLexeme;
+    std::string FError;
+};
+
+// Writes an exchange structure: header entities, then instances, optionally
+// grouped in feature comments.
+class TStepWriter {
+public:
+    void BeginFile();
+    void BeginData();
+    void EndFile();
+    // A whole header entity or instance: NAME(p1,p2,...) with id 0 meaning
+    // no instance name. Parameters are given already encoded (see Str).
+    void Entity(int64_t id, std::string_view name, const std::vector<std::string>& params, bool sxfComment);
+    // An encoded string parameter of code-page bytes.
+    static std::string Str(std::string_view bytes);
+    std::string& Out() noexcept { return FOut; }
+
+private:
+    std::string FOut;
+};
+
+} // namespace kel
