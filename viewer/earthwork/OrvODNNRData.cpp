@@ -6,6 +6,9 @@
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
 
+#include "core/records/TeskHei.h"
+#include "core/records/TeskJsf.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -161,6 +164,203 @@ void TAONrHead::ShiftSta(double OldSta, double NewSta) {
     FFkEdge->ShiftSta(OldSta, NewSta);
     FNrInter->ShiftSta(OldSta, NewSta);
     FNrNone->ShiftSta(OldSta, NewSta);
+}
+
+// --- merged slope-line data ---
+
+namespace {
+
+// Appends the items of Src to Dst.
+void AppendItems(TTeskHEI_BLOCK& Dst, const TTeskHEI_BLOCK& Src) {
+    if (Src.NN <= 0 || !Src.DATA)
+        return;
+    const std::int32_t n0 = Dst.NN;
+    HeiBlockSetDataCount(Dst, n0 + Src.NN);
+    for (std::int32_t k = 0; k < Src.NN; ++k)
+        Dst.DATA[n0 + k] = Src.DATA[k];
+}
+
+// Appends the points to profile block i of Dst.
+void AppendPoints(TJsfData& Dst, int i, const std::vector<TTeskJSF_DATA>& Pts) {
+    if (Pts.empty() || i < 0 || i >= Dst.BlockCount())
+        return;
+    const std::int32_t n0 = Dst.GetDataCount(i);
+    Dst.SetDataCount(i, n0 + static_cast<std::int32_t>(Pts.size()));
+    TTeskJSF_BLOCK& b = Dst.Block()[i];
+    if (!b.Data || b.nn < n0 + static_cast<std::int32_t>(Pts.size()))
+        return;
+    for (std::size_t k = 0; k < Pts.size(); ++k)
+        b.Data[n0 + static_cast<std::int32_t>(k)] = Pts[k];
+}
+
+std::vector<TTeskJSF_DATA> BlockPoints(const TJsfData& J, int i) {
+    std::vector<TTeskJSF_DATA> v;
+    if (i < 0 || i >= J.BlockCount())
+        return v;
+    const TTeskJSF_BLOCK& b = J.Memory()->BLOCK[i];
+    for (std::int32_t k = 0; k < b.nn && b.Data; ++k)
+        v.push_back(b.Data[k]);
+    return v;
+}
+
+// The profile (station, height) cut to s0..s1, with points interpolated at
+// the ends where the profile spans them and has none; other fields 0.
+std::vector<TTeskJSF_DATA> CutProfile(const std::vector<TTeskJSF_DATA>& P, double s0, double s1) {
+    std::vector<TTeskJSF_DATA> out;
+    auto at = [&](double s) {
+        TTeskJSF_DATA d{};
+        d.sta = s;
+        for (std::size_t k = 1; k < P.size(); ++k)
+            if (P[k - 1].sta <= s && s <= P[k].sta) {
+                const double l = P[k].sta - P[k - 1].sta;
+                d.hyoko = l > 0 ? P[k - 1].hyoko + (s - P[k - 1].sta) / l * (P[k].hyoko - P[k - 1].hyoko)
+                                : P[k - 1].hyoko;
+                return d;
+            }
+        d.sta = std::nan("");
+        return d;
+    };
+    auto has = [&](double s) {
+        return std::any_of(P.begin(), P.end(),
+                           [&](const TTeskJSF_DATA& p) { return std::fabs(p.sta - s) < kHeadEps; });
+    };
+    if (!has(s0)) {
+        const TTeskJSF_DATA d = at(s0);
+        if (!std::isnan(d.sta))
+            out.push_back(d);
+    }
+    for (const TTeskJSF_DATA& p : P)
+        if (p.sta > s0 - kHeadEps && p.sta < s1 + kHeadEps) {
+            TTeskJSF_DATA d{};
+            d.sta = p.sta;
+            d.hyoko = p.hyoko;
+            out.push_back(d);
+        }
+    if (!has(s1)) {
+        const TTeskJSF_DATA d = at(s1);
+        if (!std::isnan(d.sta))
+            out.push_back(d);
+    }
+    return out;
+}
+
+} // namespace
+
+static std::size_t CheckMk(int nMk) {
+    if (nMk < 0 || nMk > 2)
+        throw EListError("earth direction " + std::to_string(nMk) + " out of range");
+    return static_cast<std::size_t>(nMk);
+}
+
+THeiData& TAONrHead::GetNrKdnHei(int nMk) {
+    const std::size_t i = CheckMk(nMk);
+    MakeNrKdn();
+    return *FNrKdnHei[i];
+}
+
+TJsfData& TAONrHead::GetNrKdnJsf(int nMk) {
+    const std::size_t i = CheckMk(nMk);
+    MakeNrKdn();
+    return *FNrKdnJsf[i];
+}
+
+void TAONrHead::MakeNrKdn() {
+    if (FIsMakeNrKdn)
+        return;
+    for (std::size_t i = 0; i < 3; ++i) {
+        FNrKdnHei[i]->Clear();
+        FNrKdnJsf[i]->Clear();
+    }
+    for (int g = 0; g < FNrFixHead->Count(); ++g) {
+        TAONrFixHeads& fh = FNrFixHead->GetItems(g);
+        if (fh.IsNrNone())
+            continue;
+        THeiData& H = fh.HeiData();
+        TJsfData& J = fh.JsfData();
+        if (!fh.IsFlat()) {
+            const int e = fh.EarthDir();
+            if (e < 0 || e > 2)
+                continue;
+            THeiData& D = *FNrKdnHei[static_cast<std::size_t>(e)];
+            TJsfData& DJ = *FNrKdnJsf[static_cast<std::size_t>(e)];
+            if (D.BlockCount() < H.BlockCount()) {
+                D.SetBlockCount(H.BlockCount());
+                DJ.SetBlockCount(J.BlockCount());
+            }
+            for (int i = 0; i < H.BlockCount(); ++i) {
+                AppendItems(*D.GetBlocks(i), *H.GetBlocks(i));
+                AppendPoints(DJ, i, BlockPoints(J, i));
+            }
+            continue;
+        }
+        if (H.BlockCount() < 1 || H.GetBlocks(0)->NN <= 0 || !H.GetBlocks(0)->DATA)
+            continue;
+        // The items of block 0 by the direction written in their comments.
+        const TTeskHEI_BLOCK& b0 = *H.GetBlocks(0);
+        std::array<std::vector<std::pair<double, double>>, 3> ranges;
+        int prev = -1;
+        for (std::int32_t k = 0; k < b0.NN; ++k) {
+            const TTeskHEI_DATA& it = b0.DATA[k];
+            const std::string c = HeiNameToStr(it.comment);
+            const int d = c == "平" ? 2 : c == "盛" ? 0 : 1;
+            auto& r = ranges[static_cast<std::size_t>(d)];
+            // Packed fields: read by value.
+            const double s1 = it.lsta1, s2 = it.lsta2;
+            const double a = std::min(s1, s2), b = std::max(s1, s2);
+            if (d == prev && !r.empty()) {
+                r.back().first = std::min(r.back().first, a);
+                r.back().second = std::max(r.back().second, b);
+            } else {
+                r.push_back({a, b});
+            }
+            prev = d;
+        }
+        const double all0 = b0.DATA[0].lsta1, all1 = b0.DATA[b0.NN - 1].lsta2;
+        for (int d = 0; d < 3; ++d) {
+            const auto& r = ranges[static_cast<std::size_t>(d)];
+            if (r.empty())
+                continue;
+            // all0..all1 less the ranges of d.
+            std::vector<std::pair<double, double>> rest;
+            double from = all0;
+            for (const auto& q : r) {
+                if (q.first > from)
+                    rest.push_back({from, std::min(q.first, all1)});
+                from = std::max(from, q.second);
+            }
+            if (from < all1)
+                rest.push_back({from, all1});
+            THeiData& D = *FNrKdnHei[static_cast<std::size_t>(d)];
+            TJsfData& DJ = *FNrKdnJsf[static_cast<std::size_t>(d)];
+            for (int i = 0; i < H.BlockCount(); ++i) {
+                THeiData tmp;
+                tmp.SetBlockCount(1);
+                HeiBlockAssignTo(*H.GetBlocks(i), *tmp.GetBlocks(0));
+                for (const auto& q : rest)
+                    HeiBlockExclude(*tmp.GetBlocks(0), q.first, q.second);
+                const bool any = tmp.GetBlocks(0)->NN > 0;
+                std::vector<TTeskJSF_DATA> prof;
+                if (any) {
+                    const auto pts = BlockPoints(J, i);
+                    if (!pts.empty())
+                        prof = CutProfile(pts, r.front().first, r.back().second);
+                }
+                if (i % 7 == 0) {
+                    if (!any)
+                        break;
+                    if (D.BlockCount() <= i) {
+                        D.SetBlockCount(i + 7);
+                        DJ.SetBlockCount(i + 7);
+                    }
+                }
+                if (any && i < D.BlockCount()) {
+                    AppendItems(*D.GetBlocks(i), *tmp.GetBlocks(0));
+                    AppendPoints(DJ, i, prof);
+                }
+            }
+        }
+    }
+    FIsMakeNrKdn = true;
 }
 
 // --- the model ---

@@ -76,8 +76,15 @@ public:
     void ReverseSta(double ssta, double esta);
     void ShiftSta(double OldSta, double NewSta);
 
+    // The slope-line data of every fixed head (not marked no-slope) merged
+    // per earth direction nMk (0 fill, 1 cut, 2 flat), made once after each
+    // ClearCache; EListError for another nMk.
+    THeiData& GetNrKdnHei(int nMk);
+    TJsfData& GetNrKdnJsf(int nMk);
+
 private:
     friend class TOrvODNNRData;
+    void MakeNrKdn();
 
     int FLr;
     TOrvODNNRData* FOwner;

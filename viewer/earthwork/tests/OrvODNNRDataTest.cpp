@@ -2,11 +2,16 @@
 
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskJsf.h"
 #include "core/values/StaList.h"
+#include "engine/roaddata/HeiData.h"
+#include "engine/roaddata/JsfData.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -383,6 +388,122 @@ TEST_F(OrvODNNRDataTest, AssignCopiesThroughTheStream) {
     EXPECT_EQ(m.Grd().Count(), 0);
     EXPECT_EQ(m.Items(0).NrHead().Count(), 0);
     EXPECT_EQ(m.Items(0).NrFixHead().Count(), 1);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// One item of an offset-line block: comment, stations and offset.
+void AddItem(THeiData& H, int blk, const char* comment, double s1, double s2, double d) {
+    if (H.BlockCount() <= blk)
+        H.SetBlockCount(blk + 1);
+    TTeskHEI_BLOCK& b = *H.GetBlocks(blk);
+    HeiBlockSetDataCount(b, b.NN + 1);
+    TTeskHEI_DATA& it = b.DATA[b.NN - 1];
+    std::memset(&it, 0, sizeof it);
+    HeiNameFromStr(it.comment, comment);
+    it.lsta1 = s1;
+    it.lsta2 = s2;
+    it.d1 = it.d2 = d;
+}
+
+std::vector<double> Offsets(THeiData& H, int blk) {
+    std::vector<double> v;
+    if (blk < H.BlockCount())
+        for (int k = 0; k < H.GetBlocks(blk)->NN; ++k) {
+            const double d = H.GetBlocks(blk)->DATA[k].d1;
+            v.push_back(d);
+        }
+    return v;
+}
+
+TEST(AONrHeadSide, MergedSlopeLinesPerEarthDirection) {
+    TOrvODNNRData m;
+    TAONrHead& L = m.Items(0);
+    for (double s : {0.0, 10.0, 20.0})
+        L.NrHead().Add(s);
+    L.NrHead().Items(2)->SetEarthDir(1);
+    L.NrFixHead().NrHeadToNrFixHead(L.NrHead(), &L.NrNone());
+    ASSERT_EQ(L.NrFixHead().Count(), 2);
+    TAONrFixHeads& fill = L.NrFixHead().GetItems(0);
+    TAONrFixHeads& cut = L.NrFixHead().GetItems(1);
+    ASSERT_EQ(fill.EarthDir(), 0);
+    ASSERT_EQ(cut.EarthDir(), 1);
+    ASSERT_FALSE(fill.IsFlat());
+    AddItem(fill.HeiData(), 0, "", 0, 10, 1);
+    AddItem(fill.HeiData(), 1, "", 0, 10, 2);
+    AddItem(cut.HeiData(), 0, "", 20, 30, 3);
+    EXPECT_EQ(Offsets(L.GetNrKdnHei(0), 0), std::vector<double>{1});
+    EXPECT_EQ(Offsets(L.GetNrKdnHei(0), 1), std::vector<double>{2});
+    EXPECT_EQ(Offsets(L.GetNrKdnHei(1), 0), std::vector<double>{3});
+    EXPECT_EQ(L.GetNrKdnHei(2).BlockCount(), 0);
+    EXPECT_TRUE(L.IsMakeNrKdn());
+    // Made once: later changes show only after ClearCache.
+    AddItem(cut.HeiData(), 0, "", 30, 40, 4);
+    EXPECT_EQ(Offsets(L.GetNrKdnHei(1), 0).size(), 1u);
+    // ClearCache drops the fixed heads' lines as well; made anew from the
+    // lines calculated again.
+    L.ClearCache();
+    EXPECT_EQ(L.GetNrKdnHei(1).BlockCount(), 0);
+    L.ClearCache();
+    AddItem(cut.HeiData(), 0, "", 20, 30, 3);
+    AddItem(cut.HeiData(), 0, "", 30, 40, 4);
+    EXPECT_EQ(Offsets(L.GetNrKdnHei(1), 0), (std::vector<double>{3, 4}));
+    EXPECT_THROW(L.GetNrKdnHei(3), EListError);
+    EXPECT_THROW(L.GetNrKdnJsf(-1), EListError);
+}
+
+TEST(AONrHeadSide, FlatHeadSplitByTheDirectionOfItsItems) {
+    TOrvODNNRData m;
+    TAONrHead& R = m.Items(1);
+    for (double s : {0.0, 40.0})
+        R.NrHead().Add(s);
+    R.NrHead().Items(0)->SetEarthDir(2);
+    R.NrHead().Items(1)->SetEarthDir(2);
+    R.NrFixHead().NrHeadToNrFixHead(R.NrHead(), &R.NrNone());
+    ASSERT_EQ(R.NrFixHead().Count(), 1);
+    TAONrFixHeads& g = R.NrFixHead().GetItems(0);
+    ASSERT_TRUE(g.IsFlat());
+    // "盛", "盛", "平", "切" over 0..10, 10..20, 20..30, 30..40.
+    AddItem(g.HeiData(), 0, "盛", 0, 10, 1);
+    AddItem(g.HeiData(), 0, "盛", 10, 20, 2);
+    AddItem(g.HeiData(), 0, "平", 20, 30, 3);
+    AddItem(g.HeiData(), 0, "切", 30, 40, 4);
+    EXPECT_EQ(Offsets(R.GetNrKdnHei(0), 0), (std::vector<double>{1, 2}));
+    EXPECT_EQ(Offsets(R.GetNrKdnHei(2), 0), std::vector<double>{3});
+    EXPECT_EQ(Offsets(R.GetNrKdnHei(1), 0), std::vector<double>{4});
+    // Blocks come in groups of seven per tier.
+    EXPECT_EQ(R.GetNrKdnHei(0).BlockCount(), 7);
+    // The profile is cut to each direction's span, with the ends put in.
+    R.ClearCache();
+    AddItem(g.HeiData(), 0, "盛", 0, 10, 1);
+    AddItem(g.HeiData(), 0, "盛", 10, 20, 2);
+    AddItem(g.HeiData(), 0, "平", 20, 30, 3);
+    AddItem(g.HeiData(), 0, "切", 30, 40, 4);
+    TJsfData& J = g.JsfData();
+    J.SetBlockCount(1);
+    J.SetDataCount(0, 2);
+    J.Block()[0].Data[0].sta = 0;
+    J.Block()[0].Data[0].hyoko = 100;
+    J.Block()[0].Data[1].sta = 40;
+    J.Block()[0].Data[1].hyoko = 140;
+    struct Case {
+        int d;
+        double s0, h0, s1, h1;
+    } cases[] = {{0, 0, 100, 20, 120}, {2, 20, 120, 30, 130}, {1, 30, 130, 40, 140}};
+    for (const Case& c : cases) {
+        TJsfData& P = R.GetNrKdnJsf(c.d);
+        ASSERT_GE(P.BlockCount(), 1) << c.d;
+        const TTeskJSF_BLOCK& b = P.Block()[0];
+        ASSERT_EQ(b.nn, 2) << c.d;
+        EXPECT_DOUBLE_EQ(b.Data[0].sta, c.s0) << c.d;
+        EXPECT_DOUBLE_EQ(b.Data[0].hyoko, c.h0) << c.d;
+        EXPECT_DOUBLE_EQ(b.Data[1].sta, c.s1) << c.d;
+        EXPECT_DOUBLE_EQ(b.Data[1].hyoko, c.h1) << c.d;
+    }
 }
 
 } // namespace
