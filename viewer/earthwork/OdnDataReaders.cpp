@@ -45,6 +45,8 @@ TAOComConfig* TOdnDataReaders::Config(const TRDRouteData& Route) const {
 
 void TOdnDataReaders::Forget(const TRDRouteData& Route) noexcept {
     FModels.erase(&Route);
+    if (FNext)
+        FNext->Forget(Route);
 }
 
 } // namespace kel

@@ -33,7 +33,9 @@ public:
     TOrvODNNRData* Model(const TRDRouteData& Route) const;
     // The model's common configuration; nil without a model.
     TAOComConfig* Config(const TRDRouteData& Route) const;
-    void Forget(const TRDRouteData& Route) noexcept;
+    // The route is going away: its model goes (and the next reader forgets
+    // the route too).
+    void Forget(const TRDRouteData& Route) noexcept override;
     std::size_t Count() const noexcept { return FModels.size(); }
 
 private:

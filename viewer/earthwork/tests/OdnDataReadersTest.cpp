@@ -77,6 +77,16 @@ TEST(OdnDataReaders, LoadsThePlansModelPerRouteAndPassesTheRestOn) {
     EXPECT_EQ(next.structures + next.clearances + next.norimen, 3);
     readers.Forget(a);
     EXPECT_EQ(readers.Model(a), nullptr);
+    // A route going away takes its model with it.
+    {
+        TRDRouteServices sv;
+        sv.Readers = &readers;
+        TRDRouteData c;
+        c.SetServices(&sv);
+        EXPECT_TRUE(readers.LoadOdnData(c, ara, "P1", hogo));
+        EXPECT_EQ(readers.Count(), 2u);
+    }
+    EXPECT_EQ(readers.Count(), 1u);
     std::filesystem::remove_all(dir);
     SetProjectLibProvider(old);
 }
