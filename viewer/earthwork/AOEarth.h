@@ -5,6 +5,7 @@
 // wall record), their stream records, the section lines built from them and
 // the blend of two definitions between two stations.
 #include "engine/drawing/MakePolyline.h"
+#include "viewer/roadmodel/NrKdnType.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,6 @@ namespace kel {
 class TStream;
 
 enum TMKHEarthType : std::int32_t { mkMori = 0, mkKiri = 1, mkFlat = 2 };
-enum TNrKdnType : std::int32_t { nkNone = 0, nkHogo = 1, nkNori = 2, nkKdn = 3 };
 
 // The stored records are packed to their file layout; their fields are used
 // by member access only, never through pointers or references.

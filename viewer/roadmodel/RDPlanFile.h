@@ -3,6 +3,7 @@
 // slopes and a dummy-ground surface, built from the scene's plan file in
 // the plan-3D mode, compiled into one display list, drawn or exported, with
 // their settings in the settings file and their models in the 3D scene file.
+#include "viewer/roadmodel/NrKdnType.h"
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDTypes.h"
 
@@ -21,9 +22,6 @@ class TGLPanelBase;
 class TRDMST;
 struct TRDCrolor;
 class TRDPlanFile;
-
-// The earthwork-layer values the colour rule of a slope face reads.
-enum TNrKdnType : std::int32_t { nkNone = 0, nkHogo = 1, nkKdn = 2 };
 
 // Colour-rule values of one slope side (0 fill, 1 cut).
 struct TPlanSideColors {

@@ -41,9 +41,11 @@ TRDRouteData::TRDRouteData()
 }
 
 TRDRouteData::~TRDRouteData() {
-    // The slope services key what they keep by the route.
+    // The slope services and the readers key what they keep by the route.
     if (FServices && FServices->Slopes)
         FServices->Slopes->Forget(*this);
+    if (FServices && FServices->Readers)
+        FServices->Readers->Forget(*this);
 }
 
 void TRDRouteData::SetRail(std::unique_ptr<TRailList> ARail) {

@@ -140,6 +140,8 @@ public:
                              bool& IsHogoInclude) = 0;
     // The 3D slope settings are always reset; loaded only when Load is set.
     virtual void LoadNorimen3D(TRDRouteData& Route, const std::string& FileName, bool Load) = 0;
+    // The route is going away: drop whatever is kept for it.
+    virtual void Forget(const TRDRouteData& /*Route*/) noexcept {}
 };
 
 // Structures of a route.

@@ -58,6 +58,8 @@ public:
         Push(s, kinds);
     }
     void AddSta(double s, std::uint32_t kinds) { AddSta(s, A, B, kinds); }
+    // Taken as it stands (a station already placed by another builder).
+    void AddRaw(double s, std::uint32_t kinds) { Push(s, kinds); }
 
     void AddBaseSta(double s, std::uint32_t kinds) {
         if (R.BaseToRoute)
@@ -167,6 +169,57 @@ void AddCutFillFlags(TRoundStaBuilder& b, const THeiData* hei) {
     }
 }
 
+// Steps 4 to 6: cross-section lines, the width area and vertical points.
+void AddSectionSteps(TRoundStaBuilder& b, const TRDRoundStaRoute& Route, const TTeskJSF_BLOCK* lpJsf,
+                     const TTeskOFK_AREA* lpArea, bool LastArea, double APitch, double ssta, double esta) {
+    const double t = DefaultTolerance();
+    // 4. Cross-section lines: the settings' pitch on a road, 100 m on a railway line.
+    if (Route.PlotOfkPitch)
+        b.AddPitch(ssta, esta, Route.RoadMode ? Route.OfkPitch : 100.0, skOfkLine);
+
+    // 5. The width area.
+    if (lpArea) {
+        if (!LastArea)
+            b.AddSta(esta - t, skRangeEnd);
+        b.AddSta(lpArea->sta, skAreaStart);
+        auto addAll = [&](std::int32_t nn, const double* sta) {
+            for (std::int32_t k = 0; k < nn && sta; ++k)
+                b.AddSta(sta[k], skWidthChange);
+        };
+        addAll(lpArea->FK.nn, lpArea->FK.sta);
+        addAll(lpArea->SLP.nn, lpArea->SLP.sta);
+        addAll(lpArea->SFD.nn, lpArea->SFD.sta);
+    }
+
+    // 6. Vertical points; the first and last never have a curve.
+    if (lpJsf && lpJsf->Data) {
+        for (int i = 0; i < lpJsf->nn; ++i) {
+            const TTeskJSF_DATA& p = lpJsf->Data[i];
+            if (i != 0 && i != lpJsf->nn - 1 && p.vcl != 0) {
+                b.AddBaseSta(p.sta - p.vcl / 2, skVertCurve);
+                b.AddBaseSta(p.sta + p.vcl / 2, skVertCurve);
+                b.AddPitchBase(p.sta - p.vcl / 2, p.sta + p.vcl / 2, APitch, skPitch);
+            } else {
+                b.AddBaseSta(p.sta, skVertPoint);
+            }
+        }
+    }
+}
+
+// Step 9: the noses.
+void AddNoseSteps(TRoundStaBuilder& b, const TRDRoundStaRoute& Route, double APitch) {
+    // 9. Noses: the empty nose objects give station 0.
+    for (int i = 0; i < 2; ++i) {
+        b.AddSta(Route.NoseStaR[i][0], skNose);
+        b.AddSta(Route.NoseStaR[i][1], skNose);
+        for (const TRDStaSpan& r : Route.NoseRange[i]) {
+            b.AddSta(r.first, skNose);
+            b.AddSta(r.second, skNose);
+            b.AddPitch(r.first, r.second, APitch, skPitch);
+        }
+    }
+}
+
 } // namespace
 
 void GetRoundSta1(const TRDRoundStaRoute& Route, TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf,
@@ -219,37 +272,7 @@ void GetRoundSta1(const TRDRoundStaRoute& Route, TStaList& AStaList, const TTesk
     b.AddSta(ssta, skRangeEnd);
     b.AddSta(esta, skRangeEnd);
 
-    // 4. Cross-section lines: the settings' pitch on a road, 100 m on a railway line.
-    if (Route.PlotOfkPitch)
-        b.AddPitch(ssta, esta, Route.RoadMode ? Route.OfkPitch : 100.0, skOfkLine);
-
-    // 5. The width area.
-    if (lpArea) {
-        if (!LastArea)
-            b.AddSta(esta - t, skRangeEnd);
-        b.AddSta(lpArea->sta, skAreaStart);
-        auto addAll = [&](std::int32_t nn, const double* sta) {
-            for (std::int32_t k = 0; k < nn && sta; ++k)
-                b.AddSta(sta[k], skWidthChange);
-        };
-        addAll(lpArea->FK.nn, lpArea->FK.sta);
-        addAll(lpArea->SLP.nn, lpArea->SLP.sta);
-        addAll(lpArea->SFD.nn, lpArea->SFD.sta);
-    }
-
-    // 6. Vertical points; the first and last never have a curve.
-    if (lpJsf && lpJsf->Data) {
-        for (int i = 0; i < lpJsf->nn; ++i) {
-            const TTeskJSF_DATA& p = lpJsf->Data[i];
-            if (i != 0 && i != lpJsf->nn - 1 && p.vcl != 0) {
-                b.AddBaseSta(p.sta - p.vcl / 2, skVertCurve);
-                b.AddBaseSta(p.sta + p.vcl / 2, skVertCurve);
-                b.AddPitchBase(p.sta - p.vcl / 2, p.sta + p.vcl / 2, APitch, skPitch);
-            } else {
-                b.AddBaseSta(p.sta, skVertPoint);
-            }
-        }
-    }
+    AddSectionSteps(b, Route, lpJsf, lpArea, LastArea, APitch, ssta, esta);
 
     // 7. Slope heads and the flagged ends of the cut and fill lines.
     if (Route.Nori)
@@ -269,16 +292,7 @@ void GetRoundSta1(const TRDRoundStaRoute& Route, TStaList& AStaList, const TTesk
                 b.AddSta(sec.second, skRangeEnd);
             }
 
-    // 9. Noses: the empty nose objects give station 0.
-    for (int i = 0; i < 2; ++i) {
-        b.AddSta(Route.NoseStaR[i][0], skNose);
-        b.AddSta(Route.NoseStaR[i][1], skNose);
-        for (const TRDStaSpan& r : Route.NoseRange[i]) {
-            b.AddSta(r.first, skNose);
-            b.AddSta(r.second, skNose);
-            b.AddPitch(r.first, r.second, APitch, skPitch);
-        }
-    }
+    AddNoseSteps(b, Route, APitch);
 
     // 10. The route's extra stations with their own kinds.
     if (Route.AddStaList)
@@ -287,6 +301,56 @@ void GetRoundSta1(const TRDRoundStaRoute& Route, TStaList& AStaList, const TTesk
 
     // 11. Sorted and merged.
     b.Flush(AStaList, true);
+}
+
+void GetRoundSta2(const TRDRoundStaRoute& Route, TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf,
+                  const TTeskOFK_AREA* lpArea, bool LastArea, double APitch, double ssta, double esta,
+                  const std::vector<double>& ModelSta, const TStaList* NpSta0, const TStaList* NpSta1) {
+    if (!Route.Syu || ssta > esta) {
+        AStaList.Clear();
+        return;
+    }
+    TRoundStaBuilder b(Route, ssta, esta);
+    for (int i = 0; i < AStaList.Count(); ++i)
+        b.AddRaw(AStaList.Items(i), AStaList.StaRec(i).Kinds.Bits);
+    AStaList.Clear();
+    AddSectionSteps(b, Route, lpJsf, lpArea, LastArea, APitch, ssta, esta);
+    for (double s : ModelSta)
+        b.AddSta(s, 1);
+    AddNoseSteps(b, Route, APitch);
+    for (const TStaList* l : {NpSta0, NpSta1, Route.AddStaList})
+        if (l)
+            for (int i = 0; i < l->Count(); ++i)
+                b.AddSta(l->Items(i), l->Kinds(i).Bits);
+    b.Flush(AStaList, true);
+}
+
+TRDRoundStaRoute RoundStaRouteOdn(TRDRouteData& Route) {
+    TRDRoundStaRoute r;
+    r.Syu = Route.Syu();
+    const TRDRouteServices* sv = Route.Services();
+    if (Route.BaseSyu() && sv && sv->Railway) {
+        IRDRailwayServices* rail = sv->Railway;
+        r.BaseToRoute = [&Route, rail](double s) {
+            double v = s;
+            return rail->BaseToRouteSta(Route, s, v) ? v : s;
+        };
+    }
+    r.PlotSSta = Route.FPlotSSta;
+    r.PlotESta = Route.FPlotESta;
+    r.PlotOfkPitch = Route.PlotOfkPitch();
+    r.RoadMode = Route.RoadMode();
+    r.OfkPitch = Route.FOfkPitch;
+    for (int i = 0; i < 2; ++i) {
+        const TNoseRange& nr = Route.GetCNoseData(i).DAT.dNoseStaR;
+        r.NoseStaR[i][0] = nr[0];
+        r.NoseStaR[i][1] = nr[1];
+        const TNoseStaRangeList& l = Route.GetNoseRange(i);
+        for (std::int32_t k = 0; k < l.Count(); ++k)
+            r.NoseRange[i].push_back({l.GetItems(k).ssta(), l.GetItems(k).esta()});
+    }
+    r.AddStaList = &Route.AddStaList();
+    return r;
 }
 
 std::vector<TRDStaSpan> TRDRouteData::RoundStaNoseRanges(int i) const {

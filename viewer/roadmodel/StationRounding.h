@@ -19,6 +19,7 @@ struct TTeskSYU;
 struct TTeskJSF_BLOCK;
 struct TTeskOFK_AREA;
 class THeiData;
+class TRDRouteData;
 
 // Kind bit values of the station lists.
 enum TRDStaKind : std::uint32_t {
@@ -69,6 +70,20 @@ struct TRDRoundStaRoute {
 void GetRoundSta1(const TRDRoundStaRoute& Route, TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf,
                   const TTeskOFK_AREA* lpArea, bool LastArea, bool DivLine, double APitch, double ssta,
                   double esta);
+
+// The station list of the cross-section slope model's mode, on a list that
+// the shared station-list builder has filled from ssta to esta: with the
+// cross-section lines, the width area and the vertical points at APitch,
+// the model's stations ModelSta (kind 1), the noses, both nose-point lists
+// and the route's extra stations, sorted and merged. Cleared when ssta >
+// esta.
+void GetRoundSta2(const TRDRoundStaRoute& Route, TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf,
+                  const TTeskOFK_AREA* lpArea, bool LastArea, double APitch, double ssta, double esta,
+                  const std::vector<double>& ModelSta, const TStaList* NpSta0, const TStaList* NpSta1);
+
+// What that mode reads of a route (no slope outline or lines: the model
+// gives those stations).
+TRDRoundStaRoute RoundStaRouteOdn(TRDRouteData& Route);
 
 // The nominal station of physical station s: s plus the jumps of the
 // station breaks at or before it.

@@ -2,6 +2,8 @@
 
 #include "viewer/scene/RDRouteList.h"
 
+#include "viewer/earthwork/OdnDataReaders.h"
+#include "viewer/earthwork/OrvODNNRData.h"
 #include "viewer/routecache/TeskAR1.h"
 
 namespace kel {
@@ -58,6 +60,34 @@ std::int32_t TTeskRDCacheData::GetCCacheID(int se) {
         id = FCacheList ? FCacheList->IndexOfName(name, true) : -1;
     }
     return id >= 0 ? id : -1;
+}
+
+namespace {
+
+TOrvODNNRData* OdnModelOf(TRDRoute* R) {
+    if (!R || R->NoriMode() != TAONoriMode::onmOdnNr)
+        return nullptr;
+    const TRDRouteServices* sv = R->Services();
+    auto* readers = sv ? dynamic_cast<TOdnDataReaders*>(sv->Readers) : nullptr;
+    return readers ? readers->Model(*R) : nullptr;
+}
+
+} // namespace
+
+void* TTeskRDCacheData::GetOdnNrData() {
+    return OdnModelOf(FRDData);
+}
+
+bool TTeskRDCacheData::OdnNrDataIsData() {
+    TOrvODNNRData* m = OdnModelOf(FRDData);
+    return m && m->IsData();
+}
+
+void* TTeskRDCacheData::GetFkEdge(int lr) {
+    TOrvODNNRData* m = OdnModelOf(FRDData);
+    if (!m || lr < 0 || lr > 1)
+        return nullptr;
+    return &m->Items(lr).FkEdge();
 }
 
 int TTeskRDCacheData::NorimenFlg() const {

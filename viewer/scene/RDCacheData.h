@@ -37,6 +37,12 @@ public:
     std::int32_t GetCCacheID(int se) override;
     // Nothing is reread: the data is the route's.
     void UpdateAra() override {}
+    // The route's cross-section slope model (a TOrvODNNRData) while the
+    // route works with a plan and its readers keep one; else nil.
+    void* GetOdnNrData() override;
+    bool OdnNrDataIsData() override;
+    // The width-edge rows (a TAOPtnFkEdgeList) of side lr of that model.
+    void* GetFkEdge(int lr) override;
     // 1 in plan-slope mode, 2 in 3D plan-slope mode, else 0.
     int NorimenFlg() const;
 

@@ -1,5 +1,6 @@
 #include "viewer/roadview/ui/StandAloneHost.h"
 
+#include "viewer/earthwork/AOCalcStd.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include "core/base/ProjectLib.h"
@@ -12,11 +13,18 @@ TDataFileCtl* TStandAloneHost::TFiles::GetProjectFileDataCtl(const std::string& 
     return kel::GetProjectFileDataCtl(FileName);
 }
 
-TStandAloneHost::TStandAloneHost() {
+TStandAloneHost::TStandAloneHost()
+    : FEarthwork(TEarthworkSettings::OfModels([this](const TRDRouteData& R) { return FReaders.Model(R); })) {
+    // The route caches collect the ramp stations over the models' width-edge
+    // rows.
+    static const bool installed = (InstallCollectNoseSta(), true);
+    (void)installed;
     FServices.ProjectFiles = &FFiles;
     FServices.Slopes = &FSlopes;
     FServices.Noses = &FNoses;
     FServices.Railway = &FRailway;
+    FServices.Readers = &FReaders;
+    FServices.Earthwork = &FEarthwork;
     AllowProjectStub();
     EnterProjectStub();
 }

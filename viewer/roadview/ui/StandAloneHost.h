@@ -3,8 +3,11 @@
 // settings file gets a data-file record of its own, and the design data
 // files it names are the project (the project stand-in gives every existing
 // file its record), so that the routes are built from their design data,
-// ramps with the noses where they meet their main lines, slope definitions
-// and railway tracks included.
+// ramps with the noses where they meet their main lines, slope definitions,
+// railway tracks and the cross-section slope model of a route's plan
+// included.
+#include "viewer/earthwork/EarthworkSettings.h"
+#include "viewer/earthwork/OdnDataReaders.h"
 #include "viewer/railmodel/RailwayServices.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RoadModelServices.h"
@@ -38,6 +41,8 @@ private:
     TRDSlopeServices FSlopes;
     TRDNoseSetup FNoses;
     TRDRailwayServices FRailway;
+    TOdnDataReaders FReaders;
+    TEarthworkSettings FEarthwork;
     TRDRouteServices FServices;
     TRDDmyDataFileCtl FRecords;
 };

@@ -6,15 +6,35 @@
 #include "core/base/ProjectLib.h"
 #include "platform/sys/AnsiString.h"
 #include "platform/sys/Codec.h"
+#include "viewer/earthwork/OdnDataReaders.h"
+#include "viewer/earthwork/OrvODNNRData.h"
 #include "viewer/routecache/TeskAR1.h"
+#include "viewer/scene/TeskAPE.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace kel {
 namespace {
+
+TDataFileCtl* NoFile(const char16_t*) {
+    return nullptr;
+}
+class TNoFiles : public TProjectModule {
+public:
+    void* Entry(const char* Name) override {
+        return std::string(Name) == "tirpGetFileToDataCtl" ? reinterpret_cast<void*>(&NoFile) : nullptr;
+    }
+};
+TProjectModule* NoProjectFiles() {
+    static TNoFiles m;
+    return &m;
+}
 
 // A scene route list whose routes have data files of the given names.
 struct SceneRoutes {
@@ -81,6 +101,59 @@ TEST(RDCacheList, AnswersWithTheRoutesOwnData) {
     EXPECT_EQ(c->GetCNoseData(2), nullptr);
     // No scene operation set: not a plan-slope mode.
     EXPECT_EQ(c->NorimenFlg(), 0);
+}
+
+// The cache answers with the route's cross-section slope model only while
+// the route works with a plan and its readers keep a model for it.
+TEST(RDCacheList, SlopeModelOfTheRoutesPlan) {
+    const TProjectLibProvider old = SetProjectLibProvider(&NoProjectFiles);
+    const auto dir = std::filesystem::temp_directory_path() / ("rdcache-odn-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string ara = (dir / "A.ARA").string();
+    {
+        TOrvODNNRData m;
+        m.Config().InitData();
+        m.Items(0).NrFixHead().SetCount(1);
+        m.Items(1).FkEdge().Add(0, 10);
+        ASSERT_TRUE(m.SaveToFile(ara, "P1", nullptr));
+    }
+    TTeskAPE ape;
+    TRDRouteList& list = *ape.RouteList();
+    std::u16string name = Utf8ToUtf16(ara);
+    TDataFileCtl ctl{};
+    ctl.lpName = name.data();
+    auto owned = std::make_unique<TRDRoute>(&list, nullptr, "");
+    TRDRoute* r = owned.get();
+    r->SetDataFileCtl(&ctl);
+    list.Add(std::move(owned));
+    TOdnDataReaders readers;
+    TRDRouteServices sv;
+    sv.Readers = &readers;
+    r->SetServices(&sv);
+    TTeskRDCacheList caches;
+    caches.Init(&list);
+    TTeskRDCacheData* c = caches.GetItems(caches.IndexOfName(ara, true));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetOdnNrData(), nullptr);
+    bool hogo = true;
+    ASSERT_TRUE(readers.LoadOdnData(*r, ara, "P1", hogo));
+    // Not in the plan mode yet.
+    EXPECT_EQ(c->GetOdnNrData(), nullptr);
+    ape.SetACOperation(TACOperation::acoPlan);
+    r->SetPlnName("P1");
+    EXPECT_EQ(c->GetOdnNrData(), readers.Model(*r));
+    EXPECT_TRUE(c->IsOdnNr());
+    auto* fk = static_cast<TAOPtnFkEdgeList*>(c->GetFkEdge(1));
+    ASSERT_NE(fk, nullptr);
+    EXPECT_EQ(fk->Count(), 1);
+    EXPECT_EQ(c->GetFkEdge(2), nullptr);
+    // A model without fixed heads holds no data.
+    readers.Model(*r)->Items(0).NrFixHead().Clear();
+    EXPECT_FALSE(c->IsOdnNr());
+    r->SetServices(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    SetProjectLibProvider(old);
 }
 
 TEST(RDCacheList, NoseCentreLineIsLookedUpOncePerSide) {

@@ -1,6 +1,8 @@
 // The sample design project in the hosted window, as `make run` opens it,
 // under a virtual X server: every route is built from its design data and
 // can be driven, and the window saves a picture of the built road.
+#include "viewer/earthwork/OrvODNNRData.h"
+#include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/roadview/ui/RoadOutput.h"
 #include "viewer/roadview/ui/RoadViewIcons.h"
 #include "viewer/roadview/ui/StandAloneHost.h"
@@ -66,6 +68,36 @@ TEST(StandAloneHost, GivesTheRoutesTheRailwayServices) {
     EXPECT_FALSE(host.Services().Railway->RailFilesExist(route));
     { std::ofstream((dir / "R1.RWR").string()) << "x"; }
     EXPECT_TRUE(host.Services().Railway->RailFilesExist(route));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// The stand-alone host reads each route's cross-section slope model for its
+// plan, and its earthwork settings answer from that model.
+TEST(StandAloneHost, GivesTheRoutesTheirCrossSectionSlopeModels) {
+    TStandAloneHost host;
+    ASSERT_NE(host.Services().Readers, nullptr);
+    ASSERT_NE(host.Services().Earthwork, nullptr);
+    const fs::path dir = fs::temp_directory_path() / ("host-odn-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string route = (dir / "R1.ARA").string();
+    {
+        TOrvODNNRData m;
+        m.Config().InitData();
+        m.Config().Data()->IsHogoInclude = false;
+        m.Config().Data()->IsAll = false;
+        m.Config().Data()->Sta1 = 20;
+        m.Config().Data()->Sta2 = 80;
+        ASSERT_TRUE(m.SaveToFile(route, "P1", nullptr));
+    }
+    TRDRouteData r;
+    EXPECT_TRUE(host.Services().Earthwork->IsHogoInclude(r)); // no model yet
+    double s1 = 0, s2 = 0;
+    EXPECT_FALSE(host.Services().Earthwork->ConfigSta(r, s1, s2));
+    bool hogo = true;
+    ASSERT_TRUE(host.Services().Readers->LoadOdnData(r, route, "P1", hogo));
+    EXPECT_FALSE(hogo);
+    EXPECT_FALSE(host.Services().Earthwork->IsHogoInclude(r));
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
