@@ -1,13 +1,28 @@
 // Test entry point shared by every module's tests: gives the test process
 // the environment the tests expect (off-screen Qt, a private settings folder)
-// whether it is started by CTest or by hand.
+// whether it is started by CTest or by hand. The settings folder is the
+// process's own, so that test cases run in parallel never share a store.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("KEL_CONFIG_HOME", KEL_TEST_CONFIG_HOME, 0);
+    std::string own;
+    if (!std::getenv("KEL_CONFIG_HOME")) {
+        own = std::string(KEL_TEST_CONFIG_HOME) + "/p" + std::to_string(getpid());
+        setenv("KEL_CONFIG_HOME", own.c_str(), 1);
+    }
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    if (!own.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(own, ec);
+    }
+    return rc;
 }
