@@ -17,9 +17,10 @@ namespace kel {
 class TLuxFile;
 
 // Result codes of the DXF and DWG readers.
-inline constexpr int32_t kDxfInBadInputName = 0x1000000, kDxfInBadInput = 0x1000001,
-                         kDxfInBadOutputName = 0x2000000, kDxfInBadDxf = 0x4000000,
-                         kDxfInNoMemory = 0x4000001, kDxfInIoError = 0x4000002, kDxfInCancelled = 0x8000000;
+inline constexpr int32_t kReaderBadInputName = 0x1000000, kReaderBadInput = 0x1000001,
+                         kReaderBadOutputName = 0x2000000, kReaderBadDxf = 0x4000000,
+                         kReaderNoMemory = 0x4000001, kReaderIoError = 0x4000002,
+                         kReaderCancelled = 0x8000000;
 // The flag added to the DWG reader's unit in height-editing mode.
 inline constexpr int32_t kDwgInHeightMode = 0x40000000;
 

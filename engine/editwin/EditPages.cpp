@@ -121,19 +121,19 @@ bool SaveKindOffered(int32_t kind) {
 std::string DxfInReason(int32_t code) {
     switch (code) {
     case 0:
-    case kDxfInCancelled:
+    case kReaderCancelled:
         return {};
-    case kDxfInBadInputName:
+    case kReaderBadInputName:
         return "入力ファイル名が不正";
-    case kDxfInBadInput:
+    case kReaderBadInput:
         return "入力ファイルが不正";
-    case kDxfInBadOutputName:
+    case kReaderBadOutputName:
         return "出力ファイル名が不正";
-    case kDxfInBadDxf:
+    case kReaderBadDxf:
         return "無効、又は不正なDXFファイル";
-    case kDxfInNoMemory:
+    case kReaderNoMemory:
         return "現況読み込みに必要なメモリが不足しています";
-    case kDxfInIoError:
+    case kReaderIoError:
         return "ファイル入出力エラー";
     default:
         return "原因不明のエラー";

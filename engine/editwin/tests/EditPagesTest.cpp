@@ -338,8 +338,8 @@ TEST(OpenKinds, TableAndOfferedKinds) {
     };
     EXPECT_TRUE(OpenKindOffered(1));
     EXPECT_FALSE(OpenKindOffered(12));
-    EXPECT_EQ(DxfInReason(kDxfInBadDxf), "無効、又は不正なDXFファイル");
-    EXPECT_EQ(DxfInReason(kDxfInCancelled), "");
+    EXPECT_EQ(DxfInReason(kReaderBadDxf), "無効、又は不正なDXFファイル");
+    EXPECT_EQ(DxfInReason(kReaderCancelled), "");
     EXPECT_EQ(DxfInReason(12345), "原因不明のエラー");
     EditExchangeServices() = {};
 }

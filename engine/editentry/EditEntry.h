@@ -1,0 +1,66 @@
+#pragma once
+// The library start of the edit windows and the exported interface that
+// opens, finds and closes them. A window handle is the window's address,
+// checked against the live windows before any use: anything else is not a
+// window and gets the export's "not a window" result. Nothing raises into
+// the host: failures are logged and answered with 0 or False.
+#include "engine/drawing/BrelInterface.h"
+#include "engine/drawing/PageRecords.h"
+#include "platform/sys/KelExport.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kel {
+
+class TKelAD00Form;
+
+// Runs once, on the first export that needs it: the settings start and the
+// tools of the window, the view tools, and the converters of the exchange
+// table that this build has. Answers whether it ran now.
+bool StartEditLibrary();
+
+// The first live edit window on exactly these pages (file names compared
+// case-insensitively, comments exactly), or null.
+TKelAD00Form* FindOpenEditWindow(const std::vector<TDovFileList>& pages);
+
+} // namespace kel
+
+extern "C" {
+// A method of the host's (code and object): code(object, uId, info).
+struct TModifiedProcRef {
+    void (*Code)(void* Data, std::int32_t uId, kel::TMoveFigInfo* lpInfo);
+    void* Data;
+};
+
+KEL_EXPORT void brelWindowInit(std::uint64_t AppWnd, std::uint64_t Icon);
+KEL_EXPORT void brelOpenEditWindow(const char* FileName, std::int32_t uID, std::int32_t ArcFlg,
+                                   const TModifiedProcRef* ModifiedProc, std::uint64_t* Wnd);
+KEL_EXPORT void brelOpenEditWindow_Rvin(const char* FileName, std::int32_t uID,
+                                        const TModifiedProcRef* ModifiedProc, std::uint64_t* Wnd);
+KEL_EXPORT void brelOpenEditWindow_AJW(const char* FileName, std::int32_t uID,
+                                       const TModifiedProcRef* ModifiedProc, std::uint64_t* Wnd);
+KEL_EXPORT void brelOpenEditWindow_AOW(const char* FileName, std::int32_t uID,
+                                       const TModifiedProcRef* ModifiedProc, std::uint64_t* Wnd);
+KEL_EXPORT void brelOpenEditWindowList(std::int32_t ListNN, const kel::TDovFileList* lpList, std::int32_t uID,
+                                       std::int32_t ArcFlg, const TModifiedProcRef* ModifiedProc,
+                                       std::uint64_t* Wnd);
+KEL_EXPORT void brelOpenEditWindowList_Rvin(std::int32_t ListNN, const kel::TDovFileList* lpList,
+                                            std::int32_t uID, const TModifiedProcRef* ModifiedProc,
+                                            std::uint64_t* Wnd);
+KEL_EXPORT void brelOpenEditWindowList_AJW(std::int32_t ListNN, const kel::TDovFileList* lpList,
+                                           std::int32_t uID, const TModifiedProcRef* ModifiedProc,
+                                           std::uint64_t* Wnd);
+KEL_EXPORT void brelOpenEditWindowList_AOW(std::int32_t ListNN, const kel::TDovFileList* lpList,
+                                           std::int32_t uID, const TModifiedProcRef* ModifiedProc,
+                                           std::uint64_t* Wnd);
+KEL_EXPORT void brelOpenViewWindow(const char* FileName, std::uint64_t* Wnd);
+// True when the window closed or there was nothing to close.
+KEL_EXPORT bool brelCloseEditWindow(std::uint64_t Wnd);
+// Frees the window without asking; always True.
+KEL_EXPORT bool brelDestroyEditWindow(std::uint64_t Wnd);
+// Asks every edit window to close; True only when all did.
+KEL_EXPORT bool CloseDovForm();
+// The window's interface, null when the handle is not a live window.
+KEL_EXPORT void brelGetInterface(kel::IBrelInterface** Result, std::uint64_t Wnd);
+}

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/editentry/EditEntry.h"
+#include "engine/editwin/EditExchange.h"
+#include "engine/editwin/ui/EditForm.h"
+#include "platform/gdi/qt/QtDIBSection.h"
+#include "platform/sys/Codec.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QStyleFactory>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace kel;
+namespace fs = std::filesystem;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "editentry_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const std::string settings = [] {
+        const std::string d =
+            (fs::temp_directory_path() / ("editentry_settings_" + std::to_string(::getpid()))).string();
+        fs::create_directories(d);
+        qputenv("KEL_CONFIG_HOME", d.c_str());
+        return d;
+    }();
+    (void)settings;
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        return a;
+    }();
+    return *app;
+}
+
+int32_t FigureCount(const TPlotCtl* p) {
+    int32_t n = 0;
+    for (const TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (const THeader* h = b->lpTop; h; h = h->lpNext)
+            ++n;
+    return n;
+}
+
+int32_t FileFigureCount(const std::string& file) {
+    TPlotCtl* p = NewPlotCtl();
+    const int32_t n = brelFileToMem_NoUpdate(file.c_str(), p) ? FigureCount(p) : -1;
+    DeletePlotCtl(p);
+    return n;
+}
+
+// Two page files (one line, then two) in a folder of the test.
+class EntryFixture : public dovtest::DrawingTestBase {
+protected:
+    void SetUp() override {
+        App();
+        gdi::InstallQtDIBSections();
+        DrawingTestBase::SetUp();
+        Dir = fs::temp_directory_path() / ("kel-entry-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        for (int page = 0; page < 2; ++page) {
+            AddFigure(0, BREL_POLYLINE, NewPolyLine({{0, double(page), 0}, {10, double(page), 0}}), 1);
+            Files[page] = (Dir / ("page" + std::to_string(page) + ".dov")).string();
+            ASSERT_TRUE(brelMemToFile(Files[page].c_str(), p_));
+        }
+        List[0].SetData(AnsiString(Files[0]), ToAnsi("平面図"));
+        List[1].SetData(AnsiString(Files[1]), ToAnsi("縦断図"));
+        Answers.clear();
+        TKelAD00Form::QuestionHook() = [this](QWidget*, const QString&) {
+            ++Asked;
+            const int32_t a = Answers.empty() ? 2 : Answers.front();
+            if (!Answers.empty())
+                Answers.erase(Answers.begin());
+            return a;
+        };
+    }
+    void TearDown() override {
+        for (TKelAD00Form* f : std::vector<TKelAD00Form*>(TKelAD00Form::LiveForms()))
+            brelDestroyEditWindow(f->Handle());
+        fs::remove_all(Dir);
+        DrawingTestBase::TearDown();
+    }
+    TKelAD00Form* OpenList() {
+        uint64_t wnd = 0;
+        brelOpenEditWindowList(2, List, 7, 0, nullptr, &wnd);
+        TKelAD00Form* f = TKelAD00Form::FromHandle(wnd);
+        if (f)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        return f;
+    }
+    fs::path Dir;
+    std::string Files[2];
+    TDovFileList List[2];
+    std::vector<int32_t> Answers;
+    int32_t Asked = 0;
+};
+
+TEST_F(EntryFixture, ListOpensOnThePagesAndTheButtonsSwitchThem) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Model().ZuIdx(), 0);
+    EXPECT_EQ(FigureCount(f->Model().GetPlotCtl()), 1);
+    ASSERT_TRUE(f->tbPageBar->isVisible());
+    EXPECT_FALSE(f->sbnPrev->isEnabled());
+    EXPECT_TRUE(f->sbnNext->isEnabled());
+    EXPECT_EQ(f->cbxZuIdx->count(), 2);
+    EXPECT_EQ(f->cbxZuIdx->itemText(1), QStringLiteral("縦断図"));
+    QTest::mouseClick(f->sbnNext, Qt::LeftButton);
+    EXPECT_EQ(f->Model().ZuIdx(), 1);
+    EXPECT_EQ(FigureCount(f->Model().GetPlotCtl()), 2);
+    EXPECT_EQ(f->cbxZuIdx->currentIndex(), 1);
+    EXPECT_TRUE(f->sbnPrev->isEnabled());
+    EXPECT_FALSE(f->sbnNext->isEnabled());
+    EXPECT_TRUE(f->windowTitle().endsWith(QString::fromStdString(Files[1])));
+    QTest::mouseClick(f->sbnPrev, Qt::LeftButton);
+    EXPECT_EQ(f->Model().ZuIdx(), 0);
+    EXPECT_EQ(Asked, 0);
+}
+
+TEST_F(EntryFixture, SamePagesBringTheOpenWindowBack) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    uint64_t again = 0;
+    brelOpenEditWindowList(2, List, 7, 0, nullptr, &again);
+    EXPECT_EQ(again, f->Handle());
+    EXPECT_EQ(TKelAD00Form::LiveForms().size(), 1u);
+    // A comment differing in case is another window.
+    TDovFileList other[2] = {List[0], List[1]};
+    other[1].SetData(AnsiString(Files[1]), AnsiString("B"));
+    uint64_t second = 0;
+    brelOpenEditWindowList(2, other, 7, 0, nullptr, &second);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, f->Handle());
+    // No pages: the caller's handle stays as it was.
+    uint64_t untouched = 12345;
+    brelOpenEditWindowList(0, List, 7, 0, nullptr, &untouched);
+    EXPECT_EQ(untouched, 12345u);
+}
+
+TEST_F(EntryFixture, MissingFileOpensNothing) {
+    uint64_t wnd = 99;
+    const std::string missing = (Dir / "none.dov").string();
+    brelOpenEditWindow(missing.c_str(), 0, 0, nullptr, &wnd);
+    EXPECT_EQ(wnd, 0u);
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+}
+
+// Ctrl+S saves the shown page; the close button with the question
+// answered Cancel keeps the window, No closes it.
+TEST_F(EntryFixture, KeysAndCloseQuestionOnTheRealWindow) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    TPlotCtl* p = f->Model().GetPlotCtl();
+    THeader* h = AppendNewFigure(FindBlockByNo(p, 0));
+    h->nType = BREL_POLYLINE;
+    h->lpData = NewPolyLine({{0, 5, 0}, {1, 5, 0}});
+    f->Model().SetModified(true);
+    QTest::keyClick(f, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(f->Model().Modified());
+    EXPECT_EQ(FileFigureCount(Files[0]), 2);
+
+    f->Model().SetModified(true);
+    const uint64_t handle = f->Handle();
+    Answers = {2};
+    EXPECT_FALSE(brelCloseEditWindow(handle));
+    EXPECT_EQ(TKelAD00Form::FromHandle(handle), f);
+    Answers = {7};
+    QTest::mouseClick(f->Button("btnClose"), Qt::LeftButton);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TKelAD00Form::FromHandle(handle), nullptr);
+    EXPECT_EQ(Asked, 2);
+    // The closed window's handle: nil interface, True from the close.
+    IBrelInterface* itf = reinterpret_cast<IBrelInterface*>(1);
+    brelGetInterface(&itf, handle);
+    EXPECT_EQ(itf, nullptr);
+    EXPECT_TRUE(brelCloseEditWindow(handle));
+    EXPECT_TRUE(brelDestroyEditWindow(handle));
+}
+
+TEST_F(EntryFixture, InterfaceOfALiveWindowAndCloseAll) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    IBrelInterface* itf = nullptr;
+    brelGetInterface(&itf, f->Handle());
+    ASSERT_EQ(itf, static_cast<IBrelInterface*>(&f->Model()));
+    EXPECT_EQ(itf->GetPlotCtl(), f->Model().GetPlotCtl());
+    f->Model().SetModified(true);
+    Answers = {2};
+    EXPECT_FALSE(CloseDovForm());
+    EXPECT_EQ(TKelAD00Form::LiveForms().size(), 1u);
+    Answers = {7};
+    EXPECT_TRUE(CloseDovForm());
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+}
+
+// The library start registers the view tools and offers the DXF reader.
+TEST_F(EntryFixture, LibraryStartFillsTheToolsAndTheDxfReader) {
+    brelWindowInit(0, 0);
+    EXPECT_FALSE(StartEditLibrary());
+    EXPECT_TRUE(OpenKindOffered(OpenKindOfFile("a.dxf")));
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    // Zoom all (tool 19) exists once the view tools are registered.
+    f->Model().ToolMgr().SetToolFlg(19);
+    EXPECT_EQ(f->Model().ToolMgr().ToolFlg(), 0); // ran and finished at once
+}
+
+} // namespace
