@@ -52,6 +52,19 @@ template <class F> bool Guarded(const char* what, F&& body) {
     return false;
 }
 
+// A loaded drawing shows view number 1 (the first numbered view when it has
+// none): slot 0 becomes an alias of it.
+void SelectCurrentView(TPlotCtl* p) {
+    if (!p || IsTableRecord(p->lpViewAngle[0]))
+        return;
+    p->lpViewAngle[0] = nullptr;
+    for (int i = 1; i < kViewCount; ++i)
+        if (IsTableRecord(p->lpViewAngle[i])) {
+            p->lpViewAngle[0] = p->lpViewAngle[i];
+            return;
+        }
+}
+
 } // namespace
 
 TEditExchangeServices& EditExchangeServices() noexcept {
@@ -265,8 +278,10 @@ bool TEditWindow::SetZuIdx(int32_t value) {
     try {
         TBrelReadSkipRec options;
         loaded = LoadDrawingFileChecked(path, FPlot, FLux, options);
-        if (loaded)
+        if (loaded) {
+            SelectCurrentView(FPlot);
             UpdateLoadedDrawing(FPlot);
+        }
     } catch (...) {
         // The page stays empty, never half loaded.
         FreePlotCtl(FPlot);
@@ -447,6 +462,7 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
             TBrelReadSkipRec options;
             if (!LoadDrawingFileChecked(path, scratch.get(), scratchLux.get(), options))
                 return false;
+            SelectCurrentView(scratch.get());
             UpdateLoadedDrawing(scratch.get());
             return true;
         });
@@ -544,6 +560,57 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
     if (!ok)
         FHost->ShowWarning("出力に失敗しました");
     return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Pages for printing
+
+TPlotCtl* TEditWindow::PageDrawing(int32_t i) {
+    if (i < 0 || i >= int32_t(FPages.size()))
+        return nullptr;
+    if (i == FZuIdx && FPlot)
+        return FPlot;
+    TPlotCtl* p = NewPlotCtl();
+    const std::string path = EntryText(FPages[size_t(i)].lpFileName, sizeof FPages[0].lpFileName);
+    const bool loaded = Guarded("page load for printing", [&] {
+        TBrelReadSkipRec options;
+        if (!LoadDrawingFileChecked(path, p, nullptr, options))
+            return false;
+        SelectCurrentView(p);
+        UpdateLoadedDrawing(p);
+        return true;
+    });
+    if (!loaded) {
+        DeletePlotCtl(p);
+        return nullptr;
+    }
+    return p;
+}
+
+void TEditWindow::ReleasePageDrawing(TPlotCtl* plot) noexcept {
+    if (plot && plot != FPlot)
+        DeletePlotCtl(plot);
+}
+
+std::vector<TPagePaper> TEditWindow::MakePaperList() const {
+    std::vector<TPagePaper> out;
+    for (const TDovFileList& e : FPages) {
+        TPagePaper paper;
+        TPlotCtl* p = NewPlotCtl();
+        const std::string path = EntryText(e.lpFileName, sizeof e.lpFileName);
+        const bool loaded = Guarded("page paper", [&] {
+            TBrelReadSkipRec options;
+            if (!LoadDrawingFileChecked(path, p, nullptr, options))
+                return false;
+            SelectCurrentView(p);
+            return true;
+        });
+        if (loaded && p->lpViewAngle[0])
+            paper = PagePaperOf(p);
+        DeletePlotCtl(p);
+        out.push_back(paper);
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------

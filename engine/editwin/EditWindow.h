@@ -19,6 +19,7 @@
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/DwaUndo.h"
 #include "engine/editwin/EditView.h"
+#include "engine/editwin/PrintPages.h"
 #include "engine/render/FigureHeights.h"
 #include "engine/render/HitTest.h"
 
@@ -158,6 +159,14 @@ public:
     // monochrome asked).
     TBrelOutInfo MakeOutInfo(bool print, bool monochrome) const;
     void SetArcFlg(int32_t v) noexcept { FArcFlg = uint8_t(v); }
+    // The paper of every page, read from the page files (0 x 0 for a file
+    // that cannot be read).
+    std::vector<TPagePaper> MakePaperList() const;
+    // The drawing of page i for output: the shown drawing, or a scratch one
+    // read from the page's file (null when it cannot be read); give it back
+    // through ReleasePageDrawing.
+    TPlotCtl* PageDrawing(int32_t i);
+    void ReleasePageDrawing(TPlotCtl* plot) noexcept;
     bool GetDivArcFlg(const IDxfOpt& opt);
     const std::vector<TDovFileList>& Pages() const noexcept { return FPages; }
     int32_t ZuIdx() const noexcept { return FZuIdx; }

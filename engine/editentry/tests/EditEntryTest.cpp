@@ -10,12 +10,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPrinter>
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <unistd.h>
 
 using namespace kel;
@@ -219,6 +222,78 @@ TEST_F(EntryFixture, LibraryStartFillsTheToolsAndTheDxfReader) {
     // Zoom all (tool 19) exists once the view tools are registered.
     f->Model().ToolMgr().SetToolFlg(19);
     EXPECT_EQ(f->Model().ToolMgr().ToolFlg(), 0); // ran and finished at once
+}
+
+// The page sizes of a PDF by pdfinfo, in points; empty without pdfinfo.
+std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf) {
+    std::vector<std::pair<double, double>> out;
+    const std::string cmd = "pdfinfo -f 1 -l 99 '" + pdf + "' 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char line[512];
+    const std::regex size(R"(^Page +\d+ size: +([0-9.]+) x ([0-9.]+) pts)");
+    while (std::fgets(line, sizeof line, p)) {
+        std::cmatch m;
+        if (std::regex_search(line, m, size))
+            out.emplace_back(std::stod(m[1].str()), std::stod(m[2].str()));
+    }
+    ::pclose(p);
+    return out;
+}
+
+// A4 portrait, A3 landscape and A4 portrait in one job: each page on its
+// own paper and orientation.
+TEST_F(EntryFixture, MixedPaperPrintsAsOneJob) {
+    struct Paper {
+        double W, H;
+    };
+    const Paper papers[3] = {{210, 297}, {420, 297}, {210, 297}};
+    TDovFileList list[3];
+    std::string files[3];
+    // The file keeps the views from number 1; view 1 is the one shown.
+    auto* view1 = dovtest::NewRecord<TSetViewAngle>();
+    *view1 = *p_->lpViewAngle[0];
+    view1->nNo = 1;
+    p_->lpViewAngle[1] = view1;
+    for (int i = 0; i < 3; ++i) {
+        TDiskSetPaper& ps = p_->lpViewAngle[1]->PaperSize;
+        ps = {};
+        ps.nWidth = papers[i].W;
+        ps.nHeight = papers[i].H;
+        files[i] = (Dir / ("sheet" + std::to_string(i) + ".dov")).string();
+        ASSERT_TRUE(brelMemToFile(files[i].c_str(), p_));
+        list[i].SetData(AnsiString(files[i]), AnsiString("p" + std::to_string(i)));
+    }
+    uint64_t wnd = 0;
+    brelOpenEditWindowList(3, list, 0, 0, nullptr, &wnd);
+    TKelAD00Form* f = TKelAD00Form::FromHandle(wnd);
+    ASSERT_NE(f, nullptr);
+    const std::string pdf = (Dir / "job.pdf").string();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printer.setResolution(150);
+    ASSERT_TRUE(f->PrintPages({0, 1, 2}, printer, true));
+    EXPECT_TRUE(f->isEnabled());
+    ASSERT_TRUE(fs::exists(pdf));
+    const auto sizes = PdfPageSizes(pdf);
+    const std::vector<TPagePaper> read = f->Model().MakePaperList();
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_TRUE(read[1].Landscape);
+    EXPECT_EQ(read[1].Width, 297);
+    EXPECT_EQ(read[1].Length, 420);
+    EXPECT_FALSE(read[0].Landscape);
+    if (sizes.empty())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    ASSERT_EQ(sizes.size(), 3u);
+    const double mm = 72 / 25.4;
+    EXPECT_NEAR(sizes[0].first, 210 * mm, 1);
+    EXPECT_NEAR(sizes[0].second, 297 * mm, 1);
+    EXPECT_NEAR(sizes[1].first, 420 * mm, 1);
+    EXPECT_NEAR(sizes[1].second, 297 * mm, 1);
+    EXPECT_NEAR(sizes[2].first, 210 * mm, 1);
+    EXPECT_NEAR(sizes[2].second, 297 * mm, 1);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
+#include "engine/render/qt/RenderOutput.h"
 #include "engine/render/ui/WmfForm.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
 #include "platform/sys/Codec.h"
@@ -25,7 +26,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -465,6 +468,45 @@ void TKelAD00Form::PagesChanged() {
         LayoutWorld();
         PaintBox->update();
     }
+}
+
+bool TKelAD00Form::PrintPages(const std::vector<int32_t>& indexes, QPrinter& printer, bool autoPaper) {
+#ifdef KEL_GDI_HAVE_PRINTER
+    if (indexes.empty())
+        return false;
+    std::vector<TPlotCtl*> plots;
+    bool ok = false;
+    // The window takes no commands while its pages are printed.
+    setEnabled(false);
+    try {
+        for (int32_t i : indexes)
+            plots.push_back(FModel->PageDrawing(i));
+        printer.setDocName(QString::fromStdU16String(FModel->PrintTitle()));
+        const int32_t count = int32_t(plots.size());
+        ok = PrintDrawingPages(plots, &printer, [&](size_t i) {
+            StatusPanel[3]->setText(QStringLiteral("ページ  %1/%2を印刷中...").arg(int(i) + 1).arg(count));
+            if (!autoPaper || !plots[i])
+                return;
+            const TPagePaper paper = PagePaperOf(plots[i]);
+            printer.setPageSize(QPageSize(QSizeF(paper.Width, paper.Length), QPageSize::Millimeter));
+            printer.setPageOrientation(paper.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        });
+    } catch (const std::exception& e) {
+        LogWarning(std::string("print: ") + e.what());
+        ok = false;
+        ShowWarning("印刷処理に失敗しました\r\nプリンタの設定などを確認してください");
+    }
+    for (TPlotCtl* p : plots)
+        FModel->ReleasePageDrawing(p);
+    StatusPanel[3]->clear();
+    setEnabled(true);
+    return ok;
+#else
+    (void)indexes;
+    (void)printer;
+    (void)autoPaper;
+    return false;
+#endif
 }
 
 int32_t TKelAD00Form::AskYesNoCancel(const std::string& text) {

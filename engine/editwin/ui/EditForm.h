@@ -25,6 +25,7 @@
 
 class QAction;
 class QComboBox;
+class QPrinter;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -133,6 +134,13 @@ public:
     // (owner, text) → 6, 7 or 2; the default shows a modal box (Cancel
     // without a screen).
     static std::function<int32_t(QWidget*, const QString&)>& QuestionHook();
+
+    // ---- printing
+    // The pages (indexes into the page list) as one print job titled with
+    // the print title; with autoPaper each page on its own paper size and
+    // orientation. False when nothing was printed; a failure is warned,
+    // never raised.
+    bool PrintPages(const std::vector<int32_t>& indexes, QPrinter& printer, bool autoPaper);
 
     // ---- pages
     // The page selector and its buttons (shown with the pages style).
