@@ -264,3 +264,131 @@ void brelGetInterface(IBrelInterface** Result, uint64_t Wnd) {
     });
 }
 }
+
+namespace {
+
+intptr_t Send(uint64_t wnd, uint32_t msg, uintptr_t code, intptr_t arg, intptr_t notWindow = 0) {
+    return CBoundary(notWindow, [&] {
+        TKelAD00Form* form = TKelAD00Form::FromHandle(wnd);
+        return form ? form->Model().Dispatch(msg, code, arg) : notWindow;
+    });
+}
+intptr_t Get(uint64_t wnd, uintptr_t code, intptr_t arg = 0, intptr_t notWindow = 0) {
+    return Send(wnd, EWM_GETPARAM, code, arg, notWindow);
+}
+intptr_t Set(uint64_t wnd, uintptr_t code, intptr_t arg) {
+    return Send(wnd, EWM_SETPARAM, code, arg);
+}
+template <class F> void WithWindow(uint64_t wnd, F&& body) {
+    CBoundaryVoid([&] {
+        if (TKelAD00Form* form = TKelAD00Form::FromHandle(wnd))
+            body(form->Model());
+    });
+}
+intptr_t Ptr(const void* p) {
+    return reinterpret_cast<intptr_t>(p);
+}
+
+} // namespace
+
+extern "C" {
+
+intptr_t brelGetFileName(uint64_t Wnd) {
+    return Get(Wnd, 0);
+}
+intptr_t brelSetFileName(uint64_t Wnd, const char* FileName) {
+    return Set(Wnd, 0, Ptr(FileName));
+}
+intptr_t brelGetTitleFormat(uint64_t Wnd) {
+    return Get(Wnd, 2);
+}
+intptr_t brelSetTitleFormat(uint64_t Wnd, const char* Format) {
+    return Set(Wnd, 2, Ptr(Format));
+}
+intptr_t brelGetPrintTitle(uint64_t Wnd) {
+    return Get(Wnd, 3);
+}
+intptr_t brelSetPrintTitle(uint64_t Wnd, const char16_t* Title) {
+    return Set(Wnd, 3, Ptr(Title));
+}
+intptr_t brelGetMovePitch(uint64_t Wnd) {
+    return Get(Wnd, 100);
+}
+intptr_t brelSetMovePitch(uint64_t Wnd, int32_t Pitch) {
+    return Set(Wnd, 100, Pitch);
+}
+intptr_t brelSetZoom(uint64_t Wnd, int32_t Zoom) {
+    return Set(Wnd, 101, Zoom);
+}
+intptr_t brelSetViewPos(uint64_t Wnd, const int32_t* Pos) {
+    return Set(Wnd, 102, Ptr(Pos));
+}
+int32_t brelGetZuIdx(uint64_t Wnd) {
+    return int32_t(Get(Wnd, 200, 0, -1));
+}
+int32_t brelSetZuIdx(uint64_t Wnd, int32_t Index) {
+    return int32_t(Send(Wnd, EWM_SETPARAM, 200, Index, -1));
+}
+int32_t brelGetID(uint64_t Wnd) {
+    return int32_t(Get(Wnd, 201, 0, -1));
+}
+intptr_t brelWriteLineWidth(uint64_t Wnd, uint8_t Value) {
+    return Set(Wnd, 202, Value);
+}
+intptr_t brelGetGuiBtnDown(uint64_t Wnd) {
+    return Get(Wnd, 203);
+}
+intptr_t brelSetGuiBtnDown(uint64_t Wnd, uint8_t Value) {
+    return Set(Wnd, 203, Value);
+}
+intptr_t brelSetSaveState(uint64_t Wnd, uint8_t State) {
+    return Set(Wnd, 204, State);
+}
+intptr_t brelSetPageChangeState(uint64_t Wnd, uint8_t State) {
+    return Set(Wnd, 205, State);
+}
+intptr_t brelGetAutoScalePitch(uint64_t Wnd) {
+    return Get(Wnd, 206);
+}
+intptr_t brelSetAutoScalePitch(uint64_t Wnd, uint32_t Pitch) {
+    return Set(Wnd, 206, intptr_t(Pitch));
+}
+intptr_t brelGetTextTransparent(uint64_t Wnd) {
+    return Get(Wnd, 207);
+}
+intptr_t brelSetTextTransparent(uint64_t Wnd, uint8_t Value) {
+    return Set(Wnd, 207, Value);
+}
+bool brelGetTextTransparentIdx(uint64_t Wnd, int32_t Index) {
+    return Get(Wnd, 207, intptr_t(uint64_t(uint32_t(Index + 1)) << 8)) != 0;
+}
+intptr_t brelSetTextTransparentIdx(uint64_t Wnd, int32_t Index, uint8_t Value) {
+    return Set(Wnd, 207, intptr_t((uint64_t(uint32_t(Index + 1)) << 8) | Value));
+}
+intptr_t brelReplaceDov(uint64_t Wnd, const void* Block) {
+    return Set(Wnd, 300, Ptr(Block));
+}
+intptr_t brelRedraw(uint64_t Wnd) {
+    return Send(Wnd, EWM_PLOT, 0, 0);
+}
+intptr_t brelAutoscale(uint64_t Wnd) {
+    return Send(Wnd, EWM_PLOT, 1, 0);
+}
+void brelDovReload(uint64_t Wnd) {
+    WithWindow(Wnd, [](TEditWindow& w) { w.DovReload(); });
+}
+void brelSetPrintDlgMode(uint64_t Wnd, int32_t Mode) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetPrintDlgMode(Mode); });
+}
+void brelSetOutFileName(uint64_t Wnd, int32_t Index, const char* FileName) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetOutFileName(Index, AnsiString(FileName)); });
+}
+int32_t brelGetMainBlockNo(uint64_t Wnd, int32_t ZuIdx) {
+    int32_t r = 0;
+    WithWindow(Wnd, [&](TEditWindow& w) { r = w.GetMainBlockNo(ZuIdx); });
+    return r;
+}
+void brelSetMainBlockNo(uint64_t Wnd, int32_t ZuIdx, int32_t BlkNo) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetMainBlockNo(ZuIdx, BlkNo); });
+}
+}

@@ -63,4 +63,40 @@ KEL_EXPORT bool brelDestroyEditWindow(std::uint64_t Wnd);
 KEL_EXPORT bool CloseDovForm();
 // The window's interface, null when the handle is not a live window.
 KEL_EXPORT void brelGetInterface(kel::IBrelInterface** Result, std::uint64_t Wnd);
+
+// Window properties by handle (the window's private messages); 0 when the
+// handle is not a live window, -1 for the page index and the identifier.
+KEL_EXPORT std::intptr_t brelGetFileName(std::uint64_t Wnd);
+KEL_EXPORT std::intptr_t brelSetFileName(std::uint64_t Wnd, const char* FileName);
+KEL_EXPORT std::intptr_t brelGetTitleFormat(std::uint64_t Wnd);
+KEL_EXPORT std::intptr_t brelSetTitleFormat(std::uint64_t Wnd, const char* Format);
+KEL_EXPORT std::intptr_t brelGetPrintTitle(std::uint64_t Wnd);
+KEL_EXPORT std::intptr_t brelSetPrintTitle(std::uint64_t Wnd, const char16_t* Title);
+KEL_EXPORT std::intptr_t brelGetMovePitch(std::uint64_t Wnd);
+KEL_EXPORT std::intptr_t brelSetMovePitch(std::uint64_t Wnd, std::int32_t Pitch);
+KEL_EXPORT std::intptr_t brelSetZoom(std::uint64_t Wnd, std::int32_t Zoom);
+KEL_EXPORT std::intptr_t brelSetViewPos(std::uint64_t Wnd, const std::int32_t* Pos);
+KEL_EXPORT std::int32_t brelGetZuIdx(std::uint64_t Wnd);
+KEL_EXPORT std::int32_t brelSetZuIdx(std::uint64_t Wnd, std::int32_t Index);
+KEL_EXPORT std::int32_t brelGetID(std::uint64_t Wnd);
+KEL_EXPORT std::intptr_t brelWriteLineWidth(std::uint64_t Wnd, std::uint8_t Value);
+KEL_EXPORT std::intptr_t brelGetGuiBtnDown(std::uint64_t Wnd);
+KEL_EXPORT std::intptr_t brelSetGuiBtnDown(std::uint64_t Wnd, std::uint8_t Value);
+KEL_EXPORT std::intptr_t brelSetSaveState(std::uint64_t Wnd, std::uint8_t State);
+KEL_EXPORT std::intptr_t brelSetPageChangeState(std::uint64_t Wnd, std::uint8_t State);
+KEL_EXPORT std::intptr_t brelGetAutoScalePitch(std::uint64_t Wnd);
+KEL_EXPORT std::intptr_t brelSetAutoScalePitch(std::uint64_t Wnd, std::uint32_t Pitch);
+KEL_EXPORT std::intptr_t brelGetTextTransparent(std::uint64_t Wnd);
+KEL_EXPORT std::intptr_t brelSetTextTransparent(std::uint64_t Wnd, std::uint8_t Value);
+KEL_EXPORT bool brelGetTextTransparentIdx(std::uint64_t Wnd, std::int32_t Index);
+KEL_EXPORT std::intptr_t brelSetTextTransparentIdx(std::uint64_t Wnd, std::int32_t Index, std::uint8_t Value);
+KEL_EXPORT std::intptr_t brelReplaceDov(std::uint64_t Wnd, const void* Block);
+KEL_EXPORT std::intptr_t brelRedraw(std::uint64_t Wnd);
+KEL_EXPORT std::intptr_t brelAutoscale(std::uint64_t Wnd);
+// Window operations through the window's interface; nothing without one.
+KEL_EXPORT void brelDovReload(std::uint64_t Wnd);
+KEL_EXPORT void brelSetPrintDlgMode(std::uint64_t Wnd, std::int32_t Mode);
+KEL_EXPORT void brelSetOutFileName(std::uint64_t Wnd, std::int32_t Index, const char* FileName);
+KEL_EXPORT std::int32_t brelGetMainBlockNo(std::uint64_t Wnd, std::int32_t ZuIdx);
+KEL_EXPORT void brelSetMainBlockNo(std::uint64_t Wnd, std::int32_t ZuIdx, std::int32_t BlkNo);
 }

@@ -224,6 +224,41 @@ TEST_F(EntryFixture, LibraryStartFillsTheToolsAndTheDxfReader) {
     EXPECT_EQ(f->Model().ToolMgr().ToolFlg(), 0); // ran and finished at once
 }
 
+// A host's round trips through the property exports, and what a closed
+// handle answers.
+TEST_F(EntryFixture, PropertiesByHandleAndClosedHandleResults) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    const uint64_t h = f->Handle();
+    EXPECT_EQ(brelGetID(h), 7);
+    EXPECT_EQ(brelGetZuIdx(h), 0);
+    EXPECT_EQ(brelSetZuIdx(h, 1), 1);
+    EXPECT_EQ(f->cbxZuIdx->currentIndex(), 1);
+    EXPECT_EQ(FigureCount(f->Model().GetPlotCtl()), 2);
+    const auto* entry = reinterpret_cast<const TDovFileList*>(brelGetFileName(h));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->lpFileName), Files[1]);
+    brelSetMovePitch(h, 7);
+    EXPECT_EQ(brelGetMovePitch(h), 5);
+    // Text transparency per page: page 0 off, page 1 stays on.
+    brelSetTextTransparentIdx(h, 0, 0);
+    EXPECT_FALSE(brelGetTextTransparentIdx(h, 0));
+    EXPECT_TRUE(brelGetTextTransparentIdx(h, 1));
+    brelSetMainBlockNo(h, 1, 4);
+    EXPECT_EQ(brelGetMainBlockNo(h, 1), 4);
+    brelSetOutFileName(h, 0, "out.dxf");
+    EXPECT_EQ(std::string(f->Model().GetOutFileName(0).view()), "out.dxf");
+    brelDestroyEditWindow(h);
+    EXPECT_EQ(brelGetZuIdx(h), -1);
+    EXPECT_EQ(brelGetID(h), -1);
+    EXPECT_EQ(brelSetZuIdx(h, 0), -1);
+    EXPECT_EQ(brelGetMovePitch(h), 0);
+    EXPECT_EQ(brelGetFileName(h), 0);
+    EXPECT_EQ(brelGetMainBlockNo(h, 1), 0);
+    EXPECT_FALSE(brelGetTextTransparentIdx(h, 0));
+    brelDovReload(h); // nothing happens
+}
+
 // The page sizes of a PDF by pdfinfo, in points; empty without pdfinfo.
 std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf) {
     std::vector<std::pair<double, double>> out;
