@@ -213,6 +213,84 @@ void TEditWindow::CloseDov() {
     FHost->PagesChanged();
 }
 
+std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit) {
+    const int32_t kind = OpenKindOfFile(file);
+    if (kind == 0)
+        return file;
+    // Unsupported or not offered in this build: nothing is opened, silently.
+    if (kind < 0 || !OpenKindOffered(kind))
+        return {};
+    const TEditExchangeServices& ex = EditExchangeServices();
+    std::string result;
+    Guarded("conversion", [&]() -> bool {
+        if (kind == 1 || kind == 12 || kind == 2 || kind == 3) {
+            const std::string dest = win::ChangeFileExt(file, ".dov");
+            if (win::FileExists(dest) &&
+                FHost->AskYesNoCancel("[" + dest + "]は既に存在します" + "\r\n" + "上書きしますか？") != 6)
+                return false;
+            if (kind == 2 || kind == 3) {
+                ex.SxfIn(file, dest, 0, kind == 2 ? 0 : 1, -1);
+                if (win::FileExists(dest))
+                    result = dest;
+                return true;
+            }
+            const TEditExchangeServices::TReader& reader = ex.DwgIn ? ex.DwgIn : ex.DxfIn;
+            const int32_t code = reader(file, dest, unit, 0, -1);
+            if (code != 0) {
+                if (code != kReaderCancelled)
+                    FHost->ShowWarning(DxfInReason(code) + "\r\n\r\n" + "[" + file +
+                                       "] の読み込みに失敗しました");
+                return false;
+            }
+            result = dest;
+            return true;
+        }
+        static const int32_t kHelp[16] = {0,    0,    0,    0,    7200, 7300, 7400, 7500,
+                                          7600, 7600, 7600, 7700, 0,    7600, 7600, 7600};
+        result = ex.ImportDialog(LowerExt(file), file, kHelp[kind]);
+        return true;
+    });
+    return result;
+}
+
+bool TEditWindow::OpenDov(const std::string& file, int32_t unit) {
+    const std::string dov = MakeOpenable(file, unit);
+    if (dov.empty())
+        return false;
+    FUndo->Clear(0);
+    FSelectList.Clear();
+    CloseDov();
+    const AnsiString ansi = ToAnsi(dov);
+    if (ansi.size() >= 260) {
+        FHost->ShowWarning("ファイル名(フォルダ名)が長すぎます");
+        return false;
+    }
+    TDovFileList entry{};
+    entry.SetData(ansi, ansi);
+    SetDovList(1, &entry);
+    const bool shown = Guarded("open", [&] { return SetZuIdx(0); });
+    if (!shown) {
+        CloseDov();
+        FHost->ShowWarning("無効なファイルです");
+    }
+    return shown;
+}
+
+bool TEditWindow::OpenCommand(const std::string& file, int32_t unit) {
+    switch (CloseCheck()) {
+    case 6:
+        if (!SaveDovFile(FromAnsi(CurFileName()), nullptr))
+            return false;
+        FModified = false;
+        break;
+    case 7:
+        break;
+    default:
+        return false;
+    }
+    return OpenDov(file, unit);
+}
+
 bool TEditWindow::SetZuIdx(int32_t value) {
     if (FPages.empty()) {
         if (value < 0)

@@ -133,6 +133,17 @@ public:
     int32_t CloseCheck();
     // Empties the window (no pages, empty drawing).
     void CloseDov();
+    // The drawing file to show for a file of any kind: the file itself, or
+    // the drawing its converter made (beside it, after asking before an
+    // overwrite); empty when the kind is not offered, the conversion failed
+    // or was refused. Converter failures are warned, never raised.
+    std::string MakeOpenable(const std::string& file, int32_t unit);
+    // Opens a file in this window as its one page; false when nothing was
+    // opened.
+    bool OpenDov(const std::string& file, int32_t unit);
+    // The open command: the save question first (a failed save or Cancel
+    // stops it), then OpenDov.
+    bool OpenCommand(const std::string& file, int32_t unit);
     // The shown page reloaded from its file (deferred while a tool runs).
     void DovReload();
     void DelayDovReload();

@@ -5,6 +5,7 @@
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditWindow.h"
+#include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 
 #include <filesystem>
@@ -319,6 +320,64 @@ TEST_F(PagesFixture, FilterMovesEveryFigureAndClearsTheHistory) {
     EXPECT_NEAR(pl->lpPoint[0].dX, 100, 1e-9);
     EXPECT_NEAR(pl->lpPoint[0].dY, 50, 1e-9);
     EXPECT_NEAR(pl->lpPoint[1].dX, 110, 1e-9);
+}
+
+// Opening by conversion: the converter's drawing is shown; a converter that
+// fails or raises leaves the shown page and warns; unsupported kinds open
+// nothing silently.
+TEST_F(PagesFixture, OpenThroughTheConverters) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    const std::string dxf = (Dir / "plan.dxf").string();
+    std::ofstream(dxf) << "0\nEOF\n";
+    int32_t mode = 0;
+    EditExchangeServices().DxfIn = [&](const std::string& src, const std::string& dov, int32_t, int32_t,
+                                       double) -> int32_t {
+        EXPECT_EQ(src, dxf);
+        if (mode == 1)
+            return kReaderBadDxf;
+        if (mode == 2)
+            throw std::runtime_error("converter failed");
+        fs::copy_file(Files[1], dov, fs::copy_options::overwrite_existing);
+        return 0;
+    };
+    struct Case {
+        int Mode;
+        bool Opened;
+        size_t Warnings;
+    };
+    for (const Case c : {Case{1, false, 1}, Case{2, false, 0}, Case{0, true, 0}}) {
+        SCOPED_TRACE(c.Mode);
+        mode = c.Mode;
+        Host.Warnings.clear();
+        EXPECT_EQ(Win->OpenCommand(dxf, 0), c.Opened);
+        EXPECT_EQ(Host.Warnings.size(), c.Warnings);
+        EXPECT_EQ(Win->ListNN(), c.Opened ? 1 : 2);
+        EXPECT_EQ(FigureCount(p_), c.Opened ? 4 : 1);
+    }
+    ASSERT_EQ(Win->ListNN(), 1);
+    EXPECT_EQ(FromAnsi(Win->CurFileName()), (Dir / "plan.dov").string());
+    // Converting again asks before the drawing is overwritten: No stops.
+    Host.Answers = {7};
+    EXPECT_FALSE(Win->OpenCommand(dxf, 0));
+    EXPECT_EQ(Host.Asked, 1);
+    // Not offered, or not a known kind: nothing, no message.
+    Host.Warnings.clear();
+    EXPECT_FALSE(Win->OpenCommand((Dir / "a.dwg").string(), 0));
+    EXPECT_FALSE(Win->OpenCommand((Dir / "a.jpg").string(), 0));
+    EXPECT_TRUE(Host.Warnings.empty());
+    EXPECT_EQ(Win->ListNN(), 1);
+}
+
+TEST_F(PagesFixture, FailedSaveStopsTheOpen) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    Win->SetModified(true);
+    fs::remove(Files[0]);
+    fs::create_directory(Files[0]);
+    Host.Answers = {6};
+    EXPECT_FALSE(Win->OpenCommand(Files[1], 0));
+    EXPECT_EQ(Win->ZuIdx(), 0);
+    EXPECT_EQ(Win->ListNN(), 2);
+    EXPECT_TRUE(Win->Modified());
 }
 
 TEST(OpenKinds, TableAndOfferedKinds) {
