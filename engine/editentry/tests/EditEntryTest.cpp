@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <unistd.h>
@@ -183,11 +184,23 @@ TEST_F(EntryFixture, KeysAndCloseQuestionOnTheRealWindow) {
     EXPECT_FALSE(brelCloseEditWindow(handle));
     EXPECT_EQ(TKelAD00Form::FromHandle(handle), f);
     Answers = {7};
+    std::vector<std::pair<uint32_t, uintptr_t>> sent;
+    int32_t closedWidth = 0;
+    f->HostSink = [&](uint32_t msg, uintptr_t w, intptr_t l) -> intptr_t {
+        sent.emplace_back(msg, w);
+        if (msg == EWM_HOST_CLOSED && l)
+            std::memcpy(&closedWidth, reinterpret_cast<const char*>(l) + 8, 4);
+        return 0;
+    };
+    const int32_t width = f->normalGeometry().width();
     QTest::mouseClick(f->Button("btnClose"), Qt::LeftButton);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TKelAD00Form::FromHandle(handle), nullptr);
     EXPECT_EQ(Asked, 2);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), (std::pair<uint32_t, uintptr_t>{EWM_HOST_CLOSED, uintptr_t(handle)}));
+    EXPECT_EQ(closedWidth, width);
     // The closed window's handle: nil interface, True from the close.
     IBrelInterface* itf = reinterpret_cast<IBrelInterface*>(1);
     brelGetInterface(&itf, handle);

@@ -519,6 +519,17 @@ void TKelAD00Form::closeEvent(QCloseEvent* e) {
         return;
     }
     e->accept();
+    // The host hears of the close with the window's restored placement.
+#pragma pack(push, 1)
+    struct {
+        int32_t Left, Top, Width, Height;
+        uint8_t Maximized;
+    } place{};
+#pragma pack(pop)
+    static_assert(sizeof place == 17);
+    const QRect r = normalGeometry();
+    place = {r.left(), r.top(), r.width(), r.height(), uint8_t(isMaximized() ? 1 : 0)};
+    SendToHost(EWM_HOST_CLOSED, uintptr_t(Handle()), reinterpret_cast<intptr_t>(&place));
 }
 
 void TKelAD00Form::BuildStatusBar() {
