@@ -192,6 +192,43 @@ void brelWindowInit(uint64_t, uint64_t) {
     CBoundaryVoid([] { StartEditLibrary(); });
 }
 
+int64_t brelOpenWindow(uint64_t ParentWnd, int32_t ListNN, const TDovFileList* lpList, int32_t uID,
+                       int32_t ArcFlg, uint64_t Style, const TModifiedProcRef* ModifiedProc,
+                       const TWindowCreatedProcRef* CreatedProc) {
+    return CBoundary(int64_t(0), [&]() -> int64_t {
+        (void)ParentWnd;
+        if (Style & (uint64_t(1) << csModal)) {
+            Log("brelOpenWindow: modal windows are not opened here");
+            return 0;
+        }
+        std::vector<TDovFileList> pages;
+        if (ListNN > 0 && lpList)
+            pages.assign(lpList, lpList + ListNN);
+        TKelAD00Form* form = SetUpWindow(pages, Style, uID, ArcFlg, ModifiedProc);
+        if (!form)
+            return 0;
+        if (CreatedProc && CreatedProc->Code)
+            CreatedProc->Code(CreatedProc->Data, form->Handle());
+        form->show();
+        return int64_t(form->Handle());
+    });
+}
+
+void brelOpenWindow_Interface(IBrelInterface** Result, uint64_t ParentWnd, int32_t ListNN,
+                              const TDovFileList* lpList, int32_t uID, int32_t ArcFlg, uint64_t Style,
+                              const TModifiedProcRef* ModifiedProc,
+                              const TWindowCreatedProcRef* CreatedProc) {
+    CBoundaryVoid([&] {
+        if (!Result)
+            return;
+        *Result = nullptr;
+        const int64_t h =
+            brelOpenWindow(ParentWnd, ListNN, lpList, uID, ArcFlg, Style, ModifiedProc, CreatedProc);
+        if (TKelAD00Form* form = TKelAD00Form::FromHandle(uint64_t(h)))
+            *Result = &form->Model();
+    });
+}
+
 void brelOpenEditWindow(const char* FileName, int32_t uID, int32_t ArcFlg,
                         const TModifiedProcRef* ModifiedProc, uint64_t* Wnd) {
     OpenFile(FileName, kStyleEditWindow, uID, ArcFlg, ModifiedProc, Wnd);

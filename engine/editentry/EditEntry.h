@@ -33,7 +33,25 @@ struct TModifiedProcRef {
     void* Data;
 };
 
+// Called once with the new window's handle before it is shown.
+struct TWindowCreatedProcRef {
+    void (*Code)(void* Data, std::uint64_t Handle);
+    void* Data;
+};
+
 KEL_EXPORT void brelWindowInit(std::uint64_t AppWnd, std::uint64_t Icon);
+// A new window on the pages with the host's style (no search for an open
+// one); its handle, 0 when it could not be set up (logged, never raised).
+// A modal style is refused with 0: no nested event loop runs here.
+KEL_EXPORT std::int64_t brelOpenWindow(std::uint64_t ParentWnd, std::int32_t ListNN,
+                                       const kel::TDovFileList* lpList, std::int32_t uID, std::int32_t ArcFlg,
+                                       std::uint64_t Style, const TModifiedProcRef* ModifiedProc,
+                                       const TWindowCreatedProcRef* CreatedProc);
+KEL_EXPORT void brelOpenWindow_Interface(kel::IBrelInterface** Result, std::uint64_t ParentWnd,
+                                         std::int32_t ListNN, const kel::TDovFileList* lpList,
+                                         std::int32_t uID, std::int32_t ArcFlg, std::uint64_t Style,
+                                         const TModifiedProcRef* ModifiedProc,
+                                         const TWindowCreatedProcRef* CreatedProc);
 KEL_EXPORT void brelOpenEditWindow(const char* FileName, std::int32_t uID, std::int32_t ArcFlg,
                                    const TModifiedProcRef* ModifiedProc, std::uint64_t* Wnd);
 KEL_EXPORT void brelOpenEditWindow_Rvin(const char* FileName, std::int32_t uID,

@@ -272,6 +272,33 @@ TEST_F(EntryFixture, PropertiesByHandleAndClosedHandleResults) {
     brelDovReload(h); // nothing happens
 }
 
+// A host's window with its own style: the created callback first; a set-up
+// failure and a modal style give 0 instead of raising into the host.
+TEST_F(EntryFixture, OpenWindowWithTheHostsStyle) {
+    struct Seen {
+        std::vector<uint64_t> Handles;
+    } seen;
+    const TWindowCreatedProcRef created{
+        [](void* data, uint64_t h) { static_cast<Seen*>(data)->Handles.push_back(h); }, &seen};
+    const uint64_t style = (uint64_t(1) << csFileSave) | (uint64_t(1) << csPages);
+    const int64_t h = brelOpenWindow(0, 2, List, 3, 0, style, nullptr, &created);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(seen.Handles, std::vector<uint64_t>{uint64_t(h)});
+    EXPECT_EQ(brelGetID(uint64_t(h)), 3);
+    // A second call opens a second window (no search).
+    IBrelInterface* itf = nullptr;
+    brelOpenWindow_Interface(&itf, 0, 2, List, 4, 0, style, nullptr, nullptr);
+    ASSERT_NE(itf, nullptr);
+    EXPECT_EQ(TKelAD00Form::LiveForms().size(), 2u);
+    // The first page's file is gone: nothing is opened, nothing raised.
+    TDovFileList gone[1];
+    gone[0].SetData(AnsiString((Dir / "none.dov").string()), AnsiString("x"));
+    EXPECT_EQ(brelOpenWindow(0, 1, gone, 0, 0, style, nullptr, &created), 0);
+    EXPECT_EQ(seen.Handles.size(), 1u);
+    EXPECT_EQ(brelOpenWindow(0, 2, List, 0, 0, style | (uint64_t(1) << csModal), nullptr, nullptr), 0);
+    EXPECT_EQ(TKelAD00Form::LiveForms().size(), 2u);
+}
+
 // The page sizes of a PDF by pdfinfo, in points; empty without pdfinfo.
 std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf) {
     std::vector<std::pair<double, double>> out;
