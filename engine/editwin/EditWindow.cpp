@@ -940,6 +940,9 @@ intptr_t TEditWindow::SetParam(uintptr_t code, intptr_t lParam) {
         AllRedraw();
         return 0;
     }
+    case 200:
+        SetZuIdx(int32_t(lParam));
+        return FZuIdx;
     case 202:
         FWriteLW = (lParam & 0xFF) != 0;
         return 0;

@@ -19,6 +19,7 @@
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/DwaUndo.h"
 #include "engine/editwin/EditView.h"
+#include "engine/editwin/PrintPages.h"
 #include "engine/render/FigureHeights.h"
 #include "engine/render/HitTest.h"
 
@@ -60,9 +61,16 @@ public:
     virtual bool CursorPos(int32_t& /*x*/, int32_t& /*y*/) { return false; }
     // A message to the host window ($8300..$8303); its answer.
     virtual intptr_t SendToHost(uint32_t /*msg*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) { return 0; }
+    // A question with Yes, No and Cancel: 6, 7 or 2; without widgets the
+    // answer is Cancel, so that nothing is lost unasked.
+    virtual int32_t AskYesNoCancel(const std::string& /*text*/) { return 2; }
+    // The page list or the shown page changed: page controls, caption.
+    virtual void PagesChanged() {}
 };
 
 class TDwaDelaunay;
+class IDxfOpt;
+struct TBrelOutInfo;
 
 // One TIN of the window's surface file as a surface of the height
 // operations: heights, draping of polylines and the marker interpolation of
@@ -111,6 +119,66 @@ public:
     bool InParamNotify() const noexcept { return FInParamNotify; }
     void SetExeName(const std::string& name) { FszExeName = name; }
     void SetPages(const std::vector<TDovFileList>& pages, int32_t current);
+
+    // ---- pages and files
+    // The window's own copy of nn entries (nothing for nn <= 0 or no list);
+    // no page is shown until ZuIdx is written. Answers 0.
+    int32_t SetDovList(int32_t nn, const TDovFileList* list);
+    int32_t ListNN() const noexcept { return int32_t(FPages.size()); }
+    // Shows page value: the close question first (a failed save or Cancel
+    // keeps the shown page), then the page's file is loaded. False when the
+    // shown page stays.
+    bool SetZuIdx(int32_t value);
+    // The save question: 6 save, 7 do not save, 2 cancel.
+    int32_t CloseCheck();
+    // Empties the window (no pages, empty drawing).
+    void CloseDov();
+    // The drawing file to show for a file of any kind: the file itself, or
+    // the drawing its converter made (beside it, after asking before an
+    // overwrite); empty when the kind is not offered, the conversion failed
+    // or was refused. Converter failures are warned, never raised.
+    std::string MakeOpenable(const std::string& file, int32_t unit);
+    // Opens a file in this window as its one page; false when nothing was
+    // opened.
+    bool OpenDov(const std::string& file, int32_t unit);
+    // The open command: the save question first (a failed save or Cancel
+    // stops it), then OpenDov.
+    bool OpenCommand(const std::string& file, int32_t unit);
+    // The shown page reloaded from its file (deferred while a tool runs).
+    void DovReload();
+    void DelayDovReload();
+    // The close query: false while busy, on Cancel and when the save fails.
+    bool FormCloseQuery();
+    void SetWaitFlg(bool on) noexcept { FWaitFlg = on; }
+    // The save core: page nIdx to outFile in the kind its extension selects;
+    // every kind but the own format needs options. A failed save keeps the
+    // page modified and the old file as it was.
+    bool SaveFileCore(int32_t nIdx, const std::string& outFile, const IDxfOpt* opt);
+    bool SaveDovFile(const std::string& outFile, const IDxfOpt* opt) {
+        return SaveFileCore(FZuIdx, outFile, opt);
+    }
+    // The save command: the shown page to its own file.
+    bool SaveCommand();
+    // Whether an output file may be written (warnings name the file).
+    bool CheckFileAttr(const std::string& fileName);
+    bool IsWriteDov() const noexcept { return FIsWriteDov; }
+    // The whole-page transformation: about (x0, y0) scaled by scl, turned
+    // by ss (radians), moved back and by (mx, my). The undo history is
+    // cleared: its items hold coordinates from before.
+    void Filter(double x0, double y0, double mx, double my, double ss, double scl);
+    // The output record for file output (print: for printing, grey when
+    // monochrome asked).
+    TBrelOutInfo MakeOutInfo(bool print, bool monochrome) const;
+    void SetArcFlg(int32_t v) noexcept { FArcFlg = uint8_t(v); }
+    // The paper of every page, read from the page files (0 x 0 for a file
+    // that cannot be read).
+    std::vector<TPagePaper> MakePaperList() const;
+    // The drawing of page i for output: the shown drawing, or a scratch one
+    // read from the page's file (null when it cannot be read); give it back
+    // through ReleasePageDrawing.
+    TPlotCtl* PageDrawing(int32_t i);
+    void ReleasePageDrawing(TPlotCtl* plot) noexcept;
+    bool GetDivArcFlg(const IDxfOpt& opt);
     const std::vector<TDovFileList>& Pages() const noexcept { return FPages; }
     int32_t ZuIdx() const noexcept { return FZuIdx; }
     TOperateParamRec OpeParam() const noexcept { return FOpeParam; }
@@ -356,6 +424,9 @@ private:
     TBrelPageChangedEvent FPageChangedEvent;
     std::map<int32_t, TToolButtonState> FButtons;
     std::string FGuideText;
+    std::vector<int32_t> FDefScaleAry;
+    bool FCallDovReload = false, FWaitFlg = false, FIsWriteDov = false;
+    uint8_t FArcFlg = 0;
 };
 
 } // namespace kel

@@ -10,10 +10,14 @@
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
+#include "engine/render/qt/RenderOutput.h"
 #include "engine/render/ui/WmfForm.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
+#include "platform/sys/Codec.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -22,7 +26,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -33,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kel {
 
@@ -157,8 +164,45 @@ std::function<void(QMenu*, const QPoint&)>& TKelAD00Form::PopupHook() {
     return hook;
 }
 
+namespace {
+std::vector<TKelAD00Form*>& LiveFormList() {
+    static std::vector<TKelAD00Form*> forms;
+    return forms;
+}
+} // namespace
+
+const std::vector<TKelAD00Form*>& TKelAD00Form::LiveForms() {
+    return LiveFormList();
+}
+
+TKelAD00Form* TKelAD00Form::FromHandle(uint64_t handle) {
+    for (TKelAD00Form* f : LiveFormList())
+        if (f->Handle() == handle)
+            return f;
+    return nullptr;
+}
+
+std::function<int32_t(QWidget*, const QString&)>& TKelAD00Form::QuestionHook() {
+    static std::function<int32_t(QWidget*, const QString&)> hook = [](QWidget* owner, const QString& text) {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return int32_t(2);
+        QMessageBox box(QMessageBox::Question, owner ? owner->windowTitle() : QString(), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return int32_t(6);
+        case QMessageBox::No:
+            return int32_t(7);
+        default:
+            return int32_t(2);
+        }
+    };
+    return hook;
+}
+
 TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainWindow(parent) {
     setObjectName("KelAD00Form");
+    LiveFormList().push_back(this);
     // The library's start-up runs with its first window at the latest.
     EnsureLibraryStarted();
     setWindowTitle(QStringLiteral("図面出力"));
@@ -177,6 +221,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
 
     BuildMenus();
     BuildToolBars();
+    BuildPageBar();
 
     pnlWorld = new QWidget(this);
     pnlWorld->setObjectName("pnlWorld");
@@ -214,6 +259,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
 }
 
 TKelAD00Form::~TKelAD00Form() {
+    std::erase(LiveFormList(), this);
     SettleTimer->stop();
     // Tools first: they still talk to the window; nothing is re-posted.
     if (FModel)
@@ -280,6 +326,8 @@ void TKelAD00Form::BuildMenus() {
             } else if (name == "itmRepetition") {
                 if (const auto& repeat = EditWindowServices().RepeatLastCommand)
                     repeat(FModel.get());
+            } else if (name == "itmSave") {
+                FModel->SaveCommand();
             } else if (name == "miClose")
                 close();
         });
@@ -359,6 +407,131 @@ void TKelAD00Form::BuildToolBars() {
     }
 }
 
+void TKelAD00Form::BuildPageBar() {
+    addToolBarBreak();
+    tbPageBar = addToolBar(QStringLiteral("tbPageBar"));
+    tbPageBar->setObjectName("tbPageBar");
+    tbPageBar->setMovable(false);
+    sbnPrev = new QToolButton(tbPageBar);
+    sbnPrev->setObjectName("sbnPrev");
+    sbnPrev->setText(QStringLiteral("<"));
+    sbnPrev->setToolTip(QStringLiteral("前ページ"));
+    sbnPrev->setFocusPolicy(Qt::NoFocus);
+    cbxZuIdx = new QComboBox(tbPageBar);
+    cbxZuIdx->setObjectName("cbxZuIdx");
+    cbxZuIdx->setMinimumWidth(240);
+    cbxZuIdx->setFocusPolicy(Qt::NoFocus);
+    sbnNext = new QToolButton(tbPageBar);
+    sbnNext->setObjectName("sbnNext");
+    sbnNext->setText(QStringLiteral(">"));
+    sbnNext->setToolTip(QStringLiteral("次ページ"));
+    sbnNext->setFocusPolicy(Qt::NoFocus);
+    tbPageBar->addWidget(sbnPrev);
+    tbPageBar->addWidget(cbxZuIdx);
+    tbPageBar->addWidget(sbnNext);
+    tbPageBar->setVisible(false);
+    auto go = [this](int32_t index) {
+        if (FSyncingPages)
+            return;
+        FModel->SetZuIdx(index);
+        PagesChanged();
+    };
+    connect(sbnPrev, &QToolButton::clicked, this, [this, go] {
+        if (sbnPrev->isEnabled())
+            go(FModel->ZuIdx() - 1);
+    });
+    connect(sbnNext, &QToolButton::clicked, this, [this, go] {
+        if (sbnNext->isEnabled())
+            go(FModel->ZuIdx() + 1);
+    });
+    connect(cbxZuIdx, &QComboBox::currentIndexChanged, this, [go](int index) { go(index); });
+}
+
+void TKelAD00Form::PagesChanged() {
+    FSyncingPages = true;
+    const int32_t n = FModel->ListNN(), shown = FModel->ZuIdx();
+    if (cbxZuIdx->count() != n) {
+        cbxZuIdx->clear();
+        for (const TDovFileList& e : FModel->Pages())
+            cbxZuIdx->addItem(QString::fromStdString(
+                FromAnsi(std::string_view(e.lpComment, strnlen(e.lpComment, sizeof e.lpComment)))));
+    }
+    cbxZuIdx->setCurrentIndex(shown >= 0 && shown < n ? shown : -1);
+    sbnPrev->setEnabled(shown > 0 && shown < n);
+    sbnNext->setEnabled(shown >= 0 && shown < n - 1);
+    tbPageBar->setVisible(FCadStyle.test(csPages) && n > 0);
+    FSyncingPages = false;
+    const std::string file = FromAnsi(FModel->CurFileName());
+    setWindowTitle(file.empty() ? QStringLiteral("図面出力")
+                                : QStringLiteral("図面出力 - ") + QString::fromStdString(file));
+    if (FShown) {
+        LayoutWorld();
+        PaintBox->update();
+    }
+}
+
+bool TKelAD00Form::PrintPages(const std::vector<int32_t>& indexes, QPrinter& printer, bool autoPaper) {
+#ifdef KEL_GDI_HAVE_PRINTER
+    if (indexes.empty())
+        return false;
+    std::vector<TPlotCtl*> plots;
+    bool ok = false;
+    // The window takes no commands while its pages are printed.
+    setEnabled(false);
+    try {
+        for (int32_t i : indexes)
+            plots.push_back(FModel->PageDrawing(i));
+        printer.setDocName(QString::fromStdU16String(FModel->PrintTitle()));
+        const int32_t count = int32_t(plots.size());
+        ok = PrintDrawingPages(plots, &printer, [&](size_t i) {
+            StatusPanel[3]->setText(QStringLiteral("ページ  %1/%2を印刷中...").arg(int(i) + 1).arg(count));
+            if (!autoPaper || !plots[i])
+                return;
+            const TPagePaper paper = PagePaperOf(plots[i]);
+            printer.setPageSize(QPageSize(QSizeF(paper.Width, paper.Length), QPageSize::Millimeter));
+            printer.setPageOrientation(paper.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        });
+    } catch (const std::exception& e) {
+        LogWarning(std::string("print: ") + e.what());
+        ok = false;
+        ShowWarning("印刷処理に失敗しました\r\nプリンタの設定などを確認してください");
+    }
+    for (TPlotCtl* p : plots)
+        FModel->ReleasePageDrawing(p);
+    StatusPanel[3]->clear();
+    setEnabled(true);
+    return ok;
+#else
+    (void)indexes;
+    (void)printer;
+    (void)autoPaper;
+    return false;
+#endif
+}
+
+int32_t TKelAD00Form::AskYesNoCancel(const std::string& text) {
+    return QuestionHook()(this, QString::fromStdString(text));
+}
+
+void TKelAD00Form::closeEvent(QCloseEvent* e) {
+    if (!FModel->FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    // The host hears of the close with the window's restored placement.
+#pragma pack(push, 1)
+    struct {
+        int32_t Left, Top, Width, Height;
+        uint8_t Maximized;
+    } place{};
+#pragma pack(pop)
+    static_assert(sizeof place == 17);
+    const QRect r = normalGeometry();
+    place = {r.left(), r.top(), r.width(), r.height(), uint8_t(isMaximized() ? 1 : 0)};
+    SendToHost(EWM_HOST_CLOSED, uintptr_t(Handle()), reinterpret_cast<intptr_t>(&place));
+}
+
 void TKelAD00Form::BuildStatusBar() {
     QStatusBar* sb = statusBar();
     sb->setObjectName("StatusBar1");
@@ -413,6 +586,8 @@ QMenu* TKelAD00Form::Menu(const std::string& name) const {
 void TKelAD00Form::SetStyle(const TBrelStyle& style) {
     FCadStyle = NormalizeStyle(style);
     FModel->SetStyle(FCadStyle);
+    if (tbPageBar)
+        tbPageBar->setVisible(FCadStyle.test(csPages) && FModel->ListNN() > 0);
     FModel->SetMFigFormVisible(!FCadStyle.test(csMFigFormHide));
     FStyleCtx.LuVersion = FModel->GetLuVersion();
     for (auto& [name, a] : FItems)
@@ -801,6 +976,8 @@ void TKelAD00Form::ButtonClicked(QToolButton* b, int32_t tag) {
         ItemClick(tag, false);
     else if (name == "btnClose")
         close();
+    else if (name == "sbnSave")
+        FModel->SaveCommand();
     else if (name == "btnPaper")
         PaperClick();
     else if (name == "sbnDelete")

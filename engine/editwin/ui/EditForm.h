@@ -24,6 +24,8 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
+class QPrinter;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -128,6 +130,30 @@ public:
     // Every popup menu opens through this hook (menu, global position);
     // the default runs QMenu::popup, which returns at once.
     static std::function<void(QMenu*, const QPoint&)>& PopupHook();
+    // Every Yes/No/Cancel question of the window goes through this hook
+    // (owner, text) → 6, 7 or 2; the default shows a modal box (Cancel
+    // without a screen).
+    static std::function<int32_t(QWidget*, const QString&)>& QuestionHook();
+
+    // ---- printing
+    // The pages (indexes into the page list) as one print job titled with
+    // the print title; with autoPaper each page on its own paper size and
+    // orientation. False when nothing was printed; a failure is warned,
+    // never raised.
+    bool PrintPages(const std::vector<int32_t>& indexes, QPrinter& printer, bool autoPaper);
+
+    // ---- pages
+    // The page selector and its buttons (shown with the pages style).
+    QToolBar* tbPageBar = nullptr;
+    QComboBox* cbxZuIdx = nullptr;
+    QToolButton* sbnPrev = nullptr;
+    QToolButton* sbnNext = nullptr;
+    // The live edit windows, oldest first; a handle is a window's address,
+    // null for anything that is not a live window.
+    static const std::vector<TKelAD00Form*>& LiveForms();
+    static TKelAD00Form* FromHandle(uint64_t handle);
+    uint64_t Handle() const noexcept { return uint64_t(reinterpret_cast<uintptr_t>(this)); }
+
     // The millisecond clock of the settle wait; tests inject their own.
     std::function<uint32_t()> Clock;
     // The host window's messages ($8300..$8303).
@@ -149,6 +175,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
@@ -161,6 +188,9 @@ private:
     void RepaintOverlay() override;
     bool CursorPos(int32_t& x, int32_t& y) override;
     intptr_t SendToHost(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
+    int32_t AskYesNoCancel(const std::string& text) override;
+    void PagesChanged() override;
+    void BuildPageBar();
 
     void BuildMenus();
     void BuildToolBars();
@@ -207,6 +237,7 @@ private:
     bool FLeaveCursor = true;
     QPoint FMouse;
     bool FSyncingBars = false;
+    bool FSyncingPages = false;
     bool FShown = false;
     void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form
     int32_t bSelectMode = 0, FAreaModeChoice = 1;

@@ -117,6 +117,30 @@ bool PrintDrawing(TPlotCtl* plot, QPrinter* printer) {
     dev.End();
     return true;
 }
+
+bool PrintDrawingPages(const std::vector<TPlotCtl*>& plots, QPrinter* printer,
+                       const std::function<void(size_t)>& layout) {
+    if (!printer || plots.empty())
+        return false;
+    std::lock_guard<std::mutex> lock(RenderLock());
+    if (layout)
+        layout(0);
+    gdi::TQtPrinterDevice dev(printer);
+    if (!dev.Painter())
+        return false;
+    for (size_t i = 0; i < plots.size(); ++i) {
+        if (i > 0) {
+            if (layout)
+                layout(i);
+            if (!dev.NewPage())
+                return false;
+        }
+        if (plots[i])
+            PlotOnDevice(plots[i], &dev, printer->resolution(), ERenderOrder::Default);
+    }
+    dev.End();
+    return true;
+}
 #endif
 
 } // namespace kel

@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class QPrinter;
 
 namespace kel {
@@ -20,6 +23,11 @@ bool RenderToPdf(TPlotCtl* plot, const QString& fileName, int dpi = 600);
 #ifdef KEL_GDI_HAVE_PRINTER
 // Prints view 0 on one page of a printer the caller has set up.
 bool PrintDrawing(TPlotCtl* plot, QPrinter* printer);
+// Prints the drawings on consecutive pages of one job; before each page
+// layout(i) may set that page's paper and orientation on the printer.
+// False when the job does not start.
+bool PrintDrawingPages(const std::vector<TPlotCtl*>& plots, QPrinter* printer,
+                       const std::function<void(size_t)>& layout);
 #endif
 
 } // namespace kel

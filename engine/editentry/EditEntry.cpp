@@ -1,0 +1,431 @@
+#include "engine/editentry/EditEntry.h"
+
+#include "engine/dov/DovFile.h"
+#include "engine/dxfimport/DxfImport.h"
+#include "engine/editwin/EditExchange.h"
+#include "engine/editwin/EditSettings.h"
+#include "engine/editwin/ui/EditForm.h"
+#include "engine/subeditors/ViewTools.h"
+#include "platform/sys/CBoundary.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
+#include "platform/win/FileSystem.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+namespace kel {
+
+namespace {
+
+// The style words of the opening exports.
+constexpr uint64_t kStyleEditWindow = 8371428, kStyleEditWindowRvin = 274882084068ull,
+                   kStyleEditWindowAJW = 2176224, kStyleEditWindowAOW = 2208992, kStyleViewWindow = 2047104;
+constexpr uint64_t kPagesBit = uint64_t(1) << csPages;
+
+void Log(const std::string& what) {
+    SetLastErrorMessage(what);
+    std::fprintf(stderr, "%s\n", what.c_str());
+}
+
+std::string Field(const char* bytes, size_t max) {
+    return std::string(bytes, strnlen(bytes, max));
+}
+
+bool SamePages(const std::vector<TDovFileList>& a, const std::vector<TDovFileList>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (strcasecmp(Field(a[i].lpFileName, 260).c_str(), Field(b[i].lpFileName, 260).c_str()) != 0)
+            return false;
+        if (Field(a[i].lpComment, 80) != Field(b[i].lpComment, 80))
+            return false;
+    }
+    return true;
+}
+
+// The window set-up shared by the opening exports; null and a log line when
+// anything fails (the half-made window is freed).
+TKelAD00Form* SetUpWindow(const std::vector<TDovFileList>& pages, uint64_t style, int32_t uID, int32_t arcFlg,
+                          const TModifiedProcRef* proc) {
+    StartEditLibrary();
+    auto* form = new TKelAD00Form(NewPlotCtl(), true);
+    try {
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        TEditWindow& w = form->Model();
+        w.SetUId(uID);
+        w.SetArcFlg(arcFlg);
+        if (proc && proc->Code) {
+            const TModifiedProcRef ref = *proc;
+            w.SetModifiedProc([ref](int32_t id, TMoveFigInfo* info) { ref.Code(ref.Data, id, info); });
+        }
+        w.SetDovList(int32_t(pages.size()), pages.data());
+        TBrelStyle s(style);
+        s.reset(size_t(csDebug));
+        form->SetStyle(s);
+        w.SetPlotAxisMode(1);
+        if (!w.SetZuIdx(0) && !pages.empty())
+            throw EInOutError("図面ファイルの読み込みに失敗しました");
+        return form;
+    } catch (const std::exception& e) {
+        Log(std::string("edit window set-up: ") + e.what());
+    } catch (...) {
+        Log("edit window set-up failed");
+    }
+    delete form;
+    return nullptr;
+}
+
+// Opening on a page list: an open window on the same pages comes to the
+// front; a missing first file is reported; otherwise a new window.
+uint64_t OpenOn(const std::vector<TDovFileList>& pages, uint64_t style, int32_t uID, int32_t arcFlg,
+                const TModifiedProcRef* proc) {
+    if (TKelAD00Form* open = FindOpenEditWindow(pages)) {
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return open->Handle();
+    }
+    const std::string first = FromAnsi(Field(pages.front().lpFileName, 260));
+    if (!win::FileExists(first)) {
+        Log(first + " は開けませんでした");
+        return 0;
+    }
+    TKelAD00Form* form = SetUpWindow(pages, style, uID, arcFlg, proc);
+    if (!form)
+        return 0;
+    form->show();
+    return form->Handle();
+}
+
+std::vector<TDovFileList> OnePage(const char* fileName) {
+    TDovFileList e{};
+    char comment[81] = {};
+    int32_t size = 80;
+    const bool hasComment = brelGetDovComment(fileName, &size, comment) && comment[0] != 0;
+    e.SetData(AnsiString(fileName), AnsiString(hasComment ? comment : fileName));
+    return {e};
+}
+
+void OpenFile(const char* fileName, uint64_t style, int32_t uID, int32_t arcFlg, const TModifiedProcRef* proc,
+              uint64_t* wnd) {
+    CBoundaryVoid([&] {
+        if (!fileName || !*fileName) {
+            if (wnd)
+                *wnd = 0;
+            return;
+        }
+        const uint64_t h = OpenOn(OnePage(fileName), style, uID, arcFlg, proc);
+        if (wnd)
+            *wnd = h;
+    });
+}
+
+void OpenList(int32_t n, const TDovFileList* list, uint64_t style, int32_t uID, int32_t arcFlg,
+              const TModifiedProcRef* proc, uint64_t* wnd) {
+    CBoundaryVoid([&] {
+        if (n <= 0 || !list)
+            return;
+        const uint64_t h =
+            OpenOn(std::vector<TDovFileList>(list, list + n), style | kPagesBit, uID, arcFlg, proc);
+        if (wnd)
+            *wnd = h;
+    });
+}
+
+// Asks the window to close; true when it did.
+bool ClosePolitely(TKelAD00Form* form) {
+    form->show();
+    if (!form->isMaximized())
+        form->showNormal();
+    form->raise();
+    // Freed here rather than later, so that the handle is gone on return.
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    const bool closed = form->close();
+    form->setAttribute(Qt::WA_DeleteOnClose, true);
+    if (!closed)
+        return false;
+    delete form;
+    return true;
+}
+
+} // namespace
+
+bool StartEditLibrary() {
+    static std::once_flag once;
+    bool ran = false;
+    std::call_once(once, [&] {
+        ran = true;
+        EnsureLibraryStarted();
+        RegisterViewTools();
+        // The DXF reader of this build; the other converters fill their
+        // entries from their own modules.
+        TEditExchangeServices& ex = EditExchangeServices();
+        if (!ex.DxfIn)
+            ex.DxfIn = [](const std::string& source, const std::string& dov, int32_t unit, int32_t spDiv,
+                          double tolerance) {
+                return brelDxfIn2(ToAnsi(source).c_str(), ToAnsi(dov).c_str(), unit, spDiv, nullptr,
+                                  tolerance);
+            };
+    });
+    return ran;
+}
+
+TKelAD00Form* FindOpenEditWindow(const std::vector<TDovFileList>& pages) {
+    for (TKelAD00Form* f : TKelAD00Form::LiveForms())
+        if (SamePages(f->Model().Pages(), pages))
+            return f;
+    return nullptr;
+}
+
+} // namespace kel
+
+using namespace kel;
+
+extern "C" {
+
+void brelWindowInit(uint64_t, uint64_t) {
+    CBoundaryVoid([] { StartEditLibrary(); });
+}
+
+int64_t brelOpenWindow(uint64_t ParentWnd, int32_t ListNN, const TDovFileList* lpList, int32_t uID,
+                       int32_t ArcFlg, uint64_t Style, const TModifiedProcRef* ModifiedProc,
+                       const TWindowCreatedProcRef* CreatedProc) {
+    return CBoundary(int64_t(0), [&]() -> int64_t {
+        (void)ParentWnd;
+        if (Style & (uint64_t(1) << csModal)) {
+            Log("brelOpenWindow: modal windows are not opened here");
+            return 0;
+        }
+        std::vector<TDovFileList> pages;
+        if (ListNN > 0 && lpList)
+            pages.assign(lpList, lpList + ListNN);
+        TKelAD00Form* form = SetUpWindow(pages, Style, uID, ArcFlg, ModifiedProc);
+        if (!form)
+            return 0;
+        if (CreatedProc && CreatedProc->Code)
+            CreatedProc->Code(CreatedProc->Data, form->Handle());
+        form->show();
+        return int64_t(form->Handle());
+    });
+}
+
+void brelOpenWindow_Interface(IBrelInterface** Result, uint64_t ParentWnd, int32_t ListNN,
+                              const TDovFileList* lpList, int32_t uID, int32_t ArcFlg, uint64_t Style,
+                              const TModifiedProcRef* ModifiedProc,
+                              const TWindowCreatedProcRef* CreatedProc) {
+    CBoundaryVoid([&] {
+        if (!Result)
+            return;
+        *Result = nullptr;
+        const int64_t h =
+            brelOpenWindow(ParentWnd, ListNN, lpList, uID, ArcFlg, Style, ModifiedProc, CreatedProc);
+        if (TKelAD00Form* form = TKelAD00Form::FromHandle(uint64_t(h)))
+            *Result = &form->Model();
+    });
+}
+
+void brelOpenEditWindow(const char* FileName, int32_t uID, int32_t ArcFlg,
+                        const TModifiedProcRef* ModifiedProc, uint64_t* Wnd) {
+    OpenFile(FileName, kStyleEditWindow, uID, ArcFlg, ModifiedProc, Wnd);
+}
+void brelOpenEditWindow_Rvin(const char* FileName, int32_t uID, const TModifiedProcRef* ModifiedProc,
+                             uint64_t* Wnd) {
+    OpenFile(FileName, kStyleEditWindowRvin, uID, 0, ModifiedProc, Wnd);
+}
+void brelOpenEditWindow_AJW(const char* FileName, int32_t uID, const TModifiedProcRef* ModifiedProc,
+                            uint64_t* Wnd) {
+    OpenFile(FileName, kStyleEditWindowAJW, uID, 0, ModifiedProc, Wnd);
+}
+void brelOpenEditWindow_AOW(const char* FileName, int32_t uID, const TModifiedProcRef* ModifiedProc,
+                            uint64_t* Wnd) {
+    OpenFile(FileName, kStyleEditWindowAOW, uID, 0, ModifiedProc, Wnd);
+}
+void brelOpenEditWindowList(int32_t ListNN, const TDovFileList* lpList, int32_t uID, int32_t ArcFlg,
+                            const TModifiedProcRef* ModifiedProc, uint64_t* Wnd) {
+    OpenList(ListNN, lpList, kStyleEditWindow, uID, ArcFlg, ModifiedProc, Wnd);
+}
+void brelOpenEditWindowList_Rvin(int32_t ListNN, const TDovFileList* lpList, int32_t uID,
+                                 const TModifiedProcRef* ModifiedProc, uint64_t* Wnd) {
+    OpenList(ListNN, lpList, kStyleEditWindowRvin, uID, 0, ModifiedProc, Wnd);
+}
+void brelOpenEditWindowList_AJW(int32_t ListNN, const TDovFileList* lpList, int32_t uID,
+                                const TModifiedProcRef* ModifiedProc, uint64_t* Wnd) {
+    OpenList(ListNN, lpList, kStyleEditWindowAJW, uID, 0, ModifiedProc, Wnd);
+}
+void brelOpenEditWindowList_AOW(int32_t ListNN, const TDovFileList* lpList, int32_t uID,
+                                const TModifiedProcRef* ModifiedProc, uint64_t* Wnd) {
+    OpenList(ListNN, lpList, kStyleEditWindowAOW, uID, 0, ModifiedProc, Wnd);
+}
+void brelOpenViewWindow(const char* FileName, uint64_t* Wnd) {
+    OpenFile(FileName, kStyleViewWindow, 0, 0, nullptr, Wnd);
+}
+
+bool brelCloseEditWindow(uint64_t Wnd) {
+    return CBoundary(false, [&] {
+        TKelAD00Form* form = TKelAD00Form::FromHandle(Wnd);
+        return !form || ClosePolitely(form);
+    });
+}
+
+bool brelDestroyEditWindow(uint64_t Wnd) {
+    CBoundaryVoid([&] {
+        if (TKelAD00Form* form = TKelAD00Form::FromHandle(Wnd))
+            delete form;
+    });
+    return true;
+}
+
+bool CloseDovForm() {
+    return CBoundary(false, [] {
+        bool all = true;
+        // Every window is asked, also after one refused.
+        const std::vector<TKelAD00Form*> forms = TKelAD00Form::LiveForms();
+        for (TKelAD00Form* f : forms)
+            if (TKelAD00Form::FromHandle(f->Handle()) && !ClosePolitely(f))
+                all = false;
+        return all;
+    });
+}
+
+void brelGetInterface(IBrelInterface** Result, uint64_t Wnd) {
+    CBoundaryVoid([&] {
+        if (!Result)
+            return;
+        TKelAD00Form* form = TKelAD00Form::FromHandle(Wnd);
+        *Result = form ? static_cast<IBrelInterface*>(&form->Model()) : nullptr;
+    });
+}
+}
+
+namespace {
+
+intptr_t Send(uint64_t wnd, uint32_t msg, uintptr_t code, intptr_t arg, intptr_t notWindow = 0) {
+    return CBoundary(notWindow, [&] {
+        TKelAD00Form* form = TKelAD00Form::FromHandle(wnd);
+        return form ? form->Model().Dispatch(msg, code, arg) : notWindow;
+    });
+}
+intptr_t Get(uint64_t wnd, uintptr_t code, intptr_t arg = 0, intptr_t notWindow = 0) {
+    return Send(wnd, EWM_GETPARAM, code, arg, notWindow);
+}
+intptr_t Set(uint64_t wnd, uintptr_t code, intptr_t arg) {
+    return Send(wnd, EWM_SETPARAM, code, arg);
+}
+template <class F> void WithWindow(uint64_t wnd, F&& body) {
+    CBoundaryVoid([&] {
+        if (TKelAD00Form* form = TKelAD00Form::FromHandle(wnd))
+            body(form->Model());
+    });
+}
+intptr_t Ptr(const void* p) {
+    return reinterpret_cast<intptr_t>(p);
+}
+
+} // namespace
+
+extern "C" {
+
+intptr_t brelGetFileName(uint64_t Wnd) {
+    return Get(Wnd, 0);
+}
+intptr_t brelSetFileName(uint64_t Wnd, const char* FileName) {
+    return Set(Wnd, 0, Ptr(FileName));
+}
+intptr_t brelGetTitleFormat(uint64_t Wnd) {
+    return Get(Wnd, 2);
+}
+intptr_t brelSetTitleFormat(uint64_t Wnd, const char* Format) {
+    return Set(Wnd, 2, Ptr(Format));
+}
+intptr_t brelGetPrintTitle(uint64_t Wnd) {
+    return Get(Wnd, 3);
+}
+intptr_t brelSetPrintTitle(uint64_t Wnd, const char16_t* Title) {
+    return Set(Wnd, 3, Ptr(Title));
+}
+intptr_t brelGetMovePitch(uint64_t Wnd) {
+    return Get(Wnd, 100);
+}
+intptr_t brelSetMovePitch(uint64_t Wnd, int32_t Pitch) {
+    return Set(Wnd, 100, Pitch);
+}
+intptr_t brelSetZoom(uint64_t Wnd, int32_t Zoom) {
+    return Set(Wnd, 101, Zoom);
+}
+intptr_t brelSetViewPos(uint64_t Wnd, const int32_t* Pos) {
+    return Set(Wnd, 102, Ptr(Pos));
+}
+int32_t brelGetZuIdx(uint64_t Wnd) {
+    return int32_t(Get(Wnd, 200, 0, -1));
+}
+int32_t brelSetZuIdx(uint64_t Wnd, int32_t Index) {
+    return int32_t(Send(Wnd, EWM_SETPARAM, 200, Index, -1));
+}
+int32_t brelGetID(uint64_t Wnd) {
+    return int32_t(Get(Wnd, 201, 0, -1));
+}
+intptr_t brelWriteLineWidth(uint64_t Wnd, uint8_t Value) {
+    return Set(Wnd, 202, Value);
+}
+intptr_t brelGetGuiBtnDown(uint64_t Wnd) {
+    return Get(Wnd, 203);
+}
+intptr_t brelSetGuiBtnDown(uint64_t Wnd, uint8_t Value) {
+    return Set(Wnd, 203, Value);
+}
+intptr_t brelSetSaveState(uint64_t Wnd, uint8_t State) {
+    return Set(Wnd, 204, State);
+}
+intptr_t brelSetPageChangeState(uint64_t Wnd, uint8_t State) {
+    return Set(Wnd, 205, State);
+}
+intptr_t brelGetAutoScalePitch(uint64_t Wnd) {
+    return Get(Wnd, 206);
+}
+intptr_t brelSetAutoScalePitch(uint64_t Wnd, uint32_t Pitch) {
+    return Set(Wnd, 206, intptr_t(Pitch));
+}
+intptr_t brelGetTextTransparent(uint64_t Wnd) {
+    return Get(Wnd, 207);
+}
+intptr_t brelSetTextTransparent(uint64_t Wnd, uint8_t Value) {
+    return Set(Wnd, 207, Value);
+}
+bool brelGetTextTransparentIdx(uint64_t Wnd, int32_t Index) {
+    return Get(Wnd, 207, intptr_t(uint64_t(uint32_t(Index + 1)) << 8)) != 0;
+}
+intptr_t brelSetTextTransparentIdx(uint64_t Wnd, int32_t Index, uint8_t Value) {
+    return Set(Wnd, 207, intptr_t((uint64_t(uint32_t(Index + 1)) << 8) | Value));
+}
+intptr_t brelReplaceDov(uint64_t Wnd, const void* Block) {
+    return Set(Wnd, 300, Ptr(Block));
+}
+intptr_t brelRedraw(uint64_t Wnd) {
+    return Send(Wnd, EWM_PLOT, 0, 0);
+}
+intptr_t brelAutoscale(uint64_t Wnd) {
+    return Send(Wnd, EWM_PLOT, 1, 0);
+}
+void brelDovReload(uint64_t Wnd) {
+    WithWindow(Wnd, [](TEditWindow& w) { w.DovReload(); });
+}
+void brelSetPrintDlgMode(uint64_t Wnd, int32_t Mode) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetPrintDlgMode(Mode); });
+}
+void brelSetOutFileName(uint64_t Wnd, int32_t Index, const char* FileName) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetOutFileName(Index, AnsiString(FileName)); });
+}
+int32_t brelGetMainBlockNo(uint64_t Wnd, int32_t ZuIdx) {
+    int32_t r = 0;
+    WithWindow(Wnd, [&](TEditWindow& w) { r = w.GetMainBlockNo(ZuIdx); });
+    return r;
+}
+void brelSetMainBlockNo(uint64_t Wnd, int32_t ZuIdx, int32_t BlkNo) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetMainBlockNo(ZuIdx, BlkNo); });
+}
+}

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/editentry/EditEntry.h"
+#include "engine/editwin/EditExchange.h"
+#include "engine/editwin/ui/EditForm.h"
+#include "platform/gdi/qt/QtDIBSection.h"
+#include "platform/sys/Codec.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPrinter>
+#include <QStyleFactory>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <unistd.h>
+
+using namespace kel;
+namespace fs = std::filesystem;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "editentry_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const std::string settings = [] {
+        const std::string d =
+            (fs::temp_directory_path() / ("editentry_settings_" + std::to_string(::getpid()))).string();
+        fs::create_directories(d);
+        qputenv("KEL_CONFIG_HOME", d.c_str());
+        return d;
+    }();
+    (void)settings;
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        return a;
+    }();
+    return *app;
+}
+
+int32_t FigureCount(const TPlotCtl* p) {
+    int32_t n = 0;
+    for (const TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (const THeader* h = b->lpTop; h; h = h->lpNext)
+            ++n;
+    return n;
+}
+
+int32_t FileFigureCount(const std::string& file) {
+    TPlotCtl* p = NewPlotCtl();
+    const int32_t n = brelFileToMem_NoUpdate(file.c_str(), p) ? FigureCount(p) : -1;
+    DeletePlotCtl(p);
+    return n;
+}
+
+// Two page files (one line, then two) in a folder of the test.
+class EntryFixture : public dovtest::DrawingTestBase {
+protected:
+    void SetUp() override {
+        App();
+        gdi::InstallQtDIBSections();
+        DrawingTestBase::SetUp();
+        Dir = fs::temp_directory_path() / ("kel-entry-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        for (int page = 0; page < 2; ++page) {
+            AddFigure(0, BREL_POLYLINE, NewPolyLine({{0, double(page), 0}, {10, double(page), 0}}), 1);
+            Files[page] = (Dir / ("page" + std::to_string(page) + ".dov")).string();
+            ASSERT_TRUE(brelMemToFile(Files[page].c_str(), p_));
+        }
+        List[0].SetData(AnsiString(Files[0]), ToAnsi("平面図"));
+        List[1].SetData(AnsiString(Files[1]), ToAnsi("縦断図"));
+        Answers.clear();
+        TKelAD00Form::QuestionHook() = [this](QWidget*, const QString&) {
+            ++Asked;
+            const int32_t a = Answers.empty() ? 2 : Answers.front();
+            if (!Answers.empty())
+                Answers.erase(Answers.begin());
+            return a;
+        };
+    }
+    void TearDown() override {
+        for (TKelAD00Form* f : std::vector<TKelAD00Form*>(TKelAD00Form::LiveForms()))
+            brelDestroyEditWindow(f->Handle());
+        fs::remove_all(Dir);
+        DrawingTestBase::TearDown();
+    }
+    TKelAD00Form* OpenList() {
+        uint64_t wnd = 0;
+        brelOpenEditWindowList(2, List, 7, 0, nullptr, &wnd);
+        TKelAD00Form* f = TKelAD00Form::FromHandle(wnd);
+        if (f)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        return f;
+    }
+    fs::path Dir;
+    std::string Files[2];
+    TDovFileList List[2];
+    std::vector<int32_t> Answers;
+    int32_t Asked = 0;
+};
+
+TEST_F(EntryFixture, ListOpensOnThePagesAndTheButtonsSwitchThem) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Model().ZuIdx(), 0);
+    EXPECT_EQ(FigureCount(f->Model().GetPlotCtl()), 1);
+    ASSERT_TRUE(f->tbPageBar->isVisible());
+    EXPECT_FALSE(f->sbnPrev->isEnabled());
+    EXPECT_TRUE(f->sbnNext->isEnabled());
+    EXPECT_EQ(f->cbxZuIdx->count(), 2);
+    EXPECT_EQ(f->cbxZuIdx->itemText(1), QStringLiteral("縦断図"));
+    QTest::mouseClick(f->sbnNext, Qt::LeftButton);
+    EXPECT_EQ(f->Model().ZuIdx(), 1);
+    EXPECT_EQ(FigureCount(f->Model().GetPlotCtl()), 2);
+    EXPECT_EQ(f->cbxZuIdx->currentIndex(), 1);
+    EXPECT_TRUE(f->sbnPrev->isEnabled());
+    EXPECT_FALSE(f->sbnNext->isEnabled());
+    EXPECT_TRUE(f->windowTitle().endsWith(QString::fromStdString(Files[1])));
+    QTest::mouseClick(f->sbnPrev, Qt::LeftButton);
+    EXPECT_EQ(f->Model().ZuIdx(), 0);
+    EXPECT_EQ(Asked, 0);
+}
+
+TEST_F(EntryFixture, SamePagesBringTheOpenWindowBack) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    uint64_t again = 0;
+    brelOpenEditWindowList(2, List, 7, 0, nullptr, &again);
+    EXPECT_EQ(again, f->Handle());
+    EXPECT_EQ(TKelAD00Form::LiveForms().size(), 1u);
+    // A comment differing in case is another window.
+    TDovFileList other[2] = {List[0], List[1]};
+    other[1].SetData(AnsiString(Files[1]), AnsiString("B"));
+    uint64_t second = 0;
+    brelOpenEditWindowList(2, other, 7, 0, nullptr, &second);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, f->Handle());
+    // No pages: the caller's handle stays as it was.
+    uint64_t untouched = 12345;
+    brelOpenEditWindowList(0, List, 7, 0, nullptr, &untouched);
+    EXPECT_EQ(untouched, 12345u);
+}
+
+TEST_F(EntryFixture, MissingFileOpensNothing) {
+    uint64_t wnd = 99;
+    const std::string missing = (Dir / "none.dov").string();
+    brelOpenEditWindow(missing.c_str(), 0, 0, nullptr, &wnd);
+    EXPECT_EQ(wnd, 0u);
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+}
+
+// Ctrl+S saves the shown page; the close button with the question
+// answered Cancel keeps the window, No closes it.
+TEST_F(EntryFixture, KeysAndCloseQuestionOnTheRealWindow) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    TPlotCtl* p = f->Model().GetPlotCtl();
+    THeader* h = AppendNewFigure(FindBlockByNo(p, 0));
+    h->nType = BREL_POLYLINE;
+    h->lpData = NewPolyLine({{0, 5, 0}, {1, 5, 0}});
+    f->Model().SetModified(true);
+    QTest::keyClick(f, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(f->Model().Modified());
+    EXPECT_EQ(FileFigureCount(Files[0]), 2);
+
+    f->Model().SetModified(true);
+    const uint64_t handle = f->Handle();
+    Answers = {2};
+    EXPECT_FALSE(brelCloseEditWindow(handle));
+    EXPECT_EQ(TKelAD00Form::FromHandle(handle), f);
+    Answers = {7};
+    std::vector<std::pair<uint32_t, uintptr_t>> sent;
+    int32_t closedWidth = 0;
+    f->HostSink = [&](uint32_t msg, uintptr_t w, intptr_t l) -> intptr_t {
+        sent.emplace_back(msg, w);
+        if (msg == EWM_HOST_CLOSED && l)
+            std::memcpy(&closedWidth, reinterpret_cast<const char*>(l) + 8, 4);
+        return 0;
+    };
+    const int32_t width = f->normalGeometry().width();
+    QTest::mouseClick(f->Button("btnClose"), Qt::LeftButton);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TKelAD00Form::FromHandle(handle), nullptr);
+    EXPECT_EQ(Asked, 2);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), (std::pair<uint32_t, uintptr_t>{EWM_HOST_CLOSED, uintptr_t(handle)}));
+    EXPECT_EQ(closedWidth, width);
+    // The closed window's handle: nil interface, True from the close.
+    IBrelInterface* itf = reinterpret_cast<IBrelInterface*>(1);
+    brelGetInterface(&itf, handle);
+    EXPECT_EQ(itf, nullptr);
+    EXPECT_TRUE(brelCloseEditWindow(handle));
+    EXPECT_TRUE(brelDestroyEditWindow(handle));
+}
+
+TEST_F(EntryFixture, InterfaceOfALiveWindowAndCloseAll) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    IBrelInterface* itf = nullptr;
+    brelGetInterface(&itf, f->Handle());
+    ASSERT_EQ(itf, static_cast<IBrelInterface*>(&f->Model()));
+    EXPECT_EQ(itf->GetPlotCtl(), f->Model().GetPlotCtl());
+    f->Model().SetModified(true);
+    Answers = {2};
+    EXPECT_FALSE(CloseDovForm());
+    EXPECT_EQ(TKelAD00Form::LiveForms().size(), 1u);
+    Answers = {7};
+    EXPECT_TRUE(CloseDovForm());
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+}
+
+// The library start registers the view tools and offers the DXF reader.
+TEST_F(EntryFixture, LibraryStartFillsTheToolsAndTheDxfReader) {
+    brelWindowInit(0, 0);
+    EXPECT_FALSE(StartEditLibrary());
+    EXPECT_TRUE(OpenKindOffered(OpenKindOfFile("a.dxf")));
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    // Zoom all (tool 19) exists once the view tools are registered.
+    f->Model().ToolMgr().SetToolFlg(19);
+    EXPECT_EQ(f->Model().ToolMgr().ToolFlg(), 0); // ran and finished at once
+}
+
+// A host's round trips through the property exports, and what a closed
+// handle answers.
+TEST_F(EntryFixture, PropertiesByHandleAndClosedHandleResults) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    const uint64_t h = f->Handle();
+    EXPECT_EQ(brelGetID(h), 7);
+    EXPECT_EQ(brelGetZuIdx(h), 0);
+    EXPECT_EQ(brelSetZuIdx(h, 1), 1);
+    EXPECT_EQ(f->cbxZuIdx->currentIndex(), 1);
+    EXPECT_EQ(FigureCount(f->Model().GetPlotCtl()), 2);
+    const auto* entry = reinterpret_cast<const TDovFileList*>(brelGetFileName(h));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(entry->lpFileName), Files[1]);
+    brelSetMovePitch(h, 7);
+    EXPECT_EQ(brelGetMovePitch(h), 5);
+    // Text transparency per page: page 0 off, page 1 stays on.
+    brelSetTextTransparentIdx(h, 0, 0);
+    EXPECT_FALSE(brelGetTextTransparentIdx(h, 0));
+    EXPECT_TRUE(brelGetTextTransparentIdx(h, 1));
+    brelSetMainBlockNo(h, 1, 4);
+    EXPECT_EQ(brelGetMainBlockNo(h, 1), 4);
+    brelSetOutFileName(h, 0, "out.dxf");
+    EXPECT_EQ(std::string(f->Model().GetOutFileName(0).view()), "out.dxf");
+    brelDestroyEditWindow(h);
+    EXPECT_EQ(brelGetZuIdx(h), -1);
+    EXPECT_EQ(brelGetID(h), -1);
+    EXPECT_EQ(brelSetZuIdx(h, 0), -1);
+    EXPECT_EQ(brelGetMovePitch(h), 0);
+    EXPECT_EQ(brelGetFileName(h), 0);
+    EXPECT_EQ(brelGetMainBlockNo(h, 1), 0);
+    EXPECT_FALSE(brelGetTextTransparentIdx(h, 0));
+    brelDovReload(h); // nothing happens
+}
+
+// A host's window with its own style: the created callback first; a set-up
+// failure and a modal style give 0 instead of raising into the host.
+TEST_F(EntryFixture, OpenWindowWithTheHostsStyle) {
+    struct Seen {
+        std::vector<uint64_t> Handles;
+    } seen;
+    const TWindowCreatedProcRef created{
+        [](void* data, uint64_t h) { static_cast<Seen*>(data)->Handles.push_back(h); }, &seen};
+    const uint64_t style = (uint64_t(1) << csFileSave) | (uint64_t(1) << csPages);
+    const int64_t h = brelOpenWindow(0, 2, List, 3, 0, style, nullptr, &created);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(seen.Handles, std::vector<uint64_t>{uint64_t(h)});
+    EXPECT_EQ(brelGetID(uint64_t(h)), 3);
+    // A second call opens a second window (no search).
+    IBrelInterface* itf = nullptr;
+    brelOpenWindow_Interface(&itf, 0, 2, List, 4, 0, style, nullptr, nullptr);
+    ASSERT_NE(itf, nullptr);
+    EXPECT_EQ(TKelAD00Form::LiveForms().size(), 2u);
+    // The first page's file is gone: nothing is opened, nothing raised.
+    TDovFileList gone[1];
+    gone[0].SetData(AnsiString((Dir / "none.dov").string()), AnsiString("x"));
+    EXPECT_EQ(brelOpenWindow(0, 1, gone, 0, 0, style, nullptr, &created), 0);
+    EXPECT_EQ(seen.Handles.size(), 1u);
+    EXPECT_EQ(brelOpenWindow(0, 2, List, 0, 0, style | (uint64_t(1) << csModal), nullptr, nullptr), 0);
+    EXPECT_EQ(TKelAD00Form::LiveForms().size(), 2u);
+}
+
+// The page sizes of a PDF by pdfinfo, in points; empty without pdfinfo.
+std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf) {
+    std::vector<std::pair<double, double>> out;
+    const std::string cmd = "pdfinfo -f 1 -l 99 '" + pdf + "' 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char line[512];
+    const std::regex size(R"(^Page +\d+ size: +([0-9.]+) x ([0-9.]+) pts)");
+    while (std::fgets(line, sizeof line, p)) {
+        std::cmatch m;
+        if (std::regex_search(line, m, size))
+            out.emplace_back(std::stod(m[1].str()), std::stod(m[2].str()));
+    }
+    ::pclose(p);
+    return out;
+}
+
+// A4 portrait, A3 landscape and A4 portrait in one job: each page on its
+// own paper and orientation.
+TEST_F(EntryFixture, MixedPaperPrintsAsOneJob) {
+    struct Paper {
+        double W, H;
+    };
+    const Paper papers[3] = {{210, 297}, {420, 297}, {210, 297}};
+    TDovFileList list[3];
+    std::string files[3];
+    // The file keeps the views from number 1; view 1 is the one shown.
+    auto* view1 = dovtest::NewRecord<TSetViewAngle>();
+    *view1 = *p_->lpViewAngle[0];
+    view1->nNo = 1;
+    p_->lpViewAngle[1] = view1;
+    for (int i = 0; i < 3; ++i) {
+        TDiskSetPaper& ps = p_->lpViewAngle[1]->PaperSize;
+        ps = {};
+        ps.nWidth = papers[i].W;
+        ps.nHeight = papers[i].H;
+        files[i] = (Dir / ("sheet" + std::to_string(i) + ".dov")).string();
+        ASSERT_TRUE(brelMemToFile(files[i].c_str(), p_));
+        list[i].SetData(AnsiString(files[i]), AnsiString("p" + std::to_string(i)));
+    }
+    uint64_t wnd = 0;
+    brelOpenEditWindowList(3, list, 0, 0, nullptr, &wnd);
+    TKelAD00Form* f = TKelAD00Form::FromHandle(wnd);
+    ASSERT_NE(f, nullptr);
+    const std::string pdf = (Dir / "job.pdf").string();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printer.setResolution(150);
+    ASSERT_TRUE(f->PrintPages({0, 1, 2}, printer, true));
+    EXPECT_TRUE(f->isEnabled());
+    ASSERT_TRUE(fs::exists(pdf));
+    const auto sizes = PdfPageSizes(pdf);
+    const std::vector<TPagePaper> read = f->Model().MakePaperList();
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_TRUE(read[1].Landscape);
+    EXPECT_EQ(read[1].Width, 297);
+    EXPECT_EQ(read[1].Length, 420);
+    EXPECT_FALSE(read[0].Landscape);
+    if (sizes.empty())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    ASSERT_EQ(sizes.size(), 3u);
+    const double mm = 72 / 25.4;
+    EXPECT_NEAR(sizes[0].first, 210 * mm, 1);
+    EXPECT_NEAR(sizes[0].second, 297 * mm, 1);
+    EXPECT_NEAR(sizes[1].first, 420 * mm, 1);
+    EXPECT_NEAR(sizes[1].second, 297 * mm, 1);
+    EXPECT_NEAR(sizes[2].first, 210 * mm, 1);
+    EXPECT_NEAR(sizes[2].second, 297 * mm, 1);
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// The exchange-format services of the edit window: the converters that make
+// other file kinds openable as drawings and the writers of the output kinds
+// other than the own drawing format. One process-wide table, filled by the
+// converters' modules when the library starts; a kind whose entry is empty
+// is not offered, and writing it fails.
+#include "engine/drawing/DxfOption.h"
+#include "engine/drawing/PlotCtl.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+class TLuxFile;
+
+// Result codes of the DXF and DWG readers.
+inline constexpr int32_t kReaderBadInputName = 0x1000000, kReaderBadInput = 0x1000001,
+                         kReaderBadOutputName = 0x2000000, kReaderBadDxf = 0x4000000,
+                         kReaderNoMemory = 0x4000001, kReaderIoError = 0x4000002,
+                         kReaderCancelled = 0x8000000;
+// The flag added to the DWG reader's unit in height-editing mode.
+inline constexpr int32_t kDwgInHeightMode = 0x40000000;
+
+struct TEditExchangeServices {
+    // Readers into a drawing file: source, destination, unit index, spline
+    // division count, spline tidying tolerance (-1 off); 0 on success.
+    using TReader = std::function<int32_t(const std::string& source, const std::string& dov, int32_t unit,
+                                          int32_t spDivCount, double tolerance)>;
+    TReader DxfIn, DwgIn;
+    // The SXF reader: mode 0 P21, 1 SFC.
+    std::function<int32_t(const std::string& source, const std::string& dov, int32_t spDivCount, int32_t mode,
+                          double tolerance)>
+        SxfIn;
+    // The import dialogs of the other kinds (extension with its dot, lower
+    // case): the destination drawing file, empty when cancelled.
+    std::function<std::string(const std::string& ext, const std::string& source, int32_t helpContext)>
+        ImportDialog;
+
+    // Writers: the drawings (the page and, when asked, the height view), the
+    // output file, the options; true when the file was written.
+    using TDrawingWriter = std::function<bool(const std::vector<TPlotCtl*>& drawings,
+                                              const std::string& outFile, const IDxfOpt& opt)>;
+    TDrawingWriter DxfOut, DwgOut, SfcOut, P21Out;
+    // LandXML of a surface; projectFile names the shown page.
+    std::function<bool(TLuxFile* surface, const std::string& projectFile, const std::string& outFile)>
+        LandXmlOut;
+    // Enhanced metafiles (Windows metafiles are written by the window).
+    std::function<bool(TPlotCtl* drawing, const std::string& outFile, const TBrelOutInfo& info)> EmfOut;
+};
+
+TEditExchangeServices& EditExchangeServices() noexcept;
+
+// The kinds of the open routine, by the file's extension (case-insensitive):
+// 0 .dov, 1 .dxf, 2 .p21, 3 .sfc, 4 .dm, 5 .shp, 6 .xml, 7 .sim, 8..10 .txt
+// .xyz .csv, 11 .zip, 12 .dwg, 13..15 .las .laz .pts; -1 other.
+int32_t OpenKindOfFile(const std::string& fileName);
+// Whether the open routine can handle the kind now (its converter is there).
+bool OpenKindOffered(int32_t kind);
+// The kinds of the save core: 0 .dxf, 1 .wmf, 2 .emf, 3 .sfc, 4 .p21,
+// 5 .xml, 6 .dwg, 7 the own drawing format (any other extension).
+int32_t SaveKindOfFile(const std::string& fileName);
+bool SaveKindOffered(int32_t kind);
+// The reader's reason for a result code; empty for 0 and for a cancel.
+std::string DxfInReason(int32_t code);
+
+} // namespace kel

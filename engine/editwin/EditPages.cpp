@@ -1,0 +1,713 @@
+// The pages and files of the edit window: the page list, the page switch
+// with its save question, reload, the close query, the save core over the
+// output kinds and the whole-page transformation.
+#include "core/base/Stream.h"
+#include "engine/dov/DovFile.h"
+#include "engine/drawing/BrelSettings.h"
+#include "engine/editwin/EditExchange.h"
+#include "engine/editwin/EditWindow.h"
+#include "engine/editwin/internal/PageLux.h"
+#include "engine/render/BlockLayout.h"
+#include "engine/render/DrawParam.h"
+#include "engine/render/DrawingLoad.h"
+#include "engine/render/DrawingMove.h"
+#include "platform/sys/CBoundary.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
+#include "platform/win/FileSystem.h"
+#include "platform/win/SafeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kel {
+
+namespace {
+
+std::string LowerExt(const std::string& fileName) {
+    std::string ext = win::ExtractFileExt(fileName);
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::string EntryText(const char* bytes, size_t max) {
+    return FromAnsi(std::string_view(bytes, strnlen(bytes, max)));
+}
+
+// Runs the body; an exception becomes false and a log line.
+template <class F> bool Guarded(const char* what, F&& body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        SetLastErrorMessage(std::string(what) + ": " + e.what());
+    } catch (...) {
+        SetLastErrorMessage(std::string(what) + ": unknown error");
+    }
+    std::fprintf(stderr, "%s\n", LastErrorMessage().c_str());
+    return false;
+}
+
+// A loaded drawing shows view number 1 (the first numbered view when it has
+// none): slot 0 becomes an alias of it.
+void SelectCurrentView(TPlotCtl* p) {
+    if (!p || IsTableRecord(p->lpViewAngle[0]))
+        return;
+    p->lpViewAngle[0] = nullptr;
+    for (int i = 1; i < kViewCount; ++i)
+        if (IsTableRecord(p->lpViewAngle[i])) {
+            p->lpViewAngle[0] = p->lpViewAngle[i];
+            return;
+        }
+}
+
+} // namespace
+
+TEditExchangeServices& EditExchangeServices() noexcept {
+    static TEditExchangeServices services;
+    return services;
+}
+
+int32_t OpenKindOfFile(const std::string& fileName) {
+    static const char* const kinds[] = {".dov", ".dxf", ".p21", ".sfc", ".dm",  ".shp", ".xml", ".sim",
+                                        ".txt", ".xyz", ".csv", ".zip", ".dwg", ".las", ".laz", ".pts"};
+    const std::string ext = LowerExt(fileName);
+    for (int32_t i = 0; i < int32_t(std::size(kinds)); ++i)
+        if (ext == kinds[i])
+            return i;
+    return -1;
+}
+
+bool OpenKindOffered(int32_t kind) {
+    const TEditExchangeServices& s = EditExchangeServices();
+    switch (kind) {
+    case 0:
+        return true;
+    case 1:
+        return bool(s.DxfIn) || bool(s.DwgIn);
+    case 12:
+        return bool(s.DwgIn);
+    case 2:
+    case 3:
+        return bool(s.SxfIn);
+    default:
+        return kind > 0 && kind <= 15 && bool(s.ImportDialog);
+    }
+}
+
+int32_t SaveKindOfFile(const std::string& fileName) {
+    static const char* const kinds[] = {".dxf", ".wmf", ".emf", ".sfc", ".p21", ".xml", ".dwg"};
+    const std::string ext = LowerExt(fileName);
+    for (int32_t i = 0; i < int32_t(std::size(kinds)); ++i)
+        if (ext == kinds[i])
+            return i;
+    return 7;
+}
+
+bool SaveKindOffered(int32_t kind) {
+    const TEditExchangeServices& s = EditExchangeServices();
+    switch (kind) {
+    case 0:
+        return bool(s.DxfOut);
+    case 1:
+    case 7:
+        return true;
+    case 2:
+        return bool(s.EmfOut);
+    case 3:
+        return bool(s.SfcOut);
+    case 4:
+        return bool(s.P21Out);
+    case 5:
+        return bool(s.LandXmlOut);
+    case 6:
+        return bool(s.DwgOut);
+    default:
+        return false;
+    }
+}
+
+std::string DxfInReason(int32_t code) {
+    switch (code) {
+    case 0:
+    case kReaderCancelled:
+        return {};
+    case kReaderBadInputName:
+        return "入力ファイル名が不正";
+    case kReaderBadInput:
+        return "入力ファイルが不正";
+    case kReaderBadOutputName:
+        return "出力ファイル名が不正";
+    case kReaderBadDxf:
+        return "無効、又は不正なDXFファイル";
+    case kReaderNoMemory:
+        return "現況読み込みに必要なメモリが不足しています";
+    case kReaderIoError:
+        return "ファイル入出力エラー";
+    default:
+        return "原因不明のエラー";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Page list
+
+int32_t TEditWindow::SetDovList(int32_t nn, const TDovFileList* list) {
+    FPages.clear();
+    FDefScaleAry.clear();
+    FOpeParamAry.clear();
+    FTextTransparentAry.clear();
+    FOutFileNameAry.clear();
+    FZuIdx = -1;
+    if (nn > 0 && list) {
+        FPages.assign(list, list + nn);
+        FDefScaleAry.assign(size_t(nn), 0);
+        FOpeParamAry.assign(size_t(nn), TOperateParamRec{false, 0});
+        FTextTransparentAry.assign(size_t(nn), 1);
+        FOutFileNameAry.assign(size_t(nn), AnsiString());
+    }
+    FHost->PagesChanged();
+    return 0;
+}
+
+int32_t TEditWindow::CloseCheck() {
+    if (FZuIdx < 0 || !FCadStyle.test(size_t(csFileSave)))
+        return 7;
+    if (FSaveState == msWrite)
+        return FModified ? 6 : 7;
+    if (FSaveState == msIgnore || !FModified)
+        return 7;
+    std::string file, comment;
+    if (FZuIdx < int32_t(FPages.size())) {
+        const TDovFileList& e = FPages[size_t(FZuIdx)];
+        file = win::ExtractFileName(EntryText(e.lpFileName, sizeof e.lpFileName));
+        comment = EntryText(e.lpComment, sizeof e.lpComment);
+    }
+    const int32_t answer = FHost->AskYesNoCancel("ファイル名:" + file + "\r\n" + "コメント:" + comment +
+                                                 "\r\n\r\n" + "変更を保存しますか？");
+    return answer == 6 || answer == 7 ? answer : 2;
+}
+
+void TEditWindow::CloseDov() {
+    FToolMgr->AllCancel();
+    FUndo->Clear(0);
+    FSelectList.Clear();
+    FreeMoveFigInfo(FFigInfo);
+    if (FPlot) {
+        FreePlotCtl(FPlot);
+        FView.SetView(FPlot->lpViewAngle[0]);
+    }
+    ClearLuxFile(FLux);
+    FSurfaces.clear();
+    FPages.clear();
+    FDefScaleAry.clear();
+    FOpeParamAry.clear();
+    FTextTransparentAry.clear();
+    FOutFileNameAry.clear();
+    FModified = false;
+    FZuIdx = -1;
+    FHost->PagesChanged();
+}
+
+std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit) {
+    const int32_t kind = OpenKindOfFile(file);
+    if (kind == 0)
+        return file;
+    // Unsupported or not offered in this build: nothing is opened, silently.
+    if (kind < 0 || !OpenKindOffered(kind))
+        return {};
+    const TEditExchangeServices& ex = EditExchangeServices();
+    std::string result;
+    Guarded("conversion", [&]() -> bool {
+        if (kind == 1 || kind == 12 || kind == 2 || kind == 3) {
+            const std::string dest = win::ChangeFileExt(file, ".dov");
+            if (win::FileExists(dest) &&
+                FHost->AskYesNoCancel("[" + dest + "]は既に存在します" + "\r\n" + "上書きしますか？") != 6)
+                return false;
+            if (kind == 2 || kind == 3) {
+                ex.SxfIn(file, dest, 0, kind == 2 ? 0 : 1, -1);
+                if (win::FileExists(dest))
+                    result = dest;
+                return true;
+            }
+            const TEditExchangeServices::TReader& reader = ex.DwgIn ? ex.DwgIn : ex.DxfIn;
+            const int32_t code = reader(file, dest, unit, 0, -1);
+            if (code != 0) {
+                if (code != kReaderCancelled)
+                    FHost->ShowWarning(DxfInReason(code) + "\r\n\r\n" + "[" + file +
+                                       "] の読み込みに失敗しました");
+                return false;
+            }
+            result = dest;
+            return true;
+        }
+        static const int32_t kHelp[16] = {0,    0,    0,    0,    7200, 7300, 7400, 7500,
+                                          7600, 7600, 7600, 7700, 0,    7600, 7600, 7600};
+        result = ex.ImportDialog(LowerExt(file), file, kHelp[kind]);
+        return true;
+    });
+    return result;
+}
+
+bool TEditWindow::OpenDov(const std::string& file, int32_t unit) {
+    const std::string dov = MakeOpenable(file, unit);
+    if (dov.empty())
+        return false;
+    FUndo->Clear(0);
+    FSelectList.Clear();
+    CloseDov();
+    const AnsiString ansi = ToAnsi(dov);
+    if (ansi.size() >= 260) {
+        FHost->ShowWarning("ファイル名(フォルダ名)が長すぎます");
+        return false;
+    }
+    TDovFileList entry{};
+    entry.SetData(ansi, ansi);
+    SetDovList(1, &entry);
+    const bool shown = Guarded("open", [&] { return SetZuIdx(0); });
+    if (!shown) {
+        CloseDov();
+        FHost->ShowWarning("無効なファイルです");
+    }
+    return shown;
+}
+
+bool TEditWindow::OpenCommand(const std::string& file, int32_t unit) {
+    switch (CloseCheck()) {
+    case 6:
+        if (!SaveDovFile(FromAnsi(CurFileName()), nullptr))
+            return false;
+        FModified = false;
+        break;
+    case 7:
+        break;
+    default:
+        return false;
+    }
+    return OpenDov(file, unit);
+}
+
+bool TEditWindow::SetZuIdx(int32_t value) {
+    if (FPages.empty()) {
+        if (value < 0)
+            return false;
+        // An empty list: the window is emptied; both events fire.
+        const int32_t old = FZuIdx;
+        CloseDov();
+        if (FPageChangingEvent)
+            FPageChangingEvent(this, value, old);
+        FZuIdx = value;
+        if (FPageChangedEvent)
+            FPageChangedEvent(this, value, old);
+        return true;
+    }
+    if (value < 0 || value >= int32_t(FPages.size()))
+        return false;
+    const std::string path = EntryText(FPages[size_t(value)].lpFileName, sizeof FPages[0].lpFileName);
+    if (!win::FileExists(path))
+        return false;
+    if (value == FZuIdx) {
+        FHost->PagesChanged();
+        return false;
+    }
+    const int32_t keepZoom = FView.vZoom();
+    int32_t keepH = 0, keepV = 0;
+    FView.ViewCentre(keepH, keepV);
+    FreeMoveFigInfo(FFigInfo);
+    FToolMgr->AllCancel();
+    switch (CloseCheck()) {
+    case 6:
+        // The page is left only when it was written: a failed save keeps it
+        // with its changes.
+        if (FModified &&
+            !SaveDovFile(CurFileName().empty() ? std::string() : FromAnsi(CurFileName()), nullptr)) {
+            FHost->PagesChanged();
+            return false;
+        }
+        FModified = false;
+        break;
+    case 7:
+        FModified = false;
+        break;
+    default:
+        FHost->PagesChanged();
+        return false;
+    }
+    const int32_t old = FZuIdx;
+    if (FPageChangingEvent)
+        FPageChangingEvent(this, value, old);
+    FZuIdx = value;
+    const bool notify = FEnableParamNotify;
+    FEnableParamNotify = false;
+    FUndo->Clear(0);
+    FSelectList.Clear();
+    if (!FPlot) {
+        FPlot = NewPlotCtl();
+        FOwned = true;
+    }
+    FreePlotCtl(FPlot);
+    ClearLuxFile(FLux);
+    FSurfaces.clear();
+    bool loaded = false;
+    try {
+        TBrelReadSkipRec options;
+        loaded = LoadDrawingFileChecked(path, FPlot, FLux, options);
+        if (loaded) {
+            SelectCurrentView(FPlot);
+            UpdateLoadedDrawing(FPlot);
+        }
+    } catch (...) {
+        // The page stays empty, never half loaded.
+        FreePlotCtl(FPlot);
+        FView.SetView(FPlot->lpViewAngle[0]);
+        FEnableParamNotify = notify;
+        FHost->PagesChanged();
+        throw;
+    }
+    if (loaded) {
+        TSetViewAngle* view = FPlot->lpViewAngle[0];
+        if (view && FDefScaleAry[size_t(value)] == 0)
+            FDefScaleAry[size_t(value)] = view->nScale;
+        FOpeParam = size_t(value) < FOpeParamAry.size() && !FOpeParamAry[size_t(value)].opMainParam
+                        ? FOpeParamAry[size_t(value)]
+                        : TOperateParamRec{true, 0};
+    }
+    FView.SetView(FPlot->lpViewAngle[0]);
+    if (loaded && keepZoom != 0 && FPageChangeState == msNone) {
+        FView.ZoomValue(keepZoom);
+        FView.ScrollTo(keepH, keepV);
+    } else {
+        FView.ResetZoomForFit();
+        FView.AutoZoom();
+    }
+    FEnableParamNotify = notify;
+    FHost->PagesChanged();
+    AllRedraw();
+    if (FPageChangedEvent)
+        FPageChangedEvent(this, value, old);
+    return true;
+}
+
+void TEditWindow::DovReload() {
+    if ((FToolMgr->CurTool() && FToolMgr->IsExecuting()) || FInParamNotify) {
+        FCallDovReload = true;
+        return;
+    }
+    FToolMgr->AllCancel();
+    const int32_t keep = FZuIdx < 0 ? 0 : FZuIdx;
+    FModified = false;
+    FZuIdx = -1;
+    SetZuIdx(keep);
+    AllRedraw();
+}
+
+void TEditWindow::DelayDovReload() {
+    if (!FCallDovReload)
+        return;
+    FCallDovReload = false;
+    DovReload();
+}
+
+bool TEditWindow::FormCloseQuery() {
+    if (FWaitFlg)
+        return false;
+    switch (CloseCheck()) {
+    case 6:
+        if (!SaveDovFile(FromAnsi(CurFileName()), nullptr))
+            return false;
+        FModified = false;
+        return true;
+    case 7:
+        FModified = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TEditWindow::SaveCommand() {
+    if (FZuIdx < 0)
+        return false;
+    FUndo->Clear(0);
+    if (!SaveDovFile(FromAnsi(CurFileName()), nullptr))
+        return false;
+    FModified = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Save core
+
+bool TEditWindow::CheckFileAttr(const std::string& fileName) {
+    struct stat st {};
+    if (::lstat(fileName.c_str(), &st) != 0)
+        return errno == ENOENT;
+    const std::string name = win::ExtractFileName(fileName);
+    if (S_ISREG(st.st_mode) && ::access(fileName.c_str(), W_OK) != 0 && errno == EACCES) {
+        FHost->ShowWarning("\"" + fileName + "\"は読み取り専用ファイルです。\r\n保存に失敗しました。");
+        return false;
+    }
+    if (!name.empty() && name[0] == '.') {
+        FHost->ShowWarning("\"" + fileName + "\"は非表示ファイルです。\r\n保存に失敗しました。");
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        FHost->ShowWarning("\"" + fileName + "\"はシステムファイルです。\r\n保存に失敗しました。");
+        return false;
+    }
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        FHost->ShowWarning(fileName + " は開けません" + "\r\n\r\n" + std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool TEditWindow::GetDivArcFlg(const IDxfOpt& opt) {
+    if (HasStyle(FCadStyle, kStyleDebug) || FCadStyle.test(size_t(csDxfDivArc)))
+        return opt.DivArc();
+    const intptr_t n = FHost->SendToHost(EWM_HOST_DIVIDEARC, 0, 0);
+    if (n > 0)
+        return n - 1 != 0;
+    return (FArcFlg & 1) != 0;
+}
+
+TBrelOutInfo TEditWindow::MakeOutInfo(bool print, bool monochrome) const {
+    TBrelOutInfo info{};
+    info.ColorMode = print && monochrome ? 16 : 64;
+    info.TextTransparent = FZuIdx >= 0 && FZuIdx < int32_t(FTextTransparentAry.size())
+                               ? FTextTransparentAry[size_t(FZuIdx)] != 0
+                               : true;
+    info.WmfFine = true;
+    return info;
+}
+
+namespace {
+
+// Runs a writer on a temporary file beside the target and renames it over
+// the target only when the writer reports success: a failed or interrupted
+// write leaves the old file as it was.
+template <class W> bool WriteBeside(const std::string& target, W&& writer) {
+    std::string folder = win::ExtractFilePath(target);
+    if (folder.empty())
+        folder = ".";
+    const std::optional<std::string> temp = win::CreateUniqueFile(folder, "~kw", win::ExtractFileExt(target));
+    if (!temp)
+        return false;
+    bool ok = false;
+    try {
+        ok = writer(*temp);
+    } catch (...) {
+        ::unlink(temp->c_str());
+        throw;
+    }
+    if (ok) {
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0)
+            ::chmod(temp->c_str(), st.st_mode & 07777);
+        else
+            ::chmod(temp->c_str(), 0644);
+        ok = std::rename(temp->c_str(), target.c_str()) == 0;
+    }
+    if (!ok)
+        ::unlink(temp->c_str());
+    return ok;
+}
+
+} // namespace
+
+bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const IDxfOpt* opt) {
+    if (nIdx < 0 || nIdx >= int32_t(FPages.size()) || outFile.empty())
+        return false;
+    if (!CheckFileAttr(outFile))
+        return false;
+    const int32_t kind = SaveKindOfFile(outFile);
+    const bool shown = nIdx == FZuIdx;
+    TPlotCtl* plot = shown ? FPlot : nullptr;
+    TLuxFile* lux = shown ? FLux : nullptr;
+    std::unique_ptr<TPlotCtl, void (*)(TPlotCtl*)> scratch(nullptr, [](TPlotCtl* p) { DeletePlotCtl(p); });
+    TLuxPtr scratchLux;
+    if (!shown) {
+        scratch.reset(NewPlotCtl());
+        scratchLux = NewLuxFile();
+        const std::string path = EntryText(FPages[size_t(nIdx)].lpFileName, sizeof FPages[0].lpFileName);
+        const bool loaded = Guarded("page load for output", [&] {
+            TBrelReadSkipRec options;
+            if (!LoadDrawingFileChecked(path, scratch.get(), scratchLux.get(), options))
+                return false;
+            SelectCurrentView(scratch.get());
+            UpdateLoadedDrawing(scratch.get());
+            return true;
+        });
+        if (!loaded)
+            return false;
+        plot = scratch.get();
+        lux = scratchLux.get();
+    }
+    if (!plot)
+        return false;
+    const TEditExchangeServices& ex = EditExchangeServices();
+    TDxfOption defaults;
+    const IDxfOpt& o = opt ? *opt : defaults;
+    bool ok = false;
+    if (kind != 7 && !opt) {
+        // Every kind but the own format reads its options.
+        ok = false;
+    } else if (kind == 5 && LuxFileEmpty(lux)) {
+        FHost->ShowWarning("面データが存在しないため、LandXML保存を中止します");
+        return false;
+    } else {
+        ok = Guarded("save", [&]() -> bool {
+            switch (kind) {
+            case 0:
+            case 6:
+            case 3:
+            case 4: {
+                const TEditExchangeServices::TDrawingWriter& w = kind == 0   ? ex.DxfOut
+                                                                 : kind == 6 ? ex.DwgOut
+                                                                 : kind == 3 ? ex.SfcOut
+                                                                             : ex.P21Out;
+                if (!w)
+                    return false;
+                // Without a paper frame the output omits the paper lines;
+                // the drawing keeps them.
+                struct TFrameKeep {
+                    TPlotCtl* p;
+                    int32_t outer, inner;
+                    ~TFrameKeep() {
+                        if (p)
+                            p->PaperLine.OutPaperLine.nFlg = outer, p->PaperLine.InPaperLine.nFlg = inner;
+                    }
+                } keep{o.NoPlotFrame() && (kind == 0 || kind == 6) ? plot : nullptr,
+                       plot->PaperLine.OutPaperLine.nFlg, plot->PaperLine.InPaperLine.nFlg};
+                if (keep.p)
+                    plot->PaperLine.OutPaperLine.nFlg = 0, plot->PaperLine.InPaperLine.nFlg = 0;
+                const std::vector<TPlotCtl*> drawings{plot};
+                return WriteBeside(outFile, [&](const std::string& temp) { return w(drawings, temp, o); });
+            }
+            case 1: {
+                TBrelOutInfo info = MakeOutInfo(false, false);
+                info.TextTransparent =
+                    nIdx < int32_t(FTextTransparentAry.size()) && FTextTransparentAry[size_t(nIdx)] != 0;
+                info.WmfFine = o.WmfFine();
+                std::unique_ptr<gdi::TMetafileDevice> emf = MakeDrawingEmf(kTargetMetafile, plot, info, true);
+                if (!emf)
+                    return false;
+                const std::vector<uint8_t> bytes = emf->WmfBytes();
+                win::SaveFileSafely(
+                    outFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                    0644);
+                return true;
+            }
+            case 2: {
+                if (!ex.EmfOut)
+                    return false;
+                TBrelOutInfo info = MakeOutInfo(false, false);
+                return WriteBeside(outFile,
+                                   [&](const std::string& temp) { return ex.EmfOut(plot, temp, info); });
+            }
+            case 5: {
+                if (!ex.LandXmlOut)
+                    return false;
+                const std::string project = FromAnsi(CurFileName());
+                return WriteBeside(
+                    outFile, [&](const std::string& temp) { return ex.LandXmlOut(lux, project, temp); });
+            }
+            default: {
+                // The own format: the whole file in memory, then the one
+                // safe saver (temporary beside the target, renamed).
+                TMemoryStream m;
+                if (!brelSaveToStream(m, plot, lux))
+                    return false;
+                const std::vector<uint8_t>& bytes = m.Bytes();
+                win::SaveFileSafely(
+                    outFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                    0644);
+                if (FModified)
+                    FIsWriteDov = true;
+                return true;
+            }
+            }
+        });
+    }
+    if (!ok)
+        FHost->ShowWarning("出力に失敗しました");
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Pages for printing
+
+TPlotCtl* TEditWindow::PageDrawing(int32_t i) {
+    if (i < 0 || i >= int32_t(FPages.size()))
+        return nullptr;
+    if (i == FZuIdx && FPlot)
+        return FPlot;
+    TPlotCtl* p = NewPlotCtl();
+    const std::string path = EntryText(FPages[size_t(i)].lpFileName, sizeof FPages[0].lpFileName);
+    const bool loaded = Guarded("page load for printing", [&] {
+        TBrelReadSkipRec options;
+        if (!LoadDrawingFileChecked(path, p, nullptr, options))
+            return false;
+        SelectCurrentView(p);
+        UpdateLoadedDrawing(p);
+        return true;
+    });
+    if (!loaded) {
+        DeletePlotCtl(p);
+        return nullptr;
+    }
+    return p;
+}
+
+void TEditWindow::ReleasePageDrawing(TPlotCtl* plot) noexcept {
+    if (plot && plot != FPlot)
+        DeletePlotCtl(plot);
+}
+
+std::vector<TPagePaper> TEditWindow::MakePaperList() const {
+    std::vector<TPagePaper> out;
+    for (const TDovFileList& e : FPages) {
+        TPagePaper paper;
+        TPlotCtl* p = NewPlotCtl();
+        const std::string path = EntryText(e.lpFileName, sizeof e.lpFileName);
+        const bool loaded = Guarded("page paper", [&] {
+            TBrelReadSkipRec options;
+            if (!LoadDrawingFileChecked(path, p, nullptr, options))
+                return false;
+            SelectCurrentView(p);
+            return true;
+        });
+        if (loaded && p->lpViewAngle[0])
+            paper = PagePaperOf(p);
+        DeletePlotCtl(p);
+        out.push_back(paper);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Whole-page transformation
+
+void TEditWindow::Filter(double x0, double y0, double mx, double my, double ss, double scl) {
+    if (!FPlot)
+        return;
+    // The history's items hold coordinates from before the transformation:
+    // undoing one of them would bring them into the transformed page.
+    FUndo->Clear(0);
+    FSelectList.Clear();
+    const TMatrixd m = Make2DFilterMatrix(x0, y0, mx, my, ss, scl);
+    TransformDrawing(FPlot, m, ss, scl);
+    if (TSetViewAngle* view = FPlot->lpViewAngle[0])
+        FView.MoveViewCenter(view->dX, view->dY);
+    FView.SetUpdateRectFlag();
+    FModified = true;
+    AllRedraw();
+}
+
+} // namespace kel

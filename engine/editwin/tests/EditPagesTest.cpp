@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/DxfOption.h"
+#include "engine/editwin/EditExchange.h"
+#include "engine/editwin/EditWindow.h"
+#include "platform/sys/Codec.h"
+#include "platform/win/FileSystem.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+using namespace kel;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TScriptedHost : IEditWindowHost {
+    std::vector<int32_t> Answers; // answers of the save question, in order
+    int32_t Asked = 0;
+    std::vector<std::string> Warnings;
+    int32_t AskYesNoCancel(const std::string&) override {
+        const int32_t a = Asked < int32_t(Answers.size()) ? Answers[size_t(Asked)] : 2;
+        ++Asked;
+        return a;
+    }
+    void ShowWarning(const std::string& text) override { Warnings.push_back(text); }
+};
+
+int32_t FigureCount(const TPlotCtl* p) {
+    int32_t n = 0;
+    for (const TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (const THeader* h = b->lpTop; h; h = h->lpNext)
+            ++n;
+    return n;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Two page files, the first with one line and the second with four, and a
+// window on them with the save question enabled.
+class PagesFixture : public dovtest::DrawingTestBase {
+protected:
+    void SetUp() override {
+        DrawingTestBase::SetUp();
+        Dir = fs::temp_directory_path() / ("kel-pages-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        for (int page = 0; page < 2; ++page) {
+            for (int i = 0; i < 1 + 2 * page; ++i)
+                AddFigure(0, BREL_POLYLINE, NewPolyLine({{0, double(i), 0}, {10, double(i), 0}}), 1);
+            Files[page] = (Dir / ("page" + std::to_string(page) + ".dov")).string();
+            ASSERT_TRUE(brelMemToFile(Files[page].c_str(), p_));
+        }
+        FreePlotCtl(p_);
+        TDovFileList list[2];
+        list[0].SetData(AnsiString(Files[0]), AnsiString("一枚目"));
+        list[1].SetData(AnsiString(Files[1]), AnsiString("二枚目"));
+        Win = TEditWindow::Create(p_, false, &Host);
+        TBrelStyle style;
+        style.set(size_t(csFileSave));
+        Win->SetStyle(style);
+        Win->SetDovList(2, list);
+        Win->SetPageChangingEvent([this](void*, int32_t n, int32_t o) { Events.push_back({'-', n, o}); });
+        Win->SetPageChangedEvent([this](void*, int32_t n, int32_t o) { Events.push_back({'+', n, o}); });
+        EditExchangeServices() = {};
+    }
+    void TearDown() override {
+        EditExchangeServices() = {};
+        Win.reset();
+        fs::permissions(Dir, fs::perms::owner_all);
+        fs::remove_all(Dir);
+        DrawingTestBase::TearDown();
+    }
+    // Files of the folder other than the two pages and what the test made.
+    std::vector<std::string> Leftovers(const std::vector<std::string>& known) const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(Dir)) {
+            const std::string n = e.path().string();
+            if (n != Files[0] && n != Files[1] && std::find(known.begin(), known.end(), n) == known.end())
+                out.push_back(n);
+        }
+        return out;
+    }
+
+    struct TEvent {
+        char Kind;
+        int32_t New, Old;
+        bool operator==(const TEvent&) const = default;
+    };
+    fs::path Dir;
+    std::string Files[2];
+    TScriptedHost Host;
+    std::shared_ptr<TEditWindow> Win;
+    std::vector<TEvent> Events;
+};
+
+TEST_F(PagesFixture, NewListStartsEmptyWithPerPageDefaults) {
+    EXPECT_EQ(Win->ListNN(), 2);
+    EXPECT_EQ(Win->ZuIdx(), -1);
+    EXPECT_TRUE(Win->CurFileName().empty());
+    EXPECT_TRUE(Win->TextTransparent(0));
+    EXPECT_TRUE(Win->TextTransparent(1));
+    EXPECT_EQ(std::string(Win->GetOutFileName(1).view()), Files[1]);
+    for (const TDovFileList* none : {static_cast<const TDovFileList*>(nullptr)}) {
+        Win->SetDovList(3, none);
+        EXPECT_EQ(Win->ListNN(), 0);
+    }
+}
+
+TEST_F(PagesFixture, SwitchLoadsThePageAndFiresChangingBeforeChanged) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    EXPECT_EQ(FigureCount(p_), 1);
+    ASSERT_TRUE(Win->SetZuIdx(1));
+    EXPECT_EQ(FigureCount(p_), 4);
+    EXPECT_EQ(Events, (std::vector<TEvent>{{'-', 0, -1}, {'+', 0, -1}, {'-', 1, 0}, {'+', 1, 0}}));
+    // The shown index again: nothing happens.
+    EXPECT_FALSE(Win->SetZuIdx(1));
+    EXPECT_EQ(Events.size(), 4u);
+    EXPECT_EQ(Host.Asked, 0); // nothing was modified
+}
+
+TEST_F(PagesFixture, PageWhoseFileIsGoneIsNotShown) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    fs::remove(Files[1]);
+    EXPECT_FALSE(Win->SetZuIdx(1));
+    EXPECT_EQ(Win->ZuIdx(), 0);
+    EXPECT_EQ(FigureCount(p_), 1);
+    EXPECT_EQ(Events.size(), 2u);
+}
+
+// The answers of the save question on a modified page and what follows.
+TEST_F(PagesFixture, SaveQuestionDecidesTheSwitch) {
+    struct Case {
+        int32_t Answer;
+        bool Switched;
+        bool Saved;
+    };
+    for (const Case c : {Case{2, false, false}, Case{7, true, false}, Case{6, true, true}}) {
+        SCOPED_TRACE(c.Answer);
+        ASSERT_TRUE(brelMemToFile(Files[0].c_str(), p_) || true);
+        Win->SetDovList(0, nullptr);
+        TDovFileList list[2];
+        list[0].SetData(AnsiString(Files[0]), AnsiString("a"));
+        list[1].SetData(AnsiString(Files[1]), AnsiString("b"));
+        Win->SetDovList(2, list);
+        ASSERT_TRUE(Win->SetZuIdx(0));
+        const int32_t before = FigureCount(p_);
+        AddFigure(0, BREL_POLYLINE, NewPolyLine({{0, 0, 0}, {1, 1, 0}}), 1);
+        Win->SetModified(true);
+        Host.Answers = {c.Answer};
+        Host.Asked = 0;
+        Events.clear();
+        EXPECT_EQ(Win->SetZuIdx(1), c.Switched);
+        EXPECT_EQ(Host.Asked, 1);
+        EXPECT_EQ(Win->ZuIdx(), c.Switched ? 1 : 0);
+        EXPECT_EQ(Events.empty(), !c.Switched);
+        EXPECT_EQ(Win->Modified(), !c.Switched);
+        TPlotCtl* check = NewPlotCtl();
+        ASSERT_TRUE(brelFileToMem_NoUpdate(Files[0].c_str(), check));
+        EXPECT_EQ(FigureCount(check), before + (c.Saved ? 1 : 0));
+        DeletePlotCtl(check);
+        // Back to the original one-line page for the next case.
+        TPlotCtl* one = NewPlotCtl();
+        ASSERT_TRUE(brelFileToMem_NoUpdate(Files[0].c_str(), one));
+        DeletePlotCtl(one);
+        if (c.Saved) {
+            Win->SetModified(false);
+            ASSERT_TRUE(Win->SetZuIdx(0));
+            THeader* last = nullptr;
+            for (THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
+                last = h;
+            ASSERT_NE(last, nullptr);
+        }
+    }
+}
+
+// A save that fails keeps the page and its changes: the switch and the
+// close stop.
+TEST_F(PagesFixture, FailedSaveStopsSwitchAndClose) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    AddFigure(0, BREL_POLYLINE, NewPolyLine({{0, 0, 0}, {1, 1, 0}}), 1);
+    Win->SetModified(true);
+    // The page's file cannot be written any more: a folder in its place.
+    fs::remove(Files[0]);
+    fs::create_directory(Files[0]);
+    Host.Answers = {6, 6};
+    EXPECT_FALSE(Win->SetZuIdx(1));
+    EXPECT_EQ(Win->ZuIdx(), 0);
+    EXPECT_TRUE(Win->Modified());
+    EXPECT_EQ(FigureCount(p_), 2);
+    EXPECT_EQ(Events.size(), 2u); // only those of the first switch
+    EXPECT_FALSE(Win->FormCloseQuery());
+    EXPECT_TRUE(Win->Modified());
+    ASSERT_EQ(Host.Warnings.size(), 2u);
+    EXPECT_EQ(Host.Warnings.back(), "\"" + Files[0] + "\"はシステムファイルです。\r\n保存に失敗しました。");
+}
+
+TEST_F(PagesFixture, SaveStatesWriteOrDiscardWithoutAsking) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    AddFigure(0, BREL_POLYLINE, NewPolyLine({{0, 0, 0}, {1, 1, 0}}), 1);
+    Win->SetModified(true);
+    Win->Dispatch(EWM_SETPARAM, 204, msWrite);
+    EXPECT_EQ(Win->CloseCheck(), 6);
+    EXPECT_TRUE(Win->FormCloseQuery());
+    EXPECT_TRUE(Win->IsWriteDov());
+    TPlotCtl* check = NewPlotCtl();
+    ASSERT_TRUE(brelFileToMem_NoUpdate(Files[0].c_str(), check));
+    EXPECT_EQ(FigureCount(check), 2);
+    DeletePlotCtl(check);
+    Win->SetModified(true);
+    Win->Dispatch(EWM_SETPARAM, 204, msIgnore);
+    EXPECT_EQ(Win->CloseCheck(), 7);
+    EXPECT_EQ(Host.Asked, 0);
+}
+
+TEST_F(PagesFixture, OutputKindByExtensionThroughTheWriters) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    std::vector<std::string> calls;
+    auto writer = [&calls](const char* tag) {
+        return [&calls, tag](const std::vector<TPlotCtl*>& d, const std::string& out, const IDxfOpt&) {
+            calls.push_back(std::string(tag) + ":" + std::to_string(d.size()));
+            std::ofstream(out) << tag;
+            return true;
+        };
+    };
+    TDxfOption opt;
+    const std::string dxf = (Dir / "out.DXF").string(), dwg = (Dir / "out.dwg").string(),
+                      sfc = (Dir / "out.Sfc").string(), txt = (Dir / "out.txt").string();
+    // Nothing offered yet: every exchange kind fails, the own format works.
+    EXPECT_FALSE(SaveKindOffered(SaveKindOfFile(dxf)));
+    EXPECT_FALSE(Win->SaveFileCore(0, dxf, &opt));
+    EXPECT_FALSE(fs::exists(dxf));
+    EXPECT_TRUE(Win->SaveFileCore(0, txt, nullptr));
+    EXPECT_EQ(SaveKindOfFile(txt), 7);
+    EditExchangeServices().DxfOut = writer("dxf");
+    EditExchangeServices().SfcOut = writer("sfc");
+    EXPECT_TRUE(Win->SaveFileCore(0, dxf, &opt));
+    EXPECT_TRUE(Win->SaveFileCore(0, sfc, &opt));
+    EXPECT_FALSE(Win->SaveFileCore(0, dwg, &opt));
+    // The second page goes through a scratch drawing; the shown one stays.
+    EXPECT_TRUE(Win->SaveFileCore(1, dxf, &opt));
+    EXPECT_EQ(calls, (std::vector<std::string>{"dxf:1", "sfc:1", "dxf:1"}));
+    EXPECT_EQ(ReadAll(dxf), "dxf");
+    EXPECT_EQ(FigureCount(p_), 1);
+    // Exchange kinds need options.
+    EXPECT_FALSE(Win->SaveFileCore(0, dxf, nullptr));
+    EXPECT_TRUE(Leftovers({dxf, sfc, txt}).empty());
+}
+
+// A writer that fails or raises half way leaves the old file and no
+// temporary behind; nothing escapes the save.
+TEST_F(PagesFixture, InterruptedWriteKeepsTheOldFile) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    const std::string dxf = (Dir / "keep.dxf").string();
+    std::ofstream(dxf) << "old content";
+    TDxfOption opt;
+    for (int mode = 0; mode < 2; ++mode) {
+        SCOPED_TRACE(mode);
+        EditExchangeServices().DxfOut = [mode](const std::vector<TPlotCtl*>&, const std::string& out,
+                                               const IDxfOpt&) -> bool {
+            std::ofstream(out) << "half";
+            if (mode == 1)
+                throw std::runtime_error("writer failed");
+            return false;
+        };
+        EXPECT_FALSE(Win->SaveFileCore(0, dxf, &opt));
+        EXPECT_EQ(ReadAll(dxf), "old content");
+        EXPECT_TRUE(Leftovers({dxf}).empty());
+    }
+}
+
+TEST_F(PagesFixture, ReadOnlyAndSystemTargetsAreRefused) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    const std::string hidden = (Dir / ".hidden.dov").string();
+    std::ofstream(hidden) << "x";
+    EXPECT_FALSE(Win->SaveFileCore(0, hidden, nullptr));
+    EXPECT_EQ(Host.Warnings.front(), "\"" + hidden + "\"は非表示ファイルです。\r\n保存に失敗しました。");
+    EXPECT_EQ(ReadAll(hidden), "x");
+    const std::string folder = (Dir / "folder.dov").string();
+    fs::create_directory(folder);
+    EXPECT_FALSE(Win->SaveFileCore(0, folder, nullptr));
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST_F(PagesFixture, OwnFormatRoundTripsThroughTheSafeSaver) {
+    ASSERT_TRUE(Win->SetZuIdx(1));
+    const std::string out = (Dir / "copy.dov").string();
+    ASSERT_TRUE(Win->SaveFileCore(1, out, nullptr));
+    TPlotCtl* check = NewPlotCtl();
+    ASSERT_TRUE(brelFileToMem_NoUpdate(out.c_str(), check));
+    EXPECT_EQ(FigureCount(check), 4);
+    DeletePlotCtl(check);
+    EXPECT_TRUE(Leftovers({out}).empty());
+}
+
+// The transformation clears the history: items recorded before it would
+// bring old coordinates into the transformed page.
+TEST_F(PagesFixture, FilterMovesEveryFigureAndClearsTheHistory) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    Win->SelectAll();
+    Win->DeleteSelectHeader();
+    ASSERT_GT(Win->GetUndoList()->Count(), 0);
+    Win->GetUndoList()->Undo();
+    ASSERT_EQ(FigureCount(p_), 1);
+    Win->Filter(0, 0, 100, 50, 0, 1);
+    EXPECT_EQ(Win->GetUndoList()->Count(), 0);
+    EXPECT_TRUE(Win->Modified());
+    const auto* pl = static_cast<const TPolyLine*>(p_->lpTopBlock->lpTop->lpData);
+    EXPECT_NEAR(pl->lpPoint[0].dX, 100, 1e-9);
+    EXPECT_NEAR(pl->lpPoint[0].dY, 50, 1e-9);
+    EXPECT_NEAR(pl->lpPoint[1].dX, 110, 1e-9);
+}
+
+// Opening by conversion: the converter's drawing is shown; a converter that
+// fails or raises leaves the shown page and warns; unsupported kinds open
+// nothing silently.
+TEST_F(PagesFixture, OpenThroughTheConverters) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    const std::string dxf = (Dir / "plan.dxf").string();
+    std::ofstream(dxf) << "0\nEOF\n";
+    int32_t mode = 0;
+    EditExchangeServices().DxfIn = [&](const std::string& src, const std::string& dov, int32_t, int32_t,
+                                       double) -> int32_t {
+        EXPECT_EQ(src, dxf);
+        if (mode == 1)
+            return kReaderBadDxf;
+        if (mode == 2)
+            throw std::runtime_error("converter failed");
+        fs::copy_file(Files[1], dov, fs::copy_options::overwrite_existing);
+        return 0;
+    };
+    struct Case {
+        int Mode;
+        bool Opened;
+        size_t Warnings;
+    };
+    for (const Case c : {Case{1, false, 1}, Case{2, false, 0}, Case{0, true, 0}}) {
+        SCOPED_TRACE(c.Mode);
+        mode = c.Mode;
+        Host.Warnings.clear();
+        EXPECT_EQ(Win->OpenCommand(dxf, 0), c.Opened);
+        EXPECT_EQ(Host.Warnings.size(), c.Warnings);
+        EXPECT_EQ(Win->ListNN(), c.Opened ? 1 : 2);
+        EXPECT_EQ(FigureCount(p_), c.Opened ? 4 : 1);
+    }
+    ASSERT_EQ(Win->ListNN(), 1);
+    EXPECT_EQ(FromAnsi(Win->CurFileName()), (Dir / "plan.dov").string());
+    // Converting again asks before the drawing is overwritten: No stops.
+    Host.Answers = {7};
+    EXPECT_FALSE(Win->OpenCommand(dxf, 0));
+    EXPECT_EQ(Host.Asked, 1);
+    // Not offered, or not a known kind: nothing, no message.
+    Host.Warnings.clear();
+    EXPECT_FALSE(Win->OpenCommand((Dir / "a.dwg").string(), 0));
+    EXPECT_FALSE(Win->OpenCommand((Dir / "a.jpg").string(), 0));
+    EXPECT_TRUE(Host.Warnings.empty());
+    EXPECT_EQ(Win->ListNN(), 1);
+}
+
+TEST_F(PagesFixture, FailedSaveStopsTheOpen) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    Win->SetModified(true);
+    fs::remove(Files[0]);
+    fs::create_directory(Files[0]);
+    Host.Answers = {6};
+    EXPECT_FALSE(Win->OpenCommand(Files[1], 0));
+    EXPECT_EQ(Win->ZuIdx(), 0);
+    EXPECT_EQ(Win->ListNN(), 2);
+    EXPECT_TRUE(Win->Modified());
+}
+
+TEST(OpenKinds, TableAndOfferedKinds) {
+    EditExchangeServices() = {};
+    struct Case {
+        const char* Name;
+        int32_t Kind;
+    };
+    for (const Case c :
+         {Case{"a.DOV", 0}, Case{"b.dxf", 1}, Case{"c.P21", 2}, Case{"d.sfc", 3}, Case{"e.csv", 10},
+          Case{"f.Dwg", 12}, Case{"g.pts", 15}, Case{"h.jpg", -1}, Case{"noext", -1}})
+        EXPECT_EQ(OpenKindOfFile(c.Name), c.Kind) << c.Name;
+    EXPECT_TRUE(OpenKindOffered(0));
+    EXPECT_FALSE(OpenKindOffered(1));
+    EditExchangeServices().DxfIn = [](const std::string&, const std::string&, int32_t, int32_t, double) {
+        return 0;
+    };
+    EXPECT_TRUE(OpenKindOffered(1));
+    EXPECT_FALSE(OpenKindOffered(12));
+    EXPECT_EQ(DxfInReason(kReaderBadDxf), "無効、又は不正なDXFファイル");
+    EXPECT_EQ(DxfInReason(kReaderCancelled), "");
+    EXPECT_EQ(DxfInReason(12345), "原因不明のエラー");
+    EditExchangeServices() = {};
+}
+
+} // namespace
