@@ -429,13 +429,11 @@ struct TElemBound {
 // The elements of [SSta, ESta] with their bounds from (X, Y), or empty when
 // the alignment does not allow the local search (stations falling back,
 // element starts not evaluated, too few elements for it to pay).
-std::vector<TElemBound> ElementBounds(TTeskSYU* Syu, double SSta, double ESta, double X, double Y) {
+std::vector<TElemBound> ElementBounds(const TTeskSYU* Syu, const TPlanIndex& ix, double SSta, double ESta,
+                                      double X, double Y) {
     std::vector<TElemBound> out;
     const int nn = Syu->nn;
-    if (nn < 8 || !(SSta <= ESta))
-        return out;
-    const TPlanIndex& ix = PlanIndexOf(Syu);
-    if (!ix.Usable)
+    if (nn < 8 || !(SSta <= ESta) || !ix.Usable)
         return out;
     out.reserve(size_t(nn));
     for (int i = 0; i + 1 < nn; ++i) {
@@ -450,8 +448,9 @@ std::vector<TElemBound> ElementBounds(TTeskSYU* Syu, double SSta, double ESta, d
         if (s1 > s2)
             continue;
         const double reach = std::max(std::fabs(a.len), span);
-        const double ds = std::hypot(X - ix.X[size_t(i)], Y - ix.Y[size_t(i)]);
-        const double de = std::hypot(X - ix.X[size_t(i + 1)], Y - ix.Y[size_t(i + 1)]);
+        const double xs = X - ix.X[size_t(i)], ys = Y - ix.Y[size_t(i)];
+        const double xe = X - ix.X[size_t(i + 1)], ye = Y - ix.Y[size_t(i + 1)];
+        const double ds = std::sqrt(xs * xs + ys * ys), de = std::sqrt(xe * xe + ye * ye);
         out.push_back({s1, s2, (ds + de - reach) / 2, reach, i});
     }
     return out;
@@ -472,14 +471,13 @@ bool WidenedSpan(const std::vector<TElemBound>& E, size_t Lo, size_t Hi, double 
     return lo != Lo || hi != Hi;
 }
 
-// The element of the smallest bound and its neighbours.
+// The element of the smallest bound.
 void NearestElements(const std::vector<TElemBound>& E, size_t& Lo, size_t& Hi) {
     size_t k = 0;
     for (size_t i = 1; i < E.size(); ++i)
         if (E[i].Low < E[k].Low)
             k = i;
-    Lo = k > 0 ? k - 1 : 0;
-    Hi = std::min(k + 1, E.size() - 1);
+    Lo = Hi = k;
 }
 
 } // namespace
@@ -496,7 +494,7 @@ bool SyuNearestSta(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, d
     // bound is within the distance of a foot already found: search near the
     // closest element first, then over the elements that may still be closer.
     if (!Block && LocalSearch) {
-        const std::vector<TElemBound> E = ElementBounds(Syu, SSta, ESta, X, Y);
+        const std::vector<TElemBound> E = ElementBounds(Syu, PlanIndexOf(Syu), SSta, ESta, X, Y);
         if (!E.empty()) {
             size_t lo = 0, hi = 0;
             NearestElements(E, lo, hi);
@@ -594,13 +592,17 @@ bool SyuLineIntersect(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block
     // it, and only those whose bound is within the distance of a crossing
     // already found can give a nearer one.
     if (!Block && LocalSearch) {
-        std::vector<TElemBound> E = ElementBounds(Syu, r0, r1, X, Y);
         const TPlanIndex& ix = PlanIndexOf(Syu);
+        std::vector<TElemBound> E = ElementBounds(Syu, ix, r0, r1, X, Y);
+        // The line's unit direction in plan coordinates, from the local
+        // frame of the math library (offsets across it are then products).
+        double ux = 0, uy = 0, v = 0;
+        nubXY2Lcld(2, 0, 0, Dir, 1, 0, &ux, &v);
+        nubXY2Lcld(2, 0, 0, Dir, 0, 1, &uy, &v);
         bool any = false;
         for (TElemBound& e : E) {
-            double u = 0, v = 0;
-            nubXY2Lcld(2, X, Y, Dir, ix.X[size_t(e.Row)], ix.Y[size_t(e.Row)], &u, &v);
-            if (!(std::fabs(v) <= e.Reach + 1e-6 + 1e-9 * e.Reach))
+            const double dx = ix.X[size_t(e.Row)] - X, dy = ix.Y[size_t(e.Row)] - Y;
+            if (!(std::fabs(dx * uy - dy * ux) <= e.Reach + 1e-6 + 1e-9 * e.Reach))
                 e.Low = std::numeric_limits<double>::infinity();
             else
                 any = true;
