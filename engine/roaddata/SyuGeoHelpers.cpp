@@ -375,12 +375,11 @@ uint64_t Mix(uint64_t h, double v) {
 uint64_t Fingerprint(const TTeskSYU* Syu) {
     uint64_t h = Mix(0, double(Syu->curve));
     h = Mix(h, double(Syu->AxisType));
-    const TTeskSYU_DATA& f = Syu->data[0];
-    h = Mix(Mix(Mix(h, f.x1), f.y1), f.s1);
     for (int i = 0; i < Syu->nn; ++i) {
         const TTeskSYU_DATA& r = Syu->data[i];
         h = Mix(Mix(Mix(h, r.sta), r.len), double(r.curve));
         h = Mix(Mix(Mix(h, r.sr), r.er), r.para);
+        h = Mix(Mix(Mix(h, r.x1), r.y1), r.s1);
     }
     return h;
 }
