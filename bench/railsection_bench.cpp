@@ -43,9 +43,11 @@ void BM_SectionsOfFourTracks(benchmark::State& st) {
         points = 0;
         for (int t = 0; t < r.List.Count(); ++t) {
             TRailData& rail = r.List.GetItem(t);
+            // One section per track, cleared and rebuilt at each station.
+            TZimSection s;
             for (int k = 0; k < kStations; ++k) {
                 rail.GetRailD(k * kPitch, d, true, true);
-                TZimSection s;
+                s.Clear();
                 s.SetRailD(static_cast<TRailCalcMode>(rail.RailInfo().CalcMode()), d);
                 s.MakeSection(sets[(k + t) % 7]);
                 s.SetDummyPoint();

@@ -201,6 +201,9 @@ private:
     struct Half;
     void UpdateCant();
     void MergeHalves(TNubItemList& Target, const TNubItemList& Left, const TNubItemList& Right);
+    // Six emptied working lists for the halves and bands of one outline,
+    // kept with the section so that their storage is reused.
+    TNubItemList* Work();
     void MakeBaseDC(const TZimLimData& L);
     void MakeBaseAC(const TZimLimData& L);
     void MakeBaseSS(const TZimLimData& L);
@@ -216,6 +219,7 @@ private:
     bool FNeedWideTro = false;
     TZimPolyline FBasePoly, FTopPoly, FBtmPoly, FTroPoly;
     TNubItemList FBaseNub, FTopNub, FBtmNub, FTroNub;
+    TNubItemList FWork[6];
     std::vector<int32_t> FBaseNubIdx, FTopNubIdx, FTroNubIdx, FBtmNubIdx;
     bool FIsFormL = false, FIsFormR = false;
     TCantType FCType = ctNormal;
