@@ -661,6 +661,20 @@ void TZimSection::MakeSection(const TZimLimData& ALimData) {
     }
 }
 
+void TZimSection::JoinWidenedHalves(TNubItemList* W, int Last, int LeftOuterFrom, int LeftInnerTo) {
+    TNubItemList &right = W[1], &left = W[4], &bandL = W[5];
+    MirrorHalf(W[0], left);
+    MirrorHalf(W[2], bandL);
+    right.Wide(FWR1, 4, Last, false, true);
+    right.Wide(FWR3, 0, 3, true, false);
+    left.Wide(-FWL3, LeftOuterFrom, Last, false, true);
+    left.Wide(-FWL1, 0, LeftInnerTo, true, false);
+    W[3].Wide(FWR3);
+    bandL.Wide(-FWL3);
+    MergeHalves(FBaseNub, left, right);
+    MergeHalves(FBtmNub, bandL, W[3]);
+}
+
 void TZimSection::MakeBaseDC(const TZimLimData& AL) {
     const Dims d{AL};
     const double D = CalcArcDivCount(d.B(0), d.B(1) / 2, d.B(4));
@@ -715,18 +729,7 @@ void TZimSection::MakeBaseDC(const TZimLimData& AL) {
         b.AddPoint(x3, y0, 0, 0, NUBKEN_HTOP_BR);
         b.AddPoint(0, y0, 0, 0, NUBKEN_CL);
     }
-    TNubItemList &left = w[4], &bandL = w[5];
-    MirrorHalf(half[0], left);
-    MirrorHalf(band[0], bandL);
-    TNubItemList& right = half[1];
-    right.Wide(FWR1, 4, 10, false, true);
-    right.Wide(FWR3, 0, 3, true, false);
-    left.Wide(-FWL3, 7, 10, false, true);
-    left.Wide(-FWL1, 0, 6, true, false);
-    band[1].Wide(FWR3);
-    bandL.Wide(-FWL3);
-    MergeHalves(FBaseNub, left, right);
-    MergeHalves(FBtmNub, bandL, band[1]);
+    JoinWidenedHalves(w, 10, 7, 6);
 }
 
 void TZimSection::MakeBaseAC(const TZimLimData& AL) {
@@ -753,18 +756,7 @@ void TZimSection::MakeBaseAC(const TZimLimData& AL) {
         b.AddPoint(x2, y5, 0, 0, NUBKEN_HTOP_BR);
         b.AddPoint(0, y5, 0, 0, NUBKEN_NP);
     }
-    TNubItemList &left = w[4], &bandL = w[5];
-    MirrorHalf(half[0], left);
-    MirrorHalf(band[0], bandL);
-    TNubItemList& right = half[1];
-    right.Wide(FWR1, 4, 6, false, true);
-    right.Wide(FWR3, 0, 3, true, false);
-    left.Wide(-FWL3, 3, 6, false, true);
-    left.Wide(-FWL1, 0, 2, true, false);
-    band[1].Wide(FWR3);
-    bandL.Wide(-FWL3);
-    MergeHalves(FBaseNub, left, right);
-    MergeHalves(FBtmNub, bandL, band[1]);
+    JoinWidenedHalves(w, 6, 3, 2);
 }
 
 void TZimSection::MakeBaseSS(const TZimLimData& AL) {
