@@ -1,7 +1,9 @@
 #pragma once
 // A long railway route for the railway benchmarks: a 50 km alignment of 120
 // curves (clothoid-arc-clothoid, compound, reverse and egg-shaped runs) with
-// four tracks, slack on every third curve.
+// four tracks, slack on every third curve. The main points carry their
+// coordinates, directions and arc centres, as an alignment file holds them.
+#include "alignment/tests/SorvanTestSupport.h"
 #include "core/records/TeskSyu.h"
 #include "engine/rail/RailList.h"
 
@@ -78,6 +80,29 @@ public:
         e.sta = sta + s.len;
         e.curve = 65535;
         Data.push_back(e);
+        // Main-point coordinates, directions and arc centres along the route.
+        testing::Pose p{0, 0, 0.3};
+        for (TTeskSYU_DATA& d : Data) {
+            if (d.curve == 65535) {
+                d.x1 = d.x2 = p.x;
+                d.y1 = d.y2 = p.y;
+                d.s1 = d.s2 = p.s;
+                break;
+            }
+            const testing::Elem e{d.curve, d.len, d.sr, d.er, d.para};
+            const testing::Pose q = testing::PoseAt(p, e, e.len);
+            d.x1 = p.x, d.y1 = p.y, d.s1 = p.s;
+            d.x2 = q.x, d.y2 = q.y, d.s2 = q.s;
+            if (d.sr != 0) {
+                const testing::Pose c = testing::Offset(p, d.sr);
+                d.xm1 = c.x, d.ym1 = c.y;
+            }
+            if (d.er != 0) {
+                const testing::Pose c = testing::Offset(q, d.er);
+                d.xm2 = c.x, d.ym2 = c.y;
+            }
+            p = q;
+        }
         std::memset(&Syu, 0, sizeof(Syu));
         Syu.curve = 3;
         Syu.nn = static_cast<int32_t>(Data.size());

@@ -3,7 +3,8 @@
 // section of four tracks at 25,000 stations each (station result, section of
 // every rail type in turn, dummy points and index tables) beside the
 // alignment evaluation alone at the same stations; 100,000 route stations
-// converted to base stations and back; a settings file with 1,000 turnouts
+// converted to base stations and back (and 1,000 with the searches sampling
+// every element); a settings file with 1,000 turnouts
 // saved and loaded.
 #include "RailBenchRoute.h"
 #include "Ratio.h"
@@ -14,6 +15,7 @@
 #include "engine/rail/RailSettings.h"
 #include "engine/rail/ZimLim.h"
 #include "engine/rail/ZimSection.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,9 +43,11 @@ void BM_SectionsOfFourTracks(benchmark::State& st) {
         points = 0;
         for (int t = 0; t < r.List.Count(); ++t) {
             TRailData& rail = r.List.GetItem(t);
+            // One section per track, cleared and rebuilt at each station.
+            TZimSection s;
             for (int k = 0; k < kStations; ++k) {
                 rail.GetRailD(k * kPitch, d, true, true);
-                TZimSection s;
+                s.Clear();
                 s.SetRailD(static_cast<TRailCalcMode>(rail.RailInfo().CalcMode()), d);
                 s.MakeSection(sets[(k + t) % 7]);
                 s.SetDummyPoint();
@@ -91,10 +95,14 @@ struct TBase {
     std::vector<TTeskSYU_DATA> Data;
 };
 
+// Arg 1: the local nearest-station and crossing searches; 0: every element
+// sampled on each search (the reference), over fewer stations.
 void BM_BaseRouteConversions(benchmark::State& st) {
     TBenchRoute& r = Route();
     static TBase base;
-    const int n = 50000;
+    const bool local = st.range(0) != 0;
+    const int n = local ? 50000 : 500;
+    SetSyuLocalSearch(local);
     for (auto _ : st) {
         double sum = 0;
         for (int k = 0; k < n; ++k) {
@@ -107,9 +115,10 @@ void BM_BaseRouteConversions(benchmark::State& st) {
         }
         benchmark::DoNotOptimize(sum);
     }
+    SetSyuLocalSearch(true);
     st.counters["conversions"] = 2.0 * n;
 }
-BENCHMARK(BM_BaseRouteConversions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseRouteConversions)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_SettingsFileOf1000Turnouts(benchmark::State& st) {
     TRWBData d;

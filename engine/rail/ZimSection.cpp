@@ -173,7 +173,8 @@ void TNubItemList::Assign(const TNubItemList& Src) {
 }
 
 void TNubItemList::Clear() {
-    FPoly.Clear();
+    // The storage stays for the next outline built in this list.
+    FPoly.SetCount(0);
     FAttr.clear();
     FDivCount.clear();
     FSen.clear();
@@ -536,12 +537,14 @@ void TZimSection::SetRailD(const TZimSection& ASect) {
 
 void TZimSection::Clear() {
     FNeedWideTro = false;
+    // Counts go to 0 but the storage stays, so that a section rebuilt at
+    // station after station allocates nothing once it has grown.
     for (TZimPolyline* p : {&FBasePoly, &FTopPoly, &FBtmPoly, &FTroPoly})
-        p->Clear();
+        p->SetCount(0);
     for (TNubItemList* l : {&FBaseNub, &FTopNub, &FBtmNub, &FTroNub})
         l->Clear();
     for (auto* v : {&FBaseNubIdx, &FTopNubIdx, &FTroNubIdx, &FBtmNubIdx})
-        std::vector<int32_t>().swap(*v);
+        v->clear();
 }
 
 void TZimSection::UpdateCant() {
@@ -574,6 +577,12 @@ void TZimSection::UpdateCant() {
         FCx = 0;
         FCMvX = 0;
     }
+}
+
+TNubItemList* TZimSection::Work() {
+    for (TNubItemList& l : FWork)
+        l.Clear();
+    return FWork;
 }
 
 void TZimSection::MergeHalves(TNubItemList& Target, const TNubItemList& Left, const TNubItemList& Right) {
@@ -612,7 +621,7 @@ struct Dims {
 
 void TZimSection::MakeSection(const TZimLimData& ALimData) {
     for (TZimPolyline* p : {&FBasePoly, &FTopPoly, &FBtmPoly, &FTroPoly})
-        p->Clear();
+        p->SetCount(0);
     UpdateCant();
     switch (ALimData.RailType()) {
     case 0:
@@ -644,7 +653,7 @@ void TZimSection::MakeSection(const TZimLimData& ALimData) {
     const std::pair<TNubItemList*, TZimPolyline*> pairs[] = {
         {&FBaseNub, &FBasePoly}, {&FTopNub, &FTopPoly}, {&FBtmNub, &FBtmPoly}, {&FTroNub, &FTroPoly}};
     for (auto [nub, poly] : pairs) {
-        poly->Clear();
+        poly->SetCount(0);
         if (nub->Count() > 0) {
             nub->MakeNubSenkei();
             nub->GetPolyline(*poly);
@@ -652,10 +661,25 @@ void TZimSection::MakeSection(const TZimLimData& ALimData) {
     }
 }
 
+void TZimSection::JoinWidenedHalves(TNubItemList* W, int Last, int LeftOuterFrom, int LeftInnerTo) {
+    TNubItemList &right = W[1], &left = W[4], &bandL = W[5];
+    MirrorHalf(W[0], left);
+    MirrorHalf(W[2], bandL);
+    right.Wide(FWR1, 4, Last, false, true);
+    right.Wide(FWR3, 0, 3, true, false);
+    left.Wide(-FWL3, LeftOuterFrom, Last, false, true);
+    left.Wide(-FWL1, 0, LeftInnerTo, true, false);
+    W[3].Wide(FWR3);
+    bandL.Wide(-FWL3);
+    MergeHalves(FBaseNub, left, right);
+    MergeHalves(FBtmNub, bandL, W[3]);
+}
+
 void TZimSection::MakeBaseDC(const TZimLimData& AL) {
     const Dims d{AL};
     const double D = CalcArcDivCount(d.B(0), d.B(1) / 2, d.B(4));
-    TNubItemList half[2], band[2];
+    TNubItemList* w = Work();
+    TNubItemList *half = w, *band = w + 2;
     for (int lr = 0; lr < 2; ++lr) {
         const bool form = lr ? FIsFormR : FIsFormL;
         auto H = [&](int i) { return d.H(lr, i); };
@@ -705,25 +729,15 @@ void TZimSection::MakeBaseDC(const TZimLimData& AL) {
         b.AddPoint(x3, y0, 0, 0, NUBKEN_HTOP_BR);
         b.AddPoint(0, y0, 0, 0, NUBKEN_CL);
     }
-    TNubItemList left, bandL;
-    MirrorHalf(half[0], left);
-    MirrorHalf(band[0], bandL);
-    TNubItemList& right = half[1];
-    right.Wide(FWR1, 4, 10, false, true);
-    right.Wide(FWR3, 0, 3, true, false);
-    left.Wide(-FWL3, 7, 10, false, true);
-    left.Wide(-FWL1, 0, 6, true, false);
-    band[1].Wide(FWR3);
-    bandL.Wide(-FWL3);
-    MergeHalves(FBaseNub, left, right);
-    MergeHalves(FBtmNub, bandL, band[1]);
+    JoinWidenedHalves(w, 10, 7, 6);
 }
 
 void TZimSection::MakeBaseAC(const TZimLimData& AL) {
     const Dims d{AL};
     const int D = CalcArcDivCount(d.B(0), d.B(1) / 2, d.B(4));
     const double h = ArcHeightAt(d.B(1) / 2, d.B(4), d.B(0));
-    TNubItemList half[2], band[2];
+    TNubItemList* w = Work();
+    TNubItemList *half = w, *band = w + 2;
     for (int lr = 0; lr < 2; ++lr) {
         const bool form = lr ? FIsFormR : FIsFormL;
         const double x1 = form ? d.H(lr, 1) : d.B(3) / 2, x2 = form ? d.H(lr, 0) : d.B(2) / 2;
@@ -742,18 +756,7 @@ void TZimSection::MakeBaseAC(const TZimLimData& AL) {
         b.AddPoint(x2, y5, 0, 0, NUBKEN_HTOP_BR);
         b.AddPoint(0, y5, 0, 0, NUBKEN_NP);
     }
-    TNubItemList left, bandL;
-    MirrorHalf(half[0], left);
-    MirrorHalf(band[0], bandL);
-    TNubItemList& right = half[1];
-    right.Wide(FWR1, 4, 6, false, true);
-    right.Wide(FWR3, 0, 3, true, false);
-    left.Wide(-FWL3, 3, 6, false, true);
-    left.Wide(-FWL1, 0, 2, true, false);
-    band[1].Wide(FWR3);
-    bandL.Wide(-FWL3);
-    MergeHalves(FBaseNub, left, right);
-    MergeHalves(FBtmNub, bandL, band[1]);
+    JoinWidenedHalves(w, 6, 3, 2);
 }
 
 void TZimSection::MakeBaseSS(const TZimLimData& AL) {
@@ -781,7 +784,8 @@ void TZimSection::MakeBaseSS(const TZimLimData& AL) {
     default:
         return;
     }
-    TNubItemList half[2];
+    TNubItemList* w = Work();
+    TNubItemList* half = w;
     for (int lr = 0; lr < 2; ++lr) {
         const bool form = lr ? FIsFormR : FIsFormL;
         TNubItemList& s = half[lr];
@@ -802,14 +806,15 @@ void TZimSection::MakeBaseSS(const TZimLimData& AL) {
             s.AddPoint(x, y, 0, 0, NUBKEN_NP);
         s.AddPoint(0, yT, 0, 0, NUBKEN_CL);
     }
-    TNubItemList left;
+    TNubItemList& left = w[4];
     MirrorHalf(half[0], left);
     MergeHalves(FBaseNub, left, half[1]);
 }
 
 void TZimSection::MakeBaseG(const TZimLimData& AL) {
     const Dims d{AL};
-    TNubItemList s, b, left, bandL;
+    TNubItemList* w = Work();
+    TNubItemList &s = w[0], &b = w[1], &left = w[4], &bandL = w[5];
     s.AddPoint(0, d.B(11), 0, 0, NUBKEN_CL);
     s.AddPoint(d.B(5) / 2, d.B(11), 0, 0, NUBKEN_LN);
     s.AddPoint(d.B(4) / 2, d.B(11), 0, 0, NUBKEN_NP);
@@ -840,7 +845,8 @@ void TZimSection::MakeBaseM(const TZimLimData& AL) {
     // The x at height B9 of the sloped side through (B4/2, B10), (B2/2, B8).
     const double dy = d.B(8) - d.B(10);
     const double I = dy != 0 ? d.B(4) / 2 + (d.B(9) - d.B(10)) * (d.B(2) / 2 - d.B(4) / 2) / dy : d.B(4) / 2;
-    TNubItemList half[2], band[2];
+    TNubItemList* w = Work();
+    TNubItemList *half = w, *band = w + 2;
     for (int lr = 0; lr < 2; ++lr) {
         const bool form = (lr ? FIsFormR : FIsFormL) && d.H(lr, 0) != 0 && d.H(lr, 1) != 0;
         TNubItemList& s = half[lr];
@@ -869,7 +875,7 @@ void TZimSection::MakeBaseM(const TZimLimData& AL) {
         b.AddPoint(d.B(2) / 2, d.B(7), 0, 0, NUBKEN_HTOP_BR);
         b.AddPoint(0, d.B(7), 0, 0, NUBKEN_CL);
     }
-    TNubItemList left, bandL;
+    TNubItemList &left = w[4], &bandL = w[5];
     MirrorHalf(half[0], left);
     MirrorHalf(band[0], bandL);
     half[1].Wide(FWR1);
@@ -882,7 +888,8 @@ void TZimSection::MakeBaseM(const TZimLimData& AL) {
 
 void TZimSection::MakeBaseH(const TZimLimData& AL) {
     const Dims d{AL};
-    TNubItemList half[2], band[2];
+    TNubItemList* w = Work();
+    TNubItemList *half = w, *band = w + 2;
     for (int lr = 0; lr < 2; ++lr) {
         const bool form = lr ? FIsFormR : FIsFormL;
         const double x3 = form ? d.H(lr, 0) : d.B(3) / 2, x4 = form ? d.H(lr, 1) : d.B(4) / 2;
@@ -913,7 +920,7 @@ void TZimSection::MakeBaseH(const TZimLimData& AL) {
         b.AddPoint(x3, y9, 0, 0, NUBKEN_HTOP_BR);
         b.AddPoint(0, y9, 0, 0, NUBKEN_CL);
     }
-    TNubItemList left, bandL;
+    TNubItemList &left = w[4], &bandL = w[5];
     MirrorHalf(half[0], left);
     MirrorHalf(band[0], bandL);
     half[1].Wide(FWR1);
@@ -930,7 +937,8 @@ void TZimSection::MakeTopDC(const TZimLimData& AL) {
     if (!CircleCrossXY(d.T(1) / 2, d.T(2), d.T(3), d.T(0), yv, xc))
         return;
     const int D1 = CalcArcDivCount(d.B(0), d.T(1) / 2, d.B(4));
-    TNubItemList half[2];
+    TNubItemList* w = Work();
+    TNubItemList* half = w;
     const double fw2[2] = {FWL2, FWR2}, fw1[2] = {FWL1, FWR1};
     for (int lr = 0; lr < 2; ++lr) {
         TNubItemList& s = half[lr];
@@ -940,7 +948,7 @@ void TZimSection::MakeTopDC(const TZimLimData& AL) {
         s.AddPoint(xc, d.T(2), 0, 0, NUBKEN_NP);
         s.AddPoint(0, d.T(2), 0, 0, NUBKEN_CL);
     }
-    TNubItemList left;
+    TNubItemList& left = w[4];
     MirrorHalf(half[0], left);
     TNubItemList& right = half[1];
     right.Wide(FWR2, 1, 4, false, true);
@@ -953,7 +961,8 @@ void TZimSection::MakeTopDC(const TZimLimData& AL) {
 void TZimSection::MakeTopAC(const TZimLimData& AL) {
     const Dims d{AL};
     const int D1 = CalcArcDivCount(d.B(0), d.T(1) / 2, d.B(4));
-    TNubItemList half[2];
+    TNubItemList* w = Work();
+    TNubItemList* half = w;
     const double fw2[2] = {FWL2, FWR2}, fw1[2] = {FWL1, FWR1};
     for (int lr = 0; lr < 2; ++lr) {
         TNubItemList& s = half[lr];
@@ -962,7 +971,7 @@ void TZimSection::MakeTopAC(const TZimLimData& AL) {
         s.AddPoint(d.T(1) / 2, ArcHeightAt(d.T(1) / 2, d.T(2), d.T(0)), -d.T(0), 0, NUBKEN_NP);
         s.AddPoint(0, d.T(2), 0, 0, NUBKEN_CL);
     }
-    TNubItemList left;
+    TNubItemList& left = w[4];
     MirrorHalf(half[0], left);
     TNubItemList& right = half[1];
     right.Wide(FWR2, 1, 3, false, true);
@@ -975,7 +984,8 @@ void TZimSection::MakeTopAC(const TZimLimData& AL) {
 void TZimSection::MakeTrolleyDC(const TZimLimData& AL) {
     const Dims d{AL};
     FNeedWideTro = false;
-    TNubItemList right, left;
+    TNubItemList* w = Work();
+    TNubItemList &right = w[0], &left = w[4];
     right.AddPoint(0, d.Tr(1), 0, 0, NUBKEN_CL);
     right.AddPoint(d.Tr(0) / 2, d.Tr(1), 0, 0, NUBKEN_HBTM_R);
     right.AddPoint(d.Tr(0) / 2, d.T(2), 0, 0, NUBKEN_HTOP_R);
@@ -989,7 +999,8 @@ void TZimSection::MakeTrolleyAC(const TZimLimData& AL) {
     FNeedWideTro = true;
     const double half = d.Tr(0) / 2;
     const int D2 = CalcArcDivCount(d.T(0), half, d.T(2));
-    TNubItemList side[2];
+    TNubItemList* w = Work();
+    TNubItemList* side = w;
     double shift[2] = {0, 0};
     const double W[2] = {FWL2, FWR2};
     for (int lr = 0; lr < 2; ++lr) {
@@ -1005,7 +1016,7 @@ void TZimSection::MakeTrolleyAC(const TZimLimData& AL) {
             s.AddPoint(w, ArcHeightAt(w, d.T(2), d.T(0)), -d.T(0), D2, NUBKEN_HTOP_R);
         s.AddPoint(0, d.T(2), 0, 0, NUBKEN_CL);
     }
-    TNubItemList left;
+    TNubItemList& left = w[4];
     MirrorHalf(side[0], left);
     side[1].Wide(shift[1]);
     left.Wide(-shift[0]);

@@ -201,6 +201,15 @@ private:
     struct Half;
     void UpdateCant();
     void MergeHalves(TNubItemList& Target, const TNubItemList& Left, const TNubItemList& Right);
+    // Six emptied working lists for the halves and bands of one outline,
+    // kept with the section so that their storage is reused.
+    TNubItemList* Work();
+    // The base and bottom outlines of the DC and AC types: W holds the left
+    // and right halves in 0 and 1 and the left and right bands in 2 and 3;
+    // the left ones are mirrored into 4 and 5, the outer widths applied from
+    // row 4 (right) or LeftOuterFrom (left) to Last, the inner ones from row
+    // 0 to 3 (right) or LeftInnerTo (left), and the halves joined.
+    void JoinWidenedHalves(TNubItemList* W, int Last, int LeftOuterFrom, int LeftInnerTo);
     void MakeBaseDC(const TZimLimData& L);
     void MakeBaseAC(const TZimLimData& L);
     void MakeBaseSS(const TZimLimData& L);
@@ -216,6 +225,7 @@ private:
     bool FNeedWideTro = false;
     TZimPolyline FBasePoly, FTopPoly, FBtmPoly, FTroPoly;
     TNubItemList FBaseNub, FTopNub, FBtmNub, FTroNub;
+    TNubItemList FWork[6];
     std::vector<int32_t> FBaseNubIdx, FTopNubIdx, FTroNubIdx, FBtmNubIdx;
     bool FIsFormL = false, FIsFormR = false;
     TCantType FCType = ctNormal;

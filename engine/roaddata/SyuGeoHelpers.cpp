@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kel {
 
@@ -278,8 +279,12 @@ int32_t SyuXYDWithOffset(const TOrvPrec* Prec, TTeskSYU* Syu, const TTeskHEI_BLO
     return rc;
 }
 
-bool SyuNearestSta(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
-                   double X, double Y, double& Sta, double& XC, double& YC, double& Dir) {
+namespace {
+
+// The nearest-station search over [SSta, ESta] by sampling every element of
+// the range.
+bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
+                    double X, double Y, double& Sta, double& XC, double& YC, double& Dir) {
     if (!Syu || Syu->nn <= 0 || !Syu->data)
         return false;
     const TPrecision& p = PrecOf(Prec).PrecSta();
@@ -343,6 +348,177 @@ bool SyuNearestSta(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, d
     return true;
 }
 
+bool LocalSearch = true;
+
+// The plan positions of an alignment's element starts, evaluated once per
+// alignment and kept for the searches that follow on the same record. A
+// record is recognised by its address, its rows' address and count, its
+// station range and a fingerprint of the rows' geometry, so that a record
+// changed in place is evaluated afresh.
+struct TPlanIndex {
+    const TTeskSYU* Syu = nullptr;
+    const TTeskSYU_DATA* Data = nullptr;
+    int32_t nn = 0;
+    double SSta = 0, ESta = 0;
+    uint64_t Print = 0;
+    bool Usable = false;
+    std::vector<double> X, Y;
+};
+
+uint64_t Mix(uint64_t h, double v) {
+    uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    h ^= b + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t Fingerprint(const TTeskSYU* Syu) {
+    uint64_t h = Mix(0, double(Syu->curve));
+    h = Mix(h, double(Syu->AxisType));
+    for (int i = 0; i < Syu->nn; ++i) {
+        const TTeskSYU_DATA& r = Syu->data[i];
+        h = Mix(Mix(Mix(h, r.sta), r.len), double(r.curve));
+        h = Mix(Mix(Mix(h, r.sr), r.er), r.para);
+        h = Mix(Mix(Mix(h, r.x1), r.y1), r.s1);
+    }
+    return h;
+}
+
+const TPlanIndex& PlanIndexOf(TTeskSYU* Syu) {
+    thread_local TPlanIndex cache[4];
+    thread_local int next = 0;
+    const uint64_t print = Fingerprint(Syu);
+    for (const TPlanIndex& c : cache)
+        if (c.Syu == Syu && c.Data == Syu->data && c.nn == Syu->nn && c.SSta == Syu->ssta &&
+            c.ESta == Syu->esta && c.Print == print)
+            return c;
+    TPlanIndex& c = cache[next];
+    next = (next + 1) % 4;
+    c.Syu = Syu;
+    c.Data = Syu->data;
+    c.nn = Syu->nn;
+    c.SSta = Syu->ssta;
+    c.ESta = Syu->esta;
+    c.Print = print;
+    c.Usable = true;
+    c.X.assign(size_t(Syu->nn), 0.0);
+    c.Y.assign(size_t(Syu->nn), 0.0);
+    for (int i = 0; i < Syu->nn && c.Usable; ++i) {
+        TTeskXYD xyd{};
+        if (orvSyuXYD1(Syu, nullptr, Syu->data[i].sta, &xyd) != 0 || !std::isfinite(xyd.xc) ||
+            !std::isfinite(xyd.yc))
+            c.Usable = false;
+        c.X[size_t(i)] = xyd.xc;
+        c.Y[size_t(i)] = xyd.yc;
+    }
+    return c;
+}
+
+// One element of the alignment for the local searches: its station span
+// and a lower bound of the distance from the query point to any point of it.
+// A curve of arc length L from S to E has |S - Q| + |Q - E| <= L at each of
+// its points Q, so (|P - S| + |P - E| - L) / 2 bounds the element's distance
+// from P below.
+struct TElemBound {
+    double S1, S2, Low;
+    double Reach; // the element's arc length
+    int Row;
+};
+
+// The elements of [SSta, ESta] with their bounds from (X, Y), or empty when
+// the alignment does not allow the local search (stations falling back,
+// element starts not evaluated, too few elements for it to pay).
+std::vector<TElemBound> ElementBounds(const TTeskSYU* Syu, const TPlanIndex& ix, double SSta, double ESta,
+                                      double X, double Y) {
+    std::vector<TElemBound> out;
+    const int nn = Syu->nn;
+    if (nn < 8 || !(SSta <= ESta) || !ix.Usable)
+        return out;
+    out.reserve(size_t(nn));
+    for (int i = 0; i + 1 < nn; ++i) {
+        const TTeskSYU_DATA& a = Syu->data[i];
+        const TTeskSYU_DATA& b = Syu->data[i + 1];
+        const double span = b.sta - a.sta;
+        if (!(span >= 0) || !std::isfinite(a.len)) {
+            out.clear();
+            return out;
+        }
+        const double s1 = std::max(double(a.sta), SSta), s2 = std::min(double(b.sta), ESta);
+        if (s1 > s2)
+            continue;
+        const double reach = std::max(std::fabs(a.len), span);
+        const double xs = X - ix.X[size_t(i)], ys = Y - ix.Y[size_t(i)];
+        const double xe = X - ix.X[size_t(i + 1)], ye = Y - ix.Y[size_t(i + 1)];
+        const double ds = std::sqrt(xs * xs + ys * ys), de = std::sqrt(xe * xe + ye * ye);
+        out.push_back({s1, s2, (ds + de - reach) / 2, reach, i});
+    }
+    return out;
+}
+
+// The station span of the elements whose bound does not exceed D, joined
+// with the span of elements [Lo, Hi]; false when it is that span itself.
+bool WidenedSpan(const std::vector<TElemBound>& E, size_t Lo, size_t Hi, double D, double& S1, double& S2) {
+    const double limit = D + 1e-6 + 1e-9 * std::fabs(D);
+    size_t lo = Lo, hi = Hi;
+    for (size_t i = 0; i < E.size(); ++i)
+        if (E[i].Low <= limit) {
+            lo = std::min(lo, i);
+            hi = std::max(hi, i);
+        }
+    S1 = E[lo].S1;
+    S2 = E[hi].S2;
+    return lo != Lo || hi != Hi;
+}
+
+// The element of the smallest bound.
+void NearestElements(const std::vector<TElemBound>& E, size_t& Lo, size_t& Hi) {
+    size_t k = 0;
+    for (size_t i = 1; i < E.size(); ++i)
+        if (E[i].Low < E[k].Low)
+            k = i;
+    Lo = Hi = k;
+}
+
+} // namespace
+
+void SetSyuLocalSearch(bool On) {
+    LocalSearch = On;
+}
+
+bool SyuNearestSta(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
+                   double X, double Y, double& Sta, double& XC, double& YC, double& Dir) {
+    if (!Syu || Syu->nn <= 0 || !Syu->data)
+        return false;
+    // On the alignment itself the answer can only come from elements whose
+    // bound is within the distance of a foot already found: search near the
+    // closest element first, then over the elements that may still be closer.
+    if (!Block && LocalSearch) {
+        const std::vector<TElemBound> E = ElementBounds(Syu, PlanIndexOf(Syu), SSta, ESta, X, Y);
+        if (!E.empty()) {
+            size_t lo = 0, hi = 0;
+            NearestElements(E, lo, hi);
+            double s = 0, xc = 0, yc = 0, dir = 0;
+            if (NearestStaScan(Prec, Syu, nullptr, E[lo].S1, E[hi].S2, X, Y, s, xc, yc, dir)) {
+                TTeskXYD xyd{};
+                if (SyuXYDWithOffset(Prec, Syu, nullptr, s, xyd) == 0) {
+                    double s1 = 0, s2 = 0;
+                    const double d = std::hypot(X - xyd.xx, Y - xyd.yy);
+                    if (!WidenedSpan(E, lo, hi, d, s1, s2)) {
+                        Sta = s;
+                        XC = xc;
+                        YC = yc;
+                        Dir = dir;
+                        return true;
+                    }
+                    if (NearestStaScan(Prec, Syu, nullptr, s1, s2, X, Y, Sta, XC, YC, Dir))
+                        return true;
+                }
+            }
+        }
+    }
+    return NearestStaScan(Prec, Syu, Block, SSta, ESta, X, Y, Sta, XC, YC, Dir);
+}
+
 bool SyuNearestStaAll(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double X, double Y,
                       double& Sta, double& XC, double& YC, double& Dir) {
     if (!Syu)
@@ -350,23 +526,18 @@ bool SyuNearestStaAll(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block
     return SyuNearestSta(Prec, Syu, Block, Syu->ssta, Syu->esta, X, Y, Sta, XC, YC, Dir);
 }
 
-bool SyuLineIntersect(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
-                      double X, double Y, double Dir, TTeskXYD& XYD) {
-    if (!Syu || Syu->nn <= 0 || !Syu->data)
-        return false;
-    const double eps = PrecOf(Prec).PrecSta().Eps();
-    double range[2];
-    if (SSta == ESta) {
-        range[0] = Syu->ssta;
-        range[1] = Syu->esta;
-    } else {
-        range[0] = std::max(SSta - eps, double(Syu->ssta));
-        range[1] = std::min(ESta + eps, double(Syu->esta));
-    }
+namespace {
+
+// The crossings of the line through (X, Y) at Dir with the alignment over
+// [R0, R1]: the nearest to (X, Y) goes to XYD. Where the alignment library
+// finds no crossing the range ends are tried as points on the line.
+bool LineCrossingScan(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double R0, double R1, double X, double Y,
+                      double Dir, double Eps, TTeskXYD& XYD) {
     const int nn = Syu->nn;
     const int32_t blockItems = Block ? int32_t(Block->NN) : 0;
     const int pieces = nn + std::max(blockItems, 0) + 1;
     std::vector<double> st(size_t(6 * pieces + 4 * nn + 8), 0.0);
+    double range[2] = {R0, R1};
     double line[3] = {X, Y, Dir};
     int32_t count = 0;
     bool found = false;
@@ -378,7 +549,7 @@ bool SyuLineIntersect(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block
         if (onLineOnly) {
             double u = 0, v = 0;
             nubXY2Lcld(2, X, Y, Dir, xyd.xx, xyd.yy, &u, &v);
-            if (!(std::fabs(v) < eps))
+            if (!(std::fabs(v) < Eps))
                 return;
         }
         double d = 0, dist = 0;
@@ -393,11 +564,65 @@ bool SyuLineIntersect(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block
         count = std::clamp<int32_t>(count, 0, int32_t(st.size()));
         for (int i = 0; i < count; ++i)
             consider(st[size_t(i)], false);
-        return true;
     }
-    consider(range[0], true);
-    consider(range[1], true);
+    if (!found) {
+        consider(range[0], true);
+        consider(range[1], true);
+    }
     return found;
+}
+
+} // namespace
+
+bool SyuLineIntersect(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
+                      double X, double Y, double Dir, TTeskXYD& XYD) {
+    if (!Syu || Syu->nn <= 0 || !Syu->data)
+        return false;
+    const double eps = PrecOf(Prec).PrecSta().Eps();
+    double r0 = 0, r1 = 0;
+    if (SSta == ESta) {
+        r0 = Syu->ssta;
+        r1 = Syu->esta;
+    } else {
+        r0 = std::max(SSta - eps, double(Syu->ssta));
+        r1 = std::min(ESta + eps, double(Syu->esta));
+    }
+    // On the alignment itself only elements that reach the line can cross
+    // it, and only those whose bound is within the distance of a crossing
+    // already found can give a nearer one.
+    if (!Block && LocalSearch) {
+        const TPlanIndex& ix = PlanIndexOf(Syu);
+        std::vector<TElemBound> E = ElementBounds(Syu, ix, r0, r1, X, Y);
+        // The line's unit direction in plan coordinates, from the local
+        // frame of the math library (offsets across it are then products).
+        double ux = 0, uy = 0, v = 0;
+        nubXY2Lcld(2, 0, 0, Dir, 1, 0, &ux, &v);
+        nubXY2Lcld(2, 0, 0, Dir, 0, 1, &uy, &v);
+        bool any = false;
+        for (TElemBound& e : E) {
+            const double dx = ix.X[size_t(e.Row)] - X, dy = ix.Y[size_t(e.Row)] - Y;
+            if (!(std::fabs(dx * uy - dy * ux) <= e.Reach + 1e-6 + 1e-9 * e.Reach))
+                e.Low = std::numeric_limits<double>::infinity();
+            else
+                any = true;
+        }
+        if (any) {
+            size_t lo = 0, hi = 0;
+            NearestElements(E, lo, hi);
+            TTeskXYD hit{};
+            if (LineCrossingScan(Syu, nullptr, E[lo].S1, E[hi].S2, X, Y, Dir, eps, hit)) {
+                double s1 = 0, s2 = 0;
+                const double d = std::hypot(X - hit.xx, Y - hit.yy);
+                if (!WidenedSpan(E, lo, hi, d, s1, s2)) {
+                    XYD = hit;
+                    return true;
+                }
+                if (LineCrossingScan(Syu, nullptr, s1, s2, X, Y, Dir, eps, XYD))
+                    return true;
+            }
+        }
+    }
+    return LineCrossingScan(Syu, Block, r0, r1, X, Y, Dir, eps, XYD);
 }
 
 } // namespace kel

@@ -50,6 +50,10 @@ bool SyuNearestStaAll(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block
                       double& Sta, double& XC, double& YC, double& Dir);
 bool SyuLineIntersect(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
                       double X, double Y, double Dir, TTeskXYD& XYD);
+// Without offset lines the nearest-station and line-crossing searches look
+// at the elements near the point first (on by default); off, they sample
+// every element of the range (the reference the local search must match).
+void SetSyuLocalSearch(bool On);
 // 0, or 3009 when no item from ItemIdx on covers [S1, S2].
 int32_t HeiPieceOnElement(double ElemSta, const TTeskHEI_BLOCK* Block, int32_t& ItemIdx, double& S1,
                           double& S2, THeiPiece& Piece);

@@ -225,6 +225,41 @@ TEST(ZimSection, EveryRailTypeBuildsAClosedBase) {
     }
 }
 
+// A section cleared and rebuilt, type after type and with its settings
+// changed in between, gives the outlines a new section gives.
+TEST(ZimSection, ClearedSectionRebuildsAsANewOne) {
+    auto set = [](TZimSection& x, int k) {
+        x.SetIsForm(k % 2 == 0, k % 3 == 0);
+        x.SetWide(0, 1, 10.0 * k), x.SetWide(1, 1, 60), x.SetWide(1, 3, 5.0 * k);
+        x.SetC(20.0 * k);
+    };
+    auto same = [](const TZimPolyline& a, const TZimPolyline& b) {
+        ASSERT_EQ(a.Count(), b.Count());
+        for (int i = 0; i < a.Count(); ++i) {
+            EXPECT_EQ(a[i].dX, b[i].dX) << i;
+            EXPECT_EQ(a[i].dY, b[i].dY) << i;
+            EXPECT_EQ(a.GetAttr(i), b.GetAttr(i)) << i;
+        }
+    };
+    TZimSection reused;
+    for (int k = 0; k < 14; ++k) {
+        const int rt = (k * 3) % 7;
+        SCOPED_TRACE(k);
+        TZimSection fresh;
+        set(fresh, k);
+        fresh.MakeSection(DefaultSet(rt));
+        fresh.SetDummyPoint();
+        reused.Clear();
+        set(reused, k);
+        reused.MakeSection(DefaultSet(rt));
+        reused.SetDummyPoint();
+        same(fresh.BasePoly(), reused.BasePoly());
+        same(fresh.TopPoly(), reused.TopPoly());
+        same(fresh.BtmPoly(), reused.BtmPoly());
+        same(fresh.TroPoly(), reused.TroPoly());
+    }
+}
+
 TEST(ZimSection, UnknownRailTypeRaisesWithEmptyOutlines) {
     TZimSection s;
     s.MakeSection(DefaultSet(0));

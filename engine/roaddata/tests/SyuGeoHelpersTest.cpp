@@ -3,6 +3,7 @@
 #include "alignment/tests/SorvanTestSupport.h"
 
 #include <cmath>
+#include <random>
 
 namespace kel {
 namespace {
@@ -161,6 +162,115 @@ TEST(SyuGeo, NearestStationAndLineCrossing) {
     EXPECT_NEAR(180, x.sta, 1e-5);
     ASSERT_TRUE(SyuLineIntersect(nullptr, &r.a.syu, nullptr, 200, 300, ox, oy, d, x));
     EXPECT_NEAR(260, x.sta, 1e-5);
+}
+
+// A winding alignment that turns more than a full circle and crosses
+// itself, with reverse curves: many elements lie near a given point.
+void Winding(TestAlignment& a) {
+    std::vector<testing::Elem> es;
+    for (int k = 0; k < 7; ++k) {
+        const double r = (k % 3 == 2 ? -1 : 1) * (150 + 20 * k);
+        es.push_back(Straight(60 + 10 * k));
+        es.push_back(Clothoid(100, 0, r));
+        es.push_back(Arc(r, 120 + 15 * k));
+        es.push_back(Clothoid(100, r, 0));
+    }
+    a.Build({0, 0, 0.2}, 500, es);
+}
+
+// The local searches answer what sampling every element answers, for
+// points and lines anywhere around the alignment and for part ranges.
+TEST(SyuGeo, LocalSearchesMatchTheFullScan) {
+    TestAlignment a;
+    Winding(a);
+    TTeskSYU* syu = &a.syu;
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (double s = syu->ssta; s <= syu->esta; s += 5) {
+        TTeskXYD p{};
+        ASSERT_EQ(0, orvSyuXYD1(syu, nullptr, s, &p));
+        const double x = p.xc, y = p.yc;
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    std::mt19937 rng(20261228);
+    std::uniform_real_distribution<double> ux(x0 - 150, x1 + 150), uy(y0 - 150, y1 + 150);
+    std::uniform_real_distribution<double> us(syu->ssta, syu->esta), ud(-4, 4), uo(-30, 30);
+    struct TNear {
+        bool ok;
+        double sta, xc, yc, dir;
+    };
+    auto nearest = [&](bool local, double s1, double s2, double x, double y) {
+        SetSyuLocalSearch(local);
+        TNear n{};
+        n.ok = SyuNearestSta(nullptr, syu, nullptr, s1, s2, x, y, n.sta, n.xc, n.yc, n.dir);
+        return n;
+    };
+    auto crossing = [&](bool local, double s1, double s2, double x, double y, double d, TTeskXYD& hit) {
+        SetSyuLocalSearch(local);
+        hit = TTeskXYD{};
+        return SyuLineIntersect(nullptr, syu, nullptr, s1, s2, x, y, d, hit);
+    };
+    int found = 0, crossed = 0;
+    for (int k = 0; k < 1500; ++k) {
+        // Free points, and points a little off the alignment (the case of
+        // base-station conversions).
+        double x = ux(rng), y = uy(rng);
+        if (k % 2 == 1) {
+            TTeskXYD p{};
+            ASSERT_EQ(0, orvSyuXYD1(syu, nullptr, us(rng), &p));
+            const double o = uo(rng);
+            x = p.xc - o * std::sin(p.sc);
+            y = p.yc + o * std::cos(p.sc);
+        }
+        double s1 = syu->ssta, s2 = syu->esta;
+        if (k % 5 == 4) {
+            s1 = us(rng);
+            s2 = us(rng);
+            if (s1 > s2)
+                std::swap(s1, s2);
+        }
+        SCOPED_TRACE(::testing::Message() << "case " << k << " at " << x << ", " << y);
+        const TNear f = nearest(false, s1, s2, x, y), l = nearest(true, s1, s2, x, y);
+        ASSERT_EQ(f.ok, l.ok);
+        if (f.ok) {
+            ++found;
+            EXPECT_NEAR(f.sta, l.sta, 1e-6);
+            EXPECT_NEAR(f.xc, l.xc, 1e-6);
+            EXPECT_NEAR(f.yc, l.yc, 1e-6);
+            EXPECT_NEAR(f.dir, l.dir, 1e-9);
+        }
+        const double d = ud(rng);
+        TTeskXYD hf{}, hl{};
+        const bool cf = crossing(false, s1, s2, x, y, d, hf), cl = crossing(true, s1, s2, x, y, d, hl);
+        ASSERT_EQ(cf, cl);
+        if (cf) {
+            ++crossed;
+            const double fs = hf.sta, ls = hl.sta, fx = hf.xc, lx = hl.xc, fy = hf.yc, ly = hl.yc;
+            EXPECT_NEAR(fs, ls, 1e-6);
+            EXPECT_NEAR(fx, lx, 1e-6);
+            EXPECT_NEAR(fy, ly, 1e-6);
+        }
+    }
+    SetSyuLocalSearch(true);
+    // Both kinds of answer occurred often enough to mean something.
+    EXPECT_GT(found, 1000);
+    EXPECT_GT(crossed, 500);
+}
+
+// A line that passes the alignment by finds no crossing.
+TEST(SyuGeo, LineMissingTheAlignmentHasNoCrossing) {
+    TestAlignment a;
+    Winding(a);
+    for (bool local : {false, true}) {
+        SetSyuLocalSearch(local);
+        TTeskXYD p{}, hit{};
+        ASSERT_EQ(0, orvSyuXYD1(&a.syu, nullptr, a.syu.ssta, &p));
+        // Far behind the start, parallel to the start's normal.
+        const double bx = p.xc - 5000 * std::cos(p.sc), by = p.yc - 5000 * std::sin(p.sc);
+        EXPECT_FALSE(SyuLineIntersect(nullptr, &a.syu, nullptr, 0, 0, bx, by, p.sc + 1.5707963267948966, hit))
+            << local;
+    }
+    SetSyuLocalSearch(true);
 }
 
 } // namespace
