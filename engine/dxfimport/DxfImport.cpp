@@ -1049,22 +1049,14 @@ bool TDxfImporter::ReadLine(TDxfStmBase& s, TDovCanvas& c) {
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
-            a[0] = s.StrToFloat(r);
-            break;
         case 20:
-            a[1] = s.StrToFloat(r);
-            break;
         case 30:
-            a[2] = s.StrToFloat(r);
+            a[r.GrpCode / 10 - 1] = s.StrToFloat(r);
             break;
         case 11:
-            b[0] = s.StrToFloat(r);
-            break;
         case 21:
-            b[1] = s.StrToFloat(r);
-            break;
         case 31:
-            b[2] = s.StrToFloat(r);
+            b[r.GrpCode / 10 - 1] = s.StrToFloat(r);
             break;
         case 39:
             if (std::fabs(s.StrToFloat(r)) > 0)
@@ -1107,13 +1099,9 @@ bool TDxfImporter::ReadArc(TDxfStmBase& s, TDovCanvas& c, bool circle) {
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
-            a[0] = s.StrToFloat(r);
-            break;
         case 20:
-            a[1] = s.StrToFloat(r);
-            break;
         case 30:
-            a[2] = s.StrToFloat(r);
+            a[r.GrpCode / 10 - 1] = s.StrToFloat(r);
             break;
         case 40:
             rad = s.StrToFloat(r);
@@ -1151,13 +1139,9 @@ bool TDxfImporter::ReadEllipse(TDxfStmBase& s, TDovCanvas& c) {
     KEL_DXF_ENTITY_LOOP({
         switch (r.GrpCode) {
         case 10:
-            cen[0] = s.StrToFloat(r);
-            break;
         case 20:
-            cen[1] = s.StrToFloat(r);
-            break;
         case 30:
-            cen[2] = s.StrToFloat(r);
+            cen[r.GrpCode / 10 - 1] = s.StrToFloat(r);
             break;
         case 11:
             ax[0] = s.StrToFloat(r);
