@@ -281,7 +281,9 @@ bool ConvertPhotoToDrawing(void* window, const TLuPhotoConfig& config, const TLu
     if (!format)
         return false;
     try {
-        positioned = ConvertImageToDrawing(*format, work, target, "");
+        // The working copy's made-up name is no map-sheet name: a sheet name of
+        // the source has become its world file above.
+        positioned = ConvertImageToDrawingByWorldFile(*format, work, target, "");
     } catch (const std::exception& e) {
         ShowError(nullptr, e.what());
         return false;

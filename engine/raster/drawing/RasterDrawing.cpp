@@ -49,8 +49,9 @@ void PlotDibz(TDovCanvas& canvas, const TKelDibz& raster) {
     canvas.PlotDib(held.get());
 }
 
-bool ConvertImageToDrawing(const TKelDibFileformat& format, const std::string& imageFile,
-                           const std::string& drawingFile, const std::string& title) {
+namespace {
+bool ConvertImage(const TKelDibFileformat& format, const std::string& imageFile,
+                  const std::string& drawingFile, const std::string& title, bool byName) {
     TKelDibz raster;
     std::unique_ptr<TKelDibReader> reader = format.MakeReader();
     reader->LoadFromFile(imageFile, raster.OrgDib());
@@ -59,12 +60,23 @@ bool ConvertImageToDrawing(const TKelDibFileformat& format, const std::string& i
     if (!world.empty()) {
         raster.LoadWorldFile(world);
         placed = true; // a world file that does not hold six numbers leaves the raster unplaced
-    } else {
+    } else if (byName) {
         placed = raster.SetParamFromDMFileName(imageFile);
     }
     raster.SetOrgFileName(imageFile);
     WriteRasterDrawing(raster, drawingFile, title);
     return placed;
+}
+} // namespace
+
+bool ConvertImageToDrawing(const TKelDibFileformat& format, const std::string& imageFile,
+                           const std::string& drawingFile, const std::string& title) {
+    return ConvertImage(format, imageFile, drawingFile, title, true);
+}
+
+bool ConvertImageToDrawingByWorldFile(const TKelDibFileformat& format, const std::string& imageFile,
+                                      const std::string& drawingFile, const std::string& title) {
+    return ConvertImage(format, imageFile, drawingFile, title, false);
 }
 
 void WriteImageDrawing(const TKelDib& image, const std::string& drawingFile, const std::string& title) {

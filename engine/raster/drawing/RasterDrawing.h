@@ -21,6 +21,10 @@ void PlotDibz(TDovCanvas& canvas, const TKelDibz& raster);
 // no drawing file is written then.
 bool ConvertImageToDrawing(const TKelDibFileformat& format, const std::string& imageFile,
                            const std::string& drawingFile, const std::string& title);
+// The same, placed by a world file only: for working copies whose names are
+// made up and must never be read as map-sheet names.
+bool ConvertImageToDrawingByWorldFile(const TKelDibFileformat& format, const std::string& imageFile,
+                                      const std::string& drawingFile, const std::string& title);
 // The raster drawing of an image in memory, unplaced.
 void WriteImageDrawing(const TKelDib& image, const std::string& drawingFile, const std::string& title);
 // The drawing the raster placement window saves: the raster on an A4 sheet
