@@ -123,4 +123,10 @@ public:
     TRailList List{false};
 };
 
+// The route the benchmarks of one program share, built on first use.
+inline TBenchRoute& Route() {
+    static TBenchRoute r;
+    return r;
+}
+
 } // namespace kel::railbench

@@ -14,6 +14,8 @@
 
 #include <geos_c.h>
 
+#include "EarthworkBenchHeads.h"
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -37,20 +39,7 @@ TMakePolyline Ground(double sta) {
 
 void SetupHead(TAONrHeadData& h, int lr) {
     h.Setlr(lr);
-    TAOEarth& e = h.Nori();
-    e.InitData(mkKiri);
-    e.SetIsHogo(false);
-    TAOERSlpList& t = e.ERSlpList();
-    t.Clear();
-    for (int i = 0; i < 5; ++i) {
-        TAOERSlpData& d = t.GetItems(t.Add());
-        d.InitData(mkKiri);
-        d.Data()->nSlp = 1.0;
-        d.Data()->nHeight = 2.0;
-        d.Data()->kWidth = 1.5;
-        d.Data()->kSlp = 5;
-    }
-    e.CalcNrEdge(TPointX(lr == 0 ? -6 : 6, 0, 0), 0, 0, lr);
+    earthbench::SetFiveCutTiers(h, lr);
 }
 
 struct TSide {

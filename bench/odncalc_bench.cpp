@@ -8,6 +8,8 @@
 #include "core/base/Stream.h"
 #include "viewer/earthwork/OrvODNNRData.h"
 
+#include "EarthworkBenchHeads.h"
+
 #include <cmath>
 
 using namespace kel;
@@ -32,20 +34,7 @@ TProjectModule* NoFiles() {
 void SetupHead(TAONrHeadData& h, int lr) {
     h.Setlr(lr);
     h.SetEarthDir(1);
-    TAOEarth& e = h.Nori();
-    e.InitData(mkKiri);
-    e.SetIsHogo(false);
-    TAOERSlpList& t = e.ERSlpList();
-    t.Clear();
-    for (int i = 0; i < 5; ++i) {
-        TAOERSlpData& d = t.GetItems(t.Add());
-        d.InitData(mkKiri);
-        d.Data()->nSlp = 1.0;
-        d.Data()->nHeight = 2.0;
-        d.Data()->kWidth = 1.5;
-        d.Data()->kSlp = 5;
-    }
-    e.CalcNrEdge(TPointX(lr == 0 ? -6 : 6, 0, 0), 0, 0, lr);
+    earthbench::SetFiveCutTiers(h, lr);
 }
 
 TOrvODNNRData& Model() {

@@ -18,12 +18,8 @@
 namespace kel {
 namespace {
 
+using railbench::Route;
 using railbench::TBenchRoute;
-
-TBenchRoute& Route() {
-    static TBenchRoute r;
-    return r;
-}
 
 void BM_RebuildCurvesAndRanges(benchmark::State& st) {
     TBenchRoute& r = Route();

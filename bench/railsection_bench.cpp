@@ -22,12 +22,8 @@
 namespace kel {
 namespace {
 
+using railbench::Route;
 using railbench::TBenchRoute;
-
-TBenchRoute& Route() {
-    static TBenchRoute r;
-    return r;
-}
 
 constexpr int kStations = 25000;
 constexpr double kPitch = 2.0;
