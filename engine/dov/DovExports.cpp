@@ -10,6 +10,7 @@
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
+#include "platform/win/SafeFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -73,15 +74,18 @@ bool IsModelFile(const std::string& path) {
 bool SaveFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux) {
     if (!plot || path.empty())
         return false;
-    const std::string tmp = path + ".saving~";
-    bool ok = false;
+    // The drawing goes into a fresh temporary beside the file, which takes the
+    // file's place only when complete: a failed save leaves the old file.
     {
-        TFileStream f(tmp, fmCreate);
-        ok = brelSaveToStream(f, plot, lux);
-    }
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
+        win::TSafeFileWriter safe(path);
+        bool ok = false;
+        {
+            TFileStream f(safe.Handle(), safe.TempName());
+            ok = brelSaveToStream(f, plot, lux);
+        }
+        if (!ok)
+            return false;
+        safe.Commit();
     }
     // The mesh content now travels inside the drawing: its side file goes
     // (not for 3D model files, which keep theirs).

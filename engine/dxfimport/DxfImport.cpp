@@ -2301,10 +2301,8 @@ int32_t TDxfImporter::Rewrite() {
     if (P.SkipSave)
         return kDxfInOk;
     const AnsiString out = ToAnsi(P.DovFile);
-    if (!brelMemToFile(out.c_str(), p)) {
-        ::unlink((P.DovFile + ".saving~").c_str());
+    if (!brelMemToFile(out.c_str(), p))
         return kDxfInFileError;
-    }
     return kDxfInOk;
 }
 
@@ -2466,10 +2464,6 @@ int32_t TDxfImporter::Run(std::vector<std::string>* log) {
         FTemp = nullptr;
     }
     FStm.reset();
-    if (code != kDxfInOk) {
-        std::error_code ec2;
-        fs::remove(P.DovFile + ".saving~", ec2);
-    }
     if (log)
         *log = Mes.Lines();
     if (prog) {

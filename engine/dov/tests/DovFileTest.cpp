@@ -15,6 +15,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 using namespace kel;
 
@@ -469,6 +470,42 @@ TEST_F(Fixture, RichDrawingRoundTripsInEveryVersion) {
         DeletePlotCtl(q);
         DeletePlotCtl(r);
     }
+}
+
+// A save writes through a fresh temporary: a file or link planted under a
+// predictable temporary name is neither followed nor overwritten.
+TEST(DovFiles, SaveIgnoresPlantedTemporaryNames) {
+    VersionScope vs(2);
+    const std::string dir = ::testing::TempDir();
+    const std::string name = dir + "/dov_planted.dov";
+    const std::string victim = dir + "/dov_planted_victim.txt";
+    std::remove(name.c_str());
+    {
+        std::FILE* f = std::fopen(victim.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("keep", f);
+        std::fclose(f);
+    }
+    const std::string planted = name + ".saving~";
+    std::remove(planted.c_str());
+    ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+    TPlotCtl* p = NewPlotCtl();
+    BuildSampleDrawing(*p, true);
+    ASSERT_TRUE(brelMemToFile(name.c_str(), p));
+    char buf[9] = {};
+    std::FILE* f = std::fopen(victim.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fread(buf, 1, 8, f), 4u);
+    std::fclose(f);
+    EXPECT_STREQ(buf, "keep");
+    EXPECT_EQ(brelGetDovVersion(name.c_str()), 0x30001);
+    // A save that cannot be made leaves the existing file as it was.
+    TPlotCtl* q = NewPlotCtl();
+    EXPECT_FALSE(brelMemToFile((dir + "/no_such_folder/x.dov").c_str(), q));
+    std::remove(planted.c_str());
+    std::remove(victim.c_str());
+    DeletePlotCtl(p);
+    DeletePlotCtl(q);
 }
 
 TEST(DovFiles, SaveReplacesByRenameAndQueriesAnswer) {
