@@ -1074,7 +1074,7 @@ TLuTinUndo::~TLuTinUndo() = default;
 void TLuTinUndo::SaveToStream(TStream& S) {
     TLuxFile& lux = *Lux();
     WriteBlock(S, [&](TStream& b) {
-        const std::vector<uint8_t>& info = lux.OpaqueChunk(__LU_MAKETIN_INFO__);
+        const std::vector<uint8_t> info = lux.ChunkBytes(__LU_MAKETIN_INFO__);
         if (!info.empty())
             b.WriteBuffer(info.data(), int64_t(info.size()));
     });
@@ -1088,7 +1088,7 @@ void TLuTinUndo::LoadFromStream(TStream& S) {
         std::vector<uint8_t> info(size_t(b.Size() - b.Position()));
         if (!info.empty())
             b.ReadBuffer(info.data(), int64_t(info.size()));
-        lux.OpaqueChunk(__LU_MAKETIN_INFO__) = std::move(info);
+        lux.SetChunkBytes(__LU_MAKETIN_INFO__, info);
     });
     ReadBlock(S, [&](TStream& b) { lux.MeshList().LoadFromStream(b); });
     ReadBlock(S, [&](TStream& b) { FList->LoadFromStream(b); });

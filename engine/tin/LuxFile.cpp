@@ -4,6 +4,7 @@
 #include "engine/tin/LuGuideStyle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -57,6 +58,25 @@ bool IsOpaqueLuxChunk(int AType) {
     }
 }
 
+namespace {
+
+std::array<std::atomic<TLuxChunkItemFactory>, kLuxDataTypeCount>& ItemFactories() {
+    static std::array<std::atomic<TLuxChunkItemFactory>, kLuxDataTypeCount> f{};
+    return f;
+}
+
+} // namespace
+
+TLuxChunkItemFactory RegisterLuxChunkItem(TLuxDataType AType, TLuxChunkItemFactory AFactory) {
+    if (!IsOpaqueLuxChunk(AType))
+        throw EKelError("RegisterLuxChunkItem: 登録できないデータ種別です");
+    return ItemFactories()[AType].exchange(AFactory);
+}
+
+TLuxChunkItemFactory LuxChunkItemFactory(TLuxDataType AType) {
+    return AType < kLuxDataTypeCount ? ItemFactories()[AType].load() : nullptr;
+}
+
 struct TLuxFile::TData {
     std::unique_ptr<TLuLineList> LuLines = std::make_unique<TLuLineList>();
     std::vector<std::string> RstList;
@@ -72,6 +92,15 @@ struct TLuxFile::TData {
     }();
     bool LineStylesRead = false; // a line-style chunk was read into this set
     std::array<std::vector<uint8_t>, kLuxDataTypeCount> Opaque;
+    std::array<std::unique_ptr<TLuxChunkItem>, kLuxDataTypeCount> Items;
+
+    // The LandXML information survives clearing and is the starting value
+    // of a read.
+    void KeepLandXmlInfo(const TData& from) {
+        Opaque[__LU_LANDXMLINFO__] = from.Opaque[__LU_LANDXMLINFO__];
+        if (const auto& item = from.Items[__LU_LANDXMLINFO__])
+            Items[__LU_LANDXMLINFO__] = item->Clone();
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -179,6 +208,54 @@ TLu3dViewData& TLuxFile::Lu3DViewData() const {
 std::vector<uint8_t>& TLuxFile::OpaqueChunk(TLuxDataType AType) const {
     return Cur().Opaque[AType];
 }
+
+TLuxChunkItem* TLuxFile::ChunkItem(TLuxDataType AType) const {
+    const TLuxChunkItemFactory make = LuxChunkItemFactory(AType);
+    if (!make)
+        return nullptr;
+    TData& d = Cur();
+    std::unique_ptr<TLuxChunkItem>& item = d.Items[AType];
+    if (!item) {
+        std::unique_ptr<TLuxChunkItem> fresh = make();
+        if (!fresh)
+            return nullptr;
+        std::vector<uint8_t>& kept = d.Opaque[AType];
+        if (!kept.empty()) {
+            TMemoryStream m;
+            m.WriteBuffer(kept.data(), int64_t(kept.size()));
+            m.SetPosition(0);
+            fresh->LoadFromStream(m);
+            kept.clear();
+        }
+        item = std::move(fresh);
+    }
+    return item.get();
+}
+
+std::vector<uint8_t> TLuxFile::ChunkBytes(TLuxDataType AType) const {
+    if (TLuxChunkItem* item = ChunkItem(AType)) {
+        TMemoryStream m;
+        item->SaveToStream(m);
+        const auto* p = static_cast<const uint8_t*>(m.Memory());
+        return std::vector<uint8_t>(p, p + m.Size());
+    }
+    return IsOpaqueLuxChunk(AType) ? Cur().Opaque[AType] : std::vector<uint8_t>();
+}
+
+void TLuxFile::SetChunkBytes(TLuxDataType AType, const std::vector<uint8_t>& ABytes) {
+    if (const TLuxChunkItemFactory make = LuxChunkItemFactory(AType)) {
+        std::unique_ptr<TLuxChunkItem> fresh = make();
+        TMemoryStream m;
+        if (!ABytes.empty())
+            m.WriteBuffer(ABytes.data(), int64_t(ABytes.size()));
+        m.SetPosition(0);
+        fresh->LoadFromStream(m);
+        Cur().Items[AType] = std::move(fresh);
+        Cur().Opaque[AType].clear();
+    } else if (IsOpaqueLuxChunk(AType)) {
+        Cur().Opaque[AType] = ABytes;
+    }
+}
 TLuLineStyleList& TLuxFile::LineStyles() const {
     return Cur().LineStyles;
 }
@@ -236,10 +313,21 @@ void TLuxFile::InitIoInfo() {
         set(
             type,
             [this, type](TStream& S) {
+                if (const TLuxChunkItem* item = ChunkItem(type)) {
+                    item->SaveToStream(S);
+                    return;
+                }
                 const auto& b = OpaqueChunk(type);
                 S.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
             },
             [this, type](TStream& S) {
+                if (const TLuxChunkItemFactory make = LuxChunkItemFactory(type)) {
+                    std::unique_ptr<TLuxChunkItem> item = make();
+                    item->LoadFromStream(S);
+                    Cur().Items[type] = std::move(item);
+                    Cur().Opaque[type].clear();
+                    return;
+                }
                 std::vector<uint8_t> b(static_cast<size_t>(BytesLeft(S)));
                 if (!b.empty())
                     S.ReadBuffer(b.data(), static_cast<int64_t>(b.size()));
@@ -263,8 +351,7 @@ void TLuxFile::ClearIoInfo() {
 void TLuxFile::Clear() {
     FFileName.clear();
     auto d = std::make_unique<TData>();
-    // The LandXML information keeps its value.
-    d->Opaque[__LU_LANDXMLINFO__] = FData->Opaque[__LU_LANDXMLINFO__];
+    d->KeepLandXmlInfo(*FData);
     d->LuLines->SetDefDrawInfo(FData->LuLines->DefDrawInfo());
     FData = std::move(d);
 }
@@ -343,7 +430,7 @@ void TLuxFile::LoadFromStream(TStream& Stream, TLuxExistsMap* AExistsDataType) {
         g.SetPosition(0);
         fresh->GuideStyles.LoadFromStream(g);
     }
-    fresh->Opaque[__LU_LANDXMLINFO__] = FData->Opaque[__LU_LANDXMLINFO__];
+    fresh->KeepLandXmlInfo(*FData);
     TLuxExistsMap exists;
     TLuDataTypeBoolean has{};
     int lineVersion = 0;

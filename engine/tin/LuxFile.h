@@ -134,6 +134,28 @@ public:
     TPointX Rotate{315, 0, 0};
 };
 
+// The record of an owned chunk (types 4, 7, 13, 17, 18) in its owner's form.
+// Owners above this module register a factory of their record once at
+// library start; a file then holds that record for the chunk instead of its
+// payload bytes.
+class TLuxChunkItem {
+public:
+    virtual ~TLuxChunkItem() = default;
+    // Reads the whole payload of the chunk; raises on a payload it cannot
+    // take.
+    virtual void LoadFromStream(TStream& S) = 0;
+    virtual void SaveToStream(TStream& S) const = 0;
+    virtual std::unique_ptr<TLuxChunkItem> Clone() const = 0;
+};
+// Makes the record of a new or cleared file (its defaults).
+using TLuxChunkItemFactory = std::unique_ptr<TLuxChunkItem> (*)();
+
+// Registers the record of an owned chunk type for the process and returns
+// the factory it replaces (null when there was none); other types are
+// refused (EKelError). A null factory goes back to keeping payload bytes.
+TLuxChunkItemFactory RegisterLuxChunkItem(TLuxDataType AType, TLuxChunkItemFactory AFactory);
+TLuxChunkItemFactory LuxChunkItemFactory(TLuxDataType AType);
+
 class TLuxFile {
 public:
     TLuxFile();
@@ -182,9 +204,18 @@ public:
     // user's settings.
     TLuLineStyleList& LineStyles() const;
     TLu3DViewGuideStyleList& GuideStyles() const;
-    // Payload bytes of a chunk kept for its owner (types 4, 7, 13, 17, 18);
-    // empty when the file had none.
+    // Payload bytes of a chunk kept for its owner (types 4, 7, 13, 17, 18)
+    // while the owner has registered no record; empty when the file had none.
     std::vector<uint8_t>& OpaqueChunk(TLuxDataType AType) const;
+    // The registered record of an owned chunk type, made on first use with
+    // its defaults (payload bytes kept before the registration are read into
+    // it then); null for a type without a registered record.
+    TLuxChunkItem* ChunkItem(TLuxDataType AType) const;
+    template <class T> T* ChunkItemAs(TLuxDataType AType) const { return dynamic_cast<T*>(ChunkItem(AType)); }
+    // The payload of an owned chunk as it would be written, and its
+    // replacement, whether its owner has registered a record or not.
+    std::vector<uint8_t> ChunkBytes(TLuxDataType AType) const;
+    void SetChunkBytes(TLuxDataType AType, const std::vector<uint8_t>& ABytes);
 
     // Run after a raster chunk and after reading; installed by their owners.
     // Without a hook the raster names and the coordinate system stay as read.

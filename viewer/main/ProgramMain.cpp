@@ -20,6 +20,7 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "engine/controls/ui/QtTextMetric.h"
+#include "engine/gis/LuxChunks.h"
 #include "engine/rail/RailLineStations.h"
 #include "engine/raster/drawing/RasterDrawing.h"
 #include "engine/sxf/expand/SxfExpand.h"
@@ -46,11 +47,13 @@ namespace {
 // The engine's entries filled by units that nothing else of the viewer
 // reaches (the SXF composite expansion, image-to-drawing conversion), for
 // the program and for hosts that load the library alike; the station
-// builders' base-route stations through the railway line stations.
+// builders' base-route stations through the railway line stations; the
+// coordinate system and base-map grid records of mesh files.
 const bool gEngineEntries = [] {
     InstallSFigExpansion();
     InstallDibDrawingWriters();
     InstallRailLineStations();
+    InstallGisLuxChunks();
     return true;
 }();
 

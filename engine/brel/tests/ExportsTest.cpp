@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -170,4 +173,29 @@ TEST_F(DraftonTest, FindsOnADrawingFileThroughTheLibrary) {
     freeMem(&mem);
     EXPECT_EQ(findLayer(f.c_str(), "ROAD"), 37);
     EXPECT_EQ(findLayer((dir_ + "/none.dov").c_str(), "ROAD"), -1);
+}
+
+// The library's start registers the GIS records of mesh files: a mesh file
+// it writes carries the base-map grid settings (22 bytes) and the
+// coordinate-system block, not empty chunks.
+TEST_F(DraftonTest, MeshFilesCarryTheGisRecordsOnceTheLibraryIsLoaded) {
+    using TSaveLux = bool (*)(const char*, void*, TBlockStreamPlainProc);
+    auto saveLux = reinterpret_cast<TSaveLux>(::dlsym(lib_, "MeshList_SaveToLux"));
+    ASSERT_NE(saveLux, nullptr);
+    const std::string f = dir_ + "/m.lux";
+    ASSERT_TRUE(saveLux(f.c_str(), nullptr, nullptr));
+    std::ifstream in(f, std::ios::binary);
+    const std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(b.size(), 16u + 10u);
+    auto sizeAt = [&](size_t p) {
+        uint32_t s = 0;
+        std::memcpy(&s, &b[p + 1], 4);
+        return s;
+    };
+    size_t p = 16;
+    ASSERT_EQ(uint8_t(b[p]), 18);
+    EXPECT_EQ(sizeAt(p), 22u);
+    p += 5 + sizeAt(p);
+    ASSERT_EQ(uint8_t(b[p]), 17);
+    EXPECT_GT(sizeAt(p), 0u);
 }
