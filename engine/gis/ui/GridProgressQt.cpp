@@ -1,0 +1,34 @@
+#include "engine/gis/ui/GridProgressQt.h"
+
+#include "engine/controls/ui/ProgressForm.h"
+#include "engine/gis/MapDrawing.h"
+
+#include <QWidget>
+
+namespace kel {
+namespace {
+
+class TQtGridProgress final : public IGridProgress {
+public:
+    void Begin(void* parent, const std::string& title, std::int64_t max) override {
+        FPos = 0;
+        ProgressCreate(static_cast<QWidget*>(parent));
+        ProgressSetTitle(title);
+        ProgressSetMax(max);
+        ProgressStart();
+    }
+    void Step() override { ProgressSetPos(++FPos); }
+    void End() override { ProgressFree(); }
+
+private:
+    std::int64_t FPos = 0;
+};
+
+} // namespace
+
+void InstallQtGridProgress() {
+    static TQtGridProgress progress;
+    SetGridProgress(&progress);
+}
+
+} // namespace kel
