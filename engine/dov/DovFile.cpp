@@ -10,6 +10,7 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/FigureCopy.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/drawing/PointCloudMerge.h"
 #include "platform/sys/Codec.h"
@@ -240,11 +241,29 @@ void FreeInsertFile(void* data) {
     delete static_cast<TBrelInsertFile*>(data);
 }
 
+// A raster figure's copy holds its own copy of the held body.
+void* CopyHeldRaster(const void* data) {
+    const auto* s = static_cast<const TDibData*>(data);
+    auto* d = static_cast<TDibData*>(BrelAllocMem(sizeof(TDibData)));
+    d->nSizeX = s->nSizeX;
+    d->Dibz = nullptr;
+    if (const auto* body = static_cast<const THeldBody*>(s->Dibz)) {
+        try {
+            d->Dibz = NewHeldBody(body->Data(), body->Size);
+        } catch (...) {
+            BrelFreeMem(d);
+            throw;
+        }
+    }
+    return d;
+}
+
 void EnsureDisposers() {
     static const bool done = [] {
         SetFigureDataDisposer(BREL_SFIGSHAPES, FreeCompositeFigure);
         SetFigureDataDisposer(BREL_INSERTFILE, FreeInsertFile);
         SetFigureDataDisposer(BREL_DIBDATA, FreeHeldRaster);
+        SetFigureDataCopier(BREL_DIBDATA, CopyHeldRaster);
         SetFigureDataDisposer(BREL_SET_ROUTE, FreeRouteEntry);
         return true;
     }();

@@ -600,3 +600,35 @@ TEST(DovRoute, RepeatedNumberReplacesAndOutOfRangeIsDropped) {
         DeletePlotCtl(q);
     }
 }
+
+// A raster figure merges into another drawing as a copy of its own held
+// body (the merge used to be refused whole for a drawing with a raster).
+TEST(DovRoute, MergingDrawingsCopiesTheirRasters) {
+    TPlotCtl* src = NewPlotCtl();
+    InitDrawingDefaults(src);
+    AddBlock(*src, 5, "B5");
+    auto* dib = static_cast<TDibData*>(BrelAllocMem(sizeof(TDibData)));
+    dib->nSizeX = 7;
+    dib->Dibz = NewHeldBody("raster-bytes", 12);
+    AppendFigure(*src, 5, BREL_DIBDATA, dib);
+    const void* originalBody = dib->Dibz;
+    TPlotCtl* dst = NewPlotCtl();
+    InitDrawingDefaults(dst);
+    AddBlock(*dst, 9, "B9");
+    ASSERT_TRUE(brelMergeDov_BlockNo(dst, src, 9, false));
+    const THeader* copy = nullptr;
+    for (TBlock* b = dst->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_DIBDATA)
+                copy = h;
+    ASSERT_NE(copy, nullptr);
+    const auto* d = static_cast<const TDibData*>(copy->lpData);
+    EXPECT_NE(d, dib);
+    EXPECT_EQ(int32_t(d->nSizeX), 7);
+    const THeldBody* held = FigureHeldBody(*copy);
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(static_cast<const void*>(held), originalBody);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(held->Data()), held->Size), "raster-bytes");
+    DeletePlotCtl(src);
+    DeletePlotCtl(dst);
+}
