@@ -126,7 +126,7 @@ TEST_F(TileMapRun, TilesArePlacedAsOneRasterOverTheArea) {
         inTileBlock |= p->nBlock == 1003 && std::strcmp(p->szName, "TileMesh") == 0;
     EXPECT_TRUE(inTileBlock);
     ASSERT_NE(b, nullptr);
-    // The tiles are red: the placed image is red where it is not blank.
+    // The placed raster is the warped tile image.
     const auto dibz = FigureDibz(rasters[0]);
     ASSERT_NE(dibz, nullptr);
     // The image covers the asked area (the drawing's plane coordinates).
