@@ -6,6 +6,7 @@
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/gis/CurlFetcher.h"
 #include "engine/gis/MapDrawing.h"
+#include "engine/gis/VectorTiles.h"
 #include "engine/raster/DibFormats.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/raster/KelDib.h"
@@ -151,9 +152,16 @@ bool MakeDovTile(TDMCalc_Rec& rec, void* parent, TDovCanvas& canvas, const TLuCS
     rec.FParentWND = parent;
     if (!rec.SetNubAxisModeTile(cs) || !rec.TileFlg)
         return false;
-    // The experimental vector tiles are drawn as figures, not placed here.
-    if (rec.TileImg == TTileImg::GSITEST)
-        return false;
+    // The experimental vector tiles are drawn as figures, not placed.
+    if (rec.TileImg == TTileImg::GSITEST) {
+        TVectorTileServices v;
+        v.Fetcher = services.Fetcher;
+        v.Cache = services.Cache;
+        v.Hosts = services.Hosts;
+        v.AskMany = services.AskMany;
+        v.ShowError = services.ShowError;
+        return PlotExperimentalLayers(rec, canvas, xy1, xy2, v);
+    }
     auto showError = [&](const std::string& text) {
         if (services.ShowError)
             services.ShowError(text);

@@ -185,11 +185,16 @@ std::string TTileCache::Tile(TTileImg kind, int z, int x, int y, const TTileHost
     std::string sub, ext;
     if (!TileCacheKind(kind, sub, ext))
         return {};
-    const std::string url = TileUrl(kind, z, x, y, hosts);
     char name[96];
-    std::snprintf(name, sizeof name, "/%d_%d_%d", z, x, y);
+    std::snprintf(name, sizeof name, "%d_%d_%d%s", z, x, y, ext.c_str());
+    return Fetched(sub, name, TileUrl(kind, z, x, y, hosts), kMaxTileBytes, IsTileImage, fetcher);
+}
+
+std::string TTileCache::Fetched(const std::string& sub, const std::string& name, const std::string& url,
+                                std::size_t maxBytes, const std::function<bool(const std::string&)>& valid,
+                                ITileFetcher& fetcher) {
     const std::string dir = FRoot + "/" + sub;
-    const std::string file = dir + name + ext;
+    const std::string file = dir + "/" + name;
     struct stat st {};
     if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         const auto age =
@@ -214,7 +219,7 @@ std::string TTileCache::Tile(TTileImg kind, int z, int x, int y, const TTileHost
         return std::string();
     };
     std::string body;
-    if (!fetcher.Fetch(url, kMaxTileBytes, body) || body.size() > kMaxTileBytes || !IsTileImage(body))
+    if (!fetcher.Fetch(url, maxBytes, body) || body.size() > maxBytes || !valid(body))
         return fail();
     if (!EnsureFolder(sub))
         return {};

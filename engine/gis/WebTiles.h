@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -64,6 +65,13 @@ public:
                   const std::atomic<bool>* cancel = nullptr, int* present = nullptr);
     // The cached file of one tile, fetched when missing or older than a month.
     std::string Tile(TTileImg kind, int z, int x, int y, const TTileHosts& hosts, ITileFetcher& fetcher);
+    // The cached file sub/name of an address: used when younger than a
+    // month, else fetched (at most maxBytes, a body valid says is one) and
+    // written in place; empty when there is none. A failed address is not
+    // asked again for the failure memory's hours.
+    std::string Fetched(const std::string& sub, const std::string& name, const std::string& url,
+                        std::size_t maxBytes, const std::function<bool(const std::string&)>& valid,
+                        ITileFetcher& fetcher);
 
     const std::string& Root() const { return FRoot; }
 
