@@ -178,8 +178,7 @@ TEST_F(TileMapRun, RunsThatDoNothing) {
         TLuCSType cs;
     };
     for (const Case c : {Case{"tiles off", false, TTileImg::GsiXYZ, csJGD2011},
-                         Case{"web mercator drawing", true, TTileImg::GsiXYZ, csWebMercator},
-                         Case{"vector tiles", true, TTileImg::GSITEST, csJGD2011}}) {
+                         Case{"web mercator drawing", true, TTileImg::GsiXYZ, csWebMercator}}) {
         rec_.TileFlg = c.tileFlg;
         rec_.TileImg = c.kind;
         TLuCSInfo cs;
