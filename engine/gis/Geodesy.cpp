@@ -74,14 +74,20 @@ TEllipParC::TEllipParC(TEpMode mode) {
     GJ = 3003.0 / 2097152.0 * e12 + 315315.0 / 58720256.0 * e14 + 11486475.0 / 939524096.0 * e16;
     HJ = 45045.0 / 117440512.0 * e14 + 765765.0 / 469762048.0 * e16;
     IJ = 765765.0 / 7516192768.0 * e16;
+    for (int z = 1; z <= 19; ++z)
+        ZoneArc[z] = MeridianArc(kOrigins[z - 1].bDeg * kDeg);
 }
 
 double TEllipParC::MeridianArc(double B) const noexcept {
+    return MeridianArc(B, std::sin(B), std::cos(B));
+}
+
+double TEllipParC::MeridianArc(double B, double sinB, double cosB) const noexcept {
     // AEE (A B + sum c_k sin 2kB), the sines summed by Clenshaw's recurrence
-    // from one sine and cosine of 2B.
+    // from one sine and cosine of 2B (by the double angle).
     const double c[8] = {-BJ / 2.0,  CJ / 4.0,  -DJ / 6.0,  EJ / 8.0,
                          -FJ / 10.0, GJ / 12.0, -HJ / 14.0, IJ / 16.0};
-    const double s2 = std::sin(2.0 * B), c2 = std::cos(2.0 * B);
+    const double s2 = 2.0 * sinB * cosB, c2 = (cosB - sinB) * (cosB + sinB);
     const double two = 2.0 * c2;
     double b1 = 0, b2 = 0;
     for (int k = 7; k >= 0; --k) {
@@ -139,14 +145,14 @@ void BLToPlane(std::int32_t ep, std::int32_t zone, double B, double L, double& X
     const TEllipParC& el = Ellipsoid(ep);
     double B0, L0;
     GetZoneOrigin(zone, B0, L0);
-    const double cb = std::cos(B);
-    const double t = std::tan(B), t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
+    const double sb = std::sin(B), cb = std::cos(B);
+    const double t = sb / cb, t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
     const double n2 = el.Ep2 * cb * cb, n4 = n2 * n2;
     const double N = el.CEE / std::sqrt(1.0 + n2);
-    const double M = el.CEE / std::sqrt((1.0 + n2) * (1.0 + n2) * (1.0 + n2));
+    const double M = N / (1.0 + n2);
     const double dL = L - L0;
     const double l2c2 = dL * dL * cb * cb, l4c4 = l2c2 * l2c2, l6c6 = l4c4 * l2c2;
-    const double S = el.MeridianArc(B), S0 = el.MeridianArc(B0);
+    const double S = el.MeridianArc(B, sb, cb), S0 = el.ZoneArc[zone >= 1 && zone <= 19 ? zone : 0];
     const double x = m0 * (S - S0 +
                            N * t * cb * cb * dL * dL *
                                (0.5 + (5.0 - t2 + 9.0 * n2 + 4.0 * n4) * l2c2 / 24.0 +
@@ -156,8 +162,7 @@ void BLToPlane(std::int32_t ep, std::int32_t zone, double B, double L, double& X
                      (1.0 + (1.0 - t2 + n2) * l2c2 / 6.0 +
                       (5.0 - 18.0 * t2 + t4 + 14.0 * n2 - 58.0 * t2 * n2) * l4c4 / 120.0 +
                       (61.0 - 479.0 * t2 + 179.0 * t4 - t6) * l6c6 / 5040.0);
-    const double c =
-        -std::sin(B) * dL * (1.0 + (1.0 + 3.0 * n2 + 2.0 * n4) * l2c2 / 3.0 + (2.0 - t2) * l4c4 / 15.0);
+    const double c = -sb * dL * (1.0 + (1.0 + 3.0 * n2 + 2.0 * n4) * l2c2 / 3.0 + (2.0 - t2) * l4c4 / 15.0);
     const double mn = M * N * m0 * m0;
     const double s = m0 * (1.0 + y * y / (2.0 * mn) + y * y * y * y / (24.0 * mn * mn));
     if (!Finite(x) || !Finite(y) || !Finite(c) || !Finite(s)) {
@@ -178,14 +183,14 @@ void PlaneToBL(std::int32_t ep, std::int32_t zone, double X, double Y, double& B
     const TEllipParC& el = Ellipsoid(ep);
     double B0, L0;
     GetZoneOrigin(zone, B0, L0);
-    const double Mstar = el.MeridianArc(B0) + X / m0;
+    const double Mstar = el.ZoneArc[zone >= 1 && zone <= 19 ? zone : 0] + X / m0;
     double phi = B0;
     for (int i = 1; i <= 101; ++i) {
-        const double sp = std::sin(phi);
+        const double sp = std::sin(phi), cp = std::cos(phi);
         const double w = 1.0 - el.e * sp * sp;
-        const double d = el.MeridianArc(phi) - Mstar;
-        const double next = phi + 2.0 * d * w * std::sqrt(w) /
-                                      (3.0 * el.e * d * sp * std::cos(phi) * std::sqrt(w) - 2.0 * el.AEE);
+        const double sw = std::sqrt(w);
+        const double d = el.MeridianArc(phi, sp, cp) - Mstar;
+        const double next = phi + 2.0 * d * w * sw / (3.0 * el.e * d * sp * cp * sw - 2.0 * el.AEE);
         const double change = std::fabs(next - phi);
         phi = next;
         if (!(change >= 1e-14))
@@ -196,8 +201,8 @@ void PlaneToBL(std::int32_t ep, std::int32_t zone, double X, double Y, double& B
             DebugOutput(std::string("異性緯度を求めるのに収束しません。\r\r") + buf);
         }
     }
-    const double cp = std::cos(phi);
-    const double t = std::tan(phi), t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
+    const double sp = std::sin(phi), cp = std::cos(phi);
+    const double t = sp / cp, t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
     const double n2 = el.Ep2 * cp * cp, n4 = n2 * n2;
     const double N = el.CEE / std::sqrt(1.0 + n2);
     const double y = Y / m0;
@@ -218,7 +223,7 @@ void PlaneToBL(std::int32_t ep, std::int32_t zone, double X, double Y, double& B
     const double cb = std::cos(b);
     const double bn2 = el.Ep2 * cb * cb;
     const double bN = el.CEE / std::sqrt(1.0 + bn2);
-    const double bM = el.CEE / std::sqrt((1.0 + bn2) * (1.0 + bn2) * (1.0 + bn2));
+    const double bM = bN / (1.0 + bn2);
     const double mn = bM * bN * m0 * m0;
     const double s = m0 * (1.0 + Y * Y / (2.0 * mn) + Y * Y * Y * Y / (24.0 * mn * mn));
     if (!Finite(b) || !Finite(l) || !Finite(c) || !Finite(s)) {

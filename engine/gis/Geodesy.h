@@ -33,6 +33,10 @@ public:
     double e2 = 0, e4 = 0, e6 = 0, e8 = 0, e10 = 0, e12 = 0, e14 = 0, e16 = 0;
 
     double MeridianArc(double B) const noexcept;
+    // The same from the sine and cosine of B.
+    double MeridianArc(double B, double sinB, double cosB) const noexcept;
+    // The meridian arc of each zone's origin latitude (index 0: latitude 0).
+    double ZoneArc[20] = {};
     void BLHToXYZ(double B, double L, double h, double& X, double& Y, double& Z) const noexcept;
     // A point on the polar axis raises EAbort.
     void XYZToBLH(double X, double Y, double Z, double& B, double& L, double& h) const;
