@@ -132,6 +132,8 @@ bool GetMeshCode(double Bdeg, double Ldeg, MeshCode& out) {
 void TMeshData::Clear() {
     FList.clear();
     FList.shrink_to_fit();
+    FCodes.clear();
+    FCodes.shrink_to_fit();
     FSorted = false;
 }
 
@@ -143,6 +145,9 @@ void TMeshData::Add(const TMeshItem& item) {
 void TMeshData::Sort() {
     std::stable_sort(FList.begin(), FList.end(),
                      [](const TMeshItem& a, const TMeshItem& b) { return a.MC < b.MC; });
+    FCodes.resize(FList.size());
+    for (std::size_t i = 0; i < FList.size(); ++i)
+        FCodes[i] = FList[i].MC;
     FSorted = true;
 }
 
@@ -234,10 +239,9 @@ bool TMeshData::SaveToBinFile(const std::string& fileName) const {
 
 std::int32_t TMeshData::Search(std::int32_t stix, std::int32_t MC123) const {
     const std::int32_t n = Count();
-    if (FSorted) {
-        auto it = std::lower_bound(FList.begin(), FList.end(), MC123,
-                                   [](const TMeshItem& a, std::int32_t mc) { return a.MC < mc; });
-        return it != FList.end() && it->MC == MC123 ? static_cast<std::int32_t>(it - FList.begin()) : -1;
+    if (FSorted && FCodes.size() == FList.size()) {
+        auto it = std::lower_bound(FCodes.begin(), FCodes.end(), MC123);
+        return it != FCodes.end() && *it == MC123 ? static_cast<std::int32_t>(it - FCodes.begin()) : -1;
     }
     if (stix < 0 || stix > n)
         stix = 0;
@@ -248,6 +252,23 @@ std::int32_t TMeshData::Search(std::int32_t stix, std::int32_t MC123) const {
         if (FList[static_cast<std::size_t>(i)].MC == MC123)
             return i;
     return -1;
+}
+
+std::int32_t TMeshData::SearchFrom(std::int32_t from, std::int32_t MC123) const {
+    if (!FSorted || FCodes.size() != FList.size() || from < 0)
+        return Search(from, MC123);
+    const std::size_t n = FCodes.size();
+    std::size_t lo = static_cast<std::size_t>(from), step = 1, hi = lo + 1;
+    // Neighbours east lie next to a node, those north about a row further.
+    while (hi < n && FCodes[hi] < MC123) {
+        lo = hi;
+        step *= 2;
+        hi = lo + step;
+    }
+    const auto first = FCodes.begin() + static_cast<std::ptrdiff_t>(lo);
+    const auto last = FCodes.begin() + static_cast<std::ptrdiff_t>(std::min(hi + 1, n));
+    auto it = std::lower_bound(first, last, MC123);
+    return it != last && *it == MC123 ? static_cast<std::int32_t>(it - FCodes.begin()) : -1;
 }
 
 bool TMeshData::Interpolate(double B, double L, double& dB, double& dL) const {
@@ -263,13 +284,14 @@ bool TMeshData::Interpolate(double B, double L, double& dB, double& dL) const {
     const std::int32_t i0 = Search(0, CodeOf(d));
     if (i0 < 0)
         return false;
-    const std::int32_t ie = Search(i0, CodeOf(e));
+    // The neighbours' codes are greater than the corner's.
+    const std::int32_t ie = SearchFrom(i0, CodeOf(e));
     if (ie < 0)
         return false;
-    const std::int32_t in = Search(i0, CodeOf(n));
+    const std::int32_t in = SearchFrom(i0, CodeOf(n));
     if (in < 0)
         return false;
-    const std::int32_t ine = Search(in, CodeOf(ne));
+    const std::int32_t ine = SearchFrom(in, CodeOf(ne));
     if (ine < 0)
         return false;
     const TMeshItem &v = FList[static_cast<std::size_t>(i0)], &ve = FList[static_cast<std::size_t>(ie)],

@@ -61,7 +61,11 @@ public:
     bool Interpolate(double B, double L, double& dB, double& dL) const;
 
 private:
+    // The index of MC123 from a node at or before it in a sorted grid:
+    // galloping from there, then halving.
+    std::int32_t SearchFrom(std::int32_t from, std::int32_t MC123) const;
     std::vector<TMeshItem> FList;
+    std::vector<std::int32_t> FCodes; // the codes of a sorted grid, in order
 };
 
 // The shared grids, loaded once from the program's folder (or the folder

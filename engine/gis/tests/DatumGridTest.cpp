@@ -179,6 +179,44 @@ TEST(MeshData, InterpolatesBilinearlyAndFailsAtTheEdge) {
     EXPECT_TRUE(h->Interpolate((NodeLat(6) + 0.001) * kDeg, (NodeLon(6) + 0.001) * kDeg, dB, dL));
 }
 
+// The sorted grid's neighbour search answers as the plain scan of an
+// unsorted copy, across first- and second-level carries and next to holes.
+TEST(MeshData, SortedNeighbourSearchAgreesWithTheScan) {
+    TMeshData sorted, scanned;
+    std::vector<TMeshItem> items;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 25; ++j) {
+            if ((i * 7 + j * 3) % 11 == 0)
+                continue; // holes
+            MeshCode m;
+            // Around 40 N 140 E: rows and columns cross second and first meshes.
+            ASSERT_TRUE(GetMeshCode(39.9 + (i + 0.5) / 120.0, 139.85 + (j + 0.5) / 80.0, m));
+            items.push_back({m.MC123, 1.0 + i * 0.01 + j * 0.001, -2.0 + j * 0.01});
+        }
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        sorted.Add(*it);
+        scanned.Add(*it);
+    }
+    sorted.Sort();
+    ASSERT_TRUE(sorted.FSorted);
+    ASSERT_FALSE(scanned.FSorted);
+    constexpr double kDeg = std::numbers::pi / 180.0;
+    int inside = 0;
+    for (int i = 0; i < 400; ++i)
+        for (int j = 0; j < 300; j += 7) {
+            const double B = (39.9 + i / 1600.0) * kDeg, L = (139.85 + j / 960.0) * kDeg;
+            double b1 = 0, l1 = 0, b2 = 0, l2 = 0;
+            const bool a = sorted.Interpolate(B, L, b1, l1);
+            ASSERT_EQ(a, scanned.Interpolate(B, L, b2, l2)) << i << " " << j;
+            if (a) {
+                ++inside;
+                EXPECT_DOUBLE_EQ(b1, b2);
+                EXPECT_DOUBLE_EQ(l1, l2);
+            }
+        }
+    EXPECT_GT(inside, 1000);
+}
+
 TEST(MeshData, CarryAcrossSecondAndFirstLevel) {
     // 90 rows span the second-level row boundary at row 40 (lat2 7 -> first level 53).
     auto g = Grid(ParText(kTkyHead, 50, 90, 1.0));
