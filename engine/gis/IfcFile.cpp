@@ -151,7 +151,8 @@ struct TIaiIfcFile::Block {
 };
 
 // Vertices by their printed coordinates, matched within 5e-6 in each
-// coordinate through cells of 1e-5.
+// coordinate through cells of 1e-4 (a neighbour cell is looked at only for
+// a value within reach of its side).
 struct TIaiIfcFile::VertexIndex {
     struct V {
         double x, y, z;
@@ -168,7 +169,7 @@ struct TIaiIfcFile::VertexIndex {
     };
     std::vector<V> verts;
     std::unordered_map<std::array<std::int64_t, 3>, std::int32_t, KeyHash> cells; // first vertex of a cell
-    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v * 1e5)); }
+    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v * 1e4)); }
     void Reserve(std::size_t n) {
         verts.reserve(n);
         cells.reserve(n);
@@ -176,9 +177,10 @@ struct TIaiIfcFile::VertexIndex {
     // Cells to search along one axis: the own one, and a neighbour only when
     // the value lies within 5e-6 of that side.
     static int Span(double v, std::int64_t c, std::int64_t& lo) {
-        const double f = v * 1e5 - static_cast<double>(c);
-        lo = f < 0.5000001 ? c - 1 : c;
-        return (f < 0.5000001 ? 1 : 0) + 1 + (f > 0.4999999 ? 1 : 0);
+        const double f = v * 1e4 - static_cast<double>(c);
+        const bool low = f<0.0500001, high = f> 0.9499999;
+        lo = low ? c - 1 : c;
+        return (low ? 1 : 0) + 1 + (high ? 1 : 0);
     }
     std::int32_t InCell(const std::array<std::int64_t, 3>& key, double x, double y, double z) const {
         auto it = cells.find(key);
@@ -224,6 +226,7 @@ TIaiIfcFile::~TIaiIfcFile() = default;
 void TIaiIfcFile::Clear() {
     FLines.clear();
     FDict.clear();
+    FDictUsed = 0;
     FCx = 1000;
     FShelLList.clear();
     FFACETEDBREP.clear();
@@ -257,19 +260,58 @@ std::int32_t TIaiIfcFile::AddWithNumber(const std::string& s) {
     return FCx++;
 }
 
-std::int32_t TIaiIfcFile::AddFmt(const std::string& s) {
-    auto it = FDict.find(s);
-    if (it != FDict.end()) {
-        ++FCx;
-        return it->second;
+std::int32_t TIaiIfcFile::FindText(const std::string& s, std::uint64_t h, std::size_t& slot) const {
+    const std::size_t mask = FDict.size() - 1;
+    for (slot = static_cast<std::size_t>(h) & mask;; slot = (slot + 1) & mask) {
+        const TextSlot& t = FDict[slot];
+        if (t.Number == 0)
+            return 0;
+        if (t.Hash != h)
+            continue;
+        // The line is "#<number> = <text>".
+        const std::string& line = FLines[t.Line];
+        const std::size_t at = line.find(" = ");
+        if (at != std::string::npos && line.compare(at + 3, std::string::npos, s) == 0)
+            return t.Number;
     }
-    FDict.emplace(s, FCx);
+}
+
+void TIaiIfcFile::ReserveTexts(std::size_t n) {
+    std::size_t cap = 64;
+    while (cap < 2 * n)
+        cap *= 2;
+    if (cap <= FDict.size())
+        return;
+    std::vector<TextSlot> old(cap);
+    old.swap(FDict);
+    for (const TextSlot& t : old) {
+        if (t.Number == 0)
+            continue;
+        std::size_t i = static_cast<std::size_t>(t.Hash) & (cap - 1);
+        while (FDict[i].Number != 0)
+            i = (i + 1) & (cap - 1);
+        FDict[i] = t;
+    }
+}
+
+std::int32_t TIaiIfcFile::AddFmt(const std::string& s) {
+    if (2 * (FDictUsed + 1) > FDict.size())
+        ReserveTexts(FDictUsed + 1);
+    const std::uint64_t h = std::hash<std::string_view>()(s);
+    std::size_t slot = 0;
+    if (const std::int32_t found = FindText(s, h, slot)) {
+        ++FCx;
+        return found;
+    }
+    FDict[slot] = TextSlot{h, FCx, static_cast<std::uint32_t>(FLines.size())};
+    ++FDictUsed;
     return AddWithNumber(s);
 }
 
 void TIaiIfcFile::WriteHeader() {
     FLines.clear();
     FDict.clear();
+    FDictUsed = 0;
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
@@ -397,8 +439,14 @@ void TIaiIfcFile::CloseBlockElemet() {
 }
 
 std::int32_t TIaiIfcFile::Vertex(const TPointX& p) {
-    const std::string tx = Fixed(p.dX - FLocation.dX, 8), ty = Fixed(p.dY - FLocation.dY, 8),
-                      tz = Fixed(p.dZ - FLocation.dZ, 8);
+    // A vertex already written is found by its coordinates rounded as they
+    // are printed; only a new one is formatted.
+    auto printed = [](double v) { return std::nearbyint(v * 1e8) / 1e8; };
+    const double dx = p.dX - FLocation.dX, dy = p.dY - FLocation.dY, dz = p.dZ - FLocation.dZ;
+    if (std::fabs(dx) < 1e7 && std::fabs(dy) < 1e7 && std::fabs(dz) < 1e7)
+        if (const std::int32_t found = FPointList->Find(printed(dx), printed(dy), printed(dz)))
+            return found;
+    const std::string tx = Fixed(dx, 8), ty = Fixed(dy, 8), tz = Fixed(dz, 8);
     double x = 0, y = 0, z = 0;
     std::from_chars(tx.data(), tx.data() + tx.size(), x);
     std::from_chars(ty.data(), ty.data() + ty.size(), y);
@@ -450,7 +498,7 @@ void TIaiIfcFile::AddSite(const TPolylineList& polys) {
     FShelLList.clear();
     // A surface of n faces has about n / 2 vertices and three texts a face.
     FPointList->Reserve(static_cast<std::size_t>(polys.Count()) / 2 + 16);
-    FDict.reserve(FDict.size() + static_cast<std::size_t>(polys.Count()) * 7 / 2 + 16);
+    ReserveTexts(FDictUsed + static_cast<std::size_t>(polys.Count()) * 7 / 2 + 16);
     FLines.reserve(FLines.size() + static_cast<std::size_t>(polys.Count()) * 7 / 2 + 16);
     for (int i = 0; i < polys.Count(); ++i)
         Face(polys[i].Points());

@@ -95,7 +95,18 @@ private:
     void Finish();
 
     std::vector<std::string> FLines;
-    std::unordered_map<std::string, std::int32_t> FDict;
+    // The entities written so far by their text: an open-addressing table
+    // of (hash, number, line); the text itself is the line's, after its
+    // "#n = " prefix.
+    struct TextSlot {
+        std::uint64_t Hash = 0;
+        std::int32_t Number = 0; // 0: empty
+        std::uint32_t Line = 0;
+    };
+    std::vector<TextSlot> FDict;
+    std::size_t FDictUsed = 0;
+    std::int32_t FindText(const std::string& s, std::uint64_t h, std::size_t& slot) const;
+    void ReserveTexts(std::size_t n);
     std::int32_t FCx = 1000;
     std::unique_ptr<VertexIndex> FPointList;
     std::vector<std::int32_t> FShelLList;
