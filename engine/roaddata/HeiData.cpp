@@ -51,6 +51,16 @@ bool SameName(const char* a, const char* b, size_t n) {
     return std::strncmp(a, b, n) == 0;
 }
 
+// Whether two item comments read as the same text. Equal bytes are equal
+// text, so only differing comments are converted from the code page (two
+// byte strings the code page cannot hold may still read the same).
+bool SameComment(const char (&a)[40], const char (&b)[40]) {
+    const auto na = std::find(a, a + 40, '\0') - a, nb = std::find(b, b + 40, '\0') - b;
+    if (na == nb && std::memcmp(a, b, static_cast<size_t>(na)) == 0)
+        return true;
+    return FieldText(a, 40) == FieldText(b, 40);
+}
+
 } // namespace
 
 bool NearlyEqual(double a, double b) {
@@ -684,7 +694,7 @@ bool THeiData::Optimize(int n1, bool noriFlg, bool (*eq)(double, double)) {
     int i = 0;
     for (int j = 1; j < b.NN; ++j) {
         const TTeskHEI_DATA x = d[i], y = d[j];
-        bool can = !noriFlg || FieldText(x.comment, 40) == FieldText(y.comment, 40);
+        bool can = !noriFlg || SameComment(x.comment, y.comment);
         can = can && eq(x.lsta2, y.lsta1) && eq(x.d2, y.d1);
         if (can) {
             const bool bothConst = eq(x.d1, x.d2) && eq(y.d1, y.d2);
