@@ -8,6 +8,7 @@
 #include "engine/roaddata/HeiMerge.h"
 #include "engine/roaddata/Tesksk20.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/Codec.h"
 #include "viewer/earthwork/AOCalcStd.h"
 #include "viewer/earthwork/AONrFix.h"
 #include "viewer/earthwork/AONrHead.h"
@@ -30,15 +31,17 @@ double Lerp(double s1, double v1, double s2, double v2, double s) {
     return nubHDaiked(s1, v1, s2, v2, s);
 }
 
-// A label as it stands in an item's comment: at most 38 bytes, the rest of
-// the 40 zero.
+// A label as it stands in an item's comment: in the code page, at most 38
+// bytes, the rest of the 40 zero (item comments are read through the code
+// page as every offset-line name is).
 struct TComment {
     char c[40] = {};
 };
 
 TComment MakeComment(const std::string& label) {
     TComment r;
-    std::memcpy(r.c, label.data(), std::min<std::size_t>(label.size(), 38));
+    const AnsiString a = ToAnsi(label);
+    std::memcpy(r.c, a.data(), std::min<std::size_t>(a.size(), 38));
     return r;
 }
 

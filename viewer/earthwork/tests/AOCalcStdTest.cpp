@@ -292,7 +292,7 @@ TEST(AOFixHeadHei, PiecesBetweenTwoSections) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(+b0->DATA[i].lsta1, s1[i]);
         EXPECT_EQ(+b0->DATA[i].lsta2, s2[i]);
-        EXPECT_EQ(std::string(b0->DATA[i].comment), "切");
+        EXPECT_EQ(HeiNameToStr(b0->DATA[i].comment), "切");      // read through the code page
         EXPECT_NEAR(+b1->DATA[i].d2 - b0->DATA[i].d2, 2, 1e-12); // the slope's 2 m run
     }
     EXPECT_EQ(+b0->DATA[0].d1, 5);

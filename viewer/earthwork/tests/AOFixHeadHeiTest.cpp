@@ -9,6 +9,7 @@
 #include "core/records/TeskSyu.h"
 #include "engine/roaddata/HeiData.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/Codec.h"
 #include "viewer/earthwork/AONrFix.h"
 #include "viewer/earthwork/AONrHead.h"
 #include "viewer/routecache/TeskRampCache.h"
@@ -36,7 +37,8 @@ double Lerp(double s1, double v1, double s2, double v2, double s) {
 
 void SetComment(TTeskHEI_DATA& d, const std::string& label) {
     std::memset(d.comment, 0, sizeof d.comment);
-    std::memcpy(d.comment, label.data(), std::min<std::size_t>(label.size(), 38));
+    const AnsiString a = ToAnsi(label);
+    std::memcpy(d.comment, a.data(), std::min<std::size_t>(a.size(), 38));
 }
 
 struct TPiece {
@@ -313,6 +315,54 @@ std::size_t Items(const TOutcome& o) {
     for (const auto& b : o.images)
         n += b.size();
     return n;
+}
+
+// Three sections of one tier: a cut height tier, a width tier, a fill
+// height tier. The items of the two pieces carry "平" (a change between a
+// width and a height tier takes the width tier's name) and stay apart from
+// a following "切" piece; the names read back through the offset lines as
+// text, and the filter by earth direction keeps the cut items only.
+TEST(AOFixHeadHei, TierLabelsReadAsTextOfTheOffsetLines) {
+    TAONrHeadList heads(1);
+    TAOPtnFkEdgeList rows;
+    TAOStaList edges;
+    TAOCalcStd_Rec rec;
+    rec.SetHeadData(&rows, &edges, 1);
+    TAONrFixHeadList fix(1);
+    fix.SetCount(1);
+    TAONrFixHeads& g = fix.GetItems(0);
+    struct {
+        double sta;
+        std::int32_t type, direct;
+    } secs[] = {{100, 0, 1}, {110, 2, 1}, {120, 0, 0}, {130, 0, 1}};
+    g.SetCount(4);
+    for (int i = 0; i < 4; ++i) {
+        TAONrFixLineList& l = g.GetItems(i);
+        l.SetSta(secs[i].sta);
+        l.SetCount(1);
+        TAONrFixLine_Rec& d = *l.GetItems(0).Data();
+        d.NrType = secs[i].type;
+        d.NrDirect = secs[i].direct;
+        d.nHeight = 2;
+        d.nSlp = 1;
+        d.hWidth = 2; // the width tier's run equals the height tiers' 2 x 1
+    }
+    rec.MakeFixHeadHei(heads, fix);
+    THeiData& H = g.HeiData();
+    // [100, 110] and [110, 120] both "平" and continuing: one item; then
+    // [120, 130] labelled from the fill tier at 120.
+    ASSERT_EQ(H.GetDataCounts(0), 2);
+    EXPECT_EQ(H.GetDataNames(0, 0), "平");
+    EXPECT_EQ(+H.GetBlocks(0)->DATA[0].lsta2, 120.0);
+    EXPECT_EQ(H.GetDataNames(0, 1), "盛");
+    EXPECT_EQ(H.GetDataNames(1, 1), "盛");
+    fix.GetItems(0).GetItems(2).GetItems(0).Data()->NrDirect = 1;
+    rec.MakeFixHeadHei(heads, fix);
+    ASSERT_EQ(H.GetDataCounts(0), 2);
+    EXPECT_EQ(H.GetDataNames(0, 1), "切");
+    H.FilterKiriMori(true);
+    ASSERT_EQ(H.GetDataCounts(0), 1);
+    EXPECT_EQ(+H.GetBlocks(0)->DATA[0].lsta1, 120.0);
 }
 
 TEST(AOFixHeadHei, SeededModelsGiveTheBytesOfThePlainConstruction) {
