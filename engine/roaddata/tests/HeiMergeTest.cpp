@@ -2,6 +2,7 @@
 
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
+#include "platform/mathul/Mathul.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,37 @@ TTeskHEI_DATA MakeItem(double s1, double d1, double s2, double d2, const char* n
     d.mode = 1;
     roaddata::SetFieldText(d.comment, 40, name);
     return d;
+}
+
+// The merging as it was first written: every mode from the tolerance, then
+// each item against the last one kept, comments compared as text.
+void PlainOptimize(TTeskHEI_BLOCK& b, bool noriFlg) {
+    if (b.NN <= 0)
+        return;
+    TTeskHEI_DATA* d = b.DATA;
+    for (int k = 0; k < b.NN; ++k)
+        d[k].mode = NearlyEqual7(d[k].d1, d[k].d2) ? 0 : 1;
+    int i = 0;
+    for (int j = 1; j < b.NN; ++j) {
+        const TTeskHEI_DATA x = d[i], y = d[j];
+        bool can = !noriFlg || HeiNameToStr(x.comment) == HeiNameToStr(y.comment);
+        can = can && NearlyEqual7(x.lsta2, y.lsta1) && NearlyEqual7(x.d2, y.d1);
+        if (can) {
+            const bool bothConst = NearlyEqual7(x.d1, x.d2) && NearlyEqual7(y.d1, y.d2);
+            can = bothConst || NearlyEqual7((x.d1 - x.d2) * nubRecipd(x.lsta1 - x.lsta2),
+                                            (y.d1 - y.d2) * nubRecipd(y.lsta1 - y.lsta2));
+        }
+        if (can) {
+            d[i].lsta2 = y.lsta2;
+            d[i].d2 = y.d2;
+            HeiDataAdjustMode(d[i]);
+        } else {
+            ++i;
+            if (i != j)
+                d[i] = y;
+        }
+    }
+    HeiBlockSetDataCount(b, i + 1);
 }
 
 std::vector<std::uint8_t> Bytes(const TTeskHEI_BLOCK& b) {
@@ -55,8 +87,9 @@ TEST(HeiLineMerger, MergesContinuingItems) {
 }
 
 // Random runs built to merge often (continuing items, shared gradients,
-// steps within and just beyond 1e-7, label changes, pieces of no length)
-// give the bytes of BlockOptimization2 over all the items.
+// steps within and just beyond 1e-7, label changes, pieces of no length,
+// comments that differ only past their end): BlockOptimization2 and the
+// merger both give the bytes of the plain merging over all the items.
 TEST(HeiLineMerger, GivesTheItemsOfTheOptimisation) {
     std::mt19937 g(7);
     auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
@@ -65,6 +98,7 @@ TEST(HeiLineMerger, GivesTheItemsOfTheOptimisation) {
     for (int run = 0; run < 400; ++run)
         for (bool nori : {false, true}) {
             std::vector<TTeskHEI_DATA> items;
+            bool tail = false;
             double s = uni(-50, 50), d = uni(-10, 10), grad = 0;
             const char* name = names[0];
             const int n = 1 + run % 60;
@@ -81,6 +115,10 @@ TEST(HeiLineMerger, GivesTheItemsOfTheOptimisation) {
                     d1 += chance(0.5) ? -5e-8 : -2e-7;
                 const double s2 = s1 + len, d2 = d1 + grad * len;
                 items.push_back(MakeItem(s1, d1, s2, d2, name));
+                if (chance(0.1))
+                    tail = !tail;
+                if (tail)
+                    items.back().comment[30] = 'x'; // after the text's end
                 s = s2;
                 d = d2;
             }
@@ -89,14 +127,20 @@ TEST(HeiLineMerger, GivesTheItemsOfTheOptimisation) {
             h.SetDataCounts(0, int(items.size()));
             std::memcpy(static_cast<void*>(h.GetBlocks(0)->DATA), items.data(),
                         items.size() * sizeof(items[0]));
+            TTeskHEI_BLOCK plain{};
+            HeiBlockSetDataCount(plain, int(items.size()));
+            std::memcpy(static_cast<void*>(plain.DATA), items.data(), items.size() * sizeof(items[0]));
+            PlainOptimize(plain, nori);
             h.BlockOptimization2(0, nori);
+            EXPECT_EQ(Bytes(*h.GetBlocks(0)), Bytes(plain)) << "run " << run << (nori ? " names" : "");
             THeiLineMerger m(nori);
             for (const TTeskHEI_DATA& it : items)
                 m.Add(it);
             TTeskHEI_BLOCK b{};
             m.MoveTo(b);
-            EXPECT_EQ(Bytes(b), Bytes(*h.GetBlocks(0))) << "run " << run << (nori ? " names" : "");
+            EXPECT_EQ(Bytes(b), Bytes(plain)) << "run " << run << (nori ? " names" : "");
             HeiBlockFree(b);
+            HeiBlockFree(plain);
         }
 }
 
