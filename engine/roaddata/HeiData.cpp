@@ -1,4 +1,5 @@
 #include "engine/roaddata/HeiData.h"
+#include "engine/roaddata/HeiMerge.h"
 
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "platform/mathul/Mathul.h"
@@ -49,6 +50,18 @@ void SwapItems(TTeskHEI_DATA& a, TTeskHEI_DATA& b) {
 
 bool SameName(const char* a, const char* b, size_t n) {
     return std::strncmp(a, b, n) == 0;
+}
+
+// Whether two item comments read as the same text. Equal bytes are equal
+// text, so only differing comments are converted from the code page (two
+// byte strings the code page cannot hold may still read the same).
+bool SameComment(const char (&a)[40], const char (&b)[40]) {
+    if (std::memcmp(a, b, 40) == 0)
+        return true;
+    const auto na = std::find(a, a + 40, '\0') - a, nb = std::find(b, b + 40, '\0') - b;
+    if (na == nb && std::memcmp(a, b, static_cast<size_t>(na)) == 0)
+        return true;
+    return FieldText(a, 40) == FieldText(b, 40);
 }
 
 } // namespace
@@ -673,37 +686,89 @@ bool THeiData::CalcHanareEx(int BlkIdx, double dSta, int& HitIdx, double& dd, co
     return false;
 }
 
-bool THeiData::Optimize(int n1, bool noriFlg, bool (*eq)(double, double)) {
-    if (!ValidBlock(n1) || FData->Block[n1].NN <= 0)
+namespace {
+
+// The merge of the item (s1, d1) .. (s2, d2) with comment c into item x
+// when it continues x: it starts where x ends and both have the same
+// gradient (and, with noriFlg, the same comment); answers whether it merged.
+template <class Eq>
+bool MergeItem(TTeskHEI_DATA& x, double s1, double d1, double s2, double d2, const char (&c)[40],
+               bool noriFlg, Eq eq) {
+    bool can = !noriFlg || SameComment(x.comment, c);
+    can = can && eq(x.lsta2, s1) && eq(x.d2, d1);
+    if (can) {
+        const bool bothConst = eq(x.d1, x.d2) && eq(d1, d2);
+        can = bothConst || eq((x.d1 - x.d2) * nubRecipd(x.lsta1 - x.lsta2), (d1 - d2) * nubRecipd(s1 - s2));
+    }
+    if (!can)
         return false;
-    TTeskHEI_BLOCK& b = FData->Block[n1];
+    x.lsta2 = s2;
+    x.d2 = d2;
+    HeiDataAdjustMode(x);
+    return true;
+}
+
+// Merges runs of items that continue one another; answers whether any
+// merged. Every item first gets its mode from its two offsets.
+template <class Eq> bool OptimizeBlock(TTeskHEI_BLOCK& b, bool noriFlg, Eq eq) {
     TTeskHEI_DATA* d = b.DATA;
     for (int k = 0; k < b.NN; ++k)
         d[k].mode = eq(d[k].d1, d[k].d2) ? 0 : 1;
     bool merged = false;
     int i = 0;
     for (int j = 1; j < b.NN; ++j) {
-        const TTeskHEI_DATA x = d[i], y = d[j];
-        bool can = !noriFlg || FieldText(x.comment, 40) == FieldText(y.comment, 40);
-        can = can && eq(x.lsta2, y.lsta1) && eq(x.d2, y.d1);
-        if (can) {
-            const bool bothConst = eq(x.d1, x.d2) && eq(y.d1, y.d2);
-            can = bothConst || eq((x.d1 - x.d2) * nubRecipd(x.lsta1 - x.lsta2),
-                                  (y.d1 - y.d2) * nubRecipd(y.lsta1 - y.lsta2));
-        }
-        if (can) {
-            d[i].lsta2 = y.lsta2;
-            d[i].d2 = y.d2;
-            HeiDataAdjustMode(d[i]);
+        const TTeskHEI_DATA& y = d[j];
+        if (MergeItem(d[i], y.lsta1, y.d1, y.lsta2, y.d2, y.comment, noriFlg, eq)) {
             merged = true;
         } else {
             ++i;
             if (i != j)
-                d[i] = y;
+                d[i] = d[j];
         }
     }
     HeiBlockSetDataCount(b, i + 1);
     return merged;
+}
+
+// The tolerance of BlockOptimization2, called directly.
+struct TNear7 {
+    bool operator()(double a, double b) const { return NearlyEqual7(a, b); }
+};
+constexpr TNear7 Near7;
+
+} // namespace
+
+void THeiLineMerger::Add(double Sta1, double D1, double Sta2, double D2, const char (&Comment)[40]) {
+    if (!FItems.empty() && MergeItem(FItems.back(), Sta1, D1, Sta2, D2, Comment, FCompareNames, Near7))
+        return;
+    TTeskHEI_DATA& y = FItems.emplace_back();
+    std::memcpy(y.comment, Comment, sizeof y.comment);
+    y.lsta1 = Sta1;
+    y.d1 = D1;
+    y.lsta2 = Sta2;
+    y.d2 = D2;
+    y.mode = Near7(D1, D2) ? 0 : 1;
+}
+
+void THeiLineMerger::MoveTo(TTeskHEI_BLOCK& B) {
+    const int32_t n = Count();
+    HeiBlockSetDataCount(B, n);
+    if (n > 0)
+        std::memcpy(static_cast<void*>(B.DATA), FItems.data(),
+                    static_cast<size_t>(n) * sizeof(TTeskHEI_DATA));
+    FItems.clear();
+}
+
+bool THeiData::Optimize(int n1, bool noriFlg, bool (*eq)(double, double)) {
+    if (!ValidBlock(n1) || FData->Block[n1].NN <= 0)
+        return false;
+    TTeskHEI_BLOCK& b = FData->Block[n1];
+    // The usual tolerances called directly, so that they can be inlined.
+    if (eq == &NearlyEqual7)
+        return OptimizeBlock(b, noriFlg, Near7);
+    if (eq == &NearlyEqual)
+        return OptimizeBlock(b, noriFlg, [](double x, double y) { return NearlyEqual(x, y); });
+    return OptimizeBlock(b, noriFlg, eq);
 }
 
 bool THeiData::BlockOptimization(int n1, bool noriFlg) {

@@ -97,20 +97,10 @@ bool NoseEdge(TTeskRampCache& R, std::int32_t cCacheID, double dSta, bool IsHogo
             if (NoseLine(*N, dSta, k, c, e, dPnt, dSlp, dDir))
                 return true;
             const double bp = N->NoseOUT.dBpStaC, np = N->NoseOUT.dNpStaC;
-            if (std::fabs(dSta - bp) <= 2.0) {
-                const int passes = N->HeiData.Mode == 2 ? 2 : 1;
-                int kk = k;
-                for (int pass = 0; pass < passes; ++pass) {
-                    const double s = ((kk == 1 && np > bp) || (kk == 3 && np <= bp)) ? 2e-5 : -2e-5;
-                    double t = dSta;
-                    for (int i = 0; i < 20; ++i) {
-                        t += i < 10 ? s : 10 * s;
-                        if (NoseLine(*N, t, kk, c, e, dPnt, dSlp, dDir))
-                            return true;
-                    }
-                    kk = kk == 1 ? 3 : 1;
-                }
-            }
+            if (std::fabs(dSta - bp) <= 2.0)
+                for (const TNoseTrial& t : NoseTrialStations(dSta, bp, np, k, N->HeiData.Mode == 2))
+                    if (NoseLine(*N, t.sta, t.kind, c, e, dPnt, dSlp, dDir))
+                        return true;
         }
         if (std::fabs(N->NoseOUT.dNpStaC - dSta) > std::fabs(N->NoseOUT.dBpStaC - dSta))
             nearerBp = true;
@@ -119,6 +109,21 @@ bool NoseEdge(TTeskRampCache& R, std::int32_t cCacheID, double dSta, bool IsHogo
 }
 
 } // namespace
+
+std::vector<TNoseTrial> NoseTrialStations(double dSta, double bp, double np, int k, bool twoPasses) {
+    std::vector<TNoseTrial> r;
+    int kk = k;
+    for (int pass = 0; pass < (twoPasses ? 2 : 1); ++pass) {
+        const double s = ((kk == 1 && np > bp) || (kk == 3 && np <= bp)) ? 2e-5 : -2e-5;
+        double t = dSta;
+        for (int i = 0; i < 20; ++i) {
+            t += i < 10 ? s : 10 * s;
+            r.push_back({t, kk});
+        }
+        kk = kk == 1 ? 3 : 1;
+    }
+    return r;
+}
 
 bool TAOPtnFkEdgeData::CalcEdge(std::int32_t cCacheID, int lr, double dSta, const TTeskXYD* lpXyd,
                                 bool IsHogoInclude, TPointX& dPnt, double& dSlp, double& dDir) {

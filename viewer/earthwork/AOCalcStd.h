@@ -78,4 +78,18 @@ void InstallCollectNoseSta();
 
 bool IsSteepSlope(const TPointX& A, const TPointX& B, const TPointX& C, const TPointX& D, double ARatio);
 
+// A station at which a nose's station line is tried again, with the kind
+// of line (1 on the nose-point range, 3 on the taper).
+struct TNoseTrial {
+    double sta;
+    int kind;
+};
+// The stations tried after the station line of kind k failed at dSta near
+// the nose's beginning point bp (np its nose point, both on the main line),
+// in order: a pass moves from dSta by 10 steps of 2e-5 and then 10 of 2e-4
+// (0.0022 in all), towards increasing stations for kind 1 when np > bp and
+// for kind 3 when np <= bp, else towards decreasing ones; with a taper
+// (twoPasses) a second pass follows with the other kind.
+std::vector<TNoseTrial> NoseTrialStations(double dSta, double bp, double np, int k, bool twoPasses);
+
 } // namespace kel

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 namespace kel {
 namespace {
 
@@ -263,6 +265,42 @@ TEST(HeiData, MergingItems) {
             EXPECT_EQ(c.b.d2, got[0].d2);
             EXPECT_EQ(c.a.d1 == c.b.d2 ? 0 : 1, h.GetModes(0, 0));
         }
+    }
+}
+
+// Comments compared as the text they read as: the bytes after the first
+// zero do not count, and two byte strings the code page cannot hold read
+// as the same replacement text.
+TEST(HeiData, MergingComparesCommentsAsText) {
+    struct Case {
+        const char* a;
+        std::size_t na;
+        const char* b;
+        std::size_t nb;
+        bool merged;
+    } cases[] = {
+        {"\x90\xd8", 2, "\x90\xd8", 2, true},            // the same label in the code page
+        {"\x90\xd8", 2, "\x90\xb7", 2, false},           // two different labels
+        {"ab\0x", 4, "ab\0y", 4, true},                  // past the end of the text
+        {"ab", 2, "abc", 3, false},                      // one is longer
+        {"\x81", 1, "\x82", 1, true},                    // both an incomplete character
+        {"a\x81", 2, "b\x82", 2, false},                 // different text before it
+        {"", 0, "\x90\xd8", 2, false},                   // an empty comment
+        {"0123456789012345678901234567890123456789", 40, // no terminating zero
+         "0123456789012345678901234567890123456789", 40, true},
+    };
+    for (const Case& c : cases) {
+        THeiData h;
+        Fill(h, {{{0, 3, 50, 3}, {50, 3, 100, 3}}});
+        std::memcpy(h.GetBlocks(0)->DATA[0].comment, c.a, c.na);
+        std::memcpy(h.GetBlocks(0)->DATA[1].comment, c.b, c.nb);
+        EXPECT_EQ(c.merged, h.BlockOptimization2(0, true)) << c.a << " / " << c.b;
+        EXPECT_EQ(c.merged ? 1 : 2, h.GetDataCounts(0));
+        THeiData g;
+        Fill(g, {{{0, 3, 50, 3}, {50, 3, 100, 3}}});
+        std::memcpy(g.GetBlocks(0)->DATA[0].comment, c.a, c.na);
+        std::memcpy(g.GetBlocks(0)->DATA[1].comment, c.b, c.nb);
+        EXPECT_TRUE(g.BlockOptimization2(0, false)); // names not compared
     }
 }
 

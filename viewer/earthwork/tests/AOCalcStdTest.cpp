@@ -174,6 +174,98 @@ TEST_F(RampNose, NoseStationsWithOffsets) {
     EXPECT_NEAR(l.Items(0), 99.999999, 1e-9);
 }
 
+// A nose whose nose-point range begins 0.001 before the beginning point,
+// where the ramp's line does not yet cross the section line: the station
+// line fails there. At 99.9995 the trial stations move towards the nose
+// point, 10 steps of 2e-5 to 99.9997 and then steps of 2e-4: the second of
+// these, just past 100, gives the edge (the ramp's outer right component at
+// 13.5, with the height and direction of that trial station). At 99.997 all
+// 20 trials (up to 99.9992) fail: the station is nearer the beginning point
+// and the route's own lane edge at 3.5 is the edge.
+TEST_F(RampNose, StationLineRetriedNearTheBeginningPoint) {
+    TTeskRampCacheList caches;
+    TTeskRampCache* ramp = caches.GetItems(caches.IndexOfName(rampFile, true));
+    TTeskRampCache* main = caches.GetItems(caches.IndexOfName(mainFile, true));
+    for (TTeskAraCache* c : {static_cast<TTeskAraCache*>(ramp), static_cast<TTeskAraCache*>(main)}) {
+        c->SetJsfIdx(0);
+        c->SetOfkIdx(0);
+    }
+    ramp->UpdateNoseAraCache();
+    TCNoseData* n = ramp->GetCNoseData(0);
+    ASSERT_NE(n, nullptr);
+    ASSERT_TRUE(IsQualifyingNoseEnd(*ramp, 0, main->CacheID()));
+    ASSERT_EQ(n->NoseOUT.dBpStaC, 100);
+    ASSERT_EQ(n->NoseOUT.dNpStaC, 300);
+    ASSERT_EQ(n->HeiData.Mode, 1); // one pass
+    n->DAT.dNoseStaC[0] = 99.999;
+    const int c = 2; // the ramp's outer right component
+    auto line = [&](double s, TPointX& q, double& cs, double& h1) {
+        double ds = 0, h2 = 0, dd = 0, oc = 0, orr = 0;
+        return n->CalcStaLineCore2(s, true, 1, c, q, ds, cs, h1, h2, dd, oc, orr, false, true);
+    };
+    TPointX q;
+    double cs = 0, h1 = 0;
+    const std::vector<TNoseTrial> trials = NoseTrialStations(99.9995, 100, 300, 1, false);
+    ASSERT_FALSE(line(99.9995, q, cs, h1));
+    ASSERT_NEAR(trials[10].sta, 99.9999, 1e-12);
+    ASSERT_FALSE(line(trials[10].sta, q, cs, h1));
+    ASSERT_NEAR(trials[11].sta, 100.0001, 1e-12);
+    ASSERT_TRUE(line(trials[11].sta, q, cs, h1));
+
+    TAOPtnFkEdgeList rows;
+    rows.Add(0, 1000);
+    rows.GetItems(0).SetFileName(rampFile);
+    TAOStaList edges;
+    TAOCalcStd_Rec rec;
+    rec.SetAraCache(&caches, main, true, 0, 0);
+    rec.SetHeadData(&rows, &edges, 1);
+    TPointX p;
+    double slp = 0, dir = 0;
+    EXPECT_TRUE(rec.GetEdgeAtSta(99.9995, p, slp, dir));
+    EXPECT_NEAR(p.dX, 13.5, 1e-6);
+    EXPECT_EQ(p.dY, h1);
+    EXPECT_EQ(dir, cs);
+    EXPECT_FALSE(rec.GetEdgeAtSta(99.997, p, slp, dir));
+    EXPECT_NEAR(p.dX, 3.5, 1e-9);
+}
+
+// The trial stations of a failed nose station line, worked out by hand.
+TEST(AOCalcStd, NoseTrialStations) {
+    struct Case {
+        int k;
+        double bp, np;
+        bool twoPasses;
+        double step;    // of the first pass
+        int secondKind; // 0: no second pass
+        double step2;
+    } cases[] = {
+        {1, 100, 300, false, 2e-5, 0, 0},  // towards the nose point
+        {1, 300, 100, false, -2e-5, 0, 0}, // a nose running backwards
+        {3, 100, 300, false, -2e-5, 0, 0}, // the taper: away from the nose point
+        {3, 300, 100, false, 2e-5, 0, 0},    {1, 100, 300, true, 2e-5, 3, -2e-5}, // then the taper
+        {3, 100, 300, true, -2e-5, 1, 2e-5},                                      // then the nose-point range
+        {3, 100, 100, true, 2e-5, 1, -2e-5},                                      // np <= bp
+    };
+    const double sta = 101.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "k " << c.k << " bp " << c.bp << " np " << c.np);
+        const std::vector<TNoseTrial> t = NoseTrialStations(sta, c.bp, c.np, c.k, c.twoPasses);
+        ASSERT_EQ(t.size(), c.twoPasses ? 40u : 20u);
+        for (int pass = 0; pass < (c.twoPasses ? 2 : 1); ++pass) {
+            const double s = pass == 0 ? c.step : c.step2;
+            const int kind = pass == 0 ? c.k : c.secondKind;
+            for (int i = 1; i <= 20; ++i) {
+                const TNoseTrial& x = t[std::size_t(pass * 20 + i - 1)];
+                EXPECT_EQ(x.kind, kind);
+                // 10 steps of s, then steps of 10 s.
+                const double want = i <= 10 ? sta + i * s : sta + 10 * s + (i - 10) * 10 * s;
+                EXPECT_NEAR(x.sta, want, 1e-12) << i;
+            }
+            EXPECT_NEAR(t[std::size_t(pass * 20 + 19)].sta - sta, s / 2e-5 * 0.0022, 1e-12);
+        }
+    }
+}
+
 // The ramp runs 10 m right of the main route: beyond its nose the main
 // route's right edge is the ramp's outer right component, where the
 // section line crosses it.
@@ -292,7 +384,7 @@ TEST(AOFixHeadHei, PiecesBetweenTwoSections) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(+b0->DATA[i].lsta1, s1[i]);
         EXPECT_EQ(+b0->DATA[i].lsta2, s2[i]);
-        EXPECT_EQ(std::string(b0->DATA[i].comment), "切");
+        EXPECT_EQ(HeiNameToStr(b0->DATA[i].comment), "切");      // read through the code page
         EXPECT_NEAR(+b1->DATA[i].d2 - b0->DATA[i].d2, 2, 1e-12); // the slope's 2 m run
     }
     EXPECT_EQ(+b0->DATA[0].d1, 5);
