@@ -177,8 +177,11 @@ void InstallSxfImportUi() {
     TDxfInImporters& im = SystemDxfInImporters();
     if (!im.Sxf)
         im.Sxf = [](const TDxfInCallArgs& a, std::string&) {
-            const std::string ext = std::filesystem::path(a.Input).extension().string();
-            const uint8_t mode = ext.size() == 4 && (ext == ".p21" || ext == ".P21") ? sxfP21 : sxfSFC;
+            std::string ext = std::filesystem::path(a.Input).extension().string();
+            for (char& c : ext)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
+            const uint8_t mode = ext == ".p21" ? sxfP21 : sxfSFC;
             IBrelProgress* log = brelCreateProgressSXF(QApplication::activeWindow());
             return SxfImport(a.Input, a.Output, 0, a.SPDivCount, mode, true, log, a.SimplyCapa) == 0;
         };

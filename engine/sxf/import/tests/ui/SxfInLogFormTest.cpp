@@ -229,12 +229,23 @@ TEST_F(LogForm, InstalledEntriesImportThroughTheLogWindow) {
     a.SPDivCount = 10;
     std::string written;
     EXPECT_TRUE(im.Sxf(a, written));
-    timer.stop();
     EXPECT_TRUE(closed);
     EXPECT_NE(shownLog.find("SXF読み込み終了"), std::string::npos) << shownLog;
     EXPECT_TRUE(std::filesystem::exists(out));
 
+    // A .P21 file in any letter case goes to the P21 form.
+    const std::string p21 = (t.Dir / "in.P21").string();
+    std::filesystem::copy_file(in, p21);
+    closed = false;
+    shownLog.clear();
     std::filesystem::remove(out);
+    a.Input = p21;
+    EXPECT_FALSE(im.Sxf(a, written));
+    EXPECT_TRUE(closed);
+    EXPECT_NE(shownLog.find("P21形式は未対応です"), std::string::npos) << shownLog;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    timer.stop();
+
     EXPECT_EQ(ex.SxfIn(in, out, 0, 1, -1), 0);
     EXPECT_TRUE(std::filesystem::exists(out));
     EXPECT_EQ(ex.SxfIn(in, out, 0, 0, -1), -1) << "mode 0 is the P21 form";
