@@ -45,6 +45,13 @@ std::string Format1(const char* fmt, const std::string& a) {
     return out;
 }
 
+// A failing read ends its loop even when the library left the end flag
+// open.
+void StopOnFailure(int32_t result, int32_t& endFlag) noexcept {
+    if (result < 0)
+        endFlag = 1;
+}
+
 // The canvas's side of the line-style registration.
 class TCanvasLines final : public ISxfLineStyleTarget {
 public:
@@ -311,6 +318,7 @@ void TSxfIn::ReadTables() {
         Poll();
         TLayer_Struct l{};
         const int32_t code = SXF_read_table(sxfTblLayer, &l, end);
+        StopOnFailure(code, end);
         if (code > 0) {
             ZeroStringTail(l.name);
             FLayerList.Add(l, code);
@@ -321,6 +329,7 @@ void TSxfIn::ReadTables() {
         Poll();
         TUserdefined_Colour_Struct c{};
         const int32_t code = SXF_read_table(sxfTblUserColour, &c, end);
+        StopOnFailure(code, end);
         if (code > 0)
             SetUserColor(code, c.red, c.green, c.blue);
     }
@@ -329,6 +338,7 @@ void TSxfIn::ReadTables() {
         Poll();
         TUserdefined_Linetype_Struct t{};
         const int32_t code = SXF_read_table(sxfTblUserLinetype, &t, end);
+        StopOnFailure(code, end);
         if (code > 0)
             FSXFLine.AddLineStyle(code, t);
     }
@@ -337,6 +347,7 @@ void TSxfIn::ReadTables() {
         Poll();
         TLine_Width_Struct w{};
         const int32_t code = SXF_read_table(sxfTblWidth, &w, end);
+        StopOnFailure(code, end);
         if (code > 0)
             FSXFLine.AddLineWeight(code, w.width);
     }
@@ -345,6 +356,7 @@ void TSxfIn::ReadTables() {
         Poll();
         TText_Font_Struct f{};
         const int32_t code = SXF_read_table(sxfTblFont, &f, end);
+        StopOnFailure(code, end);
         if (code <= 0)
             continue;
         const std::string font = Text(f.name);
@@ -363,7 +375,7 @@ void TSxfIn::ReadCurves() {
         const int32_t n = SXF_read_assembly_name(sxfAsmCurve, rec, end);
         if (n < 0 || !rec) {
             SXF_delete_assembly(sxfAsmCurve, rec);
-            continue;
+            break;
         }
         TCcurve_Org_Struct c;
         std::memcpy(&c, rec, sizeof c);
@@ -411,7 +423,7 @@ void TSxfIn::ReadSfigs(const std::string& sxfFolder) {
         const int32_t n = SXF_read_assembly_name(sxfAsmSfig, rec, end);
         if (n < 0 || !rec) {
             SXF_delete_assembly(sxfAsmSfig, rec);
-            continue;
+            break;
         }
         TSfigorg_Struct s;
         std::memcpy(&s, rec, sizeof s);

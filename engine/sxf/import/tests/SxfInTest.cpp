@@ -521,6 +521,57 @@ TEST_F(SxfIn, LibraryMessagesAreLoggedNewestFirst) {
     EXPECT_FALSE(fs::exists(Path("out.dov")));
 }
 
+// A library that fails its reads without setting the end flag: each loop
+// ends at the first failure (the form gives up by itself after many calls,
+// so that a fault shows as a count, not a hang).
+class TOpenEndedForm final : public ISxfForm {
+public:
+    int Reads = 0;
+    int32_t Open(const char*, int32_t, char* [4]) override { return 0; }
+    int32_t Close() override { return 0; }
+    int32_t ReadTable(int32_t, void*, int32_t& e) override { return Fail(e); }
+    int32_t WriteTable(int32_t, const void*) override { return -1; }
+    int32_t ReadAssemblyName(int32_t kind, void*& r, int32_t& e) override {
+        r = nullptr;
+        if (kind == sxfAsmSheet && !FSheetGiven) {
+            FSheetGiven = true;
+            auto* s = static_cast<TSheet_Struct*>(SxfAlloc(sizeof(TSheet_Struct)));
+            s->SheetType = 2;
+            r = s;
+            e = 0;
+            return 1;
+        }
+        return Fail(e);
+    }
+    int32_t DeleteAssembly(int32_t, void*& r) override {
+        SxfFree(r);
+        r = nullptr;
+        return 0;
+    }
+    int32_t WriteAssemblyName(int32_t, const void*) override { return -1; }
+    int32_t ReadNextFeature(char*, void*& r, int32_t& e) override { return r = nullptr, Fail(e); }
+    int32_t DeleteFeature(const char*, void*&) override { return 0; }
+    int32_t WriteNextFeature(const char*, const void*) override { return -1; }
+
+private:
+    int32_t Fail(int32_t& e) {
+        e = ++Reads > 1000 ? 1 : 0;
+        return -1;
+    }
+    bool FSheetGiven = false;
+};
+
+TEST_F(SxfIn, FailingReadsEndTheirLoops) {
+    LoadSxfLibraries();
+    auto form = std::make_unique<TOpenEndedForm>();
+    TOpenEndedForm* f = form.get();
+    SxfInstallForm(1, std::move(form));
+    TSxfIn in;
+    EXPECT_TRUE(in.SxfIn(Path("any.sfc"), 0, 20, sxfSFC, false, 0));
+    // Five tables, curves, figures and sheets: one failing read each.
+    EXPECT_EQ(f->Reads, 8);
+}
+
 TEST_F(SxfIn, UnitFlagScalesTheDrawingToMetres) {
     for (int32_t unit : {0, 1}) {
         TSfcFixture f;
