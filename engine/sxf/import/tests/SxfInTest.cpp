@@ -429,6 +429,188 @@ TEST_F(SxfIn, CurvesPassTheirAttributesToTheirShapes) {
         EXPECT_EQ(in.ColorNo(code), kSxfPreColourNumbers[size_t(code - 1)]) << code;
 }
 
+// A record of the kind with SXF layer 1, colour code 2, line type 2 with
+// width 3 and font 1 wherever the kind has such fields (text flags set).
+std::vector<unsigned char> CodedRecord(TFeatureType kind, double* xs, double* ys) {
+    std::vector<unsigned char> rec(size_t(SxfFeatureRecordSize(kind)), 0);
+    void* p = rec.data();
+    auto setI = [&](size_t off, int32_t v) { std::memcpy(rec.data() + off, &v, 4); };
+    SetFeatureLayer(kind, p, 1);
+    if (kind == fnFILL_AREA_STYLE_HATCHING) {
+        setI(offsetof(TFillArea_Style_Hatching_Struct, hatch_number), 1);
+        setI(offsetof(TFillArea_Style_Hatching_Struct, hatch_line_width), 3);
+        static_cast<TFillArea_Style_Hatching_Struct*>(p)->hatch_spacing[0] = 1;
+    }
+    SetFeatureColor(kind, p, 2);
+    SetFeatureLineType(kind, p, 2);
+    SetFeatureFont(kind, p, 1);
+    const bool header = (kind >= fnLINE && kind <= fnPOLYLINE) || kind == fnSPLINE ||
+                        (kind >= fnLINEAR_DIMENSION && kind <= fnBALLOON);
+    if (header)
+        setI(12, 3);
+    switch (kind) {
+    case fnPOLYLINE:
+    case fnSPLINE: {
+        auto& r = *static_cast<TPolyline_Struct*>(p);
+        if (kind == fnSPLINE)
+            setI(offsetof(TSpline_Struct, number), 3);
+        else
+            r.number = 3;
+        r.x = xs;
+        r.y = ys;
+        break;
+    }
+    case fnTEXT:
+        SetSxfText(static_cast<TText_Struct*>(p)->str, "t");
+        static_cast<TText_Struct*>(p)->height = 1;
+        static_cast<TText_Struct*>(p)->b_pnt = 1;
+        static_cast<TText_Struct*>(p)->direct = 1;
+        break;
+    case fnPOINT_MARKER:
+        setI(offsetof(TPoint_Marker_Struct, marker_code), 1);
+        static_cast<TPoint_Marker_Struct*>(p)->scale = 1;
+        break;
+    case fnEXTERNALLY_DEFINED_SYMBOL:
+        setI(offsetof(TExternally_Defined_Symbol_Struct, color_flag), 1);
+        SetSxfText(static_cast<TExternally_Defined_Symbol_Struct*>(p)->name, "sym");
+        static_cast<TExternally_Defined_Symbol_Struct*>(p)->scale = 1;
+        break;
+    case fnLINEAR_DIMENSION:
+        setI(offsetof(TLinearDim_Struct, flg4), 1);
+        break;
+    case fnANGULAR_DIMENSION:
+        setI(offsetof(TAngularDim_Struct, flg4), 1);
+        break;
+    case fnRADIUS_DIMENSION:
+        setI(offsetof(TRadiusDim_Struct, flg), 1);
+        break;
+    case fnDIAMETER_DIMENSION:
+        setI(offsetof(TDiameterDim_Struct, flg), 1);
+        break;
+    case fnLABEL:
+        setI(offsetof(TLabel_Struct, flg), 1);
+        break;
+    case fnBALLOON:
+        setI(offsetof(TBalloon_Struct, flg), 1);
+        break;
+    case fnFILL_AREA_STYLE_HATCHING:
+        setI(offsetof(TFillArea_Style_Hatching_Struct, out_id), 1);
+        break;
+    case fnEXTERNALLY_DEFINED_HATCH:
+        setI(offsetof(TExternally_Defined_Hatch_Struct, out_id), 1);
+        SetSxfText(static_cast<TExternally_Defined_Hatch_Struct*>(p)->name, "h");
+        break;
+    case fnFILL_AREA_STYLE_COLOUR:
+        setI(offsetof(TFillArea_Style_Colour_Struct, out_id), 1);
+        break;
+    case fnFILL_AREA_STYLE_TILES:
+        setI(offsetof(TFillArea_Style_Tiles_Struct, out_id), 1);
+        setI(offsetof(TFillArea_Style_Tiles_Struct, hatch_color), 2);
+        SetSxfText(static_cast<TFillArea_Style_Tiles_Struct*>(p)->name, "tile");
+        static_cast<TFillArea_Style_Tiles_Struct*>(p)->hatch_pattern_scale_x = 1;
+        static_cast<TFillArea_Style_Tiles_Struct*>(p)->hatch_pattern_scale_y = 1;
+        break;
+    case fnSFIG_LOCATE:
+        SetSxfText(static_cast<TSfigloc_Struct*>(p)->name, "part");
+        static_cast<TSfigloc_Struct*>(p)->ratio_x = 1;
+        static_cast<TSfigloc_Struct*>(p)->ratio_y = 1;
+        break;
+    default:
+        break;
+    }
+    return rec;
+}
+
+// Each kind's SXF codes become drawing numbers as its fields allow: layer
+// always; colour code 2 (drawing colour 1) where the kind has a colour;
+// line type 2 with width 3 (the first line style made, 10) where it has a
+// line type; font 1 (text style 10) for texts and for dimensions, labels
+// and balloons whose text flag is set.
+TEST_F(SxfIn, EveryKindHasItsCodesTranslated) {
+    TSfcFixture f;
+    f.Layer("L1", 1);
+    f.Font("IPAGothic");
+    // The curve's and the part's blocks come first: the same pair.
+    TSfcAssembly& curve = f.Curve(1, 2, 3);
+    TArc_Struct a{1, 1, 1, 1, 0, 0, 5, 1, 0, 0, 360};
+    f.doc.AddFeature(curve, fnARC, &a);
+    TSfcAssembly& part = f.Sfig("part", 4);
+    f.Line(part, 1, 1, 2, 3, 0, 0, 1, 0);
+    TSfcAssembly& sheet = f.Sheet("s", 2, 0);
+    double xs[3] = {0, 1, 2}, ys[3] = {0, 1, 0};
+    for (int k = fnLINE; k < kSxfFeatureKinds; ++k) {
+        std::vector<unsigned char> rec = CodedRecord(TFeatureType(k), xs, ys);
+        f.doc.AddFeature(sheet, TFeatureType(k), rec.data());
+    }
+    f.Save(Path("in.sfc"));
+    TSxfIn in;
+    ASSERT_TRUE(in.SxfIn(Path("in.sfc"), 0, 20, sxfSFC, false, 0)) << in.Log().back();
+    in.SaveToDovFile(Path("out.dov"));
+    TLoaded d(Path("out.dov"));
+    ASSERT_TRUE(d.Ok);
+    int32_t layer = -1;
+    for (int32_t i = 0; i < kLayerCount; ++i)
+        if (d.P->lpLayer[i] && std::string(d.P->lpLayer[i]->szName) == "L1")
+            layer = i;
+    ASSERT_GE(layer, 0);
+    ASSERT_NE(Val(d.P->lpText[10]), nullptr);
+
+    const TSFigShapes* s = in.Figures().GetItems(in.PaperIndex());
+    ASSERT_EQ(s->Count(), kSxfFeatureKinds - 1);
+    std::vector<bool> seen(kSxfFeatureKinds, false);
+    for (int32_t i = 0; i < s->Count(); ++i) {
+        const TSFigShape* sh = s->GetItems(i);
+        const int32_t k = sh->FType;
+        seen[size_t(k)] = true;
+        const void* r = sh->lpStruct;
+        const std::string what = SxfFeatureTypeToString(k);
+        EXPECT_EQ(GetFeatureLayer(k, r), layer) << what;
+        const bool colour = k != fnEXTERNALLY_DEFINED_HATCH && k != fnSFIG_LOCATE;
+        if (k == fnFILL_AREA_STYLE_TILES)
+            EXPECT_EQ(static_cast<const TFillArea_Style_Tiles_Struct*>(r)->hatch_color, 1) << what;
+        else if (colour)
+            EXPECT_EQ(GetFeatureColor(k, r), 1) << what;
+        const bool lineType = (k >= fnLINE && k <= fnPOLYLINE) || k == fnSPLINE ||
+                              (k >= fnLINEAR_DIMENSION && k <= fnBALLOON) || k == fnFILL_AREA_STYLE_HATCHING;
+        if (lineType)
+            EXPECT_EQ(GetFeatureLineType(k, r), 10) << what;
+        if (k == fnTEXT || (k >= fnLINEAR_DIMENSION && k <= fnBALLOON))
+            EXPECT_EQ(GetFeatureFont(k, r), 10) << what;
+    }
+    for (int k = fnLINE; k < kSxfFeatureKinds; ++k)
+        EXPECT_TRUE(seen[size_t(k)]) << SxfFeatureTypeToString(k);
+    ASSERT_NE(Val(d.P->lpLine[10]), nullptr);
+    EXPECT_EQ(std::string(d.P->lpLine[10]->szName), "dashed");
+    EXPECT_EQ(Val(d.P->lpLine[11]), nullptr) << "one pair, one line style";
+}
+
+// A symbol without its colour flag keeps its colour field as it was.
+TEST_F(SxfIn, SymbolColourIsMappedOnlyWithItsFlag) {
+    TSfcFixture f;
+    f.Layer("L1", 1);
+    TSfcAssembly& sheet = f.Sheet("s", 2, 0);
+    for (int32_t flag : {0, 1}) {
+        TExternally_Defined_Symbol_Struct e{};
+        e.layer = 1;
+        e.color_flag = flag;
+        e.color = 2;
+        SetSxfText(e.name, "sym");
+        e.start_x = flag;
+        e.scale = 1;
+        f.doc.AddFeature(sheet, fnEXTERNALLY_DEFINED_SYMBOL, &e);
+    }
+    f.Save(Path("in.sfc"));
+    TSxfIn in;
+    ASSERT_TRUE(in.SxfIn(Path("in.sfc"), 0, 20, sxfSFC, false, 0));
+    in.SaveToDovFile(Path("out.dov"));
+    const TSFigShapes* s = in.Figures().GetItems(in.PaperIndex());
+    ASSERT_EQ(s->Count(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        const auto* e = static_cast<const TExternally_Defined_Symbol_Struct*>(s->GetItems(i)->lpStruct);
+        EXPECT_EQ(e->color, e->color_flag ? 1 : 2) << e->color_flag;
+    }
+}
+
 // Codes outside the tables never index them: layers give -1, colours 7,
 // fonts 0; user colours outside 1..256 are ignored with a log line.
 TEST_F(SxfIn, CodesOutsideTheTablesAreHeldInRange) {
