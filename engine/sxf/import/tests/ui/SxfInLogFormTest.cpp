@@ -9,6 +9,7 @@
 
 #include "engine/controls/tests/ui/WidgetApp.h"
 #include "engine/dxfimport/ConvertKinds.h"
+#include "engine/dxfimport/ui/DxfInForm2.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/sxf/SfcFile.h"
 #include "engine/sxf/import/SxfIn.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -262,6 +264,46 @@ TEST_F(LogForm, InstalledEntriesImportThroughTheLogWindow) {
     im.Sxf = oldSxf;
     ex.SxfIn = oldIn;
     ex.SxfColorDialog = oldColour;
+}
+
+// The conversion dialog offers SXF files when the SXF switch is on and runs
+// them through the installed entry with the log window.
+TEST_F(LogForm, ConversionDialogConvertsAnSfcFile) {
+    InstallSxfImportUi();
+    TDxfInEnvironment off;
+    {
+        TDxfInForm2 f(nullptr, off);
+        f.FormInit(false, false);
+        EXPECT_EQ(f.ExtList().FilterIndex(TDwaOpenFileType::mftSxf), -1);
+    }
+    TDxfInEnvironment on;
+    on.SxfOn = true;
+    TDxfInForm2 f(nullptr, on);
+    f.FormInit(false, false);
+    EXPECT_GE(f.ExtList().FilterIndex(TDwaOpenFileType::mftSxf), 0);
+    EXPECT_NE(f.OpenFilter().toStdString().find("SXFファイル(*.p21;*.sfc)"), std::string::npos);
+
+    TTempFolder t;
+    const std::string in = (t.Dir / "plan.sfc").string();
+    WriteSfcFile(in);
+    f.show();
+    f.DropFiles({QString::fromStdString(in)});
+    EXPECT_EQ(f.edtOFileName->text().toStdString(), (t.Dir / "plan.DOV").string());
+    bool closed = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* log = dynamic_cast<TSXFINLOGForm*>(w); log && log->Waiting() && !closed) {
+                closed = true;
+                QTest::mouseClick(log->btnClose, Qt::LeftButton);
+            }
+    });
+    timer.start(20);
+    QTest::mouseClick(f.BtnConv, Qt::LeftButton);
+    timer.stop();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(f.ConvFlg, 1);
+    EXPECT_TRUE(std::filesystem::exists(t.Dir / "plan.DOV"));
 }
 
 } // namespace
