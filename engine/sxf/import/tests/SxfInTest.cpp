@@ -1004,6 +1004,21 @@ TEST_F(SxfIn, CurrentFolderIsLeftAlone) {
     EXPECT_EQ(fs::current_path(), before);
 }
 
+// Composite figures are stored only in drawing files of version 2: the
+// import writes that version even when the process is set to another, so
+// that no figure is dropped, and puts the setting back.
+TEST_F(SxfIn, DrawingKeepsItsFiguresWhateverTheFileVersionSetting) {
+    TSfcFixture f;
+    FullFixture(f);
+    brelSetDOVFileVer(0);
+    ASSERT_EQ(Import(f), 0);
+    EXPECT_EQ(brelGetDOVFileVer(), 0);
+    brelSetDOVFileVer(2);
+    TLoaded d(Path("out.dov"));
+    ASSERT_TRUE(d.Ok);
+    EXPECT_EQ(d.Figures(11, BREL_LINE).size(), 2u);
+}
+
 // A mesh file beside an older output goes once the new drawing is there.
 TEST_F(SxfIn, OldMeshFileGoesWithTheNewDrawing) {
     std::ofstream(Path("out.lux"), std::ios::binary) << "mesh";
