@@ -2,17 +2,25 @@
 // 50 MB) written by our writer; one core, warm cache. The bare tokenizer
 // pass over the same bytes (instances and parameter trees, nothing kept) is
 // the floor of reading; the reader into feature records is measured beside
-// it, and the writer on its own. Counters: MB/s of the SFC bytes.
+// it, and the writer on its own; the import of the file into a drawing
+// file (reading, writing, the reload with the expansion of the composite
+// figures) is measured whole. Counters: MB/s of the SFC bytes.
 #include "Ratio.h"
 #include <benchmark/benchmark.h>
 
+#include "engine/drawing/BrelSettings.h"
 #include "engine/sxf/SfcFile.h"
 #include "engine/sxf/StepFile.h"
+#include "engine/sxf/expand/SxfExpand.h"
+#include "engine/sxf/import/SxfIn.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <unistd.h>
 
 using namespace kel;
 
@@ -242,6 +250,24 @@ void BM_SfcWrite(benchmark::State& state) {
     state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SfcWrite)->Unit(benchmark::kMillisecond);
+
+void BM_SxfImport(benchmark::State& state) {
+    const TBigSfc& b = Big();
+    InstallSFigExpansion();
+    brelSetDOVFileVer(2);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sfc-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string in = (dir / "big.sfc").string(), out = (dir / "big.dov").string();
+    std::ofstream(in, std::ios::binary) << b.Bytes;
+    for (auto _ : state)
+        if (SxfImport(in, out, 0, 20, sxfSFC, false, nullptr, 0.01) != 0)
+            state.SkipWithError("the import failed");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SxfImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 KEL_BENCH_RATIO("SFC reading into records against the bare tokenizer pass", "BM_SfcRead",
                 "BM_SfcTokenizerPass");

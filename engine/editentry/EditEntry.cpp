@@ -6,6 +6,7 @@
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/subeditors/ViewTools.h"
+#include "engine/sxf/import/ui/SxfInLogForm.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -171,6 +172,8 @@ bool StartEditLibrary() {
                 return brelDxfIn2(ToAnsi(source).c_str(), ToAnsi(dov).c_str(), unit, spDiv, nullptr,
                                   tolerance);
             };
+        // The SXF reader and colour dialog, and SXF in the conversion dialog.
+        InstallSxfImportUi();
     });
     return ran;
 }

@@ -34,6 +34,11 @@ struct TEditExchangeServices {
     std::function<int32_t(const std::string& source, const std::string& dov, int32_t spDivCount, int32_t mode,
                           double tolerance)>
         SxfIn;
+    // The SXF colour dialog: the colour number in and out, the by-layer
+    // choice shown, the owner window (0 none), the help context; true when
+    // a different number was confirmed.
+    std::function<bool(int32_t& colour, bool showByLayer, uintptr_t ownerWindow, int32_t helpContext)>
+        SxfColorDialog;
     // The import dialogs of the other kinds (extension with its dot, lower
     // case): the destination drawing file, empty when cancelled.
     std::function<std::string(const std::string& ext, const std::string& source, int32_t helpContext)>

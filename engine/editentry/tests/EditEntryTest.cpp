@@ -2,6 +2,7 @@
 
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/dxfimport/ConvertKinds.h"
 #include "engine/editentry/EditEntry.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/ui/EditForm.h"
@@ -225,11 +226,16 @@ TEST_F(EntryFixture, InterfaceOfALiveWindowAndCloseAll) {
     EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
 }
 
-// The library start registers the view tools and offers the DXF reader.
+// The library start registers the view tools and offers the DXF and SXF
+// readers; SXF also reaches the conversion dialog's table.
 TEST_F(EntryFixture, LibraryStartFillsTheToolsAndTheDxfReader) {
     brelWindowInit(0, 0);
     EXPECT_FALSE(StartEditLibrary());
     EXPECT_TRUE(OpenKindOffered(OpenKindOfFile("a.dxf")));
+    EXPECT_TRUE(OpenKindOffered(OpenKindOfFile("a.sfc")));
+    EXPECT_TRUE(OpenKindOffered(OpenKindOfFile("a.p21")));
+    EXPECT_TRUE(EditExchangeServices().SxfColorDialog);
+    EXPECT_TRUE(SystemDxfInImporters().Sxf);
     TKelAD00Form* f = OpenList();
     ASSERT_NE(f, nullptr);
     // Zoom all (tool 19) exists once the view tools are registered.
