@@ -1,7 +1,6 @@
 #include "viewer/railmodel/AcisSection.h"
 
 #include "core/base/Quaternion.h"
-#include "core/values/MathulBinding.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 
@@ -518,7 +517,9 @@ void TZimAcisSection::AddSwept(const TMakePolyline& aRoute, const TMakePolyline&
         const TPointX& Q = aRoute.Points()[static_cast<std::size_t>(i) + 1];
         double alpha = 0, d = 0;
         nubDirectiond(0, P.dX, P.dY, Q.dX, Q.dY, &alpha, &d);
-        const double beta = GetDirection(0, 0.0, P.dZ, d, Q.dZ);
+        // The rise angle: the direction in the vertical plane (along, height).
+        double beta = 0, len = 0;
+        nubDirectiond(0, 0.0, P.dZ, d, Q.dZ, &beta, &len);
         const TMakePolyline rot = RotateSection(aSection, alpha, beta);
         rings.push_back(PlacedRing(rot, P));
         rings.push_back(PlacedRing(rot, Q));
