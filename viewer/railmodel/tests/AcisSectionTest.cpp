@@ -4,6 +4,7 @@
 #include "viewer/railmodel/tests/SolidTestUtil.h"
 
 #include "platform/sys/KelError.h"
+#include "viewer/scene3d/Kel3DModel.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,33 @@ TEST(SectionBuilder, ClearResetsColoursAndNewBodyCarriesTheIdentifier) {
     EXPECT_EQ(s.BodyList()[1].BodyName(), "");
     s.Clear();
     EXPECT_EQ(s.BodyCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SweptSolid, FacesGoIntoTheSceneModel) {
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.SetBodyAttr(2 * 65536 + 16);
+    TZimAcisSection::SetFaceColor(0x00FFFF);
+    for (double x : {0.0, 3.0})
+        s.AddSectionNormal2(RingAtX(x, kRect));
+    s.EndSection();
+    TKel3DModel m;
+    m.SetReverseXY(false);
+    m.AddAcisModel(s, 0, 100);
+    const int c = m.AddTColor(0x00FFFF);
+    const auto& list = m.FaceList(c).empty() ? m.FaceListCull(c) : m.FaceList(c);
+    ASSERT_EQ(list.size(), 6u);
+    double zmin = 1e9;
+    for (const auto& f : list)
+        for (int v : f->VertexIdx)
+            zmin = std::min(zmin, m.GetVertex(v)->dZ);
+    EXPECT_DOUBLE_EQ(zmin, 100);
+    const std::int32_t area = m.CurAttr()->Area;
+    EXPECT_EQ(area, 2);
 }
 
 } // namespace
