@@ -46,7 +46,7 @@ TPointX TriangleNormal(const TPointX& p0, const TPointX& p1, const TPointX& p2) 
 // polygon's triangles. Triangles and quadrilaterals are summed directly
 // (a planar quadrilateral by its area vector, which both of its
 // triangulations share); larger polygons go through the tessellator.
-TPointX FaceNormalAuto(const std::vector<TPointX>& P, std::size_t k) {
+TPointX FaceNormalAuto(const TPointX* P, std::size_t k) {
     TPointX n{0, 0, 0};
     if (k == 3) {
         n = TriangleNormal(P[0], P[1], P[2]);
@@ -278,6 +278,14 @@ void TAcisEdge::Init(TAcisVertex* st, TAcisVertex* ed) {
     ed->SetOwner(this);
 }
 
+void TAcisEdge::AddCoedge(TAcisCoedge* c) {
+    if (FCoedgeCount < 2)
+        FCoedgeFirst[FCoedgeCount] = c;
+    else
+        FCoedgeMore.push_back(c);
+    ++FCoedgeCount;
+}
+
 void TAcisEdge::WriteSat(std::string& line) const {
     line += "edge ";
     AppendRef(line, &FColor);
@@ -317,10 +325,10 @@ void TAcisCoedge::GetEndPoint(double& dx, double& dy, double& dz) const {
 }
 
 const TAcisCoedge* TAcisCoedge::Partner() const noexcept {
-    const auto& l = FEdge->CoedgeList();
-    for (std::size_t i = 0; i < l.size(); ++i)
-        if (l[i] == this)
-            return l[(i + 1) % l.size()];
+    const int n = FEdge->CoedgeCount();
+    for (int i = 0; i < n; ++i)
+        if (FEdge->CoedgeAt(i) == this)
+            return FEdge->CoedgeAt((i + 1) % n);
     return this;
 }
 
@@ -411,23 +419,29 @@ void TAcisFace::Init(const TAcisLoopRec& rec) {
     FIsForward = rec.F;
     FColor.Init(tFaceColor);
     TAcisLoop& loop = *FFirstLoop;
-    std::vector<TPointX> P;
-    P.reserve(static_cast<std::size_t>(loop.CoedgeCount()) + 2);
+    // Kept points, then the first two again; small loops stay on the stack.
+    TPointX small[18];
+    std::vector<TPointX> large;
+    TPointX* P = small;
+    if (static_cast<std::size_t>(loop.CoedgeCount()) + 2 > 18) {
+        large.resize(static_cast<std::size_t>(loop.CoedgeCount()) + 2);
+        P = large.data();
+    }
+    std::size_t k = 0;
     T3DPoint lastKept{};
     for (int i = 0; i < loop.CoedgeCount(); ++i) {
         const TAcisPoint& pt = loop.Coedge(i).GetStVertex()->Point();
         const T3DPoint q{pt.X(), pt.Y(), pt.Z()};
-        if (!P.empty() && !(q != lastKept))
+        if (k > 0 && !(q != lastKept))
             continue;
-        P.push_back({q.x, q.y, q.z});
+        P[k++] = {q.x, q.y, q.z};
         lastKept = q;
     }
-    const std::size_t k = P.size();
     if (k > 0) {
-        P.push_back(P[0]);
-        P.push_back(P[1 % k]);
+        P[k] = P[0];
+        P[k + 1] = P[1 % k];
     } else {
-        P.assign(2, TPointX{0, 0, 0});
+        P[0] = P[1] = TPointX{0, 0, 0};
     }
     const THousen& h = loop.Housen();
     if (h.dx == 0 && h.dy == 0 && h.dz == 0)
@@ -471,31 +485,28 @@ void TAcisFace::AddSubObject(std::vector<TAcisEntity*>& list) {
 }
 
 void TAcisShell::Init(const TAcisLoopRec* loops, int count) {
-    FFaces.clear();
-    FFaces.reserve(static_cast<std::size_t>(count));
+    FFaces = std::vector<TAcisFace>(static_cast<std::size_t>(count));
+    for (TAcisFace& f : FFaces)
+        f.SetOwner(this);
     for (int i = 0; i < count; ++i) {
-        FFaces.push_back(std::make_unique<TAcisFace>());
-        FFaces.back()->SetOwner(this);
-    }
-    for (int i = 0; i < count; ++i) {
-        FFaces[static_cast<std::size_t>(i)]->Init(loops[i]);
-        FFaces[static_cast<std::size_t>(i)]->SetNextFace(
-            i + 1 < count ? FFaces[static_cast<std::size_t>(i + 1)].get() : nullptr);
+        FFaces[static_cast<std::size_t>(i)].Init(loops[i]);
+        FFaces[static_cast<std::size_t>(i)].SetNextFace(
+            i + 1 < count ? &FFaces[static_cast<std::size_t>(i + 1)] : nullptr);
     }
 }
 
 void TAcisShell::WriteSat(std::string& line) const {
     line += "shell $-1 -1 $-1 $-1 $-1 ";
-    AppendRef(line, FFaces.empty() ? nullptr : FFaces[0].get());
+    AppendRef(line, FFaces.empty() ? nullptr : &FFaces[0]);
     line += " $-1 ";
     AppendRef(line, FOwner);
     line += " #";
 }
 
 void TAcisShell::AddSubObject(std::vector<TAcisEntity*>& list) {
-    for (auto& f : FFaces) {
-        list.push_back(f.get());
-        f->AddSubObject(list);
+    for (TAcisFace& f : FFaces) {
+        list.push_back(&f);
+        f.AddSubObject(list);
     }
 }
 

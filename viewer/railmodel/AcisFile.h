@@ -181,8 +181,12 @@ public:
     double Len() const noexcept { return FLen; }
     std::int32_t ColorNo() const noexcept { return FColor.AcadColor(); }
     const TAcisLineParam& Param() const noexcept { return FParam; }
-    const std::vector<TAcisCoedge*>& CoedgeList() const noexcept { return FCoedgeList; }
-    void AddCoedge(TAcisCoedge* c) { FCoedgeList.push_back(c); }
+    // The coedges using the edge, in the order they were initialised.
+    int CoedgeCount() const noexcept { return FCoedgeCount; }
+    TAcisCoedge* CoedgeAt(int i) const noexcept {
+        return i < 2 ? FCoedgeFirst[i] : FCoedgeMore[static_cast<std::size_t>(i - 2)];
+    }
+    void AddCoedge(TAcisCoedge* c);
     void WriteSat(std::string& line) const override;
     void AddSubObject(std::vector<TAcisEntity*>& list) override;
     void PlotDov(TDovCanvas& canvas, bool is2D) const;
@@ -194,7 +198,10 @@ private:
     TAcisLineParam FParam;
     double FLen = 0;
     bool FVisibled = true;
-    std::vector<TAcisCoedge*> FCoedgeList;
+    // Most edges have one or two users: those are held inline.
+    TAcisCoedge* FCoedgeFirst[2] = {nullptr, nullptr};
+    int FCoedgeCount = 0;
+    std::vector<TAcisCoedge*> FCoedgeMore;
 };
 
 class TAcisCoedge : public TAcisEntity {
@@ -298,8 +305,8 @@ public:
     void Init(const std::vector<TAcisLoopRec>& loops) { Init(loops.data(), static_cast<int>(loops.size())); }
     int FaceCount() const noexcept { return static_cast<int>(FFaces.size()); }
     int GetFaceCount() const noexcept { return FaceCount(); }
-    TAcisFace& Face(int i) noexcept { return *FFaces[static_cast<std::size_t>(i)]; }
-    const TAcisFace& Face(int i) const noexcept { return *FFaces[static_cast<std::size_t>(i)]; }
+    TAcisFace& Face(int i) noexcept { return FFaces[static_cast<std::size_t>(i)]; }
+    const TAcisFace& Face(int i) const noexcept { return FFaces[static_cast<std::size_t>(i)]; }
     bool GetFacePolyLine(int idx, TMakePolyline& poly) const { return Face(idx).GetFacePolyLine(poly); }
     std::int32_t GetFaceColor(int idx) const noexcept { return Face(idx).FaceColor(); }
     void SetFaceColor(int idx, std::int32_t c) noexcept { Face(idx).SetFaceColor(c); }
@@ -309,7 +316,7 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
-    std::vector<std::unique_ptr<TAcisFace>> FFaces;
+    std::vector<TAcisFace> FFaces; // sized once: faces never move
 };
 
 class TAcisLump : public TAcisEntity {

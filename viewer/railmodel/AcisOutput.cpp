@@ -274,9 +274,9 @@ void TAcisFace::WriteIFC(IAcisIfcWriter& ifc) const {
 void TAcisShell::WriteIFC(IAcisIfcWriter& ifc) const {
     if (FaceCount() < 4)
         return;
-    for (const auto& f : FFaces)
-        if (f->IsUsesing())
-            f->WriteIFC(ifc);
+    for (const TAcisFace& f : FFaces)
+        if (f.IsUsesing())
+            f.WriteIFC(ifc);
 }
 
 void TAcisLump::WriteIFC(IAcisIfcWriter& ifc) const {
@@ -334,6 +334,13 @@ void TACISFile::GetTinList(TPolylineList& list) const {
             poly.Clear();
             face.FirstLoop()->GetPolyline(poly);
             poly.ExchangeXY();
+            const auto& p = poly.Points();
+            if (p.size() == 4 && p[3] == p[0]) {
+                // A triangle is its own triangulation.
+                TMakePolyline& t = list[list.Add()];
+                t.Points().assign(p.begin(), p.begin() + 3);
+                continue;
+            }
             TessellatePolygon(poly, list);
         }
     }
@@ -442,9 +449,9 @@ void TAcisFace::PlotDov(TDovCanvas& canvas, bool bFill) const {
 }
 
 void TAcisShell::PlotDov(TDovCanvas& canvas, bool bFill) const {
-    for (const auto& f : FFaces)
-        if (f->IsUsesing())
-            f->PlotDov(canvas, bFill);
+    for (const TAcisFace& f : FFaces)
+        if (f.IsUsesing())
+            f.PlotDov(canvas, bFill);
 }
 
 void TAcisLump::PlotDov(TDovCanvas& canvas, bool bFill) const {

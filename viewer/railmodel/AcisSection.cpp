@@ -4,6 +4,7 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -109,11 +110,12 @@ void TZimAcisSection::BuildEntity(TSectionEntity& s) {
             Fwd(AddEdge(s.V[static_cast<std::size_t>(i)], s.V[static_cast<std::size_t>(i) + 1], true));
 }
 
-void TZimAcisSection::AddFaceLoop(const std::vector<TAcisEdgeRec>& uses, bool automatic,
+void TZimAcisSection::AddFaceLoop(const TAcisEdgeRec* uses, std::size_t n, bool automatic,
                                   const THousen& housen) {
+    // Geometric growth: a body of many faces is collected in linear time.
     if (FL.size() == FL.capacity())
-        FL.reserve(FL.size() + 512);
-    TAcisLoop* loop = AddLoop(uses);
+        FL.reserve(std::max<std::size_t>(512, FL.size() * 2));
+    TAcisLoop* loop = AddLoop(uses, static_cast<int>(n));
     loop->SetAutoHousen(automatic);
     if (!automatic)
         loop->SetHousen(housen);
@@ -122,11 +124,16 @@ void TZimAcisSection::AddFaceLoop(const std::vector<TAcisEdgeRec>& uses, bool au
     ++FLCount_;
 }
 
-bool TZimAcisSection::IsFlatLoop(const std::vector<TAcisEdgeRec>& uses) const {
-    const std::size_t n = uses.size();
+bool TZimAcisSection::IsFlatLoop(const TAcisEdgeRec* uses, std::size_t n) const {
     if (n < 4)
         return true;
-    std::vector<TPointX> c(n + 2);
+    TPointX small[10];
+    std::vector<TPointX> large;
+    TPointX* c = small;
+    if (n + 2 > 10) {
+        large.resize(n + 2);
+        c = large.data();
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const TAcisEdgeRec& u = uses[i];
         c[i] = (u.F ? u.E->St() : u.E->Ed())->XYZ();
@@ -144,15 +151,17 @@ bool TZimAcisSection::IsFlatLoop(const std::vector<TAcisEdgeRec>& uses) const {
     return true;
 }
 
-void TZimAcisSection::AddSquare(const std::vector<TAcisEdgeRec>& uses) {
-    if (uses.size() == 3) {
-        AddFaceLoop(uses, true, THousen{});
+void TZimAcisSection::AddSquare(std::initializer_list<TAcisEdgeRec> list) {
+    const TAcisEdgeRec* uses = list.begin();
+    const std::size_t n = list.size();
+    if (n == 3) {
+        AddFaceLoop(uses, n, true, THousen{});
         return;
     }
-    if (uses.size() != 4)
+    if (n != 4)
         throw EKelError("エッジ数が不正(AddSquare)");
-    if (IsFlatLoop(uses)) {
-        AddFaceLoop(uses, true, THousen{});
+    if (IsFlatLoop(uses, n)) {
+        AddFaceLoop(uses, n, true, THousen{});
         return;
     }
     const TAcisEdgeRec& u0 = uses[0];
@@ -160,8 +169,10 @@ void TZimAcisSection::AddSquare(const std::vector<TAcisEdgeRec>& uses) {
     TAcisVertex* s0 = u0.F ? u0.E->St() : u0.E->Ed();
     TAcisVertex* e1 = u1.F ? u1.E->Ed() : u1.E->St();
     TAcisEdge* d = AddEdge(s0, e1, false);
-    AddFaceLoop({uses[0], uses[1], Rev(d)}, true, THousen{});
-    AddFaceLoop({Fwd(d), uses[2], uses[3]}, true, THousen{});
+    const TAcisEdgeRec a[3] = {uses[0], uses[1], Rev(d)};
+    const TAcisEdgeRec b[3] = {Fwd(d), uses[2], uses[3]};
+    AddFaceLoop(a, 3, true, THousen{});
+    AddFaceLoop(b, 3, true, THousen{});
 }
 
 TAcisEdge* TZimAcisSection::Long(const TSectionEntity& A, int i, const TSectionEntity& B, int j) {

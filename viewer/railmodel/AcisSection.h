@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -74,9 +75,12 @@ public:
 
 private:
     void BuildEntity(TSectionEntity& s);
-    void AddFaceLoop(const std::vector<TAcisEdgeRec>& uses, bool automatic, const THousen& housen);
-    void AddSquare(const std::vector<TAcisEdgeRec>& uses);
-    bool IsFlatLoop(const std::vector<TAcisEdgeRec>& uses) const;
+    void AddFaceLoop(const TAcisEdgeRec* uses, std::size_t n, bool automatic, const THousen& housen);
+    void AddFaceLoop(const std::vector<TAcisEdgeRec>& uses, bool automatic, const THousen& housen) {
+        AddFaceLoop(uses.data(), uses.size(), automatic, housen);
+    }
+    void AddSquare(std::initializer_list<TAcisEdgeRec> uses);
+    bool IsFlatLoop(const TAcisEdgeRec* uses, std::size_t n) const;
     TAcisEdge* Long(const TSectionEntity& A, int i, const TSectionEntity& B, int j);
     void StartOrJoin(TSectionEntity& B, int rule, const std::vector<int>* tb);
     void KeepLast(TSectionEntity& B);
