@@ -501,13 +501,15 @@ void TZimAcisSection::AddSwept(const TMakePolyline& aRoute, const TMakePolyline&
                                const std::vector<std::array<double, 2>>& aAngleList, double /*aR*/) {
     if (aRoute.Count() == 0)
         return;
+    if (aAngleList.size() < static_cast<std::size_t>(aRoute.Count()))
+        throw ERangeError("AddSwept: 角度の数が経路の点数より少ない");
     FCurRoute = std::make_unique<TMakePolyline>();
     FCurRoute->Assign(aRoute);
     FCurSection = std::make_unique<TMakePolyline>();
     FCurSection->Assign(aSection);
     std::vector<TMakePolyline> rings;
     for (int i = 0; i < aRoute.Count(); ++i) {
-        const auto& ab = aAngleList.at(static_cast<std::size_t>(i));
+        const auto& ab = aAngleList[static_cast<std::size_t>(i)];
         rings.push_back(
             PlacedRing(RotateSection(aSection, ab[0], ab[1]), aRoute.Points()[static_cast<std::size_t>(i)]));
     }

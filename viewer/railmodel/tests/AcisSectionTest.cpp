@@ -347,6 +347,10 @@ TEST(SweptSolid, AngleListTurnsEachRing) {
     s.BodyFacePolyLine(0, 0, cap);
     for (const TPointX& q : cap.Points())
         EXPECT_NEAR(q.dZ, 0, 1e-12);
+    // Fewer angle pairs than route points: refused before anything is added.
+    TZimAcisSection u;
+    EXPECT_THROW(u.AddSwept(route, section, {{0, h}}, 0), ERangeError);
+    EXPECT_FALSE(u.HasOpenBody());
     // A route of one point adds nothing.
     TZimAcisSection t;
     TMakePolyline one;
