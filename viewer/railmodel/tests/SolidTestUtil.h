@@ -92,10 +92,10 @@ struct TSatReadBack {
     std::string raw;
 };
 
-inline TSatReadBack ReadSatBack(const std::string& path) {
+// scriptDir: the folder of read_sat.py (this module's test data by default).
+inline TSatReadBack ReadSatBack(const std::string& path, const std::string& scriptDir = KEL_TEST_DATA_DIR) {
     TSatReadBack r;
-    const std::string cmd =
-        "/usr/bin/python3 " + std::string(KEL_TEST_DATA_DIR) + "/read_sat.py '" + path + "' 2>&1";
+    const std::string cmd = "/usr/bin/python3 " + scriptDir + "/read_sat.py '" + path + "' 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p)
         return r;

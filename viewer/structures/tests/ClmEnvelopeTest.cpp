@@ -4,6 +4,7 @@
 
 #include "platform/sys/KelError.h"
 #include "viewer/railmodel/AcisSection.h"
+#include "viewer/railmodel/tests/SolidTestUtil.h"
 #include "viewer/structures/ClmData.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,36 @@ TEST(ClmSolids, NamesAndAttributesRepeatEverySixteenStretches) {
                      },
                      bad),
                  EListError);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ClmSolids, EnvelopeVolumeAndAnIndependentReader) {
+    TCLM3DList list;
+    MakeCLM3DList({0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}, {0, 20}, OneSet(),
+                  Along([](double) { return Road(-2, -2); }), list);
+    TZimAcisSection acis;
+    PlotCLMAcis(acis, list, 3);
+    ASSERT_EQ(acis.BodyCount(), 1);
+    EXPECT_TRUE(BodyIsClosed(acis, 0));
+    // The outline: the road band of height L over 2 x 3.5, the corner cuts
+    // from L to L - 0.7 over 0.5 on each side: 8 L - 0.35, swept over the
+    // stretch inset by 1e-5 at both ends.
+    EXPECT_NEAR(std::fabs(BodyVolume(acis, 0)), (8 * kLift - 0.35) * (20 - 2e-5), 1e-7);
+    if (!HaveSatReader())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    const auto dir = TempDir("clmsat");
+    const std::string path = (dir / "clm.sat").string();
+    acis.SaveToFile(path);
+    // The reader script of the solid-model tests, beside this module.
+    const auto viewerDir = std::filesystem::path(KEL_TEST_DATA_DIR).parent_path().parent_path().parent_path();
+    const TSatReadBack r = ReadSatBack(path, (viewerDir / "railmodel" / "tests" / "data").string());
+    ASSERT_EQ(r.bodies, 1) << r.raw;
+    ASSERT_EQ(r.meshes.size(), 1u);
+    EXPECT_EQ(r.meshes[0].faces, acis.BodyFaceCount(0));
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
