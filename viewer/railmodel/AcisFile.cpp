@@ -558,47 +558,46 @@ TACISFile::TACISFile() : FBodyTree(std::make_unique<TBodyTree>(nullptr)) {}
 TACISFile::~TACISFile() {
     FBodyTree.reset();
     FBodyList.Clear();
-    FShellList.clear();
-    FLoopList.clear();
-    FEdgeList.clear();
-    FVertexList.clear();
+    FShellList.Clear();
+    FLoopList.Clear();
+    FEdgeList.Clear();
+    FVertexList.Clear();
 }
 
 void TACISFile::Clear() {
     FBodyTree->Clear();
     FBodyList.Clear();
-    FShellList.clear();
-    FLoopList.clear();
-    FEdgeList.clear();
-    FVertexList.clear();
+    FShellList.Clear();
+    FLoopList.Clear();
+    FEdgeList.Clear();
+    FVertexList.Clear();
     FPropertyList.clear();
     FCurBodyID.ID = 0;
 }
 
 TAcisVertex* TACISFile::AddVertex(const TPointX& p) {
-    FVertexList.push_back(std::make_unique<TAcisVertex>());
-    FVertexList.back()->SetXYZ(p);
-    return FVertexList.back().get();
+    TAcisVertex* v = FVertexList.Add();
+    v->SetXYZ(p);
+    return v;
 }
 
 TAcisEdge* TACISFile::AddEdge(TAcisVertex* st, TAcisVertex* ed, bool visibled) {
-    FEdgeList.push_back(std::make_unique<TAcisEdge>());
-    TAcisEdge* e = FEdgeList.back().get();
+    TAcisEdge* e = FEdgeList.Add();
     e->Init(st, ed);
     e->SetVisibled(visibled);
     return e;
 }
 
 TAcisLoop* TACISFile::AddLoop(const TAcisEdgeRec* uses, int count) {
-    FLoopList.push_back(std::make_unique<TAcisLoop>());
-    FLoopList.back()->Init(uses, count);
-    return FLoopList.back().get();
+    TAcisLoop* l = FLoopList.Add();
+    l->Init(uses, count);
+    return l;
 }
 
 TAcisShell* TACISFile::AddShell(const TAcisLoopRec* loops, int count) {
-    FShellList.push_back(std::make_unique<TAcisShell>());
-    FShellList.back()->Init(loops, count);
-    return FShellList.back().get();
+    TAcisShell* sh = FShellList.Add();
+    sh->Init(loops, count);
+    return sh;
 }
 
 TAcisBody* TACISFile::AddBody(TAcisShell* shell) {
@@ -617,6 +616,12 @@ TAcisLoop& TACISFile::Items_Loop(int idx) const {
     return *FLoopList[static_cast<std::size_t>(idx)];
 }
 
+TAcisEdge& TACISFile::Items_Edge(int idx) const {
+    if (idx < 0 || idx >= EdgeCount())
+        throw EListError("List index out of bounds (" + std::to_string(idx) + ")");
+    return *FEdgeList[static_cast<std::size_t>(idx)];
+}
+
 std::string TACISFile::SatText() {
     BeforeSave();
     std::vector<TAcisEntity*> list;
@@ -626,24 +631,24 @@ std::string TACISFile::SatText() {
         list.push_back(&FBodyList[i]);
     for (int i = 0; i < FBodyList.Count(); ++i)
         FBodyList[i].AddSubObject(list);
-    for (auto& s : FShellList)
+    for (TAcisShell* s : FShellList)
         if (s->IsUsesing()) {
-            list.push_back(s.get());
+            list.push_back(s);
             s->AddSubObject(list);
         }
-    for (auto& l : FLoopList)
+    for (TAcisLoop* l : FLoopList)
         if (l->IsUsesing()) {
-            list.push_back(l.get());
+            list.push_back(l);
             l->AddSubObject(list);
         }
-    for (auto& e : FEdgeList)
+    for (TAcisEdge* e : FEdgeList)
         if (e->IsUsesing()) {
-            list.push_back(e.get());
+            list.push_back(e);
             e->AddSubObject(list);
         }
-    for (auto& v : FVertexList)
+    for (TAcisVertex* v : FVertexList)
         if (v->IsUsesing()) {
-            list.push_back(v.get());
+            list.push_back(v);
             v->AddSubObject(list);
         }
     for (std::size_t i = 0; i < list.size(); ++i)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,59 @@ private:
     std::vector<std::unique_ptr<TBodyTree>> FChildren;
 };
 
+// An owning list of entities allocated in blocks: entities never move, are
+// numbered in creation order and are destroyed with the list (or Clear).
+template <class T> class TAcisPool {
+public:
+    TAcisPool() = default;
+    TAcisPool(const TAcisPool&) = delete;
+    TAcisPool& operator=(const TAcisPool&) = delete;
+    ~TAcisPool() { Clear(); }
+
+    T* Add() {
+        if (FCount == FBlocks.size() * kBlock)
+            FBlocks.push_back(std::make_unique<TSlot[]>(kBlock));
+        T* p = new (FBlocks[FCount / kBlock][FCount % kBlock].bytes) T();
+        ++FCount;
+        return p;
+    }
+    std::size_t size() const noexcept { return FCount; }
+    T* operator[](std::size_t i) const noexcept {
+        return std::launder(reinterpret_cast<T*>(FBlocks[i / kBlock][i % kBlock].bytes));
+    }
+    void Clear() noexcept {
+        for (std::size_t i = FCount; i > 0; --i)
+            (*this)[i - 1]->~T();
+        FCount = 0;
+        FBlocks.clear();
+    }
+
+    class iterator {
+    public:
+        iterator(const TAcisPool* p, std::size_t i) : FPool(p), FI(i) {}
+        T* operator*() const noexcept { return (*FPool)[FI]; }
+        iterator& operator++() noexcept {
+            ++FI;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const noexcept { return FI != o.FI; }
+
+    private:
+        const TAcisPool* FPool;
+        std::size_t FI;
+    };
+    iterator begin() const noexcept { return {this, 0}; }
+    iterator end() const noexcept { return {this, FCount}; }
+
+private:
+    static constexpr std::size_t kBlock = 1024;
+    struct TSlot {
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    std::vector<std::unique_ptr<TSlot[]>> FBlocks;
+    std::size_t FCount = 0;
+};
+
 // The colours given to new edges and faces; each thread starts at 1 and 2.
 std::int32_t AcisEdgeColor() noexcept;
 std::int32_t AcisFaceColor() noexcept;
@@ -473,7 +527,8 @@ public:
     int VertexCount() const noexcept { return static_cast<int>(FVertexList.size()); }
     int EdgeCount() const noexcept { return static_cast<int>(FEdgeList.size()); }
     int ShellCount() const noexcept { return static_cast<int>(FShellList.size()); }
-    TAcisEdge& Items_Edge(int idx) const { return *FEdgeList.at(static_cast<std::size_t>(idx)); }
+    // EListError outside 0 .. EdgeCount - 1.
+    TAcisEdge& Items_Edge(int idx) const;
 
     bool OutputLineNo() const noexcept { return FOutputLineNo; }
     void SetOutputLineNo(bool v) noexcept { FOutputLineNo = v; }
@@ -510,10 +565,10 @@ public:
 
 protected:
     bool FOutputLineNo = false;
-    std::vector<std::unique_ptr<TAcisVertex>> FVertexList;
-    std::vector<std::unique_ptr<TAcisEdge>> FEdgeList;
-    std::vector<std::unique_ptr<TAcisLoop>> FLoopList;
-    std::vector<std::unique_ptr<TAcisShell>> FShellList;
+    TAcisPool<TAcisVertex> FVertexList;
+    TAcisPool<TAcisEdge> FEdgeList;
+    TAcisPool<TAcisLoop> FLoopList;
+    TAcisPool<TAcisShell> FShellList;
     TBodyList FBodyList;
     std::unique_ptr<TBodyTree> FBodyTree;
     std::vector<std::string> FPropertyList;

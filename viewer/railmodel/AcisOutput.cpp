@@ -480,7 +480,7 @@ void TACISFile::PlotDov(TDovCanvas& canvas, bool bFill) const {
 }
 
 void TACISFile::PlotDovEdge(TDovCanvas& canvas, bool b2D) const {
-    for (const auto& e : FEdgeList)
+    for (const TAcisEdge* e : FEdgeList)
         if (e->IsUsesing()) {
             canvas.Color = e->ColorNo();
             e->PlotDov(canvas, b2D);
