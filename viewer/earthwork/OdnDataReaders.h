@@ -37,6 +37,8 @@ public:
     // the route too).
     void Forget(const TRDRouteData& Route) noexcept override;
     std::size_t Count() const noexcept { return FModels.size(); }
+    // The reader the other design data go to; nil at the end of the chain.
+    IRDDesignDataReaders* Next() const noexcept { return FNext; }
 
 private:
     IRDDesignDataReaders* FNext;

@@ -22,7 +22,7 @@
 namespace kel {
 
 class TDovCanvas;
-class TZimAcisSection;
+class IZimAcisSection;
 class TA20MAIN;
 class TA20Data;
 class TA20StaLineData;
@@ -334,7 +334,7 @@ public:
     void PlotLineEx(TDovCanvas& DovCanvas);
     void PlotText(TDovCanvas& DovCanvas, bool bHideText);
     // False when the section has fewer than two points (nothing added).
-    bool PlotACIS(TZimAcisSection& ACIS);
+    bool PlotACIS(IZimAcisSection& ACIS);
     void PlotPoint(TDovCanvas& DovCanvas, bool b3D);
     void PlotExPoint(TDovCanvas& DovCanvas);
 
@@ -375,7 +375,7 @@ public:
     void ClearTextData();
     bool Optimization();
     void PlotLine(TDovCanvas& DovCanvas);
-    void PlotACIS(TZimAcisSection& ACIS);
+    void PlotACIS(IZimAcisSection& ACIS);
     void UpdateZumen(TPlotCtl* lpPlotCtl, bool bHideText);
 
 protected:

@@ -225,7 +225,7 @@ void TA20StaLineData::MakeSectionPoly(TMakePolyline& P) const {
         P.Points().push_back(s1.Get(i)->FPointX);
 }
 
-bool TA20StaLineData::PlotACIS(TZimAcisSection& ACIS) {
+bool TA20StaLineData::PlotACIS(IZimAcisSection& ACIS) {
     TMakePolyline P;
     MakeSectionPoly(P);
     if (P.Count() < 2)
@@ -243,7 +243,7 @@ bool TA20StaLineData::PlotACIS(TZimAcisSection& ACIS) {
     return true;
 }
 
-void TA20StaLineList::PlotACIS(TZimAcisSection& ACIS) {
+void TA20StaLineList::PlotACIS(IZimAcisSection& ACIS) {
     int prevCount = -1;
     for (auto& l : FItems) {
         TMakePolyline P;

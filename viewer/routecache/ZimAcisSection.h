@@ -9,11 +9,11 @@
 
 namespace kel {
 
-class TZimAcisSection {
+class IZimAcisSection {
 public:
-    virtual ~TZimAcisSection() = default;
+    virtual ~IZimAcisSection() = default;
     // Ends the current section and starts a new body.
-    virtual void NewBody(std::int32_t BodyID) = 0;
+    virtual void NewBody(std::uint64_t BodyID) = 0;
     // Adds the closed outline as the next section of the current body.
     virtual void AddSectionNormal2(const TMakePolyline& Outline, const THousen& Normal) = 0;
 };

@@ -5,6 +5,7 @@
 #include "viewer/earthwork/OdnDataReaders.h"
 #include "viewer/earthwork/OrvODNNRData.h"
 #include "viewer/routecache/TeskAR1.h"
+#include "viewer/structures/ClmDataReaders.h"
 
 namespace kel {
 
@@ -73,6 +74,18 @@ TOrvODNNRData* OdnModelOf(TRDRoute* R) {
 }
 
 } // namespace
+
+void* TTeskRDCacheData::GetCLMData() {
+    const TRDRouteServices* sv = FRDData ? FRDData->Services() : nullptr;
+    IRDDesignDataReaders* r = sv ? sv->Readers : nullptr;
+    while (r) {
+        if (auto* clm = dynamic_cast<TClmDataReaders*>(r))
+            return clm->Data(*FRDData);
+        auto* odn = dynamic_cast<TOdnDataReaders*>(r);
+        r = odn ? odn->Next() : nullptr;
+    }
+    return nullptr;
+}
 
 void* TTeskRDCacheData::GetOdnNrData() {
     return OdnModelOf(FRDData);

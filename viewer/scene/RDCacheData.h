@@ -40,6 +40,9 @@ public:
     // The route's cross-section slope model (a TOrvODNNRData) while the
     // route works with a plan and its readers keep one; else nil.
     void* GetOdnNrData() override;
+    // The route's clearance envelope data (a TCLMData) from the clearance
+    // reader of the route's design-data readers; nil without one.
+    void* GetCLMData() override;
     bool OdnNrDataIsData() override;
     // The width-edge rows (a TAOPtnFkEdgeList) of side lr of that model.
     void* GetFkEdge(int lr) override;

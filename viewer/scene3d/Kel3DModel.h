@@ -149,6 +149,8 @@ struct TUnitTables {
 };
 const TUnitTables& UnitTables();
 
+class IAcisSolidModel;
+
 class TKel3DModel {
 public:
     static constexpr int kColorCount = 257;
@@ -310,6 +312,10 @@ public:
                  const double z1[2], const double z2[2], std::int32_t ColorIndex, TDrawCubeFaces DrawFaces);
     void AddExtrude(const TMakePolyline& Sect1, const TMakePolyline& Sect2, std::int32_t ColorIndex,
                     TDrawExtrudeFaces DrawFaces);
+    // The faces of every body of a solid model, X and Y exchanged and raised
+    // by dZ, filed under each body's attribute word; face colours become
+    // colour indices (ColorIndex plays no part).
+    void AddAcisModel(const IAcisSolidModel& AAcis, std::int32_t ColorIndex, double dZ);
 
     // ---- colours and materials (index 0..256)
     tagRGBTRIPLE GetAMBIENT(int nIdx) const { return FAMBIENT[static_cast<std::size_t>(nIdx)]; }

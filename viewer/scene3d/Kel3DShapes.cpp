@@ -1,5 +1,6 @@
 // Shape builders of the 3D model: cylinders, pipes, cubes, extrusions and
 // the retained shapes taken from drawing figures.
+#include "viewer/scene3d/AcisSolidModel.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
 #include "platform/mathul/Mathul.h"
@@ -114,6 +115,31 @@ void TKel3DModel::AddExtrude(const TMakePolyline& Sect1, const TMakePolyline& Se
                      M3DPointOf(Sect2.GetPoint(i + 1)), M3DPointOf(Sect1.GetPoint(i + 1))},
                     ColorIndex, -1);
     }
+}
+
+void TKel3DModel::AddAcisModel(const IAcisSolidModel& AAcis, std::int32_t /*ColorIndex*/, double dZ) {
+    const std::int32_t keepAttr = FCurAttr.Attr;
+    for (int k = 0; k < AAcis.BodyCount(); ++k) {
+        const std::int32_t W = AAcis.BodyAttr(k);
+        FCurAttr.Area = (W >> 16) & 15;
+        FCurAttr.Idx1 = (W >> 12) & 15;
+        FCurAttr.Idx2 = (W >> 8) & 15;
+        FCurAttr.Attr = W & 255;
+        for (int f = 0; f < AAcis.BodyFaceCount(k); ++f) {
+            FWkPoly.Clear();
+            AAcis.BodyFacePolyLine(k, f, FWkPoly);
+            const std::int32_t color = AAcis.BodyFaceColor(k, f);
+            if (FWkPoly.Count() < 3)
+                continue;
+            FwkFace.resize(static_cast<std::size_t>(FWkPoly.Count()));
+            for (int i = 0; i < FWkPoly.Count(); ++i) {
+                const TPointX& p = FWkPoly.Points()[static_cast<std::size_t>(i)];
+                FwkFace[static_cast<std::size_t>(i)] = M3DPoint(p.dY, p.dX, p.dZ + dZ);
+            }
+            AddFace(FwkFace, AddTColor(static_cast<std::uint32_t>(color)), -1);
+        }
+    }
+    FCurAttr.Attr = keepAttr;
 }
 
 // ---- retained shapes

@@ -14,6 +14,7 @@
 #include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/scene/NoseBlocks.h"
 #include "viewer/slope/SlopeServices.h"
+#include "viewer/structures/ClmDataReaders.h"
 
 #include <string>
 
@@ -41,7 +42,8 @@ private:
     TRDSlopeServices FSlopes;
     TRDNoseSetup FNoses;
     TRDRailwayServices FRailway;
-    TOdnDataReaders FReaders;
+    TClmDataReaders FClmReaders;
+    TOdnDataReaders FReaders{&FClmReaders};
     TEarthworkSettings FEarthwork;
     TRDRouteServices FServices;
     TRDDmyDataFileCtl FRecords;

@@ -46,9 +46,9 @@ public:
     std::vector<int> arrowTextBase;
 };
 
-class RecordingAcis : public TZimAcisSection {
+class RecordingAcis : public IZimAcisSection {
 public:
-    void NewBody(std::int32_t) override { ++bodies; }
+    void NewBody(std::uint64_t) override { ++bodies; }
     void AddSectionNormal2(const TMakePolyline& o, const THousen& n) override {
         outlines.push_back(o.Points());
         zeroNormal = zeroNormal && n.dx == 0 && n.dy == 0 && n.ux == 0 && n.uy == 0;

@@ -10,6 +10,7 @@
 #include "viewer/earthwork/OrvODNNRData.h"
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/structures/ClmDataReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,51 @@ TEST(RDCacheList, SlopeModelOfTheRoutesPlan) {
     readers.Model(*r)->Items(0).NrFixHead().Clear();
     EXPECT_FALSE(c->IsOdnNr());
     r->SetServices(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    SetProjectLibProvider(old);
+}
+
+// The cache answers with the route's clearance data kept by the clearance
+// reader, found behind the slope-model reader of the chain.
+TEST(RDCacheList, ClearanceDataOfTheRoute) {
+    const TProjectLibProvider old = SetProjectLibProvider(&NoProjectFiles);
+    const auto dir = std::filesystem::temp_directory_path() / ("rdcache-clm-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string ara = (dir / "A.ARA").string();
+    {
+        TCLMData d;
+        d.ResetData(1, 0, 2);
+        d.SetEnabled(true);
+        ASSERT_TRUE(d.SaveToFile(ara));
+    }
+    TTeskAPE ape;
+    TRDRouteList& list = *ape.RouteList();
+    std::u16string name = Utf8ToUtf16(ara);
+    TDataFileCtl ctl{};
+    ctl.lpName = name.data();
+    auto owned = std::make_unique<TRDRoute>(&list, nullptr, "");
+    TRDRoute* r = owned.get();
+    r->SetDataFileCtl(&ctl);
+    list.Add(std::move(owned));
+    TClmDataReaders clm;
+    TOdnDataReaders readers(&clm);
+    TRDRouteServices sv;
+    sv.Readers = &readers;
+    r->SetServices(&sv);
+    TTeskRDCacheList caches;
+    caches.Init(&list);
+    TTeskRDCacheData* c = caches.GetItems(caches.IndexOfName(ara, true));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetCLMData(), nullptr);
+    readers.LoadClearances(*r, ara);
+    auto* d = static_cast<TCLMData*>(c->GetCLMData());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d, clm.Data(*r));
+    EXPECT_TRUE(d->Enabled());
+    EXPECT_EQ(d->DIMList().Count(), 2);
+    r->SetServices(nullptr);
+    EXPECT_EQ(c->GetCLMData(), nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     SetProjectLibProvider(old);

@@ -1,0 +1,297 @@
+// The boundary model and its SAT text: numbers, identifiers, entity order and
+// numbering, face frames, and a hand-assembled cube read back by an
+// independent ACIS reader.
+#include "viewer/railmodel/AcisFile.h"
+#include "viewer/railmodel/tests/SolidTestUtil.h"
+
+#include "platform/sys/KelError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace kel;
+
+namespace {
+
+TEST(SatNumber, FollowsTheFifteenDigitRule) {
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1.0, "1"},
+        {-3.25, "-3.25"},
+        {12.5, "12.5"},
+        {250.125, "250.125"},
+        {100.0, "100"},
+        {0.0001, "0.0001"},
+        {0.00012345, "0.00012345"},
+        {0.00001, "1E-005"},
+        {1e-10, "1E-010"},
+        {-2.5e-7, "-2.5E-007"},
+        {1.5e20, "1.5E020"},
+        {2e15, "2E015"},
+        {1e15, "1E015"},
+        {999999999999999.0, "999999999999999"},
+        {123456789012345678.0, "1.23456789012346E017"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {-1234.56789012345678, "-1234.56789012346"},
+        {1e100, "1E100"},
+        {1e-300, "1E-300"},
+        {0.1 + 0.2, "0.3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SatNumber(c.v), c.text) << c.v;
+}
+
+TEST(VuqBodyID, PartsTextAndLevels) {
+    TVuq_BodyID id = TVuq_BodyID::Create(1, 2, 3, 4, 5);
+    id.SetIDY(0x77);
+    EXPECT_EQ(id.ToString(), "01-02-0003-0004-050000");
+    EXPECT_EQ(id.ID1(), 1u);
+    EXPECT_EQ(id.ID2(), 2u);
+    EXPECT_EQ(id.ID3(), 3u);
+    EXPECT_EQ(id.ID4(), 4u);
+    EXPECT_EQ(id.ID5(), 5u);
+    EXPECT_EQ(id.IDY(), 0x77u);
+    EXPECT_EQ(id.GetID(1).ToString(), "01-00-0000-0000-000000");
+    EXPECT_EQ(id.ToString(2), "01-02-0000-0000-000000");
+    EXPECT_EQ(id.GetID(5).IDY(), 0u);
+    EXPECT_EQ(id.GetID(6).IDY(), 0x77u);
+    // Each part truncated to its width.
+    EXPECT_EQ(TVuq_BodyID::Create(0x1FF, 0x102, 0x12345, 0x10004).ToString(), "FF-02-2345-0004-000000");
+    const std::uint64_t raw = 0x0102000300040500ull;
+    EXPECT_EQ(TVuq_BodyID(raw).ToString(), "01-02-0003-0004-050000");
+    EXPECT_EQ(static_cast<std::uint64_t>(TVuq_BodyID::Create(1, 2, 3, 4, 5)), raw);
+}
+
+TEST(T3DPointInequality, RelativeAndAbsoluteTolerance) {
+    const struct {
+        T3DPoint a, b;
+        bool differ;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, false},
+        {{0, 0, 0}, {5e-13, 0, 0}, false},
+        {{0, 0, 0}, {2e-12, 0, 0}, true},
+        {{1e6, 0, 0}, {1e6 + 1e-7, 0, 0}, false}, // within 1e-12 x 1e6
+        {{1e6, 0, 0}, {1e6 + 1e-5, 0, 0}, true},
+        {{1, 2, 3}, {1, 2, 3.1}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.a != c.b, c.differ) << c.a.x << " " << c.b.x;
+}
+
+TEST(SatWriter, EmptyModelWritesFourLines) {
+    TACISFile f;
+    EXPECT_EQ(f.SatText(), "700 0 0 0\r\n"
+                           "15 Kel ACIS WRITER 16 ACIS 7.0 Unknown 24 Tue Jul 10 15:38:32 2007\r\n"
+                           "1 9.9999999999999995e-007 1e-010\r\n"
+                           "End-of-ACIS-data\r\n");
+}
+
+TEST(SatWriter, CubeRecordsInOrder) {
+    TACISFile f;
+    BuildUnitCube(f);
+    const std::vector<std::string> lines = SplitCrLf(f.SatText());
+    // body, lump, shell + 6 x (face, colour, plane), 6 x (loop + 4 coedges),
+    // 12 x (edge, colour, curve), 8 x (vertex, point).
+    ASSERT_EQ(lines.size(), 4u + 1 + 1 + 1 + 18 + 30 + 36 + 16);
+    EXPECT_EQ(lines[0], "700 0 1 0");
+    EXPECT_EQ(lines[3], "body $-1 -1 $-1 $1 $-1 $-1 #");
+    EXPECT_EQ(lines[4], "lump $-1 -1 $-1 $-1 $2 $0 #");
+    EXPECT_EQ(lines[5], "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #");
+    // Face 0 (record 3): colour 4, next face 6, loop 21, shell 2, plane 5.
+    EXPECT_EQ(lines[6], "face $4 -1 $-1 $6 $21 $2 $-1 $5 forward single #");
+    EXPECT_EQ(lines[7], "color-adesk-attrib $-1 -1 $-1 $-1 $3 2 #");
+    // The bottom face v0 v3 v2 v1: normal -Z, u from v0 towards v3.
+    EXPECT_EQ(lines[8], "plane-surface $-1 -1 $-1 0 0 0 0 0 -1 0 1 0 forward_v I I I I #");
+    // The last face (record 18) has no next face.
+    EXPECT_EQ(lines[3 + 18], "face $19 -1 $-1 $-1 $46 $2 $-1 $20 forward single #");
+    // Loop 0 (record 21) and its first coedge (record 22): edge e3 reversed;
+    // e3 is also used forward by the left face's first coedge (record 46 + 1).
+    EXPECT_EQ(lines[3 + 21], "loop $-1 -1 $-1 $-1 $22 $3 #");
+    EXPECT_EQ(lines[3 + 22], "coedge $-1 -1 $-1 $23 $25 $47 $60 reversed $21 $-1 #");
+    // Edge e0 (record 51): colour 52, v0 (87) to v1 (89), length 1, last
+    // user the front face's first coedge (record 32), curve 53.
+    EXPECT_EQ(lines[3 + 51], "edge $52 -1 $-1 $87 0 $89 1 $32 $53 forward @7 unknown #");
+    EXPECT_EQ(lines[3 + 52], "color-adesk-attrib $-1 -1 $-1 $-1 $51 1 #");
+    EXPECT_EQ(lines[3 + 53], "straight-curve $-1 -1 $-1 0 0 0 1 0 0 I I #");
+    EXPECT_EQ(lines[3 + 87], "vertex $-1 -1 $-1 $75 $88 #");
+    EXPECT_EQ(lines[3 + 88], "point $-1 -1 $-1 0 0 0 #");
+    EXPECT_EQ(lines.back(), "End-of-ACIS-data");
+}
+
+TEST(SatWriter, UnreachedEntitiesAreNotWritten) {
+    TACISFile f;
+    BuildUnitCube(f);
+    const std::size_t before = SplitCrLf(f.SatText()).size();
+    TAcisVertex* a = f.AddVertex({5, 5, 5});
+    TAcisVertex* b = f.AddVertex({6, 5, 5});
+    TAcisEdge* e = f.AddEdge(a, b, true);
+    TAcisLoop* l = f.AddLoop({{e, true}, {e, false}});
+    f.AddShell({{l, true}});
+    EXPECT_EQ(SplitCrLf(f.SatText()).size(), before);
+    EXPECT_FALSE(a->IsUsesing());
+    EXPECT_EQ(a->No(), 0); // never numbered
+}
+
+TEST(SatWriter, OutputLineNoNumbersRecordsOnly) {
+    TACISFile f;
+    BuildUnitCube(f);
+    f.SetOutputLineNo(true);
+    const std::vector<std::string> lines = SplitCrLf(f.SatText());
+    EXPECT_EQ(lines[0], "700 0 1 0");
+    EXPECT_EQ(lines[3], "-0 body $-1 -1 $-1 $1 $-1 $-1 #");
+    EXPECT_EQ(lines[4].rfind("-1 lump ", 0), 0u);
+    EXPECT_EQ(lines.back(), "End-of-ACIS-data");
+}
+
+TEST(SatWriter, CoincidentEdgeHasZeroLengthAndDirection) {
+    TACISFile f;
+    TAcisVertex* a = f.AddVertex({1, 2, 3});
+    TAcisVertex* b = f.AddVertex({1, 2, 3});
+    TAcisEdge* e = f.AddEdge(a, b, true);
+    EXPECT_EQ(e->Len(), 0);
+    std::string line;
+    e->Param().WriteSat(line);
+    EXPECT_EQ(line, "straight-curve $-1 -1 $-1 1 2 3 0 0 0 I I #");
+}
+
+TEST(FaceFrame, CollinearLoopFallsBackToMinusZ) {
+    TACISFile f;
+    TAcisVertex* v[3] = {f.AddVertex({0, 0, 0}), f.AddVertex({1, 1, 1}), f.AddVertex({2, 2, 2})};
+    TAcisEdge* e[3] = {f.AddEdge(v[0], v[1], true), f.AddEdge(v[1], v[2], true), f.AddEdge(v[2], v[0], true)};
+    TAcisLoop* l = f.AddLoop({{e[0], true}, {e[1], true}, {e[2], true}});
+    TAcisShell* s = f.AddShell({{l, true}});
+    const TPointX n = s->Face(0).Surface().Normal();
+    EXPECT_EQ(n.dX, 0);
+    EXPECT_EQ(n.dY, 0);
+    EXPECT_EQ(n.dZ, -1);
+    const double r = 1 / std::sqrt(3.0);
+    EXPECT_NEAR(s->Face(0).Surface().UDirection().dX, r, 1e-15);
+}
+
+TEST(FaceFrame, GivenNormalIsKeptAndRepeatsAreSkipped) {
+    TACISFile f;
+    // A square with its second corner repeated: the frame's origin is the
+    // first start point, the automatic normal follows the point order.
+    TAcisVertex* v[5] = {f.AddVertex({0, 0, 0}), f.AddVertex({2, 0, 0}), f.AddVertex({2, 0, 0}),
+                         f.AddVertex({2, 2, 0}), f.AddVertex({0, 2, 0})};
+    std::vector<TAcisEdgeRec> uses;
+    for (int i = 0; i < 5; ++i)
+        uses.push_back({f.AddEdge(v[i], v[(i + 1) % 5], true), true});
+    TAcisLoop* autoLoop = f.AddLoop(uses);
+    TAcisLoop* givenLoop = f.AddLoop(uses);
+    givenLoop->SetAutoHousen(false);
+    givenLoop->SetHousen(THousen{0, 0, -1, 0, 1, 0}); // disagrees with the order
+    TAcisShell* s = f.AddShell({{autoLoop, true}, {givenLoop, true}});
+    EXPECT_EQ(s->Face(0).Surface().Normal().dZ, 1);
+    EXPECT_EQ(s->Face(0).Surface().UDirection().dX, 1);
+    EXPECT_EQ(s->Face(1).Surface().Normal().dZ, -1);
+    EXPECT_EQ(s->Face(1).Surface().UDirection().dY, 1);
+    EXPECT_EQ(s->Face(1).Surface().Origin().dX, 0);
+    EXPECT_EQ(s->Face(0).NextFace(), &s->Face(1));
+    EXPECT_EQ(s->Face(1).NextFace(), nullptr);
+}
+
+TEST(FacePolyline, ClosingPointTwiceAndUnusedFacesGiveNothing) {
+    TACISFile f;
+    BuildUnitCube(f);
+    TMakePolyline p;
+    ASSERT_TRUE(f.BodyList()[0].Lump().Shell()->GetFacePolyLine(1, p));
+    ASSERT_EQ(p.Count(), 5);
+    EXPECT_EQ(p[0], p[4]);
+    EXPECT_EQ(p[1], TPointX(1, 0, 1)); // top: v4 v5 v6 v7
+    // A shell no body reaches.
+    TAcisVertex* a = f.AddVertex({0, 0, 0});
+    TAcisVertex* b = f.AddVertex({1, 0, 0});
+    TAcisVertex* c = f.AddVertex({0, 1, 0});
+    TAcisLoop* l = f.AddLoop(
+        {{f.AddEdge(a, b, true), true}, {f.AddEdge(b, c, true), true}, {f.AddEdge(c, a, true), true}});
+    TAcisShell* s = f.AddShell({{l, true}});
+    TMakePolyline q;
+    EXPECT_FALSE(s->GetFacePolyLine(0, q));
+    EXPECT_EQ(q.Count(), 0);
+}
+
+TEST(AcisFile, ClearKeepsNameAndAttributeAndLoopIndexIsChecked) {
+    TACISFile f;
+    f.SetBodyName("x");
+    f.SetBodyAttr(7);
+    f.SetCurBodyID(TVuq_BodyID(5));
+    BuildUnitCube(f);
+    EXPECT_EQ(f.Count_Loop(), 6);
+    EXPECT_THROW(f.Items_Loop(6), EListError);
+    EXPECT_EQ(f.BodyList()[0].BodyName(), "x");
+    EXPECT_EQ(f.BodyAttr(0), 7);
+    f.Clear();
+    EXPECT_EQ(f.BodyCount(), 0);
+    EXPECT_EQ(f.Count_Loop(), 0);
+    EXPECT_EQ(f.CurBodyID().ID, 0u);
+    EXPECT_EQ(f.BodyName(), "x");
+}
+
+TEST(AcisColours, EachThreadStartsAtOneAndTwo) {
+    SetAcisEdgeColor(9);
+    SetAcisFaceColor(8);
+    std::int32_t e = 0, fc = 0;
+    std::thread t([&] {
+        e = AcisEdgeColor();
+        fc = AcisFaceColor();
+    });
+    t.join();
+    EXPECT_EQ(e, 1);
+    EXPECT_EQ(fc, 2);
+    EXPECT_EQ(AcisEdgeColor(), 9);
+    SetAcisEdgeColor(1);
+    SetAcisFaceColor(2);
+}
+
+TEST(SatFile, SaveReplacesTheWholeFileAndFailsCleanly) {
+    const auto dir = TempDir("sat");
+    const std::string path = (dir / "m.sat").string();
+    {
+        std::ofstream o(path, std::ios::binary);
+        o << std::string(100000, 'x');
+    }
+    TACISFile f;
+    f.SaveToFile(path);
+    EXPECT_EQ(ReadAll(path), f.SatText());
+    // A folder that does not exist: an error, nothing left behind.
+    EXPECT_THROW(f.SaveToFile((dir / "none" / "m.sat").string()), EKelError);
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SatFile, CubeReadBackByAnIndependentReader) {
+    if (!HaveSatReader())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    TACISFile f;
+    BuildUnitCube(f, 1000.5, -2000.25, 10);
+    const auto dir = TempDir("satcube");
+    const std::string path = (dir / "cube.sat").string();
+    f.SaveToFile(path);
+    const TSatReadBack r = ReadSatBack(path);
+    ASSERT_EQ(r.bodies, 1);
+    ASSERT_EQ(r.meshes.size(), 1u);
+    EXPECT_EQ(r.meshes[0].faces, 6);
+    ASSERT_EQ(r.meshes[0].vertices.size(), 8u);
+    for (const TPointX& v : r.meshes[0].vertices) {
+        const double dx = v.dX - 1000.5, dy = v.dY + 2000.25, dz = v.dZ - 10;
+        for (double d : {dx, dy, dz})
+            EXPECT_TRUE(std::fabs(d) < 1e-9 || std::fabs(d - 1) < 1e-9) << d;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

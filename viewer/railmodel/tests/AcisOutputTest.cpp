@@ -1,0 +1,292 @@
+// Outputs of a solid model: sorting, the body tree and its IFC through a
+// recording writer, the triangle list, the mesh file with its companion
+// drawing, and IFC through the engine's writer.
+#include "viewer/railmodel/AcisIfc.h"
+#include "viewer/railmodel/AcisSection.h"
+#include "viewer/railmodel/tests/SolidTestUtil.h"
+
+#include "engine/dov/DovFile.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/drawing/PolylineList.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/LuxExports.h"
+#include "engine/tin/SurfaceList.h"
+#include "platform/sys/KelError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+using namespace kel;
+
+namespace {
+
+class RecordingIfc : public IAcisIfcWriter {
+public:
+    void SetHorizontalCoordinate(std::int32_t z) override { log.push_back("zone " + std::to_string(z)); }
+    void SetColor(std::int32_t c) override { log.push_back("color " + std::to_string(c)); }
+    void NewElement(const std::string& n, const std::vector<std::string>* p) override {
+        log.push_back("element " + n + Props(p));
+    }
+    void AddFace(const TMakePolyline& poly) override {
+        log.push_back("face " + std::to_string(poly.Count()));
+        faces.push_back(poly.Points());
+    }
+    void PushGrid(const TPointX& o, const TPointX&) override { log.push_back("grid " + SatNumber(o.dX)); }
+    void NewBlockElemety(const std::string& n, const std::vector<std::string>& p) override {
+        log.push_back("block " + n + Props(&p));
+    }
+    void CloseBlockElemet() override { log.push_back("close"); }
+    void SaveToFile(const std::string& f) override { log.push_back("save " + f); }
+
+    static std::string Props(const std::vector<std::string>* p) {
+        std::string s;
+        if (p)
+            for (const auto& x : *p)
+                s += " [" + x + "]";
+        return s;
+    }
+    std::vector<std::string> log;
+    std::vector<std::vector<TPointX>> faces;
+};
+
+// A one-section body (two faces) with the given identifier and name.
+void AddFlatBody(TZimAcisSection& s, const TVuq_BodyID& id, const std::string& name) {
+    s.NewBody(id.ID);
+    s.SetBodyName(name);
+    TMakePolyline r;
+    r.Points() = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}};
+    s.AddSectionNormal2(r);
+    s.EndSection();
+}
+
+TEST(BodyListSort, ByIdThenNameWithoutCaseThenOrder) {
+    TZimAcisSection s;
+    AddFlatBody(s, TVuq_BodyID(2), "a");
+    AddFlatBody(s, TVuq_BodyID(1), "beta");
+    AddFlatBody(s, TVuq_BodyID(1), "Alpha");
+    AddFlatBody(s, TVuq_BodyID(1), "alpha");
+    AddFlatBody(s, TVuq_BodyID(0xFF00000000000000ull), "z"); // unsigned: last
+    AddFlatBody(s, TVuq_BodyID(1), "ALPHA");
+    s.BodyList().StableSort();
+    std::vector<std::string> names;
+    for (int i = 0; i < s.BodyCount(); ++i)
+        names.push_back(s.BodyList()[i].BodyName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "alpha", "ALPHA", "beta", "a", "z"}));
+}
+
+// Four bodies: two sharing ID1..ID5 (differing in IDY), one under a second
+// ID2, one under a second ID1.
+void FourBodies(TZimAcisSection& s) {
+    TVuq_BodyID b = TVuq_BodyID::Create(1, 1, 1, 1, 1);
+    b.SetIDY(1);
+    AddFlatBody(s, TVuq_BodyID::Create(2, 0, 0, 0), "d");
+    AddFlatBody(s, b, "b");
+    AddFlatBody(s, TVuq_BodyID::Create(1, 1, 1, 1, 1), "a");
+    AddFlatBody(s, TVuq_BodyID::Create(1, 2, 0, 0), "c");
+}
+
+TEST(BodyTree, LevelsAndTextsWithoutNaming) {
+    TZimAcisSection s;
+    FourBodies(s);
+    s.MakeBodyTree(nullptr);
+    const std::vector<std::string> expected = {
+        "<ROOT>",
+        "01-00-0000-0000-000000※<Node>01-00-0000-0000-000000",
+        "01-01-0000-0000-000000※※<Node>01-01-0000-0000-000000",
+        "01-01-0001-0000-000000※※※<Node>01-01-0001-0000-000000",
+        "01-01-0001-0001-000000※※※※<Node>01-01-0001-0001-000000",
+        "01-01-0001-0001-010000※※※※※<Node>01-01-0001-0001-010000",
+        "01-01-0001-0001-010000※※※※※※:a",
+        "01-01-0001-0001-010000※※※※※※:b",
+        "01-02-0000-0000-000000※※<Node>01-02-0000-0000-000000",
+        "01-02-0000-0000-000000※※※<Node>01-02-0000-0000-000000",
+        "01-02-0000-0000-000000※※※※<Node>01-02-0000-0000-000000",
+        "01-02-0000-0000-000000※※※※※<Node>01-02-0000-0000-000000",
+        "01-02-0000-0000-000000※※※※※※:c",
+        "02-00-0000-0000-000000※<Node>02-00-0000-0000-000000",
+        "02-00-0000-0000-000000※※<Node>02-00-0000-0000-000000",
+        "02-00-0000-0000-000000※※※<Node>02-00-0000-0000-000000",
+        "02-00-0000-0000-000000※※※※<Node>02-00-0000-0000-000000",
+        "02-00-0000-0000-000000※※※※※<Node>02-00-0000-0000-000000",
+        "02-00-0000-0000-000000※※※※※※:d",
+    };
+    EXPECT_EQ(s.BodyTree()._ToDebug(), expected);
+    EXPECT_EQ(s.BodyTree().Items(0).Level(), 1);
+    EXPECT_EQ(&s.BodyTree().Items(0).Items(0).Root(), &s.BodyTree());
+}
+
+TEST(BodyTree, IfcCollapsesSingleChildGroupsAndShortShellsHaveNoFaces) {
+    TZimAcisSection s;
+    FourBodies(s);
+    s.SetHorizontalCoordinate(9);
+    s.MakeBodyTree(nullptr);
+    RecordingIfc ifc;
+    s.WriteIFC(ifc);
+    // Bodies from NewBody carry no placement: no grid entries; their
+    // two-face shells give elements without faces.
+    const std::vector<std::string> expected = {
+        "zone 9",
+        "block 01-00-0000-0000-000000",
+        "block 01-01-0000-0000-000000",
+        "element a",
+        "element b",
+        "close",
+        "element c",
+        "close",
+        "element d",
+    };
+    EXPECT_EQ(ifc.log, expected);
+}
+
+TEST(BodyTree, NamingEventGivesGroupTextsAndProperties) {
+    TZimAcisSection s;
+    FourBodies(s);
+    std::vector<std::uint64_t> asked;
+    s.MakeBodyTree([&](std::uint64_t id, std::string& name, std::vector<std::string>& props) {
+        asked.push_back(id);
+        name = "G" + TVuq_BodyID(id).ToString();
+        props.push_back("N=" + std::to_string(asked.size()));
+    });
+    // Children before parents: the deepest group of the first branch first.
+    ASSERT_EQ(asked.size(), 14u);
+    EXPECT_EQ(TVuq_BodyID(asked[0]).ToString(), "01-01-0001-0001-010000");
+    EXPECT_EQ(TVuq_BodyID(asked[3]).ToString(), "01-01-0000-0000-000000");
+    EXPECT_EQ(TVuq_BodyID(asked[8]).ToString(), "01-00-0000-0000-000000");
+    RecordingIfc ifc;
+    s.WriteIFC(ifc);
+    ASSERT_GE(ifc.log.size(), 3u);
+    EXPECT_EQ(ifc.log[1], "block G01-00-0000-0000-000000 [N=9]");
+    // The level-5 group takes the text and properties of the level-2 group
+    // above its single-child chain.
+    EXPECT_EQ(ifc.log[2], "block G01-01-0000-0000-000000 [N=4]");
+}
+
+TEST(BodyTree, DefaultNamingUsesTheClock) {
+    TBodyTree::SetClock([](std::string& d, std::string& t) {
+        d = "2026/12/28";
+        t = "21:00:05";
+    });
+    TZimAcisSection s;
+    FourBodies(s);
+    s.MakeBodyTree(s.BodyTree().DummyEvent());
+    RecordingIfc ifc;
+    s.WriteIFC(ifc);
+    TBodyTree::SetClock(nullptr);
+    ASSERT_GE(ifc.log.size(), 2u);
+    EXPECT_EQ(ifc.log[1], "block 0100000000000000 [DATE=2026/12/28] [TIME=21:00:05] [ID=0100000000000000]");
+}
+
+TEST(AcisIfc, BodiesWithoutTreeAreSortedAndCubesGiveFaces) {
+    TACISFile f;
+    f.SetCurBodyID(TVuq_BodyID(2));
+    f.SetBodyName("second");
+    BuildUnitCube(f, 7);
+    f.SetCurBodyID(TVuq_BodyID(1));
+    f.SetBodyName("first");
+    f.PropertyList() = {"K=V"};
+    BuildUnitCube(f);
+    f.SetColorAll(30);
+    RecordingIfc ifc;
+    f.WriteIFC(ifc);
+    std::vector<std::string> expected = {"zone 0", "element first [K=V]"};
+    for (int i = 0; i < 6; ++i) {
+        expected.push_back("color 30");
+        expected.push_back("face 4");
+    }
+    expected.push_back("grid 0");
+    expected.push_back("element second");
+    for (int i = 0; i < 6; ++i) {
+        expected.push_back("color 30");
+        expected.push_back("face 4");
+    }
+    expected.push_back("grid 0");
+    EXPECT_EQ(ifc.log, expected);
+    // The model's coordinates unchanged: the first cube's bottom face.
+    EXPECT_EQ(ifc.faces[0][1], TPointX(0, 1, 0));
+}
+
+TEST(AcisIfc, EngineWriterWritesTheElements) {
+    TACISFile f;
+    f.SetBodyName("ブロック");
+    BuildUnitCube(f);
+    const auto dir = TempDir("ifc");
+    const std::string path = (dir / "solid.ifc").string();
+    f.SaveToFileIFC(path);
+    const std::string text = ReadAll(path);
+    EXPECT_NE(text.find("IFCCLOSEDSHELL"), std::string::npos);
+    EXPECT_NE(text.find("IFCBUILDINGELEMENTPROXY"), std::string::npos);
+    EXPECT_NE(text.find("'Body', 'Brep'"), std::string::npos);
+    EXPECT_THROW(f.SaveToFileIFC((dir / "no" / "x.ifc").string()), EKelError);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TinList, CubeGivesTwelveTrianglesWithAxesExchanged) {
+    TACISFile f;
+    BuildUnitCube(f, 10, 20, 0);
+    TPolylineList tris;
+    f.GetTinList(tris);
+    ASSERT_EQ(tris.Count(), 12);
+    double area = 0;
+    for (int t = 0; t < tris.Count(); ++t) {
+        ASSERT_EQ(tris[t].Count(), 3);
+        for (const TPointX& p : tris[t].Points()) {
+            EXPECT_TRUE(p.dX >= 20 - 1e-12 && p.dX <= 21 + 1e-12) << p.dX;
+            EXPECT_TRUE(p.dY >= 10 - 1e-12 && p.dY <= 11 + 1e-12) << p.dY;
+        }
+        const TPointX a = tris[t][1] - tris[t][0], b = tris[t][2] - tris[t][0];
+        area += a.CrossProduct(b).Distance() / 2;
+    }
+    EXPECT_NEAR(area, 6, 1e-12);
+    TACISFile empty;
+    empty.GetTinList(tris);
+    EXPECT_EQ(tris.Count(), 0);
+}
+
+struct TMeshSink {
+    TDwaDelaunayList list;
+    static void Proc(void* c, TStream& s) { static_cast<TMeshSink*>(c)->list.LoadFromStream(s); }
+};
+
+TEST(MeshFile, TrianglesAndCompanionDrawingAreWritten) {
+    TACISFile f;
+    BuildUnitCube(f);
+    const auto dir = TempDir("lux");
+    const std::string base = (dir / "cube.xyz").string();
+    f.SaveToFileLux(base);
+    const std::string lux = (dir / "cube.lux").string();
+    TMeshSink sink;
+    ASSERT_TRUE(MeshList_LoadFromLux(lux.c_str(), &sink, &TMeshSink::Proc));
+    ASSERT_EQ(sink.list.Count(), 1);
+    EXPECT_EQ(sink.list.GetItems(0).GetTinListA().size(), 12u);
+    EXPECT_EQ(sink.list.GetItems(0).VertexCount(), 36); // equal points not merged
+    TPlotCtl* plot = NewPlotCtl();
+    ASSERT_TRUE(LoadDrawingFileChecked((dir / "cube.DOV").string(), plot, nullptr, TBrelReadSkipRec()));
+    bool block = false;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        block = block || (std::strcmp(b->szName, "3D-DXF") == 0 && b->lpTop != nullptr);
+    EXPECT_TRUE(block);
+    DeletePlotCtl(plot);
+    // Without bodies: the drawing and a mesh file of one empty surface.
+    TACISFile empty;
+    empty.SaveToFileLux((dir / "empty.xyz").string());
+    TMeshSink e;
+    EXPECT_TRUE(MeshList_LoadFromLux((dir / "empty.lux").string().c_str(), &e, &TMeshSink::Proc));
+    EXPECT_TRUE(std::filesystem::exists(dir / "empty.DOV"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(MeshFile, AFailedMeshWriteIsReported) {
+    TACISFile f;
+    BuildUnitCube(f);
+    const auto dir = TempDir("luxfail");
+    // The mesh file's name is taken by a folder: the drawing is written, the
+    // mesh file cannot be.
+    std::filesystem::create_directories(dir / "m.lux");
+    EXPECT_THROW(f.SaveToFileLux((dir / "m.xyz").string()), EKelError);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,435 @@
+// The section sweeper: bodies from rings joined by each of the four rules,
+// with volumes, face counts and closedness worked out by hand.
+#include "viewer/railmodel/AcisSection.h"
+#include "viewer/railmodel/tests/SolidTestUtil.h"
+
+#include "platform/sys/KelError.h"
+#include "viewer/scene3d/Kel3DModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+
+using namespace kel;
+
+namespace {
+
+// A closed ring (closing point repeated) in the plane x = X.
+TMakePolyline RingAtX(double X, const std::vector<std::pair<double, double>>& yz) {
+    TMakePolyline p;
+    for (const auto& [y, z] : yz)
+        p.Points().push_back({X, y, z});
+    p.Points().push_back(p.Points().front());
+    return p;
+}
+
+// 2 x 3 rectangle, counter-clockwise seen from -X.
+const std::vector<std::pair<double, double>> kRect = {{0, 0}, {0, 3}, {2, 3}, {2, 0}};
+
+TEST(SectionSweep, OneSectionGivesTwoFaces) {
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.AddSectionNormal2(RingAtX(0, kRect));
+    s.EndSection();
+    ASSERT_EQ(s.BodyCount(), 1);
+    EXPECT_EQ(s.BodyFaceCount(0), 2);
+    EXPECT_TRUE(BodyIsClosed(s, 0));
+    EXPECT_NEAR(BodyVolume(s, 0), 0, 1e-12);
+    // NewBody right after EndSection makes no empty body.
+    s.NewBody(0);
+    s.EndSection();
+    EXPECT_EQ(s.BodyCount(), 1);
+}
+
+TEST(SectionSweep, PrismVolumeFacesAndClosedness) {
+    // Rings at x = 0, 4, 10 of each joining rule: 2 x 3 x 10 = 60.
+    for (int rule = 0; rule < 3; ++rule) {
+        TZimAcisSection s;
+        s.NewBody(0);
+        for (double x : {0.0, 4.0, 10.0}) {
+            TMakePolyline r = RingAtX(x, kRect);
+            if (rule == 0)
+                s.AddSectionNormal(r, THousen{});
+            else if (rule == 1)
+                s.AddSectionNormal2(r);
+            else {
+                TMakePolyline codes = r;
+                for (auto& p : codes.Points())
+                    p.dZ = 0.4; // code 0 after rounding
+                codes.DeleteLast();
+                r.DeleteLast();
+                s.AddSection(r, codes, THousen{});
+            }
+        }
+        s.EndSection();
+        ASSERT_EQ(s.BodyCount(), 1) << rule;
+        EXPECT_EQ(s.BodyFaceCount(0), 2 + 2 * 4) << rule;
+        EXPECT_TRUE(BodyIsClosed(s, 0)) << rule;
+        EXPECT_NEAR(std::fabs(BodyVolume(s, 0)), 60, 1e-9) << rule;
+    }
+}
+
+TEST(SectionSweep, IdenticalRingIsDropped) {
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.AddSectionNormal2(RingAtX(0, kRect));
+    s.AddSectionNormal2(RingAtX(1, kRect));
+    const int faces = s.FLCount();
+    const int verts = s.VertexCount();
+    s.AddSectionNormal2(RingAtX(1, kRect));
+    EXPECT_EQ(s.FLCount(), faces);
+    EXPECT_EQ(s.VertexCount(), verts + 4); // made, then left unused
+    s.EndSection();
+    EXPECT_EQ(s.BodyFaceCount(0), 6);
+    // The unused ring is not written: 8 vertices reach the body.
+    int written = 0;
+    for (const std::string& l : SplitCrLf(s.SatText()))
+        written += l.rfind("vertex ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(written, 8);
+}
+
+TEST(SectionSweep, DedupTableMapsGivenPointsToKeptOnes) {
+    const struct {
+        std::vector<double> xs;
+        std::vector<int> table;
+        int kept;
+    } cases[] = {
+        {{0, 1, 2, 3}, {0, 1, 2, 3}, 4},
+        {{0, 0, 1, 2, 2, 3}, {0, 0, 1, 2, 2, 3}, 4},
+        {{0, 1, 1, 1, 2}, {0, 1, 1, 1, 2}, 3},
+        {{0, 1, 2, 0}, {0, 1, 2, 3}, 4}, // the last is not compared with the first
+    };
+    for (const auto& c : cases) {
+        TMakePolyline ring, kept;
+        for (double x : c.xs)
+            ring.Points().push_back({x, 0, 0});
+        EXPECT_EQ(TZimAcisSection::DedupTable(ring, kept), c.table);
+        EXPECT_EQ(kept.Count(), c.kept);
+    }
+}
+
+TEST(SectionSweep, CollapsedPointJoinsWithATriangle) {
+    // A 2 x 2 square ring, then one whose corners 1 and 2 coincide at the
+    // square's corner (0, 2), then the square again, one apart.
+    const std::vector<std::pair<double, double>> sq = {{0, 0}, {0, 2}, {2, 2}, {2, 0}};
+    const std::vector<std::pair<double, double>> tri = {{0, 0}, {0, 2}, {0, 2}, {2, 0}};
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.AddSectionNormal2(RingAtX(0, sq));
+    s.AddSectionNormal2(RingAtX(1, tri));
+    EXPECT_EQ(s.LastConnectTbl(), (std::vector<int>{0, 1, 1, 2}));
+    s.AddSectionNormal2(RingAtX(2, sq));
+    s.EndSection();
+    EXPECT_TRUE(BodyIsClosed(s, 0));
+    // Each half: a planar quad, a triangle at the collapse, the skew quad
+    // split in two, a planar quad; plus the two caps.
+    EXPECT_EQ(s.BodyFaceCount(0), 2 + 5 + 5);
+    // The convex hull of square and triangle holds 10/3 (cross-section
+    // areas 4(1-t)^2 + 8t(1-t) + 2t^2). The skew quad of the first half is
+    // split along its inner diagonal, cutting off the tetrahedron of its four
+    // corners (2/3); the second half's split follows the outer diagonal.
+    EXPECT_NEAR(std::fabs(BodyVolume(s, 0)), 10.0 / 3 - 2.0 / 3 + 10.0 / 3, 1e-9);
+}
+
+TEST(SectionSweep, BothRingsCollapsingTogetherMakeNoFace) {
+    const std::vector<std::pair<double, double>> tri = {{0, 0}, {1, 2}, {1, 2}, {2, 0}};
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.AddSectionNormal2(RingAtX(0, tri));
+    s.AddSectionNormal2(RingAtX(1, tri));
+    s.EndSection();
+    // Two caps and three sides of a triangular prism.
+    EXPECT_EQ(s.BodyFaceCount(0), 5);
+    EXPECT_TRUE(BodyIsClosed(s, 0));
+    EXPECT_NEAR(std::fabs(BodyVolume(s, 0)), 2, 1e-12);
+}
+
+TEST(SectionSweep, JoinErrorKeepsTheEarlierFaces) {
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.AddSectionNormal(RingAtX(0, kRect), THousen{});
+    s.AddSectionNormal(RingAtX(1, kRect), THousen{});
+    const int faces = s.FLCount();
+    try {
+        s.AddSectionNormal(RingAtX(2, {{0, 0}, {0, 3}, {1, 4}, {2, 3}, {2, 0}}), THousen{});
+        FAIL() << "no error";
+    } catch (const EKelError& e) {
+        EXPECT_STREQ(e.what(), "ConnectSect_Normal: 断面点数が異なります");
+    }
+    EXPECT_EQ(s.FLCount(), faces);
+    s.EndSection();
+    EXPECT_EQ(s.BodyFaceCount(0), 6);
+    EXPECT_TRUE(BodyIsClosed(s, 0));
+    EXPECT_NEAR(std::fabs(BodyVolume(s, 0)), 6, 1e-12);
+}
+
+TEST(SectionSweep, IndexTablesOfDifferentLengthsAreRefused) {
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.AddSectionNormal2(RingAtX(0, kRect));
+    try {
+        s.AddSectionNormal2(RingAtX(1, {{0, 0}, {0, 3}, {1, 4}, {2, 3}, {2, 0}}));
+        FAIL() << "no error";
+    } catch (const EKelError& e) {
+        EXPECT_STREQ(e.what(), "ConnectSectNorm: 頂点数が異なります");
+    }
+    EXPECT_EQ(s.FLCount(), 1);
+}
+
+TEST(SectionMarks, CodesGiveCentresAndWidenings) {
+    const struct {
+        std::vector<int> codes;
+        const char* error;
+        TSectionMarks m;
+    } cases[] = {
+        {{0, 0, 0, 0}, nullptr, {true, -1, -1, -1, -1, -1, -1}},
+        {{1, 0, 0, 1, 0, 0}, nullptr, {false, 0, 3, -1, -1, -1, -1}},
+        {{1, 2, 0, 2, 1, 2, 0, 2}, nullptr, {false, 0, 4, 7, 5, 1, 3}},
+        {{1, 0, 1, 0, 1}, "ConnectSect: 軌道中心の数が不正", {}},
+        {{0, 1, 0, 0}, "ConnectSect: 軌道中心の数が不正", {}},
+        {{2, 1, 0, 1}, "ConnectSect: 拡大位置が不正", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> attr = c.codes;
+        attr.push_back(attr[0]);
+        const int n = static_cast<int>(c.codes.size());
+        if (c.error) {
+            try {
+                TZimAcisSection::GetSectionMarks(attr, n);
+                ADD_FAILURE() << c.error;
+            } catch (const EKelError& e) {
+                EXPECT_STREQ(e.what(), c.error);
+            }
+            continue;
+        }
+        const TSectionMarks m = TZimAcisSection::GetSectionMarks(attr, n);
+        EXPECT_EQ(m.IsNormal, c.m.IsNormal);
+        EXPECT_EQ(m.Center1, c.m.Center1);
+        EXPECT_EQ(m.Center2, c.m.Center2);
+        EXPECT_EQ(m.WidenLast, c.m.WidenLast);
+        EXPECT_EQ(m.WidenAfter2, c.m.WidenAfter2);
+        EXPECT_EQ(m.WidenAfter1, c.m.WidenAfter1);
+        EXPECT_EQ(m.WidenBefore2, c.m.WidenBefore2);
+    }
+}
+
+// A coded ring in the plane x = X: points (y, z) with their codes.
+void AddCoded(TZimAcisSection& s, double X, const std::vector<std::array<double, 3>>& yzc) {
+    TMakePolyline ring, org;
+    for (const auto& p : yzc) {
+        ring.Points().push_back({X, p[0], p[1]});
+        org.Points().push_back({p[0], p[1], p[2]});
+    }
+    s.AddSection(ring, org, THousen{});
+}
+
+TEST(SectionSweep, ClearanceRingsWithAWideningAfterTheFirstCentre) {
+    // A hexagon from its first track centre round; the second ring has a
+    // widening point halfway along the first side: one triangle more.
+    const std::vector<std::array<double, 3>> a = {{0, 0, 1}, {0, 4, 0}, {2, 5, 0},
+                                                  {4, 4, 1}, {4, 0, 0}, {2, -1, 0}};
+    std::vector<std::array<double, 3>> b = a;
+    b.insert(b.begin() + 1, {0, 2, 2});
+    TZimAcisSection s;
+    s.NewBody(0);
+    AddCoded(s, 0, a);
+    AddCoded(s, 3, b);
+    s.EndSection();
+    EXPECT_EQ(s.BodyFaceCount(0), 2 + 1 + 6);
+    EXPECT_TRUE(BodyIsClosed(s, 0));
+    // Hexagon area: rectangle 4 x 4 plus two triangles of 4 x 1 / 2.
+    EXPECT_NEAR(std::fabs(BodyVolume(s, 0)), 3 * 20, 1e-9);
+    // A normal ring cannot follow a clearance ring.
+    try {
+        AddCoded(s, 0, a);
+        AddCoded(s, 5, {{0, 0, 0}, {0, 4, 0}, {4, 4, 0}});
+        FAIL() << "no error";
+    } catch (const EKelError& e) {
+        EXPECT_STREQ(e.what(), "ConnectSect: 通常断面と建築限界断面は接続できません");
+    }
+}
+
+TEST(PlatformSweep, EightPointOutlineMeetsFourPointOne) {
+    // Outlines are given with X and Y exchanged; eight points then four
+    // (InterChk negative drops points 7, 5, 3, 1).
+    TMakePolyline p8;
+    const double ring[8][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
+    auto outline = [&](double z) {
+        TMakePolyline p;
+        for (const auto& q : ring)
+            p.Points().push_back({q[1], q[0], z});
+        p.Points().push_back(p.Points().front());
+        return p;
+    };
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.AddPFormSection(outline(0), 1, 1, 5, THousen{});
+    const int longBase = s.EdgeCount() + 4;
+    s.AddPFormSection(outline(1), 1, 1, -1, THousen{});
+    std::set<std::pair<int, int>> pairs;
+    auto index = [&](const TAcisVertex* v, int first) {
+        for (int k = 0; k < 8; ++k) {
+            const TPointX p = v->XYZ();
+            if (std::fabs(p.dX - ring[k][0]) < 1e-12 && std::fabs(p.dY - ring[k][1]) < 1e-12)
+                return first ? k : k / 2; // the four-point ring keeps 0, 2, 4, 6
+        }
+        return -1;
+    };
+    for (int e = longBase; e < s.EdgeCount(); ++e) {
+        const TAcisEdge& ed = s.Items_Edge(e);
+        if (ed.St()->XYZ().dZ == 0 && ed.Ed()->XYZ().dZ == 1 && ed.Visibled())
+            pairs.insert({index(ed.St(), 1), index(ed.Ed(), 0)});
+    }
+    // The first edge (0, 0), then one per step that moves.
+    const std::set<std::pair<int, int>> expected = {{0, 0}, {1, 1}, {2, 1}, {3, 2},
+                                                    {4, 2}, {5, 3}, {6, 3}, {7, 0}};
+    EXPECT_EQ(pairs, expected);
+    s.EndSection();
+    EXPECT_TRUE(BodyIsClosed(s, 0));
+    // Four quads and four triangles on the square's sides: the 2 x 2 x 1 prism.
+    EXPECT_EQ(s.BodyFaceCount(0), 2 + 8);
+    EXPECT_NEAR(std::fabs(BodyVolume(s, 0)), 4, 1e-9);
+}
+
+TEST(SweptSolid, StraightRouteGivesABoxWithItsBounds) {
+    // A square section in the local Y-Z plane swept along a route heading
+    // +Y (alpha = pi/2): local X follows the route, local Y turns to -X.
+    TMakePolyline section;
+    for (const auto& [y, z] : std::vector<std::pair<double, double>>{{-1, 0}, {1, 0}, {1, 2}, {-1, 2}})
+        section.Points().push_back({0, y, z});
+    TMakePolyline route;
+    route.Points() = {{100, 200, 5}, {100, 205, 5}, {100, 210, 5}};
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.AddSwept(route, section, 0);
+    s.EndSection();
+    ASSERT_EQ(s.BodyCount(), 1);
+    // Segment ends meeting at the middle point give one ring there.
+    EXPECT_EQ(s.BodyFaceCount(0), 2 + 2 * 4);
+    EXPECT_TRUE(BodyIsClosed(s, 0));
+    EXPECT_NEAR(std::fabs(BodyVolume(s, 0)), 2 * 2 * 10, 1e-9);
+    TPointX lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+    for (int f = 0; f < s.BodyFaceCount(0); ++f) {
+        TMakePolyline p;
+        s.BodyFacePolyLine(0, f, p);
+        for (const TPointX& q : p.Points()) {
+            lo = {std::min(lo.dX, q.dX), std::min(lo.dY, q.dY), std::min(lo.dZ, q.dZ)};
+            hi = {std::max(hi.dX, q.dX), std::max(hi.dY, q.dY), std::max(hi.dZ, q.dZ)};
+        }
+    }
+    EXPECT_NEAR(lo.dX, 99, 1e-9);
+    EXPECT_NEAR(hi.dX, 101, 1e-9);
+    EXPECT_NEAR(lo.dY, 200, 1e-9);
+    EXPECT_NEAR(hi.dY, 210, 1e-9);
+    EXPECT_NEAR(lo.dZ, 5, 1e-9);
+    EXPECT_NEAR(hi.dZ, 7, 1e-9);
+    ASSERT_NE(s.BodyList()[0].Root(), nullptr);
+    EXPECT_EQ(s.BodyList()[0].Root()->Count(), 3);
+}
+
+TEST(SweptSolid, AngleListTurnsEachRing) {
+    TMakePolyline section;
+    for (const auto& [y, z] : std::vector<std::pair<double, double>>{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+        section.Points().push_back({0, y, z});
+    TMakePolyline route;
+    route.Points() = {{0, 0, 0}, {0, 0, 6}};
+    // Rising straight up: beta = pi/2 turns local X to +Z.
+    const double h = std::numbers::pi / 2;
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.AddSwept(route, section, {{0, h}, {0, h}}, 0);
+    s.EndSection();
+    EXPECT_EQ(s.BodyFaceCount(0), 6);
+    EXPECT_NEAR(std::fabs(BodyVolume(s, 0)), 2 * 2 * 6, 1e-9);
+    TMakePolyline cap;
+    s.BodyFacePolyLine(0, 0, cap);
+    for (const TPointX& q : cap.Points())
+        EXPECT_NEAR(q.dZ, 0, 1e-12);
+    // Fewer angle pairs than route points: refused before anything is added.
+    TZimAcisSection u;
+    EXPECT_THROW(u.AddSwept(route, section, {{0, h}}, 0), ERangeError);
+    EXPECT_FALSE(u.HasOpenBody());
+    // A route of one point adds nothing.
+    TZimAcisSection t;
+    TMakePolyline one;
+    one.Points() = {{0, 0, 0}};
+    t.AddSwept(one, section, 0);
+    EXPECT_FALSE(t.HasOpenBody());
+}
+
+TEST(SectionSweep, SatOfASweptSolidIsReadByAnIndependentReader) {
+    if (!HaveSatReader())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    TZimAcisSection s;
+    s.NewBody(0);
+    for (double x : {0.0, 5.0, 7.5})
+        s.AddSectionNormal2(RingAtX(x, {{0, 0}, {0, 3}, {1, 4}, {2, 3}, {2, 0}}));
+    s.EndSection();
+    const auto dir = TempDir("satsweep");
+    const std::string path = (dir / "sweep.sat").string();
+    s.SaveToFile(path);
+    const TSatReadBack r = ReadSatBack(path);
+    ASSERT_EQ(r.bodies, 1) << r.raw;
+    ASSERT_EQ(r.meshes.size(), 1u);
+    EXPECT_EQ(r.meshes[0].faces, s.BodyFaceCount(0));
+    EXPECT_EQ(r.meshes[0].vertices.size(), 15u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SectionBuilder, ClearResetsColoursAndNewBodyCarriesTheIdentifier) {
+    TZimAcisSection s;
+    TZimAcisSection::SetFaceColor(5);
+    TZimAcisSection::SetEgdeColor(6);
+    s.SetBodyName("橋脚");
+    s.SetBodyAttr(3 * 65536 + 16);
+    s.AddSectionNormal2(RingAtX(0, kRect));
+    s.AddSectionNormal2(RingAtX(1, kRect));
+    s.EndSection();
+    EXPECT_EQ(s.BodyList()[0].BodyName(), "橋脚");
+    EXPECT_EQ(s.BodyAttr(0), 3 * 65536 + 16);
+    EXPECT_EQ(s.BodyFaceColor(0, 0), 5);
+    EXPECT_EQ(s.Items_Edge(0).ColorNo(), 6);
+    EXPECT_EQ(s.BodyList()[0].Housen().dX, 0); // after Create: a grid entry
+    s.NewBody(TVuq_BodyID::Create(1, 2, 3, 4).ID);
+    EXPECT_EQ(AcisFaceColor(), 2);
+    EXPECT_EQ(AcisEdgeColor(), 1);
+    s.AddSectionNormal2(RingAtX(0, kRect));
+    s.EndSection();
+    ASSERT_EQ(s.BodyCount(), 2);
+    EXPECT_EQ(s.BodyList()[1].BodyID().ToString(), "01-02-0003-0004-000000");
+    EXPECT_TRUE(std::isnan(s.BodyList()[1].Housen().dX));
+    EXPECT_EQ(s.BodyList()[1].BodyName(), "");
+    s.Clear();
+    EXPECT_EQ(s.BodyCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SweptSolid, FacesGoIntoTheSceneModel) {
+    TZimAcisSection s;
+    s.NewBody(0);
+    s.SetBodyAttr(2 * 65536 + 16);
+    TZimAcisSection::SetFaceColor(0x00FFFF);
+    for (double x : {0.0, 3.0})
+        s.AddSectionNormal2(RingAtX(x, kRect));
+    s.EndSection();
+    TKel3DModel m;
+    m.SetReverseXY(false);
+    m.AddAcisModel(s, 0, 100);
+    const int c = m.AddTColor(0x00FFFF);
+    const auto& list = m.FaceList(c).empty() ? m.FaceListCull(c) : m.FaceList(c);
+    ASSERT_EQ(list.size(), 6u);
+    double zmin = 1e9;
+    for (const auto& f : list)
+        for (int v : f->VertexIdx)
+            zmin = std::min(zmin, m.GetVertex(v)->dZ);
+    EXPECT_DOUBLE_EQ(zmin, 100);
+    const std::int32_t area = m.CurAttr()->Area;
+    EXPECT_EQ(area, 2);
+}
+
+} // namespace
