@@ -187,7 +187,7 @@ void TTeskHAB_BLOCK::ExportToLandXML(const IXMLNodePtr& LandXmlRoot, int N, cons
                 if (name.empty())
                     name = "(" + std::to_string(k + 1) + ")";
                 const double D = left ? -r.dl : r.dr;
-                const std::string desc = FixedText(r.sta, 8) + ",D=" + FixedText(D, 8);
+                const std::string desc = XmlFixedText(r.sta, 8) + ",D=" + XmlFixedText(D, 8);
                 w.Add(name, desc, left ? XYText(r.dxl, r.dyl, 8) : XYText(r.dxr, r.dyr, 8));
             }
         }

@@ -33,7 +33,7 @@ IXMLNodePtr FindChild(const IXMLNodePtr& Parent, std::string_view Tag, std::stri
 
 } // namespace
 
-std::string FixedText(double V, int Decimals) {
+std::string XmlFixedText(double V, int Decimals) {
     std::string s;
     AppendNumber(s, V, Decimals);
     return s;

@@ -8,8 +8,9 @@
 
 namespace kel {
 
-// The number with Decimals decimals ("%.*f" without the locale).
-std::string FixedText(double V, int Decimals);
+// The number with Decimals decimals ("%.*f" without the locale) as the
+// XML files write it: no "-0", a value that is not finite as 0.
+std::string XmlFixedText(double V, int Decimals);
 // The numbers with Decimals decimals, separated by single spaces.
 std::string XYText(double X, double Y, int Decimals);
 std::string XYZText(double X, double Y, double Z, int Decimals);

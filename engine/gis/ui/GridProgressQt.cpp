@@ -1,8 +1,11 @@
 #include "engine/gis/ui/GridProgressQt.h"
 
 #include "engine/controls/ui/ProgressForm.h"
+#include "engine/gis/KmlExport.h"
 #include "engine/gis/MapDrawing.h"
 
+#include <QDesktopServices>
+#include <QUrl>
 #include <QWidget>
 
 namespace kel {
@@ -29,6 +32,12 @@ private:
 void InstallQtGridProgress() {
     static TQtGridProgress progress;
     SetGridProgress(&progress);
+}
+
+void InstallQtDocumentOpener() {
+    SetOpenDocumentProc([](const std::string& fileName) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(fileName)));
+    });
 }
 
 } // namespace kel
