@@ -754,13 +754,25 @@ bool TOrvODNnorimenList::LoadFromFile(const std::string& FileName) {
         FLastError = wanted + ": the file does not exist";
         return false;
     }
-    TOrvODNnorimenList fresh;
     try {
         TDwaFileStream f(name, fmOpenRead | fmShareDenyWrite);
-        fresh.LoadFromStream(f);
+        if (TryLoadFromStream(f))
+            return true;
     } catch (const std::exception& e) {
         Reset();
-        FLastError = name + ": " + e.what();
+        FLastError = e.what();
+    }
+    FLastError = name + ": " + FLastError;
+    return false;
+}
+
+bool TOrvODNnorimenList::TryLoadFromStream(TStream& S) {
+    TOrvODNnorimenList fresh;
+    try {
+        fresh.LoadFromStream(S);
+    } catch (const std::exception& e) {
+        Reset();
+        FLastError = e.what();
         return false;
     }
     std::swap(fresh.FCacheGrdList, FCacheGrdList);

@@ -183,6 +183,9 @@ public:
     // False, with the list as after InitData, when the file is missing or
     // cannot be read; the file is left as it is.
     bool LoadFromFile(const std::string& FileName);
+    // The stream read into a fresh list, swapped in on success; otherwise
+    // the list as after InitData and false, with the reason in LastError.
+    bool TryLoadFromStream(TStream& S);
     // The ".N3DARA" name for a route file name.
     static std::string ResultFileName(const std::string& FileName);
 
