@@ -1149,7 +1149,11 @@ void TEarthInfoList::AddEarthData(double sta1, double sta2, const TAOEarth& AEar
     const int n = Count();
     const bool firstSide = i1 == 0;
     const bool lastSide = (f2 && i2 == n - 1) || (!f2 && i2 >= n);
-    if (!f2 && i2 == 0) {
+    if (n == 0) {
+        // Nothing to keep outside the span: the span alone.
+        Add(plain(sta1));
+        Add(plain(sta2));
+    } else if (!f2 && i2 == 0) {
         Insert(0, make2());
     } else if (firstSide && lastSide) {
         FList.clear();
