@@ -616,7 +616,7 @@ void TaoStdEarthArea::SaveToStream(TStream& S) {
     WriteValue(S, static_cast<std::uint8_t>(FNrKdnType));
     WriteValue(S, static_cast<std::int32_t>(Count()));
     for (const auto& l : FLines)
-        WriteBlock(S, [&](TStream& B) { l->SaveToStream(B); });
+        WriteBlockBuffered(S, [&](TStream& B) { l->SaveToStream(B); });
 }
 
 void TaoStdEarthArea::LoadFromStream(TStream& S) {
@@ -629,7 +629,7 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
     const std::int32_t n = ReadCount(S, 4, "line");
     for (std::int32_t i = 0; i < n; ++i) {
         TaoStdEarthLine& l = Add();
-        ReadBlockChecked(S, [&](TStream& B) { l.LoadFromStream(B); });
+        ReadBlockBuffered(S, [&](TStream& B) { l.LoadFromStream(B); });
     }
     NumberLines();
     for (const auto& l : FLines) {
@@ -1663,9 +1663,9 @@ void TaoStdEarthList::SaveToStream(TStream& S) {
     WriteValue(S, static_cast<std::int32_t>(Count()));
     WriteValue(S, static_cast<std::int32_t>(FLr));
     WriteValue(S, static_cast<std::int32_t>(FMk));
-    WriteBlock(S, [&](TStream& B) { FVertex->BeginSaveStream(B); });
+    WriteBlockBuffered(S, [&](TStream& B) { FVertex->BeginSaveStream(B); });
     for (const auto& l : FList)
-        WriteBlock(S, [&](TStream& B) { l->SaveToStream(B); });
+        WriteBlockBuffered(S, [&](TStream& B) { l->SaveToStream(B); });
     FVertex->EndSaveStream();
 }
 
@@ -1680,7 +1680,7 @@ void TaoStdEarthList::LoadFromStream(TStream& S) {
     if (n < 0 || n > BytesLeft(S) / 4)
         throw EReadError("layer count " + std::to_string(n) + " beyond the data");
     try {
-        ReadBlockChecked(S, [&](TStream& B) {
+        ReadBlockBuffered(S, [&](TStream& B) {
             // Every stored vertex is entered in its stored order, so that the
             // dictionary saves again as it was read.
             const int64_t at = B.Position();
@@ -1693,7 +1693,7 @@ void TaoStdEarthList::LoadFromStream(TStream& S) {
         });
         for (std::int32_t i = 0; i < n; ++i) {
             TaoStdEarthData& d = Add();
-            ReadBlockChecked(S, [&](TStream& B) { d.LoadFromStream(B); });
+            ReadBlockBuffered(S, [&](TStream& B) { d.LoadFromStream(B); });
         }
     } catch (...) {
         FList.clear();

@@ -23,6 +23,27 @@ void ReadBlockChecked(TStream& S, const std::function<void(TStream&)>& Proc) {
     ReadBlock(S, Proc);
 }
 
+void WriteBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc) {
+    TMemoryStream m;
+    Proc(m);
+    const std::vector<std::uint8_t>& b = m.Bytes();
+    WriteValue(S, static_cast<std::uint32_t>(b.size()));
+    if (!b.empty())
+        S.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
+}
+
+void ReadBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc) {
+    std::uint32_t len = 0;
+    ReadValue(S, len);
+    if (static_cast<int64_t>(len) > BytesLeft(S))
+        throw EReadError("block of " + std::to_string(len) + " bytes beyond the data");
+    std::vector<std::uint8_t> b(len);
+    if (len > 0)
+        S.ReadBuffer(b.data(), len);
+    TMemoryStream m(std::move(b));
+    Proc(m);
+}
+
 double ReadFiniteDouble(TStream& S, const char* What) {
     double v = 0;
     ReadValue(S, v);

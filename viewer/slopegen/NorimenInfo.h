@@ -22,6 +22,12 @@ class TOrvODNnorimenList;
 
 // Reads a UInt32-framed block whose length must fit in the bytes left.
 void ReadBlockChecked(TStream& S, const std::function<void(TStream&)>& Proc);
+// The block framing of the stream helpers with the content made in, or read
+// from, a buffer of its own: a write or read inside costs the same at any
+// depth of nested blocks. The reader checks the length against the bytes
+// left.
+void WriteBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc);
+void ReadBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc);
 // A Double read from the stream that must be finite.
 double ReadFiniteDouble(TStream& S, const char* What);
 
