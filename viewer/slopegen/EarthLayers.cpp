@@ -1088,6 +1088,166 @@ int TEarthInfoList::GetPtnIdx(double ASta, std::array<int, 2>& idx, double& s1, 
     return result;
 }
 
+void TEarthInfoList::EndCheck(TAOEarth& AEarth) {
+    bool end = false;
+    AEarth.EarthUnUsedDump(FOwner ? FOwner->FNrKdnType : nkNone, FOwner ? FOwner->FNrKdnNum : 0, end);
+    if (!end)
+        FIsEndEarth = false;
+}
+
+namespace {
+
+// The definition of kind mk of the style valid at ASta, or none without styles.
+const TAOEarth* StyleEarthAt(const TaoStdEarthData* L, double ASta, int mk) {
+    const TOrvODNNorimenMstList* mst = L ? L->MstNorimen() : nullptr;
+    const TAOPtnStdNoriList* ptn = L ? L->PtnNorimen() : nullptr;
+    if (!mst || !ptn || mst->Count() == 0)
+        return nullptr;
+    return &FindMstDataAtSta(*mst, *ptn, ASta).GetEarth(mk);
+}
+
+void ClearEnd(TAOEarth& AEarth) {
+    AEarth.SetIsEndOfEarth(false);
+    AEarth.ERSlpList().Clear();
+}
+
+} // namespace
+
+void TEarthInfoList::EarthHogoRound(double ASta, TAOEarth& AEarth, bool& bMiddle) const {
+    bMiddle = false;
+    if (!FOwner || FOwner->FNrKdnType != nkHogo || !FOwner->HogoRound())
+        return;
+    TaoRoundingInfo st, ed;
+    if (!FOwner->HogoRound()->GetRoundInfo(ASta, Mk(), st, ed))
+        return;
+    const TAOEarth* a = StyleEarthAt(FOwner, st.Sta, st.IsEnabled ? 1 - Mk() : Mk());
+    const TAOEarth* b = StyleEarthAt(FOwner, ed.Sta, ed.IsEnabled ? 1 - Mk() : Mk());
+    if (!a || !b)
+        return;
+    TAOEarth e1(*a), e2(*b);
+    bool sep = false;
+    AEarth.SetDataDaikeiEx(e1, e2, st.Sta, ed.Sta, ASta, sep);
+    ClearEnd(AEarth);
+    bMiddle = !(st.IsEnabled && ed.IsEnabled);
+}
+
+void TEarthInfoList::EarthHogoRound2(double ASta, TAOEarth& AEarth, TAOEarth& AFront, TAOEarth& ABack,
+                                     bool& bMiddle, bool& bSeparate) const {
+    bMiddle = bSeparate = false;
+    if (!FOwner || FOwner->FNrKdnType != nkHogo || !FOwner->HogoRound())
+        return;
+    TaoRoundingInfo st, ed;
+    if (!FOwner->HogoRound()->GetRoundInfo(ASta, Mk(), st, ed))
+        return;
+    bool e1 = st.IsEnabled, e2 = ed.IsEnabled, switched = false;
+    const double t1 = st.Sta, t2 = ed.Sta;
+    const bool onT1 = SameSta(ASta, t1), onT2 = SameSta(ASta, t2);
+    if (e1 && e2 && (onT1 || onT2)) {
+        e1 = onT1;
+        e2 = onT2;
+        switched = true;
+    }
+    const int k1 = e1 ? 1 - Mk() : Mk(), k2 = e2 ? 1 - Mk() : Mk();
+    const TAOEarth* d1 = StyleEarthAt(FOwner, t1, k1);
+    const TAOEarth* d2 = StyleEarthAt(FOwner, t2, k2);
+    if (!d1 || !d2)
+        return;
+    TAOEarth D1(*d1), D2(*d2);
+    AEarth.SetDataDaikeiEx(D1, D2, t1, t2, ASta, bSeparate);
+    if (e1 && e2) {
+        bMiddle = bSeparate = false;
+    } else {
+        bMiddle = true;
+        if (bSeparate) {
+            if (onT1) {
+                AFront.Assign(switched ? AEarth : D1);
+                ABack.Assign(switched ? *StyleEarthAt(FOwner, t2, k1) : AEarth);
+            } else if (onT2) {
+                AFront.Assign(switched ? *StyleEarthAt(FOwner, t1, k2) : AEarth);
+                ABack.Assign(switched ? AEarth : D2);
+            } else {
+                bSeparate = false;
+            }
+        }
+        if (!bSeparate && (onT1 || onT2))
+            bMiddle = false;
+    }
+    ClearEnd(AEarth);
+    ClearEnd(AFront);
+    ClearEnd(ABack);
+}
+
+bool TEarthInfoList::FindStdEarthAutoCore(double ASta, TAOEarth*& AFront, TAOEarth*& ABack) {
+    ABack = nullptr;
+    AFront = &FdmyEarth;
+    const TOrvODNNorimenMstList* mst = FOwner ? FOwner->MstNorimen() : nullptr;
+    const TAOPtnStdNoriList* ptn = PtnNorimen();
+    if (!mst || !ptn || mst->Count() == 0) {
+        FdmyEarth.InitData(Mk());
+        return false;
+    }
+    std::array<int, 2> idx{};
+    double s1 = 0, s2 = 0;
+    GetPtnIdx(ASta, idx, s1, s2);
+    std::array<int, 2> m{};
+    for (std::size_t k = 0; k < 2; ++k)
+        m[k] = idx[k] >= 0 ? ptn->GetItems(idx[k])->DataIndex() : ptn->DataIndex();
+    const auto entry = [&](const TAOEarth& front, const TAOEarth* back) {
+        auto e = std::make_unique<TEarthInfoData>();
+        e->FSta = ASta;
+        e->Earth().Assign(front);
+        if (back)
+            e->SetSeparate(*back, true);
+        const bool sep = e->IsSeparate();
+        Add(std::move(e));
+        return sep;
+    };
+    if (m[0] == m[1]) {
+        FdmyEarth.Assign(mst->IndexOfData(m[0]).GetEarth(Mk()));
+        bool bMiddle = false, bSeparate = false;
+        EarthHogoRound2(ASta, FdmyEarth, FdmyEarthFb[0], FdmyEarthFb[1], bMiddle, bSeparate);
+        if (!bSeparate) {
+            EndCheck(FdmyEarth);
+            if (!bMiddle)
+                entry(FdmyEarth, nullptr);
+            return false;
+        }
+        EndCheck(FdmyEarthFb[0]);
+        EndCheck(FdmyEarthFb[1]);
+        AFront = &FdmyEarthFb[0];
+        ABack = &FdmyEarthFb[1];
+        return entry(*AFront, ABack);
+    }
+    bool middle = false;
+    for (std::size_t k = 0; k < 2; ++k) {
+        FdmyEarthFb[k].Assign(mst->IndexOfData(m[k]).GetEarth(Mk()));
+        EarthHogoRound(ASta, FdmyEarthFb[k], middle);
+        EndCheck(FdmyEarthFb[k]);
+    }
+    if (s1 != s2) {
+        bool sep = false;
+        FdmyEarth.SetDataDaikeiEx(FdmyEarthFb[0], FdmyEarthFb[1], s1, s2, ASta, sep);
+        const int c = SameSta(ASta, s1) ? 1 : SameSta(ASta, s2) ? 2 : 0;
+        if (c == 0)
+            return false;
+        if (!sep) {
+            entry(FdmyEarth, nullptr);
+            return false;
+        }
+        if (c == 1) {
+            AFront = &FdmyEarthFb[0];
+            ABack = &FdmyEarth;
+        } else {
+            AFront = &FdmyEarth;
+            ABack = &FdmyEarthFb[1];
+        }
+        return entry(*AFront, ABack);
+    }
+    AFront = &FdmyEarthFb[0];
+    ABack = &FdmyEarthFb[1];
+    return entry(*AFront, ABack);
+}
+
 bool TEarthInfoList::DeleteDump() {
     std::vector<char> repeat(FList.size(), 0);
     const TAOEarth* R = nullptr;

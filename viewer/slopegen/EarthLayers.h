@@ -299,6 +299,13 @@ public:
     bool FindStdEarthInfoCore(double ASta, TAOEarth*& AFront, TAOEarth*& ABack);
     TAOEarth* FindStdEarthInfo(double ASta);
     int GetPtnIdx(double ASta, std::array<int, 2>& idx, double& s1, double& s2) const;
+    // The finder of the earth information pass: answers like the lookup
+    // from the styles of the patterns and appends the entries it decides.
+    bool FindStdEarthAutoCore(double ASta, TAOEarth*& AFront, TAOEarth*& ABack);
+    // Shoulder rounding of one definition (shoulder layers only).
+    void EarthHogoRound(double ASta, TAOEarth& AEarth, bool& bMiddle) const;
+    void EarthHogoRound2(double ASta, TAOEarth& AEarth, TAOEarth& AFront, TAOEarth& ABack, bool& bMiddle,
+                         bool& bSeparate) const;
     bool DeleteDump();
     void AddEarthData(double sta1, double sta2, const TAOEarth& AEarth, bool ASeparate1, bool ASeparate2);
     void AddEarthData(double sta1, double sta2, double ASlp, double AHeight, std::int32_t nMode);
@@ -311,6 +318,9 @@ public:
     const TAOPtnStdNoriList* PtnNorimen() const;
 
 private:
+    // Reduces a definition to this layer's use; a definition that has not
+    // run out clears FIsEndEarth.
+    void EndCheck(TAOEarth& AEarth);
     TaoStdEarthData* FOwner;
     std::vector<std::unique_ptr<TEarthInfoData>> FList;
     TAOEarth FdmyEarth;

@@ -611,6 +611,52 @@ void TOrvODNnorimenData::MakeEarthBoundaryPnt(TaoVertexStaList& APntList, int Am
             FEarthList[static_cast<std::size_t>(mk)]->MakeEarthBoundaryPnt(APntList);
 }
 
+bool TOrvODNnorimenData::GetPntTinAddr(const TAOExPoint& APnt, int Amk, TaoVertexListList& ATinList,
+                                       bool& IsSplit, TPointX& APntX) {
+    IsSplit = false;
+    for (int mk = 0; mk < 2; ++mk) {
+        if (!Selected(Amk, mk))
+            continue;
+        TaoStdEarthList& l = *FEarthList[static_cast<std::size_t>(mk)];
+        TVertexItem* v = nullptr;
+        if (!l.Vertex().TryGetXyz(APnt.PntX(), v) || !v)
+            continue;
+        std::vector<TVertexItem*> next{v}, found;
+        APntX = TPointX(v->Vertex);
+        const auto in = [](const std::vector<TVertexItem*>& set, const TVertexItem* x) {
+            return std::find(set.begin(), set.end(), x) != set.end();
+        };
+        for (int k = 0; k < l.Count(); ++k) {
+            TaoStdEarthArea& a = l.Items(k).EarthFace();
+            std::vector<char> used(static_cast<std::size_t>(a.Count()), 0);
+            const auto take = [&](int i) {
+                found.push_back(a.Items(i).Last());
+                used[static_cast<std::size_t>(i)] = 1;
+                if (i > 0)
+                    a.Items(i - 1).Face().DataCopyAddr(ATinList, false, amt_None);
+                a.Items(i).Face().DataCopyAddr(ATinList, false, amt_None);
+            };
+            for (int i = 0; i < a.Count(); ++i)
+                if (a.Items(i).Count() > 0 && in(next, a.Items(i).First()))
+                    take(i);
+            if (found.empty())
+                continue;
+            next = found;
+            found.clear();
+            for (int i = 0; i < a.Count(); ++i) {
+                if (used[static_cast<std::size_t>(i)] || a.Items(i).Count() == 0 ||
+                    !in(next, a.Items(i).Last()))
+                    continue;
+                const int before = ATinList.Count();
+                take(i);
+                if (ATinList.Count() > before)
+                    IsSplit = true;
+            }
+        }
+    }
+    return ATinList.Count() > 0;
+}
+
 // --- the route list ---
 
 TOrvODNnorimenList::TOrvODNnorimenList()

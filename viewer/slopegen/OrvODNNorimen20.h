@@ -127,6 +127,11 @@ public:
                     TaoVertexListList& ATinList);
     void MakeEarthRange(std::vector<std::unique_ptr<TStaRange>>& AStaRange, int Amk);
     void MakeEarthBoundaryPnt(TaoVertexStaList& APntList, int Amk);
+    // The face loops that hang on the generation point APnt, walked outward
+    // tier by tier; the loops themselves are appended (ATinList should not
+    // own them). APntX: the shared vertex found at the point.
+    bool GetPntTinAddr(const TAOExPoint& APnt, int Amk, TaoVertexListList& ATinList, bool& IsSplit,
+                       TPointX& APntX);
 
 private:
     friend class TOrvODNnorimenList;

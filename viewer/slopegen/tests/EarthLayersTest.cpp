@@ -539,5 +539,41 @@ TEST_F(LayerFixture, WallReplacement) {
     EXPECT_EQ(FSide.ReplaeEarthWall(1), 0);
 }
 
+TEST_F(LayerFixture, AutomaticFinderEntries) {
+    // Style 0 (the list's own) and style 1 with fill gradient 1.
+    FSide.MstNorimen().Clear();
+    FSide.MstNorimen().Add();
+    FSide.MstNorimen().GetItems(FSide.MstNorimen().Add()).GetEarth(0).ERSlpList().GetItems(0).Data()->nSlp =
+        1;
+    const double own = Slp(FSide.MstNorimen().GetItems(0).GetEarth(0));
+    ASSERT_NE(own, 1);
+    TAOPtnStdNoriData* r = FSide.PtnNorimen().GetItems(FSide.PtnNorimen().Add(0, 10));
+    r->SetDataIndex(1);
+    r->SetDispIsEarthRound(1, true);
+    r->SetDispEarthRoundLen(1, 4);
+    TaoStdEarthData& d = Layer(nkNori, 0);
+    TEarthInfoList& L = d.EarthInfoList();
+    L.FIsEndEarth = true;
+    TAOEarth *f = nullptr, *b = nullptr;
+    // Inside the row's core: its style, one entry, reduced to the tier's row.
+    EXPECT_FALSE(L.FindStdEarthAutoCore(3, f, b));
+    ASSERT_EQ(L.Count(), 1);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(0).Earth()), 1);
+    EXPECT_EQ(L.Items(0).Earth().ERSlpList().Count(), 1);
+    // Inside the end rounding zone 6-10: interpolated, no entry.
+    EXPECT_FALSE(L.FindStdEarthAutoCore(8, f, b));
+    EXPECT_EQ(L.Count(), 1);
+    EXPECT_DOUBLE_EQ(Slp(*f), (1 + own) / 2);
+    // At the zone's start an entry of the row's style.
+    EXPECT_FALSE(L.FindStdEarthAutoCore(6, f, b));
+    ASSERT_EQ(L.Count(), 2);
+    EXPECT_DOUBLE_EQ(L.Items(1).FSta, 6);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(1).Earth()), 1);
+    // Outside every row: the list's own style.
+    EXPECT_FALSE(L.FindStdEarthAutoCore(50, f, b));
+    ASSERT_EQ(L.Count(), 3);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(2).Earth()), own);
+}
+
 } // namespace
 } // namespace kel

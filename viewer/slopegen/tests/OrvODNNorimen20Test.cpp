@@ -410,5 +410,30 @@ TEST_F(NorimenFileTest, GroundMeshesOfVisibleReferencesOnly) {
     EXPECT_EQ(a.CacheGrdCount(), 0);
 }
 
+TEST_F(NorimenFileTest, FaceLoopsHangingOnAGenerationPoint) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    TOrvODNnorimenData& s = a.Items(0);
+    const TAOExPoint& p = *s.RefPoint().Items(0)->Items(0);
+    TaoVertexListList loops(false);
+    bool split = true;
+    TPointX at(-1, -1, -1);
+    ASSERT_TRUE(s.GetPntTinAddr(p, 0, loops, split, at));
+    EXPECT_FALSE(split);
+    EXPECT_EQ(at, TPointX(0, 5, 10));
+    // The first strip of the shoulder, of the slope tier and of the berm:
+    // one enabled clip loop each.
+    EXPECT_EQ(loops.Count(), 3);
+    TaoStdEarthList& fill = s.GetEarthList(0);
+    EXPECT_EQ(&loops[0], &fill.Items(0).EarthFace().Items(0).Face().Items(0).AddrClipData()[0]);
+    EXPECT_EQ(&loops[2], &fill.Items(2).EarthFace().Items(0).Face().Items(0).AddrClipData()[0]);
+    TAOExPoint far;
+    far.SetData(TPointX(999, 999, 999), 0, 0);
+    TaoVertexListList none(false);
+    at = TPointX(1, 2, 3);
+    EXPECT_FALSE(s.GetPntTinAddr(far, -1, none, split, at));
+    EXPECT_EQ(at, TPointX(1, 2, 3));
+}
+
 } // namespace
 } // namespace kel
