@@ -457,6 +457,68 @@ bool TaoStdEarthLine::GetVertexSta(const TVertexItem* AVertex, double& ASta) con
     return false;
 }
 
+bool TaoStdEarthLine::MakeAttachWall(std::vector<std::unique_ptr<TPolylineList>>& AList) const {
+    TaoVertexListList outer(true);
+    if (!FAttachFace->GetOuter(outer, true) || outer.Count() == 0)
+        return false;
+    TPolylineList tris(true);
+    FFace->ToPolyLineList(tris, true, amt_None);
+    const auto heightAt = [&](const TPointX& P) {
+        for (int i = 0; i < tris.Count(); ++i) {
+            const TMakePolyline& t = tris[i];
+            if (t.Count() != 3)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const double dx = t[k].dX - P.dX, dy = t[k].dY - P.dY;
+                if (dx * dx + dy * dy < 1e-16)
+                    return t[k].dZ;
+            }
+        }
+        for (int i = 0; i < tris.Count(); ++i) {
+            const TMakePolyline& t = tris[i];
+            if (t.Count() != 3 || !(t.PtInPolygon(P, 1e-6) || t.OnlineCheck(P)))
+                continue;
+            const TPoint3 a{t[0].dX, t[0].dY, t[0].dZ}, b{t[1].dX, t[1].dY, t[1].dZ},
+                c{t[2].dX, t[2].dY, t[2].dZ};
+            return TriangleInterpolateZ(P.dX, P.dY, a, b, c);
+        }
+        return P.dZ;
+    };
+    struct TPairPnt {
+        TPointX tp, bp;
+        bool IsEnabled;
+    };
+    const auto tri = [](TPolylineList& L, const TPointX& a, const TPointX& b, const TPointX& c) {
+        if (a == b || b == c || a == c)
+            return;
+        TMakePolyline& t = L.Items(L.Add());
+        t.AddPoint(a);
+        t.AddPoint(b);
+        t.AddPoint(c);
+    };
+    const std::size_t before = AList.size();
+    for (int l = 0; l < outer.Count(); ++l) {
+        std::vector<TPairPnt> pairs;
+        for (int k = 0; k < outer[l].Count(); ++k) {
+            const TPointX P = outer[l].GetPoints(k);
+            TPointX bp = P;
+            bp.dZ = heightAt(P);
+            pairs.push_back({P, bp, P.dZ - bp.dZ > 1e-6});
+        }
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const TPairPnt& a = pairs[k];
+            const TPairPnt& b = pairs[(k + 1) % pairs.size()];
+            if (!a.IsEnabled && !b.IsEnabled)
+                continue;
+            auto L = std::make_unique<TPolylineList>(true);
+            tri(*L, b.tp, b.bp, a.tp);
+            tri(*L, b.bp, a.bp, a.tp);
+            AList.push_back(std::move(L));
+        }
+    }
+    return AList.size() > before;
+}
+
 void TaoStdEarthLine::SaveToStream(TStream& S) const {
     WriteBoolean(S, FIsSeparate);
     WriteBoolean(S, IsDmyPnt());
@@ -887,6 +949,40 @@ void TaoStdEarthArea::MakeEarthBoundaryPnt(TaoVertexStaList& APntList, bool bNea
             continue;
         APntList.AddVertex(l.First(), l.Sta());
         APntList.AddVertex(n.First(), n.Sta());
+    }
+}
+
+void TaoStdEarthArea::MakeAttachWall(TPolylineList& AList) const {
+    TaoFaceLoopList fl;
+    for (const auto& l : FLines)
+        for (int f = 0; f < l->AttachFace().Count(); ++f) {
+            const TaoVertexListList& set = l->AttachFace().Items(f).ClipData();
+            for (int k = 0; k < set.Count(); ++k)
+                if (set[k].IsEnabled)
+                    fl.AddFaceLoop(set[k]);
+        }
+    TaoVertexListList outer(true);
+    fl.GetOuter(outer);
+    TDicVertexList dict(8, true);
+    for (int i = 0; i < outer.Count(); ++i)
+        for (int k = 0; k < outer[i].Count(); ++k)
+            dict.AddPoint(outer[i].GetPoints(k));
+    std::vector<std::unique_ptr<TPolylineList>> cands;
+    for (const auto& l : FLines)
+        l->MakeAttachWall(cands);
+    for (const auto& c : cands) {
+        int hits = 0;
+        for (int i = 0; i < c->Count(); ++i) {
+            for (int k = 0; k < (*c)[i].Count(); ++k) {
+                TVertexItem* v = nullptr;
+                if (dict.TryGetXyz((*c)[i][k], v) && v)
+                    ++hits;
+            }
+            if (hits >= 2) {
+                AList.AddLines(c.get());
+                break;
+            }
+        }
     }
 }
 

@@ -146,6 +146,10 @@ public:
     bool GetBoundaryPos(std::vector<std::pair<double, TVertexItem*>>& xPos, bool bNear) const;
     bool GetBoundaryPnt(bool bNear, TaoVertexStaList& APntList) const;
     bool GetVertexSta(const TVertexItem* AVertex, double& ASta) const;
+    // Candidate walls between the attach faces' outline and the line's
+    // faces: one list of two triangles per outline segment with an end
+    // above the faces.
+    bool MakeAttachWall(std::vector<std::unique_ptr<TPolylineList>>& AList) const;
 
     // Vertices and points by their running numbers (the layer's points,
     // the area's dictionary).
@@ -223,6 +227,9 @@ public:
     void SearchBoundary(TStaRange& AStaRange, TStaRange& ARange) const;
     void MakeEarthBoundaryPnt(TaoVertexStaList& APntList, bool bNear) const;
     bool ClearBlendTin();
+    // The walls of a shoulder's attach faces: the candidates of the lines
+    // that touch the attach outline at two points or more.
+    void MakeAttachWall(TPolylineList& AList) const;
 
 private:
     TaoStdEarthData* FOwner;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kel {
@@ -573,6 +574,50 @@ TEST_F(LayerFixture, AutomaticFinderEntries) {
     EXPECT_FALSE(L.FindStdEarthAutoCore(50, f, b));
     ASSERT_EQ(L.Count(), 3);
     EXPECT_DOUBLE_EQ(Slp(L.Items(2).Earth()), own);
+}
+
+TEST_F(LayerFixture, WallsOfAttachFaces) {
+    for (const double above : {0.5, 0.0}) {
+        List().Clear();
+        TaoStdEarthArea& a = Layer(nkHogo, 0).EarthFace();
+        // A level strip at height 10 between stations 0 and 10.
+        Line(a, 0, 0, 3, 10, 10);
+        Line(a, 10, 0, 3, 10, 10);
+        Faces(a);
+        // A curb over its middle, `above` over the strip.
+        TMakePolyline curb;
+        const double z = 10 + above;
+        curb.AddPoint(1, 1, z);
+        curb.AddPoint(9, 1, z);
+        curb.AddPoint(9, 2, z);
+        curb.AddPoint(1, 2, z);
+        TaoStdEarthLine& l0 = a.Items(0);
+        l0.SetAttachLine(curb);
+        auto* loop = new TaoVertexList(false);
+        for (TVertexItem* v : l0.AttachLine())
+            loop->AddItem(v);
+        loop->IsEnabled = true;
+        l0.AttachFace().Add().AddClipPoly(loop);
+        TPolylineList walls;
+        a.MakeAttachWall(walls);
+        if (above == 0.0) {
+            // Ends on the faces: no wall.
+            EXPECT_EQ(walls.Count(), 0);
+            continue;
+        }
+        // Four sides of two triangles each, from the curb down to the strip.
+        ASSERT_EQ(walls.Count(), 8);
+        for (int i = 0; i < walls.Count(); ++i) {
+            ASSERT_EQ(walls[i].Count(), 3);
+            double lo = 1e9, hi = -1e9;
+            for (int k = 0; k < 3; ++k) {
+                lo = std::min(lo, walls[i][k].dZ);
+                hi = std::max(hi, walls[i][k].dZ);
+            }
+            EXPECT_DOUBLE_EQ(lo, 10);
+            EXPECT_DOUBLE_EQ(hi, 10.5);
+        }
+    }
 }
 
 } // namespace
