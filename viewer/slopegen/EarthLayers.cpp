@@ -563,6 +563,8 @@ void TaoStdEarthLine::LoadFromStream(TStream& S) {
         }
         auto p = std::make_unique<TAOExPoint>(edge);
         ReadBlockChecked(S, [&](TStream& B) { p->LoadFromStream(B); });
+        if (!std::isfinite(p->dSta))
+            throw EReadError("a made edge point with a station that is not finite");
         FDmyPnt = std::move(p);
         FPnt = FDmyPnt.get();
     } else if (num != -1) {
@@ -1606,6 +1608,7 @@ void TaoStdEarthData::LoadFromStream(TStream& S) {
     FNrKdnType = ReadNrKdnType(S);
     try {
         ReadBlockChecked(S, [&](TStream& B) { FPointsList.BeginLoadStream(B); });
+        CheckPointStations(FPointsList);
         ReadBlockChecked(S, [&](TStream& B) { FEarthInfoList.LoadFromStream(B); });
         ReadBlockChecked(S, [&](TStream& B) { FEarthFace.LoadFromStream(B); });
     } catch (...) {

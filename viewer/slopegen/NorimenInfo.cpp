@@ -44,6 +44,17 @@ void ReadBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc) {
     Proc(m);
 }
 
+void CheckPointStations(const TAOExPointsList& AList) {
+    for (int i = 0; i < AList.Count(); ++i) {
+        const TAOExPoints& e = *AList.Items(i);
+        bool ok = std::isfinite(e.SSta()) && std::isfinite(e.ESta());
+        for (int k = 0; ok && k < e.Count(); ++k)
+            ok = std::isfinite(e.Items(k)->dSta);
+        if (!ok)
+            throw EReadError("edge " + std::to_string(i) + " with a station that is not finite");
+    }
+}
+
 double ReadFiniteDouble(TStream& S, const char* What) {
     double v = 0;
     ReadValue(S, v);

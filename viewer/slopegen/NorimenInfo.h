@@ -28,6 +28,9 @@ void ReadBlockChecked(TStream& S, const std::function<void(TStream&)>& Proc);
 // left.
 void WriteBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc);
 void ReadBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc);
+// EReadError when a point or an edge of the list has a station that is not
+// finite.
+void CheckPointStations(const TAOExPointsList& AList);
 // A Double read from the stream that must be finite.
 double ReadFiniteDouble(TStream& S, const char* What);
 

@@ -364,6 +364,7 @@ void TOrvODNnorimenData::LoadFromStream(TStream& S) {
     SetLR(lr);
     try {
         ReadBlockChecked(S, [&](TStream& B) { FRefPoint.BeginLoadStream(B); });
+        CheckPointStations(FRefPoint);
         ReadBlockChecked(S, [&](TStream& B) { FHogoRound.LoadFromStream(B); });
         ReadBlockChecked(S, [&](TStream& B) { FEarthList[0]->LoadFromStream(B); });
         ReadBlockChecked(S, [&](TStream& B) { FEarthList[1]->LoadFromStream(B); });

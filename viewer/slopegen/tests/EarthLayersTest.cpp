@@ -299,10 +299,11 @@ TEST_F(LayerFixture, EarthInformationLookups) {
         TAOEarth *f = nullptr, *bk = nullptr;
         EXPECT_EQ(L.FindStdEarthInfoCore(k.sta, f, bk), k.sep) << k.sta;
         EXPECT_DOUBLE_EQ(Slp(*f), k.front) << k.sta;
-        if (k.sep)
+        if (k.sep) {
             EXPECT_DOUBLE_EQ(Slp(*bk), k.back);
-        else
+        } else {
             EXPECT_EQ(bk, nullptr);
+        }
     }
     int idx = 0;
     EXPECT_TRUE(L.FindSta(10.000000009, idx));

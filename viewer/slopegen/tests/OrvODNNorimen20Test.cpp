@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <unistd.h>
 
@@ -433,6 +435,37 @@ TEST_F(NorimenFileTest, FaceLoopsHangingOnAGenerationPoint) {
     at = TPointX(1, 2, 3);
     EXPECT_FALSE(s.GetPntTinAddr(far, -1, none, split, at));
     EXPECT_EQ(at, TPointX(1, 2, 3));
+}
+
+TEST_F(NorimenFileTest, StationsThatAreNotFiniteAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::function<void(TOrvODNnorimenList&)> damage[] = {
+        [&](TOrvODNnorimenList& L) { L.Items(1).RefPoint().Items(0)->Items(2)->dSta = nan; },
+        [&](TOrvODNnorimenList& L) {
+            L.Items(0).GetEarthList(1).Items(2).PointsList().Items(0)->Items(0)->dSta = inf;
+        },
+        [&](TOrvODNnorimenList& L) {
+            L.Items(0).GetEarthList(0).Items(0).EarthFace().Items(4).Pnt()->dSta = nan;
+        },
+        [&](TOrvODNnorimenList& L) {
+            L.Items(0).GetEarthList(0).Items(1).EarthInfoList().Items(0).FSta = nan;
+        },
+        [&](TOrvODNnorimenList& L) { L.Items(1).HogoRound().Items(0).FSta2 = -inf; },
+        [&](TOrvODNnorimenList& L) { L.Items(0).ConfigPtnNorimen().GetItems(0)->SetSta1(nan); },
+        [&](TOrvODNnorimenList& L) { L.ConfigInfo().FSta2 = inf; },
+    };
+    int i = 0;
+    for (const auto& d : damage) {
+        TOrvODNnorimenList a;
+        BuildRoute(a);
+        d(a);
+        TMemoryStream m(Image(a));
+        TOrvODNnorimenList b;
+        EXPECT_FALSE(b.TryLoadFromStream(m)) << i;
+        EXPECT_NE(b.LastError().find("finite"), std::string::npos) << i << b.LastError();
+        ++i;
+    }
 }
 
 } // namespace
