@@ -764,6 +764,16 @@ void TaoStdEarthArea::GetRangeClipList(double ASta1, double ASta2, bool AForced,
 
 void TaoStdEarthArea::GetClipSeparateList(int AMkh,
                                           std::vector<std::unique_ptr<TaoVertexListList>>& AList) const {
+    ClipSeparate(AMkh, false, AList);
+}
+
+void TaoStdEarthArea::GetClipSeparateListAsc(std::vector<std::unique_ptr<TaoVertexListList>>& AList) const {
+    if (FNrKdnType == nkHogo)
+        ClipSeparate(-1, true, AList);
+}
+
+void TaoStdEarthArea::ClipSeparate(int AMkh, bool AAttach,
+                                   std::vector<std::unique_ptr<TaoVertexListList>>& AList) const {
     std::vector<TaoVertexListList*> W;
     for (std::size_t i = 0; i < FLines.size(); ++i) {
         const TaoStdEarthLine& l = *FLines[i];
@@ -782,12 +792,13 @@ void TaoStdEarthArea::GetClipSeparateList(int AMkh,
                 continue;
             }
         }
-        while (static_cast<int>(W.size()) < l.Face().Count()) {
+        const TaoStdFaceList& faces = AAttach ? l.AttachFace() : l.Face();
+        while (static_cast<int>(W.size()) < faces.Count()) {
             AList.push_back(std::make_unique<TaoVertexListList>(false));
             W.push_back(AList.back().get());
         }
-        for (int j = 0; j < l.Face().Count(); ++j)
-            l.Face().Items(j).ClipData().CopyAddr(*W[static_cast<std::size_t>(j)], false);
+        for (int j = 0; j < faces.Count(); ++j)
+            faces.Items(j).ClipData().CopyAddr(*W[static_cast<std::size_t>(j)], false);
     }
 }
 

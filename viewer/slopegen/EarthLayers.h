@@ -209,6 +209,8 @@ public:
     void GetRangeClipList(double ASta1, double ASta2, bool AForced, TaoVertexListList& AList,
                           TaoModelType AModelType = amt_None) const;
     void GetClipSeparateList(int AMkh, std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
+    // The same over the attach faces of a shoulder area, of any kind.
+    void GetClipSeparateListAsc(std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
 
     void AddFaceLoop(TaoFaceLoopList& AFaceLoop, bool bBreakSeparate, int AMkh);
     bool GetOuterCore(TaoVertexListList& AOuter, bool bBreakSeparate, int AMkh);
@@ -232,6 +234,7 @@ public:
     void MakeAttachWall(TPolylineList& AList) const;
 
 private:
+    void ClipSeparate(int AMkh, bool AAttach, std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
     TaoStdEarthData* FOwner;
     TDicVertexList* FVertex;
     std::int32_t Fmk = 0;

@@ -621,5 +621,26 @@ TEST_F(LayerFixture, WallsOfAttachFaces) {
     }
 }
 
+TEST_F(LayerFixture, LoopListsPerFaceBand) {
+    TaoStdEarthArea& a = Layer(nkNori, 0).EarthFace();
+    for (int i = 0; i < 4; ++i)
+        Line(a, 10.0 * i, 0, 3, 5, 4);
+    a.Items(2).FIsSeparate = true;
+    Faces(a);
+    std::vector<std::unique_ptr<TaoVertexListList>> bands;
+    a.GetClipSeparateList(-1, bands);
+    // The strip before the separated line is left out and ends the band.
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0]->Count(), 2);
+    EXPECT_EQ(bands[1]->Count(), 2);
+    EXPECT_EQ(&(*bands[1])[0], &a.Items(2).Face().Items(0).AddrClipData()[0]);
+    // A falling tier is fill: none of its strips is cut.
+    bands.clear();
+    a.GetClipSeparateList(1, bands);
+    EXPECT_TRUE(bands.empty());
+    a.GetClipSeparateListAsc(bands);
+    EXPECT_TRUE(bands.empty());
+}
+
 } // namespace
 } // namespace kel
