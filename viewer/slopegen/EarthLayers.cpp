@@ -1605,8 +1605,8 @@ bool TaoStdEarthData::IsNoneNorimenAt(double ASta) const {
 void TaoStdEarthData::SaveToStream(TStream& S) {
     WriteValue(S, FNrKdnNum);
     WriteValue(S, static_cast<std::uint8_t>(FNrKdnType));
-    WriteBlock(S, [&](TStream& B) { FPointsList.BeginSaveStream(B); });
-    WriteBlock(S, [&](TStream& B) { FEarthInfoList.SaveToStream(B); });
+    WriteBlockBuffered(S, [&](TStream& B) { FPointsList.BeginSaveStream(B); });
+    WriteBlockBuffered(S, [&](TStream& B) { FEarthInfoList.SaveToStream(B); });
     WriteBlock(S, [&](TStream& B) { FEarthFace.SaveToStream(B); });
     FPointsList.EndSaveStream();
 }
@@ -1618,9 +1618,9 @@ void TaoStdEarthData::LoadFromStream(TStream& S) {
         throw EReadError("tier number " + std::to_string(FNrKdnNum) + " below 0");
     FNrKdnType = ReadNrKdnType(S);
     try {
-        ReadBlockChecked(S, [&](TStream& B) { FPointsList.BeginLoadStream(B); });
+        ReadBlockBuffered(S, [&](TStream& B) { FPointsList.BeginLoadStream(B); });
         CheckPointStations(FPointsList);
-        ReadBlockChecked(S, [&](TStream& B) { FEarthInfoList.LoadFromStream(B); });
+        ReadBlockBuffered(S, [&](TStream& B) { FEarthInfoList.LoadFromStream(B); });
         ReadBlockChecked(S, [&](TStream& B) { FEarthFace.LoadFromStream(B); });
     } catch (...) {
         FPointsList.EndLoadStream();
@@ -1935,7 +1935,7 @@ void TaoStdEarthList::SaveToStream(TStream& S) {
     WriteValue(S, static_cast<std::int32_t>(FMk));
     WriteBlockBuffered(S, [&](TStream& B) { FVertex->BeginSaveStream(B); });
     for (const auto& l : FList)
-        WriteBlockBuffered(S, [&](TStream& B) { l->SaveToStream(B); });
+        WriteBlock(S, [&](TStream& B) { l->SaveToStream(B); });
     FVertex->EndSaveStream();
 }
 
@@ -1963,7 +1963,7 @@ void TaoStdEarthList::LoadFromStream(TStream& S) {
         });
         for (std::int32_t i = 0; i < n; ++i) {
             TaoStdEarthData& d = Add();
-            ReadBlockBuffered(S, [&](TStream& B) { d.LoadFromStream(B); });
+            ReadBlockChecked(S, [&](TStream& B) { d.LoadFromStream(B); });
         }
     } catch (...) {
         FList.clear();
