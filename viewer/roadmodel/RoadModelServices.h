@@ -2,9 +2,12 @@
 // What the route data needs of the subsystems built on top of it or not yet
 // built, as one narrow interface with a group per subsystem. The subsystems
 // implement it; without one a route is a road without such data.
+#include "viewer/roadmodel/NrKdnType.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -22,6 +25,8 @@ class TOfkData;
 class THeiData;
 class TJsfData;
 struct TRDNoriOutline;
+class TPolylineList;
+struct TSk20SyuPit_Rec;
 
 // The project-file layer: data-file records by file name.
 class IRDProjectFiles {
@@ -144,6 +149,34 @@ public:
     virtual void Forget(const TRDRouteData& /*Route*/) noexcept {}
 };
 
+// The 3D slope settings of a route (its ".N3DARA" as the design-data
+// readers loaded it) and the generated layers of each side and earth kind.
+// lr 0 left, 1 right; mk 0 fill, 1 cut.
+class IRDNorimen3DServices {
+public:
+    virtual ~IRDNorimen3DServices() = default;
+    // The sides of the route's settings; 0 when the route has none.
+    virtual int SideCount(const TRDRouteData& Route) = 0;
+    virtual int LayerCount(const TRDRouteData& Route, int lr, int mk) = 0;
+    // The kind and tier number of layer Idx; false outside the layers.
+    virtual bool LayerKind(const TRDRouteData& Route, int lr, int mk, int Idx, TNrKdnType& Kind,
+                           int& Num) = 0;
+    // The outer outline of layer Idx as 3D polylines (Outline emptied
+    // first); false when it has none.
+    virtual bool LayerOutline(const TRDRouteData& Route, int lr, int mk, int Idx, TPolylineList& Outline) = 0;
+    // The valid face loops of layer Idx as polylines (Faces emptied first),
+    // each with the class of its strip: EarthType 0 fill, 1 cut, 2 flat
+    // (the strip's gradient), Koubai 0 ordinary slope, 1 wall, 2 flat for
+    // the wall factor and flat gradient given.
+    virtual bool LayerFaces(const TRDRouteData& Route, int lr, int mk, int Idx, double WallFact,
+                            double FlatSlp, TPolylineList& Faces, std::vector<int>& EarthType,
+                            std::vector<int>& Koubai) = 0;
+    // The station ranges covered by the layers of a side and kind (added to Out).
+    virtual void EarthRange(const TRDRouteData& Route, int lr, int mk, TStaRange& Out) = 0;
+    // The station pitch table of the generation parameters; false without settings.
+    virtual bool Pitches(const TRDRouteData& Route, TSk20SyuPit_Rec& Rec) = 0;
+};
+
 // Structures of a route.
 class IRDStructureServices {
 public:
@@ -162,6 +195,7 @@ struct TRDRouteServices {
     IRDRailwayServices* Railway = nullptr;
     IRDStructureServices* Structures = nullptr;
     IRDDesignDataReaders* Readers = nullptr;
+    IRDNorimen3DServices* Norimen3D = nullptr;
 };
 
 } // namespace kel

@@ -1,7 +1,9 @@
 #include "viewer/roadview/ui/StandAloneHost.h"
 
 #include "viewer/earthwork/AOCalcStd.h"
+#include "viewer/roadview/ui/BusyNow.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/slopegen/OrvODNNorimen20.h"
 
 #include "core/base/ProjectLib.h"
 
@@ -24,7 +26,10 @@ TStandAloneHost::TStandAloneHost()
     FServices.Noses = &FNoses;
     FServices.Railway = &FRailway;
     FServices.Readers = &FReaders;
+    FServices.Norimen3D = &FNorimen3D;
     FServices.Earthwork = &FEarthwork;
+    // Slope generation tells what it is busy with on the busy form.
+    SetSlopeBusyTextProc([](const std::string& Text) { SetBusyText(Text); });
     AllowProjectStub();
     EnterProjectStub();
 }

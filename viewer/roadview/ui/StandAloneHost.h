@@ -4,8 +4,8 @@
 // files it names are the project (the project stand-in gives every existing
 // file its record), so that the routes are built from their design data,
 // ramps with the noses where they meet their main lines, slope definitions,
-// railway tracks and the cross-section slope model of a route's plan
-// included.
+// railway tracks, the cross-section slope model of a route's plan and the
+// route's 3D slope settings included.
 #include "viewer/earthwork/EarthworkSettings.h"
 #include "viewer/earthwork/OdnDataReaders.h"
 #include "viewer/railmodel/RailwayServices.h"
@@ -14,6 +14,7 @@
 #include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/scene/NoseBlocks.h"
 #include "viewer/slope/SlopeServices.h"
+#include "viewer/slopegen/Norimen3DReaders.h"
 #include "viewer/structures/ClmDataReaders.h"
 
 #include <string>
@@ -43,7 +44,8 @@ private:
     TRDNoseSetup FNoses;
     TRDRailwayServices FRailway;
     TClmDataReaders FClmReaders;
-    TOdnDataReaders FReaders{&FClmReaders};
+    TNorimen3DReaders FNorimen3D{&FClmReaders};
+    TOdnDataReaders FReaders{&FNorimen3D};
     TEarthworkSettings FEarthwork;
     TRDRouteServices FServices;
     TRDDmyDataFileCtl FRecords;

@@ -1,0 +1,251 @@
+// The route slope result file of a 10 km route: both sides, fill and cut
+// with 4 slope tiers and their berms each, one cross-section line every
+// 0.8 m (about 4.5 * 10^5 shared vertices and 1.2 * 10^6 face loops),
+// saved and loaded in memory beside the same numbers written and read as
+// flat arrays through the same stream helpers; and the outlines of every
+// layer of a side.
+#include "core/base/Stream.h"
+#include "viewer/slopegen/OrvODNNorimen20.h"
+
+#include "bench/Ratio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using namespace kel;
+
+namespace {
+
+constexpr int kLines = 12500; // 10 km at 0.8 m
+constexpr double kPitch = 0.8;
+constexpr int kTiers = 4;
+
+int64_t PeakRssKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The layers of one side and kind: layer k's lines run from the outer edge
+// of layer k - 1, so neighbouring layers share their edge vertices; every
+// strip has two origin triangles and one clip loop.
+void Layers(TaoStdEarthList& L, const TAOExPointsList& Start) {
+    const double sign = L.FLr == 0 ? 1.0 : -1.0;
+    const double fall = L.FMk == 0 ? -1.0 : 1.0;
+    double offset = 0, height = 0;
+    for (int layer = 0; layer < 2 * kTiers; ++layer) {
+        const bool berm = layer % 2 == 1;
+        TaoStdEarthData& d = L.Add();
+        d.InitData(L.FLr, L.FMk, layer / 2, berm ? nkKdn : nkNori);
+        d.SetVertexList(Start);
+        TaoStdEarthArea& a = d.EarthFace();
+        TAOExPoints& e = *d.PointsList().Items(0);
+        const double w = berm ? 1.5 : 7.0, h = berm ? 0.1 : 5.0;
+        for (int i = 0; i < e.Count(); ++i) {
+            const TAOExPoint* p = e.Items(i);
+            TMakePolyline poly;
+            poly.AddPoint(p->dx, p->dy + sign * offset, p->dz + fall * height);
+            poly.AddPoint(p->dx, p->dy + sign * (offset + w), p->dz + fall * (height + h));
+            a.Add().SetData(e.Items(i), poly);
+        }
+        a.LinkLines();
+        for (int i = 0; i + 1 < a.Count(); ++i) {
+            TaoStdEarthLine& l0 = a.Items(i);
+            TaoStdEarthLine& l1 = a.Items(i + 1);
+            TaoStdEarthLineFace& f = l0.Face().Add();
+            f.AddTin(l0.First(), l0.Last(), l1.Last());
+            f.AddTin(l0.First(), l1.Last(), l1.First());
+            auto* c = new TaoVertexList(false);
+            c->AddItem(l0.First());
+            c->AddItem(l0.Last());
+            c->AddItem(l1.Last());
+            c->AddItem(l1.First());
+            c->IsEnabled = true;
+            f.AddClipPoly(c);
+        }
+        TAOEarth def;
+        def.InitData(L.FMk);
+        auto info = std::make_unique<TEarthInfoData>();
+        info->Earth().Assign(def);
+        d.EarthInfoList().Add(std::move(info));
+        offset += w;
+        height += h;
+    }
+}
+
+struct Route {
+    TOrvODNnorimenList list;
+    std::vector<std::uint8_t> image;
+    // The same numbers as flat arrays: vertices per dictionary, loops as
+    // vertex numbers.
+    std::vector<std::vector<double>> xyz;
+    std::vector<std::vector<std::int32_t>> loops;
+    int vertices = 0, faceLoops = 0;
+    Route() {
+        list.InitData();
+        for (int lr = 0; lr < 2; ++lr) {
+            TOrvODNnorimenData& s = list.Items(lr);
+            TAOExPoints* e = s.RefPoint().NewPoints();
+            for (int i = 0; i < kLines; ++i) {
+                auto* p = new TAOExPoint(e);
+                const double sta = i * kPitch;
+                p->SetData(TPointX(-20000 + sta, 30000 + (lr == 0 ? 5 : -5), 40 + 0.01 * sta), sta, 0, 1.5);
+                e->Add(p);
+            }
+            e->SetData(0, (kLines - 1) * kPitch);
+            for (int mk = 0; mk < 2; ++mk)
+                Layers(s.GetEarthList(mk), s.RefPoint());
+        }
+        TMemoryStream m;
+        list.SaveToStream(m);
+        image = m.Bytes();
+        for (int lr = 0; lr < 2; ++lr)
+            for (int mk = 0; mk < 2; ++mk) {
+                TaoStdEarthList& L = list.Items(lr).GetEarthList(mk);
+                std::vector<double> v;
+                for (const TPointX& k : L.Vertex().Keys()) {
+                    v.push_back(k.dX);
+                    v.push_back(k.dY);
+                    v.push_back(k.dZ);
+                }
+                vertices += L.Vertex().Count();
+                std::vector<std::int32_t> l;
+                for (int i = 0; i < L.Count(); ++i) {
+                    const TaoStdEarthArea& a = L.Items(i).EarthFace();
+                    for (int j = 0; j < a.Count(); ++j)
+                        for (int f = 0; f < a.Items(j).Face().Count(); ++f) {
+                            const TaoStdEarthLineFace& face = a.Items(j).Face().Items(f);
+                            for (const TaoVertexListList* set : {&face.AddrOrigin(), &face.AddrClipData()})
+                                for (int k = 0; k < set->Count(); ++k) {
+                                    l.push_back((*set)[k].Count());
+                                    for (int q = 0; q < (*set)[k].Count(); ++q)
+                                        l.push_back((*set)[k].GetVertexRec(q)->Attr);
+                                    ++faceLoops;
+                                }
+                        }
+                }
+                xyz.push_back(std::move(v));
+                loops.push_back(std::move(l));
+            }
+    }
+};
+
+Route& TheRoute() {
+    static Route r;
+    return r;
+}
+
+void Counters(benchmark::State& state, std::size_t bytes) {
+    Route& r = TheRoute();
+    state.counters["MB_per_s"] =
+        benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["vertices"] = r.vertices;
+    state.counters["face_loops"] = r.faceLoops;
+    state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
+}
+
+void Save(benchmark::State& state) {
+    Route& r = TheRoute();
+    for (auto _ : state) {
+        TMemoryStream m;
+        r.list.SaveToStream(m);
+        benchmark::DoNotOptimize(m.Size());
+    }
+    Counters(state, r.image.size());
+}
+
+void Load(benchmark::State& state) {
+    Route& r = TheRoute();
+    for (auto _ : state) {
+        TMemoryStream m(r.image);
+        TOrvODNnorimenList l;
+        if (!l.TryLoadFromStream(m))
+            state.SkipWithError(l.LastError().c_str());
+        benchmark::DoNotOptimize(l.Count());
+    }
+    Counters(state, r.image.size());
+}
+
+void FlatSave(benchmark::State& state) {
+    Route& r = TheRoute();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        TMemoryStream m;
+        for (std::size_t k = 0; k < r.xyz.size(); ++k) {
+            WriteValue(m, static_cast<std::int32_t>(r.xyz[k].size()));
+            for (double v : r.xyz[k])
+                WriteValue(m, v);
+            WriteValue(m, static_cast<std::int32_t>(r.loops[k].size()));
+            for (std::int32_t v : r.loops[k])
+                WriteValue(m, v);
+        }
+        bytes = static_cast<std::size_t>(m.Size());
+        benchmark::DoNotOptimize(bytes);
+    }
+    Counters(state, bytes);
+}
+
+void FlatLoad(benchmark::State& state) {
+    Route& r = TheRoute();
+    TMemoryStream src;
+    for (std::size_t k = 0; k < r.xyz.size(); ++k) {
+        WriteValue(src, static_cast<std::int32_t>(r.xyz[k].size()));
+        for (double v : r.xyz[k])
+            WriteValue(src, v);
+        WriteValue(src, static_cast<std::int32_t>(r.loops[k].size()));
+        for (std::int32_t v : r.loops[k])
+            WriteValue(src, v);
+    }
+    const std::vector<std::uint8_t> bytes = src.Bytes();
+    for (auto _ : state) {
+        TMemoryStream m(bytes);
+        std::vector<std::vector<double>> xyz(r.xyz.size());
+        std::vector<std::vector<std::int32_t>> loops(r.loops.size());
+        for (std::size_t k = 0; k < r.xyz.size(); ++k) {
+            std::int32_t n = 0;
+            ReadValue(m, n);
+            xyz[k].resize(static_cast<std::size_t>(n));
+            for (double& v : xyz[k])
+                ReadValue(m, v);
+            ReadValue(m, n);
+            loops[k].resize(static_cast<std::size_t>(n));
+            for (std::int32_t& v : loops[k])
+                ReadValue(m, v);
+        }
+        benchmark::DoNotOptimize(xyz.data());
+    }
+    Counters(state, bytes.size());
+}
+
+void OuterOfEverySideLayer(benchmark::State& state) {
+    Route& r = TheRoute();
+    TOrvODNnorimenData& s = r.list.Items(0);
+    int loops = 0;
+    for (auto _ : state) {
+        loops = 0;
+        for (int mk = 0; mk < 2; ++mk) {
+            TaoStdEarthList& L = s.GetEarthList(mk);
+            for (int i = 0; i < L.Count(); ++i) {
+                TaoVertexListList outer(true);
+                L.Items(i).EarthFace().GetOuter(outer, false);
+                loops += outer.Count();
+            }
+        }
+    }
+    state.counters["outer_loops"] = loops;
+}
+
+} // namespace
+
+BENCHMARK(Save)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(FlatSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(FlatLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OuterOfEverySideLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+KEL_BENCH_RATIO("save the result file / the same numbers as flat arrays", "Save", "FlatSave");
+KEL_BENCH_RATIO("load the result file / the same numbers as flat arrays", "Load", "FlatLoad");

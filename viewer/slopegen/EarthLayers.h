@@ -1,0 +1,461 @@
+#pragma once
+// The generated earthwork layers of one side and earth kind: the layer list
+// with its shared vertex dictionary, each layer (shoulder, slope tier or
+// berm) with its start edge, its earthwork definitions by station and its
+// face area; the area's cross-section lines and the face strips between
+// neighbouring lines. Lines, faces and loops refer to the dictionary's
+// vertices and never own them.
+#include "engine/tin/FaceLoops.h"
+#include "viewer/earthwork/AOEarth.h"
+#include "viewer/roadmodel/NrKdnType.h"
+#include "viewer/slope/faces/AOExPoints.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+class TStream;
+class TStaList;
+class TStaRange;
+class TDwaDelaunay;
+class TOrvODNnorimenData;
+class TOrvODNnorimenInfo;
+class TOrvODNNorimenMstList;
+class TAOPtnStdNoriList;
+class TaoRoundingList;
+class TaoStdEarthLine;
+class TaoStdEarthArea;
+class TaoStdEarthData;
+class TaoStdEarthList;
+class TaoStdFaceList;
+
+// --- faces ---
+
+class TaoStdEarthLineFace : public TaoModelList {
+public:
+    explicit TaoStdEarthLineFace(TaoStdFaceList* AOwner) : FOwner(AOwner) {}
+    // A face always clips: its loops in force are never its origin.
+    bool GetIsClip() const override { return true; }
+
+    TaoStdFaceList* Owner() const noexcept { return FOwner; }
+    TaoStdEarthLine* OwnerLine() const;
+    TaoStdEarthLine* PrevLine() const;
+    TaoStdEarthLine* NextLine() const;
+    // 1 when the loops in force differ from the origin, else 0.
+    int IsNeedCalc() const { return IsSameOrigin() ? 0 : 1; }
+    bool IsCuttingFace() const { return !IsSameOrigin(); }
+    bool GetFaceRect(TVertexItem*& sv1, TVertexItem*& ev1, TVertexItem*& sv2, TVertexItem*& ev2) const;
+    int IsKoubaiToType(double AWallFact, double AFlatSlp) const;
+    TMKHEarthType KoubaiToEarthType() const;
+
+private:
+    TaoStdFaceList* FOwner;
+};
+
+// The faces of one strip, owned by the strip's first line.
+class TaoStdFaceList {
+public:
+    explicit TaoStdFaceList(TaoStdEarthLine* AOwner) : FOwner(AOwner) {}
+    TaoStdFaceList(const TaoStdFaceList&) = delete;
+    TaoStdFaceList& operator=(const TaoStdFaceList&) = delete;
+
+    TaoStdEarthLine* Owner() const noexcept { return FOwner; }
+    TaoStdEarthLine* FPrev = nullptr;
+    TaoStdEarthLine* FNext = nullptr;
+
+    int Count() const noexcept { return static_cast<int>(FList.size()); }
+    TaoStdEarthLineFace& Items(int i) const;
+    TaoStdEarthLineFace& Add();
+    void Clear() { FList.clear(); }
+
+    // The first face (a fresh empty one for an empty list), the links to the
+    // previous and the next line (16 n + 15, 0 for none), and a block with
+    // the face count and the further faces.
+    void SaveToStream(TStream& S, TDicVertexList* AVertex) const;
+    void LoadFromStream(TStream& S, TDicVertexList& AVertex);
+    // The stored link numbers become lines of the owner's area; EReadError
+    // for a line number outside the area.
+    void UpdateIOattrToAddr();
+
+    void DataCopyAddr(TaoVertexListList& AList, bool AForced, TaoModelType AModelType) const;
+    void ToPolyLineList(TPolylineList& APolyList, bool AForced, TaoModelType AModelType) const;
+    bool GetOuter(TaoVertexListList& AOuter, bool AForced) const;
+    // 0 ordinary slope, 1 wall, 2 flat.
+    int IsKoubaiToType(double AWallFact, double AFlatSlp) const;
+    TMKHEarthType KoubaiToEarthType() const;
+    bool IsInterSta(double ASta1, double ASta2) const;
+    bool IsEnabled() const;
+    bool GetFaceRect(TVertexItem*& sv1, TVertexItem*& ev1, TVertexItem*& sv2, TVertexItem*& ev2) const;
+    void CopyOriginToClipData();
+
+private:
+    TaoStdEarthLine* FOwner;
+    std::vector<std::unique_ptr<TaoStdEarthLineFace>> FList;
+    // Link numbers between reading and resolving.
+    std::uint32_t FPrevNum = 0, FNextNum = 0;
+};
+
+// --- lines ---
+
+class TaoStdEarthLine {
+public:
+    explicit TaoStdEarthLine(TaoStdEarthArea* AOwner);
+    ~TaoStdEarthLine();
+    TaoStdEarthLine(const TaoStdEarthLine&) = delete;
+    TaoStdEarthLine& operator=(const TaoStdEarthLine&) = delete;
+
+    TaoStdEarthArea* Owner() const noexcept { return FOwner; }
+    bool FIsSeparate = false;
+    bool FIsDisablePnt = false;
+    bool FInterMode = true;
+    std::int32_t FIOattr = 0;
+
+    TAOExPoint* Pnt() const noexcept { return FPnt; }
+    bool IsDmyPnt() const noexcept { return FDmyPnt != nullptr; }
+    // The edge point's station (0 without a point).
+    double Sta() const noexcept { return FPnt ? FPnt->dSta : 0.0; }
+
+    int Count() const noexcept { return static_cast<int>(FVertex.size()); }
+    TVertexItem* Items(int i) const;
+    TVertexItem* First() const { return Items(0); }
+    TVertexItem* Last() const { return Items(Count() - 1); }
+    const std::vector<TVertexItem*>& Vertices() const noexcept { return FVertex; }
+    const std::vector<TVertexItem*>& AttachLine() const noexcept { return FAttachLine; }
+    TaoStdFaceList& Face() const noexcept { return *FFace; }
+    TaoStdFaceList& AttachFace() const noexcept { return *FAttachFace; }
+
+    void SetData(TAOExPoint* APnt);
+    void SetData(TAOExPoint* APnt, const TMakePolyline& APoly);
+    // The line takes the point over.
+    void SetDataDmy(TAOExPoint* APnt, const TMakePolyline& APoly);
+    void SetDataDmy(TAOExPoint* APnt);
+    void SetLine(const TMakePolyline& ALine, const TMakePolyline* AAttachLine = nullptr);
+    void SetAttachLine(const TMakePolyline& APoly);
+    TPointX GetPointX(int idx) const;
+
+    bool IsEnabled() const { return FFace->IsEnabled(); }
+    bool IsCuttingFace() const;
+    bool ClearBlendTin();
+    bool GetEdgePair(bool bNear, TVertexItem*& VA, TVertexItem*& VB) const;
+    bool GetOnLinePos(bool bNear, TVertexItem*& VA, TVertexItem*& VB,
+                      std::vector<TVertexItem*>& ptList) const;
+    bool GetBoundaryPos(std::vector<std::pair<double, TVertexItem*>>& xPos, bool bNear) const;
+    bool GetBoundaryPnt(bool bNear, TaoVertexStaList& APntList) const;
+    bool GetVertexSta(const TVertexItem* AVertex, double& ASta) const;
+    // Candidate walls between the attach faces' outline and the line's
+    // faces: one list of two triangles per outline segment with an end
+    // above the faces.
+    bool MakeAttachWall(std::vector<std::unique_ptr<TPolylineList>>& AList) const;
+
+    // Vertices and points by their running numbers (the layer's points,
+    // the area's dictionary).
+    void SaveToStream(TStream& S) const;
+    void LoadFromStream(TStream& S);
+
+private:
+    TDicVertexList& Dict() const;
+    TaoStdEarthArea* FOwner;
+    TAOExPoint* FPnt = nullptr;
+    std::unique_ptr<TAOExPoint> FDmyPnt;
+    std::vector<TVertexItem*> FVertex;
+    std::vector<TVertexItem*> FAttachLine;
+    std::unique_ptr<TaoStdFaceList> FFace;
+    std::unique_ptr<TaoStdFaceList> FAttachFace;
+};
+
+// --- areas ---
+
+class TaoStdEarthArea {
+public:
+    TaoStdEarthArea(TaoStdEarthData* AOwner, TDicVertexList* AVertex);
+    ~TaoStdEarthArea();
+    TaoStdEarthArea(const TaoStdEarthArea&) = delete;
+    TaoStdEarthArea& operator=(const TaoStdEarthArea&) = delete;
+
+    TaoStdEarthData* Owner() const noexcept { return FOwner; }
+    TDicVertexList& Vertex() const noexcept { return *FVertex; }
+    int LR() const;
+    bool IsCalcBezier() const;
+    std::int32_t mk() const noexcept { return Fmk; }
+    std::int32_t NrKdn() const noexcept { return FNrKdn; }
+    TNrKdnType NrKdnType() const noexcept { return FNrKdnType; }
+    // "1007_左_盛土_2_法面" and the like.
+    std::string NrKdnName() const;
+
+    int Count() const noexcept { return static_cast<int>(FLines.size()); }
+    TaoStdEarthLine& Items(int i) const;
+    TaoStdEarthLine& Add();
+    void Clear();
+    // Every line's face lists told the lines before and after it.
+    void LinkLines();
+
+    void InitData(std::int32_t AMk, std::int32_t ANrKdn, TNrKdnType ANrKdnType);
+    void SaveToStream(TStream& S);
+    void LoadFromStream(TStream& S);
+    // Lines numbered by index (their FIOattr).
+    void NumberLines() const;
+    void ClearFaceData();
+    bool IsValidEarthTypeAt(double ASta) const;
+    bool IsNoneNorimenAt(double ASta) const;
+
+    TaoVertexListList& FaceList();
+    TaoVertexListList& ClipList() { return SelectClipList(false, -1); }
+    TaoVertexListList& ClipListEx(bool bNoneSeparate) { return SelectClipList(bNoneSeparate, -1); }
+    TaoVertexListList& SelectClipList(bool bNoneSeparate, int AMkh);
+    void GetRangeClipList(double ASta1, double ASta2, bool AForced, TaoVertexListList& AList,
+                          TaoModelType AModelType = amt_None) const;
+    void GetClipSeparateList(int AMkh, std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
+    // The same over the attach faces of a shoulder area, of any kind.
+    void GetClipSeparateListAsc(std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
+
+    void AddFaceLoop(TaoFaceLoopList& AFaceLoop, bool bBreakSeparate, int AMkh);
+    bool GetOuterCore(TaoVertexListList& AOuter, bool bBreakSeparate, int AMkh);
+    bool GetOuter(TaoVertexListList& AOuter, bool bBreakSeparate) {
+        return GetOuterCore(AOuter, bBreakSeparate, -1);
+    }
+    bool GetOuter(TPolylineList& AOuter, bool bBreakSeparate);
+    bool GetOuterSeparate(TaoVertexListList& AOuter) { return GetOuter(AOuter, true); }
+    bool GetOuter2D(TPolylineList& AOuter, bool bBreakSeparate, int AMkh);
+    TPolylineList& JsfPoly();
+    void GetOuterToJsfPoly(const TaoVertexListList& AOuter, TPolylineList& AJsfPoly) const;
+
+    bool IsBreakBetween(const TaoStdEarthLine* A, const TaoStdEarthLine* B) const;
+    void GetVertexList(TAOExPointsList& AOwnerPointsList, TAOExPointsList& APointsList) const;
+    void CalcEnabledSta(TStaRange& ARange) const;
+    void SearchBoundary(TStaRange& AStaRange, TStaRange& ARange) const;
+    void MakeEarthBoundaryPnt(TaoVertexStaList& APntList, bool bNear) const;
+    bool ClearBlendTin();
+    // The walls of a shoulder's attach faces: the candidates of the lines
+    // that touch the attach outline at two points or more.
+    void MakeAttachWall(TPolylineList& AList) const;
+
+private:
+    void ClipSeparate(int AMkh, bool AAttach, std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
+    TaoStdEarthData* FOwner;
+    TDicVertexList* FVertex;
+    std::int32_t Fmk = 0;
+    std::int32_t FNrKdn = 0;
+    TNrKdnType FNrKdnType = nkNone;
+    std::vector<std::unique_ptr<TaoStdEarthLine>> FLines;
+    TaoVertexListList FFaceList{false};
+    TaoVertexListList FClipList{false};
+    int FClipListMode = 0;
+    bool FInitJsfPoly = false;
+    TPolylineList FJsfPoly{true};
+};
+
+// --- earthwork definitions by station ---
+
+class TEarthInfoData {
+public:
+    TEarthInfoData();
+    virtual ~TEarthInfoData() = default;
+    TEarthInfoData(const TEarthInfoData&) = delete;
+    TEarthInfoData& operator=(const TEarthInfoData&) = delete;
+
+    double FSta = 0;
+    bool FIsMiddle = false;
+
+    bool IsSeparate() const;
+    int Count() const { return IsSeparate() ? 2 : 1; }
+    TAOEarth& GetEarths(int se) const;
+    TAOEarth& Earth() const { return *FEarths[0]; }
+    // A copy of AEarth behind the station, unless IsSameChk and it equals
+    // the front definition.
+    bool SetSeparate(const TAOEarth& AEarth, bool IsSameChk);
+    // Station and front definition.
+    void AssignTo(TEarthInfoData& Dest) const;
+    void SaveToStream(TStream& S) const;
+    // Exactly one or two definitions; other counts raise EReadError.
+    void LoadFromStream(TStream& S);
+
+private:
+    std::array<std::unique_ptr<TAOEarth>, 2> FEarths;
+};
+
+class TEarthInfoDataEx : public TEarthInfoData {
+public:
+    bool IsEnabled = false;
+    double dh = 0;
+    std::int32_t nRoundMode = -1;
+};
+
+class TEarthInfoList {
+public:
+    explicit TEarthInfoList(TaoStdEarthData* AOwner) : FOwner(AOwner) {}
+    TEarthInfoList(const TEarthInfoList&) = delete;
+    TEarthInfoList& operator=(const TEarthInfoList&) = delete;
+
+    bool FIsMakeEarthInfo = false;
+    bool FIsLoop = false;
+    bool FIsEndEarth = false;
+
+    int Count() const noexcept { return static_cast<int>(FList.size()); }
+    TEarthInfoData& Items(int i) const;
+    int Add(std::unique_ptr<TEarthInfoData> AItem);
+    void Insert(int i, std::unique_ptr<TEarthInfoData> AItem);
+    void Delete(int i);
+    void Clear() { FList.clear(); }
+    void Assign(const TEarthInfoList& ASrc);
+    void SortList();
+    // Stations closer than 1e-8 are one station; idx the found or insertion index.
+    bool FindSta(double ASta, int& idx) const;
+    // False with AFront only, or True with the two sides of a separation;
+    // the interpolated definition is valid until the next lookup.
+    bool FindStdEarthInfoCore(double ASta, TAOEarth*& AFront, TAOEarth*& ABack);
+    TAOEarth* FindStdEarthInfo(double ASta);
+    int GetPtnIdx(double ASta, std::array<int, 2>& idx, double& s1, double& s2) const;
+    // The finder of the earth information pass: answers like the lookup
+    // from the styles of the patterns and appends the entries it decides.
+    bool FindStdEarthAutoCore(double ASta, TAOEarth*& AFront, TAOEarth*& ABack);
+    // Shoulder rounding of one definition (shoulder layers only).
+    void EarthHogoRound(double ASta, TAOEarth& AEarth, bool& bMiddle) const;
+    void EarthHogoRound2(double ASta, TAOEarth& AEarth, TAOEarth& AFront, TAOEarth& ABack, bool& bMiddle,
+                         bool& bSeparate) const;
+    bool DeleteDump();
+    void AddEarthData(double sta1, double sta2, const TAOEarth& AEarth, bool ASeparate1, bool ASeparate2);
+    void AddEarthData(double sta1, double sta2, double ASlp, double AHeight, std::int32_t nMode);
+    void AddEarthData(double sta1, double sta2, const TAOEarth& AEarth, const std::array<bool, 2>& AIsRound,
+                      const std::array<double, 2>& ARoundLen);
+    void SaveToStream(TStream& S) const;
+    void LoadFromStream(TStream& S);
+
+    int Mk() const;
+    const TAOPtnStdNoriList* PtnNorimen() const;
+
+private:
+    // Reduces a definition to this layer's use; a definition that has not
+    // run out clears FIsEndEarth.
+    void EndCheck(TAOEarth& AEarth);
+    TaoStdEarthData* FOwner;
+    std::vector<std::unique_ptr<TEarthInfoData>> FList;
+    TAOEarth FdmyEarth;
+    std::array<TAOEarth, 2> FdmyEarthFb;
+};
+
+// --- layers ---
+
+class TaoStdEarthData {
+public:
+    explicit TaoStdEarthData(TaoStdEarthList* AOwner);
+    ~TaoStdEarthData();
+    TaoStdEarthData(const TaoStdEarthData&) = delete;
+    TaoStdEarthData& operator=(const TaoStdEarthData&) = delete;
+
+    TaoStdEarthList* Owner() const noexcept { return FOwner; }
+    std::int32_t FNrKdnNum = 0;
+    TNrKdnType FNrKdnType = nkNone;
+    int lr() const;
+    int Mk() const;
+    bool IsCalcBezier() const;
+    bool IsStruct() const;
+    const TOrvODNnorimenInfo* DataInfo() const;
+    const TOrvODNNorimenMstList* MstNorimen() const;
+    const TAOPtnStdNoriList* PtnNorimen() const;
+    const TAOPtnStdNoriList* NoneNorimen() const;
+    const TaoRoundingList* HogoRound() const;
+
+    TAOExPointsList& PointsList() noexcept { return FPointsList; }
+    TEarthInfoList& EarthInfoList() noexcept { return FEarthInfoList; }
+    TaoStdEarthArea& EarthFace() noexcept { return FEarthFace; }
+    const TaoStdEarthArea& EarthFace() const noexcept { return FEarthFace; }
+    TPolylineList& JsfPoly() { return FEarthFace.JsfPoly(); }
+
+    void InitData(int alr, int AMk, std::int32_t ANrKdnNum, TNrKdnType ANrKdnType);
+    // A copy rounded to 8 decimals, coinciding points merged.
+    void SetVertexList(const TAOExPointsList& APointsList);
+    void GetVertexList(TAOExPointsList& APointsList) const;
+    void Clear();
+    void AssignEarthData(const TaoStdEarthData& ASrc);
+    bool IsValidEarthTypeAt(double ASta) const;
+    bool IsNoneNorimenAt(double ASta) const;
+    // The generating steps: the earth information pass, the middle points
+    // of slope tiers, the face stages and the ground clip.
+    bool AutoEarth(const std::vector<TDwaDelaunay*>& AGrdMeshList);
+    bool MakeEarthInfo(const std::vector<TDwaDelaunay*>& AGrdMeshList);
+    void MakeMiddleEarthInfo();
+    void MakeEarthFace();
+
+    void SaveToStream(TStream& S);
+    void LoadFromStream(TStream& S);
+
+private:
+    TaoStdEarthList* FOwner;
+    TAOExPointsList FPointsList{true};
+    TEarthInfoList FEarthInfoList;
+    TaoStdEarthArea FEarthFace;
+};
+
+// One interval in which a slope tier becomes a wall.
+struct TWallSection_Rec {
+    double Sta1 = 0, Sta2 = 0, Slope = 0, Height = 0;
+};
+
+class TaoStdEarthList {
+public:
+    explicit TaoStdEarthList(TOrvODNnorimenData* AOwner);
+    ~TaoStdEarthList();
+    TaoStdEarthList(const TaoStdEarthList&) = delete;
+    TaoStdEarthList& operator=(const TaoStdEarthList&) = delete;
+
+    TOrvODNnorimenData* Owner() const noexcept { return FOwner; }
+    int FLr = 0;
+    int FMk = 0;
+    int FEnabledNrKdn = 10;
+
+    TDicVertexList& Vertex() noexcept { return *FVertex; }
+    TPolylineList& PolyList2D() noexcept { return FPolyList2D; }
+    bool IsCalcBezier() const;
+    bool IsStruct() const;
+    const TOrvODNnorimenInfo* DataInfo() const;
+    const TOrvODNNorimenMstList* MstNorimen() const;
+    const TAOPtnStdNoriList* PtnNorimen() const;
+    const TAOPtnStdNoriList* NoneNorimen() const;
+    const TaoRoundingList* HogoRound() const;
+
+    int Count() const noexcept { return static_cast<int>(FList.size()); }
+    TaoStdEarthData& Items(int i) const;
+    TaoStdEarthData& Add();
+    void Delete(int i);
+    void Clear() { FList.clear(); }
+    void InitData(int alr, int amk) {
+        FLr = alr;
+        FMk = amk;
+    }
+
+    // Generation of all layers and regeneration of their faces.
+    void MakeEarthAuto(const TAOExPointsList& APointsList, const std::vector<TDwaDelaunay*>& AGrdMeshList);
+    void MakeEarth(const TAOExPointsList& APointsList, const std::vector<TDwaDelaunay*>& AGrdMeshList,
+                   int AStartIdx);
+    bool ChkTinEnabled();
+
+    void MakeDivStaList(TStaList& AStaList) const;
+    // Wall sections of [ASta1, ASta2] from the styles valid between the
+    // pattern boundaries.
+    void MakeWallSections(double ASta1, double ASta2, std::vector<TWallSection_Rec>& ASections) const;
+    bool ReplaeEarthWall(int& AReplaeIdx);
+
+    void GetEarthData(TAOEarth& AEarthData, double ASta, bool IsFront, int ANum);
+    void GetEarthDataNormalHogo(TAOEarth& AEarthData, double ASta, bool IsFront, int ANum);
+    bool GetOuter(TaoVertexListList& AOuter);
+    bool GetOuter(TPolylineList& AOuter);
+    void MakeEarthBoundaryPnt(TaoVertexStaList& APntList) const;
+    void MakeEarthRange(TStaRange& AStaRange) const;
+    void DeleteItemsOfType(TNrKdnType AType);
+    void AssignEarthData(const TaoStdEarthList& ASrc);
+
+    void SaveToStream(TStream& S);
+    void LoadFromStream(TStream& S);
+
+private:
+    TOrvODNnorimenData* FOwner;
+    std::unique_ptr<TDicVertexList> FVertex;
+    TPolylineList FPolyList2D{true};
+    std::vector<std::unique_ptr<TaoStdEarthData>> FList;
+};
+
+} // namespace kel

@@ -1,0 +1,646 @@
+#include "viewer/slopegen/EarthLayers.h"
+
+#include "core/base/Stream.h"
+#include "core/values/StaList.h"
+#include "core/values/StaRange.h"
+#include "platform/sys/KelError.h"
+#include "viewer/slopegen/OrvODNNorimen20.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kel {
+namespace {
+
+// A definition of kind mk whose first slope row has gradient slp.
+TAOEarth Def(int mk, double slp) {
+    TAOEarth e;
+    e.InitData(mk);
+    e.ERSlpList().GetItems(0).Data()->nSlp = slp;
+    return e;
+}
+
+double Slp(const TAOEarth& e) {
+    return e.ERSlpList().GetItems(0).Data()->nSlp;
+}
+
+std::unique_ptr<TEarthInfoData> Entry(double sta, const TAOEarth& front, const TAOEarth* back = nullptr) {
+    auto e = std::make_unique<TEarthInfoData>();
+    e->FSta = sta;
+    e->Earth().Assign(front);
+    if (back)
+        e->SetSeparate(*back, true);
+    return e;
+}
+
+// A side with one layer list of kind mk; lines are added to a layer of it
+// with their own edge points.
+class LayerFixture : public ::testing::Test {
+protected:
+    TaoStdEarthList& List(int mk = 0) { return FSide.GetEarthList(mk); }
+    TaoStdEarthData& Layer(TNrKdnType t, int num, int mk = 0) {
+        TaoStdEarthData& d = List(mk).Add();
+        d.InitData(0, mk, num, t);
+        return d;
+    }
+    // A line at station sta from (sta, 0, z0) to (sta + dx, dy, z1).
+    TaoStdEarthLine& Line(TaoStdEarthArea& a, double sta, double dx, double dy, double z0, double z1) {
+        auto* p = new TAOExPoint(&FEdge);
+        p->SetData(TPointX(sta, 0, z0), sta, 0, 1);
+        FEdge.Add(p);
+        TMakePolyline poly;
+        poly.AddPoint(sta, 0, z0);
+        poly.AddPoint(sta + dx, dy, z1);
+        TaoStdEarthLine& l = a.Add();
+        l.SetData(p, poly);
+        return l;
+    }
+    // One enabled clip triangle on every strip of the area.
+    static void Faces(TaoStdEarthArea& a) {
+        a.LinkLines();
+        for (int i = 0; i + 1 < a.Count(); ++i) {
+            TaoStdEarthLine& l0 = a.Items(i);
+            TaoStdEarthLine& l1 = a.Items(i + 1);
+            TaoStdEarthLineFace& f = l0.Face().Add();
+            f.AddTin(l0.First(), l0.Last(), l1.Last());
+            f.AddTin(l0.First(), l1.Last(), l1.First());
+            for (int k = 0; k < 2; ++k) {
+                auto* c = new TaoVertexList(false);
+                const TaoVertexList& o = f.AddrOrigin()[k];
+                for (int v = 0; v < o.Count(); ++v)
+                    c->AddItem(o.GetVertexRec(v));
+                c->IsEnabled = true;
+                f.AddClipPoly(c);
+            }
+        }
+    }
+    TOrvODNnorimenData FSide;
+    TAOExPoints FEdge;
+};
+
+TEST_F(LayerFixture, FaceListLinksAndEmptyLists) {
+    TaoStdEarthData& d = Layer(nkNori, 0);
+    TaoStdEarthArea& a = d.EarthFace();
+    for (int i = 0; i < 5; ++i)
+        Line(a, 10.0 * i, 0, 3, 5, 4);
+    a.NumberLines();
+    TaoStdFaceList& f = a.Items(4).Face();
+    f.FPrev = &a.Items(3);
+    TMemoryStream m;
+    f.SaveToStream(m, &List().Vertex());
+    const std::vector<std::uint8_t>& b = m.Bytes();
+    // An empty face in its block, the links 16 * 3 + 15 and 0, a block with count 0.
+    TMemoryStream emptyFace;
+    TaoStdEarthLineFace(nullptr).SaveToStream(emptyFace, nullptr);
+    const std::size_t at = emptyFace.Bytes().size();
+    ASSERT_EQ(b.size(), at + 4 + 4 + 4 + 4);
+    std::uint32_t prev = 0, next = 1, cnt = 1;
+    std::memcpy(&prev, &b[at], 4);
+    std::memcpy(&next, &b[at + 4], 4);
+    std::memcpy(&cnt, &b[at + 12], 4);
+    EXPECT_EQ(prev, 63u);
+    EXPECT_EQ(next, 0u);
+    EXPECT_EQ(cnt, 0u);
+    struct Case {
+        std::uint32_t link;
+        int line; // -1 none, -2 refused
+    } cases[] = {{63, 3}, {15, 0}, {0, -1}, {62, -1}, {16 * 5 + 15, -2}, {0xFFFFFFFFu, -2}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> v = b;
+        std::memcpy(&v[at], &c.link, 4);
+        TaoStdFaceList r(&a.Items(4));
+        TMemoryStream in(v);
+        r.LoadFromStream(in, List().Vertex());
+        EXPECT_EQ(r.Count(), 0);
+        if (c.line == -2) {
+            EXPECT_THROW(r.UpdateIOattrToAddr(), EReadError) << c.link;
+            continue;
+        }
+        r.UpdateIOattrToAddr();
+        EXPECT_EQ(r.FPrev, c.line < 0 ? nullptr : &a.Items(c.line)) << c.link;
+    }
+    // A list written before lists had more than one face: the block is
+    // missing and the one face is taken.
+    std::vector<std::uint8_t> old(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    TaoStdFaceList r(&a.Items(4));
+    TMemoryStream in(old);
+    r.LoadFromStream(in, List().Vertex());
+    EXPECT_EQ(r.Count(), 1);
+}
+
+TEST_F(LayerFixture, WallFlatAndOrdinaryStrips) {
+    TaoStdEarthArea& a = Layer(nkNori, 0).EarthFace();
+    struct Case {
+        double h0, v0; // owner line: horizontal run and fall
+        bool next;
+        double h1, v1;
+        double wall, flat;
+        int result;
+    } cases[] = {
+        {0.5, 1, true, 1, 2, 1.0, 25, 1},   // both walls
+        {0.5, 1, false, 0, 0, 1.0, 25, 0},  // a wall beside no next line
+        {10, 2, true, 10, 2, 1.0, 25, 2},   // 20 % both: flat
+        {10, 2, true, 10, 2, 1.0, 15, 0},   // not flat for 15 %
+        {10, 0, false, 0, 0, 1.0, 25, 2},   // level, no next line: flat
+        {1, 1, true, 0.999, 1, 1.0, 25, 0}, // H / V equal to the factor within 0.001
+        {2, 1, true, 0.5, 1, 1.0, 25, 0},   // one wall only
+    };
+    for (const Case& c : cases) {
+        a.Clear();
+        Line(a, 0, c.h0, 0, 10, 10 - c.v0);
+        if (c.next)
+            Line(a, 10, c.h1, 0, 10, 10 - c.v1);
+        a.LinkLines();
+        EXPECT_EQ(a.Items(0).Face().IsKoubaiToType(c.wall, c.flat), c.result) << c.h0 << " " << c.h1;
+    }
+    a.Clear();
+    Line(a, 0, 10, 0, 10, 10);
+    a.LinkLines();
+    EXPECT_EQ(a.Items(0).Face().KoubaiToEarthType(), mkFlat);
+    a.Clear();
+    Line(a, 0, 3, 0, 10, 6);
+    Line(a, 10, 3, 0, 10, 6);
+    a.LinkLines();
+    EXPECT_EQ(a.Items(0).Face().KoubaiToEarthType(), mkMori);
+    a.Clear();
+    Line(a, 0, 3, 0, 6, 10);
+    Line(a, 10, 3, 0, 6, 10);
+    a.LinkLines();
+    EXPECT_EQ(a.Items(0).Face().KoubaiToEarthType(), mkKiri);
+}
+
+TEST_F(LayerFixture, StripStationRange) {
+    TaoStdEarthArea& a = Layer(nkNori, 0).EarthFace();
+    Line(a, 100, 3, 0, 5, 4);
+    Line(a, 120, 3, 0, 5, 4);
+    a.LinkLines();
+    const TaoStdFaceList& f = a.Items(0).Face();
+    EXPECT_TRUE(f.IsInterSta(120.0000000005, 130));
+    EXPECT_FALSE(f.IsInterSta(120.00001, 130));
+    EXPECT_TRUE(f.IsInterSta(50, 99.9999999995));
+    EXPECT_FALSE(f.IsInterSta(50, 99.999));
+    EXPECT_FALSE(a.Items(1).Face().IsInterSta(0, 1000));
+}
+
+TEST_F(LayerFixture, LayerNames) {
+    struct Case {
+        int lr, mk, num;
+        TNrKdnType t;
+        const char* name;
+    } cases[] = {{0, 0, 2, nkNori, "1007_左_盛土_2_法面"},
+                 {1, 1, 1, nkKdn, "2005_右_切土_1_小段"},
+                 {0, 1, 0, nkHogo, "1000_左_切土_0_保護路肩"},
+                 {1, 0, 3, nkNone, "2009_右_盛土_3"}};
+    for (const Case& c : cases) {
+        FSide.SetLR(c.lr);
+        TaoStdEarthData& d = Layer(c.t, c.num, c.mk);
+        EXPECT_EQ(d.EarthFace().NrKdnName(), c.name);
+    }
+}
+
+TEST_F(LayerFixture, OuterEdgeBreaksWhereLinesShareAnEndVertex) {
+    TaoStdEarthArea& a = Layer(nkNori, 0).EarthFace();
+    Line(a, 0, 3, 2, 5, 4);
+    Line(a, 10, 3, 2, 5, 4);
+    // The third line ends where the second ends, from another edge point.
+    TaoStdEarthLine& third = Line(a, 20, -7, 2, 5, 4);
+    ASSERT_EQ(third.Last(), a.Items(1).Last());
+    Line(a, 30, 3, 2, 5, 4);
+    TaoStdEarthLine& off = Line(a, 40, 3, 2, 5, 4);
+    off.FIsDisablePnt = true;
+    Line(a, 50, 3, 2, 5, 4);
+    FEdge.SetData(0, 50);
+    TAOExPointsList out;
+    a.GetVertexList(out, out);
+    ASSERT_EQ(out.Count(), 2);
+    ASSERT_EQ(out.Items(0)->Count(), 2);
+    EXPECT_DOUBLE_EQ(out.Items(0)->Items(1)->dSta, 10);
+    EXPECT_DOUBLE_EQ(out.Items(0)->Items(1)->dx, 13);
+    EXPECT_DOUBLE_EQ(out.Items(0)->Items(1)->dy, 2);
+    EXPECT_DOUBLE_EQ(out.Items(0)->Items(1)->dz, 4);
+    EXPECT_DOUBLE_EQ(out.Items(0)->ESta(), 50);
+    // The second run starts at the third line's end point; the disabled
+    // line adds nothing and does not break it.
+    ASSERT_EQ(out.Items(1)->Count(), 3);
+    EXPECT_DOUBLE_EQ(out.Items(1)->Items(0)->dSta, 20);
+    EXPECT_DOUBLE_EQ(out.Items(1)->Items(1)->dSta, 30);
+    EXPECT_DOUBLE_EQ(out.Items(1)->Items(2)->dSta, 50);
+}
+
+TEST_F(LayerFixture, EmptyAreaStream) {
+    TaoStdEarthArea& a = Layer(nkKdn, 4, 1).EarthFace();
+    TMemoryStream m;
+    a.SaveToStream(m);
+    const std::vector<std::uint8_t> expect{1, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0, 0};
+    EXPECT_EQ(m.Bytes(), expect);
+    TaoStdEarthArea r(nullptr, &List().Vertex());
+    TMemoryStream in(m.Bytes());
+    r.LoadFromStream(in);
+    EXPECT_EQ(r.Count(), 0);
+    EXPECT_EQ(r.mk(), 1);
+    EXPECT_EQ(r.NrKdn(), 4);
+    EXPECT_EQ(r.NrKdnType(), nkKdn);
+    // Kinds outside the enumeration are refused.
+    std::vector<std::uint8_t> bad = expect;
+    bad[8] = 4;
+    TMemoryStream bin(bad);
+    EXPECT_THROW(r.LoadFromStream(bin), EReadError);
+}
+
+TEST_F(LayerFixture, OutlinesRangesAndBoundaryPoints) {
+    TaoStdEarthData& d = Layer(nkNori, 0);
+    TaoStdEarthArea& a = d.EarthFace();
+    Line(a, 0, 0, 3, 5, 4);
+    Line(a, 10, 0, 3, 5, 4);
+    Line(a, 20, 0, 3, 5, 4);
+    Faces(a);
+    TaoVertexListList outer(true);
+    ASSERT_TRUE(List().GetOuter(outer));
+    ASSERT_EQ(outer.Count(), 1);
+    EXPECT_EQ(outer[0].Count(), 6);
+    TStaRange r;
+    List().MakeEarthRange(r);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_DOUBLE_EQ(r[0].ssta(), 0);
+    EXPECT_DOUBLE_EQ(r[0].esta(), 20);
+    TStaRange en;
+    a.CalcEnabledSta(en);
+    ASSERT_EQ(en.Count(), 1);
+    EXPECT_DOUBLE_EQ(en[0].esta(), 20);
+    // The profile outline: station and height of every outline vertex.
+    const TPolylineList& jsf = a.JsfPoly();
+    ASSERT_EQ(jsf.Count(), 1);
+    EXPECT_EQ(jsf[0].Count(), 6);
+    // Clip lists are cached per key.
+    TaoVertexListList& c1 = a.ClipList();
+    EXPECT_EQ(c1.Count(), 4);
+    EXPECT_EQ(&a.ClipList(), &c1);
+    TaoFaceLoopList fl;
+    a.AddFaceLoop(fl, false, 1);
+    EXPECT_EQ(a.ClipList().Count(), 4);
+}
+
+TEST_F(LayerFixture, EarthInformationLookups) {
+    TaoStdEarthData& d = Layer(nkNori, 0);
+    TEarthInfoList& L = d.EarthInfoList();
+    const TAOEarth a = Def(0, 1), b = Def(0, 2), bb = Def(0, 4), c = Def(0, 6);
+    L.Add(Entry(0, a));
+    L.Add(Entry(10, b, &bb));
+    L.Add(Entry(20, c));
+    struct Case {
+        double sta;
+        bool sep;
+        double front, back;
+    } cases[] = {{-5, false, 1, 0}, {0, false, 1, 0},  {0.000000001, false, 1, 0}, {5, false, 1.5, 0},
+                 {10, true, 2, 4},  {15, false, 5, 0}, {25, false, 6, 0}};
+    for (const Case& k : cases) {
+        TAOEarth *f = nullptr, *bk = nullptr;
+        EXPECT_EQ(L.FindStdEarthInfoCore(k.sta, f, bk), k.sep) << k.sta;
+        EXPECT_DOUBLE_EQ(Slp(*f), k.front) << k.sta;
+        if (k.sep) {
+            EXPECT_DOUBLE_EQ(Slp(*bk), k.back);
+        } else {
+            EXPECT_EQ(bk, nullptr);
+        }
+    }
+    int idx = 0;
+    EXPECT_TRUE(L.FindSta(10.000000009, idx));
+    EXPECT_EQ(idx, 1);
+    EXPECT_FALSE(L.FindSta(10.00000002, idx));
+    EXPECT_EQ(idx, 2);
+    // A separate entry is written with two definitions and read back so.
+    TEarthInfoList copy(&d);
+    copy.Assign(L);
+    ASSERT_EQ(copy.Count(), 3);
+    EXPECT_TRUE(copy.Items(1).IsSeparate());
+    EXPECT_FALSE(copy.Items(0).IsSeparate());
+}
+
+TEST_F(LayerFixture, EntriesOfOtherThanOneOrTwoDefinitionsAreRefused) {
+    TaoStdEarthData& d = Layer(nkNori, 0);
+    TEarthInfoData e;
+    e.FSta = 3;
+    e.Earth().Assign(Def(0, 1));
+    TMemoryStream m;
+    e.SaveToStream(m);
+    for (const std::int32_t c : {0, 3, -1, 1}) {
+        std::vector<std::uint8_t> b = m.Bytes();
+        std::memcpy(&b[9], &c, 4);
+        TEarthInfoData r;
+        TMemoryStream in(b);
+        if (c == 1) {
+            r.LoadFromStream(in);
+            EXPECT_DOUBLE_EQ(r.FSta, 3);
+        } else {
+            EXPECT_THROW(r.LoadFromStream(in), EReadError) << c;
+        }
+    }
+    (void)d;
+}
+
+TEST_F(LayerFixture, RepeatedDefinitionsAreRemoved) {
+    TaoStdEarthData& d = Layer(nkNori, 0);
+    TEarthInfoList& L = d.EarthInfoList();
+    const TAOEarth a = Def(0, 1), b = Def(0, 2);
+    for (double s : {0.0, 10.0, 20.0, 30.0})
+        L.Add(Entry(s, a));
+    L.Add(Entry(40, a, &b));
+    L.Add(Entry(50, b));
+    L.Add(Entry(60, b));
+    EXPECT_TRUE(L.DeleteDump());
+    // 50 repeats the back definition of the separation at 40.
+    ASSERT_EQ(L.Count(), 4);
+    const double expect[4] = {0, 30, 40, 60};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(L.Items(i).FSta, expect[i]);
+    EXPECT_FALSE(L.DeleteDump());
+    TEarthInfoData e;
+    e.Earth().Assign(a);
+    EXPECT_FALSE(e.SetSeparate(a, true));
+    EXPECT_FALSE(e.IsSeparate());
+    EXPECT_TRUE(e.SetSeparate(b, true));
+    EXPECT_EQ(e.Count(), 2);
+}
+
+TEST_F(LayerFixture, OverwritingASpan) {
+    TaoStdEarthData& d = Layer(nkNori, 0);
+    TEarthInfoList& L = d.EarthInfoList();
+    const TAOEarth w = Def(0, 9);
+    const auto fill = [&] {
+        L.Clear();
+        L.Add(Entry(0, Def(0, 1)));
+        L.Add(Entry(10, Def(0, 2)));
+        L.Add(Entry(20, Def(0, 3)));
+        L.Add(Entry(30, Def(0, 4)));
+    };
+    // Both ends inside: the entries between go, separations keep the old
+    // definitions outside the span.
+    fill();
+    L.AddEarthData(5, 25, w, true, true);
+    ASSERT_EQ(L.Count(), 4);
+    EXPECT_DOUBLE_EQ(L.Items(1).FSta, 5);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(1).GetEarths(0)), 1.5);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(1).GetEarths(1)), 9);
+    EXPECT_DOUBLE_EQ(L.Items(2).FSta, 25);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(2).GetEarths(0)), 9);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(2).GetEarths(1)), 3.5);
+    EXPECT_DOUBLE_EQ(L.Items(3).FSta, 30);
+    // The whole list covered: two plain entries.
+    fill();
+    L.AddEarthData(-5, 40, w, true, true);
+    ASSERT_EQ(L.Count(), 2);
+    EXPECT_FALSE(L.Items(0).IsSeparate());
+    EXPECT_DOUBLE_EQ(L.Items(1).FSta, 40);
+    // From before the first entry to inside.
+    fill();
+    L.AddEarthData(-5, 15, w, true, true);
+    ASSERT_EQ(L.Count(), 3);
+    EXPECT_DOUBLE_EQ(L.Items(0).FSta, 15);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(0).GetEarths(1)), 2.5);
+    // From inside to beyond the last.
+    fill();
+    L.AddEarthData(20, 45, w, true, false);
+    ASSERT_EQ(L.Count(), 3);
+    EXPECT_DOUBLE_EQ(L.Items(2).FSta, 20);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(2).GetEarths(0)), 3);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(2).GetEarths(1)), 9);
+    // Wholly before the first entry.
+    fill();
+    L.AddEarthData(-9, -5, w, false, false);
+    ASSERT_EQ(L.Count(), 5);
+    EXPECT_DOUBLE_EQ(L.Items(0).FSta, -5);
+    // A wall section: one slope row for the list's kind.
+    fill();
+    L.AddEarthData(12, 18, 0.3, 5.5, 1);
+    ASSERT_EQ(L.Count(), 6);
+    const TAOEarth& wall = L.Items(2).GetEarths(1);
+    ASSERT_EQ(wall.ERSlpList().Count(), 1);
+    EXPECT_DOUBLE_EQ(wall.ERSlpList().GetItems(0).Data()->nSlp, 0.3);
+    EXPECT_DOUBLE_EQ(wall.ERSlpList().GetItems(0).Data()->nHeight, 5.5);
+    EXPECT_EQ(wall.ERSlpList().GetItems(0).Data()->nMode, 1);
+    EXPECT_FALSE(wall.IsHogo());
+}
+
+TEST_F(LayerFixture, CombinedDefinitionUpToATier) {
+    TaoStdEarthData& h = Layer(nkHogo, 0);
+    TAOEarth hogo = Def(0, 0);
+    hogo.Hogo().Data()->IsHogo = true;
+    hogo.Hogo().Data()->dWidth = 0.75;
+    h.EarthInfoList().Add(Entry(0, hogo));
+    for (int t = 0; t < 2; ++t) {
+        TaoStdEarthData& n = Layer(nkNori, t);
+        n.EarthInfoList().Add(Entry(0, Def(0, 1.5 + t)));
+        TaoStdEarthData& k = Layer(nkKdn, t);
+        TAOEarth berm = Def(0, 0);
+        berm.ERSlpList().GetItems(0).Data()->kWidth = 1 + t;
+        berm.ERSlpList().GetItems(0).Data()->kSlp = 0.05;
+        k.EarthInfoList().Add(Entry(0, berm));
+    }
+    TAOEarth out;
+    List().GetEarthData(out, 0, true, 0);
+    EXPECT_TRUE(out.IsHogo());
+    EXPECT_DOUBLE_EQ(out.Hogo().Data()->dWidth, 0.75);
+    ASSERT_EQ(out.ERSlpList().Count(), 1);
+    EXPECT_DOUBLE_EQ(Slp(out), 1.5);
+    EXPECT_DOUBLE_EQ(out.ERSlpList().GetItems(0).Data()->kWidth, 1);
+    List().GetEarthData(out, 0, true, -1);
+    ASSERT_EQ(out.ERSlpList().Count(), 2);
+    EXPECT_DOUBLE_EQ(out.ERSlpList().GetItems(1).Data()->nSlp, 2.5);
+    EXPECT_DOUBLE_EQ(out.ERSlpList().GetItems(1).Data()->kWidth, 2);
+    // The unrounded shoulder pads to the asked tier.
+    FSide.MstNorimen().Clear();
+    FSide.MstNorimen().Add();
+    List().GetEarthDataNormalHogo(out, 0, true, 3);
+    EXPECT_EQ(out.ERSlpList().Count(), 4);
+    EXPECT_DOUBLE_EQ(out.ERSlpList().GetItems(3).Data()->nSlp, 2.5);
+    List().DeleteItemsOfType(nkKdn);
+    ASSERT_EQ(List().Count(), 3);
+    EXPECT_EQ(List().Items(2).FNrKdnType, nkNori);
+    EXPECT_EQ(List().Items(2).FNrKdnNum, 1);
+}
+
+TEST_F(LayerFixture, DivisionStations) {
+    FSide.HogoRound().SetLen(1);
+    FSide.HogoRound().AddData(12, 14, 0);
+    TAOPtnStdNoriData* r = FSide.PtnNorimen().GetItems(FSide.PtnNorimen().Add(0, 10));
+    r->SetDispIsEarthRound(1, true);
+    r->SetDispEarthRoundLen(1, 6);
+    TStaList s;
+    List().MakeDivStaList(s);
+    // Rounding 11, 15, 12, 14; row ends 0 and 10, the rounding station 4 and
+    // between 4 and 10 the middle 7 only (5 and 9 lie within 1 of the ends).
+    const double expect[] = {0, 4, 7, 10, 11, 12, 14, 15};
+    ASSERT_EQ(s.Count(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_DOUBLE_EQ(s[i], expect[i]);
+    EXPECT_TRUE(s.Kinds(0).Bits == 4u);
+}
+
+TEST_F(LayerFixture, WallReplacement) {
+    FSide.MstNorimen().Clear();
+    TAOWallEarth_Rec* wall = FSide.MstNorimen().GetItems(FSide.MstNorimen().Add()).GetEarth(0).WallEarth();
+    wall->IsWall = true;
+    wall->Slope = 0.3;
+    wall->Height = 6;
+    wall->Depth = 0.5;
+    // Tier 0: enabled strips 0-9.99 and 20-30; tier 1: 50-60 and 70-80,
+    // which a range of tier 2 (75-90) overlaps.
+    const double t0[] = {0, 9.99}, t0b[] = {20, 30}, t1[] = {50, 60}, t1b[] = {70, 80}, t2[] = {75, 90};
+    const auto tier = [&](int n, std::vector<const double*> ranges) {
+        TaoStdEarthData& d = Layer(nkNori, n);
+        Layer(nkKdn, n);
+        if (n < 2) {
+            d.EarthInfoList().Add(Entry(0, Def(0, 1.8)));
+            d.EarthInfoList().Add(Entry(100, Def(0, 1.8)));
+        }
+        TaoStdEarthArea& a = d.EarthFace();
+        for (const double* r : ranges) {
+            const int first = a.Count();
+            Line(a, r[0], 0, 3, 5, 4);
+            Line(a, r[1], 0, 3, 5, 4);
+            a.LinkLines();
+            TaoStdEarthLine& l0 = a.Items(first);
+            TaoStdEarthLine& l1 = a.Items(first + 1);
+            TaoStdEarthLineFace& f = l0.Face().Add();
+            auto* c = new TaoVertexList(false);
+            c->AddItem(l0.First());
+            c->AddItem(l0.Last());
+            c->AddItem(l1.Last());
+            c->IsEnabled = true;
+            f.AddClipPoly(c);
+        }
+        return &d;
+    };
+    TaoStdEarthData* d0 = tier(0, {t0, t0b});
+    TaoStdEarthData* d1 = tier(1, {t1, t1b});
+    TaoStdEarthData* d2 = tier(2, {t2});
+    int idx = -1;
+    ASSERT_TRUE(List().ReplaeEarthWall(idx));
+    EXPECT_EQ(idx, 0);
+    // Tier 0: only 20-30 (exactly 10) is replaced, the old definition kept
+    // outside it.
+    TEarthInfoList& e0 = d0->EarthInfoList();
+    ASSERT_EQ(e0.Count(), 4);
+    EXPECT_DOUBLE_EQ(e0.Items(1).FSta, 20);
+    EXPECT_DOUBLE_EQ(e0.Items(2).FSta, 30);
+    EXPECT_DOUBLE_EQ(Slp(e0.Items(1).GetEarths(0)), 1.8);
+    EXPECT_DOUBLE_EQ(Slp(e0.Items(1).GetEarths(1)), 0.3);
+    EXPECT_DOUBLE_EQ(e0.Items(1).GetEarths(1).ERSlpList().GetItems(0).Data()->nHeight, 5.5);
+    EXPECT_DOUBLE_EQ(Slp(e0.Items(2).GetEarths(0)), 0.3);
+    EXPECT_DOUBLE_EQ(Slp(e0.Items(2).GetEarths(1)), 1.8);
+    // Tier 1 keeps 50-60; 70-80 went to the later tier 2.
+    TEarthInfoList& e1 = d1->EarthInfoList();
+    ASSERT_EQ(e1.Count(), 4);
+    EXPECT_DOUBLE_EQ(e1.Items(1).FSta, 50);
+    EXPECT_DOUBLE_EQ(e1.Items(2).FSta, 60);
+    // An empty earth information list takes the span alone.
+    ASSERT_EQ(d2->EarthInfoList().Count(), 2);
+    EXPECT_DOUBLE_EQ(d2->EarthInfoList().Items(0).FSta, 75);
+    EXPECT_EQ(FSide.ReplaeEarthWall(1), 0);
+}
+
+TEST_F(LayerFixture, AutomaticFinderEntries) {
+    // Style 0 (the list's own) and style 1 with fill gradient 1.
+    FSide.MstNorimen().Clear();
+    FSide.MstNorimen().Add();
+    FSide.MstNorimen().GetItems(FSide.MstNorimen().Add()).GetEarth(0).ERSlpList().GetItems(0).Data()->nSlp =
+        1;
+    const double own = Slp(FSide.MstNorimen().GetItems(0).GetEarth(0));
+    ASSERT_NE(own, 1);
+    TAOPtnStdNoriData* r = FSide.PtnNorimen().GetItems(FSide.PtnNorimen().Add(0, 10));
+    r->SetDataIndex(1);
+    r->SetDispIsEarthRound(1, true);
+    r->SetDispEarthRoundLen(1, 4);
+    TaoStdEarthData& d = Layer(nkNori, 0);
+    TEarthInfoList& L = d.EarthInfoList();
+    L.FIsEndEarth = true;
+    TAOEarth *f = nullptr, *b = nullptr;
+    // Inside the row's core: its style, one entry, reduced to the tier's row.
+    EXPECT_FALSE(L.FindStdEarthAutoCore(3, f, b));
+    ASSERT_EQ(L.Count(), 1);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(0).Earth()), 1);
+    EXPECT_EQ(L.Items(0).Earth().ERSlpList().Count(), 1);
+    // Inside the end rounding zone 6-10: interpolated, no entry.
+    EXPECT_FALSE(L.FindStdEarthAutoCore(8, f, b));
+    EXPECT_EQ(L.Count(), 1);
+    EXPECT_DOUBLE_EQ(Slp(*f), (1 + own) / 2);
+    // At the zone's start an entry of the row's style.
+    EXPECT_FALSE(L.FindStdEarthAutoCore(6, f, b));
+    ASSERT_EQ(L.Count(), 2);
+    EXPECT_DOUBLE_EQ(L.Items(1).FSta, 6);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(1).Earth()), 1);
+    // Outside every row: the list's own style.
+    EXPECT_FALSE(L.FindStdEarthAutoCore(50, f, b));
+    ASSERT_EQ(L.Count(), 3);
+    EXPECT_DOUBLE_EQ(Slp(L.Items(2).Earth()), own);
+}
+
+TEST_F(LayerFixture, WallsOfAttachFaces) {
+    for (const double above : {0.5, 0.0}) {
+        List().Clear();
+        TaoStdEarthArea& a = Layer(nkHogo, 0).EarthFace();
+        // A level strip at height 10 between stations 0 and 10.
+        Line(a, 0, 0, 3, 10, 10);
+        Line(a, 10, 0, 3, 10, 10);
+        Faces(a);
+        // A curb over its middle, `above` over the strip.
+        TMakePolyline curb;
+        const double z = 10 + above;
+        curb.AddPoint(1, 1, z);
+        curb.AddPoint(9, 1, z);
+        curb.AddPoint(9, 2, z);
+        curb.AddPoint(1, 2, z);
+        TaoStdEarthLine& l0 = a.Items(0);
+        l0.SetAttachLine(curb);
+        auto* loop = new TaoVertexList(false);
+        for (TVertexItem* v : l0.AttachLine())
+            loop->AddItem(v);
+        loop->IsEnabled = true;
+        l0.AttachFace().Add().AddClipPoly(loop);
+        TPolylineList walls;
+        a.MakeAttachWall(walls);
+        if (above == 0.0) {
+            // Ends on the faces: no wall.
+            EXPECT_EQ(walls.Count(), 0);
+            continue;
+        }
+        // Four sides of two triangles each, from the curb down to the strip.
+        ASSERT_EQ(walls.Count(), 8);
+        for (int i = 0; i < walls.Count(); ++i) {
+            ASSERT_EQ(walls[i].Count(), 3);
+            double lo = 1e9, hi = -1e9;
+            for (int k = 0; k < 3; ++k) {
+                lo = std::min(lo, walls[i][k].dZ);
+                hi = std::max(hi, walls[i][k].dZ);
+            }
+            EXPECT_DOUBLE_EQ(lo, 10);
+            EXPECT_DOUBLE_EQ(hi, 10.5);
+        }
+    }
+}
+
+TEST_F(LayerFixture, LoopListsPerFaceBand) {
+    TaoStdEarthArea& a = Layer(nkNori, 0).EarthFace();
+    for (int i = 0; i < 4; ++i)
+        Line(a, 10.0 * i, 0, 3, 5, 4);
+    a.Items(2).FIsSeparate = true;
+    Faces(a);
+    std::vector<std::unique_ptr<TaoVertexListList>> bands;
+    a.GetClipSeparateList(-1, bands);
+    // The strip before the separated line is left out and ends the band.
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0]->Count(), 2);
+    EXPECT_EQ(bands[1]->Count(), 2);
+    EXPECT_EQ(&(*bands[1])[0], &a.Items(2).Face().Items(0).AddrClipData()[0]);
+    // A falling tier is fill: none of its strips is cut.
+    bands.clear();
+    a.GetClipSeparateList(1, bands);
+    EXPECT_TRUE(bands.empty());
+    a.GetClipSeparateListAsc(bands);
+    EXPECT_TRUE(bands.empty());
+}
+
+} // namespace
+} // namespace kel

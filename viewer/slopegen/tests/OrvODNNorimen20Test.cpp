@@ -1,0 +1,472 @@
+#include "viewer/slopegen/OrvODNNorimen20.h"
+
+#include "core/base/Stream.h"
+#include "platform/sys/KelError.h"
+#include "viewer/slopegen/tests/NorimenFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <unistd.h>
+
+namespace kel {
+namespace {
+
+using test::BuildRoute;
+using test::Image;
+using test::LoadImage;
+
+class NorimenFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FDir = std::filesystem::temp_directory_path() /
+               ("n3dara_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(FDir);
+        std::filesystem::create_directories(FDir);
+    }
+    void TearDown() override { std::filesystem::remove_all(FDir); }
+    std::string Ara() const { return (FDir / "ROUTE1.ARA").string(); }
+    std::string Result() const { return (FDir / "ROUTE1.N3DARA").string(); }
+    std::vector<std::uint8_t> FileBytes(const std::string& Name) const {
+        std::ifstream in(Name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void Write(const std::string& Name, const std::vector<std::uint8_t>& B) const {
+        std::ofstream o(Name, std::ios::binary | std::ios::trunc);
+        o.write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
+    }
+    // The list as InitData leaves it, with the defaults of a new list.
+    static void ExpectDefaults(TOrvODNnorimenList& L) {
+        ASSERT_EQ(L.Count(), 2);
+        EXPECT_EQ(L.Items(0).LR(), 0);
+        EXPECT_EQ(L.Items(1).LR(), 1);
+        EXPECT_EQ(L.ConfigRef().Count(), 0);
+        EXPECT_TRUE(L.IsNoneData());
+        EXPECT_EQ(L.FFileHead, 0);
+        EXPECT_FALSE(L.FIsReCalc);
+        for (int lr = 0; lr < 2; ++lr) {
+            EXPECT_EQ(L.Items(lr).GetEarthList(0).Count(), 0);
+            EXPECT_EQ(L.Items(lr).GetEarthList(1).Count(), 0);
+            EXPECT_EQ(L.Items(lr).RefPoint().Count(), 0);
+            EXPECT_EQ(L.Items(lr).ConfigPtnNorimen().Count(), 0);
+            EXPECT_EQ(L.Items(lr).ConfigMstNorimen().Count(), 7);
+        }
+        EXPECT_DOUBLE_EQ(L.ConfigInfo().FLPit, 20);
+    }
+    test::TProjectScope FProject;
+    std::filesystem::path FDir;
+};
+
+TEST_F(NorimenFileTest, RoundTripIsByteIdentical) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    const std::vector<std::uint8_t> first = Image(a);
+    TOrvODNnorimenList b;
+    LoadImage(b, first);
+    EXPECT_EQ(Image(b), first);
+    // What was built is what came back.
+    ASSERT_EQ(b.Count(), 2);
+    EXPECT_EQ(b.FID, a.FID);
+    EXPECT_TRUE(b.FIsReCalc);
+    EXPECT_EQ(b.ConfigRef().Count(), 2);
+    EXPECT_EQ(b.ConfigRef().Items(0).Comment(), "ground1");
+    for (int lr = 0; lr < 2; ++lr) {
+        TOrvODNnorimenData& s = b.Items(lr);
+        EXPECT_EQ(s.LR(), lr);
+        EXPECT_EQ(s.FHashCode, 1234 + lr);
+        EXPECT_EQ(s.HogoRound().Count(), 2);
+        EXPECT_EQ(s.NoneNorimen().Count(), 1);
+        EXPECT_EQ(s.ConfigNoneNorimen().Count(), 1);
+        for (int mk = 0; mk < 2; ++mk) {
+            TaoStdEarthList& l = s.GetEarthList(mk);
+            ASSERT_EQ(l.Count(), 3);
+            EXPECT_EQ(l.FMk, mk);
+            EXPECT_EQ(l.FLr, lr);
+            // Four points, one separated back line, one made line.
+            const TaoStdEarthArea& hogo = l.Items(0).EarthFace();
+            ASSERT_EQ(hogo.Count(), 5);
+            EXPECT_TRUE(hogo.Items(4).IsDmyPnt());
+            EXPECT_DOUBLE_EQ(hogo.Items(4).Sta(), 5.0);
+            EXPECT_EQ(hogo.Items(4).Pnt()->Owner(), l.Items(0).PointsList().Items(0));
+            EXPECT_EQ(hogo.Items(0).AttachLine().size(), 2u);
+            EXPECT_EQ(hogo.Items(0).AttachFace().Count(), 1);
+            const TaoStdEarthArea& nori = l.Items(1).EarthFace();
+            ASSERT_EQ(nori.Count(), 5);
+            EXPECT_TRUE(nori.Items(3).FIsSeparate);
+            EXPECT_EQ(nori.Items(0).Face().Count(), 2);
+            EXPECT_TRUE(nori.Items(0).Face().Items(1).IsExData());
+            // Links resolve to the neighbouring lines.
+            EXPECT_EQ(nori.Items(1).Face().FPrev, &nori.Items(0));
+            EXPECT_EQ(nori.Items(1).Face().FNext, &nori.Items(2));
+            // Neighbouring lines share their vertices through the dictionary.
+            EXPECT_EQ(nori.Items(0).Face().Items(0).AddrOrigin()[0].GetVertexRec(2), nori.Items(1).Last());
+            EXPECT_TRUE(l.Items(0).EarthInfoList().Items(1).IsSeparate());
+        }
+    }
+}
+
+TEST_F(NorimenFileTest, CopiesHaveValueSemantics) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    TOrvODNnorimenList b;
+    b.Assign(a);
+    EXPECT_EQ(Image(b), Image(a));
+    a.Items(0).GetEarthList(0).Clear();
+    EXPECT_EQ(b.Items(0).GetEarthList(0).Count(), 3);
+    TOrvODNnorimenData side;
+    side.Assign(b.Items(1));
+    EXPECT_EQ(side.GetEarthList(1).Count(), 3);
+    EXPECT_EQ(side.LR(), 1);
+}
+
+TEST_F(NorimenFileTest, SaveAndLoadByRouteName) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    a.FFileHead = 7;
+    ASSERT_TRUE(a.SaveToFile(Ara()));
+    EXPECT_EQ(a.FFileHead, 110);
+    ASSERT_TRUE(std::filesystem::exists(Result()));
+    // Only the result file is left in the folder: the temporary was renamed.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), std::filesystem::directory_iterator()),
+              1);
+    const std::vector<std::uint8_t> bytes = FileBytes(Result());
+    EXPECT_EQ(bytes, Image(a));
+    TOrvODNnorimenList b;
+    ASSERT_TRUE(b.LoadFromFile(Ara())) << b.LastError();
+    EXPECT_TRUE(b.LastError().empty());
+    ASSERT_TRUE(b.SaveToFile(Ara()));
+    EXPECT_EQ(FileBytes(Result()), bytes);
+}
+
+TEST_F(NorimenFileTest, ExtensionsAndWindowsPathsAreMapped) {
+    EXPECT_EQ(TOrvODNnorimenList::ResultFileName("/d/R.ARA"), "/d/R.N3DARA");
+    EXPECT_EQ(TOrvODNnorimenList::ResultFileName("\\d\\R.ara"), "/d/R.N3DARA");
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    Write((FDir / "ROUTE1.n3dara").string(), Image(a));
+    TOrvODNnorimenList b;
+    EXPECT_TRUE(b.LoadFromFile(Ara())) << b.LastError();
+    EXPECT_EQ(Image(b), Image(a));
+}
+
+TEST_F(NorimenFileTest, MissingFileGivesTwoDefaultSides) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    EXPECT_FALSE(a.LoadFromFile(Ara()));
+    EXPECT_FALSE(a.LastError().empty());
+    ExpectDefaults(a);
+}
+
+TEST_F(NorimenFileTest, RecalculationByteAndHead) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    std::vector<std::uint8_t> b = Image(a);
+    ASSERT_EQ(b.back(), 1);
+    // A different head is kept as read and replaced by 110 on saving.
+    b[0] = 99;
+    TOrvODNnorimenList c;
+    LoadImage(c, b);
+    EXPECT_EQ(c.FFileHead, 99);
+    EXPECT_TRUE(c.FIsReCalc);
+    b.pop_back();
+    LoadImage(c, b);
+    EXPECT_FALSE(c.FIsReCalc);
+    EXPECT_EQ(Image(c)[0], 110);
+}
+
+TEST_F(NorimenFileTest, FailedLoadKeepsNothingReadBeforeTheFailure) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    std::vector<std::uint8_t> b = Image(a);
+    b[0] = 55; // a head that would otherwise be kept
+    b.resize(b.size() - 40);
+    Write(Result(), b);
+    TOrvODNnorimenList c;
+    const TGUID own = c.FID;
+    EXPECT_FALSE(c.LoadFromFile(Ara()));
+    ExpectDefaults(c);
+    EXPECT_EQ(c.FID, own);
+    // The file itself is left as it was.
+    EXPECT_EQ(FileBytes(Result()), b);
+}
+
+// Every shorter stream fails; the list then holds the defaults.
+TEST_F(NorimenFileTest, TruncationAtEveryByteFails) {
+    TOrvODNnorimenList a;
+    BuildRoute(a, false);
+    a.FIsReCalc = false;
+    std::vector<std::uint8_t> full = Image(a);
+    full.pop_back(); // the optional byte: the rest is required
+    int loaded = 0;
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+        TMemoryStream in(cut);
+        TOrvODNnorimenList c;
+        c.FFileHead = 3;
+        if (c.TryLoadFromStream(in)) {
+            // Only a cut at the end of the last side's optional items loads;
+            // it then saves again to what it read.
+            ++loaded;
+            TOrvODNnorimenList d;
+            LoadImage(d, Image(c));
+            EXPECT_EQ(Image(d), Image(c)) << n;
+            continue;
+        }
+        EXPECT_FALSE(c.LastError().empty());
+        ASSERT_NO_FATAL_FAILURE(ExpectDefaults(c)) << n;
+    }
+    EXPECT_EQ(loaded, 0);
+    EXPECT_GT(full.size(), 4000u);
+}
+
+TEST_F(NorimenFileTest, SeededMutationsNeverCrash) {
+    TOrvODNnorimenList a;
+    BuildRoute(a, false);
+    const std::vector<std::uint8_t> full = Image(a);
+    std::mt19937 rng(68);
+    int refused = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::uint8_t> m = full;
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits && !m.empty(); ++e) {
+            const std::size_t at = rng() % m.size();
+            switch (rng() % 4) {
+            case 0:
+                m[at] = static_cast<std::uint8_t>(rng());
+                break;
+            case 1: // a count, number or link made large or negative
+                if (at + 4 <= m.size()) {
+                    const std::int32_t v = static_cast<std::int32_t>(rng() % 3 == 0 ? -1 : rng() % 100000);
+                    std::memcpy(&m[at], &v, 4);
+                }
+                break;
+            case 2:
+                m[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                break;
+            default:
+                m.resize(at);
+                break;
+            }
+        }
+        TMemoryStream in(m);
+        TOrvODNnorimenList c;
+        if (!c.TryLoadFromStream(in)) {
+            ++refused;
+            ASSERT_NO_FATAL_FAILURE(ExpectDefaults(c)) << round;
+            continue;
+        }
+        // What loads saves to bytes that load and save to themselves.
+        const std::vector<std::uint8_t> again = Image(c);
+        TOrvODNnorimenList d;
+        LoadImage(d, again);
+        ASSERT_EQ(Image(d), again) << round;
+    }
+    EXPECT_GT(refused, 500);
+}
+
+TEST_F(NorimenFileTest, UnknownReferencesAreDropped) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    a.ConfigRef().AddFile("/data/elsewhere.lux", 16384, true);
+    ASSERT_EQ(a.ConfigRef().Count(), 3);
+    TOrvODNnorimenList b;
+    LoadImage(b, Image(a));
+    EXPECT_EQ(b.ConfigRef().Count(), 2);
+    EXPECT_EQ(b.ConfigRef().IndexOfName("/data/elsewhere.lux"), -1);
+}
+
+TEST_F(NorimenFileTest, SideItemsTenToFourteenAreOptional) {
+    TOrvODNnorimenData s;
+    s.InitData();
+    s.FHashCode = 77;
+    s.FIsCalcBezier = true;
+    s.ConfigNoneNorimen().Add(1, 2);
+    TMemoryStream m;
+    s.SaveToStream(m);
+    std::vector<std::uint8_t> b = m.Bytes();
+    // Items 10 to 14: Int32, byte, block, Int32, block.
+    TMemoryStream cfgNone;
+    s.ConfigNoneNorimen().SaveToStream(cfgNone);
+    TMemoryStream genNone;
+    s.NoneNorimen().SaveToStream(genNone);
+    const std::size_t tail = 4 + 1 + (4 + genNone.Bytes().size()) + 4 + (4 + cfgNone.Bytes().size());
+    // Ending after item 9: hash 0, no configured ranges without slope.
+    std::vector<std::uint8_t> cut(b.begin(), b.end() - static_cast<std::ptrdiff_t>(tail));
+    TOrvODNnorimenData r;
+    r.AddNoneNorimen(5, 6);
+    r.FIsCalcBezier = false;
+    TMemoryStream in(cut);
+    r.LoadFromStream(in);
+    EXPECT_EQ(r.FHashCode, 0);
+    EXPECT_EQ(r.ConfigNoneNorimen().Count(), 0);
+    // Items the stream lacks keep what the object held.
+    EXPECT_FALSE(r.FIsCalcBezier);
+    EXPECT_EQ(r.NoneNorimen().Count(), 1);
+    // The whole stream gives every item back.
+    TMemoryStream all(b);
+    r.LoadFromStream(all);
+    EXPECT_EQ(r.FHashCode, 77);
+    EXPECT_TRUE(r.FIsCalcBezier);
+    EXPECT_EQ(r.ConfigNoneNorimen().Count(), 1);
+}
+
+TEST_F(NorimenFileTest, BoundedEnumerationsAndSides) {
+    TOrvODNnorimenData s;
+    s.InitData();
+    TMemoryStream m;
+    s.SaveToStream(m);
+    std::vector<std::uint8_t> b = m.Bytes();
+    // The data kind is the Int32 before the last block.
+    TMemoryStream cfgNone;
+    s.ConfigNoneNorimen().SaveToStream(cfgNone);
+    const std::size_t kindAt = b.size() - (4 + cfgNone.Bytes().size()) - 4;
+    for (const std::int32_t kind : {0, 1, 2, 3, -1}) {
+        std::memcpy(&b[kindAt], &kind, 4);
+        TOrvODNnorimenData r;
+        TMemoryStream in(b);
+        if (kind >= 0 && kind <= 2) {
+            r.LoadFromStream(in);
+            EXPECT_EQ(r.FDataType, kind);
+        } else {
+            EXPECT_THROW(r.LoadFromStream(in), EReadError) << kind;
+        }
+    }
+}
+
+TEST_F(NorimenFileTest, AssignConfigTellsWhetherAnythingChanged) {
+    TOrvODNnorimenList a, b;
+    BuildRoute(a);
+    BuildRoute(b);
+    for (int i = 0; i < 2; ++i)
+        b.Items(i).FHashCode = 9;
+    EXPECT_FALSE(b.AssignConfig(a));
+    EXPECT_EQ(b.Items(0).FHashCode, 9);
+    a.ConfigInfo().FLPit = 15;
+    EXPECT_TRUE(b.AssignConfig(a));
+    EXPECT_EQ(b.Items(0).FHashCode, 0);
+    EXPECT_EQ(b.Items(1).FHashCode, 0);
+    EXPECT_DOUBLE_EQ(b.ConfigInfo().FLPit, 15);
+    // A side's configuration alone.
+    b.Items(1).FHashCode = 9;
+    a.Items(1).ConfigPtnNorimen().Add(40, 50);
+    EXPECT_TRUE(b.AssignConfig(a));
+    EXPECT_EQ(b.Items(1).FHashCode, 0);
+    EXPECT_EQ(b.Items(1).ConfigPtnNorimen().Count(), 2);
+}
+
+TEST_F(NorimenFileTest, ReverseStaMirrorsAndKeepsTheLeftSideFirst) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    TOrvODNnorimenData* left = &a.Items(0);
+    a.ReverseSta(0, 1000);
+    EXPECT_EQ(&a.Items(1), left);
+    EXPECT_EQ(a.Items(0).LR(), 0);
+    EXPECT_EQ(a.Items(1).LR(), 1);
+    EXPECT_EQ(a.Items(1).GetEarthList(0).FLr, 1);
+    EXPECT_DOUBLE_EQ(a.ConfigInfo().FSta1, 700);
+    EXPECT_DOUBLE_EQ(a.ConfigInfo().FSta2, 900);
+    EXPECT_DOUBLE_EQ(a.Items(0).ConfigPtnNorimen().GetItems(0)->Sta1(), 980);
+    EXPECT_DOUBLE_EQ(a.Items(0).ConfigPtnNorimen().GetItems(0)->Sta2(), 990);
+    a.ShiftSta(0, 5);
+    EXPECT_DOUBLE_EQ(a.ConfigInfo().FSta1, 705);
+    EXPECT_DOUBLE_EQ(a.Items(0).ConfigPtnNorimen().GetItems(0)->Sta1(), 985);
+}
+
+TEST_F(NorimenFileTest, ReverseStaTwiceRestoresASide) {
+    TOrvODNnorimenData s;
+    s.InitData();
+    s.ConfigPtnNorimen().Add(100, 300);
+    s.ReverseSta(0, 1000);
+    s.ReverseSta(0, 1000);
+    EXPECT_DOUBLE_EQ(s.ConfigPtnNorimen().GetItems(0)->Sta1(), 100);
+    EXPECT_DOUBLE_EQ(s.ConfigPtnNorimen().GetItems(0)->Sta2(), 300);
+    EXPECT_EQ(s.LR(), 0);
+}
+
+TEST_F(NorimenFileTest, GroundMeshesOfVisibleReferencesOnly) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    std::vector<std::string> asked;
+    std::vector<TDwaDelaunay*> grd;
+    a.LoadGrdMesh(
+        [&](std::int32_t t, const std::string& n, TDwaDelaunayList*& l) {
+            asked.push_back(n);
+            EXPECT_EQ(t, 16384);
+            l = nullptr;
+            return false;
+        },
+        grd);
+    EXPECT_EQ(asked, std::vector<std::string>{"/data/ground1.lux"});
+    EXPECT_TRUE(grd.empty());
+    TDwaDelaunayList* l = nullptr;
+    EXPECT_FALSE(a.LoadFromGrdFile(1, "/data/ground1.lux", l));
+    EXPECT_FALSE(a.LoadFromGrdFile(16384, (FDir / "none.lux").string(), l));
+    EXPECT_EQ(l, nullptr);
+    EXPECT_EQ(a.CacheGrdCount(), 0);
+}
+
+TEST_F(NorimenFileTest, FaceLoopsHangingOnAGenerationPoint) {
+    TOrvODNnorimenList a;
+    BuildRoute(a);
+    TOrvODNnorimenData& s = a.Items(0);
+    const TAOExPoint& p = *s.RefPoint().Items(0)->Items(0);
+    TaoVertexListList loops(false);
+    bool split = true;
+    TPointX at(-1, -1, -1);
+    ASSERT_TRUE(s.GetPntTinAddr(p, 0, loops, split, at));
+    EXPECT_FALSE(split);
+    EXPECT_EQ(at, TPointX(0, 5, 10));
+    // The first strip of the shoulder, of the slope tier and of the berm:
+    // one enabled clip loop each.
+    EXPECT_EQ(loops.Count(), 3);
+    TaoStdEarthList& fill = s.GetEarthList(0);
+    EXPECT_EQ(&loops[0], &fill.Items(0).EarthFace().Items(0).Face().Items(0).AddrClipData()[0]);
+    EXPECT_EQ(&loops[2], &fill.Items(2).EarthFace().Items(0).Face().Items(0).AddrClipData()[0]);
+    TAOExPoint far;
+    far.SetData(TPointX(999, 999, 999), 0, 0);
+    TaoVertexListList none(false);
+    at = TPointX(1, 2, 3);
+    EXPECT_FALSE(s.GetPntTinAddr(far, -1, none, split, at));
+    EXPECT_EQ(at, TPointX(1, 2, 3));
+}
+
+TEST_F(NorimenFileTest, StationsThatAreNotFiniteAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::function<void(TOrvODNnorimenList&)> damage[] = {
+        [&](TOrvODNnorimenList& L) { L.Items(1).RefPoint().Items(0)->Items(2)->dSta = nan; },
+        [&](TOrvODNnorimenList& L) {
+            L.Items(0).GetEarthList(1).Items(2).PointsList().Items(0)->Items(0)->dSta = inf;
+        },
+        [&](TOrvODNnorimenList& L) {
+            L.Items(0).GetEarthList(0).Items(0).EarthFace().Items(4).Pnt()->dSta = nan;
+        },
+        [&](TOrvODNnorimenList& L) {
+            L.Items(0).GetEarthList(0).Items(1).EarthInfoList().Items(0).FSta = nan;
+        },
+        [&](TOrvODNnorimenList& L) { L.Items(1).HogoRound().Items(0).FSta2 = -inf; },
+        [&](TOrvODNnorimenList& L) { L.Items(0).ConfigPtnNorimen().GetItems(0)->SetSta1(nan); },
+        [&](TOrvODNnorimenList& L) { L.ConfigInfo().FSta2 = inf; },
+    };
+    int i = 0;
+    for (const auto& d : damage) {
+        TOrvODNnorimenList a;
+        BuildRoute(a);
+        d(a);
+        TMemoryStream m(Image(a));
+        TOrvODNnorimenList b;
+        EXPECT_FALSE(b.TryLoadFromStream(m)) << i;
+        EXPECT_NE(b.LastError().find("finite"), std::string::npos) << i << b.LastError();
+        ++i;
+    }
+}
+
+} // namespace
+} // namespace kel
