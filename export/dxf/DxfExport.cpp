@@ -12,6 +12,7 @@
 #include "export/axis/FigureGeometry.h"
 #include "export/clip/BlockField.h"
 #include "export/clip/RegionClip.h"
+#include "export/common/AlignFigures.h"
 #include "export/common/OutputTables.h"
 #include "export/common/StyleTables.h"
 #include "export/options/EngineLink.h"
@@ -1246,6 +1247,15 @@ void WriteDxfFigureType(const TOutParamRec& Param, THeader* h) {
         break;
     case BREL_TYUPOINT:
         WriteTyuPoint(Param, h);
+        break;
+    case BREL_ORVLINE2R:
+        WriteOrvLine2R(Param, h);
+        break;
+    case BREL_ROUTE:
+        WriteRoute(Param, h);
+        break;
+    case BREL_ROUTEDIM:
+        WriteRouteDim(Param, h);
         break;
     case BREL_AXISLINE:
         WriteAxisLine(Param, h);

@@ -3,6 +3,7 @@
 // python3, GDAL's ogrinfo), and failures that leave an older file as it was.
 #include "export/dxf/DxfExport.h"
 
+#include "alignment/tests/SorvanTestSupport.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
@@ -1414,6 +1415,55 @@ TEST_F(DxfExportTest, LineWithArrowsAndTexts) {
         EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
         EXPECT_EQ(CountLines(dump, "POLYLINE L1"), 2) << dump;
         EXPECT_EQ(CountLines(dump, "LINE L1"), 1) << dump;
+    }
+}
+
+// A route figure through the writer: the arc's two radius lines, a mark of
+// three rings at each main point, the straight as a polyline and the arc
+// as an ARC of radius 200 (surveying output: X and Y exchanged).
+TEST_F(DxfExportTest, RouteThroughTheDecomposition) {
+    testing::TestAlignment align;
+    align.Build({0, 0, 0}, 0, {testing::Straight(100), testing::Arc(200, 100)});
+    TSetRoute* route = New<TSetRoute>();
+    route->nNo = 3;
+    route->Syu = &align.syu;
+    p->lpRoute[3] = route;
+    TBrelRoute* r = New<TBrelRoute>();
+    std::memset(static_cast<void*>(r), 0, sizeof *r);
+    r->nKNo = 3;
+    r->nColor[0] = 5;
+    r->nColor[1] = 0;
+    r->dSize[0] = 1.5;
+    Add(BREL_ROUTE, r);
+    field.bSurvey = 2;
+    const fs::path f = dir / "route.dxf";
+    const bool ok = Export(f);
+    p->lpRoute[3] = nullptr;
+    brelFreeMem(reinterpret_cast<void**>(&route));
+    ASSERT_TRUE(ok);
+    const std::string b = ReadAll(f);
+    const auto lines = Entities(b, "LINE");
+    ASSERT_EQ(lines.size(), 2u);
+    // (100, 0) to the centre (100, 200), written with X and Y exchanged.
+    EXPECT_EQ(Value(lines[0], 10), "0.0");
+    EXPECT_EQ(Value(lines[0], 20), "100.0");
+    EXPECT_EQ(Value(lines[0], 11), "200.0");
+    EXPECT_EQ(Value(lines[0], 62), "5");
+    EXPECT_EQ(Entities(b, "CIRCLE").size(), 9u);
+    const auto arcs = Entities(b, "ARC");
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_NEAR(std::stod(Value(arcs[0], 40)), 200, 1e-9);
+    EXPECT_EQ(Entities(b, "POLYLINE").size(), 1u);
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+        EXPECT_EQ(CountLines(dump, "ARC L1"), 1) << dump;
+        EXPECT_EQ(CountLines(dump, "CIRCLE L1"), 9) << dump;
+    }
+    if (HaveOgr()) {
+        const std::string o = RunCommand("ogrinfo -ro -al -q " + f.string() + " 2>&1");
+        EXPECT_EQ(o.find("ERROR"), std::string::npos) << o;
+        EXPECT_NE(o.find("LINESTRING Z (0 100 0,200 100 0)"), std::string::npos) << o;
     }
 }
 
