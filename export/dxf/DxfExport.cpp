@@ -5,6 +5,7 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/DxfOption.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/drawing/SurfaceClip.h"
@@ -1985,6 +1986,52 @@ bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo
         return false;
     }
     return true;
+}
+
+bool WriteEditWindowDxf(const std::vector<TPlotCtl*>& Drawings, const std::string& FileName,
+                        const IDxfOpt& Opt) {
+    if (Drawings.empty() || !Drawings[0])
+        return false;
+    TPlotCtl* main = Drawings[0];
+    TDxfOutInfo field = ZeroDxfOutInfo();
+    const int32_t axis = Opt.AxisIndex();
+    const int32_t org = axis == 0 ? 0 : axis == 1 ? 0x310 : 0x220;
+    if (!PlotCtlToFieldAlign(main, 2, org, 0, Opt.RotateIndex(), Opt.DivArc() ? 1 : 0, &field))
+        return false;
+    struct TFree {
+        TDxfOutInfo& f;
+        ~TFree() { FreeSubClip(f); }
+    } freeField{field};
+    field.UnitFlg = Opt.UnitIndex();
+    field.bWriteLW = 0;
+    field.TinMode = Opt.TinMode();
+    field.ContourMode = Opt.ContourMode();
+    field.SetNShapeMode(uint32_t(Opt.NShapeMode()));
+    // The switches the options set, as they were before.
+    struct TKeep {
+        int32_t s1 = dovGetFlag(1), s6 = dovGetFlag(6), s9 = dovGetFlag(9);
+        ~TKeep() {
+            dovSetFlag(1, s1 != 0);
+            dovSetFlag(6, s6 != 0);
+            dovSetFlag(9, s9 != 0);
+        }
+    } keep;
+    dovSetFlag(6, Opt.HatchSolid());
+    dovSetFlag(1, Opt.Conv3DFace());
+    dovSetFlag(9, Opt.Union3DFace());
+    std::vector<TPlotCtl*> list(Drawings);
+    TDovList_p dl{int32_t(list.size()), list.data()};
+    return DovToDxfFile(main, &dl, &field, FileName);
+}
+
+int32_t EditWindowDxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
+                         const IDxfOpt* Opt) {
+    return CBoundary(int32_t(0), [&]() -> int32_t {
+        if (!Drawings || Count <= 0 || !FileNameUtf8 || !Opt)
+            return 0;
+        const std::vector<TPlotCtl*> list(Drawings, Drawings + Count);
+        return WriteEditWindowDxf(list, FileNameUtf8, *Opt) ? 1 : 0;
+    });
 }
 
 } // namespace kel

@@ -7,6 +7,7 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/DxfOption.h"
 #include "engine/drawing/MakePolyline2.h"
 #include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
@@ -1465,6 +1466,44 @@ TEST_F(DxfExportTest, RouteThroughTheDecomposition) {
         EXPECT_EQ(o.find("ERROR"), std::string::npos) << o;
         EXPECT_NE(o.find("LINESTRING Z (0 100 0,200 100 0)"), std::string::npos) << o;
     }
+}
+
+// The edit window's DXF output in surveying axes: the unit option writes millimetres, the
+// hatch option makes SOLIDs and the switches are as before afterwards; the
+// paper-centre axis option puts the sheet's centre at the origin.
+TEST_F(DxfExportTest, EditWindowOutput) {
+    THatchSolid* hs = New<THatchSolid>();
+    AllocPolyLine(hs->Outer, 3);
+    const TPointX q[3] = {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}};
+    std::copy(q, q + 3, hs->Outer.lpPoint);
+    Add(BREL_HATCHSOLID, hs, 1, 4);
+    AddLine(0, 0, 10, 0);
+    TDxfOption opt;
+    opt.SetUnitIndex(1);
+    opt.SetHatchSolid(true);
+    opt.SetTinMode(0);
+    opt.SetNShapeMode(7);
+    dovSetFlag(6, false);
+    const fs::path f = dir / "editwin.dxf";
+    const std::string name = f.string();
+    TPlotCtl* drawings[1] = {p};
+    ASSERT_EQ(EditWindowDxfOut(drawings, 1, name.c_str(), &opt), 1);
+    EXPECT_EQ(dovGetFlag(6), 0);
+    const std::string b = ReadAll(f);
+    const auto lines = Entities(b, "LINE");
+    ASSERT_EQ(lines.size(), 1u);
+    // Surveying axes (X and Y exchanged), millimetres.
+    EXPECT_EQ(Value(lines[0], 11), "0.0");
+    EXPECT_EQ(Value(lines[0], 21), "10000.0");
+    ASSERT_EQ(Entities(b, "SOLID").size(), 1u);
+    EXPECT_EQ(Value(Entities(b, "SOLID")[0], 21), "2000.0");
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+    }
+    // No drawing or no options: nothing written.
+    EXPECT_EQ(EditWindowDxfOut(drawings, 0, name.c_str(), &opt), 0);
+    EXPECT_EQ(EditWindowDxfOut(drawings, 1, name.c_str(), nullptr), 0);
 }
 
 } // namespace
