@@ -81,11 +81,50 @@ bool IsOutputLayer(int32_t nLayer, const TDxfOutInfo* F) noexcept {
     return true;
 }
 
+namespace {
+
+// A value of at most 6 decimals below 1e9 in magnitude as its fewest
+// decimals: the first count of decimals whose integer reads back exactly
+// (the quotient of two exact doubles is the nearest double to the decimal
+// text, as a reader parses it). 0 when the value has more decimals.
+size_t ShortDecimalChars(double X, char* Buf) noexcept {
+    static constexpr double kPow[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double a = std::fabs(X);
+    if (!(a < 1e9))
+        return 0;
+    for (int k = 0; k <= 6; ++k) {
+        const double m = std::nearbyint(a * kPow[k]);
+        if (m / kPow[k] != a)
+            continue;
+        // The digits of m with the point k places from the right.
+        char digits[24];
+        int n = 0;
+        for (long long v = (long long)m; v > 0 || n <= k; v /= 10)
+            digits[n++] = char('0' + v % 10);
+        char* p = Buf;
+        if (X < 0 && m != 0)
+            *p++ = '-';
+        for (int i = n - 1; i >= k; --i)
+            *p++ = digits[i];
+        *p++ = '.';
+        if (k == 0)
+            *p++ = '0';
+        for (int i = k - 1; i >= 0; --i)
+            *p++ = digits[i];
+        return size_t(p - Buf);
+    }
+    return 0;
+}
+
+} // namespace
+
 size_t FloatToDxfChars(double X, char* Buf) noexcept {
     if (!std::isfinite(X)) {
         std::memcpy(Buf, "0.0", 3);
         return 3;
     }
+    if (const size_t n = ShortDecimalChars(X, Buf))
+        return n;
     // Digits of the integer part as fixed notation without decimals gives it.
     const double a = std::fabs(X);
     int n;

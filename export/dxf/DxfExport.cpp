@@ -49,29 +49,112 @@ std::function<void(const std::string&)> gSectionHook;
 // ---------------------------------------------------------------------------
 // Output: one large buffer, handed to the safe saver whenever it fills.
 
-struct TDxfOutput {
-    std::string Buf;
-    win::TSafeFileWriter* File = nullptr;
-    void Flush() {
-        if (File && !Buf.empty()) {
-            File->Write(Buf.data(), Buf.size());
-            Buf.clear();
+// The text " code" CR LF of every group code below 1100, made once.
+struct TGroupCodes {
+    char Text[1100][8];
+    uint8_t Len[1100];
+    TGroupCodes() {
+        for (int c = 0; c < 1100; ++c) {
+            char* b = Text[c];
+            b[0] = ' ';
+            auto r = std::to_chars(b + 1, b + 6, c);
+            r.ptr[0] = '\r';
+            r.ptr[1] = '\n';
+            Len[c] = uint8_t(r.ptr + 2 - b);
         }
     }
-    void Group(int32_t code, std::string_view value) {
-        AppendDxfGroup(Buf, code, value);
-        if (Buf.size() >= kFlushSize)
+};
+const TGroupCodes gCodes;
+
+// The groups are formatted straight into one large buffer, handed to the
+// safe saver whenever it fills (or kept, for a part written ahead).
+class TDxfOutput {
+public:
+    win::TSafeFileWriter* File = nullptr;
+
+    TDxfOutput() : FData(new char[kFlushSize + kMargin]), FPos(FData.get()) {}
+    void Flush() {
+        const size_t n = size_t(FPos - FData.get());
+        if (n) {
+            if (File)
+                File->Write(FData.get(), n);
+            else
+                FSpill.append(FData.get(), n);
+        }
+        FPos = FData.get();
+    }
+    // Everything written so far (a part written ahead, no file).
+    std::string Take() {
+        Flush();
+        return std::move(FSpill);
+    }
+    void Raw(std::string_view bytes) {
+        if (bytes.size() > Room())
             Flush();
+        if (bytes.size() > Room()) {
+            if (File)
+                File->Write(bytes.data(), bytes.size());
+            else
+                FSpill.append(bytes);
+            return;
+        }
+        std::memcpy(FPos, bytes.data(), bytes.size());
+        FPos += bytes.size();
+    }
+    void Group(int32_t code, std::string_view value) {
+        if (value.size() + 32 > Room()) {
+            Flush();
+            if (value.size() + 32 > Room()) {
+                std::string g;
+                AppendDxfGroup(g, code, value);
+                Raw(g);
+                return;
+            }
+        }
+        Code(code);
+        std::memcpy(FPos, value.data(), value.size());
+        FPos += value.size();
+        End();
     }
     void Int(int32_t code, long long v) {
-        char b[24];
-        auto r = std::to_chars(b, b + sizeof b, v);
-        Group(code, std::string_view(b, size_t(r.ptr - b)));
+        Reserve();
+        Code(code);
+        FPos = std::to_chars(FPos, FPos + 24, v).ptr;
+        End();
     }
     void Num(int32_t code, double v) {
-        char b[400];
-        Group(code, std::string_view(b, FloatToDxfChars(v, b)));
+        Reserve();
+        Code(code);
+        FPos += FloatToDxfChars(v, FPos);
+        End();
     }
+
+private:
+    // Room for one number group: a code, 400 characters of number, CR LF.
+    static constexpr size_t kMargin = 1024;
+    size_t Room() const { return size_t(FData.get() + kFlushSize + kMargin - FPos); }
+    void Reserve() {
+        if (Room() < 512)
+            Flush();
+    }
+    void Code(int32_t code) {
+        if (code >= 0 && code < 1100) {
+            std::memcpy(FPos, gCodes.Text[code], 8);
+            FPos += gCodes.Len[code];
+        } else {
+            *FPos++ = ' ';
+            FPos = std::to_chars(FPos, FPos + 12, code).ptr;
+            End();
+        }
+    }
+    void End() {
+        FPos[0] = '\r';
+        FPos[1] = '\n';
+        FPos += 2;
+    }
+    std::unique_ptr<char[]> FData;
+    char* FPos;
+    std::string FSpill;
 };
 
 TDxfOutput* gOut = nullptr;
@@ -1491,12 +1574,12 @@ void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, dou
             Out().Group(4, GetExtFont2() ? "EXTFONT2" : "EXTFONT");
         }
         gOut = keep;
-        styles = std::move(tmp.Buf);
+        styles = tmp.Take();
     }
     Out().Group(0, "TABLE");
     Out().Group(2, "STYLE");
     Out().Int(70, styleCount);
-    Out().Buf += styles;
+    Out().Raw(styles);
     Out().Group(0, "ENDTAB");
     // DIMSTYLE (no handle group: release 12 has none).
     TTableList& dims = st.Tables.DimStyleTbl();
@@ -1935,7 +2018,6 @@ bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo
 
     win::TSafeFileWriter file(FileName);
     TDxfOutput out;
-    out.Buf.reserve(kFlushSize + 4096);
     out.File = &file;
     gOut = &out;
     struct TReset {

@@ -10,7 +10,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <string>
 #include <vector>
@@ -46,6 +48,53 @@ TEST(WriteProcsTest, FloatToDxfStr) {
     };
     for (const TFloatCase& c : cases)
         EXPECT_EQ(FloatToDxfStr(c.X), c.Text) << c.X;
+}
+
+// The number text against the rule itself: fixed notation with
+// 15 - (integer digits) decimals, trailing zeros trimmed to one decimal, for
+// values of few decimals (coordinates of drawings), random ones and
+// negative ones.
+std::string ByTheRule(double x) {
+    char b[512];
+    const double a = std::fabs(x);
+    int n = 1;
+    for (double t = std::round(a); t >= 10; t /= 10)
+        ++n;
+    const int d = std::max(0, 15 - n);
+    std::snprintf(b, sizeof b, "%.*f", d, x);
+    std::string s = b;
+    const size_t dot = s.find('.');
+    if (dot == std::string::npos)
+        s += ".0";
+    else
+        while (s.size() > dot + 2 && s.back() == '0')
+            s.pop_back();
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+TEST(WriteProcsTest, FloatToDxfStrFollowsTheRule) {
+    std::vector<double> values;
+    for (int i = -3000; i <= 3000; ++i) {
+        values.push_back(i * 1.25);
+        values.push_back(i * 0.75);
+        values.push_back(i * 0.1);
+        values.push_back(i / 8.0);
+        values.push_back(i * 0.001 + 0.0005);
+        values.push_back(i * 123456.789);
+        values.push_back(i * 1e-7);
+    }
+    uint64_t seed = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        const double u = double(seed >> 11) / double(1ull << 53);
+        values.push_back((u - 0.5) * std::pow(10.0, double(i % 14) - 4));
+    }
+    for (double v : values)
+        ASSERT_EQ(FloatToDxfStr(v), ByTheRule(v)) << std::setprecision(17) << v;
 }
 
 TEST(WriteProcsTest, CountTextChars) {
