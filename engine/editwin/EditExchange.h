@@ -6,6 +6,7 @@
 // is not offered, and writing it fails.
 #include "engine/drawing/DxfOption.h"
 #include "engine/drawing/PlotCtl.h"
+#include "platform/sys/KelExport.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,6 +59,11 @@ struct TEditExchangeServices {
 
 TEditExchangeServices& EditExchangeServices() noexcept;
 
+// A DXF writer as a library above this one hands it in: the drawings, the
+// output file (UTF-8) and the options; nonzero when the file was written.
+using TDxfOutWriter = int32_t (*)(TPlotCtl* const* drawings, int32_t count, const char* outFileUtf8,
+                                  const IDxfOpt* opt);
+
 // The kinds of the open routine, by the file's extension (case-insensitive):
 // 0 .dov, 1 .dxf, 2 .p21, 3 .sfc, 4 .dm, 5 .shp, 6 .xml, 7 .sim, 8..10 .txt
 // .xyz .csv, 11 .zip, 12 .dwg, 13..15 .las .laz .pts; -1 other.
@@ -72,3 +78,9 @@ bool SaveKindOffered(int32_t kind);
 std::string DxfInReason(int32_t code);
 
 } // namespace kel
+
+extern "C" {
+// Fills the DXF entry of the exchange table with the writer (null empties
+// it): the export library calls this when it is loaded.
+KEL_EXPORT void brelSetDxfOutWriter(kel::TDxfOutWriter writer);
+}

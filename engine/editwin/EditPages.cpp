@@ -711,3 +711,17 @@ void TEditWindow::Filter(double x0, double y0, double mx, double my, double ss, 
 }
 
 } // namespace kel
+
+extern "C" KEL_EXPORT void brelSetDxfOutWriter(kel::TDxfOutWriter writer) {
+    kel::CBoundaryVoid([&] {
+        kel::TEditExchangeServices& ex = kel::EditExchangeServices();
+        if (!writer) {
+            ex.DxfOut = nullptr;
+            return;
+        }
+        ex.DxfOut = [writer](const std::vector<kel::TPlotCtl*>& drawings, const std::string& outFile,
+                             const kel::IDxfOpt& opt) {
+            return writer(drawings.data(), int32_t(drawings.size()), outFile.c_str(), &opt) != 0;
+        };
+    });
+}

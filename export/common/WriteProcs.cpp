@@ -1,8 +1,10 @@
 #include "export/common/WriteProcs.h"
 
 #include "core/values/ToleranceMath.h"
+#include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/Polyline2Expand.h"
 #include "engine/render/PlotSwitches.h"
 #include "export/options/OutSwitches.h"
 #include "platform/mathul/Mathul.h"
@@ -79,11 +81,50 @@ bool IsOutputLayer(int32_t nLayer, const TDxfOutInfo* F) noexcept {
     return true;
 }
 
+namespace {
+
+// A value of at most 6 decimals below 1e9 in magnitude as its fewest
+// decimals: the first count of decimals whose integer reads back exactly
+// (the quotient of two exact doubles is the nearest double to the decimal
+// text, as a reader parses it). 0 when the value has more decimals.
+size_t ShortDecimalChars(double X, char* Buf) noexcept {
+    static constexpr double kPow[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double a = std::fabs(X);
+    if (!(a < 1e9))
+        return 0;
+    for (int k = 0; k <= 6; ++k) {
+        const double m = std::nearbyint(a * kPow[k]);
+        if (m / kPow[k] != a)
+            continue;
+        // The digits of m with the point k places from the right.
+        char digits[24];
+        int n = 0;
+        for (long long v = (long long)m; v > 0 || n <= k; v /= 10)
+            digits[n++] = char('0' + v % 10);
+        char* p = Buf;
+        if (X < 0 && m != 0)
+            *p++ = '-';
+        for (int i = n - 1; i >= k; --i)
+            *p++ = digits[i];
+        *p++ = '.';
+        if (k == 0)
+            *p++ = '0';
+        for (int i = k - 1; i >= 0; --i)
+            *p++ = digits[i];
+        return size_t(p - Buf);
+    }
+    return 0;
+}
+
+} // namespace
+
 size_t FloatToDxfChars(double X, char* Buf) noexcept {
     if (!std::isfinite(X)) {
         std::memcpy(Buf, "0.0", 3);
         return 3;
     }
+    if (const size_t n = ShortDecimalChars(X, Buf))
+        return n;
     // Digits of the integer part as fixed notation without decimals gives it.
     const double a = std::fabs(X);
     int n;
@@ -360,6 +401,226 @@ void WriteArrowHead(const TOutParamRec& Param, TBlock* Block, int32_t nLayer, in
             THeader hl = TempHeader(Block, BREL_LINE, nLayer, nAttr, nColor, &ln);
             Call(gProcs.WriteLineProc, Param, &hl);
         }
+    }
+}
+
+void GetHatchAreas(std::vector<TPolyLine>& Outer, std::vector<TPolyLine>& Holes, const TAreaClip& Clip,
+                   const THatchSolid& Hatch) {
+    Clip(Hatch.Outer, Outer);
+    for (int32_t i = 0; i < Hatch.nHole && Hatch.lpHole; ++i)
+        Clip(Hatch.lpHole[i], Holes);
+}
+
+int32_t LineDimTextPosKind(const TBrelLineDim& D) noexcept {
+    return D.nStyles[0] == 0 || D.nStyles[0] == 1 ? D.nStyles[0] : 2;
+}
+int32_t LineDimTextSideKind(const TBrelLineDim& D) noexcept {
+    return D.nStyles[1];
+}
+int32_t LineDimTextPlacement(const TBrelLineDim& D) noexcept {
+    return D.nStyles[3] == 1 || D.nStyles[3] == 2 ? D.nStyles[3] : 0;
+}
+
+bool MakeLineDimGeometry(TPlotCtl* lpPlot, const TDxfOutInfo* F, THeader* lpHead, TLineDimParam& D) {
+    D = TLineDimParam{};
+    if (!lpPlot || !lpHead || !lpHead->lpData)
+        return false;
+    const TBrelLineDim& dim = *static_cast<const TBrelLineDim*>(lpHead->lpData);
+    const TSetDStyle* ds =
+        dim.nDimStyle >= 0 && dim.nDimStyle < kStyleCount ? lpPlot->lpDStyle[dim.nDimStyle] : nullptr;
+    if (!ds)
+        return false;
+    TBlock* block = lpHead->lpParent;
+    const double k = FieldFigureScale(F, block);
+    const double x1 = dim.Line.dX1, y1 = dim.Line.dY1, x2 = dim.Line.dX2, y2 = dim.Line.dY2;
+    double dir = 0, dist = 0;
+    nubDirectiond(2, x1, y1, x2, y2, &dir, &dist);
+    const bool revY = F && F->RevY != 0;
+    const double turn = F ? F->dAngle + F->dBlkAngle : 0;
+    double s = dir;
+    if (dim.nDirMode == 1 || dim.nDirMode == 2) {
+        double r = 0, v = 0;
+        FieldTextAngle(F, dir, r, v);
+        if (dim.nDirMode == 1) {
+            s = kPi / 2;
+            if (revY) {
+                if (NormalizeRad(dir) >= kPi)
+                    s = kPi / 2 + kPi;
+            } else {
+                if (NormalizeRad(v) >= kPi)
+                    s = kPi / 2 + kPi;
+                s = NormalizeRad(s - turn);
+            }
+        } else {
+            s = 0;
+            if (revY) {
+                if (NormalizeRad(kPi / 2 - dir) >= kPi)
+                    s = kPi;
+            } else {
+                if (NormalizeRad(kPi / 2 - v) >= kPi)
+                    s = kPi;
+                s = NormalizeRad(s - turn);
+            }
+        }
+    }
+    D.DimS = D.DimS_Zu = D.DimS_Org = s;
+    const double f = dim.dDimDist;
+    double g1 = ds->dBlank * k, g2 = ds->dExtLen * k;
+    if (f < 0) {
+        g1 = -g1;
+        g2 = -g2;
+    }
+    D.ax1 = x1;
+    D.ay1 = y1;
+    D.bx1 = x2;
+    D.by1 = y2;
+    double along = 0, v = 0;
+    nubXY2Lcld(2, x1, y1, s, x2, y2, &along, &v);
+    double u1 = 0, u2 = 0;
+    if (std::fabs(v) >= 1e-8) {
+        u1 = v;
+        u2 = -v;
+        if ((v < 0) != (f < 0))
+            u1 = 0;
+        else
+            u2 = 0;
+    }
+    double a = dim.dStyle != 0 ? std::tan(dim.dStyle) : 0;
+    if (block && block->nPlotMode == 1)
+        a = -a;
+    const double fk = f * k;
+    Gbld(x1, y1, s, -g1 * a, g1, D.ax2, D.ay2);
+    Gbld(x2, y2, s, -g1 * a, g1, D.bx2, D.by2);
+    Gbld(x1, y1, s, -(fk + u1) * a, fk + u1, D.ax3, D.ay3);
+    Gbld(x2, y2, s, -(fk + u2) * a, fk + u2, D.bx3, D.by3);
+    Gbld(D.ax3, D.ay3, s, -g2 * a, g2, D.ax4, D.ay4);
+    Gbld(D.bx3, D.by3, s, -g2 * a, g2, D.bx4, D.by4);
+    D.cx = (D.ax3 + D.bx3) / 2;
+    D.cy = (D.ay3 + D.by3) / 2;
+    D.szText = dim.lpStr && dim.lpStr[0] ? std::string(dim.lpStr) : std::string(" ");
+    auto arrow = [&](int32_t no) { return no >= 0 && no < kStyleCount ? lpPlot->lpArrow[no] : nullptr; };
+    MakeDxfArrow(D.Arrow1, 0, k, arrow(ds->nArrowNo1));
+    MakeDxfArrow(D.Arrow2, 1, k, arrow(ds->nArrowNo2));
+    GetTextExtent(lpPlot->lpViewAngle[0], lpPlot, block, F, ds->nTextNo, dim.dHeight, false, D.szText.c_str(),
+                  D.strw, D.strh);
+    const double w1 = D.Arrow1.dWidth, w2 = D.Arrow2.dWidth;
+    Gbld(D.ax3, D.ay3, s, w1, 0, D.TxtPos1.lx, D.TxtPos1.ly);
+    Gbld(D.ax3, D.ay3, s, w1 + D.strw, 0, D.TxtPos1.rx, D.TxtPos1.ry);
+    Gbld(D.bx3, D.by3, s, -w2 - D.strw, 0, D.TxtPos2.lx, D.TxtPos2.ly);
+    Gbld(D.bx3, D.by3, s, -w2, 0, D.TxtPos2.rx, D.TxtPos2.ry);
+    Gbld(D.cx, D.cy, s, -D.strw / 2, 0, D.TxtPosC.lx, D.TxtPosC.ly);
+    Gbld(D.cx, D.cy, s, D.strw / 2, 0, D.TxtPosC.rx, D.TxtPosC.ry);
+    return true;
+}
+
+bool MakeLineDimParam(TPlotCtl* lpPlot, const TDxfOutInfo* F, THeader* lpHead, TLineDimParam& D) {
+    if (!MakeLineDimGeometry(lpPlot, F, lpHead, D))
+        return false;
+    const TBrelLineDim& dim = *static_cast<const TBrelLineDim*>(lpHead->lpData);
+    double r = 0, v = 0;
+    FieldTextAngle(F, D.DimS_Org, r, v);
+    D.DimS = D.DimS_Zu = r;
+    double a;
+    if (F && F->RevY != 0) {
+        a = NormalizeRad(2 * kPi - D.DimS_Org);
+    } else {
+        FieldDimAngle(F, D.DimS_Org, r, v);
+        a = v;
+    }
+    if (!F || F->bSurvey == 0)
+        a = NormalizeRad(kPi / 2 - a);
+    D.TxtRev = a >= kPi;
+    switch (LineDimTextSideKind(dim)) {
+    case 1:
+        D.vFlg = (dim.dDimDist < 0) != D.TxtRev;
+        break;
+    case 2:
+        D.vFlg = false;
+        break;
+    default:
+        D.vFlg = true;
+        break;
+    }
+    return true;
+}
+
+void WritePolyline2(const TOutParamRec& Param, THeader* lpHead, int32_t) {
+    if (!lpHead || !lpHead->lpData || !Param.lpPlot)
+        return;
+    TPlotCtl* P = Param.lpPlot;
+    auto* poly = static_cast<TPolyline2*>(lpHead->lpData);
+    // The drawn shape needs the figure's expanded steps; expand them once.
+    if (!poly->PntBuf) {
+        const int32_t scale = Param.lpView ? Param.lpView->nScale : 1000;
+        brelPoly2ToPolyList(P, scale, lpHead, &poly->PntBuf, &poly->TxtBuf);
+    }
+    TBrelPtrList lines{}, texts{};
+    struct TRelease {
+        TBrelPtrList& l;
+        TBrelPtrList& t;
+        ~TRelease() {
+            brelClearLineList(&l);
+            brelClearTextList(&t);
+        }
+    } release{lines, texts};
+    if (!brelGetShape_PlotPolyLine2(P, lpHead, &lines, &texts))
+        return;
+    THeader base = *lpHead;
+    base.lpSubHeader = nullptr;
+    std::vector<TPointX> run;
+    auto arrowOf = [&](int32_t no) -> const TSetArrow* {
+        return no > 0 && no < kStyleCount ? P->lpArrow[no] : nullptr;
+    };
+    for (int32_t i = 0; i < lines.Count; ++i) {
+        const auto& a = *static_cast<const TPolyline2_Line*>(lines.Items[i]);
+        const TPolyline2_Line* n =
+            i + 1 < lines.Count ? static_cast<const TPolyline2_Line*>(lines.Items[i + 1]) : nullptr;
+        THeader h = base;
+        h.nLayer = poly->nLineLayer;
+        h.nAttr = int16_t(a.LineNo);
+        h.nColor = brelRGBToColorNo(uint32_t(a.Color));
+        if (n && n->LineNo == a.LineNo && n->Color == a.Color && a.EdX == n->StX && a.EdY == n->StY) {
+            run.push_back(TPointX{a.StX, a.StY, 0});
+        } else if (!run.empty()) {
+            run.push_back(TPointX{a.StX, a.StY, 0});
+            run.push_back(TPointX{a.EdX, a.EdY, 0});
+            TPolyLine pl{int32_t(run.size()), run.data()};
+            h.nType = BREL_POLYLINE;
+            h.lpData = &pl;
+            Call(gProcs.WritePolylineProc, Param, &h);
+            run.clear();
+        } else {
+            TLine ln{a.StX, a.StY, 0, a.EdX, a.EdY, 0};
+            h.nType = BREL_LINE;
+            h.lpData = &ln;
+            Call(gProcs.WriteLineProc, Param, &h);
+        }
+        if (const TSetArrow* s = a.stArrowNo != 0 ? arrowOf(a.stArrowNo) : nullptr)
+            WriteArrowHead(Param, lpHead->lpParent, h.nLayer, h.nAttr, h.nColor, a.StX, a.StY, a.dS + kPi, 0,
+                           0, false, s);
+        if (const TSetArrow* s = a.edArrowNo != 0 ? arrowOf(a.edArrowNo) : nullptr)
+            WriteArrowHead(Param, lpHead->lpParent, h.nLayer, h.nAttr, h.nColor, a.EdX, a.EdY, a.dS, 0, 1,
+                           false, s);
+    }
+    for (int32_t i = 0; i < texts.Count; ++i) {
+        const auto& t = *static_cast<const TPolyline2_Text*>(texts.Items[i]);
+        if (!t.Text)
+            continue;
+        TText text{};
+        text.nBase = t.StrBase;
+        text.dX = t.dx;
+        text.dY = t.dy;
+        text.dS = t.ds;
+        text.dHeight = t.dHeight;
+        text.lpStr = t.Text;
+        text.nLen[0] = int16_t(std::strlen(t.Text));
+        THeader h = base;
+        h.nType = BREL_TEXT;
+        h.nLayer = poly->nTextLayer;
+        h.nAttr = int16_t(t.TextNo);
+        h.nColor = brelRGBToColorNo(t.Color);
+        h.lpData = &text;
+        Call(gProcs.WriteTextProc, Param, &h);
     }
 }
 

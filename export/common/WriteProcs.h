@@ -6,6 +6,7 @@
 // composed figures become the same lines, arcs, polylines and texts in every
 // format. The arrow-name list names the arrow block of every arrow style of
 // the export's drawings. One export of any kind runs at a time.
+#include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/PlotCtl.h"
 #include "export/options/DxfOutInfo.h"
 #include "plot/PlotanDraw.h"
@@ -108,6 +109,53 @@ void MakeDxfArrow(TDXFArrow& A, int32_t Side, double Scale, const TSetArrow* Sty
 void WriteArrowHead(const TOutParamRec& Param, TBlock* Block, int32_t nLayer, int32_t nAttr, int32_t nColor,
                     double X, double Y, double Dir, double Across, int32_t Side, bool Stem,
                     const TSetArrow* Style);
+
+// The outer boundary and the holes of a solid hatch cut to a region: Clip
+// cuts one closed boundary into the pieces inside (the writer's area clip
+// of the hatch's block). The caller frees the pieces' points.
+using TAreaClip = std::function<void(const TPolyLine& Area, std::vector<TPolyLine>& Pieces)>;
+void GetHatchAreas(std::vector<TPolyLine>& Outer, std::vector<TPolyLine>& Holes, const TAreaClip& Clip,
+                   const THatchSolid& Hatch);
+
+// The left and right ends of a text's baseline.
+struct TTextPos {
+    double lx = 0, ly = 0, rx = 0, ry = 0;
+};
+
+// One linear dimension in drawing coordinates of its block: per side 1 the
+// measured point, 2 and 4 the start and end of the extension line, 3 the
+// end of the dimension line.
+struct TLineDimParam {
+    double ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0, ax3 = 0, ay3 = 0, ax4 = 0, ay4 = 0;
+    double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0, bx3 = 0, by3 = 0, bx4 = 0, by4 = 0;
+    double DimS = 0, DimS_Zu = 0, DimS_Org = 0;
+    double cx = 0, cy = 0;
+    TTextPos TxtPos1, TxtPos2, TxtPosC;
+    bool TxtRev = false;
+    bool vFlg = false;
+    std::string szText;
+    double strw = 0, strh = 0;
+    TDXFArrow Arrow1, Arrow2;
+};
+
+// Fields of a linear dimension's record as the writers read them: the
+// text position kind (0 at the first extension line, 1 at the second,
+// 2 centred), the text side kind (1 by the offset's side, 2 above) and the
+// text placement above the line (0, 1, 2).
+int32_t LineDimTextPosKind(const TBrelLineDim& D) noexcept;
+int32_t LineDimTextSideKind(const TBrelLineDim& D) noexcept;
+int32_t LineDimTextPlacement(const TBrelLineDim& D) noexcept;
+
+// The geometry of the linear dimension lpHead (its dimension style of the
+// drawing); false, D zeroed, without data or style.
+bool MakeLineDimGeometry(TPlotCtl* lpPlot, const TDxfOutInfo* F, THeader* lpHead, TLineDimParam& D);
+// The geometry with the text direction flags.
+bool MakeLineDimParam(TPlotCtl* lpPlot, const TDxfOutInfo* F, THeader* lpHead, TLineDimParam& D);
+
+// A line with arrows and texts: its drawn pieces joined into polylines
+// where they meet with equal style and colour, single pieces as lines, the
+// arrow heads of its ends and its texts, through the cells.
+void WritePolyline2(const TOutParamRec& Param, THeader* lpHead, int32_t Flag);
 
 // Decomposition of a tick mark into a line; a failure leaves the tick out.
 void WriteTyuPoint(const TOutParamRec& Param, THeader* lpHead);

@@ -2,14 +2,21 @@
 
 #include "core/values/ToleranceMath.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/DxfOption.h"
+#include "engine/drawing/MakePolyline.h"
+#include "engine/drawing/PolylineList.h"
+#include "engine/drawing/SurfaceClip.h"
 #include "engine/render/PlotSwitches.h"
 #include "export/axis/FigureGeometry.h"
 #include "export/clip/BlockField.h"
 #include "export/clip/RegionClip.h"
+#include "export/common/AlignFigures.h"
 #include "export/common/OutputTables.h"
 #include "export/common/StyleTables.h"
+#include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
@@ -42,29 +49,112 @@ std::function<void(const std::string&)> gSectionHook;
 // ---------------------------------------------------------------------------
 // Output: one large buffer, handed to the safe saver whenever it fills.
 
-struct TDxfOutput {
-    std::string Buf;
-    win::TSafeFileWriter* File = nullptr;
-    void Flush() {
-        if (File && !Buf.empty()) {
-            File->Write(Buf.data(), Buf.size());
-            Buf.clear();
+// The text " code" CR LF of every group code below 1100, made once.
+struct TGroupCodes {
+    char Text[1100][8];
+    uint8_t Len[1100];
+    TGroupCodes() {
+        for (int c = 0; c < 1100; ++c) {
+            char* b = Text[c];
+            b[0] = ' ';
+            auto r = std::to_chars(b + 1, b + 6, c);
+            r.ptr[0] = '\r';
+            r.ptr[1] = '\n';
+            Len[c] = uint8_t(r.ptr + 2 - b);
         }
     }
-    void Group(int32_t code, std::string_view value) {
-        AppendDxfGroup(Buf, code, value);
-        if (Buf.size() >= kFlushSize)
+};
+const TGroupCodes gCodes;
+
+// The groups are formatted straight into one large buffer, handed to the
+// safe saver whenever it fills (or kept, for a part written ahead).
+class TDxfOutput {
+public:
+    win::TSafeFileWriter* File = nullptr;
+
+    TDxfOutput() : FData(new char[kFlushSize + kMargin]), FPos(FData.get()) {}
+    void Flush() {
+        const size_t n = size_t(FPos - FData.get());
+        if (n) {
+            if (File)
+                File->Write(FData.get(), n);
+            else
+                FSpill.append(FData.get(), n);
+        }
+        FPos = FData.get();
+    }
+    // Everything written so far (a part written ahead, no file).
+    std::string Take() {
+        Flush();
+        return std::move(FSpill);
+    }
+    void Raw(std::string_view bytes) {
+        if (bytes.size() > Room())
             Flush();
+        if (bytes.size() > Room()) {
+            if (File)
+                File->Write(bytes.data(), bytes.size());
+            else
+                FSpill.append(bytes);
+            return;
+        }
+        std::memcpy(FPos, bytes.data(), bytes.size());
+        FPos += bytes.size();
+    }
+    void Group(int32_t code, std::string_view value) {
+        if (value.size() + 32 > Room()) {
+            Flush();
+            if (value.size() + 32 > Room()) {
+                std::string g;
+                AppendDxfGroup(g, code, value);
+                Raw(g);
+                return;
+            }
+        }
+        Code(code);
+        std::memcpy(FPos, value.data(), value.size());
+        FPos += value.size();
+        End();
     }
     void Int(int32_t code, long long v) {
-        char b[24];
-        auto r = std::to_chars(b, b + sizeof b, v);
-        Group(code, std::string_view(b, size_t(r.ptr - b)));
+        Reserve();
+        Code(code);
+        FPos = std::to_chars(FPos, FPos + 24, v).ptr;
+        End();
     }
     void Num(int32_t code, double v) {
-        char b[400];
-        Group(code, std::string_view(b, FloatToDxfChars(v, b)));
+        Reserve();
+        Code(code);
+        FPos += FloatToDxfChars(v, FPos);
+        End();
     }
+
+private:
+    // Room for one number group: a code, 400 characters of number, CR LF.
+    static constexpr size_t kMargin = 1024;
+    size_t Room() const { return size_t(FData.get() + kFlushSize + kMargin - FPos); }
+    void Reserve() {
+        if (Room() < 512)
+            Flush();
+    }
+    void Code(int32_t code) {
+        if (code >= 0 && code < 1100) {
+            std::memcpy(FPos, gCodes.Text[code], 8);
+            FPos += gCodes.Len[code];
+        } else {
+            *FPos++ = ' ';
+            FPos = std::to_chars(FPos, FPos + 12, code).ptr;
+            End();
+        }
+    }
+    void End() {
+        FPos[0] = '\r';
+        FPos[1] = '\n';
+        FPos += 2;
+    }
+    std::unique_ptr<char[]> FData;
+    char* FPos;
+    std::string FSpill;
 };
 
 TDxfOutput* gOut = nullptr;
@@ -97,11 +187,26 @@ struct TDxfState {
         TDxfOutInfo BlkField;
     };
     std::unordered_map<const TBlock*, THatchBlock> HatchBlocks;
+    // Solid hatches written as blocks, inserted in ENTITIES.
+    std::unordered_map<const THeader*, THatchBlock> HatchFigures;
+    // Dimension blocks by the data record of their dimension.
+    std::unordered_map<const void*, std::string> DimBlocks;
+    // Figures are being written into a block definition.
+    bool InBlock = false;
+    // The temporary block of expanded composite figures and its item.
+    const TBlock* TempBlock = nullptr;
+    TBlockFieldItem* TempItem = nullptr;
 };
 
 TDxfState& State() {
     static TDxfState s;
     return s;
+}
+
+// The export's own options record while an export runs.
+TDxfOutInfo gExportField;
+const TDxfOutInfo& Export() {
+    return gExportField;
 }
 
 bool IsLead(unsigned char c) noexcept {
@@ -251,7 +356,14 @@ struct TCtx {
 };
 
 bool MakeCtx(const TOutParamRec& Param, THeader* h, TBlockFieldItem*& item) {
-    return h && Param.lpPlot && State().Fields.Find(h->lpParent, item) && item;
+    if (!h || !Param.lpPlot)
+        return false;
+    TDxfState& st = State();
+    if (st.TempBlock && h->lpParent == st.TempBlock) {
+        item = st.TempItem;
+        return item != nullptr;
+    }
+    return st.Fields.Find(h->lpParent, item) && item;
 }
 
 // ---------------------------------------------------------------------------
@@ -621,48 +733,109 @@ std::unique_ptr<TBlockFieldItem> Unclipped(const TBlock* b, const TDxfOutInfo& F
     return item;
 }
 
+void WriteHatchInsert(const std::string& name, TPlotCtl* p, const THeader* first, double x, double y,
+                      const TDxfOutInfo& blkField) {
+    Out().Group(0, "INSERT");
+    Out().Group(2, name);
+    Out().Group(41, "1.0");
+    Out().Group(42, "1.0");
+    // The insert lands on the layer of the table entry its figure's layer got.
+    Out().Group(8, ConvertDxfTableName(LayerName(p, first->nLayer)));
+    Out().Int(62, first->nColor);
+    Point3(&blkField, 10, x, y, 0);
+    Out().Group(50, "0.0");
+}
+
+void SolidEntity(const TOutParamRec& Param, THeader* h, const TPointX* pts, int32_t n) {
+    const TDxfOutInfo* F = Param.FieldAlign;
+    if (State().InBlock) {
+        // Inside a block the solid takes the insert's attributes.
+        EntityHeader("SOLID", "0", "BYBLOCK", 0);
+    } else {
+        // Outside a block nothing would supply them: the figure's own.
+        const TSetLine S = FigureLineStyle(Param.lpPlot, h, F, false);
+        EntityHeader("SOLID", LayerName(Param.lpPlot, h->nLayer), StyleName(S), h->nColor);
+    }
+    static const int order4[4] = {0, 1, 3, 2}, order3[4] = {0, 1, 2, 2};
+    for (int i = 0; i < 4; ++i) {
+        const TPointX& q = pts[n == 4 ? order4[i] : order3[i]];
+        Point3(F, 10 + i, q.dX, q.dY, std::isnan(q.dZ) ? 0.0 : q.dZ);
+    }
+    Out().Group(39, "0");
+}
+
 void WriteSolidHatch(const TOutParamRec& Param, THeader* h) {
     TBlockFieldItem* item;
     if (!MakeCtx(Param, h, item) || !h->lpData)
         return;
+    TDxfState& st = State();
+    if (auto it = st.HatchFigures.find(h); it != st.HatchFigures.end()) {
+        const auto& hb = it->second;
+        WriteHatchInsert(hb.Name, hb.Plot, hb.First, hb.X, hb.Y, hb.BlkField);
+        return;
+    }
     const TDxfOutInfo* F = Param.FieldAlign;
     const THatchSolid& hs = *static_cast<const THatchSolid*>(h->lpData);
     std::vector<TPolyLine> outer, holes;
-    dclpAreaClp(*item, hs.Outer, outer);
-    for (int32_t i = 0; i < hs.nHole; ++i) {
-        std::vector<TPolyLine> part;
-        dclpAreaClp(*item, hs.lpHole[i], part);
-        holes.insert(holes.end(), part.begin(), part.end());
-    }
-    const std::string layer = LayerName(Param.lpPlot, h->nLayer);
+    struct TFree {
+        std::vector<TPolyLine>& a;
+        std::vector<TPolyLine>& b;
+        ~TFree() {
+            dclpFreePolyLines(a);
+            dclpFreePolyLines(b);
+        }
+    } release{outer, holes};
+    GetHatchAreas(
+        outer, holes,
+        [item](const TPolyLine& area, std::vector<TPolyLine>& pieces) {
+            std::vector<TPolyLine> part;
+            dclpAreaClp(*item, area, part);
+            pieces.insert(pieces.end(), part.begin(), part.end());
+        },
+        hs);
     auto unclipped = Unclipped(h->lpParent, *F);
-    for (const std::vector<TPolyLine>* list : {&outer, &holes}) {
-        for (const TPolyLine& p : *list) {
-            int32_t n = p.nN;
-            if (n > 1 && std::fabs(p.lpPoint[n - 1].dX - p.lpPoint[0].dX) < 1e-8 &&
-                std::fabs(p.lpPoint[n - 1].dY - p.lpPoint[0].dY) < 1e-8)
-                --n;
-            if (GetHatchSolid() && holes.empty() && list == &outer && (n == 3 || n == 4)) {
-                // Outside a block the solid takes the figure's layer, line type and colour.
-                const TSetLine S = FigureLineStyle(Param.lpPlot, h, F, false);
-                EntityHeader("SOLID", layer, StyleName(S), h->nColor);
-                const int order4[4] = {0, 1, 3, 2}, order3[4] = {0, 1, 2, 2};
-                for (int i = 0; i < 4; ++i) {
-                    const TPointX& q = p.lpPoint[n == 4 ? order4[i] : order3[i]];
-                    Point3(F, 10 + i, q.dX, q.dY, std::isnan(q.dZ) ? 0.0 : q.dZ);
-                }
-                Out().Group(39, "0");
-            } else if (n > 2) {
-                TPolyLine q{n, p.lpPoint};
-                THeader c = *h;
-                c.nType = BREL_POLYGON;
-                c.lpData = &q;
-                WritePolygonPoints(Param, *unclipped, &c, q);
+    auto outline = [&](const TPolyLine& p, int32_t n) {
+        if (n <= 2)
+            return;
+        TPolyLine q{n, p.lpPoint};
+        THeader c = *h;
+        c.nType = BREL_POLYGON;
+        c.lpData = &q;
+        WritePolygonPoints(Param, *unclipped, &c, q);
+    };
+    auto count = [](const TPolyLine& p) {
+        int32_t n = p.nN;
+        if (n > 1 && std::fabs(p.lpPoint[n - 1].dX - p.lpPoint[0].dX) < 1e-8 &&
+            std::fabs(p.lpPoint[n - 1].dY - p.lpPoint[0].dY) < 1e-8)
+            --n;
+        return n;
+    };
+    if (GetHatchSolid() && holes.empty()) {
+        for (const TPolyLine& p : outer) {
+            const int32_t n = count(p);
+            if (n == 3 || n == 4) {
+                SolidEntity(Param, h, p.lpPoint, n);
+                continue;
+            }
+            if (n < 3)
+                continue;
+            TMakePolyline poly;
+            for (int32_t i = 0; i < n; ++i)
+                poly.AddPoint(p.lpPoint[i]);
+            TPolylineList tris;
+            if (TriangulatePolygonEars(poly, tris, false) && tris.Count() > 0) {
+                for (int i = 0; i < tris.Count(); ++i)
+                    if (tris[i].Count() >= 3)
+                        SolidEntity(Param, h, tris[i].Addr(), 3);
+            } else {
+                outline(p, n);
             }
         }
+        return;
     }
-    dclpFreePolyLines(outer);
-    dclpFreePolyLines(holes);
+    for (const std::vector<TPolyLine>* list : {&outer, &holes})
+        for (const TPolyLine& p : *list)
+            outline(p, count(p));
 }
 
 // ---------------------------------------------------------------------------
@@ -911,6 +1084,175 @@ void WriteSxfText(const TOutParamRec& Param, THeader* h) {
 }
 
 // ---------------------------------------------------------------------------
+// Dimensions.
+
+void BlockLine(const TDxfOutInfo* F, double x1, double y1, double x2, double y2) {
+    Out().Group(0, "LINE");
+    Out().Group(8, "0");
+    Out().Group(6, "BYBLOCK");
+    Out().Group(62, "0");
+    Point3(F, 10, x1, y1, 0);
+    Point3(F, 11, x2, y2, 0);
+}
+
+// The text of a dimension inside its block.
+void DimensionText(const TPlotCtl* P, int32_t style, const TBlock* B, const TDxfOutInfo* F, double x,
+                   double y, double c, double e, const std::string& text, int32_t k, bool f, bool rev) {
+    if (GetAdjustFont()) {
+        double o = f ? -1 : 1;
+        if (rev)
+            o = -o;
+        if (B && B->nSpMode != 0 && B->nPlotMode == 1)
+            o = -o;
+        nubXY2Gbld(0, x, y, c, 0, 0.14 * e * o, &x, &y);
+    }
+    const TSetText* t = style >= 0 && style < kStyleCount ? P->lpText[style] : nullptr;
+    Out().Group(0, "TEXT");
+    Out().Group(8, "0");
+    Out().Group(62, "0");
+    Point3(F, 10, x, y, 0);
+    double h = FieldLength(F, B, e);
+    if (!GetDxfOutVTQ() && GetAdjustFont())
+        h *= 0.86;
+    Len(F, 40, h);
+    if (GetExtFont2() || !t || t->fHeight == 0)
+        Out().Group(41, "1.0");
+    else
+        Out().Num(41, t->fWidth / t->fHeight);
+    Out().Group(1, text);
+    Out().Group(7, State().Fonts.GetDxfStyle(P, style));
+    Out().Group(72, k == 0 ? "0" : k == 1 ? "2" : "1");
+    Point3(F, 11, x, y, 0);
+    Out().Group(73, f ? "3" : "1");
+    Angle(F, 50, c);
+}
+
+// The picture of a linear dimension, the contents of its "*D" block.
+void DimensionBlockContents(TPlotCtl* P, THeader* h, const TDxfOutInfo* F, const TDxfOutInfo& E) {
+    TLineDimParam D;
+    if (!MakeLineDimParam(P, F, h, D))
+        return;
+    const TBrelLineDim& dim = *static_cast<const TBrelLineDim*>(h->lpData);
+    const int32_t flags = dim.nStyle;
+    const int32_t kind = LineDimTextPosKind(dim);
+    const TTextPos& box = kind == 0 ? D.TxtPos1 : kind == 1 ? D.TxtPos2 : D.TxtPosC;
+    if (!(flags & 1))
+        BlockLine(F, D.ax2, D.ay2, D.ax4, D.ay4);
+    if (!(flags & 2))
+        BlockLine(F, D.bx2, D.by2, D.bx4, D.by4);
+    if (!(flags & 4) && !(flags & 8))
+        BlockLine(F, D.ax3, D.ay3, D.bx3, D.by3);
+    else if ((flags & 8) && !(flags & 4))
+        BlockLine(F, D.ax3, D.ay3, box.rx, box.ry);
+    else if ((flags & 4) && !(flags & 8))
+        BlockLine(F, box.lx, box.ly, D.bx3, D.by3);
+    const double x = E.lScale / 1000.0;
+    auto arrow = [&](const TDXFArrow& a, double px, double py, double rot) {
+        Out().Group(0, "INSERT");
+        Out().Group(2, a.szArrowName);
+        Len(&E, 41, x);
+        Len(&E, 42, x);
+        Out().Group(8, "0");
+        Out().Group(62, "0");
+        Point3(F, 10, px, py, 0);
+        Angle(F, 50, rot);
+    };
+    if (!(flags & 4))
+        arrow(D.Arrow1, D.ax3, D.ay3, D.DimS + kPi);
+    if (!(flags & 8))
+        arrow(D.Arrow2, D.bx3, D.by3, D.DimS);
+    double t = E.RevY != 0 ? NormalizeRad(2 * kPi - D.DimS) : D.DimS;
+    int32_t k = kind;
+    double ax = kind == 0 ? D.TxtPos1.lx : kind == 1 ? D.TxtPos2.rx : D.cx;
+    double ay = kind == 0 ? D.TxtPos1.ly : kind == 1 ? D.TxtPos2.ry : D.cy;
+    if (D.TxtRev) {
+        t = NormalizeRad(t - kPi);
+        if (k == 0 || k == 1)
+            k = 1 - k;
+    }
+    const TSetDStyle* ds = P->lpDStyle[dim.nDimStyle];
+    DimensionText(P, ds->nTextNo, h->lpParent, F, ax, ay, t, D.strh, D.szText, k, !D.vFlg, D.TxtRev);
+    Out().Group(0, "POINT");
+    Out().Group(8, "DEFPOINTS");
+    Out().Group(62, "0");
+    Point3(F, 10, D.ax1, D.ay1, 0);
+    Out().Group(0, "POINT");
+    Out().Group(8, "DEFPOINTS");
+    Out().Group(62, "0");
+    Point3(F, 10, D.bx1, D.by1, 0);
+    Out().Group(0, "POINT");
+    Out().Group(8, "DEFPOINTS");
+    Out().Group(62, "0");
+    Point3(F, 10, D.bx3, D.by3, 0);
+}
+
+std::string DimStyleName(const TPlotCtl* P, int32_t no) {
+    TTableList& dims = State().Tables.DimStyleTbl();
+    const TSetDStyle* ds = no >= 0 && no < kStyleCount ? P->lpDStyle[no] : nullptr;
+    const int32_t i = ds ? dims.IndexOf(ds) : -1;
+    return i >= 0 ? dims.GetItems(i)->DxfName : std::string();
+}
+
+void WriteDimension(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!MakeCtx(Param, h, item) || !h->lpData)
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const TBrelLineDim& dim = *static_cast<const TBrelLineDim*>(h->lpData);
+    std::vector<TLine> pieces;
+    dclpLineClp(*item, TLine{dim.Line.dX1, dim.Line.dY1, 0, dim.Line.dX2, dim.Line.dY2, 0}, pieces);
+    if (pieces.empty())
+        return;
+    const auto it = State().DimBlocks.find(h->lpData);
+    if (it == State().DimBlocks.end())
+        throw EKelError("未登録の直線旗上げ");
+    TLineDimParam D;
+    if (!MakeLineDimParam(Param.lpPlot, F, h, D))
+        return;
+    EntityHeader("DIMENSION", LayerName(Param.lpPlot, h->nLayer), "", h->nColor);
+    Out().Group(2, it->second);
+    Out().Group(70, dim.nDirMode == 0 ? "33" : "32");
+    Out().Group(1, GetDimMeasured() ? std::string("<>") : D.szText);
+    Out().Group(3, DimStyleName(Param.lpPlot, dim.nDimStyle));
+    Point3(F, 10, D.bx3, D.by3, 0);
+    Point3(F, 11, D.cx, D.cy, 0);
+    Point3(F, 13, D.ax1, D.ay1, 0);
+    Point3(F, 14, D.bx1, D.by1, 0);
+    if (dim.nDirMode != 0)
+        Angle(F, 50, D.DimS);
+    Out().Group(1001, "ACAD");
+    Out().Group(1000, "DSTYLE");
+    Out().Group(1002, "{");
+    static const int kSuppress[4][2] = {{1, 75}, {2, 76}, {4, 281}, {8, 282}};
+    for (const auto& s : kSuppress)
+        if (dim.nStyle & s[0]) {
+            Out().Group(1070, std::to_string(s[1]));
+            Out().Group(1070, "1");
+        }
+    Out().Group(1070, "140");
+    double th = FieldLength(F, h->lpParent, D.strh);
+    if (!GetDxfOutVTQ() && GetAdjustFont())
+        th *= 0.86;
+    Len(F, 1040, th);
+    Out().Group(1070, "6");
+    Out().Group(1000, D.Arrow1.szArrowName);
+    Out().Group(1070, "173");
+    Out().Group(1070, "1");
+    Out().Group(1070, "7");
+    Out().Group(1000, D.Arrow2.szArrowName);
+    const int32_t kind = LineDimTextPosKind(dim);
+    if (kind != 2) {
+        Out().Group(1070, "280");
+        Out().Group(1070, kind == 0 ? "1" : "2");
+    }
+    if (const int32_t place = LineDimTextPlacement(dim)) {
+        Out().Group(1070, "77");
+        Out().Group(1070, place == 1 ? "2" : "4");
+    }
+    Out().Group(1002, "}");
+}
+
+// ---------------------------------------------------------------------------
 // The per-type table.
 
 void WriteDxfFigureType(const TOutParamRec& Param, THeader* h) {
@@ -981,8 +1323,23 @@ void WriteDxfFigureType(const TOutParamRec& Param, THeader* h) {
     case BREL_HATCHSOLID:
         WriteSolidHatch(Param, h);
         break;
+    case BREL_LINEDIM:
+        WriteDimension(Param, h);
+        break;
+    case BREL_POLYLINE2:
+        WritePolyline2(Param, h, 0);
+        break;
     case BREL_TYUPOINT:
         WriteTyuPoint(Param, h);
+        break;
+    case BREL_ORVLINE2R:
+        WriteOrvLine2R(Param, h);
+        break;
+    case BREL_ROUTE:
+        WriteRoute(Param, h);
+        break;
+    case BREL_ROUTEDIM:
+        WriteRouteDim(Param, h);
         break;
     case BREL_AXISLINE:
         WriteAxisLine(Param, h);
@@ -1217,12 +1574,12 @@ void WriteTables(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF, dou
             Out().Group(4, GetExtFont2() ? "EXTFONT2" : "EXTFONT");
         }
         gOut = keep;
-        styles = std::move(tmp.Buf);
+        styles = tmp.Take();
     }
     Out().Group(0, "TABLE");
     Out().Group(2, "STYLE");
     Out().Int(70, styleCount);
-    Out().Buf += styles;
+    Out().Raw(styles);
     Out().Group(0, "ENDTAB");
     // DIMSTYLE (no handle group: release 12 has none).
     TTableList& dims = st.Tables.DimStyleTbl();
@@ -1285,7 +1642,7 @@ void BlockFrame(const std::string& name, int flags, const TDxfOutInfo* F = nullp
 }
 
 // The middle of the extent of a block's figures (0, 0 without points).
-void ExtentCentre(TPlotCtl* P, TBlock* b, double& cx, double& cy) {
+void ExtentCentre(TPlotCtl* P, TBlock* b, THeader* only, double& cx, double& cy) {
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     bool any = false;
     auto add = [&](double x, double y) {
@@ -1304,7 +1661,7 @@ void ExtentCentre(TPlotCtl* P, TBlock* b, double& cx, double& cy) {
             add(pl.lpPoint[i].dX, pl.lpPoint[i].dY);
     };
     const bool visible = brelBlockVisible(P, b);
-    for (THeader* h = b->lpTop; visible && h; h = h->lpNext) {
+    for (THeader* h = only ? only : b->lpTop; visible && h; h = only ? nullptr : h->lpNext) {
         if (!h->lpData || !brelExistHeader(P, h))
             continue;
         switch (h->nType) {
@@ -1352,15 +1709,6 @@ void EndBlock() {
     Out().Group(8, "0");
 }
 
-void BlockLine(double x1, double y1, double x2, double y2) {
-    Out().Group(0, "LINE");
-    Out().Group(8, "0");
-    Out().Group(6, "BYBLOCK");
-    Out().Group(62, "0");
-    Point3(nullptr, 10, x1, y1, 0);
-    Point3(nullptr, 11, x2, y2, 0);
-}
-
 void WriteBlocks(const std::vector<TPlotCtl*>& plots) {
     Out().Group(0, "SECTION");
     Out().Group(2, "BLOCKS");
@@ -1397,38 +1745,110 @@ void WriteBlocks(const std::vector<TPlotCtl*>& plots) {
               std::pair{std::string("_D"), &down}}) {
             BlockFrame(name + suffix, 0);
             for (const L& l : *lines)
-                BlockLine(l[0], l[1], l[2], l[3]);
+                BlockLine(nullptr, l[0], l[1], l[2], l[3]);
             EndBlock();
         }
     }
-    // Hatch-pattern blocks, numbered in chain order over the drawings.
+    // Hatch-pattern blocks, dimension blocks and solid-hatch blocks, in
+    // chain order over the drawings.
     TDxfState& st = State();
     st.HatchBlocks.clear();
-    int m = 1;
+    st.HatchFigures.clear();
+    st.DimBlocks.clear();
+    struct TInBlock {
+        TInBlock() { State().InBlock = true; }
+        ~TInBlock() { State().InBlock = false; }
+    };
+    int m = 1, n = 1;
     for (TPlotCtl* p : plots)
         for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
             const int32_t sxf = brelBlockSxfState(b);
-            if ((sxf >= 1 && sxf <= 5) || (b->nStateFlg & 0x10000) == 0)
+            if (sxf >= 1 && sxf <= 5)
                 continue;
             TDxfOutInfo* F = st.Fields.GetField(b);
-            const std::string name = "HatchBlock" + std::to_string(m++);
-            double cx, cy;
-            ExtentCentre(p, b, cx, cy);
-            BlockFrame(name, 0, F, cx, cy);
             TOutParamRec param;
             param.lpView = p->lpViewAngle[0];
             param.lpPlot = p;
             param.FieldAlign = F;
             param.DXF = gOut;
-            if (brelBlockVisible(p, b))
-                for (THeader* h = b->lpTop; h; h = h->lpNext)
-                    if (brelExistHeader(p, h))
+            const bool visible = brelBlockVisible(p, b);
+            if ((b->nStateFlg & 0x10000) != 0) {
+                const std::string name = "HatchBlock" + std::to_string(m++);
+                double cx, cy;
+                ExtentCentre(p, b, nullptr, cx, cy);
+                BlockFrame(name, 0, F, cx, cy);
+                {
+                    TInBlock in;
+                    if (visible)
+                        for (THeader* h = b->lpTop; h; h = h->lpNext)
+                            if (brelExistHeader(p, h))
+                                WriteDxfFigure(param, h);
+                }
+                EndBlock();
+                if (b->lpTop)
+                    st.HatchBlocks[b] = {name, p, b->lpTop, cx, cy, *F};
+                continue;
+            }
+            if (!visible)
+                continue;
+            for (THeader* h = b->lpTop; h; h = h->lpNext) {
+                if (!h->lpData || !brelExistHeader(p, h))
+                    continue;
+                if (h->nType == BREL_LINEDIM) {
+                    const std::string name = "*D" + std::to_string(n++);
+                    st.DimBlocks[h->lpData] = name;
+                    BlockFrame(name, 1);
+                    DimensionBlockContents(p, h, F, Export());
+                    EndBlock();
+                } else if (h->nType == BREL_HATCHSOLID) {
+                    const std::string name = "HatchBlock" + std::to_string(m++);
+                    double cx, cy;
+                    ExtentCentre(p, b, h, cx, cy);
+                    BlockFrame(name, 0, F, cx, cy);
+                    {
+                        TInBlock in;
                         WriteDxfFigure(param, h);
-            EndBlock();
-            if (b->lpTop)
-                st.HatchBlocks[b] = {name, p, b->lpTop, cx, cy, *F};
+                    }
+                    EndBlock();
+                    st.HatchFigures[h] = {name, p, h, cx, cy, *F};
+                }
+            }
         }
     Out().Group(0, "ENDSEC");
+}
+
+// The drawing's composite figures, expanded into a temporary block and
+// written with the export's options record.
+void WriteCompositeShapes(TPlotCtl* p, const TDxfOutInfo& AF) {
+    TBlock temp{};
+    EngineExpandSolidHatch(p, &temp);
+    struct TRelease {
+        TBlock& b;
+        ~TRelease() {
+            State().TempBlock = nullptr;
+            State().TempItem = nullptr;
+            for (THeader* h = b.lpTop; h;) {
+                THeader* next = h->lpNext;
+                EngineFreePlotHeader(h);
+                void* mem = h;
+                brelFreeMem(&mem);
+                h = next;
+            }
+        }
+    } release{temp};
+    if (!temp.lpTop)
+        return;
+    TBlockFieldItem item;
+    item.Assign(&temp, AF);
+    State().TempBlock = &temp;
+    State().TempItem = &item;
+    TOutParamRec param;
+    param.lpView = p->lpViewAngle[0];
+    param.lpPlot = p;
+    param.FieldAlign = item.Field();
+    param.DXF = gOut;
+    for (THeader* h = temp.lpTop; h; h = h->lpNext)
+        WriteDxfFigure(param, h);
 }
 
 void WriteEntities(TPlotCtl* P, const std::vector<TPlotCtl*>& plots, const TDxfOutInfo& AF) {
@@ -1446,14 +1866,7 @@ void WriteEntities(TPlotCtl* P, const std::vector<TPlotCtl*>& plots, const TDxfO
                 if (it == st.HatchBlocks.end())
                     continue;
                 const auto& hb = it->second;
-                Out().Group(0, "INSERT");
-                Out().Group(2, hb.Name);
-                Out().Group(41, "1.0");
-                Out().Group(42, "1.0");
-                Out().Group(8, ConvertDxfTableName(LayerName(p, hb.First->nLayer)));
-                Out().Int(62, hb.First->nColor);
-                Point3(&hb.BlkField, 10, hb.X, hb.Y, 0);
-                Out().Group(50, "0.0");
+                WriteHatchInsert(hb.Name, hb.Plot, hb.First, hb.X, hb.Y, hb.BlkField);
                 continue;
             }
             TOutParamRec param;
@@ -1464,6 +1877,7 @@ void WriteEntities(TPlotCtl* P, const std::vector<TPlotCtl*>& plots, const TDxfO
             for (THeader* h = b->lpTop; h; h = h->lpNext)
                 WriteDxfFigure(param, h);
         }
+        WriteCompositeShapes(p, AF);
     }
     // The sheet frame, never clipped.
     TBlock* first = P->lpTopBlock;
@@ -1600,10 +2014,10 @@ bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo
     st.Tables.Clear();
     st.Fields.Clear();
     const TDxfOutInfo AF = AField ? *AField : ZeroDxfOutInfo();
+    gExportField = AF;
 
     win::TSafeFileWriter file(FileName);
     TDxfOutput out;
-    out.Buf.reserve(kFlushSize + 4096);
     out.File = &file;
     gOut = &out;
     struct TReset {
@@ -1654,6 +2068,52 @@ bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo
         return false;
     }
     return true;
+}
+
+bool WriteEditWindowDxf(const std::vector<TPlotCtl*>& Drawings, const std::string& FileName,
+                        const IDxfOpt& Opt) {
+    if (Drawings.empty() || !Drawings[0])
+        return false;
+    TPlotCtl* main = Drawings[0];
+    TDxfOutInfo field = ZeroDxfOutInfo();
+    const int32_t axis = Opt.AxisIndex();
+    const int32_t org = axis == 0 ? 0 : axis == 1 ? 0x310 : 0x220;
+    if (!PlotCtlToFieldAlign(main, 2, org, 0, Opt.RotateIndex(), Opt.DivArc() ? 1 : 0, &field))
+        return false;
+    struct TFree {
+        TDxfOutInfo& f;
+        ~TFree() { FreeSubClip(f); }
+    } freeField{field};
+    field.UnitFlg = Opt.UnitIndex();
+    field.bWriteLW = 0;
+    field.TinMode = Opt.TinMode();
+    field.ContourMode = Opt.ContourMode();
+    field.SetNShapeMode(uint32_t(Opt.NShapeMode()));
+    // The switches the options set, as they were before.
+    struct TKeep {
+        int32_t s1 = dovGetFlag(1), s6 = dovGetFlag(6), s9 = dovGetFlag(9);
+        ~TKeep() {
+            dovSetFlag(1, s1 != 0);
+            dovSetFlag(6, s6 != 0);
+            dovSetFlag(9, s9 != 0);
+        }
+    } keep;
+    dovSetFlag(6, Opt.HatchSolid());
+    dovSetFlag(1, Opt.Conv3DFace());
+    dovSetFlag(9, Opt.Union3DFace());
+    std::vector<TPlotCtl*> list(Drawings);
+    TDovList_p dl{int32_t(list.size()), list.data()};
+    return DovToDxfFile(main, &dl, &field, FileName);
+}
+
+int32_t EditWindowDxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
+                         const IDxfOpt* Opt) {
+    return CBoundary(int32_t(0), [&]() -> int32_t {
+        if (!Drawings || Count <= 0 || !FileNameUtf8 || !Opt)
+            return 0;
+        const std::vector<TPlotCtl*> list(Drawings, Drawings + Count);
+        return WriteEditWindowDxf(list, FileNameUtf8, *Opt) ? 1 : 0;
+    });
 }
 
 } // namespace kel

@@ -24,6 +24,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kel {
 
@@ -53,6 +54,20 @@ void ResetDxfNames();
 // begun) when nothing was written.
 bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo* AField,
                   const std::string& FileName);
+
+// The edit window's DXF output: the export record of the first drawing
+// (real coordinates, the paper's lower left or its centre by the axis
+// option; the rotation, unit, arc-division, surface, contour and figure-kind
+// options), switches 1, 6 and 9 from the options for the call (restored
+// afterwards), all drawings into one file. FileName is UTF-8.
+class IDxfOpt;
+bool WriteEditWindowDxf(const std::vector<TPlotCtl*>& Drawings, const std::string& FileName,
+                        const IDxfOpt& Opt);
+// The same as a plain function for the engine's exchange table.
+using TDxfOutWriterFn = int32_t (*)(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
+                                    const IDxfOpt* Opt);
+int32_t EditWindowDxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
+                         const IDxfOpt* Opt);
 
 } // namespace kel
 

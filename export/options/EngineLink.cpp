@@ -43,4 +43,14 @@ double EngineScreenMMPerPixel() noexcept {
     return gLink.ScreenMMPerPixel ? gLink.ScreenMMPerPixel() : 25.4 / 96.0;
 }
 
+void EngineExpandSolidHatch(TPlotCtl* plot, TBlock* block) {
+    if (gLink.ExpandSolidHatch)
+        gLink.ExpandSolidHatch(plot, block);
+}
+
+void EngineFreePlotHeader(THeader* h) {
+    if (gLink.FreePlotHeader)
+        gLink.FreePlotHeader(h);
+}
+
 } // namespace kel

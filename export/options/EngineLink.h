@@ -6,9 +6,15 @@
 // the deliverable binds to the engine library's exports when it is loaded
 // and a program linking both statically binds to the engine's functions.
 // Unbound cells keep a value of their own, so the library also works alone.
+// The expansion of a drawing's composite figures is the engine's too; unbound
+// there is nothing to expand.
 #include <cstdint>
 
 namespace kel {
+
+struct TPlotCtl;
+struct TBlock;
+struct THeader;
 
 struct TEngineLink {
     void (*SetAdjustFontSize)(bool) = nullptr;
@@ -16,6 +22,8 @@ struct TEngineLink {
     void (*SetCapHeightMode)(bool) = nullptr;
     bool (*GetCapHeightMode)() = nullptr;
     double (*ScreenMMPerPixel)() = nullptr;
+    void (*ExpandSolidHatch)(TPlotCtl*, TBlock*) = nullptr;
+    void (*FreePlotHeader)(THeader*) = nullptr;
 };
 
 // Installs the cells (null entries fall back to the library's own value).
@@ -27,5 +35,10 @@ bool EngineGetAdjustFontSize() noexcept;
 void EngineSetCapHeightMode(bool on) noexcept;
 bool EngineGetCapHeightMode() noexcept;
 double EngineScreenMMPerPixel() noexcept;
+// The composite figures of a drawing expanded into a zeroed block (left
+// zeroed without the engine); each figure freed with EngineFreePlotHeader
+// and then its memory.
+void EngineExpandSolidHatch(TPlotCtl* plot, TBlock* block);
+void EngineFreePlotHeader(THeader* h);
 
 } // namespace kel

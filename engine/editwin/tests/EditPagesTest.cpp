@@ -258,6 +258,41 @@ TEST_F(PagesFixture, OutputKindByExtensionThroughTheWriters) {
     EXPECT_TRUE(Leftovers({dxf, sfc, txt}).empty());
 }
 
+// A library above the engine fills the DXF entry through the export: the
+// window's save then reaches it with the drawing, the file and the options;
+// an empty writer withdraws the kind again.
+struct TWriterCall {
+    int32_t Count = 0;
+    std::string File;
+    int32_t Unit = -1;
+};
+TWriterCall gWriterCall;
+int32_t RecordingDxfWriter(TPlotCtl* const* drawings, int32_t count, const char* file, const IDxfOpt* opt) {
+    gWriterCall.Count = count;
+    gWriterCall.File = file;
+    gWriterCall.Unit = opt ? opt->UnitIndex() : -1;
+    std::ofstream(file) << "written";
+    return drawings && drawings[0] ? 1 : 0;
+}
+
+TEST_F(PagesFixture, DxfEntryFilledThroughTheExport) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    const std::string dxf = (Dir / "by-export.dxf").string();
+    TDxfOption opt;
+    opt.SetUnitIndex(1);
+    EXPECT_FALSE(SaveKindOffered(0));
+    brelSetDxfOutWriter(&RecordingDxfWriter);
+    EXPECT_TRUE(SaveKindOffered(0));
+    gWriterCall = {};
+    EXPECT_TRUE(Win->SaveFileCore(0, dxf, &opt));
+    EXPECT_EQ(gWriterCall.Count, 1);
+    EXPECT_EQ(gWriterCall.Unit, 1);
+    EXPECT_EQ(ReadAll(dxf), "written");
+    brelSetDxfOutWriter(nullptr);
+    EXPECT_FALSE(SaveKindOffered(0));
+    EXPECT_FALSE(Win->SaveFileCore(0, dxf, &opt));
+}
+
 // A writer that fails or raises half way leaves the old file and no
 // temporary behind; nothing escapes the save.
 TEST_F(PagesFixture, InterruptedWriteKeepsTheOldFile) {

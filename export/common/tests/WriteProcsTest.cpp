@@ -10,7 +10,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <string>
 #include <vector>
@@ -46,6 +48,53 @@ TEST(WriteProcsTest, FloatToDxfStr) {
     };
     for (const TFloatCase& c : cases)
         EXPECT_EQ(FloatToDxfStr(c.X), c.Text) << c.X;
+}
+
+// The number text against the rule itself: fixed notation with
+// 15 - (integer digits) decimals, trailing zeros trimmed to one decimal, for
+// values of few decimals (coordinates of drawings), random ones and
+// negative ones.
+std::string ByTheRule(double x) {
+    char b[512];
+    const double a = std::fabs(x);
+    int n = 1;
+    for (double t = std::round(a); t >= 10; t /= 10)
+        ++n;
+    const int d = std::max(0, 15 - n);
+    std::snprintf(b, sizeof b, "%.*f", d, x);
+    std::string s = b;
+    const size_t dot = s.find('.');
+    if (dot == std::string::npos)
+        s += ".0";
+    else
+        while (s.size() > dot + 2 && s.back() == '0')
+            s.pop_back();
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+TEST(WriteProcsTest, FloatToDxfStrFollowsTheRule) {
+    std::vector<double> values;
+    for (int i = -3000; i <= 3000; ++i) {
+        values.push_back(i * 1.25);
+        values.push_back(i * 0.75);
+        values.push_back(i * 0.1);
+        values.push_back(i / 8.0);
+        values.push_back(i * 0.001 + 0.0005);
+        values.push_back(i * 123456.789);
+        values.push_back(i * 1e-7);
+    }
+    uint64_t seed = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        const double u = double(seed >> 11) / double(1ull << 53);
+        values.push_back((u - 0.5) * std::pow(10.0, double(i % 14) - 4));
+    }
+    for (double v : values)
+        ASSERT_EQ(FloatToDxfStr(v), ByTheRule(v)) << std::setprecision(17) << v;
 }
 
 TEST(WriteProcsTest, CountTextChars) {
@@ -358,6 +407,126 @@ TEST_F(GridTest, PitchAboveTheRegion) {
     ax.dPitch = 1e-9;
     WriteAxisLine(param, &head);
     EXPECT_TRUE(lines.empty());
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// Linear dimensions of (0, 0)-(10, 0) or (0, 0)-(10, 4), gaps 1 and 2, at
+// 1:1000 with the default field: points of both sides worked by hand.
+struct TDimCase {
+    const char* Name;
+    double X2, Y2;
+    int32_t DirMode;
+    double Offset, Oblique;
+    double A2[2], A3[2], A4[2], B3[2], C[2];
+    bool VFlg;
+};
+
+TEST(LineDimGeometryTest, PointsOfBothSides) {
+    const TDimCase cases[] = {
+        {"along", 10, 0, 0, 5, 0, {0, 1}, {0, 5}, {0, 7}, {10, 5}, {5, 5}, false},
+        {"below", 10, 0, 0, -5, 0, {0, -1}, {0, -5}, {0, -7}, {10, -5}, {5, -5}, true},
+        // Horizontal over a rising line: both ends 5 above the higher point.
+        {"horizontal", 10, 4, 2, 5, 0, {0, 1}, {0, 9}, {0, 11}, {10, 9}, {5, 9}, false},
+        // Extension lines slanted by 45 degrees: back by as much as across.
+        {"oblique", 10, 0, 0, 5, M_PI / 4, {-1, 1}, {-5, 5}, {-7, 7}, {5, 5}, {0, 5}, false},
+    };
+    TPlotCtl* p = NewPlotCtl();
+    brelAddBlock_mem(p, 0, "b", 0);
+    TSetViewAngle v{};
+    v.nScale = 1000;
+    brelAddViewAngle(p, 0, &v);
+    brelAddTextStyle_mem(p, 1, "s", 2.5f, 2.5f, 0);
+    TSetDStyle ds{1, 4, 4, 1, 2, 1};
+    p->lpDStyle[1] = &ds;
+    TSetArrow arrow{};
+    arrow.Arrow.lFlg = kAwBoth;
+    arrow.Arrow.FdWidth = 3;
+    arrow.Arrow.FdAngle = 30;
+    p->lpArrow[4] = &arrow;
+    TDxfOutInfo f = ZeroDxfOutInfo();
+    f.lScale = 1000;
+    char text[] = "10";
+    for (const TDimCase& c : cases) {
+        TBrelLineDim d{};
+        d.nDimStyle = 1;
+        d.nDirMode = c.DirMode;
+        d.Line = TLine{0, 0, 0, c.X2, c.Y2, 0};
+        d.dDimDist = c.Offset;
+        d.dStyle = c.Oblique;
+        d.dHeight = 2.5;
+        d.nStyles[1] = 1;
+        d.lpStr = text;
+        THeader h{};
+        h.nType = BREL_LINEDIM;
+        h.lpData = &d;
+        h.lpParent = p->lpTopBlock;
+        TLineDimParam D;
+        ASSERT_TRUE(MakeLineDimParam(p, &f, &h, D)) << c.Name;
+        const double e = 1e-12;
+        EXPECT_NEAR(D.ax2, c.A2[0], e) << c.Name;
+        EXPECT_NEAR(D.ay2, c.A2[1], e) << c.Name;
+        EXPECT_NEAR(D.ax3, c.A3[0], e) << c.Name;
+        EXPECT_NEAR(D.ay3, c.A3[1], e) << c.Name;
+        EXPECT_NEAR(D.ax4, c.A4[0], e) << c.Name;
+        EXPECT_NEAR(D.ay4, c.A4[1], e) << c.Name;
+        EXPECT_NEAR(D.bx3, c.B3[0], e) << c.Name;
+        EXPECT_NEAR(D.by3, c.B3[1], e) << c.Name;
+        EXPECT_NEAR(D.cx, c.C[0], e) << c.Name;
+        EXPECT_NEAR(D.cy, c.C[1], e) << c.Name;
+        EXPECT_EQ(D.vFlg, c.VFlg) << c.Name;
+        EXPECT_FALSE(D.TxtRev) << c.Name;
+        // "10" at height 2.5: 2 x 2.5 long; the first box starts past the
+        // 3-long arrow, the second ends before it.
+        EXPECT_NEAR(D.strw, 5, e) << c.Name;
+        EXPECT_NEAR(D.strh, 2.5, e) << c.Name;
+        EXPECT_NEAR(std::hypot(D.TxtPos1.lx - D.ax3, D.TxtPos1.ly - D.ay3), 3, e) << c.Name;
+        EXPECT_NEAR(std::hypot(D.TxtPos1.rx - D.ax3, D.TxtPos1.ry - D.ay3), 8, e) << c.Name;
+        EXPECT_NEAR(std::hypot(D.TxtPos2.rx - D.bx3, D.TxtPos2.ry - D.by3), 3, e) << c.Name;
+        EXPECT_NEAR(std::hypot(D.TxtPosC.lx - D.cx, D.TxtPosC.ly - D.cy), 2.5, e) << c.Name;
+    }
+    // Without its style nothing is drawn.
+    TBrelLineDim d{};
+    d.nDimStyle = 7;
+    THeader h{};
+    h.lpData = &d;
+    TLineDimParam D;
+    EXPECT_FALSE(MakeLineDimParam(p, &f, &h, D));
+    p->lpDStyle[1] = nullptr;
+    p->lpArrow[4] = nullptr;
+    DeletePlotCtl(p);
+}
+
+// The hatch areas are the outer boundary's and then each hole's pieces.
+TEST(HatchAreasTest, OuterThenHoles) {
+    TPointX o[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    TPointX h1[3] = {{5, 0, 0}, {6, 0, 0}, {5, 1, 0}};
+    TPolyLine holes[2] = {{3, h1}, {0, nullptr}};
+    THatchSolid hs{};
+    hs.Outer = TPolyLine{3, o};
+    hs.nHole = 2;
+    hs.lpHole = holes;
+    std::vector<const TPolyLine*> seen;
+    std::vector<TPolyLine> outer, inner;
+    GetHatchAreas(
+        outer, inner,
+        [&](const TPolyLine& a, std::vector<TPolyLine>& pieces) {
+            seen.push_back(&a);
+            if (a.nN > 0)
+                pieces.push_back(TPolyLine{a.nN, nullptr});
+        },
+        hs);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], &hs.Outer);
+    EXPECT_EQ(seen[1], &holes[0]);
+    EXPECT_EQ(outer.size(), 1u);
+    EXPECT_EQ(inner.size(), 1u);
+    hs.Outer = TPolyLine{};
+    hs.lpHole = nullptr;
 }
 
 } // namespace

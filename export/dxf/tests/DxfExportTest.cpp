@@ -3,9 +3,13 @@
 // python3, GDAL's ogrinfo), and failures that leave an older file as it was.
 #include "export/dxf/DxfExport.h"
 
+#include "alignment/tests/SorvanTestSupport.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/DxfOption.h"
+#include "engine/drawing/MakePolyline2.h"
+#include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/sys/Codec.h"
 #include "plot/PlotanDraw.h"
@@ -684,8 +688,10 @@ TEST_F(DxfExportTest, CurveAsPolyline) {
     EXPECT_EQ(Entities(b, "VERTEX").size(), 3u);
 }
 
-// Expanded solid hatches: SOLIDs on the figure's layer and colour.
-TEST_F(DxfExportTest, SolidHatchTakesTheFiguresAttributes) {
+// A solid hatch of a drawing block is a hatch block, inserted at its
+// extent's centre on the figure's layer and colour; its SOLID takes the
+// insert's attributes.
+TEST_F(DxfExportTest, SolidHatchBlockAndInsert) {
     THatchSolid* hs = New<THatchSolid>();
     AllocPolyLine(hs->Outer, 4);
     const TPointX q[4] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
@@ -694,15 +700,146 @@ TEST_F(DxfExportTest, SolidHatchTakesTheFiguresAttributes) {
     dovSetFlag(6, true);
     const fs::path f = dir / "solid.dxf";
     ASSERT_TRUE(Export(f));
-    const auto solids = Entities(ReadAll(f), "SOLID");
+    const std::string b = ReadAll(f);
+    const size_t blocks = b.find("BLOCKS"), entities = b.find("ENTITIES");
+    EXPECT_NE(b.find(" 2\r\nHatchBlock1\r\n 70\r\n0\r\n 10\r\n1.0\r\n 20\r\n0.5\r\n"), std::string::npos);
+    const auto solids = Entities(b, "SOLID");
     ASSERT_EQ(solids.size(), 1u);
-    EXPECT_EQ(Value(solids[0], 8), "L1");
-    EXPECT_EQ(Value(solids[0], 62), "4");
+    const size_t solidAt = b.find("SOLID");
+    EXPECT_TRUE(solidAt > blocks && solidAt < entities);
+    EXPECT_EQ(Value(solids[0], 8), "0");
+    EXPECT_EQ(Value(solids[0], 6), "BYBLOCK");
+    EXPECT_EQ(Value(solids[0], 62), "0");
     // Corners p0, p1, p3, p2.
     EXPECT_EQ(Value(solids[0], 12), "0.0");
     EXPECT_EQ(Value(solids[0], 22), "1.0");
     EXPECT_EQ(Value(solids[0], 13), "2.0");
     EXPECT_EQ(Value(solids[0], 23), "1.0");
+    const auto inserts = Entities(b, "INSERT");
+    ASSERT_EQ(inserts.size(), 1u);
+    EXPECT_EQ(Value(inserts[0], 2), "HatchBlock1");
+    EXPECT_EQ(Value(inserts[0], 8), "L1");
+    EXPECT_EQ(Value(inserts[0], 62), "4");
+    EXPECT_EQ(Value(inserts[0], 10), "1.0");
+    EXPECT_EQ(Value(inserts[0], 20), "0.5");
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+        EXPECT_EQ(CountLines(dump, "INSERT L1"), 1) << dump;
+    }
+    if (HaveOgr()) {
+        // GDAL places the block's solid where the insert puts it.
+        const std::string o = RunCommand("ogrinfo -ro -al " + f.string() + " 2>&1");
+        EXPECT_NE(o.find("Layer (String) = L1"), std::string::npos) << o;
+        EXPECT_NE(o.find("POLYGON"), std::string::npos) << o;
+    }
+}
+
+// Switch 6: an outline of more points is split into triangles, one SOLID
+// each, covering the area; with a hole the outlines are written instead.
+TEST_F(DxfExportTest, SolidHatchTriangles) {
+    THatchSolid* hs = New<THatchSolid>();
+    // An L of six corners, area 3.
+    const TPointX q[6] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    AllocPolyLine(hs->Outer, 6);
+    std::copy(q, q + 6, hs->Outer.lpPoint);
+    Add(BREL_HATCHSOLID, hs, 1, 4);
+    dovSetFlag(6, true);
+    const fs::path f = dir / "tri.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto solids = Entities(ReadAll(f), "SOLID");
+    ASSERT_EQ(solids.size(), 4u);
+    double area = 0;
+    for (const auto& e : solids) {
+        double x[3], y[3];
+        for (int i = 0; i < 3; ++i) {
+            x[i] = std::stod(Value(e, 10 + i));
+            y[i] = std::stod(Value(e, 20 + i));
+        }
+        EXPECT_EQ(Value(e, 13), Value(e, 12));
+        area += std::fabs((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0])) / 2;
+    }
+    EXPECT_NEAR(area, 3, 1e-12);
+    // A hole: outer and hole as closed polylines, no SOLID.
+    hs->nHole = 1;
+    hs->lpHole = static_cast<TPolyLine*>(brelAllocMem(sizeof(TPolyLine)));
+    new (hs->lpHole) TPolyLine();
+    const TPointX hole[3] = {{0.2, 0.2, 0}, {0.6, 0.2, 0}, {0.2, 0.6, 0}};
+    AllocPolyLine(hs->lpHole[0], 3);
+    std::copy(hole, hole + 3, hs->lpHole[0].lpPoint);
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    EXPECT_TRUE(Entities(b, "SOLID").empty());
+    const auto polys = Entities(b, "POLYLINE");
+    ASSERT_EQ(polys.size(), 2u);
+    EXPECT_EQ(Value(polys[0], 70), "129");
+    EXPECT_EQ(Entities(b, "VERTEX").size(), 9u);
+}
+
+// Composite figures expanded by the engine: written into ENTITIES with the
+// figure's own layer, line type and colour (nothing there supplies
+// BYBLOCK), and freed afterwards.
+THeader* gExpanded = nullptr;
+int gFreed = 0;
+void FakeExpand(TPlotCtl* plot, TBlock* block) {
+    block->nBlock = 0;
+    THeader* h = static_cast<THeader*>(brelAllocMem(sizeof(THeader)));
+    new (h) THeader();
+    THatchSolid* hs = static_cast<THatchSolid*>(brelAllocMem(sizeof(THatchSolid)));
+    new (hs) THatchSolid();
+    AllocPolyLine(hs->Outer, 3);
+    const TPointX q[3] = {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}};
+    std::copy(q, q + 3, hs->Outer.lpPoint);
+    h->nType = BREL_HATCHSOLID;
+    h->nLayer = 1;
+    h->nColor = 6;
+    h->lpData = hs;
+    h->bPlot = true;
+    h->lpParent = block;
+    block->lpTop = h;
+    gExpanded = h;
+    (void)plot;
+}
+void FakeFree(THeader* h) {
+    if (h == gExpanded) {
+        THatchSolid* hs = static_cast<THatchSolid*>(h->lpData);
+        FreePolyLine(hs->Outer);
+        void* m = hs;
+        brelFreeMem(&m);
+        h->lpData = nullptr;
+        ++gFreed;
+    }
+}
+
+TEST_F(DxfExportTest, CompositeShapesTakeTheFiguresAttributes) {
+    TEngineLink keep = EngineLink();
+    TEngineLink link = keep;
+    link.ExpandSolidHatch = FakeExpand;
+    link.FreePlotHeader = FakeFree;
+    SetEngineLink(link);
+    gFreed = 0;
+    dovSetFlag(6, true);
+    const fs::path f = dir / "sfig.dxf";
+    const bool ok = Export(f);
+    SetEngineLink(keep);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(gFreed, 1);
+    const std::string b = ReadAll(f);
+    const auto solids = Entities(b, "SOLID");
+    ASSERT_EQ(solids.size(), 1u);
+    EXPECT_GT(b.find("SOLID"), b.find("ENTITIES"));
+    EXPECT_EQ(Value(solids[0], 8), "L1");
+    EXPECT_EQ(Value(solids[0], 62), "6");
+    EXPECT_EQ(Value(solids[0], 6), "CONTINUOUS");
+    // p0, p1, p2, p2.
+    EXPECT_EQ(Value(solids[0], 11), "4.0");
+    EXPECT_EQ(Value(solids[0], 22), "3.0");
+    EXPECT_EQ(Value(solids[0], 23), "3.0");
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+        EXPECT_EQ(CountLines(dump, "SOLID L1"), 1) << dump;
+    }
 }
 
 // 3DFACE with switch 1: a triangle repeats its third corner.
@@ -1033,6 +1170,340 @@ TEST_F(DxfExportTest, DimensionStyleTable) {
         const std::string dump = EzdxfDump(f);
         EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
     }
+}
+
+// A linear dimension: its "*D1" block draws extension lines, the
+// dimension line, both arrow inserts, the text and three DEFPOINTS points;
+// the DIMENSION entity refers to it with its definition points and the
+// dimension variables as extended data.
+class DxfDimensionTest : public DxfExportTest {
+protected:
+    void SetUp() override {
+        DxfExportTest::SetUp();
+        auto* ds = New<TSetDStyle>();
+        ds->nNo = 1;
+        ds->nArrowNo1 = 4;
+        ds->nArrowNo2 = 4;
+        ds->dBlank = 1;
+        ds->dExtLen = 2;
+        ds->nTextNo = 1;
+        p->lpDStyle[1] = ds;
+        auto* a = New<TSetArrow>();
+        a->Arrow.lFlg = 1; // both wings, open, 3 long at 30 degrees
+        a->Arrow.FdWidth = 3;
+        a->Arrow.FdAngle = 30;
+        p->lpArrow[4] = a;
+        dim = New<TBrelLineDim>();
+        dim->nDimStyle = 1;
+        dim->Line = TLine{0, 0, 0, 10, 0, 0};
+        dim->dDimDist = 5;
+        dim->dHeight = 2.5;
+        dim->nStyles[0] = 2; // centred text
+        dim->nStyles[1] = 2;
+        dim->lpStr = static_cast<char*>(brelAllocMem(3));
+        std::memcpy(dim->lpStr, "10", 3);
+        Add(BREL_LINEDIM, dim);
+    }
+    TBrelLineDim* dim = nullptr;
+};
+
+TEST_F(DxfDimensionTest, BlockAndEntity) {
+    const fs::path f = dir / "dim.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    EXPECT_NE(b.find(" 0\r\nBLOCK\r\n 8\r\n0\r\n 2\r\n*D1\r\n 70\r\n1\r\n"), std::string::npos);
+    // Block lines: (0, 1)-(0, 7), (10, 1)-(10, 7) and the dimension line
+    // (0, 5)-(10, 5); arrow lines of the arrow blocks come first.
+    const auto lines = Entities(b, "LINE");
+    std::vector<std::array<std::string, 4>> got;
+    for (const auto& l : lines)
+        got.push_back({Value(l, 10), Value(l, 20), Value(l, 11), Value(l, 21)});
+    const std::vector<std::array<std::string, 4>> want = {
+        {"0.0", "1.0", "0.0", "7.0"}, {"10.0", "1.0", "10.0", "7.0"}, {"0.0", "5.0", "10.0", "5.0"}};
+    ASSERT_GE(got.size(), 3u);
+    const std::vector<std::array<std::string, 4>> last(got.end() - 3, got.end());
+    EXPECT_EQ(last, want);
+    const auto inserts = Entities(b, "INSERT");
+    ASSERT_EQ(inserts.size(), 2u);
+    EXPECT_EQ(Value(inserts[0], 2), "Kel_ARROW0");
+    EXPECT_EQ(Value(inserts[0], 10), "0.0");
+    EXPECT_EQ(Value(inserts[0], 20), "5.0");
+    EXPECT_EQ(Value(inserts[0], 50), "180.0");
+    EXPECT_EQ(Value(inserts[1], 10), "10.0");
+    EXPECT_EQ(Value(inserts[1], 50), "0.0");
+    const auto texts = Entities(b, "TEXT");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(Value(texts[0], 1), "10");
+    EXPECT_EQ(Value(texts[0], 8), "0");
+    EXPECT_EQ(Value(texts[0], 10), "5.0");
+    EXPECT_EQ(Value(texts[0], 20), "5.0");
+    EXPECT_EQ(Value(texts[0], 40), "2.5");
+    EXPECT_EQ(Value(texts[0], 72), "1");
+    EXPECT_EQ(Value(texts[0], 73), "3");
+    const auto points = Entities(b, "POINT");
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(Value(points[0], 8), "DEFPOINTS");
+    EXPECT_EQ(Value(points[1], 10), "10.0");
+    EXPECT_EQ(Value(points[2], 20), "5.0");
+    const auto dims = Entities(b, "DIMENSION");
+    ASSERT_EQ(dims.size(), 1u);
+    const auto& d = dims[0];
+    EXPECT_EQ(Value(d, 2), "*D1");
+    EXPECT_EQ(Value(d, 70), "33");
+    EXPECT_EQ(Value(d, 1), "10");
+    EXPECT_EQ(Value(d, 3), "KelDIM1");
+    EXPECT_EQ(Value(d, 10), "10.0");
+    EXPECT_EQ(Value(d, 20), "5.0");
+    EXPECT_EQ(Value(d, 11), "5.0");
+    EXPECT_EQ(Value(d, 14), "10.0");
+    EXPECT_EQ(Value(d, 1040), "2.5");
+    EXPECT_EQ(Value(d, 1000, 1), "Kel_ARROW0");
+    EXPECT_EQ(Value(d, 50), "<none>");
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+        EXPECT_EQ(CountLines(dump, "DIMENSION L1"), 1) << dump;
+    }
+    if (HaveOgr()) {
+        // GDAL draws the dimension from its block.
+        const std::string o = RunCommand("ogrinfo -ro -al -q " + f.string() + " 2>&1");
+        EXPECT_NE(o.find("LINESTRING Z (0 5 0,10 5 0)"), std::string::npos) << o;
+        EXPECT_NE(o.find("LINESTRING Z (0 1 0,0 7 0)"), std::string::npos) << o;
+        EXPECT_EQ(o.find("ERROR"), std::string::npos) << o;
+    }
+}
+
+struct TDimFlagCase {
+    int32_t Flags;
+    int BlockLines;    // extension and dimension lines of the block
+    int Inserts;       // arrow inserts
+    const char* Xdata; // suppression variables in the extended data
+};
+
+TEST_F(DxfDimensionTest, SuppressionFlags) {
+    const TDimFlagCase cases[] = {
+        {1, 2, 2, "75"},      {2, 2, 2, "76"}, {4, 3, 1, "281"}, // the second half from the text box to b3
+        {8, 3, 1, "282"},                                        // the first half from a3 to the text box
+        {4 + 8, 2, 0, "281"},                                    // neither dimension line nor arrows
+    };
+    for (const TDimFlagCase& c : cases) {
+        dim->nStyle = c.Flags;
+        const fs::path f = dir / ("flags" + std::to_string(c.Flags) + ".dxf");
+        ASSERT_TRUE(Export(f));
+        const std::string b = ReadAll(f);
+        // The arrow blocks hold 7 lines (full 3, upper and lower 2 each).
+        EXPECT_EQ(int(Entities(b, "LINE").size()) - 7, c.BlockLines) << c.Flags;
+        EXPECT_EQ(int(Entities(b, "INSERT").size()), c.Inserts) << c.Flags;
+        EXPECT_EQ(Entities(b, "POINT").size(), 3u) << c.Flags;
+        EXPECT_EQ(Entities(b, "TEXT").size(), 1u) << c.Flags;
+        const auto d = Entities(b, "DIMENSION");
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(Value(d[0], 1070, 0), c.Xdata) << c.Flags;
+        if (c.Flags == 4) {
+            // Text box of the centred text: 2.5 .. 7.5; the line from its left end.
+            const auto lines = Entities(b, "LINE");
+            EXPECT_EQ(Value(lines.back(), 10), "2.5");
+            EXPECT_EQ(Value(lines.back(), 11), "10.0");
+        }
+        if (c.Flags == 8) {
+            const auto lines = Entities(b, "LINE");
+            EXPECT_EQ(Value(lines.back(), 10), "0.0");
+            EXPECT_EQ(Value(lines.back(), 11), "7.5");
+        }
+        if (HavePython() && c.Flags == 12) {
+            const std::string dump = EzdxfDump(f);
+            EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+        }
+    }
+}
+
+// Switch 256: the reading program measures the dimension ("<>"); a
+// horizontal kind is 32 with its angle; text at the first end is 280 1.
+TEST_F(DxfDimensionTest, MeasuredTextKindAndPosition) {
+    dovSetFlag(256, true);
+    dim->nDirMode = 2;
+    dim->nStyles[0] = 0;
+    dim->nStyles[3] = 1;
+    const fs::path f = dir / "measured.dxf";
+    ASSERT_TRUE(Export(f));
+    const auto d = Entities(ReadAll(f), "DIMENSION");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(Value(d[0], 1), "<>");
+    EXPECT_EQ(Value(d[0], 70), "32");
+    EXPECT_EQ(Value(d[0], 50), "0.0");
+    std::vector<std::string> xd;
+    for (const auto& g : d[0])
+        if (g.first == 1070)
+            xd.push_back(g.second);
+    const std::vector<std::string> want = {"140", "6", "173", "1", "7", "280", "1", "77", "2"};
+    EXPECT_EQ(xd, want);
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+    }
+}
+
+// A dimension the blocks section did not register fails the export in the
+// entities section, leaving no file.
+TEST_F(DxfDimensionTest, FigureOutsideTheBlocksIsReported) {
+    // A block made visible only for the entities section.
+    TBlock* b = p->lpTopBlock;
+    SetDxfSectionHook([b](const std::string& s) {
+        if (s == "BlocksSection")
+            b->nStateFlg |= 1; // hidden while the blocks are written
+        if (s == "EntitiesSection")
+            b->nStateFlg &= ~1u;
+    });
+    const fs::path f = dir / "unregistered.dxf";
+    EXPECT_FALSE(Export(f));
+    EXPECT_FALSE(fs::exists(f));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("DXF出力(EntitiesSection)"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("未登録の直線旗上げ"), std::string::npos) << messages[0];
+}
+
+// A line with arrows and texts: pieces of one style and colour joined into
+// a polyline, the rest single lines, the end arrow as a head, the text.
+TEST_F(DxfExportTest, LineWithArrowsAndTexts) {
+    auto* a = New<TSetArrow>();
+    a->Arrow.lFlg = 1;
+    a->Arrow.FdWidth = 3;
+    a->Arrow.FdAngle = 90;
+    p->lpArrow[4] = a;
+    TMakePolyline2 m;
+    m.LineLayer = 1;
+    m.TextLayer = 1;
+    m.TextNo = 1;
+    m.ColorNo = 1;
+    m.MoveTo(0, 0, 0);
+    m.LineTo(10, 0);
+    m.LineTo(10, 5);
+    m.ColorNo = 5;
+    m.edArrow = 4;
+    m.LineTo(0, 5);
+    m.TextOut(1, 0, 0, 0, "AB", 2.5);
+    TPolyline2* poly = nullptr;
+    m.CopyData(poly);
+    Add(BREL_POLYLINE2, poly);
+    const fs::path f = dir / "poly2.dxf";
+    ASSERT_TRUE(Export(f));
+    const std::string b = ReadAll(f);
+    const auto polys = Entities(b, "POLYLINE");
+    ASSERT_EQ(polys.size(), 2u);
+    const auto vertices = Entities(b, "VERTEX");
+    ASSERT_EQ(vertices.size(), 6u);
+    // The joined run: (0, 0), (10, 0), (10, 5).
+    EXPECT_EQ(Value(vertices[1], 10), "10.0");
+    EXPECT_EQ(Value(vertices[2], 20), "5.0");
+    EXPECT_EQ(Value(vertices[0], 62), "1");
+    // The arrow head at (0, 5) pointing along -X: wings 3 back at 45 degrees.
+    EXPECT_EQ(Value(vertices[3], 10), "3.0");
+    EXPECT_EQ(Value(vertices[4], 10), "0.0");
+    EXPECT_EQ(Value(vertices[4], 20), "5.0");
+    EXPECT_EQ(Value(vertices[5], 10), "3.0");
+    // After the 7 lines of the arrow blocks: the single piece.
+    const auto lines = Entities(b, "LINE");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(Value(lines[7], 10), "10.0");
+    EXPECT_EQ(Value(lines[7], 11), "0.0");
+    EXPECT_EQ(Value(lines[7], 21), "5.0");
+    EXPECT_EQ(Value(lines[7], 62), "5");
+    const auto texts = Entities(b, "TEXT");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(Value(texts[0], 1), "AB");
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+        EXPECT_EQ(CountLines(dump, "POLYLINE L1"), 2) << dump;
+        EXPECT_EQ(CountLines(dump, "LINE L1"), 1) << dump;
+    }
+}
+
+// A route figure through the writer: the arc's two radius lines, a mark of
+// three rings at each main point, the straight as a polyline and the arc
+// as an ARC of radius 200 (surveying output: X and Y exchanged).
+TEST_F(DxfExportTest, RouteThroughTheDecomposition) {
+    testing::TestAlignment align;
+    align.Build({0, 0, 0}, 0, {testing::Straight(100), testing::Arc(200, 100)});
+    TSetRoute* route = New<TSetRoute>();
+    route->nNo = 3;
+    route->Syu = &align.syu;
+    p->lpRoute[3] = route;
+    TBrelRoute* r = New<TBrelRoute>();
+    std::memset(static_cast<void*>(r), 0, sizeof *r);
+    r->nKNo = 3;
+    r->nColor[0] = 5;
+    r->nColor[1] = 0;
+    r->dSize[0] = 1.5;
+    Add(BREL_ROUTE, r);
+    field.bSurvey = 2;
+    const fs::path f = dir / "route.dxf";
+    const bool ok = Export(f);
+    p->lpRoute[3] = nullptr;
+    brelFreeMem(reinterpret_cast<void**>(&route));
+    ASSERT_TRUE(ok);
+    const std::string b = ReadAll(f);
+    const auto lines = Entities(b, "LINE");
+    ASSERT_EQ(lines.size(), 2u);
+    // (100, 0) to the centre (100, 200), written with X and Y exchanged.
+    EXPECT_EQ(Value(lines[0], 10), "0.0");
+    EXPECT_EQ(Value(lines[0], 20), "100.0");
+    EXPECT_EQ(Value(lines[0], 11), "200.0");
+    EXPECT_EQ(Value(lines[0], 62), "5");
+    EXPECT_EQ(Entities(b, "CIRCLE").size(), 9u);
+    const auto arcs = Entities(b, "ARC");
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_NEAR(std::stod(Value(arcs[0], 40)), 200, 1e-9);
+    EXPECT_EQ(Entities(b, "POLYLINE").size(), 1u);
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+        EXPECT_EQ(CountLines(dump, "ARC L1"), 1) << dump;
+        EXPECT_EQ(CountLines(dump, "CIRCLE L1"), 9) << dump;
+    }
+    if (HaveOgr()) {
+        const std::string o = RunCommand("ogrinfo -ro -al -q " + f.string() + " 2>&1");
+        EXPECT_EQ(o.find("ERROR"), std::string::npos) << o;
+        EXPECT_NE(o.find("LINESTRING Z (0 100 0,200 100 0)"), std::string::npos) << o;
+    }
+}
+
+// The edit window's DXF output in surveying axes: the unit option writes millimetres, the
+// hatch option makes SOLIDs and the switches are as before afterwards; the
+// paper-centre axis option puts the sheet's centre at the origin.
+TEST_F(DxfExportTest, EditWindowOutput) {
+    THatchSolid* hs = New<THatchSolid>();
+    AllocPolyLine(hs->Outer, 3);
+    const TPointX q[3] = {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}};
+    std::copy(q, q + 3, hs->Outer.lpPoint);
+    Add(BREL_HATCHSOLID, hs, 1, 4);
+    AddLine(0, 0, 10, 0);
+    TDxfOption opt;
+    opt.SetUnitIndex(1);
+    opt.SetHatchSolid(true);
+    opt.SetTinMode(0);
+    opt.SetNShapeMode(7);
+    dovSetFlag(6, false);
+    const fs::path f = dir / "editwin.dxf";
+    const std::string name = f.string();
+    TPlotCtl* drawings[1] = {p};
+    ASSERT_EQ(EditWindowDxfOut(drawings, 1, name.c_str(), &opt), 1);
+    EXPECT_EQ(dovGetFlag(6), 0);
+    const std::string b = ReadAll(f);
+    const auto lines = Entities(b, "LINE");
+    ASSERT_EQ(lines.size(), 1u);
+    // Surveying axes (X and Y exchanged), millimetres.
+    EXPECT_EQ(Value(lines[0], 11), "0.0");
+    EXPECT_EQ(Value(lines[0], 21), "10000.0");
+    ASSERT_EQ(Entities(b, "SOLID").size(), 1u);
+    EXPECT_EQ(Value(Entities(b, "SOLID")[0], 21), "2000.0");
+    if (HavePython()) {
+        const std::string dump = EzdxfDump(f);
+        EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+    }
+    // No drawing or no options: nothing written.
+    EXPECT_EQ(EditWindowDxfOut(drawings, 0, name.c_str(), &opt), 0);
+    EXPECT_EQ(EditWindowDxfOut(drawings, 1, name.c_str(), nullptr), 0);
 }
 
 } // namespace

@@ -21,6 +21,8 @@ const bool gBound = [] {
     link.GetAdjustFontSize = Entry<bool (*)()>(lib, "brelGetAdjustFontSize");
     link.SetCapHeightMode = Entry<void (*)(bool)>(lib, "brelSetCapHeightMode");
     link.GetCapHeightMode = Entry<bool (*)()>(lib, "brelGetCapHeightMode");
+    link.ExpandSolidHatch = Entry<void (*)(kel::TPlotCtl*, kel::TBlock*)>(lib, "brelExpandSolidHatch");
+    link.FreePlotHeader = Entry<void (*)(kel::THeader*)>(lib, "brelFreePlotHeader");
     kel::SetEngineLink(link);
     // The library stays loaded with this one, which needs it.
     dlclose(lib);

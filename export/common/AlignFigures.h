@@ -1,0 +1,39 @@
+#pragma once
+// The decompositions of figures defined against a route's alignment: the
+// route itself (centre line, offset lines, width lines with their radius
+// lines and main-point marks, and the drawn parts of its other kinds),
+// route dimensions and single alignment elements. Each becomes lines,
+// arcs, circles, polylines and texts through the write procedures, so every
+// writer gets the same geometry.
+#include "export/common/WriteProcs.h"
+
+#include <cstdint>
+
+namespace kel {
+
+struct TTeskSYU;
+struct TTeskHEI_BLOCK;
+
+void WriteRoute(const TOutParamRec& Param, THeader* lpHead);
+void WriteRouteDim(const TOutParamRec& Param, THeader* lpHead);
+void WriteOrvLine2R(const TOutParamRec& Param, THeader* lpHead);
+
+// The line of the alignment (Block nil) or of an offset block between two
+// stations (equal stations: the whole alignment), with the radius lines and
+// main-point marks of a centre line; arcs shorter than 1e-5 are left out.
+void WriteRouteLine(const TOutParamRec& Param, THeader* lpHead, TTeskSYU* Syu, const TTeskHEI_BLOCK* Block,
+                    double S1, double S2, double AddOffset);
+// An offset line without marks, every arc kept.
+void WriteRouteOffsetLine(const TOutParamRec& Param, TBlock* Block, int32_t nLayer, int32_t nAttr,
+                          int32_t nColor, TTeskSYU* Syu, const TTeskHEI_BLOCK* Hei, double S1, double S2);
+// The range cut to the offset block's stations, compared at 1e-5 (which
+// becomes the default tolerance).
+void ClipStaRange(double S1, double S2, const TTeskHEI_BLOCK& Block, double& T1, double& T2);
+// (end - start) of the normalised angles, a whole turn added when the start
+// is not below the end, times the radius.
+double ArcLength(const TCircle& C) noexcept;
+// An alignment arc of equal offsets at both ends (unless F's ArcFlg asks
+// for polylines).
+bool IsOrvArc(const TOrvLine2R& L, const TDxfOutInfo* F) noexcept;
+
+} // namespace kel
