@@ -1,0 +1,94 @@
+#include "engine/editwin/ui/EditCommandsUi.h"
+
+#include "engine/editwin/EditCommands.h"
+#include "engine/editwin/ui/EditForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolButton>
+
+namespace kel {
+
+namespace {
+
+QWidget* OwnerWidget(void* owner) {
+    // The window model's form pointer is the model itself; the active
+    // window owns the box.
+    (void)owner;
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+void InstallCommandMessageBoxes() {
+    TEditDialogServices& sv = EditDialogServices();
+    if (!sv.Ask)
+        sv.Ask = [](void* owner, const std::string& text, TAskKind kind, TAskIcon icon) {
+            const auto buttons = kind == TAskKind::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                         : QMessageBox::Ok | QMessageBox::Cancel;
+            QMessageBox box(icon == TAskIcon::Warning ? QMessageBox::Warning : QMessageBox::Question,
+                            QStringLiteral("確認"), QString::fromStdString(text), buttons,
+                            OwnerWidget(owner));
+            const int answer = box.exec();
+            return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
+        };
+    if (!sv.Inform)
+        sv.Inform = [](void* owner, const std::string& text, TAskIcon icon) {
+            QMessageBox box(icon == TAskIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
+                            QStringLiteral("情報"), QString::fromStdString(text), QMessageBox::Ok,
+                            OwnerWidget(owner));
+            box.exec();
+        };
+}
+
+void ConnectEditCommands(TKelAD00Form& f) {
+    InstallCommandMessageBoxes();
+    TEditWindow& m = f.Model();
+    auto update = [&f, &m] {
+        TUndoManager* u = m.GetUndoList();
+        const bool shown = f.Item("itmUndo") && f.Item("itmUndo")->isVisible();
+        const bool canUndo = shown && u->CanUndo(), canRedo = shown && u->CanRedo();
+        f.Item("itmUndo")->setEnabled(canUndo);
+        f.Item("itmRedo")->setEnabled(canRedo);
+        // A tool-bar button follows the enabled state of its bar action.
+        for (const auto& [name, on] : {std::pair{"sbnUndo", canUndo}, std::pair{"sbnRedo", canRedo}}) {
+            if (auto* holder = f.findChild<QAction*>(QString::fromLatin1(name) + QStringLiteral("_holder")))
+                holder->setEnabled(on);
+            if (QToolButton* b = f.Button(name))
+                b->setEnabled(on);
+        }
+        if (QAction* a = f.Item("itmClearUndoMemory"))
+            a->setEnabled(u->Count() > 0);
+    };
+    m.GetUndoList()->OnUpdateUndo = [update](TUndoManager*) { update(); };
+    auto after = [&f, update] {
+        update();
+        f.update();
+    };
+    auto on = [&f](const char* item, auto fn) {
+        if (QAction* a = f.Item(item))
+            QObject::connect(a, &QAction::triggered, &f, fn);
+    };
+    on("itmUndo", [&m, after] { m.UndoCommand(), after(); });
+    on("itmRedo", [&m, after] { m.RedoCommand(), after(); });
+    on("itmClearUndoMemory", [&m, after] { m.ClearUndoMemory(), after(); });
+    on("itmRemoveDup", [&m, after] { m.RemoveDuplicates(), after(); });
+    on("itmDimInsideAll", [&m, after] { m.DimInsideAll(), after(); });
+    // The buttons click their menu items.
+    for (const auto& [button, item] : {std::pair{"sbnUndo", "itmUndo"}, std::pair{"sbnRedo", "itmRedo"}})
+        if (QToolButton* b = f.Button(button))
+            QObject::connect(b, &QToolButton::clicked, &f, [&f, item] { f.Item(item)->trigger(); });
+    if (QAction* a = f.Item("itmDimAll"))
+        a->setVisible(true);
+    if (QAction* a = f.Item("itmDimInsideAll"))
+        a->setEnabled(true);
+    // The style may have shown or hidden the items meanwhile.
+    if (QMenu* edit = f.Menu("itmEdit"))
+        QObject::connect(edit, &QMenu::aboutToShow, &f, update);
+    QObject::connect(f.Item("itmUndo"), &QAction::visibleChanged, &f, update);
+    update();
+}
+
+} // namespace kel
