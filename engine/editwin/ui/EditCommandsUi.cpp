@@ -1,6 +1,7 @@
 #include "engine/editwin/ui/EditCommandsUi.h"
 
 #include "engine/editwin/EditCommands.h"
+#include "engine/editwin/ui/DovTableForm.h"
 #include "engine/editwin/ui/EditForm.h"
 
 #include <QAction>
@@ -76,6 +77,9 @@ void ConnectEditCommands(TKelAD00Form& f) {
     on("itmClearUndoMemory", [&m, after] { m.ClearUndoMemory(), after(); });
     on("itmRemoveDup", [&m, after] { m.RemoveDuplicates(), after(); });
     on("itmDimInsideAll", [&m, after] { m.DimInsideAll(), after(); });
+    on("itmToukaku", [&m, after] { m.ProjectSouthWest(false), m.AllRedraw(), after(); });
+    on("N23", [&m, after] { m.ProjectSouthWest(true), m.AllRedraw(), after(); });
+    on("itmHeadList", [&f, &m] { brelShowDovTable(m.GetPlotCtl(), &f); });
     // The buttons click their menu items.
     for (const auto& [button, item] : {std::pair{"sbnUndo", "itmUndo"}, std::pair{"sbnRedo", "itmRedo"}})
         if (QToolButton* b = f.Button(button))

@@ -71,8 +71,13 @@ const std::vector<TMenuEntry>& MainMenuEntries() {
         {"itmDebug", "itmDivRect", "分割矩形表示"},
         {"itmDebug", "N4", "リロード"},
         {"itmDebug", "", "-"},
+        {"itmDebug", "itmToukaku", "等角投影図（南西）"},
+        {"itmDebug", "N23", "透視投影(南西)"},
+        {"itmDebug", "", "-"},
         {"itmDebug", "WMF1", "指定ブロックをWMF出力"},
         {"itmDebug", "N19", "座標値コピー"},
+        {"itmDebug", "", "-"},
+        {"itmDebug", "itmHeadList", "Dov定義テーブル確認..."},
 
         {"", "itmModify", "修正(&M)", {}, 0, true},
         {"itmModify", "itmShape", "図形(&S)", {}, 0, true},
