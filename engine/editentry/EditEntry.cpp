@@ -6,6 +6,7 @@
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/subeditors/ViewTools.h"
+#include "engine/tools/ui/InputForms.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -162,6 +163,7 @@ bool StartEditLibrary() {
         ran = true;
         EnsureLibraryStarted();
         RegisterViewTools();
+        RegisterToolForms();
         // The DXF reader of this build; the other converters fill their
         // entries from their own modules.
         TEditExchangeServices& ex = EditExchangeServices();

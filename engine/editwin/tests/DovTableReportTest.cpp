@@ -86,7 +86,8 @@ TEST_F(DovTableReportTest, NamesAndTextsAreCheckedInTheirSections) {
     EXPECT_EQ(Section(lines, "  文字列チェック"),
               std::vector<std::string>{"括弧の対応が取れていません : No.1(2"});
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "  SXF 複合図形名一覧") << "no composite figures: the rule closes the page";
+    EXPECT_EQ(lines[lines.size() - 2], "  SXF 複合図形名一覧")
+        << "no composite figures: the rule closes the page";
 }
 
 TEST_F(DovTableReportTest, BlockKindsInTreeOrderWithCounts) {
