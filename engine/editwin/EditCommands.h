@@ -54,7 +54,7 @@ struct TParaDimTextArgs {
 
 // Buttons of a question and its answers.
 enum class TAskKind { YesNo, OkCancel };
-enum class TAskIcon { Question, Warning, Information };
+enum class TAskIcon { Question, Warning, Information, Error };
 
 struct TEditDialogServices {
     std::function<bool(void* owner, TOneLineTextArgs& args)> EditOneLineText;

@@ -1,6 +1,7 @@
 #include "engine/editwin/ui/EditCommandsUi.h"
 
 #include "engine/editwin/EditCommands.h"
+#include "engine/editwin/SurfaceCommands.h"
 #include "engine/editwin/ui/DovTableForm.h"
 #include "engine/editwin/ui/EditForm.h"
 
@@ -9,6 +10,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace kel {
 
@@ -80,6 +83,33 @@ void ConnectEditCommands(TKelAD00Form& f) {
     on("itmToukaku", [&m, after] { m.ProjectSouthWest(false), m.AllRedraw(), after(); });
     on("N23", [&m, after] { m.ProjectSouthWest(true), m.AllRedraw(), after(); });
     on("itmHeadList", [&f, &m] { brelShowDovTable(m.GetPlotCtl(), &f); });
+    on("itmMakeTIN", [&m, after] { MakeTinCommand(m), after(); });
+    on("itmOffsetCopyTin", [&m, after] { OffsetCopyTinCommand(m), after(); });
+    on("itmDelTin", [&m, after] { DeleteTinCommand(m), after(); });
+    on("itmMakeContour", [&m, after] { MakeContourCommand(m), after(); });
+    on("itmDelContour", [&m, after] { DeleteContourCommand(m), after(); });
+    // The display switches: the button's state goes into the drawing's show
+    // bit and the popup item's check; the item inverts its check and then
+    // clicks the button.
+    for (const auto& [button, item, bit] :
+         {std::tuple{"sbnShowTin", "itmShowTin", int(kShowSurface)},
+          std::tuple{"sbnShowRst", "itmShowRst", int(kShowRaster)},
+          std::tuple{"sbnShowContour", "itmShowContour", int(kShowContour)}}) {
+        QToolButton* b = f.Button(button);
+        QAction* a = f.Item(item);
+        if (!b || !a)
+            continue;
+        QObject::connect(b, &QToolButton::clicked, &f, [&m, b, a, bit] {
+            SetSurfaceShowBit(m, bit, b->isChecked());
+            a->setChecked(b->isChecked());
+            m.AllRedraw();
+        });
+        QObject::connect(a, &QAction::triggered, &f, [b, a] {
+            // The click toggles the button into the item's new check.
+            b->setChecked(!a->isChecked());
+            b->click();
+        });
+    }
     // The buttons click their menu items.
     for (const auto& [button, item] : {std::pair{"sbnUndo", "itmUndo"}, std::pair{"sbnRedo", "itmRedo"}})
         if (QToolButton* b = f.Button(button))

@@ -105,3 +105,19 @@ TEST_F(CommandFormTest, DeleteButtonDeletesTheSelection) {
     Form->Item("itmUndo")->trigger();
     EXPECT_TRUE(Red->bPlot);
 }
+
+TEST_F(CommandFormTest, ContourSwitchKeepsButtonItemAndDrawingTogether) {
+    QToolButton* b = Form->Button("sbnShowContour");
+    QAction* a = Form->Item("itmShowContour");
+    ASSERT_TRUE(b && a);
+    p_->SetShowBit(kShowContour, true);
+    ASSERT_TRUE(b->isChecked());
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_FALSE(b->isChecked());
+    EXPECT_FALSE(p_->ShowBit(kShowContour)) << "hidden on the next repaint";
+    EXPECT_FALSE(a->isChecked());
+    a->trigger();
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_TRUE(b->isChecked()) << "the item pressed the button again";
+    EXPECT_TRUE(p_->ShowBit(kShowContour));
+}
