@@ -4,6 +4,7 @@
 #include "engine/editwin/SurfaceCommands.h"
 #include "engine/editwin/ui/DovTableForm.h"
 #include "engine/editwin/ui/EditForm.h"
+#include "engine/editwin/ui/LayerForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,14 @@ QWidget* OwnerWidget(void* owner) {
 
 void InstallCommandMessageBoxes() {
     TEditDialogServices& sv = EditDialogServices();
+    // After an undo or redo an open layer dialog of the window reloads.
+    if (!sv.LayerDialogChanged)
+        sv.LayerDialogChanged = [](IBrelInterface* window) {
+            for (TKelAD00Form* f : TKelAD00Form::LiveForms())
+                if (static_cast<IBrelInterface*>(&f->Model()) == window)
+                    if (auto* dlg = f->findChild<TKelAD01Form*>(); dlg && dlg->isVisible())
+                        dlg->UpdateInsideLayer();
+        };
     if (!sv.Ask)
         sv.Ask = [](void* owner, const std::string& text, TAskKind kind, TAskIcon icon) {
             const auto buttons = kind == TAskKind::YesNo ? QMessageBox::Yes | QMessageBox::No
@@ -110,6 +119,22 @@ void ConnectEditCommands(TKelAD00Form& f) {
             b->click();
         });
     }
+    on("itmSetLayer", [&f, &m] {
+        auto* dlg = f.findChild<TKelAD01Form*>();
+        if (!dlg)
+            dlg = new TKelAD01Form(m, &f, [&m] {
+                m.ToolMgr().UpdateLayerList();
+                m.AllRedraw();
+                m.SetModified(true);
+            });
+        const TBrelStyle style = m.GetCadStyle();
+        dlg->SetMode(HasStyle(style, kStyleDebug) || HasStyle(style, kStyleLuFunctions)
+                         ? TKelAD01Form::lmEdit
+                         : TKelAD01Form::lmNorm);
+        dlg->UpdateInsideLayer();
+        dlg->show();
+        dlg->raise();
+    });
     // The buttons click their menu items.
     for (const auto& [button, item] : {std::pair{"sbnUndo", "itmUndo"}, std::pair{"sbnRedo", "itmRedo"}})
         if (QToolButton* b = f.Button(button))
