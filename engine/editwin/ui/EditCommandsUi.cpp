@@ -1,6 +1,7 @@
 #include "engine/editwin/ui/EditCommandsUi.h"
 
 #include "engine/editwin/EditCommands.h"
+#include "engine/editwin/HeightCommands.h"
 #include "engine/editwin/SurfaceCommands.h"
 #include "engine/editwin/ui/DovTableForm.h"
 #include "engine/editwin/ui/EditForm.h"
@@ -97,6 +98,11 @@ void ConnectEditCommands(TKelAD00Form& f) {
     on("itmDelTin", [&m, after] { DeleteTinCommand(m), after(); });
     on("itmMakeContour", [&m, after] { MakeContourCommand(m), after(); });
     on("itmDelContour", [&m, after] { DeleteContourCommand(m), after(); });
+    on("itmZero_CalcHeight", [&m, after] { CalcHeights(m, THeightCalcKind::Zero), after(); });
+    on("itmQmb_CalcHeight", [&m, after] { CalcHeights(m, THeightCalcKind::Qmb), after(); });
+    on("itmZero_RefHeightText", [&m, after] { RefHeightFromTexts(m), after(); });
+    on("itmPolyOpt", [&m, after] { PolyOptCommand(m), after(); });
+    on("itmMarkInputed", [&m, after] { MarkInputed(m), after(); });
     // The display switches: the button's state goes into the drawing's show
     // bit and the popup item's check; the item inverts its check and then
     // clicks the button.
