@@ -39,13 +39,6 @@ double NormRad(double a) {
     return a;
 }
 
-double NormDeg(double a) {
-    a = std::fmod(a, 360.0);
-    if (a < 0)
-        a += 360.0;
-    return a;
-}
-
 bool LayerExists(const TSetLayer* l) noexcept {
     return l && l != kReservedSlot && l->nNo >= 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/editwin/SurfaceCommands.h"
 #include "engine/editwin/ui/DovTableForm.h"
 #include "engine/editwin/ui/EditForm.h"
+#include "engine/editwin/ui/FigTableForm.h"
 #include "engine/editwin/ui/LayerForm.h"
 
 #include <QAction>
@@ -140,6 +141,29 @@ void ConnectEditCommands(TKelAD00Form& f) {
         dlg->UpdateInsideLayer();
         dlg->show();
         dlg->raise();
+    });
+    on("itmFigVisible", [&f, &m] {
+        m.ToolMgr().AllCancel();
+        m.AllRedraw();
+        auto* dlg = f.findChild<TKelAD03Form*>();
+        if (!dlg) {
+            dlg = new TKelAD03Form(m, &f, {});
+            dlg->setObjectName("KelAD03Form");
+        }
+        TKelAD03Form* d = dlg;
+        // The block refresh: the window's figure-table list, the host's view
+        // notice, the tree again, the page redrawn and marked.
+        auto refresh = [&m, d] {
+            m.MakeFigInfo();
+            m.ParamNotify();
+            d->UpdateInsideBlock();
+            m.AllRedraw();
+            m.SetModified(true);
+        };
+        dlg->SetRefresh(refresh);
+        dlg->SetModified(false);
+        dlg->UpdateInsideBlock();
+        dlg->exec();
     });
     // The buttons click their menu items.
     for (const auto& [button, item] : {std::pair{"sbnUndo", "itmUndo"}, std::pair{"sbnRedo", "itmRedo"}})
