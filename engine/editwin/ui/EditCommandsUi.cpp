@@ -7,6 +7,8 @@
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/editwin/ui/FigTableForm.h"
 #include "engine/editwin/ui/LayerForm.h"
+#include "engine/editwin/ui/LineStyleForm.h"
+#include "engine/tin/LuxFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,6 +166,20 @@ void ConnectEditCommands(TKelAD00Form& f) {
         dlg->SetModified(false);
         dlg->UpdateInsideBlock();
         dlg->exec();
+    });
+    on("itmLuLineStyle", [&f, &m] {
+        m.ToolMgr().AllCancel();
+        m.AllRedraw();
+        TLuLSetupForm dlg(&f);
+        dlg.OnApply = [&m] {
+            ApplySystemLayerColours(m);
+            m.AllRedraw();
+            m.SetModified(true);
+        };
+        dlg.exec();
+        // The surface file keeps the styles the user chose.
+        if (TLuxFile* lux = m.GetLux())
+            lux->LineStyles().GetRegLuLStyle();
     });
     // The buttons click their menu items.
     for (const auto& [button, item] : {std::pair{"sbnUndo", "itmUndo"}, std::pair{"sbnRedo", "itmRedo"}})
