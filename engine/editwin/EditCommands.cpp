@@ -611,14 +611,17 @@ bool TEditWindow::UndoRedoCommand(bool redo) {
     if (redo ? !FUndo->CanRedo() : !FUndo->CanUndo())
         return false;
     FToolMgr->AllCancel();
-    const int32_t before = DrawingContentFlags(FPlot);
+    const TEditDialogServices& sv = EditDialogServices();
+    // The content flags matter only to an open 3D view; without one the
+    // drawing is not scanned.
+    const bool view = bool(sv.ModelViewChanged);
+    const int32_t before = view ? DrawingContentFlags(FPlot) : 0;
     if (redo)
         FUndo->Redo();
     else
         FUndo->Undo();
-    const int32_t after = DrawingContentFlags(FPlot);
+    const int32_t after = view ? DrawingContentFlags(FPlot) : 0;
     FToolMgr->UpdateSelectShape();
-    const TEditDialogServices& sv = EditDialogServices();
     if (sv.LayerDialogChanged)
         sv.LayerDialogChanged(this);
     if (sv.ModelViewChanged) {
