@@ -1,5 +1,6 @@
 #include "engine/editwin/ui/EditCommandsUi.h"
 
+#include "engine/drawing/BrelFigure.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/HeightCommands.h"
 #include "engine/editwin/SurfaceCommands.h"
@@ -189,9 +190,52 @@ void ConnectEditCommands(TKelAD00Form& f) {
         a->setVisible(true);
     if (QAction* a = f.Item("itmDimInsideAll"))
         a->setEnabled(true);
-    // The style may have shown or hidden the items meanwhile.
+    // Opening the menus: without a page their commands are off. The edit
+    // menu then follows the history (the style may have shown or hidden its
+    // items meanwhile) and the photo deletion the drawing's rasters.
+    auto enableAll = [](QMenu* menu, bool on) {
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                a->setEnabled(on);
+    };
     if (QMenu* edit = f.Menu("itmEdit"))
-        QObject::connect(edit, &QMenu::aboutToShow, &f, update);
+        QObject::connect(edit, &QMenu::aboutToShow, &f, [&m, edit, enableAll, update, &f] {
+            const bool pages = m.ListNN() > 0;
+            enableAll(edit, pages);
+            if (!pages)
+                return;
+            update();
+            if (QAction* a = f.Item("itmDelPhoto")) {
+                bool raster = false;
+                for (TBlock* b = m.GetPlotCtl() ? m.GetPlotCtl()->lpTopBlock : nullptr; b && !raster;
+                     b = b->lpNext)
+                    for (THeader* h = b->lpTop; h && !raster; h = h->lpNext)
+                        raster = h->nType == BREL_DIBDATA && h->bPlot;
+                a->setEnabled(raster);
+            }
+        });
+    for (const char* name : {"itmModify", "itmSetGrid_Parent"})
+        if (QMenu* menu = f.Menu(name))
+            QObject::connect(menu, &QMenu::aboutToShow, &f,
+                             [&m, menu, enableAll] { enableAll(menu, m.ListNN() > 0); });
+    if (QMenu* show = f.Menu("Show1"))
+        QObject::connect(show, &QMenu::aboutToShow, &f, [&m, &f] {
+            const bool pages = m.ListNN() > 0;
+            for (const char* n : {"itmReDraw", "itmZoomBase", "itmModelView", "itmShowRaster"})
+                if (QAction* a = f.Item(n))
+                    a->setEnabled(pages);
+            if (QAction* a = f.Item("itmShowRaster")) {
+                a->setCheckable(true);
+                a->setChecked(pages && m.GetLux() && !m.GetLux()->LuRstList().empty());
+            }
+        });
+    if (QMenu* setup = f.Menu("itmSetup"))
+        QObject::connect(setup, &QMenu::aboutToShow, &f, [&m, &f] {
+            for (const char* n :
+                 {"itmSetLayer", "itmFigVisible", "itmLuLineStyle", "itmDMGrid1", "itmCsInfo"})
+                if (QAction* a = f.Item(n))
+                    a->setEnabled(m.ListNN() > 0);
+        });
     QObject::connect(f.Item("itmUndo"), &QAction::visibleChanged, &f, update);
     update();
 }

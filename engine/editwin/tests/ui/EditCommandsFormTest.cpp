@@ -4,7 +4,10 @@
 #include "engine/editwin/EditCommands.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QToolButton>
+
+#include <cstring>
 
 using namespace kel;
 using namespace kel::formtest;
@@ -120,4 +123,31 @@ TEST_F(CommandFormTest, ContourSwitchKeepsButtonItemAndDrawingTogether) {
     EXPECT_TRUE(a->isChecked());
     EXPECT_TRUE(b->isChecked()) << "the item pressed the button again";
     EXPECT_TRUE(p_->ShowBit(kShowContour));
+}
+
+TEST_F(CommandFormTest, MenusOpenDisabledWithoutAPage) {
+    ASSERT_EQ(Form->Model().ListNN(), 0);
+    Form->Model().DeleteHeader(Horz);
+    emit Form->Menu("itmEdit")->aboutToShow();
+    EXPECT_FALSE(Form->Item("itmUndo")->isEnabled()) << "no page: every edit item is off";
+    EXPECT_FALSE(Form->Item("itmDelete")->isEnabled());
+    emit Form->Menu("Show1")->aboutToShow();
+    EXPECT_FALSE(Form->Item("itmReDraw")->isEnabled());
+    EXPECT_FALSE(Form->Item("itmShowRaster")->isChecked());
+    emit Form->Menu("itmModify")->aboutToShow();
+    EXPECT_FALSE(Form->Item("itmRemoveDup")->isEnabled());
+
+    TDovFileList page{};
+    std::strcpy(page.lpFileName, "page.dov");
+    Form->Model().SetPages({page}, 0);
+    emit Form->Menu("itmEdit")->aboutToShow();
+    EXPECT_TRUE(Form->Item("itmUndo")->isEnabled());
+    EXPECT_FALSE(Form->Item("itmRedo")->isEnabled()) << "the history decides within the page";
+    EXPECT_FALSE(Form->Item("itmDelPhoto")->isEnabled()) << "no raster figure";
+    EXPECT_TRUE(Form->Item("itmDelete")->isEnabled());
+    Form->Item("itmUndo")->trigger();
+    emit Form->Menu("itmEdit")->aboutToShow();
+    EXPECT_FALSE(Form->Item("itmUndo")->isEnabled()) << "all undone";
+    EXPECT_TRUE(Form->Item("itmRedo")->isEnabled());
+    EXPECT_TRUE(Form->Item("itmClearUndoMemory")->isEnabled()) << "the history still holds the entry";
 }
