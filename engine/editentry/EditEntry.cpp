@@ -2,6 +2,7 @@
 
 #include "engine/dov/DovFile.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/ui/EditForm.h"
@@ -164,6 +165,12 @@ bool StartEditLibrary() {
         EnsureLibraryStarted();
         RegisterViewTools();
         RegisterToolForms();
+        // The layer check's window on its pages.
+        if (!EditDialogServices().OpenPagesWindow)
+            EditDialogServices().OpenPagesWindow = [](IBrelInterface*, const std::vector<TDovFileList>& pages,
+                                                      uint64_t style) {
+                brelOpenWindow(0, int32_t(pages.size()), pages.data(), 0, 0, style, nullptr, nullptr);
+            };
         // The DXF reader of this build; the other converters fill their
         // entries from their own modules.
         TEditExchangeServices& ex = EditExchangeServices();

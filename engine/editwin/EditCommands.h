@@ -6,11 +6,13 @@
 // process-wide table that the forms' module fills when the library starts;
 // an empty entry answers Cancel (or No), so nothing changes unasked.
 #include "engine/drawing/BrelInterface.h"
+#include "engine/drawing/PageRecords.h"
 #include "platform/sys/AnsiString.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -73,6 +75,10 @@ struct TEditDialogServices {
     // was deleted (kind 1) or that its raster textures must be rebuilt
     // (kind 2).
     std::function<void(IBrelInterface* window, int32_t kind)> ModelViewChanged;
+    // A new edit window on pages, owned by the window, run modally (the
+    // layer check).
+    std::function<void(IBrelInterface* owner, const std::vector<TDovFileList>& pages, uint64_t style)>
+        OpenPagesWindow;
     // The window's command history (tool flag).
     std::function<void(IBrelInterface* window, int32_t flag)> RecordCommand;
 };
@@ -85,6 +91,12 @@ TEditDialogServices& EditDialogServices() noexcept;
 // the text's angle-mode word: 1 for no turning, 4 upward, 2 downward (which
 // wins over upward).
 uint16_t TextAngleModeWord(uint32_t modes) noexcept;
+// The style of the layer check's window.
+inline constexpr uint64_t kLayerCheckStyle = 0x138003FBFDCull;
+// The layer check: one temporary drawing per existing layer with only that
+// layer shown, a window on them (sorted by layer name), the files deleted
+// and the layers' visibility restored on every path. The count of pages.
+int32_t LayerCheck(IBrelInterface& window);
 // The reference code of a text turned by a half turn: 10/32, 11/31, 12/30
 // and 20/22 are exchanged, 21 and unknown codes stay.
 int32_t MirrorTextBase(int32_t base) noexcept;

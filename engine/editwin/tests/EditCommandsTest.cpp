@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/dov/DovFile.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/BrelBuild.h"
@@ -8,8 +9,10 @@
 #include "engine/editwin/EditWindow.h"
 #include "platform/sys/Codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <numbers>
 #include <sstream>
 
@@ -432,4 +435,43 @@ TEST_F(EditCommandsTest, ProjectionClearsTheHistoryAndMarksTheChange) {
     EXPECT_FALSE(Undo().CanUndo()) << "older items would bring back unprojected points";
     EXPECT_TRUE(Win->Modified());
     EXPECT_EQ(+static_cast<TLine*>(a->lpData)->dZ2, 0) << "heights folded into the plan";
+}
+
+TEST_F(EditCommandsTest, LayerCheckShowsEachLayerAloneAndCleansUp) {
+    brelAddLayer_mem(p_, 7, "b-layer", 1, 0);
+    brelAddLayer_mem(p_, 8, "a-layer", 1, 0);
+    p_->lpLayer[7]->bVisible = 0;
+    p_->lpLayer[8]->bVisible = -1;
+    Line(0, 0, 1, 1, 7);
+    std::vector<std::string> files;
+    std::vector<std::string> comments;
+    uint64_t style = 0;
+    EditDialogServices().OpenPagesWindow = [&](IBrelInterface*, const std::vector<TDovFileList>& pages,
+                                               uint64_t s) {
+        style = s;
+        for (const TDovFileList& pg : pages) {
+            files.emplace_back(pg.lpFileName);
+            comments.emplace_back(pg.lpComment);
+            EXPECT_TRUE(std::ifstream(pg.lpFileName).good()) << "written while the window runs";
+            if (std::string(pg.lpComment) == "a-layer") {
+                TPlotCtl* page = NewPlotCtl();
+                ASSERT_TRUE(brelFileToMem_NoUpdate(pg.lpFileName, page));
+                EXPECT_NE(+page->lpLayer[8]->bVisible, 0) << "the page's own layer shown";
+                EXPECT_EQ(+page->lpLayer[7]->bVisible, 0) << "every other layer hidden";
+                DeletePlotCtl(page);
+            }
+        }
+    };
+    const int32_t n = LayerCheck(*Win);
+    ASSERT_GT(n, 2);
+    EXPECT_EQ(style, kLayerCheckStyle);
+    EXPECT_TRUE(std::is_sorted(comments.begin(), comments.end())) << "pages sorted by layer name";
+    EXPECT_NE(std::find(comments.begin(), comments.end(), "a-layer"), comments.end());
+    for (const std::string& f : files) {
+        EXPECT_FALSE(std::ifstream(f).good()) << "deleted: " << f;
+        EXPECT_NE(f.find("LHV"), std::string::npos);
+        EXPECT_EQ(f.substr(f.size() - 4), ".dov");
+    }
+    EXPECT_EQ(+p_->lpLayer[7]->bVisible, 0) << "visibility restored";
+    EXPECT_EQ(+p_->lpLayer[8]->bVisible, -1);
 }

@@ -96,6 +96,7 @@ void ConnectEditCommands(TKelAD00Form& f) {
     on("itmDimInsideAll", [&m, after] { m.DimInsideAll(), after(); });
     on("itmToukaku", [&m, after] { m.ProjectSouthWest(false), m.AllRedraw(), after(); });
     on("N23", [&m, after] { m.ProjectSouthWest(true), m.AllRedraw(), after(); });
+    on("N1", [&m] { LayerCheck(m); });
     on("itmHeadList", [&f, &m] { brelShowDovTable(m.GetPlotCtl(), &f); });
     on("itmMakeTIN", [&m, after] { MakeTinCommand(m), after(); });
     on("itmOffsetCopyTin", [&m, after] { OffsetCopyTinCommand(m), after(); });

@@ -78,6 +78,7 @@ const std::vector<TMenuEntry>& MainMenuEntries() {
         {"itmDebug", "N19", "座標値コピー"},
         {"itmDebug", "", "-"},
         {"itmDebug", "itmHeadList", "Dov定義テーブル確認..."},
+        {"itmDebug", "N1", "レイヤ確認..."},
 
         {"", "itmModify", "修正(&M)", {}, 0, true},
         {"itmModify", "itmShape", "図形(&S)", {}, 0, true},
