@@ -372,6 +372,12 @@ public:
     // The isometric or perspective picture from the south-west; the history
     // is cleared (its items hold coordinates from before).
     void ProjectSouthWest(bool perspective);
+    // The height view overlay: the cut lines of the surface file as a
+    // drawing of their own (null without cut lines or surface file).
+    TLuLineList* GetHViewLines() override;
+    void UpdateLuLines() override { MakeHViewDov(false); }
+    void MakeHViewDov(bool redraw) override;
+    TPlotCtl* HViewDrawing() const noexcept { return FHView.get(); }
 
     // ---- IBrelSurfaces: the TINs of the surface file, none without one.
     // A surface stays valid until the surface file's TIN list changes.
@@ -479,6 +485,10 @@ private:
     std::vector<int32_t> FDefScaleAry;
     bool FCallDovReload = false, FWaitFlg = false, FIsWriteDov = false;
     uint8_t FArcFlg = 0;
+    struct TPlotDeleter {
+        void operator()(TPlotCtl* p) const noexcept;
+    };
+    std::unique_ptr<TPlotCtl, TPlotDeleter> FHView;
 };
 
 } // namespace kel

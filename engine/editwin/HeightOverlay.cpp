@@ -4,7 +4,10 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelPoint.h"
+#include "engine/editwin/EditWindow.h"
+#include "engine/render/AreaIndex.h"
 #include "engine/tin/LuLines.h"
+#include "engine/tin/LuxFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +116,34 @@ TPlotCtl* BuildCutLineOverlay(TLuLineList& lines, int32_t scale) {
         }
     }
     return p;
+}
+
+TLuLineList* TEditWindow::GetHViewLines() {
+    return FLux ? &FLux->LuLines() : nullptr;
+}
+
+void TEditWindow::MakeHViewDov(bool redraw) {
+    if (!FPlot || !IsTableRecord(FPlot->lpViewAngle[0]))
+        return;
+    TLuLineList* lines = GetHViewLines();
+    FHView.reset(lines ? BuildCutLineOverlay(*lines, FPlot->lpViewAngle[0]->nScale) : nullptr);
+    if (FHView) {
+        // The overlay follows the page's view.
+        auto* v = static_cast<TSetViewAngle*>(BrelAllocMem(sizeof(TSetViewAngle)));
+        if (v) {
+            *v = *FPlot->lpViewAngle[0];
+            if (IsTableRecord(FHView->lpViewAngle[0]))
+                FreeTableRecord(BREL_SET_VIEW, FHView->lpViewAngle[0]);
+            FHView->lpViewAngle[0] = v;
+        }
+        brelUpdateDRect(FHView.get(), FPlot->lpViewAngle[0]->nScale);
+    }
+    if (redraw)
+        AllRedraw();
+}
+
+void TEditWindow::TPlotDeleter::operator()(TPlotCtl* p) const noexcept {
+    DeletePlotCtl(p);
 }
 
 } // namespace kel

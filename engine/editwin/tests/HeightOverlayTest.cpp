@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/editwin/EditWindow.h"
 #include "engine/editwin/HeightOverlay.h"
 #include "engine/tin/LuLines.h"
+#include "engine/tin/LuxFile.h"
 
 #include <cmath>
 #include <numbers>
@@ -69,4 +72,28 @@ TEST(HeightOverlay, LabelsBarbsAndSharedStyles) {
     EXPECT_EQ(+p->lpLine[10]->LineWeight, 35);
     EXPECT_EQ(f.polys[0]->nAllowZ & 0x8000, 0x8000);
     DeletePlotCtl(p);
+}
+
+TEST(HeightOverlay, WindowRebuildsItFromTheSurfaceFilesCutLines) {
+    TPlotCtl* page = NewPlotCtl();
+    InitDrawingDefaults(page);
+    auto* v = static_cast<TSetViewAngle*>(BrelAllocMem(sizeof(TSetViewAngle)));
+    v->nScale = 500;
+    page->lpViewAngle[0] = v;
+    auto win = TEditWindow::Create(page, true);
+    win->MakeHViewDov(false);
+    EXPECT_EQ(win->HViewDrawing(), nullptr) << "no surface file";
+    TLuxFile lux;
+    win->SetLux(&lux);
+    TLuPoints& l = lux.LuLines().GetItems(lux.LuLines().AddNewData(AnsiString("cut")));
+    l.SetPointsData(std::vector<TPointX>{{0, 0, 0}, {10, 0, 0}}.data(), 2);
+    win->UpdateLuLines();
+    ASSERT_NE(win->HViewDrawing(), nullptr);
+    EXPECT_EQ(+win->HViewDrawing()->lpViewAngle[0]->nScale, 500) << "the page's view";
+    const TFigures f(win->HViewDrawing());
+    ASSERT_EQ(f.texts.size(), 1u);
+    EXPECT_EQ(Str(f.texts[0]), "L1");
+    // Barbs of 6 mm at 1:500 are 3 units long.
+    auto* barb = static_cast<TLine*>(f.lines[1]->lpData);
+    EXPECT_NEAR(std::hypot(barb->dX2 - barb->dX1, barb->dY2 - barb->dY1), 3, 1e-9);
 }
