@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -28,6 +29,11 @@ struct TSurfaceDialogServices {
         ContourSettings;
     // An open 3D view of the window hears that its TINs were deleted.
     std::function<void(TEditWindow& window)> TinDeleted;
+    // The photo choice "削除する航空写真の選択" over count photos: the chosen
+    // numbers ascending, empty for Cancel.
+    std::function<std::vector<int32_t>(TEditWindow& window, int32_t count, int32_t help)> ChoosePhotos;
+    // An open 3D view hears that photos were deleted.
+    std::function<void(TEditWindow& window)> RasterDeleted;
 };
 
 TSurfaceDialogServices& SurfaceDialogServices() noexcept;
@@ -59,6 +65,13 @@ bool OffsetCopyTinCommand(TEditWindow& w);
 bool DeleteTinCommand(TEditWindow& w);
 bool MakeContourCommand(TEditWindow& w);
 bool DeleteContourCommand(TEditWindow& w);
+
+// The photo deletion: the chosen raster figures (the only one outside the
+// debug style) taken out and freed after the question; no undo item.
+bool RemovePhotos(TEditWindow& w);
+// Every raster figure moves one place back in the drawing order, so that
+// photos added next come first.
+void RaisePhotoZOrder(TEditWindow& w);
 
 // The display switches: bit 1 faces, 2 photos, 3 contours of ShowBitFlg.
 void SetSurfaceShowBit(TEditWindow& w, int bit, bool on);

@@ -7,6 +7,8 @@
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/SurfaceCommands.h"
+#include "engine/raster/KelDibz.h"
+#include "engine/render/RasterFigure.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/TinFigures.h"
 
@@ -179,4 +181,63 @@ TEST_F(SurfaceCommandsTest, SystemLayersTakeTheLineStyleColours) {
     EXPECT_EQ(p_->lpLayer[4090]->nColor, GetHeightColorEntry(16).nColorNo);
     EXPECT_TRUE(Win->Modified());
     EXPECT_FALSE(ApplySystemLayerColours(*Win)) << "nothing left to change";
+}
+
+namespace {
+
+THeader* Photo(TPlotCtl* p, uint8_t z) {
+    THeader* h = brelAddHeader_mem(p, 0);
+    h->nType = BREL_DIBDATA;
+    h->bPlot = true;
+    TKelDibz d;
+    d.SetZOrder(z);
+    SetFigureDibz(h, d);
+    return h;
+}
+
+} // namespace
+
+TEST_F(SurfaceCommandsTest, PhotosDeletedByNumberAfterTheQuestion) {
+    THeader* a = Photo(p_, 1);
+    THeader* b = Photo(p_, 2);
+    THeader* c = Photo(p_, 3);
+    (void)a, (void)c;
+    std::vector<int32_t> offered;
+    SurfaceDialogServices().ChoosePhotos = [&](TEditWindow&, int32_t count, int32_t help) {
+        EXPECT_EQ(help, 16200);
+        offered.push_back(count);
+        return std::vector<int32_t>{2, 0};
+    };
+    int deletedNotices = 0;
+    SurfaceDialogServices().RasterDeleted = [&](TEditWindow&) { ++deletedNotices; };
+    Answer = false;
+    EXPECT_FALSE(RemovePhotos(*Win));
+    EXPECT_EQ(Asked.back(), "航空写真を削除してよろしいですか？");
+    Answer = true;
+    const int32_t steps = Undo().Count();
+    ASSERT_TRUE(RemovePhotos(*Win));
+    EXPECT_EQ(offered, (std::vector<int32_t>{3, 3}));
+    std::vector<THeader*> left;
+    for (THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
+        if (h->nType == BREL_DIBDATA)
+            left.push_back(h);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], b) << "photos 0 and 2 went, the middle one stays";
+    EXPECT_EQ(deletedNotices, 1);
+    EXPECT_EQ(Undo().Count(), steps) << "no undo item";
+    EXPECT_TRUE(Win->Modified());
+
+    // One photo outside the debug style: no choice dialog.
+    offered.clear();
+    ASSERT_TRUE(RemovePhotos(*Win));
+    EXPECT_TRUE(offered.empty());
+    EXPECT_FALSE(RemovePhotos(*Win)) << "none left";
+}
+
+TEST_F(SurfaceCommandsTest, RaisedPhotosLeaveTheFrontToNewOnes) {
+    THeader* a = Photo(p_, 0);
+    THeader* b = Photo(p_, 4);
+    RaisePhotoZOrder(*Win);
+    EXPECT_EQ(FigureDibz(a)->ZOrder(), 1);
+    EXPECT_EQ(FigureDibz(b)->ZOrder(), 5);
 }

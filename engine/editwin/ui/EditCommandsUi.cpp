@@ -97,6 +97,9 @@ void ConnectEditCommands(TKelAD00Form& f) {
     on("itmToukaku", [&m, after] { m.ProjectSouthWest(false), m.AllRedraw(), after(); });
     on("N23", [&m, after] { m.ProjectSouthWest(true), m.AllRedraw(), after(); });
     on("N1", [&m] { LayerCheck(m); });
+    on("itmDelPhoto", [&m, after] { RemovePhotos(m), after(); });
+    if (QToolButton* b = f.Button("btnDelPhoto"))
+        QObject::connect(b, &QToolButton::clicked, &f, [&m, after] { RemovePhotos(m), after(); });
     on("itmHeadList", [&f, &m] { brelShowDovTable(m.GetPlotCtl(), &f); });
     on("itmMakeTIN", [&m, after] { MakeTinCommand(m), after(); });
     on("itmOffsetCopyTin", [&m, after] { OffsetCopyTinCommand(m), after(); });
