@@ -15,6 +15,7 @@
 #include "engine/render/TextZoom.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -332,8 +333,41 @@ THeader* TEditWindow::MakeEllipse(const TEllipse& ellipse, uint16_t allowZ, int3
 // ---------------------------------------------------------------------------
 // Text edits
 
+// An SXF text: the new height scales the width too.
+static bool EditSxfText(TEditWindow& w, THeader* h, const TEditDialogServices& sv) {
+    auto* t = static_cast<TText_Struct*>(h->lpData);
+    TOneLineTextArgs a;
+    a.Text = FromAnsi(std::string_view(t->str, strnlen(t->str, sizeof t->str)));
+    a.Height = t->height;
+    a.ColorNo = h->nColor;
+    a.ShowFont = w.IsDebug();
+    a.FontLine = std::to_string(h->nAttr) + ": ";
+    a.AllowAngleEdit = true;
+    a.AngleDeg = t->angle;
+    if (!sv.EditOneLineText(w.GetForm(), a) || !(a.Height > 0))
+        return false;
+    const AnsiString text = ToAnsi(a.Text);
+    const double ratio = t->height > 0 ? a.Height / t->height : 1.0;
+    t->height *= ratio;
+    t->width *= ratio;
+    std::memset(t->str, 0, sizeof t->str);
+    std::memcpy(t->str, text.data(), AnsiPrefixLength(std::string_view(text.data(), text.size()), 256));
+    t->color = a.ColorNo;
+    h->nColor = a.ColorNo;
+    t->angle = a.AngleDeg;
+    return true;
+}
+
 bool TEditWindow::EditText(THeader* h, int32_t) {
     const auto& dialog = EditDialogServices().EditOneLineText;
+    if (h && dialog && h->nType == BREL_SXFTEXT && h->lpData) {
+        BeginFigureUpdate(h);
+        const bool done = EditSxfText(*this, h, EditDialogServices());
+        EndFigureUpdate(h);
+        if (done)
+            FModified = true;
+        return done;
+    }
     if (!h || !dialog || h->nType != BREL_TEXT || !h->lpData)
         return false;
     auto* t = static_cast<TText*>(h->lpData);
@@ -467,6 +501,17 @@ bool TEditWindow::RevTextAngle(THeader* h, int32_t flg) {
             t->dMvX = -t->dMvX;
             t->dMvY = -t->dMvY;
         }
+        EndFigureUpdate(h);
+        break;
+    }
+    case BREL_SXFTEXT: {
+        auto* t = static_cast<TText_Struct*>(h->lpData);
+        BeginFigureUpdate(h);
+        t->angle = std::fmod(t->angle + 180.0, 360.0);
+        if (t->angle < 0)
+            t->angle += 360.0;
+        if (t->b_pnt >= 1 && t->b_pnt <= 9)
+            t->b_pnt = 10 - t->b_pnt;
         EndFigureUpdate(h);
         break;
     }

@@ -8,6 +8,7 @@
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
 #include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -474,4 +475,33 @@ TEST_F(EditCommandsTest, LayerCheckShowsEachLayerAloneAndCleansUp) {
     }
     EXPECT_EQ(+p_->lpLayer[7]->bVisible, 0) << "visibility restored";
     EXPECT_EQ(+p_->lpLayer[8]->bVisible, -1);
+}
+
+TEST_F(EditCommandsTest, SxfTextHeightScalesItsWidthAndReversalMirrorsItsBase) {
+    auto* t = NewRecord<TText_Struct>();
+    std::strcpy(t->str, "No.1");
+    t->height = 2.5;
+    t->width = 2.0;
+    t->angle = 30;
+    t->b_pnt = 1;
+    THeader* h = AddFigure(0, BREL_SXFTEXT, t, 0);
+    EditDialogServices().EditOneLineText = [](void*, TOneLineTextArgs& a) {
+        EXPECT_EQ(a.Text, "No.1");
+        EXPECT_EQ(a.AngleDeg, 30);
+        a.Height = 5.0;
+        a.Text = "No.2";
+        a.ColorNo = 4;
+        return true;
+    };
+    ASSERT_TRUE(Win->EditText(h, 0));
+    EXPECT_EQ(+t->height, 5.0);
+    EXPECT_EQ(+t->width, 4.0) << "the width doubles with the height";
+    EXPECT_STREQ(t->str, "No.2");
+    EXPECT_EQ(+t->color, 4);
+    ASSERT_TRUE(Win->RevTextAngle(h, 0));
+    EXPECT_EQ(+t->angle, 210);
+    EXPECT_EQ(+t->b_pnt, 9);
+    Win->RevTextAngle(h, 0);
+    EXPECT_EQ(+t->angle, 30);
+    EXPECT_EQ(+t->b_pnt, 1);
 }
