@@ -2,11 +2,13 @@
 
 #include "engine/dov/DovFile.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/subeditors/ViewTools.h"
 #include "engine/sxf/import/ui/SxfInLogForm.h"
+#include "engine/tools/ui/InputForms.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -163,6 +165,13 @@ bool StartEditLibrary() {
         ran = true;
         EnsureLibraryStarted();
         RegisterViewTools();
+        RegisterToolForms();
+        // The layer check's window on its pages.
+        if (!EditDialogServices().OpenPagesWindow)
+            EditDialogServices().OpenPagesWindow = [](IBrelInterface*, const std::vector<TDovFileList>& pages,
+                                                      uint64_t style) {
+                brelOpenWindow(0, int32_t(pages.size()), pages.data(), 0, 0, style, nullptr, nullptr);
+            };
         // The DXF reader of this build; the other converters fill their
         // entries from their own modules.
         TEditExchangeServices& ex = EditExchangeServices();

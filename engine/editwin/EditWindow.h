@@ -333,6 +333,52 @@ public:
     void GetPlotOrg(int32_t& x0, int32_t& y0) override { FView.ScrollOffset(x0, y0); }
     void RegisterFigures(const std::vector<THeader*>& figures) override;
 
+    // ---- figure commands (EditCommands.cpp)
+    THeader* MakeText_core(double X, double Y, double AAngle, double AHeight, uint32_t modes,
+                           const AnsiString& text, int32_t base, int32_t block) override;
+    THeader* MakeText(double X, double Y, double AAngle, double AHeight, uint32_t modes,
+                      const AnsiString& text, int32_t base, int32_t block, int32_t surface) override;
+    THeader* MakeText_none(double X, double Y, double AAngle, double AHeight, uint32_t modes,
+                           const AnsiString& text, int32_t base, int32_t block) override;
+    THeader* MakeLine(const TLine& line, uint16_t allowZ, int32_t block) override;
+    THeader* MakeLine_none(const TLine& line, uint16_t allowZ, int32_t block) override;
+    THeader* MakePolyline(const TPolyLine& poly, uint16_t allowZ, bool closed) override;
+    THeader* MakePolyline_none(const TPolyLine& poly, uint16_t allowZ, bool closed) override;
+    THeader* MakeCircle(const TCircle& circle, uint16_t allowZ, int32_t block) override;
+    THeader* MakeEllipse(const TEllipse& ellipse, uint16_t allowZ, int32_t block) override;
+    bool EditText(THeader* h, int32_t) override;
+    bool EditText_Danmen(THeader* h, int32_t) override;
+    bool EditText_RouteDim(THeader* h, int32_t) override;
+    bool RevTextAngle(THeader* h, int32_t flg) override;
+    bool FactTextAll() override;
+    bool EditRouteDimData(THeader* h, int32_t, uint32_t shift, double dX, double dY) override;
+    bool MoveHeader(THeader* h, double mx, double my) override;
+    void DeleteHeader(THeader* h) override;
+    void InputText(double dX, double dY) override;
+    void GetLayerList(TNamedNumbers& list) override;
+    void GetLayerListSpc(TNamedNumbers& list) override;
+    // The delete command: the selection, recorded as command 48.
+    void DeleteCommand();
+    // The undo and redo commands; false when there was nothing to do.
+    bool UndoCommand() { return UndoRedoCommand(false); }
+    bool RedoCommand() { return UndoRedoCommand(true); }
+    // After the question: the history emptied.
+    bool ClearUndoMemory();
+    // After the question: duplicates hidden in one step; their count.
+    int32_t RemoveDuplicates();
+    // Route flags of kinds 20..25 and 30..35 turned towards the circle
+    // centre (kind 32), in one step; the count of figures changed.
+    int32_t DimInsideAll();
+    // The isometric or perspective picture from the south-west; the history
+    // is cleared (its items hold coordinates from before).
+    void ProjectSouthWest(bool perspective);
+    // The height view overlay: the cut lines of the surface file as a
+    // drawing of their own (null without cut lines or surface file).
+    TLuLineList* GetHViewLines() override;
+    void UpdateLuLines() override { MakeHViewDov(false); }
+    void MakeHViewDov(bool redraw) override;
+    TPlotCtl* HViewDrawing() const noexcept { return FHView.get(); }
+
     // ---- IBrelSurfaces: the TINs of the surface file, none without one.
     // A surface stays valid until the surface file's TIN list changes.
     int32_t SurfaceCount() override;
@@ -369,6 +415,18 @@ private:
     intptr_t SetParam(uintptr_t code, intptr_t lParam);
     bool ToolBlocksSelection(bool alsoNonSelecting) const;
     void PlotAround(const gdi::TGdiRect& r);
+    // The update protocol around a changed figure.
+    void BeginFigureUpdate(THeader* h);
+    void EndFigureUpdate(THeader* h);
+    void NotifyTextChanged(THeader* h);
+    void NotifyPoly2Changed(THeader* h);
+    THeader* AddFigure(int32_t blockNo, uint32_t type, void* data, uint16_t allowZ, int32_t surface);
+    void PlaceNewFigure(THeader* h, bool deviceRect);
+    THeader* NewText(double X, double Y, double AAngle, double AHeight, uint32_t modes,
+                     const AnsiString& text, int32_t base, int32_t block, int32_t surface);
+    THeader* NewLine(const TLine& line, uint16_t allowZ, int32_t block, bool deviceRect);
+    THeader* NewPolyline(const TPolyLine& poly, uint16_t allowZ, bool closed, bool deviceRect);
+    bool UndoRedoCommand(bool redo);
 
     std::weak_ptr<TEditWindow> FSelf;
     IEditWindowHost* FHost;
@@ -427,6 +485,10 @@ private:
     std::vector<int32_t> FDefScaleAry;
     bool FCallDovReload = false, FWaitFlg = false, FIsWriteDov = false;
     uint8_t FArcFlg = 0;
+    struct TPlotDeleter {
+        void operator()(TPlotCtl* p) const noexcept;
+    };
+    std::unique_ptr<TPlotCtl, TPlotDeleter> FHView;
 };
 
 } // namespace kel

@@ -1,4 +1,5 @@
 #include "engine/editwin/ui/EditForm.h"
+#include "engine/editwin/ui/EditCommandsUi.h"
 
 #include "engine/controls/MessageDlg.h"
 #include "engine/drawing/BlockClip.h"
@@ -255,6 +256,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     FItems.at("itmLWDisp")->setChecked(ReadRegBool("ZUROZADUZ", "LWDispMode", false));
     FModel->SetSnapData(ReadRegSnapInfo());
     SetStyle(TBrelStyle{});
+    ConnectEditCommands(*this);
     resize(800, 600);
 }
 
@@ -305,7 +307,7 @@ void TKelAD00Form::BuildMenus() {
             else if (name == "itmSelectAll")
                 FModel->SelectAll();
             else if (name == "itmDelete")
-                FModel->DeleteSelectHeader();
+                FModel->DeleteCommand();
             else if (name == "itmSelCancel" || name == "itmSelCancel_Sub") {
                 // One Esc cancels a tool step or clears the selection.
                 if (bEscNone)
@@ -981,7 +983,7 @@ void TKelAD00Form::ButtonClicked(QToolButton* b, int32_t tag) {
     else if (name == "btnPaper")
         PaperClick();
     else if (name == "sbnDelete")
-        FModel->DeleteSelectHeader();
+        FModel->DeleteCommand();
     SyncToolButtons();
 }
 

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/BrelColor.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/editwin/EditCommands.h"
+#include "engine/editwin/EditWindow.h"
+#include "engine/editwin/SurfaceCommands.h"
+#include "engine/raster/KelDibz.h"
+#include "engine/render/RasterFigure.h"
+#include "engine/tin/LuxFile.h"
+#include "engine/tin/TinFigures.h"
+
+#include <memory>
+
+using namespace kel;
+
+namespace {
+
+class SurfaceCommandsTest : public dovtest::DrawingTestBase {
+protected:
+    void SetUp() override {
+        DrawingTestBase::SetUp();
+        for (int no : {5, 4088, 4089, 4090, 4091, 4092, 4093, 4094})
+            if (!IsTableRecord(p_->lpLayer[no])) {
+                TSetLayer l{};
+                l.nNo = no;
+                l.bVisible = -1;
+                brelAddSetLayer(p_, no, &l);
+            }
+        Win = TEditWindow::Create(p_, false);
+        Win->SetLux(&Lux);
+        EditDialogServices() = TEditDialogServices{};
+        SurfaceDialogServices() = TSurfaceDialogServices{};
+        EditDialogServices().Ask = [this](void*, const std::string& s, TAskKind, TAskIcon) {
+            Asked.push_back(s);
+            return Answer;
+        };
+        EditDialogServices().Inform = [this](void*, const std::string& s, TAskIcon) { Told.push_back(s); };
+        SurfaceDialogServices().TinSettings = [](TEditWindow&, TMakeMeshInfoRec& info, bool&, int32_t help) {
+            EXPECT_EQ(help, 52000);
+            TMakeMeshLayerInfo l;
+            l.FLayerNo = 5;
+            info.FLayerInfo = {l};
+            return true;
+        };
+        // Height points over a 30 x 30 square on layer 5.
+        for (int i = 0; i <= 3; ++i)
+            for (int j = 0; j <= 3; ++j) {
+                THeader* h = AddFigure(
+                    0, BREL_POLYLINE,
+                    NewPolyLine({{i * 10.0, j * 10.0, 5.0 + i}, {i * 10.0 + 0.5, j * 10.0 + 0.5, 5.0 + i}}),
+                    5);
+                h->bPlot = true;
+                h->nAllowZ = 2;
+                h->HeaderID = p_->ID_Current++;
+            }
+    }
+    void TearDown() override {
+        EditDialogServices() = TEditDialogServices{};
+        SurfaceDialogServices() = TSurfaceDialogServices{};
+        Win.reset();
+        DrawingTestBase::TearDown();
+    }
+    int Faces() {
+        int n = 0;
+        for (THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
+            n += h->nLayer == 4093 && h->bPlot;
+        return n;
+    }
+    void ProtectedSoilLayer() {
+        TDwaDelaunayList& layer = Lux.SoilList().GetItems(Lux.SoilList().Emplace());
+        layer.Emplace();
+        layer.GetAttr(0).IsLandXML = true;
+        layer.GetAttr(0).Desc = "SoilLayer1";
+    }
+    TUndoManager& Undo() { return *Win->GetUndoList(); }
+
+    TLuxFile Lux;
+    std::shared_ptr<TEditWindow> Win;
+    std::vector<std::string> Asked, Told;
+    bool Answer = true;
+};
+
+} // namespace
+
+TEST_F(SurfaceCommandsTest, RebuildKeepsTheNameAndIsOneUndoStep) {
+    ASSERT_TRUE(MakeTinCommand(*Win));
+    ASSERT_EQ(Lux.MeshList().Count(), 1);
+    const int faces = Faces();
+    ASSERT_GT(faces, 0);
+    EXPECT_EQ(Undo().Count(), 1);
+    EXPECT_TRUE(Asked.empty()) << "nothing to replace yet";
+    Lux.MeshList().GetAttr(0).Name = "原地盤";
+
+    Answer = false;
+    EXPECT_FALSE(MakeTinCommand(*Win));
+    EXPECT_EQ(Undo().Count(), 1) << "No changes nothing";
+    Answer = true;
+    ASSERT_TRUE(MakeTinCommand(*Win));
+    ASSERT_EQ(Asked.back(), "現在の面データを破棄して、再作成を実行しますか？");
+    EXPECT_EQ(Lux.MeshList().GetAttr(0).Name, "原地盤");
+    EXPECT_EQ(Faces(), faces);
+    EXPECT_EQ(Undo().Count(), 2) << "the rebuild is one step";
+    ASSERT_TRUE(Win->UndoCommand());
+    EXPECT_EQ(Lux.MeshList().Count(), 1) << "one undo: the first TIN again";
+    EXPECT_EQ(Faces(), faces);
+    ASSERT_TRUE(Win->UndoCommand());
+    EXPECT_EQ(Lux.MeshList().Count(), 0);
+    EXPECT_EQ(Faces(), 0);
+}
+
+TEST_F(SurfaceCommandsTest, ProtectedSoilLayersBlockOutsideDebugAndAskInIt) {
+    ASSERT_TRUE(MakeTinCommand(*Win));
+    ProtectedSoilLayer();
+    const int steps = Undo().Count();
+    EXPECT_FALSE(MakeTinCommand(*Win));
+    EXPECT_FALSE(DeleteTinCommand(*Win));
+    EXPECT_FALSE(OffsetCopyTinCommand(*Win));
+    const std::vector<std::string> told = {kLandXmlRebuildMsg, kLandXmlDeleteMsg, kLandXmlSoilMsg};
+    EXPECT_EQ(Told, told);
+    EXPECT_EQ(Undo().Count(), steps);
+    EXPECT_EQ(Lux.SoilList().Count(), 1);
+
+    TBrelStyle debug;
+    debug.set(size_t(kStyleDebug));
+    Win->SetStyle(debug);
+    Answer = false;
+    EXPECT_FALSE(DeleteTinCommand(*Win));
+    EXPECT_EQ(Asked.back(), std::string(kLandXmlDeleteMsg) + "\r\rJ-LandXMLの地層境界面を削除しますか？");
+    EXPECT_EQ(Lux.SoilList().Count(), 1) << "No keeps everything";
+    EXPECT_EQ(Lux.MeshList().Count(), 1);
+    Answer = true;
+    EXPECT_TRUE(DeleteTinCommand(*Win));
+    EXPECT_EQ(Lux.SoilList().Count(), 0);
+    EXPECT_EQ(Lux.MeshList().Count(), 0);
+    EXPECT_EQ(Faces(), 0);
+}
+
+TEST_F(SurfaceCommandsTest, ContoursNeedSurfacesAndRecordNoUndo) {
+    SurfaceDialogServices().ContourSettings = [](TEditWindow&, TMakeContourInfo&, bool& applied,
+                                                 int32_t help) {
+        EXPECT_EQ(help, 55500);
+        applied = true;
+        return false;
+    };
+    EXPECT_FALSE(MakeContourCommand(*Win));
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_EQ(Told[0], "等高線データを作成するには、予め面データの作成を実行して下さい");
+    EXPECT_FALSE(Win->Modified());
+
+    // Faces without a TIN pass the check.
+    ASSERT_TRUE(MakeTinCommand(*Win));
+    Lux.MeshList().Clear();
+    Win->SetModified(false);
+    EXPECT_FALSE(MakeContourCommand(*Win));
+    EXPECT_TRUE(Win->Modified()) << "applied settings mark the window";
+    EXPECT_EQ(Told.size(), 1u);
+
+    const int steps = Undo().Count();
+    auto* l = dovtest::NewRecord<TLine>();
+    AddFigure(0, BREL_LINE, l, 4091)->bPlot = true;
+    ASSERT_TRUE(WindowHasContours(*Win));
+    ASSERT_TRUE(DeleteContourCommand(*Win));
+    EXPECT_EQ(Asked.back(), "等高線データを削除してよろしいですか？");
+    EXPECT_FALSE(WindowHasContours(*Win));
+    EXPECT_EQ(Undo().Count(), steps) << "contours are not undone";
+}
+
+TEST_F(SurfaceCommandsTest, SystemLayersTakeTheLineStyleColours) {
+    EXPECT_FALSE(ApplySystemLayerColours(*Win)) << "only in the debug and height-tool styles";
+    TBrelStyle lu;
+    lu.set(size_t(kStyleLuFunctions));
+    Win->SetStyle(lu);
+    for (int no : {4088, 4093})
+        p_->lpLayer[no]->nColor = -5;
+    EXPECT_TRUE(ApplySystemLayerColours(*Win));
+    EXPECT_EQ(p_->lpLayer[4088]->nColor, GetHeightColorEntry(14).nColorNo);
+    EXPECT_EQ(p_->lpLayer[4093]->nColor, GetHeightColorEntry(12).nColorNo);
+    EXPECT_EQ(p_->lpLayer[4090]->nColor, GetHeightColorEntry(16).nColorNo);
+    EXPECT_TRUE(Win->Modified());
+    EXPECT_FALSE(ApplySystemLayerColours(*Win)) << "nothing left to change";
+}
+
+namespace {
+
+THeader* Photo(TPlotCtl* p, uint8_t z) {
+    THeader* h = brelAddHeader_mem(p, 0);
+    h->nType = BREL_DIBDATA;
+    h->bPlot = true;
+    TKelDibz d;
+    d.SetZOrder(z);
+    SetFigureDibz(h, d);
+    return h;
+}
+
+} // namespace
+
+TEST_F(SurfaceCommandsTest, PhotosDeletedByNumberAfterTheQuestion) {
+    THeader* a = Photo(p_, 1);
+    THeader* b = Photo(p_, 2);
+    THeader* c = Photo(p_, 3);
+    (void)a, (void)c;
+    std::vector<int32_t> offered;
+    SurfaceDialogServices().ChoosePhotos = [&](TEditWindow&, int32_t count, int32_t help) {
+        EXPECT_EQ(help, 16200);
+        offered.push_back(count);
+        return std::vector<int32_t>{2, 0};
+    };
+    int deletedNotices = 0;
+    SurfaceDialogServices().RasterDeleted = [&](TEditWindow&) { ++deletedNotices; };
+    Answer = false;
+    EXPECT_FALSE(RemovePhotos(*Win));
+    EXPECT_EQ(Asked.back(), "航空写真を削除してよろしいですか？");
+    Answer = true;
+    const int32_t steps = Undo().Count();
+    ASSERT_TRUE(RemovePhotos(*Win));
+    EXPECT_EQ(offered, (std::vector<int32_t>{3, 3}));
+    std::vector<THeader*> left;
+    for (THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
+        if (h->nType == BREL_DIBDATA)
+            left.push_back(h);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], b) << "photos 0 and 2 went, the middle one stays";
+    EXPECT_EQ(deletedNotices, 1);
+    EXPECT_EQ(Undo().Count(), steps) << "no undo item";
+    EXPECT_TRUE(Win->Modified());
+
+    // One photo outside the debug style: no choice dialog.
+    offered.clear();
+    ASSERT_TRUE(RemovePhotos(*Win));
+    EXPECT_TRUE(offered.empty());
+    EXPECT_FALSE(RemovePhotos(*Win)) << "none left";
+}
+
+TEST_F(SurfaceCommandsTest, RaisedPhotosLeaveTheFrontToNewOnes) {
+    THeader* a = Photo(p_, 0);
+    THeader* b = Photo(p_, 4);
+    RaisePhotoZOrder(*Win);
+    EXPECT_EQ(FigureDibz(a)->ZOrder(), 1);
+    EXPECT_EQ(FigureDibz(b)->ZOrder(), 5);
+}

@@ -1,0 +1,247 @@
+#include "engine/editwin/ui/EditCommandsUi.h"
+
+#include "engine/drawing/BrelFigure.h"
+#include "engine/editwin/EditCommands.h"
+#include "engine/editwin/HeightCommands.h"
+#include "engine/editwin/SurfaceCommands.h"
+#include "engine/editwin/ui/DovTableForm.h"
+#include "engine/editwin/ui/EditForm.h"
+#include "engine/editwin/ui/FigTableForm.h"
+#include "engine/editwin/ui/LayerForm.h"
+#include "engine/editwin/ui/LineStyleForm.h"
+#include "engine/tin/LuxFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolButton>
+
+#include <tuple>
+
+namespace kel {
+
+namespace {
+
+QWidget* OwnerWidget(void* owner) {
+    // The window model's form pointer is the model itself; the active
+    // window owns the box.
+    (void)owner;
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+void InstallCommandMessageBoxes() {
+    TEditDialogServices& sv = EditDialogServices();
+    // After an undo or redo an open layer dialog of the window reloads.
+    if (!sv.LayerDialogChanged)
+        sv.LayerDialogChanged = [](IBrelInterface* window) {
+            for (TKelAD00Form* f : TKelAD00Form::LiveForms())
+                if (static_cast<IBrelInterface*>(&f->Model()) == window)
+                    if (auto* dlg = f->findChild<TKelAD01Form*>(); dlg && dlg->isVisible())
+                        dlg->UpdateInsideLayer();
+        };
+    if (!sv.Ask)
+        sv.Ask = [](void* owner, const std::string& text, TAskKind kind, TAskIcon icon) {
+            const auto buttons = kind == TAskKind::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                         : QMessageBox::Ok | QMessageBox::Cancel;
+            QMessageBox box(icon == TAskIcon::Warning ? QMessageBox::Warning : QMessageBox::Question,
+                            QStringLiteral("確認"), QString::fromStdString(text), buttons,
+                            OwnerWidget(owner));
+            const int answer = box.exec();
+            return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
+        };
+    if (!sv.Inform)
+        sv.Inform = [](void* owner, const std::string& text, TAskIcon icon) {
+            QMessageBox box(icon == TAskIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
+                            QStringLiteral("情報"), QString::fromStdString(text), QMessageBox::Ok,
+                            OwnerWidget(owner));
+            box.exec();
+        };
+}
+
+void ConnectEditCommands(TKelAD00Form& f) {
+    InstallCommandMessageBoxes();
+    TEditWindow& m = f.Model();
+    auto update = [&f, &m] {
+        TUndoManager* u = m.GetUndoList();
+        const bool shown = f.Item("itmUndo") && f.Item("itmUndo")->isVisible();
+        const bool canUndo = shown && u->CanUndo(), canRedo = shown && u->CanRedo();
+        f.Item("itmUndo")->setEnabled(canUndo);
+        f.Item("itmRedo")->setEnabled(canRedo);
+        // A tool-bar button follows the enabled state of its bar action.
+        for (const auto& [name, on] : {std::pair{"sbnUndo", canUndo}, std::pair{"sbnRedo", canRedo}}) {
+            if (auto* holder = f.findChild<QAction*>(QString::fromLatin1(name) + QStringLiteral("_holder")))
+                holder->setEnabled(on);
+            if (QToolButton* b = f.Button(name))
+                b->setEnabled(on);
+        }
+        if (QAction* a = f.Item("itmClearUndoMemory"))
+            a->setEnabled(u->Count() > 0);
+    };
+    m.GetUndoList()->OnUpdateUndo = [update](TUndoManager*) { update(); };
+    auto after = [&f, update] {
+        update();
+        f.update();
+    };
+    auto on = [&f](const char* item, auto fn) {
+        if (QAction* a = f.Item(item))
+            QObject::connect(a, &QAction::triggered, &f, fn);
+    };
+    on("itmUndo", [&m, after] { m.UndoCommand(), after(); });
+    on("itmRedo", [&m, after] { m.RedoCommand(), after(); });
+    on("itmClearUndoMemory", [&m, after] { m.ClearUndoMemory(), after(); });
+    on("itmRemoveDup", [&m, after] { m.RemoveDuplicates(), after(); });
+    on("itmDimInsideAll", [&m, after] { m.DimInsideAll(), after(); });
+    on("itmToukaku", [&m, after] { m.ProjectSouthWest(false), m.AllRedraw(), after(); });
+    on("N23", [&m, after] { m.ProjectSouthWest(true), m.AllRedraw(), after(); });
+    on("N1", [&m] { LayerCheck(m); });
+    on("itmDelPhoto", [&m, after] { RemovePhotos(m), after(); });
+    if (QToolButton* b = f.Button("btnDelPhoto"))
+        QObject::connect(b, &QToolButton::clicked, &f, [&m, after] { RemovePhotos(m), after(); });
+    on("itmHeadList", [&f, &m] { brelShowDovTable(m.GetPlotCtl(), &f); });
+    on("itmMakeTIN", [&m, after] { MakeTinCommand(m), after(); });
+    on("itmOffsetCopyTin", [&m, after] { OffsetCopyTinCommand(m), after(); });
+    on("itmDelTin", [&m, after] { DeleteTinCommand(m), after(); });
+    on("itmMakeContour", [&m, after] { MakeContourCommand(m), after(); });
+    on("itmDelContour", [&m, after] { DeleteContourCommand(m), after(); });
+    on("itmZero_CalcHeight", [&m, after] { CalcHeights(m, THeightCalcKind::Zero), after(); });
+    on("itmQmb_CalcHeight", [&m, after] { CalcHeights(m, THeightCalcKind::Qmb), after(); });
+    on("itmZero_RefHeightText", [&m, after] { RefHeightFromTexts(m), after(); });
+    on("itmPolyOpt", [&m, after] { PolyOptCommand(m), after(); });
+    on("itmMarkInputed", [&m, after] { MarkInputed(m), after(); });
+    // The display switches: the button's state goes into the drawing's show
+    // bit and the popup item's check; the item inverts its check and then
+    // clicks the button.
+    for (const auto& [button, item, bit] :
+         {std::tuple{"sbnShowTin", "itmShowTin", int(kShowSurface)},
+          std::tuple{"sbnShowRst", "itmShowRst", int(kShowRaster)},
+          std::tuple{"sbnShowContour", "itmShowContour", int(kShowContour)}}) {
+        QToolButton* b = f.Button(button);
+        QAction* a = f.Item(item);
+        if (!b || !a)
+            continue;
+        QObject::connect(b, &QToolButton::clicked, &f, [&m, b, a, bit] {
+            SetSurfaceShowBit(m, bit, b->isChecked());
+            a->setChecked(b->isChecked());
+            m.AllRedraw();
+        });
+        QObject::connect(a, &QAction::triggered, &f, [b, a] {
+            // The click toggles the button into the item's new check.
+            b->setChecked(!a->isChecked());
+            b->click();
+        });
+    }
+    on("itmSetLayer", [&f, &m] {
+        auto* dlg = f.findChild<TKelAD01Form*>();
+        if (!dlg)
+            dlg = new TKelAD01Form(m, &f, [&m] {
+                m.ToolMgr().UpdateLayerList();
+                m.AllRedraw();
+                m.SetModified(true);
+            });
+        const TBrelStyle style = m.GetCadStyle();
+        dlg->SetMode(HasStyle(style, kStyleDebug) || HasStyle(style, kStyleLuFunctions)
+                         ? TKelAD01Form::lmEdit
+                         : TKelAD01Form::lmNorm);
+        dlg->UpdateInsideLayer();
+        dlg->show();
+        dlg->raise();
+    });
+    on("itmFigVisible", [&f, &m] {
+        m.ToolMgr().AllCancel();
+        m.AllRedraw();
+        auto* dlg = f.findChild<TKelAD03Form*>();
+        if (!dlg) {
+            dlg = new TKelAD03Form(m, &f, {});
+            dlg->setObjectName("KelAD03Form");
+        }
+        TKelAD03Form* d = dlg;
+        // The block refresh: the window's figure-table list, the host's view
+        // notice, the tree again, the page redrawn and marked.
+        auto refresh = [&m, d] {
+            m.MakeFigInfo();
+            m.ParamNotify();
+            d->UpdateInsideBlock();
+            m.AllRedraw();
+            m.SetModified(true);
+        };
+        dlg->SetRefresh(refresh);
+        dlg->SetModified(false);
+        dlg->UpdateInsideBlock();
+        dlg->exec();
+    });
+    on("itmLuLineStyle", [&f, &m] {
+        m.ToolMgr().AllCancel();
+        m.AllRedraw();
+        TLuLSetupForm dlg(&f);
+        dlg.OnApply = [&m] {
+            ApplySystemLayerColours(m);
+            m.AllRedraw();
+            m.SetModified(true);
+        };
+        dlg.exec();
+        // The surface file keeps the styles the user chose.
+        if (TLuxFile* lux = m.GetLux())
+            lux->LineStyles().GetRegLuLStyle();
+    });
+    // The buttons click their menu items.
+    for (const auto& [button, item] : {std::pair{"sbnUndo", "itmUndo"}, std::pair{"sbnRedo", "itmRedo"}})
+        if (QToolButton* b = f.Button(button))
+            QObject::connect(b, &QToolButton::clicked, &f, [&f, item] { f.Item(item)->trigger(); });
+    if (QAction* a = f.Item("itmDimAll"))
+        a->setVisible(true);
+    if (QAction* a = f.Item("itmDimInsideAll"))
+        a->setEnabled(true);
+    // Opening the menus: without a page their commands are off. The edit
+    // menu then follows the history (the style may have shown or hidden its
+    // items meanwhile) and the photo deletion the drawing's rasters.
+    auto enableAll = [](QMenu* menu, bool on) {
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                a->setEnabled(on);
+    };
+    if (QMenu* edit = f.Menu("itmEdit"))
+        QObject::connect(edit, &QMenu::aboutToShow, &f, [&m, edit, enableAll, update, &f] {
+            const bool pages = m.ListNN() > 0;
+            enableAll(edit, pages);
+            if (!pages)
+                return;
+            update();
+            if (QAction* a = f.Item("itmDelPhoto")) {
+                bool raster = false;
+                for (TBlock* b = m.GetPlotCtl() ? m.GetPlotCtl()->lpTopBlock : nullptr; b && !raster;
+                     b = b->lpNext)
+                    for (THeader* h = b->lpTop; h && !raster; h = h->lpNext)
+                        raster = h->nType == BREL_DIBDATA && h->bPlot;
+                a->setEnabled(raster);
+            }
+        });
+    for (const char* name : {"itmModify", "itmSetGrid_Parent"})
+        if (QMenu* menu = f.Menu(name))
+            QObject::connect(menu, &QMenu::aboutToShow, &f,
+                             [&m, menu, enableAll] { enableAll(menu, m.ListNN() > 0); });
+    if (QMenu* show = f.Menu("Show1"))
+        QObject::connect(show, &QMenu::aboutToShow, &f, [&m, &f] {
+            const bool pages = m.ListNN() > 0;
+            for (const char* n : {"itmReDraw", "itmZoomBase", "itmModelView", "itmShowRaster"})
+                if (QAction* a = f.Item(n))
+                    a->setEnabled(pages);
+            if (QAction* a = f.Item("itmShowRaster")) {
+                a->setCheckable(true);
+                a->setChecked(pages && m.GetLux() && !m.GetLux()->LuRstList().empty());
+            }
+        });
+    if (QMenu* setup = f.Menu("itmSetup"))
+        QObject::connect(setup, &QMenu::aboutToShow, &f, [&m, &f] {
+            for (const char* n :
+                 {"itmSetLayer", "itmFigVisible", "itmLuLineStyle", "itmDMGrid1", "itmCsInfo"})
+                if (QAction* a = f.Item(n))
+                    a->setEnabled(m.ListNN() > 0);
+        });
+    QObject::connect(f.Item("itmUndo"), &QAction::visibleChanged, &f, update);
+    update();
+}
+
+} // namespace kel
