@@ -170,6 +170,48 @@ TEST(OdnFkPolyLine, RampCentreReductionAndNoseDuplicates) {
     EXPECT_EQ(Q.GetItems(0)->nType, 17);
 }
 
+// A main-route polyline whose right side touches the nose of ramp 7 at
+// ramp station 300; the ramp's own polyline on the section is reduced to its
+// centre when the main section met the ramp centre, and removed otherwise.
+TEST(OdnFkPolyLineList, RampPolylinesAtTheirNose) {
+    for (bool centreFound : {true, false}) {
+        TAOOdnFkPolyLineList L;
+        TAOOdnFkPolyLine& M = *L.GetItems(L.Add());
+        M.Data()->CacheID = 1;
+        M.Add(Pnt(-1, -1, -1, 0, 10));
+        M.Data()->ID[1] = 7;
+        M.Data()->se[1] = 0;
+        M.Data()->rSta[1] = 300;
+        M.Data()->CLPnt[1] = Pnt(-1, -1, 1, 12, 10.5, NAN, centreFound ? 1 : 0);
+        M.Data()->FCPnt[1] = Pnt(0, 3, 1, 12.2, 10.5, NAN, 1);
+        TAOOdnFkPolyLine& R = *L.GetItems(L.Add());
+        R.Data()->CacheID = 7;
+        for (double x : {9.0, 12.0, 15.0}) {
+            TAOOdnFkPnt_Rec p = Pnt(16, 0, 0, x, 10.4);
+            p.Xyd.sta = 305;
+            R.Add(p);
+        }
+        // A ramp polyline far from the nose (its stations more than 10 past
+        // it) is passed over.
+        TAOOdnFkPolyLine& F = *L.GetItems(L.Add());
+        F.Data()->CacheID = 7;
+        TAOOdnFkPnt_Rec far = Pnt(16, 0, 0, 40, 10);
+        far.Xyd.sta = 400;
+        F.Add(far);
+        L.AdjustNoseSection();
+        if (centreFound) {
+            ASSERT_EQ(L.Count(), 3);
+            ASSERT_EQ(L.GetItems(1)->Count(), 4);
+            EXPECT_TRUE(L.GetItems(1)->Data()->IsRmpCL);
+            EXPECT_EQ(L.GetItems(1)->GetCLPnt().dX, 12);
+            EXPECT_EQ(L.GetItems(1)->GetFCPnt().dX, 12.2);
+        } else {
+            ASSERT_EQ(L.Count(), 2);
+            EXPECT_EQ(L.GetItems(1)->GetItems(0)->dx[0], 40);
+        }
+    }
+}
+
 TEST(OdnFkPolyLine, AngleTest) {
     EXPECT_TRUE(IsAngleApart(0, 0.0524, 0.05235987755982989));
     EXPECT_FALSE(IsAngleApart(0, 0.05, 0.05235987755982989));
