@@ -109,12 +109,14 @@ public:
     void CalcHeadListToOdnPoly(TAOCalcStd_Rec& lpRec, TAONrFixHeadList& FixHead, const double (&PSta)[2],
                                const double (&PLine)[3]);
 
+    // The raw crossings of one group, split into slope bodies and appended.
+    void DivLine(TAOOdnNrPolyLine& Line);
+
 private:
     void CalcHead(TAOCalcStd_Rec& lpRec, TAONrFixHeads& Heads, const double (&PSta)[2],
                   const double (&PLine)[3]);
     void CalcHeadLines(TAOCalcStd_Rec& lpRec, TAONrFixHeads& Heads, const double (&PSta)[2],
                        const double (&PLine)[3], const TStaList* ClSta);
-    void DivLine(TAOOdnNrPolyLine& Line);
 
     TAOOdnCalcTypes FCalcMode;
     std::vector<std::unique_ptr<TAOOdnNrPolyLine>> FList;
