@@ -119,14 +119,14 @@ void TAOOdnCalcInfo::CalcPoly(const double (&PLine)[3], TAOOdnFkPolyLineList& Fk
         for (int lr = 0; lr < 2; ++lr) {
             TAOOdnNrPolyLineList t;
             t.CalcHeadListToOdnPoly(FNrRec[lr], model->Items(lr).NrFixHead(), rg, PLine);
-            NrList.AddPolyList(t);
+            NrList.TakePolyList(t);
         }
     };
     TAOOdnFkPolyLineList fk(FkList.IsFHExecute());
     if (!FIsSimpliMode) {
         if (FIsFkCalc) {
             fk.CalcOdnPoly(FFkRec, r[0], r[1], PLine);
-            FkList.AddPolyList(fk);
+            FkList.TakePolyList(fk);
         }
         slopes(r);
         return;
@@ -134,7 +134,7 @@ void TAOOdnCalcInfo::CalcPoly(const double (&PLine)[3], TAOOdnFkPolyLineList& Fk
     TStaList cl;
     if (!fk.CalcSimple(FFkRec, r[0], r[1], PLine, FSimpleDist, cl))
         return;
-    FkList.AddPolyList(fk);
+    FkList.TakePolyList(fk);
     for (int i = 0; i < cl.Count(); ++i) {
         const double c = cl.Items(i);
         const double w[2] = {std::max(c - 30, r[0]), std::min(c + 30, r[1])};

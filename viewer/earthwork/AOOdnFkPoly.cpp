@@ -60,18 +60,27 @@ bool IsAngleApart(double a, double b, double tol) {
     return d > tol;
 }
 
-std::vector<double> OdnLineStations(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Range)[2],
-                                    const double (&Line)[3]) {
+void OdnLineStations(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Range)[2], const double (&Line)[3],
+                     std::vector<double>& st) {
+    st.clear();
     if (!Syu || Syu->nn <= 0 || !Syu->data)
-        return {};
+        return;
     const std::uint64_t room = std::max<std::uint64_t>(sorvan::StationRoom(Syu, Block, 6), 1);
-    std::vector<double> st(static_cast<std::size_t>(room));
+    st.resize(static_cast<std::size_t>(room));
     double rg[2] = {Range[0], Range[1]};
     double line[3] = {Line[0], Line[1], Line[2]};
     std::int32_t n = 0;
-    if (orvSyuLine(Syu, Block, rg, line, &n, st.data()) != 0)
-        return {};
+    if (orvSyuLine(Syu, Block, rg, line, &n, st.data()) != 0) {
+        st.clear();
+        return;
+    }
     st.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(n, 0, static_cast<std::int32_t>(room))));
+}
+
+std::vector<double> OdnLineStations(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Range)[2],
+                                    const double (&Line)[3]) {
+    std::vector<double> st;
+    OdnLineStations(Syu, Block, Range, Line, st);
     return st;
 }
 
@@ -592,6 +601,7 @@ void TAOOdnFkPolyLine::CalcFk(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
     THeiData& h = Rec.HeiList->GetHeiData(nArea);
     const int nl = h.Ofk_nl;
     const TTeskOFK_MST_BLOCK* mst = AreaMst(ofk, nArea);
+    std::vector<double> st;
     for (int j = 0; j < h.BlockCount(); ++j) {
         int lr = -1, k = -1, kind = 0;
         if (j != nl) {
@@ -604,13 +614,18 @@ void TAOOdnFkPolyLine::CalcFk(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
                 continue;
         }
         TTeskHEI_BLOCK* blk = h.GetBlocks(j);
-        for (double s : OdnLineStations(syu, blk, PSta, FData.Line)) {
+        OdnLineStations(syu, blk, PSta, FData.Line, st);
+        for (double s : st) {
             TTeskXYD xyd{};
             if (orvSyuXYD1(syu, blk, s, &xyd) != 0)
                 continue;
-            double hh[2] = {0, 0};
-            if (OfkHeightAtBreak(syu, prof, ofk, xyd.sta, j, hh))
+            // The points of a section line mostly share one station: its
+            // cross-section is evaluated once.
+            const TOfkSingleData& sec = Rec.SectionAt(xyd.sta);
+            if (sec.Err)
                 continue;
+            double hh[2] = {0, 0};
+            sec.orvOfk_hh2(j, hh);
             const bool dmy = Rec.AraCache->IsDmyOfkArea(Rec.Ofk, lr, k, s);
             AddFkPnt(xyd, nArea, j, lr, kind, OdnLocalOffset(FData.Line, xyd.xx, xyd.yy), hh[0], hh[1], dmy);
         }
@@ -631,14 +646,15 @@ void TAOOdnFkPolyLine::CalcFH(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
     r[1] = std::min(r[1], std::max(PSta[0], PSta[1]));
     if (r[0] > r[1])
         return;
+    std::vector<double> st;
     for (int b = 0; b < 2 && b < Rec.PhHei->BlockCount(); ++b) {
         TTeskHEI_BLOCK* blk = Rec.PhHei->GetBlocks(b);
-        for (double s : OdnLineStations(syu, blk, r, FData.Line)) {
+        OdnLineStations(syu, blk, r, FData.Line, st);
+        for (double s : st) {
             TTeskXYD xyd{};
             if (orvSyuXYD1(syu, blk, s, &xyd) != 0)
                 continue;
-            TOfkSingleData sec;
-            MakeOfkSingleData(sec, syu, prof, ofk, s);
+            const TOfkSingleData& sec = Rec.SectionAt(s);
             AddFHPnt(xyd, nArea, b, OdnLocalOffset(FData.Line, xyd.xx, xyd.yy), sec.clJH, sec.phdFlg[b]);
         }
     }
@@ -987,6 +1003,17 @@ void TAOCalcFk_Rec::Create() {
     JsfBlock = nullptr;
 }
 
+TOfkSingleData& TAOCalcFk_Rec::SectionAt(double Sta) {
+    if (!Sec)
+        Sec = std::make_unique<TOfkSingleData>();
+    if (!SecValid || SecSta != Sta) {
+        MakeOfkSingleData(*Sec, Syu(), Profile(), AraCache ? AraCache->GetOfkBlock(Ofk) : nullptr, Sta);
+        SecSta = Sta;
+        SecValid = true;
+    }
+    return *Sec;
+}
+
 TTeskSYU* TAOCalcFk_Rec::Syu() const {
     return AraCache ? AraCache->GetSyuData() : nullptr;
 }
@@ -1094,6 +1121,12 @@ void TAOOdnFkPolyLineList::Delete(int idx) {
     FList.erase(FList.begin() + idx);
 }
 
+void TAOOdnFkPolyLineList::TakePolyList(TAOOdnFkPolyLineList& lpList) {
+    for (auto& p : lpList.FList)
+        FList.push_back(std::move(p));
+    lpList.FList.clear();
+}
+
 void TAOOdnFkPolyLineList::AddPolyList(const TAOOdnFkPolyLineList& lpList) {
     for (const auto& p : lpList.FList) {
         auto c = std::make_unique<TAOOdnFkPolyLine>();
@@ -1156,6 +1189,7 @@ void TAOOdnFkPolyLineList::CalcRange(TAOCalcFk_Rec& lpRec, const double (&PSta)[
     h.Line[0] = PLine[0];
     h.Line[1] = PLine[1];
     h.Line[2] = PLine[2];
+    lpRec.SecValid = false; // the route's data may have changed since the last range
     tmp.CalcCL(lpRec, PSta);
     const int areas = lpRec.HeiList ? lpRec.HeiList->Count() : 0;
     for (int i = 0; i < areas; ++i) {
@@ -1189,8 +1223,8 @@ void TAOOdnFkPolyLineList::DivLine(TAOOdnFkPolyLine& Line, TAOCalcFk_Rec& lpRec)
         cur = fresh();
     };
     auto cur = fresh();
-    for (int i = 0; i < Line.Count(); ++i) {
-        const TAOOdnFkPnt_Rec& p = *Line.GetItems(i);
+    for (auto& up : Line.FList) {
+        const TAOOdnFkPnt_Rec& p = *up;
         if (cur->Count() > 0) {
             const TAOOdnFkPnt_Rec& q = *cur->Last();
             const bool apart =
@@ -1199,8 +1233,9 @@ void TAOOdnFkPolyLineList::DivLine(TAOOdnFkPolyLine& Line, TAOCalcFk_Rec& lpRec)
             if (apart || repeat)
                 close(cur);
         }
-        cur->Add(p);
+        cur->FList.push_back(std::move(up)); // the raw line is dropped after this
     }
+    Line.FList.clear();
     if (cur->Count() > 0)
         close(cur);
 }

@@ -25,6 +25,7 @@ class TOfkMstData;
 class TStaList;
 class TCNoseData;
 class TOrvODNNRData;
+struct TOfkSingleData;
 class TOfkSlopeList;
 struct TTeskHEI_BLOCK;
 
@@ -160,6 +161,7 @@ public:
     void MakeFkHata(TAOCalcFk_Rec& Rec);
 
 private:
+    friend class TAOOdnFkPolyLineList;
     bool DirOk(double dir) const;
     void NoseLine(TAOCalcFk_Rec& Rec, TCNoseData& N, int kind, int lr, int j, TTeskSYU* Syu,
                   TTeskHEI_BLOCK* Line, const double (&range)[2], const double (&range2)[2]);
@@ -190,6 +192,14 @@ struct TAOCalcFk_Rec {
     std::unique_ptr<THeiList> HeiList;
     std::unique_ptr<THeiData> PhHei;
     bool Is3DNorimen = false;
+    // The cross-section last evaluated at SecSta, valid within one range
+    // calculation while SecValid.
+    std::unique_ptr<TOfkSingleData> Sec;
+    double SecSta = 0;
+    bool SecValid = false;
+    // The cross-section of the route's blocks at Sta (from the last one when
+    // the station repeats).
+    TOfkSingleData& SectionAt(double Sta);
 
     TAOCalcFk_Rec();
     ~TAOCalcFk_Rec();
@@ -226,6 +236,8 @@ public:
     int Add();
     void Delete(int idx);
     void AddPolyList(const TAOOdnFkPolyLineList& lpList);
+    // The polylines of lpList moved to the end of this list.
+    void TakePolyList(TAOOdnFkPolyLineList& lpList);
 
     void CalcOdnPoly(TAOCalcFk_Rec& lpRec, double Sta1, double Sta2, const double (&PLine)[3]);
     void CalcOdnPoly(TAOCalcFk_Rec& lpRec, double dSta);
@@ -245,6 +257,9 @@ private:
 // alignment, offset by Block when one is given; empty on error.
 std::vector<double> OdnLineStations(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Range)[2],
                                     const double (&Line)[3]);
+// The same into Out, whose room is kept from call to call.
+void OdnLineStations(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Range)[2], const double (&Line)[3],
+                     std::vector<double>& Out);
 // The signed distance of (px, py) from the line's origin along its direction.
 double OdnLocalOffset(const double (&Line)[3], double px, double py);
 

@@ -108,9 +108,11 @@ void EachCrossing(TAOCalcStd_Rec& lpRec, THeiData& Lines, const double (&range)[
     TTeskSYU* syu = RouteSyu(lpRec);
     if (!syu)
         return;
+    std::vector<double> st;
     for (int i = 0; i < Lines.BlockCount(); ++i) {
         TTeskHEI_BLOCK* blk = Lines.GetBlocks(i);
-        for (double s : OdnLineStations(syu, blk, range, PLine)) {
+        OdnLineStations(syu, blk, range, PLine, st);
+        for (double s : st) {
             TTeskXYD xyd{};
             if (orvSyuXYD1(syu, blk, s, &xyd) != 0 || IsNearClSta(ClSta, xyd.sta))
                 continue;
@@ -256,6 +258,12 @@ TAOOdnNrPolyLineList::TAOOdnNrPolyLineList(TAOOdnCalcTypes ACalcMode)
 int TAOOdnNrPolyLineList::Add(std::unique_ptr<TAOOdnNrPolyLine> lpList) {
     FList.push_back(std::move(lpList));
     return Count() - 1;
+}
+
+void TAOOdnNrPolyLineList::TakePolyList(TAOOdnNrPolyLineList& lpList) {
+    for (auto& p : lpList.FList)
+        FList.push_back(std::move(p));
+    lpList.FList.clear();
 }
 
 void TAOOdnNrPolyLineList::AddPolyList(const TAOOdnNrPolyLineList& lpList) {

@@ -106,6 +106,8 @@ public:
     void Clear() { FList.clear(); }
     int Add(std::unique_ptr<TAOOdnNrPolyLine> lpList);
     void AddPolyList(const TAOOdnNrPolyLineList& lpList);
+    // The polylines of lpList moved to the end of this list.
+    void TakePolyList(TAOOdnNrPolyLineList& lpList);
     void CalcHeadListToOdnPoly(TAOCalcStd_Rec& lpRec, TAONrFixHeadList& FixHead, const double (&PSta)[2],
                                const double (&PLine)[3]);
 
