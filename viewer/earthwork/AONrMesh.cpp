@@ -1,8 +1,13 @@
 #include "viewer/earthwork/AONrMesh.h"
 
 #include "engine/drawing/PolylineList.h"
+#include "engine/tin/ConstEdge.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/VertexIndex.h"
 #include "platform/mathul/Mathul.h"
+#include "viewer/earthwork/AOCalcStd.h"
 #include "viewer/earthwork/AOEarth.h"
+#include "viewer/earthwork/AOMesh.h"
 #include "viewer/earthwork/AONrFix.h"
 
 #include <cmath>
@@ -230,7 +235,96 @@ TAONrMeshs::~TAONrMeshs() = default;
 
 void TAONrMeshs::Clear() {
     FList.clear();
+    FMesh.reset();
     FTag = 0;
+}
+
+namespace {
+// The outer ends of E1 and E2 at the front of the area, the inner ends at
+// its back.
+void AddQuadPoints(TAOMeshPolyline& A, const TMakePolyline& E1, const TMakePolyline& E2) {
+    if (E1.Count() == 0 || E2.Count() == 0)
+        return;
+    A.InsNewPoint(0, E1.Last());
+    A.InsNewPoint(0, E2.Last());
+    A.AddNewPoint(E1.First());
+    A.AddNewPoint(E2.First());
+}
+} // namespace
+
+void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
+    TAOMeshPolylineList& areas = FMesh->AreaList();
+    TAOMeshPolyline* As = nullptr;
+    TAOMeshPolyline* A = nullptr;
+    bool bermRun = false;
+    TMakePolyline E1, E2;
+    auto edges = [&](std::initializer_list<TPointX> a, std::initializer_list<TPointX> b) {
+        E1.Clear();
+        E2.Clear();
+        for (const TPointX& p : a)
+            E1.Points().push_back(p);
+        for (const TPointX& p : b)
+            E2.Points().push_back(p);
+        V.AddEdgePolyline(E1, true);
+        V.AddEdgePolyline(E2, true);
+    };
+    for (std::size_t k = 1; k < FList.size(); ++k) {
+        const TAONrMeshLineList &P = *FList[k - 1], &C = *FList[k];
+        if (P.IsHogo() || C.IsHogo()) {
+            if (P.IsRohai() || C.IsRohai())
+                edges({P.Hogo1(), P.Hogo2(), P.Rohai1(), P.Rohai2()},
+                      {C.Hogo1(), C.Hogo2(), C.Rohai1(), C.Rohai2()});
+            else
+                edges({P.Hogo1(), P.Hogo2()}, {C.Hogo1(), C.Hogo2()});
+            A = &areas.FindOrAddTag(EncodeMeshTag(0, 0, 0, 0), false);
+            AddQuadPoints(*A, E1, E2);
+        }
+        const int n = std::min(P.Count(), C.Count());
+        for (int j = 0; j < n; ++j) {
+            const TAONrMeshLine &a = P.GetItems(j), &b = C.GetItems(j);
+            edges({a.NrPnt1(), a.NrPnt2()}, {b.NrPnt1(), b.NrPnt2()});
+            if (a.NrDir() == b.NrDir() && a.NrDir() >= 0 && a.NrDir() <= 2) {
+                const double thr = a.NrDir() == 0 ? FMSSThreshold : a.NrDir() == 1 ? FKSSThreshold : 0;
+                const bool steep = IsSteepSlope(a.NrPnt1(), a.NrPnt2(), b.NrPnt1(), b.NrPnt2(), thr);
+                A = &areas.FindOrAddTag(EncodeMeshTag(steep ? 1 : 0, j, b.NrDir(), 1), As != A);
+            } else {
+                A = nullptr;
+            }
+            if (A)
+                AddQuadPoints(*A, E1, E2);
+            As = A;
+            if (a.IsKdn() && b.IsKdn()) {
+                edges({a.KdnPnt1(), a.KdnPnt2()}, {b.KdnPnt1(), b.KdnPnt2()});
+                A = &areas.FindOrAddTag(EncodeMeshTag(0, j, b.NrDir(), 2), !bermRun);
+                AddQuadPoints(*A, E1, E2);
+                bermRun = true;
+            } else {
+                bermRun = false;
+            }
+        }
+        for (int j = n; j < C.Count(); ++j) {
+            areas.FindOrAddTag(EncodeMeshTag(0, j, C.GetItems(j).NrDir(), 1), true);
+            if (C.GetItems(j).IsKdn())
+                areas.FindOrAddTag(EncodeMeshTag(0, j, 0, 2), true);
+        }
+    }
+    for (int i = 0; i < areas.Count(); ++i)
+        V.AddEdgePolyline(areas.Items(i), true);
+}
+
+bool TAONrMeshs::Triangulate() {
+    FMesh = std::make_unique<TAOMesh>();
+    TMakePolyline outline;
+    if (!MakeOutline(&outline) || outline.MensekiRaw() == 0)
+        return false;
+    TAOMakeMeshVertexClass V(&outline);
+    MakeAreaEdges(V);
+    TDwaDelaunay& D = FMesh->Mesh();
+    D.Clear();
+    D.MakeVertexList(V.VertexTree());
+    D.Mesh(nullptr, &V.EdgeList(), &outline.Points());
+    FMesh->KeepVertexTree(std::unique_ptr<TVertexAVLTree>(V.ReleaseVertexTree()));
+    return true;
 }
 
 int TAONrMeshs::Add() {

@@ -16,6 +16,8 @@ namespace kel {
 class TAONrFixLineList;
 class TAOHogoWidth;
 class TPolylineList;
+class TAOMesh;
+class TAOMakeMeshVertexClass;
 
 // The tag of a mesh triangle or area: steep mark, tier number, direction
 // and kind (0 strip, 1 slope face, 2 berm).
@@ -114,6 +116,7 @@ public:
 
     int Count() const noexcept { return static_cast<int>(FList.size()); }
     TAONrMeshLineList& GetItems(int idx) const { return *FList.at(static_cast<std::size_t>(idx)); }
+    TAOMesh* Mesh() const noexcept { return FMesh.get(); }
     double KSSThreshold() const noexcept { return FKSSThreshold; }
     void SetKSSThreshold(double v) noexcept { FKSSThreshold = v; }
     double MSSThreshold() const noexcept { return FMSSThreshold; }
@@ -128,9 +131,15 @@ public:
     bool MakeEdgeLine(TMakePolyline* AEdge) const;
     bool MakeTin(TPolylineList* ATin1, TPolylineList* ATin2, TPolylineList* ATin3, bool bAddCheck) const;
     bool MakeTin(TPolylineList* ATin, bool bAddCheck) const;
+    // The constrained triangulation of the band with one area per strip,
+    // tier face and berm band; false (an empty mesh) when the outline has
+    // no area.
+    bool Triangulate();
 
 private:
+    void MakeAreaEdges(TAOMakeMeshVertexClass& AVertex);
     std::vector<std::unique_ptr<TAONrMeshLineList>> FList;
+    std::unique_ptr<TAOMesh> FMesh;
     double FKSSThreshold = 0, FMSSThreshold = 0;
     std::int32_t FTag = 0;
 };

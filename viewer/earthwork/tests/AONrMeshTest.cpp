@@ -1,11 +1,16 @@
 #include "viewer/earthwork/AONrMesh.h"
 
 #include "engine/drawing/PolylineList.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/HalfEdgeTIN.h"
+#include "viewer/earthwork/AOMesh.h"
 #include "viewer/earthwork/AONrFix.h"
 #include "viewer/earthwork/AONrMesh.h"
 #include "viewer/earthwork/AOOdnNrPoly.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace kel {
 namespace {
@@ -179,6 +184,63 @@ TEST(OdnNrPolyLineList, SlopeBodiesAndIncompleteTiers) {
         ASSERT_EQ(L.Count(), 1);
         EXPECT_EQ(L.GetItems(0)->Count(), 3);
     }
+}
+
+double PlanArea(const TMakePolyline& t) {
+    const TPointX &a = t[0], &b = t[1], &c = t[2];
+    return std::fabs((b.dX - a.dX) * (c.dY - a.dY) - (c.dX - a.dX) * (b.dY - a.dY)) / 2;
+}
+double SpaceArea(const TMakePolyline& t) {
+    const TPointX &a = t[0], &b = t[1], &c = t[2];
+    const double u[3] = {b.dX - a.dX, b.dY - a.dY, b.dZ - a.dZ},
+                 v[3] = {c.dX - a.dX, c.dY - a.dY, c.dZ - a.dZ};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2;
+}
+
+// A straight road along +X with its right edge 5 from the centre at height
+// 0 and a 1:1 cut 2 m high (to level ground at +2) over 100 m, sections
+// every 20 m: the slope face covers 2 x 100 = 200 m2 in plan and
+// 100 x 2 sqrt 2 = 282.843 m2 in space.
+TEST(NrMesh, TriangulatedSlopeFaceOfAStraightRoad) {
+    TAONrFixLineList l;
+    Tiers(l, 0, {false});
+    TAONrMeshs s;
+    for (int k = 0; k <= 5; ++k) {
+        TTeskXYD xyd{};
+        xyd.sta = xyd.xc = 20.0 * k;
+        s.GetItems(s.Add()).MakeDataXyz(1, l, TPointX(5, 0, 0), 2, 0, xyd, true);
+    }
+    ASSERT_TRUE(s.Triangulate());
+    ASSERT_NE(s.Mesh(), nullptr);
+    TPolylineList faces;
+    const std::int32_t tag = EncodeMeshTag(0, 0, 1, 1);
+    ASSERT_TRUE(s.Mesh()->GetTin(faces, tag));
+    double plan = 0, space = 0;
+    for (int i = 0; i < faces.Count(); ++i) {
+        plan += PlanArea(faces[i]);
+        space += SpaceArea(faces[i]);
+    }
+    EXPECT_NEAR(plan, 200, 200 * 1e-9);
+    EXPECT_NEAR(space, 200 * std::sqrt(2.0), 283 * 1e-9);
+    // Every triangle of the surface belongs to exactly that one area.
+    EXPECT_EQ(faces.Count(), s.Mesh()->Mesh().Tin().FaceCount());
+    EXPECT_EQ(s.Mesh()->AreaList().Count(), 1);
+    TPolylineList none;
+    EXPECT_FALSE(s.Mesh()->GetTin(none, EncodeMeshTag(0, 0, 0, 2)));
+    // Colours by tag: a first cut face.
+    s.Mesh()->UpdateAreaColor(1, 2, 3, 4, 5, 6, 7, 8, 9);
+    EXPECT_EQ(s.Mesh()->AreaList().Items(0).Color2, 4);
+}
+
+TEST(NrMesh, TriangulateWithoutAreaLeavesAnEmptyMesh) {
+    TAONrMeshs s;
+    TAONrFixLineList l;
+    Tiers(l, 0, {false});
+    s.GetItems(s.Add()).MakeData(1, l, TPointX(5, 0, 0), 2, 0); // one section in the plane: a line
+    EXPECT_FALSE(s.Triangulate());
+    ASSERT_NE(s.Mesh(), nullptr);
+    EXPECT_EQ(s.Mesh()->Mesh().Tin().FaceCount(), 0);
 }
 
 } // namespace
