@@ -10,8 +10,15 @@
 #include "alignment/Sorvan.h"
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
+#include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/OfkHeiList.h"
+#include "engine/tin/ConstEdge.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/HalfEdgeTIN.h"
+#include "engine/tin/VertexIndex.h"
+#include "viewer/earthwork/AOMesh.h"
+#include "viewer/earthwork/AONrMesh.h"
 #include "viewer/earthwork/AOOdnCalc.h"
 #include "viewer/earthwork/OrvODNNRData.h"
 #include "viewer/routecache/TeskRampCache.h"
@@ -21,6 +28,7 @@
 #include "EarthworkBenchHeads.h"
 #include "Ratio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -214,5 +222,110 @@ void BM_CalcOdnCrossingsOnly(benchmark::State& state) {
 BENCHMARK(BM_CalcOdnCrossingsOnly)->Unit(benchmark::kMillisecond);
 KEL_BENCH_RATIO("cross-sections at every 20 m station against their alignment crossings alone", "BM_CalcOdn",
                 "BM_CalcOdnCrossingsOnly");
+
+// ---- slope meshes --------------------------------------------------------------
+
+// Both sides of a straight 10 km road (edges at 10 m) with five cut tiers
+// (1:1 over 2 m, berms of 1.5 m at 5 % between them), one section every
+// Step m.
+struct TMeshSides {
+    TAONrMeshs side[2];
+    explicit TMeshSides(double Step) {
+        TAONrFixLineList l;
+        l.SetCount(5);
+        for (int t = 0; t < 5; ++t) {
+            TAONrFixLine_Rec& d = *l.GetItems(t).Data();
+            d.NrDirect = 1;
+            d.nHeight = 2;
+            d.nSlp = 1;
+            d.kUmu = t < 4;
+            d.kWidth = 1.5;
+            d.kSlp = 5;
+        }
+        const int n = static_cast<int>(std::lround(10000 / Step));
+        for (int lr = 0; lr < 2; ++lr)
+            for (int k = 0; k <= n; ++k) {
+                TTeskXYD xyd{};
+                xyd.sta = xyd.xc = k * Step;
+                side[lr]
+                    .GetItems(side[lr].Add())
+                    .MakeDataXyz(lr, l, TPointX(lr == 0 ? -10 : 10, 100, 0), 2, 0, xyd, true);
+            }
+    }
+};
+
+TMeshSides& MeshSides(double Step) {
+    static TMeshSides coarse(20), fine(2);
+    return Step < 10 ? fine : coarse;
+}
+
+void BM_TriangulateAndGetTin(benchmark::State& state) {
+    TMeshSides& m = MeshSides(static_cast<double>(state.range(0)) / 10);
+    std::int64_t tris = 0;
+    for (auto _ : state) {
+        for (TAONrMeshs& s : m.side) {
+            s.Triangulate();
+            TAOMesh* mesh = s.Mesh();
+            std::vector<std::int32_t> tags;
+            for (int i = 0; i < mesh->AreaList().Count(); ++i) {
+                const auto t = static_cast<std::int32_t>(mesh->AreaList().Items(i).Tag);
+                if (std::find(tags.begin(), tags.end(), t) == tags.end())
+                    tags.push_back(t);
+            }
+            for (std::int32_t t : tags) {
+                TPolylineList l;
+                mesh->GetTin(l, t);
+                tris += l.Count();
+            }
+        }
+    }
+    state.counters["triangles"] = static_cast<double>(tris) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TriangulateAndGetTin)->Arg(200)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The bare triangulation of the same vertices with the same constraints: the
+// section lines and the lines joining each point to its neighbour section's.
+void BM_BareMesh(benchmark::State& state) {
+    TMeshSides& m = MeshSides(static_cast<double>(state.range(0)) / 10);
+    for (auto _ : state) {
+        for (TAONrMeshs& s : m.side) {
+            TMakePolyline outer;
+            s.MakeOutline(&outer);
+            auto tree = std::make_unique<TVertexAVLTree>();
+            TConstEdgeList edges;
+            std::vector<std::vector<TVertexItem*>> rows(static_cast<std::size_t>(s.Count()));
+            for (int k = 0; k < s.Count(); ++k) {
+                TMakePolyline line;
+                s.GetItems(k).MakeLine(line, false);
+                for (const TPointX& p : line.Points()) {
+                    TVertexItem* v = nullptr;
+                    tree->AddVertex(p.dX, p.dY, p.dZ, v);
+                    if (!rows[static_cast<std::size_t>(k)].empty() &&
+                        rows[static_cast<std::size_t>(k)].back() != v)
+                        edges.Add(rows[static_cast<std::size_t>(k)].back(), v);
+                    rows[static_cast<std::size_t>(k)].push_back(v);
+                }
+                if (k > 0)
+                    for (std::size_t i = 0; i < rows[static_cast<std::size_t>(k)].size() &&
+                                            i < rows[static_cast<std::size_t>(k) - 1].size();
+                         ++i)
+                        edges.Add(rows[static_cast<std::size_t>(k) - 1][i],
+                                  rows[static_cast<std::size_t>(k)][i]);
+            }
+            TDwaDelaunay d;
+            d.MakeVertexList(tree.get());
+            d.Mesh(nullptr, &edges, &outer.Points());
+            benchmark::DoNotOptimize(d.Tin().FaceCount());
+        }
+    }
+}
+BENCHMARK(BM_BareMesh)->Arg(200)->Arg(20)->Unit(benchmark::kMillisecond);
+KEL_BENCH_RATIO(
+    "slope meshes and their triangles by tag, sections every 20 m, against the bare triangulation",
+    "BM_TriangulateAndGetTin/200", "BM_BareMesh/200");
+KEL_BENCH_RATIO("slope meshes and their triangles by tag, sections every 2 m, against the bare triangulation",
+                "BM_TriangulateAndGetTin/20", "BM_BareMesh/20");
+KEL_BENCH_RATIO("slope meshes and their triangles by tag: ten times the sections",
+                "BM_TriangulateAndGetTin/20", "BM_TriangulateAndGetTin/200");
 
 } // namespace

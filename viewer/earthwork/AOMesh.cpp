@@ -39,6 +39,8 @@ void SetStamp(TFaceLoop* F, std::uint32_t s) {
 void TAOMeshPolyline::Clear() {
     TMakePolyline::Clear();
     FVertexList.clear();
+    FBucketStart.clear();
+    FBucketEdges.clear();
 }
 
 bool TAOMeshPolyline::AddNewPoint(const TPointX& P) {
@@ -68,12 +70,61 @@ void TAOMeshPolyline::CalcBoundsRect() {
         FRect[2] = std::max(FRect[2], v->Vertex.x);
         FRect[3] = std::max(FRect[3], v->Vertex.y);
     }
+    MakeXIndex();
+}
+
+namespace {
+constexpr double kIndexEps = 2e-8; // wider than the crossing test's 1e-8
+}
+
+void TAOMeshPolyline::MakeXIndex() {
+    FBucketStart.clear();
+    FBucketEdges.clear();
+    const int n = VertexCount();
+    if (n < 16)
+        return; // a short ring is tested edge by edge
+    double x0 = FVertexList[0]->Vertex.x, x1 = x0;
+    for (const TVertexItem* v : FVertexList) {
+        x0 = std::min(x0, v->Vertex.x);
+        x1 = std::max(x1, v->Vertex.x);
+    }
+    x0 -= kIndexEps;
+    x1 += kIndexEps;
+    const int nb = n;
+    FBucketX0 = x0;
+    FBucketW = (x1 - x0) / nb;
+    if (!(FBucketW > 0))
+        return;
+    auto bucket = [&](double x) { return std::clamp(static_cast<int>((x - x0) / FBucketW), 0, nb - 1); };
+    std::vector<int> count(static_cast<std::size_t>(nb) + 1, 0);
+    auto span = [&](int i, int& b0, int& b1) {
+        const dVertex& a = FVertexList[static_cast<std::size_t>(i)]->Vertex;
+        const dVertex& b = FVertexList[static_cast<std::size_t>(i + 1 == n ? 0 : i + 1)]->Vertex;
+        b0 = bucket(std::min(a.x, b.x) - kIndexEps);
+        b1 = bucket(std::max(a.x, b.x) + kIndexEps);
+    };
+    for (int i = 0; i < n; ++i) {
+        int b0 = 0, b1 = 0;
+        span(i, b0, b1);
+        for (int b = b0; b <= b1; ++b)
+            ++count[static_cast<std::size_t>(b) + 1];
+    }
+    for (int b = 0; b < nb; ++b)
+        count[static_cast<std::size_t>(b) + 1] += count[static_cast<std::size_t>(b)];
+    FBucketStart = count;
+    FBucketEdges.resize(static_cast<std::size_t>(count.back()));
+    for (int i = 0; i < n; ++i) {
+        int b0 = 0, b1 = 0;
+        span(i, b0, b1);
+        for (int b = b0; b <= b1; ++b)
+            FBucketEdges[static_cast<std::size_t>(count[static_cast<std::size_t>(b)]++)] = i;
+    }
 }
 
 bool TAOMeshPolyline::PtInVertexPolygon(double x, double y, double AEPS) const {
     const int n = VertexCount();
     int count = 0;
-    for (int i = 0; i < n; ++i) {
+    auto test = [&](int i) {
         const dVertex& a = FVertexList[static_cast<std::size_t>(i)]->Vertex;
         const dVertex& b = FVertexList[static_cast<std::size_t>(i + 1 == n ? 0 : i + 1)]->Vertex;
         double d1 = x - a.x, d2 = x - b.x;
@@ -83,7 +134,21 @@ bool TAOMeshPolyline::PtInVertexPolygon(double x, double y, double AEPS) const {
             d2 = 0;
         if ((d1 < 0 && d2 >= 0) || (d1 >= 0 && d2 < 0))
             count += (y - a.y) * (b.x - a.x) > d1 * (b.y - a.y) ? 1 : -1;
+    };
+    // An edge that straddles x has x within its X span widened by AEPS: the
+    // bucket of x holds every such edge.
+    if (!FBucketStart.empty() && AEPS <= kIndexEps / 2 && static_cast<int>(FBucketStart.size()) == n + 1) {
+        const double q = (x - FBucketX0) / FBucketW;
+        if (q < 0 || q >= n)
+            return false;
+        const int b = std::min(static_cast<int>(q), n - 1);
+        for (int k = FBucketStart[static_cast<std::size_t>(b)];
+             k < FBucketStart[static_cast<std::size_t>(b) + 1]; ++k)
+            test(FBucketEdges[static_cast<std::size_t>(k)]);
+        return count != 0;
     }
+    for (int i = 0; i < n; ++i)
+        test(i);
     return count != 0;
 }
 
@@ -177,6 +242,8 @@ TAOMesh::~TAOMesh() {
 }
 
 void TAOMesh::Clear() {
+    FAssigned = false;
+    FAssignment.clear();
     FAreaList.Clear(); // the areas refer to the vertices of the triangulation
     FMesh->Clear();
     FVertexTree.reset();
@@ -193,8 +260,8 @@ void TAOMesh::ReleasePass() {
             SetWord(F, Word(F) & ~(kAssigned | kHeld));
 }
 
-bool TAOMesh::AssignFaceToArea(TFaceLoop* F, TAOMeshPolyline& Area, bool SkipFlat, TOnFace OnFace,
-                               void* Ctx) {
+bool TAOMesh::AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx) {
+    TAOMeshPolyline& Area = FAreaList.Items(k);
     if (Word(F) & kAssigned)
         return false;
     TFLTrianglePoint t;
@@ -228,12 +295,12 @@ bool TAOMesh::AssignFaceToArea(TFaceLoop* F, TAOMeshPolyline& Area, bool SkipFla
     } else {
         SetWord(F, Word(F) & ~kHeld);
         if (OnFace)
-            OnFace(Ctx, F, Area);
+            OnFace(Ctx, F, k);
     }
     return true;
 }
 
-void TAOMesh::FloodArea(TFaceLoop* F, TAOMeshPolyline& Area, TOnFace OnFace, void* Ctx) {
+void TAOMesh::FloodArea(TFaceLoop* F, int k, TOnFace OnFace, void* Ctx) {
     const std::uint32_t stamp = static_cast<std::uint32_t>(FTempCounter) & kStampMask;
     FQueue.clear();
     auto queueMates = [&](TFaceLoop* G) {
@@ -251,7 +318,7 @@ void TAOMesh::FloodArea(TFaceLoop* F, TAOMeshPolyline& Area, TOnFace OnFace, voi
         for (std::size_t i = 0; i < n; ++i) {
             TFaceLoop* G = FQueue[i];
             FQueue[i] = nullptr;
-            if (AssignFaceToArea(G, Area, false, OnFace, Ctx))
+            if (AssignFaceToArea(G, k, false, OnFace, Ctx))
                 queueMates(G);
         }
         FQueue.erase(std::remove(FQueue.begin(), FQueue.end(), nullptr), FQueue.end());
@@ -279,35 +346,44 @@ void TAOMesh::AssignAreas(TOnFace OnFace, void* Ctx) {
                 if (!F || Stamp(F) >= stamp)
                     continue;
                 SetStamp(F, stamp);
-                if (AssignFaceToArea(F, A, true, OnFace, Ctx))
-                    FloodArea(F, A, OnFace, Ctx);
+                if (AssignFaceToArea(F, k, true, OnFace, Ctx))
+                    FloodArea(F, k, OnFace, Ctx);
             }
         }
     }
     ReleasePass();
 }
 
+int TAOMesh::FaceCount() const {
+    return FMesh->Tin().FaceCount();
+}
+
 bool TAOMesh::GetTin(TPolylineList& AList, std::int32_t nAttr) {
     AList.Clear();
-    FTempCounter = 0;
-    FMesh->Tin().ZeroClearAttr();
-    struct Ctx {
-        TPolylineList* L;
-        std::int32_t tag;
-    } ctx{&AList, nAttr};
-    AssignAreas(
-        [](void* c, TFaceLoop* F, TAOMeshPolyline& Area) {
-            auto* x = static_cast<Ctx*>(c);
-            if (static_cast<std::int32_t>(Area.Tag) != x->tag)
-                return;
-            TFLTrianglePoint t;
-            if (!F->GetTri(t))
-                return;
-            TMakePolyline& p = x->L->Items(x->L->Add());
-            for (const auto& q : t)
-                p.Points().push_back(TPointX(q.Pnt.x, q.Pnt.y, q.Pnt.z));
-        },
-        &ctx);
+    // The assignment does not depend on the tag asked for: it is made once
+    // and read for each tag until the mesh or its areas are handed out.
+    if (!FAssigned) {
+        FAssignment.clear();
+        FTempCounter = 0;
+        FMesh->Tin().ZeroClearAttr();
+        struct Ctx {
+            TAOMesh* M;
+        } ctx{this};
+        AssignAreas(
+            [](void* c, TFaceLoop* F, int k) { static_cast<Ctx*>(c)->M->FAssignment.emplace_back(F, k); },
+            &ctx);
+        FAssigned = true;
+    }
+    for (const auto& [F, k] : FAssignment) {
+        if (static_cast<std::int32_t>(FAreaList.Items(k).Tag) != nAttr)
+            continue;
+        TFLTrianglePoint t;
+        if (!F->GetTri(t))
+            continue;
+        TMakePolyline& p = AList.Items(AList.Add());
+        for (const auto& q : t)
+            p.Points().push_back(TPointX(q.Pnt.x, q.Pnt.y, q.Pnt.z));
+    }
     return AList.Count() > 0;
 }
 

@@ -38,7 +38,11 @@ public:
         Inner = (ATag & 0x100) != 0;
         Lv = ATag & 0xFF;
     }
-    void SetVertexItems(const std::vector<TVertexItem*>& AList) { FVertexList = AList; }
+    void SetVertexItems(const std::vector<TVertexItem*>& AList) {
+        FVertexList = AList;
+        FBucketStart.clear();
+        FBucketEdges.clear();
+    }
     TVertexItem* GetVertexItems(int Idx) const { return FVertexList.at(static_cast<std::size_t>(Idx)); }
     int VertexCount() const noexcept { return static_cast<int>(FVertexList.size()); }
     void CalcBoundsRect();
@@ -48,8 +52,13 @@ public:
     bool VertexOnlineCheck(double x, double y) const;
 
 private:
+    // The edges of the vertex ring by X buckets (CSR), so that the crossing
+    // test looks only at edges whose X span can hold the point.
+    void MakeXIndex();
     std::vector<TVertexItem*> FVertexList;
     double FRect[4] = {0, 0, 0, 0};
+    std::vector<int> FBucketStart, FBucketEdges;
+    double FBucketX0 = 0, FBucketW = 0;
 };
 
 class TAOMeshPolylineList {
@@ -105,11 +114,21 @@ public:
     TAOMesh(const TAOMesh&) = delete;
     TAOMesh& operator=(const TAOMesh&) = delete;
 
-    TDwaDelaunay& Mesh() const noexcept { return *FMesh; }
+    // Mutable access to the triangulation or the areas drops the remembered
+    // assignment of triangles to areas.
+    TDwaDelaunay& Mesh() noexcept {
+        FAssigned = false;
+        return *FMesh;
+    }
     std::int32_t Attr() const noexcept { return FAttr; }
     void SetAttr(std::int32_t v) noexcept { FAttr = v; }
     TMakePolyline& Edgeline() noexcept { return FEdgeline; }
-    TAOMeshPolylineList& AreaList() noexcept { return FAreaList; }
+    TAOMeshPolylineList& AreaList() noexcept {
+        FAssigned = false;
+        return FAreaList;
+    }
+    const TAOMeshPolylineList& Areas() const noexcept { return FAreaList; }
+    int FaceCount() const;
 
     void Clear();
     // The vertex index the triangulation was made with, kept while it is.
@@ -122,10 +141,10 @@ public:
                          std::int32_t clMKdn2, std::int32_t clKKdn1, std::int32_t clKKdn2);
 
 private:
-    using TOnFace = void (*)(void* Ctx, TFaceLoop* F, TAOMeshPolyline& Area);
+    using TOnFace = void (*)(void* Ctx, TFaceLoop* F, int AreaIndex);
     void AssignAreas(TOnFace OnFace, void* Ctx);
-    bool AssignFaceToArea(TFaceLoop* F, TAOMeshPolyline& Area, bool SkipFlat, TOnFace OnFace, void* Ctx);
-    void FloodArea(TFaceLoop* F, TAOMeshPolyline& Area, TOnFace OnFace, void* Ctx);
+    bool AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx);
+    void FloodArea(TFaceLoop* F, int k, TOnFace OnFace, void* Ctx);
     void ReleasePass();
 
     std::unique_ptr<TDwaDelaunay> FMesh;
@@ -135,6 +154,10 @@ private:
     TAOMeshPolylineList FAreaList;
     std::int32_t FTempCounter = 0;
     std::vector<TFaceLoop*> FQueue;
+    // The faces given to areas by the last assignment, in its order, with
+    // their area's index; valid while FAssigned.
+    std::vector<std::pair<TFaceLoop*, int>> FAssignment;
+    bool FAssigned = false;
 };
 
 } // namespace kel

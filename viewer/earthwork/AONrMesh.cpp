@@ -11,6 +11,7 @@
 #include "viewer/earthwork/AONrFix.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace kel {
 
@@ -240,22 +241,62 @@ void TAONrMeshs::Clear() {
 }
 
 namespace {
+// An area polygon being collected: the points put in front are kept in
+// reverse in Front, so that each takes constant time; the polygon is
+// Front reversed followed by Body.
+struct TAreaBuild {
+    std::vector<TPointX> Front, Body;
+    bool Empty() const { return Front.empty() && Body.empty(); }
+    const TPointX& First() const { return Front.empty() ? Body.front() : Front.back(); }
+    const TPointX& LastPnt() const { return Body.empty() ? Front.front() : Body.back(); }
+    void AddNew(const TPointX& P) {
+        if (!Empty() && LastPnt() == P)
+            return;
+        Body.push_back(P);
+    }
+    void InsFrontNew(const TPointX& P) {
+        if (Empty()) {
+            Body.push_back(P);
+            return;
+        }
+        if (First() == P)
+            return;
+        Front.push_back(P);
+    }
+};
+
 // The outer ends of E1 and E2 at the front of the area, the inner ends at
 // its back.
-void AddQuadPoints(TAOMeshPolyline& A, const TMakePolyline& E1, const TMakePolyline& E2) {
+void AddQuadPoints(TAreaBuild& A, const TMakePolyline& E1, const TMakePolyline& E2) {
     if (E1.Count() == 0 || E2.Count() == 0)
         return;
-    A.InsNewPoint(0, E1.Last());
-    A.InsNewPoint(0, E2.Last());
-    A.AddNewPoint(E1.First());
-    A.AddNewPoint(E2.First());
+    A.InsFrontNew(E1.Last());
+    A.InsFrontNew(E2.Last());
+    A.AddNew(E1.First());
+    A.AddNew(E2.First());
 }
 } // namespace
 
 void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
     TAOMeshPolylineList& areas = FMesh->AreaList();
-    TAOMeshPolyline* As = nullptr;
-    TAOMeshPolyline* A = nullptr;
+    // The areas are only added here: the last area of each tag and the
+    // collected points are kept by index (FindOrAddTag's rule, without its
+    // search through every area).
+    std::vector<TAreaBuild> build;
+    std::unordered_map<std::int32_t, int> lastOfTag;
+    auto findOrAdd = [&](std::int32_t tag, bool force) -> int {
+        if (!force) {
+            auto it = lastOfTag.find(tag);
+            if (it != lastOfTag.end())
+                return it->second;
+        }
+        const int i = areas.Add();
+        areas.Items(i).Tag = tag;
+        lastOfTag[tag] = i;
+        build.emplace_back();
+        return i;
+    };
+    int As = -1, A = -1;
     bool bermRun = false;
     TMakePolyline E1, E2;
     auto edges = [&](std::initializer_list<TPointX> a, std::initializer_list<TPointX> b) {
@@ -276,8 +317,8 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
                       {C.Hogo1(), C.Hogo2(), C.Rohai1(), C.Rohai2()});
             else
                 edges({P.Hogo1(), P.Hogo2()}, {C.Hogo1(), C.Hogo2()});
-            A = &areas.FindOrAddTag(EncodeMeshTag(0, 0, 0, 0), false);
-            AddQuadPoints(*A, E1, E2);
+            A = findOrAdd(EncodeMeshTag(0, 0, 0, 0), false);
+            AddQuadPoints(build[static_cast<std::size_t>(A)], E1, E2);
         }
         const int n = std::min(P.Count(), C.Count());
         for (int j = 0; j < n; ++j) {
@@ -286,30 +327,35 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
             if (a.NrDir() == b.NrDir() && a.NrDir() >= 0 && a.NrDir() <= 2) {
                 const double thr = a.NrDir() == 0 ? FMSSThreshold : a.NrDir() == 1 ? FKSSThreshold : 0;
                 const bool steep = IsSteepSlope(a.NrPnt1(), a.NrPnt2(), b.NrPnt1(), b.NrPnt2(), thr);
-                A = &areas.FindOrAddTag(EncodeMeshTag(steep ? 1 : 0, j, b.NrDir(), 1), As != A);
+                A = findOrAdd(EncodeMeshTag(steep ? 1 : 0, j, b.NrDir(), 1), As != A);
             } else {
-                A = nullptr;
+                A = -1;
             }
-            if (A)
-                AddQuadPoints(*A, E1, E2);
+            if (A >= 0)
+                AddQuadPoints(build[static_cast<std::size_t>(A)], E1, E2);
             As = A;
             if (a.IsKdn() && b.IsKdn()) {
                 edges({a.KdnPnt1(), a.KdnPnt2()}, {b.KdnPnt1(), b.KdnPnt2()});
-                A = &areas.FindOrAddTag(EncodeMeshTag(0, j, b.NrDir(), 2), !bermRun);
-                AddQuadPoints(*A, E1, E2);
+                A = findOrAdd(EncodeMeshTag(0, j, b.NrDir(), 2), !bermRun);
+                AddQuadPoints(build[static_cast<std::size_t>(A)], E1, E2);
                 bermRun = true;
             } else {
                 bermRun = false;
             }
         }
         for (int j = n; j < C.Count(); ++j) {
-            areas.FindOrAddTag(EncodeMeshTag(0, j, C.GetItems(j).NrDir(), 1), true);
+            findOrAdd(EncodeMeshTag(0, j, C.GetItems(j).NrDir(), 1), true);
             if (C.GetItems(j).IsKdn())
-                areas.FindOrAddTag(EncodeMeshTag(0, j, 0, 2), true);
+                findOrAdd(EncodeMeshTag(0, j, 0, 2), true);
         }
     }
-    for (int i = 0; i < areas.Count(); ++i)
+    for (int i = 0; i < areas.Count(); ++i) {
+        TAreaBuild& b = build[static_cast<std::size_t>(i)];
+        std::vector<TPointX>& pts = areas.Items(i).Points();
+        pts.assign(b.Front.rbegin(), b.Front.rend());
+        pts.insert(pts.end(), b.Body.begin(), b.Body.end());
         V.AddEdgePolyline(areas.Items(i), true);
+    }
 }
 
 bool TAONrMeshs::Triangulate() {
@@ -335,10 +381,12 @@ int TAONrMeshs::Add() {
 bool TAONrMeshs::MakeOutline(TMakePolyline* AOuter) const {
     if (!AOuter || FList.empty())
         return false;
+    // Points put in front are gathered in reverse and joined at the end.
+    std::vector<TPointX> front, back;
     TMakePolyline Cur, Prev;
     FList[0]->MakeLine(Cur, false);
     for (int i = 0; i < Cur.Count(); ++i)
-        AOuter->InsPoint(0, Cur[i]);
+        front.push_back(Cur[i]);
     Prev = Cur;
     for (std::size_t k = 1; k < FList.size(); ++k) {
         FList[k]->MakeLine(Cur, true);
@@ -346,22 +394,25 @@ bool TAONrMeshs::MakeOutline(TMakePolyline* AOuter) const {
             Prev = Cur;
             continue;
         }
-        AOuter->Points().push_back(Cur[0]);
+        back.push_back(Cur[0]);
         if (Cur.Count() > 1) {
             if (Cur.Count() > Prev.Count()) {
                 for (int n = Prev.Count() - 1; n <= Cur.Count() - 2; ++n)
                     if (n >= 0)
-                        AOuter->InsPoint(0, Cur[n]);
+                        front.push_back(Cur[n]);
             } else if (Cur.Count() < Prev.Count()) {
                 for (int n = Prev.Count() - 2; n >= Cur.Count() - 1; --n)
-                    AOuter->InsPoint(0, Prev[n]);
+                    front.push_back(Prev[n]);
             }
-            AOuter->InsPoint(0, Cur.Last());
+            front.push_back(Cur.Last());
         }
         Prev = Cur;
     }
     for (int i = 1; i <= Prev.Count() - 2; ++i)
-        AOuter->Points().push_back(Prev[i]);
+        back.push_back(Prev[i]);
+    std::vector<TPointX>& pts = AOuter->Points();
+    pts.insert(pts.begin(), front.rbegin(), front.rend());
+    pts.insert(pts.end(), back.begin(), back.end());
     AOuter->Optimization(0);
     AOuter->AdjustCapacity();
     return AOuter->Count() >= 3;
