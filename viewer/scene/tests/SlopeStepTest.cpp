@@ -1,0 +1,156 @@
+#include "viewer/scene/SlopeStep.h"
+
+#include "core/values/StaList.h"
+#include "core/values/StaRange.h"
+#include "engine/drawing/PolylineList.h"
+#include "viewer/earthwork/AONrFix.h"
+#include "viewer/earthwork/OrvODNNRData.h"
+#include "viewer/routecache/TeskRampCache.h"
+#include "viewer/routecache/tests/RampFiles.h"
+#include "viewer/routecache/tests/RoadFixture.h"
+#include "viewer/scene/RoadModels.h"
+#include "viewer/scene3d/RDMasterLists.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kel {
+namespace {
+
+TEST(SlopeStep, FaceColours) {
+    TRDCrolor set;
+    struct Case {
+        bool cut, berm;
+        int tier, thr;
+        bool steep;
+        std::int32_t colour;
+    } cases[] = {
+        {true, false, 1, 2, false, 2},  {true, true, 1, 2, false, 3},   {true, false, 2, 2, false, 4},
+        {true, true, 3, 2, false, 5},   {false, false, 1, 2, false, 6}, {false, true, 2, 2, false, 9},
+        {false, false, 5, 0, false, 6}, {true, false, 1, 2, true, 10},  {false, false, 3, 2, true, 11},
+    };
+    for (const Case& c : cases) {
+        set.Nori2_Kiri = set.Nori2_Mori = static_cast<std::uint8_t>(c.thr);
+        EXPECT_EQ(NoriFaceColor(c.cut, c.berm, c.tier, c.steep, &set), c.colour) << c.cut << c.berm << c.tier;
+    }
+    EXPECT_EQ(NoriFaceColor(true, false, 4, false, nullptr), 2);
+}
+
+class ModelCache : public TTeskOdnNrCache {
+public:
+    using TTeskOdnNrCache::TTeskOdnNrCache;
+    TOrvODNNRData* Model = nullptr;
+    void* GetOdnNrData() override { return Model; }
+    bool OdnNrDataIsData() override { return Model && Model->IsData(); }
+};
+class ModelCacheList : public TTeskOdnNrCacheList {
+public:
+    std::unique_ptr<TTeskAraCache> NewCache() override { return std::make_unique<ModelCache>(this); }
+};
+
+// A straight road (3.5 lane at 2 %) whose right side is cut between 100
+// and 300 in two tiers of 2 m at 1:1 with a berm of 1.5 m between them.
+class OdnSlopes : public ::testing::Test {
+protected:
+    test::RoadFixture road{1000, 100, 1.0};
+    ModelCacheList caches;
+    ModelCache* c = nullptr;
+    TOrvODNNRData model;
+    TStaList sta;
+    void SetUp() override {
+        const std::string dir = std::string(KEL_TEST_OUTPUT_DIR) + "/scene_slopestep_" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        road.AddArea(0, {{16, 3.5, 2.0, 0.0}}, {{16, 3.5, 2.0, 0.0}});
+        ASSERT_TRUE(test::WriteRouteFiles(road, dir + "/main.ARA", 0, 1));
+        c = dynamic_cast<ModelCache*>(caches.GetItems(caches.IndexOfName(dir + "/main.ARA", true)));
+        ASSERT_NE(c, nullptr);
+        c->SetJsfIdx(0);
+        c->SetOfkIdx(0);
+        c->Model = &model;
+        model.Config().InitData();
+        TAONrHeadList& heads = model.Items(1).NrHead();
+        for (double s : {100.0, 300.0}) {
+            TAONrHeadData* h = heads.Items(heads.Add(s));
+            h->Setlr(1);
+            h->SetEarthDir(1);
+        }
+        TAONrFixHeadList& fix = model.Items(1).NrFixHead();
+        fix.NrHeadToNrFixHead(heads, &model.Items(1).NrNone());
+        ASSERT_EQ(fix.Count(), 1);
+        TAONrFixHeads& g = fix.GetItems(0);
+        ASSERT_EQ(g.EarthDir(), 1);
+        for (int i = 0; i < g.Count(); ++i) {
+            TAONrFixLineList& l = g.GetItems(i);
+            l.SetCount(2);
+            for (int t = 0; t < 2; ++t) {
+                TAONrFixLine_Rec& d = *l.GetItems(t).Data();
+                d.NrDirect = 1;
+                d.nHeight = 2;
+                d.nSlp = 1;
+                d.kUmu = t == 0;
+                d.kWidth = 1.5;
+                d.kSlp = 5;
+            }
+        }
+        for (int k = 0; k <= 10; ++k)
+            sta.Add(100 + 20.0 * k);
+    }
+    int Faces(const TKel3DModel& m, int colour) const { return static_cast<int>(m.FaceList(colour).size()); }
+};
+
+TEST_F(OdnSlopes, CutFacesOfTheRightSide) {
+    TRDCrolor set;
+    set.Nori2_Kiri = 2;
+    set.dSlpKiri = 0.5; // 1:1 is not steeper than 1:0.5
+    TNoriOdnSource src;
+    src.Caches = &caches;
+    src.Cache = c;
+    src.Model = &model;
+    src.ColorSet = &set;
+    TNoriModelPair pair;
+    TPolylineList areas, toes;
+    MakeNoriOdnModel(sta, pair, 1, src, areas, toes);
+    ASSERT_TRUE(pair[0] && pair[1]);
+    // Ten station pairs, each with the first face, the berm and the second face.
+    EXPECT_EQ(Faces(*pair[1], 2), 10);
+    EXPECT_EQ(Faces(*pair[1], 3), 10);
+    EXPECT_EQ(Faces(*pair[1], 4), 10); // the second tier from the threshold on
+    EXPECT_EQ(Faces(*pair[0], 2), 0);  // nothing on the left
+    ASSERT_EQ(areas.Count(), 1);
+    ASSERT_EQ(toes.Count(), 1);
+    // The toe runs along the outer ends of the sections: from the lane edge
+    // at 3.5, 2 + 1.5 + 2 further out, 9 to the right of the centre line.
+    EXPECT_NEAR(toes[0].First().dY, 9, 1e-9);
+    EXPECT_NEAR(toes[0].Last().dY, 9, 1e-9);
+    // The fill pass finds no fill heads.
+    TNoriModelPair fill;
+    MakeNoriOdnModel(sta, fill, 0, src, areas, toes);
+    EXPECT_EQ(Faces(*fill[1], 6), 0);
+    EXPECT_EQ(areas.Count(), 1);
+}
+
+TEST_F(OdnSlopes, SteepFacesAndExcludedRanges) {
+    TRDCrolor set;
+    set.dSlpKiri = 1.5; // 1:1 is steeper than 1:1.5
+    TStaRange ex;
+    ex.Add(160, 200);
+    TNoriOdnSource src;
+    src.Caches = &caches;
+    src.Cache = c;
+    src.Model = &model;
+    src.ColorSet = &set;
+    src.Exclude = &ex;
+    TNoriModelPair pair;
+    TPolylineList areas, toes;
+    MakeNoriOdnModel(sta, pair, 1, src, areas, toes);
+    // The pairs 160-180 and 180-200 lie inside the range: eight pairs left.
+    EXPECT_EQ(Faces(*pair[1], 10), 16);
+    EXPECT_EQ(Faces(*pair[1], 3), 8);
+    EXPECT_EQ(areas.Count(), 2); // closed at the range, opened again after it
+}
+
+} // namespace
+} // namespace kel
