@@ -78,8 +78,8 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
     // Slopes of routes whose slopes come from their cross-section earthwork
     // model; the slope files' path has no step here yet.
     T.SetStep(I::MakeNori, [](TRouteBuildContext& C) {
-        if (C.Route.NoriMode() == TAONoriMode::onmOdnNr)
-            MakeNoriOdn(C.Route, C.Area);
+        if (C.StaList && C.Route.NoriMode() == TAONoriMode::onmOdnNr)
+            MakeNoriOdn(C.Route, C.Area, *C.StaList);
     });
     T.SetStep(I::MakeRamp, [](TRouteBuildContext& C) { MakeRamp(*C.Model, C.Route, RampContext(C)); });
     T.SetStep(I::MakeNose, [](TRouteBuildContext& C) { MakeNose(*C.Model, C.Route, RampContext(C)); });

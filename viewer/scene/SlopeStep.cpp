@@ -287,13 +287,13 @@ void MakeNoriOdnModel(const TStaList& StaList, TNoriModelPair& Pair, std::int32_
     }
 }
 
-void MakeNoriOdn(TRDRoute& Route, int Area) {
+void MakeNoriOdn(TRDRoute& Route, int Area, const TStaList& StaList) {
     if (Route.NoriMode() != TAONoriMode::onmOdnNr || Area < 0)
         return;
     TTeskRDCacheData* cache = Route.GetCacheData();
-    TStaList* sta = Route.GetStaList(Area);
-    if (!cache || !sta)
+    if (!cache)
         return;
+    const TStaList* sta = &StaList;
     TNoriOdnSource src;
     src.Cache = cache;
     src.Caches = Route.ParentList() ? Route.ParentList()->CacheList() : nullptr;

@@ -37,7 +37,8 @@ std::int32_t NoriFaceColor(bool Cut, bool Berm, int Tier, bool Steep, const TRDC
 void MakeNoriOdnModel(const TStaList& StaList, TNoriModelPair& Pair, std::int32_t EarthDir,
                       const TNoriOdnSource& Src, TPolylineList& Areas, TPolylineList& Toes);
 
-// Fill, then cut, of area Area of the route (nothing without a model).
-void MakeNoriOdn(TRDRoute& Route, int Area);
+// Fill, then cut, of area Area of the route over the area's build stations
+// (nothing without a model).
+void MakeNoriOdn(TRDRoute& Route, int Area, const TStaList& StaList);
 
 } // namespace kel

@@ -1,5 +1,14 @@
 #include "viewer/scene/SlopeStep.h"
 
+#include "core/base/ProjectLib.h"
+#include "platform/sys/Codec.h"
+#include "viewer/earthwork/EarthworkSettings.h"
+#include "viewer/earthwork/OdnDataReaders.h"
+#include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/TeskAPE.h"
+#include "viewer/scene/tests/BuildRouteFixture.h"
+
 #include "core/values/StaList.h"
 #include "core/values/StaRange.h"
 #include "engine/drawing/PolylineList.h"
@@ -14,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -150,6 +160,89 @@ TEST_F(OdnSlopes, SteepFacesAndExcludedRanges) {
     EXPECT_EQ(Faces(*pair[1], 10), 16);
     EXPECT_EQ(Faces(*pair[1], 3), 8);
     EXPECT_EQ(areas.Count(), 2); // closed at the range, opened again after it
+}
+
+TDataFileCtl* NoFile(const char16_t*) {
+    return nullptr;
+}
+class TNoFiles : public TProjectModule {
+public:
+    void* Entry(const char* Name) override {
+        return std::string(Name) == "tirpGetFileToDataCtl" ? reinterpret_cast<void*>(&NoFile) : nullptr;
+    }
+};
+TProjectModule* NoProjectFiles() {
+    static TNoFiles m;
+    return &m;
+}
+
+// The MakeNori row of a scene build: a route of the fixture scene working
+// with plan P1, whose model (read from its .AODN) cuts its right side
+// between 20 and 180 with one tier; both areas get cut faces on the right.
+TEST(SlopeStepScene, TheSlopeRowBuildsTheModelsSlopes) {
+    const TProjectLibProvider old = SetProjectLibProvider(&NoProjectFiles);
+    const auto dir = std::filesystem::temp_directory_path() / ("slopestep-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string ara = (dir / "A.ARA").string();
+    TOdnDataReaders readers; // outlives the scene's route, which tells it when it goes
+    TEarthworkSettings earthwork =
+        TEarthworkSettings::OfModels([&readers](const TRDRouteData& R) { return readers.Model(R); });
+    TRDRouteServices sv;
+    sv.Readers = &readers;
+    sv.Earthwork = &earthwork;
+    test::BuildScene s;
+    ASSERT_TRUE(test::WriteRouteFiles(s.road, ara, 0, 1));
+    {
+        TOrvODNNRData m;
+        m.Config().InitData();
+        TAONrHeadList& heads = m.Items(1).NrHead();
+        for (double st : {20.0, 180.0}) {
+            TAONrHeadData* h = heads.Items(heads.Add(st));
+            h->Setlr(1);
+            h->SetEarthDir(1);
+        }
+        TAONrFixHeadList& fix = m.Items(1).NrFixHead();
+        fix.NrHeadToNrFixHead(heads, &m.Items(1).NrNone());
+        ASSERT_EQ(fix.Count(), 1);
+        for (int i = 0; i < fix.GetItems(0).Count(); ++i) {
+            TAONrFixLineList& l = fix.GetItems(0).GetItems(i);
+            l.SetCount(1);
+            TAONrFixLine_Rec& d = *l.GetItems(0).Data();
+            d.NrDirect = 1;
+            d.nHeight = 2;
+            d.nSlp = 1;
+        }
+        ASSERT_TRUE(m.SaveToFile(ara, "P1", nullptr));
+    }
+    std::u16string name = Utf8ToUtf16(ara);
+    TDataFileCtl ctl{};
+    ctl.lpName = name.data();
+    s.route->SetDataFileCtl(&ctl);
+    s.route->SetServices(&sv);
+    bool hogo = false;
+    ASSERT_TRUE(readers.LoadOdnData(*s.route, ara, "P1", hogo));
+    s.ape.SetACOperation(TACOperation::acoPlan);
+    s.route->SetPlnName("P1");
+    ASSERT_EQ(s.route->NoriMode(), TAONoriMode::onmOdnNr);
+    TRDRouteList& list = *s.ape.RouteList();
+    list.BeginMakeModel(false);
+    list.RecreateObj(true, TDrawType::dtFace);
+    list.EndMakeModel();
+    ASSERT_EQ(s.route->NoriModel_Kiri.size(), 2u);
+    int faces = 0;
+    for (const TNoriModelPair& p : s.route->NoriModel_Kiri) {
+        ASSERT_TRUE(p[0] && p[1]);
+        EXPECT_EQ(p[0]->FaceList(2).size(), 0u);
+        faces += static_cast<int>(p[1]->FaceList(2).size());
+    }
+    EXPECT_GT(faces, 0);
+    EXPECT_GE(s.route->NoriAreas.Count(), 1);
+    for (const TNoriModelPair& p : s.route->NoriModel_Mori)
+        EXPECT_EQ(p[1]->FaceList(6).size(), 0u); // no fill heads
+    s.route->SetServices(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    SetProjectLibProvider(old);
 }
 
 } // namespace
