@@ -4,9 +4,11 @@
 #include "core/values/StaList.h"
 #include "core/values/StaRange.h"
 #include "engine/drawing/PolylineList.h"
+#include "platform/mathul/Mathul.h"
 #include "viewer/earthwork/AOCalcStd.h"
 #include "viewer/earthwork/AONrFix.h"
 #include "viewer/earthwork/AONrMesh.h"
+#include "viewer/earthwork/AOPtn.h"
 #include "viewer/earthwork/OrvODNNRData.h"
 #include "viewer/routecache/TeskRampCache.h"
 #include "viewer/scene/RDCacheData.h"
@@ -24,6 +26,8 @@
 namespace kel {
 
 namespace {
+
+constexpr double kHalfPi = 1.57079632679489661923;
 
 constexpr const char* kColorNames[13] = {"",
                                          "保護路肩",
@@ -142,10 +146,33 @@ private:
 
 // The slope areas along the mesh lines: each opened where slopes begin and
 // closed where an excluded range begins or the lines end.
-void AddEdgeLines(const std::vector<TMeshAt>& L, int Side, const TStaRange* Exclude, TPolylineList& Areas,
-                  TPolylineList& Toes) {
+void AddEdgeLines(const std::vector<TMeshAt>& L, int Side, const TStaRange* Exclude,
+                  const TAOPtnListBase* Inter, TPolylineList& Areas, TPolylineList& Toes,
+                  TPolylineList* InterLines) {
     bool open = false;
     TMakePolyline T, R, S, Sp;
+    // The band: its +v side in Band, its -v side gathered in reverse.
+    bool bandOpen = false;
+    std::vector<TPointX> bandFront, bandBack;
+    auto bandClose = [&]() {
+        if (bandOpen && InterLines && (!bandFront.empty() || !bandBack.empty())) {
+            TMakePolyline& b = InterLines->Items(InterLines->Add());
+            b.Points().assign(bandFront.rbegin(), bandFront.rend());
+            b.Points().insert(b.Points().end(), bandBack.begin(), bandBack.end());
+        }
+        bandOpen = false;
+        bandFront.clear();
+        bandBack.clear();
+    };
+    auto vOf = [&](const TAONrMeshLineList& M) {
+        double vx = 0, vy = 0;
+        nubXY2Gbld(0, 0, 0, M.DegXyd().sc + kHalfPi, Side == 1 ? -0.2 : 0.2, 0, &vx, &vy);
+        return TPointX(vx, vy, 0);
+    };
+    auto plus = [](const TPointX& p, const TPointX& v, double k) {
+        return TPointX(p.dX + k * v.dX, p.dY + k * v.dY, p.dZ);
+    };
+    int Zp = -1;
     auto close = [&](const TMakePolyline& Last) {
         for (int i = 1; i <= Last.Count() - 2; ++i)
             R.Points().push_back(Last[i]);
@@ -184,11 +211,34 @@ void AddEdgeLines(const std::vector<TMeshAt>& L, int Side, const TStaRange* Excl
                 close(Sp);
             }
         }
+        const int Z = Inter ? Inter->FindSta(L[i].Sta) : -1;
+        if (i > 0 && S.Count() > 0 && Sp.Count() > 0) {
+            if (Z < 0 || Z != Zp || (X >= 0 && X == Xp)) {
+                bandClose();
+            } else {
+                const TPointX v = vOf(*L[i].Line), vp = vOf(*L[i - 1].Line);
+                if (!bandOpen) {
+                    bandOpen = true;
+                    bandBack.push_back(plus(Sp.Last(), vp, 1));
+                    bandFront.push_back(plus(Sp.Last(), vp, -1));
+                }
+                if (Sp.Count() < S.Count())
+                    for (int k = Sp.Count(); k <= S.Count() - 2; ++k)
+                        bandBack.push_back(plus(S[k], v, 1));
+                if (S.Count() < Sp.Count())
+                    for (int k = Sp.Count() - 2; k >= S.Count(); --k)
+                        bandBack.push_back(plus(Sp[k], vp, 1));
+                bandBack.push_back(plus(S.Last(), v, 1));
+                bandFront.push_back(plus(S.Last(), v, -1));
+            }
+        }
         Sp = S;
         Xp = X;
+        Zp = Z;
     }
     if (open)
         close(Sp);
+    bandClose();
 }
 
 } // namespace
@@ -204,7 +254,8 @@ std::int32_t NoriFaceColor(bool Cut, bool Berm, int Tier, bool Steep, const TRDC
 }
 
 void MakeNoriOdnModel(const TStaList& StaList, TNoriModelPair& Pair, std::int32_t EarthDir,
-                      const TNoriOdnSource& Src, TPolylineList& Areas, TPolylineList& Toes) {
+                      const TNoriOdnSource& Src, TPolylineList& Areas, TPolylineList& Toes,
+                      TPolylineList* InterLines) {
     if (StaList.Count() == 0)
         return;
     for (auto& m : Pair) {
@@ -281,7 +332,7 @@ void MakeNoriOdnModel(const TStaList& StaList, TNoriModelPair& Pair, std::int32_
                 }
                 faces.Pair(*lines[k - 1].Line, *lines[k].Line);
             }
-            AddEdgeLines(lines, j, Src.Exclude, Areas, Toes);
+            AddEdgeLines(lines, j, Src.Exclude, &head.NrInter(), Areas, Toes, InterLines);
         }
         rec.Clear();
     }
@@ -311,9 +362,9 @@ void MakeNoriOdn(TRDRoute& Route, int Area, const TStaList& StaList) {
         if (static_cast<int>(a->size()) <= Area)
             a->resize(static_cast<std::size_t>(Area) + 1);
     MakeNoriOdnModel(*sta, Route.NoriModel_Mori[static_cast<std::size_t>(Area)], 0, src, Route.NoriAreas,
-                     Route.NoriEdge3);
+                     Route.NoriEdge3, &Route.NoriInterLine);
     MakeNoriOdnModel(*sta, Route.NoriModel_Kiri[static_cast<std::size_t>(Area)], 1, src, Route.NoriAreas,
-                     Route.NoriEdge3);
+                     Route.NoriEdge3, &Route.NoriInterLine);
 }
 
 } // namespace kel

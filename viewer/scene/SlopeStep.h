@@ -33,9 +33,11 @@ std::int32_t NoriFaceColor(bool Cut, bool Berm, int Tier, bool Steep, const TRDC
 
 // The two models of one area and earth direction (0 fill, 1 cut) made anew
 // from the model's fixed heads over the stations of StaList; the outlines of
-// the slope areas go to Areas and their toe lines to Toes.
+// the slope areas go to Areas, their toe lines to Toes and the bands along
+// the toes inside the heads' slope intersection zones to InterLines.
 void MakeNoriOdnModel(const TStaList& StaList, TNoriModelPair& Pair, std::int32_t EarthDir,
-                      const TNoriOdnSource& Src, TPolylineList& Areas, TPolylineList& Toes);
+                      const TNoriOdnSource& Src, TPolylineList& Areas, TPolylineList& Toes,
+                      TPolylineList* InterLines = nullptr);
 
 // Fill, then cut, of area Area of the route over the area's build stations
 // (nothing without a model).

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -160,6 +161,31 @@ TEST_F(OdnSlopes, SteepFacesAndExcludedRanges) {
     EXPECT_EQ(Faces(*pair[1], 10), 16);
     EXPECT_EQ(Faces(*pair[1], 3), 8);
     EXPECT_EQ(areas.Count(), 2); // closed at the range, opened again after it
+}
+
+// A slope intersection zone from 140 to 220 on the right: one band along
+// the toe (9 right of the centre), 0.2 to either side of it.
+TEST_F(OdnSlopes, BandAlongTheToeInTheIntersectionZone) {
+    model.Items(1).NrInter().AddInter(140, 220, "other.ARA", nioMain);
+    TNoriOdnSource src;
+    src.Caches = &caches;
+    src.Cache = c;
+    src.Model = &model;
+    TNoriModelPair pair;
+    TPolylineList areas, toes, bands;
+    MakeNoriOdnModel(sta, pair, 1, src, areas, toes, &bands);
+    ASSERT_EQ(bands.Count(), 1);
+    double lo = 1e9, hi = -1e9, xlo = 1e9, xhi = -1e9;
+    for (const TPointX& p : bands[0].Points()) {
+        lo = std::min(lo, p.dY);
+        hi = std::max(hi, p.dY);
+        xlo = std::min(xlo, p.dX);
+        xhi = std::max(xhi, p.dX);
+    }
+    EXPECT_NEAR(lo, 8.8, 1e-9);
+    EXPECT_NEAR(hi, 9.2, 1e-9);
+    EXPECT_NEAR(xlo, 140, 1e-9);
+    EXPECT_NEAR(xhi, 220, 1e-9);
 }
 
 TDataFileCtl* NoFile(const char16_t*) {
