@@ -257,6 +257,73 @@ TEST_F(CalcRoads, LinesCutOffByTheRouteEnd) {
     }
 }
 
+// An L-shaped road: 100 along +X, then 100 along +Y from (100, 0); a
+// section line crosses both legs, so the route has two calculated lines.
+TEST(OdnCalcLShaped, TwoLinesOfOneRouteGiveTheExtraResult) {
+    const std::string dir = std::string(KEL_TEST_OUTPUT_DIR) + "/earthwork_odncalc_lshape";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    test::RoadFixture road{200, 100, 0.0};
+    road.AddArea(0, {{16, 3.0, 2.0, 0.0}}, {{16, 3.0, 2.0, 0.0}});
+    road.ara.Setnn(3);
+    TTeskSYU_DATA* d = road.ara.GetData(0);
+    *d = TTeskSYU_DATA{};
+    d->sta = 0;
+    d->len = 100;
+    d->curve = 1;
+    d->x2 = 100;
+    TTeskSYU_DATA* e = road.ara.GetData(1);
+    *e = TTeskSYU_DATA{};
+    e->sta = 100;
+    e->len = 100;
+    e->curve = 1;
+    e->x1 = e->x2 = 100;
+    e->y2 = 100;
+    e->s1 = e->s2 = kPi / 2;
+    TTeskSYU_DATA* f = road.ara.GetData(2);
+    *f = TTeskSYU_DATA{};
+    f->sta = 200;
+    f->curve = 65535;
+    f->x1 = f->x2 = 100;
+    f->y1 = f->y2 = 100;
+    f->s1 = f->s2 = kPi / 2;
+    road.ara.Memory().ssta = 0;
+    road.ara.Memory().esta = 200;
+    const std::string file = dir + "/l.ARA";
+    ASSERT_TRUE(TeskSYU_WriteFile(file, road.ara.Memory()));
+    {
+        TOfkData o;
+        o.SetBlockCount(1);
+        Assign(*o.GetBlocks(0), *road.Ofk());
+        ASSERT_TRUE(o.SaveToFile(file));
+        TJsfData j;
+        j.SetBlockCount(1);
+        TeskJSF_BLOCK_CopyBlock(*road.Jsf(), j.Block()[0]);
+        ASSERT_TRUE(j.SaveToFile(file));
+    }
+    ModelCacheList caches;
+    TTeskOdnNrCache* c = caches.GetItems(caches.IndexOfName(file, true));
+    ASSERT_NE(c, nullptr);
+    c->SetJsfIdx(0);
+    c->SetOfkIdx(0);
+    TAOOdnCalc calc(&caches, false, true);
+    calc.AddCalcID(c->CacheID(), false);
+    calc.BeginCalc();
+    // Through (70, 10) at 45 degrees: the first leg at (60, 0), 10 sqrt 2
+    // behind the origin; the second leg at (100, 40), 30 sqrt 2 ahead.
+    const double line[3] = {70, 10, kPi / 4};
+    calc.Calc(line);
+    ASSERT_EQ(calc.Items(0).Count(), 2);
+    const TM4_OP3_Kekka_Data& R = calc.Items(0).Ok();
+    EXPECT_NEAR(R.sta, 60, 1e-6); // the line nearest the origin first
+    EXPECT_NEAR(R.Hanare, -10 * std::sqrt(2.0), 1e-6);
+    ASSERT_EQ(R.EXnum, 1);
+    ASSERT_EQ(R.EXdata.size(), 1u);
+    EXPECT_NEAR(R.EXdata[0].sta, 140, 1e-6);
+    EXPECT_NEAR(R.EXdata[0].Hanare, 30 * std::sqrt(2.0), 1e-6);
+    calc.EndCalc();
+}
+
 TEST(OdnResult, SakuzuRowsAndMasterFromRows) {
     TAOOdnFkPolyLine P;
     auto add = [&](int nType, int nFk, int lr, double x, double y0, double y1) {
