@@ -71,6 +71,23 @@ TOrvODNNRData& Model() {
             for (int k = 0; k <= 500; ++k)
                 SetupHead(*l.Items(l.Add(k * 20.0)), lr);
             m.Items(lr).NrFixHead().NrHeadToNrFixHead(l, &m.Items(lr).NrNone());
+            // The fixed lines as the five tiers would leave them on the
+            // ground (the heads' own slope lines need ground sections).
+            TAONrFixHeadList& fx = m.Items(lr).NrFixHead();
+            for (int g = 0; g < fx.Count(); ++g)
+                for (int i = 0; i < fx.GetItems(g).Count(); ++i) {
+                    TAONrFixLineList& fl = fx.GetItems(g).GetItems(i);
+                    fl.SetCount(5);
+                    for (int t = 0; t < 5; ++t) {
+                        TAONrFixLine_Rec& d = *fl.GetItems(t).Data();
+                        d.NrDirect = 1;
+                        d.nHeight = 2;
+                        d.nSlp = 1;
+                        d.kUmu = t < 4;
+                        d.kWidth = 1.5;
+                        d.kSlp = 5;
+                    }
+                }
         }
         for (int i = 0; i < m.Grd().Count(); ++i) {
             TMakePolyline& g = m.Grd().Items(i).GetPoly(0);

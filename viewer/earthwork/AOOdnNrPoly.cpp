@@ -127,8 +127,17 @@ void TAOOdnNrPolyLine::CalcHeitoPoly(TAOCalcStd_Rec& lpRec, const double (&PSta)
                                      TAONrFixHeads& FixHead, THeiData& HeiData, TAOOdnNrPntType nHeiType,
                                      const TStaList* ClSta) {
     TAONrMeshLineList mesh;
+    // The crossings of one section line mostly share a station: its
+    // section is rebuilt only when the station changes.
+    bool have = false, ok = false;
+    double meshSta = 0;
     EachCrossing(lpRec, HeiData, PSta, PLine, ClSta, [&](int i, const TTeskXYD& xyd) {
-        if (!OdnNrMeshAt(lpRec, FixHead, xyd.sta, mesh))
+        if (!have || meshSta != xyd.sta) {
+            ok = OdnNrMeshAt(lpRec, FixHead, xyd.sta, mesh);
+            meshSta = xyd.sta;
+            have = true;
+        }
+        if (!ok)
             return;
         TAOOdnNrPnt_Rec p;
         p.nType = nHeiType;
