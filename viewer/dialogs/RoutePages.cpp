@@ -1,6 +1,9 @@
 #include "viewer/dialogs/RoutePages.h"
 
+#include "viewer/earthwork/OdnDataReaders.h"
+#include "viewer/earthwork/OrvODNNRData.h"
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/scene3d/RDMST.h"
 
 #include "core/records/TeskHei.h"
@@ -155,8 +158,31 @@ void DropShortRanges(TStaRanges& Ranges, double SkipLen) {
             Ranges.erase(Ranges.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+TStaRanges EmbankmentRangesOfModel(const TOrvODNNRData& Model, int lr, double s, double e) {
+    TStaRanges out;
+    if (lr < 0 || lr > 1)
+        return out;
+    auto clamp = [&](double x) { return std::min(e, std::max(s, x)); };
+    const TAONrFixHeadList& fix = Model.Items(lr).NrFixHead();
+    for (int g = 0; g < fix.Count(); ++g) {
+        const TAONrFixHeads& h = fix.GetItems(g);
+        if (h.IsNrNone() || h.EarthDir() != 0)
+            continue;
+        for (int k = 0; k + 1 < h.Count(); ++k)
+            if (h.GetItems(k).EarthDir() == 0 && h.GetItems(k + 1).EarthDir() == 0)
+                AddStaRange(out, clamp(h.GetItems(k).Sta()), clamp(h.GetItems(k + 1).Sta()));
+    }
+    return out;
+}
+
 TStaRanges EmbankmentRanges(TRDRouteData& Route, int lr, double s, double e) {
     TStaRanges out;
+    if (Route.NoriModeIdx() != 0) {
+        const TRDRouteServices* sv = Route.Services();
+        auto* readers = sv ? dynamic_cast<TOdnDataReaders*>(sv->Readers) : nullptr;
+        const TOrvODNNRData* m = readers ? readers->Model(Route) : nullptr;
+        return m ? EmbankmentRangesOfModel(*m, lr, s, e) : out;
+    }
     THeiData* hei = Route.GetNoriHei_Mori(lr);
     if (!hei || hei->BlockCount() < 1)
         return out;

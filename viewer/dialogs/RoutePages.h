@@ -13,6 +13,8 @@
 
 namespace kel {
 
+class TOrvODNNRData;
+
 class TRDMST;
 class TRDRouteData;
 
@@ -100,9 +102,14 @@ static_assert(sizeof(TAutoGuardInfo) == 340);
 // SkipLen is above 0).
 void JoinRangeGaps(TStaRanges& Ranges, double ConnectLen);
 void DropShortRanges(TStaRanges& Ranges, double SkipLen);
-// The embankment sections of side lr (0 left, 1 right) of the route from its
-// slope files' embankment heights, clamped into [s, e].
+// The embankment sections of side lr (0 left, 1 right) of the route, clamped
+// into [s, e]: from its cross-section earthwork model when its slopes come
+// from one, otherwise from its slope files' embankment heights.
 TStaRanges EmbankmentRanges(TRDRouteData& Route, int lr, double s, double e);
+// The embankment sections of side lr in a cross-section earthwork model:
+// between consecutive fixed slope lines of embankment (earth direction 0)
+// of every embankment group that has slopes.
+TStaRanges EmbankmentRangesOfModel(const TOrvODNNRData& Model, int lr, double s, double e);
 // Places one guardrail row per range of each used side: the rows of the
 // area are cleared first when Overwrite is set; Kind holds the scene master
 // index of each side's guardrail. Ranges shorter than 0.5e-6 give no row.

@@ -163,6 +163,9 @@ public:
     TPolylineList NoseBlkAreas;
     TPolylineList NoriEdge3;
     TMakePolyline NoriEdge3x;
+    // Narrow bands along the slope toes inside the earthwork model's slope
+    // intersection zones, where the slopes of two routes meet.
+    TPolylineList NoriInterLine;
 
     // ---- models (owned; any entry may be null)
     TModelAry<TKel3DModel_Romen> RomenModel;

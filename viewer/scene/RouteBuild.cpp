@@ -278,6 +278,7 @@ void TRouteBuildDriver::MakeObjectModel(TRDRoute& Route, bool ARoadMode) {
     Route.NoriAreas.Clear();
     Route.NoseBlkAreas.Clear();
     Route.NoriEdge3.Clear();
+    Route.NoriInterLine.Clear();
     std::vector<std::string> errors;
     const TTeskOFK_BLOCK* blk = Route.CurOfkBlock();
     const int areaCount = blk ? std::max<std::int32_t>(blk->nn, 0) : 0;

@@ -16,6 +16,7 @@
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/SignStep.h"
+#include "viewer/scene/SlopeStep.h"
 #include "viewer/scene/SurfaceStep.h"
 #include "viewer/scene/WhiteLineStep.h"
 #include "viewer/scene3d/FukuInfo.h"
@@ -73,6 +74,12 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
                 return true;
             };
         MakeGen(C.Route, C.Route.GenModel, limit, C.AreaCount, C.Route.MstGetter(), src);
+    });
+    // Slopes of routes whose slopes come from their cross-section earthwork
+    // model; the slope files' path has no step here yet.
+    T.SetStep(I::MakeNori, [](TRouteBuildContext& C) {
+        if (C.StaList && C.Route.NoriMode() == TAONoriMode::onmOdnNr)
+            MakeNoriOdn(C.Route, C.Area, *C.StaList);
     });
     T.SetStep(I::MakeRamp, [](TRouteBuildContext& C) { MakeRamp(*C.Model, C.Route, RampContext(C)); });
     T.SetStep(I::MakeNose, [](TRouteBuildContext& C) { MakeNose(*C.Model, C.Route, RampContext(C)); });

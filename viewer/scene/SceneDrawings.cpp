@@ -1,5 +1,8 @@
 #include "viewer/scene/SceneDrawings.h"
 
+#include "viewer/earthwork/OdnDataReaders.h"
+#include "viewer/earthwork/OrvODNNRData.h"
+#include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
@@ -12,7 +15,10 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace kel {
 
@@ -148,10 +154,103 @@ void TSceneDrawings::MakeInnerListPolygon(TPolylineList& C, const TPolylineList*
         AddPolygons(C, *Outline);
 }
 
-// The slope-edge pieces outside other routes and the overlaps of linked
-// routes' slope lines come from the route build; a scene read from a file
-// carries its drawings already cut.
-void TSceneDrawings::MakeInterArea(TPolylineList&) {}
+namespace {
+
+std::string UpperName(const TRDRoute& R) {
+    const TDataFileCtl* d = R.DataFileCtl();
+    std::string n = d && d->lpName ? Utf16ToUtf8(d->lpName) : std::string();
+    for (char& c : n)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return n;
+}
+
+std::string Upper(std::string n) {
+    for (char& c : n)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return n;
+}
+
+TOrvODNNRData* RouteModel(const TRDRoute& R) {
+    const TRDRouteServices* sv = R.Services();
+    auto* readers = sv ? dynamic_cast<TOdnDataReaders*>(sv->Readers) : nullptr;
+    return readers ? readers->Model(R) : nullptr;
+}
+
+bool PlanBounds(const TMakePolyline& P, double (&b)[4]) {
+    if (P.Count() == 0)
+        return false;
+    b[0] = b[2] = P[0].dX;
+    b[1] = b[3] = P[0].dY;
+    for (const TPointX& p : P.Points()) {
+        b[0] = std::min(b[0], p.dX);
+        b[1] = std::min(b[1], p.dY);
+        b[2] = std::max(b[2], p.dX);
+        b[3] = std::max(b[3], p.dY);
+    }
+    return true;
+}
+
+// Every piece where a band of A overlaps a band of B.
+void IntersectBands(const TPolylineList& A, const TPolylineList& B, TPolylineList& Out) {
+    for (int i = 0; i < A.Count(); ++i) {
+        double ra[4];
+        if (A.Items(i).Count() < 3 || !PlanBounds(A.Items(i), ra))
+            continue;
+        for (int k = 0; k < B.Count(); ++k) {
+            double rb[4];
+            if (B.Items(k).Count() < 3 || !PlanBounds(B.Items(k), rb))
+                continue;
+            if (ra[2] < rb[0] || rb[2] < ra[0] || ra[3] < rb[1] || rb[3] < ra[1])
+                continue;
+            TCKelClip clip(true);
+            clip.ClipType = ctIntersection;
+            clip.AddPoly(A.Items(i));
+            clip.AddClip(B.Items(k));
+            TPolylineList pieces;
+            if (clip.Execute(pieces))
+                Out.AddLines(&pieces);
+        }
+    }
+}
+
+} // namespace
+
+// Where the slope bands of two routes that name each other in their
+// earthwork models' slope intersection zones overlap; each pair of routes
+// once.
+void TSceneDrawings::MakeInterArea(TPolylineList& I) {
+    const TRDRouteList* list = FDoc.RouteList();
+    if (!list)
+        return;
+    std::set<std::string> keys;
+    for (int i = 0; i < list->Count(); ++i) {
+        const TRDRoute* ri = list->Items(i);
+        TOrvODNNRData* m = ri ? RouteModel(*ri) : nullptr;
+        if (!m)
+            continue;
+        const std::string ni = UpperName(*ri);
+        for (int j = 0; j < 2; ++j) {
+            TAOPtnNrInterList& inter = m->Items(j).NrInter();
+            for (int e = 0; e < inter.Count(); ++e) {
+                const std::string want = Upper(inter.GetItems(e).FileName());
+                int k = -1;
+                for (int q = 0; q < list->Count() && k < 0; ++q)
+                    if (list->Items(q) && UpperName(*list->Items(q)) == want)
+                        k = q;
+                if (k < 0 || k == i)
+                    continue;
+                const std::string nk = UpperName(*list->Items(k));
+                if (!keys.insert(ni + "\n" + nk).second)
+                    continue;
+                if (!keys.insert(nk + "\n" + ni).second)
+                    continue;
+                IntersectBands(list->Items(k)->NoriInterLine, ri->NoriInterLine, I);
+            }
+        }
+    }
+}
 void TSceneDrawings::MakeNoriEdgeList(TPolylineList& E, const TPolylineList& W) {
     const TRDRouteList* list = FDoc.RouteList();
     if (!list)

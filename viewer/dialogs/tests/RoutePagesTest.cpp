@@ -1,4 +1,5 @@
 #include "viewer/dialogs/RoutePages.h"
+#include "viewer/earthwork/OrvODNNRData.h"
 
 #include "viewer/scene3d/RDMST.h"
 
@@ -108,6 +109,43 @@ TEST(RoutePages, EmbankmentRangesJoinAndSkip) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_DOUBLE_EQ(r[0].first, 100);
     EXPECT_DOUBLE_EQ(r[0].second, 300);
+}
+
+// The right side of a model with heads at 100 (embankment), 150 (cut) and
+// 200, 260, 300 (embankment): only the embankment heads that follow one
+// another give sections.
+TEST(RoutePages, EmbankmentRangesOfAnEarthworkModel) {
+    TOrvODNNRData m;
+    TAONrHeadList& heads = m.Items(1).NrHead();
+    const double sta[5] = {100, 150, 200, 260, 300};
+    const int dir[5] = {0, 1, 0, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        TAONrHeadData* h = heads.Items(heads.Add(sta[i]));
+        h->Setlr(1);
+        h->SetEarthDir(dir[i]);
+    }
+    TAONrFixHeadList& fix = m.Items(1).NrFixHead();
+    fix.NrHeadToNrFixHead(heads, &m.Items(1).NrNone());
+    ASSERT_GE(fix.Count(), 2);
+    // Pairs both of embankment: 200-260 and 260-300, merged; clamped to 280.
+    TStaRanges r = EmbankmentRangesOfModel(m, 1, 0, 280);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_DOUBLE_EQ(r[0].first, 200);
+    EXPECT_DOUBLE_EQ(r[0].second, 280);
+    EXPECT_TRUE(EmbankmentRangesOfModel(m, 0, 0, 1000).empty()); // nothing on the left
+    EXPECT_TRUE(EmbankmentRangesOfModel(m, 2, 0, 1000).empty());
+    // The earthwork model and slope files that give the same sections give
+    // the same rows: 200-300 on the right.
+    r = EmbankmentRangesOfModel(m, 1, 0, 1000);
+    TGuardInfo rows;
+    TAutoGuardInfo info{};
+    info.ValidFlg[1] = 1;
+    TStaRanges ranges[2] = {{}, r};
+    const std::int32_t kind[2] = {0, 5};
+    PlaceEmbankmentGuards(rows, info, ranges, kind);
+    ASSERT_EQ(rows.Count(), 1);
+    EXPECT_DOUBLE_EQ(rows.GetItem(0)->SSta, 200);
+    EXPECT_DOUBLE_EQ(rows.GetItem(0)->ESta, 300);
 }
 
 TEST(RoutePages, PlacingGuardsHonoursSidesAndOverwrite) {

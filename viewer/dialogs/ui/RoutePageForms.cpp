@@ -1036,6 +1036,7 @@ void TTeskRD1BForm::btnAutoGuardRailClick() {
                                        : RunAutoGuardForm(window(), *Grid, FAutoGuardInfo);
     if (!ok)
         return;
+    r->ConvNoriHei(); // the slope heights as the route's slope data stand now
     TStaRanges ranges[2];
     for (int lr = 0; lr < 2; ++lr)
         ranges[lr] = EmbankmentSource ? EmbankmentSource(lr, FCurStaArea[0], FCurStaArea[1])

@@ -1,0 +1,409 @@
+#include "viewer/earthwork/AOMesh.h"
+
+#include "core/values/ToleranceMath.h"
+#include "engine/drawing/PolylineList.h"
+#include "engine/tin/ConstEdge.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/HalfEdge.h"
+#include "engine/tin/HalfEdgeTIN.h"
+#include "engine/tin/VertexIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kel {
+
+namespace {
+
+constexpr std::uint32_t kAssigned = 1u << 31;
+constexpr std::uint32_t kHeld = 1u << 30;
+constexpr std::uint32_t kStampMask = kHeld - 1;
+
+std::uint32_t Word(const TFaceLoop* F) {
+    return static_cast<std::uint32_t>(F->FAttr);
+}
+void SetWord(TFaceLoop* F, std::uint32_t w) {
+    F->FAttr = static_cast<std::int32_t>(w);
+}
+std::uint32_t Stamp(const TFaceLoop* F) {
+    return Word(F) & kStampMask;
+}
+void SetStamp(TFaceLoop* F, std::uint32_t s) {
+    SetWord(F, (Word(F) & ~kStampMask) | (s & kStampMask));
+}
+
+} // namespace
+
+// ---- area polylines ------------------------------------------------------------
+
+void TAOMeshPolyline::Clear() {
+    TMakePolyline::Clear();
+    FVertexList.clear();
+    FBucketStart.clear();
+    FBucketEdges.clear();
+}
+
+bool TAOMeshPolyline::AddNewPoint(const TPointX& P) {
+    if (Count() > 0 && Last() == P)
+        return false;
+    Points().push_back(P);
+    return true;
+}
+
+bool TAOMeshPolyline::InsNewPoint(int nIdx, const TPointX& P) {
+    if (Count() == 0)
+        return AddNewPoint(P);
+    if (nIdx >= 0 && nIdx < Count() && GetPoint(nIdx) == P)
+        return false;
+    InsPoint(nIdx, P);
+    return true;
+}
+
+void TAOMeshPolyline::CalcBoundsRect() {
+    if (FVertexList.empty())
+        return;
+    FRect[0] = FRect[2] = FVertexList[0]->Vertex.x;
+    FRect[1] = FRect[3] = FVertexList[0]->Vertex.y;
+    for (const TVertexItem* v : FVertexList) {
+        FRect[0] = std::min(FRect[0], v->Vertex.x);
+        FRect[1] = std::min(FRect[1], v->Vertex.y);
+        FRect[2] = std::max(FRect[2], v->Vertex.x);
+        FRect[3] = std::max(FRect[3], v->Vertex.y);
+    }
+    MakeXIndex();
+}
+
+namespace {
+constexpr double kIndexEps = 2e-8; // wider than the crossing test's 1e-8
+}
+
+void TAOMeshPolyline::MakeXIndex() {
+    FBucketStart.clear();
+    FBucketEdges.clear();
+    const int n = VertexCount();
+    if (n < 16)
+        return; // a short ring is tested edge by edge
+    double x0 = FVertexList[0]->Vertex.x, x1 = x0;
+    for (const TVertexItem* v : FVertexList) {
+        x0 = std::min(x0, v->Vertex.x);
+        x1 = std::max(x1, v->Vertex.x);
+    }
+    x0 -= kIndexEps;
+    x1 += kIndexEps;
+    const int nb = n;
+    FBucketX0 = x0;
+    FBucketW = (x1 - x0) / nb;
+    if (!(FBucketW > 0))
+        return;
+    auto bucket = [&](double x) { return std::clamp(static_cast<int>((x - x0) / FBucketW), 0, nb - 1); };
+    std::vector<int> count(static_cast<std::size_t>(nb) + 1, 0);
+    auto span = [&](int i, int& b0, int& b1) {
+        const dVertex& a = FVertexList[static_cast<std::size_t>(i)]->Vertex;
+        const dVertex& b = FVertexList[static_cast<std::size_t>(i + 1 == n ? 0 : i + 1)]->Vertex;
+        b0 = bucket(std::min(a.x, b.x) - kIndexEps);
+        b1 = bucket(std::max(a.x, b.x) + kIndexEps);
+    };
+    for (int i = 0; i < n; ++i) {
+        int b0 = 0, b1 = 0;
+        span(i, b0, b1);
+        for (int b = b0; b <= b1; ++b)
+            ++count[static_cast<std::size_t>(b) + 1];
+    }
+    for (int b = 0; b < nb; ++b)
+        count[static_cast<std::size_t>(b) + 1] += count[static_cast<std::size_t>(b)];
+    FBucketStart = count;
+    FBucketEdges.resize(static_cast<std::size_t>(count.back()));
+    for (int i = 0; i < n; ++i) {
+        int b0 = 0, b1 = 0;
+        span(i, b0, b1);
+        for (int b = b0; b <= b1; ++b)
+            FBucketEdges[static_cast<std::size_t>(count[static_cast<std::size_t>(b)]++)] = i;
+    }
+}
+
+bool TAOMeshPolyline::PtInVertexPolygon(double x, double y, double AEPS) const {
+    const int n = VertexCount();
+    int count = 0;
+    auto test = [&](int i) {
+        const dVertex& a = FVertexList[static_cast<std::size_t>(i)]->Vertex;
+        const dVertex& b = FVertexList[static_cast<std::size_t>(i + 1 == n ? 0 : i + 1)]->Vertex;
+        double d1 = x - a.x, d2 = x - b.x;
+        if (std::fabs(d1) < AEPS)
+            d1 = 0;
+        if (std::fabs(d2) < AEPS)
+            d2 = 0;
+        if ((d1 < 0 && d2 >= 0) || (d1 >= 0 && d2 < 0))
+            count += (y - a.y) * (b.x - a.x) > d1 * (b.y - a.y) ? 1 : -1;
+    };
+    // An edge that straddles x has x within its X span widened by AEPS: the
+    // bucket of x holds every such edge.
+    if (!FBucketStart.empty() && AEPS <= kIndexEps / 2 && static_cast<int>(FBucketStart.size()) == n + 1) {
+        const double q = (x - FBucketX0) / FBucketW;
+        if (q < 0 || q >= n)
+            return false;
+        const int b = std::min(static_cast<int>(q), n - 1);
+        for (int k = FBucketStart[static_cast<std::size_t>(b)];
+             k < FBucketStart[static_cast<std::size_t>(b) + 1]; ++k)
+            test(FBucketEdges[static_cast<std::size_t>(k)]);
+        return count != 0;
+    }
+    for (int i = 0; i < n; ++i)
+        test(i);
+    return count != 0;
+}
+
+bool TAOMeshPolyline::VertexOnlineCheck(double x, double y) const {
+    for (int i = 0; i + 1 < VertexCount(); ++i) {
+        const TVertexItem* a = FVertexList[static_cast<std::size_t>(i)];
+        const TVertexItem* b = FVertexList[static_cast<std::size_t>(i + 1)];
+        if (a == b)
+            continue;
+        TFloatPoint f, o;
+        const double t =
+            PerpendicularFoot({a->Vertex.x, a->Vertex.y}, {b->Vertex.x, b->Vertex.y}, {x, y}, f, o);
+        if (std::hypot(x - f.x, y - f.y) < 1e-8 && t >= -1e-8 && t <= 1 + 1e-8)
+            return true;
+    }
+    return false;
+}
+
+int TAOMeshPolylineList::Add() {
+    FList.push_back(std::make_unique<TAOMeshPolyline>());
+    return Count() - 1;
+}
+
+int TAOMeshPolylineList::Find(std::int32_t nTag, bool FromEnd) const {
+    const int n = Count();
+    for (int k = 0; k < n; ++k) {
+        const int i = FromEnd ? n - 1 - k : k;
+        if (FList[static_cast<std::size_t>(i)]->Tag == nTag)
+            return i;
+    }
+    return -1;
+}
+
+TAOMeshPolyline& TAOMeshPolylineList::FindOrAddTag(std::int32_t nTag, bool Force) {
+    if (!Force) {
+        const int i = Find(nTag, true);
+        if (i >= 0)
+            return Items(i);
+    }
+    TAOMeshPolyline& p = AddItem();
+    p.Tag = nTag;
+    return p;
+}
+
+void TAOMeshPolylineList::CalcBoundsRect() {
+    for (auto& p : FList)
+        p->CalcBoundsRect();
+}
+
+// ---- vertex collector ---------------------------------------------------------
+
+TAOMakeMeshVertexClass::TAOMakeMeshVertexClass(const TMakePolyline* AOuterPoly)
+    : FVertexTree(std::make_unique<TVertexAVLTree>()), FEdgeList(std::make_unique<TConstEdgeList>()),
+      FSoftEdgeList(std::make_unique<TConstEdgeList>()), FOuterPoly(AOuterPoly) {}
+
+TAOMakeMeshVertexClass::~TAOMakeMeshVertexClass() = default;
+
+void TAOMakeMeshVertexClass::Collect(TMakePolyline& Poly, TConstEdgeList* Edges) {
+    FVertexList.clear();
+    FPreVertex = nullptr;
+    for (const TPointX& p : Poly.Points()) {
+        TVertexItem* v = nullptr;
+        FVertexTree->AddVertex(p.dX, p.dY, p.dZ, v);
+        if (!Edges || !v)
+            continue;
+        if (FPreVertex && v != FPreVertex)
+            Edges->Add(FPreVertex, v);
+        FPreVertex = v;
+        FVertexList.push_back(v);
+    }
+    if (auto* m = dynamic_cast<TAOMeshPolyline*>(&Poly))
+        m->SetVertexItems(FVertexList);
+}
+
+void TAOMakeMeshVertexClass::AddPolyline(TMakePolyline& Poly) {
+    Collect(Poly, nullptr);
+    FVertexList.clear();
+    if (auto* m = dynamic_cast<TAOMeshPolyline*>(&Poly))
+        m->SetVertexItems(FVertexList);
+}
+
+void TAOMakeMeshVertexClass::AddEdgePolyline(TMakePolyline& Poly, bool HardEdge) {
+    Collect(Poly, HardEdge ? FEdgeList.get() : FSoftEdgeList.get());
+}
+
+// ---- mesh -------------------------------------------------------------------------
+
+TAOMesh::TAOMesh() : FMesh(std::make_unique<TDwaDelaunay>()) {}
+TAOMesh::~TAOMesh() {
+    Clear();
+}
+
+void TAOMesh::Clear() {
+    FAssigned = false;
+    FAssignment.clear();
+    FAreaList.Clear(); // the areas refer to the vertices of the triangulation
+    FMesh->Clear();
+    FVertexTree.reset();
+    FEdgeline.Clear();
+}
+
+void TAOMesh::KeepVertexTree(std::unique_ptr<TVertexAVLTree> ATree) {
+    FVertexTree = std::move(ATree);
+}
+
+void TAOMesh::ReleasePass() {
+    for (TFaceLoop* F : FMesh->Tin().Faces())
+        if ((Word(F) & (kAssigned | kHeld)) == (kAssigned | kHeld))
+            SetWord(F, Word(F) & ~(kAssigned | kHeld));
+}
+
+bool TAOMesh::AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx) {
+    TAOMeshPolyline& Area = FAreaList.Items(k);
+    if (Word(F) & kAssigned)
+        return false;
+    TFLTrianglePoint t;
+    if (!F->GetTri(t))
+        return false;
+    const dVertex &A = t[0].Pnt, &B = t[1].Pnt, &C = t[2].Pnt;
+    auto sample = [](const dVertex& p, const dVertex& q, const dVertex& r, double& x, double& y) {
+        x = ((p.x + q.x) / 2 + r.x) / 2;
+        y = ((p.y + q.y) / 2 + r.y) / 2;
+    };
+    double x = 0, y = 0;
+    sample(A, B, C, x, y);
+    const double* R = Area.BoundsRect();
+    if (x < R[0] || x > R[2] || y < R[1] || y > R[3])
+        return false;
+    if (PointSide(A.x, A.y, B.x, B.y, C.x, C.y) != 0) {
+        if (!Area.PtInVertexPolygon(x, y)) {
+            sample(B, C, A, x, y);
+            if (!Area.PtInVertexPolygon(x, y)) {
+                sample(C, A, B, x, y);
+                if (!Area.PtInVertexPolygon(x, y))
+                    return false;
+            }
+        }
+    } else if (SkipFlat || !Area.VertexOnlineCheck(x, y)) {
+        return false;
+    }
+    SetWord(F, Word(F) | kAssigned);
+    if (Area.Lv > 0 && Area.Inner) {
+        SetWord(F, Word(F) | kHeld);
+    } else {
+        SetWord(F, Word(F) & ~kHeld);
+        if (OnFace)
+            OnFace(Ctx, F, k);
+    }
+    return true;
+}
+
+void TAOMesh::FloodArea(TFaceLoop* F, int k, TOnFace OnFace, void* Ctx) {
+    const std::uint32_t stamp = static_cast<std::uint32_t>(FTempCounter) & kStampMask;
+    FQueue.clear();
+    auto queueMates = [&](TFaceLoop* G) {
+        for (int i = 0; i < G->EdgeCount(); ++i) {
+            TFaceLoop* M = G->Edge(i)->MateLoop();
+            if (M && Stamp(M) < stamp) {
+                SetStamp(M, stamp);
+                FQueue.push_back(M);
+            }
+        }
+    };
+    queueMates(F);
+    while (!FQueue.empty()) {
+        const std::size_t n = FQueue.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            TFaceLoop* G = FQueue[i];
+            FQueue[i] = nullptr;
+            if (AssignFaceToArea(G, k, false, OnFace, Ctx))
+                queueMates(G);
+        }
+        FQueue.erase(std::remove(FQueue.begin(), FQueue.end(), nullptr), FQueue.end());
+    }
+}
+
+void TAOMesh::AssignAreas(TOnFace OnFace, void* Ctx) {
+    if (FAreaList.Count() == 0)
+        return;
+    FAreaList.CalcBoundsRect();
+    std::int32_t lv = FAreaList.Items(0).Lv;
+    for (int k = 0; k < FAreaList.Count(); ++k) {
+        TAOMeshPolyline& A = FAreaList.Items(k);
+        if (A.Lv != lv) {
+            ReleasePass();
+            lv = A.Lv;
+        }
+        for (int v = 0; v < A.VertexCount(); ++v) {
+            ++FTempCounter;
+            if (A.VertexCount() <= 2)
+                continue;
+            const std::uint32_t stamp = static_cast<std::uint32_t>(FTempCounter) & kStampMask;
+            for (THalfEdge* e : A.GetVertexItems(v)->FEdgeList) {
+                TFaceLoop* F = e->FLoop;
+                if (!F || Stamp(F) >= stamp)
+                    continue;
+                SetStamp(F, stamp);
+                if (AssignFaceToArea(F, k, true, OnFace, Ctx))
+                    FloodArea(F, k, OnFace, Ctx);
+            }
+        }
+    }
+    ReleasePass();
+}
+
+int TAOMesh::FaceCount() const {
+    return FMesh->Tin().FaceCount();
+}
+
+bool TAOMesh::GetTin(TPolylineList& AList, std::int32_t nAttr) {
+    AList.Clear();
+    // The assignment does not depend on the tag asked for: it is made once
+    // and read for each tag until the mesh or its areas are handed out.
+    if (!FAssigned) {
+        FAssignment.clear();
+        FTempCounter = 0;
+        FMesh->Tin().ZeroClearAttr();
+        struct Ctx {
+            TAOMesh* M;
+        } ctx{this};
+        AssignAreas(
+            [](void* c, TFaceLoop* F, int k) { static_cast<Ctx*>(c)->M->FAssignment.emplace_back(F, k); },
+            &ctx);
+        FAssigned = true;
+    }
+    for (const auto& [F, k] : FAssignment) {
+        if (static_cast<std::int32_t>(FAreaList.Items(k).Tag) != nAttr)
+            continue;
+        TFLTrianglePoint t;
+        if (!F->GetTri(t))
+            continue;
+        TMakePolyline& p = AList.Items(AList.Add());
+        for (const auto& q : t)
+            p.Points().push_back(TPointX(q.Pnt.x, q.Pnt.y, q.Pnt.z));
+    }
+    return AList.Count() > 0;
+}
+
+void TAOMesh::UpdateAreaColor(std::int32_t clHogo, std::int32_t clMori1, std::int32_t clMori2,
+                              std::int32_t clKiri1, std::int32_t clKiri2, std::int32_t clMKdn1,
+                              std::int32_t clMKdn2, std::int32_t clKKdn1, std::int32_t clKKdn2) {
+    for (int i = 0; i < FAreaList.Count(); ++i) {
+        TAOMeshPolyline& A = FAreaList.Items(i);
+        const std::int32_t tag = static_cast<std::int32_t>(A.Tag);
+        const int kind = tag & 0xF, dir = (tag >> 4) & 0xF, no = (tag >> 8) & 0xFF;
+        std::int32_t c = -1;
+        if (kind == 0)
+            c = clHogo;
+        else if (kind == 1)
+            c = dir == 0 ? (no > 1 ? clMori2 : clMori1) : dir == 2 ? clHogo : (no > 1 ? clKiri2 : clKiri1);
+        else if (kind == 2)
+            c = dir == 0 ? (no > 1 ? clMKdn2 : clMKdn1) : dir == 2 ? clHogo : (no > 1 ? clKKdn2 : clKKdn1);
+        if (c >= 0)
+            A.Color1 = A.Color2 = c;
+    }
+}
+
+} // namespace kel

@@ -1,0 +1,163 @@
+#pragma once
+// The triangulated slope surface of one set of sections: a constrained
+// Delaunay triangulation with the area polygons of its strips, tier faces
+// and berm bands, each triangle given to at most one area by a flood over
+// the half-edge structure; the collector of the vertices and hard edges the
+// triangulation is made from.
+#include "engine/drawing/MakePolyline.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kel {
+
+class TDwaDelaunay;
+class TVertexItem;
+class TVertexAVLTree;
+class TConstEdgeList;
+class TVertexList;
+class TFaceLoop;
+class TPolylineList;
+
+class TAOMeshPolyline : public TMakePolyline {
+public:
+    std::int32_t LayerNo = -1;
+    std::int32_t Color1 = 7, Color2 = 7;
+    std::int32_t LineNo = -1;
+    bool RaiseZ = true;
+    std::int32_t Lv = 0;
+    bool Inner = false;
+
+    // Points and vertex items.
+    void Clear() override;
+    void ClearPoly() { TMakePolyline::Clear(); }
+    bool AddNewPoint(const TPointX& P);
+    bool InsNewPoint(int nIdx, const TPointX& P);
+    void SetAttrFlg(std::int32_t ATag) {
+        Inner = (ATag & 0x100) != 0;
+        Lv = ATag & 0xFF;
+    }
+    void SetVertexItems(const std::vector<TVertexItem*>& AList) {
+        FVertexList = AList;
+        FBucketStart.clear();
+        FBucketEdges.clear();
+    }
+    TVertexItem* GetVertexItems(int Idx) const { return FVertexList.at(static_cast<std::size_t>(Idx)); }
+    int VertexCount() const noexcept { return static_cast<int>(FVertexList.size()); }
+    void CalcBoundsRect();
+    // X and Y bounds of the vertex items (min X, min Y, max X, max Y).
+    const double* BoundsRect() const noexcept { return FRect; }
+    bool PtInVertexPolygon(double x, double y, double AEPS = 1e-8) const;
+    bool VertexOnlineCheck(double x, double y) const;
+
+private:
+    // The edges of the vertex ring by X buckets (CSR), so that the crossing
+    // test looks only at edges whose X span can hold the point.
+    void MakeXIndex();
+    std::vector<TVertexItem*> FVertexList;
+    double FRect[4] = {0, 0, 0, 0};
+    std::vector<int> FBucketStart, FBucketEdges;
+    double FBucketX0 = 0, FBucketW = 0;
+};
+
+class TAOMeshPolylineList {
+public:
+    int Count() const noexcept { return static_cast<int>(FList.size()); }
+    TAOMeshPolyline& Items(int idx) const { return *FList.at(static_cast<std::size_t>(idx)); }
+    TAOMeshPolyline& Last() const { return Items(Count() - 1); }
+    int Add();
+    TAOMeshPolyline& AddItem() { return Items(Add()); }
+    void Delete(int idx) { FList.erase(FList.begin() + (static_cast<void>(Items(idx)), idx)); }
+    void Clear() { FList.clear(); }
+    // The index of the first item with the tag, from the end when FromEnd.
+    int Find(std::int32_t nTag, bool FromEnd) const;
+    // The last item with the tag, or (always with Force) a new one.
+    TAOMeshPolyline& FindOrAddTag(std::int32_t nTag, bool Force);
+    void CalcBoundsRect();
+
+private:
+    std::vector<std::unique_ptr<TAOMeshPolyline>> FList;
+};
+
+// Collects the vertices (merged by the vertex index) and the edges of the
+// lines a triangulation is made from.
+class TAOMakeMeshVertexClass {
+public:
+    explicit TAOMakeMeshVertexClass(const TMakePolyline* AOuterPoly);
+    ~TAOMakeMeshVertexClass();
+    TAOMakeMeshVertexClass(const TAOMakeMeshVertexClass&) = delete;
+    TAOMakeMeshVertexClass& operator=(const TAOMakeMeshVertexClass&) = delete;
+
+    void ClearPolylineInfo() noexcept { FPreVertex = nullptr; }
+    void AddPolyline(TMakePolyline& Poly);
+    void AddEdgePolyline(TMakePolyline& Poly, bool HardEdge);
+    // The index, handed over to the triangulation (which frees it).
+    TVertexAVLTree* ReleaseVertexTree() noexcept { return FVertexTree.release(); }
+    TVertexAVLTree* VertexTree() const noexcept { return FVertexTree.get(); }
+    TConstEdgeList& EdgeList() const noexcept { return *FEdgeList; }
+    const TMakePolyline* OuterPoly() const noexcept { return FOuterPoly; }
+
+private:
+    void Collect(TMakePolyline& Poly, TConstEdgeList* Edges);
+    std::unique_ptr<TVertexAVLTree> FVertexTree;
+    std::unique_ptr<TConstEdgeList> FEdgeList, FSoftEdgeList;
+    std::vector<TVertexItem*> FVertexList;
+    const TMakePolyline* FOuterPoly;
+    TVertexItem* FPreVertex = nullptr;
+};
+
+class TAOMesh {
+public:
+    TAOMesh();
+    ~TAOMesh();
+    TAOMesh(const TAOMesh&) = delete;
+    TAOMesh& operator=(const TAOMesh&) = delete;
+
+    // Mutable access to the triangulation or the areas drops the remembered
+    // assignment of triangles to areas.
+    TDwaDelaunay& Mesh() noexcept {
+        FAssigned = false;
+        return *FMesh;
+    }
+    std::int32_t Attr() const noexcept { return FAttr; }
+    void SetAttr(std::int32_t v) noexcept { FAttr = v; }
+    TMakePolyline& Edgeline() noexcept { return FEdgeline; }
+    TAOMeshPolylineList& AreaList() noexcept {
+        FAssigned = false;
+        return FAreaList;
+    }
+    const TAOMeshPolylineList& Areas() const noexcept { return FAreaList; }
+    int FaceCount() const;
+
+    void Clear();
+    // The vertex index the triangulation was made with, kept while it is.
+    void KeepVertexTree(std::unique_ptr<TVertexAVLTree> ATree);
+    // The triangles of the areas tagged nAttr into AList (emptied first).
+    bool GetTin(TPolylineList& AList, std::int32_t nAttr);
+    // Both colours of every area from its tag; a negative colour leaves it.
+    void UpdateAreaColor(std::int32_t clHogo, std::int32_t clMori1, std::int32_t clMori2,
+                         std::int32_t clKiri1, std::int32_t clKiri2, std::int32_t clMKdn1,
+                         std::int32_t clMKdn2, std::int32_t clKKdn1, std::int32_t clKKdn2);
+
+private:
+    using TOnFace = void (*)(void* Ctx, TFaceLoop* F, int AreaIndex);
+    void AssignAreas(TOnFace OnFace, void* Ctx);
+    bool AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx);
+    void FloodArea(TFaceLoop* F, int k, TOnFace OnFace, void* Ctx);
+    void ReleasePass();
+
+    std::unique_ptr<TDwaDelaunay> FMesh;
+    std::unique_ptr<TVertexAVLTree> FVertexTree;
+    std::int32_t FAttr = -1;
+    TMakePolyline FEdgeline;
+    TAOMeshPolylineList FAreaList;
+    std::int32_t FTempCounter = 0;
+    std::vector<TFaceLoop*> FQueue;
+    // The faces given to areas by the last assignment, in its order, with
+    // their area's index; valid while FAssigned.
+    std::vector<std::pair<TFaceLoop*, int>> FAssignment;
+    bool FAssigned = false;
+};
+
+} // namespace kel

@@ -1,0 +1,371 @@
+#include "viewer/earthwork/AOOdnNrPoly.h"
+
+#include "alignment/Sorvan.h"
+#include "core/values/StaList.h"
+#include "engine/roaddata/HeiData.h"
+#include "viewer/earthwork/AOCalcStd.h"
+#include "viewer/earthwork/AONrFix.h"
+#include "viewer/earthwork/AONrMesh.h"
+#include "viewer/earthwork/AOOdnFkPoly.h"
+#include "viewer/routecache/TeskRampCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kel {
+
+std::string TAOOdnNrPnt_Rec::DebugString() const {
+    static const char* names[] = {"保護路肩", "排水工", "法面/小段"};
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s,%d%s,idx:%d,sta:%.3f,x:%.3f,y:%.3f", names[nType > 2 ? 2 : nType], nSe,
+                  nSe % 2 == 0 ? ":始" : ":終", idx, Xyd.sta, dx, dy);
+    return buf;
+}
+
+void TAOOdnNrPolyLine::Clear() {
+    FList.clear();
+    FListAsc.clear();
+    FPolyNrKdn.Clear();
+    FPolyHogo.Clear();
+    FPolyAsc.Clear();
+    FPolyRohai.Clear();
+    FHasUsed = false;
+}
+
+void TAOOdnNrPolyLine::Assign(const TAOOdnNrPolyLine& Src) {
+    if (&Src == this)
+        return;
+    Clear();
+    FData.CacheID = Src.FData.CacheID;
+    FIsOrtho = Src.FIsOrtho;
+    for (const auto& p : Src.FList)
+        FList.push_back(std::make_unique<TAOOdnNrPnt_Rec>(*p));
+    for (const auto& p : Src.FListAsc)
+        FListAsc.push_back(std::make_unique<TAOOdnNrPnt_Rec>(*p));
+}
+
+int TAOOdnNrPolyLine::Add(const TAOOdnNrPnt_Rec& Rec) {
+    FList.push_back(std::make_unique<TAOOdnNrPnt_Rec>(Rec));
+    return Count() - 1;
+}
+
+TMakePolyline& TAOOdnNrPolyLine::Poly(TMakePolyline& P, TAOOdnNrPntType t) {
+    if (P.Count() == 0) {
+        for (const auto& p : FList)
+            if (p->nType == t)
+                P.Points().push_back(TPointX(p->dx, p->dy, 0));
+        P.AdjustCapacity();
+    }
+    return P;
+}
+
+const TMakePolyline& TAOOdnNrPolyLine::GetPolyNrKdn() {
+    return Poly(FPolyNrKdn, opt_NrKdn);
+}
+const TMakePolyline& TAOOdnNrPolyLine::GetPolyHogo() {
+    return Poly(FPolyHogo, opt_Hogo);
+}
+const TMakePolyline& TAOOdnNrPolyLine::GetPolyRohai() {
+    return Poly(FPolyRohai, opt_Rohai);
+}
+
+const TMakePolyline& TAOOdnNrPolyLine::GetPolyAsc() {
+    if (FPolyAsc.Count() == 0) {
+        for (const auto& p : FListAsc)
+            FPolyAsc.Points().push_back(TPointX(p->dx, p->dy, 0));
+        FPolyAsc.AdjustCapacity();
+    }
+    return FPolyAsc;
+}
+
+bool OdnNrMeshAt(TAOCalcStd_Rec& lpRec, TAONrFixHeads& FixHead, double ASta, TAONrMeshLineList& AMesh) {
+    bool found = false;
+    const int p = FixHead.IndexOfSta(ASta, found);
+    TPointX edge;
+    double slp = 0, dir = 0;
+    if (!found && !(p > 0 && p < FixHead.Count()))
+        return false;
+    lpRec.GetEdgeAtSta(ASta, edge, slp, dir);
+    if (found)
+        AMesh.MakeData(FixHead.lr(), FixHead.GetItems(p), edge, slp, dir);
+    else
+        AMesh.MakeDataMid(FixHead.lr(), FixHead.GetItems(p - 1), FixHead.GetItems(p), edge, slp, dir, ASta);
+    return true;
+}
+
+namespace {
+
+TTeskSYU* RouteSyu(TAOCalcStd_Rec& R) {
+    return R.AraCache ? R.AraCache->GetSyuData() : nullptr;
+}
+
+// Each crossing of the offset lines of block i with the section line in
+// the range whose point evaluates and lies off the excluded stations.
+template <class F>
+void EachCrossing(TAOCalcStd_Rec& lpRec, THeiData& Lines, const double (&range)[2], const double (&PLine)[3],
+                  const TStaList* ClSta, F f) {
+    TTeskSYU* syu = RouteSyu(lpRec);
+    if (!syu)
+        return;
+    std::vector<double> st;
+    for (int i = 0; i < Lines.BlockCount(); ++i) {
+        TTeskHEI_BLOCK* blk = Lines.GetBlocks(i);
+        OdnLineStations(syu, blk, range, PLine, st);
+        for (double s : st) {
+            TTeskXYD xyd{};
+            if (orvSyuXYD1(syu, blk, s, &xyd) != 0 || IsNearClSta(ClSta, xyd.sta))
+                continue;
+            f(i, xyd);
+        }
+    }
+}
+
+} // namespace
+
+void TAOOdnNrPolyLine::CalcHeitoPoly(TAOCalcStd_Rec& lpRec, const double (&PSta)[2], const double (&PLine)[3],
+                                     TAONrFixHeads& FixHead, THeiData& HeiData, TAOOdnNrPntType nHeiType,
+                                     const TStaList* ClSta) {
+    TAONrMeshLineList mesh;
+    // The crossings of one section line mostly share a station: its
+    // section is rebuilt only when the station changes.
+    bool have = false, ok = false;
+    double meshSta = 0;
+    EachCrossing(lpRec, HeiData, PSta, PLine, ClSta, [&](int i, const TTeskXYD& xyd) {
+        if (!have || meshSta != xyd.sta) {
+            ok = OdnNrMeshAt(lpRec, FixHead, xyd.sta, mesh);
+            meshSta = xyd.sta;
+            have = true;
+        }
+        if (!ok)
+            return;
+        TAOOdnNrPnt_Rec p;
+        p.nType = nHeiType;
+        p.Xyd = xyd;
+        p.dx = OdnLocalOffset(PLine, xyd.xx, xyd.yy);
+        p.EarthDir = FixHead.EarthDir();
+        switch (nHeiType) {
+        case opt_Hogo:
+            p.nSe = i % 2;
+            p.dy = p.nSe == 0 ? mesh.Hogo1().dY : mesh.Hogo2().dY;
+            break;
+        case opt_Rohai:
+            p.nSe = i % 2;
+            p.dy = p.nSe == 0 ? mesh.Rohai1().dY : mesh.Rohai2().dY;
+            break;
+        default: {
+            p.idx = i / 4;
+            p.nSe = i % 4;
+            if (p.idx >= mesh.Count())
+                return;
+            const TAONrMeshLine& t = mesh.GetItems(p.idx);
+            const TPointX* q[4] = {&t.NrPnt1(), &t.NrPnt2(), &t.KdnPnt1(), &t.KdnPnt2()};
+            p.dy = q[p.nSe]->dY;
+        }
+        }
+        Add(p);
+    });
+}
+
+bool TAOOdnNrPolyLine::HogoEnds(int& s0, int& s1, double (&ab)[2], const double (&PSta)[2]) const {
+    s0 = s1 = -1;
+    for (int k = 0; k < Count(); ++k)
+        if (FList[k]->nType == opt_Hogo)
+            (FList[k]->nSe == 0 ? s0 : s1) = k;
+    if (s0 < 0 || s1 < 0)
+        return false;
+    ab[0] = std::min(FList[s0]->Xyd.sta, FList[s1]->Xyd.sta);
+    ab[1] = std::max(FList[s0]->Xyd.sta, FList[s1]->Xyd.sta);
+    if (ab[0] > std::max(PSta[0], PSta[1]) || ab[1] < std::min(PSta[0], PSta[1]))
+        return false;
+    ab[0] -= 1e-6;
+    ab[1] += 1e-6;
+    return true;
+}
+
+void TAOOdnNrPolyLine::CalcHogoSub(TAOCalcStd_Rec& lpRec, const double (&PSta)[2], const double (&PLine)[3],
+                                   TAONrFixHeads& FixHead, const TStaList* ClSta) {
+    int s0 = 0, s1 = 0;
+    double ab[2];
+    if (!HogoEnds(s0, s1, ab, PSta))
+        return;
+    TAONrMeshLineList mesh;
+    EachCrossing(lpRec, FixHead.HeiHogoBtm(), ab, PLine, ClSta, [&](int i, const TTeskXYD& xyd) {
+        if (!OdnNrMeshAt(lpRec, FixHead, xyd.sta, mesh) || i > 1)
+            return;
+        TAOOdnNrPnt_Rec p;
+        p.nType = opt_Hogo;
+        p.nSe = 0;
+        p.idx = i + 1;
+        p.Xyd = xyd;
+        p.dx = OdnLocalOffset(PLine, xyd.xx, xyd.yy);
+        p.dy = i == 0 ? mesh.HogoSub1().dY : mesh.HogoSub2().dY;
+        p.EarthDir = FixHead.EarthDir();
+        FList.insert(FList.begin() + s1, std::make_unique<TAOOdnNrPnt_Rec>(p));
+        ++s1;
+    });
+}
+
+void TAOOdnNrPolyLine::calcHogoAsc(TAOCalcStd_Rec& lpRec, const double (&PSta)[2], const double (&PLine)[3],
+                                   TAONrFixHeads& FixHead, const TStaList* ClSta) {
+    int s0 = 0, s1 = 0;
+    double ab[2];
+    if (!HogoEnds(s0, s1, ab, PSta))
+        return;
+    TAONrMeshLineList mesh;
+    EachCrossing(lpRec, FixHead.HeiHogoAsc(), ab, PLine, ClSta, [&](int i, const TTeskXYD& xyd) {
+        if (!OdnNrMeshAt(lpRec, FixHead, xyd.sta, mesh) || i >= mesh.ASCPoly().Count())
+            return;
+        auto p = std::make_unique<TAOOdnNrPnt_Rec>();
+        p->nType = opt_Hogo;
+        p->idx = i + 1;
+        p->Xyd = xyd;
+        p->dx = OdnLocalOffset(PLine, xyd.xx, xyd.yy);
+        p->dy = mesh.ASCPoly()[i].dY;
+        p->EarthDir = FixHead.EarthDir();
+        FListAsc.push_back(std::move(p));
+    });
+}
+
+void TAOOdnNrPolyLine::xSort() {
+    std::sort(FList.begin(), FList.end(), [](const auto& a, const auto& b) {
+        if (a->dx != b->dx)
+            return a->dx < b->dx;
+        return a->nSe > b->nSe;
+    });
+}
+
+void TAOOdnNrPolyLine::DivLineSort() {
+    std::sort(FList.begin(), FList.end(), [](const auto& a, const auto& b) {
+        if (a->nType != b->nType)
+            return a->nType < b->nType;
+        if (a->idx != b->idx)
+            return a->idx < b->idx;
+        return a->nSe < b->nSe;
+    });
+}
+
+void TAOOdnNrPolyLine::DivPurgeOrder() {
+    for (int k = 1; k < Count(); ++k) {
+        const TAOOdnNrPnt_Rec &a = *FList[k - 1], &b = *FList[k];
+        if (a.nType != opt_NrKdn || b.nType != opt_NrKdn)
+            continue;
+        const bool open = a.nSe <= 2 && a.idx != b.idx; // the tier before it is incomplete
+        const bool again = a.nSe > 2 && a.idx == b.idx; // the tier repeats
+        if (open || again) {
+            FList.resize(static_cast<std::size_t>(k));
+            return;
+        }
+    }
+}
+
+// ---- list -------------------------------------------------------------------------
+
+TAOOdnNrPolyLineList::TAOOdnNrPolyLineList(TAOOdnCalcTypes ACalcMode)
+    : FCalcMode(ACalcMode.Empty() ? TAOOdnCalcTypes{oct_Ortho, oct_Slant} : ACalcMode) {}
+
+int TAOOdnNrPolyLineList::Add(std::unique_ptr<TAOOdnNrPolyLine> lpList) {
+    FList.push_back(std::move(lpList));
+    return Count() - 1;
+}
+
+void TAOOdnNrPolyLineList::TakePolyList(TAOOdnNrPolyLineList& lpList) {
+    for (auto& p : lpList.FList)
+        FList.push_back(std::move(p));
+    lpList.FList.clear();
+}
+
+void TAOOdnNrPolyLineList::AddPolyList(const TAOOdnNrPolyLineList& lpList) {
+    for (const auto& p : lpList.FList) {
+        auto c = std::make_unique<TAOOdnNrPolyLine>();
+        c->Assign(*p);
+        FList.push_back(std::move(c));
+    }
+}
+
+void TAOOdnNrPolyLineList::CalcHeadListToOdnPoly(TAOCalcStd_Rec& lpRec, TAONrFixHeadList& FixHead,
+                                                 const double (&PSta)[2], const double (&PLine)[3]) {
+    Clear();
+    double r[2] = {PSta[0], PSta[1]};
+    if (r[0] == r[1]) {
+        TTeskSYU* syu = RouteSyu(lpRec);
+        if (!syu)
+            return;
+        r[0] = syu->ssta;
+        r[1] = syu->esta;
+    }
+    for (int g = 0; g < FixHead.Count(); ++g)
+        CalcHead(lpRec, FixHead.GetItems(g), r, PLine);
+}
+
+void TAOOdnNrPolyLineList::CalcHead(TAOCalcStd_Rec& lpRec, TAONrFixHeads& Heads, const double (&PSta)[2],
+                                    const double (&PLine)[3]) {
+    if (Heads.IsNrNone())
+        return;
+    TStaList cl;
+    if (FCalcMode.Contains(oct_Slant))
+        CalcHeadLines(lpRec, Heads, PSta, PLine, &cl);
+}
+
+void TAOOdnNrPolyLineList::CalcHeadLines(TAOCalcStd_Rec& lpRec, TAONrFixHeads& Heads, const double (&PSta)[2],
+                                         const double (&PLine)[3], const TStaList* ClSta) {
+    if (Heads.IsNrNone())
+        return;
+    TAOOdnNrPolyLine tmp;
+    tmp.Data()->CacheID = lpRec.AraCache ? lpRec.AraCache->CacheID() : -1;
+    const int first = Count();
+    tmp.CalcHeitoPoly(lpRec, PSta, PLine, Heads, Heads.HeiHogo(), opt_Hogo, ClSta);
+    tmp.CalcHeitoPoly(lpRec, PSta, PLine, Heads, Heads.HeiRohai(), opt_Rohai, ClSta);
+    tmp.CalcHeitoPoly(lpRec, PSta, PLine, Heads, Heads.HeiNrKdn(), opt_NrKdn, ClSta);
+    DivLine(tmp);
+    for (int i = first; i < Count(); ++i) {
+        GetItems(i)->calcHogoAsc(lpRec, PSta, PLine, Heads, ClSta);
+        GetItems(i)->CalcHogoSub(lpRec, PSta, PLine, Heads, ClSta);
+    }
+}
+
+void TAOOdnNrPolyLineList::DivLine(TAOOdnNrPolyLine& Line) {
+    Line.xSort();
+    auto fresh = [&]() {
+        auto p = std::make_unique<TAOOdnNrPolyLine>();
+        p->Data()->CacheID = Line.Data()->CacheID;
+        return p;
+    };
+    auto close = [&](std::unique_ptr<TAOOdnNrPolyLine>& cur) {
+        TAOOdnNrPolyLine* p = cur.get();
+        FList.push_back(std::move(cur));
+        p->DivLineSort();
+        p->DivPurgeOrder();
+        cur = fresh();
+    };
+    auto cur = fresh();
+    std::vector<const TAOOdnNrPnt_Rec*> group;
+    const int n = Line.Count();
+    for (int k = 0; k < n; ++k) {
+        const TAOOdnNrPnt_Rec& p = *Line.GetItems(k);
+        if (cur->Count() > 0) {
+            bool repeat = false;
+            for (int j = 0; j < cur->Count() && !repeat; ++j) {
+                const TAOOdnNrPnt_Rec& c = *cur->GetItems(j);
+                repeat = c.nType == p.nType && c.nSe == p.nSe && c.idx == p.idx;
+            }
+            const TAOOdnNrPnt_Rec* q = &p;
+            if (k + 1 < n && std::fabs(Line.GetItems(k + 1)->dx - p.dx) <= 1e-8)
+                q = Line.GetItems(k + 1);
+            bool allBreak = !group.empty();
+            for (const TAOOdnNrPnt_Rec* g : group)
+                allBreak = allBreak && g->nType == opt_NrKdn && q->nType == opt_NrKdn && q->nSe == g->nSe &&
+                           std::fabs(q->dx - g->dx) >= 1e-8;
+            if (repeat || allBreak)
+                close(cur);
+        }
+        cur->Add(p);
+        if (!group.empty() && std::fabs(group.back()->dx - p.dx) > 1e-8)
+            group.clear();
+        group.push_back(&p);
+    }
+    if (cur->Count() > 0)
+        close(cur);
+}
+
+} // namespace kel

@@ -1,0 +1,247 @@
+#include "viewer/earthwork/AONrMesh.h"
+
+#include "engine/drawing/PolylineList.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/HalfEdgeTIN.h"
+#include "viewer/earthwork/AOMesh.h"
+#include "viewer/earthwork/AONrFix.h"
+#include "viewer/earthwork/AONrMesh.h"
+#include "viewer/earthwork/AOOdnNrPoly.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kel {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A fixed-line list at Sta of cut tiers 2 m high at 1:slope, each with a
+// berm of 1.5 m at 5 % where berms says so; no strip.
+void Tiers(TAONrFixLineList& l, double Sta, std::initializer_list<bool> berms, double slope = 1.0) {
+    l.SetSta(Sta);
+    l.SetCount(static_cast<int>(berms.size()));
+    int t = 0;
+    for (bool b : berms) {
+        TAONrFixLine_Rec& d = *l.GetItems(t++).Data();
+        d.NrDirect = 1;
+        d.nHeight = 2;
+        d.nSlp = slope;
+        d.kUmu = b;
+        d.kWidth = 1.5;
+        d.kSlp = 5;
+    }
+}
+
+TEST(NrMesh, SectionOfAStationAndBetweenTwo) {
+    TAONrFixLineList a, b;
+    Tiers(a, 100, {true, false});
+    Tiers(b, 200, {false, false});
+    TAONrMeshLineList m;
+    m.MakeData(1, a, TPointX(5, 10, 0), 2, 0);
+    ASSERT_EQ(m.Count(), 2);
+    EXPECT_FALSE(m.IsHogo());
+    EXPECT_EQ(m.Hogo1(), TPointX(5, 10, 0));
+    EXPECT_EQ(m.GetItems(0).NrPnt2(), TPointX(7, 12, 0));
+    EXPECT_TRUE(m.GetItems(0).IsKdn());
+    EXPECT_EQ(m.GetItems(0).KdnPnt2(), TPointX(8.5, 12.075, 0));
+    EXPECT_EQ(m.GetItems(1).NrPnt2(), TPointX(10.5, 14.075, 0));
+    // A tier without a berm keeps its berm points at its slope end.
+    EXPECT_FALSE(m.GetItems(1).IsKdn());
+    EXPECT_EQ(m.GetItems(1).KdnPnt1(), m.GetItems(1).NrPnt2());
+    // Half way between a list with a berm on tier 1 and one without: no
+    // berm, its points at the origin, and tier 2 starts where both slopes 1
+    // end; the left side mirrors the offsets.
+    m.MakeDataMid(0, a, b, TPointX(-5, 10, 0), 2, 0, 150);
+    ASSERT_EQ(m.Count(), 2);
+    EXPECT_FALSE(m.GetItems(0).IsKdn());
+    EXPECT_EQ(m.GetItems(0).KdnPnt1(), TPointX(0, 0, 0));
+    EXPECT_EQ(m.GetItems(0).NrPnt2(), TPointX(-7, 12, 0));
+    EXPECT_EQ(m.GetItems(1).NrPnt1(), TPointX(-7, 12, 0));
+    // A quarter of the way from a 1:1 list to a 1:2 list.
+    TAONrFixLineList c;
+    Tiers(c, 200, {false}, 2.0);
+    TAONrFixLineList d;
+    Tiers(d, 100, {false});
+    m.MakeDataMid(1, d, c, TPointX(5, 10, 0), 2, 0, 125);
+    ASSERT_EQ(m.Count(), 1);
+    EXPECT_NEAR(m.GetItems(0).NrPnt2().dX, 5 + 2.5, 1e-12); // between 7 and 9
+}
+
+TEST(NrMesh, WorldCoordinatesAndTheSlideOfVerticalFaces) {
+    TAONrFixLineList l;
+    Tiers(l, 100, {false}, 0.0); // a vertical face
+    TTeskXYD xyd{};
+    xyd.xc = 1000;
+    xyd.yc = 2000;
+    xyd.sc = 0; // the road runs along +X; offsets go along +Y
+    for (bool slide : {true, false}) {
+        TAONrMeshLineList m;
+        m.MakeDataXyz(1, l, TPointX(5, 10, 0), 2, 0, xyd, slide);
+        const TPointX p1 = m.GetItems(0).NrPnt1(), p2 = m.GetItems(0).NrPnt2();
+        EXPECT_NEAR(p1.dX, 1000, 1e-9);
+        EXPECT_NEAR(p1.dY, slide ? 2004.999 : 2005, 1e-9);
+        EXPECT_NEAR(p1.dZ, 10, 1e-12);
+        EXPECT_NEAR(p2.dY, 2005, 1e-9);
+        EXPECT_NEAR(p2.dZ, 12, 1e-12);
+        EXPECT_NEAR(m.Hogo1().dY, 2005, 1e-9);
+    }
+    TAONrMeshLineList m;
+    m.MakeDataXyz(1, l, TPointX(5, 10, 0), 2, 0, xyd, false);
+    m.ReverseDegXyd();
+    EXPECT_NEAR(m.DegXyd().sc, kPi, 1e-12);
+}
+
+TEST(NrMesh, TrianglesBetweenSections) {
+    TAONrFixLineList a, b;
+    Tiers(a, 100, {true, false});
+    Tiers(b, 110, {true, false});
+    TAONrMeshs s;
+    s.GetItems(s.Add()).MakeData(1, a, TPointX(5, 10, 0), 2, 0);
+    TPolylineList t;
+    EXPECT_FALSE(s.MakeTin(&t, true)); // one section
+    EXPECT_EQ(t.Count(), 0);
+    s.GetItems(s.Add()).MakeData(1, b, TPointX(5, 10, 0), 2, 0);
+    TPolylineList t1, t2, t3;
+    EXPECT_TRUE(s.MakeTin(&t1, &t2, &t3, false));
+    EXPECT_EQ(t1.Count(), 0); // no strips
+    ASSERT_EQ(t2.Count(), 4); // two faces, two triangles each
+    EXPECT_EQ(t3.Count(), 2); // one berm band
+    EXPECT_EQ(MeshTagNo(static_cast<std::int32_t>(t2[2].Tag)), 2);
+    EXPECT_EQ(MeshTagDir(static_cast<std::int32_t>(t2[0].Tag)), 1);
+    EXPECT_EQ(MeshTagKind(static_cast<std::int32_t>(t3[0].Tag)), 2);
+    // Both sections start at the same edge point: with the check the first
+    // triangle of each face, whose first two corners coincide, is left out.
+    TAONrMeshList L;
+    for (int k = 0; k < 2; ++k) {
+        TAONrMeshs& m = L.GetItems(L.Add());
+        for (TAONrFixLineList* f : {&a, &b})
+            m.GetItems(m.Add()).MakeData(1, *f, TPointX(5, 10, 0), 2, 0);
+    }
+    TPolylineList all;
+    EXPECT_TRUE(L.MakeTin(&all, false));
+    EXPECT_EQ(all.Count(), 2 * 6); // each set's triangles once
+    EXPECT_EQ(MeshTagNo(EncodeMeshTag(1, 3, 2, 1)), 3);
+    EXPECT_EQ(EncodeMeshTag(1, 3, 2, 1), (1 << 28) | (3 << 8) | (2 << 4) | 1);
+    TMakePolyline outer;
+    EXPECT_TRUE(s.MakeOutline(&outer));
+    EXPECT_GE(outer.Count(), 3);
+    TMakePolyline edge;
+    TAONrMeshs empty;
+    EXPECT_TRUE(empty.MakeEdgeLine(&edge));
+}
+
+TEST(NrMesh, CheckedTrianglesOfADegenerateFace) {
+    // The first section's tier has no height: its slope start and end
+    // coincide, so the first triangle of the face, (A, B, C) with A = B, is
+    // left out with the check and kept without it.
+    TAONrFixLineList a, b;
+    Tiers(a, 100, {false});
+    a.GetItems(0).Data()->nHeight = 0;
+    Tiers(b, 110, {false});
+    TAONrMeshs s;
+    for (TAONrFixLineList* f : {&a, &b})
+        s.GetItems(s.Add()).MakeData(1, *f, TPointX(5, 10, 0), 2, 0);
+    for (bool check : {true, false}) {
+        TPolylineList t;
+        ASSERT_TRUE(s.MakeTin(&t, check));
+        EXPECT_EQ(t.Count(), check ? 1 : 2);
+    }
+}
+
+TAOOdnNrPnt_Rec NrPnt(int idx, int nSe, double dx, double dy) {
+    TAOOdnNrPnt_Rec p;
+    p.nType = opt_NrKdn;
+    p.idx = idx;
+    p.nSe = nSe;
+    p.dx = dx;
+    p.dy = dy;
+    return p;
+}
+
+TEST(OdnNrPolyLineList, SlopeBodiesAndIncompleteTiers) {
+    {
+        // One tier met twice along the line: two slope bodies.
+        TAOOdnNrPolyLine raw;
+        for (auto p :
+             {NrPnt(0, 1, 22, 12), NrPnt(0, 0, 4.25, 10), NrPnt(0, 0, 20, 10), NrPnt(0, 1, 6.25, 12)})
+            raw.Add(p);
+        TAOOdnNrPolyLineList L;
+        L.DivLine(raw);
+        ASSERT_EQ(L.Count(), 2);
+        EXPECT_EQ(L.GetItems(0)->GetPolyNrKdn()[0].dX, 4.25);
+        EXPECT_EQ(L.GetItems(1)->GetPolyNrKdn()[1].dX, 22);
+    }
+    {
+        // A tier whose berm end is missing ends the polyline after it.
+        TAOOdnNrPolyLine raw;
+        for (auto p : {NrPnt(0, 0, 4, 10), NrPnt(0, 1, 6, 12), NrPnt(0, 2, 6.0000001, 12),
+                       NrPnt(1, 0, 7.6, 12.1), NrPnt(1, 1, 9.6, 14.1)})
+            raw.Add(p);
+        TAOOdnNrPolyLineList L;
+        L.DivLine(raw);
+        ASSERT_EQ(L.Count(), 1);
+        EXPECT_EQ(L.GetItems(0)->Count(), 3);
+    }
+}
+
+double PlanArea(const TMakePolyline& t) {
+    const TPointX &a = t[0], &b = t[1], &c = t[2];
+    return std::fabs((b.dX - a.dX) * (c.dY - a.dY) - (c.dX - a.dX) * (b.dY - a.dY)) / 2;
+}
+double SpaceArea(const TMakePolyline& t) {
+    const TPointX &a = t[0], &b = t[1], &c = t[2];
+    const double u[3] = {b.dX - a.dX, b.dY - a.dY, b.dZ - a.dZ},
+                 v[3] = {c.dX - a.dX, c.dY - a.dY, c.dZ - a.dZ};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2;
+}
+
+// A straight road along +X with its right edge 5 from the centre at height
+// 0 and a 1:1 cut 2 m high (to level ground at +2) over 100 m, sections
+// every 20 m: the slope face covers 2 x 100 = 200 m2 in plan and
+// 100 x 2 sqrt 2 = 282.843 m2 in space.
+TEST(NrMesh, TriangulatedSlopeFaceOfAStraightRoad) {
+    TAONrFixLineList l;
+    Tiers(l, 0, {false});
+    TAONrMeshs s;
+    for (int k = 0; k <= 5; ++k) {
+        TTeskXYD xyd{};
+        xyd.sta = xyd.xc = 20.0 * k;
+        s.GetItems(s.Add()).MakeDataXyz(1, l, TPointX(5, 0, 0), 2, 0, xyd, true);
+    }
+    ASSERT_TRUE(s.Triangulate());
+    ASSERT_NE(s.Mesh(), nullptr);
+    TPolylineList faces;
+    const std::int32_t tag = EncodeMeshTag(0, 0, 1, 1);
+    ASSERT_TRUE(s.Mesh()->GetTin(faces, tag));
+    double plan = 0, space = 0;
+    for (int i = 0; i < faces.Count(); ++i) {
+        plan += PlanArea(faces[i]);
+        space += SpaceArea(faces[i]);
+    }
+    EXPECT_NEAR(plan, 200, 200 * 1e-9);
+    EXPECT_NEAR(space, 200 * std::sqrt(2.0), 283 * 1e-9);
+    // Every triangle of the surface belongs to exactly that one area.
+    EXPECT_EQ(faces.Count(), s.Mesh()->Mesh().Tin().FaceCount());
+    EXPECT_EQ(s.Mesh()->AreaList().Count(), 1);
+    TPolylineList none;
+    EXPECT_FALSE(s.Mesh()->GetTin(none, EncodeMeshTag(0, 0, 0, 2)));
+    // Colours by tag: a first cut face.
+    s.Mesh()->UpdateAreaColor(1, 2, 3, 4, 5, 6, 7, 8, 9);
+    EXPECT_EQ(s.Mesh()->AreaList().Items(0).Color2, 4);
+}
+
+TEST(NrMesh, TriangulateWithoutAreaLeavesAnEmptyMesh) {
+    TAONrMeshs s;
+    TAONrFixLineList l;
+    Tiers(l, 0, {false});
+    s.GetItems(s.Add()).MakeData(1, l, TPointX(5, 0, 0), 2, 0); // one section in the plane: a line
+    EXPECT_FALSE(s.Triangulate());
+    ASSERT_NE(s.Mesh(), nullptr);
+    EXPECT_EQ(s.Mesh()->Mesh().Tin().FaceCount(), 0);
+}
+
+} // namespace
+} // namespace kel
