@@ -106,7 +106,7 @@ bool TRailLineStations::RestoreBaseSta_Core(bool ASkipConvSta, TTeskSYU* ASyu, T
 }
 
 void InstallRailLineStations() {
-    TRailLineData::SetRestoreBaseStaProc(
+    TRailLineDataBase::SetRestoreBaseStaProc(
         [](bool Skip, TTeskSYU* Syu, TTeskSYU* Base, double BaseSta, double& Result) {
             return TRailLineStations::RestoreBaseSta_Core(Skip, Syu, Base, BaseSta, Result);
         });
