@@ -183,7 +183,9 @@ void TRailLineData::Clear() {
     FConstComment.clear();
     FUpDownStr.clear();
     FUpDownStrRpt.clear();
-    // The rail list points at the alignment records: unbind it first.
+    // The rail list and the indexes point at the alignment records: unbind
+    // them first.
+    FBaseIndex.Clear();
     FRailList->Clear();
     FRailList->SetSYU(nullptr, nullptr);
     TeskSYU_Free(FSyu);
@@ -275,6 +277,7 @@ void TRailLineData::UpdateBaseSyu(TDataFileCtl* AData) {
     FBaseJBD->ResetAll();
     FBaseAJT->clear();
     FBaseHEI->Clear();
+    FBaseIndex.Clear();
     if (!AData)
         return;
     FBaseDataCtl = AData;
@@ -288,6 +291,7 @@ void TRailLineData::UpdateBaseSyu(TDataFileCtl* AData) {
     LoadQuietly([&] { FBaseJBD->LoadFromFile(FBaseFile); });
     LoadQuietly([&] { FBaseAJT->LoadFromFile(FBaseFile); });
     LoadQuietly([&] { FBaseHEI->LoadFromFile(FBaseFile); });
+    FBaseIndex.Build(FSyu, FBaseSyu);
 }
 
 void TRailLineData::UpdateConstSyu(TDataFileCtl* AData) {
@@ -454,8 +458,8 @@ bool TRailLineData::RestoreBaseSta_Core(bool ASkipConvSta, TTeskSYU* ASyu, TTesk
 bool TRailLineData::CalcBaseStaSZ(TTeskSYU* ABaseSyu, double ASta, double& BaseSta, double& BaseZ,
                                   double& BaseSZ, int32_t* ConvertedFlg) const {
     int32_t flg = 0;
-    const bool r = TRailLineStations::CalcBaseStaSZ_Core(FSkipConvSta, FSyu, ABaseSyu, FBaseJSF.get(), ASta,
-                                                         BaseSta, BaseZ, BaseSZ, flg);
+    const bool r = TRailLineStations::CalcBaseStaSZ_Core(&FBaseIndex, FSkipConvSta, FSyu, ABaseSyu,
+                                                         FBaseJSF.get(), ASta, BaseSta, BaseZ, BaseSZ, flg);
     if (ConvertedFlg)
         *ConvertedFlg = flg;
     return r;
@@ -511,7 +515,8 @@ bool TRailLineData::CalcBaseSZ(double ABaseSta, double& BaseSZ) const {
 }
 
 bool TRailLineData::RestoreBaseSta(double ABaseSta, double& AResSta) const {
-    return TRailLineStations::RestoreBaseSta_Core(FSkipConvSta, FSyu, FBaseSyu, ABaseSta, AResSta);
+    return TRailLineStations::RestoreBaseSta_Core(&FBaseIndex, FSkipConvSta, FSyu, FBaseSyu, ABaseSta,
+                                                  AResSta);
 }
 
 double TRailLineData::RestoreBaseSta(double ABaseSta) const {

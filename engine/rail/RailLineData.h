@@ -19,6 +19,7 @@
 #include "core/base/Stream.h"
 #include "core/records/TeskSyu.h"
 #include "core/values/StaList.h"
+#include "engine/rail/RailLineStations.h"
 #include "engine/rail/RailRangeSta.h"
 #include "engine/roaddata/RailBaseSta.h"
 
@@ -289,6 +290,9 @@ private:
     bool FPrioritySyu = false;
     bool FUseBaseJBD = false;
     bool FShowFileNameOnly = false;
+    // Search indexes of this and the base alignment for the conversions,
+    // rebuilt whenever either is loaded.
+    mutable TRailBaseStaIndex FBaseIndex;
 };
 
 } // namespace kel
