@@ -128,36 +128,10 @@ template <class G> std::vector<double> RootsAlong(const Curve& c, double a, doub
 std::atomic<bool> gFootBrackets{true};
 constexpr size_t kCoarse = 16;
 
-std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b) {
+// The roots over n samples t (indexed), bracketing certified intervals.
+template <class T> std::vector<double> FootRootsAt(const Curve& c, Vec p, const T& t, size_t n) {
     const auto g = [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); };
     const auto f = [&](double x) { return g(c.At(x)); };
-    // The samples CurveSamples takes (no break positions without a piece),
-    // computed where needed.
-    double lo = a - kRangeTol, hi = b + kRangeTol;
-    if (hi < lo)
-        std::swap(lo, hi);
-    const double h = c.Step(a, b);
-    int steps = 1;
-    if (hi > lo && h > 0.0) {
-        const double m = std::ceil((hi - lo) / h);
-        steps = m < 40000.0 ? std::max(1, static_cast<int>(m)) : 40000;
-    }
-    const auto sample = [&](size_t i) { return int(i) == steps ? hi : lo + (hi - lo) * int(i) / steps; };
-    // Equal neighbours (a range below the rounding of its ends) take the
-    // samples as the list would, duplicates removed.
-    if (!(lo + (hi - lo) * 1 / steps > lo)) {
-        const std::vector<double> t = CurveSamples(c, a, b);
-        const std::vector<Curve::Pt> q = c.AtEach(t);
-        std::vector<double> v(t.size());
-        for (size_t i = 0; i < t.size(); ++i)
-            v[i] = g(q[i]);
-        return FindRootsFrom(f, t, v, 0.0);
-    }
-    const size_t n = size_t(steps) + 1;
-    struct TSamples {
-        const decltype(sample)& at;
-        double operator[](size_t i) const { return at(i); }
-    } t{sample};
     std::vector<double> roots;
     const auto refine = [&](double t0, double t1, double v0, double v1) {
         if (v0 == 0.0)
@@ -206,6 +180,44 @@ std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b) {
         if (out.empty() || std::fabs(r - out.back()) > 1e-9)
             out.push_back(r);
     return out;
+}
+std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b) {
+    const auto g = [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); };
+    const auto f = [&](double x) { return g(c.At(x)); };
+    // With an offset piece the samples hold its break positions too.
+    if (c.pc.present) {
+        const std::vector<double> ts = CurveSamples(c, a, b);
+        if (ts.size() >= 2)
+            return FootRootsAt(c, p, ts, ts.size());
+    }
+    // The samples CurveSamples takes (no break positions without a piece),
+    // computed where needed.
+    double lo = a - kRangeTol, hi = b + kRangeTol;
+    if (hi < lo)
+        std::swap(lo, hi);
+    const double h = c.Step(a, b);
+    int steps = 1;
+    if (hi > lo && h > 0.0) {
+        const double m = std::ceil((hi - lo) / h);
+        steps = m < 40000.0 ? std::max(1, static_cast<int>(m)) : 40000;
+    }
+    const auto sample = [&](size_t i) { return int(i) == steps ? hi : lo + (hi - lo) * int(i) / steps; };
+    // Equal neighbours (a range below the rounding of its ends) take the
+    // samples as the list would, duplicates removed.
+    if (!(lo + (hi - lo) * 1 / steps > lo)) {
+        const std::vector<double> t = CurveSamples(c, a, b);
+        const std::vector<Curve::Pt> q = c.AtEach(t);
+        std::vector<double> v(t.size());
+        for (size_t i = 0; i < t.size(); ++i)
+            v[i] = g(q[i]);
+        return FindRootsFrom(f, t, v, 0.0);
+    }
+    const size_t n = size_t(steps) + 1;
+    struct TSamples {
+        const decltype(sample)& at;
+        double operator[](size_t i) const { return at(i); }
+    } t{sample};
+    return FootRootsAt(c, p, t, n);
 }
 
 bool InRange(const Curve& c, double t) {
@@ -583,8 +595,10 @@ int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKO
         if ((t >= a - kRangeTol && t <= b + kRangeTol) || (L1 == L2 && c.unbounded))
             r.push_back(t);
     } else {
+        // A constant offset piece keeps the positions lengths; only where it
+        // is zero is the speed 1, which FootRoots checks on every interval.
         const bool lengths =
-            !c.pc.present && !c.sh.abscissaPos && (c.sh.law == Law::Arc || c.sh.law == Law::Linear);
+            c.pc.Constant() && !c.sh.abscissaPos && (c.sh.law == Law::Arc || c.sh.law == Law::Linear);
         if (lengths && gFootBrackets.load(std::memory_order_relaxed))
             r = FootRoots(c, p, a, b);
         else

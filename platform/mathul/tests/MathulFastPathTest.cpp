@@ -27,17 +27,20 @@ struct TFeet {
     double t1 = 0, t2 = 0;
 };
 
-TFeet FeetOf(bool brackets, double px, double py, const TSENKEId& e, double l1, double l2) {
+TFeet FeetOf(bool brackets, double px, double py, const TSENKEId& e, double l1, double l2,
+             const kel::THEIKOUd* piece = nullptr) {
     kel::mathul::SetFootBracketing(brackets);
     TFeet f;
-    f.rc = nubGeo1xd(1, px, py, &e, l1, l2, &f.t1, &f.t2);
+    f.rc = piece ? nubGeo1zd(1, px, py, &e, piece, l1, l2, &f.t1, &f.t2)
+                 : nubGeo1xd(1, px, py, &e, l1, l2, &f.t1, &f.t2);
     kel::mathul::SetFootBracketing(true);
     return f;
 }
 
 // Random arcs and clothoids (both turning senses, from and to straights,
 // between two radii) and points near and far on both sides, inside and
-// beyond the ends: the same result codes and feet as the dense search.
+// beyond the ends, with and without offset pieces: the same result codes and
+// feet as the dense search.
 TEST(FootBrackets, SameFeetAsDenseSampling) {
     std::mt19937 rng(20261227);
     std::uniform_real_distribution<double> u01(0.0, 1.0);
@@ -81,8 +84,13 @@ TEST(FootBrackets, SameFeetAsDenseSampling) {
         const double px = ex + off * std::cos(es), py = ey - off * std::sin(es);
         const double l1 = u01(rng) < 0.3 ? len * u01(rng) * 0.5 : 0.0;
         const double l2 = u01(rng) < 0.3 ? len * (0.5 + u01(rng) * 0.5) : len;
-        const TFeet dense = FeetOf(false, px, py, e, l1, l2);
-        const TFeet fast = FeetOf(true, px, py, e, l1, l2);
+        // Without an offset piece, with a zero, a constant and a varying one.
+        kel::THEIKOUd piece{};
+        const double d = (i / 4) % 4 == 2 ? 3.5 : 0.0;
+        piece.SetData(0, d, len, (i / 4) % 4 == 3 ? 2.0 : d);
+        const kel::THEIKOUd* pp = (i / 4) % 4 == 0 ? nullptr : &piece;
+        const TFeet dense = FeetOf(false, px, py, e, l1, l2, pp);
+        const TFeet fast = FeetOf(true, px, py, e, l1, l2, pp);
         ASSERT_EQ(fast.rc, dense.rc) << "case " << i;
         ++compared;
         if (dense.rc != 0)
