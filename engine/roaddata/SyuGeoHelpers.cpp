@@ -285,8 +285,14 @@ namespace {
 
 // The nearest-station search over [SSta, ESta] by sampling every element of
 // the range.
+// Runs: stretches of [SSta, ESta] in order outside which no foot can be the
+// nearest; only their feet are looked for (the ends and main points of the
+// whole range are still tried).
+using TStaRuns = std::vector<std::pair<double, double>>;
+
 bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
-                    double X, double Y, double& Sta, double& XC, double& YC, double& Dir) {
+                    double X, double Y, double& Sta, double& XC, double& YC, double& Dir,
+                    const TStaRuns* Runs = nullptr) {
     if (!Syu || Syu->nn <= 0 || !Syu->data)
         return false;
     const TPrecision& p = PrecOf(Prec).PrecSta();
@@ -298,13 +304,17 @@ bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, 
     const size_t room = size_t(6 * pieces + 4 * nn + 8);
     if (cand.size() < room)
         cand.resize(room, 0.0);
-    double range[2] = {SSta, ESta};
     double point[6] = {X, Y, 0, 0, 0, 0};
-    int32_t count = 0;
-    if (orvGeo1(1, Syu, Block, range, point, &count, cand.data()) != 0)
-        count = 0;
-    count = std::clamp<int32_t>(count, 0, int32_t(room) - 1);
-    std::vector<double> stations(cand.begin(), cand.begin() + count);
+    std::vector<double> stations;
+    const TStaRuns whole{{SSta, ESta}};
+    for (const auto& [r0, r1] : Runs ? *Runs : whole) {
+        double range[2] = {r0, r1};
+        int32_t count = 0;
+        if (orvGeo1(1, Syu, Block, range, point, &count, cand.data()) != 0)
+            count = 0;
+        count = std::clamp<int32_t>(count, 0, int32_t(room) - 1);
+        stations.insert(stations.end(), cand.begin(), cand.begin() + count);
+    }
     // A point on the normal at an end or a main point (no foot there).
     thread_local std::vector<double> tests;
     tests.clear();
@@ -540,7 +550,7 @@ namespace {
 // [R0, R1]: the nearest to (X, Y) goes to XYD. Where the alignment library
 // finds no crossing the range ends are tried as points on the line.
 bool LineCrossingScan(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double R0, double R1, double X, double Y,
-                      double Dir, double Eps, TTeskXYD& XYD) {
+                      double Dir, double Eps, TTeskXYD& XYD, const TStaRuns* Runs = nullptr) {
     const int nn = Syu->nn;
     const int32_t blockItems = Block ? int32_t(Block->NN) : 0;
     const int pieces = nn + std::max(blockItems, 0) + 1;
@@ -571,10 +581,15 @@ bool LineCrossingScan(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double R0, double R1
             XYD = xyd;
         }
     };
-    if (orvSyuLine(Syu, Block, range, line, &count, st.data()) == 0) {
-        count = std::clamp<int32_t>(count, 0, int32_t(room));
-        for (int i = 0; i < count; ++i)
-            consider(st[size_t(i)], false);
+    const TStaRuns whole{{R0, R1}};
+    for (const auto& [r0, r1] : Runs ? *Runs : whole) {
+        double part[2] = {r0, r1};
+        count = 0;
+        if (orvSyuLine(Syu, Block, part, line, &count, st.data()) == 0) {
+            count = std::clamp<int32_t>(count, 0, int32_t(room));
+            for (int i = 0; i < count; ++i)
+                consider(st[size_t(i)], false);
+        }
     }
     if (!found) {
         consider(range[0], true);
@@ -824,7 +839,13 @@ template <class A> int TSyuSearchIndex::Nearest(double X, double Y, A&& Accept, 
 }
 
 template <class A>
-void TSyuSearchIndex::Span(double X, double Y, A&& Accept, double Limit, int& Lo, int& Hi) {
+void TSyuSearchIndex::Span(double X, double Y, A&& Accept, double Limit, int& Lo, int& Hi,
+                           std::vector<std::pair<double, double>>& Runs) {
+    thread_local std::vector<int> hits;
+    hits.clear();
+    hits.push_back(Lo);
+    if (Hi != Lo)
+        hits.push_back(Hi);
     struct {
         TSyuSearchIndex* ix;
         A& accept;
@@ -834,6 +855,7 @@ void TSyuSearchIndex::Span(double X, double Y, A&& Accept, double Limit, int& Lo
             if (accept(e) && ix->Low(e, X, Y) <= limit) {
                 lo = std::min(lo, e);
                 hi = std::max(hi, e);
+                hits.push_back(e);
             }
         }
         bool Done(double edge) const { return edge > limit; }
@@ -841,6 +863,18 @@ void TSyuSearchIndex::Span(double X, double Y, A&& Accept, double Limit, int& Lo
     Rings(X, Y, v);
     Lo = v.lo;
     Hi = v.hi;
+    // The elements that may hold a nearer answer, joined into runs of
+    // consecutive elements.
+    std::sort(hits.begin(), hits.end());
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    Runs.clear();
+    for (size_t i = 0; i < hits.size();) {
+        size_t j = i;
+        while (j + 1 < hits.size() && hits[j + 1] == hits[j] + 1)
+            ++j;
+        Runs.emplace_back(FElems[size_t(hits[i])].S1, FElems[size_t(hits[j])].S2);
+        i = j + 1;
+    }
 }
 
 bool SyuNearestStaAll(TSyuSearchIndex& Ix, double X, double Y, double& Sta, double& XC, double& YC,
@@ -859,7 +893,8 @@ bool SyuNearestStaAll(TSyuSearchIndex& Ix, double X, double Y, double& Sta, doub
             if (SyuXYDWithOffset(nullptr, Syu, nullptr, s, xyd) == 0) {
                 const double d = std::hypot(X - xyd.xx, Y - xyd.yy);
                 int lo = k, hi = k;
-                Ix.Span(X, Y, all, d + 1e-6 + 1e-9 * std::fabs(d), lo, hi);
+                TStaRuns runs;
+                Ix.Span(X, Y, all, d + 1e-6 + 1e-9 * std::fabs(d), lo, hi, runs);
                 if (lo == k && hi == k) {
                     Sta = s;
                     XC = xc;
@@ -868,7 +903,7 @@ bool SyuNearestStaAll(TSyuSearchIndex& Ix, double X, double Y, double& Sta, doub
                     return true;
                 }
                 if (NearestStaScan(nullptr, Syu, nullptr, Ix.FElems[size_t(lo)].S1, Ix.FElems[size_t(hi)].S2,
-                                   X, Y, Sta, XC, YC, Dir))
+                                   X, Y, Sta, XC, YC, Dir, &runs))
                     return true;
             }
         }
@@ -908,13 +943,14 @@ bool SyuLineIntersectAll(TSyuSearchIndex& Ix, double X, double Y, double Dir, TT
         if (LineCrossingScan(Syu, nullptr, e.S1, e.S2, X, Y, Dir, eps, hit)) {
             const double d = std::hypot(X - hit.xx, Y - hit.yy);
             int lo = k, hi = k;
-            Ix.Span(X, Y, reaches, d + 1e-6 + 1e-9 * std::fabs(d), lo, hi);
+            TStaRuns runs;
+            Ix.Span(X, Y, reaches, d + 1e-6 + 1e-9 * std::fabs(d), lo, hi, runs);
             if (lo == k && hi == k) {
                 XYD = hit;
                 return true;
             }
             if (LineCrossingScan(Syu, nullptr, Ix.FElems[size_t(lo)].S1, Ix.FElems[size_t(hi)].S2, X, Y, Dir,
-                                 eps, XYD))
+                                 eps, XYD, &runs))
                 return true;
         }
     }

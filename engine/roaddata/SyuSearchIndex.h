@@ -9,6 +9,7 @@
 #include "core/records/TeskSyu.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -38,8 +39,10 @@ private:
     // (the first of equal bounds); -1 when none.
     template <class A> int Nearest(double X, double Y, A&& Accept, double& Best);
     // The first and last element whose bound does not exceed Limit, joined
-    // with [Lo, Hi].
-    template <class A> void Span(double X, double Y, A&& Accept, double Limit, int& Lo, int& Hi);
+    // with [Lo, Hi], and the station runs of those elements.
+    template <class A>
+    void Span(double X, double Y, A&& Accept, double Limit, int& Lo, int& Hi,
+              std::vector<std::pair<double, double>>& Runs);
     template <class F> void Rings(double X, double Y, F&& Visit);
 
     TTeskSYU* FSyu = nullptr;
