@@ -292,7 +292,7 @@ using TStaRuns = std::vector<std::pair<double, double>>;
 
 bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
                     double X, double Y, double& Sta, double& XC, double& YC, double& Dir,
-                    const TStaRuns* Runs = nullptr) {
+                    const TStaRuns* Runs = nullptr, bool Ascending = false) {
     if (!Syu || Syu->nn <= 0 || !Syu->data)
         return false;
     const TPrecision& p = PrecOf(Prec).PrecSta();
@@ -319,9 +319,28 @@ bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, 
     thread_local std::vector<double> tests;
     tests.clear();
     tests.push_back(SSta);
-    for (int i = 0; i < nn; ++i)
-        if (const double s = Syu->data[i].sta; !(s < SSta || s > ESta))
+    // Rows known to ascend hold the stations of the range in one stretch.
+    int from = 0;
+    if (Ascending) {
+        int lo = 0, len = nn;
+        while (len > 0) {
+            const int half = len / 2;
+            if (double(Syu->data[lo + half].sta) < SSta) {
+                lo += half + 1;
+                len -= half + 1;
+            } else {
+                len = half;
+            }
+        }
+        from = lo;
+    }
+    for (int i = from; i < nn; ++i) {
+        const double s = Syu->data[i].sta;
+        if (!(s < SSta || s > ESta))
             tests.push_back(s);
+        else if (Ascending && s > ESta)
+            break;
+    }
     tests.push_back(ESta);
     bool have = false;
     double best = 0, bestAlong = 0;
@@ -888,7 +907,7 @@ bool SyuNearestStaAll(TSyuSearchIndex& Ix, double X, double Y, double& Sta, doub
     if (k >= 0) {
         const TSyuSearchIndex::TElem& e = Ix.FElems[size_t(k)];
         double s = 0, xc = 0, yc = 0, dir = 0;
-        if (NearestStaScan(nullptr, Syu, nullptr, e.S1, e.S2, X, Y, s, xc, yc, dir)) {
+        if (NearestStaScan(nullptr, Syu, nullptr, e.S1, e.S2, X, Y, s, xc, yc, dir, nullptr, true)) {
             TTeskXYD xyd{};
             if (SyuXYDWithOffset(nullptr, Syu, nullptr, s, xyd) == 0) {
                 const double d = std::hypot(X - xyd.xx, Y - xyd.yy);
@@ -903,7 +922,7 @@ bool SyuNearestStaAll(TSyuSearchIndex& Ix, double X, double Y, double& Sta, doub
                     return true;
                 }
                 if (NearestStaScan(nullptr, Syu, nullptr, Ix.FElems[size_t(lo)].S1, Ix.FElems[size_t(hi)].S2,
-                                   X, Y, Sta, XC, YC, Dir, &runs))
+                                   X, Y, Sta, XC, YC, Dir, &runs, true))
                     return true;
             }
         }
