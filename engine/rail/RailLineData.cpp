@@ -349,50 +349,56 @@ void TRailLineData::SaveToStream(TStream& AStm) {
 }
 
 void TRailLineData::LoadFromStream(TStream& AStm) {
+    // The whole record is read before anything changes: a record cut short
+    // raises and leaves the object as it was.
+    struct {
+        std::string name;
+        double alpha = 0, s = 0, e = 0, pitch = 0;
+        int32_t rail = -1, block = -1, pitMode = 0, nin = -1, startNo = 1;
+        uint8_t main = 0, ninOn = 0, rev = 0, jsf = 0, vcl = 0;
+    } r;
+    r.name = ReadString(AStm);
+    ReadValue(AStm, r.alpha);
+    ReadValue(AStm, r.rail);
+    ReadValue(AStm, r.block);
+    ReadValue(AStm, r.s);
+    ReadValue(AStm, r.e);
+    ReadValue(AStm, r.pitch);
+    ReadValue(AStm, r.pitMode);
+    ReadValue(AStm, r.main);
+    ReadValue(AStm, r.ninOn);
+    ReadValue(AStm, r.nin);
+    if (!IsStreamEnd(AStm)) {
+        ReadValue(AStm, r.startNo);
+        if (!IsStreamEnd(AStm)) {
+            ReadValue(AStm, r.rev);
+            if (!IsStreamEnd(AStm)) {
+                ReadValue(AStm, r.jsf);
+                ReadValue(AStm, r.vcl);
+            }
+        }
+    }
     Clear();
-    const std::string name = ReadString(AStm);
-    if (TDataFileCtl* ctl = ResolveFile(name))
+    if (TDataFileCtl* ctl = ResolveFile(r.name))
         SetData(ctl);
     if (FFileName.empty())
-        FFileName = name;
-    ReadValue(AStm, FAlpha);
-    int32_t rail = -1, block = -1;
-    ReadValue(AStm, rail);
-    if (rail >= 0 && rail < FRailList->Count())
-        FRailList->SetCurIndex(rail);
-    ReadValue(AStm, block);
-    if (TJsfData* jsf = CurJsf(); jsf && block >= 0 && block < jsf->BlockCount())
-        jsf->SetSelect(block);
-    double s = 0, e = 0;
-    ReadValue(AStm, s);
-    ReadValue(AStm, e);
-    FCalcSSta = FSyu ? std::max(s, FSyu->ssta) : s;
-    FCalcESta = FSyu ? std::min(e, FSyu->esta) : e;
-    ReadValue(AStm, FCalcPitch);
-    ReadValue(AStm, FPitMode);
-    uint8_t b = 0;
-    ReadValue(AStm, b);
-    FIncludeMain = b != 0;
-    ReadValue(AStm, b);
-    FIncludeNin = b != 0;
-    int32_t nin = -1;
-    ReadValue(AStm, nin);
-    FNinIndex = nin >= 0 && nin < FNinData->BlockCount() ? nin : -1;
-    FStartNo = 1;
-    FRevOrder = FIncludeJsf = FExcludeVCL = false;
-    if (IsStreamEnd(AStm))
-        return;
-    ReadValue(AStm, FStartNo);
-    if (IsStreamEnd(AStm))
-        return;
-    ReadValue(AStm, b);
-    FRevOrder = b != 0;
-    if (IsStreamEnd(AStm))
-        return;
-    ReadValue(AStm, b);
-    FIncludeJsf = b != 0;
-    ReadValue(AStm, b);
-    FExcludeVCL = b != 0;
+        FFileName = r.name;
+    FAlpha = r.alpha;
+    if (r.rail >= 0 && r.rail < FRailList->Count())
+        FRailList->SetCurIndex(r.rail);
+    if (TJsfData* jsf = CurJsf(); jsf && r.block >= 0 && r.block < jsf->BlockCount())
+        jsf->SetSelect(r.block);
+    FCalcSSta = FSyu ? std::max(r.s, double(FSyu->ssta)) : r.s;
+    FCalcESta = FSyu ? std::min(r.e, double(FSyu->esta)) : r.e;
+    FCalcPitch = r.pitch;
+    FPitMode = r.pitMode;
+    FIncludeMain = r.main != 0;
+    FIncludeNin = r.ninOn != 0;
+    FNinIndex = r.nin >= 0 && r.nin < FNinData->BlockCount() ? r.nin : -1;
+    FStartNo = r.startNo;
+    FRevOrder = r.rev != 0;
+    FIncludeJsf = r.jsf != 0;
+    FExcludeVCL = r.vcl != 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -104,7 +104,8 @@ public:
 
     void SaveToStream(TStream& AStm);
     // Clears first; the record's file name is resolved through
-    // OnGetFileToDataDtl when set, else the project library.
+    // OnGetFileToDataDtl when set, else the project library. A record cut
+    // short raises EReadError before anything changes.
     void LoadFromStream(TStream& AStm);
 
     // --- stations of the base and constant routes

@@ -262,11 +262,14 @@ TEST_F(RailLineFixture, StreamRecordLimitsTheRangeToTheAlignment) {
     EXPECT_EQ(r->NinIndex(), -1);
     EXPECT_EQ(r->RailList().CurIndex(), -1);
     EXPECT_EQ(r->StartNo(), 1);
-    // A record cut inside its fixed part raises.
+    // A record cut inside its fixed part raises and changes nothing.
+    r->SetCalcPitch(7);
     TMemoryStream cut;
     cut.Write(m.Bytes().data(), 20);
     cut.SetPosition(0);
     EXPECT_THROW(r->LoadFromStream(cut), EReadError);
+    EXPECT_EQ(r->CalcPitch(), 7);
+    EXPECT_EQ(r->FileName(), routeFile);
 }
 
 TEST_F(RailLineFixture, StationListsOfTheRange) {
