@@ -4,8 +4,9 @@
 // every rail type in turn, dummy points and index tables) beside the
 // alignment evaluation alone at the same stations; 100,000 route stations
 // converted to base stations and back through the indexes of both alignments
-// (and 1,000 with the searches sampling every element); a settings file with
-// 1,000 turnouts saved and loaded.
+// (and 1,000 with the searches sampling every element); the offset lines of
+// a track over the whole route; a settings file with 1,000 turnouts saved and
+// loaded.
 #include "RailBenchRoute.h"
 #include "Ratio.h"
 #include "alignment/Sorvan.h"
@@ -13,6 +14,7 @@
 #include "engine/rail/RailData.h"
 #include "engine/rail/RailLineStations.h"
 #include "engine/rail/RailSettings.h"
+#include "engine/rail/RailStaLists.h"
 #include "engine/rail/ZimLim.h"
 #include "engine/rail/ZimSection.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
@@ -119,6 +121,18 @@ void BM_BaseRouteConversions(benchmark::State& st) {
     st.counters["conversions"] = 2.0 * n;
 }
 BENCHMARK(BM_BaseRouteConversions)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The offset lines of one track along the whole 50 km route at its pitch.
+void BM_OffsetLinesOf50km(benchmark::State& st) {
+    TBenchRoute& r = Route();
+    TRailData& rail = r.List.GetItem(0);
+    for (auto _ : st) {
+        rail.MakeHeiData(false);
+        benchmark::DoNotOptimize(rail.HeiLines().BHei.BlockCount());
+    }
+    st.counters["base blocks"] = rail.HeiLines().BHei.BlockCount();
+}
+BENCHMARK(BM_OffsetLinesOf50km)->Unit(benchmark::kMillisecond);
 
 void BM_SettingsFileOf1000Turnouts(benchmark::State& st) {
     TRWBData d;
