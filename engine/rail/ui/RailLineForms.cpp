@@ -2,6 +2,7 @@
 
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/controls/ui/KelEdit.h"
+#include "engine/controls/ui/KelGrid.h"
 #include "engine/rail/RailData.h"
 #include "engine/rail/RailList.h"
 #include "engine/rail/RailSettings.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu> // KelGrid.h needs the whole class
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +170,41 @@ bool TRailLineDisp::SetStaEdit(TStaEdit* AStaEdit, bool ForceCombo, double Value
 
 void TRailLineDisp::GetStaEdit(TStaEdit* AStaEdit, double& Value) const {
     Value = AStaEdit ? FData.RestoreBaseSta(AStaEdit->Value()) : 0;
+}
+
+void TRailLineDisp::SetStaGrid(TKelGrid* AGrid, int ix) {
+    if (!AGrid || FData.IsEmpty())
+        return;
+    struct Repaint {
+        TKelGrid* g;
+        ~Repaint() { g->viewport()->update(); }
+    } repaint{AGrid};
+    TStaRoot& root = AGrid->EditStyle().Station();
+    if (root.SKeta() < 6)
+        root.SetSKeta(6);
+    TTeskSYU *style = nullptr, *value = nullptr;
+    GetStyleSyu(style, value);
+    if (!style || ix < 1 || ix > 16)
+        return;
+    const int idx = ix - 1;
+    TStaNode& node = root.GetStaAry(idx);
+    node.SetPitch(style->sokpit);
+    node.SetStaStyle(static_cast<TStaStyle>(style->soksyu1));
+    node.SetLessSta(static_cast<TStaMinus>(style->soksyu2));
+    TBreakSta& brk = AGrid->BreakSta().GetBreakAry(idx);
+    brk.SetCount(style->bnn);
+    if (style->bnn > 0 && style->break_)
+        for (int32_t i = 0; i < style->bnn; ++i)
+            brk.SetBrkDat(i, {double(style->break_[i].bsta1), double(style->break_[i].bsta2)});
+    double lo = FData.CalcBaseSta(style, value->ssta), hi = FData.CalcBaseSta(style, value->esta);
+    if (lo > hi)
+        std::swap(lo, hi);
+    node.SetMin(lo);
+    node.SetMax(hi);
+    TValueList& list = AGrid->ValueList().StationValues().GetStaValue(idx);
+    list.Clear();
+    for (int32_t i = 0; value->data && i < value->nn; ++i)
+        list.Add(FData.CalcBaseSta(style, value->data[i].sta));
 }
 
 void TRailLineDisp::GetRailIndex() {

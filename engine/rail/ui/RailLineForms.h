@@ -15,6 +15,7 @@ class QLineEdit;
 namespace kel {
 
 class TDblEdit;
+class TKelGrid;
 class TKelRadioGroup;
 class TRWBData;
 class TStaEdit;
@@ -73,6 +74,9 @@ public:
     bool SetStaEdit(TStaEdit* AStaEdit, bool ForceCombo, double Value);
     // This route's station for the base station typed; 0 without an edit.
     void GetStaEdit(TStaEdit* AStaEdit, double& Value) const;
+    // Station column ix (1 to 16) of a grid like a station edit, offering
+    // every main point.
+    void SetStaGrid(TKelGrid* AGrid, int ix);
 
 private:
     TRailLineData& FData;

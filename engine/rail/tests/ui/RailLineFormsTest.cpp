@@ -4,6 +4,7 @@
 #include "core/values/StaText.h"
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/controls/ui/KelEdit.h"
+#include "engine/controls/ui/KelGrid.h"
 #include "engine/rail/RailSettings.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/NinData.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu> // KelGrid.h needs the whole class
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -254,6 +256,28 @@ TEST_F(RailLineForm, NoNamedStationsLeaveTheChoiceAlone) {
     r->SetNinIndex(3);
     d.GetData();
     EXPECT_EQ(r->NinIndex(), 3);
+}
+
+TEST_F(RailLineForm, StationColumnsOfAGrid) {
+    auto r = Load(rldEnabled);
+    TRailLineDisp d(*r);
+    TKelGrid grid;
+    d.SetStaGrid(&grid, 0);
+    d.SetStaGrid(&grid, 17);
+    EXPECT_EQ(grid.ValueList().StationValues().GetStaValue(0).Count(), 0);
+    EXPECT_EQ(grid.EditStyle().Station().GetStaAry(0).Max(), grid.EditStyle().Station().GetStaAry(1).Max());
+    EXPECT_GE(grid.EditStyle().Station().SKeta(), 6);
+    d.SetStaGrid(&grid, 1);
+    const TStaNode& n = grid.EditStyle().Station().GetStaAry(0);
+    EXPECT_NEAR(n.Min(), 50, 1e-6);
+    EXPECT_NEAR(n.Max(), 350, 1e-6);
+    EXPECT_EQ(n.Pitch(), 20);
+    EXPECT_EQ(n.StaStyle(), esKyori);
+    TValueList& list = grid.ValueList().StationValues().GetStaValue(0);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_NEAR(list[0], 50, 1e-6);
+    EXPECT_NEAR(list[2], 350, 1e-6);
+    d.SetStaGrid(nullptr, 1);
 }
 
 // The settings dialog: the track type's place in the list and back, the
