@@ -344,9 +344,17 @@ bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, 
     tests.push_back(ESta);
     bool have = false;
     double best = 0, bestAlong = 0;
+    // A station tried again (the range ends are main points too) answers as
+    // before and cannot be strictly nearer the normal: it is passed over.
+    bool tried = false;
+    double last = 0;
     for (double s : tests) {
         if (s < SSta || s > ESta)
             continue;
+        if (tried && s == last)
+            continue;
+        tried = true;
+        last = s;
         TTeskXYD xyd{};
         if (orvSyuXYD1(Syu, nullptr, s, &xyd) != 0)
             continue;
