@@ -184,12 +184,6 @@ template <class T> std::vector<double> FootRootsAt(const Curve& c, Vec p, const 
 std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b) {
     const auto g = [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); };
     const auto f = [&](double x) { return g(c.At(x)); };
-    // With an offset piece the samples hold its break positions too.
-    if (c.pc.present) {
-        const std::vector<double> ts = CurveSamples(c, a, b);
-        if (ts.size() >= 2)
-            return FootRootsAt(c, p, ts, ts.size());
-    }
     // The samples CurveSamples takes (no break positions without a piece),
     // computed where needed.
     double lo = a - kRangeTol, hi = b + kRangeTol;
@@ -351,10 +345,10 @@ std::vector<double> LineCross(const Curve& c, Vec b, Vec w) {
         }
         return r;
     }
-    // A constant offset piece keeps the positions lengths; only where it is
-    // zero is the speed 1, which LineRoots checks on every interval.
-    const bool lengths =
-        c.pc.Constant() && !c.sh.abscissaPos && (c.sh.law == Law::Arc || c.sh.law == Law::Linear);
+    // A zero offset piece keeps the centre line (unit speed throughout,
+    // which the brackets need); any other offset takes the dense search.
+    const bool lengths = (!c.pc.present || (c.pc.d1 == 0.0 && c.pc.d2 == 0.0)) && !c.sh.abscissaPos &&
+                         (c.sh.law == Law::Arc || c.sh.law == Law::Linear);
     if (lengths && gLineBrackets.load(std::memory_order_relaxed))
         return LineRoots(c, b, w);
     r = RootsAlong(
@@ -595,10 +589,8 @@ int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKO
         if ((t >= a - kRangeTol && t <= b + kRangeTol) || (L1 == L2 && c.unbounded))
             r.push_back(t);
     } else {
-        // A constant offset piece keeps the positions lengths; only where it
-        // is zero is the speed 1, which FootRoots checks on every interval.
         const bool lengths =
-            c.pc.Constant() && !c.sh.abscissaPos && (c.sh.law == Law::Arc || c.sh.law == Law::Linear);
+            !c.pc.present && !c.sh.abscissaPos && (c.sh.law == Law::Arc || c.sh.law == Law::Linear);
         if (lengths && gFootBrackets.load(std::memory_order_relaxed))
             r = FootRoots(c, p, a, b);
         else
