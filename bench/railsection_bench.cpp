@@ -3,9 +3,10 @@
 // section of four tracks at 25,000 stations each (station result, section of
 // every rail type in turn, dummy points and index tables) beside the
 // alignment evaluation alone at the same stations; 100,000 route stations
-// converted to base stations and back (and 1,000 with the searches sampling
-// every element); a settings file with 1,000 turnouts
-// saved and loaded.
+// converted to base stations and back through the indexes of both alignments
+// (and 1,000 with the searches sampling every element); the offset lines of
+// a track over the whole route; a settings file with 1,000 turnouts saved and
+// loaded.
 #include "RailBenchRoute.h"
 #include "Ratio.h"
 #include "alignment/Sorvan.h"
@@ -13,6 +14,7 @@
 #include "engine/rail/RailData.h"
 #include "engine/rail/RailLineStations.h"
 #include "engine/rail/RailSettings.h"
+#include "engine/rail/RailStaLists.h"
 #include "engine/rail/ZimLim.h"
 #include "engine/rail/ZimSection.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
@@ -99,14 +101,18 @@ void BM_BaseRouteConversions(benchmark::State& st) {
     const bool local = st.range(0) != 0;
     const int n = local ? 50000 : 500;
     SetSyuLocalSearch(local);
+    // The caller's indexes of both alignments, as the railway line data of
+    // a route keep them.
+    TRailBaseStaIndex ix;
+    ix.Build(&r.Syu, &base.Syu);
     for (auto _ : st) {
         double sum = 0;
         for (int k = 0; k < n; ++k) {
             double b = 0, z = 0, sz = 0, s = 0;
             int32_t flg = 0;
-            TRailLineStations::CalcBaseStaSZ_Core(false, &r.Syu, &base.Syu, nullptr, k * 0.99 + 0.3, b, z, sz,
-                                                  flg);
-            TRailLineStations::RestoreBaseSta_Core(false, &r.Syu, &base.Syu, b, s);
+            TRailLineStations::CalcBaseStaSZ_Core(&ix, false, &r.Syu, &base.Syu, nullptr, k * 0.99 + 0.3, b,
+                                                  z, sz, flg);
+            TRailLineStations::RestoreBaseSta_Core(&ix, false, &r.Syu, &base.Syu, b, s);
             sum += s;
         }
         benchmark::DoNotOptimize(sum);
@@ -115,6 +121,18 @@ void BM_BaseRouteConversions(benchmark::State& st) {
     st.counters["conversions"] = 2.0 * n;
 }
 BENCHMARK(BM_BaseRouteConversions)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The offset lines of one track along the whole 50 km route at its pitch.
+void BM_OffsetLinesOf50km(benchmark::State& st) {
+    TBenchRoute& r = Route();
+    TRailData& rail = r.List.GetItem(0);
+    for (auto _ : st) {
+        rail.MakeHeiData(false);
+        benchmark::DoNotOptimize(rail.HeiLines().BHei.BlockCount());
+    }
+    st.counters["base blocks"] = rail.HeiLines().BHei.BlockCount();
+}
+BENCHMARK(BM_OffsetLinesOf50km)->Unit(benchmark::kMillisecond);
 
 void BM_SettingsFileOf1000Turnouts(benchmark::State& st) {
     TRWBData d;

@@ -2,6 +2,7 @@
 // The element walk: the alignment's elements are visited in station order
 // over a working range and cut into offset pieces (one per overlapping
 // offset-line item, none in the gaps between items).
+#include <cmath>
 #include <vector>
 
 #include "alignment/internal/SyuFrame.h"
@@ -74,8 +75,17 @@ template <class F> inline void WalkPieces(const SyuView& a, const HeiView& h, do
     int n = a.Count();
     if (n < 2)
         return;
-    double e0 = a.StaOf(0);
-    for (int i = 0; i + 1 < n; ++i) {
+    // On rows whose stations ascend the elements ending before lo are a
+    // prefix: the walk starts after it.
+    int first = 0;
+    if (n > 64 && !std::isnan(lo) && a.RowsAscend()) {
+        const int j = a.FirstEndAtOrAfter(lo);
+        if (j < 0)
+            return;
+        first = j - 1;
+    }
+    double e0 = a.StaOf(first);
+    for (int i = first; i + 1 < n; ++i) {
         double s0 = e0;
         e0 = a.StaOf(i + 1);
         if (s0 > hi)

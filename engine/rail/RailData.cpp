@@ -4,8 +4,10 @@
 #include "core/values/ToleranceMath.h"
 #include "engine/rail/RailCalc.h"
 #include "engine/rail/RailList.h"
+#include "engine/rail/RailStaLists.h"
 #include "engine/rail/ZimSection.h"
 #include "engine/rail/internal/RailIO.h"
+#include "engine/roaddata/HeiData.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 
@@ -71,6 +73,8 @@ TRailData::TRailData()
       FRangeStaK(std::make_unique<TRailRangeSta>(this)) {
     FixParents();
 }
+
+TRailData::~TRailData() = default;
 
 void TRailData::FixParents() {
     FRailInfo->SetParent(this);
@@ -1132,6 +1136,89 @@ void TRailData::CalcSect(TRailDList& ARailDList, TZimSectList& AZimSectList) {
     AZimSectList.Clear();
     for (int i = 0; i < ARailDList.Count(); ++i)
         GetSect(ARailDList.GetItem(i), AZimSectList.GetItem(AZimSectList.Add()));
+}
+
+void TRailData::AddStaList(TStaList& AStaList) {
+    AddRailStaList(*this, AStaList.StSta(), AStaList.EdSta(), AStaList, true, false);
+}
+
+TRailHeiLines& TRailData::HeiLines() {
+    if (!FHeiLines)
+        FHeiLines = std::make_unique<TRailHeiLines>();
+    return *FHeiLines;
+}
+
+bool TRailData::MakeHeiFlg() const {
+    return FHeiLines && FHeiLines->MakeHeiFlg;
+}
+
+void TRailData::MakeTouchHeiData(THeiData& AHei, double BaseDist) {
+    MakeTouchHei(RailSYU(), *this, BaseDist, FRailInfo->HeiPit(), 0, 0, 1, AHei);
+}
+
+namespace {
+
+void CopyHeiBlock(THeiData& Src, int s, THeiData& Dst, int d) {
+    const TTeskHEI_BLOCK& b = Src.Block()[s];
+    Dst.SetNames(d, Src.GetNames(s));
+    Dst.SetDataCounts(d, b.NN);
+    TTeskHEI_BLOCK& t = Dst.Block()[d];
+    t.Flg = b.Flg;
+    t.Ssta = b.Ssta;
+    t.Esta = b.Esta;
+    if (b.NN > 0)
+        std::memcpy(static_cast<void*>(t.DATA), b.DATA, sizeof(TTeskHEI_DATA) * static_cast<size_t>(b.NN));
+}
+
+} // namespace
+
+void TRailData::MakeHeiData(bool MakeFileMode) {
+    TRailHeiLines& h = HeiLines();
+    h.BHei.SetBlockCount(0);
+    h.THei.SetBlockCount(0);
+    h.TroHei.SetBlockCount(0);
+    h.RHei.SetBlockCount(0);
+    h.HeiSect = std::make_unique<TZimSection>();
+    TTeskSYU* syu = RailSYU();
+    if (!syu || !syu->data || syu->nn <= 0)
+        return;
+    TRailD_Rec rec;
+    GetRailD(syu->ssta, rec, true, true);
+    GetSect(rec, *h.HeiSect);
+    TRailHeiTargets t;
+    if (!MakeFileMode) {
+        t.BHei = &h.BHei;
+        t.THei = &h.THei;
+        t.TroHei = &h.TroHei;
+    }
+    t.RHei = &h.RHei;
+    t.DHei = &h.DHei;
+    t.PHei = &h.PHei;
+    t.DHeiMax = &h.DHeiMax;
+    t.BDHei = &h.BDHei;
+    t.BDHeiMax = &h.BDHeiMax;
+    MakeRailHei(syu, *this, true, FRailInfo->HeiPit(), 0, 0, 1, t);
+    auto name = [&](THeiData& d, std::initializer_list<const char*> suffixes) {
+        int i = 0;
+        for (const char* s : suffixes) {
+            if (i < d.BlockCount())
+                d.SetNames(i, FName + s);
+            ++i;
+        }
+    };
+    name(h.DHei, {"L1", "L2", "R1", "R2"});
+    name(h.DHeiMax, {"LMAX", "RMAX"});
+    name(h.BDHei, {"BL1", "BL2", "BR1", "BR2"});
+    name(h.BDHeiMax, {"BLMAX", "BRMAX"});
+    for (THeiData* d : {&h.RHei, &h.PHei})
+        for (int i = 0; i < d->BlockCount(); ++i)
+            d->SetNames(i, FName + d->GetNames(i));
+    THeiData touch;
+    MakeTouchHeiData(touch, FRailInfo->TouchDist() / 2);
+    h.DHei.SetBlockCount(6);
+    for (int i = 0; i < 2 && i < touch.BlockCount(); ++i)
+        CopyHeiBlock(touch, i, h.DHei, 4 + i);
+    h.MakeHeiFlg = true;
 }
 
 } // namespace kel

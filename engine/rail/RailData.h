@@ -29,8 +29,11 @@
 
 namespace kel {
 
+struct TRailHeiLines;
 class TRailList;
+class TStaList;
 class TZimDMSTData;
+class THeiData;
 class TZimSection;
 class TZimSectList;
 
@@ -60,6 +63,7 @@ private:
 class TRailData {
 public:
     TRailData();
+    ~TRailData();
     TRailData(const TRailData&) = delete;
     TRailData& operator=(const TRailData&) = delete;
 
@@ -131,6 +135,19 @@ public:
     void GetSect(const TRailD_Rec& Rec, TZimSection& ASect);
     // One section per result, in order, into a cleared list.
     void CalcSect(TRailDList& ARailDList, TZimSectList& AZimSectList);
+    // Adds the stations where the track's data change within the list's
+    // start and end station (widening crossings, no cant zero points).
+    void AddStaList(TStaList& AStaList);
+
+    // The offset lines along the whole alignment at the pitch HeiPit, named
+    // after the track; MakeFileMode leaves the base, top and trolley lines
+    // empty.
+    void MakeHeiData(bool MakeFileMode);
+    // The touch lines "<name>WL" and "<name>WR" at BaseDist beside the outer
+    // widening.
+    void MakeTouchHeiData(THeiData& AHei, double BaseDist);
+    TRailHeiLines& HeiLines();
+    bool MakeHeiFlg() const;
 
     // Range building.
     void ResetData(TResetDataTypes UpdateFlg);
@@ -178,6 +195,7 @@ private:
     TRailList* FParentList = nullptr;
     std::unique_ptr<TRailRangeSta> FRangeStaC, FRangeStaCex, FRangeStaS, FRangeStaW, FRangeStaK;
     TRailDList FRailDList;
+    std::unique_ptr<TRailHeiLines> FHeiLines;
 };
 
 } // namespace kel

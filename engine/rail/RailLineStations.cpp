@@ -51,6 +51,19 @@ bool TRailLineStations::CalcBaseSZ(TTeskSYU* ABaseSyu, TJsfData* ABaseJsf, doubl
 bool TRailLineStations::CalcBaseStaSZ_Core(bool ASkipConvSta, TTeskSYU* ASyu, TTeskSYU* ABaseSyu,
                                            TJsfData* ABaseJsf, double ASta, double& BaseSta, double& BaseZ,
                                            double& BaseSZ, int32_t& ConvertedFlg) noexcept {
+    return CalcBaseStaSZ_Core(nullptr, ASkipConvSta, ASyu, ABaseSyu, ABaseJsf, ASta, BaseSta, BaseZ, BaseSZ,
+                              ConvertedFlg);
+}
+
+bool TRailLineStations::RestoreBaseSta_Core(bool ASkipConvSta, TTeskSYU* ASyu, TTeskSYU* ABaseSyu,
+                                            double ABaseSta, double& AResSta) noexcept {
+    return RestoreBaseSta_Core(nullptr, ASkipConvSta, ASyu, ABaseSyu, ABaseSta, AResSta);
+}
+
+bool TRailLineStations::CalcBaseStaSZ_Core(TRailBaseStaIndex* AIndex, bool ASkipConvSta, TTeskSYU* ASyu,
+                                           TTeskSYU* ABaseSyu, TJsfData* ABaseJsf, double ASta,
+                                           double& BaseSta, double& BaseZ, double& BaseSZ,
+                                           int32_t& ConvertedFlg) noexcept {
     BaseSta = ASta;
     BaseZ = BaseSZ = 0;
     ConvertedFlg = 0;
@@ -59,6 +72,8 @@ bool TRailLineStations::CalcBaseStaSZ_Core(bool ASkipConvSta, TTeskSYU* ASyu, TT
     try {
         TRailCalcBaseSta conv;
         conv.SetSyu(ASyu, ABaseSyu);
+        if (AIndex)
+            conv.SetSearchIndexes(&AIndex->Syu, &AIndex->Base);
         double b = ASta;
         if (!conv.CalcBaseSta(ASta, b)) {
             BaseSta = ASta;
@@ -84,14 +99,16 @@ bool TRailLineStations::CalcBaseStaSZ_Core(bool ASkipConvSta, TTeskSYU* ASyu, TT
     }
 }
 
-bool TRailLineStations::RestoreBaseSta_Core(bool ASkipConvSta, TTeskSYU* ASyu, TTeskSYU* ABaseSyu,
-                                            double ABaseSta, double& AResSta) noexcept {
+bool TRailLineStations::RestoreBaseSta_Core(TRailBaseStaIndex* AIndex, bool ASkipConvSta, TTeskSYU* ASyu,
+                                            TTeskSYU* ABaseSyu, double ABaseSta, double& AResSta) noexcept {
     AResSta = ABaseSta;
     if (ASkipConvSta || ABaseSyu == nullptr)
         return true;
     try {
         TRailCalcBaseSta conv;
         conv.SetSyu(ASyu, ABaseSyu);
+        if (AIndex)
+            conv.SetSearchIndexes(&AIndex->Syu, &AIndex->Base);
         double s = ABaseSta;
         if (!conv.RestoreBaseSta(ABaseSta, s)) {
             AResSta = ABaseSta;
@@ -106,7 +123,7 @@ bool TRailLineStations::RestoreBaseSta_Core(bool ASkipConvSta, TTeskSYU* ASyu, T
 }
 
 void InstallRailLineStations() {
-    TRailLineData::SetRestoreBaseStaProc(
+    TRailLineDataBase::SetRestoreBaseStaProc(
         [](bool Skip, TTeskSYU* Syu, TTeskSYU* Base, double BaseSta, double& Result) {
             return TRailLineStations::RestoreBaseSta_Core(Skip, Syu, Base, BaseSta, Result);
         });

@@ -8,12 +8,28 @@
 // The conversions never raise: a failure answers false and hands back the
 // station it was given.
 #include "core/records/TeskSyu.h"
+#include "engine/roaddata/SyuSearchIndex.h"
 
 #include <cstdint>
 
 namespace kel {
 
 class TJsfData;
+
+// The search indexes of a route and of its base route, for many conversions
+// while neither alignment changes (Build again after a change). The answers
+// are the same as without them.
+struct TRailBaseStaIndex {
+    void Build(TTeskSYU* ASyu, TTeskSYU* ABaseSyu) {
+        Syu.Build(ASyu);
+        Base.Build(ABaseSyu);
+    }
+    void Clear() {
+        Syu.Clear();
+        Base.Clear();
+    }
+    TSyuSearchIndex Syu, Base;
+};
 
 struct TRailLineStations {
     // ConvertedFlg: bit 0 the station was converted, bit 1 the base profile
@@ -27,6 +43,12 @@ struct TRailLineStations {
     // true.
     static bool RestoreBaseSta_Core(bool ASkipConvSta, TTeskSYU* ASyu, TTeskSYU* ABaseSyu, double ABaseSta,
                                     double& AResSta) noexcept;
+    // The same through the caller's indexes of the two alignments.
+    static bool CalcBaseStaSZ_Core(TRailBaseStaIndex* AIndex, bool ASkipConvSta, TTeskSYU* ASyu,
+                                   TTeskSYU* ABaseSyu, TJsfData* ABaseJsf, double ASta, double& BaseSta,
+                                   double& BaseZ, double& BaseSZ, int32_t& ConvertedFlg) noexcept;
+    static bool RestoreBaseSta_Core(TRailBaseStaIndex* AIndex, bool ASkipConvSta, TTeskSYU* ASyu,
+                                    TTeskSYU* ABaseSyu, double ABaseSta, double& AResSta) noexcept;
     // Planned height and gradient (%) of the base profile's selected block at
     // a base station; false and 0 without an alignment, profile or valid
     // selected block.

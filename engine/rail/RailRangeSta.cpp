@@ -6,6 +6,7 @@
 #include "engine/rail/RailInfo.h"
 #include "engine/rail/internal/RailIO.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
+#include "engine/roaddata/SyuSearchIndex.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>
@@ -950,7 +951,10 @@ bool TRailCalcBaseSta::CalcBaseSta(double ASta, double& AnsBaseSta) const {
     if (SyuXYDWithOffset(nullptr, FSyu, nullptr, ASta, xyd) != 0)
         return false;
     double sta = 0, xc = 0, yc = 0, dir = 0;
-    if (SyuNearestStaAll(nullptr, FBaseSyu, nullptr, xyd.xc, xyd.yc, sta, xc, yc, dir)) {
+    const bool near = FBaseIx && FBaseIx->Syu() == FBaseSyu
+                          ? SyuNearestStaAll(*FBaseIx, xyd.xc, xyd.yc, sta, xc, yc, dir)
+                          : SyuNearestStaAll(nullptr, FBaseSyu, nullptr, xyd.xc, xyd.yc, sta, xc, yc, dir);
+    if (near) {
         AnsBaseSta = sta;
         return true;
     }
@@ -997,8 +1001,12 @@ bool TRailCalcBaseSta::RestoreBaseSta(double ABaseSta, double& AnsSta) const {
         }
     }
     TTeskXYD hit;
-    if (SyuLineIntersect(nullptr, FSyu, nullptr, FSyu->ssta, FSyu->esta, x, y, dir + std::numbers::pi / 2,
-                         hit)) {
+    const double normal = dir + std::numbers::pi / 2;
+    const bool crossed =
+        FSyuIx && FSyuIx->Syu() == FSyu
+            ? SyuLineIntersectAll(*FSyuIx, x, y, normal, hit)
+            : SyuLineIntersect(nullptr, FSyu, nullptr, FSyu->ssta, FSyu->esta, x, y, normal, hit);
+    if (crossed) {
         AnsSta = hit.sta;
         return true;
     }

@@ -25,6 +25,7 @@ namespace kel {
 
 class TRailData;
 class TRailInfo;
+class TSyuSearchIndex;
 
 // The railway values of one station of a track.
 struct TRailD_Rec {
@@ -181,6 +182,12 @@ public:
         FSyu = asyu;
         FBaseSyu = ABaseSYU;
     }
+    // Search indexes of the two alignments kept by the caller (each used
+    // only while it indexes the alignment set; null for none).
+    void SetSearchIndexes(TSyuSearchIndex* ASyuIx, TSyuSearchIndex* ABaseIx) {
+        FSyuIx = ASyuIx;
+        FBaseIx = ABaseIx;
+    }
     bool CalcBaseSta(double ASta, double& AnsBaseSta) const;
     bool RestoreBaseSta(double ABaseSta, double& AnsSta) const;
     bool OffsetSta_BaseLen(double ASSta, double AOffsetLen, double& AnsSta) const;
@@ -188,6 +195,8 @@ public:
 private:
     TTeskSYU* FSyu = nullptr;
     TTeskSYU* FBaseSyu = nullptr;
+    TSyuSearchIndex* FSyuIx = nullptr;
+    TSyuSearchIndex* FBaseIx = nullptr;
 };
 
 } // namespace kel

@@ -302,4 +302,12 @@ void TRWBData::Assign(const TRWBData& Src) {
     LoadFromStream(m);
 }
 
+TDataFileCtl* TRWBData::GetBaseData() const {
+    return FBaseFile.empty() ? nullptr : GetProjectFileDataCtl(FBaseFile);
+}
+
+TDataFileCtl* TRWBData::GetConstData() const {
+    return FConstFile.empty() ? nullptr : GetProjectFileDataCtl(FConstFile);
+}
+
 } // namespace kel

@@ -9,6 +9,7 @@
 // stations: Int32 count, then Double station, Int32 attribute, Double X, Y,
 // direction and an ANSI text each); from version 2 the turnout list, not in
 // a block; block 3 (sections), which older files may leave out.
+#include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
 #include "core/values/StaList.h"
 #include "engine/rail/Turnout.h"
@@ -101,6 +102,12 @@ public:
     void SetTrackType(int32_t v) { FTrackType = v; }
     int32_t UpDownType() const { return FUpDownType; }
     void SetUpDownType(int32_t v) { FUpDownType = v; }
+    // The project's data-file records of the base and constant routes,
+    // looked up by the names the file holds (through the project library,
+    // whose binding error passes on); null for an empty name or a file the
+    // project does not know.
+    TDataFileCtl* GetBaseData() const;
+    TDataFileCtl* GetConstData() const;
     // The names as the file holds them.
     const std::string& BaseFile() const { return FBaseFile; }
     void SetBaseFile(const std::string& v) { FBaseFile = v; }

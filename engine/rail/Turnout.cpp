@@ -1,13 +1,18 @@
 #include "engine/rail/Turnout.h"
 
+#include "alignment/Sorvan.h"
+#include "core/base/PlotTextHelpers.h"
 #include "core/base/TextHelpers.h"
 #include "core/values/StaText.h"
+#include "core/values/ToleranceMath.h"
+#include "engine/drawing/PlotCtl.h"
 #include "engine/rail/internal/RailIO.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numbers>
 
 namespace kel {
 
@@ -490,6 +495,197 @@ void TTurnoutBase::ConvPoint(const TTurnoutRefPoint& BasePnt, TPointX& APnt) {
     double X = 0, Y = 0;
     ConvXY(X, Y, b, td, APnt.dX, APnt.dY);
     APnt.dX = X, APnt.dY = Y;
+}
+
+void TTurnoutBase::BeginDraw(TTurnDrawInfo& DrawInfo, TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer,
+                             const TTurnoutRefPoint& BasePnt) {
+    (void)nLayer;
+    TTurnoutRefPoint b = BasePnt;
+    DrawInfo = TTurnDrawInfo{};
+    ClearShape();
+    AdjustDirection(b.XRev, b.YRev, b.XRev, b.YRev);
+    MakeShapes();
+    if (FBasePos >= 0 && FBasePos < static_cast<int32_t>(FBasePoints.size())) {
+        if (FBasePoints[FBasePos].XNorm == tdRev)
+            b.XRev = !b.XRev;
+        if (FBasePoints[FBasePos].YNorm == tdRev)
+            b.YRev = !b.YRev;
+    }
+    GetPlotParam(DrawInfo.TD, b);
+    const int32_t block = lpBlock ? lpBlock->nBlock : 0;
+    DrawInfo.LineProp.nBlock = block;
+    DrawInfo.LineProp.nLayer = FnLayerNo;
+    DrawInfo.LineProp.nAttr = FShapeStyle.nAttr;
+    DrawInfo.LineProp.nColor = FShapeStyle.nColor;
+    DrawInfo.TextProp.nBlock = block;
+    DrawInfo.TextProp.nLayer = FnMojiLayerNo;
+    DrawInfo.TextProp.nAttr = FShapeStyle.nFont;
+    DrawInfo.TextProp.nColor = FShapeStyle.nFontColor;
+    DrawInfo.TextProp.StrBase = 11;
+    DrawInfo.TextProp.TextHeight = 5.0;
+    DrawInfo.lpPlot = lpPlot;
+    DrawInfo.lpBlock = lpBlock;
+    DrawInfo.BasePnt = b;
+}
+
+namespace {
+
+void ConvLineEnds(const TTurnoutBase& T, const TTurnDrawInfo& D, const TLine& L, TLine& Out) {
+    Out = L;
+    T.ConvXY(Out.dX1, Out.dY1, D.BasePnt, D.TD, L.dX1, L.dY1);
+    T.ConvXY(Out.dX2, Out.dY2, D.BasePnt, D.TD, L.dX2, L.dY2);
+}
+
+} // namespace
+
+void TTurnoutBase::GetPlotLineData(TLine& ALine, const TTurnDrawInfo& DrawInfo, int Idx) const {
+    ConvLineEnds(*this, DrawInfo, FLines.at(static_cast<size_t>(Idx)), ALine);
+}
+
+void TTurnoutBase::GetPlotTangentData(TLine& ALine, const TTurnDrawInfo& DrawInfo, int Idx) const {
+    ConvLineEnds(*this, DrawInfo, FTangents.at(static_cast<size_t>(Idx)).Line, ALine);
+}
+
+void TTurnoutBase::GetPlotCurveData(TOrvLine2R& ACurve, const TTurnDrawInfo& DrawInfo, int Idx) const {
+    ACurve = FCurves.at(static_cast<size_t>(Idx));
+    double X = 0, Y = 0;
+    ConvXY(X, Y, DrawInfo.BasePnt, DrawInfo.TD, ACurve.dX, ACurve.dY);
+    ACurve.dX = X;
+    ACurve.dY = Y;
+    ACurve.dS = NormalizeRad(ACurve.dS + DrawInfo.BasePnt.bs);
+    if (DrawInfo.TD.XFlg != 1) {
+        ACurve.dS = NormalizeRad(std::numbers::pi + ACurve.dS);
+        ACurve.dR1 = -ACurve.dR1;
+        ACurve.dR2 = -ACurve.dR2;
+    }
+}
+
+void TTurnoutBase::GetPlotPointData(bool& AVisible, TPointX& APoint, const TTurnDrawInfo& DrawInfo,
+                                    int Idx) const {
+    const TTurnoutControlPoint& p = FPoints.at(static_cast<size_t>(Idx));
+    AVisible = p.Visible;
+    APoint = p.Pnt;
+    ConvXY(APoint.dX, APoint.dY, DrawInfo.BasePnt, DrawInfo.TD, p.Pnt.dX, p.Pnt.dY);
+}
+
+void TTurnoutBase::GetPlotAreaData(TMakePolyline& APoly, TTurnHatchPattern& Pattern,
+                                   const TTurnDrawInfo& DrawInfo, int Idx) const {
+    const TTurnoutArea& a = FFillAreas.at(static_cast<size_t>(Idx));
+    APoly.Clear();
+    const int n = std::clamp<int32_t>(a.Count, 0, static_cast<int32_t>(std::size(a.Pnt)));
+    for (int i = 0; i < n; ++i) {
+        TPointX q;
+        ConvXY(q.dX, q.dY, DrawInfo.BasePnt, DrawInfo.TD, a.Pnt[i].dX, a.Pnt[i].dY);
+        APoly.Points().push_back(q);
+    }
+    Pattern = a.Pattern;
+}
+
+void TTurnoutBase::GetPlotTextParam(const TTurnDrawInfo& DrawInfo, const TTurnoutText& AText, double& X,
+                                    double& Y, double& Angle, int32_t& StrBase, std::string& Text) const {
+    ConvXY(X, Y, DrawInfo.BasePnt, DrawInfo.TD, AText.x, AText.y);
+    Angle = NormalizeRad(DrawInfo.BasePnt.bs + AText.s);
+    double v = 0;
+    if (DrawInfo.lpPlot && DrawInfo.lpPlot->lpViewAngle[0])
+        v = DrawInfo.lpPlot->lpViewAngle[0]->dAngle;
+    StrBase = AText.StrBase;
+    int fx = DrawInfo.TD.XFlg, fy = DrawInfo.TD.YFlg;
+    if (NormalizeRad(Angle + v) >= std::numbers::pi) {
+        Angle = NormalizeRad(Angle - std::numbers::pi);
+        StrBase = ReverseTextOrigin(StrBase);
+        fx = -fx;
+        fy = -fy;
+    }
+    if (AText.Text == "%T")
+        Text = GetTurnLabel(fx, fy);
+    else if (AText.Text == "%P")
+        Text = GetPName(AText.PntIdx);
+    else
+        Text = AText.Text;
+    if (DrawInfo.TD.XFlg < 0)
+        StrBase = FlipTextOriginV(StrBase);
+    if (DrawInfo.TD.YFlg < 0)
+        StrBase = FlipTextOriginH(StrBase);
+}
+
+void TTurnoutBase::GetPlotTextData(TTurnPlotText& AText, const TTurnDrawInfo& DrawInfo, int Idx) const {
+    const TTurnoutText& t = FTexts.at(static_cast<size_t>(Idx));
+    GetPlotTextParam(DrawInfo, t, AText.X, AText.Y, AText.Angle, AText.StrBase, AText.Text);
+    AText.h = t.h;
+    AText.CanYRev = t.CanYRev;
+}
+
+void TTurnoutBase::GetCalcTangents(int BaseLineIdx, int HitIdx, TLine& BaseLine, TLine& HitLine) const {
+    HitLine = FTangents.at(static_cast<size_t>(HitIdx)).Line;
+    if (BaseLineIdx >= 0) {
+        BaseLine = FBaseLines.at(static_cast<size_t>(BaseLineIdx)).Line;
+        return;
+    }
+    const auto dir = [](const TLine& L) { return std::atan2(L.dY2 - L.dY1, L.dX2 - L.dX1); };
+    const double h = dir(HitLine);
+    std::vector<TLine> cand;
+    for (size_t i = 0; i < FTangents.size(); ++i)
+        if (int(i) != HitIdx)
+            cand.push_back(FTangents[i].Line);
+    cand.push_back(TLine{});
+    BaseLine = TLine{};
+    double best = 0;
+    bool have = false;
+    for (const TLine& c : cand) {
+        // The zero line's direction is 0.
+        const double cd = (c.dX1 == c.dX2 && c.dY1 == c.dY2) ? 0.0 : dir(c);
+        double d = NormalizeRad(cd - h);
+        if (std::fabs(d - std::numbers::pi) < 1e-8)
+            continue;
+        if (d > std::numbers::pi)
+            d -= 2 * std::numbers::pi;
+        if (std::fabs(d) < 1e-8)
+            continue;
+        if (!have || std::fabs(d) < best) {
+            have = true;
+            best = std::fabs(d);
+            BaseLine = c;
+        }
+    }
+}
+
+void TTurnoutBase::GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu) {
+    if (!ASyu || !ASyu->data || ASyu->nn <= 0)
+        return;
+    std::vector<TTurnoutControlPoint> pts;
+    GetTurnPoints(pts);
+    std::vector<double> feet(static_cast<size_t>(4 * ASyu->nn + 8), 0.0);
+    for (const TTurnoutControlPoint& p : pts) {
+        const auto test = [&](double t, double x, double y, double s, bool row) {
+            double along = 0, across = 0;
+            XYToStaOffsetSide(false, x, y, s, p.Pnt.dX, p.Pnt.dY, along, across);
+            if (!(std::fabs(across) < 1e-6) || (row && !(std::fabs(along) < 1e-6)))
+                return;
+            const int k = AStaList.Add(t, 0, TStaKinds{0}, 0);
+            if (k < 0)
+                return;
+            TStaRec& r = AStaList.StaRec(k);
+            r.Attr = FID;
+            r.Text = GetPName(p.NameIdx) + "(" + p.Name + ")";
+            r.dX = x;
+            r.dY = y;
+            r.dS = s;
+        };
+        double range[2] = {0, 0};
+        double point[6] = {p.Pnt.dX, p.Pnt.dY, 0, 0, 0, 0};
+        int32_t n = 0;
+        if (orvGeo1(0, ASyu, nullptr, range, point, &n, feet.data()) != 0 || n <= 0) {
+            for (const TTeskSYU_DATA* d : {&ASyu->data[0], &ASyu->data[ASyu->nn - 1]})
+                test(d->sta, d->x1, d->y1, d->s1, true);
+            continue;
+        }
+        n = std::min<int32_t>(n, static_cast<int32_t>(feet.size()));
+        for (int i = 0; i < n; ++i) {
+            TTeskXYD xyd{};
+            if (orvSyuXYD1(ASyu, nullptr, feet[size_t(i)], &xyd) == 0)
+                test(feet[size_t(i)], xyd.xc, xyd.yc, xyd.sc, false);
+        }
+    }
 }
 
 bool TTurnoutBase::Equal(const TTurnoutBase& ATurn) const {

@@ -10,8 +10,11 @@
 // skipped. List stream: Int32 count, then per turnout its Int32 kind code and
 // its block.
 #include "core/base/Stream.h"
+#include "core/records/TeskSyu.h"
+#include "core/values/StaList.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelPoint.h"
+#include "engine/drawing/MakePolyline.h"
 
 #include <array>
 
@@ -21,6 +24,9 @@
 #include <vector>
 
 namespace kel {
+
+struct TBlock;
+struct TPlotCtl;
 
 enum TTurnType : uint8_t {
     ttSimple,
@@ -98,6 +104,30 @@ struct TTurnPoint {
 };
 static_assert(sizeof(TTurnPoint) == 52);
 #pragma pack(pop)
+
+// The drawing properties of a turnout's lines or texts.
+struct TTurnDrawProp {
+    int32_t nBlock = 0, nLayer = 0, nAttr = 0, nColor = 0, nGroup = 0, StrBase = 0;
+    double TextHeight = 0;
+    int32_t TextFont = 0;
+};
+
+// A prepared drawing of a turnout: where it is drawn and with what.
+struct TTurnDrawInfo {
+    TPlotCtl* lpPlot = nullptr;
+    TBlock* lpBlock = nullptr;
+    TTurnoutRefPoint BasePnt;
+    TTurnoutDirection TD;
+    TTurnDrawProp LineProp, TextProp;
+};
+
+// A text in drawing coordinates.
+struct TTurnPlotText {
+    double X = 0, Y = 0, Angle = 0, h = 0;
+    int32_t StrBase = 0;
+    std::string Text;
+    bool CanYRev = false;
+};
 
 // The reference record of a turnout that a host places by a node of its own
 // (node index other than -2); kept for the host, never interpreted here.
@@ -236,6 +266,36 @@ public:
     // The control points placed on the main line with their final names:
     // the heels numbered from the right of the direction of travel.
     void GetTurnPoints(std::vector<TTurnoutControlPoint>& APoints);
+    // The turnout's points that lie on the alignment, as station entries
+    // (attribute the turnout's ID, text "<point name>(<name>)", the
+    // alignment's point and direction); nothing without main points.
+    void GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu);
+    // The hit tangent's line and the base line it is measured from: the
+    // base line BaseLineIdx, or (BaseLineIdx < 0) the other tangent least
+    // turned from it, a zero line when every other is parallel or opposite.
+    void GetCalcTangents(int BaseLineIdx, int HitIdx, TLine& BaseLine, TLine& HitLine) const;
+
+    // Layers of the drawn lines and texts (not streamed).
+    int32_t nLayerNo() const { return FnLayerNo; }
+    void SetnLayerNo(int32_t v) { FnLayerNo = v; }
+    int32_t nMojiLayerNo() const { return FnMojiLayerNo; }
+    void SetnMojiLayerNo(int32_t v) { FnMojiLayerNo = v; }
+
+    // Drawing: the shapes rebuilt and the placement prepared, then each
+    // shape element in drawing coordinates.
+    void BeginDraw(TTurnDrawInfo& DrawInfo, TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer,
+                   const TTurnoutRefPoint& BasePnt);
+    void GetPlotLineData(TLine& ALine, const TTurnDrawInfo& DrawInfo, int Idx) const;
+    void GetPlotTangentData(TLine& ALine, const TTurnDrawInfo& DrawInfo, int Idx) const;
+    void GetPlotCurveData(TOrvLine2R& ACurve, const TTurnDrawInfo& DrawInfo, int Idx) const;
+    void GetPlotPointData(bool& AVisible, TPointX& APoint, const TTurnDrawInfo& DrawInfo, int Idx) const;
+    void GetPlotAreaData(TMakePolyline& APoly, TTurnHatchPattern& Pattern, const TTurnDrawInfo& DrawInfo,
+                         int Idx) const;
+    void GetPlotTextData(TTurnPlotText& AText, const TTurnDrawInfo& DrawInfo, int Idx) const;
+    // A text read the right way up on the paper, its label and point name
+    // marks resolved.
+    void GetPlotTextParam(const TTurnDrawInfo& DrawInfo, const TTurnoutText& AText, double& X, double& Y,
+                          double& Angle, int32_t& StrBase, std::string& Text) const;
     void AdjutTurnPointNames(const TTurnoutRefPoint& BasePnt, std::vector<TTurnoutControlPoint>& APoints);
 
 protected:
@@ -248,6 +308,7 @@ private:
     int32_t FID = 0;
     int32_t FBasePos = 0;
     TShapeStyle FShapeStyle{};
+    int32_t FnLayerNo = 0, FnMojiLayerNo = 0;
     TTurnKind FTurnKind = tpNone;
     std::vector<std::string> FPName;
     bool FXRev = false, FYRev = false;

@@ -3,6 +3,7 @@
 // short comment. The file holds the first block on its own (the older
 // single-block form) and then every block again.
 #include "core/base/Stream.h"
+#include "core/records/TeskNN.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,27 +11,6 @@
 #include <vector>
 
 namespace kel {
-
-#pragma pack(push, 1)
-struct TTeskNN_DATA {
-    double sta;
-    char comment[20];
-};
-static_assert(sizeof(TTeskNN_DATA) == 28);
-
-struct TTeskNN {
-    char Nincom[32];
-    std::int32_t nn;
-    TTeskNN_DATA* data;
-};
-static_assert(sizeof(TTeskNN) == 44);
-
-struct TTeskNN2 {
-    std::int32_t bnn;
-    TTeskNN* Block;
-};
-static_assert(sizeof(TTeskNN2) == 12);
-#pragma pack(pop)
 
 inline constexpr const char* kNinNoName = "[名称未設定]";
 inline constexpr const char* kNinNoData = "[データなし]";

@@ -5,15 +5,15 @@
 namespace kel {
 
 namespace {
-TRailLineData::TRestoreBaseStaProc gRestoreProc = nullptr;
+TRailLineDataBase::TRestoreBaseStaProc gRestoreProc = nullptr;
 } // namespace
 
-void TRailLineData::SetRestoreBaseStaProc(TRestoreBaseStaProc Proc) {
+void TRailLineDataBase::SetRestoreBaseStaProc(TRestoreBaseStaProc Proc) {
     gRestoreProc = Proc;
 }
 
-bool TRailLineData::RestoreBaseSta_Core(bool SkipConvert, TTeskSYU* Syu, TTeskSYU* Base, double BaseSta,
-                                        double& Result) {
+bool TRailLineDataBase::RestoreBaseSta_Core(bool SkipConvert, TTeskSYU* Syu, TTeskSYU* Base, double BaseSta,
+                                            double& Result) {
     if (gRestoreProc != nullptr)
         return gRestoreProc(SkipConvert, Syu, Base, BaseSta, Result);
     Result = BaseSta;

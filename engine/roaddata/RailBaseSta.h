@@ -3,11 +3,12 @@
 // use: a station of a base alignment expressed as the station of another
 // alignment at the same place. Until the railway design data install their
 // conversion, the base station's point is projected onto the alignment.
+// The railway line data of a route (engine/rail) derive from this class.
 #include "core/records/TeskSyu.h"
 
 namespace kel {
 
-class TRailLineData {
+class TRailLineDataBase {
 public:
     // Without a base alignment, or with SkipConvert: Result = BaseSta, true.
     // Otherwise the point of BaseSta on Base is projected onto Syu; true with

@@ -1,5 +1,7 @@
 #include "engine/roaddata/SyuGeoHelpers.h"
 
+#include "engine/roaddata/SyuSearchIndex.h"
+
 #include "alignment/Sorvan.h"
 #include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
@@ -283,33 +285,76 @@ namespace {
 
 // The nearest-station search over [SSta, ESta] by sampling every element of
 // the range.
+// Runs: stretches of [SSta, ESta] in order outside which no foot can be the
+// nearest; only their feet are looked for (the ends and main points of the
+// whole range are still tried).
+using TStaRuns = std::vector<std::pair<double, double>>;
+
 bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
-                    double X, double Y, double& Sta, double& XC, double& YC, double& Dir) {
+                    double X, double Y, double& Sta, double& XC, double& YC, double& Dir,
+                    const TStaRuns* Runs = nullptr, bool Ascending = false) {
     if (!Syu || Syu->nn <= 0 || !Syu->data)
         return false;
     const TPrecision& p = PrecOf(Prec).PrecSta();
     const int nn = Syu->nn;
     const int32_t blockItems = Block ? int32_t(Block->NN) : 0;
     const int pieces = nn + std::max(blockItems, 0) + 1;
-    std::vector<double> cand(size_t(6 * pieces + 4 * nn + 8), 0.0);
-    double range[2] = {SSta, ESta};
+    // The room the alignment library may fill, kept between calls.
+    thread_local std::vector<double> cand;
+    const size_t room = size_t(6 * pieces + 4 * nn + 8);
+    if (cand.size() < room)
+        cand.resize(room, 0.0);
     double point[6] = {X, Y, 0, 0, 0, 0};
-    int32_t count = 0;
-    if (orvGeo1(1, Syu, Block, range, point, &count, cand.data()) != 0)
-        count = 0;
-    count = std::clamp<int32_t>(count, 0, int32_t(cand.size()) - 1);
-    std::vector<double> stations(cand.begin(), cand.begin() + count);
+    std::vector<double> stations;
+    const TStaRuns whole{{SSta, ESta}};
+    for (const auto& [r0, r1] : Runs ? *Runs : whole) {
+        double range[2] = {r0, r1};
+        int32_t count = 0;
+        if (orvGeo1(1, Syu, Block, range, point, &count, cand.data()) != 0)
+            count = 0;
+        count = std::clamp<int32_t>(count, 0, int32_t(room) - 1);
+        stations.insert(stations.end(), cand.begin(), cand.begin() + count);
+    }
     // A point on the normal at an end or a main point (no foot there).
-    std::vector<double> tests;
+    thread_local std::vector<double> tests;
+    tests.clear();
     tests.push_back(SSta);
-    for (int i = 0; i < nn; ++i)
-        tests.push_back(double(Syu->data[i].sta));
+    // Rows known to ascend hold the stations of the range in one stretch.
+    int from = 0;
+    if (Ascending) {
+        int lo = 0, len = nn;
+        while (len > 0) {
+            const int half = len / 2;
+            if (double(Syu->data[lo + half].sta) < SSta) {
+                lo += half + 1;
+                len -= half + 1;
+            } else {
+                len = half;
+            }
+        }
+        from = lo;
+    }
+    for (int i = from; i < nn; ++i) {
+        const double s = Syu->data[i].sta;
+        if (!(s < SSta || s > ESta))
+            tests.push_back(s);
+        else if (Ascending && s > ESta)
+            break;
+    }
     tests.push_back(ESta);
     bool have = false;
     double best = 0, bestAlong = 0;
+    // A station tried again (the range ends are main points too) answers as
+    // before and cannot be strictly nearer the normal: it is passed over.
+    bool tried = false;
+    double last = 0;
     for (double s : tests) {
         if (s < SSta || s > ESta)
             continue;
+        if (tried && s == last)
+            continue;
+        tried = true;
+        last = s;
         TTeskXYD xyd{};
         if (orvSyuXYD1(Syu, nullptr, s, &xyd) != 0)
             continue;
@@ -532,11 +577,14 @@ namespace {
 // [R0, R1]: the nearest to (X, Y) goes to XYD. Where the alignment library
 // finds no crossing the range ends are tried as points on the line.
 bool LineCrossingScan(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double R0, double R1, double X, double Y,
-                      double Dir, double Eps, TTeskXYD& XYD) {
+                      double Dir, double Eps, TTeskXYD& XYD, const TStaRuns* Runs = nullptr) {
     const int nn = Syu->nn;
     const int32_t blockItems = Block ? int32_t(Block->NN) : 0;
     const int pieces = nn + std::max(blockItems, 0) + 1;
-    std::vector<double> st(size_t(6 * pieces + 4 * nn + 8), 0.0);
+    thread_local std::vector<double> st;
+    const size_t room = size_t(6 * pieces + 4 * nn + 8);
+    if (st.size() < room)
+        st.resize(room, 0.0);
     double range[2] = {R0, R1};
     double line[3] = {X, Y, Dir};
     int32_t count = 0;
@@ -560,10 +608,15 @@ bool LineCrossingScan(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double R0, double R1
             XYD = xyd;
         }
     };
-    if (orvSyuLine(Syu, Block, range, line, &count, st.data()) == 0) {
-        count = std::clamp<int32_t>(count, 0, int32_t(st.size()));
-        for (int i = 0; i < count; ++i)
-            consider(st[size_t(i)], false);
+    const TStaRuns whole{{R0, R1}};
+    for (const auto& [r0, r1] : Runs ? *Runs : whole) {
+        double part[2] = {r0, r1};
+        count = 0;
+        if (orvSyuLine(Syu, Block, part, line, &count, st.data()) == 0) {
+            count = std::clamp<int32_t>(count, 0, int32_t(room));
+            for (int i = 0; i < count; ++i)
+                consider(st[size_t(i)], false);
+        }
     }
     if (!found) {
         consider(range[0], true);
@@ -623,6 +676,312 @@ bool SyuLineIntersect(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block
         }
     }
     return LineCrossingScan(Syu, Block, r0, r1, X, Y, Dir, eps, XYD);
+}
+
+// ---------------------------------------------------------------------------
+// TSyuSearchIndex
+
+void TSyuSearchIndex::Clear() {
+    FSyu = nullptr;
+    FIndexed = false;
+    FElems.clear();
+    FX.clear();
+    FY.clear();
+    FCellStart.clear();
+    FCellElems.clear();
+    FStamp.clear();
+    FNx = FNy = 0;
+}
+
+void TSyuSearchIndex::Build(TTeskSYU* ASyu) {
+    Clear();
+    FSyu = ASyu;
+    if (!ASyu || !ASyu->data || ASyu->nn < 8 || !(ASyu->ssta <= ASyu->esta))
+        return;
+    const int nn = ASyu->nn;
+    // The element starts as the local searches evaluate them.
+    FX.assign(size_t(nn), 0.0);
+    FY.assign(size_t(nn), 0.0);
+    for (int i = 0; i < nn; ++i) {
+        TTeskXYD xyd{};
+        if (orvSyuXYD1(ASyu, nullptr, ASyu->data[i].sta, &xyd) != 0 || !std::isfinite(xyd.xc) ||
+            !std::isfinite(xyd.yc))
+            return;
+        FX[size_t(i)] = xyd.xc;
+        FY[size_t(i)] = xyd.yc;
+    }
+    // The elements of the whole station range, as the local searches take
+    // them.
+    for (int i = 0; i + 1 < nn; ++i) {
+        const TTeskSYU_DATA& a = ASyu->data[i];
+        const TTeskSYU_DATA& b = ASyu->data[i + 1];
+        const double span = b.sta - a.sta;
+        if (!(span >= 0) || !std::isfinite(a.len)) {
+            FElems.clear();
+            return;
+        }
+        const double s1 = std::max(double(a.sta), double(ASyu->ssta)),
+                     s2 = std::min(double(b.sta), double(ASyu->esta));
+        if (s1 > s2)
+            continue;
+        FElems.push_back({s1, s2, std::max(std::fabs(a.len), span), i});
+    }
+    if (FElems.empty())
+        return;
+    // Each element lies within the disc around its chord's middle whose
+    // radius is half the chord plus half its arc length; the grid lists an
+    // element in every cell its disc's box touches.
+    struct TDisc {
+        double x, y, r;
+    };
+    std::vector<TDisc> discs;
+    discs.reserve(FElems.size());
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0, reach = 0;
+    for (const TElem& e : FElems) {
+        const size_t r = size_t(e.Row);
+        const double cx = (FX[r] + FX[r + 1]) / 2, cy = (FY[r] + FY[r + 1]) / 2;
+        const double chord = std::hypot(FX[r + 1] - FX[r], FY[r + 1] - FY[r]);
+        const double rad = (chord + e.Reach) / 2 * (1 + 1e-9) + 1e-6;
+        if (!std::isfinite(rad))
+            return;
+        discs.push_back({cx, cy, rad});
+        x0 = std::min(x0, cx - rad);
+        y0 = std::min(y0, cy - rad);
+        x1 = std::max(x1, cx + rad);
+        y1 = std::max(y1, cy + rad);
+        reach += 2 * rad;
+    }
+    const double w = std::max(x1 - x0, 1e-3), h = std::max(y1 - y0, 1e-3);
+    double cell = std::max(reach / double(discs.size()), 1e-3);
+    const double maxCells = 4.0 * double(discs.size()) + 1024.0;
+    if ((w / cell) * (h / cell) > maxCells)
+        cell = std::sqrt(w * h / maxCells);
+    FX0 = x0;
+    FY0 = y0;
+    FCell = cell;
+    FNx = std::max(1, int(std::ceil(w / cell)));
+    FNy = std::max(1, int(std::ceil(h / cell)));
+    const auto cellOf = [&](double v, double o, int n) {
+        return std::clamp(int(std::floor((v - o) / cell)), 0, n - 1);
+    };
+    FCellStart.assign(size_t(FNx) * size_t(FNy) + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            for (size_t c = 1; c < FCellStart.size(); ++c)
+                FCellStart[c] += FCellStart[c - 1];
+            FCellElems.assign(size_t(FCellStart.back()), 0);
+        }
+        std::vector<int32_t> fill(pass == 1 ? FCellStart.begin() : FCellStart.end(), FCellStart.end());
+        for (size_t k = 0; k < discs.size(); ++k) {
+            const TDisc& d = discs[k];
+            const int i0 = cellOf(d.x - d.r, FX0, FNx), i1 = cellOf(d.x + d.r, FX0, FNx);
+            const int j0 = cellOf(d.y - d.r, FY0, FNy), j1 = cellOf(d.y + d.r, FY0, FNy);
+            for (int j = j0; j <= j1; ++j)
+                for (int i = i0; i <= i1; ++i) {
+                    const size_t c = size_t(j) * size_t(FNx) + size_t(i);
+                    if (pass == 0)
+                        ++FCellStart[c + 1];
+                    else
+                        FCellElems[size_t(fill[c]++)] = int32_t(k);
+                }
+        }
+    }
+    FStamp.assign(FElems.size(), 0);
+    FVisit = 0;
+    FIndexed = true;
+}
+
+double TSyuSearchIndex::Low(int i, double X, double Y) const {
+    const TElem& e = FElems[size_t(i)];
+    const size_t r = size_t(e.Row);
+    const double xs = X - FX[r], ys = Y - FY[r];
+    const double xe = X - FX[r + 1], ye = Y - FY[r + 1];
+    const double ds = std::sqrt(xs * xs + ys * ys), de = std::sqrt(xe * xe + ye * ye);
+    return (ds + de - e.Reach) / 2;
+}
+
+// Visits the elements of the cells ring by ring around the point's cell;
+// after each ring Done is asked with the distance from the point to the
+// edge of the square covered so far (every element not visited has a bound
+// at least that), or infinity once the whole grid is covered.
+template <class F> void TSyuSearchIndex::Rings(double X, double Y, F&& Visit) {
+    if (++FVisit == 0) {
+        std::fill(FStamp.begin(), FStamp.end(), 0);
+        FVisit = 1;
+    }
+    const auto cellOf = [&](double v, double o, int n) {
+        const double c = std::floor((v - o) / FCell);
+        return c < -1.0 ? -1 : c > double(n) ? n : int(c);
+    };
+    const int cx = cellOf(X, FX0, FNx), cy = cellOf(Y, FY0, FNy);
+    for (int r = 0;; ++r) {
+        for (int j = cy - r; j <= cy + r; ++j) {
+            if (j < 0 || j >= FNy)
+                continue;
+            const bool edgeRow = j == cy - r || j == cy + r;
+            for (int i = cx - r; i <= cx + r; i += edgeRow ? 1 : std::max(1, 2 * r)) {
+                if (i < 0 || i >= FNx)
+                    continue;
+                const size_t c = size_t(j) * size_t(FNx) + size_t(i);
+                for (int32_t k = FCellStart[c]; k < FCellStart[c + 1]; ++k) {
+                    const int32_t e = FCellElems[size_t(k)];
+                    if (FStamp[size_t(e)] == FVisit)
+                        continue;
+                    FStamp[size_t(e)] = FVisit;
+                    Visit.Element(e);
+                }
+            }
+        }
+        const bool all = cx - r <= 0 && cx + r >= FNx - 1 && cy - r <= 0 && cy + r >= FNy - 1;
+        const double xmin = FX0 + (cx - r) * FCell, xmax = FX0 + (cx + r + 1) * FCell;
+        const double ymin = FY0 + (cy - r) * FCell, ymax = FY0 + (cy + r + 1) * FCell;
+        const double edge = all ? std::numeric_limits<double>::infinity()
+                                : std::min(std::min(X - xmin, xmax - X), std::min(Y - ymin, ymax - Y));
+        if (all || Visit.Done(edge))
+            return;
+    }
+}
+
+template <class A> int TSyuSearchIndex::Nearest(double X, double Y, A&& Accept, double& Best) {
+    struct {
+        TSyuSearchIndex* ix;
+        A& accept;
+        double X, Y;
+        int k = -1;
+        double best = 0;
+        void Element(int e) {
+            if (!accept(e))
+                return;
+            const double low = ix->Low(e, X, Y);
+            if (k < 0 || low < best || (low == best && e < k)) {
+                k = e;
+                best = low;
+            }
+        }
+        bool Done(double edge) const { return k >= 0 && best < edge; }
+    } v{this, Accept, X, Y};
+    Rings(X, Y, v);
+    Best = v.best;
+    return v.k;
+}
+
+template <class A>
+void TSyuSearchIndex::Span(double X, double Y, A&& Accept, double Limit, int& Lo, int& Hi,
+                           std::vector<std::pair<double, double>>& Runs) {
+    thread_local std::vector<int> hits;
+    hits.clear();
+    hits.push_back(Lo);
+    if (Hi != Lo)
+        hits.push_back(Hi);
+    struct {
+        TSyuSearchIndex* ix;
+        A& accept;
+        double X, Y, limit;
+        int lo, hi;
+        void Element(int e) {
+            if (accept(e) && ix->Low(e, X, Y) <= limit) {
+                lo = std::min(lo, e);
+                hi = std::max(hi, e);
+                hits.push_back(e);
+            }
+        }
+        bool Done(double edge) const { return edge > limit; }
+    } v{this, Accept, X, Y, Limit, Lo, Hi};
+    Rings(X, Y, v);
+    Lo = v.lo;
+    Hi = v.hi;
+    // The elements that may hold a nearer answer, joined into runs of
+    // consecutive elements.
+    std::sort(hits.begin(), hits.end());
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    Runs.clear();
+    for (size_t i = 0; i < hits.size();) {
+        size_t j = i;
+        while (j + 1 < hits.size() && hits[j + 1] == hits[j] + 1)
+            ++j;
+        Runs.emplace_back(FElems[size_t(hits[i])].S1, FElems[size_t(hits[j])].S2);
+        i = j + 1;
+    }
+}
+
+bool SyuNearestStaAll(TSyuSearchIndex& Ix, double X, double Y, double& Sta, double& XC, double& YC,
+                      double& Dir) {
+    TTeskSYU* Syu = Ix.FSyu;
+    if (!Ix.FIndexed || !LocalSearch)
+        return SyuNearestStaAll(nullptr, Syu, nullptr, X, Y, Sta, XC, YC, Dir);
+    const auto all = [](int) { return true; };
+    double best = 0;
+    const int k = Ix.Nearest(X, Y, all, best);
+    if (k >= 0) {
+        const TSyuSearchIndex::TElem& e = Ix.FElems[size_t(k)];
+        double s = 0, xc = 0, yc = 0, dir = 0;
+        if (NearestStaScan(nullptr, Syu, nullptr, e.S1, e.S2, X, Y, s, xc, yc, dir, nullptr, true)) {
+            TTeskXYD xyd{};
+            if (SyuXYDWithOffset(nullptr, Syu, nullptr, s, xyd) == 0) {
+                const double d = std::hypot(X - xyd.xx, Y - xyd.yy);
+                int lo = k, hi = k;
+                TStaRuns runs;
+                Ix.Span(X, Y, all, d + 1e-6 + 1e-9 * std::fabs(d), lo, hi, runs);
+                if (lo == k && hi == k) {
+                    Sta = s;
+                    XC = xc;
+                    YC = yc;
+                    Dir = dir;
+                    return true;
+                }
+                if (NearestStaScan(nullptr, Syu, nullptr, Ix.FElems[size_t(lo)].S1, Ix.FElems[size_t(hi)].S2,
+                                   X, Y, Sta, XC, YC, Dir, &runs, true))
+                    return true;
+            }
+        }
+    }
+    return NearestStaScan(nullptr, Syu, nullptr, Syu->ssta, Syu->esta, X, Y, Sta, XC, YC, Dir);
+}
+
+bool SyuLineIntersectAll(TSyuSearchIndex& Ix, double X, double Y, double Dir, TTeskXYD& XYD) {
+    TTeskSYU* Syu = Ix.FSyu;
+    if (!Syu)
+        return false;
+    if (!Ix.FIndexed || !LocalSearch)
+        return SyuLineIntersect(nullptr, Syu, nullptr, Syu->ssta, Syu->esta, X, Y, Dir, XYD);
+    const double eps = PrecOf(nullptr).PrecSta().Eps();
+    double r0 = 0, r1 = 0;
+    if (Syu->ssta == Syu->esta) {
+        r0 = Syu->ssta;
+        r1 = Syu->esta;
+    } else {
+        r0 = std::max(Syu->ssta - eps, double(Syu->ssta));
+        r1 = std::min(Syu->esta + eps, double(Syu->esta));
+    }
+    double ux = 0, uy = 0, v = 0;
+    nubXY2Lcld(2, 0, 0, Dir, 1, 0, &ux, &v);
+    nubXY2Lcld(2, 0, 0, Dir, 0, 1, &uy, &v);
+    // Only elements that reach the line can cross it.
+    const auto reaches = [&](int i) {
+        const TSyuSearchIndex::TElem& e = Ix.FElems[size_t(i)];
+        const double dx = Ix.FX[size_t(e.Row)] - X, dy = Ix.FY[size_t(e.Row)] - Y;
+        return std::fabs(dx * uy - dy * ux) <= e.Reach + 1e-6 + 1e-9 * e.Reach;
+    };
+    double best = 0;
+    const int k = Ix.Nearest(X, Y, reaches, best);
+    if (k >= 0) {
+        const TSyuSearchIndex::TElem& e = Ix.FElems[size_t(k)];
+        TTeskXYD hit{};
+        if (LineCrossingScan(Syu, nullptr, e.S1, e.S2, X, Y, Dir, eps, hit)) {
+            const double d = std::hypot(X - hit.xx, Y - hit.yy);
+            int lo = k, hi = k;
+            TStaRuns runs;
+            Ix.Span(X, Y, reaches, d + 1e-6 + 1e-9 * std::fabs(d), lo, hi, runs);
+            if (lo == k && hi == k) {
+                XYD = hit;
+                return true;
+            }
+            if (LineCrossingScan(Syu, nullptr, Ix.FElems[size_t(lo)].S1, Ix.FElems[size_t(hi)].S2, X, Y, Dir,
+                                 eps, XYD, &runs))
+                return true;
+        }
+    }
+    return LineCrossingScan(Syu, nullptr, r0, r1, X, Y, Dir, eps, XYD);
 }
 
 } // namespace kel

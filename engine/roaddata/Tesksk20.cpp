@@ -124,7 +124,7 @@ int MakeStaArray(TTeskSYU* Syu, TTeskSYU* BaseSyu, TTeskHEI_BLOCK* Hei, TTeskJSF
     auto toSta = [&](double l) { return Sk20LenToSta(Syu, cache, Hei, l); };
     auto vertical = [&](double s) {
         double r = s;
-        TRailLineData::RestoreBaseSta_Core(false, Syu, BaseSyu, s, r);
+        TRailLineDataBase::RestoreBaseSta_Core(false, Syu, BaseSyu, s, r);
         return r;
     };
 

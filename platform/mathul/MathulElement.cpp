@@ -128,36 +128,10 @@ template <class G> std::vector<double> RootsAlong(const Curve& c, double a, doub
 std::atomic<bool> gFootBrackets{true};
 constexpr size_t kCoarse = 16;
 
-std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b) {
+// The roots over n samples t (indexed), bracketing certified intervals.
+template <class T> std::vector<double> FootRootsAt(const Curve& c, Vec p, const T& t, size_t n) {
     const auto g = [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); };
     const auto f = [&](double x) { return g(c.At(x)); };
-    // The samples CurveSamples takes (no break positions without a piece),
-    // computed where needed.
-    double lo = a - kRangeTol, hi = b + kRangeTol;
-    if (hi < lo)
-        std::swap(lo, hi);
-    const double h = c.Step(a, b);
-    int steps = 1;
-    if (hi > lo && h > 0.0) {
-        const double m = std::ceil((hi - lo) / h);
-        steps = m < 40000.0 ? std::max(1, static_cast<int>(m)) : 40000;
-    }
-    const auto sample = [&](size_t i) { return int(i) == steps ? hi : lo + (hi - lo) * int(i) / steps; };
-    // Equal neighbours (a range below the rounding of its ends) take the
-    // samples as the list would, duplicates removed.
-    if (!(lo + (hi - lo) * 1 / steps > lo)) {
-        const std::vector<double> t = CurveSamples(c, a, b);
-        const std::vector<Curve::Pt> q = c.AtEach(t);
-        std::vector<double> v(t.size());
-        for (size_t i = 0; i < t.size(); ++i)
-            v[i] = g(q[i]);
-        return FindRootsFrom(f, t, v, 0.0);
-    }
-    const size_t n = size_t(steps) + 1;
-    struct TSamples {
-        const decltype(sample)& at;
-        double operator[](size_t i) const { return at(i); }
-    } t{sample};
     std::vector<double> roots;
     const auto refine = [&](double t0, double t1, double v0, double v1) {
         if (v0 == 0.0)
@@ -207,6 +181,38 @@ std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b) {
             out.push_back(r);
     return out;
 }
+std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b) {
+    const auto g = [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); };
+    const auto f = [&](double x) { return g(c.At(x)); };
+    // The samples CurveSamples takes (no break positions without a piece),
+    // computed where needed.
+    double lo = a - kRangeTol, hi = b + kRangeTol;
+    if (hi < lo)
+        std::swap(lo, hi);
+    const double h = c.Step(a, b);
+    int steps = 1;
+    if (hi > lo && h > 0.0) {
+        const double m = std::ceil((hi - lo) / h);
+        steps = m < 40000.0 ? std::max(1, static_cast<int>(m)) : 40000;
+    }
+    const auto sample = [&](size_t i) { return int(i) == steps ? hi : lo + (hi - lo) * int(i) / steps; };
+    // Equal neighbours (a range below the rounding of its ends) take the
+    // samples as the list would, duplicates removed.
+    if (!(lo + (hi - lo) * 1 / steps > lo)) {
+        const std::vector<double> t = CurveSamples(c, a, b);
+        const std::vector<Curve::Pt> q = c.AtEach(t);
+        std::vector<double> v(t.size());
+        for (size_t i = 0; i < t.size(); ++i)
+            v[i] = g(q[i]);
+        return FindRootsFrom(f, t, v, 0.0);
+    }
+    const size_t n = size_t(steps) + 1;
+    struct TSamples {
+        const decltype(sample)& at;
+        double operator[](size_t i) const { return at(i); }
+    } t{sample};
+    return FootRootsAt(c, p, t, n);
+}
 
 bool InRange(const Curve& c, double t) {
     return c.unbounded || (t >= c.lo - kRangeTol && t <= c.hi + kRangeTol);
@@ -228,6 +234,101 @@ void Emit(std::vector<double>& r, int32_t* N, double T[6]) {
     Put(N, static_cast<int32_t>(n));
 }
 
+// Crossings of the line (b, w) with a curve whose positions are lengths: the roots of g(t) = w x (q(t) - b),
+// the same roots the dense sampling of RootsAlong finds. With unit speed g'(t) = sin(phi), phi the angle from
+// w to the tangent, and the tangent turns by at most kmax L over an interval of length L; an interval whose
+// turning stays below the angle from its first tangent to the nearest direction of the line has g strictly
+// monotone and at most one root, found from its ends alone. The other
+// intervals are sampled densely as before, and the tangencies the dense
+// search looks for at the samples between intervals are looked for there
+// with the same neighbours.
+std::atomic<bool> gLineBrackets{true};
+
+std::vector<double> LineRoots(const Curve& c, Vec b, Vec w) {
+    const auto g = [&](const Curve::Pt& q) { return Cross(w, q.q - b); };
+    const auto f = [&](double x) { return g(c.At(x)); };
+    // The dense search's samples (with the break positions of a piece).
+    const std::vector<double> ts = CurveSamples(c, c.lo, c.hi);
+    if (ts.size() < 2)
+        return RootsAlong(c, c.lo, c.hi, g, kTanTol);
+    const auto t = [&](size_t i) { return ts[i]; };
+    const size_t n = ts.size();
+    std::vector<double> roots;
+    int tangencySearches = 0;
+    const auto refine = [&](double t0, double t1, double v0, double v1) {
+        if (v0 == 0.0)
+            roots.push_back(t0);
+        if (v0 != 0.0 && v1 != 0.0 && (v0 < 0.0) != (v1 < 0.0))
+            roots.push_back(Brent(f, t0, t1, v0, v1, 1e-13 * std::max(1.0, std::fabs(t0))));
+    };
+    // The dense search's tangency test at sample k with its neighbours.
+    const auto tangency = [&](double tm, double tp, double vm, double vk, double vp) {
+        if (vk != 0.0 && tangencySearches < 64 && std::isfinite(vm) && std::isfinite(vk) &&
+            std::isfinite(vp) && std::fabs(vk) <= std::fabs(vm) && std::fabs(vk) <= std::fabs(vp) &&
+            (vm < 0.0) == (vk < 0.0) && (vp < 0.0) == (vk < 0.0)) {
+            ++tangencySearches;
+            const double m = GoldenMin([&](double x) { return std::fabs(f(x)); }, tm, tp);
+            if (std::fabs(f(m)) <= kTanTol)
+                roots.push_back(m);
+        }
+    };
+    Curve::Pt q0 = c.At(t(0));
+    double v0 = g(q0);
+    bool prevCertified = false;
+    for (size_t i = 0; i + 1 < n;) {
+        const size_t j = std::min(i + kCoarse, n - 1);
+        const Curve::Pt q1 = c.At(t(j));
+        const double v1 = g(q1);
+        const double turn = std::max(std::fabs(q0.kGeo), std::fabs(q1.kGeo)) * (t(j) - t(i));
+        const double n0 = Norm(q0.dq), n1 = Norm(q1.dq);
+        const bool unit = std::fabs(n0 - 1.0) <= 1e-9 && std::fabs(n1 - 1.0) <= 1e-9;
+        const double s0 = Cross(w, q0.dq), s1 = Cross(w, q1.dq);
+        const double apart = std::asin(std::min(1.0, std::fabs(s0) / n0));
+        const bool certified = unit && std::isfinite(v0) && std::isfinite(v1) && turn < 1.2 &&
+                               turn < 0.9 * apart && (s0 < 0.0) == (s1 < 0.0) && s1 != 0.0;
+        if (certified) {
+            refine(t(i), t(j), v0, v1);
+        } else {
+            std::vector<double> sub(j - i + 1);
+            for (size_t k = i; k <= j; ++k)
+                sub[k - i] = t(k);
+            const std::vector<Curve::Pt> qs = c.AtEach(sub);
+            std::vector<double> vs(sub.size());
+            for (size_t k = 0; k < sub.size(); ++k)
+                vs[k] = g(qs[k]);
+            vs.front() = v0;
+            vs.back() = v1;
+            for (size_t k = 0; k + 1 < sub.size(); ++k) {
+                if (!std::isfinite(vs[k]))
+                    continue;
+                if (std::isfinite(vs[k + 1]))
+                    refine(sub[k], sub[k + 1], vs[k], vs[k + 1]);
+                else if (vs[k] == 0.0)
+                    roots.push_back(sub[k]);
+                if (k > 0)
+                    tangency(sub[k - 1], sub[k + 1], vs[k - 1], vs[k], vs[k + 1]);
+            }
+        }
+        // The sample between the last interval and this one, with its dense
+        // neighbours; between two monotone intervals (g' of one sign at the
+        // sample they share) |g| has no minimum there.
+        if (i > 0 && !(certified && prevCertified))
+            tangency(t(i - 1), t(i + 1), f(t(i - 1)), v0, f(t(i + 1)));
+        prevCertified = certified;
+        i = j;
+        q0 = q1;
+        v0 = v1;
+    }
+    if (n > 0 && v0 == 0.0)
+        roots.push_back(t(n - 1));
+    std::sort(roots.begin(), roots.end());
+    std::vector<double> out;
+    for (double r : roots)
+        if (out.empty() || std::fabs(r - out.back()) > 1e-9)
+            out.push_back(r);
+    return out;
+}
+
 // Positions on c where the infinite line (b, w) crosses it.
 std::vector<double> LineCross(const Curve& c, Vec b, Vec w) {
     std::vector<double> r;
@@ -244,6 +345,12 @@ std::vector<double> LineCross(const Curve& c, Vec b, Vec w) {
         }
         return r;
     }
+    // A zero offset piece keeps the centre line (unit speed throughout,
+    // which the brackets need); any other offset takes the dense search.
+    const bool lengths = (!c.pc.present || (c.pc.d1 == 0.0 && c.pc.d2 == 0.0)) && !c.sh.abscissaPos &&
+                         (c.sh.law == Law::Arc || c.sh.law == Law::Linear);
+    if (lengths && gLineBrackets.load(std::memory_order_relaxed))
+        return LineRoots(c, b, w);
     r = RootsAlong(
         c, c.lo, c.hi, [&](const Curve::Pt& q) { return Cross(w, q.q - b); }, kTanTol);
     return r;
@@ -699,6 +806,10 @@ int32_t SenkeiXYD(int32_t Mode, const TSENKEId* E, const THEIKOUd* P, double T, 
 
 void kel::mathul::SetFootBracketing(bool on) noexcept {
     gFootBrackets.store(on);
+}
+
+void kel::mathul::SetLineBracketing(bool on) noexcept {
+    gLineBrackets.store(on);
 }
 
 extern "C" {

@@ -93,12 +93,12 @@ TEST(RailLineStations, TheStationBuildersRestoreThroughTheRailwayData) {
     Collinear a;
     double r = 0;
     // Before the base start the plain projection finds no point on the base.
-    TRailLineData::SetRestoreBaseStaProc(nullptr);
-    EXPECT_FALSE(TRailLineData::RestoreBaseSta_Core(false, &a.route.syu, &a.base.syu, 70, r));
+    TRailLineDataBase::SetRestoreBaseStaProc(nullptr);
+    EXPECT_FALSE(TRailLineDataBase::RestoreBaseSta_Core(false, &a.route.syu, &a.base.syu, 70, r));
     InstallRailLineStations();
-    EXPECT_TRUE(TRailLineData::RestoreBaseSta_Core(false, &a.route.syu, &a.base.syu, 70, r));
+    EXPECT_TRUE(TRailLineDataBase::RestoreBaseSta_Core(false, &a.route.syu, &a.base.syu, 70, r));
     EXPECT_NEAR(r, 20, 1e-6);
-    TRailLineData::SetRestoreBaseStaProc(nullptr);
+    TRailLineDataBase::SetRestoreBaseStaProc(nullptr);
 }
 
 } // namespace

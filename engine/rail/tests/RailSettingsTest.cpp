@@ -288,3 +288,48 @@ TEST(AraSectionList, ReverseSortShiftAndLookup) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+std::u16string gKnownName = u"/project/基準.ARA";
+TDataFileCtl gKnownCtl{};
+
+TDataFileCtl* KnownLookup(const char16_t* Name) {
+    if (!Name || std::u16string(Name) != gKnownName)
+        return nullptr;
+    gKnownCtl.lpName = gKnownName.data();
+    return &gKnownCtl;
+}
+
+class KnownProjel : public TProjectModule {
+public:
+    void* Entry(const char* Name) override {
+        return std::string(Name) == "tirpGetFileToDataCtl" ? reinterpret_cast<void*>(&KnownLookup) : nullptr;
+    }
+};
+TProjectModule* KnownLibrary() {
+    static KnownProjel m;
+    return &m;
+}
+TProjectModule* MissingLibrary() {
+    throw EProjectLibError("Projel.DLLが見つかりません");
+}
+
+TEST(RailSettings, BaseAndConstantRoutesOfTheProject) {
+    TRWBData d;
+    const TProjectLibProvider old = SetProjectLibProvider(&MissingLibrary);
+    // No names: nothing is asked of the project library.
+    EXPECT_EQ(d.GetBaseData(), nullptr);
+    EXPECT_EQ(d.GetConstData(), nullptr);
+    d.SetBaseFile("/project/基準.ARA");
+    EXPECT_THROW(d.GetBaseData(), EProjectLibError);
+    SetProjectLibProvider(&KnownLibrary);
+    d.SetConstFile("/project/無い.ARA");
+    EXPECT_EQ(d.GetBaseData(), &gKnownCtl);
+    EXPECT_EQ(d.GetConstData(), nullptr);
+    SetProjectLibProvider(old);
+}
+
+} // namespace
+} // namespace kel

@@ -2,6 +2,10 @@
 
 #include "platform/sys/KelError.h"
 
+#include "alignment/tests/SorvanTestSupport.h"
+#include "core/base/PlotTextHelpers.h"
+#include "core/values/ToleranceMath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -522,6 +526,129 @@ TEST(TurnoutList, PointNamesStream) {
         ASSERT_EQ(c.GetItems(1).PNameLength(), 4) << cut;
         EXPECT_FALSE(c.GetItems(1).GetPName(3).empty());
     }
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// A simple turnout (θ 0.1, l1 10, l2 20): tangents 0 toward the toe
+// (direction π), 1 toward the main heel (0), 2 along the branch (-0.1).
+std::unique_ptr<TTurnoutBase> SimpleTurnout() {
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple);
+    auto& p = dynamic_cast<TTurnParamKind&>(*t);
+    p.SetParam(0, 0.1), p.SetParam(1, 10), p.SetParam(2, 20);
+    t->ClearShape();
+    t->MakeShapes();
+    return t;
+}
+
+TEST(TurnoutDrawing, CalculatedTangentsTakeTheLeastTurnedOther) {
+    std::unique_ptr<TTurnoutBase> t = SimpleTurnout();
+    ASSERT_EQ(t->Tangents().size(), 3u);
+    TLine base, hit;
+    // The branch against the main heel's tangent (0.1 apart; the toe's is
+    // π - 0.1 apart, the zero line ties and comes last).
+    t->GetCalcTangents(-1, 2, base, hit);
+    EXPECT_EQ(hit.dX2, t->Tangents()[2].Line.dX2);
+    EXPECT_EQ(base.dX2, 20);
+    // The main heel: the toe is opposite and the zero line parallel, both
+    // passed over; the branch remains.
+    t->GetCalcTangents(-1, 1, base, hit);
+    EXPECT_EQ(base.dX2, t->Tangents()[2].Line.dX2);
+    // A kind with one tangent measures it from the zero line.
+    std::unique_ptr<TTurnoutBase> c = NewTurnout(7);
+    c->ClearShape();
+    c->MakeShapes();
+    ASSERT_EQ(c->Tangents().size(), 1u);
+    c->GetCalcTangents(-1, 0, base, hit);
+    EXPECT_EQ(base.dX1, 0);
+    EXPECT_EQ(base.dX2, 0);
+    EXPECT_EQ(base.dY2, 0);
+}
+
+TEST(TurnoutDrawing, ShapesInDrawingCoordinates) {
+    std::unique_ptr<TTurnoutBase> t = SimpleTurnout();
+    t->SetnLayerNo(3);
+    t->SetnMojiLayerNo(4);
+    TTurnoutRefPoint b;
+    b.bx = 100, b.by = 200, b.bs = M_PI / 2;
+    TTurnDrawInfo d;
+    t->BeginDraw(d, nullptr, nullptr, 9, b);
+    EXPECT_EQ(d.LineProp.nLayer, 3);
+    EXPECT_EQ(d.TextProp.nLayer, 4);
+    EXPECT_EQ(d.TextProp.StrBase, 11);
+    EXPECT_EQ(d.TextProp.TextHeight, 5.0);
+    // The toe (base point 0) at the placement, the intersection 10 on.
+    TLine l;
+    t->GetPlotTangentData(l, d, 0);
+    EXPECT_NEAR(l.dX1, 100, 1e-9);
+    EXPECT_NEAR(l.dY1, 210, 1e-9);
+    EXPECT_NEAR(l.dX2, 100, 1e-9);
+    EXPECT_NEAR(l.dY2, 200, 1e-9);
+    bool visible = false;
+    TPointX p;
+    t->GetPlotPointData(visible, p, d, 0);
+    EXPECT_NEAR(p.dX, 100, 1e-9);
+    EXPECT_NEAR(p.dY, 210, 1e-9);
+    // The label reads along the track; turned past upside down it is
+    // turned back with its origin.
+    TTurnPlotText tx;
+    t->GetPlotTextData(tx, d, 0);
+    EXPECT_NEAR(tx.Angle, M_PI / 2, 1e-12);
+    EXPECT_EQ(tx.StrBase, 11);
+    EXPECT_EQ(tx.Text, t->GetTurnLabel(1, 1));
+    b.bs = 3 * M_PI / 2;
+    t->BeginDraw(d, nullptr, nullptr, 0, b);
+    t->GetPlotTextData(tx, d, 0);
+    EXPECT_NEAR(tx.Angle, M_PI / 2, 1e-12);
+    EXPECT_EQ(tx.StrBase, ReverseTextOrigin(11));
+    EXPECT_EQ(tx.Text, t->GetTurnLabel(-1, -1));
+}
+
+TEST(TurnoutDrawing, MirroredArcsTurnAndChangeSides) {
+    std::unique_ptr<TTurnoutBase> c = NewTurnout(7);
+    TTurnoutRefPoint b;
+    TTurnDrawInfo d;
+    c->BeginDraw(d, nullptr, nullptr, 0, b);
+    ASSERT_FALSE(c->Curves().empty());
+    TOrvLine2R plain;
+    c->GetPlotCurveData(plain, d, 0);
+    d.TD.XFlg = -1;
+    TOrvLine2R mirrored;
+    c->GetPlotCurveData(mirrored, d, 0);
+    // Packed records: the fields copied out.
+    const double ms = mirrored.dS, ps = plain.dS, mr1 = mirrored.dR1, pr1 = plain.dR1, mr2 = mirrored.dR2,
+                 pr2 = plain.dR2;
+    EXPECT_NEAR(ms, NormalizeRad(M_PI + ps), 1e-12);
+    EXPECT_EQ(mr1, -pr1);
+    EXPECT_EQ(mr2, -pr2);
+}
+
+// Placed at x = 100 on a straight alignment along X from station 0: the toe,
+// the intersection and the main heel lie on it, the branch heel 2 m off.
+TEST(TurnoutDrawing, PointsOnTheMainLine) {
+    std::unique_ptr<TTurnoutBase> t = SimpleTurnout();
+    TTurnPoint& p = t->TurnPnt();
+    p.Valid = true, p.x = 100, p.y = 0, p.s = 0;
+    testing::TestAlignment a;
+    a.Build({0, 0, 0}, 0, {testing::Straight(500)});
+    TStaList l;
+    t->GetTurnPointsOnSyuline(l, &a.syu);
+    ASSERT_EQ(l.Count(), 3);
+    l.Sort();
+    EXPECT_NEAR(l.Items(0), 100, 1e-6);
+    EXPECT_NEAR(l.Items(1), 110, 1e-6);
+    EXPECT_NEAR(l.Items(2), 130, 1e-6);
+    EXPECT_NE(l.StaRec(1).Text.find("(P交)"), std::string::npos);
+    EXPECT_NEAR(l.StaRec(2).dX, 130, 1e-6);
+    // Without main points nothing is added.
+    TTeskSYU none{};
+    t->GetTurnPointsOnSyuline(l, &none);
+    t->GetTurnPointsOnSyuline(l, nullptr);
+    EXPECT_EQ(l.Count(), 3);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/roaddata/SyuGeoHelpers.h"
 #include "RoadDataTestSupport.h"
 #include "alignment/tests/SorvanTestSupport.h"
+#include "engine/roaddata/SyuSearchIndex.h"
 
 #include <cmath>
 #include <random>
@@ -255,6 +256,68 @@ TEST(SyuGeo, LocalSearchesMatchTheFullScan) {
     // Both kinds of answer occurred often enough to mean something.
     EXPECT_GT(found, 1000);
     EXPECT_GT(crossed, 500);
+}
+
+// A caller's index gives the very answers of the searches over the whole
+// alignment, for free points, points beside it and far beyond its ends, and
+// for lines in any direction through them.
+TEST(SyuGeo, SearchIndexAnswersAsTheSearches) {
+    TestAlignment a;
+    Winding(a);
+    TTeskSYU* syu = &a.syu;
+    TSyuSearchIndex ix;
+    ix.Build(syu);
+    ASSERT_TRUE(ix.Indexed());
+    std::mt19937 rng(20261229);
+    std::uniform_real_distribution<double> u01(0, 1);
+    int found = 0, crossed = 0;
+    for (int k = 0; k < 3000; ++k) {
+        TTeskXYD p{};
+        ASSERT_EQ(0, orvSyuXYD1(syu, nullptr, syu->ssta + (syu->esta - syu->ssta) * u01(rng), &p));
+        // Beside the alignment near and far; every 7th far beyond an end.
+        const double o = (u01(rng) - 0.5) * (k % 3 == 0 ? 4000 : 60);
+        double x = p.xc - o * std::sin(p.sc), y = p.yc + o * std::cos(p.sc);
+        if (k % 7 == 0) {
+            TTeskXYD e{};
+            ASSERT_EQ(0, orvSyuXYD1(syu, nullptr, k % 2 ? syu->ssta : syu->esta, &e));
+            const double along = (k % 2 ? -1 : 1) * 300 * u01(rng);
+            x = e.xc + along * std::cos(e.sc) + (u01(rng) - 0.5) * 40;
+            y = e.yc + along * std::sin(e.sc) + (u01(rng) - 0.5) * 40;
+        }
+        SCOPED_TRACE(::testing::Message() << "case " << k);
+        double s1 = 0, x1 = 0, y1 = 0, d1 = 0, s2 = 0, x2 = 0, y2 = 0, d2 = 0;
+        const bool n1 = SyuNearestStaAll(nullptr, syu, nullptr, x, y, s1, x1, y1, d1);
+        const bool n2 = SyuNearestStaAll(ix, x, y, s2, x2, y2, d2);
+        ASSERT_EQ(n1, n2);
+        if (n1) {
+            ++found;
+            EXPECT_EQ(s1, s2);
+            EXPECT_EQ(x1, x2);
+            EXPECT_EQ(y1, y2);
+            EXPECT_EQ(d1, d2);
+        }
+        const double dir = k % 2 ? p.sc + std::acos(-1.0) / 2 : 6.283 * u01(rng);
+        TTeskXYD h1{}, h2{};
+        const bool c1 = SyuLineIntersect(nullptr, syu, nullptr, syu->ssta, syu->esta, x, y, dir, h1);
+        const bool c2 = SyuLineIntersectAll(ix, x, y, dir, h2);
+        ASSERT_EQ(c1, c2);
+        if (c1) {
+            ++crossed;
+            const double a1 = h1.sta, a2 = h2.sta, hx1 = h1.xc, hx2 = h2.xc;
+            EXPECT_EQ(a1, a2);
+            EXPECT_EQ(hx1, hx2);
+        }
+    }
+    EXPECT_GT(found, 2000);
+    EXPECT_GT(crossed, 1500);
+    // Too few elements: the searches themselves answer.
+    TestAlignment small;
+    small.Build({0, 0, 0}, 0, {Straight(100), Arc(300, 50)});
+    ix.Build(&small.syu);
+    EXPECT_FALSE(ix.Indexed());
+    double s = 0, xc = 0, yc = 0, d = 0;
+    ASSERT_TRUE(SyuNearestStaAll(ix, 40, 5, s, xc, yc, d));
+    EXPECT_NEAR(s, 40, 1e-9);
 }
 
 // A line that passes the alignment by finds no crossing.

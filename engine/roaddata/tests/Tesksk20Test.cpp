@@ -229,9 +229,9 @@ TEST(Sk20StaArray, VerticalStationsOfABaseAlignment) {
                      400, 0, b.st, b.kd, b.ix);
     ExpectStations(b, {100, 250});
     double r = 0;
-    EXPECT_TRUE(TRailLineData::RestoreBaseSta_Core(true, &a.syu, &base.syu, 1100, r));
+    EXPECT_TRUE(TRailLineDataBase::RestoreBaseSta_Core(true, &a.syu, &base.syu, 1100, r));
     EXPECT_EQ(r, 1100);
-    EXPECT_TRUE(TRailLineData::RestoreBaseSta_Core(false, &a.syu, nullptr, 1100, r));
+    EXPECT_TRUE(TRailLineDataBase::RestoreBaseSta_Core(false, &a.syu, nullptr, 1100, r));
     EXPECT_EQ(r, 1100);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace kel::mathul {
@@ -104,12 +105,13 @@ inline std::vector<double> Samples(double a, double b, double h, const double* e
         n = m < 40000.0 ? std::max(1, static_cast<int>(m)) : 40000;
     }
     t.reserve(n + 1 + nExtra);
+    // The regular positions ascend already; the few break points are put in
+    // their places.
     for (int i = 0; i <= n; ++i)
         t.push_back(i == n ? b : a + (b - a) * i / n);
     for (int i = 0; i < nExtra; ++i)
         if (extra[i] > a && extra[i] < b)
-            t.push_back(extra[i]);
-    std::sort(t.begin(), t.end());
+            t.insert(std::upper_bound(t.begin(), t.end(), extra[i]), extra[i]);
     t.erase(std::unique(t.begin(), t.end()), t.end());
     return t;
 }
@@ -168,5 +170,7 @@ std::vector<double> FindRoots(F&& f, const std::vector<double>& t, double tanTol
 // the foot is provably unique (on by default); off, every dense sample is
 // taken. For tests comparing the two.
 void SetFootBracketing(bool on) noexcept;
+// The same for the crossings of a line with arcs and clothoids.
+void SetLineBracketing(bool on) noexcept;
 
 } // namespace kel::mathul

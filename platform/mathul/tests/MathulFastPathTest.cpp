@@ -27,17 +27,20 @@ struct TFeet {
     double t1 = 0, t2 = 0;
 };
 
-TFeet FeetOf(bool brackets, double px, double py, const TSENKEId& e, double l1, double l2) {
+TFeet FeetOf(bool brackets, double px, double py, const TSENKEId& e, double l1, double l2,
+             const kel::THEIKOUd* piece = nullptr) {
     kel::mathul::SetFootBracketing(brackets);
     TFeet f;
-    f.rc = nubGeo1xd(1, px, py, &e, l1, l2, &f.t1, &f.t2);
+    f.rc = piece ? nubGeo1zd(1, px, py, &e, piece, l1, l2, &f.t1, &f.t2)
+                 : nubGeo1xd(1, px, py, &e, l1, l2, &f.t1, &f.t2);
     kel::mathul::SetFootBracketing(true);
     return f;
 }
 
 // Random arcs and clothoids (both turning senses, from and to straights,
 // between two radii) and points near and far on both sides, inside and
-// beyond the ends: the same result codes and feet as the dense search.
+// beyond the ends, with and without offset pieces: the same result codes and
+// feet as the dense search.
 TEST(FootBrackets, SameFeetAsDenseSampling) {
     std::mt19937 rng(20261227);
     std::uniform_real_distribution<double> u01(0.0, 1.0);
@@ -81,8 +84,13 @@ TEST(FootBrackets, SameFeetAsDenseSampling) {
         const double px = ex + off * std::cos(es), py = ey - off * std::sin(es);
         const double l1 = u01(rng) < 0.3 ? len * u01(rng) * 0.5 : 0.0;
         const double l2 = u01(rng) < 0.3 ? len * (0.5 + u01(rng) * 0.5) : len;
-        const TFeet dense = FeetOf(false, px, py, e, l1, l2);
-        const TFeet fast = FeetOf(true, px, py, e, l1, l2);
+        // Without an offset piece, with a zero, a constant and a varying one.
+        kel::THEIKOUd piece{};
+        const double d = (i / 4) % 4 == 2 ? 3.5 : 0.0;
+        piece.SetData(0, d, len, (i / 4) % 4 == 3 ? 2.0 : d);
+        const kel::THEIKOUd* pp = (i / 4) % 4 == 0 ? nullptr : &piece;
+        const TFeet dense = FeetOf(false, px, py, e, l1, l2, pp);
+        const TFeet fast = FeetOf(true, px, py, e, l1, l2, pp);
         ASSERT_EQ(fast.rc, dense.rc) << "case " << i;
         ++compared;
         if (dense.rc != 0)
@@ -113,6 +121,89 @@ TEST(FootBrackets, TwoFeetAndEndFeet) {
         EXPECT_NEAR(f2.t1, d2.t1, 1e-9);
         EXPECT_NEAR(f2.t1, 0.0, 1e-6);
     }
+}
+
+struct TCross {
+    int32_t rc = 0, n = 0;
+    double t[6] = {};
+};
+
+TCross CrossOf(bool brackets, double x, double y, double dir, const TSENKEId& e, const kel::THEIKOUd* p) {
+    kel::mathul::SetLineBracketing(brackets);
+    TCross c;
+    c.rc = nubLineCurved(1, x, y, dir, &e, p, &c.n, c.t);
+    kel::mathul::SetLineBracketing(true);
+    return c;
+}
+
+// Random arcs and clothoids crossed by lines through points near and far,
+// in any direction, and by lines along the tangent at a point of the curve
+// (turned by nothing or by a hair), without an offset piece and with a zero,
+// a constant and a varying one: the same result codes, counts and crossings
+// as the dense search.
+TEST(LineBrackets, SameCrossingsAsDenseSampling) {
+    std::mt19937 rng(20261228);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    int crossings = 0, tangents = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double r1 = sign * (30 + 2000 * u01(rng));
+        const double x = 1000 * u01(rng) - 500, y = 1000 * u01(rng) - 500, s = 6.28 * u01(rng);
+        TSENKEId e;
+        double len;
+        switch (i % 4) {
+        case 0:
+            len = 5 + 600 * u01(rng);
+            e = Elem(2, x, y, s, r1, len, r1, len);
+            break;
+        case 1: {
+            const double a = 30 + 300 * u01(rng);
+            len = a * a / std::fabs(r1);
+            e = Elem(3, x, y, s, 0, a, r1, len);
+            break;
+        }
+        case 2: {
+            const double a = 30 + 300 * u01(rng);
+            len = a * a / std::fabs(r1);
+            e = Elem(3, x, y, s, r1, a, 0, len);
+            break;
+        }
+        default: {
+            const double r2 = r1 * (1.5 + 3 * u01(rng));
+            const double a = 30 + 300 * u01(rng);
+            len = a * a * std::fabs(1 / r1 - 1 / r2);
+            e = Elem(3, x, y, s, r1, a, r2, len);
+            break;
+        }
+        }
+        double ex = 0, ey = 0, es = 0;
+        nubSenkeiXYD1d(1, &e, nullptr, len * u01(rng), &ex, &ey, &es);
+        double lx = ex, ly = ey, dir = 0;
+        const int kind = i % 3;
+        if (kind == 0) { // along the tangent, exactly or turned a hair
+            dir = es + (u01(rng) < 0.5 ? 0.0 : 1e-7 * (u01(rng) - 0.5));
+            ++tangents;
+        } else { // through a point beside the curve in any direction
+            const double off = (u01(rng) < 0.5 ? -1 : 1) * std::exp(u01(rng) * std::log(3000.0));
+            lx = ex + off * std::cos(es);
+            ly = ey - off * std::sin(es);
+            dir = 6.28 * u01(rng);
+        }
+        kel::THEIKOUd piece{};
+        const double d = (i / 3) % 4 == 2 ? 3.5 : 0.0;
+        piece.SetData(0, d, len, (i / 3) % 4 == 3 ? 2.0 : d);
+        const kel::THEIKOUd* pp = (i / 3) % 4 == 0 ? nullptr : &piece;
+        const TCross dense = CrossOf(false, lx, ly, dir, e, pp);
+        const TCross fast = CrossOf(true, lx, ly, dir, e, pp);
+        ASSERT_EQ(fast.rc, dense.rc) << "case " << i;
+        ASSERT_EQ(fast.n, dense.n) << "case " << i;
+        const double tol = 1e-9 * std::max(1.0, len);
+        for (int k = 0; k < dense.n; ++k)
+            EXPECT_NEAR(fast.t[k], dense.t[k], tol) << "case " << i << " crossing " << k;
+        crossings += dense.n;
+    }
+    EXPECT_GT(crossings, 1500);
+    EXPECT_GT(tangents, 1000);
 }
 
 // One set-up serves every position: the same values, bit for bit, as a
