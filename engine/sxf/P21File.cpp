@@ -453,6 +453,10 @@ private:
                 Header(inst, schema, foreign);
                 continue;
             }
+            if (inst.inSxfComment) {
+                Issue(sfcErrSyntax, nullptr, "SFC形式のファイルです(" + std::to_string(inst.line) + "行)");
+                return false;
+            }
             FData.push_back(std::move(inst));
         }
         if (reader.Failed()) {

@@ -497,6 +497,7 @@ TEST(P21File, StructuralFaultsFailTheRead) {
         {"syntax", Wrap(Replace(good, "#22=ARC_FEATURE(10.0,", "#22=ARC_FEATURE((10.0,"))},
         {"no end", Wrap(good).substr(0, Wrap(good).size() - 10)},
         {"not an exchange structure", "hello"},
+        {"an SFC file", Wrap("/*SXF\n#1 = layer_feature('a','1')\nSXF*/\n")},
     };
     for (const Case& c : cases) {
         TSfcDocument doc;

@@ -667,7 +667,7 @@ TEST_F(SxfIn, FailuresWriteNoDrawingAndReportTheirReason) {
     } cases[] = {
         {"unknown mode", 2, true, "未知のSXFモード"},
         {"no sheet", sxfSFC, false, "用紙が登録されていません"},
-        {"P21 not offered", sxfP21, true, "P21形式は未対応です : 1101"},
+        {"SFC file read as P21", sxfP21, true, "SFC形式のファイルです(9行) : 1001"},
     };
     for (const Case& c : cases) {
         TSfcFixture f;
