@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace kel {
 
@@ -467,12 +466,29 @@ private:
             Issue(sfcErrSyntax, nullptr, "スキーマがASSOCIATIVE_DRAUGHTINGではありません");
             return false;
         }
-        FIndex.reserve(FData.size());
-        for (size_t i = 0; i < FData.size(); ++i)
-            if (!FIndex.emplace(FData[i].id, uint32_t(i)).second) {
+        // Numbers as written are dense: a flat table from number to
+        // position, or a hash map when they are spread.
+        int64_t maxId = 0;
+        for (const TStepInstance& d : FData)
+            maxId = std::max(maxId, d.id);
+        FDense = maxId <= int64_t(FData.size()) * 4 + 1024;
+        if (FDense)
+            FFlat.assign(size_t(maxId) + 1, 0);
+        else
+            FIndex.reserve(FData.size());
+        for (size_t i = 0; i < FData.size(); ++i) {
+            const bool fresh =
+                FDense ? FFlat[size_t(FData[i].id)] == 0 : FIndex.emplace(FData[i].id, uint32_t(i)).second;
+            if (!fresh) {
                 Issue(sfcErrSyntax, &FData[i], "インスタンス番号が重複しています");
                 return false;
             }
+            if (FDense)
+                FFlat[size_t(FData[i].id)] = uint32_t(i) + 1;
+        }
+        FLayerAt.assign(FData.size(), 0);
+        FHiddenAt.assign(FData.size(), 0);
+        FUsedAt.assign(FData.size(), 0);
         return true;
     }
     void Header(const TStepInstance& inst, bool& schema, bool& foreign) {
@@ -508,9 +524,16 @@ private:
 
     // ---- lookups
     const TStepInstance* Get(int64_t id) const {
+        if (FDense) {
+            if (id < 0 || size_t(id) >= FFlat.size() || !FFlat[size_t(id)])
+                return nullptr;
+            return &FData[FFlat[size_t(id)] - 1];
+        }
         const auto it = FIndex.find(id);
         return it == FIndex.end() ? nullptr : &FData[it->second];
     }
+    size_t At(const TStepInstance& inst) const { return size_t(&inst - FData.data()); }
+    size_t At(int64_t id) const { return At(*Get(id)); }
     static int64_t RefId(const TStepValue& v) {
         if (v.kind != TStepValue::Ref)
             return -1;
@@ -661,7 +684,7 @@ private:
                 if (id < 0 || !Get(id))
                     Fail(inst, "参照先がありません");
                 else
-                    FHidden.insert(id);
+                    FHiddenAt[At(id)] = 1;
             }
         }
     }
@@ -770,7 +793,7 @@ private:
             if (!SameName(l.name, "PRESENTATION_LAYER_ASSIGNMENT"))
                 Fail(l, "レイヤではありません");
             else if (Shape(l, 3) && Text(l, l.params[0], layer.name)) {
-                layer.lflag = FHidden.count(id) ? 0 : 1;
+                layer.lflag = FHiddenAt[At(id)] ? 0 : 1;
                 FDoc.layers.push_back(layer);
             }
         }
@@ -806,8 +829,10 @@ private:
                 const int64_t id = RefId(v);
                 if (id < 0 || !Get(id))
                     Fail(l, "参照先がありません");
-                else if (!FLayerOf.emplace(id, it->second).second)
+                else if (FLayerAt[At(id)])
                     Fail(l, "#" + std::to_string(id) + " が二つのレイヤにあります");
+                else
+                    FLayerAt[At(id)] = it->second;
             }
         }
     }
@@ -844,7 +869,7 @@ private:
             const TStepInstance* item = Follow(owner, v, "STYLED_ITEM");
             if (!item)
                 continue;
-            if (!FUsed.insert(item->id).second) {
+            if (FUsedAt[At(*item)]++) {
                 Fail(*item, "二度使われています");
                 continue;
             }
@@ -882,8 +907,8 @@ private:
                 return nullptr;
             }
         }
-        const auto layer = FLayerOf.find(item.id);
-        if (layer == FLayerOf.end()) {
+        const int32_t layer = FLayerAt[At(item)];
+        if (layer == 0) {
             Fail(item, "レイヤがありません");
             return nullptr;
         }
@@ -900,7 +925,7 @@ private:
         for (size_t i = 0; i < attrs.size(); ++i) {
             std::string& t = FTexts[i];
             if (attrs[i] == TSfcAttr::Layer) {
-                t = std::to_string(layer->second);
+                t = std::to_string(layer);
                 continue;
             }
             if (int(i) == s.colour || int(i) == s.type || int(i) == s.width) {
@@ -951,7 +976,7 @@ private:
                 return nullptr;
             }
         }
-        return SfcFeatureFromTexts(kind, FTexts, g->id, g->name, g->line, FIssues);
+        return SfcFeatureFromTexts(kind, std::move(FTexts), g->id, g->name, g->line, FIssues);
     }
 
     void Curve(const TStepInstance& cc) {
@@ -979,7 +1004,7 @@ private:
             Fail(*it->second, "線種か線幅がありません");
             return;
         }
-        a.curve = {colour, type, width, FHidden.count(it->second->id) ? 0 : 1};
+        a.curve = {colour, type, width, FHiddenAt[At(*it->second)] ? 0 : 1};
         Members(cc, cc.params[1], a);
         FDoc.curves.push_back(std::move(a));
     }
@@ -1010,8 +1035,10 @@ private:
     std::unordered_map<int64_t, uint32_t> FIndex;
     std::unordered_map<int64_t, int32_t> FCodes[shCount];
     std::vector<int64_t> FTables[shCount];
-    std::unordered_set<int64_t> FHidden, FUsed;
-    std::unordered_map<int64_t, int32_t> FLayerOf;
+    bool FDense = false;
+    std::vector<uint32_t> FFlat;             // number -> position + 1
+    std::vector<int32_t> FLayerAt;           // by position: layer code of a listed item
+    std::vector<uint8_t> FHiddenAt, FUsedAt; // by position
     std::unordered_map<int64_t, const TStepInstance*> FCurveStyle;
     std::vector<std::string> FTexts;
 };

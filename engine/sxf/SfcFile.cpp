@@ -586,7 +586,7 @@ void SfcFeatureTexts(TFeatureType kind, const void* record, std::vector<std::str
         EncodeFeature(kind, record, texts);
 }
 
-void* SfcFeatureFromTexts(TFeatureType kind, const std::vector<std::string>& texts, int64_t id,
+void* SfcFeatureFromTexts(TFeatureType kind, std::vector<std::string> texts, int64_t id,
                           const std::string& entity, int32_t line, std::vector<TSfcIssue>& issues) {
     if (kind <= fnNone || kind >= kSxfFeatureKinds)
         return nullptr;
@@ -597,7 +597,7 @@ void* SfcFeatureFromTexts(TFeatureType kind, const std::vector<std::string>& tex
     inst.params.resize(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         inst.params[i].kind = TStepValue::String;
-        inst.params[i].text = texts[i];
+        inst.params[i].text = std::move(texts[i]);
     }
     return DecodeFeature(kind, inst, issues);
 }

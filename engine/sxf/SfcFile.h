@@ -89,7 +89,7 @@ const std::vector<TSfcAttr>& SfcFeatureAttrs(TFeatureType kind);
 void SfcFeatureTexts(TFeatureType kind, const void* record, std::vector<std::string>& texts);
 // A new record from attribute texts (null, with issues naming #id and
 // entity, when one does not read).
-void* SfcFeatureFromTexts(TFeatureType kind, const std::vector<std::string>& texts, int64_t id,
+void* SfcFeatureFromTexts(TFeatureType kind, std::vector<std::string> texts, int64_t id,
                           const std::string& entity, int32_t line, std::vector<TSfcIssue>& issues);
 
 // Message codes.
