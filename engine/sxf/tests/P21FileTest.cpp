@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <random>
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -313,6 +315,40 @@ TEST(P21File, WrittenFileIsAPart21GraphWithSharedStyles) {
         for (const TSfcAssembly& a : *list)
             features += a.features.size();
     EXPECT_EQ(size_t(counts["STYLED_ITEM"]), features + 2);
+}
+
+// The written file passes a checker of the exchange structure written on
+// its own from the grammar (tests/data/p21check.py), and the checker finds
+// a reference that goes nowhere.
+TEST(P21File, WrittenFilePassesAnIndependentChecker) {
+    if (std::system("python3 -c pass > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("p21_check_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string script = std::string(KEL_TEST_DATA_DIR) + "/p21check.py";
+    auto check = [&](const std::string& bytes) {
+        const std::string path = (dir / "f.p21").string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return std::system(("python3 '" + script + "' '" + path + "' 2>/dev/null").c_str());
+    };
+    for (uint32_t seed : {11u, 12u}) {
+        Rng r(seed);
+        TSfcDocument doc;
+        RandomDocument(r, doc);
+        const std::string bytes = WriteP21(doc);
+        EXPECT_EQ(check(bytes), 0) << seed;
+        // The same file with its last reference sent beyond the instances.
+        std::string broken = bytes;
+        const size_t at = broken.rfind("(#");
+        ASSERT_NE(at, std::string::npos);
+        broken.insert(at + 2, "999999");
+        EXPECT_NE(check(broken), 0) << seed;
+    }
+    TSfcDocument empty;
+    EXPECT_EQ(check(WriteP21(empty)), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 // A drawing written by hand: a layer table with a hidden layer, user and
