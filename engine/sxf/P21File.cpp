@@ -869,10 +869,12 @@ private:
             const TStepInstance* item = Follow(owner, v, "STYLED_ITEM");
             if (!item)
                 continue;
-            if (FUsedAt[At(*item)]++) {
+            uint8_t& used = FUsedAt[At(*item)];
+            if (used) {
                 Fail(*item, "二度使われています");
                 continue;
             }
+            used = 1;
             TFeatureType kind = fnNone;
             if (void* rec = Feature(*item, kind)) {
                 try {

@@ -521,6 +521,18 @@ TEST(P21File, BrokenGraphsSkipTheirFeatureWithAMessageNamingTheInstance) {
     }
 }
 
+TEST(P21File, AFeatureListedManyTimesIsReadOnce) {
+    std::string list = "(#34";
+    for (int i = 0; i < 300; ++i)
+        list += ",#36";
+    TSfcDocument doc;
+    std::vector<TSfcIssue> issues;
+    ASSERT_TRUE(ReadP21(Wrap(kTables + Replace(kBody, "(#34,#36)", list + ")")), doc, issues));
+    ASSERT_EQ(doc.sheets.size(), 1u);
+    EXPECT_EQ(doc.sheets[0].features.size(), 2u);
+    EXPECT_EQ(issues.size(), 299u);
+}
+
 TEST(P21File, StructuralFaultsFailTheRead) {
     const std::string good = kTables + kBody;
     struct Case {
