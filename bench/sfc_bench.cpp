@@ -4,11 +4,14 @@
 // the floor of reading; the reader into feature records is measured beside
 // it, and the writer on its own; the import of the file into a drawing
 // file (reading, writing, the reload with the expansion of the composite
-// figures) is measured whole. Counters: MB/s of the SFC bytes.
+// figures) is measured whole. Counters: MB/s of the SFC bytes. The same
+// drawing in the P21 form is measured the same way (tokenizer pass, reading
+// into records, writing), its counters MB/s of the P21 bytes.
 #include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "engine/drawing/BrelSettings.h"
+#include "engine/sxf/P21File.h"
 #include "engine/sxf/SfcFile.h"
 #include "engine/sxf/StepFile.h"
 #include "engine/sxf/expand/SxfExpand.h"
@@ -269,7 +272,66 @@ void BM_SxfImport(benchmark::State& state) {
 }
 BENCHMARK(BM_SxfImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+const TBigSfc& BigP21() {
+    static const TBigSfc big = [] {
+        TSfcDocument doc;
+        std::vector<TSfcIssue> issues;
+        ReadSfc(Big().Bytes, doc, issues);
+        TBigSfc r;
+        r.Bytes = WriteP21(doc);
+        r.MB = r.Bytes.size() / 1e6;
+        TSfcDocument check;
+        if (!ReadP21(r.Bytes, check, issues) || !issues.empty() || check.sheets.empty() ||
+            check.sheets[0].features.size() != size_t(kFeatures) || WriteSfc(check) != Big().Bytes) {
+            std::fprintf(stderr, "the P21 file does not read back whole (%zu messages)\n", issues.size());
+            std::abort();
+        }
+        std::fprintf(stderr, "P21: %.1f MB, %d features\n", r.MB, kFeatures);
+        return r;
+    }();
+    return big;
+}
+
+void BM_P21TokenizerPass(benchmark::State& state) {
+    const TBigSfc& b = BigP21();
+    for (auto _ : state) {
+        TStepReader r(b.Bytes);
+        TStepInstance inst;
+        TStepSection sec;
+        int64_t n = 0;
+        while (r.Next(inst, sec))
+            ++n;
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_P21TokenizerPass)->Unit(benchmark::kMillisecond);
+
+void BM_P21Read(benchmark::State& state) {
+    const TBigSfc& b = BigP21();
+    for (auto _ : state) {
+        TSfcDocument doc;
+        std::vector<TSfcIssue> issues;
+        benchmark::DoNotOptimize(ReadP21(b.Bytes, doc, issues));
+    }
+    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_P21Read)->Unit(benchmark::kMillisecond);
+
+void BM_P21Write(benchmark::State& state) {
+    const TBigSfc& b = BigP21();
+    TSfcDocument doc;
+    std::vector<TSfcIssue> issues;
+    ReadP21(b.Bytes, doc, issues);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WriteP21(doc));
+    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_P21Write)->Unit(benchmark::kMillisecond);
+
 KEL_BENCH_RATIO("SFC reading into records against the bare tokenizer pass", "BM_SfcRead",
                 "BM_SfcTokenizerPass");
+KEL_BENCH_RATIO("P21 reading into records against the bare tokenizer pass", "BM_P21Read",
+                "BM_P21TokenizerPass");
 
 } // namespace

@@ -530,6 +530,78 @@ void TSfcDocument::AddFeature(TSfcAssembly& a, TFeatureType kind, const void* re
     }
 }
 
+const std::vector<TSfcAttr>& SfcFeatureAttrs(TFeatureType kind) {
+    static const std::vector<std::vector<TSfcAttr>> all = [] {
+        std::vector<std::vector<TSfcAttr>> out(kSxfFeatureKinds);
+        for (int k = fnLINE; k < kSxfFeatureKinds; ++k) {
+            for (const FieldDef& f : Kinds()[size_t(k)].fields) {
+                switch (f.kind) {
+                case FK::I32:
+                    out[size_t(k)].push_back(TSfcAttr::Int);
+                    break;
+                case FK::Code:
+                    if (f.off == 0 && f.hi == kSxfMaxLayers)
+                        out[size_t(k)].push_back(TSfcAttr::Layer);
+                    else if (f.hi == kSxfMaxColour && f.lo == 1)
+                        out[size_t(k)].push_back(TSfcAttr::Colour);
+                    else if (f.hi == kSxfMaxLinetype)
+                        out[size_t(k)].push_back(TSfcAttr::LineType);
+                    else if (f.hi == kSxfMaxWidths && f.lo == 1)
+                        out[size_t(k)].push_back(TSfcAttr::Width);
+                    else if (f.hi == kSxfMaxFonts)
+                        out[size_t(k)].push_back(TSfcAttr::Font);
+                    else
+                        out[size_t(k)].push_back(TSfcAttr::Code);
+                    break;
+                case FK::F64:
+                    out[size_t(k)].push_back(TSfcAttr::Real);
+                    break;
+                case FK::Text:
+                    out[size_t(k)].push_back(TSfcAttr::Text);
+                    break;
+                case FK::Verts:
+                    out[size_t(k)].insert(out[size_t(k)].end(),
+                                          {TSfcAttr::Int, TSfcAttr::RealList, TSfcAttr::RealList});
+                    break;
+                case FK::Ids:
+                    out[size_t(k)].insert(out[size_t(k)].end(), {TSfcAttr::Int, TSfcAttr::IntList});
+                    break;
+                case FK::TextPart:
+                    for (int i = 0; i < 7; ++i)
+                        out[size_t(k)].push_back(TSfcAttr::Real);
+                    out[size_t(k)].insert(out[size_t(k)].end(), {TSfcAttr::Int, TSfcAttr::Int});
+                    break;
+                }
+            }
+        }
+        return out;
+    }();
+    static const std::vector<TSfcAttr> none;
+    return kind > fnNone && kind < kSxfFeatureKinds ? all[size_t(kind)] : none;
+}
+
+void SfcFeatureTexts(TFeatureType kind, const void* record, std::vector<std::string>& texts) {
+    texts.clear();
+    if (kind > fnNone && kind < kSxfFeatureKinds && record)
+        EncodeFeature(kind, record, texts);
+}
+
+void* SfcFeatureFromTexts(TFeatureType kind, std::vector<std::string> texts, int64_t id,
+                          const std::string& entity, int32_t line, std::vector<TSfcIssue>& issues) {
+    if (kind <= fnNone || kind >= kSxfFeatureKinds)
+        return nullptr;
+    TStepInstance inst;
+    inst.id = id;
+    inst.name = entity;
+    inst.line = line;
+    inst.params.resize(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        inst.params[i].kind = TStepValue::String;
+        inst.params[i].text = std::move(texts[i]);
+    }
+    return DecodeFeature(kind, inst, issues);
+}
+
 bool CheckSfcFeature(TFeatureType kind, const void* record, std::vector<TSfcIssue>& issues) {
     if (kind <= fnNone || kind >= kSxfFeatureKinds || !record)
         return false;

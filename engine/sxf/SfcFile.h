@@ -68,6 +68,30 @@ bool CheckSfcFeature(TFeatureType kind, const void* record, std::vector<TSfcIssu
 // The SFC bytes of doc.
 std::string WriteSfc(const TSfcDocument& doc);
 
+// The attributes of a feature kind in file order, for the other file forms:
+// what each holds, so that they can be written typed and read back into the
+// same record through the checks of ReadSfc.
+enum class TSfcAttr : uint8_t {
+    Int,      // any Int32
+    Code,     // Int32 within a fixed range
+    Real,     // Double
+    Text,     // text of at most 256 bytes
+    RealList, // "(a,b,...)" of Doubles
+    IntList,  // "(a,b,...)" of Int32
+    Layer,    // layer code
+    Colour,   // colour code
+    LineType, // line type code
+    Width,    // line width code
+    Font,     // text font code (0: none, where allowed)
+};
+const std::vector<TSfcAttr>& SfcFeatureAttrs(TFeatureType kind);
+// The attribute texts of a record, unencoded ("(a,b)" for lists).
+void SfcFeatureTexts(TFeatureType kind, const void* record, std::vector<std::string>& texts);
+// A new record from attribute texts (null, with issues naming #id and
+// entity, when one does not read).
+void* SfcFeatureFromTexts(TFeatureType kind, std::vector<std::string> texts, int64_t id,
+                          const std::string& entity, int32_t line, std::vector<TSfcIssue>& issues);
+
 // Message codes.
 enum : int32_t {
     sfcErrSyntax = 1001,  // structure of the file

@@ -1,5 +1,6 @@
 #include "engine/sxf/SxfLibrary.h"
 
+#include "engine/sxf/P21File.h"
 #include "engine/sxf/SfcFile.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/SafeFile.h"
@@ -47,11 +48,13 @@ template <class T> void* NewCopy(const T& v) {
     return p;
 }
 
-// The SFC form over a whole document: a file is read into memory on
-// opening and served from there; a written file is gathered and saved on
-// closing.
+// The SFC and P21 forms over a whole document: a file is read into memory
+// on opening and served from there; a written file is gathered and saved on
+// closing. The two differ only in the bytes of the file.
 class TSfcForm final : public ISxfForm {
 public:
+    explicit TSfcForm(bool p21) : FP21(p21) {}
+
     int32_t Open(const char* fileName, int32_t access, char* headers[4]) override {
         if (FState != None) {
             Note(sfcErrState, "ファイルは既に開かれています");
@@ -75,7 +78,7 @@ public:
                 }
             }
             std::vector<TSfcIssue> issues;
-            const bool ok = ReadSfc(bytes, FDoc, issues);
+            const bool ok = FP21 ? ReadP21(bytes, FDoc, issues) : ReadSfc(bytes, FDoc, issues);
             for (const TSfcIssue& i : issues)
                 SxfPushMessage(i.line > 0 ? ToAnsi(std::to_string(i.line) + "行").bytes() : std::string(),
                                i.code, i.text);
@@ -108,7 +111,7 @@ public:
             result = -1;
         } else if (was == Writing) {
             try {
-                win::SaveFileSafely(FPath, WriteSfc(FDoc));
+                win::SaveFileSafely(FPath, FP21 ? WriteP21(FDoc) : WriteSfc(FDoc));
             } catch (const std::exception& e) {
                 Note(sfcErrFile, std::string("ファイルを書けません: ") + e.what());
                 result = -1;
@@ -425,6 +428,7 @@ private:
         FPeekSheet = true;
     }
 
+    bool FP21 = false;
     State FState = None;
     std::string FPath;
     TSfcDocument FDoc;
@@ -433,38 +437,6 @@ private:
     TSfcAssembly* FCurrent = nullptr;
     size_t FFeatureAt = 0;
     bool FPeekSheet = true;
-};
-
-// The P21 form until it is installed: nothing opens.
-class TP21StandIn final : public ISxfForm {
-public:
-    int32_t Open(const char*, int32_t, char* [4]) override {
-        Note(sfcErrFile, "P21形式は未対応です");
-        return -1;
-    }
-    int32_t Close() override { return -1; }
-    int32_t ReadTable(int32_t, void*, int32_t& endFlag) override { return endFlag = 1, -1; }
-    int32_t WriteTable(int32_t, const void*) override { return -1; }
-    int32_t ReadAssemblyName(int32_t, void*& record, int32_t& endFlag) override {
-        record = nullptr;
-        return endFlag = 1, -1;
-    }
-    int32_t DeleteAssembly(int32_t, void*& record) override {
-        SxfFree(record);
-        record = nullptr;
-        return 0;
-    }
-    int32_t WriteAssemblyName(int32_t, const void*) override { return -1; }
-    int32_t ReadNextFeature(char*, void*& record, int32_t& endFlag) override {
-        record = nullptr;
-        return endFlag = 1, -1;
-    }
-    int32_t DeleteFeature(const char* name, void*& record) override {
-        FreeSxfFeature(name ? std::string_view(name) : std::string_view(), record);
-        record = nullptr;
-        return 0;
-    }
-    int32_t WriteNextFeature(const char*, const void*) override { return -1; }
 };
 
 struct TLibraryState {
@@ -483,7 +455,7 @@ ISxfForm* Form(int32_t mode) {
     TLibraryState& s = Lib();
     auto& f = s.forms[mode ? 1 : 0];
     if (!f)
-        f = mode ? NewSfcForm() : NewP21StandIn();
+        f = mode ? NewSfcForm() : NewP21Form();
     return f.get();
 }
 
@@ -520,11 +492,11 @@ void SxfClearMessages() noexcept {
 }
 
 std::unique_ptr<ISxfForm> NewSfcForm() {
-    return std::make_unique<TSfcForm>();
+    return std::make_unique<TSfcForm>(false);
 }
 
-std::unique_ptr<ISxfForm> NewP21StandIn() {
-    return std::make_unique<TP21StandIn>();
+std::unique_ptr<ISxfForm> NewP21Form() {
+    return std::make_unique<TSfcForm>(true);
 }
 
 void SxfInstallForm(int32_t mode, std::unique_ptr<ISxfForm> form) {

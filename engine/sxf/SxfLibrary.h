@@ -108,7 +108,7 @@ public:
 void SxfInstallForm(int32_t mode, std::unique_ptr<ISxfForm> form);
 // The built-in forms.
 std::unique_ptr<ISxfForm> NewSfcForm();
-std::unique_ptr<ISxfForm> NewP21StandIn();
+std::unique_ptr<ISxfForm> NewP21Form();
 
 // The entry points.
 int32_t WRAP_ChangeCommonLib(int32_t mode);

@@ -749,12 +749,12 @@ TEST_F(LibraryTest, OpeningFailuresQueueMessages) {
     // A name of more than 256 bytes.
     EXPECT_EQ(OpenRead(std::string(300, 'a'), h), -1);
     EXPECT_EQ(Drain().size(), 1u);
-    // The P21 form is a stand-in until it is installed.
+    // The P21 form opens files of its own: a missing one fails like an SFC file.
     SxfChangeCommonLib(0);
     EXPECT_EQ(SXF_open(Path("x.p21").c_str(), 0, 2e-8, 2e-11, 0, 2, 2, h[0], h[1], h[2], h[3]), -1);
     const auto m = Drain();
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0], "P21形式は未対応です");
+    EXPECT_EQ(m[0].rfind("ファイルを開けません", 0), 0u) << m[0];
 }
 
 TEST_F(LibraryTest, MessagesPopOldestFirstWithTheirFlags) {

@@ -14,6 +14,7 @@
 #include "engine/raster/KelDib.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/raster/LibTiff.h"
+#include "engine/sxf/P21File.h"
 #include "engine/sxf/SfcFile.h"
 #include "engine/sxf/expand/SxfExpand.h"
 #include "platform/sys/CBoundary.h"
@@ -397,6 +398,29 @@ TEST_F(SxfIn, SheetBecomesADrawingFigureByFigure) {
 
 // Composite curves take their attributes into their arcs and polylines;
 // colour codes 1 to 16 are the predefined colours.
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SxfIn, P21FileGivesTheDrawingOfItsSfcTwin) {
+    TSfcFixture f;
+    FullFixture(f);
+    TSfcAssembly& c = f.Curve(2, 17, 11);
+    f.Line(c, 1, 3, 1, 2, 0, 0, 5, 5);
+    f.Save(Path("in.sfc"));
+    std::ofstream(Path("in.p21"), std::ios::binary) << WriteP21(f.doc);
+    ASSERT_EQ(brelSxfIn3(ToAnsi(Path("in.sfc")).c_str(), ToAnsi(Path("sfc.dov")).c_str(), 0, 12, sxfSFC,
+                         false, nullptr),
+              0);
+    ASSERT_EQ(brelSxfIn3(ToAnsi(Path("in.p21")).c_str(), ToAnsi(Path("p21.dov")).c_str(), 0, 12, sxfP21,
+                         false, nullptr),
+              0);
+    const std::string a = FileBytes(Path("sfc.dov")), b = FileBytes(Path("p21.dov"));
+    EXPECT_GT(a.size(), 100u);
+    EXPECT_EQ(a, b);
+}
+
 TEST_F(SxfIn, CurvesPassTheirAttributesToTheirShapes) {
     TSfcFixture f;
     f.Layer("a", 1);
@@ -643,7 +667,7 @@ TEST_F(SxfIn, FailuresWriteNoDrawingAndReportTheirReason) {
     } cases[] = {
         {"unknown mode", 2, true, "未知のSXFモード"},
         {"no sheet", sxfSFC, false, "用紙が登録されていません"},
-        {"P21 not offered", sxfP21, true, "P21形式は未対応です : 1101"},
+        {"SFC file read as P21", sxfP21, true, "SFC形式のファイルです(9行) : 1001"},
     };
     for (const Case& c : cases) {
         TSfcFixture f;

@@ -11,6 +11,7 @@
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/dxfimport/ui/DxfInForm2.h"
 #include "engine/editwin/EditExchange.h"
+#include "engine/sxf/P21File.h"
 #include "engine/sxf/SfcFile.h"
 #include "engine/sxf/import/SxfIn.h"
 #include "platform/sys/Codec.h"
@@ -164,8 +165,8 @@ TEST_F(LogForm, CreatedWindowIsModalAndFreesItselfWhenClosed) {
     EXPECT_TRUE(alive.isNull());
 }
 
-// A small SFC file with one sheet holding a line.
-void WriteSfcFile(const std::string& path) {
+// A small SFC file (or P21 file) with one sheet holding a line.
+void WriteSfcFile(const std::string& path, bool p21 = false) {
     TSfcDocument doc;
     TLayer_Struct l{};
     SetSxfText(l.name, "a");
@@ -177,7 +178,7 @@ void WriteSfcFile(const std::string& path) {
     s.sheet.SheetType = 2;
     const TLine_Struct line{1, 1, 1, 1, 0, 0, 10, 10};
     doc.AddFeature(s, fnLINE, &line);
-    std::ofstream(path, std::ios::binary) << WriteSfc(doc);
+    std::ofstream(path, std::ios::binary) << (p21 ? WriteP21(doc) : WriteSfc(doc));
 }
 
 struct TTempFolder {
@@ -235,7 +236,8 @@ TEST_F(LogForm, InstalledEntriesImportThroughTheLogWindow) {
     EXPECT_NE(shownLog.find("SXF読み込み終了"), std::string::npos) << shownLog;
     EXPECT_TRUE(std::filesystem::exists(out));
 
-    // A .P21 file in any letter case goes to the P21 form.
+    // A .P21 file in any letter case goes to the P21 form: its drawing is
+    // converted, while an SFC file under that name is refused by the form.
     const std::string p21 = (t.Dir / "in.P21").string();
     std::filesystem::copy_file(in, p21);
     closed = false;
@@ -244,8 +246,16 @@ TEST_F(LogForm, InstalledEntriesImportThroughTheLogWindow) {
     a.Input = p21;
     EXPECT_FALSE(im.Sxf(a, written));
     EXPECT_TRUE(closed);
-    EXPECT_NE(shownLog.find("P21形式は未対応です"), std::string::npos) << shownLog;
+    EXPECT_NE(shownLog.find("SFC形式のファイルです"), std::string::npos) << shownLog;
     EXPECT_FALSE(std::filesystem::exists(out));
+    WriteSfcFile(p21, true);
+    closed = false;
+    shownLog.clear();
+    EXPECT_TRUE(im.Sxf(a, written));
+    EXPECT_TRUE(closed);
+    EXPECT_NE(shownLog.find("SXF読み込み終了"), std::string::npos) << shownLog;
+    EXPECT_TRUE(std::filesystem::exists(out));
+    std::filesystem::remove(out);
     timer.stop();
 
     EXPECT_EQ(ex.SxfIn(in, out, 0, 1, -1), 0);

@@ -1,0 +1,738 @@
+#include "engine/sxf/P21File.h"
+#include "engine/sxf/SfcFile.h"
+#include "engine/sxf/StepFile.h"
+#include "engine/sxf/SxfLibrary.h"
+
+#include "core/base/Stream.h"
+#include "platform/sys/Codec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <unistd.h>
+
+namespace kel {
+namespace {
+
+std::string Sjis(const std::string& utf8) {
+    return ToAnsi(utf8).bytes();
+}
+
+std::vector<std::string> Messages(const std::vector<TSfcIssue>& issues) {
+    std::vector<std::string> out;
+    for (const auto& i : issues)
+        out.push_back(FromAnsi(std::string_view(i.text)));
+    return out;
+}
+
+std::string Joined(const std::vector<TSfcIssue>& issues) {
+    std::string s;
+    for (const std::string& m : Messages(issues))
+        s += m + "\n";
+    return s;
+}
+
+// The stream form of a record, so that records compare by content.
+std::string Image(TFeatureType kind, const void* rec) {
+    TMemoryStream m;
+    WriteSxfFeature(m, SxfFeatureTypeToString(kind), rec);
+    return std::string(m.Bytes().begin(), m.Bytes().end());
+}
+
+// Random records built from the attribute list of each kind: every value
+// in its range, texts with quotes, backslashes and double-byte characters.
+struct Rng {
+    explicit Rng(uint32_t seed) : g(seed) {}
+    int32_t Int(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(g); }
+    std::string Real() {
+        double d = 0;
+        switch (Int(0, 3)) {
+        case 0:
+            d = Int(-1000, 1000);
+            break;
+        case 1:
+            d = std::uniform_real_distribution<double>(-1e6, 1e6)(g);
+            break;
+        case 2:
+            d = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(g), Int(-300, 300));
+            break;
+        default:
+            d = 0.1 * Int(-99, 99);
+        }
+        char buf[40];
+        const auto r = std::to_chars(buf, buf + sizeof(buf), d);
+        return std::string(buf, r.ptr);
+    }
+    std::string Text() {
+        std::string s;
+        const int n = Int(0, 3) == 0 ? 256 : Int(0, 20);
+        static const std::string pool[] = {"a", "'", "\\", Sjis("ソ"), Sjis("表"), "\t", " ", "(", ",", "*/"};
+        while (int(s.size()) < n) {
+            const std::string& p = pool[Int(0, 9)];
+            if (int(s.size() + p.size()) > n)
+                break;
+            s += p;
+        }
+        return s;
+    }
+    std::mt19937 g;
+};
+
+void* RandomFeature(Rng& r, TFeatureType kind) {
+    const auto& attrs = SfcFeatureAttrs(kind);
+    std::vector<std::string> t(attrs.size());
+    for (size_t i = 0; i < attrs.size(); ++i) {
+        switch (attrs[i]) {
+        case TSfcAttr::Int:
+            if (i + 1 < attrs.size() &&
+                (attrs[i + 1] == TSfcAttr::RealList || attrs[i + 1] == TSfcAttr::IntList)) {
+                const int32_t n = r.Int(0, 12);
+                t[i] = std::to_string(n);
+                for (size_t j = i + 1;
+                     j < attrs.size() && (attrs[j] == TSfcAttr::RealList || attrs[j] == TSfcAttr::IntList);
+                     ++j) {
+                    std::string l = "(";
+                    for (int32_t k = 0; k < n; ++k)
+                        l += (k ? "," : "") +
+                             (attrs[j] == TSfcAttr::RealList ? r.Real() : std::to_string(r.Int(1, 999)));
+                    t[j] = l + ")";
+                }
+            } else {
+                t[i] = std::to_string(r.Int(0, 2));
+            }
+            break;
+        case TSfcAttr::Code:
+            t[i] = "1";
+            break;
+        case TSfcAttr::Real:
+            t[i] = r.Real();
+            break;
+        case TSfcAttr::Text:
+            t[i] = r.Text();
+            break;
+        case TSfcAttr::RealList:
+        case TSfcAttr::IntList:
+            break; // filled with their count
+        case TSfcAttr::Layer:
+        case TSfcAttr::Colour:
+            t[i] = std::to_string(r.Int(1, 256));
+            break;
+        case TSfcAttr::LineType:
+            t[i] = std::to_string(r.Int(1, 32));
+            break;
+        case TSfcAttr::Width:
+            t[i] = std::to_string(r.Int(1, 16));
+            break;
+        case TSfcAttr::Font:
+            t[i] = std::to_string(r.Int(0, 3) == 0 && kind != fnTEXT ? 0 : r.Int(1, 1024));
+            break;
+        }
+    }
+    std::vector<TSfcIssue> issues;
+    void* rec = SfcFeatureFromTexts(kind, t, 0, "random", 0, issues);
+    EXPECT_NE(rec, nullptr) << kind << " " << Joined(issues);
+    return rec;
+}
+
+// A document with every table, hidden and shown layers, and every feature
+// kind several times in a composite curve, a composite figure and a sheet.
+void RandomDocument(Rng& r, TSfcDocument& doc) {
+    doc.fileName = "rt.p21";
+    doc.timeStamp = "2026-12-28T00:00:00";
+    doc.author = Sjis("作成者");
+    doc.organisation = "org";
+    doc.translator = "kel";
+    for (int i = 0; i < 5; ++i) {
+        TLayer_Struct l{};
+        SetSxfText(l.name, r.Text());
+        l.lflag = i % 2;
+        doc.layers.push_back(l);
+    }
+    TPredefined_Linetype_Struct pre{};
+    SetSxfText(pre.name, "continuous");
+    doc.preLinetypes.push_back(pre);
+    SetSxfText(pre.name, "dashed");
+    doc.preLinetypes.push_back(pre);
+    doc.userColours.push_back({0, 128, 255});
+    doc.userColours.push_back({1, 2, 3});
+    for (int32_t seg : {1, 2, 5, 8}) {
+        TUserdefined_Linetype_Struct l{};
+        SetSxfText(l.name, r.Text());
+        l.segment = seg;
+        for (int32_t i = 0; i < seg; ++i)
+            l.pitch[i] = 0.25 * (i + 1);
+        doc.userLinetypes.push_back(l);
+    }
+    doc.widths = {0.13, 0.25, 1.0 / 3};
+    TText_Font_Struct f{};
+    SetSxfText(f.name, Sjis("ＭＳ ゴシック"));
+    doc.fonts.push_back(f);
+    for (int a = 0; a < 3; ++a) {
+        TSfcAssembly as;
+        as.kind = a == 0 ? sxfAsmCurve : a == 1 ? sxfAsmSfig : sxfAsmSheet;
+        as.curve = {r.Int(1, 256), r.Int(1, 32), r.Int(1, 16), a == 0 ? 0 : 1};
+        SetSxfText(as.sfig.name, "fig");
+        as.sfig.flag = 3;
+        SetSxfText(as.sheet.name, Sjis("平面図"));
+        as.sheet.SheetType = 9;
+        as.sheet.orient = 1;
+        as.sheet.x = 1000;
+        as.sheet.y = 500;
+        auto& list = a == 0 ? doc.curves : a == 1 ? doc.sfigs : doc.sheets;
+        list.push_back(std::move(as));
+        for (int round = 0; round < 4; ++round)
+            for (int k = fnLINE; k < kSxfFeatureKinds; ++k) {
+                void* rec = RandomFeature(r, TFeatureType(k));
+                if (rec) {
+                    doc.AddFeature(list.back(), TFeatureType(k), rec);
+                    FreeSxfFeatureKind(k, rec);
+                }
+            }
+    }
+    // A second curve with a code of each kind that no table declares.
+    TSfcAssembly extra;
+    extra.kind = sxfAsmCurve;
+    extra.curve = {200, 30, 15, 1};
+    doc.curves.push_back(std::move(extra));
+}
+
+void ExpectSameDocument(const TSfcDocument& a, const TSfcDocument& b) {
+    EXPECT_EQ(a.fileName, b.fileName);
+    EXPECT_EQ(a.author, b.author);
+    EXPECT_EQ(a.organisation, b.organisation);
+    EXPECT_EQ(a.translator, b.translator);
+    auto bytes = [](const auto& v) {
+        return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(v[0]));
+    };
+    EXPECT_EQ(bytes(a.layers), bytes(b.layers));
+    EXPECT_EQ(bytes(a.preLinetypes), bytes(b.preLinetypes));
+    EXPECT_EQ(bytes(a.userColours), bytes(b.userColours));
+    EXPECT_EQ(bytes(a.userLinetypes), bytes(b.userLinetypes));
+    EXPECT_EQ(a.widths, b.widths);
+    EXPECT_EQ(bytes(a.fonts), bytes(b.fonts));
+    for (auto lists :
+         {std::pair{&a.curves, &b.curves}, std::pair{&a.sfigs, &b.sfigs}, std::pair{&a.sheets, &b.sheets}}) {
+        ASSERT_EQ(lists.first->size(), lists.second->size());
+        for (size_t i = 0; i < lists.first->size(); ++i) {
+            const TSfcAssembly& x = (*lists.first)[i];
+            const TSfcAssembly& y = (*lists.second)[i];
+            ASSERT_EQ(x.kind, y.kind);
+            if (x.kind == sxfAsmCurve)
+                EXPECT_EQ(std::memcmp(&x.curve, &y.curve, sizeof(x.curve)), 0);
+            if (x.kind == sxfAsmSfig)
+                EXPECT_EQ(std::memcmp(&x.sfig, &y.sfig, sizeof(x.sfig)), 0);
+            if (x.kind == sxfAsmSheet)
+                EXPECT_EQ(std::memcmp(&x.sheet, &y.sheet, sizeof(x.sheet)), 0);
+            ASSERT_EQ(x.features.size(), y.features.size());
+            for (size_t j = 0; j < x.features.size(); ++j) {
+                ASSERT_EQ(x.features[j].kind, y.features[j].kind);
+                EXPECT_EQ(Image(x.features[j].kind, x.features[j].record),
+                          Image(y.features[j].kind, y.features[j].record))
+                    << SxfFeatureTypeToString(x.features[j].kind);
+            }
+        }
+    }
+}
+
+TEST(P21File, RandomDocumentsReadBackEqualAndTheSecondWriteIsTheSame) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        Rng r(seed);
+        TSfcDocument doc;
+        RandomDocument(r, doc);
+        const std::string once = WriteP21(doc);
+        TSfcDocument back;
+        std::vector<TSfcIssue> issues;
+        ASSERT_TRUE(ReadP21(once, back, issues)) << Joined(issues);
+        EXPECT_TRUE(issues.empty()) << Joined(issues);
+        ExpectSameDocument(doc, back);
+        EXPECT_EQ(WriteP21(back), once);
+        // SFC -> records -> P21 -> records -> SFC gives the SFC bytes.
+        const std::string sfc = WriteSfc(doc);
+        TSfcDocument fromSfc, viaP21;
+        ASSERT_TRUE(ReadSfc(sfc, fromSfc, issues));
+        ASSERT_TRUE(ReadP21(WriteP21(fromSfc), viaP21, issues)) << Joined(issues);
+        EXPECT_EQ(WriteSfc(viaP21), sfc);
+    }
+}
+
+TEST(P21File, WrittenFileIsAPart21GraphWithSharedStyles) {
+    Rng r(7);
+    TSfcDocument doc;
+    RandomDocument(r, doc);
+    const std::string bytes = WriteP21(doc);
+    TStepReader reader(bytes);
+    TStepInstance inst;
+    TStepSection section;
+    std::vector<int64_t> ids;
+    std::vector<std::string> refs;
+    std::string schema;
+    int64_t last = 0;
+    std::map<std::string, int> counts;
+    std::function<void(const TStepValue&)> walk = [&](const TStepValue& v) {
+        if (v.kind == TStepValue::Ref)
+            refs.push_back(v.text);
+        for (const TStepValue& i : v.items)
+            walk(i);
+        if (v.kind == TStepValue::Number && v.text.find_first_of(".") == std::string::npos)
+            EXPECT_EQ(v.text.find_first_of("eE"), std::string::npos) << v.text; // no real without a point
+    };
+    while (reader.Next(inst, section)) {
+        if (section == TStepSection::Header) {
+            if (inst.name == "FILE_SCHEMA")
+                schema = inst.params[0].items[0].text;
+            continue;
+        }
+        EXPECT_GT(inst.id, last); // numbers rise in writing order
+        last = inst.id;
+        ids.push_back(inst.id);
+        ++counts[inst.name];
+        for (const TStepValue& v : inst.params)
+            walk(v);
+    }
+    ASSERT_FALSE(reader.Failed()) << reader.Error();
+    EXPECT_EQ(schema, "ASSOCIATIVE_DRAUGHTING");
+    for (const std::string& ref : refs)
+        EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), std::stoll(ref))) << ref;
+    // Colours are written once per code: at most the 16 predefined ones,
+    // the two user colours and the undeclared codes in use.
+    EXPECT_LE(counts["DRAUGHTING_PRE_DEFINED_COLOUR"], 16);
+    EXPECT_EQ(counts["SI_UNIT"], 1);
+    EXPECT_EQ(counts["DRAUGHTING_SUBFIGURE_REPRESENTATION"], 1);
+    EXPECT_EQ(counts["DRAWING_SHEET_REVISION"], 1);
+    EXPECT_EQ(counts["COMPOSITE_CURVE"], 2);
+    EXPECT_EQ(counts["INVISIBILITY"], 1);
+    size_t features = 0;
+    for (const auto* list : {&doc.curves, &doc.sfigs, &doc.sheets})
+        for (const TSfcAssembly& a : *list)
+            features += a.features.size();
+    EXPECT_EQ(size_t(counts["STYLED_ITEM"]), features + 2);
+}
+
+// The written file passes a checker of the exchange structure written on
+// its own from the grammar (tests/data/p21check.py), and the checker finds
+// a reference that goes nowhere.
+TEST(P21File, WrittenFilePassesAnIndependentChecker) {
+    if (std::system("python3 -c pass > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("p21_check_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string script = std::string(KEL_TEST_DATA_DIR) + "/p21check.py";
+    auto check = [&](const std::string& bytes) {
+        const std::string path = (dir / "f.p21").string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return std::system(("python3 '" + script + "' '" + path + "' 2>/dev/null").c_str());
+    };
+    for (uint32_t seed : {11u, 12u}) {
+        Rng r(seed);
+        TSfcDocument doc;
+        RandomDocument(r, doc);
+        const std::string bytes = WriteP21(doc);
+        EXPECT_EQ(check(bytes), 0) << seed;
+        // The same file with its last reference sent beyond the instances.
+        std::string broken = bytes;
+        const size_t at = broken.rfind("(#");
+        ASSERT_NE(at, std::string::npos);
+        broken.insert(at + 2, "999999");
+        EXPECT_NE(check(broken), 0) << seed;
+    }
+    TSfcDocument empty;
+    EXPECT_EQ(check(WriteP21(empty)), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// A drawing written by hand: a layer table with a hidden layer, user and
+// predefined colours, line types, a width, a font; a composite curve of an
+// arc, a composite figure of a line, a sheet with a text and a polyline.
+std::string Wrap(const std::string& data, const std::string& schema = "('ASSOCIATIVE_DRAUGHTING')") {
+    return "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('SCADEC level2 entity_mode'),'2;1');\n"
+           "FILE_NAME('a.p21','2026-01-01T00:00:00',('author'),('org'),'SCADEC_API_Ver3.10$$2.0','tr','');\n"
+           "FILE_SCHEMA(" +
+           schema + ");\nENDSEC;\nDATA;\n" + data + "ENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+const std::string kTables = "#1=COLOUR_RGB('',0.2,0.4,1.0);\n"
+                            "#2=GROUP('user_colour','');\n"
+                            "#3=APPLIED_GROUP_ASSIGNMENT(#2,(#1));\n"
+                            "#4=DRAUGHTING_PRE_DEFINED_CURVE_FONT('continuous');\n"
+                            "#5=GROUP('pre_defined_font','');\n"
+                            "#6=APPLIED_GROUP_ASSIGNMENT(#5,(#4));\n"
+                            "#7=CURVE_STYLE_FONT_PATTERN(3.5,1.25);\n"
+                            "#8=CURVE_STYLE_FONT_PATTERN(0.5,$);\n"
+                            "#9=CURVE_STYLE_FONT('dash',(#7,#8));\n"
+                            "#10=GROUP('user_defined_font','');\n"
+                            "#11=APPLIED_GROUP_ASSIGNMENT(#10,(#9));\n"
+                            "#12=SI_UNIT(.MILLI.,.METRE.);\n"
+                            "#13=LENGTH_MEASURE_WITH_UNIT(POSITIVE_LENGTH_MEASURE(0.13),#12);\n"
+                            "#14=GROUP('width','');\n"
+                            "#15=APPLIED_GROUP_ASSIGNMENT(#14,(#13));\n"
+                            "#16=DRAUGHTING_PRE_DEFINED_TEXT_FONT('gothic');\n"
+                            "#17=GROUP('text_font','');\n"
+                            "#18=APPLIED_GROUP_ASSIGNMENT(#17,(#16));\n"
+                            "#19=DRAUGHTING_PRE_DEFINED_COLOUR('red');\n";
+
+const std::string kBody =
+    // arc: colour 17, line type 17, width 1, in a composite curve of colour red
+    "#20=CURVE_STYLE('',#9,#13,#1);\n"
+    "#21=PRESENTATION_STYLE_ASSIGNMENT((#20));\n"
+    "#22=ARC_FEATURE(10.0,20.0,5.0,1,0.0,90.0);\n"
+    "#23=STYLED_ITEM('',(#21),#22);\n"
+    "#24=CURVE_STYLE('',#4,#13,#19);\n"
+    "#25=PRESENTATION_STYLE_ASSIGNMENT((#24));\n"
+    "#26=COMPOSITE_CURVE('',(#23),.U.);\n"
+    "#27=STYLED_ITEM('',(#25),#26);\n"
+    // line in a composite figure
+    "#28=LINE_FEATURE(0.0,0.0,100.5,-2.E-3);\n"
+    "#29=STYLED_ITEM('',(#25),#28);\n"
+    "#30=DRAUGHTING_SUBFIGURE_REPRESENTATION('part',(#29),2);\n"
+    // text and polyline on the sheet
+    "#31=CURVE_STYLE('',$,$,#19);\n"
+    "#32=PRESENTATION_STYLE_ASSIGNMENT((#31));\n"
+    "#33=TEXT_STRING_FEATURE(#16,'it''s',1.0,2.0,3.5,3.0,0.5,30.0,0.0,3,1);\n"
+    "#34=STYLED_ITEM('',(#32),#33);\n"
+    "#35=POLYLINE_FEATURE(3,(0.0,1.5,2.0),(5.0,6.0,7.25));\n"
+    "#36=STYLED_ITEM('',(#21),#35);\n"
+    "#37=DRAWING_SHEET_REVISION('\\X2\\5E737A7A\\X0\\',(#34,#36),1,1,0,0);\n"
+    "#38=PRESENTATION_LAYER_ASSIGNMENT('road','',(#23,#34));\n"
+    "#39=PRESENTATION_LAYER_ASSIGNMENT('hidden','',(#29,#36));\n"
+    "#40=GROUP('layer','');\n"
+    "#41=APPLIED_GROUP_ASSIGNMENT(#40,(#38,#39));\n"
+    "#42=INVISIBILITY((#39));\n";
+
+TEST(P21File, HandWrittenDrawingReadsEveryField) {
+    TSfcDocument doc;
+    std::vector<TSfcIssue> issues;
+    ASSERT_TRUE(ReadP21(Wrap(kTables + kBody), doc, issues)) << Joined(issues);
+    EXPECT_TRUE(issues.empty()) << Joined(issues);
+    EXPECT_EQ(doc.fileName, "a.p21");
+    EXPECT_EQ(doc.author, "author");
+    EXPECT_EQ(doc.translator, "tr");
+    ASSERT_EQ(doc.layers.size(), 2u);
+    EXPECT_STREQ(doc.layers[0].name, "road");
+    EXPECT_EQ(doc.layers[0].lflag, 1);
+    EXPECT_EQ(doc.layers[1].lflag, 0);
+    ASSERT_EQ(doc.userColours.size(), 1u);
+    EXPECT_EQ(doc.userColours[0].red, 51);
+    EXPECT_EQ(doc.userColours[0].green, 102);
+    EXPECT_EQ(doc.userColours[0].blue, 255);
+    ASSERT_EQ(doc.preLinetypes.size(), 1u);
+    EXPECT_STREQ(doc.preLinetypes[0].name, "continuous");
+    ASSERT_EQ(doc.userLinetypes.size(), 1u);
+    EXPECT_EQ(doc.userLinetypes[0].segment, 3);
+    EXPECT_EQ(doc.userLinetypes[0].pitch[1], 1.25);
+    EXPECT_EQ(doc.userLinetypes[0].pitch[2], 0.5);
+    EXPECT_EQ(doc.widths, std::vector<double>{0.13});
+    ASSERT_EQ(doc.fonts.size(), 1u);
+    EXPECT_STREQ(doc.fonts[0].name, "gothic");
+
+    ASSERT_EQ(doc.curves.size(), 1u);
+    EXPECT_EQ(doc.curves[0].curve.color, 2); // red
+    EXPECT_EQ(doc.curves[0].curve.type, 1);
+    EXPECT_EQ(doc.curves[0].curve.line_width, 1);
+    EXPECT_EQ(doc.curves[0].curve.flag, 1);
+    ASSERT_EQ(doc.curves[0].features.size(), 1u);
+    ASSERT_EQ(doc.curves[0].features[0].kind, fnARC);
+    const auto& arc = *static_cast<const TArc_Struct*>(doc.curves[0].features[0].record);
+    EXPECT_EQ(arc.layer, 1);
+    EXPECT_EQ(arc.color, 17);
+    EXPECT_EQ(arc.type, 17);
+    EXPECT_EQ(arc.line_width, 1);
+    EXPECT_EQ(arc.center_y, 20.0);
+    EXPECT_EQ(arc.direction, 1);
+    EXPECT_EQ(arc.end_angle, 90.0);
+
+    ASSERT_EQ(doc.sfigs.size(), 1u);
+    EXPECT_STREQ(doc.sfigs[0].sfig.name, "part");
+    EXPECT_EQ(doc.sfigs[0].sfig.flag, 2);
+    ASSERT_EQ(doc.sfigs[0].features.size(), 1u);
+    const auto& line = *static_cast<const TLine_Struct*>(doc.sfigs[0].features[0].record);
+    EXPECT_EQ(line.layer, 2);
+    EXPECT_EQ(line.color, 2);
+    EXPECT_EQ(line.end_x, 100.5);
+    EXPECT_EQ(line.end_y, -0.002);
+
+    ASSERT_EQ(doc.sheets.size(), 1u);
+    EXPECT_EQ(FromAnsi(SxfText(doc.sheets[0].sheet.name).bytes()), "平空");
+    EXPECT_EQ(doc.sheets[0].sheet.SheetType, 1);
+    ASSERT_EQ(doc.sheets[0].features.size(), 2u);
+    ASSERT_EQ(doc.sheets[0].features[0].kind, fnTEXT);
+    const auto& tx = *static_cast<const TText_Struct*>(doc.sheets[0].features[0].record);
+    EXPECT_STREQ(tx.str, "it's");
+    EXPECT_EQ(tx.layer, 1);
+    EXPECT_EQ(tx.color, 2);
+    EXPECT_EQ(tx.font, 1);
+    EXPECT_EQ(tx.height, 3.5);
+    EXPECT_EQ(tx.b_pnt, 3);
+    EXPECT_EQ(tx.direct, 1);
+    ASSERT_EQ(doc.sheets[0].features[1].kind, fnPOLYLINE);
+    const auto& pl = *static_cast<const TPolyline_Struct*>(doc.sheets[0].features[1].record);
+    EXPECT_EQ(pl.layer, 2);
+    ASSERT_EQ(pl.number, 3);
+    EXPECT_EQ(pl.x[1], 1.5);
+    EXPECT_EQ(pl.y[2], 7.25);
+}
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+TEST(P21File, BrokenGraphsSkipTheirFeatureWithAMessageNamingTheInstance) {
+    struct Case {
+        const char* what;
+        std::string from, to, named;
+    } cases[] = {
+        {"dangling reference", "#35=POLYLINE_FEATURE", "#350=POLYLINE_FEATURE", "#36 "},
+        {"self reference", "#36=STYLED_ITEM('',(#21),#35)", "#36=STYLED_ITEM('',(#36),#36)", "#36 "},
+        {"wrong parameter count", "#35=POLYLINE_FEATURE(3,", "#35=POLYLINE_FEATURE(", "#35 "},
+        {"wrong type", "(0.0,1.5,2.0),(5.0", "(0.0,'x',2.0),(5.0", "#35 "},
+        {"count against list", "#35=POLYLINE_FEATURE(3,", "#35=POLYLINE_FEATURE(4,", "#35 "},
+        {"no style", "#36=STYLED_ITEM('',(#21),#35)", "#36=STYLED_ITEM('',(),#35)", "#36 "},
+        {"no layer", "(#29,#36)", "(#29)", "#36 "},
+        {"not a feature", "#36=STYLED_ITEM('',(#21),#35)", "#36=STYLED_ITEM('',(#21),#12)", "#12 "},
+        {"listed twice", "(#34,#36)", "(#34,#36,#36)", "#36 "},
+        {"code out of range", "#35=POLYLINE_FEATURE(3,", "#35=POLYLINE_FEATURE(-3,", "#35 "},
+    };
+    for (const Case& c : cases) {
+        TSfcDocument doc;
+        std::vector<TSfcIssue> issues;
+        ASSERT_TRUE(ReadP21(Wrap(kTables + Replace(kBody, c.from, c.to)), doc, issues)) << c.what;
+        ASSERT_FALSE(issues.empty()) << c.what;
+        EXPECT_NE(Joined(issues).find(c.named), std::string::npos) << c.what << ": " << Joined(issues);
+        ASSERT_EQ(doc.sheets.size(), 1u) << c.what;
+        // The text stays; the polyline does not read (or is read once).
+        ASSERT_GE(doc.sheets[0].features.size(), 1u) << c.what;
+        EXPECT_EQ(doc.sheets[0].features[0].kind, fnTEXT) << c.what;
+        if (std::string(c.what) != "listed twice")
+            EXPECT_EQ(doc.sheets[0].features.size(), 1u) << c.what;
+    }
+}
+
+TEST(P21File, AFeatureListedManyTimesIsReadOnce) {
+    std::string list = "(#34";
+    for (int i = 0; i < 300; ++i)
+        list += ",#36";
+    TSfcDocument doc;
+    std::vector<TSfcIssue> issues;
+    ASSERT_TRUE(ReadP21(Wrap(kTables + Replace(kBody, "(#34,#36)", list + ")")), doc, issues));
+    ASSERT_EQ(doc.sheets.size(), 1u);
+    EXPECT_EQ(doc.sheets[0].features.size(), 2u);
+    EXPECT_EQ(issues.size(), 299u);
+}
+
+TEST(P21File, StructuralFaultsFailTheRead) {
+    const std::string good = kTables + kBody;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"foreign schema", Wrap(good, "('CONFIG_CONTROL_DESIGN')")},
+        {"no schema", Replace(Wrap(good), "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\n", "")},
+        {"duplicate instance number", Wrap(good + "#1=COLOUR_RGB('',0.0,0.0,0.0);\n")},
+        {"syntax", Wrap(Replace(good, "#22=ARC_FEATURE(10.0,", "#22=ARC_FEATURE((10.0,"))},
+        {"no end", Wrap(good).substr(0, Wrap(good).size() - 10)},
+        {"not an exchange structure", "hello"},
+        {"an SFC file", Wrap("/*SXF\n#1 = layer_feature('a','1')\nSXF*/\n")},
+    };
+    for (const Case& c : cases) {
+        TSfcDocument doc;
+        std::vector<TSfcIssue> issues;
+        EXPECT_FALSE(ReadP21(c.bytes, doc, issues)) << c.what;
+        EXPECT_FALSE(issues.empty()) << c.what;
+        EXPECT_TRUE(doc.sheets.empty() && doc.layers.empty() && doc.curves.empty()) << c.what;
+    }
+}
+
+TEST(P21File, EveryTruncationAndMutationEndsWithoutHarm) {
+    const std::string bytes = Wrap(kTables + kBody);
+    // Only the closing line break may go.
+    for (size_t n = 0; n + 1 < bytes.size(); ++n) {
+        TSfcDocument doc;
+        std::vector<TSfcIssue> issues;
+        EXPECT_FALSE(ReadP21(bytes.substr(0, n), doc, issues)) << n;
+    }
+    std::mt19937 g(99);
+    const char pool[] = "#=(),;'$.0123456789ABZ_ \\\n";
+    for (int round = 0; round < 3000; ++round) {
+        std::string m = bytes;
+        for (int k = 0; k < 3; ++k)
+            m[g() % m.size()] = pool[g() % (sizeof(pool) - 1)];
+        TSfcDocument doc;
+        std::vector<TSfcIssue> issues;
+        if (ReadP21(m, doc, issues)) {
+            // What reads writes a file that reads back to the same records.
+            TSfcDocument again;
+            std::vector<TSfcIssue> more;
+            ASSERT_TRUE(ReadP21(WriteP21(doc), again, more)) << Joined(more);
+            EXPECT_EQ(WriteP21(again), WriteP21(doc));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Through the library: the same calls on a .p21 and on a .sfc give the same
+// results, records, end flags and codes.
+
+struct P21Library : ::testing::Test {
+    void SetUp() override {
+        SxfInstallForm(1, nullptr);
+        SxfInstallForm(0, nullptr);
+        LoadSxfLibraries();
+        SxfClearMessages();
+        dir = std::filesystem::temp_directory_path() / ("p21_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        SxfClearMessages();
+    }
+    std::string Path(const char* name) { return (dir / name).string(); }
+    std::vector<std::string> Drain() {
+        std::vector<std::string> out;
+        char t1[257], t2[257];
+        int32_t code = 0, flag = 0;
+        while (SXF_PopMsgEx(t1, code, t2, flag) == 0)
+            out.push_back(FromAnsi(std::string_view(t2)));
+        return out;
+    }
+    // Writes doc through the entry points in the writer's order.
+    void Write(const std::string& path, int32_t mode, const TSfcDocument& doc) {
+        SxfChangeCommonLib(mode);
+        char author[257] = "me", org[257] = "org", tr[257] = "kel";
+        ASSERT_EQ(SXF_open(path.c_str(), 1, 2e-8, 2e-11, 0, 2, mode ? 1 : 2, author, org, tr, nullptr), 0);
+        for (const auto& l : doc.layers)
+            ASSERT_GT(SXF_write_table(sxfTblLayer, &l), 0);
+        for (const auto& c : doc.userColours)
+            ASSERT_GT(SXF_write_table(sxfTblUserColour, &c), 0);
+        for (const auto& l : doc.preLinetypes)
+            ASSERT_GT(SXF_write_table(sxfTblPreLinetype, &l), 0);
+        for (const auto& l : doc.userLinetypes)
+            ASSERT_GT(SXF_write_table(sxfTblUserLinetype, &l), 0);
+        for (double w : doc.widths) {
+            TLine_Width_Struct lw{w};
+            ASSERT_GT(SXF_write_table(sxfTblWidth, &lw), 0);
+        }
+        for (const auto& f : doc.fonts)
+            ASSERT_GT(SXF_write_table(sxfTblFont, &f), 0);
+        auto group = [&](int32_t kind, const TSfcAssembly& a, const void* rec) {
+            ASSERT_GT(SXF_write_assembly_name(kind, rec), 0);
+            for (const TSfcFeature& f : a.features)
+                ASSERT_EQ(SXF_write_next_feature(SxfFeatureTypeToString(f.kind).c_str(), f.record), 1);
+        };
+        for (const auto& a : doc.curves)
+            group(sxfAsmCurve, a, &a.curve);
+        for (const auto& a : doc.sfigs)
+            group(sxfAsmSfig, a, &a.sfig);
+        for (const auto& a : doc.sheets)
+            group(sxfAsmSheet, a, &a.sheet);
+        ASSERT_EQ(SXF_close(), 0);
+    }
+    // Everything the reader's calls give, in order, as text.
+    std::string ReadAll(const std::string& path, int32_t mode) {
+        SxfChangeCommonLib(mode);
+        std::string log;
+        char h[4][257];
+        const int32_t open =
+            SXF_open(path.c_str(), 0, 2e-8, 2e-11, 0, 2, mode ? 1 : 2, h[0], h[1], h[2], h[3]);
+        log += "open " + std::to_string(open) + " " + h[1] + " " + h[2] + " " + h[3] + "\n";
+        if (open < 0)
+            return log;
+        void* rec = nullptr;
+        int32_t end = 0;
+        log += "peek " + std::to_string(SXF_read_assembly_name(sxfAsmSheet, rec, end)) + "\n";
+        SXF_delete_assembly(sxfAsmSheet, rec);
+        alignas(8) unsigned char table[400];
+        for (int32_t kind : {sxfTblLayer, sxfTblUserColour, sxfTblPreLinetype, sxfTblUserLinetype,
+                             sxfTblWidth, sxfTblFont}) {
+            end = 0;
+            for (int guard = 0; !end && guard < 2000; ++guard) {
+                std::memset(table, 0, sizeof(table));
+                const int32_t code = SXF_read_table(kind, table, end);
+                log += "table " + std::to_string(kind) + " " + std::to_string(code) + " " +
+                       std::to_string(end) + " " + std::string(reinterpret_cast<char*>(table), 336) + "\n";
+                if (code < 0)
+                    break;
+            }
+        }
+        for (int32_t kind : {sxfAsmCurve, sxfAsmSfig, sxfAsmSheet}) {
+            end = 0;
+            while (!end) {
+                const int32_t n = SXF_read_assembly_name(kind, rec, end);
+                log += "assembly " + std::to_string(kind) + " " + std::to_string(n) + " " +
+                       std::to_string(end) + "\n";
+                if (n < 0)
+                    break;
+                SXF_delete_assembly(kind, rec);
+                int32_t fend = 0;
+                while (!fend) {
+                    char name[64];
+                    void* f = nullptr;
+                    const int32_t got = SXF_read_next_feature(name, f, fend);
+                    log += "feature " + std::to_string(got) + " " + std::to_string(fend) + "\n";
+                    if (got <= 0)
+                        break;
+                    log += Image(SxfFeatureNameToType(name), f) + "\n";
+                    SXF_delete_feature(name, f);
+                }
+            }
+        }
+        log += "close " + std::to_string(SXF_close()) + "\n";
+        return log;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(P21Library, SameCallsGiveTheSameRecordsFromBothForms) {
+    Rng r(5);
+    TSfcDocument doc;
+    RandomDocument(r, doc);
+    Write(Path("d.sfc"), 1, doc);
+    Write(Path("d.p21"), 0, doc);
+    EXPECT_TRUE(Drain().empty());
+    const std::string sfc = ReadAll(Path("d.sfc"), 1);
+    const std::string p21 = ReadAll(Path("d.p21"), 0);
+    EXPECT_NE(sfc.find("feature 1 1"), std::string::npos);
+    EXPECT_EQ(p21, sfc);
+    EXPECT_TRUE(Drain().empty());
+    // Nothing but the target is left in the folder (the temporary went).
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 2u);
+}
+
+TEST_F(P21Library, RefusedFilesQueueMessagesAndOpenNothing) {
+    {
+        std::ofstream out(Path("bad.p21"), std::ios::binary);
+        out << Wrap(kTables + kBody, "('OTHER_SCHEMA')");
+    }
+    SxfChangeCommonLib(0);
+    char h[4][257];
+    EXPECT_EQ(SXF_open(Path("bad.p21").c_str(), 0, 2e-8, 2e-11, 0, 2, 2, h[0], h[1], h[2], h[3]), -1);
+    const auto m = Drain();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_NE(m[0].find("ASSOCIATIVE_DRAUGHTING"), std::string::npos);
+    EXPECT_EQ(SXF_close(), -1);
+    Drain();
+    // The form value must be the P21 one.
+    EXPECT_EQ(SXF_open(Path("bad.p21").c_str(), 0, 2e-8, 2e-11, 0, 2, 1, h[0], h[1], h[2], h[3]), -1);
+    for (const std::string& s : Drain())
+        EXPECT_NE(s, "P21形式は未対応です");
+}
+
+} // namespace
+} // namespace kel
