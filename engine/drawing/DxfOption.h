@@ -4,6 +4,7 @@
 // entry of drawing files, the intersection result and the enumerations other
 // subsystems use as their vocabulary.
 #include "engine/drawing/BrelPoint.h"
+#include "engine/drawing/CvsAxisMode.h"
 #include "engine/drawing/PageRecords.h"
 #include "platform/gdi/GdiObjects.h"
 
@@ -154,7 +155,6 @@ struct TInterXYD {
 static_assert(sizeof(TInterXYD) == 36);
 #pragma pack(pop)
 
-enum TCvsAxisMode { caCivil, caMM, caBlkCivil, caBlkMath };
 enum TBrelSaveState { msQuery, msWrite, msIgnore };
 enum TBrelPageChangeState { msAutoZoom, msNone };
 enum TBrelPrintDlgMode { pdmDontCare, pdmCurPage, pdmAll, pdmSelected };

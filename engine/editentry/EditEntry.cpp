@@ -4,8 +4,13 @@
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
+#include "engine/editwin/EditGisServices.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/ui/EditForm.h"
+#include "engine/gis/KmlExport.h"
+#include "engine/gis/MapDrawing.h"
+#include "engine/gis/ui/DMGridForm.h"
+#include "engine/gis/ui/Tky2JGDForm.h"
 #include "engine/subeditors/ViewTools.h"
 #include "engine/sxf/import/ui/SxfInLogForm.h"
 #include "engine/tools/ui/InputForms.h"
@@ -171,6 +176,24 @@ bool StartEditLibrary() {
             EditDialogServices().OpenPagesWindow = [](IBrelInterface*, const std::vector<TDovFileList>& pages,
                                                       uint64_t style) {
                 brelOpenWindow(0, int32_t(pages.size()), pages.data(), 0, 0, style, nullptr, nullptr);
+            };
+        // The GIS services of the window.
+        TEditGisServices& gis = EditGisServices();
+        if (!gis.ShowDMGridDialog)
+            gis.ShowDMGridDialog = [](void* owner, TDMCalc_Rec& grid, TLuCSInfo& cs) {
+                return ExecuteDMGridDialog(static_cast<QWidget*>(owner), grid, cs);
+            };
+        if (!gis.ShowTky2JGDSelectDialog)
+            gis.ShowTky2JGDSelectDialog = [](void* owner, std::uint8_t& datum, std::uint8_t& zone) {
+                return ShowTky2JGDForm(static_cast<QWidget*>(owner), datum, zone);
+            };
+        if (!gis.MakeDovDM)
+            gis.MakeDovDM = [](TDMCalc_Rec& grid, void* window, TDovCanvas& canvas, const TLuCSInfo& cs,
+                               const TPointX& p1, const TPointX& p2,
+                               TPlotCtl* plot) { MakeDovDM(grid, window, canvas, cs, p1, p2, plot); };
+        if (!gis.ExportKmlLines)
+            gis.ExportKmlLines = [](std::int32_t datum, std::int32_t zone, const TXYBLLists& lists) {
+                return ExportKmlLines(datum, zone, lists);
             };
         // The DXF reader of this build; the other converters fill their
         // entries from their own modules.

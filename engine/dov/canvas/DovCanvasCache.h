@@ -5,6 +5,7 @@
 // whether a number is taken, the first free number and whether an equal
 // entry exists. Entries keep their order of registration; registering a
 // number again moves it to the end.
+#include "engine/drawing/CvsAxisMode.h"
 #include "engine/drawing/PlotCtl.h"
 #include "platform/sys/AnsiString.h"
 #include "platform/sys/KelError.h"
@@ -22,9 +23,6 @@ class EDovCanvasException : public EKelError {
 public:
     using EKelError::EKelError;
 };
-
-// The geometry of a block as the canvas hands it to the hatching.
-enum TCvsAxisMode : int32_t { caCivil = 0, caMM = 1, caBlkCivil = 2, caBlkMath = 3 };
 
 // A dash pattern: count and the ten lengths.
 struct TACLineStyle {

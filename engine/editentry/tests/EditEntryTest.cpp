@@ -5,7 +5,9 @@
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/editentry/EditEntry.h"
 #include "engine/editwin/EditExchange.h"
+#include "engine/editwin/EditGisServices.h"
 #include "engine/editwin/ui/EditForm.h"
+#include "engine/gis/KmlExport.h"
 #include "platform/gdi/qt/QtDIBSection.h"
 #include "platform/sys/Codec.h"
 
@@ -241,6 +243,23 @@ TEST_F(EntryFixture, LibraryStartFillsTheToolsAndTheDxfReader) {
     // Zoom all (tool 19) exists once the view tools are registered.
     f->Model().ToolMgr().SetToolFlg(19);
     EXPECT_EQ(f->Model().ToolMgr().ToolFlg(), 0); // ran and finished at once
+}
+
+// The library start fills the window's GIS services with the GIS module's
+// dialogs, grid drawing and globe export (the export run through it).
+TEST_F(EntryFixture, LibraryStartFillsTheGisServices) {
+    StartEditLibrary();
+    const TEditGisServices& gis = EditGisServices();
+    EXPECT_TRUE(gis.ShowDMGridDialog);
+    EXPECT_TRUE(gis.ShowTky2JGDSelectDialog);
+    EXPECT_TRUE(gis.MakeDovDM);
+    ASSERT_TRUE(gis.ExportKmlLines);
+    std::string opened;
+    const TOpenDocumentProc old = SetOpenDocumentProc([&](const std::string& f) { opened = f; });
+    EXPECT_TRUE(gis.ExportKmlLines(2, 9, {{{0, 0, 0}, {10, 10, 0}}}));
+    SetOpenDocumentProc(old);
+    EXPECT_FALSE(opened.empty());
+    std::remove(opened.c_str());
 }
 
 // A host's round trips through the property exports, and what a closed
