@@ -1,5 +1,7 @@
 #include "engine/landxml/AreaPnts.h"
 
+#include "engine/landxml/LandXMLData.h"
+#include "engine/landxml/LandXMLFeatures.h"
 #include "engine/landxml/LandXMLText.h"
 
 #include <algorithm>
@@ -117,6 +119,31 @@ std::vector<std::string> AreaPntsOfFaces(const std::vector<std::array<int32_t, 3
     list.RemoveLoopSequence();
     list.SortByNumber();
     return list.Lines;
+}
+
+void MakeAreaPnts(pugi::xml_node Surface) {
+    std::vector<std::array<int32_t, 3>> faces;
+    pugi::xml_node def = FirstChildNamed(Surface, "Definition");
+    ForEachChildNamed(def, "Faces", [&](const pugi::xml_node& fs) {
+        ForEachChildNamed(fs, "F", [&](const pugi::xml_node& f) {
+            int32_t inv = 0;
+            if (pugi::xml_attribute i = f.attribute("i"); i && (!ParseInt32(i.value(), inv) || inv != 0))
+                return;
+            const std::vector<std::string> parts = SplitBlank(f.child_value());
+            if (parts.size() < 3 || parts[0] == parts[1] || parts[1] == parts[2] || parts[0] == parts[2])
+                return;
+            std::array<int32_t, 3> t{};
+            for (size_t k = 0; k < 3; ++k)
+                if (!ParseInt32(parts[k], t[k]) || t[k] <= 0)
+                    return;
+            faces.push_back(t);
+        });
+    });
+    SetSurfaceAreaPnts(Surface, AreaPntsOfFaces(faces));
+}
+
+void MakeSurfacesAreaPnts(pugi::xml_node Surfaces) {
+    ForEachChildNamed(Surfaces, "Surface", [](const pugi::xml_node& s) { MakeAreaPnts(s); });
 }
 
 } // namespace kel::landxml

@@ -1,6 +1,8 @@
 #pragma once
 // Area points: the outline of a surface as loops of P ids, one line of ids
 // separated by single blanks per loop.
+#include <pugixml.hpp>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -27,5 +29,10 @@ public:
 // The border loops of a set of triangles given by point ids (connectivity
 // only), normalised, split where they touch themselves and sorted.
 std::vector<std::string> AreaPntsOfFaces(const std::vector<std::array<int32_t, 3>>& Faces);
+
+// The area points of a Surface from the faces of its first Definition
+// (visible faces of three different ids), replacing what it held.
+void MakeAreaPnts(pugi::xml_node Surface);
+void MakeSurfacesAreaPnts(pugi::xml_node Surfaces);
 
 } // namespace kel::landxml
