@@ -1,6 +1,7 @@
 // LandXML documents read as surface models (engine/landxml LandXMLData.h)
-// and the LandXML header record of mesh files (LandXMLInfo.h). The first
-// byte chooses: even a document, odd a header record. Properties: a document
+// the LandXML header record of mesh files (LandXMLInfo.h) and superelevation
+// lists in their stream form (Superelevation.h). The first byte chooses (by
+// its remainder of 3): 0 a document, 1 a header record, 2 a list. Properties: a document
 // is refused with nothing held or taken with faces whose points all resolve
 // within a point list sorted by id, and its surfaces written again read back
 // with the same counts; a header record that reads writes bytes that read
@@ -9,6 +10,7 @@
 #include "engine/landxml/LandXMLData.h"
 #include "engine/landxml/LandXMLInfo.h"
 #include "engine/landxml/LandXMLWriter.h"
+#include "engine/landxml/Superelevation.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -58,13 +60,42 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
     std::string s(1, '\1');
     s.append(m.Bytes().begin(), m.Bytes().end());
     out.push_back(s);
+    pugi::xml_document al;
+    al.load_string(
+        "<Alignment><Superelevation><BeginRunoutSta>100</BeginRunoutSta><BeginRunoffSta>110</BeginRunoffSta>"
+        "<FullSuperSta>130</FullSuperSta><RunoffSta>200</RunoffSta><StartofRunoutSta>220</StartofRunoutSta>"
+        "<EndofRunoutSta>230</EndofRunoutSta><FullSuperelev>6</FullSuperelev></Superelevation></Alignment>");
+    kel::TMemoryStream sm;
+    kel::landxml::MakeWkList(al.first_child()).SaveToStream(sm);
+    std::string se(1, '\2');
+    se.append(sm.Bytes().begin(), sm.Bytes().end());
+    out.push_back(se);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
     const std::string_view body(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (data[0] % 2 == 1) {
+    if (data[0] % 3 == 2) {
+        kel::TMemoryStream in(data + 1, size - 1);
+        kel::landxml::TwkSuperElevationList l;
+        try {
+            l.LoadFromStream(in);
+        } catch (const kel::EKelError&) {
+            KEL_FUZZ_CHECK(l.Count() == 0);
+            return 0;
+        }
+        kel::TMemoryStream out;
+        l.SaveToStream(out);
+        out.SetPosition(0);
+        kel::landxml::TwkSuperElevationList back;
+        back.LoadFromStream(out);
+        kel::TMemoryStream again;
+        back.SaveToStream(again);
+        KEL_FUZZ_CHECK(again.Bytes() == out.Bytes());
+        return 0;
+    }
+    if (data[0] % 3 == 1) {
         kel::TMemoryStream in(data + 1, size - 1);
         kel::TLandXMLInfo r;
         try {
