@@ -209,11 +209,21 @@ void TSaveLandXML_TIN::MakeTinList(THalfEdgeTIN& SrcTin, std::vector<TLXMLFace>&
     for (int i = 0; i < vl.Count(); ++i)
         vl.GetVertexRec(i)->Attr = i;
     const auto& faces = SrcTin.Faces();
-    // Face ids in store order; faces that are no triangles keep theirs.
-    std::unordered_map<const TFaceLoop*, int32_t> ids;
-    ids.reserve(faces.size());
-    for (size_t i = 0; i < faces.size(); ++i)
-        ids.emplace(faces[i], static_cast<int32_t>(i));
+    // Face ids in store order, kept in the faces' caller mark for the walk
+    // (faces that are no triangles keep theirs); the marks are put back.
+    std::vector<intptr_t> oldAttr(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        oldAttr[i] = faces[i]->FAttr;
+        faces[i]->FAttr = static_cast<intptr_t>(i);
+    }
+    struct TRestore {
+        const std::vector<TFaceLoop*>& f;
+        const std::vector<intptr_t>& a;
+        ~TRestore() {
+            for (size_t i = 0; i < f.size(); ++i)
+                f[i]->FAttr = a[i];
+        }
+    } restore{faces, oldAttr};
     // Positions in the face list of the triangles by face id.
     std::vector<int32_t> listPos(faces.size(), -1);
     DstFaceList.reserve(faces.size());
@@ -229,8 +239,7 @@ void TSaveLandXML_TIN::MakeTinList(THalfEdgeTIN& SrcTin, std::vector<TLXMLFace>&
             f.FDATA.PointID[k] = e->FStart->Attr;
             f.FDATA.PointIdx[k] = e->FStart->Attr;
             const TFaceLoop* across = e->FMate ? e->FMate->FLoop : nullptr;
-            auto it = across ? ids.find(across) : ids.end();
-            f.FDATA.N[k] = it == ids.end() ? -1 : it->second;
+            f.FDATA.N[k] = across ? static_cast<int32_t>(across->FAttr) : -1;
         }
         f.FDATA.IsOK = true;
         const double ux = p[1].x - p[0].x, uy = p[1].y - p[0].y, uz = p[1].z - p[0].z;
@@ -245,7 +254,7 @@ void TSaveLandXML_TIN::MakeTinList(THalfEdgeTIN& SrcTin, std::vector<TLXMLFace>&
     // triangle is not written, so an edge towards it has no neighbour.
     for (auto& f : DstFaceList)
         for (auto& n : f.FDATA.N)
-            n = n >= 0 ? listPos[size_t(n)] : -1;
+            n = n >= 0 && size_t(n) < listPos.size() ? listPos[size_t(n)] : -1;
     if (bSort)
         SortPointID(DstFaceList);
 }
