@@ -38,9 +38,6 @@ bool SoilLayerToLandXML(pugi::xml_node Surfaces, TDwaDelaunayList& AMeshList, bo
 // them.
 bool LuxToLandXMLSurfaces(TLuxFile& Lux, const std::string& DovFile, pugi::xml_node Surfaces, bool AreaPnts);
 
-// The message of the JGD2024 refusal.
-extern const char* const kJGD2024Refused;
-
 } // namespace kel::landxml
 
 // The drawing's mesh file (extension ".lux", CP932 file name) into the

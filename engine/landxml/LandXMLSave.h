@@ -16,6 +16,9 @@ namespace kel::landxml {
 bool SaveLuxAsLandXML(TLuxFile& Lux, const std::string& DovFile, const std::string& XmlFile,
                       const std::function<void(const std::string&)>& OnError = {});
 
+// The message of the JGD2024 refusal before criterion 1.7.
+extern const char* const kJGD2024Refused;
+
 // Fills the edit window's LandXML output entry (idempotent).
 void InstallLandXMLExchange();
 
