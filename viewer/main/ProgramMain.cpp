@@ -21,6 +21,8 @@
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "engine/controls/ui/QtTextMetric.h"
 #include "engine/gis/LuxChunks.h"
+#include "engine/landxml/LandXMLExport.h"
+#include "engine/landxml/LandXMLInfo.h"
 #include "engine/rail/RailLineStations.h"
 #include "engine/raster/drawing/RasterDrawing.h"
 #include "engine/sxf/expand/SxfExpand.h"
@@ -48,12 +50,15 @@ namespace {
 // reaches (the SXF composite expansion, image-to-drawing conversion), for
 // the program and for hosts that load the library alike; the station
 // builders' base-route stations through the railway line stations; the
-// coordinate system and base-map grid records of mesh files.
+// coordinate system, base-map grid and LandXML header records of mesh
+// files; the edit window's LandXML output.
 const bool gEngineEntries = [] {
     InstallSFigExpansion();
     InstallDibDrawingWriters();
     InstallRailLineStations();
     InstallGisLuxChunks();
+    InstallLandXMLLuxChunks();
+    landxml::InstallLandXMLExchange();
     return true;
 }();
 

@@ -1,0 +1,563 @@
+#include "engine/landxml/LandXMLData.h"
+
+#include "core/values/StaText.h"
+#include "engine/drawing/BrelColor.h"
+#include "engine/landxml/LandXMLFeatures.h"
+#include "engine/landxml/LandXMLSource.h"
+#include "engine/landxml/LandXMLText.h"
+#include "engine/tin/HalfEdge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <unordered_map>
+
+namespace kel::landxml {
+
+std::string_view LocalNameOf(const pugi::xml_node& N) {
+    std::string_view n = N.name();
+    if (auto c = n.find(':'); c != std::string_view::npos)
+        n.remove_prefix(c + 1);
+    return n;
+}
+
+pugi::xml_node FirstChildNamed(const pugi::xml_node& Parent, std::string_view Local) {
+    for (pugi::xml_node c = Parent.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && LocalNameOf(c) == Local)
+            return c;
+    return {};
+}
+
+bool TLXMLFace::ChkEdgeFace(int32_t A, int32_t B) const {
+    const int32_t* p = FDATA.PointID;
+    for (int k = 0; k < 3; ++k) {
+        int32_t u = p[k], v = p[(k + 1) % 3];
+        if ((u == A && v == B) || (u == B && v == A))
+            return true;
+    }
+    return false;
+}
+
+void TLXMLPointList::Sort() {
+    std::stable_sort(FList.begin(), FList.end(),
+                     [](const TLXMLPoint_Rec& a, const TLXMLPoint_Rec& b) { return a.ID < b.ID; });
+}
+
+int TLXMLPointList::PointIDToIndex(int32_t Value) const {
+    auto it = std::lower_bound(FList.begin(), FList.end(), Value,
+                               [](const TLXMLPoint_Rec& a, int32_t v) { return a.ID < v; });
+    if (it == FList.end() || it->ID != Value)
+        return -1;
+    return static_cast<int>(it - FList.begin());
+}
+
+void TLXMLPointList::GetLimPoint(double& dX1, double& dY1, double& dX2, double& dY2) const {
+    for (const auto& p : FList) {
+        dX1 = std::min(dX1, p.xyz.dX);
+        dY1 = std::min(dY1, p.xyz.dY);
+        dX2 = std::max(dX2, p.xyz.dX);
+        dY2 = std::max(dY2, p.xyz.dY);
+    }
+}
+
+void GetLimPoint(const TLXMLPointListGrp& Grp, double& dX1, double& dY1, double& dX2, double& dY2) {
+    for (const auto& l : Grp)
+        l.GetLimPoint(dX1, dY1, dX2, dY2);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::string Format(const char* fmt, int a, int b) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, a, b);
+    return buf;
+}
+
+// The colour of a point name "#RRGGBBZ"; 256 for any other text.
+int32_t GeoFormColorOf(std::string_view Name) {
+    if (Name.size() != 8 || Name.front() != '#' || Name.back() != 'Z')
+        return 256;
+    uint32_t rgb = 0;
+    for (size_t i = 1; i < 7; ++i) {
+        char c = Name[i];
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+        if (d < 0)
+            return 256;
+        rgb = rgb * 16 + uint32_t(d);
+    }
+    const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return brelRGBToColorNo(r | (g << 8) | (b << 16));
+}
+
+// The colour of a "Colors" property value: four numbers separated by single
+// spaces, the first three red, green and blue; 256 otherwise.
+int32_t PropertyColorOf(std::string_view Value) {
+    std::vector<std::string_view> parts;
+    size_t s = 0;
+    for (size_t i = 0; i <= Value.size(); ++i)
+        if (i == Value.size() || Value[i] == ' ') {
+            parts.push_back(Value.substr(s, i - s));
+            s = i + 1;
+        }
+    if (parts.size() != 4)
+        return 256;
+    uint32_t c[3];
+    for (int k = 0; k < 3; ++k) {
+        int32_t v = 0;
+        if (!ParseInt32(parts[size_t(k)], v))
+            return 256;
+        c[k] = uint32_t(v) & 0xFF;
+    }
+    if ((c[0] | c[1] | c[2]) == 0)
+        return 256;
+    return brelRGBToColorNo(c[0] | (c[1] << 8) | (c[2] << 16));
+}
+
+// Duplicate points: X and Y within the thread's vertex tolerance, Z within
+// 1e-5. Cells of the tolerance's size; a point is looked for in the 3 x 3
+// cells around its own, the earliest kept point winning.
+class TPointMerger {
+public:
+    explicit TPointMerger(double Tol) : FTol(Tol > 0 ? Tol : 1e-3) {}
+    // The id of an equal kept point, or false.
+    bool Find(const TPointX& p, int32_t& id) const {
+        const int64_t cx = Cell(p.dX), cy = Cell(p.dY);
+        size_t best = std::numeric_limits<size_t>::max();
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                auto it = FCells.find(Key(cx + dx, cy + dy));
+                if (it == FCells.end())
+                    continue;
+                for (size_t k : it->second) {
+                    const auto& q = FPts[k];
+                    if (k < best && std::fabs(q.p.dX - p.dX) <= FTol && std::fabs(q.p.dY - p.dY) <= FTol &&
+                        std::fabs(q.p.dZ - p.dZ) <= 1e-5)
+                        best = k;
+                }
+            }
+        if (best == std::numeric_limits<size_t>::max())
+            return false;
+        id = FPts[best].id;
+        return true;
+    }
+    void Add(const TPointX& p, int32_t id) {
+        FCells[Key(Cell(p.dX), Cell(p.dY))].push_back(FPts.size());
+        FPts.push_back({p, id});
+    }
+    void Reserve(size_t n) {
+        FPts.reserve(n);
+        FCells.reserve(n);
+    }
+
+private:
+    int64_t Cell(double v) const {
+        double c = std::floor(v / FTol);
+        if (!(c > -4e18))
+            return int64_t(-4e18);
+        if (!(c < 4e18))
+            return int64_t(4e18);
+        return int64_t(c);
+    }
+    static uint64_t Key(int64_t x, int64_t y) {
+        return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ (uint64_t(y) + 0x632BE59BD9B4E019ull);
+    }
+    struct TKept {
+        TPointX p;
+        int32_t id;
+    };
+    double FTol;
+    std::vector<TKept> FPts;
+    std::unordered_map<uint64_t, std::vector<size_t>> FCells;
+};
+
+double ReadCoord(std::string_view Word, double Factor) {
+    double v = WordToDouble(Word) * Factor;
+    RoundDecimal(v, 8, 1);
+    return v;
+}
+
+} // namespace
+
+bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
+    Clear();
+    pugi::xml_node def = FirstChildNamed(Surface, "Definition");
+    if (!def)
+        return false;
+    const bool isTin = SameAscii(def.attribute("surfType").value(), "TIN");
+    std::unordered_map<int32_t, int32_t> merged;
+    TPointMerger merger(VertexTolerance());
+    pugi::xml_node pnts = FirstChildNamed(def, "Pnts");
+    int pCount = 0;
+    if (pnts) {
+        for (pugi::xml_node p = pnts.first_child(); p; p = p.next_sibling())
+            if (p.type() == pugi::node_element && LocalNameOf(p) == "P")
+                ++pCount;
+        PointList.FList.reserve(size_t(pCount));
+        if (!noMergePoint)
+            merger.Reserve(size_t(pCount));
+        ForEachChildNamed(pnts, "P", [&](const pugi::xml_node& p) {
+            TPointX xyz;
+            double* c[3] = {&xyz.dX, &xyz.dY, &xyz.dZ};
+            int k = 0;
+            ForEachWord(p.child_value(), [&](std::string_view w) {
+                if (k < 3)
+                    *c[k++] = ReadCoord(w, LengthFactor);
+            });
+            int32_t id = 0;
+            ParseInt32(p.attribute("id").value(), id);
+            if (!noMergePoint) {
+                int32_t keptId = 0;
+                if (merger.Find(xyz, keptId)) {
+                    merged[id] = keptId;
+                    return;
+                }
+            }
+            TLXMLPoint_Rec r;
+            r.ID = id;
+            r.xyz = xyz;
+            r.CadColor = GeoFormColor ? GeoFormColorOf(p.attribute("name").value()) : 256;
+            PointList.FList.push_back(r);
+            if (!noMergePoint)
+                merger.Add(xyz, id);
+        });
+    }
+    PointList.Sort();
+    if (LogList) {
+        std::string line = Format("TLXMLTIN.MakeTINData(座標登録:%d→%d)", pCount, PointList.Count());
+        if (pCount != PointList.Count())
+            line += "△" + std::to_string(pCount - PointList.Count());
+        LogList->push_back(line);
+    }
+    // Point colours of the "Colors" feature.
+    ForEachChildNamed(Surface, "Feature", [&](const pugi::xml_node& feat) {
+        if (feat != FirstChildNamed(Surface, "Feature") ||
+            !SameAscii(feat.attribute("name").value(), "Colors"))
+            return;
+        ForEachChildNamed(feat, "Property", [&](const pugi::xml_node& prop) {
+            int32_t label = 0;
+            if (!ParseInt32(prop.attribute("label").value(), label))
+                label = 0;
+            const int32_t color = PropertyColorOf(prop.attribute("value").value());
+            if (label < 0)
+                return;
+            int idx = PointList.PointIDToIndex(label);
+            if (idx >= 0)
+                PointList.FList[size_t(idx)].CadColor = color;
+        });
+    });
+    auto addFace = [&](int32_t a, int32_t b, int32_t c) {
+        if (a == b && b == c)
+            return;
+        TLXMLFace f;
+        const int32_t ids[3] = {a, b, c};
+        f.FDATA.IsOK = true;
+        for (int k = 0; k < 3; ++k) {
+            f.FDATA.PointID[k] = ids[k];
+            f.FDATA.PointIdx[k] = PointList.PointIDToIndex(ids[k]);
+            if (f.FDATA.PointIdx[k] < 0)
+                f.FDATA.IsOK = false;
+        }
+        FaceList.push_back(f);
+    };
+    ForEachChildNamed(def, "Faces", [&](const pugi::xml_node& faces) {
+        int fCount = 0;
+        ForEachChildNamed(faces, "F", [&](const pugi::xml_node& f) {
+            ++fCount;
+            int32_t inv = 0;
+            // An invisible face; a mark that is no number counts as set.
+            if (pugi::xml_attribute i = f.attribute("i"); i && (!ParseInt32(i.value(), inv) || inv != 0))
+                return;
+            int32_t id[4] = {0, 0, 0, 0};
+            int k = 0;
+            ForEachWord(f.child_value(), [&](std::string_view w) {
+                if (k < 4) {
+                    int32_t v = 0;
+                    id[k++] = ParseInt32(w, v) ? v : 0;
+                }
+            });
+            for (auto& v : id)
+                if (auto it = merged.find(v); it != merged.end())
+                    v = it->second;
+            addFace(id[0], id[1], id[2]);
+            if (!isTin)
+                addFace(id[0], id[2], id[3]);
+        });
+        if (LogList) {
+            const int n = static_cast<int>(FaceList.size());
+            std::string line = Format("TLXMLTIN.MakeTINData(面登録:%d→%d)", fCount, n);
+            if (fCount != n)
+                line += "△" + std::to_string(fCount - n);
+            LogList->push_back(line);
+        }
+    });
+    // Unresolved faces go in one pass.
+    const int before = static_cast<int>(FaceList.size());
+    FaceList.erase(
+        std::remove_if(FaceList.begin(), FaceList.end(), [](const TLXMLFace& f) { return !f.FDATA.IsOK; }),
+        FaceList.end());
+    if (LogList) {
+        const int after = static_cast<int>(FaceList.size());
+        std::string line = Format("TLXMLTIN.MakeTINData(面調整:%d→%d)", before, after);
+        if (before != after)
+            line += "******";
+        LogList->push_back(line);
+    }
+    return PointList.Count() > 0 && !FaceList.empty();
+}
+
+// ---------------------------------------------------------------------------
+
+void TLandXMLSurfaceData::Clear() {
+    LandXML_Feature_AlignmentRefs.clear();
+    TIN.Clear();
+    for (auto* g : {&Contour, &BreakLine2D, &BreakLine3D, &RetWallLine3D, &BoundaryLine2D, &BoundaryLine3D,
+                    &DataPoints3D, &Feature_AreaPnts})
+        g->clear();
+}
+
+bool TLandXMLSurfaceData::IsSRC() const {
+    for (auto* g : {&Contour, &BreakLine2D, &BreakLine3D, &RetWallLine3D, &BoundaryLine2D, &BoundaryLine3D,
+                    &DataPoints3D})
+        if (!g->empty())
+            return true;
+    return false;
+}
+
+void TLandXMLSurfaceData::GetLimPoint(double& dX1, double& dY1, double& dX2, double& dY2) const {
+    TIN.PointList.GetLimPoint(dX1, dY1, dX2, dY2);
+    for (auto* g : {&Contour, &BreakLine2D, &BreakLine3D, &RetWallLine3D, &BoundaryLine2D, &BoundaryLine3D,
+                    &DataPoints3D})
+        landxml::GetLimPoint(*g, dX1, dY1, dX2, dY2);
+}
+
+bool TLandXMLSurfaceData::MakeSurfData(const pugi::xml_node& Surface, double LengthFactor) {
+    LandXML_Name = Surface.attribute("name").value();
+    LandXML_Desc = Surface.attribute("desc").value();
+    for (auto& r : SurfaceAlignmentRefs(Surface))
+        LandXML_Feature_AlignmentRefs.push_back(std::move(r));
+    LandXML_Feature_MaterialUpper = SurfaceMaterialUpper(Surface);
+    LandXML_Feature_MaterialLower = SurfaceMaterialLower(Surface);
+    LandXML_Feature_bulkingFactorL = SurfaceBulkingFactorL(Surface);
+    TIN.LogList = LogList;
+    TIN.noMergePoint = noMergePoint;
+    struct TTakeBack {
+        TLXMLTIN& t;
+        ~TTakeBack() { t.LogList = nullptr; }
+    } takeBack{TIN};
+    TIN.MakeTINData(Surface, LengthFactor);
+    MakeContour(Contour, Surface, LengthFactor);
+    MakeBreakLine2D(BreakLine2D, Surface, LengthFactor);
+    MakeBreakLine3D(BreakLine3D, Surface, LengthFactor);
+    MakeReWallLine3D(RetWallLine3D, Surface, LengthFactor);
+    MakeBoundaryLine2D(BoundaryLine2D, Surface, LengthFactor);
+    MakeBoundaryLine3D(BoundaryLine3D, Surface, LengthFactor);
+    MakeDataPoints3D(DataPoints3D, Surface, LengthFactor);
+    const bool result = IsTIN() || IsSRC();
+    ImportAreaPnts(Feature_AreaPnts, Surface, LengthFactor, LogList);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+
+double LinearUnitFactor(const pugi::xml_node& Units) {
+    if (pugi::xml_node imp = FirstChildNamed(Units, "Imperial")) {
+        static constexpr double kFactors[] = {12 * 0.0254, 1200.0 / 3937.0, 0.0254, 63360 * 0.0254};
+        const std::string_view u = imp.attribute("linearUnit").value();
+        for (size_t i = 0; i < 4; ++i)
+            if (SameAscii(u, ImperialLinearUnits[i]))
+                return kFactors[i];
+        return 1;
+    }
+    if (pugi::xml_node met = FirstChildNamed(Units, "Metric")) {
+        static constexpr double kFactors[] = {0.001, 0.01, 1, 1000};
+        const std::string_view u = met.attribute("linearUnit").value();
+        for (size_t i = 0; i < 4; ++i)
+            if (SameAscii(u, MetricLinearUnits[i]))
+                return kFactors[i];
+    }
+    return 1;
+}
+
+void TLandXMLData::Clear() {
+    FFileName.clear();
+    FDoc.reset();
+    FSurfaceDataList.clear();
+    FLogList.clear();
+    FLengthFactor = 1.0;
+}
+
+pugi::xml_node TLandXMLData::Root() const {
+    if (!FDoc || !FDoc->Active())
+        return {};
+    auto holder = FDoc->DOMDocument();
+    return holder ? holder->doc.document_element() : pugi::xml_node();
+}
+
+void TLandXMLData::SetLengthFactor() {
+    pugi::xml_node units = FirstChildNamed(Root(), "Units");
+    if (!units) {
+        const std::string text = "Units定義が存在しません。\rm単位で読み込みます。";
+        FLogList.push_back(text);
+        if (OnWarning)
+            OnWarning(text);
+        FLengthFactor = 1;
+        return;
+    }
+    FLengthFactor = LinearUnitFactor(units);
+}
+
+bool TLandXMLData::LoadDocument(const std::function<void(IXMLDocument&)>& Load) {
+    try {
+        auto doc = TXMLDocument::Create();
+        Load(*doc);
+        doc->SetEncoding("UTF-8");
+        FDoc = doc;
+        if (!Root() || LocalNameOf(Root()) != "LandXML")
+            throw EXMLDocError("LandXML: no LandXML root element");
+        SetLengthFactor();
+        bool first = true;
+        ForEachChildNamed(Root(), "Surfaces", [&](const pugi::xml_node& ss) {
+            ForEachChildNamed(ss, "Surface", [&](const pugi::xml_node&) {
+                auto s = std::make_unique<TLandXMLSurfaceData>();
+                s->Checked = first;
+                FSurfaceDataList.push_back(std::move(s));
+            });
+            first = false;
+        });
+        return true;
+    } catch (const std::exception&) {
+        Clear();
+        return false;
+    }
+}
+
+bool TLandXMLData::LoadFromFile(const std::string& AFileName) {
+    Clear();
+    FFileName = AFileName;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(AFileName, ec))
+        return false;
+    bool ok = LoadDocument([&](IXMLDocument& d) { d.LoadFromFile(AFileName); });
+    if (ok)
+        FFileName = AFileName;
+    return ok;
+}
+
+bool TLandXMLData::LoadFromXML(std::string_view Bytes) {
+    Clear();
+    return LoadDocument([&](IXMLDocument& d) { d.LoadFromXML(Bytes); });
+}
+
+bool TLandXMLData::SurfaceChk() const {
+    pugi::xml_node ss = FirstChildNamed(Root(), "Surfaces");
+    return ss && FirstChildNamed(ss, "Surface");
+}
+
+int TLandXMLData::GetSurfaceCounts(int nIdx) const {
+    int i = 0, n = 0;
+    ForEachChildNamed(Root(), "Surfaces", [&](const pugi::xml_node& ss) {
+        if (i++ == nIdx)
+            ForEachChildNamed(ss, "Surface", [&](const pugi::xml_node&) { ++n; });
+    });
+    return n;
+}
+
+int TLandXMLData::SurfaceCheckedCount() const {
+    return static_cast<int>(std::count_if(FSurfaceDataList.begin(), FSurfaceDataList.end(),
+                                          [](const auto& s) { return s->Checked; }));
+}
+
+TLandXMLSurfaceData* TLandXMLData::GetSurfaceCheckedData(int nIndex) {
+    if (nIndex < 0)
+        return nullptr;
+    for (auto& s : FSurfaceDataList)
+        if (s->Checked && nIndex-- == 0)
+            return s.get();
+    return nullptr;
+}
+
+bool TLandXMLData::SetGrdSurfaceCheck(std::string_view SurfAlignRef) {
+    if (FSurfaceDataList.empty())
+        return false;
+    size_t idx = 0;
+    ForEachChildNamed(Root(), "Surfaces", [&](const pugi::xml_node& ss) {
+        ForEachChildNamed(ss, "Surface", [&](const pugi::xml_node& s) {
+            if (idx >= FSurfaceDataList.size())
+                return;
+            auto& data = *FSurfaceDataList[idx++];
+            data.Checked = false;
+            const std::string desc = s.attribute("desc").value();
+            if (!IsExistingGroundName(desc) && !IsSoilLayerName(desc))
+                return;
+            const auto refs = SurfaceAlignmentRefs(s);
+            if (SurfAlignRef.empty())
+                data.Checked = refs.empty();
+            else
+                data.Checked = std::any_of(refs.begin(), refs.end(),
+                                           [&](const std::string& r) { return SameAscii(r, SurfAlignRef); });
+        });
+    });
+    return SurfaceCheckedCount() > 0;
+}
+
+bool TLandXMLData::MakeSurfDatas() {
+    if (!SurfaceChk())
+        return false;
+    const double big = std::numeric_limits<double>::max();
+    FLimitPoint1 = TPointX(big, big);
+    FLimitPoint2 = TPointX(-big, -big);
+    size_t idx = 0;
+    ForEachChildNamed(Root(), "Surfaces", [&](const pugi::xml_node& ss) {
+        FLogList.push_back("<Surfaces name=\"" + AttrText(ss, "name") + "\">");
+        ForEachChildNamed(ss, "Surface", [&](const pugi::xml_node& s) {
+            if (idx >= FSurfaceDataList.size())
+                return;
+            auto& data = *FSurfaceDataList[idx++];
+            if (!data.Checked)
+                return;
+            FLogList.push_back("<Surface name=\"" + AttrText(s, "name") + "\" desc=\"" + AttrText(s, "desc") +
+                               "\">");
+            data.LogList = &FLogList;
+            struct TTakeBack {
+                TLandXMLSurfaceData& d;
+                ~TTakeBack() { d.LogList = nullptr; }
+            } takeBack{data};
+            data.TIN.GeoFormColor = GeoFormColor;
+            data.noMergePoint = noMergePoint;
+            data.Clear();
+            data.MakeSurfData(s, FLengthFactor);
+            data.GetLimPoint(FLimitPoint1.dX, FLimitPoint1.dY, FLimitPoint2.dX, FLimitPoint2.dY);
+        });
+    });
+    return IsTIN() || IsSRC();
+}
+
+bool TLandXMLData::IsTIN() const {
+    return std::any_of(FSurfaceDataList.begin(), FSurfaceDataList.end(),
+                       [](const auto& s) { return s->Checked && s->IsTIN(); });
+}
+
+bool TLandXMLData::IsSRC() const {
+    return std::any_of(FSurfaceDataList.begin(), FSurfaceDataList.end(),
+                       [](const auto& s) { return s->Checked && s->IsSRC(); });
+}
+
+bool TLandXMLData::HasAreaPnts() const {
+    bool has = false;
+    ForEachChildNamed(Root(), "Surfaces", [&](const pugi::xml_node& ss) {
+        ForEachChildNamed(ss, "Surface", [&](const pugi::xml_node& s) {
+            if (!has && !SurfaceAreaPnts(s).empty())
+                has = true;
+        });
+    });
+    return has;
+}
+
+} // namespace kel::landxml

@@ -1,0 +1,25 @@
+#pragma once
+// Writing a mesh file as a LandXML file, declared apart from the mesh-file
+// headers for units that also see the drawing-output headers.
+#include <functional>
+#include <string>
+
+namespace kel {
+class TLuxFile;
+}
+
+namespace kel::landxml {
+
+// Writes the whole LandXML file of a mesh file. False without a surface, for
+// JGD2024 below criterion 1.7 (the message goes to OnError) and when the
+// file cannot be saved.
+bool SaveLuxAsLandXML(TLuxFile& Lux, const std::string& DovFile, const std::string& XmlFile,
+                      const std::function<void(const std::string&)>& OnError = {});
+
+// The message of the JGD2024 refusal before criterion 1.7.
+extern const char* const kJGD2024Refused;
+
+// Fills the edit window's LandXML output entry (idempotent).
+void InstallLandXMLExchange();
+
+} // namespace kel::landxml

@@ -1,0 +1,34 @@
+#pragma once
+// Text helpers of the LandXML code: ASCII case-insensitive comparison,
+// strict integers, and the number lists of coordinate texts.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kel {
+
+bool SameAscii(std::string_view A, std::string_view B) noexcept;
+// The whole text as a decimal Int32 (optional sign); false otherwise.
+bool ParseInt32(std::string_view Text, int32_t& Value) noexcept;
+// Calls F for each run of non-white-space characters.
+template <class F> void ForEachWord(std::string_view Text, F&& f) {
+    size_t i = 0;
+    const size_t n = Text.size();
+    auto white = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    while (i < n) {
+        while (i < n && white(Text[i]))
+            ++i;
+        size_t s = i;
+        while (i < n && !white(Text[i]))
+            ++i;
+        if (i > s)
+            f(Text.substr(s, i - s));
+    }
+}
+// The number of a word of a coordinate text: 0 when it is no number.
+double WordToDouble(std::string_view Word) noexcept;
+
+} // namespace kel

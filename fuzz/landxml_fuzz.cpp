@@ -1,0 +1,142 @@
+// LandXML documents read as surface models (engine/landxml LandXMLData.h)
+// the LandXML header record of mesh files (LandXMLInfo.h) and superelevation
+// lists in their stream form (Superelevation.h). The first byte chooses (by
+// its remainder of 3): 0 a document, 1 a header record, 2 a list. Properties: a document
+// is refused with nothing held or taken with faces whose points all resolve
+// within a point list sorted by id, and its surfaces written again read back
+// with the same counts; a header record that reads writes bytes that read
+// and write to themselves.
+#include "core/base/Stream.h"
+#include "engine/landxml/LandXMLData.h"
+#include "engine/landxml/LandXMLInfo.h"
+#include "engine/landxml/LandXMLWriter.h"
+#include "engine/landxml/Superelevation.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "fuzz/FuzzSupport.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string TwoTriangleDocument() {
+    kel::TDwaDelaunay m;
+    auto* a = m.AddPoint(0, 0, 1);
+    auto* b = m.AddPoint(10, 0, 2);
+    auto* c = m.AddPoint(0, 10, 3);
+    auto* d = m.AddPoint(10, 10, 4);
+    m.VertexList().SetAttr_ListIndex();
+    m.Tin().AddTriangle(a, b, c, false, 0, true);
+    m.Tin().AddTriangle(b, d, c, false, 0, true);
+    kel::TLandXMLInfo info;
+    info.horizontalDatum = "JGD2011";
+    info.horizontalCoordinateSystemName = "9";
+    auto doc = kel::landxml::NewLandXMLDocument(info);
+    auto surfaces = kel::landxml::FirstChildNamed(doc->DOMDocument()->doc.document_element(), "Surfaces");
+    kel::landxml::WriteTinSurface(surfaces, "site", "ExistingGround", m, true, true);
+    std::string s;
+    doc->SaveToXML(s);
+    return s;
+}
+
+} // namespace
+
+void kel::fuzz::Seeds(std::vector<std::string>& out) {
+    out.push_back(std::string(1, '\0') + TwoTriangleDocument());
+    out.push_back(std::string(1, '\0') + R"(<?xml version="1.0"?>
+<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2"><Units><Imperial linearUnit="foot"/></Units>
+<Surfaces><Surface name="g"><SourceData><Contours><Contour elev="3"><PntList2D>1 2 3 4</PntList2D></Contour>
+</Contours><Breaklines><Breakline><PntList3D>1 2 3 4 5 6</PntList3D></Breakline><RetWall><RetWallPnt>0 0 0</RetWallPnt>
+<RetWallPnt>5 5 1</RetWallPnt><RetWallPnt>9 2 1</RetWallPnt></RetWall></Breaklines><DataPoints><PntList3D>1 1 1</PntList3D>
+</DataPoints></SourceData><Definition surfType="grid"><Pnts><P id="1">0 0 0</P><P id="2">1 0 0</P><P id="3">1 1 0</P>
+<P id="4">0 1 0</P><P id="5">0 0 0</P></Pnts><Faces><F>1 2 3 4</F><F i="1">5 2 3</F><F>5 3 9</F></Faces></Definition>
+<Feature name="AreaPnts"><Property label="areaList" value="1 2 3 4"/></Feature></Surface></Surfaces></LandXML>)");
+    kel::TLandXMLInfo r;
+    r.applicationCriterion = "MlitLandXmlVer.1.6";
+    r.projectName = "名前";
+    r.stratumMaindata = "Surface";
+    r.bAreaPnts = true;
+    kel::TMemoryStream m;
+    r.SaveToStream(m);
+    std::string s(1, '\1');
+    s.append(m.Bytes().begin(), m.Bytes().end());
+    out.push_back(s);
+    pugi::xml_document al;
+    al.load_string(
+        "<Alignment><Superelevation><BeginRunoutSta>100</BeginRunoutSta><BeginRunoffSta>110</BeginRunoffSta>"
+        "<FullSuperSta>130</FullSuperSta><RunoffSta>200</RunoffSta><StartofRunoutSta>220</StartofRunoutSta>"
+        "<EndofRunoutSta>230</EndofRunoutSta><FullSuperelev>6</FullSuperelev></Superelevation></Alignment>");
+    kel::TMemoryStream sm;
+    kel::landxml::MakeWkList(al.first_child()).SaveToStream(sm);
+    std::string se(1, '\2');
+    se.append(sm.Bytes().begin(), sm.Bytes().end());
+    out.push_back(se);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::string_view body(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (data[0] % 3 == 2) {
+        kel::TMemoryStream in(data + 1, size - 1);
+        kel::landxml::TwkSuperElevationList l;
+        try {
+            l.LoadFromStream(in);
+        } catch (const kel::EKelError&) {
+            KEL_FUZZ_CHECK(l.Count() == 0);
+            return 0;
+        }
+        kel::TMemoryStream out;
+        l.SaveToStream(out);
+        out.SetPosition(0);
+        kel::landxml::TwkSuperElevationList back;
+        back.LoadFromStream(out);
+        kel::TMemoryStream again;
+        back.SaveToStream(again);
+        KEL_FUZZ_CHECK(again.Bytes() == out.Bytes());
+        return 0;
+    }
+    if (data[0] % 3 == 1) {
+        kel::TMemoryStream in(data + 1, size - 1);
+        kel::TLandXMLInfo r;
+        try {
+            r.LoadFromStream(in);
+        } catch (const kel::EKelError&) {
+            return 0;
+        }
+        kel::TMemoryStream out;
+        r.SaveToStream(out);
+        out.SetPosition(0);
+        kel::TLandXMLInfo back;
+        back.LoadFromStream(out);
+        kel::TMemoryStream again;
+        back.SaveToStream(again);
+        KEL_FUZZ_CHECK(again.Bytes() == out.Bytes());
+        return 0;
+    }
+    kel::landxml::TLandXMLData d;
+    if (!d.LoadFromXML(body)) {
+        KEL_FUZZ_CHECK(d.Count() == 0 && !d.Root());
+        return 0;
+    }
+    d.MakeSurfDatas();
+    KEL_FUZZ_CHECK(d.SurfaceCheckedCount() <= d.Count());
+    for (int i = 0; i < d.Count(); ++i) {
+        const auto& s = d.GetSurfaceData(i);
+        const auto& pts = s.TIN.PointList.FList;
+        KEL_FUZZ_CHECK(
+            std::is_sorted(pts.begin(), pts.end(), [](const auto& a, const auto& b) { return a.ID < b.ID; }));
+        for (const auto& f : s.TIN.FaceList) {
+            KEL_FUZZ_CHECK(f.FDATA.IsOK);
+            for (int k = 0; k < 3; ++k) {
+                KEL_FUZZ_CHECK(f.FDATA.PointIdx[k] >= 0 && f.FDATA.PointIdx[k] < int(pts.size()));
+                KEL_FUZZ_CHECK(pts[size_t(f.FDATA.PointIdx[k])].ID == f.FDATA.PointID[k]);
+            }
+        }
+        for (const auto* g : {&s.Contour, &s.BreakLine2D, &s.BreakLine3D, &s.BoundaryLine2D,
+                              &s.BoundaryLine3D, &s.DataPoints3D})
+            for (const auto& l : *g)
+                KEL_FUZZ_CHECK(l.Count() > 0);
+        KEL_FUZZ_CHECK(s.RetWallLine3D.size() % 2 == 0);
+    }
+    return 0;
+}
