@@ -4,6 +4,8 @@
 #include "engine/gis/MapSheets.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <numbers>
 
 namespace kel {
@@ -45,6 +47,15 @@ IGridProgress* SetGridProgress(IGridProgress* progress) {
 
 IGridProgress& GridProgress() {
     return *gProgress.load();
+}
+
+bool RunCancellable(const std::function<bool(const std::atomic<bool>& cancel)>& work) {
+    std::atomic<bool> cancel{false};
+    auto done = std::async(std::launch::async, [&] { return work(cancel); });
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (!cancel.load() && GridProgress().Poll())
+            cancel.store(true);
+    return done.get();
 }
 
 void PlotLineAndCode(const TMeshGridCells& grid, TDovCanvas& canvas, bool textFlg, TPlotCtl* /*plotCtl*/,

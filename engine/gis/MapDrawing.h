@@ -7,7 +7,9 @@
 #include "engine/gis/DMCalc.h"
 #include "engine/gis/WebTiles.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kel {
@@ -21,7 +23,15 @@ public:
     virtual void Begin(void* parent, const std::string& title, std::int64_t max) = 0;
     virtual void Step() = 0;
     virtual void End() = 0;
+    // Called now and then while a download runs on its worker: lets the
+    // user interface breathe; true when the user asked to stop.
+    virtual bool Poll() { return false; }
 };
+
+// Runs work on a worker thread while the calling thread polls the grid
+// progress every 50 ms; the flag is set when the progress asks to stop.
+// What the work raises reaches the caller.
+bool RunCancellable(const std::function<bool(const std::atomic<bool>& cancel)>& work);
 // The process's grid progress (a silent one until something is installed);
 // returns the one it replaces.
 IGridProgress* SetGridProgress(IGridProgress* progress);

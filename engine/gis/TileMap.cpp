@@ -207,7 +207,11 @@ bool MakeDovTile(TDMCalc_Rec& rec, void* parent, TDovCanvas& canvas, const TLuCS
             struct TEnd {
                 ~TEnd() { GridProgress().End(); }
             } end;
-            if (!cache.Download(grid, rec.TileImg, hosts, fetcher, nullptr, &present))
+            // The downloads run on a worker; the user may stop them.
+            const bool downloaded = RunCancellable([&](const std::atomic<bool>& cancel) {
+                return cache.Download(grid, rec.TileImg, hosts, fetcher, &cancel, &present);
+            });
+            if (!downloaded)
                 return showError(kNoTiles);
         }
         if (present == 0)

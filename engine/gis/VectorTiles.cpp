@@ -218,22 +218,32 @@ bool PlotExperimental(const TDMCalc_Rec& rec, TDovCanvas& canvas, const TMeshGri
     bool drawn = false;
     const std::string sub = std::string("experimental/") + row.Key;
     try {
-        for (const auto& column : grid)
-            for (const TDMPlot_Rec& c : column) {
-                GridProgress().Step();
-                int z = 0, x = 0, y = 0;
-                if (std::sscanf(c.Code.c_str(), "%d/%d/%d", &z, &x, &y) != 3)
-                    continue;
-                char name[128];
-                std::snprintf(name, sizeof name, "%s_%d_%d_%d.geojson", row.Key, z, x, y);
-                const std::string file = cache.Fetched(sub, name, VectorTileUrl(row.Key, z, x, y, hosts),
-                                                       kMaxGeoJsonBytes, IsJsonObject, fetcher);
-                if (file.empty())
-                    continue;
-                TGeoJSON doc(row.bAlti);
-                doc.LoadFromFile(file);
-                drawn |= doc.Plot(canvas, rec);
-            }
+        // The files come on a worker (the user may stop it); the figures are
+        // drawn here, where the canvas lives.
+        std::vector<std::string> files;
+        RunCancellable([&](const std::atomic<bool>& cancel) {
+            for (const auto& column : grid)
+                for (const TDMPlot_Rec& c : column) {
+                    if (cancel.load())
+                        return false;
+                    int z = 0, x = 0, y = 0;
+                    if (std::sscanf(c.Code.c_str(), "%d/%d/%d", &z, &x, &y) != 3)
+                        continue;
+                    char name[128];
+                    std::snprintf(name, sizeof name, "%s_%d_%d_%d.geojson", row.Key, z, x, y);
+                    files.push_back(cache.Fetched(sub, name, VectorTileUrl(row.Key, z, x, y, hosts),
+                                                  kMaxGeoJsonBytes, IsJsonObject, fetcher));
+                }
+            return true;
+        });
+        for (const std::string& file : files) {
+            GridProgress().Step();
+            if (file.empty())
+                continue;
+            TGeoJSON doc(row.bAlti);
+            doc.LoadFromFile(file);
+            drawn |= doc.Plot(canvas, rec);
+        }
     } catch (const std::exception&) {
         if (services.ShowError)
             services.ShowError("タイルを取得できませんでした。");

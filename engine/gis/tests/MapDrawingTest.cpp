@@ -9,15 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <numbers>
+#include <stdexcept>
+#include <thread>
 
 using namespace kel;
 
 namespace {
 
 struct Counting final : IGridProgress {
-    int begins = 0, steps = 0, ends = 0;
+    int begins = 0, steps = 0, ends = 0, polls = 0;
+    int stopAfter = -1; // polls before the user stops; -1 never
     std::vector<std::string> titles;
     std::vector<std::int64_t> maxes;
     void Begin(void*, const std::string& t, std::int64_t m) override {
@@ -27,6 +31,7 @@ struct Counting final : IGridProgress {
     }
     void Step() override { ++steps; }
     void End() override { ++ends; }
+    bool Poll() override { return stopAfter >= 0 && ++polls > stopAfter; }
 };
 
 struct Installed {
@@ -168,4 +173,25 @@ TEST(MapDrawing, SheetsAndMeshGoIntoTheirBlocksOnlyInJgd2011And2024) {
         EXPECT_EQ(int(Drawing::Figures(area, BREL_POLYLINE).front()->nColor), 3);
         EXPECT_EQ(prog.c.begins, prog.c.ends);
     }
+}
+
+// Work on the worker sees the stop the progress asks for; what it raises
+// reaches the caller.
+TEST(MapDrawing, DownloadsOnTheWorkerStopWhenAsked) {
+    Installed prog;
+    prog.c.stopAfter = 1;
+    int rounds = 0;
+    const bool finished = RunCancellable([&](const std::atomic<bool>& cancel) {
+        while (!cancel.load()) {
+            ++rounds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    });
+    EXPECT_FALSE(finished);
+    EXPECT_GE(prog.c.polls, 2);
+    EXPECT_GT(rounds, 0);
+    EXPECT_TRUE(RunCancellable([](const std::atomic<bool>&) { return true; }));
+    EXPECT_THROW(RunCancellable([](const std::atomic<bool>&) -> bool { throw std::runtime_error("x"); }),
+                 std::runtime_error);
 }

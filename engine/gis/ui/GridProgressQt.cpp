@@ -4,6 +4,7 @@
 #include "engine/gis/KmlExport.h"
 #include "engine/gis/MapDrawing.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QWidget>
@@ -18,10 +19,16 @@ public:
         ProgressCreate(static_cast<QWidget*>(parent));
         ProgressSetTitle(title);
         ProgressSetMax(max);
+        ProgressShowCancel();
         ProgressStart();
     }
     void Step() override { ProgressSetPos(++FPos); }
     void End() override { ProgressFree(); }
+    bool Poll() override {
+        // The progress window is application-modal: only it takes input.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return ProgressIsCancel();
+    }
 
 private:
     std::int64_t FPos = 0;
