@@ -13,9 +13,14 @@
 
 #include <proj.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <random>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -164,6 +169,139 @@ void BM_Ours_PlaneToJGD2000BL_TokyoGrid(benchmark::State& st) {
 }
 BENCHMARK(BM_Ours_PlaneToJGD2000BL_TokyoGrid)->Unit(benchmark::kMillisecond);
 
+// The same grid as the text of a correction-parameter file.
+const std::string& GridParText() {
+    static const std::string text = [] {
+        std::string t = "JGD2000-TokyoDatum Ver.2.1.2\r\nsynthetic\r\nMeshCode   dB(sec)   dL(sec)\r\n";
+        char buf[64];
+        for (int i = 0; i < 600; ++i)
+            for (int j = 0; j < 650; ++j) {
+                kel::MeshCode m;
+                kel::GetMeshCode(33.5 + (i + 0.5) / 120.0, 136.0 + (j + 0.5) / 80.0, m);
+                std::snprintf(buf, sizeof buf, "%8d %9.5f %9.5f\r\n", static_cast<int>(m.MC123),
+                              11.0 + i * 1e-3, -11.0 + j * 1e-3);
+                t += buf;
+            }
+        return t;
+    }();
+    return text;
+}
+
+void BM_Ours_GridLoad(benchmark::State& st) {
+    const std::string& text = GridParText();
+    for (auto _ : st) {
+        kel::TMeshData g;
+        benchmark::DoNotOptimize(g.LoadFromText(text));
+        benchmark::DoNotOptimize(g.Count());
+    }
+    st.counters["MB"] = double(text.size()) / 1e6;
+}
+BENCHMARK(BM_Ours_GridLoad)->Unit(benchmark::kMillisecond);
+
+// The same grid as an NTv2 file (nodes at the meshes' south-west corners,
+// seconds, longitude positive west, rows south to north, each east to west).
+std::string GridNtv2File() {
+    static const std::string path = [] {
+        const std::string f = "/tmp/kel_geo_bench_" + std::to_string(::getpid()) + ".gsb";
+        std::FILE* out = std::fopen(f.c_str(), "wb");
+        auto rec = [&](const char* key, const void* v) {
+            char k[8];
+            std::memset(k, ' ', 8);
+            std::memcpy(k, key, std::min<std::size_t>(8, std::strlen(key)));
+            std::fwrite(k, 1, 8, out);
+            std::fwrite(v, 1, 8, out);
+        };
+        auto i32 = [&](const char* key, std::int32_t v) {
+            char b[8] = {};
+            std::memcpy(b, &v, 4);
+            rec(key, b);
+        };
+        auto txt = [&](const char* key, const char* v) {
+            char b[8];
+            std::memset(b, ' ', 8);
+            std::memcpy(b, v, std::min<std::size_t>(8, std::strlen(v)));
+            rec(key, b);
+        };
+        auto dbl = [&](const char* key, double v) { rec(key, &v); };
+        i32("NUM_OREC", 11);
+        i32("NUM_SREC", 11);
+        i32("NUM_FILE", 1);
+        txt("GS_TYPE", "SECONDS");
+        txt("VERSION", "NTv2.0");
+        txt("SYSTEM_F", "TOKYO");
+        txt("SYSTEM_T", "JGD2000");
+        dbl("MAJOR_F", 6377397.155);
+        dbl("MINOR_F", 6356078.963);
+        dbl("MAJOR_T", 6378137.0);
+        dbl("MINOR_T", 6356752.314);
+        txt("SUB_NAME", "SYNTH");
+        txt("PARENT", "NONE");
+        txt("CREATED", "20260101");
+        txt("UPDATED", "20260101");
+        dbl("S_LAT", 33.5 * 3600);
+        dbl("N_LAT", 33.5 * 3600 + 599 * 30.0);
+        dbl("E_LONG", -(136.0 * 3600 + 649 * 45.0));
+        dbl("W_LONG", -136.0 * 3600);
+        dbl("LAT_INC", 30.0);
+        dbl("LONG_INC", 45.0);
+        i32("GS_COUNT", 600 * 650);
+        for (int i = 0; i < 600; ++i)
+            for (int k = 0; k < 650; ++k) {
+                const int j = 649 - k;
+                const float v[4] = {float(11.0 + i * 1e-3), float(-(-11.0 + j * 1e-3)), 0.f, 0.f};
+                std::fwrite(v, sizeof v, 1, out);
+            }
+        txt("END", "");
+        std::fclose(out);
+        return f;
+    }();
+    return path;
+}
+
+PJ* ProjTokyoGrid() {
+    static PJ* pj = [] {
+        PJ_CONTEXT* ctx = proj_context_create();
+        const std::string def = "+proj=pipeline +step +inv +proj=tmerc +lat_0=36 +lon_0=139.8333333333333 "
+                                "+k=0.9999 +x_0=0 +y_0=0 +ellps=bessel +step +proj=hgridshift +grids=" +
+                                GridNtv2File();
+        return proj_create(ctx, def.c_str());
+    }();
+    return pj;
+}
+
+void BM_Proj_PlaneToGeog_HGridShift(benchmark::State& st) {
+    const Points& p = P();
+    PJ* pj = ProjTokyoGrid();
+    if (!pj) {
+        st.SkipWithError("no projection for the grid");
+        return;
+    }
+    // Agreement with ours on the first 10,000 points, in metres on the ground.
+    kel::SetMeshData(kel::pmTKY2JGD, FullGrid());
+    double worst = 0;
+    for (std::size_t i = 0; i < 10000; ++i) {
+        kel::TXYBL bl;
+        kel::PlaneToJGD2000BL(kel::TokyoDatum, 9, {p.x[i], p.y[i], 0}, bl);
+        PJ_COORD c = proj_coord(p.y[i], p.x[i], 0, 0);
+        c = proj_trans(pj, PJ_FWD, c);
+        const double dB = (c.lp.phi - bl.X) * 6.37e6, dL = (c.lp.lam - bl.Y) * 6.37e6 * std::cos(bl.X);
+        worst = std::max(worst, std::hypot(dB, dL));
+    }
+    st.counters["max_diff_m"] = worst;
+    std::vector<double> a(kPoints), b(kPoints);
+    for (auto _ : st) {
+        for (std::size_t i = 0; i < kPoints; ++i) {
+            a[i] = p.y[i];
+            b[i] = p.x[i];
+        }
+        proj_trans_generic(pj, PJ_FWD, a.data(), sizeof(double), a.size(), b.data(), sizeof(double), b.size(),
+                           nullptr, 0, 0, nullptr, 0, 0);
+        benchmark::DoNotOptimize(a.data());
+    }
+    st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * kPoints));
+}
+BENCHMARK(BM_Proj_PlaneToGeog_HGridShift)->Unit(benchmark::kMillisecond);
+
 void BM_Ours_IfcSite500k(benchmark::State& st) {
     kel::TPolylineList tris;
     const int n = 500;
@@ -191,5 +329,7 @@ BENCHMARK(BM_Ours_IfcSite500k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 KEL_BENCH_RATIO("1 M points to zone 9", "BM_Ours_BLToPlane", "BM_Proj_Forward");
 KEL_BENCH_RATIO("1 M points from zone 9", "BM_Ours_PlaneToBL", "BM_Proj_Inverse");
+KEL_BENCH_RATIO("1 M Tokyo-datum points through the grid", "BM_Ours_PlaneToJGD2000BL_TokyoGrid",
+                "BM_Proj_PlaneToGeog_HGridShift");
 
 } // namespace

@@ -134,6 +134,7 @@ void TMeshData::Clear() {
     FList.shrink_to_fit();
     FCodes.clear();
     FCodes.shrink_to_fit();
+    FFirst.clear();
     FSorted = false;
 }
 
@@ -146,8 +147,13 @@ void TMeshData::Sort() {
     std::stable_sort(FList.begin(), FList.end(),
                      [](const TMeshItem& a, const TMeshItem& b) { return a.MC < b.MC; });
     FCodes.resize(FList.size());
-    for (std::size_t i = 0; i < FList.size(); ++i)
+    FFirst.clear();
+    for (std::size_t i = 0; i < FList.size(); ++i) {
         FCodes[i] = FList[i].MC;
+        const std::int32_t first = FList[i].MC / 10000;
+        if (FFirst.empty() || FFirst.back().first != first)
+            FFirst.emplace_back(first, static_cast<std::int32_t>(i));
+    }
     FSorted = true;
 }
 
@@ -240,8 +246,19 @@ bool TMeshData::SaveToBinFile(const std::string& fileName) const {
 std::int32_t TMeshData::Search(std::int32_t stix, std::int32_t MC123) const {
     const std::int32_t n = Count();
     if (FSorted && FCodes.size() == FList.size()) {
-        auto it = std::lower_bound(FCodes.begin(), FCodes.end(), MC123);
-        return it != FCodes.end() && *it == MC123 ? static_cast<std::int32_t>(it - FCodes.begin()) : -1;
+        // The first-level mesh narrows the search to its own nodes.
+        auto begin = FCodes.begin(), end = FCodes.end();
+        const std::int32_t first = MC123 / 10000;
+        auto f = std::lower_bound(
+            FFirst.begin(), FFirst.end(), first,
+            [](const std::pair<std::int32_t, std::int32_t>& e, std::int32_t v) { return e.first < v; });
+        if (f != FFirst.end() && f->first == first) {
+            begin = FCodes.begin() + f->second;
+            if (f + 1 != FFirst.end())
+                end = FCodes.begin() + (f + 1)->second;
+        }
+        auto it = std::lower_bound(begin, end, MC123);
+        return it != end && *it == MC123 ? static_cast<std::int32_t>(it - FCodes.begin()) : -1;
     }
     if (stix < 0 || stix > n)
         stix = 0;

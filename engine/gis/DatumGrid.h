@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -66,6 +67,8 @@ private:
     std::int32_t SearchFrom(std::int32_t from, std::int32_t MC123) const;
     std::vector<TMeshItem> FList;
     std::vector<std::int32_t> FCodes; // the codes of a sorted grid, in order
+    // Where each first-level mesh (code / 10000) starts in FCodes, in order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> FFirst;
 };
 
 // The shared grids, loaded once from the program's folder (or the folder

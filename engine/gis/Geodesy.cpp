@@ -184,7 +184,12 @@ void PlaneToBL(std::int32_t ep, std::int32_t zone, double X, double Y, double& B
     double B0, L0;
     GetZoneOrigin(zone, B0, L0);
     const double Mstar = el.ZoneArc[zone >= 1 && zone <= 19 ? zone : 0] + X / m0;
-    double phi = B0;
+    // The secular term of the arc gives a start within the periodic terms
+    // (a few thousandths of a radian), two steps nearer than the origin's
+    // latitude.
+    double phi = Mstar / (el.AEE * el.AJ);
+    if (!std::isfinite(phi))
+        phi = B0;
     for (int i = 1; i <= 101; ++i) {
         const double sp = std::sin(phi), cp = std::cos(phi);
         const double w = 1.0 - el.e * sp * sp;
