@@ -146,6 +146,30 @@ void JoinTiles(const TMeshGridCells& grid, const std::string& target, int& width
     writer.SaveToFile(target, image);
 }
 
+bool ConfirmTileCount(std::size_t tiles, const TTileMapServices& services) {
+    if (tiles <= 200)
+        return true;
+    if (services.AskMany)
+        return services.AskMany(tiles);
+    char text[256];
+    std::snprintf(
+        text, sizeof text,
+        "タイル地図の枚数が多い(%zu枚)ので時間がかかります。\r地図画像のダウンロードを開始してもよろしい"
+        "ですか？",
+        tiles);
+    return dwaMessageDlg(text, mtWarning, {mbYes, mbNo}, 0) == mrYes;
+}
+
+TTileRunParts ResolveTileServices(const TTileMapServices& services) {
+    TTileRunParts r;
+    r.Hosts = services.Hosts ? *services.Hosts : TileHostsFromSettings();
+    r.Fetcher = services.Fetcher ? services.Fetcher : &DefaultTileFetcher();
+    if (!services.Cache)
+        r.OwnCache = std::make_unique<TTileCache>();
+    r.Cache = services.Cache ? services.Cache : r.OwnCache.get();
+    return r;
+}
+
 bool MakeDovTile(TDMCalc_Rec& rec, void* parent, TDovCanvas& canvas, const TLuCSInfo& cs, bool decreaseColor,
                  const TPointX& xy1, const TPointX& xy2, TPlotCtl* /*plotCtl*/,
                  const TTileMapServices& services) {
@@ -153,15 +177,8 @@ bool MakeDovTile(TDMCalc_Rec& rec, void* parent, TDovCanvas& canvas, const TLuCS
     if (!rec.SetNubAxisModeTile(cs) || !rec.TileFlg)
         return false;
     // The experimental vector tiles are drawn as figures, not placed.
-    if (rec.TileImg == TTileImg::GSITEST) {
-        TVectorTileServices v;
-        v.Fetcher = services.Fetcher;
-        v.Cache = services.Cache;
-        v.Hosts = services.Hosts;
-        v.AskMany = services.AskMany;
-        v.ShowError = services.ShowError;
-        return PlotExperimentalLayers(rec, canvas, xy1, xy2, v);
-    }
+    if (rec.TileImg == TTileImg::GSITEST)
+        return PlotExperimentalLayers(rec, canvas, xy1, xy2, services);
     auto showError = [&](const std::string& text) {
         if (services.ShowError)
             services.ShowError(text);
@@ -181,26 +198,14 @@ bool MakeDovTile(TDMCalc_Rec& rec, void* parent, TDovCanvas& canvas, const TLuCS
         cells += col.size();
     if (cells == 0)
         return false;
-    if (cells > 200) {
-        char text[256];
-        std::snprintf(
-            text, sizeof text,
-            "タイル地図の枚数が多い(%zu枚)ので時間がかかります。\r地図画像のダウンロードを開始してもよろしい"
-            "ですか？",
-            cells);
-        const bool yes = services.AskMany ? services.AskMany(cells)
-                                          : dwaMessageDlg(text, mtWarning, {mbYes, mbNo}, 0) == mrYes;
-        if (!yes)
-            return false;
-    }
+    if (!ConfirmTileCount(cells, services))
+        return false;
     TTempFiles temps;
     try {
-        const TTileHosts hosts = services.Hosts ? *services.Hosts : TileHostsFromSettings();
-        ITileFetcher& fetcher = services.Fetcher ? *services.Fetcher : DefaultTileFetcher();
-        std::unique_ptr<TTileCache> own;
-        if (!services.Cache)
-            own = std::make_unique<TTileCache>();
-        TTileCache& cache = services.Cache ? *services.Cache : *own;
+        TTileRunParts run = ResolveTileServices(services);
+        const TTileHosts& hosts = run.Hosts;
+        ITileFetcher& fetcher = *run.Fetcher;
+        TTileCache& cache = *run.Cache;
         int present = 0;
         {
             GridProgress().Begin(parent, "タイル地図の準備中...", std::int64_t(cells));

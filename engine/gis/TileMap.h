@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace kel {
@@ -52,6 +53,18 @@ struct TTileMapServices {
     // Shows the failure message (the error dialog by default).
     std::function<void(const std::string&)> ShowError;
 };
+
+// A run of more than 200 tiles asks first (the services' question, else
+// the warning dialog); true to go on.
+bool ConfirmTileCount(std::size_t tiles, const TTileMapServices& services);
+// What a run works with: the given services or the process's.
+struct TTileRunParts {
+    TTileHosts Hosts;
+    ITileFetcher* Fetcher = nullptr;
+    std::unique_ptr<TTileCache> OwnCache;
+    TTileCache* Cache = nullptr;
+};
+TTileRunParts ResolveTileServices(const TTileMapServices& services);
 
 // The tiles of rec's kind and zoom under the box xy1..xy2, merged into the
 // canvas's drawing in block 1003 "TileMesh"; true when something was

@@ -191,24 +191,12 @@ bool PlotExperimental(const TDMCalc_Rec& rec, TDovCanvas& canvas, const TMeshGri
         return false;
     const TGsiExperimental_Rec& row = kGsiExperimental[size_t(index)];
     const std::size_t cells = grid.size() * grid.front().size();
-    if (cells > 200) {
-        char text[256];
-        std::snprintf(
-            text, sizeof text,
-            "タイル地図の枚数が多い(%zu枚)ので時間がかかります。\r地図画像のダウンロードを開始してもよろしい"
-            "ですか？",
-            cells);
-        const bool yes = services.AskMany ? services.AskMany(cells)
-                                          : dwaMessageDlg(text, mtWarning, {mbYes, mbNo}, 0) == mrYes;
-        if (!yes)
-            return false;
-    }
-    const TTileHosts hosts = services.Hosts ? *services.Hosts : TileHostsFromSettings();
-    ITileFetcher& fetcher = services.Fetcher ? *services.Fetcher : DefaultTileFetcher();
-    std::unique_ptr<TTileCache> own;
-    if (!services.Cache)
-        own = std::make_unique<TTileCache>();
-    TTileCache& cache = services.Cache ? *services.Cache : *own;
+    if (!ConfirmTileCount(cells, services))
+        return false;
+    TTileRunParts run = ResolveTileServices(services);
+    const TTileHosts& hosts = run.Hosts;
+    ITileFetcher& fetcher = *run.Fetcher;
+    TTileCache& cache = *run.Cache;
     char title[128];
     std::snprintf(title, sizeof title, "タイル地図の準備中(%s)...", row.Key);
     GridProgress().Begin(rec.FParentWND, title, std::int64_t(cells));

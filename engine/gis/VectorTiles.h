@@ -4,6 +4,7 @@
 // through the tile cache and their points and lines are drawn on a layer of
 // their own, with heights where the layer carries them.
 #include "engine/gis/DMCalc.h"
+#include "engine/gis/TileMap.h"
 #include "engine/gis/WebTiles.h"
 
 #include <array>
@@ -45,13 +46,8 @@ private:
     bool FHasDocument = false;
 };
 
-struct TVectorTileServices {
-    ITileFetcher* Fetcher = nullptr;
-    TTileCache* Cache = nullptr;
-    const TTileHosts* Hosts = nullptr;
-    std::function<bool(std::size_t tiles)> AskMany;
-    std::function<void(const std::string&)> ShowError;
-};
+// The services of a run are those of the tile map.
+using TVectorTileServices = TTileMapServices;
 
 // The tiles of the grid for table row index drawn on the canvas; true when
 // a figure was drawn. More than 200 tiles are asked for first.
