@@ -217,8 +217,11 @@ const TBigSfc& Big() {
     return big;
 }
 
-void BM_SfcTokenizerPass(benchmark::State& state) {
-    const TBigSfc& b = Big();
+using TReadForm = bool (*)(std::string_view, TSfcDocument&, std::vector<TSfcIssue>&);
+using TWriteForm = std::string (*)(const TSfcDocument&);
+
+// The bare tokenizer over a form's bytes: the floor of reading.
+void TokenizerPass(benchmark::State& state, const TBigSfc& b) {
     for (auto _ : state) {
         TStepReader r(b.Bytes);
         TStepInstance inst;
@@ -230,27 +233,37 @@ void BM_SfcTokenizerPass(benchmark::State& state) {
     }
     state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_SfcTokenizerPass)->Unit(benchmark::kMillisecond);
 
-void BM_SfcRead(benchmark::State& state) {
-    const TBigSfc& b = Big();
+void ReadForm(benchmark::State& state, const TBigSfc& b, TReadForm read) {
     for (auto _ : state) {
         TSfcDocument doc;
         std::vector<TSfcIssue> issues;
-        benchmark::DoNotOptimize(ReadSfc(b.Bytes, doc, issues));
+        benchmark::DoNotOptimize(read(b.Bytes, doc, issues));
     }
     state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void WriteForm(benchmark::State& state, const TBigSfc& b, TReadForm read, TWriteForm write) {
+    TSfcDocument doc;
+    std::vector<TSfcIssue> issues;
+    read(b.Bytes, doc, issues);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(write(doc));
+    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_SfcTokenizerPass(benchmark::State& state) {
+    TokenizerPass(state, Big());
+}
+BENCHMARK(BM_SfcTokenizerPass)->Unit(benchmark::kMillisecond);
+
+void BM_SfcRead(benchmark::State& state) {
+    ReadForm(state, Big(), ReadSfc);
 }
 BENCHMARK(BM_SfcRead)->Unit(benchmark::kMillisecond);
 
 void BM_SfcWrite(benchmark::State& state) {
-    const TBigSfc& b = Big();
-    TSfcDocument doc;
-    std::vector<TSfcIssue> issues;
-    ReadSfc(b.Bytes, doc, issues);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(WriteSfc(doc));
-    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+    WriteForm(state, Big(), ReadSfc, WriteSfc);
 }
 BENCHMARK(BM_SfcWrite)->Unit(benchmark::kMillisecond);
 
@@ -293,39 +306,17 @@ const TBigSfc& BigP21() {
 }
 
 void BM_P21TokenizerPass(benchmark::State& state) {
-    const TBigSfc& b = BigP21();
-    for (auto _ : state) {
-        TStepReader r(b.Bytes);
-        TStepInstance inst;
-        TStepSection sec;
-        int64_t n = 0;
-        while (r.Next(inst, sec))
-            ++n;
-        benchmark::DoNotOptimize(n);
-    }
-    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+    TokenizerPass(state, BigP21());
 }
 BENCHMARK(BM_P21TokenizerPass)->Unit(benchmark::kMillisecond);
 
 void BM_P21Read(benchmark::State& state) {
-    const TBigSfc& b = BigP21();
-    for (auto _ : state) {
-        TSfcDocument doc;
-        std::vector<TSfcIssue> issues;
-        benchmark::DoNotOptimize(ReadP21(b.Bytes, doc, issues));
-    }
-    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+    ReadForm(state, BigP21(), ReadP21);
 }
 BENCHMARK(BM_P21Read)->Unit(benchmark::kMillisecond);
 
 void BM_P21Write(benchmark::State& state) {
-    const TBigSfc& b = BigP21();
-    TSfcDocument doc;
-    std::vector<TSfcIssue> issues;
-    ReadP21(b.Bytes, doc, issues);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(WriteP21(doc));
-    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+    WriteForm(state, BigP21(), ReadP21, WriteP21);
 }
 BENCHMARK(BM_P21Write)->Unit(benchmark::kMillisecond);
 
