@@ -212,6 +212,73 @@ TEST(OdnFkPolyLineList, RampPolylinesAtTheirNose) {
     }
 }
 
+// Cross-falls of the lanes. Left, across from the outside: a shoulder (64)
+// at -4.25, a lane (16) at -3.5, a lane (17) at -1.5 and the centre at 0,
+// height 10; right: a lane (16) at 3.5 with a 0.1 step and a shoulder at
+// 4.25. The left record starts at the centre (the innermost boundary is a
+// lane), falls from the lane at -1.5 to -3.5 at (9.97 - 9.93) / 2 = 2 % and
+// ends where the second lane boundary lies; the right one runs from the
+// centre to the shoulder edge at (10.1 - 9.97) / 0.75.
+TEST(OdnFkPolyLine, CrossFallsOfTheLanes) {
+    TAOOdnFkPolyLine P;
+    P.Add(Pnt(64, 0, 0, -4.25, 9.885));
+    P.Add(Pnt(16, 1, 0, -3.5, 9.93));
+    P.Add(Pnt(17, 2, 0, -1.5, 9.97));
+    P.Add(Pnt(-1, -1, -1, 0, 10));
+    P.Add(Pnt(0, 3, -1, 0, 10));
+    P.Add(Pnt(16, 4, 1, 3.5, 10.07, 9.97));
+    P.Add(Pnt(64, 5, 1, 4.25, 10.1));
+
+    // The component lists were never asked for: empty records.
+    TOfkSlopeList S;
+    S.NewRec(0)->nType = 9; // emptied first
+    P.MakeSlopeList(S);
+    for (int lr = 0; lr < 2; ++lr) {
+        ASSERT_EQ(S.GetCount(lr), 1) << lr;
+        EXPECT_EQ(S.GetItems(lr, 0)->nType, 0) << lr;
+        EXPECT_EQ(S.GetItems(lr, 0)->x2, 0) << lr;
+    }
+
+    ASSERT_EQ(P.GetFkList(0).size(), 3u);
+    ASSERT_EQ(P.GetFkList(1).size(), 2u);
+    P.MakeSlopeList(S);
+    ASSERT_EQ(S.GetCount(0), 1);
+    ASSERT_EQ(S.GetCount(1), 1);
+    const TOfkSlopeData& L = *S.GetItems(0, 0);
+    EXPECT_EQ(L.nType, 17);
+    EXPECT_EQ(L.x1, 0);
+    EXPECT_EQ(L.y1, 10);
+    EXPECT_EQ(L.x2, -3.5);
+    EXPECT_EQ(L.y2, 9.93);
+    EXPECT_NEAR(L.Slp, 2, 1e-12);
+    const TOfkSlopeData& R = *S.GetItems(1, 0);
+    EXPECT_EQ(R.nType, 16);
+    EXPECT_EQ(R.x1, 0);
+    EXPECT_EQ(R.y1, 10);
+    EXPECT_EQ(R.x2, 4.25);
+    EXPECT_EQ(R.y2, 10.1);
+    EXPECT_NEAR(R.Slp, (10.1 - 9.97) * 100 / 0.75, 1e-9);
+
+    // A side whose innermost boundary is no lane (a shoulder at 0.5): the
+    // record starts at the lane boundary at 1.5 with its second height and
+    // ends at the next boundary outwards.
+    TAOOdnFkPolyLine Q;
+    Q.Add(Pnt(-1, -1, -1, 0, 10));
+    Q.Add(Pnt(64, 0, 1, 0.5, 10.0, 9.9));
+    Q.Add(Pnt(16, 1, 1, 1.5, 9.95, 9.85));
+    Q.Add(Pnt(18, 2, 1, 3.5, 9.8));
+    ASSERT_EQ(Q.GetFkList(1).size(), 3u);
+    Q.MakeSlopeList(S);
+    const TOfkSlopeData& T = *S.GetItems(1, 0);
+    EXPECT_EQ(T.nType, 16);
+    EXPECT_EQ(T.x1, 1.5); // L[1].GetPnt(1)
+    EXPECT_EQ(T.y1, 9.85);
+    EXPECT_EQ(T.x2, 3.5);
+    EXPECT_EQ(T.y2, 9.8);
+    EXPECT_NEAR(T.Slp, (9.8 - 9.85) * 100 / 2, 1e-9);
+    EXPECT_EQ(S.GetItems(0, 0)->nType, 0); // nothing on the left
+}
+
 TEST(OdnFkPolyLine, AngleTest) {
     EXPECT_TRUE(IsAngleApart(0, 0.0524, 0.05235987755982989));
     EXPECT_FALSE(IsAngleApart(0, 0.05, 0.05235987755982989));
