@@ -2,7 +2,9 @@
 
 #include "core/values/StaList.h"
 #include "engine/section/OfkMst.h"
+#include "viewer/earthwork/AOPtnKinds.h"
 #include "viewer/routecache/OfkSingleData.h"
+#include "viewer/routecache/TeskNOSE.h"
 #include "viewer/routecache/TeskRampCache.h"
 #include "viewer/routecache/tests/RampFiles.h"
 #include "viewer/routecache/tests/RoadFixture.h"
@@ -384,6 +386,168 @@ TEST_F(StraightRoad, SimplifiedCalculationKeepsCrossingsNearTheOrigin) {
         EXPECT_EQ(l.Count(), dist != 5.0 ? 1 : 0);
         EXPECT_EQ(cl.Count(), dist != 5.0 ? 1 : 0);
     }
+}
+
+// A ramp 10 m right of a straight main route, leaving it with a nose at its
+// start: branch point at 100, nose point at 300 (the route caches' test
+// files). The right side's pattern rows name the ramp.
+class RampNoseSection : public ::testing::Test {
+protected:
+    std::string dir, mainFile, rampFile;
+    test::RoadFixture road{1000, 100, 1.0};
+    TTeskRampCacheList caches;
+    TTeskRampCache* ramp = nullptr;
+    TTeskRampCache* main = nullptr;
+    TCNoseData* nose = nullptr;
+    TAOPtnFkEdgeList rows;
+    void SetUp() override {
+        dir = std::string(KEL_TEST_OUTPUT_DIR) + "/earthwork_fknose_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        mainFile = dir + "/main.ARA";
+        rampFile = dir + "/ramp.ARA";
+        road.AddArea(0, {{16, 3.5, 2.0, 0.0}}, {{16, 3.5, 2.0, 0.0}});
+        ASSERT_TRUE(test::WriteRouteFiles(road, mainFile, 0, 1));
+        ASSERT_TRUE(test::WriteRouteFiles(road, rampFile, 10, 1));
+        TTeskAR1 a;
+        test::SetStartNose(a, mainFile);
+        a.AR1HDATA.OfkIdx = 0;
+        a.AR1HDATA.JsfIdx = 0;
+        a.AR1HDATA.NOSEH[0].jsfIdx = 0;
+        a.AR1HDATA.NOSEH[0].ofkidx = 0;
+        a.AR1HDATA.NOSEH[0].mode1 = 2;
+        a.NoseHei[0].Mode = 1;
+        ASSERT_TRUE(WriteAR1File(rampFile, a));
+        ramp = caches.GetItems(caches.IndexOfName(rampFile, true));
+        main = caches.GetItems(caches.IndexOfName(mainFile, true));
+        ASSERT_NE(ramp, nullptr);
+        ASSERT_NE(main, nullptr);
+        for (TTeskAraCache* c : {static_cast<TTeskAraCache*>(ramp), static_cast<TTeskAraCache*>(main)}) {
+            c->SetJsfIdx(0);
+            c->SetOfkIdx(0);
+        }
+        ramp->UpdateNoseAraCache();
+        nose = ramp->GetCNoseData(0);
+        ASSERT_NE(nose, nullptr);
+        rows.Add(0, 1000);
+        rows.GetItems(0).SetFileName(rampFile);
+    }
+};
+
+// Normal sections of the main route through the nose zone (100 to 300 on
+// both routes). The main route's right lane boundary (line 2, no own-height
+// flag) gives way inside the zone; of the ramp, the centre and the width
+// centre always stand, the left lane boundary (no own-height flag) only
+// beyond the zone and the right one (flagged) everywhere; the nose position
+// lies at the nose offset 5, on the section at the nose point only. Beyond
+// the zone the ramp's points carry the ramp's own heights: its profile
+// 100 + 1 % and lanes at 2 % rising to the right.
+TEST_F(RampNoseSection, MainSectionsThroughTheNose) {
+    const TNoseData& D = nose->DAT;
+    ASSERT_EQ(nose->NpStaC(), 300);
+    ASSERT_EQ(nose->NpStaR(), 300);
+    ASSERT_EQ(D.dNoseSta[0], 100);
+    ASSERT_EQ(D.dNoseSta[1], 300);
+    ASSERT_EQ(D.dNoseStaR[0], 100);
+    ASSERT_EQ(D.dNoseStaR[1], 300);
+    ASSERT_FALSE(D.HeiFlgC2[2]);
+    ASSERT_FALSE(D.HeiFlgR[0]);
+    ASSERT_TRUE(D.HeiFlgR[2]);
+    ASSERT_EQ(D.lrFlgR, 0);
+    ASSERT_EQ(nose->HeiData.Mode, 1); // no taper lines
+    ASSERT_FALSE(D.OreFlg);
+
+    struct Case {
+        double sta;
+        bool mainLane, rampLeft, nosePos;
+    } cases[] = {
+        {200, false, false, false},
+        {300, false, false, true},
+        {300.01, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "station " << c.sta);
+        TAOCalcFk_Rec rec;
+        rec.SetAraCache(&caches, main, true, nullptr, &rows, -1, -1);
+        TAOOdnFkPolyLineList l;
+        l.CalcOdnPoly(rec, c.sta);
+        ASSERT_EQ(l.Count(), 1);
+        TAOOdnFkPolyLine& P = *l.GetItems(0);
+        const TAOOdnFkPolyLine_Rec& H = *P.Data();
+        EXPECT_EQ(H.ID[0], -1);
+        EXPECT_EQ(H.ID[1], ramp->CacheID());
+        EXPECT_EQ(H.se[1], 0);
+        EXPECT_EQ(H.cSta[1], 300);
+        EXPECT_EQ(H.rSta[1], 300);
+        EXPECT_EQ(H.CLPnt[1].nAttr, 1);
+        EXPECT_NEAR(H.CLPnt[1].dx[0], 10, 1e-9);
+        EXPECT_EQ(H.FCPnt[1].nAttr, 1);
+        EXPECT_NEAR(H.FCPnt[1].dx[0], 10, 1e-9);
+        EXPECT_EQ(P.GetRmpAttr(1), (std::vector<std::int32_t>{16, 0, 16}));
+        EXPECT_TRUE(P.GetRmpAttr(0).empty());
+
+        int mainLane = 0, rampLeft = 0, rampRight = 0, rampCL = 0, rampFC = 0, nosePos = 0, mainLeft = 0;
+        const double h = 100 + 0.01 * c.sta;
+        for (int k = 0; k < P.Count(); ++k) {
+            const TAOOdnFkPnt_Rec& q = *P.GetItems(k);
+            if (k > 0)
+                EXPECT_GE(q.dx[0], P.GetItems(k - 1)->dx[0] - 1e-9) << "in order across";
+            if (q.lr == 0 && q.nType == 16) {
+                ++mainLeft;
+                EXPECT_NEAR(q.dx[0], -3.5, 1e-9);
+            }
+            if (q.lr != 1)
+                continue;
+            if (q.nAttr == 0 && q.nType == 16) {
+                ++mainLane;
+                EXPECT_NEAR(q.dx[0], 3.5, 1e-9);
+            } else if (q.nAttr == 4) {
+                ++nosePos;
+                EXPECT_NEAR(q.dx[0], 5, 1e-9);
+                EXPECT_EQ(q.testTypeName(), "ノーズ位置");
+            } else if (q.nAttr == 1) {
+                EXPECT_NEAR(q.dCSta, c.sta, 1e-6); // the main route's station of a parallel ramp
+                if (q.nType == -1) {
+                    ++rampCL;
+                    EXPECT_NEAR(q.dx[0], 10, 1e-9);
+                } else if (q.nType == 0) {
+                    ++rampFC;
+                    EXPECT_NEAR(q.dx[0], 10, 1e-9);
+                } else if (q.nFk == 0) {
+                    ++rampLeft;
+                    EXPECT_NEAR(q.dx[0], 6.5, 1e-9);
+                    EXPECT_NEAR(q.dy[0], h - 0.07, 1e-9);
+                } else if (q.nFk == 2) {
+                    ++rampRight;
+                    EXPECT_NEAR(q.dx[0], 13.5, 1e-9);
+                    if (c.sta > 300)
+                        EXPECT_NEAR(q.dy[0], h + 0.07, 1e-9);
+                }
+            }
+        }
+        EXPECT_EQ(mainLeft, 1);
+        EXPECT_EQ(mainLane, c.mainLane ? 1 : 0);
+        EXPECT_EQ(rampLeft, c.rampLeft ? 1 : 0);
+        EXPECT_EQ(nosePos, c.nosePos ? 1 : 0);
+        EXPECT_EQ(rampCL, 1);
+        EXPECT_EQ(rampFC, 1);
+        EXPECT_EQ(rampRight, 1);
+    }
+
+    // Past the nose zone by more than 10 no nose is found: the side stays.
+    TAOCalcFk_Rec rec;
+    rec.SetAraCache(&caches, main, true, nullptr, &rows, -1, -1);
+    TAOOdnFkPolyLineList l;
+    l.CalcOdnPoly(rec, 350);
+    ASSERT_EQ(l.Count(), 1);
+    TAOOdnFkPolyLine& P = *l.GetItems(0);
+    EXPECT_EQ(P.Data()->ID[1], -1);
+    EXPECT_TRUE(P.GetRmpAttr(1).empty());
+    for (int k = 0; k < P.Count(); ++k)
+        EXPECT_EQ(P.GetItems(k)->nAttr, 0);
+    ASSERT_EQ(P.GetFkList(1).size(), 1u);
+    EXPECT_NEAR(P.GetFkList(1)[0]->dx[0], 3.5, 1e-9);
 }
 
 } // namespace
