@@ -2,11 +2,13 @@
 
 #include "core/values/ToleranceMath.h"
 #include "engine/drawing/PolylineList.h"
+#include "engine/drawing/SurfaceClip.h"
 #include "engine/tin/ConstEdge.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/HalfEdge.h"
 #include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tin/VertexIndex.h"
+#include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +58,92 @@ bool TAOMeshPolyline::InsNewPoint(int nIdx, const TPointX& P) {
     if (nIdx >= 0 && nIdx < Count() && GetPoint(nIdx) == P)
         return false;
     InsPoint(nIdx, P);
+    return true;
+}
+
+namespace {
+// Bytes of a polyline's stream form after its points up to MtupMode.
+constexpr std::int64_t kFixedTail = 4 + 1 + 1 + 4 + 8 + 4;
+} // namespace
+
+void TAOMeshPolyline::SaveToStream(TStream& S) const {
+    TMakePolyline::SaveToStream(S);
+    WriteValue(S, Color1);
+    WriteBoolean(S, RaiseZ);
+    WriteBoolean(S, MtupFlg);
+    WriteValue(S, MtupRoadNo);
+    WriteValue(S, Mtup);
+    WriteValue(S, MtupMode);
+    WriteValue(S, LayerNo);
+    WriteValue(S, LineNo);
+    WriteValue(S, Color2);
+}
+
+void TAOMeshPolyline::LoadFromStream(TStream& S) {
+    std::int32_t n = 0;
+    ReadValue(S, n);
+    if (n < 0 || n > (BytesLeft(S) - kFixedTail) / 24)
+        throw EReadError("mesh polyline point count " + std::to_string(n) + " beyond the data");
+    std::vector<TPointX> pts(static_cast<std::size_t>(n));
+    for (TPointX& p : pts) {
+        ReadValue(S, p.dX);
+        ReadValue(S, p.dY);
+        ReadValue(S, p.dZ);
+    }
+    std::int32_t c1 = 0, road = 0, mode = 0;
+    std::uint8_t raise = 0, flg = 0;
+    double mtup = 0;
+    ReadValue(S, c1);
+    ReadValue(S, raise);
+    ReadValue(S, flg);
+    ReadValue(S, road);
+    ReadValue(S, mtup);
+    ReadValue(S, mode);
+    std::int32_t layer = LayerNo, line = LineNo, c2 = Color2;
+    if (!IsStreamEnd(S)) {
+        ReadValue(S, layer);
+        ReadValue(S, line);
+        ReadValue(S, c2);
+    }
+    Clear();
+    Points() = std::move(pts);
+    Color1 = c1;
+    RaiseZ = raise != 0;
+    MtupFlg = flg != 0;
+    MtupRoadNo = road;
+    Mtup = mtup;
+    MtupMode = mode;
+    LayerNo = layer;
+    LineNo = line;
+    Color2 = c2;
+}
+
+void TAOMeshPolyline::AssignTo(TMakePolyline& Dest) const {
+    if (&Dest == this)
+        return;
+    auto* d = dynamic_cast<TAOMeshPolyline*>(&Dest);
+    if (!d) {
+        Dest.Assign(*this);
+        return;
+    }
+    TMemoryStream m;
+    SaveToStream(m);
+    m.SetPosition(0);
+    d->LoadFromStream(m);
+    d->Lv = Lv;
+    d->Inner = Inner;
+    d->SetVertexItems(FVertexList);
+    d->MtupCalcData = MtupCalcData;
+    d->MtupCalcProc = MtupCalcProc;
+    d->MtupParamProc = MtupParamProc;
+}
+
+bool TAOMeshPolyline::PolyInPolygon(const TMakePolyline* APoly) const {
+    if (Count() < 3 || !APoly || APoly->Count() == 0)
+        return false;
+    for (const TPointX& p : APoly->Points())
+        if (!PtInPolygon(p) && !OnlineCheck(p))
+            return false;
     return true;
 }
 
@@ -196,6 +284,148 @@ TAOMeshPolyline& TAOMeshPolylineList::FindOrAddTag(std::int32_t nTag, bool Force
 void TAOMeshPolylineList::CalcBoundsRect() {
     for (auto& p : FList)
         p->CalcBoundsRect();
+}
+
+int TAOMeshPolylineList::Add(const TAOMeshPolyline* APoly) {
+    if (!APoly)
+        return -1;
+    for (const auto& p : FList)
+        if (p->IsEqual(*APoly))
+            return -1;
+    const int i = Add();
+    APoly->AssignTo(Items(i));
+    return i;
+}
+
+int TAOMeshPolylineList::Add(const TMakePolyline* APoly) {
+    if (!APoly)
+        return -1;
+    if (const auto* m = dynamic_cast<const TAOMeshPolyline*>(APoly)) {
+        const int i = Add();
+        m->AssignTo(Items(i));
+        return i;
+    }
+    const int i = Add();
+    Items(i).Assign(*APoly);
+    return i;
+}
+
+void TAOMeshPolylineList::AddLines(const TAOMeshPolylineList* aLines) {
+    if (!aLines || aLines == this)
+        return;
+    for (const auto& p : aLines->FList)
+        Add(p.get());
+}
+
+void TAOMeshPolylineList::AddLines(const TPolylineList* aLines) {
+    if (!aLines)
+        return;
+    for (int i = 0; i < aLines->Count(); ++i)
+        Add(&aLines->Items(i));
+}
+
+void TAOMeshPolylineList::SortA() {
+    std::stable_sort(FList.begin(), FList.end(), [](const auto& a, const auto& b) {
+        if (a->Lv != b->Lv)
+            return a->Lv > b->Lv;
+        return CompareExact(a->Menseki(), b->Menseki()) < 0;
+    });
+}
+
+void TAOMeshPolylineList::AssignTo(TAOMeshPolylineList& Dest) const {
+    if (&Dest == this)
+        return;
+    Dest.Clear();
+    for (const auto& p : FList)
+        p->AssignTo(Dest.AddItem());
+}
+
+void TAOMeshPolylineList::SaveToStream(TStream& S) const {
+    WriteValue(S, static_cast<std::int32_t>(Count()));
+    for (const auto& p : FList)
+        WriteBlock(S, [&](TStream& B) { p->SaveToStream(B); });
+}
+
+void TAOMeshPolylineList::LoadFromStream(TStream& S) {
+    std::int32_t n = 0;
+    ReadValue(S, n);
+    // A block holds its length and at least the count and fixed fields.
+    if (n < 0 || n > BytesLeft(S) / (4 + 4 + kFixedTail))
+        throw EReadError("mesh polyline count " + std::to_string(n) + " beyond the data");
+    std::vector<std::unique_ptr<TAOMeshPolyline>> list;
+    list.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        auto p = std::make_unique<TAOMeshPolyline>();
+        ReadBlock(S, [&](TStream& B) { p->LoadFromStream(B); });
+        list.push_back(std::move(p));
+    }
+    FList.swap(list);
+}
+
+void TAOMeshPolylineList::SaveDebugText(const std::string& AFile) const {
+    TPolylineList l;
+    for (const auto& p : FList)
+        l.Items(l.Add()).Assign(*p);
+    SavePolylineListText(AFile, "yellow", l, true, false, false);
+}
+
+int TAOMeshPolylineList::PolyInPolygonAllPnt(const TMakePolyline* APoly, bool FromFirst) const {
+    if (!APoly || APoly->Count() == 0)
+        return -1;
+    TMakePolyline W(*APoly);
+    W.Optimization(1e-8);
+    const TPointX& a = APoly->GetPoint(0);
+    const TPointX& b = APoly->GetPoint(APoly->Count() / 2);
+    TPointX S((a.dX + b.dX) / 2, (a.dY + b.dY) / 2, 0);
+    if (W.Count() >= 20) {
+        TPolylineList tri;
+        if (TriangulatePolygonEars(W, tri, true) && tri.Count() > 0) {
+            const TMakePolyline& T = tri.Items(tri.Count() / 2);
+            if (T.Count() >= 3)
+                S = TPointX(((T[0].dX + T[1].dX) / 2 + T[2].dX) / 2, ((T[0].dY + T[1].dY) / 2 + T[2].dY) / 2,
+                            0);
+        }
+    } else {
+        TPointX c;
+        if (W.Centroid(c))
+            S = TPointX(c.dX, c.dY, 0);
+    }
+    const int n = Count();
+    for (int k = 0; k < n; ++k) {
+        const int i = FromFirst ? k : n - 1 - k;
+        if (FList[static_cast<std::size_t>(i)]->PtInPolygon(S))
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+// |r| of the circle through the first point, the point at n / 2 and the
+// point at 2n / 3; false when the polyline is not a closed ring of more
+// than two points or the three points give no circle.
+bool RingRadius(const TMakePolyline& P, double& r) {
+    const int n = P.Count();
+    if (n <= 2 || !(P.First() == P.Last()))
+        return false;
+    double cx = 0, cy = 0, dr = 0;
+    if (!TMakePolyline::CalcArcCenter(P[0], P[static_cast<int>(n * 0.5)], P[static_cast<int>(n * 2.0 / 3.0)],
+                                      cx, cy, dr))
+        return false;
+    r = std::fabs(dr);
+    return true;
+}
+} // namespace
+
+int TAOMeshPolylineList::PolyInPolygonRadius(const TMakePolyline* APoly) const {
+    double r0 = 0;
+    if (!APoly || !RingRadius(*APoly, r0))
+        return -1;
+    for (int i = Count() - 1; i >= 0; --i) {
+        double r = 0;
+        if (RingRadius(*FList[static_cast<std::size_t>(i)], r) && std::fabs(r - r0) <= 3.0)
+            return i;
+    }
+    return -1;
 }
 
 // ---- vertex collector ---------------------------------------------------------

@@ -5,9 +5,11 @@
 // the half-edge structure; the collector of the vertices and hard edges the
 // triangulation is made from.
 #include "engine/drawing/MakePolyline.h"
+#include "engine/tin/MeshArea.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kel {
@@ -28,9 +30,30 @@ public:
     bool RaiseZ = true;
     std::int32_t Lv = 0;
     bool Inner = false;
+    // Mount-up settings: stored, streamed and copied, evaluated elsewhere.
+    bool MtupFlg = false;
+    std::int32_t MtupRoadNo = -1;
+    double Mtup = 0;
+    std::int32_t MtupMode = 0;
+    void* MtupCalcData = nullptr;
+    TdwaMtupCalcProc MtupCalcProc;
+    TdwaMtupParamProc MtupParamProc;
 
     // Points and vertex items.
     void Clear() override;
+    // Int32 count, the points, Color1, RaiseZ, MtupFlg, MtupRoadNo, Mtup,
+    // MtupMode, LayerNo, LineNo, Color2. The last three are read only when
+    // the stream has data left; loading reads everything before it changes
+    // the polyline, and a count beyond the bytes raises EReadError.
+    void SaveToStream(TStream& S) const;
+    void LoadFromStream(TStream& S);
+    // Into a mesh polyline: the stream fields and points through a memory
+    // stream, then Lv, Inner, the vertex items and the mount-up data and
+    // procedures (Dest's Tag and bounds stay). Into a plain polyline: its
+    // points and Tag.
+    void AssignTo(TMakePolyline& Dest) const;
+    // Every point of APoly inside or on this polyline's own outline.
+    bool PolyInPolygon(const TMakePolyline* APoly) const;
     void ClearPoly() { TMakePolyline::Clear(); }
     bool AddNewPoint(const TPointX& P);
     bool InsNewPoint(int nIdx, const TPointX& P);
@@ -63,11 +86,21 @@ private:
 
 class TAOMeshPolylineList {
 public:
+    TAOMeshPolylineList() = default;
+    TAOMeshPolylineList(const TAOMeshPolylineList&) = delete;
+    TAOMeshPolylineList& operator=(const TAOMeshPolylineList&) = delete;
+
     int Count() const noexcept { return static_cast<int>(FList.size()); }
     TAOMeshPolyline& Items(int idx) const { return *FList.at(static_cast<std::size_t>(idx)); }
     TAOMeshPolyline& Last() const { return Items(Count() - 1); }
     int Add();
     TAOMeshPolyline& AddItem() { return Items(Add()); }
+    // A copy of APoly appended; -1 for nil and, for a mesh polyline, when an
+    // equal one is in the list already.
+    int Add(const TAOMeshPolyline* APoly);
+    int Add(const TMakePolyline* APoly);
+    void AddLines(const TAOMeshPolylineList* aLines);
+    void AddLines(const TPolylineList* aLines);
     void Delete(int idx) { FList.erase(FList.begin() + (static_cast<void>(Items(idx)), idx)); }
     void Clear() { FList.clear(); }
     // The index of the first item with the tag, from the end when FromEnd.
@@ -75,6 +108,21 @@ public:
     // The last item with the tag, or (always with Force) a new one.
     TAOMeshPolyline& FindOrAddTag(std::int32_t nTag, bool Force);
     void CalcBoundsRect();
+    // Greatest level first; equal levels by plan area, smallest first.
+    void SortA();
+    // Dest emptied, then a copy of every item.
+    void AssignTo(TAOMeshPolylineList& Dest) const;
+    // Int32 count, then each polyline in its own block. Loading reads into a
+    // fresh list and takes it only when the whole stream read.
+    void SaveToStream(TStream& S) const;
+    void LoadFromStream(TStream& S);
+    void SaveDebugText(const std::string& AFile) const;
+    // The first area (from the first or from the last) holding a sample
+    // point of APoly, or -1.
+    int PolyInPolygonAllPnt(const TMakePolyline* APoly, bool FromFirst) const;
+    // The last area whose closed outline has the radius of APoly's closed
+    // outline within 3, or -1.
+    int PolyInPolygonRadius(const TMakePolyline* APoly) const;
 
 private:
     std::vector<std::unique_ptr<TAOMeshPolyline>> FList;

@@ -153,6 +153,50 @@ void TAONrMeshLineList::MakeDataMid(int lr, TAONrFixLineList& lpLine1, TAONrFixL
     }
 }
 
+void TAONrMeshLineList::CalcHogoLine(int lr, TAOHogoWidth& lpHogoWidth, const TPointX& dFk, double dSlp,
+                                     double /*dDir*/, TMakePolyline* lpHogo, TMakePolyline* lpAsc,
+                                     TMakePolyline* /*lpRohai*/) const {
+    if (!lpHogoWidth.IsHogo())
+        return;
+    lpHogoWidth.CalcHogoEdge(lr, dFk, dSlp);
+    if (lpHogo)
+        lpHogo->Assign(lpHogoWidth.HogoLine());
+    if (lpAsc && lpHogoWidth.IsAsc())
+        lpHogoWidth.GetHogoAsc(*lpAsc, true);
+}
+
+void TAONrMeshLineList::CalcHogoLineMid(int lr, TAONrFixLineList& lpLine1, TAONrFixLineList& lpLine2,
+                                        const TPointX& dFk, double dSlp, double /*dDir*/, double dMid,
+                                        TMakePolyline* lpHogo, TMakePolyline* lpAsc,
+                                        TMakePolyline* /*lpRohai*/) const {
+    TAOHogoWidth &H1 = lpLine1.Hogo(), &H2 = lpLine2.Hogo();
+    if (H1.IsHogo())
+        H1.CalcHogoEdge(lr, dFk, dSlp);
+    if (H2.IsHogo())
+        H2.CalcHogoEdge(lr, dFk, dSlp);
+    if (!H1.IsHogo() || !H2.IsHogo())
+        return;
+    const double s1 = lpLine1.Sta(), s2 = lpLine2.Sta();
+    // Point by point over the first line's points; a point the second line
+    // lacks ends the interpolation.
+    auto interp = [&](TMakePolyline* out, const TMakePolyline& a, const TMakePolyline& b) {
+        if (!out)
+            return;
+        out->Clear();
+        for (int i = 0; i < a.Count() && i < b.Count(); ++i)
+            out->Points().push_back(Interp(s1, a[i], s2, b[i], dMid));
+    };
+    if (H1.IsAsc() && H2.IsAsc()) {
+        if (H1.ASC().Data()->ASCType != H2.ASC().Data()->ASCType ||
+            static_cast<bool>(H1.ASC().Data()->IsMtUp) != static_cast<bool>(H2.ASC().Data()->IsMtUp))
+            return;
+        interp(lpAsc, H1.ASC().ASCLine(), H2.ASC().ASCLine());
+        interp(lpHogo, H1.HogoLine(), H2.HogoLine());
+    } else if (!H1.IsAsc() && !H2.IsAsc()) {
+        interp(lpHogo, H1.HogoLine(), H2.HogoLine());
+    }
+}
+
 void TAONrMeshLineList::MakeDataXyz(int lr, TAONrFixLineList& lpLineList, const TPointX& dFk, double dSlp,
                                     double dDir, const TTeskXYD& dXyd, bool ASlide) {
     MakeData(lr, lpLineList, dFk, dSlp, dDir);

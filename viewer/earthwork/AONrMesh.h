@@ -90,6 +90,14 @@ public:
                         double dSlp, double dDir, double dMid, const TTeskXYD& dXyd, bool ASlide);
     void CalcXyToXyz(int lr, const TTeskXYD& dXyd, bool ASlide);
     void MakeLine(TMakePolyline& lpPoly, bool IsEdge) const;
+    // The strip line and curb line of a station into lpHogo and lpAsc (each
+    // may be nil), or interpolated at dMid between two fixed-line lists;
+    // the section's own fields are not touched, nor is lpRohai.
+    void CalcHogoLine(int lr, TAOHogoWidth& lpHogoWidth, const TPointX& dFk, double dSlp, double dDir,
+                      TMakePolyline* lpHogo, TMakePolyline* lpAsc, TMakePolyline* lpRohai) const;
+    void CalcHogoLineMid(int lr, TAONrFixLineList& lpLine1, TAONrFixLineList& lpLine2, const TPointX& dFk,
+                         double dSlp, double dDir, double dMid, TMakePolyline* lpHogo, TMakePolyline* lpAsc,
+                         TMakePolyline* lpRohai) const;
     void ReverseDegXyd();
 
 private:

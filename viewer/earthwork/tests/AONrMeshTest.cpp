@@ -3,6 +3,7 @@
 #include "engine/drawing/PolylineList.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/HalfEdgeTIN.h"
+#include "viewer/earthwork/AOEarth.h"
 #include "viewer/earthwork/AOMesh.h"
 #include "viewer/earthwork/AONrFix.h"
 #include "viewer/earthwork/AONrMesh.h"
@@ -231,6 +232,159 @@ TEST(NrMesh, TriangulatedSlopeFaceOfAStraightRoad) {
     // Colours by tag: a first cut face.
     s.Mesh()->UpdateAreaColor(1, 2, 3, 4, 5, 6, 7, 8, 9);
     EXPECT_EQ(s.Mesh()->AreaList().Items(0).Color2, 4);
+}
+
+// A strip of the given width and fixed cross fall (percent), no curb.
+void Strip(TAOHogoWidth& h, double width, double slope1, double width1 = 0, double slope2 = 0) {
+    h.Data()->IsHogo = true;
+    h.Data()->dWidth = width;
+    h.Data()->dWidth1 = width1;
+    h.Data()->dSlope1 = slope1;
+    h.Data()->dSlope2 = slope2;
+}
+
+// A type 0 curb: widths 0.1, 0.2, 0.1, height h0, no shift.
+void Curb(TAOHogoWidth& h, double h0, bool mtUp) {
+    TAOASC& c = h.ASC();
+    c.Data()->IsASC = true;
+    c.Data()->ASCType = 0;
+    c.Data()->IsMtUp = mtUp;
+    c.Data()->dShift = 0;
+    c.Data()->dHeight[0] = h0;
+    c.Data()->dWidth[0] = 0.1;
+    c.Data()->dWidth[1] = 0.2;
+    c.Data()->dWidth[2] = 0.1;
+}
+
+void ExpectLine(const TMakePolyline& p, std::initializer_list<std::pair<double, double>> want,
+                const char* what) {
+    ASSERT_EQ(p.Count(), static_cast<int>(want.size())) << what;
+    int i = 0;
+    for (auto [x, y] : want) {
+        EXPECT_NEAR(p[i].dX, x, 1e-12) << what << " point " << i;
+        EXPECT_NEAR(p[i].dY, y, 1e-12) << what << " point " << i;
+        EXPECT_EQ(p[i].dZ, 0) << what << " point " << i;
+        ++i;
+    }
+}
+
+TEST(NrMesh, StripAndCurbLinesOfAStation) {
+    const TMakePolyline sentinel = [] {
+        TMakePolyline p;
+        p.Points().push_back(TPointX(-99, -99, 0));
+        return p;
+    }();
+    TAONrMeshLineList m;
+    {
+        // 1.5 m at -4 % from the edge (5, 2): (5,2) twice, then (6.5, 1.94) three times.
+        TAOHogoWidth h;
+        Strip(h, 1.5, -4);
+        TMakePolyline hogo(sentinel), asc(sentinel), rohai(sentinel);
+        m.CalcHogoLine(1, h, TPointX(5, 2, 0), 3, 0, &hogo, &asc, &rohai);
+        ExpectLine(hogo, {{5, 2}, {5, 2}, {6.5, 1.94}, {6.5, 1.94}, {6.5, 1.94}}, "flat strip");
+        EXPECT_TRUE(asc.IsEqual(sentinel)); // no curb: not touched
+        EXPECT_TRUE(rohai.IsEqual(sentinel));
+        // The cross fall of the road instead, on the left side.
+        h.Data()->nSlpType1 = 1;
+        m.CalcHogoLine(0, h, TPointX(-5, 2, 0), 3, 0, &hogo, nullptr, nullptr);
+        ExpectLine(hogo, {{-5, 2}, {-5, 2}, {-6.5, 2.045}, {-6.5, 2.045}, {-6.5, 2.045}}, "left, road fall");
+    }
+    {
+        // Two parts: 0.5 m at -2 %, then 1.5 m at -10 %.
+        TAOHogoWidth h;
+        Strip(h, 2, -2, 0.5, -10);
+        TMakePolyline hogo;
+        m.CalcHogoLine(1, h, TPointX(5, 2, 0), 0, 0, &hogo, nullptr, nullptr);
+        ExpectLine(hogo, {{5, 2}, {5, 2}, {5.5, 1.99}, {7, 1.84}, {7, 1.84}}, "two parts");
+    }
+    {
+        // A curb on the level strip: (0,0) (0.1,0.15) (0.3,0.15) (0.4,0) at the edge.
+        TAOHogoWidth h;
+        Strip(h, 1.5, 0);
+        Curb(h, 0.15, false);
+        TMakePolyline hogo, asc;
+        m.CalcHogoLine(1, h, TPointX(5, 2, 0), 0, 0, &hogo, &asc, nullptr);
+        ExpectLine(asc, {{5, 2}, {5.1, 2.15}, {5.3, 2.15}, {5.4, 2}}, "curb");
+        ExpectLine(hogo, {{5, 2}, {5, 2}, {6.5, 2}, {6.5, 2}, {6.5, 2}}, "strip with a curb");
+        // Raised: the curb line ends at its top (point 2); the strip runs
+        // from the edge over the curb's back and top to 1.5 - 0.3 beyond.
+        h.ASC().Data()->IsMtUp = true;
+        m.CalcHogoLine(1, h, TPointX(5, 2, 0), 0, 0, &hogo, &asc, nullptr);
+        ExpectLine(asc, {{5, 2}, {5.1, 2.15}, {5.3, 2.15}}, "raised curb");
+        ExpectLine(hogo, {{5, 2}, {5.4, 2}, {5.3, 2.15}, {6.5, 2.15}}, "raised strip");
+    }
+    {
+        TAOHogoWidth none;
+        TMakePolyline hogo(sentinel);
+        m.CalcHogoLine(1, none, TPointX(5, 2, 0), 0, 0, &hogo, nullptr, nullptr);
+        EXPECT_TRUE(hogo.IsEqual(sentinel));
+    }
+    // The section itself stays as it was.
+    EXPECT_FALSE(m.IsHogo());
+    EXPECT_EQ(m.Count(), 0);
+    EXPECT_EQ(m.ASCType(), -1);
+}
+
+TEST(NrMesh, StripAndCurbLinesBetweenTwoStations) {
+    const TMakePolyline sentinel = [] {
+        TMakePolyline p;
+        p.Points().push_back(TPointX(-99, -99, 0));
+        return p;
+    }();
+    const TPointX edge(5, 2, 0);
+    TAONrMeshLineList m;
+    {
+        // 1.5 m and 2.5 m at -4 %: at a quarter of the way, X 6.75, Y 1.93.
+        TAONrFixLineList a, b;
+        a.SetSta(100);
+        b.SetSta(200);
+        Strip(a.Hogo(), 1.5, -4);
+        Strip(b.Hogo(), 2.5, -4);
+        TMakePolyline hogo(sentinel), asc(sentinel), rohai(sentinel);
+        m.CalcHogoLineMid(1, a, b, edge, 0, 0, 125, &hogo, &asc, &rohai);
+        ExpectLine(hogo, {{5, 2}, {5, 2}, {6.75, 1.93}, {6.75, 1.93}, {6.75, 1.93}}, "strips");
+        EXPECT_TRUE(asc.IsEqual(sentinel));
+        EXPECT_TRUE(rohai.IsEqual(sentinel));
+        // The strips keep the points they were placed with.
+        EXPECT_EQ(a.Hogo().HogoPnt2(), TPointX(6.5, 1.94, 0));
+    }
+    {
+        // Curbs 0.15 and 0.25 high: halfway the top is 0.2 high.
+        TAONrFixLineList a, b;
+        a.SetSta(100);
+        b.SetSta(200);
+        Strip(a.Hogo(), 1.5, 0);
+        Strip(b.Hogo(), 1.5, 0);
+        Curb(a.Hogo(), 0.15, false);
+        Curb(b.Hogo(), 0.25, false);
+        TMakePolyline hogo(sentinel), asc(sentinel);
+        m.CalcHogoLineMid(1, a, b, edge, 0, 0, 150, &hogo, &asc, nullptr);
+        ExpectLine(asc, {{5, 2}, {5.1, 2.2}, {5.3, 2.2}, {5.4, 2}}, "curbs");
+        ExpectLine(hogo, {{5, 2}, {5, 2}, {6.5, 2}, {6.5, 2}, {6.5, 2}}, "strips with curbs");
+
+        // Nothing is made when only one is raised, when the types differ or
+        // when only one has a curb.
+        struct Case {
+            const char* what;
+            void (*change)(TAONrFixLineList&);
+        } cases[] = {
+            {"one raised", [](TAONrFixLineList& l) { l.Hogo().ASC().Data()->IsMtUp = true; }},
+            {"other type", [](TAONrFixLineList& l) { l.Hogo().ASC().Data()->ASCType = 1; }},
+            {"one curb", [](TAONrFixLineList& l) { l.Hogo().ASC().Data()->IsASC = false; }},
+            {"one strip", [](TAONrFixLineList& l) { l.Hogo().Data()->IsHogo = false; }},
+        };
+        for (const Case& c : cases) {
+            TAONrFixLineList b2;
+            b2.Assign(b);
+            c.change(b2);
+            TMakePolyline h2(sentinel), a2(sentinel);
+            m.CalcHogoLineMid(1, a, b2, edge, 0, 0, 150, &h2, &a2, nullptr);
+            EXPECT_TRUE(h2.IsEqual(sentinel)) << c.what;
+            EXPECT_TRUE(a2.IsEqual(sentinel)) << c.what;
+        }
+    }
+    EXPECT_FALSE(m.IsHogo());
+    EXPECT_EQ(m.Count(), 0);
 }
 
 TEST(NrMesh, TriangulateWithoutAreaLeavesAnEmptyMesh) {

@@ -2,7 +2,9 @@
 
 #include "core/values/StaList.h"
 #include "engine/section/OfkMst.h"
+#include "viewer/earthwork/AOPtnKinds.h"
 #include "viewer/routecache/OfkSingleData.h"
+#include "viewer/routecache/TeskNOSE.h"
 #include "viewer/routecache/TeskRampCache.h"
 #include "viewer/routecache/tests/RampFiles.h"
 #include "viewer/routecache/tests/RoadFixture.h"
@@ -212,6 +214,73 @@ TEST(OdnFkPolyLineList, RampPolylinesAtTheirNose) {
     }
 }
 
+// Cross-falls of the lanes. Left, across from the outside: a shoulder (64)
+// at -4.25, a lane (16) at -3.5, a lane (17) at -1.5 and the centre at 0,
+// height 10; right: a lane (16) at 3.5 with a 0.1 step and a shoulder at
+// 4.25. The left record starts at the centre (the innermost boundary is a
+// lane), falls from the lane at -1.5 to -3.5 at (9.97 - 9.93) / 2 = 2 % and
+// ends where the second lane boundary lies; the right one runs from the
+// centre to the shoulder edge at (10.1 - 9.97) / 0.75.
+TEST(OdnFkPolyLine, CrossFallsOfTheLanes) {
+    TAOOdnFkPolyLine P;
+    P.Add(Pnt(64, 0, 0, -4.25, 9.885));
+    P.Add(Pnt(16, 1, 0, -3.5, 9.93));
+    P.Add(Pnt(17, 2, 0, -1.5, 9.97));
+    P.Add(Pnt(-1, -1, -1, 0, 10));
+    P.Add(Pnt(0, 3, -1, 0, 10));
+    P.Add(Pnt(16, 4, 1, 3.5, 10.07, 9.97));
+    P.Add(Pnt(64, 5, 1, 4.25, 10.1));
+
+    // The component lists were never asked for: empty records.
+    TOfkSlopeList S;
+    S.NewRec(0)->nType = 9; // emptied first
+    P.MakeSlopeList(S);
+    for (int lr = 0; lr < 2; ++lr) {
+        ASSERT_EQ(S.GetCount(lr), 1) << lr;
+        EXPECT_EQ(S.GetItems(lr, 0)->nType, 0) << lr;
+        EXPECT_EQ(S.GetItems(lr, 0)->x2, 0) << lr;
+    }
+
+    ASSERT_EQ(P.GetFkList(0).size(), 3u);
+    ASSERT_EQ(P.GetFkList(1).size(), 2u);
+    P.MakeSlopeList(S);
+    ASSERT_EQ(S.GetCount(0), 1);
+    ASSERT_EQ(S.GetCount(1), 1);
+    const TOfkSlopeData& L = *S.GetItems(0, 0);
+    EXPECT_EQ(L.nType, 17);
+    EXPECT_EQ(L.x1, 0);
+    EXPECT_EQ(L.y1, 10);
+    EXPECT_EQ(L.x2, -3.5);
+    EXPECT_EQ(L.y2, 9.93);
+    EXPECT_NEAR(L.Slp, 2, 1e-12);
+    const TOfkSlopeData& R = *S.GetItems(1, 0);
+    EXPECT_EQ(R.nType, 16);
+    EXPECT_EQ(R.x1, 0);
+    EXPECT_EQ(R.y1, 10);
+    EXPECT_EQ(R.x2, 4.25);
+    EXPECT_EQ(R.y2, 10.1);
+    EXPECT_NEAR(R.Slp, (10.1 - 9.97) * 100 / 0.75, 1e-9);
+
+    // A side whose innermost boundary is no lane (a shoulder at 0.5): the
+    // record starts at the lane boundary at 1.5 with its second height and
+    // ends at the next boundary outwards.
+    TAOOdnFkPolyLine Q;
+    Q.Add(Pnt(-1, -1, -1, 0, 10));
+    Q.Add(Pnt(64, 0, 1, 0.5, 10.0, 9.9));
+    Q.Add(Pnt(16, 1, 1, 1.5, 9.95, 9.85));
+    Q.Add(Pnt(18, 2, 1, 3.5, 9.8));
+    ASSERT_EQ(Q.GetFkList(1).size(), 3u);
+    Q.MakeSlopeList(S);
+    const TOfkSlopeData& T = *S.GetItems(1, 0);
+    EXPECT_EQ(T.nType, 16);
+    EXPECT_EQ(T.x1, 1.5); // L[1].GetPnt(1)
+    EXPECT_EQ(T.y1, 9.85);
+    EXPECT_EQ(T.x2, 3.5);
+    EXPECT_EQ(T.y2, 9.8);
+    EXPECT_NEAR(T.Slp, (9.8 - 9.85) * 100 / 2, 1e-9);
+    EXPECT_EQ(S.GetItems(0, 0)->nType, 0); // nothing on the left
+}
+
 TEST(OdnFkPolyLine, AngleTest) {
     EXPECT_TRUE(IsAngleApart(0, 0.0524, 0.05235987755982989));
     EXPECT_FALSE(IsAngleApart(0, 0.05, 0.05235987755982989));
@@ -317,6 +386,168 @@ TEST_F(StraightRoad, SimplifiedCalculationKeepsCrossingsNearTheOrigin) {
         EXPECT_EQ(l.Count(), dist != 5.0 ? 1 : 0);
         EXPECT_EQ(cl.Count(), dist != 5.0 ? 1 : 0);
     }
+}
+
+// A ramp 10 m right of a straight main route, leaving it with a nose at its
+// start: branch point at 100, nose point at 300 (the route caches' test
+// files). The right side's pattern rows name the ramp.
+class RampNoseSection : public ::testing::Test {
+protected:
+    std::string dir, mainFile, rampFile;
+    test::RoadFixture road{1000, 100, 1.0};
+    TTeskRampCacheList caches;
+    TTeskRampCache* ramp = nullptr;
+    TTeskRampCache* main = nullptr;
+    TCNoseData* nose = nullptr;
+    TAOPtnFkEdgeList rows;
+    void SetUp() override {
+        dir = std::string(KEL_TEST_OUTPUT_DIR) + "/earthwork_fknose_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        mainFile = dir + "/main.ARA";
+        rampFile = dir + "/ramp.ARA";
+        road.AddArea(0, {{16, 3.5, 2.0, 0.0}}, {{16, 3.5, 2.0, 0.0}});
+        ASSERT_TRUE(test::WriteRouteFiles(road, mainFile, 0, 1));
+        ASSERT_TRUE(test::WriteRouteFiles(road, rampFile, 10, 1));
+        TTeskAR1 a;
+        test::SetStartNose(a, mainFile);
+        a.AR1HDATA.OfkIdx = 0;
+        a.AR1HDATA.JsfIdx = 0;
+        a.AR1HDATA.NOSEH[0].jsfIdx = 0;
+        a.AR1HDATA.NOSEH[0].ofkidx = 0;
+        a.AR1HDATA.NOSEH[0].mode1 = 2;
+        a.NoseHei[0].Mode = 1;
+        ASSERT_TRUE(WriteAR1File(rampFile, a));
+        ramp = caches.GetItems(caches.IndexOfName(rampFile, true));
+        main = caches.GetItems(caches.IndexOfName(mainFile, true));
+        ASSERT_NE(ramp, nullptr);
+        ASSERT_NE(main, nullptr);
+        for (TTeskAraCache* c : {static_cast<TTeskAraCache*>(ramp), static_cast<TTeskAraCache*>(main)}) {
+            c->SetJsfIdx(0);
+            c->SetOfkIdx(0);
+        }
+        ramp->UpdateNoseAraCache();
+        nose = ramp->GetCNoseData(0);
+        ASSERT_NE(nose, nullptr);
+        rows.Add(0, 1000);
+        rows.GetItems(0).SetFileName(rampFile);
+    }
+};
+
+// Normal sections of the main route through the nose zone (100 to 300 on
+// both routes). The main route's right lane boundary (line 2, no own-height
+// flag) gives way inside the zone; of the ramp, the centre and the width
+// centre always stand, the left lane boundary (no own-height flag) only
+// beyond the zone and the right one (flagged) everywhere; the nose position
+// lies at the nose offset 5, on the section at the nose point only. Beyond
+// the zone the ramp's points carry the ramp's own heights: its profile
+// 100 + 1 % and lanes at 2 % rising to the right.
+TEST_F(RampNoseSection, MainSectionsThroughTheNose) {
+    const TNoseData& D = nose->DAT;
+    ASSERT_EQ(nose->NpStaC(), 300);
+    ASSERT_EQ(nose->NpStaR(), 300);
+    ASSERT_EQ(D.dNoseSta[0], 100);
+    ASSERT_EQ(D.dNoseSta[1], 300);
+    ASSERT_EQ(D.dNoseStaR[0], 100);
+    ASSERT_EQ(D.dNoseStaR[1], 300);
+    ASSERT_FALSE(D.HeiFlgC2[2]);
+    ASSERT_FALSE(D.HeiFlgR[0]);
+    ASSERT_TRUE(D.HeiFlgR[2]);
+    ASSERT_EQ(D.lrFlgR, 0);
+    ASSERT_EQ(nose->HeiData.Mode, 1); // no taper lines
+    ASSERT_FALSE(D.OreFlg);
+
+    struct Case {
+        double sta;
+        bool mainLane, rampLeft, nosePos;
+    } cases[] = {
+        {200, false, false, false},
+        {300, false, false, true},
+        {300.01, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "station " << c.sta);
+        TAOCalcFk_Rec rec;
+        rec.SetAraCache(&caches, main, true, nullptr, &rows, -1, -1);
+        TAOOdnFkPolyLineList l;
+        l.CalcOdnPoly(rec, c.sta);
+        ASSERT_EQ(l.Count(), 1);
+        TAOOdnFkPolyLine& P = *l.GetItems(0);
+        const TAOOdnFkPolyLine_Rec& H = *P.Data();
+        EXPECT_EQ(H.ID[0], -1);
+        EXPECT_EQ(H.ID[1], ramp->CacheID());
+        EXPECT_EQ(H.se[1], 0);
+        EXPECT_EQ(H.cSta[1], 300);
+        EXPECT_EQ(H.rSta[1], 300);
+        EXPECT_EQ(H.CLPnt[1].nAttr, 1);
+        EXPECT_NEAR(H.CLPnt[1].dx[0], 10, 1e-9);
+        EXPECT_EQ(H.FCPnt[1].nAttr, 1);
+        EXPECT_NEAR(H.FCPnt[1].dx[0], 10, 1e-9);
+        EXPECT_EQ(P.GetRmpAttr(1), (std::vector<std::int32_t>{16, 0, 16}));
+        EXPECT_TRUE(P.GetRmpAttr(0).empty());
+
+        int mainLane = 0, rampLeft = 0, rampRight = 0, rampCL = 0, rampFC = 0, nosePos = 0, mainLeft = 0;
+        const double h = 100 + 0.01 * c.sta;
+        for (int k = 0; k < P.Count(); ++k) {
+            const TAOOdnFkPnt_Rec& q = *P.GetItems(k);
+            if (k > 0)
+                EXPECT_GE(q.dx[0], P.GetItems(k - 1)->dx[0] - 1e-9) << "in order across";
+            if (q.lr == 0 && q.nType == 16) {
+                ++mainLeft;
+                EXPECT_NEAR(q.dx[0], -3.5, 1e-9);
+            }
+            if (q.lr != 1)
+                continue;
+            if (q.nAttr == 0 && q.nType == 16) {
+                ++mainLane;
+                EXPECT_NEAR(q.dx[0], 3.5, 1e-9);
+            } else if (q.nAttr == 4) {
+                ++nosePos;
+                EXPECT_NEAR(q.dx[0], 5, 1e-9);
+                EXPECT_EQ(q.testTypeName(), "ノーズ位置");
+            } else if (q.nAttr == 1) {
+                EXPECT_NEAR(q.dCSta, c.sta, 1e-6); // the main route's station of a parallel ramp
+                if (q.nType == -1) {
+                    ++rampCL;
+                    EXPECT_NEAR(q.dx[0], 10, 1e-9);
+                } else if (q.nType == 0) {
+                    ++rampFC;
+                    EXPECT_NEAR(q.dx[0], 10, 1e-9);
+                } else if (q.nFk == 0) {
+                    ++rampLeft;
+                    EXPECT_NEAR(q.dx[0], 6.5, 1e-9);
+                    EXPECT_NEAR(q.dy[0], h - 0.07, 1e-9);
+                } else if (q.nFk == 2) {
+                    ++rampRight;
+                    EXPECT_NEAR(q.dx[0], 13.5, 1e-9);
+                    if (c.sta > 300)
+                        EXPECT_NEAR(q.dy[0], h + 0.07, 1e-9);
+                }
+            }
+        }
+        EXPECT_EQ(mainLeft, 1);
+        EXPECT_EQ(mainLane, c.mainLane ? 1 : 0);
+        EXPECT_EQ(rampLeft, c.rampLeft ? 1 : 0);
+        EXPECT_EQ(nosePos, c.nosePos ? 1 : 0);
+        EXPECT_EQ(rampCL, 1);
+        EXPECT_EQ(rampFC, 1);
+        EXPECT_EQ(rampRight, 1);
+    }
+
+    // Past the nose zone by more than 10 no nose is found: the side stays.
+    TAOCalcFk_Rec rec;
+    rec.SetAraCache(&caches, main, true, nullptr, &rows, -1, -1);
+    TAOOdnFkPolyLineList l;
+    l.CalcOdnPoly(rec, 350);
+    ASSERT_EQ(l.Count(), 1);
+    TAOOdnFkPolyLine& P = *l.GetItems(0);
+    EXPECT_EQ(P.Data()->ID[1], -1);
+    EXPECT_TRUE(P.GetRmpAttr(1).empty());
+    for (int k = 0; k < P.Count(); ++k)
+        EXPECT_EQ(P.GetItems(k)->nAttr, 0);
+    ASSERT_EQ(P.GetFkList(1).size(), 1u);
+    EXPECT_NEAR(P.GetFkList(1)[0]->dx[0], 3.5, 1e-9);
 }
 
 } // namespace

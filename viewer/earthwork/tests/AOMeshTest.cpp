@@ -1,0 +1,409 @@
+#include "viewer/earthwork/AOMesh.h"
+
+#include "core/base/Stream.h"
+#include "engine/drawing/PolylineList.h"
+#include "platform/sys/KelError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace kel {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<std::uint8_t> Bytes(const TAOMeshPolyline& p) {
+    TMemoryStream m;
+    p.SaveToStream(m);
+    return m.Bytes();
+}
+
+std::vector<std::uint8_t> Bytes(const TAOMeshPolylineList& l) {
+    TMemoryStream m;
+    l.SaveToStream(m);
+    return m.Bytes();
+}
+
+template <class T> T At(const std::vector<std::uint8_t>& b, std::size_t off) {
+    T v{};
+    std::memcpy(&v, b.data() + off, sizeof v);
+    return v;
+}
+
+// A polyline with every streamed field away from its new value.
+void Fill(TAOMeshPolyline& p, int n, double base) {
+    for (int i = 0; i < n; ++i)
+        p.Points().push_back(TPointX(base + i, base - i, 0.25 * i));
+    p.Color1 = 3;
+    p.Color2 = 4;
+    p.LayerNo = 11;
+    p.LineNo = 12;
+    p.RaiseZ = false;
+    p.MtupFlg = true;
+    p.MtupRoadNo = 5;
+    p.Mtup = 1.75;
+    p.MtupMode = 2;
+}
+
+void Ring(TMakePolyline& p, std::initializer_list<std::pair<double, double>> pts) {
+    for (auto [x, y] : pts)
+        p.Points().push_back(TPointX(x, y, 0));
+}
+
+void Square(TMakePolyline& p, double x0, double y0, double x1, double y1) {
+    Ring(p, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+// n points on a circle of radius r about (cx, cy), closed by a copy of the first.
+void Circle(TMakePolyline& p, double cx, double cy, double r, int n) {
+    for (int i = 0; i < n; ++i)
+        p.Points().push_back(
+            TPointX(cx + r * std::cos(2 * kPi * i / n), cy + r * std::sin(2 * kPi * i / n), 0));
+    p.Points().push_back(p.First());
+}
+
+TEST(MeshPolylineStream, LayoutOfTheFields) {
+    TAOMeshPolyline p;
+    Fill(p, 2, 10);
+    const std::vector<std::uint8_t> b = Bytes(p);
+    ASSERT_EQ(b.size(), 38u + 24u * 2u);
+    EXPECT_EQ(At<std::int32_t>(b, 0), 2);
+    EXPECT_EQ(At<double>(b, 4), 10.0);
+    EXPECT_EQ(At<double>(b, 4 + 24 + 8), 9.0); // Y of the second point
+    EXPECT_EQ(At<double>(b, 4 + 24 + 16), 0.25);
+    EXPECT_EQ(At<std::int32_t>(b, 52), 3); // Color1
+    EXPECT_EQ(b[56], 0);                   // RaiseZ
+    EXPECT_EQ(b[57], 1);                   // MtupFlg
+    EXPECT_EQ(At<std::int32_t>(b, 58), 5);
+    EXPECT_EQ(At<double>(b, 62), 1.75);
+    EXPECT_EQ(At<std::int32_t>(b, 70), 2);
+    EXPECT_EQ(At<std::int32_t>(b, 74), 11); // LayerNo
+    EXPECT_EQ(At<std::int32_t>(b, 78), 12); // LineNo
+    EXPECT_EQ(At<std::int32_t>(b, 82), 4);  // Color2
+}
+
+TEST(MeshPolylineStream, RoundTripAndTheOptionalTail) {
+    TAOMeshPolyline p;
+    Fill(p, 3, -2);
+    p.Tag = 77;
+    p.Lv = 4;
+    const std::vector<std::uint8_t> b = Bytes(p);
+    TAOMeshPolyline q;
+    TMemoryStream in(b);
+    q.LoadFromStream(in);
+    EXPECT_EQ(Bytes(q), b);
+    EXPECT_EQ(q.Tag, 0); // neither the tag nor the level is stored
+    EXPECT_EQ(q.Lv, 0);
+
+    // Ending after the mount-up mode: the last three fields keep their values.
+    std::vector<std::uint8_t> cut(b.begin(), b.end() - 12);
+    TAOMeshPolyline fresh;
+    TMemoryStream c1(cut);
+    fresh.LoadFromStream(c1);
+    EXPECT_EQ(fresh.LayerNo, -1);
+    EXPECT_EQ(fresh.LineNo, -1);
+    EXPECT_EQ(fresh.Color2, 7);
+    EXPECT_EQ(fresh.Color1, 3);
+    EXPECT_EQ(fresh.Count(), 3);
+    TAOMeshPolyline kept;
+    kept.LayerNo = 9;
+    kept.Color2 = 1;
+    TMemoryStream c2(cut);
+    kept.LoadFromStream(c2);
+    EXPECT_EQ(kept.LayerNo, 9);
+    EXPECT_EQ(kept.Color2, 1);
+}
+
+TEST(MeshPolylineStream, BadCountsAndShortDataLeaveThePolylineAlone) {
+    TAOMeshPolyline p;
+    Fill(p, 2, 1);
+    const std::vector<std::uint8_t> good = Bytes(p);
+    struct Case {
+        const char* what;
+        std::int32_t count;
+        std::size_t keep;
+    } cases[] = {
+        {"negative count", -1, good.size()},     {"count beyond the bytes", 3, good.size()},
+        {"huge count", 0x7fffffff, good.size()}, {"cut inside a point", 2, 20},
+        {"cut inside the fixed fields", 2, 60},  {"cut inside the tail", 2, good.size() - 5},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> b(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.keep));
+        std::memcpy(b.data(), &c.count, 4);
+        TAOMeshPolyline q;
+        Fill(q, 1, 50);
+        const std::vector<std::uint8_t> before = Bytes(q);
+        TMemoryStream in(b);
+        EXPECT_THROW(q.LoadFromStream(in), EReadError) << c.what;
+        EXPECT_EQ(Bytes(q), before) << c.what;
+    }
+}
+
+TEST(MeshPolylineListStream, RoundTripAndTruncationAtEveryOffset) {
+    TAOMeshPolylineList l;
+    Fill(l.AddItem(), 2, 0);
+    Fill(l.AddItem(), 0, 0);
+    Fill(l.AddItem(), 3, 5);
+    l.Items(2).Color2 = 2;
+    const std::vector<std::uint8_t> b = Bytes(l);
+    ASSERT_EQ(b.size(), 4u + (4 + 38 + 48) + (4 + 38) + (4 + 38 + 72));
+    EXPECT_EQ(At<std::int32_t>(b, 0), 3);
+    EXPECT_EQ(At<std::uint32_t>(b, 4), 86u); // the first block's length
+
+    TAOMeshPolylineList back;
+    TMemoryStream in(b);
+    back.LoadFromStream(in);
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_EQ(Bytes(back), b);
+
+    for (std::size_t cut = 0; cut < b.size(); ++cut) {
+        std::vector<std::uint8_t> part(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(cut));
+        TAOMeshPolylineList t;
+        Fill(t.AddItem(), 1, 99);
+        const std::vector<std::uint8_t> before = Bytes(t);
+        TMemoryStream s(part);
+        if (cut == b.size() - 12) {
+            // The last block ends after its mount-up mode: taken with the
+            // values of a new polyline for the three tail fields.
+            t.LoadFromStream(s);
+            ASSERT_EQ(t.Count(), 3);
+            EXPECT_EQ(t.Items(2).Color2, 7);
+            EXPECT_EQ(t.Items(2).LayerNo, -1);
+            EXPECT_EQ(t.Items(2).LineNo, -1);
+            EXPECT_EQ(t.Items(2).Count(), 3);
+            continue;
+        }
+        EXPECT_THROW(t.LoadFromStream(s), EReadError) << "cut at " << cut;
+        EXPECT_EQ(Bytes(t), before) << "cut at " << cut;
+    }
+}
+
+TEST(MeshPolylineListStream, ListCountBeyondTheBytes) {
+    for (std::int32_t n : {-1, 1, 1000000}) {
+        TMemoryStream m;
+        WriteValue(m, n);
+        m.SetPosition(0);
+        TAOMeshPolylineList l;
+        l.AddItem();
+        EXPECT_THROW(l.LoadFromStream(m), EReadError) << n;
+        EXPECT_EQ(l.Count(), 1);
+    }
+}
+
+TEST(MeshPolyline, AssignToAMeshPolylineAndToAPlainOne) {
+    TAOMeshPolyline src;
+    Fill(src, 3, 2);
+    src.Tag = 5;
+    src.Lv = 3;
+    src.Inner = true;
+    int data = 0;
+    src.MtupCalcData = &data;
+    int calls = 0;
+    src.MtupCalcProc = [&calls](double& Z, double, double, double, void*) {
+        ++calls;
+        Z = 1;
+        return true;
+    };
+    TAOMakeMeshVertexClass v(nullptr);
+    v.AddEdgePolyline(src, true);
+    ASSERT_EQ(src.VertexCount(), 3);
+
+    TAOMeshPolyline dst;
+    dst.Tag = 9;
+    src.AssignTo(dst);
+    EXPECT_EQ(Bytes(dst), Bytes(src));
+    EXPECT_EQ(dst.Tag, 9); // the target's tag stays
+    EXPECT_EQ(dst.Lv, 3);
+    EXPECT_TRUE(dst.Inner);
+    EXPECT_EQ(dst.MtupCalcData, &data);
+    ASSERT_EQ(dst.VertexCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dst.GetVertexItems(i), src.GetVertexItems(i));
+    ASSERT_TRUE(dst.MtupCalcProc);
+    double z = 0;
+    dst.MtupCalcProc(z, 0, 0, 0, nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(dst.MtupParamProc);
+
+    TMakePolyline plain;
+    src.AssignTo(plain);
+    EXPECT_EQ(plain.Count(), 3);
+    EXPECT_EQ(plain.Tag, 5);
+    EXPECT_EQ(plain.GetPoint(2), src.GetPoint(2));
+}
+
+TEST(MeshPolyline, PolyInPolygonUsesItsOwnOutline) {
+    TAOMeshPolyline area;
+    Square(area, 0, 0, 10, 10);
+    TMakePolyline inside, onEdge, partly;
+    Ring(inside, {{1, 1}, {9, 2}});
+    Ring(onEdge, {{0, 5}, {10, 10}, {5, 5}});
+    Ring(partly, {{5, 5}, {11, 5}});
+    EXPECT_TRUE(area.PolyInPolygon(&inside));
+    EXPECT_TRUE(area.PolyInPolygon(&onEdge));
+    EXPECT_FALSE(area.PolyInPolygon(&partly));
+    TMakePolyline empty;
+    EXPECT_FALSE(area.PolyInPolygon(&empty));
+    EXPECT_FALSE(area.PolyInPolygon(nullptr));
+    TAOMeshPolyline two;
+    Ring(two, {{0, 0}, {10, 10}});
+    EXPECT_FALSE(two.PolyInPolygon(&inside));
+}
+
+TEST(MeshPolylineList, AddSkipsEqualMeshPolylinesAndCopiesPlainOnes) {
+    TAOMeshPolylineList l;
+    TAOMeshPolyline a;
+    Fill(a, 2, 0);
+    a.Tag = 4;
+    EXPECT_EQ(l.Add(&a), 0);
+    EXPECT_EQ(l.Items(0).Tag, 0); // a new polyline's tag
+    EXPECT_EQ(l.Items(0).Color1, 3);
+    EXPECT_EQ(l.Add(&a), -1);
+    EXPECT_EQ(l.Count(), 1);
+    EXPECT_EQ(l.Add(static_cast<const TAOMeshPolyline*>(nullptr)), -1);
+
+    TMakePolyline plain;
+    Ring(plain, {{1, 2}, {3, 4}});
+    plain.Tag = 6;
+    EXPECT_EQ(l.Add(&plain), 1);
+    EXPECT_EQ(l.Items(1).Tag, 6);
+    EXPECT_EQ(l.Items(1).Color1, 7);
+    EXPECT_EQ(l.Add(&plain), 2); // plain polylines are not checked for equals
+
+    TAOMeshPolylineList other;
+    TAOMeshPolyline b;
+    Fill(b, 3, 8);
+    other.Add(&a);
+    other.Add(&b);
+    l.AddLines(&other);
+    EXPECT_EQ(l.Count(), 4); // a was there already
+    EXPECT_TRUE(l.Items(3).IsEqual(b));
+
+    TPolylineList plainList;
+    plainList.Items(plainList.Add()).Assign(plain);
+    plainList.Items(plainList.Add()).Assign(plain);
+    l.AddLines(&plainList);
+    EXPECT_EQ(l.Count(), 6);
+    l.AddLines(static_cast<const TPolylineList*>(nullptr));
+    EXPECT_EQ(l.Count(), 6);
+}
+
+TEST(MeshPolylineList, SortAByLevelThenSmallerArea) {
+    TAOMeshPolylineList l;
+    struct Item {
+        int lv;
+        double side; // a square of this side
+    } items[] = {{0, 1}, {2, 3}, {1, 5}, {2, 2}, {0, 0.5}};
+    for (const Item& it : items) {
+        TAOMeshPolyline& p = l.AddItem();
+        p.Lv = it.lv;
+        Square(p, 0, 0, it.side, it.side);
+    }
+    l.SortA();
+    const std::pair<int, double> want[] = {{2, 4}, {2, 9}, {1, 25}, {0, 0.25}, {0, 1}};
+    ASSERT_EQ(l.Count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(l.Items(i).Lv, want[i].first) << i;
+        EXPECT_DOUBLE_EQ(l.Items(i).Menseki(), want[i].second) << i;
+    }
+}
+
+TEST(MeshPolylineList, AssignToReplacesTheTarget) {
+    TAOMeshPolylineList src, dst;
+    Fill(src.AddItem(), 2, 1);
+    Fill(src.AddItem(), 2, 1); // equal items are both copied
+    src.Items(1).Lv = 2;
+    dst.AddItem();
+    dst.AddItem();
+    dst.AddItem();
+    src.AssignTo(dst);
+    ASSERT_EQ(dst.Count(), 2);
+    EXPECT_EQ(Bytes(dst), Bytes(src));
+    EXPECT_EQ(dst.Items(1).Lv, 2);
+}
+
+TEST(MeshPolylineList, PolyInPolygonAllPntSamplesTheCentroidOfShortRings) {
+    // Triangle (0,0) (12,0) (0,12): centroid (4, 4); midpoint of points 0
+    // and count div 2 = (6, 0).
+    TMakePolyline tri;
+    Ring(tri, {{0, 0}, {12, 0}, {0, 12}});
+    TAOMeshPolylineList l;
+    Square(l.AddItem(), 5.5, -0.5, 6.5, 0.5); // holds the midpoint only
+    Square(l.AddItem(), 3.5, 3.5, 4.5, 4.5);  // holds the centroid
+    Square(l.AddItem(), -1, -1, 20, 20);      // holds both
+    EXPECT_EQ(l.PolyInPolygonAllPnt(&tri, true), 1);
+    EXPECT_EQ(l.PolyInPolygonAllPnt(&tri, false), 2);
+
+    // The same triangle with 8 points a side (24 in all) optimises to three
+    // points: still the centroid. Point 12 is (6, 6), so the midpoint would
+    // be (3, 3).
+    TMakePolyline dense;
+    const double corners[4][2] = {{0, 0}, {12, 0}, {0, 12}, {0, 0}};
+    for (int e = 0; e < 3; ++e)
+        for (int k = 0; k < 8; ++k) {
+            const double t = k / 8.0;
+            dense.Points().push_back(TPointX(corners[e][0] + t * (corners[e + 1][0] - corners[e][0]),
+                                             corners[e][1] + t * (corners[e + 1][1] - corners[e][1]), 0));
+        }
+    ASSERT_EQ(dense.Count(), 24);
+    ASSERT_EQ(dense.GetPoint(12), TPointX(6, 6, 0));
+    TAOMeshPolylineList m;
+    Square(m.AddItem(), 2.5, 2.5, 3.5, 3.5);
+    Square(m.AddItem(), 3.5, 3.5, 4.5, 4.5);
+    EXPECT_EQ(m.PolyInPolygonAllPnt(&dense, true), 1);
+
+    TMakePolyline empty;
+    EXPECT_EQ(l.PolyInPolygonAllPnt(&empty, true), -1);
+    EXPECT_EQ(l.PolyInPolygonAllPnt(nullptr, true), -1);
+    TMakePolyline far;
+    Ring(far, {{100, 100}, {101, 100}, {100, 101}});
+    EXPECT_EQ(l.PolyInPolygonAllPnt(&far, true), -1);
+}
+
+TEST(MeshPolylineList, PolyInPolygonAllPntSamplesAnEarOfLongRings) {
+    // A convex ring of 24 points: the sample is inside an ear triangle, so
+    // inside the ring, and not the ring's centre (every ear of a convex ring
+    // leaves the centre out).
+    TMakePolyline ring;
+    for (int i = 0; i < 24; ++i)
+        ring.Points().push_back(TPointX(10 * std::cos(2 * kPi * i / 24), 10 * std::sin(2 * kPi * i / 24), 0));
+    TAOMeshPolylineList l;
+    Square(l.AddItem(), -0.01, -0.01, 0.01, 0.01);
+    l.AddItem().Assign(ring);
+    EXPECT_EQ(l.PolyInPolygonAllPnt(&ring, true), 1);
+}
+
+TEST(MeshPolylineList, PolyInPolygonRadiusMatchesClosedRingsWithin3) {
+    TAOMeshPolylineList l;
+    Circle(l.AddItem(), 0, 0, 10, 36);
+    Circle(l.AddItem(), 50, 0, 20, 36);
+    Circle(l.AddItem(), 0, 50, 11, 36);
+    TAOMeshPolyline& open = l.AddItem();
+    Circle(open, 0, 0, 12, 36);
+    open.DeleteLast();
+    struct Case {
+        double r;
+        int want;
+    } cases[] = {
+        {12, 2},   // 10 and 11 within 3, the open ring of 12 passed over; the last wins
+        {16, -1},  // 4 from 20, 5 from 11, 6 from 10
+        {18.5, 1}, // 1.5 from 20
+        {7.5, 0},  // 2.5 from 10, 3.5 from 11
+        {22.9, 1}, // 2.9 from 20
+    };
+    for (const Case& c : cases) {
+        TMakePolyline p;
+        Circle(p, 7, 7, c.r, 40);
+        EXPECT_EQ(l.PolyInPolygonRadius(&p), c.want) << c.r;
+    }
+    TMakePolyline openPoly;
+    Circle(openPoly, 0, 0, 10, 36);
+    openPoly.DeleteLast();
+    EXPECT_EQ(l.PolyInPolygonRadius(&openPoly), -1);
+    EXPECT_EQ(l.PolyInPolygonRadius(nullptr), -1);
+}
+
+} // namespace
+} // namespace kel
