@@ -519,6 +519,24 @@ TEST_F(FlagFiguresTest, ParallelDimension) {
     route.Hei = nullptr;
     EXPECT_EQ(Count('P'), 0);
     EXPECT_EQ(Count('L'), 2);
+    // Both stations beyond the alignment's end leave no span (not the whole
+    // alignment, which an offset line of equal stations would be); strokes
+    // of no length are left out the same way.
+    parts.clear();
+    f.nKind = 0;
+    f.dSta1 = f.stSta = 250;
+    f.dSta2 = f.edSta = 300;
+    SetParaDimFixed(rec, f);
+    WriteParaDim(param, &h);
+    EXPECT_TRUE(parts.empty());
+    f.dSta1 = f.stSta = 50;
+    f.dSta2 = f.edSta = 150;
+    SetParaDimFixed(rec, f);
+    rec.Arrow[1].SetData(awBoth, 0, 0, apNormal, 1);
+    WriteParaDim(param, &h);
+    ASSERT_EQ(Count('P'), 2);
+    ExpectPoint(First('P', 1)->Points.front(), 50, 15, "span start without offsets");
+    ExpectPoint(First('P', 1)->Points.back(), 150, 15, "span end without offsets");
     // Without the flag table entry nothing.
     parts.clear();
     h.nAttr = 2;
