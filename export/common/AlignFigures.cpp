@@ -437,16 +437,7 @@ void WriteDanmenTitle(const TDanmenJob& J, const TPt& B0, double delta) {
         return;
     const TPlotCtl* P = J.Param.lpPlot;
     const TSetText* ts = r.nTextAttr2 >= 0 && r.nTextAttr2 < kStyleCount ? P->lpText[r.nTextAttr2] : nullptr;
-    // The character height of the title style (the text extent's first step).
-    double e = r.dHeightDan;
-    if (ts && (ts->fWidth == 0 || ts->fHeight != 0)) {
-        const double ratio = ts->fWidth == 0 ? 1.0 : double(ts->fWidth) / double(ts->fHeight);
-        if (e == 0)
-            e = ts->fHeight;
-        e = ratio == 0 ? e : e * ratio;
-    } else if (ts) {
-        e = ts->fWidth;
-    }
+    double e = TextStyleCharSize(ts, r.dHeightDan);
     if (!(J.Param.FieldAlign && J.Param.FieldAlign->RevY != 0))
         e *= J.k;
     int32_t narrow = 0, wide = 0, dbl = 0;
