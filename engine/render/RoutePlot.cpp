@@ -17,6 +17,7 @@
 #include "engine/render/LineDimShape.h"
 #include "engine/render/ParaDimShape.h"
 #include "engine/render/PlotSwitches.h"
+#include "engine/render/SectionMark.h"
 #include "plot/PlotanDraw.h"
 
 #include <algorithm>
@@ -187,35 +188,54 @@ void RouteDimParts(TPlotCtl* plot, THeader* h, double f, bool withMarks, TFigure
     }
 }
 
-// ---- section figure
+} // namespace
 
-bool DanmenParts(TPlotCtl* plot, int32_t scale, double view, THeader* h, TFigureParts& parts) {
-    TBrelDanmen d;
+bool ReadSectionMark(TPlotCtl* plot, const THeader* h, TSectionMark& m) {
+    if (!plot || !h || !h->lpData)
+        return false;
+    TBrelDanmen& d = m.rec;
     std::memcpy(static_cast<void*>(&d), h->lpData, sizeof d);
     const int32_t styleNo = h->nAttr;
-    const TSetDan* style = styleNo >= 0 && styleNo < kStyleCount && IsTableRecord(plot->lpDanInfo[styleNo])
-                               ? plot->lpDanInfo[styleNo]
-                               : nullptr;
-    if (!style || d.nOne == 0)
+    m.style = styleNo >= 0 && styleNo < kStyleCount && IsTableRecord(plot->lpDanInfo[styleNo])
+                  ? plot->lpDanInfo[styleNo]
+                  : nullptr;
+    // The canvas builds every mark with kind 1; kind 0 draws nothing.
+    if (!m.style || d.nOne == 0)
         return false;
-    TSetRoute* route = RouteEntry(plot, d.nKno);
-    if (!route)
+    m.route = RouteEntry(plot, d.nKno);
+    if (!m.route)
         return false;
-    TRouteWidthList list;
+    m.list = TRouteWidthList{};
     if (d.nSubMode != 0) {
-        TTeskOFK_BLOCK* ofk = GetRouteOfkBlock(route, d.nOfkNo);
-        const int32_t k = GetOfkAreaIdx(route->Syu, ofk, d.dSta);
-        if (k < 0 || MakeOfkWidthList(0, &ofk->AREA[k], d.dSta, list) != 0)
+        TTeskOFK_BLOCK* ofk = GetRouteOfkBlock(m.route, d.nOfkNo);
+        const int32_t k = GetOfkAreaIdx(m.route->Syu, ofk, d.dSta);
+        if (k < 0 || MakeOfkWidthList(0, &ofk->AREA[k], d.dSta, m.list) != 0)
             return false;
-    } else if (MakeHeiWidthList(route->Hei, d.dSta, list) != 0) {
+    } else if (MakeHeiWidthList(m.route->Hei, d.dSta, m.list) != 0) {
         return false;
     }
     int32_t hataMode = 0;
     std::memcpy(&hataMode, d.FlagMode, 4);
-    if (hataMode != 0)
-        ReverseWidthList(list);
-    if (list.count <= 0 && list.dRight - list.dLeft < 1e-8)
+    m.reversed = hataMode != 0;
+    if (m.reversed)
+        ReverseWidthList(m.list);
+    m.totalOnly = d.nSubMode == 0 && d.nDanMode == 1;
+    return m.list.count > 0 || m.list.dRight - m.list.dLeft >= 1e-8;
+}
+
+namespace {
+
+// ---- section figure
+
+bool DanmenParts(TPlotCtl* plot, int32_t scale, double view, THeader* h, TFigureParts& parts) {
+    TSectionMark sm;
+    if (!ReadSectionMark(plot, h, sm))
         return false;
+    const TBrelDanmen& d = sm.rec;
+    const TSetDan* style = sm.style;
+    TSetRoute* route = sm.route;
+    const TRouteWidthList& list = sm.list;
+    const int32_t hataMode = sm.reversed ? 1 : 0;
     TTeskXYD x{};
     if (orvSyuXYD1(route->Syu, nullptr, d.dSta, &x) != 0)
         return false;
@@ -315,7 +335,7 @@ bool DanmenParts(TPlotCtl* plot, int32_t scale, double view, THeader* h, TFigure
         parts.Line(x1, y1, x2, y2, d.nLineColor2, d.nLineAttr2);
     };
     const double mark = (m + 0.1) * s;
-    if (d.nSubMode == 0 && d.nDanMode == 1) {
+    if (sm.totalOnly) {
         ext(first, L3, L3 + mark);
         ext(last, L3, L3 + mark);
         dim(first, last, L3, last - first, false);

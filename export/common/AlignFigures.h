@@ -2,7 +2,8 @@
 // The decompositions of figures defined against a route's alignment: the
 // route itself (centre line, offset lines, width lines with their radius
 // lines and main-point marks, and the drawn parts of its other kinds),
-// route dimensions and single alignment elements. Each becomes lines,
+// route dimensions, parallel dimensions, section marks and single
+// alignment elements. Each becomes lines,
 // arcs, circles, polylines and texts through the write procedures, so every
 // writer gets the same geometry.
 #include "export/common/WriteProcs.h"
@@ -17,6 +18,14 @@ struct TTeskHEI_BLOCK;
 void WriteRoute(const TOutParamRec& Param, THeader* lpHead);
 void WriteRouteDim(const TOutParamRec& Param, THeader* lpHead);
 void WriteOrvLine2R(const TOutParamRec& Param, THeader* lpHead);
+// A dimension parallel to the alignment outside the route's offsets: its
+// span with arrow heads or strokes and its texts, and the leaders at its
+// two stations with their texts.
+void WriteParaDim(const TOutParamRec& Param, THeader* lpHead);
+// A section mark across the alignment at a station: the titles at both
+// ends with their arrows, the total width and the widths between the
+// offsets, each a dimension line with arrow heads and its value.
+void WriteDanmen(const TOutParamRec& Param, THeader* lpHead);
 
 // The line of the alignment (Block nil) or of an offset block between two
 // stations (equal stations: the whole alignment), with the radius lines and

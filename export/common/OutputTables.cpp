@@ -1,5 +1,6 @@
 #include "export/common/OutputTables.h"
 
+#include "engine/dov/ParaDimRecord.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelSettings.h"
 #include "platform/sys/CBoundary.h"
@@ -149,12 +150,24 @@ void TTablesRec::Figure(TPlotCtl* D, THeader* H) {
         AddColor(d->nTextColor);
         AddLine(D, d->nLineAttr, H->nLayer);
         AddText(D, d->nTextAttr);
-        if (d->nDanMode == 1) {
+        // Titles and widths are written with the second set (record kind 1,
+        // as every mark is built): without it their style names would be
+        // missing from the tables.
+        if (d->nOne != 0) {
             AddColor(d->nLineColor2);
             AddColor(d->nTextColor2);
             AddLine(D, d->nLineAttr2, H->nLayer);
             AddText(D, d->nTextAttr2);
         }
+        break;
+    }
+    case BREL_PARADIM: {
+        const TParaDimFixed f = ParaDimFixed(*static_cast<const TBrelParaDim*>(H->lpData));
+        for (int32_t c : {f.nColor, f.nTextColor3, f.nTextColor, f.nTextColor2})
+            AddColor(c);
+        AddLine(D, f.nLineNo, H->nLayer);
+        for (int32_t t : {f.nTextNo3, f.nTextNo, f.nTextNo2})
+            AddText(D, t);
         break;
     }
     default:

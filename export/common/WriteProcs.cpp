@@ -192,6 +192,18 @@ void CountTextChars(const char* S, int32_t& Narrow, int32_t& Wide1, int32_t& Dou
     }
 }
 
+double TextStyleCharSize(const TSetText* t, double Height) noexcept {
+    if (!t)
+        return 0;
+    const double fh = t->fHeight, fw = t->fWidth;
+    if (!(fw == 0 || fh != 0))
+        return fw;
+    const double r = fw == 0 ? 1.0 : fw / fh;
+    if (Height == 0)
+        Height = fh;
+    return r == 0 ? Height : Height * r;
+}
+
 void GetTextExtent(const TSetViewAngle* V, const TPlotCtl* lpPlot, const TBlock* Block, const TDxfOutInfo* F,
                    int32_t TextStyle, double Height, bool FontMode, const char* S, double& Length,
                    double& TextHeight) {
@@ -199,17 +211,9 @@ void GetTextExtent(const TSetViewAngle* V, const TPlotCtl* lpPlot, const TBlock*
     TextHeight = Height;
     const TSetText* t =
         (lpPlot && TextStyle >= 0 && TextStyle < kStyleCount) ? lpPlot->lpText[TextStyle] : nullptr;
-    double c = 0;
-    if (t) {
-        const double fh = t->fHeight, fw = t->fWidth;
-        c = fw;
-        if (fw == 0 || fh != 0) {
-            const double r = fw == 0 ? 1.0 : fw / fh;
-            if (Height == 0)
-                Height = fh;
-            c = r == 0 ? Height : Height * r;
-        }
-    }
+    double c = TextStyleCharSize(t, Height);
+    if (t && (t->fWidth == 0 || t->fHeight != 0) && Height == 0)
+        Height = t->fHeight;
     if (!GetDxfOutVTQ() && GetAdjustFont())
         c *= 0.86;
     if (!(FontMode && GetMFontMode())) {

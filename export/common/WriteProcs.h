@@ -64,6 +64,10 @@ size_t FloatToDxfChars(double X, char* Buf) noexcept;
 // characters of 0x80 and above and blanks (Narrow), other one-byte (Wide1).
 void CountTextChars(const char* S, int32_t& Narrow, int32_t& Wide1, int32_t& Double) noexcept;
 
+// The size of one character of a text of Height in style t (0 without a
+// style): the style's width ratio applied to Height, the style's height
+// standing in for a Height of 0.
+double TextStyleCharSize(const TSetText* t, double Height) noexcept;
 // Length and height of a text of style TextStyle as the writers estimate it.
 void GetTextExtent(const TSetViewAngle* V, const TPlotCtl* lpPlot, const TBlock* Block, const TDxfOutInfo* F,
                    int32_t TextStyle, double Height, bool FontMode, const char* S, double& Length,

@@ -1341,6 +1341,12 @@ void WriteDxfFigureType(const TOutParamRec& Param, THeader* h) {
     case BREL_ROUTEDIM:
         WriteRouteDim(Param, h);
         break;
+    case BREL_PARADIM:
+        WriteParaDim(Param, h);
+        break;
+    case BREL_DANMEN:
+        WriteDanmen(Param, h);
+        break;
     case BREL_AXISLINE:
         WriteAxisLine(Param, h);
         break;

@@ -11,6 +11,7 @@
 #include "engine/render/LineDimShape.h"
 #include "engine/render/ParaDimShape.h"
 #include "engine/render/PlotSwitches.h"
+#include "engine/render/SectionMark.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
 #include "platform/gdi/RecordingDevice.h"
 
@@ -336,6 +337,51 @@ TEST(RoutePlot, ReexpandedRouteInAnIndexedDrawing) {
     Recorded second(d.p, 1000);
     brelPlot(&second.ctl, d.p, nullptr);
     EXPECT_EQ(first.Lines(), second.Lines());
+}
+
+// A section mark's record as the plot and the writers read it: kind 1 (as
+// the canvas builds every mark) with its section style and offset lines
+// -4, 2 and 5 at the station (the last line takes no part); reversed, the
+// offsets from the other side and the widths in reverse order; width mode
+// 1 asks for the total only where the widths come from offset lines; kind
+// 0 or a missing style draw nothing.
+TEST(RoutePlot, SectionMarkRecord) {
+    RouteDrawing d({Straight(200)}, {{0, 200, -4}, {0, 200, 2}, {0, 200, 5}, {0, 200, 9}});
+    auto* st = static_cast<TSetDan*>(BrelAllocMem(sizeof(TSetDan)));
+    std::memset(static_cast<void*>(st), 0, sizeof *st);
+    d.p->lpDanInfo[1] = st;
+    TBrelDanmen rec{};
+    rec.nOne = 1;
+    rec.dSta = 100;
+    THeader h{};
+    h.nType = BREL_DANMEN;
+    h.nAttr = 1;
+    h.lpData = &rec;
+    TSectionMark m;
+    ASSERT_TRUE(ReadSectionMark(d.p, &h, m));
+    EXPECT_EQ(m.style, st);
+    EXPECT_EQ(m.route, d.route);
+    EXPECT_FALSE(m.reversed);
+    EXPECT_FALSE(m.totalOnly);
+    EXPECT_DOUBLE_EQ(m.list.dLeft, -4);
+    EXPECT_DOUBLE_EQ(m.list.dRight, 5);
+    ASSERT_EQ(m.list.count, 2);
+    EXPECT_DOUBLE_EQ(m.list.widths[0], 6);
+    EXPECT_DOUBLE_EQ(m.list.widths[1], 3);
+    const int32_t one = 1;
+    std::memcpy(rec.FlagMode, &one, 4);
+    rec.nDanMode = 1;
+    ASSERT_TRUE(ReadSectionMark(d.p, &h, m));
+    EXPECT_TRUE(m.reversed);
+    EXPECT_TRUE(m.totalOnly);
+    EXPECT_DOUBLE_EQ(m.list.dLeft, -5);
+    EXPECT_DOUBLE_EQ(m.list.dRight, 4);
+    EXPECT_DOUBLE_EQ(m.list.widths[0], 3);
+    rec.nOne = 0;
+    EXPECT_FALSE(ReadSectionMark(d.p, &h, m));
+    rec.nOne = 1;
+    h.nAttr = 2;
+    EXPECT_FALSE(ReadSectionMark(d.p, &h, m));
 }
 
 } // namespace

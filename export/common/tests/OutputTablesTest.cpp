@@ -1,6 +1,7 @@
 // The output tables of one drawing and the removal of unused entries.
 #include "export/common/OutputTables.h"
 
+#include "engine/dov/ParaDimRecord.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelSettings.h"
 
@@ -60,6 +61,51 @@ TEST(OutputTablesTest, CollectsWhatFiguresUse) {
     EXPECT_TRUE(t.SXFColorTbl.GetItems(t.SXFColorTbl.IndexOf(5))->bReferred);
     EXPECT_TRUE(t.SXFLStyleTbl.GetItems(t.SXFLStyleTbl.IndexOf_Name("continuous"))->bReferred);
     EXPECT_TRUE(t.SXFLWTbl.GetItems(t.SXFLWTbl.IndexOf(13))->bReferred);
+}
+
+// A parallel dimension's text styles (leader, upper, lower) and line style
+// come from its record, not its header (whose attribute is the flag-table
+// entry); a section mark of kind 1 adds its second line and text style,
+// with which its titles and widths are written.
+TEST(OutputTablesTest, FlagAndSectionFiguresAddTheirRecordsStyles) {
+    TDrawing d;
+    brelAddTextStyle_mem(d.p, 4, "c", 3, 3, 0);
+    brelAddTextStyle_mem(d.p, 5, "e", 3, 3, 0);
+    TBrelParaDim pd;
+    TParaDimFixed f{};
+    f.nTextNo3 = 3;
+    f.nTextNo = 4;
+    f.nTextNo2 = 3;
+    f.nLineNo = 10;
+    f.nColor = 21;
+    f.nTextColor = 22;
+    SetParaDimFixed(pd, f);
+    TBrelDanmen dn{};
+    dn.nOne = 1;
+    dn.nTextAttr = 2;
+    dn.nTextAttr2 = 5;
+    dn.nLineAttr2 = 11;
+    dn.nTextColor2 = 23;
+    THeader* h1 = brelAddHeader_mem(d.p, 0);
+    h1->nType = BREL_PARADIM;
+    h1->nLayer = 5;
+    h1->nAttr = 1;
+    h1->lpData = &pd;
+    THeader* h2 = brelAddHeader_mem(d.p, 0);
+    h2->nType = BREL_DANMEN;
+    h2->nLayer = 5;
+    h2->lpData = &dn;
+    TTablesRec t;
+    t.MakeTableInfo(d.p);
+    h1->lpData = nullptr;
+    h2->lpData = nullptr;
+    std::vector<std::string> fonts;
+    for (const auto& e : t.FontTable())
+        fonts.push_back(e.first);
+    EXPECT_EQ(fonts, (std::vector<std::string>{"a", "b", "c", "e"}));
+    EXPECT_GE(t.SXFLStyleTbl.IndexOf_OrgIdx(d.p, 10), 0);
+    for (int32_t c : {21, 22, 23})
+        EXPECT_TRUE(t.SXFColorTbl.GetItems(t.SXFColorTbl.IndexOf(c))->bReferred) << c;
 }
 
 TEST(OutputTablesTest, SxfNumbersByName) {

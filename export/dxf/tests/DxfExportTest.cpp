@@ -4,6 +4,8 @@
 #include "export/dxf/DxfExport.h"
 
 #include "alignment/tests/SorvanTestSupport.h"
+#include "engine/dov/ParaDimRecord.h"
+#include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
@@ -1466,6 +1468,125 @@ TEST_F(DxfExportTest, RouteThroughTheDecomposition) {
         EXPECT_EQ(o.find("ERROR"), std::string::npos) << o;
         EXPECT_NE(o.find("LINESTRING Z (0 100 0,200 100 0)"), std::string::npos) << o;
     }
+}
+
+// A parallel dimension and a section mark on a straight of 200 along +X,
+// surveying output (X and Y exchanged). The dimension: side flag set, no
+// offsets, base 10 + pitch 5 x (level 2 - 1): its span at 15 from station
+// 50 to 150 with an open head at the first end, leaders from 2 and 3 out to
+// 15.5, four texts. The section mark at station 100 across offsets -4, 2
+// and 5: two title marks of two lines each, the extension lines at -4 and
+// 5, the total width 9, the widths 6 and 3 with one tick between them.
+TEST_F(DxfExportTest, ParallelDimensionAndSectionMark) {
+    testing::TestAlignment align;
+    align.Build({0, 0, 0}, 0, {testing::Straight(200)});
+    std::vector<TTeskHEI_DATA> items(4);
+    std::vector<TTeskHEI_BLOCK> blocks(4);
+    const double offsets[4] = {-4, 2, 5, 9};
+    for (int i = 0; i < 4; ++i) {
+        items[size_t(i)].lsta2 = 200;
+        items[size_t(i)].d1 = items[size_t(i)].d2 = offsets[i];
+        blocks[size_t(i)].Esta = 200;
+        blocks[size_t(i)].NN = 1;
+        blocks[size_t(i)].DATA = &items[size_t(i)];
+    }
+    TTeskHEI hei{};
+    hei.hnn = 4;
+    hei.Block = blocks.data();
+    TSetRoute* route = New<TSetRoute>();
+    route->nNo = 3;
+    route->Syu = &align.syu;
+    route->Hei = &hei;
+    p->lpRoute[3] = route;
+    auto* flags = static_cast<TSetHata*>(brelAllocMem(sizeof(TSetHata)));
+    std::memset(static_cast<void*>(flags), 0, sizeof *flags);
+    flags->dLen1 = 10;
+    flags->dLen2 = 5;
+    flags->nTextMode = flags->nStaMode = 2;
+    p->lpHataInfo[1] = flags;
+    auto* section = static_cast<TSetDan*>(brelAllocMem(sizeof(TSetDan)));
+    std::memset(static_cast<void*>(section), 0, sizeof *section);
+    section->dBlank = 1;
+    section->dLen1 = 2;
+    section->dLen2 = 3;
+    p->lpDanInfo[1] = section;
+
+    TBrelParaDim* pd = New<TBrelParaDim>();
+    TParaDimFixed f{};
+    f.nKind = 2;
+    f.dBlank1 = 2;
+    f.dBlank2 = 3;
+    f.nKno = 3;
+    f.nOfkNo = -1;
+    f.nHataMode = 1;
+    f.nLevel = 2;
+    f.nTextNo = f.nTextNo2 = f.nTextNo3 = 1;
+    f.dHeight1 = f.dHeight2 = f.dHeightSta = 2.5;
+    f.nOutFlg = 3;
+    f.stSta = f.dSta1 = 50;
+    f.edSta = f.dSta2 = 150;
+    SetParaDimFixed(*pd, f);
+    const char* texts[4] = {"UP", "LO", "S1", "S2"};
+    for (int i = 0; i < 4; ++i)
+        pd->lpStr[i] = BrelStrAlloc(AnsiString(std::string(texts[i])));
+    pd->Arrow[0].SetData(awBoth, 2, 30, apNormal, 0);
+    pd->Arrow[1].SetData(awNone, 0, 0, apNormal, 0);
+    Add(BREL_PARADIM, pd, 1, 3, 1);
+    TBrelDanmen* dn = New<TBrelDanmen>();
+    dn->nOne = 1;
+    dn->nKno = 3;
+    dn->dSta = 100;
+    dn->nTextAttr2 = 1;
+    dn->dDSize = 4;
+    std::strcpy(dn->szName, "AB");
+    dn->Arrow[0].SetData(awNone, 0, 0, apNormal, 0);
+    dn->Arrow[1].SetData(awNone, 0, 0, apNormal, 0);
+    Add(BREL_DANMEN, dn, 1, 3, 1);
+
+    field.bSurvey = 2;
+    const fs::path file = dir / "flags.dxf";
+    const bool ok = Export(file);
+    p->lpRoute[3] = nullptr;
+    brelFreeMem(reinterpret_cast<void**>(&route));
+    ASSERT_TRUE(ok);
+    const std::string b = ReadAll(file);
+    EXPECT_EQ(Entities(b, "LINE").size(), 12u);
+    EXPECT_EQ(Entities(b, "POLYLINE").size(), 2u);
+    EXPECT_EQ(Entities(b, "TEXT").size(), 9u);
+    if (!HavePython())
+        GTEST_SKIP() << "python3-ezdxf missing";
+    const std::string dump = EzdxfDump(file);
+    EXPECT_NE(dump.find("AUDIT 0 0"), std::string::npos) << dump;
+    EXPECT_EQ(CountLines(dump, "LINE L1"), 12) << dump;
+    EXPECT_EQ(CountLines(dump, "POLYLINE L1"), 2) << dump;
+    EXPECT_EQ(CountLines(dump, "TEXT L1"), 9) << dump;
+    auto has = [&](const std::string& line) {
+        EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+    };
+    char buf[256];
+    const double t = 2 * std::tan(3.14159265358979323846 / 12);
+    // The head: wing end, tip, wing end (Y, X, Z per vertex).
+    std::snprintf(buf, sizeof buf,
+                  "POLYLINE L1 0 %.9f,52.000000000,0.000000000 15.000000000,50.000000000,0.000000000 "
+                  "%.9f,52.000000000,0.000000000",
+                  15 - t, 15 + t);
+    has(buf);
+    has("15.000000000,150.000000000,0.000000000\n");
+    has("LINE L1 15.500000000 50.000000000 2.000000000 50.000000000");
+    has("LINE L1 15.500000000 150.000000000 3.000000000 150.000000000");
+    // Title marks, extension lines, total width, tick, widths.
+    has("LINE L1 -5.500000000 100.000000000 -9.500000000 100.000000000");
+    has("LINE L1 -9.500000000 100.000000000 -9.500000000 105.800000000");
+    has("LINE L1 6.500000000 100.000000000 10.500000000 100.000000000");
+    has("LINE L1 -4.000000000 101.000000000 -4.000000000 106.500000000");
+    has("LINE L1 5.000000000 101.000000000 5.000000000 106.500000000");
+    has("LINE L1 -4.000000000 106.000000000 5.000000000 106.000000000");
+    has("LINE L1 2.000000000 103.000000000 2.000000000 103.500000000");
+    has("LINE L1 -4.000000000 103.000000000 2.000000000 103.000000000");
+    has("LINE L1 2.000000000 103.000000000 5.000000000 103.000000000");
+    for (const char* s : {"TEXT L1 UP ", "TEXT L1 LO ", "TEXT L1 S1 ", "TEXT L1 S2 ", "TEXT L1 AB ",
+                          "TEXT L1 9 ", "TEXT L1 6 ", "TEXT L1 3 "})
+        has(s);
 }
 
 // The edit window's DXF output in surveying axes: the unit option writes millimetres, the
