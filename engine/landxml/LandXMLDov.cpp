@@ -324,8 +324,17 @@ bool LandXMLDataToDovFile(TLandXMLData& Data, const std::string& DovFile, const 
             return fail("[" + DovFile + "] を書き込めませんでした");
         }
         temp.Name.clear();
-        if (lux && Data.CheckNonManifold)
-            SaveLog(Data.LogList(), LandXMLImportLogName(DovFile));
+        // The drawing and mesh file stand; a log that cannot be written is
+        // reported but does not undo them.
+        if (lux && Data.CheckNonManifold) {
+            try {
+                SaveLog(Data.LogList(), LandXMLImportLogName(DovFile));
+            } catch (const std::exception& e) {
+                Data.LogList().push_back(e.what());
+                if (OnError)
+                    OnError(e.what());
+            }
+        }
         return true;
     } catch (const std::bad_alloc&) {
         return fail("メモリが不足しています");
