@@ -1,13 +1,18 @@
 // LandXML documents read as surface models (engine/landxml LandXMLData.h)
 // the LandXML header record of mesh files (LandXMLInfo.h) and superelevation
 // lists in their stream form (Superelevation.h). The first byte chooses (by
-// its remainder of 3): 0 a document, 1 a header record, 2 a list. Properties: a document
-// is refused with nothing held or taken with faces whose points all resolve
-// within a point list sorted by id, and its surfaces written again read back
-// with the same counts; a header record that reads writes bytes that read
-// and write to themselves.
+// its remainder of 3): 0 a document, 1 a header record, 2 a list; a document
+// whose first byte is 3 is also imported into a drawing (LandXMLDov.h).
+// Properties: a document is refused with nothing held or taken with faces
+// whose points all resolve within a point list sorted by id, and its
+// surfaces written again read back with the same counts; an import either
+// writes a drawing that loads or leaves its folder empty; a header record
+// that reads writes bytes that read and write to themselves.
 #include "core/base/Stream.h"
+#include "engine/dov/DovFile.h"
+#include "engine/drawing/PlotCtl.h"
 #include "engine/landxml/LandXMLData.h"
+#include "engine/landxml/LandXMLDov.h"
 #include "engine/landxml/LandXMLInfo.h"
 #include "engine/landxml/LandXMLWriter.h"
 #include "engine/landxml/Superelevation.h"
@@ -15,6 +20,8 @@
 #include "fuzz/FuzzSupport.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -38,10 +45,31 @@ std::string TwoTriangleDocument() {
     return s;
 }
 
+// The import writes a drawing that loads, or nothing at all.
+void ImportChecked(kel::landxml::TLandXMLData& d) {
+    namespace fs = std::filesystem;
+    static const fs::path dir = fs::temp_directory_path() / ("landxml_fuzz_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    kel::landxml::TLandXMLToDovOptions o;
+    o.CheckNonManifold = true;
+    o.PlotOuter = true;
+    const fs::path dov = dir / "a.dov";
+    if (kel::landxml::LandXMLDataToDovFile(d, dov.string(), o)) {
+        kel::TPlotCtl* p = kel::NewPlotCtl();
+        KEL_FUZZ_CHECK(brelFileToMem_NoUpdate(dov.string().c_str(), p));
+        kel::DeletePlotCtl(p);
+    } else {
+        KEL_FUZZ_CHECK(fs::is_empty(dir));
+    }
+    fs::remove_all(dir);
+}
+
 } // namespace
 
 void kel::fuzz::Seeds(std::vector<std::string>& out) {
     out.push_back(std::string(1, '\0') + TwoTriangleDocument());
+    out.push_back(std::string(1, '\3') + TwoTriangleDocument());
     out.push_back(std::string(1, '\0') + R"(<?xml version="1.0"?>
 <LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2"><Units><Imperial linearUnit="foot"/></Units>
 <Surfaces><Surface name="g"><SourceData><Contours><Contour elev="3"><PntList2D>1 2 3 4</PntList2D></Contour>
@@ -138,5 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 KEL_FUZZ_CHECK(l.Count() > 0);
         KEL_FUZZ_CHECK(s.RetWallLine3D.size() % 2 == 0);
     }
+    if (data[0] == 3)
+        ImportChecked(d);
     return 0;
 }

@@ -37,7 +37,7 @@ void LandXMLInfoFromHeader(const TLandXMLData& Data, TLandXMLInfo& R) {
 }
 
 bool LandXMLDataToLux(TLandXMLData& Data, TLuxFile& Lux,
-                      const std::function<void(const std::string&)>& OnError) {
+                      const std::function<void(const std::string&)>& OnError, TPlotCtl* Plot) {
     if (!Data.IsTIN())
         return false;
     InstallLandXMLLuxChunks();
@@ -77,8 +77,8 @@ bool LandXMLDataToLux(TLandXMLData& Data, TLuxFile& Lux,
     if (TLuCSInfo* cs = LuxCsInfo(Lux))
         if (const TLandXMLInfo* info = LuxLandXMLInfo(Lux))
             cs->SetXMLAxisMode(info->horizontalDatum, info->horizontalCoordinateSystemName);
-    const bool ok = LandXMLTriangulate(tin, Lux, nullptr,
-                                       OnError ? OnError : TErrorMessageProc([](const std::string&) {}));
+    const bool ok =
+        LandXMLTriangulate(tin, Lux, Plot, OnError ? OnError : TErrorMessageProc([](const std::string&) {}));
     for (auto& line : tin.FLogList)
         Data.LogList().push_back(line);
     return ok;

@@ -10,7 +10,8 @@
 
 namespace kel {
 class TLuxFile;
-}
+struct TPlotCtl;
+} // namespace kel
 
 namespace kel::landxml {
 
@@ -18,10 +19,11 @@ namespace kel::landxml {
 // coordinate system where those elements exist; the area-point flag.
 void LandXMLInfoFromHeader(const TLandXMLData& Data, TLandXMLInfo& R);
 
-// Fills Lux from the checked surfaces (after MakeSurfDatas). False without a
-// TIN surface and when the triangulation fails (its text goes to OnError).
+// Fills Lux from the checked surfaces (after MakeSurfDatas) and, with a
+// drawing, draws the meshes into its block 0. False without a TIN surface
+// and when the triangulation fails (its text goes to OnError).
 bool LandXMLDataToLux(TLandXMLData& Data, TLuxFile& Lux,
-                      const std::function<void(const std::string&)>& OnError);
+                      const std::function<void(const std::string&)>& OnError, TPlotCtl* Plot = nullptr);
 
 // Loads a LandXML file, builds its first Surfaces' surfaces and writes the
 // mesh file; messages go to the document's log only. False when nothing

@@ -199,3 +199,23 @@ TEST_F(DraftonTest, MeshFilesCarryTheGisRecordsOnceTheLibraryIsLoaded) {
     ASSERT_EQ(uint8_t(b[p]), 17);
     EXPECT_GT(sizeAt(p), 0u);
 }
+
+TEST_F(DraftonTest, SilentLandXMLImportWritesTheDrawingAndTheMeshFile) {
+    using TLandXMLIn2 = bool (*)(const char16_t*, const char16_t*, const char16_t*, bool);
+    auto entry = reinterpret_cast<TLandXMLIn2>(::dlsym(lib_, "brelLandXMLIn2"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(::dlsym(lib_, "brelLandXMLIn"), nullptr);
+    const std::string xml = dir_ + "/g.xml", dov = dir_ + "/g.dov";
+    std::ofstream(xml) << R"(<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2"><Surfaces>
+<Surface name="eg" desc="ExistingGround"><Definition surfType="TIN"><Pnts><P id="1">0 0 1</P><P id="2">10 0 2</P>
+<P id="3">0 10 3</P><P id="4">10 10 4</P></Pnts><Faces><F>1 2 3</F><F>2 4 3</F></Faces></Definition></Surface>
+</Surfaces></LandXML>)";
+    EXPECT_TRUE(entry(Utf8ToUtf16(xml).c_str(), Utf8ToUtf16(dov).c_str(), u"", false));
+    EXPECT_TRUE(fs::exists(dov));
+    EXPECT_TRUE(fs::exists(dir_ + "/g.lux"));
+    // A document that does not load writes nothing.
+    std::ofstream(xml) << "<LandXML";
+    const std::string bad = dir_ + "/bad.dov";
+    EXPECT_FALSE(entry(Utf8ToUtf16(xml).c_str(), Utf8ToUtf16(bad).c_str(), u"", false));
+    EXPECT_FALSE(fs::exists(bad));
+}

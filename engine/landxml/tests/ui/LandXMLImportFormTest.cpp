@@ -1,0 +1,133 @@
+#include "engine/landxml/ui/LandXMLImportForm.h"
+
+#include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/GroupBox.h"
+#include "engine/controls/ui/KelEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace kel;
+using namespace kel::landxml;
+
+namespace {
+
+void EnsureApp() {
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "kel_landxml_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+struct AnsweringDialogs : IMessageDialogs {
+    std::vector<TMessageRequest> shown;
+    int answer = mrNo;
+    TMessageOwner MessageOwner() override { return nullptr; }
+    int ShowMessage(const TMessageRequest& r) override {
+        shown.push_back(r);
+        return answer;
+    }
+};
+
+const char* const kDoc =
+    R"X(<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2" date="2026-01-02" time="10:00">
+<Units><Metric/></Units><CoordinateSystem horizontalDatum="JGD2011" horizontalCoordinateSystemName="9(X,Y)"/>
+<Project name="p"><Feature><Property label="applicationCriterion" value="MlitLandXmlVer.1.3"/></Feature></Project>
+<Surfaces name="s"><Surface name="eg" desc="ExistingGround"/><Surface name="fg" desc="FinishedGrade"/></Surfaces>
+</LandXML>)X";
+
+struct ImportFormTest : ::testing::Test {
+    AnsweringDialogs dialogs;
+    IMessageDialogs* previous = nullptr;
+    void SetUp() override {
+        EnsureApp();
+        previous = SetMessageDialogs(&dialogs);
+    }
+    void TearDown() override { SetMessageDialogs(previous); }
+    static bool Red(QLineEdit* e) { return e->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+};
+
+} // namespace
+
+TEST_F(ImportFormTest, HeaderAndGroupedTreeAndSpaceTogglesAGroup) {
+    TLandXMLData d;
+    ASSERT_TRUE(d.LoadFromXML(kDoc));
+    TLandXML00Form f;
+    ASSERT_TRUE(f.LoadData(d, "/w/site.xml"));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(f.EditFileVer->text(), "MlitLandXmlVer.1.3");
+    EXPECT_FALSE(Red(f.EditFileVer));
+    EXPECT_FALSE(Red(f.EdithorizontalCoordinateName));
+    EXPECT_FALSE(Red(f.EdithorizontalDatam));
+    EXPECT_EQ(f.Editdate->text(), "2026-01-02 / 10:00");
+    EXPECT_EQ(f.EditUnits->text(), "Metric");
+    EXPECT_EQ(f.EditAreaPnts->text(), QString::fromUtf8("なし"));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(f.tvItem->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = f.tvItem->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem* fg = root->child(1);
+    EXPECT_TRUE(fg->text(0).contains("FinishedGrade"));
+    EXPECT_TRUE(f.BtnOK->isEnabled());
+
+    // Space on the finished-grade group unticks it and its surface.
+    f.tvItem->setFocus();
+    f.tvItem->setCurrentItem(fg);
+    QTest::keyClick(f.tvItem, Qt::Key_Space);
+    EXPECT_EQ(fg->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(fg->child(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(root->checkState(0), Qt::PartiallyChecked);
+    EXPECT_TRUE(f.BtnOK->isEnabled());
+
+    f.EditPit->SetValue(0);
+    TLandXMLImportChoice c;
+    f.StoreChoice(c);
+    EXPECT_DOUBLE_EQ(c.Options.IndexInterval, 5);
+    EXPECT_DOUBLE_EQ(f.EditPit->Value(), 5);
+    EXPECT_TRUE(d.GetSurfaceData(0).Checked);
+    EXPECT_FALSE(d.GetSurfaceData(1).Checked);
+
+    // Selecting by a word that no node holds disables the conversion.
+    f.miAllDisable->trigger();
+    EXPECT_FALSE(f.BtnOK->isEnabled());
+    f.miSelectEG1->trigger();
+    EXPECT_EQ(root->child(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(fg->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(f.BtnOK->isEnabled());
+    QTest::mouseClick(f.BtnOK, Qt::LeftButton);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+TEST_F(ImportFormTest, DocumentWithoutProjectAsksAndShowsNullInRed) {
+    TLandXMLData d;
+    ASSERT_TRUE(d.LoadFromXML(R"X(<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2">
+<CoordinateSystem horizontalDatum="JGD2011" horizontalCoordinateSystemName="JGD2011-9"/></LandXML>)X"));
+    TLandXML00Form f;
+    EXPECT_FALSE(f.LoadData(d, "a.xml"));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].Msg, kNotJLandXML);
+    EXPECT_EQ(f.EditFileVer->text(), "(null)");
+    EXPECT_TRUE(Red(f.EditFileVer));
+    EXPECT_TRUE(Red(f.EdithorizontalCoordinateName));
+    EXPECT_EQ(f.EditUnits->text(), QString::fromUtf8("(未定義)"));
+    // No Surfaces element: one disabled root, no conversion.
+    ASSERT_EQ(f.tvItem->topLevelItemCount(), 1);
+    EXPECT_EQ(f.tvItem->topLevelItem(0)->text(0), QString::fromUtf8(kNoSurfaceData));
+    EXPECT_FALSE(f.tvItem->isEnabled());
+    EXPECT_FALSE(f.BtnOK->isEnabled());
+    // Going on when the user says Yes.
+    dialogs.answer = mrYes;
+    TLandXML00Form g;
+    EXPECT_TRUE(g.LoadData(d, "a.xml"));
+}

@@ -1,0 +1,316 @@
+#include "engine/landxml/ui/LandXMLImportForm.h"
+
+#include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/GroupBox.h"
+#include "engine/controls/ui/KelEdit.h"
+#include "engine/gis/CSInfo.h"
+#include "engine/landxml/LandXMLFeatures.h"
+#include "engine/landxml/LandXMLInfo.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kel {
+
+using namespace landxml;
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, const char* label, QFormLayout* lay) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    lay->addRow(QString::fromUtf8(label), e);
+    return e;
+}
+
+QCheckBox* Check(QWidget* parent, const char* name, const char* caption, const char* hint = nullptr) {
+    auto* c = new QCheckBox(QString::fromUtf8(caption), parent);
+    c->setObjectName(name);
+    if (hint)
+        c->setToolTip(QString::fromUtf8(hint));
+    return c;
+}
+
+std::string Join(const std::string& a, const std::string& b) {
+    return !a.empty() && !b.empty() ? a + " / " + b : a + b;
+}
+
+void SetRed(QLineEdit* e, bool red) {
+    QPalette p = e->palette();
+    p.setColor(QPalette::Text, red ? QColor(255, 0, 0) : e->style()->standardPalette().color(QPalette::Text));
+    e->setPalette(p);
+}
+
+// An empty text turns red and reads "(null)"; false then.
+bool NullRule(QLineEdit* e) {
+    if (!e->text().isEmpty())
+        return true;
+    e->setText("(null)");
+    SetRed(e, true);
+    return false;
+}
+
+Qt::CheckState ToCheck(int s) {
+    return s == itsOn ? Qt::Checked : s == itsPartly ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+} // namespace
+
+TLandXML00Form::TLandXML00Form(QWidget* Owner) : QDialog(Owner) {
+    setObjectName("LandXML00Form");
+    setProperty("KelClassName", "TLandXML00Form");
+    setWindowTitle(QString::fromUtf8("LandXMLファイル読み込み設定"));
+    auto* top = new QVBoxLayout(this);
+    auto* head = new QFormLayout;
+    top->addLayout(head);
+    EditFileName = Edit(this, "EditFileName", "ファイル名", head);
+    EditProjectName = Edit(this, "EditProjectName", "プロジェクト名", head);
+    EditPhase = Edit(this, "EditPhase", "事業段階", head);
+    EditFileVer = Edit(this, "EditFileVer", "適用基準", head);
+    Editdate = Edit(this, "Editdate", "作成日", head);
+    EditCreatedBy = Edit(this, "EditCreatedBy", "作成者名", head);
+    EditCompany = Edit(this, "EditCompany", "作成会社名", head);
+    EdithorizontalDatam = Edit(this, "EdithorizontalDatam", "測地原子", head);
+    EdithorizontalCoordinateName = Edit(this, "EdithorizontalCoordinateName", "水平座標系", head);
+    EditVerticalDatum = Edit(this, "EditVerticalDatum", "鉛直原子", head);
+    EditUnits = Edit(this, "EditUnits", "単位系", head);
+    EditStratumMainData = Edit(this, "EditStratumMainData", "地層の主データ", head);
+    EditAreaPnts = Edit(this, "EditAreaPnts", "AreaPnts", head);
+    EditApplication = Edit(this, "EditApplication", "アプリケーション情報", head);
+
+    auto* opts = new QFormLayout;
+    top->addLayout(opts);
+    EditPit = new TDblEdit(this);
+    EditPit->setObjectName("EditPit");
+    EditPit->SetValue(5.0);
+    opts->addRow(QString::fromUtf8("等高線　計曲線間隔(m)"), EditPit);
+    CbxNonManifold = Check(this, "CbxNonManifold", "不正面削除", "不正な面（重複、非多様体）を削除します");
+    opts->addRow(CbxNonManifold);
+    rgPrecision1 = new TKelRadioGroup(this);
+    rgPrecision1->setObjectName("rgPrecision1");
+    rgPrecision1->SetCaption(QString::fromUtf8("数値読込精度"));
+    rgPrecision1->SetItems({QString::fromUtf8("小数点以下３桁"), QString::fromUtf8("小数点以下８桁")});
+    rgPrecision1->SetItemIndex(0);
+    rgPrecision1->setMinimumHeight(70);
+    opts->addRow(rgPrecision1);
+
+    tvItem = new QTreeWidget(this);
+    tvItem->setObjectName("tvItem");
+    tvItem->setHeaderHidden(true);
+    tvItem->setContextMenuPolicy(Qt::ActionsContextMenu);
+    top->addWidget(tvItem, 1);
+    auto action = [&](const char* name, const char* text) {
+        auto* a = new QAction(QString::fromUtf8(text), tvItem);
+        a->setObjectName(name);
+        tvItem->addAction(a);
+        return a;
+    };
+    auto separator = [&] {
+        auto* s = new QAction(tvItem);
+        s->setSeparator(true);
+        tvItem->addAction(s);
+    };
+    miAllEnable = action("miAllEnable", "全て選択");
+    miAllDisable = action("miAllDisable", "全て選択解除");
+    separator();
+    miSelectEG1 = action("miSelectEG1", "現況地形(ExistingGround)を選択");
+    miSelectFG1 = action("miSelectFG1", "道路面(完成形)(FinishedGrade)を選択");
+    separator();
+    miFullExpand = action("miFullExpand", "全て展開");
+    miFullCollapse = action("miFullCollapse", "全て折りたたみ");
+    connect(miAllEnable, &QAction::triggered, this, [this] {
+        Tree.SetAll(itsOn);
+        ShowStates();
+    });
+    connect(miAllDisable, &QAction::triggered, this, [this] {
+        Tree.SetAll(itsOff);
+        ShowStates();
+    });
+    connect(miSelectEG1, &QAction::triggered, this, [this] {
+        Tree.SelectContaining("ExistingGround");
+        ShowStates();
+    });
+    connect(miSelectFG1, &QAction::triggered, this, [this] {
+        Tree.SelectContaining("FinishedGrade");
+        ShowStates();
+    });
+    connect(miFullExpand, &QAction::triggered, tvItem, &QTreeWidget::expandAll);
+    connect(miFullCollapse, &QAction::triggered, tvItem, &QTreeWidget::collapseAll);
+    connect(tvItem, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* i, int) { ItemChanged(i); });
+
+    Panel4 = new QGroupBox(QString::fromUtf8("読込設定(DEBUG)"), this);
+    Panel4->setObjectName("Panel4");
+    auto* pl = new QVBoxLayout(Panel4);
+    CbxNoCheckLoop =
+        Check(Panel4, "CbxNoCheckLoop", "[DEBUG]面回転補正の停止-使用不可", "面回転方向補正を停止します");
+    CbxPlotOuter = Check(Panel4, "CbxPlotOuter", "[DEBUG]Outer生成", "Outerを描画します");
+    CbxMergeFG1 = Check(Panel4, "CbxMergeFG1", "[DEBUG]現況合成(未完成)");
+    cbxNoMergePoint1 =
+        Check(Panel4, "cbxNoMergePoint1", "[DEBUG]重複座標削除の停止", "重複座標削除を停止します");
+    for (QCheckBox* c : {CbxNoCheckLoop, CbxPlotOuter, CbxMergeFG1, cbxNoMergePoint1})
+        pl->addWidget(c);
+    Panel4->hide();
+    top->addWidget(Panel4);
+
+    auto* buttons = new QHBoxLayout;
+    top->addLayout(buttons);
+    BtnOK = new QPushButton(QString::fromUtf8("変換"), this);
+    BtnOK->setObjectName("BtnOK");
+    BtnOK->setDefault(true);
+    BtnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
+    BtnCancel->setObjectName("BtnCancel");
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+    connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    BtnOK->setEnabled(false);
+}
+
+bool TLandXML00Form::LoadData(TLandXMLData& Data, const std::string& XmlFile) {
+    FData = &Data;
+    EditFileName->setText(Q(XmlFile));
+    const pugi::xml_node root = Data.Root();
+    Editdate->setText(Q(Join(AttrText(root, "date"), AttrText(root, "time"))));
+    const pugi::xml_node project = FirstChildNamed(root, "Project");
+    std::string criterion;
+    if (project) {
+        criterion = PropertyValue(project, "", "applicationCriterion");
+        EditProjectName->setText(Q(AttrText(project, "name")));
+        EditStratumMainData->setText(Q(PropertyValue(project, "", "stratumMainData")));
+        EditFileVer->setText(Q(criterion));
+        FLXMLVerIdx = GetCriteriaMinorVersion(criterion);
+        EditPhase->setText(Q(PropertyValue(project, "", "projectPhase")));
+    }
+    EditAreaPnts->setText(QString::fromUtf8(Data.HasAreaPnts() ? "あり" : "なし"));
+    if (const pugi::xml_node app = FirstChildNamed(root, "Application")) {
+        std::string t = Join(AttrText(app, "name"), AttrText(app, "version"));
+        if (const std::string maker = AttrText(app, "manufacturer"); !maker.empty())
+            t += " / " + maker;
+        EditApplication->setText(Q(t));
+        if (const pugi::xml_node author = FirstChildNamed(app, "Author")) {
+            EditCreatedBy->setText(Q(AttrText(author, "createdBy")));
+            EditCompany->setText(Q(AttrText(author, "company")));
+        }
+    }
+    if (const pugi::xml_node cs = FirstChildNamed(root, "CoordinateSystem")) {
+        EdithorizontalDatam->setText(Q(AttrText(cs, "horizontalDatum")));
+        EditVerticalDatum->setText(Q(AttrText(cs, "verticalDatum")));
+        EdithorizontalCoordinateName->setText(Q(AttrText(cs, "horizontalCoordinateSystemName")));
+    }
+    const pugi::xml_node units = FirstChildNamed(root, "Units");
+    EditUnits->setText(!units                               ? QString::fromUtf8("(未定義)")
+                       : FirstChildNamed(units, "Metric")   ? QString("Metric")
+                       : FirstChildNamed(units, "Imperial") ? QString("Imperial")
+                                                            : QString());
+    ApplyColours();
+    BuildTree();
+    if (criterion.rfind("MlitLandXml", 0) != 0 &&
+        dwaMessageDlg(kNotJLandXML, mtInformation, TMsgDlgButtons{mbYes, mbNo}, 0) != mrYes)
+        return false;
+    return true;
+}
+
+void TLandXML00Form::ApplyColours() {
+    if (NullRule(EditFileVer)) {
+        const int v = FLXMLVerIdx;
+        const int32_t top = JLXMLVersion();
+        SetRed(EditFileVer, v < 0 || (v >= 7 && top < 0x10700) || (v >= 8 && top < 0x10800));
+    }
+    const std::string zone = EdithorizontalCoordinateName->text().toStdString();
+    if (NullRule(EdithorizontalCoordinateName))
+        SetRed(EdithorizontalCoordinateName,
+               !QRegularExpression("^\\d+\\(X,Y\\)$").match(EdithorizontalCoordinateName->text()).hasMatch());
+    if (NullRule(EdithorizontalDatam)) {
+        TLuCSInfo cs;
+        cs.SetXMLAxisMode(EdithorizontalDatam->text().toStdString(), zone);
+        const bool refused = cs.GetCSType() == csJGD2024 && FLXMLVerIdx <= 6;
+        SetRed(EdithorizontalDatam, refused || !cs.IsPlaneRect());
+    }
+}
+
+void TLandXML00Form::BuildTree() {
+    Tree = BuildImportTree(*FData, FLXMLVerIdx);
+    FShowing = true;
+    tvItem->clear();
+    FNodes.clear();
+    FItems.clear();
+    auto add = [&](auto& self, TImportTreeNode& n, QTreeWidgetItem* parent) -> void {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvItem);
+        item->setText(0, Q(n.Text));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setData(0, Qt::UserRole, int(FNodes.size()));
+        FNodes.push_back(&n);
+        FItems.push_back(item);
+        for (TImportTreeNode& c : n.Children)
+            self(self, c, item);
+    };
+    for (TImportTreeNode& r : Tree.Roots)
+        add(add, r, nullptr);
+    tvItem->setEnabled(!Tree.Empty);
+    FShowing = false;
+    ShowStates();
+    tvItem->expandAll();
+}
+
+void TLandXML00Form::ShowStates() {
+    FShowing = true;
+    for (size_t i = 0; i < FNodes.size(); ++i)
+        FItems[i]->setCheckState(0, ToCheck(FNodes[i]->State));
+    FShowing = false;
+    BtnOK->setEnabled(Tree.CanConvert());
+}
+
+void TLandXML00Form::ItemChanged(QTreeWidgetItem* Item) {
+    if (FShowing || Tree.Empty)
+        return;
+    const int i = Item->data(0, Qt::UserRole).toInt();
+    if (i >= 0 && size_t(i) < FNodes.size())
+        Tree.Toggle(*FNodes[size_t(i)]);
+    ShowStates();
+}
+
+void TLandXML00Form::StoreChoice(TLandXMLImportChoice& C) {
+    double pit = EditPit->Value();
+    if (!(pit >= 1e-4)) {
+        pit = 5;
+        EditPit->SetValue(5);
+    }
+    C.Options.AdjustByLayer = true;
+    C.Options.IndexInterval = pit;
+    C.Options.NoSourceLines = false;
+    C.Options.NoDefinitionPoints = false;
+    C.Options.CheckNonManifold = CbxNonManifold->isChecked();
+    C.Options.PlotOuter = CbxPlotOuter->isChecked();
+    C.Options.NoCheckLoop = CbxNoCheckLoop->isChecked();
+    C.Options.MergeEG = CbxMergeFG1->isChecked();
+    C.Vertex8 = rgPrecision1->ItemIndex() == 1;
+    C.NoMergePoint = cbxNoMergePoint1->isChecked();
+    if (FData)
+        Tree.Apply(*FData);
+}
+
+void InstallLandXMLImportForm() {
+    LandXMLImportDialog() = [](TLandXMLData& Data, const std::string& XmlFile, std::string&, int32_t,
+                               TLandXMLImportChoice& Choice) {
+        TLandXML00Form f;
+        if (!f.LoadData(Data, XmlFile) || f.exec() != QDialog::Accepted)
+            return false;
+        f.StoreChoice(Choice);
+        return true;
+    };
+}
+
+} // namespace kel
