@@ -263,7 +263,7 @@ void SaveCutThenFill(const std::string& FileName) {
     ASSERT_TRUE(n.SaveToFile(FileName, true));
 }
 
-// The route's conversion searches the route's drawing for the cut/fill
+// The route's slope conversion searches the route's drawing for the cut/fill
 // boundary: the definition it keeps gets the double section at the ground
 // crossing; without a drawing the step is skipped.
 TEST_F(SlopeServicesTest, TheRoutesDrawingGivesItsSlopesTheirBoundary) {
@@ -276,17 +276,20 @@ TEST_F(SlopeServicesTest, TheRoutesDrawingGivesItsSlopesTheirBoundary) {
     SlopedGround ground;
     for (bool withDrawing : {false, true}) {
         SCOPED_TRACE(withDrawing);
+        TRDSlopeServices sv;
+        TRDRouteServices services;
+        services.Slopes = &sv;
         TRDRouteData r;
+        r.SetServices(&services);
         test::TakeRoadData(r, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot);
         r.SetbNoriBoundary(true);
         if (withDrawing)
             r.SetPlotCtl(std::shared_ptr<TPlotCtl>(ground.Plot(), [](TPlotCtl*) {}));
-        TRDSlopeServices sv;
         TRDNoriOutline o;
         ASSERT_TRUE(sv.LoadSlopes(r, file, o));
-        std::unique_ptr<THeiData> hei[2];
-        std::unique_ptr<TJsfData> jsf[2];
-        ASSERT_TRUE(sv.ConvNoriToHei(r, 3, false, hei, jsf));
+        r.ConvNoriHei();
+        ASSERT_TRUE(r.GetNoriHei_Kiri(0));
+        EXPECT_GT(r.GetNoriHei_Kiri(0)->GetDataCounts(0), 0);
         const TNorimen& n = *sv.RouteNorimen(r);
         if (!withDrawing) {
             EXPECT_EQ(n.Count(), 2);
