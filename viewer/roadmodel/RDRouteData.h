@@ -47,6 +47,7 @@ class TNinData;
 class TJBDData;
 class TRDRouteInfo;
 struct TRDRouteRecord;
+struct TPlotCtl;
 class TCNoseData;
 class TRailList;
 class TRailData;
@@ -193,6 +194,12 @@ public:
     TRailData* CurRailData() const;
     bool NoriBoundary() const noexcept { return FbNoriBoundary; }
     void SetbNoriBoundary(bool v) noexcept { FbNoriBoundary = v; }
+    // The drawing held for the route, whose ground TIN the slope conversion
+    // searches for cut/fill boundaries (with NoriBoundary); shared with a
+    // selection entry like the design data, dropped when the route loads.
+    TPlotCtl* PlotCtl() const noexcept { return FPlotCtl.get(); }
+    const std::shared_ptr<TPlotCtl>& PlotCtlShared() const noexcept { return FPlotCtl; }
+    void SetPlotCtl(std::shared_ptr<TPlotCtl> APlotCtl) noexcept { FPlotCtl = std::move(APlotCtl); }
 
     // Width block FOfkIdx of the nose-adjusted widths when they are in use,
     // else of the widths; nil when that data has no such block.
@@ -463,6 +470,7 @@ protected:
     std::unique_ptr<TFukuData> FFukuData;
     bool FIsAdjustNoseBlkOffset = false;
     bool FbNoriBoundary = false;
+    std::shared_ptr<TPlotCtl> FPlotCtl;
     std::int32_t FOfkIdx = 0, FJsfIdx = 0, FRailIdx = 0;
     std::shared_ptr<TRailList> FRail;
     // Filled by the slope-height conversion; [lr], FNoriEdge's two are two lines.

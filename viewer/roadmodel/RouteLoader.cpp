@@ -215,6 +215,7 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
     FGen->PurgeData();
     if (!sv.Slopes || !sv.Slopes->LoadSlopes(*this, name, *FNori))
         FNori->Clear();
+    FPlotCtl.reset();
     // h, i. Structures and borings.
     if (sv.Readers)
         sv.Readers->LoadStructures(*this, name);

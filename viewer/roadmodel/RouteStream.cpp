@@ -275,6 +275,7 @@ void TRDRouteData::ShareDesignData(const TRDRouteData& From) {
     FOfkOffset_Yoyuu = From.FOfkOffset_Yoyuu;
     FNinData = From.FNinData;
     FRail = From.FRail;
+    FPlotCtl = From.FPlotCtl;
 }
 
 void TRDRouteData::DeepCopySettings(const TRDRouteData& From) {

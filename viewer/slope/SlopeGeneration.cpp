@@ -356,10 +356,16 @@ bool FindOrAddSta(bool& bBoth, TNoriHead*& Head, TTeskSYU* Syu, TGenkyou& Gen, T
         TGenKyou_Data& g = Gen.Insert(gi);
         g.Setsta(Sta);
         g.Setstatype(type);
+        // The soil-layer list keeps an item per section: the inserted one
+        // stands at the new station.
+        if (gi < Gen.DosouList().Count())
+            Gen.DosouList().Items(gi).dSta = Sta;
     }
     TGenKyou_Data& g = Gen.Getdata(gi);
     if (!(genOld && g.statype() == 0))
         g.Setstatype(g.statype() == 0 && genOld ? 0 : type);
+    if (g.statype() >= 0 && gi < Gen.DosouList().Count())
+        Gen.DosouList().SetStaEnabled(gi, true);
     int ni = 0;
     bool headOld = false;
     if (Nori.Find(Sta, ni)) {

@@ -82,10 +82,10 @@ bool TRDSlopeServices::ConvNoriToHei(const TRDRouteData& Route, int Kind, bool E
         copy = CopyNorimenWithRanges(nori, &const_cast<TRDRouteData&>(Route).ExcludeRangeNR());
         nori = copy.get();
     }
-    // The route keeps no drawing of its ground here: the boundary step
-    // needs one and is left out.
+    // The boundary step searches the route's drawing; without one it is
+    // skipped.
     NoriToHei(Route.Syu(), Route.CurJsfBlock(), Route.CurOfkBlock(), nori, true, Kind, Hei[0], Hei[1], Jsf[0],
-              Jsf[1], true, false, true, nullptr, nullptr, Route.NoriBoundary(), false);
+              Jsf[1], true, false, true, nullptr, Route.PlotCtl(), Route.NoriBoundary(), false);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/base/Stream.h"
 #include "core/base/TextHelpers.h"
 #include "core/values/StaText.h"
+#include "engine/drawing/PlotCtl.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
@@ -318,6 +319,26 @@ TEST_F(RouteFiles, SelectionEntrySharesDesignDataAndCopiesSettings) {
     r.reset();
     EXPECT_EQ(info->Syu()->esta, 100);
     EXPECT_EQ(info->Ofk().BlockCount(), 1);
+}
+
+// The drawing held for the route goes along with the design data to a
+// selection entry and back, and a load of the route's files drops it.
+TEST_F(RouteFiles, TheRoutesDrawingIsSharedWithItsEntryAndDroppedOnLoad) {
+    auto r = NewRoute();
+    ASSERT_TRUE(r->LoadFromDataFileCtl(&file->ctl));
+    r->InitData();
+    std::shared_ptr<TPlotCtl> plot(NewPlotCtl(), DeletePlotCtl);
+    r->SetPlotCtl(plot);
+    auto info = std::make_unique<TRDRouteInfo>();
+    info->SetServices(&services);
+    r->SaveToRouteInfo(*info);
+    EXPECT_EQ(info->PlotCtl(), plot.get());
+    r->SetPlotCtl(nullptr);
+    r->LoadFromRouteInfo(*info);
+    EXPECT_EQ(r->PlotCtl(), plot.get());
+    ASSERT_TRUE(r->LoadFromDataFileCtl(&file->ctl));
+    EXPECT_EQ(r->PlotCtl(), nullptr);
+    EXPECT_EQ(info->PlotCtl(), plot.get());
 }
 
 TEST_F(RouteFiles, RvinRouteFromThreePoints) {

@@ -2,6 +2,8 @@
 
 #include "engine/drawing/MakePolyline.h"
 #include "engine/section/Genkyou.h"
+#include "viewer/routecache/tests/RoadFixture.h"
+#include "viewer/slope/NoriBoundary.h"
 #include "viewer/slope/NoriHead.h"
 #include "viewer/slope/NoriMst.h"
 #include "viewer/slope/Norimen.h"
@@ -197,6 +199,44 @@ TEST(SlopeGeneration, NothingWithoutDefinitionOrGround) {
     EXPECT_FALSE(aowAddNoriStaListKM(nullptr, &n, nullptr, nullptr, nullptr, nullptr, lists, 0, 0));
     EXPECT_TRUE(aowAddNoriStaListKM(nullptr, &n, &g, nullptr, nullptr, nullptr, lists, 0, 0));
     EXPECT_EQ(n.Count(), 0);
+}
+
+// A boundary station without a ground section gets one inserted, and the
+// soil-layer item kept beside it stands at that station; the sections
+// already there keep theirs.
+TEST(SlopeGeneration, AnInsertedSectionCarriesItsSoilItemsStation) {
+    test::RoadFixture road(100, 0, 0);
+    TNorimen n;
+    n.clear();
+    for (double s : {0.0, 100.0}) {
+        TNoriHead& h = n.AddNoriHead();
+        h.Setsta(s);
+        h.SetstaType(1);
+        h.SetPata(0, 2);
+        h.SetPata(1, 2);
+    }
+    TGenkyou g;
+    g.SetCount(2);
+    for (int i = 0; i < 2; ++i) {
+        g.Getdata(i).Setsta(100.0 * i);
+        g.Getdata(i).Setstatype(1);
+        g.DosouList().Items(i).dSta = 100.0 * i;
+    }
+    TNoriBoundaryStaList left;
+    const int k = left.Add(50, 0, TStaKinds(1u));
+    ASSERT_EQ(k, 0);
+    left.GetBoundaryItems(k).SetTypeOfEarth(0);
+    TNoriBoundaryStaList* lists[2] = {&left, nullptr};
+    ASSERT_TRUE(aowAddNoriStaListKM(nullptr, &n, &g, road.Syu(), nullptr, nullptr, lists, 0, 0));
+    ASSERT_EQ(g.Count(), 3);
+    ASSERT_EQ(g.DosouList().Count(), 3);
+    const double want[3] = {0, 50, 100};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(g.Getdata(i).sta(), want[i]) << i;
+        EXPECT_DOUBLE_EQ(g.DosouList().Items(i).dSta, want[i]) << i;
+    }
+    ASSERT_EQ(n.Count(), 3);
+    EXPECT_DOUBLE_EQ(n[1].sta(), 50);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "viewer/slope/SlopeServices.h"
 
+#include "engine/dovcalc/tests/DovCalcFixture.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/tests/RoadRoute.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 #include "viewer/slope/NoriHead.h"
+#include "viewer/slope/NoriMst.h"
 #include "viewer/slope/Norimen.h"
 #include "viewer/slope/tests/SlopeTestSupport.h"
 
@@ -217,6 +220,89 @@ TEST_F(SlopeServicesTest, ADestroyedRouteTakesItsDefinitionAlong) {
         EXPECT_EQ(sv.RouteCount(), 1u);
     }
     EXPECT_EQ(sv.RouteCount(), 0u);
+}
+
+// The ground z = -0.04 (x - 50) as a TIN drawing, under a level road at 0
+// with 5 m lanes: cut before station 50, fill after it.
+struct SlopedGround : dctest::DrawingFixture {
+    SlopedGround() {
+        SetUp();
+        auto z = [](double x) { return -0.04 * (x - 50); };
+        AddTri({-20, -60, z(-20)}, {220, -60, z(220)}, {220, 60, z(220)});
+        AddTri({-20, -60, z(-20)}, {220, 60, z(220)}, {-20, 60, z(-20)});
+        Index();
+    }
+    ~SlopedGround() override { TearDown(); }
+    void TestBody() override {}
+    TPlotCtl* Plot() const { return p_; }
+};
+
+// A cut head at 20 and a fill head at 80 on both sides, 1:1 tiers 5 m high
+// from the road edge at 5 m, saved as the route's slope file.
+void SaveCutThenFill(const std::string& FileName) {
+    TNorimen n;
+    n.clear();
+    n.NoriMst().Assign(TNoriMst(TNoriMst::TBuiltIn{}));
+    for (double s : {20.0, 80.0}) {
+        TNoriHead& h = n.AddNoriHead();
+        h.Setsta(s);
+        h.SetstaType(1);
+        for (int lr = 0; lr < 2; ++lr) {
+            h.SetPata(lr, s < 50 ? 0 : 1);
+            h.SetMstIdx(lr, 0, 0);
+            h.SetMstIdx(lr, 1, 0);
+            h.SetOD(lr, lr == 0 ? -5 : 5);
+            h.Setdansuu(lr, 1);
+            TNoriData& d = *h.Getdata(lr, 0);
+            d.noriG = 1;
+            d.noriH = 5;
+            d.noriY = lr == 0 ? -5 : 5;
+            h.NoriKeisan(lr);
+        }
+    }
+    ASSERT_TRUE(n.SaveToFile(FileName, true));
+}
+
+// The route's slope conversion searches the route's drawing for the cut/fill
+// boundary: the definition it keeps gets the double section at the ground
+// crossing; without a drawing the step is skipped.
+TEST_F(SlopeServicesTest, TheRoutesDrawingGivesItsSlopesTheirBoundary) {
+    const std::string file = File("b.ARA");
+    SaveCutThenFill(file);
+    test::RoadFixture road(100, 0, 0);
+    road.AddArea(0, {{16, 5, 0, 0}}, {{16, 5, 0, 0}});
+    TTeskOFK ofkRoot{};
+    TTeskJSF jsfRoot{};
+    SlopedGround ground;
+    for (bool withDrawing : {false, true}) {
+        SCOPED_TRACE(withDrawing);
+        TRDSlopeServices sv;
+        TRDRouteServices services;
+        services.Slopes = &sv;
+        TRDRouteData r;
+        r.SetServices(&services);
+        test::TakeRoadData(r, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot);
+        r.SetbNoriBoundary(true);
+        if (withDrawing)
+            r.SetPlotCtl(std::shared_ptr<TPlotCtl>(ground.Plot(), [](TPlotCtl*) {}));
+        TRDNoriOutline o;
+        ASSERT_TRUE(sv.LoadSlopes(r, file, o));
+        r.ConvNoriHei();
+        ASSERT_TRUE(r.GetNoriHei_Kiri(0));
+        EXPECT_GT(r.GetNoriHei_Kiri(0)->GetDataCounts(0), 0);
+        const TNorimen& n = *sv.RouteNorimen(r);
+        if (!withDrawing) {
+            EXPECT_EQ(n.Count(), 2);
+            continue;
+        }
+        ASSERT_EQ(n.Count(), 4);
+        EXPECT_DOUBLE_EQ(n[0].sta(), 20);
+        EXPECT_NEAR(n[1].sta(), 50, 3e-7);
+        EXPECT_NEAR(n[2].sta() - n[1].sta(), 1e-5, 1e-9);
+        EXPECT_DOUBLE_EQ(n[3].sta(), 80);
+        EXPECT_TRUE(n[1].IsBoundary() || n[1].IsBoundaryDummy());
+        EXPECT_TRUE(n[2].IsBoundary() || n[2].IsBoundaryDummy());
+    }
 }
 
 } // namespace
