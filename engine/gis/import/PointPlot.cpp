@@ -63,6 +63,22 @@ bool KeyLess(const TRoundPos& a, const TRoundPos& b) {
     return a.Z < b.Z;
 }
 
+// Whether the representative of a totalled cell carries a colour: the
+// average has one when any point had one, a chosen point when it had one
+// itself (the totalling leaves the flag unset, so colourless cells would
+// read as black).
+bool RepHasColour(const TCoordDataList& ACell, int AMode) {
+    const std::vector<TCoordRec> recs = ACell.List();
+    if (AMode == 1)
+        return std::any_of(recs.begin(), recs.end(), [](const TCoordRec& r) { return r.HasColor != 0; });
+    const TCoordData& rep = ACell.CoordData();
+    for (const TCoordRec& r : recs)
+        if (r.X == rep.PosX && r.Y == rep.PosY && r.Z == rep.PosZ && r.R == rep.Red && r.G == rep.Green &&
+            r.B == rep.Blue)
+            return r.HasColor != 0;
+    return false;
+}
+
 // The second stage over the tiles of the first, tile by tile in key order:
 // each new cell is totalled with the method of its first point's group
 // and emptied; then every representative goes to AList.
@@ -84,8 +100,11 @@ void ThinTiles(TPCDownSample& AFirst, TPCDownSample& ASecond,
                             d.ExistColorData, &fresh, AGroup(d.ClassID));
         }
         for (TCoordDataList* c : fresh) {
-            if (c->Count() > 0)
-                c->Totalize(AModes[AGroup(c->Item(0).ClassID)]);
+            if (c->Count() > 0) {
+                const int mode = AModes[AGroup(c->Item(0).ClassID)];
+                c->Totalize(mode);
+                c->CoordData().ExistColorData = RepHasColour(*c, mode);
+            }
             c->FreePoints();
         }
         tile.FreePoints();
