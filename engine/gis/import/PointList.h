@@ -16,6 +16,11 @@ namespace kel {
 // The direct colour of R, G, B in 0..255, else colour number 7.
 int32_t RGBToColorNo(int32_t R, int32_t G, int32_t B) noexcept;
 
+// The tile size of the first thinning stage: the whole metres of the cell
+// size, or for cells below a metre the cells a metre holds (0.1 gives 10,
+// 0.3 gives 3, 2.5 gives 2). A size not above 0 raises ERangeError.
+double PCDownSampleTileSize(double ACellSize);
+
 // The memory that points may still take: MemAvailable of the system, or
 // the probe set for tests (an empty probe restores the system's figure).
 int64_t PointMemoryAvailable();

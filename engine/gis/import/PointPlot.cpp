@@ -44,15 +44,6 @@ void ShowOutOfMemory() {
     dwaMessageBox("メモリが不足しています", "エラー発生", 0x30, 0);
 }
 
-// Tiles of the first stage: whole metres of the cell size, or the number
-// of cells a metre holds for cells below a metre.
-double TileSize(double ACellSize) {
-    if (!(ACellSize > 0))
-        throw ERangeError("Thinning cell size must be above 0");
-    const double t = ACellSize >= 1 ? std::trunc(ACellSize) : std::trunc(1 / ACellSize);
-    return t < 1 ? 1 : t;
-}
-
 bool KeyLess(const TRoundPos& a, const TRoundPos& b) {
     if (a.ID != b.ID)
         return a.ID < b.ID;
@@ -118,6 +109,13 @@ void ThinTiles(TPCDownSample& AFirst, TPCDownSample& ASecond,
 }
 
 } // namespace
+
+double PCDownSampleTileSize(double ACellSize) {
+    if (!(ACellSize > 0))
+        throw ERangeError("Thinning cell size must be above 0");
+    const double t = ACellSize >= 1 ? std::trunc(ACellSize) : std::trunc(1 / ACellSize);
+    return t < 1 ? 1 : t;
+}
 
 int32_t RGBToColorNo(int32_t R, int32_t G, int32_t B) noexcept {
     if (R >= 0 && R <= 255 && G >= 0 && G <= 255 && B >= 0 && B <= 255)
@@ -252,7 +250,7 @@ void TTxtFileData::InternalPlotThin(TDovCanvas& Dov, TClassIDLayer& lno, int32_t
     TPointList list;
     second.SetSize(0, PCDownSampleSize[0]);
     second.SetMode(0, 0);
-    first.SetSize(0, TileSize(PCDownSampleSize[0]));
+    first.SetSize(0, PCDownSampleTileSize(PCDownSampleSize[0]));
     first.SetMode(0, PCDownSampleMode[0]);
     ForEachPoint(AProgress, PntCnt, [&](TPointZ& p) {
         first.Process(p.dX, p.dY, p.dZ, p.nRed, p.nGreen, p.nBlue, p.ClassID, true, false, nullptr, 0);
@@ -276,7 +274,7 @@ void TTxtFileData::InternalPlotClass(const std::vector<TDovCanvas*>& Dovs, TClas
             continue;
         second.SetSize(g, PCDownSampleSize[g]);
         second.SetMode(g, 0);
-        first.SetSize(g, TileSize(PCDownSampleSize[g]));
+        first.SetSize(g, PCDownSampleTileSize(PCDownSampleSize[g]));
         first.SetMode(g, PCDownSampleMode[g]);
     }
     const TTxtClassSaveType st = ClassSaveType;

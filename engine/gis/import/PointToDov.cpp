@@ -149,7 +149,8 @@ bool brelTextFileDataToDovFile(TTxtFileData& Data, const std::string& FileName,
         Data.PlotPoint(dov, map, cnt, lim1, lim2);
     }
     double cx = 0, cy = 0;
-    AddView(dov, CalcViewScale(lim1, lim2, cx, cy), cx, cy);
+    const int32_t scale = CalcViewScale(lim1, lim2, cx, cy);
+    AddView(dov, scale, cx, cy);
     dov.EndWriteData();
     return FinishPointDrawing(FileName, lux, Data, Options.IsAdjust);
 }

@@ -165,6 +165,8 @@ TEST(PointToDov, SeparatorsHeaderAndShiftJisNames) {
         EXPECT_EQ(V(v->dOrgY), 420.5);
         EXPECT_EQ(V(v->PaperSize.nWidth), 1189);
         EXPECT_EQ(V(v->PaperSize.nHeight), 841);
+        EXPECT_EQ(V(v->dX), (200.25 + 202.5) / 2);
+        EXPECT_EQ(V(v->dY), (100.5 + 101.75) / 2);
         EXPECT_FALSE(fs::exists(fs::path(out).replace_extension(".lux")));
     }
 }
@@ -272,6 +274,8 @@ TEST(PointToDov, ClassLayersAndTheGroundSplit) {
         ASSERT_NE(l->View(1), nullptr);
         // 4 m of X: ceil(4000 / 841) = 5.
         EXPECT_EQ(V(l->View(1)->nScale), 5);
+        EXPECT_EQ(V(l->View(1)->dX), 12.5);
+        EXPECT_EQ(V(l->View(1)->dY), 22.5);
     }
 
     // Ground only: one drawing with class 2 alone.
@@ -424,4 +428,46 @@ TEST(PointList, TooManyPointsForMemoryAreRefusedWithTheMessage) {
     TLoaded l(in + ".dov");
     EXPECT_TRUE(l.Clouds().empty());
     EXPECT_EQ(V(l.View(1)->nScale), 1000);
+}
+
+TEST(PointList, TileSizesOfTheFirstStage) {
+    const double cases[][2] = {{0.1, 10}, {0.3, 3}, {2.5, 2}, {25, 25}, {1, 1}, {0.001, 1000}, {0.7, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PCDownSampleTileSize(c[0]), c[1]) << c[0];
+    EXPECT_THROW(PCDownSampleTileSize(0), ERangeError);
+    EXPECT_THROW(PCDownSampleTileSize(-1), ERangeError);
+}
+
+TEST(PointToDov, PointByPointAsCirclesAndAsOneLine) {
+    const std::string in = WriteFile("line.csv", "1.5,2.5,3.5\nx\n4.5,5.5,6.5\n");
+    TTxtFileData d;
+    ASSERT_TRUE(d.PreLoadFromFile(in));
+    d.Column = {1, 2, 3};
+    for (bool arcs : {true, false}) {
+        TDovCanvas c;
+        TPlotCtl* p = NewPlotCtl();
+        c.BeginWriteDataMem(p, "t");
+        const int32_t layer = c.addLayer("P", 7, 0);
+        int32_t n = -1;
+        TPointX lo, hi;
+        if (arcs)
+            d.PlotArc(c, layer, n, lo, hi);
+        else
+            d.PlotLine(c, layer, n, lo, hi);
+        c.EndWriteData();
+        EXPECT_EQ(n, 2);
+        EXPECT_EQ(lo.dX, 1.5);
+        EXPECT_EQ(lo.dZ, 3.5);
+        EXPECT_EQ(hi.dY, 5.5);
+        std::vector<uint32_t> kinds;
+        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->nType != BREL_PAPERLINE)
+                    kinds.push_back(h->nType);
+        if (arcs)
+            EXPECT_EQ(kinds, (std::vector<uint32_t>{BREL_CIRCLE, BREL_CIRCLE}));
+        else
+            EXPECT_EQ(kinds, (std::vector<uint32_t>{BREL_POINTZ, BREL_POINTZ, BREL_POLYLINE}));
+        DeletePlotCtl(p);
+    }
 }
