@@ -1,0 +1,250 @@
+#include "engine/gis/import/PointStream.h"
+
+#include "engine/tin/PCDownSample.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace kel {
+
+const char* PointColumnText(int32_t ACode) {
+    static const char* const texts[] = {"未処理",    "X座標(北)", "Y座標(東)", "標高",
+                                        "R(0～255)", "G(0～255)", "B(0～255)", "分類コード"};
+    return ACode >= 0 && ACode <= 7 ? texts[ACode] : texts[0];
+}
+
+void TPointZ::Clear() {
+    dX = dY = dZ = 0;
+    nRed = nGreen = nBlue = -1;
+    ClassID = "0";
+}
+
+void TPointZ::Assign(const TCoordData& Src) {
+    dX = Src.PosX;
+    dY = Src.PosY;
+    dZ = Src.PosZ;
+    if (Src.ExistColorData) {
+        nRed = Src.Red;
+        nGreen = Src.Green;
+        nBlue = Src.Blue;
+    } else
+        nRed = nGreen = nBlue = -1;
+    ClassID = Src.ClassID;
+}
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The grammar of a decimal number; the text is checked before from_chars
+// so that its extensions (inf, nan, hexadecimal) are never taken.
+bool IsDecimalText(std::string_view s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        size_t exp = 0;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i, ++exp;
+        if (exp == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
+bool IsBlank(unsigned char c) {
+    return c >= 1 && c <= 32;
+}
+
+} // namespace
+
+bool ParsePointFloat(std::string_view S, double& V) noexcept {
+    if (!IsDecimalText(S))
+        return false;
+    if (S.front() == '+')
+        S.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(S.data(), S.data() + S.size(), v);
+    if (r.ec != std::errc() || r.ptr != S.data() + S.size() || !std::isfinite(v))
+        return false;
+    V = v;
+    return true;
+}
+
+bool ParsePointInt(std::string_view S, int32_t& V) noexcept {
+    if (!S.empty() && S.front() == '+')
+        S.remove_prefix(1);
+    if (S.empty() || S.front() == '+')
+        return false;
+    int32_t v = 0;
+    const auto r = std::from_chars(S.data(), S.data() + S.size(), v);
+    if (r.ec != std::errc() || r.ptr != S.data() + S.size())
+        return false;
+    V = v;
+    return true;
+}
+
+void SplitPointFields(std::string_view Line, std::vector<std::string>& Fields) {
+    Fields.clear();
+    size_t i = 0;
+    const size_t n = Line.size();
+    auto skipBlanks = [&] {
+        while (i < n && IsBlank(static_cast<unsigned char>(Line[i])))
+            ++i;
+    };
+    auto add = [&](std::string f) {
+        if (Fields.size() >= kMaxPointFields)
+            throw EReadError("More than " + std::to_string(kMaxPointFields) + " fields in a line");
+        Fields.push_back(std::move(f));
+    };
+    skipBlanks();
+    if (i >= n)
+        return;
+    for (;;) {
+        std::string f;
+        if (i < n && Line[i] == '"') {
+            ++i;
+            while (i < n) {
+                if (Line[i] == '"') {
+                    if (i + 1 < n && Line[i + 1] == '"') {
+                        f += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                f += Line[i++];
+            }
+        }
+        const size_t start = i;
+        while (i < n && Line[i] != ',' && !IsBlank(static_cast<unsigned char>(Line[i])))
+            ++i;
+        f.append(Line.substr(start, i - start));
+        add(std::move(f));
+        skipBlanks();
+        if (i < n && Line[i] == ',') {
+            ++i;
+            skipBlanks();
+            if (i >= n) {
+                add(std::string());
+                return;
+            }
+            continue;
+        }
+        if (i >= n)
+            return;
+    }
+}
+
+namespace {
+
+// The class of a numeric field: the decimal text of its integer part.
+std::string ClassOfNumber(double v) {
+    const double t = std::trunc(v);
+    if (t == 0)
+        return "0";
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::fixed, 0);
+    return std::string(buf, r.ptr);
+}
+
+int32_t ColourOf(const std::string& f) {
+    int32_t v = 0;
+    return ParsePointInt(f, v) ? v : -1;
+}
+
+} // namespace
+
+bool FieldsToPoint(const std::vector<std::string>& Fields, double Fct, const std::vector<int32_t>& Column,
+                   TPointZ& Pnt) {
+    bool validX = false, validY = false;
+    const size_t n = std::min(Fields.size(), Column.size());
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& f = Fields[i];
+        double v = 0;
+        switch (Column[i]) {
+        case pctX:
+            if (!validX) {
+                validX = ParsePointFloat(f, v);
+                Pnt.dX = (validX ? v : 0) * Fct;
+            }
+            break;
+        case pctY:
+            if (!validY) {
+                validY = ParsePointFloat(f, v);
+                Pnt.dY = (validY ? v : 0) * Fct;
+            }
+            break;
+        case pctZ:
+            Pnt.dZ = (ParsePointFloat(f, v) ? v : 0) * Fct;
+            break;
+        case pctRed:
+            Pnt.nRed = ColourOf(f);
+            break;
+        case pctGreen:
+            Pnt.nGreen = ColourOf(f);
+            break;
+        case pctBlue:
+            Pnt.nBlue = ColourOf(f);
+            break;
+        case pctClass:
+            Pnt.ClassID = ParsePointFloat(f, v) ? ClassOfNumber(v) : f;
+            break;
+        default:
+            break;
+        }
+    }
+    return validX && validY;
+}
+
+bool LineToPoint(std::string_view Line, double Fct, const std::vector<int32_t>& Column, TPointZ& Pnt) {
+    std::vector<std::string> fields;
+    SplitPointFields(Line, fields);
+    return FieldsToPoint(fields, Fct, Column, Pnt);
+}
+
+TWrapStream::TWrapStream(const std::string& AFileName)
+    : FFileStm(std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite)),
+      FTxtStm(std::make_unique<TTxtStream>(*FFileStm)) {
+    FTxtStm->SetMaxLineLength(kMaxPointLineBytes);
+}
+
+TWrapStream::TWrapStream(TStream& AStream) : FTxtStm(std::make_unique<TTxtStream>(AStream)) {
+    FTxtStm->SetMaxLineLength(kMaxPointLineBytes);
+}
+
+TWrapStream::~TWrapStream() = default;
+
+void TWrapStream::ReadLn(std::string& S) {
+    FTxtStm->ReadLn(FRaw);
+    S = FromAnsi(FRaw);
+}
+
+bool TWrapStream::GetPoint(double Fct, const std::vector<int32_t>& Column, TPointZ& Pnt) {
+    Pnt.Clear();
+    std::string line;
+    ReadLn(line);
+    SplitPointFields(line, FFields);
+    return FieldsToPoint(FFields, Fct, Column, Pnt);
+}
+
+} // namespace kel
