@@ -107,7 +107,7 @@ TEST(GeoJSON, HeightLayerTakesAltiAndSkipsWhatHasNone) {
 }
 
 TEST(GeoJSON, DocumentsThatDrawNothing) {
-    for (const std::string text :
+    for (const std::string& text :
          {std::string("not json"), std::string("[1,2]"), std::string(R"({"features":7})"),
           Doc(R"({"geometry":{"type":"Point","coordinates":["x"]}})"),
           Doc(R"({"geometry":{"type":"Point"}})"), Doc("3")}) {

@@ -7,6 +7,7 @@
 #include "viewer/earthwork/AONrFix.h"
 #include "viewer/earthwork/AONrHead.h"
 #include "viewer/earthwork/EarthworkSettings.h"
+#include "viewer/earthwork/tests/RampNoseFiles.h"
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/routecache/OfkSingleData.h"
 #include "viewer/routecache/TeskNOSE.h"
@@ -127,24 +128,11 @@ protected:
     std::string dir, mainFile, rampFile;
     test::RoadFixture road{1000, 100, 1.0};
     void SetUp() override {
-        dir = std::string(KEL_TEST_OUTPUT_DIR) + "/earthwork_nose_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        mainFile = dir + "/main.ARA";
-        rampFile = dir + "/ramp.ARA";
-        road.AddArea(0, {{16, 3.5, 2.0, 0.0}}, {{16, 3.5, 2.0, 0.0}});
-        ASSERT_TRUE(test::WriteRouteFiles(road, mainFile, 0, 1));
-        ASSERT_TRUE(test::WriteRouteFiles(road, rampFile, 10, 1));
-        TTeskAR1 a;
-        test::SetStartNose(a, mainFile);
-        a.AR1HDATA.OfkIdx = 0;
-        a.AR1HDATA.JsfIdx = 0;
-        a.AR1HDATA.NOSEH[0].jsfIdx = 0;
-        a.AR1HDATA.NOSEH[0].ofkidx = 0;
-        a.AR1HDATA.NOSEH[0].mode1 = 2;
-        a.NoseHei[0].Mode = 1;
-        ASSERT_TRUE(WriteAR1File(rampFile, a));
+        test::TRampNoseFiles f;
+        ASSERT_NO_FATAL_FAILURE(test::WriteRampNoseFiles(road, "earthwork_nose_", f));
+        dir = f.Dir;
+        mainFile = f.MainFile;
+        rampFile = f.RampFile;
     }
 };
 

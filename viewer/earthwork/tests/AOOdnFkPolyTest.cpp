@@ -3,6 +3,7 @@
 #include "core/values/StaList.h"
 #include "engine/section/OfkMst.h"
 #include "viewer/earthwork/AOPtnKinds.h"
+#include "viewer/earthwork/tests/RampNoseFiles.h"
 #include "viewer/routecache/OfkSingleData.h"
 #include "viewer/routecache/TeskNOSE.h"
 #include "viewer/routecache/TeskRampCache.h"
@@ -401,24 +402,11 @@ protected:
     TCNoseData* nose = nullptr;
     TAOPtnFkEdgeList rows;
     void SetUp() override {
-        dir = std::string(KEL_TEST_OUTPUT_DIR) + "/earthwork_fknose_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        mainFile = dir + "/main.ARA";
-        rampFile = dir + "/ramp.ARA";
-        road.AddArea(0, {{16, 3.5, 2.0, 0.0}}, {{16, 3.5, 2.0, 0.0}});
-        ASSERT_TRUE(test::WriteRouteFiles(road, mainFile, 0, 1));
-        ASSERT_TRUE(test::WriteRouteFiles(road, rampFile, 10, 1));
-        TTeskAR1 a;
-        test::SetStartNose(a, mainFile);
-        a.AR1HDATA.OfkIdx = 0;
-        a.AR1HDATA.JsfIdx = 0;
-        a.AR1HDATA.NOSEH[0].jsfIdx = 0;
-        a.AR1HDATA.NOSEH[0].ofkidx = 0;
-        a.AR1HDATA.NOSEH[0].mode1 = 2;
-        a.NoseHei[0].Mode = 1;
-        ASSERT_TRUE(WriteAR1File(rampFile, a));
+        test::TRampNoseFiles f;
+        ASSERT_NO_FATAL_FAILURE(test::WriteRampNoseFiles(road, "earthwork_fknose_", f));
+        dir = f.Dir;
+        mainFile = f.MainFile;
+        rampFile = f.RampFile;
         ramp = caches.GetItems(caches.IndexOfName(rampFile, true));
         main = caches.GetItems(caches.IndexOfName(mainFile, true));
         ASSERT_NE(ramp, nullptr);
