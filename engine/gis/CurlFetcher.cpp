@@ -1,5 +1,7 @@
 #include "engine/gis/CurlFetcher.h"
 
+#include "core/base/AnsiTextHelpers.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -32,17 +34,9 @@ size_t Write(char* data, size_t size, size_t count, void* user) {
 }
 
 bool StartsWithHttps(const std::string& url) {
-    static const char kScheme[] = "https://";
-    if (url.size() <= sizeof kScheme - 1)
-        return false;
-    for (size_t i = 0; i < sizeof kScheme - 1; ++i) {
-        char c = url[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != kScheme[i])
-            return false;
-    }
-    return true;
+    constexpr std::string_view kScheme = "https://";
+    return url.size() > kScheme.size() &&
+           SameTextAnsi(std::string_view(url).substr(0, kScheme.size()), kScheme);
 }
 
 } // namespace

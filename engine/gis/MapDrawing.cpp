@@ -21,16 +21,6 @@ public:
 TSilentProgress gSilent;
 std::atomic<IGridProgress*> gProgress{&gSilent};
 
-// Ends the progress on every path out of a run.
-struct TProgressRun {
-    TProgressRun(void* parent, const std::string& title, std::int64_t max) {
-        GridProgress().Begin(parent, title, max);
-    }
-    ~TProgressRun() { GridProgress().End(); }
-    TProgressRun(const TProgressRun&) = delete;
-    TProgressRun& operator=(const TProgressRun&) = delete;
-};
-
 void StartBlock(TDovCanvas& canvas, int32_t no, const char* name, int32_t color) {
     canvas.addBlock(no, name, 0);
     canvas.BlockNo = no;
@@ -63,7 +53,7 @@ void PlotLineAndCode(const TMeshGridCells& grid, TDovCanvas& canvas, bool textFl
     if (grid.empty() || grid.front().empty())
         return;
     const std::int64_t rows = std::int64_t(grid.front().size());
-    TProgressRun progress(parent, "描画中...", std::int64_t(grid.size()) * rows);
+    TGridProgressRun progress(parent, "描画中...", std::int64_t(grid.size()) * rows);
     canvas.StrBase = 21;
     canvas.StrMode = 0;
     canvas.StrHeightMode = 1;
@@ -91,7 +81,7 @@ void MakeDovDM(TDMCalc_Rec& rec, void* parent, TDovCanvas& canvas, const TLuCSIn
         StartBlock(canvas, 1001, "DM", 1);
         bool built = false;
         {
-            TProgressRun progress(parent, "国土基本図図郭作成中...", 0);
+            TGridProgressRun progress(parent, "国土基本図図郭作成中...", 0);
             built = MakeSheetGrid(rec, xy1, xy2, grid);
         }
         if (!built)
@@ -101,7 +91,7 @@ void MakeDovDM(TDMCalc_Rec& rec, void* parent, TDovCanvas& canvas, const TLuCSIn
     if (rec.ArFlg) {
         StartBlock(canvas, 1002, "Area", 3);
         {
-            TProgressRun progress(parent, "地域メッシュデータ作成中", 0);
+            TGridProgressRun progress(parent, "地域メッシュデータ作成中", 0);
             grid.clear();
             MakeAreaMeshGrid(rec, xy1, xy2, grid);
         }

@@ -37,6 +37,17 @@ bool RunCancellable(const std::function<bool(const std::atomic<bool>& cancel)>& 
 IGridProgress* SetGridProgress(IGridProgress* progress);
 IGridProgress& GridProgress();
 
+// Begins the grid progress and ends it on every path out of a run.
+class TGridProgressRun {
+public:
+    TGridProgressRun(void* parent, const std::string& title, std::int64_t max) {
+        GridProgress().Begin(parent, title, max);
+    }
+    ~TGridProgressRun() { GridProgress().End(); }
+    TGridProgressRun(const TGridProgressRun&) = delete;
+    TGridProgressRun& operator=(const TGridProgressRun&) = delete;
+};
+
 // Draws the closed outline of every cell in the canvas's current block,
 // layer, colour and line, and with textFlg its code at the cell's middle,
 // turned a quarter, one tenth of the cell's east-west extent high. An empty

@@ -1,5 +1,6 @@
 #include "engine/gis/TileMap.h"
 
+#include "core/base/AnsiTextHelpers.h"
 #include "core/base/AppPaths.h"
 #include "core/base/Registry.h"
 #include "engine/controls/MessageDlg.h"
@@ -33,23 +34,22 @@ TTileImageToDrawing Converter() {
     return gConvert;
 }
 
-bool EndsWithNoCase(const std::string& s, const char* ext) {
-    const size_t n = std::strlen(ext);
-    if (s.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = s[s.size() - n + i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != ext[i])
-            return false;
-    }
-    return true;
+bool EndsWithNoCase(const std::string& s, std::string_view ext) {
+    return s.size() >= ext.size() && SameTextAnsi(std::string_view(s).substr(s.size() - ext.size()), ext);
 }
 
-// Deletes the file and its side files (world files, sidecars, renamed
-// copies) where they exist.
-void DeleteSideFiles(const std::string& f) {
+// Removes a run's temporary files on every path.
+struct TTempFiles {
+    std::vector<std::string> Files;
+    ~TTempFiles() {
+        for (const std::string& f : Files)
+            DeleteTileSideFiles(f);
+    }
+};
+
+} // namespace
+
+void DeleteTileSideFiles(const std::string& f) {
     if (f.empty())
         return;
     std::error_code ec;
@@ -62,17 +62,6 @@ void DeleteSideFiles(const std::string& f) {
         fs::remove(p, ec);
     }
 }
-
-// Removes a run's temporary files on every path.
-struct TTempFiles {
-    std::vector<std::string> Files;
-    ~TTempFiles() {
-        for (const std::string& f : Files)
-            DeleteSideFiles(f);
-    }
-};
-
-} // namespace
 
 void SetTileImageToDrawing(TTileImageToDrawing convert) {
     std::lock_guard<std::mutex> lock(gConvertMutex);
@@ -208,10 +197,7 @@ bool MakeDovTile(TDMCalc_Rec& rec, void* parent, TDovCanvas& canvas, const TLuCS
         TTileCache& cache = *run.Cache;
         int present = 0;
         {
-            GridProgress().Begin(parent, "タイル地図の準備中...", std::int64_t(cells));
-            struct TEnd {
-                ~TEnd() { GridProgress().End(); }
-            } end;
+            TGridProgressRun progress(parent, "タイル地図の準備中...", std::int64_t(cells));
             // The downloads run on a worker; the user may stop them.
             const bool downloaded = RunCancellable([&](const std::atomic<bool>& cancel) {
                 return cache.Download(grid, rec.TileImg, hosts, fetcher, &cancel, &present);

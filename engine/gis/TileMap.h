@@ -37,6 +37,10 @@ struct TTileImageJob {
 using TTileImageToDrawing = std::function<std::string(const TTileImageJob&)>;
 void SetTileImageToDrawing(TTileImageToDrawing convert);
 
+// Deletes a run's temporary file with its side files (world files,
+// sidecars, copies under the image extensions) where they exist.
+void DeleteTileSideFiles(const std::string& fileName);
+
 // The tile hosts of the user's settings (empty: tiles off).
 TTileHosts TileHostsFromSettings();
 // The credit drawn into the images of a kind.

@@ -1,5 +1,6 @@
 #include "engine/gis/VectorTiles.h"
 
+#include "core/base/AnsiTextHelpers.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/gis/CurlFetcher.h"
@@ -41,18 +42,6 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 bool IsJsonObject(const std::string& body) {
     const auto j = nlohmann::json::parse(body, nullptr, false);
     return !j.is_discarded() && j.is_object();
-}
-
-bool SameNoCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != b[i])
-            return false;
-    }
-    return i == a.size() && !b[i];
 }
 
 // A number of the document, also when it is written as text.
@@ -145,7 +134,7 @@ bool TGeoJSON::Plot(TDovCanvas& canvas, const TDMCalc_Rec& rec) const {
                     hasHeight = a != props->end() && NumberOf(*a, height);
                 }
             }
-            if (SameNoCase(type, "point")) {
+            if (SameTextAnsi(type, "point")) {
                 TPointX p;
                 if (!ToPlane(*coords, rec, p))
                     continue;
@@ -157,7 +146,7 @@ bool TGeoJSON::Plot(TDovCanvas& canvas, const TDMCalc_Rec& rec) const {
                     canvas.PlotPoint(p.dX, p.dY);
                 }
                 drawn = true;
-            } else if (SameNoCase(type, "linestring")) {
+            } else if (SameTextAnsi(type, "linestring")) {
                 if (FHeights && !hasHeight)
                     continue;
                 if (!coords->is_array())
@@ -199,10 +188,7 @@ bool PlotExperimental(const TDMCalc_Rec& rec, TDovCanvas& canvas, const TMeshGri
     TTileCache& cache = *run.Cache;
     char title[128];
     std::snprintf(title, sizeof title, "タイル地図の準備中(%s)...", row.Key);
-    GridProgress().Begin(rec.FParentWND, title, std::int64_t(cells));
-    struct TEnd {
-        ~TEnd() { GridProgress().End(); }
-    } end;
+    TGridProgressRun progress(rec.FParentWND, title, std::int64_t(cells));
     bool drawn = false;
     const std::string sub = std::string("experimental/") + row.Key;
     try {

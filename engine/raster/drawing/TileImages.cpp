@@ -17,18 +17,12 @@
 namespace kel {
 namespace {
 
+// The tile map's side files and the photo conversion's (".tfw" among them).
 void RemoveWithSideFiles(const std::string& f) {
     if (f.empty())
         return;
     DeletePhotoTempFiles(f);
-    std::error_code ec;
-    namespace fs = std::filesystem;
-    for (const char* ext : {".png", ".pgw", ".jpg", ".jgw", ".tfw"}) {
-        fs::path p(f);
-        p.replace_extension(ext);
-        if (p.string() != f)
-            fs::remove(p, ec);
-    }
+    DeleteTileSideFiles(f);
 }
 
 struct TRemoveOnExit {
