@@ -655,6 +655,21 @@ public:
         FStamp.assign(sections.size(), 0);
     }
     bool Active() const noexcept { return FNx > 0; }
+    // False when Query of the rectangle answers nothing for certain (no
+    // section box in the cells it covers).
+    bool MayMeet(const double r[4]) const noexcept {
+        if (!(r[0] <= r[2]) || !(r[1] <= r[3])) // empty or not a number
+            return false;
+        if (r[2] < FExt[0] || r[0] > FExt[2] || r[3] < FExt[1] || r[1] > FExt[3])
+            return false;
+        int32_t x1, y1, x2, y2;
+        Range(r, x1, y1, x2, y2);
+        for (int32_t y = y1; y <= y2; ++y)
+            for (int32_t x = x1; x <= x2; ++x)
+                if (!FCells[size_t(y) * size_t(FNx) + size_t(x)].empty())
+                    return true;
+        return false;
+    }
     // The sections whose box meets the rectangle, in section order.
     void Query(const double r[4], std::vector<int32_t>& out) {
         out.clear();
@@ -712,9 +727,10 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
     if (Fdd1 > Fdd2)
         std::swap(Fdd1, Fdd2);
     const bool range = Fdd1 != Fdd2;
-    const int64_t total = eg->Count();
     int64_t counter = 0;
     const bool progress = showProgress != 0;
+    // Counting the figures is a walk of its own: only for the progress.
+    const int64_t total = progress ? eg->Count() : 0;
     struct TClose {
         bool on;
         ~TClose() {
@@ -832,7 +848,24 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
                 s.List->AddXyd(d, a.P.dX, a.P.dY, z);
             }
         }
-        rec.Clear();
+        if (converted)
+            rec.Clear();
+    };
+    // With a range, a figure that the divider keeps whole and whose
+    // rectangle misses every section box adds nothing: it is passed over
+    // before its visibility and layer are looked up.
+    auto missesSections = [&](const THeader* h) {
+        if (!range)
+            return false;
+        if (!grid.Active())
+            return true;
+        if ((h->nType == BREL_POLYLINE || h->nType == BREL_POLYGON) && h->lpData &&
+            static_cast<const TPolyLine*>(h->lpData)->nN > 100)
+            return false;
+        double rect[4];
+        HeaderDRect(h, rect);
+        NormalizeDRect(rect);
+        return !grid.MayMeet(rect);
     };
     for (THeader* h = eg->CurHead(); h; h = eg->CurHead()) {
         ++counter;
@@ -843,7 +876,7 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
                 w->SetPosition(counter);
             }
         }
-        if (eg->IsCalcHeader(modes, h)) {
+        if (!missesSections(h) && eg->IsCalcHeader(modes, h)) {
             if (divider.Init(h)) {
                 for (THeader* p = divider.CurHead(); p; divider.NextHead(), p = divider.CurHead())
                     calcHeader(p);
