@@ -10,6 +10,7 @@
 #include "viewer/scene/GuardrailStep.h"
 #include "viewer/scene/InstalledObjects.h"
 #include "viewer/scene/LineObjects.h"
+#include "viewer/scene/NoriLineStep.h"
 #include "viewer/scene/NoseBlocks.h"
 #include "viewer/scene/NoseSurface.h"
 #include "viewer/scene/PitchLines.h"
@@ -75,11 +76,18 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
             };
         MakeGen(C.Route, C.Route.GenModel, limit, C.AreaCount, C.Route.MstGetter(), src);
     });
-    // Slopes of routes whose slopes come from their cross-section earthwork
-    // model; the slope files' path has no step here yet.
+    // Slopes from the cross-section earthwork model, else from the slope
+    // offset lines.
     T.SetStep(I::MakeNori, [](TRouteBuildContext& C) {
-        if (C.StaList && C.Route.NoriMode() == TAONoriMode::onmOdnNr)
+        if (!C.StaList)
+            return;
+        if (C.Route.NoriMode() == TAONoriMode::onmOdnNr) {
             MakeNoriOdn(C.Route, C.Area, *C.StaList);
+            return;
+        }
+        MakeNoriModel(C.Route, true, C.Area, *C.StaList);
+        MakeNoriModel(C.Route, false, C.Area, *C.StaList);
+        MakeNoriAreas(C.Route, *C.StaList);
     });
     T.SetStep(I::MakeRamp, [](TRouteBuildContext& C) { MakeRamp(*C.Model, C.Route, RampContext(C)); });
     T.SetStep(I::MakeNose, [](TRouteBuildContext& C) { MakeNose(*C.Model, C.Route, RampContext(C)); });

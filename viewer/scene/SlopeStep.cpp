@@ -43,17 +43,33 @@ constexpr const char* kColorNames[13] = {"",
                                          "法面(盛土)(指定勾配未満)",
                                          ""};
 
-void SetNoriColors(TKel3DModel& M, const TRDCrolor* Set) {
+} // namespace
+
+void SetNoriColors(TKel3DModel& M, const TRDCrolor* Set, bool EarthworkModel) {
     M.SetBaseTColor(0, 0);
     for (int i = 1; i <= 11; ++i)
-        if (Set)
+        if (Set) {
+            const char* name = i == 1 && !EarthworkModel ? "横断現況" : kColorNames[i];
             for (int k = 0; k < Set->Count && k < static_cast<int>(Set->Name.size()); ++k)
-                if (Set->Name[static_cast<std::size_t>(k)] == kColorNames[i]) {
+                if (Set->Name[static_cast<std::size_t>(k)] == name) {
                     M.SetBaseTColor(i, static_cast<std::uint32_t>(Set->Color[static_cast<std::size_t>(k)]));
                     break;
                 }
+        }
     M.SetBaseTColor(12, 0x808080);
 }
+
+const TRDCrolor* NoriColorSet(const TRDRoute& Route) {
+    const TRDMST* mst = Route.RDMST();
+    if (!mst)
+        return nullptr;
+    const TMstColorList& L = const_cast<TRDMST*>(mst)->ColorList();
+    if (L.Count() == 0)
+        return nullptr;
+    return L.GetItem(Route.FColorIdx >= 0 && Route.FColorIdx < L.Count() ? Route.FColorIdx : 0);
+}
+
+namespace {
 
 // The index of the range holding Sta, -1 when none.
 int RangeOf(const TStaRange* R, double Sta) {
@@ -261,7 +277,7 @@ void MakeNoriOdnModel(const TStaList& StaList, TNoriModelPair& Pair, std::int32_
     for (auto& m : Pair) {
         m = std::make_unique<TKel3DModel_Nori>(Src.MstGetter);
         m->SetFillGap(false);
-        SetNoriColors(*m, Src.ColorSet);
+        SetNoriColors(*m, Src.ColorSet, true);
     }
     if (!Src.Model || !Src.Cache)
         return;
@@ -351,13 +367,7 @@ void MakeNoriOdn(TRDRoute& Route, int Area, const TStaList& StaList) {
     src.Model = static_cast<TOrvODNNRData*>(cache->GetOdnNrData());
     src.Exclude = &Route.ExcludeRangeNR();
     src.MstGetter = Route.MstGetter();
-    if (const TRDMST* mst = Route.RDMST()) {
-        const TMstColorList& L = const_cast<TRDMST*>(mst)->ColorList();
-        if (L.Count() > 0) {
-            const int i = Route.FColorIdx >= 0 && Route.FColorIdx < L.Count() ? Route.FColorIdx : 0;
-            src.ColorSet = L.GetItem(i);
-        }
-    }
+    src.ColorSet = NoriColorSet(Route);
     for (TNoriModelAry* a : {&Route.NoriModel_Mori, &Route.NoriModel_Kiri})
         if (static_cast<int>(a->size()) <= Area)
             a->resize(static_cast<std::size_t>(Area) + 1);

@@ -26,6 +26,12 @@ struct TNoriOdnSource {
     TRDGetMstProc MstGetter;
 };
 
+// The 13 base colours of a slope model from the colour set (index 1 from
+// "保護路肩" for the earthwork model, else "横断現況").
+void SetNoriColors(TKel3DModel& Model, const TRDCrolor* ColorSet, bool EarthworkModel);
+// The route's colour set (its index, else the first; nil without any).
+const TRDCrolor* NoriColorSet(const TRDRoute& Route);
+
 // The face colour of a tier face or berm (1-based tier number Tier) of a
 // cut or fill slope: 2 cut or 6 fill, +1 for a berm, +2 from the colour
 // set's tier threshold on; 10 (cut) or 11 (fill) for a steep face.
