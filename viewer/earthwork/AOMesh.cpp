@@ -1,12 +1,16 @@
 #include "viewer/earthwork/AOMesh.h"
 
+#include "core/base/DebugOutput.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/drawing/SurfaceClip.h"
 #include "engine/tin/ConstEdge.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/HalfEdge.h"
 #include "engine/tin/HalfEdgeTIN.h"
+#include "engine/tin/TinDovCanvas.h"
+#include "engine/tin/TinOutput.h"
 #include "engine/tin/VertexIndex.h"
 #include "platform/sys/KelError.h"
 
@@ -436,12 +440,28 @@ TAOMakeMeshVertexClass::TAOMakeMeshVertexClass(const TMakePolyline* AOuterPoly)
 
 TAOMakeMeshVertexClass::~TAOMakeMeshVertexClass() = default;
 
+std::size_t TAOMakeMeshVertexClass::TPointHash::operator()(const TPointKey& k) const noexcept {
+    // +0.0 folds -0.0 into 0.0, which compare equal.
+    const std::hash<double> h;
+    std::size_t r = h(k.x + 0.0);
+    r ^= h(k.y + 0.0) + 0x9e3779b97f4a7c15ULL + (r << 6) + (r >> 2);
+    r ^= h(k.z + 0.0) + 0x9e3779b97f4a7c15ULL + (r << 6) + (r >> 2);
+    return r;
+}
+
 void TAOMakeMeshVertexClass::Collect(TMakePolyline& Poly, TConstEdgeList* Edges) {
     FVertexList.clear();
     FPreVertex = nullptr;
     for (const TPointX& p : Poly.Points()) {
         TVertexItem* v = nullptr;
-        FVertexTree->AddVertex(p.dX, p.dY, p.dZ, v);
+        const TPointKey key{p.dX, p.dY, p.dZ};
+        if (auto it = FSeen.find(key); it != FSeen.end()) {
+            v = it->second;
+        } else {
+            FVertexTree->AddVertex(p.dX, p.dY, p.dZ, v);
+            if (v && v->Vertex.x == p.dX && v->Vertex.y == p.dY && v->Vertex.z == p.dZ)
+                FSeen.emplace(key, v);
+        }
         if (!Edges || !v)
             continue;
         if (FPreVertex && v != FPreVertex)
@@ -474,6 +494,7 @@ TAOMesh::~TAOMesh() {
 void TAOMesh::Clear() {
     FAssigned = false;
     FAssignment.clear();
+    FByTag.clear();
     FAreaList.Clear(); // the areas refer to the vertices of the triangulation
     FMesh->Clear();
     FVertexTree.reset();
@@ -588,25 +609,31 @@ int TAOMesh::FaceCount() const {
     return FMesh->Tin().FaceCount();
 }
 
+void TAOMesh::Assign() {
+    FAssignment.clear();
+    FTempCounter = 0;
+    FMesh->Tin().ZeroClearAttr();
+    struct Ctx {
+        TAOMesh* M;
+    } ctx{this};
+    AssignAreas([](void* c, TFaceLoop* F, int k) { static_cast<Ctx*>(c)->M->FAssignment.emplace_back(F, k); },
+                &ctx);
+    FByTag.clear();
+    for (const auto& [F, k] : FAssignment)
+        FByTag[static_cast<std::int32_t>(FAreaList.Items(k).Tag)].push_back(F);
+    FAssigned = true;
+}
+
 bool TAOMesh::GetTin(TPolylineList& AList, std::int32_t nAttr) {
     AList.Clear();
     // The assignment does not depend on the tag asked for: it is made once
     // and read for each tag until the mesh or its areas are handed out.
-    if (!FAssigned) {
-        FAssignment.clear();
-        FTempCounter = 0;
-        FMesh->Tin().ZeroClearAttr();
-        struct Ctx {
-            TAOMesh* M;
-        } ctx{this};
-        AssignAreas(
-            [](void* c, TFaceLoop* F, int k) { static_cast<Ctx*>(c)->M->FAssignment.emplace_back(F, k); },
-            &ctx);
-        FAssigned = true;
-    }
-    for (const auto& [F, k] : FAssignment) {
-        if (static_cast<std::int32_t>(FAreaList.Items(k).Tag) != nAttr)
-            continue;
+    if (!FAssigned)
+        Assign();
+    const auto tagged = FByTag.find(nAttr);
+    if (tagged == FByTag.end())
+        return false;
+    for (TFaceLoop* F : tagged->second) {
         TFLTrianglePoint t;
         if (!F->GetTri(t))
             continue;
@@ -615,6 +642,47 @@ bool TAOMesh::GetTin(TPolylineList& AList, std::int32_t nAttr) {
             p.Points().push_back(TPointX(q.Pnt.x, q.Pnt.y, q.Pnt.z));
     }
     return AList.Count() > 0;
+}
+
+void TAOMesh::PlotDovMesh(TDovCanvas* Canvas) {
+    if (!Canvas)
+        return;
+    FTinRecs.clear();
+    DebugTimerStart();
+    if (!FColoring || FAreaList.Count() == 0) {
+        FAssigned = false;
+        FTempCounter = 0;
+        FMesh->Tin().ZeroClearAttr();
+        TTinDovCanvas c(*Canvas);
+        PlotDovTin(*FMesh, c);
+        DebugTimeEnd("メッシュ色設定:");
+        return;
+    }
+    // Always assigned anew: the face words tell the faces no area took.
+    Assign();
+    FTinRecs.reserve(static_cast<std::size_t>(FaceCount()));
+    for (const auto& [F, k] : FAssignment) {
+        const TAOMeshPolyline& A = FAreaList.Items(k);
+        FTinRecs.push_back({F, A.LayerNo, A.Color1, A.Color2, A.LineNo, false});
+    }
+    for (TFaceLoop* F : FMesh->Tin().Faces())
+        if (!(Word(F) & kAssigned))
+            FTinRecs.push_back({F, 0, 7, 7, 0, false});
+    std::vector<TPointX> tri(3);
+    for (const TAOTinRec& r : FTinRecs) {
+        TFLTrianglePoint t;
+        if (!r.Loop->GetTri(t))
+            continue;
+        for (int i = 0; i < 3; ++i)
+            tri[static_cast<std::size_t>(i)] = TPointX(t[i].Pnt.x, t[i].Pnt.y, t[i].Pnt.z);
+        if (r.LayerNo >= 0)
+            Canvas->SetLayerNo(r.LayerNo);
+        if (r.LineNo >= 0)
+            Canvas->LineNo = r.LineNo;
+        Canvas->Color = r.ColorLow;
+        Canvas->PlotPolygonZ(3, tri.data());
+    }
+    DebugTimeEnd("メッシュ色設定:");
 }
 
 void TAOMesh::UpdateAreaColor(std::int32_t clHogo, std::int32_t clMori1, std::int32_t clMori2,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kel {
@@ -141,7 +142,10 @@ public:
     void AddPolyline(TMakePolyline& Poly);
     void AddEdgePolyline(TMakePolyline& Poly, bool HardEdge);
     // The index, handed over to the triangulation (which frees it).
-    TVertexAVLTree* ReleaseVertexTree() noexcept { return FVertexTree.release(); }
+    TVertexAVLTree* ReleaseVertexTree() noexcept {
+        FSeen.clear();
+        return FVertexTree.release();
+    }
     TVertexAVLTree* VertexTree() const noexcept { return FVertexTree.get(); }
     TConstEdgeList& EdgeList() const noexcept { return *FEdgeList; }
     const TMakePolyline* OuterPoly() const noexcept { return FOuterPoly; }
@@ -153,6 +157,28 @@ private:
     std::vector<TVertexItem*> FVertexList;
     const TMakePolyline* FOuterPoly;
     TVertexItem* FPreVertex = nullptr;
+    // Points met before whose vertex has exactly their coordinates: the
+    // index answers such a point with that vertex again (any vertex added
+    // since that matched the point would have matched that vertex, and was
+    // not added), so its search is skipped.
+    struct TPointKey {
+        double x, y, z;
+        bool operator==(const TPointKey& o) const noexcept { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct TPointHash {
+        std::size_t operator()(const TPointKey& k) const noexcept;
+    };
+    std::unordered_map<TPointKey, TVertexItem*, TPointHash> FSeen;
+};
+
+class TDovCanvas;
+
+// One drawn face of the mesh with the layer, colours and line number it is
+// drawn with.
+struct TAOTinRec {
+    TFaceLoop* Loop = nullptr;
+    std::int32_t LayerNo = 0, ColorUpp = 7, ColorLow = 7, LineNo = 0;
+    bool RaiseZ = false;
 };
 
 class TAOMesh {
@@ -183,6 +209,15 @@ public:
     void KeepVertexTree(std::unique_ptr<TVertexAVLTree> ATree);
     // The triangles of the areas tagged nAttr into AList (emptied first).
     bool GetTin(TPolylineList& AList, std::int32_t nAttr);
+    // Draws the triangles: with colouring and areas, each face given to an
+    // area in the area's layer, line number and lower colour, then every
+    // other face in colour 7 on layer 0; otherwise the plain triangulation.
+    // Nothing without a canvas.
+    void PlotDovMesh(TDovCanvas* Canvas);
+    bool Coloring() const noexcept { return FColoring; }
+    void SetColoring(bool v) noexcept { FColoring = v; }
+    // The faces drawn by the last coloured PlotDovMesh, in drawing order.
+    const std::vector<TAOTinRec>& TinRecs() const noexcept { return FTinRecs; }
     // Both colours of every area from its tag; a negative colour leaves it.
     void UpdateAreaColor(std::int32_t clHogo, std::int32_t clMori1, std::int32_t clMori2,
                          std::int32_t clKiri1, std::int32_t clKiri2, std::int32_t clMKdn1,
@@ -206,6 +241,12 @@ private:
     // their area's index; valid while FAssigned.
     std::vector<std::pair<TFaceLoop*, int>> FAssignment;
     bool FAssigned = false;
+    // The faces of FAssignment by their area's tag, in assignment order.
+    std::unordered_map<std::int32_t, std::vector<TFaceLoop*>> FByTag;
+    bool FColoring = true;
+    std::vector<TAOTinRec> FTinRecs;
+    // A fresh assignment of faces to areas into FAssignment.
+    void Assign();
 };
 
 } // namespace kel

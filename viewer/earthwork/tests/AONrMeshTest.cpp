@@ -1,5 +1,7 @@
 #include "viewer/earthwork/AONrMesh.h"
 
+#include "engine/dov/canvas/DovCanvas.h"
+#include "engine/drawing/PlotCtl.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/HalfEdgeTIN.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace kel {
 namespace {
@@ -232,6 +236,104 @@ TEST(NrMesh, TriangulatedSlopeFaceOfAStraightRoad) {
     // Colours by tag: a first cut face.
     s.Mesh()->UpdateAreaColor(1, 2, 3, 4, 5, 6, 7, 8, 9);
     EXPECT_EQ(s.Mesh()->AreaList().Items(0).Color2, 4);
+}
+
+// Records the triangles reaching the canvas with the layer, line number and
+// colour current at the time.
+class TTriangleCanvas : public TDovCanvas {
+public:
+    struct Tri {
+        std::int32_t layer, line, colour;
+        bool z;
+        double plan;
+    };
+    std::vector<Tri> Tris;
+    void PlotPolygonZ(int32_t n, const TPointX* p) override { Add(n, p, true); }
+    void PlotPolygon(int32_t n, const TPointX* p) override { Add(n, p, false); }
+
+private:
+    void Add(int32_t n, const TPointX* p, bool z) {
+        ASSERT_EQ(n, 3);
+        const double a =
+            ((p[1].dX - p[0].dX) * (p[2].dY - p[0].dY) - (p[2].dX - p[0].dX) * (p[1].dY - p[0].dY)) / 2;
+        Tris.push_back({LayerNo(), LineNo, Color, z, std::fabs(a)});
+    }
+};
+
+// Two cut tiers, the first with its berm, over 100 m: every face is drawn
+// once, a face of an area with that area's layer, line number and lower
+// colour, as many of them as GetTin gives for the area's tag.
+TEST(NrMesh, PlotDovMeshDrawsEachFaceWithItsAreasAttributes) {
+    TAONrFixLineList l;
+    Tiers(l, 0, {true, false});
+    TAONrMeshs s;
+    for (int k = 0; k <= 5; ++k) {
+        TTeskXYD xyd{};
+        xyd.sta = xyd.xc = 20.0 * k;
+        s.GetItems(s.Add()).MakeDataXyz(1, l, TPointX(5, 0, 0), 2, 0, xyd, true);
+    }
+    ASSERT_TRUE(s.Triangulate());
+    TAOMesh& m = *s.Mesh();
+    m.UpdateAreaColor(1, 2, 3, 4, 5, 6, 7, 8, 9);
+    ASSERT_GE(m.AreaList().Count(), 3);
+    for (int i = 0; i < m.AreaList().Count(); ++i) {
+        m.AreaList().Items(i).LayerNo = 10 + i;
+        m.AreaList().Items(i).LineNo = 20 + i;
+        m.AreaList().Items(i).Color1 = 30 + i; // the upper colour is not drawn
+    }
+    // The triangles GetTin gives per tag.
+    std::map<std::int32_t, int> byTag;
+    for (int i = 0; i < m.Areas().Count(); ++i) {
+        const auto tag = static_cast<std::int32_t>(m.Areas().Items(i).Tag);
+        if (byTag.count(tag))
+            continue;
+        TPolylineList l2;
+        m.GetTin(l2, tag);
+        byTag[tag] = l2.Count();
+    }
+    m.PlotDovMesh(nullptr);
+    EXPECT_TRUE(m.TinRecs().empty());
+
+    TPlotCtl* plot = NewPlotCtl();
+    TTriangleCanvas c;
+    c.BeginWriteDataMem(plot, "");
+    m.PlotDovMesh(&c);
+    const int faces = m.FaceCount();
+    EXPECT_EQ(static_cast<int>(c.Tris.size()), faces);
+    EXPECT_EQ(static_cast<int>(m.TinRecs().size()), faces);
+    std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, int> drawn;
+    double plan = 0;
+    for (const auto& t : c.Tris) {
+        EXPECT_TRUE(t.z);
+        ++drawn[{t.layer, t.line, t.colour}];
+        plan += t.plan;
+    }
+    // Both tiers 2 wide in plan and the 1.5 m berm, over 100 m.
+    EXPECT_NEAR(plan, 100 * (2 + 1.5 + 2), 1e-6);
+    int areaFaces = 0;
+    std::map<std::int32_t, int> drawnByTag;
+    for (int i = 0; i < m.Areas().Count(); ++i) {
+        const TAOMeshPolyline& a = m.Areas().Items(i);
+        const int n = drawn[std::make_tuple(10 + i, 20 + i, a.Color2)];
+        drawnByTag[static_cast<std::int32_t>(a.Tag)] += n;
+        areaFaces += n;
+    }
+    for (const auto& [tag, n] : byTag)
+        EXPECT_EQ(drawnByTag[tag], n) << tag;
+    // The faces no area took: colour 7 on layer 0.
+    const int others = drawn[{0, 0, 7}];
+    EXPECT_EQ(others, faces - areaFaces);
+
+    // Without colouring the plain triangulation is drawn.
+    TTriangleCanvas plain;
+    plain.BeginWriteDataMem(plot, "");
+    m.SetColoring(false);
+    m.PlotDovMesh(&plain);
+    EXPECT_EQ(static_cast<int>(plain.Tris.size()), faces);
+    for (const auto& t : plain.Tris)
+        EXPECT_FALSE(t.z);
+    EXPECT_TRUE(m.TinRecs().empty());
+    DeletePlotCtl(plot);
 }
 
 // A strip of the given width and fixed cross fall (percent), no curb.
