@@ -2,6 +2,9 @@
 
 #include "core/base/Stream.h"
 #include "engine/drawing/PolylineList.h"
+#include "engine/tin/ConstEdge.h"
+#include "engine/tin/HalfEdge.h"
+#include "engine/tin/VertexIndex.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
@@ -403,6 +406,61 @@ TEST(MeshPolylineList, PolyInPolygonRadiusMatchesClosedRingsWithin3) {
     openPoly.DeleteLast();
     EXPECT_EQ(l.PolyInPolygonRadius(&openPoly), -1);
     EXPECT_EQ(l.PolyInPolygonRadius(nullptr), -1);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// The collector's vertices and edges equal those of the plain index fed
+// point by point, also with exact repeats and points within the index's
+// tolerance of each other (seeded).
+TEST(MeshVertexCollector, SameVerticesAndEdgesAsThePlainIndex) {
+    const double tol = VertexTolerance();
+    ASSERT_GT(tol, 0);
+    std::uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    std::vector<TAOMeshPolyline> polys(400);
+    for (TAOMeshPolyline& p : polys) {
+        const int n = 2 + static_cast<int>(next() * 8);
+        for (int i = 0; i < n; ++i) {
+            // A 6 x 6 grid of sites, each point on a site or up to 1.6
+            // tolerances beside it, heights 0 or 1.
+            const double x = std::floor(next() * 6), y = std::floor(next() * 6);
+            const double j = next() < 0.5 ? 0 : (next() - 0.5) * 3.2 * tol;
+            const double k = next() < 0.5 ? 0 : (next() - 0.5) * 3.2 * tol;
+            p.Points().push_back(TPointX(x + j, y + k, next() < 0.5 ? 0 : 1));
+        }
+    }
+    TMakePolyline outer;
+    TAOMakeMeshVertexClass c(&outer);
+    TVertexAVLTree plain;
+    TConstEdgeList plainEdges;
+    for (TAOMeshPolyline& p : polys) {
+        c.AddEdgePolyline(p, true);
+        ASSERT_EQ(p.VertexCount(), p.Count());
+        TVertexItem* prev = nullptr;
+        for (int i = 0; i < p.Count(); ++i) {
+            TVertexItem* v = nullptr;
+            plain.AddVertex(p[i].dX, p[i].dY, p[i].dZ, v);
+            ASSERT_NE(v, nullptr);
+            const TVertexItem* w = p.GetVertexItems(i);
+            EXPECT_EQ(w->Vertex.x, v->Vertex.x);
+            EXPECT_EQ(w->Vertex.y, v->Vertex.y);
+            EXPECT_EQ(w->Vertex.z, v->Vertex.z);
+            if (prev && v != prev)
+                plainEdges.Add(prev, v);
+            prev = v;
+        }
+    }
+    EXPECT_EQ(c.EdgeList().Count(), plainEdges.Count());
+    EXPECT_EQ(c.VertexTree()->ItemCount(), plain.ItemCount());
+    EXPECT_LT(plain.ItemCount(), 36 * 2 * 4); // points were merged
 }
 
 } // namespace
