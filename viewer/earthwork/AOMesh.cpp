@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kel {
 
@@ -440,13 +441,52 @@ TAOMakeMeshVertexClass::TAOMakeMeshVertexClass(const TMakePolyline* AOuterPoly)
 
 TAOMakeMeshVertexClass::~TAOMakeMeshVertexClass() = default;
 
-std::size_t TAOMakeMeshVertexClass::TPointHash::operator()(const TPointKey& k) const noexcept {
+namespace {
+
+std::size_t PointHash(double x, double y, double z) noexcept {
     // +0.0 folds -0.0 into 0.0, which compare equal.
-    const std::hash<double> h;
-    std::size_t r = h(k.x + 0.0);
-    r ^= h(k.y + 0.0) + 0x9e3779b97f4a7c15ULL + (r << 6) + (r >> 2);
-    r ^= h(k.z + 0.0) + 0x9e3779b97f4a7c15ULL + (r << 6) + (r >> 2);
-    return r;
+    auto bits = [](double d) {
+        d += 0.0;
+        std::uint64_t u = 0;
+        std::memcpy(&u, &d, sizeof u);
+        return u;
+    };
+    std::uint64_t h = bits(x) * 0x9e3779b97f4a7c15ULL;
+    h = (h ^ (h >> 29) ^ bits(y)) * 0xbf58476d1ce4e5b9ULL;
+    h = (h ^ (h >> 31) ^ bits(z)) * 0x94d049bb133111ebULL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+} // namespace
+
+TVertexItem* TAOMakeMeshVertexClass::FindSeen(double x, double y, double z) const noexcept {
+    if (FSeen.empty())
+        return nullptr;
+    const std::size_t mask = FSeen.size() - 1;
+    for (std::size_t i = PointHash(x, y, z) & mask;; i = (i + 1) & mask) {
+        const TSeen& e = FSeen[i];
+        if (!e.v)
+            return nullptr;
+        if (e.x == x && e.y == y && e.z == z)
+            return e.v;
+    }
+}
+
+void TAOMakeMeshVertexClass::AddSeen(double x, double y, double z, TVertexItem* v) {
+    if ((FSeenCount + 1) * 2 > FSeen.size()) {
+        std::vector<TSeen> old(std::max<std::size_t>(1024, FSeen.size() * 2));
+        old.swap(FSeen);
+        FSeenCount = 0;
+        for (const TSeen& e : old)
+            if (e.v)
+                AddSeen(e.x, e.y, e.z, e.v);
+    }
+    const std::size_t mask = FSeen.size() - 1;
+    std::size_t i = PointHash(x, y, z) & mask;
+    while (FSeen[i].v)
+        i = (i + 1) & mask;
+    FSeen[i] = {x, y, z, v};
+    ++FSeenCount;
 }
 
 void TAOMakeMeshVertexClass::Collect(TMakePolyline& Poly, TConstEdgeList* Edges) {
@@ -454,13 +494,11 @@ void TAOMakeMeshVertexClass::Collect(TMakePolyline& Poly, TConstEdgeList* Edges)
     FPreVertex = nullptr;
     for (const TPointX& p : Poly.Points()) {
         TVertexItem* v = nullptr;
-        const TPointKey key{p.dX, p.dY, p.dZ};
-        if (auto it = FSeen.find(key); it != FSeen.end()) {
-            v = it->second;
-        } else {
+        v = FindSeen(p.dX, p.dY, p.dZ);
+        if (!v) {
             FVertexTree->AddVertex(p.dX, p.dY, p.dZ, v);
             if (v && v->Vertex.x == p.dX && v->Vertex.y == p.dY && v->Vertex.z == p.dZ)
-                FSeen.emplace(key, v);
+                AddSeen(p.dX, p.dY, p.dZ, v);
         }
         if (!Edges || !v)
             continue;
@@ -611,6 +649,9 @@ int TAOMesh::FaceCount() const {
 
 void TAOMesh::Assign() {
     FAssignment.clear();
+    // Grown once: repeated growth of large blocks amid the many small
+    // blocks of the triangulation costs more than the rest.
+    FAssignment.reserve(static_cast<std::size_t>(FaceCount()));
     FTempCounter = 0;
     FMesh->Tin().ZeroClearAttr();
     struct Ctx {
@@ -619,6 +660,11 @@ void TAOMesh::Assign() {
     AssignAreas([](void* c, TFaceLoop* F, int k) { static_cast<Ctx*>(c)->M->FAssignment.emplace_back(F, k); },
                 &ctx);
     FByTag.clear();
+    std::unordered_map<std::int32_t, std::size_t> counts;
+    for (const auto& [F, k] : FAssignment)
+        ++counts[static_cast<std::int32_t>(FAreaList.Items(k).Tag)];
+    for (const auto& [tag, n] : counts)
+        FByTag[tag].reserve(n);
     for (const auto& [F, k] : FAssignment)
         FByTag[static_cast<std::int32_t>(FAreaList.Items(k).Tag)].push_back(F);
     FAssigned = true;

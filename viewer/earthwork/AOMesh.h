@@ -161,14 +161,16 @@ private:
     // index answers such a point with that vertex again (any vertex added
     // since that matched the point would have matched that vertex, and was
     // not added), so its search is skipped.
-    struct TPointKey {
-        double x, y, z;
-        bool operator==(const TPointKey& o) const noexcept { return x == o.x && y == o.y && z == o.z; }
+    // An open-addressing table of such points (a power-of-two size, linear
+    // probing; an empty slot has no vertex).
+    struct TSeen {
+        double x = 0, y = 0, z = 0;
+        TVertexItem* v = nullptr;
     };
-    struct TPointHash {
-        std::size_t operator()(const TPointKey& k) const noexcept;
-    };
-    std::unordered_map<TPointKey, TVertexItem*, TPointHash> FSeen;
+    std::vector<TSeen> FSeen;
+    std::size_t FSeenCount = 0;
+    TVertexItem* FindSeen(double x, double y, double z) const noexcept;
+    void AddSeen(double x, double y, double z, TVertexItem* v);
 };
 
 class TDovCanvas;
