@@ -28,10 +28,20 @@ TSwitches& S() {
     return s;
 }
 
+TPlotSwitchLink gLink;
+
+double OwnScreenMMPerPixel() noexcept {
+    return 1.0 / (S().ScreenDpi.load() * 0.03937007874015748);
+}
+
 } // namespace
 
+void BindPlotSwitches(const TPlotSwitchLink& link) noexcept {
+    gLink = link;
+}
+
 bool GetMFontMode() noexcept {
-    return S().MFont;
+    return gLink.GetMFontMode ? gLink.GetMFontMode() : S().MFont.load();
 }
 bool GetDxfOutVUV() noexcept {
     return S().DxfOutVUV;
@@ -43,13 +53,16 @@ bool IsDmInEnabled() noexcept {
     return S().Dm;
 }
 bool GetCapHeightMode() noexcept {
-    return S().CapHeight;
+    return gLink.GetCapHeightMode ? gLink.GetCapHeightMode() : S().CapHeight.load();
 }
 void SetAdjustFontSize(bool on) noexcept {
-    S().AdjustFontSize = on;
+    if (gLink.SetAdjustFontSize)
+        gLink.SetAdjustFontSize(on);
+    else
+        S().AdjustFontSize = on;
 }
 bool GetAdjustFontSize() noexcept {
-    return S().AdjustFontSize;
+    return gLink.GetAdjustFontSize ? gLink.GetAdjustFontSize() : S().AdjustFontSize.load();
 }
 void SetPlotTextFactor(double factor) noexcept {
     S().TextFactor = factor;
@@ -88,7 +101,7 @@ void SetScreenDpi(double dpi) noexcept {
 }
 
 double ScreenMMPerPixel() noexcept {
-    return 1.0 / (S().ScreenDpi.load() * 0.03937007874015748);
+    return gLink.ScreenMMPerPixel ? gLink.ScreenMMPerPixel() : OwnScreenMMPerPixel();
 }
 
 namespace {
@@ -204,5 +217,8 @@ KEL_EXPORT bool brelGetAdjustFontSize() {
 }
 KEL_EXPORT void brelSetAdjustFontSize(bool on) {
     kel::CBoundaryVoid([&] { S().AdjustFontSize = on; });
+}
+KEL_EXPORT double brelGetScreenMMPerPixel() {
+    return OwnScreenMMPerPixel();
 }
 }

@@ -37,6 +37,21 @@ bool GetParaDimDrawLines() noexcept;
 void SetScreenDpi(double dpi) noexcept;
 double ScreenMMPerPixel() noexcept;
 
+// The switches belong to the engine library. A library that carries its
+// own copy of this unit beside it (the export library) binds its copy to the
+// engine library's exports when it is loaded, so that the engine code it
+// carries reads the font mode, the cap-height mode, the font-size
+// adjustment and the screen resolution set through the engine library;
+// null entries keep the copy's own value.
+struct TPlotSwitchLink {
+    bool (*GetMFontMode)() = nullptr;
+    bool (*GetCapHeightMode)() = nullptr;
+    bool (*GetAdjustFontSize)() = nullptr;
+    void (*SetAdjustFontSize)(bool) = nullptr;
+    double (*ScreenMMPerPixel)() = nullptr;
+};
+void BindPlotSwitches(const TPlotSwitchLink& link) noexcept;
+
 // Character height over cell height of a face (code page 932 name) as the
 // output layer draws it: faces that stand in for faces without internal
 // leading are drawn with their cell at the text height, so that drawn texts
@@ -80,4 +95,6 @@ KEL_EXPORT void brelSetCapHeightMode(bool mode);
 // The font-size adjustment as the export library shares it.
 KEL_EXPORT bool brelGetAdjustFontSize();
 KEL_EXPORT void brelSetAdjustFontSize(bool on);
+// Millimetres per screen pixel as the engine holds them.
+KEL_EXPORT double brelGetScreenMMPerPixel();
 }

@@ -11,6 +11,8 @@
 #include "export/common/DovList.h"
 #include "export/options/DxfOutInfo.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -33,11 +35,48 @@ private:
     std::vector<std::vector<TPointX>> FList;
 };
 
+struct TFieldWindows;
+
+// Cells over the field window's extent, each marked clear when it lies
+// wholly inside the field and sub windows and apart from every clip-out
+// window's extent: a figure whose extent stays within clear cells passes
+// every window unchanged, which a rectangle sum over the marks answers in
+// constant time. Empty (holding nothing) without a field window.
+class TClearGrid {
+public:
+    void Build(const TFieldWindows& w);
+    // Whether the box of these two corners lies within clear cells; false
+    // for a coordinate that is not a number or beyond the field's extent.
+    bool Holds(double x1, double y1, double x2, double y2) const noexcept {
+        if (FSums.empty() || !(x1 >= FX0 && x1 < FX1 && x2 >= FX0 && x2 < FX1 && y1 >= FY0 && y1 < FY1 &&
+                               y2 >= FY0 && y2 < FY1))
+            return false;
+        int i1 = Cell((x1 - FX0) * FKX), i2 = Cell((x2 - FX0) * FKX);
+        int j1 = Cell((y1 - FY0) * FKY), j2 = Cell((y2 - FY0) * FKY);
+        if (i1 > i2)
+            std::swap(i1, i2);
+        if (j1 > j2)
+            std::swap(j1, j2);
+        const uint16_t* s = FSums.data();
+        constexpr int w = kCells + 1;
+        return s[(j2 + 1) * w + i2 + 1] + s[j1 * w + i1] == s[j1 * w + i2 + 1] + s[(j2 + 1) * w + i1];
+    }
+    bool Empty() const noexcept { return FSums.empty(); }
+
+private:
+    static constexpr int kCells = 64;
+    static int Cell(double t) noexcept { return std::min(int(t), kCells - 1); }
+    double FX0 = 0, FY0 = 0, FX1 = 0, FY1 = 0, FKX = 0, FKY = 0;
+    // Sums of the cells that are not clear below and left of each corner.
+    std::vector<uint16_t> FSums;
+};
+
 // The windows of an item as clip polygons, made once per item.
 struct TFieldWindows {
     TClipPoly Field; // ClipRect while ClipFlg is set
     TClipPoly Sub;   // SubClip while ClipFlg is set, for blocks of clip state 0 or 2
     std::vector<TClipPoly> ClipOut;
+    TClearGrid Clear;
 };
 
 class TBlockFieldItem {
@@ -64,6 +103,12 @@ public:
     // Clip state of the block (0 for a root item).
     int32_t ClipState() const noexcept;
     const TFieldWindows& Windows() const;
+    // The clear cells are a speed-up only: off, every figure takes the full
+    // test of every window (as a comparison does).
+    void UseClearGrid(bool on) noexcept {
+        FUseClearGrid = on;
+        FWindows.reset();
+    }
 
     // The item of a block: its field derived from the drawing's.
     void Derive(const TSetViewAngle* view, const TBlock* block, const TDxfOutInfo& field);
@@ -75,6 +120,7 @@ private:
     TDxfOutInfo FField;
     bool FOwnsSubClip = false;
     TSubClipList FClipOutList;
+    bool FUseClearGrid = true;
     mutable std::unique_ptr<TFieldWindows> FWindows;
 };
 

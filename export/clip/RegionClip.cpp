@@ -172,15 +172,22 @@ bool PassesWindows(const TFieldWindows& w, const TPointX* pts, size_t n) noexcep
     if (n == 0)
         return false;
     double minX = pts[0].dX, maxX = minX, minY = pts[0].dY, maxY = minY;
+    bool finite = true;
     for (size_t i = 0; i < n; ++i) {
         const double x = pts[i].dX, y = pts[i].dY;
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return false;
-        if (!w.Field.Inside(x, y) || !w.Sub.Inside(x, y))
-            return false;
+        finite = finite && std::isfinite(x) && std::isfinite(y);
         minX = std::min(minX, x), maxX = std::max(maxX, x);
         minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
+    if (!finite)
+        return false;
+    // Wholly within clear cells: inside the field and sub windows and
+    // apart from every clip-out window.
+    if (w.Clear.Holds(minX, minY, maxX, maxY))
+        return true;
+    for (size_t i = 0; i < n; ++i)
+        if (!w.Field.Inside(pts[i].dX, pts[i].dY) || !w.Sub.Inside(pts[i].dX, pts[i].dY))
+            return false;
     for (const TClipPoly& c : w.ClipOut) {
         if (!c.Valid() || BoxesApart(c, minX, minY, maxX, maxY))
             continue;
@@ -447,6 +454,10 @@ bool dclpPointVisible(const TBlockFieldItem& item, const TPointX& p) {
 bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
     out.assign(1, line);
     const TFieldWindows& w = item.Windows();
+    // A segment within clear cells passes every window as it is (and the
+    // check fails for coordinates that are not numbers).
+    if (w.Clear.Holds(line.dX1, line.dY1, line.dX2, line.dY2))
+        return true;
     if (!w.Field.Valid())
         return true;
     const TPointX ends[2] = {TPointX(line.dX1, line.dY1, 0), TPointX(line.dX2, line.dY2, 0)};
