@@ -31,6 +31,7 @@ bool StrictlyInside(const TClipPoly& p, double x, double y) noexcept {
 
 void TClearGrid::Build(const TFieldWindows& w) {
     FSums.clear();
+    FSumsData = nullptr;
     const TClipPoly& f = w.Field;
     if (!f.Valid())
         return;
@@ -71,6 +72,7 @@ void TClearGrid::Build(const TFieldWindows& w) {
             FSums[size_t(j + 1) * W + size_t(i + 1)] =
                 uint16_t(FSums[size_t(j) * W + size_t(i + 1)] + FSums[size_t(j + 1) * W + size_t(i)] -
                          FSums[size_t(j) * W + size_t(i)] + blocked[size_t(j) * kCells + size_t(i)]);
+    FSumsData = FSums.data();
 }
 
 TBlockFieldItem::TBlockFieldItem() : FField(ZeroDxfOutInfo()) {}
@@ -111,8 +113,8 @@ int32_t TBlockFieldItem::ClipState() const noexcept {
     return FBlock ? brelBlockClipState(const_cast<TBlock*>(FBlock)) : 0;
 }
 
-const TFieldWindows& TBlockFieldItem::Windows() const {
-    if (!FWindows) {
+void TBlockFieldItem::MakeWindows() const {
+    {
         auto w = std::make_unique<TFieldWindows>();
         if (FField.ClipFlg != 0) {
             w->Field = TClipPoly::Make(FField.ClipRect, 4);
@@ -126,7 +128,6 @@ const TFieldWindows& TBlockFieldItem::Windows() const {
             w->Clear.Build(*w);
         FWindows = std::move(w);
     }
-    return *FWindows;
 }
 
 void TBlockFieldItem::SetClipOut(const TBlockFieldItem& AItem) {

@@ -44,24 +44,30 @@ struct TFieldWindows;
 // constant time. Empty (holding nothing) without a field window.
 class TClearGrid {
 public:
+    TClearGrid() = default;
+    TClearGrid(const TClearGrid& o) { *this = o; }
+    TClearGrid& operator=(const TClearGrid& o) {
+        FX0 = o.FX0, FY0 = o.FY0, FX1 = o.FX1, FY1 = o.FY1, FKX = o.FKX, FKY = o.FKY;
+        FSums = o.FSums;
+        FSumsData = o.FSumsData ? FSums.data() : nullptr;
+        return *this;
+    }
     void Build(const TFieldWindows& w);
     // Whether the box of these two corners lies within clear cells; false
     // for a coordinate that is not a number or beyond the field's extent.
     bool Holds(double x1, double y1, double x2, double y2) const noexcept {
-        if (FSums.empty() || !(x1 >= FX0 && x1 < FX1 && x2 >= FX0 && x2 < FX1 && y1 >= FY0 && y1 < FY1 &&
-                               y2 >= FY0 && y2 < FY1))
+        // Without branches on the figure: the comparisons fail for NaN.
+        const bool in = (x1 >= FX0) & (x1 < FX1) & (x2 >= FX0) & (x2 < FX1) & (y1 >= FY0) & (y1 < FY1) &
+                        (y2 >= FY0) & (y2 < FY1);
+        if (!in || !FSumsData)
             return false;
-        int i1 = Cell((x1 - FX0) * FKX), i2 = Cell((x2 - FX0) * FKX);
-        int j1 = Cell((y1 - FY0) * FKY), j2 = Cell((y2 - FY0) * FKY);
-        if (i1 > i2)
-            std::swap(i1, i2);
-        if (j1 > j2)
-            std::swap(j1, j2);
-        const uint16_t* s = FSums.data();
+        const int i1 = Cell((std::min(x1, x2) - FX0) * FKX), i2 = Cell((std::max(x1, x2) - FX0) * FKX);
+        const int j1 = Cell((std::min(y1, y2) - FY0) * FKY), j2 = Cell((std::max(y1, y2) - FY0) * FKY);
+        const uint16_t* s = FSumsData;
         constexpr int w = kCells + 1;
         return s[(j2 + 1) * w + i2 + 1] + s[j1 * w + i1] == s[j1 * w + i2 + 1] + s[(j2 + 1) * w + i1];
     }
-    bool Empty() const noexcept { return FSums.empty(); }
+    bool Empty() const noexcept { return FSumsData == nullptr; }
 
 private:
     static constexpr int kCells = 64;
@@ -69,6 +75,7 @@ private:
     double FX0 = 0, FY0 = 0, FX1 = 0, FY1 = 0, FKX = 0, FKY = 0;
     // Sums of the cells that are not clear below and left of each corner.
     std::vector<uint16_t> FSums;
+    const uint16_t* FSumsData = nullptr;
 };
 
 // The windows of an item as clip polygons, made once per item.
@@ -102,7 +109,11 @@ public:
     const TSubClipList& ClipOutList() const noexcept { return FClipOutList; }
     // Clip state of the block (0 for a root item).
     int32_t ClipState() const noexcept;
-    const TFieldWindows& Windows() const;
+    const TFieldWindows& Windows() const {
+        if (!FWindows)
+            MakeWindows();
+        return *FWindows;
+    }
     // The clear cells are a speed-up only: off, every figure takes the full
     // test of every window (as a comparison does).
     void UseClearGrid(bool on) noexcept {
@@ -120,6 +131,7 @@ private:
     TDxfOutInfo FField;
     bool FOwnsSubClip = false;
     TSubClipList FClipOutList;
+    void MakeWindows() const;
     bool FUseClearGrid = true;
     mutable std::unique_ptr<TFieldWindows> FWindows;
 };
