@@ -4,10 +4,10 @@
 // record), and the IP line of an alignment as segments and IP marks. Every
 // block handed out comes from the C allocator and is released with
 // FreeOrvMem (the records through dovFreePolyRec).
-#include "platform/sys/KelExport.h"
 #include "core/records/TeskSyu.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelPoint.h"
+#include "platform/sys/KelExport.h"
 
 #include <cstdint>
 

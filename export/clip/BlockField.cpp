@@ -61,7 +61,8 @@ void TClearGrid::Build(const TFieldWindows& w) {
                 if (!clear)
                     break;
                 constexpr double m = 1e-6;
-                clear = !c.Valid() || x1 < c.MinX - m || x0 > c.MaxX + m || y1 < c.MinY - m || y0 > c.MaxY + m;
+                clear =
+                    !c.Valid() || x1 < c.MinX - m || x0 > c.MaxX + m || y1 < c.MinY - m || y0 > c.MaxY + m;
             }
             blocked[size_t(j) * kCells + size_t(i)] = clear ? 0 : 1;
         }

@@ -451,13 +451,9 @@ bool dclpPointVisible(const TBlockFieldItem& item, const TPointX& p) {
     return true;
 }
 
-bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
+bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
     out.assign(1, line);
     const TFieldWindows& w = item.Windows();
-    // A segment within clear cells passes every window as it is (and the
-    // check fails for coordinates that are not numbers).
-    if (w.Clear.Holds(line.dX1, line.dY1, line.dX2, line.dY2))
-        return true;
     if (!w.Field.Valid())
         return true;
     const TPointX ends[2] = {TPointX(line.dX1, line.dY1, 0), TPointX(line.dX2, line.dY2, 0)};

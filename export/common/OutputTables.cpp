@@ -3,9 +3,9 @@
 #include "engine/dov/DovFile.h"
 #include "engine/dov/ParaDimRecord.h"
 #include "engine/drawing/BrelArrow.h"
-#include "engine/sxf/SFigShapes.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/sxf/SFigShapes.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 

@@ -94,8 +94,9 @@ TEST_F(QuillonLibraryTest, AlignmentSwitchesAreTheEngines) {
         const char* dSet;
         const char* dGet;
     };
-    for (const TCase& c : {TCase{"dovSetCutSyuline", "dovGetCutSyuline", "brelSetCutSyuline", "brelGetCutSyuline"},
-                           TCase{"dovSetPieIAFlg", "dovGetPieIAFlg", "brelSetPieIAFlg", "brelGetPieIAFlg"}}) {
+    for (const TCase& c :
+         {TCase{"dovSetCutSyuline", "dovGetCutSyuline", "brelSetCutSyuline", "brelGetCutSyuline"},
+          TCase{"dovSetPieIAFlg", "dovGetPieIAFlg", "brelSetPieIAFlg", "brelGetPieIAFlg"}}) {
         SCOPED_TRACE(c.qSet);
         auto qSet = Q<void (*)(int32_t)>(c.qSet);
         auto qGet = Q<int32_t (*)()>(c.qGet);
@@ -116,8 +117,9 @@ TEST_F(QuillonLibraryTest, AlignmentSwitchesAreTheEngines) {
 
 TEST_F(QuillonLibraryTest, DivisionFollowsTheEnginesSwitches) {
     using namespace kel::testing;
-    auto enumLines = Q<void (*)(const kel::TTeskSYU*, const void*, double, double, double, int32_t*,
-                                kel::TOrvLine2R**)>("dovEnumOrvline2r");
+    auto enumLines =
+        Q<void (*)(const kel::TTeskSYU*, const void*, double, double, double, int32_t*, kel::TOrvLine2R**)>(
+            "dovEnumOrvline2r");
     auto divide = Q<void (*)(int32_t, int32_t, int32_t, const kel::TOrvLine2R*, int32_t*, kel::TPolyRec**)>(
         "dovDivSyuline");
     auto freeRecs = Q<int32_t (*)(int32_t, kel::TPolyRec**)>("dovFreePolyRec");
@@ -126,8 +128,9 @@ TEST_F(QuillonLibraryTest, DivisionFollowsTheEnginesSwitches) {
     auto dSetKizami = D<void (*)(double)>("brelSetKizami");
     ASSERT_TRUE(enumLines && divide && freeRecs && freeMem && dSetCut && dSetKizami);
     TestAlignment a;
-    a.Build({0, 0, 0}, 0, {Straight(100), Clothoid(std::sqrt(300.0 * 60), 0, 300), Arc(300, 80),
-                           Clothoid(std::sqrt(300.0 * 60), 300, 0), Straight(100)});
+    a.Build({0, 0, 0}, 0,
+            {Straight(100), Clothoid(std::sqrt(300.0 * 60), 0, 300), Arc(300, 80),
+             Clothoid(std::sqrt(300.0 * 60), 300, 0), Straight(100)});
     int32_t n = 0;
     kel::TOrvLine2R* lines = nullptr;
     enumLines(&a.syu, nullptr, 0, 0, 0, &n, &lines);

@@ -460,7 +460,8 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
             ASSERT_EQ(rf, rs) << trial << " " << i;
             ASSERT_EQ(lf.size(), ls.size()) << trial << " " << i;
             if (!lf.empty())
-                EXPECT_EQ(std::memcmp(lf.data(), ls.data(), lf.size() * sizeof(TLine)), 0) << trial << " " << i;
+                EXPECT_EQ(std::memcmp(lf.data(), ls.data(), lf.size() * sizeof(TLine)), 0)
+                    << trial << " " << i;
             if (step == 25 && i % 5 != 0 && std::isfinite(q.dX) && p.dY != 1e300) {
                 ++inside;
                 held += fast.Windows().Clear.Holds(l.dX1, l.dY1, l.dX2, l.dY2) ? 1 : 0;
