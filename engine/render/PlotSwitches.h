@@ -37,6 +37,15 @@ bool GetParaDimDrawLines() noexcept;
 void SetScreenDpi(double dpi) noexcept;
 double ScreenMMPerPixel() noexcept;
 
+// The export library's numbered output switches (its dovSetFlag and
+// dovGetFlag): 1 to 10 and 256, where 3 is the font-size adjustment and 8
+// the cap-height mode above; 7 starts at 1, the others at 0. Other numbers
+// read 0 and keep nothing. Beside them its DXF output mode (dovSetDxfOut_VTQ).
+void SetOutputSwitch(int32_t no, uint8_t value) noexcept;
+int32_t GetOutputSwitch(int32_t no) noexcept;
+void SetOutputVTQ(bool on) noexcept;
+bool GetOutputVTQ() noexcept;
+
 // The switches belong to the engine library. A library that carries its
 // own copy of this unit beside it (the export library) binds its copy to the
 // engine library's exports when it is loaded, so that the engine code it
@@ -49,6 +58,10 @@ struct TPlotSwitchLink {
     bool (*GetAdjustFontSize)() = nullptr;
     void (*SetAdjustFontSize)(bool) = nullptr;
     double (*ScreenMMPerPixel)() = nullptr;
+    void (*SetOutputSwitch)(int32_t, uint8_t) = nullptr;
+    int32_t (*GetOutputSwitch)(int32_t) = nullptr;
+    void (*SetOutputVTQ)(bool) = nullptr;
+    bool (*GetOutputVTQ)() = nullptr;
 };
 void BindPlotSwitches(const TPlotSwitchLink& link) noexcept;
 
@@ -97,4 +110,9 @@ KEL_EXPORT bool brelGetAdjustFontSize();
 KEL_EXPORT void brelSetAdjustFontSize(bool on);
 // Millimetres per screen pixel as the engine holds them.
 KEL_EXPORT double brelGetScreenMMPerPixel();
+// The export library's numbered output switches and DXF output mode.
+KEL_EXPORT void brelSetOutputSwitch(int32_t no, uint8_t value);
+KEL_EXPORT int32_t brelGetOutputSwitch(int32_t no);
+KEL_EXPORT void brelSetOutputVTQ(bool on);
+KEL_EXPORT bool brelGetOutputVTQ();
 }

@@ -61,6 +61,32 @@ TEST_F(QuillonLibraryTest, SharedSwitches) {
     EXPECT_EQ(dlsym(FQuillon, "brelSetCapHeightMode"), dlsym(FDrafton, "brelSetCapHeightMode"));
 }
 
+// Every numbered switch and the DXF output mode live in the engine's store.
+TEST_F(QuillonLibraryTest, NumberedSwitchesLiveInTheEngine) {
+    auto getFlag = Q<int32_t (*)(int32_t)>("dovGetFlag");
+    auto setFlag = Q<void (*)(int32_t, bool)>("dovSetFlag");
+    auto setVTQ = Q<void (*)(bool)>("dovSetDxfOut_VTQ");
+    auto dSet = D<void (*)(int32_t, uint8_t)>("brelSetOutputSwitch");
+    auto dGet = D<int32_t (*)(int32_t)>("brelGetOutputSwitch");
+    auto dGetVTQ = D<bool (*)()>("brelGetOutputVTQ");
+    ASSERT_TRUE(getFlag && setFlag && setVTQ && dSet && dGet && dGetVTQ);
+    for (int32_t no : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 256}) {
+        SCOPED_TRACE(no);
+        const int32_t start = no == 7 ? 1 : 0;
+        EXPECT_EQ(dGet(no), start);
+        setFlag(no, start == 0);
+        EXPECT_EQ(dGet(no), start == 0 ? 1 : 0);
+        dSet(no, uint8_t(start));
+        EXPECT_EQ(getFlag(no), start);
+    }
+    setFlag(11, true);
+    EXPECT_EQ(dGet(11), 0);
+    setVTQ(true);
+    EXPECT_TRUE(dGetVTQ());
+    setVTQ(false);
+    EXPECT_FALSE(dGetVTQ());
+}
+
 TEST_F(QuillonLibraryTest, DivisionStepAndMemory) {
     auto getKizami = Q<double (*)()>("dovGetKizami");
     auto getMem = Q<void* (*)(int32_t)>("dovGetMem");

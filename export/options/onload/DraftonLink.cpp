@@ -2,10 +2,10 @@
 // engine library's: when the library is loaded (after the engine library,
 // which it links against), its cells and the copies of the engine units it
 // carries are bound to the engine library's exports, so that both libraries
-// read and write one value: the font-size adjustment and the cap-height
-// mode (switches 3 and 8), the font mode, the screen's millimetres per
-// pixel, the division step, the join switch of the main-line division and
-// the IA switch of the IP line.
+// read and write one value: the numbered output switches (3 the font-size
+// adjustment, 8 the cap-height mode) and the DXF output mode, the font
+// mode, the screen's millimetres per pixel, the division step, the join
+// switch of the main-line division and the IA switch of the IP line.
 #include "engine/render/PlotSwitches.h"
 #include "engine/roaddata/DovSyuLine.h"
 #include "export/options/EngineLink.h"
@@ -38,6 +38,10 @@ const bool gBound = [] {
     plot.GetAdjustFontSize = link.GetAdjustFontSize;
     plot.SetAdjustFontSize = link.SetAdjustFontSize;
     plot.ScreenMMPerPixel = link.ScreenMMPerPixel;
+    plot.SetOutputSwitch = Entry<void (*)(int32_t, uint8_t)>(lib, "brelSetOutputSwitch");
+    plot.GetOutputSwitch = Entry<int32_t (*)(int32_t)>(lib, "brelGetOutputSwitch");
+    plot.SetOutputVTQ = Entry<void (*)(bool)>(lib, "brelSetOutputVTQ");
+    plot.GetOutputVTQ = Entry<bool (*)()>(lib, "brelGetOutputVTQ");
     kel::BindPlotSwitches(plot);
 
     kel::TSyuLineSwitchLink syu;
