@@ -40,6 +40,8 @@ void TClearGrid::Build(const TFieldWindows& w) {
     if (!(cw > 0) || !(ch > 0) || !std::isfinite(cw) || !std::isfinite(ch))
         return;
     FKX = 1 / cw, FKY = 1 / ch;
+    if (!std::isfinite(FKX) || !std::isfinite(FKY))
+        return;
     for (const TClipPoly& c : w.ClipOut)
         if (c.Valid() && !(std::isfinite(c.MinX) && std::isfinite(c.MaxX) && std::isfinite(c.MinY) &&
                            std::isfinite(c.MaxY)))

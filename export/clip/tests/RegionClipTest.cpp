@@ -379,7 +379,11 @@ TEST(RegionClipTest, BadNumbersAndDegenerateWindows) {
     TWindowItem degenerate(5, 5, 5, 5);
     TWindowItem w;
     w.AddClipOut(nan, 0, 1, big);
-    for (TWindowItem* item : {&degenerate, &w}) {
+    // Cells too small for their inverse size.
+    TWindowItem tiny(0, 0, 1e-310, 1e-310);
+    std::vector<TLine> at;
+    dclpLineClp(tiny.item, L(0, 0, 0, 5e-311, 5e-311, 0), at);
+    for (TWindowItem* item : {&degenerate, &w, &tiny}) {
         std::vector<TLine> lines;
         dclpLineClp(item->item, L(nan, 0, 0, 1, 1, 0), lines);
         dclpLineClp(item->item, L(-big, -big, 0, big, big, 0), lines);
