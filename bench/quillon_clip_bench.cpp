@@ -126,19 +126,26 @@ BENCHMARK(BM_ClipSheetFigures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ClipInsideLines(benchmark::State& state) {
     const TSheet& s = Sheet();
+    const std::vector<TLine>& inside = Figures().inside;
     std::vector<TLine> out;
     for (auto _ : state)
-        for (const TLine& l : Figures().inside) {
+        for (const TLine& l : inside) {
             dclpLineClp(s.item, l, out);
             benchmark::DoNotOptimize(out.data());
         }
+    // The share of them that the clear cells pass without the window tests.
+    size_t held = 0;
+    for (const TLine& l : inside)
+        held += s.item.Windows().Clear.Holds(l.dX1, l.dY1, l.dX2, l.dY2) ? 1 : 0;
+    state.counters["held"] = double(held) / double(inside.size());
 }
 BENCHMARK(BM_ClipInsideLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CopyInsideLines(benchmark::State& state) {
+    const std::vector<TLine>& inside = Figures().inside;
     std::vector<TLine> out;
     for (auto _ : state)
-        for (const TLine& l : Figures().inside) {
+        for (const TLine& l : inside) {
             out.assign(1, l);
             benchmark::DoNotOptimize(out.data());
         }
@@ -170,9 +177,10 @@ void BM_CyrusBeckLines(benchmark::State& state) {
     std::vector<TPointX> outs[3];
     for (int k = 0; k < 3; ++k)
         outs[k].assign(s.item.ClipOutList().Items(k), s.item.ClipOutList().Items(k) + 4);
+    const std::vector<TLine>& lines = Figures().lines;
     std::vector<TLine> out;
     for (auto _ : state)
-        for (const TLine& l : Figures().lines) {
+        for (const TLine& l : lines) {
             out.clear();
             double t0, t1;
             if (!CyrusBeck(s.corners, l, t0, t1))
@@ -206,19 +214,18 @@ BENCHMARK(BM_CyrusBeckLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ClipLines(benchmark::State& state) {
     const TSheet& s = Sheet();
+    const std::vector<TLine>& lines = Figures().lines;
     std::vector<TLine> out;
     for (auto _ : state)
-        for (const TLine& l : Figures().lines) {
+        for (const TLine& l : lines) {
             dclpLineClp(s.item, l, out);
             benchmark::DoNotOptimize(out.data());
         }
 }
 BENCHMARK(BM_ClipLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-KEL_BENCH_RATIO("figures wholly inside: clipping over copying", "BM_ClipInsideLines/iterations:3",
-                "BM_CopyInsideLines/iterations:3");
-KEL_BENCH_RATIO("1M lines: region clipping over Cyrus-Beck", "BM_ClipLines/iterations:3",
-                "BM_CyrusBeckLines/iterations:3");
+KEL_BENCH_RATIO("figures wholly inside: clipping over copying", "BM_ClipInsideLines", "BM_CopyInsideLines");
+KEL_BENCH_RATIO("1M lines: region clipping over Cyrus-Beck", "BM_ClipLines", "BM_CyrusBeckLines");
 
 // ---------------------------------------------------------------------------
 // A 100 km alignment of 3,000 elements.
@@ -285,7 +292,7 @@ void BM_StationsOneByOne(benchmark::State& state) {
 }
 BENCHMARK(BM_StationsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-KEL_BENCH_RATIO("100 km at 0.5 m: pieces and divisions over station by station",
-                "BM_DivideAlignment/iterations:3", "BM_StationsOneByOne/iterations:3");
+KEL_BENCH_RATIO("100 km at 0.5 m: pieces and divisions over station by station", "BM_DivideAlignment",
+                "BM_StationsOneByOne");
 
 } // namespace

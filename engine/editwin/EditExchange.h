@@ -55,9 +55,27 @@ struct TEditExchangeServices {
         LandXmlOut;
     // Enhanced metafiles (Windows metafiles are written by the window).
     std::function<bool(TPlotCtl* drawing, const std::string& outFile, const TBrelOutInfo& info)> EmfOut;
+
+    // The export library's removal of unused table entries: the drawing and
+    // the kinds (bits 1 line styles, 2 layers, 4 text styles, 8 system
+    // layers too); the kinds of which entries were removed. Bound from the
+    // export library on first use (ExchangeClearUnusedTable).
+    std::function<int32_t(TPlotCtl* drawing, int32_t kinds)> ClearUnusedTable;
 };
 
 TEditExchangeServices& EditExchangeServices() noexcept;
+
+// The export library, libquillon.so in the folder of the module that holds
+// this code (the engine library), loaded once on first use by that absolute
+// path (never through the library search path); whether it is loaded.
+// Loading it fills the writer entries it provides.
+bool LoadExportLibrary();
+// The export library's entry of that name, or null without the library or
+// the name.
+void* ExportLibraryEntry(const char* name);
+// The export library's dovClearUnusedTable through the table's entry, which
+// is bound by name on first use when empty; 0 (nothing removed) without it.
+int32_t ExchangeClearUnusedTable(TPlotCtl* drawing, int32_t kinds);
 
 // A DXF writer as a library above this one hands it in: the drawings, the
 // output file (UTF-8) and the options; nonzero when the file was written.

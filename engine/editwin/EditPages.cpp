@@ -112,7 +112,8 @@ bool SaveKindOffered(int32_t kind) {
     const TEditExchangeServices& s = EditExchangeServices();
     switch (kind) {
     case 0:
-        return bool(s.DxfOut);
+        // The export library fills the entry when it loads.
+        return bool(s.DxfOut) || (LoadExportLibrary() && bool(s.DxfOut));
     case 1:
     case 7:
         return true;

@@ -21,6 +21,10 @@ struct TSwitches {
     std::atomic<bool> HideTin{true}, AreaGrid{false}, RouteDimMarks{true}, ParaDimLines{true};
     std::atomic<double> TextFactor{1.0};
     std::atomic<double> ScreenDpi{96.0};
+    // Output switches 1 to 10 (3 and 8 are the ones above) and 256.
+    std::atomic<uint8_t> Out[11] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    std::atomic<uint8_t> Out256{0};
+    std::atomic<bool> OutVTQ{false};
 };
 
 TSwitches& S() {
@@ -28,10 +32,60 @@ TSwitches& S() {
     return s;
 }
 
+TPlotSwitchLink gLink;
+
+double OwnScreenMMPerPixel() noexcept {
+    return 1.0 / (S().ScreenDpi.load() * 0.03937007874015748);
+}
+
+void OwnSetOutputSwitch(int32_t no, uint8_t value) noexcept {
+    if (no == 3)
+        S().AdjustFontSize = value != 0;
+    else if (no == 8)
+        S().CapHeight = value != 0;
+    else if (no == 256)
+        S().Out256 = value;
+    else if (no >= 1 && no <= 10)
+        S().Out[no] = value;
+}
+
+int32_t OwnGetOutputSwitch(int32_t no) noexcept {
+    if (no == 3)
+        return S().AdjustFontSize ? 1 : 0;
+    if (no == 8)
+        return S().CapHeight ? 1 : 0;
+    if (no == 256)
+        return S().Out256;
+    return no >= 1 && no <= 10 ? S().Out[no].load() : 0;
+}
+
 } // namespace
 
+void BindPlotSwitches(const TPlotSwitchLink& link) noexcept {
+    gLink = link;
+}
+
+void SetOutputSwitch(int32_t no, uint8_t value) noexcept {
+    if (gLink.SetOutputSwitch)
+        gLink.SetOutputSwitch(no, value);
+    else
+        OwnSetOutputSwitch(no, value);
+}
+int32_t GetOutputSwitch(int32_t no) noexcept {
+    return gLink.GetOutputSwitch ? gLink.GetOutputSwitch(no) : OwnGetOutputSwitch(no);
+}
+void SetOutputVTQ(bool on) noexcept {
+    if (gLink.SetOutputVTQ)
+        gLink.SetOutputVTQ(on);
+    else
+        S().OutVTQ = on;
+}
+bool GetOutputVTQ() noexcept {
+    return gLink.GetOutputVTQ ? gLink.GetOutputVTQ() : S().OutVTQ.load();
+}
+
 bool GetMFontMode() noexcept {
-    return S().MFont;
+    return gLink.GetMFontMode ? gLink.GetMFontMode() : S().MFont.load();
 }
 bool GetDxfOutVUV() noexcept {
     return S().DxfOutVUV;
@@ -43,13 +97,16 @@ bool IsDmInEnabled() noexcept {
     return S().Dm;
 }
 bool GetCapHeightMode() noexcept {
-    return S().CapHeight;
+    return gLink.GetCapHeightMode ? gLink.GetCapHeightMode() : S().CapHeight.load();
 }
 void SetAdjustFontSize(bool on) noexcept {
-    S().AdjustFontSize = on;
+    if (gLink.SetAdjustFontSize)
+        gLink.SetAdjustFontSize(on);
+    else
+        S().AdjustFontSize = on;
 }
 bool GetAdjustFontSize() noexcept {
-    return S().AdjustFontSize;
+    return gLink.GetAdjustFontSize ? gLink.GetAdjustFontSize() : S().AdjustFontSize.load();
 }
 void SetPlotTextFactor(double factor) noexcept {
     S().TextFactor = factor;
@@ -88,7 +145,7 @@ void SetScreenDpi(double dpi) noexcept {
 }
 
 double ScreenMMPerPixel() noexcept {
-    return 1.0 / (S().ScreenDpi.load() * 0.03937007874015748);
+    return gLink.ScreenMMPerPixel ? gLink.ScreenMMPerPixel() : OwnScreenMMPerPixel();
 }
 
 namespace {
@@ -204,5 +261,20 @@ KEL_EXPORT bool brelGetAdjustFontSize() {
 }
 KEL_EXPORT void brelSetAdjustFontSize(bool on) {
     kel::CBoundaryVoid([&] { S().AdjustFontSize = on; });
+}
+KEL_EXPORT double brelGetScreenMMPerPixel() {
+    return OwnScreenMMPerPixel();
+}
+KEL_EXPORT void brelSetOutputSwitch(int32_t no, uint8_t value) {
+    OwnSetOutputSwitch(no, value);
+}
+KEL_EXPORT int32_t brelGetOutputSwitch(int32_t no) {
+    return OwnGetOutputSwitch(no);
+}
+KEL_EXPORT void brelSetOutputVTQ(bool on) {
+    S().OutVTQ = on;
+}
+KEL_EXPORT bool brelGetOutputVTQ() {
+    return S().OutVTQ;
 }
 }

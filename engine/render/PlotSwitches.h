@@ -37,6 +37,34 @@ bool GetParaDimDrawLines() noexcept;
 void SetScreenDpi(double dpi) noexcept;
 double ScreenMMPerPixel() noexcept;
 
+// The export library's numbered output switches (its dovSetFlag and
+// dovGetFlag): 1 to 10 and 256, where 3 is the font-size adjustment and 8
+// the cap-height mode above; 7 starts at 1, the others at 0. Other numbers
+// read 0 and keep nothing. Beside them its DXF output mode (dovSetDxfOut_VTQ).
+void SetOutputSwitch(int32_t no, uint8_t value) noexcept;
+int32_t GetOutputSwitch(int32_t no) noexcept;
+void SetOutputVTQ(bool on) noexcept;
+bool GetOutputVTQ() noexcept;
+
+// The switches belong to the engine library. A library that carries its
+// own copy of this unit beside it (the export library) binds its copy to the
+// engine library's exports when it is loaded, so that the engine code it
+// carries reads the font mode, the cap-height mode, the font-size
+// adjustment and the screen resolution set through the engine library;
+// null entries keep the copy's own value.
+struct TPlotSwitchLink {
+    bool (*GetMFontMode)() = nullptr;
+    bool (*GetCapHeightMode)() = nullptr;
+    bool (*GetAdjustFontSize)() = nullptr;
+    void (*SetAdjustFontSize)(bool) = nullptr;
+    double (*ScreenMMPerPixel)() = nullptr;
+    void (*SetOutputSwitch)(int32_t, uint8_t) = nullptr;
+    int32_t (*GetOutputSwitch)(int32_t) = nullptr;
+    void (*SetOutputVTQ)(bool) = nullptr;
+    bool (*GetOutputVTQ)() = nullptr;
+};
+void BindPlotSwitches(const TPlotSwitchLink& link) noexcept;
+
 // Character height over cell height of a face (code page 932 name) as the
 // output layer draws it: faces that stand in for faces without internal
 // leading are drawn with their cell at the text height, so that drawn texts
@@ -80,4 +108,11 @@ KEL_EXPORT void brelSetCapHeightMode(bool mode);
 // The font-size adjustment as the export library shares it.
 KEL_EXPORT bool brelGetAdjustFontSize();
 KEL_EXPORT void brelSetAdjustFontSize(bool on);
+// Millimetres per screen pixel as the engine holds them.
+KEL_EXPORT double brelGetScreenMMPerPixel();
+// The export library's numbered output switches and DXF output mode.
+KEL_EXPORT void brelSetOutputSwitch(int32_t no, uint8_t value);
+KEL_EXPORT int32_t brelGetOutputSwitch(int32_t no);
+KEL_EXPORT void brelSetOutputVTQ(bool on);
+KEL_EXPORT bool brelGetOutputVTQ();
 }

@@ -5,6 +5,7 @@
 #include "engine/roaddata/OrvLine.h"
 #include "platform/mathul/Mathul.h"
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -16,9 +17,10 @@ namespace kel {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-bool gCutSyuline = false;
-bool gPieIA = false;
-double gKizami = 0.5;
+std::atomic<bool> gCutSyuline{false};
+std::atomic<bool> gPieIA{false};
+std::atomic<double> gKizami{0.5};
+TSyuLineSwitchLink gLink;
 
 TCircle* ArcOfPiece(int32_t AxisMode, const TOrvLine2R& L) {
     auto* c = static_cast<TCircle*>(AllocOrvMem(int32_t(sizeof(TCircle))));
@@ -62,24 +64,36 @@ double AngleGap(double a, double b) {
 
 } // namespace
 
+void BindSyuLineSwitches(const TSyuLineSwitchLink& link) noexcept {
+    gLink = link;
+}
+
 void dovSetCutSyuline(bool On) noexcept {
-    gCutSyuline = On;
+    if (gLink.SetCutSyuline)
+        gLink.SetCutSyuline(On);
+    else
+        gCutSyuline = On;
 }
 bool dovGetCutSyuline() noexcept {
-    return gCutSyuline;
+    return gLink.GetCutSyuline ? gLink.GetCutSyuline() : gCutSyuline.load();
 }
 double dovGetKizami() noexcept {
-    return gKizami;
+    return gLink.GetKizami ? gLink.GetKizami() : gKizami.load();
 }
 void dovSetKizami(double Pitch) noexcept {
-    if (Pitch > 0)
+    if (gLink.SetKizami)
+        gLink.SetKizami(Pitch);
+    else if (Pitch > 0)
         gKizami = Pitch;
 }
 void dovSetPieIAFlg(bool On) noexcept {
-    gPieIA = On;
+    if (gLink.SetPieIAFlg)
+        gLink.SetPieIAFlg(On);
+    else
+        gPieIA = On;
 }
 bool dovGetPieIAFlg() noexcept {
-    return gPieIA;
+    return gLink.GetPieIAFlg ? gLink.GetPieIAFlg() : gPieIA.load();
 }
 
 TIpLineTag TIpLineSeg::Tag() const noexcept {
@@ -105,17 +119,19 @@ void dovDivSyuline(int32_t AxisMode, bool MakeArcs, int32_t Count, const TOrvLin
         for (TCircle* c : arcs)
             FreeOrvMem(c);
     };
+    const double kizami = dovGetKizami();
+    const bool cut = dovGetCutSyuline();
     try {
         for (int32_t i = 0; i < Count; ++i) {
             const TOrvLine2R& L = Lines[i];
             if (MakeArcs && L.nCurve == 2 && std::fabs(L.dD1 - L.dD2) < 1e-8 && L.dR1 != 0)
                 arcs[size_t(i)] = ArcOfPiece(AxisMode, L);
-            OrvLineToPolyLine(AxisMode, L, gKizami, polys[size_t(i)]);
+            OrvLineToPolyLine(AxisMode, L, kizami, polys[size_t(i)]);
         }
         OutRecs = static_cast<TPolyRec*>(AllocOrvMem(int32_t(sizeof(TPolyRec) * size_t(Count))));
         int32_t start = 0;
         for (int32_t i = 0; i < Count; ++i) {
-            bool end = gCutSyuline || i == Count - 1 || Lines[i].dPara < 0;
+            bool end = cut || i == Count - 1 || Lines[i].dPara < 0;
             if (!end) {
                 const TOrvLine2R& n = Lines[i + 1];
                 const bool arcI = arcs[size_t(i)] != nullptr, arcN = arcs[size_t(i + 1)] != nullptr;
@@ -381,6 +397,7 @@ void dovEnumIpLine2(const TTeskSYU* SyuIn, double Sta1, double Sta2, int32_t& Co
         return;
     auto* Syu = const_cast<TTeskSYU*>(SyuIn);
     const bool withAll = (Flag & 0xFF) != 0;
+    const bool pieIA = dovGetPieIAFlg();
     const int32_t nn = Syu->nn;
     if (Sta1 == Sta2) {
         Sta1 = Syu->data[0].sta;
@@ -421,7 +438,7 @@ void dovEnumIpLine2(const TTeskSYU* SyuIn, double Sta1, double Sta2, int32_t& Co
             P2.s = Syu->data[row.eno - 1].s1;
         size_t mark = 0;
         if (row.fl_2PI) {
-            if (!gPieIA)
+            if (!pieIA)
                 continue;
             mark = out.AddMark(row.xx1[0], row.yy1[0], row.fl_ia, {no, 1, 1, 0});
             out.AddMark(row.xx1[1], row.yy1[1], row.fl_ia, {no, 1, 2, 0});
@@ -461,3 +478,26 @@ void dovEnumIpLine2(const TTeskSYU* SyuIn, double Sta1, double Sta2, int32_t& Co
 }
 
 } // namespace kel
+
+// The engine library's switches of the main-line division and the IP line,
+// which the export library's exports of the same purpose reach.
+extern "C" {
+KEL_EXPORT void brelSetCutSyuline(bool on) {
+    kel::dovSetCutSyuline(on);
+}
+KEL_EXPORT bool brelGetCutSyuline() {
+    return kel::dovGetCutSyuline();
+}
+KEL_EXPORT void brelSetKizami(double pitch) {
+    kel::dovSetKizami(pitch);
+}
+KEL_EXPORT double brelGetKizami() {
+    return kel::dovGetKizami();
+}
+KEL_EXPORT void brelSetPieIAFlg(bool on) {
+    kel::dovSetPieIAFlg(on);
+}
+KEL_EXPORT bool brelGetPieIAFlg() {
+    return kel::dovGetPieIAFlg();
+}
+}

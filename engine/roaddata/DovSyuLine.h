@@ -7,6 +7,7 @@
 #include "core/records/TeskSyu.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelPoint.h"
+#include "platform/sys/KelExport.h"
 
 #include <cstdint>
 
@@ -71,4 +72,28 @@ void dovEnumIpLine2(const TTeskSYU* Syu, double Sta1, double Sta2, int32_t& Coun
 void dovSetPieIAFlg(bool On) noexcept;
 bool dovGetPieIAFlg() noexcept;
 
+// The three switches above belong to the engine library. A library that
+// carries its own copy of this unit beside it (the export library) binds
+// its copy to the engine library's exports when it is loaded, so that its
+// readers, writers and divisions use the engine's values; null entries keep
+// the copy's own value.
+struct TSyuLineSwitchLink {
+    void (*SetCutSyuline)(bool) = nullptr;
+    bool (*GetCutSyuline)() = nullptr;
+    void (*SetKizami)(double) = nullptr;
+    double (*GetKizami)() = nullptr;
+    void (*SetPieIAFlg)(bool) = nullptr;
+    bool (*GetPieIAFlg)() = nullptr;
+};
+void BindSyuLineSwitches(const TSyuLineSwitchLink& link) noexcept;
+
 } // namespace kel
+
+extern "C" {
+KEL_EXPORT void brelSetCutSyuline(bool on);
+KEL_EXPORT bool brelGetCutSyuline();
+KEL_EXPORT void brelSetKizami(double pitch);
+KEL_EXPORT double brelGetKizami();
+KEL_EXPORT void brelSetPieIAFlg(bool on);
+KEL_EXPORT bool brelGetPieIAFlg();
+}

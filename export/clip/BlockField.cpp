@@ -4,6 +4,7 @@
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -12,6 +13,69 @@ namespace kel {
 int32_t TSubClipList::Add(int32_t count) {
     FList.emplace_back(size_t(std::max(count, 0)), TPointX(0, 0, 0));
     return int32_t(FList.size()) - 1;
+}
+
+namespace {
+
+// Strictly on the inner side of every edge (no tolerance), or no window.
+bool StrictlyInside(const TClipPoly& p, double x, double y) noexcept {
+    if (!p.Valid())
+        return true;
+    for (int e = 0; e < 4; ++e)
+        if (!(-(x - p.P[e].dX) * p.Sin[e] + (y - p.P[e].dY) * p.Cos[e] > 0))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TClearGrid::Build(const TFieldWindows& w) {
+    FSums.clear();
+    FSumsData = nullptr;
+    const TClipPoly& f = w.Field;
+    if (!f.Valid())
+        return;
+    FX0 = f.MinX, FY0 = f.MinY, FX1 = f.MaxX, FY1 = f.MaxY;
+    const double cw = (FX1 - FX0) / kCells, ch = (FY1 - FY0) / kCells;
+    if (!(cw > 0) || !(ch > 0) || !std::isfinite(cw) || !std::isfinite(ch))
+        return;
+    FKX = 1 / cw, FKY = 1 / ch;
+    if (!std::isfinite(FKX) || !std::isfinite(FKY))
+        return;
+    for (const TClipPoly& c : w.ClipOut)
+        if (c.Valid() && !(std::isfinite(c.MinX) && std::isfinite(c.MaxX) && std::isfinite(c.MinY) &&
+                           std::isfinite(c.MaxY)))
+            return;
+    // Each cell is judged grown by a hundredth of its size, so that a point
+    // that rounding puts into a neighbouring cell is still covered; the
+    // clip-out extents are grown beyond the tolerance of their box test.
+    const double px = cw / 100, py = ch / 100;
+    std::vector<uint8_t> blocked(size_t(kCells) * kCells);
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            const double x0 = FX0 + i * cw - px, x1 = FX0 + (i + 1) * cw + px;
+            const double y0 = FY0 + j * ch - py, y1 = FY0 + (j + 1) * ch + py;
+            bool clear = true;
+            for (const TClipPoly* p : {&w.Field, &w.Sub})
+                clear = clear && StrictlyInside(*p, x0, y0) && StrictlyInside(*p, x1, y0) &&
+                        StrictlyInside(*p, x1, y1) && StrictlyInside(*p, x0, y1);
+            for (const TClipPoly& c : w.ClipOut) {
+                if (!clear)
+                    break;
+                constexpr double m = 1e-6;
+                clear =
+                    !c.Valid() || x1 < c.MinX - m || x0 > c.MaxX + m || y1 < c.MinY - m || y0 > c.MaxY + m;
+            }
+            blocked[size_t(j) * kCells + size_t(i)] = clear ? 0 : 1;
+        }
+    constexpr int W = kCells + 1;
+    FSums.assign(size_t(W) * W, 0);
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i)
+            FSums[size_t(j + 1) * W + size_t(i + 1)] =
+                uint16_t(FSums[size_t(j) * W + size_t(i + 1)] + FSums[size_t(j + 1) * W + size_t(i)] -
+                         FSums[size_t(j) * W + size_t(i)] + blocked[size_t(j) * kCells + size_t(i)]);
+    FSumsData = FSums.data();
 }
 
 TBlockFieldItem::TBlockFieldItem() : FField(ZeroDxfOutInfo()) {}
@@ -52,8 +116,8 @@ int32_t TBlockFieldItem::ClipState() const noexcept {
     return FBlock ? brelBlockClipState(const_cast<TBlock*>(FBlock)) : 0;
 }
 
-const TFieldWindows& TBlockFieldItem::Windows() const {
-    if (!FWindows) {
+void TBlockFieldItem::MakeWindows() const {
+    {
         auto w = std::make_unique<TFieldWindows>();
         if (FField.ClipFlg != 0) {
             w->Field = TClipPoly::Make(FField.ClipRect, 4);
@@ -63,9 +127,10 @@ const TFieldWindows& TBlockFieldItem::Windows() const {
         }
         for (int32_t i = 0; i < FClipOutList.Count(); ++i)
             w->ClipOut.push_back(TClipPoly::Make(FClipOutList.Items(i), FClipOutList.ItemCount(i)));
+        if (FUseClearGrid)
+            w->Clear.Build(*w);
         FWindows = std::move(w);
     }
-    return *FWindows;
 }
 
 void TBlockFieldItem::SetClipOut(const TBlockFieldItem& AItem) {

@@ -11,6 +11,8 @@
 #include "export/common/DovList.h"
 #include "export/options/DxfOutInfo.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -33,11 +35,55 @@ private:
     std::vector<std::vector<TPointX>> FList;
 };
 
+struct TFieldWindows;
+
+// Cells over the field window's extent, each marked clear when it lies
+// wholly inside the field and sub windows and apart from every clip-out
+// window's extent: a figure whose extent stays within clear cells passes
+// every window unchanged, which a rectangle sum over the marks answers in
+// constant time. Empty (holding nothing) without a field window.
+class TClearGrid {
+public:
+    TClearGrid() = default;
+    TClearGrid(const TClearGrid& o) { *this = o; }
+    TClearGrid& operator=(const TClearGrid& o) {
+        FX0 = o.FX0, FY0 = o.FY0, FX1 = o.FX1, FY1 = o.FY1, FKX = o.FKX, FKY = o.FKY;
+        FSums = o.FSums;
+        FSumsData = o.FSumsData ? FSums.data() : nullptr;
+        return *this;
+    }
+    void Build(const TFieldWindows& w);
+    // Whether the box of these two corners lies within clear cells; false
+    // for a coordinate that is not a number or beyond the field's extent.
+    bool Holds(double x1, double y1, double x2, double y2) const noexcept {
+        // Without branches on the figure: the comparisons fail for NaN.
+        const bool in = (x1 >= FX0) & (x1 < FX1) & (x2 >= FX0) & (x2 < FX1) & (y1 >= FY0) & (y1 < FY1) &
+                        (y2 >= FY0) & (y2 < FY1);
+        if (!in || !FSumsData)
+            return false;
+        const int i1 = Cell((std::min(x1, x2) - FX0) * FKX), i2 = Cell((std::max(x1, x2) - FX0) * FKX);
+        const int j1 = Cell((std::min(y1, y2) - FY0) * FKY), j2 = Cell((std::max(y1, y2) - FY0) * FKY);
+        const uint16_t* s = FSumsData;
+        constexpr int w = kCells + 1;
+        return s[(j2 + 1) * w + i2 + 1] + s[j1 * w + i1] == s[j1 * w + i2 + 1] + s[(j2 + 1) * w + i1];
+    }
+    bool Empty() const noexcept { return FSumsData == nullptr; }
+
+private:
+    static constexpr int kCells = 64;
+    static int Cell(double t) noexcept { return std::min(int(t), kCells - 1); }
+    double FX0 = 0, FY0 = 0, FX1 = 0, FY1 = 0, FKX = 0, FKY = 0;
+    // Sums of the cells that are not clear below and left of each corner.
+    std::vector<uint16_t> FSums;
+    const uint16_t* FSumsData = nullptr;
+};
+
 // The windows of an item as clip polygons, made once per item.
 struct TFieldWindows {
     TClipPoly Field; // ClipRect while ClipFlg is set
     TClipPoly Sub;   // SubClip while ClipFlg is set, for blocks of clip state 0 or 2
     std::vector<TClipPoly> ClipOut;
+    TClearGrid Clear;
 };
 
 class TBlockFieldItem {
@@ -63,7 +109,17 @@ public:
     const TSubClipList& ClipOutList() const noexcept { return FClipOutList; }
     // Clip state of the block (0 for a root item).
     int32_t ClipState() const noexcept;
-    const TFieldWindows& Windows() const;
+    const TFieldWindows& Windows() const {
+        if (!FWindows)
+            MakeWindows();
+        return *FWindows;
+    }
+    // The clear cells are a speed-up only: off, every figure takes the full
+    // test of every window (as a comparison does).
+    void UseClearGrid(bool on) noexcept {
+        FUseClearGrid = on;
+        FWindows.reset();
+    }
 
     // The item of a block: its field derived from the drawing's.
     void Derive(const TSetViewAngle* view, const TBlock* block, const TDxfOutInfo& field);
@@ -75,6 +131,8 @@ private:
     TDxfOutInfo FField;
     bool FOwnsSubClip = false;
     TSubClipList FClipOutList;
+    void MakeWindows() const;
+    bool FUseClearGrid = true;
     mutable std::unique_ptr<TFieldWindows> FWindows;
 };
 

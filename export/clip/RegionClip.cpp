@@ -172,15 +172,22 @@ bool PassesWindows(const TFieldWindows& w, const TPointX* pts, size_t n) noexcep
     if (n == 0)
         return false;
     double minX = pts[0].dX, maxX = minX, minY = pts[0].dY, maxY = minY;
+    bool finite = true;
     for (size_t i = 0; i < n; ++i) {
         const double x = pts[i].dX, y = pts[i].dY;
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return false;
-        if (!w.Field.Inside(x, y) || !w.Sub.Inside(x, y))
-            return false;
+        finite = finite && std::isfinite(x) && std::isfinite(y);
         minX = std::min(minX, x), maxX = std::max(maxX, x);
         minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
+    if (!finite)
+        return false;
+    // Wholly within clear cells: inside the field and sub windows and
+    // apart from every clip-out window.
+    if (w.Clear.Holds(minX, minY, maxX, maxY))
+        return true;
+    for (size_t i = 0; i < n; ++i)
+        if (!w.Field.Inside(pts[i].dX, pts[i].dY) || !w.Sub.Inside(pts[i].dX, pts[i].dY))
+            return false;
     for (const TClipPoly& c : w.ClipOut) {
         if (!c.Valid() || BoxesApart(c, minX, minY, maxX, maxY))
             continue;
@@ -444,7 +451,7 @@ bool dclpPointVisible(const TBlockFieldItem& item, const TPointX& p) {
     return true;
 }
 
-bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
+bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
     out.assign(1, line);
     const TFieldWindows& w = item.Windows();
     if (!w.Field.Valid())

@@ -25,7 +25,16 @@ struct TXLine {
 using TClipWindowTransform = void (*)(const void* data, double& x, double& y);
 
 bool dclpPointVisible(const TBlockFieldItem& item, const TPointX& p);
-bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out);
+bool dclpLineClpFull(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out);
+// A segment within clear cells passes every window as it is (the check
+// fails for coordinates that are not numbers); any other takes the full test.
+inline bool dclpLineClp(const TBlockFieldItem& item, const TLine& line, std::vector<TLine>& out) {
+    if (item.Windows().Clear.Holds(line.dX1, line.dY1, line.dX2, line.dY2)) {
+        out.assign(1, line);
+        return true;
+    }
+    return dclpLineClpFull(item, line, out);
+}
 bool dclpXLineClp(const TBlockFieldItem& item, const TXLine& line, std::vector<TLine>& out);
 bool dclpArcClp(const TBlockFieldItem& item, const TCircle& arc, std::vector<TCircle>& out,
                 TClipWindowTransform transform = nullptr, const void* data = nullptr);

@@ -1,8 +1,11 @@
 #include "export/common/OutputTables.h"
 
+#include "engine/dov/DovFile.h"
 #include "engine/dov/ParaDimRecord.h"
+#include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/sxf/SFigShapes.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
@@ -161,6 +164,13 @@ void TTablesRec::Figure(TPlotCtl* D, THeader* H) {
         }
         break;
     }
+    case BREL_ROUTEDIM: {
+        // The labels are written in text style nAttr2[0] and colour nAttr2[1].
+        const auto* r = static_cast<const TRouteDim*>(H->lpData);
+        AddText(D, r->nAttr2[0]);
+        AddColor(r->nAttr2[1]);
+        break;
+    }
     case BREL_PARADIM: {
         const TParaDimFixed f = ParaDimFixed(*static_cast<const TBrelParaDim*>(H->lpData));
         for (int32_t c : {f.nColor, f.nTextColor3, f.nTextColor, f.nTextColor2})
@@ -222,6 +232,12 @@ void TTablesRec::MakeTableInfo(TPlotCtl* P, const TDovList2_p& OutPlot) {
                 AddLine(D, l->nLineNo, n);
             }
         Figures(D, false);
+        // The composite curves of the drawing are written in their own colours.
+        TSFigShapesList shapes;
+        brelGetSFigList2(D, &shapes, nullptr);
+        for (int32_t k = 0; k < shapes.Count(); ++k)
+            if (const TSFigShapes* f = shapes.GetItems(k); f && f->Flg() == kSFigFlagCurve)
+                AddColor(f->color());
     }
     FDimStyleTbl.MakeDxfName();
 }

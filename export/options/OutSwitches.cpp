@@ -1,7 +1,7 @@
 #include "export/options/OutSwitches.h"
 
+#include "engine/render/PlotSwitches.h"
 #include "engine/roaddata/DovSyuLine.h"
-#include "export/options/EngineLink.h"
 #include "platform/sys/CBoundary.h"
 
 #include <array>
@@ -9,20 +9,6 @@
 namespace kel {
 
 namespace {
-
-// Switches 1 to 9 (3 and 8 unused: the engine's) and 256.
-struct TOutFlags {
-    std::array<uint8_t, 10> Byte{};
-    uint8_t Dim256 = 0;
-    uint8_t ConvTriCir = 0; // until the DWG writer installs its cell
-    bool DxfOutVTQ = false;
-    TOutFlags() { Byte[7] = 1; }
-};
-
-TOutFlags& Flags() noexcept {
-    static TOutFlags f;
-    return f;
-}
 
 TConvTriCirLink gTriCir;
 
@@ -32,51 +18,27 @@ void SetConvTriCirLink(const TConvTriCirLink& link) noexcept {
     gTriCir = link;
 }
 
+// The switches live in the engine's store; switch 10 goes to the DWG
+// writer's cell while it has installed one.
 void SetOutFlag(int32_t No, bool Value) noexcept {
     // Only the low byte of a host's Boolean counts.
     const uint8_t v = uint8_t(Value);
-    switch (No) {
-    case 3:
-        EngineSetAdjustFontSize(v != 0);
-        break;
-    case 8:
-        EngineSetCapHeightMode(v != 0);
-        break;
-    case 10:
-        if (gTriCir.Set)
-            gTriCir.Set(v != 0);
-        else
-            Flags().ConvTriCir = v;
-        break;
-    case 256:
-        Flags().Dim256 = v;
-        break;
-    default:
-        if (No >= 1 && No <= 9)
-            Flags().Byte[size_t(No)] = v;
-        break;
-    }
+    if (No == 10 && gTriCir.Set)
+        gTriCir.Set(v != 0);
+    else
+        SetOutputSwitch(No, v);
 }
 
 int32_t GetOutFlag(int32_t No) noexcept {
-    switch (No) {
-    case 3:
-        return EngineGetAdjustFontSize() ? 1 : 0;
-    case 8:
-        return EngineGetCapHeightMode() ? 1 : 0;
-    case 10:
-        return gTriCir.Get ? (gTriCir.Get() ? 1 : 0) : Flags().ConvTriCir;
-    case 256:
-        return Flags().Dim256;
-    default:
-        return No >= 1 && No <= 9 ? Flags().Byte[size_t(No)] : 0;
-    }
+    if (No == 10 && gTriCir.Get)
+        return gTriCir.Get() ? 1 : 0;
+    return GetOutputSwitch(No);
 }
 
 void ResetOutFlags() noexcept {
-    Flags() = TOutFlags();
-    EngineSetAdjustFontSize(false);
-    EngineSetCapHeightMode(false);
+    for (int32_t no : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 256})
+        SetOutputSwitch(no, no == 7 ? 1 : 0);
+    SetOutputVTQ(false);
     if (gTriCir.Set)
         gTriCir.Set(false);
 }
@@ -113,10 +75,10 @@ bool GetDimMeasured() noexcept {
 }
 
 void SetDxfOutVTQ(bool on) noexcept {
-    Flags().DxfOutVTQ = uint8_t(on) != 0;
+    SetOutputVTQ(uint8_t(on) != 0);
 }
 bool GetDxfOutVTQ() noexcept {
-    return Flags().DxfOutVTQ;
+    return GetOutputVTQ();
 }
 
 bool IsRawTextHeight() noexcept {

@@ -1,10 +1,11 @@
 #pragma once
 // The module switches of the export library that hosts set before an
 // export (dovSetFlag / dovGetFlag), the DXF output mode and the raw text
-// height test of the DWG writer. Switches 3 (font-size adjustment) and 8
-// (cap-height mode) are the engine's own (EngineLink); switch 10 belongs to
-// the DWG writer, which installs its cell when it is built. The division
-// step of alignments is the engine's (dovSetKizami).
+// height test of the DWG writer: a facade over the engine's numbered switch
+// store (engine/render PlotSwitches), where switch 3 is the font-size
+// adjustment and 8 the cap-height mode; switch 10 goes to the DWG writer's
+// cell once it has installed one. The division step of alignments is the
+// engine's (dovSetKizami).
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>

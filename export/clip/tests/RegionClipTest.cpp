@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 
@@ -378,7 +379,11 @@ TEST(RegionClipTest, BadNumbersAndDegenerateWindows) {
     TWindowItem degenerate(5, 5, 5, 5);
     TWindowItem w;
     w.AddClipOut(nan, 0, 1, big);
-    for (TWindowItem* item : {&degenerate, &w}) {
+    // Cells too small for their inverse size.
+    TWindowItem tiny(0, 0, 1e-310, 1e-310);
+    std::vector<TLine> at;
+    dclpLineClp(tiny.item, L(0, 0, 0, 5e-311, 5e-311, 0), at);
+    for (TWindowItem* item : {&degenerate, &w, &tiny}) {
         std::vector<TLine> lines;
         dclpLineClp(item->item, L(nan, 0, 0, 1, 1, 0), lines);
         dclpLineClp(item->item, L(-big, -big, 0, big, big, 0), lines);
@@ -400,6 +405,93 @@ TEST(RegionClipTest, BadNumbersAndDegenerateWindows) {
         dclpRectVisible(item->item, pts.data());
         dclpPointVisible(item->item, pts[0]);
     }
+}
+
+// The clear cells only skip work: on random rotated fields with and without
+// a sub window and with up to three clip-out windows, lines and polylines
+// (inside, crossing, near the edges, with bad numbers) give the same pieces
+// with the cells as with the full test of every window, and most figures
+// inside do take the cells.
+TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> unit(-1, 1), pos(0, 1);
+    const double nan = std::nan("");
+    size_t held = 0, inside = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        const double a = kPi * unit(rng), cx = 1000 * unit(rng), cy = 1000 * unit(rng);
+        const double hw = 50 + 500 * pos(rng), hh = 50 + 500 * pos(rng);
+        auto at = [&](double u, double v) {
+            return TPointX(cx + u * std::cos(a) - v * std::sin(a), cy + u * std::sin(a) + v * std::cos(a), 0);
+        };
+        TDxfOutInfo f = ZeroDxfOutInfo();
+        f.ClipFlg = 1;
+        const double c[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+        for (int i = 0; i < 4; ++i)
+            f.ClipRect[i] = at(c[i][0], c[i][1]);
+        TPointX sub[4];
+        if (trial % 3 == 1) {
+            for (int i = 0; i < 4; ++i)
+                sub[i] = at(0.7 * c[i][0] + 0.1 * hw, 0.8 * c[i][1]);
+            f.SubClip = sub;
+        }
+        TBlockFieldItem fast, slow;
+        for (TBlockFieldItem* item : {&fast, &slow}) {
+            item->Assign(nullptr, f);
+            for (int k = 0; k < trial % 4; ++k) {
+                const double u = hw * 0.6 * (k - 1), s = 5 + 20 * k;
+                TPointX* w = item->ClipOutList().Items(item->ClipOutList().Add(5));
+                const double d[4][2] = {{u - s, -s}, {u + s, -s}, {u + s, s}, {u - s, s}};
+                for (int i = 0; i < 4; ++i)
+                    w[i] = at(d[i][0], d[i][1]);
+                w[4] = w[0];
+            }
+        }
+        slow.UseClearGrid(false);
+        ASSERT_FALSE(fast.Windows().Clear.Empty());
+        ASSERT_TRUE(slow.Windows().Clear.Empty());
+        auto point = [&](double reach) { return at(reach * hw * unit(rng), reach * hh * unit(rng)); };
+        std::vector<TLine> lf, ls;
+        for (int i = 0; i < 2000; ++i) {
+            TPointX p = point(i % 5 == 0 ? 1.1 : 0.98);
+            const double step = i % 7 == 0 ? hw : 25;
+            TPointX q(p.dX + step * unit(rng), p.dY + step * unit(rng), 0);
+            if (i % 97 == 0)
+                q.dX = nan;
+            if (i % 89 == 0)
+                p.dY = 1e300;
+            const TLine l = L(p.dX, p.dY, 1, q.dX, q.dY, 2);
+            const bool rf = dclpLineClp(fast, l, lf), rs = dclpLineClp(slow, l, ls);
+            ASSERT_EQ(rf, rs) << trial << " " << i;
+            ASSERT_EQ(lf.size(), ls.size()) << trial << " " << i;
+            if (!lf.empty())
+                EXPECT_EQ(std::memcmp(lf.data(), ls.data(), lf.size() * sizeof(TLine)), 0)
+                    << trial << " " << i;
+            if (step == 25 && i % 5 != 0 && std::isfinite(q.dX) && p.dY != 1e300) {
+                ++inside;
+                held += fast.Windows().Clear.Holds(l.dX1, l.dY1, l.dX2, l.dY2) ? 1 : 0;
+            }
+        }
+        std::vector<TPolyLine> pf, ps;
+        for (int i = 0; i < 300; ++i) {
+            std::vector<TPointX> pts{point(0.95)};
+            for (int k = 1; k < 8; ++k)
+                pts.push_back(TPointX(pts.back().dX + 20 * unit(rng), pts.back().dY + 20 * unit(rng), k));
+            if (i % 10 == 0)
+                pts.back() = point(1.3);
+            if (i % 37 == 0)
+                pts[3].dX = nan;
+            const bool rf = dclpPolyLineClp(fast, Poly(pts), pf), rs = dclpPolyLineClp(slow, Poly(pts), ps);
+            ASSERT_EQ(rf, rs) << trial << " " << i;
+            ASSERT_EQ(pf.size(), ps.size()) << trial << " " << i;
+            for (size_t k = 0; k < pf.size(); ++k) {
+                ASSERT_EQ(pf[k].nN, ps[k].nN);
+                EXPECT_EQ(std::memcmp(pf[k].lpPoint, ps[k].lpPoint, size_t(pf[k].nN) * sizeof(TPointX)), 0);
+            }
+            dclpFreePolyLines(pf);
+            dclpFreePolyLines(ps);
+        }
+    }
+    EXPECT_GT(held, inside / 2);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "export/common/OutputTables.h"
 
 #include "engine/dov/ParaDimRecord.h"
+#include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/sxf/SFigShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,57 @@ TEST(OutputTablesTest, FlagAndSectionFiguresAddTheirRecordsStyles) {
     EXPECT_GE(t.SXFLStyleTbl.IndexOf_OrgIdx(d.p, 10), 0);
     for (int32_t c : {21, 22, 23})
         EXPECT_TRUE(t.SXFColorTbl.GetItems(t.SXFColorTbl.IndexOf(c))->bReferred) << c;
+}
+
+bool ColourUsed(TTablesRec& t, int32_t c) {
+    const int32_t i = t.SXFColorTbl.IndexOf(c);
+    return i >= 0 && t.SXFColorTbl.GetItems(i)->bReferred;
+}
+
+// A route dimension's labels are written in the text style and colour of
+// its record; the composite curves kept in an SXF block are drawn in their
+// own colours (sheets and composite figures are not).
+TEST(OutputTablesTest, RouteDimensionLabelsAndCompositeCurves) {
+    TDrawing d;
+    brelAddTextStyle_mem(d.p, 5, "e", 3, 3, 0);
+    TRouteDim rd;
+    rd.nAttr2[0] = 5;
+    rd.nAttr2[1] = 24;
+    THeader* h1 = brelAddHeader_mem(d.p, 0);
+    h1->nType = BREL_ROUTEDIM;
+    h1->nLayer = 5;
+    h1->nAttr = 11;
+    h1->nColor = 20;
+    h1->lpData = &rd;
+    brelAddBlock_mem(d.p, 1, "sxf", 0);
+    TBlock* sxf = d.p->lpTopBlock;
+    while (sxf && sxf->lpNext)
+        sxf = sxf->lpNext;
+    ASSERT_NE(sxf, nullptr);
+    sxf->nStateFlg |= 5u << 28;
+    TSFigShapes curve("C1", kSFigFlagCurve), sheet("S1", kSFigFlagSheet);
+    curve.Setcolor(25);
+    sheet.Setcolor(26);
+    std::vector<THeader*> shapes;
+    for (TSFigShapes* f : {&curve, &sheet}) {
+        THeader* h = brelAddHeader_mem(d.p, 1);
+        h->nType = BREL_SFIGSHAPES;
+        h->lpData = f;
+        shapes.push_back(h);
+    }
+    TTablesRec t;
+    t.MakeTableInfo(d.p);
+    h1->lpData = nullptr;
+    for (THeader* h : shapes)
+        h->lpData = nullptr;
+    std::vector<std::string> fonts;
+    for (const auto& e : t.FontTable())
+        fonts.push_back(e.first);
+    EXPECT_EQ(fonts, (std::vector<std::string>{"a", "e"}));
+    EXPECT_GE(t.SXFLStyleTbl.IndexOf_OrgIdx(d.p, 11), 0);
+    for (int32_t c : {20, 24, 25})
+        EXPECT_TRUE(ColourUsed(t, c)) << c;
+    EXPECT_FALSE(ColourUsed(t, 26));
 }
 
 TEST(OutputTablesTest, SxfNumbersByName) {
