@@ -6,6 +6,8 @@
 // boundary step on a drawing holding a 1 M-triangle ground TIN (layer 4093,
 // area index): the conversion beside the same number of direct alignment
 // points and TIN heights that its boundary searches evaluate.
+#include "Ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include "alignment/tests/SorvanTestSupport.h"
@@ -226,3 +228,12 @@ BENCHMARK(BM_NoriToHei_Boundary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DirectPointAndTinHeight)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoriToHei_Every20m)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoriToHei_Every2m)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+KEL_BENCH_RATIO("cut/fill boundary step against its evaluations called directly", "BM_NoriToHei_Boundary",
+                "BM_DirectPointAndTinHeight");
+KEL_BENCH_RATIO("offset lines with heads every 2 m against every 20 m, slope kind 1",
+                "BM_NoriToHei_Every2m/1", "BM_NoriToHei_Every20m/1");
+KEL_BENCH_RATIO("offset lines with heads every 2 m against every 20 m, slope kind 2",
+                "BM_NoriToHei_Every2m/2", "BM_NoriToHei_Every20m/2");
+KEL_BENCH_RATIO("offset lines with heads every 2 m against every 20 m, slope kind 3",
+                "BM_NoriToHei_Every2m/3", "BM_NoriToHei_Every20m/3");
