@@ -289,7 +289,11 @@ bool TRailRoad::GetPlatD(double ASta, TPlatD_Rec& Rec) {
     GetRailXyd(Syu(), nullptr, ASta, Rec.Xyd);
     rail->GetRailD(ASta, Rec.RailD, true, true);
     const TRailD_Rec& r = Rec.RailD;
-    nubXY2Gbld(2, Rec.Xyd.xc, Rec.Xyd.yc, Rec.Xyd.sc, 0, r.Rail_CX, &Rec.Xyd.xx, &Rec.Xyd.yy);
+    // The evaluated point is a packed record: results go through locals.
+    double cx = 0, cy = 0;
+    nubXY2Gbld(2, Rec.Xyd.xc, Rec.Xyd.yc, Rec.Xyd.sc, 0, r.Rail_CX, &cx, &cy);
+    Rec.Xyd.xx = cx;
+    Rec.Xyd.yy = cy;
     Rec.Rail_Sit = r.Rail_Sit;
     Rec.Rail_CX = r.Rail_CX;
     Rec.Rail_CY = r.Rail_CY;

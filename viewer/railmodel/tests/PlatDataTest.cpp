@@ -39,9 +39,7 @@ protected:
         auto r = std::make_unique<TRailRoad>();
         r->init();
         EXPECT_TRUE(r->LoadFromDataFileCtl(folder.Ctl(file)));
-        EXPECT_TRUE(r->IsSyu());
-        EXPECT_TRUE(r->IsRail());
-        EXPECT_TRUE(r->IsJsf());
+        EXPECT_TRUE(r->IsRoad());
         r->SetPF_Posi(posi);
         r->SetSSta(s1);
         r->SetESta(s2);
@@ -183,8 +181,10 @@ TEST_F(PlatLines, TwoEdgeSectionsBetweenParallelTracks) {
         // Right platform of A: reversed table, A0 last but one ... point 7 is A1.
         ExpectPoint(d.GetPoly3D(7), 100, c.a1, 11.1, "A1");
         ExpectPoint(d.GetPoly3D(6), 100, c.b1, 11.1, "B1");
-        for (int i : {1, 2, 6, 7})
+        // Table points 1, 2, 5, 6 carry the fold; reversed they are 7, 6, 3, 2.
+        for (int i : {2, 3, 6, 7})
             EXPECT_EQ(d.Attr3D[static_cast<size_t>(i)], c.attr) << i;
+        EXPECT_EQ(d.Attr3D[0] + d.Attr3D[1] + d.Attr3D[4] + d.Attr3D[5] + d.Attr3D[8], 0);
         EXPECT_EQ(d.Attr2D, d.Attr3D);
     }
 }
