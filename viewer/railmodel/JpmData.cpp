@@ -218,7 +218,8 @@ bool TJpmData::ChkData() {
         }
         const double dA = GetSignedDistance(AXyd1, BXyd1);
         const double dB = GetSignedDistance(BXyd1, AXyd1);
-        double s = std::min(BXyd1.sta, BXyd2.sta), e = std::max(BXyd1.sta, BXyd2.sta);
+        const double b1 = BXyd1.sta, b2 = BXyd2.sta; // copies: the records are packed
+        double s = std::min(b1, b2), e = std::max(b1, b2);
         s = s - 5 < B.SyuSSta() ? B.SyuSSta() : s - 5;
         e = e + 5 > B.SyuESta() ? B.SyuESta() : e + 5;
         B.SetSSta(s);
