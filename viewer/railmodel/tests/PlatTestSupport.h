@@ -39,10 +39,11 @@ struct TCtl {
 
 class LineFolder {
 public:
-    LineFolder() {
+    // Named after the running test (or ATag outside a test).
+    explicit LineFolder(const std::string& ATag = "run") {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::temp_directory_path() /
-              ("plat-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("plat-" + std::to_string(::getpid()) + "-" + (info ? std::string(info->name()) : ATag));
         fs::create_directories(dir);
     }
     ~LineFolder() {
