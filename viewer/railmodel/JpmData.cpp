@@ -184,8 +184,12 @@ void TJpmData::AssignTo(TJpmData& Dest) {
     Dest.LoadFromStream(m);
 }
 
-std::string TJpmData::StaKeyA(double ASta) { return FALine->RPTLine().GetText_Sta(ASta, 3, true, false); }
-std::string TJpmData::StaKeyB(double ASta) { return FBLine->RPTLine().GetText_Sta(ASta, 3, true, false); }
+std::string TJpmData::StaKeyA(double ASta) {
+    return FALine->RPTLine().GetText_Sta(ASta, 3, true, false);
+}
+std::string TJpmData::StaKeyB(double ASta) {
+    return FBLine->RPTLine().GetText_Sta(ASta, 3, true, false);
+}
 
 bool TJpmData::ChkData() {
     FChk = false;
@@ -209,11 +213,13 @@ bool TJpmData::ChkData() {
     FStaListK->Clear();
     if (FPF_TYPE == 1) {
         if (!GetCrossXyd(A.Syu(), B.Syu(), nullptr, 0, 0, A.SSta(), AXyd1, BXyd1)) {
-            FERRMes = "主線形始点側から副線形側への計算が出来ません。主線形設定のプラットホーム範囲を確認してください。";
+            FERRMes = "主線形始点側から副線形側への計算が出来ません。主線形設定のプラットホーム範囲を確認して"
+                      "ください。";
             return false;
         }
         if (!GetCrossXyd(A.Syu(), B.Syu(), nullptr, 0, 0, A.ESta(), AXyd2, BXyd2)) {
-            FERRMes = "主線形終点側から副線形側への計算が出来ません。主線形設定のプラットホーム範囲を確認してください。";
+            FERRMes = "主線形終点側から副線形側への計算が出来ません。主線形設定のプラットホーム範囲を確認して"
+                      "ください。";
             return false;
         }
         const double dA = GetSignedDistance(AXyd1, BXyd1);
@@ -450,8 +456,8 @@ bool TJpmData::SaveToFile(const std::string& FileName) {
     try {
         TMemoryStream m;
         SaveToStream(m);
-        win::SaveFileSafely(name, std::string_view(reinterpret_cast<const char*>(m.Memory()),
-                                                   static_cast<size_t>(m.Size())));
+        win::SaveFileSafely(
+            name, std::string_view(reinterpret_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size())));
     } catch (const std::exception&) {
         return false;
     }
@@ -495,8 +501,12 @@ void TJpmData::WriteEdge(TERCsvFile& wkCSV, bool A) {
     }
 }
 
-void TJpmData::WriteCsvAPlatEdge(TERCsvFile& wkCSV) { WriteEdge(wkCSV, true); }
-void TJpmData::WriteCsvBPlatEdge(TERCsvFile& wkCSV) { WriteEdge(wkCSV, false); }
+void TJpmData::WriteCsvAPlatEdge(TERCsvFile& wkCSV) {
+    WriteEdge(wkCSV, true);
+}
+void TJpmData::WriteCsvBPlatEdge(TERCsvFile& wkCSV) {
+    WriteEdge(wkCSV, false);
+}
 
 void TJpmData::WriteLine(TERCsvFile& wkCSV, bool A, bool AWritePlatEdge) {
     TRailRoad& road = A ? *FALine : *FBLine;
@@ -514,8 +524,12 @@ void TJpmData::WriteLine(TERCsvFile& wkCSV, bool A, bool AWritePlatEdge) {
                      });
 }
 
-void TJpmData::WriteCsvALine(TERCsvFile& wkCSV, bool AWritePlatEdge) { WriteLine(wkCSV, true, AWritePlatEdge); }
-void TJpmData::WriteCsvBLine(TERCsvFile& wkCSV, bool AWritePlatEdge) { WriteLine(wkCSV, false, AWritePlatEdge); }
+void TJpmData::WriteCsvALine(TERCsvFile& wkCSV, bool AWritePlatEdge) {
+    WriteLine(wkCSV, true, AWritePlatEdge);
+}
+void TJpmData::WriteCsvBLine(TERCsvFile& wkCSV, bool AWritePlatEdge) {
+    WriteLine(wkCSV, false, AWritePlatEdge);
+}
 
 void TJpmData::SaveCSV(const std::string& AFileName, bool AWritePlatEdge) {
     const int sections = FPlatDList->Count();
@@ -575,9 +589,9 @@ void TJpmData::LoadCSVText(const std::string& AText) {
     for (int i = 0; i < FBStaList->Count() && i < FPlatDList->Count(); ++i)
         t.B[StaKeyB(FBStaList->Items(i))] = &FPlatDList->GetItem(i).B_ERValue;
     TERCsvFile::LoadERCSVText(AText, kCsvTitle,
-                              [&](int32_t track, const std::string&, const std::string& f1, const std::string&,
-                                  const std::string& f10, const std::string& f11, const std::string&,
-                                  const std::string&) {
+                              [&](int32_t track, const std::string&, const std::string& f1,
+                                  const std::string&, const std::string& f10, const std::string& f11,
+                                  const std::string&, const std::string&) {
                                   std::map<std::string, TPlatERValue*>* dict = nullptr;
                                   if (track == 0)
                                       dict = &t.A;
@@ -638,7 +652,8 @@ bool MakePFormAcis(TZimAcisSection& ASect, TZimAcisSection& ABaseSect, TJpmData*
     for (int i = 0; i < n; ++i) {
         const double sta = list.Items(i);
         if (ABusyMessage)
-            ABusyMessage(Format("現在計算中 (%d/%d　キロ程=%s)", i + 1, n, SyuStaToStr(AJpm->ALine().Syu(), sta, 4)));
+            ABusyMessage(
+                Format("現在計算中 (%d/%d　キロ程=%s)", i + 1, n, SyuStaToStr(AJpm->ALine().Syu(), sta, 4)));
         const int k = sections.Add();
         sections.GetItem(k).MakePlatD(AJpm->PF_TYPE(), &AJpm->ALine(), &AJpm->BLine(), sta);
     }

@@ -169,19 +169,43 @@ bool TRailRoad::LoadFromDataFileCtl(TDataFileCtl* ADataFile) {
     return ok;
 }
 
-TDataFileCtl* TRailRoad::DataFileCtl() const { return FRPTLine->DataCtl(); }
-std::string TRailRoad::Name() const { return FRPTLine->Comment(); }
-TTeskSYU* TRailRoad::Syu() const { return FRPTLine->Syu(); }
-TTeskSYU* TRailRoad::BaseSyu() const { return FRPTLine->BaseSyu(); }
-TRailList& TRailRoad::Rail() const { return FRPTLine->RailList(); }
-TJsfData* TRailRoad::Jsf() const { return FRPTLine->CurJsf(); }
+TDataFileCtl* TRailRoad::DataFileCtl() const {
+    return FRPTLine->DataCtl();
+}
+std::string TRailRoad::Name() const {
+    return FRPTLine->Comment();
+}
+TTeskSYU* TRailRoad::Syu() const {
+    return FRPTLine->Syu();
+}
+TTeskSYU* TRailRoad::BaseSyu() const {
+    return FRPTLine->BaseSyu();
+}
+TRailList& TRailRoad::Rail() const {
+    return FRPTLine->RailList();
+}
+TJsfData* TRailRoad::Jsf() const {
+    return FRPTLine->CurJsf();
+}
 
-bool TRailRoad::IsSyu() const { return Syu() && Syu()->nn > 0 && Syu()->data; }
-bool TRailRoad::IsRail() const { return Rail().Count() > 0; }
-bool TRailRoad::IsJsf() const { return Jsf() && Jsf()->BlockCount() > 0; }
-bool TRailRoad::IsNin() const { return FRPTLine->NinData().BlockCount() > 0; }
-double TRailRoad::SyuSSta() const { return IsSyu() ? Syu()->ssta : 0; }
-double TRailRoad::SyuESta() const { return IsSyu() ? Syu()->esta : 0; }
+bool TRailRoad::IsSyu() const {
+    return Syu() && Syu()->nn > 0 && Syu()->data;
+}
+bool TRailRoad::IsRail() const {
+    return Rail().Count() > 0;
+}
+bool TRailRoad::IsJsf() const {
+    return Jsf() && Jsf()->BlockCount() > 0;
+}
+bool TRailRoad::IsNin() const {
+    return FRPTLine->NinData().BlockCount() > 0;
+}
+double TRailRoad::SyuSSta() const {
+    return IsSyu() ? Syu()->ssta : 0;
+}
+double TRailRoad::SyuESta() const {
+    return IsSyu() ? Syu()->esta : 0;
+}
 
 double TRailRoad::SSta() {
     if (!IsSyu())
@@ -348,7 +372,9 @@ bool TRailRoad::MakePlatHei() {
 // ---------------------------------------------------------------------------
 // TPlatDData
 
-TPlatDData::TPlatDData() { Clear(); }
+TPlatDData::TPlatDData() {
+    Clear();
+}
 TPlatDData::~TPlatDData() = default;
 
 void TPlatDData::Clear() {
@@ -365,14 +391,30 @@ void TPlatDData::Clear() {
     ADist = BDist = Plat_L = Plat_FullL = Plat_Slope = 0;
 }
 
-double TPlatDData::ABlock() const { return ALine ? ALine->PF_Block() / 1000.0 : 0; }
-double TPlatDData::AWide() const { return ALine ? ALine->PF_Wide() / 1000.0 : 0; }
-double TPlatDData::AAtu() const { return ALine ? ALine->PF_Atu() / 1000.0 : 0; }
-double TPlatDData::ASlope() const { return ALine ? ALine->PF_Slope() : 0; }
-double TPlatDData::BBlock() const { return BLine ? BLine->PF_Block() / 1000.0 : 0; }
-double TPlatDData::BWide() const { return BLine ? BLine->PF_Wide() / 1000.0 : 0; }
-double TPlatDData::BAtu() const { return BLine ? BLine->PF_Atu() / 1000.0 : 0; }
-double TPlatDData::BSlope() const { return BLine ? BLine->PF_Slope() : 0; }
+double TPlatDData::ABlock() const {
+    return ALine ? ALine->PF_Block() / 1000.0 : 0;
+}
+double TPlatDData::AWide() const {
+    return ALine ? ALine->PF_Wide() / 1000.0 : 0;
+}
+double TPlatDData::AAtu() const {
+    return ALine ? ALine->PF_Atu() / 1000.0 : 0;
+}
+double TPlatDData::ASlope() const {
+    return ALine ? ALine->PF_Slope() : 0;
+}
+double TPlatDData::BBlock() const {
+    return BLine ? BLine->PF_Block() / 1000.0 : 0;
+}
+double TPlatDData::BWide() const {
+    return BLine ? BLine->PF_Wide() / 1000.0 : 0;
+}
+double TPlatDData::BAtu() const {
+    return BLine ? BLine->PF_Atu() / 1000.0 : 0;
+}
+double TPlatDData::BSlope() const {
+    return BLine ? BLine->PF_Slope() : 0;
+}
 
 int TPlatDData::InterChk() const {
     if (std::fabs(ADist - BDist) < 1e-4)

@@ -205,7 +205,8 @@ public:
     TPointX GetPoly3D(int Idx) const;
     TPointX GetAPnt(int nIndex) const { return APlatD.Pnt[nIndex]; }
     TPointX GetBPnt(int nIndex) const { return BPlatD[nIndex].Pnt[nIndex]; }
-    void GetERValueArray(std::vector<double>& VALUEARY_D, std::vector<double>& VALUEARY_H, bool GetAValue) const;
+    void GetERValueArray(std::vector<double>& VALUEARY_D, std::vector<double>& VALUEARY_H,
+                         bool GetAValue) const;
 
     double ABlock() const;
     double AWide() const;

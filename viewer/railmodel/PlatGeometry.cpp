@@ -17,10 +17,16 @@ namespace kel {
 
 namespace {
 
-void ClearXyd(TTeskXYD& x) { std::memset(&x, 0, sizeof x); }
+void ClearXyd(TTeskXYD& x) {
+    std::memset(&x, 0, sizeof x);
+}
 
-double SyuStart(const TTeskSYU* s) { return s ? s->ssta : 0; }
-double SyuEnd(const TTeskSYU* s) { return s ? s->esta : 0; }
+double SyuStart(const TTeskSYU* s) {
+    return s ? s->ssta : 0;
+}
+double SyuEnd(const TTeskSYU* s) {
+    return s ? s->esta : 0;
+}
 
 // The search range of a crossing: the whole alignment for an empty range.
 void CrossRange(TTeskSYU* ASyu, double Sta1, double Sta2, double& lo, double& hi) {

@@ -18,7 +18,8 @@ void WriteMultiBlock(TStream& AStream, const TMultiBlockHead& AHead, TMemoryStre
         AStream.WriteBuffer(AContent.Memory(), h.Size);
 }
 
-void WriteMultiBlock(TStream& AStream, uint32_t AKind, uint16_t AMajor, uint16_t AMinor, TMemoryStream& AContent) {
+void WriteMultiBlock(TStream& AStream, uint32_t AKind, uint16_t AMajor, uint16_t AMinor,
+                     TMemoryStream& AContent) {
     TMultiBlockHead h;
     h.Init(AKind, AMajor, AMinor);
     WriteMultiBlock(AStream, h, AContent);
@@ -38,7 +39,9 @@ bool ReadMultiBlock(TStream& AStream, TMultiBlockHead& AHead, TMemoryStream& ACo
     return true;
 }
 
-void TPlotInfoBase::SaveToStream(TStream& AStream) const { WriteString(AStream, Name); }
+void TPlotInfoBase::SaveToStream(TStream& AStream) const {
+    WriteString(AStream, Name);
+}
 
 void TPlotInfoBase::LoadFromStream(TStream& AStream) {
     Clear();
@@ -158,7 +161,8 @@ void TPlotInfoListBase::SaveToFile(const std::string& AFileName) const {
     const std::string name = AFileName.empty() ? FileName : AFileName;
     TMemoryStream m;
     SaveToStream(m);
-    win::SaveFileSafely(name, std::string_view(reinterpret_cast<const char*>(m.Bytes().data()), m.Bytes().size()));
+    win::SaveFileSafely(name,
+                        std::string_view(reinterpret_cast<const char*>(m.Bytes().data()), m.Bytes().size()));
 }
 
 void TPlotInfoListBase::LoadFromFile(const std::string& AFileName) {

@@ -36,7 +36,8 @@ struct TMultiBlockHead {
 static_assert(sizeof(TMultiBlockHead) == 12);
 
 // Header with the content's size, then the whole content.
-void WriteMultiBlock(TStream& AStream, uint32_t AKind, uint16_t AMajor, uint16_t AMinor, TMemoryStream& AContent);
+void WriteMultiBlock(TStream& AStream, uint32_t AKind, uint16_t AMajor, uint16_t AMinor,
+                     TMemoryStream& AContent);
 void WriteMultiBlock(TStream& AStream, const TMultiBlockHead& AHead, TMemoryStream& AContent);
 // False when fewer than 12 bytes are left (the end of the sequence, the
 // stray bytes consumed). A size that is negative or runs past the stream's

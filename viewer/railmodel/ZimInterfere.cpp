@@ -142,7 +142,9 @@ bool TInterfereInfo::InSide(double ASta) const {
     return SSta - h < ASta && ASta < ESta + h;
 }
 
-bool TInterfereInfo::InRange(double ASta1, double ASta2) const { return RangesOverlap(SSta, ESta, ASta1, ASta2); }
+bool TInterfereInfo::InRange(double ASta1, double ASta2) const {
+    return RangesOverlap(SSta, ESta, ASta1, ASta2);
+}
 
 void TInterfereInfo::SaveToStream(TStream& AStream) const {
     WriteString(AStream, GenName);
@@ -217,8 +219,9 @@ void TInterfereInfoList::Candidates(double ALo, double AHi, size_t& AFirst, size
     // Entries before AFirst end, with all their predecessors, before ALo;
     // entries from ALast on start after AHi.
     AFirst = static_cast<size_t>(std::upper_bound(FMaxEnd.begin(), FMaxEnd.end(), ALo) - FMaxEnd.begin());
-    const auto it = std::lower_bound(FList.begin(), FList.end(), AHi,
-                                     [](const std::unique_ptr<TInterfereInfo>& e, double v) { return e->SSta <= v; });
+    const auto it =
+        std::lower_bound(FList.begin(), FList.end(), AHi,
+                         [](const std::unique_ptr<TInterfereInfo>& e, double v) { return e->SSta <= v; });
     ALast = static_cast<size_t>(it - FList.begin());
 }
 

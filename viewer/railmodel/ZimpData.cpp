@@ -22,7 +22,9 @@ std::string UpperAscii(std::string s) {
     return s;
 }
 
-bool IsCarried(uint32_t k) { return k == 2 || k == 3 || k == 4 || k == 5 || k == 7; }
+bool IsCarried(uint32_t k) {
+    return k == 2 || k == 3 || k == 4 || k == 5 || k == 7;
+}
 
 // The entry count of a line-style conversion table: name (ANSI string),
 // protect byte, Int32 count.
@@ -42,7 +44,9 @@ bool TCaseLess::operator()(const std::string& a, const std::string& b) const {
     return UpperAscii(a) < UpperAscii(b);
 }
 
-TZimpData::TZimpData() { InitPlotInfo(); }
+TZimpData::TZimpData() {
+    InitPlotInfo();
+}
 
 void TZimpData::InitPlotInfo() {
     DivSyuData = ArcMode = false;
@@ -74,8 +78,8 @@ bool TZimpData::Init(const std::string& AAraFileName) {
     return true;
 }
 
-void TZimpData::SetDataIndex(int32_t AJsfSelectIdx, const std::vector<bool>& AHeiSelect, int32_t ANinSelectIdx,
-                             int32_t ARailSelectIdx) {
+void TZimpData::SetDataIndex(int32_t AJsfSelectIdx, const std::vector<bool>& AHeiSelect,
+                             int32_t ANinSelectIdx, int32_t ARailSelectIdx) {
     JsfSelectIdx = AJsfSelectIdx;
     HeiSelect = AHeiSelect;
     NinSelectIdx = ANinSelectIdx;
@@ -99,7 +103,9 @@ void TZimpData::SetOutputDanmen(const std::string& AFile, bool Value) {
         FOutputDanmen.insert(key);
 }
 
-bool TZimpData::GetOutputDanmen(const std::string& AFile) const { return FOutputDanmen.count(UpperAscii(AFile)) > 0; }
+bool TZimpData::GetOutputDanmen(const std::string& AFile) const {
+    return FOutputDanmen.count(UpperAscii(AFile)) > 0;
+}
 
 void TZimpData::SaveToStreamPlotInfo(TStream& S) {
     WriteValue(S, JsfSelectIdx);

@@ -123,7 +123,7 @@ TEST(MeasureCsv, ResultRowsBySection) {
     EXPECT_EQ(rows[1].track, 0);
     EXPECT_EQ(rows[1].name, "上り線");
     EXPECT_EQ(rows[1].f1, "2"); // cell 1, the station text
-    EXPECT_EQ(rows[1].f9, ""); // a row of two fields
+    EXPECT_EQ(rows[1].f9, "");  // a row of two fields
     EXPECT_EQ(rows[2].track, 1);
     EXPECT_EQ(rows[2].name, "");
     EXPECT_EQ(rows[2].f1, "4"); // a single "*" is no header

@@ -72,11 +72,15 @@ TEST_F(JpmDoc, CheckMessagesStayInTheDocument) {
     const std::string shortB = folder.AddStraight("Bshort", 100, 6, 0, 100);
     ASSERT_TRUE(d->BLine().LoadFromDataFileCtl(folder.Ctl(shortB)));
     EXPECT_FALSE(d->ChkData());
-    EXPECT_EQ(d->ERRMes(), "主線形始点側から副線形側への計算が出来ません。主線形設定のプラットホーム範囲を確認してください。");
+    EXPECT_EQ(
+        d->ERRMes(),
+        "主線形始点側から副線形側への計算が出来ません。主線形設定のプラットホーム範囲を確認してください。");
     d->ALine().SetSSta(120);
     d->ALine().SetESta(250);
     EXPECT_FALSE(d->ChkData());
-    EXPECT_EQ(d->ERRMes(), "主線形終点側から副線形側への計算が出来ません。主線形設定のプラットホーム範囲を確認してください。");
+    EXPECT_EQ(
+        d->ERRMes(),
+        "主線形終点側から副線形側への計算が出来ません。主線形設定のプラットホーム範囲を確認してください。");
     d->ALine().SetESta(180);
     EXPECT_TRUE(d->ChkData());
     EXPECT_TRUE(d->ERRMes().empty());
@@ -146,10 +150,8 @@ TEST_F(JpmDoc, OutlineIndexTables) {
         int type, posi;
         int32_t s[4], e[4];
     } cases[] = {
-        {0, 0, {2, 1, 3, 4}, {0, 5, 2, 3}},
-        {0, 1, {5, 4, 2, 3}, {0, 1, 4, 3}},
-        {1, 0, {2, 1, 5, 6}, {0, 7, 3, 4}},
-        {1, 1, {7, 6, 2, 3}, {0, 1, 5, 4}},
+        {0, 0, {2, 1, 3, 4}, {0, 5, 2, 3}}, {0, 1, {5, 4, 2, 3}, {0, 1, 4, 3}},
+        {1, 0, {2, 1, 5, 6}, {0, 7, 3, 4}}, {1, 1, {7, 6, 2, 3}, {0, 1, 5, 4}},
         {2, 1, {7, 6, 2, 3}, {0, 1, 5, 4}}, // any other type as type 1
     };
     TJpmData d;

@@ -151,7 +151,7 @@ TEST_F(PlatLines, TwoEdgeSectionsBetweenParallelTracks) {
         const char* name;
         double by, bx, bdir; // B's start
         int bposi;
-        double a1, b1;       // plan y of the band ends after folding
+        double a1, b1; // plan y of the band ends after folding
         int chk, attr;
     } cases[] = {
         {"apart", 6, 0, 0, 0, 2.485, 3.515, 1, 0},

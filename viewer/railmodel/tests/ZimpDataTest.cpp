@@ -14,7 +14,9 @@
 namespace kel {
 namespace {
 
-std::vector<uint8_t> Bytes(TMemoryStream& m) { return m.Bytes(); }
+std::vector<uint8_t> Bytes(TMemoryStream& m) {
+    return m.Bytes();
+}
 
 // --- chunks -----------------------------------------------------------------
 
