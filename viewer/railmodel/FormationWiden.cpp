@@ -1,7 +1,10 @@
 #include "viewer/railmodel/FormationWiden.h"
 
 #include "engine/rail/RailData.h"
+#include "engine/rail/RailInfo.h"
 #include "engine/rail/RailList.h"
+#include "engine/section/OfkData.h"
+#include "engine/section/OfkMst.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +128,78 @@ void MakeKakuData(TRailKimen& AKimen, TRailList& AList) {
     const int cur = AList.CurIndex();
     if (AList.Count() > 0 && cur >= 0 && cur < AList.Count())
         MakeKakuDataOf(AKimen, AList, &AList.GetItem(cur));
+}
+
+void AddFkRec(TKimenFkPairs& APairs, double AWidth, double AHeight) { APairs.emplace_back(AWidth, AHeight); }
+
+void SetKimenFK(TOfkMstData& AMst, int ABlock, int ASide, const TKimenFkPairs& APairs) {
+    AMst.SetFK_Counts(ABlock, ASide, static_cast<int>(APairs.size()));
+    for (int k = 0; k < static_cast<int>(APairs.size()); ++k) {
+        AMst.SetFK_TP(ABlock, k, ASide, 16);
+        AMst.SetFK_DD(ABlock, k, ASide, APairs[static_cast<size_t>(k)].first);
+        AMst.SetFK_MH(ABlock, k, ASide, APairs[static_cast<size_t>(k)].second);
+    }
+}
+
+std::unique_ptr<TOfkMstData> MakeKimenOfkMst(TRailData& ATrack) {
+    auto mst = std::make_unique<TOfkMstData>();
+    mst->SetBlockCount(1);
+    TRailKimen& k = ATrack.RailKimen();
+    const double w = k.Count() > 0 ? double(k.GetItem(0).Width) : 0.0;
+    const double h = -ATrack.RailInfo().KimenH() / 1000.0;
+    TKimenFkPairs pairs;
+    AddFkRec(pairs, w, h);
+    SetKimenFK(*mst, 0, 0, pairs);
+    SetKimenFK(*mst, 0, 1, pairs);
+    return mst;
+}
+
+int MakeKimenBlock(TOfkData& AOfk, int ABlock, TRailList& AList) {
+    const int cur = AList.CurIndex();
+    if (AList.Count() == 0 || cur < 0 || cur >= AList.Count() || !AOfk.ValidBlock(ABlock))
+        return 0;
+    TRailData& track = AList.GetItem(cur);
+    TRailKimen& kimen = track.RailKimen();
+    const TTeskSYU* syu = AList.SYU();
+    const double as = syu ? syu->ssta : 0, ae = syu ? syu->esta : 0;
+    const double start = kimen.Count() > 0 ? double(kimen.GetItem(0).SSta) : as;
+    {
+        std::unique_ptr<TOfkMstData> mst = MakeKimenOfkMst(track);
+        AOfk.SetAreaCounts(ABlock, 1);
+        AOfk.ChangeOfkMst(ABlock, 0, mst->GetData(0), false);
+    }
+    TZimKimenKakuList kaku;
+    kaku.MakeKakuList(&AList);
+    AOfk.SetSlpCounts(ABlock, 0, 1);
+    AOfk.SetSLP_sta(ABlock, 0, 0, start);
+    AOfk.SetSlp_DATA(ABlock, 0, 0, 0, 0, 0);
+    AOfk.SetSlp_DATA(ABlock, 0, 0, 1, 0, 0);
+    AOfk.SetSfdCounts(ABlock, 0, 0);
+    AOfk.SetFkCounts(ABlock, 0, 0);
+    const int n = kimen.Count();
+    auto addSta = [&](double sta, double dl, double dr) {
+        const int k = AOfk.GetFkCounts(ABlock, 0);
+        AOfk.SetFkCounts(ABlock, 0, k + 1);
+        AOfk.SetFK_sta(ABlock, 0, k, sta);
+        AOfk.SetFK_DD(ABlock, 0, k, 0, 0, dl);
+        AOfk.SetFK_DD(ABlock, 0, k, 1, 0, dr);
+    };
+    for (int i = 0; i < n; ++i) {
+        const TRailKimen_Rec r = kimen.GetItem(i);
+        if (i > 0) {
+            const int last = AOfk.GetFkCounts(ABlock, 0) - 1;
+            addSta(r.SSta - 0.001, AOfk.GetFK_DD(ABlock, 0, last, 0, 0), AOfk.GetFK_DD(ABlock, 0, last, 1, 0));
+        }
+        double L = 0, R = 0;
+        if (i == 0)
+            kaku.GetKaku(as, r.ESta, L, R);
+        else if (i == n - 1)
+            kaku.GetKaku(r.SSta, ae, L, R);
+        else
+            kaku.GetKaku(r.SSta, kimen.GetItem(i + 1).SSta, L, R);
+        addSta(r.SSta, r.Width + L / 1000, r.Width2 + R / 1000);
+    }
+    return 1;
 }
 
 void SplitFormGroups(TRailFormGroup* AGroups, int n, double ASta1, double ASta2, TRailData& ATrack) {

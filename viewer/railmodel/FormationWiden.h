@@ -8,12 +8,16 @@
 #include "core/values/StaRange.h"
 #include "engine/rail/RailLists.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace kel {
 
 class TRailList;
 class TRailData;
+class TOfkData;
+class TOfkMstData;
 
 struct TZimKimenKakuItem {
     double sta1 = 0, sta2 = 0;   // sta1 <= sta2
@@ -43,6 +47,18 @@ void MakeKimenKakuData(TRailKimen& ADest, TRailList& AList, TRailData& ATrack, T
 // The widened formation of the list's current track (of ATrack) into AKimen.
 void MakeKakuData(TRailKimen& AKimen, TRailList& AList);
 void MakeKakuDataOf(TRailKimen& AKimen, TRailList& AList, TRailData* ATrack);
+
+// The formation level as a cross-section width master: one block, one
+// component a side (type 16, the first formation entry's Width, height
+// -KimenH / 1000).
+std::unique_ptr<TOfkMstData> MakeKimenOfkMst(TRailData& ATrack);
+// (width, height) pairs of one side of a master block.
+using TKimenFkPairs = std::vector<std::pair<double, double>>;
+void AddFkRec(TKimenFkPairs& APairs, double AWidth, double AHeight);
+void SetKimenFK(TOfkMstData& AMst, int ABlock, int ASide, const TKimenFkPairs& APairs);
+// Block ABlock of AOfk as the widened formation of the list's current
+// track: 1 built, 0 without a current track.
+int MakeKimenBlock(TOfkData& AOfk, int ABlock, TRailList& AList);
 
 // One set of section solids per platform side: group 0 the clearance
 // ranges without platform, 1 left, 2 right, 3 both.

@@ -6,6 +6,9 @@
 
 #include "engine/rail/RailData.h"
 #include "engine/rail/RailInfo.h"
+#include "engine/rail/RailList.h"
+#include "engine/section/OfkData.h"
+#include "engine/section/OfkMst.h"
 
 #include "engine/rail/tests/RailTestSupport.h"
 
@@ -94,6 +97,43 @@ TEST_F(WidenTrack, WidenedFormationCutAtTheAlignmentEnds) {
     TZimKimenKakuList none;
     AddKimenKakuItem(250, 250 + 1e-7, none, T().RailKimen().GetItem(0), out);
     EXPECT_EQ(out.Count(), 2);
+}
+
+TEST_F(WidenTrack, FormationWidthBlock) {
+    TOfkData ofk;
+    ofk.SetBlockCount(1);
+    // One entry: the widening over (alignment start, its end).
+    ASSERT_EQ(MakeKimenBlock(ofk, 0, F.List), 1);
+    ASSERT_EQ(ofk.GetAreaCounts(0), 1);
+    ASSERT_EQ(ofk.GetFkCounts(0, 0), 1);
+    EXPECT_DOUBLE_EQ(ofk.GetFK_Sta(0, 0, 0), 0);
+    EXPECT_DOUBLE_EQ(ofk.GetFK_DD(0, 0, 0, 0, 0), 3.206);
+    EXPECT_DOUBLE_EQ(ofk.GetFK_DD(0, 0, 0, 1, 0), 2.5);
+    EXPECT_EQ(ofk.GetSlpCounts(0, 0), 1);
+    // Two entries: a repeat of the first widths just before the second, the
+    // second widened over (its start, the alignment's end).
+    TRailKimen& k = T().RailKimen();
+    k.GetItem(0).ESta = 350;
+    const int b = k.Add();
+    k.GetItem(b) = k.GetItem(0);
+    k.GetItem(b).SSta = 350;
+    k.GetItem(b).ESta = 500;
+    k.GetItem(b).Width = 4.0;
+    ASSERT_EQ(MakeKimenBlock(ofk, 0, F.List), 1);
+    ASSERT_EQ(ofk.GetFkCounts(0, 0), 3);
+    EXPECT_DOUBLE_EQ(ofk.GetFK_Sta(0, 0, 1), 349.999);
+    EXPECT_DOUBLE_EQ(ofk.GetFK_DD(0, 0, 1, 0, 0), 3.206);
+    EXPECT_DOUBLE_EQ(ofk.GetFK_Sta(0, 0, 2), 350);
+    EXPECT_DOUBLE_EQ(ofk.GetFK_DD(0, 0, 2, 0, 0), 4.0); // the curve ends at 320
+    // The width master: the first entry's width, the formation depth.
+    auto mst = MakeKimenOfkMst(T());
+    EXPECT_EQ(mst->GetFK_Counts(0, 0), 1);
+    EXPECT_EQ(mst->GetFK_TP(0, 0, 1), 16);
+    EXPECT_DOUBLE_EQ(mst->GetFK_DD(0, 0, 1), 3.0);
+    EXPECT_DOUBLE_EQ(mst->GetFK_MH(0, 0, 0), -T().RailInfo().KimenH() / 1000.0);
+    // No track: nothing built.
+    TRailList none(false);
+    EXPECT_EQ(MakeKimenBlock(ofk, 0, none), 0);
 }
 
 TEST_F(WidenTrack, FormGroupsByPlatformSide) {
