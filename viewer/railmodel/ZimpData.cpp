@@ -5,6 +5,7 @@
 #include "platform/win/FileSystem.h"
 #include "platform/win/SafeFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -367,6 +368,33 @@ void TZimpData::SaveToFile(const std::string& FileName) {
     SaveToStream(m);
     win::SaveFileSafely(RwpName(FileName),
                         std::string_view(reinterpret_cast<const char*>(m.Bytes().data()), m.Bytes().size()));
+}
+
+void PrepareInterference(TInterfereInfoList& AList, const std::vector<std::string>& ACheckedFacilities,
+                         bool ANoStop) {
+    for (int i = 0; i < AList.Count(); ++i) {
+        TInterfereInfo& e = AList.GetItems(i);
+        e.Enabled = std::find(ACheckedFacilities.begin(), ACheckedFacilities.end(), e.GenName) !=
+                    ACheckedFacilities.end();
+        e.Stoped = ANoStop;
+    }
+}
+
+TZimpData& TRailDrawingProjects::Of(const std::string& AAraFileName) {
+    for (auto& [name, p] : FList)
+        if (name == AAraFileName)
+            return *p;
+    auto p = std::make_unique<TZimpData>();
+    p->Init(AAraFileName);
+    try {
+        if (!p->LoadFromFile(AAraFileName))
+            p->Clear();
+    } catch (const std::exception&) {
+        p->Clear(); // a file that cannot be opened: no ranges
+    }
+    p->Interfere().Sort();
+    FList.emplace_back(AAraFileName, std::move(p));
+    return *FList.back().second;
 }
 
 } // namespace kel

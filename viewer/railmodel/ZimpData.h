@@ -15,6 +15,8 @@
 #include "viewer/railmodel/ZimInterfere.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +79,27 @@ private:
     std::vector<bool> FHasRaw = std::vector<bool>(10, false);
     int32_t JsfSelectIdx = -1, NinSelectIdx = -1, RailSelectIdx = -1;
     std::vector<bool> HeiSelect;
+};
+
+// Before a drive: every range's Stoped cleared and Enabled set to whether
+// its facility is among the scene's checked facilities; with the option not
+// to stop at interferences every range counts as stopped at instead.
+void PrepareInterference(TInterfereInfoList& AList, const std::vector<std::string>& ACheckedFacilities,
+                         bool ANoStop);
+
+// The drawing projects of the routes, one per alignment file, loaded on
+// first request (Init, LoadFromFile, Clear when that fails) with their
+// interference ranges sorted.
+class TRailDrawingProjects {
+public:
+    TZimpData& Of(const std::string& AAraFileName);
+    TInterfereInfoList* InterfereOf(const std::string& AAraFileName) {
+        return AAraFileName.empty() ? nullptr : &Of(AAraFileName).Interfere();
+    }
+    void Clear() { FList.clear(); }
+
+private:
+    std::vector<std::pair<std::string, std::unique_ptr<TZimpData>>> FList;
 };
 
 } // namespace kel

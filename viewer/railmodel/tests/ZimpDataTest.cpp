@@ -408,5 +408,34 @@ TEST_F(RwpFile, FilesMagicAndDamage) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(RailDrawingProjects, DrivePreparationAndProjectsPerRoute) {
+    const auto dir = std::filesystem::temp_directory_path() / ("rwpcache-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string ara = (dir / "R1.ARA").string();
+    {
+        TZimpData z;
+        z.Init(ara);
+        z.Interfere().Add("橋脚", 300, 320);
+        z.Interfere().Add("駅舎", 100, 140);
+        z.SaveToFile("");
+    }
+    TRailDrawingProjects P;
+    TInterfereInfoList* l = P.InterfereOf(ara);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->Count(), 2);
+    EXPECT_EQ(l->GetItems(0).GenName, "駅舎"); // sorted by start
+    EXPECT_EQ(P.InterfereOf(ara), l);          // loaded once
+    EXPECT_EQ(P.InterfereOf((dir / "NONE.ARA").string())->Count(), 0);
+    EXPECT_EQ(P.InterfereOf(""), nullptr);
+    l->GetItems(1).Stoped = true;
+    PrepareInterference(*l, {"橋脚"}, false);
+    EXPECT_FALSE(l->GetItems(0).Enabled);
+    EXPECT_TRUE(l->GetItems(1).Enabled);
+    EXPECT_FALSE(l->GetItems(1).Stoped);
+    PrepareInterference(*l, {"橋脚"}, true);
+    EXPECT_TRUE(l->GetItems(0).Stoped);
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 } // namespace kel
