@@ -130,7 +130,9 @@ void MakeKakuData(TRailKimen& AKimen, TRailList& AList) {
         MakeKakuDataOf(AKimen, AList, &AList.GetItem(cur));
 }
 
-void AddFkRec(TKimenFkPairs& APairs, double AWidth, double AHeight) { APairs.emplace_back(AWidth, AHeight); }
+void AddFkRec(TKimenFkPairs& APairs, double AWidth, double AHeight) {
+    APairs.emplace_back(AWidth, AHeight);
+}
 
 void SetKimenFK(TOfkMstData& AMst, int ABlock, int ASide, const TKimenFkPairs& APairs) {
     AMst.SetFK_Counts(ABlock, ASide, static_cast<int>(APairs.size()));
@@ -188,7 +190,8 @@ int MakeKimenBlock(TOfkData& AOfk, int ABlock, TRailList& AList) {
         const TRailKimen_Rec r = kimen.GetItem(i);
         if (i > 0) {
             const int last = AOfk.GetFkCounts(ABlock, 0) - 1;
-            addSta(r.SSta - 0.001, AOfk.GetFK_DD(ABlock, 0, last, 0, 0), AOfk.GetFK_DD(ABlock, 0, last, 1, 0));
+            addSta(r.SSta - 0.001, AOfk.GetFK_DD(ABlock, 0, last, 0, 0),
+                   AOfk.GetFK_DD(ABlock, 0, last, 1, 0));
         }
         double L = 0, R = 0;
         if (i == 0)

@@ -16,9 +16,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kel {
