@@ -226,7 +226,9 @@ bool TERCsvFile::LoadOpened(TERCsvFile& F, const std::string& AIdText, const TRe
                 throw EKelError(kERCsvStructureError);
             if (state == Rows && AReadProc) {
                 auto at = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
-                AReadProc(track, name, at(0), at(8), at(9), at(10), at(11), at(12));
+                // Cells counted from 0: 1 the station text, 9 the side text,
+                // 10 and 11 the measured distance and height.
+                AReadProc(track, name, at(1), at(9), at(10), at(11), at(12), at(13));
             }
             continue;
         }

@@ -20,7 +20,7 @@ inline constexpr const char* kERCsvNotReadable = "の計測結果は読み込め
 inline constexpr const char* kERCsvStructureError = "計測結果CSV構造エラー";
 inline constexpr const char* kERCsvReadModeOnly = "Readモード中のみ使用可能";
 
-// Track index, track name and the fields 1, 9, 10, 11, 12 and 13 of a
+// Track index, track name and the fields 1, 9, 10, 11, 12 and 13 (counted from 0) of a
 // measurement row (empty for a field the row lacks).
 using TReadCsvItemProc = std::function<void(
     int32_t TrackIdx, const std::string& TrackName, const std::string& F1, const std::string& F9,

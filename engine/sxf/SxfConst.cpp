@@ -458,6 +458,16 @@ void AdjustSXFSetLAYERSToArray(TCSXFSetLAYERS& table, const std::vector<TSxfSetL
     AdjustSXFSetLAYERSTo(table, t);
 }
 
+void AdjustLayersToDefaults(TCSXFSetLAYERS& ATable, const TCSXFSetLAYERS& ADefaults, int32_t AHighIndex) {
+    const int32_t n = std::clamp<int32_t>(AHighIndex + 1, 0, ADefaults.Count());
+    if (ATable.Count() > n)
+        ATable.SetCount(n);
+    for (int32_t i = ATable.Count(); i < n; ++i)
+        ATable.Add(ADefaults.GetLAYER(i));
+    for (int32_t i = 0; i < n; ++i)
+        ATable.AdjsutSxfLayer(i, ADefaults.GetLAYER(i));
+}
+
 // ---------------------------------------------------------------------------
 // Entry access
 

@@ -251,5 +251,11 @@ using TArraySXFSetLAYERS = std::vector<TCSXFSetLAYERS*>;
 void AdjustSxfSetLAYER(TSxfSetLAYER& entry, const TSxfSetLAYER& def);
 void AdjustSXFSetLAYERSTo(TCSXFSetLAYERS& table, const TCSXFSetLAYERS& def);
 void AdjustSXFSetLAYERSToArray(TCSXFSetLAYERS& table, const std::vector<TSxfSetLAYER>& defs);
+// Brings a stored table to the first AHighIndex + 1 entries of the defaults
+// (at most all of them): missing defaults appended, surplus entries cut at
+// the end; then every entry takes its default's label and, where the two
+// modes differ, each column is kept, taken from the default or reset by the
+// two modes' bits.
+void AdjustLayersToDefaults(TCSXFSetLAYERS& ATable, const TCSXFSetLAYERS& ADefaults, int32_t AHighIndex);
 
 } // namespace kel

@@ -1,5 +1,8 @@
 #include "viewer/railmodel/RailwayServices.h"
 
+#include "engine/section/OfkData.h"
+#include "viewer/railmodel/FormationWiden.h"
+
 #include "alignment/Sorvan.h"
 #include "core/base/Stream.h"
 #include "engine/rail/RailLineStations.h"
@@ -79,6 +82,14 @@ bool TRDRailwayServices::BaseToRouteSta(const TRDRouteData& Route, double BaseSt
     if (!syu || !base)
         return false;
     return TRailLineStations::RestoreBaseSta_Core(false, syu, base, BaseSta, Sta);
+}
+
+bool TRDRailwayServices::MakeRailOfkBlock(const TRDRouteData& Route, TOfkData& Ofk) {
+    TRailList* rails = Route.Rail();
+    if (!rails || rails->Count() == 0)
+        return false;
+    Ofk.SetBlockCount(1);
+    return MakeKimenBlock(Ofk, 0, *rails) == 1;
 }
 
 std::int32_t TRDRailwayServices::RailCount(const TRDRouteData& Route) {

@@ -40,6 +40,8 @@ public:
     // The route gets a fresh rail list bound to its alignment and base
     // alignment, read from FileName's .RWR; empty when that cannot be read.
     void LoadRailData(TRDRouteData& Route, const std::string& FileName) override;
+    // One block of the widened formation level of the route's current track.
+    bool MakeRailOfkBlock(const TRDRouteData& Route, TOfkData& Ofk) override;
 };
 
 // The track names of a route's rail list.

@@ -428,11 +428,10 @@ bool TDriveSession::InterferenceStop(std::int64_t Now, std::int64_t Tick60) {
     std::int32_t first = -1, last = -1;
     if (!CollectInterfereInRange(*list, GenNames, prevSta, s.sta, FInterfereList, first, last))
         return false;
-    auto& items = const_cast<TInterfereInfoList*>(list)->Items;
-    const double L1 = FOwn->CalcDriveLength(*s.Route, items[static_cast<std::size_t>(first)].SSta);
-    const double L2 = FOwn->CalcDriveLength(*s.Route, items[static_cast<std::size_t>(last)].ESta);
+    const double L1 = FOwn->CalcDriveLength(*s.Route, list->GetItems(first).SSta);
+    const double L2 = FOwn->CalcDriveLength(*s.Route, list->GetItems(last).ESta);
     const bool useFirst = L2 >= L1;
-    TInterfereInfo& e = items[static_cast<std::size_t>(useFirst ? first : last)];
+    TInterfereInfo& e = list->GetItems(useFirst ? first : last);
     e.Stoped = true;
     TRDXYD eye;
     DriveSightBehind(*FOwn, useFirst ? L1 : L2, dist, eye);
@@ -460,7 +459,7 @@ void TDriveSession::AfterPausedMove(double OldPos) {
     std::int32_t first = -1, last = -1;
     CollectInterfereInRange(*list, GenNames, so.sta, sn.sta, FInterfereList, first, last);
     for (std::int32_t k = 0; k < FInterfereList.Count(); ++k)
-        list->Items.at(static_cast<std::size_t>(FInterfereList[k])).Stoped = true;
+        list->GetItems(FInterfereList[k]).Stoped = true;
     CollectInterfereAt(*list, GenNames, sn.sta, FInterfereList);
     FPrevSight = sn;
     FHavePrevSight = true;

@@ -53,30 +53,6 @@ bool DriveSightBehind(const TDriveRouteList& Path, double Pos, double Len, TRDXY
                                              : SightPointBehind(Path, Pos, Len, Xyd);
 }
 
-std::int32_t TInterfereInfoList::InSide(const std::string& GenName, double Sta) const {
-    for (std::size_t i = 0; i < Items.size(); ++i) {
-        const auto& e = Items[i];
-        if (e.GenName == GenName && Sta >= std::min(e.SSta, e.ESta) && Sta <= std::max(e.SSta, e.ESta))
-            return static_cast<std::int32_t>(i);
-    }
-    return -1;
-}
-
-std::vector<std::int32_t> TInterfereInfoList::InRange(const std::string& GenName, double a, double b) const {
-    std::vector<std::int32_t> out;
-    for (std::size_t i = 0; i < Items.size(); ++i) {
-        const auto& e = Items[i];
-        if (e.GenName == GenName && std::max(e.SSta, e.ESta) >= a && std::min(e.SSta, e.ESta) <= b)
-            out.push_back(static_cast<std::int32_t>(i));
-    }
-    return out;
-}
-
-void TInterfereInfoList::ClearStoped() {
-    for (auto& e : Items)
-        e.Stoped = false;
-}
-
 void TInterfereIndexList::Add(std::int32_t Idx) {
     if (static_cast<std::size_t>(FCount) >= FList.size())
         FList.resize(FList.size() + 4);
@@ -88,7 +64,7 @@ void CollectInterfereAt(const TInterfereInfoList& Route, const std::vector<std::
     Out.Reset();
     for (const auto& name : GenNames) {
         const std::int32_t i = Route.InSide(name, Sta);
-        if (i >= 0 && Route.Items[static_cast<std::size_t>(i)].Enabled)
+        if (i >= 0 && Route.GetItems(i).Enabled)
             Out.Add(i);
     }
 }
@@ -103,8 +79,10 @@ bool CollectInterfereInRange(const TInterfereInfoList& Route, const std::vector<
     bool found = false;
     const double lo = std::min(a, b), hi = std::max(a, b);
     for (const auto& name : GenNames) {
-        for (std::int32_t i : Route.InRange(name, lo, hi)) {
-            const auto& e = Route.Items[static_cast<std::size_t>(i)];
+        std::vector<int> hits;
+        Route.InRange(name, lo, hi, hits);
+        for (const int i : hits) {
+            const auto& e = Route.GetItems(i);
             if (!e.Enabled)
                 continue;
             Out.Add(i);
@@ -136,7 +114,7 @@ std::string InterfereInfoMessage(const TInterfereInfoList& Route, const TInterfe
         return {};
     std::string s = "支障物";
     for (std::int32_t k = 0; k < List.Count(); ++k) {
-        const auto& e = Route.Items.at(static_cast<std::size_t>(List[k]));
+        const auto& e = Route.GetItems(List[k]);
         s += "\r\n\r\n名称: " + e.GenName + "\r\nキロ程: " + StaText(e.SSta) + "～" + StaText(e.ESta);
     }
     return s;

@@ -3,6 +3,7 @@
 // distance ahead of or behind a position, along the path or as a chord)
 // and the interference entries of railway routes that the sight point
 // meets: the drive stops at them and the frame colours the object.
+#include "viewer/railmodel/ZimInterfere.h"
 #include "viewer/roadmodel/DriveRoute.h"
 
 #include <cstdint>
@@ -23,25 +24,6 @@ bool ChordPointBehind(const TDriveRouteList& Path, double BasePos, double Chord,
 // The chord variant when the path's sight length type is not 0.
 bool DriveSightAhead(const TDriveRouteList& Path, double Pos, double Len, TRDXYD& Xyd);
 bool DriveSightBehind(const TDriveRouteList& Path, double Pos, double Len, TRDXYD& Xyd);
-
-// One interference entry of a railway route: an existing-ground object
-// and the station range in which it interferes.
-struct TInterfereInfo {
-    std::string GenName;
-    double SSta = 0, ESta = 0;
-    bool Stoped = false;
-    bool Enabled = false;
-};
-
-class TInterfereInfoList {
-public:
-    std::vector<TInterfereInfo> Items;
-    // The first entry of the object whose range holds Sta; -1 when none.
-    std::int32_t InSide(const std::string& GenName, double Sta) const;
-    // The entries of the object whose range meets [a, b] (a <= b).
-    std::vector<std::int32_t> InRange(const std::string& GenName, double a, double b) const;
-    void ClearStoped();
-};
 
 // The window's list of met entries: grows by 4 when full and is never
 // shrunk; Count is reset at the start of each collection.

@@ -101,7 +101,7 @@ TEST(MeasureCsv, ResultRowsBySection) {
                              "乗降場-離れ・高さ\r\n6677\r\n"
                              "\r\n"
                              "**計測位置\r\n"
-                             "A,1,2,3,4,5,6,7,9a,10a,11a,12a,13a\r\n"
+                             "A,1,2,3,4,5,6,7,8,9a,10a,11a,12a,13a\r\n"
                              "**軌道,上り線\r\n"
                              ",0k000.000,1,2,3\r\n"
                              "**計測位置\r\n"
@@ -110,22 +110,23 @@ TEST(MeasureCsv, ResultRowsBySection) {
                              "C,3,4\r\n"
                              "**軌道\r\n"
                              "**計測位置\r\n"
-                             "*,4,,,,,,,x9\r\n";
+                             "*,4,,,,,,,,x9\r\n";
     bool read = false;
     const std::vector<Row> rows = Load(text, "乗降場-離れ・高さ", &read);
     EXPECT_TRUE(read);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].track, -1); // before any track header
     EXPECT_EQ(rows[0].name, "");
+    EXPECT_EQ(rows[0].f1, "1");
     EXPECT_EQ(rows[0].f9, "9a");
     EXPECT_EQ(rows[0].f13, "13a");
     EXPECT_EQ(rows[1].track, 0);
     EXPECT_EQ(rows[1].name, "上り線");
-    EXPECT_EQ(rows[1].f1, "B");
-    EXPECT_EQ(rows[1].f9, ""); // a row of two fields
+    EXPECT_EQ(rows[1].f1, "2"); // cell 1, the station text
+    EXPECT_EQ(rows[1].f9, "");  // a row of two fields
     EXPECT_EQ(rows[2].track, 1);
     EXPECT_EQ(rows[2].name, "");
-    EXPECT_EQ(rows[2].f1, "*"); // a single "*" is no header
+    EXPECT_EQ(rows[2].f1, "4"); // a single "*" is no header
     EXPECT_EQ(rows[2].f9, "x9");
     EXPECT_TRUE(msgs.Shown.empty());
 }

@@ -269,6 +269,39 @@ TEST(SxfSetLayers, AdjustAllTakesNewEntriesFromDefaults) {
     EXPECT_EQ(shorter.GetLineName(1), defs[1].LineName); // a whole copy of the default
 }
 
+// A stored table of the railway settings brought to the program's defaults
+// up to a high index: the count, the labels and the new entries.
+TEST(SxfSetLayers, AdjustLayersToDefaultsUpToTheHighIndex) {
+    const TCOlFLGS color = ColBit(COL_Color), lname = ColBit(COL_LineName);
+    TCSXFSetLAYERS def;
+    def.Add(Entry("D0", color, 1));
+    def.Add(Entry("D1", color | lname, 2));
+    def.Add(Entry("D2", color, 3));
+    def.Add(Entry("D3", color, 4));
+    struct Case {
+        int stored, high, count;
+    } cases[] = {
+        {1, 2, 3}, // shorter: defaults 1 and 2 appended
+        {4, 1, 2}, // longer: cut at the end
+        {2, 1, 2}, // equal
+        {0, 9, 4}, // a high index beyond the defaults: all of them
+        {3, -1, 0},
+    };
+    for (const Case& c : cases) {
+        TCSXFSetLAYERS t;
+        for (int i = 0; i < c.stored; ++i)
+            t.Add(Entry("mine", color, 90 + i));
+        AdjustLayersToDefaults(t, def, c.high);
+        ASSERT_EQ(t.Count(), c.count) << c.stored << " " << c.high;
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_EQ(t.GetLname(i), def.GetLname(i)) << i;
+            // Kept where stored (same colour column), the default's otherwise.
+            EXPECT_EQ(t.GetLAYER(i).Color, i < c.stored ? 90 + i : i + 1) << i;
+            EXPECT_EQ(t.GetMode(i), def.GetMode(i)) << i;
+        }
+    }
+}
+
 TEST(SxfSetLayers, StreamRoundTripResetsWorkingValues) {
     const TCSXFSetLAYERS t = Sample();
     for (bool framed : {false, true}) {

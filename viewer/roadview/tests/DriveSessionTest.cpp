@@ -377,13 +377,22 @@ TEST_F(DriveLoop, SightPointsPastEitherEndAreOutside) {
 
 TEST(Interference, CollectionsSkipDisabledAndNeverReportStopped) {
     TInterfereInfoList L;
-    L.Items = {
+    struct Row {
+        const char* name;
+        double s, e;
+        bool stoped, enabled;
+    } rows[] = {
         {"A", 100, 120, false, true},  // 0
         {"B", 110, 150, false, false}, // 1 disabled
         {"B", 90, 130, true, true},    // 2 already stopped at
         {"C", 125, 160, false, true},  // 3
         {"A", 300, 310, false, true},  // 4 outside
     };
+    for (const Row& r : rows) {
+        const int k = L.Add(r.name, r.s, r.e);
+        L.GetItems(k).Stoped = r.stoped;
+        L.GetItems(k).Enabled = r.enabled;
+    }
     const std::vector<std::string> gen{"A", "B", "C"};
     TInterfereIndexList out;
     std::int32_t first = 0, last = 0;
@@ -413,7 +422,7 @@ TEST(Interference, CollectionsSkipDisabledAndNeverReportStopped) {
 
 TEST_F(DriveLoop, RailwayDriveStopsWhereTheSightPointMeetsAnEntry) {
     TInterfereInfoList L;
-    L.Items = {{"橋脚", 400, 420, false, true}};
+    L.GetItems(L.Add("橋脚", 400, 420)).Enabled = true;
     s.RailwayHost = true;
     s.GenNames = {"橋脚"};
     s.InterfereOf = [&](TRDRouteData* r) { return r == &route ? &L : nullptr; };
@@ -423,7 +432,7 @@ TEST_F(DriveLoop, RailwayDriveStopsWhereTheSightPointMeetsAnEntry) {
     EXPECT_FALSE(s.Paused());
     At(19.2); // sight passes 400 (eye 320, sight 420)
     EXPECT_TRUE(s.Paused());
-    EXPECT_TRUE(L.Items[0].Stoped);
+    EXPECT_TRUE(L.GetItems(0).Stoped);
     // The eye is put where the sight point lies at the entry's start.
     EXPECT_NEAR(win.vp.eyeX, 300, 1e-6);
     EXPECT_EQ(s.InterfereList().Count(), 1);
