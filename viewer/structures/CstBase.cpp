@@ -145,11 +145,14 @@ void SkipBytes(TStream& S, std::int64_t n) {
     }
 }
 
-std::int32_t ReadCount(TStream& S, std::int64_t MinItemBytes, const char* What) {
+std::int32_t ReadCount(TStream& S, std::int64_t MinItemBytes) {
     std::int32_t n = 0;
     ReadRaw(S, n);
-    if (n < 0 || (MinItemBytes > 0 && n > BytesLeft(S) / MinItemBytes))
-        throw EReadError(std::string(What) + ": 件数が不正です (" + std::to_string(n) + ")");
+    if (n <= 0)
+        return 0;
+    // No more items than the bytes left can hold in full.
+    if (MinItemBytes > 0)
+        n = static_cast<std::int32_t>(std::min<std::int64_t>(n, BytesLeft(S) / MinItemBytes));
     return n;
 }
 

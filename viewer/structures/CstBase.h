@@ -164,7 +164,9 @@ protected:
 namespace cst {
 void WriteZeros(TStream& S, int n);
 void SkipBytes(TStream& S, std::int64_t n);
-std::int32_t ReadCount(TStream& S, std::int64_t MinItemBytes, const char* What);
+// An item count: negative as 0, and at most what the bytes left can hold
+// at MinItemBytes an item.
+std::int32_t ReadCount(TStream& S, std::int64_t MinItemBytes);
 void ReadBytes(TStream& S, void* p, std::int64_t n);
 void WriteBytes(TStream& S, const void* p, std::int64_t n);
 template <class T> void ReadRaw(TStream& S, T& v) {

@@ -157,7 +157,7 @@ void TCEBoxList::LoadFromStream(TStream& S) {
     Clear();
     try {
         cst::SkipBytes(S, sizeof(TCEBOXList_Rec));
-        const std::int32_t n = cst::ReadCount(S, kBoxMin, "ボックス");
+        const std::int32_t n = cst::ReadCount(S, kBoxMin);
         for (std::int32_t i = 0; i < n; ++i) {
             auto b = std::make_unique<TCEBoxData>();
             b->LoadFromStream(S);

@@ -340,7 +340,7 @@ void TCEBrdPierList::LoadBody(TStream& S, bool ABlockStm) {
         cst::ReadRaw(S, r);
         std::memset(r.Reserved, 0, sizeof r.Reserved);
         FDATA = r;
-        const std::int32_t n = cst::ReadCount(S, ABlockStm ? kPierMinBlock : kPierMinOld, "支点");
+        const std::int32_t n = cst::ReadCount(S, ABlockStm ? kPierMinBlock : kPierMinOld);
         FList.reserve(static_cast<std::size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
             auto p = std::make_unique<TCEBrdPierData>();
@@ -642,7 +642,7 @@ void TCEBrdList::ShiftItem(TCustomCEData& Item, double OldSta, double NewSta) {
 void TCEBrdList::LoadBody(TStream& S, bool ABlockStm) {
     Clear();
     try {
-        const std::int32_t n = cst::ReadCount(S, ABlockStm ? kBrdMinBlock : kBrdMinOld, "橋梁");
+        const std::int32_t n = cst::ReadCount(S, ABlockStm ? kBrdMinBlock : kBrdMinOld);
         for (std::int32_t i = 0; i < n; ++i) {
             auto b = std::make_unique<TCEBrdData>();
             b->LoadFromStream(S, ABlockStm);

@@ -404,7 +404,7 @@ void TCETnlList::LoadBody(TStream& S, bool ABlockStm) {
     Clear();
     try {
         cst::SkipBytes(S, sizeof(TCETnlList_Rec));
-        const std::int32_t n = cst::ReadCount(S, ABlockStm ? kTnlMinBlock : kTnlMinOld, "トンネル");
+        const std::int32_t n = cst::ReadCount(S, ABlockStm ? kTnlMinBlock : kTnlMinOld);
         for (std::int32_t i = 0; i < n; ++i) {
             auto t = std::make_unique<TCETnlData>();
             t->LoadFromStream(S, ABlockStm);
