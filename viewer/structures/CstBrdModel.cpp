@@ -1,7 +1,6 @@
 #include "viewer/structures/CstBrdModel.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
@@ -47,14 +46,6 @@ TMakePolyline To3D(const TMakePolyline& p, const TTeskXYD& at) {
     return q;
 }
 
-TTeskJSF_BLOCK* JsfBlock(TCSTRouteData& R) {
-    TJsfData* j = R.JsfData();
-    if (!j || R.JsfIdx() < 0 || R.JsfIdx() >= j->BlockCount())
-        return nullptr;
-    TJsfBlock* b = j->GetData(R.JsfIdx());
-    return b ? b->Memory() : nullptr;
-}
-
 double RailShift(TCSTRouteData& R, const TCEBrdData& B) {
     return R.IsRail() ? const_cast<TCEBrdData&>(B).dRLToSL() : 0.0;
 }
@@ -74,7 +65,7 @@ void TBrdSection::Clear() {
 bool CstRoadSection(TCSTRouteData& R, double ASta, double ARailShift, TMakePolyline& APoly, double& clJH) {
     TOfkSingleData rec;
     rec.Clear();
-    MakeOfkSingleData(rec, R.SyuData(), JsfBlock(R), R.OfkBlock(), ASta);
+    MakeOfkSingleData(rec, R.SyuData(), R.JsfBlock(), R.OfkBlock(), ASta);
     if (rec.Err)
         return false;
     APoly.Clear();

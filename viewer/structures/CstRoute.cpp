@@ -4,6 +4,7 @@
 #include "core/values/StaText.h"
 #include "engine/rail/RailList.h"
 #include "engine/roaddata/HeiData.h"
+#include "engine/roaddata/JsfData.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkData.h"
 #include "platform/mathul/Mathul.h"
@@ -132,6 +133,13 @@ TTeskOFK_BLOCK* TCSTRouteData::OfkBlock() const {
     if (!FOfkData || FOfkIdx < 0 || FOfkIdx >= FOfkData->BlockCount())
         return nullptr;
     return FOfkData->GetBlock(FOfkIdx);
+}
+
+TTeskJSF_BLOCK* TCSTRouteData::JsfBlock() const {
+    if (!FJsfData || FJsfIdx < 0 || FJsfIdx >= FJsfData->BlockCount())
+        return nullptr;
+    TJsfBlock* b = FJsfData->GetData(FJsfIdx);
+    return b ? b->Memory() : nullptr;
 }
 
 const THeiList& TCSTRouteData::BaseLines() const {

@@ -27,6 +27,7 @@ class TOfkData;
 class TRailList;
 class THeiList;
 struct TTeskOFK_BLOCK;
+struct TTeskJSF_BLOCK;
 
 class TCSTRouteData {
 public:
@@ -54,8 +55,9 @@ public:
     bool IsRail() const;
     int bNorimenFlg() const noexcept { return FbNorimenFlg; }
     bool IsHogoInclude() const noexcept { return FIsHogoInclude; }
-    // The selected width block; nil without one.
+    // The selected width block and vertical block; nil without one.
     TTeskOFK_BLOCK* OfkBlock() const;
+    TTeskJSF_BLOCK* JsfBlock() const;
 
     // 0 both found, 1 no skew, 2 no alignment point or no width data, 3 a
     // side not found (that side keeps dSta).

@@ -177,6 +177,32 @@ TEST(CstBrdModel, SectionsOutsideAndUninitialised) {
     EXPECT_THROW(MakeBrd3DList(o.stations, o.route, decks), EKelError);
 }
 
+TEST(CstBrdModel, WingPointsOfAbutments) {
+    BridgeRoute r;
+    TCEBrdData& b = r.ces.BrdList().GetItems(r.ces.BrdList().Add("W"));
+    b.SetdSta1(100);
+    b.SetdSta2(165);
+    b.InitData(true, 2); // abutments with wing walls
+    b.CalcStructModel(&r.route);
+    const TCEBrdPierData& a1 = b.PierList().First();
+    const TCEBrdPierData& a2 = b.PierList().Last();
+    ASSERT_TRUE(a1.IsCalcStruct);
+    ASSERT_TRUE(a2.IsCalcStruct);
+    EXPECT_EQ(a1.IsFb, 0);
+    EXPECT_EQ(a2.IsFb, 1);
+    // The deck edge 5 + 0.34 out; a wing of 10 from a point 1 m outside the
+    // abutment ends 10 along the edge: 99 - 10 and 166 + 10.
+    for (int lr = 0; lr < 2; ++lr) {
+        EXPECT_NEAR(std::fabs(a1.ParaXyd[lr].yy), 5.34, 1e-9);
+        EXPECT_NEAR(a1.GetWingSta(lr), 89, 1e-9);
+        EXPECT_NEAR(a2.GetWingSta(lr), 176, 1e-9);
+    }
+    // Piers have none and answer their own station.
+    const TCEBrdPierData& p = b.PierList().GetItems(1);
+    EXPECT_FALSE(p.IsCalcStruct);
+    EXPECT_EQ(p.GetWingSta(0), 120);
+}
+
 TEST(CstBrdModel, StationClipping) {
     TStaList src;
     src.SetStSta(0);

@@ -93,6 +93,25 @@ TEST(CstRoute, EdgePointsAndChords) {
     EXPECT_FALSE(r.route.CalcCordXyd(1, e.xx, e.yy, 500, 11, 10, w)) << "circle too small";
 }
 
+TEST(CstRoute, TunnelDefaultsFromTheRoadSection) {
+    StraightRoute r;
+    TCESData ces;
+    TCETnlData& t = ces.TnlList().GetItems(ces.TnlList().Add("T"));
+    t.SetdSta1(100);
+    t.SetdSta2(300);
+    ces.InitTnlList(TTnlRoadSection(r.route.SyuData(), r.route.JsfBlock(), r.route.OfkBlock()), true);
+    // The section runs from -5 to 5: xa -5.05, xb 5.05.
+    EXPECT_NEAR(t.dR1(), 5.05, 1e-12);
+    EXPECT_NEAR(t.dShiftE(), 0, 1e-12);
+    EXPECT_NEAR(t.GetTnlEnt(0).GetWallLen(0), 5.05 + 0.35 + 4.5, 1e-12);
+    TCETnlData& c = ces.TnlList().GetItems(ces.TnlList().Add("C"));
+    c.SetShapeType(tnlCube);
+    c.SetdSta1(400);
+    c.SetdSta2(500);
+    ces.InitTnlList(TTnlRoadSection(r.route.SyuData(), r.route.JsfBlock(), r.route.OfkBlock()), true);
+    EXPECT_NEAR(+c.TnlCubeSect().FdA, 10 + 0.8, 1e-12);
+}
+
 TEST(CstRoute, OffsetLinesAndDefaults) {
     StraightRoute r;
     THeiList l;
