@@ -3,12 +3,16 @@
 #include "core/base/Stream.h"
 #include "core/values/StaText.h"
 #include "engine/drawing/MakePolyline.h"
+#include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 #include "viewer/routecache/OfkSingleData.h"
+#include "viewer/slope/faces/AOExPoints.h"
+#include "viewer/tinclip/BezierPoints.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace kel {
 
@@ -60,6 +64,61 @@ bool TTnlRoadSection::Extent(double sta, double& xFirst, double& xLast, double& 
     }
     width = hi - lo;
     return true;
+}
+
+// Portal outlines -------------------------------------------------------------
+
+void TCETnlEntrance_Rec::calcSurfArea2D(double ACx, double ACy, double ACs, int se, double AW1, double AW2,
+                                        TMakePolyline A2DWall[2], TMakePolyline A2DFill[2],
+                                        TAOExPoints A2DFillArc[2]) const {
+    auto plan = [&](double u, double v) {
+        double x = 0, y = 0;
+        nubXY2Gbld(2, ACx, ACy, ACs, u, v, &x, &y);
+        return TPointX{x, y, 0};
+    };
+    const bool end = se != 0;
+    double T = std::fabs(dThicknessOfWall), S = std::fabs(GetSurfLen());
+    if (end)
+        T = -T, S = -S;
+    for (int i = 0; i < 2; ++i) {
+        const double W = i == 0 ? AW1 : AW2;
+        A2DWall[i].Clear();
+        A2DFill[i].Clear();
+        A2DFillArc[i].Clear();
+        A2DWall[i].AddPoint(plan(0, W));
+        A2DWall[i].AddPoint(plan(T, W));
+        const double R = GetSurfR(i);
+        if (!(R >= 0.1)) {
+            A2DFill[i].AddPoint(plan(T, W));
+            A2DFill[i].AddPoint(plan(T + S, W));
+            continue;
+        }
+        double Ru = std::min(R, GetSurfLen());
+        if (end)
+            Ru = -Ru;
+        const double Rv = i == 1 ? -R : R;
+        const double step = std::min(0.2 * R, 0.5);
+        const double a0 = ACs;
+        const double a1 = (se == 0) == (i == 0) ? ACs + std::numbers::pi / 2 : ACs - std::numbers::pi / 2;
+        const TPointX Pa = plan(T + S - Ru, W), Pb = plan(T + S, W + Rv);
+        if (!end) {
+            aoBezierPolyLine(Pa, Pb, a0, a1, step, A2DFillArc[i]);
+        } else {
+            TAOExPoints tmp;
+            aoBezierPolyLine(Pb, Pa, a1, a0, step, tmp);
+            A2DFillArc[i].AddPoints(tmp, true, false);
+        }
+        auto* first = new TAOExPoint(&A2DFillArc[i]);
+        first->dx = Pa.dX, first->dy = Pa.dY, first->dSS = a0;
+        A2DFillArc[i].Insert(0, first);
+        auto* last = new TAOExPoint(&A2DFillArc[i]);
+        last->dx = Pb.dX, last->dy = Pb.dY, last->dSS = a1;
+        A2DFillArc[i].Add(last);
+        if (GetSurfLen() > R) {
+            A2DFill[i].AddPoint(plan(T, W));
+            A2DFill[i].AddPoint(Pa);
+        }
+    }
 }
 
 // Box-shaped section ------------------------------------------------------------

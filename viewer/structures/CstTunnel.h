@@ -13,6 +13,8 @@ namespace kel {
 
 struct TTeskJSF_BLOCK;
 struct TTeskOFK_BLOCK;
+class TMakePolyline;
+class TAOExPoints;
 
 enum TCstTnlShapeType : std::uint8_t { tnlNone = 0, tnl3Circles = 1, tnlCube = 2 };
 
@@ -70,6 +72,14 @@ struct TCETnlEntrance_Rec {
     void SetSurfR(int lr, double v) { dWallLen[0][4 + (lr & 1)] = v; }
     bool AutoWall() const { return bAutoWall[0] != 0; }
     void SetAutoWall(bool v) { bAutoWall[0] = bAutoWall[1] = v ? 1 : 0; }
+
+    // Plan outlines of the portal's wall and backfill on both sides, about
+    // the portal point (ACx, ACy) with the tunnel axis direction ACs; se 1
+    // the end portal (the backfill lies behind it). AW1, AW2 the wall
+    // offsets of the left and right side. A2DFillArc gets the rounded
+    // backfill corner of a side with a corner radius of 0.1 or more.
+    void calcSurfArea2D(double ACx, double ACy, double ACs, int se, double AW1, double AW2,
+                        TMakePolyline A2DWall[2], TMakePolyline A2DFill[2], TAOExPoints A2DFillArc[2]) const;
 };
 static_assert(sizeof(TCETnlEntrance_Rec) == 601);
 

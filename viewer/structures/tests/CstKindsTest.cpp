@@ -7,6 +7,7 @@
 
 #include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
+#include "viewer/slope/faces/AOExPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,54 @@ TEST(CstTunnel, ReversingKeepsBackfillValuesAndTwiceGivesTheBytesBack) {
     EXPECT_EQ(t.GetnWallType(1, 0), 2);
     t.SwapEnt();
     EXPECT_EQ(Bytes(t), before);
+}
+
+double Dist(const TPointX& a, const TPointX& b) {
+    return std::hypot(a.dX - b.dX, a.dY - b.dY);
+}
+
+TEST(CstTunnel, PortalPlanOutlines) {
+    TCETnlEntrance_Rec e{};
+    e.dThicknessOfWall = 0.7;
+    e.SetSurfLen(6);
+    TMakePolyline wall[2], fill[2];
+    TAOExPoints arc[2];
+    // No corner radius: straight backfill lines of SurfLen in line with the wall.
+    e.calcSurfArea2D(100, 200, 0.3, 0, -6, 6, wall, fill, arc);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(wall[i].Count(), 2);
+        ASSERT_EQ(fill[i].Count(), 2);
+        EXPECT_NEAR(Dist(wall[i][0], wall[i][1]), 0.7, 1e-12);
+        EXPECT_NEAR(Dist(fill[i][0], fill[i][1]), 6, 1e-12);
+        EXPECT_NEAR(Dist(wall[i][0], fill[i][1]), 6.7, 1e-12);
+        EXPECT_EQ(arc[i].Count(), 0);
+    }
+    EXPECT_NEAR(Dist(wall[0][0], wall[1][0]), 12, 1e-12);
+    EXPECT_NEAR(Dist(wall[0][0], TPointX{100, 200, 0}), 6, 1e-12);
+    // Radius 12 with SurfLen 6: Ru is 6, no straight backfill line.
+    e.SetSurfR(0, 12);
+    e.SetSurfR(1, 12);
+    e.calcSurfArea2D(100, 200, 0.3, 0, -6, 6, wall, fill, arc);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(fill[i].Count(), 0);
+        ASSERT_GT(arc[i].Count(), 2);
+        const TPointX a = arc[i].FirstPoint()->PntX(), b = arc[i].LastPoint()->PntX();
+        EXPECT_NEAR(Dist(a, wall[i][1]), 0, 1e-12) << "the arc starts at the wall end";
+        EXPECT_NEAR(Dist(a, b), std::hypot(6.0, 12.0), 1e-9);
+        EXPECT_NEAR(arc[i].FirstPoint()->dSS, 0.3, 1e-12);
+        EXPECT_NEAR(std::fabs(arc[i].LastPoint()->dSS - 0.3), kPi / 2, 1e-12);
+    }
+    // The end portal: the backfill behind it, a straight part of 6 - 2.
+    e.SetSurfR(0, 2);
+    e.SetSurfR(1, 0.05);
+    e.calcSurfArea2D(0, 0, 0, 1, -6, 6, wall, fill, arc);
+    ASSERT_EQ(fill[0].Count(), 2);
+    EXPECT_NEAR(Dist(fill[0][0], fill[0][1]), 4, 1e-12);
+    EXPECT_NEAR(Dist(arc[0].FirstPoint()->PntX(), fill[0][1]), 0, 1e-12);
+    EXPECT_NEAR(Dist(arc[0].FirstPoint()->PntX(), arc[0].LastPoint()->PntX()), std::hypot(2.0, 2.0), 1e-9);
+    EXPECT_NEAR(Dist(wall[0][1], wall[1][1]), 12, 1e-12);
+    EXPECT_EQ(arc[1].Count(), 0) << "a radius below 0.1 is square";
+    EXPECT_NEAR(Dist(fill[1][0], fill[1][1]), 6, 1e-12);
 }
 
 TEST(CstTunnel, StreamForms) {
