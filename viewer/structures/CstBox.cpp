@@ -145,6 +145,18 @@ void TCEBoxData::SaveToStream(TStream& S) const {
     cst::WriteBytes(S, ID().data(), 16);
 }
 
+TPointX BoxEdgePoint(const TCEBoxData& B, int e, int s, double ext, double shift) {
+    const TCEBoxSection_Rec& S = B.BoxSect();
+    double w = (S.dA / 2 + S.dT3) * B.SyahiCalc(e) + ext;
+    if (s == 1)
+        w = -w;
+    const TPointX p = B.GetBoxPntSE(e);
+    double x = 0, y = 0, ox = 0, oy = 0;
+    nubXY2Gbld(2, p.dX, p.dY, B.GetdHonSS(e), -w, 0, &x, &y);
+    nubXY2Gbld(2, x, y, B.dBoxSS(), e == 1 ? -shift : shift, 0, &ox, &oy);
+    return TPointX{ox, oy, 0};
+}
+
 void TCEBoxList::Assign(const TCEBoxList& Source) {
     if (&Source == this)
         return;

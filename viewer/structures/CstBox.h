@@ -121,6 +121,10 @@ private:
     double FWLWR[2] = {0, 0};
 };
 
+// Culvert edge point of end e, side s: ext beyond the box edge along the
+// crossing direction, shift along the culvert axis (negated at end 1); Z 0.
+TPointX BoxEdgePoint(const TCEBoxData& ABox, int e, int s, double ext, double shift);
+
 class TCEBoxList : public TCustomCEList {
 public:
     TCEBoxList() { Clear(); }

@@ -225,13 +225,7 @@ void TCSTBoxCalcData::ClampRange() {
 }
 
 TPointX TCSTBoxCalcData::GetBoxEdgePoint(int e, int s, double ext, double shift) const {
-    const TCEBoxSection_Rec& S = FBoxData.BoxSect();
-    double w = (S.dA / 2 + S.dT3) * FBoxData.SyahiCalc(e) + ext;
-    if (s == 1)
-        w = -w;
-    const TPointX p = FBoxData.GetBoxPntSE(e);
-    const TPointX q = Moved(p.dX, p.dY, FBoxData.GetdHonSS(e), -w);
-    return Moved(q.dX, q.dY, FBoxData.dBoxSS(), e == 1 ? -shift : shift);
+    return BoxEdgePoint(FBoxData, e, s, ext, shift);
 }
 
 void TCSTBoxCalcData::CalcCommon() {

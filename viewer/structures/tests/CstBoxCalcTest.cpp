@@ -2,6 +2,11 @@
 // with 5 m on each side, and straight crossing roads of 100 m through a
 // point of it at a given angle and height.
 #include "viewer/structures/CstBoxCalc.h"
+#include "viewer/structures/CstBoxModel.h"
+#include "viewer/structures/CstRoute.h"
+
+#include "engine/section/OfkData.h"
+#include "platform/sys/KelError.h"
 
 #include "alignment/tests/SorvanTestSupport.h"
 #include "viewer/routecache/tests/RoadFixture.h"
@@ -194,6 +199,96 @@ TEST(CstBoxCalc, DefaultSizesFromTheCrossingHeight) {
         EXPECT_EQ(+b.BoxSect().dDW, 0);
         EXPECT_EQ(b.GetdH(0, 1), 6.5);
     }
+}
+
+// The 3D culvert after the calculation: frames at both ends, foundation,
+// top slab and wings.
+struct Built {
+    Site site;
+    TTeskOFK root{};
+    TOfkData ofk;
+    TCSTRouteData route;
+    TStaList stations;
+    TCEBox3DList boxes;
+    explicit Built(double deg) {
+        site.Cross(500, deg, 20);
+        TCEBoxData& b = site.Box(490, 510);
+        TCSTBoxCalc calc;
+        calc.InitCommon(site.Routes(), &site.ces);
+        TCSTBoxCalcData init(calc, b, -1);
+        double th1, th2;
+        init.CalcInitSize(th1, th2);
+        b.SetdTH(0, th1);
+        b.SetdTH(1, th2);
+        b.SetdL(0, 0, 2);
+        calc.BoxCalc(site.Routes(), &site.ces);
+        root.bnn = 1;
+        root.BLOCK = site.road.Ofk();
+        ofk.SetShareData(&root);
+        route.Init("r.ARA", site.road.Syu(), nullptr, &ofk, nullptr, &site.ces, -1, 0, -1, true);
+        stations.SetStSta(0);
+        stations.SetEdSta(1000);
+        for (int s = 0; s <= 1000; s += 10)
+            stations.Add(s);
+        MakeBox3DList(&stations, route, boxes);
+    }
+};
+
+TEST(CstBoxModel, FramesFoundationTopAndWings) {
+    Built w(90);
+    ASSERT_EQ(w.boxes.Count(), 1);
+    TCEBox3D& b = w.boxes.GetItems(0);
+    const TCEBoxSection_Rec& S = w.site.ces.BoxList().GetItems(0).BoxSect();
+    EXPECT_TRUE(b.IsNOERROR);
+    ASSERT_EQ(b.StaList().Count(), 2);
+    ASSERT_EQ(b.PolyListD().Count(), 2);
+    const TMakePolyline& f = b.PolyListD().Items(0);
+    ASSERT_EQ(f.Count(), 22);
+    EXPECT_EQ(b.PolyListD().Items(1).Count(), 22);
+    // Square: the frame is symmetric about the culvert axis (y = 0 here),
+    // the outer walls at +-(A/2 + T3) and the haunches at +-(A/2 - H2).
+    const double o = S.dA / 2 + S.dT3;
+    EXPECT_NEAR(std::fabs(f[1].dY), o, 1e-9);
+    EXPECT_NEAR(f[1].dY, -f[19].dY, 1e-9);
+    EXPECT_NEAR(std::fabs(f[5].dY), S.dA / 2 - S.dH2, 1e-9);
+    EXPECT_NEAR(f[5].dY, -f[16].dY, 1e-9);
+    EXPECT_NEAR(f[0].dX, 490, 1e-9);
+    EXPECT_NEAR(f[2].dZ - f[1].dZ, S.dB + S.dT1 + S.dT2, 1e-9);
+    // The foundation centred under the frame, dKW wide.
+    const TMakePolyline& k = b.PolyListKH().Items(0);
+    ASSERT_EQ(k.Count(), 5);
+    EXPECT_NEAR(std::hypot(k[1].dX - k[0].dX, k[1].dY - k[0].dY), S.dKW, 1e-9);
+    EXPECT_NEAR(k[0].dY, -k[1].dY, 1e-9);
+    // The top slab as two triangles, the top lines from end to end.
+    EXPECT_EQ(b.PolyBoxTemba().Count(), 2);
+    EXPECT_EQ(b.BoxTenbaArea().Count(), 6);
+    EXPECT_EQ(b.BoxTembaLineL().Items(0).Count(), 2);
+    EXPECT_NEAR(b.BoxTembaLineL().Items(0)[0].dZ, f[2].dZ, 1e-9);
+    // Wings: the wall above the slab twice, one end wall apart; the station twice.
+    for (int e = 0; e < 2; ++e) {
+        TCEBoxWing3D& g = b.GetBoxWing3D(e);
+        EXPECT_TRUE(g.IsNOERROR);
+        ASSERT_EQ(g.PolyListTH().Count(), 2);
+        EXPECT_NEAR(std::fabs(g.PolyListTH().Items(0)[0].dX - g.PolyListTH().Items(1)[0].dX), 0.5, 1e-9);
+        EXPECT_EQ(g.StaList().Count(), 2);
+        EXPECT_EQ(g.GetPoltListW(0).Count(), 2);
+        EXPECT_EQ(g.GetPoltListW(1).Items(0).Count(), 5);
+    }
+    EXPECT_EQ(b.GetBoxWing3D(0).Name, "起点側ウイング");
+    EXPECT_EQ(b.GetBoxWing3D(1).Name, "終点側ウイング");
+}
+
+TEST(CstBoxModel, SkewedFramesWidenAndFailuresRaise) {
+    Built w(60);
+    TCEBox3D& b = w.boxes.GetItems(0);
+    const TCEBoxSection_Rec& S = w.site.ces.BoxList().GetItems(0).BoxSect();
+    const TMakePolyline& f = b.PolyListD().Items(0);
+    const double k = 1.154701;
+    EXPECT_NEAR(std::hypot(f[1].dX - f[0].dX, f[1].dY - f[0].dY), k * (S.dA / 2 + S.dT3), 1e-9);
+    EXPECT_NEAR(std::hypot(f[5].dX - f[0].dX, f[5].dY - f[0].dY), k * (S.dA / 2 - S.dH2), 1e-9);
+    // A culvert off the route cannot be built.
+    w.site.ces.BoxList().GetItems(0).SetdSta2(1200);
+    EXPECT_THROW(MakeBox3DList(&w.stations, w.route, w.boxes), EKelError);
 }
 
 } // namespace
