@@ -153,6 +153,22 @@ TEST(CstBrdModel, NoseStationSplitsTheDeck) {
     EXPECT_EQ(Stations(decks.GetItems(1).StaList()), (std::vector<double>{130 + 1e-5, 140, 150, 160, 165}));
 }
 
+TEST(CstBrdModel, ANoseAtTheBridgeEndDoesNotBuildTheDeckTwice) {
+    // A piece closed after the end station (bit 25 at 165) leaves a last
+    // piece starting at the index after the bridge: it holds only the
+    // stations from there on, not the whole bridge again.
+    BridgeRoute r;
+    r.AddBridge(100, 165);
+    r.stations.SetKinds(r.stations.IndexOf(165), TStaKinds{25});
+    TCEBrd3DList decks;
+    MakeBrd3DList(r.stations, r.route, decks);
+    ASSERT_EQ(decks.Count(), 2);
+    EXPECT_EQ(Stations(decks.GetItems(0).StaList()),
+              (std::vector<double>{100, 110, 120, 130, 140, 150, 160, 165}));
+    EXPECT_FALSE(decks.GetItems(1).IsNOERROR);
+    EXPECT_EQ(decks.GetItems(1).StaList().Count(), 0);
+}
+
 TEST(CstBrdModel, SectionsOutsideAndUninitialised) {
     BridgeRoute r;
     TCEBrdData& b = r.AddBridge(100, 165);
