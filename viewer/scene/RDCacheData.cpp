@@ -75,16 +75,31 @@ TOrvODNNRData* OdnModelOf(TRDRoute* R) {
 
 } // namespace
 
-void* TTeskRDCacheData::GetCLMData() {
-    const TRDRouteServices* sv = FRDData ? FRDData->Services() : nullptr;
+namespace {
+
+// The structure and clearance readers in the route's reader chain.
+TClmDataReaders* ClmReadersOf(const TRDRouteData* R) {
+    const TRDRouteServices* sv = R ? R->Services() : nullptr;
     IRDDesignDataReaders* r = sv ? sv->Readers : nullptr;
     while (r) {
         if (auto* clm = dynamic_cast<TClmDataReaders*>(r))
-            return clm->Data(*FRDData);
+            return clm;
         auto* odn = dynamic_cast<TOdnDataReaders*>(r);
         r = odn ? odn->Next() : nullptr;
     }
     return nullptr;
+}
+
+} // namespace
+
+void* TTeskRDCacheData::GetCLMData() {
+    TClmDataReaders* clm = ClmReadersOf(FRDData);
+    return clm ? clm->Data(*FRDData) : nullptr;
+}
+
+void* TTeskRDCacheData::GetCesData() {
+    TClmDataReaders* clm = ClmReadersOf(FRDData);
+    return clm ? clm->CesData(*FRDData) : nullptr;
 }
 
 void* TTeskRDCacheData::GetOdnNrData() {

@@ -43,6 +43,8 @@ public:
     // The route's clearance envelope data (a TCLMData) from the clearance
     // reader of the route's design-data readers; nil without one.
     void* GetCLMData() override;
+    // The route's structure data (a TCESData), nil before it was read.
+    void* GetCesData() override;
     bool OdnNrDataIsData() override;
     // The width-edge rows (a TAOPtnFkEdgeList) of side lr of that model.
     void* GetFkEdge(int lr) override;

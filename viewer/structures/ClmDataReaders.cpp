@@ -3,6 +3,12 @@
 namespace kel {
 
 void TClmDataReaders::LoadStructures(TRDRouteData& Route, const std::string& FileName) {
+    std::unique_ptr<TCESData>& d = FCes[&Route];
+    if (!d)
+        d = std::make_unique<TCESData>();
+    d->Clear();
+    if (!d->LoadFromFile(FileName))
+        d->Clear();
     if (FNext)
         FNext->LoadStructures(Route, FileName);
 }
@@ -31,6 +37,7 @@ void TClmDataReaders::LoadNorimen3D(TRDRouteData& Route, const std::string& File
 
 void TClmDataReaders::Forget(const TRDRouteData& Route) noexcept {
     FData.erase(&Route);
+    FCes.erase(&Route);
     if (FNext)
         FNext->Forget(Route);
 }
@@ -38,6 +45,11 @@ void TClmDataReaders::Forget(const TRDRouteData& Route) noexcept {
 TCLMData* TClmDataReaders::Data(const TRDRouteData& Route) const {
     const auto it = FData.find(&Route);
     return it == FData.end() ? nullptr : it->second.get();
+}
+
+TCESData* TClmDataReaders::CesData(const TRDRouteData& Route) const {
+    const auto it = FCes.find(&Route);
+    return it == FCes.end() ? nullptr : it->second.get();
 }
 
 } // namespace kel

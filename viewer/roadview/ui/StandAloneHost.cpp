@@ -25,6 +25,7 @@ TStandAloneHost::TStandAloneHost()
     FServices.Slopes = &FSlopes;
     FServices.Noses = &FNoses;
     FServices.Railway = &FRailway;
+    FServices.Structures = &FStructures;
     FServices.Readers = &FReaders;
     FServices.Norimen3D = &FNorimen3D;
     FServices.Earthwork = &FEarthwork;

@@ -16,6 +16,7 @@
 #include "viewer/slope/SlopeServices.h"
 #include "viewer/slopegen/Norimen3DReaders.h"
 #include "viewer/structures/ClmDataReaders.h"
+#include "viewer/structures/CstServices.h"
 
 #include <string>
 
@@ -44,6 +45,7 @@ private:
     TRDNoseSetup FNoses;
     TRDRailwayServices FRailway;
     TClmDataReaders FClmReaders;
+    TCstStructureServices FStructures{FClmReaders};
     TNorimen3DReaders FNorimen3D{&FClmReaders};
     TOdnDataReaders FReaders{&FNorimen3D};
     TEarthworkSettings FEarthwork;

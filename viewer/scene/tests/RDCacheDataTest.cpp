@@ -195,8 +195,14 @@ TEST(RDCacheList, ClearanceDataOfTheRoute) {
     EXPECT_EQ(d, clm.Data(*r));
     EXPECT_TRUE(d->Enabled());
     EXPECT_EQ(d->DIMList().Count(), 2);
+    // The structure data come from the same readers.
+    EXPECT_EQ(c->GetCesData(), nullptr);
+    readers.LoadStructures(*r, ara);
+    EXPECT_EQ(c->GetCesData(), clm.CesData(*r));
+    EXPECT_NE(c->GetCesData(), nullptr);
     r->SetServices(nullptr);
     EXPECT_EQ(c->GetCLMData(), nullptr);
+    EXPECT_EQ(c->GetCesData(), nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     SetProjectLibProvider(old);

@@ -1,0 +1,465 @@
+#include "viewer/structures/CstBrdModel.h"
+
+#include "alignment/Sorvan.h"
+#include "engine/section/OfkData.h"
+#include "platform/mathul/Mathul.h"
+#include "platform/sys/KelError.h"
+#include "viewer/routecache/OfkSingleData.h"
+#include "viewer/structures/CesData.h"
+#include "viewer/structures/CstRoute.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kel {
+
+namespace {
+
+constexpr double kHalfTol = 0.5e-6;
+constexpr double kNoseGap = 1e-5;
+
+bool InOpen(double a, double b, double x) {
+    return a - kHalfTol < x && x < b + kHalfTol;
+}
+
+double LowestY(const TMakePolyline& p) {
+    double m = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < p.Count(); ++i)
+        m = std::min(m, p[i].dY);
+    return m;
+}
+
+void AddSta(TStaList& L, double sta) {
+    L.Add(sta, 0, TStaKinds{0}, 0);
+}
+
+void Close(TMakePolyline& p) {
+    if (p.Count() > 0)
+        p.AddPoint(p.First());
+}
+
+TMakePolyline To3D(const TMakePolyline& p, const TTeskXYD& at) {
+    TMakePolyline q;
+    q.Assign(p);
+    q.ConvertSectionTo3D(at.xc, at.yc, at.sc, 0);
+    return q;
+}
+
+double RailShift(TCSTRouteData& R, const TCEBrdData& B) {
+    return R.IsRail() ? const_cast<TCEBrdData&>(B).dRLToSL() : 0.0;
+}
+
+} // namespace
+
+void TBrdSection::Clear() {
+    PolyB2D.Clear();
+    PolyB.Clear();
+    PolyX.Clear();
+    for (int s = 0; s < 2; ++s) {
+        PolyBLR[s].Clear();
+        PolyXLR[s].Clear();
+    }
+}
+
+bool CstRoadSection(TCSTRouteData& R, double ASta, double ARailShift, TMakePolyline& APoly, double& clJH) {
+    TOfkSingleData rec;
+    rec.Clear();
+    MakeOfkSingleData(rec, R.SyuData(), R.JsfBlock(), R.OfkBlock(), ASta);
+    if (rec.Err)
+        return false;
+    APoly.Clear();
+    clJH = rec.clJH;
+    if (R.IsRail()) {
+        rec.MakePolyLine(-1, APoly, false, true);
+        for (int i = 0; i < APoly.Count(); ++i) {
+            TPointX p = APoly[i];
+            p.dY -= ARailShift;
+            APoly.SetPoint(i, p);
+        }
+    } else {
+        rec.MakePolyLine(-1, APoly, true, true);
+    }
+    return APoly.Count() > 0;
+}
+
+void MakeBrdEdgeShape(const TCEBrdSection_Rec& S, int s, double X, double Y, double T, double D,
+                      TMakePolyline& AShape, TMakePolyline& AClip) {
+    const int side = s & 1;
+    double d[7];
+    for (int i = 0; i < 7; ++i)
+        d[i] = std::fabs(S.dLen[side][i]);
+    AShape.Clear();
+    double H;
+    switch (S.nType[side]) {
+    case 1:
+    case 2:
+        for (auto [x, y] : {std::pair{X, T},
+                            {X, Y + d[4]},
+                            {X - d[0], Y + d[4] + d[5]},
+                            {X - d[0] - d[1], Y + d[3]},
+                            {X - d[0] - d[1] - d[2], Y + d[3]},
+                            {X - d[0] - d[1] - d[2], D},
+                            {X, D}})
+            AShape.AddPoint(x, y, 0);
+        H = Y + d[3];
+        break;
+    case 3:
+        for (auto [x, y] : {std::pair{X, T},
+                            {X, Y},
+                            {X - d[0], Y + d[2]},
+                            {X - d[0] - d[1], Y + d[2]},
+                            {X - d[0] - d[1], D},
+                            {X, D}})
+            AShape.AddPoint(x, y, 0);
+        H = Y + d[2];
+        break;
+    default:
+        if (d[0] >= 0.001 || d[1] >= 0.001)
+            for (auto [x, y] : {std::pair{X, T}, {X, Y + d[1]}, {X - d[0], Y + d[1]}, {X - d[0], D}, {X, D}})
+                AShape.AddPoint(x, y, 0);
+        else
+            for (auto [x, y] : {std::pair{X, T}, {X, D}})
+                AShape.AddPoint(x, y, 0);
+        H = Y + d[1];
+        break;
+    }
+    const TPointX p0 = AShape.First();
+    const TPointX pn = AShape[AShape.Count() - 2];
+    AClip.Clear();
+    AClip.AddPoint(p0.dX - d[0], H + 10.2, 0);
+    AClip.AddPoint(pn.dX, H + 10, 0);
+    AClip.AddPoint(pn.dX, D - 0.2, 0);
+    AClip.AddPoint(p0.dX - d[0], D - 0.4, 0);
+    if (side == 1) {
+        AShape.FlipX(X);
+        AClip.FlipX(X);
+    }
+}
+
+bool GetBrdSection(TBrdSection& A, double ASta, TCSTRouteData& R, int nBrd, const TCstDirData* ADir) {
+    A.Clear();
+    const TCEBrdData& B = R.CESData()->BrdList().GetItems(nBrd);
+    if (!B.bInitFlg() || ASta < B.dSta1() - kHalfTol || ASta > B.dSta2() + kHalfTol)
+        return false;
+    const double r = RailShift(R, B);
+    int base = 0;
+    double t[2] = {ASta, ASta};
+    if (ADir)
+        ADir->convertSta(ASta, base, t);
+    A.dSta = ASta;
+    int idx;
+    A.IsPier = B.PierList().FindSta(ASta, idx);
+    const TCEBrdSection_Rec& S = B.BrdSect();
+    double m[2], x[2], y[2];
+    TTeskXYD at[2]{};
+    for (int s = 0; s < 2; ++s) {
+        const double u = std::isnan(t[s]) ? t[1 - s] : t[s];
+        if (orvSyuXYD1(R.SyuData(), nullptr, u, &at[s]) != 0)
+            return false;
+        TMakePolyline road;
+        double cl = 0;
+        if (!CstRoadSection(R, u, r, road, cl))
+            return false;
+        if (s == base) {
+            A.Xyd = at[s];
+            A.dZ = cl - r;
+        }
+        m[s] = LowestY(road);
+        const TPointX e = s == 0 ? road.First() : road.Last();
+        x[s] = e.dX;
+        y[s] = e.dY;
+        if (S.nType[s] == 1) {
+            const double in = std::fabs(S.dLen[s][0]);
+            x[s] += s == 0 ? in : -in;
+            y[s] = road.FindXtoY(x[s]);
+        }
+    }
+    const double T = R.IsRail() ? std::min(m[0], m[1]) : std::min(m[0], m[1]) - 0.1;
+    const double D = T - B.dHeight();
+    TMakePolyline shape[2], clip[2];
+    for (int s = 0; s < 2; ++s) {
+        if (std::isnan(t[s])) {
+            for (TMakePolyline* p : {&shape[s], &clip[s]}) {
+                p->AddPoint(0, T, 0);
+                p->AddPoint(0, D, 0);
+            }
+        } else {
+            MakeBrdEdgeShape(S, s, x[s], y[s], T, D, shape[s], clip[s]);
+        }
+    }
+    A.PolyB2D.Assign(shape[0]);
+    for (int i = shape[1].Count() - 1; i >= 0; --i)
+        A.PolyB2D.AddPoint(shape[1][i]);
+    Close(A.PolyB2D);
+    TMakePolyline s3[2], c3[2];
+    for (int s = 0; s < 2; ++s) {
+        // The side's own alignment point: a bent side lies at its own station.
+        TTeskXYD p = at[s];
+        if (!std::isnan(t[s]) && orvSyuXYD1(R.SyuData(), nullptr, t[s], &p) != 0)
+            return false;
+        s3[s] = To3D(shape[s], p);
+        c3[s] = To3D(clip[s], p);
+    }
+    for (int s = 0; s < 2; ++s) {
+        A.PolyBLR[s].Assign(s3[s]);
+        A.PolyXLR[s].Assign(c3[s]);
+        if (s == 1) {
+            A.PolyBLR[s].Reverse();
+            A.PolyXLR[s].Reverse();
+        }
+        Close(A.PolyBLR[s]);
+        Close(A.PolyXLR[s]);
+    }
+    A.PolyB.AddPoint(s3[0].First());
+    A.PolyB.AddPoint(s3[0].Last());
+    A.PolyB.AddPoint(s3[1].Last());
+    A.PolyB.AddPoint(s3[1].First());
+    Close(A.PolyB);
+    A.PolyX.AddPoint(c3[1].Last());
+    A.PolyX.AddPoint(c3[1].First());
+    A.PolyX.AddPoint(c3[0].First());
+    A.PolyX.AddPoint(c3[0].Last());
+    Close(A.PolyX);
+    return true;
+}
+
+bool ClipStaList(const TStaList& ASrc, double ASta1, double ASta2, TStaList& ADst) {
+    if (ASrc.Count() < 2)
+        return false;
+    const double first = ASrc[0], last = ASrc[ASrc.Count() - 1];
+    if (ASta2 < first - kHalfTol || ASta1 > last + kHalfTol)
+        return false;
+    const double a = std::max(ASta1, first), b = std::min(ASta2, last);
+    if (!(a < b - kHalfTol))
+        return false;
+    ADst.Clear();
+    ADst.SetStSta(a);
+    ADst.SetEdSta(b);
+    for (int i = 0; i < ASrc.Count(); ++i)
+        AddSta(ADst, ASrc[i]);
+    AddSta(ADst, a);
+    AddSta(ADst, b);
+    ADst.Sort();
+    ADst.DeleteDup();
+    return ADst.Count() > 1;
+}
+
+bool MakeBrdStaList(const TStaList& ASrc, const TCEBrdPierList& APiers, const TCstDirList& ADirs,
+                    double ASta1, double ASta2, TStaList& ADst) {
+    if (!ClipStaList(ASrc, ASta1, ASta2, ADst))
+        return false;
+    for (int i = 0; i < APiers.Count(); ++i)
+        AddSta(ADst, APiers.GetItems(i).dSta());
+    for (int i = 0; i < ADirs.Count(); ++i)
+        for (double s : ADirs.GetItems(i).LRSta)
+            AddSta(ADst, s);
+    ADst.Sort();
+    ADst.DeleteDup();
+    return ADst.Count() > 1;
+}
+
+void MakeBrdDeck3D(const TStaList& APiece, TCSTRouteData& R, int nBrd, TCEBrd3D& ADeck,
+                   const TCstDirList& ADirs) {
+    const TCEBrdData& B = R.CESData()->BrdList().GetItems(nBrd);
+    if (!B.bInitFlg())
+        return;
+    ADeck.Name = B.Name();
+    TStaList st;
+    if (!MakeBrdStaList(APiece, B.PierList(), ADirs, B.dSta1(), B.dSta2(), st)) {
+        ADeck.IsNOERROR = false;
+        return;
+    }
+    TBrdSection sec;
+    for (int i = 0; i < st.Count(); ++i) {
+        const double s = st[i];
+        const int d = ADirs.IndexOfRange(s);
+        if (d >= 0) {
+            if (!GetBrdSection(sec, s, R, nBrd, &ADirs.GetItems(d)))
+                continue;
+        } else if (!GetBrdSection(sec, s, R, nBrd, nullptr)) {
+            throw EKelError("GetBrdSection失敗");
+        }
+        ADeck.PolyListD().Items(ADeck.PolyListD().Add()).Assign(sec.PolyB);
+        ADeck.PolyListX().Items(ADeck.PolyListX().Add()).Assign(sec.PolyX);
+        for (int lr = 0; lr < 2; ++lr) {
+            ADeck.GetPolyListDLR(lr).Items(ADeck.GetPolyListDLR(lr).Add()).Assign(sec.PolyBLR[lr]);
+            ADeck.GetPolyListXLR(lr).Items(ADeck.GetPolyListXLR(lr).Add()).Assign(sec.PolyXLR[lr]);
+        }
+        TStaList& out = ADeck.StaList();
+        const int k = out.Count();
+        out.Add(s, sec.IsPier ? 1 : 0, TStaKinds{0}, 0);
+        if (out.Count() > k) {
+            TStaRec& rec = out.StaRec(out.Count() - 1);
+            rec.dX = sec.Xyd.xc;
+            rec.dY = sec.Xyd.yc;
+            rec.dS = sec.Xyd.sc;
+            rec.dZ = sec.dZ;
+        }
+    }
+    ADeck.IsNOERROR = st.Count() > 1;
+}
+
+void MakePier3D(double AFirst, double ALast, TCSTRouteData& R, const TCEBrdData& B, const TCEBrdPierData& P,
+                TCEPier3D& A) {
+    A.PolyListD1().Clear();
+    A.PolyListD2().Clear();
+    A.Data.IsNOERROR = false;
+    const TCEBrdPierData_Rec& d = P.Data();
+    const double W = d.dLen[2];
+    if (W == 0)
+        return;
+    A.Name = P.Name();
+    const double s = P.dSta();
+    if (!B.bInitFlg() || !InOpen(AFirst, ALast, s))
+        return;
+    const double r = RailShift(R, B);
+    TMakePolyline road;
+    double cl = 0;
+    TTeskXYD at{};
+    if (!CstRoadSection(R, s, r, road, cl) || orvSyuXYD1(R.SyuData(), nullptr, s, &at) != 0)
+        return;
+    const double c = std::cos(P.PlotAngle());
+    if (c != 0)
+        for (int i = 0; i < road.Count(); ++i) {
+            TPointX p = road[i];
+            p.dX /= c;
+            road.SetPoint(i, p);
+        }
+    A.Data.nType = d.nType;
+    A.Data.dSta = s;
+    A.Data.dX = at.xc;
+    A.Data.dY = at.yc;
+    A.Data.dS = at.sc + P.PlotAngle();
+    A.Data.dZ = cl - r;
+    const double T = (R.IsRail() ? LowestY(road) : LowestY(road) - 0.1) - B.dHeight() - 0.1;
+    double F = d.nType == 1 ? T - d.dLen[0] : d.nType == 2 ? T - W : T;
+    F -= 10; // no boring data: 10 below the support's foot
+    const double xL = road.First().dX - B.BrdSect().GetGroundCover(0);
+    const double xR = road.Last().dX + B.BrdSect().GetGroundCover(1);
+    const double xm = (xL + xR) / 2, Bc = d.dLen[0], C = d.dLen[1] / 2, E = d.dLen[3];
+    TMakePolyline o;
+    switch (d.nType) {
+    case 2:
+        for (auto [x, y] : {std::pair{xL, T},
+                            {xL, F},
+                            {xL + W, F},
+                            {xL + W, T - W},
+                            {xR - W, T - W},
+                            {xR - W, F},
+                            {xR, F},
+                            {xR, T}})
+            o.AddPoint(x, y, 0);
+        break;
+    case 1:
+        for (auto [x, y] : {std::pair{xL, T},
+                            {xL, T - Bc},
+                            {xm - C, T - Bc - E},
+                            {xm - C, F},
+                            {xm + C, F},
+                            {xm + C, T - Bc - E},
+                            {xR, T - Bc},
+                            {xR, T}})
+            o.AddPoint(x, y, 0);
+        break;
+    default:
+        for (auto [x, y] : {std::pair{xL, T}, {xL, F}, {xR, F}, {xR, T}})
+            o.AddPoint(x, y, 0);
+        break;
+    }
+    Close(o);
+    o.Optimization(0);
+    A.AddPolyLineD(o, o);
+    for (int face = 0; face < 2; ++face) {
+        double px = 0, py = 0;
+        nubXY2Gbld(2, at.xc, at.yc, A.Data.dS, face == 0 ? -W / 2 : W / 2, 0, &px, &py);
+        A.GetPolyLineD(face, A.Count() - 1).ConvertSectionTo3D(px, py, A.Data.dS, 0);
+    }
+    A.Data.IsNOERROR = true;
+}
+
+void MakePier3DList(const TStaList& APiece, TCSTRouteData& R, int nBrd, TCEPier3DList& AList) {
+    TCEBrdData& B = R.CESData()->BrdList().GetItems(nBrd);
+    if (APiece.Count() == 0 || !B.bInitFlg())
+        return;
+    const double a = APiece[0], b = APiece[APiece.Count() - 1];
+    for (int i = 0; i < B.PierList().Count(); ++i) {
+        TCEBrdPierData& P = B.PierList().GetItems(i);
+        TCEPier3D& A = AList.GetItems(AList.Add());
+        P.CalcStruct(&R, B);
+        // Abutments with wing walls (computed wing points) have their own
+        // body; every other support is built as a pier.
+        if (InOpen(a, b, P.dSta()) && !(P.Data().GetIsWing() && P.IsCalcStruct))
+            MakePier3D(a, b, R, B, P, A);
+    }
+}
+
+void MakeBrd3DList(const TStaList& AStaList, TCSTRouteData& R, TCEBrd3DList& AList) {
+    AList.Clear();
+    if (!R.CESData() || AStaList.Count() == 0)
+        return;
+    TCEBrdList& bl = R.CESData()->BrdList();
+    TCstDirList dirs;
+    const int last = AStaList.Count() - 1;
+    for (int n = 0; n < bl.Count(); ++n) {
+        const TCEBrdData& B = bl.GetItems(n);
+        dirs.Clear();
+        dirs.AddBrdDirData(R, B);
+        const int i0 = std::max(AStaList.IndexOf(B.dSta1()) - 1, 0);
+        int i1 = AStaList.IndexOf(B.dSta2());
+        i1 = i1 < 0 || i1 + 1 > last || !(AStaList[last] > B.dSta2()) ? last : i1 + 1;
+
+        struct TPiece {
+            int s, e;
+            bool lead, trail;
+        };
+        std::vector<TPiece> pieces;
+        int s = i0;
+        auto leadAt = [&](int start) {
+            return start != i0 && start > 0 && AStaList.Kinds(start - 1).Has(25);
+        };
+        for (int k = i0; k <= i1; ++k) {
+            const TStaKinds kinds = AStaList.Kinds(k);
+            if (kinds.Has(24) && k > i0) {
+                pieces.push_back({s, k - 1, leadAt(s), true});
+                s = k;
+            } else if (kinds.Has(25)) {
+                pieces.push_back({s, k, leadAt(s), false});
+                s = k + 1;
+            }
+        }
+        std::vector<std::unique_ptr<TStaList>> lists;
+        auto makeList = [&](const TPiece& p) {
+            auto L = std::make_unique<TStaList>();
+            L->SetStSta(AStaList.StSta());
+            L->SetEdSta(AStaList.EdSta());
+            if (p.lead)
+                AddSta(*L, AStaList[p.s - 1] + kNoseGap);
+            for (int k = p.s; k <= p.e; ++k)
+                AddSta(*L, AStaList[k]);
+            if (p.trail)
+                AddSta(*L, AStaList[p.e + 1] - kNoseGap);
+            lists.push_back(std::move(L));
+        };
+        if (pieces.empty()) {
+            auto L = std::make_unique<TStaList>();
+            L->Assign(AStaList);
+            lists.push_back(std::move(L));
+        } else {
+            for (const TPiece& p : pieces)
+                makeList(p);
+            // The last piece holds the stations from its start on (a start
+            // at i1 itself keeps only that station, not the whole bridge).
+            if (s <= i1)
+                makeList({s, i1, leadAt(s), false});
+        }
+        for (const auto& L : lists) {
+            TCEBrd3D& deck = AList.GetItems(AList.Add());
+            deck.Clear();
+            MakeBrdDeck3D(*L, R, n, deck, dirs);
+            MakePier3DList(*L, R, n, deck.Pier3DList());
+        }
+    }
+}
+
+} // namespace kel

@@ -1,0 +1,295 @@
+// Box culverts under crossing roads: a route 0..1000 along X at height 10
+// with 5 m on each side, and straight crossing roads of 100 m through a
+// point of it at a given angle and height.
+#include "viewer/structures/CstBoxCalc.h"
+#include "viewer/structures/CstBoxModel.h"
+#include "viewer/structures/CstRoute.h"
+
+#include "engine/section/OfkData.h"
+#include "platform/sys/KelError.h"
+
+#include "alignment/tests/SorvanTestSupport.h"
+#include "viewer/routecache/tests/RoadFixture.h"
+#include "viewer/structures/CesData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace kel {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Crossing {
+    testing::TestAlignment align;
+    std::vector<TTeskJSF_DATA> pts;
+    TTeskJSF_BLOCK jsf{};
+    // Through (x, 0) at angle a to the route, at height h.
+    Crossing(double x, double a, double h) {
+        align.Build({x - 50 * std::cos(a), -50 * std::sin(a), a}, 0, {testing::Straight(100)});
+        for (double s : {0.0, 100.0}) {
+            TTeskJSF_DATA p{};
+            p.sta = s;
+            p.hyoko = h;
+            pts.push_back(p);
+        }
+        jsf.nn = 2;
+        jsf.Data = pts.data();
+        jsf.esta = 100;
+    }
+};
+
+struct Site {
+    test::RoadFixture road{1000, 10, 0};
+    std::vector<std::unique_ptr<Crossing>> crossings;
+    TCESData ces;
+    Site() { road.AddArea(0, {{1, 5, 2, 0}}, {{1, 5, 2, 0}}); }
+    void Cross(double x, double deg, double h) {
+        crossings.push_back(std::make_unique<Crossing>(x, deg * kPi / 180, h));
+    }
+    std::vector<TCstBoxRoute> Routes() {
+        std::vector<TCstBoxRoute> r{{0, true, road.Syu(), road.Jsf(), road.Ofk()}};
+        for (std::size_t i = 0; i < crossings.size(); ++i)
+            r.push_back({static_cast<std::int32_t>(i + 1), true, &crossings[i]->align.syu, &crossings[i]->jsf,
+                         nullptr});
+        return r;
+    }
+    TCEBoxData& Box(double s1, double s2) {
+        TCEBoxData& b = ces.BoxList().GetItems(ces.BoxList().Add("BOX"));
+        b.SetdSta1(s1);
+        b.SetdSta2(s2);
+        return b;
+    }
+};
+
+TEST(CstBoxCalc, CrossingAngles) {
+    struct {
+        double deg;
+        bool taken;
+    } const cases[] = {{10, false}, {14.9, false}, {15.1, true},   {60, true},  {90, true},
+                       {120, true}, {164.9, true}, {165.1, false}, {170, false}};
+    for (const auto& c : cases) {
+        Site s;
+        s.Cross(500, c.deg, 20);
+        s.Box(490, 510);
+        TCSTBoxCalc calc;
+        ASSERT_TRUE(calc.BoxCalc(s.Routes(), &s.ces));
+        EXPECT_EQ(calc.IntsctList().size(), c.taken ? 1u : 0u) << c.deg;
+        if (c.taken) {
+            EXPECT_NEAR(calc.IntsctList()[0].ASta, 500, 1e-6);
+            EXPECT_NEAR(calc.IntsctList()[0].AXydMain.sta, 50, 1e-6);
+        }
+    }
+}
+
+TEST(CstBoxCalc, DirectionsEndsAndSkew) {
+    Site s;
+    s.Cross(500, 60, 20);
+    TCEBoxData& b = s.Box(490, 510);
+    b.BoxSect().dA = 9.5;
+    b.BoxSect().dT3 = 0.5;
+    b.SetdTW(0, 0.5);
+    b.SetdTW(1, 0.5);
+    b.SetdL(0, 0, 0.5);
+    TCSTBoxCalc calc;
+    ASSERT_TRUE(calc.BoxCalc(s.Routes(), &s.ces));
+    ASSERT_EQ(calc.Count(), 1);
+    const TCSTBoxCalcData& d = calc.GetItems(0);
+    ASSERT_EQ(d.Crossings().size(), 1u);
+    EXPECT_NEAR(b.GetBoxPntSE(0).dX, 490, 1e-9);
+    EXPECT_NEAR(b.GetBoxPntSE(1).dX, 510, 1e-9);
+    EXPECT_NEAR(b.SyahiCalc(0), 1.154701, 1e-12);
+    EXPECT_NEAR(b.SyahiCalc(1), 1.154701, 1e-12);
+    // The top corners lie on the crossing direction, 5.25 x 1.154701 from the end.
+    for (int e = 0; e < 2; ++e)
+        for (int lr = 0; lr < 2; ++lr) {
+            const TPointX c = b.GetBoxTembaLR(e, lr), p = b.GetBoxPntSE(e);
+            EXPECT_NEAR(std::hypot(c.dX - p.dX, c.dY - p.dY), 5.25 * 1.154701, 1e-9);
+            EXPECT_NEAR(std::fabs(c.dY), 5.25 * 1.154701 * std::sin(kPi / 3), 1e-9);
+        }
+    // The top slab: the route height plus dB + dT1 - dDH at the inner faces.
+    b.BoxSect().dB = 5;
+    b.BoxSect().dT1 = 0.5;
+    b.BoxSect().dDH = 0.3;
+    calc.GetItems(0).Calc3dModel();
+    EXPECT_EQ(d.Temba3d().Count(), 2);
+    EXPECT_NEAR(d.TembaEdge3D(0, 0).dZ, 15.2, 1e-12);
+    EXPECT_NEAR(d.TembaEdge3D(1, 1).dZ, 15.2, 1e-12);
+    EXPECT_EQ(d.BoxClip2D().Count(), 4);
+    EXPECT_NEAR(
+        std::hypot(d.BoxClip2D()[0].dX - d.BoxClip2D()[1].dX, d.BoxClip2D()[0].dY - d.BoxClip2D()[1].dY),
+        2 * (5.25 * 1.154701 + 30.5), 1e-9);
+    TPolylineList ring;
+    calc.Make2dPlotStruct(ring);
+    ASSERT_EQ(ring.Count(), 1);
+    EXPECT_EQ(ring.Items(0).Count(), 13);
+
+    // Without crossings the culvert runs square.
+    Site q;
+    TCEBoxData& c = q.Box(100, 120);
+    TCSTBoxCalc sq;
+    ASSERT_TRUE(sq.BoxCalc(q.Routes(), &q.ces));
+    EXPECT_NEAR(c.GetdHonSS(0), c.dBoxSS() + kPi / 2, 1e-12);
+    EXPECT_EQ(c.SyahiCalc(1), 1);
+    // An input skew takes the place of the crossing.
+    Site k;
+    k.Cross(500, 60, 20);
+    TCEBoxData& x = k.Box(490, 510);
+    TCEBoxSyakaku_Rec r{};
+    r.SetSyakakuType(1);
+    r.SetInputAngleRad(kPi / 2);
+    x.SetBoxSyakaku(1, r);
+    TCSTBoxCalc ks;
+    ASSERT_TRUE(ks.BoxCalc(k.Routes(), &k.ces));
+    EXPECT_NEAR(x.SyahiCalc(0), 1.154701, 1e-12);
+    EXPECT_EQ(x.SyahiCalc(1), 1);
+    TCESData none;
+    EXPECT_FALSE(ks.BoxCalc(k.Routes(), &none));
+    EXPECT_FALSE(ks.BoxCalc(k.Routes(), nullptr));
+}
+
+TEST(CstBoxCalc, ProposedCulverts) {
+    struct {
+        double second;
+        std::vector<std::pair<double, double>> ranges;
+    } const cases[] = {
+        {309.9, {{298.7, 311.2}}},
+        {310.0, {{298.7, 301.3}, {308.7, 311.3}}},
+    };
+    for (const auto& c : cases) {
+        Site s;
+        s.Cross(300, 90, 15);
+        s.Cross(c.second, 90, 15);
+        s.Cross(600, 90, 14); // only 4 above: no culvert
+        TCSTBoxCalc calc;
+        calc.InitCommon(s.Routes(), &s.ces);
+        const auto r = calc.MakeAutoData();
+        ASSERT_EQ(r.size(), c.ranges.size()) << c.second;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            EXPECT_NEAR(r[i].first, c.ranges[i].first, 1e-9);
+            EXPECT_NEAR(r[i].second, c.ranges[i].second, 1e-9);
+        }
+        calc.CESAutoSetBox(s.ces);
+        ASSERT_EQ(s.ces.BoxCount(), static_cast<int>(c.ranges.size()));
+        EXPECT_EQ(s.ces.BoxList().GetItems(0).Name(), "ボックス(1)");
+        EXPECT_TRUE(+s.ces.BoxList().GetItems(0).BoxSect().bInitflg);
+    }
+}
+
+TEST(CstBoxCalc, DefaultSizesFromTheCrossingHeight) {
+    struct {
+        double above, dDH, TH;
+    } const cases[] = {{7.0, 0.3, 1.8}, {4.0, 2.5, 1.0}, {5.0, 1.5, 1.0}, {6.5, 0.3, 1.3}, {3.9, 0.3, 1.25}};
+    for (const auto& c : cases) {
+        Site s;
+        s.Cross(500, 90, 10 + c.above);
+        TCEBoxData& b = s.Box(490, 510);
+        TCSTBoxCalc calc;
+        calc.InitCommon(s.Routes(), &s.ces);
+        TCSTBoxCalcData d(calc, b, -1);
+        double th1 = 0, th2 = 0;
+        d.CalcInitSize(th1, th2);
+        EXPECT_NEAR(+b.BoxSect().dDH, c.dDH, 1e-12) << c.above;
+        EXPECT_NEAR(th1, c.TH, 1e-12) << c.above;
+        EXPECT_NEAR(th2, c.TH, 1e-12) << c.above;
+        EXPECT_NEAR(+b.BoxSect().dA, 12, 1e-12);
+        EXPECT_NEAR(+b.BoxSect().dKW, 13.2, 1e-12);
+        EXPECT_EQ(+b.BoxSect().dDW, 0);
+        EXPECT_EQ(b.GetdH(0, 1), 6.5);
+    }
+}
+
+// The 3D culvert after the calculation: frames at both ends, foundation,
+// top slab and wings.
+struct Built {
+    Site site;
+    TTeskOFK root{};
+    TOfkData ofk;
+    TCSTRouteData route;
+    TStaList stations;
+    TCEBox3DList boxes;
+    explicit Built(double deg) {
+        site.Cross(500, deg, 20);
+        TCEBoxData& b = site.Box(490, 510);
+        TCSTBoxCalc calc;
+        calc.InitCommon(site.Routes(), &site.ces);
+        TCSTBoxCalcData init(calc, b, -1);
+        double th1, th2;
+        init.CalcInitSize(th1, th2);
+        b.SetdTH(0, th1);
+        b.SetdTH(1, th2);
+        b.SetdL(0, 0, 2);
+        calc.BoxCalc(site.Routes(), &site.ces);
+        root.bnn = 1;
+        root.BLOCK = site.road.Ofk();
+        ofk.SetShareData(&root);
+        route.Init("r.ARA", site.road.Syu(), nullptr, &ofk, nullptr, &site.ces, -1, 0, -1, true);
+        stations.SetStSta(0);
+        stations.SetEdSta(1000);
+        for (int s = 0; s <= 1000; s += 10)
+            stations.Add(s);
+        MakeBox3DList(&stations, route, boxes);
+    }
+};
+
+TEST(CstBoxModel, FramesFoundationTopAndWings) {
+    Built w(90);
+    ASSERT_EQ(w.boxes.Count(), 1);
+    TCEBox3D& b = w.boxes.GetItems(0);
+    const TCEBoxSection_Rec& S = w.site.ces.BoxList().GetItems(0).BoxSect();
+    EXPECT_TRUE(b.IsNOERROR);
+    ASSERT_EQ(b.StaList().Count(), 2);
+    ASSERT_EQ(b.PolyListD().Count(), 2);
+    const TMakePolyline& f = b.PolyListD().Items(0);
+    ASSERT_EQ(f.Count(), 22);
+    EXPECT_EQ(b.PolyListD().Items(1).Count(), 22);
+    // Square: the frame is symmetric about the culvert axis (y = 0 here),
+    // the outer walls at +-(A/2 + T3) and the haunches at +-(A/2 - H2).
+    const double o = S.dA / 2 + S.dT3;
+    EXPECT_NEAR(std::fabs(f[1].dY), o, 1e-9);
+    EXPECT_NEAR(f[1].dY, -f[19].dY, 1e-9);
+    EXPECT_NEAR(std::fabs(f[5].dY), S.dA / 2 - S.dH2, 1e-9);
+    EXPECT_NEAR(f[5].dY, -f[16].dY, 1e-9);
+    EXPECT_NEAR(f[0].dX, 490, 1e-9);
+    EXPECT_NEAR(f[2].dZ - f[1].dZ, S.dB + S.dT1 + S.dT2, 1e-9);
+    // The foundation centred under the frame, dKW wide.
+    const TMakePolyline& k = b.PolyListKH().Items(0);
+    ASSERT_EQ(k.Count(), 5);
+    EXPECT_NEAR(std::hypot(k[1].dX - k[0].dX, k[1].dY - k[0].dY), S.dKW, 1e-9);
+    EXPECT_NEAR(k[0].dY, -k[1].dY, 1e-9);
+    // The top slab as two triangles, the top lines from end to end.
+    EXPECT_EQ(b.PolyBoxTemba().Count(), 2);
+    EXPECT_EQ(b.BoxTenbaArea().Count(), 6);
+    EXPECT_EQ(b.BoxTembaLineL().Items(0).Count(), 2);
+    EXPECT_NEAR(b.BoxTembaLineL().Items(0)[0].dZ, f[2].dZ, 1e-9);
+    // Wings: the wall above the slab twice, one end wall apart; the station twice.
+    for (int e = 0; e < 2; ++e) {
+        TCEBoxWing3D& g = b.GetBoxWing3D(e);
+        EXPECT_TRUE(g.IsNOERROR);
+        ASSERT_EQ(g.PolyListTH().Count(), 2);
+        EXPECT_NEAR(std::fabs(g.PolyListTH().Items(0)[0].dX - g.PolyListTH().Items(1)[0].dX), 0.5, 1e-9);
+        EXPECT_EQ(g.StaList().Count(), 2);
+        EXPECT_EQ(g.GetPoltListW(0).Count(), 2);
+        EXPECT_EQ(g.GetPoltListW(1).Items(0).Count(), 5);
+    }
+    EXPECT_EQ(b.GetBoxWing3D(0).Name, "起点側ウイング");
+    EXPECT_EQ(b.GetBoxWing3D(1).Name, "終点側ウイング");
+}
+
+TEST(CstBoxModel, SkewedFramesWidenAndFailuresRaise) {
+    Built w(60);
+    TCEBox3D& b = w.boxes.GetItems(0);
+    const TCEBoxSection_Rec& S = w.site.ces.BoxList().GetItems(0).BoxSect();
+    const TMakePolyline& f = b.PolyListD().Items(0);
+    const double k = 1.154701;
+    EXPECT_NEAR(std::hypot(f[1].dX - f[0].dX, f[1].dY - f[0].dY), k * (S.dA / 2 + S.dT3), 1e-9);
+    EXPECT_NEAR(std::hypot(f[5].dX - f[0].dX, f[5].dY - f[0].dY), k * (S.dA / 2 - S.dH2), 1e-9);
+    // A culvert off the route cannot be built.
+    w.site.ces.BoxList().GetItems(0).SetdSta2(1200);
+    EXPECT_THROW(MakeBox3DList(&w.stations, w.route, w.boxes), EKelError);
+}
+
+} // namespace
+} // namespace kel

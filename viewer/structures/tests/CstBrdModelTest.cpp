@@ -1,0 +1,241 @@
+// Bridge decks and piers on a straight road 0..1000 along X, 5 m each side
+// at 2 %, stations every 10 m; heights are checked against the road
+// section evaluated on its own.
+#include "viewer/structures/CstBrdModel.h"
+
+#include "engine/section/OfkData.h"
+#include "platform/sys/KelError.h"
+#include "viewer/routecache/OfkSingleData.h"
+#include "viewer/routecache/tests/RoadFixture.h"
+#include "viewer/structures/CesData.h"
+#include "viewer/structures/CstRoute.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kel {
+namespace {
+
+using test::RoadFixture;
+
+struct BridgeRoute {
+    RoadFixture road{1000, 10, 0};
+    TTeskOFK root{};
+    TOfkData ofk;
+    TCESData ces;
+    TCSTRouteData route;
+    TStaList stations;
+    BridgeRoute() {
+        road.AddArea(0, {{1, 5, 2, 0}}, {{1, 5, 2, 0}});
+        root.bnn = 1;
+        root.BLOCK = road.Ofk();
+        ofk.SetShareData(&root);
+        route.Init("r.ARA", road.Syu(), nullptr, &ofk, nullptr, &ces, -1, 0, -1, true);
+        stations.SetStSta(0);
+        stations.SetEdSta(1000);
+        for (int s = 0; s <= 1000; s += 10)
+            stations.Add(s);
+    }
+    TCEBrdData& AddBridge(double s1, double s2) {
+        TCEBrdData& b = ces.BrdList().GetItems(ces.BrdList().Add("橋"));
+        b.SetdSta1(s1);
+        b.SetdSta2(s2);
+        b.InitData(true, 0);
+        if (stations.IndexOf(s2) < 0) {
+            stations.Add(s2);
+            stations.Sort();
+        }
+        return b;
+    }
+    // The lowest height of the road section, evaluated on its own.
+    double LowestRoad(double sta) {
+        TOfkSingleData rec;
+        rec.Clear();
+        MakeOfkSingleData(rec, road.Syu(), nullptr, road.Ofk(), sta);
+        TMakePolyline p;
+        rec.MakePolyLine(-1, p, true, true);
+        double m = 1e9;
+        for (int i = 0; i < p.Count(); ++i)
+            m = std::min(m, p[i].dY);
+        return m;
+    }
+};
+
+std::vector<double> Stations(const TStaList& l) {
+    std::vector<double> v;
+    for (int i = 0; i < l.Count(); ++i)
+        v.push_back(l[i]);
+    return v;
+}
+
+TEST(CstBrdModel, OneDeckWithItsStationsAndSupports) {
+    BridgeRoute r;
+    r.AddBridge(100, 165);
+    TCEBrd3DList decks;
+    MakeBrd3DList(r.stations, r.route, decks);
+    ASSERT_EQ(decks.Count(), 1);
+    const TCEBrd3D& d = decks.GetItems(0);
+    EXPECT_TRUE(d.IsNOERROR);
+    EXPECT_EQ(d.Name, "橋");
+    EXPECT_EQ(Stations(d.StaList()), (std::vector<double>{100, 110, 120, 130, 140, 150, 160, 165}));
+    // Support stations are marked.
+    EXPECT_EQ(d.StaList().Attr(2), 1);
+    EXPECT_EQ(d.StaList().Attr(1), 0);
+    // Every list of one part has one point count (the loft needs it).
+    const int n = d.StaList().Count();
+    ASSERT_EQ(const_cast<TCEBrd3D&>(d).PolyListD().Count(), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(const_cast<TCEBrd3D&>(d).PolyListD().Items(i).Count(), 5);
+        EXPECT_EQ(const_cast<TCEBrd3D&>(d).GetPolyListDLR(0).Items(i).Count(), 8);
+        EXPECT_EQ(const_cast<TCEBrd3D&>(d).GetPolyListDLR(1).Items(i).Count(), 8);
+        EXPECT_EQ(const_cast<TCEBrd3D&>(d).PolyListX().Items(i).Count(), 5);
+    }
+    // The deck top 0.1 below the lowest road point, 1.5 deep; the edge
+    // shape of form 1 starts 0.125 inside the road edge.
+    const double T = r.LowestRoad(130) - 0.1;
+    const TMakePolyline& b = const_cast<TCEBrd3D&>(d).PolyListD().Items(3);
+    EXPECT_NEAR(b[0].dZ, T, 1e-9);
+    EXPECT_NEAR(b[1].dZ, T - 1.5, 1e-9);
+    EXPECT_NEAR(b[0].dX, 130, 1e-9);
+    EXPECT_NEAR(std::fabs(b[0].dY), 5 - 0.125, 1e-9);
+    EXPECT_NEAR(b[0].dY, -b[3].dY, 1e-9) << "left and right mirror";
+    TOfkSingleData rec;
+    rec.Clear();
+    MakeOfkSingleData(rec, r.road.Syu(), nullptr, r.road.Ofk(), 130);
+    EXPECT_NEAR(d.StaList().StaRec(3).dZ, rec.clJH, 1e-9);
+    EXPECT_NEAR(d.StaList().StaRec(3).dX, 130, 1e-9);
+
+    // Piers at 120 and 140 (column with cap), abutments at the ends.
+    ASSERT_EQ(d.Pier3DList().Count(), 4);
+    const TCEPier3D& p = d.Pier3DList().GetItems(1);
+    ASSERT_TRUE(p.Data.IsNOERROR);
+    EXPECT_EQ(p.Name, "P1橋脚");
+    EXPECT_EQ(p.Data.nType, 1);
+    ASSERT_EQ(p.Count(), 1);
+    const TMakePolyline& f1 = p.GetPolyLineD(0, 0);
+    const TMakePolyline& f2 = p.GetPolyLineD(1, 0);
+    ASSERT_EQ(f1.Count(), f2.Count());
+    EXPECT_NEAR(f1[0].dX, 119, 1e-9);
+    EXPECT_NEAR(f2[0].dX, 121, 1e-9);
+    const double top = T - 1.5 - 0.1;
+    EXPECT_NEAR(f1[0].dZ, top, 1e-9);
+    double low = 1e9;
+    for (int i = 0; i < f1.Count(); ++i)
+        low = std::min(low, f1[i].dZ);
+    EXPECT_NEAR(low, top - 1 - 10, 1e-9) << "10 below the column's foot without borings";
+    EXPECT_NEAR(std::fabs(f1[0].dY), 5 + 0.34, 1e-9);
+    EXPECT_TRUE(d.Pier3DList().GetItems(0).Data.IsNOERROR);
+}
+
+TEST(CstBrdModel, NoseStationSplitsTheDeck) {
+    BridgeRoute r;
+    r.AddBridge(100, 165);
+    r.stations.SetKinds(r.stations.IndexOf(130), TStaKinds{24});
+    TCEBrd3DList decks;
+    MakeBrd3DList(r.stations, r.route, decks);
+    ASSERT_EQ(decks.Count(), 2);
+    EXPECT_EQ(Stations(decks.GetItems(0).StaList()), (std::vector<double>{100, 110, 120, 130 - 1e-5}));
+    EXPECT_EQ(Stations(decks.GetItems(1).StaList()), (std::vector<double>{130, 140, 150, 160, 165}));
+    // The pier at 120 stands on the first deck, the one at 140 on the second.
+    EXPECT_TRUE(decks.GetItems(0).Pier3DList().GetItems(1).Data.IsNOERROR);
+    EXPECT_FALSE(decks.GetItems(0).Pier3DList().GetItems(2).Data.IsNOERROR);
+    EXPECT_TRUE(decks.GetItems(1).Pier3DList().GetItems(2).Data.IsNOERROR);
+
+    // A nose where a piece closes after the station (bit 25): the next deck
+    // starts 1e-5 after it.
+    BridgeRoute q;
+    q.AddBridge(100, 165);
+    q.stations.SetKinds(q.stations.IndexOf(130), TStaKinds{25});
+    MakeBrd3DList(q.stations, q.route, decks);
+    ASSERT_EQ(decks.Count(), 2);
+    EXPECT_EQ(Stations(decks.GetItems(0).StaList()), (std::vector<double>{100, 110, 120, 130}));
+    EXPECT_EQ(Stations(decks.GetItems(1).StaList()), (std::vector<double>{130 + 1e-5, 140, 150, 160, 165}));
+}
+
+TEST(CstBrdModel, ANoseAtTheBridgeEndDoesNotBuildTheDeckTwice) {
+    // A piece closed after the end station (bit 25 at 165) leaves a last
+    // piece starting at the index after the bridge: it holds only the
+    // stations from there on, not the whole bridge again.
+    BridgeRoute r;
+    r.AddBridge(100, 165);
+    r.stations.SetKinds(r.stations.IndexOf(165), TStaKinds{25});
+    TCEBrd3DList decks;
+    MakeBrd3DList(r.stations, r.route, decks);
+    ASSERT_EQ(decks.Count(), 2);
+    EXPECT_EQ(Stations(decks.GetItems(0).StaList()),
+              (std::vector<double>{100, 110, 120, 130, 140, 150, 160, 165}));
+    EXPECT_FALSE(decks.GetItems(1).IsNOERROR);
+    EXPECT_EQ(decks.GetItems(1).StaList().Count(), 0);
+}
+
+TEST(CstBrdModel, SectionsOutsideAndUninitialised) {
+    BridgeRoute r;
+    TCEBrdData& b = r.AddBridge(100, 165);
+    TBrdSection s;
+    EXPECT_FALSE(GetBrdSection(s, 99, r.route, 0, nullptr));
+    EXPECT_TRUE(GetBrdSection(s, 165, r.route, 0, nullptr));
+    EXPECT_TRUE(s.IsPier);
+    EXPECT_EQ(s.PolyB2D.Count(), 7 + 7 + 1);
+    b.SetbInitFlg(false);
+    TCEBrd3DList decks;
+    MakeBrd3DList(r.stations, r.route, decks);
+    ASSERT_EQ(decks.Count(), 1);
+    EXPECT_FALSE(decks.GetItems(0).IsNOERROR);
+    EXPECT_EQ(decks.GetItems(0).Pier3DList().Count(), 0);
+    // Off the alignment a square section cannot be made.
+    BridgeRoute o;
+    TCEBrdData& far = o.AddBridge(1100, 1150);
+    (void)far;
+    o.stations.SetEdSta(2000);
+    o.stations.Add(1100);
+    o.stations.Add(1150);
+    EXPECT_THROW(MakeBrd3DList(o.stations, o.route, decks), EKelError);
+}
+
+TEST(CstBrdModel, WingPointsOfAbutments) {
+    BridgeRoute r;
+    TCEBrdData& b = r.ces.BrdList().GetItems(r.ces.BrdList().Add("W"));
+    b.SetdSta1(100);
+    b.SetdSta2(165);
+    b.InitData(true, 2); // abutments with wing walls
+    b.CalcStructModel(&r.route);
+    const TCEBrdPierData& a1 = b.PierList().First();
+    const TCEBrdPierData& a2 = b.PierList().Last();
+    ASSERT_TRUE(a1.IsCalcStruct);
+    ASSERT_TRUE(a2.IsCalcStruct);
+    EXPECT_EQ(a1.IsFb, 0);
+    EXPECT_EQ(a2.IsFb, 1);
+    // The deck edge 5 + 0.34 out; a wing of 10 from a point 1 m outside the
+    // abutment ends 10 along the edge: 99 - 10 and 166 + 10.
+    for (int lr = 0; lr < 2; ++lr) {
+        EXPECT_NEAR(std::fabs(a1.ParaXyd[lr].yy), 5.34, 1e-9);
+        EXPECT_NEAR(a1.GetWingSta(lr), 89, 1e-9);
+        EXPECT_NEAR(a2.GetWingSta(lr), 176, 1e-9);
+    }
+    // Piers have none and answer their own station.
+    const TCEBrdPierData& p = b.PierList().GetItems(1);
+    EXPECT_FALSE(p.IsCalcStruct);
+    EXPECT_EQ(p.GetWingSta(0), 120);
+}
+
+TEST(CstBrdModel, StationClipping) {
+    TStaList src;
+    src.SetStSta(0);
+    src.SetEdSta(100);
+    for (double s : {0.0, 10.0, 20.0, 30.0})
+        src.Add(s);
+    TStaList dst;
+    EXPECT_TRUE(ClipStaList(src, 5, 25, dst));
+    EXPECT_EQ(Stations(dst), (std::vector<double>{5, 10, 20, 25}));
+    EXPECT_TRUE(ClipStaList(src, -5, 10, dst));
+    EXPECT_EQ(Stations(dst), (std::vector<double>{0, 10}));
+    EXPECT_FALSE(ClipStaList(src, 40, 50, dst));
+    EXPECT_FALSE(ClipStaList(src, 30, 30, dst));
+    TStaList one;
+    one.Add(5);
+    EXPECT_FALSE(ClipStaList(one, 0, 10, dst));
+}
+
+} // namespace
+} // namespace kel
