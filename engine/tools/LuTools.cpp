@@ -4,6 +4,7 @@
 #include "engine/editwin/HeightCommands.h"
 #include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tools/DigitText.h"
+#include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTypes.h"
 
 #include <memory>
@@ -49,6 +50,7 @@ void RegisterHeightTools() {
         s.MakeCalc = &MakeCalc;
         s.TextNumber = &TextNumber;
         SetInterpHeightCalc(&AllCalcHeight);
+        RegisterToolClass(kToolFactShapeHeight, &MakeToolOf<TToolFactShapeHeight>);
         return true;
     }();
     (void)once;

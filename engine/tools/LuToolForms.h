@@ -1,0 +1,58 @@
+#pragma once
+// What the height tools need of their small owned windows, without
+// widgets: each tool window is an interface that the tool drives, made
+// through a factory table the Qt target fills when the library starts. A
+// tool without a factory runs without a window (tests hand it their own).
+#include "engine/drawing/BrelInterface.h"
+
+#include <functional>
+#include <memory>
+
+namespace kel {
+
+class TBrelToolManager;
+
+// The common part: shown, hidden, enabled; its close box asks the tool to
+// end (OnClose). Freeing the window stores its position.
+class ILuToolForm {
+public:
+    virtual ~ILuToolForm() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void SetEnabled(bool on) = 0;
+    virtual void* Widget() = 0;
+    std::function<void()> OnClose;
+};
+
+// The height value adjustment window: targets, surface flag, operation,
+// coefficient and the run button (OnApply).
+class IHOpForm : public ILuToolForm {
+public:
+    // Target code of the chosen entry (0 selection, 1 all, 2 none), -1 none.
+    virtual int32_t HOpSeleMode() = 0;
+    virtual bool HOpTinFlg() = 0;
+    virtual int32_t HOpIdx() = 0;
+    virtual double HOpValue() = 0;
+    std::function<void()> OnApply;
+};
+
+// The automatic connection window.
+class IConnForm : public ILuToolForm {
+public:
+    virtual double Limit() = 0;
+    virtual bool AllowLine() = 0;
+    virtual bool AllowArc() = 0;
+    virtual bool AllowPoly() = 0;
+    virtual bool EnablePolygon() = 0;
+    virtual void SetDebug(bool on) = 0;
+    std::function<void()> OnApply;
+};
+
+struct TLuToolFormServices {
+    // owner: the edit window's form (IBrelInterface::GetForm).
+    std::function<std::unique_ptr<IHOpForm>(void* owner, TBrelToolManager* mgr)> MakeHOpForm;
+    std::function<std::unique_ptr<IConnForm>(void* owner, TBrelToolManager* mgr)> MakeConnForm;
+};
+TLuToolFormServices& LuToolFormServices() noexcept;
+
+} // namespace kel
