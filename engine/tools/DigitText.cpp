@@ -93,7 +93,8 @@ std::string DigitHalfWidth(std::string_view utf8) {
     size_t pos = 0;
     for (;;) {
         const size_t dot = utf8.find(kDot, pos);
-        out += ToHalfWidth(utf8.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos));
+        out +=
+            ToHalfWidth(utf8.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos));
         if (dot == std::string_view::npos)
             break;
         out += kDot;
@@ -122,7 +123,8 @@ std::optional<double> ReadDigitText(std::string_view utf8, TDigitPattern pattern
         return std::nullopt;
     const std::string text = DigitHalfWidth(utf8);
     pcre2_match_data* md = ThreadMatchData();
-    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, md, nullptr);
+    const int rc =
+        pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, md, nullptr);
     if (rc < 2)
         return std::nullopt;
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);

@@ -206,11 +206,13 @@ double NearestHeightText(TPlotCtl* plot, double x, double y, TGetDigitText& read
     return best >= 0 && best <= 100 ? value : 0;
 }
 
-void CollectDrawingHeaders(TPlotCtl* plot, std::vector<THeader*>& list, bool bMembers, const THeaderFilter& filter) {
+void CollectDrawingHeaders(TPlotCtl* plot, std::vector<THeader*>& list, bool bMembers,
+                           const THeaderFilter& filter) {
     WalkDrawing(plot, bMembers, filter, [&](THeader* h) { list.push_back(h); });
 }
 
-void CollectDrawingHitRecs(TPlotCtl* plot, THitTestRecList& list, bool bMembers, const THeaderFilter& filter) {
+void CollectDrawingHitRecs(TPlotCtl* plot, THitTestRecList& list, bool bMembers,
+                           const THeaderFilter& filter) {
     WalkDrawing(plot, bMembers, filter, [&](THeader* h) {
         if (h->nType == BREL_POINTCLOUD) {
             if (TBrelPointCloud* pc = h->PointCloud())

@@ -39,7 +39,8 @@ double NearestHeightText(TPlotCtl* plot, double x, double y, TGetDigitText& read
 using THeaderFilter = std::function<bool(TPlotCtl* plot, THeader* h)>;
 // Figures in block and chain order; a composite figure (its first member
 // not marked bNotFree) is skipped, or replaced by its members with bMembers.
-void CollectDrawingHeaders(TPlotCtl* plot, std::vector<THeader*>& list, bool bMembers, const THeaderFilter& filter);
+void CollectDrawingHeaders(TPlotCtl* plot, std::vector<THeader*>& list, bool bMembers,
+                           const THeaderFilter& filter);
 // The same as records; a point cloud gives one record per shown point.
 void CollectDrawingHitRecs(TPlotCtl* plot, THitTestRecList& list, bool bMembers, const THeaderFilter& filter);
 

@@ -145,7 +145,8 @@ bool IsShorterThan(THeader* h, void*, void* data, int32_t idx) {
         return true;
     double len = 0;
     for (int32_t i = 1; i < p.Count(); ++i)
-        len += std::hypot(p.P.lpPoint[i].dX - p.P.lpPoint[i - 1].dX, p.P.lpPoint[i].dY - p.P.lpPoint[i - 1].dY);
+        len +=
+            std::hypot(p.P.lpPoint[i].dX - p.P.lpPoint[i - 1].dX, p.P.lpPoint[i].dY - p.P.lpPoint[i - 1].dY);
     return !(len - v >= 0.5e-6);
 }
 
@@ -173,7 +174,8 @@ bool IsFullCircle(THeader* h, void*, void*, int32_t) {
     if (h->nType != BREL_CIRCLE || !h->lpData)
         return false;
     const auto* c = static_cast<const TCircle*>(h->lpData);
-    return std::fabs(c->dS2 - c->dS1) >= 1e-8 && std::fabs(NormalizeRad(c->dS2) - NormalizeRad(c->dS1)) < 1e-8;
+    return std::fabs(c->dS2 - c->dS1) >= 1e-8 &&
+           std::fabs(NormalizeRad(c->dS2) - NormalizeRad(c->dS1)) < 1e-8;
 }
 
 bool TextTest(THeader* h, void* data) {
@@ -266,8 +268,9 @@ TSelectTextParam::TSelectTextParam(const std::string& utf8, bool asRegex) {
     const std::string pattern = asRegex ? utf8 : EscapeForRegex(utf8);
     int err = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                     PCRE2_UTF | PCRE2_CASELESS | PCRE2_MATCH_INVALID_UTF, &err, &offset, nullptr);
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      PCRE2_UTF | PCRE2_CASELESS | PCRE2_MATCH_INVALID_UTF, &err, &offset, nullptr);
     if (!code) {
         PCRE2_UCHAR buf[256];
         pcre2_get_error_message(err, buf, sizeof buf);

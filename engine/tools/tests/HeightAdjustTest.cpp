@@ -46,8 +46,9 @@ protected:
         EditDialogServices() = TEditDialogServices{};
         EditDialogServices().Ask = [this](void*, const std::string& s, TAskKind, TAskIcon) {
             Asked.push_back(s);
-            return Answers.empty() ? true : (Answers.front() ? (Answers.erase(Answers.begin()), true)
-                                                             : (Answers.erase(Answers.begin()), false));
+            return Answers.empty() ? true
+                                   : (Answers.front() ? (Answers.erase(Answers.begin()), true)
+                                                      : (Answers.erase(Answers.begin()), false));
         };
         EditDialogServices().Inform = [this](void*, const std::string& s, TAskIcon) { Told.push_back(s); };
         Win = TEditWindow::Create(p_, false);

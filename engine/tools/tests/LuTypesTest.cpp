@@ -71,14 +71,19 @@ TEST_F(CalcHeightTest, OpenPolylines) {
         // Plan length, not index, carries the interpolation.
         {"uneven spacing", {0, 1, 4}, {0, 9999, 8}, {0, 2, 8}, true},
         // 9999 within the tolerance counts as unknown; 1e-5 off does not.
-        {"tolerance edge", {0, 10, 20}, {10, 9999.0000005, 9999.00001}, {10, 9999.00001 / 2 + 5, 9999.00001}, true},
+        {"tolerance edge",
+         {0, 10, 20},
+         {10, 9999.0000005, 9999.00001},
+         {10, 9999.00001 / 2 + 5, 9999.00001},
+         true},
     };
     for (const TCase& c : cases) {
         THeader* h = Poly(BREL_POLYLINE, AlongX(c.x, c.z));
         TQmb_CalcHeight calc;
         EXPECT_EQ(calc.AutoCalc(h), c.calculated) << c.what;
         ExpectNear(Zs(h), c.want, c.what);
-        EXPECT_EQ(h->nAllowZ, c.calculated ? 2 : 0x8001) << c.what << ": state exactly 2 only when calculated";
+        EXPECT_EQ(h->nAllowZ, c.calculated ? 2 : 0x8001)
+            << c.what << ": state exactly 2 only when calculated";
     }
 }
 

@@ -78,14 +78,14 @@ TEST_F(SelectConditionsTest, HeightConditions) {
         bool want;
     };
     const TCase cases[] = {
-        {0, flat, nullptr, true},   {0, sloped, nullptr, false}, {0, text, nullptr, false},
-        {1, sloped, nullptr, true}, {1, text, nullptr, false},
-        {3, flat, &h10, true},      {3, sloped, &h11, false},    {3, flat, &hHigh, true}, {3, flat, &hLow, false},
+        {0, flat, nullptr, true},   {0, sloped, nullptr, false},    {0, text, nullptr, false},
+        {1, sloped, nullptr, true}, {1, text, nullptr, false},      {3, flat, &h10, true},
+        {3, sloped, &h11, false},   {3, flat, &hHigh, true},        {3, flat, &hLow, false},
         {3, flat, nullptr, false},  {3, text, &h12, false}, // texts have no points
-        {4, sloped, &h10, true},    {4, sloped, &h11, false},
-        {6, sloped, &h10, true},    {6, sloped, &hLow, false},   {7, sloped, &h12, true}, {7, flat, &h11, false},
-        {8, dummy, nullptr, true},  {8, nearDummy, nullptr, false},
-        {14, flat, &h10, true},     {14, sloped, &h10, false},   {14, sloped, &h12, false},
+        {4, sloped, &h10, true},    {4, sloped, &h11, false},       {6, sloped, &h10, true},
+        {6, sloped, &hLow, false},  {7, sloped, &h12, true},        {7, flat, &h11, false},
+        {8, dummy, nullptr, true},  {8, nearDummy, nullptr, false}, {14, flat, &h10, true},
+        {14, sloped, &h10, false},  {14, sloped, &h12, false},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Test(c.cond, c.fig, c.data), c.want) << SelectConditions()[size_t(c.cond)].Name;
