@@ -3,6 +3,7 @@
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/HeightCommands.h"
 #include "engine/tin/HalfEdgeTIN.h"
+#include "engine/tools/AutoConnect.h"
 #include "engine/tools/DigitText.h"
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTypes.h"
@@ -50,6 +51,7 @@ void RegisterHeightTools() {
         s.MakeCalc = &MakeCalc;
         s.TextNumber = &TextNumber;
         SetInterpHeightCalc(&AllCalcHeight);
+        RegisterToolClass(kToolAutoConnect, &MakeToolOf<TToolAutoConnect>);
         RegisterToolClass(kToolFactShapeHeight, &MakeToolOf<TToolFactShapeHeight>);
         return true;
     }();
