@@ -14,6 +14,7 @@
 #include "engine/subeditors/ViewTools.h"
 #include "engine/sxf/import/ui/SxfInLogForm.h"
 #include "engine/tools/LuTools.h"
+#include "engine/tools/ui/HeightToolForms.h"
 #include "engine/tools/ui/InputForms.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
@@ -172,6 +173,7 @@ bool StartEditLibrary() {
         EnsureLibraryStarted();
         RegisterViewTools();
         RegisterHeightTools();
+        RegisterHeightToolForms();
         RegisterToolForms();
         // The layer check's window on its pages.
         if (!EditDialogServices().OpenPagesWindow)

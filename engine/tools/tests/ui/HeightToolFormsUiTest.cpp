@@ -1,0 +1,158 @@
+// The height tools' windows driven by keys and clicks off screen, with the
+// tools running on an edit window.
+#include <gtest/gtest.h>
+
+#include "engine/controls/ui/KelEdit.h"
+#include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/editwin/EditCommands.h"
+#include "engine/editwin/EditWindow.h"
+#include "engine/tools/AutoConnect.h"
+#include "engine/tools/HeightAdjust.h"
+#include "engine/tools/LuTools.h"
+#include "engine/tools/ui/HeightToolForms.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kel;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "tools_ui_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class HeightToolFormsTest : public dovtest::DrawingTestBase {
+protected:
+    void SetUp() override {
+        App();
+        DrawingTestBase::SetUp();
+        p_->ID_Current = 1;
+        RegisterHeightTools();
+        EditDialogServices() = TEditDialogServices{};
+        EditDialogServices().Ask = [this](void*, const std::string& s, TAskKind, TAskIcon) {
+            Asked.push_back(s);
+            return true;
+        };
+        Win = TEditWindow::Create(p_, false);
+        Owner = std::make_unique<QWidget>();
+        Owner->show();
+    }
+    void TearDown() override {
+        Win.reset();
+        Owner.reset();
+        EditDialogServices() = TEditDialogServices{};
+        DrawingTestBase::TearDown();
+    }
+    THeader* Poly(const std::vector<TPointX>& pts) {
+        THeader* h = AddFigure(0, BREL_POLYLINE, NewPolyLine(pts), 0);
+        h->bPlot = true;
+        h->HeaderID = p_->ID_Current++;
+        return h;
+    }
+    static std::vector<double> Zs(THeader* h) {
+        std::vector<double> z;
+        const auto* p = static_cast<TPolyLine*>(h->lpData);
+        for (int32_t i = 0; i < p->nN; ++i)
+            z.push_back(p->lpPoint[i].dZ);
+        return z;
+    }
+    template <class TTool> TTool* Start(int32_t flag) {
+        Win->ToolMgr().SetToolFlg(flag);
+        return dynamic_cast<TTool*>(Win->ToolMgr().CurTool());
+    }
+    static void TypeValue(TDblEdit* e, const char* text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+    std::shared_ptr<TEditWindow> Win;
+    std::unique_ptr<QWidget> Owner;
+    std::vector<std::string> Asked;
+};
+
+} // namespace
+
+TEST_F(HeightToolFormsTest, AdjustmentWindowRunsTheToolAndKeepsItsSettings) {
+    Win->ToolMgr().SetHelpMode(hmLU);
+    THeader* h = Poly({{0, 0, 10}, {1, 0, 12}});
+    auto* tool = Start<TToolFactShapeHeight>(kToolFactShapeHeight);
+    ASSERT_NE(tool, nullptr);
+    auto* f = new THOPForm(Owner.get());
+    f->InitForm(&Win->ToolMgr());
+    tool->SetForm(LinkHOpForm(f));
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(f->cbxSele->count(), 3) << "the selection entry in the height-editing mode";
+    EXPECT_EQ(f->cbxOp->currentIndex(), 3);
+    EXPECT_EQ(f->HOpValue(), 1000);
+
+    // All figures, "＋", 1.5.
+    f->cbxSele->setFocus();
+    QTest::keyClick(f->cbxSele, Qt::Key_Down);
+    EXPECT_EQ(f->HOpSeleMode(), 1);
+    f->cbxOp->setFocus();
+    QTest::keyClick(f->cbxOp, Qt::Key_Home);
+    EXPECT_EQ(f->HOpIdx(), 0);
+    TypeValue(f->edtValue, "1.5");
+    EXPECT_EQ(f->HOpValue(), 1.5);
+    QTest::mouseClick(f->btnOk, Qt::LeftButton);
+    EXPECT_EQ(Zs(h), (std::vector<double>{11.5, 13.5}));
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_NE(Asked[0].find("演算：加算"), std::string::npos);
+    // Esc closes the window and so ends the tool; the settings stay.
+    QPointer<THOPForm> watch(f);
+    QTest::keyClick(f, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Win->ToolMgr().CurTool(), nullptr);
+    EXPECT_TRUE(watch.isNull()) << "the window goes with the tool";
+    ASSERT_TRUE(Win->UndoCommand());
+    EXPECT_EQ(Zs(h), (std::vector<double>{10, 12}));
+    THOPForm again(Owner.get());
+    again.InitForm(&Win->ToolMgr());
+    EXPECT_EQ(again.HOpSeleMode(), 1);
+    EXPECT_EQ(again.HOpIdx(), 0);
+    EXPECT_EQ(again.HOpValue(), 1.5);
+}
+
+TEST_F(HeightToolFormsTest, AdjustmentTargetsOutsideTheHeightEditingMode) {
+    Win->ToolMgr().SetHelpMode(hmCAD);
+    Win->ToolMgr().Values().WriteInteger("HopSelMode", 0);
+    THOPForm f(Owner.get());
+    f.InitForm(&Win->ToolMgr());
+    ASSERT_EQ(f.cbxSele->count(), 2);
+    EXPECT_EQ(f.cbxSele->itemText(0), QStringLiteral("全ての図形"));
+    EXPECT_EQ(f.HOpSeleMode(), 1) << "a stored 0 selects the first entry";
+}
+
+TEST_F(HeightToolFormsTest, ConnectionWindowRunsAndItsCloseBoxEndsTheTool) {
+    THeader* a = Poly({{0, 0, 0}, {10, 0, 0}});
+    THeader* b = Poly({{10.3, 0, 0}, {20, 0, 0}});
+    auto* tool = Start<TToolAutoConnect>(kToolAutoConnect);
+    ASSERT_NE(tool, nullptr);
+    auto* f = new TLuConn10Form(Owner.get());
+    f->Init(&Win->ToolMgr());
+    tool->SetForm(LinkConnForm(f));
+    EXPECT_FALSE(f->GroupBox1->isEnabled()) << "the kinds only in debug mode";
+    TypeValue(f->edtLimit, "0.2");
+    QTest::mouseClick(f->btnRun, Qt::LeftButton);
+    EXPECT_TRUE(a->bPlot && b->bPlot) << "0.3 apart: beyond 0.2";
+    TypeValue(f->edtLimit, "0.5");
+    QTest::mouseClick(f->btnRun, Qt::LeftButton);
+    EXPECT_FALSE(a->bPlot || b->bPlot);
+    EXPECT_TRUE(Win->Modified());
+    f->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Win->ToolMgr().CurTool(), nullptr);
+}
