@@ -48,10 +48,41 @@ public:
     std::function<void()> OnApply;
 };
 
+// The suppression window: the two buttons, the condition and its limit.
+class IY00Form : public ILuToolForm {
+public:
+    // The condition number of the chosen entry (0 none, 1 at or below, 2 at
+    // or above, 3 not entered, 4 entered).
+    virtual int32_t SelectIndex() = 0;
+    virtual double Limit() = 0;
+    virtual void SetSimpleMode(bool on) = 0;
+    std::function<void()> OnCalcOnClick, OnCalcOffClick;
+};
+
+// The figure property window: the values it shows (-1 mixed, 256 as the
+// layer; height flag 0, 1 or 2 mixed) and its events.
+class ILin00Form : public ILuToolForm {
+public:
+    virtual int32_t LayerIndex() = 0;
+    virtual void SetLayerIndex(int32_t v) = 0;
+    virtual int32_t ColorNo() = 0;
+    virtual void SetColorNo(int32_t v) = 0;
+    virtual int32_t LineStyle() = 0;
+    virtual void SetLineStyle(int32_t v) = 0;
+    virtual int32_t HInFlg() = 0;
+    virtual void SetHInFlg(int32_t v) = 0;
+    virtual void SetIsSelect(bool v) = 0;
+    virtual void SetLayerList(const TNamedNumbers& layers) = 0;
+    std::function<void()> OnBeginApply, OnApplyLayer, OnApplyColor, OnApplyLStyle, OnApplyHInFlg, OnEndApply,
+        OnApplyHClear;
+};
+
 struct TLuToolFormServices {
     // owner: the edit window's form (IBrelInterface::GetForm).
     std::function<std::unique_ptr<IHOpForm>(void* owner, TBrelToolManager* mgr)> MakeHOpForm;
     std::function<std::unique_ptr<IConnForm>(void* owner, TBrelToolManager* mgr)> MakeConnForm;
+    std::function<std::unique_ptr<IY00Form>(void* owner, TBrelToolManager* mgr)> MakeY00Form;
+    std::function<std::unique_ptr<ILin00Form>(void* owner, TBrelToolManager* mgr)> MakeLin00Form;
 };
 TLuToolFormServices& LuToolFormServices() noexcept;
 

@@ -7,6 +7,7 @@
 #include "engine/tools/DigitText.h"
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTypes.h"
+#include "engine/tools/PropertyTools.h"
 
 #include <memory>
 
@@ -51,6 +52,8 @@ void RegisterHeightTools() {
         s.MakeCalc = &MakeCalc;
         s.TextNumber = &TextNumber;
         SetInterpHeightCalc(&AllCalcHeight);
+        RegisterToolClass(kToolHCalcMode, &MakeToolOf<TToolHCalcMode>);
+        RegisterToolClass(kToolProperty, &MakeToolOf<TToolProperty>);
         RegisterToolClass(kToolAutoConnect, &MakeToolOf<TToolAutoConnect>);
         RegisterToolClass(kToolFactShapeHeight, &MakeToolOf<TToolFactShapeHeight>);
         return true;

@@ -218,7 +218,7 @@ TEST_F(AutoConnectTest, RunJoinsChainsInOneUndoStepAndMarksTheDrawing) {
     EXPECT_EQ(pl->lpPoint[5].dX, 30);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(pl->lpPoint[i].dZ, 7) << "the constant height of the entered figure";
-    EXPECT_EQ(made->nAllowZ, 2);
+    EXPECT_EQ(int(made->nAllowZ), 2);
     EXPECT_TRUE(Win->Modified()) << "a join marks the drawing modified";
     ASSERT_TRUE(Win->UndoCommand());
     EXPECT_TRUE(a->bPlot && b->bPlot && c->bPlot);

@@ -63,7 +63,7 @@ TEST_F(LuToolsTest, MenuCommandsRunTheInstalledClasses) {
         Win->SelectHeader(h, -1);
         ASSERT_TRUE(CalcHeights(*Win, c.kind));
         EXPECT_EQ(Zs(h), c.want);
-        EXPECT_EQ(h->nAllowZ, 2);
+        EXPECT_EQ(int(h->nAllowZ), 2);
         EXPECT_TRUE(Win->Modified());
         ASSERT_TRUE(Win->UndoCommand());
         EXPECT_EQ(Zs(h), c.z) << "one undo step";
@@ -96,7 +96,7 @@ TEST_F(LuToolsTest, SurfaceInterpolationUsesTheAllClass) {
     THalfEdgeTIN tin(&vertices);
     tin.CalcInterpHeight(h);
     EXPECT_EQ(Zs(h), (std::vector<double>{0, 5, 10, 15}));
-    EXPECT_EQ(h->nAllowZ, 2);
+    EXPECT_EQ(int(h->nAllowZ), 2);
     THeader* known = Poly({{0, 0, 1}, {10, 0, 0.5}});
     tin.CalcInterpHeight(known);
     EXPECT_EQ(Zs(known), (std::vector<double>{1, 0.5}));

@@ -82,7 +82,7 @@ TEST_F(CalcHeightTest, OpenPolylines) {
         TQmb_CalcHeight calc;
         EXPECT_EQ(calc.AutoCalc(h), c.calculated) << c.what;
         ExpectNear(Zs(h), c.want, c.what);
-        EXPECT_EQ(h->nAllowZ, c.calculated ? 2 : 0x8001)
+        EXPECT_EQ(int(h->nAllowZ), c.calculated ? 2 : 0x8001)
             << c.what << ": state exactly 2 only when calculated";
     }
 }
@@ -109,7 +109,7 @@ TEST_F(CalcHeightTest, PolygonRings) {
     // All known: nothing to do around a ring.
     THeader* known = square({1, 2, 3, 4});
     EXPECT_FALSE(calc.AutoCalc(known));
-    EXPECT_EQ(known->nAllowZ, 0x8001);
+    EXPECT_EQ(int(known->nAllowZ), 0x8001);
 }
 
 TEST_F(CalcHeightTest, LinesAndOtherKinds) {
