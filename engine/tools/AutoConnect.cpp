@@ -35,11 +35,6 @@ bool ConstZ(const std::vector<TPointX>& v) {
     return true;
 }
 
-double Dist2(const TPointX& a, const TPointX& b) {
-    const double dx = a.dX - b.dX, dy = a.dY - b.dY;
-    return dx * dx + dy * dy;
-}
-
 } // namespace
 
 bool FillConnInfo(TConnInfo& rec, THeader* h) {
@@ -96,90 +91,82 @@ bool TConnGrid::Build(std::vector<TConnInfo>& recs) {
                 ++FStart[size_t(CellY(p.dY) * FSide + CellX(p.dX)) + 1];
     for (size_t i = 1; i <= cells; ++i)
         FStart[i] += FStart[i - 1];
-    FEntries.assign(ends, TEntry{0, nullptr});
+    FEntries.assign(ends, TEntry{0, 0, 0, nullptr});
     std::vector<int32_t> fill(FStart.begin(), FStart.end() - 1);
     for (TConnInfo& r : recs)
         if (r.lpHead)
             for (int32_t j = 0; j < 2; ++j) {
                 const size_t c = size_t(CellY(r.TanPnt[j].dY) * FSide + CellX(r.TanPnt[j].dX));
-                FEntries[size_t(fill[c]++)] = TEntry{j, &r};
+                FEntries[size_t(fill[c]++)] = TEntry{r.TanPnt[j].dX, r.TanPnt[j].dY, j, &r};
             }
     return true;
 }
 
-namespace {
-
-// Compares end j of R with every end of one cell; true when a link changed.
-bool CompareCellEnds(const TConnGrid& grid, TConnInfo& R, int32_t j, int32_t x, int32_t y, double L2,
-                     bool sameFigure) {
-    bool changed = false;
-    const TPointX& P = R.TanPnt[j];
-    for (const TConnGrid::TEntry* e = grid.Begin(x, y); e != grid.End(x, y); ++e) {
-        TConnInfo& Q = *e->Rec;
-        if (&Q == &R && (!sameFigure || e->End == j))
-            continue;
-        const double d = Dist2(P, Q.TanPnt[e->End]);
-        if (L2 != 0 && d >= L2)
-            continue;
-        TConnEntry& a = R.Conn[j];
-        if (!a.Other || a.Dist2 > d) {
-            a = TConnEntry{e->End, d, &Q};
-            changed = true;
-        }
-        TConnEntry& b = Q.Conn[e->End];
-        if (!b.Other || b.Dist2 > d) {
-            b = TConnEntry{j, d, &R};
-            changed = true;
-        }
-    }
-    return changed;
+double TConnGrid::MinPitch() const noexcept {
+    const double px = FPitchX < 1e-8 ? 0 : FPitchX, py = FPitchY < 1e-8 ? 0 : FPitchY;
+    return px == 0 ? py : py == 0 ? px : std::min(px, py);
 }
 
-} // namespace
-
 void FindNearestEnds(const TConnGrid& grid, std::vector<TConnInfo>& recs, double limit, bool sameFigure) {
+    // The search runs in the grid's order over its entries, keeping each
+    // end's best partner by entry index, so that it reads and writes
+    // neighbouring memory; the links go to the records at the end.
+    for (TConnInfo& r : recs)
+        r.Conn[0] = r.Conn[1] = TConnEntry{0, 0, nullptr};
     const double L2 = limit * limit;
-    for (TConnInfo& R : recs) {
-        if (!R.lpHead)
-            continue;
-        for (int32_t j = 0; j < 2; ++j) {
-            const TPointX& P = R.TanPnt[j];
-            const int32_t x0 = grid.CellX(P.dX - limit), y0 = grid.CellY(P.dY - limit);
-            const int32_t x1 = grid.CellX(P.dX + limit), y1 = grid.CellY(P.dY + limit);
-            const int32_t cx = grid.CellX(P.dX), cy = grid.CellY(P.dY);
-            bool prevChanged = false;
-            for (int32_t k = 0;; ++k) {
-                bool changed = false, inside = false;
-                auto visit = [&](int32_t x, int32_t y) {
-                    if (changed || x < x0 || x > x1 || y < y0 || y > y1)
-                        return;
-                    inside = true;
-                    changed = CompareCellEnds(grid, R, j, x, y, L2, sameFigure);
-                };
-                for (int32_t x = cx - k; x <= cx + k; ++x)
-                    visit(x, cy - k);
-                for (int32_t x = cx - k; x <= cx + k; ++x)
-                    visit(x, cy + k);
-                for (int32_t y = cy - k + 1; y <= cy + k - 1; ++y)
-                    visit(cx - k, y);
-                for (int32_t y = cy - k + 1; y <= cy + k - 1; ++y)
-                    visit(cx + k, y);
-                if (prevChanged || !inside)
-                    break;
-                prevChanged = changed;
+    const size_t n = grid.EntryCount();
+    std::vector<int32_t> best(n, -1);
+    std::vector<double> bestD(n, 0);
+    const double pitch = grid.MinPitch();
+    for (size_t a = 0; a < n; ++a) {
+        const TConnGrid::TEntry& P = grid.Entry(a);
+        const int32_t x0 = grid.CellX(P.X - limit), y0 = grid.CellY(P.Y - limit);
+        const int32_t x1 = grid.CellX(P.X + limit), y1 = grid.CellY(P.Y + limit);
+        const int32_t cx = grid.CellX(P.X), cy = grid.CellY(P.Y);
+        auto visit = [&](int32_t x, int32_t y) {
+            if (x < x0 || x > x1 || y < y0 || y > y1)
+                return false;
+            for (int32_t b = grid.First(x, y), e = grid.Last(x, y); b < e; ++b) {
+                const TConnGrid::TEntry& Q = grid.Entry(size_t(b));
+                if (Q.Rec == P.Rec && (!sameFigure || Q.End == P.End))
+                    continue;
+                const double dx = P.X - Q.X, dy = P.Y - Q.Y, d = dx * dx + dy * dy;
+                if (L2 != 0 && d >= L2)
+                    continue;
+                // Ties keep the earlier link.
+                if (best[a] < 0 || bestD[a] > d)
+                    best[a] = b, bestD[a] = d;
+                if (best[size_t(b)] < 0 || bestD[size_t(b)] > d)
+                    best[size_t(b)] = int32_t(a), bestD[size_t(b)] = d;
             }
+            return true;
+        };
+        for (int32_t k = 0;; ++k) {
+            bool inside = false;
+            for (int32_t x = cx - k; x <= cx + k; ++x)
+                inside |= visit(x, cy - k);
+            if (k > 0)
+                for (int32_t x = cx - k; x <= cx + k; ++x)
+                    inside |= visit(x, cy + k);
+            for (int32_t y = cy - k + 1; y <= cy + k - 1; ++y) {
+                inside |= visit(cx - k, y);
+                inside |= visit(cx + k, y);
+            }
+            // Ends of the rings beyond lie at least k pitches away.
+            const double reach = double(k) * pitch;
+            if (!inside || (best[a] >= 0 && bestD[a] <= reach * reach))
+                break;
         }
     }
-    // Only ends that choose each other stay linked.
-    for (TConnInfo& R : recs)
-        for (int32_t j = 0; j < 2; ++j) {
-            TConnEntry& l = R.Conn[j];
-            if (l.Other) {
-                const TConnEntry& back = l.Other->Conn[l.Index];
-                if (back.Other != &R || back.Index != j)
-                    l = TConnEntry{0, 0, nullptr};
-            }
+    // Only ends that choose each other are linked.
+    for (size_t a = 0; a < n; ++a) {
+        const TConnGrid::TEntry& P = grid.Entry(a);
+        const int32_t b = best[a];
+        if (b >= 0 && best[size_t(b)] == int32_t(a)) {
+            const TConnGrid::TEntry& Q = grid.Entry(size_t(b));
+            P.Rec->Conn[P.End] = TConnEntry{Q.End, bestD[a], Q.Rec};
         }
+    }
 }
 
 // ---------------------------------------------------------------------------

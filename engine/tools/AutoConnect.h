@@ -37,9 +37,17 @@ public:
     int32_t CellX(double x) const noexcept { return Cell(x, FMinX, FPitchX); }
     int32_t CellY(double y) const noexcept { return Cell(y, FMinY, FPitchY); }
     struct TEntry {
+        double X, Y; // the end point, kept here so that a search reads one array
         int32_t End;
         TConnInfo* Rec;
     };
+    size_t EntryCount() const noexcept { return FEntries.size(); }
+    const TEntry& Entry(size_t i) const noexcept { return FEntries[i]; }
+    // Index of the first end of cell (x, y) in the entry array.
+    int32_t First(int32_t x, int32_t y) const { return FStart[size_t(y * FSide + x)]; }
+    int32_t Last(int32_t x, int32_t y) const { return FStart[size_t(y * FSide + x) + 1]; }
+    // The smaller of the two cell pitches (0 for a flat extent).
+    double MinPitch() const noexcept;
     // The ends of cell (x, y), in the order they were added.
     const TEntry* Begin(int32_t x, int32_t y) const {
         return FEntries.data() + FStart[size_t(y * FSide + x)];
@@ -58,6 +66,9 @@ private:
 
 // The links of every end (limit 0: no distance limit, the end's own cell
 // only; a pair exactly at the limit is not linked), mutual pairs kept.
+// Rings of cells around the end's cell are searched whole, out to where no
+// unsearched cell can hold a nearer end, so that every end finds its
+// nearest within the limit.
 void FindNearestEnds(const TConnGrid& grid, std::vector<TConnInfo>& recs, double limit, bool sameFigure);
 
 struct TConnChain {
