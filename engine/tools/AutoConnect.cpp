@@ -84,21 +84,27 @@ bool TConnGrid::Build(std::vector<TConnInfo>& recs) {
     FMinX = minX, FMinY = minY;
     FPitchX = (maxX - minX) / FSide, FPitchY = (maxY - minY) / FSide;
     const size_t cells = size_t(FSide) * size_t(FSide);
+    // Each end's cell once, then a counting sort of the ends by cell.
+    std::vector<uint32_t> cellOf;
+    cellOf.reserve(ends);
     FStart.assign(cells + 1, 0);
     for (const TConnInfo& r : recs)
         if (r.lpHead)
-            for (const TPointX& p : r.TanPnt)
-                ++FStart[size_t(CellY(p.dY) * FSide + CellX(p.dX)) + 1];
+            for (const TPointX& p : r.TanPnt) {
+                const uint32_t c = uint32_t(CellY(p.dY) * FSide + CellX(p.dX));
+                cellOf.push_back(c);
+                ++FStart[size_t(c) + 1];
+            }
     for (size_t i = 1; i <= cells; ++i)
         FStart[i] += FStart[i - 1];
-    FEntries.assign(ends, TEntry{0, 0, 0, nullptr});
+    FEntries.reset(new TEntry[ends]);
+    FCount = ends;
     std::vector<int32_t> fill(FStart.begin(), FStart.end() - 1);
+    size_t k = 0;
     for (TConnInfo& r : recs)
         if (r.lpHead)
-            for (int32_t j = 0; j < 2; ++j) {
-                const size_t c = size_t(CellY(r.TanPnt[j].dY) * FSide + CellX(r.TanPnt[j].dX));
-                FEntries[size_t(fill[c]++)] = TEntry{r.TanPnt[j].dX, r.TanPnt[j].dY, j, &r};
-            }
+            for (int32_t j = 0; j < 2; ++j)
+                FEntries[size_t(fill[cellOf[k++]]++)] = TEntry{r.TanPnt[j].dX, r.TanPnt[j].dY, j, &r};
     return true;
 }
 

@@ -41,7 +41,7 @@ public:
         int32_t End;
         TConnInfo* Rec;
     };
-    size_t EntryCount() const noexcept { return FEntries.size(); }
+    size_t EntryCount() const noexcept { return FCount; }
     const TEntry& Entry(size_t i) const noexcept { return FEntries[i]; }
     // Index of the first end of cell (x, y) in the entry array.
     int32_t First(int32_t x, int32_t y) const { return FStart[size_t(y * FSide + x)]; }
@@ -49,11 +49,9 @@ public:
     // The smaller of the two cell pitches (0 for a flat extent).
     double MinPitch() const noexcept;
     // The ends of cell (x, y), in the order they were added.
-    const TEntry* Begin(int32_t x, int32_t y) const {
-        return FEntries.data() + FStart[size_t(y * FSide + x)];
-    }
+    const TEntry* Begin(int32_t x, int32_t y) const { return FEntries.get() + FStart[size_t(y * FSide + x)]; }
     const TEntry* End(int32_t x, int32_t y) const {
-        return FEntries.data() + FStart[size_t(y * FSide + x) + 1];
+        return FEntries.get() + FStart[size_t(y * FSide + x) + 1];
     }
 
 private:
@@ -61,7 +59,8 @@ private:
     int32_t FSide = 128;
     double FMinX = 0, FMinY = 0, FPitchX = 0, FPitchY = 0;
     std::vector<int32_t> FStart;
-    std::vector<TEntry> FEntries;
+    std::unique_ptr<TEntry[]> FEntries; // filled by Build, not zeroed first
+    size_t FCount = 0;
 };
 
 // The links of every end (limit 0: no distance limit, the end's own cell
