@@ -77,11 +77,22 @@ public:
         OnApplyHClear;
 };
 
+// The surface-height window: its four options and the apply button.
+class ITinHeightForm : public ILuToolForm {
+public:
+    virtual bool UnderZero() = 0;
+    virtual bool ArcPolyMode() = 0;
+    virtual bool IntegerMode() = 0;
+    virtual bool CalcHeightMode() = 0;
+    std::function<void()> OnApply;
+};
+
 struct TLuToolFormServices {
     // owner: the edit window's form (IBrelInterface::GetForm).
     std::function<std::unique_ptr<IHOpForm>(void* owner, TBrelToolManager* mgr)> MakeHOpForm;
     std::function<std::unique_ptr<IConnForm>(void* owner, TBrelToolManager* mgr)> MakeConnForm;
     std::function<std::unique_ptr<IY00Form>(void* owner, TBrelToolManager* mgr)> MakeY00Form;
+    std::function<std::unique_ptr<ITinHeightForm>(void* owner, TBrelToolManager* mgr)> MakeTinHeightForm;
     std::function<std::unique_ptr<ILin00Form>(void* owner, TBrelToolManager* mgr)> MakeLin00Form;
 };
 TLuToolFormServices& LuToolFormServices() noexcept;

@@ -8,6 +8,7 @@
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTypes.h"
 #include "engine/tools/PropertyTools.h"
+#include "engine/tools/TinHeightTool.h"
 
 #include <memory>
 
@@ -55,6 +56,7 @@ void RegisterHeightTools() {
         RegisterToolClass(kToolHCalcMode, &MakeToolOf<TToolHCalcMode>);
         RegisterToolClass(kToolProperty, &MakeToolOf<TToolProperty>);
         RegisterToolClass(kToolAutoConnect, &MakeToolOf<TToolAutoConnect>);
+        RegisterToolClass(kToolTinHeight, &MakeToolOf<TToolTinHeight>);
         RegisterToolClass(kToolFactShapeHeight, &MakeToolOf<TToolFactShapeHeight>);
         return true;
     }();
