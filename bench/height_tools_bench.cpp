@@ -284,7 +284,9 @@ KEL_BENCH_RATIO("condition walk over 1 M figures, beside a bare loop of the test
                 "BM_ConditionWalk/iterations:3/real_time", "BM_RawConditionLoop/real_time");
 
 void BM_HeightAdjust(benchmark::State& st) {
-    static TDrawing d(100000, size_t(st.range(0)));
+    static TDrawing plain(100000);
+    static TDrawing withMesh(100000, 1000000);
+    TDrawing& d = st.range(0) ? withMesh : plain;
     EditDialogServices().Ask = [](void*, const std::string&, TAskKind, TAskIcon) { return true; };
     THOpRequest req;
     req.SeleMode = 1;

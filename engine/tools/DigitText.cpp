@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kel {
 
@@ -103,16 +104,32 @@ std::string DigitHalfWidth(std::string_view utf8) {
     return out;
 }
 
+namespace {
+
+bool IsAscii(std::string_view s) noexcept {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// ASCII is the same in the code page and in UTF-8.
+std::string TextOfAnsi(std::string_view a) {
+    return IsAscii(a) ? std::string(a) : FromAnsi(a);
+}
+
+} // namespace
+
 std::optional<std::string> HeaderText(const THeader* h) {
     if (!h || !h->lpData)
         return std::nullopt;
     if (h->nType == BREL_TEXT) {
         const char* s = static_cast<const TText*>(h->lpData)->lpStr;
-        return s ? FromAnsi(std::string_view(s)) : std::string();
+        return s ? TextOfAnsi(std::string_view(s)) : std::string();
     }
     if (h->nType == BREL_SXFTEXT) {
         const auto* t = static_cast<const TText_Struct*>(h->lpData);
-        return FromAnsi(std::string_view(t->str, strnlen(t->str, sizeof t->str)));
+        return TextOfAnsi(std::string_view(t->str, strnlen(t->str, sizeof t->str)));
     }
     return std::nullopt;
 }
@@ -121,7 +138,7 @@ std::optional<double> ReadDigitText(std::string_view utf8, TDigitPattern pattern
     pcre2_code* code = Patterns().Code(pattern);
     if (!code)
         return std::nullopt;
-    const std::string text = DigitHalfWidth(utf8);
+    const std::string text = IsAscii(utf8) ? std::string(utf8) : DigitHalfWidth(utf8);
     pcre2_match_data* md = ThreadMatchData();
     const int rc =
         pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, md, nullptr);
@@ -137,17 +154,52 @@ std::optional<double> ReadDigitText(std::string_view utf8, TDigitPattern pattern
 TGetDigitText::TGetDigitText() = default;
 TGetDigitText::~TGetDigitText() = default;
 
+namespace {
+
+size_t HashOf(const THeader* h) noexcept {
+    uint64_t k = uint64_t(reinterpret_cast<uintptr_t>(h));
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return size_t(k);
+}
+
+} // namespace
+
+TGetDigitText::TSlot* TGetDigitText::Find(const THeader* h) noexcept {
+    const size_t mask = FTextDic.size() - 1;
+    for (size_t i = HashOf(h) & mask;; i = (i + 1) & mask)
+        if (FTextDic[i].Key == h || !FTextDic[i].Key)
+            return &FTextDic[i];
+}
+
+void TGetDigitText::Grow() {
+    std::vector<TSlot> old = std::move(FTextDic);
+    FTextDic.assign(old.empty() ? 64 : old.size() * 2, TSlot{});
+    for (const TSlot& s : old)
+        if (s.Key)
+            *Find(s.Key) = s;
+}
+
 bool TGetDigitText::GetValue(const THeader* h, TDigitPattern pattern, bool& IsDigit, double& AHeight) {
-    if (!h || (h->nType != BREL_TEXT && h->nType != BREL_SXFTEXT))
+    // A cached figure is found by its address alone, without reading it.
+    if (!h)
         return false;
-    auto it = FTextDic.find(h);
-    if (it == FTextDic.end()) {
+    TSlot* slot = FTextDic.empty() ? nullptr : Find(h);
+    if (!slot || !slot->Key) {
+        if (h->nType != BREL_TEXT && h->nType != BREL_SXFTEXT)
+            return false;
+        if ((FCount + 1) * 2 > FTextDic.size()) {
+            Grow();
+            slot = Find(h);
+        }
         const std::optional<std::string> text = HeaderText(h);
         const std::optional<double> v = text ? ReadDigitText(*text, pattern) : std::nullopt;
-        it = FTextDic.emplace(h, TEntry{v.has_value(), v.value_or(0.0)}).first;
+        *slot = TSlot{h, v ? *v : std::numeric_limits<double>::quiet_NaN()};
+        ++FCount;
     }
-    IsDigit = it->second.IsDigit;
-    AHeight = it->second.Value;
+    IsDigit = !std::isnan(slot->Value);
+    AHeight = IsDigit ? slot->Value : 0;
     return true;
 }
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace kel {
 
@@ -46,16 +46,20 @@ public:
     // out-arguments untouched.
     bool GetValueHZ(const THeader* lpHeader, bool& IsDigit, double& AHeight);
     bool GetValueXY(const THeader* lpHeader, bool& IsDigit, double& AHeight);
-    int32_t CacheCount() const noexcept { return int32_t(FTextDic.size()); }
+    int32_t CacheCount() const noexcept { return int32_t(FCount); }
 
 private:
-    struct TEntry {
-        bool IsDigit;
-        double Value;
+    // The cache: open addressing by figure address, linear probing, so that
+    // a cached reading costs one probe of one array.
+    struct TSlot {
+        const THeader* Key = nullptr;
+        double Value = 0; // NaN: the text is no number
     };
     bool GetValue(const THeader* h, TDigitPattern pattern, bool& IsDigit, double& AHeight);
-    std::unordered_map<const THeader*, TEntry> FTextDic;
-    std::string FWork;
+    TSlot* Find(const THeader* h) noexcept;
+    void Grow();
+    std::vector<TSlot> FTextDic;
+    size_t FCount = 0;
 };
 
 } // namespace kel
