@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kel {
 
@@ -243,15 +245,355 @@ void TLuConn10Form::closeEvent(QCloseEvent* e) {
 
 // ---------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------
+
+TLuY00Form::TLuY00Form(QWidget* owner) : TOwnedForm(owner) {
+    setObjectName(QStringLiteral("LuY00Form"));
+    setWindowTitle(QStringLiteral("抑制設定"));
+    SetCommonEventPass(etNCPass);
+    auto* lay = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout();
+    sbnCalcOn = new QPushButton(QStringLiteral("抑制"), this);
+    sbnCalcOn->setObjectName(QStringLiteral("sbnCalcOn"));
+    sbnCalcOff = new QPushButton(QStringLiteral("解除"), this);
+    sbnCalcOff->setObjectName(QStringLiteral("sbnCalcOff"));
+    row->addWidget(sbnCalcOn);
+    row->addWidget(sbnCalcOff);
+    GroupBox1 = new QGroupBox(QStringLiteral("処理対象"), this);
+    auto* gl = new QGridLayout(GroupBox1);
+    cbxSele = new QComboBox(GroupBox1);
+    cbxSele->setObjectName(QStringLiteral("cbxSele"));
+    edtLimit = new TDblEdit(GroupBox1);
+    edtLimit->setObjectName(QStringLiteral("edtLimit"));
+    edtLimit->EditStyle().SetSKeta(5);
+    edtLimit->SetValue(0);
+    gl->addWidget(cbxSele, 0, 0, 1, 2);
+    gl->addWidget(new QLabel(QStringLiteral("標高値"), GroupBox1), 1, 0);
+    gl->addWidget(edtLimit, 1, 1);
+    lay->addLayout(row);
+    lay->addWidget(GroupBox1);
+    UpdateMode(false);
+    QObject::connect(sbnCalcOn, &QPushButton::clicked, this, [this] {
+        if (OnCalcOnClick)
+            OnCalcOnClick();
+    });
+    QObject::connect(sbnCalcOff, &QPushButton::clicked, this, [this] {
+        if (OnCalcOffClick)
+            OnCalcOffClick();
+    });
+    QObject::connect(cbxSele, &QComboBox::currentIndexChanged, this, [this] { UpdateEdit(); });
+}
+
+TLuY00Form::~TLuY00Form() {
+    if (FToolMgr) {
+        FToolMgr->Values().WriteDouble("TLuY00FormedtLimit", Limit());
+        FToolMgr->Values().WriteInteger("TLuY00FormcbxSele", cbxSele->currentIndex());
+        StorePlace(this, FToolMgr, "TLuY00Form");
+    }
+}
+
+void TLuY00Form::Init(TBrelToolManager* AToolMgr, bool simple) {
+    FToolMgr = AToolMgr;
+    UpdateMode(simple);
+    PlaceFromCache(this, FToolMgr, "TLuY00Form");
+    if (FToolMgr) {
+        edtLimit->SetValue(FToolMgr->Values().ReadDouble("TLuY00FormedtLimit", 0));
+        const int32_t i = FToolMgr->Values().ReadInteger("TLuY00FormcbxSele", 0);
+        cbxSele->setCurrentIndex(i >= 0 && i < cbxSele->count() ? i : 0);
+    }
+    UpdateEdit();
+}
+
+void TLuY00Form::UpdateMode(bool simple) {
+    const int keep = cbxSele->currentIndex();
+    const QSignalBlocker block(cbxSele);
+    cbxSele->clear();
+    static const char* const names[] = {"指定標高以下", "指定標高以上", "標高未入力の図形",
+                                        "標高入力済み図形"};
+    if (!simple)
+        cbxSele->addItem(QStringLiteral("指定なし(選択中の図形)"), 0);
+    for (int i = 0; i < 4; ++i)
+        cbxSele->addItem(QString::fromUtf8(names[i]), i + 1);
+    if (simple)
+        cbxSele->addItem(QStringLiteral("指定なし(全図形)"), 0);
+    cbxSele->setCurrentIndex(std::clamp(keep, 0, cbxSele->count() - 1));
+    UpdateEdit();
+}
+
+void TLuY00Form::UpdateEdit() {
+    const int32_t c = SelectIndex();
+    edtLimit->setEnabled(c == 1 || c == 2);
+}
+
+int32_t TLuY00Form::SelectIndex() const {
+    return cbxSele->currentIndex() < 0 ? 0 : cbxSele->currentData().toInt();
+}
+
+double TLuY00Form::Limit() const {
+    return edtLimit->Value();
+}
+
+void TLuY00Form::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    QTimer::singleShot(0, this, [this] {
+        if (OnClose)
+            OnClose();
+    });
+}
+
+// ---------------------------------------------------------------------------
+
+TLuLin00Form::TLuLin00Form(QWidget* owner) : TOwnedForm(owner) {
+    setObjectName(QStringLiteral("LuLin00Form"));
+    setWindowTitle(QStringLiteral("図形プロパティ設定"));
+    SetCommonEventPass(etNCPass);
+    auto* lay = new QGridLayout(this);
+    chkHinFlg = new QCheckBox(QStringLiteral("標高入力済み"), this);
+    chkHinFlg->setObjectName(QStringLiteral("chkHinFlg"));
+    chkHinFlg->setTristate(true);
+    sbnHeightClear = new QPushButton(QStringLiteral("標高クリア"), this);
+    sbnHeightClear->setObjectName(QStringLiteral("sbnHeightClear"));
+    cbxLayer = new QComboBox(this);
+    cbxLayer->setObjectName(QStringLiteral("cbxLayer"));
+    cbxLayer->setMaxVisibleItems(20);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    sbnColor = new QPushButton(QStringLiteral("..."), this);
+    sbnColor->setObjectName(QStringLiteral("sbnColor"));
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    sbnLineStyle = new QPushButton(QStringLiteral("..."), this);
+    sbnLineStyle->setObjectName(QStringLiteral("sbnLineStyle"));
+    sbnApply_Line = new QPushButton(QStringLiteral("適用"), this);
+    sbnApply_Line->setObjectName(QStringLiteral("sbnApply_Line"));
+    lay->addWidget(chkHinFlg, 0, 0, 1, 2);
+    lay->addWidget(sbnHeightClear, 0, 2);
+    lay->addWidget(new QLabel(QStringLiteral("画層"), this), 1, 0);
+    lay->addWidget(cbxLayer, 1, 1, 1, 2);
+    lay->addWidget(new QLabel(QStringLiteral("色"), this), 2, 0);
+    lay->addWidget(Image1, 2, 1);
+    lay->addWidget(sbnColor, 2, 2);
+    lay->addWidget(new QLabel(QStringLiteral("線種"), this), 3, 0);
+    lay->addWidget(Image2, 3, 1);
+    lay->addWidget(sbnLineStyle, 3, 2);
+    lay->addWidget(sbnApply_Line, 3, 3);
+    SetHInFlg(2);
+    DrawAll();
+    QObject::connect(sbnColor, &QPushButton::clicked, this, [this] { sbnColorClick(); });
+    QObject::connect(sbnLineStyle, &QPushButton::clicked, this, [this] { sbnLineStyleClick(); });
+    QObject::connect(sbnHeightClear, &QPushButton::clicked, this, [this] { sbnHeightClearClick(); });
+    QObject::connect(sbnApply_Line, &QPushButton::clicked, this, [this] { sbnApply_LineClick(); });
+}
+
+TLuLin00Form::~TLuLin00Form() {
+    StorePlace(this, FToolMgr, "TLuLin00Form");
+}
+
+void TLuLin00Form::Init(TBrelToolManager* AToolMgr) {
+    FToolMgr = AToolMgr;
+    PlaceFromCache(this, FToolMgr, "TLuLin00Form");
+}
+
+void TLuLin00Form::SetLayerList(const TNamedNumbers& layers) {
+    const QSignalBlocker block(cbxLayer);
+    cbxLayer->clear();
+    for (const auto& [name, no] : layers)
+        cbxLayer->addItem(QString::fromStdString(name), no);
+    cbxLayer->setCurrentIndex(-1);
+}
+
+int32_t TLuLin00Form::LayerIndex() const {
+    return cbxLayer->currentIndex() < 0 ? -1 : cbxLayer->currentData().toInt();
+}
+
+void TLuLin00Form::SetLayerIndex(int32_t v) {
+    cbxLayer->setCurrentIndex(cbxLayer->findData(v));
+}
+
+void TLuLin00Form::SetColorNo(int32_t v) {
+    FColor = v;
+    DrawAll();
+}
+
+void TLuLin00Form::SetLineStyle(int32_t v) {
+    FStyle = v;
+    DrawAll();
+}
+
+int32_t TLuLin00Form::HInFlg() const {
+    switch (chkHinFlg->checkState()) {
+    case Qt::Unchecked:
+        return 0;
+    case Qt::Checked:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+void TLuLin00Form::SetHInFlg(int32_t v) {
+    chkHinFlg->setCheckState(v == 0 ? Qt::Unchecked : v == 1 ? Qt::Checked : Qt::PartiallyChecked);
+}
+
+QString TLuLin00Form::ColorSampleText() const {
+    return FColor == 256 ? QStringLiteral("画層に従う") : QString();
+}
+
+QString TLuLin00Form::StyleSampleText() const {
+    return FStyle == 256 ? QStringLiteral("画層に従う") : QString();
+}
+
+void TLuLin00Form::DrawAll() {
+    // The value 256 reads "画層に従う"; none shows a hatched sample; a value
+    // shows its number beside the line sample.
+    auto draw = [](QLabel* l, int32_t v, const QString& byLayer) {
+        if (v == 256) {
+            l->setText(byLayer);
+            l->setStyleSheet(QStringLiteral("background: white;"));
+        } else if (v < 0) {
+            l->setText(QString());
+            l->setStyleSheet(QStringLiteral("background: white; border: 1px solid black;"));
+        } else {
+            l->setText(QString::number(v));
+            l->setStyleSheet(QString());
+        }
+    };
+    draw(Image1, FColor, ColorSampleText());
+    draw(Image2, FStyle, StyleSampleText());
+}
+
+void TLuLin00Form::sbnColorClick() {
+    int32_t c = FColor <= 0 ? 7 : FColor;
+    const int32_t start = c;
+    if (PickColor && PickColor(this, c) && c != start)
+        SetColorNo(c);
+}
+
+void TLuLin00Form::sbnLineStyleClick() {
+    int32_t s = FStyle;
+    if (PickLineStyle && PickLineStyle(this, s))
+        SetLineStyle(s);
+}
+
+void TLuLin00Form::sbnHeightClearClick() {
+    if (!FIsSelect) {
+        if (Inform)
+            Inform(QStringLiteral("図形が選択されていません。"));
+        return;
+    }
+    if (!Ask ||
+        !Ask(QStringLiteral(
+            "選択中の図形の標高をクリアし、標高入力済みのチェックを外します。\r\n\r\nよろしいですか？")))
+        return;
+    chkHinFlg->setCheckState(Qt::Unchecked);
+    if (OnApplyHClear)
+        OnApplyHClear();
+    if (OnApplyHInFlg)
+        OnApplyHInFlg();
+}
+
+void TLuLin00Form::sbnApply_LineClick() {
+    if (!EnableLayer() && !EnableColor() && !EnableStyle() && !EnableHInFlg())
+        return;
+    if (OnBeginApply)
+        OnBeginApply();
+    if (OnApplyLayer && EnableLayer())
+        OnApplyLayer();
+    if (OnApplyColor && EnableColor())
+        OnApplyColor();
+    if (OnApplyLStyle && EnableStyle())
+        OnApplyLStyle();
+    if (OnApplyHInFlg && EnableHInFlg())
+        OnApplyHInFlg();
+    if (OnEndApply)
+        OnEndApply();
+}
+
+void TLuLin00Form::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    QTimer::singleShot(0, this, [this] {
+        if (OnClose)
+            OnClose();
+    });
+}
+
+// ---------------------------------------------------------------------------
+
+TTinHeightForm::TTinHeightForm(QWidget* owner) : TOwnedForm(owner) {
+    setObjectName(QStringLiteral("TinHeightForm"));
+    setWindowTitle(QStringLiteral("面データから高さ取得"));
+    SetCommonEventPass(etNCPass);
+    auto* lay = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral("高さ取得設定"), this);
+    auto* gl = new QVBoxLayout(group);
+    chkUnderZero = new QCheckBox(QStringLiteral("標高0m以下の座標のみ高さ設定"), group);
+    chkArcPolyMode = new QCheckBox(QStringLiteral("円弧上/楕円弧上に高さ設定"), group);
+    chkInterMode = new QCheckBox(QStringLiteral("面データとの交点位置に座標挿入"), group);
+    chkCalcHeight = new QCheckBox(QStringLiteral("Z値9999/0/-9999(m)の頂点高さを補間計算"), group);
+    chkCalcHeight->setChecked(true);
+    for (QCheckBox* c : {chkUnderZero, chkArcPolyMode, chkInterMode, chkCalcHeight})
+        gl->addWidget(c);
+    btnOk = new QPushButton(QStringLiteral("適用(&A)"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    lay->addWidget(group);
+    lay->addWidget(btnOk);
+    setMinimumSize(sizeHint());
+    QObject::connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (OnApply)
+            OnApply();
+    });
+}
+
+TTinHeightForm::~TTinHeightForm() {
+    if (!FToolMgr)
+        return;
+    TBrelValueCache& v = FToolMgr->Values();
+    v.WriteBoolean("TTinHeightForm-UnderZero", chkUnderZero->isChecked());
+    v.WriteBoolean("TTinHeightForm-ArcPolyMode", chkArcPolyMode->isChecked());
+    v.WriteBoolean("TTinHeightForm-IntegerMode", chkInterMode->isChecked());
+    v.WriteBoolean("TTinHeightForm-CalcHeightMode", chkCalcHeight->isChecked());
+    StorePlace(this, FToolMgr, "TTinHeightForm");
+}
+
+void TTinHeightForm::InitForm(TBrelToolManager* AToolMgr) {
+    FToolMgr = AToolMgr;
+    if (!FToolMgr)
+        return;
+    PlaceFromCache(this, FToolMgr, "TTinHeightForm");
+    const TBrelValueCache& v = FToolMgr->Values();
+    chkUnderZero->setChecked(v.ReadBoolean("TTinHeightForm-UnderZero", false));
+    chkArcPolyMode->setChecked(v.ReadBoolean("TTinHeightForm-ArcPolyMode", false));
+    chkInterMode->setChecked(v.ReadBoolean("TTinHeightForm-IntegerMode", false));
+    chkCalcHeight->setChecked(v.ReadBoolean("TTinHeightForm-CalcHeightMode", true));
+}
+
+void TTinHeightForm::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    QTimer::singleShot(0, this, [this] {
+        if (OnClose)
+            OnClose();
+    });
+}
+
+void TTinHeightForm::keyReleaseEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    TOwnedForm::keyReleaseEvent(e);
+}
+
 namespace {
 
 template <class TForm, class TIntf> class TFormLink : public TIntf {
 public:
     explicit TFormLink(TForm* f) : F(f) {
-        f->OnApply = [this] {
-            if (this->OnApply)
-                this->OnApply();
-        };
+        if constexpr (
+            requires { f->OnApply; } && requires { this->OnApply; })
+            f->OnApply = [this] {
+                if (this->OnApply)
+                    this->OnApply();
+            };
         f->OnClose = [this] {
             if (this->OnClose)
                 this->OnClose();
@@ -299,6 +641,82 @@ public:
     }
 };
 
+class TY00Link : public TFormLink<TLuY00Form, IY00Form> {
+public:
+    explicit TY00Link(TLuY00Form* f) : TFormLink(f) {
+        f->OnCalcOnClick = [this] {
+            if (OnCalcOnClick)
+                OnCalcOnClick();
+        };
+        f->OnCalcOffClick = [this] {
+            if (OnCalcOffClick)
+                OnCalcOffClick();
+        };
+    }
+    int32_t SelectIndex() override { return F ? F->SelectIndex() : 0; }
+    double Limit() override { return F ? F->Limit() : 0; }
+    void SetSimpleMode(bool on) override {
+        if (F)
+            F->UpdateMode(on);
+    }
+};
+
+class TLin00Link : public TFormLink<TLuLin00Form, ILin00Form> {
+public:
+    explicit TLin00Link(TLuLin00Form* f) : TFormLink(f) {
+        auto pass = [this](std::function<void()> ILin00Form::*ev) {
+            return [this, ev] {
+                if (this->*ev)
+                    (this->*ev)();
+            };
+        };
+        f->OnBeginApply = pass(&ILin00Form::OnBeginApply);
+        f->OnApplyLayer = pass(&ILin00Form::OnApplyLayer);
+        f->OnApplyColor = pass(&ILin00Form::OnApplyColor);
+        f->OnApplyLStyle = pass(&ILin00Form::OnApplyLStyle);
+        f->OnApplyHInFlg = pass(&ILin00Form::OnApplyHInFlg);
+        f->OnEndApply = pass(&ILin00Form::OnEndApply);
+        f->OnApplyHClear = pass(&ILin00Form::OnApplyHClear);
+    }
+    int32_t LayerIndex() override { return F ? F->LayerIndex() : -1; }
+    void SetLayerIndex(int32_t v) override {
+        if (F)
+            F->SetLayerIndex(v);
+    }
+    int32_t ColorNo() override { return F ? F->ColorNo() : -1; }
+    void SetColorNo(int32_t v) override {
+        if (F)
+            F->SetColorNo(v);
+    }
+    int32_t LineStyle() override { return F ? F->LineStyle() : -1; }
+    void SetLineStyle(int32_t v) override {
+        if (F)
+            F->SetLineStyle(v);
+    }
+    int32_t HInFlg() override { return F ? F->HInFlg() : 2; }
+    void SetHInFlg(int32_t v) override {
+        if (F)
+            F->SetHInFlg(v);
+    }
+    void SetIsSelect(bool v) override {
+        if (F)
+            F->SetIsSelect(v);
+    }
+    void SetLayerList(const TNamedNumbers& layers) override {
+        if (F)
+            F->SetLayerList(layers);
+    }
+};
+
+class TTinHeightLink : public TFormLink<TTinHeightForm, ITinHeightForm> {
+public:
+    using TFormLink::TFormLink;
+    bool UnderZero() override { return F && F->chkUnderZero->isChecked(); }
+    bool ArcPolyMode() override { return F && F->chkArcPolyMode->isChecked(); }
+    bool IntegerMode() override { return F && F->chkInterMode->isChecked(); }
+    bool CalcHeightMode() override { return !F || F->chkCalcHeight->isChecked(); }
+};
+
 } // namespace
 
 std::unique_ptr<IHOpForm> LinkHOpForm(THOPForm* form) {
@@ -307,6 +725,18 @@ std::unique_ptr<IHOpForm> LinkHOpForm(THOPForm* form) {
 
 std::unique_ptr<IConnForm> LinkConnForm(TLuConn10Form* form) {
     return std::make_unique<TConnLink>(form);
+}
+
+std::unique_ptr<IY00Form> LinkY00Form(TLuY00Form* form) {
+    return std::make_unique<TY00Link>(form);
+}
+
+std::unique_ptr<ILin00Form> LinkLin00Form(TLuLin00Form* form) {
+    return std::make_unique<TLin00Link>(form);
+}
+
+std::unique_ptr<ITinHeightForm> LinkTinHeightForm(TTinHeightForm* form) {
+    return std::make_unique<TTinHeightLink>(form);
 }
 
 void RegisterHeightToolForms() {
@@ -326,6 +756,30 @@ void RegisterHeightToolForms() {
             auto* f = new TLuConn10Form(static_cast<QWidget*>(owner));
             f->Init(mgr);
             return LinkConnForm(f);
+        };
+    if (!s.MakeY00Form)
+        s.MakeY00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IY00Form> {
+            if (!owner)
+                return nullptr;
+            auto* f = new TLuY00Form(static_cast<QWidget*>(owner));
+            f->Init(mgr, false);
+            return LinkY00Form(f);
+        };
+    if (!s.MakeLin00Form)
+        s.MakeLin00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<ILin00Form> {
+            if (!owner)
+                return nullptr;
+            auto* f = new TLuLin00Form(static_cast<QWidget*>(owner));
+            f->Init(mgr);
+            return LinkLin00Form(f);
+        };
+    if (!s.MakeTinHeightForm)
+        s.MakeTinHeightForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<ITinHeightForm> {
+            if (!owner)
+                return nullptr;
+            auto* f = new TTinHeightForm(static_cast<QWidget*>(owner));
+            f->InitForm(mgr);
+            return LinkTinHeightForm(f);
         };
 }
 

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 
 namespace kel {
@@ -76,10 +77,121 @@ private:
     TBrelToolManager* FToolMgr = nullptr;
 };
 
+// "抑制設定": the suppression window.
+class TLuY00Form : public TOwnedForm {
+public:
+    explicit TLuY00Form(QWidget* owner);
+    ~TLuY00Form() override;
+    void Init(TBrelToolManager* AToolMgr, bool simple);
+    int32_t SelectIndex() const;
+    double Limit() const;
+    void UpdateMode(bool simple);
+    void UpdateEdit();
+
+    std::function<void()> OnCalcOnClick, OnCalcOffClick, OnClose;
+    QPushButton* sbnCalcOn = nullptr;
+    QPushButton* sbnCalcOff = nullptr;
+    TDblEdit* edtLimit = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QComboBox* cbxSele = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    TBrelToolManager* FToolMgr = nullptr;
+};
+
+// "図形プロパティ設定": the figure property window. It shows the common
+// values of the selection (-1 mixed, 256 as the layer) and raises the
+// tool's events; it never changes a figure itself.
+class TLuLin00Form : public TOwnedForm {
+public:
+    explicit TLuLin00Form(QWidget* owner);
+    ~TLuLin00Form() override;
+    void Init(TBrelToolManager* AToolMgr);
+    void SetLayerList(const TNamedNumbers& layers);
+    int32_t LayerIndex() const;
+    void SetLayerIndex(int32_t v);
+    int32_t ColorNo() const noexcept { return FColor; }
+    void SetColorNo(int32_t v);
+    int32_t LineStyle() const noexcept { return FStyle; }
+    void SetLineStyle(int32_t v);
+    int32_t HInFlg() const;
+    void SetHInFlg(int32_t v);
+    bool IsSelect() const noexcept { return FIsSelect; }
+    void SetIsSelect(bool v) noexcept { FIsSelect = v; }
+    bool EnableLayer() const { return LayerIndex() >= 0; }
+    bool EnableColor() const { return FColor == 256 || FColor >= 0; }
+    bool EnableStyle() const { return FStyle == 256 || FStyle >= 0; }
+    bool EnableHInFlg() const { return HInFlg() != 2; }
+    // The text of a sample: "画層に従う" for 256, empty for none (hatched).
+    QString ColorSampleText() const;
+    QString StyleSampleText() const;
+
+    std::function<void()> OnBeginApply, OnApplyLayer, OnApplyColor, OnApplyLStyle, OnApplyHInFlg, OnEndApply,
+        OnApplyHClear, OnClose;
+    // The colour and line-style dialogs (the window's dialog services);
+    // true when the value changed.
+    std::function<bool(QWidget* owner, int32_t& color)> PickColor;
+    std::function<bool(QWidget* owner, int32_t& style)> PickLineStyle;
+    // Messages: a plain notice and a Yes/No question (Yes true).
+    std::function<void(const QString&)> Inform;
+    std::function<bool(const QString&)> Ask;
+
+    QCheckBox* chkHinFlg = nullptr;
+    QPushButton* sbnHeightClear = nullptr;
+    QComboBox* cbxLayer = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* sbnColor = nullptr;
+    QLabel* Image2 = nullptr;
+    QPushButton* sbnLineStyle = nullptr;
+    QPushButton* sbnApply_Line = nullptr;
+
+    void sbnColorClick();
+    void sbnLineStyleClick();
+    void sbnHeightClearClick();
+    void sbnApply_LineClick();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void DrawAll();
+    TBrelToolManager* FToolMgr = nullptr;
+    int32_t FColor = -1, FStyle = -1;
+    bool FIsSelect = false;
+};
+
+// "面データから高さ取得": the surface-height window.
+class TTinHeightForm : public TOwnedForm {
+public:
+    explicit TTinHeightForm(QWidget* owner);
+    ~TTinHeightForm() override;
+    void InitForm(TBrelToolManager* AToolMgr);
+
+    std::function<void()> OnApply, OnClose;
+    QCheckBox* chkUnderZero = nullptr;
+    QCheckBox* chkArcPolyMode = nullptr;
+    QCheckBox* chkInterMode = nullptr;
+    QCheckBox* chkCalcHeight = nullptr;
+    QPushButton* btnOk = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    TBrelToolManager* FToolMgr = nullptr;
+};
+
 // The tools' view of a window: it forwards to the window while it exists
 // and frees it with itself.
 std::unique_ptr<IHOpForm> LinkHOpForm(THOPForm* form);
 std::unique_ptr<IConnForm> LinkConnForm(TLuConn10Form* form);
+std::unique_ptr<IY00Form> LinkY00Form(TLuY00Form* form);
+std::unique_ptr<ILin00Form> LinkLin00Form(TLuLin00Form* form);
+std::unique_ptr<ITinHeightForm> LinkTinHeightForm(TTinHeightForm* form);
 
 // Fills the factories of the height tools' windows (once).
 void RegisterHeightToolForms();

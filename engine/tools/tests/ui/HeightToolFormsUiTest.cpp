@@ -9,6 +9,7 @@
 #include "engine/tools/AutoConnect.h"
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTools.h"
+#include "engine/tools/PropertyTools.h"
 #include "engine/tools/ui/HeightToolForms.h"
 
 #include <QApplication>
@@ -155,4 +156,117 @@ TEST_F(HeightToolFormsTest, ConnectionWindowRunsAndItsCloseBoxEndsTheTool) {
     f->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(Win->ToolMgr().CurTool(), nullptr);
+}
+
+TEST_F(HeightToolFormsTest, PropertyFormAppliesOnlyTheSetValues) {
+    TLuLin00Form f(Owner.get());
+    f.show();
+    EXPECT_EQ(f.ColorNo(), -1);
+    EXPECT_EQ(f.LineStyle(), -1);
+    EXPECT_EQ(f.HInFlg(), 2);
+    EXPECT_TRUE(f.Image1->text().isEmpty()) << "hatched";
+    std::vector<std::string> events;
+    auto rec = [&](const char* name) { return [&events, name] { events.push_back(name); }; };
+    f.OnBeginApply = rec("begin"), f.OnApplyLayer = rec("layer"), f.OnApplyColor = rec("color");
+    f.OnApplyLStyle = rec("style"), f.OnApplyHInFlg = rec("hin"), f.OnEndApply = rec("end");
+    f.OnApplyHClear = rec("clear");
+    QTest::mouseClick(f.sbnApply_Line, Qt::LeftButton);
+    EXPECT_TRUE(events.empty()) << "nothing set: nothing happens";
+
+    f.SetLayerList({{"道路", 4}, {"水路", 9}});
+    f.cbxLayer->setFocus();
+    QTest::keyClick(f.cbxLayer, Qt::Key_Down);
+    EXPECT_EQ(f.LayerIndex(), 4);
+    f.SetLineStyle(256);
+    EXPECT_EQ(f.Image2->text(), QStringLiteral("画層に従う"));
+    QTest::mouseClick(f.sbnApply_Line, Qt::LeftButton);
+    EXPECT_EQ(events, (std::vector<std::string>{"begin", "layer", "style", "end"}));
+
+    // The colour dialog opens at 7 for a hatched colour; 7 unchanged leaves it unset.
+    int32_t opened = -1;
+    f.PickColor = [&](QWidget*, int32_t& c) {
+        opened = c;
+        return true;
+    };
+    QTest::mouseClick(f.sbnColor, Qt::LeftButton);
+    EXPECT_EQ(opened, 7);
+    EXPECT_EQ(f.ColorNo(), -1);
+
+    // Height clear without a selection only tells.
+    QStringList told;
+    f.Inform = [&](const QString& s) { told << s; };
+    events.clear();
+    QTest::mouseClick(f.sbnHeightClear, Qt::LeftButton);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], QStringLiteral("図形が選択されていません。"));
+    EXPECT_TRUE(events.empty());
+    f.SetIsSelect(true);
+    f.Ask = [](const QString&) { return true; };
+    QTest::mouseClick(f.sbnHeightClear, Qt::LeftButton);
+    EXPECT_EQ(events, (std::vector<std::string>{"clear", "hin"}));
+    EXPECT_EQ(f.HInFlg(), 0);
+}
+
+TEST_F(HeightToolFormsTest, PropertyToolThroughItsWindow) {
+    THeader* a = Poly({{0, 0, 1}, {1, 0, 1}});
+    a->nLayer = 3;
+    Win->ToolMgr().SetToolFlg(kToolProperty);
+    auto* tool = dynamic_cast<TToolProperty*>(Win->ToolMgr().CurTool());
+    ASSERT_NE(tool, nullptr);
+    auto* f = new TLuLin00Form(Owner.get());
+    f->Init(&Win->ToolMgr());
+    tool->SetForm(LinkLin00Form(f));
+    f->SetLayerList({{"三", 3}, {"五", 5}});
+    Win->SelectHeader(a, -1);
+    tool->SelectionChanged();
+    EXPECT_EQ(f->LayerIndex(), 3);
+    f->SetLayerIndex(5);
+    QTest::mouseClick(f->sbnApply_Line, Qt::LeftButton);
+    EXPECT_EQ(int(a->nLayer), 5);
+    EXPECT_TRUE(Win->Modified());
+    f->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Win->ToolMgr().CurTool(), nullptr);
+    ASSERT_TRUE(Win->UndoCommand());
+    EXPECT_EQ(int(a->nLayer), 3);
+}
+
+TEST_F(HeightToolFormsTest, SuppressionWindowModesAndRun) {
+    TLuY00Form simple(Owner.get());
+    simple.Init(&Win->ToolMgr(), true);
+    ASSERT_EQ(simple.cbxSele->count(), 5);
+    EXPECT_EQ(simple.cbxSele->itemText(4), QStringLiteral("指定なし(全図形)"));
+    EXPECT_EQ(simple.SelectIndex(), 1);
+    EXPECT_TRUE(simple.edtLimit->isEnabled());
+
+    THeader* a = Poly({{0, 0, 1}, {1, 0, 1}});
+    Win->ToolMgr().SetToolFlg(kToolHCalcMode);
+    auto* tool = dynamic_cast<TToolHCalcMode*>(Win->ToolMgr().CurTool());
+    ASSERT_NE(tool, nullptr);
+    auto* f = new TLuY00Form(Owner.get());
+    f->Init(&Win->ToolMgr(), false);
+    tool->SetForm(LinkY00Form(f));
+    EXPECT_EQ(f->cbxSele->itemText(0), QStringLiteral("指定なし(選択中の図形)"));
+    EXPECT_FALSE(f->edtLimit->isEnabled());
+    Win->SelectHeader(a, -1);
+    QTest::mouseClick(f->sbnCalcOn, Qt::LeftButton);
+    EXPECT_EQ(int(a->nAllowZ) & 0x8000, 0x8000);
+    Win->SelectHeader(a, -1);
+    QTest::mouseClick(f->sbnCalcOff, Qt::LeftButton);
+    EXPECT_EQ(int(a->nAllowZ) & 0x8000, 0);
+}
+
+TEST_F(HeightToolFormsTest, SurfaceHeightWindowKeepsItsOptions) {
+    {
+        TTinHeightForm f(Owner.get());
+        f.InitForm(&Win->ToolMgr());
+        EXPECT_TRUE(f.chkCalcHeight->isChecked());
+        EXPECT_FALSE(f.chkUnderZero->isChecked());
+        f.show();
+        QTest::mouseClick(f.chkUnderZero, Qt::LeftButton);
+        EXPECT_TRUE(f.chkUnderZero->isChecked());
+    }
+    TTinHeightForm again(Owner.get());
+    again.InitForm(&Win->ToolMgr());
+    EXPECT_TRUE(again.chkUnderZero->isChecked()) << "kept in the value cache";
 }
