@@ -129,9 +129,11 @@ void BM_SweepPairs(benchmark::State& st) {
     for (auto _ : st)
         benchmark::DoNotOptimize(SweepPairs(base).size());
 }
+KEL_BENCH_RATIO("automatic connection pairs, 1 M figures over 100k (target at most 12)",
+                "BM_AutoConnectPairs/1000000", "BM_AutoConnectPairs/100000");
 BENCHMARK(BM_SweepPairs)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 KEL_BENCH_RATIO("automatic connection pairs, 100k figures, beside a sorted sweep",
-                "BM_AutoConnectPairs/100000/real_time", "BM_SweepPairs/100000/real_time");
+                "BM_AutoConnectPairs/100000", "BM_SweepPairs/100000");
 
 // ---------------------------------------------------------------------------
 // Texts.
@@ -212,8 +214,8 @@ void BM_PlainFromChars(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_PlainFromChars)->Unit(benchmark::kMillisecond)->UseRealTime();
-KEL_BENCH_RATIO("1 M height texts read cold, beside from_chars after the prefix",
-                "BM_GetValueHZCold/real_time", "BM_PlainFromChars/real_time");
+KEL_BENCH_RATIO("1 M height texts read cold, beside from_chars after the prefix", "BM_GetValueHZCold",
+                "BM_PlainFromChars");
 
 // ---------------------------------------------------------------------------
 // Drawings in an edit window.
@@ -280,8 +282,8 @@ void BM_RawConditionLoop(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_RawConditionLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-KEL_BENCH_RATIO("condition walk over 1 M figures, beside a bare loop of the test",
-                "BM_ConditionWalk/iterations:3/real_time", "BM_RawConditionLoop/real_time");
+KEL_BENCH_RATIO("condition walk over 1 M figures, beside a bare loop of the test", "BM_ConditionWalk",
+                "BM_RawConditionLoop");
 
 void BM_HeightAdjust(benchmark::State& st) {
     static TDrawing plain(100000);
@@ -308,8 +310,8 @@ void BM_RawHeightLoop(benchmark::State& st) {
         }
 }
 BENCHMARK(BM_RawHeightLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-KEL_BENCH_RATIO("height adjustment of 100k figures (with undo), beside a bare loop",
-                "BM_HeightAdjust/0/iterations:3/real_time", "BM_RawHeightLoop/real_time");
+KEL_BENCH_RATIO("height adjustment of 100k figures (with undo), beside a bare loop", "BM_HeightAdjust/0",
+                "BM_RawHeightLoop");
 
 } // namespace
 } // namespace kel
