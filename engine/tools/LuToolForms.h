@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kel {
 
@@ -87,12 +88,27 @@ public:
     std::function<void()> OnApply;
 };
 
+// The selection-by-condition window: the chosen condition and the value of
+// its parameter control (which one is by the condition's kind).
+class IS00Form : public ILuToolForm {
+public:
+    virtual int32_t SelectIndex() = 0;
+    virtual double Value() = 0;
+    virtual int32_t LayerNo() = 0;
+    virtual int32_t ShapeIndex() = 0;
+    virtual std::string Text() = 0;
+    virtual void InitLayerList() = 0;
+    virtual void SetDebug(bool on) = 0;
+    std::function<void()> OnSelectClick, OnUnSelectClick;
+};
+
 struct TLuToolFormServices {
     // owner: the edit window's form (IBrelInterface::GetForm).
     std::function<std::unique_ptr<IHOpForm>(void* owner, TBrelToolManager* mgr)> MakeHOpForm;
     std::function<std::unique_ptr<IConnForm>(void* owner, TBrelToolManager* mgr)> MakeConnForm;
     std::function<std::unique_ptr<IY00Form>(void* owner, TBrelToolManager* mgr)> MakeY00Form;
     std::function<std::unique_ptr<ITinHeightForm>(void* owner, TBrelToolManager* mgr)> MakeTinHeightForm;
+    std::function<std::unique_ptr<IS00Form>(void* owner, TBrelToolManager* mgr, bool debug)> MakeS00Form;
     std::function<std::unique_ptr<ILin00Form>(void* owner, TBrelToolManager* mgr)> MakeLin00Form;
 };
 TLuToolFormServices& LuToolFormServices() noexcept;

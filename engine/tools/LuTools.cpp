@@ -8,6 +8,7 @@
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTypes.h"
 #include "engine/tools/PropertyTools.h"
+#include "engine/tools/SelectHeaderTool.h"
 #include "engine/tools/TinHeightTool.h"
 
 #include <memory>
@@ -56,6 +57,7 @@ void RegisterHeightTools() {
         RegisterToolClass(kToolHCalcMode, &MakeToolOf<TToolHCalcMode>);
         RegisterToolClass(kToolProperty, &MakeToolOf<TToolProperty>);
         RegisterToolClass(kToolAutoConnect, &MakeToolOf<TToolAutoConnect>);
+        RegisterToolClass(kToolSelectHeader, &MakeToolOf<TToolSelectHeader>);
         RegisterToolClass(kToolTinHeight, &MakeToolOf<TToolTinHeight>);
         RegisterToolClass(kToolFactShapeHeight, &MakeToolOf<TToolFactShapeHeight>);
         return true;
