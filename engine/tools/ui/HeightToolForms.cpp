@@ -3,6 +3,7 @@
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/EditSettings.h"
+#include "engine/tools/SelectConditions.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -583,6 +585,147 @@ void TTinHeightForm::keyReleaseEvent(QKeyEvent* e) {
     TOwnedForm::keyReleaseEvent(e);
 }
 
+// ---------------------------------------------------------------------------
+
+TLuS00Form::TLuS00Form(QWidget* owner, IBrelInterface* window, bool debug)
+    : TOwnedForm(owner), FWindow(window), FDebug(debug) {
+    setObjectName(QStringLiteral("LuS00Form"));
+    setWindowTitle(QStringLiteral("条件指定による図形選択"));
+    SetCommonEventPass(etNCPass);
+    auto* lay = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout();
+    SpeedButton1 = new QPushButton(QStringLiteral("選択"), this);
+    SpeedButton2 = new QPushButton(QStringLiteral("解除"), this);
+    row->addWidget(SpeedButton1);
+    row->addWidget(SpeedButton2);
+    auto* group = new QGroupBox(QStringLiteral("処理対象"), this);
+    auto* gl = new QGridLayout(group);
+    cbxSele = new QComboBox(group);
+    cbxSele->setObjectName(QStringLiteral("cbxSele"));
+    lblParam = new QLabel(group);
+    edtLimit = new TDblEdit(group);
+    edtLimit->setObjectName(QStringLiteral("edtLimit"));
+    edtLimit->EditStyle().SetSKeta(5);
+    edtLimit->SetValue(0);
+    cbxLayerName = new QComboBox(group);
+    cbxShape = new QComboBox(group);
+    edtText = new QLineEdit(group);
+    gl->addWidget(cbxSele, 0, 0, 1, 2);
+    gl->addWidget(lblParam, 1, 0);
+    for (QWidget* w : {static_cast<QWidget*>(edtLimit), static_cast<QWidget*>(cbxLayerName),
+                       static_cast<QWidget*>(cbxShape), static_cast<QWidget*>(edtText)})
+        gl->addWidget(w, 1, 1);
+    lay->addLayout(row);
+    lay->addWidget(group);
+    const auto& conds = SelectConditions();
+    for (int32_t i = 0; i < kSelectConditionCount; ++i)
+        if (!conds[size_t(i)].InHouse || FDebug)
+            cbxSele->addItem((conds[size_t(i)].InHouse ? QStringLiteral("[社内]") : QString()) +
+                                 QString::fromUtf8(conds[size_t(i)].Name),
+                             i);
+    const auto& kinds = FigureKinds();
+    for (int32_t i = 0; i < kFigureKindCount; ++i)
+        if (!kinds[size_t(i)].InHouse || FDebug)
+            cbxShape->addItem((kinds[size_t(i)].InHouse ? QStringLiteral("[社内]") : QString()) +
+                                  QString::fromUtf8(kinds[size_t(i)].Name),
+                              i);
+    cbxSele->setCurrentIndex(0);
+    cbxShape->setCurrentIndex(0);
+    InitLayerList();
+    UpdateEdit();
+    QObject::connect(cbxSele, &QComboBox::currentIndexChanged, this, [this] { UpdateEdit(); });
+    QObject::connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        if (OnSelectClick)
+            OnSelectClick();
+    });
+    QObject::connect(SpeedButton2, &QPushButton::clicked, this, [this] {
+        if (OnUnSelectClick)
+            OnUnSelectClick();
+    });
+}
+
+TLuS00Form::~TLuS00Form() {
+    if (!FToolMgr)
+        return;
+    TBrelValueCache& v = FToolMgr->Values();
+    v.WriteDouble("TLuS00FormedtLimit", edtLimit->Value());
+    v.WriteComboBoxIndex("TLuS00Form", "cbxSele", cbxSele->currentIndex());
+    v.WriteComboBoxIndex("TLuS00Form", "cbxShape", cbxShape->currentIndex());
+    StorePlace(this, FToolMgr, "TLuS00Form");
+}
+
+void TLuS00Form::InitForm(TBrelToolManager* AToolMgr) {
+    FToolMgr = AToolMgr;
+    if (!FToolMgr)
+        return;
+    PlaceFromCache(this, FToolMgr, "TLuS00Form");
+    const TBrelValueCache& v = FToolMgr->Values();
+    edtLimit->SetValue(v.ReadDouble("TLuS00FormedtLimit", 0));
+    cbxSele->setCurrentIndex(v.ReadComboBoxIndex("TLuS00Form", "cbxSele", cbxSele->count(), 0));
+    cbxShape->setCurrentIndex(v.ReadComboBoxIndex("TLuS00Form", "cbxShape", cbxShape->count(), 0));
+    UpdateEdit();
+}
+
+void TLuS00Form::InitLayerList() {
+    const int32_t keep = cbxLayerName->currentIndex() < 0 ? -1 : cbxLayerName->currentData().toInt();
+    cbxLayerName->clear();
+    TNamedNumbers layers;
+    if (FWindow)
+        FWindow->GetLayerList(layers);
+    std::sort(layers.begin(), layers.end());
+    for (const auto& [name, no] : layers)
+        cbxLayerName->addItem(QString::fromStdString(name), no);
+    const int i = cbxLayerName->findData(keep);
+    cbxLayerName->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+void TLuS00Form::UpdateEdit() {
+    const int32_t c = SelectIndex();
+    const int32_t kind = c >= 0 && c < kSelectConditionCount ? SelectConditions()[size_t(c)].Kind : spNone;
+    edtLimit->setEnabled(kind == spHeight || kind == spLength);
+    cbxLayerName->setEnabled(kind == spLayer);
+    cbxShape->setEnabled(kind == spKind);
+    edtText->setEnabled(kind == spText);
+    cbxLayerName->setVisible(kind == spLayer);
+    cbxShape->setVisible(kind == spKind);
+    edtText->setVisible(kind == spText);
+    edtLimit->setVisible(kind != spLayer && kind != spKind && kind != spText);
+    lblParam->setText(kind == spHeight   ? QStringLiteral("標高値")
+                      : kind == spLength ? QStringLiteral("長さ")
+                      : kind == spLayer  ? QStringLiteral("画層")
+                      : kind == spKind   ? QStringLiteral("図形")
+                      : kind == spText   ? QStringLiteral("文字")
+                                         : QString());
+}
+
+int32_t TLuS00Form::SelectIndex() const {
+    return cbxSele->currentIndex() < 0 ? -1 : cbxSele->currentData().toInt();
+}
+
+double TLuS00Form::Value() const {
+    return edtLimit->Value();
+}
+
+int32_t TLuS00Form::LayerNo() const {
+    return cbxLayerName->currentIndex() < 0 ? -1 : cbxLayerName->currentData().toInt();
+}
+
+int32_t TLuS00Form::ShapeIndex() const {
+    return cbxShape->currentIndex() < 0 ? -1 : cbxShape->currentData().toInt();
+}
+
+std::string TLuS00Form::Text() const {
+    return edtText->text().toStdString();
+}
+
+void TLuS00Form::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    QTimer::singleShot(0, this, [this] {
+        if (OnClose)
+            OnClose();
+    });
+}
+
 namespace {
 
 template <class TForm, class TIntf> class TFormLink : public TIntf {
@@ -717,6 +860,30 @@ public:
     bool CalcHeightMode() override { return !F || F->chkCalcHeight->isChecked(); }
 };
 
+class TS00Link : public TFormLink<TLuS00Form, IS00Form> {
+public:
+    explicit TS00Link(TLuS00Form* f) : TFormLink(f) {
+        f->OnSelectClick = [this] {
+            if (OnSelectClick)
+                OnSelectClick();
+        };
+        f->OnUnSelectClick = [this] {
+            if (OnUnSelectClick)
+                OnUnSelectClick();
+        };
+    }
+    int32_t SelectIndex() override { return F ? F->SelectIndex() : -1; }
+    double Value() override { return F ? F->Value() : 0; }
+    int32_t LayerNo() override { return F ? F->LayerNo() : -1; }
+    int32_t ShapeIndex() override { return F ? F->ShapeIndex() : -1; }
+    std::string Text() override { return F ? F->Text() : std::string(); }
+    void InitLayerList() override {
+        if (F)
+            F->InitLayerList();
+    }
+    void SetDebug(bool) override {}
+};
+
 } // namespace
 
 std::unique_ptr<IHOpForm> LinkHOpForm(THOPForm* form) {
@@ -737,6 +904,10 @@ std::unique_ptr<ILin00Form> LinkLin00Form(TLuLin00Form* form) {
 
 std::unique_ptr<ITinHeightForm> LinkTinHeightForm(TTinHeightForm* form) {
     return std::make_unique<TTinHeightLink>(form);
+}
+
+std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form) {
+    return std::make_unique<TS00Link>(form);
 }
 
 void RegisterHeightToolForms() {
@@ -772,6 +943,14 @@ void RegisterHeightToolForms() {
             auto* f = new TLuLin00Form(static_cast<QWidget*>(owner));
             f->Init(mgr);
             return LinkLin00Form(f);
+        };
+    if (!s.MakeS00Form)
+        s.MakeS00Form = [](void* owner, TBrelToolManager* mgr, bool debug) -> std::unique_ptr<IS00Form> {
+            if (!owner)
+                return nullptr;
+            auto* f = new TLuS00Form(static_cast<QWidget*>(owner), mgr ? mgr->mIF() : nullptr, debug);
+            f->InitForm(mgr);
+            return LinkS00Form(f);
         };
     if (!s.MakeTinHeightForm)
         s.MakeTinHeightForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<ITinHeightForm> {

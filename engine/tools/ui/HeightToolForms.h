@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace kel {
@@ -185,6 +186,42 @@ private:
     TBrelToolManager* FToolMgr = nullptr;
 };
 
+// "条件指定による図形選択": the selection-by-condition window. The
+// conditions and figure kinds of the selection tables (in-house entries
+// only in debug mode, prefixed "[社内]"); one parameter control shown by the
+// chosen condition's kind.
+class TLuS00Form : public TOwnedForm {
+public:
+    TLuS00Form(QWidget* owner, IBrelInterface* window, bool debug);
+    ~TLuS00Form() override;
+    void InitForm(TBrelToolManager* AToolMgr);
+    void InitLayerList();
+    void UpdateEdit();
+    int32_t SelectIndex() const;
+    double Value() const;
+    int32_t LayerNo() const;
+    int32_t ShapeIndex() const;
+    std::string Text() const;
+
+    std::function<void()> OnSelectClick, OnUnSelectClick, OnClose;
+    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* SpeedButton2 = nullptr;
+    QComboBox* cbxSele = nullptr;
+    TDblEdit* edtLimit = nullptr;
+    QLabel* lblParam = nullptr;
+    QComboBox* cbxLayerName = nullptr;
+    QComboBox* cbxShape = nullptr;
+    QLineEdit* edtText = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    IBrelInterface* FWindow = nullptr;
+    TBrelToolManager* FToolMgr = nullptr;
+    bool FDebug = false;
+};
+
 // The tools' view of a window: it forwards to the window while it exists
 // and frees it with itself.
 std::unique_ptr<IHOpForm> LinkHOpForm(THOPForm* form);
@@ -192,6 +229,7 @@ std::unique_ptr<IConnForm> LinkConnForm(TLuConn10Form* form);
 std::unique_ptr<IY00Form> LinkY00Form(TLuY00Form* form);
 std::unique_ptr<ILin00Form> LinkLin00Form(TLuLin00Form* form);
 std::unique_ptr<ITinHeightForm> LinkTinHeightForm(TTinHeightForm* form);
+std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form);
 
 // Fills the factories of the height tools' windows (once).
 void RegisterHeightToolForms();

@@ -10,6 +10,7 @@
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTools.h"
 #include "engine/tools/PropertyTools.h"
+#include "engine/tools/SelectHeaderTool.h"
 #include "engine/tools/ui/HeightToolForms.h"
 
 #include <QApplication>
@@ -269,4 +270,37 @@ TEST_F(HeightToolFormsTest, SurfaceHeightWindowKeepsItsOptions) {
     TTinHeightForm again(Owner.get());
     again.InitForm(&Win->ToolMgr());
     EXPECT_TRUE(again.chkUnderZero->isChecked()) << "kept in the value cache";
+}
+
+TEST_F(HeightToolFormsTest, SelectionByConditionWindow) {
+    TLuS00Form plain(Owner.get(), Win.get(), false);
+    EXPECT_EQ(plain.cbxSele->count(), 13) << "the in-house conditions only in debug mode";
+    TLuS00Form debug(Owner.get(), Win.get(), true);
+    EXPECT_EQ(debug.cbxSele->count(), 18);
+    EXPECT_EQ(debug.cbxSele->itemText(13), QStringLiteral("[社内]指定半径以下"));
+
+    THeader* low = Poly({{0, 0, 5}, {1, 0, 5}});
+    Poly({{0, 0, 50}, {1, 0, 50}});
+    Win->ToolMgr().SetToolFlg(kToolSelectHeader);
+    auto* tool = dynamic_cast<TToolSelectHeader*>(Win->ToolMgr().CurTool());
+    ASSERT_NE(tool, nullptr);
+    auto* f = new TLuS00Form(Owner.get(), Win.get(), false);
+    f->InitForm(&Win->ToolMgr());
+    tool->SetForm(LinkS00Form(f));
+    EXPECT_FALSE(f->edtLimit->isEnabled()) << "condition 0 takes no parameter";
+    f->cbxSele->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(f->cbxSele, Qt::Key_Down);
+    EXPECT_EQ(f->SelectIndex(), 3);
+    EXPECT_TRUE(f->edtLimit->isEnabled());
+    EXPECT_EQ(f->lblParam->text(), QStringLiteral("標高値"));
+    TypeValue(f->edtLimit, "10");
+    QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(Win->SelectList().Count(), 1);
+    EXPECT_EQ(Win->SelectList().Headers(0), low);
+    QTest::mouseClick(f->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(Win->SelectList().Count(), 0);
+    f->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Win->ToolMgr().CurTool(), nullptr) << "the close box ends the tool";
 }
