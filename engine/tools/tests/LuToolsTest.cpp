@@ -101,3 +101,25 @@ TEST_F(LuToolsTest, SurfaceInterpolationUsesTheAllClass) {
     tin.CalcInterpHeight(known);
     EXPECT_EQ(Zs(known), (std::vector<double>{1, 0.5}));
 }
+
+TEST_F(LuToolsTest, RegisteredToolsByTheirIds) {
+    RegisterHeightTools(); // a second start registers nothing twice
+    struct TCase {
+        int32_t id;
+        const char* guide;
+    };
+    const TCase cases[] = {
+        {kToolHCalcMode, "高さ計算の抑制/解除"},  {kToolProperty, "図形プロパティ設定"},
+        {kToolAutoConnect, "図形の自動接続"},     {kToolSelectHeader, "条件指定による図形選択"},
+        {kToolTinHeight, "面データから高さ取得"}, {kToolFactShapeHeight, "標高値調整"},
+    };
+    for (const TCase& c : cases) {
+        Win->ToolMgr().SetToolFlg(c.id);
+        TBrelTool* t = Win->ToolMgr().CurTool();
+        ASSERT_NE(t, nullptr) << c.id;
+        EXPECT_EQ(t->ToolFlg(), c.id);
+        EXPECT_EQ(t->GetGuideMessage(0), c.guide);
+        EXPECT_EQ(t->ToolAttr(), taToggle);
+        Win->ToolMgr().Cancel();
+    }
+}
