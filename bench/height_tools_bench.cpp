@@ -18,6 +18,7 @@
 #include "engine/tools/DigitText.h"
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/SelectConditions.h"
+#include "engine/tools/TinHeightTool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -312,6 +313,88 @@ void BM_RawHeightLoop(benchmark::State& st) {
 BENCHMARK(BM_RawHeightLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 KEL_BENCH_RATIO("height adjustment of 100k figures (with undo), beside a bare loop", "BM_HeightAdjust/0",
                 "BM_RawHeightLoop");
+
+// Heights from a surface of about 1 M faces (708 x 708 grid) for 100k
+// polylines of 10 vertices, beside the surface's own point query over the
+// same vertices.
+struct TTinDrawing {
+    TPlotCtl* Plot = nullptr;
+    std::shared_ptr<TEditWindow> Win;
+    TLuxFile Lux;
+    std::vector<TPointX> Vertices;
+    TTinDrawing() {
+        Plot = NewPlotCtl();
+        InitDrawingDefaults(Plot);
+        Plot->ID_Current = 1;
+        TDwaDelaunay& m = Lux.MeshList().GetItems(Lux.MeshList().Emplace());
+        const int side = 708;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                m.AddPoint(x, y, 100 + 0.01 * x + 0.02 * y);
+        m.Mesh2(nullptr);
+        TBlock* b = FindBlockByNo(Plot, 0);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> u(1, side - 12);
+        for (int i = 0; i < 100000; ++i) {
+            THeader* h = AppendNewFigure(b);
+            auto* pl = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
+            new (pl) TPolyLine();
+            AllocPolyLine(*pl, 10);
+            const double x0 = u(rng), y0 = u(rng);
+            for (int k = 0; k < 10; ++k) {
+                pl->lpPoint[k] = TPointX(x0 + k * 1.1, y0 + 0.3 * k, 0);
+                Vertices.push_back(pl->lpPoint[k]);
+            }
+            h->nType = BREL_POLYLINE;
+            h->lpData = pl;
+            h->nAllowZ = 1;
+            h->HeaderID = Plot->ID_Current++;
+        }
+        Win = TEditWindow::Create(Plot, false);
+        Win->SetLux(&Lux);
+    }
+    ~TTinDrawing() {
+        Win.reset();
+        DeletePlotCtl(Plot);
+    }
+};
+
+TTinDrawing& TinDrawing() {
+    static TTinDrawing d;
+    return d;
+}
+
+void BM_TinHeights(benchmark::State& st) {
+    TTinDrawing& d = TinDrawing();
+    EditDialogServices().Ask = [](void*, const std::string&, TAskKind, TAskIcon) { return true; };
+    TTinHeightOptions o;
+    o.CalcHeightMode = false;
+    for (auto _ : st) {
+        d.Win->SelectList().Clear();
+        benchmark::DoNotOptimize(ApplyTinHeight(d.Win.get(), o));
+    }
+}
+BENCHMARK(BM_TinHeights)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_SurfacePointQuery(benchmark::State& st) {
+    TTinDrawing& d = TinDrawing();
+    IBrelSurfaces& s = *d.Win;
+    IBrelSurface* tin = s.Surface(0);
+    for (auto _ : st) {
+        tin->BeginCalc();
+        double sum = 0;
+        for (const TPointX& p : d.Vertices) {
+            double z = 0;
+            if (tin->CalcHeight(p.dX, p.dY, z))
+                sum += z;
+        }
+        tin->EndCalc();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_SurfacePointQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+KEL_BENCH_RATIO("heights from a 1 M-face surface for 100k polylines, beside the surface's point query",
+                "BM_TinHeights", "BM_SurfacePointQuery");
 
 } // namespace
 } // namespace kel
