@@ -167,3 +167,101 @@ THeader* ConnectFigures(IBrelInterface* w, const TConnectEnd& a, const TConnectE
 }
 
 } // namespace kel
+
+#include "engine/editwin/EditSettings.h"
+
+namespace kel {
+
+TToolConnect::TToolConnect(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr)
+    : TBrelTool(nFlg, mIF, mgr) {}
+
+void TToolConnect::InitTool() {
+    if (FHitIdx < 0) {
+        TBrelTool::InitTool();
+        SetToolAttr(taToggle);
+        SetActions({TOneAction{evTanten}, TOneAction{evTanten}, TOneAction{evStop}});
+        Points.clear();
+    }
+    FHitIdx = -1;
+}
+
+std::string TToolConnect::GetHintMessage() {
+    switch (ActionIndex()) {
+    case 0:
+        return "端点を指示(1/2点目)";
+    case 1:
+        return "端点を指示(2/2点目)";
+    default:
+        return "適用ボタン/ダブルクリックで図形を接続";
+    }
+}
+
+void TToolConnect::ConnectInit(int32_t inserted) {
+    const THitInfo* e0 = GetHitInfo(0);
+    const THitInfo* e1 = GetHitInfo(1);
+    Points =
+        StraightConnector(TPointX(e0->HitXYD.dX, e0->HitXYD.dY, e0->HitXYD.dZ),
+                          TPointX(e1->HitXYD.dX, e1->HitXYD.dY, e1->HitXYD.dZ), std::max(inserted, 0) + 2);
+}
+
+bool TToolConnect::SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) {
+    const int32_t step = ActionIndex();
+    if (step < 2) {
+        TBrelTool::SetHitInfo(AHitInfo, QuerySelect);
+        if (step == 0)
+            GetActions(1)->SetExcludedFigure(AHitInfo.HitShape, AHitInfo.iTanFlg);
+        else
+            ConnectInit(ReadRegInteger("TeskLu", "ConnectCount", 0));
+        return false;
+    }
+    QuerySelect = false;
+    IBrelInterface* w = mIF();
+    if (!w)
+        return false;
+    const double x = AHitInfo.HitXYD.dX, y = AHitInfo.HitXYD.dY;
+    if (FHitIdx >= 0) {
+        if (size_t(FHitIdx) < Points.size())
+            Points[size_t(FHitIdx)].dX = x, Points[size_t(FHitIdx)].dY = y;
+        FHitIdx = -1;
+        w->WorkRedraw();
+        return false;
+    }
+    const gdi::TGdiRect hit = w->GetHitRect(x, y);
+    for (size_t i = 1; i + 1 < Points.size(); ++i) {
+        double px = 0, py = 0;
+        w->ConvAxis1(Points[i].dX, Points[i].dY, px, py);
+        const int32_t ix = int32_t(std::floor(px + 0.5)), iy = int32_t(std::floor(py + 0.5));
+        if (ix - 3 < hit.right && hit.left < ix + 4 && iy - 3 < hit.bottom && hit.top < iy + 4) {
+            FHitIdx = int32_t(i);
+            break;
+        }
+    }
+    return false;
+}
+
+void TToolConnect::DoDblClick(const THitXYD&) {
+    if (ActionIndex() == 2)
+        ApplyClick();
+}
+
+bool TToolConnect::CanCancel() {
+    if (ActionIndex() == 2 && FHitIdx >= 0)
+        return false;
+    return TBrelTool::CanCancel();
+}
+
+THeader* TToolConnect::ApplyClick() {
+    if (ActionIndex() != 2 || Points.size() < 2)
+        return nullptr;
+    const THitInfo* e0 = GetHitInfo(0);
+    const THitInfo* e1 = GetHitInfo(1);
+    THeader* made =
+        ConnectFigures(mIF(), {e0->HitShape, e0->iTanFlg == 1}, {e1->HitShape, e1->iTanFlg == 1}, Points);
+    if (made) {
+        FHitIdx = -1;
+        InitTool();
+    }
+    return made;
+}
+
+} // namespace kel

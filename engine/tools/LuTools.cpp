@@ -4,6 +4,7 @@
 #include "engine/editwin/HeightCommands.h"
 #include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tools/AutoConnect.h"
+#include "engine/tools/ConnectFigures.h"
 #include "engine/tools/DigitText.h"
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTypes.h"
@@ -54,6 +55,7 @@ void RegisterHeightTools() {
         s.MakeCalc = &MakeCalc;
         s.TextNumber = &TextNumber;
         SetInterpHeightCalc(&AllCalcHeight);
+        RegisterToolClass(kToolConnect, &MakeToolOf<TToolConnect>);
         RegisterToolClass(kToolHCalcMode, &MakeToolOf<TToolHCalcMode>);
         RegisterToolClass(kToolProperty, &MakeToolOf<TToolProperty>);
         RegisterToolClass(kToolAutoConnect, &MakeToolOf<TToolAutoConnect>);

@@ -5,6 +5,7 @@
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/tools/ConnectFigures.h"
+#include "engine/tools/LuTools.h"
 
 using namespace kel;
 
@@ -15,6 +16,7 @@ protected:
     void SetUp() override {
         DrawingTestBase::SetUp();
         p_->ID_Current = 1;
+        RegisterHeightTools();
         Win = TEditWindow::Create(p_, false);
     }
     void TearDown() override {
@@ -99,4 +101,34 @@ TEST_F(ConnectTest, ClosingOneFigure) {
     EXPECT_DOUBLE_EQ(r[4].dZ, 3) << "halfway between 4 and 2";
     EXPECT_EQ(int(made->nAllowZ), 2);
     EXPECT_FALSE(u->bPlot);
+}
+
+TEST_F(ConnectTest, ToolPicksTwoEndsAndJoinsOnDoubleClick) {
+    THeader* a = Poly({{0, 0, 0}, {10, 0, 0}}, 1);
+    THeader* b = Poly({{20, 0, 0}, {30, 0, 0}}, 1);
+    Win->ToolMgr().SetToolFlg(kToolConnect);
+    auto* t = dynamic_cast<TToolConnect*>(Win->ToolMgr().CurTool());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetHintMessage(), "端点を指示(1/2点目)");
+    auto end = [](THeader* h, double x, int32_t flag) {
+        THitInfo r{};
+        r.HitXYD.dX = x;
+        r.HitShape = h;
+        r.Cord = r.iTanFlg = flag;
+        return r;
+    };
+    bool q = false;
+    t->SetHitInfo(end(a, 10, 1), q);
+    EXPECT_EQ(t->GetActions(1)->ExcludedFigure(), a) << "the same end cannot be picked again";
+    EXPECT_EQ(int32_t(t->GetActions(1)->BlockNo[0]), 1);
+    t->SetHitInfo(end(b, 20, 0), q);
+    ASSERT_EQ(t->ActionIndex(), 2);
+    ASSERT_EQ(t->Points.size(), 2u) << "ConnectCount 0: a straight connection";
+    t->ConnectInit(1);
+    ASSERT_EQ(t->Points.size(), 3u);
+    EXPECT_EQ(t->Points[1].dX, 15);
+    t->DoDblClick(THitXYD{});
+    EXPECT_FALSE(a->bPlot || b->bPlot);
+    EXPECT_EQ(t->ActionIndex(), 0) << "restarts at the first pick";
+    EXPECT_TRUE(Win->Modified());
 }
