@@ -13,6 +13,8 @@
 #include "engine/gis/ui/Tky2JGDForm.h"
 #include "engine/subeditors/ViewTools.h"
 #include "engine/sxf/import/ui/SxfInLogForm.h"
+#include "engine/tools/LuTools.h"
+#include "engine/tools/ui/HeightToolForms.h"
 #include "engine/tools/ui/InputForms.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
@@ -170,6 +172,8 @@ bool StartEditLibrary() {
         ran = true;
         EnsureLibraryStarted();
         RegisterViewTools();
+        RegisterHeightTools();
+        RegisterHeightToolForms();
         RegisterToolForms();
         // The layer check's window on its pages.
         if (!EditDialogServices().OpenPagesWindow)

@@ -1,0 +1,193 @@
+// Bulk height adjustment through the tool on an edit window: operations,
+// targets, the surface meshes, the questions, and one undo step for all.
+#include <gtest/gtest.h>
+
+#include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/editwin/DwaUndo.h"
+#include "engine/editwin/EditCommands.h"
+#include "engine/editwin/EditWindow.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/LuxFile.h"
+#include "engine/tin/SurfaceList.h"
+#include "engine/tools/HeightAdjust.h"
+#include "engine/tools/LuTools.h"
+
+#include <cstring>
+#include <memory>
+
+using namespace kel;
+using kel::dovtest::NewRecord;
+
+namespace {
+
+class TFakeHOpForm : public IHOpForm {
+public:
+    int32_t Sele = 1, Op = 0;
+    bool Tin = false;
+    double Value = 1.5;
+    bool Shown = false;
+    void Show() override { Shown = true; }
+    void Hide() override { Shown = false; }
+    void SetEnabled(bool) override {}
+    void* Widget() override { return this; }
+    int32_t HOpSeleMode() override { return Sele; }
+    bool HOpTinFlg() override { return Tin; }
+    int32_t HOpIdx() override { return Op; }
+    double HOpValue() override { return Value; }
+};
+
+class HeightAdjustTest : public dovtest::DrawingTestBase {
+protected:
+    void SetUp() override {
+        DrawingTestBase::SetUp();
+        RegisterHeightTools();
+        // Figures made by the surface display carry ID 0; ours start at 1.
+        p_->ID_Current = 1;
+        EditDialogServices() = TEditDialogServices{};
+        EditDialogServices().Ask = [this](void*, const std::string& s, TAskKind, TAskIcon) {
+            Asked.push_back(s);
+            return Answers.empty() ? true
+                                   : (Answers.front() ? (Answers.erase(Answers.begin()), true)
+                                                      : (Answers.erase(Answers.begin()), false));
+        };
+        EditDialogServices().Inform = [this](void*, const std::string& s, TAskIcon) { Told.push_back(s); };
+        Win = TEditWindow::Create(p_, false);
+        Win->ToolMgr().SetHelpMode(hmLU);
+        Win->ToolMgr().SetToolFlg(kToolFactShapeHeight);
+        Tool = dynamic_cast<TToolFactShapeHeight*>(Win->ToolMgr().CurTool());
+        ASSERT_NE(Tool, nullptr);
+        auto form = std::make_unique<TFakeHOpForm>();
+        Form = form.get();
+        Tool->SetForm(std::move(form));
+    }
+    void TearDown() override {
+        Win.reset();
+        EditDialogServices() = TEditDialogServices{};
+        DrawingTestBase::TearDown();
+    }
+    THeader* Poly(const std::vector<TPointX>& pts, uint16_t layer = 0) {
+        THeader* h = AddFigure(0, BREL_POLYLINE, NewPolyLine(pts), layer);
+        h->bPlot = true;
+        h->HeaderID = p_->ID_Current++;
+        return h;
+    }
+    static std::vector<double> Zs(THeader* h) {
+        std::vector<double> z;
+        const auto* p = static_cast<TPolyLine*>(h->lpData);
+        for (int32_t i = 0; i < p->nN; ++i)
+            z.push_back(p->lpPoint[i].dZ);
+        return z;
+    }
+    void AddSurface() {
+        TDwaDelaunay& m = Lux.MeshList().GetItems(Lux.MeshList().Emplace());
+        for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}})
+            m.AddPoint(x, y, 100);
+        ASSERT_EQ(m.Mesh2(nullptr), 2);
+        Win->SetLux(&Lux);
+    }
+    double MeshZ(int32_t i) { return Lux.MeshList().GetItems(0).GetVertex(i)->z; }
+
+    std::shared_ptr<TEditWindow> Win;
+    TToolFactShapeHeight* Tool = nullptr;
+    TFakeHOpForm* Form = nullptr;
+    TLuxFile Lux;
+    std::vector<std::string> Asked, Told;
+    std::vector<bool> Answers;
+};
+
+} // namespace
+
+TEST_F(HeightAdjustTest, OperationsOnAllFigures) {
+    struct TCase {
+        int32_t op;
+        double c;
+        std::vector<double> z, want;
+        const char* name;
+    };
+    const TCase cases[] = {
+        {0, 1.5, {10, 12}, {11.5, 13.5}, "加算"},
+        {1, 2, {10, 12}, {8, 10}, "減算"},
+        {2, 3, {10, 12}, {30, 36}, "乗算"},
+        {3, 1000, {2500, 5}, {2.5, 0.005}, "除算"},
+    };
+    for (const TCase& c : cases) {
+        THeader* h = Poly({{0, 0, c.z[0]}, {1, 0, c.z[1]}});
+        Form->Op = c.op, Form->Value = c.c, Form->Sele = 1;
+        Asked.clear();
+        ASSERT_TRUE(Form->OnApply ? (Form->OnApply(), true) : false);
+        EXPECT_EQ(Zs(h), c.want) << c.name;
+        ASSERT_EQ(Asked.size(), 1u);
+        EXPECT_NE(Asked[0].find(std::string("演算：") + c.name), std::string::npos) << Asked[0];
+        h->bPlot = false; // out of the next case's "all figures"
+    }
+    EXPECT_NE(Asked[0].find("係数：1000.000000"), std::string::npos);
+    EXPECT_TRUE(Win->Modified());
+}
+
+TEST_F(HeightAdjustTest, NothingHappensQuietlyOrWithAWarning) {
+    THeader* h = Poly({{0, 0, 10}, {1, 0, 12}});
+    const int32_t undo0 = Win->GetUndoList()->Count();
+    Form->Op = 2, Form->Value = 0;
+    EXPECT_FALSE(Tool->Apply());
+    EXPECT_TRUE(Asked.empty() && Told.empty()) << "coefficient 0: no message";
+    Form->Value = 2, Form->Sele = 2, Form->Tin = false;
+    EXPECT_FALSE(Tool->Apply());
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_EQ(Told[0], "調整対象となる図形がありません\r\n処理を中断します");
+    Form->Sele = 1;
+    Answers = {false};
+    EXPECT_FALSE(Tool->Apply()) << "cancelled at the confirmation";
+    Form->Op = 7;
+    EXPECT_FALSE(Tool->Apply());
+    EXPECT_EQ(Told.back(), "無効な演算");
+    EXPECT_EQ(Zs(h), (std::vector<double>{10, 12}));
+    EXPECT_EQ(Win->GetUndoList()->Count(), undo0) << "no undo step for a run that changes nothing";
+    EXPECT_FALSE(Win->Modified());
+}
+
+TEST_F(HeightAdjustTest, SelectionTargetsAndTheSurfaceInOneUndoStep) {
+    AddSurface();
+    THeader* a = Poly({{0, 0, 10}, {1, 0, 12}});
+    THeader* b = Poly({{0, 0, 20}, {1, 0, 22}});
+    THeader* tinFig = Poly({{0, 0, 5}, {1, 0, 5}}, LU_TIN);
+    Win->SelectHeader(a, -1);
+    Win->SelectHeader(tinFig, -1);
+    Form->Sele = 0, Form->Tin = true, Form->Op = 0, Form->Value = 1;
+    ASSERT_TRUE(Tool->Apply());
+    EXPECT_EQ(Zs(a), (std::vector<double>{11, 13}));
+    EXPECT_EQ(Zs(b), (std::vector<double>{20, 22})) << "not selected";
+    EXPECT_EQ(MeshZ(0), 101);
+    EXPECT_EQ(Win->SelectList().Count(), 0);
+    ASSERT_TRUE(Win->UndoCommand());
+    EXPECT_EQ(Zs(a), (std::vector<double>{10, 12}));
+    EXPECT_EQ(MeshZ(0), 100) << "one undo restores figures and meshes";
+    ASSERT_TRUE(Win->RedoCommand());
+    EXPECT_EQ(Zs(a), (std::vector<double>{11, 13}));
+    EXPECT_EQ(MeshZ(0), 101);
+}
+
+TEST_F(HeightAdjustTest, EmptySelectionAsksForAllFigures) {
+    AddSurface();
+    THeader* a = Poly({{0, 0, 10}, {1, 0, 12}});
+    Form->Sele = 0, Form->Tin = true, Form->Op = 0, Form->Value = 1;
+    Answers = {false, true}; // No to all figures, OK to the run: the surface alone
+    ASSERT_TRUE(Tool->Apply());
+    EXPECT_EQ(Asked[0], "選択中の図形がありません\r\n全ての図形に対して処理を実行してよろしいですか？");
+    EXPECT_EQ(Zs(a), (std::vector<double>{10, 12}));
+    EXPECT_EQ(MeshZ(0), 101);
+    Answers = {true, true};
+    ASSERT_TRUE(Tool->Apply());
+    EXPECT_EQ(Zs(a), (std::vector<double>{11, 13}));
+}
+
+TEST_F(HeightAdjustTest, ToolAnswersByMode) {
+    EXPECT_EQ(Tool->ContextID(), 15050);
+    EXPECT_TRUE(Tool->IsShapeSelect());
+    Win->ToolMgr().SetHelpMode(hmCAD);
+    EXPECT_EQ(Tool->ContextID(), 13500);
+    EXPECT_FALSE(Tool->IsShapeSelect());
+    EXPECT_TRUE(Form->Shown);
+    ASSERT_TRUE(Form->OnClose);
+    Form->OnClose();
+    EXPECT_EQ(Win->ToolMgr().CurTool(), nullptr) << "the close box ends the tool";
+}

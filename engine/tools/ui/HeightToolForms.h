@@ -1,0 +1,237 @@
+#pragma once
+// The owned tool windows of the height tools on Qt Widgets: "標高値調整"
+// (THOPForm) and "図形の自動接続" (TLuConn10Form). Each implements the
+// tool's window interface; RegisterHeightToolForms puts their factories
+// into the tools' table. The close box and Esc end the tool; the windows
+// keep their place and settings in the tool manager's value cache.
+#include "engine/controls/ui/OwnedForm.h"
+#include "engine/tools/LuToolForms.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kel {
+
+class TDblEdit;
+class TBrelToolManager;
+
+class THOPForm : public TOwnedForm {
+public:
+    explicit THOPForm(QWidget* owner);
+    ~THOPForm() override;
+    void InitForm(TBrelToolManager* AToolMgr);
+
+    int32_t HOpSeleMode();
+    void SetHOpSeleMode(int32_t code);
+    bool HOpTinFlg();
+    int32_t HOpIdx();
+    double HOpValue();
+
+    std::function<void()> OnApply, OnClose;
+    QComboBox* cbxSele = nullptr;
+    QCheckBox* chkTin = nullptr;
+    QComboBox* cbxOp = nullptr;
+    TDblEdit* edtValue = nullptr;
+    QPushButton* btnOk = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    TBrelToolManager* FToolMgr = nullptr;
+};
+
+class TLuConn10Form : public TOwnedForm {
+public:
+    explicit TLuConn10Form(QWidget* owner);
+    ~TLuConn10Form() override;
+    void Init(TBrelToolManager* AToolMgr);
+
+    double Limit();
+    bool AllowLine();
+    bool AllowArc();
+    bool AllowPoly();
+    bool EnablePolygon();
+    void SetDebug(bool on);
+
+    std::function<void()> OnApply, OnClose;
+    TDblEdit* edtLimit = nullptr;
+    QPushButton* btnRun = nullptr;
+    QCheckBox* chkEnablePolygon = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* chkLine = nullptr;
+    QCheckBox* chkArc = nullptr;
+    QCheckBox* chkPoly = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    TBrelToolManager* FToolMgr = nullptr;
+};
+
+// "抑制設定": the suppression window.
+class TLuY00Form : public TOwnedForm {
+public:
+    explicit TLuY00Form(QWidget* owner);
+    ~TLuY00Form() override;
+    void Init(TBrelToolManager* AToolMgr, bool simple);
+    int32_t SelectIndex() const;
+    double Limit() const;
+    void UpdateMode(bool simple);
+    void UpdateEdit();
+
+    std::function<void()> OnCalcOnClick, OnCalcOffClick, OnClose;
+    QPushButton* sbnCalcOn = nullptr;
+    QPushButton* sbnCalcOff = nullptr;
+    TDblEdit* edtLimit = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QComboBox* cbxSele = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    TBrelToolManager* FToolMgr = nullptr;
+};
+
+// "図形プロパティ設定": the figure property window. It shows the common
+// values of the selection (-1 mixed, 256 as the layer) and raises the
+// tool's events; it never changes a figure itself.
+class TLuLin00Form : public TOwnedForm {
+public:
+    explicit TLuLin00Form(QWidget* owner);
+    ~TLuLin00Form() override;
+    void Init(TBrelToolManager* AToolMgr);
+    void SetLayerList(const TNamedNumbers& layers);
+    int32_t LayerIndex() const;
+    void SetLayerIndex(int32_t v);
+    int32_t ColorNo() const noexcept { return FColor; }
+    void SetColorNo(int32_t v);
+    int32_t LineStyle() const noexcept { return FStyle; }
+    void SetLineStyle(int32_t v);
+    int32_t HInFlg() const;
+    void SetHInFlg(int32_t v);
+    bool IsSelect() const noexcept { return FIsSelect; }
+    void SetIsSelect(bool v) noexcept { FIsSelect = v; }
+    bool EnableLayer() const { return LayerIndex() >= 0; }
+    bool EnableColor() const { return FColor == 256 || FColor >= 0; }
+    bool EnableStyle() const { return FStyle == 256 || FStyle >= 0; }
+    bool EnableHInFlg() const { return HInFlg() != 2; }
+    // The text of a sample: "画層に従う" for 256, empty for none (hatched).
+    QString ColorSampleText() const;
+    QString StyleSampleText() const;
+
+    std::function<void()> OnBeginApply, OnApplyLayer, OnApplyColor, OnApplyLStyle, OnApplyHInFlg, OnEndApply,
+        OnApplyHClear, OnClose;
+    // The colour and line-style dialogs (the window's dialog services);
+    // true when the value changed.
+    std::function<bool(QWidget* owner, int32_t& color)> PickColor;
+    std::function<bool(QWidget* owner, int32_t& style)> PickLineStyle;
+    // Messages: a plain notice and a Yes/No question (Yes true).
+    std::function<void(const QString&)> Inform;
+    std::function<bool(const QString&)> Ask;
+
+    QCheckBox* chkHinFlg = nullptr;
+    QPushButton* sbnHeightClear = nullptr;
+    QComboBox* cbxLayer = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* sbnColor = nullptr;
+    QLabel* Image2 = nullptr;
+    QPushButton* sbnLineStyle = nullptr;
+    QPushButton* sbnApply_Line = nullptr;
+
+    void sbnColorClick();
+    void sbnLineStyleClick();
+    void sbnHeightClearClick();
+    void sbnApply_LineClick();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void DrawAll();
+    TBrelToolManager* FToolMgr = nullptr;
+    int32_t FColor = -1, FStyle = -1;
+    bool FIsSelect = false;
+};
+
+// "面データから高さ取得": the surface-height window.
+class TTinHeightForm : public TOwnedForm {
+public:
+    explicit TTinHeightForm(QWidget* owner);
+    ~TTinHeightForm() override;
+    void InitForm(TBrelToolManager* AToolMgr);
+
+    std::function<void()> OnApply, OnClose;
+    QCheckBox* chkUnderZero = nullptr;
+    QCheckBox* chkArcPolyMode = nullptr;
+    QCheckBox* chkInterMode = nullptr;
+    QCheckBox* chkCalcHeight = nullptr;
+    QPushButton* btnOk = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    TBrelToolManager* FToolMgr = nullptr;
+};
+
+// "条件指定による図形選択": the selection-by-condition window. The
+// conditions and figure kinds of the selection tables (in-house entries
+// only in debug mode, prefixed "[社内]"); one parameter control shown by the
+// chosen condition's kind.
+class TLuS00Form : public TOwnedForm {
+public:
+    TLuS00Form(QWidget* owner, IBrelInterface* window, bool debug);
+    ~TLuS00Form() override;
+    void InitForm(TBrelToolManager* AToolMgr);
+    void InitLayerList();
+    void UpdateEdit();
+    int32_t SelectIndex() const;
+    double Value() const;
+    int32_t LayerNo() const;
+    int32_t ShapeIndex() const;
+    std::string Text() const;
+
+    std::function<void()> OnSelectClick, OnUnSelectClick, OnClose;
+    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* SpeedButton2 = nullptr;
+    QComboBox* cbxSele = nullptr;
+    TDblEdit* edtLimit = nullptr;
+    QLabel* lblParam = nullptr;
+    QComboBox* cbxLayerName = nullptr;
+    QComboBox* cbxShape = nullptr;
+    QLineEdit* edtText = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    IBrelInterface* FWindow = nullptr;
+    TBrelToolManager* FToolMgr = nullptr;
+    bool FDebug = false;
+};
+
+// The tools' view of a window: it forwards to the window while it exists
+// and frees it with itself.
+std::unique_ptr<IHOpForm> LinkHOpForm(THOPForm* form);
+std::unique_ptr<IConnForm> LinkConnForm(TLuConn10Form* form);
+std::unique_ptr<IY00Form> LinkY00Form(TLuY00Form* form);
+std::unique_ptr<ILin00Form> LinkLin00Form(TLuLin00Form* form);
+std::unique_ptr<ITinHeightForm> LinkTinHeightForm(TTinHeightForm* form);
+std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form);
+
+// Fills the factories of the height tools' windows (once).
+void RegisterHeightToolForms();
+
+} // namespace kel
