@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,12 @@ constexpr std::size_t kMaxGridFile = 256u << 20;
 // First-level meshes a position can name (lat1 0..135 with the northward
 // carry, lon1 0..99), and the third-level meshes of one.
 constexpr std::int32_t kFirstRows = 136, kFirstCols = 100, kBlockCells = 80 * 80;
+// The correction of a missing node in the direct index: a NaN of its own.
+constexpr std::uint64_t kMissingBits = 0x7FF4DEAD00000001ull;
+const double kMissing = std::bit_cast<double>(kMissingBits);
+bool IsMissingMark(double v) {
+    return std::bit_cast<std::uint64_t>(v) == kMissingBits;
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -168,8 +175,15 @@ void TMeshData::Sort() {
     FBlockOf.assign(kFirstRows * kFirstCols, -1);
     FCells.clear();
     std::int32_t blocks = 0;
+    const TCell missing{kMissing, kMissing};
     for (std::size_t i = 0; i < FList.size(); ++i) {
-        const std::int32_t code = FList[i].MC;
+        const TMeshItem& it = FList[i];
+        if (IsMissingMark(it.dB1)) { // the marker cannot be told from a hole
+            FBlockOf.clear();
+            FCells.clear();
+            break;
+        }
+        const std::int32_t code = it.MC;
         if (code < 0)
             continue;
         const std::int32_t c1 = code / 10000, c2 = code / 100 % 100, c3 = code % 100;
@@ -179,13 +193,12 @@ void TMeshData::Sort() {
         std::int32_t& b = FBlockOf[static_cast<std::size_t>(lat1 * kFirstCols + lon1)];
         if (b < 0) {
             b = blocks++;
-            FCells.resize(static_cast<std::size_t>(blocks) * kBlockCells, -1);
+            FCells.resize(static_cast<std::size_t>(blocks) * kBlockCells, missing);
         }
-        std::int32_t& cell =
-            FCells[static_cast<std::size_t>(b) * kBlockCells +
-                   static_cast<std::size_t>((lat2 * 10 + c3 / 10) * 80 + lon2 * 10 + c3 % 10)];
-        if (cell < 0) // the first of equal codes, as a search by halving finds it
-            cell = static_cast<std::int32_t>(i);
+        TCell& cell = FCells[static_cast<std::size_t>(b) * kBlockCells +
+                             static_cast<std::size_t>((lat2 * 10 + c3 / 10) * 80 + lon2 * 10 + c3 % 10)];
+        if (IsMissingMark(cell.dB)) // the first of equal codes, as a search by halving finds it
+            cell = {it.dB1, it.dL1};
     }
     FSorted = true;
 }
@@ -304,7 +317,7 @@ std::int32_t TMeshData::Search(std::int32_t stix, std::int32_t MC123) const {
     return -1;
 }
 
-std::int32_t TMeshData::CornerAt(std::int32_t R, std::int32_t C) const {
+const TMeshData::TCell* TMeshData::CornerAt(std::int32_t R, std::int32_t C) const {
     std::int32_t lat1 = R / 80, lon1 = C / 80;
     // A code's longitude part of 100 is the next first-level row's 0.
     if (lon1 >= kFirstCols) {
@@ -312,11 +325,13 @@ std::int32_t TMeshData::CornerAt(std::int32_t R, std::int32_t C) const {
         ++lat1;
     }
     if (lat1 >= kFirstRows)
-        return -1;
+        return nullptr;
     const std::int32_t b = FBlockOf[static_cast<std::size_t>(lat1 * kFirstCols + lon1)];
     if (b < 0)
-        return -1;
-    return FCells[static_cast<std::size_t>(b) * kBlockCells + static_cast<std::size_t>(R % 80 * 80 + C % 80)];
+        return nullptr;
+    const TCell& c =
+        FCells[static_cast<std::size_t>(b) * kBlockCells + static_cast<std::size_t>(R % 80 * 80 + C % 80)];
+    return IsMissingMark(c.dB) ? nullptr : &c;
 }
 
 bool TMeshData::Interpolate(double B, double L, double& dB, double& dL) const {
@@ -324,23 +339,28 @@ bool TMeshData::Interpolate(double B, double L, double& dB, double& dL) const {
     double y = 0, x = 0;
     if (!MeshDigits(B * 180.0 / kPi, L * 180.0 / kPi, d, y, x))
         return false;
-    std::int32_t i0, ie, in, ine;
     if (FSorted && !FBlockOf.empty()) {
         // The four corners straight from the direct index.
         const std::int32_t R = d.lat1 * 80 + d.lat2 * 10 + d.lat3, C = d.lon1 * 80 + d.lon2 * 10 + d.lon3;
-        if ((i0 = CornerAt(R, C)) < 0 || (ie = CornerAt(R, C + 1)) < 0 || (in = CornerAt(R + 1, C)) < 0 ||
-            (ine = CornerAt(R + 1, C + 1)) < 0)
+        const TCell *v, *ve, *vn, *vne;
+        if (!(v = CornerAt(R, C)) || !(ve = CornerAt(R, C + 1)) || !(vn = CornerAt(R + 1, C)) ||
+            !(vne = CornerAt(R + 1, C + 1)))
             return false;
-    } else {
-        Digits e = d, n = d, ne = d;
-        StepLon(e);
-        StepLat(n);
-        StepLat(ne);
-        StepLon(ne);
-        if ((i0 = Search(0, CodeOf(d))) < 0 || (ie = Search(i0, CodeOf(e))) < 0 ||
-            (in = Search(i0, CodeOf(n))) < 0 || (ine = Search(in, CodeOf(ne))) < 0)
-            return false;
+        dB =
+            v->dB + (ve->dB - v->dB) * x + (vn->dB - v->dB) * y + (vne->dB - ve->dB - vn->dB + v->dB) * x * y;
+        dL =
+            v->dL + (ve->dL - v->dL) * x + (vn->dL - v->dL) * y + (vne->dL - ve->dL - vn->dL + v->dL) * x * y;
+        return true;
     }
+    Digits e = d, n = d, ne = d;
+    StepLon(e);
+    StepLat(n);
+    StepLat(ne);
+    StepLon(ne);
+    std::int32_t i0, ie, in, ine;
+    if ((i0 = Search(0, CodeOf(d))) < 0 || (ie = Search(i0, CodeOf(e))) < 0 ||
+        (in = Search(i0, CodeOf(n))) < 0 || (ine = Search(in, CodeOf(ne))) < 0)
+        return false;
     const TMeshItem &v = FList[static_cast<std::size_t>(i0)], &ve = FList[static_cast<std::size_t>(ie)],
                     &vn = FList[static_cast<std::size_t>(in)], &vne = FList[static_cast<std::size_t>(ine)];
     dB = v.dB1 + (ve.dB1 - v.dB1) * x + (vn.dB1 - v.dB1) * y + (vne.dB1 - ve.dB1 - vn.dB1 + v.dB1) * x * y;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -313,6 +314,30 @@ TEST(MeshData, DirectIndexAgreesWithTheCodeSearch) {
                 }
             }
     EXPECT_GT(inside, 5000);
+    // Nodes holding NaNs, of any payload, answer as the search does.
+    for (std::uint64_t bits : {0x7FF8000000000000ull, 0x7FF4DEAD00000001ull}) {
+        TMeshData h;
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) {
+                MeshCode m;
+                ASSERT_TRUE(GetMeshCode(39.9 + (i + 0.5) / 120.0, 139.95 + (j + 0.5) / 80.0, m));
+                h.Add({m.MC123, i == 2 && j == 2 ? std::bit_cast<double>(bits) : 1.0 + i, 2.0 + j});
+            }
+        h.Sort();
+        for (int i = 0; i < 40; ++i)
+            for (int j = 0; j < 40; ++j) {
+                const double B = (39.9 + i / 200.0) * kDeg, L = (139.95 + j / 133.0) * kDeg;
+                double b1 = 0, l1 = 0, b2 = 0, l2 = 0;
+                const bool found = h.Interpolate(B, L, b1, l1);
+                ASSERT_EQ(found, InterpolateBySearch(h, B, L, b2, l2)) << i << " " << j;
+                if (found) {
+                    EXPECT_EQ(std::isnan(b1), std::isnan(b2)) << i << " " << j;
+                    if (!std::isnan(b1))
+                        EXPECT_EQ(b1, b2);
+                    EXPECT_EQ(l1, l2);
+                }
+            }
+    }
 }
 
 TEST(MeshData, CarryAcrossSecondAndFirstLevel) {
