@@ -27,11 +27,15 @@ constexpr int32_t kBase[shCount] = {0, kSxfPreColours, 0, kSxfMaxPreLinetypes, 0
 constexpr int32_t kMax[shCount] = {kSxfMaxLayers,   kSxfMaxColour, kSxfMaxPreLinetypes,
                                    kSxfMaxLinetype, kSxfMaxWidths, kSxfMaxFonts};
 
+// Entity names and keywords compare case-blind in ASCII.
 bool SameName(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size())
         return false;
+    if (a == b)
+        return true;
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (up(a[i]) != up(b[i]))
             return false;
     return true;
 }
@@ -415,7 +419,7 @@ public:
         Tables();
         LayerItems();
         for (size_t i = 0; i < FData.size(); ++i) {
-            const TStepInstance& inst = FData[i];
+            const TStepItem& inst = FData[i];
             if (SameName(inst.name, "COMPOSITE_CURVE"))
                 Curve(inst);
             else if (SameName(inst.name, "DRAUGHTING_SUBFIGURE_REPRESENTATION"))
@@ -428,40 +432,34 @@ public:
 
 private:
     // ---- messages
-    void Issue(int32_t code, const TStepInstance* inst, const std::string& why) {
+    void Issue(int32_t code, const TStepItem* inst, const std::string& why) {
         TSfcIssue i;
         i.code = code;
         i.line = inst ? inst->line : 0;
-        std::string text = inst ? "#" + std::to_string(inst->id) + " " + inst->name + ": " + why : why;
+        std::string text =
+            inst ? "#" + std::to_string(inst->id) + " " + std::string(inst->name) + ": " + why : why;
         i.text = ToAnsi(text).bytes();
         FIssues.push_back(std::move(i));
     }
-    bool Fail(const TStepInstance& inst, const std::string& why) {
+    bool Fail(const TStepItem& inst, const std::string& why) {
         Issue(sfcErrFeature, &inst, why);
         return false;
     }
 
     // ---- parsing
     bool Parse(std::string_view bytes) {
-        TStepReader reader(bytes);
-        TStepInstance inst;
-        TStepSection section = TStepSection::None;
-        bool schema = false, foreign = false;
-        while (reader.Next(inst, section)) {
-            if (section == TStepSection::Header) {
-                Header(inst, schema, foreign);
-                continue;
-            }
-            if (inst.inSxfComment) {
-                Issue(sfcErrSyntax, nullptr, "SFC形式のファイルです(" + std::to_string(inst.line) + "行)");
-                return false;
-            }
-            FData.push_back(std::move(inst));
-        }
-        if (reader.Failed()) {
-            Issue(sfcErrSyntax, nullptr, reader.Error());
+        if (!FFile.Parse(bytes)) {
+            Issue(sfcErrSyntax, nullptr, FFile.Error());
             return false;
         }
+        bool schema = false, foreign = false;
+        for (const TStepItem& h : FFile.Header)
+            Header(h, schema, foreign);
+        for (const TStepItem& d : FFile.Data)
+            if (d.inSxfComment) {
+                Issue(sfcErrSyntax, nullptr, "SFC形式のファイルです(" + std::to_string(d.line) + "行)");
+                return false;
+            }
         if (!schema || foreign) {
             Issue(sfcErrSyntax, nullptr, "スキーマがASSOCIATIVE_DRAUGHTINGではありません");
             return false;
@@ -469,7 +467,7 @@ private:
         // Numbers as written are dense: a flat table from number to
         // position, or a hash map when they are spread.
         int64_t maxId = 0;
-        for (const TStepInstance& d : FData)
+        for (const TStepItem& d : FData)
             maxId = std::max(maxId, d.id);
         FDense = maxId <= int64_t(FData.size()) * 4 + 1024;
         if (FDense)
@@ -491,15 +489,15 @@ private:
         FUsedAt.assign(FData.size(), 0);
         return true;
     }
-    void Header(const TStepInstance& inst, bool& schema, bool& foreign) {
+    void Header(const TStepItem& inst, bool& schema, bool& foreign) {
         auto str = [&](size_t i) -> std::string {
             if (i >= inst.params.size())
                 return {};
-            const TStepValue& v = inst.params[i];
+            const TStepVal& v = inst.params[i];
             if (v.kind == TStepValue::String)
-                return v.text;
+                return std::string(v.text);
             if (v.kind == TStepValue::List && !v.items.empty() && v.items[0].kind == TStepValue::String)
-                return v.items[0].text;
+                return std::string(v.items[0].text);
             return {};
         };
         if (SameName(inst.name, "FILE_NAME")) {
@@ -513,7 +511,7 @@ private:
                 foreign = true;
                 return;
             }
-            for (const TStepValue& v : inst.params[0].items) {
+            for (const TStepVal& v : inst.params[0].items) {
                 if (v.kind == TStepValue::String && SameName(v.text, "ASSOCIATIVE_DRAUGHTING"))
                     schema = true;
                 else
@@ -523,7 +521,7 @@ private:
     }
 
     // ---- lookups
-    const TStepInstance* Get(int64_t id) const {
+    const TStepItem* Get(int64_t id) const {
         if (FDense) {
             if (id < 0 || size_t(id) >= FFlat.size() || !FFlat[size_t(id)])
                 return nullptr;
@@ -532,9 +530,9 @@ private:
         const auto it = FIndex.find(id);
         return it == FIndex.end() ? nullptr : &FData[it->second];
     }
-    size_t At(const TStepInstance& inst) const { return size_t(&inst - FData.data()); }
+    size_t At(const TStepItem& inst) const { return size_t(&inst - FData.data()); }
     size_t At(int64_t id) const { return At(*Get(id)); }
-    static int64_t RefId(const TStepValue& v) {
+    static int64_t RefId(const TStepVal& v) {
         if (v.kind != TStepValue::Ref)
             return -1;
         int64_t id = 0;
@@ -543,13 +541,13 @@ private:
     }
     // The instance a parameter refers to, of the entity named (any when
     // null); a message when it is not there.
-    const TStepInstance* Follow(const TStepInstance& from, const TStepValue& v, const char* entity) {
+    const TStepItem* Follow(const TStepItem& from, const TStepVal& v, const char* entity) {
         const int64_t id = RefId(v);
         if (id < 0) {
             Fail(from, "参照ではありません");
             return nullptr;
         }
-        const TStepInstance* to = Get(id);
+        const TStepItem* to = Get(id);
         if (!to) {
             Fail(from, "#" + std::to_string(id) + " がありません");
             return nullptr;
@@ -560,16 +558,16 @@ private:
         }
         return to;
     }
-    static bool IsText(const TStepValue& v) { return v.kind == TStepValue::String; }
-    bool Shape(const TStepInstance& inst, size_t n) {
+    static bool IsText(const TStepVal& v) { return v.kind == TStepValue::String; }
+    bool Shape(const TStepItem& inst, size_t n) {
         if (inst.params.size() != n)
             return Fail(inst, "パラメータの数が違います");
         return true;
     }
-    static bool IsInt(const TStepValue& v) {
+    static bool IsInt(const TStepVal& v) {
         return v.kind == TStepValue::Number && v.text.find_first_of(".eE") == std::string::npos;
     }
-    bool Int(const TStepInstance& inst, const TStepValue& v, int32_t lo, int32_t hi, int32_t& out) {
+    bool Int(const TStepItem& inst, const TStepVal& v, int32_t lo, int32_t hi, int32_t& out) {
         int64_t x = 0;
         std::string_view t = v.text;
         if (!t.empty() && t[0] == '+')
@@ -578,13 +576,13 @@ private:
         if (!IsInt(v) || r.ec != std::errc() || r.ptr != t.data() + t.size())
             return Fail(inst, "整数ではありません");
         if (x < lo || x > hi) {
-            Issue(sfcErrRange, &inst, "値が範囲外です(" + v.text + ")");
+            Issue(sfcErrRange, &inst, "値が範囲外です(" + std::string(v.text) + ")");
             return false;
         }
         out = int32_t(x);
         return true;
     }
-    bool Double(const TStepInstance& inst, const TStepValue& v, double& out) {
+    bool Double(const TStepItem& inst, const TStepVal& v, double& out) {
         if (v.kind != TStepValue::Number)
             return Fail(inst, "実数ではありません");
         std::string_view t = v.text;
@@ -595,7 +593,7 @@ private:
             return Fail(inst, "実数ではありません");
         return true;
     }
-    bool Text(const TStepInstance& inst, const TStepValue& v, char* dest) {
+    bool Text(const TStepItem& inst, const TStepVal& v, char* dest) {
         if (!IsText(v))
             return Fail(inst, "文字列ではありません");
         if (v.text.size() > kSxfTextSize - 1) {
@@ -608,19 +606,19 @@ private:
 
     // ---- codes
     void Groups() {
-        for (const TStepInstance& a : FData) {
+        for (const TStepItem& a : FData) {
             if (!SameName(a.name, "APPLIED_GROUP_ASSIGNMENT"))
                 continue;
             if (!Shape(a, 2) || a.params[1].kind != TStepValue::List)
                 continue;
-            const TStepInstance* g = Follow(a, a.params[0], "GROUP");
+            const TStepItem* g = Follow(a, a.params[0], "GROUP");
             if (!g)
                 continue;
             if (g->params.empty() || !IsText(g->params[0])) {
                 Fail(*g, "グループ名がありません");
                 continue;
             }
-            const std::string& name = g->params[0].text;
+            const std::string_view name = g->params[0].text;
             int shared = -1;
             int32_t code = 0;
             for (int s = 0; s < shCount && shared < 0; ++s) {
@@ -674,12 +672,12 @@ private:
         }
     }
     void Hidden() {
-        for (const TStepInstance& inst : FData) {
+        for (const TStepItem& inst : FData) {
             if (!SameName(inst.name, "INVISIBILITY"))
                 continue;
             if (!Shape(inst, 1) || inst.params[0].kind != TStepValue::List)
                 continue;
-            for (const TStepValue& v : inst.params[0].items) {
+            for (const TStepVal& v : inst.params[0].items) {
                 const int64_t id = RefId(v);
                 if (id < 0 || !Get(id))
                     Fail(inst, "参照先がありません");
@@ -689,9 +687,9 @@ private:
         }
     }
     // The code of a shared instance; 0 (and a message) when it has none.
-    int32_t CodeOf(const TStepInstance& from, const TStepValue& v, int shared) {
+    int32_t CodeOf(const TStepItem& from, const TStepVal& v, int shared) {
         const int64_t id = RefId(v);
-        const TStepInstance* to = id < 0 ? nullptr : Get(id);
+        const TStepItem* to = id < 0 ? nullptr : Get(id);
         if (!to) {
             Fail(from, "参照先がありません");
             return 0;
@@ -719,7 +717,7 @@ private:
     // ---- tables
     void Tables() {
         for (int64_t id : FTables[shColour]) {
-            const TStepInstance& c = *Get(id);
+            const TStepItem& c = *Get(id);
             TUserdefined_Colour_Struct rgb{};
             int32_t* parts[3] = {&rgb.red, &rgb.green, &rgb.blue};
             bool ok = SameName(c.name, "COLOUR_RGB") ? Shape(c, 4) : Fail(c, "COLOUR_RGBではありません");
@@ -738,7 +736,7 @@ private:
                 FDoc.userColours.push_back(rgb);
         }
         for (int64_t id : FTables[shPreFont]) {
-            const TStepInstance& f = *Get(id);
+            const TStepItem& f = *Get(id);
             TPredefined_Linetype_Struct l{};
             if (!SameName(f.name, "DRAUGHTING_PRE_DEFINED_CURVE_FONT"))
                 Fail(f, "既定義線種ではありません");
@@ -746,7 +744,7 @@ private:
                 FDoc.preLinetypes.push_back(l);
         }
         for (int64_t id : FTables[shUserFont]) {
-            const TStepInstance& f = *Get(id);
+            const TStepItem& f = *Get(id);
             TUserdefined_Linetype_Struct l{};
             if (!SameName(f.name, "CURVE_STYLE_FONT")) {
                 Fail(f, "ユーザ定義線種ではありません");
@@ -761,7 +759,7 @@ private:
                 ok = false;
             }
             for (size_t i = 0; ok && i < pats.size(); ++i) {
-                const TStepInstance* p = Follow(f, pats[i], "CURVE_STYLE_FONT_PATTERN");
+                const TStepItem* p = Follow(f, pats[i], "CURVE_STYLE_FONT_PATTERN");
                 ok = p && Shape(*p, 2) && Double(*p, p->params[0], l.pitch[l.segment++]);
                 if (ok && p->params[1].kind == TStepValue::Null) {
                     if (i + 1 != pats.size())
@@ -774,13 +772,13 @@ private:
                 FDoc.userLinetypes.push_back(l);
         }
         for (int64_t id : FTables[shWidth]) {
-            const TStepInstance& w = *Get(id);
+            const TStepItem& w = *Get(id);
             double v = 0;
             if (Width(w, v))
                 FDoc.widths.push_back(v);
         }
         for (int64_t id : FTables[shTextFont]) {
-            const TStepInstance& f = *Get(id);
+            const TStepItem& f = *Get(id);
             TText_Font_Struct t{};
             if (!SameName(f.name, "DRAUGHTING_PRE_DEFINED_TEXT_FONT"))
                 Fail(f, "文字フォントではありません");
@@ -788,7 +786,7 @@ private:
                 FDoc.fonts.push_back(t);
         }
         for (int64_t id : FTables[shLayer]) {
-            const TStepInstance& l = *Get(id);
+            const TStepItem& l = *Get(id);
             TLayer_Struct layer{};
             if (!SameName(l.name, "PRESENTATION_LAYER_ASSIGNMENT"))
                 Fail(l, "レイヤではありません");
@@ -798,13 +796,13 @@ private:
             }
         }
     }
-    bool Width(const TStepInstance& w, double& v) {
+    bool Width(const TStepItem& w, double& v) {
         if (!SameName(w.name, "LENGTH_MEASURE_WITH_UNIT"))
             return Fail(w, "線幅ではありません");
         if (!Shape(w, 2))
             return false;
-        const TStepValue& m = w.params[0];
-        const TStepValue* value = &m;
+        const TStepVal& m = w.params[0];
+        const TStepVal* value = &m;
         if (m.kind == TStepValue::List && !m.text.empty() && m.items.size() == 1)
             value = &m.items[0];
         if (!Double(w, *value, v))
@@ -817,7 +815,7 @@ private:
     }
 
     void LayerItems() {
-        for (const TStepInstance& l : FData) {
+        for (const TStepItem& l : FData) {
             if (!SameName(l.name, "PRESENTATION_LAYER_ASSIGNMENT"))
                 continue;
             const auto it = FCodes[shLayer].find(l.id);
@@ -825,7 +823,7 @@ private:
                 continue;
             if (!Shape(l, 3) || l.params[2].kind != TStepValue::List)
                 continue;
-            for (const TStepValue& v : l.params[2].items) {
+            for (const TStepVal& v : l.params[2].items) {
                 const int64_t id = RefId(v);
                 if (id < 0 || !Get(id))
                     Fail(l, "参照先がありません");
@@ -840,16 +838,16 @@ private:
     // ---- assemblies
     // The style codes of a styled item's one curve style (type and width 0
     // where the style has none).
-    bool StyleCodes(const TStepInstance& item, int32_t& colour, int32_t& type, int32_t& width) {
-        const TStepValue& styles = item.params[1];
+    bool StyleCodes(const TStepItem& item, int32_t& colour, int32_t& type, int32_t& width) {
+        const TStepVal& styles = item.params[1];
         if (styles.kind != TStepValue::List || styles.items.size() != 1)
             return Fail(item, "スタイルがありません");
-        const TStepInstance* psa = Follow(item, styles.items[0], "PRESENTATION_STYLE_ASSIGNMENT");
+        const TStepItem* psa = Follow(item, styles.items[0], "PRESENTATION_STYLE_ASSIGNMENT");
         if (!psa || !Shape(*psa, 1))
             return false;
         if (psa->params[0].kind != TStepValue::List || psa->params[0].items.size() != 1)
             return Fail(*psa, "スタイルがありません");
-        const TStepInstance* cs = Follow(*psa, psa->params[0].items[0], "CURVE_STYLE");
+        const TStepItem* cs = Follow(*psa, psa->params[0].items[0], "CURVE_STYLE");
         if (!cs || !Shape(*cs, 4))
             return false;
         colour = CodeOf(*cs, cs->params[3], shColour);
@@ -860,13 +858,13 @@ private:
     }
 
     // The features listed by an assembly, into a.
-    void Members(const TStepInstance& owner, const TStepValue& list, TSfcAssembly& a) {
+    void Members(const TStepItem& owner, const TStepVal& list, TSfcAssembly& a) {
         if (list.kind != TStepValue::List) {
             Fail(owner, "要素のリストがありません");
             return;
         }
-        for (const TStepValue& v : list.items) {
-            const TStepInstance* item = Follow(owner, v, "STYLED_ITEM");
+        for (const TStepVal& v : list.items) {
+            const TStepItem* item = Follow(owner, v, "STYLED_ITEM");
             if (!item)
                 continue;
             uint8_t& used = FUsedAt[At(*item)];
@@ -887,10 +885,10 @@ private:
         }
     }
 
-    void* Feature(const TStepInstance& item, TFeatureType& kind) {
+    void* Feature(const TStepItem& item, TFeatureType& kind) {
         if (!Shape(item, 3))
             return nullptr;
-        const TStepInstance* g = Follow(item, item.params[2], nullptr);
+        const TStepItem* g = Follow(item, item.params[2], nullptr);
         if (!g)
             return nullptr;
         kind = KindOf(g->name);
@@ -922,10 +920,16 @@ private:
             Fail(*g, "パラメータの数が違います");
             return nullptr;
         }
-        FTexts.resize(attrs.size());
+        // The attribute texts as the string parameters of one reused
+        // instance (their buffers kept from feature to feature).
+        FInst.id = g->id;
+        FInst.name.assign(g->name);
+        FInst.line = g->line;
+        FInst.params.resize(attrs.size());
         size_t p = 0;
         for (size_t i = 0; i < attrs.size(); ++i) {
-            std::string& t = FTexts[i];
+            FInst.params[i].kind = TStepValue::String;
+            std::string& t = FInst.params[i].text;
             if (attrs[i] == TSfcAttr::Layer) {
                 t = std::to_string(layer);
                 continue;
@@ -934,7 +938,7 @@ private:
                 t = std::to_string(int(i) == s.colour ? colour : int(i) == s.type ? type : width);
                 continue;
             }
-            const TStepValue& v = g->params[p++];
+            const TStepVal& v = g->params[p++];
             bool ok = true;
             switch (attrs[i]) {
             case TSfcAttr::Text:
@@ -978,15 +982,15 @@ private:
                 return nullptr;
             }
         }
-        return SfcFeatureFromTexts(kind, std::move(FTexts), g->id, g->name, g->line, FIssues);
+        return SfcFeatureFromInstance(kind, FInst, FIssues);
     }
 
-    void Curve(const TStepInstance& cc) {
+    void Curve(const TStepItem& cc) {
         if (!Shape(cc, 3))
             return;
         // The styled item over the curve carries its style and visibility.
         if (FCurveStyle.empty())
-            for (const TStepInstance& s : FData)
+            for (const TStepItem& s : FData)
                 if (SameName(s.name, "STYLED_ITEM") && s.params.size() == 3) {
                     const int64_t target = RefId(s.params[2]);
                     if (target >= 0)
@@ -1010,7 +1014,7 @@ private:
         Members(cc, cc.params[1], a);
         FDoc.curves.push_back(std::move(a));
     }
-    void Sfig(const TStepInstance& s) {
+    void Sfig(const TStepItem& s) {
         TSfcAssembly a;
         a.kind = sxfAsmSfig;
         if (!Shape(s, 3) || !Text(s, s.params[0], a.sfig.name) || !Int(s, s.params[2], 1, 4, a.sfig.flag))
@@ -1018,7 +1022,7 @@ private:
         Members(s, s.params[1], a);
         FDoc.sfigs.push_back(std::move(a));
     }
-    void Sheet(const TStepInstance& s) {
+    void Sheet(const TStepItem& s) {
         TSfcAssembly a;
         a.kind = sxfAsmSheet;
         TSheet_Struct& h = a.sheet;
@@ -1033,7 +1037,8 @@ private:
 
     TSfcDocument& FDoc;
     std::vector<TSfcIssue>& FIssues;
-    std::vector<TStepInstance> FData;
+    TStepFile FFile;
+    const std::vector<TStepItem>& FData = FFile.Data;
     std::unordered_map<int64_t, uint32_t> FIndex;
     std::unordered_map<int64_t, int32_t> FCodes[shCount];
     std::vector<int64_t> FTables[shCount];
@@ -1041,8 +1046,8 @@ private:
     std::vector<uint32_t> FFlat;             // number -> position + 1
     std::vector<int32_t> FLayerAt;           // by position: layer code of a listed item
     std::vector<uint8_t> FHiddenAt, FUsedAt; // by position
-    std::unordered_map<int64_t, const TStepInstance*> FCurveStyle;
-    std::vector<std::string> FTexts;
+    std::unordered_map<int64_t, const TStepItem*> FCurveStyle;
+    TStepInstance FInst;
 };
 
 } // namespace

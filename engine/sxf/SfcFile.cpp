@@ -602,6 +602,12 @@ void* SfcFeatureFromTexts(TFeatureType kind, std::vector<std::string> texts, int
     return DecodeFeature(kind, inst, issues);
 }
 
+void* SfcFeatureFromInstance(TFeatureType kind, const TStepInstance& inst, std::vector<TSfcIssue>& issues) {
+    if (kind <= fnNone || kind >= kSxfFeatureKinds)
+        return nullptr;
+    return DecodeFeature(kind, inst, issues);
+}
+
 bool CheckSfcFeature(TFeatureType kind, const void* record, std::vector<TSfcIssue>& issues) {
     if (kind <= fnNone || kind >= kSxfFeatureKinds || !record)
         return false;
