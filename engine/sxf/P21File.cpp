@@ -64,11 +64,67 @@ constexpr const char* kEntities[kSxfFeatureKinds] = {"",
                                                      "FILL_AREA_STYLE_TILES_FEATURE",
                                                      "SFIG_LOCATE_FEATURE"};
 
-TFeatureType KindOf(std::string_view entity) noexcept {
-    for (int k = fnLINE; k < kSxfFeatureKinds; ++k)
-        if (SameName(entity, kEntities[k]))
-            return TFeatureType(k);
-    return fnNone;
+// The entities the reader looks for, numbered once per instance: the
+// feature entities by their kind, then the others.
+enum Name : uint8_t {
+    nOther = 0,
+    nCompositeCurve = kSxfFeatureKinds,
+    nSubfig,
+    nSheet,
+    nGroupAssign,
+    nGroup,
+    nInvisibility,
+    nPreColour,
+    nColourRgb,
+    nPreCurveFont,
+    nCurveStyleFont,
+    nCurveStyleFontPattern,
+    nPreTextFont,
+    nLayerAssign,
+    nLengthMeasure,
+    nStyleAssign,
+    nCurveStyle,
+    nStyledItem,
+    nNames
+};
+constexpr const char* kOtherNames[nNames - nCompositeCurve] = {"COMPOSITE_CURVE",
+                                                                "DRAUGHTING_SUBFIGURE_REPRESENTATION",
+                                                                "DRAWING_SHEET_REVISION",
+                                                                "APPLIED_GROUP_ASSIGNMENT",
+                                                                "GROUP",
+                                                                "INVISIBILITY",
+                                                                "DRAUGHTING_PRE_DEFINED_COLOUR",
+                                                                "COLOUR_RGB",
+                                                                "DRAUGHTING_PRE_DEFINED_CURVE_FONT",
+                                                                "CURVE_STYLE_FONT",
+                                                                "CURVE_STYLE_FONT_PATTERN",
+                                                                "DRAUGHTING_PRE_DEFINED_TEXT_FONT",
+                                                                "PRESENTATION_LAYER_ASSIGNMENT",
+                                                                "LENGTH_MEASURE_WITH_UNIT",
+                                                                "PRESENTATION_STYLE_ASSIGNMENT",
+                                                                "CURVE_STYLE",
+                                                                "STYLED_ITEM"};
+const char* NameText(Name n) noexcept {
+    return n >= nCompositeCurve ? kOtherNames[n - nCompositeCurve] : kEntities[n];
+}
+Name NameOf(std::string_view entity) {
+    static const std::unordered_map<std::string_view, Name> names = [] {
+        std::unordered_map<std::string_view, Name> m;
+        for (int n = fnLINE; n < nNames; ++n)
+            if (n < kSxfFeatureKinds || n >= nCompositeCurve)
+                m.emplace(NameText(Name(n)), Name(n));
+        return m;
+    }();
+    auto it = names.find(entity);
+    if (it != names.end())
+        return it->second;
+    if (entity.size() > 64)
+        return nOther;
+    char up[64];
+    for (size_t i = 0; i < entity.size(); ++i)
+        up[i] = entity[i] >= 'a' && entity[i] <= 'z' ? char(entity[i] - 'a' + 'A') : entity[i];
+    it = names.find(std::string_view(up, entity.size()));
+    return it != names.end() ? it->second : nOther;
 }
 
 // Where the style attributes of a kind lie: the colour, and for curves the
@@ -420,11 +476,11 @@ public:
         LayerItems();
         for (size_t i = 0; i < FData.size(); ++i) {
             const TStepItem& inst = FData[i];
-            if (SameName(inst.name, "COMPOSITE_CURVE"))
+            if (Is(inst, nCompositeCurve))
                 Curve(inst);
-            else if (SameName(inst.name, "DRAUGHTING_SUBFIGURE_REPRESENTATION"))
+            else if (Is(inst, nSubfig))
                 Sfig(inst);
-            else if (SameName(inst.name, "DRAWING_SHEET_REVISION"))
+            else if (Is(inst, nSheet))
                 Sheet(inst);
         }
         return true;
@@ -484,6 +540,9 @@ private:
             if (FDense)
                 FFlat[size_t(FData[i].id)] = uint32_t(i) + 1;
         }
+        FNameAt.resize(FData.size());
+        for (size_t i = 0; i < FData.size(); ++i)
+            FNameAt[i] = NameOf(FData[i].name);
         FLayerAt.assign(FData.size(), 0);
         FHiddenAt.assign(FData.size(), 0);
         FUsedAt.assign(FData.size(), 0);
@@ -531,6 +590,7 @@ private:
         return it == FIndex.end() ? nullptr : &FData[it->second];
     }
     size_t At(const TStepItem& inst) const { return size_t(&inst - FData.data()); }
+    bool Is(const TStepItem& inst, Name n) const { return FNameAt[At(inst)] == n; }
     size_t At(int64_t id) const { return At(*Get(id)); }
     static int64_t RefId(const TStepVal& v) {
         if (v.kind != TStepValue::Ref)
@@ -541,7 +601,7 @@ private:
     }
     // The instance a parameter refers to, of the entity named (any when
     // null); a message when it is not there.
-    const TStepItem* Follow(const TStepItem& from, const TStepVal& v, const char* entity) {
+    const TStepItem* Follow(const TStepItem& from, const TStepVal& v, Name entity) {
         const int64_t id = RefId(v);
         if (id < 0) {
             Fail(from, "参照ではありません");
@@ -552,8 +612,8 @@ private:
             Fail(from, "#" + std::to_string(id) + " がありません");
             return nullptr;
         }
-        if (entity && !SameName(to->name, entity)) {
-            Fail(from, "#" + std::to_string(id) + " が" + entity + "ではありません");
+        if (entity != nOther && !Is(*to, entity)) {
+            Fail(from, "#" + std::to_string(id) + " が" + NameText(entity) + "ではありません");
             return nullptr;
         }
         return to;
@@ -607,11 +667,11 @@ private:
     // ---- codes
     void Groups() {
         for (const TStepItem& a : FData) {
-            if (!SameName(a.name, "APPLIED_GROUP_ASSIGNMENT"))
+            if (!Is(a, nGroupAssign))
                 continue;
             if (!Shape(a, 2) || a.params[1].kind != TStepValue::List)
                 continue;
-            const TStepItem* g = Follow(a, a.params[0], "GROUP");
+            const TStepItem* g = Follow(a, a.params[0], nGroup);
             if (!g)
                 continue;
             if (g->params.empty() || !IsText(g->params[0])) {
@@ -673,7 +733,7 @@ private:
     }
     void Hidden() {
         for (const TStepItem& inst : FData) {
-            if (!SameName(inst.name, "INVISIBILITY"))
+            if (!Is(inst, nInvisibility))
                 continue;
             if (!Shape(inst, 1) || inst.params[0].kind != TStepValue::List)
                 continue;
@@ -694,7 +754,7 @@ private:
             Fail(from, "参照先がありません");
             return 0;
         }
-        if (shared == shColour && SameName(to->name, "DRAUGHTING_PRE_DEFINED_COLOUR")) {
+        if (shared == shColour && Is(*to, nPreColour)) {
             if (to->params.size() == 1 && IsText(to->params[0]))
                 for (int32_t c = 0; c < kSxfPreColours; ++c)
                     if (SameName(to->params[0].text, kPreColours[c]))
@@ -720,7 +780,7 @@ private:
             const TStepItem& c = *Get(id);
             TUserdefined_Colour_Struct rgb{};
             int32_t* parts[3] = {&rgb.red, &rgb.green, &rgb.blue};
-            bool ok = SameName(c.name, "COLOUR_RGB") ? Shape(c, 4) : Fail(c, "COLOUR_RGBではありません");
+            bool ok = Is(c, nColourRgb) ? Shape(c, 4) : Fail(c, "COLOUR_RGBではありません");
             for (int i = 0; ok && i < 3; ++i) {
                 double v = 0;
                 ok = Double(c, c.params[size_t(i) + 1], v);
@@ -738,7 +798,7 @@ private:
         for (int64_t id : FTables[shPreFont]) {
             const TStepItem& f = *Get(id);
             TPredefined_Linetype_Struct l{};
-            if (!SameName(f.name, "DRAUGHTING_PRE_DEFINED_CURVE_FONT"))
+            if (!Is(f, nPreCurveFont))
                 Fail(f, "既定義線種ではありません");
             else if (Shape(f, 1) && Text(f, f.params[0], l.name))
                 FDoc.preLinetypes.push_back(l);
@@ -746,7 +806,7 @@ private:
         for (int64_t id : FTables[shUserFont]) {
             const TStepItem& f = *Get(id);
             TUserdefined_Linetype_Struct l{};
-            if (!SameName(f.name, "CURVE_STYLE_FONT")) {
+            if (!Is(f, nCurveStyleFont)) {
                 Fail(f, "ユーザ定義線種ではありません");
                 continue;
             }
@@ -759,7 +819,7 @@ private:
                 ok = false;
             }
             for (size_t i = 0; ok && i < pats.size(); ++i) {
-                const TStepItem* p = Follow(f, pats[i], "CURVE_STYLE_FONT_PATTERN");
+                const TStepItem* p = Follow(f, pats[i], nCurveStyleFontPattern);
                 ok = p && Shape(*p, 2) && Double(*p, p->params[0], l.pitch[l.segment++]);
                 if (ok && p->params[1].kind == TStepValue::Null) {
                     if (i + 1 != pats.size())
@@ -780,7 +840,7 @@ private:
         for (int64_t id : FTables[shTextFont]) {
             const TStepItem& f = *Get(id);
             TText_Font_Struct t{};
-            if (!SameName(f.name, "DRAUGHTING_PRE_DEFINED_TEXT_FONT"))
+            if (!Is(f, nPreTextFont))
                 Fail(f, "文字フォントではありません");
             else if (Shape(f, 1) && Text(f, f.params[0], t.name))
                 FDoc.fonts.push_back(t);
@@ -788,7 +848,7 @@ private:
         for (int64_t id : FTables[shLayer]) {
             const TStepItem& l = *Get(id);
             TLayer_Struct layer{};
-            if (!SameName(l.name, "PRESENTATION_LAYER_ASSIGNMENT"))
+            if (!Is(l, nLayerAssign))
                 Fail(l, "レイヤではありません");
             else if (Shape(l, 3) && Text(l, l.params[0], layer.name)) {
                 layer.lflag = FHiddenAt[At(id)] ? 0 : 1;
@@ -797,7 +857,7 @@ private:
         }
     }
     bool Width(const TStepItem& w, double& v) {
-        if (!SameName(w.name, "LENGTH_MEASURE_WITH_UNIT"))
+        if (!Is(w, nLengthMeasure))
             return Fail(w, "線幅ではありません");
         if (!Shape(w, 2))
             return false;
@@ -816,7 +876,7 @@ private:
 
     void LayerItems() {
         for (const TStepItem& l : FData) {
-            if (!SameName(l.name, "PRESENTATION_LAYER_ASSIGNMENT"))
+            if (!Is(l, nLayerAssign))
                 continue;
             const auto it = FCodes[shLayer].find(l.id);
             if (it == FCodes[shLayer].end())
@@ -842,12 +902,12 @@ private:
         const TStepVal& styles = item.params[1];
         if (styles.kind != TStepValue::List || styles.items.size() != 1)
             return Fail(item, "スタイルがありません");
-        const TStepItem* psa = Follow(item, styles.items[0], "PRESENTATION_STYLE_ASSIGNMENT");
+        const TStepItem* psa = Follow(item, styles.items[0], nStyleAssign);
         if (!psa || !Shape(*psa, 1))
             return false;
         if (psa->params[0].kind != TStepValue::List || psa->params[0].items.size() != 1)
             return Fail(*psa, "スタイルがありません");
-        const TStepItem* cs = Follow(*psa, psa->params[0].items[0], "CURVE_STYLE");
+        const TStepItem* cs = Follow(*psa, psa->params[0].items[0], nCurveStyle);
         if (!cs || !Shape(*cs, 4))
             return false;
         colour = CodeOf(*cs, cs->params[3], shColour);
@@ -864,7 +924,7 @@ private:
             return;
         }
         for (const TStepVal& v : list.items) {
-            const TStepItem* item = Follow(owner, v, "STYLED_ITEM");
+            const TStepItem* item = Follow(owner, v, nStyledItem);
             if (!item)
                 continue;
             uint8_t& used = FUsedAt[At(*item)];
@@ -888,10 +948,10 @@ private:
     void* Feature(const TStepItem& item, TFeatureType& kind) {
         if (!Shape(item, 3))
             return nullptr;
-        const TStepItem* g = Follow(item, item.params[2], nullptr);
+        const TStepItem* g = Follow(item, item.params[2], nOther);
         if (!g)
             return nullptr;
-        kind = KindOf(g->name);
+        kind = FNameAt[At(*g)] < kSxfFeatureKinds ? TFeatureType(FNameAt[At(*g)]) : fnNone;
         if (kind == fnNone) {
             Fail(*g, "要素ではありません");
             return nullptr;
@@ -991,7 +1051,7 @@ private:
         // The styled item over the curve carries its style and visibility.
         if (FCurveStyle.empty())
             for (const TStepItem& s : FData)
-                if (SameName(s.name, "STYLED_ITEM") && s.params.size() == 3) {
+                if (Is(s, nStyledItem) && s.params.size() == 3) {
                     const int64_t target = RefId(s.params[2]);
                     if (target >= 0)
                         FCurveStyle.emplace(target, &s);
@@ -1046,6 +1106,7 @@ private:
     std::vector<uint32_t> FFlat;             // number -> position + 1
     std::vector<int32_t> FLayerAt;           // by position: layer code of a listed item
     std::vector<uint8_t> FHiddenAt, FUsedAt; // by position
+    std::vector<Name> FNameAt;               // by position
     std::unordered_map<int64_t, const TStepItem*> FCurveStyle;
     TStepInstance FInst;
 };
