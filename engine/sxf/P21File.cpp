@@ -544,6 +544,7 @@ private:
         for (size_t i = 0; i < FData.size(); ++i)
             FNameAt[i] = NameOf(FData[i].name);
         FLayerAt.assign(FData.size(), 0);
+        FStyleAt.assign(FData.size(), TStyleCodes{});
         FHiddenAt.assign(FData.size(), 0);
         FUsedAt.assign(FData.size(), 0);
         return true;
@@ -903,7 +904,18 @@ private:
         if (styles.kind != TStepValue::List || styles.items.size() != 1)
             return Fail(item, "スタイルがありません");
         const TStepItem* psa = Follow(item, styles.items[0], nStyleAssign);
-        if (!psa || !Shape(*psa, 1))
+        if (!psa)
+            return false;
+        // A style assignment shared by many items is resolved once; one that
+        // does not resolve is looked at again, its messages with it.
+        TStyleCodes& known = FStyleAt[At(*psa)];
+        if (known.ok) {
+            colour = known.colour;
+            type = known.type;
+            width = known.width;
+            return true;
+        }
+        if (!Shape(*psa, 1))
             return false;
         if (psa->params[0].kind != TStepValue::List || psa->params[0].items.size() != 1)
             return Fail(*psa, "スタイルがありません");
@@ -913,8 +925,11 @@ private:
         colour = CodeOf(*cs, cs->params[3], shColour);
         type = cs->params[1].kind == TStepValue::Null ? 0 : CodeOf(*cs, cs->params[1], shPreFont);
         width = cs->params[2].kind == TStepValue::Null ? 0 : CodeOf(*cs, cs->params[2], shWidth);
-        return colour > 0 && (cs->params[1].kind == TStepValue::Null || type > 0) &&
-               (cs->params[2].kind == TStepValue::Null || width > 0);
+        const bool ok = colour > 0 && (cs->params[1].kind == TStepValue::Null || type > 0) &&
+                        (cs->params[2].kind == TStepValue::Null || width > 0);
+        if (ok)
+            known = {colour, type, width, true};
+        return ok;
     }
 
     // The features listed by an assembly, into a.
@@ -1107,6 +1122,11 @@ private:
     std::vector<int32_t> FLayerAt;           // by position: layer code of a listed item
     std::vector<uint8_t> FHiddenAt, FUsedAt; // by position
     std::vector<Name> FNameAt;               // by position
+    struct TStyleCodes {
+        int32_t colour = 0, type = 0, width = 0;
+        bool ok = false;
+    };
+    std::vector<TStyleCodes> FStyleAt; // by position: a resolved style assignment
     std::unordered_map<int64_t, const TStepItem*> FCurveStyle;
     TStepInstance FInst;
 };

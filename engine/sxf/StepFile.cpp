@@ -25,7 +25,7 @@ int HexDigit(char c) noexcept {
     return -1;
 }
 bool StartsWith(std::string_view s, size_t pos, std::string_view what) noexcept {
-    return s.size() - pos >= what.size() && s.compare(pos, what.size(), what) == 0;
+    return s.size() - pos >= what.size() && s[pos] == what[0] && s.compare(pos, what.size(), what) == 0;
 }
 bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size())
