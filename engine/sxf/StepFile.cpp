@@ -9,11 +9,18 @@ namespace kel {
 
 namespace {
 
+// Keywords and numbers are ASCII whatever the locale.
+bool IsDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+bool IsAlpha(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 bool IsKeyStart(char c) noexcept {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+    return IsAlpha(c) || c == '_';
 }
 bool IsKeyChar(char c) noexcept {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    return IsAlpha(c) || IsDigit(c) || c == '_' || c == '-';
 }
 int HexDigit(char c) noexcept {
     if (c >= '0' && c <= '9')
@@ -237,7 +244,7 @@ TStepReader::Tok TStepReader::Lex() {
     const size_t start = FPos;
     if (c == '#') {
         ++FPos;
-        while (FPos < FText.size() && std::isdigit(static_cast<unsigned char>(FText[FPos])))
+        while (FPos < FText.size() && IsDigit(FText[FPos]))
             ++FPos;
         if (FPos - start < 2 || FPos - start > 19) {
             Fail("インスタンス名が不正です");
@@ -258,11 +265,11 @@ TStepReader::Tok TStepReader::Lex() {
         FLexeme = FText.substr(start, FPos - start);
         return tEnum;
     }
-    if (c == '+' || c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+    if (c == '+' || c == '-' || IsDigit(c)) {
         ++FPos;
         while (FPos < FText.size()) {
             const char d = FText[FPos];
-            if (std::isdigit(static_cast<unsigned char>(d)) || d == '.' || d == 'E' || d == 'e')
+            if (IsDigit(d) || d == '.' || d == 'E' || d == 'e')
                 ++FPos;
             else if ((d == '+' || d == '-') && (FText[FPos - 1] == 'E' || FText[FPos - 1] == 'e'))
                 ++FPos;
