@@ -88,22 +88,22 @@ enum Name : uint8_t {
     nNames
 };
 constexpr const char* kOtherNames[nNames - nCompositeCurve] = {"COMPOSITE_CURVE",
-                                                                "DRAUGHTING_SUBFIGURE_REPRESENTATION",
-                                                                "DRAWING_SHEET_REVISION",
-                                                                "APPLIED_GROUP_ASSIGNMENT",
-                                                                "GROUP",
-                                                                "INVISIBILITY",
-                                                                "DRAUGHTING_PRE_DEFINED_COLOUR",
-                                                                "COLOUR_RGB",
-                                                                "DRAUGHTING_PRE_DEFINED_CURVE_FONT",
-                                                                "CURVE_STYLE_FONT",
-                                                                "CURVE_STYLE_FONT_PATTERN",
-                                                                "DRAUGHTING_PRE_DEFINED_TEXT_FONT",
-                                                                "PRESENTATION_LAYER_ASSIGNMENT",
-                                                                "LENGTH_MEASURE_WITH_UNIT",
-                                                                "PRESENTATION_STYLE_ASSIGNMENT",
-                                                                "CURVE_STYLE",
-                                                                "STYLED_ITEM"};
+                                                               "DRAUGHTING_SUBFIGURE_REPRESENTATION",
+                                                               "DRAWING_SHEET_REVISION",
+                                                               "APPLIED_GROUP_ASSIGNMENT",
+                                                               "GROUP",
+                                                               "INVISIBILITY",
+                                                               "DRAUGHTING_PRE_DEFINED_COLOUR",
+                                                               "COLOUR_RGB",
+                                                               "DRAUGHTING_PRE_DEFINED_CURVE_FONT",
+                                                               "CURVE_STYLE_FONT",
+                                                               "CURVE_STYLE_FONT_PATTERN",
+                                                               "DRAUGHTING_PRE_DEFINED_TEXT_FONT",
+                                                               "PRESENTATION_LAYER_ASSIGNMENT",
+                                                               "LENGTH_MEASURE_WITH_UNIT",
+                                                               "PRESENTATION_STYLE_ASSIGNMENT",
+                                                               "CURVE_STYLE",
+                                                               "STYLED_ITEM"};
 const char* NameText(Name n) noexcept {
     return n >= nCompositeCurve ? kOtherNames[n - nCompositeCurve] : kEntities[n];
 }
