@@ -995,22 +995,23 @@ private:
             Fail(*g, "パラメータの数が違います");
             return nullptr;
         }
-        // The attribute texts as the string parameters of one reused
-        // instance (their buffers kept from feature to feature).
-        FInst.id = g->id;
-        FInst.name.assign(g->name);
-        FInst.line = g->line;
-        FInst.params.resize(attrs.size());
+        // The attribute texts: views of the file's own texts, or texts made
+        // here (codes, lists) in buffers kept from feature to feature.
+        FOwned.resize(std::max(FOwned.size(), attrs.size()));
+        FViews.resize(attrs.size());
         size_t p = 0;
         for (size_t i = 0; i < attrs.size(); ++i) {
-            FInst.params[i].kind = TStepValue::String;
-            std::string& t = FInst.params[i].text;
+            std::string& t = FOwned[i];
+            std::string_view& view = FViews[i];
+            view = {};
             if (attrs[i] == TSfcAttr::Layer) {
                 t = std::to_string(layer);
+                view = t;
                 continue;
             }
             if (int(i) == s.colour || int(i) == s.type || int(i) == s.width) {
                 t = std::to_string(int(i) == s.colour ? colour : int(i) == s.type ? type : width);
+                view = t;
                 continue;
             }
             const TStepVal& v = g->params[p++];
@@ -1018,7 +1019,7 @@ private:
             switch (attrs[i]) {
             case TSfcAttr::Text:
                 ok = IsText(v);
-                t = v.text;
+                view = v.text;
                 break;
             case TSfcAttr::RealList:
             case TSfcAttr::IntList:
@@ -1032,6 +1033,7 @@ private:
                     t += v.items[j].text;
                 }
                 t += ')';
+                view = t;
                 break;
             case TSfcAttr::Font:
                 if (v.kind == TStepValue::Null) {
@@ -1042,14 +1044,15 @@ private:
                         return nullptr;
                     t = std::to_string(f);
                 }
+                view = t;
                 break;
             case TSfcAttr::Real:
                 ok = v.kind == TStepValue::Number;
-                t = v.text;
+                view = v.text;
                 break;
             default:
                 ok = IsInt(v);
-                t = v.text;
+                view = v.text;
                 break;
             }
             if (!ok) {
@@ -1057,7 +1060,7 @@ private:
                 return nullptr;
             }
         }
-        return SfcFeatureFromInstance(kind, FInst, FIssues);
+        return SfcFeatureFromViews(kind, FViews, g->id, g->name, g->line, FIssues);
     }
 
     void Curve(const TStepItem& cc) {
@@ -1128,7 +1131,8 @@ private:
     };
     std::vector<TStyleCodes> FStyleAt; // by position: a resolved style assignment
     std::unordered_map<int64_t, const TStepItem*> FCurveStyle;
-    TStepInstance FInst;
+    std::vector<std::string> FOwned;
+    std::vector<std::string_view> FViews;
 };
 
 } // namespace

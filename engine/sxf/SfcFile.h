@@ -85,16 +85,15 @@ enum class TSfcAttr : uint8_t {
     Font,     // text font code (0: none, where allowed)
 };
 const std::vector<TSfcAttr>& SfcFeatureAttrs(TFeatureType kind);
-struct TStepInstance;
-
 // The attribute texts of a record, unencoded ("(a,b)" for lists).
 void SfcFeatureTexts(TFeatureType kind, const void* record, std::vector<std::string>& texts);
 // A new record from attribute texts (null, with issues naming #id and
 // entity, when one does not read).
 void* SfcFeatureFromTexts(TFeatureType kind, std::vector<std::string> texts, int64_t id,
                           const std::string& entity, int32_t line, std::vector<TSfcIssue>& issues);
-// The same from an instance whose parameters are those texts as strings.
-void* SfcFeatureFromInstance(TFeatureType kind, const TStepInstance& inst, std::vector<TSfcIssue>& issues);
+// The same from views of the texts.
+void* SfcFeatureFromViews(TFeatureType kind, const std::vector<std::string_view>& texts, int64_t id,
+                          std::string_view entity, int32_t line, std::vector<TSfcIssue>& issues);
 
 // Message codes.
 enum : int32_t {
