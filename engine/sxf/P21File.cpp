@@ -556,8 +556,8 @@ private:
             const TStepVal& v = inst.params[i];
             if (v.kind == TStepValue::String)
                 return std::string(v.text);
-            if (v.kind == TStepValue::List && !v.items.empty() && v.items[0].kind == TStepValue::String)
-                return std::string(v.items[0].text);
+            if (v.kind == TStepValue::List && !v.items().empty() && v.items()[0].kind == TStepValue::String)
+                return std::string(v.items()[0].text);
             return {};
         };
         if (SameName(inst.name, "FILE_NAME")) {
@@ -571,7 +571,7 @@ private:
                 foreign = true;
                 return;
             }
-            for (const TStepVal& v : inst.params[0].items) {
+            for (const TStepVal& v : inst.params[0].items()) {
                 if (v.kind == TStepValue::String && SameName(v.text, "ASSOCIATIVE_DRAUGHTING"))
                     schema = true;
                 else
@@ -701,7 +701,7 @@ private:
             }
             if (shared < 0)
                 continue; // a group of another meaning
-            const auto& items = a.params[1].items;
+            const auto& items = a.params[1].items();
             if (code > 0 && items.size() != 1) {
                 Fail(a, "コードのグループに要素が1つではありません");
                 continue;
@@ -738,7 +738,7 @@ private:
                 continue;
             if (!Shape(inst, 1) || inst.params[0].kind != TStepValue::List)
                 continue;
-            for (const TStepVal& v : inst.params[0].items) {
+            for (const TStepVal& v : inst.params[0].items()) {
                 const int64_t id = RefId(v);
                 if (id < 0 || !Get(id))
                     Fail(inst, "参照先がありません");
@@ -814,7 +814,7 @@ private:
             if (!Shape(f, 2) || !Text(f, f.params[0], l.name))
                 continue;
             bool ok = f.params[1].kind == TStepValue::List || Fail(f, "パターンがリストではありません");
-            const auto& pats = f.params[1].items;
+            const auto& pats = f.params[1].items();
             if (ok && (pats.empty() || pats.size() > 4)) {
                 Issue(sfcErrRange, &f, "ピッチの個数が範囲外です");
                 ok = false;
@@ -864,8 +864,8 @@ private:
             return false;
         const TStepVal& m = w.params[0];
         const TStepVal* value = &m;
-        if (m.kind == TStepValue::List && !m.text.empty() && m.items.size() == 1)
-            value = &m.items[0];
+        if (m.kind == TStepValue::List && !m.text.empty() && m.items().size() == 1)
+            value = &m.items()[0];
         if (!Double(w, *value, v))
             return false;
         if (!(v > 0)) {
@@ -884,7 +884,7 @@ private:
                 continue;
             if (!Shape(l, 3) || l.params[2].kind != TStepValue::List)
                 continue;
-            for (const TStepVal& v : l.params[2].items) {
+            for (const TStepVal& v : l.params[2].items()) {
                 const int64_t id = RefId(v);
                 if (id < 0 || !Get(id))
                     Fail(l, "参照先がありません");
@@ -901,9 +901,9 @@ private:
     // where the style has none).
     bool StyleCodes(const TStepItem& item, int32_t& colour, int32_t& type, int32_t& width) {
         const TStepVal& styles = item.params[1];
-        if (styles.kind != TStepValue::List || styles.items.size() != 1)
+        if (styles.kind != TStepValue::List || styles.items().size() != 1)
             return Fail(item, "スタイルがありません");
-        const TStepItem* psa = Follow(item, styles.items[0], nStyleAssign);
+        const TStepItem* psa = Follow(item, styles.items()[0], nStyleAssign);
         if (!psa)
             return false;
         // A style assignment shared by many items is resolved once; one that
@@ -917,9 +917,9 @@ private:
         }
         if (!Shape(*psa, 1))
             return false;
-        if (psa->params[0].kind != TStepValue::List || psa->params[0].items.size() != 1)
+        if (psa->params[0].kind != TStepValue::List || psa->params[0].items().size() != 1)
             return Fail(*psa, "スタイルがありません");
-        const TStepItem* cs = Follow(*psa, psa->params[0].items[0], nCurveStyle);
+        const TStepItem* cs = Follow(*psa, psa->params[0].items()[0], nCurveStyle);
         if (!cs || !Shape(*cs, 4))
             return false;
         colour = CodeOf(*cs, cs->params[3], shColour);
@@ -938,7 +938,7 @@ private:
             Fail(owner, "要素のリストがありません");
             return;
         }
-        for (const TStepVal& v : list.items) {
+        for (const TStepVal& v : list.items()) {
             const TStepItem* item = Follow(owner, v, nStyledItem);
             if (!item)
                 continue;
@@ -1025,12 +1025,12 @@ private:
             case TSfcAttr::IntList:
                 ok = v.kind == TStepValue::List && v.text.empty();
                 t = "(";
-                for (size_t j = 0; ok && j < v.items.size(); ++j) {
-                    ok = v.items[j].kind == TStepValue::Number &&
-                         (attrs[i] == TSfcAttr::RealList || IsInt(v.items[j]));
+                for (size_t j = 0; ok && j < v.items().size(); ++j) {
+                    ok = v.items()[j].kind == TStepValue::Number &&
+                         (attrs[i] == TSfcAttr::RealList || IsInt(v.items()[j]));
                     if (j)
                         t += ',';
-                    t += v.items[j].text;
+                    t += v.items()[j].text;
                 }
                 t += ')';
                 view = t;

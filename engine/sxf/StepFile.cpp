@@ -465,7 +465,7 @@ bool TStepReader::ParseFlat(TStepFile& file, TStepSpan& out, int depth) {
         return Fail("リストが深すぎます");
     std::vector<TStepVal>& items = file.FScratch[depth];
     items.clear();
-    out = TStepSpan{&file.FVals, 0, 0};
+    out = TStepSpan{};
     if (!SkipBlanks())
         return false;
     if (FPos < FText.size() && FText[FPos] == ')') {
@@ -504,16 +504,20 @@ bool TStepReader::ParseFlat(TStepFile& file, TStepSpan& out, int depth) {
             v.kind = TStepValue::Star;
             break;
         case tLParen:
+        case tKeyword: { // a list, or a typed parameter NAME(value)
             v.kind = TStepValue::List;
-            if (!ParseFlat(file, v.items, depth + 1))
+            if (t == tKeyword) {
+                v.text = FLexeme;
+                if (!Expect(tLParen, "("))
+                    return false;
+            }
+            TStepSpan kids;
+            if (!ParseFlat(file, kids, depth + 1))
                 return false;
+            v.kids = kids.b;
+            v.count = kids.count;
             break;
-        case tKeyword: // a typed parameter NAME(value)
-            v.kind = TStepValue::List;
-            v.text = FLexeme;
-            if (!Expect(tLParen, "(") || !ParseFlat(file, v.items, depth + 1))
-                return false;
-            break;
+        }
         case tError:
             return false;
         default:
@@ -528,7 +532,8 @@ bool TStepReader::ParseFlat(TStepFile& file, TStepSpan& out, int depth) {
         if (t != tComma)
             return Fail("パラメータの区切りが不正です");
     }
-    out.first = static_cast<uint32_t>(file.FVals.size());
+    // Until the table is whole a run is named by its start + 1.
+    out.b = reinterpret_cast<const TStepVal*>(uintptr_t(file.FVals.size()) + 1);
     out.count = static_cast<uint32_t>(items.size());
     file.FVals.insert(file.FVals.end(), items.begin(), items.end());
     return true;
@@ -553,7 +558,7 @@ bool TStepFile::Parse(std::string_view bytes) {
     FStrings.clear();
     FError.clear();
     // About one value in eight bytes, one instance in forty.
-    FVals.reserve(bytes.size() / 8 + 16);
+    FVals.reserve(bytes.size() / 10 + 16);
     Data.reserve(bytes.size() / 40 + 16);
     TStepReader reader(bytes);
     TStepItem inst;
@@ -563,8 +568,21 @@ bool TStepFile::Parse(std::string_view bytes) {
         (section == TStepSection::Header ? Header : Data).push_back(inst);
     if (reader.Failed()) {
         FError = reader.Error();
+        Header.clear();
+        Data.clear();
+        FVals.clear();
         return false;
     }
+    // The runs' starts become addresses in the whole table.
+    auto fix = [this](const TStepVal*& b, uint32_t count) {
+        b = count ? FVals.data() + (reinterpret_cast<uintptr_t>(b) - 1) : nullptr;
+    };
+    for (TStepVal& v : FVals)
+        if (v.kind == TStepValue::List)
+            fix(v.kids, v.count);
+    for (std::vector<TStepItem>* items : {&Header, &Data})
+        for (TStepItem& i : *items)
+            fix(i.params.b, i.params.count);
     return true;
 }
 

@@ -39,27 +39,26 @@ enum class TStepSection : uint8_t { None, Header, Data };
 struct TStepVal;
 class TStepFile;
 struct TStepSpan {
-    const std::vector<TStepVal>* table = nullptr;
-    uint32_t first = 0, count = 0;
+    const TStepVal* b = nullptr;
+    uint32_t count = 0;
     size_t size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
     const TStepVal& operator[](size_t i) const noexcept;
-    const TStepVal* begin() const noexcept;
+    const TStepVal* begin() const noexcept { return b; }
     const TStepVal* end() const noexcept;
 };
 struct TStepVal {
-    TStepValue::Kind kind = TStepValue::Null;
     std::string_view text; // as TStepValue::text
-    TStepSpan items;       // List
+    const TStepVal* kids = nullptr;
+    uint32_t count = 0;
+    TStepValue::Kind kind = TStepValue::Null;
+    TStepSpan items() const noexcept { return {kids, count}; } // List
 };
-inline const TStepVal* TStepSpan::begin() const noexcept {
-    return count ? table->data() + first : nullptr;
+inline const TStepVal& TStepSpan::operator[](size_t i) const noexcept {
+    return b[i];
 }
 inline const TStepVal* TStepSpan::end() const noexcept {
-    return begin() + count;
-}
-inline const TStepVal& TStepSpan::operator[](size_t i) const noexcept {
-    return (*table)[first + i];
+    return b + count;
 }
 struct TStepItem {
     int64_t id = 0;
