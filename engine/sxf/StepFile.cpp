@@ -60,7 +60,7 @@ bool TStepReader::SkipBlanks() {
             ++FPos;
         } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
             ++FPos;
-        } else if (StartsWith(FText, FPos, "/*")) {
+        } else if (c == '/' && StartsWith(FText, FPos, "/*")) {
             if (StartsWith(FText, FPos, "/*SXF"))
                 return true; // a marker, reported by Lex
             const size_t end = FText.find("*/", FPos + 2);
@@ -206,11 +206,11 @@ TStepReader::Tok TStepReader::Lex() {
     if (FPos >= FText.size())
         return tEnd;
     const char c = FText[FPos];
-    if (StartsWith(FText, FPos, "/*SXF")) {
+    if (c == '/' && StartsWith(FText, FPos, "/*SXF")) {
         FPos += 5;
         return tSxfOpen;
     }
-    if (StartsWith(FText, FPos, "SXF*/")) {
+    if (c == 'S' && StartsWith(FText, FPos, "SXF*/")) {
         FPos += 5;
         return tSxfClose;
     }
