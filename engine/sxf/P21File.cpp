@@ -596,6 +596,8 @@ private:
     static int64_t RefId(const TStepVal& v) {
         if (v.kind != TStepValue::Ref)
             return -1;
+        if (v.count)
+            return int64_t(v.count) - 1;
         int64_t id = 0;
         const auto r = std::from_chars(v.text.data(), v.text.data() + v.text.size(), id);
         return r.ec == std::errc() ? id : -1;

@@ -493,10 +493,15 @@ bool TStepReader::ParseFlat(TStepFile& file, TStepSpan& out, int depth) {
             v.kind = TStepValue::Enum;
             v.text = FLexeme;
             break;
-        case tRef:
+        case tRef: {
             v.kind = TStepValue::Ref;
             v.text = FLexeme;
+            uint64_t id = 0;
+            std::from_chars(FLexeme.data(), FLexeme.data() + FLexeme.size(), id);
+            if (id < UINT32_MAX)
+                v.count = static_cast<uint32_t>(id) + 1;
             break;
+        }
         case tDollar:
             v.kind = TStepValue::Null;
             break;

@@ -50,9 +50,11 @@ struct TStepSpan {
 struct TStepVal {
     std::string_view text; // as TStepValue::text
     const TStepVal* kids = nullptr;
-    uint32_t count = 0;
+    uint32_t count = 0; // a List's items; a Ref's number + 1 when below 2^32 - 1, else 0
     TStepValue::Kind kind = TStepValue::Null;
-    TStepSpan items() const noexcept { return {kids, count}; } // List
+    TStepSpan items() const noexcept {
+        return kind == TStepValue::List ? TStepSpan{kids, count} : TStepSpan{};
+    }
 };
 inline const TStepVal& TStepSpan::operator[](size_t i) const noexcept {
     return b[i];
