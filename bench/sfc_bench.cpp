@@ -6,7 +6,8 @@
 // file (reading, writing, the reload with the expansion of the composite
 // figures) is measured whole. Counters: MB/s of the SFC bytes. The same
 // drawing in the P21 form is measured the same way (tokenizer pass, reading
-// into records, writing), its counters MB/s of the P21 bytes.
+// into records, writing), its counters MB/s of the P21 bytes, and beside
+// them the lexing alone.
 #include "Ratio.h"
 #include <benchmark/benchmark.h>
 
@@ -310,6 +311,20 @@ void BM_P21TokenizerPass(benchmark::State& state) {
 }
 BENCHMARK(BM_P21TokenizerPass)->Unit(benchmark::kMillisecond);
 
+// Lexing alone over the P21 bytes (every token, no instances built): the
+// floor under the tokenizer pass.
+void BM_P21LexPass(benchmark::State& state) {
+    const TBigSfc& b = BigP21();
+    for (auto _ : state) {
+        TStepReader r(b.Bytes);
+        int64_t n = 0;
+        benchmark::DoNotOptimize(r.LexAll(n));
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_P21LexPass)->Unit(benchmark::kMillisecond);
+
 void BM_P21Read(benchmark::State& state) {
     ReadForm(state, BigP21(), ReadP21);
 }
@@ -324,5 +339,6 @@ KEL_BENCH_RATIO("SFC reading into records against the bare tokenizer pass", "BM_
                 "BM_SfcTokenizerPass");
 KEL_BENCH_RATIO("P21 reading into records against the bare tokenizer pass", "BM_P21Read",
                 "BM_P21TokenizerPass");
+KEL_BENCH_RATIO("P21 reading into records against lexing alone", "BM_P21Read", "BM_P21LexPass");
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,15 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kSecToRad = kPi / 180.0 / 3600.0;
 // Largest grid file read (the national grid is about 10 MB).
 constexpr std::size_t kMaxGridFile = 256u << 20;
+// First-level meshes a position can name (lat1 0..135 with the northward
+// carry, lon1 0..99), and the third-level meshes of one.
+constexpr std::int32_t kFirstRows = 136, kFirstCols = 100, kBlockCells = 80 * 80;
+// The correction of a missing node in the direct index: a NaN of its own.
+constexpr std::uint64_t kMissingBits = 0x7FF4DEAD00000001ull;
+const double kMissing = std::bit_cast<double>(kMissingBits);
+bool IsMissingMark(double v) {
+    return std::bit_cast<std::uint64_t>(v) == kMissingBits;
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -135,12 +145,18 @@ void TMeshData::Clear() {
     FCodes.clear();
     FCodes.shrink_to_fit();
     FFirst.clear();
+    FBlockOf.clear();
+    FBlockOf.shrink_to_fit();
+    FCells.clear();
+    FCells.shrink_to_fit();
     FSorted = false;
 }
 
 void TMeshData::Add(const TMeshItem& item) {
     FList.push_back(item);
     FSorted = false;
+    FBlockOf.clear();
+    FCells.clear();
 }
 
 void TMeshData::Sort() {
@@ -153,6 +169,36 @@ void TMeshData::Sort() {
         const std::int32_t first = FList[i].MC / 10000;
         if (FFirst.empty() || FFirst.back().first != first)
             FFirst.emplace_back(first, static_cast<std::int32_t>(i));
+    }
+    // The direct index holds every code a position can name; codes with
+    // second-level digits above 7 or out of range are never looked up.
+    FBlockOf.assign(kFirstRows * kFirstCols, -1);
+    FCells.clear();
+    std::int32_t blocks = 0;
+    const TCell missing{kMissing, kMissing};
+    for (std::size_t i = 0; i < FList.size(); ++i) {
+        const TMeshItem& it = FList[i];
+        if (IsMissingMark(it.dB1)) { // the marker cannot be told from a hole
+            FBlockOf.clear();
+            FCells.clear();
+            break;
+        }
+        const std::int32_t code = it.MC;
+        if (code < 0)
+            continue;
+        const std::int32_t c1 = code / 10000, c2 = code / 100 % 100, c3 = code % 100;
+        const std::int32_t lat1 = c1 / 100, lon1 = c1 % 100, lat2 = c2 / 10, lon2 = c2 % 10;
+        if (lat1 >= kFirstRows || lat2 > 7 || lon2 > 7)
+            continue;
+        std::int32_t& b = FBlockOf[static_cast<std::size_t>(lat1 * kFirstCols + lon1)];
+        if (b < 0) {
+            b = blocks++;
+            FCells.resize(static_cast<std::size_t>(blocks) * kBlockCells, missing);
+        }
+        TCell& cell = FCells[static_cast<std::size_t>(b) * kBlockCells +
+                             static_cast<std::size_t>((lat2 * 10 + c3 / 10) * 80 + lon2 * 10 + c3 % 10)];
+        if (IsMissingMark(cell.dB)) // the first of equal codes, as a search by halving finds it
+            cell = {it.dB1, it.dL1};
     }
     FSorted = true;
 }
@@ -271,21 +317,21 @@ std::int32_t TMeshData::Search(std::int32_t stix, std::int32_t MC123) const {
     return -1;
 }
 
-std::int32_t TMeshData::SearchFrom(std::int32_t from, std::int32_t MC123) const {
-    if (!FSorted || FCodes.size() != FList.size() || from < 0)
-        return Search(from, MC123);
-    const std::size_t n = FCodes.size();
-    std::size_t lo = static_cast<std::size_t>(from), step = 1, hi = lo + 1;
-    // Neighbours east lie next to a node, those north about a row further.
-    while (hi < n && FCodes[hi] < MC123) {
-        lo = hi;
-        step *= 2;
-        hi = lo + step;
+const TMeshData::TCell* TMeshData::CornerAt(std::int32_t R, std::int32_t C) const {
+    std::int32_t lat1 = R / 80, lon1 = C / 80;
+    // A code's longitude part of 100 is the next first-level row's 0.
+    if (lon1 >= kFirstCols) {
+        lon1 -= kFirstCols;
+        ++lat1;
     }
-    const auto first = FCodes.begin() + static_cast<std::ptrdiff_t>(lo);
-    const auto last = FCodes.begin() + static_cast<std::ptrdiff_t>(std::min(hi + 1, n));
-    auto it = std::lower_bound(first, last, MC123);
-    return it != last && *it == MC123 ? static_cast<std::int32_t>(it - FCodes.begin()) : -1;
+    if (lat1 >= kFirstRows)
+        return nullptr;
+    const std::int32_t b = FBlockOf[static_cast<std::size_t>(lat1 * kFirstCols + lon1)];
+    if (b < 0)
+        return nullptr;
+    const TCell& c =
+        FCells[static_cast<std::size_t>(b) * kBlockCells + static_cast<std::size_t>(R % 80 * 80 + C % 80)];
+    return IsMissingMark(c.dB) ? nullptr : &c;
 }
 
 bool TMeshData::Interpolate(double B, double L, double& dB, double& dL) const {
@@ -293,23 +339,27 @@ bool TMeshData::Interpolate(double B, double L, double& dB, double& dL) const {
     double y = 0, x = 0;
     if (!MeshDigits(B * 180.0 / kPi, L * 180.0 / kPi, d, y, x))
         return false;
+    if (FSorted && !FBlockOf.empty()) {
+        // The four corners straight from the direct index.
+        const std::int32_t R = d.lat1 * 80 + d.lat2 * 10 + d.lat3, C = d.lon1 * 80 + d.lon2 * 10 + d.lon3;
+        const TCell *v, *ve, *vn, *vne;
+        if (!(v = CornerAt(R, C)) || !(ve = CornerAt(R, C + 1)) || !(vn = CornerAt(R + 1, C)) ||
+            !(vne = CornerAt(R + 1, C + 1)))
+            return false;
+        dB =
+            v->dB + (ve->dB - v->dB) * x + (vn->dB - v->dB) * y + (vne->dB - ve->dB - vn->dB + v->dB) * x * y;
+        dL =
+            v->dL + (ve->dL - v->dL) * x + (vn->dL - v->dL) * y + (vne->dL - ve->dL - vn->dL + v->dL) * x * y;
+        return true;
+    }
     Digits e = d, n = d, ne = d;
     StepLon(e);
     StepLat(n);
     StepLat(ne);
     StepLon(ne);
-    const std::int32_t i0 = Search(0, CodeOf(d));
-    if (i0 < 0)
-        return false;
-    // The neighbours' codes are greater than the corner's.
-    const std::int32_t ie = SearchFrom(i0, CodeOf(e));
-    if (ie < 0)
-        return false;
-    const std::int32_t in = SearchFrom(i0, CodeOf(n));
-    if (in < 0)
-        return false;
-    const std::int32_t ine = SearchFrom(in, CodeOf(ne));
-    if (ine < 0)
+    std::int32_t i0, ie, in, ine;
+    if ((i0 = Search(0, CodeOf(d))) < 0 || (ie = Search(i0, CodeOf(e))) < 0 ||
+        (in = Search(i0, CodeOf(n))) < 0 || (ine = Search(in, CodeOf(ne))) < 0)
         return false;
     const TMeshItem &v = FList[static_cast<std::size_t>(i0)], &ve = FList[static_cast<std::size_t>(ie)],
                     &vn = FList[static_cast<std::size_t>(in)], &vne = FList[static_cast<std::size_t>(ine)];

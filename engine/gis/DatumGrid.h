@@ -62,13 +62,24 @@ public:
     bool Interpolate(double B, double L, double& dB, double& dL) const;
 
 private:
-    // The index of MC123 from a node at or before it in a sorted grid:
-    // galloping from there, then halving.
-    std::int32_t SearchFrom(std::int32_t from, std::int32_t MC123) const;
+    // A node's corrections in the direct index; a missing node holds a
+    // marker NaN.
+    struct TCell {
+        double dB, dL;
+    };
+    // The corrections of the corner at third-level row R, column C counted
+    // from the regional mesh origin (R = 80 lat1 + 10 lat2 + lat3), or null.
+    const TCell* CornerAt(std::int32_t R, std::int32_t C) const;
     std::vector<TMeshItem> FList;
     std::vector<std::int32_t> FCodes; // the codes of a sorted grid, in order
     // Where each first-level mesh (code / 10000) starts in FCodes, in order.
     std::vector<std::pair<std::int32_t, std::int32_t>> FFirst;
+    // A sorted grid's direct index: per first-level mesh (lat1 * 100 + lon1)
+    // its block or -1, and per block the 80 x 80 third-level meshes' first
+    // nodes' corrections (row-major from the south-west). Empty when a node
+    // holds the marker itself.
+    std::vector<std::int32_t> FBlockOf;
+    std::vector<TCell> FCells;
 };
 
 // The shared grids, loaded once from the program's folder (or the folder

@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <random>
 
 namespace kel {
@@ -37,14 +38,26 @@ std::string Fmt(const char* f, ...) {
     return s;
 }
 
-// Fixed decimals, "C" formatting whatever the locale.
-std::string Fixed(double v, int decimals) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    std::string s(buf, r.ptr);
-    if (s == "-0." + std::string(static_cast<std::size_t>(decimals), '0'))
-        s.erase(0, 1);
+// Fixed decimals, "C" formatting whatever the locale, into a buffer wide
+// enough for any double (309 integer digits); "-0.000" prints as "0.000".
+constexpr std::size_t kFixedBuf = 400;
+std::string_view FixedTo(char (&buf)[kFixedBuf], double v, int decimals) {
+    auto r = std::to_chars(buf, buf + kFixedBuf, v, std::chars_format::fixed, decimals);
+    std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+    if (s.size() >= 3 && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string_view::npos)
+        s.remove_prefix(1);
     return s;
+}
+
+std::string Fixed(double v, int decimals) {
+    char buf[kFixedBuf];
+    return std::string(FixedTo(buf, v, decimals));
+}
+
+void AppendNumber(std::string& out, std::int64_t n) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
 }
 
 std::string Joined(const std::vector<std::int32_t>& nums) {
@@ -152,39 +165,82 @@ struct TIaiIfcFile::Block {
 
 // Vertices by their printed coordinates, matched within 5e-6 in each
 // coordinate through cells of 1e-4 (a neighbour cell is looked at only for
-// a value within reach of its side).
+// a value within reach of its side). The cells are an open-addressing table
+// of chain heads; a cell's key is that of its head vertex.
 struct TIaiIfcFile::VertexIndex {
     struct V {
         double x, y, z;
         std::int32_t num;
         std::int32_t next; // next vertex of the same cell, -1 at the end
     };
-    struct KeyHash {
-        std::size_t operator()(const std::array<std::int64_t, 3>& k) const noexcept {
-            std::uint64_t h = static_cast<std::uint64_t>(k[0]) * 0x9E3779B97F4A7C15ull;
-            h ^= static_cast<std::uint64_t>(k[1]) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-            h ^= static_cast<std::uint64_t>(k[2]) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-            return static_cast<std::size_t>(h);
-        }
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::int32_t head = -1; // -1: empty
     };
     std::vector<V> verts;
-    std::unordered_map<std::array<std::int64_t, 3>, std::int32_t, KeyHash> cells; // first vertex of a cell
-    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v * 1e4)); }
+    std::vector<Slot> slots; // a power of two, at most half full
+    std::size_t used = 0;
+    // Values too large for a cell number (and non-finite ones) share one cell.
+    static constexpr std::int64_t kFar = std::numeric_limits<std::int64_t>::min();
+    static std::int64_t Cell(double v) {
+        return std::fabs(v) < 1e14 ? static_cast<std::int64_t>(std::floor(v * 1e4)) : kFar;
+    }
+    static std::uint64_t Hash(std::int64_t a, std::int64_t b, std::int64_t c) {
+        std::uint64_t h = static_cast<std::uint64_t>(a) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<std::uint64_t>(b) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+        h ^= static_cast<std::uint64_t>(c) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 32);
+    }
+    bool InCellOf(const V& v, std::int64_t a, std::int64_t b, std::int64_t c) const {
+        return Cell(v.x) == a && Cell(v.y) == b && Cell(v.z) == c;
+    }
+    // The slot of a cell: its own, or the empty one where it would go.
+    std::size_t SlotOf(std::int64_t a, std::int64_t b, std::int64_t c, std::uint64_t h) const {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots[i];
+            if (s.head < 0 || (s.hash == h && InCellOf(verts[static_cast<std::size_t>(s.head)], a, b, c)))
+                return i;
+        }
+    }
+    void Grow(std::size_t n) {
+        std::size_t cap = 64;
+        while (cap < 2 * n)
+            cap *= 2;
+        if (cap <= slots.size())
+            return;
+        std::vector<Slot> old(cap);
+        old.swap(slots);
+        for (const Slot& t : old) {
+            if (t.head < 0)
+                continue;
+            std::size_t i = static_cast<std::size_t>(t.hash) & (cap - 1);
+            while (slots[i].head >= 0)
+                i = (i + 1) & (cap - 1);
+            slots[i] = t;
+        }
+    }
     void Reserve(std::size_t n) {
         verts.reserve(n);
-        cells.reserve(n);
+        Grow(n);
     }
     // Cells to search along one axis: the own one, and a neighbour only when
     // the value lies within 5e-6 of that side.
     static int Span(double v, std::int64_t c, std::int64_t& lo) {
+        lo = c;
+        if (c == kFar)
+            return 1;
         const double f = v * 1e4 - static_cast<double>(c);
         const bool low = f<0.0500001, high = f> 0.9499999;
         lo = low ? c - 1 : c;
         return (low ? 1 : 0) + 1 + (high ? 1 : 0);
     }
-    std::int32_t InCell(const std::array<std::int64_t, 3>& key, double x, double y, double z) const {
-        auto it = cells.find(key);
-        for (std::int32_t i = it == cells.end() ? -1 : it->second; i >= 0;
+    std::int32_t InCell(std::int64_t a, std::int64_t b, std::int64_t c, double x, double y, double z) const {
+        if (slots.empty())
+            return 0;
+        for (std::int32_t i = slots[SlotOf(a, b, c, Hash(a, b, c))].head; i >= 0;
              i = verts[static_cast<std::size_t>(i)].next) {
             const V& v = verts[static_cast<std::size_t>(i)];
             if (std::fabs(v.x - x) <= 5e-6 && std::fabs(v.y - y) <= 5e-6 && std::fabs(v.z - z) <= 5e-6)
@@ -192,10 +248,11 @@ struct TIaiIfcFile::VertexIndex {
         }
         return 0;
     }
-    // The own cell first (repeated points), then the neighbours within reach.
+    // The own cell first (repeated points), then the neighbours within reach;
+    // in a cell the latest vertex first.
     std::int32_t Find(double x, double y, double z) const {
         const std::int64_t cx = Cell(x), cy = Cell(y), cz = Cell(z);
-        if (const std::int32_t n = InCell({cx, cy, cz}, x, y, z))
+        if (const std::int32_t n = InCell(cx, cy, cz, x, y, z))
             return n;
         std::int64_t lx, ly, lz;
         const int nx = Span(x, cx, lx), ny = Span(y, cy, ly), nz = Span(z, cz, lz);
@@ -203,16 +260,23 @@ struct TIaiIfcFile::VertexIndex {
             for (std::int64_t j = ly; j < ly + ny; ++j)
                 for (std::int64_t k = lz; k < lz + nz; ++k)
                     if (i != cx || j != cy || k != cz)
-                        if (const std::int32_t n = InCell({i, j, k}, x, y, z))
+                        if (const std::int32_t n = InCell(i, j, k, x, y, z))
                             return n;
         return 0;
     }
     void Add(double x, double y, double z, std::int32_t num) {
+        if (2 * (used + 1) > slots.size())
+            Grow(used + 1);
+        const std::int64_t a = Cell(x), b = Cell(y), c = Cell(z);
+        const std::uint64_t h = Hash(a, b, c);
+        Slot& s = slots[SlotOf(a, b, c, h)];
         const std::int32_t idx = static_cast<std::int32_t>(verts.size());
-        auto [it, inserted] = cells.try_emplace({Cell(x), Cell(y), Cell(z)}, idx);
-        verts.push_back({x, y, z, num, inserted ? -1 : it->second});
-        if (!inserted)
-            it->second = idx;
+        verts.push_back({x, y, z, num, s.head});
+        if (s.head < 0) {
+            s.hash = h;
+            ++used;
+        }
+        s.head = idx;
     }
 };
 
@@ -224,9 +288,12 @@ TIaiIfcFile::TIaiIfcFile() : FPointList(std::make_unique<VertexIndex>()) {
 TIaiIfcFile::~TIaiIfcFile() = default;
 
 void TIaiIfcFile::Clear() {
-    FLines.clear();
+    FOut.clear();
     FDict.clear();
     FDictUsed = 0;
+    FFaces.clear();
+    FFacesUsed = 0;
+    FFaceKeys.clear();
     FCx = 1000;
     FShelLList.clear();
     FFACETEDBREP.clear();
@@ -255,23 +322,24 @@ void TIaiIfcFile::SetHorizontalCoordinate(std::int32_t zone) {
     }
 }
 
-std::int32_t TIaiIfcFile::AddWithNumber(const std::string& s) {
-    FLines.push_back("#" + std::to_string(FCx) + " = " + s);
+std::int32_t TIaiIfcFile::AddWithNumber(std::string_view s, std::size_t* at) {
+    FOut += '#';
+    AppendNumber(FOut, FCx);
+    FOut += " = ";
+    if (at)
+        *at = FOut.size();
+    FOut += s;
+    FOut += "\r\n";
     return FCx++;
 }
 
-std::int32_t TIaiIfcFile::FindText(const std::string& s, std::uint64_t h, std::size_t& slot) const {
+std::int32_t TIaiIfcFile::FindText(std::string_view s, std::uint64_t h, std::size_t& slot) const {
     const std::size_t mask = FDict.size() - 1;
     for (slot = static_cast<std::size_t>(h) & mask;; slot = (slot + 1) & mask) {
         const TextSlot& t = FDict[slot];
         if (t.Number == 0)
             return 0;
-        if (t.Hash != h)
-            continue;
-        // The line is "#<number> = <text>".
-        const std::string& line = FLines[t.Line];
-        const std::size_t at = line.find(" = ");
-        if (at != std::string::npos && line.compare(at + 3, std::string::npos, s) == 0)
+        if (t.Hash == h && t.Len == s.size() && FOut.compare(t.At, t.Len, s) == 0)
             return t.Number;
     }
 }
@@ -294,7 +362,7 @@ void TIaiIfcFile::ReserveTexts(std::size_t n) {
     }
 }
 
-std::int32_t TIaiIfcFile::AddFmt(const std::string& s) {
+std::int32_t TIaiIfcFile::AddFmt(std::string_view s) {
     if (2 * (FDictUsed + 1) > FDict.size())
         ReserveTexts(FDictUsed + 1);
     const std::uint64_t h = std::hash<std::string_view>()(s);
@@ -303,15 +371,20 @@ std::int32_t TIaiIfcFile::AddFmt(const std::string& s) {
         ++FCx;
         return found;
     }
-    FDict[slot] = TextSlot{h, FCx, static_cast<std::uint32_t>(FLines.size())};
+    TextSlot t{h, 0, static_cast<std::size_t>(s.size()), FCx};
+    AddWithNumber(s, &t.At);
+    FDict[slot] = t;
     ++FDictUsed;
-    return AddWithNumber(s);
+    return t.Number;
 }
 
 void TIaiIfcFile::WriteHeader() {
-    FLines.clear();
+    FOut.clear();
     FDict.clear();
     FDictUsed = 0;
+    FFaces.clear();
+    FFacesUsed = 0;
+    FFaceKeys.clear();
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
@@ -417,7 +490,7 @@ void TIaiIfcFile::NewElement(const std::string& objName, const std::vector<std::
     CloseElement();
     FCurElementName = objName;
     FPropertyList = properties ? *properties : std::vector<std::string>();
-    if (FLines.empty())
+    if (FOut.empty())
         WriteHeader();
 }
 
@@ -446,20 +519,33 @@ std::int32_t TIaiIfcFile::Vertex(const TPointX& p) {
     if (std::fabs(dx) < 1e7 && std::fabs(dy) < 1e7 && std::fabs(dz) < 1e7)
         if (const std::int32_t found = FPointList->Find(printed(dx), printed(dy), printed(dz)))
             return found;
-    const std::string tx = Fixed(dx, 8), ty = Fixed(dy, 8), tz = Fixed(dz, 8);
+    char bx[kFixedBuf], by[kFixedBuf], bz[kFixedBuf];
+    const std::string_view tx = FixedTo(bx, dx, 8), ty = FixedTo(by, dy, 8), tz = FixedTo(bz, dz, 8);
     double x = 0, y = 0, z = 0;
     std::from_chars(tx.data(), tx.data() + tx.size(), x);
     std::from_chars(ty.data(), ty.data() + ty.size(), y);
     std::from_chars(tz.data(), tz.data() + tz.size(), z);
     if (const std::int32_t found = FPointList->Find(x, y, z))
         return found;
-    const std::int32_t n = AddFmt("IFCCARTESIANPOINT((" + tx + ", " + ty + ", " + tz + "));");
+    // Only vertices print points with eight decimals, and an equal text would
+    // have been found above: the text goes out without the shared table.
+    FOut += '#';
+    AppendNumber(FOut, FCx);
+    FOut += " = IFCCARTESIANPOINT((";
+    FOut += tx;
+    FOut += ", ";
+    FOut += ty;
+    FOut += ", ";
+    FOut += tz;
+    FOut += "));\r\n";
+    const std::int32_t n = FCx++;
     FPointList->Add(x, y, z, n);
     return n;
 }
 
 void TIaiIfcFile::Face(const std::vector<TPointX>& pts) {
-    std::vector<std::int32_t> nums;
+    std::vector<std::int32_t>& nums = FNums;
+    nums.clear();
     for (const TPointX& p : pts) {
         const std::int32_t n = Vertex(p);
         if (nums.empty() || nums.back() != n)
@@ -469,15 +555,76 @@ void TIaiIfcFile::Face(const std::vector<TPointX>& pts) {
         nums.pop_back();
     if (nums.size() <= 2)
         return;
-    const std::int32_t loop = AddFmt("IFCPOLYLOOP((" + Joined(nums) + "));");
-    const std::int32_t bound = AddFmt(Fmt("IFCFACEOUTERBOUND(#%d, .T.);", loop));
-    FShelLList.push_back(AddFmt(Fmt("IFCFACE((#%d));", bound)));
+    // Loops, their bounds and faces are written only here, and a repeated
+    // loop has its bound and face written after it: they are shared through
+    // the loop's vertex numbers, the numbering keeping its three gaps.
+    std::uint64_t h = 0x84222325CBF29CE4ull ^ nums.size();
+    for (const std::int32_t n : nums) {
+        h ^= static_cast<std::uint32_t>(n);
+        h *= 0x9E3779B97F4A7C15ull;
+        h ^= h >> 31;
+    }
+    if (2 * (FFacesUsed + 1) > FFaces.size())
+        ReserveFaces(FFacesUsed + 1);
+    const std::size_t mask = FFaces.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(h) & mask;
+    for (;; slot = (slot + 1) & mask) {
+        const FaceSlot& f = FFaces[slot];
+        if (f.Face == 0)
+            break;
+        if (f.Hash == h && f.Len == nums.size() &&
+            std::equal(nums.begin(), nums.end(), FFaceKeys.begin() + static_cast<std::ptrdiff_t>(f.At))) {
+            FCx += 3;
+            FShelLList.push_back(f.Face);
+            return;
+        }
+    }
+    const std::int32_t loop = FCx;
+    FOut += '#';
+    AppendNumber(FOut, loop);
+    FOut += " = IFCPOLYLOOP((";
+    for (std::size_t i = 0; i < nums.size(); ++i) {
+        FOut += i ? ", #" : "#";
+        AppendNumber(FOut, nums[i]);
+    }
+    FOut += "));\r\n#";
+    AppendNumber(FOut, loop + 1);
+    FOut += " = IFCFACEOUTERBOUND(#";
+    AppendNumber(FOut, loop);
+    FOut += ", .T.);\r\n#";
+    AppendNumber(FOut, loop + 2);
+    FOut += " = IFCFACE((#";
+    AppendNumber(FOut, loop + 1);
+    FOut += "));\r\n";
+    FCx += 3;
+    FFaces[slot] = FaceSlot{h, FFaceKeys.size(), static_cast<std::uint32_t>(nums.size()), loop + 2};
+    ++FFacesUsed;
+    FFaceKeys.insert(FFaceKeys.end(), nums.begin(), nums.end());
+    FShelLList.push_back(loop + 2);
+}
+
+void TIaiIfcFile::ReserveFaces(std::size_t n) {
+    std::size_t cap = 64;
+    while (cap < 2 * n)
+        cap *= 2;
+    if (cap <= FFaces.size())
+        return;
+    std::vector<FaceSlot> old(cap);
+    old.swap(FFaces);
+    for (const FaceSlot& f : old) {
+        if (f.Face == 0)
+            continue;
+        std::size_t i = static_cast<std::size_t>(f.Hash) & (cap - 1);
+        while (FFaces[i].Face != 0)
+            i = (i + 1) & (cap - 1);
+        FFaces[i] = f;
+    }
 }
 
 void TIaiIfcFile::AddFace(const TMakePolyline& poly) {
     if (poly.Count() < 3)
         return;
-    if (FLines.empty())
+    if (FOut.empty())
         WriteHeader();
     if (poly.Count() <= 10) {
         Face(poly.Points());
@@ -490,16 +637,19 @@ void TIaiIfcFile::AddFace(const TMakePolyline& poly) {
 }
 
 void TIaiIfcFile::AddSite(const TPolylineList& polys) {
-    if (FLines.empty())
+    if (FOut.empty())
         WriteHeader();
     FSiteElement = 0;
     if (polys.Count() == 0)
         return;
     FShelLList.clear();
     // A surface of n faces has about n / 2 vertices and three texts a face.
-    FPointList->Reserve(static_cast<std::size_t>(polys.Count()) / 2 + 16);
-    ReserveTexts(FDictUsed + static_cast<std::size_t>(polys.Count()) * 7 / 2 + 16);
-    FLines.reserve(FLines.size() + static_cast<std::size_t>(polys.Count()) * 7 / 2 + 16);
+    const std::size_t n = static_cast<std::size_t>(polys.Count());
+    FPointList->Reserve(FPointList->verts.size() + n / 2 + 16);
+    ReserveFaces(FFacesUsed + n + 16);
+    FFaceKeys.reserve(FFaceKeys.size() + 3 * n);
+    // About 70 bytes a vertex and 110 the three texts of a face.
+    FOut.reserve(FOut.size() + n * 150 + 4096);
     for (int i = 0; i < polys.Count(); ++i)
         Face(polys[i].Points());
     const std::int32_t set = AddFmt("IFCCONNECTEDFACESET((" + Joined(FShelLList) + "));");
@@ -568,7 +718,7 @@ std::string TIaiIfcFile::Walk(Block& b, std::int32_t parentRef) {
 }
 
 void TIaiIfcFile::Finish() {
-    if (FLines.empty())
+    if (FOut.empty())
         WriteHeader();
     CloseElement();
     if (!FElementTree->items.empty()) {
@@ -626,14 +776,7 @@ std::string TIaiIfcFile::FinishToText() {
     std::string text;
     try {
         Finish();
-        std::size_t n = 0;
-        for (const std::string& l : FLines)
-            n += l.size() + 2;
-        text.reserve(n);
-        for (const std::string& l : FLines) {
-            text += l;
-            text += "\r\n";
-        }
+        text = std::move(FOut);
     } catch (...) {
         Clear();
         throw;

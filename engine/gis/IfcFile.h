@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -80,9 +81,13 @@ private:
     struct VertexIndex;
 
     // Output lines and the shared entity texts.
-    std::int32_t AddWithNumber(const std::string& s);
-    std::int32_t AddFmt(const std::string& s);
-    void AddLine(const std::string& s) { FLines.push_back(s); }
+    // "#<next number> = s" as a line; at receives where s starts in the text.
+    std::int32_t AddWithNumber(std::string_view s, std::size_t* at = nullptr);
+    std::int32_t AddFmt(std::string_view s);
+    void AddLine(std::string_view s) {
+        FOut += s;
+        FOut += "\r\n";
+    }
     void WriteHeader();
     void CloseElement();
     void Style(std::int32_t item, std::int32_t colorNo);
@@ -94,19 +99,33 @@ private:
     std::string Walk(Block& b, std::int32_t parentRef);
     void Finish();
 
-    std::vector<std::string> FLines;
+    // The document so far, each line ending in CR LF.
+    std::string FOut;
     // The entities written so far by their text: an open-addressing table
-    // of (hash, number, line); the text itself is the line's, after its
-    // "#n = " prefix.
+    // of (hash, where the text is in FOut, its length, number).
     struct TextSlot {
         std::uint64_t Hash = 0;
+        std::size_t At = 0;
+        std::size_t Len = 0;
         std::int32_t Number = 0; // 0: empty
-        std::uint32_t Line = 0;
     };
     std::vector<TextSlot> FDict;
     std::size_t FDictUsed = 0;
-    std::int32_t FindText(const std::string& s, std::uint64_t h, std::size_t& slot) const;
+    std::int32_t FindText(std::string_view s, std::uint64_t h, std::size_t& slot) const;
     void ReserveTexts(std::size_t n);
+    // The faces written so far by their loops' vertex numbers (kept in
+    // FFaceKeys from At, Len of them): the face's number.
+    struct FaceSlot {
+        std::uint64_t Hash = 0;
+        std::size_t At = 0;
+        std::uint32_t Len = 0;
+        std::int32_t Face = 0; // 0: empty
+    };
+    std::vector<FaceSlot> FFaces;
+    std::size_t FFacesUsed = 0;
+    std::vector<std::int32_t> FFaceKeys;
+    std::vector<std::int32_t> FNums; // a face's vertex numbers
+    void ReserveFaces(std::size_t n);
     std::int32_t FCx = 1000;
     std::unique_ptr<VertexIndex> FPointList;
     std::vector<std::int32_t> FShelLList;

@@ -27,11 +27,15 @@ constexpr int32_t kBase[shCount] = {0, kSxfPreColours, 0, kSxfMaxPreLinetypes, 0
 constexpr int32_t kMax[shCount] = {kSxfMaxLayers,   kSxfMaxColour, kSxfMaxPreLinetypes,
                                    kSxfMaxLinetype, kSxfMaxWidths, kSxfMaxFonts};
 
+// Entity names and keywords compare case-blind in ASCII.
 bool SameName(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size())
         return false;
+    if (a == b)
+        return true;
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (up(a[i]) != up(b[i]))
             return false;
     return true;
 }
@@ -60,11 +64,67 @@ constexpr const char* kEntities[kSxfFeatureKinds] = {"",
                                                      "FILL_AREA_STYLE_TILES_FEATURE",
                                                      "SFIG_LOCATE_FEATURE"};
 
-TFeatureType KindOf(std::string_view entity) noexcept {
-    for (int k = fnLINE; k < kSxfFeatureKinds; ++k)
-        if (SameName(entity, kEntities[k]))
-            return TFeatureType(k);
-    return fnNone;
+// The entities the reader looks for, numbered once per instance: the
+// feature entities by their kind, then the others.
+enum Name : uint8_t {
+    nOther = 0,
+    nCompositeCurve = kSxfFeatureKinds,
+    nSubfig,
+    nSheet,
+    nGroupAssign,
+    nGroup,
+    nInvisibility,
+    nPreColour,
+    nColourRgb,
+    nPreCurveFont,
+    nCurveStyleFont,
+    nCurveStyleFontPattern,
+    nPreTextFont,
+    nLayerAssign,
+    nLengthMeasure,
+    nStyleAssign,
+    nCurveStyle,
+    nStyledItem,
+    nNames
+};
+constexpr const char* kOtherNames[nNames - nCompositeCurve] = {"COMPOSITE_CURVE",
+                                                               "DRAUGHTING_SUBFIGURE_REPRESENTATION",
+                                                               "DRAWING_SHEET_REVISION",
+                                                               "APPLIED_GROUP_ASSIGNMENT",
+                                                               "GROUP",
+                                                               "INVISIBILITY",
+                                                               "DRAUGHTING_PRE_DEFINED_COLOUR",
+                                                               "COLOUR_RGB",
+                                                               "DRAUGHTING_PRE_DEFINED_CURVE_FONT",
+                                                               "CURVE_STYLE_FONT",
+                                                               "CURVE_STYLE_FONT_PATTERN",
+                                                               "DRAUGHTING_PRE_DEFINED_TEXT_FONT",
+                                                               "PRESENTATION_LAYER_ASSIGNMENT",
+                                                               "LENGTH_MEASURE_WITH_UNIT",
+                                                               "PRESENTATION_STYLE_ASSIGNMENT",
+                                                               "CURVE_STYLE",
+                                                               "STYLED_ITEM"};
+const char* NameText(Name n) noexcept {
+    return n >= nCompositeCurve ? kOtherNames[n - nCompositeCurve] : kEntities[n];
+}
+Name NameOf(std::string_view entity) {
+    static const std::unordered_map<std::string_view, Name> names = [] {
+        std::unordered_map<std::string_view, Name> m;
+        for (int n = fnLINE; n < nNames; ++n)
+            if (n < kSxfFeatureKinds || n >= nCompositeCurve)
+                m.emplace(NameText(Name(n)), Name(n));
+        return m;
+    }();
+    auto it = names.find(entity);
+    if (it != names.end())
+        return it->second;
+    if (entity.size() > 64)
+        return nOther;
+    char up[64];
+    for (size_t i = 0; i < entity.size(); ++i)
+        up[i] = entity[i] >= 'a' && entity[i] <= 'z' ? char(entity[i] - 'a' + 'A') : entity[i];
+    it = names.find(std::string_view(up, entity.size()));
+    return it != names.end() ? it->second : nOther;
 }
 
 // Where the style attributes of a kind lie: the colour, and for curves the
@@ -415,12 +475,12 @@ public:
         Tables();
         LayerItems();
         for (size_t i = 0; i < FData.size(); ++i) {
-            const TStepInstance& inst = FData[i];
-            if (SameName(inst.name, "COMPOSITE_CURVE"))
+            const TStepItem& inst = FData[i];
+            if (Is(inst, nCompositeCurve))
                 Curve(inst);
-            else if (SameName(inst.name, "DRAUGHTING_SUBFIGURE_REPRESENTATION"))
+            else if (Is(inst, nSubfig))
                 Sfig(inst);
-            else if (SameName(inst.name, "DRAWING_SHEET_REVISION"))
+            else if (Is(inst, nSheet))
                 Sheet(inst);
         }
         return true;
@@ -428,40 +488,34 @@ public:
 
 private:
     // ---- messages
-    void Issue(int32_t code, const TStepInstance* inst, const std::string& why) {
+    void Issue(int32_t code, const TStepItem* inst, const std::string& why) {
         TSfcIssue i;
         i.code = code;
         i.line = inst ? inst->line : 0;
-        std::string text = inst ? "#" + std::to_string(inst->id) + " " + inst->name + ": " + why : why;
+        std::string text =
+            inst ? "#" + std::to_string(inst->id) + " " + std::string(inst->name) + ": " + why : why;
         i.text = ToAnsi(text).bytes();
         FIssues.push_back(std::move(i));
     }
-    bool Fail(const TStepInstance& inst, const std::string& why) {
+    bool Fail(const TStepItem& inst, const std::string& why) {
         Issue(sfcErrFeature, &inst, why);
         return false;
     }
 
     // ---- parsing
     bool Parse(std::string_view bytes) {
-        TStepReader reader(bytes);
-        TStepInstance inst;
-        TStepSection section = TStepSection::None;
-        bool schema = false, foreign = false;
-        while (reader.Next(inst, section)) {
-            if (section == TStepSection::Header) {
-                Header(inst, schema, foreign);
-                continue;
-            }
-            if (inst.inSxfComment) {
-                Issue(sfcErrSyntax, nullptr, "SFC形式のファイルです(" + std::to_string(inst.line) + "行)");
-                return false;
-            }
-            FData.push_back(std::move(inst));
-        }
-        if (reader.Failed()) {
-            Issue(sfcErrSyntax, nullptr, reader.Error());
+        if (!FFile.Parse(bytes)) {
+            Issue(sfcErrSyntax, nullptr, FFile.Error());
             return false;
         }
+        bool schema = false, foreign = false;
+        for (const TStepItem& h : FFile.Header)
+            Header(h, schema, foreign);
+        for (const TStepItem& d : FFile.Data)
+            if (d.inSxfComment) {
+                Issue(sfcErrSyntax, nullptr, "SFC形式のファイルです(" + std::to_string(d.line) + "行)");
+                return false;
+            }
         if (!schema || foreign) {
             Issue(sfcErrSyntax, nullptr, "スキーマがASSOCIATIVE_DRAUGHTINGではありません");
             return false;
@@ -469,7 +523,7 @@ private:
         // Numbers as written are dense: a flat table from number to
         // position, or a hash map when they are spread.
         int64_t maxId = 0;
-        for (const TStepInstance& d : FData)
+        for (const TStepItem& d : FData)
             maxId = std::max(maxId, d.id);
         FDense = maxId <= int64_t(FData.size()) * 4 + 1024;
         if (FDense)
@@ -486,20 +540,24 @@ private:
             if (FDense)
                 FFlat[size_t(FData[i].id)] = uint32_t(i) + 1;
         }
+        FNameAt.resize(FData.size());
+        for (size_t i = 0; i < FData.size(); ++i)
+            FNameAt[i] = NameOf(FData[i].name);
         FLayerAt.assign(FData.size(), 0);
+        FStyleAt.assign(FData.size(), TStyleCodes{});
         FHiddenAt.assign(FData.size(), 0);
         FUsedAt.assign(FData.size(), 0);
         return true;
     }
-    void Header(const TStepInstance& inst, bool& schema, bool& foreign) {
+    void Header(const TStepItem& inst, bool& schema, bool& foreign) {
         auto str = [&](size_t i) -> std::string {
             if (i >= inst.params.size())
                 return {};
-            const TStepValue& v = inst.params[i];
+            const TStepVal& v = inst.params[i];
             if (v.kind == TStepValue::String)
-                return v.text;
-            if (v.kind == TStepValue::List && !v.items.empty() && v.items[0].kind == TStepValue::String)
-                return v.items[0].text;
+                return std::string(v.text);
+            if (v.kind == TStepValue::List && !v.items().empty() && v.items()[0].kind == TStepValue::String)
+                return std::string(v.items()[0].text);
             return {};
         };
         if (SameName(inst.name, "FILE_NAME")) {
@@ -513,7 +571,7 @@ private:
                 foreign = true;
                 return;
             }
-            for (const TStepValue& v : inst.params[0].items) {
+            for (const TStepVal& v : inst.params[0].items()) {
                 if (v.kind == TStepValue::String && SameName(v.text, "ASSOCIATIVE_DRAUGHTING"))
                     schema = true;
                 else
@@ -523,7 +581,7 @@ private:
     }
 
     // ---- lookups
-    const TStepInstance* Get(int64_t id) const {
+    const TStepItem* Get(int64_t id) const {
         if (FDense) {
             if (id < 0 || size_t(id) >= FFlat.size() || !FFlat[size_t(id)])
                 return nullptr;
@@ -532,44 +590,47 @@ private:
         const auto it = FIndex.find(id);
         return it == FIndex.end() ? nullptr : &FData[it->second];
     }
-    size_t At(const TStepInstance& inst) const { return size_t(&inst - FData.data()); }
+    size_t At(const TStepItem& inst) const { return size_t(&inst - FData.data()); }
+    bool Is(const TStepItem& inst, Name n) const { return FNameAt[At(inst)] == n; }
     size_t At(int64_t id) const { return At(*Get(id)); }
-    static int64_t RefId(const TStepValue& v) {
+    static int64_t RefId(const TStepVal& v) {
         if (v.kind != TStepValue::Ref)
             return -1;
+        if (v.count)
+            return int64_t(v.count) - 1;
         int64_t id = 0;
         const auto r = std::from_chars(v.text.data(), v.text.data() + v.text.size(), id);
         return r.ec == std::errc() ? id : -1;
     }
     // The instance a parameter refers to, of the entity named (any when
     // null); a message when it is not there.
-    const TStepInstance* Follow(const TStepInstance& from, const TStepValue& v, const char* entity) {
+    const TStepItem* Follow(const TStepItem& from, const TStepVal& v, Name entity) {
         const int64_t id = RefId(v);
         if (id < 0) {
             Fail(from, "参照ではありません");
             return nullptr;
         }
-        const TStepInstance* to = Get(id);
+        const TStepItem* to = Get(id);
         if (!to) {
             Fail(from, "#" + std::to_string(id) + " がありません");
             return nullptr;
         }
-        if (entity && !SameName(to->name, entity)) {
-            Fail(from, "#" + std::to_string(id) + " が" + entity + "ではありません");
+        if (entity != nOther && !Is(*to, entity)) {
+            Fail(from, "#" + std::to_string(id) + " が" + NameText(entity) + "ではありません");
             return nullptr;
         }
         return to;
     }
-    static bool IsText(const TStepValue& v) { return v.kind == TStepValue::String; }
-    bool Shape(const TStepInstance& inst, size_t n) {
+    static bool IsText(const TStepVal& v) { return v.kind == TStepValue::String; }
+    bool Shape(const TStepItem& inst, size_t n) {
         if (inst.params.size() != n)
             return Fail(inst, "パラメータの数が違います");
         return true;
     }
-    static bool IsInt(const TStepValue& v) {
+    static bool IsInt(const TStepVal& v) {
         return v.kind == TStepValue::Number && v.text.find_first_of(".eE") == std::string::npos;
     }
-    bool Int(const TStepInstance& inst, const TStepValue& v, int32_t lo, int32_t hi, int32_t& out) {
+    bool Int(const TStepItem& inst, const TStepVal& v, int32_t lo, int32_t hi, int32_t& out) {
         int64_t x = 0;
         std::string_view t = v.text;
         if (!t.empty() && t[0] == '+')
@@ -578,13 +639,13 @@ private:
         if (!IsInt(v) || r.ec != std::errc() || r.ptr != t.data() + t.size())
             return Fail(inst, "整数ではありません");
         if (x < lo || x > hi) {
-            Issue(sfcErrRange, &inst, "値が範囲外です(" + v.text + ")");
+            Issue(sfcErrRange, &inst, "値が範囲外です(" + std::string(v.text) + ")");
             return false;
         }
         out = int32_t(x);
         return true;
     }
-    bool Double(const TStepInstance& inst, const TStepValue& v, double& out) {
+    bool Double(const TStepItem& inst, const TStepVal& v, double& out) {
         if (v.kind != TStepValue::Number)
             return Fail(inst, "実数ではありません");
         std::string_view t = v.text;
@@ -595,7 +656,7 @@ private:
             return Fail(inst, "実数ではありません");
         return true;
     }
-    bool Text(const TStepInstance& inst, const TStepValue& v, char* dest) {
+    bool Text(const TStepItem& inst, const TStepVal& v, char* dest) {
         if (!IsText(v))
             return Fail(inst, "文字列ではありません");
         if (v.text.size() > kSxfTextSize - 1) {
@@ -608,19 +669,19 @@ private:
 
     // ---- codes
     void Groups() {
-        for (const TStepInstance& a : FData) {
-            if (!SameName(a.name, "APPLIED_GROUP_ASSIGNMENT"))
+        for (const TStepItem& a : FData) {
+            if (!Is(a, nGroupAssign))
                 continue;
             if (!Shape(a, 2) || a.params[1].kind != TStepValue::List)
                 continue;
-            const TStepInstance* g = Follow(a, a.params[0], "GROUP");
+            const TStepItem* g = Follow(a, a.params[0], nGroup);
             if (!g)
                 continue;
             if (g->params.empty() || !IsText(g->params[0])) {
                 Fail(*g, "グループ名がありません");
                 continue;
             }
-            const std::string& name = g->params[0].text;
+            const std::string_view name = g->params[0].text;
             int shared = -1;
             int32_t code = 0;
             for (int s = 0; s < shCount && shared < 0; ++s) {
@@ -642,7 +703,7 @@ private:
             }
             if (shared < 0)
                 continue; // a group of another meaning
-            const auto& items = a.params[1].items;
+            const auto& items = a.params[1].items();
             if (code > 0 && items.size() != 1) {
                 Fail(a, "コードのグループに要素が1つではありません");
                 continue;
@@ -674,12 +735,12 @@ private:
         }
     }
     void Hidden() {
-        for (const TStepInstance& inst : FData) {
-            if (!SameName(inst.name, "INVISIBILITY"))
+        for (const TStepItem& inst : FData) {
+            if (!Is(inst, nInvisibility))
                 continue;
             if (!Shape(inst, 1) || inst.params[0].kind != TStepValue::List)
                 continue;
-            for (const TStepValue& v : inst.params[0].items) {
+            for (const TStepVal& v : inst.params[0].items()) {
                 const int64_t id = RefId(v);
                 if (id < 0 || !Get(id))
                     Fail(inst, "参照先がありません");
@@ -689,14 +750,14 @@ private:
         }
     }
     // The code of a shared instance; 0 (and a message) when it has none.
-    int32_t CodeOf(const TStepInstance& from, const TStepValue& v, int shared) {
+    int32_t CodeOf(const TStepItem& from, const TStepVal& v, int shared) {
         const int64_t id = RefId(v);
-        const TStepInstance* to = id < 0 ? nullptr : Get(id);
+        const TStepItem* to = id < 0 ? nullptr : Get(id);
         if (!to) {
             Fail(from, "参照先がありません");
             return 0;
         }
-        if (shared == shColour && SameName(to->name, "DRAUGHTING_PRE_DEFINED_COLOUR")) {
+        if (shared == shColour && Is(*to, nPreColour)) {
             if (to->params.size() == 1 && IsText(to->params[0]))
                 for (int32_t c = 0; c < kSxfPreColours; ++c)
                     if (SameName(to->params[0].text, kPreColours[c]))
@@ -719,10 +780,10 @@ private:
     // ---- tables
     void Tables() {
         for (int64_t id : FTables[shColour]) {
-            const TStepInstance& c = *Get(id);
+            const TStepItem& c = *Get(id);
             TUserdefined_Colour_Struct rgb{};
             int32_t* parts[3] = {&rgb.red, &rgb.green, &rgb.blue};
-            bool ok = SameName(c.name, "COLOUR_RGB") ? Shape(c, 4) : Fail(c, "COLOUR_RGBではありません");
+            bool ok = Is(c, nColourRgb) ? Shape(c, 4) : Fail(c, "COLOUR_RGBではありません");
             for (int i = 0; ok && i < 3; ++i) {
                 double v = 0;
                 ok = Double(c, c.params[size_t(i) + 1], v);
@@ -738,30 +799,30 @@ private:
                 FDoc.userColours.push_back(rgb);
         }
         for (int64_t id : FTables[shPreFont]) {
-            const TStepInstance& f = *Get(id);
+            const TStepItem& f = *Get(id);
             TPredefined_Linetype_Struct l{};
-            if (!SameName(f.name, "DRAUGHTING_PRE_DEFINED_CURVE_FONT"))
+            if (!Is(f, nPreCurveFont))
                 Fail(f, "既定義線種ではありません");
             else if (Shape(f, 1) && Text(f, f.params[0], l.name))
                 FDoc.preLinetypes.push_back(l);
         }
         for (int64_t id : FTables[shUserFont]) {
-            const TStepInstance& f = *Get(id);
+            const TStepItem& f = *Get(id);
             TUserdefined_Linetype_Struct l{};
-            if (!SameName(f.name, "CURVE_STYLE_FONT")) {
+            if (!Is(f, nCurveStyleFont)) {
                 Fail(f, "ユーザ定義線種ではありません");
                 continue;
             }
             if (!Shape(f, 2) || !Text(f, f.params[0], l.name))
                 continue;
             bool ok = f.params[1].kind == TStepValue::List || Fail(f, "パターンがリストではありません");
-            const auto& pats = f.params[1].items;
+            const auto& pats = f.params[1].items();
             if (ok && (pats.empty() || pats.size() > 4)) {
                 Issue(sfcErrRange, &f, "ピッチの個数が範囲外です");
                 ok = false;
             }
             for (size_t i = 0; ok && i < pats.size(); ++i) {
-                const TStepInstance* p = Follow(f, pats[i], "CURVE_STYLE_FONT_PATTERN");
+                const TStepItem* p = Follow(f, pats[i], nCurveStyleFontPattern);
                 ok = p && Shape(*p, 2) && Double(*p, p->params[0], l.pitch[l.segment++]);
                 if (ok && p->params[1].kind == TStepValue::Null) {
                     if (i + 1 != pats.size())
@@ -774,23 +835,23 @@ private:
                 FDoc.userLinetypes.push_back(l);
         }
         for (int64_t id : FTables[shWidth]) {
-            const TStepInstance& w = *Get(id);
+            const TStepItem& w = *Get(id);
             double v = 0;
             if (Width(w, v))
                 FDoc.widths.push_back(v);
         }
         for (int64_t id : FTables[shTextFont]) {
-            const TStepInstance& f = *Get(id);
+            const TStepItem& f = *Get(id);
             TText_Font_Struct t{};
-            if (!SameName(f.name, "DRAUGHTING_PRE_DEFINED_TEXT_FONT"))
+            if (!Is(f, nPreTextFont))
                 Fail(f, "文字フォントではありません");
             else if (Shape(f, 1) && Text(f, f.params[0], t.name))
                 FDoc.fonts.push_back(t);
         }
         for (int64_t id : FTables[shLayer]) {
-            const TStepInstance& l = *Get(id);
+            const TStepItem& l = *Get(id);
             TLayer_Struct layer{};
-            if (!SameName(l.name, "PRESENTATION_LAYER_ASSIGNMENT"))
+            if (!Is(l, nLayerAssign))
                 Fail(l, "レイヤではありません");
             else if (Shape(l, 3) && Text(l, l.params[0], layer.name)) {
                 layer.lflag = FHiddenAt[At(id)] ? 0 : 1;
@@ -798,15 +859,15 @@ private:
             }
         }
     }
-    bool Width(const TStepInstance& w, double& v) {
-        if (!SameName(w.name, "LENGTH_MEASURE_WITH_UNIT"))
+    bool Width(const TStepItem& w, double& v) {
+        if (!Is(w, nLengthMeasure))
             return Fail(w, "線幅ではありません");
         if (!Shape(w, 2))
             return false;
-        const TStepValue& m = w.params[0];
-        const TStepValue* value = &m;
-        if (m.kind == TStepValue::List && !m.text.empty() && m.items.size() == 1)
-            value = &m.items[0];
+        const TStepVal& m = w.params[0];
+        const TStepVal* value = &m;
+        if (m.kind == TStepValue::List && !m.text.empty() && m.items().size() == 1)
+            value = &m.items()[0];
         if (!Double(w, *value, v))
             return false;
         if (!(v > 0)) {
@@ -817,15 +878,15 @@ private:
     }
 
     void LayerItems() {
-        for (const TStepInstance& l : FData) {
-            if (!SameName(l.name, "PRESENTATION_LAYER_ASSIGNMENT"))
+        for (const TStepItem& l : FData) {
+            if (!Is(l, nLayerAssign))
                 continue;
             const auto it = FCodes[shLayer].find(l.id);
             if (it == FCodes[shLayer].end())
                 continue;
             if (!Shape(l, 3) || l.params[2].kind != TStepValue::List)
                 continue;
-            for (const TStepValue& v : l.params[2].items) {
+            for (const TStepVal& v : l.params[2].items()) {
                 const int64_t id = RefId(v);
                 if (id < 0 || !Get(id))
                     Fail(l, "参照先がありません");
@@ -840,33 +901,47 @@ private:
     // ---- assemblies
     // The style codes of a styled item's one curve style (type and width 0
     // where the style has none).
-    bool StyleCodes(const TStepInstance& item, int32_t& colour, int32_t& type, int32_t& width) {
-        const TStepValue& styles = item.params[1];
-        if (styles.kind != TStepValue::List || styles.items.size() != 1)
+    bool StyleCodes(const TStepItem& item, int32_t& colour, int32_t& type, int32_t& width) {
+        const TStepVal& styles = item.params[1];
+        if (styles.kind != TStepValue::List || styles.items().size() != 1)
             return Fail(item, "スタイルがありません");
-        const TStepInstance* psa = Follow(item, styles.items[0], "PRESENTATION_STYLE_ASSIGNMENT");
-        if (!psa || !Shape(*psa, 1))
+        const TStepItem* psa = Follow(item, styles.items()[0], nStyleAssign);
+        if (!psa)
             return false;
-        if (psa->params[0].kind != TStepValue::List || psa->params[0].items.size() != 1)
+        // A style assignment shared by many items is resolved once; one that
+        // does not resolve is looked at again, its messages with it.
+        TStyleCodes& known = FStyleAt[At(*psa)];
+        if (known.ok) {
+            colour = known.colour;
+            type = known.type;
+            width = known.width;
+            return true;
+        }
+        if (!Shape(*psa, 1))
+            return false;
+        if (psa->params[0].kind != TStepValue::List || psa->params[0].items().size() != 1)
             return Fail(*psa, "スタイルがありません");
-        const TStepInstance* cs = Follow(*psa, psa->params[0].items[0], "CURVE_STYLE");
+        const TStepItem* cs = Follow(*psa, psa->params[0].items()[0], nCurveStyle);
         if (!cs || !Shape(*cs, 4))
             return false;
         colour = CodeOf(*cs, cs->params[3], shColour);
         type = cs->params[1].kind == TStepValue::Null ? 0 : CodeOf(*cs, cs->params[1], shPreFont);
         width = cs->params[2].kind == TStepValue::Null ? 0 : CodeOf(*cs, cs->params[2], shWidth);
-        return colour > 0 && (cs->params[1].kind == TStepValue::Null || type > 0) &&
-               (cs->params[2].kind == TStepValue::Null || width > 0);
+        const bool ok = colour > 0 && (cs->params[1].kind == TStepValue::Null || type > 0) &&
+                        (cs->params[2].kind == TStepValue::Null || width > 0);
+        if (ok)
+            known = {colour, type, width, true};
+        return ok;
     }
 
     // The features listed by an assembly, into a.
-    void Members(const TStepInstance& owner, const TStepValue& list, TSfcAssembly& a) {
+    void Members(const TStepItem& owner, const TStepVal& list, TSfcAssembly& a) {
         if (list.kind != TStepValue::List) {
             Fail(owner, "要素のリストがありません");
             return;
         }
-        for (const TStepValue& v : list.items) {
-            const TStepInstance* item = Follow(owner, v, "STYLED_ITEM");
+        for (const TStepVal& v : list.items()) {
+            const TStepItem* item = Follow(owner, v, nStyledItem);
             if (!item)
                 continue;
             uint8_t& used = FUsedAt[At(*item)];
@@ -887,13 +962,13 @@ private:
         }
     }
 
-    void* Feature(const TStepInstance& item, TFeatureType& kind) {
+    void* Feature(const TStepItem& item, TFeatureType& kind) {
         if (!Shape(item, 3))
             return nullptr;
-        const TStepInstance* g = Follow(item, item.params[2], nullptr);
+        const TStepItem* g = Follow(item, item.params[2], nOther);
         if (!g)
             return nullptr;
-        kind = KindOf(g->name);
+        kind = FNameAt[At(*g)] < kSxfFeatureKinds ? TFeatureType(FNameAt[At(*g)]) : fnNone;
         if (kind == fnNone) {
             Fail(*g, "要素ではありません");
             return nullptr;
@@ -922,37 +997,45 @@ private:
             Fail(*g, "パラメータの数が違います");
             return nullptr;
         }
-        FTexts.resize(attrs.size());
+        // The attribute texts: views of the file's own texts, or texts made
+        // here (codes, lists) in buffers kept from feature to feature.
+        FOwned.resize(std::max(FOwned.size(), attrs.size()));
+        FViews.resize(attrs.size());
         size_t p = 0;
         for (size_t i = 0; i < attrs.size(); ++i) {
-            std::string& t = FTexts[i];
+            std::string& t = FOwned[i];
+            std::string_view& view = FViews[i];
+            view = {};
             if (attrs[i] == TSfcAttr::Layer) {
                 t = std::to_string(layer);
+                view = t;
                 continue;
             }
             if (int(i) == s.colour || int(i) == s.type || int(i) == s.width) {
                 t = std::to_string(int(i) == s.colour ? colour : int(i) == s.type ? type : width);
+                view = t;
                 continue;
             }
-            const TStepValue& v = g->params[p++];
+            const TStepVal& v = g->params[p++];
             bool ok = true;
             switch (attrs[i]) {
             case TSfcAttr::Text:
                 ok = IsText(v);
-                t = v.text;
+                view = v.text;
                 break;
             case TSfcAttr::RealList:
             case TSfcAttr::IntList:
                 ok = v.kind == TStepValue::List && v.text.empty();
                 t = "(";
-                for (size_t j = 0; ok && j < v.items.size(); ++j) {
-                    ok = v.items[j].kind == TStepValue::Number &&
-                         (attrs[i] == TSfcAttr::RealList || IsInt(v.items[j]));
+                for (size_t j = 0; ok && j < v.items().size(); ++j) {
+                    ok = v.items()[j].kind == TStepValue::Number &&
+                         (attrs[i] == TSfcAttr::RealList || IsInt(v.items()[j]));
                     if (j)
                         t += ',';
-                    t += v.items[j].text;
+                    t += v.items()[j].text;
                 }
                 t += ')';
+                view = t;
                 break;
             case TSfcAttr::Font:
                 if (v.kind == TStepValue::Null) {
@@ -963,14 +1046,15 @@ private:
                         return nullptr;
                     t = std::to_string(f);
                 }
+                view = t;
                 break;
             case TSfcAttr::Real:
                 ok = v.kind == TStepValue::Number;
-                t = v.text;
+                view = v.text;
                 break;
             default:
                 ok = IsInt(v);
-                t = v.text;
+                view = v.text;
                 break;
             }
             if (!ok) {
@@ -978,16 +1062,16 @@ private:
                 return nullptr;
             }
         }
-        return SfcFeatureFromTexts(kind, std::move(FTexts), g->id, g->name, g->line, FIssues);
+        return SfcFeatureFromViews(kind, FViews, g->id, g->name, g->line, FIssues);
     }
 
-    void Curve(const TStepInstance& cc) {
+    void Curve(const TStepItem& cc) {
         if (!Shape(cc, 3))
             return;
         // The styled item over the curve carries its style and visibility.
         if (FCurveStyle.empty())
-            for (const TStepInstance& s : FData)
-                if (SameName(s.name, "STYLED_ITEM") && s.params.size() == 3) {
+            for (const TStepItem& s : FData)
+                if (Is(s, nStyledItem) && s.params.size() == 3) {
                     const int64_t target = RefId(s.params[2]);
                     if (target >= 0)
                         FCurveStyle.emplace(target, &s);
@@ -1010,7 +1094,7 @@ private:
         Members(cc, cc.params[1], a);
         FDoc.curves.push_back(std::move(a));
     }
-    void Sfig(const TStepInstance& s) {
+    void Sfig(const TStepItem& s) {
         TSfcAssembly a;
         a.kind = sxfAsmSfig;
         if (!Shape(s, 3) || !Text(s, s.params[0], a.sfig.name) || !Int(s, s.params[2], 1, 4, a.sfig.flag))
@@ -1018,7 +1102,7 @@ private:
         Members(s, s.params[1], a);
         FDoc.sfigs.push_back(std::move(a));
     }
-    void Sheet(const TStepInstance& s) {
+    void Sheet(const TStepItem& s) {
         TSfcAssembly a;
         a.kind = sxfAsmSheet;
         TSheet_Struct& h = a.sheet;
@@ -1033,7 +1117,8 @@ private:
 
     TSfcDocument& FDoc;
     std::vector<TSfcIssue>& FIssues;
-    std::vector<TStepInstance> FData;
+    TStepFile FFile;
+    const std::vector<TStepItem>& FData = FFile.Data;
     std::unordered_map<int64_t, uint32_t> FIndex;
     std::unordered_map<int64_t, int32_t> FCodes[shCount];
     std::vector<int64_t> FTables[shCount];
@@ -1041,8 +1126,15 @@ private:
     std::vector<uint32_t> FFlat;             // number -> position + 1
     std::vector<int32_t> FLayerAt;           // by position: layer code of a listed item
     std::vector<uint8_t> FHiddenAt, FUsedAt; // by position
-    std::unordered_map<int64_t, const TStepInstance*> FCurveStyle;
-    std::vector<std::string> FTexts;
+    std::vector<Name> FNameAt;               // by position
+    struct TStyleCodes {
+        int32_t colour = 0, type = 0, width = 0;
+        bool ok = false;
+    };
+    std::vector<TStyleCodes> FStyleAt; // by position: a resolved style assignment
+    std::unordered_map<int64_t, const TStepItem*> FCurveStyle;
+    std::vector<std::string> FOwned;
+    std::vector<std::string_view> FViews;
 };
 
 } // namespace

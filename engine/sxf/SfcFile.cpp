@@ -335,13 +335,16 @@ bool StringParams(const TStepInstance& inst, std::vector<std::string_view>& out)
 class TInstanceReader {
 public:
     TInstanceReader(const TStepInstance& inst, std::vector<TSfcIssue>& issues)
-        : FInst(inst), FIssues(issues) {}
+        : FId(inst.id), FName(inst.name), FLine(inst.line), FCount(inst.params.size()), FIssues(issues) {}
+    TInstanceReader(int64_t id, std::string_view name, int32_t line, size_t count,
+                    std::vector<TSfcIssue>& issues)
+        : FId(id), FName(name), FLine(line), FCount(count), FIssues(issues) {}
 
     bool Fail(int32_t code, const std::string& why) {
         TSfcIssue i;
-        i.line = FInst.line;
+        i.line = FLine;
         i.code = code;
-        i.text = ToAnsi("#" + std::to_string(FInst.id) + " " + FInst.name + ": " + why).bytes();
+        i.text = ToAnsi("#" + std::to_string(FId) + " " + std::string(FName) + ": " + why).bytes();
         FIssues.push_back(std::move(i));
         return false;
     }
@@ -364,17 +367,21 @@ public:
         return true;
     }
     bool Count(size_t n, const char* what) {
-        if (FInst.params.size() != n)
+        if (FCount != n)
             return Fail(sfcErrFeature, std::string(what) + "の属性の数が違います");
         return true;
     }
 
-    const TStepInstance& FInst;
+    int64_t FId;
+    std::string_view FName;
+    int32_t FLine;
+    size_t FCount;
     std::vector<TSfcIssue>& FIssues;
+    std::vector<std::string_view> FItems; // a list's items while it is read
 };
 
 template <class T> bool DoubleList(TInstanceReader& r, std::string_view s, int32_t n, T*& dest) {
-    std::vector<std::string_view> items;
+    std::vector<std::string_view>& items = r.FItems;
     if (!SplitList(s, items))
         return r.Fail(sfcErrFeature, "リストが不正です");
     if (items.size() != static_cast<size_t>(n))
@@ -397,14 +404,21 @@ template <class T> bool DoubleList(TInstanceReader& r, std::string_view s, int32
 
 // A feature instance into a new record; null (and an issue) when it does
 // not read.
+void* DecodeTexts(TFeatureType kind, TInstanceReader& r, const std::vector<std::string_view>& a);
+
 void* DecodeFeature(TFeatureType kind, const TStepInstance& inst, std::vector<TSfcIssue>& issues) {
     TInstanceReader r(inst, issues);
-    const auto& fields = Kinds()[kind].fields;
     std::vector<std::string_view> a;
     if (!StringParams(inst, a)) {
         r.Fail(sfcErrFeature, "属性が文字列ではありません");
         return nullptr;
     }
+    return DecodeTexts(kind, r, a);
+}
+
+// The attribute texts of a feature into a new record.
+void* DecodeTexts(TFeatureType kind, TInstanceReader& r, const std::vector<std::string_view>& a) {
+    const auto& fields = Kinds()[kind].fields;
     if (!r.Count(AttributeCount(fields), "要素"))
         return nullptr;
     void* rec = SxfAlloc(size_t(SxfFeatureRecordSize(kind)));
@@ -600,6 +614,14 @@ void* SfcFeatureFromTexts(TFeatureType kind, std::vector<std::string> texts, int
         inst.params[i].text = std::move(texts[i]);
     }
     return DecodeFeature(kind, inst, issues);
+}
+
+void* SfcFeatureFromViews(TFeatureType kind, const std::vector<std::string_view>& texts, int64_t id,
+                          std::string_view entity, int32_t line, std::vector<TSfcIssue>& issues) {
+    if (kind <= fnNone || kind >= kSxfFeatureKinds)
+        return nullptr;
+    TInstanceReader r(id, entity, line, texts.size(), issues);
+    return DecodeTexts(kind, r, texts);
 }
 
 bool CheckSfcFeature(TFeatureType kind, const void* record, std::vector<TSfcIssue>& issues) {

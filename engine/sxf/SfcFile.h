@@ -91,6 +91,9 @@ void SfcFeatureTexts(TFeatureType kind, const void* record, std::vector<std::str
 // entity, when one does not read).
 void* SfcFeatureFromTexts(TFeatureType kind, std::vector<std::string> texts, int64_t id,
                           const std::string& entity, int32_t line, std::vector<TSfcIssue>& issues);
+// The same from views of the texts.
+void* SfcFeatureFromViews(TFeatureType kind, const std::vector<std::string_view>& texts, int64_t id,
+                          std::string_view entity, int32_t line, std::vector<TSfcIssue>& issues);
 
 // Message codes.
 enum : int32_t {

@@ -3,16 +3,24 @@
 #include "platform/sys/Codec.h"
 
 #include <cctype>
+#include <charconv>
 
 namespace kel {
 
 namespace {
 
+// Keywords and numbers are ASCII whatever the locale.
+bool IsDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+bool IsAlpha(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 bool IsKeyStart(char c) noexcept {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+    return IsAlpha(c) || c == '_';
 }
 bool IsKeyChar(char c) noexcept {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    return IsAlpha(c) || IsDigit(c) || c == '_' || c == '-';
 }
 int HexDigit(char c) noexcept {
     if (c >= '0' && c <= '9')
@@ -24,7 +32,7 @@ int HexDigit(char c) noexcept {
     return -1;
 }
 bool StartsWith(std::string_view s, size_t pos, std::string_view what) noexcept {
-    return s.size() - pos >= what.size() && s.compare(pos, what.size(), what) == 0;
+    return s.size() - pos >= what.size() && s[pos] == what[0] && s.compare(pos, what.size(), what) == 0;
 }
 bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size())
@@ -52,7 +60,7 @@ bool TStepReader::SkipBlanks() {
             ++FPos;
         } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
             ++FPos;
-        } else if (StartsWith(FText, FPos, "/*")) {
+        } else if (c == '/' && StartsWith(FText, FPos, "/*")) {
             if (StartsWith(FText, FPos, "/*SXF"))
                 return true; // a marker, reported by Lex
             const size_t end = FText.find("*/", FPos + 2);
@@ -70,16 +78,42 @@ bool TStepReader::SkipBlanks() {
 }
 
 bool TStepReader::LexString() {
-    // FPos is on the opening quote.
-    ++FPos;
-    FLexeme.clear();
+    // FPos is on the opening quote. A string without doubled quotes or
+    // escapes is its own bytes: a view of them.
+    const size_t open = ++FPos;
+    {
+        size_t p = open;
+        int32_t lines = 0;
+        const size_t n = FText.size();
+        while (p < n) {
+            const unsigned char c = static_cast<unsigned char>(FText[p]);
+            if (c == '\'' || c == '\\')
+                break;
+            if (c == '\n')
+                ++lines;
+            p += c >= 0x80 && IsAnsiLeadByte(c) ? 2 : 1;
+        }
+        if (p < n && FText[p] == '\'' && !(p + 1 < n && FText[p + 1] == '\'')) {
+            FLexeme = FText.substr(open, p - open);
+            FLine += lines;
+            FPos = p + 1;
+            return true;
+        }
+    }
+    FDecoded.clear();
+    const bool ok = DecodeString();
+    FLexeme = FDecoded;
+    return ok;
+}
+
+bool TStepReader::DecodeString() {
     while (true) {
         if (FPos >= FText.size())
             return Fail("文字列が閉じていません");
         const unsigned char c = static_cast<unsigned char>(FText[FPos]);
         if (c == '\'') {
             if (FPos + 1 < FText.size() && FText[FPos + 1] == '\'') {
-                FLexeme.push_back('\'');
+                FDecoded.push_back('\'');
                 FPos += 2;
                 continue;
             }
@@ -88,26 +122,26 @@ bool TStepReader::LexString() {
         }
         if (c == '\n') {
             ++FLine;
-            FLexeme.push_back('\n');
+            FDecoded.push_back('\n');
             ++FPos;
             continue;
         }
         if (c >= 0x80 && IsAnsiLeadByte(c)) {
             if (FPos + 1 >= FText.size())
                 return Fail("文字列が閉じていません");
-            FLexeme.append(FText.substr(FPos, 2));
+            FDecoded.append(FText.substr(FPos, 2));
             FPos += 2;
             continue;
         }
         if (c != '\\') {
-            FLexeme.push_back(static_cast<char>(c));
+            FDecoded.push_back(static_cast<char>(c));
             ++FPos;
             continue;
         }
         // Escapes.
         std::string_view rest = FText.substr(FPos);
         if (StartsWith(rest, 0, "\\\\")) {
-            FLexeme.push_back('\\');
+            FDecoded.push_back('\\');
             FPos += 2;
         } else if (StartsWith(rest, 0, "\\S\\") && rest.size() > 3) {
             const unsigned char b = static_cast<unsigned char>(rest[3]);
@@ -115,14 +149,14 @@ bool TStepReader::LexString() {
                 return Fail("文字列の\\S\\が不正です");
             std::string u;
             AppendUtf8CodePoint(u, char32_t(b + 128));
-            FLexeme += ToAnsi(u).bytes();
+            FDecoded += ToAnsi(u).bytes();
             FPos += 4;
         } else if (StartsWith(rest, 0, "\\X\\")) {
             if (rest.size() < 5 || HexDigit(rest[3]) < 0 || HexDigit(rest[4]) < 0)
                 return Fail("文字列の\\X\\が不正です");
             std::string u;
             AppendUtf8CodePoint(u, char32_t(HexDigit(rest[3]) * 16 + HexDigit(rest[4])));
-            FLexeme += ToAnsi(u).bytes();
+            FDecoded += ToAnsi(u).bytes();
             FPos += 5;
         } else if (StartsWith(rest, 0, "\\X2\\") || StartsWith(rest, 0, "\\X4\\")) {
             const bool four = rest[2] == '4';
@@ -155,7 +189,7 @@ bool TStepReader::LexString() {
             }
             if (!four)
                 utf8 = Utf16ToUtf8(units);
-            FLexeme += ToAnsi(utf8).bytes();
+            FDecoded += ToAnsi(utf8).bytes();
             FPos += p;
         } else if (StartsWith(rest, 0, "\\P") && rest.size() > 3 && rest[3] == '\\' && rest[2] >= 'A' &&
                    rest[2] <= 'I') {
@@ -172,11 +206,11 @@ TStepReader::Tok TStepReader::Lex() {
     if (FPos >= FText.size())
         return tEnd;
     const char c = FText[FPos];
-    if (StartsWith(FText, FPos, "/*SXF")) {
+    if (c == '/' && StartsWith(FText, FPos, "/*SXF")) {
         FPos += 5;
         return tSxfOpen;
     }
-    if (StartsWith(FText, FPos, "SXF*/")) {
+    if (c == 'S' && StartsWith(FText, FPos, "SXF*/")) {
         FPos += 5;
         return tSxfClose;
     }
@@ -210,13 +244,13 @@ TStepReader::Tok TStepReader::Lex() {
     const size_t start = FPos;
     if (c == '#') {
         ++FPos;
-        while (FPos < FText.size() && std::isdigit(static_cast<unsigned char>(FText[FPos])))
+        while (FPos < FText.size() && IsDigit(FText[FPos]))
             ++FPos;
         if (FPos - start < 2 || FPos - start > 19) {
             Fail("インスタンス名が不正です");
             return tError;
         }
-        FLexeme.assign(FText.substr(start + 1, FPos - start - 1));
+        FLexeme = FText.substr(start + 1, FPos - start - 1);
         return tRef;
     }
     if (c == '.') {
@@ -228,27 +262,27 @@ TStepReader::Tok TStepReader::Lex() {
             return tError;
         }
         ++FPos;
-        FLexeme.assign(FText.substr(start, FPos - start));
+        FLexeme = FText.substr(start, FPos - start);
         return tEnum;
     }
-    if (c == '+' || c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+    if (c == '+' || c == '-' || IsDigit(c)) {
         ++FPos;
         while (FPos < FText.size()) {
             const char d = FText[FPos];
-            if (std::isdigit(static_cast<unsigned char>(d)) || d == '.' || d == 'E' || d == 'e')
+            if (IsDigit(d) || d == '.' || d == 'E' || d == 'e')
                 ++FPos;
             else if ((d == '+' || d == '-') && (FText[FPos - 1] == 'E' || FText[FPos - 1] == 'e'))
                 ++FPos;
             else
                 break;
         }
-        FLexeme.assign(FText.substr(start, FPos - start));
+        FLexeme = FText.substr(start, FPos - start);
         return tNumber;
     }
     if (IsKeyStart(c)) {
         while (FPos < FText.size() && IsKeyChar(FText[FPos]))
             ++FPos;
-        FLexeme.assign(FText.substr(start, FPos - start));
+        FLexeme = FText.substr(start, FPos - start);
         return tKeyword;
     }
     Fail("不正な文字があります");
@@ -327,7 +361,8 @@ bool TStepReader::ParseParams(std::vector<TStepValue>& out, int depth) {
     }
 }
 
-bool TStepReader::Next(TStepInstance& inst, TStepSection& section) {
+template <class Inst, class Params>
+bool TStepReader::NextOf(Inst& inst, TStepSection& section, Params&& params) {
     if (!FError.empty() || FEnded)
         return false;
     if (!FStarted) {
@@ -355,7 +390,7 @@ bool TStepReader::Next(TStepInstance& inst, TStepSection& section) {
             FInSxf = false;
             continue;
         case tKeyword: {
-            const std::string key = FLexeme;
+            const std::string_view key = FLexeme;
             if (FSection == TStepSection::None) {
                 if (key == "HEADER" || key == "DATA") {
                     if (!Expect(tSemicolon, ";"))
@@ -369,7 +404,7 @@ bool TStepReader::Next(TStepInstance& inst, TStepSection& section) {
                     FEnded = true;
                     return false;
                 }
-                return Fail("セクションの外に " + key + " があります");
+                return Fail("セクションの外に " + std::string(key) + " があります");
             }
             if (key == "ENDSEC") {
                 if (FInSxf)
@@ -381,10 +416,10 @@ bool TStepReader::Next(TStepInstance& inst, TStepSection& section) {
             }
             if (FSection != TStepSection::Header)
                 return Fail("インスタンス名がありません");
-            inst = TStepInstance{};
+            inst = Inst{};
             inst.line = FLine;
             inst.name = key;
-            if (!Expect(tLParen, "(") || !ParseParams(inst.params, 1) || !Expect(tSemicolon, ";"))
+            if (!Expect(tLParen, "(") || !params(inst) || !Expect(tSemicolon, ";"))
                 return false;
             section = FSection;
             return true;
@@ -392,16 +427,16 @@ bool TStepReader::Next(TStepInstance& inst, TStepSection& section) {
         case tRef: {
             if (FSection != TStepSection::Data)
                 return Fail("DATAセクションの外にインスタンスがあります");
-            inst = TStepInstance{};
+            inst = Inst{};
             inst.line = FLine;
             inst.inSxfComment = FInSxf;
-            inst.id = std::stoll(FLexeme);
+            std::from_chars(FLexeme.data(), FLexeme.data() + FLexeme.size(), inst.id);
             if (!Expect(tEquals, "="))
                 return false;
             if (Lex() != tKeyword)
                 return Fail("エンティティ名がありません");
             inst.name = FLexeme;
-            if (!Expect(tLParen, "(") || !ParseParams(inst.params, 1))
+            if (!Expect(tLParen, "(") || !params(inst))
                 return false;
             // Inside a feature comment the closing semicolon may be left out.
             if (!SkipBlanks())
@@ -417,6 +452,143 @@ bool TStepReader::Next(TStepInstance& inst, TStepSection& section) {
             return Fail("構文が不正です");
         }
     }
+}
+
+bool TStepReader::Next(TStepInstance& inst, TStepSection& section) {
+    return NextOf(inst, section, [this](TStepInstance& i) { return ParseParams(i.params, 1); });
+}
+
+bool TStepReader::ParseFlat(TStepFile& file, TStepSpan& out, int depth) {
+    // The opening parenthesis is taken; the items gather in this depth's
+    // scratch list and go to the value table as one run when it closes.
+    if (depth > kMaxDepth)
+        return Fail("リストが深すぎます");
+    std::vector<TStepVal>& items = file.FScratch[depth];
+    items.clear();
+    out = TStepSpan{};
+    if (!SkipBlanks())
+        return false;
+    if (FPos < FText.size() && FText[FPos] == ')') {
+        ++FPos;
+        return true;
+    }
+    while (true) {
+        TStepVal v;
+        Tok t = Lex();
+        switch (t) {
+        case tString:
+            v.kind = TStepValue::String;
+            if (FLexeme.data() == FDecoded.data()) {
+                file.FStrings.push_back(FDecoded);
+                v.text = file.FStrings.back();
+            } else {
+                v.text = FLexeme;
+            }
+            break;
+        case tNumber:
+            v.kind = TStepValue::Number;
+            v.text = FLexeme;
+            break;
+        case tEnum:
+            v.kind = TStepValue::Enum;
+            v.text = FLexeme;
+            break;
+        case tRef: {
+            v.kind = TStepValue::Ref;
+            v.text = FLexeme;
+            uint64_t id = 0;
+            std::from_chars(FLexeme.data(), FLexeme.data() + FLexeme.size(), id);
+            if (id < UINT32_MAX)
+                v.count = static_cast<uint32_t>(id) + 1;
+            break;
+        }
+        case tDollar:
+            v.kind = TStepValue::Null;
+            break;
+        case tStar:
+            v.kind = TStepValue::Star;
+            break;
+        case tLParen:
+        case tKeyword: { // a list, or a typed parameter NAME(value)
+            v.kind = TStepValue::List;
+            if (t == tKeyword) {
+                v.text = FLexeme;
+                if (!Expect(tLParen, "("))
+                    return false;
+            }
+            TStepSpan kids;
+            if (!ParseFlat(file, kids, depth + 1))
+                return false;
+            v.kids = kids.b;
+            v.count = kids.count;
+            break;
+        }
+        case tError:
+            return false;
+        default:
+            return Fail("パラメータが不正です");
+        }
+        items.push_back(v);
+        t = Lex();
+        if (t == tRParen)
+            break;
+        if (t == tError)
+            return false;
+        if (t != tComma)
+            return Fail("パラメータの区切りが不正です");
+    }
+    // Until the table is whole a run is named by its start + 1.
+    out.b = reinterpret_cast<const TStepVal*>(uintptr_t(file.FVals.size()) + 1);
+    out.count = static_cast<uint32_t>(items.size());
+    file.FVals.insert(file.FVals.end(), items.begin(), items.end());
+    return true;
+}
+
+bool TStepReader::LexAll(int64_t& tokens) {
+    tokens = 0;
+    while (true) {
+        const Tok t = Lex();
+        if (t == tError)
+            return false;
+        if (t == tEnd)
+            return true;
+        ++tokens;
+    }
+}
+
+bool TStepFile::Parse(std::string_view bytes) {
+    Header.clear();
+    Data.clear();
+    FVals.clear();
+    FStrings.clear();
+    FError.clear();
+    // About one value in eight bytes, one instance in forty.
+    FVals.reserve(bytes.size() / 10 + 16);
+    Data.reserve(bytes.size() / 40 + 16);
+    TStepReader reader(bytes);
+    TStepItem inst;
+    TStepSection section = TStepSection::None;
+    auto params = [&](TStepItem& i) { return reader.ParseFlat(*this, i.params, 1); };
+    while (reader.NextOf(inst, section, params))
+        (section == TStepSection::Header ? Header : Data).push_back(inst);
+    if (reader.Failed()) {
+        FError = reader.Error();
+        Header.clear();
+        Data.clear();
+        FVals.clear();
+        return false;
+    }
+    // The runs' starts become addresses in the whole table.
+    auto fix = [this](const TStepVal*& b, uint32_t count) {
+        b = count ? FVals.data() + (reinterpret_cast<uintptr_t>(b) - 1) : nullptr;
+    };
+    for (TStepVal& v : FVals)
+        if (v.kind == TStepValue::List)
+            fix(v.kids, v.count);
+    for (std::vector<TStepItem>* items : {&Header, &Data})
+        for (TStepItem& i : *items)
+            fix(i.params.b, i.params.count);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 // feature comments "/*SXF ... SXF*/", which the tokenizer reports as
 // markers around the instances they hold.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,43 @@ struct TStepInstance {
 // One section of the exchange structure, in order of appearance.
 enum class TStepSection : uint8_t { None, Header, Data };
 
+// The same structure held flat (TStepFile): values and instances viewing
+// the source bytes (decoded strings the file's own store); a list's items
+// are a run of the file's value table.
+struct TStepVal;
+class TStepFile;
+struct TStepSpan {
+    const TStepVal* b = nullptr;
+    uint32_t count = 0;
+    size_t size() const noexcept { return count; }
+    bool empty() const noexcept { return count == 0; }
+    const TStepVal& operator[](size_t i) const noexcept;
+    const TStepVal* begin() const noexcept { return b; }
+    const TStepVal* end() const noexcept;
+};
+struct TStepVal {
+    std::string_view text; // as TStepValue::text
+    const TStepVal* kids = nullptr;
+    uint32_t count = 0; // a List's items; a Ref's number + 1 when below 2^32 - 1, else 0
+    TStepValue::Kind kind = TStepValue::Null;
+    TStepSpan items() const noexcept {
+        return kind == TStepValue::List ? TStepSpan{kids, count} : TStepSpan{};
+    }
+};
+inline const TStepVal& TStepSpan::operator[](size_t i) const noexcept {
+    return b[i];
+}
+inline const TStepVal* TStepSpan::end() const noexcept {
+    return b + count;
+}
+struct TStepItem {
+    int64_t id = 0;
+    std::string_view name;
+    TStepSpan params;
+    int32_t line = 0;
+    bool inSxfComment = false;
+};
+
 // Parses an exchange structure. Calls back per instance; returns false with
 // a message (line and cause) on a structural fault: no ISO-10303-21 head,
 // a section not closed, an unterminated string or comment, a broken escape,
@@ -44,8 +82,12 @@ public:
     bool Next(TStepInstance& inst, TStepSection& section);
     const std::string& Error() const noexcept { return FError; }
     bool Failed() const noexcept { return !FError.empty(); }
+    // Lexes every token to the end of the bytes, keeping nothing (the floor
+    // of any reading); false on a lexical fault.
+    bool LexAll(int64_t& tokens);
 
 private:
+    friend class TStepFile;
     enum Tok : uint8_t {
         tEnd,
         tKeyword,
@@ -66,8 +108,11 @@ private:
     };
     Tok Lex();
     bool LexString();
+    bool DecodeString();
     bool SkipBlanks();
     bool ParseParams(std::vector<TStepValue>& out, int depth);
+    bool ParseFlat(TStepFile& file, TStepSpan& out, int depth);
+    template <class Inst, class Params> bool NextOf(Inst& inst, TStepSection& section, Params&& params);
     bool Fail(const std::string& cause);
     bool Expect(Tok t, const char* what);
 
@@ -78,7 +123,28 @@ private:
     bool FStarted = false;
     bool FEnded = false;
     TStepSection FSection = TStepSection::None;
-    std::string FLexeme;
+    std::string_view FLexeme; // into the bytes, or FDecoded for a string with escapes
+    std::string FDecoded;
+    std::string FError;
+};
+
+// Parses a whole exchange structure into flat tables in one pass: header
+// entities and data instances in order of appearance. The faults are those
+// of TStepReader, with the same messages. The bytes must outlive the file.
+class TStepFile {
+public:
+    TStepFile() = default;
+    TStepFile(const TStepFile&) = delete;
+    TStepFile& operator=(const TStepFile&) = delete;
+    bool Parse(std::string_view bytes);
+    const std::string& Error() const noexcept { return FError; }
+    std::vector<TStepItem> Header, Data;
+
+private:
+    friend class TStepReader;
+    std::vector<TStepVal> FVals;
+    std::vector<TStepVal> FScratch[18]; // a list's items per depth while it is read
+    std::deque<std::string> FStrings;   // decoded strings (a deque: views stay valid)
     std::string FError;
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +217,127 @@ TEST(MeshData, SortedNeighbourSearchAgreesWithTheScan) {
             }
         }
     EXPECT_GT(inside, 1000);
+}
+
+namespace {
+
+// The corner search by halving over the sorted codes, kept to check the
+// direct index: each corner's code from the position's digits with the
+// carries, the first node of that code, and the same bilinear form.
+bool InterpolateBySearch(const TMeshData& g, double B, double L, double& dB, double& dL) {
+    MeshCode m;
+    if (!GetMeshCode(B * 180.0 / std::numbers::pi, L * 180.0 / std::numbers::pi, m))
+        return false;
+    const int lat1 = m.MC1 / 100, lon1 = m.MC1 % 100, lat2 = m.MC2 / 10, lon2 = m.MC2 % 10, lat3 = m.MC3 / 10,
+              lon3 = m.MC3 % 10;
+    auto code = [](int a1, int o1, int a2, int o2, int a3, int o3) {
+        return (a1 * 100 + o1) * 10000 + (a2 * 10 + o2) * 100 + a3 * 10 + o3;
+    };
+    auto step = [](int& d1, int& d2, int& d3) {
+        if (++d3 > 9) {
+            d3 = 0;
+            if (++d2 > 7) {
+                d2 = 0;
+                ++d1;
+            }
+        }
+    };
+    int nLat1 = lat1, nLat2 = lat2, nLat3 = lat3, eLon1 = lon1, eLon2 = lon2, eLon3 = lon3;
+    step(nLat1, nLat2, nLat3);
+    step(eLon1, eLon2, eLon3);
+    const std::int32_t codes[4] = {
+        code(lat1, lon1, lat2, lon2, lat3, lon3), code(lat1, eLon1, lat2, eLon2, lat3, eLon3),
+        code(nLat1, lon1, nLat2, lon2, nLat3, lon3), code(nLat1, eLon1, nLat2, eLon2, nLat3, eLon3)};
+    const TMeshItem* v[4];
+    for (int k = 0; k < 4; ++k) {
+        int lo = 0, hi = g.Count();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (g.Items(mid).MC < codes[k])
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == g.Count() || g.Items(lo).MC != codes[k])
+            return false;
+        v[k] = &g.Items(lo);
+    }
+    const double x = m.ModLon, y = m.ModLat;
+    dB = v[0]->dB1 + (v[1]->dB1 - v[0]->dB1) * x + (v[2]->dB1 - v[0]->dB1) * y +
+         (v[3]->dB1 - v[1]->dB1 - v[2]->dB1 + v[0]->dB1) * x * y;
+    dL = v[0]->dL1 + (v[1]->dL1 - v[0]->dL1) * x + (v[2]->dL1 - v[0]->dL1) * y +
+         (v[3]->dL1 - v[1]->dL1 - v[2]->dL1 + v[0]->dL1) * x * y;
+    return true;
+}
+
+} // namespace
+
+// The direct corner index answers exactly as the search by halving: across
+// first- and second-level carries, next to holes, with repeated codes (the
+// first in the file wins), codes no position names, and at the east end of
+// the mesh numbering, where a longitude part of 100 names the next row's 0.
+TEST(MeshData, DirectIndexAgreesWithTheCodeSearch) {
+    struct Area {
+        double lat, lon;
+        int rows, cols;
+    } const areas[] = {{39.9, 139.85, 30, 25}, {60.55, 199.9, 12, 8}, {60.55 + 2.0 / 3.0, 100.0, 12, 6}};
+    TMeshData g;
+    int n = 0;
+    for (const Area& a : areas)
+        for (int i = 0; i < a.rows; ++i)
+            for (int j = 0; j < a.cols; ++j) {
+                if ((i * 7 + j * 3) % 11 == 0)
+                    continue; // holes
+                MeshCode m;
+                ASSERT_TRUE(GetMeshCode(a.lat + (i + 0.5) / 120.0, a.lon + (j + 0.5) / 80.0, m));
+                g.Add({m.MC123, 1.0 + i * 0.01 + j * 0.001, -2.0 + j * 0.01});
+                if (++n % 5 == 0) // a repeated node, later in the file: never used
+                    g.Add({m.MC123, 99.0, 99.0});
+            }
+    for (std::int32_t odd : {0, -52394000, 52394890, 52398000, 135000000, 99999999})
+        g.Add({odd, 5.0, 5.0});
+    g.Sort();
+    ASSERT_TRUE(g.FSorted);
+    int inside = 0;
+    for (const Area& a : areas)
+        for (int i = -8; i < a.rows * 8 + 8; ++i)
+            for (int j = -8; j < a.cols * 8 + 8; j += 3) {
+                const double lat = a.lat + i / 960.0, lon = std::min(a.lon + j / 640.0, 199.99999);
+                double b1 = 0, l1 = 0, b2 = 0, l2 = 0;
+                const bool found = g.Interpolate(lat * kDeg, lon * kDeg, b1, l1);
+                ASSERT_EQ(found, InterpolateBySearch(g, lat * kDeg, lon * kDeg, b2, l2)) << lat << " " << lon;
+                if (found) {
+                    ++inside;
+                    EXPECT_EQ(b1, b2) << lat << " " << lon;
+                    EXPECT_EQ(l1, l2) << lat << " " << lon;
+                    EXPECT_LT(b1, 50.0);
+                }
+            }
+    EXPECT_GT(inside, 5000);
+    // Nodes holding NaNs, of any payload, answer as the search does.
+    for (std::uint64_t bits : {0x7FF8000000000000ull, 0x7FF4DEAD00000001ull}) {
+        TMeshData h;
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) {
+                MeshCode m;
+                ASSERT_TRUE(GetMeshCode(39.9 + (i + 0.5) / 120.0, 139.95 + (j + 0.5) / 80.0, m));
+                h.Add({m.MC123, i == 2 && j == 2 ? std::bit_cast<double>(bits) : 1.0 + i, 2.0 + j});
+            }
+        h.Sort();
+        for (int i = 0; i < 40; ++i)
+            for (int j = 0; j < 40; ++j) {
+                const double B = (39.9 + i / 200.0) * kDeg, L = (139.95 + j / 133.0) * kDeg;
+                double b1 = 0, l1 = 0, b2 = 0, l2 = 0;
+                const bool found = h.Interpolate(B, L, b1, l1);
+                ASSERT_EQ(found, InterpolateBySearch(h, B, L, b2, l2)) << i << " " << j;
+                if (found) {
+                    EXPECT_EQ(std::isnan(b1), std::isnan(b2)) << i << " " << j;
+                    if (!std::isnan(b1))
+                        EXPECT_EQ(b1, b2);
+                    EXPECT_EQ(l1, l2);
+                }
+            }
+    }
 }
 
 TEST(MeshData, CarryAcrossSecondAndFirstLevel) {

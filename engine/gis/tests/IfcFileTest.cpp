@@ -212,6 +212,65 @@ TEST(IfcWriter, FacesAndVertices) {
     }
 }
 
+// A repeated face is the face written first, its loop, bound and face
+// numbers left unused; the site's faces are shared by a later element.
+TEST(IfcWriter, RepeatedFacesShareTheirEntitiesAndLeaveGaps) {
+    TIaiIfcFile w;
+    TPolylineList tris;
+    tris.Add();
+    tris[0] = Poly({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    tris.Add();
+    tris[1] = Poly({{1, 0, 0}, {1, 1, 0}, {0, 0, 0}}); // the same points from another start: a new loop
+    tris.Add();
+    tris[2] = Poly({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    tris.Add();
+    tris[3] = Poly({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    w.AddSite(tris);
+    w.NewElement("a");
+    w.AddFace(Poly({{1, 0, 0}, {1, 1, 0}, {0, 0, 0}}));
+    const auto lines = Lines(w.FinishToText());
+    EXPECT_NE(Find(lines, "#1003 = IFCPOLYLOOP((#1000, #1001, #1002));"), nullptr);
+    EXPECT_NE(Find(lines, "#1004 = IFCFACEOUTERBOUND(#1003, .T.);"), nullptr);
+    EXPECT_NE(Find(lines, "#1005 = IFCFACE((#1004));"), nullptr);
+    EXPECT_NE(Find(lines, "#1006 = IFCPOLYLOOP((#1001, #1002, #1000));"), nullptr);
+    EXPECT_NE(Find(lines, "#1008 = IFCFACE((#1007));"), nullptr);
+    // The third face takes 1009 to 1011 without writing them.
+    for (const char* unused : {"#1009 = ", "#1010 = ", "#1011 = "})
+        EXPECT_EQ(Find(lines, unused), nullptr) << unused;
+    EXPECT_NE(Find(lines, "#1012 = IFCCARTESIANPOINT((0.00000000, 1.00000000, 0.00000000));"), nullptr);
+    EXPECT_NE(Find(lines, "#1013 = IFCPOLYLOOP((#1000, #1001, #1012));"), nullptr);
+    EXPECT_NE(Find(lines, "IFCCONNECTEDFACESET((#1005, #1008, #1005, #1015));"), nullptr);
+    EXPECT_NE(Find(lines, "IFCCLOSEDSHELL((#1008));"), nullptr);
+    EXPECT_EQ(CountOf(lines, "IFCFACE(("), 3);
+}
+
+// Coordinates of any size print whole and read back, and equal far points
+// are one vertex.
+TEST(IfcWriter, FarCoordinatesPrintWhole) {
+    TIaiIfcFile w;
+    w.NewElement("a");
+    w.AddFace(Poly({{1e60, 0, 0}, {-3e20, 1, 0}, {0, 2.5e15, 1}}));
+    w.AddFace(Poly({{1e60, 0, 0}, {-3e20, 1, 0}, {0, 0, 1}}));
+    const auto lines = Lines(w.FinishToText());
+    std::vector<double> xs;
+    for (const std::string& l : lines) {
+        const std::size_t at = l.find(" = IFCCARTESIANPOINT((");
+        if (at == std::string::npos || l.find(".00000000") == std::string::npos)
+            continue;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(
+            l, m,
+            std::regex(R"(#\d+ = IFCCARTESIANPOINT\(\((-?\d+\.\d{8}), (-?\d+\.\d{8}), (-?\d+\.\d{8})\)\);)")))
+            << l;
+        xs.push_back(std::stod(m[1].str()) + std::stod(m[2].str()));
+    }
+    ASSERT_EQ(xs.size(), 4u);
+    EXPECT_DOUBLE_EQ(xs[0], 1e60);
+    EXPECT_DOUBLE_EQ(xs[1], -3e20 + 1);
+    EXPECT_DOUBLE_EQ(xs[2], 2.5e15);
+    EXPECT_DOUBLE_EQ(xs[3], 0);
+}
+
 TEST(IfcWriter, SweptDiskSolidParametersFollowThePolyline) {
     TIaiIfcFile w;
     w.NewElement("pipe");

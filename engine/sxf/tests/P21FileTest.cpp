@@ -735,4 +735,76 @@ TEST_F(P21Library, RefusedFilesQueueMessagesAndOpenNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A flat value against the tree the instance reader gives.
+void ExpectSameValue(const TStepValue& tree, const TStepVal& flat, const std::string& where) {
+    ASSERT_EQ(int(tree.kind), int(flat.kind)) << where;
+    EXPECT_EQ(tree.text, flat.text) << where;
+    ASSERT_EQ(tree.items.size(), flat.items().size()) << where;
+    for (size_t i = 0; i < tree.items.size(); ++i)
+        ExpectSameValue(tree.items[i], flat.items()[i], where + "/" + std::to_string(i));
+}
+
+// The flat parse of bytes against the instance reader's: the same header
+// entities and instances, or the same fault.
+void ExpectSameParse(std::string_view bytes, const std::string& what) {
+    TStepReader reader(bytes);
+    std::vector<TStepInstance> header, data;
+    TStepInstance inst;
+    TStepSection section;
+    while (reader.Next(inst, section))
+        (section == TStepSection::Header ? header : data).push_back(inst);
+    TStepFile file;
+    const bool ok = file.Parse(bytes);
+    ASSERT_EQ(ok, !reader.Failed()) << what;
+    EXPECT_EQ(file.Error(), reader.Error()) << what;
+    if (!ok)
+        return;
+    ASSERT_EQ(file.Header.size(), header.size()) << what;
+    ASSERT_EQ(file.Data.size(), data.size()) << what;
+    for (int part = 0; part < 2; ++part) {
+        const auto& trees = part ? data : header;
+        const auto& flats = part ? file.Data : file.Header;
+        for (size_t i = 0; i < trees.size(); ++i) {
+            const std::string where = what + " #" + std::to_string(trees[i].id) + " " + trees[i].name;
+            EXPECT_EQ(trees[i].id, flats[i].id) << where;
+            EXPECT_EQ(trees[i].name, flats[i].name) << where;
+            EXPECT_EQ(trees[i].line, flats[i].line) << where;
+            EXPECT_EQ(trees[i].inSxfComment, flats[i].inSxfComment) << where;
+            ASSERT_EQ(trees[i].params.size(), flats[i].params.size()) << where;
+            for (size_t k = 0; k < trees[i].params.size(); ++k)
+                ExpectSameValue(trees[i].params[k], flats[i].params[k], where + " " + std::to_string(k));
+        }
+    }
+}
+
+} // namespace
+
+// The one-pass flat parse the P21 reader works on holds what the instance
+// reader gives: strings with doubled quotes and escapes (decoded into the
+// file's store), typed and nested parameters, references, enumerations,
+// omitted and derived values, line numbers; on every prefix of the file the
+// same instances or the same fault.
+TEST(P21File, FlatParseHoldsWhatTheInstanceReaderGives) {
+    const std::string text = Wrap(kTables + kBody +
+                                  "#900=X('it''s','\\X2\\65E5672C\\X0\\','a\\\\b','\\S\\a',\n'two\nlines');\n"
+                                  "#901=Y(LENGTH(2.5),((1,(2,3)),()),$,*,.T.,#1,-1.5E-3,+7);\n"
+                                  "/* a comment */ #902=Z(());\n");
+    ExpectSameParse(text, "whole");
+    for (size_t n = 0; n < text.size(); n += 7)
+        ExpectSameParse(std::string_view(text).substr(0, n), "prefix " + std::to_string(n));
+    std::mt19937 g(7);
+    for (int i = 0; i < 300; ++i) {
+        std::string m = text;
+        m[g() % m.size()] = "'()\\,;#$*=./X0 \n"[g() % 16];
+        ExpectSameParse(m, "mutation " + std::to_string(i));
+    }
+    TSfcDocument doc;
+    std::vector<TSfcIssue> issues;
+    ASSERT_TRUE(ReadP21(text, doc, issues));
+    ExpectSameParse(WriteP21(doc), "written");
+}
+
 } // namespace kel
