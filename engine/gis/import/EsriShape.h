@@ -31,6 +31,9 @@
 
 namespace kel {
 
+class TDovCanvas;
+class TMakePolyline;
+
 // Shape type codes.
 enum : uint8_t {
     stNull = 0,
@@ -57,6 +60,14 @@ struct TShapePointRec {
     double X = 0, Y = 0, Z = 0, M = 0;
     TPointX ToPointX() const { return TPointX(X, Y, Z); }
     static TShapePointRec FromPointX(const TPointX& p) { return {p.dX, p.dY, p.dZ, 0}; }
+    // Zone of the point taken as longitude X, latitude Y in degrees.
+    int32_t GetAXISNO() const;
+    // Longitude X, latitude Y (degrees, JGD2000) to (northing, easting, 0)
+    // of zone aAxisNo on JGD2011.
+    TPointX BLToXY(int32_t aAxisNo) const;
+    // X northing, Y easting of zone aAxis on JGD2011 to (longitude,
+    // latitude, 0) in degrees on JGD2000.
+    TPointX XYToBL(int32_t aAxis) const;
 };
 
 struct TShapeBOXRec {
@@ -104,6 +115,15 @@ struct TShapeData {
     // The record's content (shape type onward) as written: box and Z range
     // from its own points, no M part for multi-point types.
     void AppendContent(std::string& out) const;
+    // Writes the record's figures; DBFMode: DBFData is its height.
+    void PlotToDov(TDovCanvas& DovCanvas, bool DBFMode, double DBFData, int32_t AxisType, int32_t AxisNo,
+                   int32_t AxisMode1, int32_t AxisMode2, bool LimitAxis);
+    // Joins a line record meeting this one at an end point.
+    void MerigeShapeData(TShapeData* Src);
+    // Appends another line record as a new part.
+    void MerigeShapeData2(TShapeData* Src);
+    // The parts joined into one line (only end points with bMainOnly).
+    void MakePolyLine(TMakePolyline& aPoly, bool bMainOnly) const;
 };
 
 // Character set of an attribute table: the Windows code-page number and
@@ -248,6 +268,7 @@ private:
 class TEsriShapeFile {
 public:
     using TIsEnabled = std::function<bool(const TShapeData*)>;
+    using TEsriShapeFileSortCompare = std::function<int(TEsriShapeFile&, int, int)>;
 
     TEsriShapeFile() { Clear(); }
     virtual ~TEsriShapeFile() = default;
@@ -286,6 +307,15 @@ public:
     bool CheckLayerName();
     bool SaveToPointCSVFile(const std::string& FileName) const;
     static std::string Dbf2Csv(const std::string& aFileName);
+    // Writes every record not deleted (and accepted by IsVisible) into the
+    // drawing's current layer.
+    void PlotToDov(TDovCanvas& DovCanvas, const TIsEnabled& IsVisible = nullptr);
+
+    // Editing that keeps the attribute table in step.
+    void DeleteRecord(const TIsEnabled& EnabledData);
+    void QuickSort(int L, int R, const TEsriShapeFileSortCompare& SCompare);
+    void MergeData(TEsriShapeFile& SrcData);
+    void MergeFile(const std::string& FileName);
 
     bool FConvertFlg = true;
     std::string FLayerName;
@@ -303,6 +333,8 @@ public:
     bool FWithSaveDBFCSV = false;
 
 private:
+    void ExchangeRecords(int i, int j);
+
     TMainHeader Fheader;
     int32_t FCount = 0;
     std::vector<TShapeData> FData;
