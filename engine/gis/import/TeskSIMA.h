@@ -174,6 +174,14 @@ public:
     std::string D00Name(int nIndex1, int nIndex2) const;
     std::string E00Name(int nIndex1, int nIndex2, int nIndex3) const;
     std::string F00Name(int nIndex1, int nIndex2) const;
+    // Design data files: the sections as existing ground (.AGN, offsets
+    // mirrored with bRev), the profile as ground profile (.AJB), points as
+    // control points (.ACP: all, or those no record names; or a parcel's
+    // boundary). Each asks before overwriting and reports a failed write.
+    bool SaveToAGN(const std::string& FileName, bool bRev) const;
+    bool SaveToJBD(const std::string& FileName) const;
+    bool SaveToACP(const std::string& FileName, bool bAllData) const;
+    bool SaveD00ToACP(int32_t idx, const std::string& FileName) const;
     void CopyH00(const TSIMA_DATA_H00& Src) { FData_H00 = Src; }
     void CopyI00(const TSIMA_DATA_I00& Src) { FData_I00 = Src; }
 
