@@ -182,6 +182,8 @@ public:
     bool SaveToJBD(const std::string& FileName) const;
     bool SaveToACP(const std::string& FileName, bool bAllData) const;
     bool SaveD00ToACP(int32_t idx, const std::string& FileName) const;
+    // Label direction of point jx of route ix; false without a point index.
+    bool CalcTextS(int32_t ix, int32_t jx, double& TextS) const;
     void CopyH00(const TSIMA_DATA_H00& Src) { FData_H00 = Src; }
     void CopyI00(const TSIMA_DATA_I00& Src) { FData_I00 = Src; }
 
