@@ -534,3 +534,194 @@ bool SimaDataToDov(const TSimaData& Sima, const std::string& DovFile, bool bAdju
 }
 
 } // namespace kel
+
+namespace kel {
+
+void TSimaData::SetSxfSIMALAYER(TCSXFSetLAYERS& L) {
+    static const struct {
+        bool Text;
+        const char* Name;
+        int32_t Color;
+    } rows[] = {
+        {false, "LAYER_LINE_SENKEI", 7},    {false, "LAYER_LINE_CL", 7},     {false, "LAYER_LINE_HANA", 5},
+        {false, "LAYER_LINE_IP", 94},       {false, "LAYER_LINE_KAKUTI", 1}, {false, "LAYER_LINE_SANSYA", 54},
+        {false, "LAYER_LINE_RENZOKU", 253}, {true, "LAYER_TEXT_SENKEI", 7},  {true, "LAYER_TEXT_CL", 7},
+        {true, "LAYER_TEXT_HABA", 7},       {true, "LAYER_TEXT_IP", 7},      {true, "LAYER_TEXT_KAKUTI", 7},
+        {true, "LAYER_TEXT_RENZOKU", 7},    {true, "LAYER_POTIN", 7},
+    };
+    L.SetCount(14);
+    for (int i = 0; i < 14; ++i) {
+        TSxfSetLAYER e;
+        e.name = AnsiString();
+        e.Checked = true;
+        e.Color = rows[i].Color;
+        e.LineType = 0;
+        e.LineWidth = 0;
+        if (rows[i].Text) {
+            e.mode = ColBit(COL_Color) | ColBit(COL_MojiName) | ColBit(COL_MojiFont) | ColBit(COL_MojiSize);
+            e.MojiName = ToAnsi(rows[i].Name);
+            e.LineName = AnsiString();
+            e.MojiFont = AnsiString();
+            e.MojiSize = 400;
+            e.LineLayerVisible = false;
+            e.MojiLayerVisible = true;
+        } else {
+            e.mode = ColBit(COL_Color) | ColBit(COL_LineName) | ColBit(COL_LineType) | ColBit(COL_LineWidth);
+            e.LineName = ToAnsi(rows[i].Name);
+            e.MojiName = AnsiString();
+            e.LineLayerVisible = true;
+            e.MojiLayerVisible = false;
+        }
+        e.RegHMoji = false;
+        L.SetLAYER(i, e);
+    }
+}
+
+void TSimaData::DrawDov(TDovCanvas& C, TCSXFSetLAYERS* L) const {
+    auto line = [&](int n) {
+        if (L && L->ValidIndex(n))
+            C.SXFSetDrawLineParam(*L, n);
+    };
+    auto text = [&](int n) {
+        if (L && L->ValidIndex(n))
+            C.SXFSetDrawTextParam(*L, n, false);
+    };
+    line(13);
+    for (const TSIMA_DATA_A00& a : FData_A00)
+        if (!a.IsRef)
+            C.PlotPointZ(a.xx, a.yy, a.zz, 0);
+    line(5);
+    for (const TSIMA_DATA_D00& d : FData_D00)
+        for (const TSIMA_DATA_E01& e : d.DataE01) {
+            const TSIMA_DATA_A00 *a = PointAt(*this, e.Ano[0]), *b = PointAt(*this, e.Ano[1]),
+                                 *c = PointAt(*this, e.Ano[2]);
+            if (!a || !b || !c)
+                continue;
+            const TPointX tri[4] = {
+                {a->xx, a->yy, a->zz}, {b->xx, b->yy, b->zz}, {c->xx, c->yy, c->zz}, {a->xx, a->yy, a->zz}};
+            C.PlotPolyLineZ(4, tri);
+            const double dir = Direction(a->xx, a->yy, b->xx, b->yy);
+            double u = 0, v = 0, fx = 0, fy = 0;
+            nubXY2Lcld(2, a->xx, a->yy, dir, c->xx, c->yy, &u, &v);
+            nubXY2Gbld(2, a->xx, a->yy, dir, u, 0, &fx, &fy);
+            C.PlotLineZ(c->xx, c->yy, c->zz, fx, fy, c->zz);
+        }
+    std::set<int32_t> labelled;
+    line(4);
+    text(11);
+    C.StrBase = 20;
+    for (const TSIMA_DATA_D00& d : FData_D00) {
+        const auto& P = d.DataD01;
+        for (size_t i = 0; i + 1 < P.size(); ++i) {
+            const TSIMA_DATA_A00 *p = PointAt(*this, P[i].Ano), *q = PointAt(*this, P[i + 1].Ano);
+            if (!p || !q)
+                continue;
+            if (P[i].rr == 0) {
+                C.PlotLineZ(p->xx, p->yy, p->zz, q->xx, q->yy, q->zz);
+            } else {
+                const TArc a = ArcOf(*p, *q, P[i].rr, P[i].Rflg);
+                C.PlotOrvLine(2, p->xx, p->yy, a.S, a.R, a.L, a.R, 0, 0, 0, 0, 0, a.L);
+            }
+        }
+        if (d.flg == 1 && !P.empty()) {
+            const TSIMA_DATA_A00 *f = PointAt(*this, P.front().Ano), *l = PointAt(*this, P.back().Ano);
+            if (f && l)
+                C.PlotLineZ(l->xx, l->yy, l->zz, f->xx, f->yy, f->zz);
+        }
+        for (const TSIMA_DATA_D01& b : P) {
+            const TSIMA_DATA_A00* a = PointAt(*this, b.Ano);
+            if (!a)
+                continue;
+            C.PlotPointZ(a->xx, a->yy, a->zz, 0);
+            if (labelled.insert(a->no).second && L)
+                C.PlotText(a->xx, a->yy, kPi / 2, 3.0, ToAnsi(a->Name));
+        }
+    }
+    for (size_t ri = 0; ri < FData_F00.size(); ++ri) {
+        const TSIMA_DATA_F00& f = FData_F00[ri];
+        const auto& P = f.Data;
+        if (f.flg == 2 || f.flg == 3) {
+            line(f.flg == 2 ? 0 : 1);
+            text(f.flg == 2 ? 7 : 8);
+            size_t st = 0;
+            while (st + 1 < P.size()) {
+                size_t en = st + 1;
+                while (en + 1 < P.size() && P[en].Flg == 2)
+                    ++en;
+                const TSIMA_DATA_A00 *p = PointAt(*this, P[st].Ano), *q = PointAt(*this, P[en].Ano);
+                if (p && q) {
+                    const TSIMA_DATA_F01& sp = P[st];
+                    if (sp.r1 == 0 && sp.r2 == 0) {
+                        C.PlotLineZ(p->xx, p->yy, p->zz, q->xx, q->yy, q->zz);
+                    } else if (sp.aa != 0) {
+                        const double R1 = -sp.r1, R2 = -sp.r2;
+                        double u = 0, v = 0, tau = 0, xm = 0, dr = 0;
+                        nubCurvesd(3, 0, R1, sp.aa, R2, &u, &v, &tau, &xm, &dr);
+                        const double s0 = Direction(p->xx, p->yy, q->xx, q->yy) - Direction(0, 0, u, v);
+                        C.PlotOrvLine(3, p->xx, p->yy, s0, R1, sp.aa, R2, 0, 0, 0, 0, 0,
+                                      nubCloAtoLd(sp.aa, R1, R2));
+                    } else {
+                        const TArc a = ArcOf(*p, *q, sp.r1, sp.Rflg);
+                        C.PlotOrvLine(2, p->xx, p->yy, a.S, a.R, a.L, a.R, 0, 0, 0, 0, 0, a.L);
+                        double cx = 0, cy = 0;
+                        nubXY2Gbld(2, p->xx, p->yy, a.S, 0, a.R, &cx, &cy);
+                        const double len = std::min(std::fabs(a.R), 100.0);
+                        for (const TSIMA_DATA_A00* e : {p, q}) {
+                            double ex = 0, ey = 0;
+                            nubXY2Gbld(2, e->xx, e->yy, Direction(e->xx, e->yy, cx, cy), len, 0, &ex, &ey);
+                            C.PlotLine(e->xx, e->yy, ex, ey);
+                        }
+                    }
+                }
+                st = en;
+            }
+        } else {
+            if (f.flg == 1) {
+                line(3);
+                text(10);
+            } else if (f.flg == 4 || f.flg == 5) {
+                line(2);
+                text(9);
+            } else {
+                line(6);
+                text(12);
+            }
+            TMakePolyline pl;
+            for (const TSIMA_DATA_F01& p : P)
+                if (const TSIMA_DATA_A00* a = PointAt(*this, p.Ano))
+                    pl.Points().push_back(TPointX(a->xx, a->yy, a->zz));
+            if (pl.Count() >= 2)
+                C.PlotPolyLineZ(pl);
+        }
+        if (!L)
+            continue;
+        for (const TSIMA_DATA_F01& p : P)
+            if (const TSIMA_DATA_A00* a = PointAt(*this, p.Ano))
+                C.PlotPointZ(a->xx, a->yy, a->zz, 0);
+        for (size_t j = 0; j < P.size(); ++j) {
+            const TSIMA_DATA_A00* a = PointAt(*this, P[j].Ano);
+            double ang = 0;
+            if (!a || !CalcTextS(int32_t(ri), int32_t(j), ang) || !labelled.insert(a->no).second)
+                continue;
+            const AnsiString name = ToAnsi(a->Name);
+            if (f.flg == 4 || f.flg == 5) {
+                C.StrBase = f.flg == 4 ? 11 : 31;
+                C.PlotTextMM(a->xx, a->yy, ang - kPi / 2, f.flg == 4 ? 2.0 : -2.0, 0, C.CurFontHeight(), 0,
+                             name);
+                continue;
+            }
+            C.StrBase = 20;
+            if (f.flg == 1) {
+                const bool both =
+                    j > 0 && j + 1 < P.size() && PointAt(*this, P[j - 1].Ano) && PointAt(*this, P[j + 1].Ano);
+                if (!both)
+                    ang -= kPi / 2;
+            } else if (f.flg != 6 && f.flg != 7) {
+                ang -= kPi / 2;
+            }
+            C.PlotText(a->xx, a->yy, ang, C.CurFontHeight(), name);
+        }
+    }
+}
+
+} // namespace kel

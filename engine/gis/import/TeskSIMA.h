@@ -23,6 +23,9 @@
 
 namespace kel {
 
+class TDovCanvas;
+class TCSXFSetLAYERS;
+
 inline constexpr int32_t kSimaNoPoint = -999;
 
 struct TSIMA_DATA_A00 {
@@ -182,6 +185,11 @@ public:
     bool SaveToJBD(const std::string& FileName) const;
     bool SaveToACP(const std::string& FileName, bool bAllData) const;
     bool SaveD00ToACP(int32_t idx, const std::string& FileName) const;
+    // Draws the survey into an open canvas; without a table no entry is
+    // selected and no label or route point figure is written.
+    void DrawDov(TDovCanvas& Canvas, TCSXFSetLAYERS* Layers) const;
+    // The fourteen default SIMA entries.
+    static void SetSxfSIMALAYER(TCSXFSetLAYERS& Layers);
     // Label direction of point jx of route ix; false without a point index.
     bool CalcTextS(int32_t ix, int32_t jx, double& TextS) const;
     void CopyH00(const TSIMA_DATA_H00& Src) { FData_H00 = Src; }

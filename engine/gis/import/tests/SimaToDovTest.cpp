@@ -58,6 +58,9 @@ public:
     void PlotTextMM(double, double, double, double, double, double, int32_t, const AnsiString& s) override {
         Texts.push_back(FromAnsi(s));
     }
+    void PlotText(double, double, double, double, const AnsiString& s) override {
+        Texts.push_back(FromAnsi(s));
+    }
 };
 
 TSimaData Read(const std::string& text) {
@@ -216,4 +219,37 @@ TEST(SimaToDov, WritesADrawingAndRemovesTheMeshFile) {
     EXPECT_EQ(FromAnsi(l.GetLineName(3)), "S-BMK");
     EXPECT_EQ(l.GetColor(4), 94);
     std::filesystem::remove_all(dir);
+}
+
+TEST(SimaDrawDov, WithAndWithoutATable) {
+    const TSimaData d =
+        Read("A00\nA01,1,BP,0,0,1\nA01,2,IP1,100,0,2\nA01,3,EP,100,100,3\nA01,4,free,5,5,5\nA99\n"
+             "D00,1,a,0\nB01,1\nB01,2\nD99\n"
+             "F00,1,1,CL,2\nB01,1\nB01,2\nC01,0,30\nB01,3\nF99\n"
+             "F00,2,1,CL2,3\nB01,1\nB01,3\nF99\n");
+    {
+        TRec c;
+        d.DrawDov(c, nullptr);
+        // The free point and the parcel's two boundary points; no labels.
+        EXPECT_EQ(c.Points.size(), 3u);
+        EXPECT_TRUE(c.Texts.empty());
+        // The parcel side, the kind-2 straight and the kind-3 route (drawn
+        // although its group's kind 2 was), the arc and its two radius marks.
+        EXPECT_EQ(c.Orv.size(), 1u);
+        EXPECT_EQ(c.Lines.size(), 1u + 1 + 1 + 2);
+    }
+    TCSXFSetLAYERS l;
+    TSimaData::SetSxfSIMALAYER(l);
+    ASSERT_EQ(l.Count(), 14);
+    EXPECT_EQ(FromAnsi(l.GetLineName(6)), "LAYER_LINE_RENZOKU");
+    EXPECT_EQ(l.GetColor(6), 253);
+    EXPECT_EQ(FromAnsi(l.GetLAYER(13).MojiName), "LAYER_POTIN");
+    EXPECT_EQ(l.GetLAYER(13).MojiSize, 400);
+    TRec c;
+    c.AddSXFLayers(l);
+    d.DrawDov(c, &l);
+    // Each number labelled once across parcels and routes; route points get
+    // point figures.
+    EXPECT_EQ(c.Texts, (std::vector<std::string>{"BP", "IP1", "EP"}));
+    EXPECT_EQ(c.Points.size(), 3u + 3 + 2);
 }
