@@ -8,11 +8,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cstring>
 #include <fstream>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kel {
 
@@ -31,8 +37,12 @@ int16_t GetLE16(const uint8_t* p) {
 }
 double GetLEDouble(const uint8_t* p) {
     uint64_t u = 0;
-    for (int i = 7; i >= 0; --i)
-        u = u << 8 | p[i];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&u, p, 8);
+    } else {
+        for (int i = 7; i >= 0; --i)
+            u = u << 8 | p[i];
+    }
     double d;
     std::memcpy(&d, &u, 8);
     return d;
@@ -101,6 +111,46 @@ bool ReadWholeFile(const std::string& name, std::string& out) {
         return false;
     return true;
 }
+
+// A file mapped read-only for the time of a read (empty files included).
+class TMappedFile {
+public:
+    explicit TMappedFile(const std::string& name) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            size_ = size_t(st.st_size);
+            ok_ = true;
+            if (size_ > 0) {
+                void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+                if (p == MAP_FAILED) {
+                    ok_ = false;
+                    size_ = 0;
+                } else {
+                    data_ = p;
+                }
+            }
+        }
+        ::close(fd);
+    }
+    ~TMappedFile() {
+        if (data_)
+            ::munmap(data_, size_);
+    }
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+    bool Ok() const { return ok_; }
+    std::string_view View() const {
+        return data_ ? std::string_view(static_cast<const char*>(data_), size_) : std::string_view();
+    }
+
+private:
+    void* data_ = nullptr;
+    size_t size_ = 0;
+    bool ok_ = false;
+};
 
 bool SaveBytes(const std::string& name, std::string_view bytes) {
     try {
@@ -346,20 +396,24 @@ void ParseContent(TShapeData& d, TCursor& c) {
                 d.PartTypes[size_t(i)] = c.LE32();
     }
     d.SetPointCount(nPoints);
+    // The arrays were checked against the record above; each is taken whole.
+    const uint8_t* xy = c.Take(size_t(nPoints) * 16);
     for (int32_t i = 0; i < nPoints; ++i) {
-        d.Points[size_t(i)].X = c.Dbl();
-        d.Points[size_t(i)].Y = c.Dbl();
+        d.Points[size_t(i)].X = GetLEDouble(xy + 16 * size_t(i));
+        d.Points[size_t(i)].Y = GetLEDouble(xy + 16 * size_t(i) + 8);
     }
     if (HasZ(t)) {
         c.Take(16);
+        const uint8_t* z = c.Take(size_t(nPoints) * 8);
         for (int32_t i = 0; i < nPoints; ++i)
-            d.Points[size_t(i)].Z = c.Dbl();
+            d.Points[size_t(i)].Z = GetLEDouble(z + 8 * size_t(i));
     }
     // The optional M part, when the content length covers all of it.
     if (HasOptionalM(t) && c.Left() >= 16 + size_t(nPoints) * 8) {
         c.Take(16);
+        const uint8_t* m = c.Take(size_t(nPoints) * 8);
         for (int32_t i = 0; i < nPoints; ++i)
-            d.Points[size_t(i)].M = c.Dbl();
+            d.Points[size_t(i)].M = GetLEDouble(m + 8 * size_t(i));
     }
 }
 
@@ -641,12 +695,13 @@ bool TDataBaseData::LoadFromFile(const std::string& FileName) {
         if (TDbfEncoding::FromName(cpgText.substr(0, eol), named))
             enc = named;
     }
-    std::string bytes;
-    if (!ReadWholeFile(dbf, bytes)) {
+    const TMappedFile bytes(dbf);
+    if (!bytes.Ok()) {
         Clear();
+        FDBFFileName = dbf;
         return false;
     }
-    if (!LoadFromBytes(bytes, enc)) {
+    if (!LoadFromBytes(bytes.View(), enc)) {
         Clear();
         FDBFFileName = dbf;
         return false;
@@ -1080,10 +1135,10 @@ bool TEsriShapeFile::LoadFromFile(const std::string& FileName) {
     }
     FDBFExist = FDBFData.LoadFromFile(FFileName);
     bool result = false;
-    std::string bytes;
     try {
-        if (ReadWholeFile(FileName, bytes)) {
-            result = ReadShapes(bytes);
+        const TMappedFile shp(FileName);
+        if (shp.Ok()) {
+            result = ReadShapes(shp.View());
             if (result) {
                 std::string n = win::ExtractFileName(FileName);
                 const std::string ext = win::ExtractFileExt(n);

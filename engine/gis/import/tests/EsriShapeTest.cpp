@@ -279,6 +279,15 @@ TEST(EsriShapeGdal, ReadsEveryTypeGdalWritesAndGdalReadsOurs) {
         }
         EXPECT_EQ(so, so0);
         EXPECT_EQ(ReadFile(dir / ("ours/" + base + ".cpg")), "shift_jis\r\n");
+        // shapelib's dumps agree too: every field's type, width, decimals
+        // and value, and the shapes with their bounds.
+        if (HasTool("dbfdump")) {
+            EXPECT_EQ(::Run("dbfdump -h " + dir / ("ours/" + base + ".dbf")),
+                      ::Run("dbfdump -h " + dir / (base + ".dbf")));
+        }
+        if (HasTool("shpdump") && c.KeepsM) {
+            EXPECT_EQ(::Run("shpdump " + ours), ::Run("shpdump " + orig));
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -15,7 +17,9 @@ namespace {
 class ShpFileList : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = (fs::path(::testing::TempDir()) / "kel_shp_list").string();
+        dir = (fs::path(::testing::TempDir()) /
+               (std::string("kel_shp_list") + "_" + std::to_string(::getpid())))
+                  .string();
         fs::remove_all(dir);
         fs::create_directories(dir + "/sub");
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 using namespace kel;
@@ -164,7 +166,8 @@ TEST(ShpPlot, DeletedRecordsHeightsAndBox) {
     EXPECT_EQ(c0.Figs[1].Pts[0].dZ, 0.0); // no number: 0
     EXPECT_EQ(c0.Figs[2].Pts[0].dZ, 0.0);
     // Read from its files, the deleted record is not drawn.
-    const std::string dir = ::testing::TempDir() + "kel_shp_plot";
+    const std::string dir =
+        ::testing::TempDir() + (std::string("kel_shp_plot") + "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     f.FWithSaveDBF = true;
     for (int i = 0; i < 3; ++i)

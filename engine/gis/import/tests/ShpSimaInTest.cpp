@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -32,7 +34,9 @@ public:
 class ShpSimaIn : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = (fs::path(::testing::TempDir()) / "kel_shp_in").string();
+        dir =
+            (fs::path(::testing::TempDir()) / (std::string("kel_shp_in") + "_" + std::to_string(::getpid())))
+                .string();
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

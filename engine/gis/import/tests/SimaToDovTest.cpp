@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -201,7 +203,8 @@ TEST(SimaToDov, RoutesAlignmentProfileAndSections) {
 }
 
 TEST(SimaToDov, WritesADrawingAndRemovesTheMeshFile) {
-    const std::string dir = ::testing::TempDir() + "kel_sima_dov";
+    const std::string dir =
+        ::testing::TempDir() + (std::string("kel_sima_dov") + "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string dov = dir + "/route1.dov";
     std::ofstream(dir + "/route1.lux") << "old";

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cmath>
 #include <filesystem>
@@ -208,7 +210,8 @@ TEST(SimaRead, ProfileAndSections) {
 }
 
 TEST(SimaRead, FilesAndEncodings) {
-    const std::string dir = std::filesystem::temp_directory_path() / "kel_sima_test";
+    const std::string dir = std::filesystem::temp_directory_path() /
+                            (std::string("kel_sima_test") + "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string name = dir + "/a.sim";
     struct {
