@@ -5,11 +5,14 @@
 // scan; beside shapelib (SHPReadObject and DBFReadStringAttribute for every
 // record and field) and GDAL's OGR shapefile driver (every feature's points
 // and fields). The fixtures are written by our writer and checked against
-// both readers' counts before any time counts.
+// both readers' counts before any time counts. Also a SIMA file of about
+// 50 MB read, and read and drawn into a drawing file (no reference).
 #include "Ratio.h"
 #include <benchmark/benchmark.h>
 
 #include "engine/gis/import/EsriShape.h"
+#include "engine/gis/import/SimaToDov.h"
+#include "engine/gis/import/TeskSIMA.h"
 
 #include <gdal.h>
 #include <ogr_api.h>
@@ -234,7 +237,62 @@ void BM_Gdal_PolyLineZ(benchmark::State& st) {
         benchmark::DoNotOptimize(ReadGdal(Fixture().Lines, s));
 }
 
+// A SIMA file of about 50 MB: 1.2 M coordinate points in ascending order,
+// 20 000 parcels of four corners, 500 routes of 40 points.
+const std::string& SimaText() {
+    static const std::string text = [] {
+        std::string t = "G00,1,bench\r\nA00\r\n";
+        const int n = 1200000;
+        for (int i = 1; i <= n; ++i)
+            t += "A01," + std::to_string(i) + ",P" + std::to_string(i) + "," +
+                 std::to_string(-30000.0 + i * 0.01) + "," + std::to_string(12000.0 + (i % 1000)) +
+                 ",12.345\r\n";
+        t += "A99\r\n";
+        for (int p = 0; p < 20000; ++p) {
+            t += "D00," + std::to_string(p + 1) + ",L" + std::to_string(p) + ",1\r\n";
+            for (int k = 0; k < 4; ++k)
+                t += "B01," + std::to_string(1 + (p * 4 + k) % n) + ",\r\n";
+            t += "D99\r\n";
+        }
+        for (int r = 0; r < 500; ++r) {
+            t += "F00," + std::to_string(r + 1) + "," + std::to_string(r + 1) + ",R" + std::to_string(r) +
+                 ",1\r\n";
+            for (int k = 0; k < 40; ++k)
+                t += "B01," + std::to_string(1 + (r * 40 + k) * 7 % n) + ",\r\n";
+            t += "F99\r\n";
+        }
+        return t;
+    }();
+    return text;
+}
+
+void BM_Sima50MB_Read(benchmark::State& st) {
+    const std::string& t = SimaText();
+    for (auto _ : st) {
+        TSimaData d;
+        d.LoadFromBytes(t);
+        if (d.Data_nn_A00() != 1200000 || d.Data_nn_D00() != 20000)
+            std::abort();
+    }
+    st.counters["MB"] = double(t.size()) / 1e6;
+}
+
+void BM_Sima50MB_ReadAndDraw(benchmark::State& st) {
+    const std::string& t = SimaText();
+    const std::string dov = Fixture().Dir + "/sima.dov";
+    for (auto _ : st) {
+        TSimaData d;
+        d.LoadFromBytes(t);
+        if (!SimaDataToDov(d, dov, false))
+            std::abort();
+    }
+    st.counters["MB"] = double(t.size()) / 1e6;
+}
+
 } // namespace
+
+BENCHMARK(BM_Sima50MB_Read)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Sima50MB_ReadAndDraw)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Argument: 1 with the height-field scan, 0 without.
 BENCHMARK(BM_Ours_PointZ)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -279,8 +279,25 @@ void MakeSimaSxfLayers(TCSXFSetLAYERS& L) {
 
 void PlotSimaPoints(TDovCanvas& C, TCSXFSetLAYERS& L, const TSimaData& S) {
     const auto& A = S.DATA_A00();
+    // The points that parcels, triangles and routes name (as IsRefA00Point
+    // answers, once for all points).
+    std::vector<bool> ref(A.size(), false);
+    auto mark = [&](int32_t ano) {
+        if (ano >= 0 && size_t(ano) < ref.size())
+            ref[size_t(ano)] = true;
+    };
+    for (const TSIMA_DATA_D00& d : S.DATA_D00()) {
+        for (const TSIMA_DATA_D01& b : d.DataD01)
+            mark(b.Ano);
+        for (const TSIMA_DATA_E01& e : d.DataE01)
+            for (int32_t a : e.Ano)
+                mark(a);
+    }
+    for (const TSIMA_DATA_F00& f : S.DATA_F00())
+        for (const TSIMA_DATA_F01& p : f.Data)
+            mark(p.Ano);
     for (size_t i = 0; i < A.size(); ++i) {
-        if (S.IsRefA00Point(int(i)))
+        if (ref[i])
             continue;
         Entry(C, L, 0);
         C.PlotPointZ(A[i].xx, A[i].yy, A[i].zz, 0);
