@@ -607,6 +607,14 @@ TEST(EsriShapeDbf, SampleTextsTenSortedThenEllipsis) {
     t.MakeDbfSample();
     EXPECT_EQ(t.FieldData[0].FSampleText, "16,17,18,19,20,21,22,23,24,25,…");
     EXPECT_EQ(t.FieldData[1].FSampleText, "A,b");
+    // A numeric field holding texts that are no numbers (empty ones too):
+    // the numbers first, the others after them, instead of an error.
+    TDataBaseData u = Table({{"N", 'N', 6, 0}}, 4);
+    const char* values[] = {"12", "", "x", "-3"};
+    for (int i = 0; i < 4; ++i)
+        u.GetData(i)->SetString(0, 6, values[i], u.FEncoding);
+    u.MakeDbfSample();
+    EXPECT_EQ(u.FieldData[0].FSampleText, "-3,12,,x");
 }
 
 TEST(EsriShapeDbf, CommaText) {
