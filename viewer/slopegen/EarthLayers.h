@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ class TaoStdEarthArea;
 class TaoStdEarthData;
 class TaoStdEarthList;
 class TaoStdFaceList;
+
+// The earthwork definition in force at a station (AFront) and, at a
+// separated station, the one behind it (ABack); true at a separation.
+using TFindEarthInfoMethod = std::function<bool(double ASta, TAOEarth*& AFront, TAOEarth*& ABack)>;
 
 // --- faces ---
 
@@ -125,6 +130,8 @@ public:
     TVertexItem* Last() const { return Items(Count() - 1); }
     const std::vector<TVertexItem*>& Vertices() const noexcept { return FVertex; }
     const std::vector<TVertexItem*>& AttachLine() const noexcept { return FAttachLine; }
+    std::vector<TVertexItem*>& MutableVertices() noexcept { return FVertex; }
+    std::vector<TVertexItem*>& MutableAttachLine() noexcept { return FAttachLine; }
     TaoStdFaceList& Face() const noexcept { return *FFace; }
     TaoStdFaceList& AttachFace() const noexcept { return *FAttachFace; }
 
@@ -139,6 +146,8 @@ public:
 
     bool IsEnabled() const { return FFace->IsEnabled(); }
     bool IsCuttingFace() const;
+    // The line's faces take part in the ground clip.
+    bool IsMakeClip() const;
     bool ClearBlendTin();
     bool GetEdgePair(bool bNear, TVertexItem*& VA, TVertexItem*& VB) const;
     bool GetOnLinePos(bool bNear, TVertexItem*& VA, TVertexItem*& VB,
@@ -189,9 +198,40 @@ public:
     int Count() const noexcept { return static_cast<int>(FLines.size()); }
     TaoStdEarthLine& Items(int i) const;
     TaoStdEarthLine& Add();
+    TaoStdEarthLine& Insert(int i);
+    // Takes ALine over at index i.
+    TaoStdEarthLine& Insert(int i, std::unique_ptr<TaoStdEarthLine> ALine);
+    void Delete(int i);
     void Clear();
     // Every line's face lists told the lines before and after it.
     void LinkLines();
+
+    // --- generation ---
+    // Replaces the lines by the cross-section lines of every point of
+    // ARefPoint with a station in [dSta1, dSta2], with extra lines at the
+    // stations of AMidSta between two points.
+    void MakeDataEarthLine(TAOExPointsList& ARefPoint, double dSta1, double dSta2,
+                           const TFindEarthInfoMethod& AProcFindEarthInfo, const TStaList* AMidSta);
+    // Fills the gaps at outward corners of the edge with extra lines.
+    void ExtendLines();
+    // The runs of lines between breaks: their origin faces (rebuilt first;
+    // tags the position of the face's line in its run), inner and outer
+    // edges (tagged with the run's first line) and the break indexes.
+    void MakeLineRuns(std::vector<std::unique_ptr<TPolylineList>>* AFaces,
+                      std::vector<std::unique_ptr<TMakePolyline>>* AInLines,
+                      std::vector<std::unique_ptr<TMakePolyline>>* AOutLines, std::vector<int>* ABreaks);
+    // Moves the outer end of ALine to APnt, the line swinging about its
+    // first vertex.
+    void MoveLineEnd(TaoStdEarthLine& ALine, const TPointX& APnt);
+    void RotateLinePoints(std::vector<TVertexItem*>& AList, double dFrom, double dTo,
+                          const TVertexItem* AFirst, const TVertexItem* AEnd, TVertexItem* ANew);
+    // Rebuilds every face strip between neighbouring lines.
+    void MakeFaces();
+    // The faces, then each mesh clips what the meshes before it left uncut.
+    void CalcClipMesh(TDwaDelaunay& AGrdMesh);
+    void CalcClipMesh(const std::vector<TDwaDelaunay*>* AGrdMeshList);
+    void MakeClipList(TDwaDelaunay& AGrdMesh);
+    void MakeClipList3(TDwaDelaunay& AGrdMesh, const std::function<TaoStdFaceList&(int)>& AGetFaces);
 
     void InitData(std::int32_t AMk, std::int32_t ANrKdn, TNrKdnType ANrKdnType);
     void SaveToStream(TStream& S);
@@ -234,6 +274,13 @@ public:
     void MakeAttachWall(TPolylineList& AList) const;
 
 private:
+    bool MakeLinesAt(TAOExPoint* p, bool bMade, const TFindEarthInfoMethod& AFind,
+                     std::vector<std::unique_ptr<TaoStdEarthLine>>& AScratch);
+    bool ExtendLinesBezier(int b);
+    // 0 built, 1 the first line short, 2 the second.
+    int MakeFaceStrip(const std::vector<TVertexItem*>& A, const std::vector<TVertexItem*>& B,
+                      TaoStdFaceList& LA, TaoStdFaceList& LB);
+    void AddFaceTriangle(TVertexItem* P, TVertexItem* Q, TVertexItem* R, TaoStdEarthLineFace& AFace) const;
     void ClipSeparate(int AMkh, bool AAttach, std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
     TaoStdEarthData* FOwner;
     TDicVertexList* FVertex;

@@ -1,0 +1,766 @@
+// Generation of an earthwork area: the cross-section lines of its edge
+// points, the extension lines at outward corners, the runs between breaks,
+// the face strips between neighbouring lines and their clip against the
+// ground meshes on the module's pool.
+#include "core/values/StaList.h"
+#include "core/values/ToleranceMath.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "platform/mathul/Mathul.h"
+#include "platform/sys/ThreadPool.h"
+#include "viewer/slopegen/EarthLayers.h"
+#include "viewer/tinclip/BezierPoints.h"
+#include "viewer/tinclip/GroundCut.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace kel {
+
+namespace {
+
+constexpr double kHalfPi = std::numbers::pi / 2;
+
+// The cross-section polyline (offset u in X, rise w in Y) placed at p.
+void PlaceLine(const TAOExPoint& p, const TMakePolyline& AUW, TMakePolyline& AOut) {
+    AOut.Clear();
+    for (const TPointX& q : AUW.Points()) {
+        double x = p.dx, y = p.dy;
+        nubXY2Gbld(0, p.dx, p.dy, p.dSS + kHalfPi, q.dX, 0, &x, &y);
+        AOut.Points().push_back(TPointX{x, y, p.dz + q.dY});
+    }
+}
+
+double Sq2D(const dVertex& a, const dVertex& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// Blends the heights of P and Q by their plan distances to the crossing.
+double BlendHeight(double zP, double zQ, double dP, double dQ) {
+    const double s = dP + dQ;
+    return s > 0 ? (zP * dQ + zQ * dP) / s : 0.5 * (zP + zQ);
+}
+
+// The crossing of the line through P at direction a and the line through Q
+// at direction c, with a blended height; false without a crossing.
+bool CrossPoint(const dVertex& P, double a, const dVertex& Q, double c, TPointX& T) {
+    double x = 0, y = 0;
+    if (nubInterLined(0, P.x, P.y, a, 0, Q.x, Q.y, c, 0, &x, &y) != kNubOk)
+        return false;
+    const double dP = std::hypot(x - P.x, y - P.y), dQ = std::hypot(x - Q.x, y - Q.y);
+    if (!(dP + dQ >= 1e-8))
+        return false;
+    double z = BlendHeight(P.z, Q.z, dP, dQ);
+    if ((z < P.z && z < Q.z) || (z > P.z && z > Q.z)) {
+        x = 0.5 * (P.x + Q.x);
+        y = 0.5 * (P.y + Q.y);
+        z = 0.5 * (P.z + Q.z);
+    }
+    T = TPointX{x, y, z};
+    return true;
+}
+
+bool CornerToePoint(const TaoStdEarthLine& A, const TaoStdEarthLine& C, TPointX& T) {
+    const dVertex& P = A.Last()->Vertex;
+    const dVertex& Q = C.Last()->Vertex;
+    const double dx = P.x - Q.x, dy = P.y - Q.y, dz = P.z - Q.z;
+    if (dx * dx + dy * dy + dz * dz < 1e-16)
+        return false;
+    return CrossPoint(P, A.Pnt()->dSS, Q, C.Pnt()->dSS, T);
+}
+
+TPointX CrossOfDirections(const TVertexItem* P, const TVertexItem* Q, double a, double c) {
+    const TPointX p(P->Vertex);
+    if (P == Q)
+        return p;
+    TPointX T;
+    return CrossPoint(P->Vertex, a, Q->Vertex, c, T) ? T : p;
+}
+
+void ToPoly(const std::vector<TVertexItem*>& V, TMakePolyline& P) {
+    P.Clear();
+    for (const TVertexItem* v : V)
+        P.Points().push_back(TPointX(v->Vertex));
+}
+
+// Restores a mesh's height batch on every way out.
+class THeightBatch {
+public:
+    explicit THeightBatch(TDwaDelaunay& AMesh) : FMesh(AMesh) { FMesh.Tin().BeginCalcHeight(); }
+    ~THeightBatch() { FMesh.Tin().EndCalcHeight(); }
+    THeightBatch(const THeightBatch&) = delete;
+    THeightBatch& operator=(const THeightBatch&) = delete;
+
+private:
+    TDwaDelaunay& FMesh;
+};
+
+} // namespace
+
+// --- line list edits ---
+
+TaoStdEarthLine& TaoStdEarthArea::Insert(int i) {
+    return Insert(i, std::make_unique<TaoStdEarthLine>(this));
+}
+
+TaoStdEarthLine& TaoStdEarthArea::Insert(int i, std::unique_ptr<TaoStdEarthLine> ALine) {
+    if (i < 0 || i > Count())
+        throw EListError("TaoStdEarthArea: index " + std::to_string(i) + " out of range");
+    return **FLines.insert(FLines.begin() + i, std::move(ALine));
+}
+
+void TaoStdEarthArea::Delete(int i) {
+    if (i < 0 || i >= Count())
+        throw EListError("TaoStdEarthArea: index " + std::to_string(i) + " out of range");
+    FLines.erase(FLines.begin() + i);
+}
+
+bool TaoStdEarthLine::IsMakeClip() const {
+    return FInterMode && (!FPnt || !FOwner || FOwner->IsValidEarthTypeAt(FPnt->dSta));
+}
+
+// --- line generation ---
+
+bool TaoStdEarthArea::MakeLinesAt(TAOExPoint* p, bool bMade, const TFindEarthInfoMethod& AFind,
+                                  std::vector<std::unique_ptr<TaoStdEarthLine>>& AScratch) {
+    TAOEarth* front = nullptr;
+    TAOEarth* back = nullptr;
+    const bool r = AFind(p->dSta, front, back);
+    std::unique_ptr<TAOExPoint> made(bMade ? p : nullptr);
+    TAOEarth* defs[2] = {front, r ? back : nullptr};
+    for (int k = 0; k < 2; ++k) {
+        TAOEarth* e = defs[k];
+        if (!e)
+            continue;
+        TMakePolyline uw, placed;
+        e->MakeLine(p->dSlp, LR(), 0, false, FNrKdnType, uw);
+        PlaceLine(*p, uw, placed);
+        auto line = std::make_unique<TaoStdEarthLine>(this);
+        if (made) {
+            // A made point belongs to its first line; a back line at the same
+            // made point gets a copy of its own.
+            TAOExPoint* own = made.release();
+            line->SetDataDmy(own, placed);
+            p = own;
+        } else if (bMade) {
+            auto* cp = new TAOExPoint(p->Owner());
+            cp->Assign(*p);
+            line->SetDataDmy(cp, placed);
+        } else {
+            line->SetData(p, placed);
+        }
+        line->FIsSeparate = k == 1;
+        if (FNrKdnType == nkHogo) {
+            TMakePolyline asc, ascPlaced;
+            e->MakeAscLine(p->dSlp, LR(), asc);
+            PlaceLine(*p, asc, ascPlaced);
+            line->SetAttachLine(ascPlaced);
+        } else {
+            const TAOERSlpList& rows = e->ERSlpList();
+            line->FInterMode = rows.Count() == 0 || rows.GetItems(0).Data()->InterMode == 0;
+        }
+        AScratch.push_back(std::move(line));
+    }
+    return r;
+}
+
+void TaoStdEarthArea::MakeDataEarthLine(TAOExPointsList& ARefPoint, double dSta1, double dSta2,
+                                        const TFindEarthInfoMethod& AProcFindEarthInfo,
+                                        const TStaList* AMidSta) {
+    ClearFaceData();
+    FLines.clear();
+    std::vector<std::unique_ptr<TaoStdEarthLine>> scratch;
+    bool sep = false;
+    for (int s = 0; s < ARefPoint.Count(); ++s) {
+        TAOExPoints& S = *ARefPoint.Items(s);
+        TAOExPoint* q = nullptr;
+        for (int i = 0; i < S.Count(); ++i) {
+            TAOExPoint* p = S.Items(i);
+            if (!(p->dSta >= dSta1 && p->dSta <= dSta2))
+                continue;
+            if (AMidSta && q) {
+                for (int m = 0; m < AMidSta->Count(); ++m) {
+                    TAOExPoint* np = nullptr;
+                    if (S.MakeDivPoint(*q, *p, q->dSta, p->dSta, AMidSta->Items(m), np) == -1 && np)
+                        sep = MakeLinesAt(np, true, AProcFindEarthInfo, scratch) || sep;
+                }
+            }
+            sep = MakeLinesAt(p, false, AProcFindEarthInfo, scratch) || sep;
+            q = p;
+        }
+    }
+    if (sep && !scratch.empty()) {
+        for (auto& l : scratch)
+            l->FIOattr = 0;
+        const std::size_t n = scratch.size();
+        if (n > 1 && scratch[1]->FIsSeparate)
+            scratch[0]->FIOattr = 1;
+        if (scratch[n - 1]->FIsSeparate)
+            scratch[n - 1]->FIOattr = 1;
+        TaoStdEarthLine* P = nullptr;
+        TaoStdEarthLine* O = nullptr;
+        for (auto& up : scratch) {
+            TaoStdEarthLine* L = up.get();
+            if (L->FIsSeparate) {
+                if (!O)
+                    O = P;
+            } else if (O) {
+                if (P && CompareTol6(L->Sta(), O->Sta()) == 0) {
+                    P->FIOattr = 1;
+                    L->FIOattr = 1;
+                } else {
+                    O = nullptr;
+                }
+            }
+            P = L;
+        }
+    }
+    for (auto& l : scratch)
+        if (l->FIOattr == 0)
+            FLines.push_back(std::move(l));
+        else
+            l.reset();
+    if (Count() > 1 && FLines[0]->Pnt() == FLines[1]->Pnt() && FLines[1]->FIsSeparate) {
+        FLines[1]->FIsSeparate = false;
+        FLines.erase(FLines.begin());
+    }
+    if (Count() > 1 && FLines[Count() - 1]->Pnt() == FLines[Count() - 2]->Pnt() && FLines.back()->FIsSeparate)
+        FLines.pop_back();
+    for (auto& l : FLines)
+        l->FIOattr = 0;
+}
+
+// --- corner extension ---
+
+bool TaoStdEarthArea::ExtendLinesBezier(int b) {
+    TaoStdEarthLine& A = Items(b - 1);
+    TaoStdEarthLine& C = Items(b);
+    if (!A.Pnt() || !C.Pnt())
+        return false;
+    TMakePolyline la, lc;
+    ToPoly(A.Vertices(), la);
+    ToPoly(C.Vertices(), lc);
+    TAOExPoints pts(nullptr, true);
+    TPolylineList curves(true);
+    if (!aoBezierPolyLine2(la, lc, A.Pnt()->dSS, C.Pnt()->dSS, 1.0, pts, curves))
+        return false;
+    TPolylineList lines(true);
+    aoMakeMidLines(pts, curves, lines);
+    const int n = std::min(pts.Count(), lines.Count());
+    for (int k = n - 1; k >= 0; --k) {
+        auto* mp = new TAOExPoint(A.Pnt()->Owner());
+        mp->Assign(*A.Pnt());
+        mp->dSS = pts.Items(k)->dSS;
+        TaoStdEarthLine& L = Insert(b);
+        L.SetDataDmy(mp, lines.Items(k));
+    }
+    return n > 0;
+}
+
+void TaoStdEarthArea::ExtendLines() {
+    std::vector<int> breaks;
+    MakeLineRuns(nullptr, nullptr, nullptr, &breaks);
+    for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
+        const int b = *it;
+        TaoStdEarthLine& A = Items(b - 1);
+        TaoStdEarthLine& C = Items(b);
+        if (A.Count() == 0 || C.Count() == 0 || A.First() != C.First() || !A.Pnt() || !C.Pnt())
+            continue;
+        const double d = nubNormShiftRadd(A.Pnt()->dSS - C.Pnt()->dSS);
+        if (d == 0)
+            continue;
+        if (!((LR() == 1 && d > 0) || (LR() != 1 && d < 0)))
+            continue;
+        if (IsCalcBezier() && ExtendLinesBezier(b))
+            continue;
+        TPointX T;
+        if (!CornerToePoint(A, C, T))
+            continue;
+        TMakePolyline shape, attach;
+        if (A.Count() > 2 && C.Count() > 2) {
+            const double a = A.Pnt()->dSS, c = C.Pnt()->dSS;
+            const int n = std::min(A.Count(), C.Count());
+            for (int i = 0; i < n; ++i)
+                shape.Points().push_back(CrossOfDirections(A.Items(i), C.Items(i), a, c));
+            const auto& aa = A.AttachLine();
+            const auto& ca = C.AttachLine();
+            for (std::size_t i = 0; i < std::min(aa.size(), ca.size()); ++i)
+                attach.Points().push_back(CrossOfDirections(aa[i], ca[i], a, c));
+        } else {
+            shape.Points().push_back(TPointX(A.First()->Vertex));
+            shape.Points().push_back(T);
+        }
+        TVertexItem* tv = nullptr;
+        Vertex().TryGetXyz(T, tv);
+        TAOExPoint* pa = A.Pnt();
+        TAOExPoint* pc = C.Pnt();
+        const bool aEnds = tv && A.Last() == tv;
+        if (!(tv && C.Last() == tv)) {
+            TaoStdEarthLine& L = Insert(b);
+            L.SetData(pc);
+            L.SetLine(shape, &attach);
+        }
+        if (!aEnds) {
+            TaoStdEarthLine& L = Insert(b);
+            L.SetData(pa);
+            L.SetLine(shape, &attach);
+        }
+    }
+}
+
+// --- runs ---
+
+void TaoStdEarthArea::MakeLineRuns(std::vector<std::unique_ptr<TPolylineList>>* AFaces,
+                                   std::vector<std::unique_ptr<TMakePolyline>>* AInLines,
+                                   std::vector<std::unique_ptr<TMakePolyline>>* AOutLines,
+                                   std::vector<int>* ABreaks) {
+    if (AFaces)
+        AFaces->clear();
+    if (AInLines)
+        AInLines->clear();
+    if (AOutLines)
+        AOutLines->clear();
+    if (ABreaks)
+        ABreaks->clear();
+    if (AFaces)
+        MakeFaces();
+    const bool edges = AInLines && AOutLines;
+    TPolylineList* RF = nullptr;
+    TMakePolyline* RI = nullptr;
+    TMakePolyline* RO = nullptr;
+    bool open = false;
+    bool wantNew = true;
+    const auto addEnds = [&](const TaoStdEarthLine& L) {
+        if (!edges || !open || L.Count() == 0)
+            return;
+        RI->Points().push_back(TPointX(L.First()->Vertex));
+        RO->Points().push_back(TPointX(L.Last()->Vertex));
+    };
+    TaoStdEarthLine* P = nullptr;
+    for (int i = 0; i < Count(); ++i) {
+        TaoStdEarthLine* L = FLines[static_cast<std::size_t>(i)].get();
+        if (P && IsBreakBetween(P, L)) {
+            if (ABreaks)
+                ABreaks->push_back(i);
+            if (open)
+                addEnds(*P);
+            open = false;
+            wantNew = true;
+        } else {
+            if (wantNew) {
+                wantNew = false;
+                open = true;
+                if (AFaces) {
+                    AFaces->push_back(std::make_unique<TPolylineList>(true));
+                    RF = AFaces->back().get();
+                }
+                if (edges) {
+                    AInLines->push_back(std::make_unique<TMakePolyline>());
+                    AOutLines->push_back(std::make_unique<TMakePolyline>());
+                    RI = AInLines->back().get();
+                    RO = AOutLines->back().get();
+                    RI->Tag = RO->Tag = P ? i - 1 : i;
+                }
+            }
+            if (P) {
+                addEnds(*P);
+                if (RF) {
+                    TPolylineList tris(true);
+                    P->Face().ToPolyLineList(tris, true, amt_Origin);
+                    const int pos = RI ? RI->Count() - 1 : 0;
+                    for (int k = 0; k < tris.Count(); ++k) {
+                        TMakePolyline& t = RF->Items(RF->Add());
+                        t.Points() = tris.Items(k).Points();
+                        t.Tag = pos;
+                    }
+                }
+            }
+        }
+        P = L;
+    }
+    if (open && P)
+        addEnds(*P);
+}
+
+// --- moving line ends ---
+
+void TaoStdEarthArea::RotateLinePoints(std::vector<TVertexItem*>& AList, double dFrom, double dTo,
+                                       const TVertexItem* AFirst, const TVertexItem* AEnd,
+                                       TVertexItem* ANew) {
+    for (TVertexItem*& v : AList) {
+        if (v == AFirst)
+            continue;
+        if (v == AEnd || (AEnd && Sq2D(v->Vertex, AEnd->Vertex) < 1e-16)) {
+            v = ANew;
+            continue;
+        }
+        double u = 0, w = 0, x = 0, y = 0;
+        nubXY2Lcld(0, AFirst->Vertex.x, AFirst->Vertex.y, dFrom, v->Vertex.x, v->Vertex.y, &u, &w);
+        nubXY2Gbld(0, AFirst->Vertex.x, AFirst->Vertex.y, dTo, u, 0, &x, &y);
+        v = Vertex().AddPoint(x, y, v->Vertex.z);
+    }
+}
+
+void TaoStdEarthArea::MoveLineEnd(TaoStdEarthLine& ALine, const TPointX& APnt) {
+    TVertexItem* W = Vertex().AddPoint(APnt);
+    if (ALine.Count() == 0)
+        return;
+    auto& V = ALine.MutableVertices();
+    if (V.size() <= 2) {
+        for (std::size_t i = 1; i < V.size(); ++i)
+            V[i] = W;
+        return;
+    }
+    TVertexItem* F = V.front();
+    TVertexItem* E = V.back();
+    double dFrom = 0, dTo = 0, dist = 0;
+    nubDirectiond(0, F->Vertex.x, F->Vertex.y, E->Vertex.x, E->Vertex.y, &dFrom, &dist);
+    nubDirectiond(0, F->Vertex.x, F->Vertex.y, W->Vertex.x, W->Vertex.y, &dTo, &dist);
+    RotateLinePoints(ALine.MutableAttachLine(), dFrom, dTo, F, E, W);
+    RotateLinePoints(V, dFrom, dTo, F, E, W);
+}
+
+// --- faces ---
+
+void TaoStdEarthArea::AddFaceTriangle(TVertexItem* P, TVertexItem* Q, TVertexItem* R,
+                                      TaoStdEarthLineFace& AFace) const {
+    if (!P || !Q || !R)
+        return;
+    const auto same = [](const dVertex& a, const dVertex& b) {
+        const double dx = a.x - b.x, dy = a.y - b.y;
+        const double dz = std::isnan(a.z) || std::isnan(b.z) ? 0.0 : a.z - b.z;
+        return dx * dx + dy * dy + dz * dz < 1e-16;
+    };
+    const dVertex &p = P->Vertex, &q = Q->Vertex, &r = R->Vertex;
+    if (same(p, q) || same(q, r) || same(p, r))
+        return;
+    const double ax = p.x - q.x, ay = p.y - q.y, az = p.z - q.z;
+    const double bx = r.x - q.x, by = r.y - q.y, bz = r.z - q.z;
+    const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+    if (!(std::sqrt(cx * cx + cy * cy + cz * cz) >= 2 * 1e-7))
+        return;
+    if (LR() == 0)
+        AFace.AddTin(P, Q, R);
+    else
+        AFace.AddTin(P, R, Q);
+}
+
+int TaoStdEarthArea::MakeFaceStrip(const std::vector<TVertexItem*>& A, const std::vector<TVertexItem*>& B,
+                                   TaoStdFaceList& LA, TaoStdFaceList& LB) {
+    if (A.size() < 2)
+        return 1;
+    if (B.size() < 2)
+        return 2;
+    if (!LA.FNext) {
+        LA.FNext = LB.Owner();
+        LB.FPrev = LA.Owner();
+    }
+    const std::size_t n = std::max(A.size(), B.size());
+    std::size_t a = 0, b = 0;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        TaoStdEarthLineFace& f = LA.Add();
+        if (k < A.size())
+            a = k;
+        if (k < B.size())
+            b = k;
+        TVertexItem* a0 = A[a];
+        TVertexItem* a1 = a + 1 < A.size() ? A[a + 1] : A[a];
+        TVertexItem* b0 = B[b];
+        TVertexItem* b1 = b + 1 < B.size() ? B[b + 1] : B[b];
+        AddFaceTriangle(a0, b0, a1, f);
+        AddFaceTriangle(b0, b1, a1, f);
+    }
+    return 0;
+}
+
+void TaoStdEarthArea::MakeFaces() {
+    ClearFaceData();
+    for (auto& l : FLines) {
+        l->Face().FPrev = l->Face().FNext = nullptr;
+        l->AttachFace().FPrev = l->AttachFace().FNext = nullptr;
+    }
+    TaoStdEarthLine* P = nullptr;
+    for (auto& up : FLines) {
+        TaoStdEarthLine* C = up.get();
+        if (!P) {
+            P = C;
+            continue;
+        }
+        const int r = MakeFaceStrip(P->Vertices(), C->Vertices(), P->Face(), C->Face());
+        if (r == 0) {
+            MakeFaceStrip(P->AttachLine(), C->AttachLine(), P->AttachFace(), C->AttachFace());
+            P->AttachFace().CopyOriginToClipData();
+            P = C;
+        } else if (r == 1) {
+            // The short previous line gives way to the current one; a short
+            // current line keeps the previous one for the next pair.
+            P = C;
+        }
+    }
+}
+
+// --- ground clip ---
+
+void TaoStdEarthArea::CalcClipMesh(TDwaDelaunay& AGrdMesh) {
+    const std::vector<TDwaDelaunay*> one{&AGrdMesh};
+    CalcClipMesh(&one);
+}
+
+void TaoStdEarthArea::CalcClipMesh(const std::vector<TDwaDelaunay*>* AGrdMeshList) {
+    MakeFaces();
+    if (!AGrdMeshList)
+        return;
+    for (TDwaDelaunay* m : *AGrdMeshList)
+        if (m)
+            MakeClipList(*m);
+}
+
+void TaoStdEarthArea::MakeClipList(TDwaDelaunay& AGrdMesh) {
+    MakeClipList3(AGrdMesh, [this](int i) -> TaoStdFaceList& { return Items(i).Face(); });
+}
+
+void TaoStdEarthArea::MakeClipList3(TDwaDelaunay& AGrdMesh,
+                                    const std::function<TaoStdFaceList&(int)>& AGetFaces) {
+    // Grouping: faces are sent in order; each keeps its place in FSent, and
+    // its triangles carry that place as their tag.
+    std::vector<TaoStdEarthLineFace*> sent;
+    std::vector<std::unique_ptr<TCMClipMeshTin>> groups;
+    std::vector<std::unique_ptr<TPolylineList>> tins;
+    const double big = 2147483647.0;
+    double x1 = big, y1 = big, x2 = -big, y2 = -big;
+    bool current = false;
+    for (int i = 0; i < Count(); ++i) {
+        if (!Items(i).IsMakeClip())
+            continue;
+        TaoStdFaceList& faces = AGetFaces(i);
+        for (int j = 0; j < faces.Count(); ++j) {
+            TaoStdEarthLineFace& f = faces.Items(j);
+            if (f.IsNeedCalc() >= 1)
+                continue;
+            TPolylineList owned(true);
+            TRectX R;
+            f.AddrOrigin().ToPolyLineList(owned, R);
+            if (owned.Count() == 0)
+                continue;
+            if (current) {
+                x1 = std::min(x1, R.dX1);
+                y1 = std::min(y1, R.dY1);
+                x2 = std::max(x2, R.dX2);
+                y2 = std::max(y2, R.dY2);
+                if (x2 - x1 > 14.0 || y2 - y1 > 14.0)
+                    current = false;
+            }
+            if (!current) {
+                auto g = std::make_unique<TCMClipMeshTin>();
+                g->TinKeta = 8;
+                g->SetOnLineKeta(7);
+                g->ConnectNearKeta = 3;
+                g->ConnectLength = 1e-12;
+                g->CalcEps = 1e-9;
+                g->CrossTinEps = 1e-13;
+                g->IncludeNone = true;
+                g->Clear();
+                groups.push_back(std::move(g));
+                tins.push_back(std::make_unique<TPolylineList>(true));
+                x1 = R.dX1;
+                y1 = R.dY1;
+                x2 = R.dX2;
+                y2 = R.dY2;
+                current = true;
+            }
+            const intptr_t key = static_cast<intptr_t>(sent.size());
+            sent.push_back(&f);
+            TPolylineList& dst = *tins.back();
+            for (int k = 0; k < owned.Count(); ++k) {
+                TMakePolyline& t = dst.Items(dst.Add());
+                t.Points().swap(owned.Items(k).Points());
+                t.Tag = key;
+            }
+        }
+    }
+    if (groups.empty())
+        return;
+    {
+        THeightBatch batch(AGrdMesh);
+        ParallelFor(static_cast<int64_t>(groups.size()), 1, &dwaGetThreadPool(), [&](int64_t k) {
+            groups[static_cast<std::size_t>(k)]->Calc2(AGrdMesh, *tins[static_cast<std::size_t>(k)]);
+        });
+    }
+    // Collecting in group order; the dictionary changes on this thread only.
+    std::vector<std::vector<std::unique_ptr<TaoVertexList>>> pieces(sent.size());
+    for (const auto& g : groups) {
+        for (const TMakePolyline* t : g->GetTinList(Fmk)) {
+            const auto key = static_cast<std::size_t>(t->Tag);
+            if (key >= pieces.size())
+                continue;
+            auto loop = std::make_unique<TaoVertexList>(false);
+            if (Vertex().PolyLineToVertexPolygon(*t, *loop))
+                pieces[key].push_back(std::move(loop));
+        }
+    }
+    for (std::size_t key = 0; key < pieces.size(); ++key) {
+        if (pieces[key].empty())
+            continue;
+        TaoStdEarthLineFace& f = *sent[key];
+        f.ClearClipData();
+        for (auto& l : pieces[key])
+            f.AddClipPoly(l.release());
+    }
+}
+
+// --- layers ---
+
+namespace {
+
+// Clears the building mark of an earth information list on every way out.
+class TBuildingMark {
+public:
+    explicit TBuildingMark(TEarthInfoList& AList) : FList(AList) { FList.FIsMakeEarthInfo = true; }
+    ~TBuildingMark() { FList.FIsMakeEarthInfo = false; }
+    TBuildingMark(const TBuildingMark&) = delete;
+    TBuildingMark& operator=(const TBuildingMark&) = delete;
+
+private:
+    TEarthInfoList& FList;
+};
+
+bool AnyActiveLoop(const TaoStdEarthArea& A) {
+    for (int i = 0; i < A.Count(); ++i) {
+        const TaoStdFaceList& fl = A.Items(i).Face();
+        for (int j = 0; j < fl.Count(); ++j)
+            if (fl.Items(j).ClipData().Count() > 0)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TaoStdEarthData::MakeEarthInfo(const std::vector<TDwaDelaunay*>& AGrdMeshList) {
+    bool result = true;
+    TBuildingMark mark(FEarthInfoList);
+    FEarthInfoList.FIsEndEarth = true;
+    FEarthInfoList.FIsLoop = true;
+    {
+        TDicVertexList dict(8, true);
+        TaoStdEarthArea probe(this, &dict);
+        probe.InitData(FEarthFace.mk(), FEarthFace.NrKdn(), FEarthFace.NrKdnType());
+        double s1 = 0, s2 = 0;
+        if (FPointsList.GetRange(s1, s2)) {
+            TEarthInfoList& info = FEarthInfoList;
+            probe.MakeDataEarthLine(
+                FPointsList, s1, s2,
+                [&info](double ASta, TAOEarth*& F, TAOEarth*& B) {
+                    return info.FindStdEarthAutoCore(ASta, F, B);
+                },
+                nullptr);
+        }
+        probe.CalcClipMesh(&AGrdMeshList);
+        // The probe's lines go before its dictionary.
+        probe.Clear();
+    }
+    FEarthInfoList.SortList();
+    FEarthInfoList.DeleteDump();
+    if (FEarthInfoList.Count() > 0)
+        result = FEarthInfoList.FIsEndEarth;
+    return result;
+}
+
+void TaoStdEarthData::MakeEarthFace() {
+    TStaList mids;
+    for (int i = 0; i < FEarthInfoList.Count(); ++i)
+        if (FEarthInfoList.Items(i).FIsMiddle)
+            mids.Add(FEarthInfoList.Items(i).FSta);
+    double s1 = 0, s2 = 0;
+    if (!FPointsList.GetRange(s1, s2)) {
+        FEarthFace.Clear();
+        return;
+    }
+    TEarthInfoList& info = FEarthInfoList;
+    FEarthFace.MakeDataEarthLine(
+        FPointsList, s1, s2,
+        [&info](double ASta, TAOEarth*& F, TAOEarth*& B) { return info.FindStdEarthInfoCore(ASta, F, B); },
+        mids.Count() > 0 ? &mids : nullptr);
+    FEarthFace.ExtendLines();
+}
+
+bool TaoStdEarthData::AutoEarth(const std::vector<TDwaDelaunay*>& AGrdMeshList) {
+    Clear();
+    const bool r = MakeEarthInfo(AGrdMeshList);
+    bool result = !r;
+    MakeEarthFace();
+    FEarthFace.CalcClipMesh(&AGrdMeshList);
+    if (AnyActiveLoop(FEarthFace))
+        result = true;
+    return result;
+}
+
+// --- layer list ---
+
+void TaoStdEarthList::MakeEarthAuto(const TAOExPointsList& APointsList,
+                                    const std::vector<TDwaDelaunay*>& AGrdMeshList) {
+    FList.clear();
+    TStaList stations;
+    TAOExPointsList P(true);
+    P.Copy(APointsList);
+    FPolyList2D.Clear();
+    MakeDivStaList(stations);
+    enum { sHogo, sNori, sKdn } state = sHogo;
+    int i = 0;
+    for (bool go = true; go;) {
+        if (state == sNori && i > FEnabledNrKdn)
+            break;
+        P.AddStaList(stations);
+        auto layer = std::make_unique<TaoStdEarthData>(this);
+        const TNrKdnType kind = state == sHogo ? nkHogo : state == sNori ? nkNori : nkKdn;
+        layer->InitData(FLr, FMk, i, kind);
+        layer->SetVertexList(P);
+        go = layer->AutoEarth(AGrdMeshList);
+        if (state == sNori)
+            go = true;
+        if (go) {
+            layer->GetVertexList(P);
+            FList.push_back(std::move(layer));
+        } else if (state == sHogo) {
+            if (layer->EarthFace().FaceList().Count() > 0) {
+                layer->GetVertexList(P);
+                FList.push_back(std::move(layer));
+            }
+            go = true;
+        } else {
+            FList.push_back(std::move(layer));
+        }
+        if (state == sHogo)
+            state = sNori;
+        else if (state == sNori)
+            state = sKdn;
+        else {
+            state = sNori;
+            ++i;
+        }
+    }
+}
+
+void TaoStdEarthList::MakeEarth(const TAOExPointsList& APointsList,
+                                const std::vector<TDwaDelaunay*>& AGrdMeshList, int AStartIdx) {
+    AStartIdx = std::max(AStartIdx, 0);
+    TStaList stations;
+    MakeDivStaList(stations);
+    FPolyList2D.Clear();
+    for (int k = AStartIdx; k < Count(); ++k) {
+        TAOExPointsList P(true);
+        if (k > 0)
+            Items(k - 1).GetVertexList(P);
+        else
+            P.Copy(APointsList);
+        P.AddStaList(stations);
+        TaoStdEarthData& L = Items(k);
+        L.SetVertexList(P);
+        L.MakeEarthFace();
+        L.EarthFace().CalcClipMesh(&AGrdMeshList);
+    }
+}
+
+} // namespace kel

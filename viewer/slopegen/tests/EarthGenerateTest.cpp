@@ -1,0 +1,400 @@
+#include "core/values/StaList.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "viewer/slopegen/EarthLayers.h"
+#include "viewer/slopegen/OrvODNNorimen20.h"
+#include "viewer/tinclip/GroundCut.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <random>
+
+namespace kel {
+namespace {
+
+// Fixtures in surveying axes (direction 0 along +x, pi/2 along +y, the
+// left of +x is -y): a road along +x with its centre line on y = 0, edges
+// at y = -5 (left) and y = +5 (right), level at 0, stations = x.
+
+// One slope row of kind mk (0 fill, 1 cut): gradient 1 : slp, tier height h.
+TAOEarth Def(int mk, double slp, double h) {
+    TAOEarth e;
+    e.InitData(mk);
+    auto* r = e.ERSlpList().GetItems(0).Data();
+    r->nSlp = slp;
+    r->nHeight = h;
+    r->nMode = 0;
+    r->InterMode = 0;
+    e.SetIsHogo(false);
+    return e;
+}
+
+// A ground z = f(x, y) on a jittered 2 m grid over x in [-20, 120], y in
+// [-40, 40].
+void Ground(TDwaDelaunay& d, const std::function<double(double, double)>& f, unsigned seed = 7) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> j(-0.6, 0.6);
+    for (int i = 0; i <= 40; ++i)
+        for (int k = 0; k <= 70; ++k) {
+            const bool edge = i == 0 || i == 40 || k == 0 || k == 70;
+            const double y = -40 + 2 * i + (edge ? 0 : j(rng));
+            const double x = -20 + 2 * k + (edge ? 0 : j(rng));
+            d.AddPoint(x, y, f(x, y));
+        }
+    ASSERT_GT(d.Mesh(nullptr), 0);
+}
+
+class GenFixture : public ::testing::Test {
+protected:
+    // A layer of side lr and kind mk whose edge runs along y = y0 from x 0
+    // to len, a point every pitch.
+    TaoStdEarthData& Layer(int lr, int mk, TNrKdnType t, double y0, double len, double pitch) {
+        TaoStdEarthList& list = FSide.GetEarthList(mk);
+        list.InitData(lr, mk);
+        TaoStdEarthData& d = list.Add();
+        d.InitData(lr, mk, 0, t);
+        TAOExPointsList pts(true);
+        TAOExPoints* S = pts.NewPoints();
+        for (double x = 0; x <= len + 1e-9; x += pitch) {
+            auto* p = new TAOExPoint(S);
+            p->SetData(TPointX(x, y0, 0), x, 0, 0);
+            S->Add(p);
+        }
+        S->SetData(0, len, 0);
+        d.SetVertexList(pts);
+        return d;
+    }
+    // The area's lines from its layer's points with one definition everywhere.
+    static void Lines(TaoStdEarthData& d, TAOEarth& e, const TStaList* mids = nullptr) {
+        double s1 = 0, s2 = 0;
+        d.PointsList().GetRange(s1, s2);
+        d.EarthFace().MakeDataEarthLine(
+            d.PointsList(), s1, s2,
+            [&e](double, TAOEarth*& F, TAOEarth*& B) {
+                F = &e;
+                B = nullptr;
+                return false;
+            },
+            mids);
+    }
+    // Plan area of the clip pieces of an area, and their range across (y).
+    static double PlanArea(const TaoStdEarthArea& a, double* minY = nullptr, double* maxY = nullptr) {
+        double s = 0;
+        for (int i = 0; i < a.Count(); ++i)
+            for (int j = 0; j < a.Items(i).Face().Count(); ++j) {
+                const TaoVertexListList& c = a.Items(i).Face().Items(j).ClipData();
+                for (int k = 0; k < c.Count(); ++k) {
+                    const TaoVertexList& l = c[k];
+                    double t = 0;
+                    for (int v = 0; v < l.Count(); ++v) {
+                        const TPointX p = l.GetPoints(v), q = l.GetPoints((v + 1) % l.Count());
+                        t += p.dX * q.dY - q.dX * p.dY;
+                        if (minY)
+                            *minY = std::min(*minY, p.dY);
+                        if (maxY)
+                            *maxY = std::max(*maxY, p.dY);
+                    }
+                    s += std::fabs(t) / 2;
+                }
+            }
+        return s;
+    }
+    TOrvODNnorimenData FSide;
+};
+
+TEST_F(GenFixture, LinesOfPointsAndMiddleStations) {
+    TaoStdEarthData& d = Layer(0, 0, nkNori, -5, 20, 10);
+    TAOEarth e = Def(0, 1.5, 7);
+    Lines(d, e);
+    TaoStdEarthArea& a = d.EarthFace();
+    ASSERT_EQ(a.Count(), 3);
+    // Left fill 1 : 1.5, tier 7: from (x, -5, 0) out to (x, -15.5, -7).
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(a.Items(i).Count(), 2);
+        EXPECT_NEAR(a.Items(i).First()->Vertex.y, -5, 1e-9);
+        EXPECT_NEAR(a.Items(i).Last()->Vertex.y, -15.5, 1e-9);
+        EXPECT_NEAR(a.Items(i).Last()->Vertex.x, 10 * i, 1e-9);
+        EXPECT_NEAR(a.Items(i).Last()->Vertex.z, -7, 1e-9);
+        EXPECT_FALSE(a.Items(i).IsDmyPnt());
+    }
+    // A middle station strictly between the first two points adds a line
+    // with a made point; one on a point's station adds nothing.
+    TStaList mids;
+    mids.Add(4);
+    mids.Add(10);
+    Lines(d, e, &mids);
+    ASSERT_EQ(a.Count(), 4);
+    EXPECT_TRUE(a.Items(1).IsDmyPnt());
+    EXPECT_NEAR(a.Items(1).Sta(), 4, 1e-12);
+    EXPECT_NEAR(a.Items(1).Last()->Vertex.x, 4, 1e-9);
+    // The right side mirrors.
+    TaoStdEarthData& r = Layer(1, 0, nkNori, 5, 20, 10);
+    Lines(r, e);
+    EXPECT_NEAR(r.EarthFace().Items(0).Last()->Vertex.y, 15.5, 1e-9);
+}
+
+TEST_F(GenFixture, SeparatedStations) {
+    TaoStdEarthData& d = Layer(0, 0, nkNori, -5, 20, 10);
+    TAOEarth e1 = Def(0, 1.5, 7), e2 = Def(0, 1.0, 7);
+    double s1 = 0, s2 = 0;
+    d.PointsList().GetRange(s1, s2);
+    struct Case {
+        const char* name;
+        double sepSta;
+        int count;
+        std::vector<bool> backs;
+    } cases[] = {
+        {"middle point gives a front and a back line", 10, 4, {false, false, true, false}},
+        {"first point: the front line is dropped", 0, 3, {true, false, false}},
+        {"last point: the back line is dropped", 20, 3, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.EarthFace().MakeDataEarthLine(
+            d.PointsList(), s1, s2,
+            [&](double s, TAOEarth*& F, TAOEarth*& B) {
+                F = s < c.sepSta + 1e-9 ? &e1 : &e2;
+                B = &e2;
+                return std::fabs(s - c.sepSta) < 1e-9;
+            },
+            nullptr);
+        TaoStdEarthArea& a = d.EarthFace();
+        ASSERT_EQ(a.Count(), c.count);
+        for (int i = 0; i < a.Count(); ++i)
+            EXPECT_EQ(a.Items(i).FIsSeparate, c.backs[static_cast<std::size_t>(i)]) << i;
+    }
+    // The back line at a separated middle point is drawn with the back
+    // definition (1 : 1.0 reaches y = -12).
+    d.EarthFace().MakeDataEarthLine(
+        d.PointsList(), s1, s2,
+        [&](double s, TAOEarth*& F, TAOEarth*& B) {
+            F = s < 10 + 1e-9 ? &e1 : &e2;
+            B = &e2;
+            return std::fabs(s - 10) < 1e-9;
+        },
+        nullptr);
+    EXPECT_NEAR(d.EarthFace().Items(1).Last()->Vertex.y, -15.5, 1e-9);
+    EXPECT_NEAR(d.EarthFace().Items(2).Last()->Vertex.y, -12, 1e-9);
+}
+
+// Two edges meeting at (10, -5): along +x, then turning right along +y. On
+// the left side the corner is outward and gets two lines to the crossing
+// of the outer ends; on the right side it is inward and gets none.
+TEST_F(GenFixture, CornerExtension) {
+    for (int lr = 0; lr < 2; ++lr) {
+        SCOPED_TRACE(lr);
+        TaoStdEarthList& list = FSide.GetEarthList(0);
+        list.Clear();
+        list.InitData(lr, 0);
+        TaoStdEarthData& d = list.Add();
+        d.InitData(lr, 0, 0, nkNori);
+        TAOExPointsList pts(true);
+        TAOExPoints* S = pts.NewPoints();
+        const auto add = [&](double x, double y, double sta, double dir) {
+            auto* p = new TAOExPoint(S);
+            p->SetData(TPointX(x, y, 0), sta, dir, 0);
+            S->Add(p);
+        };
+        add(0, -5, 0, 0);
+        add(10, -5, 10, 0);
+        add(10, -5, 10, std::numbers::pi / 2);
+        add(10, 5, 20, std::numbers::pi / 2);
+        S->SetData(0, 20, 0);
+        d.SetVertexList(pts);
+        TAOEarth e = Def(0, 1.5, 7);
+        Lines(d, e);
+        TaoStdEarthArea& a = d.EarthFace();
+        ASSERT_EQ(a.Count(), 4);
+        a.ExtendLines();
+        if (lr == 1) {
+            EXPECT_EQ(a.Count(), 4);
+            continue;
+        }
+        ASSERT_EQ(a.Count(), 6);
+        // A ends at (10, -15.5), C at (20.5, -5); both new lines run from
+        // the corner to (20.5, -15.5) at the common height -7.
+        for (int i : {2, 3}) {
+            ASSERT_EQ(a.Items(i).Count(), 2);
+            EXPECT_NEAR(a.Items(i).Last()->Vertex.x, 20.5, 1e-9);
+            EXPECT_NEAR(a.Items(i).Last()->Vertex.y, -15.5, 1e-9);
+            EXPECT_NEAR(a.Items(i).Last()->Vertex.z, -7, 1e-9);
+            EXPECT_EQ(a.Items(i).First(), a.Items(1).First());
+        }
+        EXPECT_EQ(a.Items(2).Pnt(), a.Items(1).Pnt());
+        EXPECT_EQ(a.Items(3).Pnt(), a.Items(4).Pnt());
+    }
+}
+
+TEST_F(GenFixture, TrianglesAreaLimitAndSides) {
+    struct Case {
+        double h;
+        int lr;
+        int tris;
+    } cases[] = {{2e-7, 0, 2}, {1e-7, 0, 0}, {1.0, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.h);
+        TaoStdEarthData& d = Layer(c.lr, 0, nkNori, 0, 1, 1);
+        TaoStdEarthArea& a = d.EarthFace();
+        a.Clear();
+        for (double y : {0.0, c.h}) {
+            TaoStdEarthLine& l = a.Add();
+            TMakePolyline p;
+            p.Points() = {TPointX{0, y, 0}, TPointX{1, y, 0}};
+            l.SetData(nullptr, p);
+        }
+        a.MakeFaces();
+        ASSERT_EQ(a.Items(0).Face().Count(), 1);
+        const TaoVertexListList& o = a.Items(0).Face().Items(0).AddrOrigin();
+        EXPECT_EQ(o.Count(), c.tris);
+        if (c.lr == 1 && o.Count() > 0) {
+            // (a0, b0, a1) stored as (a0, a1, b0).
+            EXPECT_EQ(o[0].GetVertexRec(1), a.Items(0).Last());
+            EXPECT_EQ(o[0].GetVertexRec(2), a.Items(1).First());
+        }
+        EXPECT_EQ(a.Items(0).Face().FNext, &a.Items(1));
+        EXPECT_EQ(a.Items(1).Face().FPrev, &a.Items(0));
+    }
+    // A line of three vertices beside one of two: two faces, the second with
+    // one triangle.
+    TaoStdEarthData& d = Layer(0, 0, nkNori, 0, 1, 1);
+    TaoStdEarthArea& a = d.EarthFace();
+    a.Clear();
+    TMakePolyline p3, p2;
+    p3.Points() = {TPointX{0, 0, 0}, TPointX{1, 0, 0}, TPointX{2, 0, 0}};
+    p2.Points() = {TPointX{0, 1, 0}, TPointX{1, 1, 0}};
+    a.Add().SetData(nullptr, p3);
+    a.Add().SetData(nullptr, p2);
+    a.MakeFaces();
+    ASSERT_EQ(a.Items(0).Face().Count(), 2);
+    EXPECT_EQ(a.Items(0).Face().Items(0).AddrOrigin().Count(), 2);
+    EXPECT_EQ(a.Items(0).Face().Items(1).AddrOrigin().Count(), 1);
+}
+
+// Closed forms over 100 m: fill 1 : 1.5 against a level ground at -3
+// reaches it 4.5 beyond the edge (daylight 9.5); cut 1 : 1.0 against a
+// ground at +2 reaches it 2 beyond (daylight 7, slope plan area 200 a side);
+// against a ground rising 10 % to the right the cut meets it at 5.5556 and
+// the fill at -5.8824.
+TEST_F(GenFixture, ClosedFormDaylights) {
+    struct Case {
+        const char* name;
+        int lr, mk;
+        double slp;
+        std::function<double(double, double)> ground;
+        double daylight, area;
+    } cases[] = {
+        {"left fill, ground -3", 0, 0, 1.5, [](double, double) { return -3.0; }, -9.5, 450},
+        {"right fill, ground -3", 1, 0, 1.5, [](double, double) { return -3.0; }, 9.5, 450},
+        {"left cut, ground +2", 0, 1, 1.0, [](double, double) { return 2.0; }, -7, 200},
+        {"right cut, ground +2", 1, 1, 1.0, [](double, double) { return 2.0; }, 7, 200},
+        {"right cut, rising ground", 1, 1, 1.0, [](double, double y) { return 0.1 * y; }, 50.0 / 9,
+         100 * 5.0 / 9},
+        {"left fill, rising ground", 0, 0, 1.5, [](double, double y) { return 0.1 * y; }, -100.0 / 17,
+         100 * 15.0 / 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDwaDelaunay g;
+        Ground(g, c.ground);
+        TaoStdEarthData& d = Layer(c.lr, c.mk, nkNori, c.lr == 0 ? -5 : 5, 100, 5);
+        TAOEarth e = Def(c.mk, c.slp, 7);
+        Lines(d, e);
+        d.EarthFace().CalcClipMesh(g);
+        double mn = 1e9, mx = -1e9;
+        EXPECT_NEAR(PlanArea(d.EarthFace(), &mn, &mx), c.area, 1e-4 * c.area);
+        EXPECT_NEAR(c.lr == 0 ? mn : mx, c.daylight, 1e-6);
+        EXPECT_NEAR(c.lr == 0 ? mx : mn, c.lr == 0 ? -5 : 5, 1e-9);
+    }
+}
+
+// The grouped parallel clip gives, face by face, the pieces that clipping
+// every face on its own gives; faces on the wrong side keep no pieces and
+// a second mesh clips them again.
+TEST_F(GenFixture, GroupedClipMatchesPlainClip) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-1, 1);
+    TDwaDelaunay g;
+    Ground(g, [&](double x, double y) { return -3 + 0.8 * std::sin(0.2 * x + 0.3 * y); });
+    TaoStdEarthData& d = Layer(0, 0, nkNori, -5, 100, 1);
+    TAOEarth e = Def(0, 1.5, 7);
+    Lines(d, e);
+    // Random jitter of the outer ends.
+    TaoStdEarthArea& a = d.EarthFace();
+    for (int i = 0; i < a.Count(); ++i) {
+        TaoStdEarthLine& l = a.Items(i);
+        const dVertex v = l.Last()->Vertex;
+        a.MoveLineEnd(l, TPointX{v.x + 0.3 * u(rng), v.y + u(rng), v.z + u(rng)});
+    }
+    a.CalcClipMesh(g);
+    int faces = 0;
+    for (int i = 0; i + 1 < a.Count(); ++i)
+        for (int j = 0; j < a.Items(i).Face().Count(); ++j) {
+            TaoStdEarthLineFace& f = a.Items(i).Face().Items(j);
+            TCMClipMeshTin plain;
+            plain.TinKeta = 8;
+            plain.SetOnLineKeta(7);
+            plain.IncludeNone = true;
+            TPolylineList tris(true);
+            f.AddrOrigin().ToPolyLineList(tris);
+            plain.Calc2(g, tris);
+            const auto& want = plain.GetTinList(0);
+            const TaoVertexListList& got = f.ClipData();
+            ASSERT_EQ(got.Count(), static_cast<int>(want.size())) << i;
+            for (int k = 0; k < got.Count(); ++k) {
+                ASSERT_EQ(got[k].Count(), want[static_cast<std::size_t>(k)]->Count());
+                for (int v = 0; v < got[k].Count(); ++v) {
+                    const TPointX p = got[k].GetPoints(v), q = want[static_cast<std::size_t>(k)]->GetPoint(v);
+                    EXPECT_NEAR(p.dX, q.dX, 1e-7);
+                    EXPECT_NEAR(p.dY, q.dY, 1e-7);
+                    EXPECT_NEAR(p.dZ, q.dZ, 1e-7);
+                }
+            }
+            ++faces;
+        }
+    EXPECT_EQ(faces, 100);
+
+    // A fill face wholly below a ground at +5 keeps nothing and stays uncut;
+    // a second mesh at -3 then clips it.
+    TDwaDelaunay high, low;
+    Ground(high, [](double, double) { return 5.0; });
+    Ground(low, [](double, double) { return -3.0; });
+    TaoStdEarthData& d2 = Layer(0, 0, nkNori, -5, 100, 5);
+    Lines(d2, e);
+    d2.EarthFace().CalcClipMesh(high);
+    EXPECT_EQ(PlanArea(d2.EarthFace()), 0);
+    EXPECT_FALSE(d2.EarthFace().Items(0).Face().Items(0).IsCuttingFace());
+    const std::vector<TDwaDelaunay*> both{&high, &low};
+    d2.EarthFace().CalcClipMesh(&both);
+    EXPECT_NEAR(PlanArea(d2.EarthFace()), 450, 0.05);
+}
+
+TEST_F(GenFixture, MovingALineEnd) {
+    TaoStdEarthData& d = Layer(0, 0, nkNori, 0, 1, 1);
+    TaoStdEarthArea& a = d.EarthFace();
+    a.Clear();
+    TMakePolyline p3, p2;
+    p3.Points() = {TPointX{0, 0, 0}, TPointX{3, 0, 1}, TPointX{6, 0, 2}};
+    p2.Points() = {TPointX{0, 0, 0}, TPointX{6, 0, 2}};
+    TaoStdEarthLine& l3 = a.Add();
+    l3.SetData(nullptr, p3);
+    TaoStdEarthLine& l2 = a.Add();
+    l2.SetData(nullptr, p2);
+    // Swing the three-vertex line onto the +y axis, its end at (0, 8, 5):
+    // the inner vertex keeps its height and its distance 3 from the first.
+    a.MoveLineEnd(l3, TPointX{0, 8, 5});
+    EXPECT_NEAR(l3.Items(1)->Vertex.x, 0, 1e-9);
+    EXPECT_NEAR(l3.Items(1)->Vertex.y, 3, 1e-9);
+    EXPECT_NEAR(l3.Items(1)->Vertex.z, 1, 1e-9);
+    EXPECT_NEAR(l3.Last()->Vertex.y, 8, 1e-9);
+    EXPECT_NEAR(l3.Last()->Vertex.z, 5, 1e-9);
+    // A two-vertex line only changes its second vertex.
+    TVertexItem* first = l2.First();
+    a.MoveLineEnd(l2, TPointX{1, 1, 1});
+    EXPECT_EQ(l2.First(), first);
+    EXPECT_NEAR(l2.Last()->Vertex.x, 1, 1e-9);
+}
+
+} // namespace
+} // namespace kel
