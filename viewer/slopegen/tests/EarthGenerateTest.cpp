@@ -1,5 +1,6 @@
 #include "core/values/StaList.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "viewer/earthwork/AONoriMst.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
 #include "viewer/tinclip/GroundCut.h"
@@ -394,6 +395,54 @@ TEST_F(GenFixture, MovingALineEnd) {
     a.MoveLineEnd(l2, TPointX{1, 1, 1});
     EXPECT_EQ(l2.First(), first);
     EXPECT_NEAR(l2.Last()->Vertex.x, 1, 1e-9);
+}
+
+// The layer list's loop on a level road over 100 m with one style (fill
+// 1 : 1.5, cut 1 : 1.0, tiers of 7, no shoulder): against a ground at -3
+// the fill list holds slope tier 0, cut to daylight 9.5, and the berm that
+// keeps no faces and ends the loop; the cut list against the same ground
+// keeps nothing.
+TEST_F(GenFixture, LayerListLoop) {
+    FSide.MstNorimen().Clear();
+    TAONoriMstData& st = FSide.MstNorimen().GetItems(FSide.MstNorimen().Add());
+    for (int mk = 0; mk < 2; ++mk) {
+        TAOEarth& e = st.GetEarth(mk);
+        e.SetIsHogo(false);
+        auto* r = e.ERSlpList().GetItems(0).Data();
+        r->nSlp = mk == 0 ? 1.5 : 1.0;
+        r->nHeight = 7;
+        r->InterMode = 0;
+    }
+    TDwaDelaunay g;
+    Ground(g, [](double, double) { return -3.0; });
+    const std::vector<TDwaDelaunay*> grounds{&g};
+    for (int mk = 0; mk < 2; ++mk) {
+        SCOPED_TRACE(mk);
+        TAOExPointsList pts(true);
+        TAOExPoints* S = pts.NewPoints();
+        for (double x = 0; x <= 100 + 1e-9; x += 10) {
+            auto* p = new TAOExPoint(S);
+            p->SetData(TPointX(x, -5, 0), x, 0, 0);
+            S->Add(p);
+        }
+        S->SetData(0, 100, 0);
+        TaoStdEarthList& list = FSide.GetEarthList(mk);
+        list.InitData(0, mk);
+        list.MakeEarthAuto(pts, grounds);
+        ASSERT_GE(list.Count(), 2);
+        EXPECT_EQ(list.Items(0).FNrKdnType, nkNori);
+        EXPECT_EQ(list.Items(list.Count() - 1).FNrKdnType, nkKdn);
+        double mn = 1e9, mx = -1e9;
+        const double area = PlanArea(list.Items(0).EarthFace(), &mn, &mx);
+        if (mk == 0) {
+            EXPECT_EQ(list.Count(), 2);
+            EXPECT_NEAR(area, 450, 0.05);
+            EXPECT_NEAR(mn, -9.5, 1e-6);
+        } else {
+            EXPECT_EQ(area, 0);
+        }
+        EXPECT_EQ(PlanArea(list.Items(list.Count() - 1).EarthFace()), 0);
+    }
 }
 
 } // namespace
