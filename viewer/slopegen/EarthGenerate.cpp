@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_set>
 
 namespace kel {
 
@@ -741,6 +742,12 @@ void TaoStdEarthList::MakeEarthAuto(const TAOExPointsList& APointsList,
             ++i;
         }
     }
+    ChkTinEnabled();
+    int idx = -1;
+    if (ReplaeEarthWall(idx)) {
+        MakeEarth(APointsList, AGrdMeshList, idx);
+        ChkTinEnabled();
+    }
 }
 
 void TaoStdEarthList::MakeEarth(const TAOExPointsList& APointsList,
@@ -761,6 +768,225 @@ void TaoStdEarthList::MakeEarth(const TAOExPointsList& APointsList,
         L.MakeEarthFace();
         L.EarthFace().CalcClipMesh(&AGrdMeshList);
     }
+}
+
+// --- invalid areas ---
+
+namespace {
+
+bool Touches(const TDicVertexList& AFix, const TVertexItem* v) {
+    TVertexItem* found = nullptr;
+    return AFix.TryGetVertex(v, found);
+}
+
+void Reach(TDicVertexList& AFix, std::vector<TVertexItem*>* AFind, const TaoVertexList& l) {
+    std::vector<TVertexItem*> vs;
+    vs.reserve(static_cast<std::size_t>(l.Count()));
+    for (int k = 0; k < l.Count(); ++k)
+        vs.push_back(l.GetVertexRec(k));
+    AFix.AddVertexList(vs);
+    if (AFind)
+        AFind->insert(AFind->end(), vs.begin(), vs.end());
+}
+
+bool IntersectCheck(TaoStdFaceList& AFaces, TDicVertexList& AFix, std::vector<TVertexItem*>* AFind) {
+    bool r = false;
+    for (int i = 0; i < AFaces.Count(); ++i) {
+        const TaoVertexListList& set = AFaces.Items(i).ClipData();
+        for (int k = 0; k < set.Count(); ++k) {
+            TaoVertexList& l = set[k];
+            if (l.IsEnabled)
+                continue;
+            bool touch = false;
+            for (int v = 0; v < l.Count() && !touch; ++v)
+                touch = Touches(AFix, l.GetVertexRec(v));
+            if (!touch)
+                continue;
+            l.IsEnabled = true;
+            Reach(AFix, AFind, l);
+            r = true;
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+void TaoStdEarthLine::ClearTinEnabled() {
+    for (int i = 0; i < FFace->Count(); ++i)
+        FFace->Items(i).ClearTinEnabled();
+    for (int i = 0; i < FAttachFace->Count(); ++i)
+        FAttachFace->Items(i).ClearTinEnabled();
+}
+
+bool TaoStdEarthLine::ChkTinEnabled(TDicVertexList& AFixVertexList,
+                                    std::vector<TVertexItem*>* AFindVertexList) {
+    if (FPnt && FOwner && FOwner->IsNoneNorimenAt(FPnt->dSta))
+        return false;
+    if (FInterMode)
+        return IntersectCheck(*FFace, AFixVertexList, AFindVertexList);
+    bool anyOrigin = false;
+    for (int i = 0; i < FFace->Count() && !anyOrigin; ++i)
+        anyOrigin = FFace->Items(i).AddrOrigin().Count() > 0;
+    if (!anyOrigin || IsEnabled())
+        return false;
+    bool touch = false;
+    for (const TVertexItem* v : FVertex)
+        touch = touch || Touches(AFixVertexList, v);
+    if (!touch)
+        return false;
+    bool ask = false;
+    for (int i = 0; i < FFace->Count(); ++i) {
+        TaoStdEarthLineFace& f = FFace->Items(i);
+        if (f.AddrClipData().Count() == 0) {
+            const TaoVertexListList& o = f.AddrOrigin();
+            for (int k = 0; k < o.Count(); ++k) {
+                auto* c = new TaoVertexList(false);
+                for (int v = 0; v < o[k].Count(); ++v)
+                    c->AddItem(o[k].GetVertexRec(v));
+                c->IsEnabled = true;
+                f.AddClipPoly(c);
+            }
+        } else if (f.IsRemove() > 0) {
+            ask = true;
+        } else {
+            const TaoVertexListList& c = f.AddrClipData();
+            for (int k = 0; k < c.Count(); ++k)
+                c[k].IsEnabled = true;
+        }
+    }
+    if (ask)
+        return IntersectCheck(*FFace, AFixVertexList, AFindVertexList);
+    AFixVertexList.AddVertexList(FVertex);
+    if (AFindVertexList)
+        AFindVertexList->insert(AFindVertexList->end(), FVertex.begin(), FVertex.end());
+    return true;
+}
+
+bool TaoStdEarthLine::ChkTinEarthLine() const {
+    if (Count() == 0 || First() == Last())
+        return false;
+    bool first = false, last = false;
+    const auto look = [&](const TaoStdFaceList& fl) {
+        for (int i = 0; i < fl.Count(); ++i) {
+            const TaoVertexListList& set = fl.Items(i).ClipData();
+            for (int k = 0; k < set.Count(); ++k) {
+                if (!set[k].IsEnabled)
+                    continue;
+                for (int v = 0; v < set[k].Count(); ++v) {
+                    first = first || set[k].GetVertexRec(v) == First();
+                    last = last || set[k].GetVertexRec(v) == Last();
+                }
+                if (first && last)
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (look(*FFace))
+        return true;
+    return FFace->FPrev && look(FFace->FPrev->Face());
+}
+
+bool TaoStdEarthArea::ChkTinEnabled(TDicVertexList& AFixVertexList,
+                                    std::vector<TVertexItem*>* AFindVertexList) {
+    if (AFindVertexList)
+        AFindVertexList->clear();
+    bool any = false;
+    for (;;) {
+        const int before = AFixVertexList.Count();
+        bool changed = false;
+        for (auto& l : FLines)
+            changed = l->ChkTinEnabled(AFixVertexList, AFindVertexList) || changed;
+        any = any || changed;
+        if (!changed || AFixVertexList.Count() == before)
+            break;
+    }
+    if (any)
+        FClipList.Clear();
+    return any;
+}
+
+void TaoStdEarthArea::ClearTinEnabled() {
+    FClipList.Clear();
+    for (auto& l : FLines)
+        l->ClearTinEnabled();
+}
+
+bool TaoStdEarthList::ChkTinEnabledInit(std::vector<TVertexItem*>& AFindList) {
+    AFindList.clear();
+    for (auto& d : FList)
+        d->EarthFace().ClearTinEnabled();
+    if (FList.empty())
+        return false;
+    std::vector<TVertexItem*> seeds;
+    std::unordered_set<const TVertexItem*> seen;
+    const auto seed = [&](TVertexItem* v) {
+        if (v && seen.insert(v).second)
+            seeds.push_back(v);
+    };
+    const auto nearEdge = [&](const TaoStdEarthLine& L) {
+        if (!L.IsCuttingFace())
+            return;
+        TVertexItem *a = nullptr, *b = nullptr;
+        std::vector<TVertexItem*> on;
+        if (L.GetOnLinePos(true, a, b, on))
+            for (TVertexItem* v : on)
+                seed(v);
+    };
+    TaoStdEarthArea& a0 = FList[0]->EarthFace();
+    for (int i = 0; i < a0.Count(); ++i)
+        if (a0.Items(i).Count() > 0)
+            seed(a0.Items(i).First());
+    for (int i = 0; i < a0.Count(); ++i)
+        nearEdge(a0.Items(i));
+    if (FList.size() > 1 && FList[0]->FNrKdnType == nkHogo) {
+        TaoStdEarthArea& a1 = FList[1]->EarthFace();
+        for (int i = 0; i < a1.Count(); ++i)
+            if (a1.Items(i).Count() > 0 && seen.count(a1.Items(i).First()))
+                nearEdge(a1.Items(i));
+    }
+    TDicVertexList fix(8, false);
+    fix.AddVertexList(seeds);
+    for (auto& d : FList) {
+        std::vector<TVertexItem*> found;
+        if (d->EarthFace().ChkTinEnabled(fix, &found))
+            AFindList.insert(AFindList.end(), found.begin(), found.end());
+        if (d->FNrKdnType == nkNori)
+            break;
+    }
+    return !AFindList.empty();
+}
+
+bool TaoStdEarthList::ChkTinEnabledCommon(bool bRev, TDicVertexList& AFixVertexList) {
+    bool any = false;
+    const int n = Count();
+    for (int k = 0; k < n; ++k) {
+        TaoStdEarthData& d = *FList[static_cast<std::size_t>(bRev ? n - 1 - k : k)];
+        any = d.EarthFace().ChkTinEnabled(AFixVertexList, nullptr) || any;
+    }
+    return any;
+}
+
+bool TaoStdEarthList::ChkTinEnabled() {
+    std::vector<TVertexItem*> find;
+    TDicVertexList fix(8, false);
+    const bool ok = ChkTinEnabledInit(find);
+    fix.AddVertexList(find);
+    if (!ok)
+        return false;
+    int prev = -1;
+    bool bRev = false;
+    for (;;) {
+        const bool changed = ChkTinEnabledCommon(bRev, fix);
+        bRev = !bRev;
+        if (!changed)
+            break;
+        if (fix.Count() == prev)
+            break;
+        prev = fix.Count();
+    }
+    return ok;
 }
 
 } // namespace kel

@@ -148,6 +148,11 @@ public:
     bool IsCuttingFace() const;
     // The line's faces take part in the ground clip.
     bool IsMakeClip() const;
+    // Invalid areas: loops become valid when they reach the fixed set of
+    // positions, which grows by their vertices (also appended to AFind).
+    bool ChkTinEnabled(TDicVertexList& AFixVertexList, std::vector<TVertexItem*>* AFindVertexList);
+    void ClearTinEnabled();
+    bool ChkTinEarthLine() const;
     bool ClearBlendTin();
     bool GetEdgePair(bool bNear, TVertexItem*& VA, TVertexItem*& VB) const;
     bool GetOnLinePos(bool bNear, TVertexItem*& VA, TVertexItem*& VB,
@@ -225,6 +230,10 @@ public:
     void MoveLineEnd(TaoStdEarthLine& ALine, const TPointX& APnt);
     void RotateLinePoints(std::vector<TVertexItem*>& AList, double dFrom, double dTo,
                           const TVertexItem* AFirst, const TVertexItem* AEnd, TVertexItem* ANew);
+    // One flood of the fixed set over the lines, repeated until it stops
+    // growing; true when any line changed.
+    bool ChkTinEnabled(TDicVertexList& AFixVertexList, std::vector<TVertexItem*>* AFindVertexList);
+    void ClearTinEnabled();
     // Rebuilds every face strip between neighbouring lines.
     void MakeFaces();
     // The faces, then each mesh clips what the meshes before it left uncut.
@@ -478,7 +487,11 @@ public:
     void MakeEarthAuto(const TAOExPointsList& APointsList, const std::vector<TDwaDelaunay*>& AGrdMeshList);
     void MakeEarth(const TAOExPointsList& APointsList, const std::vector<TDwaDelaunay*>& AGrdMeshList,
                    int AStartIdx);
+    // Valid are exactly the clipped loops connected through shared positions
+    // to the road-side edge of the first layers; false without a seed.
     bool ChkTinEnabled();
+    bool ChkTinEnabledInit(std::vector<TVertexItem*>& AFindList);
+    bool ChkTinEnabledCommon(bool bRev, TDicVertexList& AFixVertexList);
 
     void MakeDivStaList(TStaList& AStaList) const;
     // Wall sections of [ASta1, ASta2] from the styles valid between the

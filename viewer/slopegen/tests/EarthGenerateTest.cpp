@@ -34,9 +34,9 @@ TAOEarth Def(int mk, double slp, double h) {
 
 // A ground z = f(x, y) on a jittered 2 m grid over x in [-20, 120], y in
 // [-40, 40].
-void Ground(TDwaDelaunay& d, const std::function<double(double, double)>& f, unsigned seed = 7) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> j(-0.6, 0.6);
+void Ground(TDwaDelaunay& d, const std::function<double(double, double)>& f, double jitter = 0.6) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> j(-jitter, jitter);
     for (int i = 0; i <= 40; ++i)
         for (int k = 0; k <= 70; ++k) {
             const bool edge = i == 0 || i == 40 || k == 0 || k == 70;
@@ -81,13 +81,17 @@ protected:
             mids);
     }
     // Plan area of the clip pieces of an area, and their range across (y).
-    static double PlanArea(const TaoStdEarthArea& a, double* minY = nullptr, double* maxY = nullptr) {
+    // enabled: 1 only valid loops, 0 only invalid ones, -1 all.
+    static double PlanArea(const TaoStdEarthArea& a, double* minY = nullptr, double* maxY = nullptr,
+                           int enabled = -1) {
         double s = 0;
         for (int i = 0; i < a.Count(); ++i)
             for (int j = 0; j < a.Items(i).Face().Count(); ++j) {
                 const TaoVertexListList& c = a.Items(i).Face().Items(j).ClipData();
                 for (int k = 0; k < c.Count(); ++k) {
                     const TaoVertexList& l = c[k];
+                    if (enabled >= 0 && l.IsEnabled != (enabled == 1))
+                        continue;
                     double t = 0;
                     for (int v = 0; v < l.Count(); ++v) {
                         const TPointX p = l.GetPoints(v), q = l.GetPoints((v + 1) % l.Count());
@@ -443,6 +447,37 @@ TEST_F(GenFixture, LayerListLoop) {
         }
         EXPECT_EQ(PlanArea(list.Items(list.Count() - 1).EarthFace()), 0);
     }
+}
+
+// Invalid areas: beyond the daylight at -9.5 a ground falling from -3 at
+// y = -10 to -10 at y = -12 dips below the fill slope again from
+// y = -10.1176 on; that far island shares no position with the road-side
+// pieces and stays invalid, the near pieces become valid.
+TEST_F(GenFixture, FarIslandStaysInvalid) {
+    TaoStdEarthList& empty = FSide.GetEarthList(1);
+    EXPECT_FALSE(empty.ChkTinEnabled());
+
+    TDwaDelaunay g;
+    Ground(
+        g, [](double, double y) { return y > -11 ? -3.0 : -10.0; }, 0);
+    TaoStdEarthData& d = Layer(0, 0, nkNori, -5, 100, 5);
+    TAOEarth e = Def(0, 1.5, 7);
+    Lines(d, e);
+    d.EarthFace().CalcClipMesh(g);
+    TaoStdEarthList& list = FSide.GetEarthList(0);
+    ASSERT_EQ(list.Count(), 1);
+    double mn = 1e9, mx = -1e9;
+    EXPECT_NEAR(PlanArea(d.EarthFace(), &mn, &mx, 0), 450 + 100 * (15.5 - 10 - 2.0 / 17), 0.05);
+    EXPECT_TRUE(list.ChkTinEnabled());
+    mn = 1e9;
+    EXPECT_NEAR(PlanArea(d.EarthFace(), &mn, &mx, 1), 450, 0.05);
+    EXPECT_NEAR(mn, -9.5, 1e-6);
+    mn = 1e9;
+    EXPECT_NEAR(PlanArea(d.EarthFace(), &mn, &mx, 0), 100 * (15.5 - 10 - 2.0 / 17), 0.05);
+    EXPECT_NEAR(mn, -15.5, 1e-6);
+    // A second run starts from scratch and gives the same.
+    EXPECT_TRUE(list.ChkTinEnabled());
+    EXPECT_NEAR(PlanArea(d.EarthFace(), nullptr, nullptr, 1), 450, 0.05);
 }
 
 } // namespace
