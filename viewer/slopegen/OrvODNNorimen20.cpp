@@ -4,6 +4,7 @@
 #include "core/base/Stream.h"
 #include "core/values/StaRange.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/render/Lookup3.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuxExports.h"
 #include "engine/tin/SurfaceList.h"
@@ -536,6 +537,68 @@ void TOrvODNnorimenData::ClearStructNone() {
         const TAOPtnStdNoriData* r = FConfigNoneNorimen.GetItems(i);
         FNoneNorimen.Add(r->Sta1(), r->Sta2());
     }
+}
+
+std::int32_t TOrvODNnorimenData::CalcHashCode(const std::vector<TDwaDelaunay*>& AGrdMesh) const {
+    std::uint32_t h = 0;
+    for (int i = 0; i < FRefPoint.Count(); ++i) {
+        const TAOExPoints& S = *FRefPoint.Items(i);
+        for (int k = 0; k < S.Count(); ++k) {
+            const double xyz[3] = {S.Items(k)->dx, S.Items(k)->dy, S.Items(k)->dz};
+            h = hashlittle(xyz, sizeof xyz, h);
+        }
+    }
+    const std::uint8_t vt = FPtnNorimen.ValidEarthType();
+    h = hashlittle(&vt, 1, h);
+    for (int i = 0; i < FPtnNorimen.Count(); ++i)
+        h = static_cast<std::uint32_t>(FPtnNorimen.GetItems(i)->MakeHashCode(static_cast<std::int32_t>(h)));
+    // The styles and the ground decide the tier counts too: a changed style
+    // or ground must not take the faces-only path.
+    TMemoryStream m;
+    FMstNorimen.SaveToStream(m);
+    const std::vector<std::uint8_t> bytes = m.Bytes();
+    h = hashlittle(bytes.data(), bytes.size(), h);
+    for (TDwaDelaunay* g : AGrdMesh) {
+        if (!g)
+            continue;
+        const std::int32_t n = g->VertexCount();
+        h = hashlittle(&n, sizeof n, h);
+        for (int i = 0; i < n; ++i) {
+            const dVertex& v = *g->GetVertex(i);
+            const double xyz[3] = {v.x, v.y, v.z};
+            h = hashlittle(xyz, sizeof xyz, h);
+        }
+    }
+    return static_cast<std::int32_t>(h);
+}
+
+void TOrvODNnorimenData::MakeEarthAuto(const std::vector<TDwaDelaunay*>& AGrdMesh, int Amk) {
+    const std::int32_t code = CalcHashCode(AGrdMesh);
+    if (FHashCode != 0 && code == FHashCode) {
+        MakeEarth(AGrdMesh, Amk);
+        return;
+    }
+    FNoneNorimen.Clear();
+    for (int mk = 0; mk < 2; ++mk)
+        GetEarthList(mk).MakeEarthAuto(FRefPoint, AGrdMesh);
+    FHashCode = code;
+}
+
+void TOrvODNnorimenData::MakeEarth(const std::vector<TDwaDelaunay*>& AGrdMesh, int Amk) {
+    for (int mk = 0; mk < 2; ++mk) {
+        if (Amk >= 0 && Amk != mk)
+            continue;
+        GetEarthList(mk).MakeEarth(FRefPoint, AGrdMesh, -1);
+        GetEarthList(mk).ChkTinEnabled();
+    }
+}
+
+bool TOrvODNnorimenData::ChkTinEnabled(int Amk) {
+    bool r = false;
+    for (int mk = 0; mk < 2; ++mk)
+        if (Amk < 0 || Amk == mk)
+            r = GetEarthList(mk).ChkTinEnabled() || r;
+    return r;
 }
 
 std::uint8_t TOrvODNnorimenData::ReplaeEarthWall(int Amk) {

@@ -480,5 +480,60 @@ TEST_F(GenFixture, FarIslandStaysInvalid) {
     EXPECT_NEAR(PlanArea(d.EarthFace(), nullptr, nullptr, 1), 450, 0.05);
 }
 
+// The side's generation: a full run stores the input hash; the same inputs
+// again rebuild the faces only (the layers stay, so a mark put on one
+// survives); a changed ground or a changed style forces a full run.
+TEST_F(GenFixture, SideHashDecidesFullOrFacesOnly) {
+    FSide.MstNorimen().Clear();
+    TAONoriMstData& st = FSide.MstNorimen().GetItems(FSide.MstNorimen().Add());
+    for (int mk = 0; mk < 2; ++mk) {
+        TAOEarth& e = st.GetEarth(mk);
+        e.SetIsHogo(false);
+        auto* r = e.ERSlpList().GetItems(0).Data();
+        r->nSlp = mk == 0 ? 1.5 : 1.0;
+        r->nHeight = 7;
+        r->InterMode = 0;
+    }
+    TAOExPoints* S = FSide.RefPoint().NewPoints();
+    for (double x = 0; x <= 100 + 1e-9; x += 10) {
+        auto* p = new TAOExPoint(S);
+        p->SetData(TPointX(x, -5, 0), x, 0, 0);
+        S->Add(p);
+    }
+    S->SetData(0, 100, 0);
+    FSide.GetEarthList(0).InitData(0, 0);
+    FSide.GetEarthList(1).InitData(0, 1);
+    TDwaDelaunay g, g2;
+    Ground(g, [](double, double) { return -3.0; });
+    Ground(g2, [](double, double) { return -2.0; });
+    const std::vector<TDwaDelaunay*> one{&g}, other{&g2};
+    const auto mark = [&] { FSide.GetEarthList(0).Items(0).FNrKdnNum = 99; };
+    const auto marked = [&] { return FSide.GetEarthList(0).Items(0).FNrKdnNum == 99; };
+
+    FSide.MakeEarthAuto(one, -1);
+    EXPECT_NE(FSide.FHashCode, 0);
+    EXPECT_NEAR(PlanArea(FSide.GetEarthList(0).Items(0).EarthFace(), nullptr, nullptr, 1), 450, 0.05);
+    mark();
+    FSide.MakeEarthAuto(one, -1);
+    EXPECT_TRUE(marked());
+    EXPECT_NEAR(PlanArea(FSide.GetEarthList(0).Items(0).EarthFace(), nullptr, nullptr, 1), 450, 0.05);
+
+    FSide.MakeEarthAuto(other, -1);
+    EXPECT_FALSE(marked());
+    // Ground at -2: the toe 3 beyond the edge.
+    EXPECT_NEAR(PlanArea(FSide.GetEarthList(0).Items(0).EarthFace(), nullptr, nullptr, 1), 300, 0.05);
+
+    mark();
+    st.GetEarth(0).ERSlpList().GetItems(0).Data()->nSlp = 2.0;
+    FSide.MakeEarthAuto(other, -1);
+    EXPECT_FALSE(marked());
+    EXPECT_NEAR(PlanArea(FSide.GetEarthList(0).Items(0).EarthFace(), nullptr, nullptr, 1), 400, 0.05);
+
+    FSide.ClearHash();
+    mark();
+    FSide.MakeEarthAuto(other, 0);
+    EXPECT_FALSE(marked());
+}
+
 } // namespace
 } // namespace kel
