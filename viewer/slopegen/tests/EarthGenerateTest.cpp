@@ -1,5 +1,7 @@
+#include "core/base/Stream.h"
 #include "core/values/StaList.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "platform/sys/ThreadPool.h"
 #include "viewer/earthwork/AONoriMst.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
@@ -533,6 +535,56 @@ TEST_F(GenFixture, SideHashDecidesFullOrFacesOnly) {
     mark();
     FSide.MakeEarthAuto(other, 0);
     EXPECT_FALSE(marked());
+}
+
+// One style (fill 1 : 1.5, cut 1 : 1.0, tiers of 7, no shoulder) and a
+// level generation line along y = -5 over 100 m with a point every 2 m.
+void LevelSide(TOrvODNnorimenData& side) {
+    side.MstNorimen().Clear();
+    TAONoriMstData& st = side.MstNorimen().GetItems(side.MstNorimen().Add());
+    for (int mk = 0; mk < 2; ++mk) {
+        TAOEarth& e = st.GetEarth(mk);
+        e.SetIsHogo(false);
+        auto* r = e.ERSlpList().GetItems(0).Data();
+        r->nSlp = mk == 0 ? 1.5 : 1.0;
+        r->nHeight = 7;
+        r->InterMode = 0;
+    }
+    TAOExPoints* S = side.RefPoint().NewPoints();
+    for (double x = 0; x <= 100 + 1e-9; x += 2) {
+        auto* p = new TAOExPoint(S);
+        p->SetData(TPointX(x, -5, 0), x, 0, 0);
+        S->Add(p);
+    }
+    S->SetData(0, 100, 0);
+    side.GetEarthList(0).InitData(0, 0);
+    side.GetEarthList(1).InitData(0, 1);
+}
+
+// The saved side is the same byte for byte whether the ground clip runs on
+// one worker or on eight, and on a repeated run.
+TEST(SlopeGeneration, SameBytesForAnyPoolSize) {
+    TDwaDelaunay g;
+    Ground(g, [](double x, double y) { return -1.5 + 2.0 * std::sin(0.11 * x) + 0.05 * y; });
+    const std::vector<TDwaDelaunay*> grounds{&g};
+    TThreadPool& pool = dwaGetThreadPool();
+    const int oldMin = pool.MinWorkers(), oldMax = pool.MaxWorkers();
+    std::vector<std::vector<std::uint8_t>> images;
+    for (int workers : {1, 8, 8, 1}) {
+        pool.SetMinWorkers(0);
+        pool.SetMaxWorkersDirect(workers);
+        TOrvODNnorimenData side;
+        LevelSide(side);
+        side.MakeEarthAuto(grounds, -1);
+        TMemoryStream m;
+        side.SaveToStream(m);
+        images.push_back(m.Bytes());
+    }
+    pool.SetMaxWorkersDirect(oldMax);
+    pool.SetMinWorkers(oldMin);
+    ASSERT_GT(images[0].size(), 1000u);
+    for (std::size_t i = 1; i < images.size(); ++i)
+        EXPECT_TRUE(images[i] == images[0]) << i;
 }
 
 } // namespace
