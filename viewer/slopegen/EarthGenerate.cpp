@@ -423,6 +423,173 @@ void TaoStdEarthArea::MoveLineEnd(TaoStdEarthLine& ALine, const TPointX& APnt) {
     RotateLinePoints(V, dFrom, dTo, F, E, W);
 }
 
+// --- plan trim ---
+
+void TaoStdEarthArea::InterpolateSection(const TSection& APrev, const TSection& ANext, double dLen,
+                                         const TPointX& APnt, const TPointX& AEndPnt, TMakePolyline& ALine,
+                                         TMakePolyline& AAttachLine) {
+    ALine.Clear();
+    AAttachLine.Clear();
+    const int n = std::min(APrev.Line.Count(), ANext.Line.Count());
+    if (n > 2) {
+        const TPointX& a = APrev.Line.Points()[0];
+        const TPointX& b = ANext.Line.Points()[0];
+        const double d = std::hypot(a.dX - b.dX, a.dY - b.dY);
+        if (dLen < 1e-6)
+            dLen = 0;
+        if (d < dLen + 1e-6)
+            dLen = d;
+        for (int i = 0; i < n; ++i)
+            ALine.Points().push_back(aoInterPointLimit(0, d, dLen,
+                                                       APrev.Line.Points()[static_cast<std::size_t>(i)],
+                                                       ANext.Line.Points()[static_cast<std::size_t>(i)]));
+        const int m = std::min(APrev.Attach.Count(), ANext.Attach.Count());
+        for (int i = 0; i < m; ++i)
+            AAttachLine.Points().push_back(
+                aoInterPointLimit(0, d, dLen, APrev.Attach.Points()[static_cast<std::size_t>(i)],
+                                  ANext.Attach.Points()[static_cast<std::size_t>(i)]));
+        return;
+    }
+    ALine.Points() = {APnt, AEndPnt};
+}
+
+TaoStdEarthLine* TaoStdEarthArea::InsertLineAtCross(const std::vector<TaoStdEarthLine*>& ALines,
+                                                    const std::vector<TSection>& ASections,
+                                                    const T2dXPntData& AData, int AStart, int se) {
+    const int k = AStart + AData.idx(se);
+    if (k < 0 || k + 1 >= static_cast<int>(ALines.size()))
+        return nullptr;
+    TaoStdEarthLine* A = ALines[static_cast<std::size_t>(k)];
+    TaoStdEarthLine* B = ALines[static_cast<std::size_t>(k + 1)];
+    const TPointX x = AData.PntX();
+    TaoStdEarthLine* line = nullptr;
+    TAOExPoint* np = nullptr;
+    const int r = A->Pnt() && B->Pnt() ? A->Pnt()->MakeDivPoint(*B->Pnt(), AData.Len(se), 1e-6, np) : 0;
+    if (r == -1 && np) {
+        TMakePolyline l, at;
+        InterpolateSection(ASections[static_cast<std::size_t>(k)], ASections[static_cast<std::size_t>(k + 1)],
+                           AData.Len(se), np->PntX(), x, l, at);
+        line = &Insert(k + 1);
+        line->SetDataDmy(np);
+        line->SetLine(l, &at);
+    } else {
+        line = r == 1 ? B : A;
+    }
+    MoveLineEnd(*line, x);
+    return line;
+}
+
+TaoStdEarthLine* TaoStdEarthArea::InsertLineAtRound(const std::vector<TaoStdEarthLine*>& ALines,
+                                                    const std::vector<TSection>& ASections,
+                                                    const T2dXPntData& AData, const T2dXRoundData& ARound,
+                                                    int AStart, int se) {
+    const int k = AStart + ARound.idx;
+    if (k < 1 || k >= static_cast<int>(ALines.size()))
+        return nullptr;
+    TaoStdEarthLine* A = ALines[static_cast<std::size_t>(k - 1)];
+    TaoStdEarthLine* B = ALines[static_cast<std::size_t>(k)];
+    TaoStdEarthLine* line = nullptr;
+    TAOExPoint* np = nullptr;
+    const int r = A->Pnt() && B->Pnt() ? A->Pnt()->MakeDivPoint(*B->Pnt(), ARound.xLen, 1e-6, np) : 0;
+    if (r == -1 && np) {
+        TMakePolyline l, at;
+        InterpolateSection(ASections[static_cast<std::size_t>(k - 1)], ASections[static_cast<std::size_t>(k)],
+                           ARound.xLen, np->PntX(), ARound.xPnt, l, at);
+        line = &Insert(k);
+        line->SetDataDmy(np);
+        line->SetLine(l, &at);
+    } else {
+        // On an edge point: that point's own line carries the blending end.
+        line = r == 1 ? B : A;
+    }
+    MoveLineEnd(*line, ARound.xPnt);
+    // The outer ends between the crossing and the blending end keep their
+    // plan positions and take heights on the grade between the two.
+    const auto blend = [&](int m, TPointX& prev, double& x) {
+        TaoStdEarthLine* L = ALines[static_cast<std::size_t>(AStart + m)];
+        if (L->Count() == 0)
+            return;
+        TPointX q(L->Last()->Vertex);
+        double z = 0;
+        AData.CalcRoundHeight(se, prev, q, x, z);
+        q.dZ = z;
+        MoveLineEnd(*L, q);
+        prev = q;
+    };
+    TPointX prev = AData.PntX();
+    double x = 0;
+    if (se == 1) {
+        for (int m = AData.idx(1) + 1; m <= ARound.idx - 1; ++m)
+            blend(m, prev, x);
+    } else {
+        for (int m = AData.idx(0); m >= ARound.idx; --m)
+            blend(m, prev, x);
+    }
+    return line;
+}
+
+void TaoStdEarthArea::TrimLines2D() {
+    struct TRun {
+        TMakePolyline In, Out;
+        int Start = 0;
+    };
+    std::vector<TRun> runs;
+    std::vector<int> breaks;
+    TaoStdEarthLine* prev = nullptr;
+    bool open = false;
+    for (int i = 0; i < Count(); ++i) {
+        TaoStdEarthLine& L = Items(i);
+        if (L.FIsDisablePnt) {
+            open = false;
+            prev = nullptr;
+            continue;
+        }
+        if (!open) {
+            runs.emplace_back();
+            runs.back().Start = i;
+            open = true;
+        } else if (IsBreakBetween(prev, &L)) {
+            breaks.push_back(i);
+        }
+        if (L.Count() > 0) {
+            runs.back().In.Points().push_back(TPointX(L.First()->Vertex));
+            runs.back().Out.Points().push_back(TPointX(L.Last()->Vertex));
+        }
+        prev = &L;
+    }
+    TAOClipInter2D clip;
+    clip.SetHeightMode(Fmk == 0 ? ihmHi : ihmLow);
+    std::vector<TaoStdEarthLine*> lines;
+    std::vector<TSection> sections(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) {
+        lines.push_back(&Items(i));
+        ToPoly(Items(i).Vertices(), sections[static_cast<std::size_t>(i)].Line);
+        ToPoly(Items(i).AttachLine(), sections[static_cast<std::size_t>(i)].Attach);
+    }
+    for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+        if (!clip.Calc(r->In, r->Out, breaks))
+            continue;
+        const int a = r->Start;
+        T2dXPntList& xl = clip.xPntList();
+        for (int c = xl.Count() - 1; c >= 0; --c) {
+            const T2dXPntData& C = xl.Items(c);
+            if (C.Data(1).idx >= 0)
+                InsertLineAtRound(lines, sections, C, C.Data(1), a, 1);
+            InsertLineAtCross(lines, sections, C, a, 1);
+            std::vector<TaoStdEarthLine*> loop;
+            for (int k = a + C.idx(0) + 1; k <= a + C.idx(1) && k < static_cast<int>(lines.size()); ++k) {
+                lines[static_cast<std::size_t>(k)]->FIsDisablePnt = true;
+                loop.push_back(lines[static_cast<std::size_t>(k)]);
+            }
+            InsertLineAtCross(lines, sections, C, a, 0);
+            if (C.Data(0).idx >= 0)
+                InsertLineAtRound(lines, sections, C, C.Data(0), a, 0);
+            for (TaoStdEarthLine* L : loop)
+                MoveLineEnd(*L, C.PntX());
+        }
+    }
+}
+
 // --- faces ---
 
 void TaoStdEarthArea::AddFaceTriangle(TVertexItem* P, TVertexItem* Q, TVertexItem* R,
@@ -685,6 +852,7 @@ void TaoStdEarthData::MakeEarthFace() {
         [&info](double ASta, TAOEarth*& F, TAOEarth*& B) { return info.FindStdEarthInfoCore(ASta, F, B); },
         mids.Count() > 0 ? &mids : nullptr);
     FEarthFace.ExtendLines();
+    FEarthFace.TrimLines2D();
 }
 
 bool TaoStdEarthData::AutoEarth(const std::vector<TDwaDelaunay*>& AGrdMeshList) {

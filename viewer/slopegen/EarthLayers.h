@@ -9,6 +9,7 @@
 #include "viewer/earthwork/AOEarth.h"
 #include "viewer/roadmodel/NrKdnType.h"
 #include "viewer/slope/faces/AOExPoints.h"
+#include "viewer/tinclip/OrvODNClipInter2D.h"
 
 #include <array>
 #include <cstdint>
@@ -225,6 +226,10 @@ public:
     void MakeLineRuns(std::vector<std::unique_ptr<TPolylineList>>* AFaces,
                       std::vector<std::unique_ptr<TMakePolyline>>* AInLines,
                       std::vector<std::unique_ptr<TMakePolyline>>* AOutLines, std::vector<int>* ABreaks);
+    // Cuts plan loops out of the outer edge of every run of enabled lines:
+    // the loop's lines are switched off and end at the crossing, lines are
+    // added at the crossing and at the ends of the height blends.
+    void TrimLines2D();
     // Moves the outer end of ALine to APnt, the line swinging about its
     // first vertex.
     void MoveLineEnd(TaoStdEarthLine& ALine, const TPointX& APnt);
@@ -283,6 +288,18 @@ public:
     void MakeAttachWall(TPolylineList& AList) const;
 
 private:
+    struct TSection {
+        TMakePolyline Line, Attach;
+    };
+    TaoStdEarthLine* InsertLineAtCross(const std::vector<TaoStdEarthLine*>& ALines,
+                                       const std::vector<TSection>& ASections, const T2dXPntData& AData,
+                                       int AStart, int se);
+    TaoStdEarthLine* InsertLineAtRound(const std::vector<TaoStdEarthLine*>& ALines,
+                                       const std::vector<TSection>& ASections, const T2dXPntData& AData,
+                                       const T2dXRoundData& ARound, int AStart, int se);
+    static void InterpolateSection(const TSection& APrev, const TSection& ANext, double dLen,
+                                   const TPointX& APnt, const TPointX& AEndPnt, TMakePolyline& ALine,
+                                   TMakePolyline& AAttachLine);
     bool MakeLinesAt(TAOExPoint* p, bool bMade, const TFindEarthInfoMethod& AFind,
                      std::vector<std::unique_ptr<TaoStdEarthLine>>& AScratch);
     bool ExtendLinesBezier(int b);

@@ -537,6 +537,69 @@ TEST_F(GenFixture, SideHashDecidesFullOrFacesOnly) {
     EXPECT_FALSE(marked());
 }
 
+// The plan trim at an inward corner of the left side: the edge runs along
+// +x to (20, -5) and turns left along -y. The outer ends of the first leg
+// lie on y = -15.5, those of the second on x = 9.5; they cross at
+// (9.5, -15.5). The lines of the loop (first leg x > 9.5, second leg
+// y > -15.5) are switched off and end at the crossing; a line is added at
+// the crossing on each leg, and on the first leg, whose height the fill
+// gives up on a tie, one at the end of the 1.0 blend (x = 8.5).
+TEST_F(GenFixture, PlanTrimAtAnInwardCorner) {
+    TaoStdEarthList& list = FSide.GetEarthList(0);
+    list.InitData(0, 0);
+    TaoStdEarthData& d = list.Add();
+    d.InitData(0, 0, 0, nkNori);
+    TAOExPointsList pts(true);
+    TAOExPoints* S = pts.NewPoints();
+    const auto add = [&](double x, double y, double sta, double dir) {
+        auto* p = new TAOExPoint(S);
+        p->SetData(TPointX(x, y, 0), sta, dir, 0);
+        S->Add(p);
+    };
+    for (int x = 0; x <= 20; x += 2)
+        add(x, -5, x, 0);
+    for (int k = 0; k <= 10; ++k)
+        add(20, -5 - 2 * k, 20 + 2 * k, -std::numbers::pi / 2);
+    S->SetData(0, 40, 0);
+    d.SetVertexList(pts);
+    TAOEarth e = Def(0, 1.5, 7);
+    Lines(d, e);
+    TaoStdEarthArea& a = d.EarthFace();
+    ASSERT_EQ(a.Count(), 22);
+    a.ExtendLines();
+    ASSERT_EQ(a.Count(), 22);
+    a.TrimLines2D();
+    ASSERT_EQ(a.Count(), 25);
+    int off = 0;
+    TMakePolyline outer;
+    for (int i = 0; i < a.Count(); ++i) {
+        const TaoStdEarthLine& l = a.Items(i);
+        const dVertex& v = l.Last()->Vertex;
+        if (l.FIsDisablePnt) {
+            ++off;
+            EXPECT_NEAR(v.x, 9.5, 1e-9);
+            EXPECT_NEAR(v.y, -15.5, 1e-9);
+            EXPECT_NEAR(v.z, -7, 1e-9);
+        } else if (outer.Count() == 0 || !SamePoint2D(outer.Last(), TPointX(v))) {
+            // The two crossing lines meet at one point.
+            outer.Points().push_back(TPointX(v));
+        }
+    }
+    // First leg x = 10 .. 20 (6 lines), second leg y = -5 .. -15 (6 lines).
+    EXPECT_EQ(off, 12);
+    TCrossIndex idx;
+    EXPECT_EQ(outer.CrossPoint(idx).Count(), 0);
+    // The added lines of the first leg: the blend end, then the crossing.
+    for (int i : {5, 6}) {
+        EXPECT_TRUE(a.Items(i).IsDmyPnt());
+        EXPECT_NEAR(a.Items(i).First()->Vertex.x, i == 5 ? 8.5 : 9.5, 1e-9);
+        EXPECT_NEAR(a.Items(i).Last()->Vertex.x, i == 5 ? 8.5 : 9.5, 1e-9);
+        EXPECT_NEAR(a.Items(i).Last()->Vertex.y, -15.5, 1e-9);
+        EXPECT_NEAR(a.Items(i).Last()->Vertex.z, -7, 1e-9);
+        EXPECT_FALSE(a.Items(i).FIsDisablePnt);
+    }
+}
+
 // One style (fill 1 : 1.5, cut 1 : 1.0, tiers of 7, no shoulder) and a
 // level generation line along y = -5 over 100 m with a point every 2 m.
 void LevelSide(TOrvODNnorimenData& side) {
