@@ -10,6 +10,7 @@
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/tinclip/BezierPoints.h"
 #include "viewer/tinclip/GroundCut.h"
+#include "viewer/tinclip/OrvODNClipInter3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -421,6 +422,56 @@ void TaoStdEarthArea::MoveLineEnd(TaoStdEarthLine& ALine, const TPointX& APnt) {
     nubDirectiond(0, F->Vertex.x, F->Vertex.y, W->Vertex.x, W->Vertex.y, &dTo, &dist);
     RotateLinePoints(ALine.MutableAttachLine(), dFrom, dTo, F, E, W);
     RotateLinePoints(V, dFrom, dTo, F, E, W);
+}
+
+// --- space trim ---
+
+void TaoStdEarthArea::TrimLines3D() {
+    std::vector<std::unique_ptr<TPolylineList>> faces;
+    std::vector<std::unique_ptr<TMakePolyline>> ins, outs;
+    std::vector<int> breaks;
+    MakeLineRuns(&faces, &ins, &outs, &breaks);
+    TAOClipInter3D clip;
+    for (std::size_t r = 0; r < faces.size(); ++r) {
+        const int k = clip.AddTin(*ins[r], *outs[r], *faces[r]);
+        const int s = static_cast<int>(ins[r]->Tag);
+        clip.Items(k).SetAreaidx(s, s + ins[r]->Count() - 1);
+    }
+    clip.Calc();
+    const auto endAt = [&](int k, const TPointX& p, bool off) {
+        if (k < 0 || k >= Count() || Items(k).Count() == 0)
+            return;
+        TaoStdEarthLine& L = Items(k);
+        L.MutableVertices().back() = Vertex().AddPoint(p);
+        L.FIsDisablePnt = off;
+    };
+    for (int f = clip.Count() - 1; f >= 0; --f) {
+        const TAOClipTinData& d = clip.Items(f);
+        const TAOxPntList& pl = d.xPntList();
+        const int s = d.StIdx(), e = d.EdIdx();
+        const TAOxPntData* whole = nullptr;
+        for (int i = 0; i < pl.Count() && !whole; ++i)
+            if (pl.Items(i).FIsTogetBegin && pl.Items(i).FIsTogetEnd)
+                whole = &pl.Items(i);
+        if (whole) {
+            for (int k = s; k <= e; ++k)
+                endAt(k, whole->FTogetPnt, true);
+            continue;
+        }
+        for (int i = pl.Count() - 1; i >= 0; --i) {
+            const TAOxPntData& p = pl.Items(i);
+            if (p.FIsTogetEnd) {
+                const int b = s + p.FvIdx + 1 + (p.FvPos == 1 ? 1 : 0);
+                for (int k = b; k <= e; ++k)
+                    endAt(k, p.FxPnt, k != b);
+            }
+            if (p.FIsTogetBegin) {
+                const int c = s + p.FvIdx;
+                for (int k = s; k <= c; ++k)
+                    endAt(k, p.FxPnt, k != c);
+            }
+        }
+    }
 }
 
 // --- plan trim ---
@@ -852,13 +903,94 @@ void TaoStdEarthData::MakeEarthFace() {
         [&info](double ASta, TAOEarth*& F, TAOEarth*& B) { return info.FindStdEarthInfoCore(ASta, F, B); },
         mids.Count() > 0 ? &mids : nullptr);
     FEarthFace.ExtendLines();
+    if (FNrKdnType == nkNori)
+        FEarthFace.TrimLines3D();
     FEarthFace.TrimLines2D();
+}
+
+void TaoStdEarthData::MakeMiddleEarthInfo() {
+    std::vector<std::unique_ptr<TEarthInfoData>> add;
+    {
+        TDicVertexList dict(8, true);
+        TaoStdEarthArea probe(this, &dict);
+        probe.InitData(FEarthFace.mk(), FEarthFace.NrKdn(), FEarthFace.NrKdnType());
+        double s1 = 0, s2 = 0;
+        if (!FPointsList.GetRange(s1, s2))
+            return;
+        TEarthInfoList& info = FEarthInfoList;
+        probe.MakeDataEarthLine(
+            FPointsList, s1, s2,
+            [&info](double ASta, TAOEarth*& F, TAOEarth*& B) {
+                return info.FindStdEarthInfoCore(ASta, F, B);
+            },
+            nullptr);
+        std::vector<std::unique_ptr<TPolylineList>> faces;
+        std::vector<std::unique_ptr<TMakePolyline>> ins, outs;
+        probe.MakeLineRuns(&faces, &ins, &outs, nullptr);
+        TAOClipInter3D clip;
+        for (std::size_t r = 0; r < faces.size(); ++r)
+            clip.AddTin(*ins[r], *outs[r], *faces[r]);
+        clip.Calc();
+        for (int r = 0; r < clip.Count(); ++r) {
+            const TAOClipTinData& d = clip.Items(r);
+            const TAOxPntList& pl = d.xPntList();
+            const int n = pl.Count();
+            for (int j = 0; j < n; ++j) {
+                const TAOxPntData& p = pl.Items(j);
+                bool enabled = p.FIsOrderPnt;
+                int round = -1;
+                if (p.IsDisablePnt()) {
+                    if (j > 0 && j == n - 1)
+                        continue;
+                    enabled = false;
+                    round = j == 0 ? 0 : 1;
+                }
+                const int k = d.StIdx() + p.FvIdx;
+                if (k < 0 || k >= probe.Count())
+                    continue;
+                double sta = 0;
+                TAOExPoint* a = probe.Items(k).Pnt();
+                if (p.FvPos < 0) {
+                    if (k + 1 >= probe.Count() || !a || !probe.Items(k + 1).Pnt())
+                        continue;
+                    TAOExPoint* np = nullptr;
+                    const int res = a->MakeDivPoint(*probe.Items(k + 1).Pnt(), p.Fvl, 1e-8, np);
+                    sta = np ? np->dSta : a->dSta;
+                    if (res == -1)
+                        delete np;
+                } else {
+                    const int kk = k + p.FvPos;
+                    if (kk >= probe.Count() || !probe.Items(kk).Pnt())
+                        continue;
+                    sta = probe.Items(kk).Pnt()->dSta;
+                }
+                auto ex = std::make_unique<TEarthInfoDataEx>();
+                ex->IsEnabled = enabled;
+                ex->dh = p.Fdh;
+                ex->nRoundMode = round;
+                ex->FSta = sta;
+                if (TAOEarth* def = FEarthInfoList.FindStdEarthInfo(sta))
+                    ex->Earth().Assign(*def);
+                if (enabled && ex->Earth().ERSlpList().Count() > 0)
+                    ex->Earth().ERSlpList().GetItems(0).Data()->nHeight = p.Fdh;
+                ex->FIsMiddle = true;
+                add.push_back(std::move(ex));
+            }
+        }
+        probe.Clear();
+    }
+    for (auto& e : add)
+        FEarthInfoList.Add(std::move(e));
+    FEarthInfoList.SortList();
+    FEarthInfoList.DeleteDump();
 }
 
 bool TaoStdEarthData::AutoEarth(const std::vector<TDwaDelaunay*>& AGrdMeshList) {
     Clear();
     const bool r = MakeEarthInfo(AGrdMeshList);
     bool result = !r;
+    if (FNrKdnType == nkNori)
+        MakeMiddleEarthInfo();
     MakeEarthFace();
     FEarthFace.CalcClipMesh(&AGrdMeshList);
     if (AnyActiveLoop(FEarthFace))

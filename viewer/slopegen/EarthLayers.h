@@ -226,6 +226,9 @@ public:
     void MakeLineRuns(std::vector<std::unique_ptr<TPolylineList>>* AFaces,
                       std::vector<std::unique_ptr<TMakePolyline>>* AInLines,
                       std::vector<std::unique_ptr<TMakePolyline>>* AOutLines, std::vector<int>* ABreaks);
+    // Intersects the strips of the runs in space: lines beyond a meeting
+    // point end there and are switched off.
+    void TrimLines3D();
     // Cuts plan loops out of the outer edge of every run of enabled lines:
     // the loop's lines are switched off and end at the crossing, lines are
     // added at the crossing and at the ends of the height blends.

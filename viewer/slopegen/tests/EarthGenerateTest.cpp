@@ -600,6 +600,58 @@ TEST_F(GenFixture, PlanTrimAtAnInwardCorner) {
     }
 }
 
+// The space trim at the same inward corner: the strips of the two legs
+// (z = (y + 5) / 1.5 and z = (x - 20) / 1.5) meet along the line from the
+// corner (20, -5, 0) to (9.5, -15.5, -7). The first leg's lines beyond the
+// meeting (x > 10) end at the meeting point, switched off; the line just
+// after it (x = 10) ends there too but stays on; lines before it keep
+// their ends.
+TEST_F(GenFixture, SpaceTrimAtAnInwardCorner) {
+    TaoStdEarthList& list = FSide.GetEarthList(0);
+    list.InitData(0, 0);
+    TaoStdEarthData& d = list.Add();
+    d.InitData(0, 0, 0, nkNori);
+    TAOExPointsList pts(true);
+    TAOExPoints* S = pts.NewPoints();
+    const auto add = [&](double x, double y, double sta, double dir) {
+        auto* p = new TAOExPoint(S);
+        p->SetData(TPointX(x, y, 0), sta, dir, 0);
+        S->Add(p);
+    };
+    for (int x = 0; x <= 20; x += 2)
+        add(x, -5, x, 0);
+    for (int k = 0; k <= 10; ++k)
+        add(20, -5 - 2 * k, 20 + 2 * k, -std::numbers::pi / 2);
+    S->SetData(0, 40, 0);
+    d.SetVertexList(pts);
+    TAOEarth e = Def(0, 1.5, 7);
+    Lines(d, e);
+    TaoStdEarthArea& a = d.EarthFace();
+    ASSERT_EQ(a.Count(), 22);
+    a.TrimLines3D();
+    ASSERT_EQ(a.Count(), 22);
+    for (int i = 0; i <= 10; ++i) {
+        SCOPED_TRACE(i);
+        const TaoStdEarthLine& l = a.Items(i);
+        const dVertex& v = l.Last()->Vertex;
+        if (i < 5) {
+            EXPECT_FALSE(l.FIsDisablePnt);
+            EXPECT_NEAR(v.y, -15.5, 1e-9);
+            EXPECT_NEAR(v.x, 2 * i, 1e-9);
+        } else {
+            EXPECT_EQ(l.FIsDisablePnt, i > 5);
+            EXPECT_NEAR(v.x, 9.5, 1e-6);
+            EXPECT_NEAR(v.y, -15.5, 1e-6);
+            EXPECT_NEAR(v.z, -7, 1e-6);
+        }
+    }
+    // The second leg mirrors it: lines at y > -15.5 end at the meeting.
+    int off = 0;
+    for (int i = 11; i < 22; ++i)
+        off += a.Items(i).FIsDisablePnt ? 1 : 0;
+    EXPECT_EQ(off, 5);
+}
+
 // One style (fill 1 : 1.5, cut 1 : 1.0, tiers of 7, no shoulder) and a
 // level generation line along y = -5 over 100 m with a point every 2 m.
 void LevelSide(TOrvODNnorimenData& side) {
