@@ -1,0 +1,342 @@
+#include "viewer/slopegen/OrvODNCalc40.h"
+
+#include "engine/drawing/BrelUCS.h"
+#include "engine/render/Lookup3.h"
+#include "engine/tin/FaceLoops.h"
+#include "viewer/earthwork/AOCross.h"
+#include "viewer/slopegen/EarthLayers.h"
+#include "viewer/tinclip/MergePoly.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace kel {
+
+namespace {
+
+constexpr double kEps = 5e-6;
+
+TPointX Round5(const TPointX& p) {
+    TPointX r = p.RoundKeta2D(5);
+    r.dZ = 0;
+    if (std::fabs(r.dX) < 1e-5)
+        r.dX = 0;
+    if (std::fabs(r.dY) < 1e-5)
+        r.dY = 0;
+    return r;
+}
+
+} // namespace
+
+void TModelNori_Rec::SetData(const TaoStdEarthData& AData) {
+    switch (AData.FNrKdnType) {
+    case nkNori:
+        PntType = pt_Nr;
+        break;
+    case nkKdn:
+        PntType = pt_Kdn;
+        break;
+    default:
+        PntType = pt_Hogo;
+        break;
+    }
+    LR = AData.lr();
+    NrIdx = AData.FNrKdnNum;
+    bStruct = AData.IsStruct();
+}
+
+// --- one face ---
+
+std::int32_t TAOOdnPntList::MakeHashKey() const {
+    std::uint32_t h = 0;
+    bool have = false;
+    TPointX last{};
+    for (const TPointX& p : Points()) {
+        const TPointX r = Round5(p);
+        if (have && r.dX == last.dX && r.dY == last.dY)
+            continue;
+        const double b[3] = {r.dX, r.dY, r.dZ};
+        h = hashlittle(b, sizeof b, h);
+        last = r;
+        have = true;
+    }
+    return static_cast<std::int32_t>(h);
+}
+
+void TAOOdnPntList::MakePoly(TMakePolyline& APoly) const {
+    for (const TPointX& p : Points())
+        APoly.Points().push_back(p);
+}
+
+bool TAOOdnLines::Calc(const TMakePolyline& ATinPoly, double xx, double yy, double ss) {
+    int n = 0;
+    std::vector<TAOxPoint_Rec> recs;
+    GetCrossPoints(xx, yy, ss, ATinPoly, true, n, recs);
+    recs.resize(static_cast<std::size_t>(std::max(n, 0)));
+    std::stable_sort(recs.begin(), recs.end(), [](const TAOxPoint_Rec& a, const TAOxPoint_Rec& b) {
+        return a.dLen != b.dLen ? a.dLen < b.dLen : a.dHei < b.dHei;
+    });
+    for (int i = static_cast<int>(recs.size()) - 2; i >= 0; --i) {
+        const auto& a = recs[static_cast<std::size_t>(i)];
+        const auto& b = recs[static_cast<std::size_t>(i + 1)];
+        if (std::fabs(a.dLen - b.dLen) < kEps && std::fabs(a.dHei - b.dHei) < kEps)
+            recs.erase(recs.begin() + i);
+    }
+    if (recs.empty())
+        return false;
+    const auto piece = [&](int from, int to, bool valid) {
+        auto p = std::make_unique<TAOOdnPntList>();
+        for (int k = from; k <= to; ++k)
+            p->Points().push_back(
+                TPointX{recs[static_cast<std::size_t>(k)].dLen, recs[static_cast<std::size_t>(k)].dHei, 0});
+        p->IsValid = valid;
+        FList.push_back(std::move(p));
+    };
+    const int m = static_cast<int>(recs.size());
+    if (m < 2 || ATinPoly.Count() < 4) {
+        piece(0, m - 1, true);
+        return true;
+    }
+    TBrelUCS ucs;
+    MakePolyUCS(ATinPoly, ucs);
+    TMakePolyline plane;
+    for (const TPointX& p : ATinPoly.Points())
+        plane.Points().push_back(ucs.WCStoUCS(p));
+    std::vector<TPointX> cp;
+    for (const auto& r : recs)
+        cp.push_back(ucs.WCStoUCS(r.CrossPnt));
+    int start = 0;
+    bool state = false;
+    for (int g = 0; g + 1 < m; ++g) {
+        const TPointX& a = cp[static_cast<std::size_t>(g)];
+        const TPointX& b = cp[static_cast<std::size_t>(g + 1)];
+        const bool in = IsInXRange(plane, TPointX{(a.dX + b.dX) * 0.5, (a.dY + b.dY) * 0.5, 0});
+        if (g == 0) {
+            state = in;
+        } else if (in != state) {
+            piece(start, g, state);
+            start = g;
+            state = in;
+        }
+    }
+    piece(start, m - 1, state);
+    return Count() > 0;
+}
+
+// --- the piece ---
+
+TAOOdnPoly::TAOOdnPoly() {
+    FPolyRec = TAOOdnPoly_Rec{};
+    FPolyRec.nPolyType = pot_Nr;
+    FPolyRec.Road = TAOOdnPolyRoad{};
+}
+
+std::string TAOOdnPoly::KindName(std::int32_t AKind) {
+    switch (AKind) {
+    case 0:
+        return "幅員中心";
+    case 1:
+        return "中央帯";
+    case 16:
+        return "車線";
+    case 17:
+        return "路肩側帯";
+    case 18:
+        return "ｻｰﾌｪｲｽ";
+    case 19:
+        return "中央帯側帯";
+    case 32:
+        return "路肩部";
+    case 48:
+        return "環境施設";
+    case 64:
+        return "保護路肩";
+    case 240:
+        return "その他";
+    default:
+        return {};
+    }
+}
+
+void TAOOdnPoly::SetNrData(const TModelNori_Rec& NrRec, std::int32_t nMkh, std::int32_t nNrArea,
+                           std::int32_t NrID) {
+    FPolyRec = TAOOdnPoly_Rec{};
+    FPolyRec.nPolyType = pot_Nr;
+    FPolyRec.Road = TAOOdnPolyRoad{};
+    TAOOdnPolyNr& r = FPolyRec.Nr;
+    r.PntType = NrRec.PntType;
+    r.LR = NrRec.LR;
+    r.NrIdx = NrRec.NrIdx;
+    r.bStruct = NrRec.bStruct;
+    r.MKIdx = nMkh;
+    r.NrArea = nNrArea;
+    r.NrID = NrID;
+}
+
+void TAOOdnPoly::SetRomenData(const TModelAttr_Rec& Data, const std::string& AName, std::int32_t nType,
+                              bool bInsFH) {
+    FPolyRec = TAOOdnPoly_Rec{};
+    FPolyRec.nPolyType = pot_Road;
+    FPolyRec.Road = TAOOdnPolyRoad{};
+    TAOOdnPolyRoad& r = FPolyRec.Road;
+    r.Mode = Data.Mode;
+    r.ID = Data.ID;
+    r.fkType = nType;
+    r.AreaIdx = Data.Area;
+    r.OfkIdx = Data.Ofk;
+    r.bInsFH = bInsFH;
+    const bool ramp = Data.Mode == 2 || Data.Mode == 3;
+    r.RmpID = ramp ? Data.RmpID : -1;
+    r.RmpSE = ramp ? Data.RmpSE : -1;
+    FName = AName.empty() && nType != 0 ? KindName(nType) : AName;
+    r.bMountUp = Data.Mode == 6 ? false : Data.GetIsMountUp();
+    r.bRoadMark = Data.GetIsRoadMark();
+    r.Attr1 = Data.Attr;
+    r.Attr2 = Data.Attr2;
+    r.Kind = Data.Kind;
+    r.ModelInterType = Data.Mode == 6 ? (Data.ModelType == 0 ? 6 : Data.ModelType) : 0;
+    if (Data.Mode == 5 && Data.Kind == 6)
+        r.Mode = 4;
+}
+
+bool TAOOdnPoly::CalcTintoPoly(const TaoVertexListList* AVertex, double xx, double yy, double ss) {
+    if (!AVertex)
+        return false;
+    TPolylineList tins(true);
+    AVertex->ToPolyLineList(tins);
+    return CalcTintoPoly(tins, xx, yy, ss);
+}
+
+bool TAOOdnPoly::CalcTintoPoly(const TPolylineList& TinList, double xx, double yy, double ss) {
+    std::vector<std::unique_ptr<TAOOdnLines>> kept;
+    for (int i = 0; i < TinList.Count(); ++i) {
+        auto l = std::make_unique<TAOOdnLines>();
+        if (l->Calc(TinList.Items(i), xx, yy, ss))
+            kept.push_back(std::move(l));
+    }
+    std::array<std::map<std::int32_t, int>, 2> seen;
+    TPolylineList all(true);
+    std::array<TPolylineList, 2> byState{TPolylineList(true), TPolylineList(true)};
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        for (int k = 0; k < (*it)->Count(); ++k) {
+            const TAOOdnPntList& p = (*it)->Items(k);
+            if (p.Count() < 2)
+                continue;
+            const std::int32_t key = p.MakeHashKey();
+            auto& dict = seen[p.IsValid ? 0 : 1];
+            if (!dict.emplace(key, 0).second)
+                continue;
+            TMakePolyline r;
+            for (const TPointX& q : p.Points()) {
+                const TPointX v = Round5(q);
+                if (r.Count() > 0 && r.Last().dX == v.dX && r.Last().dY == v.dY)
+                    continue;
+                r.Points().push_back(v);
+            }
+            all.Items(all.Add()).Points() = r.Points();
+            TPolylineList& s = byState[p.IsValid ? 0 : 1];
+            s.Items(s.Add()).Points() = r.Points();
+        }
+    FPolyList.Clear();
+    FValidPolyList[0].Clear();
+    FValidPolyList[1].Clear();
+    ConnectPolylines(all, FPolyList, 1, 2.5e-11, false, false);
+    ConnectPolylines(byState[0], FValidPolyList[0], 1, 2.5e-11, false, false);
+    ConnectPolylines(byState[1], FValidPolyList[1], 1, 2.5e-11, false, false);
+    return FPolyList.Count() > 0;
+}
+
+void TAOOdnPoly::MakePolyData(std::vector<std::unique_ptr<TAOOdnPoly>>& AList) const {
+    for (int k = 0; k < FPolyList.Count(); ++k) {
+        const TMakePolyline& pk = FPolyList.Items(k);
+        if (pk.Count() == 0)
+            continue;
+        auto p = std::make_unique<TAOOdnPoly>();
+        p->FPolyRec = FPolyRec;
+        p->FName = FName;
+        p->FPolyList.Items(p->FPolyList.Add()).Points() = pk.Points();
+        const double a = std::min(pk.First().dX, pk.Last().dX), b = std::max(pk.First().dX, pk.Last().dX);
+        for (int s = 0; s < 2; ++s)
+            for (int i = 0; i < FValidPolyList[static_cast<std::size_t>(s)].Count(); ++i) {
+                const TMakePolyline& v = FValidPolyList[static_cast<std::size_t>(s)].Items(i);
+                if (v.Count() == 0)
+                    continue;
+                const double mid = (v.First().dX + v.Last().dX) * 0.5;
+                if (mid > a && mid < b)
+                    p->FValidPolyList[static_cast<std::size_t>(s)]
+                        .Items(p->FValidPolyList[static_cast<std::size_t>(s)].Add())
+                        .Points() = v.Points();
+            }
+        AList.push_back(std::move(p));
+    }
+}
+
+void TAOOdnPoly::Copy(const TAOOdnPoly& AData) {
+    IsUseData = AData.IsUseData;
+    FPolyRec = AData.FPolyRec;
+    FName = AData.FName;
+    FPolyList.Assign(AData.FPolyList);
+    FValidPolyList[0].Assign(AData.FValidPolyList[0]);
+    FValidPolyList[1].Assign(AData.FValidPolyList[1]);
+    dSta = AData.dSta;
+    DmyExtOfk = AData.DmyExtOfk;
+    DmyOfkIdx = AData.DmyOfkIdx;
+    IsDummyFC = AData.IsDummyFC;
+    IsRev = AData.IsRev;
+}
+
+void TAOOdnPoly::Reverse() {
+    TPolylineList r(true);
+    for (int i = FPolyList.Count() - 1; i >= 0; --i) {
+        auto& pts = r.Items(r.Add()).Points();
+        pts = FPolyList.Items(i).Points();
+        std::reverse(pts.begin(), pts.end());
+    }
+    FPolyList.Assign(r);
+}
+
+TPointX TAOOdnPoly::GetPnt(int Idx) const {
+    if (Idx == 0)
+        return FPolyList.Items(0).First();
+    if (Idx == 1)
+        return FPolyList.Last().Last();
+    return TPointX{0, 0, std::numeric_limits<double>::quiet_NaN()};
+}
+
+double TAOOdnPoly::dWidth() const {
+    return FPolyList.Count() == 0 ? 0 : std::fabs(GetPnt(1).dX - GetPnt(0).dX);
+}
+
+double TAOOdnPoly::dHeigth() const {
+    return FPolyList.Count() == 0 ? 0 : std::fabs(GetPnt(1).dY - GetPnt(0).dY);
+}
+
+double TAOOdnPoly::dNSlp() const {
+    const double h = dHeigth();
+    return h == 0 ? 0 : dWidth() / h;
+}
+
+double TAOOdnPoly::dPSlp() const {
+    const double w = dWidth();
+    return w == 0 ? 0 : dHeigth() / w * 100;
+}
+
+bool TAOOdnPoly::IsRomenFC() const noexcept {
+    return !IsNr() && FPolyRec.Road.Mode == 1 && FPolyRec.Road.fkType == 0;
+}
+
+bool TAOOdnPoly::IsRmpFC() const noexcept {
+    return !IsNr() && (FPolyRec.Road.Mode == 2 || FPolyRec.Road.Mode == 3) && FPolyRec.Road.fkType == 0;
+}
+
+bool TAOOdnPoly::IsRvinFC() const noexcept {
+    return !IsNr() && FPolyRec.Road.Mode == 6 && FPolyRec.Road.ID != -1 && FPolyRec.Road.Attr1 == 0 &&
+           FPolyRec.Road.Attr2 == 0;
+}
+
+bool TAOOdnPoly::CanInsertFH() const noexcept {
+    return !(!IsNr() && FPolyRec.Road.Mode == 6 && FPolyRec.Road.ModelInterType != 1);
+}
+
+} // namespace kel

@@ -1,0 +1,131 @@
+#include "viewer/slopegen/OrvODNCalc40.h"
+
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/FaceLoops.h"
+#include "viewer/earthwork/AONoriMst.h"
+#include "viewer/slopegen/EarthLayers.h"
+#include "viewer/slopegen/OrvODNNorimen20.h"
+
+#include <gtest/gtest.h>
+
+namespace kel {
+namespace {
+
+TMakePolyline Tri(TPointX a, TPointX b, TPointX c) {
+    TMakePolyline t;
+    t.Points() = {a, b, c};
+    return t;
+}
+
+// Sections across the x axis at x = 5 (direction 0 along +x): section X
+// is the signed offset in y.
+TEST(CrossSectionPieces, FacesCutBySection) {
+    struct Case {
+        const char* name;
+        std::vector<TMakePolyline> faces;
+        int polylines;
+        int points;
+    } cases[] = {
+        {"one triangle: one piece of two points", {Tri({0, -2, 0}, {10, -2, 0}, {5, 4, 3})}, 1, 2},
+        {"two triangles sharing the cut edge join",
+         {Tri({0, 0, 0}, {10, 0, 0}, {10, 4, 2}), Tri({0, 0, 0}, {0, -4, -2}, {10, 0, 0})},
+         1,
+         3},
+        {"a section touching one vertex only", {Tri({5, 0, 0}, {8, -2, 0}, {8, 2, 0})}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPolylineList tins(true);
+        for (const TMakePolyline& f : c.faces)
+            tins.Items(tins.Add()).Points() = f.Points();
+        TAOOdnPoly p;
+        EXPECT_EQ(p.CalcTintoPoly(tins, 5, 0, 0), c.polylines > 0);
+        ASSERT_EQ(p.PolyList().Count(), c.polylines);
+        if (c.polylines > 0)
+            EXPECT_EQ(p.PolyList().Items(0).Count(), c.points);
+    }
+    // A convex quadrilateral gives one valid piece.
+    TMakePolyline quad;
+    quad.Points() = {{0, -3, 0}, {10, -3, 0}, {10, 3, 3}, {0, 3, 3}};
+    TAOOdnLines l;
+    ASSERT_TRUE(l.Calc(quad, 5, 0, 0));
+    ASSERT_EQ(l.Count(), 1);
+    EXPECT_TRUE(l.Items(0).IsValid);
+    EXPECT_EQ(l.Items(0).Count(), 2);
+}
+
+TEST(CrossSectionPieces, RecordsAndSlopes) {
+    TAOOdnPoly p;
+    TModelAttr_Rec a;
+    a.Mode = 5;
+    a.Kind = 6;
+    p.SetRomenData(a, "", 16, false);
+    EXPECT_EQ(p.PolyRec().Road.Mode, 4);
+    EXPECT_EQ(p.Name(), "車線");
+    EXPECT_EQ(p.PolyRec().Road.RmpID, -1);
+    a.Mode = 6;
+    a.ModelType = 0;
+    p.SetRomenData(a, "名前", 0, false);
+    EXPECT_EQ(p.PolyRec().Road.ModelInterType, 6);
+    EXPECT_EQ(p.Name(), "名前");
+    EXPECT_FALSE(p.CanInsertFH());
+    // A piece rising 2 over a width of 10.
+    p.PolyList().Items(p.PolyList().Add()).Points() = {{-5, 0, 0}, {-15, 2, 0}};
+    EXPECT_DOUBLE_EQ(p.dWidth(), 10);
+    EXPECT_DOUBLE_EQ(p.dPSlp(), 20);
+    EXPECT_DOUBLE_EQ(p.dNSlp(), 5);
+    p.Reverse();
+    EXPECT_DOUBLE_EQ(p.GetPnt(0).dX, -15);
+}
+
+// The section at station 50 of a generated level fill (1 : 1.5, ground -3,
+// left edge at y = -5) runs from the edge (-5, 0) to the toe (-9.5, -3).
+TEST(CrossSectionPieces, SectionOfAGeneratedFill) {
+    TOrvODNnorimenData side;
+    side.MstNorimen().Clear();
+    TAONoriMstData& st = side.MstNorimen().GetItems(side.MstNorimen().Add());
+    for (int mk = 0; mk < 2; ++mk) {
+        TAOEarth& e = st.GetEarth(mk);
+        e.SetIsHogo(false);
+        auto* r = e.ERSlpList().GetItems(0).Data();
+        r->nSlp = mk == 0 ? 1.5 : 1.0;
+        r->nHeight = 7;
+        r->InterMode = 0;
+    }
+    TAOExPoints* S = side.RefPoint().NewPoints();
+    for (double x = 0; x <= 100 + 1e-9; x += 10) {
+        auto* p = new TAOExPoint(S);
+        p->SetData(TPointX(x, -5, 0), x, 0, 0);
+        S->Add(p);
+    }
+    S->SetData(0, 100, 0);
+    side.GetEarthList(0).InitData(0, 0);
+    side.GetEarthList(1).InitData(0, 1);
+    TDwaDelaunay g;
+    for (int i = 0; i <= 30; ++i)
+        for (int k = 0; k <= 60; ++k)
+            g.AddPoint(-20 + 2.0 * k, -30 + 2.0 * i, -3);
+    ASSERT_GT(g.Mesh(nullptr), 0);
+    side.MakeEarthAuto({&g}, -1);
+    TaoStdEarthData& tier = side.GetEarthList(0).Items(0);
+    TaoVertexListList loops(false);
+    for (int i = 0; i < tier.EarthFace().Count(); ++i)
+        tier.EarthFace().Items(i).Face().DataCopyAddr(loops, false, amt_None);
+    TAOOdnPoly p;
+    TModelNori_Rec nr;
+    nr.SetData(tier);
+    p.SetNrData(nr, 0, 0, 0);
+    EXPECT_TRUE(p.IsNr_NrPt());
+    EXPECT_TRUE(p.IsLSide());
+    ASSERT_TRUE(p.CalcTintoPoly(&loops, 50, 0, 0));
+    ASSERT_EQ(p.PolyList().Count(), 1);
+    const TMakePolyline& l = p.PolyList().Items(0);
+    const double x0 = std::min(l.First().dX, l.Last().dX), x1 = std::max(l.First().dX, l.Last().dX);
+    EXPECT_NEAR(x0, -9.5, 1e-5);
+    EXPECT_NEAR(x1, -5, 1e-5);
+    EXPECT_NEAR(p.dHeigth(), 3, 1e-5);
+    EXPECT_NEAR(p.dNSlp(), 1.5, 1e-5);
+}
+
+} // namespace
+} // namespace kel
