@@ -8,6 +8,7 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/ThreadPool.h"
 #include "viewer/slopegen/EarthLayers.h"
+#include "viewer/slopegen/OrvODNNorimen20.h"
 #include "viewer/tinclip/BezierPoints.h"
 #include "viewer/tinclip/GroundCut.h"
 #include "viewer/tinclip/OrvODNClipInter3D.h"
@@ -1002,6 +1003,7 @@ bool TaoStdEarthData::AutoEarth(const std::vector<TDwaDelaunay*>& AGrdMeshList) 
 
 void TaoStdEarthList::MakeEarthAuto(const TAOExPointsList& APointsList,
                                     const std::vector<TDwaDelaunay*>& AGrdMeshList) {
+    SlopeBusyText("法面計算中...");
     FList.clear();
     TStaList stations;
     TAOExPointsList P(true);
@@ -1052,6 +1054,7 @@ void TaoStdEarthList::MakeEarthAuto(const TAOExPointsList& APointsList,
 
 void TaoStdEarthList::MakeEarth(const TAOExPointsList& APointsList,
                                 const std::vector<TDwaDelaunay*>& AGrdMeshList, int AStartIdx) {
+    SlopeBusyText("無効領域計算中...");
     AStartIdx = std::max(AStartIdx, 0);
     TStaList stations;
     MakeDivStaList(stations);
@@ -1269,6 +1272,7 @@ bool TaoStdEarthList::ChkTinEnabledCommon(bool bRev, TDicVertexList& AFixVertexL
 }
 
 bool TaoStdEarthList::ChkTinEnabled() {
+    SlopeBusyText("無効領域計算中...");
     std::vector<TVertexItem*> find;
     TDicVertexList fix(8, false);
     const bool ok = ChkTinEnabledInit(find);

@@ -1,10 +1,12 @@
 #include "viewer/slopegen/OrvODNCalc40.h"
 
+#include "core/records/TeskSyu.h"
 #include "engine/drawing/BrelUCS.h"
 #include "engine/render/Lookup3.h"
 #include "engine/tin/FaceLoops.h"
 #include "viewer/earthwork/AOCross.h"
 #include "viewer/slopegen/EarthLayers.h"
+#include "viewer/slopegen/OrvODNNorimen20.h"
 #include "viewer/tinclip/MergePoly.h"
 
 #include <algorithm>
@@ -337,6 +339,61 @@ bool TAOOdnPoly::IsRvinFC() const noexcept {
 
 bool TAOOdnPoly::CanInsertFH() const noexcept {
     return !(!IsNr() && FPolyRec.Road.Mode == 6 && FPolyRec.Road.ModelInterType != 1);
+}
+
+// --- the cut-slope section line ---
+
+bool NorimenNrKdnPoly(const TTeskXYD& AXyd, const std::vector<TOrvODNnorimenData*>& AList,
+                      TMakePolyline& APoly, int mk) {
+    const int before = APoly.Count();
+    TPolylineList chords(true);
+    for (TOrvODNnorimenData* D : AList) {
+        if (!D)
+            continue;
+        TaoStdEarthList& L = D->GetEarthList(mk);
+        for (int i = 0; i < L.Count(); ++i) {
+            TaoVertexListList loops(false);
+            L.Items(i).EarthFace().GetRangeClipList(AXyd.sta - 20, AXyd.sta + 20, true, loops);
+            TAOOdnPoly sec;
+            sec.CalcTintoPoly(&loops, AXyd.xx, AXyd.yy, AXyd.ss);
+            for (int k = 0; k < sec.PolyList().Count(); ++k) {
+                const TMakePolyline& p = sec.PolyList().Items(k);
+                if (p.Count() == 0)
+                    continue;
+                chords.Items(chords.Add()).Points() = {p.First(), p.Last()};
+            }
+        }
+    }
+    TPolylineList chains(true);
+    ConnectPolylines(chords, chains);
+    std::vector<const TMakePolyline*> sorted;
+    for (int i = 0; i < chains.Count(); ++i)
+        if (chains.Items(i).Count() > 0)
+            sorted.push_back(&chains.Items(i));
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TMakePolyline* a, const TMakePolyline* b) {
+        return a->First().dX < b->First().dX;
+    });
+    const TMakePolyline* left = nullptr;
+    for (auto it = sorted.rbegin(); it != sorted.rend() && !left; ++it)
+        if ((*it)->First().dX < 0 || (*it)->Last().dX < 0)
+            left = *it;
+    const TMakePolyline* right = nullptr;
+    for (auto it = sorted.begin(); it != sorted.end() && !right; ++it)
+        if ((*it)->First().dX > 0 || (*it)->Last().dX > 0)
+            right = *it;
+    const auto append = [&](const TMakePolyline* c) {
+        std::vector<TPointX> pts = c->Points();
+        if (c->First().dX > c->Last().dX)
+            std::reverse(pts.begin(), pts.end());
+        for (const TPointX& q : pts)
+            APoly.Points().push_back(q);
+    };
+    if (left)
+        append(left);
+    // A chain reaching both sides of the station point is taken once.
+    if (right && right != left)
+        append(right);
+    return APoly.Count() > before;
 }
 
 } // namespace kel

@@ -131,4 +131,15 @@ private:
     std::array<TPolylineList, 2> FValidPolyList{TPolylineList(true), TPolylineList(true)};
 };
 
+class TOrvODNnorimenData;
+struct TTeskXYD;
+
+// The section line of the slopes of earth kind mk at a station: the layers
+// within 20 of the station cut across the route at AXyd's point, each piece
+// reduced to its chord, the chords joined; the chain nearest on the left and
+// the one nearest on the right appended to APoly (a chain reaching both
+// sides once). True when APoly holds points afterwards.
+bool NorimenNrKdnPoly(const TTeskXYD& AXyd, const std::vector<TOrvODNnorimenData*>& AList,
+                      TMakePolyline& APoly, int mk);
+
 } // namespace kel

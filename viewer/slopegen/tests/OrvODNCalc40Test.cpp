@@ -1,5 +1,6 @@
 #include "viewer/slopegen/OrvODNCalc40.h"
 
+#include "core/records/TeskSyu.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/FaceLoops.h"
 #include "viewer/earthwork/AONoriMst.h"
@@ -125,6 +126,84 @@ TEST(CrossSectionPieces, SectionOfAGeneratedFill) {
     EXPECT_NEAR(x1, -5, 1e-5);
     EXPECT_NEAR(p.dHeigth(), 3, 1e-5);
     EXPECT_NEAR(p.dNSlp(), 1.5, 1e-5);
+}
+
+// A side of one style (fill 1 : 1.5, cut 1 : 1.0, tiers of 7, no
+// shoulder) on side lr with its edge along y = y0, generated against g.
+void GeneratedSide(TOrvODNnorimenData& side, int lr, double y0, TDwaDelaunay& g) {
+    side.MstNorimen().Clear();
+    TAONoriMstData& st = side.MstNorimen().GetItems(side.MstNorimen().Add());
+    for (int mk = 0; mk < 2; ++mk) {
+        TAOEarth& e = st.GetEarth(mk);
+        e.SetIsHogo(false);
+        auto* r = e.ERSlpList().GetItems(0).Data();
+        r->nSlp = mk == 0 ? 1.5 : 1.0;
+        r->nHeight = 7;
+        r->InterMode = 0;
+    }
+    TAOExPoints* S = side.RefPoint().NewPoints();
+    for (double x = 0; x <= 100 + 1e-9; x += 10) {
+        auto* p = new TAOExPoint(S);
+        p->SetData(TPointX(x, y0, 0), x, 0, 0);
+        S->Add(p);
+    }
+    S->SetData(0, 100, 0);
+    side.GetEarthList(0).InitData(lr, 0);
+    side.GetEarthList(1).InitData(lr, 1);
+    side.MakeEarthAuto({&g}, -1);
+}
+
+void LevelGround(TDwaDelaunay& g, double z) {
+    for (int i = 0; i <= 30; ++i)
+        for (int k = 0; k <= 60; ++k)
+            g.AddPoint(-20 + 2.0 * k, -30 + 2.0 * i, z);
+    ASSERT_GT(g.Mesh(nullptr), 0);
+}
+
+// The cut-slope section line at station 50 of a level cutting (ground +2,
+// edges at -5 and +5): the left chain (-7, 2)-(-5, 0), then the right
+// chain (5, 0)-(7, 2).
+TEST(CutSlopeSectionLine, BothSidesOfALevelCutting) {
+    TDwaDelaunay g;
+    LevelGround(g, 2);
+    TOrvODNnorimenData left, right;
+    GeneratedSide(left, 0, -5, g);
+    GeneratedSide(right, 1, 5, g);
+    TTeskXYD xyd{};
+    xyd.sta = 50;
+    xyd.xx = 50;
+    xyd.yy = 0;
+    xyd.ss = 0;
+    TMakePolyline poly;
+    ASSERT_TRUE(NorimenNrKdnPoly(xyd, {&left, &right}, poly, 1));
+    ASSERT_EQ(poly.Count(), 4);
+    const double want[4][2] = {{-7, 2}, {-5, 0}, {5, 0}, {7, 2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(poly.Points()[static_cast<std::size_t>(i)].dX, want[i][0], 1e-5) << i;
+        EXPECT_NEAR(poly.Points()[static_cast<std::size_t>(i)].dY, want[i][1], 1e-5) << i;
+    }
+    // No layer near the station: nothing, the polyline as it was.
+    xyd.sta = 500;
+    EXPECT_FALSE(NorimenNrKdnPoly(xyd, {&left, &right}, poly, 1));
+    EXPECT_EQ(poly.Count(), 4);
+}
+
+// One chain reaching across the station point (a right-side cut whose edge
+// lies 1 left of it) is appended once, not for both sides.
+TEST(CutSlopeSectionLine, ChainAcrossTheStationIsTakenOnce) {
+    TDwaDelaunay g;
+    LevelGround(g, 2);
+    TOrvODNnorimenData side;
+    GeneratedSide(side, 1, -1, g);
+    TTeskXYD xyd{};
+    xyd.sta = 50;
+    xyd.xx = 50;
+    xyd.ss = 0;
+    TMakePolyline poly;
+    ASSERT_TRUE(NorimenNrKdnPoly(xyd, {&side}, poly, 1));
+    ASSERT_EQ(poly.Count(), 2);
+    EXPECT_NEAR(poly.First().dX, -1, 1e-5);
+    EXPECT_NEAR(poly.Last().dX, 1, 1e-5);
 }
 
 } // namespace
