@@ -6,6 +6,7 @@
 #include "viewer/earthwork/AONoriMst.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
+#include "viewer/slopegen/tests/GeneratedSide.h"
 
 #include <gtest/gtest.h>
 
@@ -126,38 +127,6 @@ TEST(CrossSectionPieces, SectionOfAGeneratedFill) {
     EXPECT_NEAR(x1, -5, 1e-5);
     EXPECT_NEAR(p.dHeigth(), 3, 1e-5);
     EXPECT_NEAR(p.dNSlp(), 1.5, 1e-5);
-}
-
-// A side of one style (fill 1 : 1.5, cut 1 : 1.0, tiers of 7, no
-// shoulder) on side lr with its edge along y = y0, generated against g.
-void GeneratedSide(TOrvODNnorimenData& side, int lr, double y0, TDwaDelaunay& g) {
-    side.MstNorimen().Clear();
-    TAONoriMstData& st = side.MstNorimen().GetItems(side.MstNorimen().Add());
-    for (int mk = 0; mk < 2; ++mk) {
-        TAOEarth& e = st.GetEarth(mk);
-        e.SetIsHogo(false);
-        auto* r = e.ERSlpList().GetItems(0).Data();
-        r->nSlp = mk == 0 ? 1.5 : 1.0;
-        r->nHeight = 7;
-        r->InterMode = 0;
-    }
-    TAOExPoints* S = side.RefPoint().NewPoints();
-    for (double x = 0; x <= 100 + 1e-9; x += 10) {
-        auto* p = new TAOExPoint(S);
-        p->SetData(TPointX(x, y0, 0), x, 0, 0);
-        S->Add(p);
-    }
-    S->SetData(0, 100, 0);
-    side.GetEarthList(0).InitData(lr, 0);
-    side.GetEarthList(1).InitData(lr, 1);
-    side.MakeEarthAuto({&g}, -1);
-}
-
-void LevelGround(TDwaDelaunay& g, double z) {
-    for (int i = 0; i <= 30; ++i)
-        for (int k = 0; k <= 60; ++k)
-            g.AddPoint(-20 + 2.0 * k, -30 + 2.0 * i, z);
-    ASSERT_GT(g.Mesh(nullptr), 0);
 }
 
 // The cut-slope section line at station 50 of a level cutting (ground +2,
