@@ -102,6 +102,19 @@ private:
 
 } // namespace
 
+TGroundHeightBatch::TGroundHeightBatch(const std::vector<TDwaDelaunay*>& AGrdMeshList) {
+    for (TDwaDelaunay* m : AGrdMeshList)
+        if (m) {
+            m->Tin().BeginCalcHeight(&dwaGetThreadPool());
+            FMeshes.push_back(m);
+        }
+}
+
+TGroundHeightBatch::~TGroundHeightBatch() {
+    for (TDwaDelaunay* m : FMeshes)
+        m->Tin().EndCalcHeight();
+}
+
 // --- line list edits ---
 
 TaoStdEarthLine& TaoStdEarthArea::Insert(int i) {
@@ -1004,6 +1017,7 @@ bool TaoStdEarthData::AutoEarth(const std::vector<TDwaDelaunay*>& AGrdMeshList) 
 void TaoStdEarthList::MakeEarthAuto(const TAOExPointsList& APointsList,
                                     const std::vector<TDwaDelaunay*>& AGrdMeshList) {
     SlopeBusyText("法面計算中...");
+    const TGroundHeightBatch batch(AGrdMeshList);
     FList.clear();
     TStaList stations;
     TAOExPointsList P(true);
@@ -1055,6 +1069,7 @@ void TaoStdEarthList::MakeEarthAuto(const TAOExPointsList& APointsList,
 void TaoStdEarthList::MakeEarth(const TAOExPointsList& APointsList,
                                 const std::vector<TDwaDelaunay*>& AGrdMeshList, int AStartIdx) {
     SlopeBusyText("無効領域計算中...");
+    const TGroundHeightBatch batch(AGrdMeshList);
     AStartIdx = std::max(AStartIdx, 0);
     TStaList stations;
     MakeDivStaList(stations);

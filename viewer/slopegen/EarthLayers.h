@@ -39,6 +39,19 @@ class TaoStdFaceList;
 // separated station, the one behind it (ABack); true at a separation.
 using TFindEarthInfoMethod = std::function<bool(double ASta, TAOEarth*& AFront, TAOEarth*& ABack)>;
 
+// Keeps the height grids of the ground meshes open for a generation run,
+// so that the ground clips inside it do not build them again.
+class TGroundHeightBatch {
+public:
+    explicit TGroundHeightBatch(const std::vector<TDwaDelaunay*>& AGrdMeshList);
+    ~TGroundHeightBatch();
+    TGroundHeightBatch(const TGroundHeightBatch&) = delete;
+    TGroundHeightBatch& operator=(const TGroundHeightBatch&) = delete;
+
+private:
+    std::vector<TDwaDelaunay*> FMeshes;
+};
+
 // --- faces ---
 
 class TaoStdEarthLineFace : public TaoModelList {

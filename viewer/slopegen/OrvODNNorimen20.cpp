@@ -573,6 +573,7 @@ std::int32_t TOrvODNnorimenData::CalcHashCode(const std::vector<TDwaDelaunay*>& 
 }
 
 void TOrvODNnorimenData::MakeEarthAuto(const std::vector<TDwaDelaunay*>& AGrdMesh, int Amk) {
+    const TGroundHeightBatch batch(AGrdMesh);
     const std::int32_t code = CalcHashCode(AGrdMesh);
     if (FHashCode != 0 && code == FHashCode) {
         MakeEarth(AGrdMesh, Amk);
