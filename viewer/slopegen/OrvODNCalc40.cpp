@@ -5,6 +5,7 @@
 #include "engine/render/Lookup3.h"
 #include "engine/tin/FaceLoops.h"
 #include "viewer/earthwork/AOCross.h"
+#include "viewer/scene3d/PLAN3DModel.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
 #include "viewer/tinclip/MergePoly.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace kel {
 
@@ -339,6 +341,288 @@ bool TAOOdnPoly::IsRvinFC() const noexcept {
 
 bool TAOOdnPoly::CanInsertFH() const noexcept {
     return !(!IsNr() && FPolyRec.Road.Mode == 6 && FPolyRec.Road.ModelInterType != 1);
+}
+
+// --- the section of a station ---
+
+namespace {
+
+bool IsRoad(const TAOOdnPoly& p) {
+    return p.PolyType() == pot_Road;
+}
+
+// The record is packed: its fields are copied, never bound.
+std::array<std::int64_t, 16> KeyTie(const TModelAttr_Rec& k) {
+    return {k.Mode, k.ID,   k.Area, k.Ofk,  k.RmpID, k.RmpSE,     k.MountUp,   k.RoadMark,
+            k.Kind, k.Attr, k.Idx1, k.Idx2, k.Attr2, k.ModelType, k.EarthType, k.NrKdnType};
+}
+
+struct TKeyLess {
+    bool operator()(const TModelAttr_Rec& a, const TModelAttr_Rec& b) const { return KeyTie(a) < KeyTie(b); }
+};
+
+} // namespace
+
+void TAOOdnPolyList::CalcOdnNrPoly(const std::vector<TOrvODNnorimenData*>& lpNoriList, double xx, double yy,
+                                   double ss) {
+    for (std::size_t id = 0; id < lpNoriList.size(); ++id) {
+        TOrvODNnorimenData* D = lpNoriList[id];
+        if (!D)
+            continue;
+        for (int mk = 0; mk < 2; ++mk) {
+            TaoStdEarthList& L = D->GetEarthList(mk);
+            for (int e = 0; e < L.Count(); ++e) {
+                TaoStdEarthData& E = L.Items(e);
+                TModelNori_Rec rec;
+                rec.SetData(E);
+                for (int j = 0; j < 3; ++j) {
+                    std::vector<std::unique_ptr<TaoVertexListList>> lists;
+                    E.EarthFace().GetClipSeparateList(j, lists);
+                    for (std::size_t k = 0; k < lists.size(); ++k) {
+                        auto p = std::make_unique<TAOOdnPoly>();
+                        p->SetNrData(rec, j, static_cast<std::int32_t>(k), static_cast<std::int32_t>(id));
+                        if (p->CalcTintoPoly(lists[k].get(), xx, yy, ss))
+                            Add(std::move(p));
+                    }
+                }
+            }
+        }
+    }
+}
+
+void TAOOdnPolyList::CalcOdnAscPoly(const std::vector<TOrvODNnorimenData*>& lpNoriList, double xx, double yy,
+                                    double ss) {
+    for (std::size_t id = 0; id < lpNoriList.size(); ++id) {
+        TOrvODNnorimenData* D = lpNoriList[id];
+        if (!D)
+            continue;
+        for (int mk = 0; mk < 2; ++mk) {
+            TaoStdEarthList& L = D->GetEarthList(mk);
+            for (int e = 0; e < L.Count(); ++e) {
+                TaoStdEarthData& E = L.Items(e);
+                TModelNori_Rec rec;
+                rec.SetData(E);
+                std::vector<std::unique_ptr<TaoVertexListList>> lists;
+                E.EarthFace().GetClipSeparateListAsc(lists);
+                for (std::size_t k = 0; k < lists.size(); ++k) {
+                    auto p = std::make_unique<TAOOdnPoly>();
+                    p->SetNrData(rec, mk, static_cast<std::int32_t>(k), static_cast<std::int32_t>(id));
+                    if (p->CalcTintoPoly(lists[k].get(), xx, yy, ss))
+                        Add(std::move(p));
+                }
+            }
+        }
+    }
+}
+
+void TAOOdnPolyList::CalcOdnRomenPoly(const TPLN3DRomenModelList& lpRomenList, double xx, double yy,
+                                      double ss, const std::vector<std::int32_t>& AIDAry) {
+    std::map<TModelAttr_Rec, std::unique_ptr<TaoVertexListList>, TKeyLess> groups;
+    std::vector<TModelAttr_Rec> order;
+    for (std::int32_t i = 0; i < lpRomenList.Count(); ++i) {
+        TModelAttr_Rec key = lpRomenList.Key(i);
+        const TPLN3DRomenModelData& m = lpRomenList.Model(i);
+        if (!key.GetIsMountUp())
+            key.MountUp = 0;
+        key.Attr = m.Attr();
+        if (!AIDAry.empty() && key.ID >= 0 && std::find(AIDAry.begin(), AIDAry.end(), key.ID) == AIDAry.end())
+            continue;
+        auto& g = groups[key];
+        if (!g) {
+            g = std::make_unique<TaoVertexListList>(false);
+            order.push_back(key);
+        }
+        m.List().ClipData().CopyAddr(*g, true);
+    }
+    for (const TModelAttr_Rec& key : order) {
+        if (!key.GetIsOdnCalc())
+            continue;
+        auto p = std::make_unique<TAOOdnPoly>();
+        p->SetRomenData(key, "", key.Attr, false);
+        if (p->CalcTintoPoly(groups[key].get(), xx, yy, ss))
+            Add(std::move(p));
+    }
+}
+
+void TAOOdnPolyList::SortPolyLine() {
+    for (int i = 0; i < Count(); ++i) {
+        TAOOdnPoly& p = Items(i);
+        if ((IsRoad(p) && p.PolyRec().Road.Mode == 4) || (!IsRoad(p) && p.PolyRec().Nr.bStruct) ||
+            p.PolyList().Count() == 0)
+            continue;
+        const TPointX a = p.GetPnt(0), b = p.GetPnt(1);
+        const bool vertical = a.dX == b.dX && a.dY != b.dY;
+        TPolylineList& L = p.PolyList();
+        std::vector<std::vector<TPointX>> polys;
+        for (int k = 0; k < L.Count(); ++k)
+            polys.push_back(L.Items(k).Points());
+        if (!vertical) {
+            for (auto& q : polys)
+                std::stable_sort(q.begin(), q.end(),
+                                 [](const TPointX& u, const TPointX& v) { return u.dX < v.dX; });
+            std::stable_sort(polys.begin(), polys.end(), [](const auto& u, const auto& v) {
+                return !u.empty() && !v.empty() && u.back().dX <= v.front().dX && u.front().dX < v.front().dX;
+            });
+        } else {
+            if (Count() < 2)
+                continue;
+            const bool firstOk = i == 0 || SamePoint2D(a, Items(i - 1).GetPnt(1));
+            const bool lastOk = i + 1 == Count() || SamePoint2D(b, Items(i + 1).GetPnt(0));
+            const bool connected = firstOk && lastOk;
+            const bool up = connected ? b.dY > a.dY : a.dY > b.dY;
+            for (auto& q : polys) {
+                std::stable_sort(q.begin(), q.end(),
+                                 [](const TPointX& u, const TPointX& v) { return u.dY < v.dY; });
+                if (!up)
+                    std::reverse(q.begin(), q.end());
+            }
+            std::stable_sort(polys.begin(), polys.end(), [up](const auto& u, const auto& v) {
+                if (u.empty() || v.empty())
+                    return false;
+                const double umax = std::max(u.front().dY, u.back().dY),
+                             vmin = std::min(v.front().dY, v.back().dY);
+                const double vmax = std::max(v.front().dY, v.back().dY),
+                             umin = std::min(u.front().dY, u.back().dY);
+                return up ? umax <= vmin && umin < vmin : vmax <= umin && vmin < umin;
+            });
+        }
+        for (int k = 0; k < L.Count(); ++k)
+            L.Items(k).Points() = polys[static_cast<std::size_t>(k)];
+    }
+}
+
+void TAOOdnPolyList::MakeOdnPolyLine() {
+    FOdnPoly.Clear();
+    for (const auto& p : FList)
+        for (int k = 0; k < p->PolyList().Count(); ++k) {
+            const TMakePolyline& l = p->PolyList().Items(k);
+            if (l.Count() == 0)
+                continue;
+            FOdnPoly.Points().push_back(l.First());
+            FOdnPoly.Points().push_back(l.Last());
+        }
+}
+
+void TAOOdnPolyList::MakeOp3Data() {
+    FCurNrKdn.Clear();
+    for (const auto& p : FList)
+        if (p->IsNr() && p->PolyList().Count() > 0)
+            FCurNrKdn.Items(FCurNrKdn.Add()).Points() = {p->GetPnt(0), p->GetPnt(1)};
+}
+
+TAOOdnPoly* TAOOdnPolyList::MainCLLine() const {
+    if (FCLList.empty())
+        return nullptr;
+    TAOOdnPoly* best = nullptr;
+    for (const auto& p : FCLList)
+        if (IsRoad(*p) && p->PolyRec().Road.Mode == 1 && p->PolyList().Count() > 0 &&
+            (!best || std::fabs(p->GetPnt(0).dX) < std::fabs(best->GetPnt(0).dX)))
+            best = p.get();
+    return best ? best : FCLList.front().get();
+}
+
+std::int32_t TAOOdnPolyList::MainID() const {
+    const TAOOdnPoly* p = MainCLLine();
+    return p ? p->PolyRec().Road.ID : -1;
+}
+
+double TAOOdnPolyList::GetElevation(double dh) const {
+    for (const auto& p : FList)
+        if (p->PolyList().Count() > 0)
+            dh = std::max({dh, p->GetPnt(0).dY, p->GetPnt(1).dY});
+    return dh;
+}
+
+bool TAOOdnPolyList::IsRomen() const {
+    return std::any_of(FList.begin(), FList.end(), [](const auto& p) { return IsRoad(*p); });
+}
+
+bool TAOOdnPolyList::IsSearchRomen() const {
+    return std::any_of(FList.begin(), FList.end(), [](const auto& p) {
+        const int m = p->PolyRec().Road.Mode;
+        return IsRoad(*p) && (m == 1 || m == 2 || m == 3 || m == 6);
+    });
+}
+
+bool TAOOdnPolyList::IsRvinRmn() const {
+    return std::any_of(FList.begin(), FList.end(),
+                       [](const auto& p) { return IsRoad(*p) && p->PolyRec().Road.Mode == 6; });
+}
+
+bool TAOOdnPolyList::IsRmpData() const {
+    if (IsRvinRmn())
+        return false;
+    return std::any_of(FList.begin(), FList.end(), [](const auto& p) {
+        return IsRoad(*p) && (p->PolyRec().Road.Mode == 2 || p->PolyRec().Road.Mode == 3);
+    });
+}
+
+int TAOOdnPolyList::IndexOfEarth(int lr) const {
+    int r = -1;
+    for (int i = 0; i < Count(); ++i) {
+        const TAOOdnPoly& p = Items(i);
+        if (!p.IsNr() || p.PolyRec().Nr.LR != lr)
+            continue;
+        if (p.PolyRec().Nr.PntType != pt_Nr && p.PolyRec().Nr.PntType != pt_Kdn)
+            continue;
+        if (lr == 1)
+            return i;
+        r = i;
+    }
+    return r;
+}
+
+int TAOOdnPolyList::IndexOfHogo1(int lr) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i).IsNr() && Items(i).PolyRec().Nr.LR == lr && Items(i).PolyRec().Nr.PntType == pt_Hogo)
+            return i;
+    return -1;
+}
+
+int TAOOdnPolyList::IndexOfHogo2(int lr) const {
+    for (int i = Count() - 1; i >= 0; --i)
+        if (Items(i).IsNr() && Items(i).PolyRec().Nr.LR == lr && Items(i).PolyRec().Nr.PntType == pt_Hogo)
+            return i;
+    return -1;
+}
+
+int TAOOdnPolyList::GetSlopeCount(int lr) const {
+    const int e = IndexOfEarth(lr);
+    if (e < 0)
+        return 0;
+    int n = 0;
+    const int step = lr == 1 ? 1 : -1;
+    for (int i = e; i >= 0 && i < Count(); i += step) {
+        const TAOOdnPoly& p = Items(i);
+        if (p.IsNr() && p.PolyRec().Nr.PntType == pt_Nr)
+            n = std::max(n, p.PolyRec().Nr.NrIdx + 1);
+    }
+    return n;
+}
+
+int TAOOdnPolyList::GetEarthType(int lr) const {
+    const int h1 = IndexOfHogo1(lr), h2 = IndexOfHogo2(lr);
+    if (h1 >= 0 && h2 >= 0) {
+        const int from = lr == 0 ? h2 - 1 : h1 + 1, to = lr == 0 ? h1 : h2;
+        const int step = lr == 0 ? -1 : 1;
+        for (int i = from; lr == 0 ? i >= to : i <= to; i += step) {
+            const TAOOdnPoly& p = Items(i);
+            if (p.IsNr() && p.PolyRec().Nr.LR == lr && p.PolyRec().Nr.PntType == pt_Hogo &&
+                p.PolyRec().Nr.MKIdx == 0)
+                return 0;
+        }
+    }
+    const int e = IndexOfEarth(lr);
+    if (e < 0)
+        return -1;
+    const int a = lr == 1 ? 0 : e, b = lr == 1 ? e : 0;
+    for (int i = std::min(a, b); i <= std::max(a, b); ++i) {
+        const TAOOdnPoly& p = Items(i);
+        if (p.IsNr() && p.PolyRec().Nr.LR == lr && p.PolyRec().Nr.PntType == pt_Nr &&
+            p.PolyRec().Nr.MKIdx == 0)
+            return 0;
+    }
+    return 1;
 }
 
 // --- the cut-slope section line ---

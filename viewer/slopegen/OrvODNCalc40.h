@@ -10,10 +10,13 @@
 #include "engine/drawing/PolylineList.h"
 #include "viewer/scene3d/ModelAttr.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -132,7 +135,59 @@ private:
 };
 
 class TOrvODNnorimenData;
+class TPLN3DRomenModelList;
 struct TTeskXYD;
+
+// The cross-section of one station: its pieces ordered across the section,
+// with the side lists of centre-line, width-centre and width-edge pieces
+// that the caller fills.
+class TAOOdnPolyList {
+public:
+    int Count() const noexcept { return static_cast<int>(FList.size()); }
+    TAOOdnPoly& Items(int i) const { return *FList.at(static_cast<std::size_t>(i)); }
+    int Add(std::unique_ptr<TAOOdnPoly> APoly) {
+        FList.push_back(std::move(APoly));
+        return Count() - 1;
+    }
+    std::vector<std::unique_ptr<TAOOdnPoly>>& CLList() noexcept { return FCLList; }
+    std::vector<std::unique_ptr<TAOOdnPoly>>& FCList() noexcept { return FFCList; }
+    const TMakePolyline& OdnPoly() const noexcept { return FOdnPoly; }
+    const TPolylineList& CurNrKdn() const noexcept { return FCurNrKdn; }
+
+    // Slope pieces of every layer of every side, by face kind.
+    void CalcOdnNrPoly(const std::vector<TOrvODNnorimenData*>& lpNoriList, double xx, double yy, double ss);
+    // Pieces of the attach faces of the shoulders.
+    void CalcOdnAscPoly(const std::vector<TOrvODNnorimenData*>& lpNoriList, double xx, double yy, double ss);
+    // Road pieces, one per whole attribute key; AIDAry, when not empty,
+    // limits the routes.
+    void CalcOdnRomenPoly(const TPLN3DRomenModelList& lpRomenList, double xx, double yy, double ss,
+                          const std::vector<std::int32_t>& AIDAry);
+    void SortPolyLine();
+    void MakeOdnPolyLine();
+    void MakeOp3Data();
+    void Reverse() { std::reverse(FList.begin(), FList.end()); }
+
+    TAOOdnPoly* MainCLLine() const;
+    std::int32_t MainID() const;
+    double GetElevation(double dh) const;
+    bool IsRomen() const;
+    bool IsOnlyNori() const { return !IsRomen(); }
+    bool IsSearchRomen() const;
+    bool IsRvinRmn() const;
+    bool IsRmpData() const;
+    int IndexOfEarth(int lr) const;
+    int IndexOfHogo1(int lr) const;
+    int IndexOfHogo2(int lr) const;
+    int GetSlopeCount(int lr) const;
+    // 0 fill, 1 cut, -1 without slopes on that side.
+    int GetEarthType(int lr) const;
+
+private:
+    std::vector<std::unique_ptr<TAOOdnPoly>> FList;
+    std::vector<std::unique_ptr<TAOOdnPoly>> FCLList, FFCList;
+    TMakePolyline FOdnPoly;
+    TPolylineList FCurNrKdn{true};
+};
 
 // The section line of the slopes of earth kind mk at a station: the layers
 // within 20 of the station cut across the route at AXyd's point, each piece

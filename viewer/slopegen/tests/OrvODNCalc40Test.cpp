@@ -4,6 +4,7 @@
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/FaceLoops.h"
 #include "viewer/earthwork/AONoriMst.h"
+#include "viewer/scene3d/PLAN3DModel.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
 #include "viewer/slopegen/tests/GeneratedSide.h"
@@ -173,6 +174,65 @@ TEST(CutSlopeSectionLine, ChainAcrossTheStationIsTakenOnce) {
     ASSERT_EQ(poly.Count(), 2);
     EXPECT_NEAR(poly.First().dX, -1, 1e-5);
     EXPECT_NEAR(poly.Last().dX, 1, 1e-5);
+}
+
+// The section of station 50 of a level cutting (ground +2) from its slope
+// models: one cut tier a side, no road pieces.
+TEST(StationSection, SlopePiecesOfALevelCutting) {
+    TDwaDelaunay g;
+    LevelGround(g, 2);
+    TOrvODNnorimenData left, right;
+    GeneratedSide(left, 0, -5, g);
+    GeneratedSide(right, 1, 5, g);
+    TAOOdnPolyList sec;
+    sec.CalcOdnNrPoly({&left, &right}, 50, 0, 0);
+    ASSERT_EQ(sec.Count(), 2);
+    EXPECT_TRUE(sec.IsOnlyNori());
+    EXPECT_EQ(sec.MainCLLine(), nullptr);
+    EXPECT_EQ(sec.MainID(), -1);
+    for (int lr = 0; lr < 2; ++lr) {
+        EXPECT_EQ(sec.GetSlopeCount(lr), 1) << lr;
+        EXPECT_EQ(sec.GetEarthType(lr), 1) << lr;
+        EXPECT_GE(sec.IndexOfEarth(lr), 0);
+    }
+    EXPECT_NEAR(sec.GetElevation(-1000), 2, 1e-5);
+    EXPECT_EQ(sec.GetElevation(20), 20);
+    sec.MakeOp3Data();
+    EXPECT_EQ(sec.CurNrKdn().Count(), 2);
+}
+
+TEST(StationSection, RoadPiecesByWholeKeyAndTheMainCentreLine) {
+    TPLN3DRomenModelList models;
+    const TPointX quad[4] = {{0, -5, 0}, {100, -5, 0}, {100, 0, 0}, {0, 0, 0}};
+    const TPointX quad2[4] = {{0, 0, 0}, {100, 0, 0}, {100, 5, 0.1}, {0, 5, 0.1}};
+    TModelAttr_Rec a;
+    a.Mode = 1;
+    a.Kind = 1;
+    models.AddPoly(a, 4, quad);
+    TModelAttr_Rec b = a;
+    b.Kind = 2; // the same but for Kind: its own piece
+    models.AddPoly(b, 4, quad2);
+    TModelAttr_Rec c;
+    c.Mode = 5;
+    c.Kind = 6;
+    models.AddPoly(c, 4, quad2);
+    TAOOdnPolyList sec;
+    sec.CalcOdnRomenPoly(models, 50, 0, 0, {});
+    ASSERT_EQ(sec.Count(), 3);
+    EXPECT_TRUE(sec.IsRomen());
+    EXPECT_EQ(sec.Items(2).PolyRec().Road.Mode, 4);
+    // Two centre lines of Mode 1 starting at -3.5 and 0: the second is the main one.
+    for (double x : {-3.5, 0.0}) {
+        auto p = std::make_unique<TAOOdnPoly>();
+        TModelAttr_Rec k;
+        k.Mode = 1;
+        k.ID = x == 0 ? 7 : 3;
+        p->SetRomenData(k, "", 0, false);
+        p->PolyList().Items(p->PolyList().Add()).Points() = {{x, 0, 0}, {x, 1, 0}};
+        sec.CLList().push_back(std::move(p));
+    }
+    ASSERT_NE(sec.MainCLLine(), nullptr);
+    EXPECT_EQ(sec.MainID(), 7);
 }
 
 } // namespace
