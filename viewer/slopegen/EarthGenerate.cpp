@@ -11,6 +11,7 @@
 #include "viewer/slopegen/OrvODNNorimen20.h"
 #include "viewer/tinclip/BezierPoints.h"
 #include "viewer/tinclip/GroundCut.h"
+#include "viewer/tinclip/KelClipMeshTin.h"
 #include "viewer/tinclip/OrvODNClipInter3D.h"
 
 #include <algorithm>
@@ -732,6 +733,103 @@ void TaoStdEarthArea::MakeFaces() {
             P = C;
         }
     }
+}
+
+// --- plan clip ---
+
+void TaoStdEarthLineFace::BeginMakeClipList2D() {
+    FClip2DTin.clear();
+    const TaoVertexListList& origin = AddrOrigin();
+    for (int i = 0; i < origin.Count(); ++i)
+        FClip2DTin.push_back(std::make_unique<TPolylineList>(true));
+    const TaoVertexListList& set = ClipData();
+    if (set.Count() == 0 || FClip2DTin.empty())
+        return;
+    const bool cut = IsCuttingFace();
+    std::vector<TMakePolyline> origins(static_cast<std::size_t>(origin.Count()));
+    for (int i = 0; i < origin.Count(); ++i)
+        origin[i].ToPolyLine(origins[static_cast<std::size_t>(i)]);
+    for (int k = 0; k < set.Count(); ++k) {
+        TMakePolyline piece;
+        set[k].ToPolyLine(piece);
+        int g = 0;
+        if (!cut) {
+            g = std::min(k, origin.Count() - 1);
+        } else if (origin.Count() > 1) {
+            TPointX c;
+            int found = -1;
+            if (piece.Centroid(c))
+                for (int i = 0; i < origin.Count() && found < 0; ++i)
+                    if (origins[static_cast<std::size_t>(i)].PtInPolygon(c))
+                        found = i;
+            if (found < 0) {
+                int best = 0, most = 0;
+                for (int i = 0; i < origin.Count(); ++i) {
+                    int n = 0;
+                    for (const TPointX& p : piece.Points())
+                        n += origins[static_cast<std::size_t>(i)].PtInPolygon(p) ? 1 : 0;
+                    if (n > most) {
+                        most = n;
+                        best = i;
+                    }
+                }
+                found = best;
+            }
+            g = found;
+        }
+        TPolylineList& dst = *FClip2DTin[static_cast<std::size_t>(g)];
+        dst.Items(dst.Add()).Points() = piece.Points();
+    }
+}
+
+void TaoStdEarthLineFace::MakeClipList2D(TDicVertexList& AVertex, const TPolylineList& AOuter,
+                                         const TPolylineList& AInter, bool bClip) {
+    const bool empty = ClipData().Count() == 0;
+    ++FIsRemove;
+    if (empty)
+        return;
+    FRemoveData->Clear();
+    const TaoVertexListList& origin = AddrOrigin();
+    for (int i = 0; i < origin.Count() && i < static_cast<int>(FClip2DTin.size()); ++i) {
+        TMakePolyline tri;
+        origin[i].ToPolyLine(tri);
+        TCMClip2DPolyTin clip(true);
+        clip.SetKeta(12);
+        clip.SetIsClipOut(bClip);
+        clip.SetIsDivTri(false);
+        clip.SetChkInValid(true);
+        clip.Calc(*FClip2DTin[static_cast<std::size_t>(i)], AOuter, &AInter, true, &tri);
+        TPolylineList& out = clip.TinList();
+        for (int k = 0; k < out.Count(); ++k) {
+            TMakePolyline& p = out.Items(k);
+            if (p.MensekiRaw() < -1e-8)
+                std::reverse(p.Points().begin(), p.Points().end());
+            auto loop = std::make_unique<TaoVertexList>(false);
+            if (AVertex.PolyLineToVertexPolygon(p, *loop))
+                FRemoveData->Add(loop.release());
+        }
+    }
+}
+
+void TaoStdEarthArea::BeginMakeClipList2D() {
+    for (auto& l : FLines)
+        for (int j = 0; j < l->Face().Count(); ++j)
+            l->Face().Items(j).BeginMakeClipList2D();
+}
+
+void TaoStdEarthArea::MakeClipList2D(const TPolylineList& APolyList, bool bClip) {
+    TPolylineList outer(true), holes(true);
+    aoMergeOuterCategory(APolyList, outer, holes, 12);
+    for (auto& l : FLines)
+        for (int j = 0; j < l->Face().Count(); ++j)
+            l->Face().Items(j).MakeClipList2D(*FVertex, outer, holes, bClip);
+    FClipList.Clear();
+}
+
+void TaoStdEarthArea::EndMakeClipList2D() {
+    for (auto& l : FLines)
+        for (int j = 0; j < l->Face().Count(); ++j)
+            l->Face().Items(j).EndMakeClipList2D();
 }
 
 // --- ground clip ---

@@ -71,8 +71,17 @@ public:
     int IsKoubaiToType(double AWallFact, double AFlatSlp) const;
     TMKHEarthType KoubaiToEarthType() const;
 
+    // Plan clip: the current pieces grouped by their origin triangle, then
+    // clipped by the outlines (kept inside when bClip, else outside) into
+    // the removal loops, which become the face's active loops.
+    void BeginMakeClipList2D();
+    void MakeClipList2D(TDicVertexList& AVertex, const TPolylineList& AOuter, const TPolylineList& AInter,
+                        bool bClip);
+    void EndMakeClipList2D() { FClip2DTin.clear(); }
+
 private:
     TaoStdFaceList* FOwner;
+    std::vector<std::unique_ptr<TPolylineList>> FClip2DTin;
 };
 
 // The faces of one strip, owned by the strip's first line.
@@ -261,6 +270,11 @@ public:
     void CalcClipMesh(TDwaDelaunay& AGrdMesh);
     void CalcClipMesh(const std::vector<TDwaDelaunay*>* AGrdMeshList);
     void MakeClipList(TDwaDelaunay& AGrdMesh);
+    // The plan clip of every face by the merged outlines of APolyList,
+    // bracketed by Begin/EndMakeClipList2D.
+    void BeginMakeClipList2D();
+    void MakeClipList2D(const TPolylineList& APolyList, bool bClip = false);
+    void EndMakeClipList2D();
     void MakeClipList3(TDwaDelaunay& AGrdMesh, const std::function<TaoStdFaceList&(int)>& AGetFaces);
 
     void InitData(std::int32_t AMk, std::int32_t ANrKdn, TNrKdnType ANrKdnType);

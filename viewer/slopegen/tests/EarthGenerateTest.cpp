@@ -652,6 +652,40 @@ TEST_F(GenFixture, SpaceTrimAtAnInwardCorner) {
     EXPECT_EQ(off, 5);
 }
 
+// The plan clip of a level fill's pieces (y -9.5 .. -5 over x 0 .. 100)
+// by the rectangle x 20 .. 60: 40 x 4.5 inside, the rest outside; a face
+// without pieces still switches to its removal loops.
+TEST_F(GenFixture, PlanClipOfTheFaces) {
+    TDwaDelaunay g;
+    Ground(g, [](double, double) { return -3.0; });
+    TPolylineList rect(true);
+    rect.Items(rect.Add()).Points() = {{20, -30, 0}, {60, -30, 0}, {60, 10, 0}, {20, 10, 0}};
+    for (bool inside : {true, false}) {
+        SCOPED_TRACE(inside);
+        TaoStdEarthData& d = Layer(0, 0, nkNori, -5, 100, 5);
+        TAOEarth e = Def(0, 1.5, 7);
+        Lines(d, e);
+        TaoStdEarthArea& a = d.EarthFace();
+        a.CalcClipMesh(g);
+        a.BeginMakeClipList2D();
+        a.MakeClipList2D(rect, inside);
+        a.EndMakeClipList2D();
+        EXPECT_NEAR(PlanArea(a), inside ? 180 : 270, 1e-6);
+        EXPECT_EQ(a.Items(0).Face().Items(0).IsRemove(), 1);
+    }
+    TaoStdEarthData& d = Layer(0, 0, nkNori, -5, 100, 5);
+    TAOEarth e = Def(0, 1.5, 7);
+    Lines(d, e);
+    d.EarthFace().MakeFaces();
+    TaoStdEarthLineFace& f = d.EarthFace().Items(0).Face().Items(0);
+    ASSERT_EQ(f.ClipData().Count(), 0);
+    f.BeginMakeClipList2D();
+    TPolylineList outer(true), holes(true);
+    f.MakeClipList2D(d.EarthFace().Vertex(), outer, holes, true);
+    f.EndMakeClipList2D();
+    EXPECT_EQ(f.IsRemove(), 1);
+}
+
 // One style (fill 1 : 1.5, cut 1 : 1.0, tiers of 7, no shoulder) and a
 // level generation line along y = -5 over 100 m with a point every 2 m.
 void LevelSide(TOrvODNnorimenData& side) {
