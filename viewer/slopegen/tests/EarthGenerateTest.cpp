@@ -535,6 +535,20 @@ TEST_F(GenFixture, SideHashDecidesFullOrFacesOnly) {
     mark();
     FSide.MakeEarthAuto(other, 0);
     EXPECT_FALSE(marked());
+
+    // A side read back from its saved form takes the faces-only path with
+    // the same inputs.
+    mark();
+    TMemoryStream m;
+    FSide.SaveToStream(m);
+    m.SetPosition(0);
+    TOrvODNnorimenData back;
+    back.LoadFromStream(m);
+    ASSERT_GT(back.GetEarthList(0).Count(), 0);
+    EXPECT_EQ(back.GetEarthList(0).Items(0).FNrKdnNum, 99);
+    back.MakeEarthAuto(other, -1);
+    EXPECT_EQ(back.GetEarthList(0).Items(0).FNrKdnNum, 99);
+    EXPECT_NEAR(PlanArea(back.GetEarthList(0).Items(0).EarthFace(), nullptr, nullptr, 1), 400, 0.05);
 }
 
 // The plan trim at an inward corner of the left side: the edge runs along
