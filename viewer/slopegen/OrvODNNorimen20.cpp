@@ -1,5 +1,7 @@
 #include "viewer/slopegen/OrvODNNorimen20.h"
 
+#include <array>
+
 #include "core/base/CacheStream.h"
 #include "core/base/Stream.h"
 #include "core/values/StaRange.h"
@@ -572,6 +574,134 @@ std::int32_t TOrvODNnorimenData::CalcHashCode(const std::vector<TDwaDelaunay*>& 
     return static_cast<std::int32_t>(h);
 }
 
+void TOrvODNnorimenData::MakeHogoRound(const std::vector<TDwaDelaunay*>& AGrdMesh) {
+    FHogoRound.Clear();
+    if (const TOrvODNnorimenInfo* info = DataInfo()) {
+        FHogoRound.FIsEnabled = info->FIsHogoRound;
+        FHogoRound.SetLen(info->FHogoRoundLen);
+    }
+    if (!FHogoRound.FIsEnabled)
+        return;
+    if (FHogoRound.FLen > 100)
+        FHogoRound.SetLen(5.0);
+    const double L = FHogoRound.FLen;
+    // Probe layers of both kinds; the rounding list is empty meanwhile.
+    std::array<std::unique_ptr<TaoStdEarthList>, 2> probe;
+    std::array<TStaRange, 2> T, E;
+    for (int mk = 0; mk < 2; ++mk) {
+        probe[mk] = std::make_unique<TaoStdEarthList>(this);
+        probe[mk]->InitData(FLR, mk);
+        TaoStdEarthData& d = probe[mk]->Add();
+        d.InitData(FLR, mk, 0, nkHogo);
+        d.SetVertexList(FRefPoint);
+        if (!d.AutoEarth(AGrdMesh))
+            d.Clear();
+        probe[mk]->ChkTinEnabled();
+        d.EarthFace().SearchBoundary(T[mk], E[mk]);
+    }
+    // Shoulder widths of kind mk against the other at a station.
+    const auto wider = [&](int mk, double sta) {
+        TAOEarth* a = probe[mk]->Items(0).EarthInfoList().FindStdEarthInfo(sta);
+        if (!a)
+            return false;
+        TAOEarth A(*a);
+        TAOEarth* b = probe[1 - mk]->Items(0).EarthInfoList().FindStdEarthInfo(sta);
+        if (!b)
+            return true;
+        TAOEarth B(*b);
+        const double wa = std::fabs(A.Hogo().CalcHogoEdge(0, TPointX{0, 0, 0}, 0).dX);
+        const double wb = std::fabs(B.Hogo().CalcHogoEdge(0, TPointX{0, 0, 0}, 0).dX);
+        if (wa > wb + 0.5e-6)
+            return true;
+        if (std::fabs(wa - wb) < 0.5e-6 && !A.Hogo().SameData(B.Hogo()))
+            return mk == 1;
+        return false;
+    };
+    std::array<std::vector<std::array<double, 2>>, 2> tr;
+    std::array<std::vector<bool>, 2> skip;
+    for (int mk = 0; mk < 2; ++mk) {
+        for (int i = 0; i < T[mk].Count(); ++i)
+            tr[mk].push_back({T[mk][i].ssta(), T[mk][i].esta()});
+        skip[mk].assign(tr[mk].size(), false);
+    }
+    const bool both =
+        probe[0]->Items(0).EarthInfoList().Count() > 0 && probe[1]->Items(0).EarthInfoList().Count() > 0;
+    for (int mk = 0; mk < 2 && both; ++mk)
+        for (int i = static_cast<int>(tr[mk].size()) - 1; i >= 0; --i) {
+            auto& t = tr[mk][static_cast<std::size_t>(i)];
+            const bool s = wider(mk, t[0]), e = wider(mk, t[1]);
+            if (s && !e)
+                t[1] = t[0];
+            else if (!s && e)
+                t[0] = t[1];
+            else if (!s && !e)
+                skip[mk][static_cast<std::size_t>(i)] = true;
+        }
+    const auto inRange = [](const TStaRange& R, double x) {
+        for (int i = 0; i < R.Count(); ++i)
+            if (x >= R[i].ssta() - 0.5e-6 && x <= R[i].esta() + 0.5e-6)
+                return true;
+        return false;
+    };
+    for (int mk = 0; mk < 2; ++mk)
+        for (std::size_t i = 0; i < tr[mk].size(); ++i) {
+            if (skip[mk][i])
+                continue;
+            const auto& t = tr[mk][i];
+            const double mid = (t[0] + t[1]) * 0.5;
+            int j = -1;
+            for (int k = 0; k < E[mk].Count() && j < 0; ++k)
+                if (mid >= E[mk][k].ssta() - 0.5e-6 && mid <= E[mk][k].esta() + 0.5e-6)
+                    j = k;
+            if (j < 0)
+                continue;
+            double o1 = 0, o2 = 0;
+            if (std::fabs(E[mk][j].ssta() - mid) < std::fabs(E[mk][j].esta() - mid)) {
+                o1 = t[0] - L - 1.0;
+                o2 = t[0] - L;
+            } else {
+                o1 = t[1] + L;
+                o2 = t[1] + L + 1.0;
+            }
+            if (!inRange(E[1 - mk], o1) && !inRange(E[1 - mk], o2))
+                continue;
+            if (mk == 0) {
+                FHogoRound.AddData(t[0], t[1], 0);
+                FHogoRound.AddData(o1, o2, 1);
+            } else {
+                FHogoRound.AddData(o1, o2, 0);
+                FHogoRound.AddData(t[0], t[1], 1);
+            }
+        }
+    FHogoRound.SortList();
+    for (int k = 0; k < 2; ++k) {
+        int p = -1;
+        for (int r = FHogoRound.Count() - 1; r >= 0; --r) {
+            if (FHogoRound.Items(r).Fmk != k)
+                continue;
+            if (p >= 0 && FHogoRound.Items(p).StSta() - L < FHogoRound.Items(r).EdSta()) {
+                FHogoRound.Items(r).FSta2 = FHogoRound.Items(p).FSta2;
+                FHogoRound.Delete(p);
+            }
+            p = r;
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        for (int a = 0; a < FHogoRound.Count(); ++a) {
+            TaoRoundingData& A = FHogoRound.Items(a);
+            if (A.Fmk != k)
+                continue;
+            for (int b = 0; b < FHogoRound.Count(); ++b) {
+                TaoRoundingData& B = FHogoRound.Items(b);
+                if (B.IsEnabled() && B.Fmk != k && A.StSta() < B.StSta() && B.EdSta() < A.EdSta())
+                    B.Fmk = -1;
+            }
+        }
+    for (int r = FHogoRound.Count() - 1; r >= 0; --r)
+        if (!FHogoRound.Items(r).IsEnabled())
+            FHogoRound.Delete(r);
+}
+
 void TOrvODNnorimenData::MakeEarthAuto(const std::vector<TDwaDelaunay*>& AGrdMesh, int Amk) {
     const TGroundHeightBatch batch(AGrdMesh);
     const std::int32_t code = CalcHashCode(AGrdMesh);
@@ -580,6 +710,7 @@ void TOrvODNnorimenData::MakeEarthAuto(const std::vector<TDwaDelaunay*>& AGrdMes
         return;
     }
     FNoneNorimen.Clear();
+    MakeHogoRound(AGrdMesh);
     for (int mk = 0; mk < 2; ++mk)
         GetEarthList(mk).MakeEarthAuto(FRefPoint, AGrdMesh);
     FHashCode = code;

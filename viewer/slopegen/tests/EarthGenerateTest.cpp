@@ -700,6 +700,60 @@ TEST_F(GenFixture, PlanClipOfTheFaces) {
     EXPECT_EQ(f.IsRemove(), 1);
 }
 
+// Shoulder rounding where a level road passes from fill to cut: ground
+// z = 0.04 (x - 50), a fill shoulder 1.5 wide and a cut shoulder 0.5 wide.
+// The probe finds the transition near station 50 and a pair of ranges (one
+// of each kind) is made there; switched off, the list stays empty.
+TEST_F(GenFixture, ShoulderRoundingAtAFillCutTransition) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        TOrvODNnorimenData side;
+        side.MstNorimen().Clear();
+        TAONoriMstData& st = side.MstNorimen().GetItems(side.MstNorimen().Add());
+        for (int mk = 0; mk < 2; ++mk) {
+            TAOEarth& e = st.GetEarth(mk);
+            e.SetIsHogo(true);
+            e.Hogo().Data()->dWidth = mk == 0 ? 1.5 : 0.5;
+            e.Hogo().Data()->dWidth1 = 0;
+            auto* r = e.ERSlpList().GetItems(0).Data();
+            r->nSlp = mk == 0 ? 1.5 : 1.0;
+            r->nHeight = 7;
+            r->InterMode = 0;
+        }
+        TAOExPoints* S = side.RefPoint().NewPoints();
+        for (double x = 0; x <= 100 + 1e-9; x += 2) {
+            auto* p = new TAOExPoint(S);
+            p->SetData(TPointX(x, -5, 0), x, 0, 0);
+            S->Add(p);
+        }
+        S->SetData(0, 100, 0);
+        side.GetEarthList(0).InitData(0, 0);
+        side.GetEarthList(1).InitData(0, 1);
+        side.SetIsHogoRound(on);
+        TDwaDelaunay g;
+        Ground(g, [](double x, double) { return 0.04 * (x - 50); });
+        side.MakeHogoRound({&g});
+        const TaoRoundingList& R = side.HogoRound();
+        if (!on) {
+            EXPECT_EQ(R.Count(), 0);
+            continue;
+        }
+        ASSERT_GE(R.Count(), 2);
+        bool kinds[2] = {false, false};
+        for (int i = 0; i < R.Count(); ++i) {
+            kinds[R.Items(i).Fmk] = true;
+            EXPECT_NEAR(R.Items(i).FSta1, 50, 5);
+            EXPECT_NEAR(R.Items(i).FLen, 1.0, 1e-12);
+        }
+        EXPECT_TRUE(kinds[0] && kinds[1]);
+        // Inside a range of the other kind both ends are anchored.
+        const TaoRoundingData& c = R.Items(0);
+        TaoRoundingInfo a{}, b{};
+        EXPECT_TRUE(R.GetRoundInfo(0.5 * (c.FSta1 + c.FSta2), 1 - c.Fmk, a, b));
+        EXPECT_TRUE(a.IsEnabled && b.IsEnabled);
+    }
+}
+
 // One style (fill 1 : 1.5, cut 1 : 1.0, tiers of 7, no shoulder) and a
 // level generation line along y = -5 over 100 m with a point every 2 m.
 void LevelSide(TOrvODNnorimenData& side) {
