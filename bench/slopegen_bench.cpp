@@ -158,9 +158,9 @@ void BM_FacesOnly(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_FacesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-KEL_BENCH_RATIO("full generation of both sides, 8 workers over 1", "BM_FullGeneration/8/real_time",
-                "BM_FullGeneration/1/real_time");
-KEL_BENCH_RATIO("faces only over full generation", "BM_FacesOnly/real_time", "BM_FullGeneration/8/real_time");
+KEL_BENCH_RATIO("full generation of both sides, 8 workers over 1", "BM_FullGeneration/8",
+                "BM_FullGeneration/1");
+KEL_BENCH_RATIO("faces only over full generation", "BM_FacesOnly", "BM_FullGeneration/8");
 
 // Stages of the first slope tier of the left fill, on 8 workers.
 void BM_Stage(benchmark::State& st) {
@@ -225,8 +225,7 @@ void BM_GroundClip(benchmark::State& st) {
                 side->GetEarthList(mk).Items(i).EarthFace().CalcClipMesh(&g);
 }
 BENCHMARK(BM_GroundClip)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-KEL_BENCH_RATIO("ground clip of a side's layers, 8 workers over 1", "BM_GroundClip/8/real_time",
-                "BM_GroundClip/1/real_time");
+KEL_BENCH_RATIO("ground clip of a side's layers, 8 workers over 1", "BM_GroundClip/8", "BM_GroundClip/1");
 
 // Two crossing strips of 10^4 triangles each.
 struct TStrip {
