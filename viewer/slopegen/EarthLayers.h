@@ -9,9 +9,11 @@
 #include "viewer/earthwork/AOEarth.h"
 #include "viewer/roadmodel/NrKdnType.h"
 #include "viewer/slope/faces/AOExPoints.h"
+#include "viewer/tinclip/OrvODNClipInter2D.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,23 @@ class TaoStdEarthData;
 class TaoStdEarthList;
 class TaoStdFaceList;
 
+// The earthwork definition in force at a station (AFront) and, at a
+// separated station, the one behind it (ABack); true at a separation.
+using TFindEarthInfoMethod = std::function<bool(double ASta, TAOEarth*& AFront, TAOEarth*& ABack)>;
+
+// Keeps the height grids of the ground meshes open for a generation run,
+// so that the ground clips inside it do not build them again.
+class TGroundHeightBatch {
+public:
+    explicit TGroundHeightBatch(const std::vector<TDwaDelaunay*>& AGrdMeshList);
+    ~TGroundHeightBatch();
+    TGroundHeightBatch(const TGroundHeightBatch&) = delete;
+    TGroundHeightBatch& operator=(const TGroundHeightBatch&) = delete;
+
+private:
+    std::vector<TDwaDelaunay*> FMeshes;
+};
+
 // --- faces ---
 
 class TaoStdEarthLineFace : public TaoModelList {
@@ -52,8 +71,17 @@ public:
     int IsKoubaiToType(double AWallFact, double AFlatSlp) const;
     TMKHEarthType KoubaiToEarthType() const;
 
+    // Plan clip: the current pieces grouped by their origin triangle, then
+    // clipped by the outlines (kept inside when bClip, else outside) into
+    // the removal loops, which become the face's active loops.
+    void BeginMakeClipList2D();
+    void MakeClipList2D(TDicVertexList& AVertex, const TPolylineList& AOuter, const TPolylineList& AInter,
+                        bool bClip);
+    void EndMakeClipList2D() { FClip2DTin.clear(); }
+
 private:
     TaoStdFaceList* FOwner;
+    std::vector<std::unique_ptr<TPolylineList>> FClip2DTin;
 };
 
 // The faces of one strip, owned by the strip's first line.
@@ -125,6 +153,8 @@ public:
     TVertexItem* Last() const { return Items(Count() - 1); }
     const std::vector<TVertexItem*>& Vertices() const noexcept { return FVertex; }
     const std::vector<TVertexItem*>& AttachLine() const noexcept { return FAttachLine; }
+    std::vector<TVertexItem*>& MutableVertices() noexcept { return FVertex; }
+    std::vector<TVertexItem*>& MutableAttachLine() noexcept { return FAttachLine; }
     TaoStdFaceList& Face() const noexcept { return *FFace; }
     TaoStdFaceList& AttachFace() const noexcept { return *FAttachFace; }
 
@@ -139,6 +169,13 @@ public:
 
     bool IsEnabled() const { return FFace->IsEnabled(); }
     bool IsCuttingFace() const;
+    // The line's faces take part in the ground clip.
+    bool IsMakeClip() const;
+    // Invalid areas: loops become valid when they reach the fixed set of
+    // positions, which grows by their vertices (also appended to AFind).
+    bool ChkTinEnabled(TDicVertexList& AFixVertexList, std::vector<TVertexItem*>* AFindVertexList);
+    void ClearTinEnabled();
+    bool ChkTinEarthLine() const;
     bool ClearBlendTin();
     bool GetEdgePair(bool bNear, TVertexItem*& VA, TVertexItem*& VB) const;
     bool GetOnLinePos(bool bNear, TVertexItem*& VA, TVertexItem*& VB,
@@ -189,9 +226,56 @@ public:
     int Count() const noexcept { return static_cast<int>(FLines.size()); }
     TaoStdEarthLine& Items(int i) const;
     TaoStdEarthLine& Add();
+    TaoStdEarthLine& Insert(int i);
+    // Takes ALine over at index i.
+    TaoStdEarthLine& Insert(int i, std::unique_ptr<TaoStdEarthLine> ALine);
+    void Delete(int i);
     void Clear();
     // Every line's face lists told the lines before and after it.
     void LinkLines();
+
+    // --- generation ---
+    // Replaces the lines by the cross-section lines of every point of
+    // ARefPoint with a station in [dSta1, dSta2], with extra lines at the
+    // stations of AMidSta between two points.
+    void MakeDataEarthLine(TAOExPointsList& ARefPoint, double dSta1, double dSta2,
+                           const TFindEarthInfoMethod& AProcFindEarthInfo, const TStaList* AMidSta);
+    // Fills the gaps at outward corners of the edge with extra lines.
+    void ExtendLines();
+    // The runs of lines between breaks: their origin faces (rebuilt first;
+    // tags the position of the face's line in its run), inner and outer
+    // edges (tagged with the run's first line) and the break indexes.
+    void MakeLineRuns(std::vector<std::unique_ptr<TPolylineList>>* AFaces,
+                      std::vector<std::unique_ptr<TMakePolyline>>* AInLines,
+                      std::vector<std::unique_ptr<TMakePolyline>>* AOutLines, std::vector<int>* ABreaks);
+    // Intersects the strips of the runs in space: lines beyond a meeting
+    // point end there and are switched off.
+    void TrimLines3D();
+    // Cuts plan loops out of the outer edge of every run of enabled lines:
+    // the loop's lines are switched off and end at the crossing, lines are
+    // added at the crossing and at the ends of the height blends.
+    void TrimLines2D();
+    // Moves the outer end of ALine to APnt, the line swinging about its
+    // first vertex.
+    void MoveLineEnd(TaoStdEarthLine& ALine, const TPointX& APnt);
+    void RotateLinePoints(std::vector<TVertexItem*>& AList, double dFrom, double dTo,
+                          const TVertexItem* AFirst, const TVertexItem* AEnd, TVertexItem* ANew);
+    // One flood of the fixed set over the lines, repeated until it stops
+    // growing; true when any line changed.
+    bool ChkTinEnabled(TDicVertexList& AFixVertexList, std::vector<TVertexItem*>* AFindVertexList);
+    void ClearTinEnabled();
+    // Rebuilds every face strip between neighbouring lines.
+    void MakeFaces();
+    // The faces, then each mesh clips what the meshes before it left uncut.
+    void CalcClipMesh(TDwaDelaunay& AGrdMesh);
+    void CalcClipMesh(const std::vector<TDwaDelaunay*>* AGrdMeshList);
+    void MakeClipList(TDwaDelaunay& AGrdMesh);
+    // The plan clip of every face by the merged outlines of APolyList,
+    // bracketed by Begin/EndMakeClipList2D.
+    void BeginMakeClipList2D();
+    void MakeClipList2D(const TPolylineList& APolyList, bool bClip = false);
+    void EndMakeClipList2D();
+    void MakeClipList3(TDwaDelaunay& AGrdMesh, const std::function<TaoStdFaceList&(int)>& AGetFaces);
 
     void InitData(std::int32_t AMk, std::int32_t ANrKdn, TNrKdnType ANrKdnType);
     void SaveToStream(TStream& S);
@@ -234,6 +318,25 @@ public:
     void MakeAttachWall(TPolylineList& AList) const;
 
 private:
+    struct TSection {
+        TMakePolyline Line, Attach;
+    };
+    TaoStdEarthLine* InsertLineAtCross(const std::vector<TaoStdEarthLine*>& ALines,
+                                       const std::vector<TSection>& ASections, const T2dXPntData& AData,
+                                       int AStart, int se);
+    TaoStdEarthLine* InsertLineAtRound(const std::vector<TaoStdEarthLine*>& ALines,
+                                       const std::vector<TSection>& ASections, const T2dXPntData& AData,
+                                       const T2dXRoundData& ARound, int AStart, int se);
+    static void InterpolateSection(const TSection& APrev, const TSection& ANext, double dLen,
+                                   const TPointX& APnt, const TPointX& AEndPnt, TMakePolyline& ALine,
+                                   TMakePolyline& AAttachLine);
+    bool MakeLinesAt(TAOExPoint* p, bool bMade, const TFindEarthInfoMethod& AFind,
+                     std::vector<std::unique_ptr<TaoStdEarthLine>>& AScratch);
+    bool ExtendLinesBezier(int b);
+    // 0 built, 1 the first line short, 2 the second.
+    int MakeFaceStrip(const std::vector<TVertexItem*>& A, const std::vector<TVertexItem*>& B,
+                      TaoStdFaceList& LA, TaoStdFaceList& LB);
+    void AddFaceTriangle(TVertexItem* P, TVertexItem* Q, TVertexItem* R, TaoStdEarthLineFace& AFace) const;
     void ClipSeparate(int AMkh, bool AAttach, std::vector<std::unique_ptr<TaoVertexListList>>& AList) const;
     TaoStdEarthData* FOwner;
     TDicVertexList* FVertex;
@@ -431,7 +534,11 @@ public:
     void MakeEarthAuto(const TAOExPointsList& APointsList, const std::vector<TDwaDelaunay*>& AGrdMeshList);
     void MakeEarth(const TAOExPointsList& APointsList, const std::vector<TDwaDelaunay*>& AGrdMeshList,
                    int AStartIdx);
+    // Valid are exactly the clipped loops connected through shared positions
+    // to the road-side edge of the first layers; false without a seed.
     bool ChkTinEnabled();
+    bool ChkTinEnabledInit(std::vector<TVertexItem*>& AFindList);
+    bool ChkTinEnabledCommon(bool bRev, TDicVertexList& AFixVertexList);
 
     void MakeDivStaList(TStaList& AStaList) const;
     // Wall sections of [ASta1, ASta2] from the styles valid between the

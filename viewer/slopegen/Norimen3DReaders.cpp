@@ -2,6 +2,7 @@
 
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/Tesksk20.h"
+#include "viewer/slopegen/OrvODNCalc40.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
 
 namespace kel {
@@ -122,6 +123,17 @@ bool TNorimen3DReaders::Pitches(const TRDRouteData& Route, TSk20SyuPit_Rec& Rec)
         return false;
     l->ConfigInfo().SetSk20Pit(&Rec);
     return true;
+}
+
+bool TNorimen3DReaders::MakeNoriSectionAtXyd(TRDRouteData& Route, const TTeskXYD& Xyd, TMakePolyline& Poly,
+                                             bool /*Flag*/) {
+    TOrvODNnorimenList* L = Norimen3D(Route);
+    if (!L)
+        return false;
+    std::vector<TOrvODNnorimenData*> sides;
+    for (int i = 0; i < L->Count(); ++i)
+        sides.push_back(&L->Items(i));
+    return NorimenNrKdnPoly(Xyd, sides, Poly, 1);
 }
 
 } // namespace kel

@@ -14,7 +14,9 @@ namespace kel {
 class TOrvODNnorimenList;
 class TaoStdEarthData;
 
-class TNorimen3DReaders : public IRDDesignDataReaders, public IRDNorimen3DServices {
+class TNorimen3DReaders : public IRDDesignDataReaders,
+                          public IRDNorimen3DServices,
+                          public IRDSlopeSectionServices {
 public:
     explicit TNorimen3DReaders(IRDDesignDataReaders* ANext = nullptr);
     ~TNorimen3DReaders() override;
@@ -42,6 +44,9 @@ public:
                     TPolylineList& Faces, std::vector<int>& EarthType, std::vector<int>& Koubai) override;
     void EarthRange(const TRDRouteData& Route, int lr, int mk, TStaRange& Out) override;
     bool Pitches(const TRDRouteData& Route, TSk20SyuPit_Rec& Rec) override;
+    // The cut-slope section line of the route's generated slopes at Xyd.
+    bool MakeNoriSectionAtXyd(TRDRouteData& Route, const TTeskXYD& Xyd, TMakePolyline& Poly,
+                              bool Flag) override;
 
 private:
     TaoStdEarthData* Layer(const TRDRouteData& Route, int lr, int mk, int Idx) const;

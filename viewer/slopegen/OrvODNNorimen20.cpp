@@ -1,9 +1,12 @@
 #include "viewer/slopegen/OrvODNNorimen20.h"
 
+#include <array>
+
 #include "core/base/CacheStream.h"
 #include "core/base/Stream.h"
 #include "core/values/StaRange.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/render/Lookup3.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuxExports.h"
 #include "engine/tin/SurfaceList.h"
@@ -536,6 +539,198 @@ void TOrvODNnorimenData::ClearStructNone() {
         const TAOPtnStdNoriData* r = FConfigNoneNorimen.GetItems(i);
         FNoneNorimen.Add(r->Sta1(), r->Sta2());
     }
+}
+
+std::int32_t TOrvODNnorimenData::CalcHashCode(const std::vector<TDwaDelaunay*>& AGrdMesh) const {
+    std::uint32_t h = 0;
+    for (int i = 0; i < FRefPoint.Count(); ++i) {
+        const TAOExPoints& S = *FRefPoint.Items(i);
+        for (int k = 0; k < S.Count(); ++k) {
+            const double xyz[3] = {S.Items(k)->dx, S.Items(k)->dy, S.Items(k)->dz};
+            h = hashlittle(xyz, sizeof xyz, h);
+        }
+    }
+    const std::uint8_t vt = FPtnNorimen.ValidEarthType();
+    h = hashlittle(&vt, 1, h);
+    for (int i = 0; i < FPtnNorimen.Count(); ++i)
+        h = static_cast<std::uint32_t>(FPtnNorimen.GetItems(i)->MakeHashCode(static_cast<std::int32_t>(h)));
+    // The styles and the ground decide the tier counts too: a changed style
+    // or ground must not take the faces-only path.
+    TMemoryStream m;
+    FMstNorimen.SaveToStream(m);
+    const std::vector<std::uint8_t> bytes = m.Bytes();
+    h = hashlittle(bytes.data(), bytes.size(), h);
+    for (TDwaDelaunay* g : AGrdMesh) {
+        if (!g)
+            continue;
+        const std::int32_t n = g->VertexCount();
+        h = hashlittle(&n, sizeof n, h);
+        for (int i = 0; i < n; ++i) {
+            const dVertex& v = *g->GetVertex(i);
+            const double xyz[3] = {v.x, v.y, v.z};
+            h = hashlittle(xyz, sizeof xyz, h);
+        }
+    }
+    return static_cast<std::int32_t>(h);
+}
+
+void TOrvODNnorimenData::MakeHogoRound(const std::vector<TDwaDelaunay*>& AGrdMesh) {
+    FHogoRound.Clear();
+    if (const TOrvODNnorimenInfo* info = DataInfo()) {
+        FHogoRound.FIsEnabled = info->FIsHogoRound;
+        FHogoRound.SetLen(info->FHogoRoundLen);
+    }
+    if (!FHogoRound.FIsEnabled)
+        return;
+    if (FHogoRound.FLen > 100)
+        FHogoRound.SetLen(5.0);
+    const double L = FHogoRound.FLen;
+    // Probe layers of both kinds; the rounding list is empty meanwhile.
+    std::array<std::unique_ptr<TaoStdEarthList>, 2> probe;
+    std::array<TStaRange, 2> T, E;
+    for (int mk = 0; mk < 2; ++mk) {
+        probe[mk] = std::make_unique<TaoStdEarthList>(this);
+        probe[mk]->InitData(FLR, mk);
+        TaoStdEarthData& d = probe[mk]->Add();
+        d.InitData(FLR, mk, 0, nkHogo);
+        d.SetVertexList(FRefPoint);
+        if (!d.AutoEarth(AGrdMesh))
+            d.Clear();
+        probe[mk]->ChkTinEnabled();
+        d.EarthFace().SearchBoundary(T[mk], E[mk]);
+    }
+    // Shoulder widths of kind mk against the other at a station.
+    const auto wider = [&](int mk, double sta) {
+        TAOEarth* a = probe[mk]->Items(0).EarthInfoList().FindStdEarthInfo(sta);
+        if (!a)
+            return false;
+        TAOEarth A(*a);
+        TAOEarth* b = probe[1 - mk]->Items(0).EarthInfoList().FindStdEarthInfo(sta);
+        if (!b)
+            return true;
+        TAOEarth B(*b);
+        const double wa = std::fabs(A.Hogo().CalcHogoEdge(0, TPointX{0, 0, 0}, 0).dX);
+        const double wb = std::fabs(B.Hogo().CalcHogoEdge(0, TPointX{0, 0, 0}, 0).dX);
+        if (wa > wb + 0.5e-6)
+            return true;
+        if (std::fabs(wa - wb) < 0.5e-6 && !A.Hogo().SameData(B.Hogo()))
+            return mk == 1;
+        return false;
+    };
+    std::array<std::vector<std::array<double, 2>>, 2> tr;
+    std::array<std::vector<bool>, 2> skip;
+    for (int mk = 0; mk < 2; ++mk) {
+        for (int i = 0; i < T[mk].Count(); ++i)
+            tr[mk].push_back({T[mk][i].ssta(), T[mk][i].esta()});
+        skip[mk].assign(tr[mk].size(), false);
+    }
+    const bool both =
+        probe[0]->Items(0).EarthInfoList().Count() > 0 && probe[1]->Items(0).EarthInfoList().Count() > 0;
+    for (int mk = 0; mk < 2 && both; ++mk)
+        for (int i = static_cast<int>(tr[mk].size()) - 1; i >= 0; --i) {
+            auto& t = tr[mk][static_cast<std::size_t>(i)];
+            const bool s = wider(mk, t[0]), e = wider(mk, t[1]);
+            if (s && !e)
+                t[1] = t[0];
+            else if (!s && e)
+                t[0] = t[1];
+            else if (!s && !e)
+                skip[mk][static_cast<std::size_t>(i)] = true;
+        }
+    const auto inRange = [](const TStaRange& R, double x) {
+        for (int i = 0; i < R.Count(); ++i)
+            if (x >= R[i].ssta() - 0.5e-6 && x <= R[i].esta() + 0.5e-6)
+                return true;
+        return false;
+    };
+    for (int mk = 0; mk < 2; ++mk)
+        for (std::size_t i = 0; i < tr[mk].size(); ++i) {
+            if (skip[mk][i])
+                continue;
+            const auto& t = tr[mk][i];
+            const double mid = (t[0] + t[1]) * 0.5;
+            int j = -1;
+            for (int k = 0; k < E[mk].Count() && j < 0; ++k)
+                if (mid >= E[mk][k].ssta() - 0.5e-6 && mid <= E[mk][k].esta() + 0.5e-6)
+                    j = k;
+            if (j < 0)
+                continue;
+            double o1 = 0, o2 = 0;
+            if (std::fabs(E[mk][j].ssta() - mid) < std::fabs(E[mk][j].esta() - mid)) {
+                o1 = t[0] - L - 1.0;
+                o2 = t[0] - L;
+            } else {
+                o1 = t[1] + L;
+                o2 = t[1] + L + 1.0;
+            }
+            if (!inRange(E[1 - mk], o1) && !inRange(E[1 - mk], o2))
+                continue;
+            if (mk == 0) {
+                FHogoRound.AddData(t[0], t[1], 0);
+                FHogoRound.AddData(o1, o2, 1);
+            } else {
+                FHogoRound.AddData(o1, o2, 0);
+                FHogoRound.AddData(t[0], t[1], 1);
+            }
+        }
+    FHogoRound.SortList();
+    for (int k = 0; k < 2; ++k) {
+        int p = -1;
+        for (int r = FHogoRound.Count() - 1; r >= 0; --r) {
+            if (FHogoRound.Items(r).Fmk != k)
+                continue;
+            if (p >= 0 && FHogoRound.Items(p).StSta() - L < FHogoRound.Items(r).EdSta()) {
+                FHogoRound.Items(r).FSta2 = FHogoRound.Items(p).FSta2;
+                FHogoRound.Delete(p);
+            }
+            p = r;
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        for (int a = 0; a < FHogoRound.Count(); ++a) {
+            TaoRoundingData& A = FHogoRound.Items(a);
+            if (A.Fmk != k)
+                continue;
+            for (int b = 0; b < FHogoRound.Count(); ++b) {
+                TaoRoundingData& B = FHogoRound.Items(b);
+                if (B.IsEnabled() && B.Fmk != k && A.StSta() < B.StSta() && B.EdSta() < A.EdSta())
+                    B.Fmk = -1;
+            }
+        }
+    for (int r = FHogoRound.Count() - 1; r >= 0; --r)
+        if (!FHogoRound.Items(r).IsEnabled())
+            FHogoRound.Delete(r);
+}
+
+void TOrvODNnorimenData::MakeEarthAuto(const std::vector<TDwaDelaunay*>& AGrdMesh, int Amk) {
+    const TGroundHeightBatch batch(AGrdMesh);
+    const std::int32_t code = CalcHashCode(AGrdMesh);
+    if (FHashCode != 0 && code == FHashCode) {
+        MakeEarth(AGrdMesh, Amk);
+        return;
+    }
+    FNoneNorimen.Clear();
+    MakeHogoRound(AGrdMesh);
+    for (int mk = 0; mk < 2; ++mk)
+        GetEarthList(mk).MakeEarthAuto(FRefPoint, AGrdMesh);
+    FHashCode = code;
+}
+
+void TOrvODNnorimenData::MakeEarth(const std::vector<TDwaDelaunay*>& AGrdMesh, int Amk) {
+    for (int mk = 0; mk < 2; ++mk) {
+        if (Amk >= 0 && Amk != mk)
+            continue;
+        GetEarthList(mk).MakeEarth(FRefPoint, AGrdMesh, -1);
+        GetEarthList(mk).ChkTinEnabled();
+    }
+}
+
+bool TOrvODNnorimenData::ChkTinEnabled(int Amk) {
+    bool r = false;
+    for (int mk = 0; mk < 2; ++mk)
+        if (Amk < 0 || Amk == mk)
+            r = GetEarthList(mk).ChkTinEnabled() || r;
+    return r;
 }
 
 std::uint8_t TOrvODNnorimenData::ReplaeEarthWall(int Amk) {

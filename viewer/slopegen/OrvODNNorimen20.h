@@ -115,6 +115,13 @@ public:
     // Generation (full or faces only) against the run's ground meshes.
     void MakeEarthAuto(const std::vector<TDwaDelaunay*>& AGrdMesh, int Amk);
     void MakeEarth(const std::vector<TDwaDelaunay*>& AGrdMesh, int Amk);
+    bool ChkTinEnabled(int Amk);
+    // The hash of the inputs that decide the layers: the generation lines,
+    // the pattern rows, the style master and the ground meshes' vertices.
+    std::int32_t CalcHashCode(const std::vector<TDwaDelaunay*>& AGrdMesh) const;
+    // The shoulder rounding ranges from a probe of the shoulder layer of
+    // both kinds (run at the start of every full generation).
+    void MakeHogoRound(const std::vector<TDwaDelaunay*>& AGrdMesh);
     // Bit 0 fill, bit 1 cut: the kinds whose walls were replaced.
     std::uint8_t ReplaeEarthWall(int Amk);
     bool ClearBlendTin();

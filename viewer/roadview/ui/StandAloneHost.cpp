@@ -28,6 +28,7 @@ TStandAloneHost::TStandAloneHost()
     FServices.Structures = &FStructures;
     FServices.Readers = &FReaders;
     FServices.Norimen3D = &FNorimen3D;
+    FServices.SlopeSections = &FNorimen3D;
     FServices.Earthwork = &FEarthwork;
     // Slope generation tells what it is busy with on the busy form.
     SetSlopeBusyTextProc([](const std::string& Text) { SetBusyText(Text); });
