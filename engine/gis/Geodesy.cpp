@@ -178,16 +178,36 @@ void BLToPlane(std::int32_t ep, std::int32_t zone, double B, double L, double& X
     scale = s;
 }
 
+namespace {
+
+// phi = mu + sum of J_k sin(2k mu), the rectifying-to-geodetic latitude
+// series to the fourth power of n = f / (2 - f); sin(2k mu) by the
+// Chebyshev recurrence from one sine and cosine.
+double FootpointStart(const TEllipParC& el, double mu) noexcept {
+    const double n = el.f / (2.0 - el.f), n2 = n * n, n3 = n2 * n, n4 = n2 * n2;
+    const double j1 = 1.5 * n - 27.0 / 32.0 * n3;
+    const double j2 = 21.0 / 16.0 * n2 - 55.0 / 32.0 * n4;
+    const double j3 = 151.0 / 96.0 * n3;
+    const double j4 = 1097.0 / 512.0 * n4;
+    const double s2 = std::sin(2.0 * mu), c2 = std::cos(2.0 * mu);
+    const double s4 = 2.0 * s2 * c2;
+    const double s6 = 2.0 * c2 * s4 - s2;
+    const double s8 = 2.0 * c2 * s6 - s4;
+    return mu + j1 * s2 + j2 * s4 + j3 * s6 + j4 * s8;
+}
+
+} // namespace
+
 void PlaneToBL(std::int32_t ep, std::int32_t zone, double X, double Y, double& B, double& L, double& conv,
                double& scale) noexcept {
     const TEllipParC& el = Ellipsoid(ep);
     double B0, L0;
     GetZoneOrigin(zone, B0, L0);
     const double Mstar = el.ZoneArc[zone >= 1 && zone <= 19 ? zone : 0] + X / m0;
-    // The secular term of the arc gives a start within the periodic terms
-    // (a few thousandths of a radian), two steps nearer than the origin's
-    // latitude.
-    double phi = Mstar / (el.AEE * el.AJ);
+    // The start: the footpoint latitude from the rectifying latitude by its
+    // series in the third flattening (to about 1e-13 rad), so that Newton's
+    // steps on the arc only polish it (one or two instead of four).
+    double phi = FootpointStart(el, Mstar / (el.AEE * el.AJ));
     if (!std::isfinite(phi))
         phi = B0;
     for (int i = 1; i <= 101; ++i) {
