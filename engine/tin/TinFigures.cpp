@@ -69,6 +69,9 @@ bool AppendHeadersToBlock0(TPlotCtl& APlot, std::vector<THeader*>& AList) {
         return false;
     }
     for (THeader* h : AList) {
+        // Each figure gets the drawing's next number: undo and selection
+        // tell figures apart by it.
+        h->HeaderID = APlot.ID_Current++;
         h->lpParent = b;
         h->lpNext = nullptr;
         if (b->lpLast)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstring>
 #include <memory>
 
@@ -30,6 +32,7 @@ struct TDrawing {
         THeader* h = NewHeader();
         h->nType = type;
         h->nLayer = layer;
+        h->HeaderID = P->ID_Current++;
         h->lpParent = b;
         (b->lpLast ? b->lpLast->lpNext : b->lpTop) = h;
         b->lpLast = h;
@@ -83,6 +86,11 @@ TEST(TinFigures, TrianglesOfAllMeshesGoToBlockZeroInMeshOrder) {
     const auto figs = d.Figures(0);
     ASSERT_EQ(figs.size(), 1u + 2 + 8);
     EXPECT_EQ(w.Registered, 10u);
+    // The surface figures are numbered like every other figure of the drawing.
+    std::set<uint32_t> ids;
+    for (THeader* f : figs)
+        ids.insert(uint32_t(f->HeaderID));
+    EXPECT_EQ(ids.size(), figs.size());
     for (size_t i = 1; i < figs.size(); ++i) {
         const THeader h = *figs[i]; // packed: compared by value
         EXPECT_EQ(uint32_t(h.nType), BREL_POLYGON);
