@@ -4,6 +4,7 @@
 // same bytes.
 #include "core/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/StreamRoundTrip.h"
 #include "platform/sys/KelError.h"
 #include "viewer/railmodel/JpmData.h"
 
@@ -18,33 +19,10 @@ std::unique_ptr<TJpmData> NewDoc() {
     return d;
 }
 
-std::vector<uint8_t> Saved(TJpmData& d) {
-    TMemoryStream m;
-    d.SaveToStream(m);
-    return m.Bytes();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::unique_ptr<TJpmData> d = NewDoc();
-    const std::vector<uint8_t> before = Saved(*d);
-    TMemoryStream in;
-    in.Write(data, static_cast<int64_t>(size));
-    in.SetPosition(0);
-    try {
-        d->LoadFromStream(in);
-    } catch (const EKelError&) {
-        KEL_FUZZ_CHECK(Saved(*d) == before);
-        return 0;
-    }
-    const std::vector<uint8_t> once = Saved(*d);
-    std::unique_ptr<TJpmData> again = NewDoc();
-    TMemoryStream m;
-    m.Write(once.data(), static_cast<int64_t>(once.size()));
-    m.SetPosition(0);
-    again->LoadFromStream(m);
-    KEL_FUZZ_CHECK(Saved(*again) == once);
+    kel::fuzz::CheckStreamRoundTrip<kel::EKelError>(data, size, NewDoc);
     return 0;
 }
 
@@ -61,10 +39,10 @@ void Seeds(std::vector<std::string>& out) {
     item->A_ERValue.D_PreValue = 1485;
     item->Comment = "測定";
     d->InputValueList().Add(std::move(item));
-    const std::vector<uint8_t> full = Saved(*d);
+    const std::vector<uint8_t> full = kel::fuzz::SavedBytes(*d);
     out.emplace_back(full.begin(), full.end());
     d->SetPF_TYPE(0);
-    const std::vector<uint8_t> one = Saved(*d);
+    const std::vector<uint8_t> one = kel::fuzz::SavedBytes(*d);
     out.emplace_back(one.begin(), one.end());
     out.emplace_back(one.begin(), one.begin() + 600);
 }

@@ -5,6 +5,7 @@
 #include "core/base/Stream.h"
 #include "engine/rail/RailLineData.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/StreamRoundTrip.h"
 #include "platform/sys/KelError.h"
 
 namespace {
@@ -17,33 +18,10 @@ std::unique_ptr<TRailLineData> NewData() {
     return d;
 }
 
-std::vector<uint8_t> Saved(TRailLineData& d) {
-    TMemoryStream m;
-    d.SaveToStream(m);
-    return m.Bytes();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::unique_ptr<TRailLineData> d = NewData();
-    const std::vector<uint8_t> before = Saved(*d);
-    TMemoryStream in;
-    in.Write(data, static_cast<int64_t>(size));
-    in.SetPosition(0);
-    try {
-        d->LoadFromStream(in);
-    } catch (const EReadError&) {
-        KEL_FUZZ_CHECK(Saved(*d) == before);
-        return 0;
-    }
-    const std::vector<uint8_t> once = Saved(*d);
-    std::unique_ptr<TRailLineData> again = NewData();
-    TMemoryStream m;
-    m.Write(once.data(), static_cast<int64_t>(once.size()));
-    m.SetPosition(0);
-    again->LoadFromStream(m);
-    KEL_FUZZ_CHECK(Saved(*again) == once);
+    kel::fuzz::CheckStreamRoundTrip<kel::EReadError>(data, size, NewData);
     return 0;
 }
 
@@ -56,7 +34,7 @@ void Seeds(std::vector<std::string>& out) {
     d->SetCalcESta(90);
     d->SetStartNo(3);
     d->SetRevOrder(true);
-    const std::vector<uint8_t> full = Saved(*d);
+    const std::vector<uint8_t> full = kel::fuzz::SavedBytes(*d);
     out.emplace_back(full.begin(), full.end());
     // The older record without its last four fields.
     out.emplace_back(full.begin(), full.end() - 7);
