@@ -5,12 +5,20 @@
 #include "engine/dxfimport/DxfDwgate.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/ImportLog.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/LuxFile.h"
+#include "engine/tin/SurfaceList.h"
+#include "engine/tin/Union3DFace.h"
+#include "plot/PlotanDraw.h"
+#include "engine/drawing/MakePolyline.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <new>
 
 namespace kel {
@@ -39,6 +47,72 @@ constexpr TSystemLayer kDwgSystemLayers[] = {
 
 class EStop : public std::exception {};
 
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2 * kPi;
+
+TDwgFontSource& FontSource() {
+    static TDwgFontSource s;
+    return s;
+}
+
+double Normalize(double a) {
+    double r = std::fmod(a, kTwoPi);
+    if (r < 0)
+        r += kTwoPi;
+    return r;
+}
+
+// Entity kinds by class name.
+enum TDwgConstType {
+    dctUnknown,
+    dct3DFACE,
+    dctARC,
+    dctCIRCLE,
+    dctLINE,
+    dctPOLYLINE,
+    dctLWPOLYLINE,
+    dct2DPOLYLINE,
+    dct3DPOLYLINE,
+    dctTEXT,
+    dctPOINT,
+    dctDimension,
+    dctSolid,
+    dctEllipse,
+    dctSPLINE,
+    dctHATCH,
+    dctRASTER,
+    dctXLINE,
+    dctRAY,
+    dctPolyFaceMesh
+};
+
+TDwgConstType KindOf(const std::string& cls) {
+    static const std::map<std::string, TDwgConstType, TCaseLess> kinds = {
+        {"AcDbFace", dct3DFACE},        {"AcDbArc", dctARC},
+        {"AcDbCircle", dctCIRCLE},      {"AcDbPoint", dctPOINT},
+        {"AcDbLine", dctLINE},          {"POLYLINE", dctPOLYLINE},
+        {"AcDbPolyline", dctLWPOLYLINE}, {"AcDb2dPolyline", dct2DPOLYLINE},
+        {"AcDb3dPolyline", dct3DPOLYLINE}, {"AcDbText", dctTEXT},
+        {"AcDbSolid", dctSolid},        {"AcDbEllipse", dctEllipse},
+        {"AcDbSpline", dctSPLINE},      {"AcDbHatch", dctHATCH},
+        {"AcDbRasterImage", dctRASTER}, {"AcDbXline", dctXLINE},
+        {"AcDbRay", dctRAY},            {"AcDbPolyFaceMesh", dctPolyFaceMesh},
+        {"DIMENSION", dctDimension}};
+    auto it = kinds.find(cls);
+    return it == kinds.end() ? dctUnknown : it->second;
+}
+
+bool SamePoint(const TDwgPoint& a, const TDwgPoint& b) {
+    return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
+}
+
+std::string ReplaceDiameter(std::string t) {
+    for (const char* d : {"∅", "⌀"})
+        for (size_t at = t.find(d); at != std::string::npos; at = t.find(d, at + 2))
+            t.replace(at, std::char_traits<char>::length(d), "φ");
+    return t;
+}
+
 std::string DwgInCodeText(int32_t code) {
     switch (code) {
     case kDxfInReloadMemory:
@@ -54,7 +128,17 @@ std::string DwgInCodeText(int32_t code) {
 
 } // namespace
 
-TKelDwgIn::TKelDwgIn(IDwgate& gate) : FGate(gate) {}
+void SetDwgFontSource(TDwgFontSource source) {
+    FontSource() = std::move(source);
+}
+
+TKelDwgIn::TKelDwgIn(IDwgate& gate) : FGate(gate) {
+    auto sink = [this](const std::string& m) { FMsgList.Add(m); };
+    FLineTypeDict.FAddMesFmt = sink;
+    FLayerDict.FAddMesFmt = sink;
+    FLayerDict.FLTDict = &FLineTypeDict;
+    FLuxFile = std::make_unique<TLuxFile>();
+}
 
 TKelDwgIn::~TKelDwgIn() {
     if (FOdaHandle) {
@@ -113,6 +197,12 @@ void TKelDwgIn::BeginDrawing(const std::string& title) {
     FWriting = true;
     for (const TSystemLayer& l : kDwgSystemLayers)
         FDovCanvas->addLayerNo(l.No, l.Name, l.Color, 0, true, true, false, 0);
+    FLineTypeDict.FDovCanvas = FDovCanvas.get();
+    FLayerDict.FDovCanvas = FDovCanvas.get();
+    for (const auto& e : FDovCanvas->TextInfo().Entries())
+        FTTFFontDict.emplace(FromAnsi(FDovCanvas->TextInfo().GetFontName(e.No)), e.No);
+    FLineTypeDict.NewLinetypeDict("ByBlock", {}, 0);
+    FLineTypeDict.NewLinetypeDict("ByLayer", {}, 256);
 }
 
 static std::string Upper(std::string s) {
@@ -131,42 +221,95 @@ static double DrawingAngle(double a) {
     return r;
 }
 
+void TKelDwgIn::LineTypeRecord(TDwgHandle item) {
+    const TDwgLinetypeRecord r = FGate.odaGetLinetypeRecord(FOdaHandle, item);
+    const std::string name = Utf16ToUtf8(r.Name);
+    if (Upper(name) == "BYBLOCK" || Upper(name) == "BYLAYER")
+        return;
+    for (int32_t f : r.ShapeFlags)
+        if (f != 0) {
+            FMsgList.Add("シェイプを含む線種は未対応(" + name + ")");
+            break;
+        }
+    FLineTypeDict.NewLinetypeDict(name, DwgDashPattern(r.Values, FLTScale), -1);
+}
+
+void TKelDwgIn::TextStyleRecord(TDwgHandle item) {
+    const TDwgTextStyleRecord r = FGate.odaGetTextStyleRecord(FOdaHandle, item);
+    const std::string font = Utf16ToUtf8(r.FontName);
+    const std::string fallback = "ＭＳ ゴシック";
+    std::string face = r.Shx ? std::string() : FWindowsFontDict.Lookup(font);
+    if (face.empty()) {
+        FMsgList.Add("フォント「" + font + "」が見つかりません。「" + fallback + "」として読み込みます");
+        face = r.Shx && r.Vertical ? "@" + fallback : fallback;
+    }
+    if (r.HasShape)
+        FMsgList.Add("シェープを含む文字スタイルに未対応");
+    if (r.Backwards)
+        FMsgList.Add("左右反転に未対応");
+    if (r.UpsideDown)
+        FMsgList.Add("上下反転に未対応");
+    int32_t no = 0;
+    if (auto it = FTTFFontDict.find(face); it != FTTFFontDict.end()) {
+        no = it->second;
+    } else {
+        no = FFontFull ? -1 : FDovCanvas->TextInfo().BlankNo(10);
+        if (no < 0) {
+            if (!FFontFull)
+                FMsgList.Add("文字種が制限数を超えました - 以後の文字種はすべて" + fallback + "として扱います");
+            FFontFull = true;
+            no = 0;
+        } else {
+            FDovCanvas->addTextStyle(no, ToAnsi(face), 3.5f, 1.0f, 0.0f);
+        }
+        FTTFFontDict[face] = no;
+    }
+    FTextStyleDict.Items[Utf16ToUtf8(r.Name)] = TDovTextStyleItem{no, r.Shx};
+}
+
 void TKelDwgIn::LayerRecord(TDwgHandle layer) {
     const TDwgLayerRecord r = FGate.odaGetLayerRecord(FOdaHandle, layer);
     const std::string name = Utf16ToUtf8(r.Name);
-    FByLayer[name] = r;
+    FLayerDict.AddByLayerInfo(name, TByLayerInfo{Utf16ToUtf8(r.LineType), r.State, r.ColNo, r.LW});
     const std::string key = Upper(name);
     for (const TSystemLayer& l : kDwgSystemLayers)
         if (Upper(l.Name) == key)
-            FLayerNos[key] = l.No;
+            FLayerDict.Add(name, l.No);
     if (key == "SYSLAYER")
-        FLayerNos[key] = 0;
+        FLayerDict.Add(name, 0);
     else if (key == "SYSLAYER_RST")
-        FLayerNos[key] = 1;
+        FLayerDict.Add(name, 1);
 }
 
-int32_t TKelDwgIn::LayerNo(const std::string& name) {
-    const std::string key = Upper(name);
-    if (auto it = FLayerNos.find(key); it != FLayerNos.end())
-        return it->second;
-    auto info = FByLayer.find(name);
-    if (info == FByLayer.end()) {
-        FMsgList.Add("未定義の画層" + name + "を使用しています - SYSLAYERとして扱います");
-        return FLayerNos[key] = 0;
+std::string TKelDwgIn::SetAttributes(TDwgHandle entity, bool text) {
+    const std::string layer = Utf16ToUtf8(FGate.odaGetLayer(FOdaHandle, entity));
+    int32_t layerNo = 0;
+    FLayerDict.TryGetValue(layer, layerNo);
+    const int32_t color = FGate.odaGetColorNo(FOdaHandle, entity);
+    if (text) {
+        FDovCanvas->TextLayerNo = layerNo;
+        const std::string style = Utf16ToUtf8(FGate.odaGetTextStyle(FOdaHandle, entity));
+        auto it = FTextStyleDict.Items.find(style);
+        FDovCanvas->TextNo = it == FTextStyleDict.Items.end() ? 0 : it->second.No;
+        FDovCanvas->TextColor = color;
+        return layer;
     }
-    if (FLayersFull)
-        return FLayerNos[key] = 0;
-    if (FNextLayer >= LU_HATA) {
-        FLayersFull = true;
-        FMsgList.Add("画層数が制限を超えました - 以後の画層はすべてSYSLAYERとして扱います");
-        return FLayerNos[key] = 0;
-    }
-    const int32_t no = FNextLayer++;
-    const TDwgLayerRecord& r = info->second;
-    if (r.State & 2)
-        FMsgList.Add("フリーズされた画層は非表示として扱います");
-    FDovCanvas->addLayerNo(no, ToAnsi(name), r.ColNo, 0, (r.State & 3) == 0, true, false, 0);
-    return FLayerNos[key] = no;
+    const TByLayerInfo* info = FLayerDict.ByLayer(layer);
+    const std::string layerLine = info ? info->LineName : std::string("Continuous");
+    const int32_t layerLW = info ? info->LW : FLWDefault;
+    std::string line = Utf16ToUtf8(FGate.odaGetLinetype(FOdaHandle, entity));
+    int32_t lw = FGate.odaGetLineWeight(FOdaHandle, entity);
+    if (lw == -1)
+        lw = layerLW;
+    if (Upper(line) == "BYLAYER" && lw != layerLW)
+        line = layerLine;
+    int32_t lineNo = 0;
+    if (!FLineTypeDict.TryGetValue(line, lw, lineNo))
+        lineNo = 0;
+    FDovCanvas->LineLayerNo = layerNo;
+    FDovCanvas->LineNo = lineNo;
+    FDovCanvas->Color = color;
+    return layer;
 }
 
 bool TKelDwgIn::ValueOk(const TDwgPoint& c, double radius) {
@@ -181,20 +324,197 @@ bool TKelDwgIn::ValueOk(const TDwgPoint& c, double radius) {
     return true;
 }
 
+void TKelDwgIn::MergeFace(int32_t n, const TDwgPoint* p) {
+    TPointX q[4];
+    for (int32_t i = 0; i < n; ++i)
+        q[i] = TPointX(p[i].Y * FFactor, p[i].X * FFactor, p[i].Z * FFactor);
+    if (FUnion3DFace->Add3DFace(n, q) == 0)
+        ++FFaces;
+}
+
+void TKelDwgIn::PlotPoints(const std::vector<TDwgPoint>& pts, bool closed, bool tinLayer) {
+    if (pts.size() < 2)
+        return;
+    if (closed && pts.size() == 3 && tinLayer && FIsUnionLuTIN) {
+        MergeFace(3, pts.data());
+        return;
+    }
+    std::vector<TPointX> q;
+    q.reserve(pts.size());
+    for (const TDwgPoint& p : pts)
+        q.emplace_back(p.Y * FFactor, p.X * FFactor, p.Z * FFactor);
+    if (closed)
+        FDovCanvas->PlotPolygonZ(int32_t(q.size()), q.data());
+    else
+        FDovCanvas->PlotPolyLineZ(int32_t(q.size()), q.data());
+}
+
+void TKelDwgIn::Ellipse(TDwgHandle entity) {
+    TDwgPoint c, axis;
+    double ratio = 1, start = 0, end = kTwoPi;
+    int32_t flag = 0;
+    FGate.odaGetEllipseEntity(FOdaHandle, entity, c, axis, ratio, start, end, flag);
+    const bool full = std::fabs(start - end) >= 1e-8 && std::fabs(Normalize(start) - Normalize(end)) < 1e-8;
+    start = Normalize(start);
+    end = Normalize(end);
+    const double ax = std::fabs(axis.X) < 1e-8 ? 0 : axis.X, ay = std::fabs(axis.Y) < 1e-8 ? 0 : axis.Y;
+    const double r1 = std::hypot(ax, ay), r2 = r1 * ratio;
+    if (!ValueOk(c, r1) || !ValueOk(c, r2))
+        return;
+    const double u = Normalize(std::atan2(ay, ax));
+    const double f = FFactor;
+    const int32_t mode = flag != 0 ? 0x10000 : 0;
+    if (std::fabs(r1 - r2) < 1e-8) {
+        const double d = kPi / 2 - u;
+        const double s1 = full ? 0 : Normalize(d - end), s2 = full ? kTwoPi : Normalize(d - start);
+        FDovCanvas->PlotArcZ(c.Y * f, c.X * f, c.Z * f, r1 * f, s1, s2, mode);
+        return;
+    }
+    auto param = [&](double a) {
+        if (r1 < 1e-8 || r2 < 1e-8)
+            return 0.0;
+        return Normalize(std::atan2(std::sin(a) * r1 / r2, std::cos(a)));
+    };
+    const double s1 = full ? 0 : Normalize(-param(end)), s2 = full ? kTwoPi : Normalize(-param(start));
+    FDovCanvas->PlotEllipseZ(c.Y * f, c.X * f, c.Z * f, r1 * f, r2 * f, s1, s2, Normalize(kPi / 2 - u), mode);
+}
+
+void TKelDwgIn::Face(TDwgHandle entity, bool tinLayer) {
+    TDwgPoint p[4];
+    int32_t invisible = 0;
+    if (FGate.odaGet3dFaceEntity(FOdaHandle, entity, p, invisible) != 4)
+        return;
+    const int32_t n = SamePoint(p[2], p[3]) ? 3 : 4;
+    const int32_t bits = invisible & (n == 3 ? 7 : 15);
+    const double f = FFactor;
+    if (bits != 0) {
+        for (int32_t i = 0; i < n; ++i)
+            if (!(bits & (1 << i))) {
+                const TDwgPoint& a = p[i];
+                const TDwgPoint& b = p[(i + 1) % n];
+                FDovCanvas->PlotLineZ(a.Y * f, a.X * f, a.Z * f, b.Y * f, b.X * f, b.Z * f);
+            }
+        return;
+    }
+    if (FIsUnion3DFace || (FIsUnionLuTIN && tinLayer)) {
+        MergeFace(n, p);
+        return;
+    }
+    TPointX q[4];
+    for (int32_t i = 0; i < n; ++i)
+        q[i] = TPointX(p[i].Y * f, p[i].X * f, p[i].Z * f);
+    FDovCanvas->PlotPolygonZ(n, q);
+}
+
+void TKelDwgIn::PolyFaceMesh(TDwgHandle entity) {
+    std::vector<TDwgPoint> v;
+    std::vector<TOdaFace> faces;
+    FGate.odaGetPolyFaceMeshEntity(FOdaHandle, entity, v, faces);
+    const auto valid = [&](int32_t i) { return i >= 1 && size_t(i) <= v.size(); };
+    for (const TOdaFace& fc : faces) {
+        const int32_t n = fc.I[3] != 0 && fc.I[3] != fc.I[0] ? 4 : 3;
+        TDwgPoint p[4];
+        bool ok = true;
+        for (int32_t i = 0; i < n && ok; ++i) {
+            const int32_t k = std::abs(fc.I[i]);
+            ok = valid(k);
+            if (ok)
+                p[i] = v[size_t(k - 1)];
+        }
+        if (ok)
+            MergeFace(n, p);
+        else
+            FMsgList.Add("頂点番号が不正な面を削除しました");
+    }
+}
+
+void TKelDwgIn::Solid(TDwgHandle entity) {
+    std::vector<TDwgPoint> p;
+    FGate.odaGetSolidEntity(FOdaHandle, entity, p);
+    if (p.size() != 4)
+        return;
+    const double f = FFactor;
+    TMakePolyline pl;
+    auto add = [&](const TDwgPoint& q) { pl.AddPoint(q.Y * f, q.X * f, q.Z * f); };
+    if (SamePoint(p[2], p[3])) {
+        add(p[0]);
+        add(p[1]);
+        add(p[2]);
+    } else {
+        add(p[0]);
+        add(p[1]);
+        add(p[3]);
+        add(p[2]);
+    }
+    FDovCanvas->PlotHatchSolid(pl);
+}
+
+void TKelDwgIn::Text(TDwgHandle entity) {
+    TDwgText t;
+    FGate.odaGetTextEntity(FOdaHandle, entity, t);
+    const AnsiString text = ToAnsi(ReplaceDiameter(Utf16ToUtf8(t.Text)));
+    if (!(t.HAlign == 0 && t.VAlign == 3))
+        FMsgList.Add("文字列は左下揃えとして扱います");
+    const std::string font = FromAnsi(FDovCanvas->TextInfo().ExistNo(FDovCanvas->TextNo)
+                                          ? FDovCanvas->TextInfo().GetFontName(FDovCanvas->TextNo)
+                                          : AnsiString());
+    const TDwaTextMetricParam m = GetTextMetric(font, 0, "");
+    // The base point moves across the writing direction by the font's base spacing.
+    const double d = std::fabs(t.Height * m.FontFact * m.BaseSpcH / 256.0);
+    const double x = t.Pos.X + d * std::sin(t.Angle), y = t.Pos.Y - d * std::cos(t.Angle);
+    FDovCanvas->StrBase = 10;
+    const double f = FFactor;
+    bool shx = false;
+    const std::string style = Utf16ToUtf8(FGate.odaGetTextStyle(FOdaHandle, entity));
+    if (auto it = FTextStyleDict.Items.find(style); it != FTextStyleDict.Items.end())
+        shx = it->second.IsShx;
+    if (!shx && std::fabs(t.Width - 1) < 1e-6) {
+        FDovCanvas->PlotTextZ(y * f, x * f, t.Pos.Z * f, Normalize(kPi / 2 - t.Angle), t.Height * f,
+                              text.c_str());
+        return;
+    }
+    // Other styles keep their width as an SXF text.
+    TDwgPoint b1, b2;
+    FGate.odaGetTextEntityBounds(FOdaHandle, entity, b1, b2);
+    TText_Struct r{};
+    r.layer = FDovCanvas->TextLayerNo;
+    r.color = FDovCanvas->TextColor;
+    r.font = FDovCanvas->TextNo;
+    const std::string_view bytes = text.view();
+    const size_t n = AnsiPrefixLength(bytes, 256);
+    std::memcpy(r.str, bytes.data(), n);
+    r.text_x = y * f;
+    r.text_y = x * f;
+    r.height = t.Height * m.FontFact * f;
+    r.width = std::hypot(b2.X - b1.X, b2.Y - b1.Y) * f;
+    r.angle = Normalize(kPi / 2 - t.Angle) * 57.29577951308232;
+    r.b_pnt = 1;
+    r.direct = 1;
+    FDovCanvas->PlotSxfText(&r);
+}
+
 void TKelDwgIn::Entity(TDwgHandle entity) {
     const std::string dxf = Utf16ToUtf8(FGate.odaGetDxfName(FOdaHandle, entity));
     FMsgList.SetSection(dxf);
-    const std::string kind = Upper(dxf);
-    if (kind != "LINE" && kind != "CIRCLE" && kind != "ARC" && kind != "POINT") {
-        // The other kinds are not converted by this build.
+    const TDwgConstType kind = KindOf(Utf16ToUtf8(FGate.odaGetClassName(FOdaHandle, entity)));
+    switch (kind) {
+    case dctUnknown:
+    case dctPOLYLINE:
+    case dctDimension:
+    // Splines, hatches and rasters are not converted by this build.
+    case dctSPLINE:
+    case dctHATCH:
+    case dctRASTER:
         FMsgList.Add("未対応の図形");
         return;
+    default:
+        break;
     }
-    FDovCanvas->SetLayerNo(LayerNo(Utf16ToUtf8(FGate.odaGetLayer(FOdaHandle, entity))));
-    FDovCanvas->LineNo = 0;
-    FDovCanvas->Color = FGate.odaGetColorNo(FOdaHandle, entity);
+    const std::string layer = SetAttributes(entity, kind == dctTEXT);
+    const bool tinLayer = Upper(layer) == "LU_TIN";
     const double f = FFactor;
-    if (kind == "POINT") {
+    switch (kind) {
+    case dctPOINT: {
         TDwgPoint p;
         FGate.odaGetPointEntity(FOdaHandle, entity, p);
         TPointXColor c;
@@ -203,31 +523,81 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
         c.Pnt.dZ = p.Z * f;
         c.nColor = FDovCanvas->Color;
         c.bPlot = true;
-        const int32_t layer = FDovCanvas->LayerNo();
-        auto [it, fresh] = FPointLayer.emplace(layer, FPointCloud.size());
+        const int32_t layerNo = FDovCanvas->LayerNo();
+        auto [it, fresh] = FPointLayer.emplace(layerNo, FPointCloud.size());
         if (fresh)
-            FPointCloud.emplace_back(layer, std::vector<TPointXColor>());
+            FPointCloud.emplace_back(layerNo, std::vector<TPointXColor>());
         FPointCloud[it->second].second.push_back(c);
         return;
     }
-    if (kind == "LINE") {
+    case dctLINE: {
         TDwgPoint a, b;
         FGate.odaGetLineEntity(FOdaHandle, entity, a, b);
         FDovCanvas->PlotLineZ(a.Y * f, a.X * f, a.Z * f, b.Y * f, b.X * f, b.Z * f);
         return;
     }
-    TDwgPoint c;
-    double r = 0, start = 0, end = 2 * 3.14159265358979323846;
-    int32_t flag = 0;
-    if (kind == "CIRCLE")
-        FGate.odaGetCircleEntity(FOdaHandle, entity, c, r, flag);
-    else
-        FGate.odaGetArcEntity(FOdaHandle, entity, c, r, start, end, flag);
-    if (!ValueOk(c, r))
+    case dctCIRCLE:
+    case dctARC: {
+        TDwgPoint c;
+        double r = 0, start = 0, end = kTwoPi;
+        int32_t flag = 0;
+        if (kind == dctCIRCLE)
+            FGate.odaGetCircleEntity(FOdaHandle, entity, c, r, flag);
+        else
+            FGate.odaGetArcEntity(FOdaHandle, entity, c, r, start, end, flag);
+        if (!ValueOk(c, r))
+            return;
+        const double s1 = kind == dctCIRCLE ? 0 : DrawingAngle(end);
+        const double s2 = kind == dctCIRCLE ? kTwoPi : DrawingAngle(start);
+        FDovCanvas->PlotArcZ(c.Y * f, c.X * f, c.Z * f, r * f, s1, s2, flag != 0 ? 0x10000 : 0);
         return;
-    const double s1 = kind == "CIRCLE" ? 0 : DrawingAngle(end);
-    const double s2 = kind == "CIRCLE" ? 2 * 3.14159265358979323846 : DrawingAngle(start);
-    FDovCanvas->PlotArcZ(c.Y * f, c.X * f, c.Z * f, r * f, s1, s2, flag != 0 ? 0x10000 : 0);
+    }
+    case dctEllipse:
+        Ellipse(entity);
+        return;
+    case dctLWPOLYLINE:
+    case dct2DPOLYLINE:
+    case dct3DPOLYLINE: {
+        std::vector<TDwgPoint> pts;
+        bool closed = false;
+        if (kind == dctLWPOLYLINE)
+            FGate.odaGetLwPolylineEntity(FOdaHandle, entity, pts, closed);
+        else if (kind == dct2DPOLYLINE)
+            FGate.odaGet2dPolylineEntity(FOdaHandle, entity, pts, closed);
+        else
+            FGate.odaGet3dPolylineEntity(FOdaHandle, entity, pts, closed);
+        PlotPoints(pts, closed, tinLayer);
+        return;
+    }
+    case dct3DFACE:
+        Face(entity, tinLayer);
+        return;
+    case dctPolyFaceMesh:
+        PolyFaceMesh(entity);
+        return;
+    case dctSolid:
+        Solid(entity);
+        return;
+    case dctTEXT:
+        Text(entity);
+        return;
+    case dctXLINE:
+    case dctRAY: {
+        TDwgPoint base, dir;
+        if (kind == dctXLINE)
+            FGate.odaGetXLineEntity(FOdaHandle, entity, base, dir);
+        else
+            FGate.odaGetRayEntity(FOdaHandle, entity, base, dir);
+        const double a = std::atan2(dir.Y, dir.X);
+        if (kind == dctXLINE)
+            FDovCanvas->PlotLineTo(base.Y * f, base.X * f, DrawingAngle(a));
+        else
+            FDovCanvas->PlotLineHalf(base.Y * f, base.X * f, DrawingAngle(a));
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 int32_t TKelDwgIn::Execute() {
@@ -250,10 +620,21 @@ int32_t TKelDwgIn::Execute() {
 
     int32_t result = 0x1000001;
     FFactor = FUnitFlg ? 0.001 : 1.0;
-    FByLayer.clear();
-    FLayerNos.clear();
-    FNextLayer = 10;
-    FLayersFull = false;
+    FLineTypeDict.Clear();
+    FTextStyleDict.Clear();
+    FLayerDict.Clear();
+    FTTFFontDict.clear();
+    FFontFull = false;
+    FFaces = 0;
+    FLuxFile = std::make_unique<TLuxFile>();
+    {
+        TDwaDelaunayList& meshes = FLuxFile->MeshList();
+        const int i = meshes.Emplace();
+        meshes.GetAttr(i).Name = "ExistingGround";
+        TDwaDelaunay& mesh = meshes.GetItems(i);
+        FUnion3DFace = std::make_unique<TDwaUnion3DFace>(mesh.Tin(), mesh.VertexList());
+        FUnion3DFace->SetUnitFlg(FUnitFlg);
+    }
     FPointCloud.clear();
     FPointLayer.clear();
     if (FIProgress) {
@@ -289,6 +670,7 @@ int32_t TKelDwgIn::Execute() {
                 FMsgList.SetSection(Utf16ToUtf8(*section));
             FMsgList.Add(Utf16ToUtf8(m));
         });
+        FWindowsFontDict.EnumWindowsFont(FontSource() ? FontSource()() : std::vector<TFontFamilyNames>{});
         const std::string title =
             std::string(kind) + " from \"" + fs::path(FDwgFile).filename().string() + "\"";
         if (FIProgress)
@@ -324,12 +706,22 @@ int32_t TKelDwgIn::Execute() {
                 throw EStop();
             BeginDrawing(title);
             Step("LINETYPE", "線種読み込み中...");
-            FGate.odaEnumLinetypeTbl(FOdaHandle, [this](TDwgHandle) { return Stopped() ? 0 : -1; });
+            FGate.odaEnumLinetypeTbl(FOdaHandle, [this](TDwgHandle l) {
+                if (Stopped())
+                    return 0;
+                LineTypeRecord(l);
+                return -1;
+            });
             Done(50);
             if (Stopped())
                 throw EStop();
             Step("STYLE", "文字種読み込み中...");
-            FGate.odaEnumTextStyleTbl(FOdaHandle, [this](TDwgHandle) { return Stopped() ? 0 : -1; });
+            FGate.odaEnumTextStyleTbl(FOdaHandle, [this](TDwgHandle t) {
+                if (Stopped())
+                    return 0;
+                TextStyleRecord(t);
+                return -1;
+            });
             Done(60);
             if (Stopped())
                 throw EStop();
@@ -397,6 +789,24 @@ int32_t TKelDwgIn::Execute() {
             }
             fs::remove(FDovFile, ec);
         } else {
+            TDwaDelaunay& mesh = FLuxFile->MeshList().GetItems(0);
+            const bool hasFaces = FFaces > 0;
+            if (hasFaces) {
+                // The merged faces as a triangle net on the TIN layer.
+                FDovCanvas->LineNo = 0;
+                FDovCanvas->Color = 4;
+                FDovCanvas->SetLayerNo(LU_TIN);
+                for (TFaceLoop* F : mesh.Tin().Faces()) {
+                    if (F->EdgeCount() != 3)
+                        continue;
+                    TPointX q[3];
+                    for (int i = 0; i < 3; ++i) {
+                        const dVertex& v = F->Edge(i)->FStart->Vertex;
+                        q[i] = TPointX(v.x, v.y, v.z);
+                    }
+                    FDovCanvas->PlotPolygonZ(3, q);
+                }
+            }
             for (auto& [layer, points] : FPointCloud) {
                 FDovCanvas->SetLayerNo(layer);
                 FDovCanvas->PlotPointCloudZ(points.data(), int32_t(points.size()));
@@ -408,6 +818,8 @@ int32_t TKelDwgIn::Execute() {
             FDovCanvas->addViewAngle(1, 1000, "A1横", 594.5, 420.5, 0, 0, 0, &a1);
             FWriting = false;
             FDovCanvas->EndWriteData();
+            if (hasFaces)
+                FLuxFile->SaveToFile(fs::path(FDovFile).replace_extension(".lux").string());
         }
         ProgressText("変換終了");
         ResetSub();
