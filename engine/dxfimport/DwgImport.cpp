@@ -2,6 +2,7 @@
 
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/MakePolyline.h"
 #include "engine/dxfimport/DxfDwgate.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/ImportLog.h"
@@ -9,11 +10,10 @@
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/SurfaceList.h"
 #include "engine/tin/Union3DFace.h"
-#include "plot/PlotanDraw.h"
-#include "engine/drawing/MakePolyline.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
+#include "plot/PlotanDraw.h"
 
 #include <cmath>
 #include <cstring>
@@ -88,15 +88,24 @@ enum TDwgConstType {
 
 TDwgConstType KindOf(const std::string& cls) {
     static const std::map<std::string, TDwgConstType, TCaseLess> kinds = {
-        {"AcDbFace", dct3DFACE},        {"AcDbArc", dctARC},
-        {"AcDbCircle", dctCIRCLE},      {"AcDbPoint", dctPOINT},
-        {"AcDbLine", dctLINE},          {"POLYLINE", dctPOLYLINE},
-        {"AcDbPolyline", dctLWPOLYLINE}, {"AcDb2dPolyline", dct2DPOLYLINE},
-        {"AcDb3dPolyline", dct3DPOLYLINE}, {"AcDbText", dctTEXT},
-        {"AcDbSolid", dctSolid},        {"AcDbEllipse", dctEllipse},
-        {"AcDbSpline", dctSPLINE},      {"AcDbHatch", dctHATCH},
-        {"AcDbRasterImage", dctRASTER}, {"AcDbXline", dctXLINE},
-        {"AcDbRay", dctRAY},            {"AcDbPolyFaceMesh", dctPolyFaceMesh},
+        {"AcDbFace", dct3DFACE},
+        {"AcDbArc", dctARC},
+        {"AcDbCircle", dctCIRCLE},
+        {"AcDbPoint", dctPOINT},
+        {"AcDbLine", dctLINE},
+        {"POLYLINE", dctPOLYLINE},
+        {"AcDbPolyline", dctLWPOLYLINE},
+        {"AcDb2dPolyline", dct2DPOLYLINE},
+        {"AcDb3dPolyline", dct3DPOLYLINE},
+        {"AcDbText", dctTEXT},
+        {"AcDbSolid", dctSolid},
+        {"AcDbEllipse", dctEllipse},
+        {"AcDbSpline", dctSPLINE},
+        {"AcDbHatch", dctHATCH},
+        {"AcDbRasterImage", dctRASTER},
+        {"AcDbXline", dctXLINE},
+        {"AcDbRay", dctRAY},
+        {"AcDbPolyFaceMesh", dctPolyFaceMesh},
         {"DIMENSION", dctDimension}};
     auto it = kinds.find(cls);
     return it == kinds.end() ? dctUnknown : it->second;
@@ -256,7 +265,8 @@ void TKelDwgIn::TextStyleRecord(TDwgHandle item) {
         no = FFontFull ? -1 : FDovCanvas->TextInfo().BlankNo(10);
         if (no < 0) {
             if (!FFontFull)
-                FMsgList.Add("文字種が制限数を超えました - 以後の文字種はすべて" + fallback + "として扱います");
+                FMsgList.Add("文字種が制限数を超えました - 以後の文字種はすべて" + fallback +
+                             "として扱います");
             FFontFull = true;
             no = 0;
         } else {

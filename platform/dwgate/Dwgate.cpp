@@ -321,11 +321,11 @@ struct TClassName {
     const char16_t* Class;
 };
 constexpr TClassName kClassNames[] = {
-    {u"3DFACE", u"AcDbFace"},      {u"ARC", u"AcDbArc"},           {u"CIRCLE", u"AcDbCircle"},
-    {u"POINT", u"AcDbPoint"},      {u"LINE", u"AcDbLine"},         {u"LWPOLYLINE", u"AcDbPolyline"},
-    {u"TEXT", u"AcDbText"},        {u"SOLID", u"AcDbSolid"},       {u"ELLIPSE", u"AcDbEllipse"},
-    {u"SPLINE", u"AcDbSpline"},    {u"HATCH", u"AcDbHatch"},       {u"IMAGE", u"AcDbRasterImage"},
-    {u"XLINE", u"AcDbXline"},      {u"RAY", u"AcDbRay"},           {u"POLYLINE", u"POLYLINE"},
+    {u"3DFACE", u"AcDbFace"},    {u"ARC", u"AcDbArc"},     {u"CIRCLE", u"AcDbCircle"},
+    {u"POINT", u"AcDbPoint"},    {u"LINE", u"AcDbLine"},   {u"LWPOLYLINE", u"AcDbPolyline"},
+    {u"TEXT", u"AcDbText"},      {u"SOLID", u"AcDbSolid"}, {u"ELLIPSE", u"AcDbEllipse"},
+    {u"SPLINE", u"AcDbSpline"},  {u"HATCH", u"AcDbHatch"}, {u"IMAGE", u"AcDbRasterImage"},
+    {u"XLINE", u"AcDbXline"},    {u"RAY", u"AcDbRay"},     {u"POLYLINE", u"POLYLINE"},
     {u"DIMENSION", u"DIMENSION"}};
 
 } // namespace
@@ -371,7 +371,8 @@ void IDwgate::odaGet3dPolylineEntity(TDwgHandle, TDwgHandle, std::vector<TDwgPoi
 int32_t IDwgate::odaGet3dFaceEntity(TDwgHandle, TDwgHandle, TDwgPoint (&)[4], int32_t&) {
     NotProvided("odaGet3dFaceEntity");
 }
-void IDwgate::odaGetPolyFaceMeshEntity(TDwgHandle, TDwgHandle, std::vector<TDwgPoint>&, std::vector<TOdaFace>&) {
+void IDwgate::odaGetPolyFaceMeshEntity(TDwgHandle, TDwgHandle, std::vector<TDwgPoint>&,
+                                       std::vector<TOdaFace>&) {
     NotProvided("odaGetPolyFaceMeshEntity");
 }
 void IDwgate::odaGetSolidEntity(TDwgHandle, TDwgHandle, std::vector<TDwgPoint>&) {

@@ -107,8 +107,8 @@ public:
     std::u16string odaGetLinetype(TDwgHandle, TDwgHandle e) override { return E(e).LineType; }
     int32_t odaGetLineWeight(TDwgHandle, TDwgHandle e) override { return E(e).LW; }
     std::u16string odaGetTextStyle(TDwgHandle, TDwgHandle e) override { return E(e).Style; }
-    void odaGetEllipseEntity(TDwgHandle, TDwgHandle e, TDwgPoint& c, TDwgPoint& axis, double& ratio, double& s,
-                             double& en, int32_t& f) override {
+    void odaGetEllipseEntity(TDwgHandle, TDwgHandle e, TDwgPoint& c, TDwgPoint& axis, double& ratio,
+                             double& s, double& en, int32_t& f) override {
         c = E(e).P1;
         axis = E(e).P2;
         ratio = E(e).Ratio;
@@ -120,10 +120,12 @@ public:
         p = E(e).Pts;
         closed = E(e).Closed;
     }
-    void odaGet2dPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p, bool& closed) override {
+    void odaGet2dPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
+                                bool& closed) override {
         odaGetLwPolylineEntity(h, e, p, closed);
     }
-    void odaGet3dPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p, bool& closed) override {
+    void odaGet3dPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
+                                bool& closed) override {
         odaGetLwPolylineEntity(h, e, p, closed);
     }
     int32_t odaGet3dFaceEntity(TDwgHandle, TDwgHandle e, TDwgPoint (&p)[4], int32_t& invisible) override {
