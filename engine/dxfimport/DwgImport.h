@@ -5,9 +5,9 @@
 // codes of the DXF import. Names keep their letter case; extensions
 // compare case-insensitively. A backend without a DWG decoder makes a .dwg
 // input an unusable input file (its release code goes to the import log).
+#include "engine/controls/TextMetric.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/dxfimport/BrelProgress.h"
-#include "engine/controls/TextMetric.h"
 #include "engine/dxfimport/DwgTables.h"
 #include "engine/dxfimport/DxfRecords.h"
 #include "platform/dwgate/Dwgate.h"
