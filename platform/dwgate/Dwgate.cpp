@@ -390,5 +390,25 @@ void IDwgate::odaGetTextEntity(TDwgHandle, TDwgHandle, TDwgText&) {
 void IDwgate::odaGetTextEntityBounds(TDwgHandle, TDwgHandle, TDwgPoint&, TDwgPoint&) {
     NotProvided("odaGetTextEntityBounds");
 }
+void IDwgate::odaGetSplineEntity(TDwgHandle, TDwgHandle, TDwgSpline&) {
+    NotProvided("odaGetSplineEntity");
+}
+int32_t IDwgate::odaGetHatchEntityType(TDwgHandle, TDwgHandle) {
+    NotProvided("odaGetHatchEntityType");
+}
+void IDwgate::odaGetHatchEntity(TDwgHandle, TDwgHandle, std::vector<TDwgPoint>&, std::vector<double>&) {
+    NotProvided("odaGetHatchEntity");
+}
+void IDwgate::odaGetHatchEntityArc(TDwgHandle, TDwgHandle, TDwgPoint&, double&, double&, double&) {
+    NotProvided("odaGetHatchEntityArc");
+}
+void IDwgate::odaGetHatchEntityEllipse(TDwgHandle, TDwgHandle, TDwgPoint&, TDwgPoint&, double&, double&,
+                                       double&) {
+    NotProvided("odaGetHatchEntityEllipse");
+}
+void IDwgate::odaGetRasterEntity(TDwgHandle, TDwgHandle, std::u16string&, TDwgPoint&, TDwgPoint&,
+                                 TDwgPoint&) {
+    NotProvided("odaGetRasterEntity");
+}
 
 } // namespace kel

@@ -71,6 +71,20 @@ struct TOdaFace {
     int32_t I[4] = {0, 0, 0, 0};
 };
 
+// A spline: degree, closed flag, control points, knots and weights (the
+// weights may be fewer than the control points, or none).
+struct TDwgSpline {
+    int32_t Degree = 0;
+    bool Closed = false;
+    std::vector<TDwgPoint> Ctrl;
+    std::vector<double> Knots, Weights;
+};
+
+// Hatch boundary kinds.
+inline constexpr int32_t kDwgHatchPolyline = 1;
+inline constexpr int32_t kDwgHatchCircle = 3;
+inline constexpr int32_t kDwgHatchEllipse = 4;
+
 // PDF codes.
 inline constexpr int32_t kPdfOk = 0;
 inline constexpr int32_t kPdfUnknown = 1;
@@ -163,6 +177,21 @@ public:
     virtual void odaGetTextEntity(TDwgHandle dwg, TDwgHandle entity, TDwgText& text);
     // Two corners of the text's extent along its writing direction.
     virtual void odaGetTextEntityBounds(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& p1, TDwgPoint& p2);
+    virtual void odaGetSplineEntity(TDwgHandle dwg, TDwgHandle entity, TDwgSpline& spline);
+    // The hatch's boundary kind: kDwgHatchPolyline, kDwgHatchCircle,
+    // kDwgHatchEllipse, anything else for a boundary not converted.
+    virtual int32_t odaGetHatchEntityType(TDwgHandle dwg, TDwgHandle entity);
+    // A polyline boundary: its points and a bulge per point (or none).
+    virtual void odaGetHatchEntity(TDwgHandle dwg, TDwgHandle entity, std::vector<TDwgPoint>& points,
+                                   std::vector<double>& bulges);
+    virtual void odaGetHatchEntityArc(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& centre, double& radius,
+                                      double& start, double& end);
+    virtual void odaGetHatchEntityEllipse(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& centre,
+                                          TDwgPoint& axis, double& ratio, double& start, double& end);
+    // A placed image: its file name as stored, the insertion point O and the
+    // vectors U (along the image's width) and V (along its height).
+    virtual void odaGetRasterEntity(TDwgHandle dwg, TDwgHandle entity, std::u16string& file, TDwgPoint& o,
+                                    TDwgPoint& u, TDwgPoint& v);
     // False when this backend decodes no DWG drawing (only DXF, or nothing).
     virtual bool DwgDecoderAvailable() const { return true; }
 
