@@ -1,11 +1,16 @@
 #include "engine/dxfimport/DwgImport.h"
 
+#include "engine/dov/DovFile.h"
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/MakePolyline.h"
+#include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfDwgate.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/ImportCommon.h"
 #include "engine/dxfimport/ImportLog.h"
+#include "engine/raster/DibFormats.h"
+#include "engine/raster/drawing/RasterDrawing.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/SurfaceList.h"
@@ -15,6 +20,7 @@
 #include "platform/sys/KelError.h"
 #include "plot/PlotanDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -337,7 +343,7 @@ bool TKelDwgIn::ValueOk(const TDwgPoint& c, double radius) {
 void TKelDwgIn::MergeFace(int32_t n, const TDwgPoint* p) {
     TPointX q[4];
     for (int32_t i = 0; i < n; ++i)
-        q[i] = TPointX(p[i].Y * FFactor, p[i].X * FFactor, p[i].Z * FFactor);
+        q[i] = TPointX(p[i].Y, p[i].X, p[i].Z);
     if (FUnion3DFace->Add3DFace(n, q) == 0)
         ++FFaces;
 }
@@ -352,7 +358,7 @@ void TKelDwgIn::PlotPoints(const std::vector<TDwgPoint>& pts, bool closed, bool 
     std::vector<TPointX> q;
     q.reserve(pts.size());
     for (const TDwgPoint& p : pts)
-        q.emplace_back(p.Y * FFactor, p.X * FFactor, p.Z * FFactor);
+        q.emplace_back(p.Y, p.X, p.Z);
     if (closed)
         FDovCanvas->PlotPolygonZ(int32_t(q.size()), q.data());
     else
@@ -364,6 +370,11 @@ void TKelDwgIn::Ellipse(TDwgHandle entity) {
     double ratio = 1, start = 0, end = kTwoPi;
     int32_t flag = 0;
     FGate.odaGetEllipseEntity(FOdaHandle, entity, c, axis, ratio, start, end, flag);
+    PlotEllipse(c, axis, ratio, start, end, flag != 0 ? 0x10000 : 0);
+}
+
+void TKelDwgIn::PlotEllipse(const TDwgPoint& c, const TDwgPoint& axis, double ratio, double start, double end,
+                            int32_t mode) {
     const bool full = std::fabs(start - end) >= 1e-8 && std::fabs(Normalize(start) - Normalize(end)) < 1e-8;
     start = Normalize(start);
     end = Normalize(end);
@@ -372,12 +383,10 @@ void TKelDwgIn::Ellipse(TDwgHandle entity) {
     if (!ValueOk(c, r1) || !ValueOk(c, r2))
         return;
     const double u = Normalize(std::atan2(ay, ax));
-    const double f = FFactor;
-    const int32_t mode = flag != 0 ? 0x10000 : 0;
     if (std::fabs(r1 - r2) < 1e-8) {
         const double d = kPi / 2 - u;
         const double s1 = full ? 0 : Normalize(d - end), s2 = full ? kTwoPi : Normalize(d - start);
-        FDovCanvas->PlotArcZ(c.Y * f, c.X * f, c.Z * f, r1 * f, s1, s2, mode);
+        FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r1, s1, s2, mode);
         return;
     }
     auto param = [&](double a) {
@@ -386,7 +395,7 @@ void TKelDwgIn::Ellipse(TDwgHandle entity) {
         return Normalize(std::atan2(std::sin(a) * r1 / r2, std::cos(a)));
     };
     const double s1 = full ? 0 : Normalize(-param(end)), s2 = full ? kTwoPi : Normalize(-param(start));
-    FDovCanvas->PlotEllipseZ(c.Y * f, c.X * f, c.Z * f, r1 * f, r2 * f, s1, s2, Normalize(kPi / 2 - u), mode);
+    FDovCanvas->PlotEllipseZ(c.Y, c.X, c.Z, r1, r2, s1, s2, Normalize(kPi / 2 - u), mode);
 }
 
 void TKelDwgIn::Face(TDwgHandle entity, bool tinLayer) {
@@ -396,13 +405,12 @@ void TKelDwgIn::Face(TDwgHandle entity, bool tinLayer) {
         return;
     const int32_t n = SamePoint(p[2], p[3]) ? 3 : 4;
     const int32_t bits = invisible & (n == 3 ? 7 : 15);
-    const double f = FFactor;
     if (bits != 0) {
         for (int32_t i = 0; i < n; ++i)
             if (!(bits & (1 << i))) {
                 const TDwgPoint& a = p[i];
                 const TDwgPoint& b = p[(i + 1) % n];
-                FDovCanvas->PlotLineZ(a.Y * f, a.X * f, a.Z * f, b.Y * f, b.X * f, b.Z * f);
+                FDovCanvas->PlotLineZ(a.Y, a.X, a.Z, b.Y, b.X, b.Z);
             }
         return;
     }
@@ -412,7 +420,7 @@ void TKelDwgIn::Face(TDwgHandle entity, bool tinLayer) {
     }
     TPointX q[4];
     for (int32_t i = 0; i < n; ++i)
-        q[i] = TPointX(p[i].Y * f, p[i].X * f, p[i].Z * f);
+        q[i] = TPointX(p[i].Y, p[i].X, p[i].Z);
     FDovCanvas->PlotPolygonZ(n, q);
 }
 
@@ -443,9 +451,8 @@ void TKelDwgIn::Solid(TDwgHandle entity) {
     FGate.odaGetSolidEntity(FOdaHandle, entity, p);
     if (p.size() != 4)
         return;
-    const double f = FFactor;
     TMakePolyline pl;
-    auto add = [&](const TDwgPoint& q) { pl.AddPoint(q.Y * f, q.X * f, q.Z * f); };
+    auto add = [&](const TDwgPoint& q) { pl.AddPoint(q.Y, q.X, q.Z); };
     if (SamePoint(p[2], p[3])) {
         add(p[0]);
         add(p[1]);
@@ -473,14 +480,12 @@ void TKelDwgIn::Text(TDwgHandle entity) {
     const double d = std::fabs(t.Height * m.FontFact * m.BaseSpcH / 256.0);
     const double x = t.Pos.X + d * std::sin(t.Angle), y = t.Pos.Y - d * std::cos(t.Angle);
     FDovCanvas->StrBase = 10;
-    const double f = FFactor;
     bool shx = false;
     const std::string style = Utf16ToUtf8(FGate.odaGetTextStyle(FOdaHandle, entity));
     if (auto it = FTextStyleDict.Items.find(style); it != FTextStyleDict.Items.end())
         shx = it->second.IsShx;
     if (!shx && std::fabs(t.Width - 1) < 1e-6) {
-        FDovCanvas->PlotTextZ(y * f, x * f, t.Pos.Z * f, Normalize(kPi / 2 - t.Angle), t.Height * f,
-                              text.c_str());
+        FDovCanvas->PlotTextZ(y, x, t.Pos.Z, Normalize(kPi / 2 - t.Angle), t.Height, text.c_str());
         return;
     }
     // Other styles keep their width as an SXF text.
@@ -493,14 +498,156 @@ void TKelDwgIn::Text(TDwgHandle entity) {
     const std::string_view bytes = text.view();
     const size_t n = AnsiPrefixLength(bytes, 256);
     std::memcpy(r.str, bytes.data(), n);
-    r.text_x = y * f;
-    r.text_y = x * f;
-    r.height = t.Height * m.FontFact * f;
-    r.width = std::hypot(b2.X - b1.X, b2.Y - b1.Y) * f;
+    r.text_x = y;
+    r.text_y = x;
+    r.height = t.Height * m.FontFact;
+    r.width = std::hypot(b2.X - b1.X, b2.Y - b1.Y);
     r.angle = Normalize(kPi / 2 - t.Angle) * 57.29577951308232;
     r.b_pnt = 1;
     r.direct = 1;
     FDovCanvas->PlotSxfText(&r);
+}
+
+void TKelDwgIn::Spline(TDwgHandle entity) {
+    TDwgSpline sp;
+    FGate.odaGetSplineEntity(FOdaHandle, entity, sp);
+    std::vector<TPointX> ctrl;
+    ctrl.reserve(sp.Ctrl.size());
+    for (const TDwgPoint& p : sp.Ctrl)
+        ctrl.emplace_back(p.X, p.Y, p.Z);
+    TMakePolyline pl;
+    if (!SplineToPolyline(ctrl, sp.Weights, sp.Knots, sp.Degree, FSPDivCount, FSimplyCapa, FMsgList.LineCount,
+                          FMsgList, pl))
+        return;
+    if (pl.Count() < 2)
+        return;
+    FMsgList.Add("折れ線に変換します");
+    pl.ExchangeXY();
+    const auto z =
+        std::find_if(ctrl.begin(), ctrl.end(), [](const TPointX& q) { return std::fabs(q.dZ) >= 1e-6; });
+    for (TPointX& q : pl.Points())
+        q.dZ = z == ctrl.end() ? 0 : z->dZ;
+    if (z != ctrl.end()) {
+        if (sp.Closed)
+            FDovCanvas->PlotPolygonZ(pl);
+        else
+            FDovCanvas->PlotPolyLineZ(pl);
+    } else if (sp.Closed) {
+        FDovCanvas->PlotPolygon(pl);
+    } else {
+        FDovCanvas->PlotPolyLine(pl);
+    }
+}
+
+void TKelDwgIn::Hatch(TDwgHandle entity) {
+    switch (FGate.odaGetHatchEntityType(FOdaHandle, entity)) {
+    case kDwgHatchPolyline: {
+        std::vector<TDwgPoint> p;
+        std::vector<double> bulge;
+        FGate.odaGetHatchEntity(FOdaHandle, entity, p, bulge);
+        const bool noBulge = std::all_of(bulge.begin(), bulge.end(), [](double b) { return b == 0; });
+        if (p.size() == 2 && bulge.size() == 2) {
+            // Two points and two bulges: the filled circle through the first arc.
+            const double dx = p[1].X - p[0].X, dy = p[1].Y - p[0].Y;
+            const double len = std::hypot(dx, dy), d = std::atan2(dy, dx);
+            const double t = 2 * std::atan(bulge[0]);
+            const double r = std::fabs(len / 2 / std::sin(t));
+            const double a = d + kPi / 2 - t, sr = bulge[0] >= 0 ? r : -r;
+            const TDwgPoint c{p[0].X + sr * std::cos(a), p[0].Y + sr * std::sin(a), p[0].Z};
+            if (!std::isfinite(r) || !ValueOk(c, r))
+                return;
+            FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r, 0, kTwoPi, 0x20000);
+        } else if (p.size() >= 3 && noBulge) {
+            TMakePolyline pl;
+            for (const TDwgPoint& q : p)
+                pl.AddPoint(q.Y, q.X, q.Z);
+            FDovCanvas->PlotHatchSolid(pl);
+        }
+        return;
+    }
+    case kDwgHatchCircle: {
+        TDwgPoint c;
+        double r = 0, start = 0, end = kTwoPi;
+        FGate.odaGetHatchEntityArc(FOdaHandle, entity, c, r, start, end);
+        if (ValueOk(c, r))
+            FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r, 0, kTwoPi, 0x20000);
+        return;
+    }
+    case kDwgHatchEllipse: {
+        TDwgPoint c, axis;
+        double ratio = 1, start = 0, end = kTwoPi;
+        FGate.odaGetHatchEntityEllipse(FOdaHandle, entity, c, axis, ratio, start, end);
+        PlotEllipse(c, axis, ratio, 0, kTwoPi, 0x20000);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+std::string TKelDwgIn::ResolveRaster(const std::u16string& stored) const {
+    std::string name = Utf16ToUtf8(stored);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.empty())
+        return {};
+    const fs::path folder = fs::path(FDwgFile).parent_path();
+    fs::path p(name);
+    // A drive-letter name ("C:/...") is absolute on the drawing's machine only.
+    const bool drive = name.size() >= 2 && name[1] == ':';
+    std::vector<fs::path> tries;
+    if (!drive)
+        tries.push_back(p.is_absolute() ? p : folder / p);
+    tries.push_back(folder / p.filename()); // the image beside the drawing
+    std::error_code ec;
+    for (const fs::path& t : tries)
+        if (fs::is_regular_file(t, ec)) {
+            const fs::path r = fs::weakly_canonical(t, ec);
+            return (ec ? t : r).string();
+        }
+    return {};
+}
+
+void TKelDwgIn::Raster(TDwgHandle entity) {
+    std::u16string stored;
+    TDwgPoint o, u, v;
+    FGate.odaGetRasterEntity(FOdaHandle, entity, stored, o, u, v);
+    const std::string file = ResolveRaster(stored);
+    if (file.empty()) {
+        const std::string shown = Utf16ToUtf8(stored);
+        const fs::path p(shown);
+        FMsgList.Add((p.is_absolute() ? p : fs::path(FDwgFile).parent_path() / p).string() +
+                     "が見つかりません");
+        return;
+    }
+    ImportDebugLog("raster image of " + FDwgFile + ": " + file);
+    const TKelDibFileformat* format = FindDibFileFormat(file);
+    try {
+        if (!format)
+            throw EKelError("no image format");
+        TKelDibz raster;
+        format->MakeReader()->LoadFromFile(file, raster.OrgDib());
+        const int32_t w = raster.OrgDib().Width(), h = raster.OrgDib().Height();
+        // k: half a pixel, taken along U and along V from the pixel
+        // corners to the pixel centres.
+        const double lu = std::hypot(u.X, u.Y), lv = std::hypot(v.X, v.Y);
+        const double k = w == 0 ? 0 : lu / w / 2;
+        const double ux = lu > 0 ? k * u.X / lu : 0, uy = lu > 0 ? k * u.Y / lu : 0;
+        const double vx = lv > 0 ? k * v.X / lv : 0, vy = lv > 0 ? k * v.Y / lv : 0;
+        const double x0 = o.X + v.X + ux - vx, y0 = o.Y + v.Y + uy - vy;
+        const double x1 = o.X + u.X - ux + vx, y1 = o.Y + u.Y - uy + vy;
+        *raster.GetPixPos(0) = {0, 0};
+        *raster.GetPixPos(1) = {w - 1, h - 1};
+        *raster.GetRealPos(0) = {y0, x0};
+        *raster.GetRealPos(1) = {y1, x1};
+        raster.SetPosFlg(true);
+        raster.CalcParam();
+        raster.SetOrgFileName(file);
+        PlotDibz(*FDovCanvas, raster);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        FMsgList.Add(file + "は対応していないファイル形式です");
+    }
 }
 
 void TKelDwgIn::Entity(TDwgHandle entity) {
@@ -511,10 +658,6 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
     case dctUnknown:
     case dctPOLYLINE:
     case dctDimension:
-    // Splines, hatches and rasters are not converted by this build.
-    case dctSPLINE:
-    case dctHATCH:
-    case dctRASTER:
         FMsgList.Add("未対応の図形");
         return;
     default:
@@ -522,15 +665,14 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
     }
     const std::string layer = SetAttributes(entity, kind == dctTEXT);
     const bool tinLayer = Upper(layer) == "LU_TIN";
-    const double f = FFactor;
     switch (kind) {
     case dctPOINT: {
         TDwgPoint p;
         FGate.odaGetPointEntity(FOdaHandle, entity, p);
         TPointXColor c;
-        c.Pnt.dX = p.Y * f;
-        c.Pnt.dY = p.X * f;
-        c.Pnt.dZ = p.Z * f;
+        c.Pnt.dX = p.Y;
+        c.Pnt.dY = p.X;
+        c.Pnt.dZ = p.Z;
         c.nColor = FDovCanvas->Color;
         c.bPlot = true;
         const int32_t layerNo = FDovCanvas->LayerNo();
@@ -543,7 +685,7 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
     case dctLINE: {
         TDwgPoint a, b;
         FGate.odaGetLineEntity(FOdaHandle, entity, a, b);
-        FDovCanvas->PlotLineZ(a.Y * f, a.X * f, a.Z * f, b.Y * f, b.X * f, b.Z * f);
+        FDovCanvas->PlotLineZ(a.Y, a.X, a.Z, b.Y, b.X, b.Z);
         return;
     }
     case dctCIRCLE:
@@ -559,7 +701,7 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
             return;
         const double s1 = kind == dctCIRCLE ? 0 : DrawingAngle(end);
         const double s2 = kind == dctCIRCLE ? kTwoPi : DrawingAngle(start);
-        FDovCanvas->PlotArcZ(c.Y * f, c.X * f, c.Z * f, r * f, s1, s2, flag != 0 ? 0x10000 : 0);
+        FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r, s1, s2, flag != 0 ? 0x10000 : 0);
         return;
     }
     case dctEllipse:
@@ -591,6 +733,15 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
     case dctTEXT:
         Text(entity);
         return;
+    case dctSPLINE:
+        Spline(entity);
+        return;
+    case dctHATCH:
+        Hatch(entity);
+        return;
+    case dctRASTER:
+        Raster(entity);
+        return;
     case dctXLINE:
     case dctRAY: {
         TDwgPoint base, dir;
@@ -600,14 +751,67 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
             FGate.odaGetRayEntity(FOdaHandle, entity, base, dir);
         const double a = std::atan2(dir.Y, dir.X);
         if (kind == dctXLINE)
-            FDovCanvas->PlotLineTo(base.Y * f, base.X * f, DrawingAngle(a));
+            FDovCanvas->PlotLineTo(base.Y, base.X, DrawingAngle(a));
         else
-            FDovCanvas->PlotLineHalf(base.Y * f, base.X * f, DrawingAngle(a));
+            FDovCanvas->PlotLineHalf(base.Y, base.X, DrawingAngle(a));
         return;
     }
     default:
         return;
     }
+}
+
+int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
+    std::unique_ptr<TPlotCtl, void (*)(TPlotCtl*)> plot(NewPlotCtl(), [](TPlotCtl* p) { DeletePlotCtl(p); });
+    const AnsiString out = ToAnsi(FDovFile);
+    try {
+        if (!brelFileToMem_NoUpdate(out.c_str(), plot.get())) {
+            ProgressText("変換終了");
+            return kDxfInFileError;
+        }
+    } catch (const std::bad_alloc&) {
+        ProgressText("変換終了");
+        return kDxfInReloadMemory;
+    } catch (const std::exception&) {
+        ProgressText("変換終了");
+        return kDxfInFileError;
+    }
+    TUnitAdjust a;
+    a.SPDivCount = FSPDivCount;
+    a.FixedScale = FFixedScale;
+    a.UnitFlg = FUnitFlg;
+    a.Title = ToAnsi(title).bytes();
+    a.StylesByLinearFactor = true;
+    a.AllKinds = true;
+    if (FSubProgress)
+        FSubProgress->SetText(u"Adjust Units...");
+    a.Position = [this](int64_t done, int64_t count) -> int32_t {
+        if (!FSubProgress)
+            return -1;
+        FSubProgress->SetLimit(count);
+        FSubProgress->SetPosition(done);
+        return Stopped() ? 0 : -1;
+    };
+    double F = 1;
+    if (const int32_t r = AdjustDrawingUnits(plot.get(), a, FMsgList, &F); r != 0)
+        return r;
+    if (!brelMemToFile(out.c_str(), plot.get()))
+        return kDxfInFileError;
+    if (hasFaces && F != 1.0) {
+        TDwaDelaunayList& meshes = FLuxFile->MeshList();
+        for (int m = 0; m < meshes.Count(); ++m) {
+            TDwaDelaunay& mesh = meshes.GetItems(m);
+            for (int i = 0; i < mesh.VertexCount(); ++i) {
+                dVertex& v = *mesh.GetVertex(i);
+                v.x *= F;
+                v.y *= F;
+                v.z *= F;
+            }
+        }
+    }
+    if (FSubProgress)
+        FSubProgress->SetPosition(FSubProgress->GetLimit());
+    return 0;
 }
 
 int32_t TKelDwgIn::Execute() {
@@ -629,7 +833,6 @@ int32_t TKelDwgIn::Execute() {
     }
 
     int32_t result = 0x1000001;
-    FFactor = FUnitFlg ? 0.001 : 1.0;
     FLineTypeDict.Clear();
     FTextStyleDict.Clear();
     FLayerDict.Clear();
@@ -657,7 +860,9 @@ int32_t TKelDwgIn::Execute() {
         FIProgress->Show();
     }
     FMsgList.SetSection(kind);
-    bool opened = false; // past AUDIT: closing runs its step
+    bool opened = false;      // past AUDIT: closing runs its step
+    bool keepDrawing = false; // stopped in the unit adjustment
+    std::string title;
     try {
         FGate.odaSetProgressProc(
             [this](const std::u16string& t) {
@@ -681,8 +886,7 @@ int32_t TKelDwgIn::Execute() {
             FMsgList.Add(Utf16ToUtf8(m));
         });
         FWindowsFontDict.EnumWindowsFont(FontSource() ? FontSource()() : std::vector<TFontFamilyNames>{});
-        const std::string title =
-            std::string(kind) + " from \"" + fs::path(FDwgFile).filename().string() + "\"";
+        title = std::string(kind) + " from \"" + fs::path(FDwgFile).filename().string() + "\"";
         if (FIProgress)
             FIProgress->EnabledCloseButton(false);
         try {
@@ -828,6 +1032,9 @@ int32_t TKelDwgIn::Execute() {
             FDovCanvas->addViewAngle(1, 1000, "A1横", 594.5, 420.5, 0, 0, 0, &a1);
             FWriting = false;
             FDovCanvas->EndWriteData();
+            result = AdjustUnits(title, hasFaces);
+            // A stopped adjustment leaves the drawing as written before it.
+            keepDrawing = result == kDxfInStopped;
             if (hasFaces)
                 FLuxFile->SaveToFile(fs::path(FDovFile).replace_extension(".lux").string());
         }
@@ -842,7 +1049,7 @@ int32_t TKelDwgIn::Execute() {
         FMsgList.Add(e.what());
         result = kDxfInOther;
     }
-    if (result != 0)
+    if (result != 0 && !keepDrawing)
         fs::remove(FDovFile, ec);
     if (FIProgress) {
         if (result == 0)

@@ -80,11 +80,23 @@ private:
     bool ValueOk(const TDwgPoint& centre, double radius);
     void PlotPoints(const std::vector<TDwgPoint>& pts, bool closed, bool tinLayer);
     void Ellipse(TDwgHandle entity);
+    void PlotEllipse(const TDwgPoint& c, const TDwgPoint& axis, double ratio, double start, double end,
+                     int32_t mode);
+    void Spline(TDwgHandle entity);
+    void Hatch(TDwgHandle entity);
+    // The image file of a raster: the stored name against the drawing's
+    // folder, else its file name beside the drawing; regular files only
+    // (empty: none).
+    std::string ResolveRaster(const std::u16string& stored) const;
+    void Raster(TDwgHandle entity);
     void Face(TDwgHandle entity, bool tinLayer);
     void PolyFaceMesh(TDwgHandle entity);
     void Solid(TDwgHandle entity);
     void Text(TDwgHandle entity);
     void MergeFace(int32_t n, const TDwgPoint* p);
+    // Reads the written drawing back, adjusts its units, scale and title,
+    // and writes it again; the mesh vertices take the same factor.
+    int32_t AdjustUnits(const std::string& title, bool hasFaces);
 
     IDwgate& FGate;
     std::string FDwgFile, FDovFile;
@@ -95,7 +107,6 @@ private:
     bool FWriting = false;
     double FLTScale = 1;
     int16_t FLWDefault = 13;
-    double FFactor = 1; // millimetres to metres with FUnitFlg
     TEnumFont2 FWindowsFontDict;
     TDovLineTypeDict FLineTypeDict;
     TDovTextStyleDict FTextStyleDict;

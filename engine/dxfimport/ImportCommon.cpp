@@ -176,6 +176,13 @@ int32_t AdjustDrawingUnits(TPlotCtl* p, const TUnitAdjust& a, TMesList& mes, dou
                     std::memcpy(h->lpData, &r, sizeof r);
                 }
                 break;
+            case BREL_LINE2:
+                // Construction lines move with the rest of the drawing.
+                if (a.AllKinds) {
+                    auto& l = *static_cast<TBrelLine2*>(h->lpData);
+                    l.dX *= F, l.dY *= F;
+                }
+                break;
             case BREL_HATCHSOLID:
                 if (a.AllKinds) {
                     auto& hs = *static_cast<THatchSolid*>(h->lpData);

@@ -31,7 +31,8 @@ struct TUnitAdjust {
     // Text styles take the linear factor (else the text factor unless the
     // millimetre font mode is on).
     bool StylesByLinearFactor = false;
-    // SXF texts, filled areas and placed rasters are adjusted too.
+    // SXF texts, construction lines, filled areas and placed rasters are
+    // adjusted too.
     bool AllKinds = false;
     // Called before each figure with (done, count); 0 stops the adjustment.
     std::function<int32_t(int64_t, int64_t)> Position;

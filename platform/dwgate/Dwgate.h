@@ -189,7 +189,7 @@ public:
     virtual void odaGetHatchEntityEllipse(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& centre,
                                           TDwgPoint& axis, double& ratio, double& start, double& end);
     // A placed image: its file name as stored, the insertion point O and the
-    // vectors U (along the image's width) and V (along its height).
+    // vectors U (the image's whole width) and V (its whole height).
     virtual void odaGetRasterEntity(TDwgHandle dwg, TDwgHandle entity, std::u16string& file, TDwgPoint& o,
                                     TDwgPoint& u, TDwgPoint& v);
     // False when this backend decodes no DWG drawing (only DXF, or nothing).

@@ -48,6 +48,11 @@ public:
         double Ratio = 1;
         TDwgText Text;
         std::vector<TOdaFace> Faces;
+        TDwgSpline Spline;
+        int32_t HatchType = 0;
+        std::vector<double> Bulges;
+        std::u16string Image; // a raster's file name as stored
+        TDwgPoint P3;         // a raster's V vector
     };
     std::vector<TEnt> Ents;
     std::vector<TDwgLayerRecord> Layers;
@@ -149,6 +154,32 @@ public:
         odaGetXLineEntity(h, e, base, dir);
     }
     void odaGetTextEntity(TDwgHandle, TDwgHandle e, TDwgText& t) override { t = E(e).Text; }
+    void odaGetSplineEntity(TDwgHandle, TDwgHandle e, TDwgSpline& s) override { s = E(e).Spline; }
+    int32_t odaGetHatchEntityType(TDwgHandle, TDwgHandle e) override { return E(e).HatchType; }
+    void odaGetHatchEntity(TDwgHandle, TDwgHandle e, std::vector<TDwgPoint>& p,
+                           std::vector<double>& b) override {
+        p = E(e).Pts;
+        b = E(e).Bulges;
+    }
+    void odaGetHatchEntityArc(TDwgHandle, TDwgHandle e, TDwgPoint& c, double& r, double& s,
+                              double& en) override {
+        c = E(e).P1;
+        r = E(e).R;
+        s = E(e).Start;
+        en = E(e).End;
+    }
+    void odaGetHatchEntityEllipse(TDwgHandle h, TDwgHandle e, TDwgPoint& c, TDwgPoint& axis, double& ratio,
+                                  double& s, double& en) override {
+        int32_t f = 0;
+        odaGetEllipseEntity(h, e, c, axis, ratio, s, en, f);
+    }
+    void odaGetRasterEntity(TDwgHandle, TDwgHandle e, std::u16string& file, TDwgPoint& o, TDwgPoint& u,
+                            TDwgPoint& v) override {
+        file = E(e).Image;
+        o = E(e).P1;
+        u = E(e).P2;
+        v = E(e).P3;
+    }
     void odaGetTextEntityBounds(TDwgHandle, TDwgHandle e, TDwgPoint& a, TDwgPoint& b) override {
         a = E(e).Text.Pos;
         b = E(e).Text.Pos2;
