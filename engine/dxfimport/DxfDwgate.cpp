@@ -1,8 +1,10 @@
 #include "engine/dxfimport/DxfDwgate.h"
 
+#include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/DxfRecords.h"
 #include "platform/sys/Codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -39,6 +41,8 @@ struct TItem {
     std::vector<TTag> Tags;
     // POLYLINE: its VERTEX records, each a list of records.
     std::vector<std::vector<TTag>> Vertices;
+    // An entity of a block that could not be placed: not converted.
+    bool Unplaced = false;
 
     const TTag* Find(int32_t code) const {
         for (const TTag& t : Tags)
@@ -65,7 +69,13 @@ double NumOf(const std::vector<TTag>& tags, int32_t code, double def = 0) {
     return def;
 }
 
+struct TBlockDef {
+    TDwgPoint Base;
+    std::vector<TItem> Items;
+};
+
 struct TDxfDrawing {
+    std::map<std::string, TBlockDef> Blocks;
     std::vector<TDwgLayerRecord> Layers;
     std::vector<TItem> Linetypes, Styles, Entities;
     std::map<std::string, std::string> ImageFiles; // IMAGEDEF handle to file name
@@ -76,6 +86,194 @@ struct TDxfDrawing {
 
 std::string Text(const TDxfDrawing& d, std::string_view bytes) {
     return d.Utf8 ? std::string(bytes) : FromAnsi(bytes);
+}
+
+// ---- block inserts
+
+constexpr int kMaxBlockDepth = 16;
+// Entities made by expanding inserts at most (they are held in memory).
+constexpr int64_t kMaxExpanded = 1'000'000;
+
+// The placement of a block: base point, scales, rotation, insertion point.
+struct TPlace {
+    TDwgPoint Base, At;
+    double Sx = 1, Sy = 1, Sz = 1, Cos = 1, Sin = 0, RotDeg = 0;
+    void Position(double& x, double& y, double& z) const {
+        const double u = (x - Base.X) * Sx, v = (y - Base.Y) * Sy;
+        x = At.X + u * Cos - v * Sin;
+        y = At.Y + u * Sin + v * Cos;
+        z = At.Z + (z - Base.Z) * Sz;
+    }
+    void Vector(double& x, double& y, double& z) const {
+        const double u = x * Sx, v = y * Sy;
+        x = u * Cos - v * Sin;
+        y = u * Sin + v * Cos;
+        z *= Sz;
+    }
+};
+
+// Places the points of a record list (x at code c from 10 to 18, then y at
+// c + 10 and z at c + 20 when present; a missing z is the elevation), the
+// vectors among them without the translation; lengths (40) scaled and
+// angles (50, 51) turned when asked.
+void PlaceTags(std::vector<TTag>& t, const TPlace& p, bool (*isVector)(int32_t code), bool scaleLengths,
+               bool rotateAngles, double elevation) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        const int32_t c = t[i].Code;
+        if (c >= 10 && c <= 18) {
+            // x at i; y and z follow as c + 10 and c + 20 when present.
+            TTag* y = i + 1 < t.size() && t[i + 1].Code == c + 10 ? &t[i + 1] : nullptr;
+            TTag* z = y && i + 2 < t.size() && t[i + 2].Code == c + 20 ? &t[i + 2] : nullptr;
+            double X = t[i].Num, Y = y ? y->Num : 0, Z = z ? z->Num : elevation;
+            if (isVector(c))
+                p.Vector(X, Y, Z);
+            else
+                p.Position(X, Y, Z);
+            t[i].Num = X;
+            if (y)
+                y->Num = Y;
+            if (z)
+                z->Num = Z;
+        } else if (scaleLengths && c == 40) {
+            t[i].Num *= std::fabs(p.Sx);
+        } else if (rotateAngles && (c == 50 || c == 51)) {
+            t[i].Num += p.RotDeg;
+        }
+    }
+}
+
+bool NoVector(int32_t) {
+    return false;
+}
+bool Vector11(int32_t c) {
+    return c == 11;
+}
+bool ImageVectors(int32_t c) {
+    return c == 11 || c == 12;
+}
+
+// An entity of a block placed into its parent's coordinates.
+void Place(TItem& e, const TPlace& p) {
+    const std::string& n = e.Name;
+    if (n == "LINE" || n == "POINT" || n == "3DFACE" || n == "SOLID" || n == "SPLINE") {
+        PlaceTags(e.Tags, p, NoVector, false, false, 0);
+    } else if (n == "CIRCLE" || n == "ARC") {
+        PlaceTags(e.Tags, p, NoVector, true, n == "ARC", 0);
+    } else if (n == "TEXT") {
+        PlaceTags(e.Tags, p, NoVector, false, true, 0);
+        for (TTag& t : e.Tags)
+            if (t.Code == 40)
+                t.Num *= std::fabs(p.Sy);
+    } else if (n == "ELLIPSE" || n == "XLINE" || n == "RAY") {
+        PlaceTags(e.Tags, p, Vector11, false, false, 0);
+    } else if (n == "IMAGE") {
+        // The size in pixels (13) is no point: it stays.
+        std::vector<TTag> size;
+        for (auto it = e.Tags.begin(); it != e.Tags.end();)
+            if (it->Code == 13 || it->Code == 23 || it->Code == 33) {
+                size.push_back(*it);
+                it = e.Tags.erase(it);
+            } else {
+                ++it;
+            }
+        PlaceTags(e.Tags, p, ImageVectors, false, false, 0);
+        e.Tags.insert(e.Tags.end(), size.begin(), size.end());
+    } else if (n == "LWPOLYLINE") {
+        double elev = 0;
+        for (const TTag& t : e.Tags)
+            if (t.Code == 38)
+                elev = t.Num;
+        PlaceTags(e.Tags, p, NoVector, false, false, elev);
+        for (TTag& t : e.Tags)
+            if (t.Code == 38)
+                t.Num = p.At.Z + (t.Num - p.Base.Z) * p.Sz;
+    } else if (n == "POLYLINE") {
+        PlaceTags(e.Tags, p, NoVector, false, false, 0);
+        for (std::vector<TTag>& v : e.Vertices) {
+            const bool face = (int32_t(NumOf(v, 70)) & 192) == 128;
+            if (!face)
+                PlaceTags(v, p, NoVector, false, false, 0);
+        }
+    } else {
+        e.Unplaced = true;
+    }
+}
+
+// The entities of a block placed by an INSERT, its nested inserts
+// expanded; the count of entities made is limited.
+void ExpandInto(const TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>& out, int64_t& budget) {
+    auto it = d.Blocks.find(ins.Text(2));
+    if (it == d.Blocks.end() || depth >= kMaxBlockDepth)
+        return;
+    const TBlockDef& b = it->second;
+    TPlace p;
+    p.Base = b.Base;
+    p.Sx = ins.Num(41, 1);
+    p.Sy = ins.Num(42, 1);
+    p.Sz = ins.Num(43, 1);
+    p.RotDeg = ins.Num(50);
+    p.Cos = std::cos(p.RotDeg * kDegree);
+    p.Sin = std::sin(p.RotDeg * kDegree);
+    const int64_t cols = std::max<int64_t>(1, int64_t(ins.Num(70, 1))),
+                  rows = std::max<int64_t>(1, int64_t(ins.Num(71, 1)));
+    const double dc = ins.Num(44), dr = ins.Num(45);
+    if (double(rows) * double(cols) > double(kMaxExpanded)) // checked before anything is copied
+        throw EDwgateError("ブロック展開の図形数が制限を超えました");
+    std::vector<TItem> local;
+    for (const TItem& e : b.Items) {
+        if (e.Name == "INSERT") {
+            ExpandInto(d, e, depth + 1, local, budget);
+        } else {
+            if (--budget < 0)
+                throw EDwgateError("ブロック展開の図形数が制限を超えました");
+            local.push_back(e);
+        }
+    }
+    if (double(local.size()) * double(rows) * double(cols) > double(budget) + double(local.size()))
+        throw EDwgateError("ブロック展開の図形数が制限を超えました");
+    for (int64_t r = 0; r < rows; ++r)
+        for (int64_t c = 0; c < cols; ++c) {
+            const double u = double(c) * dc, v = double(r) * dr;
+            p.At = ins.Point(10);
+            p.At.X += u * p.Cos - v * p.Sin;
+            p.At.Y += u * p.Sin + v * p.Cos;
+            for (const TItem& e : local) {
+                if ((r != 0 || c != 0) && --budget < 0)
+                    throw EDwgateError("ブロック展開の図形数が制限を超えました");
+                out.push_back(e);
+                TItem& placed = out.back();
+                if (placed.Text(8) == "0" || !placed.Find(8)) {
+                    // Entities on layer 0 take the insert's layer.
+                    bool set = false;
+                    for (TTag& t : placed.Tags)
+                        if (t.Code == 8) {
+                            t.Text = ins.Text(8, "0");
+                            set = true;
+                        }
+                    if (!set)
+                        placed.Tags.push_back(TTag{8, 0, ins.Text(8, "0")});
+                }
+                if (!placed.Unplaced)
+                    Place(placed, p);
+            }
+        }
+}
+
+void ExpandInserts(TDxfDrawing& d) {
+    bool any = false;
+    for (const TItem& e : d.Entities)
+        any = any || e.Name == "INSERT";
+    if (!any)
+        return;
+    int64_t budget = std::min<int64_t>(GetDxfInFigureLimit(), kMaxExpanded);
+    std::vector<TItem> out;
+    out.reserve(d.Entities.size());
+    for (TItem& e : d.Entities)
+        if (e.Name == "INSERT")
+            ExpandInto(d, e, 0, out, budget);
+        else
+            out.push_back(std::move(e));
+    d.Entities = std::move(out);
 }
 
 // The records of the file: the LAYER, LTYPE and STYLE tables, the entities
@@ -91,6 +289,10 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
     TItem* polyline = nullptr;         // the POLYLINE taking VERTEX records
     TItem imageDef;
     bool inImageDef = false;
+    TItem blockHead;                    // the BLOCK record being read
+    std::vector<TItem>* sink = nullptr; // where the entities of a block go
+    TDwgPoint* blockBase = nullptr;
+    std::vector<TItem> discard; // a block defined a second time
     auto endImageDef = [&] {
         if (inImageDef)
             d->ImageFiles[imageDef.Text(5)] = imageDef.Text(1);
@@ -120,7 +322,16 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
                     d->Styles.emplace_back();
                     tags = &d->Styles.back().Tags;
                 }
-            } else if (section == "ENTITIES" && v != "EOF") {
+            } else if (section == "BLOCKS" && v == "BLOCK") {
+                blockHead = TItem();
+                tags = &blockHead.Tags;
+                sink = nullptr;
+                polyline = nullptr;
+            } else if (section == "BLOCKS" && v == "ENDBLK") {
+                sink = nullptr;
+                polyline = nullptr;
+            } else if ((section == "ENTITIES" && v != "EOF") || (section == "BLOCKS" && sink)) {
+                std::vector<TItem>& into = section == "ENTITIES" ? d->Entities : *sink;
                 if (polyline && v == "VERTEX") {
                     polyline->Vertices.emplace_back();
                     tags = &polyline->Vertices.back();
@@ -131,8 +342,8 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
                     continue;
                 }
                 polyline = nullptr;
-                d->Entities.emplace_back();
-                TItem& e = d->Entities.back();
+                into.emplace_back();
+                TItem& e = into.back();
                 e.Name = std::string(v);
                 tags = &e.Tags;
                 if (v == "POLYLINE")
@@ -193,6 +404,20 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
         }
         if (!tags)
             continue;
+        if (tags == &blockHead.Tags && !sink && r.GrpCode == 2) {
+            // The block's name opens its entity list; a name defined twice keeps the first.
+            const std::string name = Text(*d, r.lpData);
+            auto [it, fresh] = d->Blocks.try_emplace(name);
+            discard.clear();
+            sink = fresh ? &it->second.Items : &discard;
+            blockBase = fresh ? &it->second.Base : nullptr;
+            continue;
+        }
+        if (tags == &blockHead.Tags && blockBase && (r.GrpCode == 10 || r.GrpCode == 20 || r.GrpCode == 30)) {
+            const double x = s.StrToFloat(r);
+            (r.GrpCode == 10 ? blockBase->X : r.GrpCode == 20 ? blockBase->Y : blockBase->Z) = x;
+            continue;
+        }
         TTag t;
         t.Code = r.GrpCode;
         switch (KindOf(r.GrpCode)) {
@@ -209,6 +434,7 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
         tags->push_back(std::move(t));
     }
     endImageDef();
+    ExpandInserts(*d);
     return d;
 }
 
@@ -298,6 +524,8 @@ public:
     std::u16string odaGetDxfName(TDwgHandle h, TDwgHandle e) override { return Utf8ToUtf16(E(h, e).Name); }
     std::u16string odaGetClassName(TDwgHandle h, TDwgHandle e) override {
         const TItem& x = E(h, e);
+        if (x.Unplaced)
+            return u"";
         if (x.Name == "POLYLINE") {
             const int32_t flags = int32_t(x.Num(70));
             if (flags & 64)

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <tuple>
 
 namespace kel {
 namespace {
@@ -447,6 +449,86 @@ TEST_F(DxfDwgate, MergedFacesAndMillimetres) {
     EXPECT_DOUBLE_EQ(l.dX1, m.dX1);
     EXPECT_DOUBLE_EQ(l.dY2, m.dY2);
     EXPECT_TRUE(fs::exists(dir / "ViaDwg.lux"));
+}
+
+TEST_F(DxfDwgate, BlockInsertsAgreeWithTheDxfImport) {
+    dxftest::TDrawing d;
+    d.Tables = {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "Road"},  {62, "3"},
+                {0, "LAYER"}, {2, "Walls"}, {62, "4"},    {0, "ENDTAB"}};
+    d.Blocks = {
+        {0, "BLOCK"},  {8, "0"},    {2, "DOT"},    {70, "0"},    {10, "0"},   {20, "0"},     {30, "0"},
+        {3, "DOT"},    {0, "LINE"}, {8, "0"},      {10, "0"},    {20, "0"},   {11, "0"},     {21, "0.25"},
+        {0, "ENDBLK"}, {8, "0"},    {0, "BLOCK"},  {8, "0"},     {2, "MARK"}, {70, "0"},     {10, "1"},
+        {20, "0"},     {30, "0"},   {3, "MARK"},   {0, "LINE"},  {8, "0"},    {10, "1"},     {20, "0"},
+        {11, "2"},     {21, "0"},   {0, "CIRCLE"}, {8, "Walls"}, {10, "1"},   {20, "0"},     {40, "0.5"},
+        {0, "ARC"},    {8, "0"},    {10, "1"},     {20, "0"},    {40, "1"},   {50, "0"},     {51, "90"},
+        {0, "INSERT"}, {8, "0"},    {2, "DOT"},    {10, "2"},    {20, "0"},   {0, "ENDBLK"}, {8, "0"}};
+    d.Entities = {{0, "INSERT"}, {8, "Road"}, {2, "MARK"},   {10, "10"}, {20, "5"},   {41, "2"},
+                  {42, "2"},     {50, "90"},  {0, "INSERT"}, {8, "0"},   {2, "MARK"}, {10, "100"},
+                  {20, "0"},     {70, "2"},   {71, "3"},     {44, "4"},  {45, "5"},   {0, "INSERT"},
+                  {8, "0"},      {2, "NONE"}, {10, "0"},     {20, "0"}};
+    TLoaded a, b;
+    Import(d, {}, a, b);
+    // 1 + 6 placements, each a line, a circle, an arc and the nested line.
+    const auto la = a.Of(BREL_LINE), lb = b.Of(BREL_LINE);
+    ASSERT_EQ(la.size(), 14u);
+    ASSERT_EQ(lb.size(), la.size());
+    auto key = [](const TLine& l) {
+        return std::tuple(std::round(l.dX1 * 1e6), std::round(l.dY1 * 1e6), std::round(l.dX2 * 1e6),
+                          std::round(l.dY2 * 1e6));
+    };
+    std::multiset<std::tuple<double, double, double, double>> ka, kb;
+    for (THeader* h : la)
+        ka.insert(key(*static_cast<TLine*>(h->lpData)));
+    for (THeader* h : lb)
+        kb.insert(key(*static_cast<TLine*>(h->lpData)));
+    EXPECT_EQ(ka, kb);
+    // The first placement: (1, 0) to (2, 0) about base (1, 0), × 2, turned 90°
+    // at (10, 5): from (10, 5) to (10, 7); axes exchanged.
+    EXPECT_EQ(ka.count({std::round(5e6), std::round(10e6), std::round(7e6), std::round(10e6)}), 1u);
+    const auto ca = a.Of(BREL_CIRCLE), cb = b.Of(BREL_CIRCLE);
+    ASSERT_EQ(ca.size(), 14u);
+    ASSERT_EQ(cb.size(), ca.size());
+    std::multiset<std::tuple<double, double, double, double, double>> ra, rb;
+    for (auto [from, into] : {std::pair(&ca, &ra), std::pair(&cb, &rb)})
+        for (THeader* h : *from) {
+            const TCircle& c = *static_cast<TCircle*>(h->lpData);
+            into->insert({std::round(c.dX * 1e6), std::round(c.dY * 1e6), std::round(c.dR * 1e6),
+                          std::round(c.dS1 * 1e6), std::round(c.dS2 * 1e6)});
+        }
+    EXPECT_EQ(ra, rb);
+    // Entities on layer 0 take the insert's layer; others keep theirs.
+    const TSetLayer* road = a.Plot->lpLayer[la[0]->nLayer];
+    ASSERT_TRUE(road != nullptr);
+    EXPECT_EQ(std::string(road->szName), "Road");
+    const TSetLayer* walls = a.Plot->lpLayer[ca[0]->nLayer];
+    ASSERT_TRUE(walls != nullptr);
+    EXPECT_EQ(std::string(walls->szName), "Walls");
+}
+
+// Inserts that would make too many entities fail with a message instead of
+// exhausting the memory; a block inserting itself ends at the depth limit.
+TEST_F(DxfDwgate, InsertBombsAreRefused) {
+    struct Case {
+        const char* Cols;
+        const char* Rows;
+        int32_t Code;
+    };
+    for (const Case& c :
+         {Case{"2", "1", kDxfInOk}, Case{"1000", "1000", kDxfInOther}, Case{"40", "40", kDxfInOther}}) {
+        SCOPED_TRACE(c.Cols);
+        dxftest::TDrawing d;
+        d.Blocks = {{0, "BLOCK"}, {2, "SELF"},  {10, "0"},    {20, "0"},     {0, "LINE"}, {10, "0"},
+                    {20, "0"},    {11, "1"},    {21, "0"},    {0, "INSERT"}, {2, "SELF"}, {10, "1"},
+                    {20, "0"},    {70, c.Cols}, {71, c.Rows}, {44, "1"},     {45, "1"},   {0, "ENDBLK"}};
+        d.Entities = {{0, "INSERT"}, {2, "SELF"}, {10, "0"}, {20, "0"}};
+        const std::string in = (dir / "Bomb.dxf").string(), out = (dir / "Bomb.dov").string();
+        std::ofstream(in, std::ios::binary) << dxftest::Ascii(d.Tags());
+        EXPECT_EQ(brelDwgIn(Utf8ToUtf16(in).c_str(), Utf8ToUtf16(out).c_str(), 0, 10, nullptr, 0), c.Code);
+        EXPECT_EQ(fs::exists(out), c.Code == kDxfInOk);
+        std::error_code ec;
+        fs::remove(out, ec);
+    }
 }
 
 } // namespace
