@@ -90,6 +90,13 @@ std::string Text(const TDxfDrawing& d, std::string_view bytes) {
 
 // ---- block inserts
 
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return s;
+}
+
 constexpr int kMaxBlockDepth = 16;
 // Entities made by expanding inserts at most (they are held in memory).
 constexpr int64_t kMaxExpanded = 1'000'000;
@@ -253,6 +260,12 @@ void ExpandInto(const TDxfDrawing& d, const TItem& ins, int depth, std::vector<T
                     if (!set)
                         placed.Tags.push_back(TTag{8, 0, ins.Text(8, "0")});
                 }
+                // Colour and line type by block take the insert's.
+                for (TTag& t : placed.Tags)
+                    if (t.Code == 62 && t.Num == 0)
+                        t.Num = ins.Num(62, 256);
+                    else if (t.Code == 6 && Upper(t.Text) == "BYBLOCK")
+                        t.Text = ins.Text(6, "ByLayer");
                 if (!placed.Unplaced)
                     Place(placed, p);
             }
@@ -436,13 +449,6 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
     endImageDef();
     ExpandInserts(*d);
     return d;
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
 }
 
 // A file name's extension in upper case.

@@ -455,18 +455,19 @@ TEST_F(DxfDwgate, BlockInsertsAgreeWithTheDxfImport) {
     dxftest::TDrawing d;
     d.Tables = {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "Road"},  {62, "3"},
                 {0, "LAYER"}, {2, "Walls"}, {62, "4"},    {0, "ENDTAB"}};
-    d.Blocks = {
-        {0, "BLOCK"},  {8, "0"},    {2, "DOT"},    {70, "0"},    {10, "0"},   {20, "0"},     {30, "0"},
-        {3, "DOT"},    {0, "LINE"}, {8, "0"},      {10, "0"},    {20, "0"},   {11, "0"},     {21, "0.25"},
-        {0, "ENDBLK"}, {8, "0"},    {0, "BLOCK"},  {8, "0"},     {2, "MARK"}, {70, "0"},     {10, "1"},
-        {20, "0"},     {30, "0"},   {3, "MARK"},   {0, "LINE"},  {8, "0"},    {10, "1"},     {20, "0"},
-        {11, "2"},     {21, "0"},   {0, "CIRCLE"}, {8, "Walls"}, {10, "1"},   {20, "0"},     {40, "0.5"},
-        {0, "ARC"},    {8, "0"},    {10, "1"},     {20, "0"},    {40, "1"},   {50, "0"},     {51, "90"},
-        {0, "INSERT"}, {8, "0"},    {2, "DOT"},    {10, "2"},    {20, "0"},   {0, "ENDBLK"}, {8, "0"}};
-    d.Entities = {{0, "INSERT"}, {8, "Road"}, {2, "MARK"},   {10, "10"}, {20, "5"},   {41, "2"},
-                  {42, "2"},     {50, "90"},  {0, "INSERT"}, {8, "0"},   {2, "MARK"}, {10, "100"},
-                  {20, "0"},     {70, "2"},   {71, "3"},     {44, "4"},  {45, "5"},   {0, "INSERT"},
-                  {8, "0"},      {2, "NONE"}, {10, "0"},     {20, "0"}};
+    d.Blocks = {{0, "BLOCK"},  {8, "0"},      {2, "DOT"},    {70, "0"},  {10, "0"},    {20, "0"},
+                {30, "0"},     {3, "DOT"},    {0, "LINE"},   {8, "0"},   {10, "0"},    {20, "0"},
+                {11, "0"},     {21, "0.25"},  {0, "ENDBLK"}, {8, "0"},   {0, "BLOCK"}, {8, "0"},
+                {2, "MARK"},   {70, "0"},     {10, "1"},     {20, "0"},  {30, "0"},    {3, "MARK"},
+                {0, "LINE"},   {8, "0"},      {10, "1"},     {20, "0"},  {11, "2"},    {21, "0"},
+                {0, "CIRCLE"}, {8, "Walls"},  {62, "0"},     {10, "1"},  {20, "0"},    {40, "0.5"},
+                {0, "ARC"},    {8, "0"},      {10, "1"},     {20, "0"},  {40, "1"},    {50, "0"},
+                {51, "90"},    {0, "INSERT"}, {8, "0"},      {2, "DOT"}, {10, "2"},    {20, "0"},
+                {0, "ENDBLK"}, {8, "0"}};
+    d.Entities = {{0, "INSERT"}, {8, "Road"}, {62, "5"},   {2, "MARK"},   {10, "10"}, {20, "5"},
+                  {41, "2"},     {42, "2"},   {50, "90"},  {0, "INSERT"}, {8, "0"},   {2, "MARK"},
+                  {10, "100"},   {20, "0"},   {70, "2"},   {71, "3"},     {44, "4"},  {45, "5"},
+                  {0, "INSERT"}, {8, "0"},    {2, "NONE"}, {10, "0"},     {20, "0"}};
     TLoaded a, b;
     Import(d, {}, a, b);
     // 1 + 6 placements, each a line, a circle, an arc and the nested line.
@@ -504,6 +505,19 @@ TEST_F(DxfDwgate, BlockInsertsAgreeWithTheDxfImport) {
     const TSetLayer* walls = a.Plot->lpLayer[ca[0]->nLayer];
     ASSERT_TRUE(walls != nullptr);
     EXPECT_EQ(std::string(walls->szName), "Walls");
+    // Colour by block: the circles of the first insert take its 5, the arrayed ones by layer.
+    int fives = 0, byLayer = 0;
+    for (THeader* h : ca)
+        if (static_cast<TCircle*>(h->lpData)->dR == 0.5 || static_cast<TCircle*>(h->lpData)->dR == 1) {
+            const bool full =
+                static_cast<TCircle*>(h->lpData)->dS2 - static_cast<TCircle*>(h->lpData)->dS1 > 6;
+            if (full && int32_t(h->nColor) == 5)
+                ++fives;
+            else if (full && int32_t(h->nColor) == 256)
+                ++byLayer;
+        }
+    EXPECT_EQ(fives, 1);
+    EXPECT_EQ(byLayer, 6);
 }
 
 // Inserts that would make too many entities fail with a message instead of
