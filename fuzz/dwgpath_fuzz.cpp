@@ -48,6 +48,23 @@ void Seeds(std::vector<std::string>& out) {
         "\n"
         "0\nEOF\n");
     out.push_back("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    // Tables, the polyline forms, splines, hatches and an image with its definition.
+    out.push_back(
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASH\n73\n2\n49\n0.5\n74\n0\n49\n-0.2"
+        "5\n0\nENDTAB\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nS\n3\na.ttf\n71\n6\n0\nENDTAB\n0\nENDSEC\n0\nSECTI"
+        "ON\n2\nENTITIES\n0\nPOLYLINE\n70\n64\n0\nVERTEX\n10\n0\n20\n0\n70\n192\n0\nVERTEX\n10\n1\n20\n0\n7"
+        "0\n192\n0\nVERTEX\n10\n1\n20\n1\n70\n192\n0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n-9\n0\nSEQEND\n0"
+        "\nSPLINE\n71\n2\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n2"
+        "0\n0\n0\nHATCH\n10\n0\n20\n0\n30\n0\n91\n1\n92\n2\n72\n1\n73\n1\n93\n2\n10\n0\n20\n0\n42\n1\n1"
+        "0\n4\n20\n0\n42\n1\n0\nIMAGE\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n13\n2\n23\n2\n340\n1"
+        "F\n0\nTEXT\n7\nS\n40\n2\n1\nx\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nIMAGEDEF\n5\n1F\n1\n../"
+        "x.png\n0\nENDSEC\n0\nEOF\n");
+    // Nested block inserts with an array.
+    out.push_back(
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n1\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n2"
+        "1\n0\n0\nINSERT\n2\nB\n10\n1\n20\n1\n70\n2\n44\n1\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTI"
+        "TIES\n0\nINSERT\n8\nL\n2\nB\n10\n5\n20\n5\n41\n2\n50\n30\n70\n3\n71\n2\n44\n2\n45\n3\n0\nENDS"
+        "EC\n0\nEOF\n");
 }
 
 } // namespace kel::fuzz

@@ -1,16 +1,30 @@
 #include "engine/dxfimport/DwgImport.h"
 
+#include "engine/dov/DovFile.h"
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/MakePolyline.h"
+#include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfDwgate.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/ImportCommon.h"
 #include "engine/dxfimport/ImportLog.h"
+#include "engine/raster/DibFormats.h"
+#include "engine/raster/drawing/RasterDrawing.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/LuxFile.h"
+#include "engine/tin/SurfaceList.h"
+#include "engine/tin/Union3DFace.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
+#include "plot/PlotanDraw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <new>
 
 namespace kel {
@@ -39,6 +53,81 @@ constexpr TSystemLayer kDwgSystemLayers[] = {
 
 class EStop : public std::exception {};
 
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2 * kPi;
+
+TDwgFontSource& FontSource() {
+    static TDwgFontSource s;
+    return s;
+}
+
+double Normalize(double a) {
+    double r = std::fmod(a, kTwoPi);
+    if (r < 0)
+        r += kTwoPi;
+    return r;
+}
+
+// Entity kinds by class name.
+enum TDwgConstType {
+    dctUnknown,
+    dct3DFACE,
+    dctARC,
+    dctCIRCLE,
+    dctLINE,
+    dctPOLYLINE,
+    dctLWPOLYLINE,
+    dct2DPOLYLINE,
+    dct3DPOLYLINE,
+    dctTEXT,
+    dctPOINT,
+    dctDimension,
+    dctSolid,
+    dctEllipse,
+    dctSPLINE,
+    dctHATCH,
+    dctRASTER,
+    dctXLINE,
+    dctRAY,
+    dctPolyFaceMesh
+};
+
+TDwgConstType KindOf(const std::string& cls) {
+    static const std::map<std::string, TDwgConstType, TCaseLess> kinds = {
+        {"AcDbFace", dct3DFACE},
+        {"AcDbArc", dctARC},
+        {"AcDbCircle", dctCIRCLE},
+        {"AcDbPoint", dctPOINT},
+        {"AcDbLine", dctLINE},
+        {"POLYLINE", dctPOLYLINE},
+        {"AcDbPolyline", dctLWPOLYLINE},
+        {"AcDb2dPolyline", dct2DPOLYLINE},
+        {"AcDb3dPolyline", dct3DPOLYLINE},
+        {"AcDbText", dctTEXT},
+        {"AcDbSolid", dctSolid},
+        {"AcDbEllipse", dctEllipse},
+        {"AcDbSpline", dctSPLINE},
+        {"AcDbHatch", dctHATCH},
+        {"AcDbRasterImage", dctRASTER},
+        {"AcDbXline", dctXLINE},
+        {"AcDbRay", dctRAY},
+        {"AcDbPolyFaceMesh", dctPolyFaceMesh},
+        {"DIMENSION", dctDimension}};
+    auto it = kinds.find(cls);
+    return it == kinds.end() ? dctUnknown : it->second;
+}
+
+bool SamePoint(const TDwgPoint& a, const TDwgPoint& b) {
+    return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
+}
+
+std::string ReplaceDiameter(std::string t) {
+    for (const char* d : {"∅", "⌀"})
+        for (size_t at = t.find(d); at != std::string::npos; at = t.find(d, at + 2))
+            t.replace(at, std::char_traits<char>::length(d), "φ");
+    return t;
+}
+
 std::string DwgInCodeText(int32_t code) {
     switch (code) {
     case kDxfInReloadMemory:
@@ -54,7 +143,17 @@ std::string DwgInCodeText(int32_t code) {
 
 } // namespace
 
-TKelDwgIn::TKelDwgIn(IDwgate& gate) : FGate(gate) {}
+void SetDwgFontSource(TDwgFontSource source) {
+    FontSource() = std::move(source);
+}
+
+TKelDwgIn::TKelDwgIn(IDwgate& gate) : FGate(gate) {
+    auto sink = [this](const std::string& m) { FMsgList.Add(m); };
+    FLineTypeDict.FAddMesFmt = sink;
+    FLayerDict.FAddMesFmt = sink;
+    FLayerDict.FLTDict = &FLineTypeDict;
+    FLuxFile = std::make_unique<TLuxFile>();
+}
 
 TKelDwgIn::~TKelDwgIn() {
     if (FOdaHandle) {
@@ -113,6 +212,12 @@ void TKelDwgIn::BeginDrawing(const std::string& title) {
     FWriting = true;
     for (const TSystemLayer& l : kDwgSystemLayers)
         FDovCanvas->addLayerNo(l.No, l.Name, l.Color, 0, true, true, false, 0);
+    FLineTypeDict.FDovCanvas = FDovCanvas.get();
+    FLayerDict.FDovCanvas = FDovCanvas.get();
+    for (const auto& e : FDovCanvas->TextInfo().Entries())
+        FTTFFontDict.emplace(FromAnsi(FDovCanvas->TextInfo().GetFontName(e.No)), e.No);
+    FLineTypeDict.NewLinetypeDict("ByBlock", {}, 0);
+    FLineTypeDict.NewLinetypeDict("ByLayer", {}, 256);
 }
 
 static std::string Upper(std::string s) {
@@ -131,42 +236,96 @@ static double DrawingAngle(double a) {
     return r;
 }
 
+void TKelDwgIn::LineTypeRecord(TDwgHandle item) {
+    const TDwgLinetypeRecord r = FGate.odaGetLinetypeRecord(FOdaHandle, item);
+    const std::string name = Utf16ToUtf8(r.Name);
+    if (Upper(name) == "BYBLOCK" || Upper(name) == "BYLAYER")
+        return;
+    for (int32_t f : r.ShapeFlags)
+        if (f != 0) {
+            FMsgList.Add("シェイプを含む線種は未対応(" + name + ")");
+            break;
+        }
+    FLineTypeDict.NewLinetypeDict(name, DwgDashPattern(r.Values, FLTScale), -1);
+}
+
+void TKelDwgIn::TextStyleRecord(TDwgHandle item) {
+    const TDwgTextStyleRecord r = FGate.odaGetTextStyleRecord(FOdaHandle, item);
+    const std::string font = Utf16ToUtf8(r.FontName);
+    const std::string fallback = "ＭＳ ゴシック";
+    std::string face = r.Shx ? std::string() : FWindowsFontDict.Lookup(font);
+    if (face.empty()) {
+        FMsgList.Add("フォント「" + font + "」が見つかりません。「" + fallback + "」として読み込みます");
+        face = r.Shx && r.Vertical ? "@" + fallback : fallback;
+    }
+    if (r.HasShape)
+        FMsgList.Add("シェープを含む文字スタイルに未対応");
+    if (r.Backwards)
+        FMsgList.Add("左右反転に未対応");
+    if (r.UpsideDown)
+        FMsgList.Add("上下反転に未対応");
+    int32_t no = 0;
+    if (auto it = FTTFFontDict.find(face); it != FTTFFontDict.end()) {
+        no = it->second;
+    } else {
+        no = FFontFull ? -1 : FDovCanvas->TextInfo().BlankNo(10);
+        if (no < 0) {
+            if (!FFontFull)
+                FMsgList.Add("文字種が制限数を超えました - 以後の文字種はすべて" + fallback +
+                             "として扱います");
+            FFontFull = true;
+            no = 0;
+        } else {
+            FDovCanvas->addTextStyle(no, ToAnsi(face), 3.5f, 1.0f, 0.0f);
+        }
+        FTTFFontDict[face] = no;
+    }
+    FTextStyleDict.Items[Utf16ToUtf8(r.Name)] = TDovTextStyleItem{no, r.Shx};
+}
+
 void TKelDwgIn::LayerRecord(TDwgHandle layer) {
     const TDwgLayerRecord r = FGate.odaGetLayerRecord(FOdaHandle, layer);
     const std::string name = Utf16ToUtf8(r.Name);
-    FByLayer[name] = r;
+    FLayerDict.AddByLayerInfo(name, TByLayerInfo{Utf16ToUtf8(r.LineType), r.State, r.ColNo, r.LW});
     const std::string key = Upper(name);
     for (const TSystemLayer& l : kDwgSystemLayers)
         if (Upper(l.Name) == key)
-            FLayerNos[key] = l.No;
+            FLayerDict.Add(name, l.No);
     if (key == "SYSLAYER")
-        FLayerNos[key] = 0;
+        FLayerDict.Add(name, 0);
     else if (key == "SYSLAYER_RST")
-        FLayerNos[key] = 1;
+        FLayerDict.Add(name, 1);
 }
 
-int32_t TKelDwgIn::LayerNo(const std::string& name) {
-    const std::string key = Upper(name);
-    if (auto it = FLayerNos.find(key); it != FLayerNos.end())
-        return it->second;
-    auto info = FByLayer.find(name);
-    if (info == FByLayer.end()) {
-        FMsgList.Add("未定義の画層" + name + "を使用しています - SYSLAYERとして扱います");
-        return FLayerNos[key] = 0;
+std::string TKelDwgIn::SetAttributes(TDwgHandle entity, bool text) {
+    const std::string layer = Utf16ToUtf8(FGate.odaGetLayer(FOdaHandle, entity));
+    int32_t layerNo = 0;
+    FLayerDict.TryGetValue(layer, layerNo);
+    const int32_t color = FGate.odaGetColorNo(FOdaHandle, entity);
+    if (text) {
+        FDovCanvas->TextLayerNo = layerNo;
+        const std::string style = Utf16ToUtf8(FGate.odaGetTextStyle(FOdaHandle, entity));
+        auto it = FTextStyleDict.Items.find(style);
+        FDovCanvas->TextNo = it == FTextStyleDict.Items.end() ? 0 : it->second.No;
+        FDovCanvas->TextColor = color;
+        return layer;
     }
-    if (FLayersFull)
-        return FLayerNos[key] = 0;
-    if (FNextLayer >= LU_HATA) {
-        FLayersFull = true;
-        FMsgList.Add("画層数が制限を超えました - 以後の画層はすべてSYSLAYERとして扱います");
-        return FLayerNos[key] = 0;
-    }
-    const int32_t no = FNextLayer++;
-    const TDwgLayerRecord& r = info->second;
-    if (r.State & 2)
-        FMsgList.Add("フリーズされた画層は非表示として扱います");
-    FDovCanvas->addLayerNo(no, ToAnsi(name), r.ColNo, 0, (r.State & 3) == 0, true, false, 0);
-    return FLayerNos[key] = no;
+    const TByLayerInfo* info = FLayerDict.ByLayer(layer);
+    const std::string layerLine = info ? info->LineName : std::string("Continuous");
+    const int32_t layerLW = info ? info->LW : FLWDefault;
+    std::string line = Utf16ToUtf8(FGate.odaGetLinetype(FOdaHandle, entity));
+    int32_t lw = FGate.odaGetLineWeight(FOdaHandle, entity);
+    if (lw == -1)
+        lw = layerLW;
+    if (Upper(line) == "BYLAYER" && lw != layerLW)
+        line = layerLine;
+    int32_t lineNo = 0;
+    if (!FLineTypeDict.TryGetValue(line, lw, lineNo))
+        lineNo = 0;
+    FDovCanvas->LineLayerNo = layerNo;
+    FDovCanvas->LineNo = lineNo;
+    FDovCanvas->Color = color;
+    return layer;
 }
 
 bool TKelDwgIn::ValueOk(const TDwgPoint& c, double radius) {
@@ -181,53 +340,478 @@ bool TKelDwgIn::ValueOk(const TDwgPoint& c, double radius) {
     return true;
 }
 
+void TKelDwgIn::MergeFace(int32_t n, const TDwgPoint* p) {
+    TPointX q[4];
+    for (int32_t i = 0; i < n; ++i)
+        q[i] = TPointX(p[i].Y, p[i].X, p[i].Z);
+    if (FUnion3DFace->Add3DFace(n, q) == 0)
+        ++FFaces;
+}
+
+void TKelDwgIn::PlotPoints(const std::vector<TDwgPoint>& pts, bool closed, bool tinLayer) {
+    if (pts.size() < 2)
+        return;
+    if (closed && pts.size() == 3 && tinLayer && FIsUnionLuTIN) {
+        MergeFace(3, pts.data());
+        return;
+    }
+    std::vector<TPointX> q;
+    q.reserve(pts.size());
+    for (const TDwgPoint& p : pts)
+        q.emplace_back(p.Y, p.X, p.Z);
+    if (closed)
+        FDovCanvas->PlotPolygonZ(int32_t(q.size()), q.data());
+    else
+        FDovCanvas->PlotPolyLineZ(int32_t(q.size()), q.data());
+}
+
+void TKelDwgIn::Ellipse(TDwgHandle entity) {
+    TDwgPoint c, axis;
+    double ratio = 1, start = 0, end = kTwoPi;
+    int32_t flag = 0;
+    FGate.odaGetEllipseEntity(FOdaHandle, entity, c, axis, ratio, start, end, flag);
+    PlotEllipse(c, axis, ratio, start, end, flag != 0 ? 0x10000 : 0);
+}
+
+void TKelDwgIn::PlotEllipse(const TDwgPoint& c, const TDwgPoint& axis, double ratio, double start, double end,
+                            int32_t mode) {
+    const bool full = std::fabs(start - end) >= 1e-8 && std::fabs(Normalize(start) - Normalize(end)) < 1e-8;
+    start = Normalize(start);
+    end = Normalize(end);
+    const double ax = std::fabs(axis.X) < 1e-8 ? 0 : axis.X, ay = std::fabs(axis.Y) < 1e-8 ? 0 : axis.Y;
+    const double r1 = std::hypot(ax, ay), r2 = r1 * ratio;
+    if (!ValueOk(c, r1) || !ValueOk(c, r2))
+        return;
+    const double u = Normalize(std::atan2(ay, ax));
+    if (std::fabs(r1 - r2) < 1e-8) {
+        const double d = kPi / 2 - u;
+        const double s1 = full ? 0 : Normalize(d - end), s2 = full ? kTwoPi : Normalize(d - start);
+        FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r1, s1, s2, mode);
+        return;
+    }
+    auto param = [&](double a) {
+        if (r1 < 1e-8 || r2 < 1e-8)
+            return 0.0;
+        return Normalize(std::atan2(std::sin(a) * r1 / r2, std::cos(a)));
+    };
+    const double s1 = full ? 0 : Normalize(-param(end)), s2 = full ? kTwoPi : Normalize(-param(start));
+    FDovCanvas->PlotEllipseZ(c.Y, c.X, c.Z, r1, r2, s1, s2, Normalize(kPi / 2 - u), mode);
+}
+
+void TKelDwgIn::Face(TDwgHandle entity, bool tinLayer) {
+    TDwgPoint p[4];
+    int32_t invisible = 0;
+    if (FGate.odaGet3dFaceEntity(FOdaHandle, entity, p, invisible) != 4)
+        return;
+    const int32_t n = SamePoint(p[2], p[3]) ? 3 : 4;
+    const int32_t bits = invisible & (n == 3 ? 7 : 15);
+    if (bits != 0) {
+        for (int32_t i = 0; i < n; ++i)
+            if (!(bits & (1 << i))) {
+                const TDwgPoint& a = p[i];
+                const TDwgPoint& b = p[(i + 1) % n];
+                FDovCanvas->PlotLineZ(a.Y, a.X, a.Z, b.Y, b.X, b.Z);
+            }
+        return;
+    }
+    if (FIsUnion3DFace || (FIsUnionLuTIN && tinLayer)) {
+        MergeFace(n, p);
+        return;
+    }
+    TPointX q[4];
+    for (int32_t i = 0; i < n; ++i)
+        q[i] = TPointX(p[i].Y, p[i].X, p[i].Z);
+    FDovCanvas->PlotPolygonZ(n, q);
+}
+
+void TKelDwgIn::PolyFaceMesh(TDwgHandle entity) {
+    std::vector<TDwgPoint> v;
+    std::vector<TOdaFace> faces;
+    FGate.odaGetPolyFaceMeshEntity(FOdaHandle, entity, v, faces);
+    const auto valid = [&](int32_t i) { return i >= 1 && size_t(i) <= v.size(); };
+    for (const TOdaFace& fc : faces) {
+        const int32_t n = fc.I[3] != 0 && fc.I[3] != fc.I[0] ? 4 : 3;
+        TDwgPoint p[4];
+        bool ok = true;
+        for (int32_t i = 0; i < n && ok; ++i) {
+            const int32_t k = std::abs(fc.I[i]);
+            ok = valid(k);
+            if (ok)
+                p[i] = v[size_t(k - 1)];
+        }
+        if (ok)
+            MergeFace(n, p);
+        else
+            FMsgList.Add("頂点番号が不正な面を削除しました");
+    }
+}
+
+void TKelDwgIn::Solid(TDwgHandle entity) {
+    std::vector<TDwgPoint> p;
+    FGate.odaGetSolidEntity(FOdaHandle, entity, p);
+    if (p.size() != 4)
+        return;
+    TMakePolyline pl;
+    auto add = [&](const TDwgPoint& q) { pl.AddPoint(q.Y, q.X, q.Z); };
+    if (SamePoint(p[2], p[3])) {
+        add(p[0]);
+        add(p[1]);
+        add(p[2]);
+    } else {
+        add(p[0]);
+        add(p[1]);
+        add(p[3]);
+        add(p[2]);
+    }
+    FDovCanvas->PlotHatchSolid(pl);
+}
+
+void TKelDwgIn::Text(TDwgHandle entity) {
+    TDwgText t;
+    FGate.odaGetTextEntity(FOdaHandle, entity, t);
+    const AnsiString text = ToAnsi(ReplaceDiameter(Utf16ToUtf8(t.Text)));
+    if (!(t.HAlign == 0 && t.VAlign == 3))
+        FMsgList.Add("文字列は左下揃えとして扱います");
+    const std::string font = FromAnsi(FDovCanvas->TextInfo().ExistNo(FDovCanvas->TextNo)
+                                          ? FDovCanvas->TextInfo().GetFontName(FDovCanvas->TextNo)
+                                          : AnsiString());
+    const TDwaTextMetricParam m = GetTextMetric(font, 0, "");
+    // The base point moves across the writing direction by the font's base spacing.
+    const double d = std::fabs(t.Height * m.FontFact * m.BaseSpcH / 256.0);
+    const double x = t.Pos.X + d * std::sin(t.Angle), y = t.Pos.Y - d * std::cos(t.Angle);
+    FDovCanvas->StrBase = 10;
+    bool shx = false;
+    const std::string style = Utf16ToUtf8(FGate.odaGetTextStyle(FOdaHandle, entity));
+    if (auto it = FTextStyleDict.Items.find(style); it != FTextStyleDict.Items.end())
+        shx = it->second.IsShx;
+    if (!shx && std::fabs(t.Width - 1) < 1e-6) {
+        FDovCanvas->PlotTextZ(y, x, t.Pos.Z, Normalize(kPi / 2 - t.Angle), t.Height, text.c_str());
+        return;
+    }
+    // Other styles keep their width as an SXF text.
+    TDwgPoint b1, b2;
+    FGate.odaGetTextEntityBounds(FOdaHandle, entity, b1, b2);
+    TText_Struct r{};
+    r.layer = FDovCanvas->TextLayerNo;
+    r.color = FDovCanvas->TextColor;
+    r.font = FDovCanvas->TextNo;
+    const std::string_view bytes = text.view();
+    const size_t n = AnsiPrefixLength(bytes, 256);
+    std::memcpy(r.str, bytes.data(), n);
+    r.text_x = y;
+    r.text_y = x;
+    r.height = t.Height * m.FontFact;
+    r.width = std::hypot(b2.X - b1.X, b2.Y - b1.Y);
+    r.angle = Normalize(kPi / 2 - t.Angle) * 57.29577951308232;
+    r.b_pnt = 1;
+    r.direct = 1;
+    FDovCanvas->PlotSxfText(&r);
+}
+
+void TKelDwgIn::Spline(TDwgHandle entity) {
+    TDwgSpline sp;
+    FGate.odaGetSplineEntity(FOdaHandle, entity, sp);
+    std::vector<TPointX> ctrl;
+    ctrl.reserve(sp.Ctrl.size());
+    for (const TDwgPoint& p : sp.Ctrl)
+        ctrl.emplace_back(p.X, p.Y, p.Z);
+    TMakePolyline pl;
+    if (!SplineToPolyline(ctrl, sp.Weights, sp.Knots, sp.Degree, FSPDivCount, FSimplyCapa, FMsgList.LineCount,
+                          FMsgList, pl))
+        return;
+    if (pl.Count() < 2)
+        return;
+    FMsgList.Add("折れ線に変換します");
+    pl.ExchangeXY();
+    const auto z =
+        std::find_if(ctrl.begin(), ctrl.end(), [](const TPointX& q) { return std::fabs(q.dZ) >= 1e-6; });
+    for (TPointX& q : pl.Points())
+        q.dZ = z == ctrl.end() ? 0 : z->dZ;
+    if (z != ctrl.end()) {
+        if (sp.Closed)
+            FDovCanvas->PlotPolygonZ(pl);
+        else
+            FDovCanvas->PlotPolyLineZ(pl);
+    } else if (sp.Closed) {
+        FDovCanvas->PlotPolygon(pl);
+    } else {
+        FDovCanvas->PlotPolyLine(pl);
+    }
+}
+
+void TKelDwgIn::Hatch(TDwgHandle entity) {
+    switch (FGate.odaGetHatchEntityType(FOdaHandle, entity)) {
+    case kDwgHatchPolyline: {
+        std::vector<TDwgPoint> p;
+        std::vector<double> bulge;
+        FGate.odaGetHatchEntity(FOdaHandle, entity, p, bulge);
+        const bool noBulge = std::all_of(bulge.begin(), bulge.end(), [](double b) { return b == 0; });
+        if (p.size() == 2 && bulge.size() == 2) {
+            // Two points and two bulges: the filled circle through the first arc.
+            const double dx = p[1].X - p[0].X, dy = p[1].Y - p[0].Y;
+            const double len = std::hypot(dx, dy), d = std::atan2(dy, dx);
+            const double t = 2 * std::atan(bulge[0]);
+            const double r = std::fabs(len / 2 / std::sin(t));
+            const double a = d + kPi / 2 - t, sr = bulge[0] >= 0 ? r : -r;
+            const TDwgPoint c{p[0].X + sr * std::cos(a), p[0].Y + sr * std::sin(a), p[0].Z};
+            if (!std::isfinite(r) || !ValueOk(c, r))
+                return;
+            FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r, 0, kTwoPi, 0x20000);
+        } else if (p.size() >= 3 && noBulge) {
+            TMakePolyline pl;
+            for (const TDwgPoint& q : p)
+                pl.AddPoint(q.Y, q.X, q.Z);
+            FDovCanvas->PlotHatchSolid(pl);
+        }
+        return;
+    }
+    case kDwgHatchCircle: {
+        TDwgPoint c;
+        double r = 0, start = 0, end = kTwoPi;
+        FGate.odaGetHatchEntityArc(FOdaHandle, entity, c, r, start, end);
+        if (ValueOk(c, r))
+            FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r, 0, kTwoPi, 0x20000);
+        return;
+    }
+    case kDwgHatchEllipse: {
+        TDwgPoint c, axis;
+        double ratio = 1, start = 0, end = kTwoPi;
+        FGate.odaGetHatchEntityEllipse(FOdaHandle, entity, c, axis, ratio, start, end);
+        PlotEllipse(c, axis, ratio, 0, kTwoPi, 0x20000);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+std::string TKelDwgIn::ResolveRaster(const std::u16string& stored) const {
+    std::string name = Utf16ToUtf8(stored);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.empty())
+        return {};
+    const fs::path folder = fs::path(FDwgFile).parent_path();
+    fs::path p(name);
+    // A drive-letter name ("C:/...") is absolute on the drawing's machine only.
+    const bool drive = name.size() >= 2 && name[1] == ':';
+    std::vector<fs::path> tries;
+    if (!drive)
+        tries.push_back(p.is_absolute() ? p : folder / p);
+    tries.push_back(folder / p.filename()); // the image beside the drawing
+    std::error_code ec;
+    for (const fs::path& t : tries)
+        if (fs::is_regular_file(t, ec)) {
+            const fs::path r = fs::weakly_canonical(t, ec);
+            return (ec ? t : r).string();
+        }
+    return {};
+}
+
+void TKelDwgIn::Raster(TDwgHandle entity) {
+    std::u16string stored;
+    TDwgPoint o, u, v;
+    FGate.odaGetRasterEntity(FOdaHandle, entity, stored, o, u, v);
+    const std::string file = ResolveRaster(stored);
+    if (file.empty()) {
+        const std::string shown = Utf16ToUtf8(stored);
+        const fs::path p(shown);
+        FMsgList.Add((p.is_absolute() ? p : fs::path(FDwgFile).parent_path() / p).string() +
+                     "が見つかりません");
+        return;
+    }
+    ImportDebugLog("raster image of " + FDwgFile + ": " + file);
+    const TKelDibFileformat* format = FindDibFileFormat(file);
+    try {
+        if (!format)
+            throw EKelError("no image format");
+        TKelDibz raster;
+        format->MakeReader()->LoadFromFile(file, raster.OrgDib());
+        const int32_t w = raster.OrgDib().Width(), h = raster.OrgDib().Height();
+        // k: half a pixel, taken along U and along V from the pixel
+        // corners to the pixel centres.
+        const double lu = std::hypot(u.X, u.Y), lv = std::hypot(v.X, v.Y);
+        const double k = w == 0 ? 0 : lu / w / 2;
+        const double ux = lu > 0 ? k * u.X / lu : 0, uy = lu > 0 ? k * u.Y / lu : 0;
+        const double vx = lv > 0 ? k * v.X / lv : 0, vy = lv > 0 ? k * v.Y / lv : 0;
+        const double x0 = o.X + v.X + ux - vx, y0 = o.Y + v.Y + uy - vy;
+        const double x1 = o.X + u.X - ux + vx, y1 = o.Y + u.Y - uy + vy;
+        *raster.GetPixPos(0) = {0, 0};
+        *raster.GetPixPos(1) = {w - 1, h - 1};
+        *raster.GetRealPos(0) = {y0, x0};
+        *raster.GetRealPos(1) = {y1, x1};
+        raster.SetPosFlg(true);
+        raster.CalcParam();
+        raster.SetOrgFileName(file);
+        PlotDibz(*FDovCanvas, raster);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        FMsgList.Add(file + "は対応していないファイル形式です");
+    }
+}
+
 void TKelDwgIn::Entity(TDwgHandle entity) {
     const std::string dxf = Utf16ToUtf8(FGate.odaGetDxfName(FOdaHandle, entity));
     FMsgList.SetSection(dxf);
-    const std::string kind = Upper(dxf);
-    if (kind != "LINE" && kind != "CIRCLE" && kind != "ARC" && kind != "POINT") {
-        // The other kinds are not converted by this build.
+    const TDwgConstType kind = KindOf(Utf16ToUtf8(FGate.odaGetClassName(FOdaHandle, entity)));
+    switch (kind) {
+    case dctUnknown:
+    case dctPOLYLINE:
+    case dctDimension:
         FMsgList.Add("未対応の図形");
         return;
+    default:
+        break;
     }
-    FDovCanvas->SetLayerNo(LayerNo(Utf16ToUtf8(FGate.odaGetLayer(FOdaHandle, entity))));
-    FDovCanvas->LineNo = 0;
-    FDovCanvas->Color = FGate.odaGetColorNo(FOdaHandle, entity);
-    const double f = FFactor;
-    if (kind == "POINT") {
+    const std::string layer = SetAttributes(entity, kind == dctTEXT);
+    const bool tinLayer = Upper(layer) == "LU_TIN";
+    switch (kind) {
+    case dctPOINT: {
         TDwgPoint p;
         FGate.odaGetPointEntity(FOdaHandle, entity, p);
         TPointXColor c;
-        c.Pnt.dX = p.Y * f;
-        c.Pnt.dY = p.X * f;
-        c.Pnt.dZ = p.Z * f;
+        c.Pnt.dX = p.Y;
+        c.Pnt.dY = p.X;
+        c.Pnt.dZ = p.Z;
         c.nColor = FDovCanvas->Color;
         c.bPlot = true;
-        const int32_t layer = FDovCanvas->LayerNo();
-        auto [it, fresh] = FPointLayer.emplace(layer, FPointCloud.size());
+        const int32_t layerNo = FDovCanvas->LayerNo();
+        auto [it, fresh] = FPointLayer.emplace(layerNo, FPointCloud.size());
         if (fresh)
-            FPointCloud.emplace_back(layer, std::vector<TPointXColor>());
+            FPointCloud.emplace_back(layerNo, std::vector<TPointXColor>());
         FPointCloud[it->second].second.push_back(c);
         return;
     }
-    if (kind == "LINE") {
+    case dctLINE: {
         TDwgPoint a, b;
         FGate.odaGetLineEntity(FOdaHandle, entity, a, b);
-        FDovCanvas->PlotLineZ(a.Y * f, a.X * f, a.Z * f, b.Y * f, b.X * f, b.Z * f);
+        FDovCanvas->PlotLineZ(a.Y, a.X, a.Z, b.Y, b.X, b.Z);
         return;
     }
-    TDwgPoint c;
-    double r = 0, start = 0, end = 2 * 3.14159265358979323846;
-    int32_t flag = 0;
-    if (kind == "CIRCLE")
-        FGate.odaGetCircleEntity(FOdaHandle, entity, c, r, flag);
-    else
-        FGate.odaGetArcEntity(FOdaHandle, entity, c, r, start, end, flag);
-    if (!ValueOk(c, r))
+    case dctCIRCLE:
+    case dctARC: {
+        TDwgPoint c;
+        double r = 0, start = 0, end = kTwoPi;
+        int32_t flag = 0;
+        if (kind == dctCIRCLE)
+            FGate.odaGetCircleEntity(FOdaHandle, entity, c, r, flag);
+        else
+            FGate.odaGetArcEntity(FOdaHandle, entity, c, r, start, end, flag);
+        if (!ValueOk(c, r))
+            return;
+        const double s1 = kind == dctCIRCLE ? 0 : DrawingAngle(end);
+        const double s2 = kind == dctCIRCLE ? kTwoPi : DrawingAngle(start);
+        FDovCanvas->PlotArcZ(c.Y, c.X, c.Z, r, s1, s2, flag != 0 ? 0x10000 : 0);
         return;
-    const double s1 = kind == "CIRCLE" ? 0 : DrawingAngle(end);
-    const double s2 = kind == "CIRCLE" ? 2 * 3.14159265358979323846 : DrawingAngle(start);
-    FDovCanvas->PlotArcZ(c.Y * f, c.X * f, c.Z * f, r * f, s1, s2, flag != 0 ? 0x10000 : 0);
+    }
+    case dctEllipse:
+        Ellipse(entity);
+        return;
+    case dctLWPOLYLINE:
+    case dct2DPOLYLINE:
+    case dct3DPOLYLINE: {
+        std::vector<TDwgPoint> pts;
+        bool closed = false;
+        if (kind == dctLWPOLYLINE)
+            FGate.odaGetLwPolylineEntity(FOdaHandle, entity, pts, closed);
+        else if (kind == dct2DPOLYLINE)
+            FGate.odaGet2dPolylineEntity(FOdaHandle, entity, pts, closed);
+        else
+            FGate.odaGet3dPolylineEntity(FOdaHandle, entity, pts, closed);
+        PlotPoints(pts, closed, tinLayer);
+        return;
+    }
+    case dct3DFACE:
+        Face(entity, tinLayer);
+        return;
+    case dctPolyFaceMesh:
+        PolyFaceMesh(entity);
+        return;
+    case dctSolid:
+        Solid(entity);
+        return;
+    case dctTEXT:
+        Text(entity);
+        return;
+    case dctSPLINE:
+        Spline(entity);
+        return;
+    case dctHATCH:
+        Hatch(entity);
+        return;
+    case dctRASTER:
+        Raster(entity);
+        return;
+    case dctXLINE:
+    case dctRAY: {
+        TDwgPoint base, dir;
+        if (kind == dctXLINE)
+            FGate.odaGetXLineEntity(FOdaHandle, entity, base, dir);
+        else
+            FGate.odaGetRayEntity(FOdaHandle, entity, base, dir);
+        const double a = std::atan2(dir.Y, dir.X);
+        if (kind == dctXLINE)
+            FDovCanvas->PlotLineTo(base.Y, base.X, DrawingAngle(a));
+        else
+            FDovCanvas->PlotLineHalf(base.Y, base.X, DrawingAngle(a));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
+    std::unique_ptr<TPlotCtl, void (*)(TPlotCtl*)> plot(NewPlotCtl(), [](TPlotCtl* p) { DeletePlotCtl(p); });
+    const AnsiString out = ToAnsi(FDovFile);
+    try {
+        if (!brelFileToMem_NoUpdate(out.c_str(), plot.get())) {
+            ProgressText("変換終了");
+            return kDxfInFileError;
+        }
+    } catch (const std::bad_alloc&) {
+        ProgressText("変換終了");
+        return kDxfInReloadMemory;
+    } catch (const std::exception&) {
+        ProgressText("変換終了");
+        return kDxfInFileError;
+    }
+    TUnitAdjust a;
+    a.SPDivCount = FSPDivCount;
+    a.FixedScale = FFixedScale;
+    a.UnitFlg = FUnitFlg;
+    a.Title = ToAnsi(title).bytes();
+    a.StylesByLinearFactor = true;
+    a.AllKinds = true;
+    if (FSubProgress)
+        FSubProgress->SetText(u"Adjust Units...");
+    a.Position = [this](int64_t done, int64_t count) -> int32_t {
+        if (!FSubProgress)
+            return -1;
+        FSubProgress->SetLimit(count);
+        FSubProgress->SetPosition(done);
+        return Stopped() ? 0 : -1;
+    };
+    double F = 1;
+    if (const int32_t r = AdjustDrawingUnits(plot.get(), a, FMsgList, &F); r != 0)
+        return r;
+    if (!brelMemToFile(out.c_str(), plot.get()))
+        return kDxfInFileError;
+    if (hasFaces && F != 1.0) {
+        TDwaDelaunayList& meshes = FLuxFile->MeshList();
+        for (int m = 0; m < meshes.Count(); ++m) {
+            TDwaDelaunay& mesh = meshes.GetItems(m);
+            for (int i = 0; i < mesh.VertexCount(); ++i) {
+                dVertex& v = *mesh.GetVertex(i);
+                v.x *= F;
+                v.y *= F;
+                v.z *= F;
+            }
+        }
+    }
+    if (FSubProgress)
+        FSubProgress->SetPosition(FSubProgress->GetLimit());
+    return 0;
 }
 
 int32_t TKelDwgIn::Execute() {
@@ -249,11 +833,21 @@ int32_t TKelDwgIn::Execute() {
     }
 
     int32_t result = 0x1000001;
-    FFactor = FUnitFlg ? 0.001 : 1.0;
-    FByLayer.clear();
-    FLayerNos.clear();
-    FNextLayer = 10;
-    FLayersFull = false;
+    FLineTypeDict.Clear();
+    FTextStyleDict.Clear();
+    FLayerDict.Clear();
+    FTTFFontDict.clear();
+    FFontFull = false;
+    FFaces = 0;
+    FLuxFile = std::make_unique<TLuxFile>();
+    {
+        TDwaDelaunayList& meshes = FLuxFile->MeshList();
+        const int i = meshes.Emplace();
+        meshes.GetAttr(i).Name = "ExistingGround";
+        TDwaDelaunay& mesh = meshes.GetItems(i);
+        FUnion3DFace = std::make_unique<TDwaUnion3DFace>(mesh.Tin(), mesh.VertexList());
+        FUnion3DFace->SetUnitFlg(FUnitFlg);
+    }
     FPointCloud.clear();
     FPointLayer.clear();
     if (FIProgress) {
@@ -266,7 +860,9 @@ int32_t TKelDwgIn::Execute() {
         FIProgress->Show();
     }
     FMsgList.SetSection(kind);
-    bool opened = false; // past AUDIT: closing runs its step
+    bool opened = false;      // past AUDIT: closing runs its step
+    bool keepDrawing = false; // stopped in the unit adjustment
+    std::string title;
     try {
         FGate.odaSetProgressProc(
             [this](const std::u16string& t) {
@@ -289,8 +885,8 @@ int32_t TKelDwgIn::Execute() {
                 FMsgList.SetSection(Utf16ToUtf8(*section));
             FMsgList.Add(Utf16ToUtf8(m));
         });
-        const std::string title =
-            std::string(kind) + " from \"" + fs::path(FDwgFile).filename().string() + "\"";
+        FWindowsFontDict.EnumWindowsFont(FontSource() ? FontSource()() : std::vector<TFontFamilyNames>{});
+        title = std::string(kind) + " from \"" + fs::path(FDwgFile).filename().string() + "\"";
         if (FIProgress)
             FIProgress->EnabledCloseButton(false);
         try {
@@ -324,12 +920,22 @@ int32_t TKelDwgIn::Execute() {
                 throw EStop();
             BeginDrawing(title);
             Step("LINETYPE", "線種読み込み中...");
-            FGate.odaEnumLinetypeTbl(FOdaHandle, [this](TDwgHandle) { return Stopped() ? 0 : -1; });
+            FGate.odaEnumLinetypeTbl(FOdaHandle, [this](TDwgHandle l) {
+                if (Stopped())
+                    return 0;
+                LineTypeRecord(l);
+                return -1;
+            });
             Done(50);
             if (Stopped())
                 throw EStop();
             Step("STYLE", "文字種読み込み中...");
-            FGate.odaEnumTextStyleTbl(FOdaHandle, [this](TDwgHandle) { return Stopped() ? 0 : -1; });
+            FGate.odaEnumTextStyleTbl(FOdaHandle, [this](TDwgHandle t) {
+                if (Stopped())
+                    return 0;
+                TextStyleRecord(t);
+                return -1;
+            });
             Done(60);
             if (Stopped())
                 throw EStop();
@@ -397,6 +1003,24 @@ int32_t TKelDwgIn::Execute() {
             }
             fs::remove(FDovFile, ec);
         } else {
+            TDwaDelaunay& mesh = FLuxFile->MeshList().GetItems(0);
+            const bool hasFaces = FFaces > 0;
+            if (hasFaces) {
+                // The merged faces as a triangle net on the TIN layer.
+                FDovCanvas->LineNo = 0;
+                FDovCanvas->Color = 4;
+                FDovCanvas->SetLayerNo(LU_TIN);
+                for (TFaceLoop* F : mesh.Tin().Faces()) {
+                    if (F->EdgeCount() != 3)
+                        continue;
+                    TPointX q[3];
+                    for (int i = 0; i < 3; ++i) {
+                        const dVertex& v = F->Edge(i)->FStart->Vertex;
+                        q[i] = TPointX(v.x, v.y, v.z);
+                    }
+                    FDovCanvas->PlotPolygonZ(3, q);
+                }
+            }
             for (auto& [layer, points] : FPointCloud) {
                 FDovCanvas->SetLayerNo(layer);
                 FDovCanvas->PlotPointCloudZ(points.data(), int32_t(points.size()));
@@ -408,6 +1032,11 @@ int32_t TKelDwgIn::Execute() {
             FDovCanvas->addViewAngle(1, 1000, "A1横", 594.5, 420.5, 0, 0, 0, &a1);
             FWriting = false;
             FDovCanvas->EndWriteData();
+            result = AdjustUnits(title, hasFaces);
+            // A stopped adjustment leaves the drawing as written before it.
+            keepDrawing = result == kDxfInStopped;
+            if (hasFaces)
+                FLuxFile->SaveToFile(fs::path(FDovFile).replace_extension(".lux").string());
         }
         ProgressText("変換終了");
         ResetSub();
@@ -420,7 +1049,7 @@ int32_t TKelDwgIn::Execute() {
         FMsgList.Add(e.what());
         result = kDxfInOther;
     }
-    if (result != 0)
+    if (result != 0 && !keepDrawing)
         fs::remove(FDovFile, ec);
     if (FIProgress) {
         if (result == 0)

@@ -5,13 +5,16 @@
 // codes of the DXF import. Names keep their letter case; extensions
 // compare case-insensitively. A backend without a DWG decoder makes a .dwg
 // input an unusable input file (its release code goes to the import log).
+#include "engine/controls/TextMetric.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/dxfimport/BrelProgress.h"
+#include "engine/dxfimport/DwgTables.h"
 #include "engine/dxfimport/DxfRecords.h"
 #include "platform/dwgate/Dwgate.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +24,15 @@
 namespace kel {
 
 class TDovCanvas;
+class TDwaUnion3DFace;
+class TLuxFile;
+class THalfEdgeTIN;
+class TVertexList;
+
+// The installed font families the text-style step looks names up in; set
+// by the user-interface layer (none: every font counts as missing).
+using TDwgFontSource = std::function<std::vector<TFontFamilyNames>()>;
+void SetDwgFontSource(TDwgFontSource source);
 
 inline constexpr int32_t kDwgInUnionFaces = 0x10000000;
 inline constexpr int32_t kDwgInFullColor = 0x20000000;
@@ -59,9 +71,32 @@ private:
     void ProgressText(const std::string& text);
     void BeginDrawing(const std::string& title);
     void Entity(TDwgHandle entity);
+    void LineTypeRecord(TDwgHandle item);
+    void TextStyleRecord(TDwgHandle item);
     void LayerRecord(TDwgHandle layer);
-    int32_t LayerNo(const std::string& name);
+    // The entity's layer, line style and colour on the canvas; texts set
+    // the text attributes. Returns the layer name.
+    std::string SetAttributes(TDwgHandle entity, bool text);
     bool ValueOk(const TDwgPoint& centre, double radius);
+    void PlotPoints(const std::vector<TDwgPoint>& pts, bool closed, bool tinLayer);
+    void Ellipse(TDwgHandle entity);
+    void PlotEllipse(const TDwgPoint& c, const TDwgPoint& axis, double ratio, double start, double end,
+                     int32_t mode);
+    void Spline(TDwgHandle entity);
+    void Hatch(TDwgHandle entity);
+    // The image file of a raster: the stored name against the drawing's
+    // folder, else its file name beside the drawing; regular files only
+    // (empty: none).
+    std::string ResolveRaster(const std::u16string& stored) const;
+    void Raster(TDwgHandle entity);
+    void Face(TDwgHandle entity, bool tinLayer);
+    void PolyFaceMesh(TDwgHandle entity);
+    void Solid(TDwgHandle entity);
+    void Text(TDwgHandle entity);
+    void MergeFace(int32_t n, const TDwgPoint* p);
+    // Reads the written drawing back, adjusts its units, scale and title,
+    // and writes it again; the mesh vertices take the same factor.
+    int32_t AdjustUnits(const std::string& title, bool hasFaces);
 
     IDwgate& FGate;
     std::string FDwgFile, FDovFile;
@@ -72,12 +107,15 @@ private:
     bool FWriting = false;
     double FLTScale = 1;
     int16_t FLWDefault = 13;
-    double FFactor = 1; // millimetres to metres with FUnitFlg
-    // Layer table entries by exact name; layer numbers by name, letter case ignored.
-    std::map<std::string, TDwgLayerRecord> FByLayer;
-    std::map<std::string, int32_t> FLayerNos;
-    int32_t FNextLayer = 10;
-    bool FLayersFull = false;
+    TEnumFont2 FWindowsFontDict;
+    TDovLineTypeDict FLineTypeDict;
+    TDovTextStyleDict FTextStyleDict;
+    TDovLayerDict FLayerDict;
+    std::map<std::string, int32_t, TCaseLess> FTTFFontDict;
+    bool FFontFull = false;
+    std::unique_ptr<TLuxFile> FLuxFile;
+    std::unique_ptr<TDwaUnion3DFace> FUnion3DFace;
+    int64_t FFaces = 0;
     // Points by layer, in the order the layers first got one; each list
     // grows as its points come.
     std::vector<std::pair<int32_t, std::vector<TPointXColor>>> FPointCloud;

@@ -1,8 +1,10 @@
 #include "engine/dxfimport/DxfDwgate.h"
 
+#include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/DxfRecords.h"
 #include "platform/sys/Codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -13,18 +15,72 @@ namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180;
 
-struct TDxfEntity {
-    std::string Name, Layer = "0";
-    int32_t Color = 256;
-    TDwgPoint P1, P2;
-    double R = 0, Start = 0, End = 360;
-    int32_t Flag = 0;
+// One record of an entity or table entry: numbers read by their group
+// code's kind, texts converted to UTF-8.
+struct TTag {
+    int32_t Code = 0;
+    double Num = 0;
+    std::string Text;
+};
+
+enum class TValueKind { Text, Float, Int };
+
+TValueKind KindOf(int32_t c) {
+    if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) || (c >= 460 && c <= 469) ||
+        (c >= 1010 && c <= 1059))
+        return TValueKind::Float;
+    if ((c >= 60 && c <= 99) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289) || (c >= 370 && c <= 389) ||
+        (c >= 400 && c <= 409) || (c >= 420 && c <= 459) || (c >= 1060 && c <= 1071))
+        return TValueKind::Int;
+    return TValueKind::Text;
+}
+
+// An entity, a table entry or an object: its name and its records.
+struct TItem {
+    std::string Name;
+    std::vector<TTag> Tags;
+    // POLYLINE: its VERTEX records, each a list of records.
+    std::vector<std::vector<TTag>> Vertices;
+    // An entity of a block that could not be placed: not converted.
+    bool Unplaced = false;
+
+    const TTag* Find(int32_t code) const {
+        for (const TTag& t : Tags)
+            if (t.Code == code)
+                return &t;
+        return nullptr;
+    }
+    double Num(int32_t code, double def = 0) const {
+        const TTag* t = Find(code);
+        return t ? t->Num : def;
+    }
+    std::string Text(int32_t code, const std::string& def = {}) const {
+        const TTag* t = Find(code);
+        return t ? t->Text : def;
+    }
+    // The point of group codes c, c + 10, c + 20.
+    TDwgPoint Point(int32_t c) const { return {Num(c), Num(c + 10), Num(c + 20)}; }
+};
+
+double NumOf(const std::vector<TTag>& tags, int32_t code, double def = 0) {
+    for (const TTag& t : tags)
+        if (t.Code == code)
+            return t.Num;
+    return def;
+}
+
+struct TBlockDef {
+    TDwgPoint Base;
+    std::vector<TItem> Items;
 };
 
 struct TDxfDrawing {
+    std::map<std::string, TBlockDef> Blocks;
     std::vector<TDwgLayerRecord> Layers;
-    std::vector<TDxfEntity> Entities;
+    std::vector<TItem> Linetypes, Styles, Entities;
+    std::map<std::string, std::string> ImageFiles; // IMAGEDEF handle to file name
     double LtScale = 1;
+    int16_t LwDefault = -1;
     bool Utf8 = false;
 };
 
@@ -32,38 +88,283 @@ std::string Text(const TDxfDrawing& d, std::string_view bytes) {
     return d.Utf8 ? std::string(bytes) : FromAnsi(bytes);
 }
 
-// The records of the file: the layer table, the entities of the ENTITIES
-// section, and $LTSCALE.
+// ---- block inserts
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return s;
+}
+
+constexpr int kMaxBlockDepth = 16;
+// Entities made by expanding inserts at most (they are held in memory).
+constexpr int64_t kMaxExpanded = 1'000'000;
+
+// The placement of a block: base point, scales, rotation, insertion point.
+struct TPlace {
+    TDwgPoint Base, At;
+    double Sx = 1, Sy = 1, Sz = 1, Cos = 1, Sin = 0, RotDeg = 0;
+    void Position(double& x, double& y, double& z) const {
+        const double u = (x - Base.X) * Sx, v = (y - Base.Y) * Sy;
+        x = At.X + u * Cos - v * Sin;
+        y = At.Y + u * Sin + v * Cos;
+        z = At.Z + (z - Base.Z) * Sz;
+    }
+    void Vector(double& x, double& y, double& z) const {
+        const double u = x * Sx, v = y * Sy;
+        x = u * Cos - v * Sin;
+        y = u * Sin + v * Cos;
+        z *= Sz;
+    }
+};
+
+// Places the points of a record list (x at code c from 10 to 18, then y at
+// c + 10 and z at c + 20 when present; a missing z is the elevation), the
+// vectors among them without the translation; lengths (40) scaled and
+// angles (50, 51) turned when asked.
+void PlaceTags(std::vector<TTag>& t, const TPlace& p, bool (*isVector)(int32_t code), bool scaleLengths,
+               bool rotateAngles, double elevation) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        const int32_t c = t[i].Code;
+        if (c >= 10 && c <= 18) {
+            // x at i; y and z follow as c + 10 and c + 20 when present.
+            TTag* y = i + 1 < t.size() && t[i + 1].Code == c + 10 ? &t[i + 1] : nullptr;
+            TTag* z = y && i + 2 < t.size() && t[i + 2].Code == c + 20 ? &t[i + 2] : nullptr;
+            double X = t[i].Num, Y = y ? y->Num : 0, Z = z ? z->Num : elevation;
+            if (isVector(c))
+                p.Vector(X, Y, Z);
+            else
+                p.Position(X, Y, Z);
+            t[i].Num = X;
+            if (y)
+                y->Num = Y;
+            if (z)
+                z->Num = Z;
+        } else if (scaleLengths && c == 40) {
+            t[i].Num *= std::fabs(p.Sx);
+        } else if (rotateAngles && (c == 50 || c == 51)) {
+            t[i].Num += p.RotDeg;
+        }
+    }
+}
+
+bool NoVector(int32_t) {
+    return false;
+}
+bool Vector11(int32_t c) {
+    return c == 11;
+}
+bool ImageVectors(int32_t c) {
+    return c == 11 || c == 12;
+}
+
+// An entity of a block placed into its parent's coordinates.
+void Place(TItem& e, const TPlace& p) {
+    const std::string& n = e.Name;
+    if (n == "LINE" || n == "POINT" || n == "3DFACE" || n == "SOLID" || n == "SPLINE") {
+        PlaceTags(e.Tags, p, NoVector, false, false, 0);
+    } else if (n == "CIRCLE" || n == "ARC") {
+        PlaceTags(e.Tags, p, NoVector, true, n == "ARC", 0);
+    } else if (n == "TEXT") {
+        PlaceTags(e.Tags, p, NoVector, false, true, 0);
+        for (TTag& t : e.Tags)
+            if (t.Code == 40)
+                t.Num *= std::fabs(p.Sy);
+    } else if (n == "ELLIPSE" || n == "XLINE" || n == "RAY") {
+        PlaceTags(e.Tags, p, Vector11, false, false, 0);
+    } else if (n == "IMAGE") {
+        // The size in pixels (13) is no point: it stays.
+        std::vector<TTag> size;
+        for (auto it = e.Tags.begin(); it != e.Tags.end();)
+            if (it->Code == 13 || it->Code == 23 || it->Code == 33) {
+                size.push_back(*it);
+                it = e.Tags.erase(it);
+            } else {
+                ++it;
+            }
+        PlaceTags(e.Tags, p, ImageVectors, false, false, 0);
+        e.Tags.insert(e.Tags.end(), size.begin(), size.end());
+    } else if (n == "LWPOLYLINE") {
+        double elev = 0;
+        for (const TTag& t : e.Tags)
+            if (t.Code == 38)
+                elev = t.Num;
+        PlaceTags(e.Tags, p, NoVector, false, false, elev);
+        for (TTag& t : e.Tags)
+            if (t.Code == 38)
+                t.Num = p.At.Z + (t.Num - p.Base.Z) * p.Sz;
+    } else if (n == "POLYLINE") {
+        PlaceTags(e.Tags, p, NoVector, false, false, 0);
+        for (std::vector<TTag>& v : e.Vertices) {
+            const bool face = (int32_t(NumOf(v, 70)) & 192) == 128;
+            if (!face)
+                PlaceTags(v, p, NoVector, false, false, 0);
+        }
+    } else {
+        e.Unplaced = true;
+    }
+}
+
+// The entities of a block placed by an INSERT, its nested inserts
+// expanded; the count of entities made is limited.
+void ExpandInto(const TDxfDrawing& d, const TItem& ins, int depth, std::vector<TItem>& out, int64_t& budget) {
+    auto it = d.Blocks.find(ins.Text(2));
+    if (it == d.Blocks.end() || depth >= kMaxBlockDepth)
+        return;
+    const TBlockDef& b = it->second;
+    TPlace p;
+    p.Base = b.Base;
+    p.Sx = ins.Num(41, 1);
+    p.Sy = ins.Num(42, 1);
+    p.Sz = ins.Num(43, 1);
+    p.RotDeg = ins.Num(50);
+    p.Cos = std::cos(p.RotDeg * kDegree);
+    p.Sin = std::sin(p.RotDeg * kDegree);
+    const int64_t cols = std::max<int64_t>(1, int64_t(ins.Num(70, 1))),
+                  rows = std::max<int64_t>(1, int64_t(ins.Num(71, 1)));
+    const double dc = ins.Num(44), dr = ins.Num(45);
+    if (double(rows) * double(cols) > double(kMaxExpanded)) // checked before anything is copied
+        throw EDwgateError("ブロック展開の図形数が制限を超えました");
+    std::vector<TItem> local;
+    for (const TItem& e : b.Items) {
+        if (e.Name == "INSERT") {
+            ExpandInto(d, e, depth + 1, local, budget);
+        } else {
+            if (--budget < 0)
+                throw EDwgateError("ブロック展開の図形数が制限を超えました");
+            local.push_back(e);
+        }
+    }
+    if (double(local.size()) * double(rows) * double(cols) > double(budget) + double(local.size()))
+        throw EDwgateError("ブロック展開の図形数が制限を超えました");
+    for (int64_t r = 0; r < rows; ++r)
+        for (int64_t c = 0; c < cols; ++c) {
+            const double u = double(c) * dc, v = double(r) * dr;
+            p.At = ins.Point(10);
+            p.At.X += u * p.Cos - v * p.Sin;
+            p.At.Y += u * p.Sin + v * p.Cos;
+            for (const TItem& e : local) {
+                if ((r != 0 || c != 0) && --budget < 0)
+                    throw EDwgateError("ブロック展開の図形数が制限を超えました");
+                out.push_back(e);
+                TItem& placed = out.back();
+                if (placed.Text(8) == "0" || !placed.Find(8)) {
+                    // Entities on layer 0 take the insert's layer.
+                    bool set = false;
+                    for (TTag& t : placed.Tags)
+                        if (t.Code == 8) {
+                            t.Text = ins.Text(8, "0");
+                            set = true;
+                        }
+                    if (!set)
+                        placed.Tags.push_back(TTag{8, 0, ins.Text(8, "0")});
+                }
+                // Colour and line type by block take the insert's.
+                for (TTag& t : placed.Tags)
+                    if (t.Code == 62 && t.Num == 0)
+                        t.Num = ins.Num(62, 256);
+                    else if (t.Code == 6 && Upper(t.Text) == "BYBLOCK")
+                        t.Text = ins.Text(6, "ByLayer");
+                if (!placed.Unplaced)
+                    Place(placed, p);
+            }
+        }
+}
+
+void ExpandInserts(TDxfDrawing& d) {
+    bool any = false;
+    for (const TItem& e : d.Entities)
+        any = any || e.Name == "INSERT";
+    if (!any)
+        return;
+    int64_t budget = std::min<int64_t>(GetDxfInFigureLimit(), kMaxExpanded);
+    std::vector<TItem> out;
+    out.reserve(d.Entities.size());
+    for (TItem& e : d.Entities)
+        if (e.Name == "INSERT")
+            ExpandInto(d, e, 0, out, budget);
+        else
+            out.push_back(std::move(e));
+    d.Entities = std::move(out);
+}
+
+// The records of the file: the LAYER, LTYPE and STYLE tables, the entities
+// of the ENTITIES section (a POLYLINE with its vertices), the IMAGEDEF
+// objects, $LTSCALE and $LWDEFAULT.
 std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
     TDxfStream s(file);
     auto d = std::make_unique<TDxfDrawing>();
     TDxfInRec r;
     std::string section, table, var;
     TDwgLayerRecord* layer = nullptr;
-    TDxfEntity* ent = nullptr;
-    bool inLayer = false;
+    std::vector<TTag>* tags = nullptr; // the records of the item being read
+    TItem* polyline = nullptr;         // the POLYLINE taking VERTEX records
+    TItem imageDef;
+    bool inImageDef = false;
+    TItem blockHead;                    // the BLOCK record being read
+    std::vector<TItem>* sink = nullptr; // where the entities of a block go
+    TDwgPoint* blockBase = nullptr;
+    std::vector<TItem> discard; // a block defined a second time
+    auto endImageDef = [&] {
+        if (inImageDef)
+            d->ImageFiles[imageDef.Text(5)] = imageDef.Text(1);
+        inImageDef = false;
+    };
     while (!s.Eof() && s.ReadOneRecord(r)) {
         if (r.GrpCode == 0) {
             const std::string_view v = r.lpData;
             layer = nullptr;
-            ent = nullptr;
-            inLayer = false;
+            tags = nullptr;
+            endImageDef();
             if (v == "SECTION" || v == "ENDSEC") {
                 section.clear();
+                polyline = nullptr;
                 continue;
             }
             if (section == "TABLES") {
-                if (v == "TABLE")
+                if (v == "TABLE") {
                     table.clear();
-                else if (v == "LAYER" && table == "LAYER") {
+                } else if (v == "LAYER" && table == "LAYER") {
                     d->Layers.emplace_back();
                     layer = &d->Layers.back();
-                    inLayer = true;
+                } else if (v == "LTYPE" && table == "LTYPE") {
+                    d->Linetypes.emplace_back();
+                    tags = &d->Linetypes.back().Tags;
+                } else if (v == "STYLE" && table == "STYLE") {
+                    d->Styles.emplace_back();
+                    tags = &d->Styles.back().Tags;
                 }
-            } else if (section == "ENTITIES" && v != "EOF") {
-                d->Entities.emplace_back();
-                ent = &d->Entities.back();
-                ent->Name = std::string(v);
+            } else if (section == "BLOCKS" && v == "BLOCK") {
+                blockHead = TItem();
+                tags = &blockHead.Tags;
+                sink = nullptr;
+                polyline = nullptr;
+            } else if (section == "BLOCKS" && v == "ENDBLK") {
+                sink = nullptr;
+                polyline = nullptr;
+            } else if ((section == "ENTITIES" && v != "EOF") || (section == "BLOCKS" && sink)) {
+                std::vector<TItem>& into = section == "ENTITIES" ? d->Entities : *sink;
+                if (polyline && v == "VERTEX") {
+                    polyline->Vertices.emplace_back();
+                    tags = &polyline->Vertices.back();
+                    continue;
+                }
+                if (polyline && v == "SEQEND") {
+                    polyline = nullptr;
+                    continue;
+                }
+                polyline = nullptr;
+                into.emplace_back();
+                TItem& e = into.back();
+                e.Name = std::string(v);
+                tags = &e.Tags;
+                if (v == "POLYLINE")
+                    polyline = &e;
+            } else if (section == "OBJECTS" && v == "IMAGEDEF") {
+                imageDef = TItem();
+                inImageDef = true;
+                tags = &imageDef.Tags;
             }
             continue;
         }
@@ -78,12 +379,16 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
                 d->Utf8 = r.lpData >= std::string_view("AC1021");
             else if (var == "$LTSCALE" && r.GrpCode == 40)
                 d->LtScale = s.StrToFloat(r);
-        } else if (section == "TABLES") {
-            if (!inLayer) {
-                if (r.GrpCode == 2 && table.empty())
-                    table = std::string(r.lpData);
-                continue;
-            }
+            else if (var == "$LWDEFAULT" && r.GrpCode == 370)
+                d->LwDefault = int16_t(s.StrToInt(r));
+            continue;
+        }
+        if (section == "TABLES" && !layer && !tags) {
+            if (r.GrpCode == 2 && table.empty())
+                table = std::string(r.lpData);
+            continue;
+        }
+        if (layer) {
             switch (r.GrpCode) {
             case 2:
                 layer->Name = Utf8ToUtf16(Text(*d, r.lpData));
@@ -108,47 +413,48 @@ std::unique_ptr<TDxfDrawing> Parse(const std::string& file) {
             default:
                 break;
             }
-        } else if (ent) {
-            switch (r.GrpCode) {
-            case 8:
-                ent->Layer = Text(*d, r.lpData);
-                break;
-            case 62:
-                ent->Color = s.StrToInt(r);
-                break;
-            case 10:
-                ent->P1.X = s.StrToFloat(r);
-                break;
-            case 20:
-                ent->P1.Y = s.StrToFloat(r);
-                break;
-            case 30:
-                ent->P1.Z = s.StrToFloat(r);
-                break;
-            case 11:
-                ent->P2.X = s.StrToFloat(r);
-                break;
-            case 21:
-                ent->P2.Y = s.StrToFloat(r);
-                break;
-            case 31:
-                ent->P2.Z = s.StrToFloat(r);
-                break;
-            case 40:
-                ent->R = s.StrToFloat(r);
-                break;
-            case 50:
-                ent->Start = s.StrToFloat(r);
-                break;
-            case 51:
-                ent->End = s.StrToFloat(r);
-                break;
-            default:
-                break;
-            }
+            continue;
         }
+        if (!tags)
+            continue;
+        if (tags == &blockHead.Tags && !sink && r.GrpCode == 2) {
+            // The block's name opens its entity list; a name defined twice keeps the first.
+            const std::string name = Text(*d, r.lpData);
+            auto [it, fresh] = d->Blocks.try_emplace(name);
+            discard.clear();
+            sink = fresh ? &it->second.Items : &discard;
+            blockBase = fresh ? &it->second.Base : nullptr;
+            continue;
+        }
+        if (tags == &blockHead.Tags && blockBase && (r.GrpCode == 10 || r.GrpCode == 20 || r.GrpCode == 30)) {
+            const double x = s.StrToFloat(r);
+            (r.GrpCode == 10 ? blockBase->X : r.GrpCode == 20 ? blockBase->Y : blockBase->Z) = x;
+            continue;
+        }
+        TTag t;
+        t.Code = r.GrpCode;
+        switch (KindOf(r.GrpCode)) {
+        case TValueKind::Float:
+            t.Num = s.StrToFloat(r);
+            break;
+        case TValueKind::Int:
+            t.Num = s.StrToInt(r);
+            break;
+        case TValueKind::Text:
+            t.Text = Text(*d, r.lpData);
+            break;
+        }
+        tags->push_back(std::move(t));
     }
+    endImageDef();
+    ExpandInserts(*d);
     return d;
+}
+
+// A file name's extension in upper case.
+std::string UpperExt(const std::string& f) {
+    const size_t dot = f.rfind('.');
+    return dot == std::string::npos ? std::string() : Upper(f.substr(dot));
 }
 
 class TDxfDwgate final : public IDwgate {
@@ -177,15 +483,10 @@ public:
     void odaExplodeKel(TDwgHandle h, bool) override { (void)D(h); }
     void odaPurgeAll(TDwgHandle h, bool) override { (void)D(h); }
     double odaGetLTSCALE(TDwgHandle h) override { return D(h).LtScale; }
-    int16_t odaGetLWDEFALUT(TDwgHandle) override { return -1; }
-    void odaEnumLinetypeTbl(TDwgHandle h, const TDwgEnumProc&) override { (void)D(h); }
-    void odaEnumTextStyleTbl(TDwgHandle h, const TDwgEnumProc&) override { (void)D(h); }
-    void odaEnumLayerTbl2(TDwgHandle h, const TDwgEnumProc& p) override {
-        const TDxfDrawing& d = D(h);
-        for (size_t i = 0; i < d.Layers.size(); ++i)
-            if (p(TDwgHandle(i + 1)) == 0)
-                return;
-    }
+    int16_t odaGetLWDEFALUT(TDwgHandle h) override { return D(h).LwDefault; }
+    void odaEnumLinetypeTbl(TDwgHandle h, const TDwgEnumProc& p) override { Enum(D(h).Linetypes.size(), p); }
+    void odaEnumTextStyleTbl(TDwgHandle h, const TDwgEnumProc& p) override { Enum(D(h).Styles.size(), p); }
+    void odaEnumLayerTbl2(TDwgHandle h, const TDwgEnumProc& p) override { Enum(D(h).Layers.size(), p); }
     void odaEnumModelSpaceEntity(TDwgHandle h, const TDwgEnumProc& p) override {
         const TDxfDrawing& d = D(h);
         const int64_t n = int64_t(d.Entities.size());
@@ -196,33 +497,248 @@ public:
                 return;
         }
     }
+    TDwgLinetypeRecord odaGetLinetypeRecord(TDwgHandle h, TDwgHandle l) override {
+        const TItem& t = Nth(D(h).Linetypes, l, "line type");
+        TDwgLinetypeRecord r;
+        r.Name = Utf8ToUtf16(t.Text(2));
+        for (const TTag& g : t.Tags)
+            if (g.Code == 49) {
+                r.Values.push_back(g.Num);
+                r.ShapeFlags.push_back(0);
+            } else if (g.Code == 74 && !r.ShapeFlags.empty()) {
+                r.ShapeFlags.back() = int32_t(g.Num);
+            }
+        return r;
+    }
+    TDwgTextStyleRecord odaGetTextStyleRecord(TDwgHandle h, TDwgHandle l) override {
+        const TItem& t = Nth(D(h).Styles, l, "text style");
+        TDwgTextStyleRecord r;
+        r.Name = Utf8ToUtf16(t.Text(2));
+        const std::string font = t.Text(3);
+        const std::string ext = UpperExt(font);
+        r.Shx = !(ext == ".TTF" || ext == ".TTC" || ext == ".OTF");
+        // A TrueType style names its face in the extended data (1000).
+        const std::string face = t.Text(1000);
+        r.FontName = Utf8ToUtf16(!r.Shx && !face.empty() ? face : font);
+        const int32_t flags = int32_t(t.Num(70)), gen = int32_t(t.Num(71));
+        r.HasShape = (flags & 1) != 0;
+        r.Vertical = (flags & 4) != 0;
+        r.Backwards = (gen & 2) != 0;
+        r.UpsideDown = (gen & 4) != 0;
+        return r;
+    }
     std::u16string odaGetDxfName(TDwgHandle h, TDwgHandle e) override { return Utf8ToUtf16(E(h, e).Name); }
+    std::u16string odaGetClassName(TDwgHandle h, TDwgHandle e) override {
+        const TItem& x = E(h, e);
+        if (x.Unplaced)
+            return u"";
+        if (x.Name == "POLYLINE") {
+            const int32_t flags = int32_t(x.Num(70));
+            if (flags & 64)
+                return u"AcDbPolyFaceMesh";
+            if (flags & 16)
+                return u"POLYLINE"; // polygon meshes are not converted
+            return flags & 8 ? u"AcDb3dPolyline" : u"AcDb2dPolyline";
+        }
+        return IDwgate::odaGetClassName(h, e);
+    }
     TDwgLayerRecord odaGetLayerRecord(TDwgHandle h, TDwgHandle l) override {
         const TDxfDrawing& d = D(h);
         if (l == 0 || l > d.Layers.size())
             throw EDwgateError("invalid layer");
         return d.Layers[l - 1];
     }
-    std::u16string odaGetLayer(TDwgHandle h, TDwgHandle e) override { return Utf8ToUtf16(E(h, e).Layer); }
-    int32_t odaGetColorNo(TDwgHandle h, TDwgHandle e) override { return E(h, e).Color; }
-    void odaGetLineEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& a, TDwgPoint& b) override {
-        a = E(h, e).P1;
-        b = E(h, e).P2;
+    std::u16string odaGetLayer(TDwgHandle h, TDwgHandle e) override {
+        return Utf8ToUtf16(E(h, e).Text(8, "0"));
     }
-    void odaGetPointEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& p) override { p = E(h, e).P1; }
+    int32_t odaGetColorNo(TDwgHandle h, TDwgHandle e) override { return int32_t(E(h, e).Num(62, 256)); }
+    std::u16string odaGetLinetype(TDwgHandle h, TDwgHandle e) override {
+        return Utf8ToUtf16(E(h, e).Text(6, "ByLayer"));
+    }
+    int32_t odaGetLineWeight(TDwgHandle h, TDwgHandle e) override { return int32_t(E(h, e).Num(370, -1)); }
+    std::u16string odaGetTextStyle(TDwgHandle h, TDwgHandle e) override {
+        return Utf8ToUtf16(E(h, e).Text(7, "Standard"));
+    }
+    void odaGetLineEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& a, TDwgPoint& b) override {
+        a = E(h, e).Point(10);
+        b = E(h, e).Point(11);
+    }
+    void odaGetPointEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& p) override { p = E(h, e).Point(10); }
     void odaGetCircleEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, double& r, int32_t& f) override {
-        c = E(h, e).P1;
-        r = E(h, e).R;
-        f = E(h, e).Flag;
+        c = E(h, e).Point(10);
+        r = E(h, e).Num(40);
+        f = 0;
     }
     void odaGetArcEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, double& r, double& s, double& en,
                          int32_t& f) override {
-        const TDxfEntity& x = E(h, e);
-        c = x.P1;
-        r = x.R;
-        s = x.Start * kDegree;
-        en = x.End * kDegree;
-        f = x.Flag;
+        const TItem& x = E(h, e);
+        c = x.Point(10);
+        r = x.Num(40);
+        s = x.Num(50) * kDegree;
+        en = x.Num(51, 360) * kDegree;
+        f = 0;
+    }
+    void odaGetEllipseEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& c, TDwgPoint& axis, double& ratio,
+                             double& s, double& en, int32_t& f) override {
+        const TItem& x = E(h, e);
+        c = x.Point(10);
+        axis = x.Point(11);
+        ratio = x.Num(40, 1);
+        s = x.Num(41, 0);
+        en = x.Num(42, 2 * 3.14159265358979323846);
+        f = 0;
+    }
+    void odaGetLwPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
+                                bool& closed) override {
+        const TItem& x = E(h, e);
+        const double z = x.Num(38);
+        p.clear();
+        for (const TTag& t : x.Tags)
+            if (t.Code == 10)
+                p.push_back({t.Num, 0, z});
+            else if (t.Code == 20 && !p.empty())
+                p.back().Y = t.Num;
+        closed = (int32_t(x.Num(70)) & 1) != 0;
+    }
+    void odaGet2dPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
+                                bool& closed) override {
+        const TItem& x = E(h, e);
+        const double z = x.Num(30);
+        Vertices(x, p, false);
+        for (TDwgPoint& q : p)
+            q.Z = z;
+        closed = (int32_t(x.Num(70)) & 1) != 0;
+    }
+    void odaGet3dPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
+                                bool& closed) override {
+        const TItem& x = E(h, e);
+        Vertices(x, p, false);
+        closed = (int32_t(x.Num(70)) & 1) != 0;
+    }
+    void odaGetPolyFaceMeshEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& v,
+                                  std::vector<TOdaFace>& f) override {
+        const TItem& x = E(h, e);
+        Vertices(x, v, true);
+        f.clear();
+        for (const std::vector<TTag>& t : x.Vertices) {
+            const int32_t flags = int32_t(NumOf(t, 70));
+            if ((flags & 128) && !(flags & 64)) {
+                TOdaFace face;
+                for (int i = 0; i < 4; ++i)
+                    face.I[i] = int32_t(NumOf(t, 71 + i));
+                f.push_back(face);
+            }
+        }
+    }
+    int32_t odaGet3dFaceEntity(TDwgHandle h, TDwgHandle e, TDwgPoint (&p)[4], int32_t& invisible) override {
+        const TItem& x = E(h, e);
+        for (int i = 0; i < 4; ++i)
+            p[i] = x.Point(10 + i);
+        invisible = int32_t(x.Num(70));
+        return 4;
+    }
+    void odaGetSolidEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p) override {
+        const TItem& x = E(h, e);
+        p.clear();
+        for (int i = 0; i < 4; ++i)
+            p.push_back(x.Point(10 + i));
+        // A SOLID given with three corners repeats the third.
+        if (!x.Find(13))
+            p[3] = p[2];
+    }
+    void odaGetXLineEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& base, TDwgPoint& dir) override {
+        base = E(h, e).Point(10);
+        dir = E(h, e).Point(11);
+    }
+    void odaGetRayEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& base, TDwgPoint& dir) override {
+        odaGetXLineEntity(h, e, base, dir);
+    }
+    void odaGetTextEntity(TDwgHandle h, TDwgHandle e, TDwgText& t) override {
+        const TItem& x = E(h, e);
+        t.Pos = x.Point(10);
+        t.Pos2 = x.Find(11) ? x.Point(11) : t.Pos;
+        t.Angle = x.Num(50) * kDegree;
+        t.Height = x.Num(40);
+        t.Width = x.Num(41, 1);
+        // Left on the base line is horizontal 0 with vertical 3.
+        t.HAlign = int32_t(x.Num(72));
+        const int32_t v = int32_t(x.Num(73));
+        t.VAlign = v == 0 ? 3 : v - 1;
+        t.Text = Utf8ToUtf16(x.Text(1));
+    }
+    // The extent along the writing direction: the height times the width
+    // factor per character (no font metrics here).
+    void odaGetTextEntityBounds(TDwgHandle h, TDwgHandle e, TDwgPoint& a, TDwgPoint& b) override {
+        TDwgText t;
+        odaGetTextEntity(h, e, t);
+        const double len = t.Height * t.Width * double(t.Text.size());
+        a = t.Pos;
+        b = {t.Pos.X + len * std::cos(t.Angle), t.Pos.Y + len * std::sin(t.Angle), t.Pos.Z};
+    }
+    void odaGetSplineEntity(TDwgHandle h, TDwgHandle e, TDwgSpline& sp) override {
+        const TItem& x = E(h, e);
+        sp = TDwgSpline();
+        sp.Degree = int32_t(x.Num(71));
+        sp.Closed = (int32_t(x.Num(70)) & 1) != 0;
+        for (const TTag& t : x.Tags)
+            switch (t.Code) {
+            case 10:
+                sp.Ctrl.push_back({t.Num, 0, 0});
+                break;
+            case 20:
+                if (!sp.Ctrl.empty())
+                    sp.Ctrl.back().Y = t.Num;
+                break;
+            case 30:
+                if (!sp.Ctrl.empty())
+                    sp.Ctrl.back().Z = t.Num;
+                break;
+            case 40:
+                sp.Knots.push_back(t.Num);
+                break;
+            case 41:
+                sp.Weights.push_back(t.Num);
+                break;
+            default:
+                break;
+            }
+    }
+    int32_t odaGetHatchEntityType(TDwgHandle h, TDwgHandle e) override { return Boundary(E(h, e)).Type; }
+    void odaGetHatchEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
+                           std::vector<double>& b) override {
+        const THatchBoundary hb = Boundary(E(h, e));
+        p = hb.Points;
+        b = hb.Bulges;
+    }
+    void odaGetHatchEntityArc(TDwgHandle h, TDwgHandle e, TDwgPoint& c, double& r, double& s,
+                              double& en) override {
+        const THatchBoundary hb = Boundary(E(h, e));
+        c = hb.Centre;
+        r = hb.Radius;
+        s = hb.Start;
+        en = hb.End;
+    }
+    void odaGetHatchEntityEllipse(TDwgHandle h, TDwgHandle e, TDwgPoint& c, TDwgPoint& axis, double& ratio,
+                                  double& s, double& en) override {
+        const THatchBoundary hb = Boundary(E(h, e));
+        c = hb.Centre;
+        axis = hb.Axis;
+        ratio = hb.Ratio;
+        s = hb.Start;
+        en = hb.End;
+    }
+    void odaGetRasterEntity(TDwgHandle h, TDwgHandle e, std::u16string& file, TDwgPoint& o, TDwgPoint& u,
+                            TDwgPoint& v) override {
+        const TDxfDrawing& d = D(h);
+        const TItem& x = E(h, e);
+        auto it = d.ImageFiles.find(x.Text(340));
+        file = it == d.ImageFiles.end() ? std::u16string() : Utf8ToUtf16(it->second);
+        o = x.Point(10);
+        // Group 11 and 12 are one pixel's vectors, 13 the size in pixels.
+        const double w = x.Num(13), hh = x.Num(23);
+        const TDwgPoint pu = x.Point(11), pv = x.Point(12);
+        u = {pu.X * w, pu.Y * w, pu.Z * w};
+        v = {pv.X * hh, pv.Y * hh, pv.Z * hh};
     }
 
     int32_t pdfCreateDoc(TPdfDoc& doc, const std::string& file,
@@ -247,18 +763,128 @@ public:
     bool DwgDecoderAvailable() const override { return false; }
 
 private:
+    // The first boundary path of a hatch as one of the converted kinds.
+    struct THatchBoundary {
+        int32_t Type = 0;
+        std::vector<TDwgPoint> Points;
+        std::vector<double> Bulges;
+        TDwgPoint Centre, Axis;
+        double Radius = 0, Ratio = 1, Start = 0, End = 0;
+    };
+    static THatchBoundary Boundary(const TItem& x) {
+        THatchBoundary b;
+        const std::vector<TTag>& t = x.Tags;
+        size_t i = 0;
+        double z = 0;
+        for (; i < t.size() && t[i].Code != 91; ++i)
+            if (t[i].Code == 30)
+                z = t[i].Num;
+        auto next = [&](int32_t code) -> const TTag* {
+            // The next record of a path, which must have the given code.
+            if (i < t.size() && t[i].Code == code)
+                return &t[i++];
+            return nullptr;
+        };
+        if (i >= t.size() || t[i].Num < 1)
+            return b;
+        ++i;
+        const TTag* flags = next(92);
+        if (!flags)
+            return b;
+        if (int32_t(flags->Num) & 2) {
+            const TTag* hasBulge = next(72);
+            next(73);
+            const TTag* n = next(93);
+            if (!hasBulge || !n || n->Num < 0)
+                return b;
+            for (int64_t k = 0; k < int64_t(n->Num); ++k) {
+                const TTag* px = next(10);
+                const TTag* py = next(20);
+                if (!px || !py)
+                    return THatchBoundary();
+                b.Points.push_back({px->Num, py->Num, z});
+                if (hasBulge->Num != 0) {
+                    const TTag* bu = next(42);
+                    b.Bulges.push_back(bu ? bu->Num : 0);
+                }
+            }
+            b.Type = kDwgHatchPolyline;
+            return b;
+        }
+        const TTag* n = next(93);
+        if (!n || n->Num < 1)
+            return b;
+        std::vector<TDwgPoint> starts;
+        for (int64_t k = 0; k < int64_t(n->Num); ++k) {
+            const TTag* kind = next(72);
+            if (!kind)
+                return THatchBoundary();
+            const TTag *p10 = next(10), *p20 = next(20);
+            if (!p10 || !p20)
+                return THatchBoundary();
+            switch (int32_t(kind->Num)) {
+            case 1: // a line: its start
+                if (!next(11) || !next(21))
+                    return THatchBoundary();
+                starts.push_back({p10->Num, p20->Num, z});
+                break;
+            case 2:
+            case 3: {
+                // A single arc or elliptic arc making the whole boundary.
+                const bool ell = kind->Num == 3;
+                const TTag *p11 = ell ? next(11) : nullptr, *p21 = ell ? next(21) : nullptr;
+                const TTag* r = next(40);
+                const TTag *s = next(50), *e = next(51);
+                if (!r || !s || !e || (ell && (!p11 || !p21)) || n->Num != 1)
+                    return THatchBoundary();
+                b.Centre = {p10->Num, p20->Num, z};
+                b.Radius = r->Num;
+                b.Start = s->Num * kDegree;
+                b.End = e->Num * kDegree;
+                if (ell) {
+                    b.Axis = {p11->Num, p21->Num, 0};
+                    b.Ratio = r->Num;
+                }
+                b.Type = ell ? kDwgHatchEllipse : kDwgHatchCircle;
+                return b;
+            }
+            default:
+                return THatchBoundary();
+            }
+        }
+        if (starts.size() >= 3) {
+            b.Points = std::move(starts);
+            b.Type = kDwgHatchPolyline;
+        }
+        return b;
+    }
+    static void Vertices(const TItem& x, std::vector<TDwgPoint>& p, bool meshOnly) {
+        p.clear();
+        for (const std::vector<TTag>& t : x.Vertices) {
+            const int32_t flags = int32_t(NumOf(t, 70));
+            if (meshOnly ? !((flags & 128) && (flags & 64))
+                         : (flags & 16) != 0 || ((flags & 128) && !(flags & 64)))
+                continue; // spline frame points and face records are no vertices
+            p.push_back({NumOf(t, 10), NumOf(t, 20), NumOf(t, 30)});
+        }
+    }
+    static void Enum(size_t n, const TDwgEnumProc& p) {
+        for (size_t i = 0; i < n; ++i)
+            if (p(TDwgHandle(i + 1)) == 0)
+                return;
+    }
+    static const TItem& Nth(const std::vector<TItem>& v, TDwgHandle i, const char* what) {
+        if (i == 0 || i > v.size())
+            throw EDwgateError(std::string("invalid ") + what);
+        return v[i - 1];
+    }
     const TDxfDrawing& D(TDwgHandle h) const {
         auto it = FDrawings.find(h);
         if (it == FDrawings.end())
             throw EDwgateError("invalid drawing handle");
         return *it->second;
     }
-    const TDxfEntity& E(TDwgHandle h, TDwgHandle e) const {
-        const TDxfDrawing& d = D(h);
-        if (e == 0 || e > d.Entities.size())
-            throw EDwgateError("invalid entity handle");
-        return d.Entities[e - 1];
-    }
+    const TItem& E(TDwgHandle h, TDwgHandle e) const { return Nth(D(h).Entities, e, "entity handle"); }
 
     std::unique_ptr<IDwgate> FSystem;
     std::map<TDwgHandle, std::unique_ptr<TDxfDrawing>> FDrawings;

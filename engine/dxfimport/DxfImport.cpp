@@ -12,6 +12,7 @@
 #include "engine/drawing/PlotCtl.h"
 #include "engine/dxfimport/DxfImportInternal.h"
 #include "engine/dxfimport/DxfRecords.h"
+#include "engine/dxfimport/ImportCommon.h"
 #include "engine/render/PlotSwitches.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
@@ -212,6 +213,9 @@ int64_t GetDxfInFigureLimit() noexcept {
 }
 void SetDxfInAutoScale(TDxfAutoScaleProc proc) noexcept {
     gAutoScale = proc;
+}
+TDxfAutoScaleProc GetDxfInAutoScale() noexcept {
+    return gAutoScale.load();
 }
 void SetDxfIn3DSwitch(bool on) noexcept {
     g3DSwitch = on;
@@ -1515,22 +1519,9 @@ bool TDxfImporter::ReadSpline(TDxfStmBase& s, TDovCanvas& c) {
         return true;
     if (static_cast<int64_t>(ctrl.size()) != nCtrl || static_cast<int64_t>(knots.size()) != nKnots)
         return true;
-    if (weights.size() != ctrl.size()) {
-        if (!weights.empty())
-            Mes.Add("重みデータが不正(重みデータ無しとして扱います)");
-        weights.assign(ctrl.size(), 1.0);
-    }
-    // The evaluator takes orders 2..10; a spline needs degree + 1 control points.
-    if (degree < 1 || degree > 9 || static_cast<int64_t>(ctrl.size()) < degree + 1 ||
-        static_cast<int64_t>(ctrl.size()) + degree + 1 != nKnots) {
-        Mes.Add("制御点数とノット数が不整合です(" + std::to_string(line) + "行目)");
-        return true;
-    }
     TMakePolyline pl;
-    NurbsToPolyline(pl, FSpDiv, static_cast<int32_t>(ctrl.size()), ctrl.data(), weights.data(), degree + 1,
-                    knots);
-    if (P.SimplyCapa > 0)
-        pl.Simply(P.SimplyCapa);
+    if (!SplineToPolyline(ctrl, std::move(weights), knots, degree, FSpDiv, P.SimplyCapa, line, Mes, pl))
+        return true;
     if (pl.Count() < 2)
         return true;
     c.InitArbitraryAxis();
@@ -2173,129 +2164,12 @@ void TDxfImporter::Expand(TDovCanvas& c, std::string_view name, int32_t layer, i
 
 int32_t TDxfImporter::Rewrite() {
     TPlotCtl* p = FPlot;
-    p->nSpDivCount = static_cast<uint8_t>(P.SPDivCount & 0xFF);
-    if (const TDxfAutoScaleProc as = gAutoScale.load())
-        as(p, true, 10);
-    TSetViewAngle* view = IsTableRecord(p->lpViewAngle[0]) ? p->lpViewAngle[0] : nullptr;
-    if (view && P.FixedScale > 0)
-        view->nScale = P.FixedScale;
-    const double S = view && view->nScale > 0 ? view->nScale : 1000.0;
-    {
-        const std::string_view t = CutAnsi(FTitle, 79);
-        std::memset(p->lpTitle, 0, sizeof p->lpTitle);
-        std::memcpy(p->lpTitle, t.data(), t.size());
-    }
-    const double F = P.UnitFlg == 0 ? 1.0 : 0.001;
-    const double Tf = P.UnitFlg == 0 ? 1000.0 / S : 1.0 / S;
-    const bool mfont = GetMFontMode();
-    if (P.UnitFlg != 0)
-        for (int i = 0; i < kStyleCount; ++i)
-            if (IsTableRecord(p->lpText[i])) {
-                const double k = mfont ? F : Tf;
-                p->lpText[i]->fHeight = static_cast<float>(p->lpText[i]->fHeight * k);
-                p->lpText[i]->fWidth = static_cast<float>(p->lpText[i]->fWidth * k);
-                p->lpText[i]->fBlank = static_cast<float>(p->lpText[i]->fBlank * k);
-            }
-    const bool sw3d = g3DSwitch;
-    auto test = [&](THeader& h, double z) {
-        if (sw3d && std::fabs(z) >= 1e-6)
-            h.nAllowZ = 2;
-    };
-    auto scale = [&](TPointX& q) {
-        q.dX *= F;
-        q.dY *= F;
-        q.dZ *= F;
-    };
-    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            if (!h->lpData)
-                continue;
-            switch (h->nType) {
-            case BREL_POINT:
-            case BREL_POINTZ: {
-                auto& q = *static_cast<TPointX*>(h->lpData);
-                test(*h, q.dZ);
-                scale(q);
-                break;
-            }
-            case BREL_POINTCLOUD: {
-                auto& pc = *static_cast<TBrelPointCloud*>(h->lpData);
-                for (int32_t i = 0; i < pc.nN && pc.lpPoint; ++i) {
-                    TPointXColor& q = pc.lpPoint[i];
-                    if (sw3d && std::fabs(q.Pnt.dZ) >= 1e-6) {
-                        q.nAllowZ = 2;
-                        h->nAllowZ = 2;
-                    }
-                    scale(q.Pnt);
-                }
-                break;
-            }
-            case BREL_LINE: {
-                auto& l = *static_cast<TLine*>(h->lpData);
-                test(*h, l.dZ1);
-                test(*h, l.dZ2);
-                l.dX1 *= F, l.dY1 *= F, l.dZ1 *= F, l.dX2 *= F, l.dY2 *= F, l.dZ2 *= F;
-                break;
-            }
-            case BREL_CIRCLE: {
-                auto& ci = *static_cast<TCircle*>(h->lpData);
-                test(*h, ci.dZ);
-                ci.dX *= F, ci.dY *= F, ci.dZ *= F, ci.dR *= F;
-                break;
-            }
-            case BREL_ELLIPSE: {
-                auto& el = *static_cast<TEllipse*>(h->lpData);
-                test(*h, el.dZ);
-                el.dX *= F, el.dY *= F, el.dZ *= F, el.dR1 *= F, el.dR2 *= F;
-                break;
-            }
-            case BREL_TEXT: {
-                auto& t = *static_cast<TText*>(h->lpData);
-                test(*h, t.dZ);
-                t.dHeight *= t.StrHeightMode ? F : Tf;
-                t.dX *= F, t.dY *= F, t.dZ *= F;
-                break;
-            }
-            case BREL_POLYLINE:
-            case BREL_POLYGON: {
-                auto& pl = *static_cast<TPolyLine*>(h->lpData);
-                bool done = false;
-                for (int32_t i = 0; i < pl.nN && pl.lpPoint; ++i) {
-                    if (!done && sw3d && std::fabs(pl.lpPoint[i].dZ) >= 1e-6) {
-                        h->nAllowZ = 2;
-                        done = true;
-                    }
-                    scale(pl.lpPoint[i]);
-                }
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    // The table arrays sit unaligned inside the packed drawing record.
-    auto count = [](const void* slots, int n) {
-        int c = 0;
-        for (int i = 0; i < n; ++i) {
-            void* slot;
-            std::memcpy(&slot, static_cast<const char*>(slots) + i * sizeof(void*), sizeof slot);
-            c += IsTableRecord(slot) ? 1 : 0;
-        }
-        return c;
-    };
-    const int lines = count(static_cast<const void*>(p->lpLine), kStyleCount);
-    const int layers = count(static_cast<const void*>(p->lpLayer), kLayerCount);
-    const int texts = count(static_cast<const void*>(p->lpText), kStyleCount);
-    brelClearUnusedTable(p);
-    if (count(static_cast<const void*>(p->lpLine), kStyleCount) < lines)
-        Mes.Add("未使用の線種を削除しました");
-    if (count(static_cast<const void*>(p->lpLayer), kLayerCount) < layers)
-        Mes.Add("未使用の画層を削除しました");
-    if (count(static_cast<const void*>(p->lpText), kStyleCount) < texts)
-        Mes.Add("未使用の文字種を削除しました");
-    if (P.UnitFlg != 0)
-        if (const TDxfAutoScaleProc as = gAutoScale.load())
-            as(p, true, 10);
+    TUnitAdjust a;
+    a.SPDivCount = P.SPDivCount;
+    a.FixedScale = P.FixedScale;
+    a.UnitFlg = P.UnitFlg;
+    a.Title = FTitle;
+    AdjustDrawingUnits(p, a, Mes);
     if (P.Inspect)
         P.Inspect(*p);
     if (P.SkipSave)

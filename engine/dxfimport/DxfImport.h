@@ -56,6 +56,7 @@ int64_t GetDxfInFigureLimit() noexcept;
 // the scale the import gives it.
 using TDxfAutoScaleProc = bool (*)(TPlotCtl* plot, bool force, int32_t pitch);
 void SetDxfInAutoScale(TDxfAutoScaleProc proc) noexcept;
+TDxfAutoScaleProc GetDxfInAutoScale() noexcept;
 
 void SetDxfIn3DSwitch(bool on) noexcept;
 void GetDxfIn3DSwitch(bool& on) noexcept;

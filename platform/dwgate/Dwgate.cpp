@@ -308,4 +308,107 @@ double ClampPdfDpi(double dpi, double widthPt, double heightPt) noexcept {
     return dpi;
 }
 
+// ---- default entries of a backend without them
+
+namespace {
+
+[[noreturn]] void NotProvided(const char* what) {
+    throw EDwgateError(std::string(what) + ": not provided by this backend");
+}
+
+struct TClassName {
+    const char16_t* Dxf;
+    const char16_t* Class;
+};
+constexpr TClassName kClassNames[] = {
+    {u"3DFACE", u"AcDbFace"},    {u"ARC", u"AcDbArc"},     {u"CIRCLE", u"AcDbCircle"},
+    {u"POINT", u"AcDbPoint"},    {u"LINE", u"AcDbLine"},   {u"LWPOLYLINE", u"AcDbPolyline"},
+    {u"TEXT", u"AcDbText"},      {u"SOLID", u"AcDbSolid"}, {u"ELLIPSE", u"AcDbEllipse"},
+    {u"SPLINE", u"AcDbSpline"},  {u"HATCH", u"AcDbHatch"}, {u"IMAGE", u"AcDbRasterImage"},
+    {u"XLINE", u"AcDbXline"},    {u"RAY", u"AcDbRay"},     {u"POLYLINE", u"POLYLINE"},
+    {u"DIMENSION", u"DIMENSION"}};
+
+} // namespace
+
+TDwgLinetypeRecord IDwgate::odaGetLinetypeRecord(TDwgHandle, TDwgHandle) {
+    NotProvided("odaGetLinetypeRecord");
+}
+TDwgTextStyleRecord IDwgate::odaGetTextStyleRecord(TDwgHandle, TDwgHandle) {
+    NotProvided("odaGetTextStyleRecord");
+}
+std::u16string IDwgate::odaGetClassName(TDwgHandle dwg, TDwgHandle entity) {
+    std::u16string dxf = odaGetDxfName(dwg, entity);
+    for (char16_t& c : dxf)
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+    for (const TClassName& n : kClassNames)
+        if (dxf == n.Dxf)
+            return n.Class;
+    return dxf;
+}
+std::u16string IDwgate::odaGetLinetype(TDwgHandle, TDwgHandle) {
+    return u"ByLayer";
+}
+int32_t IDwgate::odaGetLineWeight(TDwgHandle, TDwgHandle) {
+    return -1;
+}
+std::u16string IDwgate::odaGetTextStyle(TDwgHandle, TDwgHandle) {
+    return u"Standard";
+}
+void IDwgate::odaGetEllipseEntity(TDwgHandle, TDwgHandle, TDwgPoint&, TDwgPoint&, double&, double&, double&,
+                                  int32_t&) {
+    NotProvided("odaGetEllipseEntity");
+}
+void IDwgate::odaGetLwPolylineEntity(TDwgHandle, TDwgHandle, std::vector<TDwgPoint>&, bool&) {
+    NotProvided("odaGetLwPolylineEntity");
+}
+void IDwgate::odaGet2dPolylineEntity(TDwgHandle, TDwgHandle, std::vector<TDwgPoint>&, bool&) {
+    NotProvided("odaGet2dPolylineEntity");
+}
+void IDwgate::odaGet3dPolylineEntity(TDwgHandle, TDwgHandle, std::vector<TDwgPoint>&, bool&) {
+    NotProvided("odaGet3dPolylineEntity");
+}
+int32_t IDwgate::odaGet3dFaceEntity(TDwgHandle, TDwgHandle, TDwgPoint (&)[4], int32_t&) {
+    NotProvided("odaGet3dFaceEntity");
+}
+void IDwgate::odaGetPolyFaceMeshEntity(TDwgHandle, TDwgHandle, std::vector<TDwgPoint>&,
+                                       std::vector<TOdaFace>&) {
+    NotProvided("odaGetPolyFaceMeshEntity");
+}
+void IDwgate::odaGetSolidEntity(TDwgHandle, TDwgHandle, std::vector<TDwgPoint>&) {
+    NotProvided("odaGetSolidEntity");
+}
+void IDwgate::odaGetXLineEntity(TDwgHandle, TDwgHandle, TDwgPoint&, TDwgPoint&) {
+    NotProvided("odaGetXLineEntity");
+}
+void IDwgate::odaGetRayEntity(TDwgHandle, TDwgHandle, TDwgPoint&, TDwgPoint&) {
+    NotProvided("odaGetRayEntity");
+}
+void IDwgate::odaGetTextEntity(TDwgHandle, TDwgHandle, TDwgText&) {
+    NotProvided("odaGetTextEntity");
+}
+void IDwgate::odaGetTextEntityBounds(TDwgHandle, TDwgHandle, TDwgPoint&, TDwgPoint&) {
+    NotProvided("odaGetTextEntityBounds");
+}
+void IDwgate::odaGetSplineEntity(TDwgHandle, TDwgHandle, TDwgSpline&) {
+    NotProvided("odaGetSplineEntity");
+}
+int32_t IDwgate::odaGetHatchEntityType(TDwgHandle, TDwgHandle) {
+    NotProvided("odaGetHatchEntityType");
+}
+void IDwgate::odaGetHatchEntity(TDwgHandle, TDwgHandle, std::vector<TDwgPoint>&, std::vector<double>&) {
+    NotProvided("odaGetHatchEntity");
+}
+void IDwgate::odaGetHatchEntityArc(TDwgHandle, TDwgHandle, TDwgPoint&, double&, double&, double&) {
+    NotProvided("odaGetHatchEntityArc");
+}
+void IDwgate::odaGetHatchEntityEllipse(TDwgHandle, TDwgHandle, TDwgPoint&, TDwgPoint&, double&, double&,
+                                       double&) {
+    NotProvided("odaGetHatchEntityEllipse");
+}
+void IDwgate::odaGetRasterEntity(TDwgHandle, TDwgHandle, std::u16string&, TDwgPoint&, TDwgPoint&,
+                                 TDwgPoint&) {
+    NotProvided("odaGetRasterEntity");
+}
+
 } // namespace kel

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -41,6 +42,48 @@ class EDwgateError : public EKelError {
 public:
     using EKelError::EKelError;
 };
+
+// A line type: name, element values (0 or more a dash, negative a gap) and
+// a shape flag per element (not 0: the element draws a shape or text).
+struct TDwgLinetypeRecord {
+    std::u16string Name;
+    std::vector<double> Values;
+    std::vector<int32_t> ShapeFlags;
+};
+
+// A text style: name, SHX flag, font name and its unsupported features.
+struct TDwgTextStyleRecord {
+    std::u16string Name, FontName;
+    bool Shx = false, HasShape = false, Vertical = false, Backwards = false, UpsideDown = false;
+};
+
+// A single-line text: position, second alignment point, angle (radians),
+// height, width factor, horizontal and vertical alignment codes, text.
+struct TDwgText {
+    TDwgPoint Pos, Pos2;
+    double Angle = 0, Height = 0, Width = 1;
+    int32_t HAlign = 0, VAlign = 0;
+    std::u16string Text;
+};
+
+// A face of a polyface mesh: four 1-based vertex indices (0: none).
+struct TOdaFace {
+    int32_t I[4] = {0, 0, 0, 0};
+};
+
+// A spline: degree, closed flag, control points, knots and weights (the
+// weights may be fewer than the control points, or none).
+struct TDwgSpline {
+    int32_t Degree = 0;
+    bool Closed = false;
+    std::vector<TDwgPoint> Ctrl;
+    std::vector<double> Knots, Weights;
+};
+
+// Hatch boundary kinds.
+inline constexpr int32_t kDwgHatchPolyline = 1;
+inline constexpr int32_t kDwgHatchCircle = 3;
+inline constexpr int32_t kDwgHatchEllipse = 4;
 
 // PDF codes.
 inline constexpr int32_t kPdfOk = 0;
@@ -102,6 +145,53 @@ public:
     virtual void odaGetArcEntity(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& centre, double& radius,
                                  double& start, double& end, int32_t& flag) = 0;
     virtual void odaGetPointEntity(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& p) = 0;
+
+    // The entries and entity getters below raise EDwgateError in a backend
+    // that does not provide them.
+    virtual TDwgLinetypeRecord odaGetLinetypeRecord(TDwgHandle dwg, TDwgHandle linetype);
+    virtual TDwgTextStyleRecord odaGetTextStyleRecord(TDwgHandle dwg, TDwgHandle style);
+    // The entity's class ("AcDbLine" ...); by default derived from its DXF name.
+    virtual std::u16string odaGetClassName(TDwgHandle dwg, TDwgHandle entity);
+    // Line type ("ByLayer" by default), weight (1/100 mm, -1 by layer) and
+    // text style of an entity.
+    virtual std::u16string odaGetLinetype(TDwgHandle dwg, TDwgHandle entity);
+    virtual int32_t odaGetLineWeight(TDwgHandle dwg, TDwgHandle entity);
+    virtual std::u16string odaGetTextStyle(TDwgHandle dwg, TDwgHandle entity);
+    // Centre, major axis vector, minor/major ratio, start and end parameters.
+    virtual void odaGetEllipseEntity(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& centre, TDwgPoint& axis,
+                                     double& ratio, double& start, double& end, int32_t& flag);
+    virtual void odaGetLwPolylineEntity(TDwgHandle dwg, TDwgHandle entity, std::vector<TDwgPoint>& points,
+                                        bool& closed);
+    virtual void odaGet2dPolylineEntity(TDwgHandle dwg, TDwgHandle entity, std::vector<TDwgPoint>& points,
+                                        bool& closed);
+    virtual void odaGet3dPolylineEntity(TDwgHandle dwg, TDwgHandle entity, std::vector<TDwgPoint>& points,
+                                        bool& closed);
+    // Corners and the invisible-edge bits (bit i: edge i + 1); the corner count.
+    virtual int32_t odaGet3dFaceEntity(TDwgHandle dwg, TDwgHandle entity, TDwgPoint (&points)[4],
+                                       int32_t& invisible);
+    virtual void odaGetPolyFaceMeshEntity(TDwgHandle dwg, TDwgHandle entity, std::vector<TDwgPoint>& vertices,
+                                          std::vector<TOdaFace>& faces);
+    virtual void odaGetSolidEntity(TDwgHandle dwg, TDwgHandle entity, std::vector<TDwgPoint>& points);
+    virtual void odaGetXLineEntity(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& base, TDwgPoint& direction);
+    virtual void odaGetRayEntity(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& base, TDwgPoint& direction);
+    virtual void odaGetTextEntity(TDwgHandle dwg, TDwgHandle entity, TDwgText& text);
+    // Two corners of the text's extent along its writing direction.
+    virtual void odaGetTextEntityBounds(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& p1, TDwgPoint& p2);
+    virtual void odaGetSplineEntity(TDwgHandle dwg, TDwgHandle entity, TDwgSpline& spline);
+    // The hatch's boundary kind: kDwgHatchPolyline, kDwgHatchCircle,
+    // kDwgHatchEllipse, anything else for a boundary not converted.
+    virtual int32_t odaGetHatchEntityType(TDwgHandle dwg, TDwgHandle entity);
+    // A polyline boundary: its points and a bulge per point (or none).
+    virtual void odaGetHatchEntity(TDwgHandle dwg, TDwgHandle entity, std::vector<TDwgPoint>& points,
+                                   std::vector<double>& bulges);
+    virtual void odaGetHatchEntityArc(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& centre, double& radius,
+                                      double& start, double& end);
+    virtual void odaGetHatchEntityEllipse(TDwgHandle dwg, TDwgHandle entity, TDwgPoint& centre,
+                                          TDwgPoint& axis, double& ratio, double& start, double& end);
+    // A placed image: its file name as stored, the insertion point O and the
+    // vectors U (the image's whole width) and V (its whole height).
+    virtual void odaGetRasterEntity(TDwgHandle dwg, TDwgHandle entity, std::u16string& file, TDwgPoint& o,
+                                    TDwgPoint& u, TDwgPoint& v);
     // False when this backend decodes no DWG drawing (only DXF, or nothing).
     virtual bool DwgDecoderAvailable() const { return true; }
 

@@ -129,7 +129,7 @@ struct DwgImport : ::testing::Test {
 };
 
 TEST_F(DwgImport, StepsInOrderWithTheirTexts) {
-    gate.EntityNames = {u"SPLINE", u"HATCH", u"SPLINE"};
+    gate.EntityNames = {u"DIMENSION", u"MLINE", u"DIMENSION"};
     const std::string in = (dir / "Site.dxf").string();
     ASSERT_EQ(Run(in), kDxfInOk);
     EXPECT_EQ(gate.DwgCalls,
@@ -176,6 +176,37 @@ TEST_F(DwgImport, StopInEachStepDeletesTheOutput) {
         EXPECT_TRUE(std::find(t.begin(), t.end(), "中断処理中...") != t.end());
         EXPECT_EQ(prog.Calls.back(), "hide");
     }
+}
+
+TEST_F(DwgImport, StopInTheUnitAdjustmentKeepsTheDrawingAsWritten) {
+    prog.StopAtText = "図面単位調整中...";
+    gate.EntityNames = {u"LINE", u"3DFACE"};
+    gate.Ents.resize(2);
+    gate.Ents[0].P1 = {1000, 2000, 0};
+    gate.Ents[0].P2 = {3000, 4000, 0};
+    gate.Ents[1].Pts = {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {1000, 1000, 0}};
+    TKelDwgIn d(gate);
+    d.FIProgress = &prog;
+    d.FSubProgress = &prog.Sub;
+    d.SetDwgFile((dir / "Site.dxf").string());
+    d.FUnitFlg = 1;
+    d.FIsUnion3DFace = true;
+    EXPECT_EQ(d.Execute(), kDxfInStopped);
+    EXPECT_EQ(prog.EndText, "読み込み処理をキャンセルしました");
+    // The drawing stays as written before the adjustment (millimetres), and
+    // the mesh file is saved.
+    TPlotCtl* plot = NewPlotCtl();
+    ASSERT_TRUE(LoadDrawingFileChecked((dir / "Site.DOV").string(), plot, nullptr, TBrelReadSkipRec()));
+    bool found = false;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_LINE) {
+                found = true;
+                EXPECT_DOUBLE_EQ(static_cast<TLine*>(h->lpData)->dX1, 2000);
+            }
+    EXPECT_TRUE(found);
+    FreePlotCtl(plot);
+    EXPECT_TRUE(fs::exists(dir / "Site.lux"));
 }
 
 TEST_F(DwgImport, RaisedFailuresGiveMinusOne) {

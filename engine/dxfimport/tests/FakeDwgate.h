@@ -38,9 +38,27 @@ public:
         TDwgPoint P1, P2;
         double R = 0, Start = 0, End = 0;
         int32_t Flag = 0;
+        std::u16string Class; // empty: derived from the DXF name
+        std::u16string LineType = u"ByLayer";
+        int32_t LW = -1;
+        std::u16string Style = u"Standard";
+        std::vector<TDwgPoint> Pts; // polylines, faces, solids, mesh vertices
+        bool Closed = false;
+        int32_t Invisible = 0;
+        double Ratio = 1;
+        TDwgText Text;
+        std::vector<TOdaFace> Faces;
+        TDwgSpline Spline;
+        int32_t HatchType = 0;
+        std::vector<double> Bulges;
+        std::u16string Image; // a raster's file name as stored
+        TDwgPoint P3;         // a raster's V vector
     };
     std::vector<TEnt> Ents;
     std::vector<TDwgLayerRecord> Layers;
+    // Line types and text styles; when empty, TableEntries plain entries.
+    std::vector<TDwgLinetypeRecord> Linetypes;
+    std::vector<TDwgTextStyleRecord> Styles;
     int TableEntries = 2;
     bool Decoder = true;
     bool Destroyed = false;
@@ -67,10 +85,105 @@ public:
     void odaDisabledUndoRecording(TDwgHandle, bool) override { Call("noundo"); }
     void odaExplodeKel(TDwgHandle, bool) override { Call("explode"); }
     void odaPurgeAll(TDwgHandle, bool) override { Call("purge"); }
-    double odaGetLTSCALE(TDwgHandle) override { return 1; }
+    double LtScale = 1;
+    double odaGetLTSCALE(TDwgHandle) override { return LtScale; }
     int16_t odaGetLWDEFALUT(TDwgHandle) override { return -1; }
-    void odaEnumLinetypeTbl(TDwgHandle, const TDwgEnumProc& p) override { Table("linetypes", p); }
-    void odaEnumTextStyleTbl(TDwgHandle, const TDwgEnumProc& p) override { Table("styles", p); }
+    void odaEnumLinetypeTbl(TDwgHandle, const TDwgEnumProc& p) override {
+        Table("linetypes", p, Linetypes.empty() ? TableEntries : int(Linetypes.size()));
+    }
+    void odaEnumTextStyleTbl(TDwgHandle, const TDwgEnumProc& p) override {
+        Table("styles", p, Styles.empty() ? TableEntries : int(Styles.size()));
+    }
+    TDwgLinetypeRecord odaGetLinetypeRecord(TDwgHandle, TDwgHandle l) override {
+        return Linetypes.empty() ? TDwgLinetypeRecord{u"Continuous", {}, {}} : Linetypes.at(size_t(l - 1));
+    }
+    TDwgTextStyleRecord odaGetTextStyleRecord(TDwgHandle, TDwgHandle l) override {
+        if (Styles.empty()) {
+            TDwgTextStyleRecord r;
+            r.Name = u"Standard";
+            r.FontName = u"ＭＳ ゴシック";
+            return r;
+        }
+        return Styles.at(size_t(l - 1));
+    }
+    std::u16string odaGetClassName(TDwgHandle h, TDwgHandle e) override {
+        return e <= Ents.size() && !E(e).Class.empty() ? E(e).Class : IDwgate::odaGetClassName(h, e);
+    }
+    std::u16string odaGetLinetype(TDwgHandle, TDwgHandle e) override { return E(e).LineType; }
+    int32_t odaGetLineWeight(TDwgHandle, TDwgHandle e) override { return E(e).LW; }
+    std::u16string odaGetTextStyle(TDwgHandle, TDwgHandle e) override { return E(e).Style; }
+    void odaGetEllipseEntity(TDwgHandle, TDwgHandle e, TDwgPoint& c, TDwgPoint& axis, double& ratio,
+                             double& s, double& en, int32_t& f) override {
+        c = E(e).P1;
+        axis = E(e).P2;
+        ratio = E(e).Ratio;
+        s = E(e).Start;
+        en = E(e).End;
+        f = E(e).Flag;
+    }
+    void odaGetLwPolylineEntity(TDwgHandle, TDwgHandle e, std::vector<TDwgPoint>& p, bool& closed) override {
+        p = E(e).Pts;
+        closed = E(e).Closed;
+    }
+    void odaGet2dPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
+                                bool& closed) override {
+        odaGetLwPolylineEntity(h, e, p, closed);
+    }
+    void odaGet3dPolylineEntity(TDwgHandle h, TDwgHandle e, std::vector<TDwgPoint>& p,
+                                bool& closed) override {
+        odaGetLwPolylineEntity(h, e, p, closed);
+    }
+    int32_t odaGet3dFaceEntity(TDwgHandle, TDwgHandle e, TDwgPoint (&p)[4], int32_t& invisible) override {
+        const auto& q = E(e).Pts;
+        for (size_t i = 0; i < 4 && i < q.size(); ++i)
+            p[i] = q[i];
+        invisible = E(e).Invisible;
+        return int32_t(q.size());
+    }
+    void odaGetPolyFaceMeshEntity(TDwgHandle, TDwgHandle e, std::vector<TDwgPoint>& v,
+                                  std::vector<TOdaFace>& f) override {
+        v = E(e).Pts;
+        f = E(e).Faces;
+    }
+    void odaGetSolidEntity(TDwgHandle, TDwgHandle e, std::vector<TDwgPoint>& p) override { p = E(e).Pts; }
+    void odaGetXLineEntity(TDwgHandle, TDwgHandle e, TDwgPoint& base, TDwgPoint& dir) override {
+        base = E(e).P1;
+        dir = E(e).P2;
+    }
+    void odaGetRayEntity(TDwgHandle h, TDwgHandle e, TDwgPoint& base, TDwgPoint& dir) override {
+        odaGetXLineEntity(h, e, base, dir);
+    }
+    void odaGetTextEntity(TDwgHandle, TDwgHandle e, TDwgText& t) override { t = E(e).Text; }
+    void odaGetSplineEntity(TDwgHandle, TDwgHandle e, TDwgSpline& s) override { s = E(e).Spline; }
+    int32_t odaGetHatchEntityType(TDwgHandle, TDwgHandle e) override { return E(e).HatchType; }
+    void odaGetHatchEntity(TDwgHandle, TDwgHandle e, std::vector<TDwgPoint>& p,
+                           std::vector<double>& b) override {
+        p = E(e).Pts;
+        b = E(e).Bulges;
+    }
+    void odaGetHatchEntityArc(TDwgHandle, TDwgHandle e, TDwgPoint& c, double& r, double& s,
+                              double& en) override {
+        c = E(e).P1;
+        r = E(e).R;
+        s = E(e).Start;
+        en = E(e).End;
+    }
+    void odaGetHatchEntityEllipse(TDwgHandle h, TDwgHandle e, TDwgPoint& c, TDwgPoint& axis, double& ratio,
+                                  double& s, double& en) override {
+        int32_t f = 0;
+        odaGetEllipseEntity(h, e, c, axis, ratio, s, en, f);
+    }
+    void odaGetRasterEntity(TDwgHandle, TDwgHandle e, std::u16string& file, TDwgPoint& o, TDwgPoint& u,
+                            TDwgPoint& v) override {
+        file = E(e).Image;
+        o = E(e).P1;
+        u = E(e).P2;
+        v = E(e).P3;
+    }
+    void odaGetTextEntityBounds(TDwgHandle, TDwgHandle e, TDwgPoint& a, TDwgPoint& b) override {
+        a = E(e).Text.Pos;
+        b = E(e).Text.Pos2;
+    }
     void odaEnumLayerTbl2(TDwgHandle, const TDwgEnumProc& p) override {
         Call("layers");
         for (size_t i = 0; i < Layers.size(); ++i)
@@ -186,9 +299,9 @@ private:
         if (!RaiseAt.empty() && c.rfind(RaiseAt, 0) == 0)
             throw EDwgateError("scripted failure at " + c);
     }
-    void Table(const char* name, const TDwgEnumProc& p) {
+    void Table(const char* name, const TDwgEnumProc& p, int entries) {
         Call(name);
-        for (int i = 0; i < TableEntries; ++i)
+        for (int i = 0; i < entries; ++i)
             if (p(TDwgHandle(i + 1)) == 0)
                 break;
     }

@@ -1,0 +1,226 @@
+#include "engine/dxfimport/ImportCommon.h"
+
+#include "engine/dov/canvas/NurbsPolyline.h"
+#include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/dxfimport/DxfImport.h"
+#include "engine/render/PlotSwitches.h"
+#include "engine/render/RasterFigure.h"
+#include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace kel {
+
+bool SplineToPolyline(const std::vector<TPointX>& ctrl, std::vector<double> weights,
+                      const std::vector<double>& knots, int32_t degree, int32_t steps, double capa,
+                      int64_t line, TMesList& mes, TMakePolyline& out) {
+    out.Clear();
+    if (weights.size() != ctrl.size()) {
+        if (!weights.empty())
+            mes.Add("重みデータが不正(重みデータ無しとして扱います)");
+        weights.assign(ctrl.size(), 1.0);
+    }
+    // The evaluator takes orders 2..10; a spline needs degree + 1 control points.
+    const int64_t n = static_cast<int64_t>(ctrl.size());
+    if (degree < 1 || degree > kMaxNurbsOrder - 1 || n < degree + 1 ||
+        n + degree + 1 != static_cast<int64_t>(knots.size())) {
+        mes.Add("制御点数とノット数が不整合です(" + std::to_string(line) + "行目)");
+        return false;
+    }
+    NurbsToPolyline(out, steps, static_cast<int32_t>(n), ctrl.data(), weights.data(), degree + 1, knots);
+    if (capa > 0)
+        out.Simply(capa);
+    return true;
+}
+
+namespace {
+
+// The table arrays sit unaligned inside the packed drawing record.
+int CountRecords(const void* slots, int n) {
+    int c = 0;
+    for (int i = 0; i < n; ++i) {
+        void* slot;
+        std::memcpy(&slot, static_cast<const char*>(slots) + i * sizeof(void*), sizeof slot);
+        c += IsTableRecord(slot) ? 1 : 0;
+    }
+    return c;
+}
+
+void AutoScale(TPlotCtl* p) {
+    if (const TDxfAutoScaleProc as = GetDxfInAutoScale())
+        as(p, true, 10);
+}
+
+} // namespace
+
+int32_t AdjustDrawingUnits(TPlotCtl* p, const TUnitAdjust& a, TMesList& mes, double* factor) {
+    p->nSpDivCount = static_cast<uint8_t>(a.SPDivCount & 0xFF);
+    AutoScale(p);
+    TSetViewAngle* view = IsTableRecord(p->lpViewAngle[0]) ? p->lpViewAngle[0] : nullptr;
+    if (view && a.FixedScale > 0)
+        view->nScale = a.FixedScale;
+    const double S = view && view->nScale > 0 ? view->nScale : 1000.0;
+    {
+        const std::string_view t = a.Title;
+        const size_t n = t.size() <= 79 ? t.size() : AnsiPrefixLength(t, 79);
+        std::memset(p->lpTitle, 0, sizeof p->lpTitle);
+        std::memcpy(p->lpTitle, t.data(), n);
+    }
+    const double F = a.UnitFlg == 0 ? 1.0 : 0.001;
+    const double Tf = a.UnitFlg == 0 ? 1000.0 / S : 1.0 / S;
+    if (factor)
+        *factor = F;
+    if (a.UnitFlg != 0) {
+        const double k = a.StylesByLinearFactor || GetMFontMode() ? F : Tf;
+        for (int i = 0; i < kStyleCount; ++i)
+            if (IsTableRecord(p->lpText[i])) {
+                p->lpText[i]->fHeight = static_cast<float>(p->lpText[i]->fHeight * k);
+                p->lpText[i]->fWidth = static_cast<float>(p->lpText[i]->fWidth * k);
+                p->lpText[i]->fBlank = static_cast<float>(p->lpText[i]->fBlank * k);
+            }
+    }
+    const bool sw3d = GetDxfIn3DSwitch();
+    auto test = [&](THeader& h, double z) {
+        if (sw3d && std::fabs(z) >= 1e-6)
+            h.nAllowZ = 2;
+    };
+    auto scale = [&](TPointX& q) {
+        q.dX *= F;
+        q.dY *= F;
+        q.dZ *= F;
+    };
+    // Points until one is off the ground, all scaled.
+    auto ring = [&](THeader& h, TPolyLine& pl, bool& done) {
+        for (int32_t i = 0; i < pl.nN && pl.lpPoint; ++i) {
+            if (!done && sw3d && std::fabs(pl.lpPoint[i].dZ) >= 1e-6) {
+                h.nAllowZ = 2;
+                done = true;
+            }
+            scale(pl.lpPoint[i]);
+        }
+    };
+    int64_t count = 0;
+    if (a.Position)
+        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                ++count;
+    int64_t done = 0;
+    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            if (a.Position && a.Position(done++, count) == 0)
+                return kDxfInStopped;
+            if (!h->lpData)
+                continue;
+            switch (h->nType) {
+            case BREL_POINT:
+            case BREL_POINTZ: {
+                auto& q = *static_cast<TPointX*>(h->lpData);
+                test(*h, q.dZ);
+                scale(q);
+                break;
+            }
+            case BREL_POINTCLOUD: {
+                auto& pc = *static_cast<TBrelPointCloud*>(h->lpData);
+                for (int32_t i = 0; i < pc.nN && pc.lpPoint; ++i) {
+                    TPointXColor& q = pc.lpPoint[i];
+                    if (sw3d && std::fabs(q.Pnt.dZ) >= 1e-6) {
+                        q.nAllowZ = 2;
+                        h->nAllowZ = 2;
+                    }
+                    scale(q.Pnt);
+                }
+                break;
+            }
+            case BREL_LINE: {
+                auto& l = *static_cast<TLine*>(h->lpData);
+                test(*h, l.dZ1);
+                test(*h, l.dZ2);
+                l.dX1 *= F, l.dY1 *= F, l.dZ1 *= F, l.dX2 *= F, l.dY2 *= F, l.dZ2 *= F;
+                break;
+            }
+            case BREL_CIRCLE: {
+                auto& ci = *static_cast<TCircle*>(h->lpData);
+                test(*h, ci.dZ);
+                ci.dX *= F, ci.dY *= F, ci.dZ *= F, ci.dR *= F;
+                break;
+            }
+            case BREL_ELLIPSE: {
+                auto& el = *static_cast<TEllipse*>(h->lpData);
+                test(*h, el.dZ);
+                el.dX *= F, el.dY *= F, el.dZ *= F, el.dR1 *= F, el.dR2 *= F;
+                break;
+            }
+            case BREL_TEXT: {
+                auto& t = *static_cast<TText*>(h->lpData);
+                test(*h, t.dZ);
+                t.dHeight *= t.StrHeightMode ? F : Tf;
+                t.dX *= F, t.dY *= F, t.dZ *= F;
+                break;
+            }
+            case BREL_POLYLINE:
+            case BREL_POLYGON: {
+                bool passed = false;
+                ring(*h, *static_cast<TPolyLine*>(h->lpData), passed);
+                break;
+            }
+            case BREL_SXFTEXT:
+                if (a.AllKinds) {
+                    TText_Struct r;
+                    std::memcpy(&r, h->lpData, sizeof r);
+                    r.text_x *= F, r.text_y *= F, r.height *= F, r.width *= F, r.spc *= F;
+                    std::memcpy(h->lpData, &r, sizeof r);
+                }
+                break;
+            case BREL_LINE2:
+                // Construction lines move with the rest of the drawing.
+                if (a.AllKinds) {
+                    auto& l = *static_cast<TBrelLine2*>(h->lpData);
+                    l.dX *= F, l.dY *= F;
+                }
+                break;
+            case BREL_HATCHSOLID:
+                if (a.AllKinds) {
+                    auto& hs = *static_cast<THatchSolid*>(h->lpData);
+                    bool passed = false;
+                    ring(*h, hs.Outer, passed);
+                    for (int32_t i = 0; i < hs.nHole && hs.lpHole; ++i)
+                        ring(*h, hs.lpHole[i], passed);
+                }
+                break;
+            case BREL_DIBDATA:
+                if (a.AllKinds && F != 1.0)
+                    if (std::unique_ptr<TKelDibz> d = FigureDibz(h)) {
+                        for (int32_t i = 0; i < 2; ++i) {
+                            TPointXY* q = d->GetRealPos(i);
+                            q->dX *= F;
+                            q->dY *= F;
+                        }
+                        d->CalcParam();
+                        SetFigureDibz(h, *d);
+                    }
+                break;
+            default:
+                break;
+            }
+        }
+    const int lines = CountRecords(static_cast<const void*>(p->lpLine), kStyleCount);
+    const int layers = CountRecords(static_cast<const void*>(p->lpLayer), kLayerCount);
+    const int texts = CountRecords(static_cast<const void*>(p->lpText), kStyleCount);
+    brelClearUnusedTable(p);
+    if (CountRecords(static_cast<const void*>(p->lpLine), kStyleCount) < lines)
+        mes.Add("未使用の線種を削除しました");
+    if (CountRecords(static_cast<const void*>(p->lpLayer), kLayerCount) < layers)
+        mes.Add("未使用の画層を削除しました");
+    if (CountRecords(static_cast<const void*>(p->lpText), kStyleCount) < texts)
+        mes.Add("未使用の文字種を削除しました");
+    if (a.UnitFlg != 0)
+        AutoScale(p);
+    return 0;
+}
+
+} // namespace kel

@@ -1,0 +1,49 @@
+#pragma once
+// Pieces the DXF and the DWG import share: splines turned into polylines
+// and the unit adjustment of the written drawing.
+#include "engine/drawing/MakePolyline.h"
+#include "engine/dxfimport/DxfRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+struct TPlotCtl;
+
+// A rational B-spline as a polyline (cleared first): weights other in number than the
+// control points count as all 1 ("重みデータが不正(重みデータ無しとして扱います)"
+// when some were given); the control points plus degree + 1 must equal the
+// knot count, else "制御点数とノット数が不整合です(line行目)" and false. The
+// curve is evaluated with steps points per knot span (below 1: its two
+// ends) and simplified with capa when capa is above 0.
+bool SplineToPolyline(const std::vector<TPointX>& ctrl, std::vector<double> weights,
+                      const std::vector<double>& knots, int32_t degree, int32_t steps, double capa,
+                      int64_t line, TMesList& mes, TMakePolyline& out);
+
+struct TUnitAdjust {
+    int32_t SPDivCount = 20;
+    int32_t FixedScale = 0;
+    int32_t UnitFlg = 0; // 1: millimetres written as metres
+    std::string Title;   // code-page bytes; at most 79 are kept
+    // Text styles take the linear factor (else the text factor unless the
+    // millimetre font mode is on).
+    bool StylesByLinearFactor = false;
+    // SXF texts, construction lines, filled areas and placed rasters are
+    // adjusted too.
+    bool AllKinds = false;
+    // Called before each figure with (done, count); 0 stops the adjustment.
+    std::function<int32_t(int64_t, int64_t)> Position;
+};
+
+// Adjusts the drawing in memory: spline division count, automatic scale,
+// fixed scale, title, units of texts and figures (with the 3D switch
+// marking figures off the ground), table entries no figure uses removed
+// (each kind announced), the automatic scale again after a unit change.
+// Returns 0, or 0x8000000 when Position stopped it (the drawing is then
+// partly adjusted). factor receives the linear factor.
+int32_t AdjustDrawingUnits(TPlotCtl* p, const TUnitAdjust& a, TMesList& mes, double* factor = nullptr);
+
+} // namespace kel

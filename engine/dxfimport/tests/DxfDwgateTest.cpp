@@ -1,0 +1,549 @@
+// The DWG import's path over the DXF backend: every converted kind of a
+// DXF drawing reaches the drawing, and the kinds both imports convert
+// agree with the DXF import's figures.
+#include "DxfTestWriter.h"
+#include "engine/dov/DovFile.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/dxfimport/DwgImport.h"
+#include "engine/dxfimport/DxfImport.h"
+#include "engine/raster/DibFormats.h"
+#include "engine/raster/KelDib.h"
+#include "engine/render/PlotSwitches.h"
+#include "engine/render/RasterFigure.h"
+#include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <tuple>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+using dxftest::TTags;
+
+struct TLoaded {
+    TPlotCtl* Plot = NewPlotCtl();
+    ~TLoaded() { FreePlotCtl(Plot); }
+    std::vector<THeader*> Of(uint32_t type) const {
+        std::vector<THeader*> r;
+        for (TBlock* b = Plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->nType == type)
+                    r.push_back(h);
+        return r;
+    }
+};
+
+struct DxfDwgate : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("kel_dxfdwgate_" + std::to_string(::getpid()));
+    void SetUp() override {
+        brelUseSXF();
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // Writes the drawing, with an OBJECTS section when given, and imports
+    // it both ways.
+    void Import(const dxftest::TDrawing& d, const TTags& objects, TLoaded& viaDwg, TLoaded& viaDxf,
+                int32_t flags = 0) {
+        TTags t = d.Tags();
+        t.pop_back(); // EOF
+        if (!objects.empty()) {
+            t.insert(t.end(), {{0, "SECTION"}, {2, "OBJECTS"}});
+            t.insert(t.end(), objects.begin(), objects.end());
+            t.push_back({0, "ENDSEC"});
+        }
+        t.push_back({0, "EOF"});
+        const std::string in = (dir / "All.dxf").string();
+        std::ofstream(in, std::ios::binary) << dxftest::Ascii(t);
+        const std::string a = (dir / "ViaDwg.dov").string(), b = (dir / "ViaDxf.dov").string();
+        ASSERT_EQ(brelDwgIn(Utf8ToUtf16(in).c_str(), Utf8ToUtf16(a).c_str(), flags, 10, nullptr, 0),
+                  kDxfInOk);
+        TDxfInParams p;
+        p.DxfFile = in;
+        p.DovFile = b;
+        p.SPDivCount = 10;
+        p.SimplyCapa = 0;
+        p.UnitFlg = flags & 1;
+        ASSERT_EQ(DxfImport(p), kDxfInOk);
+        ASSERT_TRUE(LoadDrawingFileChecked(a, viaDwg.Plot, nullptr, TBrelReadSkipRec()));
+        ASSERT_TRUE(LoadDrawingFileChecked(b, viaDxf.Plot, nullptr, TBrelReadSkipRec()));
+    }
+};
+
+void ExpectSameRing(const TPolyLine& a, const TPolyLine& b) {
+    ASSERT_EQ(a.nN, b.nN);
+    for (int32_t i = 0; i < a.nN; ++i) {
+        EXPECT_NEAR(a.lpPoint[i].dX, b.lpPoint[i].dX, 1e-9) << i;
+        EXPECT_NEAR(a.lpPoint[i].dY, b.lpPoint[i].dY, 1e-9) << i;
+        EXPECT_NEAR(a.lpPoint[i].dZ, b.lpPoint[i].dZ, 1e-9) << i;
+    }
+}
+
+TEST_F(DxfDwgate, EveryKindThroughTheDwgPath) {
+    {
+        TKelDib img;
+        CreateDIB(img, 4, 2, 24);
+        LibBmpInfo().MakeWriter()->SaveToFile((dir / "aerial.bmp").string(), img);
+    }
+    dxftest::TDrawing d;
+    d.Version = "AC1024"; // UTF-8 texts
+    d.Tables = {{0, "TABLE"}, {2, "LTYPE"},   {0, "LTYPE"},  {2, "DASHED"}, {70, "0"},    {73, "2"},
+                {40, "0.75"}, {49, "0.5"},    {74, "0"},     {49, "-0.25"}, {74, "0"},    {0, "ENDTAB"},
+                {0, "TABLE"}, {2, "STYLE"},   {0, "STYLE"},  {2, "Plain"},  {70, "0"},    {40, "0"},
+                {41, "1"},    {3, "txt.shx"}, {0, "ENDTAB"}, {0, "TABLE"},  {2, "LAYER"}, {0, "LAYER"},
+                {2, "Road"},  {6, "DASHED"},  {62, "3"},     {70, "0"},     {0, "ENDTAB"}};
+    d.Entities = {// an open LWPOLYLINE on a dashed layer
+                  {0, "LWPOLYLINE"},
+                  {8, "Road"},
+                  {90, "3"},
+                  {70, "0"},
+                  {10, "0"},
+                  {20, "0"},
+                  {10, "10"},
+                  {20, "0"},
+                  {10, "10"},
+                  {20, "5"},
+                  // a 3D POLYLINE
+                  {0, "POLYLINE"},
+                  {8, "0"},
+                  {66, "1"},
+                  {10, "0"},
+                  {20, "0"},
+                  {30, "0"},
+                  {70, "8"},
+                  {0, "VERTEX"},
+                  {8, "0"},
+                  {10, "1"},
+                  {20, "2"},
+                  {30, "3"},
+                  {70, "32"},
+                  {0, "VERTEX"},
+                  {8, "0"},
+                  {10, "4"},
+                  {20, "5"},
+                  {30, "6"},
+                  {70, "32"},
+                  {0, "SEQEND"},
+                  // a closed 2D POLYLINE at elevation 7
+                  {0, "POLYLINE"},
+                  {8, "0"},
+                  {66, "1"},
+                  {10, "0"},
+                  {20, "0"},
+                  {30, "7"},
+                  {70, "1"},
+                  {0, "VERTEX"},
+                  {8, "0"},
+                  {10, "0"},
+                  {20, "0"},
+                  {0, "VERTEX"},
+                  {8, "0"},
+                  {10, "3"},
+                  {20, "0"},
+                  {0, "VERTEX"},
+                  {8, "0"},
+                  {10, "3"},
+                  {20, "3"},
+                  {0, "SEQEND"},
+                  // a polyface mesh of two triangles over four vertices
+                  {0, "POLYLINE"},
+                  {8, "0"},
+                  {66, "1"},
+                  {70, "64"},
+                  {71, "4"},
+                  {72, "2"},
+                  {0, "VERTEX"},
+                  {10, "0"},
+                  {20, "0"},
+                  {30, "1"},
+                  {70, "192"},
+                  {0, "VERTEX"},
+                  {10, "10"},
+                  {20, "0"},
+                  {30, "1"},
+                  {70, "192"},
+                  {0, "VERTEX"},
+                  {10, "10"},
+                  {20, "10"},
+                  {30, "2"},
+                  {70, "192"},
+                  {0, "VERTEX"},
+                  {10, "0"},
+                  {20, "10"},
+                  {30, "2"},
+                  {70, "192"},
+                  {0, "VERTEX"},
+                  {10, "0"},
+                  {20, "0"},
+                  {70, "128"},
+                  {71, "1"},
+                  {72, "2"},
+                  {73, "3"},
+                  {0, "VERTEX"},
+                  {10, "0"},
+                  {20, "0"},
+                  {70, "128"},
+                  {71, "1"},
+                  {72, "3"},
+                  {73, "4"},
+                  {0, "SEQEND"},
+                  // a 3D face, drawn
+                  {0, "3DFACE"},
+                  {8, "0"},
+                  {10, "20"},
+                  {20, "0"},
+                  {30, "0"},
+                  {11, "21"},
+                  {21, "0"},
+                  {31, "0"},
+                  {12, "21"},
+                  {22, "1"},
+                  {32, "0"},
+                  {13, "20"},
+                  {23, "1"},
+                  {33, "0"},
+                  // a solid of three corners
+                  {0, "SOLID"},
+                  {8, "0"},
+                  {10, "0"},
+                  {20, "0"},
+                  {11, "2"},
+                  {21, "0"},
+                  {12, "1"},
+                  {22, "3"},
+                  // an ellipse
+                  {0, "ELLIPSE"},
+                  {8, "0"},
+                  {10, "5"},
+                  {20, "5"},
+                  {30, "0"},
+                  {11, "4"},
+                  {21, "0"},
+                  {31, "0"},
+                  {40, "0.5"},
+                  {41, "0"},
+                  {42, "6.283185307179586"},
+                  // a text of the SHX style: an SXF text
+                  {0, "TEXT"},
+                  {8, "Road"},
+                  {7, "Plain"},
+                  {10, "1"},
+                  {20, "2"},
+                  {30, "0"},
+                  {40, "2.5"},
+                  {1, "∅300"},
+                  // construction lines
+                  {0, "XLINE"},
+                  {8, "0"},
+                  {10, "1"},
+                  {20, "1"},
+                  {30, "0"},
+                  {11, "1"},
+                  {21, "0"},
+                  {31, "0"},
+                  {0, "RAY"},
+                  {8, "0"},
+                  {10, "1"},
+                  {20, "1"},
+                  {30, "0"},
+                  {11, "0"},
+                  {21, "1"},
+                  {31, "0"},
+                  // a rational cubic spline
+                  {0, "SPLINE"},
+                  {8, "0"},
+                  {70, "8"},
+                  {71, "3"},
+                  {72, "8"},
+                  {73, "4"},
+                  {40, "0"},
+                  {40, "0"},
+                  {40, "0"},
+                  {40, "0"},
+                  {40, "1"},
+                  {40, "1"},
+                  {40, "1"},
+                  {40, "1"},
+                  {41, "1"},
+                  {41, "2"},
+                  {41, "2"},
+                  {41, "1"},
+                  {10, "0"},
+                  {20, "0"},
+                  {30, "0"},
+                  {10, "1"},
+                  {20, "2"},
+                  {30, "0"},
+                  {10, "3"},
+                  {20, "2"},
+                  {30, "0"},
+                  {10, "4"},
+                  {20, "0"},
+                  {30, "0"},
+                  // hatches: a polyline path of four corners, and a path of one full arc
+                  {0, "HATCH"},
+                  {8, "0"},
+                  {10, "0"},
+                  {20, "0"},
+                  {30, "0"},
+                  {2, "SOLID"},
+                  {70, "1"},
+                  {71, "0"},
+                  {91, "1"},
+                  {92, "2"},
+                  {72, "0"},
+                  {73, "1"},
+                  {93, "4"},
+                  {10, "0"},
+                  {20, "0"},
+                  {10, "4"},
+                  {20, "0"},
+                  {10, "4"},
+                  {20, "3"},
+                  {10, "0"},
+                  {20, "3"},
+                  {97, "0"},
+                  {75, "0"},
+                  {76, "1"},
+                  {98, "0"},
+                  {0, "HATCH"},
+                  {8, "0"},
+                  {10, "0"},
+                  {20, "0"},
+                  {30, "2"},
+                  {2, "SOLID"},
+                  {70, "1"},
+                  {71, "0"},
+                  {91, "1"},
+                  {92, "1"},
+                  {93, "1"},
+                  {72, "2"},
+                  {10, "6"},
+                  {20, "7"},
+                  {40, "1.5"},
+                  {50, "0"},
+                  {51, "360"},
+                  {73, "1"},
+                  {97, "0"},
+                  {75, "0"},
+                  {76, "1"},
+                  {98, "0"},
+                  // a placed image: 4 x 2 pixels of 0.5, its file beside the drawing
+                  {0, "IMAGE"},
+                  {8, "0"},
+                  {10, "100"},
+                  {20, "200"},
+                  {30, "0"},
+                  {11, "0.5"},
+                  {21, "0"},
+                  {31, "0"},
+                  {12, "0"},
+                  {22, "0.5"},
+                  {32, "0"},
+                  {13, "4"},
+                  {23, "2"},
+                  {340, "2A"}};
+    const TTags objects = {{0, "IMAGEDEF"}, {5, "2A"}, {1, "aerial.bmp"}, {10, "4"}, {20, "2"}};
+    TLoaded a, b;
+    Import(d, objects, a, b);
+
+    // The open LWPOLYLINE, the 3D polyline and the spline agree with the DXF import.
+    const auto pa = a.Of(BREL_POLYLINE);
+    auto pb = b.Of(BREL_POLYLINE);
+    ASSERT_EQ(pa.size(), 3u);
+    // The DXF import draws the ellipse as a polyline (its third one).
+    ASSERT_EQ(pb.size(), 4u);
+    pb.erase(pb.begin() + 2);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ExpectSameRing(*static_cast<TPolyLine*>(pa[i]->lpData), *static_cast<TPolyLine*>(pb[i]->lpData));
+    }
+    // By layer; the dashed layer's line style carries the pattern.
+    EXPECT_EQ(int32_t(pa[0]->nAttr), 256);
+    const TSetLayer* road = a.Plot->lpLayer[pa[0]->nLayer];
+    ASSERT_TRUE(road != nullptr);
+    EXPECT_EQ(std::string(road->szName), "Road");
+    const int32_t line = road->nLineNo;
+    ASSERT_GE(line, 10);
+    const TSetLine* style = a.Plot->lpLine[line];
+    ASSERT_TRUE(style != nullptr);
+    EXPECT_EQ(style->PtnCnt, 2);
+    EXPECT_DOUBLE_EQ(style->PtnLen[1], 0.25);
+    // The closed 2D polyline at its elevation, the drawn face, and the mesh's
+    // two triangles (merged only with the switch): polygons.
+    const auto rings = a.Of(BREL_POLYGON);
+    ASSERT_EQ(rings.size(), 4u);
+    const TPolyLine& closed = *static_cast<TPolyLine*>(rings[0]->lpData);
+    ASSERT_EQ(closed.nN, 3);
+    EXPECT_DOUBLE_EQ(closed.lpPoint[2].dX, 3);
+    EXPECT_DOUBLE_EQ(closed.lpPoint[2].dZ, 7);
+    // The solid, the polyline hatch: filled areas.
+    const auto solids = a.Of(BREL_HATCHSOLID);
+    ASSERT_EQ(solids.size(), 2u);
+    EXPECT_EQ(static_cast<THatchSolid*>(solids[0]->lpData)->Outer.nN, 3);
+    EXPECT_EQ(static_cast<THatchSolid*>(solids[1]->lpData)->Outer.nN, 4);
+    // The ellipse: centre and axes exchanged, its major axis along the DXF's X (east).
+    const auto ea = a.Of(BREL_ELLIPSE);
+    ASSERT_EQ(ea.size(), 1u);
+    const TEllipse& x = *static_cast<TEllipse*>(ea[0]->lpData);
+    EXPECT_NEAR(x.dX, 5, 1e-12);
+    EXPECT_NEAR(x.dY, 5, 1e-12);
+    EXPECT_NEAR(x.dR1, 4, 1e-12);
+    EXPECT_NEAR(x.dR2, 2, 1e-12);
+    EXPECT_NEAR(x.dRad, 3.14159265358979323846 / 2, 1e-12);
+    // The arc hatch: a filled circle at (7, 6) on Z 2.
+    const auto circles = a.Of(BREL_CIRCLE);
+    ASSERT_EQ(circles.size(), 1u);
+    const TCircle& c = *static_cast<TCircle*>(circles[0]->lpData);
+    EXPECT_DOUBLE_EQ(c.dX, 7);
+    EXPECT_DOUBLE_EQ(c.dY, 6);
+    EXPECT_DOUBLE_EQ(c.dZ, 2);
+    EXPECT_DOUBLE_EQ(c.dR, 1.5);
+    EXPECT_EQ(c.nMode, 0x20000);
+    // The text in the SHX style: an SXF text with φ.
+    const auto sxf = a.Of(BREL_SXFTEXT);
+    ASSERT_EQ(sxf.size(), 1u);
+    TText_Struct r;
+    std::memcpy(&r, sxf[0]->lpData, sizeof r);
+    EXPECT_EQ(FromAnsi(std::string_view(r.str)), "φ300");
+    EXPECT_EQ(a.Of(BREL_LINE2).size(), 2u);
+    // The image: placed with its pixel centres, (0, 0) at (100.25, 200.75).
+    const auto dibs = a.Of(BREL_DIBDATA);
+    ASSERT_EQ(dibs.size(), 1u);
+    std::unique_ptr<TKelDibz> dib = FigureDibz(dibs[0]);
+    ASSERT_TRUE(dib);
+    EXPECT_NEAR(dib->GetRealPos(0)->dX, 200.75, 1e-9);
+    EXPECT_NEAR(dib->GetRealPos(0)->dY, 100.25, 1e-9);
+    EXPECT_NEAR(dib->GetRealPos(1)->dX, 200.25, 1e-9);
+    EXPECT_NEAR(dib->GetRealPos(1)->dY, 101.75, 1e-9);
+    // Hatches, solids and images come only this way.
+    EXPECT_TRUE(b.Of(BREL_DIBDATA).empty());
+}
+
+TEST_F(DxfDwgate, MergedFacesAndMillimetres) {
+    dxftest::TDrawing d;
+    d.Entities = {{0, "3DFACE"}, {8, "0"},     {10, "0"},    {20, "0"},    {30, "1000"},
+                  {11, "2000"},  {21, "0"},    {31, "1000"}, {12, "2000"}, {22, "2000"},
+                  {32, "3000"},  {13, "2000"}, {23, "2000"}, {33, "3000"}, {0, "LINE"},
+                  {8, "0"},      {10, "1000"}, {20, "2000"}, {11, "3000"}, {21, "4000"}};
+    TLoaded a, b;
+    Import(d, {}, a, b, 1 | kDwgInUnionFaces);
+    const auto tin = a.Of(BREL_POLYGON);
+    ASSERT_EQ(tin.size(), 1u);
+    EXPECT_EQ(int32_t(tin[0]->nLayer), LU_TIN);
+    const TLine& l = *static_cast<TLine*>(a.Of(BREL_LINE)[0]->lpData);
+    const TLine& m = *static_cast<TLine*>(b.Of(BREL_LINE)[0]->lpData);
+    EXPECT_DOUBLE_EQ(l.dX1, 2);
+    EXPECT_DOUBLE_EQ(l.dX1, m.dX1);
+    EXPECT_DOUBLE_EQ(l.dY2, m.dY2);
+    EXPECT_TRUE(fs::exists(dir / "ViaDwg.lux"));
+}
+
+TEST_F(DxfDwgate, BlockInsertsAgreeWithTheDxfImport) {
+    dxftest::TDrawing d;
+    d.Tables = {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "Road"},  {62, "3"},
+                {0, "LAYER"}, {2, "Walls"}, {62, "4"},    {0, "ENDTAB"}};
+    d.Blocks = {{0, "BLOCK"},  {8, "0"},      {2, "DOT"},    {70, "0"},  {10, "0"},    {20, "0"},
+                {30, "0"},     {3, "DOT"},    {0, "LINE"},   {8, "0"},   {10, "0"},    {20, "0"},
+                {11, "0"},     {21, "0.25"},  {0, "ENDBLK"}, {8, "0"},   {0, "BLOCK"}, {8, "0"},
+                {2, "MARK"},   {70, "0"},     {10, "1"},     {20, "0"},  {30, "0"},    {3, "MARK"},
+                {0, "LINE"},   {8, "0"},      {10, "1"},     {20, "0"},  {11, "2"},    {21, "0"},
+                {0, "CIRCLE"}, {8, "Walls"},  {62, "0"},     {10, "1"},  {20, "0"},    {40, "0.5"},
+                {0, "ARC"},    {8, "0"},      {10, "1"},     {20, "0"},  {40, "1"},    {50, "0"},
+                {51, "90"},    {0, "INSERT"}, {8, "0"},      {2, "DOT"}, {10, "2"},    {20, "0"},
+                {0, "ENDBLK"}, {8, "0"}};
+    d.Entities = {{0, "INSERT"}, {8, "Road"}, {62, "5"},   {2, "MARK"},   {10, "10"}, {20, "5"},
+                  {41, "2"},     {42, "2"},   {50, "90"},  {0, "INSERT"}, {8, "0"},   {2, "MARK"},
+                  {10, "100"},   {20, "0"},   {70, "2"},   {71, "3"},     {44, "4"},  {45, "5"},
+                  {0, "INSERT"}, {8, "0"},    {2, "NONE"}, {10, "0"},     {20, "0"}};
+    TLoaded a, b;
+    Import(d, {}, a, b);
+    // 1 + 6 placements, each a line, a circle, an arc and the nested line.
+    const auto la = a.Of(BREL_LINE), lb = b.Of(BREL_LINE);
+    ASSERT_EQ(la.size(), 14u);
+    ASSERT_EQ(lb.size(), la.size());
+    auto key = [](const TLine& l) {
+        return std::tuple(std::round(l.dX1 * 1e6), std::round(l.dY1 * 1e6), std::round(l.dX2 * 1e6),
+                          std::round(l.dY2 * 1e6));
+    };
+    std::multiset<std::tuple<double, double, double, double>> ka, kb;
+    for (THeader* h : la)
+        ka.insert(key(*static_cast<TLine*>(h->lpData)));
+    for (THeader* h : lb)
+        kb.insert(key(*static_cast<TLine*>(h->lpData)));
+    EXPECT_EQ(ka, kb);
+    // The first placement: (1, 0) to (2, 0) about base (1, 0), × 2, turned 90°
+    // at (10, 5): from (10, 5) to (10, 7); axes exchanged.
+    EXPECT_EQ(ka.count({std::round(5e6), std::round(10e6), std::round(7e6), std::round(10e6)}), 1u);
+    const auto ca = a.Of(BREL_CIRCLE), cb = b.Of(BREL_CIRCLE);
+    ASSERT_EQ(ca.size(), 14u);
+    ASSERT_EQ(cb.size(), ca.size());
+    std::multiset<std::tuple<double, double, double, double, double>> ra, rb;
+    for (auto [from, into] : {std::pair(&ca, &ra), std::pair(&cb, &rb)})
+        for (THeader* h : *from) {
+            const TCircle& c = *static_cast<TCircle*>(h->lpData);
+            into->insert({std::round(c.dX * 1e6), std::round(c.dY * 1e6), std::round(c.dR * 1e6),
+                          std::round(c.dS1 * 1e6), std::round(c.dS2 * 1e6)});
+        }
+    EXPECT_EQ(ra, rb);
+    // Entities on layer 0 take the insert's layer; others keep theirs.
+    const TSetLayer* road = a.Plot->lpLayer[la[0]->nLayer];
+    ASSERT_TRUE(road != nullptr);
+    EXPECT_EQ(std::string(road->szName), "Road");
+    const TSetLayer* walls = a.Plot->lpLayer[ca[0]->nLayer];
+    ASSERT_TRUE(walls != nullptr);
+    EXPECT_EQ(std::string(walls->szName), "Walls");
+    // Colour by block: the circles of the first insert take its 5, the arrayed ones by layer.
+    int fives = 0, byLayer = 0;
+    for (THeader* h : ca)
+        if (static_cast<TCircle*>(h->lpData)->dR == 0.5 || static_cast<TCircle*>(h->lpData)->dR == 1) {
+            const bool full =
+                static_cast<TCircle*>(h->lpData)->dS2 - static_cast<TCircle*>(h->lpData)->dS1 > 6;
+            if (full && int32_t(h->nColor) == 5)
+                ++fives;
+            else if (full && int32_t(h->nColor) == 256)
+                ++byLayer;
+        }
+    EXPECT_EQ(fives, 1);
+    EXPECT_EQ(byLayer, 6);
+}
+
+// Inserts that would make too many entities fail with a message instead of
+// exhausting the memory; a block inserting itself ends at the depth limit.
+TEST_F(DxfDwgate, InsertBombsAreRefused) {
+    struct Case {
+        const char* Cols;
+        const char* Rows;
+        int32_t Code;
+    };
+    for (const Case& c :
+         {Case{"2", "1", kDxfInOk}, Case{"1000", "1000", kDxfInOther}, Case{"40", "40", kDxfInOther}}) {
+        SCOPED_TRACE(c.Cols);
+        dxftest::TDrawing d;
+        d.Blocks = {{0, "BLOCK"}, {2, "SELF"},  {10, "0"},    {20, "0"},     {0, "LINE"}, {10, "0"},
+                    {20, "0"},    {11, "1"},    {21, "0"},    {0, "INSERT"}, {2, "SELF"}, {10, "1"},
+                    {20, "0"},    {70, c.Cols}, {71, c.Rows}, {44, "1"},     {45, "1"},   {0, "ENDBLK"}};
+        d.Entities = {{0, "INSERT"}, {2, "SELF"}, {10, "0"}, {20, "0"}};
+        const std::string in = (dir / "Bomb.dxf").string(), out = (dir / "Bomb.dov").string();
+        std::ofstream(in, std::ios::binary) << dxftest::Ascii(d.Tags());
+        EXPECT_EQ(brelDwgIn(Utf8ToUtf16(in).c_str(), Utf8ToUtf16(out).c_str(), 0, 10, nullptr, 0), c.Code);
+        EXPECT_EQ(fs::exists(out), c.Code == kDxfInOk);
+        std::error_code ec;
+        fs::remove(out, ec);
+    }
+}
+
+} // namespace
+} // namespace kel
