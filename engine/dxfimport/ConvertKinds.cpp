@@ -1,5 +1,6 @@
 #include "engine/dxfimport/ConvertKinds.h"
 
+#include "engine/dxfimport/DwgImport.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/ImportLog.h"
 #include "engine/dxfimport/RasterImport.h"
@@ -308,6 +309,11 @@ TDxfInImporters& SystemDxfInImporters() {
             p.SimplyCapa = a.SimplyCapa;
             p.IProgress = a.Progress;
             return DxfImport(p) == kDxfInOk;
+        };
+        // The DWG path, which DXF files take too when DWG files are allowed.
+        t.Dwg = [](const TDxfInCallArgs& a, std::string&) {
+            return DwgImportFile(a.Input, a.Output, a.UnitFlg, a.SPDivCount, a.Progress, a.SimplyCapa) ==
+                   kDxfInOk;
         };
         t.Rst = [](const TDxfInCallArgs& a, std::string&) {
             const TKelDibFileformat* f = FindDibFileFormat(a.Input);

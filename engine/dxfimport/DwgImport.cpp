@@ -1068,25 +1068,35 @@ int32_t TKelDwgIn::Execute() {
 
 using namespace kel;
 
+namespace kel {
+
+int32_t DwgImportFile(const std::string& dwg, const std::string& dov, int32_t Flags, int32_t SPDivCount,
+                      IBrelProgress* Progress, double SimplyCapa) {
+    // A DXF file goes through the DXF backend, a DWG file through the
+    // library's own.
+    std::unique_ptr<IDwgate> dxf = LowerExt(dwg) == ".dxf" ? NewDxfDwgate() : nullptr;
+    TKelDwgIn in(dxf ? *dxf : Dwgate());
+    in.FIProgress = Progress;
+    in.FSubProgress = Progress ? Progress->AddProgress() : nullptr;
+    in.SetDwgFile(dwg);
+    in.SetDovFile(dov);
+    in.FUnitFlg = Flags & 1;
+    in.FIsUnion3DFace = (Flags & kDwgInUnionFaces) != 0;
+    in.FSupFullColor = (Flags & kDwgInFullColor) != 0;
+    in.FIsUnionLuTIN = (Flags & kDwgInUnionLuTin) != 0;
+    in.FFixedScale = 0;
+    in.SetSPDivCount(SPDivCount);
+    in.FSimplyCapa = SimplyCapa;
+    return in.Execute();
+}
+
+} // namespace kel
+
 std::int32_t brelDwgIn(const char16_t* DwgFile, const char16_t* DovFile, std::int32_t Flags,
                        std::int32_t SPDivCount, IBrelProgress* Progress, double SimplyCapa) {
     return CBoundary(kDxfInOther, [&] {
-        // A DXF file goes through the DXF backend, a DWG file through the
-        // library's own.
-        const std::string dwg = DwgFile ? Utf16ToUtf8(DwgFile) : std::string();
-        std::unique_ptr<IDwgate> dxf = LowerExt(dwg) == ".dxf" ? NewDxfDwgate() : nullptr;
-        TKelDwgIn in(dxf ? *dxf : Dwgate());
-        in.FIProgress = Progress;
-        in.FSubProgress = Progress ? Progress->AddProgress() : nullptr;
-        in.SetDwgFile(dwg);
-        in.SetDovFile(DovFile ? Utf16ToUtf8(DovFile) : std::string());
-        in.FUnitFlg = Flags & 1;
-        in.FIsUnion3DFace = (Flags & kDwgInUnionFaces) != 0;
-        in.FSupFullColor = (Flags & kDwgInFullColor) != 0;
-        in.FIsUnionLuTIN = (Flags & kDwgInUnionLuTin) != 0;
-        in.FFixedScale = 0;
-        in.SetSPDivCount(SPDivCount);
-        in.FSimplyCapa = SimplyCapa;
-        return in.Execute();
+        return DwgImportFile(DwgFile ? Utf16ToUtf8(DwgFile) : std::string(),
+                             DovFile ? Utf16ToUtf8(DovFile) : std::string(), Flags, SPDivCount, Progress,
+                             SimplyCapa);
     });
 }

@@ -122,6 +122,10 @@ private:
     std::map<int32_t, size_t> FPointLayer;
 };
 
+// One conversion as brelDwgIn makes it (names UTF-8); 0 is success.
+int32_t DwgImportFile(const std::string& dwg, const std::string& dov, int32_t Flags, int32_t SPDivCount,
+                      IBrelProgress* Progress, double SimplyCapa);
+
 } // namespace kel
 
 extern "C" {

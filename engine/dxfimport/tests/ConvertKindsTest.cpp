@@ -3,8 +3,11 @@
 // files to fake importers with the dialog's warnings and questions.
 #include "engine/dxfimport/ConvertKinds.h"
 
+#include "engine/dov/DovFile.h"
+#include "engine/drawing/BrelFigure.h"
 #include "engine/raster/DibFormats.h"
 #include "engine/raster/KelDib.h"
+#include "engine/render/PlotSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +240,43 @@ TEST(Conversion, SystemRasterImporter) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("PNGファイル読み取りエラー(", 0), 0u) << warnings[0];
     EXPECT_FALSE(fs::exists(d / "q.DOV"));
+}
+
+// With DWG files allowed a DXF file takes the DWG path, which converts
+// solids (the DXF import does not); otherwise the DXF import.
+TEST(Conversion, DxfTakesTheDwgPathWhenDwgFilesAreAllowed) {
+    brelUseSXF(); // drawings of the second version keep filled areas
+    TDir d;
+    const std::string in = d / "s.dxf";
+    std::ofstream(in) << "0\nSECTION\n2\nENTITIES\n0\nSOLID\n8\n0\n10\n0\n20\n0\n30\n0\n11\n2\n21\n0\n31\n0\n"
+                         "12\n1\n22\n3\n32\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n5\n21\n5\n31\n0\n"
+                         "0\nENDSEC\n0\nEOF\n";
+    TDwaFileExtList kinds;
+    kinds.Init("", {mftDxf});
+    TDxfInConvertUi ui;
+    ui.AskOverwrite = [](const std::string&) { return true; };
+    auto figures = [&](uint32_t type) {
+        TPlotCtl* plot = NewPlotCtl();
+        int n = -1;
+        if (LoadDrawingFileChecked(d / "s.DOV", plot, nullptr, TBrelReadSkipRec())) {
+            n = 0;
+            for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+                for (THeader* h = b->lpTop; h; h = h->lpNext)
+                    n += h->nType == type;
+        }
+        FreePlotCtl(plot);
+        return n;
+    };
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow);
+        TDxfInEnvironment env;
+        env.AllowDwg = allow;
+        TDxfInCallArgs a;
+        a.Input = in;
+        EXPECT_EQ(RunConversion(kinds, env, SystemDxfInImporters(), a, ui).ConvFlg, 1);
+        EXPECT_EQ(figures(BREL_LINE), 1);
+        EXPECT_EQ(figures(BREL_HATCHSOLID), allow ? 1 : 0);
+    }
 }
 
 } // namespace
