@@ -1,0 +1,649 @@
+#include "export/dwg/DwgExport.h"
+
+#include "core/values/ToleranceMath.h"
+#include "engine/drawing/BrelFigure.h"
+#include "export/clip/BlockField.h"
+#include "export/clip/RegionClip.h"
+#include "export/common/OutputTables.h"
+#include "export/common/WriteProcs.h"
+#include "export/dwg/DwgShapeParam.h"
+#include "export/options/OutSwitches.h"
+#include "platform/dwgate/DwgateWriter.h"
+#include "platform/sys/CBoundary.h"
+#include "platform/sys/Codec.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <set>
+
+namespace kel {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+uint16_t gDefaultVer = kOdaVer2007;
+TDwgMessageSink gSink;
+
+void ShowFailure(const std::string& text, const std::string& caption) {
+    if (gSink)
+        gSink(text, caption);
+    else
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+// The state of the running export (one at a time).
+struct TDwgState {
+    IDwgateWriter* W = nullptr;
+    TOdaHandle H = 0;
+    TTablesRec Tables;
+    TBlockFieldList Fields;
+    TDwgLineTypeDict LineTypes;
+    TDwaPolyFaceMeshDict Meshes;
+    const TDxfOutInfo* Export = nullptr;
+};
+TDwgState* gState = nullptr;
+TDwgState& St() {
+    return *gState;
+}
+
+std::u16string AnsiName(const char* s, size_t max) {
+    return Utf8ToUtf16(FromAnsi(std::string_view(s, strnlen(s, max))));
+}
+
+std::u16string LayerName(const TPlotCtl* P, int32_t n) {
+    const TSetLayer* l = (n >= 0 && n < kLayerCount) ? P->lpLayer[n] : nullptr;
+    if (!l)
+        return u"0";
+    std::u16string s = AnsiName(l->szName, sizeof l->szName);
+    return s.empty() ? u"0" : s;
+}
+
+// The figure's line style: the layer's for 256; a missing style is empty; at
+// most one pattern element (or forced) is a plain "CONTINUOUS" line.
+TSetLine FigureLineStyle(const TPlotCtl* P, const THeader* h, bool force) {
+    TSetLine s{};
+    int32_t n = h->nAttr;
+    if (n == 256) {
+        const TSetLayer* l = h->nLayer < kLayerCount ? P->lpLayer[h->nLayer] : nullptr;
+        n = l ? l->nLineNo : -1;
+    }
+    if (n >= 0 && n < kStyleCount && P->lpLine[n])
+        s = *P->lpLine[n];
+    if (force || s.PtnCnt <= 1) {
+        std::memset(s.szName, 0, sizeof s.szName);
+        std::memcpy(s.szName, "CONTINUOUS", 10);
+        s.PtnCnt = 0;
+    }
+    return s;
+}
+
+void SetAttrs(const TOutParamRec& Param, THeader* h, const TSetLine& S) {
+    TOdaShapeHeadParam p;
+    p.GetShapeParam(St().LineTypes, Param.FieldAlign, h->lpParent, LayerName(Param.lpPlot, h->nLayer), S,
+                    h->nColor);
+    p.odaSetShapeParam(*St().W, St().H);
+}
+
+bool Item(THeader* h, TBlockFieldItem*& item) {
+    return h && St().Fields.Find(h->lpParent, item) && item;
+}
+
+TOdaPoint Out(const TDxfOutInfo* F, double x, double y, double z) {
+    double ox, oy;
+    FieldTransformXY(F, x, y, ox, oy);
+    return {FieldUnitLength(F, ox), FieldUnitLength(F, oy), FieldUnitLength(F, std::isnan(z) ? 0.0 : z)};
+}
+TOdaPoint Out(const TDxfOutInfo* F, const TPointX& p) {
+    return Out(F, p.dX, p.dY, p.dZ);
+}
+
+// ---- figures
+
+void WriteDwgLineFigure(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    const TLine& ln = *static_cast<const TLine*>(h->lpData);
+    std::vector<TLine> pieces;
+    dclpLineClp(*item, ln, pieces);
+    const TSetLine S = FigureLineStyle(Param.lpPlot, h, false);
+    for (const TLine& p : pieces) {
+        const double dx = p.dX2 - p.dX1, dy = p.dY2 - p.dY1, dz = p.dZ2 - p.dZ1;
+        if (!(std::sqrt(dx * dx + dy * dy + dz * dz) > 1e-8))
+            continue;
+        SetAttrs(Param, h, S);
+        const TOdaPoint a = Out(Param.FieldAlign, p.dX1, p.dY1, p.dZ1),
+                        b = Out(Param.FieldAlign, p.dX2, p.dY2, p.dZ2);
+        St().W->odaAddLine(St().H, &a, &b);
+    }
+}
+
+void WritePointAt(const TOutParamRec& Param, THeader* h, const TPointX& p, int32_t color) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !dclpPointVisible(*item, p))
+        return;
+    THeader c = *h;
+    c.nColor = color;
+    SetAttrs(Param, &c, FigureLineStyle(Param.lpPlot, h, false));
+    const TOdaPoint q = Out(Param.FieldAlign, p);
+    St().W->odaAddPoint(St().H, &q);
+}
+
+// An endless line (flag set) or a ray.
+void WriteLine2(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    const TBrelLine2& l = *static_cast<const TBrelLine2*>(h->lpData);
+    std::vector<TLine> pieces;
+    dclpXLineClp(*item, TXLine{l.dX, l.dY, l.dZ, l.dS}, pieces);
+    // Without any window the whole line is visible.
+    const TDxfOutInfo* W = item->Field();
+    if (pieces.empty() && W && (W->ClipFlg != 0 || W->SubClip))
+        return;
+    SetAttrs(Param, h, FigureLineStyle(Param.lpPlot, h, false));
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const TOdaPoint base = Out(F, l.dX, l.dY, l.dZ);
+    const TOdaPoint a = Out(F, std::cos(l.dS), std::sin(l.dS), l.dZ), o = Out(F, 0, 0, l.dZ);
+    double dx = a.X - o.X, dy = a.Y - o.Y, dz = a.Z - o.Z;
+    const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(len > 0))
+        return;
+    const TOdaPoint dir{dx / len, dy / len, dz / len};
+    if (l.nMode != 0)
+        St().W->odaAddXLine(St().H, &base, &dir);
+    else
+        St().W->odaAddRay(St().H, &base, &dir);
+}
+
+bool FillFlag(const THeader* h, const TCircle& c) {
+    return GetHatchSolid() && ((c.nMode >> 16) & 0xFFFF) != 0 && h;
+}
+
+// Arc angles into output angles: the block's turn, mirror and axes.
+void OutAngles(const TDxfOutInfo* F, double& a, double& b) {
+    const double add = F->AngleFlg != 0 ? F->dAngle + F->dBlkAngle : F->dBlkAngle;
+    a = NormalizeRad(F->RevY != 0 ? a - add : a + add);
+    b = NormalizeRad(F->RevY != 0 ? b - add : b + add);
+    if (F->RevY != 0) {
+        const double s = NormalizeRad(2 * kPi - b), e = NormalizeRad(2 * kPi - a);
+        a = s;
+        b = e;
+    }
+    if (F->bSurvey != 0) {
+        const double s = NormalizeRad(kPi / 2 - b), e = NormalizeRad(kPi / 2 - a);
+        a = s;
+        b = e;
+    }
+}
+
+void WriteDwgCircleFigure(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const TCircle& c = *static_cast<const TCircle*>(h->lpData);
+    if (std::fabs(c.dR) < 1e-8)
+        return;
+    const double s = NormalizeRad(c.dS1), t = NormalizeRad(c.dS2) + 2 * kPi;
+    const double r = FieldCircleRadius(F, h->lpParent, c);
+    const bool f = FillFlag(h, c);
+    std::vector<std::pair<double, int32_t>> passes{{r, f ? 1 : 0}};
+    if (GetConvTriCir() && f)
+        passes = {{r, 0}, {r * 2 / 3, 0}, {r / 3, 0}};
+    const TSetLine S = FigureLineStyle(Param.lpPlot, h, f);
+    const TOdaPoint centre = Out(F, c.dX, c.dY, c.dZ);
+    for (const auto& [pr, flag] : passes) {
+        TCircle k{c.dX, c.dY, c.dZ, pr, s, t, c.nMode, {}};
+        std::vector<TCircle> pieces;
+        dclpArcClp(*item, k, pieces);
+        if (pieces.empty())
+            continue;
+        if (flag)
+            pieces.assign(1, k);
+        const double rad = FieldUnitLength(F, FieldLength(F, h->lpParent, pr));
+        if (pieces.size() == 1 && pieces[0].dS1 == s && pieces[0].dS2 == t) {
+            SetAttrs(Param, h, S);
+            St().W->odaAddCircle(St().H, &centre, rad, flag);
+            continue;
+        }
+        for (const TCircle& p : pieces) {
+            double a = p.dS1, b = p.dS2;
+            OutAngles(F, a, b);
+            SetAttrs(Param, h, S);
+            St().W->odaAddArc(St().H, &centre, FieldUnitLength(F, FieldLength(F, h->lpParent, p.dR)), a, b,
+                              flag);
+        }
+    }
+}
+
+void WriteDwgArcFigure(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const TCircle& c = *static_cast<const TCircle*>(h->lpData);
+    if (std::fabs(c.dR * (c.dS2 - c.dS1)) < 1e-6)
+        return;
+    if (std::fabs(c.dS2 - c.dS1) - 2 * kPi >= -1e-8) {
+        WriteDwgCircleFigure(Param, h);
+        return;
+    }
+    const double r = FieldCircleRadius(F, h->lpParent, c);
+    const bool f = FillFlag(h, c);
+    TCircle k{c.dX, c.dY, c.dZ, r, c.dS1, c.dS2, c.nMode, {}};
+    std::vector<TCircle> pieces;
+    dclpArcClp(*item, k, pieces);
+    const TSetLine S = FigureLineStyle(Param.lpPlot, h, f);
+    const TOdaPoint centre = Out(F, c.dX, c.dY, c.dZ);
+    for (const TCircle& p : pieces) {
+        double a = p.dS1, b = p.dS2;
+        OutAngles(F, a, b);
+        SetAttrs(Param, h, S);
+        St().W->odaAddArc(St().H, &centre, FieldUnitLength(F, FieldLength(F, h->lpParent, p.dR)), a, b,
+                          f ? 1 : 0);
+    }
+}
+
+// The polyline core: 3D polylines, or planar ones with the style's width.
+void WritePolylineCore(const TOutParamRec& Param, THeader* h, const TPolyLine& P, bool C) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || P.nN < 2 || !P.lpPoint)
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const TSetLine S = FigureLineStyle(Param.lpPlot, h, false);
+    const double z0 = P.lpPoint[0].dZ;
+    bool planar = !std::isnan(z0);
+    for (int32_t i = 1; i < P.nN && planar; ++i)
+        planar = P.lpPoint[i].dZ == z0;
+    const double w = F->bWriteLW != 0
+                         ? FieldUnitLength(F, FieldLength(F, h->lpParent, FieldLineWidth(F, h->lpParent, S)))
+                         : 0;
+    std::vector<TPolyLine> pieces;
+    const bool met = dclpPolyLineClp(*item, P, pieces);
+    struct TFree {
+        std::vector<TPolyLine>& p;
+        ~TFree() { dclpFreePolyLines(p); }
+    } guard{pieces};
+    const bool closed = C && pieces.size() == 1 && !met;
+    for (const TPolyLine& piece : pieces) {
+        int32_t n = piece.nN;
+        if (closed && n > 1)
+            --n;
+        if (n < 2)
+            continue;
+        std::vector<TOdaPoint> pts;
+        pts.reserve(size_t(n));
+        for (int32_t i = 0; i < n; ++i)
+            pts.push_back(Out(F, piece.lpPoint[i]));
+        SetAttrs(Param, h, S);
+        if (planar)
+            St().W->odaAddPolyline2d(St().H, n, pts.data(), w, closed ? -1 : 0, 0);
+        else
+            St().W->odaAddPolyline(St().H, n, pts.data(), closed ? -1 : 0, 0);
+    }
+}
+
+void WriteDwgPolylineFigure(const TOutParamRec& Param, THeader* h) {
+    if (h && h->lpData)
+        WritePolylineCore(Param, h, *static_cast<const TPolyLine*>(h->lpData), false);
+}
+
+void Write3DFace(const TOutParamRec& Param, THeader* h, const TPolyLine& P) {
+    TBlockFieldItem* item;
+    if (!Item(h, item))
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    TPointX pts[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        const TOdaPoint q = Out(F, P.lpPoint[std::min(i, P.nN - 1)]);
+        pts[i] = TPointX(q.X, q.Y, q.Z);
+    }
+    const TSetLine S = FigureLineStyle(Param.lpPlot, h, false);
+    if (GetUnion3DFace()) {
+        TOdaShapeHeadParam p;
+        p.GetShapeParam(St().LineTypes, F, h->lpParent, LayerName(Param.lpPlot, h->nLayer), S, h->nColor);
+        TDwaPolyFaceMeshKey key;
+        key.Init(p, h->nGroupNo);
+        St().Meshes.Get(key).Add3DFace(P.nN, pts);
+        return;
+    }
+    SetAttrs(Param, h, S);
+    TOdaPoint q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = {pts[i].dX, pts[i].dY, pts[i].dZ};
+    St().W->odaAdd3dFace(St().H, 4, q);
+}
+
+void WritePolygonPoints(const TOutParamRec& Param, THeader* h, const TPolyLine& P) {
+    const TDxfOutInfo* F = Param.FieldAlign;
+    if ((P.nN == 3 || P.nN == 4) &&
+        (GetConv3DFace() || (h->nLayer == LU_TIN && F->TinMode != 0) || h->GetFillAttr() == mfOnFill)) {
+        TBlockFieldItem* item;
+        // Faces are kept whole when any corner is visible.
+        bool visible = false;
+        if (Item(h, item))
+            for (int32_t i = 0; i < P.nN && !visible; ++i)
+                visible = dclpPointVisible(*item, P.lpPoint[i]);
+        if (visible)
+            Write3DFace(Param, h, P);
+        return;
+    }
+    TPolyLine closed;
+    ClosePolyline(closed, P);
+    struct TFree {
+        TPolyLine& p;
+        ~TFree() { FreePolyLine(p); }
+    } guard{closed};
+    WritePolylineCore(Param, h, closed, true);
+}
+
+void WriteDwgPolygonFigure(const TOutParamRec& Param, THeader* h) {
+    if (h && h->lpData)
+        WritePolygonPoints(Param, h, *static_cast<const TPolyLine*>(h->lpData));
+}
+
+void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
+    if (!IsOutputFigure(Param.lpPlot, h, Param.FieldAlign) || !IsOutputLayer(h->nLayer, Param.FieldAlign))
+        return;
+    switch (h->nType) {
+    case BREL_POINT:
+    case BREL_POINTZ:
+        if (h->lpData)
+            WritePointAt(Param, h, *static_cast<const TPointX*>(h->lpData), h->nColor);
+        break;
+    case BREL_POINTCLOUD:
+        if (const TBrelPointCloud* c = h->PointCloud())
+            for (int32_t i = 0; i < c->nN; ++i)
+                WritePointAt(Param, h, c->lpPoint[i].Pnt, c->lpPoint[i].nColor);
+        break;
+    case BREL_LINE:
+        WriteDwgLineFigure(Param, h);
+        break;
+    case BREL_TYUPOINT:
+        WriteTyuPoint(Param, h);
+        break;
+    case BREL_LINE2:
+        WriteLine2(Param, h);
+        break;
+    case BREL_CIRCLE:
+        WriteDwgArcFigure(Param, h);
+        break;
+    case BREL_RECT:
+        if (h->lpData) {
+            const TRectX& r = *static_cast<const TRectX*>(h->lpData);
+            TPointX pts[4] = {
+                {r.dX1, r.dY1, r.dZ}, {r.dX2, r.dY1, r.dZ}, {r.dX2, r.dY2, r.dZ}, {r.dX1, r.dY2, r.dZ}};
+            WritePolygonPoints(Param, h, TPolyLine{4, pts});
+        }
+        break;
+    case BREL_POLYLINE:
+        WriteDwgPolylineFigure(Param, h);
+        break;
+    case BREL_NURBS:
+        // A curve figure: its drawn points through the polyline core.
+        if (h->lpData) {
+            const TBrelNurbs& n = *static_cast<const TBrelNurbs*>(h->lpData);
+            WritePolylineCore(Param, h, TPolyLine{n.nPoint, n.lpPoint}, false);
+        }
+        break;
+    case BREL_POLYGON:
+        WriteDwgPolygonFigure(Param, h);
+        break;
+    default:
+        break;
+    }
+}
+
+void SetWriteProcs_DWG() {
+    TWriteProcs p;
+    p.WriteHeaderProc = WriteDwgFigure;
+    p.WriteLineProc = WriteDwgLineFigure;
+    p.WriteCircleProc = WriteDwgCircleFigure;
+    p.WriteArcProc = WriteDwgArcFigure;
+    p.WritePolylineProc = WriteDwgPolylineFigure;
+    p.WritePolygonProc = WriteDwgPolygonFigure;
+    p.WriteTextProc = [](const TOutParamRec&, THeader*) {};
+    SetWriteProcs(std::move(p));
+}
+
+// ---- tables
+
+void WriteArrowBlocks() {
+    IDwgateWriter& W = *St().W;
+    const TOdaHandle h = St().H;
+    struct TOpen {
+        IDwgateWriter& W;
+        TOdaHandle h;
+        ~TOpen() {
+            try {
+                W.odaOpenModelSpace(h);
+            } catch (...) {
+            }
+        }
+    } open{W, h};
+    W.odaSetLineType(h, 0, u"ByBlock");
+    W.odaSetLineWeight(h, 0, -2);
+    W.odaSetLayer(h, 0, u"ByBlock");
+    W.odaSetColorNo(h, 0, 0);
+    const TOdaPoint base{0, 0, 0}, a{-1, 0, 0};
+    W.odaAddBlock(h, u"Kel_ARROW_NONE", &base);
+    W.odaOpenBlock(h, u"Kel_ARROW_NONE");
+    W.odaAddLine(h, &a, &base);
+}
+
+void WriteLineTypes(const std::vector<TPlotCtl*>& plots) {
+    std::vector<std::pair<std::u16string, const TSetLine*>> names;
+    std::set<std::u16string> used;
+    for (TPlotCtl* p : plots)
+        for (int32_t i = 0; i < kStyleCount; ++i) {
+            const TSetLine* s = p->lpLine[i];
+            if (!s || s->PtnCnt <= 1)
+                continue;
+            const std::string key = LineTypeKey(*s);
+            if (St().LineTypes.count(key))
+                continue;
+            std::u16string name = ValidTableName(AnsiName(s->szName, sizeof s->szName));
+            if (name.empty())
+                name = u"NONAME";
+            if (used.count(name)) {
+                for (int k = 1;; ++k) {
+                    const std::u16string n = name + u"(" + Utf8ToUtf16(std::to_string(k)) + u")";
+                    if (!used.count(n)) {
+                        name = n;
+                        break;
+                    }
+                }
+            }
+            used.insert(name);
+            St().LineTypes[key] = name;
+            names.emplace_back(name, s);
+        }
+    for (const auto& [name, s] : names) {
+        const int32_t n = std::min(s->PtnCnt, 10);
+        double len[10];
+        for (int32_t i = 0; i < n; ++i)
+            len[i] = i % 2 == 0 ? std::fabs(s->PtnLen[i]) : -std::fabs(s->PtnLen[i]);
+        St().W->odaAddLineType(St().H, name.c_str(), name.c_str(), n, len);
+    }
+}
+
+void WriteLayers(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo* F) {
+    std::set<std::u16string> done;
+    for (TPlotCtl* p : plots)
+        for (int32_t i = 0; i < kLayerCount; ++i) {
+            const TSetLayer* l = p->lpLayer[i];
+            if (!l || St().Tables.SearchLayer(l) < 0 || !IsOutputLayer(i, F))
+                continue;
+            const std::u16string name = ValidTableName(AnsiName(l->szName, sizeof l->szName));
+            if (name.empty() || done.count(name))
+                continue;
+            if (GetDxfOutVTQ() && (name == u"SYSLAYER" || name == u"SYSLAYER_RST"))
+                continue;
+            done.insert(name);
+            std::u16string lt = u"CONTINUOUS";
+            const TSetLine* s = l->nLineNo >= 0 && l->nLineNo < kStyleCount ? p->lpLine[l->nLineNo] : nullptr;
+            if (s && s->PtnCnt > 1) {
+                const auto it = St().LineTypes.find(LineTypeKey(*s));
+                if (it != St().LineTypes.end())
+                    lt = it->second;
+            }
+            St().W->odaSetLineType(St().H, 0, lt.c_str());
+            St().W->odaSetColorNo(St().H, 0, uint32_t(std::abs(l->nColor)));
+            St().W->odaAddLayer(St().H, name.c_str(), l->bVisible == 0 ? 1 : 0);
+        }
+}
+
+bool SameExtDxf(const std::u16string& name) {
+    if (name.size() < 4)
+        return false;
+    std::u16string e = name.substr(name.size() - 4);
+    for (auto& c : e)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    return e == u".dxf";
+}
+
+} // namespace
+
+void SetDwgMessageSink(TDwgMessageSink sink) {
+    gSink = std::move(sink);
+}
+uint16_t GetDefaultDwgVer() noexcept {
+    return gDefaultVer;
+}
+void SetDefaultDwgVer(uint16_t ver) noexcept {
+    gDefaultVer = ver;
+}
+std::vector<std::u16string>& LastRasterFiles() noexcept {
+    static std::vector<std::u16string> list;
+    return list;
+}
+
+int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutInfo* AField,
+                    const std::u16string& FileName, int8_t SaveType, uint16_t DwgVer) {
+    std::string section = "-";
+    const std::string caption = "ファイル出力";
+    try {
+        SetWriteProcs_DWG();
+        if (OutPlot.nN() <= 0 || !OutPlot.GetlpPlot(0) || !lpPlot || FileName.empty())
+            return 0;
+        // No DWG encoder: refused before anything is built, the target untouched.
+        const int8_t type = SaveType != -1 ? SaveType : SameExtDxf(FileName) ? kOdaSaveDxf : kOdaSaveDwg;
+        if (type == kOdaSaveDwg) {
+            ShowFailure("DWG形式は出力できません", caption);
+            return 0;
+        }
+        const uint16_t ver = DwgVer == 32766 ? gDefaultVer : DwgVer;
+        std::vector<TPlotCtl*> plots;
+        for (int32_t i = 0; i < OutPlot.nN(); ++i)
+            if (TPlotCtl* p = OutPlot.GetlpPlot(i))
+                plots.push_back(p);
+        const TDxfOutInfo AF = AField ? *AField : ZeroDxfOutInfo();
+        TDwgState st;
+        st.Export = &AF;
+        gState = &st;
+        struct TReset {
+            TDwgState& s;
+            ~TReset() {
+                if (s.W)
+                    OdaReleaseHandle(*s.W, s.H);
+                gState = nullptr;
+            }
+        } reset{st};
+        ArrowNameList().clear();
+        LastRasterFiles().clear();
+        st.W = &DwgateWriter();
+        st.W->odaSetRaiseProc(OdaRaiseError);
+        st.H = st.W->odaCreateDWG();
+        st.W->odaSetInsUnits(st.H, AF.UnitFlg != 0 ? 4 : 6);
+        st.W->odaSetDimScale(st.H, AF.UnitFlg != 0 ? 1000 : 1);
+        st.Tables.MakeTableInfo(lpPlot, OutPlot);
+        st.Fields.MakeBlockField(lpPlot, OutPlot, AF);
+        section = "BlocksSection(Arrow)";
+        WriteArrowBlocks();
+        section = "TablesSection";
+        WriteLineTypes(plots);
+        WriteLayers(plots, &AF);
+        section = "EntitiesSection";
+        st.W->odaClearUCS(st.H);
+        for (TPlotCtl* p : plots)
+            for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
+                TBlockFieldItem* item = nullptr;
+                if (!st.Fields.Find(b, item) || !item || (b->nStateFlg & 0x10000) != 0)
+                    continue;
+                TOutParamRec param;
+                param.lpView = p->lpViewAngle[0];
+                param.lpPlot = p;
+                param.FieldAlign = item->Field();
+                param.Oda = uintptr_t(st.H);
+                for (THeader* h = b->lpTop; h; h = h->lpNext)
+                    WriteDwgFigure(param, h);
+            }
+        st.Meshes.WriteAll(*st.W, st.H);
+        st.W->odaClearUCS(st.H);
+        st.W->odaZoomExtents(st.H);
+        st.W->odaSaveFile(st.H, FileName.c_str(), ver, type);
+        return -1;
+    } catch (const std::bad_alloc&) {
+        ShowFailure("ファイルの書き込みに失敗しました\r\nメモリが不足しています",
+                    caption + "(" + section + ")");
+    } catch (const std::exception& e) {
+        ShowFailure(std::string("ファイルの書き込みに失敗しました\r\n") + e.what(),
+                    caption + "(" + section + ")");
+    } catch (...) {
+        ShowFailure("ファイルの書き込みに失敗しました", caption + "(" + section + ")");
+    }
+    return 0;
+}
+
+} // namespace kel
+
+extern "C" KEL_EXPORT int32_t DovToDwg3(kel::TPlotCtl* lpPlot, kel::TDovList2_p* OutPlot,
+                                        kel::TDxfOutInfo* AField, const char16_t* FileName, int8_t SaveType,
+                                        uint16_t DwgVer) {
+    return kel::CBoundary(int32_t(0), [&] {
+        if (!OutPlot || !FileName)
+            return int32_t(0);
+        return kel::DovToDwgRun(lpPlot, *OutPlot, AField, FileName, SaveType, DwgVer);
+    });
+}
+
+extern "C" KEL_EXPORT int32_t DovToDwg2(kel::TPlotCtl* lpPlot, kel::TDovList_p* OutPlot,
+                                        kel::TDxfOutInfo* AField, const char16_t* FileName, int8_t SaveType,
+                                        uint16_t DwgVer) {
+    return kel::CBoundary(int32_t(0), [&] {
+        if (!OutPlot || OutPlot->nN <= 0 || !OutPlot->lpPlot || !FileName)
+            return int32_t(0);
+        kel::TDovList2_p list;
+        for (int32_t i = 0; i < OutPlot->nN; ++i)
+            list.AddDov(OutPlot->lpPlot[i]);
+        return kel::DovToDwgRun(lpPlot, list, AField, FileName, SaveType, DwgVer);
+    });
+}
+
+extern "C" KEL_EXPORT int32_t DovToDwg(kel::TPlotCtl* lpPlot, kel::TDxfOutInfo* AField,
+                                       const char16_t* FileName, int8_t SaveType, uint16_t DwgVer) {
+    kel::TPlotCtl* one[1] = {lpPlot};
+    kel::TDovList_p list{1, one};
+    return DovToDwg2(lpPlot, &list, AField, FileName, SaveType, DwgVer);
+}
+
+extern "C" KEL_EXPORT void dovSetDefaultDwgVer(int32_t Ver) {
+    kel::SetDefaultDwgVer(uint16_t(uint32_t(Ver) & 0xFFFF));
+}
+extern "C" KEL_EXPORT int32_t dovGetDefaultDwgVer() {
+    return kel::GetDefaultDwgVer();
+}
+extern "C" KEL_EXPORT int32_t dovGetLastRasterCount() {
+    return int32_t(kel::LastRasterFiles().size());
+}
+extern "C" KEL_EXPORT const char16_t* dovGetLastRasterFile(int32_t Index) {
+    const auto& l = kel::LastRasterFiles();
+    return Index >= 0 && size_t(Index) < l.size() ? l[size_t(Index)].c_str() : nullptr;
+}
+extern "C" KEL_EXPORT void dovClearLastRasterFile() {
+    kel::LastRasterFiles().clear();
+}

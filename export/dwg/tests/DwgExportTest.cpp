@@ -1,0 +1,306 @@
+// The DWG writer's run: the refused DWG save type, the choice of file type
+// and version, failures reported with their section and the previous file
+// kept, the operations passed for the figures (recording backend), and the
+// DXF files of every release read back by ezdxf with its audit.
+#include "export/dwg/DwgExport.h"
+
+#include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/BrelFigure.h"
+#include "export/options/OutSwitches.h"
+#include "platform/dwgate/DwgateWriter.h"
+#include "platform/sys/Codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kPi = 3.14159265358979323846;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+bool HavePython() {
+    return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+}
+
+class DwgExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(KEL_TEST_OUTPUT_DIR) / "dwg" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ResetOutFlags();
+        SetDefaultDwgVer(27);
+        SetDwgMessageSink(
+            [this](const std::string& t, const std::string& c) { messages.push_back(c + "|" + t); });
+        rec = std::make_shared<TRecordingDwgateWriter>();
+        SetDwgateWriter(rec);
+        p = NewPlotCtl();
+        brelAddBlock_mem(p, 0, "b", 0);
+        TSetViewAngle v{};
+        v.nScale = 1000;
+        brelAddViewAngle(p, 0, &v);
+        brelAddLayer_mem(p, 1, std::string(ToAnsi("道路").view()).c_str(), 3, 0);
+        brelAddLineStyle_mem(p, 0, "solid", 1, 0.1f, 0, 0, 0);
+        p->PaperLine.InPaperLine.nFlg = 0;
+        p->PaperLine.OutPaperLine.nFlg = 0;
+        field = ZeroDxfOutInfo();
+        field.lScale = 1000;
+    }
+    void TearDown() override {
+        SetDwgMessageSink(nullptr);
+        ResetDwgateWriter();
+        ResetOutFlags();
+        DeletePlotCtl(p);
+    }
+    THeader* Add(uint32_t type, void* data, uint16_t layer = 1, int32_t color = 3) {
+        THeader* h = brelAddHeader_mem(p, 0);
+        h->nType = type;
+        h->nLayer = layer;
+        h->nColor = color;
+        h->nAttr = 0;
+        h->lpData = data;
+        h->bPlot = true;
+        return h;
+    }
+    template <class T> T* New() {
+        T* t = static_cast<T*>(brelAllocMem(sizeof(T)));
+        new (t) T();
+        return t;
+    }
+    void AddLine(double x1, double y1, double x2, double y2) {
+        TLine* l = New<TLine>();
+        *l = TLine{x1, y1, 0, x2, y2, 0};
+        Add(BREL_LINE, l);
+    }
+    void AddCircle(double x, double y, double r, double s1, double s2, int32_t mode = 0) {
+        TCircle* c = New<TCircle>();
+        c->dX = x;
+        c->dY = y;
+        c->dR = r;
+        c->dS1 = s1;
+        c->dS2 = s2;
+        c->nMode = mode;
+        Add(BREL_CIRCLE, c);
+    }
+    void AddPoly(uint32_t type, std::vector<TPointX> pts, uint16_t layer = 1, int32_t color = 3) {
+        TPolyLine* pl = New<TPolyLine>();
+        AllocPolyLine(*pl, int32_t(pts.size()));
+        for (size_t i = 0; i < pts.size(); ++i)
+            pl->lpPoint[i] = pts[i];
+        Add(type, pl, layer, color);
+    }
+    int32_t Export(const fs::path& f, int8_t type, uint16_t ver) {
+        return DovToDwg(p, &field, Utf8ToUtf16(f.string()).c_str(), type, ver);
+    }
+
+    fs::path dir;
+    TPlotCtl* p = nullptr;
+    TDxfOutInfo field{};
+    std::vector<std::string> messages;
+    std::shared_ptr<TRecordingDwgateWriter> rec;
+};
+
+TEST_F(DwgExportTest, SaveTypeAndVersion) {
+    AddLine(0, 0, 10, 0);
+    const fs::path keep = dir / "plan.dwg";
+    std::ofstream(keep) << "previous";
+    // DWG itself: refused before anything is built, the file untouched.
+    EXPECT_EQ(Export(keep, 0, 27), 0);
+    EXPECT_EQ(Export(keep, -1, 27), 0); // 255 without ".dxf"
+    EXPECT_EQ(ReadAll(keep), "previous");
+    EXPECT_TRUE(rec->Calls.empty());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "ファイル出力|DWG形式は出力できません");
+
+    const struct {
+        int8_t type;
+        uint16_t ver;
+        const char* name;
+        const char* save;
+    } cases[] = {{-1, 27, "a.DXF", "27, 1"},
+                 {1, 32766, "b.dxf", "31, 1"},
+                 {1, 22, "c.dxf", "22, 1"},
+                 {7, 25, "d.x", "25, 7"}};
+    dovSetDefaultDwgVer(31);
+    for (const auto& c : cases) {
+        rec->Calls.clear();
+        EXPECT_EQ(Export(dir / c.name, c.type, c.ver), -1) << c.name;
+        const auto saves = rec->CallsOf("odaSaveFile");
+        ASSERT_EQ(saves.size(), 1u);
+        EXPECT_NE(saves[0].find(std::string(c.name) + "\", " + c.save + ")"), std::string::npos) << saves[0];
+        EXPECT_EQ(rec->Calls.back(), "odaDestroyDWG(" + std::to_string(rec->Created()) + ")");
+    }
+    dovSetDefaultDwgVer(65563);
+    EXPECT_EQ(dovGetDefaultDwgVer(), 27);
+    // Nothing to write: no message, no call.
+    rec->Calls.clear();
+    messages.clear();
+    TDovList_p empty{0, nullptr};
+    EXPECT_EQ(DovToDwg2(p, &empty, &field, u"x.dxf", 1, 27), 0);
+    EXPECT_TRUE(rec->Calls.empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DwgExportTest, FailureNamesItsSectionAndKeepsThePreviousFile) {
+    AddLine(0, 0, 10, 0);
+    rec->FailAt("odaAddLayer", u"画層の表が壊れています");
+    EXPECT_EQ(Export(dir / "x.dxf", 1, 27), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              "ファイル出力(TablesSection)|ファイルの書き込みに失敗しました\r\n画層の表が壊れています");
+    EXPECT_EQ(rec->Destroyed(), 1);
+    EXPECT_TRUE(rec->CallsOf("odaSaveFile").empty());
+
+    // The DXF backend: a save that fails leaves the older file.
+    ResetDwgateWriter();
+    const fs::path keep = dir / "keep.dxf";
+    std::ofstream(keep) << "previous";
+    messages.clear();
+    EXPECT_EQ(Export(keep, 1, 22), 0); // a version the backend does not know
+    EXPECT_EQ(ReadAll(keep), "previous");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("EntitiesSection"), std::string::npos);
+    // No backend at all: reported, nothing thrown.
+    SetDwgateWriter(nullptr);
+    messages.clear();
+    EXPECT_EQ(Export(keep, 1, 27), 0);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(DwgExportTest, OperationsOfTheFigures) {
+    AddLine(0, 0, 10, 0);
+    AddCircle(5, 5, 2, 0, 2 * kPi - 5e-9); // a full circle
+    AddCircle(5, 5, 2, 0, 2 * kPi - 2e-8); // an arc
+    TBrelLine2* ray = New<TBrelLine2>();
+    *ray = TBrelLine2{1, 1, 0, 0, 0};
+    Add(BREL_LINE2, ray);
+    TBrelLine2* xl = New<TBrelLine2>();
+    *xl = TBrelLine2{1, 1, 0, kPi / 2, 1};
+    Add(BREL_LINE2, xl);
+    // A curve figure is written through its drawn points.
+    TBrelNurbs* n = New<TBrelNurbs>();
+    std::memset(static_cast<void*>(n), 0, sizeof *n);
+    n->nPoint = 3;
+    n->lpPoint = static_cast<TPointX*>(brelAllocMem(3 * sizeof(TPointX)));
+    n->lpPoint[0] = TPointX(0, 0, 0);
+    n->lpPoint[1] = TPointX(1, 1, 0);
+    n->lpPoint[2] = TPointX(2, 0, 0);
+    Add(BREL_NURBS, n);
+    AddPoly(BREL_POLYGON, {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}, {0, 0.5, 1}});
+    ASSERT_EQ(Export(dir / "ops.dxf", 1, 27), -1);
+    const auto has = [&](const std::string& c) {
+        for (const auto& s : rec->Calls)
+            if (s == c)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("odaAddLine(1, (0,0,0), (10,0,0))"));
+    EXPECT_TRUE(has("odaAddCircle(1, (5,5,0), 2, 0)"));
+    EXPECT_EQ(rec->CallsOf("odaAddArc").size(), 1u);
+    EXPECT_TRUE(has("odaAddRay(1, (1,1,0), (1,0,0))"));
+    EXPECT_EQ(rec->CallsOf("odaAddXLine").size(), 1u);
+    EXPECT_TRUE(has("odaAddPolyline2d(1, 3, [(0,0,0) (1,1,0) (2,0,0)], 0, 0, 0)"));
+    // Five points: never a face; a closed 3D polyline.
+    EXPECT_TRUE(has("odaAddPolyline(1, 5, [(0,0,0) (1,0,0) (1,1,1) (0,1,1) (0,0.5,1)], -1, 0)"));
+    EXPECT_TRUE(has("odaAddLayer(1, \"道路\", 0)"));
+    EXPECT_TRUE(has("odaAddBlock(1, \"Kel_ARROW_NONE\", (0,0,0))"));
+    // Every entity follows its attributes.
+    const auto& c = rec->Calls;
+    for (size_t i = 0; i < c.size(); ++i)
+        if (c[i].rfind("odaAddLine(1, (0,0,0), (10", 0) == 0) {
+            EXPECT_EQ(c[i - 1], "odaSetBackColorNo(1, 0, 3)");
+        }
+}
+
+TEST_F(DwgExportTest, FilledCirclesAndFaces) {
+    dovSetFlag(6, true);
+    AddCircle(0, 0, 3, 0, 2 * kPi, 0x10000);
+    AddPoly(BREL_POLYGON, {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}}, 1);
+    ASSERT_EQ(Export(dir / "a.dxf", 1, 27), -1);
+    EXPECT_EQ(rec->CallsOf("odaAddCircle"), (std::vector<std::string>{"odaAddCircle(1, (0,0,0), 3, 1)"}));
+    EXPECT_TRUE(rec->CallsOf("odaAdd3dFace").empty()); // no fill attribute, no switch: a polyline
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    dovSetFlag(10, true);
+    dovSetFlag(1, true);
+    ASSERT_EQ(Export(dir / "b.dxf", 1, 27), -1);
+    EXPECT_EQ(rec->CallsOf("odaAddCircle"),
+              (std::vector<std::string>{"odaAddCircle(1, (0,0,0), 3, 0)", "odaAddCircle(1, (0,0,0), 2, 0)",
+                                        "odaAddCircle(1, (0,0,0), 1, 0)"}));
+    EXPECT_EQ(rec->CallsOf("odaAdd3dFace"),
+              (std::vector<std::string>{"odaAdd3dFace(1, 4, [(0,0,0) (1,0,0) (1,1,1) (1,1,1)])"}));
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    dovSetFlag(9, true);
+    ASSERT_EQ(Export(dir / "c.dxf", 1, 27), -1);
+    EXPECT_TRUE(rec->CallsOf("odaAdd3dFace").empty());
+    EXPECT_EQ(rec->CallsOf("odaAddPolyFaceMesh").size(), 1u);
+}
+
+TEST_F(DwgExportTest, EveryReleaseThroughTheDxfBackend) {
+    if (!HavePython())
+        GTEST_SKIP() << "ezdxf not installed";
+    ResetDwgateWriter();
+    dovSetFlag(9, true);
+    dovSetFlag(1, true);
+    AddLine(0, 0, 10, 0);
+    AddCircle(5, 5, 2, 0, 2 * kPi);
+    AddCircle(5, 5, 3, 0, kPi / 2);
+    for (int i = 0; i < 2; ++i) {
+        const double x = i;
+        AddPoly(BREL_POLYGON, {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 1}});
+        AddPoly(BREL_POLYGON, {{x + 1, 0, 0}, {x + 1, 1, 1}, {x, 1, 1}});
+    }
+    const std::string script = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+a = doc.audit()
+print("AUDIT", len(a.errors), len(a.fixes))
+print("VER", doc.header["$ACADVER"])
+for e in doc.modelspace():
+    if e.dxftype() == "POLYLINE" and e.is_poly_face_mesh:
+        print("MESH", e.dxf.layer, len(list(e.faces())))
+    else:
+        print(e.dxftype(), e.dxf.layer)
+)PY";
+    std::ofstream(dir / "dump.py") << script;
+    for (uint16_t ver : {21, 23, 25, 27, 29, 31, 33}) {
+        const fs::path f = dir / ("r" + std::to_string(ver) + ".dxf");
+        ASSERT_EQ(Export(f, 1, ver), -1) << ver;
+        const std::string out =
+            RunCommand("/usr/bin/python3 " + (dir / "dump.py").string() + " " + f.string());
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("VER " + OdaAcadVer(ver == 21 ? 23 : ver)), std::string::npos) << out;
+        EXPECT_NE(out.find("LINE 道路"), std::string::npos) << out;
+        EXPECT_NE(out.find("CIRCLE 道路"), std::string::npos) << out;
+        EXPECT_NE(out.find("ARC 道路"), std::string::npos) << out;
+        EXPECT_NE(out.find("MESH 道路 4"), std::string::npos) << out;
+    }
+}
+
+} // namespace
+} // namespace kel
