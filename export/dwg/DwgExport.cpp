@@ -2,6 +2,7 @@
 
 #include "core/values/ToleranceMath.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/raster/ImageWriters.h"
 #include "export/clip/BlockField.h"
 #include "export/clip/RegionClip.h"
 #include "export/common/OutputTables.h"
@@ -42,6 +43,7 @@ struct TDwgState {
     TDwgLineTypeDict LineTypes;
     TDwaPolyFaceMeshDict Meshes;
     const TDxfOutInfo* Export = nullptr;
+    std::u16string FileName;
 };
 TDwgState* gState = nullptr;
 TDwgState& St() {
@@ -345,6 +347,79 @@ void WriteDwgPolygonFigure(const TOutParamRec& Param, THeader* h) {
         WritePolygonPoints(Param, h, *static_cast<const TPolyLine*>(h->lpData));
 }
 
+// The side file of the next raster: the output's folder and name without
+// its last extension, then "(n).tif".
+std::u16string SideFileName(std::u16string& shortName) {
+    const std::u16string& f = St().FileName;
+    const size_t slash = f.find_last_of(u'/');
+    const std::u16string folder = slash == std::u16string::npos ? u"" : f.substr(0, slash + 1);
+    std::u16string base = f.substr(folder.size());
+    const size_t dot = base.find_last_of(u'.');
+    if (dot != std::u16string::npos)
+        base.resize(dot);
+    shortName = base + u"(" + Utf8ToUtf16(std::to_string(LastRasterFiles().size() + 1)) + u").tif";
+    return folder + shortName;
+}
+
+// A placed raster: its image as a TIFF side file and an image reference.
+void WriteRaster(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    TKelDibz* z = static_cast<TKelDibz*>(static_cast<TDibData*>(h->lpData)->Dibz);
+    if (!z)
+        return;
+    const int32_t w = z->OrgWidth(), hh = z->OrgHeight();
+    if (w <= 0 || hh <= 0)
+        return;
+    TOdaShapeHeadParam attrs;
+    attrs.GetShapeParam(St().LineTypes, Param.FieldAlign, nullptr, LayerName(Param.lpPlot, h->nLayer),
+                        FigureLineStyle(Param.lpPlot, h, false), h->nColor);
+    attrs.odaSetShapeParam(*St().W, St().H);
+    St().W->odaSetColorNo(St().H, 0, 7);
+    z->ChangeParam(1, z->Data().BAngle, 1.0, 1, z->Data().BmpDpi);
+    struct TP {
+        double x, y;
+    };
+    auto pix = [&](int32_t ix, int32_t iy) {
+        TP p{};
+        z->OrgPixToXy(ix, iy, p.x, p.y);
+        return p;
+    };
+    TP c[4] = {pix(0, 0), pix(0, hh - 1), pix(w - 1, hh - 1), pix(w - 1, 0)};
+    const TP p1 = pix(1, 0);
+    const double px = std::hypot(p1.x - c[0].x, p1.y - c[0].y);
+    auto unit = [](TP a, TP b, TP& u) {
+        const double d = std::hypot(b.x - a.x, b.y - a.y);
+        u = {(b.x - a.x) / d, (b.y - a.y) / d};
+        return d >= 1e-6;
+    };
+    TP u{}, v{};
+    if (!unit(c[1], c[2], u) || !unit(c[1], c[0], v))
+        return;
+    // The corners on the outer pixel edges.
+    const double k = px / 2;
+    const int su[4] = {-1, -1, 1, 1}, sv[4] = {1, -1, -1, 1};
+    TOdaPoint o[4];
+    for (int i = 0; i < 4; ++i)
+        o[i] = Out(Param.FieldAlign, c[i].x + k * (su[i] * u.x + sv[i] * v.x),
+                   c[i].y + k * (su[i] * u.y + sv[i] * v.y), 0);
+    TOdaPoint U{o[2].X - o[1].X, o[2].Y - o[1].Y, o[2].Z - o[1].Z},
+        V{o[0].X - o[1].X, o[0].Y - o[1].Y, o[0].Z - o[1].Z};
+    if (std::hypot(U.X, U.Y, U.Z) < 1e-6 || std::hypot(V.X, V.Y, V.Z) < 1e-6)
+        return;
+    U = {U.X / w, U.Y / w, U.Z / w};
+    V = {V.X / hh, V.Y / hh, V.Z / hh};
+    std::u16string shortName;
+    const std::u16string path = SideFileName(shortName);
+    auto writer = MakeImageWriter(EImageFormat::Tiff);
+    writer->FCompression = z->OrgBitCount() == 1 ? 4 : 32946;
+    if (!writer->BeginWriter(path) || !writer->Encode(z->OrgDib()) || !writer->EndWriter())
+        throw EKelError("ラスタファイルを書き込めません: " + Utf16ToUtf8(path));
+    St().W->odaAddRaster(St().H, shortName.c_str(), &o[1], &U, &V, 0, 0);
+    LastRasterFiles().push_back(path);
+}
+
 void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
     if (!IsOutputFigure(Param.lpPlot, h, Param.FieldAlign) || !IsOutputLayer(h->nLayer, Param.FieldAlign))
         return;
@@ -391,6 +466,9 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
         break;
     case BREL_POLYGON:
         WriteDwgPolygonFigure(Param, h);
+        break;
+    case BREL_DIBDATA:
+        WriteRaster(Param, h);
         break;
     default:
         break;
@@ -544,6 +622,7 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         const TDxfOutInfo AF = AField ? *AField : ZeroDxfOutInfo();
         TDwgState st;
         st.Export = &AF;
+        st.FileName = FileName;
         gState = &st;
         struct TReset {
             TDwgState& s;

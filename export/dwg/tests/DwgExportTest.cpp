@@ -6,6 +6,7 @@
 
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/raster/KelDibz.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
 #include "platform/sys/Codec.h"
@@ -300,6 +301,69 @@ for e in doc.modelspace():
         EXPECT_NE(out.find("ARC 道路"), std::string::npos) << out;
         EXPECT_NE(out.find("MESH 道路 4"), std::string::npos) << out;
     }
+}
+
+// A raster of w x h pixels, pixel (0, 0) at north 2000, east 1000, 0.5 a pixel.
+void Place(TKelDibz& d, int w, int h, int bits) {
+    d.OrgDib() = TKelDib(w, h, bits);
+    d.GetPixPos(0)->X = 0;
+    d.GetPixPos(0)->Y = 0;
+    d.GetPixPos(1)->X = w - 1;
+    d.GetPixPos(1)->Y = h - 1;
+    d.GetRealPos(0)->dX = 2000;
+    d.GetRealPos(0)->dY = 1000;
+    d.GetRealPos(1)->dX = 2000 - (h - 1) * 0.5;
+    d.GetRealPos(1)->dY = 1000 + (w - 1) * 0.5;
+    d.SetPosFlg(true);
+    d.CalcParam();
+}
+
+TEST_F(DwgExportTest, RasterSideFiles) {
+    ResetDwgateWriter();
+    TKelDibz colour, mono;
+    Place(colour, 4, 3, 24);
+    Place(mono, 8, 2, 1);
+    TDibData* d1 = New<TDibData>();
+    d1->Dibz = &colour;
+    TDibData* d2 = New<TDibData>();
+    d2->Dibz = &mono;
+    THeader* h1 = Add(BREL_DIBDATA, d1);
+    THeader* h2 = Add(BREL_DIBDATA, d2);
+    const fs::path f = dir / "a.b.dxf";
+    const int32_t r = Export(f, -1, 33);
+    // The rasters stay the test's.
+    h1->lpData = nullptr;
+    h2->lpData = nullptr;
+    void* m1 = d1;
+    void* m2 = d2;
+    brelFreeMem(&m1);
+    brelFreeMem(&m2);
+    ASSERT_EQ(r, -1);
+    ASSERT_EQ(dovGetLastRasterCount(), 2);
+    EXPECT_EQ(Utf16ToUtf8(dovGetLastRasterFile(0)), (dir / "a.b(1).tif").string());
+    EXPECT_EQ(Utf16ToUtf8(dovGetLastRasterFile(1)), (dir / "a.b(2).tif").string());
+    EXPECT_EQ(dovGetLastRasterFile(2), nullptr);
+    if (std::system("tiffinfo -h >/dev/null 2>&1") != 127) {
+        const std::string t1 = RunCommand("tiffinfo '" + (dir / "a.b(1).tif").string() + "' 2>&1");
+        const std::string t2 = RunCommand("tiffinfo '" + (dir / "a.b(2).tif").string() + "' 2>&1");
+        EXPECT_NE(t1.find("Image Width: 4 Image Length: 3"), std::string::npos) << t1;
+        EXPECT_NE(t1.find("Deflate"), std::string::npos) << t1;
+        EXPECT_NE(t2.find("Image Width: 8 Image Length: 2"), std::string::npos) << t2;
+        EXPECT_NE(t2.find("CCITT Group 4"), std::string::npos) << t2;
+    }
+    if (HavePython()) {
+        const std::string out = RunCommand(
+            "/usr/bin/python3 -c \"import sys, ezdxf\nd = ezdxf.readfile(sys.argv[1])\na = d.audit()\n"
+            "print('AUDIT', len(a.errors), len(a.fixes))\nfor e in d.modelspace().query('IMAGE'):\n"
+            "    print(e.image_def.dxf.filename, int(e.dxf.image_size.x), int(e.dxf.image_size.y), "
+            "round(e.dxf.u_pixel.magnitude, 6))\" " +
+            f.string());
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("a.b(1).tif 4 3 0.5"), std::string::npos) << out;
+        EXPECT_NE(out.find("a.b(2).tif 8 2 0.5"), std::string::npos) << out;
+    }
+    dovClearLastRasterFile();
+    EXPECT_EQ(dovGetLastRasterCount(), 0);
 }
 
 } // namespace
