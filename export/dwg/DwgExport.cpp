@@ -3,13 +3,16 @@
 #include "core/values/ToleranceMath.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/raster/ImageWriters.h"
+#include "engine/render/PlotSwitches.h"
 #include "export/clip/BlockField.h"
 #include "export/clip/RegionClip.h"
 #include "export/common/OutputTables.h"
+#include "export/common/StyleTables.h"
 #include "export/common/WriteProcs.h"
 #include "export/dwg/DwgShapeParam.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
+#include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
@@ -44,6 +47,7 @@ struct TDwgState {
     TDwaPolyFaceMeshDict Meshes;
     const TDxfOutInfo* Export = nullptr;
     std::u16string FileName;
+    TFontList Fonts;
 };
 TDwgState* gState = nullptr;
 TDwgState& St() {
@@ -420,6 +424,161 @@ void WriteRaster(const TOutParamRec& Param, THeader* h) {
     LastRasterFiles().push_back(path);
 }
 
+std::string ReplaceNoCase(std::string s, const std::string& from, const std::string& to) {
+    auto lower = [](std::string t) {
+        for (auto& c : t)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return t;
+    };
+    std::string r;
+    const std::string ls = lower(s), lf = lower(from);
+    size_t at = 0;
+    for (size_t k; (k = ls.find(lf, at)) != std::string::npos; at = k + from.size())
+        r += s.substr(at, k - at) + to;
+    return r + s.substr(at);
+}
+
+// A single-line text: cell and character heights, its turn, its visible
+// box, then one text entity on its baseline.
+void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    const TText& t = *static_cast<const TText*>(h->lpData);
+    if (!t.lpStr)
+        return;
+    std::string str(t.lpStr);
+    if (str.find_first_not_of(" \t\r\n") == std::string::npos)
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const TPlotCtl* P = Param.lpPlot;
+    const TSetViewAngle* V = Param.lpView;
+    const TBlock* B = h->lpParent;
+    const TSetText* style = (h->nAttr >= 0 && h->nAttr < kStyleCount) ? P->lpText[h->nAttr] : nullptr;
+    double fact = 1.0;
+    if (style) {
+        const int32_t i = St().Fonts.IndexOf(style);
+        if (i >= 0)
+            fact = St().Fonts.Items(i)->TTFSizeFact;
+    }
+    const bool fontMode = GetMFontMode();
+    double a, v;
+    if ((t.StrHeightMode == 1 && fontMode) || IsRawTextHeight()) {
+        a = t.dHeight;
+        v = a * fact;
+    } else {
+        v = t.dHeight;
+        a = fact != 0 ? v / fact : v;
+    }
+    double k;
+    if (fontMode && t.StrHeightMode == 1)
+        k = 1;
+    else if (B && B->nSpMode != 0)
+        k = B->SpInfo.SpScale / 1000.0;
+    else if (F->RevY != 0)
+        k = 1;
+    else
+        k = (V ? V->nScale : 1000) / 1000.0;
+    if (fontMode && t.StrHeightMode == 2)
+        k *= 25.4 / 96.0;
+    v *= k;
+    a *= k;
+    str = ReplaceNoCase(str, "%%S", std::to_string(V ? V->nScale : 0));
+    str = ReplaceNoCase(str, "^", "^ ");
+    const int32_t flags = t.nLen[1];
+    double ang = t.dS;
+    if (flags & 1)
+        ang = NormalizeRad(t.dS - F->dAngle - F->dBlkAngle);
+    else if (F->RevY != 0)
+        ang = 2 * kPi - t.dS;
+    double outAng, dirAng;
+    FieldTextAngle(F, ang, outAng, dirAng);
+    outAng = NormalizeRad(outAng);
+    dirAng = NormalizeRad(dirAng);
+    if (std::fabs(dirAng) < 1e-8)
+        dirAng = 0;
+    const bool turned = !(flags & 1) && (((flags & 2) && dirAng > kPi) || ((flags & 4) && dirAng <= kPi));
+    int32_t narrow, wide1, dbl;
+    CountTextChars(str.c_str(), narrow, wide1, dbl);
+    const double W = v * (0.5 * (narrow + wide1) + dbl);
+    const int32_t base = t.nBase;
+    double uo = 0, to = 0;
+    if (base >= 20 && base <= 22)
+        uo = -W / 2;
+    else if (base >= 30 && base <= 32)
+        uo = -W;
+    if (base == 11 || base == 21 || base == 31)
+        to = -v / 2;
+    else if (base == 12 || base == 22 || base == 32)
+        to = -v;
+    const double bs = FieldFigureScale(F, B);
+    const double mx = t.dMvX * bs, my = t.dMvY * bs;
+    const double sign = (B && B->nSpMode != 0 && B->nPlotMode == 1) ? -1.0 : 1.0;
+    TPointX box[4];
+    const double along[4] = {uo + mx, uo + mx + W, uo + mx + W, uo + mx};
+    const double across[4] = {to + my, to + my, to + my + v, to + my + v};
+    for (int i = 0; i < 4; ++i) {
+        nubXY2Gbld(0, t.dX, t.dY, ang, along[i], across[i] * sign, &box[i].dX, &box[i].dY);
+        box[i].dZ = 0;
+    }
+    if (!dclpRectVisible(*item, box))
+        return;
+    double ix, iy;
+    nubXY2Gbld(0, t.dX, t.dY, ang, mx, my * sign, &ix, &iy);
+    int hc = (base >= 10 && base <= 12) ? 0 : (base >= 20 && base <= 22) ? 1 : 2;
+    int vc = (base == 11 || base == 21 || base == 31) ? 2 : (base == 12 || base == 22 || base == 32) ? 3 : 1;
+    if (turned) {
+        outAng += kPi;
+        if (hc != 1)
+            hc = 2 - hc;
+        if (vc != 2)
+            vc = 4 - vc;
+    }
+    THeader c = *h;
+    c.nAttr = -1;
+    SetAttrs(Param, &c, TSetLine{});
+    const std::u16string styleName = Utf8ToUtf16(St().Fonts.GetDxfStyle(P, h->nAttr));
+    St().W->odaSetTextStyle(St().H, 0, styleName.empty() ? nullptr : styleName.c_str());
+    TOdaPoint at = Out(F, ix, iy, t.dZ);
+    const double height = FieldUnitLength(F, FieldLength(F, B, a));
+    const double rot = FieldOutAngle(F, outAng);
+    if (vc == 2 || vc == 3) {
+        const double d = FieldUnitLength(F, FieldLength(F, B, v)) * (vc == 2 ? 0.5 : 1.0);
+        at.X += d * std::sin(rot);
+        at.Y -= d * std::cos(rot);
+    }
+    const std::u16string text = Utf8ToUtf16(FromAnsi(str));
+    St().W->odaAddText(St().H, &at, rot, height, 1.0, 10 * (hc + 1), text.c_str());
+}
+
+void WriteTextStyles(const std::vector<TPlotCtl*>& plots, TPlotCtl* main) {
+    TFontList& fl = St().Fonts;
+    for (TPlotCtl* p : plots)
+        for (int32_t i = 0; i < kStyleCount; ++i)
+            if (p->lpText[i])
+                fl.AddFont(p, i);
+    const double s = std::fabs(main->lpViewAngle[0] ? main->lpViewAngle[0]->nScale : 1000) / 1000.0;
+    for (int32_t r = 0; r < fl.Count(); ++r) {
+        const TFontRec* rec = fl.Items(r);
+        const TSetText* used = nullptr;
+        for (const auto& f : rec->FFontInfo) {
+            const TSetText* t = f.P->lpText[f.AttrIdx];
+            if (t && St().Tables.SearchText(t) >= 0) {
+                used = t;
+                break;
+            }
+        }
+        if (!used)
+            continue;
+        double H = used->fHeight * s;
+        if (!IsRawTextHeight() && rec->TTFSizeFact != 0)
+            H /= rec->TTFSizeFact;
+        const std::u16string n = Utf8ToUtf16(rec->DxfName);
+        St().W->odaAddTextStyle(St().H, n.c_str(), n.c_str(), nullptr, 0.0, H, 1.0, 0);
+    }
+}
+
 void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
     if (!IsOutputFigure(Param.lpPlot, h, Param.FieldAlign) || !IsOutputLayer(h->nLayer, Param.FieldAlign))
         return;
@@ -467,6 +626,9 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
     case BREL_POLYGON:
         WriteDwgPolygonFigure(Param, h);
         break;
+    case BREL_TEXT:
+        WriteDwgTextFigure(Param, h);
+        break;
     case BREL_DIBDATA:
         WriteRaster(Param, h);
         break;
@@ -483,7 +645,7 @@ void SetWriteProcs_DWG() {
     p.WriteArcProc = WriteDwgArcFigure;
     p.WritePolylineProc = WriteDwgPolylineFigure;
     p.WritePolygonProc = WriteDwgPolygonFigure;
-    p.WriteTextProc = [](const TOutParamRec&, THeader*) {};
+    p.WriteTextProc = WriteDwgTextFigure;
     SetWriteProcs(std::move(p));
 }
 
@@ -633,6 +795,9 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
             }
         } reset{st};
         ArrowNameList().clear();
+        st.Fonts.SetIsExtFont2(true);
+        st.Fonts.SetIsTTFStyle(true);
+        st.Fonts.EnumWindowsFont();
         LastRasterFiles().clear();
         st.W = &DwgateWriter();
         st.W->odaSetRaiseProc(OdaRaiseError);
@@ -646,6 +811,7 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         section = "TablesSection";
         WriteLineTypes(plots);
         WriteLayers(plots, &AF);
+        WriteTextStyles(plots, lpPlot);
         section = "EntitiesSection";
         st.W->odaClearUCS(st.H);
         for (TPlotCtl* p : plots)

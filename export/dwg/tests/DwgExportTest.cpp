@@ -303,6 +303,36 @@ for e in doc.modelspace():
     }
 }
 
+TEST_F(DwgExportTest, TextsPlaceholderAlignmentAndStyle) {
+    p->lpViewAngle[0]->nScale = 500;
+    brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
+    auto text = [&](const std::string& str, int32_t base, double x, double y) {
+        TText* t = New<TText>();
+        t->nBase = base;
+        t->dX = x;
+        t->dY = y;
+        t->dHeight = 2;
+        t->lpStr = static_cast<char*>(brelAllocMem(int32_t(str.size() + 1)));
+        std::memcpy(t->lpStr, str.c_str(), str.size() + 1);
+        t->nLen[0] = int16_t(str.size());
+        THeader* h = Add(BREL_TEXT, t);
+        h->nAttr = 1;
+    };
+    text("1:%%s a^b", 10, 0, 0);
+    text("C", 22, 100, 0);
+    text("   ", 10, 0, 0); // blank: nothing
+    ASSERT_EQ(Export(dir / "t.dxf", 1, 27), -1);
+    const auto texts = rec->CallsOf("odaAddText");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("\"1:500 a^ b\""), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(", 10, "), std::string::npos) << texts[0];
+    // Centre top: code 20, moved down by the whole cell height (2 x 0.5).
+    EXPECT_NE(texts[1].find("odaAddText(1, (100,-1,0), 0, "), std::string::npos) << texts[1];
+    EXPECT_NE(texts[1].find(", 20, \"C\")"), std::string::npos) << texts[1];
+    EXPECT_EQ(rec->CallsOf("odaAddTextStyle").size(), 1u);
+    EXPECT_EQ(rec->CallsOf("odaSetTextStyle").size(), 2u);
+}
+
 // A raster of w x h pixels, pixel (0, 0) at north 2000, east 1000, 0.5 a pixel.
 void Place(TKelDibz& d, int w, int h, int bits) {
     d.OrgDib() = TKelDib(w, h, bits);
