@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/render/PlotSwitches.h"
+#include "export/axis/AxisExports.h"
 #include "export/clip/BlockField.h"
 #include "export/clip/RegionClip.h"
 #include "export/common/OutputTables.h"
@@ -424,6 +425,104 @@ void WriteRaster(const TOutParamRec& Param, THeader* h) {
     LastRasterFiles().push_back(path);
 }
 
+// An ellipse or elliptic arc: its major radius first, cut to the region.
+void WriteEllipse(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    TEllipse& e = *static_cast<TEllipse*>(h->lpData);
+    if (e.PlotPoly.nN <= 0)
+        dovEllipseToPolyLine(&e); // the approximation stays in the drawing
+    if (std::fabs(e.dR1) < 1e-8 || std::fabs(e.dR2) < 1e-8)
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const bool full = std::fabs(e.dS2 - e.dS1) > 1e-8 && NormalizeRad(e.dS1) == NormalizeRad(e.dS2);
+    TEllipse w = e;
+    w.PlotPoly = TPolyLine{};
+    w.dR1 = std::fabs(e.dR1);
+    w.dR2 = std::fabs(e.dR2);
+    if (w.dR1 < w.dR2) {
+        std::swap(w.dR1, w.dR2);
+        w.dRad += kPi / 2;
+        w.dS1 = NormalizeRad(w.dS1 - kPi / 2);
+        w.dS2 = NormalizeRad(w.dS2 - kPi / 2);
+    }
+    if (full) {
+        w.dS1 = 0;
+        w.dS2 = 2 * kPi;
+    }
+    TCircle c1{w.dX, w.dY, w.dZ, w.dR1, 0, 0, w.nMode, {}}, c2{w.dX, w.dY, w.dZ, w.dR2, 0, 0, w.nMode, {}};
+    w.dR1 = FieldCircleRadius(F, h->lpParent, c1);
+    w.dR2 = FieldCircleRadius(F, h->lpParent, c2);
+    std::vector<TEllipse> pieces;
+    dclpEllipseClp(*item, w, pieces);
+    if (pieces.empty())
+        return;
+    const bool f = GetHatchSolid() && ((e.nMode >> 16) & 0xFFFF) != 0;
+    if (f)
+        pieces.assign(1, w);
+    const TSetLine S = FigureLineStyle(Param.lpPlot, h, f);
+    for (const TEllipse& p : pieces) {
+        double ea = p.dRad, b = p.dS1, c = p.dS2;
+        if (F->RevY != 0) {
+            ea = NormalizeRad(2 * kPi - ea);
+            const double nb = NormalizeRad(2 * kPi - c), nc = NormalizeRad(2 * kPi - b);
+            b = nb;
+            c = nc;
+        }
+        if (F->bSurvey != 0) {
+            ea = kPi / 2 - ea;
+            const double nb = NormalizeRad(-c), nc = NormalizeRad(-b);
+            b = nb;
+            c = nc;
+        }
+        const double g = FieldUnitLength(F, FieldLength(F, h->lpParent, p.dR1));
+        const double l = FieldUnitLength(F, FieldLength(F, h->lpParent, p.dR2));
+        const bool whole = std::fabs(p.dS2 - p.dS1) >= 2 * kPi - 1e-12;
+        double sp = whole ? 0 : TEllipse::EllipseToCircleAngle(p.dR1, p.dR2, b);
+        double epar = whole ? 2 * kPi : TEllipse::EllipseToCircleAngle(p.dR1, p.dR2, c);
+        if (std::fabs(sp) < 1e-8)
+            sp = 0;
+        if (std::fabs(epar) < 1e-8)
+            epar = 0;
+        if (g < 1e-6 || std::fabs(l / g) < 1e-6)
+            break;
+        SetAttrs(Param, h, S);
+        const TOdaPoint centre = Out(F, p.dX, p.dY, p.dZ);
+        const TOdaPoint major{g * std::cos(ea), g * std::sin(ea), 0};
+        St().W->odaAddEllipse(St().H, &centre, &major, l / g, sp, epar, f ? 1 : 0);
+    }
+}
+
+// A line shortened at both ends by its offsets (paper lengths when marked).
+void WriteOffsetLine(const TOutParamRec& Param, THeader* h) {
+    if (!h->lpData)
+        return;
+    try {
+        TBrelLineOffset o;
+        std::memcpy(static_cast<void*>(&o), h->lpData, sizeof o);
+        const double k = (Param.lpView ? Param.lpView->nScale : 1000) / 1000.0;
+        const double s1 = o.nFlg[0] != 0 ? o.dLen1 * k : o.dLen1;
+        const double s2 = o.nFlg[1] != 0 ? o.dLen2 * k : o.dLen2;
+        const TLine& l = o.Line;
+        double dir = 0, len = 0;
+        nubDirectiond(2, l.dX1, l.dY1, l.dX2, l.dY2, &dir, &len);
+        if (!(len > s1 + s2))
+            return;
+        TLine c{};
+        nubXY2Gbld(2, l.dX1, l.dY1, dir, s1, 0, &c.dX1, &c.dY1);
+        nubXY2Gbld(2, l.dX1, l.dY1, dir, len - s2, 0, &c.dX2, &c.dY2);
+        c.dZ1 = nubHDaiked(0, l.dZ1, len, l.dZ2, s1);
+        c.dZ2 = nubHDaiked(0, l.dZ1, len, l.dZ2, len - s2);
+        THeader copy = *h;
+        copy.nType = BREL_LINE;
+        copy.lpData = &c;
+        WriteDwgLineFigure(Param, &copy);
+    } catch (const std::exception&) {
+        // The offset line's geometry failed: the line is left out.
+    }
+}
+
 std::string ReplaceNoCase(std::string s, const std::string& from, const std::string& to) {
     auto lower = [](std::string t) {
         for (auto& c : t)
@@ -625,6 +724,12 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
         break;
     case BREL_POLYGON:
         WriteDwgPolygonFigure(Param, h);
+        break;
+    case BREL_LINEOFFSET:
+        WriteOffsetLine(Param, h);
+        break;
+    case BREL_ELLIPSE:
+        WriteEllipse(Param, h);
         break;
     case BREL_TEXT:
         WriteDwgTextFigure(Param, h);

@@ -303,6 +303,31 @@ for e in doc.modelspace():
     }
 }
 
+TEST_F(DwgExportTest, EllipsesAndOffsetLines) {
+    // Radii given minor first: the longer one becomes the major axis.
+    TEllipse* e = New<TEllipse>();
+    e->dX = 10;
+    e->dR1 = 1;
+    e->dR2 = 2;
+    e->dS1 = 0;
+    e->dS2 = 2 * kPi;
+    Add(BREL_ELLIPSE, e);
+    TBrelLineOffset* o = New<TBrelLineOffset>();
+    o->nFlg[0] = 1; // a paper length: x 0.5 at 1:500
+    o->Line = TLine{0, 0, 0, 10, 0, 10};
+    o->dLen1 = 2;
+    o->dLen2 = 3;
+    Add(BREL_LINEOFFSET, o);
+    p->lpViewAngle[0]->nScale = 500;
+    ASSERT_EQ(Export(dir / "e.dxf", 1, 27), -1);
+    EXPECT_EQ(rec->CallsOf("odaAddEllipse"),
+              (std::vector<std::string>{
+                  "odaAddEllipse(1, (10,0,0), (1.224646799e-16,2,0), 0.5, 0, 6.283185307, 0)"}));
+    // After the arrow block's line: the shortened line, heights along it.
+    EXPECT_EQ(rec->CallsOf("odaAddLine").back(), "odaAddLine(1, (1,0,1), (7,0,7))");
+    EXPECT_GT(e->PlotPoly.nN, 0); // the approximation kept in the drawing
+}
+
 TEST_F(DwgExportTest, TextsPlaceholderAlignmentAndStyle) {
     p->lpViewAngle[0]->nScale = 500;
     brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
