@@ -523,6 +523,45 @@ void WriteOffsetLine(const TOutParamRec& Param, THeader* h) {
     }
 }
 
+// A solid hatch: filled closed outlines with switch 6 and no holes,
+// otherwise its boundaries and holes as polygons.
+void WriteSolidHatch(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    const THatchSolid& hs = *static_cast<const THatchSolid*>(h->lpData);
+    std::vector<TPolyLine> outer, holes;
+    struct TFree {
+        std::vector<TPolyLine>& a;
+        std::vector<TPolyLine>& b;
+        ~TFree() {
+            dclpFreePolyLines(a);
+            dclpFreePolyLines(b);
+        }
+    } guard{outer, holes};
+    GetHatchAreas(
+        outer, holes,
+        [&](const TPolyLine& area, std::vector<TPolyLine>& pieces) { dclpAreaClp(*item, area, pieces); }, hs);
+    const TDxfOutInfo* F = Param.FieldAlign;
+    if (GetHatchSolid() && holes.empty()) {
+        const TSetLine S = FigureLineStyle(Param.lpPlot, h, true);
+        for (const TPolyLine& b : outer) {
+            if (b.nN <= 2)
+                continue;
+            std::vector<TOdaPoint> pts;
+            for (int32_t i = 0; i < b.nN; ++i)
+                pts.push_back(Out(F, b.lpPoint[i]));
+            SetAttrs(Param, h, S);
+            St().W->odaAddPolyline(St().H, int32_t(pts.size()), pts.data(), -1, -1);
+        }
+        return;
+    }
+    for (auto* v : {&outer, &holes})
+        for (const TPolyLine& b : *v)
+            if (b.nN > 2)
+                WritePolygonPoints(Param, h, b);
+}
+
 std::string ReplaceNoCase(std::string s, const std::string& from, const std::string& to) {
     auto lower = [](std::string t) {
         for (auto& c : t)
@@ -733,6 +772,9 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
         break;
     case BREL_TEXT:
         WriteDwgTextFigure(Param, h);
+        break;
+    case BREL_HATCHSOLID:
+        WriteSolidHatch(Param, h);
         break;
     case BREL_DIBDATA:
         WriteRaster(Param, h);

@@ -328,6 +328,27 @@ TEST_F(DwgExportTest, EllipsesAndOffsetLines) {
     EXPECT_GT(e->PlotPoly.nN, 0); // the approximation kept in the drawing
 }
 
+TEST_F(DwgExportTest, SolidHatches) {
+    THatchSolid* hs = New<THatchSolid>();
+    AllocPolyLine(hs->Outer, 4);
+    const TPointX sq[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    for (int i = 0; i < 4; ++i)
+        hs->Outer.lpPoint[i] = sq[i];
+    Add(BREL_HATCHSOLID, hs);
+    dovSetFlag(6, true);
+    ASSERT_EQ(Export(dir / "h.dxf", 1, 27), -1);
+    const auto filled = rec->CallsOf("odaAddPolyline");
+    ASSERT_EQ(filled.size(), 1u);
+    EXPECT_NE(filled[0].find(", -1, -1)"), std::string::npos) << filled[0];
+    // Without switch 6: the outline as a closed polygon.
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    dovSetFlag(6, false);
+    ASSERT_EQ(Export(dir / "h2.dxf", 1, 27), -1);
+    const auto outline = rec->CallsOf("odaAddPolyline2d");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_NE(outline[0].find(", 0, -1, 0)"), std::string::npos) << outline[0];
+}
+
 TEST_F(DwgExportTest, TextsPlaceholderAlignmentAndStyle) {
     p->lpViewAngle[0]->nScale = 500;
     brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
