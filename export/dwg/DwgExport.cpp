@@ -562,6 +562,62 @@ void WriteSolidHatch(const TOutParamRec& Param, THeader* h) {
                 WritePolygonPoints(Param, h, b);
 }
 
+// A linear dimension: aligned, or rotated when its direction is fixed.
+void WriteLineDim(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    const TBrelLineDim& dim = *static_cast<const TBrelLineDim*>(h->lpData);
+    TLine flat = dim.Line;
+    flat.dZ1 = flat.dZ2 = 0;
+    std::vector<TLine> pieces;
+    dclpLineClp(*item, flat, pieces);
+    if (pieces.empty())
+        return;
+    TLineDimParam D;
+    if (!MakeLineDimParam(Param.lpPlot, Param.FieldAlign, h, D))
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const TPlotCtl* P = Param.lpPlot;
+    const TBlock* B = h->lpParent;
+    SetAttrs(Param, h, FigureLineStyle(P, h, false));
+    St().W->odaSetColorNo(St().H, 1, uint32_t(h->nColor));
+    const std::string text = GetDimMeasured() ? std::string("<>") : D.szText;
+    const TSetDStyle* ds =
+        dim.nDimStyle >= 0 && dim.nDimStyle < kStyleCount ? P->lpDStyle[dim.nDimStyle] : nullptr;
+    TTableList& dims = St().Tables.DimStyleTbl();
+    const int32_t di = ds ? dims.IndexOf(ds) : -1;
+    const std::u16string dsName = di >= 0 ? Utf8ToUtf16(dims.GetItems(di)->DxfName) : std::u16string();
+    St().W->odaSetDimStyle(St().H, 0, dsName.empty() ? nullptr : dsName.c_str());
+    const TOdaPoint p1 = Out(F, D.ax1, D.ay1, 0), p2 = Out(F, D.bx1, D.by1, 0), pl = Out(F, D.bx3, D.by3, 0);
+    double len = 0, th = 0;
+    const int32_t textNo = ds ? ds->nTextNo : 0;
+    GetTextExtent(Param.lpView, P, B, F, textNo, dim.dHeight, false, D.szText.c_str(), len, th);
+    if (!IsRawTextHeight() && ds) {
+        const TSetText* t = textNo >= 0 && textNo < kStyleCount ? P->lpText[textNo] : nullptr;
+        const int32_t fi = t ? St().Fonts.IndexOf(t) : -1;
+        if (fi >= 0 && St().Fonts.Items(fi)->TTFSizeFact != 0)
+            th /= St().Fonts.Items(fi)->TTFSizeFact;
+    }
+    th = FieldUnitLength(F, FieldLength(F, B, th));
+    const double length = FieldUnitLength(F, FieldLength(F, B, FieldFigureScale(F, B) / 2));
+    const int32_t pos = LineDimTextPlacement(dim);
+    const int32_t vert = pos == 0 ? 1 : pos == 1 ? 2 : pos == 3 ? 3 : pos == 4 ? 4 : 0;
+    const int32_t place = LineDimTextSideKind(dim);
+    const int32_t hor = place == 1 ? 2 : place == 2 ? 4 : 1;
+    const int32_t flags = dim.nStyle & 31;
+    const std::u16string t16 = Utf8ToUtf16(FromAnsi(text));
+    const std::u16string n1 = Utf8ToUtf16(D.Arrow1.szArrowName), n2 = Utf8ToUtf16(D.Arrow2.szArrowName);
+    const char16_t* a1 = n1.empty() ? nullptr : n1.c_str();
+    const char16_t* a2 = n2.empty() ? nullptr : n2.c_str();
+    if (dim.nDirMode != 0)
+        St().W->odaAddRotatedDimension(St().H, &p1, &p2, &pl, FieldOutAngle(F, D.DimS), t16.c_str(), a1, a2,
+                                       th, vert, hor, length, flags, 0);
+    else
+        St().W->odaAddAlignedDimension(St().H, &p1, &p2, &pl, t16.c_str(), a1, a2, th, vert, hor, length,
+                                       flags, 0);
+}
+
 std::string ReplaceNoCase(std::string s, const std::string& from, const std::string& to) {
     auto lower = [](std::string t) {
         for (auto& c : t)
@@ -770,6 +826,9 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
     case BREL_ELLIPSE:
         WriteEllipse(Param, h);
         break;
+    case BREL_LINEDIM:
+        WriteLineDim(Param, h);
+        break;
     case BREL_TEXT:
         WriteDwgTextFigure(Param, h);
         break;
@@ -819,6 +878,77 @@ void WriteArrowBlocks() {
     W.odaAddBlock(h, u"Kel_ARROW_NONE", &base);
     W.odaOpenBlock(h, u"Kel_ARROW_NONE");
     W.odaAddLine(h, &a, &base);
+    for (const auto& [name, style] : ArrowNameList()) {
+        std::string upper = name;
+        for (auto& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+        if (upper == "KEL_ARROW_NONE" || !style || style->Arrow.lFlg == kAwNone)
+            continue;
+        TDXFArrow A;
+        MakeDxfArrow(A, 0, 1.0, style);
+        struct TL {
+            double x1, y1, x2, y2;
+        };
+        std::vector<TL> full, up, down;
+        if (A.dAngle == 0) {
+            const double y = A.dWidth != 0 ? A.dDist / A.dWidth : 0;
+            full = {{-1, y, 0, y}, {-1, -y, 0, -y}, {-1, 0, 0, 0}};
+            up = {{-1, y, 0, y}, {-1, 0, 0, 0}};
+            down = {{-1, -y, 0, -y}, {-1, 0, 0, 0}};
+        } else {
+            const double y = std::tan(A.dAngle / 2);
+            if (A.nPtn == kApClose) {
+                full = {{-1, y, 0, 0}, {-1, -y, 0, 0}, {-1, 0, 0, 0}, {-1, y, -1, -y}};
+                up = {{-1, y, 0, 0}, {-1, 0, 0, 0}, {-1, y, 0, 0}};
+                down = {{-1, -y, 0, 0}, {-1, 0, 0, 0}, {0, 0, -1, -y}};
+            } else {
+                full = {{-1, y, 0, 0}, {-1, -y, 0, 0}, {-1, 0, 0, 0}};
+                up = {{-1, y, 0, 0}, {-1, 0, 0, 0}};
+                down = {{-1, -y, 0, 0}, {-1, 0, 0, 0}};
+            }
+        }
+        const std::u16string n = Utf8ToUtf16(name);
+        const std::pair<std::u16string, const std::vector<TL>*> blocks[3] = {
+            {n, &full}, {n + u"_U", &up}, {n + u"_D", &down}};
+        for (const auto& [bn, lines] : blocks) {
+            W.odaAddBlock(h, bn.c_str(), &base);
+            W.odaOpenBlock(h, bn.c_str());
+            for (const TL& l : *lines) {
+                const TOdaPoint p1{l.x1, l.y1, 0}, p2{l.x2, l.y2, 0};
+                W.odaAddLine(h, &p1, &p2);
+            }
+        }
+    }
+}
+
+void WriteDimStyles(bool unitMm) {
+    TTableList& dims = St().Tables.DimStyleTbl();
+    for (int32_t i = 0; i < dims.Count(); ++i) {
+        const TTableRec* r = dims.GetItems(i);
+        if (!r || !r->P || !r->Table)
+            continue;
+        const TPlotCtl* P = r->P;
+        const TSetDStyle& D = *r->Table;
+        const double s2 = (P->lpViewAngle[0] ? P->lpViewAngle[0]->nScale : 1000) / 1000.0;
+        auto arrow = [&](int32_t no, double& width) {
+            const TSetArrow* a = no >= 0 && no < kStyleCount ? P->lpArrow[no] : nullptr;
+            const std::string name = a ? ArrowNameOf(a) : std::string();
+            if (!name.empty()) {
+                const double w = a->Arrow.FdWidth; // a packed field: read by value
+                width = std::max(width, w);
+            }
+            return Utf8ToUtf16(name);
+        };
+        double size = 0;
+        const std::u16string a1 = arrow(D.nArrowNo1, size), a2 = arrow(D.nArrowNo2, size);
+        const std::u16string ts = Utf8ToUtf16(St().Fonts.GetDxfStyle(P, D.nTextNo));
+        St().W->odaSetTextStyle(St().H, 0, ts.empty() ? nullptr : ts.c_str());
+        const std::u16string n = Utf8ToUtf16(r->DxfName);
+        St().W->odaAddDimStyle(St().H, n.c_str(), a1.empty() ? nullptr : a1.c_str(),
+                               a2.empty() ? nullptr : a2.c_str(), size * s2, D.dBlank * s2, D.dExtLen * s2,
+                               unitMm ? 1000 : 1);
+    }
 }
 
 void WriteLineTypes(const std::vector<TPlotCtl*>& plots) {
@@ -953,12 +1083,14 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         st.W->odaSetDimScale(st.H, AF.UnitFlg != 0 ? 1000 : 1);
         st.Tables.MakeTableInfo(lpPlot, OutPlot);
         st.Fields.MakeBlockField(lpPlot, OutPlot, AF);
+        MakeArrowNameList(plots);
         section = "BlocksSection(Arrow)";
         WriteArrowBlocks();
         section = "TablesSection";
         WriteLineTypes(plots);
         WriteLayers(plots, &AF);
         WriteTextStyles(plots, lpPlot);
+        WriteDimStyles(AF.UnitFlg != 0);
         section = "EntitiesSection";
         st.W->odaClearUCS(st.H);
         for (TPlotCtl* p : plots)

@@ -81,6 +81,7 @@ struct TDim {
     double angle = 0, textHeight = 0, textRotation = 0;
     bool aligned = true;
     std::string text, arrow1, arrow2, measured;
+    uint32_t partsColor = 0;
     V3 normal{0, 0, 1};
 };
 
@@ -129,6 +130,8 @@ std::string Upper(std::string s) {
 
 struct TDrawing {
     TAttrs cur;
+    TAttrs dimParts; // target 1: the lines, arrows and text of dimensions
+    bool dimPartsSet = false;
     int16_t insUnits = 6;
     double dimScale = 1;
     bool ucs = false;
@@ -680,10 +683,13 @@ private:
             f(d.cur);
             return;
         }
-        auto& c = d.Container();
-        if (c.empty())
-            Fail("対象の図形がありません");
-        f(c.back().attrs);
+        if (target != 1)
+            Fail("設定の対象が不正です: " + Int(target));
+        if (!d.dimPartsSet) {
+            d.dimParts.color = 0;
+            d.dimPartsSet = true;
+        }
+        f(d.dimParts);
     }
     TEntity New(TDrawing& d, const char* type) {
         TEntity e;
@@ -821,6 +827,7 @@ private:
         const V3 lp = Need(d, linePoint, "odaAddDimension");
         m.normal = d.ucsZ;
         m.aligned = angle == nullptr;
+        m.partsColor = d.dimPartsSet ? d.dimParts.color : 0;
         V3 dir;
         if (angle) {
             if (!std::isfinite(*angle))
@@ -1078,7 +1085,7 @@ void TDxfDwgateWriter::odaSaveFile(TOdaHandle h, const char16_t* file, uint16_t 
         TBlockOut b{"*D" + Int(int64_t(i + 1)), {}, nullptr, {}, o.NewHandle(), o.NewHandle(), o.NewHandle()};
         TAttrs a;
         a.layer = "0";
-        a.color = 0;
+        a.color = m.partsColor;
         a.ltype = "ByBlock";
         a.lweight = -2;
         auto line = [&](V3 p, V3 q) {

@@ -5,7 +5,8 @@
 // Strings are null-terminated UTF-16 (an empty string may come as nullptr);
 // points are three doubles, read during the call only. Operations named
 // odaSet... take a target: 0 for the entities added from now on (the value
-// stays in force until set again), 1 for the entity added last.
+// stays in force until set again), 1 for the parts (lines, arrows, text) of
+// the dimensions added from now on.
 //
 // A failing operation calls the raise procedure registered with
 // odaSetRaiseProc with its message; the writer's procedure (OdaRaiseError)

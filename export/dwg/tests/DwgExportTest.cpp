@@ -349,6 +349,63 @@ TEST_F(DwgExportTest, SolidHatches) {
     EXPECT_NE(outline[0].find(", 0, -1, 0)"), std::string::npos) << outline[0];
 }
 
+TEST_F(DwgExportTest, LinearDimensions) {
+    brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
+    auto* ds = New<TSetDStyle>();
+    ds->nNo = 1;
+    ds->nArrowNo1 = 4;
+    ds->nArrowNo2 = 4;
+    ds->dBlank = 1;
+    ds->dExtLen = 2;
+    ds->nTextNo = 1;
+    p->lpDStyle[1] = ds;
+    auto* a = New<TSetArrow>();
+    a->Arrow.lFlg = 1; // both wings, open, 3 long at 30 degrees
+    a->Arrow.FdWidth = 3;
+    a->Arrow.FdAngle = 30;
+    p->lpArrow[4] = a;
+    auto* dim = New<TBrelLineDim>();
+    dim->nDimStyle = 1;
+    dim->Line = TLine{0, 0, 0, 10, 0, 0};
+    dim->dDimDist = 5;
+    dim->dHeight = 2.5;
+    dim->nStyles[0] = 2;
+    dim->nStyles[1] = 2;
+    dim->lpStr = static_cast<char*>(brelAllocMem(3));
+    std::memcpy(dim->lpStr, "10", 3);
+    Add(BREL_LINEDIM, dim);
+    ASSERT_EQ(Export(dir / "d.dxf", 1, 27), -1);
+    const auto dims = rec->CallsOf("odaAddAlignedDimension");
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_NE(dims[0].find("odaAddAlignedDimension(1, (0,0,0), (10,0,0), "), std::string::npos) << dims[0];
+    EXPECT_NE(dims[0].find("\"10\", \"Kel_ARROW0\", \"Kel_ARROW0\""), std::string::npos) << dims[0];
+    EXPECT_EQ(rec->CallsOf("odaAddDimStyle").size(), 1u);
+    // The arrow's three blocks and the colour of the dimension itself.
+    EXPECT_EQ(rec->CallsOf("odaAddBlock").size(), 4u);
+    bool colour = false;
+    for (const auto& c : rec->Calls)
+        colour = colour || c == "odaSetColorNo(1, 1, 3)";
+    EXPECT_TRUE(colour);
+    // Switch 256: the measured text.
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    dovSetFlag(256, true);
+    ASSERT_EQ(Export(dir / "d2.dxf", 1, 27), -1);
+    EXPECT_NE(rec->CallsOf("odaAddAlignedDimension")[0].find("\"<>\""), std::string::npos);
+    // Through the DXF backend: a dimension entity with its block, read clean.
+    if (HavePython()) {
+        ResetDwgateWriter();
+        ASSERT_EQ(Export(dir / "d3.dxf", 1, 33), -1) << (messages.empty() ? "" : messages.back());
+        const std::string out =
+            RunCommand("/usr/bin/python3 -c \"import sys, ezdxf\nd = ezdxf.readfile(sys.argv[1])\n"
+                       "a = d.audit()\nprint('AUDIT', len(a.errors), len(a.fixes))\n"
+                       "for e in d.modelspace().query('DIMENSION'):\n"
+                       "    print('DIM', round(e.get_measurement(), 6), e.dxf.dimstyle)\" " +
+                       (dir / "d3.dxf").string());
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("DIM 10.0"), std::string::npos) << out;
+    }
+}
+
 TEST_F(DwgExportTest, TextsPlaceholderAlignmentAndStyle) {
     p->lpViewAngle[0]->nScale = 500;
     brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);

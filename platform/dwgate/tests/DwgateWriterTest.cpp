@@ -452,7 +452,7 @@ TEST_F(DxfBackendTest, BadArgumentsRaise) {
     EXPECT_THROW(w->odaAddPolyline(h, 0, &p, 0, 0), EOdaException);
     const int32_t bad[4] = {1, 2, 9, 0};
     EXPECT_THROW(w->odaAddPolyFaceMesh(h, 1, &p, 1, bad), EOdaException);
-    EXPECT_THROW(w->odaSetColorNo(h, 1, 3), EOdaException); // no entity yet
+    EXPECT_THROW(w->odaSetColorNo(h, 2, 3), EOdaException); // no such target
     EXPECT_THROW(w->odaAddLine(h + 100, &p, &p), EOdaException);
     w->odaAddBlock(h, u"B", &p);
     EXPECT_THROW(w->odaAddBlock(h, u"b", &p), EOdaException);
