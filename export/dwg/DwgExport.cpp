@@ -49,6 +49,9 @@ struct TDwgState {
     const TDxfOutInfo* Export = nullptr;
     std::u16string FileName;
     TFontList Fonts;
+    // While the paper frames are written: the unclipped item of the top block.
+    const TBlock* OverrideBlock = nullptr;
+    TBlockFieldItem* OverrideItem = nullptr;
 };
 TDwgState* gState = nullptr;
 TDwgState& St() {
@@ -94,6 +97,10 @@ void SetAttrs(const TOutParamRec& Param, THeader* h, const TSetLine& S) {
 }
 
 bool Item(THeader* h, TBlockFieldItem*& item) {
+    if (h && St().OverrideItem && h->lpParent == St().OverrideBlock) {
+        item = St().OverrideItem;
+        return true;
+    }
     return h && St().Fields.Find(h->lpParent, item) && item;
 }
 
@@ -773,6 +780,56 @@ void WriteTextStyles(const std::vector<TPlotCtl*>& plots, TPlotCtl* main) {
     }
 }
 
+// The sheet frames of the main drawing, never clipped: the clip window's
+// corners for the inner paper line, the field's for the outer one.
+void WritePaperFrames(TPlotCtl* P, const TDxfOutInfo& AF) {
+    TBlock* first = P->lpTopBlock;
+    TBlockFieldItem* item = nullptr;
+    if (!first || !St().Fields.Find(first, item) || !item)
+        return;
+    TDxfOutInfo f = *item->Field();
+    f.ClipFlg = 0;
+    TBlockFieldItem whole;
+    whole.Assign(first, f);
+    St().OverrideBlock = first;
+    St().OverrideItem = &whole;
+    struct TReset {
+        ~TReset() {
+            St().OverrideBlock = nullptr;
+            St().OverrideItem = nullptr;
+        }
+    } reset;
+    TOutParamRec param;
+    param.lpView = P->lpViewAngle[0];
+    param.lpPlot = P;
+    param.FieldAlign = whole.Field();
+    param.Oda = uintptr_t(St().H);
+    for (int k = 0; k < 2; ++k) {
+        const TLineState& ls = k == 0 ? P->PaperLine.InPaperLine : P->PaperLine.OutPaperLine;
+        if (ls.nFlg == 0)
+            continue;
+        TPointX pts[4];
+        std::memcpy(pts,
+                    k == 0 ? static_cast<const void*>(&AF.ClipRect) : static_cast<const void*>(&AF.FieldRect),
+                    sizeof pts);
+        bool degenerate = true;
+        for (int i = 1; i < 4; ++i)
+            degenerate = degenerate && pts[i].dX == pts[0].dX && pts[i].dY == pts[0].dY;
+        if (degenerate)
+            continue;
+        THeader h{};
+        h.nType = BREL_POLYGON;
+        h.nLayer = uint16_t(ls.nLayer);
+        h.nAttr = int16_t(ls.nPenNo);
+        h.nColor = ls.nColorNo;
+        h.lpParent = first;
+        h.bPlot = true;
+        TPolyLine pl{4, pts};
+        h.lpData = &pl;
+        WritePolygonPoints(param, &h, pl);
+    }
+}
+
 void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
     if (!IsOutputFigure(Param.lpPlot, h, Param.FieldAlign) || !IsOutputLayer(h->nLayer, Param.FieldAlign))
         return;
@@ -1108,6 +1165,7 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
             }
         st.Meshes.WriteAll(*st.W, st.H);
         st.W->odaClearUCS(st.H);
+        WritePaperFrames(lpPlot, AF);
         st.W->odaZoomExtents(st.H);
         st.W->odaSaveFile(st.H, FileName.c_str(), ver, type);
         return -1;

@@ -406,6 +406,19 @@ TEST_F(DwgExportTest, LinearDimensions) {
     }
 }
 
+TEST_F(DwgExportTest, PaperFrameUnclipped) {
+    p->PaperLine.InPaperLine.nFlg = 1;
+    p->PaperLine.InPaperLine.nLayer = 1;
+    p->PaperLine.InPaperLine.nColorNo = 5;
+    const TPointX r[4] = {{0, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}};
+    std::memcpy(static_cast<void*>(field.ClipRect), r, sizeof r);
+    field.ClipFlg = 1;
+    ASSERT_EQ(Export(dir / "f.dxf", 1, 27), -1);
+    const auto frames = rec->CallsOf("odaAddPolyline2d");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], "odaAddPolyline2d(1, 4, [(0,0,0) (40,0,0) (40,30,0) (0,30,0)], 0, -1, 0)");
+}
+
 TEST_F(DwgExportTest, TextsPlaceholderAlignmentAndStyle) {
     p->lpViewAngle[0]->nScale = 500;
     brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
