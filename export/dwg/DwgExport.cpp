@@ -2,6 +2,7 @@
 
 #include "core/values/ToleranceMath.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/BrelUCS.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/render/PlotSwitches.h"
 #include "export/axis/AxisExports.h"
@@ -830,6 +831,35 @@ void WritePaperFrames(TPlotCtl* P, const TDxfOutInfo& AF) {
     }
 }
 
+// The drawing's user coordinate system in output coordinates, its origin
+// moved back by the list entry's origin; none: the world system.
+void WriteUCS(const TBrelUCS* U, const TBlock* B, const TPointX& O) {
+    TBlockFieldItem* item = nullptr;
+    if (!U || !U->Enabled() || !B || !St().Fields.Find(B, item) || !item) {
+        St().W->odaClearUCS(St().H);
+        return;
+    }
+    const TDxfOutInfo* F = item->Field();
+    const TPointX ins = U->InsPnt();
+    const TOdaPoint p0 = Out(F, ins);
+    auto axis = [&](const TPointX& a) {
+        const TOdaPoint q = Out(F, TPointX(ins.dX + a.dX, ins.dY + a.dY, ins.dZ + a.dZ));
+        double x = q.X - p0.X, y = q.Y - p0.Y, z = q.Z - p0.Z;
+        const double l = std::sqrt(x * x + y * y + z * z);
+        return l > 0 ? TOdaPoint{x / l, y / l, z / l} : TOdaPoint{};
+    };
+    const TOdaPoint X = axis(U->XAxis()), Y = axis(U->YAxis());
+    TOdaPoint Z{Y.Y * X.Z - Y.Z * X.Y, Y.Z * X.X - Y.X * X.Z, Y.X * X.Y - Y.Y * X.X};
+    const double zl = std::sqrt(Z.X * Z.X + Z.Y * Z.Y + Z.Z * Z.Z);
+    if (zl > 0)
+        Z = {Z.X / zl, Z.Y / zl, Z.Z / zl};
+    const double ox = FieldUnitLength(F, O.dX), oy = FieldUnitLength(F, O.dY),
+                 oz = FieldUnitLength(F, std::isnan(O.dZ) ? 0.0 : O.dZ);
+    const TOdaPoint origin{p0.X - X.X * ox - Y.X * oy - Z.X * oz, p0.Y - X.Y * ox - Y.Y * oy - Z.Y * oz,
+                           p0.Z - X.Z * ox - Y.Z * oy - Z.Z * oz};
+    St().W->odaSetUCS(St().H, &origin, &Y, &X);
+}
+
 void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
     if (!IsOutputFigure(Param.lpPlot, h, Param.FieldAlign) || !IsOutputLayer(h->nLayer, Param.FieldAlign))
         return;
@@ -1149,8 +1179,13 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         WriteTextStyles(plots, lpPlot);
         WriteDimStyles(AF.UnitFlg != 0);
         section = "EntitiesSection";
-        st.W->odaClearUCS(st.H);
-        for (TPlotCtl* p : plots)
+        for (int32_t di = 0; di < OutPlot.nN(); ++di) {
+            TPlotCtl* p = OutPlot.GetlpPlot(di);
+            if (!p)
+                continue;
+            TPointX org;
+            OutPlot.GetDovOrg(org, di);
+            WriteUCS(OutPlot.GetlpUCS(di), p->lpTopBlock, org);
             for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
                 TBlockFieldItem* item = nullptr;
                 if (!st.Fields.Find(b, item) || !item || (b->nStateFlg & 0x10000) != 0)
@@ -1163,6 +1198,7 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
                 for (THeader* h = b->lpTop; h; h = h->lpNext)
                     WriteDwgFigure(param, h);
             }
+        }
         st.Meshes.WriteAll(*st.W, st.H);
         st.W->odaClearUCS(st.H);
         WritePaperFrames(lpPlot, AF);

@@ -6,6 +6,7 @@
 
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/BrelUCS.h"
 #include "engine/raster/KelDibz.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
@@ -417,6 +418,30 @@ TEST_F(DwgExportTest, PaperFrameUnclipped) {
     const auto frames = rec->CallsOf("odaAddPolyline2d");
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], "odaAddPolyline2d(1, 4, [(0,0,0) (40,0,0) (40,30,0) (0,30,0)], 0, -1, 0)");
+}
+
+TEST_F(DwgExportTest, UserCoordinateSystemOfTheListEntry) {
+    AddLine(0, 0, 1, 0);
+    TBrelUCS u;
+    u.SetXAxis(TPointX(1, 0, 0));
+    u.SetYAxis(TPointX(0, 1, 0));
+    u.SetZAxis(TPointX(0, 0, 1));
+    u.SetInsPnt(TPointX(10, 20, 0));
+    u.SetEnabled(true);
+    TDovList2_p list;
+    list.AddDov(p, TPointX(1, 2, 0), &u);
+    ASSERT_EQ(DovToDwg3(p, &list, &field, Utf8ToUtf16((dir / "u.dxf").string()).c_str(), 1, 27), -1);
+    // Survey axes: the insertion point (10 north, 20 east) is (20, 10) out,
+    // moved back by the entry's origin along the turned axes; the turned Y
+    // axis (east, out X) is passed first.
+    EXPECT_EQ(rec->CallsOf("odaSetUCS"),
+              (std::vector<std::string>{"odaSetUCS(1, (18,9,0), (1,0,0), (0,1,0))"}));
+    // Without a system: the world system.
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    u.SetEnabled(false);
+    ASSERT_EQ(DovToDwg3(p, &list, &field, Utf8ToUtf16((dir / "w.dxf").string()).c_str(), 1, 27), -1);
+    EXPECT_TRUE(rec->CallsOf("odaSetUCS").empty());
+    EXPECT_EQ(rec->CallsOf("odaClearUCS").size(), 2u);
 }
 
 TEST_F(DwgExportTest, TextsPlaceholderAlignmentAndStyle) {
