@@ -8,6 +8,7 @@
 #include "export/axis/AxisExports.h"
 #include "export/clip/BlockField.h"
 #include "export/clip/RegionClip.h"
+#include "export/common/AlignFigures.h"
 #include "export/common/OutputTables.h"
 #include "export/common/StyleTables.h"
 #include "export/common/WriteProcs.h"
@@ -57,6 +58,10 @@ struct TDwgState {
 TDwgState* gState = nullptr;
 TDwgState& St() {
     return *gState;
+}
+
+std::u16string AnsiText(const std::string& s) {
+    return Utf8ToUtf16(FromAnsi(s));
 }
 
 std::u16string AnsiName(const char* s, size_t max) {
@@ -595,7 +600,7 @@ void WriteLineDim(const TOutParamRec& Param, THeader* h) {
         dim.nDimStyle >= 0 && dim.nDimStyle < kStyleCount ? P->lpDStyle[dim.nDimStyle] : nullptr;
     TTableList& dims = St().Tables.DimStyleTbl();
     const int32_t di = ds ? dims.IndexOf(ds) : -1;
-    const std::u16string dsName = di >= 0 ? Utf8ToUtf16(dims.GetItems(di)->DxfName) : std::u16string();
+    const std::u16string dsName = di >= 0 ? AnsiText(dims.GetItems(di)->DxfName) : std::u16string();
     St().W->odaSetDimStyle(St().H, 0, dsName.empty() ? nullptr : dsName.c_str());
     const TOdaPoint p1 = Out(F, D.ax1, D.ay1, 0), p2 = Out(F, D.bx1, D.by1, 0), pl = Out(F, D.bx3, D.by3, 0);
     double len = 0, th = 0;
@@ -740,7 +745,7 @@ void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
     THeader c = *h;
     c.nAttr = -1;
     SetAttrs(Param, &c, TSetLine{});
-    const std::u16string styleName = Utf8ToUtf16(St().Fonts.GetDxfStyle(P, h->nAttr));
+    const std::u16string styleName = AnsiText(St().Fonts.GetDxfStyle(P, h->nAttr));
     St().W->odaSetTextStyle(St().H, 0, styleName.empty() ? nullptr : styleName.c_str());
     TOdaPoint at = Out(F, ix, iy, t.dZ);
     const double height = FieldUnitLength(F, FieldLength(F, B, a));
@@ -776,7 +781,7 @@ void WriteTextStyles(const std::vector<TPlotCtl*>& plots, TPlotCtl* main) {
         double H = used->fHeight * s;
         if (!IsRawTextHeight() && rec->TTFSizeFact != 0)
             H /= rec->TTFSizeFact;
-        const std::u16string n = Utf8ToUtf16(rec->DxfName);
+        const std::u16string n = AnsiText(rec->DxfName);
         St().W->odaAddTextStyle(St().H, n.c_str(), n.c_str(), nullptr, 0.0, H, 1.0, 0);
     }
 }
@@ -922,6 +927,28 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
     case BREL_HATCHSOLID:
         WriteSolidHatch(Param, h);
         break;
+    // Composed figures through the common decompositions, back through the cells.
+    case BREL_ORVLINE2R:
+        WriteOrvLine2R(Param, h);
+        break;
+    case BREL_POLYLINE2:
+        WritePolyline2(Param, h, 0);
+        break;
+    case BREL_ROUTE:
+        WriteRoute(Param, h);
+        break;
+    case BREL_PARADIM:
+        WriteParaDim(Param, h);
+        break;
+    case BREL_ROUTEDIM:
+        WriteRouteDim(Param, h);
+        break;
+    case BREL_AXISLINE:
+        WriteAxisLine(Param, h);
+        break;
+    case BREL_DANMEN:
+        WriteDanmen(Param, h);
+        break;
     case BREL_DIBDATA:
         WriteRaster(Param, h);
         break;
@@ -1029,9 +1056,9 @@ void WriteDimStyles(bool unitMm) {
         };
         double size = 0;
         const std::u16string a1 = arrow(D.nArrowNo1, size), a2 = arrow(D.nArrowNo2, size);
-        const std::u16string ts = Utf8ToUtf16(St().Fonts.GetDxfStyle(P, D.nTextNo));
+        const std::u16string ts = AnsiText(St().Fonts.GetDxfStyle(P, D.nTextNo));
         St().W->odaSetTextStyle(St().H, 0, ts.empty() ? nullptr : ts.c_str());
-        const std::u16string n = Utf8ToUtf16(r->DxfName);
+        const std::u16string n = AnsiText(r->DxfName);
         St().W->odaAddDimStyle(St().H, n.c_str(), a1.empty() ? nullptr : a1.c_str(),
                                a2.empty() ? nullptr : a2.c_str(), size * s2, D.dBlank * s2, D.dExtLen * s2,
                                unitMm ? 1000 : 1);

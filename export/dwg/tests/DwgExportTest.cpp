@@ -7,6 +7,7 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelUCS.h"
+#include "engine/drawing/MakePolyline2.h"
 #include "engine/raster/KelDibz.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
@@ -444,6 +445,33 @@ TEST_F(DwgExportTest, UserCoordinateSystemOfTheListEntry) {
     EXPECT_EQ(rec->CallsOf("odaClearUCS").size(), 2u);
 }
 
+// A line with arrows and texts comes back through the cells: polylines
+// joined where style and colour agree, and its text.
+TEST_F(DwgExportTest, ComposedFiguresThroughTheDecompositions) {
+    brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
+    TMakePolyline2 m;
+    m.LineLayer = 1;
+    m.TextLayer = 1;
+    m.TextNo = 1;
+    m.ColorNo = 1;
+    m.MoveTo(0, 0, 0);
+    m.LineTo(10, 0);
+    m.LineTo(10, 5);
+    m.ColorNo = 5;
+    m.LineTo(0, 5);
+    m.TextOut(1, 0, 0, 0, "AB", 2.5);
+    TPolyline2* poly = nullptr;
+    m.CopyData(poly);
+    Add(BREL_POLYLINE2, poly);
+    ASSERT_EQ(Export(dir / "p2.dxf", 1, 27), -1);
+    size_t lines = rec->CallsOf("odaAddPolyline2d").size() + rec->CallsOf("odaAddLine").size() -
+                   1; // less the arrow block's
+    EXPECT_GE(lines, 2u);
+    const auto texts = rec->CallsOf("odaAddText");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("\"AB\""), std::string::npos) << texts[0];
+}
+
 TEST_F(DwgExportTest, TextsPlaceholderAlignmentAndStyle) {
     p->lpViewAngle[0]->nScale = 500;
     brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
@@ -470,7 +498,10 @@ TEST_F(DwgExportTest, TextsPlaceholderAlignmentAndStyle) {
     // Centre top: code 20, moved down by the whole cell height (2 x 0.5).
     EXPECT_NE(texts[1].find("odaAddText(1, (100,-1,0), 0, "), std::string::npos) << texts[1];
     EXPECT_NE(texts[1].find(", 20, \"C\")"), std::string::npos) << texts[1];
-    EXPECT_EQ(rec->CallsOf("odaAddTextStyle").size(), 1u);
+    // The style named by its font's face (code page 932 in the style table).
+    const auto styles = rec->CallsOf("odaAddTextStyle");
+    ASSERT_EQ(styles.size(), 1u);
+    EXPECT_NE(styles[0].find("ゴシック"), std::string::npos) << styles[0];
     EXPECT_EQ(rec->CallsOf("odaSetTextStyle").size(), 2u);
 }
 
