@@ -200,8 +200,13 @@ std::string Int(int64_t v) {
 }
 std::string Hex(uint64_t h) {
     char b[20];
-    std::snprintf(b, sizeof b, "%llX", static_cast<unsigned long long>(h));
-    return b;
+    char* e = b + sizeof b;
+    char* q = e;
+    do {
+        *--q = "0123456789ABCDEF"[h & 15];
+        h >>= 4;
+    } while (h);
+    return std::string(q, size_t(e - q));
 }
 double Deg(double rad) {
     double d = rad * 180 / kPi;
@@ -881,11 +886,21 @@ public:
     bool R2000() const { return ver_ >= "AC1015"; }
     bool R2004() const { return ver_ >= "AC1018"; }
     uint64_t NewHandle() { return seed++; }
-    void G(int code, const std::string& v) {
+    // " code" right-aligned in three places, a line break, the value, a line break.
+    void G(int code, std::string_view v) {
         char b[16];
-        std::snprintf(b, sizeof b, "%3d\n", code);
-        out += b;
-        out += v;
+        size_t n;
+        if (code >= 0 && code < 1000) {
+            b[0] = code >= 100 ? char('0' + code / 100) : ' ';
+            b[1] = code >= 10 ? char('0' + code / 10 % 10) : ' ';
+            b[2] = char('0' + code % 10);
+            n = 3;
+        } else {
+            n = size_t(std::to_chars(b, b + sizeof b, code).ptr - b);
+        }
+        b[n++] = '\n';
+        out.append(b, n);
+        out.append(v);
         out += '\n';
     }
     void T(int code, const std::string& utf8) { G(code, Encode(utf8)); }
@@ -993,6 +1008,7 @@ void TDxfDwgateWriter::odaSaveFile(TOdaHandle h, const char16_t* file, uint16_t 
         Fail("odaSaveFile: DWGバージョンが不正です: " + Int(version));
 
     TDxfOut o(acadVer);
+    o.out.reserve(size_t(64) << 20);
     // Table entries used by the entities but never defined are added.
     std::vector<TLayer> layers = d.layers;
     std::vector<TLType> ltypes = d.ltypes;
