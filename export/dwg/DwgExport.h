@@ -1,0 +1,55 @@
+#pragma once
+// The DWG writer: drawings held in memory written through the DWG library's
+// writing interface (DwgateWriter) and saved as DXF of a chosen release
+// (save type 1; no DWG encoder exists here, so save type 0, and 255 for a
+// name without ".dxf", are refused before anything is built, with the
+// target untouched). The run: arrow blocks, line types, layers, the
+// figures (points, lines, endless lines and rays, circles and arcs with
+// their fill, polylines, curve figures through their drawn points,
+// polygons as 3D faces or polyface meshes with switch 9, rectangles), then
+// the meshes, zoom and save. The backend saves through the safe saver, so a
+// failed export leaves an older file as it was. Failures go to the message
+// sink; nothing is thrown out of the run.
+#include "export/common/DovList.h"
+#include "export/options/DxfOutInfo.h"
+#include "platform/sys/KelExport.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+using TDwgMessageSink = std::function<void(const std::string& Text, const std::string& Caption)>;
+// Null restores the default: the message goes to stderr.
+void SetDwgMessageSink(TDwgMessageSink sink);
+
+uint16_t GetDefaultDwgVer() noexcept;
+void SetDefaultDwgVer(uint16_t ver) noexcept;
+
+// The raster side files written by the latest export.
+std::vector<std::u16string>& LastRasterFiles() noexcept;
+
+// -1 when the file was written, 0 otherwise. FileName: a native path (UTF-16).
+int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutInfo* AField,
+                    const std::u16string& FileName, int8_t SaveType, uint16_t DwgVer);
+
+} // namespace kel
+
+extern "C" {
+KEL_EXPORT int32_t DovToDwg(kel::TPlotCtl* lpPlot, kel::TDxfOutInfo* AField, const char16_t* FileName,
+                            int8_t SaveType, uint16_t DwgVer);
+KEL_EXPORT int32_t DovToDwg2(kel::TPlotCtl* lpPlot, kel::TDovList_p* OutPlot, kel::TDxfOutInfo* AField,
+                             const char16_t* FileName, int8_t SaveType, uint16_t DwgVer);
+KEL_EXPORT void dovSetDefaultDwgVer(int32_t Ver);
+KEL_EXPORT int32_t dovGetDefaultDwgVer();
+KEL_EXPORT int32_t dovGetLastRasterCount();
+// The path of side file Index (0-based), valid until the list changes;
+// nullptr outside the list.
+KEL_EXPORT const char16_t* dovGetLastRasterFile(int32_t Index);
+KEL_EXPORT void dovClearLastRasterFile();
+// The list-object form (C++ callers of the library).
+KEL_EXPORT int32_t DovToDwg3(kel::TPlotCtl* lpPlot, kel::TDovList2_p* OutPlot, kel::TDxfOutInfo* AField,
+                             const char16_t* FileName, int8_t SaveType, uint16_t DwgVer);
+}

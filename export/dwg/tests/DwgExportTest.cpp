@@ -1,0 +1,572 @@
+// The DWG writer's run: the refused DWG save type, the choice of file type
+// and version, failures reported with their section and the previous file
+// kept, the operations passed for the figures (recording backend), and the
+// DXF files of every release read back by ezdxf with its audit.
+#include "export/dwg/DwgExport.h"
+
+#include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/BrelUCS.h"
+#include "engine/drawing/MakePolyline2.h"
+#include "engine/raster/KelDibz.h"
+#include "export/options/OutSwitches.h"
+#include "platform/dwgate/DwgateWriter.h"
+#include "platform/sys/Codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kPi = 3.14159265358979323846;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+bool HavePython() {
+    return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+}
+
+class DwgExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(KEL_TEST_OUTPUT_DIR) / "dwg" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ResetOutFlags();
+        SetDefaultDwgVer(27);
+        SetDwgMessageSink(
+            [this](const std::string& t, const std::string& c) { messages.push_back(c + "|" + t); });
+        rec = std::make_shared<TRecordingDwgateWriter>();
+        SetDwgateWriter(rec);
+        p = NewPlotCtl();
+        brelAddBlock_mem(p, 0, "b", 0);
+        TSetViewAngle v{};
+        v.nScale = 1000;
+        brelAddViewAngle(p, 0, &v);
+        brelAddLayer_mem(p, 1, std::string(ToAnsi("道路").view()).c_str(), 3, 0);
+        brelAddLineStyle_mem(p, 0, "solid", 1, 0.1f, 0, 0, 0);
+        p->PaperLine.InPaperLine.nFlg = 0;
+        p->PaperLine.OutPaperLine.nFlg = 0;
+        field = ZeroDxfOutInfo();
+        field.lScale = 1000;
+    }
+    void TearDown() override {
+        SetDwgMessageSink(nullptr);
+        ResetDwgateWriter();
+        ResetOutFlags();
+        DeletePlotCtl(p);
+    }
+    THeader* Add(uint32_t type, void* data, uint16_t layer = 1, int32_t color = 3) {
+        THeader* h = brelAddHeader_mem(p, 0);
+        h->nType = type;
+        h->nLayer = layer;
+        h->nColor = color;
+        h->nAttr = 0;
+        h->lpData = data;
+        h->bPlot = true;
+        return h;
+    }
+    template <class T> T* New() {
+        T* t = static_cast<T*>(brelAllocMem(sizeof(T)));
+        new (t) T();
+        return t;
+    }
+    void AddLine(double x1, double y1, double x2, double y2) {
+        TLine* l = New<TLine>();
+        *l = TLine{x1, y1, 0, x2, y2, 0};
+        Add(BREL_LINE, l);
+    }
+    void AddCircle(double x, double y, double r, double s1, double s2, int32_t mode = 0) {
+        TCircle* c = New<TCircle>();
+        c->dX = x;
+        c->dY = y;
+        c->dR = r;
+        c->dS1 = s1;
+        c->dS2 = s2;
+        c->nMode = mode;
+        Add(BREL_CIRCLE, c);
+    }
+    void AddPoly(uint32_t type, std::vector<TPointX> pts, uint16_t layer = 1, int32_t color = 3) {
+        TPolyLine* pl = New<TPolyLine>();
+        AllocPolyLine(*pl, int32_t(pts.size()));
+        for (size_t i = 0; i < pts.size(); ++i)
+            pl->lpPoint[i] = pts[i];
+        Add(type, pl, layer, color);
+    }
+    int32_t Export(const fs::path& f, int8_t type, uint16_t ver) {
+        return DovToDwg(p, &field, Utf8ToUtf16(f.string()).c_str(), type, ver);
+    }
+
+    fs::path dir;
+    TPlotCtl* p = nullptr;
+    TDxfOutInfo field{};
+    std::vector<std::string> messages;
+    std::shared_ptr<TRecordingDwgateWriter> rec;
+};
+
+TEST_F(DwgExportTest, SaveTypeAndVersion) {
+    AddLine(0, 0, 10, 0);
+    const fs::path keep = dir / "plan.dwg";
+    std::ofstream(keep) << "previous";
+    // DWG itself: refused before anything is built, the file untouched.
+    EXPECT_EQ(Export(keep, 0, 27), 0);
+    EXPECT_EQ(Export(keep, -1, 27), 0); // 255 without ".dxf"
+    EXPECT_EQ(ReadAll(keep), "previous");
+    EXPECT_TRUE(rec->Calls.empty());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "ファイル出力|DWG形式は出力できません");
+
+    const struct {
+        int8_t type;
+        uint16_t ver;
+        const char* name;
+        const char* save;
+    } cases[] = {{-1, 27, "a.DXF", "27, 1"},
+                 {1, 32766, "b.dxf", "31, 1"},
+                 {1, 22, "c.dxf", "22, 1"},
+                 {7, 25, "d.x", "25, 7"}};
+    dovSetDefaultDwgVer(31);
+    for (const auto& c : cases) {
+        rec->Calls.clear();
+        EXPECT_EQ(Export(dir / c.name, c.type, c.ver), -1) << c.name;
+        const auto saves = rec->CallsOf("odaSaveFile");
+        ASSERT_EQ(saves.size(), 1u);
+        EXPECT_NE(saves[0].find(std::string(c.name) + "\", " + c.save + ")"), std::string::npos) << saves[0];
+        EXPECT_EQ(rec->Calls.back(), "odaDestroyDWG(" + std::to_string(rec->Created()) + ")");
+    }
+    dovSetDefaultDwgVer(65563);
+    EXPECT_EQ(dovGetDefaultDwgVer(), 27);
+    // Nothing to write: no message, no call.
+    rec->Calls.clear();
+    messages.clear();
+    TDovList_p empty{0, nullptr};
+    EXPECT_EQ(DovToDwg2(p, &empty, &field, u"x.dxf", 1, 27), 0);
+    EXPECT_TRUE(rec->Calls.empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DwgExportTest, FailureNamesItsSectionAndKeepsThePreviousFile) {
+    AddLine(0, 0, 10, 0);
+    rec->FailAt("odaAddLayer", u"画層の表が壊れています");
+    EXPECT_EQ(Export(dir / "x.dxf", 1, 27), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              "ファイル出力(TablesSection)|ファイルの書き込みに失敗しました\r\n画層の表が壊れています");
+    EXPECT_EQ(rec->Destroyed(), 1);
+    EXPECT_TRUE(rec->CallsOf("odaSaveFile").empty());
+
+    // The DXF backend: a save that fails leaves the older file.
+    ResetDwgateWriter();
+    const fs::path keep = dir / "keep.dxf";
+    std::ofstream(keep) << "previous";
+    messages.clear();
+    EXPECT_EQ(Export(keep, 1, 22), 0); // a version the backend does not know
+    EXPECT_EQ(ReadAll(keep), "previous");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("EntitiesSection"), std::string::npos);
+    // No backend at all: reported, nothing thrown.
+    SetDwgateWriter(nullptr);
+    messages.clear();
+    EXPECT_EQ(Export(keep, 1, 27), 0);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(DwgExportTest, OperationsOfTheFigures) {
+    AddLine(0, 0, 10, 0);
+    AddCircle(5, 5, 2, 0, 2 * kPi - 5e-9); // a full circle
+    AddCircle(5, 5, 2, 0, 2 * kPi - 2e-8); // an arc
+    TBrelLine2* ray = New<TBrelLine2>();
+    *ray = TBrelLine2{1, 1, 0, 0, 0};
+    Add(BREL_LINE2, ray);
+    TBrelLine2* xl = New<TBrelLine2>();
+    *xl = TBrelLine2{1, 1, 0, kPi / 2, 1};
+    Add(BREL_LINE2, xl);
+    // A curve figure is written through its drawn points.
+    TBrelNurbs* n = New<TBrelNurbs>();
+    std::memset(static_cast<void*>(n), 0, sizeof *n);
+    n->nPoint = 3;
+    n->lpPoint = static_cast<TPointX*>(brelAllocMem(3 * sizeof(TPointX)));
+    n->lpPoint[0] = TPointX(0, 0, 0);
+    n->lpPoint[1] = TPointX(1, 1, 0);
+    n->lpPoint[2] = TPointX(2, 0, 0);
+    Add(BREL_NURBS, n);
+    AddPoly(BREL_POLYGON, {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}, {0, 0.5, 1}});
+    ASSERT_EQ(Export(dir / "ops.dxf", 1, 27), -1);
+    const auto has = [&](const std::string& c) {
+        for (const auto& s : rec->Calls)
+            if (s == c)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("odaAddLine(1, (0,0,0), (10,0,0))"));
+    EXPECT_TRUE(has("odaAddCircle(1, (5,5,0), 2, 0)"));
+    EXPECT_EQ(rec->CallsOf("odaAddArc").size(), 1u);
+    EXPECT_TRUE(has("odaAddRay(1, (1,1,0), (1,0,0))"));
+    EXPECT_EQ(rec->CallsOf("odaAddXLine").size(), 1u);
+    EXPECT_TRUE(has("odaAddPolyline2d(1, 3, [(0,0,0) (1,1,0) (2,0,0)], 0, 0, 0)"));
+    // Five points: never a face; a closed 3D polyline.
+    EXPECT_TRUE(has("odaAddPolyline(1, 5, [(0,0,0) (1,0,0) (1,1,1) (0,1,1) (0,0.5,1)], -1, 0)"));
+    EXPECT_TRUE(has("odaAddLayer(1, \"道路\", 0)"));
+    EXPECT_TRUE(has("odaAddBlock(1, \"Kel_ARROW_NONE\", (0,0,0))"));
+    // Every entity follows its attributes.
+    const auto& c = rec->Calls;
+    for (size_t i = 0; i < c.size(); ++i)
+        if (c[i].rfind("odaAddLine(1, (0,0,0), (10", 0) == 0) {
+            EXPECT_EQ(c[i - 1], "odaSetBackColorNo(1, 0, 3)");
+        }
+}
+
+TEST_F(DwgExportTest, FilledCirclesAndFaces) {
+    dovSetFlag(6, true);
+    AddCircle(0, 0, 3, 0, 2 * kPi, 0x10000);
+    AddPoly(BREL_POLYGON, {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}}, 1);
+    ASSERT_EQ(Export(dir / "a.dxf", 1, 27), -1);
+    EXPECT_EQ(rec->CallsOf("odaAddCircle"), (std::vector<std::string>{"odaAddCircle(1, (0,0,0), 3, 1)"}));
+    EXPECT_TRUE(rec->CallsOf("odaAdd3dFace").empty()); // no fill attribute, no switch: a polyline
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    dovSetFlag(10, true);
+    dovSetFlag(1, true);
+    ASSERT_EQ(Export(dir / "b.dxf", 1, 27), -1);
+    EXPECT_EQ(rec->CallsOf("odaAddCircle"),
+              (std::vector<std::string>{"odaAddCircle(1, (0,0,0), 3, 0)", "odaAddCircle(1, (0,0,0), 2, 0)",
+                                        "odaAddCircle(1, (0,0,0), 1, 0)"}));
+    EXPECT_EQ(rec->CallsOf("odaAdd3dFace"),
+              (std::vector<std::string>{"odaAdd3dFace(1, 4, [(0,0,0) (1,0,0) (1,1,1) (1,1,1)])"}));
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    dovSetFlag(9, true);
+    ASSERT_EQ(Export(dir / "c.dxf", 1, 27), -1);
+    EXPECT_TRUE(rec->CallsOf("odaAdd3dFace").empty());
+    EXPECT_EQ(rec->CallsOf("odaAddPolyFaceMesh").size(), 1u);
+}
+
+TEST_F(DwgExportTest, EveryReleaseThroughTheDxfBackend) {
+    if (!HavePython())
+        GTEST_SKIP() << "ezdxf not installed";
+    ResetDwgateWriter();
+    dovSetFlag(9, true);
+    dovSetFlag(1, true);
+    AddLine(0, 0, 10, 0);
+    AddCircle(5, 5, 2, 0, 2 * kPi);
+    AddCircle(5, 5, 3, 0, kPi / 2);
+    for (int i = 0; i < 2; ++i) {
+        const double x = i;
+        AddPoly(BREL_POLYGON, {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 1}});
+        AddPoly(BREL_POLYGON, {{x + 1, 0, 0}, {x + 1, 1, 1}, {x, 1, 1}});
+    }
+    const std::string script = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+a = doc.audit()
+print("AUDIT", len(a.errors), len(a.fixes))
+print("VER", doc.header["$ACADVER"])
+for e in doc.modelspace():
+    if e.dxftype() == "POLYLINE" and e.is_poly_face_mesh:
+        print("MESH", e.dxf.layer, len(list(e.faces())))
+    else:
+        print(e.dxftype(), e.dxf.layer)
+)PY";
+    std::ofstream(dir / "dump.py") << script;
+    for (uint16_t ver : {21, 23, 25, 27, 29, 31, 33}) {
+        const fs::path f = dir / ("r" + std::to_string(ver) + ".dxf");
+        ASSERT_EQ(Export(f, 1, ver), -1) << ver;
+        const std::string out =
+            RunCommand("/usr/bin/python3 " + (dir / "dump.py").string() + " " + f.string());
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("VER " + OdaAcadVer(ver == 21 ? 23 : ver)), std::string::npos) << out;
+        EXPECT_NE(out.find("LINE 道路"), std::string::npos) << out;
+        EXPECT_NE(out.find("CIRCLE 道路"), std::string::npos) << out;
+        EXPECT_NE(out.find("ARC 道路"), std::string::npos) << out;
+        EXPECT_NE(out.find("MESH 道路 4"), std::string::npos) << out;
+    }
+}
+
+TEST_F(DwgExportTest, EllipsesAndOffsetLines) {
+    // Radii given minor first: the longer one becomes the major axis.
+    TEllipse* e = New<TEllipse>();
+    e->dX = 10;
+    e->dR1 = 1;
+    e->dR2 = 2;
+    e->dS1 = 0;
+    e->dS2 = 2 * kPi;
+    Add(BREL_ELLIPSE, e);
+    TBrelLineOffset* o = New<TBrelLineOffset>();
+    o->nFlg[0] = 1; // a paper length: x 0.5 at 1:500
+    o->Line = TLine{0, 0, 0, 10, 0, 10};
+    o->dLen1 = 2;
+    o->dLen2 = 3;
+    Add(BREL_LINEOFFSET, o);
+    p->lpViewAngle[0]->nScale = 500;
+    ASSERT_EQ(Export(dir / "e.dxf", 1, 27), -1);
+    EXPECT_EQ(rec->CallsOf("odaAddEllipse"),
+              (std::vector<std::string>{
+                  "odaAddEllipse(1, (10,0,0), (1.224646799e-16,2,0), 0.5, 0, 6.283185307, 0)"}));
+    // After the arrow block's line: the shortened line, heights along it.
+    EXPECT_EQ(rec->CallsOf("odaAddLine").back(), "odaAddLine(1, (1,0,1), (7,0,7))");
+    EXPECT_GT(e->PlotPoly.nN, 0); // the approximation kept in the drawing
+}
+
+TEST_F(DwgExportTest, SolidHatches) {
+    THatchSolid* hs = New<THatchSolid>();
+    AllocPolyLine(hs->Outer, 4);
+    const TPointX sq[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    for (int i = 0; i < 4; ++i)
+        hs->Outer.lpPoint[i] = sq[i];
+    Add(BREL_HATCHSOLID, hs);
+    dovSetFlag(6, true);
+    ASSERT_EQ(Export(dir / "h.dxf", 1, 27), -1);
+    const auto filled = rec->CallsOf("odaAddPolyline");
+    ASSERT_EQ(filled.size(), 1u);
+    EXPECT_NE(filled[0].find(", -1, -1)"), std::string::npos) << filled[0];
+    // Without switch 6: the outline as a closed polygon.
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    dovSetFlag(6, false);
+    ASSERT_EQ(Export(dir / "h2.dxf", 1, 27), -1);
+    const auto outline = rec->CallsOf("odaAddPolyline2d");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_NE(outline[0].find(", 0, -1, 0)"), std::string::npos) << outline[0];
+}
+
+TEST_F(DwgExportTest, LinearDimensions) {
+    brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
+    auto* ds = New<TSetDStyle>();
+    ds->nNo = 1;
+    ds->nArrowNo1 = 4;
+    ds->nArrowNo2 = 4;
+    ds->dBlank = 1;
+    ds->dExtLen = 2;
+    ds->nTextNo = 1;
+    p->lpDStyle[1] = ds;
+    auto* a = New<TSetArrow>();
+    a->Arrow.lFlg = 1; // both wings, open, 3 long at 30 degrees
+    a->Arrow.FdWidth = 3;
+    a->Arrow.FdAngle = 30;
+    p->lpArrow[4] = a;
+    auto* dim = New<TBrelLineDim>();
+    dim->nDimStyle = 1;
+    dim->Line = TLine{0, 0, 0, 10, 0, 0};
+    dim->dDimDist = 5;
+    dim->dHeight = 2.5;
+    dim->nStyles[0] = 2;
+    dim->nStyles[1] = 2;
+    dim->lpStr = static_cast<char*>(brelAllocMem(3));
+    std::memcpy(dim->lpStr, "10", 3);
+    Add(BREL_LINEDIM, dim);
+    ASSERT_EQ(Export(dir / "d.dxf", 1, 27), -1);
+    const auto dims = rec->CallsOf("odaAddAlignedDimension");
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_NE(dims[0].find("odaAddAlignedDimension(1, (0,0,0), (10,0,0), "), std::string::npos) << dims[0];
+    EXPECT_NE(dims[0].find("\"10\", \"Kel_ARROW0\", \"Kel_ARROW0\""), std::string::npos) << dims[0];
+    EXPECT_EQ(rec->CallsOf("odaAddDimStyle").size(), 1u);
+    // The arrow's three blocks and the colour of the dimension itself.
+    EXPECT_EQ(rec->CallsOf("odaAddBlock").size(), 4u);
+    bool colour = false;
+    for (const auto& c : rec->Calls)
+        colour = colour || c == "odaSetColorNo(1, 1, 3)";
+    EXPECT_TRUE(colour);
+    // Switch 256: the measured text.
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    dovSetFlag(256, true);
+    ASSERT_EQ(Export(dir / "d2.dxf", 1, 27), -1);
+    EXPECT_NE(rec->CallsOf("odaAddAlignedDimension")[0].find("\"<>\""), std::string::npos);
+    // Through the DXF backend: a dimension entity with its block, read clean.
+    if (HavePython()) {
+        ResetDwgateWriter();
+        ASSERT_EQ(Export(dir / "d3.dxf", 1, 33), -1) << (messages.empty() ? "" : messages.back());
+        const std::string out =
+            RunCommand("/usr/bin/python3 -c \"import sys, ezdxf\nd = ezdxf.readfile(sys.argv[1])\n"
+                       "a = d.audit()\nprint('AUDIT', len(a.errors), len(a.fixes))\n"
+                       "for e in d.modelspace().query('DIMENSION'):\n"
+                       "    print('DIM', round(e.get_measurement(), 6), e.dxf.dimstyle)\" " +
+                       (dir / "d3.dxf").string());
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("DIM 10.0"), std::string::npos) << out;
+    }
+}
+
+TEST_F(DwgExportTest, PaperFrameUnclipped) {
+    p->PaperLine.InPaperLine.nFlg = 1;
+    p->PaperLine.InPaperLine.nLayer = 1;
+    p->PaperLine.InPaperLine.nColorNo = 5;
+    const TPointX r[4] = {{0, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}};
+    std::memcpy(static_cast<void*>(field.ClipRect), r, sizeof r);
+    field.ClipFlg = 1;
+    ASSERT_EQ(Export(dir / "f.dxf", 1, 27), -1);
+    const auto frames = rec->CallsOf("odaAddPolyline2d");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], "odaAddPolyline2d(1, 4, [(0,0,0) (40,0,0) (40,30,0) (0,30,0)], 0, -1, 0)");
+}
+
+TEST_F(DwgExportTest, UserCoordinateSystemOfTheListEntry) {
+    AddLine(0, 0, 1, 0);
+    TBrelUCS u;
+    u.SetXAxis(TPointX(1, 0, 0));
+    u.SetYAxis(TPointX(0, 1, 0));
+    u.SetZAxis(TPointX(0, 0, 1));
+    u.SetInsPnt(TPointX(10, 20, 0));
+    u.SetEnabled(true);
+    TDovList2_p list;
+    list.AddDov(p, TPointX(1, 2, 0), &u);
+    ASSERT_EQ(DovToDwg3(p, &list, &field, Utf8ToUtf16((dir / "u.dxf").string()).c_str(), 1, 27), -1);
+    // Survey axes: the insertion point (10 north, 20 east) is (20, 10) out,
+    // moved back by the entry's origin along the turned axes; the turned Y
+    // axis (east, out X) is passed first.
+    EXPECT_EQ(rec->CallsOf("odaSetUCS"),
+              (std::vector<std::string>{"odaSetUCS(1, (18,9,0), (1,0,0), (0,1,0))"}));
+    // Without a system: the world system.
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    u.SetEnabled(false);
+    ASSERT_EQ(DovToDwg3(p, &list, &field, Utf8ToUtf16((dir / "w.dxf").string()).c_str(), 1, 27), -1);
+    EXPECT_TRUE(rec->CallsOf("odaSetUCS").empty());
+    EXPECT_EQ(rec->CallsOf("odaClearUCS").size(), 2u);
+}
+
+// A line with arrows and texts comes back through the cells: polylines
+// joined where style and colour agree, and its text.
+TEST_F(DwgExportTest, ComposedFiguresThroughTheDecompositions) {
+    brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
+    TMakePolyline2 m;
+    m.LineLayer = 1;
+    m.TextLayer = 1;
+    m.TextNo = 1;
+    m.ColorNo = 1;
+    m.MoveTo(0, 0, 0);
+    m.LineTo(10, 0);
+    m.LineTo(10, 5);
+    m.ColorNo = 5;
+    m.LineTo(0, 5);
+    m.TextOut(1, 0, 0, 0, "AB", 2.5);
+    TPolyline2* poly = nullptr;
+    m.CopyData(poly);
+    Add(BREL_POLYLINE2, poly);
+    ASSERT_EQ(Export(dir / "p2.dxf", 1, 27), -1);
+    size_t lines = rec->CallsOf("odaAddPolyline2d").size() + rec->CallsOf("odaAddLine").size() -
+                   1; // less the arrow block's
+    EXPECT_GE(lines, 2u);
+    const auto texts = rec->CallsOf("odaAddText");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("\"AB\""), std::string::npos) << texts[0];
+}
+
+TEST_F(DwgExportTest, TextsPlaceholderAlignmentAndStyle) {
+    p->lpViewAngle[0]->nScale = 500;
+    brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
+    auto text = [&](const std::string& str, int32_t base, double x, double y) {
+        TText* t = New<TText>();
+        t->nBase = base;
+        t->dX = x;
+        t->dY = y;
+        t->dHeight = 2;
+        t->lpStr = static_cast<char*>(brelAllocMem(int32_t(str.size() + 1)));
+        std::memcpy(t->lpStr, str.c_str(), str.size() + 1);
+        t->nLen[0] = int16_t(str.size());
+        THeader* h = Add(BREL_TEXT, t);
+        h->nAttr = 1;
+    };
+    text("1:%%s a^b", 10, 0, 0);
+    text("C", 22, 100, 0);
+    text("   ", 10, 0, 0); // blank: nothing
+    ASSERT_EQ(Export(dir / "t.dxf", 1, 27), -1);
+    const auto texts = rec->CallsOf("odaAddText");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("\"1:500 a^ b\""), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(", 10, "), std::string::npos) << texts[0];
+    // Centre top: code 20, moved down by the whole cell height (2 x 0.5).
+    EXPECT_NE(texts[1].find("odaAddText(1, (100,-1,0), 0, "), std::string::npos) << texts[1];
+    EXPECT_NE(texts[1].find(", 20, \"C\")"), std::string::npos) << texts[1];
+    // The style named by its font's face (code page 932 in the style table).
+    const auto styles = rec->CallsOf("odaAddTextStyle");
+    ASSERT_EQ(styles.size(), 1u);
+    EXPECT_NE(styles[0].find("ゴシック"), std::string::npos) << styles[0];
+    EXPECT_EQ(rec->CallsOf("odaSetTextStyle").size(), 2u);
+}
+
+// A raster of w x h pixels, pixel (0, 0) at north 2000, east 1000, 0.5 a pixel.
+void Place(TKelDibz& d, int w, int h, int bits) {
+    d.OrgDib() = TKelDib(w, h, bits);
+    d.GetPixPos(0)->X = 0;
+    d.GetPixPos(0)->Y = 0;
+    d.GetPixPos(1)->X = w - 1;
+    d.GetPixPos(1)->Y = h - 1;
+    d.GetRealPos(0)->dX = 2000;
+    d.GetRealPos(0)->dY = 1000;
+    d.GetRealPos(1)->dX = 2000 - (h - 1) * 0.5;
+    d.GetRealPos(1)->dY = 1000 + (w - 1) * 0.5;
+    d.SetPosFlg(true);
+    d.CalcParam();
+}
+
+TEST_F(DwgExportTest, RasterSideFiles) {
+    ResetDwgateWriter();
+    TKelDibz colour, mono;
+    Place(colour, 4, 3, 24);
+    Place(mono, 8, 2, 1);
+    TDibData* d1 = New<TDibData>();
+    d1->Dibz = &colour;
+    TDibData* d2 = New<TDibData>();
+    d2->Dibz = &mono;
+    THeader* h1 = Add(BREL_DIBDATA, d1);
+    THeader* h2 = Add(BREL_DIBDATA, d2);
+    const fs::path f = dir / "a.b.dxf";
+    const int32_t r = Export(f, -1, 33);
+    // The rasters stay the test's.
+    h1->lpData = nullptr;
+    h2->lpData = nullptr;
+    void* m1 = d1;
+    void* m2 = d2;
+    brelFreeMem(&m1);
+    brelFreeMem(&m2);
+    ASSERT_EQ(r, -1);
+    ASSERT_EQ(dovGetLastRasterCount(), 2);
+    EXPECT_EQ(Utf16ToUtf8(dovGetLastRasterFile(0)), (dir / "a.b(1).tif").string());
+    EXPECT_EQ(Utf16ToUtf8(dovGetLastRasterFile(1)), (dir / "a.b(2).tif").string());
+    EXPECT_EQ(dovGetLastRasterFile(2), nullptr);
+    if (std::system("tiffinfo -h >/dev/null 2>&1") != 127) {
+        const std::string t1 = RunCommand("tiffinfo '" + (dir / "a.b(1).tif").string() + "' 2>&1");
+        const std::string t2 = RunCommand("tiffinfo '" + (dir / "a.b(2).tif").string() + "' 2>&1");
+        EXPECT_NE(t1.find("Image Width: 4 Image Length: 3"), std::string::npos) << t1;
+        EXPECT_NE(t1.find("Deflate"), std::string::npos) << t1;
+        EXPECT_NE(t2.find("Image Width: 8 Image Length: 2"), std::string::npos) << t2;
+        EXPECT_NE(t2.find("CCITT Group 4"), std::string::npos) << t2;
+    }
+    if (HavePython()) {
+        const std::string out = RunCommand(
+            "/usr/bin/python3 -c \"import sys, ezdxf\nd = ezdxf.readfile(sys.argv[1])\na = d.audit()\n"
+            "print('AUDIT', len(a.errors), len(a.fixes))\nfor e in d.modelspace().query('IMAGE'):\n"
+            "    print(e.image_def.dxf.filename, int(e.dxf.image_size.x), int(e.dxf.image_size.y), "
+            "round(e.dxf.u_pixel.magnitude, 6))\" " +
+            f.string());
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("a.b(1).tif 4 3 0.5"), std::string::npos) << out;
+        EXPECT_NE(out.find("a.b(2).tif 8 2 0.5"), std::string::npos) << out;
+    }
+    dovClearLastRasterFile();
+    EXPECT_EQ(dovGetLastRasterCount(), 0);
+}
+
+} // namespace
+} // namespace kel

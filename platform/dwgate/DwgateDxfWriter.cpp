@@ -1,0 +1,1648 @@
+// The DXF backend of the DWG library's writing side: a drawing database
+// (tables, block definitions, model-space entities with the attributes in
+// force when they were added) saved as a DXF text file of releases R14 to
+// 2018. Points given in a user coordinate system are stored in world
+// coordinates; planar entities (circles, arcs, texts, planar polylines,
+// block references, hatches) carry their object coordinate system by the
+// arbitrary-axis rule. Handles are given when the file is written: every
+// table, record, block, entity and object has one and names its owner.
+// Texts are code page 932 before AC1021 (characters it lacks as \U+XXXX),
+// UTF-8 from it. The file goes through the safe saver in one buffer.
+#include "platform/dwgate/DwgateWriter.h"
+
+#include "platform/sys/Codec.h"
+#include "platform/win/SafeFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <unordered_map>
+
+namespace kel {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct V3 {
+    double x = 0, y = 0, z = 0;
+};
+V3 operator+(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 operator-(V3 a, V3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V3 operator*(V3 a, double k) {
+    return {a.x * k, a.y * k, a.z * k};
+}
+double Dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 Cross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Len(V3 a) {
+    return std::sqrt(Dot(a, a));
+}
+V3 Unit(V3 a) {
+    const double l = Len(a);
+    return l > 0 ? a * (1 / l) : V3{};
+}
+V3 P(const TOdaPoint* p) {
+    return p ? V3{p->X, p->Y, p->Z} : V3{};
+}
+bool Finite(V3 a) {
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+}
+
+// One group: code and value; text values are converted at save time.
+struct TGroup {
+    int code;
+    std::string value;
+    bool text = false;
+};
+
+struct TAttrs {
+    std::string layer = "0";
+    std::string ltype = "ByLayer";
+    double ltscale = 1.0;
+    int16_t lweight = -1;
+    uint32_t color = 256;
+    std::string textStyle = "Standard";
+    std::string dimStyle = "Standard";
+};
+
+struct TDim {
+    V3 p1, p2, q1, q2, textPos;
+    double angle = 0, textHeight = 0, textRotation = 0;
+    bool aligned = true;
+    std::string text, arrow1, arrow2, measured;
+    uint32_t partsColor = 0;
+    V3 normal{0, 0, 1};
+};
+
+struct TImageRef {
+    std::string file;
+};
+
+struct TEntity {
+    std::string type;
+    TAttrs attrs;
+    std::vector<TGroup> body;
+    std::vector<TEntity> children; // VERTEX records; a SEQEND follows them
+    int dim = -1;                  // index into the dimensions
+    int image = -1;                // index into the images
+};
+
+struct TLType {
+    std::string name, description;
+    std::vector<double> lengths;
+};
+struct TLayer {
+    std::string name, ltype = "Continuous";
+    uint32_t color = 7;
+    bool off = false;
+};
+struct TStyle {
+    std::string name, font, bigFont;
+    double oblique = 0, height = 0, width = 1;
+};
+struct TDimStyle {
+    std::string name, arrow1, arrow2, textStyle = "Standard";
+    double arrowSize = 2.5, extension = 1.25, offset = 0.625, scale = 1;
+};
+struct TBlockDef {
+    std::string name;
+    V3 base;
+    std::vector<TEntity> entities;
+};
+
+std::string Upper(std::string s) {
+    for (auto& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return s;
+}
+
+struct TDrawing {
+    TAttrs cur;
+    TAttrs dimParts; // target 1: the lines, arrows and text of dimensions
+    bool dimPartsSet = false;
+    int16_t insUnits = 6;
+    double dimScale = 1;
+    bool ucs = false;
+    V3 ucsOrigin, ucsX{1, 0, 0}, ucsY{0, 1, 0}, ucsZ{0, 0, 1};
+    int container = -1; // -1 model space, else block index
+    std::vector<TLType> ltypes;
+    std::vector<TLayer> layers;
+    std::vector<TStyle> styles;
+    std::vector<TDimStyle> dimStyles;
+    std::vector<TBlockDef> blocks;
+    std::map<std::string, int> blockIndex; // upper-case name
+    std::vector<TEntity> model;
+    std::vector<TDim> dims;
+    std::vector<TImageRef> images;
+    bool haveExt = false;
+    V3 extMin, extMax;
+    bool zoomed = false;
+
+    void Extend(V3 p) {
+        if (!Finite(p))
+            return;
+        if (!haveExt) {
+            extMin = extMax = p;
+            haveExt = true;
+            return;
+        }
+        extMin = {std::min(extMin.x, p.x), std::min(extMin.y, p.y), std::min(extMin.z, p.z)};
+        extMax = {std::max(extMax.x, p.x), std::max(extMax.y, p.y), std::max(extMax.z, p.z)};
+    }
+    V3 World(const TOdaPoint* p) {
+        const V3 v = P(p);
+        const V3 w = ucs ? ucsOrigin + ucsX * v.x + ucsY * v.y + ucsZ * v.z : v;
+        Extend(w);
+        return w;
+    }
+    V3 WorldDir(const TOdaPoint* p) const {
+        const V3 v = P(p);
+        return ucs ? ucsX * v.x + ucsY * v.y + ucsZ * v.z : v;
+    }
+    std::vector<TEntity>& Container() { return container < 0 ? model : blocks[size_t(container)].entities; }
+};
+
+// The arbitrary-axis rule: the object system's X and Y axes of normal n.
+void ArbitraryAxes(V3 n, V3& ax, V3& ay) {
+    if (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64)
+        ax = Unit(Cross({0, 1, 0}, n));
+    else
+        ax = Unit(Cross({0, 0, 1}, n));
+    ay = Unit(Cross(n, ax));
+}
+
+std::string Num(double v) {
+    if (!std::isfinite(v))
+        v = 0;
+    if (v == 0)
+        return "0.0";
+    char b[32];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    std::string s(b, r.ptr);
+    if (s.find_first_of(".e") == std::string::npos)
+        s += ".0";
+    return s;
+}
+std::string Int(int64_t v) {
+    return std::to_string(v);
+}
+std::string Hex(uint64_t h) {
+    char b[20];
+    char* e = b + sizeof b;
+    char* q = e;
+    do {
+        *--q = "0123456789ABCDEF"[h & 15];
+        h >>= 4;
+    } while (h);
+    return std::string(q, size_t(e - q));
+}
+double Deg(double rad) {
+    double d = rad * 180 / kPi;
+    d = std::fmod(d, 360.0);
+    if (d < 0)
+        d += 360;
+    return d;
+}
+
+std::string U8(const char16_t* s) {
+    return s ? Utf16ToUtf8(s) : std::string();
+}
+
+class TDxfDwgateWriter final : public IDwgateWriter {
+public:
+    void odaSetRaiseProc(TOdaRaiseProc proc) override { raise_ = proc; }
+    TOdaHandle odaCreateDWG() override {
+        const TOdaHandle h = next_++;
+        drawings_[h] = std::make_unique<TDrawing>();
+        return h;
+    }
+    void odaSetInsUnits(TOdaHandle h, int32_t units) override { D(h).insUnits = int16_t(units); }
+    void odaSetDimScale(TOdaHandle h, double scale) override { D(h).dimScale = scale; }
+    void odaAddLineType(TOdaHandle h, const char16_t* name, const char16_t* description, int32_t count,
+                        const double* lengths) override {
+        auto& d = D(h);
+        TLType t{Name(name, "odaAddLineType"), Text(description), {}};
+        if (count < 0 || (count > 0 && !lengths))
+            Fail("odaAddLineType: 線種の要素が不正です");
+        t.lengths.assign(lengths, lengths + count);
+        if (IsBuiltinLType(t.name))
+            return;
+        for (auto& e : d.ltypes)
+            if (Upper(e.name) == Upper(t.name)) {
+                e = t;
+                return;
+            }
+        d.ltypes.push_back(std::move(t));
+    }
+    void odaAddLayer(TOdaHandle h, const char16_t* name, int32_t off) override {
+        auto& d = D(h);
+        TLayer l{Name(name, "odaAddLayer"), d.cur.ltype, d.cur.color, off != 0};
+        if (Upper(l.ltype) == "BYLAYER" || Upper(l.ltype) == "BYBLOCK")
+            l.ltype = "Continuous";
+        if (l.color == 0 || l.color == 256)
+            l.color = 7;
+        for (auto& e : d.layers)
+            if (Upper(e.name) == Upper(l.name)) {
+                e = l;
+                return;
+            }
+        d.layers.push_back(std::move(l));
+    }
+    void odaAddTextStyle(TOdaHandle h, const char16_t* name, const char16_t* font, const char16_t* bigFont,
+                         double obliqueAngle, double height, double widthFactor, int32_t) override {
+        auto& d = D(h);
+        TStyle s{Name(name, "odaAddTextStyle"),    Text(font), Text(bigFont), obliqueAngle, height,
+                 widthFactor > 0 ? widthFactor : 1};
+        for (auto& e : d.styles)
+            if (Upper(e.name) == Upper(s.name)) {
+                e = s;
+                return;
+            }
+        d.styles.push_back(std::move(s));
+    }
+    void odaAddDimStyle(TOdaHandle h, const char16_t* name, const char16_t* arrow1, const char16_t* arrow2,
+                        double arrowSize, double extension, double offset, double scale) override {
+        auto& d = D(h);
+        TDimStyle s{Name(name, "odaAddDimStyle"),
+                    Text(arrow1),
+                    Text(arrow2),
+                    d.cur.textStyle,
+                    arrowSize,
+                    extension,
+                    offset,
+                    scale};
+        for (auto& e : d.dimStyles)
+            if (Upper(e.name) == Upper(s.name)) {
+                e = s;
+                return;
+            }
+        d.dimStyles.push_back(std::move(s));
+    }
+    void odaAddBlock(TOdaHandle h, const char16_t* name, const TOdaPoint* base) override {
+        auto& d = D(h);
+        const std::string n = Name(name, "odaAddBlock");
+        if (n[0] == '*')
+            Fail("odaAddBlock: ブロック名が不正です: " + n);
+        if (d.blockIndex.count(Upper(n)))
+            Fail("odaAddBlock: ブロックは既にあります: " + n);
+        d.blockIndex[Upper(n)] = int(d.blocks.size());
+        d.blocks.push_back({n, P(base), {}});
+    }
+    void odaOpenBlock(TOdaHandle h, const char16_t* name) override {
+        auto& d = D(h);
+        const auto it = d.blockIndex.find(Upper(Name(name, "odaOpenBlock")));
+        if (it == d.blockIndex.end())
+            Fail("odaOpenBlock: ブロックがありません: " + U8(name));
+        d.container = it->second;
+    }
+    void odaOpenModelSpace(TOdaHandle h) override { D(h).container = -1; }
+
+    void odaSetColorNo(TOdaHandle h, int32_t target, uint32_t color) override {
+        Attr(h, target, [&](TAttrs& a) { a.color = color; });
+    }
+    void odaSetBackColorNo(TOdaHandle h, int32_t, uint32_t) override { D(h); }
+    void odaSetLineType(TOdaHandle h, int32_t target, const char16_t* name) override {
+        std::string n = Text(name);
+        if (n.empty())
+            n = "ByLayer";
+        Attr(h, target, [&](TAttrs& a) { a.ltype = n; });
+    }
+    void odaSetLineWeight(TOdaHandle h, int32_t target, int16_t weight) override {
+        const auto& w = StandardLineWeights();
+        if (weight != -1 && weight != -2 && weight != -3 && std::find(w.begin(), w.end(), weight) == w.end())
+            Fail("odaSetLineWeight: 線の太さが不正です: " + Int(weight));
+        Attr(h, target, [&](TAttrs& a) { a.lweight = weight; });
+    }
+    void odaSetLinetypeScale(TOdaHandle h, double scale) override {
+        if (!(scale > 0) || !std::isfinite(scale))
+            Fail("odaSetLinetypeScale: 線種尺度が不正です");
+        D(h).cur.ltscale = scale;
+    }
+    void odaSetLayer(TOdaHandle h, int32_t target, const char16_t* name) override {
+        std::string n = Text(name);
+        if (n.empty() || Upper(n) == "BYBLOCK" || Upper(n) == "BYLAYER")
+            n = "0";
+        Attr(h, target, [&](TAttrs& a) { a.layer = n; });
+    }
+    void odaSetTextStyle(TOdaHandle h, int32_t target, const char16_t* name) override {
+        std::string n = Text(name);
+        Attr(h, target, [&](TAttrs& a) { a.textStyle = n.empty() ? "Standard" : n; });
+    }
+    void odaSetDimStyle(TOdaHandle h, int32_t target, const char16_t* name) override {
+        std::string n = Text(name);
+        Attr(h, target, [&](TAttrs& a) { a.dimStyle = n.empty() ? "Standard" : n; });
+    }
+    void odaSetUCS(TOdaHandle h, const TOdaPoint* origin, const TOdaPoint* xAxis,
+                   const TOdaPoint* yAxis) override {
+        auto& d = D(h);
+        const V3 x = Unit(P(xAxis)), y0 = P(yAxis);
+        const V3 z = Unit(Cross(x, y0));
+        if (!Finite(P(origin)) || Len(x) == 0 || Len(z) == 0)
+            Fail("odaSetUCS: 座標系の軸が不正です");
+        d.ucs = true;
+        d.ucsOrigin = P(origin);
+        d.ucsX = x;
+        d.ucsZ = z;
+        d.ucsY = Cross(z, x);
+    }
+    void odaClearUCS(TOdaHandle h) override {
+        auto& d = D(h);
+        d.ucs = false;
+        d.ucsOrigin = {};
+        d.ucsX = {1, 0, 0};
+        d.ucsY = {0, 1, 0};
+        d.ucsZ = {0, 0, 1};
+    }
+
+    void odaAddPoint(TOdaHandle h, const TOdaPoint* p) override {
+        auto& d = D(h);
+        TEntity e = New(d, "POINT");
+        Sub(e, "AcDbPoint");
+        Pt(e, 10, Need(d, p, "odaAddPoint"));
+        Add(d, std::move(e));
+    }
+    void odaAddLine(TOdaHandle h, const TOdaPoint* p1, const TOdaPoint* p2) override {
+        auto& d = D(h);
+        TEntity e = New(d, "LINE");
+        Sub(e, "AcDbLine");
+        Pt(e, 10, Need(d, p1, "odaAddLine"));
+        Pt(e, 11, Need(d, p2, "odaAddLine"));
+        Add(d, std::move(e));
+    }
+    void odaAddCircle(TOdaHandle h, const TOdaPoint* centre, double radius, int32_t fill) override {
+        auto& d = D(h);
+        const V3 c = Need(d, centre, "odaAddCircle");
+        Radius(radius, "odaAddCircle");
+        ExtendDisc(d, c, radius);
+        if (fill) {
+            Add(d, Hatch(d, {{c, radius, 0, 2 * kPi}}, {}));
+            return;
+        }
+        TEntity e = New(d, "CIRCLE");
+        Sub(e, "AcDbCircle");
+        Planar(e, d, c, 10);
+        G(e, 40, Num(radius));
+        Normal(e, d.ucsZ);
+        Add(d, std::move(e));
+    }
+    void odaAddArc(TOdaHandle h, const TOdaPoint* centre, double radius, double startAngle, double endAngle,
+                   int32_t fill) override {
+        auto& d = D(h);
+        const V3 c = Need(d, centre, "odaAddArc");
+        Radius(radius, "odaAddArc");
+        if (!std::isfinite(startAngle) || !std::isfinite(endAngle))
+            Fail("odaAddArc: 角度が不正です");
+        ExtendDisc(d, c, radius);
+        const double turn = OcsTurn(d);
+        if (fill) {
+            Add(d, Hatch(d, {{c, radius, startAngle, endAngle}}, {}));
+            return;
+        }
+        TEntity e = New(d, "ARC");
+        Sub(e, "AcDbCircle");
+        Planar(e, d, c, 10);
+        G(e, 40, Num(radius));
+        Normal(e, d.ucsZ);
+        Sub(e, "AcDbArc");
+        G(e, 50, Num(Deg(startAngle + turn)));
+        G(e, 51, Num(Deg(endAngle + turn)));
+        Add(d, std::move(e));
+    }
+    void odaAddEllipse(TOdaHandle h, const TOdaPoint* centre, const TOdaPoint* majorAxis, double ratio,
+                       double startParam, double endParam, int32_t fill) override {
+        auto& d = D(h);
+        const V3 c = Need(d, centre, "odaAddEllipse");
+        V3 major = d.WorldDir(majorAxis);
+        if (!(ratio > 0) || !std::isfinite(ratio) || !(Len(major) > 0) || !Finite(major) ||
+            !std::isfinite(startParam) || !std::isfinite(endParam))
+            Fail("odaAddEllipse: 楕円が不正です");
+        if (ratio > 1) {
+            // The minor axis is the longer one: it becomes the major axis and
+            // the parameters turn by a quarter.
+            major = Cross(d.ucsZ, major) * ratio;
+            ratio = 1 / ratio;
+            startParam -= kPi / 2;
+            endParam -= kPi / 2;
+        }
+        const bool full = std::fabs(endParam - startParam) >= 2 * kPi - 1e-12;
+        if (full) {
+            startParam = 0;
+            endParam = 2 * kPi;
+        } else {
+            startParam = std::fmod(startParam, 2 * kPi);
+            if (startParam < 0)
+                startParam += 2 * kPi;
+            endParam = std::fmod(endParam, 2 * kPi);
+            if (endParam < 0)
+                endParam += 2 * kPi;
+        }
+        ExtendDisc(d, c, Len(major));
+        (void)fill;
+        TEntity e = New(d, "ELLIPSE");
+        Sub(e, "AcDbEllipse");
+        Pt(e, 10, c);
+        Pt(e, 11, major);
+        Normal(e, d.ucsZ, true);
+        G(e, 40, Num(ratio));
+        G(e, 41, Num(startParam));
+        G(e, 42, Num(endParam));
+        Add(d, std::move(e));
+    }
+    void odaAddText(TOdaHandle h, const TOdaPoint* p, double rotation, double height, double widthFactor,
+                    int32_t align, const char16_t* text) override {
+        auto& d = D(h);
+        const V3 w = Need(d, p, "odaAddText");
+        if (!(height > 0) || !std::isfinite(height) || !std::isfinite(rotation))
+            Fail("odaAddText: 文字の高さが不正です");
+        const int hor = std::clamp(align / 10 - 1, 0, 2);
+        const int rest = align % 10;
+        const int ver = rest == 1 ? 2 : rest == 2 ? 3 : 0;
+        TEntity e = New(d, "TEXT");
+        Sub(e, "AcDbText");
+        Planar(e, d, w, 10);
+        G(e, 40, Num(height));
+        T(e, 1, Text(text));
+        G(e, 50, Num(Deg(rotation + OcsTurn(d))));
+        if (widthFactor > 0 && std::isfinite(widthFactor) && widthFactor != 1)
+            G(e, 41, Num(widthFactor));
+        T(e, 7, d.cur.textStyle);
+        if (hor)
+            G(e, 72, Int(hor));
+        if (hor || ver)
+            Planar(e, d, w, 11);
+        Normal(e, d.ucsZ);
+        Sub(e, "AcDbText");
+        if (ver)
+            G(e, 73, Int(ver));
+        Add(d, std::move(e));
+    }
+    void odaAddPolyline(TOdaHandle h, int32_t count, const TOdaPoint* points, int32_t closed,
+                        int32_t fill) override {
+        auto& d = D(h);
+        const auto pts = Points(d, count, points, "odaAddPolyline");
+        if (fill) {
+            Add(d, Hatch(d, {}, pts));
+            return;
+        }
+        TEntity e = New(d, "POLYLINE");
+        Sub(e, "AcDb3dPolyline");
+        G(e, 66, "1");
+        Pt(e, 10, {});
+        G(e, 70, Int(8 | (closed ? 1 : 0)));
+        for (const auto& q : pts) {
+            TEntity v = New(d, "VERTEX");
+            Sub(v, "AcDbVertex");
+            Sub(v, "AcDb3dPolylineVertex");
+            Pt(v, 10, q);
+            G(v, 70, "32");
+            e.children.push_back(std::move(v));
+        }
+        Add(d, std::move(e));
+    }
+    void odaAddPolyline2d(TOdaHandle h, int32_t count, const TOdaPoint* points, double width, int32_t closed,
+                          int32_t) override {
+        auto& d = D(h);
+        const auto pts = Points(d, count, points, "odaAddPolyline2d");
+        if (!std::isfinite(width) || width < 0)
+            Fail("odaAddPolyline2d: 幅が不正です");
+        TEntity e = New(d, "LWPOLYLINE");
+        Sub(e, "AcDbPolyline");
+        G(e, 90, Int(int64_t(pts.size())));
+        G(e, 70, closed ? "1" : "0");
+        G(e, 43, Num(width));
+        const V3 o = Ocs(d, pts[0]);
+        if (o.z != 0)
+            G(e, 38, Num(o.z));
+        for (const auto& q : pts) {
+            const V3 s = Ocs(d, q);
+            G(e, 10, Num(s.x));
+            G(e, 20, Num(s.y));
+        }
+        Normal(e, d.ucsZ);
+        Add(d, std::move(e));
+    }
+    void odaAdd3dFace(TOdaHandle h, int32_t count, const TOdaPoint* points) override {
+        auto& d = D(h);
+        auto pts = Points(d, count, points, "odaAdd3dFace");
+        if (pts.size() < 3 || pts.size() > 4)
+            Fail("odaAdd3dFace: 頂点の数が不正です");
+        if (pts.size() == 3)
+            pts.push_back(pts[2]);
+        TEntity e = New(d, "3DFACE");
+        Sub(e, "AcDbFace");
+        for (int i = 0; i < 4; ++i)
+            Pt(e, 10 + i, pts[size_t(i)]);
+        Add(d, std::move(e));
+    }
+    void odaAddPolyFaceMesh(TOdaHandle h, int32_t vertexCount, const TOdaPoint* vertices, int32_t faceCount,
+                            const int32_t* faces) override {
+        auto& d = D(h);
+        if (vertexCount < 1 || vertexCount > 32767 || faceCount < 1 || faceCount > 32767 || !vertices ||
+            !faces)
+            Fail("odaAddPolyFaceMesh: 頂点か面の数が不正です");
+        for (int32_t i = 0; i < 4 * faceCount; ++i)
+            if (std::abs(faces[i]) > vertexCount)
+                Fail("odaAddPolyFaceMesh: 面の頂点番号が不正です");
+        TEntity e = New(d, "POLYLINE");
+        Sub(e, "AcDbPolyFaceMesh");
+        G(e, 66, "1");
+        Pt(e, 10, {});
+        G(e, 70, "64");
+        G(e, 71, Int(vertexCount));
+        G(e, 72, Int(faceCount));
+        e.children.reserve(size_t(vertexCount + faceCount));
+        for (int32_t i = 0; i < vertexCount; ++i) {
+            TEntity v = New(d, "VERTEX");
+            Sub(v, "AcDbVertex");
+            Sub(v, "AcDbPolyFaceMeshVertex");
+            Pt(v, 10, d.World(vertices + i));
+            G(v, 70, "192");
+            e.children.push_back(std::move(v));
+        }
+        for (int32_t i = 0; i < faceCount; ++i) {
+            TEntity v = New(d, "VERTEX");
+            Sub(v, "AcDbFaceRecord");
+            Pt(v, 10, {});
+            G(v, 70, "128");
+            for (int k = 0; k < 4; ++k)
+                if (faces[4 * i + k] != 0)
+                    G(v, 71 + k, Int(faces[4 * i + k]));
+            e.children.push_back(std::move(v));
+        }
+        Add(d, std::move(e));
+    }
+    void odaInsertBlock(TOdaHandle h, const char16_t* name, const TOdaPoint* p, const TOdaPoint* scales,
+                        double rotation) override {
+        auto& d = D(h);
+        const std::string n = Name(name, "odaInsertBlock");
+        if (!d.blockIndex.count(Upper(n)))
+            Fail("odaInsertBlock: ブロックがありません: " + n);
+        const V3 w = Need(d, p, "odaInsertBlock");
+        const V3 s = scales ? P(scales) : V3{1, 1, 1};
+        if (!Finite(s) || s.x == 0 || s.y == 0 || s.z == 0 || !std::isfinite(rotation))
+            Fail("odaInsertBlock: 尺度が不正です");
+        TEntity e = New(d, "INSERT");
+        Sub(e, "AcDbBlockReference");
+        T(e, 2, n);
+        Planar(e, d, w, 10);
+        if (s.x != 1)
+            G(e, 41, Num(s.x));
+        if (s.y != 1)
+            G(e, 42, Num(s.y));
+        if (s.z != 1)
+            G(e, 43, Num(s.z));
+        G(e, 50, Num(Deg(rotation + OcsTurn(d))));
+        Normal(e, d.ucsZ);
+        Add(d, std::move(e));
+    }
+    void odaAddRaster(TOdaHandle h, const char16_t* file, const TOdaPoint* origin, const TOdaPoint* u,
+                      const TOdaPoint* v, int32_t, int64_t) override {
+        auto& d = D(h);
+        const std::string f = Name(file, "odaAddRaster");
+        const V3 o = Need(d, origin, "odaAddRaster");
+        const V3 uu = d.WorldDir(u), vv = d.WorldDir(v);
+        if (!(Len(uu) > 0) || !(Len(vv) > 0) || !Finite(uu) || !Finite(vv))
+            Fail("odaAddRaster: 画素の大きさが不正です");
+        TEntity e = New(d, "IMAGE");
+        Sub(e, "AcDbRasterImage");
+        G(e, 90, "0");
+        Pt(e, 10, o);
+        Pt(e, 11, uu);
+        Pt(e, 12, vv);
+        e.image = int(d.images.size());
+        d.images.push_back({f});
+        Add(d, std::move(e));
+    }
+    void odaAddAlignedDimension(TOdaHandle h, const TOdaPoint* p1, const TOdaPoint* p2,
+                                const TOdaPoint* linePoint, const char16_t* text, const char16_t* arrow1,
+                                const char16_t* arrow2, double textHeight, int32_t, int32_t, double, int32_t,
+                                double textRotation) override {
+        AddDim(h, p1, p2, linePoint, nullptr, text, arrow1, arrow2, textHeight, textRotation);
+    }
+    void odaAddRotatedDimension(TOdaHandle h, const TOdaPoint* p1, const TOdaPoint* p2,
+                                const TOdaPoint* linePoint, double angle, const char16_t* text,
+                                const char16_t* arrow1, const char16_t* arrow2, double textHeight, int32_t,
+                                int32_t, double, int32_t, double textRotation) override {
+        AddDim(h, p1, p2, linePoint, &angle, text, arrow1, arrow2, textHeight, textRotation);
+    }
+    void odaAddXLine(TOdaHandle h, const TOdaPoint* base, const TOdaPoint* direction) override {
+        AddInfinite(h, "XLINE", "AcDbXline", base, direction);
+    }
+    void odaAddRay(TOdaHandle h, const TOdaPoint* base, const TOdaPoint* direction) override {
+        AddInfinite(h, "RAY", "AcDbRay", base, direction);
+    }
+    void odaZoomExtents(TOdaHandle h) override { D(h).zoomed = true; }
+    void odaSaveFile(TOdaHandle h, const char16_t* file, uint16_t version, int8_t saveType) override;
+    void odaDestroyDWG(TOdaHandle h) override {
+        if (!drawings_.erase(h))
+            Fail("odaDestroyDWG: 図面ハンドルが不正です");
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& message) {
+        const std::u16string m = Utf8ToUtf16(message);
+        if (raise_)
+            raise_(m.c_str());
+        throw EOdaException(message);
+    }
+    TDrawing& D(TOdaHandle h) {
+        const auto it = drawings_.find(h);
+        if (it == drawings_.end())
+            Fail("図面ハンドルが不正です");
+        return *it->second;
+    }
+    // A text value: UTF-8, control characters (which would break the group
+    // structure) as spaces.
+    static std::string Text(const char16_t* s) {
+        std::string t = U8(s);
+        for (auto& c : t)
+            if (static_cast<unsigned char>(c) < 0x20)
+                c = ' ';
+        return t;
+    }
+    std::string Name(const char16_t* s, const char* op) {
+        std::string t = Text(s);
+        if (t.empty())
+            Fail(std::string(op) + ": 名前がありません");
+        return t;
+    }
+    static bool IsBuiltinLType(const std::string& n) {
+        const std::string u = Upper(n);
+        return u == "BYLAYER" || u == "BYBLOCK" || u == "CONTINUOUS";
+    }
+    template <class F> void Attr(TOdaHandle h, int32_t target, F f) {
+        auto& d = D(h);
+        if (target == 0) {
+            f(d.cur);
+            return;
+        }
+        if (target != 1)
+            Fail("設定の対象が不正です: " + Int(target));
+        if (!d.dimPartsSet) {
+            d.dimParts.color = 0;
+            d.dimPartsSet = true;
+        }
+        f(d.dimParts);
+    }
+    TEntity New(TDrawing& d, const char* type) {
+        TEntity e;
+        e.type = type;
+        e.attrs = d.cur;
+        return e;
+    }
+    static void G(TEntity& e, int code, std::string v) { e.body.push_back({code, std::move(v), false}); }
+    static void T(TEntity& e, int code, std::string v) { e.body.push_back({code, std::move(v), true}); }
+    static void Sub(TEntity& e, const char* s) { G(e, 100, s); }
+    static void Pt(TEntity& e, int code, V3 p) {
+        G(e, code, Num(p.x));
+        G(e, code + 10, Num(p.y));
+        G(e, code + 20, Num(p.z));
+    }
+    static void Normal(TEntity& e, V3 n, bool always = false) {
+        if (always || std::fabs(n.x) > 1e-12 || std::fabs(n.y) > 1e-12 || n.z < 0)
+            Pt(e, 210, n);
+    }
+    // World point to the object system of the current plane.
+    static V3 Ocs(const TDrawing& d, V3 w) {
+        if (!d.ucs)
+            return w;
+        V3 ax, ay;
+        ArbitraryAxes(d.ucsZ, ax, ay);
+        return {Dot(w, ax), Dot(w, ay), Dot(w, d.ucsZ)};
+    }
+    // The angle of the user system's X axis in the object system.
+    static double OcsTurn(const TDrawing& d) {
+        if (!d.ucs)
+            return 0;
+        V3 ax, ay;
+        ArbitraryAxes(d.ucsZ, ax, ay);
+        return std::atan2(Dot(d.ucsX, ay), Dot(d.ucsX, ax));
+    }
+    static void Planar(TEntity& e, const TDrawing& d, V3 w, int code) { Pt(e, code, Ocs(d, w)); }
+    V3 Need(TDrawing& d, const TOdaPoint* p, const char* op) {
+        if (!p || !Finite(P(p)))
+            Fail(std::string(op) + ": 点が不正です");
+        return d.World(p);
+    }
+    void Radius(double r, const char* op) {
+        if (!(r > 0) || !std::isfinite(r))
+            Fail(std::string(op) + ": 半径が不正です");
+    }
+    static void ExtendDisc(TDrawing& d, V3 c, double r) {
+        d.Extend(c - V3{r, r, 0});
+        d.Extend(c + V3{r, r, 0});
+    }
+    std::vector<V3> Points(TDrawing& d, int32_t count, const TOdaPoint* points, const char* op) {
+        if (count < 1 || !points)
+            Fail(std::string(op) + ": 点の数が不正です");
+        std::vector<V3> r;
+        r.reserve(size_t(count));
+        for (int32_t i = 0; i < count; ++i)
+            r.push_back(Need(d, points + i, op));
+        return r;
+    }
+    void Add(TDrawing& d, TEntity e) { d.Container().push_back(std::move(e)); }
+
+    struct TArcPath {
+        V3 c;
+        double r, a0, a1;
+    };
+    // A solid hatch of one boundary: a closed outline, or a circle or arc
+    // (an arc closed by its chord).
+    TEntity Hatch(TDrawing& d, std::vector<TArcPath> arcs, const std::vector<V3>& outline) {
+        TEntity e = New(d, "HATCH");
+        Sub(e, "AcDbHatch");
+        const V3 first = Ocs(d, outline.empty() ? arcs[0].c : outline[0]);
+        Pt(e, 10, {0, 0, first.z});
+        Pt(e, 210, d.ucsZ);
+        G(e, 2, "SOLID");
+        G(e, 70, "1");
+        G(e, 71, "0");
+        G(e, 91, "1");
+        if (!outline.empty()) {
+            G(e, 92, "3");
+            G(e, 72, "0");
+            G(e, 73, "1");
+            G(e, 93, Int(int64_t(outline.size())));
+            for (const auto& q : outline) {
+                const V3 s = Ocs(d, q);
+                G(e, 10, Num(s.x));
+                G(e, 20, Num(s.y));
+            }
+        } else {
+            const auto& a = arcs[0];
+            const V3 c = Ocs(d, a.c);
+            const double turn = OcsTurn(d);
+            const bool full = std::fabs(a.a1 - a.a0) >= 2 * kPi - 1e-12;
+            G(e, 92, "1");
+            G(e, 93, full ? "1" : "2");
+            G(e, 72, "2");
+            G(e, 10, Num(c.x));
+            G(e, 20, Num(c.y));
+            G(e, 40, Num(a.r));
+            G(e, 50, Num(full ? 0.0 : Deg(a.a0 + turn)));
+            G(e, 51, Num(full ? 360.0 : Deg(a.a1 + turn)));
+            G(e, 73, "1");
+            if (!full) {
+                G(e, 72, "1");
+                G(e, 10, Num(c.x + a.r * std::cos(a.a1 + turn)));
+                G(e, 20, Num(c.y + a.r * std::sin(a.a1 + turn)));
+                G(e, 11, Num(c.x + a.r * std::cos(a.a0 + turn)));
+                G(e, 21, Num(c.y + a.r * std::sin(a.a0 + turn)));
+            }
+        }
+        G(e, 97, "0");
+        G(e, 75, "1");
+        G(e, 76, "1");
+        G(e, 98, "0");
+        return e;
+    }
+    void AddInfinite(TOdaHandle h, const char* type, const char* sub, const TOdaPoint* base,
+                     const TOdaPoint* direction) {
+        auto& d = D(h);
+        const V3 b = Need(d, base, type);
+        const V3 dir = Unit(d.WorldDir(direction));
+        if (!(Len(dir) > 0) || !Finite(dir))
+            Fail(std::string(type) + ": 方向が不正です");
+        TEntity e = New(d, type);
+        Sub(e, sub);
+        Pt(e, 10, b);
+        Pt(e, 11, dir);
+        Add(d, std::move(e));
+    }
+    void AddDim(TOdaHandle h, const TOdaPoint* p1, const TOdaPoint* p2, const TOdaPoint* linePoint,
+                const double* angle, const char16_t* text, const char16_t* arrow1, const char16_t* arrow2,
+                double textHeight, double textRotation) {
+        auto& d = D(h);
+        TDim m;
+        m.p1 = Need(d, p1, "odaAddDimension");
+        m.p2 = Need(d, p2, "odaAddDimension");
+        const V3 lp = Need(d, linePoint, "odaAddDimension");
+        m.normal = d.ucsZ;
+        m.aligned = angle == nullptr;
+        m.partsColor = d.dimPartsSet ? d.dimParts.color : 0;
+        V3 dir;
+        if (angle) {
+            if (!std::isfinite(*angle))
+                Fail("odaAddDimension: 角度が不正です");
+            dir = d.ucsX * std::cos(*angle) + d.ucsY * std::sin(*angle);
+            m.angle = *angle + OcsTurn(d);
+        } else {
+            dir = Unit(m.p2 - m.p1);
+            if (!(Len(dir) > 0))
+                Fail("odaAddDimension: 寸法の2点が同じです");
+        }
+        // Both extension lines end on the dimension line through linePoint.
+        m.q1 = lp + dir * Dot(m.p1 - lp, dir);
+        m.q2 = lp + dir * Dot(m.p2 - lp, dir);
+        const double len = Len(m.q2 - m.q1);
+        char b[40];
+        std::snprintf(b, sizeof b, "%.3f", len);
+        std::string s = b;
+        while (!s.empty() && s.back() == '0')
+            s.pop_back();
+        if (!s.empty() && s.back() == '.')
+            s.pop_back();
+        m.measured = s;
+        m.text = Text(text);
+        m.arrow1 = Text(arrow1);
+        m.arrow2 = Text(arrow2);
+        m.textHeight = textHeight > 0 && std::isfinite(textHeight) ? textHeight : 2.5;
+        m.textRotation = std::isfinite(textRotation) ? textRotation : 0;
+        const V3 side = Unit(Cross(m.normal, dir));
+        m.textPos = (m.q1 + m.q2) * 0.5 + side * (m.textHeight * 0.5);
+        if (m.aligned)
+            m.angle = std::atan2(Dot(dir, d.ucsY), Dot(dir, d.ucsX)) + OcsTurn(d);
+        TEntity e = New(d, "DIMENSION");
+        e.dim = int(d.dims.size());
+        d.dims.push_back(std::move(m));
+        Add(d, std::move(e));
+    }
+
+    TOdaRaiseProc raise_ = nullptr;
+    TOdaHandle next_ = 1;
+    std::unordered_map<TOdaHandle, std::unique_ptr<TDrawing>> drawings_;
+};
+
+// ---- the file
+
+class TDxfOut {
+public:
+    TDxfOut(const std::string& acadVer) : ver_(acadVer), utf8_(acadVer >= "AC1021") {}
+    std::string out;
+    uint64_t seed = 1;
+    bool R2000() const { return ver_ >= "AC1015"; }
+    bool R2004() const { return ver_ >= "AC1018"; }
+    uint64_t NewHandle() { return seed++; }
+    // " code" right-aligned in three places, a line break, the value, a line break.
+    void G(int code, std::string_view v) {
+        char b[16];
+        size_t n;
+        if (code >= 0 && code < 1000) {
+            b[0] = code >= 100 ? char('0' + code / 100) : ' ';
+            b[1] = code >= 10 ? char('0' + code / 10 % 10) : ' ';
+            b[2] = char('0' + code % 10);
+            n = 3;
+        } else {
+            n = size_t(std::to_chars(b, b + sizeof b, code).ptr - b);
+        }
+        b[n++] = '\n';
+        out.append(b, n);
+        out.append(v);
+        out += '\n';
+    }
+    void T(int code, const std::string& utf8) { G(code, Encode(utf8)); }
+    void H(int code, uint64_t h) { G(code, Hex(h)); }
+    void I(int code, int64_t v) { G(code, Int(v)); }
+    void N(int code, double v) { G(code, Num(v)); }
+    void P(int code, V3 p) {
+        N(code, p.x);
+        N(code + 10, p.y);
+        N(code + 20, p.z);
+    }
+    std::string Encode(const std::string& utf8) const {
+        if (utf8_)
+            return utf8;
+        bool lossy = false;
+        AnsiString a = ToAnsi(utf8, &lossy);
+        if (!lossy)
+            return std::string(a.view());
+        // Characters the code page lacks as \U+XXXX.
+        std::string r;
+        for (size_t i = 0; i < utf8.size();) {
+            const size_t s = i;
+            const char32_t cp = NextUtf8CodePoint(utf8, i);
+            bool l = false;
+            AnsiString c = ToAnsi(utf8.substr(s, i - s), &l);
+            if (!l) {
+                r += c.view();
+            } else {
+                char b[16];
+                std::snprintf(b, sizeof b, "\\U+%04X", unsigned(cp));
+                r += b;
+            }
+        }
+        return r;
+    }
+
+private:
+    std::string ver_;
+    bool utf8_;
+};
+
+struct TNamed {
+    std::string name;
+    uint64_t handle;
+};
+uint64_t Find(const std::vector<TNamed>& v, const std::string& name) {
+    const std::string u = Upper(name);
+    for (const auto& e : v)
+        if (Upper(e.name) == u)
+            return e.handle;
+    return 0;
+}
+
+// Width and height in pixels of a TIFF file (0, 0 when unreadable).
+std::pair<uint32_t, uint32_t> TiffSize(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return {0, 0};
+    std::string b(1 << 16, '\0');
+    f.read(b.data(), std::streamsize(b.size()));
+    b.resize(size_t(f.gcount()));
+    if (b.size() < 8 || !((b[0] == 'I' && b[1] == 'I') || (b[0] == 'M' && b[1] == 'M')))
+        return {0, 0};
+    const bool le = b[0] == 'I';
+    auto u16 = [&](size_t o) -> uint32_t {
+        const auto* q = reinterpret_cast<const unsigned char*>(b.data() + o);
+        return le ? q[0] | (q[1] << 8) : (q[0] << 8) | q[1];
+    };
+    auto u32 = [&](size_t o) -> uint32_t {
+        return le ? u16(o) | (u16(o + 2) << 16) : (u16(o) << 16) | u16(o + 2);
+    };
+    if (u16(2) != 42)
+        return {0, 0};
+    const size_t ifd = u32(4);
+    if (ifd + 2 > b.size())
+        return {0, 0};
+    const uint32_t n = u16(ifd);
+    uint32_t w = 0, h = 0;
+    for (uint32_t i = 0; i < n && ifd + 2 + 12 * (i + 1) <= b.size(); ++i) {
+        const size_t e = ifd + 2 + 12 * i;
+        const uint32_t tag = u16(e), type = u16(e + 2);
+        const uint32_t v = type == 3 ? u16(e + 8) : u32(e + 8);
+        if (tag == 256)
+            w = v;
+        else if (tag == 257)
+            h = v;
+    }
+    return {w, h};
+}
+
+std::string Folder(const std::string& path) {
+    const size_t s = path.find_last_of('/');
+    return s == std::string::npos ? std::string() : path.substr(0, s + 1);
+}
+
+void TDxfDwgateWriter::odaSaveFile(TOdaHandle h, const char16_t* file, uint16_t version, int8_t saveType) {
+    auto& d = D(h);
+    const std::string target = Name(file, "odaSaveFile");
+    if (saveType == kOdaSaveDwg)
+        Fail("DWG形式は出力できません");
+    if (saveType != kOdaSaveDxf)
+        Fail("odaSaveFile: 保存形式が不正です: " + Int(saveType));
+    const std::string acadVer = OdaAcadVer(version);
+    if (acadVer.empty())
+        Fail("odaSaveFile: DWGバージョンが不正です: " + Int(version));
+
+    TDxfOut o(acadVer);
+    o.out.reserve(size_t(64) << 20);
+    // Table entries used by the entities but never defined are added.
+    std::vector<TLayer> layers = d.layers;
+    std::vector<TLType> ltypes = d.ltypes;
+    std::vector<TStyle> styles = d.styles;
+    std::vector<TDimStyle> dimStyles = d.dimStyles;
+    auto haveLayer = [&](const std::string& n) {
+        for (const auto& l : layers)
+            if (Upper(l.name) == Upper(n))
+                return true;
+        return false;
+    };
+    auto needLayer = [&](const std::string& n) {
+        if (!haveLayer(n))
+            layers.push_back({n, "Continuous", 7, false});
+    };
+    needLayer("0");
+    bool anyDim = !d.dims.empty();
+    if (anyDim)
+        needLayer("Defpoints");
+    auto needStyle = [&](const std::string& n) {
+        for (const auto& s : styles)
+            if (Upper(s.name) == Upper(n))
+                return;
+        styles.push_back({n, "txt", "", 0, 0, 1});
+    };
+    needStyle("Standard");
+    auto needLType = [&](const std::string& n) {
+        if (IsBuiltinLType(n))
+            return;
+        for (const auto& t : ltypes)
+            if (Upper(t.name) == Upper(n))
+                return;
+        ltypes.push_back({n, "", {}});
+    };
+    auto needDimStyle = [&](const std::string& n) {
+        for (const auto& s : dimStyles)
+            if (Upper(s.name) == Upper(n))
+                return;
+        dimStyles.push_back({n, "", "", "Standard"});
+    };
+    needDimStyle("Standard");
+    auto visit = [&](const TEntity& e) {
+        needLayer(e.attrs.layer);
+        needLType(e.attrs.ltype);
+        if (e.type == "TEXT")
+            needStyle(e.attrs.textStyle);
+        if (e.type == "DIMENSION")
+            needDimStyle(e.attrs.dimStyle);
+    };
+    for (const auto& e : d.model)
+        visit(e);
+    for (const auto& b : d.blocks)
+        for (const auto& e : b.entities)
+            visit(e);
+    for (const auto& l : layers)
+        needLType(l.ltype);
+    for (auto& s : dimStyles)
+        needStyle(s.textStyle);
+
+    // Fixed handles first: they are referred to before they are written.
+    const uint64_t hRoot = o.NewHandle(), hGroupDict = o.NewHandle(), hLayoutDict = o.NewHandle();
+    const uint64_t hImageDict = d.images.empty() ? 0 : o.NewHandle();
+    const uint64_t tVport = o.NewHandle(), tLtype = o.NewHandle(), tLayer = o.NewHandle(),
+                   tStyle = o.NewHandle(), tView = o.NewHandle(), tUcs = o.NewHandle(),
+                   tAppid = o.NewHandle(), tDimstyle = o.NewHandle(), tBlockRec = o.NewHandle();
+    struct TBlockOut {
+        std::string name;
+        V3 base;
+        const std::vector<TEntity>* entities;
+        std::vector<TEntity> own; // dimension blocks
+        uint64_t rec, begin, end, layout = 0;
+        bool paper = false;
+    };
+    std::vector<TBlockOut> blocks;
+    blocks.push_back({"*Model_Space", {}, nullptr, {}, o.NewHandle(), o.NewHandle(), o.NewHandle()});
+    blocks.push_back({"*Paper_Space", {}, nullptr, {}, o.NewHandle(), o.NewHandle(), o.NewHandle()});
+    blocks[1].paper = true;
+    blocks[0].layout = o.NewHandle();
+    blocks[1].layout = o.NewHandle();
+    for (const auto& b : d.blocks)
+        blocks.push_back({b.name, b.base, &b.entities, {}, o.NewHandle(), o.NewHandle(), o.NewHandle()});
+    std::vector<TNamed> blockNames;
+    for (const auto& b : blocks)
+        blockNames.push_back({b.name, b.rec});
+
+    // Dimension blocks: extension lines, the dimension line, the arrow blocks and the text.
+    std::vector<std::string> dimBlock(d.dims.size());
+    for (size_t i = 0; i < d.dims.size(); ++i) {
+        const TDim& m = d.dims[i];
+        TBlockOut b{"*D" + Int(int64_t(i + 1)), {}, nullptr, {}, o.NewHandle(), o.NewHandle(), o.NewHandle()};
+        TAttrs a;
+        a.layer = "0";
+        a.color = m.partsColor;
+        a.ltype = "ByBlock";
+        a.lweight = -2;
+        auto line = [&](V3 p, V3 q) {
+            TEntity e{"LINE", a, {}, {}, -1, -1};
+            e.body = {{100, "AcDbLine"}};
+            auto pt = [&](int c, V3 v) {
+                e.body.push_back({c, Num(v.x)});
+                e.body.push_back({c + 10, Num(v.y)});
+                e.body.push_back({c + 20, Num(v.z)});
+            };
+            pt(10, p);
+            pt(11, q);
+            b.own.push_back(std::move(e));
+        };
+        line(m.p1, m.q1);
+        line(m.p2, m.q2);
+        line(m.q1, m.q2);
+        const V3 dir = Unit(m.q2 - m.q1);
+        const double ang = Len(dir) > 0 ? std::atan2(dir.y, dir.x) : m.angle;
+        auto arrow = [&](const std::string& name, V3 at, double rot) {
+            if (name.empty() || !Find(blockNames, name))
+                return;
+            TEntity e{"INSERT", a, {}, {}, -1, -1};
+            e.body = {{100, "AcDbBlockReference"},
+                      {2, name, true},
+                      {10, Num(at.x)},
+                      {20, Num(at.y)},
+                      {30, Num(at.z)},
+                      {50, Num(Deg(rot))}};
+            b.own.push_back(std::move(e));
+        };
+        arrow(m.arrow1, m.q1, ang + kPi);
+        arrow(m.arrow2, m.q2, ang);
+        std::string text = m.text.empty() ? "<>" : m.text;
+        for (size_t k; (k = text.find("<>")) != std::string::npos;)
+            text.replace(k, 2, m.measured);
+        TEntity t{"TEXT", a, {}, {}, -1, -1};
+        const double rot = m.textRotation != 0 ? m.textRotation : ang;
+        t.body = {
+            {100, "AcDbText"},       {10, Num(m.textPos.x)}, {20, Num(m.textPos.y)}, {30, Num(m.textPos.z)},
+            {40, Num(m.textHeight)}, {1, text, true},        {50, Num(Deg(rot))},    {72, "1"},
+            {11, Num(m.textPos.x)},  {21, Num(m.textPos.y)}, {31, Num(m.textPos.z)}, {100, "AcDbText"}};
+        b.own.push_back(std::move(t));
+        dimBlock[i] = b.name;
+        blocks.push_back(std::move(b));
+    }
+    for (size_t i = blockNames.size(); i < blocks.size(); ++i)
+        blockNames.push_back({blocks[i].name, blocks[i].rec});
+
+    std::vector<TNamed> ltNames{
+        {"ByBlock", o.NewHandle()}, {"ByLayer", o.NewHandle()}, {"Continuous", o.NewHandle()}};
+    for (const auto& t : ltypes)
+        ltNames.push_back({t.name, o.NewHandle()});
+    std::vector<TNamed> layerNames, styleNames, dimNames;
+    for (const auto& l : layers)
+        layerNames.push_back({l.name, o.NewHandle()});
+    for (const auto& s : styles)
+        styleNames.push_back({s.name, o.NewHandle()});
+    for (const auto& s : dimStyles)
+        dimNames.push_back({s.name, o.NewHandle()});
+    const uint64_t hVport = o.NewHandle(), hAppid = o.NewHandle();
+    std::vector<uint64_t> imageDefs;
+    std::vector<std::pair<uint64_t, uint64_t>> imageReactors(d.images.size()); // reactor, image
+    for (size_t i = 0; i < d.images.size(); ++i)
+        imageDefs.push_back(o.NewHandle());
+
+    auto ltName = [&](const std::string& n) {
+        const std::string u = Upper(n);
+        if (u == "BYLAYER")
+            return std::string("ByLayer");
+        if (u == "BYBLOCK")
+            return std::string("ByBlock");
+        if (u == "CONTINUOUS")
+            return std::string("Continuous");
+        return n;
+    };
+    auto trueColor = [](uint32_t c) -> int64_t {
+        const uint32_t rgb = c & 0xFFFFFF; // Windows order: red in the low byte
+        return int64_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    };
+
+    // HEADER
+    V3 emin = d.haveExt ? d.extMin : V3{}, emax = d.haveExt ? d.extMax : V3{};
+    o.G(0, "SECTION");
+    o.G(2, "HEADER");
+    o.G(9, "$ACADVER");
+    o.G(1, acadVer);
+    if (o.R2000()) {
+        o.G(9, "$ACADMAINTVER");
+        o.I(70, 6);
+    }
+    o.G(9, "$DWGCODEPAGE");
+    o.G(3, "ANSI_932");
+    o.G(9, "$INSBASE");
+    o.P(10, {});
+    o.G(9, "$EXTMIN");
+    o.P(10, emin);
+    o.G(9, "$EXTMAX");
+    o.P(10, emax);
+    o.G(9, "$LTSCALE");
+    o.N(40, 1);
+    o.G(9, "$DIMSCALE");
+    o.N(40, d.dimScale);
+    o.G(9, "$INSUNITS");
+    o.I(70, d.insUnits);
+    o.G(9, "$MEASUREMENT");
+    o.I(70, 1);
+    const size_t seedAt = o.out.size();
+    o.G(9, "$HANDSEED");
+    o.G(5, "FFFFFFFFFFFF"); // patched below
+    o.G(0, "ENDSEC");
+
+    // CLASSES
+    o.G(0, "SECTION");
+    o.G(2, "CLASSES");
+    if (!d.images.empty()) {
+        const struct {
+            const char *dxf, *cpp;
+            int flags, entity;
+        } cls[] = {{"IMAGE", "AcDbRasterImage", 127, 1},
+                   {"IMAGEDEF", "AcDbRasterImageDef", 0, 0},
+                   {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", 1, 0}};
+        for (const auto& c : cls) {
+            o.G(0, "CLASS");
+            o.G(1, c.dxf);
+            o.G(2, c.cpp);
+            o.G(3, "ISM");
+            o.I(90, c.flags);
+            if (o.R2004())
+                o.I(91, 0);
+            o.I(280, 0);
+            o.I(281, c.entity);
+        }
+    }
+    o.G(0, "ENDSEC");
+
+    // TABLES
+    o.G(0, "SECTION");
+    o.G(2, "TABLES");
+    auto table = [&](const char* name, uint64_t th, size_t count) {
+        o.G(0, "TABLE");
+        o.G(2, name);
+        o.H(5, th);
+        o.H(330, 0);
+        o.G(100, "AcDbSymbolTable");
+        o.I(70, int64_t(count));
+        if (std::strcmp(name, "DIMSTYLE") == 0)
+            o.G(100, "AcDbDimStyleTable");
+    };
+    auto record = [&](const char* type, uint64_t hh, uint64_t th, const char* sub, const std::string& name,
+                      int code5 = 5) {
+        o.G(0, type);
+        o.H(code5, hh);
+        o.H(330, th);
+        o.G(100, "AcDbSymbolTableRecord");
+        o.G(100, sub);
+        o.T(2, name);
+        o.I(70, 0);
+    };
+    table("VPORT", tVport, 1);
+    {
+        V3 c = (emin + emax) * 0.5;
+        double hgt = std::max(emax.y - emin.y, (emax.x - emin.x) / 1.5) * 1.05;
+        if (!(hgt > 0) || !d.zoomed)
+            hgt = d.zoomed && hgt > 0 ? hgt : 100;
+        if (!d.zoomed)
+            c = {0, 0, 0};
+        record("VPORT", hVport, tVport, "AcDbViewportTableRecord", "*Active");
+        o.N(10, 0);
+        o.N(20, 0);
+        o.N(11, 1);
+        o.N(21, 1);
+        o.N(12, c.x);
+        o.N(22, c.y);
+        o.N(13, 0);
+        o.N(23, 0);
+        o.N(14, 1);
+        o.N(24, 1);
+        o.N(15, 0);
+        o.N(25, 0);
+        o.N(16, 0);
+        o.N(26, 0);
+        o.N(36, 1);
+        o.N(17, 0);
+        o.N(27, 0);
+        o.N(37, 0);
+        o.N(40, hgt);
+        o.N(41, 1.5);
+        o.N(42, 50);
+    }
+    o.G(0, "ENDTAB");
+    table("LTYPE", tLtype, ltNames.size());
+    for (size_t i = 0; i < ltNames.size(); ++i) {
+        record("LTYPE", ltNames[i].handle, tLtype, "AcDbLinetypeTableRecord", ltNames[i].name);
+        const std::vector<double>* len = i < 3 ? nullptr : &ltypes[i - 3].lengths;
+        o.T(3, i < 3 ? (i == 2 ? "Solid line" : "") : ltypes[i - 3].description);
+        o.I(72, 65);
+        o.I(73, len ? int64_t(len->size()) : 0);
+        double total = 0;
+        if (len)
+            for (double v : *len)
+                total += std::fabs(v);
+        o.N(40, total);
+        if (len)
+            for (double v : *len) {
+                o.N(49, v);
+                if (o.R2000())
+                    o.I(74, 0);
+            }
+    }
+    o.G(0, "ENDTAB");
+    table("LAYER", tLayer, layers.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const auto& l = layers[i];
+        record("LAYER", layerNames[i].handle, tLayer, "AcDbLayerTableRecord", l.name);
+        const int64_t aci = l.color >= 1 && l.color <= 255 ? l.color : 7;
+        o.I(62, l.off ? -aci : aci);
+        if (o.R2004() && l.color > 256)
+            o.I(420, trueColor(l.color));
+        o.T(6, ltName(l.ltype));
+        if (Upper(l.name) == "DEFPOINTS")
+            o.I(290, 0);
+        if (o.R2000())
+            o.I(370, -3);
+    }
+    o.G(0, "ENDTAB");
+    table("STYLE", tStyle, styles.size());
+    for (size_t i = 0; i < styles.size(); ++i) {
+        const auto& s = styles[i];
+        record("STYLE", styleNames[i].handle, tStyle, "AcDbTextStyleTableRecord", s.name);
+        o.N(40, s.height);
+        o.N(41, s.width);
+        o.N(50, s.oblique);
+        o.I(71, 0);
+        o.N(42, s.height > 0 ? s.height : 2.5);
+        o.T(3, s.font.empty() ? "txt" : s.font);
+        o.T(4, s.bigFont);
+    }
+    o.G(0, "ENDTAB");
+    table("VIEW", tView, 0);
+    o.G(0, "ENDTAB");
+    table("UCS", tUcs, 0);
+    o.G(0, "ENDTAB");
+    table("APPID", tAppid, 1);
+    record("APPID", hAppid, tAppid, "AcDbRegAppTableRecord", "ACAD");
+    o.G(0, "ENDTAB");
+    table("DIMSTYLE", tDimstyle, dimStyles.size());
+    for (size_t i = 0; i < dimStyles.size(); ++i) {
+        const auto& s = dimStyles[i];
+        record("DIMSTYLE", dimNames[i].handle, tDimstyle, "AcDbDimStyleTableRecord", s.name, 105);
+        o.N(40, s.scale);
+        o.N(41, s.arrowSize);
+        o.N(42, s.offset);
+        o.N(44, s.extension);
+        o.N(140, s.arrowSize);
+        if (!s.arrow1.empty() || !s.arrow2.empty())
+            o.I(173, 1);
+        o.H(340, Find(styleNames, s.textStyle));
+        if (o.R2000()) {
+            if (const uint64_t a = Find(blockNames, s.arrow1))
+                o.H(343, a);
+            if (const uint64_t a = Find(blockNames, s.arrow2))
+                o.H(344, a);
+        }
+    }
+    o.G(0, "ENDTAB");
+    table("BLOCK_RECORD", tBlockRec, blocks.size());
+    for (const auto& b : blocks) {
+        record("BLOCK_RECORD", b.rec, tBlockRec, "AcDbBlockTableRecord", b.name);
+        o.H(340, b.layout);
+        if (o.R2000()) {
+            o.I(70, 0);
+            o.I(280, 1);
+            o.I(281, 0);
+        }
+    }
+    o.G(0, "ENDTAB");
+    o.G(0, "ENDSEC");
+
+    // Entities
+    auto entity = [&](const TEntity& e, uint64_t owner, bool paper) {
+        const uint64_t hh = o.NewHandle();
+        const std::string& type = e.type;
+        o.G(0, type);
+        o.H(5, hh);
+        uint64_t reactor = 0;
+        if (e.image >= 0) {
+            reactor = o.NewHandle();
+            imageReactors[size_t(e.image)] = {reactor, hh};
+        }
+        o.H(330, owner);
+        o.G(100, "AcDbEntity");
+        if (paper)
+            o.I(67, 1);
+        o.T(8, e.attrs.layer);
+        if (Upper(e.attrs.ltype) != "BYLAYER")
+            o.T(6, ltName(e.attrs.ltype));
+        if (e.attrs.color != 256) {
+            o.I(62, e.attrs.color <= 255 ? int64_t(e.attrs.color) : 7);
+            if (e.attrs.color > 256 && o.R2004())
+                o.I(420, trueColor(e.attrs.color));
+        }
+        if (o.R2000() && e.attrs.lweight != -1)
+            o.I(370, e.attrs.lweight);
+        if (e.attrs.ltscale != 1)
+            o.N(48, e.attrs.ltscale);
+        if (e.dim >= 0) {
+            const TDim& m = d.dims[size_t(e.dim)];
+            o.G(100, "AcDbDimension");
+            o.T(2, dimBlock[size_t(e.dim)]);
+            o.P(10, m.q2);
+            o.P(11, m.textPos);
+            o.I(70, (m.aligned ? 1 : 0) | 32);
+            if (!m.text.empty())
+                o.T(1, m.text);
+            if (std::fabs(m.normal.x) > 1e-12 || std::fabs(m.normal.y) > 1e-12 || m.normal.z < 0)
+                o.P(210, m.normal);
+            if (m.textRotation != 0)
+                o.N(53, Deg(m.textRotation));
+            o.T(3, e.attrs.dimStyle);
+            o.G(100, "AcDbAlignedDimension");
+            o.P(13, m.p1);
+            o.P(14, m.p2);
+            if (!m.aligned) {
+                o.N(50, Deg(m.angle));
+                o.G(100, "AcDbRotatedDimension");
+            }
+            return;
+        }
+        for (const auto& g : e.body) {
+            if (g.text)
+                o.T(g.code, g.value);
+            else
+                o.G(g.code, g.value);
+        }
+        if (e.image >= 0) {
+            const auto& img = d.images[size_t(e.image)];
+            auto [w, hgt] = TiffSize(Folder(target) + img.file);
+            if (w == 0 || hgt == 0)
+                w = hgt = 1;
+            o.N(13, w);
+            o.N(23, hgt);
+            o.H(340, imageDefs[size_t(e.image)]);
+            o.I(70, 7);
+            o.I(280, 0);
+            o.I(281, 50);
+            o.I(282, 50);
+            o.I(283, 0);
+            o.H(360, reactor);
+            o.I(71, 1);
+            o.I(91, 2);
+            o.N(14, -0.5);
+            o.N(24, -0.5);
+            o.N(14, w - 0.5);
+            o.N(24, hgt - 0.5);
+        }
+        if (!e.children.empty()) {
+            for (const auto& c : e.children) {
+                o.G(0, c.type);
+                o.H(5, o.NewHandle());
+                o.H(330, hh);
+                o.G(100, "AcDbEntity");
+                if (paper)
+                    o.I(67, 1);
+                o.T(8, e.attrs.layer);
+                for (const auto& g : c.body)
+                    o.G(g.code, g.value);
+            }
+            o.G(0, "SEQEND");
+            o.H(5, o.NewHandle());
+            o.H(330, hh);
+            o.G(100, "AcDbEntity");
+            if (paper)
+                o.I(67, 1);
+            o.T(8, e.attrs.layer);
+        }
+    };
+
+    // BLOCKS
+    o.G(0, "SECTION");
+    o.G(2, "BLOCKS");
+    for (const auto& b : blocks) {
+        o.G(0, "BLOCK");
+        o.H(5, b.begin);
+        o.H(330, b.rec);
+        o.G(100, "AcDbEntity");
+        if (b.paper)
+            o.I(67, 1);
+        o.G(8, "0");
+        o.G(100, "AcDbBlockBegin");
+        o.T(2, b.name);
+        o.I(70, b.name[0] == '*' && b.name[1] == 'D' ? 1 : 0);
+        o.P(10, b.base);
+        o.T(3, b.name);
+        o.G(1, "");
+        if (b.entities)
+            for (const auto& e : *b.entities)
+                entity(e, b.rec, false);
+        for (const auto& e : b.own)
+            entity(e, b.rec, false);
+        o.G(0, "ENDBLK");
+        o.H(5, b.end);
+        o.H(330, b.rec);
+        o.G(100, "AcDbEntity");
+        if (b.paper)
+            o.I(67, 1);
+        o.G(8, "0");
+        o.G(100, "AcDbBlockEnd");
+    }
+    o.G(0, "ENDSEC");
+
+    o.G(0, "SECTION");
+    o.G(2, "ENTITIES");
+    for (const auto& e : d.model)
+        entity(e, blocks[0].rec, false);
+    o.G(0, "ENDSEC");
+
+    // OBJECTS
+    o.G(0, "SECTION");
+    o.G(2, "OBJECTS");
+    auto dict = [&](uint64_t hh, uint64_t owner, const std::vector<TNamed>& entries) {
+        o.G(0, "DICTIONARY");
+        o.H(5, hh);
+        o.H(330, owner);
+        o.G(100, "AcDbDictionary");
+        o.I(281, 1);
+        for (const auto& e : entries) {
+            o.T(3, e.name);
+            o.H(350, e.handle);
+        }
+    };
+    std::vector<TNamed> rootEntries{{"ACAD_GROUP", hGroupDict}, {"ACAD_LAYOUT", hLayoutDict}};
+    if (hImageDict)
+        rootEntries.push_back({"ACAD_IMAGE_DICT", hImageDict});
+    dict(hRoot, 0, rootEntries);
+    dict(hGroupDict, hRoot, {});
+    dict(hLayoutDict, hRoot, {{"Model", blocks[0].layout}, {"Layout1", blocks[1].layout}});
+    for (int i = 0; i < 2; ++i) {
+        o.G(0, "LAYOUT");
+        o.H(5, blocks[size_t(i)].layout);
+        o.H(330, hLayoutDict);
+        o.G(100, "AcDbPlotSettings");
+        o.G(1, "");
+        o.G(4, "");
+        o.G(6, "");
+        o.N(40, 0);
+        o.N(41, 0);
+        o.N(42, 0);
+        o.N(43, 0);
+        o.N(44, 0);
+        o.N(45, 0);
+        o.N(46, 0);
+        o.N(47, 0);
+        o.N(48, 0);
+        o.N(49, 0);
+        o.N(140, 0);
+        o.N(141, 0);
+        o.N(142, 1);
+        o.N(143, 1);
+        o.I(70, i == 0 ? 1712 : 688);
+        o.I(72, 1);
+        o.I(73, 0);
+        o.I(74, 5);
+        o.G(7, "");
+        o.I(75, 16);
+        o.N(147, 1);
+        o.N(148, 0);
+        o.N(149, 0);
+        o.G(100, "AcDbLayout");
+        o.G(1, i == 0 ? "Model" : "Layout1");
+        o.I(70, 1);
+        o.I(71, i);
+        o.N(10, 0);
+        o.N(20, 0);
+        o.N(11, 420);
+        o.N(21, 297);
+        o.P(12, {});
+        o.P(14, emin);
+        o.P(15, emax);
+        o.N(146, 0);
+        o.P(13, {});
+        o.P(16, {1, 0, 0});
+        o.P(17, {0, 1, 0});
+        o.I(76, 0);
+        o.H(330, blocks[size_t(i)].rec);
+    }
+    if (hImageDict) {
+        std::vector<TNamed> entries;
+        for (size_t i = 0; i < d.images.size(); ++i) {
+            std::string n = d.images[i].file;
+            const size_t dot = n.find_last_of('.');
+            if (dot != std::string::npos && dot > 0)
+                n.resize(dot);
+            entries.push_back({n + "_" + Int(int64_t(i + 1)), imageDefs[i]});
+        }
+        dict(hImageDict, hRoot, entries);
+        for (size_t i = 0; i < d.images.size(); ++i) {
+            const auto [w, hgt] = TiffSize(Folder(target) + d.images[i].file);
+            o.G(0, "IMAGEDEF");
+            o.H(5, imageDefs[i]);
+            o.G(102, "{ACAD_REACTORS");
+            o.H(330, hImageDict);
+            o.H(330, imageReactors[i].first);
+            o.G(102, "}");
+            o.H(330, hImageDict);
+            o.G(100, "AcDbRasterImageDef");
+            o.I(90, 0);
+            o.T(1, d.images[i].file);
+            o.N(10, w ? w : 1);
+            o.N(20, hgt ? hgt : 1);
+            o.N(11, 1);
+            o.N(21, 1);
+            o.I(280, 1);
+            o.I(281, 0);
+            o.G(0, "IMAGEDEF_REACTOR");
+            o.H(5, imageReactors[i].first);
+            o.H(330, imageReactors[i].second);
+            o.G(100, "AcDbRasterImageDefReactor");
+            o.I(90, 2);
+            o.H(330, imageReactors[i].second);
+        }
+    }
+    o.G(0, "ENDSEC");
+    o.G(0, "EOF");
+
+    // The seed is the next free handle, written in its reserved place.
+    const std::string seed = Hex(o.seed);
+    const std::string mark = "  5\nFFFFFFFFFFFF\n";
+    const size_t at = o.out.find(mark, seedAt);
+    o.out.replace(at, mark.size(), "  5\n" + seed + "\n");
+    try {
+        win::SaveFileSafely(target, o.out);
+    } catch (const std::exception& e) {
+        Fail(std::string("ファイルを保存できません: ") + e.what());
+    }
+}
+
+} // namespace
+
+std::unique_ptr<IDwgateWriter> NewDxfDwgateWriter() {
+    return std::make_unique<TDxfDwgateWriter>();
+}
+
+} // namespace kel

@@ -1,0 +1,249 @@
+#pragma once
+// The writing side of the DWG library: the 40 operations a drawing is built
+// and saved through, as an interface of our own. A drawing is a handle made
+// by odaCreateDWG; every other operation but odaSetRaiseProc takes it first.
+// Strings are null-terminated UTF-16 (an empty string may come as nullptr);
+// points are three doubles, read during the call only. Operations named
+// odaSet... take a target: 0 for the entities added from now on (the value
+// stays in force until set again), 1 for the parts (lines, arrows, text) of
+// the dimensions added from now on.
+//
+// A failing operation calls the raise procedure registered with
+// odaSetRaiseProc with its message; the writer's procedure (OdaRaiseError)
+// throws EOdaException and never returns. Without one the backend throws
+// EOdaException itself.
+//
+// Backends: NewRecordingDwgateWriter keeps every call with its values;
+// NewDxfDwgateWriter holds a drawing database and saves it as DXF of the
+// releases R14 to 2018 (save type 1); no DWG encoder exists here.
+#include "platform/sys/KelError.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+using TOdaHandle = std::uint64_t;
+
+// Laid out as the drawing model's point (three doubles).
+struct TOdaPoint {
+    double X = 0, Y = 0, Z = 0;
+};
+
+class EOdaException : public EKelError {
+public:
+    using EKelError::EKelError;
+};
+
+using TOdaRaiseProc = void (*)(const char16_t* message);
+
+// Version codes of odaSaveFile and the save types.
+inline constexpr uint16_t kOdaVerR14 = 21;
+inline constexpr uint16_t kOdaVer2000 = 23;
+inline constexpr uint16_t kOdaVer2004 = 25;
+inline constexpr uint16_t kOdaVer2007 = 27;
+inline constexpr uint16_t kOdaVer2010 = 29;
+inline constexpr uint16_t kOdaVer2013 = 31;
+inline constexpr uint16_t kOdaVer2018 = 33;
+inline constexpr int8_t kOdaSaveDwg = 0;
+inline constexpr int8_t kOdaSaveDxf = 1;
+
+// The release name ($ACADVER) of a version code; empty for a code not known.
+std::string OdaAcadVer(uint16_t version);
+
+class IDwgateWriter {
+public:
+    virtual ~IDwgateWriter() = default;
+
+    virtual void odaSetRaiseProc(TOdaRaiseProc proc) = 0;
+    virtual TOdaHandle odaCreateDWG() = 0;
+    // units: 4 millimetres, 6 metres.
+    virtual void odaSetInsUnits(TOdaHandle h, int32_t units) = 0;
+    virtual void odaSetDimScale(TOdaHandle h, double scale) = 0;
+    // lengths: count values, dashes positive, gaps negative.
+    virtual void odaAddLineType(TOdaHandle h, const char16_t* name, const char16_t* description,
+                                int32_t count, const double* lengths) = 0;
+    // Takes the current line type and colour as its own; off: 1 layer off.
+    virtual void odaAddLayer(TOdaHandle h, const char16_t* name, int32_t off) = 0;
+    virtual void odaAddTextStyle(TOdaHandle h, const char16_t* name, const char16_t* font,
+                                 const char16_t* bigFont, double obliqueAngle, double height,
+                                 double widthFactor, int32_t flags) = 0;
+    // Uses the current text style.
+    virtual void odaAddDimStyle(TOdaHandle h, const char16_t* name, const char16_t* arrow1,
+                                const char16_t* arrow2, double arrowSize, double extension, double offset,
+                                double scale) = 0;
+    virtual void odaAddBlock(TOdaHandle h, const char16_t* name, const TOdaPoint* base) = 0;
+    virtual void odaOpenBlock(TOdaHandle h, const char16_t* name) = 0;
+    virtual void odaOpenModelSpace(TOdaHandle h) = 0;
+
+    // Colour numbers: 0 by block, 1 to 255, 256 by layer, 0x3000000 plus a
+    // Windows RGB value (red in the low byte) for a direct colour.
+    virtual void odaSetColorNo(TOdaHandle h, int32_t target, uint32_t color) = 0;
+    virtual void odaSetBackColorNo(TOdaHandle h, int32_t target, uint32_t color) = 0;
+    virtual void odaSetLineType(TOdaHandle h, int32_t target, const char16_t* name) = 0;
+    // A standard line weight (GetAcLineWeight), -2 by block.
+    virtual void odaSetLineWeight(TOdaHandle h, int32_t target, int16_t weight) = 0;
+    virtual void odaSetLinetypeScale(TOdaHandle h, double scale) = 0;
+    virtual void odaSetLayer(TOdaHandle h, int32_t target, const char16_t* name) = 0;
+    virtual void odaSetTextStyle(TOdaHandle h, int32_t target, const char16_t* name) = 0;
+    virtual void odaSetDimStyle(TOdaHandle h, int32_t target, const char16_t* name) = 0;
+    // Points of the entities that follow are given in this system: its
+    // origin, X axis and Y axis (unit vectors) in world coordinates.
+    virtual void odaSetUCS(TOdaHandle h, const TOdaPoint* origin, const TOdaPoint* xAxis,
+                           const TOdaPoint* yAxis) = 0;
+    virtual void odaClearUCS(TOdaHandle h) = 0;
+
+    virtual void odaAddPoint(TOdaHandle h, const TOdaPoint* p) = 0;
+    virtual void odaAddLine(TOdaHandle h, const TOdaPoint* p1, const TOdaPoint* p2) = 0;
+    // fill: nonzero for a filled disc.
+    virtual void odaAddCircle(TOdaHandle h, const TOdaPoint* centre, double radius, int32_t fill) = 0;
+    // Counter-clockwise from start to end (radians).
+    virtual void odaAddArc(TOdaHandle h, const TOdaPoint* centre, double radius, double startAngle,
+                           double endAngle, int32_t fill) = 0;
+    virtual void odaAddEllipse(TOdaHandle h, const TOdaPoint* centre, const TOdaPoint* majorAxis,
+                               double ratio, double startParam, double endParam, int32_t fill) = 0;
+    // align: 10, 20, 30 for left, centre, right plus 0, 1, 2 for bottom, middle, top.
+    virtual void odaAddText(TOdaHandle h, const TOdaPoint* p, double rotation, double height,
+                            double widthFactor, int32_t align, const char16_t* text) = 0;
+    // closed, fill: -1 or 0. A filled outline becomes a solid hatch.
+    virtual void odaAddPolyline(TOdaHandle h, int32_t count, const TOdaPoint* points, int32_t closed,
+                                int32_t fill) = 0;
+    virtual void odaAddPolyline2d(TOdaHandle h, int32_t count, const TOdaPoint* points, double width,
+                                  int32_t closed, int32_t reserved) = 0;
+    // count is 4; a triangle repeats its third corner.
+    virtual void odaAdd3dFace(TOdaHandle h, int32_t count, const TOdaPoint* points) = 0;
+    // faces: faceCount rows of 4 one-based vertex numbers (0 for none).
+    virtual void odaAddPolyFaceMesh(TOdaHandle h, int32_t vertexCount, const TOdaPoint* vertices,
+                                    int32_t faceCount, const int32_t* faces) = 0;
+    virtual void odaInsertBlock(TOdaHandle h, const char16_t* name, const TOdaPoint* p,
+                                const TOdaPoint* scales, double rotation) = 0;
+    // An image file (a name relative to the saved file), its lower-left
+    // pixel corner at origin; u, v the extent of one pixel along rows and columns.
+    virtual void odaAddRaster(TOdaHandle h, const char16_t* file, const TOdaPoint* origin, const TOdaPoint* u,
+                              const TOdaPoint* v, int32_t reserved1, int64_t reserved2) = 0;
+    virtual void odaAddAlignedDimension(TOdaHandle h, const TOdaPoint* p1, const TOdaPoint* p2,
+                                        const TOdaPoint* linePoint, const char16_t* text,
+                                        const char16_t* arrow1, const char16_t* arrow2, double textHeight,
+                                        int32_t vertical, int32_t horizontal, double length, int32_t flags,
+                                        double textRotation) = 0;
+    virtual void odaAddRotatedDimension(TOdaHandle h, const TOdaPoint* p1, const TOdaPoint* p2,
+                                        const TOdaPoint* linePoint, double angle, const char16_t* text,
+                                        const char16_t* arrow1, const char16_t* arrow2, double textHeight,
+                                        int32_t vertical, int32_t horizontal, double length, int32_t flags,
+                                        double textRotation) = 0;
+    virtual void odaAddXLine(TOdaHandle h, const TOdaPoint* base, const TOdaPoint* direction) = 0;
+    virtual void odaAddRay(TOdaHandle h, const TOdaPoint* base, const TOdaPoint* direction) = 0;
+    virtual void odaZoomExtents(TOdaHandle h) = 0;
+    // file: the target path; version: a code above; saveType: 0 DWG, 1 DXF.
+    virtual void odaSaveFile(TOdaHandle h, const char16_t* file, uint16_t version, int8_t saveType) = 0;
+    virtual void odaDestroyDWG(TOdaHandle h) = 0;
+};
+
+// The writer's raise procedure: throws EOdaException with the message.
+[[noreturn]] void OdaRaiseError(const char16_t* message);
+// Destroys the drawing when handle is not 0, then sets it to 0.
+void OdaReleaseHandle(IDwgateWriter& writer, TOdaHandle& handle);
+// The standard line weight nearest to a width in 1/100 mm (ties to the
+// lower one; above 206 always 211). A negative width throws EKelError.
+int16_t GetAcLineWeight(int32_t width);
+// The 24 standard line weights in increasing order.
+const std::vector<int16_t>& StandardLineWeights();
+
+// The backend the DWG writer uses: the DXF backend unless one was set; set
+// nullptr to have none (DwgateWriter then throws EOdaException).
+IDwgateWriter& DwgateWriter();
+void SetDwgateWriter(std::shared_ptr<IDwgateWriter> writer);
+void ResetDwgateWriter();
+
+// A backend that keeps every call as one text line: the operation's name
+// and its arguments in order ("odaAddLine(1, (0,0,0), (1,2,0))"). FailAt
+// makes the operation of that name (its nth call from now, 0 the next) fail
+// through the raise procedure with the message.
+class TRecordingDwgateWriter : public IDwgateWriter {
+public:
+    std::vector<std::string> Calls;
+    void FailAt(std::string op, std::u16string message, int nth = 0);
+    // The calls whose operation name is op.
+    std::vector<std::string> CallsOf(const std::string& op) const;
+    TOdaRaiseProc RaiseProc() const { return raise_; }
+    int Created() const { return created_; }
+    int Destroyed() const { return destroyed_; }
+
+    void odaSetRaiseProc(TOdaRaiseProc proc) override;
+    TOdaHandle odaCreateDWG() override;
+    void odaSetInsUnits(TOdaHandle h, int32_t units) override;
+    void odaSetDimScale(TOdaHandle h, double scale) override;
+    void odaAddLineType(TOdaHandle h, const char16_t* name, const char16_t* description, int32_t count,
+                        const double* lengths) override;
+    void odaAddLayer(TOdaHandle h, const char16_t* name, int32_t off) override;
+    void odaAddTextStyle(TOdaHandle h, const char16_t* name, const char16_t* font, const char16_t* bigFont,
+                         double obliqueAngle, double height, double widthFactor, int32_t flags) override;
+    void odaAddDimStyle(TOdaHandle h, const char16_t* name, const char16_t* arrow1, const char16_t* arrow2,
+                        double arrowSize, double extension, double offset, double scale) override;
+    void odaAddBlock(TOdaHandle h, const char16_t* name, const TOdaPoint* base) override;
+    void odaOpenBlock(TOdaHandle h, const char16_t* name) override;
+    void odaOpenModelSpace(TOdaHandle h) override;
+    void odaSetColorNo(TOdaHandle h, int32_t target, uint32_t color) override;
+    void odaSetBackColorNo(TOdaHandle h, int32_t target, uint32_t color) override;
+    void odaSetLineType(TOdaHandle h, int32_t target, const char16_t* name) override;
+    void odaSetLineWeight(TOdaHandle h, int32_t target, int16_t weight) override;
+    void odaSetLinetypeScale(TOdaHandle h, double scale) override;
+    void odaSetLayer(TOdaHandle h, int32_t target, const char16_t* name) override;
+    void odaSetTextStyle(TOdaHandle h, int32_t target, const char16_t* name) override;
+    void odaSetDimStyle(TOdaHandle h, int32_t target, const char16_t* name) override;
+    void odaSetUCS(TOdaHandle h, const TOdaPoint* origin, const TOdaPoint* xAxis,
+                   const TOdaPoint* yAxis) override;
+    void odaClearUCS(TOdaHandle h) override;
+    void odaAddPoint(TOdaHandle h, const TOdaPoint* p) override;
+    void odaAddLine(TOdaHandle h, const TOdaPoint* p1, const TOdaPoint* p2) override;
+    void odaAddCircle(TOdaHandle h, const TOdaPoint* centre, double radius, int32_t fill) override;
+    void odaAddArc(TOdaHandle h, const TOdaPoint* centre, double radius, double startAngle, double endAngle,
+                   int32_t fill) override;
+    void odaAddEllipse(TOdaHandle h, const TOdaPoint* centre, const TOdaPoint* majorAxis, double ratio,
+                       double startParam, double endParam, int32_t fill) override;
+    void odaAddText(TOdaHandle h, const TOdaPoint* p, double rotation, double height, double widthFactor,
+                    int32_t align, const char16_t* text) override;
+    void odaAddPolyline(TOdaHandle h, int32_t count, const TOdaPoint* points, int32_t closed,
+                        int32_t fill) override;
+    void odaAddPolyline2d(TOdaHandle h, int32_t count, const TOdaPoint* points, double width, int32_t closed,
+                          int32_t reserved) override;
+    void odaAdd3dFace(TOdaHandle h, int32_t count, const TOdaPoint* points) override;
+    void odaAddPolyFaceMesh(TOdaHandle h, int32_t vertexCount, const TOdaPoint* vertices, int32_t faceCount,
+                            const int32_t* faces) override;
+    void odaInsertBlock(TOdaHandle h, const char16_t* name, const TOdaPoint* p, const TOdaPoint* scales,
+                        double rotation) override;
+    void odaAddRaster(TOdaHandle h, const char16_t* file, const TOdaPoint* origin, const TOdaPoint* u,
+                      const TOdaPoint* v, int32_t reserved1, int64_t reserved2) override;
+    void odaAddAlignedDimension(TOdaHandle h, const TOdaPoint* p1, const TOdaPoint* p2,
+                                const TOdaPoint* linePoint, const char16_t* text, const char16_t* arrow1,
+                                const char16_t* arrow2, double textHeight, int32_t vertical,
+                                int32_t horizontal, double length, int32_t flags,
+                                double textRotation) override;
+    void odaAddRotatedDimension(TOdaHandle h, const TOdaPoint* p1, const TOdaPoint* p2,
+                                const TOdaPoint* linePoint, double angle, const char16_t* text,
+                                const char16_t* arrow1, const char16_t* arrow2, double textHeight,
+                                int32_t vertical, int32_t horizontal, double length, int32_t flags,
+                                double textRotation) override;
+    void odaAddXLine(TOdaHandle h, const TOdaPoint* base, const TOdaPoint* direction) override;
+    void odaAddRay(TOdaHandle h, const TOdaPoint* base, const TOdaPoint* direction) override;
+    void odaZoomExtents(TOdaHandle h) override;
+    void odaSaveFile(TOdaHandle h, const char16_t* file, uint16_t version, int8_t saveType) override;
+    void odaDestroyDWG(TOdaHandle h) override;
+
+private:
+    void Record(const std::string& op, const std::string& args);
+
+    TOdaRaiseProc raise_ = nullptr;
+    std::string failOp_;
+    std::u16string failMessage_;
+    int failCountdown_ = -1;
+    TOdaHandle next_ = 1;
+    int created_ = 0, destroyed_ = 0;
+};
+
+// The DXF backend (defined in DwgateDxfWriter.cpp).
+std::unique_ptr<IDwgateWriter> NewDxfDwgateWriter();
+
+} // namespace kel

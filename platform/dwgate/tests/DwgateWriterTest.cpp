@@ -1,0 +1,510 @@
+// The writing side of the DWG library: line weights, the raise procedure,
+// the recording backend, and the DXF backend's files of every release read
+// back by ezdxf (with its audit) and by GDAL's DXF driver.
+#include "platform/dwgate/DwgateWriter.h"
+
+#include "platform/sys/Codec.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(GetAcLineWeight, NearestStandardWeight) {
+    const struct {
+        int32_t width;
+        int16_t weight;
+    } cases[] = {{0, 0},     {3, 0},     {4, 5},     {8, 9},     {11, 9},    {12, 13},   {106, 106},
+                 {113, 106}, {114, 120}, {179, 158}, {180, 200}, {206, 200}, {207, 211}, {500, 211}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetAcLineWeight(c.width), c.weight) << c.width;
+    // Every boundary goes to the lower weight, the next width to the upper.
+    const auto& w = StandardLineWeights();
+    ASSERT_EQ(w.size(), 24u);
+    for (size_t i = 1; i < w.size(); ++i) {
+        const int32_t b = (w[i] + w[i - 1] + 1) / 2;
+        EXPECT_EQ(GetAcLineWeight(b), w[i - 1]) << b;
+        EXPECT_EQ(GetAcLineWeight(b + 1), w[i]) << b + 1;
+    }
+    try {
+        GetAcLineWeight(-1);
+        FAIL() << "no exception";
+    } catch (const EKelError& e) {
+        EXPECT_STREQ(e.what(), "GetAcLineWeight:LineWeightが不正");
+    }
+}
+
+TEST(OdaRaise, RaisesAndReleases) {
+    try {
+        OdaRaiseError(u"壊れた図面");
+        FAIL();
+    } catch (const EOdaException& e) {
+        EXPECT_STREQ(e.what(), "壊れた図面");
+    }
+    TRecordingDwgateWriter r;
+    TOdaHandle h = 0;
+    OdaReleaseHandle(r, h);
+    EXPECT_TRUE(r.Calls.empty());
+    EXPECT_EQ(h, 0u);
+    h = r.odaCreateDWG();
+    OdaReleaseHandle(r, h);
+    EXPECT_EQ(h, 0u);
+    EXPECT_EQ(r.Calls.back(), "odaDestroyDWG(1)");
+    EXPECT_EQ(OdaAcadVer(21), "AC1014");
+    EXPECT_EQ(OdaAcadVer(33), "AC1032");
+    EXPECT_EQ(OdaAcadVer(22), "");
+}
+
+TEST(RecordingDwgateWriter, KeepsCallsAndFailsThroughTheRaiseProcedure) {
+    TRecordingDwgateWriter r;
+    r.odaSetRaiseProc(OdaRaiseError);
+    const TOdaHandle h = r.odaCreateDWG();
+    const TOdaPoint a{0, 0, 0}, b{1, 2.5, 0};
+    r.odaAddLine(h, &a, &b);
+    r.odaSetLineWeight(h, 0, -2);
+    const int32_t faces[4] = {1, 2, 3, 0};
+    const TOdaPoint tri[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}};
+    r.odaAddPolyFaceMesh(h, 3, tri, 1, faces);
+    r.odaAddText(h, &a, 0, 2.5, 1, 20, u"道路");
+    r.odaSaveFile(h, u"a.dxf", 27, 1);
+    const std::vector<std::string> want{
+        "odaSetRaiseProc(proc)",
+        "odaCreateDWG()",
+        "odaAddLine(1, (0,0,0), (1,2.5,0))",
+        "odaSetLineWeight(1, 0, -2)",
+        "odaAddPolyFaceMesh(1, 3, [(0,0,0) (1,0,0) (0,1,1)], 1, [(1,2,3,0)])",
+        "odaAddText(1, (0,0,0), 0, 2.5, 1, 20, \"道路\")",
+        "odaSaveFile(1, \"a.dxf\", 27, 1)",
+    };
+    EXPECT_EQ(r.Calls, want);
+
+    // The second odaAddLayer fails with the backend's text, raised by the
+    // writer's procedure.
+    r.FailAt("odaAddLayer", u"画層を作れません", 1);
+    r.odaAddLayer(h, u"A", 0);
+    try {
+        r.odaAddLayer(h, u"B", 0);
+        FAIL();
+    } catch (const EOdaException& e) {
+        EXPECT_STREQ(e.what(), "画層を作れません");
+    }
+    EXPECT_EQ(r.CallsOf("odaAddLayer").size(), 2u);
+    r.odaAddLayer(h, u"C", 0); // only once
+    EXPECT_EQ(r.CallsOf("odaAddLayer").size(), 3u);
+}
+
+// ---- DXF backend
+
+std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+bool HavePython() {
+    return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+}
+bool HaveOgr() {
+    return std::system("ogrinfo --version >/dev/null 2>&1") == 0;
+}
+std::string ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// ezdxf reads the file, audits it and prints the header version and one
+// line per entity of model space (block references with their blocks).
+std::string EzdxfDump(const fs::path& file) {
+    const std::string script = R"PY(
+import sys, ezdxf, math
+from ezdxf.math import Vec3
+doc = ezdxf.readfile(sys.argv[1])
+a = doc.audit()
+print("AUDIT", len(a.errors), len(a.fixes))
+for e in a.errors: print("ERR", e.message)
+for e in a.fixes: print("FIX", e.message)
+print("VER", doc.header["$ACADVER"], doc.encoding)
+for l in doc.layers:
+    print("LAYER", l.dxf.name, l.dxf.color, l.dxf.linetype)
+def f(v): return "%.6f" % v
+def p(v):
+    v = Vec3(v)
+    return f(v.x) + "," + f(v.y) + "," + f(v.z)
+for e in doc.modelspace():
+    t = e.dxftype()
+    head = t + " " + e.dxf.layer
+    if t == "LINE": print(head, p(e.dxf.start), p(e.dxf.end), e.dxf.lineweight, e.dxf.color)
+    elif t == "POINT": print(head, p(e.dxf.location))
+    elif t == "CIRCLE": print(head, p(e.ocs().to_wcs(e.dxf.center)), f(e.dxf.radius))
+    elif t == "ARC":
+        print(head, p(e.ocs().to_wcs(e.dxf.center)), f(e.dxf.radius), p(e.start_point), p(e.end_point))
+    elif t == "ELLIPSE": print(head, p(e.dxf.center), p(e.dxf.major_axis), f(e.dxf.ratio), f(e.dxf.start_param), f(e.dxf.end_param))
+    elif t == "TEXT": print(head, e.dxf.text, p(e.ocs().to_wcs(e.dxf.insert)), f(e.dxf.height), e.dxf.style, e.dxf.halign, e.dxf.valign)
+    elif t == "POLYLINE":
+        if e.is_poly_face_mesh:
+            faces = list(e.faces())
+            vs = [v for v in e.vertices if v.is_poly_face_mesh_vertex]
+            print(head, "FACES", len(vs), len(faces), " ".join(p(v.dxf.location) for v in vs))
+        else:
+            print(head, int(e.is_closed), " ".join(p(v.dxf.location) for v in e.vertices))
+    elif t == "LWPOLYLINE":
+        print(head, int(e.closed), f(e.dxf.const_width), " ".join(p(e.ocs().to_wcs((x, y, e.dxf.elevation))) for x, y in e.vertices()))
+    elif t == "HATCH": print(head, e.dxf.solid_fill, len(e.paths))
+    elif t == "3DFACE": print(head, " ".join(p(v) for v in e.wcs_vertices()))
+    elif t == "INSERT":
+        print(head, e.dxf.name, p(e.dxf.insert), f(e.dxf.rotation), " ".join(x.dxftype() for x in e.block()))
+    elif t in ("XLINE", "RAY"): print(head, p(e.dxf.start), p(e.dxf.unit_vector))
+    elif t == "IMAGE": print(head, e.image_def.dxf.filename, int(e.dxf.image_size.x), int(e.dxf.image_size.y), p(e.dxf.insert))
+    elif t == "DIMENSION":
+        print(head, e.dimtype, e.dxf.dimstyle, f(e.get_measurement()), " ".join(x.dxftype() for x in e.get_geometry_block()))
+    else: print(head)
+)PY";
+    const fs::path py = fs::path(file).replace_extension(".py");
+    std::ofstream(py) << script;
+    return RunCommand("/usr/bin/python3 " + py.string() + " " + file.string() + " 2>&1");
+}
+
+std::vector<std::string> Lines(const std::string& s, const std::string& prefix) {
+    std::vector<std::string> r;
+    std::istringstream in(s);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(prefix, 0) == 0)
+            r.push_back(l);
+    return r;
+}
+
+// A 2 x 3 grey TIFF (uncompressed, one strip).
+void WriteTinyTiff(const fs::path& p) {
+    std::string b = "II*";
+    b += '\0';
+    auto u16 = [&](uint16_t v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(uint16_t(v & 0xFFFF));
+        u16(uint16_t(v >> 16));
+    };
+    u32(8);
+    const uint16_t n = 8;
+    u16(n);
+    auto tag = [&](uint16_t t, uint16_t type, uint32_t v) {
+        u16(t);
+        u16(type);
+        u32(1);
+        if (type == 3) {
+            u16(uint16_t(v));
+            u16(0);
+        } else {
+            u32(v);
+        }
+    };
+    const uint32_t data = 8 + 2 + 12 * n + 4;
+    tag(256, 3, 2);
+    tag(257, 3, 3);
+    tag(258, 3, 8);
+    tag(259, 3, 1);
+    tag(262, 3, 1);
+    tag(273, 4, data);
+    tag(278, 3, 3);
+    tag(279, 4, 6);
+    u32(0);
+    b += std::string(6, '\x80');
+    std::ofstream(p, std::ios::binary) << b;
+}
+
+class DxfBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(KEL_TEST_OUTPUT_DIR) / "dwgate_dxf" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        w = NewDxfDwgateWriter();
+        w->odaSetRaiseProc(OdaRaiseError);
+        h = w->odaCreateDWG();
+    }
+    void TearDown() override {
+        if (h)
+            w->odaDestroyDWG(h);
+    }
+    std::u16string File(const std::string& name) const { return Utf8ToUtf16((dir / name).string()); }
+
+    // A drawing with one entity of each kind.
+    void Fill() {
+        const double dash[2] = {2.0, -1.0};
+        w->odaSetInsUnits(h, 6);
+        w->odaSetDimScale(h, 1);
+        w->odaAddLineType(h, u"破線", u"-- --", 2, dash);
+        w->odaAddBlock(h, u"Kel_ARROW0", nullptr);
+        w->odaOpenBlock(h, u"Kel_ARROW0");
+        w->odaSetLayer(h, 0, u"ByBlock");
+        w->odaSetColorNo(h, 0, 0);
+        const TOdaPoint a0{0, 0, 0}, a1{-1, 0.25, 0}, a2{-1, -0.25, 0};
+        w->odaAddLine(h, &a0, &a1);
+        w->odaAddLine(h, &a0, &a2);
+        w->odaOpenModelSpace(h);
+        w->odaSetLineType(h, 0, u"破線");
+        w->odaSetColorNo(h, 0, 3);
+        w->odaAddLayer(h, u"道路", 0);
+        w->odaSetLineType(h, 0, u"CONTINUOUS");
+        w->odaSetColorNo(h, 0, 5);
+        w->odaAddLayer(h, u"off", 1);
+        w->odaAddTextStyle(h, u"ＭＳ ゴシック", u"ＭＳ ゴシック", nullptr, 0.0, 2.5, 1.0, 0);
+        w->odaSetTextStyle(h, 0, u"ＭＳ ゴシック");
+        w->odaAddDimStyle(h, u"D1", u"Kel_ARROW0", u"Kel_ARROW0", 2.5, 1.25, 0.625, 1);
+
+        w->odaSetLayer(h, 0, u"道路");
+        w->odaSetLineType(h, 0, u"ByLayer");
+        w->odaSetLineWeight(h, 0, 50);
+        w->odaSetColorNo(h, 0, 1);
+        const TOdaPoint p1{1, 2, 0}, p2{11, 2, 0}, c{5, 5, 0};
+        w->odaAddLine(h, &p1, &p2);
+        w->odaSetLineWeight(h, 0, -1);
+        w->odaSetColorNo(h, 0, 256);
+        w->odaAddPoint(h, &c);
+        w->odaAddCircle(h, &c, 2, 0);
+        w->odaAddArc(h, &c, 3, 0, kPi / 2, 0);
+        const TOdaPoint major{4, 0, 0};
+        w->odaAddEllipse(h, &c, &major, 0.5, 0, 2 * kPi, 0);
+        w->odaAddText(h, &c, 0, 2.5, 1, 21, u"測点 No.1");
+        const TOdaPoint poly[3] = {{0, 0, 1}, {10, 0, 2}, {10, 10, 3}};
+        w->odaAddPolyline(h, 3, poly, 0, 0);
+        w->odaAddPolyline(h, 3, poly, -1, -1);
+        w->odaAddPolyline2d(h, 3, poly, 0.5, -1, 0);
+        w->odaAddCircle(h, &c, 1, 1);
+        const TOdaPoint face[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {1, 1, 1}};
+        w->odaAdd3dFace(h, 4, face);
+        const TOdaPoint verts[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        const int32_t faces[8] = {1, 2, 3, 0, 1, 3, 4, 0};
+        w->odaAddPolyFaceMesh(h, 4, verts, 2, faces);
+        const TOdaPoint ins{20, 20, 0}, sc{2, 2, 1};
+        w->odaInsertBlock(h, u"Kel_ARROW0", &ins, &sc, kPi / 2);
+        const TOdaPoint up{0, 1, 0};
+        w->odaAddXLine(h, &c, &up);
+        w->odaAddRay(h, &c, &up);
+        w->odaSetDimStyle(h, 0, u"D1");
+        const TOdaPoint d1{0, 0, 0}, d2{10, 0, 0}, dl{5, -3, 0};
+        w->odaAddAlignedDimension(h, &d1, &d2, &dl, u"<>", u"Kel_ARROW0", u"Kel_ARROW0", 2.5, 1, 1, 0.5, 0,
+                                  0);
+        w->odaAddRotatedDimension(h, &d1, &p2, &dl, 0, u"", u"Kel_ARROW0", u"Kel_ARROW0", 2.5, 1, 1, 0.5, 0,
+                                  0);
+        WriteTinyTiff(dir / "a.b(1).tif");
+        const TOdaPoint org{100, 100, 0}, u{0.5, 0, 0}, v{0, 0.5, 0};
+        w->odaAddRaster(h, u"a.b(1).tif", &org, &u, &v, 0, 0);
+        w->odaZoomExtents(h);
+    }
+
+    fs::path dir;
+    std::unique_ptr<IDwgateWriter> w;
+    TOdaHandle h = 0;
+};
+
+TEST_F(DxfBackendTest, EveryReleaseReadsBackClean) {
+    if (!HavePython())
+        GTEST_SKIP() << "ezdxf not installed";
+    Fill();
+    const struct {
+        uint16_t code;
+        const char* acadVer;
+    } releases[] = {{21, "AC1014"}, {23, "AC1015"}, {25, "AC1018"}, {27, "AC1021"},
+                    {29, "AC1024"}, {31, "AC1027"}, {33, "AC1032"}};
+    for (const auto& r : releases) {
+        SCOPED_TRACE(r.acadVer);
+        const std::string name = std::string("d") + r.acadVer + ".dxf";
+        w->odaSaveFile(h, File(name).c_str(), r.code, 1);
+        const std::string out = EzdxfDump(dir / name);
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        // R14 files are taken up as 2000 by the reader.
+        const std::string ver = r.code == 21 ? "AC1015" : r.acadVer;
+        EXPECT_NE(out.find("VER " + ver + " "), std::string::npos) << out;
+        EXPECT_NE(ReadAll(dir / name).find(std::string("$ACADVER\n  1\n") + r.acadVer), std::string::npos);
+        EXPECT_NE(out.find("LAYER 道路 3 破線"), std::string::npos) << out;
+        EXPECT_NE(out.find("LAYER off -5 Continuous"), std::string::npos) << out;
+        const std::string lw = r.code == 21 ? "-1" : "50";
+        EXPECT_NE(out.find("LINE 道路 1.000000,2.000000,0.000000 11.000000,2.000000,0.000000 " + lw + " 1"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("POINT 道路 5.000000,5.000000,0.000000"), std::string::npos) << out;
+        EXPECT_NE(out.find("CIRCLE 道路 5.000000,5.000000,0.000000 2.000000"), std::string::npos) << out;
+        EXPECT_NE(out.find("ARC 道路 5.000000,5.000000,0.000000 3.000000 8.000000,5.000000,0.000000 "
+                           "5.000000,8.000000,0.000000"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("ELLIPSE 道路 5.000000,5.000000,0.000000 4.000000,0.000000,0.000000 0.500000"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("TEXT 道路 測点 No.1 5.000000,5.000000,0.000000 2.500000 ＭＳ ゴシック 1 2"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("POLYLINE 道路 0 0.000000,0.000000,1.000000 10.000000,0.000000,2.000000 "
+                           "10.000000,10.000000,3.000000"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("POLYLINE 道路 FACES 4 2"), std::string::npos) << out;
+        EXPECT_NE(out.find("LWPOLYLINE 道路 1 0.500000"), std::string::npos) << out;
+        EXPECT_EQ(Lines(out, "HATCH 道路 1 1").size(), 2u) << out;
+        EXPECT_NE(out.find("3DFACE 道路"), std::string::npos) << out;
+        EXPECT_NE(out.find("INSERT 道路 Kel_ARROW0 20.000000,20.000000,0.000000 90.000000 LINE LINE"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("XLINE 道路 5.000000,5.000000,0.000000 0.000000,1.000000,0.000000"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("RAY 道路 5.000000,5.000000,0.000000 0.000000,1.000000,0.000000"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("IMAGE 道路 a.b(1).tif 2 3 100.000000,100.000000,0.000000"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("DIMENSION 道路 1 D1 10.000000 LINE LINE LINE INSERT INSERT TEXT"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("DIMENSION 道路 0 D1 11.000000 LINE LINE LINE INSERT INSERT TEXT"),
+                  std::string::npos)
+            << out;
+    }
+}
+
+TEST_F(DxfBackendTest, GdalReadsTheSameGeometry) {
+    if (!HaveOgr())
+        GTEST_SKIP() << "ogrinfo not installed";
+    const TOdaPoint p1{1, 2, 0}, p2{11, 2, 0};
+    w->odaSetLayer(h, 0, u"道路");
+    w->odaAddLine(h, &p1, &p2);
+    w->odaAddText(h, &p1, 0, 2.5, 1, 10, u"日本語");
+    for (uint16_t code : {21, 23, 25, 27, 29, 31, 33}) {
+        SCOPED_TRACE(code);
+        const fs::path f = dir / ("g" + std::to_string(code) + ".dxf");
+        w->odaSaveFile(h, Utf8ToUtf16(f.string()).c_str(), code, 1);
+        const std::string cfg = code >= 27 ? "--config DXF_ENCODING UTF-8 " : "";
+        const std::string out = RunCommand("ogrinfo -ro -al " + cfg + f.string() + " 2>&1");
+        EXPECT_NE(out.find("Feature Count: 2"), std::string::npos) << out;
+        EXPECT_NE(out.find("LINESTRING Z (1 2 0,11 2 0)"), std::string::npos) << out;
+        EXPECT_NE(out.find("Layer (String) = 道路"), std::string::npos) << out;
+        EXPECT_NE(out.find("Text (String) = 日本語"), std::string::npos) << out;
+    }
+}
+
+TEST_F(DxfBackendTest, TextsAreCodePage932BeforeAC1021) {
+    const TOdaPoint p{0, 0, 0};
+    w->odaSetLayer(h, 0, u"測点");
+    w->odaAddText(h, &p, 0, 1, 1, 10, u"橋\u00e9"); // é is not in code page 932
+    w->odaSaveFile(h, File("old.dxf").c_str(), 25, 1);
+    w->odaSaveFile(h, File("new.dxf").c_str(), 27, 1);
+    const std::string old = ReadAll(dir / "old.dxf"), cur = ReadAll(dir / "new.dxf");
+    EXPECT_NE(old.find(ToAnsi("測点").view()), std::string::npos);
+    EXPECT_NE(old.find(std::string(ToAnsi("橋").view()) + "\\U+00E9"), std::string::npos);
+    EXPECT_EQ(old.find("測点"), std::string::npos);
+    EXPECT_NE(cur.find("測点"), std::string::npos);
+    EXPECT_NE(cur.find("橋é"), std::string::npos);
+    EXPECT_NE(cur.find("$DWGCODEPAGE\n  3\nANSI_932"), std::string::npos);
+}
+
+TEST_F(DxfBackendTest, RefusedSavesLeaveTheTarget) {
+    const fs::path f = dir / "keep.dxf";
+    std::ofstream(f) << "previous";
+    const struct {
+        uint16_t version;
+        int8_t type;
+        const char* message;
+    } cases[] = {{27, 0, "DWG形式は出力できません"},
+                 {22, 1, "odaSaveFile: DWGバージョンが不正です: 22"},
+                 {27, 2, "odaSaveFile: 保存形式が不正です: 2"}};
+    for (const auto& c : cases) {
+        try {
+            w->odaSaveFile(h, Utf8ToUtf16(f.string()).c_str(), c.version, c.type);
+            FAIL() << c.message;
+        } catch (const EOdaException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(ReadAll(f), "previous");
+    }
+    // A folder that does not exist fails as well, through the raise procedure.
+    EXPECT_THROW(w->odaSaveFile(h, File("no/such/x.dxf").c_str(), 27, 1), EOdaException);
+}
+
+TEST_F(DxfBackendTest, BadArgumentsRaise) {
+    const TOdaPoint p{0, 0, 0}, q{std::nan(""), 0, 0};
+    EXPECT_THROW(w->odaAddLine(h, &p, &q), EOdaException);
+    EXPECT_THROW(w->odaAddCircle(h, &p, -1, 0), EOdaException);
+    EXPECT_THROW(w->odaOpenBlock(h, u"none"), EOdaException);
+    EXPECT_THROW(w->odaInsertBlock(h, u"none", &p, nullptr, 0), EOdaException);
+    EXPECT_THROW(w->odaSetLineWeight(h, 0, 17), EOdaException);
+    EXPECT_THROW(w->odaAddPolyline(h, 0, &p, 0, 0), EOdaException);
+    const int32_t bad[4] = {1, 2, 9, 0};
+    EXPECT_THROW(w->odaAddPolyFaceMesh(h, 1, &p, 1, bad), EOdaException);
+    EXPECT_THROW(w->odaSetColorNo(h, 2, 3), EOdaException); // no such target
+    EXPECT_THROW(w->odaAddLine(h + 100, &p, &p), EOdaException);
+    w->odaAddBlock(h, u"B", &p);
+    EXPECT_THROW(w->odaAddBlock(h, u"b", &p), EOdaException);
+}
+
+TEST_F(DxfBackendTest, UserSystemPointsToWorldAndObjectSystem) {
+    if (!HavePython())
+        GTEST_SKIP() << "ezdxf not installed";
+    // A system turned a quarter about Z and shifted, and one standing upright.
+    const TOdaPoint o{10, 20, 0}, x{0, 1, 0}, y{-1, 0, 0};
+    w->odaSetUCS(h, &o, &x, &y);
+    const TOdaPoint a{1, 0, 0}, b{1, 2, 0};
+    w->odaAddLine(h, &a, &b);
+    w->odaAddArc(h, &a, 1, 0, kPi / 2, 0);
+    const TOdaPoint o2{0, 0, 0}, x2{1, 0, 0}, y2{0, 0, 1};
+    w->odaSetUCS(h, &o2, &x2, &y2);
+    const TOdaPoint c{5, 5, 0};
+    w->odaAddCircle(h, &c, 1, 0);
+    w->odaAddText(h, &c, 0, 1, 1, 10, u"T");
+    // Swapped radii: the minor axis longer than the major one.
+    w->odaClearUCS(h);
+    const TOdaPoint major{1, 0, 0};
+    w->odaAddEllipse(h, &c, &major, 2, 0, 2 * kPi, 0);
+    w->odaSaveFile(h, File("ucs.dxf").c_str(), 33, 1);
+    const std::string out = EzdxfDump(dir / "ucs.dxf");
+    EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("LINE 0 10.000000,21.000000,0.000000 8.000000,21.000000,0.000000"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("ARC 0 10.000000,21.000000,0.000000 1.000000 10.000000,22.000000,0.000000 "
+                       "9.000000,21.000000,0.000000"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("CIRCLE 0 5.000000,0.000000,5.000000 1.000000"), std::string::npos) << out;
+    EXPECT_NE(out.find("TEXT 0 T 5.000000,0.000000,5.000000"), std::string::npos) << out;
+    EXPECT_NE(out.find("ELLIPSE 0 5.000000,5.000000,0.000000 0.000000,2.000000,0.000000 0.500000"),
+              std::string::npos)
+        << out;
+}
+
+TEST(DwgateWriterBinding, DefaultIsTheDxfBackendAndNoneRaises) {
+    ResetDwgateWriter();
+    IDwgateWriter& d = DwgateWriter();
+    const TOdaHandle h = d.odaCreateDWG();
+    EXPECT_NE(h, 0u);
+    d.odaDestroyDWG(h);
+    auto r = std::make_shared<TRecordingDwgateWriter>();
+    SetDwgateWriter(r);
+    EXPECT_EQ(&DwgateWriter(), r.get());
+    SetDwgateWriter(nullptr);
+    EXPECT_THROW(DwgateWriter(), EOdaException);
+    ResetDwgateWriter();
+}
+
+} // namespace
+} // namespace kel
