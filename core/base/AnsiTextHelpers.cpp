@@ -1,5 +1,7 @@
 #include "core/base/AnsiTextHelpers.h"
 
+#include <algorithm>
+
 #include "platform/sys/Codec.h"
 
 #include <cstring>
@@ -346,6 +348,20 @@ bool SameTextAnsi(std::string_view x, std::string_view y) noexcept {
         ++i;
     }
     return true;
+}
+
+bool TAsciiCaseLess::operator()(std::string_view a, std::string_view b) const noexcept {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<unsigned char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<unsigned char>(y - 'a' + 'A');
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
 }
 
 } // namespace kel

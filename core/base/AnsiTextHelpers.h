@@ -54,6 +54,13 @@ inline bool SameTextAnsi(const AnsiString& a, const AnsiString& b) noexcept {
     return SameTextAnsi(a.view(), b.view());
 }
 
+// Order of names with ASCII letters compared without case (other bytes as
+// they are), for maps and sets keyed by names.
+struct TAsciiCaseLess {
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+    using is_transparent = void;
+};
+
 // DXF control codes. UTF-8 text: every "\P" becomes CR LF.
 std::string DxfLineBreaks(const std::string& s);
 // The same for code-page text ("\P" matched at character starts).

@@ -93,7 +93,7 @@ enum TDwgConstType {
 };
 
 TDwgConstType KindOf(const std::string& cls) {
-    static const std::map<std::string, TDwgConstType, TCaseLess> kinds = {
+    static const std::map<std::string, TDwgConstType, TAsciiCaseLess> kinds = {
         {"AcDbFace", dct3DFACE},
         {"AcDbArc", dctARC},
         {"AcDbCircle", dctCIRCLE},

@@ -111,7 +111,7 @@ private:
     TDovLineTypeDict FLineTypeDict;
     TDovTextStyleDict FTextStyleDict;
     TDovLayerDict FLayerDict;
-    std::map<std::string, int32_t, TCaseLess> FTTFFontDict;
+    std::map<std::string, int32_t, TAsciiCaseLess> FTTFFontDict;
     bool FFontFull = false;
     std::unique_ptr<TLuxFile> FLuxFile;
     std::unique_ptr<TDwaUnion3DFace> FUnion3DFace;

@@ -9,10 +9,6 @@ namespace kel {
 
 namespace {
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 int Digits(int32_t i) {
     int n = 1;
     for (int64_t v = i < 0 ? -int64_t(i) : i; v >= 10; v /= 10)
@@ -21,11 +17,6 @@ int Digits(int32_t i) {
 }
 
 } // namespace
-
-bool TCaseLess::operator()(const std::string& a, const std::string& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
-}
 
 std::vector<double> DwgDashPattern(const std::vector<double>& values, double ltScale) {
     std::vector<double> p;

@@ -4,6 +4,7 @@
 // styles are created lazily, when the first entity needs them; overflowing
 // tables turn further entries into layer 0, solid lines and text style 0,
 // each announced once through the message sink.
+#include "core/base/AnsiTextHelpers.h"
 #include "platform/sys/AnsiString.h"
 
 #include <cstdint>
@@ -19,11 +20,6 @@ class TDovCanvas;
 
 // Messages go to the import's message list (already formatted, UTF-8).
 using TDwgMessageSink = std::function<void(const std::string& message)>;
-
-// Names compared with ASCII letter case ignored.
-struct TCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-};
 
 // Layer information from the layer table: line type, state (bit 0 off,
 // bit 1 frozen), colour number and line weight (negative for none).
@@ -63,7 +59,7 @@ public:
 
 private:
     int32_t GetLineNo(TLWDict& d, int32_t lw);
-    std::map<std::string, TLWDict*, TCaseLess> FLtypeDict;
+    std::map<std::string, TLWDict*, TAsciiCaseLess> FLtypeDict;
     std::vector<std::unique_ptr<TLWDict>> FEntries;
     std::map<std::vector<double>, TLWDict*> FDashdotDict;
     bool FIsFull = false;
@@ -85,14 +81,14 @@ public:
 
 private:
     std::map<std::string, TByLayerInfo> FByLayerDict;
-    std::map<std::string, int32_t, TCaseLess> FLayerDict;
+    std::map<std::string, int32_t, TAsciiCaseLess> FLayerDict;
     bool FIsFull = false;
 };
 
 // Text styles by name and the face-name index of the drawing's text styles.
 class TDovTextStyleDict {
 public:
-    std::map<std::string, TDovTextStyleItem, TCaseLess> Items;
+    std::map<std::string, TDovTextStyleItem, TAsciiCaseLess> Items;
     bool FIsFull = false;
     void Clear() {
         Items.clear();

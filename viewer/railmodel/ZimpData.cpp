@@ -41,10 +41,6 @@ int32_t LineStyleCount(TMemoryStream& m) {
 
 } // namespace
 
-bool TCaseLess::operator()(const std::string& a, const std::string& b) const {
-    return UpperAscii(a) < UpperAscii(b);
-}
-
 TZimpData::TZimpData() {
     InitPlotInfo();
 }
@@ -175,7 +171,7 @@ void TZimpData::LoadFromStreamPlotInfo(TStream& S) {
 
 namespace {
 
-std::string OutputText(const std::set<std::string, TCaseLess>& list) {
+std::string OutputText(const std::set<std::string, TAsciiCaseLess>& list) {
     std::string t;
     for (const std::string& s : list) {
         const AnsiString a = ToAnsi(s);
@@ -185,7 +181,7 @@ std::string OutputText(const std::set<std::string, TCaseLess>& list) {
     return t;
 }
 
-void ReadOutputText(TMemoryStream& m, std::set<std::string, TCaseLess>& out) {
+void ReadOutputText(TMemoryStream& m, std::set<std::string, TAsciiCaseLess>& out) {
     const auto& bytes = m.Bytes();
     std::string text;
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {

@@ -11,6 +11,7 @@
 // position groups are carried as their chunk bytes and written back
 // unchanged; of the line-style table only the entry count is read (for
 // InitLSConvStyle). A section never read is not written.
+#include "core/base/AnsiTextHelpers.h"
 #include "viewer/railmodel/PlotInfo.h"
 #include "viewer/railmodel/ZimInterfere.h"
 
@@ -22,10 +23,6 @@
 #include <vector>
 
 namespace kel {
-
-struct TCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-};
 
 class TZimpData {
 public:
@@ -57,7 +54,7 @@ public:
     bool InitLSConvStyle = false, InitHeimenInfo = false, InitDanmenInfo = false, InitIpFigInfo = false;
     TInterfereInfoList& Interfere() { return FInterfere; }
     TZimGridData& GridData() { return FGridData; }
-    const std::set<std::string, TCaseLess>& OutputDanmenList() const { return FOutputDanmen; }
+    const std::set<std::string, TAsciiCaseLess>& OutputDanmenList() const { return FOutputDanmen; }
     // The bytes of the carried sections (empty when never read).
     const std::vector<uint8_t>& LSConvStyleBytes() const { return FRaw[2]; }
     const std::vector<uint8_t>& SectionBytes(int AKind) const { return FRaw.at(static_cast<size_t>(AKind)); }
@@ -73,7 +70,7 @@ private:
     std::string FAraFileName;
     TInterfereInfoList FInterfere;
     TZimGridData FGridData;
-    std::set<std::string, TCaseLess> FOutputDanmen;
+    std::set<std::string, TAsciiCaseLess> FOutputDanmen;
     // Chunk bytes of kinds 2, 3, 4, 5 and 7, indexed by kind.
     std::vector<std::vector<uint8_t>> FRaw = std::vector<std::vector<uint8_t>>(10);
     std::vector<bool> FHasRaw = std::vector<bool>(10, false);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <set>
 
 namespace kel {
 namespace {
@@ -173,6 +174,17 @@ TEST(AnsiTextHelpersTest, DecodeDxfTextSurvivesAnyBytes) {
         AnsiString out = DecodeDxfText(s);
         EXPECT_LE(out.size(), s.size() * 3 + 3);
     }
+}
+
+TEST(AnsiTextHelpersTest, AsciiCaseLessFoldsLettersOnly) {
+    const std::set<std::string, TAsciiCaseLess> names = {"Dash", "DASH", "dash2", "Lu_TIN", "LU_tin"};
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(names.count("lu_tin"), 1u);
+    const TAsciiCaseLess less;
+    EXPECT_TRUE(less("a", "B"));
+    EXPECT_TRUE(less("Dash", "dash2"));         // a prefix first
+    EXPECT_FALSE(less("\x8E\x9A", "\x8E\x7A")); // bytes past ASCII as they are: 0x9A above 0x7A
+    EXPECT_TRUE(less("\x8E\x7A", "\x8E\x9A"));
 }
 
 } // namespace
