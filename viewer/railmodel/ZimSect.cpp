@@ -61,7 +61,8 @@ void TAZimSectionPoint::Assign(const TAZimSectionPoint& Source) {
 }
 
 TAZimSectPage::TAZimSectPage(int AColCount, int ARowCount)
-    : FCol(AColCount), FRow(ARowCount), FCells(static_cast<size_t>(AColCount) * static_cast<size_t>(ARowCount)) {}
+    : FCol(AColCount), FRow(ARowCount),
+      FCells(static_cast<size_t>(AColCount) * static_cast<size_t>(ARowCount)) {}
 
 size_t TAZimSectPage::Index(int ACol, int ARow) const {
     const int i = ACol + ARow * FCol;

@@ -176,8 +176,9 @@ void TZimHeimenItem::Init() {
 }
 
 void TZimHeimenItem::SetFact(double f) {
-    for (double* v : {&SyuR, &StaDist, &ChuLen, &ChuR1, &ChuR2, &ChuR3, &ArwHLen, &ArwLen, &ArwMgn, &ArwHypotLen,
-                      &ParamDist, &IpLen, &IpR, &IPDist, &HatLen, &SlpHLen, &SlpSLen, &BrkLen, &BrkW, &BrkH})
+    for (double* v :
+         {&SyuR,      &StaDist, &ChuLen, &ChuR1,  &ChuR2,  &ChuR3,   &ArwHLen, &ArwLen, &ArwMgn, &ArwHypotLen,
+          &ParamDist, &IpLen,   &IpR,    &IPDist, &HatLen, &SlpHLen, &SlpSLen, &BrkLen, &BrkW,   &BrkH})
         *v *= f;
 }
 
@@ -326,11 +327,11 @@ void TZimDimParam::LoadFromStream(TStream& S) {
 
 const std::vector<TZimDimDef>& TZimDimParamList::Defaults() {
     static const std::vector<TZimDimDef> d = {
-        {"建築限界幅", true, false, 0},       {"建築限界高さ", true, true, 30.0},
-        {"施工基面幅", true, true, 10.0},     {"法面勾配", true, false, 0},
-        {"法面勾配長", true, true, 7.0},      {"法面 直高/底幅", false, false, 0},
-        {"法面小段幅", true, true, 20.0},     {"線間距離", true, true, 20.0},
-        {"トロリ線範囲幅", true, false, 0},   {"トロリ線範囲高さ", true, true, 15.0},
+        {"建築限界幅", true, false, 0},     {"建築限界高さ", true, true, 30.0},
+        {"施工基面幅", true, true, 10.0},   {"法面勾配", true, false, 0},
+        {"法面勾配長", true, true, 7.0},    {"法面 直高/底幅", false, false, 0},
+        {"法面小段幅", true, true, 20.0},   {"線間距離", true, true, 20.0},
+        {"トロリ線範囲幅", true, false, 0}, {"トロリ線範囲高さ", true, true, 15.0},
     };
     return d;
 }
@@ -549,7 +550,8 @@ void TZimFigInfo::LoadFromStream(TStream& S) {
 }
 
 const TCSXFSetLAYERS& TZimIpFigItem::DefaultLayers() {
-    static const TCSXFSetLAYERS t = MakeTable({{"諸元表", 150, false, 7, "IP_FIG", 0, "", 350, false, false}});
+    static const TCSXFSetLAYERS t =
+        MakeTable({{"諸元表", 150, false, 7, "IP_FIG", 0, "", 350, false, false}});
     return t;
 }
 
@@ -616,8 +618,8 @@ void TZimIpFigItem::PlotTables(IPlotIpFigCanvas& Canvas, const TCSXFSetLAYERS& A
     }
 }
 
-void TRecordingIpFigCanvas::PlotIpFig(const TIpFigTable& ATable, double x, double y, double Angle, double TextH,
-                                      bool DispM, double& ww, double& hh) {
+void TRecordingIpFigCanvas::PlotIpFig(const TIpFigTable& ATable, double x, double y, double Angle,
+                                      double TextH, bool DispM, double& ww, double& hh) {
     Calls.push_back({FSxfNo, x, y, Angle, TextH, DispM, ATable});
     ww = hh = 0;
     for (double w : ATable.ColWidth)
@@ -640,7 +642,8 @@ void LoadIpLabelList(const std::string& AraFileName, std::vector<std::string>& L
     std::string text;
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         text = bytes.substr(3);
-    } else if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
+    } else if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+               static_cast<uint8_t>(bytes[1]) == 0xFE) {
         std::u16string u((bytes.size() - 2) / 2, u'\0');
         std::memcpy(u.data(), bytes.data() + 2, u.size() * 2);
         text = Utf16ToUtf8(u);

@@ -150,8 +150,8 @@ private:
     }
     TTeskRPP_DATA FPaper{};
     int32_t FKM_SKeta = 3, FRL_SKeta = 3, FSplit_RowCnt = 1, FSplit_ColCnt = 1, FPage_Col = 10, FScale = 50,
-            FSectMode = 0, FWideMode = 1, FFL_Width = 2500, FCent_TopL = 15, FCent_BottomL = 10, FCent_Width = 10,
-            FRL_HTXT_W = 30, FCP_R = 0, FDL_PIT = 0, FDL_BLANK = 0;
+            FSectMode = 0, FWideMode = 1, FFL_Width = 2500, FCent_TopL = 15, FCent_BottomL = 10,
+            FCent_Width = 10, FRL_HTXT_W = 30, FCP_R = 0, FDL_PIT = 0, FDL_BLANK = 0;
 };
 
 // ---------------------------------------------------------------- IP figures
@@ -184,8 +184,8 @@ public:
     virtual void SXFSetDrawParam(const TCSXFSetLAYERS& ALayers, int ASxfNo) = 0;
     // Draws the table with its first corner at (x, y) turned by Angle;
     // returns its width and height in drawing units.
-    virtual void PlotIpFig(const TIpFigTable& ATable, double x, double y, double Angle, double TextH, bool DispM,
-                           double& ww, double& hh) = 0;
+    virtual void PlotIpFig(const TIpFigTable& ATable, double x, double y, double Angle, double TextH,
+                           bool DispM, double& ww, double& hh) = 0;
 };
 
 // Keeps every call; a table's size is the sum of its column widths and row heights.
@@ -198,8 +198,8 @@ public:
         TIpFigTable Table;
     };
     void SXFSetDrawParam(const TCSXFSetLAYERS&, int ASxfNo) override { FSxfNo = ASxfNo; }
-    void PlotIpFig(const TIpFigTable& ATable, double x, double y, double Angle, double TextH, bool DispM, double& ww,
-                   double& hh) override;
+    void PlotIpFig(const TIpFigTable& ATable, double x, double y, double Angle, double TextH, bool DispM,
+                   double& ww, double& hh) override;
     std::vector<TCall> Calls;
 
 private:

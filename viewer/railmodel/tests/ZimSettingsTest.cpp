@@ -1,7 +1,7 @@
 // Plan, section and IP figure settings, the cross-section position groups
 // with their pages, and the IP labels.
-#include "viewer/railmodel/ZimSect.h"
 #include "viewer/railmodel/ZimSettings.h"
+#include "viewer/railmodel/ZimSect.h"
 
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -155,9 +155,7 @@ TEST(DanmenItem, DefaultsAndRepairingGetters) {
     EXPECT_EQ(r.Fields()[5], 50); // the getter wrote back
     EXPECT_EQ(r.CP_R(), 1);
     EXPECT_EQ(r.DL_BLANK(), 100);
-    const struct {
-        int32_t stored, read;
-    } keta[] = {{7, 3}, {-1, 3}, {6, 6}, {0, 0}};
+    const struct { int32_t stored, read; } keta[] = {{7, 3}, {-1, 3}, {6, 6}, {0, 0}};
     for (const auto& k : keta) {
         r.Fields()[0] = k.stored;
         EXPECT_EQ(r.KM_SKeta(), k.read) << k.stored;
@@ -337,7 +335,8 @@ TEST(IpLabels, AipFileBesideTheAlignment) {
     EXPECT_TRUE(l.empty());
     {
         std::ofstream f(dir / "LINE.AIP", std::ios::binary);
-        f << "\xEF\xBB\xBF" << "起点\r\n\r\nIP-2\n";
+        f << "\xEF\xBB\xBF"
+          << "起点\r\n\r\nIP-2\n";
     }
     LoadIpLabelList(ara, l);
     EXPECT_EQ(l, (std::vector<std::string>{"起点", "", "IP-2"}));

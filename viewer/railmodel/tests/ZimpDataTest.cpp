@@ -422,6 +422,43 @@ TEST_F(RwpFile, FilesMagicAndDamage) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(RwpFile, MutatedSizesAreRefusedOrRoundTrip) {
+    TZimpData z;
+    Sample(z);
+    z.SectList().GetItems(0).GetItems(0).Ident = "S";
+    z.IpFigInfo().CellSize.Init({1, 2, 3}, {4});
+    TMemoryStream m;
+    z.SaveToStream(m);
+    const auto full = m.Bytes();
+    auto saved = [](TZimpData& d) {
+        TMemoryStream o;
+        d.SaveToStream(o);
+        return o.Bytes();
+    };
+    // Four bytes of 0xFF or 0x7F (in turn) over every byte: a count or size
+    // that runs past the data is refused; whatever is taken saves stably.
+    for (size_t at = 4; at + 4 <= full.size(); at += 3) {
+        for (uint8_t v : {uint8_t(at % 2 ? 0xFF : 0x7F)}) {
+            auto b = full;
+            std::memset(b.data() + at, v, 4);
+            TZimpData t;
+            const auto before = saved(t);
+            TMemoryStream in(b);
+            try {
+                t.LoadFromStream(in);
+            } catch (const EKelError&) {
+                EXPECT_EQ(saved(t), before) << at;
+                continue;
+            }
+            const auto once = saved(t);
+            TZimpData again;
+            TMemoryStream in2(once);
+            again.LoadFromStream(in2);
+            EXPECT_EQ(saved(again), once) << at;
+        }
+    }
+}
+
 TEST(RailDrawingProjects, DrivePreparationAndProjectsPerRoute) {
     const auto dir = std::filesystem::temp_directory_path() / ("rwpcache-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
