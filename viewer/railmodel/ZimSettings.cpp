@@ -3,6 +3,7 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -424,17 +425,9 @@ void TZimDanmenItem::Init() {
     static const std::vector<TTeskRPP_DATA> papers = BuiltInPapers();
     if (papers.size() > 1)
         FPaper = papers[1];
-    FKM_SKeta = FRL_SKeta = 3;
-    FSplit_RowCnt = FSplit_ColCnt = 1;
-    FPage_Col = 10;
-    FScale = 50;
-    FSectMode = 0;
-    FWideMode = 1;
-    FFL_Width = 2500;
-    FCent_TopL = 15;
-    FCent_BottomL = 10;
-    FCent_Width = 10;
-    FRL_HTXT_W = 30;
+    // CP_R, DL_PIT and DL_BLANK are left as they are (0 in a new record).
+    const int32_t defs[13] = {3, 3, 1, 1, 10, 50, 0, 1, 2500, 15, 10, 10, 30};
+    std::copy(std::begin(defs), std::end(defs), FF.begin());
     DimParam.InitData();
 }
 
@@ -562,7 +555,7 @@ TZimIpFigItem::TZimIpFigItem() {
 
 void TZimIpFigItem::SaveToStream(TStream& S) const {
     TPlotInfoBase::SaveToStream(S);
-    TMemoryStream m;
+    TIoMemoryStream m;
     WriteValue(m, Flags);
     Layers.SaveToStream(m);
     CellSize.SaveToStream(m);

@@ -12,6 +12,7 @@
 #include "engine/sxf/SxfConst.h"
 #include "viewer/railmodel/PlotInfo.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -119,25 +120,25 @@ public:
     std::string PaperName() const;
 
     // Getters write their repair back into the field.
-    int32_t KM_SKeta() { return Fix(FKM_SKeta, FKM_SKeta < 0 || FKM_SKeta > 6, 3); }
-    int32_t RL_SKeta() { return Fix(FRL_SKeta, FRL_SKeta < 0 || FRL_SKeta > 6, 3); }
-    int32_t Split_RowCnt() { return Fix(FSplit_RowCnt, FSplit_RowCnt <= 0, 1); }
-    int32_t Split_ColCnt() { return Fix(FSplit_ColCnt, FSplit_ColCnt <= 0, 1); }
-    int32_t Page_Col() { return Fix(FPage_Col, FPage_Col <= 0, 10); }
-    int32_t Scale() { return Fix(FScale, FScale <= 0, 50); }
-    int32_t SectMode() const { return FSectMode; }
-    int32_t WideMode() const { return FWideMode; }
-    int32_t FL_Width() { return Fix(FFL_Width, FFL_Width <= 0, 2500); }
-    int32_t Cent_TopL() { return Fix(FCent_TopL, FCent_TopL <= 0, 15); }
-    int32_t Cent_BottomL() { return Fix(FCent_BottomL, FCent_BottomL <= 0, 10); }
-    int32_t Cent_Width() { return Fix(FCent_Width, FCent_Width <= 0, 10); }
-    int32_t RL_HTXT_W() { return Fix(FRL_HTXT_W, FRL_HTXT_W <= 0, 30); }
-    int32_t CP_R() { return Fix(FCP_R, FCP_R <= 0, 1); }
-    int32_t DL_PIT() { return Fix(FDL_PIT, FDL_PIT <= 0, 1); }
-    int32_t DL_BLANK() { return Fix(FDL_BLANK, FDL_BLANK <= 0, 100); }
+    int32_t KM_SKeta() { return Fix(FF[0], FF[0] < 0 || FF[0] > 6, 3); }
+    int32_t RL_SKeta() { return Fix(FF[1], FF[1] < 0 || FF[1] > 6, 3); }
+    int32_t Split_RowCnt() { return Fix(FF[2], FF[2] <= 0, 1); }
+    int32_t Split_ColCnt() { return Fix(FF[3], FF[3] <= 0, 1); }
+    int32_t Page_Col() { return Fix(FF[4], FF[4] <= 0, 10); }
+    int32_t Scale() { return Fix(FF[5], FF[5] <= 0, 50); }
+    int32_t SectMode() const { return FF[6]; }
+    int32_t WideMode() const { return FF[7]; }
+    int32_t FL_Width() { return Fix(FF[8], FF[8] <= 0, 2500); }
+    int32_t Cent_TopL() { return Fix(FF[9], FF[9] <= 0, 15); }
+    int32_t Cent_BottomL() { return Fix(FF[10], FF[10] <= 0, 10); }
+    int32_t Cent_Width() { return Fix(FF[11], FF[11] <= 0, 10); }
+    int32_t RL_HTXT_W() { return Fix(FF[12], FF[12] <= 0, 30); }
+    int32_t CP_R() { return Fix(FF[13], FF[13] <= 0, 1); }
+    int32_t DL_PIT() { return Fix(FF[14], FF[14] <= 0, 1); }
+    int32_t DL_BLANK() { return Fix(FF[15], FF[15] <= 0, 100); }
     // The 16 stored values in stream order, unrepaired (setters store any value).
-    int32_t* Fields() { return &FKM_SKeta; }
-    const int32_t* Fields() const { return &FKM_SKeta; }
+    int32_t* Fields() { return FF.data(); }
+    const int32_t* Fields() const { return FF.data(); }
 
     TCSXFSetLAYERS Layers;
     TZimDimParamList DimParam;
@@ -149,12 +150,23 @@ private:
         return f;
     }
     TTeskRPP_DATA FPaper{};
-    int32_t FKM_SKeta = 3, FRL_SKeta = 3, FSplit_RowCnt = 1, FSplit_ColCnt = 1, FPage_Col = 10, FScale = 50,
-            FSectMode = 0, FWideMode = 1, FFL_Width = 2500, FCent_TopL = 15, FCent_BottomL = 10,
-            FCent_Width = 10, FRL_HTXT_W = 30, FCP_R = 0, FDL_PIT = 0, FDL_BLANK = 0;
+    // KM_SKeta, RL_SKeta, Split_RowCnt, Split_ColCnt, Page_Col, Scale, SectMode, WideMode, FL_Width,
+    // Cent_TopL, Cent_BottomL, Cent_Width, RL_HTXT_W, CP_R, DL_PIT, DL_BLANK.
+    std::array<int32_t, 16> FF{3, 3, 1, 1, 10, 50, 0, 1, 2500, 15, 10, 10, 30, 0, 0, 0};
 };
 
 // ---------------------------------------------------------------- IP figures
+
+// A memory stream with the typed operations as methods.
+class TIoMemoryStream : public TMemoryStream {
+public:
+    template <class T> void ReadDyn(std::vector<T>& A) { ::kel::ReadDyn(*this, A); }
+    template <class T> void WriteDyn(const std::vector<T>& A) { ::kel::WriteDyn(*this, A); }
+    std::string ReadString() { return ::kel::ReadString(*this); }
+    void WriteString(const std::string& s) { ::kel::WriteString(*this, s); }
+    // The same size and, when not empty, the same bytes.
+    bool Same(const TMemoryStream& AStream) const { return Bytes() == AStream.Bytes(); }
+};
 
 class TZimFigInfo {
 public:

@@ -425,3 +425,21 @@ TEST(SectGroups, PointsCopiesAndStreams) {
     big[3] = 0x40;
     EXPECT_THROW(Load(r, big), EReadError);
 }
+
+TEST(IoMemoryStream, TypedArraysAndSame) {
+    TIoMemoryStream a, b;
+    EXPECT_TRUE(a.Same(b));
+    a.WriteDyn(std::vector<int16_t>{-2, 7});
+    a.WriteString("名");
+    EXPECT_EQ(a.Size(), 4 + 2 * 2 + 4 + int64_t(ToAnsi("名").size()));
+    a.SetPosition(0);
+    std::vector<int16_t> v;
+    a.ReadDyn(v);
+    EXPECT_EQ(v, (std::vector<int16_t>{-2, 7}));
+    EXPECT_EQ(a.ReadString(), "名");
+    TIoMemoryStream c, d;
+    c.WriteBuffer("\x01\x02", 2);
+    d.WriteBuffer("\x01\x03", 2);
+    EXPECT_FALSE(c.Same(d));
+    EXPECT_FALSE(c.Same(b));
+}

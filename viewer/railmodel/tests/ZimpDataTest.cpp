@@ -422,6 +422,31 @@ TEST_F(RwpFile, FilesMagicAndDamage) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(RwpFile, AssignCopiesSettingsButNotTheRangesOrSelection) {
+    TZimpData z;
+    Sample(z);
+    z.InitHeimenInfo = true;
+    TZimpData c;
+    c.Init("/y/OTHER.ARA");
+    c.Assign(z);
+    EXPECT_TRUE(c.InitHeimenInfo);
+    EXPECT_EQ(c.HeimenInfo().SyuR, 0.75);
+    EXPECT_EQ(c.DanmenInfo().Scale(), 200);
+    EXPECT_TRUE(c.IpFigInfo().DispM);
+    EXPECT_EQ(c.SectList().GetItems(0).GetItems(0).Sta, 150);
+    EXPECT_EQ(c.GridData().Count(), 1);
+    EXPECT_EQ(c.PitArc, 2.5);
+    EXPECT_EQ(c.PlotEdSta, 990);
+    EXPECT_EQ(c.AraFileName(), "/y/OTHER.ARA");
+    EXPECT_EQ(c.Interfere().Count(), 0);
+    EXPECT_TRUE(c.OutputDanmenList().empty());
+    int32_t j, n, rl;
+    std::vector<bool> hei;
+    c.GetDataIndex(j, hei, n, rl);
+    EXPECT_EQ(j, -1);
+    EXPECT_TRUE(hei.empty());
+}
+
 TEST_F(RwpFile, MutatedSizesAreRefusedOrRoundTrip) {
     TZimpData z;
     Sample(z);
