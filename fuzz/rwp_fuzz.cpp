@@ -4,6 +4,7 @@
 // to the same bytes.
 #include "core/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 #include "viewer/railmodel/PFormList.h"
 #include "viewer/railmodel/ZimpData.h"
@@ -62,6 +63,11 @@ void Seeds(std::vector<std::string>& out) {
     z.Interfere().Add("橋脚", 100, 120);
     z.GridData().Group(z.GridData().Add()).Add();
     z.SetOutputDanmen("a.dat", true);
+    z.HeimenInfo().InitFlgs = 0;
+    z.DanmenInfo().Layers.SetLname(4, ToAnsi("RL/FL"));
+    z.IpFigInfo().CellSize.Init({}, {1.5});
+    TAZimSectionGroup& g = z.SectList().GetItems(0);
+    g.GetItems(g.Add()).Ident = "S1";
     TMemoryStream m;
     z.SaveToStream(m);
     TMemoryStream ls;

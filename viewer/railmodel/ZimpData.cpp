@@ -23,10 +23,6 @@ std::string UpperAscii(std::string s) {
     return s;
 }
 
-bool IsCarried(uint32_t k) {
-    return k == 2 || k == 3 || k == 4 || k == 5 || k == 7;
-}
-
 // The entry count of a line-style conversion table: name (ANSI string),
 // protect byte, Int32 count.
 int32_t LineStyleCount(TMemoryStream& m) {
@@ -57,11 +53,10 @@ void TZimpData::InitPlotInfo() {
 
 void TZimpData::Clear() {
     InitLSConvStyle = false;
-    FRaw[2].clear();
-    FHasRaw[2] = false;
+    FLSConv.clear();
+    FHasLSConv = false;
     InitHeimenInfo = InitDanmenInfo = InitIpFigInfo = false; // their settings are kept
-    FRaw[5].clear();
-    FHasRaw[5] = false;
+    FSect->Clear();
     FInterfere.Clear();
     FGridData.Clear();
     FGridData.Select = -1;
@@ -72,6 +67,8 @@ bool TZimpData::Init(const std::string& AAraFileName) {
     Clear();
     FAraFileName = AAraFileName;
     InitLSConvStyle = InitHeimenInfo = InitDanmenInfo = InitIpFigInfo = false;
+    FSect->Clear();
+    FSect->Add("横断面位置");
     return true;
 }
 
@@ -228,29 +225,35 @@ void TZimpData::ReadChunks(TStream& AStream) {
             break;
         case 2:
             if (cur) {
-                FRaw[2] = m.Bytes();
-                FHasRaw[2] = true;
+                FLSConv = m.Bytes();
+                FHasLSConv = true;
                 InitLSConvStyle = LineStyleCount(m) > 0;
             } else {
                 InitLSConvStyle = false;
-                FRaw[2].clear();
-                FHasRaw[2] = false;
+                FLSConv.clear();
+                FHasLSConv = false;
             }
             break;
         case 3:
-        case 4:
-        case 7: {
-            bool& flag = kind == 3 ? InitHeimenInfo : kind == 4 ? InitDanmenInfo : InitIpFigInfo;
-            flag = cur;
-            if (cur) {
-                FRaw[kind] = m.Bytes();
-                FHasRaw[kind] = true;
-            }
+            InitHeimenInfo = cur;
+            if (cur)
+                FHeimen->LoadFromStream(m);
             break;
-        }
+        case 4:
+            InitDanmenInfo = cur;
+            if (cur)
+                FDanmen->LoadFromStream(m);
+            break;
+        case 7:
+            InitIpFigInfo = cur;
+            if (cur)
+                FIpFig->LoadFromStream(m);
+            break;
         case 5:
-            FRaw[5] = cur ? m.Bytes() : std::vector<uint8_t>{};
-            FHasRaw[5] = cur;
+            if (cur)
+                FSect->LoadFromStream(m);
+            else
+                FSect->Clear();
             break;
         case 6:
             if (cur)
@@ -280,10 +283,9 @@ void TZimpData::LoadFromStream(TStream& AStream) {
     TZimpData fresh;
     fresh.FAraFileName = FAraFileName;
     // The three settings records keep their values over a Clear.
-    for (int k : {3, 4, 7}) {
-        fresh.FRaw[k] = FRaw[k];
-        fresh.FHasRaw[k] = FHasRaw[k];
-    }
+    fresh.FHeimen->Assign(*FHeimen);
+    fresh.FDanmen->Assign(*FDanmen);
+    fresh.FIpFig->Assign(*FIpFig);
     fresh.FOutputDanmen = FOutputDanmen;
     fresh.ReadChunks(AStream);
     BlkHead = fresh.BlkHead;
@@ -294,8 +296,12 @@ void TZimpData::LoadFromStream(TStream& AStream) {
     std::swap(FInterfere, fresh.FInterfere);
     FGridData.Swap(fresh.FGridData);
     FOutputDanmen.swap(fresh.FOutputDanmen);
-    FRaw.swap(fresh.FRaw);
-    FHasRaw.swap(fresh.FHasRaw);
+    FLSConv.swap(fresh.FLSConv);
+    FHasLSConv = fresh.FHasLSConv;
+    FHeimen.swap(fresh.FHeimen);
+    FDanmen.swap(fresh.FDanmen);
+    FIpFig.swap(fresh.FIpFig);
+    FSect.swap(fresh.FSect);
     JsfSelectIdx = fresh.JsfSelectIdx;
     NinSelectIdx = fresh.NinSelectIdx;
     RailSelectIdx = fresh.RailSelectIdx;
@@ -316,11 +322,19 @@ void TZimpData::SaveToStream(TStream& AStream) {
     TMemoryStream m;
     for (uint32_t kind = 1; kind <= 9; ++kind) {
         m.Clear();
-        if (IsCarried(kind)) {
-            if (!FHasRaw[kind])
+        if (kind == 2) {
+            if (!FHasLSConv)
                 continue;
-            if (!FRaw[kind].empty())
-                m.WriteBuffer(FRaw[kind].data(), static_cast<int64_t>(FRaw[kind].size()));
+            if (!FLSConv.empty())
+                m.WriteBuffer(FLSConv.data(), static_cast<int64_t>(FLSConv.size()));
+        } else if (kind == 3) {
+            FHeimen->SaveToStream(m);
+        } else if (kind == 4) {
+            FDanmen->SaveToStream(m);
+        } else if (kind == 5) {
+            FSect->SaveToStream(m);
+        } else if (kind == 7) {
+            FIpFig->SaveToStream(m);
         } else if (kind == 1) {
             SaveToStreamPlotInfo(m);
         } else if (kind == 6) {
@@ -334,6 +348,31 @@ void TZimpData::SaveToStream(TStream& AStream) {
         }
         WriteMultiBlock(AStream, kind, 0, 0, m);
     }
+}
+
+void TZimpData::Assign(const TZimpData& Source) {
+    if (&Source == this)
+        return;
+    InitLSConvStyle = Source.InitLSConvStyle;
+    InitHeimenInfo = Source.InitHeimenInfo;
+    InitDanmenInfo = Source.InitDanmenInfo;
+    InitIpFigInfo = Source.InitIpFigInfo;
+    FLSConv = Source.FLSConv;
+    FHasLSConv = Source.FHasLSConv;
+    FHeimen->Assign(*Source.FHeimen);
+    FDanmen->Assign(*Source.FDanmen);
+    FSect->Assign(*Source.FSect);
+    FIpFig->Assign(*Source.FIpFig);
+    FGridData.Assign(Source.FGridData);
+    PitArc = Source.PitArc;
+    PitCurve = Source.PitCurve;
+    DivSyuData = Source.DivSyuData;
+    ArcMode = Source.ArcMode;
+    PitArcModel = Source.PitArcModel;
+    PitCurveModel = Source.PitCurveModel;
+    InitPlotRange = Source.InitPlotRange;
+    PlotStSta = Source.PlotStSta;
+    PlotEdSta = Source.PlotEdSta;
 }
 
 std::string TZimpData::RwpName(const std::string& FileName) const {

@@ -7,13 +7,14 @@
 // File: "ZMPD", then chunks framed by TMultiBlockHead, written as kinds 1
 // to 9 in order, read in file order (a later chunk of a kind wins). A chunk
 // with MAJOR other than 0 resets its section while the others load. The
-// line-style table, the plan, section and IP figure settings and the
-// position groups are carried as their chunk bytes and written back
-// unchanged; of the line-style table only the entry count is read (for
-// InitLSConvStyle). A section never read is not written.
+// line-style table is carried as its chunk bytes and written back
+// unchanged; of it only the entry count is read (for InitLSConvStyle), and
+// when never read it is not written.
 #include "core/base/AnsiTextHelpers.h"
 #include "viewer/railmodel/PlotInfo.h"
 #include "viewer/railmodel/ZimInterfere.h"
+#include "viewer/railmodel/ZimSect.h"
+#include "viewer/railmodel/ZimSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,10 +55,16 @@ public:
     bool InitLSConvStyle = false, InitHeimenInfo = false, InitDanmenInfo = false, InitIpFigInfo = false;
     TInterfereInfoList& Interfere() { return FInterfere; }
     TZimGridData& GridData() { return FGridData; }
+    TZimHeimenItem& HeimenInfo() { return *FHeimen; }
+    TZimDanmenItem& DanmenInfo() { return *FDanmen; }
+    TZimIpFigItem& IpFigInfo() { return *FIpFig; }
+    TAZimSecitonList& SectList() { return *FSect; }
     const std::set<std::string, TAsciiCaseLess>& OutputDanmenList() const { return FOutputDanmen; }
-    // The bytes of the carried sections (empty when never read).
-    const std::vector<uint8_t>& LSConvStyleBytes() const { return FRaw[2]; }
-    const std::vector<uint8_t>& SectionBytes(int AKind) const { return FRaw.at(static_cast<size_t>(AKind)); }
+    // The bytes of the line-style table (empty when never read).
+    const std::vector<uint8_t>& LSConvStyleBytes() const { return FLSConv; }
+    // Copies the Init flags, the line-style table, the settings records, the
+    // section groups, the grid master and the plot pitches and range.
+    void Assign(const TZimpData& Source);
 
     double PitArc = 1.0, PitCurve = 1.0, PitArcModel = 5.0, PitCurveModel = 5.0;
     bool DivSyuData = false, ArcMode = false, InitPlotRange = false;
@@ -71,9 +78,12 @@ private:
     TInterfereInfoList FInterfere;
     TZimGridData FGridData;
     std::set<std::string, TAsciiCaseLess> FOutputDanmen;
-    // Chunk bytes of kinds 2, 3, 4, 5 and 7, indexed by kind.
-    std::vector<std::vector<uint8_t>> FRaw = std::vector<std::vector<uint8_t>>(10);
-    std::vector<bool> FHasRaw = std::vector<bool>(10, false);
+    std::vector<uint8_t> FLSConv;
+    bool FHasLSConv = false;
+    std::unique_ptr<TZimHeimenItem> FHeimen = std::make_unique<TZimHeimenItem>();
+    std::unique_ptr<TZimDanmenItem> FDanmen = std::make_unique<TZimDanmenItem>();
+    std::unique_ptr<TZimIpFigItem> FIpFig = std::make_unique<TZimIpFigItem>();
+    std::unique_ptr<TAZimSecitonList> FSect = std::make_unique<TAZimSecitonList>();
     int32_t JsfSelectIdx = -1, NinSelectIdx = -1, RailSelectIdx = -1;
     std::vector<bool> HeiSelect;
 };

@@ -273,15 +273,18 @@ protected:
         z.SetOutputDanmen("sec1.dat", true);
         z.SetOutputDanmen("SEC1.DAT", true);
         z.SetOutputDanmen("b.dat", true);
+        z.HeimenInfo().SyuR = 0.75;
+        z.DanmenInfo().Fields()[5] = 200; // Scale
+        z.IpFigInfo().DispM = true;
+        TAZimSectionGroup& g = z.SectList().GetItems(0);
+        g.GetItems(g.Add()).Sta = 150;
     }
     std::vector<uint8_t> WithCarried(TZimpData& z) {
         TMemoryStream m;
         z.SaveToStream(m);
         auto b = m.Bytes();
-        for (uint32_t k : {2u, 3u, 4u, 5u, 7u}) {
-            const auto c = Chunk(k, 0, k == 2 ? LineStyles(2) : std::vector<uint8_t>{uint8_t(k), 1, 2, 3});
-            b.insert(b.end(), c.begin(), c.end());
-        }
+        const auto c = Chunk(2, 0, LineStyles(2));
+        b.insert(b.end(), c.begin(), c.end());
         return b;
     }
 };
@@ -300,7 +303,13 @@ TEST_F(RwpFile, RoundTripKeepsCarriedChunks) {
     EXPECT_TRUE(r.InitDanmenInfo);
     EXPECT_TRUE(r.InitIpFigInfo);
     EXPECT_EQ(r.LSConvStyleBytes(), LineStyles(2));
-    EXPECT_EQ(r.SectionBytes(5), (std::vector<uint8_t>{5, 1, 2, 3}));
+    EXPECT_EQ(r.HeimenInfo().SyuR, 0.75);
+    EXPECT_EQ(r.DanmenInfo().Scale(), 200);
+    EXPECT_TRUE(r.IpFigInfo().DispM);
+    ASSERT_EQ(r.SectList().Count(), 1);
+    EXPECT_EQ(r.SectList().GetItems(0).Name, "横断面位置");
+    ASSERT_EQ(r.SectList().GetItems(0).Count(), 1);
+    EXPECT_EQ(r.SectList().GetItems(0).GetItems(0).Sta, 150);
     EXPECT_EQ(r.PitArc, 2.5);
     EXPECT_EQ(r.PlotEdSta, 990);
     int32_t j, n, rl;
@@ -340,9 +349,13 @@ TEST_F(RwpFile, NewerChunksResetTheirSectionOnly) {
     TMemoryStream m;
     z.SaveToStream(m);
     auto b = m.Bytes();
-    // An empty line-style table, plan settings of a newer version, then a
-    // second interference chunk that wins.
-    for (const auto& c : {Chunk(2, 0, LineStyles(0)), Chunk(3, 1, {9, 9}), Chunk(4, 0, {4})}) {
+    // An empty line-style table, plan settings of a newer version, section
+    // settings given again, then a second interference chunk that wins.
+    TZimDanmenItem dan;
+    dan.Fields()[5] = 300;
+    TMemoryStream dm;
+    dan.SaveToStream(dm);
+    for (const auto& c : {Chunk(2, 0, LineStyles(0)), Chunk(3, 1, {9, 9}), Chunk(4, 0, dm.Bytes())}) {
         b.insert(b.end(), c.begin(), c.end());
     }
     TInterfereInfoList later;
@@ -357,8 +370,9 @@ TEST_F(RwpFile, NewerChunksResetTheirSectionOnly) {
     r.LoadFromStream(in);
     EXPECT_FALSE(r.InitLSConvStyle);
     EXPECT_FALSE(r.InitHeimenInfo);
-    EXPECT_TRUE(r.SectionBytes(3).empty());
+    EXPECT_EQ(r.HeimenInfo().SyuR, 0.75); // kept from the first chunk 3
     EXPECT_TRUE(r.InitDanmenInfo);
+    EXPECT_EQ(r.DanmenInfo().Scale(), 300); // the later chunk 4 wins
     ASSERT_EQ(r.Interfere().Count(), 2);
     EXPECT_EQ(r.Interfere().GetItems(0).GenName, "駅");
     EXPECT_EQ(r.GridData().Count(), 1); // read normally
@@ -406,6 +420,68 @@ TEST_F(RwpFile, FilesMagicAndDamage) {
     }
     EXPECT_FALSE(r.LoadFromFile((dir / "NONE.ARA").string()));
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(RwpFile, AssignCopiesSettingsButNotTheRangesOrSelection) {
+    TZimpData z;
+    Sample(z);
+    z.InitHeimenInfo = true;
+    TZimpData c;
+    c.Init("/y/OTHER.ARA");
+    c.Assign(z);
+    EXPECT_TRUE(c.InitHeimenInfo);
+    EXPECT_EQ(c.HeimenInfo().SyuR, 0.75);
+    EXPECT_EQ(c.DanmenInfo().Scale(), 200);
+    EXPECT_TRUE(c.IpFigInfo().DispM);
+    EXPECT_EQ(c.SectList().GetItems(0).GetItems(0).Sta, 150);
+    EXPECT_EQ(c.GridData().Count(), 1);
+    EXPECT_EQ(c.PitArc, 2.5);
+    EXPECT_EQ(c.PlotEdSta, 990);
+    EXPECT_EQ(c.AraFileName(), "/y/OTHER.ARA");
+    EXPECT_EQ(c.Interfere().Count(), 0);
+    EXPECT_TRUE(c.OutputDanmenList().empty());
+    int32_t j, n, rl;
+    std::vector<bool> hei;
+    c.GetDataIndex(j, hei, n, rl);
+    EXPECT_EQ(j, -1);
+    EXPECT_TRUE(hei.empty());
+}
+
+TEST_F(RwpFile, MutatedSizesAreRefusedOrRoundTrip) {
+    TZimpData z;
+    Sample(z);
+    z.SectList().GetItems(0).GetItems(0).Ident = "S";
+    z.IpFigInfo().CellSize.Init({1, 2, 3}, {4});
+    TMemoryStream m;
+    z.SaveToStream(m);
+    const auto full = m.Bytes();
+    auto saved = [](TZimpData& d) {
+        TMemoryStream o;
+        d.SaveToStream(o);
+        return o.Bytes();
+    };
+    // Four bytes of 0xFF or 0x7F (in turn) over every byte: a count or size
+    // that runs past the data is refused; whatever is taken saves stably.
+    for (size_t at = 4; at + 4 <= full.size(); at += 3) {
+        for (uint8_t v : {uint8_t(at % 2 ? 0xFF : 0x7F)}) {
+            auto b = full;
+            std::memset(b.data() + at, v, 4);
+            TZimpData t;
+            const auto before = saved(t);
+            TMemoryStream in(b);
+            try {
+                t.LoadFromStream(in);
+            } catch (const EKelError&) {
+                EXPECT_EQ(saved(t), before) << at;
+                continue;
+            }
+            const auto once = saved(t);
+            TZimpData again;
+            TMemoryStream in2(once);
+            again.LoadFromStream(in2);
+            EXPECT_EQ(saved(again), once) << at;
+        }
+    }
 }
 
 TEST(RailDrawingProjects, DrivePreparationAndProjectsPerRoute) {
