@@ -1,0 +1,280 @@
+#include "viewer/scene/StructureSteps.h"
+
+#include "engine/drawing/PolylineList.h"
+#include "engine/roaddata/JsfData.h"
+#include "engine/section/OfkData.h"
+#include "platform/sys/Codec.h"
+#include "viewer/earthwork/OdnDataReaders.h"
+#include "viewer/railmodel/AcisSection.h"
+#include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/scene/RDRoute.h"
+#include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/RoadModels.h"
+#include "viewer/scene3d/RDMST.h"
+#include "viewer/structures/CesData.h"
+#include "viewer/structures/ClmDataReaders.h"
+#include "viewer/structures/Cst3D.h"
+#include "viewer/structures/CstBoxCalc.h"
+#include "viewer/structures/CstBoxModel.h"
+#include "viewer/structures/CstBrdModel.h"
+#include "viewer/structures/CstRoute.h"
+#include "viewer/structures/CstTnlModel.h"
+#include "viewer/structures/CstTunnel.h"
+
+#include <cstdio>
+
+namespace kel {
+
+namespace {
+
+constexpr std::int32_t kBlack = 0x000000;
+
+std::int32_t NBits(int n) {
+    return (n << 16) & 0xF0000;
+}
+std::int32_t MBits(int m) {
+    return (m << 12) & 0xF000;
+}
+std::int32_t KBits(int k) {
+    return (k << 8) & 0xF00;
+}
+
+template <class... A> std::string Fmt(const char* f, A... a) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, f, a...);
+    return buf;
+}
+
+// Model attributes of a step, cleared again when it ends (also on failure).
+struct TStepAttr {
+    TKel3DModel& M;
+    TStepAttr(TKel3DModel& Model, TRDRoute& Route, int Mode, int Kind) : M(Model) {
+        TModelAttr_Rec* a = M.CurAttr();
+        a->Mode = Mode;
+        a->Kind = Kind;
+        const TRDRouteList* L = Route.ParentList();
+        a->ID = L ? L->IndexOf(&Route) : 0;
+    }
+    ~TStepAttr() { M.AttrClear(); }
+    TStepAttr(const TStepAttr&) = delete;
+    TStepAttr& operator=(const TStepAttr&) = delete;
+};
+
+std::int32_t StepColor(const TRDRoute& Route, int Index) {
+    return GetRouteColor(Route.RDMST(), Route.ColorIdx(), Index);
+}
+
+void AddModelPolyline(TKel3DModel& Model, const TMakePolyline& P, std::int32_t Color) {
+    const TPolyHandle h = Model.AddPolyline(Color, 0, 1);
+    for (int i = 0; i < P.Count(); ++i)
+        Model.AddPolyPoint(h, M3DPoint(P[i].dX, P[i].dY, P[i].dZ));
+}
+
+void AddSectionOutlines(TKel3DModel& Model, const TPolylineList& L, bool All, std::int32_t Color) {
+    const int n = L.Count();
+    if (n == 0)
+        return;
+    for (int i = 0; i < n; ++i)
+        if (All || i == 0 || i == n - 1)
+            AddModelPolyline(Model, L[i], Color);
+}
+
+void AddLongitudinalLines(TKel3DModel& Model, const TPolylineList& L, std::int32_t Color) {
+    if (L.Count() == 0 || L[0].Count() == 0)
+        return;
+    for (int p = 0; p + 1 < L[0].Count(); ++p) {
+        const TPolyHandle h = Model.AddPolyline(Color, 0, 1);
+        for (int i = 0; i < L.Count(); ++i)
+            if (p < L[i].Count())
+                Model.AddPolyPoint(h, M3DPoint(L[i][p].dX, L[i][p].dY, L[i][p].dZ));
+    }
+}
+
+void AddPierLinks(TKel3DModel& Model, const TMakePolyline& A, const TMakePolyline& B, std::int32_t Color) {
+    for (int p = 0; p + 1 < A.Count() && p < B.Count(); ++p) {
+        const TPolyHandle h = Model.AddPolyline(Color, 0, 1);
+        Model.AddPolyPoint(h, M3DPoint(A[p].dX, A[p].dY, A[p].dZ));
+        Model.AddPolyPoint(h, M3DPoint(B[p].dX, B[p].dY, B[p].dZ));
+    }
+}
+
+} // namespace
+
+std::int32_t GetRouteColor(const TRDMST* Master, int SetIndex, int Index) {
+    if (!Master || Master->ColorList().Count() == 0 || Index < 0 || Index >= 100)
+        return 0;
+    if (SetIndex < 0 || SetIndex >= Master->ColorList().Count())
+        SetIndex = 0;
+    const TRDCrolor* c = Master->ColorList().GetItem(SetIndex);
+    return c ? c->Color[static_cast<std::size_t>(Index)] : 0;
+}
+
+TCESData* RouteStructureData(const TRDRoute& Route) {
+    const TRDRouteServices* sv = Route.Services();
+    IRDDesignDataReaders* r = sv ? sv->Readers : nullptr;
+    while (r) {
+        if (auto* clm = dynamic_cast<TClmDataReaders*>(r))
+            return clm->CesData(Route);
+        auto* odn = dynamic_cast<TOdnDataReaders*>(r);
+        r = odn ? odn->Next() : nullptr;
+    }
+    return nullptr;
+}
+
+bool InitCSTRouteData(TRDRoute& Route, TCSTRouteData& Data) {
+    Data.Clear();
+    const TDataFileCtl* file = Route.DataFileCtl();
+    TCESData* ces = RouteStructureData(Route);
+    if (!file || !file->lpName || !Route.Syu() || Route.Jsf().BlockCount() < 1 ||
+        Route.Ofk().BlockCount() < 1 || !ces || Route.JsfIdx() < 0 || Route.OfkIdx() < 0)
+        return false;
+    Data.Init(Utf16ToUtf8(file->lpName), Route.Syu(), &Route.Jsf(), &Route.Ofk(), Route.Rail(), ces,
+              Route.JsfIdx(), Route.OfkIdx(), Route.RailIdx(), true);
+    TRDRoute* r = &Route;
+    Data.SetCalcNrKdnPoly(
+        [r](double ASta, TMakePolyline& APoly) { return r->CalcNrKdnPolyProc(ASta, APoly); });
+    return true;
+}
+
+void AddSectionBody(TZimAcisSection& Section, TPolylineList& List, const std::string& Name,
+                    std::int32_t FaceColor, std::int32_t BodyAttr) {
+    if (List.Count() < 2)
+        return;
+    List.ExchangeXY();
+    try {
+        Section.NewBody(0);
+        TZimAcisSection::SetFaceColor(FaceColor);
+        Section.SetBodyName(Name);
+        Section.SetBodyAttr(BodyAttr);
+        for (int i = 0; i < List.Count(); ++i)
+            if (List[i].Count() >= 3)
+                Section.AddSectionNormal2(List[i]);
+        Section.EndSection();
+    } catch (...) {
+        List.ExchangeXY();
+        throw;
+    }
+    List.ExchangeXY();
+}
+
+// ---- bridges
+
+void MakeBrdSolids(TZimAcisSection& Section, TCst3DList<TCEBrd3D>& List, std::int32_t SuperColor,
+                   std::int32_t SubColor) {
+    for (int n = 0; n < List.Count(); ++n) {
+        TCEBrd3D& b = List.GetItems(n);
+        if (!b.IsNOERROR)
+            continue;
+        AddSectionBody(Section, b.PolyListD(), Fmt("上部工(%.02d)", n), SuperColor, NBits(n) | 0x10);
+        AddSectionBody(Section, b.GetPolyListDLR(0), Fmt("上部工左高欄(%.02d)", n), SuperColor,
+                       NBits(n) | 0x11);
+        AddSectionBody(Section, b.GetPolyListDLR(1), Fmt("上部工右高欄(%.02d)", n), SuperColor,
+                       NBits(n) | 0x12);
+    }
+    for (int n = 0; n < List.Count(); ++n) {
+        TCEBrd3D& b = List.GetItems(n);
+        for (int m = 0; m < b.Pier3DList().Count(); ++m) {
+            TCEPier3D& p = b.Pier3DList().GetItems(m);
+            if (p.Data.IsNOERROR)
+                for (int k = 0; k < p.Count(); ++k) {
+                    TPolylineList two;
+                    two.Items(two.Add()).Assign(p.GetPolyLineD(0, k));
+                    two.Items(two.Add()).Assign(p.GetPolyLineD(1, k));
+                    AddSectionBody(Section, two, Fmt("下部工(%.02d-%.03d-%.02d)", n, m, k), SubColor,
+                                   NBits(n) | MBits(m) | KBits(k) | 0x20);
+                }
+            if (p.Data.IsNOERRORWall) {
+                AddSectionBody(Section, p.GetPolyTopListD(0), Fmt("下部工-高欄左(%.02d-%.03d)", n, m),
+                               SubColor, 0x31);
+                AddSectionBody(Section, p.GetPolyTopListD(1), Fmt("下部工-高欄右(%.02d-%.03d)", n, m),
+                               SubColor, 0x32);
+            }
+        }
+    }
+}
+
+void MakeBrdCrossSolids(TZimAcisSection& Section, TCst3DList<TCEBrd3D>& List, std::int32_t Color) {
+    Section.Clear();
+    for (int n = 0; n < List.Count(); ++n) {
+        TCEBrd3D& b = List.GetItems(n);
+        if (!b.IsNOERROR)
+            continue;
+        AddSectionBody(Section, b.GetPolyListXLR(0), Fmt("上部工交点_左高欄(%.02d)", n), Color, 0);
+        AddSectionBody(Section, b.PolyListX(), Fmt("上部工交点(%.02d)", n), Color, 0);
+        AddSectionBody(Section, b.GetPolyListXLR(1), Fmt("上部工交点_右高欄(%.02d)", n), Color, 0);
+    }
+}
+
+void MakeBrdLines(TKel3DModel& Model, TCst3DList<TCEBrd3D>& List) {
+    const std::int32_t c = Model.AddTColor(kBlack);
+    for (int n = 0; n < List.Count(); ++n) {
+        TCEBrd3D& b = List.GetItems(n);
+        if (!b.IsNOERROR || b.StaList().Count() <= 1)
+            continue;
+        const TPolylineList& d = b.PolyListD();
+        for (int i = 0; i < d.Count(); ++i) {
+            const bool mark =
+                i == 0 || i == d.Count() - 1 || (i < b.StaList().Count() && b.StaList().Attr(i) == 1);
+            if (!mark)
+                continue;
+            AddModelPolyline(Model, d[i], c);
+            for (int lr = 0; lr < 2; ++lr)
+                if (i < b.GetPolyListDLR(lr).Count())
+                    AddModelPolyline(Model, b.GetPolyListDLR(lr)[i], c);
+        }
+    }
+    for (int n = 0; n < List.Count(); ++n) {
+        TCEBrd3D& b = List.GetItems(n);
+        if (!b.IsNOERROR || b.StaList().Count() <= 1)
+            continue;
+        AddLongitudinalLines(Model, b.PolyListD(), c);
+        AddLongitudinalLines(Model, b.GetPolyListDLR(0), c);
+        AddLongitudinalLines(Model, b.GetPolyListDLR(1), c);
+    }
+    for (int n = 0; n < List.Count(); ++n) {
+        TCEBrd3D& b = List.GetItems(n);
+        for (int m = 0; m < b.Pier3DList().Count(); ++m) {
+            TCEPier3D& p = b.Pier3DList().GetItems(m);
+            if (!p.Data.IsNOERRORWall)
+                continue;
+            for (int lr = 0; lr < 2; ++lr) {
+                AddLongitudinalLines(Model, p.GetPolyTopListD(lr), c);
+                AddSectionOutlines(Model, p.GetPolyTopListD(lr), false, c);
+            }
+        }
+    }
+    for (int n = 0; n < List.Count(); ++n) {
+        TCEBrd3D& b = List.GetItems(n);
+        if (!b.IsNOERROR)
+            continue;
+        for (int m = 0; m < b.Pier3DList().Count(); ++m) {
+            TCEPier3D& p = b.Pier3DList().GetItems(m);
+            if (!p.Data.IsNOERROR)
+                continue;
+            for (int k = 0; k < p.Count(); ++k) {
+                AddModelPolyline(Model, p.GetPolyLineD(0, k), c);
+                AddModelPolyline(Model, p.GetPolyLineD(1, k), c);
+            }
+            for (int k = 0; k < p.Count(); ++k)
+                AddPierLinks(Model, p.GetPolyLineD(0, k), p.GetPolyLineD(1, k), c);
+        }
+    }
+}
+
+void MakeBrd(TKel3DModel_Brd& Model, TRDRoute& Route, const TStaList& StaList) {
+    TStepAttr attr(Model, Route, 4, 1);
+    const std::int32_t color = StepColor(Route, 22);
+    TCSTRouteData data;
+    if (!InitCSTRouteData(Route, data))
+        return;
+    TCEBrd3DList list;
+    data.CESData()->InitBrdList(true, data.bNorimenFlg());
+    MakeBrd3DList(StaList, data, list);
+    MakeBrdSolids(Model.Acis(), list, color, color);
+    MakeBrdCrossSolids(Model.AcisX(), list, color);
+    Model.AddAcisModel(Model.Acis(), Model.AddTColor(static_cast<std::uint32_t>(color)), 0);
+    Model.ClearPolyline();
+    MakeBrdLines(Model, list);
+}
+
+} // namespace kel
