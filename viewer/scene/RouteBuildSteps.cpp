@@ -175,6 +175,17 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
         MakeBrd(*m, C.Route, *C.StaList);
         CutStructureSolids(C, *m);
     });
+    T.SetStep(I::MakeTnl, [](TRouteBuildContext& C) {
+        auto* m = dynamic_cast<TKel3DModel_Tnl*>(C.Model);
+        if (!m || !C.StaList)
+            return;
+        MakeTnl(*m, C.Route, *C.StaList);
+        CutStructureSolids(C, *m);
+    });
+    T.SetStep(I::MakeBox, [](TRouteBuildContext& C) {
+        if (auto* m = dynamic_cast<TKel3DModel_Box*>(C.Model); m && C.StaList)
+            MakeBox(*m, C.Route, *C.StaList, C.Route.TnlAreaS);
+    });
     T.SetStep(I::MakeSign, [](TRouteBuildContext& C) {
         if (C.Info && C.Info->OfkHei)
             MakeSign(*C.Model, C.Route, C.Area, *C.Info->OfkHei);

@@ -7,6 +7,7 @@
 #include "viewer/earthwork/OdnDataReaders.h"
 #include "viewer/railmodel/AcisSection.h"
 #include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/scene/RDCacheData.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/RoadModels.h"
@@ -21,7 +22,9 @@
 #include "viewer/structures/CstTnlModel.h"
 #include "viewer/structures/CstTunnel.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace kel {
 
@@ -275,6 +278,212 @@ void MakeBrd(TKel3DModel_Brd& Model, TRDRoute& Route, const TStaList& StaList) {
     Model.AddAcisModel(Model.Acis(), Model.AddTColor(static_cast<std::uint32_t>(color)), 0);
     Model.ClearPolyline();
     MakeBrdLines(Model, list);
+}
+
+// ---- tunnels
+
+void MakeTnlSolids(TZimAcisSection& Section, TCst3DList<TCETnl3D>& List, std::int32_t BodyColor,
+                   std::int32_t WallColor, std::int32_t FillColor) {
+    static constexpr std::int32_t kCode[3] = {17, 33, 49};
+    for (int n = 0; n < List.Count(); ++n) {
+        TCETnl3D& t = List.GetItems(n);
+        if (!t.IsNOERROR)
+            continue;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j)
+                AddSectionBody(Section, t.GetPolyListD(i, j), Fmt("本体工(%.02d-%d-%d)", n, i, j), BodyColor,
+                               NBits(n) | MBits(j) | (kCode[j] + i));
+    }
+    for (int n = 0; n < List.Count(); ++n) {
+        TCETnl3D& t = List.GetItems(n);
+        if (!t.IsNOERROR)
+            continue;
+        for (int e = 0; e < 2; ++e) {
+            TCEEnt3D& w = t.GetEnt(e);
+            if (!w.IsNOERROR)
+                continue;
+            const std::int32_t E = NBits(n) | MBits(e);
+            AddSectionBody(Section, w.PolyListD(), Fmt("面壁(%.02d-%d)", n, e), WallColor, E | 0x40);
+            AddSectionBody(Section, w.GetPolyListB(0), Fmt("面壁施工基面(%.02d-%d-0)", n, e), WallColor,
+                           E | 0x41);
+            AddSectionBody(Section, w.GetPolyListB(1), Fmt("面壁施工基面(%.02d-%d-1)", n, e), WallColor,
+                           E | 0x42);
+            AddSectionBody(Section, w.PolyListSurf(), Fmt("面壁埋め戻し(%.02d-%d)", n, e), FillColor,
+                           E | 0x50);
+        }
+    }
+}
+
+void MakeTnlCrossSolids(TZimAcisSection& Section, TCst3DList<TCETnl3D>& List, std::int32_t Color) {
+    Section.Clear();
+    for (int n = 0; n < List.Count(); ++n) {
+        TCETnl3D& t = List.GetItems(n);
+        if (!t.IsNOERROR)
+            continue;
+        AddSectionBody(Section, t.GetEnt(0).PolyListX(), Fmt("面壁始点側交点(%.02d-0)", n), Color, 0);
+        AddSectionBody(Section, t.PolyListX(), Fmt("本体工交点(%.02d)", n), Color, 0);
+        AddSectionBody(Section, t.GetEnt(1).PolyListX(), Fmt("面壁終点側交点(%.02d-0)", n), Color, 0);
+    }
+}
+
+std::vector<int> TnlOutlineStations(const TStaList& L, int SectionCount) {
+    std::vector<int> out;
+    const int n = std::min(L.Count(), SectionCount);
+    if (n == 0)
+        return out;
+    // Every 10 m from the first station on, and the last one.
+    double c = L[0];
+    out.push_back(0);
+    for (int s = 1; s + 1 < n; ++s)
+        if (L[s] - c >= 10) {
+            out.push_back(s);
+            c = L[s];
+        }
+    if (n > 1)
+        out.push_back(n - 1);
+    return out;
+}
+
+void MakeTnlLines(TKel3DModel& Model, TCst3DList<TCETnl3D>& List) {
+    const std::int32_t c = Model.AddTColor(kBlack);
+    for (int n = 0; n < List.Count(); ++n) {
+        TCETnl3D& t = List.GetItems(n);
+        if (!t.IsNOERROR || t.StaList().Count() <= 1)
+            continue;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const TPolylineList& d = t.GetPolyListD(i, j);
+                for (int s : TnlOutlineStations(t.StaList(), d.Count()))
+                    AddModelPolyline(Model, d[s], c);
+            }
+    }
+    for (int n = 0; n < List.Count(); ++n) {
+        TCETnl3D& t = List.GetItems(n);
+        if (!t.IsNOERROR || t.StaList().Count() <= 1)
+            continue;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j)
+                AddLongitudinalLines(Model, t.GetPolyListD(i, j), c);
+    }
+    for (int n = 0; n < List.Count(); ++n) {
+        TCETnl3D& t = List.GetItems(n);
+        if (!t.IsNOERROR)
+            continue;
+        for (int e = 0; e < 2; ++e) {
+            TCEEnt3D& w = t.GetEnt(e);
+            if (!w.IsNOERROR)
+                continue;
+            AddSectionOutlines(Model, w.PolyListD(), true, c);
+            AddSectionOutlines(Model, w.GetPolyListB(0), true, c);
+            AddSectionOutlines(Model, w.GetPolyListB(1), true, c);
+        }
+    }
+    for (int n = 0; n < List.Count(); ++n) {
+        TCETnl3D& t = List.GetItems(n);
+        if (!t.IsNOERROR)
+            continue;
+        for (int e = 0; e < 2; ++e) {
+            TCEEnt3D& w = t.GetEnt(e);
+            if (!w.IsNOERROR)
+                continue;
+            AddLongitudinalLines(Model, w.PolyListD(), c);
+            AddLongitudinalLines(Model, w.GetPolyListB(0), c);
+            AddLongitudinalLines(Model, w.GetPolyListB(1), c);
+        }
+    }
+}
+
+void MakeTnl(TKel3DModel_Tnl& Model, TRDRoute& Route, const TStaList& StaList) {
+    TStepAttr attr(Model, Route, 4, 2);
+    const std::int32_t color = StepColor(Route, 23);
+    TCSTRouteData data;
+    if (!InitCSTRouteData(Route, data))
+        return;
+    TCETnl3DList list;
+    data.CESData()->InitTnlList(TTnlRoadSection(data.SyuData(), data.JsfBlock(), data.OfkBlock()), true);
+    MakeTnl3DList(StaList, data, list);
+    MakeTnlSolids(Model.Acis(), list, color, color, color);
+    MakeTnlCrossSolids(Model.AcisX(), list, color);
+    Model.AddAcisModel(Model.Acis(), Model.AddTColor(static_cast<std::uint32_t>(color)), 0);
+    MakeTnlLines(Model, list);
+}
+
+// ---- box culverts
+
+void MakeBoxSolids(TZimAcisSection& Section, TCst3DList<TCEBox3D>& List, std::int32_t Color) {
+    for (int n = 0; n < List.Count(); ++n) {
+        TCEBox3D& b = List.GetItems(n);
+        if (!b.IsNOERROR)
+            continue;
+        const std::int32_t B = NBits(n) | 0x60;
+        AddSectionBody(Section, b.PolyListD(), Fmt("ボックス(%.02d)", n), Color, B);
+        AddSectionBody(Section, b.PolyListKH(), Fmt("基礎材(%.02d)", n), Color, B);
+    }
+    for (int n = 0; n < List.Count(); ++n) {
+        TCEBox3D& b = List.GetItems(n);
+        if (!b.IsNOERROR)
+            continue;
+        for (int w = 0; w < 2; ++w) {
+            TCEBoxWing3D& g = b.GetBoxWing3D(w);
+            if (!g.IsNOERROR)
+                continue;
+            const std::int32_t W = NBits(n) | MBits(w) | 0x70;
+            AddSectionBody(Section, g.PolyListTH(), Fmt("土おさえ(%.02d-%d)", n, w), Color, W);
+            AddSectionBody(Section, g.GetPoltListW(0), Fmt("ウイング左(%.02d-%d)", n, w), Color, W);
+            AddSectionBody(Section, g.GetPoltListW(1), Fmt("ウイング右(%.02d-%d)", n, w), Color, W);
+        }
+    }
+}
+
+void MakeBoxLines(TKel3DModel& Model, TCst3DList<TCEBox3D>& List) {
+    const std::int32_t c = Model.AddTColor(kBlack);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int n = 0; n < List.Count(); ++n) {
+            TCEBox3D& b = List.GetItems(n);
+            if (!b.IsNOERROR || b.StaList().Count() <= 1)
+                continue;
+            if (pass == 0) {
+                AddSectionOutlines(Model, b.PolyListD(), true, c);
+                AddSectionOutlines(Model, b.PolyListKH(), true, c);
+            } else {
+                AddLongitudinalLines(Model, b.PolyListD(), c);
+                AddLongitudinalLines(Model, b.PolyListKH(), c);
+            }
+        }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int n = 0; n < List.Count(); ++n) {
+            TCEBox3D& b = List.GetItems(n);
+            if (!b.IsNOERROR || !b.GetBoxWing3D(0).IsNOERROR || !b.GetBoxWing3D(1).IsNOERROR)
+                continue;
+            for (int w = 0; w < 2; ++w) {
+                TCEBoxWing3D& g = b.GetBoxWing3D(w);
+                TPolylineList* lists[3] = {&g.PolyListTH(), &g.GetPoltListW(0), &g.GetPoltListW(1)};
+                for (TPolylineList* l : lists)
+                    if (pass == 0)
+                        AddSectionOutlines(Model, *l, true, c);
+                    else
+                        AddLongitudinalLines(Model, *l, c);
+            }
+        }
+}
+
+void MakeBox(TKel3DModel_Box& Model, TRDRoute& Route, const TStaList& StaList, TPolylineList& TnlAreaS) {
+    TStepAttr attr(Model, Route, 5, 6);
+    const std::int32_t color = StepColor(Route, 29);
+    TCSTRouteData data;
+    TCSTBoxCalc calc;
+    if (!InitCSTRouteData(Route, data))
+        return;
+    TTeskRDCacheData* cache = Route.GetCacheData();
+    if (!cache || !calc.BoxCalc(*cache, data.CESData()))
+        return;
+    TCEBox3DList list;
+    MakeBox3DList(&StaList, data, list);
+    MakeBoxSolids(Model.Acis(), list, color);
+    Model.AddAcisModel(Model.Acis(), Model.AddTColor(static_cast<std::uint32_t>(color)), 0);
+    Model.ClearPolyline();
+    MakeBoxLines(Model, list);
+    calc.Make2dPlotStruct(TnlAreaS);
 }
 
 } // namespace kel

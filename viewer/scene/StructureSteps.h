@@ -6,6 +6,7 @@
 // longitudinal lines.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -48,6 +49,9 @@ void MakeBrdLines(TKel3DModel& Model, TCst3DList<TCEBrd3D>& List);
 void MakeTnlSolids(TZimAcisSection& Section, TCst3DList<TCETnl3D>& List, std::int32_t BodyColor,
                    std::int32_t WallColor, std::int32_t FillColor);
 void MakeTnlCrossSolids(TZimAcisSection& Section, TCst3DList<TCETnl3D>& List, std::int32_t Color);
+// The indices of the tunnel stations whose sections are drawn: the first,
+// the last, and each one at least 10 beyond the last drawn.
+std::vector<int> TnlOutlineStations(const TStaList& L, int SectionCount);
 void MakeTnlLines(TKel3DModel& Model, TCst3DList<TCETnl3D>& List);
 void MakeBoxSolids(TZimAcisSection& Section, TCst3DList<TCEBox3D>& List, std::int32_t Color);
 void MakeBoxLines(TKel3DModel& Model, TCst3DList<TCEBox3D>& List);

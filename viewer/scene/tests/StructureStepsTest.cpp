@@ -8,6 +8,8 @@
 #include "viewer/scene/tests/BuildRouteFixture.h"
 
 #include "core/base/ProjectLib.h"
+#include "engine/drawing/PolylineList.h"
+#include "engine/tin/DwaDelaunay.h"
 #include "viewer/railmodel/AcisSection.h"
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/scene3d/RDMST.h"
@@ -15,11 +17,15 @@
 #include "viewer/structures/ClmDataReaders.h"
 #include "viewer/structures/CstBridge.h"
 #include "viewer/structures/CstRoute.h"
+#include "viewer/structures/CstTunnel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -38,6 +44,12 @@ struct StructScene : test::BuildScene {
     }
     ~StructScene() { route->SetServices(nullptr); }
     TCESData& Ces() { return *readers.CesData(*route); }
+    void AddTunnel(double s1, double s2) {
+        TCETnlData& t = Ces().TnlList().GetItems(Ces().TnlList().Add("T"));
+        t.SetShapeType(tnl3Circles);
+        t.SetdSta1(s1);
+        t.SetdSta2(s2);
+    }
     void AddBridge(double s1, double s2) {
         TCEBrdData& b = Ces().BrdList().GetItems(Ces().BrdList().Add("橋"));
         b.SetdSta1(s1);
@@ -105,6 +117,92 @@ TEST(StructureSteps, NoBodiesWithoutStructureData) {
     ASSERT_NE(s.route->BrdModel[0], nullptr) << "the gate makes the model";
     EXPECT_EQ(s.route->BrdModel[0]->Acis().BodyList().Count(), 0);
     EXPECT_EQ(s.route->BrdModel[0]->VertexCount(), 0);
+}
+
+TEST(StructureSteps, TunnelOfTheRouteGetsItsBodyParts) {
+    StructScene s;
+    s.AddTunnel(20, 90);
+    TRouteBuildDriver driver;
+    driver.MakeObjectModel(*s.route, true);
+    ASSERT_NE(s.route->TnlModel[0], nullptr);
+    const auto bodies = Bodies(s.route->TnlModel[0]->Acis());
+    // Parts j = 0..2 of both halves, codes 17, 33, 49 plus the half.
+    const struct {
+        const char* name;
+        std::int32_t attr;
+    } want[] = {{"本体工(00-0-0)", 17},
+                {"本体工(00-1-0)", 18},
+                {"本体工(00-0-1)", (1 << 12) | 33},
+                {"本体工(00-1-2)", (2 << 12) | 50}};
+    for (const auto& w : want) {
+        ASSERT_TRUE(bodies.count(w.name)) << w.name;
+        EXPECT_EQ(bodies.at(w.name), w.attr) << w.name;
+    }
+    EXPECT_GT(s.route->TnlModel[0]->VertexCount(), 0);
+    EXPECT_EQ(Bodies(s.route->BrdModel[0]->Acis()).size(), 0u) << "no bridge";
+}
+
+TEST(StructureSteps, TunnelOutlinesEveryTenMetres) {
+    const struct {
+        std::vector<double> sta;
+        std::vector<int> drawn;
+    } cases[] = {
+        {{0, 5, 12, 18, 30}, {0, 2, 4}},
+        {{1000, 1005, 1012, 1018, 1030}, {0, 2, 4}}, // counted from the first station
+        {{0, 10, 20}, {0, 1, 2}},
+        {{0, 9.999, 19.998}, {0, 2}},
+        {{7}, {0}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        TStaList L;
+        for (double v : c.sta)
+            L.Add(v);
+        EXPECT_EQ(TnlOutlineStations(L, L.Count()), c.drawn) << c.sta.size();
+    }
+    TStaList L;
+    for (double v : {0.0, 20.0, 40.0})
+        L.Add(v);
+    EXPECT_EQ(TnlOutlineStations(L, 2), (std::vector<int>{0, 1})) << "no more than the sections";
+}
+
+TEST(StructureSteps, BridgeSolidsCutTheGroundMeshes) {
+    StructScene s;
+    s.AddBridge(40, 80);
+    // A first build finds where the cut solids lie; a flat ground through
+    // their middle is then cut along a closed outline.
+    TRouteBuildDriver probe;
+    probe.MakeObjectModel(*s.route, true);
+    TPolylineList tris;
+    s.route->BrdModel[0]->AcisX().GetTinList(tris);
+    ASSERT_GT(tris.Count(), 0) << "intersection solids";
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int i = 0; i < tris.Count(); ++i)
+        for (int k = 0; k < tris[i].Count(); ++k) {
+            const double v[3] = {tris[i][k].dX, tris[i][k].dY, tris[i][k].dZ};
+            for (int a = 0; a < 3; ++a)
+                lo[a] = std::min(lo[a], v[a]), hi[a] = std::max(hi[a], v[a]);
+        }
+    auto mesh = std::make_unique<TDwaDelaunay>();
+    const double z = (lo[2] + hi[2]) / 2;
+    for (int i = -2; i <= 42; ++i)
+        for (int j = -2; j <= 42; ++j)
+            mesh->AddPoint(lo[0] + (hi[0] - lo[0]) * (i + 0.013 * ((i * 7 + j * 3) % 5)) / 40,
+                           lo[1] + (hi[1] - lo[1]) * (j + 0.011 * ((i * 5 + j) % 7)) / 40, z);
+    mesh->Mesh({});
+    TRouteBuildDriver driver;
+    int asked = 0;
+    driver.SetGroundMeshes([&] {
+        ++asked;
+        return std::vector<TDwaDelaunay*>{mesh.get()};
+    });
+    s.route->TnlAreaS.Clear();
+    driver.MakeObjectModel(*s.route, true);
+    EXPECT_GE(asked, 1);
+    ASSERT_GT(s.route->TnlAreaS.Count(), 0) << "the cut outline";
+    for (int i = 0; i < s.route->TnlAreaS.Count(); ++i)
+        for (int k = 0; k < s.route->TnlAreaS[i].Count(); ++k)
+            EXPECT_NEAR(s.route->TnlAreaS[i][k].dZ, z, 1e-6);
 }
 
 TEST(StructureSteps, RouteColourFallsBackToSetZero) {
