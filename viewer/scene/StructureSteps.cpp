@@ -3,9 +3,11 @@
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
+#include "engine/tin/SurfaceList.h"
 #include "platform/sys/Codec.h"
 #include "viewer/earthwork/OdnDataReaders.h"
 #include "viewer/railmodel/AcisSection.h"
+#include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/scene/RDCacheData.h"
 #include "viewer/scene/RDRoute.h"
@@ -110,6 +112,18 @@ std::int32_t GetRouteColor(const TRDMST* Master, int SetIndex, int Index) {
         SetIndex = 0;
     const TRDCrolor* c = Master->ColorList().GetItem(SetIndex);
     return c ? c->Color[static_cast<std::size_t>(Index)] : 0;
+}
+
+std::vector<TDwaDelaunay*> DovGroundMeshes(TRDDOVList& List) {
+    std::vector<TDwaDelaunay*> out;
+    for (int i = 0; i < List.Count(); ++i) {
+        const TDwaDelaunayList* meshes = List.GetItems(i).GetMeshList_LoadFromLux(List.FServices);
+        if (!meshes)
+            continue;
+        for (int k = 0; k < meshes->Count(); ++k)
+            out.push_back(&meshes->GetItems(k));
+    }
+    return out;
 }
 
 TCESData* RouteStructureData(const TRDRoute& Route) {

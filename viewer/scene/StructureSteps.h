@@ -25,6 +25,8 @@ template <class T> class TCst3DList;
 class TCEBrd3D;
 class TCETnl3D;
 class TCEBox3D;
+class TRDDOVList;
+class TDwaDelaunay;
 
 // Entry Index of colour set SetIndex of the master (set 0 when SetIndex is
 // out of range); 0 without a master or a set.
@@ -33,6 +35,10 @@ std::int32_t GetRouteColor(const TRDMST* Master, int SetIndex, int Index);
 // The structure data of the route (through its design-data readers); nil
 // before it was read.
 TCESData* RouteStructureData(const TRDRoute& Route);
+// The ground meshes of every drawing-data item of the list, in order (an
+// item without a mesh file adds none): what the structure solids cut.
+std::vector<TDwaDelaunay*> DovGroundMeshes(TRDDOVList& List);
+
 // Fills Data from the route; false (Data cleared) when the route lacks its
 // data file, alignment, profile or width blocks, or its structure data.
 bool InitCSTRouteData(TRDRoute& Route, TCSTRouteData& Data);

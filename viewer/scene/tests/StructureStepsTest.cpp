@@ -10,7 +10,9 @@
 #include "core/base/ProjectLib.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/SurfaceList.h"
 #include "viewer/railmodel/AcisSection.h"
+#include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/scene3d/RDMST.h"
 #include "viewer/structures/CesData.h"
@@ -22,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +60,27 @@ struct StructScene : test::BuildScene {
         b.SetdSta2(s2);
         b.InitData(true, 0);
     }
+};
+
+// A drawing whose mesh file holds one flat mesh over a rectangle.
+struct FlatGround : IRDDovServices {
+    double lo[2] = {0, 0}, hi[2] = {0, 0}, z = 0;
+    int asked = 0;
+    std::unique_ptr<IRDDovDrawing> LoadDrawing(const std::string&) override { return nullptr; }
+    bool IncludeTin(const std::string&) override { return true; }
+    bool LoadMeshes(const std::string&, TDwaDelaunayList& List) override {
+        ++asked;
+        auto mesh = std::make_unique<TDwaDelaunay>();
+        for (int i = -2; i <= 42; ++i)
+            for (int j = -2; j <= 42; ++j)
+                mesh->AddPoint(lo[0] + (hi[0] - lo[0]) * (i + 0.013 * ((i * 7 + j * 3) % 5)) / 40,
+                               lo[1] + (hi[1] - lo[1]) * (j + 0.011 * ((i * 5 + j) % 7)) / 40, z);
+        mesh->Mesh({});
+        List.Add(std::move(mesh));
+        return true;
+    }
+    void MakeRDDov1(TKel3DModel_RDDOV&, const std::string&, IRDDovDrawing&) override {}
+    void MakeRDDov2(TKel3DModel_RDDOV&, const std::string&, IRDDovDrawing&) override {}
 };
 
 std::map<std::string, std::int32_t> Bodies(const TZimAcisSection& s) {
@@ -183,21 +208,26 @@ TEST(StructureSteps, BridgeSolidsCutTheGroundMeshes) {
             for (int a = 0; a < 3; ++a)
                 lo[a] = std::min(lo[a], v[a]), hi[a] = std::max(hi[a], v[a]);
         }
-    auto mesh = std::make_unique<TDwaDelaunay>();
     const double z = (lo[2] + hi[2]) / 2;
-    for (int i = -2; i <= 42; ++i)
-        for (int j = -2; j <= 42; ++j)
-            mesh->AddPoint(lo[0] + (hi[0] - lo[0]) * (i + 0.013 * ((i * 7 + j * 3) % 5)) / 40,
-                           lo[1] + (hi[1] - lo[1]) * (j + 0.011 * ((i * 5 + j) % 7)) / 40, z);
-    mesh->Mesh({});
-    TRouteBuildDriver driver;
-    int asked = 0;
-    driver.SetGroundMeshes([&] {
-        ++asked;
-        return std::vector<TDwaDelaunay*>{mesh.get()};
-    });
+    // The ground is the mesh file of a drawing placed in the scene.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kel_structure_steps";
+    std::filesystem::create_directories(dir);
+    std::ofstream((dir / "ground.lux").string()) << "x";
+    std::ofstream((dir / "ground.dov").string()) << "x";
+    std::u16string dov = (dir / "ground.dov").u16string(), text = u"ground";
+    TDataFileCtl dovCtl{};
+    dovCtl.lpName = dov.data();
+    dovCtl.lpText = text.data();
+    FlatGround ground;
+    ground.lo[0] = lo[0], ground.lo[1] = lo[1], ground.hi[0] = hi[0], ground.hi[1] = hi[1], ground.z = z;
+    s.ape.RDDovList().FServices = &ground;
+    ASSERT_EQ(s.ape.RDDovList().AddDataFileCtl(&dovCtl), 0);
     s.route->TnlAreaS.Clear();
-    driver.MakeObjectModel(*s.route, true);
+    s.route->MakeObjectModel(true);
+    const int asked = ground.asked;
+    s.ape.RDDovList().Clear();
+    s.ape.RDDovList().FServices = nullptr;
+    std::filesystem::remove_all(dir);
     EXPECT_GE(asked, 1);
     ASSERT_GT(s.route->TnlAreaS.Count(), 0) << "the cut outline";
     for (int i = 0; i < s.route->TnlAreaS.Count(); ++i)
