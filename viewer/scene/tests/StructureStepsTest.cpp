@@ -17,6 +17,7 @@
 #include "viewer/scene3d/RDMST.h"
 #include "viewer/structures/CesData.h"
 #include "viewer/structures/ClmDataReaders.h"
+#include "viewer/structures/CstBox.h"
 #include "viewer/structures/CstBridge.h"
 #include "viewer/structures/CstRoute.h"
 #include "viewer/structures/CstTunnel.h"
@@ -233,6 +234,24 @@ TEST(StructureSteps, BridgeSolidsCutTheGroundMeshes) {
     for (int i = 0; i < s.route->TnlAreaS.Count(); ++i)
         for (int k = 0; k < s.route->TnlAreaS[i].Count(); ++k)
             EXPECT_NEAR(s.route->TnlAreaS[i][k].dZ, z, 1e-6);
+}
+
+TEST(StructureSteps, BoxWithoutACrossingRouteAddsNothing) {
+    // The culvert calculation needs the crossing routes of the route's
+    // cache; without them the step adds no solid and no cut outline.
+    StructScene s;
+    TCEBoxList& boxes = s.Ces().BoxList();
+    boxes.GetItems(boxes.Add("B"));
+    TKel3DModel_Box m(s.route->MstGetter());
+    TPolylineList areas;
+    s.route->AllocStaList();
+    TStaList* L = s.route->GetStaList(0);
+    ASSERT_NE(L, nullptr);
+    MakeBox(m, *s.route, *L, areas);
+    EXPECT_EQ(m.Acis().BodyList().Count(), 0);
+    EXPECT_EQ(m.VertexCount(), 0);
+    EXPECT_EQ(areas.Count(), 0);
+    EXPECT_EQ(m.CurAttr()->Mode, 0) << "attributes cleared";
 }
 
 TEST(StructureSteps, RouteColourFallsBackToSetZero) {
