@@ -2,6 +2,8 @@
 
 #include "viewer/scene/Delaunay.h"
 
+#include "viewer/railmodel/AcisSection.h"
+
 #include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
 
@@ -139,10 +141,17 @@ TKel3DModel_Guard::TKel3DModel_Guard(TRDGetMstProc p) : TRDEdgeModel(std::move(p
     SetBaseColor(3, RGBTriple(0, 0, 0));
 }
 
-TRDStructModel::TRDStructModel(TRDGetMstProc p, TRDModelKind kind) : TRDEdgeModel(std::move(p)), FKind(kind) {
+TRDStructModel::TRDStructModel(TRDGetMstProc p, TRDModelKind kind)
+    : TRDEdgeModel(std::move(p)), FKind(kind), FAcis(std::make_unique<TZimAcisSection>()),
+      FAcisX(std::make_unique<TZimAcisSection>()) {
     SetModelType(TModelType::mtDrawFace);
     SetBaseColor(0, RGBTriple(255, 255, 255));
     SetBaseColor(1, RGBTriple(0, 0, 0));
+}
+
+TRDStructModel::~TRDStructModel() {
+    FAcisX.reset();
+    FAcis.reset();
 }
 
 TKel3DModel_OfkPitch::TKel3DModel_OfkPitch(TRDGetMstProc p) : TRDModel(std::move(p)) {

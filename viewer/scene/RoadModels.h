@@ -7,12 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace kel {
 
 class TRDMST;
+class TZimAcisSection;
 using TRDGetMstProc = std::function<TRDMST*()>;
 
 // The model classes the route block of the scene file names.
@@ -152,13 +154,19 @@ private:
 };
 
 // Bridges, tunnels, clearance envelopes and box culverts.
+// Acis holds the solids that go into the scene, AcisX those cut against
+// the ground meshes.
 class TRDStructModel : public TRDEdgeModel {
 public:
     TRDStructModel(TRDGetMstProc p, TRDModelKind kind);
+    ~TRDStructModel() override;
     TRDModelKind Kind() const override { return FKind; }
+    TZimAcisSection& Acis() const noexcept { return *FAcis; }
+    TZimAcisSection& AcisX() const noexcept { return *FAcisX; }
 
 private:
     TRDModelKind FKind;
+    std::unique_ptr<TZimAcisSection> FAcis, FAcisX;
 };
 class TKel3DModel_Brd : public TRDStructModel {
 public:

@@ -5,6 +5,7 @@
 
 #include "engine/section/Genkyou.h"
 
+#include "viewer/railmodel/AcisSection.h"
 #include "viewer/scene/BarrierStep.h"
 #include "viewer/scene/GroundStep.h"
 #include "viewer/scene/GuardrailStep.h"
@@ -16,8 +17,10 @@
 #include "viewer/scene/PitchLines.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/RoadModels.h"
 #include "viewer/scene/SignStep.h"
 #include "viewer/scene/SlopeStep.h"
+#include "viewer/scene/StructureSteps.h"
 #include "viewer/scene/SurfaceStep.h"
 #include "viewer/scene/WhiteLineStep.h"
 #include "viewer/scene3d/FukuInfo.h"
@@ -42,6 +45,14 @@ TRampBuildContext RampContext(TRouteBuildContext& C) {
     ctx.RomenAreas = &C.Route.RomenAreas;
     ctx.NoseBlkAreas = &C.Route.NoseBlkAreas;
     return ctx;
+}
+
+// The solids of AcisX cut against the ground meshes; the lines go to the
+// route's cut outlines.
+void CutStructureSolids(TRouteBuildContext& C, const TRDStructModel& Model) {
+    TPolylineList tris;
+    Model.AcisX().GetTinList(tris);
+    C.Driver.GetCrossList(C.Route, tris);
 }
 
 const TFukuInfo* AreaFuku(const TRDRoute& Route, int Area) {
@@ -156,6 +167,24 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
     T.SetStep(I::MakeSecchi, [](TRouteBuildContext& C) {
         if (C.Info && C.Info->OfkHei)
             MakeSecchi(C.Route, *C.Model, C.Area, *C.Info->OfkHei);
+    });
+    T.SetStep(I::MakeBrd, [](TRouteBuildContext& C) {
+        auto* m = dynamic_cast<TKel3DModel_Brd*>(C.Model);
+        if (!m || !C.StaList)
+            return;
+        MakeBrd(*m, C.Route, *C.StaList);
+        CutStructureSolids(C, *m);
+    });
+    T.SetStep(I::MakeTnl, [](TRouteBuildContext& C) {
+        auto* m = dynamic_cast<TKel3DModel_Tnl*>(C.Model);
+        if (!m || !C.StaList)
+            return;
+        MakeTnl(*m, C.Route, *C.StaList);
+        CutStructureSolids(C, *m);
+    });
+    T.SetStep(I::MakeBox, [](TRouteBuildContext& C) {
+        if (auto* m = dynamic_cast<TKel3DModel_Box*>(C.Model); m && C.StaList)
+            MakeBox(*m, C.Route, *C.StaList, C.Route.TnlAreaS);
     });
     T.SetStep(I::MakeSign, [](TRouteBuildContext& C) {
         if (C.Info && C.Info->OfkHei)

@@ -1,5 +1,7 @@
 #include "viewer/scene/TeskAPE.h"
 
+#include "viewer/scene/RouteBuild.h"
+#include "viewer/scene/StructureSteps.h"
 #include "viewer/scene3d/RDIMGList.h"
 #include "viewer/scene3d/RDMST.h"
 
@@ -28,6 +30,9 @@ TTeskAPE::TTeskAPE(TGLPanelBase* AGLPanel) : FGLPanel(AGLPanel) {
     FRDMST = std::make_unique<TRDMST>();
     FRDIMG = std::make_unique<TRDIMGList>();
     FDrawings = std::make_unique<TSceneDrawings>(*this, AGLPanel, &FOrgPoint);
+    // Bridge and tunnel solids cut the ground meshes of the placed drawings.
+    if (TRouteBuildDriver* d = FRouteList->BuildDriver())
+        d->SetGroundMeshes([this] { return DovGroundMeshes(RDDovList()); });
     InitOption();
 }
 

@@ -120,6 +120,11 @@ bool TRDSlopeServices::LoadSlopes(TRDRouteData& Route, const std::string& FileNa
 
 void TRDSlopeServices::ClearMarginsInStructures(TRDRouteData&) {}
 
+TNorimen* TRDSlopeServices::RouteNorimenOf(const TRDRouteData& Route) {
+    const auto it = FNori.find(&Route);
+    return it == FNori.end() ? nullptr : it->second.get();
+}
+
 const TNorimen* TRDSlopeServices::RouteNorimen(const TRDRouteData& Route) const {
     const auto it = FNori.find(&Route);
     return it == FNori.end() ? nullptr : it->second.get();

@@ -55,6 +55,10 @@ public:
     // The message of the last load (empty when none).
     const std::string& LastMessage() const noexcept { return FLastMessage; }
 
+protected:
+    // The definition kept for the route, for services that adjust it.
+    TNorimen* RouteNorimenOf(const TRDRouteData& Route);
+
 private:
     std::map<const TRDRouteData*, std::unique_ptr<TNorimen>> FNori;
     std::string FLastMessage;

@@ -1,6 +1,8 @@
 #include "viewer/structures/CstServices.h"
 
 #include "core/values/StaRange.h"
+#include "viewer/slope/NoriHead.h"
+#include "viewer/slope/Norimen.h"
 #include "viewer/structures/ClmDataReaders.h"
 
 namespace kel {
@@ -15,6 +17,22 @@ void TCstStructureServices::BridgeTunnelRanges(const TRDRouteData& Route, TStaRa
             const TCustomCEData& s = l.GetCustomItems(i);
             Out.Add(s.dSta1(), s.dSta2());
         }
+    }
+}
+
+void TCstSlopeServices::ClearMarginsInStructures(TRDRouteData& Route) {
+    TNorimen* nori = RouteNorimenOf(Route);
+    const TCESData* ces = FReaders.CesData(Route);
+    if (!nori || !ces)
+        return;
+    const TkukanDataLR& sections = nori->kukanDataLR();
+    for (int i = 0; i < nori->Count(); ++i) {
+        TNoriHead& h = (*nori)[i];
+        const double sta = h.sta();
+        if (!ces->IsHitSta(sta, {0, 1}) || !sections.IsHitSta(0, sta) || !sections.IsHitSta(1, sta))
+            continue;
+        h.Setyoyuu(0, 0);
+        h.Setyoyuu(1, 0);
     }
 }
 

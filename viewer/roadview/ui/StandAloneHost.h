@@ -41,10 +41,10 @@ private:
         TDataFileCtl* GetProjectFileDataCtl(const std::string& FileName) override;
     };
     TFiles FFiles;
-    TRDSlopeServices FSlopes;
+    TClmDataReaders FClmReaders;
+    TCstSlopeServices FSlopes{FClmReaders};
     TRDNoseSetup FNoses;
     TRDRailwayServices FRailway;
-    TClmDataReaders FClmReaders;
     TCstStructureServices FStructures{FClmReaders};
     TNorimen3DReaders FNorimen3D{&FClmReaders};
     TOdnDataReaders FReaders{&FNorimen3D};

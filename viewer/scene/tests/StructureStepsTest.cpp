@@ -1,0 +1,273 @@
+// The structure steps of the route build on the 200 m fixture road: a
+// bridge of the route's structure data gets its deck, railing and support
+// solids, their faces and wireframe in the area's bridge model.
+#include "viewer/scene/StructureSteps.h"
+
+#include "viewer/scene/RoadModels.h"
+#include "viewer/scene/RouteBuild.h"
+#include "viewer/scene/tests/BuildRouteFixture.h"
+
+#include "core/base/ProjectLib.h"
+#include "engine/drawing/PolylineList.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/SurfaceList.h"
+#include "viewer/railmodel/AcisSection.h"
+#include "viewer/roadmodel/RDDOVList.h"
+#include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/scene3d/RDMST.h"
+#include "viewer/structures/CesData.h"
+#include "viewer/structures/ClmDataReaders.h"
+#include "viewer/structures/CstBox.h"
+#include "viewer/structures/CstBridge.h"
+#include "viewer/structures/CstRoute.h"
+#include "viewer/structures/CstTunnel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel {
+namespace {
+
+struct StructScene : test::BuildScene {
+    std::u16string name = u"road.ARA";
+    TDataFileCtl ctl{};
+    TClmDataReaders readers;
+    TRDRouteServices sv;
+    StructScene() {
+        ctl.lpName = name.data();
+        route->SetDataFileCtl(&ctl);
+        sv.Readers = &readers;
+        route->SetServices(&sv);
+        readers.LoadStructures(*route, "no-such-file.AST");
+    }
+    ~StructScene() { route->SetServices(nullptr); }
+    TCESData& Ces() { return *readers.CesData(*route); }
+    void AddTunnel(double s1, double s2) {
+        TCETnlData& t = Ces().TnlList().GetItems(Ces().TnlList().Add("T"));
+        t.SetShapeType(tnl3Circles);
+        t.SetdSta1(s1);
+        t.SetdSta2(s2);
+    }
+    void AddBridge(double s1, double s2) {
+        TCEBrdData& b = Ces().BrdList().GetItems(Ces().BrdList().Add("橋"));
+        b.SetdSta1(s1);
+        b.SetdSta2(s2);
+        b.InitData(true, 0);
+    }
+};
+
+// A drawing whose mesh file holds one flat mesh over a rectangle.
+struct FlatGround : IRDDovServices {
+    double lo[2] = {0, 0}, hi[2] = {0, 0}, z = 0;
+    int asked = 0;
+    std::unique_ptr<IRDDovDrawing> LoadDrawing(const std::string&) override { return nullptr; }
+    bool IncludeTin(const std::string&) override { return true; }
+    bool LoadMeshes(const std::string&, TDwaDelaunayList& List) override {
+        ++asked;
+        auto mesh = std::make_unique<TDwaDelaunay>();
+        for (int i = -2; i <= 42; ++i)
+            for (int j = -2; j <= 42; ++j)
+                mesh->AddPoint(lo[0] + (hi[0] - lo[0]) * (i + 0.013 * ((i * 7 + j * 3) % 5)) / 40,
+                               lo[1] + (hi[1] - lo[1]) * (j + 0.011 * ((i * 5 + j) % 7)) / 40, z);
+        mesh->Mesh({});
+        List.Add(std::move(mesh));
+        return true;
+    }
+    void MakeRDDov1(TKel3DModel_RDDOV&, const std::string&, IRDDovDrawing&) override {}
+    void MakeRDDov2(TKel3DModel_RDDOV&, const std::string&, IRDDovDrawing&) override {}
+};
+
+std::map<std::string, std::int32_t> Bodies(const TZimAcisSection& s) {
+    std::map<std::string, std::int32_t> m;
+    for (int i = 0; i < s.BodyList().Count(); ++i)
+        m[s.BodyList()[i].BodyName()] = s.BodyList()[i].BodyAttr();
+    return m;
+}
+
+TEST(StructureSteps, RouteDataNeedsFileAndStructureData) {
+    StructScene s;
+    TCSTRouteData d;
+    EXPECT_TRUE(InitCSTRouteData(*s.route, d));
+    EXPECT_EQ(d.FileName(), "road.ARA");
+    EXPECT_EQ(d.CESData(), &s.Ces());
+    s.route->SetDataFileCtl(nullptr);
+    EXPECT_FALSE(InitCSTRouteData(*s.route, d));
+    EXPECT_EQ(d.CESData(), nullptr) << "cleared on failure";
+    s.route->SetDataFileCtl(&s.ctl);
+    s.route->SetServices(nullptr);
+    EXPECT_FALSE(InitCSTRouteData(*s.route, d)) << "no structure data";
+}
+
+TEST(StructureSteps, BridgeOfTheRouteGetsDeckAndSupportSolids) {
+    StructScene s;
+    s.AddBridge(40, 80);
+    TRouteBuildDriver driver;
+    driver.MakeObjectModel(*s.route, true);
+    ASSERT_GE(s.route->BrdModel.size(), 1u);
+    TKel3DModel_Brd* m = s.route->BrdModel[0].get();
+    ASSERT_NE(m, nullptr);
+    const auto bodies = Bodies(m->Acis());
+    ASSERT_TRUE(bodies.count("上部工(00)")) << "deck";
+    EXPECT_EQ(bodies.at("上部工(00)"), 0x10);
+    ASSERT_TRUE(bodies.count("上部工左高欄(00)"));
+    EXPECT_EQ(bodies.at("上部工左高欄(00)"), 0x11);
+    EXPECT_EQ(bodies.at("上部工右高欄(00)"), 0x12);
+    // The abutment at the start (support 0) and a support further on.
+    ASSERT_TRUE(bodies.count("下部工(00-000-00)"));
+    EXPECT_EQ(bodies.at("下部工(00-000-00)"), 0x20);
+    ASSERT_TRUE(bodies.count("下部工(00-001-00)"));
+    EXPECT_EQ(bodies.at("下部工(00-001-00)"), (1 << 12) | 0x20);
+    // The faces and the wireframe are in the model; the model's attributes
+    // are cleared after the step.
+    EXPECT_GT(m->VertexCount(), 0);
+    EXPECT_EQ(m->CurAttr()->Mode, 0);
+    // No structure in the second area.
+    ASSERT_GE(s.route->BrdModel.size(), 2u);
+    if (s.route->BrdModel[1])
+        EXPECT_EQ(s.route->BrdModel[1]->Acis().BodyList().Count(), 0);
+}
+
+TEST(StructureSteps, NoBodiesWithoutStructureData) {
+    StructScene s;
+    s.AddBridge(40, 80);
+    s.route->SetServices(nullptr);
+    TRouteBuildDriver driver;
+    driver.MakeObjectModel(*s.route, true);
+    ASSERT_NE(s.route->BrdModel[0], nullptr) << "the gate makes the model";
+    EXPECT_EQ(s.route->BrdModel[0]->Acis().BodyList().Count(), 0);
+    EXPECT_EQ(s.route->BrdModel[0]->VertexCount(), 0);
+}
+
+TEST(StructureSteps, TunnelOfTheRouteGetsItsBodyParts) {
+    StructScene s;
+    s.AddTunnel(20, 90);
+    TRouteBuildDriver driver;
+    driver.MakeObjectModel(*s.route, true);
+    ASSERT_NE(s.route->TnlModel[0], nullptr);
+    const auto bodies = Bodies(s.route->TnlModel[0]->Acis());
+    // Parts j = 0..2 of both halves, codes 17, 33, 49 plus the half.
+    const struct {
+        const char* name;
+        std::int32_t attr;
+    } want[] = {{"本体工(00-0-0)", 17},
+                {"本体工(00-1-0)", 18},
+                {"本体工(00-0-1)", (1 << 12) | 33},
+                {"本体工(00-1-2)", (2 << 12) | 50}};
+    for (const auto& w : want) {
+        ASSERT_TRUE(bodies.count(w.name)) << w.name;
+        EXPECT_EQ(bodies.at(w.name), w.attr) << w.name;
+    }
+    EXPECT_GT(s.route->TnlModel[0]->VertexCount(), 0);
+    EXPECT_EQ(Bodies(s.route->BrdModel[0]->Acis()).size(), 0u) << "no bridge";
+}
+
+TEST(StructureSteps, TunnelOutlinesEveryTenMetres) {
+    const struct {
+        std::vector<double> sta;
+        std::vector<int> drawn;
+    } cases[] = {
+        {{0, 5, 12, 18, 30}, {0, 2, 4}},
+        {{1000, 1005, 1012, 1018, 1030}, {0, 2, 4}}, // counted from the first station
+        {{0, 10, 20}, {0, 1, 2}},
+        {{0, 9.999, 19.998}, {0, 2}},
+        {{7}, {0}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        TStaList L;
+        for (double v : c.sta)
+            L.Add(v);
+        EXPECT_EQ(TnlOutlineStations(L, L.Count()), c.drawn) << c.sta.size();
+    }
+    TStaList L;
+    for (double v : {0.0, 20.0, 40.0})
+        L.Add(v);
+    EXPECT_EQ(TnlOutlineStations(L, 2), (std::vector<int>{0, 1})) << "no more than the sections";
+}
+
+TEST(StructureSteps, BridgeSolidsCutTheGroundMeshes) {
+    StructScene s;
+    s.AddBridge(40, 80);
+    // A first build finds where the cut solids lie; a flat ground through
+    // their middle is then cut along a closed outline.
+    TRouteBuildDriver probe;
+    probe.MakeObjectModel(*s.route, true);
+    TPolylineList tris;
+    s.route->BrdModel[0]->AcisX().GetTinList(tris);
+    ASSERT_GT(tris.Count(), 0) << "intersection solids";
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int i = 0; i < tris.Count(); ++i)
+        for (int k = 0; k < tris[i].Count(); ++k) {
+            const double v[3] = {tris[i][k].dX, tris[i][k].dY, tris[i][k].dZ};
+            for (int a = 0; a < 3; ++a)
+                lo[a] = std::min(lo[a], v[a]), hi[a] = std::max(hi[a], v[a]);
+        }
+    const double z = (lo[2] + hi[2]) / 2;
+    // The ground is the mesh file of a drawing placed in the scene.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kel_structure_steps";
+    std::filesystem::create_directories(dir);
+    std::ofstream((dir / "ground.lux").string()) << "x";
+    std::ofstream((dir / "ground.dov").string()) << "x";
+    std::u16string dov = (dir / "ground.dov").u16string(), text = u"ground";
+    TDataFileCtl dovCtl{};
+    dovCtl.lpName = dov.data();
+    dovCtl.lpText = text.data();
+    FlatGround ground;
+    ground.lo[0] = lo[0], ground.lo[1] = lo[1], ground.hi[0] = hi[0], ground.hi[1] = hi[1], ground.z = z;
+    s.ape.RDDovList().FServices = &ground;
+    ASSERT_EQ(s.ape.RDDovList().AddDataFileCtl(&dovCtl), 0);
+    s.route->TnlAreaS.Clear();
+    s.route->MakeObjectModel(true);
+    const int asked = ground.asked;
+    s.ape.RDDovList().Clear();
+    s.ape.RDDovList().FServices = nullptr;
+    std::filesystem::remove_all(dir);
+    EXPECT_GE(asked, 1);
+    ASSERT_GT(s.route->TnlAreaS.Count(), 0) << "the cut outline";
+    for (int i = 0; i < s.route->TnlAreaS.Count(); ++i)
+        for (int k = 0; k < s.route->TnlAreaS[i].Count(); ++k)
+            EXPECT_NEAR(s.route->TnlAreaS[i][k].dZ, z, 1e-6);
+}
+
+TEST(StructureSteps, BoxWithoutACrossingRouteAddsNothing) {
+    // The culvert calculation needs the crossing routes of the route's
+    // cache; without them the step adds no solid and no cut outline.
+    StructScene s;
+    TCEBoxList& boxes = s.Ces().BoxList();
+    boxes.GetItems(boxes.Add("B"));
+    TKel3DModel_Box m(s.route->MstGetter());
+    TPolylineList areas;
+    s.route->AllocStaList();
+    TStaList* L = s.route->GetStaList(0);
+    ASSERT_NE(L, nullptr);
+    MakeBox(m, *s.route, *L, areas);
+    EXPECT_EQ(m.Acis().BodyList().Count(), 0);
+    EXPECT_EQ(m.VertexCount(), 0);
+    EXPECT_EQ(areas.Count(), 0);
+    EXPECT_EQ(m.CurAttr()->Mode, 0) << "attributes cleared";
+}
+
+TEST(StructureSteps, RouteColourFallsBackToSetZero) {
+    TRDMST mst;
+    mst.ColorList().Clear();
+    EXPECT_EQ(GetRouteColor(&mst, 0, 22), 0) << "no set";
+    mst.ColorList().GetItem(mst.ColorList().Add("a", false))->Color[22] = 0x112233;
+    mst.ColorList().GetItem(mst.ColorList().Add("b", false))->Color[22] = 0x445566;
+    const struct {
+        int set;
+        std::int32_t want;
+    } cases[] = {{0, 0x112233}, {1, 0x445566}, {2, 0x112233}, {-1, 0x112233}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetRouteColor(&mst, c.set, 22), c.want) << c.set;
+    EXPECT_EQ(GetRouteColor(nullptr, 0, 22), 0);
+}
+
+} // namespace
+} // namespace kel
