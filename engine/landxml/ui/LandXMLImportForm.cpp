@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -167,8 +168,13 @@ TLandXML00Form::TLandXML00Form(QWidget* Owner) : QDialog(Owner) {
     Panel4->hide();
     top->addWidget(Panel4);
 
-    auto* buttons = new QHBoxLayout;
-    top->addLayout(buttons);
+    // The bottom panel: from its third double-click on, the preview button
+    // and the debug options show.
+    PanelBottom = new QWidget(this);
+    PanelBottom->setObjectName("PanelBottom");
+    PanelBottom->installEventFilter(this);
+    auto* buttons = new QHBoxLayout(PanelBottom);
+    top->addWidget(PanelBottom);
     BtnOK = new QPushButton(QString::fromUtf8("変換"), this);
     BtnOK->setObjectName("BtnOK");
     BtnOK->setDefault(true);
@@ -314,6 +320,15 @@ void TLandXML00Form::StoreOptions(TLandXMLImportChoice& C) {
     C.Options.MergeEG = CbxMergeFG1->isChecked();
     C.Vertex8 = rgPrecision1->ItemIndex() == 1;
     C.NoMergePoint = cbxNoMergePoint1->isChecked();
+}
+
+bool TLandXML00Form::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == PanelBottom && Event->type() == QEvent::MouseButtonDblClick &&
+        ++FBottomDoubleClicks >= 3) {
+        BtnPlot->show();
+        Panel4->show();
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 bool TLandXML00Form::Preview() {

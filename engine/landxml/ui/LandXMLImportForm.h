@@ -45,8 +45,12 @@ public:
     QTreeWidget* tvItem;
     QAction *miAllEnable, *miAllDisable, *miSelectEG1, *miSelectFG1, *miFullExpand, *miFullCollapse;
     QPushButton *BtnOK, *BtnCancel, *BtnPlot;
+    QWidget* PanelBottom;
     landxml::TImportTree Tree;
     int FLXMLVerIdx = -1;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void BuildTree();
@@ -58,6 +62,7 @@ private:
     std::vector<landxml::TImportTreeNode*> FNodes;
     std::vector<QTreeWidgetItem*> FItems;
     bool FShowing = false;
+    int FBottomDoubleClicks = 0;
 };
 
 // The question of a document not made to the criteria.

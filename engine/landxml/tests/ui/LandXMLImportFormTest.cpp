@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -181,7 +182,14 @@ TEST_F(ImportFormTest, PreviewShowsTheDrawingInTheModelViewAndLeavesNothingBehin
     TLandXML00Form f;
     ASSERT_TRUE(f.LoadData(d, file));
     f.show();
-    f.BtnPlot->show();
+    // The preview button shows from the third double-click on the bottom
+    // panel.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(f.BtnPlot->isVisible());
+        QTest::mouseDClick(f.PanelBottom, Qt::LeftButton, {}, QPoint(2, 2));
+    }
+    ASSERT_TRUE(f.BtnPlot->isVisible());
+    EXPECT_TRUE(f.Panel4->isVisible());
     ASSERT_TRUE(f.BtnPlot->isEnabled());
     const std::vector<std::string> before = PreviewFiles();
     int shown = 0;
