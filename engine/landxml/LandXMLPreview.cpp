@@ -8,6 +8,9 @@
 #include "engine/tin/HalfEdge.h"
 #include "platform/sys/Codec.h"
 
+#include <dlfcn.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -37,6 +40,14 @@ private:
     std::string FDov;
 };
 
+// The model viewer's export when a loaded module offers it (the viewer
+// library is loaded by the host, never by the engine).
+using TModelViewer3 = void (*)(uintptr_t Owner, const void* Bounds, TPlotCtl* Plot, const char* HelpFile,
+                               int32_t HelpContext, const char16_t* FileName);
+TModelViewer3 LoadedModelViewer() {
+    return reinterpret_cast<TModelViewer3>(dlsym(RTLD_DEFAULT, "brel3DModelViewer3"));
+}
+
 // A drawing record freed with its contents.
 struct TPlotHolder {
     TPlotCtl* P = brelAllocPlotCtl();
@@ -59,7 +70,14 @@ bool ShowLandXMLPreview(TLandXMLData& Data, const TLandXMLImportChoice& Choice, 
         if (OnMessage)
             OnMessage(m);
     };
-    const auto& view = EditDialogServices().ShowModelView;
+    std::function<void(void*, TPlotCtl*, const std::string&)> view = EditDialogServices().ShowModelView;
+    if (!view) {
+        if (TModelViewer3 exported = LoadedModelViewer())
+            view = [exported](void*, TPlotCtl* Plot, const std::string& FileName) {
+                const std::u16string name = Utf8ToUtf16(FileName);
+                exported(0, nullptr, Plot, nullptr, 0, name.c_str());
+            };
+    }
     if (!view)
         return false;
     try {

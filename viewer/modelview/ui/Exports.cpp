@@ -5,7 +5,6 @@
 
 #include "engine/controls/FormState.h"
 #include "engine/controls/MessageDlg.h"
-#include "engine/editwin/EditCommands.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelExport.h"
@@ -14,7 +13,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
-#include <QWidget>
 #include <QWindow>
 
 #include <cstdint>
@@ -86,17 +84,6 @@ void ShowModelViewer(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot, co
         throw;
     }
 }
-
-// The edit window's model view: the LandXML import dialog's preview and any
-// other engine caller reach the viewer through this registration.
-const bool kModelViewRegistered = [] {
-    EditDialogServices().ShowModelView = [](void* Owner, TPlotCtl* Plot, const std::string& FileName) {
-        auto* w = static_cast<QWidget*>(Owner);
-        const std::u16string name = Utf8ToUtf16(FileName);
-        ShowModelViewer(w ? uintptr_t(w->window()->winId()) : 0, nullptr, Plot, nullptr, 0, name.c_str());
-    };
-    return true;
-}();
 
 } // namespace
 

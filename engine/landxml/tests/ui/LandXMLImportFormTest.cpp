@@ -28,6 +28,18 @@
 using namespace kel;
 using namespace kel::landxml;
 
+// The model viewer's export as a loaded module offers it (the test program
+// exports its symbols).
+namespace {
+std::u16string gExportedViewerFile;
+}
+extern "C" __attribute__((visibility("default"))) void
+brel3DModelViewer3(uintptr_t, const void*, TPlotCtl*, const char*, int32_t, const char16_t* FileName);
+extern "C" void brel3DModelViewer3(uintptr_t, const void*, TPlotCtl*, const char*, int32_t,
+                                   const char16_t* FileName) {
+    gExportedViewerFile = FileName ? FileName : u"";
+}
+
 namespace {
 
 void EnsureApp() {
@@ -226,11 +238,14 @@ TEST_F(ImportFormTest, PreviewShowsTheDrawingInTheModelViewAndLeavesNothingBehin
     // The dialog's own data still converts.
     EXPECT_EQ(d.Count(), 1);
 
-    // Without a model view nothing is shown and nothing is left; a viewer
-    // that throws leaves nothing either. (One test: the preview's files share
-    // the temporary folder.)
+    // Without a registered model view the viewer's export of a loaded module
+    // (here the test program's own) shows it; nothing is left. A viewer
+    // that throws leaves nothing either. (One test: the preview's files
+    // share the temporary folder.)
     EditDialogServices().ShowModelView = nullptr;
-    EXPECT_FALSE(f.Preview());
+    gExportedViewerFile.clear();
+    EXPECT_TRUE(f.Preview());
+    EXPECT_EQ(gExportedViewerFile, u"" + std::u16string(file.begin(), file.end()));
     EXPECT_EQ(PreviewFiles(), before);
     EditDialogServices().ShowModelView = [](void*, TPlotCtl*, const std::string&) {
         throw std::runtime_error("viewer failed");

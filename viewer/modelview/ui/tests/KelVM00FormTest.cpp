@@ -42,8 +42,6 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/editwin/EditCommands.h"
-
 extern "C" {
 void brel3DModelViewer3(uintptr_t, const void*, kel::TPlotCtl*, const char*, int32_t, const char16_t*);
 void brel3DModelViewer2(uintptr_t, const void*, kel::TPlotCtl*, const char*, int32_t);
@@ -215,17 +213,7 @@ TEST_F(ModelViewWindow, ExportsTitleTheirWindow) {
     closeSoon();
     brel3DModelViewer2(0, nullptr, p, "", 0);
     EXPECT_EQ(title, "3DModelView");
-    // The edit window's registration opens the same viewer.
-    ASSERT_TRUE(EditDialogServices().ShowModelView);
-    closeSoon();
-    title.clear();
-    EditDialogServices().ShowModelView(nullptr, p, "/w/site.xml");
-    EXPECT_EQ(title, "3DModelView[site.xml]");
     DeletePlotCtl(p);
-}
-
-TEST(ModelViewRegistration, TheViewerRegistersWithTheEditWindow) {
-    EXPECT_TRUE(EditDialogServices().ShowModelView);
 }
 
 TEST_F(ModelViewWindow, OpeningEveryKindOfFile) {
