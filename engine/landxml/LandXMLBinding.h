@@ -1060,13 +1060,13 @@ public:
     virtual ~IXMLStart() = default;
     virtual IXMLNodePtr Node() const = 0;
     virtual std::string Get_Code() const = 0;
-    virtual std::string Get_State() const = 0;
+    virtual int Get_State() const = 0;
     virtual std::string Get_Name() const = 0;
     virtual std::string Get_Desc() const = 0;
     virtual std::string Get_PntRef() const = 0;
     virtual std::string Get_Text() const = 0;
     virtual void Set_Code(std::string_view Value) = 0;
-    virtual void Set_State(std::string_view Value) = 0;
+    virtual void Set_State(int Value) = 0;
     virtual void Set_Name(std::string_view Value) = 0;
     virtual void Set_Desc(std::string_view Value) = 0;
     virtual void Set_PntRef(std::string_view Value) = 0;
@@ -1078,13 +1078,13 @@ public:
     virtual ~IXMLEnd() = default;
     virtual IXMLNodePtr Node() const = 0;
     virtual std::string Get_Code() const = 0;
-    virtual std::string Get_State() const = 0;
+    virtual int Get_State() const = 0;
     virtual std::string Get_Name() const = 0;
     virtual std::string Get_Desc() const = 0;
     virtual std::string Get_PntRef() const = 0;
     virtual std::string Get_Text() const = 0;
     virtual void Set_Code(std::string_view Value) = 0;
-    virtual void Set_State(std::string_view Value) = 0;
+    virtual void Set_State(int Value) = 0;
     virtual void Set_Name(std::string_view Value) = 0;
     virtual void Set_Desc(std::string_view Value) = 0;
     virtual void Set_PntRef(std::string_view Value) = 0;
@@ -1096,13 +1096,13 @@ public:
     virtual ~IXMLCenter() = default;
     virtual IXMLNodePtr Node() const = 0;
     virtual std::string Get_Code() const = 0;
-    virtual std::string Get_State() const = 0;
+    virtual int Get_State() const = 0;
     virtual std::string Get_Name() const = 0;
     virtual std::string Get_Desc() const = 0;
     virtual std::string Get_PntRef() const = 0;
     virtual std::string Get_Text() const = 0;
     virtual void Set_Code(std::string_view Value) = 0;
-    virtual void Set_State(std::string_view Value) = 0;
+    virtual void Set_State(int Value) = 0;
     virtual void Set_Name(std::string_view Value) = 0;
     virtual void Set_Desc(std::string_view Value) = 0;
     virtual void Set_PntRef(std::string_view Value) = 0;
@@ -1114,13 +1114,13 @@ public:
     virtual ~IXMLPI() = default;
     virtual IXMLNodePtr Node() const = 0;
     virtual std::string Get_Code() const = 0;
-    virtual std::string Get_State() const = 0;
+    virtual int Get_State() const = 0;
     virtual std::string Get_Name() const = 0;
     virtual std::string Get_Desc() const = 0;
     virtual std::string Get_PntRef() const = 0;
     virtual std::string Get_Text() const = 0;
     virtual void Set_Code(std::string_view Value) = 0;
-    virtual void Set_State(std::string_view Value) = 0;
+    virtual void Set_State(int Value) = 0;
     virtual void Set_Name(std::string_view Value) = 0;
     virtual void Set_Desc(std::string_view Value) = 0;
     virtual void Set_PntRef(std::string_view Value) = 0;
@@ -1368,14 +1368,14 @@ public:
     virtual std::string Get_Name() const = 0;
     virtual std::string Get_Desc() const = 0;
     virtual std::string Get_Code() const = 0;
-    virtual std::string Get_State() const = 0;
+    virtual int Get_State() const = 0;
     virtual std::string Get_PntSurf() const = 0;
     virtual std::string Get_OID() const = 0;
     virtual std::string Get_Text() const = 0;
     virtual void Set_Name(std::string_view Value) = 0;
     virtual void Set_Desc(std::string_view Value) = 0;
     virtual void Set_Code(std::string_view Value) = 0;
-    virtual void Set_State(std::string_view Value) = 0;
+    virtual void Set_State(int Value) = 0;
     virtual void Set_PntSurf(std::string_view Value) = 0;
     virtual void Set_OID(std::string_view Value) = 0;
     virtual void Set_Text(std::string_view Value) = 0;
@@ -2303,14 +2303,14 @@ class TXMLStart final : public IXMLStart, private TLxNode {
 public:
     explicit TXMLStart(IXMLNodePtr Node) : TLxNode(std::move(Node)) {}
     IXMLNodePtr Node() const override { return FNode; }
-    std::string Get_Code() const override { return AttrS("code"); }
-    std::string Get_State() const override { return AttrS("state"); }
+    std::string Get_Code() const override { return AttrCode("code"); }
+    int Get_State() const override { return AttrState("state"); }
     std::string Get_Name() const override { return AttrS("name"); }
     std::string Get_Desc() const override { return AttrS("desc"); }
     std::string Get_PntRef() const override { return AttrS("pntRef"); }
     std::string Get_Text() const override { return TextValue(); }
     void Set_Code(std::string_view Value) override { PutS("code", Value); }
-    void Set_State(std::string_view Value) override { PutS("state", Value); }
+    void Set_State(int Value) override { PutState("state", Value); }
     void Set_Name(std::string_view Value) override { PutS("name", Value); }
     void Set_Desc(std::string_view Value) override { PutS("desc", Value); }
     void Set_PntRef(std::string_view Value) override { PutS("pntRef", Value); }
@@ -2321,14 +2321,14 @@ class TXMLEnd final : public IXMLEnd, private TLxNode {
 public:
     explicit TXMLEnd(IXMLNodePtr Node) : TLxNode(std::move(Node)) {}
     IXMLNodePtr Node() const override { return FNode; }
-    std::string Get_Code() const override { return AttrS("code"); }
-    std::string Get_State() const override { return AttrS("state"); }
+    std::string Get_Code() const override { return AttrCode("code"); }
+    int Get_State() const override { return AttrState("state"); }
     std::string Get_Name() const override { return AttrS("name"); }
     std::string Get_Desc() const override { return AttrS("desc"); }
     std::string Get_PntRef() const override { return AttrS("pntRef"); }
     std::string Get_Text() const override { return TextValue(); }
     void Set_Code(std::string_view Value) override { PutS("code", Value); }
-    void Set_State(std::string_view Value) override { PutS("state", Value); }
+    void Set_State(int Value) override { PutState("state", Value); }
     void Set_Name(std::string_view Value) override { PutS("name", Value); }
     void Set_Desc(std::string_view Value) override { PutS("desc", Value); }
     void Set_PntRef(std::string_view Value) override { PutS("pntRef", Value); }
@@ -2339,14 +2339,14 @@ class TXMLCenter final : public IXMLCenter, private TLxNode {
 public:
     explicit TXMLCenter(IXMLNodePtr Node) : TLxNode(std::move(Node)) {}
     IXMLNodePtr Node() const override { return FNode; }
-    std::string Get_Code() const override { return AttrS("code"); }
-    std::string Get_State() const override { return AttrS("state"); }
+    std::string Get_Code() const override { return AttrCode("code"); }
+    int Get_State() const override { return AttrState("state"); }
     std::string Get_Name() const override { return AttrS("name"); }
     std::string Get_Desc() const override { return AttrS("desc"); }
     std::string Get_PntRef() const override { return AttrS("pntRef"); }
     std::string Get_Text() const override { return TextValue(); }
     void Set_Code(std::string_view Value) override { PutS("code", Value); }
-    void Set_State(std::string_view Value) override { PutS("state", Value); }
+    void Set_State(int Value) override { PutState("state", Value); }
     void Set_Name(std::string_view Value) override { PutS("name", Value); }
     void Set_Desc(std::string_view Value) override { PutS("desc", Value); }
     void Set_PntRef(std::string_view Value) override { PutS("pntRef", Value); }
@@ -2357,14 +2357,14 @@ class TXMLPI final : public IXMLPI, private TLxNode {
 public:
     explicit TXMLPI(IXMLNodePtr Node) : TLxNode(std::move(Node)) {}
     IXMLNodePtr Node() const override { return FNode; }
-    std::string Get_Code() const override { return AttrS("code"); }
-    std::string Get_State() const override { return AttrS("state"); }
+    std::string Get_Code() const override { return AttrCode("code"); }
+    int Get_State() const override { return AttrState("state"); }
     std::string Get_Name() const override { return AttrS("name"); }
     std::string Get_Desc() const override { return AttrS("desc"); }
     std::string Get_PntRef() const override { return AttrS("pntRef"); }
     std::string Get_Text() const override { return TextValue(); }
     void Set_Code(std::string_view Value) override { PutS("code", Value); }
-    void Set_State(std::string_view Value) override { PutS("state", Value); }
+    void Set_State(int Value) override { PutState("state", Value); }
     void Set_Name(std::string_view Value) override { PutS("name", Value); }
     void Set_Desc(std::string_view Value) override { PutS("desc", Value); }
     void Set_PntRef(std::string_view Value) override { PutS("pntRef", Value); }
@@ -2611,15 +2611,15 @@ public:
     IXMLNodePtr Node() const override { return FNode; }
     std::string Get_Name() const override { return AttrS("name"); }
     std::string Get_Desc() const override { return AttrS("desc"); }
-    std::string Get_Code() const override { return AttrS("code"); }
-    std::string Get_State() const override { return AttrS("state"); }
+    std::string Get_Code() const override { return AttrCode("code"); }
+    int Get_State() const override { return AttrState("state"); }
     std::string Get_PntSurf() const override { return AttrS("pntSurf"); }
     std::string Get_OID() const override { return AttrS("oID"); }
     std::string Get_Text() const override { return TextValue(); }
     void Set_Name(std::string_view Value) override { PutS("name", Value); }
     void Set_Desc(std::string_view Value) override { PutS("desc", Value); }
     void Set_Code(std::string_view Value) override { PutS("code", Value); }
-    void Set_State(std::string_view Value) override { PutS("state", Value); }
+    void Set_State(int Value) override { PutState("state", Value); }
     void Set_PntSurf(std::string_view Value) override { PutS("pntSurf", Value); }
     void Set_OID(std::string_view Value) override { PutS("oID", Value); }
     void Set_Text(std::string_view Value) override { SetTextValue(Value); }

@@ -83,6 +83,18 @@ double TLxNode::AttrR(const char* Name) const {
     return std::isinf(v) ? 0.0 : v;
 }
 
+std::string TLxNode::AttrCode(const char* Name) const {
+    return FNode->AttrExists(Name) ? AttrS(Name) : std::string("(null)");
+}
+
+int TLxNode::AttrState(const char* Name) const {
+    return StrToStateType(AttrS(Name));
+}
+
+void TLxNode::PutState(const char* Name, int Value) {
+    FNode->PutAttribute(Name, StateTypeToStr(Value));
+}
+
 void TLxNode::PutS(const char* Name, std::string_view Value, bool SkipEmpty) {
     if (SkipEmpty && Value.empty())
         return;
@@ -177,6 +189,21 @@ IXMLNodePtr TLxList::InsertNode(int Index) {
     if (Index == n)
         return AddNode();
     return NewChild(FParent, FTag, ChildIndex(Index));
+}
+
+namespace {
+const char* const kStates[] = {"abandoned", "destroyed", "existing", "proposed"};
+}
+
+int StrToStateType(std::string_view Text) {
+    for (int i = 0; i < 4; ++i)
+        if (Text == kStates[i])
+            return i;
+    return -1;
+}
+
+std::string StateTypeToStr(int Index) {
+    return Index >= 0 && Index < 4 ? kStates[Index] : "";
 }
 
 IXMLDocumentPtr NewBindingDocument(const char* Tag) {

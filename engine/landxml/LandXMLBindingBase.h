@@ -24,12 +24,18 @@ protected:
     std::int64_t AttrI(const char* Name) const;
     // A radius: an infinite value reads as 0.
     double AttrR(const char* Name) const;
+    // A point code: "(null)" when the element has none.
+    std::string AttrCode(const char* Name) const;
+    // A point state as an index (StrToStateType).
+    int AttrState(const char* Name) const;
     // SkipEmpty: an empty text leaves the element as it is.
     void PutS(const char* Name, std::string_view Value, bool SkipEmpty = false);
     void PutD(const char* Name, double Value);
     void PutI(const char* Name, std::int64_t Value);
     // A radius: 0 writes "INF".
     void PutR(const char* Name, double Value);
+    // StateTypeToStr of the index.
+    void PutState(const char* Name, int Value);
     // The first child element of that local name; nullptr when none.
     IXMLNodePtr Child(const char* Tag) const;
     // The same, added when missing: before the first child that Order (the
@@ -64,6 +70,12 @@ protected:
     const char* FTag;
     const char* const* FOrder;
 };
+
+// Point states: 0 "abandoned", 1 "destroyed", 2 "existing", 3 "proposed";
+// any other text (compared case-sensitively) is -1, any other index the
+// empty text.
+int StrToStateType(std::string_view Text);
+std::string StateTypeToStr(int Index);
 
 // A new document with the root Tag in the LandXML 1.2 namespace, UTF-8.
 IXMLDocumentPtr NewBindingDocument(const char* Tag);

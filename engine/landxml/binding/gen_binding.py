@@ -15,10 +15,11 @@ import sys
 # Exit code of --check when clang-format is missing (the test is skipped).
 SKIP = 77
 
-CPP_TYPE = {'s': 'std::string', 'd': 'double', 'i': 'std::int64_t', 'r': 'double'}
-ARG_TYPE = {'s': 'std::string_view', 'd': 'double', 'i': 'std::int64_t', 'r': 'double'}
-GET = {'s': 'AttrS', 'd': 'AttrD', 'i': 'AttrI', 'r': 'AttrR'}
-PUT = {'s': 'PutS', 'd': 'PutD', 'i': 'PutI', 'r': 'PutR'}
+CPP_TYPE = {'s': 'std::string', 'd': 'double', 'i': 'std::int64_t', 'r': 'double', 'c': 'std::string', 't': 'int'}
+ARG_TYPE = {'s': 'std::string_view', 'd': 'double', 'i': 'std::int64_t', 'r': 'double', 'c': 'std::string_view',
+            't': 'int'}
+GET = {'s': 'AttrS', 'd': 'AttrD', 'i': 'AttrI', 'r': 'AttrR', 'c': 'AttrCode', 't': 'AttrState'}
+PUT = {'s': 'PutS', 'd': 'PutD', 'i': 'PutI', 'r': 'PutR', 'c': 'PutS', 't': 'PutState'}
 
 
 def cap(name):

@@ -256,3 +256,34 @@ TEST(LandXMLBinding, WrittenDocumentValidatesAndReadsBackThroughTheImport) {
     EXPECT_EQ(back.GetSurfaceData(0).TIN.FaceList.size(), 2u);
     EXPECT_EQ(back.GetSurfaceData(0).LandXML_Feature_AlignmentRefs, std::vector<std::string>{"Main"});
 }
+
+TEST(LandXMLBinding, PointCodeAndState) {
+    TLandXMLBindingDoc d = NewLandXMLBinding();
+    IXMLCgPointPtr p = d.Root->Get_CgPoints()->Add()->Get_CgPoint()->Add();
+    EXPECT_EQ(p->Get_Code(), "(null)");
+    EXPECT_EQ(p->Get_State(), -1);
+    p->Set_Code("");
+    EXPECT_EQ(p->Get_Code(), "");
+    struct {
+        const char* text;
+        int index;
+    } const cases[] = {{"abandoned", 0}, {"destroyed", 1}, {"existing", 2}, {"proposed", 3},
+                       {"Existing", -1}, {"", -1},         {"other", -1}};
+    for (const auto& c : cases) {
+        p->Node()->PutAttribute("state", std::string(c.text));
+        EXPECT_EQ(p->Get_State(), c.index) << c.text;
+    }
+    p->Set_State(3);
+    EXPECT_EQ(XmlVarToText(p->Node()->AttributeValue("state")), "proposed");
+    p->Set_State(7);
+    EXPECT_EQ(XmlVarToText(p->Node()->AttributeValue("state")), "");
+    IXMLStartPtr s = d.Root->Get_Alignments()
+                         ->Add()
+                         ->Get_Alignment()
+                         ->Add()
+                         ->Make_CoordGeom()
+                         ->Get_Line()
+                         ->Add()
+                         ->Make_Start();
+    EXPECT_EQ(s->Get_Code(), "(null)");
+}
