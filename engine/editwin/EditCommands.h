@@ -81,6 +81,10 @@ struct TEditDialogServices {
         OpenPagesWindow;
     // The window's command history (tool flag).
     std::function<void(IBrelInterface* window, int32_t flag)> RecordCommand;
+    // The modal 3D model view of a drawing in plan mode, owned by the window
+    // owner (a QWidget), the file name in its caption. Without one, callers
+    // use the model viewer's export when a loaded module offers it.
+    std::function<void(void* owner, TPlotCtl* drawing, const std::string& fileName)> ShowModelView;
 };
 
 TEditDialogServices& EditDialogServices() noexcept;

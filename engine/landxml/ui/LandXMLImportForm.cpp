@@ -1,5 +1,7 @@
 #include "engine/landxml/ui/LandXMLImportForm.h"
 
+#include "engine/landxml/LandXMLPreview.h"
+
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/controls/ui/KelEdit.h"
@@ -9,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -165,18 +168,30 @@ TLandXML00Form::TLandXML00Form(QWidget* Owner) : QDialog(Owner) {
     Panel4->hide();
     top->addWidget(Panel4);
 
-    auto* buttons = new QHBoxLayout;
-    top->addLayout(buttons);
+    // The bottom panel: from its third double-click on, the preview button
+    // and the debug options show.
+    PanelBottom = new QWidget(this);
+    PanelBottom->setObjectName("PanelBottom");
+    PanelBottom->installEventFilter(this);
+    auto* buttons = new QHBoxLayout(PanelBottom);
+    top->addWidget(PanelBottom);
     BtnOK = new QPushButton(QString::fromUtf8("変換"), this);
     BtnOK->setObjectName("BtnOK");
     BtnOK->setDefault(true);
     BtnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
     BtnCancel->setObjectName("BtnCancel");
+    BtnPlot = new QPushButton(QString::fromUtf8("プレビュー"), this);
+    BtnPlot->setObjectName("BtnPlot");
+    BtnPlot->setAutoDefault(false);
+    BtnPlot->hide();
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnCancel);
+    buttons->addWidget(BtnPlot);
     connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnPlot, &QPushButton::clicked, this, [this] { Preview(); });
     BtnOK->setEnabled(false);
+    BtnPlot->setEnabled(false);
 }
 
 bool TLandXML00Form::LoadData(TLandXMLData& Data, const std::string& XmlFile) {
@@ -271,6 +286,7 @@ void TLandXML00Form::ShowStates() {
         FItems[i]->setCheckState(0, ToCheck(FNodes[i]->State));
     FShowing = false;
     BtnOK->setEnabled(Tree.CanConvert());
+    BtnPlot->setEnabled(BtnOK->isEnabled());
 }
 
 void TLandXML00Form::ItemChanged(QTreeWidgetItem* Item) {
@@ -283,6 +299,12 @@ void TLandXML00Form::ItemChanged(QTreeWidgetItem* Item) {
 }
 
 void TLandXML00Form::StoreChoice(TLandXMLImportChoice& C) {
+    StoreOptions(C);
+    if (FData)
+        Tree.Apply(*FData);
+}
+
+void TLandXML00Form::StoreOptions(TLandXMLImportChoice& C) {
     double pit = EditPit->Value();
     if (!(pit >= 1e-4)) {
         pit = 5;
@@ -298,8 +320,30 @@ void TLandXML00Form::StoreChoice(TLandXMLImportChoice& C) {
     C.Options.MergeEG = CbxMergeFG1->isChecked();
     C.Vertex8 = rgPrecision1->ItemIndex() == 1;
     C.NoMergePoint = cbxNoMergePoint1->isChecked();
-    if (FData)
-        Tree.Apply(*FData);
+}
+
+bool TLandXML00Form::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == PanelBottom && Event->type() == QEvent::MouseButtonDblClick &&
+        ++FBottomDoubleClicks >= 3) {
+        BtnPlot->show();
+        Panel4->show();
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+bool TLandXML00Form::Preview() {
+    // A fresh load of the file: the conversion consumes the surface data,
+    // and the dialog's own data serves the import afterwards.
+    const std::string file = EditFileName->text().toStdString();
+    TLandXMLData data;
+    if (!data.LoadFromFile(file)) {
+        dwaMessageDlg(landxml::kMsgLoadFailed, mtError, TMsgDlgButtons{mbOK}, 0);
+        return false;
+    }
+    TLandXMLImportChoice choice;
+    StoreOptions(choice);
+    Tree.Apply(data);
+    return landxml::ShowLandXMLPreview(data, choice, this, file);
 }
 
 void InstallLandXMLImportForm() {

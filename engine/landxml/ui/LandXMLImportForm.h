@@ -30,6 +30,9 @@ public:
     bool LoadData(landxml::TLandXMLData& Data, const std::string& XmlFile);
     // The options, and the tree's choice applied to the document.
     void StoreChoice(landxml::TLandXMLImportChoice& Choice);
+    // "プレビュー": the file with the current choice in the registered model
+    // view; nothing is left behind. False when nothing was shown.
+    bool Preview();
 
     QLineEdit *EditFileName, *EditProjectName, *EditPhase, *EditFileVer, *Editdate, *EditCreatedBy,
         *EditCompany, *EdithorizontalDatam, *EdithorizontalCoordinateName, *EditVerticalDatum, *EditUnits,
@@ -41,12 +44,17 @@ public:
     QCheckBox *CbxNoCheckLoop, *CbxPlotOuter, *CbxMergeFG1, *cbxNoMergePoint1;
     QTreeWidget* tvItem;
     QAction *miAllEnable, *miAllDisable, *miSelectEG1, *miSelectFG1, *miFullExpand, *miFullCollapse;
-    QPushButton *BtnOK, *BtnCancel;
+    QPushButton *BtnOK, *BtnCancel, *BtnPlot;
+    QWidget* PanelBottom;
     landxml::TImportTree Tree;
     int FLXMLVerIdx = -1;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     void BuildTree();
+    void StoreOptions(landxml::TLandXMLImportChoice& Choice);
     void ShowStates();
     void ItemChanged(QTreeWidgetItem* Item);
     void ApplyColours();
@@ -54,6 +62,7 @@ private:
     std::vector<landxml::TImportTreeNode*> FNodes;
     std::vector<QTreeWidgetItem*> FItems;
     bool FShowing = false;
+    int FBottomDoubleClicks = 0;
 };
 
 // The question of a document not made to the criteria.

@@ -1,14 +1,25 @@
 #include "engine/landxml/ui/LandXMLImportForm.h"
 
+#include "core/base/AppPaths.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/controls/ui/KelEdit.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/editwin/EditCommands.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +27,18 @@
 
 using namespace kel;
 using namespace kel::landxml;
+
+// The model viewer's export as a loaded module offers it (the test program
+// exports its symbols).
+namespace {
+std::u16string gExportedViewerFile;
+}
+extern "C" __attribute__((visibility("default"))) void
+brel3DModelViewer3(uintptr_t, const void*, TPlotCtl*, const char*, int32_t, const char16_t* FileName);
+extern "C" void brel3DModelViewer3(uintptr_t, const void*, TPlotCtl*, const char*, int32_t,
+                                   const char16_t* FileName) {
+    gExportedViewerFile = FileName ? FileName : u"";
+}
 
 namespace {
 
@@ -130,4 +153,104 @@ TEST_F(ImportFormTest, DocumentWithoutProjectAsksAndShowsNullInRed) {
     dialogs.answer = mrYes;
     TLandXML00Form g;
     EXPECT_TRUE(g.LoadData(d, "a.xml"));
+}
+
+namespace {
+
+const char* const kTinDoc =
+    R"X(<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2" date="2026-01-02" time="10:00">
+<Units><Metric linearUnit="meter"/></Units>
+<Project name="p"><Feature><Property label="applicationCriterion" value="MlitLandXmlVer.1.3"/></Feature></Project>
+<Surfaces name="s"><Surface name="eg" desc="ExistingGround"><Definition surfType="TIN">
+<Pnts><P id="1">0 0 10</P><P id="2">0 10 11</P><P id="3">10 10 12</P><P id="4">10 0 13</P></Pnts>
+<Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface></Surfaces>
+</LandXML>)X";
+
+// The preview's files in the temporary folder.
+std::vector<std::string> PreviewFiles() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(GetAppTempDir(), ec))
+        if (e.path().filename().string().rfind("LxP", 0) == 0)
+            out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string WriteTinDoc() {
+    const std::string dir = std::string(KEL_TEST_OUTPUT_DIR) + "/landxml-ui";
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/preview.xml";
+    std::ofstream(file, std::ios::binary) << kTinDoc;
+    return file;
+}
+
+} // namespace
+
+TEST_F(ImportFormTest, PreviewShowsTheDrawingInTheModelViewAndLeavesNothingBehind) {
+    const std::string file = WriteTinDoc();
+    TLandXMLData d;
+    ASSERT_TRUE(d.LoadFromFile(file));
+    TLandXML00Form f;
+    ASSERT_TRUE(f.LoadData(d, file));
+    f.show();
+    // The preview button shows from the third double-click on the bottom
+    // panel.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(f.BtnPlot->isVisible());
+        QTest::mouseDClick(f.PanelBottom, Qt::LeftButton, {}, QPoint(2, 2));
+    }
+    ASSERT_TRUE(f.BtnPlot->isVisible());
+    EXPECT_TRUE(f.Panel4->isVisible());
+    ASSERT_TRUE(f.BtnPlot->isEnabled());
+    const std::vector<std::string> before = PreviewFiles();
+    int shown = 0;
+    std::vector<std::string> during;
+    EditDialogServices().ShowModelView = [&](void* owner, TPlotCtl* plot, const std::string& name) {
+        ++shown;
+        EXPECT_EQ(owner, static_cast<void*>(&f));
+        EXPECT_EQ(name, file);
+        ASSERT_NE(plot, nullptr);
+        // The TIN layer (read bytewise: the record is packed).
+        void* tinLayer = nullptr;
+        std::memcpy(&tinLayer,
+                    reinterpret_cast<const char*>(plot) + offsetof(TPlotCtl, lpLayer) + 4093 * sizeof(void*),
+                    sizeof tinLayer);
+        EXPECT_NE(tinLayer, nullptr);
+        for (const std::string& n : PreviewFiles())
+            if (std::find(before.begin(), before.end(), n) == before.end())
+                during.push_back(n);
+    };
+    QTest::mouseClick(f.BtnPlot, Qt::LeftButton);
+    EditDialogServices().ShowModelView = nullptr;
+    EXPECT_EQ(shown, 1);
+    // While the view was open the drawing and its mesh file existed...
+    auto has = [&](const char* ext) {
+        for (const std::string& n : during)
+            if (n.size() > 4 && n.compare(n.size() - 4, 4, ext) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(".dov"));
+    EXPECT_TRUE(has(".lux"));
+    // ...and afterwards none of the preview's files is left.
+    EXPECT_EQ(PreviewFiles(), before);
+    // The dialog's own data still converts.
+    EXPECT_EQ(d.Count(), 1);
+
+    // Without a registered model view the viewer's export of a loaded module
+    // (here the test program's own) shows it; nothing is left. A viewer
+    // that throws leaves nothing either. (One test: the preview's files
+    // share the temporary folder.)
+    EditDialogServices().ShowModelView = nullptr;
+    gExportedViewerFile.clear();
+    EXPECT_TRUE(f.Preview());
+    EXPECT_EQ(gExportedViewerFile, u"" + std::u16string(file.begin(), file.end()));
+    EXPECT_EQ(PreviewFiles(), before);
+    EditDialogServices().ShowModelView = [](void*, TPlotCtl*, const std::string&) {
+        throw std::runtime_error("viewer failed");
+    };
+    EXPECT_FALSE(f.Preview());
+    EditDialogServices().ShowModelView = nullptr;
+    EXPECT_EQ(PreviewFiles(), before);
 }
