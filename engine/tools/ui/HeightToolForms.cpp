@@ -51,7 +51,7 @@ void StorePlace(QWidget* w, TBrelToolManager* mgr, const char* className) {
 
 // ---------------------------------------------------------------------------
 
-THOPForm::THOPForm(QWidget* owner) : TOwnedForm(owner) {
+THOPForm::THOPForm(QWidget* owner) : TLuToolForm(owner) {
     setObjectName(QStringLiteral("HOPForm"));
     setWindowTitle(QStringLiteral("標高値調整"));
     SetCommonEventPass(etNCPass);
@@ -147,15 +147,6 @@ double THOPForm::HOpValue() {
     return edtValue->Value();
 }
 
-void THOPForm::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    // Ending the tool frees this window: not from inside its own event.
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
-}
-
 void THOPForm::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         close();
@@ -166,7 +157,7 @@ void THOPForm::keyReleaseEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------------------
 
-TLuConn10Form::TLuConn10Form(QWidget* owner) : TOwnedForm(owner) {
+TLuConn10Form::TLuConn10Form(QWidget* owner) : TLuToolForm(owner) {
     setObjectName(QStringLiteral("LuConn10Form"));
     setWindowTitle(QStringLiteral("図形の自動接続"));
     SetCommonEventPass(etNCPass);
@@ -237,19 +228,11 @@ void TLuConn10Form::SetDebug(bool on) {
     adjustSize();
 }
 
-void TLuConn10Form::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
-}
-
 // ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------
 
-TLuY00Form::TLuY00Form(QWidget* owner) : TOwnedForm(owner) {
+TLuY00Form::TLuY00Form(QWidget* owner) : TLuToolForm(owner) {
     setObjectName(QStringLiteral("LuY00Form"));
     setWindowTitle(QStringLiteral("抑制設定"));
     SetCommonEventPass(etNCPass);
@@ -335,17 +318,9 @@ double TLuY00Form::Limit() const {
     return edtLimit->Value();
 }
 
-void TLuY00Form::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
-}
-
 // ---------------------------------------------------------------------------
 
-TLuLin00Form::TLuLin00Form(QWidget* owner) : TOwnedForm(owner) {
+TLuLin00Form::TLuLin00Form(QWidget* owner) : TLuToolForm(owner) {
     setObjectName(QStringLiteral("LuLin00Form"));
     setWindowTitle(QStringLiteral("図形プロパティ設定"));
     SetCommonEventPass(etNCPass);
@@ -511,17 +486,9 @@ void TLuLin00Form::sbnApply_LineClick() {
         OnEndApply();
 }
 
-void TLuLin00Form::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
-}
-
 // ---------------------------------------------------------------------------
 
-TTinHeightForm::TTinHeightForm(QWidget* owner) : TOwnedForm(owner) {
+TTinHeightForm::TTinHeightForm(QWidget* owner) : TLuToolForm(owner) {
     setObjectName(QStringLiteral("TinHeightForm"));
     setWindowTitle(QStringLiteral("面データから高さ取得"));
     SetCommonEventPass(etNCPass);
@@ -569,14 +536,6 @@ void TTinHeightForm::InitForm(TBrelToolManager* AToolMgr) {
     chkCalcHeight->setChecked(v.ReadBoolean("TTinHeightForm-CalcHeightMode", true));
 }
 
-void TTinHeightForm::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
-}
-
 void TTinHeightForm::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         close();
@@ -588,7 +547,7 @@ void TTinHeightForm::keyReleaseEvent(QKeyEvent* e) {
 // ---------------------------------------------------------------------------
 
 TLuS00Form::TLuS00Form(QWidget* owner, IBrelInterface* window, bool debug)
-    : TOwnedForm(owner), FWindow(window), FDebug(debug) {
+    : TLuToolForm(owner), FWindow(window), FDebug(debug) {
     setObjectName(QStringLiteral("LuS00Form"));
     setWindowTitle(QStringLiteral("条件指定による図形選択"));
     SetCommonEventPass(etNCPass);
@@ -716,14 +675,6 @@ int32_t TLuS00Form::ShapeIndex() const {
 
 std::string TLuS00Form::Text() const {
     return edtText->text().toStdString();
-}
-
-void TLuS00Form::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
 }
 
 namespace {

@@ -4,8 +4,8 @@
 // tool's window interface; RegisterHeightToolForms puts their factories
 // into the tools' table. The close box and Esc end the tool; the windows
 // keep their place and settings in the tool manager's value cache.
-#include "engine/controls/ui/OwnedForm.h"
 #include "engine/tools/LuToolForms.h"
+#include "engine/tools/ui/LuToolForm.h"
 
 #include <functional>
 #include <memory>
@@ -22,7 +22,7 @@ namespace kel {
 class TDblEdit;
 class TBrelToolManager;
 
-class THOPForm : public TOwnedForm {
+class THOPForm : public TLuToolForm {
 public:
     explicit THOPForm(QWidget* owner);
     ~THOPForm() override;
@@ -34,7 +34,7 @@ public:
     int32_t HOpIdx();
     double HOpValue();
 
-    std::function<void()> OnApply, OnClose;
+    std::function<void()> OnApply;
     QComboBox* cbxSele = nullptr;
     QCheckBox* chkTin = nullptr;
     QComboBox* cbxOp = nullptr;
@@ -42,14 +42,13 @@ public:
     QPushButton* btnOk = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     TBrelToolManager* FToolMgr = nullptr;
 };
 
-class TLuConn10Form : public TOwnedForm {
+class TLuConn10Form : public TLuToolForm {
 public:
     explicit TLuConn10Form(QWidget* owner);
     ~TLuConn10Form() override;
@@ -62,7 +61,7 @@ public:
     bool EnablePolygon();
     void SetDebug(bool on);
 
-    std::function<void()> OnApply, OnClose;
+    std::function<void()> OnApply;
     TDblEdit* edtLimit = nullptr;
     QPushButton* btnRun = nullptr;
     QCheckBox* chkEnablePolygon = nullptr;
@@ -71,15 +70,12 @@ public:
     QCheckBox* chkArc = nullptr;
     QCheckBox* chkPoly = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     TBrelToolManager* FToolMgr = nullptr;
 };
 
 // "抑制設定": the suppression window.
-class TLuY00Form : public TOwnedForm {
+class TLuY00Form : public TLuToolForm {
 public:
     explicit TLuY00Form(QWidget* owner);
     ~TLuY00Form() override;
@@ -89,15 +85,12 @@ public:
     void UpdateMode(bool simple);
     void UpdateEdit();
 
-    std::function<void()> OnCalcOnClick, OnCalcOffClick, OnClose;
+    std::function<void()> OnCalcOnClick, OnCalcOffClick;
     QPushButton* sbnCalcOn = nullptr;
     QPushButton* sbnCalcOff = nullptr;
     TDblEdit* edtLimit = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QComboBox* cbxSele = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     TBrelToolManager* FToolMgr = nullptr;
@@ -106,7 +99,7 @@ private:
 // "図形プロパティ設定": the figure property window. It shows the common
 // values of the selection (-1 mixed, 256 as the layer) and raises the
 // tool's events; it never changes a figure itself.
-class TLuLin00Form : public TOwnedForm {
+class TLuLin00Form : public TLuToolForm {
 public:
     explicit TLuLin00Form(QWidget* owner);
     ~TLuLin00Form() override;
@@ -131,7 +124,7 @@ public:
     QString StyleSampleText() const;
 
     std::function<void()> OnBeginApply, OnApplyLayer, OnApplyColor, OnApplyLStyle, OnApplyHInFlg, OnEndApply,
-        OnApplyHClear, OnClose;
+        OnApplyHClear;
     // The colour and line-style dialogs (the window's dialog services);
     // true when the value changed.
     std::function<bool(QWidget* owner, int32_t& color)> PickColor;
@@ -154,9 +147,6 @@ public:
     void sbnHeightClearClick();
     void sbnApply_LineClick();
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void DrawAll();
     TBrelToolManager* FToolMgr = nullptr;
@@ -165,13 +155,13 @@ private:
 };
 
 // "面データから高さ取得": the surface-height window.
-class TTinHeightForm : public TOwnedForm {
+class TTinHeightForm : public TLuToolForm {
 public:
     explicit TTinHeightForm(QWidget* owner);
     ~TTinHeightForm() override;
     void InitForm(TBrelToolManager* AToolMgr);
 
-    std::function<void()> OnApply, OnClose;
+    std::function<void()> OnApply;
     QCheckBox* chkUnderZero = nullptr;
     QCheckBox* chkArcPolyMode = nullptr;
     QCheckBox* chkInterMode = nullptr;
@@ -179,7 +169,6 @@ public:
     QPushButton* btnOk = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
@@ -190,7 +179,7 @@ private:
 // conditions and figure kinds of the selection tables (in-house entries
 // only in debug mode, prefixed "[社内]"); one parameter control shown by the
 // chosen condition's kind.
-class TLuS00Form : public TOwnedForm {
+class TLuS00Form : public TLuToolForm {
 public:
     TLuS00Form(QWidget* owner, IBrelInterface* window, bool debug);
     ~TLuS00Form() override;
@@ -203,7 +192,7 @@ public:
     int32_t ShapeIndex() const;
     std::string Text() const;
 
-    std::function<void()> OnSelectClick, OnUnSelectClick, OnClose;
+    std::function<void()> OnSelectClick, OnUnSelectClick;
     QPushButton* SpeedButton1 = nullptr;
     QPushButton* SpeedButton2 = nullptr;
     QComboBox* cbxSele = nullptr;
@@ -212,9 +201,6 @@ public:
     QComboBox* cbxLayerName = nullptr;
     QComboBox* cbxShape = nullptr;
     QLineEdit* edtText = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     IBrelInterface* FWindow = nullptr;
