@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -102,6 +103,19 @@ public:
     std::function<void()> OnSelectClick, OnUnSelectClick;
 };
 
+// The connecting-point window of the connect tool: it shows and edits the
+// tool's points in place (Attach), the ends fixed; OnGridClick after every
+// change, OnApply by its apply button, OnCancel by its cancel button.
+class IConn00Form : public ILuToolForm {
+public:
+    virtual void Attach(std::vector<TPointX>* points) = 0;
+    // Shows the points again after the tool changed them.
+    virtual void Refresh() = 0;
+    // The point of the current row, -1 when none.
+    virtual int32_t SelectIndex() = 0;
+    std::function<void()> OnApply, OnGridClick, OnCancel;
+};
+
 struct TLuToolFormServices {
     // owner: the edit window's form (IBrelInterface::GetForm).
     std::function<std::unique_ptr<IHOpForm>(void* owner, TBrelToolManager* mgr)> MakeHOpForm;
@@ -110,6 +124,7 @@ struct TLuToolFormServices {
     std::function<std::unique_ptr<ITinHeightForm>(void* owner, TBrelToolManager* mgr)> MakeTinHeightForm;
     std::function<std::unique_ptr<IS00Form>(void* owner, TBrelToolManager* mgr, bool debug)> MakeS00Form;
     std::function<std::unique_ptr<ILin00Form>(void* owner, TBrelToolManager* mgr)> MakeLin00Form;
+    std::function<std::unique_ptr<IConn00Form>(void* owner, TBrelToolManager* mgr)> MakeConn00Form;
 };
 TLuToolFormServices& LuToolFormServices() noexcept;
 
