@@ -1,5 +1,7 @@
 #include "engine/tools/ui/HeightToolForms.h"
 
+#include "engine/tools/ConnectFigures.h"
+
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/EditSettings.h"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -677,6 +680,183 @@ std::string TLuS00Form::Text() const {
     return edtText->text().toStdString();
 }
 
+// ---------------------------------------------------------------------------
+
+TLuConn00Form::TLuConn00Form(QWidget* owner) : TLuToolForm(owner) {
+    setObjectName(QStringLiteral("LuConn00Form"));
+    setWindowTitle(QStringLiteral("図形接続"));
+    auto* lay = new QVBoxLayout(this);
+    gridPoint = new QTableWidget(2, 2, this);
+    gridPoint->setObjectName(QStringLiteral("gridPoint"));
+    gridPoint->setHorizontalHeaderLabels({QStringLiteral("X"), QStringLiteral("Y")});
+    gridPoint->setSelectionMode(QAbstractItemView::SingleSelection);
+    lay->addWidget(gridPoint);
+    auto* row = new QHBoxLayout();
+    row->addWidget(new QLabel(QStringLiteral("挿入点数"), this));
+    edtConnectCount = new TDblEdit(this);
+    edtConnectCount->setObjectName(QStringLiteral("edtConnectCount"));
+    edtConnectCount->SetValue(std::clamp(ReadRegInteger("TeskLu", "ConnectCount", 0), 0, 100));
+    row->addWidget(edtConnectCount);
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromUtf8(name));
+        return b;
+    };
+    sbnConnectInit = button("sbnConnectInit", "挿入点数反映");
+    row->addWidget(sbnConnectInit);
+    lay->addLayout(row);
+    auto* edits = new QHBoxLayout();
+    sbnAdd = button("sbnAdd", "挿入");
+    sbnDelete = button("sbnDelete", "削除");
+    sbnUp = button("sbnUp", "↑");
+    sbnDown = button("sbnDown", "↓");
+    for (QPushButton* b : {sbnAdd, sbnDelete, sbnUp, sbnDown})
+        edits->addWidget(b);
+    lay->addLayout(edits);
+    auto* ok = new QHBoxLayout();
+    sbnApply = button("sbnApply", "適用");
+    sbnApply->setDefault(true);
+    sbnCancel = button("sbnCancel", "ｷｬﾝｾﾙ");
+    ok->addWidget(sbnApply);
+    ok->addWidget(sbnCancel);
+    lay->addLayout(ok);
+    FixMinimumSize();
+    setMaximumWidth(width());
+
+    connect(sbnApply, &QPushButton::clicked, this, [this] {
+        if (OnApply)
+            OnApply();
+    });
+    connect(sbnCancel, &QPushButton::clicked, this, [this] {
+        // The tool restarts and hides this window: not from inside the click.
+        QTimer::singleShot(0, this, [this] {
+            if (OnCancel)
+                OnCancel();
+        });
+    });
+    // Kept at once, while typing too.
+    connect(edtConnectCount, &QLineEdit::textChanged, this, [this] {
+        WriteRegInteger("TeskLu", "ConnectCount", std::clamp(edtConnectCount->IntValue(), 0, 100));
+    });
+    connect(sbnConnectInit, &QPushButton::clicked, this, [this] { ConnectInit(); });
+    connect(sbnAdd, &QPushButton::clicked, this, [this] {
+        if (!FPoints)
+            return;
+        int32_t n = SelectIndex();
+        if (n == 0)
+            n = 1; // the start row: the point goes after it
+        if (ConnInsertPoint(*FPoints, n))
+            Changed(n);
+    });
+    connect(sbnDelete, &QPushButton::clicked, this, [this] {
+        const int32_t n = SelectIndex();
+        if (FPoints && ConnDeletePoint(*FPoints, n))
+            Changed(std::min(n, Count() - 1));
+    });
+    connect(sbnUp, &QPushButton::clicked, this, [this] {
+        const int32_t n = SelectIndex();
+        if (FPoints && ConnMoveUp(*FPoints, n))
+            Changed(n - 1);
+    });
+    connect(sbnDown, &QPushButton::clicked, this, [this] {
+        const int32_t n = SelectIndex();
+        if (FPoints && ConnMoveDown(*FPoints, n))
+            Changed(n + 1);
+    });
+    connect(gridPoint, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
+        if (FFilling)
+            return;
+        UpdateButtons();
+        if (OnGridClick)
+            OnGridClick();
+    });
+    connect(gridPoint, &QTableWidget::cellChanged, this, [this](int r, int c) {
+        if (FFilling || !FPoints || r <= 0 || r + 1 >= Count())
+            return;
+        bool ok = false;
+        const double v = gridPoint->item(r, c)->text().toDouble(&ok);
+        TPointX& p = (*FPoints)[size_t(r)];
+        if (ok)
+            (c == 0 ? p.dX : p.dY) = v;
+        Changed(r);
+    });
+    Refresh();
+}
+
+TLuConn00Form::~TLuConn00Form() {
+    StorePlace(this, FToolMgr, "TLuConn00Form");
+}
+
+void TLuConn00Form::Init(TBrelToolManager* AToolMgr) {
+    FToolMgr = AToolMgr;
+    PlaceFromCache(this, FToolMgr, "TLuConn00Form");
+}
+
+void TLuConn00Form::Attach(std::vector<TPointX>* points) {
+    FPoints = points;
+    Refresh();
+}
+
+int32_t TLuConn00Form::Count() const {
+    return gridPoint->rowCount();
+}
+
+int32_t TLuConn00Form::SelectIndex() const {
+    return gridPoint->currentRow();
+}
+
+void TLuConn00Form::ConnectInit() {
+    if (!FPoints || FPoints->size() < 2)
+        return;
+    const int32_t n = std::clamp(edtConnectCount->IntValue(), 0, 100);
+    *FPoints = StraightConnector(FPoints->front(), FPoints->back(), n + 2);
+    Changed(SelectIndex());
+}
+
+void TLuConn00Form::Changed(int32_t row) {
+    Refresh();
+    if (row >= 0 && row < Count())
+        gridPoint->setCurrentCell(row, 0);
+    if (OnGridClick)
+        OnGridClick();
+}
+
+void TLuConn00Form::Refresh() {
+    FFilling = true;
+    const int32_t cur = gridPoint->currentRow();
+    const size_t n = FPoints ? std::max<size_t>(FPoints->size(), 2) : 2;
+    gridPoint->setRowCount(int(n));
+    QStringList labels;
+    for (size_t i = 0; i < n; ++i) {
+        labels << (i == 0       ? QStringLiteral("始点")
+                   : i + 1 == n ? QStringLiteral("終点")
+                                : QStringLiteral("No.%1").arg(i));
+        const bool end = i == 0 || i + 1 == n;
+        for (int c = 0; c < 2; ++c) {
+            const double v =
+                FPoints && i < FPoints->size() ? (c == 0 ? (*FPoints)[i].dX : (*FPoints)[i].dY) : 0;
+            auto* item = new QTableWidgetItem(QString::number(v, 'f', 3));
+            Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (!end)
+                f |= Qt::ItemIsEditable;
+            item->setFlags(f);
+            gridPoint->setItem(int(i), c, item);
+        }
+    }
+    gridPoint->setVerticalHeaderLabels(labels);
+    if (cur >= 0 && cur < int(n))
+        gridPoint->setCurrentCell(cur, 0);
+    FFilling = false;
+    UpdateButtons();
+}
+
+void TLuConn00Form::UpdateButtons() {
+    const int32_t r = SelectIndex(), n = Count();
+    sbnDelete->setEnabled(r > 0 && r < n - 1);
+    sbnUp->setEnabled(r > 1 && r < n - 1);
+    sbnDown->setEnabled(r > 0 && r < n - 2);
+}
+
 namespace {
 
 template <class TForm, class TIntf> class TFormLink : public TIntf {
@@ -719,6 +899,29 @@ public:
     bool HOpTinFlg() override { return F && F->HOpTinFlg(); }
     int32_t HOpIdx() override { return F ? F->HOpIdx() : -1; }
     double HOpValue() override { return F ? F->HOpValue() : 0; }
+};
+
+class TConn00Link : public TFormLink<TLuConn00Form, IConn00Form> {
+public:
+    explicit TConn00Link(TLuConn00Form* f) : TFormLink(f) {
+        f->OnGridClick = [this] {
+            if (OnGridClick)
+                OnGridClick();
+        };
+        f->OnCancel = [this] {
+            if (OnCancel)
+                OnCancel();
+        };
+    }
+    void Attach(std::vector<TPointX>* points) override {
+        if (F)
+            F->Attach(points);
+    }
+    void Refresh() override {
+        if (F)
+            F->Refresh();
+    }
+    int32_t SelectIndex() override { return F ? F->SelectIndex() : -1; }
 };
 
 class TConnLink : public TFormLink<TLuConn10Form, IConnForm> {
@@ -845,6 +1048,10 @@ std::unique_ptr<IConnForm> LinkConnForm(TLuConn10Form* form) {
     return std::make_unique<TConnLink>(form);
 }
 
+std::unique_ptr<IConn00Form> LinkConn00Form(TLuConn00Form* form) {
+    return std::make_unique<TConn00Link>(form);
+}
+
 std::unique_ptr<IY00Form> LinkY00Form(TLuY00Form* form) {
     return std::make_unique<TY00Link>(form);
 }
@@ -878,6 +1085,14 @@ void RegisterHeightToolForms() {
             auto* f = new TLuConn10Form(static_cast<QWidget*>(owner));
             f->Init(mgr);
             return LinkConnForm(f);
+        };
+    if (!s.MakeConn00Form)
+        s.MakeConn00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IConn00Form> {
+            if (!owner)
+                return nullptr;
+            auto* f = new TLuConn00Form(static_cast<QWidget*>(owner));
+            f->Init(mgr);
+            return LinkConn00Form(f);
         };
     if (!s.MakeY00Form)
         s.MakeY00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IY00Form> {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 
 namespace kel {
 
@@ -208,6 +210,42 @@ private:
     bool FDebug = false;
 };
 
+// "図形接続": the connecting points of the connect tool, edited in place
+// (the tool's points); the start and end rows can be neither edited, moved
+// nor deleted. Only its height can be changed.
+class TLuConn00Form : public TLuToolForm {
+public:
+    explicit TLuConn00Form(QWidget* owner);
+    ~TLuConn00Form() override;
+    void Init(TBrelToolManager* AToolMgr);
+    void Attach(std::vector<TPointX>* points);
+    // Shows the points again.
+    void Refresh();
+    // Point count, both ends included.
+    int32_t Count() const;
+    // The point of the current row, -1 when none.
+    int32_t SelectIndex() const;
+    void ConnectInit();
+
+    std::function<void()> OnApply, OnGridClick, OnCancel;
+    QTableWidget* gridPoint = nullptr;
+    TDblEdit* edtConnectCount = nullptr;
+    QPushButton* sbnConnectInit = nullptr;
+    QPushButton* sbnAdd = nullptr;
+    QPushButton* sbnDelete = nullptr;
+    QPushButton* sbnUp = nullptr;
+    QPushButton* sbnDown = nullptr;
+    QPushButton* sbnApply = nullptr;
+    QPushButton* sbnCancel = nullptr;
+
+private:
+    void Changed(int32_t row);
+    void UpdateButtons();
+    TBrelToolManager* FToolMgr = nullptr;
+    std::vector<TPointX>* FPoints = nullptr;
+    bool FFilling = false;
+};
+
 // The tools' view of a window: it forwards to the window while it exists
 // and frees it with itself.
 std::unique_ptr<IHOpForm> LinkHOpForm(THOPForm* form);
@@ -216,6 +254,7 @@ std::unique_ptr<IY00Form> LinkY00Form(TLuY00Form* form);
 std::unique_ptr<ILin00Form> LinkLin00Form(TLuLin00Form* form);
 std::unique_ptr<ITinHeightForm> LinkTinHeightForm(TTinHeightForm* form);
 std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form);
+std::unique_ptr<IConn00Form> LinkConn00Form(TLuConn00Form* form);
 
 // Fills the factories of the height tools' windows (once).
 void RegisterHeightToolForms();
