@@ -17,6 +17,62 @@ TToolCHInput::TToolCHInput(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* 
     };
 }
 
+void TToolCHInput::Created() {
+    const auto& make = LuToolFormServices().MakeCHInForm;
+    if (make && mIF())
+        SetForm(make(mIF()->GetForm(), ToolMgr()));
+}
+
+void TToolCHInput::SetForm(std::unique_ptr<ICHInForm> form) {
+    FForm = std::move(form);
+    if (!FForm)
+        return;
+    FForm->OnApply = [this](bool plus) { ApplyClick(plus); };
+    FForm->OnRefClick = [this](bool down) { RefClick(down); };
+    FForm->OnIndexTyped = [this](int32_t v) { SetShapeIndex(v); };
+    FForm->OnIndexStep = [this](int32_t d) { SetShapeIndex(FShapeIndex + d); };
+    FForm->OnAutoChanged = [this] {
+        Pull();
+        if (!AutoApplyPlus && !AutoApplyMinus) {
+            if (ToolMgr())
+                ToolMgr()->InitTool();
+            else
+                InitTool();
+        } else {
+            FForm->SetRefControls(false);
+        }
+    };
+    FForm->OnClose = [this] {
+        RefClick(false);
+        FForm->SetRef(false);
+        if (ToolMgr())
+            ToolMgr()->Cancel();
+    };
+    PushHeight();
+    FForm->SetShapeIndex(FShapeIndex);
+    ShowForm(true);
+}
+
+void TToolCHInput::Pull() {
+    if (!FForm)
+        return;
+    HValue = FForm->HValue();
+    HPitch = FForm->HPitch();
+    AutoApplyPlus = FForm->AutoApplyPlus();
+    AutoApplyMinus = FForm->AutoApplyMinus();
+}
+
+void TToolCHInput::PushHeight() {
+    if (FForm)
+        FForm->SetHValue(HValue);
+}
+
+void TToolCHInput::ShowForm(bool on) {
+    if (!FForm)
+        return;
+    on ? FForm->Show() : FForm->Hide();
+}
+
 TToolCHInput::~TToolCHInput() {
     if (IBrelInterface* w = mIF()) {
         w->AllRedraw();
@@ -37,10 +93,14 @@ void TToolCHInput::SetShapeIndex(int32_t v) {
         return;
     FShapeIndex = v;
     ChangeIndex();
+    if (FForm)
+        FForm->SetShapeIndex(FShapeIndex);
 }
 
 void TToolCHInput::RefClick(bool down) {
     FbRef = down;
+    if (FForm && !down)
+        FForm->SetRef(false);
     if (IBrelInterface* w = mIF())
         w->ShowGuideMes(0);
 }
@@ -56,17 +116,20 @@ void TToolCHInput::ChangeIndex() {
         h->SetAlign(i + 1 == FShapeIndex ? 2 : 1, -1);
         figs.push_back(h);
     }
-    if (FShapeIndex >= 1 && FShapeIndex <= sel->Count())
+    if (FShapeIndex >= 1 && FShapeIndex <= sel->Count()) {
         HValue = GetHeaderHeight(sel->Headers(FShapeIndex - 1), -1);
+        PushHeight();
+    }
     w->HeaderDraw(figs);
 }
 
 void TToolCHInput::InitTool() {
     if (FbRef) {
-        FbRef = false;
+        RefClick(false);
         return;
     }
     TBrelTool::InitTool();
+    ShowForm(false);
     SetToolAttr(taToggle);
     SetActions({TOneAction{evPoint}, TOneAction{evPoint}, TOneAction{evStop}});
     IBrelInterface* w = mIF();
@@ -90,6 +153,9 @@ void TToolCHInput::InitTool() {
     w->UpdateSelectShapeInfo();
     sel->SetPlotBox(false);
     FCount = FShapeIndex = 0;
+    if (FForm)
+        FForm->SetShapeIndex(0);
+    ShowForm(true);
 }
 
 bool TToolCHInput::SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) {
@@ -99,11 +165,13 @@ bool TToolCHInput::SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) {
     double h = 0;
     if (w && PickTextHeight(w, x, y, h)) {
         HValue = h;
+        PushHeight();
         return false;
     }
     if (w && FbRef) {
         if (PickReferenceHeight(w, x, y, 0, 0, false, h)) {
             HValue = h;
+            PushHeight();
             RefClick(false);
         }
         return false;
@@ -135,6 +203,7 @@ void TToolCHInput::StepChanged() {
     }
     SetCount(sel->Count());
     ChangeIndex();
+    Pull();
     if (AutoApplyPlus || AutoApplyMinus) {
         if (HValue != 0) {
             AutoApply();
@@ -145,7 +214,10 @@ void TToolCHInput::StepChanged() {
             InitTool();
             w->AllRedraw();
         }
+        return;
     }
+    if (FForm)
+        FForm->SetRefControls(true);
 }
 
 void TToolCHInput::AutoApply() {
@@ -160,6 +232,7 @@ bool TToolCHInput::ApplyClick(bool IsPlus) {
     THeaderList* sel = w ? w->GetHeaderList() : nullptr;
     if (!sel || sel->Count() == 0)
         return false;
+    Pull();
     const bool inHouse = HasStyle(w->GetCadStyle(), kStyleDebug);
     if (!w->AddUndoBuffer_SelectShape(ueMovePnt))
         return false;
@@ -186,6 +259,8 @@ bool TToolCHInput::ApplyClick(bool IsPlus) {
         SetHeaderHeight(f, h, sel->Items(i).nIdx);
     }
     w->SetModified(true);
+    if (FForm)
+        FForm->SetRefControls(false);
     if (TBrelToolManager* m = ToolMgr())
         m->OneCancel();
     else

@@ -5,8 +5,10 @@
 // upward or downward. Heights are written in one undo step.
 #include "engine/controls/MessageDlg.h"
 #include "engine/editwin/DwaTool.h"
+#include "engine/tools/LuToolForms.h"
 
 #include <functional>
+#include <memory>
 
 namespace kel {
 
@@ -14,6 +16,10 @@ class TToolCHInput : public TBrelTool {
 public:
     TToolCHInput(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
     ~TToolCHInput() override;
+    void Created() override;
+    void* SubForm() override { return FForm ? FForm->Widget() : nullptr; }
+    void SetForm(std::unique_ptr<ICHInForm> form);
+    ICHInForm* Form() const noexcept { return FForm.get(); }
     void InitTool() override;
     void StepChanged() override;
     bool SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) override;
@@ -51,6 +57,11 @@ public:
     std::function<int(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons)> Ask;
 
 private:
+    // The window's values into the fields, and the fields' into the window.
+    void Pull();
+    void PushHeight();
+    void ShowForm(bool on);
+    std::unique_ptr<ICHInForm> FForm;
     int32_t FCount = 0, FShapeIndex = 0;
     bool FbRef = false;
 };

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace kel {
 
@@ -857,6 +858,127 @@ void TLuConn00Form::UpdateButtons() {
     sbnDown->setEnabled(r > 0 && r < n - 2);
 }
 
+// ---------------------------------------------------------------------------
+
+TLuHIN01Form::TLuHIN01Form(QWidget* owner) : TLuToolForm(owner) {
+    setObjectName(QStringLiteral("LuHIN01Form"));
+    setWindowTitle(QStringLiteral("等高線高さ入力"));
+    auto* lay = new QGridLayout(this);
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromUtf8(name));
+        return b;
+    };
+    auto edit = [this](const char* name) {
+        auto* e = new TDblEdit(this);
+        e->setObjectName(QString::fromUtf8(name));
+        return e;
+    };
+    sbnPrev = button("sbnPrev", "<");
+    sbnPrev->setToolTip(QStringLiteral("基準図形を１つ前へ"));
+    sbnNext = button("sbnNext", ">");
+    sbnNext->setToolTip(QStringLiteral("基準図形を１つ後へ"));
+    sbnRef = button("sbnRef", "参照");
+    sbnRef->setCheckable(true);
+    edtHeight = edit("edtHeight");
+    edtPitch = edit("edtPitch");
+    edtInterNo = edit("edtInterNo");
+    edtHeight->setText(QStringLiteral("0.000000"));
+    edtPitch->setText(QStringLiteral("1.000"));
+    edtInterNo->setText(QStringLiteral("1"));
+    btnApplyPlus = button("btnApplyPlus", "ピッチを＋で適用");
+    btnApplyMinus = button("btnApplyMinus", "ピッチを－で適用");
+    const QString hint = QStringLiteral("最終点をクリックした際、ピッチの適用を自動で行うようになります。");
+    chkAutoApplyPlus = new QCheckBox(this);
+    chkAutoApplyPlus->setObjectName(QStringLiteral("chkAutoApplyPlus"));
+    chkAutoApplyPlus->setToolTip(hint);
+    chkAutoApplyMinus = new QCheckBox(this);
+    chkAutoApplyMinus->setObjectName(QStringLiteral("chkAutoApplyMinus"));
+    chkAutoApplyMinus->setToolTip(hint);
+    lay->addWidget(new QLabel(QStringLiteral("基準図形番号"), this), 0, 0);
+    lay->addWidget(sbnPrev, 0, 1);
+    lay->addWidget(edtInterNo, 0, 2);
+    lay->addWidget(sbnNext, 0, 3);
+    lay->addWidget(new QLabel(QStringLiteral("基準標高"), this), 1, 0);
+    lay->addWidget(edtHeight, 1, 1, 1, 2);
+    lay->addWidget(sbnRef, 1, 3);
+    lay->addWidget(new QLabel(QStringLiteral("ピッチ"), this), 2, 0);
+    lay->addWidget(edtPitch, 2, 1, 1, 3);
+    lay->addWidget(btnApplyPlus, 3, 0, 1, 3);
+    lay->addWidget(chkAutoApplyPlus, 3, 3);
+    lay->addWidget(btnApplyMinus, 4, 0, 1, 3);
+    lay->addWidget(chkAutoApplyMinus, 4, 3);
+    FixMinimumSize();
+
+    connect(btnApplyPlus, &QPushButton::clicked, this, [this] {
+        if (OnApplyPitch)
+            OnApplyPitch(true);
+    });
+    connect(btnApplyMinus, &QPushButton::clicked, this, [this] {
+        if (OnApplyPitch)
+            OnApplyPitch(false);
+    });
+    connect(sbnPrev, &QPushButton::clicked, this, [this] {
+        if (OnIndexStep)
+            OnIndexStep(-1);
+    });
+    connect(sbnNext, &QPushButton::clicked, this, [this] {
+        if (OnIndexStep)
+            OnIndexStep(1);
+    });
+    edtInterNo->OnChanged = [this](TKelEdit*, double) {
+        if (OnIndexTyped)
+            OnIndexTyped(int32_t(std::trunc(edtInterNo->Value())));
+    };
+    connect(sbnRef, &QPushButton::toggled, this, [this](bool down) {
+        if (OnRefClick)
+            OnRefClick(down);
+    });
+    auto autoBox = [this](QCheckBox* self, QCheckBox* other) {
+        connect(self, &QCheckBox::toggled, this, [this, other](bool on) {
+            if (on) {
+                const QSignalBlocker block(other);
+                other->setChecked(false);
+            }
+            if (OnAutoChanged)
+                OnAutoChanged();
+        });
+    };
+    autoBox(chkAutoApplyPlus, chkAutoApplyMinus);
+    autoBox(chkAutoApplyMinus, chkAutoApplyPlus);
+}
+
+TLuHIN01Form::~TLuHIN01Form() {
+    if (!FToolMgr)
+        return;
+    StorePlace(this, FToolMgr, "TLuHIN01Form");
+    TBrelValueCache& v = FToolMgr->Values();
+    v.WriteDouble("TLuHIN01Form.Pitch", edtPitch->Value());
+    v.WriteDouble("TLuHIN01Form.Height", edtHeight->Value());
+    v.WriteBoolean("TLuHIN01Form.ChkPitchPlus", chkAutoApplyPlus->isChecked());
+    v.WriteBoolean("TLuHIN01Form.ChkPitchMinus", chkAutoApplyMinus->isChecked());
+}
+
+void TLuHIN01Form::Init(TBrelToolManager* AToolMgr) {
+    FToolMgr = AToolMgr;
+    if (!FToolMgr)
+        return;
+    PlaceFromCache(this, FToolMgr, "TLuHIN01Form");
+    const TBrelValueCache& v = FToolMgr->Values();
+    edtPitch->SetValue(v.ReadDouble("TLuHIN01Form.Pitch", 1));
+    edtHeight->SetValue(v.ReadDouble("TLuHIN01Form.Height", 0));
+    const QSignalBlocker b1(chkAutoApplyPlus), b2(chkAutoApplyMinus);
+    chkAutoApplyPlus->setChecked(v.ReadBoolean("TLuHIN01Form.ChkPitchPlus", false));
+    chkAutoApplyMinus->setChecked(v.ReadBoolean("TLuHIN01Form.ChkPitchMinus", false) &&
+                                  !chkAutoApplyPlus->isChecked());
+}
+
+void TLuHIN01Form::SetRefControls(bool on) {
+    on = on && !chkAutoApplyPlus->isChecked() && !chkAutoApplyMinus->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{edtInterNo, sbnPrev, sbnNext, edtHeight, sbnRef})
+        w->setEnabled(on);
+}
+
 namespace {
 
 template <class TForm, class TIntf> class TFormLink : public TIntf {
@@ -922,6 +1044,54 @@ public:
             F->Refresh();
     }
     int32_t SelectIndex() override { return F ? F->SelectIndex() : -1; }
+};
+
+class TCHInLink : public TFormLink<TLuHIN01Form, ICHInForm> {
+public:
+    explicit TCHInLink(TLuHIN01Form* f) : TFormLink(f) {
+        f->OnApplyPitch = [this](bool plus) {
+            if (OnApply)
+                OnApply(plus);
+        };
+        f->OnRefClick = [this](bool down) {
+            if (OnRefClick)
+                OnRefClick(down);
+        };
+        f->OnIndexTyped = [this](int32_t v) {
+            if (OnIndexTyped)
+                OnIndexTyped(v);
+        };
+        f->OnIndexStep = [this](int32_t d) {
+            if (OnIndexStep)
+                OnIndexStep(d);
+        };
+        f->OnAutoChanged = [this] {
+            if (OnAutoChanged)
+                OnAutoChanged();
+        };
+    }
+    double HValue() override { return F ? F->edtHeight->Value() : 0; }
+    void SetHValue(double v) override {
+        if (F)
+            F->edtHeight->SetValue(v);
+    }
+    double HPitch() override { return F ? F->edtPitch->Value() : 1; }
+    bool AutoApplyPlus() override { return F && F->chkAutoApplyPlus->isChecked(); }
+    bool AutoApplyMinus() override { return F && F->chkAutoApplyMinus->isChecked(); }
+    void SetShapeIndex(int32_t v) override {
+        if (F)
+            F->edtInterNo->SetValue(v);
+    }
+    void SetRef(bool down) override {
+        if (!F)
+            return;
+        const QSignalBlocker block(F->sbnRef);
+        F->sbnRef->setChecked(down);
+    }
+    void SetRefControls(bool on) override {
+        if (F)
+            F->SetRefControls(on);
+    }
 };
 
 class TConnLink : public TFormLink<TLuConn10Form, IConnForm> {
@@ -1052,6 +1222,10 @@ std::unique_ptr<IConn00Form> LinkConn00Form(TLuConn00Form* form) {
     return std::make_unique<TConn00Link>(form);
 }
 
+std::unique_ptr<ICHInForm> LinkCHInForm(TLuHIN01Form* form) {
+    return std::make_unique<TCHInLink>(form);
+}
+
 std::unique_ptr<IY00Form> LinkY00Form(TLuY00Form* form) {
     return std::make_unique<TY00Link>(form);
 }
@@ -1093,6 +1267,14 @@ void RegisterHeightToolForms() {
             auto* f = new TLuConn00Form(static_cast<QWidget*>(owner));
             f->Init(mgr);
             return LinkConn00Form(f);
+        };
+    if (!s.MakeCHInForm)
+        s.MakeCHInForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<ICHInForm> {
+            if (!owner)
+                return nullptr;
+            auto* f = new TLuHIN01Form(static_cast<QWidget*>(owner));
+            f->Init(mgr);
+            return LinkCHInForm(f);
         };
     if (!s.MakeY00Form)
         s.MakeY00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IY00Form> {

@@ -246,6 +246,33 @@ private:
     bool FFilling = false;
 };
 
+// "等高線高さ入力": the contour height input window.
+class TLuHIN01Form : public TLuToolForm {
+public:
+    explicit TLuHIN01Form(QWidget* owner);
+    ~TLuHIN01Form() override;
+    void Init(TBrelToolManager* AToolMgr);
+    void SetRefControls(bool on);
+
+    std::function<void(bool IsPlus)> OnApplyPitch;
+    std::function<void(bool down)> OnRefClick;
+    std::function<void(int32_t)> OnIndexTyped, OnIndexStep;
+    std::function<void()> OnAutoChanged;
+    QPushButton* sbnPrev = nullptr;
+    QPushButton* sbnNext = nullptr;
+    QPushButton* sbnRef = nullptr;
+    TDblEdit* edtHeight = nullptr;
+    TDblEdit* edtPitch = nullptr;
+    TDblEdit* edtInterNo = nullptr;
+    QPushButton* btnApplyPlus = nullptr;
+    QPushButton* btnApplyMinus = nullptr;
+    QCheckBox* chkAutoApplyPlus = nullptr;
+    QCheckBox* chkAutoApplyMinus = nullptr;
+
+private:
+    TBrelToolManager* FToolMgr = nullptr;
+};
+
 // The tools' view of a window: it forwards to the window while it exists
 // and frees it with itself.
 std::unique_ptr<IHOpForm> LinkHOpForm(THOPForm* form);
@@ -255,6 +282,7 @@ std::unique_ptr<ILin00Form> LinkLin00Form(TLuLin00Form* form);
 std::unique_ptr<ITinHeightForm> LinkTinHeightForm(TTinHeightForm* form);
 std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form);
 std::unique_ptr<IConn00Form> LinkConn00Form(TLuConn00Form* form);
+std::unique_ptr<ICHInForm> LinkCHInForm(TLuHIN01Form* form);
 
 // Fills the factories of the height tools' windows (once).
 void RegisterHeightToolForms();

@@ -7,8 +7,10 @@
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/render/FigureHeights.h"
 #include "engine/tools/AutoConnect.h"
 #include "engine/tools/ConnectFigures.h"
+#include "engine/tools/ContourHeightInput.h"
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTools.h"
 #include "engine/tools/PropertyTools.h"
@@ -383,4 +385,64 @@ TEST_F(HeightToolFormsTest, ConnectingPointWindowEditsThePointsAndJoins) {
     EXPECT_EQ(tool->ActionIndex(), 0) << "the cancel button restarts the tool";
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(c->bPlot && d->bPlot);
+}
+
+TEST_F(HeightToolFormsTest, ContourHeightWindowAppliesThePitch) {
+    std::vector<THeader*> contours;
+    for (int i = 0; i < 5; ++i)
+        contours.push_back(Poly({{0, 10.0 * i, 0}, {20, 10.0 * i, 0}}));
+    auto* tool = Start<TToolCHInput>(kToolCHInput);
+    ASSERT_NE(tool, nullptr);
+    auto* f = new TLuHIN01Form(Owner.get());
+    f->Init(&Win->ToolMgr());
+    tool->SetForm(LinkCHInForm(f));
+    EXPECT_TRUE(f->isVisible());
+    auto click = [&](double x, double y) {
+        THitInfo r{};
+        r.HitXYD.dX = x;
+        r.HitXYD.dY = y;
+        bool q = false;
+        tool->SetHitInfo(r, q);
+    };
+    SetHeaderHeight(contours[2], 7, -1);
+    click(5, -5);
+    click(5, 45);
+    ASSERT_EQ(tool->Count(), 5);
+    EXPECT_TRUE(f->edtInterNo->isEnabled());
+    QTest::mouseClick(f->sbnNext, Qt::LeftButton);
+    QTest::mouseClick(f->sbnNext, Qt::LeftButton);
+    EXPECT_EQ(f->edtInterNo->Value(), 3);
+    EXPECT_EQ(f->edtHeight->Value(), 7) << "the reference figure's height";
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(f->sbnNext, Qt::LeftButton);
+    EXPECT_EQ(f->edtInterNo->Value(), 5) << "kept within the crossed figures";
+    QTest::mouseClick(f->sbnPrev, Qt::LeftButton);
+    QTest::mouseClick(f->sbnPrev, Qt::LeftButton);
+    EXPECT_EQ(tool->ShapeIndex(), 3);
+    TypeValue(f->edtHeight, "100");
+    EXPECT_EQ(tool->ShapeIndex(), 3);
+    TypeValue(f->edtPitch, "-2");
+    EXPECT_EQ(tool->ShapeIndex(), 3);
+    QTest::mouseClick(f->btnApplyMinus, Qt::LeftButton);
+    std::vector<double> z;
+    for (THeader* h : contours)
+        z.push_back(GetHeaderHeight(h, -1));
+    EXPECT_EQ(z, (std::vector<double>{104, 102, 100, 98, 96}));
+    EXPECT_TRUE(Win->Modified());
+    EXPECT_EQ(tool->ActionIndex(), 0);
+
+    // The boxes have no caption: click on their indicators.
+    auto tick = [](QCheckBox* c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2)); };
+    tick(f->chkAutoApplyPlus);
+    EXPECT_TRUE(f->chkAutoApplyPlus->isChecked());
+    tick(f->chkAutoApplyMinus);
+    EXPECT_FALSE(f->chkAutoApplyPlus->isChecked()) << "one automatic box at a time";
+    EXPECT_TRUE(f->chkAutoApplyMinus->isChecked());
+    EXPECT_FALSE(f->edtInterNo->isEnabled()) << "no reference controls with automatic apply";
+
+    f->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Win->ToolMgr().CurTool(), nullptr) << "the close box ends the tool";
+    EXPECT_EQ(Win->ToolMgr().Values().ReadDouble("TLuHIN01Form.Pitch", 0), -2);
+    EXPECT_TRUE(Win->ToolMgr().Values().ReadBoolean("TLuHIN01Form.ChkPitchMinus", false));
 }
