@@ -4,6 +4,8 @@
 #include "engine/drawing/HeaderList.h"
 #include "engine/render/FigureHeights.h"
 #include "engine/tools/RefHeights.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/mathul/Mathul.h"
 
 #include <cmath>
 #include <cstdio>
@@ -283,6 +285,48 @@ std::string TToolCHInput::GetHintMessage() {
     default:
         return "適用ボタンで基準図形からピッチ指定で高さ設定";
     }
+}
+
+void TToolCHInput::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) {
+    IBrelInterface* w = mIF();
+    if (!canvas || !w || ActionIndex() < 1)
+        return;
+    const bool second = ActionIndex() >= 2;
+    if (!second && backup)
+        return;
+    auto pixel = [&](double X, double Y, int32_t& x, int32_t& y) {
+        double px = 0, py = 0;
+        w->ConvAxis1(X, Y, px, py);
+        x = int32_t(std::floor(px + 0.5)) - xyd.iOrgX;
+        y = int32_t(std::floor(py + 0.5)) - xyd.iOrgY;
+    };
+    const THitXYD& a = GetHitInfo(0)->HitXYD;
+    const THitXYD& b = second ? GetHitInfo(1)->HitXYD : xyd;
+    int32_t ax = 0, ay = 0, bx = 0, by = 0;
+    pixel(a.dX, a.dY, ax, ay);
+    pixel(b.dX, b.dY, bx, by);
+    auto pen = gdi::TGdiPen::Create(gdi::PS_DOT, 1, 0);
+    canvas->SelectObject(pen.get());
+    canvas->MoveToEx(ax, ay, nullptr);
+    canvas->LineTo(bx, by);
+    double dir = 0, dist = 0;
+    if (nubDirectiond(2, ax, ay, bx, by, &dir, &dist) != 0 || dist <= 0)
+        return;
+    for (double side : {4.0, -4.0}) {
+        double x = 0, y = 0;
+        nubXY2Gbld(2, bx, by, dir, -12, side, &x, &y);
+        canvas->MoveToEx(bx, by, nullptr);
+        canvas->LineTo(int(std::floor(x + 0.5)), int(std::floor(y + 0.5)));
+    }
+}
+
+void TToolCHInput::GetMouseCursor(THitXYD& xyd, int32_t& cursor, bool& showLine) {
+    if (ActionIndex() == 1) {
+        cursor = -21;
+        showLine = false;
+        return;
+    }
+    TBrelTool::GetMouseCursor(xyd, cursor, showLine);
 }
 
 } // namespace kel

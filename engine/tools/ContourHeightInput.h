@@ -26,6 +26,8 @@ public:
     bool IsShapeSelect() override { return false; }
     bool CanCancel() override { return !FbRef && TBrelTool::CanCancel(); }
     bool SnapFree() override { return true; }
+    void DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) override;
+    void GetMouseCursor(THitXYD& xyd, int32_t& cursor, bool& showLine) override;
     int32_t ContextID() override { return 21000; }
     std::string HelpFile() override { return GetHeightEditHelpFileName(); }
     std::string GetGuideMessage(uint32_t) override;

@@ -12,6 +12,7 @@
 #include "engine/render/FigureHeights.h"
 #include "engine/tools/ContourHeightInput.h"
 #include "engine/tools/LuTools.h"
+#include "platform/gdi/RecordingDevice.h"
 
 using namespace kel;
 
@@ -110,6 +111,39 @@ TEST_F(CHInputTest, PitchFromTheReferenceFigureInCrossingOrder) {
     ASSERT_TRUE(Win->UndoCommand());
     EXPECT_EQ(Heights(), (std::vector<double>{104, 102, 100, 98, 96}))
         << "undo brings back the heights before";
+}
+
+TEST_F(CHInputTest, AuxiliaryLineDrawnWithItsArrow) {
+    static TSetViewAngle view{};
+    view.PaperSize.nWidth = 254;
+    view.PaperSize.nHeight = 127;
+    view.nScale = 100;
+    view.dOrgX = 127;
+    view.dOrgY = 63.5;
+    view.dX = 10;
+    view.dY = 20;
+    Win->View().SetView(&view);
+    Win->View().SetDpi(254);
+    Win->View().SetAxisMode(0);
+    Win->View().SetClientSize(627, 417);
+    Win->View().SetZoomDirect(100);
+    auto lines = [&](bool backup) {
+        gdi::TRecordingDevice dev(600, 400);
+        THitXYD cur{};
+        cur.dX = 5;
+        cur.dY = 30;
+        Tool->DrawShape(&dev, cur, backup);
+        int n = 0;
+        for (const gdi::TGdiRecord& r : dev.Records())
+            n += r.op == gdi::EGdiOp::LineTo && r.penStyle == gdi::PS_DOT && r.penColor == 0;
+        return n;
+    };
+    EXPECT_EQ(lines(false), 0) << "nothing before the first point";
+    Click(5, -5);
+    EXPECT_EQ(lines(false), 3) << "to the cursor: the line and the two wings of its head";
+    EXPECT_EQ(lines(true), 0) << "not into the backup image while following the cursor";
+    Click(5, 45);
+    EXPECT_EQ(lines(true), 3) << "the drawn line stays";
 }
 
 TEST_F(CHInputTest, ReferenceNumberKeptInRange) {
