@@ -169,11 +169,85 @@ THeader* ConnectFigures(IBrelInterface* w, const TConnectEnd& a, const TConnectE
 } // namespace kel
 
 #include "engine/editwin/EditSettings.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/mathul/Mathul.h"
+
+#include <cmath>
 
 namespace kel {
 
+void ConnSetCount(std::vector<TPointX>& pts, int32_t count) {
+    const size_t want = size_t(std::max(count, 2));
+    while (pts.size() < 2)
+        pts.emplace_back();
+    if (pts.size() < want)
+        pts.insert(pts.end() - 1, want - pts.size(), TPointX());
+    else if (pts.size() > want)
+        pts.erase(pts.end() - 1 - (pts.size() - want), pts.end() - 1);
+}
+
+bool ConnInsertPoint(std::vector<TPointX>& pts, int32_t n) {
+    if (n <= 0 || size_t(n) >= pts.size())
+        return false;
+    const TPointX& a = pts[size_t(n) - 1];
+    const TPointX& b = pts[size_t(n)];
+    const TPointX mid((a.dX + b.dX) / 2, (a.dY + b.dY) / 2, 0);
+    pts.insert(pts.begin() + n, mid);
+    return true;
+}
+
+bool ConnDeletePoint(std::vector<TPointX>& pts, int32_t n) {
+    if (n <= 0 || size_t(n) + 1 >= pts.size())
+        return false;
+    pts.erase(pts.begin() + n);
+    return true;
+}
+
+bool ConnMoveUp(std::vector<TPointX>& pts, int32_t n) {
+    if (n < 2 || size_t(n) + 1 >= pts.size())
+        return false;
+    std::swap(pts[size_t(n)], pts[size_t(n) - 1]);
+    return true;
+}
+
+bool ConnMoveDown(std::vector<TPointX>& pts, int32_t n) {
+    if (n <= 0 || size_t(n) + 2 >= pts.size())
+        return false;
+    std::swap(pts[size_t(n)], pts[size_t(n) + 1]);
+    return true;
+}
+
 TToolConnect::TToolConnect(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr)
     : TBrelTool(nFlg, mIF, mgr) {}
+
+TToolConnect::~TToolConnect() = default;
+
+void TToolConnect::Created() {
+    const auto& make = LuToolFormServices().MakeConn00Form;
+    if (make && mIF())
+        SetForm(make(mIF()->GetForm(), ToolMgr()));
+}
+
+void TToolConnect::SetForm(std::unique_ptr<IConn00Form> form) {
+    FForm = std::move(form);
+    if (!FForm)
+        return;
+    FForm->Attach(&Points);
+    FForm->OnApply = [this] { ApplyClick(); };
+    FForm->OnGridClick = [this] {
+        if (mIF())
+            mIF()->WorkRedraw();
+    };
+    FForm->OnCancel = [this] {
+        if (ToolMgr())
+            ToolMgr()->InitTool();
+        else
+            InitTool();
+        if (mIF())
+            mIF()->ShowGuideMes(0);
+    };
+    FForm->OnClose = FForm->OnCancel;
+}
 
 void TToolConnect::InitTool() {
     if (FHitIdx < 0) {
@@ -181,6 +255,10 @@ void TToolConnect::InitTool() {
         SetToolAttr(taToggle);
         SetActions({TOneAction{evTanten}, TOneAction{evTanten}, TOneAction{evStop}});
         Points.clear();
+        if (FForm) {
+            FForm->Hide();
+            FForm->Refresh();
+        }
     }
     FHitIdx = -1;
 }
@@ -210,8 +288,13 @@ bool TToolConnect::SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) {
         TBrelTool::SetHitInfo(AHitInfo, QuerySelect);
         if (step == 0)
             GetActions(1)->SetExcludedFigure(AHitInfo.HitShape, AHitInfo.iTanFlg);
-        else
+        else {
             ConnectInit(ReadRegInteger("TeskLu", "ConnectCount", 0));
+            if (FForm) {
+                FForm->Refresh();
+                FForm->Show();
+            }
+        }
         return false;
     }
     QuerySelect = false;
@@ -262,6 +345,105 @@ THeader* TToolConnect::ApplyClick() {
         InitTool();
     }
     return made;
+}
+
+void TToolConnect::PixelOf(double X, double Y, const THitXYD& xyd, int32_t& x, int32_t& y) {
+    double px = 0, py = 0;
+    mIF()->ConvAxis1(X, Y, px, py);
+    x = int32_t(std::floor(px + 0.5)) - xyd.iOrgX;
+    y = int32_t(std::floor(py + 0.5)) - xyd.iOrgY;
+}
+
+namespace {
+
+void Square(gdi::TGdiDevice* c, int32_t x, int32_t y, int32_t side) {
+    const double h = side / 2.0;
+    c->Rectangle(int(std::trunc(x - h + 0.5)), int(std::trunc(y - h + 0.5)), int(std::trunc(x + h + 1.5)),
+                 int(std::trunc(y + h + 1.5)));
+}
+
+void Use(gdi::TGdiDevice* c, int style, int width, gdi::TColorRef color) {
+    auto pen = gdi::TGdiPen::Create(style, width, color);
+    c->SelectObject(pen.get());
+}
+
+// A dotted line from a to b with an arrow head at b.
+void Arrow(gdi::TGdiDevice* c, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    c->MoveToEx(ax, ay, nullptr);
+    c->LineTo(bx, by);
+    double dir = 0, dist = 0;
+    if (nubDirectiond(2, ax, ay, bx, by, &dir, &dist) != 0 || dist <= 0)
+        return;
+    for (double side : {4.0, -4.0}) {
+        double x = 0, y = 0;
+        nubXY2Gbld(2, bx, by, dir, -12, side, &x, &y);
+        c->MoveToEx(bx, by, nullptr);
+        c->LineTo(int(std::floor(x + 0.5)), int(std::floor(y + 0.5)));
+    }
+}
+
+constexpr gdi::TColorRef kConnColor = 0xFF3F00, kSelColor = 0x0000FF;
+
+} // namespace
+
+void TToolConnect::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) {
+    IBrelInterface* w = mIF();
+    if (!canvas || !w)
+        return;
+    int32_t cx = 0, cy = 0;
+    PixelOf(xyd.dX, xyd.dY, xyd, cx, cy);
+    if (ActionIndex() == 2) {
+        if (Points.size() < 2)
+            return;
+        std::vector<gdi::TGdiPoint> px(Points.size());
+        for (size_t i = 0; i < Points.size(); ++i)
+            PixelOf(Points[i].dX, Points[i].dY, xyd, px[i].x, px[i].y);
+        Use(canvas, gdi::PS_SOLID, 1, kConnColor);
+        canvas->Polyline(px.data(), int(px.size()));
+        const int32_t sel = FForm ? FForm->SelectIndex() : -1;
+        for (size_t i = 0; i < px.size(); ++i) {
+            const bool end = i == 0 || i + 1 == px.size();
+            const bool picked = int32_t(i) == sel;
+            Use(canvas, gdi::PS_SOLID, end || picked ? 2 : 1, picked ? kSelColor : kConnColor);
+            Square(canvas, px[i].x, px[i].y, end ? 10 : 6);
+        }
+        if (FHitIdx >= 0 && size_t(FHitIdx) < px.size()) {
+            const gdi::TColorRef c = ReadRegInteger("ZUROZADUZ", "BackColor", 0) != 0 ? 0xFFFFFF : 0;
+            Use(canvas, gdi::PS_DOT, 1, c);
+            canvas->MoveToEx(px[size_t(FHitIdx)].x, px[size_t(FHitIdx)].y, nullptr);
+            canvas->LineTo(cx, cy);
+            Use(canvas, gdi::PS_SOLID, 1, c);
+            Square(canvas, cx, cy, 6);
+        }
+        return;
+    }
+    if (backup)
+        return;
+    THitInfo under{};
+    if (w->GetTanten(xyd.dX, xyd.dY, nullptr, -1, under)) {
+        int32_t ex = 0, ey = 0;
+        PixelOf(under.HitXYD.dX, under.HitXYD.dY, xyd, ex, ey);
+        Use(canvas, gdi::PS_SOLID, 2, kConnColor);
+        Square(canvas, ex, ey, 10);
+    }
+    if (ActionIndex() == 1) {
+        const THitXYD& e0 = GetHitInfo(0)->HitXYD;
+        int32_t ax = 0, ay = 0;
+        PixelOf(e0.dX, e0.dY, xyd, ax, ay);
+        Use(canvas, gdi::PS_DOT, 1, kConnColor);
+        Arrow(canvas, ax, ay, cx, cy);
+    }
+}
+
+void TToolConnect::GetMouseCursor(THitXYD& xyd, int32_t& cursor, bool& showLine) {
+    if (ActionIndex() == 2 && FHitIdx < 0) {
+        cursor = 0;
+        showLine = true;
+        (void)xyd;
+        return;
+    }
+    cursor = -21;
+    showLine = false;
 }
 
 } // namespace kel

@@ -24,9 +24,23 @@ THeader* ConnectFigures(IBrelInterface* w, const TConnectEnd& a, const TConnectE
 // The straight connector of count points between two end points.
 std::vector<TPointX> StraightConnector(const TPointX& p0, const TPointX& p1, int32_t count);
 
+// Edits of the connecting points; the two ends are never moved, removed or
+// passed. A count below 2 becomes 2; points are added or removed just
+// before the end point. A point inserted at n (0 < n < size) lies halfway
+// between its neighbours. Delete, up and down do nothing for an end or a
+// move past an end; each returns whether anything changed.
+void ConnSetCount(std::vector<TPointX>& pts, int32_t count);
+bool ConnInsertPoint(std::vector<TPointX>& pts, int32_t n);
+bool ConnDeletePoint(std::vector<TPointX>& pts, int32_t n);
+bool ConnMoveUp(std::vector<TPointX>& pts, int32_t n);
+bool ConnMoveDown(std::vector<TPointX>& pts, int32_t n);
+
 } // namespace kel
 
 #include "engine/editwin/DwaTool.h"
+#include "engine/tools/LuToolForms.h"
+
+#include <memory>
 
 namespace kel {
 
@@ -37,7 +51,12 @@ namespace kel {
 class TToolConnect : public TBrelTool {
 public:
     TToolConnect(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
+    ~TToolConnect() override;
+    void Created() override;
     void InitTool() override;
+    void DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) override;
+    void GetMouseCursor(THitXYD& xyd, int32_t& cursor, bool& showLine) override;
+    void* SubForm() override { return FForm ? FForm->Widget() : nullptr; }
     bool SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) override;
     void DoDblClick(const THitXYD&) override;
     bool CanCancel() override;
@@ -55,8 +74,14 @@ public:
     // between them.
     void ConnectInit(int32_t inserted);
 
+    // The window, when the Qt target made one (tests may hand their own).
+    void SetForm(std::unique_ptr<IConn00Form> form);
+    IConn00Form* Form() const noexcept { return FForm.get(); }
+
 private:
+    void PixelOf(double X, double Y, const THitXYD& xyd, int32_t& x, int32_t& y);
     int32_t FHitIdx = -1;
+    std::unique_ptr<IConn00Form> FForm;
 };
 
 } // namespace kel

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -102,6 +103,41 @@ public:
     std::function<void()> OnSelectClick, OnUnSelectClick;
 };
 
+// The connecting-point window of the connect tool: it shows and edits the
+// tool's points in place (Attach), the ends fixed; OnGridClick after every
+// change, OnApply by its apply button, OnCancel by its cancel button.
+class IConn00Form : public ILuToolForm {
+public:
+    virtual void Attach(std::vector<TPointX>* points) = 0;
+    // Shows the points again after the tool changed them.
+    virtual void Refresh() = 0;
+    // The point of the current row, -1 when none.
+    virtual int32_t SelectIndex() = 0;
+    std::function<void()> OnApply, OnGridClick, OnCancel;
+};
+
+// The contour height input window: the reference height, the pitch, the
+// reference number, the two automatic-apply boxes and the reference button.
+class ICHInForm : public ILuToolForm {
+public:
+    virtual double HValue() = 0;
+    virtual void SetHValue(double v) = 0;
+    virtual double HPitch() = 0;
+    virtual bool AutoApplyPlus() = 0;
+    virtual bool AutoApplyMinus() = 0;
+    // Shows the reference number.
+    virtual void SetShapeIndex(int32_t v) = 0;
+    virtual void SetRef(bool down) = 0;
+    // The reference controls (number, previous, next, height, reference).
+    virtual void SetRefControls(bool on) = 0;
+    std::function<void(bool IsPlus)> OnApply;
+    std::function<void(bool down)> OnRefClick;
+    // A typed reference number; a step of -1 or +1 by the arrow buttons.
+    std::function<void(int32_t)> OnIndexTyped, OnIndexStep;
+    // An automatic-apply box changed (the other one is cleared).
+    std::function<void()> OnAutoChanged;
+};
+
 struct TLuToolFormServices {
     // owner: the edit window's form (IBrelInterface::GetForm).
     std::function<std::unique_ptr<IHOpForm>(void* owner, TBrelToolManager* mgr)> MakeHOpForm;
@@ -110,6 +146,8 @@ struct TLuToolFormServices {
     std::function<std::unique_ptr<ITinHeightForm>(void* owner, TBrelToolManager* mgr)> MakeTinHeightForm;
     std::function<std::unique_ptr<IS00Form>(void* owner, TBrelToolManager* mgr, bool debug)> MakeS00Form;
     std::function<std::unique_ptr<ILin00Form>(void* owner, TBrelToolManager* mgr)> MakeLin00Form;
+    std::function<std::unique_ptr<IConn00Form>(void* owner, TBrelToolManager* mgr)> MakeConn00Form;
+    std::function<std::unique_ptr<ICHInForm>(void* owner, TBrelToolManager* mgr)> MakeCHInForm;
 };
 TLuToolFormServices& LuToolFormServices() noexcept;
 

@@ -5,6 +5,7 @@
 #include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tools/AutoConnect.h"
 #include "engine/tools/ConnectFigures.h"
+#include "engine/tools/ContourHeightInput.h"
 #include "engine/tools/DigitText.h"
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTypes.h"
@@ -55,6 +56,7 @@ void RegisterHeightTools() {
         s.MakeCalc = &MakeCalc;
         s.TextNumber = &TextNumber;
         SetInterpHeightCalc(&AllCalcHeight);
+        RegisterToolClass(kToolCHInput, &MakeToolOf<TToolCHInput>);
         RegisterToolClass(kToolConnect, &MakeToolOf<TToolConnect>);
         RegisterToolClass(kToolHCalcMode, &MakeToolOf<TToolHCalcMode>);
         RegisterToolClass(kToolProperty, &MakeToolOf<TToolProperty>);

@@ -6,6 +6,9 @@
 #include "engine/editwin/EditWindow.h"
 #include "engine/tools/ConnectFigures.h"
 #include "engine/tools/LuTools.h"
+#include "platform/gdi/RecordingDevice.h"
+
+#include <functional>
 
 using namespace kel;
 
@@ -131,4 +134,171 @@ TEST_F(ConnectTest, ToolPicksTwoEndsAndJoinsOnDoubleClick) {
     EXPECT_FALSE(a->bPlot || b->bPlot);
     EXPECT_EQ(t->ActionIndex(), 0) << "restarts at the first pick";
     EXPECT_TRUE(Win->Modified());
+}
+
+TEST(ConnectPoints, EditsKeepTheEnds) {
+    const std::vector<TPointX> five = {{0, 0, 1}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 2}};
+    auto xs = [](const std::vector<TPointX>& p) {
+        std::vector<double> x;
+        for (const TPointX& q : p)
+            x.push_back(q.dX);
+        return x;
+    };
+    struct TCase {
+        const char* what;
+        std::function<bool(std::vector<TPointX>&)> edit;
+        bool changed;
+        std::vector<double> want;
+    };
+    const TCase cases[] = {
+        {"insert at 1: halfway between the start and the old first",
+         [](auto& p) { return ConnInsertPoint(p, 1); },
+         true,
+         {0, 0.5, 1, 2, 3, 4}},
+        {"insert before the end", [](auto& p) { return ConnInsertPoint(p, 4); }, true, {0, 1, 2, 3, 3.5, 4}},
+        {"insert at the start does nothing",
+         [](auto& p) { return ConnInsertPoint(p, 0); },
+         false,
+         {0, 1, 2, 3, 4}},
+        {"delete a middle point", [](auto& p) { return ConnDeletePoint(p, 2); }, true, {0, 1, 3, 4}},
+        {"delete the start", [](auto& p) { return ConnDeletePoint(p, 0); }, false, {0, 1, 2, 3, 4}},
+        {"delete the end", [](auto& p) { return ConnDeletePoint(p, 4); }, false, {0, 1, 2, 3, 4}},
+        {"up on the first middle point", [](auto& p) { return ConnMoveUp(p, 1); }, false, {0, 1, 2, 3, 4}},
+        {"up on the second", [](auto& p) { return ConnMoveUp(p, 2); }, true, {0, 2, 1, 3, 4}},
+        {"up on the end", [](auto& p) { return ConnMoveUp(p, 4); }, false, {0, 1, 2, 3, 4}},
+        {"down on the last middle point", [](auto& p) { return ConnMoveDown(p, 3); }, false, {0, 1, 2, 3, 4}},
+        {"down on the first", [](auto& p) { return ConnMoveDown(p, 1); }, true, {0, 2, 1, 3, 4}},
+        {"count 3 removes before the end",
+         [](auto& p) {
+             ConnSetCount(p, 3);
+             return true;
+         },
+         true,
+         {0, 1, 4}},
+        {"count 1 becomes 2",
+         [](auto& p) {
+             ConnSetCount(p, 1);
+             return true;
+         },
+         true,
+         {0, 4}},
+        {"count 6 adds before the end",
+         [](auto& p) {
+             ConnSetCount(p, 6);
+             return true;
+         },
+         true,
+         {0, 1, 2, 3, 0, 4}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TPointX> p = five;
+        EXPECT_EQ(c.edit(p), c.changed) << c.what;
+        EXPECT_EQ(xs(p), c.want) << c.what;
+        EXPECT_EQ(p.front().dZ, 1) << c.what;
+        EXPECT_EQ(p.back().dZ, 2) << c.what;
+    }
+}
+
+namespace {
+
+// The window's stand-in: its current row and what the tool asked of it.
+class TFakeConn00Form : public IConn00Form {
+public:
+    void Show() override { Visible = true; }
+    void Hide() override { Visible = false; }
+    void SetEnabled(bool) override {}
+    void* Widget() override { return nullptr; }
+    void Attach(std::vector<TPointX>* p) override { Pts = p; }
+    void Refresh() override { ++Refreshes; }
+    int32_t SelectIndex() override { return Row; }
+    std::vector<TPointX>* Pts = nullptr;
+    bool Visible = false;
+    int Refreshes = 0;
+    int32_t Row = -1;
+};
+
+} // namespace
+
+TEST_F(ConnectTest, WindowShownAfterTheSecondEndAndTheDrawing) {
+    THeader* a = Poly({{0, 0, 0}, {10, 0, 0}}, 1);
+    THeader* b = Poly({{20, 0, 0}, {30, 0, 0}}, 1);
+    Win->ToolMgr().SetToolFlg(kToolConnect);
+    auto* t = dynamic_cast<TToolConnect*>(Win->ToolMgr().CurTool());
+    ASSERT_NE(t, nullptr);
+    auto owned = std::make_unique<TFakeConn00Form>();
+    TFakeConn00Form* f = owned.get();
+    t->SetForm(std::move(owned));
+    EXPECT_EQ(f->Pts, &t->Points);
+    // A sheet at 1:100 centred on the figures: 1 m is 10 mm.
+    static TSetViewAngle view{};
+    view.PaperSize.nWidth = 254;
+    view.PaperSize.nHeight = 127;
+    view.nScale = 100;
+    view.dOrgX = 127;
+    view.dOrgY = 63.5;
+    view.dX = 15;
+    view.dY = 0;
+    Win->View().SetView(&view);
+    Win->View().SetDpi(254);
+    Win->View().SetAxisMode(0);
+    Win->View().SetClientSize(627, 417);
+    Win->View().SetZoomDirect(100);
+    double p0x = 0, p0y = 0, p1x = 0, p1y = 0;
+    Win->ConvAxis1(0, 0, p0x, p0y);
+    Win->ConvAxis1(30, 0, p1x, p1y);
+    ASSERT_GT(std::abs(p1x - p0x), 40) << "the view shows the figures apart";
+    THitInfo r{};
+    r.HitXYD.dX = 10;
+    r.HitShape = a;
+    r.Cord = r.iTanFlg = 1;
+    bool q = false;
+    t->SetHitInfo(r, q);
+    EXPECT_FALSE(f->Visible);
+
+    // Before the second end: a dotted arrow from the first end to the cursor.
+    gdi::TRecordingDevice dev(400, 400);
+    THitXYD cur{};
+    cur.dX = 15;
+    cur.dY = 5;
+    t->DrawShape(&dev, cur, false);
+    int dotted = 0;
+    for (const gdi::TGdiRecord& rec : dev.Records())
+        if (rec.op == gdi::EGdiOp::LineTo && rec.penStyle == gdi::PS_DOT && rec.penColor == 0xFF3F00)
+            ++dotted;
+    EXPECT_EQ(dotted, 3) << "the line and the two wings of its head";
+    gdi::TRecordingDevice backup(400, 400);
+    t->DrawShape(&backup, cur, true);
+    EXPECT_TRUE(backup.Records().empty()) << "nothing into the backup image before the second end";
+
+    r.HitXYD.dX = 20;
+    r.HitShape = b;
+    r.Cord = r.iTanFlg = 0;
+    t->SetHitInfo(r, q);
+    EXPECT_TRUE(f->Visible);
+    t->ConnectInit(2);
+    f->Row = 1;
+    gdi::TRecordingDevice dev2(400, 400);
+    t->DrawShape(&dev2, cur, false);
+    std::vector<const gdi::TGdiRecord*> rects;
+    const gdi::TGdiRecord* line = nullptr;
+    for (const gdi::TGdiRecord& rec : dev2.Records()) {
+        if (rec.op == gdi::EGdiOp::Rectangle)
+            rects.push_back(&rec);
+        if (rec.op == gdi::EGdiOp::Polyline)
+            line = &rec;
+    }
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->points.size(), 4u);
+    ASSERT_EQ(rects.size(), 4u) << "a square for every point";
+    EXPECT_EQ(rects[0]->rect.right - rects[0]->rect.left, 11) << "the ends with side 10";
+    EXPECT_EQ(rects[0]->penWidth, 2);
+    EXPECT_EQ(rects[1]->penColor, 0x0000FFu) << "the current row in red";
+    EXPECT_EQ(rects[1]->penWidth, 2);
+    EXPECT_EQ(rects[2]->rect.right - rects[2]->rect.left, 7) << "the others with side 6";
+    EXPECT_EQ(rects[2]->penColor, 0xFF3F00u);
+    EXPECT_EQ(rects[2]->penWidth, 1);
+
+    t->ApplyClick();
+    EXPECT_FALSE(f->Visible) << "hidden again after the join";
+    EXPECT_TRUE(t->Points.empty());
 }

@@ -112,6 +112,7 @@ TEST_F(LuToolsTest, RegisteredToolsByTheirIds) {
         {kToolHCalcMode, "高さ計算の抑制/解除"},  {kToolProperty, "図形プロパティ設定"},
         {kToolAutoConnect, "図形の自動接続"},     {kToolSelectHeader, "条件指定による図形選択"},
         {kToolTinHeight, "面データから高さ取得"}, {kToolFactShapeHeight, "標高値調整"},
+        {kToolCHInput, "等高線高さ入力"},         {kToolConnect, "図形接続"},
     };
     for (const TCase& c : cases) {
         Win->ToolMgr().SetToolFlg(c.id);

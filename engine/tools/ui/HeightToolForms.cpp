@@ -1,5 +1,7 @@
 #include "engine/tools/ui/HeightToolForms.h"
 
+#include "engine/tools/ConnectFigures.h"
+
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/EditSettings.h"
@@ -16,9 +18,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace kel {
 
@@ -51,7 +55,7 @@ void StorePlace(QWidget* w, TBrelToolManager* mgr, const char* className) {
 
 // ---------------------------------------------------------------------------
 
-THOPForm::THOPForm(QWidget* owner) : TOwnedForm(owner) {
+THOPForm::THOPForm(QWidget* owner) : TLuToolForm(owner) {
     setObjectName(QStringLiteral("HOPForm"));
     setWindowTitle(QStringLiteral("標高値調整"));
     SetCommonEventPass(etNCPass);
@@ -147,15 +151,6 @@ double THOPForm::HOpValue() {
     return edtValue->Value();
 }
 
-void THOPForm::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    // Ending the tool frees this window: not from inside its own event.
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
-}
-
 void THOPForm::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         close();
@@ -166,7 +161,7 @@ void THOPForm::keyReleaseEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------------------
 
-TLuConn10Form::TLuConn10Form(QWidget* owner) : TOwnedForm(owner) {
+TLuConn10Form::TLuConn10Form(QWidget* owner) : TLuToolForm(owner) {
     setObjectName(QStringLiteral("LuConn10Form"));
     setWindowTitle(QStringLiteral("図形の自動接続"));
     SetCommonEventPass(etNCPass);
@@ -237,19 +232,11 @@ void TLuConn10Form::SetDebug(bool on) {
     adjustSize();
 }
 
-void TLuConn10Form::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
-}
-
 // ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------
 
-TLuY00Form::TLuY00Form(QWidget* owner) : TOwnedForm(owner) {
+TLuY00Form::TLuY00Form(QWidget* owner) : TLuToolForm(owner) {
     setObjectName(QStringLiteral("LuY00Form"));
     setWindowTitle(QStringLiteral("抑制設定"));
     SetCommonEventPass(etNCPass);
@@ -335,17 +322,9 @@ double TLuY00Form::Limit() const {
     return edtLimit->Value();
 }
 
-void TLuY00Form::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
-}
-
 // ---------------------------------------------------------------------------
 
-TLuLin00Form::TLuLin00Form(QWidget* owner) : TOwnedForm(owner) {
+TLuLin00Form::TLuLin00Form(QWidget* owner) : TLuToolForm(owner) {
     setObjectName(QStringLiteral("LuLin00Form"));
     setWindowTitle(QStringLiteral("図形プロパティ設定"));
     SetCommonEventPass(etNCPass);
@@ -511,17 +490,9 @@ void TLuLin00Form::sbnApply_LineClick() {
         OnEndApply();
 }
 
-void TLuLin00Form::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
-}
-
 // ---------------------------------------------------------------------------
 
-TTinHeightForm::TTinHeightForm(QWidget* owner) : TOwnedForm(owner) {
+TTinHeightForm::TTinHeightForm(QWidget* owner) : TLuToolForm(owner) {
     setObjectName(QStringLiteral("TinHeightForm"));
     setWindowTitle(QStringLiteral("面データから高さ取得"));
     SetCommonEventPass(etNCPass);
@@ -569,14 +540,6 @@ void TTinHeightForm::InitForm(TBrelToolManager* AToolMgr) {
     chkCalcHeight->setChecked(v.ReadBoolean("TTinHeightForm-CalcHeightMode", true));
 }
 
-void TTinHeightForm::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
-    });
-}
-
 void TTinHeightForm::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         close();
@@ -588,7 +551,7 @@ void TTinHeightForm::keyReleaseEvent(QKeyEvent* e) {
 // ---------------------------------------------------------------------------
 
 TLuS00Form::TLuS00Form(QWidget* owner, IBrelInterface* window, bool debug)
-    : TOwnedForm(owner), FWindow(window), FDebug(debug) {
+    : TLuToolForm(owner), FWindow(window), FDebug(debug) {
     setObjectName(QStringLiteral("LuS00Form"));
     setWindowTitle(QStringLiteral("条件指定による図形選択"));
     SetCommonEventPass(etNCPass);
@@ -718,12 +681,302 @@ std::string TLuS00Form::Text() const {
     return edtText->text().toStdString();
 }
 
-void TLuS00Form::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    QTimer::singleShot(0, this, [this] {
-        if (OnClose)
-            OnClose();
+// ---------------------------------------------------------------------------
+
+TLuConn00Form::TLuConn00Form(QWidget* owner) : TLuToolForm(owner) {
+    setObjectName(QStringLiteral("LuConn00Form"));
+    setWindowTitle(QStringLiteral("図形接続"));
+    auto* lay = new QVBoxLayout(this);
+    gridPoint = new QTableWidget(2, 2, this);
+    gridPoint->setObjectName(QStringLiteral("gridPoint"));
+    gridPoint->setHorizontalHeaderLabels({QStringLiteral("X"), QStringLiteral("Y")});
+    gridPoint->setSelectionMode(QAbstractItemView::SingleSelection);
+    lay->addWidget(gridPoint);
+    auto* row = new QHBoxLayout();
+    row->addWidget(new QLabel(QStringLiteral("挿入点数"), this));
+    edtConnectCount = new TDblEdit(this);
+    edtConnectCount->setObjectName(QStringLiteral("edtConnectCount"));
+    edtConnectCount->SetValue(std::clamp(ReadRegInteger("TeskLu", "ConnectCount", 0), 0, 100));
+    row->addWidget(edtConnectCount);
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromUtf8(name));
+        return b;
+    };
+    sbnConnectInit = button("sbnConnectInit", "挿入点数反映");
+    row->addWidget(sbnConnectInit);
+    lay->addLayout(row);
+    auto* edits = new QHBoxLayout();
+    sbnAdd = button("sbnAdd", "挿入");
+    sbnDelete = button("sbnDelete", "削除");
+    sbnUp = button("sbnUp", "↑");
+    sbnDown = button("sbnDown", "↓");
+    for (QPushButton* b : {sbnAdd, sbnDelete, sbnUp, sbnDown})
+        edits->addWidget(b);
+    lay->addLayout(edits);
+    auto* ok = new QHBoxLayout();
+    sbnApply = button("sbnApply", "適用");
+    sbnApply->setDefault(true);
+    sbnCancel = button("sbnCancel", "ｷｬﾝｾﾙ");
+    ok->addWidget(sbnApply);
+    ok->addWidget(sbnCancel);
+    lay->addLayout(ok);
+    FixMinimumSize();
+    setMaximumWidth(width());
+
+    connect(sbnApply, &QPushButton::clicked, this, [this] {
+        if (OnApply)
+            OnApply();
     });
+    connect(sbnCancel, &QPushButton::clicked, this, [this] {
+        // The tool restarts and hides this window: not from inside the click.
+        QTimer::singleShot(0, this, [this] {
+            if (OnCancel)
+                OnCancel();
+        });
+    });
+    // Kept at once, while typing too.
+    connect(edtConnectCount, &QLineEdit::textChanged, this, [this] {
+        WriteRegInteger("TeskLu", "ConnectCount", std::clamp(edtConnectCount->IntValue(), 0, 100));
+    });
+    connect(sbnConnectInit, &QPushButton::clicked, this, [this] { ConnectInit(); });
+    connect(sbnAdd, &QPushButton::clicked, this, [this] {
+        if (!FPoints)
+            return;
+        int32_t n = SelectIndex();
+        if (n == 0)
+            n = 1; // the start row: the point goes after it
+        if (ConnInsertPoint(*FPoints, n))
+            Changed(n);
+    });
+    connect(sbnDelete, &QPushButton::clicked, this, [this] {
+        const int32_t n = SelectIndex();
+        if (FPoints && ConnDeletePoint(*FPoints, n))
+            Changed(std::min(n, Count() - 1));
+    });
+    connect(sbnUp, &QPushButton::clicked, this, [this] {
+        const int32_t n = SelectIndex();
+        if (FPoints && ConnMoveUp(*FPoints, n))
+            Changed(n - 1);
+    });
+    connect(sbnDown, &QPushButton::clicked, this, [this] {
+        const int32_t n = SelectIndex();
+        if (FPoints && ConnMoveDown(*FPoints, n))
+            Changed(n + 1);
+    });
+    connect(gridPoint, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
+        if (FFilling)
+            return;
+        UpdateButtons();
+        if (OnGridClick)
+            OnGridClick();
+    });
+    connect(gridPoint, &QTableWidget::cellChanged, this, [this](int r, int c) {
+        if (FFilling || !FPoints || r <= 0 || r + 1 >= Count())
+            return;
+        bool ok = false;
+        const double v = gridPoint->item(r, c)->text().toDouble(&ok);
+        TPointX& p = (*FPoints)[size_t(r)];
+        if (ok)
+            (c == 0 ? p.dX : p.dY) = v;
+        Changed(r);
+    });
+    Refresh();
+}
+
+TLuConn00Form::~TLuConn00Form() {
+    StorePlace(this, FToolMgr, "TLuConn00Form");
+}
+
+void TLuConn00Form::Init(TBrelToolManager* AToolMgr) {
+    FToolMgr = AToolMgr;
+    PlaceFromCache(this, FToolMgr, "TLuConn00Form");
+}
+
+void TLuConn00Form::Attach(std::vector<TPointX>* points) {
+    FPoints = points;
+    Refresh();
+}
+
+int32_t TLuConn00Form::Count() const {
+    return gridPoint->rowCount();
+}
+
+int32_t TLuConn00Form::SelectIndex() const {
+    return gridPoint->currentRow();
+}
+
+void TLuConn00Form::ConnectInit() {
+    if (!FPoints || FPoints->size() < 2)
+        return;
+    const int32_t n = std::clamp(edtConnectCount->IntValue(), 0, 100);
+    *FPoints = StraightConnector(FPoints->front(), FPoints->back(), n + 2);
+    Changed(SelectIndex());
+}
+
+void TLuConn00Form::Changed(int32_t row) {
+    Refresh();
+    if (row >= 0 && row < Count())
+        gridPoint->setCurrentCell(row, 0);
+    if (OnGridClick)
+        OnGridClick();
+}
+
+void TLuConn00Form::Refresh() {
+    FFilling = true;
+    const int32_t cur = gridPoint->currentRow();
+    const size_t n = FPoints ? std::max<size_t>(FPoints->size(), 2) : 2;
+    gridPoint->setRowCount(int(n));
+    QStringList labels;
+    for (size_t i = 0; i < n; ++i) {
+        labels << (i == 0       ? QStringLiteral("始点")
+                   : i + 1 == n ? QStringLiteral("終点")
+                                : QStringLiteral("No.%1").arg(i));
+        const bool end = i == 0 || i + 1 == n;
+        for (int c = 0; c < 2; ++c) {
+            const double v =
+                FPoints && i < FPoints->size() ? (c == 0 ? (*FPoints)[i].dX : (*FPoints)[i].dY) : 0;
+            auto* item = new QTableWidgetItem(QString::number(v, 'f', 3));
+            Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (!end)
+                f |= Qt::ItemIsEditable;
+            item->setFlags(f);
+            gridPoint->setItem(int(i), c, item);
+        }
+    }
+    gridPoint->setVerticalHeaderLabels(labels);
+    if (cur >= 0 && cur < int(n))
+        gridPoint->setCurrentCell(cur, 0);
+    FFilling = false;
+    UpdateButtons();
+}
+
+void TLuConn00Form::UpdateButtons() {
+    const int32_t r = SelectIndex(), n = Count();
+    sbnDelete->setEnabled(r > 0 && r < n - 1);
+    sbnUp->setEnabled(r > 1 && r < n - 1);
+    sbnDown->setEnabled(r > 0 && r < n - 2);
+}
+
+// ---------------------------------------------------------------------------
+
+TLuHIN01Form::TLuHIN01Form(QWidget* owner) : TLuToolForm(owner) {
+    setObjectName(QStringLiteral("LuHIN01Form"));
+    setWindowTitle(QStringLiteral("等高線高さ入力"));
+    auto* lay = new QGridLayout(this);
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromUtf8(name));
+        return b;
+    };
+    auto edit = [this](const char* name) {
+        auto* e = new TDblEdit(this);
+        e->setObjectName(QString::fromUtf8(name));
+        return e;
+    };
+    sbnPrev = button("sbnPrev", "<");
+    sbnPrev->setToolTip(QStringLiteral("基準図形を１つ前へ"));
+    sbnNext = button("sbnNext", ">");
+    sbnNext->setToolTip(QStringLiteral("基準図形を１つ後へ"));
+    sbnRef = button("sbnRef", "参照");
+    sbnRef->setCheckable(true);
+    edtHeight = edit("edtHeight");
+    edtPitch = edit("edtPitch");
+    edtInterNo = edit("edtInterNo");
+    edtHeight->setText(QStringLiteral("0.000000"));
+    edtPitch->setText(QStringLiteral("1.000"));
+    edtInterNo->setText(QStringLiteral("1"));
+    btnApplyPlus = button("btnApplyPlus", "ピッチを＋で適用");
+    btnApplyMinus = button("btnApplyMinus", "ピッチを－で適用");
+    const QString hint = QStringLiteral("最終点をクリックした際、ピッチの適用を自動で行うようになります。");
+    chkAutoApplyPlus = new QCheckBox(this);
+    chkAutoApplyPlus->setObjectName(QStringLiteral("chkAutoApplyPlus"));
+    chkAutoApplyPlus->setToolTip(hint);
+    chkAutoApplyMinus = new QCheckBox(this);
+    chkAutoApplyMinus->setObjectName(QStringLiteral("chkAutoApplyMinus"));
+    chkAutoApplyMinus->setToolTip(hint);
+    lay->addWidget(new QLabel(QStringLiteral("基準図形番号"), this), 0, 0);
+    lay->addWidget(sbnPrev, 0, 1);
+    lay->addWidget(edtInterNo, 0, 2);
+    lay->addWidget(sbnNext, 0, 3);
+    lay->addWidget(new QLabel(QStringLiteral("基準標高"), this), 1, 0);
+    lay->addWidget(edtHeight, 1, 1, 1, 2);
+    lay->addWidget(sbnRef, 1, 3);
+    lay->addWidget(new QLabel(QStringLiteral("ピッチ"), this), 2, 0);
+    lay->addWidget(edtPitch, 2, 1, 1, 3);
+    lay->addWidget(btnApplyPlus, 3, 0, 1, 3);
+    lay->addWidget(chkAutoApplyPlus, 3, 3);
+    lay->addWidget(btnApplyMinus, 4, 0, 1, 3);
+    lay->addWidget(chkAutoApplyMinus, 4, 3);
+    FixMinimumSize();
+
+    connect(btnApplyPlus, &QPushButton::clicked, this, [this] {
+        if (OnApplyPitch)
+            OnApplyPitch(true);
+    });
+    connect(btnApplyMinus, &QPushButton::clicked, this, [this] {
+        if (OnApplyPitch)
+            OnApplyPitch(false);
+    });
+    connect(sbnPrev, &QPushButton::clicked, this, [this] {
+        if (OnIndexStep)
+            OnIndexStep(-1);
+    });
+    connect(sbnNext, &QPushButton::clicked, this, [this] {
+        if (OnIndexStep)
+            OnIndexStep(1);
+    });
+    edtInterNo->OnChanged = [this](TKelEdit*, double) {
+        if (OnIndexTyped)
+            OnIndexTyped(int32_t(std::trunc(edtInterNo->Value())));
+    };
+    connect(sbnRef, &QPushButton::toggled, this, [this](bool down) {
+        if (OnRefClick)
+            OnRefClick(down);
+    });
+    auto autoBox = [this](QCheckBox* self, QCheckBox* other) {
+        connect(self, &QCheckBox::toggled, this, [this, other](bool on) {
+            if (on) {
+                const QSignalBlocker block(other);
+                other->setChecked(false);
+            }
+            if (OnAutoChanged)
+                OnAutoChanged();
+        });
+    };
+    autoBox(chkAutoApplyPlus, chkAutoApplyMinus);
+    autoBox(chkAutoApplyMinus, chkAutoApplyPlus);
+}
+
+TLuHIN01Form::~TLuHIN01Form() {
+    if (!FToolMgr)
+        return;
+    StorePlace(this, FToolMgr, "TLuHIN01Form");
+    TBrelValueCache& v = FToolMgr->Values();
+    v.WriteDouble("TLuHIN01Form.Pitch", edtPitch->Value());
+    v.WriteDouble("TLuHIN01Form.Height", edtHeight->Value());
+    v.WriteBoolean("TLuHIN01Form.ChkPitchPlus", chkAutoApplyPlus->isChecked());
+    v.WriteBoolean("TLuHIN01Form.ChkPitchMinus", chkAutoApplyMinus->isChecked());
+}
+
+void TLuHIN01Form::Init(TBrelToolManager* AToolMgr) {
+    FToolMgr = AToolMgr;
+    if (!FToolMgr)
+        return;
+    PlaceFromCache(this, FToolMgr, "TLuHIN01Form");
+    const TBrelValueCache& v = FToolMgr->Values();
+    edtPitch->SetValue(v.ReadDouble("TLuHIN01Form.Pitch", 1));
+    edtHeight->SetValue(v.ReadDouble("TLuHIN01Form.Height", 0));
+    const QSignalBlocker b1(chkAutoApplyPlus), b2(chkAutoApplyMinus);
+    chkAutoApplyPlus->setChecked(v.ReadBoolean("TLuHIN01Form.ChkPitchPlus", false));
+    chkAutoApplyMinus->setChecked(v.ReadBoolean("TLuHIN01Form.ChkPitchMinus", false) &&
+                                  !chkAutoApplyPlus->isChecked());
+}
+
+void TLuHIN01Form::SetRefControls(bool on) {
+    on = on && !chkAutoApplyPlus->isChecked() && !chkAutoApplyMinus->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{edtInterNo, sbnPrev, sbnNext, edtHeight, sbnRef})
+        w->setEnabled(on);
 }
 
 namespace {
@@ -768,6 +1021,77 @@ public:
     bool HOpTinFlg() override { return F && F->HOpTinFlg(); }
     int32_t HOpIdx() override { return F ? F->HOpIdx() : -1; }
     double HOpValue() override { return F ? F->HOpValue() : 0; }
+};
+
+class TConn00Link : public TFormLink<TLuConn00Form, IConn00Form> {
+public:
+    explicit TConn00Link(TLuConn00Form* f) : TFormLink(f) {
+        f->OnGridClick = [this] {
+            if (OnGridClick)
+                OnGridClick();
+        };
+        f->OnCancel = [this] {
+            if (OnCancel)
+                OnCancel();
+        };
+    }
+    void Attach(std::vector<TPointX>* points) override {
+        if (F)
+            F->Attach(points);
+    }
+    void Refresh() override {
+        if (F)
+            F->Refresh();
+    }
+    int32_t SelectIndex() override { return F ? F->SelectIndex() : -1; }
+};
+
+class TCHInLink : public TFormLink<TLuHIN01Form, ICHInForm> {
+public:
+    explicit TCHInLink(TLuHIN01Form* f) : TFormLink(f) {
+        f->OnApplyPitch = [this](bool plus) {
+            if (OnApply)
+                OnApply(plus);
+        };
+        f->OnRefClick = [this](bool down) {
+            if (OnRefClick)
+                OnRefClick(down);
+        };
+        f->OnIndexTyped = [this](int32_t v) {
+            if (OnIndexTyped)
+                OnIndexTyped(v);
+        };
+        f->OnIndexStep = [this](int32_t d) {
+            if (OnIndexStep)
+                OnIndexStep(d);
+        };
+        f->OnAutoChanged = [this] {
+            if (OnAutoChanged)
+                OnAutoChanged();
+        };
+    }
+    double HValue() override { return F ? F->edtHeight->Value() : 0; }
+    void SetHValue(double v) override {
+        if (F)
+            F->edtHeight->SetValue(v);
+    }
+    double HPitch() override { return F ? F->edtPitch->Value() : 1; }
+    bool AutoApplyPlus() override { return F && F->chkAutoApplyPlus->isChecked(); }
+    bool AutoApplyMinus() override { return F && F->chkAutoApplyMinus->isChecked(); }
+    void SetShapeIndex(int32_t v) override {
+        if (F)
+            F->edtInterNo->SetValue(v);
+    }
+    void SetRef(bool down) override {
+        if (!F)
+            return;
+        const QSignalBlocker block(F->sbnRef);
+        F->sbnRef->setChecked(down);
+    }
+    void SetRefControls(bool on) override {
+        if (F)
+            F->SetRefControls(on);
+    }
 };
 
 class TConnLink : public TFormLink<TLuConn10Form, IConnForm> {
@@ -894,6 +1218,14 @@ std::unique_ptr<IConnForm> LinkConnForm(TLuConn10Form* form) {
     return std::make_unique<TConnLink>(form);
 }
 
+std::unique_ptr<IConn00Form> LinkConn00Form(TLuConn00Form* form) {
+    return std::make_unique<TConn00Link>(form);
+}
+
+std::unique_ptr<ICHInForm> LinkCHInForm(TLuHIN01Form* form) {
+    return std::make_unique<TCHInLink>(form);
+}
+
 std::unique_ptr<IY00Form> LinkY00Form(TLuY00Form* form) {
     return std::make_unique<TY00Link>(form);
 }
@@ -927,6 +1259,22 @@ void RegisterHeightToolForms() {
             auto* f = new TLuConn10Form(static_cast<QWidget*>(owner));
             f->Init(mgr);
             return LinkConnForm(f);
+        };
+    if (!s.MakeConn00Form)
+        s.MakeConn00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IConn00Form> {
+            if (!owner)
+                return nullptr;
+            auto* f = new TLuConn00Form(static_cast<QWidget*>(owner));
+            f->Init(mgr);
+            return LinkConn00Form(f);
+        };
+    if (!s.MakeCHInForm)
+        s.MakeCHInForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<ICHInForm> {
+            if (!owner)
+                return nullptr;
+            auto* f = new TLuHIN01Form(static_cast<QWidget*>(owner));
+            f->Init(mgr);
+            return LinkCHInForm(f);
         };
     if (!s.MakeY00Form)
         s.MakeY00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IY00Form> {

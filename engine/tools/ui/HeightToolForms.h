@@ -4,11 +4,12 @@
 // tool's window interface; RegisterHeightToolForms puts their factories
 // into the tools' table. The close box and Esc end the tool; the windows
 // keep their place and settings in the tool manager's value cache.
-#include "engine/controls/ui/OwnedForm.h"
 #include "engine/tools/LuToolForms.h"
+#include "engine/tools/ui/LuToolForm.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -16,13 +17,14 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 
 namespace kel {
 
 class TDblEdit;
 class TBrelToolManager;
 
-class THOPForm : public TOwnedForm {
+class THOPForm : public TLuToolForm {
 public:
     explicit THOPForm(QWidget* owner);
     ~THOPForm() override;
@@ -34,7 +36,7 @@ public:
     int32_t HOpIdx();
     double HOpValue();
 
-    std::function<void()> OnApply, OnClose;
+    std::function<void()> OnApply;
     QComboBox* cbxSele = nullptr;
     QCheckBox* chkTin = nullptr;
     QComboBox* cbxOp = nullptr;
@@ -42,14 +44,13 @@ public:
     QPushButton* btnOk = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     TBrelToolManager* FToolMgr = nullptr;
 };
 
-class TLuConn10Form : public TOwnedForm {
+class TLuConn10Form : public TLuToolForm {
 public:
     explicit TLuConn10Form(QWidget* owner);
     ~TLuConn10Form() override;
@@ -62,7 +63,7 @@ public:
     bool EnablePolygon();
     void SetDebug(bool on);
 
-    std::function<void()> OnApply, OnClose;
+    std::function<void()> OnApply;
     TDblEdit* edtLimit = nullptr;
     QPushButton* btnRun = nullptr;
     QCheckBox* chkEnablePolygon = nullptr;
@@ -71,15 +72,12 @@ public:
     QCheckBox* chkArc = nullptr;
     QCheckBox* chkPoly = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     TBrelToolManager* FToolMgr = nullptr;
 };
 
 // "抑制設定": the suppression window.
-class TLuY00Form : public TOwnedForm {
+class TLuY00Form : public TLuToolForm {
 public:
     explicit TLuY00Form(QWidget* owner);
     ~TLuY00Form() override;
@@ -89,15 +87,12 @@ public:
     void UpdateMode(bool simple);
     void UpdateEdit();
 
-    std::function<void()> OnCalcOnClick, OnCalcOffClick, OnClose;
+    std::function<void()> OnCalcOnClick, OnCalcOffClick;
     QPushButton* sbnCalcOn = nullptr;
     QPushButton* sbnCalcOff = nullptr;
     TDblEdit* edtLimit = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QComboBox* cbxSele = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     TBrelToolManager* FToolMgr = nullptr;
@@ -106,7 +101,7 @@ private:
 // "図形プロパティ設定": the figure property window. It shows the common
 // values of the selection (-1 mixed, 256 as the layer) and raises the
 // tool's events; it never changes a figure itself.
-class TLuLin00Form : public TOwnedForm {
+class TLuLin00Form : public TLuToolForm {
 public:
     explicit TLuLin00Form(QWidget* owner);
     ~TLuLin00Form() override;
@@ -131,7 +126,7 @@ public:
     QString StyleSampleText() const;
 
     std::function<void()> OnBeginApply, OnApplyLayer, OnApplyColor, OnApplyLStyle, OnApplyHInFlg, OnEndApply,
-        OnApplyHClear, OnClose;
+        OnApplyHClear;
     // The colour and line-style dialogs (the window's dialog services);
     // true when the value changed.
     std::function<bool(QWidget* owner, int32_t& color)> PickColor;
@@ -154,9 +149,6 @@ public:
     void sbnHeightClearClick();
     void sbnApply_LineClick();
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void DrawAll();
     TBrelToolManager* FToolMgr = nullptr;
@@ -165,13 +157,13 @@ private:
 };
 
 // "面データから高さ取得": the surface-height window.
-class TTinHeightForm : public TOwnedForm {
+class TTinHeightForm : public TLuToolForm {
 public:
     explicit TTinHeightForm(QWidget* owner);
     ~TTinHeightForm() override;
     void InitForm(TBrelToolManager* AToolMgr);
 
-    std::function<void()> OnApply, OnClose;
+    std::function<void()> OnApply;
     QCheckBox* chkUnderZero = nullptr;
     QCheckBox* chkArcPolyMode = nullptr;
     QCheckBox* chkInterMode = nullptr;
@@ -179,7 +171,6 @@ public:
     QPushButton* btnOk = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
@@ -190,7 +181,7 @@ private:
 // conditions and figure kinds of the selection tables (in-house entries
 // only in debug mode, prefixed "[社内]"); one parameter control shown by the
 // chosen condition's kind.
-class TLuS00Form : public TOwnedForm {
+class TLuS00Form : public TLuToolForm {
 public:
     TLuS00Form(QWidget* owner, IBrelInterface* window, bool debug);
     ~TLuS00Form() override;
@@ -203,7 +194,7 @@ public:
     int32_t ShapeIndex() const;
     std::string Text() const;
 
-    std::function<void()> OnSelectClick, OnUnSelectClick, OnClose;
+    std::function<void()> OnSelectClick, OnUnSelectClick;
     QPushButton* SpeedButton1 = nullptr;
     QPushButton* SpeedButton2 = nullptr;
     QComboBox* cbxSele = nullptr;
@@ -213,13 +204,73 @@ public:
     QComboBox* cbxShape = nullptr;
     QLineEdit* edtText = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     IBrelInterface* FWindow = nullptr;
     TBrelToolManager* FToolMgr = nullptr;
     bool FDebug = false;
+};
+
+// "図形接続": the connecting points of the connect tool, edited in place
+// (the tool's points); the start and end rows can be neither edited, moved
+// nor deleted. Only its height can be changed.
+class TLuConn00Form : public TLuToolForm {
+public:
+    explicit TLuConn00Form(QWidget* owner);
+    ~TLuConn00Form() override;
+    void Init(TBrelToolManager* AToolMgr);
+    void Attach(std::vector<TPointX>* points);
+    // Shows the points again.
+    void Refresh();
+    // Point count, both ends included.
+    int32_t Count() const;
+    // The point of the current row, -1 when none.
+    int32_t SelectIndex() const;
+    void ConnectInit();
+
+    std::function<void()> OnApply, OnGridClick, OnCancel;
+    QTableWidget* gridPoint = nullptr;
+    TDblEdit* edtConnectCount = nullptr;
+    QPushButton* sbnConnectInit = nullptr;
+    QPushButton* sbnAdd = nullptr;
+    QPushButton* sbnDelete = nullptr;
+    QPushButton* sbnUp = nullptr;
+    QPushButton* sbnDown = nullptr;
+    QPushButton* sbnApply = nullptr;
+    QPushButton* sbnCancel = nullptr;
+
+private:
+    void Changed(int32_t row);
+    void UpdateButtons();
+    TBrelToolManager* FToolMgr = nullptr;
+    std::vector<TPointX>* FPoints = nullptr;
+    bool FFilling = false;
+};
+
+// "等高線高さ入力": the contour height input window.
+class TLuHIN01Form : public TLuToolForm {
+public:
+    explicit TLuHIN01Form(QWidget* owner);
+    ~TLuHIN01Form() override;
+    void Init(TBrelToolManager* AToolMgr);
+    void SetRefControls(bool on);
+
+    std::function<void(bool IsPlus)> OnApplyPitch;
+    std::function<void(bool down)> OnRefClick;
+    std::function<void(int32_t)> OnIndexTyped, OnIndexStep;
+    std::function<void()> OnAutoChanged;
+    QPushButton* sbnPrev = nullptr;
+    QPushButton* sbnNext = nullptr;
+    QPushButton* sbnRef = nullptr;
+    TDblEdit* edtHeight = nullptr;
+    TDblEdit* edtPitch = nullptr;
+    TDblEdit* edtInterNo = nullptr;
+    QPushButton* btnApplyPlus = nullptr;
+    QPushButton* btnApplyMinus = nullptr;
+    QCheckBox* chkAutoApplyPlus = nullptr;
+    QCheckBox* chkAutoApplyMinus = nullptr;
+
+private:
+    TBrelToolManager* FToolMgr = nullptr;
 };
 
 // The tools' view of a window: it forwards to the window while it exists
@@ -230,6 +281,8 @@ std::unique_ptr<IY00Form> LinkY00Form(TLuY00Form* form);
 std::unique_ptr<ILin00Form> LinkLin00Form(TLuLin00Form* form);
 std::unique_ptr<ITinHeightForm> LinkTinHeightForm(TTinHeightForm* form);
 std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form);
+std::unique_ptr<IConn00Form> LinkConn00Form(TLuConn00Form* form);
+std::unique_ptr<ICHInForm> LinkCHInForm(TLuHIN01Form* form);
 
 // Fills the factories of the height tools' windows (once).
 void RegisterHeightToolForms();

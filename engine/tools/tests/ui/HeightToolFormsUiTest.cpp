@@ -5,8 +5,12 @@
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/editwin/EditCommands.h"
+#include "engine/editwin/EditSettings.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/render/FigureHeights.h"
 #include "engine/tools/AutoConnect.h"
+#include "engine/tools/ConnectFigures.h"
+#include "engine/tools/ContourHeightInput.h"
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTools.h"
 #include "engine/tools/PropertyTools.h"
@@ -19,6 +23,7 @@
 #include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace kel;
@@ -303,4 +308,141 @@ TEST_F(HeightToolFormsTest, SelectionByConditionWindow) {
     f->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(Win->ToolMgr().CurTool(), nullptr) << "the close box ends the tool";
+}
+
+TEST_F(HeightToolFormsTest, ConnectingPointWindowEditsThePointsAndJoins) {
+    WriteRegInteger("TeskLu", "ConnectCount", 0);
+    THeader* a = Poly({{0, 0, 0}, {10, 0, 0}});
+    THeader* b = Poly({{20, 0, 0}, {30, 0, 0}});
+    auto* tool = Start<TToolConnect>(kToolConnect);
+    ASSERT_NE(tool, nullptr);
+    auto* f = new TLuConn00Form(Owner.get());
+    f->Init(&Win->ToolMgr());
+    tool->SetForm(LinkConn00Form(f));
+    auto pick = [&](THeader* h, double x, int32_t flag) {
+        THitInfo r{};
+        r.HitXYD.dX = x;
+        r.HitShape = h;
+        r.Cord = r.iTanFlg = flag;
+        bool q = false;
+        tool->SetHitInfo(r, q);
+    };
+    auto clickRow = [&](int row) {
+        QTableWidgetItem* it = f->gridPoint->item(row, 0);
+        ASSERT_NE(it, nullptr);
+        QTest::mouseClick(f->gridPoint->viewport(), Qt::LeftButton, {},
+                          f->gridPoint->visualItemRect(it).center());
+    };
+    pick(a, 10, 1);
+    EXPECT_FALSE(f->isVisible());
+    pick(b, 20, 0);
+    ASSERT_TRUE(f->isVisible()) << "shown after the second end";
+    ASSERT_EQ(f->gridPoint->rowCount(), 2);
+    EXPECT_EQ(f->gridPoint->verticalHeaderItem(0)->text(), "始点");
+    EXPECT_EQ(f->gridPoint->verticalHeaderItem(1)->text(), "終点");
+
+    TypeValue(f->edtConnectCount, "3");
+    EXPECT_EQ(ReadRegInteger("TeskLu", "ConnectCount", 0), 3) << "kept at once";
+    QTest::mouseClick(f->sbnConnectInit, Qt::LeftButton);
+    ASSERT_EQ(tool->Points.size(), 5u);
+    EXPECT_DOUBLE_EQ(tool->Points[1].dX, 12.5);
+    ASSERT_EQ(f->gridPoint->rowCount(), 5);
+    EXPECT_EQ(f->gridPoint->verticalHeaderItem(2)->text(), "No.2");
+    EXPECT_FALSE(f->gridPoint->item(0, 0)->flags() & Qt::ItemIsEditable) << "the start is fixed";
+    EXPECT_FALSE(f->gridPoint->item(4, 1)->flags() & Qt::ItemIsEditable) << "the end is fixed";
+
+    clickRow(0);
+    EXPECT_FALSE(f->sbnDelete->isEnabled() || f->sbnUp->isEnabled() || f->sbnDown->isEnabled());
+    clickRow(1);
+    EXPECT_TRUE(f->sbnDelete->isEnabled());
+    EXPECT_FALSE(f->sbnUp->isEnabled()) << "the first middle point cannot go up";
+    EXPECT_TRUE(f->sbnDown->isEnabled());
+    QTest::mouseClick(f->sbnDown, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(tool->Points[2].dX, 12.5) << "moved one row down";
+    EXPECT_EQ(f->SelectIndex(), 2) << "the selection follows";
+    QTest::mouseClick(f->sbnDelete, Qt::LeftButton);
+    ASSERT_EQ(tool->Points.size(), 4u);
+    f->gridPoint->item(1, 1)->setText("2.5");
+    EXPECT_DOUBLE_EQ(tool->Points[1].dY, 2.5) << "a typed coordinate moves the point";
+    clickRow(0);
+    QTest::mouseClick(f->sbnAdd, Qt::LeftButton);
+    ASSERT_EQ(tool->Points.size(), 5u) << "inserted after the start";
+    EXPECT_DOUBLE_EQ(tool->Points[1].dX, 12.5);
+
+    QTest::mouseClick(f->sbnApply, Qt::LeftButton);
+    EXPECT_FALSE(a->bPlot || b->bPlot);
+    EXPECT_TRUE(Win->Modified());
+    EXPECT_FALSE(f->isVisible()) << "hidden after the join";
+    EXPECT_EQ(tool->ActionIndex(), 0);
+
+    THeader* c = Poly({{0, 50, 0}, {10, 50, 0}});
+    THeader* d = Poly({{20, 50, 0}, {30, 50, 0}});
+    pick(c, 10, 1);
+    pick(d, 20, 0);
+    ASSERT_TRUE(f->isVisible());
+    QTest::mouseClick(f->sbnCancel, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tool->ActionIndex(), 0) << "the cancel button restarts the tool";
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(c->bPlot && d->bPlot);
+}
+
+TEST_F(HeightToolFormsTest, ContourHeightWindowAppliesThePitch) {
+    std::vector<THeader*> contours;
+    for (int i = 0; i < 5; ++i)
+        contours.push_back(Poly({{0, 10.0 * i, 0}, {20, 10.0 * i, 0}}));
+    auto* tool = Start<TToolCHInput>(kToolCHInput);
+    ASSERT_NE(tool, nullptr);
+    auto* f = new TLuHIN01Form(Owner.get());
+    f->Init(&Win->ToolMgr());
+    tool->SetForm(LinkCHInForm(f));
+    EXPECT_TRUE(f->isVisible());
+    auto click = [&](double x, double y) {
+        THitInfo r{};
+        r.HitXYD.dX = x;
+        r.HitXYD.dY = y;
+        bool q = false;
+        tool->SetHitInfo(r, q);
+    };
+    SetHeaderHeight(contours[2], 7, -1);
+    click(5, -5);
+    click(5, 45);
+    ASSERT_EQ(tool->Count(), 5);
+    EXPECT_TRUE(f->edtInterNo->isEnabled());
+    QTest::mouseClick(f->sbnNext, Qt::LeftButton);
+    QTest::mouseClick(f->sbnNext, Qt::LeftButton);
+    EXPECT_EQ(f->edtInterNo->Value(), 3);
+    EXPECT_EQ(f->edtHeight->Value(), 7) << "the reference figure's height";
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(f->sbnNext, Qt::LeftButton);
+    EXPECT_EQ(f->edtInterNo->Value(), 5) << "kept within the crossed figures";
+    QTest::mouseClick(f->sbnPrev, Qt::LeftButton);
+    QTest::mouseClick(f->sbnPrev, Qt::LeftButton);
+    EXPECT_EQ(tool->ShapeIndex(), 3);
+    TypeValue(f->edtHeight, "100");
+    EXPECT_EQ(tool->ShapeIndex(), 3);
+    TypeValue(f->edtPitch, "-2");
+    EXPECT_EQ(tool->ShapeIndex(), 3);
+    QTest::mouseClick(f->btnApplyMinus, Qt::LeftButton);
+    std::vector<double> z;
+    for (THeader* h : contours)
+        z.push_back(GetHeaderHeight(h, -1));
+    EXPECT_EQ(z, (std::vector<double>{104, 102, 100, 98, 96}));
+    EXPECT_TRUE(Win->Modified());
+    EXPECT_EQ(tool->ActionIndex(), 0);
+
+    // The boxes have no caption: click on their indicators.
+    auto tick = [](QCheckBox* c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2)); };
+    tick(f->chkAutoApplyPlus);
+    EXPECT_TRUE(f->chkAutoApplyPlus->isChecked());
+    tick(f->chkAutoApplyMinus);
+    EXPECT_FALSE(f->chkAutoApplyPlus->isChecked()) << "one automatic box at a time";
+    EXPECT_TRUE(f->chkAutoApplyMinus->isChecked());
+    EXPECT_FALSE(f->edtInterNo->isEnabled()) << "no reference controls with automatic apply";
+
+    f->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Win->ToolMgr().CurTool(), nullptr) << "the close box ends the tool";
+    EXPECT_EQ(Win->ToolMgr().Values().ReadDouble("TLuHIN01Form.Pitch", 0), -2);
+    EXPECT_TRUE(Win->ToolMgr().Values().ReadBoolean("TLuHIN01Form.ChkPitchMinus", false));
 }
