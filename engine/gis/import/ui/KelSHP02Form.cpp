@@ -5,7 +5,6 @@
 #include "engine/drawing/BrelColor.h"
 #include "engine/gis/ZoneAreaText.h"
 #include "engine/gis/import/ui/KelSHP03Form.h"
-#include "engine/sxf/import/ui/SxfColorForm.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <QApplication>
@@ -35,6 +34,11 @@ namespace kel {
 // Placement and check-box states (KelSHP03Place.cpp, apart from the grid's names).
 void LoadImportFormState(QWidget* Form, std::initializer_list<QObject*> Controls);
 void SaveImportFormState(QWidget* Form, std::initializer_list<QObject*> Controls);
+
+TShpColourDialog& ShpColourDialog() {
+    static TShpColourDialog d;
+    return d;
+}
 
 namespace {
 
@@ -66,6 +70,11 @@ bool TakesDbfHeight(uint8_t t) {
 
 bool HasTable(TEsriShapeFile& f) {
     return f.DBFExist() && f.DBFData().FieldDataCount() > 0 && f.DBFData().Count() > 0;
+}
+
+bool RunColourDialog(QWidget* Owner, int32_t& Colour, int32_t HelpContext) {
+    const auto& d = ShpColourDialog();
+    return d && d(Owner, Colour, HelpContext);
 }
 
 QColor ColorOf(int32_t no) {
@@ -282,7 +291,7 @@ TKelSHP02Form::TKelSHP02Form(QWidget* Owner, TShpInSession& Session) : QDialog(O
         if (!f)
             return;
         int32_t c = f->FLineColor;
-        if (ShowSxfColorDialog(this, c, 0))
+        if (RunColourDialog(this, c, 0))
             f->FLineColor = c;
         SetImgColor();
     };
@@ -341,7 +350,7 @@ TKelSHP02Form::TKelSHP02Form(QWidget* Owner, TShpInSession& Session) : QDialog(O
             ShowDbfInfoForm(this, f.DBFData());
         else if (c == 7) {
             int32_t colour = f.FLineColor;
-            if (ShowSxfColorDialog(this, colour, 0) && colour != f.FLineColor) {
+            if (RunColourDialog(this, colour, 0) && colour != f.FLineColor) {
                 KelGrid1->SetCells(7, r, std::to_string(colour));
                 if (InSelection(r)) {
                     const TGridRect s = KelGrid1->Selection();

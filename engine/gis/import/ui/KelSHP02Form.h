@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+#include <cstdint>
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -97,6 +100,12 @@ private:
     int FCurrentPage = 0;
     bool FGridMade = false;
 };
+
+// The colour dialog of the line colours (owner, colour number in and out,
+// help context; true when confirmed), set by the library that links the
+// SXF forms; empty: the colour stays.
+using TShpColourDialog = std::function<bool(QWidget* Owner, int32_t& Colour, int32_t HelpContext)>;
+TShpColourDialog& ShpColourDialog();
 
 // Registers the form with the shapefile import entries.
 void InstallShpInForm();

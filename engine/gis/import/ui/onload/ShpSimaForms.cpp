@@ -2,10 +2,14 @@
 // of both kinds, installed when the library is loaded.
 #include "engine/gis/import/ui/KelSHP02Form.h"
 #include "engine/gis/import/ui/SimaFile00Form.h"
+#include "engine/sxf/import/ui/SxfColorForm.h"
 
 namespace {
 const bool gInstalled = [] {
     kel::InstallShpInForm();
+    kel::ShpColourDialog() = [](QWidget* owner, int32_t& colour, int32_t help) {
+        return kel::ShowSxfColorDialog(owner, colour, help);
+    };
     kel::InstallSimaInForm();
     kel::InstallShpSimaImportDialogs();
     return true;
