@@ -111,10 +111,12 @@ void SetShpInForm(TShpInForm AForm) {
     ShpForm() = std::move(AForm);
 }
 
-bool RunShpInForm(const std::string& ShpFile, std::string& DovFile) {
+bool RunShpInForm(const std::string& ShpFile, std::string& DovFile, TSaveDialogRun SaveDialog) {
     if (ShpFile.find_first_not_of(' ') == std::string::npos || !ShpForm())
         return false;
     TShpInSession s;
+    s.ShpFile = ShpFile;
+    s.SaveDialog = std::move(SaveDialog);
     s.DovFile = DovFile;
     s.List.EnumShpFile(ShpFile);
     s.OpenedIndex = s.List.IndexOf(ShpFile);
@@ -150,12 +152,13 @@ void SetSimaInForm(TSimaInForm AForm) {
     SimaForm() = std::move(AForm);
 }
 
-bool RunSimaInForm(const std::string& SimaFile, std::string& DovFile) {
+bool RunSimaInForm(const std::string& SimaFile, std::string& DovFile, TSaveDialogRun SaveDialog) {
     TSimaInSession s;
     if (!s.Sima.LoadFromFile(SimaFile) || !SimaForm())
         return false;
     s.SimaFile = SimaFile;
     s.DovFile = DovFile;
+    s.SaveDialog = std::move(SaveDialog);
     if (!SimaForm()(s))
         return false;
     DovFile = s.DovFile;

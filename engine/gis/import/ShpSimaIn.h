@@ -30,9 +30,15 @@ int32_t ShpZonePreset(const TEsriShapeFile& File);
 bool ShpDataToDovFile(const std::vector<TEsriShapeFile*>& Files, const TEsriShapeFile& Opened,
                       const std::string& DovFile);
 
+// The caller's save dialog: the chosen name in and out, false when it
+// was cancelled.
+using TSaveDialogRun = std::function<bool(std::string& FileName)>;
+
 struct TShpInSession {
     TSHP02ShpFileInfoList List;
-    int32_t OpenedIndex = -1; // -1: the opened file could not be used
+    std::string ShpFile;
+    TSaveDialogRun SaveDialog; // empty: no save dialog
+    int32_t OpenedIndex = -1;  // -1: the opened file could not be used
     std::string DovFile;
     // Single file (the opened one) or every selected file of the folder;
     // checks the layer names first.
@@ -41,18 +47,19 @@ struct TShpInSession {
 using TShpInForm = std::function<bool(TShpInSession& Session)>;
 void SetShpInForm(TShpInForm AForm);
 // UTF-8 names; DovFile is the output, kept when the form fails.
-bool RunShpInForm(const std::string& ShpFile, std::string& DovFile);
+bool RunShpInForm(const std::string& ShpFile, std::string& DovFile, TSaveDialogRun SaveDialog = nullptr);
 bool ShpInToFile(const std::u16string& ShpFile, const std::u16string& DovFile);
 
 struct TSimaInSession {
     TSimaData Sima;
     std::string SimaFile;
     std::string DovFile;
+    TSaveDialogRun SaveDialog;
     bool Convert();
 };
 using TSimaInForm = std::function<bool(TSimaInSession& Session)>;
 void SetSimaInForm(TSimaInForm AForm);
-bool RunSimaInForm(const std::string& SimaFile, std::string& DovFile);
+bool RunSimaInForm(const std::string& SimaFile, std::string& DovFile, TSaveDialogRun SaveDialog = nullptr);
 bool SimaInToFile(const std::string& SimaFile, const std::string& DovFile);
 
 } // namespace kel

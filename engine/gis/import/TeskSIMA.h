@@ -162,6 +162,8 @@ public:
     const TSIMA_DATA_I00& DATA_I00() const { return FData_I00; }
     void SetDATA_I00(const TSIMA_DATA_I00& v) { FData_I00 = v; }
     const std::vector<TRosenGrp>& RosenGRP() const { return FRosenGRP; }
+    // For a profile or sections taken from another file.
+    std::vector<TRosenGrp>& RosenGRPRef() { return FRosenGRP; }
     int32_t Data_nn_A00() const { return FData_nn_A00; }
     int32_t Data_nn_D00() const { return FData_nn_D00; }
     int32_t Data_nn_F00() const { return FData_nn_F00; }

@@ -1,0 +1,17 @@
+// The shapefile and SIMA import forms and the edit window's import entries
+// of both kinds, installed when the library is loaded.
+#include "engine/gis/import/ui/KelSHP02Form.h"
+#include "engine/gis/import/ui/SimaFile00Form.h"
+#include "engine/sxf/import/ui/SxfColorForm.h"
+
+namespace {
+const bool gInstalled = [] {
+    kel::InstallShpInForm();
+    kel::ShpColourDialog() = [](QWidget* owner, int32_t& colour, int32_t help) {
+        return kel::ShowSxfColorDialog(owner, colour, help);
+    };
+    kel::InstallSimaInForm();
+    kel::InstallShpSimaImportDialogs();
+    return true;
+}();
+} // namespace
