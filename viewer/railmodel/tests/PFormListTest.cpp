@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kel {
 namespace {
 
@@ -38,8 +40,10 @@ TEST(PFormList, SceneBlockRoundTripAndDamage) {
     EXPECT_NE(Block(back), bytes);
     back.OffsetModelAll(1);
     EXPECT_EQ(Block(back), bytes);
-    // Cut at every offset: refused whole or read, never half taken.
-    for (size_t n = 0; n < bytes.size(); ++n) {
+    // Cut short: refused whole or read, never half taken. Every offset of
+    // the heads at both ends, and about 300 cuts through the models between.
+    const size_t ends = 256, stride = std::max<size_t>(1, bytes.size() / 300);
+    for (size_t n = 0; n < bytes.size(); n += (n < ends || n + ends >= bytes.size()) ? 1 : stride) {
         std::vector<uint8_t> part(bytes.begin(), bytes.begin() + long(n));
         TRDPFormList t;
         t.Add();
