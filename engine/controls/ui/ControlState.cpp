@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +127,14 @@ private:
                 FSection.WriteFloat(name, e->Value());
             else
                 e->SetValue(FSection.ReadFloat(name, e->Value()));
+            return true;
+        }
+        if (auto* sb = qobject_cast<QDoubleSpinBox*>(c)) {
+            std::string name = base + ".Value";
+            if (FSave)
+                FSection.WriteFloat(name, sb->value());
+            else
+                sb->setValue(FSection.ReadFloat(name, sb->value()));
             return true;
         }
         if (auto* le = qobject_cast<QLineEdit*>(c)) {

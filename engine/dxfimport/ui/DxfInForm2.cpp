@@ -3,9 +3,12 @@
 #include "core/base/AppPaths.h"
 #include "core/base/Registry.h"
 #include "engine/controls/FormState.h"
+#include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/ControlState.h"
 #include "engine/dxfimport/ui/BrelProgressForm.h"
 #include "engine/dxfimport/ui/PdfInForm.h"
+#include "engine/editwin/DwaTool.h"
 #include "platform/sys/Codec.h"
 
 #include <QAction>
@@ -86,9 +89,11 @@ TDxfInForm2::TDxfInForm2(QWidget* owner, const TDxfInEnvironment& env, TDxfInImp
     Label1 = new QLabel("(5～20)", pnlFold);
     fold->addWidget(Label1, 1, 2);
     chkSplineOpt = new QCheckBox(QString::fromUtf8("スプライン頂点整理"), pnlFold);
+    chkSplineOpt->setObjectName("chkSplineOpt");
     fold->addWidget(chkSplineOpt, 2, 0);
     fold->addWidget(new QLabel(QString::fromUtf8("許容量(m)"), pnlFold), 2, 1);
     edtSpSimplyCapa = new QDoubleSpinBox(pnlFold);
+    edtSpSimplyCapa->setObjectName("edtSpSimplyCapa");
     edtSpSimplyCapa->setDecimals(6);
     edtSpSimplyCapa->setRange(0, 9999.999999);
     edtSpSimplyCapa->setValue(9999.999999);
@@ -110,6 +115,7 @@ TDxfInForm2::TDxfInForm2(QWidget* owner, const TDxfInEnvironment& env, TDxfInImp
     edtOFileName = new QLineEdit(GroupBox2);
     BtnRef2 = new QPushButton(QString::fromUtf8("参照"), GroupBox2);
     ChkTirp1 = new QCheckBox(QString::fromUtf8("業務管理フォルダに出力"), GroupBox2);
+    ChkTirp1->setObjectName("ChkTirp1");
     chkMakeTIN = new QCheckBox(QString::fromUtf8("TIN作成"), GroupBox2);
     ChkTirp1->hide();
     chkMakeTIN->hide();
@@ -138,9 +144,14 @@ TDxfInForm2::TDxfInForm2(QWidget* owner, const TDxfInEnvironment& env, TDxfInImp
     });
     connect(ChkTirp1, &QCheckBox::clicked, this, [this] { UpdateOutputName(); });
     connect(chkMakeTIN, &QCheckBox::clicked, this, [this] { UpdateOutputName(); });
+    connect(Contents1, &QAction::triggered, this,
+            [] { HelpFileCommand(GetEngineHelpFile(), HELP_CONTEXT, ConvertHelpContext(1000)); });
+    connect(Help2, &QAction::triggered, this,
+            [] { HelpFileCommand(GetEngineHelpFile(), HELP_CONTEXT, ConvertHelpContext(5000)); });
     adjustSize();
     setMinimumSize(size());
     setMaximumHeight(height());
+    LoadFormPosition(this);
 }
 
 TDxfInForm2::~TDxfInForm2() {
@@ -166,6 +177,11 @@ void TDxfInForm2::FormInit(bool AAllowBmpIn, bool AAllowPdfIn) {
     edtSpDivCount->setValue(lu.ReadInteger("SpLineDivCount", 20));
     chkSplineOpt->setChecked(lu.ReadBool("SpLineOptimization", true));
     edtSpSimplyCapa->setValue(lu.ReadFloat("SpLineOptimizationCapacity", 0.01));
+    // With the project library the states of the output switch and the
+    // spline clean-up are the form's own.
+    if (tirpMode)
+        for (QObject* c : std::initializer_list<QObject*>{ChkTirp1, chkSplineOpt, edtSpSimplyCapa})
+            LoadControlState(this, c);
     const std::string path = zz.ReadText("DXFINPATH2", "");
     std::error_code ec;
     if (!path.empty() && fs::is_directory(path, ec))
@@ -365,6 +381,10 @@ void TDxfInForm2::WriteSettings() {
     if (FSaved)
         return;
     FSaved = true;
+    SaveFormPosition(this);
+    if (tirpMode)
+        for (QObject* c : std::initializer_list<QObject*>{ChkTirp1, chkSplineOpt, edtSpSimplyCapa})
+            SaveControlState(this, c);
     TFormStateSection dxf("DXFIN"), lu("TeskLu");
     dxf.WriteInteger("UnitFlg", UnitIndex());
     dxf.Flush();

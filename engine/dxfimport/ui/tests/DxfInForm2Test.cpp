@@ -3,6 +3,8 @@
 // arguments, the hidden TIN switch, and the settings it reads and writes.
 #include "engine/dxfimport/ui/DxfInForm2.h"
 
+#include "engine/controls/HelpFile.h"
+
 #include "core/base/AppPaths.h"
 #include "core/base/Registry.h"
 #include "engine/controls/FormState.h"
@@ -217,6 +219,58 @@ TEST_F(DxfInForm, SettingsWrittenWhenDestroyed) {
     ASSERT_TRUE(reg.OpenKey("\\" + GetAppRegKeyPath() + "\\TeskLu", false));
     EXPECT_EQ(reg.GetDataType("SpLineOptimizationCapacity"), TRegDataType::rdBinary);
     EXPECT_DOUBLE_EQ(reg.ReadFloat("SpLineOptimizationCapacity"), 1.5);
+}
+
+// With the project library the form keeps its output switch and spline
+// clean-up states; its help menu opens the conversion's contents and topic.
+TEST_F(DxfInForm, ProjectLibraryStatesAndHelp) {
+    TDxfInEnvironment env;
+    env.Projel = true;
+    {
+        TDxfInForm2 f(nullptr, env, &im);
+        f.FormInit(false, false);
+        f.ChkTirp1->setChecked(true);
+        f.chkSplineOpt->setChecked(false);
+        f.edtSpSimplyCapa->setValue(2.5);
+    }
+    {
+        // The shared spline settings say otherwise: the form's own states win.
+        TFormStateSection lu("TeskLu");
+        lu.WriteBool("SpLineOptimization", true);
+        lu.WriteFloat("SpLineOptimizationCapacity", 0.25);
+        lu.Flush();
+    }
+    {
+        TDxfInForm2 f(nullptr, env, &im);
+        f.FormInit(false, false);
+        EXPECT_TRUE(f.ChkTirp1->isChecked());
+        EXPECT_FALSE(f.chkSplineOpt->isChecked());
+        EXPECT_DOUBLE_EQ(f.edtSpSimplyCapa->value(), 2.5);
+    }
+    // The help folder of the engine's help file, with the two contexts.
+    const fs::path root = dir / "help";
+    fs::create_directories(root / "Drafton");
+    std::ofstream(root / "Drafton" / "context.map") << "1000=contents\n5000=convert\n";
+    std::ofstream(root / "Drafton" / "contents.htm") << "c";
+    std::ofstream(root / "Drafton" / "convert.htm") << "v";
+    struct TOpener final : IHelpOpener {
+        std::vector<std::string> Urls;
+        bool OpenUrl(const std::string& u) override {
+            Urls.push_back(u);
+            return true;
+        }
+    } opener;
+    IHelpOpener* old = SetHelpOpener(&opener);
+    SetHelpRoot(root.string() + "/");
+    TDxfInForm2 f(nullptr, TDxfInEnvironment{}, &im);
+    f.FormInit(false, false);
+    f.Contents1->trigger();
+    f.Help2->trigger();
+    SetHelpOpener(old);
+    SetHelpRoot("");
+    ASSERT_EQ(opener.Urls.size(), 2u);
+    EXPECT_NE(opener.Urls[0].find("contents.htm"), std::string::npos) << opener.Urls[0];
+    EXPECT_NE(opener.Urls[1].find("convert.htm"), std::string::npos) << opener.Urls[1];
 }
 
 } // namespace
