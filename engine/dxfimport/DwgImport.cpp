@@ -1,5 +1,6 @@
 #include "engine/dxfimport/DwgImport.h"
 
+#include "core/base/AnsiTextHelpers.h"
 #include "engine/dov/DovFile.h"
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/BrelFigure.h"
@@ -66,6 +67,11 @@ double Normalize(double a) {
     if (r < 0)
         r += kTwoPi;
     return r;
+}
+
+// A DWG angle (counter-clockwise from X) as an angle of the drawing, in [0, 2π).
+double DrawingAngle(double a) {
+    return Normalize(kPi / 2 - a);
 }
 
 // Entity kinds by class name.
@@ -220,26 +226,10 @@ void TKelDwgIn::BeginDrawing(const std::string& title) {
     FLineTypeDict.NewLinetypeDict("ByLayer", {}, 256);
 }
 
-static std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
-
-// A DWG angle (counter-clockwise from X) as an angle of the drawing, in [0, 2π).
-static double DrawingAngle(double a) {
-    constexpr double kTwoPi = 2 * 3.14159265358979323846;
-    double r = std::fmod(kTwoPi / 4 - a, kTwoPi);
-    if (r < 0)
-        r += kTwoPi;
-    return r;
-}
-
 void TKelDwgIn::LineTypeRecord(TDwgHandle item) {
     const TDwgLinetypeRecord r = FGate.odaGetLinetypeRecord(FOdaHandle, item);
     const std::string name = Utf16ToUtf8(r.Name);
-    if (Upper(name) == "BYBLOCK" || Upper(name) == "BYLAYER")
+    if (SameTextAnsi(name, "ByBlock") || SameTextAnsi(name, "ByLayer"))
         return;
     for (int32_t f : r.ShapeFlags)
         if (f != 0) {
@@ -287,13 +277,12 @@ void TKelDwgIn::LayerRecord(TDwgHandle layer) {
     const TDwgLayerRecord r = FGate.odaGetLayerRecord(FOdaHandle, layer);
     const std::string name = Utf16ToUtf8(r.Name);
     FLayerDict.AddByLayerInfo(name, TByLayerInfo{Utf16ToUtf8(r.LineType), r.State, r.ColNo, r.LW});
-    const std::string key = Upper(name);
     for (const TSystemLayer& l : kDwgSystemLayers)
-        if (Upper(l.Name) == key)
+        if (SameTextAnsi(name, l.Name))
             FLayerDict.Add(name, l.No);
-    if (key == "SYSLAYER")
+    if (SameTextAnsi(name, "SYSLAYER"))
         FLayerDict.Add(name, 0);
-    else if (key == "SYSLAYER_RST")
+    else if (SameTextAnsi(name, "SYSLAYER_RST"))
         FLayerDict.Add(name, 1);
 }
 
@@ -317,7 +306,7 @@ std::string TKelDwgIn::SetAttributes(TDwgHandle entity, bool text) {
     int32_t lw = FGate.odaGetLineWeight(FOdaHandle, entity);
     if (lw == -1)
         lw = layerLW;
-    if (Upper(line) == "BYLAYER" && lw != layerLW)
+    if (SameTextAnsi(line, "ByLayer") && lw != layerLW)
         line = layerLine;
     int32_t lineNo = 0;
     if (!FLineTypeDict.TryGetValue(line, lw, lineNo))
@@ -395,7 +384,7 @@ void TKelDwgIn::PlotEllipse(const TDwgPoint& c, const TDwgPoint& axis, double ra
         return Normalize(std::atan2(std::sin(a) * r1 / r2, std::cos(a)));
     };
     const double s1 = full ? 0 : Normalize(-param(end)), s2 = full ? kTwoPi : Normalize(-param(start));
-    FDovCanvas->PlotEllipseZ(c.Y, c.X, c.Z, r1, r2, s1, s2, Normalize(kPi / 2 - u), mode);
+    FDovCanvas->PlotEllipseZ(c.Y, c.X, c.Z, r1, r2, s1, s2, DrawingAngle(u), mode);
 }
 
 void TKelDwgIn::Face(TDwgHandle entity, bool tinLayer) {
@@ -485,7 +474,7 @@ void TKelDwgIn::Text(TDwgHandle entity) {
     if (auto it = FTextStyleDict.Items.find(style); it != FTextStyleDict.Items.end())
         shx = it->second.IsShx;
     if (!shx && std::fabs(t.Width - 1) < 1e-6) {
-        FDovCanvas->PlotTextZ(y, x, t.Pos.Z, Normalize(kPi / 2 - t.Angle), t.Height, text.c_str());
+        FDovCanvas->PlotTextZ(y, x, t.Pos.Z, DrawingAngle(t.Angle), t.Height, text.c_str());
         return;
     }
     // Other styles keep their width as an SXF text.
@@ -502,7 +491,7 @@ void TKelDwgIn::Text(TDwgHandle entity) {
     r.text_y = x;
     r.height = t.Height * m.FontFact;
     r.width = std::hypot(b2.X - b1.X, b2.Y - b1.Y);
-    r.angle = Normalize(kPi / 2 - t.Angle) * 57.29577951308232;
+    r.angle = DrawingAngle(t.Angle) * 57.29577951308232;
     r.b_pnt = 1;
     r.direct = 1;
     FDovCanvas->PlotSxfText(&r);
@@ -664,7 +653,7 @@ void TKelDwgIn::Entity(TDwgHandle entity) {
         break;
     }
     const std::string layer = SetAttributes(entity, kind == dctTEXT);
-    const bool tinLayer = Upper(layer) == "LU_TIN";
+    const bool tinLayer = SameTextAnsi(layer, "Lu_TIN");
     switch (kind) {
     case dctPOINT: {
         TDwgPoint p;
