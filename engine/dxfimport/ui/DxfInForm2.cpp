@@ -180,7 +180,7 @@ void TDxfInForm2::FormInit(bool AAllowBmpIn, bool AAllowPdfIn) {
     // With the project library the states of the output switch and the
     // spline clean-up are the form's own.
     if (tirpMode)
-        for (QObject* c : std::initializer_list<QObject*>{ChkTirp1, chkSplineOpt, edtSpSimplyCapa})
+        for (QObject* c : ProjelStateControls())
             LoadControlState(this, c);
     const std::string path = zz.ReadText("DXFINPATH2", "");
     std::error_code ec;
@@ -377,13 +377,17 @@ void TDxfInForm2::closeEvent(QCloseEvent* e) {
     QMainWindow::closeEvent(e);
 }
 
+std::array<QObject*, 3> TDxfInForm2::ProjelStateControls() const {
+    return {ChkTirp1, chkSplineOpt, edtSpSimplyCapa};
+}
+
 void TDxfInForm2::WriteSettings() {
     if (FSaved)
         return;
     FSaved = true;
     SaveFormPosition(this);
     if (tirpMode)
-        for (QObject* c : std::initializer_list<QObject*>{ChkTirp1, chkSplineOpt, edtSpSimplyCapa})
+        for (QObject* c : ProjelStateControls())
             SaveControlState(this, c);
     TFormStateSection dxf("DXFIN"), lu("TeskLu");
     dxf.WriteInteger("UnitFlg", UnitIndex());

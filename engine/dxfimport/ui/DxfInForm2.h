@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <set>
 #include <string>
 
@@ -84,7 +85,8 @@ private:
     void BtnRef2Click();
     int32_t UnitIndex() const;
     void WriteSettings();
-
+    // The controls whose states the form keeps as its own with the project library.
+    std::array<QObject*, 3> ProjelStateControls() const;
     TDxfInEnvironment FEnv;
     TDxfInImporters FImporters;
     TDwaFileExtList FExtList;
