@@ -6,6 +6,7 @@
 #include "DxfTestWriter.h"
 #include "FakeDwgate.h"
 #include "engine/dov/DovFile.h"
+#include "engine/drawing/BrelSettings.h"
 #include "engine/dxfimport/DxfDwgate.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/ImportLog.h"
@@ -349,6 +350,13 @@ namespace {
 // brelDwgIn on a DXF file runs the DWG path through the DXF backend; its
 // lines, arcs and circles agree with the DXF import's.
 TEST_F(DwgImport, DxfThroughTheDwgPathAgreesWithTheDxfImport) {
+    // Drawings of the first version merge loose points into point clouds on
+    // loading; pin it, since other tests switch the process to version 2.
+    struct TVersionScope {
+        int32_t Old = brelGetDOVFileVer();
+        TVersionScope() { brelSetDOVFileVer(0); }
+        ~TVersionScope() { brelSetDOVFileVer(Old); }
+    } version;
     dxftest::TDrawing d;
     d.Tables = {{0, "TABLE"},      {2, "LAYER"}, {0, "LAYER"}, {2, "Road"},
                 {6, "CONTINUOUS"}, {62, "3"},    {70, "0"},    {0, "ENDTAB"}};
