@@ -1,5 +1,6 @@
 #include "engine/dxfimport/ConvertKinds.h"
 
+#include "core/base/AppPaths.h"
 #include "engine/dxfimport/DwgImport.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/ImportLog.h"
@@ -91,8 +92,8 @@ std::string TDwaFileExtItem::GetFilter() const {
 }
 
 bool TDwaFileExtItem::HasExt(const std::string& AExt) const {
-    const std::string l = Lower(AExt);
-    return std::any_of(Ext.begin(), Ext.end(), [&](const std::string& e) { return Lower(e) == l; });
+    return std::any_of(Ext.begin(), Ext.end(),
+                       [&](const std::string& e) { return CompareFileNames(e, AExt) == 0; });
 }
 
 void TDwaFileExtList::Init(const std::string& AAllExtDesc, const TDwaOpenFileTypeDynArray& AFileTypes) {
@@ -203,7 +204,7 @@ std::string FinalOutputName(const std::string& input, const std::string& output)
     if (output.empty())
         return DefaultOutputName(input);
     std::filesystem::path p(output);
-    if (Lower(p.extension().string()) != ".dov")
+    if (!SameFileExt(output, ".dov"))
         p.replace_extension(".DOV");
     return p.string();
 }

@@ -1,6 +1,7 @@
 #include "engine/dxfimport/DwgImport.h"
 
 #include "core/base/AnsiTextHelpers.h"
+#include "core/base/AppPaths.h"
 #include "engine/dov/DovFile.h"
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/BrelFigure.h"
@@ -33,14 +34,6 @@ namespace kel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string LowerExt(const std::string& name) {
-    std::string e = fs::path(name).extension().string();
-    for (char& c : e)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return e;
-}
 
 struct TSystemLayer {
     int32_t No;
@@ -805,16 +798,16 @@ int32_t TKelDwgIn::AdjustUnits(const std::string& title, bool hasFaces) {
 
 int32_t TKelDwgIn::Execute() {
     FMsgList.Clear();
-    const std::string ext = LowerExt(FDwgFile);
-    const char* kind = ext == ".dwg" ? "DWGIN" : ext == ".dxf" ? "DXFIN" : nullptr;
+    const bool isDwg = SameFileExt(FDwgFile, ".dwg");
+    const char* kind = isDwg ? "DWGIN" : SameFileExt(FDwgFile, ".dxf") ? "DXFIN" : nullptr;
     std::error_code ec;
     if (!kind || !fs::is_regular_file(FDwgFile, ec))
         return kDxfInBadInput;
     const fs::path folder = fs::path(FDovFile).parent_path();
-    if (FDovFile.empty() || LowerExt(FDovFile) != ".dov" ||
+    if (FDovFile.empty() || !SameFileExt(FDovFile, ".dov") ||
         (!folder.empty() && !fs::is_directory(folder, ec)))
         return kDxfInBadOutput;
-    if (ext == ".dwg" && !FGate.DwgDecoderAvailable()) {
+    if (isDwg && !FGate.DwgDecoderAvailable()) {
         const std::string release = ReadDwgRelease(FDwgFile);
         ImportDebugLog("DWG drawing not decoded (no DWG library), release " +
                        (release.empty() ? std::string("unknown") : release) + ": " + FDwgFile);
@@ -1063,7 +1056,7 @@ int32_t DwgImportFile(const std::string& dwg, const std::string& dov, int32_t Fl
                       IBrelProgress* Progress, double SimplyCapa) {
     // A DXF file goes through the DXF backend, a DWG file through the
     // library's own.
-    std::unique_ptr<IDwgate> dxf = LowerExt(dwg) == ".dxf" ? NewDxfDwgate() : nullptr;
+    std::unique_ptr<IDwgate> dxf = SameFileExt(dwg, ".dxf") ? NewDxfDwgate() : nullptr;
     TKelDwgIn in(dxf ? *dxf : Dwgate());
     in.FIProgress = Progress;
     in.FSubProgress = Progress ? Progress->AddProgress() : nullptr;
