@@ -1,7 +1,8 @@
 #include "engine/tin/TinOutput.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <cstdint>
 
 #include "platform/gdi/GdiDevice.h"
 
@@ -18,6 +19,45 @@ std::vector<TPointX> Corners(const TFaceLoop* F) {
     }
     return p;
 }
+
+// Faces met once: an open-addressing set of pointers, without the node
+// allocation per face of a standard set (a query meets thousands).
+class TFaceSeen {
+public:
+    bool Insert(const TFaceLoop* F) {
+        if ((FCount + 1) * 2 > FSlots.size())
+            Grow();
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = Hash(F) & mask;; i = (i + 1) & mask) {
+            if (FSlots[i] == F)
+                return false;
+            if (!FSlots[i]) {
+                FSlots[i] = F;
+                ++FCount;
+                return true;
+            }
+        }
+    }
+
+private:
+    static size_t Hash(const TFaceLoop* F) {
+        uint64_t h = reinterpret_cast<uintptr_t>(F);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
+    }
+    void Grow() {
+        std::vector<const TFaceLoop*> old(std::max<size_t>(1024, FSlots.size() * 2), nullptr);
+        old.swap(FSlots);
+        FCount = 0;
+        for (const TFaceLoop* F : old)
+            if (F)
+                Insert(F);
+    }
+    std::vector<const TFaceLoop*> FSlots;
+    size_t FCount = 0;
+};
 
 void Circle(ITinDrawingCanvas& C, double x, double y, double z) {
     C.PlotArcZ(x, y, z, 0.5, 0, 2 * M_PI, kTinCircleMode);
@@ -93,25 +133,40 @@ void GetTinRectToList(TDwaDelaunay& AMesh, const TRectX& ARect, TPointLists& ALi
     const TFLRectX r{ARect.dX1, ARect.dY1, ARect.dX2, ARect.dY2};
     if (grid.Count() == 0 || !grid.GetSquareRange(r, x1, x2, y1, y2))
         return;
-    std::unordered_set<const TFaceLoop*> seen;
+    TFaceSeen seen;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) {
             const int idx = y * grid.XCount() + x;
             if (idx < 0 || idx >= grid.Count())
                 continue;
             for (TFaceLoop* F : grid.Item(idx).FList) {
-                if (!seen.insert(F).second)
+                if (!seen.Insert(F))
                     continue;
-                std::vector<TPointX> p = Corners(F);
-                TRectX b{p[0].dX, p[0].dY, p[0].dX, p[0].dY, 0};
-                for (const TPointX& q : p) {
-                    b.dX1 = std::min(b.dX1, double(q.dX));
-                    b.dY1 = std::min(b.dY1, double(q.dY));
-                    b.dX2 = std::max(b.dX2, double(q.dX));
-                    b.dY2 = std::max(b.dY2, double(q.dY));
+                // Most faces of the cells miss the rectangle: their box comes
+                // from the grid's copy of the corners (the plan position the
+                // cells were filled by), or from the corners in place, and
+                // only a face that meets the rectangle is copied.
+                const int n = F->EdgeCount();
+                if (n <= 0)
+                    continue;
+                TRectX b;
+                const TFaceLoopGrid::TTriEntry* e = grid.Entry(F->FStoreIndex);
+                if (n == 3 && e && e->face == F) {
+                    b = {std::min({e->x[0], e->x[1], e->x[2]}), std::min({e->y[0], e->y[1], e->y[2]}),
+                         std::max({e->x[0], e->x[1], e->x[2]}), std::max({e->y[0], e->y[1], e->y[2]}), 0};
+                } else {
+                    const dVertex& v0 = F->Edge(0)->FStart->Vertex;
+                    b = {v0.x, v0.y, v0.x, v0.y, 0};
+                    for (int i = 1; i < n; ++i) {
+                        const dVertex& v = F->Edge(i)->FStart->Vertex;
+                        b.dX1 = std::min(b.dX1, v.x);
+                        b.dY1 = std::min(b.dY1, v.y);
+                        b.dX2 = std::max(b.dX2, v.x);
+                        b.dY2 = std::max(b.dY2, v.y);
+                    }
                 }
                 if (b.IntersectRect(ARect))
-                    AList.push_back(std::move(p));
+                    AList.push_back(Corners(F));
             }
         }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 
 #include "engine/tin/TinDovCanvas.h"
 #include "engine/tin/TinOutput.h"
@@ -162,6 +165,56 @@ TEST(TinOutput, RectangleTouchingAFaceFindsIt) {
     EXPECT_GT(touchOnly, 0);
     GetTinRectToList(d, TRectX{100, 100, 120, 120, 0}, L);
     EXPECT_TRUE(L.empty());
+    d.Tin().EndCalcHeight();
+}
+
+// Random rectangles over a jittered surface of faces that span several grid
+// cells: the faces found are exactly those whose box meets the rectangle,
+// each once, with the corners' current heights.
+TEST(TinOutput, RectangleFindsTheFacesABruteForceFinds) {
+    TDwaDelaunay d;
+    uint32_t seed = 12345;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            d.AddPoint(i * 7.3 + rnd(), j * 3.1 + rnd(), rnd() * 10);
+    d.Mesh2(nullptr);
+    d.Tin().BeginCalcHeight();
+    // Heights changed inside the batch are the ones returned.
+    for (TFaceLoop* F : d.Tin().Faces())
+        F->Edge(0)->FStart->Vertex.z += 100;
+    auto key = [](const std::vector<TPointX>& f) {
+        std::vector<std::array<double, 3>> k;
+        for (const TPointX& p : f)
+            k.push_back({p.dX, p.dY, p.dZ});
+        std::sort(k.begin(), k.end());
+        return k;
+    };
+    for (int q = 0; q < 200; ++q) {
+        const double x = rnd() * 300 - 10, y = rnd() * 130 - 5, w = rnd() * 30, h = rnd() * 20;
+        const TRectX r{x, y, x + w, y + h, 0};
+        TPointLists L;
+        GetTinRectToList(d, r, L);
+        std::set<std::vector<std::array<double, 3>>> got, want;
+        for (const auto& f : L)
+            EXPECT_TRUE(got.insert(key(f)).second) << "a face returned twice";
+        for (TFaceLoop* F : d.Tin().Faces()) {
+            std::vector<TPointX> f;
+            TRectX b{1e300, 1e300, -1e300, -1e300, 0};
+            for (int e = 0; e < F->EdgeCount(); ++e) {
+                const dVertex& v = F->Edge(e)->FStart->Vertex;
+                f.emplace_back(v.x, v.y, v.z);
+                b = {std::min(b.dX1, v.x), std::min(b.dY1, v.y), std::max(b.dX2, v.x), std::max(b.dY2, v.y),
+                     0};
+            }
+            if (b.dX1 <= r.dX2 && r.dX1 <= b.dX2 && b.dY1 <= r.dY2 && r.dY1 <= b.dY2)
+                want.insert(key(f));
+        }
+        EXPECT_EQ(got, want) << "rectangle " << q;
+    }
     d.Tin().EndCalcHeight();
 }
 
