@@ -113,6 +113,81 @@ void DecimalRound(TDecimalRec& r, int mode, int N) {
     }
 }
 
+bool RoundHalfAwayExact(double v, int N, double& result) {
+    // The value's 15 significant digits as an integer M at D decimals (a x
+    // 10^D rounded to the nearest integer, decided on the exact residual of
+    // the product), M rounded half away from zero at N decimals, then one
+    // correctly rounded division by an exact power of ten.
+    static constexpr double kPow[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr int64_t kIPow[16] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000};
+    const double a = std::fabs(v);
+    if (!std::isfinite(v) || N < 0 || N > 15 || !(a >= 1e-7) || !(a < 1e15))
+        return false;
+    int ex = 0;
+    std::frexp(a, &ex); // a in [2^(ex-1), 2^ex)
+    int e10 = static_cast<int>(std::floor((ex - 1) * 0.30102999566398120));
+    int D = 0;
+    for (int tries = 0;; ++tries) {
+        D = 14 - e10;
+        if (D < 0 || D > 22 || tries > 3)
+            return false;
+        const double f = std::floor(a * kPow[D]);
+        if (f < 1e14 - 1)
+            --e10;
+        else if (f >= 1e15 + 1)
+            ++e10;
+        else
+            break;
+    }
+    const double p = kPow[D];
+    double m = std::floor(a * p);
+    double e = std::fma(a, p, -m);
+    if (e < 0) {
+        m -= 1;
+        e = std::fma(a, p, -m);
+    } else if (e >= 1) {
+        m += 1;
+        e = std::fma(a, p, -m);
+    }
+    // The rounded residual is on the same side of one half as the exact
+    // one; exactly one half is a tie the digit records settle.
+    if (e == 0.5 || e < 0 || e >= 1)
+        return false;
+    if (e > 0.5)
+        m += 1;
+    if (m < 1e14 || m > 1e15)
+        return false;
+    double r = 0;
+    if (D <= N) {
+        r = m / p;
+    } else if (D - N <= 15) {
+        const int64_t M = static_cast<int64_t>(m), P = kIPow[D - N];
+        int64_t q = M / P;
+        if (2 * (M % P) >= P)
+            ++q;
+        r = static_cast<double>(q) / kPow[N];
+    }
+    result = r == 0 ? 0.0 : (v < 0 ? -r : r);
+    return true;
+}
+
 void DecimalFromDouble(TDecimalRec& rec, int mode, double value, int N) {
     rec = DoubleToDecimal(value);
     DecimalRound(rec, mode, N);

@@ -34,6 +34,12 @@ void DecimalFromDouble(TDecimalRec& rec, int mode, double value, int N);
 // std::string (UTF-8), AnsiString and std::u16string.
 template <class Str = std::string> Str DecimalToText(const TDecimalRec& rec, int N, bool plus = false);
 
+// DecimalFromDouble (mode 0) at N decimals read back by DecimalToDouble, in
+// binary arithmetic where it is exact: true with the value in result, false
+// where the caller must take the digit records (values outside 1e-7 to 1e15,
+// N outside 0 to 15, a tie at the 15th digit, NaN and infinities).
+bool RoundHalfAwayExact(double value, int N, double& result);
+
 // The record read back as the nearest Double, negated when Negative; a record
 // without a non-zero digit gives 0, a value beyond the Double range infinity.
 double DecimalToDouble(const TDecimalRec& rec);

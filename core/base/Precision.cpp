@@ -45,6 +45,9 @@ void TPrecision::SetPrecision(int32_t n) {
 }
 
 double TPrecision::Round(double value) const {
+    double r;
+    if (RoundHalfAwayExact(value, FPrecision, r))
+        return r;
     return RoundOnDigits(value, 0, FPrecision);
 }
 double TPrecision::Ceil(double value) const {

@@ -1,12 +1,13 @@
 #include "engine/tin/Union3DFace.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sys/KelError.h"
 
 namespace kel {
 
-size_t TDwaUnion3DFace::TKeyHash::operator()(const TKey& k) const noexcept {
+size_t TDwaUnion3DFace::Hash(const TKey& k) noexcept {
     // Exact values: -0 and +0 compare equal, so they hash alike.
     auto bits = [](double d) {
         if (d == 0)
@@ -18,7 +19,42 @@ size_t TDwaUnion3DFace::TKeyHash::operator()(const TKey& k) const noexcept {
     uint64_t h = bits(k.x) * 0x9E3779B97F4A7C15ull;
     h ^= bits(k.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
     h ^= bits(k.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-    return size_t(h ^ (h >> 31));
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    return size_t(h ^ (h >> 33));
+}
+
+int* TDwaUnion3DFace::Find(const TKey& k) {
+    if (FVertexDic.empty())
+        return nullptr;
+    const size_t mask = FVertexDic.size() - 1;
+    for (size_t i = Hash(k) & mask;; i = (i + 1) & mask) {
+        TSlot& s = FVertexDic[i];
+        if (s.Index < 0)
+            return nullptr;
+        if (s.Key == k)
+            return &s.Index;
+    }
+}
+
+void TDwaUnion3DFace::Insert(const TKey& k, int index) {
+    if ((FDicCount + 1) * 2 > FVertexDic.size())
+        Grow();
+    const size_t mask = FVertexDic.size() - 1;
+    size_t i = Hash(k) & mask;
+    while (FVertexDic[i].Index >= 0)
+        i = (i + 1) & mask;
+    FVertexDic[i] = {k, index};
+    ++FDicCount;
+}
+
+void TDwaUnion3DFace::Grow() {
+    std::vector<TSlot> old(std::max<size_t>(1024, FVertexDic.size() * 2), TSlot{{0, 0, 0}, -1});
+    old.swap(FVertexDic);
+    FDicCount = 0;
+    for (const TSlot& s : old)
+        if (s.Index >= 0)
+            Insert(s.Key, s.Index);
 }
 
 TDwaUnion3DFace::TDwaUnion3DFace()
@@ -48,16 +84,15 @@ int TDwaUnion3DFace::Add3DFace(int ACount, const TPointX* APoly) {
     for (int i = 0; i < ACount; ++i) {
         const TPointX& p = APoly[i];
         const TKey key{FPrec.PrecXY().Round(p.dX), FPrec.PrecXY().Round(p.dY), FPrec.PrecPara().Round(p.dZ)};
-        auto it = FVertexDic.find(key);
-        if (it != FVertexDic.end()) {
-            c[i] = it->second;
+        if (const int* found = Find(key)) {
+            c[i] = *found;
             dVertex& v = FVertexList->GetVertexRec(c[i])->Vertex;
             if (p.dZ > v.z)
                 v.z = p.dZ;
         } else {
             c[i] = FVertexList->Count();
             FVertexList->Add(p.dX, p.dY, p.dZ, true, c[i]);
-            FVertexDic.emplace(key, c[i]);
+            Insert(key, c[i]);
         }
     }
     FTin->AddTriangle(c[0], c[1], c[2], true, 0, false);
@@ -70,6 +105,7 @@ void TDwaUnion3DFace::Clear() {
     FTin->Clear();
     FVertexList->Clear();
     FVertexDic.clear();
+    FDicCount = 0;
 }
 
 } // namespace kel

@@ -2,7 +2,7 @@
 // Joins loose three- and four-cornered 3D faces into one connected TIN:
 // corners on the same rounded point (plan and height) share one vertex.
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "core/base/Precision.h"
 #include "engine/drawing/BrelPoint.h"
@@ -31,16 +31,24 @@ private:
         double x, y, z;
         bool operator==(const TKey& o) const { return x == o.x && y == o.y && z == o.z; }
     };
-    struct TKeyHash {
-        size_t operator()(const TKey& k) const noexcept;
+    static size_t Hash(const TKey& k) noexcept;
+    // Open addressing over (key, vertex index) slots, an empty slot's index
+    // -1: a lookup per corner without the node walk of a standard map.
+    struct TSlot {
+        TKey Key;
+        int Index;
     };
+    int* Find(const TKey& k);
+    void Insert(const TKey& k, int index);
+    void Grow();
     int FUnitFlg = 0;
     TOrvPrec FPrec;
     std::unique_ptr<TVertexList> FOwnVertexList;
     std::unique_ptr<THalfEdgeTIN> FOwnTin;
     THalfEdgeTIN* FTin;
     TVertexList* FVertexList;
-    std::unordered_map<TKey, int, TKeyHash> FVertexDic;
+    std::vector<TSlot> FVertexDic;
+    size_t FDicCount = 0;
 };
 
 } // namespace kel

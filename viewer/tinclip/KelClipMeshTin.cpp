@@ -294,7 +294,8 @@ bool IsTriangle(const TPointX& p, const TPointX& q, const TPointX& r, double eps
 }
 
 TPointX RoundPointX(const TPointX& APoint, int AKeta) {
-    return TPointX(RoundDec(APoint.dX, AKeta), RoundDec(APoint.dY, AKeta), RoundDec(APoint.dZ, AKeta));
+    return TPointX(RoundDecText(APoint.dX, AKeta), RoundDecText(APoint.dY, AKeta),
+                   RoundDecText(APoint.dZ, AKeta));
 }
 
 bool aoIsIncludePoly(const TMakePolyline& T, const TMakePolyline& APoly) {

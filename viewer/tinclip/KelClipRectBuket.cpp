@@ -25,85 +25,6 @@ bool FiniteRect(const TRectX& r) {
 
 } // namespace
 
-double RoundDecText(double v, int AKeta) {
-    if (!std::isfinite(v))
-        return v;
-    const std::string t = FloatToStrDec(v, AKeta);
-    double r = v;
-    const char* b = t.data();
-    const char* e = t.data() + t.size();
-    while (b < e && *b == ' ')
-        ++b;
-    std::from_chars(b, e, r);
-    return r;
-}
-
-double RoundDec(double v, int AKeta) {
-    // The decimal text holds the value correctly rounded to 15 significant
-    // digits, rounded again half away from zero to AKeta decimals, and is
-    // read back as the nearest double. The same in integers: M, the 15
-    // digits (found through the exact residual of |v| * 10^D - M, D the
-    // decimals of the 15th digit), then M rounded to AKeta decimals, then one
-    // correctly rounded division by an exact power of ten.
-    static const double kPow[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double a = std::fabs(v);
-    if (!std::isfinite(v) || AKeta < 0 || AKeta > 15 || !(a >= 1e-7) || !(a < 1e14))
-        return RoundDecText(v, AKeta);
-    int ex = 0;
-    std::frexp(a, &ex); // a in [2^(ex-1), 2^ex): e10 is this estimate or one more
-    int e10 = static_cast<int>(std::floor((ex - 1) * 0.30102999566398120));
-    int D = 0;
-    double m = 0;
-    // The 15 digits of a: D is right when floor(a * 10^D) has 15 digits.
-    for (int tries = 0;; ++tries) {
-        D = 14 - e10;
-        if (D < 0 || D > 22 || tries > 3)
-            return RoundDecText(v, AKeta);
-        const double f = std::floor(a * kPow[D]);
-        if (f < 1e14 - 1) {
-            --e10;
-            continue;
-        }
-        if (f >= 1e15 + 1) {
-            ++e10;
-            continue;
-        }
-        break;
-    }
-    const double p = kPow[D];
-    m = std::floor(a * p);
-    double e = std::fma(a, p, -m);
-    if (e < 0)
-        m -= 1, e = std::fma(a, p, -m);
-    if (e >= 1)
-        m += 1, e = std::fma(a, p, -m);
-    if (e > 0.5 || (e == 0.5 && std::fmod(m, 2.0) != 0))
-        m += 1;
-    if (m < 1e14 || m > 1e15)
-        return RoundDecText(v, AKeta);
-    double r;
-    if (D <= AKeta) {
-        r = m / p;
-    } else {
-        const int k = D - AKeta;
-        int64_t q = 0;
-        const int64_t M = static_cast<int64_t>(m);
-        if (k <= 18) {
-            int64_t d = 1;
-            for (int i = 0; i < k; ++i)
-                d *= 10;
-            q = M / d;
-            if ((M % d) * 2 >= d)
-                ++q;
-        }
-        if (q == 0)
-            return 0.0;
-        r = static_cast<double>(q) / kPow[AKeta];
-    }
-    return v < 0 ? -r : r;
-}
-
 // ---------------------------------------------------------------------------
 // TAOBuketBlocks
 
@@ -349,7 +270,7 @@ void TAOPointMapObject::SetMapKeta(int AValue) {
 }
 
 TPointD TAOPointMapObject::GetMapKey(const TPointX& APoint) const {
-    return TPointD(RoundDec(APoint.dX, FMapKeta), RoundDec(APoint.dY, FMapKeta));
+    return TPointD(RoundDecText(APoint.dX, FMapKeta), RoundDecText(APoint.dY, FMapKeta));
 }
 
 void TAOPointMapObject::AddMapDataProc(const TPointX& APoint, const TAOPointMapAddDataProc& AddProc) {

@@ -6,6 +6,7 @@
 // rounded to a number of decimals to an object collecting what was found at
 // that point, with a neighbour query over slightly shifted keys. Neither
 // index computes exact geometry: callers test the candidates.
+#include "core/values/DecimalRound.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
@@ -177,11 +178,5 @@ private:
     TPointD bkKey[2];
     std::vector<TMakePolyline*> bkFind;
 };
-
-// v rounded to AKeta decimals (half away from zero on its exact value) as
-// decimal text gives it, read back as a double; no negative zero.
-double RoundDec(double v, int AKeta);
-// The same through the decimal text itself.
-double RoundDecText(double v, int AKeta);
 
 } // namespace kel

@@ -213,6 +213,56 @@ TEST(DecimalDigits, BackToDouble) {
     EXPECT_EQ(DecimalToDouble(tiny), 0.0);
 }
 
+// The binary rounding answers bit for bit what the digit records give,
+// wherever it answers: wide and small values, decimal ties at N, values read
+// from texts, 15th-digit ties, and the ends of its range.
+TEST(DecimalDigits, BinaryHalfAwayRoundingEqualsTheRecords) {
+    auto records = [](double v, int N) {
+        TDecimalRec r;
+        DecimalFromDouble(r, 0, v, N);
+        return DecimalToDouble(r);
+    };
+    std::mt19937_64 rng(20261229);
+    std::uniform_real_distribution<double> wide(-2e6, 2e6);
+    std::uniform_int_distribution<int> decimals(0, 15), scale(-7, 8);
+    std::vector<double> values{0.0,    -0.0,     0.00005, -0.00005,
+                               2.5e-5, -0.00001, 1.00005, 0.125,
+                               2.675,  1e-7,     -1e-7,   9.99999999999999e14,
+                               1e15,   -7e14,    0.5,     999999.99999999995};
+    for (int i = 0; i < 300000; ++i) {
+        double v = wide(rng) * std::pow(10.0, scale(rng) - 6);
+        if (i % 4 == 1) // a decimal tie
+            v = std::floor(v * 1e4) / 1e4 + 0.00005;
+        else if (i % 4 == 2) { // a value read from a text of 9 decimals
+            char buf[64];
+            const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 9);
+            std::from_chars(buf, res.ptr, v);
+        }
+        values.push_back(v);
+    }
+    int64_t answered = 0, bad = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double v = values[i];
+        const int N = i % 3 == 0 ? 8 : decimals(rng);
+        double fast = 0;
+        if (!RoundHalfAwayExact(v, N, fast))
+            continue;
+        ++answered;
+        const double want = records(v, N);
+        if (std::memcmp(&fast, &want, sizeof fast) != 0 && ++bad < 5)
+            ADD_FAILURE() << std::hexfloat << v << " at " << N << ": " << fast << " vs " << want;
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_GT(answered, int64_t(values.size() * 9 / 10));
+    double r = 1;
+    EXPECT_FALSE(RoundHalfAwayExact(std::nan(""), 3, r));
+    EXPECT_FALSE(RoundHalfAwayExact(1e15, 3, r));
+    EXPECT_FALSE(RoundHalfAwayExact(5e-8, 3, r));
+    EXPECT_FALSE(RoundHalfAwayExact(1.5, 16, r));
+    EXPECT_TRUE(RoundHalfAwayExact(-1e-6, 3, r));
+    EXPECT_FALSE(std::signbit(r)); // no negative zero
+}
+
 TEST(DecimalDigits, TextDoesNotDependOnLocale) {
     TDecimalRec r;
     DecimalFromDouble(r, 0, -1234.5678, 3);

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <random>
-
 #include <cmath>
 #include <limits>
 #include <set>
@@ -163,23 +160,6 @@ TEST(PointMap, MapKetaSetsNearSize) {
     EXPECT_NEAR(m.NearSize(), 0.00002, 1e-12);
     m.SetMapKeta(3);
     EXPECT_NEAR(m.NearSize(), 0.0002, 1e-12);
-}
-
-TEST(PointMap, RoundingMatchesTheDecimalText) {
-    std::mt19937_64 rng(7);
-    std::uniform_real_distribution<double> big(-2e6, 2e6), small(-1e-3, 1e-3);
-    std::vector<double> values{0.0,     -0.0,  0.00005, -0.00005, 2.5e-5, -0.00001,
-                               1.00005, 0.125, -0.125,  2.675,    1e15,   -7e14};
-    for (int i = 0; i < 20000; ++i)
-        values.push_back(big(rng)), values.push_back(small(rng));
-    // Values on half-way points of the decimals.
-    for (int i = 0; i < 2000; ++i)
-        values.push_back(std::floor(big(rng) * 1e4) / 1e4 + 0.00005);
-    for (int keta : {0, 3, 4, 6, 8, 9})
-        for (double v : values) {
-            const double a = RoundDec(v, keta), b = RoundDecText(v, keta);
-            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << v << " keta " << keta << ": " << a << " vs " << b;
-        }
 }
 
 TEST(Buket, CellSizesThatAreNotBinaryFractionsFindEveryObject) {
