@@ -239,10 +239,10 @@ std::string TOrv3DNorimenLineData::Name() const {
 }
 
 void TOrv3DNorimenLineData::SetName(const std::string& AName) {
-    if (SameTextAnsi(AName, AraName()))
-        FName = AnsiString();
-    else
-        FName = ToAnsi(AName);
+    AnsiString name = ToAnsi(AName);
+    if (SameTextAnsi(name, ToAnsi(AraName())))
+        name = AnsiString();
+    FName = std::move(name);
 }
 
 void TOrv3DNorimenLineData::SaveToStream(TStream& AStream) {
