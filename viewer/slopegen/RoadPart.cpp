@@ -123,7 +123,10 @@ std::string TOrv3DAreaNorimen_Rec::TestOuputDebugTest() {
 std::string TOrv3DAreaNorimen_Rec::TestOuputDebug() const {
     return "," +
            SlopeCommaText({std::to_string(AraID), SlopeFixedText(Sta1, 3), SlopeFixedText(Sta2, 3),
-                           std::to_string(LR), Rev ? "降順" : "昇順", se == 0 ? "流入" : se == 1 ? "流出" : "-"}) +
+                           std::to_string(LR), Rev ? "降順" : "昇順",
+                           se == 0   ? "流入"
+                           : se == 1 ? "流出"
+                                     : "-"}) +
            ",";
 }
 
@@ -306,8 +309,9 @@ std::int32_t TOrv3DNorimenAreaAra::AreaHash(std::int32_t ASeed) const {
     return HashRecord(nactAra, {FAra.ID, FLR, FSection}, ASeed);
 }
 
-bool TOrv3DNorimenAreaAra::StructRange(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems,
-                                       std::int32_t& ALR, double& ALen1, double& ALen2, int& AItem) const {
+bool TOrv3DNorimenAreaAra::StructRange(const std::string& AAraFileName,
+                                       const std::vector<TStructSlopeSpan>& AItems, std::int32_t& ALR,
+                                       double& ALen1, double& ALen2, int& AItem) const {
     if (!SameFile(FAra, AAraFileName))
         return false;
     for (std::size_t i = 0; i < AItems.size(); ++i) {
@@ -450,8 +454,9 @@ std::int32_t TOrv3DNorimenAreaNose::AreaHash(std::int32_t ASeed) const {
     return HashRecord(kind, {FAra[1].ID, FSe}, h);
 }
 
-bool TOrv3DNorimenAreaNose::StructRange(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems,
-                                        std::int32_t& ALR, double& ALen1, double& ALen2, int& AItem) const {
+bool TOrv3DNorimenAreaNose::StructRange(const std::string& AAraFileName,
+                                        const std::vector<TStructSlopeSpan>& AItems, std::int32_t& ALR,
+                                        double& ALen1, double& ALen2, int& AItem) const {
     if (!SameFile(FAra[1], AAraFileName))
         return false;
     for (std::size_t i = 0; i < AItems.size(); ++i) {
@@ -548,8 +553,9 @@ std::int32_t TOrv3DNorimenAreaRvin::AreaHash(std::int32_t ASeed) const {
     return h;
 }
 
-bool TOrv3DNorimenAreaRvin::StructRange(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems,
-                                        std::int32_t& ALR, double& ALen1, double& ALen2, int& AItem) const {
+bool TOrv3DNorimenAreaRvin::StructRange(const std::string& AAraFileName,
+                                        const std::vector<TStructSlopeSpan>& AItems, std::int32_t& ALR,
+                                        double& ALen1, double& ALen2, int& AItem) const {
     for (int se = 0; se < 2; ++se) {
         const TRvinIOLineInfo& road = FIOLine.GetIOLine(se);
         if (!SameFile(road.FAra, AAraFileName))
@@ -639,7 +645,8 @@ void TOrv3DNorimenAreaRvin::UpdateLineAreaInfo(const TOrv3DNorimenAreaBase& AAre
 void TOrv3DNorimenAreaRvin::Stretches(std::vector<TRoadStretch>& AList) const {
     for (int se = 0; se < 2; ++se) {
         const TRvinIOLineInfo& road = FIOLine.GetIOLine(se);
-        AList.push_back({road.FAra.ID, road.FLR, std::min(road.FSta1, road.FSta2), std::max(road.FSta1, road.FSta2)});
+        AList.push_back(
+            {road.FAra.ID, road.FLR, std::min(road.FSta1, road.FSta2), std::max(road.FSta1, road.FSta2)});
     }
 }
 

@@ -131,7 +131,9 @@ public:
     // overlaps it; AItem its index in AItems.
     virtual bool StructRange(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems,
                              std::int32_t& ALR, double& ALen1, double& ALen2, int& AItem) const = 0;
-    virtual bool IncludesAra(std::int32_t /*AraID*/, std::int32_t /*ALR*/, double /*ASta*/) const { return false; }
+    virtual bool IncludesAra(std::int32_t /*AraID*/, std::int32_t /*ALR*/, double /*ASta*/) const {
+        return false;
+    }
     virtual bool IncludesAraID(std::int32_t /*AraID*/) const { return false; }
     virtual bool IncludesAraName(const std::string& /*AFileName*/) const { return false; }
     virtual TOrv3DNorimenAreaClassType ClassTypeID() const { return nactNone; }
@@ -212,14 +214,15 @@ public:
     TOrv3DLenInfo& GetLenInfos(int) override { return FLenInfo; }
     const TOrv3DLenInfo& GetLenInfos(int) const override { return FLenInfo; }
     std::int32_t AreaHash(std::int32_t ASeed) const override;
-    bool StructRange(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems, std::int32_t& ALR,
-                     double& ALen1, double& ALen2, int& AItem) const override;
+    bool StructRange(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems,
+                     std::int32_t& ALR, double& ALen1, double& ALen2, int& AItem) const override;
     bool IncludesAra(std::int32_t AraID, std::int32_t ALR, double ASta) const override;
     bool IncludesAraID(std::int32_t AraID) const override { return AraID == FAra.ID; }
     bool IncludesAraName(const std::string& AFileName) const override;
     TOrv3DNorimenAreaClassType ClassTypeID() const override { return nactAra; }
     void Clear() override;
-    void MakeAreaNorimenRec(TTeskAraCacheList& ACacheList, std::vector<TOrv3DAreaNorimen_Rec>& AList) const override;
+    void MakeAreaNorimenRec(TTeskAraCacheList& ACacheList,
+                            std::vector<TOrv3DAreaNorimen_Rec>& AList) const override;
     double ResetLenInfo(double ALen) override;
     bool MakeIncludeNorimenRec(double ALen1, double ALen2,
                                std::vector<TOrv3DAreaIncludeNorimen_Rec>& AList) const override;
@@ -270,14 +273,15 @@ public:
     TOrv3DLenInfo& GetLenInfos(int) override { return FLenInfo; }
     const TOrv3DLenInfo& GetLenInfos(int) const override { return FLenInfo; }
     std::int32_t AreaHash(std::int32_t ASeed) const override;
-    bool StructRange(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems, std::int32_t& ALR,
-                     double& ALen1, double& ALen2, int& AItem) const override;
+    bool StructRange(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems,
+                     std::int32_t& ALR, double& ALen1, double& ALen2, int& AItem) const override;
     bool IncludesAra(std::int32_t AraID, std::int32_t ALR, double ASta) const override;
     bool IncludesAraID(std::int32_t AraID) const override { return AraID == FAra[1].ID; }
     bool IncludesAraName(const std::string& AFileName) const override;
     TOrv3DNorimenAreaClassType ClassTypeID() const override { return nactNoseNP; }
     void Clear() override;
-    void MakeAreaNorimenRec(TTeskAraCacheList& ACacheList, std::vector<TOrv3DAreaNorimen_Rec>& AList) const override;
+    void MakeAreaNorimenRec(TTeskAraCacheList& ACacheList,
+                            std::vector<TOrv3DAreaNorimen_Rec>& AList) const override;
     double ResetLenInfo(double ALen) override;
     bool MakeIncludeNorimenRec(double ALen1, double ALen2,
                                std::vector<TOrv3DAreaIncludeNorimen_Rec>& AList) const override;
@@ -329,14 +333,15 @@ public:
     TOrv3DLenInfo& GetLenInfos(int i) override { return FLenInfo[i != 0 ? 1 : 0]; }
     const TOrv3DLenInfo& GetLenInfos(int i) const override { return FLenInfo[i != 0 ? 1 : 0]; }
     std::int32_t AreaHash(std::int32_t ASeed) const override;
-    bool StructRange(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems, std::int32_t& ALR,
-                     double& ALen1, double& ALen2, int& AItem) const override;
+    bool StructRange(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems,
+                     std::int32_t& ALR, double& ALen1, double& ALen2, int& AItem) const override;
     bool IncludesAra(std::int32_t AraID, std::int32_t ALR, double ASta) const override;
     bool IncludesAraID(std::int32_t AraID) const override;
     bool IncludesAraName(const std::string& AFileName) const override;
     TOrv3DNorimenAreaClassType ClassTypeID() const override { return nactRvin; }
     void Clear() override;
-    void MakeAreaNorimenRec(TTeskAraCacheList& ACacheList, std::vector<TOrv3DAreaNorimen_Rec>& AList) const override;
+    void MakeAreaNorimenRec(TTeskAraCacheList& ACacheList,
+                            std::vector<TOrv3DAreaNorimen_Rec>& AList) const override;
     double ResetLenInfo(double ALen) override;
     bool MakeIncludeNorimenRec(double ALen1, double ALen2,
                                std::vector<TOrv3DAreaIncludeNorimen_Rec>& AList) const override;

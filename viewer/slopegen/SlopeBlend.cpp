@@ -206,7 +206,8 @@ void TOrv3DBlendList::MoveToLines(const TOrv3DNorimenLineList& AFrom, const TOrv
             if (li.FLineIdx < 0)
                 continue;
             const TOrv3DNorimenLineData* old = b->GetLine(AFrom, ms);
-            li.FLineIdx = old ? ATo.FindHashCode(li.FLineHash, old->Stretches()) : ATo.FindHashCode(li.FLineHash);
+            li.FLineIdx =
+                old ? ATo.FindHashCode(li.FLineHash, old->Stretches()) : ATo.FindHashCode(li.FLineHash);
         }
 }
 
@@ -230,7 +231,8 @@ bool DeleteLinesOfRoute(TOrv3DNorimenLineList& ALines, TOrv3DBlendList& ABlends,
         for (int ms = 0; ms < 2; ++ms) {
             TOrv3DBlendLineInfo& li = ABlends.Items(i).GetLineInfo(ms);
             if (li.FLineHash != 0)
-                li.FLineIdx = ALines.FindHashCode(li.FLineHash, refs[static_cast<std::size_t>(i)][static_cast<std::size_t>(ms)]);
+                li.FLineIdx = ALines.FindHashCode(
+                    li.FLineHash, refs[static_cast<std::size_t>(i)][static_cast<std::size_t>(ms)]);
         }
     return deleted;
 }

@@ -134,8 +134,8 @@ double TOrv3DNorimenAreaLine::ResetLenInfo() {
 }
 
 void TOrv3DNorimenAreaLine::MakeAreaLine(TAreaLineOwnList& AList) const {
-    const auto n = std::count_if(FList.begin(), FList.end(),
-                                 [](const auto& a) { return a->ClassTypeID() == nactRvin; });
+    const auto n =
+        std::count_if(FList.begin(), FList.end(), [](const auto& a) { return a->ClassTypeID() == nactRvin; });
     TOrv3DNorimenAreaLine* current = nullptr;
     for (const auto& a : FList) {
         const bool rvin = a->ClassTypeID() == nactRvin;
@@ -169,7 +169,8 @@ bool TOrv3DNorimenAreaLine::MakeIncludeNorimenRec(double ALen1, double ALen2,
     return any;
 }
 
-bool TOrv3DNorimenAreaLine::StructRanges(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems,
+bool TOrv3DNorimenAreaLine::StructRanges(const std::string& AAraFileName,
+                                         const std::vector<TStructSlopeSpan>& AItems,
                                          std::vector<TStructLineRange>& AList) const {
     bool any = false;
     for (const auto& a : FList) {
@@ -182,7 +183,8 @@ bool TOrv3DNorimenAreaLine::StructRanges(const std::string& AAraFileName, const 
     return any;
 }
 
-bool TOrv3DNorimenAreaLine::FindLineIndex(std::int32_t aid, std::int32_t alr, double ASta, int& AIndex) const {
+bool TOrv3DNorimenAreaLine::FindLineIndex(std::int32_t aid, std::int32_t alr, double ASta,
+                                          int& AIndex) const {
     for (int i = 0; i < Count(); ++i)
         if (FList[static_cast<std::size_t>(i)]->IsIncludeAra(aid, alr, ASta)) {
             AIndex = i;
@@ -310,7 +312,8 @@ void TOrv3DNorimenLineData::InitNorimen() {
     }
 }
 
-void TOrv3DNorimenLineData::AddStdNorimenPattPattern(const TAONoriMstList& AMst, const TAOPtnStdNoriList& APtn) {
+void TOrv3DNorimenLineData::AddStdNorimenPattPattern(const TAONoriMstList& AMst,
+                                                     const TAOPtnStdNoriList& APtn) {
     for (int i = 0; i < FNorimen->Count(); ++i)
         FNorimen->Items(i).AddStdNorimenPattPattern(AMst, APtn);
 }
@@ -385,7 +388,8 @@ void TOrv3DNorimenLineData::MakePointLine(TPolylineList& APolyLineList) const {
     }
 }
 
-void TOrv3DNorimenLineData::MakeEarthRange(std::vector<TOrv3DAreaIncludeNorimen_Rec>& ARangeList, std::int32_t Amk) {
+void TOrv3DNorimenLineData::MakeEarthRange(std::vector<TOrv3DAreaIncludeNorimen_Rec>& ARangeList,
+                                           std::int32_t Amk) {
     std::vector<std::unique_ptr<TStaRange>> ranges;
     FNorimen->MakeEarthRange(ranges, Amk);
     std::vector<TOrv3DAreaIncludeNorimen_Rec> scratch;
@@ -518,7 +522,8 @@ int TOrv3DNorimenLineList::FindHashCode(std::int32_t AHash, const std::vector<TR
     return BestOfHash(AHash, &ARef, true);
 }
 
-bool TOrv3DNorimenLineList::FindLineIndex(std::int32_t aid, std::int32_t alr, double ASta, int& AIndex) const {
+bool TOrv3DNorimenLineList::FindLineIndex(std::int32_t aid, std::int32_t alr, double ASta,
+                                          int& AIndex) const {
     for (int i = 0; i < Count(); ++i) {
         int part = -1;
         if (FList[static_cast<std::size_t>(i)]->FAreaLine.FindLineIndex(aid, alr, ASta, part)) {

@@ -91,7 +91,8 @@ public:
     // Cuts the chain into slope lines appended to AList.
     void MakeAreaLine(TAreaLineOwnList& AList) const;
     void MakeAreaNorimenRec(TTeskAraCacheList& ACacheList, std::vector<TOrv3DAreaNorimen_Rec>& AList) const;
-    bool MakeIncludeNorimenRec(double ALen1, double ALen2, std::vector<TOrv3DAreaIncludeNorimen_Rec>& AList) const;
+    bool MakeIncludeNorimenRec(double ALen1, double ALen2,
+                               std::vector<TOrv3DAreaIncludeNorimen_Rec>& AList) const;
     // Each part's structure range of the items of route file AAraFileName.
     bool StructRanges(const std::string& AAraFileName, const std::vector<TStructSlopeSpan>& AItems,
                       std::vector<TStructLineRange>& AList) const;

@@ -124,8 +124,8 @@ void TRvinIOLineInfo::Clear() {
     FRoad.Clear();
 }
 
-void TRvinIOLineInfo::InitData(const TAraInfo_Rec& Ara, std::int32_t ALR, double ASta1, double ASta2, double ASta3,
-                               std::int32_t ARType, std::int32_t ARIndex) {
+void TRvinIOLineInfo::InitData(const TAraInfo_Rec& Ara, std::int32_t ALR, double ASta1, double ASta2,
+                               double ASta3, std::int32_t ARType, std::int32_t ARIndex) {
     FAra = Ara;
     FLR = ALR;
     FSta1 = ASta1;

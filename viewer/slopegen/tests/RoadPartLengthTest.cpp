@@ -1,7 +1,7 @@
 // Running length over a route stretch: setting, both mapping directions,
 // the direction flags and the stream form.
-#include "core/base/Stream.h"
 #include "viewer/slopegen/RoadPartLength.h"
+#include "core/base/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,7 @@ TEST(RoadPartLength, DirectionFlagsDecideTheWalk) {
         bool rev, tpRev;
         double at210;
     } cases[] = {
-        {false, false, 20},
-        {true, false, 50},
-        {false, true, 50},
-        {true, true, 20}, // both set: upward again
+        {false, false, 20}, {true, false, 50}, {false, true, 50}, {true, true, 20}, // both set: upward again
     };
     for (const Case& c : cases) {
         TOrv3DLenInfo li;
@@ -143,8 +140,7 @@ TEST(RoadPartLength, DebugTexts) {
     TOrv3DLenInfo li;
     li.SetLenInfo(10, 200, 250, false);
     EXPECT_EQ(TOrv3DLenInfo::DebugTextStr(), ",FSta1,FSta2,FRev,FStLen,Len1,Len2,");
-    EXPECT_EQ(li.DebugText(),
-              ",200.00000000,250.00000000,False,10.00000000,10.00000000,60.00000000,");
+    EXPECT_EQ(li.DebugText(), ",200.00000000,250.00000000,False,10.00000000,10.00000000,60.00000000,");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Road parts of slope lines: kinds and labels, hashes, inclusion, running
 // lengths, records for generation and earthwork ranges, splitting at
 // no-slope ranges, structure ranges and the stream forms.
+#include "viewer/slopegen/RoadPart.h"
 #include "core/base/Stream.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
-#include "viewer/slopegen/RoadPart.h"
 #include "viewer/slopegen/SlopeLine.h"
 #include "viewer/slopegen/tests/SlopeLineFixture.h"
 
@@ -104,8 +104,8 @@ TEST(RoadPart, Inclusion) {
         double sta;
         bool in;
     } single[] = {
-        {3, 1, 100, true}, {3, -1, 150, true}, {3, 0, 150, false}, {3, 1, 200.0000004, true},
-        {3, 1, 200.01, false}, {4, 1, 150, false},
+        {3, 1, 100, true},         {3, -1, 150, true},    {3, 0, 150, false},
+        {3, 1, 200.0000004, true}, {3, 1, 200.01, false}, {4, 1, 150, false},
     };
     for (const Case& c : single)
         EXPECT_EQ(s->IsIncludeAra(c.id, c.lr, c.sta), c.in) << c.id << " " << c.lr << " " << c.sta;
@@ -179,7 +179,10 @@ TEST(RoadPart, RunningLengthsOfEachKind) {
         double c1, c2;
         bool tpRev;
     } lanes[] = {
-        {false, 0, 80, 40, true}, {false, 1, 80, 40, false}, {true, 1, 80, 40, true}, {false, 1, 40, 80, true},
+        {false, 0, 80, 40, true},
+        {false, 1, 80, 40, false},
+        {true, 1, 80, 40, true},
+        {false, 1, 40, 80, true},
     };
     for (const LaneCase& c : lanes) {
         auto l = Lane(1, 2, c.se, c.c1, c.c2, c.taper);
@@ -307,10 +310,10 @@ TEST(RoadPart, SingleRouteSplitsAtNoSlopeRanges) {
 
 TEST(RoadPart, StructureRangesOnTheirSideAndRoute) {
     const std::vector<TStructSlopeSpan> items = {
-        {false, 0, 0, 0},     // no range
-        {true, 10, 20, 1},    // other side
-        {true, 40, 60, 0},    // overlaps
-        {true, 110, 130, 0},  // beyond
+        {false, 0, 0, 0},    // no range
+        {true, 10, 20, 1},   // other side
+        {true, 40, 60, 0},   // overlaps
+        {true, 110, 130, 0}, // beyond
     };
     auto s = Single(1, 0, 50, 100);
     s->ResetLenInfo(0);
@@ -345,9 +348,9 @@ TEST(RoadPart, StreamsRoundTripWithOptionalTails) {
     auto c = Crossing(1, 120, 100, 2, 0, 30, 5);
     c->FRvinID = 12;
     c->ResetLenInfo(0);
-    for (TOrv3DNorimenAreaBase* a : {static_cast<TOrv3DNorimenAreaBase*>(s.get()),
-                                     static_cast<TOrv3DNorimenAreaBase*>(l.get()),
-                                     static_cast<TOrv3DNorimenAreaBase*>(c.get())}) {
+    for (TOrv3DNorimenAreaBase* a :
+         {static_cast<TOrv3DNorimenAreaBase*>(s.get()), static_cast<TOrv3DNorimenAreaBase*>(l.get()),
+          static_cast<TOrv3DNorimenAreaBase*>(c.get())}) {
         const auto b = Bytes(*a);
         std::unique_ptr<TOrv3DNorimenAreaBase> back = a->Clone();
         EXPECT_EQ(Bytes(*back), b) << a->Name();

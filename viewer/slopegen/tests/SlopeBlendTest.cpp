@@ -1,9 +1,9 @@
 // Blends between slope lines: pair lookup in either order, automatic and
 // user blends, the stream forms with their short tails, and blends that
 // follow their lines when lines are removed or rebuilt.
+#include "viewer/slopegen/SlopeBlend.h"
 #include "core/base/Stream.h"
 #include "engine/render/Lookup3.h"
-#include "viewer/slopegen/SlopeBlend.h"
 #include "viewer/slopegen/SlopeLine.h"
 #include "viewer/slopegen/tests/SlopeLineFixture.h"
 
@@ -160,7 +160,8 @@ TEST(SlopeBlend, DeletingARouteRemapsBlends) {
 
     ASSERT_TRUE(DeleteLinesOfRoute(lines, blends, 2));
     ASSERT_EQ(lines.Count(), 3);
-    EXPECT_EQ(blends.Items(0).GetLineInfo(0).LineIdx(), 0) << "stays on its own line, not the later equal chain";
+    EXPECT_EQ(blends.Items(0).GetLineInfo(0).LineIdx(), 0)
+        << "stays on its own line, not the later equal chain";
     EXPECT_EQ(blends.Items(0).GetLineInfo(1).LineIdx(), 2) << "a later line under its new index";
     EXPECT_EQ(blends.Items(1).GetLineInfo(0).LineIdx(), -1) << "the removed line";
     EXPECT_EQ(blends.Items(2).GetLineInfo(0).LineIdx(), 1);

@@ -1,8 +1,8 @@
 // Road ends of connection slope lines: road names, identifier pairs, the
 // length between the roads, route identity and the stream forms.
+#include "viewer/slopegen/SlopeLineEnds.h"
 #include "core/base/Stream.h"
 #include "viewer/routecache/TeskAraCache.h"
-#include "viewer/slopegen/SlopeLineEnds.h"
 #include "viewer/slopegen/tests/NorimenFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@ TEST(SlopeLineEnds, RoadNames) {
         int type, index;
         const char* name;
     } cases[] = {
-        {1, 0, "第①道路"}, {1, 2, "第③道路"}, {1, 5, "第⑥道路"}, {1, 6, "???"},   {1, -1, "???"},
-        {2, 0, "取付第1"},  {2, 11, "取付第12"}, {2, -1, "???"},  {3, -1, "環道"}, {3, 7, "環道"},
-        {0, 0, "???"},      {4, 0, "???"},
+        {1, 0, "第①道路"}, {1, 2, "第③道路"}, {1, 5, "第⑥道路"},   {1, 6, "???"},
+        {1, -1, "???"},    {2, 0, "取付第1"}, {2, 11, "取付第12"}, {2, -1, "???"},
+        {3, -1, "環道"},   {3, 7, "環道"},    {0, 0, "???"},       {4, 0, "???"},
     };
     for (const Case& c : cases) {
         TRvinRoadInfo r;

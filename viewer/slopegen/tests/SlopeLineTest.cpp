@@ -2,13 +2,15 @@
 // cutting chains into lines, hashes and the choice among equal hashes,
 // names, no-slope ranges at intersections, route filters, comments and
 // the line list's stream.
+#include "viewer/slopegen/SlopeLine.h"
 #include "core/base/Stream.h"
 #include "engine/drawing/PolylineList.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
-#include "viewer/slopegen/SlopeLine.h"
 #include "viewer/slopegen/tests/SlopeLineFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace kel {
 namespace {
@@ -75,9 +77,10 @@ TEST(SlopeLine, ChainsAreCutAtIntersections) {
                       Single(2, 0, 10, 200).release(), Crossing(2, 200, 210, 3, 0, 10, 5).release(),
                       Single(3, 0, 10, 50).release()},
                      {1, 1, 1, 1, 1}});
-    cases.push_back({"a lane joins its neighbours",
-                     {Single(1, 0, 0, 100).release(), Lane(1, 2, 0, 0, 40).release(), Single(2, 0, 40, 90).release()},
-                     {3}});
+    cases.push_back(
+        {"a lane joins its neighbours",
+         {Single(1, 0, 0, 100).release(), Lane(1, 2, 0, 0, 40).release(), Single(2, 0, 40, 90).release()},
+         {3}});
     for (Case& c : cases) {
         auto chain = Chain(c.parts);
         TAreaLineOwnList lines;
@@ -246,11 +249,11 @@ TEST(SlopeLine, RouteFilterAndComments) {
 }
 
 void FillPlan(TOrv3DNorimenLineList& lines) {
-    TOrv3DNorimenLineData& a = AddLine(lines, {Single(1, 0, 0, 100, true).release(),
-                                               Crossing(1, 100, 110, 2, 0, 10, 5).release(),
-                                               Lane(2, 3, 1, 10, 40).release(),
-                                               Lane(2, 3, 0, 40, 60, true).release()},
-                                       1);
+    TOrv3DNorimenLineData& a =
+        AddLine(lines,
+                {Single(1, 0, 0, 100, true).release(), Crossing(1, 100, 110, 2, 0, 10, 5).release(),
+                 Lane(2, 3, 1, 10, 40).release(), Lane(2, 3, 0, 40, 60, true).release()},
+                1);
     a.SetName("本線左");
     RefPoints(a, {0, 50, 100});
     a.InitNorimen();
@@ -308,6 +311,40 @@ TEST(SlopeLine, ListStreamRoundTripsAndRefusesDamage) {
     EXPECT_EQ(probe.RefLine().Count(), 0);
     EXPECT_EQ(probe.RvinNone().Count(), 0);
     EXPECT_EQ(probe.AreaLine().Count(), 1);
+}
+
+TEST(SlopeLine, MutatedListsAreRefusedWholeOrSaveStably) {
+    TRouteProject project;
+    TOrv3DNorimenLineList lines;
+    FillPlan(lines);
+    const auto good = Bytes(lines);
+    std::mt19937 rng(20261229);
+    int refused = 0, taken = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::uint8_t> b = good;
+        const int flips = 1 + static_cast<int>(rng() % 4);
+        for (int f = 0; f < flips; ++f)
+            b[rng() % b.size()] = static_cast<std::uint8_t>(rng());
+        TOrv3DNorimenLineList held;
+        FillPlan(held);
+        const auto before = Bytes(held);
+        TMemoryStream m(b);
+        try {
+            held.LoadFromStream(m);
+        } catch (const EKelError&) {
+            ++refused;
+            ASSERT_EQ(Bytes(held), before) << round;
+            continue;
+        }
+        ++taken;
+        const auto once = Bytes(held);
+        TOrv3DNorimenLineList again;
+        TMemoryStream m2(once);
+        again.LoadFromStream(m2);
+        ASSERT_EQ(Bytes(again), once) << round;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(taken, 0);
 }
 
 } // namespace
