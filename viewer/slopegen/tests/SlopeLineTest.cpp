@@ -313,6 +313,37 @@ TEST(SlopeLine, ListStreamRoundTripsAndRefusesDamage) {
     EXPECT_EQ(probe.AreaLine().Count(), 1);
 }
 
+TEST(SlopeLine, EarthworkRangesInRouteStations) {
+    TRouteProject project;
+    TOrv3DNorimenLineList lines;
+    // Running length 0..3 on route 1 upward, 3..18 on route 2 downward.
+    TOrv3DNorimenLineData& l =
+        AddLine(lines, {Single(1, 0, 100, 103).release(), Single(2, 0, 50, 65, true).release()});
+    BuildRoute(l.Norimen());
+    std::vector<TOrv3DAreaIncludeNorimen_Rec> recs;
+    l.MakeEarthRange(recs, 0);
+    // The fill of both data spans running length 0..5 (its first tier's
+    // generated lines): a stretch on each route, per datum.
+    ASSERT_EQ(recs.size(), 4u);
+    for (int d = 0; d < 2; ++d) {
+        const TOrv3DAreaIncludeNorimen_Rec& a = recs[2 * d];
+        const TOrv3DAreaIncludeNorimen_Rec& b = recs[2 * d + 1];
+        EXPECT_EQ(a.AraID, 1);
+        EXPECT_EQ(a.Sta1, 100);
+        EXPECT_EQ(a.Sta2, 103);
+        EXPECT_EQ(a.Len2, 3);
+        EXPECT_EQ(b.AraID, 2);
+        EXPECT_EQ(b.Sta1, 65);
+        EXPECT_EQ(b.Sta2, 63);
+        EXPECT_EQ(b.Len1, 3);
+        EXPECT_EQ(b.Len2, 5);
+    }
+    std::vector<TOrvODNnorimenData*> data;
+    EXPECT_TRUE(l.MakeNorimenList(data));
+    EXPECT_EQ(data.size(), 2u);
+    EXPECT_EQ(data[1], &l.Norimen().Items(1));
+}
+
 TEST(SlopeLine, MutatedListsAreRefusedWholeOrSaveStably) {
     TRouteProject project;
     TOrv3DNorimenLineList lines;
