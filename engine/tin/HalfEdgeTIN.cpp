@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #ifdef __linux__
@@ -54,10 +55,37 @@ double PlaneHeight(const dVertex& p1, const dVertex& p2, const dVertex& p3, doub
 
 // ---------------------------------------------------------------------------
 
+TFaceBox TFaceBox::Of(const double* x, const double* y, int n) {
+    double x1 = x[0], y1 = y[0], x2 = x[0], y2 = y[0];
+    for (int i = 1; i < n; ++i) {
+        x1 = std::min(x1, x[i]);
+        y1 = std::min(y1, y[i]);
+        x2 = std::max(x2, x[i]);
+        y2 = std::max(y2, y[i]);
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    auto down = [inf](double v) {
+        float f = static_cast<float>(v);
+        return f > v ? std::nextafter(f, -inf) : f;
+    };
+    auto up = [inf](double v) {
+        float f = static_cast<float>(v);
+        return f < v ? std::nextafter(f, inf) : f;
+    };
+    return {down(x1), down(y1), up(x2), up(y2)};
+}
+
 void TFaceLoopSquare::Add(TFaceLoop* F) {
     // The grid adds each face once; no search for a repeat.
-    if (F && F->EdgeCount() == 3)
-        FList.push_back(F);
+    if (!F || F->EdgeCount() != 3)
+        return;
+    double x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+        x[k] = F->Edge(k)->FStart->Vertex.x;
+        y[k] = F->Edge(k)->FStart->Vertex.y;
+    }
+    FList.push_back(F);
+    FBox.push_back(TFaceBox::Of(x, y, 3));
 }
 
 void TFaceLoopSquare::Delete(TFaceLoop* F) {
@@ -65,6 +93,8 @@ void TFaceLoopSquare::Delete(TFaceLoop* F) {
         if (FList[i] == F) {
             FList[i] = FList.back();
             FList.pop_back();
+            FBox[i] = FBox.back();
+            FBox.pop_back();
         }
 }
 
@@ -272,6 +302,7 @@ void TFaceLoopGrid::AddAll(const std::vector<TFaceLoop*>& AFaces, TThreadPool* A
             at += m;
         }
         FList[c].FList.resize(at);
+        FList[c].FBox.resize(at);
     });
     // 3. Each run writes its faces into its own slots of the cells, so
     //    every cell lists its faces in store order.
@@ -283,9 +314,11 @@ void TFaceLoopGrid::AddAll(const std::vector<TFaceLoop*>& AFaces, TThreadPool* A
             int x1, x2, y1, y2;
             if (!F || t.face != F || F->EdgeCount() != 3 || !cellsOf(t, x1, x2, y1, y2))
                 continue;
+            const TFaceBox box = TFaceBox::Of(t.x, t.y, 3);
             for (int r = y1; r <= y2; ++r)
                 for (int c = x1; c <= x2; ++c) {
                     const size_t cell = static_cast<size_t>(r * FXCount + c);
+                    FList[cell].FBox[next[cell]] = box;
                     FList[cell].FList[next[cell]++] = F;
                 }
         }

@@ -161,10 +161,24 @@ bool PointInTriangle(double x, double y, const TFLTrianglePoint& T);
 double PlaneHeight(const dVertex& p1, const dVertex& p2, const dVertex& p3, double x, double y);
 
 // One grid cell: the faces whose bounding boxes touch it.
+// A face's plan box in floats rounded outward (never smaller than the box
+// of its corners): a cell's faces are tested against a rectangle in one pass
+// over these before any face is read. Inside a height batch vertices move
+// only in height, so the boxes stay right.
+struct TFaceBox {
+    float X1, Y1, X2, Y2;
+    static TFaceBox Of(const double* x, const double* y, int n);
+    // False only when the face's box surely misses R (touching counts).
+    bool MayMeet(double rx1, double ry1, double rx2, double ry2) const {
+        return !(X2 < rx1 || X1 > rx2 || Y2 < ry1 || Y1 > ry2);
+    }
+};
+
 class TFaceLoopSquare {
 public:
     TFLRectX FRect;
     std::vector<TFaceLoop*> FList;
+    std::vector<TFaceBox> FBox; // FList's boxes, item by item
     void Add(TFaceLoop* F);
     void Delete(TFaceLoop* F);
 };

@@ -139,31 +139,27 @@ void GetTinRectToList(TDwaDelaunay& AMesh, const TRectX& ARect, TPointLists& ALi
             const int idx = y * grid.XCount() + x;
             if (idx < 0 || idx >= grid.Count())
                 continue;
-            for (TFaceLoop* F : grid.Item(idx).FList) {
+            const TFaceLoopSquare& sq = grid.Item(idx);
+            for (size_t k = 0; k < sq.FList.size(); ++k) {
+                // Most faces of the cells miss the rectangle: their boxes
+                // decide without reading the faces, and only a face that
+                // meets it is copied.
+                if (!sq.FBox[k].MayMeet(ARect.dX1, ARect.dY1, ARect.dX2, ARect.dY2))
+                    continue;
+                TFaceLoop* F = sq.FList[k];
                 if (!seen.Insert(F))
                     continue;
-                // Most faces of the cells miss the rectangle: their box comes
-                // from the grid's copy of the corners (the plan position the
-                // cells were filled by), or from the corners in place, and
-                // only a face that meets the rectangle is copied.
                 const int n = F->EdgeCount();
                 if (n <= 0)
                     continue;
-                TRectX b;
-                const TFaceLoopGrid::TTriEntry* e = grid.Entry(F->FStoreIndex);
-                if (n == 3 && e && e->face == F) {
-                    b = {std::min({e->x[0], e->x[1], e->x[2]}), std::min({e->y[0], e->y[1], e->y[2]}),
-                         std::max({e->x[0], e->x[1], e->x[2]}), std::max({e->y[0], e->y[1], e->y[2]}), 0};
-                } else {
-                    const dVertex& v0 = F->Edge(0)->FStart->Vertex;
-                    b = {v0.x, v0.y, v0.x, v0.y, 0};
-                    for (int i = 1; i < n; ++i) {
-                        const dVertex& v = F->Edge(i)->FStart->Vertex;
-                        b.dX1 = std::min(b.dX1, v.x);
-                        b.dY1 = std::min(b.dY1, v.y);
-                        b.dX2 = std::max(b.dX2, v.x);
-                        b.dY2 = std::max(b.dY2, v.y);
-                    }
+                const dVertex& v0 = F->Edge(0)->FStart->Vertex;
+                TRectX b{v0.x, v0.y, v0.x, v0.y, 0};
+                for (int i = 1; i < n; ++i) {
+                    const dVertex& v = F->Edge(i)->FStart->Vertex;
+                    b.dX1 = std::min(b.dX1, v.x);
+                    b.dY1 = std::min(b.dY1, v.y);
+                    b.dX2 = std::max(b.dX2, v.x);
+                    b.dY2 = std::max(b.dY2, v.y);
                 }
                 if (b.IntersectRect(ARect))
                     AList.push_back(Corners(F));
