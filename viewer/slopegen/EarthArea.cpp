@@ -523,8 +523,11 @@ bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdP
             continue;
         TAoMGNorimen& outer = a->GrdPolyOuterTin();
         outer.RefPoint().ToPolyLine(foot.Items(foot.Add()));
-        for (int mk = 0; mk < 2; ++mk)
-            outer.GetEarthList(mk).GetOuter(foot);
+        for (int mk = 0; mk < 2; ++mk) {
+            TPolylineList o(true);
+            outer.GetEarthList(mk).GetOuter(o);
+            foot.AddLines(&o);
+        }
     }
     for (int i = foot.Count() - 1; i >= 0; --i)
         if (foot.Items(i).Count() < 3)
