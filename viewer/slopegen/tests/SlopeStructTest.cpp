@@ -498,3 +498,84 @@ TEST(SlopeStructClip, ClipsOnceAndAlikeForAnyPoolSize) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// A side generated with a 1 m shoulder (fill 1 : 1.5) along +x at y0.
+void ShoulderSide(TOrvODNnorimenData& side, int lr, double y0, TDwaDelaunay& g) {
+    side.MstNorimen().Clear();
+    TAONoriMstData& st = side.MstNorimen().GetItems(side.MstNorimen().Add());
+    for (int mk = 0; mk < 2; ++mk) {
+        TAOEarth& e = st.GetEarth(mk);
+        e.SetIsHogo(true);
+        e.Hogo().Data()->dWidth = 1.0;
+        auto* r = e.ERSlpList().GetItems(0).Data();
+        r->nSlp = mk == 0 ? 1.5 : 1.0;
+        r->nHeight = 7;
+        r->InterMode = 0;
+    }
+    TAOExPoints* S = side.RefPoint().NewPoints();
+    for (double x = 0; x <= 100 + 1e-9; x += 10) {
+        auto* p = new TAOExPoint(S);
+        p->SetData(TPointX(x, y0, 0), x, 0, 0);
+        S->Add(p);
+    }
+    S->SetData(0, 100, 0);
+    side.SetLR(lr);
+    side.GetEarthList(0).InitData(lr, 0);
+    side.GetEarthList(1).InitData(lr, 1);
+    side.MakeEarthAuto({&g}, -1);
+}
+
+// The bridge back-fill runs along the shoulder's section line at the
+// bridge end, turned a right angle from the road: left start +pi/2, right
+// start -pi/2, left end -pi/2; the shoulder layers are dropped.
+TEST(SlopeStructPieces, BridgeBackFillAlongTheShoulderLine) {
+    TDwaDelaunay g;
+    LevelGround(g, -3);
+    struct Case {
+        int se, lr;
+        double ss;
+    } cases[] = {{0, 0, kPi / 2}, {0, 1, -kPi / 2}, {1, 0, -kPi / 2}, {1, 1, kPi / 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.se * 10 + c.lr);
+        TOrvODNnorimenData side;
+        ShoulderSide(side, c.lr, c.lr == 0 ? -5 : 5, g);
+        ASSERT_GT(side.GetEarthList(0).Count(), 0);
+        TAoStructList L;
+        TAoStructData& d = L.Items(L.AddData());
+        double sta = 45;
+        const int k = d.SetBrdMakikomiData(side, c.se, c.lr, sta);
+        EXPECT_DOUBLE_EQ(sta, c.se == 0 ? 40 : 50);
+        const TAoStructNorimen& p = d.Items(k);
+        ASSERT_EQ(p.Count(), 2) << "wrap-around and back-fill";
+        const TOrvODNnorimenData& back = p.Items(1);
+        const TAOExPoints& q = *const_cast<TOrvODNnorimenData&>(back).RefPoint().Items(0);
+        ASSERT_GE(q.Count(), 2);
+        for (int i = 0; i < q.Count(); ++i) {
+            EXPECT_NEAR(q.Items(i)->dSS, c.ss, 1e-12);
+            EXPECT_NEAR(q.Items(i)->dx, 45, 1e-9);
+            if (i > 0)
+                EXPECT_FALSE(q.Items(i)->PntX() == q.Items(i - 1)->PntX());
+        }
+        // The shoulder line: from the road edge 1 m outward.
+        double y1 = 1e9, y2 = -1e9;
+        for (int i = 0; i < q.Count(); ++i)
+            y1 = std::min(y1, q.Items(i)->dy), y2 = std::max(y2, q.Items(i)->dy);
+        EXPECT_NEAR(y2 - y1, 1.0, 1e-9);
+        for (int mk = 0; mk < 2; ++mk) {
+            TaoStdEarthList& E = const_cast<TOrvODNnorimenData&>(back).GetEarthList(mk);
+            for (int i = 0; i < E.Count(); ++i)
+                EXPECT_NE(E.Items(i).FNrKdnType, nkHogo);
+        }
+        // The wrap-around: two points at the outer end of the shoulder line.
+        const TAOExPoints& w = *const_cast<TOrvODNnorimenData&>(p.Items(0)).RefPoint().Items(0);
+        ASSERT_EQ(w.Count(), 2);
+        EXPECT_TRUE(w.Items(0)->PntX() == w.Items(1)->PntX());
+        EXPECT_NEAR(std::fabs(w.Items(0)->dy), 6, 1e-9);
+    }
+}
+
+} // namespace
+} // namespace kel
