@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <random>
 
 namespace kel {
 namespace {
@@ -169,6 +170,26 @@ TEST(SlopeStructFile, DamagedStreamsLeaveTheListAsItWas) {
             TMemoryStream again(held);
             ASSERT_TRUE(K.TryLoadFromStream(again));
         }
+    }
+    // Seeded byte changes: refused with the list kept, or loaded to a list
+    // that saves and loads to the same bytes.
+    std::mt19937 rng(70);
+    for (int round = 0; round < 300; ++round) {
+        auto bad = bytes;
+        for (int k = 0; k < 3; ++k)
+            bad[rng() % bad.size()] = static_cast<std::uint8_t>(rng());
+        TMemoryStream s(bad);
+        if (!K.TryLoadFromStream(s)) {
+            ASSERT_EQ(Image(K), held) << round;
+            continue;
+        }
+        const auto saved = Image(K);
+        TAoStructList again;
+        TMemoryStream s2(saved);
+        ASSERT_TRUE(again.TryLoadFromStream(s2)) << round;
+        ASSERT_EQ(Image(again), saved) << round;
+        TMemoryStream back(held);
+        ASSERT_TRUE(K.TryLoadFromStream(back));
     }
     struct Case {
         const char* name;
