@@ -37,7 +37,9 @@ std::uint32_t HashBytes(const void* AData, std::size_t ALen, std::uint32_t ASeed
     return hashlittle(AData, ALen, ASeed);
 }
 
-std::uint32_t HashDouble(double v, std::uint32_t ASeed) { return HashBytes(&v, sizeof v, ASeed); }
+std::uint32_t HashDouble(double v, std::uint32_t ASeed) {
+    return HashBytes(&v, sizeof v, ASeed);
+}
 
 void ReadChecked(TStream& S, double& v) {
     ReadValue(S, v);
@@ -158,10 +160,18 @@ std::string TOrv3DMGAreaData::ListName() {
     return (FAreaInputType == aitRefCP ? std::string("CP ") : std::string("座 ")) + Comment();
 }
 
-double TOrv3DMGAreaData::TinDivLen() const { return FOwner ? FOwner->TinDivLen() : 5.0; }
-double TOrv3DMGAreaData::TinMgnLen() const { return FOwner ? FOwner->TinMgnLen() : 0.5; }
-double TOrv3DMGAreaData::TinIdwFact() const { return FOwner ? FOwner->TinIdwFact() : 2.0; }
-int TOrv3DMGAreaData::TinRoundKeta() const { return FOwner ? FOwner->TinRoundKeta() : 0; }
+double TOrv3DMGAreaData::TinDivLen() const {
+    return FOwner ? FOwner->TinDivLen() : 5.0;
+}
+double TOrv3DMGAreaData::TinMgnLen() const {
+    return FOwner ? FOwner->TinMgnLen() : 0.5;
+}
+double TOrv3DMGAreaData::TinIdwFact() const {
+    return FOwner ? FOwner->TinIdwFact() : 2.0;
+}
+int TOrv3DMGAreaData::TinRoundKeta() const {
+    return FOwner ? FOwner->TinRoundKeta() : 0;
+}
 
 int TOrv3DMGAreaData::IsErrPolygon() const {
     if (FPoly.Count() < 3)
@@ -446,7 +456,9 @@ void TOrv3DMGAreaData::LoadFromStream(TStream& S) {
 TOrv3DMergeGrdMesh::TOrv3DMergeGrdMesh() : FMergeGrdMeshList(std::make_unique<TDwaDelaunayList>()) {}
 TOrv3DMergeGrdMesh::~TOrv3DMergeGrdMesh() = default;
 
-double TOrv3DMergeGrdMesh::TinMgnLen() const noexcept { return std::min(0.1 * FTinDivLen, 0.5); }
+double TOrv3DMergeGrdMesh::TinMgnLen() const noexcept {
+    return std::min(0.1 * FTinDivLen, 0.5);
+}
 
 TOrv3DMGAreaData& TOrv3DMergeGrdMesh::Items(int idx) const {
     if (idx < 0 || idx >= Count())

@@ -82,8 +82,12 @@ void SetSingleRun(TOrvODNnorimenData& D, const std::vector<TRunPoint>& APoints) 
 TAoStructNorimen::TAoStructNorimen(TAoStructData* AOwner) : FOwner(AOwner) {}
 TAoStructNorimen::~TAoStructNorimen() = default;
 
-std::string TAoStructNorimen::AraFileName() const { return FOwner ? FOwner->AraFileName() : std::string(); }
-bool TAoStructNorimen::IsModified() const { return FOwner && FOwner->IsModified(); }
+std::string TAoStructNorimen::AraFileName() const {
+    return FOwner ? FOwner->AraFileName() : std::string();
+}
+bool TAoStructNorimen::IsModified() const {
+    return FOwner && FOwner->IsModified();
+}
 void TAoStructNorimen::SetIsModified(bool v) {
     if (FOwner)
         FOwner->SetIsModified(v);
@@ -232,7 +236,7 @@ TAOExPoint* TAoStructNorimen::EndPoint(const TOrvODNnorimenData& D) const {
 }
 
 std::unique_ptr<TOrvODNnorimenData> TAoStructNorimen::NewStructData(double ASta,
-                                                                     const TOrvODNnorimenData& ASrc) const {
+                                                                    const TOrvODNnorimenData& ASrc) const {
     auto D = std::make_unique<TOrvODNnorimenData>();
     D->AssignNorimen(ASta, ASta, ASrc);
     D->NoneNorimen().Clear();
@@ -395,7 +399,8 @@ bool TAoStructNorimen::MakeBRDUmemodoshi(double ASta, const TOrvODNnorimenData& 
 }
 
 bool TAoStructNorimen::MakeTNLUmemodoshi(double ASta, double /*SurfLen*/, double SurfW, double SurfH,
-                                         const IAoTnlEntrance& ATnlEntrance, const TOrvODNnorimenData& ANorimen) {
+                                         const IAoTnlEntrance& ATnlEntrance,
+                                         const TOrvODNnorimenData& ANorimen) {
     auto D = NewStructData(ASta, ANorimen);
     if (!D->RefPoint().FirstPoint())
         return false;
@@ -516,8 +521,12 @@ bool TAoStructNorimen::MakeConnection(const TAoStructNorimen* LStruct, const TAo
 TAoStructData::TAoStructData(TAoStructList* AOwner) : FOwner(AOwner) {}
 TAoStructData::~TAoStructData() = default;
 
-std::string TAoStructData::AraFileName() const { return FOwner ? FOwner->AraFileName() : std::string(); }
-bool TAoStructData::IsModified() const { return FOwner && FOwner->IsModified(); }
+std::string TAoStructData::AraFileName() const {
+    return FOwner ? FOwner->AraFileName() : std::string();
+}
+bool TAoStructData::IsModified() const {
+    return FOwner && FOwner->IsModified();
+}
 void TAoStructData::SetIsModified(bool v) {
     if (FOwner)
         FOwner->SetIsModified(v);
@@ -565,8 +574,12 @@ void TAoStructData::ReadItemBody(TStream& S) {
         FIsClip2DPoly = ReadBoolean(S);
 }
 
-void TAoStructData::SaveToStream(TStream& S) { WriteItemBody(S); }
-void TAoStructData::LoadFromStream(TStream& S) { ReadItemBody(S); }
+void TAoStructData::SaveToStream(TStream& S) {
+    WriteItemBody(S);
+}
+void TAoStructData::LoadFromStream(TStream& S) {
+    ReadItemBody(S);
+}
 
 void TAoStructData::MakeEarth(const std::vector<TDwaDelaunay*>& AGrdList, int AMk) {
     FIsClip2DPoly = false;
@@ -581,8 +594,9 @@ bool TAoStructData::Norimen3DClip2DPoly() {
         p->BeginMakeClipList2D(-1);
     // Each piece changes only the faces and dictionaries of its own side
     // data; the item's polygons are only read.
-    ParallelFor(Count(), 1, &dwaGetThreadPool(),
-                [&](std::int64_t i) { FList[static_cast<std::size_t>(i)]->MakeClipList2D(&FPolyList2D, -1); });
+    ParallelFor(Count(), 1, &dwaGetThreadPool(), [&](std::int64_t i) {
+        FList[static_cast<std::size_t>(i)]->MakeClipList2D(&FPolyList2D, -1);
+    });
     for (auto& p : FList)
         p->EndMakeClipList2D(-1);
     FIsClip2DPoly = true;
@@ -734,7 +748,8 @@ void TAoStructDataBoxLite::LoadFromStream(TStream& S) {
 // --- list ---
 
 TAoStructList::TAoStructList()
-    : FStructSection(std::make_unique<TAOPtnStdNoriListLR>()), FBoxClipArea(std::make_unique<TPolylineList>(true)) {}
+    : FStructSection(std::make_unique<TAOPtnStdNoriListLR>()),
+      FBoxClipArea(std::make_unique<TPolylineList>(true)) {}
 TAoStructList::~TAoStructList() = default;
 
 int TAoStructList::BoxCount() const {

@@ -2,9 +2,9 @@
 
 #include "core/base/Stream.h"
 #include "engine/render/Lookup3.h"
-#include "platform/sys/KelError.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/SurfaceList.h"
+#include "platform/sys/KelError.h"
 #include "viewer/slopegen/MeshTinVolume.h"
 #include "viewer/slopegen/tests/GeneratedSide.h"
 #include "viewer/slopegen/tests/NorimenFixture.h"
@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 double PlanArea(TDwaDelaunay& g) {
     double a = 0;
     for (auto& t : g.GetTinListA())
-        a += std::fabs((t[1].dX - t[0].dX) * (t[2].dY - t[0].dY) - (t[2].dX - t[0].dX) * (t[1].dY - t[0].dY)) / 2;
+        a +=
+            std::fabs((t[1].dX - t[0].dX) * (t[2].dY - t[0].dY) - (t[2].dX - t[0].dX) * (t[1].dY - t[0].dY)) /
+            2;
     return a;
 }
 
@@ -76,9 +78,18 @@ public:
 TEST_F(EarthAreaFixture, FillSquareEndsOnTheWiderSquareWithTheFrustumVolume) {
     TOrv3DMergeGrdMesh M;
     SquareArea(M);
-    ASSERT_NE(M.MakeMergeGrdMesh(Loader()), 0u);
+    std::vector<std::string> busy;
+    SetSlopeBusyTextProc([&](const std::string& t) { busy.push_back(t); });
+    const std::uint32_t h = M.MakeMergeGrdMesh(Loader());
+    SetSlopeBusyTextProc({});
+    ASSERT_NE(h, 0u);
     ASSERT_TRUE(M.IsMergeGrdMesh());
     EXPECT_FALSE(M.UsedCabFile());
+    const std::vector<std::string> texts{"現況地形ファイル読み込み中...", "現況地形ファイル読み込み中...",
+                                         "土工(造成,整地)計算中...", "土工(造成,整地)計算中..."};
+    // The slope generation reports its own steps in between.
+    std::erase_if(busy, [&](const std::string& t) { return t != texts[0] && t != texts[2]; });
+    EXPECT_EQ(busy, texts);
 
     TPolylineList outer(true);
     M.Items(0).GrdPolyOuterTin().GetEarthList(0).GetOuter(outer);
@@ -149,7 +160,8 @@ TEST_F(EarthAreaFixture, CacheIsReadForTheSameInputsAndRebuiltForAnyChange) {
     EXPECT_EQ(Image(M), built) << "the areas' generated data come back from the cache";
     const auto stamp = fs::last_write_time(fs::directory_iterator(folder)->path());
     M.ClearMergeGrdMesh();
-    EXPECT_EQ(fs::last_write_time(fs::directory_iterator(folder)->path()), stamp) << "a cache read is not rewritten";
+    EXPECT_EQ(fs::last_write_time(fs::directory_iterator(folder)->path()), stamp)
+        << "a cache read is not rewritten";
 
     struct Change {
         const char* name;
@@ -158,16 +170,19 @@ TEST_F(EarthAreaFixture, CacheIsReadForTheSameInputsAndRebuiltForAnyChange) {
         {"slope value", [](auto&, auto& M) { M.Items(0).SetUniqNrKdn(7, 1.8, 1.5, 0); }},
         {"polygon point", [](auto&, auto& M) { M.Items(0).Poly().Points()[2].dZ = 2.5; }},
         {"grid spacing", [](auto&, auto& M) { M.SetTinDivLen(4.0); }},
-        {"ground content, same size", [](auto& F, auto&) {
+        {"ground content, same size",
+         [](auto& F, auto&) {
              const auto t = fs::last_write_time(F.FGrdName);
              std::ofstream(F.FGrdName) << "GROUND bytes";
              fs::last_write_time(F.FGrdName, t);
          }},
         {"ground size", [](auto& F, auto&) { std::ofstream(F.FGrdName, std::ios::app) << "+"; }},
-        {"ground time", [](auto& F, auto&) {
+        {"ground time",
+         [](auto& F, auto&) {
              fs::last_write_time(F.FGrdName, fs::last_write_time(F.FGrdName) + std::chrono::seconds(5));
          }},
-        {"ground name", [](auto& F, auto& M) {
+        {"ground name",
+         [](auto& F, auto& M) {
              F.FGrdName = (F.FDir / "other.lux").string();
              fs::copy_file(F.FDir / "ground.lux", F.FGrdName);
              M.SetGrdFileName(F.FGrdName);

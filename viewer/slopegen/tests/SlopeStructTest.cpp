@@ -230,7 +230,9 @@ public:
         return fs::exists(fs::path(FileName).replace_extension(".AST"));
     }
     int CstCount() const override { return 3; }
-    int CstListCount(int i) const override { return i >= 0 && i < 3 ? FCounts[static_cast<std::size_t>(i)] : 0; }
+    int CstListCount(int i) const override {
+        return i >= 0 && i < 3 ? FCounts[static_cast<std::size_t>(i)] : 0;
+    }
 
 private:
     std::array<int, 3> FCounts;
@@ -366,7 +368,8 @@ TEST(SlopeStructPieces, ConnectionPointsAndEndPieces) {
     struct Case {
         double len;
         std::vector<double> stations;
-    } cases[] = {{6.5, {0, 2, 4, 6.5}}, {2.5, {0, 2.5}}, {3.0, {0, 3}}, {3.2, {0, 2, 3.2}}, {7.0, {0, 2, 4, 7}}};
+    } cases[] = {
+        {6.5, {0, 2, 4, 6.5}}, {2.5, {0, 2.5}}, {3.0, {0, 3}}, {3.2, {0, 2, 3.2}}, {7.0, {0, 2, 4, 7}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.len);
         TAoStructList L;
@@ -492,7 +495,8 @@ TEST(SlopeStructClip, ClipsOnceAndAlikeForAnyPoolSize) {
         pool.SetMaxWorkersDirect(workers);
         TAoStructList L;
         TAoStructData& d = L.Items(L.AddData());
-        d.PolyList2D().Items(d.PolyList2D().Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
+        d.PolyList2D().Items(d.PolyList2D().Add()).Points() = {
+            {30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
         for (int i = 0; i < 6; ++i) {
             TAoStructNorimen& p = d.Add();
             p.InitData(i % 2, i % 2, i < 2 ? stNORMAL : stBRD);
