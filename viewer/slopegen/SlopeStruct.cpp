@@ -7,6 +7,7 @@
 #include "platform/sys/KelError.h"
 #include "platform/sys/ThreadPool.h"
 #include "platform/win/FileSystem.h"
+#include "viewer/routecache/TeskAraCache.h"
 #include "viewer/slopegen/SideClip2D.h"
 #include "viewer/slopegen/SlopeStructServices.h"
 
@@ -905,6 +906,14 @@ void TAoStructList::MakeEarth(const std::vector<TDwaDelaunay*>& AGrdList, int AM
     for (auto& d : FList)
         d->MakeEarth(AGrdList, AMk);
     FGrdHash = AGrdHash;
+}
+
+bool TAoStructList::IsIncludeAraCache(TTeskAraCacheList* ACacheList) const {
+    if (!ACacheList)
+        return false;
+    const int i = ACacheList->IndexOfName(FAraFileName, false);
+    TTeskAraCache* c = i >= 0 ? ACacheList->GetItems(i) : nullptr;
+    return c && c->GetIsVisible();
 }
 
 bool TAoStructList::MakeNorimenList(std::vector<TOrvODNnorimenData*>& AList) const {

@@ -42,6 +42,7 @@ namespace kel {
 class TStream;
 class TDwaDelaunay;
 class IAoTnlEntrance;
+class TTeskAraCacheList;
 class TAoStructData;
 class TAoStructList;
 
@@ -282,6 +283,9 @@ public:
     static std::string StructFileName(const std::string& FileName);
 
     void MakeEarth(const std::vector<TDwaDelaunay*>& AGrdList, int AMk, std::int32_t AGrdHash);
+    // Whether the route cache of this list's route is shown; false without
+    // a cache list or a cache of that route.
+    bool IsIncludeAraCache(TTeskAraCacheList* ACacheList) const;
     // Appends (as references) every side data of every piece of every item.
     bool MakeNorimenList(std::vector<TOrvODNnorimenData*>& AList) const;
     // Appends copies of each item's plan and surface polygons.

@@ -604,3 +604,23 @@ TEST(SlopeStructPieces, BridgeBackFillAlongTheShoulderLine) {
 
 } // namespace
 } // namespace kel
+
+#include "viewer/routecache/TeskAraCache.h"
+
+namespace kel {
+namespace {
+
+TEST(SlopeStructFile, RouteCacheVisibility) {
+    TAoStructList L;
+    L.LoadFromFile("/nowhere/route.ARA");
+    EXPECT_FALSE(L.IsIncludeAraCache(nullptr));
+    TTeskAraCacheList caches;
+    EXPECT_FALSE(L.IsIncludeAraCache(&caches));
+    caches.AddCache("/nowhere/other.ARA");
+    EXPECT_FALSE(L.IsIncludeAraCache(&caches));
+    caches.AddCache("/nowhere/route.ARA");
+    EXPECT_TRUE(L.IsIncludeAraCache(&caches));
+}
+
+} // namespace
+} // namespace kel
