@@ -44,7 +44,8 @@ struct TPlanGround {
         TMemoryStream m;
         g.SaveToStream(m);
         std::ofstream(File, std::ios::binary)
-            .write(reinterpret_cast<const char*>(m.Bytes().data()), static_cast<std::streamsize>(m.Bytes().size()));
+            .write(reinterpret_cast<const char*>(m.Bytes().data()),
+                   static_cast<std::streamsize>(m.Bytes().size()));
     }
     ~TPlanGround() { fs::remove_all(Dir); }
     TGrdLoadFromFileMethod Loader() {
@@ -124,7 +125,8 @@ TAoStructList& StructList() {
                 TAoStructNorimen& p = d.Add();
                 p.InitData(0, lr, stBRD);
                 TOrvODNnorimenData& s = p.Add();
-                TAONoriMstData& st = s.MstNorimen().GetItems(s.MstNorimen().Count() ? 0 : s.MstNorimen().Add());
+                TAONoriMstData& st =
+                    s.MstNorimen().GetItems(s.MstNorimen().Count() ? 0 : s.MstNorimen().Add());
                 for (int mk = 0; mk < 2; ++mk)
                     st.GetEarth(mk).SetIsHogo(false);
                 TAOExPoints* S = s.RefPoint().NewPoints();

@@ -23,9 +23,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 
 namespace kel {
 
@@ -99,18 +99,41 @@ std::string CacheFolder() {
     return dir + "/";
 }
 
-void AddTriangleTo(TDwaDelaunay& AMesh, TDicVertexList& AKeys,
-                   std::map<std::tuple<double, double, double>, TVertexItem*>& AMap, const TPointX* P) {
-    TVertexItem* v[3];
-    for (int i = 0; i < 3; ++i) {
-        const TPointX k = AKeys.XyzRound(P[i]);
-        auto [it, fresh] = AMap.try_emplace(std::make_tuple(k.dX, k.dY, k.dZ), nullptr);
-        if (fresh)
-            it->second = AMesh.VertexList().Add(P[i].dX, P[i].dY, P[i].dZ, true, 0);
-        v[i] = it->second;
+// Shared vertices of the merged mesh keyed by their rounded position. The
+// rounding through decimal text is costly, so every exact position seen
+// keeps the vertex it gave: the same bits always round to the same key.
+class TMergeVertices {
+public:
+    TMergeVertices(TDwaDelaunay& AMesh, int AKeta) : FMesh(AMesh), FKeys(AKeta, false) {}
+    void SetDblKeta(double ATolerance) { FKeys.SetDblKeta(ATolerance); }
+    TVertexItem* Vertex(const TPointX& P) {
+        auto [hit, fresh] = FExact.try_emplace(TKey{P.dX, P.dY, P.dZ}, nullptr);
+        if (!fresh)
+            return hit->second;
+        const TPointX k = FKeys.XyzRound(P);
+        auto [it, made] = FRounded.try_emplace(TKey{k.dX, k.dY, k.dZ}, nullptr);
+        if (made)
+            it->second = FMesh.VertexList().Add(P.dX, P.dY, P.dZ, true, 0);
+        hit->second = it->second;
+        return it->second;
     }
-    AMesh.Tin().AddTriangle(v[0], v[1], v[2], false, 0, true);
-}
+    void AddTriangle(const TPointX* P) {
+        TVertexItem* v[3] = {Vertex(P[0]), Vertex(P[1]), Vertex(P[2])};
+        FMesh.Tin().AddTriangle(v[0], v[1], v[2], false, 0, true);
+    }
+
+private:
+    struct TKey {
+        double x, y, z;
+        bool operator==(const TKey& o) const noexcept { return std::memcmp(this, &o, sizeof(TKey)) == 0; }
+    };
+    struct THash {
+        std::size_t operator()(const TKey& k) const noexcept { return hashlittle(&k, sizeof k, 0x70); }
+    };
+    TDwaDelaunay& FMesh;
+    TDicVertexList FKeys;
+    std::unordered_map<TKey, TVertexItem*, THash> FExact, FRounded;
+};
 
 bool SameAsciiNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
@@ -564,12 +587,11 @@ bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdP
     SlopeBusyText("土工(造成,整地)計算中...");
     TVertex3DScope scope;
     auto merged = std::make_unique<TDwaDelaunay>();
-    TDicVertexList keys(8, false);
-    keys.SetDblKeta(VertexTolerance());
-    std::map<std::tuple<double, double, double>, TVertexItem*> map;
+    TMergeVertices vertices(*merged, 8);
+    vertices.SetDblKeta(VertexTolerance());
     for (int i = 0; i < kept.Count(); ++i)
         if (kept.Items(i).Count() >= 3)
-            AddTriangleTo(*merged, keys, map, kept.Items(i).Points().data());
+            vertices.AddTriangle(kept.Items(i).Points().data());
     for (auto& a : FPolyList) {
         if (a->IsErrPolygon() != 0)
             continue;
@@ -578,13 +600,13 @@ bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdP
             const TaoVertexList& f = faces[i];
             if (f.Count() == 3) {
                 const TPointX P[3] = {f.GetPoints(0), f.GetPoints(1), f.GetPoints(2)};
-                AddTriangleTo(*merged, keys, map, P);
+                vertices.AddTriangle(P);
             } else if (f.Count() > 3) {
                 TPolylineList tri(true);
                 f.ToPolyLineTriangle(tri, true);
                 for (int k = 0; k < tri.Count(); ++k)
                     if (tri.Items(k).Count() >= 3)
-                        AddTriangleTo(*merged, keys, map, tri.Items(k).Points().data());
+                        vertices.AddTriangle(tri.Items(k).Points().data());
             }
         }
     }
