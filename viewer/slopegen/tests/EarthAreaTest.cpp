@@ -1,0 +1,338 @@
+#include "viewer/slopegen/EarthArea.h"
+
+#include "core/base/Stream.h"
+#include "engine/render/Lookup3.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/SurfaceList.h"
+#include "platform/sys/KelError.h"
+#include "viewer/slopegen/MeshTinVolume.h"
+#include "viewer/slopegen/tests/GeneratedSide.h"
+#include "viewer/slopegen/tests/NorimenFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+
+double PlanArea(TDwaDelaunay& g) {
+    double a = 0;
+    for (auto& t : g.GetTinListA())
+        a +=
+            std::fabs((t[1].dX - t[0].dX) * (t[2].dY - t[0].dY) - (t[2].dX - t[0].dX) * (t[1].dY - t[0].dY)) /
+            2;
+    return a;
+}
+
+// A private cache folder and a level ground held by the loader.
+class EarthAreaFixture : public ::testing::Test {
+public:
+    void SetUp() override {
+        FDir = fs::path(KEL_TEST_OUTPUT_DIR) / ("eartharea_" + std::to_string(::getpid()));
+        fs::remove_all(FDir);
+        fs::create_directories(FDir);
+        FOldCache = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+        setenv("XDG_CACHE_HOME", (FDir / "cache").c_str(), 1);
+        FGround.Emplace();
+        LevelGround(FGround.GetItems(0), 0);
+        FGrdName = (FDir / "ground.lux").string();
+        std::ofstream(FGrdName) << "ground bytes";
+    }
+    void TearDown() override {
+        if (FOldCache.empty())
+            unsetenv("XDG_CACHE_HOME");
+        else
+            setenv("XDG_CACHE_HOME", FOldCache.c_str(), 1);
+        fs::remove_all(FDir);
+    }
+    TGrdLoadFromFileMethod Loader() {
+        return [this](std::int32_t ADataType, const std::string& AName, TDwaDelaunayList*& AList) {
+            ++FLoads;
+            EXPECT_EQ(ADataType, 16384);
+            EXPECT_EQ(AName, FGrdName);
+            AList = &FGround;
+            return true;
+        };
+    }
+    // The 20 x 20 m square at +2 with fill 1 : 1.5.
+    void SquareArea(TOrv3DMergeGrdMesh& M) {
+        M.SetGrdFileName(FGrdName);
+        TOrv3DMGAreaData& a = M.Items(M.AddData());
+        a.SetAreaInputType(aitDirect);
+        a.Poly().Points() = {{0, 0, 2}, {20, 0, 2}, {20, 20, 2}, {0, 20, 2}};
+        a.SetUniqNrKdn(7, 1.5, 1.5, 0);
+    }
+    fs::path FDir;
+    std::string FOldCache, FGrdName;
+    TDwaDelaunayList FGround;
+    int FLoads = 0;
+};
+
+// The frustum of a 20 x 20 top at +2 over a 26 x 26 base at 0:
+// 2 / 3 (400 + 676 + 520) = 1064.
+TEST_F(EarthAreaFixture, FillSquareEndsOnTheWiderSquareWithTheFrustumVolume) {
+    TOrv3DMergeGrdMesh M;
+    SquareArea(M);
+    std::vector<std::string> busy;
+    SetSlopeBusyTextProc([&](const std::string& t) { busy.push_back(t); });
+    const std::uint32_t h = M.MakeMergeGrdMesh(Loader());
+    SetSlopeBusyTextProc({});
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(M.IsMergeGrdMesh());
+    EXPECT_FALSE(M.UsedCabFile());
+    const std::vector<std::string> texts{"現況地形ファイル読み込み中...", "現況地形ファイル読み込み中...",
+                                         "土工(造成,整地)計算中...", "土工(造成,整地)計算中..."};
+    // The slope generation reports its own steps in between.
+    std::erase_if(busy, [&](const std::string& t) { return t != texts[0] && t != texts[2]; });
+    EXPECT_EQ(busy, texts);
+
+    TPolylineList outer(true);
+    M.Items(0).GrdPolyOuterTin().GetEarthList(0).GetOuter(outer);
+    ASSERT_GT(outer.Count(), 0);
+    double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;
+    for (int i = 0; i < outer.Count(); ++i)
+        for (const TPointX& p : outer.Items(i).Points()) {
+            x1 = std::min(x1, p.dX), y1 = std::min(y1, p.dY);
+            x2 = std::max(x2, p.dX), y2 = std::max(y2, p.dY);
+        }
+    EXPECT_NEAR(x1, -3, 1e-6);
+    EXPECT_NEAR(y1, -3, 1e-6);
+    EXPECT_NEAR(x2, 23, 1e-6);
+    EXPECT_NEAR(y2, 23, 1e-6);
+
+    TDwaDelaunay& merged = M.MergeGrdMesh().GetItems(0);
+    const double ground = PlanArea(FGround.GetItems(0));
+    EXPECT_NEAR(PlanArea(merged), ground, 1e-6 * ground);
+
+    TPolylineList tins(true);
+    for (auto& t : merged.GetTinListA())
+        tins.Items(tins.Add()).Points() = t;
+    TCMVolumeMeshTin v;
+    v.CalcPrismoidal(FGround.GetItems(0), tins);
+    EXPECT_NEAR(v.GetVolume(0), 1064, 1064e-6);
+    EXPECT_NEAR(v.GetVolume(1), 0, 1e-6);
+
+    M.CalcVolume(FGround);
+    EXPECT_NEAR(M.Items(0).Volume(0), 1064, 1064e-6);
+    EXPECT_NEAR(M.Items(0).Volume(1), 0, 1e-6);
+    EXPECT_NEAR(M.Items(0).Area(0), 26.0 * 26.0, 1e-6 * 676);
+}
+
+std::vector<std::uint8_t> Image(TOrv3DMergeGrdMesh& M) {
+    TMemoryStream m;
+    M.SaveToStream(m);
+    return m.Bytes();
+}
+
+int CacheFiles(const fs::path& ADir) {
+    int n = 0;
+    if (fs::exists(ADir / "cache" / "kel"))
+        for (auto& e : fs::directory_iterator(ADir / "cache" / "kel"))
+            n += e.path().extension() == ".dgc" ? 1 : 0;
+    return n;
+}
+
+// A merge, then its cache written by ClearMergeGrdMesh; the same inputs
+// read it back without the loader, and every input change builds anew.
+TEST_F(EarthAreaFixture, CacheIsReadForTheSameInputsAndRebuiltForAnyChange) {
+    TOrv3DMergeGrdMesh M;
+    SquareArea(M);
+    const std::uint32_t h = M.MakeMergeGrdMesh(Loader());
+    ASSERT_NE(h, 0u);
+    const double faces = M.MergeGrdMesh().GetItems(0).Tin().FaceCount();
+    const auto built = Image(M);
+    M.ClearMergeGrdMesh();
+    EXPECT_FALSE(M.IsMergeGrdMesh());
+    ASSERT_EQ(CacheFiles(FDir), 1);
+    const fs::path folder = FDir / "cache" / "kel";
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    FLoads = 0;
+    EXPECT_EQ(M.MakeMergeGrdMesh(Loader()), h);
+    EXPECT_TRUE(M.UsedCabFile());
+    EXPECT_EQ(FLoads, 0);
+    EXPECT_EQ(M.MergeGrdMesh().GetItems(0).Tin().FaceCount(), faces);
+    EXPECT_EQ(Image(M), built) << "the areas' generated data come back from the cache";
+    const auto stamp = fs::last_write_time(fs::directory_iterator(folder)->path());
+    M.ClearMergeGrdMesh();
+    EXPECT_EQ(fs::last_write_time(fs::directory_iterator(folder)->path()), stamp)
+        << "a cache read is not rewritten";
+
+    struct Change {
+        const char* name;
+        std::function<void(EarthAreaFixture&, TOrv3DMergeGrdMesh&)> apply;
+    } changes[] = {
+        {"slope value", [](auto&, auto& M) { M.Items(0).SetUniqNrKdn(7, 1.8, 1.5, 0); }},
+        {"polygon point", [](auto&, auto& M) { M.Items(0).Poly().Points()[2].dZ = 2.5; }},
+        {"grid spacing", [](auto&, auto& M) { M.SetTinDivLen(4.0); }},
+        {"ground content, same size",
+         [](auto& F, auto&) {
+             const auto t = fs::last_write_time(F.FGrdName);
+             std::ofstream(F.FGrdName) << "GROUND bytes";
+             fs::last_write_time(F.FGrdName, t);
+         }},
+        {"ground size", [](auto& F, auto&) { std::ofstream(F.FGrdName, std::ios::app) << "+"; }},
+        {"ground time",
+         [](auto& F, auto&) {
+             fs::last_write_time(F.FGrdName, fs::last_write_time(F.FGrdName) + std::chrono::seconds(5));
+         }},
+        {"ground name",
+         [](auto& F, auto& M) {
+             F.FGrdName = (F.FDir / "other.lux").string();
+             fs::copy_file(F.FDir / "ground.lux", F.FGrdName);
+             M.SetGrdFileName(F.FGrdName);
+         }},
+    };
+    std::uint32_t last = h;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.apply(*this, M);
+        const std::uint32_t before = M.CalcCacheHash();
+        EXPECT_NE(before, last);
+        FLoads = 0;
+        EXPECT_EQ(M.MakeMergeGrdMesh(Loader()), before);
+        EXPECT_FALSE(M.UsedCabFile());
+        EXPECT_GT(FLoads, 0);
+        M.ClearMergeGrdMesh();
+        last = before;
+    }
+    // Caching off changes the hash and neither reads nor writes a file.
+    const int files = CacheFiles(FDir);
+    M.SetIsUsedCached(false);
+    EXPECT_NE(M.CalcCacheHash(), last);
+    EXPECT_NE(M.MakeMergeGrdMesh(Loader()), 0u);
+    EXPECT_FALSE(M.UsedCabFile());
+    M.ClearMergeGrdMesh();
+    EXPECT_EQ(CacheFiles(FDir), files);
+    // The name of an area is no input.
+    M.SetIsUsedCached(true);
+    const std::uint32_t named = M.CalcCacheHash();
+    M.Items(0).SetName("renamed");
+    EXPECT_EQ(M.CalcCacheHash(), named);
+}
+
+// A damaged cache of the right head and hash is deleted and the merge is
+// built again; the next run writes a sound one.
+TEST_F(EarthAreaFixture, DamagedCacheIsDeletedAndRebuilt) {
+    TOrv3DMergeGrdMesh M;
+    SquareArea(M);
+    const std::uint32_t h = M.MakeMergeGrdMesh(Loader());
+    M.ClearMergeGrdMesh();
+    const std::string name = TOrv3DMergeGrdMesh::CacheFileName(h);
+    ASSERT_TRUE(fs::exists(name));
+    const auto size = fs::file_size(name);
+    for (std::uintmax_t cut : {std::uintmax_t(30), size / 2, size - 1}) {
+        SCOPED_TRACE(cut);
+        fs::resize_file(name, cut);
+        FLoads = 0;
+        EXPECT_EQ(M.MakeMergeGrdMesh(Loader()), h);
+        EXPECT_FALSE(M.UsedCabFile());
+        EXPECT_GT(FLoads, 0);
+        EXPECT_FALSE(fs::exists(name));
+        M.ClearMergeGrdMesh();
+        ASSERT_EQ(fs::file_size(name), size);
+    }
+    EXPECT_EQ(M.MakeMergeGrdMesh(Loader()), h);
+    EXPECT_TRUE(M.UsedCabFile());
+}
+
+// Areas that are not valid are left out of generation, merging, volumes
+// and listing, and add only their error byte to the hash.
+TEST_F(EarthAreaFixture, InvalidAreasAreSkipped) {
+    struct Case {
+        const char* name;
+        std::vector<TPointX> poly;
+        bool enabled;
+        int err;
+    } cases[] = {
+        {"two points", {{0, 0, 2}, {20, 0, 2}}, true, 1},
+        {"self-crossing", {{0, 0, 2}, {20, 20, 2}, {20, 0, 2}, {0, 20, 2}}, true, 2},
+        {"disabled", {{0, 0, 2}, {20, 0, 2}, {20, 20, 2}}, false, 3},
+        {"valid", {{0, 0, 2}, {20, 0, 2}, {20, 20, 2}}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOrv3DMergeGrdMesh M;
+        M.SetIsUsedCached(false);
+        M.SetGrdFileName(FGrdName);
+        std::vector<TOrvODNnorimenData*> list;
+        EXPECT_FALSE(M.MakeNorimenList(list));
+        TOrv3DMGAreaData& a = M.Items(M.AddData());
+        EXPECT_EQ(a.Name(), "任意領域（〇〇〇0）");
+        a.Poly().Points() = c.poly;
+        a.FIsEnabled = c.enabled;
+        EXPECT_EQ(a.IsErrPolygon(), c.err);
+        const std::uint8_t e = 1;
+        if (c.err)
+            EXPECT_EQ(a.MakeCacheHash(7), hashlittle(&e, 1, 7));
+        EXPECT_EQ(M.MakeMergeGrdMesh(Loader()) != 0, c.err == 0);
+        M.CalcVolume(FGround);
+        EXPECT_EQ(a.Volume(0) > 0, c.err == 0);
+        EXPECT_TRUE(M.MakeNorimenList(list));
+        EXPECT_EQ(list.size(), c.err ? 0u : 2u);
+    }
+}
+
+TEST(EarthArea, DerivedValuesAndNames) {
+    TOrv3DMergeGrdMesh M;
+    EXPECT_DOUBLE_EQ(M.TinMgnLen(), 0.5);
+    M.SetTinDivLen(3.0);
+    EXPECT_DOUBLE_EQ(M.TinMgnLen(), 0.3);
+    TOrv3DMGAreaData lone;
+    EXPECT_DOUBLE_EQ(lone.TinDivLen(), 5.0);
+    EXPECT_DOUBLE_EQ(lone.TinMgnLen(), 0.5);
+    EXPECT_DOUBLE_EQ(lone.TinIdwFact(), 2.0);
+    EXPECT_EQ(lone.TinRoundKeta(), 0);
+    lone.SetAreaInputIndex(1);
+    lone.SetName("北側");
+    EXPECT_EQ(lone.ListName(), "座 北側");
+    lone.SetAreaInputIndex(5);
+    EXPECT_EQ(lone.AreaInputType(), aitDirect);
+    lone.SetAreaInputIndex(0);
+    EXPECT_EQ(lone.ListName(), "CP 北側");
+}
+
+// The record saves and loads to the same bytes, generated data included;
+// a newer version gives no areas; cut records leave the object unchanged.
+TEST_F(EarthAreaFixture, RecordRoundTripsAndRefusesDamage) {
+    test::TProjectScope project;
+    test::KnowFile(FGrdName, "ground");
+    TOrv3DMergeGrdMesh M;
+    M.SetIsUsedCached(false);
+    SquareArea(M);
+    TOrv3DMGAreaData& b = M.Items(M.AddPoly());
+    b.Poly().Points() = {{40, 0, -1}, {50, 0, -1}, {45, 8, -1}};
+    ASSERT_NE(M.MakeMergeGrdMesh(Loader()), 0u);
+    M.CalcVolume(FGround);
+    const auto bytes = Image(M);
+    TOrv3DMergeGrdMesh N;
+    TMemoryStream in(bytes);
+    N.LoadFromStream(in);
+    ASSERT_EQ(N.Count(), 2);
+    EXPECT_EQ(Image(N), bytes);
+    EXPECT_DOUBLE_EQ(N.Items(0).Volume(0), M.Items(0).Volume(0));
+    EXPECT_GT(N.Items(1).Volume(1), 0);
+
+    auto newer = bytes;
+    newer[0] = 71;
+    TMemoryStream nm(newer);
+    N.LoadFromStream(nm);
+    EXPECT_EQ(N.Count(), 0);
+
+    TOrv3DMergeGrdMesh K;
+    K.Assign(M);
+    const auto held = Image(K);
+    for (std::size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 64) {
+        TMemoryStream s(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+        EXPECT_THROW(K.LoadFromStream(s), EKelError) << cut;
+        ASSERT_EQ(Image(K), held) << cut;
+    }
+}
+
+} // namespace
+} // namespace kel
