@@ -33,6 +33,13 @@ const char kCaption[] = "SXF出力";
 TSxfMessageSink gSink;
 std::function<void()> gLoader;
 std::vector<std::string> gLastLog;
+std::function<void(const std::string&)> gStepObserver;
+
+void EnterStep(std::string& step, const char* name) {
+    step = name;
+    if (gStepObserver)
+        gStepObserver(step);
+}
 
 void Show(const std::string& text, const std::string& caption) {
     if (gSink)
@@ -378,7 +385,8 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
     infos.clear();
     // One placement per block.
     TSfigloc_Struct loc{};
-    loc.layer = 0;
+    // Layer codes start at 1: a placement on layer 0 would not be written.
+    loc.layer = 1;
     loc.angle = Deg360(-V.dAngle);
     loc.ratio_x = loc.ratio_y = nubRecipd(V.nScale);
     double u, v;
@@ -521,6 +529,10 @@ const std::vector<std::string>& SxfExportLog() noexcept {
     return gLastLog;
 }
 
+void SetSxfStepObserver(std::function<void(const std::string& Step)> observer) {
+    gStepObserver = std::move(observer);
+}
+
 void SetSxfLibraryLoader(std::function<void()> loader) {
     gLoader = std::move(loader);
 }
@@ -607,14 +619,14 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
             layers.Add(OutPlot, 4094, tin);
             for (int32_t n : {4091, 4088, 4092, 4089})
                 layers.Add(OutPlot, n, contours);
-            step = "CheckBlockName";
+            EnterStep(step, "CheckBlockName");
             const TBrelPlotCtlList list{OutPlot->nN, OutPlot->lpPlot};
             brelCheckBlockName_List(&list, nullptr, 0);
             st.Fields.MakeBlockField(lpPlot, OutPlot, field);
-            step = "SXF_WriteTables";
+            EnterStep(step, "SXF_WriteTables");
             st.Tables.MakeTableInfo(lpPlot, OutPlot);
             WriteSxfTables(st.Tables);
-            step = "SXF_WriteAssemble";
+            EnterStep(step, "SXF_WriteAssemble");
             WriteSxfAssemble(lpPlot, OutPlot, &field);
         } catch (const std::bad_alloc&) {
             error = true;

@@ -38,6 +38,11 @@ const std::vector<std::string>& SxfExportLog() noexcept;
 // own loader. A loader that throws makes the export fail with its message.
 void SetSxfLibraryLoader(std::function<void()> loader);
 
+// Called as each writing step begins ("CheckBlockName", "SXF_WriteTables",
+// "SXF_WriteAssemble"); what it throws fails the export as a fault of that
+// step does. Null removes it.
+void SetSxfStepObserver(std::function<void(const std::string& Step)> observer);
+
 // -1 when the file was written, 0 otherwise. FileName and the texts are
 // code page 932 bytes; each must fit 256 bytes (the absolute path too).
 int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo* Field,

@@ -1,5 +1,6 @@
 #include "export/sxf/SxfFeatureWrite.h"
 
+#include "core/base/PlotTextHelpers.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/controls/TextMetric.h"
 #include "engine/drawing/BrelSettings.h"
@@ -264,29 +265,6 @@ int32_t SxfBasePoint(int32_t nBase) noexcept {
         return 9;
     default:
         return 1;
-    }
-}
-
-int32_t ReverseTextOrigin(int32_t nBase) noexcept {
-    switch (nBase) {
-    case 10:
-        return 32;
-    case 11:
-        return 31;
-    case 12:
-        return 30;
-    case 20:
-        return 22;
-    case 21:
-        return 21;
-    case 22:
-        return 20;
-    case 31:
-        return 11;
-    case 32:
-        return 10;
-    default:
-        return 12;
     }
 }
 
@@ -870,7 +848,14 @@ void WriteRasterPlacement(const TOutParamRec& Param, THeader* h) {
 } // namespace
 
 void WriteSxfFigure(const TOutParamRec& Param, THeader* h) {
-    if (!h || !IsOutputFigure(Param.lpPlot, h, Param.FieldAlign))
+    if (!h)
+        return;
+    // The layer filters below would drop such a figure silently.
+    if (!LayerOf(Param.lpPlot, h->nLayer)) {
+        SxfLog("レイヤ(" + std::to_string(h->nLayer) + ")の定義がない図形を出力しません");
+        return;
+    }
+    if (!IsOutputFigure(Param.lpPlot, h, Param.FieldAlign))
         return;
     switch (h->nType) {
     case BREL_POINT:
@@ -1107,7 +1092,8 @@ void RenumberSxfShape(const TPlotCtl* D, const TSXFCurveIDTable& Curves, TFeatur
     TTablesRec& T = SxfState().Tables;
     auto layer = [&](int32_t& n) {
         const TSetLayer* l = LayerOf(D, n);
-        n = l ? T.SearchLayerTbl(Trimmed(l->szName, sizeof l->szName)) : 0;
+        // Without a record the first layer: code 0 does not exist.
+        n = l ? T.SearchLayerTbl(Trimmed(l->szName, sizeof l->szName)) : 1;
     };
     auto colour = [&](int32_t& c, int32_t layerNo) { c = ColorNo(D, c, layerNo); };
     auto line = [&](int32_t& type, int32_t& width, int32_t layerNo) {

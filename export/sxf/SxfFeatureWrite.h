@@ -53,8 +53,6 @@ void WriteSxfFigure(const TOutParamRec& Param, THeader* h);
 
 // Base point of a text alignment code (10 -> 1 ... 32 -> 9, other -> 1).
 int32_t SxfBasePoint(int32_t nBase) noexcept;
-// The alignment of a text turned by 180 degrees.
-int32_t ReverseTextOrigin(int32_t nBase) noexcept;
 
 // A filled hatch's loops as composite curves (switch 6): one entry per
 // outer loop with the numbers of its curves.
