@@ -2,6 +2,7 @@
 
 #include "core/values/ToleranceMath.h"
 #include "engine/dov/DovFile.h"
+#include "engine/drawing/DxfOption.h"
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/sxf/SxfLibrary.h"
@@ -665,6 +666,37 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
         Show("SXFの書き込みに失敗しました", kCaption);
     }
     return 0;
+}
+
+int32_t EditWindowSxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8, const IDxfOpt* Opt,
+                         int32_t SxfMode) {
+    return CBoundary(int32_t(0), [&]() -> int32_t {
+        if (!Drawings || Count <= 0 || !Drawings[0] || !FileNameUtf8 || !Opt)
+            return 0;
+        TPlotCtl* main = Drawings[0];
+        TDxfOutInfo field = ZeroDxfOutInfo();
+        const int32_t axis = Opt->AxisIndex();
+        const int32_t org = axis == 0 ? 0 : axis == 1 ? 0x310 : 0x220;
+        if (!PlotCtlToFieldAlign(main, 2, org, 0, Opt->RotateIndex(), Opt->DivArc() ? 1 : 0, &field))
+            return 0;
+        struct TFree {
+            TDxfOutInfo& f;
+            ~TFree() { FreeSubClip(f); }
+        } freeField{field};
+        field.UnitFlg = Opt->UnitIndex();
+        field.TinMode = Opt->TinMode();
+        field.ContourMode = Opt->ContourMode();
+        field.SetNShapeMode(uint32_t(Opt->NShapeMode()));
+        // The fill switch as the options set it, as it was afterwards.
+        struct TKeep {
+            int32_t s6 = dovGetFlag(6);
+            ~TKeep() { dovSetFlag(6, s6 != 0); }
+        } keep;
+        dovSetFlag(6, Opt->HatchSolid());
+        std::vector<TPlotCtl*> list(Drawings, Drawings + Count);
+        TDovList_p dl{int32_t(list.size()), list.data()};
+        return DovToSxfRun(main, &dl, &field, ToAnsi(FileNameUtf8).bytes(), SxfMode, nullptr, nullptr) != 0 ? 1 : 0;
+    });
 }
 
 } // namespace kel

@@ -48,6 +48,13 @@ void SetSxfStepObserver(std::function<void(const std::string& Step)> observer);
 int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo* Field,
                     const std::string& FileName, int32_t SxfMode, const char* SxfText1, const char* SxfText2);
 
+class IDxfOpt;
+// The edit window's SXF entry: the drawings (the first is the page) into
+// FileNameUtf8 with the window's output options; SxfMode 0 P21, else SFC;
+// nonzero when the file was written.
+int32_t EditWindowSxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8, const IDxfOpt* Opt,
+                         int32_t SxfMode);
+
 } // namespace kel
 
 extern "C" {

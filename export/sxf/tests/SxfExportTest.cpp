@@ -11,6 +11,8 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/dov/DovFile.h"
+#include "engine/drawing/DxfOption.h"
+#include "engine/editwin/EditExchange.h"
 #include "engine/sxf/P21File.h"
 #include "engine/sxf/SfcFile.h"
 #include "engine/sxf/SxfLibrary.h"
@@ -658,6 +660,33 @@ TEST_F(SxfExport, FigureWithoutLayerIsSkippedAndLogged) {
     for (const std::string& s : SxfExportLog())
         logged = logged || s.find("レイヤ(77)") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+TEST_F(SxfExport, EditWindowEntriesWriteBothForms) {
+    AddLine(0, 0, 1, 1);
+    brelSetSxfOutWriter(&EditWindowSxfOut);
+    struct TReset {
+        ~TReset() { brelSetSxfOutWriter(nullptr); }
+    } reset;
+    TEditExchangeServices& ex = EditExchangeServices();
+    ASSERT_TRUE(ex.SfcOut && ex.P21Out);
+    TDxfOption opt;
+    opt.SetHatchSolid(true);
+    SetOutFlag(6, false);
+    const fs::path sfc = dir / "page.sfc", p21 = dir / "page.p21";
+    EXPECT_TRUE(ex.SfcOut({p}, sfc.string(), opt));
+    EXPECT_TRUE(ex.P21Out({p}, p21.string(), opt));
+    // The fill switch is back as it was.
+    EXPECT_EQ(GetOutFlag(6), 0);
+    TSfcDocument a, b;
+    std::vector<TSfcIssue> issues;
+    ASSERT_TRUE(ReadSfc(ReadAll(sfc), a, issues));
+    ASSERT_TRUE(ReadP21(ReadAll(p21), b, issues));
+    ASSERT_EQ(a.sfigs.size(), 1u);
+    ASSERT_EQ(b.sfigs.size(), 1u);
+    EXPECT_EQ(a.sfigs[0].features.size(), b.sfigs[0].features.size());
+    brelSetSxfOutWriter(nullptr);
+    EXPECT_FALSE(ex.SfcOut || ex.P21Out);
 }
 
 TEST_F(SxfExport, EmptyListWritesNothing) {
