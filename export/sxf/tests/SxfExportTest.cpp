@@ -362,6 +362,71 @@ TEST_F(SxfExport, ImportGivesTheSourceGeometryBack) {
     EXPECT_NEAR(pl.lpPoint[2].dX, 10.25, 1e-6);
 }
 
+// A file with a composite figure placed on its sheet, imported and written
+// again: the figure is defined once with its shape and placed on the sheet.
+TEST_F(SxfExport, CompositeFiguresOfAnImportedDrawing) {
+    TSfcDocument in;
+    TLayer_Struct layer{};
+    SetSxfText(layer.name, A("道路"));
+    layer.lflag = 1;
+    in.layers.push_back(layer);
+    TSfcAssembly& part = in.sfigs.emplace_back();
+    part.kind = sxfAsmSfig;
+    SetSxfText(part.sfig.name, A("部品"));
+    part.sfig.flag = 4;
+    const TLine_Struct pl{1, 2, 1, 1, 0, 0, 10, 0};
+    in.AddFeature(part, fnLINE, &pl);
+    TSfcAssembly& sheet = in.sheets.emplace_back();
+    sheet.kind = sxfAsmSheet;
+    SetSxfText(sheet.sheet.name, A("平面図"));
+    sheet.sheet.SheetType = 2;
+    const TLine_Struct sl{1, 3, 1, 1, 10, 20, 30, 40};
+    in.AddFeature(sheet, fnLINE, &sl);
+    TSfigloc_Struct loc{};
+    loc.layer = 1;
+    SetSxfText(loc.name, A("部品"));
+    loc.x = 200, loc.y = 100, loc.ratio_x = loc.ratio_y = 1;
+    in.AddFeature(sheet, fnSFIG_LOCATE, &loc);
+    const fs::path src = dir / "in.sfc", dov = dir / "in.dov", out = dir / "out.sfc";
+    std::ofstream(src, std::ios::binary) << WriteSfc(in);
+    ASSERT_EQ(brelSxfIn4(A(src.string()).c_str(), A(dov.string()).c_str(), 0, 20, sxfSFC, false, nullptr, 0.01), 0);
+    TPlotCtl* q = NewPlotCtl();
+    struct TFree {
+        TPlotCtl* q;
+        ~TFree() { DeletePlotCtl(q); }
+    } guard{q};
+    ASSERT_TRUE(brelFileToMem_NoUpdate(A(dov.string()).c_str(), q));
+    TDxfOutInfo f = ZeroDxfOutInfo();
+    TPlotCtl* one[1] = {q};
+    TDovList_p list{1, one};
+    ASSERT_EQ(DovToSxf2(q, &list, &f, A(out.string()).c_str(), 1, nullptr, nullptr), -1)
+        << (messages.empty() ? "" : messages[0]);
+    TSfcDocument back;
+    std::vector<TSfcIssue> issues;
+    ASSERT_TRUE(ReadSfc(ReadAll(out), back, issues));
+    EXPECT_TRUE(issues.empty());
+    const TSfcAssembly* partBack = nullptr;
+    for (const TSfcAssembly& a : back.sfigs)
+        if (SxfText(a.sfig.name).bytes() == A("部品"))
+            partBack = &a;
+    ASSERT_TRUE(partBack);
+    EXPECT_EQ(partBack->sfig.flag, 4);
+    ASSERT_EQ(partBack->features.size(), 1u);
+    ASSERT_EQ(partBack->features[0].kind, fnLINE);
+    const auto& l = *static_cast<const TLine_Struct*>(partBack->features[0].record);
+    EXPECT_NEAR(l.end_x - l.start_x, 10, 1e-6);
+    int placements = 0;
+    for (const TSfcFeature& x : back.sheets.at(0).features)
+        if (x.kind == fnSFIG_LOCATE &&
+            SxfText(static_cast<const TSfigloc_Struct*>(x.record)->name).bytes() == A("部品")) {
+            ++placements;
+            const auto& pl2 = *static_cast<const TSfigloc_Struct*>(x.record);
+            EXPECT_NEAR(pl2.x, 200, 1e-6);
+            EXPECT_NEAR(pl2.y, 100, 1e-6);
+        }
+    EXPECT_EQ(placements, 1);
+}
+
 TEST_F(SxfExport, ModeZeroWritesP21) {
     AddLine(0, 0, 1, 1);
     const fs::path f = dir / "plan.p21";
