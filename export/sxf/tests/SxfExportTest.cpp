@@ -594,6 +594,88 @@ TEST_F(SxfExport, SheetAndFrames) {
     }
 }
 
+TEST_F(SxfExport, LinearDimensions) {
+    auto* ds = New<TSetDStyle>();
+    ds->nNo = 1, ds->nArrowNo1 = 4, ds->nArrowNo2 = 4, ds->dBlank = 1, ds->dExtLen = 2, ds->nTextNo = 0;
+    p->lpDStyle[1] = ds;
+    auto* a = New<TSetArrow>();
+    a->Arrow.lFlg = 1; // both wings, open, 3 long at 30 degrees
+    a->Arrow.FdWidth = 3;
+    a->Arrow.FdAngle = 30;
+    p->lpArrow[4] = a;
+    struct TCase {
+        const char* what;
+        bool feature; // output switch 4
+        const char* text;
+        bool asFeature;
+    } cases[] = {
+        {"switch 4 on: one feature", true, "10.00", true},
+        {"switch 4 off: decomposed", false, "10.00", false},
+        // A line break in the text: decomposed even with switch 4 on.
+        {"line break decomposed", true, "10.00\\P5", false},
+    };
+    for (const TCase& c : cases) {
+        for (THeader* h = p->lpTopBlock->lpTop; h; h = h->lpNext)
+            h->bPlot = false;
+        auto* d = New<TBrelLineDim>();
+        d->nDimStyle = 1;
+        d->Line = TLine{0, 0, 0, 10, 0, 0};
+        d->dDimDist = 5;
+        d->dHeight = 2.5;
+        const std::string t = c.text;
+        d->lpStr = static_cast<char*>(brelAllocMem(int32_t(t.size() + 1)));
+        std::memcpy(d->lpStr, t.c_str(), t.size() + 1);
+        Add(BREL_LINEDIM, d);
+        SetOutFlag(4, c.feature);
+        const std::vector<TCall> calls = Record();
+        const auto dims = Features(calls, fnLINEAR_DIMENSION);
+        EXPECT_EQ(dims.size(), c.asFeature ? 1u : 0u) << c.what;
+        if (c.asFeature && !dims.empty()) {
+            const auto r = As<TLinearDim_Struct>(dims[0]);
+            EXPECT_EQ(std::string(r.str), c.text) << c.what;
+            EXPECT_EQ(r.arr1.code1, 9) << c.what;
+            EXPECT_EQ(r.arr1.code2, 1) << c.what;
+            EXPECT_NEAR(r.arr1.r, 3 / 7.5, 1e-12) << c.what;
+            EXPECT_NEAR(std::hypot(r.sun_x2 - r.sun_x1, r.sun_y2 - r.sun_y1), 10000, 1e-6) << c.what;
+        } else {
+            EXPECT_GE(Features(calls, fnLINE).size() + Features(calls, fnPOLYLINE).size(), 3u) << c.what;
+            EXPECT_FALSE(Features(calls, fnTEXT).empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(SxfExport, HatchOutlinesWithoutFill) {
+    THatchSolid* hs = New<THatchSolid>();
+    AllocPolyLine(hs->Outer, 4);
+    const TPointX o[4] = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}};
+    std::copy(o, o + 4, hs->Outer.lpPoint);
+    hs->nHole = 1;
+    hs->lpHole = static_cast<TPolyLine*>(brelAllocMem(sizeof(TPolyLine)));
+    new (hs->lpHole) TPolyLine();
+    AllocPolyLine(hs->lpHole[0], 4);
+    const TPointX i[4] = {{5, 5, 0}, {10, 5, 0}, {10, 10, 0}, {5, 10, 0}};
+    std::copy(i, i + 4, hs->lpHole[0].lpPoint);
+    Add(BREL_HATCHSOLID, hs);
+    for (bool fill : {false, true}) {
+        SetOutFlag(6, fill);
+        const std::vector<TCall> calls = Record();
+        int curves = 0;
+        for (const TCall& c : calls)
+            curves += c.What == "asm" && c.Kind == sxfAsmCurve;
+        const auto fills = Features(calls, fnFILL_AREA_STYLE_COLOUR);
+        // Outline and hole: two closed polylines either way, as curves when filled.
+        EXPECT_EQ(curves, fill ? 2 : 0);
+        EXPECT_EQ(fills.size(), fill ? 1u : 0u);
+        EXPECT_EQ(Features(calls, fnPOLYLINE).size(), 2u);
+        if (fill && !fills.empty()) {
+            const auto& r = *static_cast<const TFillArea_Style_Colour_Struct*>(
+                static_cast<const void*>(fills[0].Bytes.data()));
+            EXPECT_EQ(r.out_id, 1);
+            EXPECT_EQ(r.number, 1);
+        }
+    }
+}
+
 // ---- failures and the faults mended
 
 TEST_F(SxfExport, LongNamesAndTextsAreRefused) {
