@@ -2,9 +2,9 @@
 
 #include "core/values/ToleranceMath.h"
 #include "engine/dov/DovFile.h"
-#include "engine/drawing/DxfOption.h"
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/DxfOption.h"
 #include "engine/sxf/SxfLibrary.h"
 #include "export/options/OutSwitches.h"
 #include "export/sxf/SxfFeatureWrite.h"
@@ -55,8 +55,9 @@ std::string PopLibraryMessage() {
     int32_t code = 0, flag = 0;
     std::string all;
     while (SXF_PopMsgEx(t1, code, t2, flag) == 0) {
-        std::string line = FromAnsi(std::string_view(t1, strnlen(t1, sizeof t1))) + " : " + std::to_string(code) +
-                           " : " + FromAnsi(std::string_view(t2, strnlen(t2, sizeof t2)));
+        std::string line = FromAnsi(std::string_view(t1, strnlen(t1, sizeof t1))) + " : " +
+                           std::to_string(code) + " : " +
+                           FromAnsi(std::string_view(t2, strnlen(t2, sizeof t2)));
         all += all.empty() ? line : "\r\n" + line;
     }
     return all;
@@ -71,10 +72,9 @@ double Deg360(double rad) {
 
 // The SXF code of a predefined colour name (0 for none).
 int32_t PreColourCode(const std::string& name) {
-    static const char* const kNames[16] = {"black",    "red",       "green",      "blue",
-                                           "yellow",   "magenta",   "cyan",       "white",
-                                           "deeppink", "brown",     "orange",     "lightgreen",
-                                           "lightblue", "lavender", "lightgray",  "darkgray"};
+    static const char* const kNames[16] = {
+        "black",    "red",   "green",  "blue",       "yellow",    "magenta",  "cyan",      "white",
+        "deeppink", "brown", "orange", "lightgreen", "lightblue", "lavender", "lightgray", "darkgray"};
     for (int32_t i = 0; i < 16; ++i)
         if (SameTextAnsi(name, kNames[i]))
             return i + 1;
@@ -380,8 +380,8 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
             TSFigPapInfo& I = *infos[size_t(di)];
             for (const TPaperSheetInfo& E : I.PapSheet)
                 if (const TSFigShapes* S = I.ShapesList.GetItems(E.PapIdx))
-                    WriteSFigShapes(D, st.Fields.GetRootField(D), I.CurveIDTbl, *S, PaperPlacement(V, E.SfigLoc),
-                                    false);
+                    WriteSFigShapes(D, st.Fields.GetRootField(D), I.CurveIDTbl, *S,
+                                    PaperPlacement(V, E.SfigLoc), false);
         }
     infos.clear();
     // One placement per block.
@@ -539,7 +539,8 @@ void SetSxfLibraryLoader(std::function<void()> loader) {
 }
 
 int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo* AField,
-                    const std::string& FileName, int32_t SxfMode, const char* SxfText1, const char* SxfText2) {
+                    const std::string& FileName, int32_t SxfMode, const char* SxfText1,
+                    const char* SxfText2) {
     gLastLog.clear();
     TSxfExportState& st = SxfState();
     st.Log.clear();
@@ -668,8 +669,8 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
     return 0;
 }
 
-int32_t EditWindowSxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8, const IDxfOpt* Opt,
-                         int32_t SxfMode) {
+int32_t EditWindowSxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
+                         const IDxfOpt* Opt, int32_t SxfMode) {
     return CBoundary(int32_t(0), [&]() -> int32_t {
         if (!Drawings || Count <= 0 || !Drawings[0] || !FileNameUtf8 || !Opt)
             return 0;
@@ -695,18 +696,20 @@ int32_t EditWindowSxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* F
         dovSetFlag(6, Opt->HatchSolid());
         std::vector<TPlotCtl*> list(Drawings, Drawings + Count);
         TDovList_p dl{int32_t(list.size()), list.data()};
-        return DovToSxfRun(main, &dl, &field, ToAnsi(FileNameUtf8).bytes(), SxfMode, nullptr, nullptr) != 0 ? 1 : 0;
+        return DovToSxfRun(main, &dl, &field, ToAnsi(FileNameUtf8).bytes(), SxfMode, nullptr, nullptr) != 0
+                   ? 1
+                   : 0;
     });
 }
 
 } // namespace kel
 
-extern "C" KEL_EXPORT int32_t DovToSxf2(kel::TPlotCtl* lpPlot, kel::TDovList_p* OutPlot, kel::TDxfOutInfo* Field,
-                                        const char* FileName, int32_t SxfMode, const char* SxfText1,
-                                        const char* SxfText2) {
+extern "C" KEL_EXPORT int32_t DovToSxf2(kel::TPlotCtl* lpPlot, kel::TDovList_p* OutPlot,
+                                        kel::TDxfOutInfo* Field, const char* FileName, int32_t SxfMode,
+                                        const char* SxfText1, const char* SxfText2) {
     return kel::CBoundary(int32_t(0), [&] {
-        return kel::DovToSxfRun(lpPlot, OutPlot, Field, FileName ? std::string(FileName) : std::string(), SxfMode,
-                                SxfText1, SxfText2);
+        return kel::DovToSxfRun(lpPlot, OutPlot, Field, FileName ? std::string(FileName) : std::string(),
+                                SxfMode, SxfText1, SxfText2);
     });
 }
 

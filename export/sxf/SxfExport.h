@@ -52,8 +52,8 @@ class IDxfOpt;
 // The edit window's SXF entry: the drawings (the first is the page) into
 // FileNameUtf8 with the window's output options; SxfMode 0 P21, else SFC;
 // nonzero when the file was written.
-int32_t EditWindowSxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8, const IDxfOpt* Opt,
-                         int32_t SxfMode);
+int32_t EditWindowSxfOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
+                         const IDxfOpt* Opt, int32_t SxfMode);
 
 } // namespace kel
 

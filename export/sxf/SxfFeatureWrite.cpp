@@ -494,8 +494,8 @@ std::string Fit256(const std::string& s) {
 }
 
 // Width and height of a text as it is written, in drawing units.
-void TextMeasure(const TOutParamRec& Param, const THeader* h, int32_t mode, double height, const std::string& s,
-                 double& W, double& H) {
+void TextMeasure(const TOutParamRec& Param, const THeader* h, int32_t mode, double height,
+                 const std::string& s, double& W, double& H) {
     const TSetText* st = TextOf(Param.lpPlot, h->nAttr);
     H = height;
     if (height == 0 && st && (st->fWidth == 0 || st->fHeight != 0))
@@ -680,7 +680,9 @@ void WriteLineDimDecomposed(const TOutParamRec& Param, THeader* h) {
         dim.nDimStyle >= 0 && dim.nDimStyle < kStyleCount ? P->lpDStyle[dim.nDimStyle] : nullptr;
     if (!ds)
         return;
-    auto arrowOf = [&](int32_t n) -> const TSetArrow* { return n >= 0 && n < kStyleCount ? P->lpArrow[n] : nullptr; };
+    auto arrowOf = [&](int32_t n) -> const TSetArrow* {
+        return n >= 0 && n < kStyleCount ? P->lpArrow[n] : nullptr;
+    };
     const TSetArrow* a1 = arrowOf(ds->nArrowNo1);
     const TSetArrow* a2 = arrowOf(ds->nArrowNo2);
     const TBrelArrowState none{};
@@ -780,12 +782,18 @@ void WriteLineDimFeature(const TOutParamRec& Param, THeader* h) {
     if (!text.empty()) {
         r.flg4 = 1;
         const TSetText* st = TextOf(P, ds->nTextNo);
-        r.font = st ? SxfState().Tables.SearchFontTbl(std::string(st->szName, strnlen(st->szName, sizeof st->szName)))
+        r.font = st ? SxfState().Tables.SearchFontTbl(
+                          std::string(st->szName, strnlen(st->szName, sizeof st->szName)))
                     : 1;
         SetSxfText(r.str, Fit256(text));
         const int32_t kind = LineDimTextPosKind(dim);
         const TTextPos& tp = kind == 0 ? D.TxtPos1 : kind == 1 ? D.TxtPos2 : D.TxtPosC;
-        int32_t align = D.vFlg ? (kind == 0 ? 10 : kind == 1 ? 30 : 20) : (kind == 0 ? 12 : kind == 1 ? 32 : 22);
+        int32_t align = D.vFlg ? (kind == 0   ? 10
+                                  : kind == 1 ? 30
+                                              : 20)
+                               : (kind == 0   ? 12
+                                  : kind == 1 ? 32
+                                              : 22);
         double m = D.DimS;
         double px = tp.lx, py = tp.ly;
         if (D.TxtRev) {
@@ -1309,7 +1317,8 @@ void WriteSFigShapes(const TPlotCtl* D, const TDxfOutInfo* F, const TSXFCurveIDT
         const TSFigShape* shape = S.GetItems(i);
         if (!shape || !shape->lpStruct)
             continue;
-        const std::string_view name(shape->FeatureName, strnlen(shape->FeatureName, sizeof shape->FeatureName));
+        const std::string_view name(shape->FeatureName,
+                                    strnlen(shape->FeatureName, sizeof shape->FeatureName));
         const TFeatureType kind = SxfFeatureNameToType(name);
         if (kind == fnNone)
             continue;

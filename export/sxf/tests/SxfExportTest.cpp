@@ -7,10 +7,10 @@
 // restored.
 #include "export/sxf/SxfExport.h"
 
+#include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
-#include "engine/dov/DovFile.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/sxf/P21File.h"
@@ -90,8 +90,8 @@ public:
     }
     int32_t ReadTable(int32_t, void*, int32_t& e) override { return e = 1, -1; }
     int32_t WriteTable(int32_t kind, const void* r) override {
-        const size_t n = kind == sxfTblLayer         ? sizeof(TLayer_Struct)
-                         : kind == sxfTblUserColour  ? sizeof(TUserdefined_Colour_Struct)
+        const size_t n = kind == sxfTblLayer          ? sizeof(TLayer_Struct)
+                         : kind == sxfTblUserColour   ? sizeof(TUserdefined_Colour_Struct)
                          : kind == sxfTblUserLinetype ? sizeof(TUserdefined_Linetype_Struct)
                          : kind == sxfTblWidth        ? sizeof(TLine_Width_Struct)
                                                       : sizeof(TText_Font_Struct);
@@ -140,7 +140,8 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         ResetOutFlags();
-        SetSxfMessageSink([this](const std::string& t, const std::string& c) { messages.push_back(c + "|" + t); });
+        SetSxfMessageSink(
+            [this](const std::string& t, const std::string& c) { messages.push_back(c + "|" + t); });
         p = NewPlotCtl();
         brelAddBlock_mem(p, 0, "b", 0);
         TSetViewAngle v{};
@@ -199,8 +200,8 @@ protected:
             pl->lpPoint[i] = pts[i];
         return pl;
     }
-    THeader* AddText(const std::string& utf8, double x, double y, double angle, int32_t base, int16_t style = 0,
-                     int16_t flags = 0) {
+    THeader* AddText(const std::string& utf8, double x, double y, double angle, int32_t base,
+                     int16_t style = 0, int16_t flags = 0) {
         TText* t = New<TText>();
         const std::string s = A(utf8);
         t->lpStr = static_cast<char*>(brelAllocMem(int32_t(s.size() + 1)));
@@ -268,7 +269,8 @@ TEST_F(SxfExport, EveryFigureReadsBackFromTheFile) {
     EveryFigure();
     SetOutFlag(6, true); // filled hatches
     const fs::path f = dir / "plan.sfc";
-    ASSERT_EQ(Export(f, 1, A("作成者").c_str(), A("会社").c_str()), -1) << (messages.empty() ? "" : messages[0]);
+    ASSERT_EQ(Export(f, 1, A("作成者").c_str(), A("会社").c_str()), -1)
+        << (messages.empty() ? "" : messages[0]);
     TSfcDocument doc;
     std::vector<TSfcIssue> issues;
     ASSERT_TRUE(ReadSfc(ReadAll(f), doc, issues));
@@ -292,9 +294,9 @@ TEST_F(SxfExport, EveryFigureReadsBackFromTheFile) {
     std::map<TFeatureType, int> kinds;
     for (const TSfcFeature& x : doc.sfigs[0].features)
         ++kinds[x.kind];
-    const std::map<TFeatureType, int> want{{fnPOINT_MARKER, 1}, {fnLINE, 1},    {fnCIRCLE, 1},
-                                           {fnARC, 1},          {fnPOLYLINE, 3}, {fnTEXT, 1},
-                                           {fnFILL_AREA_STYLE_COLOUR, 1}};
+    const std::map<TFeatureType, int> want{
+        {fnPOINT_MARKER, 1},          {fnLINE, 1}, {fnCIRCLE, 1}, {fnARC, 1}, {fnPOLYLINE, 3}, {fnTEXT, 1},
+        {fnFILL_AREA_STYLE_COLOUR, 1}};
     EXPECT_EQ(kinds, want);
     const TSfcFeature* line = nullptr;
     for (const TSfcFeature& x : doc.sfigs[0].features)
@@ -326,7 +328,8 @@ TEST_F(SxfExport, ImportGivesTheSourceGeometryBack) {
     Add(BREL_POLYLINE, Poly({{0, 0, 0}, {10.5, 0, 0}, {10.5, 10.25, 0}}));
     const fs::path f = dir / "geo.sfc", dov = dir / "geo.dov";
     ASSERT_EQ(Export(f), -1);
-    ASSERT_EQ(brelSxfIn4(A(f.string()).c_str(), A(dov.string()).c_str(), 0, 20, sxfSFC, false, nullptr, 0.01), 0);
+    ASSERT_EQ(brelSxfIn4(A(f.string()).c_str(), A(dov.string()).c_str(), 0, 20, sxfSFC, false, nullptr, 0.01),
+              0);
     TPlotCtl* q = NewPlotCtl();
     struct TFree {
         TPlotCtl* q;
@@ -389,7 +392,8 @@ TEST_F(SxfExport, CompositeFiguresOfAnImportedDrawing) {
     in.AddFeature(sheet, fnSFIG_LOCATE, &loc);
     const fs::path src = dir / "in.sfc", dov = dir / "in.dov", out = dir / "out.sfc";
     std::ofstream(src, std::ios::binary) << WriteSfc(in);
-    ASSERT_EQ(brelSxfIn4(A(src.string()).c_str(), A(dov.string()).c_str(), 0, 20, sxfSFC, false, nullptr, 0.01), 0);
+    ASSERT_EQ(
+        brelSxfIn4(A(src.string()).c_str(), A(dov.string()).c_str(), 0, 20, sxfSFC, false, nullptr, 0.01), 0);
     TPlotCtl* q = NewPlotCtl();
     struct TFree {
         TPlotCtl* q;
