@@ -150,8 +150,8 @@ class TCaptureForm final : public ISxfForm {
 public:
     std::vector<TCaptured>* Calls;
     explicit TCaptureForm(std::vector<TCaptured>* c) : Calls(c) {}
-    int32_t Open(const char* f, int32_t, char*[4]) override {
-        std::ofstream(fs::path(FromAnsi(f)), std::ios::binary) << "";
+    int32_t Open(const char* f, int32_t, char* [4]) override {
+        std::ofstream(fs::path(FromAnsi(std::string_view(f))), std::ios::binary) << "";
         return 0;
     }
     int32_t Close() override { return 0; }
@@ -222,8 +222,8 @@ TBig& Big() {
         InstallSFigExpansion();
         brelSetDOVFileVer(2);
         std::ofstream(r.Dir + "/parts.sfc", std::ios::binary) << PartsFile();
-        if (brelSxfIn4((r.Dir + "/parts.sfc").c_str(), (r.Dir + "/parts.dov").c_str(), 0, 20, sxfSFC, false, nullptr,
-                       0.01) != 0) {
+        if (brelSxfIn4((r.Dir + "/parts.sfc").c_str(), (r.Dir + "/parts.dov").c_str(), 0, 20, sxfSFC, false,
+                       nullptr, 0.01) != 0) {
             std::fprintf(stderr, "the composite figures did not import\n");
             std::exit(1);
         }
@@ -264,7 +264,8 @@ TBig& Big() {
                 n += a.features.size();
         const size_t want = size_t(kLines + kPolys + kArcs + kTexts) + 2 * kHatches + 4 * kSfigs + kSfigs + 1;
         if (n != r.Features || n < want) {
-            std::fprintf(stderr, "features read back %zu, written %zu, wanted at least %zu\n", n, r.Features, want);
+            std::fprintf(stderr, "features read back %zu, written %zu, wanted at least %zu\n", n, r.Features,
+                         want);
             std::exit(1);
         }
         return r;
@@ -315,6 +316,7 @@ void BM_Library_SameFeatures(benchmark::State& state) {
 }
 BENCHMARK(BM_Library_SameFeatures)->Unit(benchmark::kMillisecond);
 
-KEL_BENCH_RATIO("SXF export / the library writing the same features", "BM_DovToSxf2", "BM_Library_SameFeatures");
+KEL_BENCH_RATIO("SXF export / the library writing the same features", "BM_DovToSxf2",
+                "BM_Library_SameFeatures");
 
 } // namespace

@@ -257,6 +257,7 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
     const TSetViewAngle& V = *lpPlot->lpViewAngle[0];
     const double ratio = 1000.0 / V.nScale;
     const bool clipOut = st.Fields.HasClipOut();
+    bool rasterWritten = false;
     std::vector<std::string> blockNames;
     std::vector<std::unique_ptr<TSFigPapInfo>> infos;
     for (int32_t di = 0; di < OutPlot->nN; ++di) {
@@ -336,6 +337,16 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
                 continue;
             TDxfOutInfo* F = st.Fields.GetField(B);
             const TOutParamRec param = ParamOf(D, F);
+            // The first raster of the export becomes its raster composite figure.
+            if (!rasterWritten)
+                for (THeader* h = B->lpTop; h; h = h->lpNext)
+                    if (h->nType == BREL_DIBDATA) {
+                        rasterWritten = true;
+                        const std::string name = WriteSxfRaster(param, h);
+                        if (!name.empty())
+                            st.Tables.AddDibSFigName(h, name);
+                        break;
+                    }
             std::vector<TTempSolidInfo> solids;
             std::vector<THeader*> outlines;
             for (THeader* h = B->lpTop; h; h = h->lpNext)
@@ -554,6 +565,9 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
             st.Export = nullptr;
             st.OverrideBlock = nullptr;
             st.OverrideItem = nullptr;
+            st.TargetFile.clear();
+            st.WorkFolder.clear();
+            st.SideFiles.clear();
         }
     } end{st};
     try {
@@ -596,6 +610,9 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
         st.Fields.Clear();
         const TTempFolder temp(target);
         const fs::path tempFile = temp.Dir / target.filename();
+        st.TargetFile = target.string();
+        st.WorkFolder = temp.Dir.string();
+        st.SideFiles.clear();
         const std::string tempAnsi = ToAnsi(tempFile.string()).bytes();
         if (!Fits("ファイル名", tempAnsi))
             return 0;
@@ -652,7 +669,13 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
         if (error)
             return 0;
         std::error_code ec;
-        fs::rename(tempFile, target, ec);
+        for (const std::string& side : st.SideFiles) {
+            fs::rename(temp.Dir / side, target.parent_path() / side, ec);
+            if (ec)
+                break;
+        }
+        if (!ec)
+            fs::rename(tempFile, target, ec);
         if (ec) {
             SxfLog("rename: " + ec.message());
             Show("SXFファイルを書き込めません\r\n" + ec.message(), kCaption);

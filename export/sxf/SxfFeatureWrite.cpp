@@ -5,6 +5,8 @@
 #include "engine/controls/TextMetric.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/Polyline2Expand.h"
+#include "engine/raster/ImageWriters.h"
+#include "engine/raster/KelDibz.h"
 #include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/sxf/SxfLibrary.h"
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace kel {
 
@@ -980,6 +983,50 @@ void SetWriteProcs_SXF() {
     p.WritePolygonProc = WriteSxfPolygon;
     p.WriteTextProc = WriteSxfText;
     SetWriteProcs(std::move(p));
+}
+
+std::string WriteSxfRaster(const TOutParamRec& Param, THeader* h) {
+    if (!h || !h->lpData)
+        return {};
+    TKelDibz* z = static_cast<TKelDibz*>(static_cast<TDibData*>(h->lpData)->Dibz);
+    if (!z || z->OrgWidth() <= 0 || z->OrgHeight() <= 0)
+        return {};
+    TSxfAttr a;
+    if (!GetSxfAttributes(Param.lpPlot, h, a, false))
+        return {};
+    TSxfExportState& st = SxfState();
+    z->ChangeParam(1, Param.lpView ? Param.lpView->dAngle : 0, 1.0, 1, 96);
+    namespace fs = std::filesystem;
+    const std::string tif = fs::path(st.TargetFile).stem().string() + ".tif";
+    const fs::path path = fs::path(st.WorkFolder) / tif;
+    auto writer = MakeImageWriter(EImageFormat::Tiff);
+    writer->FCompression = z->OrgBitCount() == 1 ? 4 : 32946;
+    if (!writer->BeginWriter(Utf8ToUtf16(path.string())) || !writer->Encode(z->OrgDib()) ||
+        !writer->EndWriter())
+        throw EInOutError("ラスタファイルを書き込めません: " + path.string(), 5);
+    st.SideFiles.push_back(tif);
+    const std::string name = "$$RASTER$$" + ToAnsi(tif).bytes();
+    TSfigorg_Struct r{};
+    SetSxfText(r.name, name);
+    r.flag = 3;
+    SXF_write_assembly_name(sxfAsmSfig, &r);
+    const int32_t w = z->OrgWidth(), hh = z->OrgHeight();
+    const int32_t px[5] = {0, 0, w - 1, w - 1, 0}, py[5] = {hh - 1, 0, 0, hh - 1, hh - 1};
+    TSxfPoints pts;
+    for (int i = 0; i < 5; ++i) {
+        double x, y, ox, oy;
+        z->OrgPixToXy(px[i], py[i], x, y);
+        OutXY(Param.FieldAlign, x, y, ox, oy);
+        pts.Add(ox, oy);
+    }
+    // The outline's codes as they stand (the tables hold colour 5,
+    // continuous and 0.13 mm for rasters).
+    TSxfAttr outline = a;
+    outline.color = 4;
+    outline.type = 1;
+    outline.width = 1;
+    pts.Write(outline);
+    return name;
 }
 
 // ---- filled hatches

@@ -29,6 +29,10 @@ struct TSxfExportState {
     // of the block's own.
     const TBlock* OverrideBlock = nullptr;
     TBlockFieldItem* OverrideItem = nullptr;
+    // The target (UTF-8) and the folder the library writes into; side files
+    // written there are moved beside the target when the export succeeds.
+    std::string TargetFile, WorkFolder;
+    std::vector<std::string> SideFiles; // names inside WorkFolder
 };
 // The running export's state (an empty one between exports).
 TSxfExportState& SxfState() noexcept;
@@ -64,6 +68,12 @@ struct TTempSolidInfo {
 void CollectSxfSolids(const TOutParamRec& Param, THeader* h, std::vector<TTempSolidInfo>& Solids);
 void WriteSxfFillArea(const TOutParamRec& Param, const TTempSolidInfo& S);
 void WriteSxfSolidOutlines(const TOutParamRec& Param, THeader* h);
+
+// The export's raster composite figure of the placed raster h: its image
+// saved as a TIFF side file named like the target, the composite figure
+// "$$RASTER$$<that name>" with the image's outline; the figure's name, empty
+// when the raster has no image.
+std::string WriteSxfRaster(const TOutParamRec& Param, THeader* h);
 
 // A placement of composite-figure shapes.
 struct TSxfPlacement {

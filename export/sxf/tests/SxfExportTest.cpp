@@ -13,6 +13,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/EditExchange.h"
+#include "engine/raster/KelDibz.h"
 #include "engine/sxf/P21File.h"
 #include "engine/sxf/SfcFile.h"
 #include "engine/sxf/SxfLibrary.h"
@@ -678,6 +679,69 @@ TEST_F(SxfExport, HatchOutlinesWithoutFill) {
             EXPECT_EQ(r.number, 1);
         }
     }
+}
+
+// A raster of w x h pixels, half a unit a pixel.
+void Place(TKelDibz& d, int w, int h) {
+    d.OrgDib() = TKelDib(w, h, 24);
+    d.GetPixPos(0)->X = 0;
+    d.GetPixPos(0)->Y = 0;
+    d.GetPixPos(1)->X = w - 1;
+    d.GetPixPos(1)->Y = h - 1;
+    d.GetRealPos(0)->dX = 20;
+    d.GetRealPos(0)->dY = 10;
+    d.GetRealPos(1)->dX = 20 - (h - 1) * 0.5;
+    d.GetRealPos(1)->dY = 10 + (w - 1) * 0.5;
+    d.SetPosFlg(true);
+    d.CalcParam();
+}
+
+TEST_F(SxfExport, OnlyTheFirstRasterIsWritten) {
+    brelAddBlock_mem(p, 1, "b2", 0);
+    TKelDibz one, two;
+    Place(one, 4, 3);
+    Place(two, 5, 2);
+    TDibData* d1 = New<TDibData>();
+    d1->Dibz = &one;
+    TDibData* d2 = New<TDibData>();
+    d2->Dibz = &two;
+    THeader* h1 = Add(BREL_DIBDATA, d1);
+    THeader* h2 = brelAddHeader_mem(p, 1);
+    *h2 = *h1;
+    h2->lpNext = nullptr;
+    h2->lpParent = p->lpLastBlock;
+    h2->lpData = d2;
+    h2->HeaderID = h1->HeaderID + 1;
+    const fs::path f = dir / "plan.sfc";
+    const int32_t r = Export(f);
+    // The images stay the test's.
+    h1->lpData = h2->lpData = nullptr;
+    void* m1 = d1;
+    void* m2 = d2;
+    brelFreeMem(&m1);
+    brelFreeMem(&m2);
+    ASSERT_EQ(r, -1) << (messages.empty() ? "" : messages[0]);
+    EXPECT_TRUE(fs::exists(dir / "plan.tif"));
+    TSfcDocument doc;
+    std::vector<TSfcIssue> issues;
+    ASSERT_TRUE(ReadSfc(ReadAll(f), doc, issues));
+    int rasters = 0, locates = 0;
+    for (const TSfcAssembly& a : doc.sfigs) {
+        const std::string n = SxfText(a.sfig.name).bytes();
+        if (n == "$$RASTER$$plan.tif") {
+            ++rasters;
+            EXPECT_EQ(a.sfig.flag, 3);
+            ASSERT_EQ(a.features.size(), 1u);
+            const auto& pl = *static_cast<const TPolyline_Struct*>(a.features[0].record);
+            EXPECT_EQ(pl.number, 5);
+        }
+        for (const TSfcFeature& x : a.features)
+            locates +=
+                x.kind == fnSFIG_LOCATE &&
+                SxfText(static_cast<const TSfigloc_Struct*>(x.record)->name).bytes() == "$$RASTER$$plan.tif";
+    }
+    EXPECT_EQ(rasters, 1);
+    EXPECT_EQ(locates, 1);
 }
 
 // ---- failures and the faults mended
