@@ -863,6 +863,46 @@ TEST_F(SxfExport, FaultsKeepTheOlderFileAndRestoreSystemLayers) {
     }
 }
 
+TEST_F(SxfExport, SystemLayersAreRestoredAfterASuccessfulExport) {
+    AddLine(0, 0, 1, 1);
+    brelAddLayer_mem(p, 4093, "Lu_TIN", 3, 0);
+    brelAddLayer_mem(p, 4092, "Lu_LWCN", 3, 0);
+    field.TinMode = 0;
+    field.ContourMode = 1;
+    std::vector<int32_t> seen;
+    SetSxfStepObserver([&](const std::string&) {
+        seen = {p->lpLayer[4093]->bVisible, p->lpLayer[4092]->bVisible};
+    });
+    EXPECT_EQ(Export(dir / "ok.sfc"), -1);
+    // The surface hidden, the shown contour layer kept during the export.
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, -1}));
+    EXPECT_NE(p->lpLayer[4093]->bVisible, 0);
+    EXPECT_NE(p->lpLayer[4092]->bVisible, 0);
+}
+
+TEST_F(SxfExport, KeptSxfTexts) {
+    for (int32_t survey : {0, 2}) {
+        for (THeader* h = p->lpTopBlock->lpTop; h; h = h->lpNext)
+            h->bPlot = false;
+        TText_Struct* t = New<TText_Struct>();
+        SetSxfText(t->str, "kept");
+        t->text_x = 3, t->text_y = 4, t->height = 2, t->width = 6, t->spc = 0.5, t->angle = 30;
+        t->b_pnt = 1, t->direct = 1;
+        Add(BREL_SXFTEXT, t);
+        field = ZeroDxfOutInfo();
+        field.bSurvey = survey;
+        const auto texts = Features(Record(), fnTEXT);
+        ASSERT_EQ(texts.size(), 1u) << survey;
+        const auto r = As<TText_Struct>(texts[0]);
+        EXPECT_EQ(std::string(r.str), "kept");
+        EXPECT_DOUBLE_EQ(r.height, 2000);
+        EXPECT_DOUBLE_EQ(r.width, 6000);
+        EXPECT_DOUBLE_EQ(r.spc, 500);
+        // Survey axes: the angle from north.
+        EXPECT_NEAR(r.angle, survey ? 60 : 30, 1e-9) << survey;
+    }
+}
+
 TEST_F(SxfExport, FigureWithoutLayerIsSkippedAndLogged) {
     AddLine(0, 0, 1, 1);
     TLine* l = New<TLine>();
