@@ -327,6 +327,11 @@ TEST_F(SxfExport, ImportGivesTheSourceGeometryBack) {
     AddLine(1.25, 2.5, 30.125, 40.0625);
     AddCircle(80, 50, 5, kPi / 6, kPi / 3);
     Add(BREL_POLYLINE, Poly({{0, 0, 0}, {10.5, 0, 0}, {10.5, 10.25, 0}}));
+    AddCircle(-20.5, 7.75, 3.5, 0, 2 * kPi);
+    TPointX* pt = New<TPointX>();
+    *pt = TPointX(5.5, 6.25, 0);
+    Add(BREL_POINTZ, pt);
+    AddText("測点", 100.5, 200.25, 0, 10);
     const fs::path f = dir / "geo.sfc", dov = dir / "geo.dov";
     ASSERT_EQ(Export(f), -1);
     ASSERT_EQ(brelSxfIn4(A(f.string()).c_str(), A(dov.string()).c_str(), 0, 20, sxfSFC, false, nullptr, 0.01),
@@ -338,8 +343,10 @@ TEST_F(SxfExport, ImportGivesTheSourceGeometryBack) {
     } guard{q};
     ASSERT_TRUE(brelFileToMem_NoUpdate(A(dov.string()).c_str(), q));
     std::vector<const THeader*> lines, arcs, polys;
+    std::map<uint32_t, std::vector<const THeader*>> all;
     for (TBlock* b = q->lpTopBlock; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            all[h->nType].push_back(h);
             if (h->nType == BREL_LINE)
                 lines.push_back(h);
             if (h->nType == BREL_CIRCLE)
@@ -348,7 +355,7 @@ TEST_F(SxfExport, ImportGivesTheSourceGeometryBack) {
                 polys.push_back(h);
         }
     ASSERT_EQ(lines.size(), 1u);
-    ASSERT_EQ(arcs.size(), 1u);
+    ASSERT_EQ(arcs.size(), 2u);
     ASSERT_EQ(polys.size(), 1u);
     // The import reads survey axes: X and Y come back exchanged.
     const TLine& l = *static_cast<const TLine*>(lines[0]->lpData);
@@ -364,6 +371,21 @@ TEST_F(SxfExport, ImportGivesTheSourceGeometryBack) {
     ASSERT_EQ(pl.nN, 3);
     EXPECT_NEAR(pl.lpPoint[2].dY, 10.5, 1e-6);
     EXPECT_NEAR(pl.lpPoint[2].dX, 10.25, 1e-6);
+    const TCircle& full = *static_cast<const TCircle*>(arcs[1]->lpData);
+    EXPECT_NEAR(full.dY, -20.5, 1e-6);
+    EXPECT_NEAR(full.dX, 7.75, 1e-6);
+    EXPECT_NEAR(full.dR, 3.5, 1e-6);
+    EXPECT_NEAR(full.dS2 - full.dS1, 2 * kPi, 1e-9);
+    ASSERT_EQ(all[BREL_POINTZ].size(), 1u);
+    const TPointX& q2 = *static_cast<const TPointX*>(all[BREL_POINTZ][0]->lpData);
+    EXPECT_NEAR(q2.dY, 5.5, 1e-6);
+    EXPECT_NEAR(q2.dX, 6.25, 1e-6);
+    ASSERT_EQ(all[BREL_SXFTEXT].size(), 1u);
+    const TText_Struct& t = *static_cast<const TText_Struct*>(all[BREL_SXFTEXT][0]->lpData);
+    EXPECT_EQ(std::string(t.str), A("測点"));
+    EXPECT_NEAR(t.text_x, 200.25, 1e-6);
+    EXPECT_NEAR(t.text_y, 100.5, 1e-6);
+    EXPECT_NEAR(t.height, 2.5, 1e-6);
 }
 
 // A file with a composite figure placed on its sheet, imported and written
