@@ -604,6 +604,15 @@ int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutIn
         const std::string targetAnsi = ToAnsi(target.string()).bytes();
         if (!Fits("ファイル名", targetAnsi))
             return 0;
+        // Empty entries of the list are left out.
+        std::vector<TPlotCtl*> drawings;
+        for (int32_t i = 0; i < OutPlot->nN; ++i)
+            if (OutPlot->lpPlot[i])
+                drawings.push_back(OutPlot->lpPlot[i]);
+        if (drawings.empty())
+            return 0;
+        const TDovList_p plots{int32_t(drawings.size()), drawings.data()};
+        OutPlot = &plots;
         TDxfOutInfo field = AField ? *AField : ZeroDxfOutInfo();
         st.Export = &field;
         st.Tables.Clear();

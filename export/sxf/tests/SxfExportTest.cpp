@@ -584,6 +584,33 @@ TEST_F(SxfExport, LinesAndPolylines) {
     EXPECT_EQ(As<TPolyline_Struct>(polys[1]).number, 3);
 }
 
+TEST_F(SxfExport, PointsBecomeMarkers) {
+    p->lpViewAngle[0]->nScale = 500;
+    for (uint32_t type : {BREL_POINT, BREL_POINTZ}) {
+        TPointX* pt = New<TPointX>();
+        *pt = TPointX(1.5, 2.5, 9);
+        Add(type, pt);
+    }
+    TBrelPointCloud* pc = New<TBrelPointCloud>();
+    pc->nN = 2;
+    pc->lpPoint = static_cast<TPointXColor*>(brelAllocMem(2 * sizeof(TPointXColor)));
+    for (int i = 0; i < 2; ++i) {
+        new (&pc->lpPoint[i]) TPointXColor();
+        pc->lpPoint[i].Pnt = TPointX(10 + i, 20, 0);
+        pc->lpPoint[i].bPlot = true;
+    }
+    Add(BREL_POINTCLOUD, pc);
+    const auto marks = Features(Record(), fnPOINT_MARKER);
+    ASSERT_EQ(marks.size(), 4u);
+    const double xs[4] = {1500, 1500, 10000, 11000};
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const auto m = As<TPoint_Marker_Struct>(marks[i]);
+        EXPECT_DOUBLE_EQ(m.start_x, xs[i]) << i;
+        EXPECT_EQ(m.marker_code, 3);
+        EXPECT_DOUBLE_EQ(m.scale, 500);
+    }
+}
+
 TEST_F(SxfExport, SheetAndFrames) {
     AddLine(0, 0, 1, 1);
     struct TCase {
@@ -967,6 +994,9 @@ TEST_F(SxfExport, EditWindowEntriesWriteBothForms) {
 }
 
 TEST_F(SxfExport, EmptyListWritesNothing) {
+    TPlotCtl* none[2] = {nullptr, nullptr};
+    TDovList_p nulls{2, none};
+    EXPECT_EQ(DovToSxf2(p, &nulls, &field, A((dir / "x.sfc").string()).c_str(), 1, nullptr, nullptr), 0);
     TDovList_p empty{0, nullptr};
     EXPECT_EQ(DovToSxf2(p, &empty, &field, A((dir / "x.sfc").string()).c_str(), 1, nullptr, nullptr), 0);
     EXPECT_EQ(DovToSxf2(p, nullptr, &field, A((dir / "x.sfc").string()).c_str(), 1, nullptr, nullptr), 0);
