@@ -611,6 +611,48 @@ TEST_F(SxfExport, PointsBecomeMarkers) {
     }
 }
 
+// With blocks that cut windows into the blocks below them, blocks of SXF
+// state 6 are written as ordinary blocks, which they are not without such
+// windows.
+TEST_F(SxfExport, ClipOutWindowsAndState6Blocks) {
+    AddLine(0, 0, 100, 0);
+    auto lineIn = [&](int32_t blockNo, double x1, double x2) {
+        TLine* l = New<TLine>();
+        *l = TLine{x1, 5, 0, x2, 5, 0};
+        THeader* h = brelAddHeader_mem(p, blockNo);
+        h->nType = BREL_LINE, h->nLayer = 1, h->nColor = 3, h->nAttr = 0, h->lpData = l, h->bPlot = true;
+    };
+    brelAddBlock_mem(p, 1, "window", 0);
+    TBlock* window = p->lpLastBlock;
+    lineIn(1, 45, 55);
+    brelAddBlock_mem(p, 2, "state6", 0);
+    TBlock* six = p->lpLastBlock;
+    six->nStateFlg |= 6u << 28;
+    lineIn(2, 0, 1);
+    for (bool cutting : {false, true}) {
+        window->nStateFlg = cutting ? (window->nStateFlg | (1u << 24)) : (window->nStateFlg & ~(3u << 24));
+        window->nClpMode = cutting ? 2 : 0;
+        window->dClpRect[0] = TPointD{40, -10};
+        window->dClpRect[1] = TPointD{60, 10};
+        const std::vector<TCall> calls = Record();
+        std::vector<std::string> blocks;
+        for (const TCall& c : calls)
+            if (c.What == "asm" && c.Kind == sxfAsmSfig)
+                blocks.push_back(SxfText(As<TSfigorg_Struct>(c).name).bytes());
+        const auto lines = Features(calls, fnLINE);
+        bool sixWritten = false;
+        for (const auto& c : lines)
+            sixWritten =
+                sixWritten || (As<TLine_Struct>(c).start_y == 5000 && As<TLine_Struct>(c).end_x == 1000);
+        EXPECT_EQ(sixWritten, cutting);
+        if (cutting) {
+            EXPECT_EQ(blocks, (std::vector<std::string>{"b", "window", "state6"}));
+        } else {
+            EXPECT_EQ(blocks, (std::vector<std::string>{"b", "window"}));
+        }
+    }
+}
+
 TEST_F(SxfExport, SheetAndFrames) {
     AddLine(0, 0, 1, 1);
     struct TCase {
