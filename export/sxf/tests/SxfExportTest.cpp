@@ -231,6 +231,23 @@ protected:
         const TPointX o[4] = {{200, 0, 0}, {220, 0, 0}, {220, 20, 0}, {200, 20, 0}};
         std::copy(o, o + 4, hs->Outer.lpPoint);
         Add(BREL_HATCHSOLID, hs);
+        TEllipse* e = New<TEllipse>();
+        e->dX = 300, e->dY = 0, e->dR1 = 10, e->dR2 = 5, e->dS1 = 0, e->dS2 = 2 * kPi;
+        Add(BREL_ELLIPSE, e);
+        TBrelNurbs* n = New<TBrelNurbs>();
+        n->nPoint = 3;
+        n->lpPoint = static_cast<TPointX*>(brelAllocMem(3 * sizeof(TPointX)));
+        const TPointX np[3] = {{0, 50, 0}, {5, 55, 0}, {10, 50, 0}};
+        std::copy(np, np + 3, n->lpPoint);
+        Add(BREL_NURBS, n);
+        TBrelLineOffset* lo = New<TBrelLineOffset>();
+        lo->Line = TLine{0, 60, 0, 10, 60, 0};
+        lo->dLen1 = 1, lo->dLen2 = 2;
+        Add(BREL_LINEOFFSET, lo);
+        TText_Struct* st = New<TText_Struct>();
+        SetSxfText(st->str, "kept");
+        st->text_x = 3, st->text_y = 4, st->height = 2, st->width = 6, st->b_pnt = 1, st->direct = 1;
+        Add(BREL_SXFTEXT, st);
     }
     int32_t Export(const fs::path& f, int32_t mode = 1, const char* t1 = nullptr, const char* t2 = nullptr) {
         TPlotCtl* one[1] = {p};
@@ -295,18 +312,22 @@ TEST_F(SxfExport, EveryFigureReadsBackFromTheFile) {
     std::map<TFeatureType, int> kinds;
     for (const TSfcFeature& x : doc.sfigs[0].features)
         ++kinds[x.kind];
+    // Polylines: the polyline, polygon, rectangle, ellipse and curve; lines:
+    // the line and the shortened line; texts: the text and the kept SXF text.
     const std::map<TFeatureType, int> want{
-        {fnPOINT_MARKER, 1},          {fnLINE, 1}, {fnCIRCLE, 1}, {fnARC, 1}, {fnPOLYLINE, 3}, {fnTEXT, 1},
+        {fnPOINT_MARKER, 1},          {fnLINE, 2}, {fnCIRCLE, 1}, {fnARC, 1}, {fnPOLYLINE, 5}, {fnTEXT, 2},
         {fnFILL_AREA_STYLE_COLOUR, 1}};
     EXPECT_EQ(kinds, want);
-    const TSfcFeature* line = nullptr;
+    std::vector<const TLine_Struct*> lines;
     for (const TSfcFeature& x : doc.sfigs[0].features)
         if (x.kind == fnLINE)
-            line = &x;
-    ASSERT_TRUE(line);
-    const auto& l = *static_cast<const TLine_Struct*>(line->record);
-    EXPECT_DOUBLE_EQ(l.start_x, 1000);
-    EXPECT_DOUBLE_EQ(l.end_y, 40000);
+            lines.push_back(static_cast<const TLine_Struct*>(x.record));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0]->start_x, 1000);
+    EXPECT_DOUBLE_EQ(lines[0]->end_y, 40000);
+    // The shortened line: 1 off the start, 2 off the end.
+    EXPECT_NEAR(lines[1]->start_x, 1000, 1e-6);
+    EXPECT_NEAR(lines[1]->end_x, 8000, 1e-6);
     // The sheet places the block at 1 : 1000.
     ASSERT_EQ(doc.sheets.size(), 1u);
     EXPECT_EQ(doc.sheets[0].sheet.x, 420);
