@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <new>
 #include <random>
 #include <system_error>
@@ -552,6 +553,10 @@ void SetSxfLibraryLoader(std::function<void()> loader) {
 int32_t DovToSxfRun(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo* AField,
                     const std::string& FileName, int32_t SxfMode, const char* SxfText1,
                     const char* SxfText2) {
+    // The writer's state and the library's open file are process-wide: one
+    // export at a time.
+    static std::mutex running;
+    const std::lock_guard<std::mutex> lock(running);
     gLastLog.clear();
     TSxfExportState& st = SxfState();
     st.Log.clear();

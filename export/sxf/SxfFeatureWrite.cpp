@@ -1212,6 +1212,65 @@ void RenumberSxfShape(const TPlotCtl* D, const TSXFCurveIDTable& Curves, TFeatur
         d.arr2.r *= q;
         break;
     }
+    case fnANGULAR_DIMENSION: {
+        auto& d = *static_cast<TAngularDim_Struct*>(rec);
+        common4(&d.layer);
+        font(d.font);
+        d.arr1.r *= q;
+        d.arr2.r *= q;
+        break;
+    }
+    case fnRADIUS_DIMENSION: {
+        auto& d = *static_cast<TRadiusDim_Struct*>(rec);
+        common4(&d.layer);
+        font(d.font);
+        d.arr.r *= q;
+        break;
+    }
+    case fnDIAMETER_DIMENSION: {
+        auto& d = *static_cast<TDiameterDim_Struct*>(rec);
+        common4(&d.layer);
+        font(d.font);
+        d.arr1.r *= q;
+        d.arr2.r *= q;
+        break;
+    }
+    case fnLABEL: {
+        auto& d = *static_cast<TLabel_Struct*>(rec);
+        common4(&d.layer);
+        font(d.font);
+        d.ter_size *= q;
+        break;
+    }
+    case fnBALLOON: {
+        auto& d = *static_cast<TBalloon_Struct*>(rec);
+        common4(&d.layer);
+        font(d.font);
+        d.ter_size *= q;
+        break;
+    }
+    case fnFILL_AREA_STYLE_HATCHING: {
+        auto& f = *static_cast<TFillArea_Style_Hatching_Struct*>(rec);
+        const int32_t layerNo = f.layer;
+        curve(f.out_id);
+        for (int32_t i = 0; i < std::clamp(f.hatch_number, 0, 4); ++i) {
+            colour(f.hatch_color[i], layerNo);
+            line(f.hatch_type[i], f.hatch_line_width[i], layerNo);
+        }
+        layer(f.layer);
+        for (int32_t i = 0; i < f.number; ++i)
+            curve(f.in_id[i]);
+        break;
+    }
+    case fnFILL_AREA_STYLE_TILES: {
+        auto& f = *static_cast<TFillArea_Style_Tiles_Struct*>(rec);
+        colour(f.hatch_color, f.layer);
+        layer(f.layer);
+        curve(f.out_id);
+        for (int32_t i = 0; i < f.number; ++i)
+            curve(f.in_id[i]);
+        break;
+    }
     case fnFILL_AREA_STYLE_COLOUR: {
         auto& f = *static_cast<TFillArea_Style_Colour_Struct*>(rec);
         colour(f.color, f.layer);
@@ -1233,13 +1292,6 @@ void RenumberSxfShape(const TPlotCtl* D, const TSXFCurveIDTable& Curves, TFeatur
         layer(static_cast<TSfigloc_Struct*>(rec)->layer);
         break;
     default:
-        // Other kinds: layer and colour lead their records.
-        {
-            int32_t* f = static_cast<int32_t*>(rec);
-            const int32_t layerNo = f[0];
-            colour(f[1], layerNo);
-            layer(f[0]);
-        }
         break;
     }
 }
@@ -1343,6 +1395,81 @@ void TransformSxfShape(TFeatureType kind, void* rec, const TSxfPlacement& P) {
             a->r *= r;
         }
         text(d.text);
+        break;
+    }
+    case fnANGULAR_DIMENSION: {
+        auto& d = *static_cast<TAngularDim_Struct*>(rec);
+        pt(d.cx, d.cy);
+        d.radius *= r;
+        ang(d.angle0);
+        ang(d.angle1);
+        for (TSxfProjLine* p : {&d.ho1, &d.ho2}) {
+            pt(p->x0, p->y0);
+            pt(p->x1, p->y1);
+            pt(p->x2, p->y2);
+        }
+        for (TSxfArrow* a : {&d.arr1, &d.arr2}) {
+            pt(a->x, a->y);
+            a->r *= r;
+        }
+        text(d.text);
+        break;
+    }
+    case fnRADIUS_DIMENSION: {
+        auto& d = *static_cast<TRadiusDim_Struct*>(rec);
+        pt(d.sun_x1, d.sun_y1);
+        pt(d.sun_x2, d.sun_y2);
+        pt(d.arr.x, d.arr.y);
+        d.arr.r *= r;
+        text(d.text);
+        break;
+    }
+    case fnDIAMETER_DIMENSION: {
+        auto& d = *static_cast<TDiameterDim_Struct*>(rec);
+        pt(d.sun_x1, d.sun_y1);
+        pt(d.sun_x2, d.sun_y2);
+        for (TSxfArrow* a : {&d.arr1, &d.arr2}) {
+            pt(a->x, a->y);
+            a->r *= r;
+        }
+        text(d.text);
+        break;
+    }
+    case fnLABEL: {
+        auto& d = *static_cast<TLabel_Struct*>(rec);
+        for (int32_t i = 0; i < d.vertex_number; ++i)
+            pt(d.vertex_x[i], d.vertex_y[i]);
+        d.ter_size *= r;
+        text(d.text);
+        break;
+    }
+    case fnBALLOON: {
+        auto& d = *static_cast<TBalloon_Struct*>(rec);
+        for (int32_t i = 0; i < d.vertex_number; ++i)
+            pt(d.vertex_x[i], d.vertex_y[i]);
+        pt(d.center_x, d.center_y);
+        d.radius *= r;
+        d.ter_size *= r;
+        text(d.text);
+        break;
+    }
+    case fnFILL_AREA_STYLE_HATCHING: {
+        auto& f = *static_cast<TFillArea_Style_Hatching_Struct*>(rec);
+        for (int32_t i = 0; i < std::clamp(f.hatch_number, 0, 4); ++i) {
+            pt(f.hatch_start_x[i], f.hatch_start_y[i]);
+            f.hatch_spacing[i] *= r;
+            ang(f.hatch_angle[i]);
+        }
+        break;
+    }
+    case fnFILL_AREA_STYLE_TILES: {
+        auto& f = *static_cast<TFillArea_Style_Tiles_Struct*>(rec);
+        pt(f.hatch_pattern_x, f.hatch_pattern_y);
+        f.hatch_pattern_vector1 *= r;
+        f.hatch_pattern_vector2 *= r;
+        ang(f.hatch_pattern_vector1_angle);
+        ang(f.hatch_pattern_vector2_angle);
+        ang(f.hatch_pattern_angle);
         break;
     }
     case fnSFIG_LOCATE: {

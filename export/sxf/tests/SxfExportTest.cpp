@@ -856,6 +856,63 @@ TEST_F(SxfExport, OnlyTheFirstRasterIsWritten) {
     EXPECT_EQ(locates, 1);
 }
 
+// Shapes of a composite figure placed at (100, 50), turned 90 degrees, at
+// twice their size: (x, y) -> (100 - 2y, 50 + 2x).
+TEST_F(SxfExport, PlacedShapesMoveTurnAndScale) {
+    const TSxfPlacement P{100, 50, 90, 2};
+    TLine_Struct l{1, 1, 1, 1, 1, 0, 0, 3};
+    TransformSxfShape(fnLINE, &l, P);
+    EXPECT_NEAR(l.start_x, 100, 1e-12);
+    EXPECT_NEAR(l.start_y, 52, 1e-12);
+    EXPECT_NEAR(l.end_x, 94, 1e-12);
+    EXPECT_NEAR(l.end_y, 50, 1e-12);
+    TArc_Struct a{1, 1, 1, 1, 0, 0, 5, 0, 0, 300, 330};
+    TransformSxfShape(fnARC, &a, P);
+    EXPECT_NEAR(a.radius, 10, 1e-12);
+    EXPECT_NEAR(a.start_angle, 30, 1e-9); // 390 brought into [0, 360)
+    EXPECT_NEAR(a.end_angle, 60, 1e-9);
+    TText_Struct t{};
+    t.height = 2, t.width = 3, t.angle = 0, t.text_x = 1;
+    TransformSxfShape(fnTEXT, &t, P);
+    EXPECT_NEAR(t.height, 4, 1e-12);
+    EXPECT_NEAR(t.width, 6, 1e-12);
+    EXPECT_NEAR(t.angle, 90, 1e-12);
+    EXPECT_NEAR(t.text_y, 52, 1e-12);
+    TSfigloc_Struct loc{};
+    loc.ratio_x = loc.ratio_y = 0.5;
+    TransformSxfShape(fnSFIG_LOCATE, &loc, P);
+    EXPECT_NEAR(loc.ratio_x, 1, 1e-12);
+    EXPECT_NEAR(loc.angle, 90, 1e-12);
+    TFillArea_Style_Hatching_Struct h{};
+    h.hatch_number = 1;
+    h.hatch_start_x[0] = 1, h.hatch_spacing[0] = 1.5, h.hatch_angle[0] = 280;
+    TransformSxfShape(fnFILL_AREA_STYLE_HATCHING, &h, P);
+    EXPECT_NEAR(h.hatch_start_y[0], 52, 1e-12);
+    EXPECT_NEAR(h.hatch_spacing[0], 3, 1e-12);
+    EXPECT_NEAR(h.hatch_angle[0], 10, 1e-9);
+}
+
+// Renumbering touches only the number fields of a record: the names of
+// tiles and hatches stay as they are.
+TEST_F(SxfExport, RenumberingKeepsNames) {
+    TSXFCurveIDTable curves;
+    curves.Add(7, 3);
+    TFillArea_Style_Tiles_Struct t{};
+    t.layer = 1;
+    SetSxfText(t.name, "tile-pattern");
+    t.hatch_color = 5;
+    t.out_id = 7;
+    RenumberSxfShape(p, curves, fnFILL_AREA_STYLE_TILES, &t, 1);
+    EXPECT_EQ(std::string(t.name), "tile-pattern");
+    EXPECT_EQ(t.out_id, 3);
+    TExternally_Defined_Hatch_Struct e{};
+    SetSxfText(e.name, "hatch-name");
+    e.out_id = 8; // not in the table
+    RenumberSxfShape(p, curves, fnEXTERNALLY_DEFINED_HATCH, &e, 1);
+    EXPECT_EQ(std::string(e.name), "hatch-name");
+    EXPECT_EQ(e.out_id, -1);
+}
+
 // ---- failures and the faults mended
 
 TEST_F(SxfExport, LongNamesAndTextsAreRefused) {
