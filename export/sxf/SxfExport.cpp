@@ -258,6 +258,7 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
     const TSetViewAngle& V = *lpPlot->lpViewAngle[0];
     const double ratio = 1000.0 / V.nScale;
     const bool clipOut = st.Fields.HasClipOut();
+    const fs::path target(st.TargetFile);
     bool rasterWritten = false;
     std::vector<std::string> blockNames;
     std::vector<std::unique_ptr<TSFigPapInfo>> infos;
@@ -298,8 +299,17 @@ void WriteSxfAssemble(TPlotCtl* lpPlot, const TDovList_p* OutPlot, TDxfOutInfo* 
                             if (placed)
                                 break;
                         }
+                    // A figure of one raster shape is the export's raster figure.
+                    std::string name = S->Name().bytes();
+                    if (S->Count() == 1 && S->GetItems(0) && S->GetItems(0)->IsRaster) {
+                        const std::string renamed =
+                            "$$RASTER$$" + ToAnsi(target.stem().string() + ".tif").bytes();
+                        st.Tables.AddRenameList(name, renamed);
+                        name = renamed;
+                        rasterWritten = true;
+                    }
                     TSfigorg_Struct r{};
-                    SetSxfText(r.name, S->Name().bytes());
+                    SetSxfText(r.name, name);
                     r.flag = flg;
                     SXF_write_assembly_name(sxfAsmSfig, &r);
                     WriteSFigShapes(D, root, I.CurveIDTbl, *S, P, placed);

@@ -985,6 +985,21 @@ void SetWriteProcs_SXF() {
     SetWriteProcs(std::move(p));
 }
 
+std::string SaveRasterSideFile(TKelDibz& z) {
+    TSxfExportState& st = SxfState();
+    namespace fs = std::filesystem;
+    const std::string tif = fs::path(st.TargetFile).stem().string() + ".tif";
+    const fs::path path = fs::path(st.WorkFolder) / tif;
+    auto writer = MakeImageWriter(EImageFormat::Tiff);
+    writer->FCompression = z.OrgBitCount() == 1 ? 4 : 32946;
+    if (!writer->BeginWriter(Utf8ToUtf16(path.string())) || !writer->Encode(z.OrgDib()) ||
+        !writer->EndWriter())
+        throw EInOutError("ラスタファイルを書き込めません: " + path.string(), 5);
+    if (std::find(st.SideFiles.begin(), st.SideFiles.end(), tif) == st.SideFiles.end())
+        st.SideFiles.push_back(tif);
+    return tif;
+}
+
 std::string WriteSxfRaster(const TOutParamRec& Param, THeader* h) {
     if (!h || !h->lpData)
         return {};
@@ -994,17 +1009,8 @@ std::string WriteSxfRaster(const TOutParamRec& Param, THeader* h) {
     TSxfAttr a;
     if (!GetSxfAttributes(Param.lpPlot, h, a, false))
         return {};
-    TSxfExportState& st = SxfState();
     z->ChangeParam(1, Param.lpView ? Param.lpView->dAngle : 0, 1.0, 1, 96);
-    namespace fs = std::filesystem;
-    const std::string tif = fs::path(st.TargetFile).stem().string() + ".tif";
-    const fs::path path = fs::path(st.WorkFolder) / tif;
-    auto writer = MakeImageWriter(EImageFormat::Tiff);
-    writer->FCompression = z->OrgBitCount() == 1 ? 4 : 32946;
-    if (!writer->BeginWriter(Utf8ToUtf16(path.string())) || !writer->Encode(z->OrgDib()) ||
-        !writer->EndWriter())
-        throw EInOutError("ラスタファイルを書き込めません: " + path.string(), 5);
-    st.SideFiles.push_back(tif);
+    const std::string tif = SaveRasterSideFile(*z);
     const std::string name = "$$RASTER$$" + ToAnsi(tif).bytes();
     TSfigorg_Struct r{};
     SetSxfText(r.name, name);
@@ -1516,8 +1522,11 @@ void WriteSFigShapes(const TPlotCtl* D, const TDxfOutInfo* F, const TSXFCurveIDT
             SetSxfText(l.name, Fit256(SxfState().Tables.NewSFigName(std::string(SxfText(l.name).bytes()))));
         }
         const uint32_t mask = (shape->HState & 2) ? 1u : (shape->HState & 4) ? 2u : 4u;
-        if ((mask & ~F->InternalNShapeMode) != 0)
+        if ((mask & ~F->InternalNShapeMode) != 0) {
             SXF_write_next_feature(SxfFeatureTypeToString(kind).c_str(), copy);
+            if (shape->IsRaster && shape->Dibz)
+                SaveRasterSideFile(*shape->Dibz);
+        }
     }
 }
 

@@ -74,6 +74,10 @@ void WriteSxfSolidOutlines(const TOutParamRec& Param, THeader* h);
 // "$$RASTER$$<that name>" with the image's outline; the figure's name, empty
 // when the raster has no image.
 std::string WriteSxfRaster(const TOutParamRec& Param, THeader* h);
+// The image as the export's TIFF side file (the target's name with ".tif");
+// the file's name.
+class TKelDibz;
+std::string SaveRasterSideFile(TKelDibz& z);
 
 // A placement of composite-figure shapes.
 struct TSxfPlacement {

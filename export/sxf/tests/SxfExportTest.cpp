@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -854,6 +855,30 @@ TEST_F(SxfExport, OnlyTheFirstRasterIsWritten) {
     }
     EXPECT_EQ(rasters, 1);
     EXPECT_EQ(locates, 1);
+    // Imported and written again: the raster figure takes the new file's name.
+    const fs::path dov = dir / "plan.dov", again = dir / "again.sfc";
+    ASSERT_EQ(brelSxfIn4(A(f.string()).c_str(), A(dov.string()).c_str(), 0, 20, sxfSFC, false, nullptr, 0.01),
+              0);
+    TPlotCtl* q = NewPlotCtl();
+    struct TFree {
+        TPlotCtl* q;
+        ~TFree() { DeletePlotCtl(q); }
+    } guard{q};
+    ASSERT_TRUE(brelFileToMem_NoUpdate(A(dov.string()).c_str(), q));
+    TPlotCtl* list1[1] = {q};
+    TDovList_p list{1, list1};
+    TDxfOutInfo f2 = ZeroDxfOutInfo();
+    ASSERT_EQ(DovToSxf2(q, &list, &f2, A(again.string()).c_str(), 1, nullptr, nullptr), -1);
+    TSfcDocument back;
+    ASSERT_TRUE(ReadSfc(ReadAll(again), back, issues));
+    std::vector<std::string> names;
+    for (const TSfcAssembly& a : back.sfigs)
+        names.push_back(SxfText(a.sfig.name).bytes());
+    EXPECT_NE(std::find(names.begin(), names.end(), "$$RASTER$$again.tif"), names.end());
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.rfind("$$RASTER$$", 0) == 0; }),
+              1);
+    EXPECT_TRUE(fs::exists(dir / "again.tif"));
 }
 
 // Shapes of a composite figure placed at (100, 50), turned 90 degrees, at
