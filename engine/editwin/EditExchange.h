@@ -82,6 +82,11 @@ int32_t ExchangeClearUnusedTable(TPlotCtl* drawing, int32_t kinds);
 using TDxfOutWriter = int32_t (*)(TPlotCtl* const* drawings, int32_t count, const char* outFileUtf8,
                                   const IDxfOpt* opt);
 
+// An SXF writer as a library above this one hands it in: as the DXF
+// writer, with the SXF form (0 P21, 1 SFC).
+using TSxfOutWriter = int32_t (*)(TPlotCtl* const* drawings, int32_t count, const char* outFileUtf8,
+                                  const IDxfOpt* opt, int32_t sxfMode);
+
 // The kinds of the open routine, by the file's extension (case-insensitive):
 // 0 .dov, 1 .dxf, 2 .p21, 3 .sfc, 4 .dm, 5 .shp, 6 .xml, 7 .sim, 8..10 .txt
 // .xyz .csv, 11 .zip, 12 .dwg, 13..15 .las .laz .pts; -1 other.
@@ -101,4 +106,6 @@ extern "C" {
 // Fills the DXF entry of the exchange table with the writer (null empties
 // it): the export library calls this when it is loaded.
 KEL_EXPORT void brelSetDxfOutWriter(kel::TDxfOutWriter writer);
+// Fills the SFC and P21 entries with the SXF writer (null empties them).
+KEL_EXPORT void brelSetSxfOutWriter(kel::TSxfOutWriter writer);
 }

@@ -726,3 +726,22 @@ extern "C" KEL_EXPORT void brelSetDxfOutWriter(kel::TDxfOutWriter writer) {
         };
     });
 }
+
+extern "C" KEL_EXPORT void brelSetSxfOutWriter(kel::TSxfOutWriter writer) {
+    kel::CBoundaryVoid([&] {
+        kel::TEditExchangeServices& ex = kel::EditExchangeServices();
+        if (!writer) {
+            ex.SfcOut = nullptr;
+            ex.P21Out = nullptr;
+            return;
+        }
+        auto entry = [writer](int32_t mode) {
+            return [writer, mode](const std::vector<kel::TPlotCtl*>& drawings, const std::string& outFile,
+                                  const kel::IDxfOpt& opt) {
+                return writer(drawings.data(), int32_t(drawings.size()), outFile.c_str(), &opt, mode) != 0;
+            };
+        };
+        ex.SfcOut = entry(1);
+        ex.P21Out = entry(0);
+    });
+}
