@@ -130,16 +130,26 @@ std::string TAcadCanvas::GetCurTextStyle() const {
 
 std::int32_t TAcadCanvas::GetAcadStrBase() const {
     switch (StrBase) {
-    case 10: return 0;
-    case 11: return 9;
-    case 12: return 6;
-    case 20: return 1;
-    case 21: return 10;
-    case 22: return 7;
-    case 30: return 2;
-    case 31: return 11;
-    case 32: return 8;
-    default: throw EKelError("ERROR : TAcadCanvas.GetAcadStrBase");
+    case 10:
+        return 0;
+    case 11:
+        return 9;
+    case 12:
+        return 6;
+    case 20:
+        return 1;
+    case 21:
+        return 10;
+    case 22:
+        return 7;
+    case 30:
+        return 2;
+    case 31:
+        return 11;
+    case 32:
+        return 8;
+    default:
+        throw EKelError("ERROR : TAcadCanvas.GetAcadStrBase");
     }
 }
 
@@ -170,7 +180,8 @@ void TAcadCanvas::SXFSetDrawLineParamZero() {
     Color = 7;
 }
 
-void TAcadCanvas::MakeAcadTable(const TAcLStyleConvList* ALsConvList, const TAcLStyleConvList* APlanLsConvList) {
+void TAcadCanvas::MakeAcadTable(const TAcLStyleConvList* ALsConvList,
+                                const TAcLStyleConvList* APlanLsConvList) {
     std::vector<std::string> docTypes;
     FAcadDoc->GetLinetypes(docTypes);
     std::sort(docTypes.begin(), docTypes.end(), LessNoCase);
@@ -183,9 +194,10 @@ void TAcadCanvas::MakeAcadTable(const TAcLStyleConvList* ALsConvList, const TAcL
             const TAcLStyleConv& c = list->GetItems(i);
             if (c.SxfNo() < 0 || c.SxfNo() > 31)
                 continue; // beyond the SXF line types
-            names[size_t(c.SxfNo())] = std::binary_search(docTypes.begin(), docTypes.end(), c.LStyle(), LessNoCase)
-                                           ? c.LStyle()
-                                           : FAcadDoc->LoadLinetype(c);
+            names[size_t(c.SxfNo())] =
+                std::binary_search(docTypes.begin(), docTypes.end(), c.LStyle(), LessNoCase)
+                    ? c.LStyle()
+                    : FAcadDoc->LoadLinetype(c);
         }
     }
     for (auto& t : FAcadLineType)
@@ -199,10 +211,17 @@ void TAcadCanvas::MakeAcadTable(const TAcLStyleConvList* ALsConvList, const TAcL
         std::int32_t w = 0;
         if (LineInfo().ExistNo(i)) {
             switch (LineInfo().GetLWMode(i)) {
-            case 0: w = 5; break;
-            case 256: w = AcadLineWeightOf(LineInfo().GetWidth(i) * 10); break;
-            case 1024: w = AcadLineWeightOf(LineInfo().GetWidth(i)); break;
-            default: throw EKelError("GetLineWeight:LWModeが不正");
+            case 0:
+                w = 5;
+                break;
+            case 256:
+                w = AcadLineWeightOf(LineInfo().GetWidth(i) * 10);
+                break;
+            case 1024:
+                w = AcadLineWeightOf(LineInfo().GetWidth(i));
+                break;
+            default:
+                throw EKelError("GetLineWeight:LWModeが不正");
             }
         }
         FAcadLineWeight[size_t(i)] = w;
@@ -307,9 +326,14 @@ TCvsAxisMode AxisModeOf(TDovCanvas& c) {
 void TAcadCanvas::ChangeXY(double& x, double& y) {
     switch (AxisModeOf(*this)) {
     case caCivil:
-    case caBlkCivil: std::swap(x, y); return;
-    case caMM: y = -y; return;
-    case caBlkMath: return;
+    case caBlkCivil:
+        std::swap(x, y);
+        return;
+    case caMM:
+        y = -y;
+        return;
+    case caBlkMath:
+        return;
     }
     throw EKelError("ERROR : TAcadCanvas.ChangeXY");
 }
@@ -317,9 +341,12 @@ void TAcadCanvas::ChangeXY(double& x, double& y) {
 double TAcadCanvas::ChangeS(double a) {
     switch (AxisModeOf(*this)) {
     case caCivil:
-    case caBlkCivil: return NormalizeRad(kPi / 2 - a);
-    case caMM: return NormalizeRad(k2Pi - a);
-    case caBlkMath: return NormalizeRad(a);
+    case caBlkCivil:
+        return NormalizeRad(kPi / 2 - a);
+    case caMM:
+        return NormalizeRad(k2Pi - a);
+    case caBlkMath:
+        return NormalizeRad(a);
     }
     throw EKelError("ERROR : TAcadCanvas.ChangeS");
 }
@@ -410,7 +437,8 @@ void TAcadCanvas::PlotArc(double dX, double dY, double dR, double dS1, double dS
     PlotArcZ(dX, dY, 0, dR, dS1, dS2, nMode);
 }
 
-void TAcadCanvas::PlotArcZ(double dX, double dY, double dZ, double dR, double dS1, double dS2, std::int32_t nMode) {
+void TAcadCanvas::PlotArcZ(double dX, double dY, double dZ, double dR, double dS1, double dS2,
+                           std::int32_t nMode) {
     if (std::fabs(dR) < 1e-8)
         return;
     const std::int32_t fill = nMode & 0x10000;
@@ -546,12 +574,12 @@ void TAcadCanvas::PlotTextMM(double dX, double dY, double dS, double dMvX, doubl
                 FromAnsi(std::string_view(szStr)), false);
 }
 
-void TAcadCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY, double dHeight,
-                              std::int32_t, const char* szStr) {
+void TAcadCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY,
+                              double dHeight, std::int32_t, const char* szStr) {
     if (!szStr)
         return;
-    PlotTextMvZ(dX, dY, FValidElevation ? dZ : 0, dS, dMvX * FAcadDoc->mmFact(), dMvY * FAcadDoc->mmFact(), dHeight,
-                FromAnsi(std::string_view(szStr)), false);
+    PlotTextMvZ(dX, dY, FValidElevation ? dZ : 0, dS, dMvX * FAcadDoc->mmFact(), dMvY * FAcadDoc->mmFact(),
+                dHeight, FromAnsi(std::string_view(szStr)), false);
 }
 
 // ---- hatches
@@ -568,8 +596,8 @@ void TAcadCanvas::PlotHatchZ(const std::string& HatchName, double Scl, double An
         FAcadDoc->AddHatch(HatchName, poly, z, Scl, angle);
 }
 
-void TAcadCanvas::PlotHatchZ(const std::string& HatchName, double Scl, double Angle, const TMakePolyline& APoly,
-                             double z) {
+void TAcadCanvas::PlotHatchZ(const std::string& HatchName, double Scl, double Angle,
+                             const TMakePolyline& APoly, double z) {
     if (APoly.Menseki() < 1e-8)
         return;
     PlotHatchZ(HatchName, Scl, Angle, APoly.Count(), APoly.Points().data(), z);
@@ -643,16 +671,16 @@ void TAcadCanvas::PlotDimVert(double dX1, double dY1, double dX2, double dY2, do
     PlotDimRotated(dX1, dY1, dX2, dY2, dD, dHeight, c, Text);
 }
 
-void TAcadCanvas::PlotDimRotated(double dX1, double dY1, double dX2, double dY2, double dD, double dHeight, double c,
-                                 const std::string& Text) {
+void TAcadCanvas::PlotDimRotated(double dX1, double dY1, double dX2, double dY2, double dD, double dHeight,
+                                 double c, const std::string& Text) {
     double sta = 0, o = 0;
     XYToStaOffsetSide(true, dX1, dY1, c, dX2, dY2, sta, o);
     if ((dD >= 0 && o <= 0) || (dD < 0 && o >= 0))
         o = 0;
     double x3 = 0, y3 = 0;
     StaOffsetToXYSide(true, dX1, dY1, c, 0, o + dD, x3, y3);
-    FAcadDoc->AddDimRotated(SetAcPoint(dX1, dY1, 0), SetAcPoint(dX2, dY2, 0), SetAcPoint(x3, y3, 0), ChangeS(c),
-                            dHeight / FDimScale, Text);
+    FAcadDoc->AddDimRotated(SetAcPoint(dX1, dY1, 0), SetAcPoint(dX2, dY2, 0), SetAcPoint(x3, y3, 0),
+                            ChangeS(c), dHeight / FDimScale, Text);
 }
 
 // ---- alignment elements
@@ -694,8 +722,8 @@ void TAcadCanvas::PlotDib(const THeldBody*) {}
 
 // ---- tables
 
-void TAcadCanvas::PlotIpFig(const TGdCellGrid& Grid, double x, double y, double Angle, double TextH, bool ADispM,
-                            double& ww, double& hh) {
+void TAcadCanvas::PlotIpFig(const TGdCellGrid& Grid, double x, double y, double Angle, double TextH,
+                            bool ADispM, double& ww, double& hh) {
     FAcadDoc->AddGrid(Grid, SetAcPoint(x, y, 0), ChangeS(Angle + kPi / 2), TextH, ADispM, ww, hh);
 }
 
@@ -714,8 +742,8 @@ bool TAcadCanvas::IsLowerWing(bool AtEnd, std::uint8_t Wing) {
     return Wing == awBoth || Wing == awBottom || (Wing == awLTop && AtEnd) || (Wing == awLBottom && !AtEnd);
 }
 
-std::vector<TAcadSegment> TAcadCanvas::ArrowToLines(std::int32_t scale, double X, double Y, double Angle, bool AtEnd,
-                                                    const TBrelArrowState& State) {
+std::vector<TAcadSegment> TAcadCanvas::ArrowToLines(std::int32_t scale, double X, double Y, double Angle,
+                                                    bool AtEnd, const TBrelArrowState& State) {
     std::vector<TAcadSegment> out;
     if (State.lFlg == awNone)
         return out;

@@ -105,18 +105,18 @@ public:
     TAcadId GetAcadBlock(const std::string& ABlockName) { return FAcadDoc->GetAcBlock(ABlockName, false); }
     TAcadId CurAcadBlockObjectID() const { return FAcadDoc->CurAcadBlockObjectID(); }
     void GetPlotBlockParam(std::int32_t& AScale, double& AAngle);
-    TAcadId InsertAcBlock2Z(const std::string& szName, double dX, double dY, double dZ, double Angle, double XScl,
-                            double YScl, double ZScl, bool Mirror);
-    TAcadId InsertAcBlock2(const std::string& szName, double dX, double dY, double Angle, double XScl, double YScl,
-                           double ZScl, bool Mirror) {
+    TAcadId InsertAcBlock2Z(const std::string& szName, double dX, double dY, double dZ, double Angle,
+                            double XScl, double YScl, double ZScl, bool Mirror);
+    TAcadId InsertAcBlock2(const std::string& szName, double dX, double dY, double Angle, double XScl,
+                           double YScl, double ZScl, bool Mirror) {
         return InsertAcBlock2Z(szName, dX, dY, 0, Angle, XScl, YScl, ZScl, Mirror);
     }
-    TAcadId InsertAcBlockZ(const std::string& szName, double dX, double dY, double dZ, double Angle, double XScl,
-                           double YScl, double ZScl, bool Mirror) {
+    TAcadId InsertAcBlockZ(const std::string& szName, double dX, double dY, double dZ, double Angle,
+                           double XScl, double YScl, double ZScl, bool Mirror) {
         return InsertAcBlock2Z(szName, dX, dY, dZ, Angle, XScl, YScl, ZScl, Mirror);
     }
-    TAcadId InsertAcBlock(const std::string& szName, double dX, double dY, double Angle, double XScl, double YScl,
-                          double ZScl, bool Mirror) {
+    TAcadId InsertAcBlock(const std::string& szName, double dX, double dY, double Angle, double XScl,
+                          double YScl, double ZScl, bool Mirror) {
         return InsertAcBlock2Z(szName, dX, dY, 0, Angle, XScl, YScl, ZScl, Mirror);
     }
 
@@ -132,21 +132,22 @@ public:
     using TDovCanvas::PlotLineDimension;
     using TDovCanvas::PlotLineDimension_Horz;
     using TDovCanvas::PlotLineDimension_Vert;
-    using TDovCanvas::PlotPolyLine;
+    using TDovCanvas::PlotOrvLine;
     using TDovCanvas::PlotPolygon;
-    using TDovCanvas::PlotPolyLineZ;
     using TDovCanvas::PlotPolygonZ;
+    using TDovCanvas::PlotPolyLine;
+    using TDovCanvas::PlotPolyLineZ;
     using TDovCanvas::PlotTextMM;
     using TDovCanvas::PlotTextMMZ;
     using TDovCanvas::PlotTextZ;
-    using TDovCanvas::PlotOrvLine;
     void PlotLine(double dX1, double dY1, double dX2, double dY2) override;
     void PlotLineZ(double dX1, double dY1, double dZ1, double dX2, double dY2, double dZ2) override;
     void PlotLineTo(double dX, double dY, double dS) override;
     void PlotLineOffset(double dX1, double dY1, double dX2, double dY2, uint16_t wFlg, double dLen1,
                         double dLen2) override;
     void PlotArc(double dX, double dY, double dR, double dS1, double dS2, std::int32_t nMode) override;
-    void PlotArcZ(double dX, double dY, double dZ, double dR, double dS1, double dS2, std::int32_t nMode) override;
+    void PlotArcZ(double dX, double dY, double dZ, double dR, double dS1, double dS2,
+                  std::int32_t nMode) override;
     void PlotCircleZ(double dX, double dY, double dZ, double dR, std::int32_t nMode);
     void PlotPolyLine(std::int32_t nN, const TPointX* lpPoint) override;
     void PlotPolygon(std::int32_t nN, const TPointX* lpPoint) override;
@@ -156,49 +157,53 @@ public:
     void PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight, const char* szStr) override;
     void PlotTextMvZ(double x, double y, double z, double s, double mvx, double mvy, double fsize,
                      const std::string& Text, bool Upward);
-    void PlotTextMM(double dX, double dY, double dS, double dMvX, double dMvY, double dHeight, std::int32_t nSSMode,
-                    const char* szStr) override;
+    void PlotTextMM(double dX, double dY, double dS, double dMvX, double dMvY, double dHeight,
+                    std::int32_t nSSMode, const char* szStr) override;
     void PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY, double dHeight,
                      std::int32_t nSSMode, const char* szStr) override;
-    void PlotHatchZ(const std::string& HatchName, double Scl, double Angle, std::int32_t N, const TPointX* Points,
+    void PlotHatchZ(const std::string& HatchName, double Scl, double Angle, std::int32_t N,
+                    const TPointX* Points, double z);
+    void PlotHatchZ(const std::string& HatchName, double Scl, double Angle, const TMakePolyline& APoly,
                     double z);
-    void PlotHatchZ(const std::string& HatchName, double Scl, double Angle, const TMakePolyline& APoly, double z);
     void PlotSolidZ(std::int32_t N, const TPointX* Points, double z);
     void PlotSolidZ(const TMakePolyline& APoly, double z);
     void PlotHatchSolid(const TMakePolyline& OutPoly) override;
     void PlotLineDimension(double dX1, double dY1, double dX2, double dY2, double dDimDist, double TextHeight,
                            const char* lpText) override;
-    void PlotLineDimension_Horz(double dX1, double dY1, double dX2, double dY2, double dDimDist, double TextHeight,
-                                const char* lpText) override;
-    void PlotLineDimension_Vert(double dX1, double dY1, double dX2, double dY2, double dDimDist, double TextHeight,
-                                const char* lpText) override;
-    void PlotDim(double dX1, double dY1, double dX2, double dY2, double dD, double dHeight, const std::string& Text);
+    void PlotLineDimension_Horz(double dX1, double dY1, double dX2, double dY2, double dDimDist,
+                                double TextHeight, const char* lpText) override;
+    void PlotLineDimension_Vert(double dX1, double dY1, double dX2, double dY2, double dDimDist,
+                                double TextHeight, const char* lpText) override;
+    void PlotDim(double dX1, double dY1, double dX2, double dY2, double dD, double dHeight,
+                 const std::string& Text);
     void PlotDimHorz(double dX1, double dY1, double dX2, double dY2, double dD, double dHeight,
                      const std::string& Text);
     void PlotDimVert(double dX1, double dY1, double dX2, double dY2, double dD, double dHeight,
                      const std::string& Text);
     void PlotDimRotated(double dX1, double dY1, double dX2, double dY2, double dD, double dHeight, double c,
                         const std::string& Text);
-    void PlotOrvLine(std::int32_t nCurve, double dX, double dY, double dS, double dR1, double dPara, double dR2,
-                     double dL1, double dD1, double dL2, double dD2, double dSta1, double dSta2) override;
+    void PlotOrvLine(std::int32_t nCurve, double dX, double dY, double dS, double dR1, double dPara,
+                     double dR2, double dL1, double dD1, double dL2, double dD2, double dSta1,
+                     double dSta2) override;
     void PlotArrow(std::int32_t ArrowNo, double dX, double dY, double dS) override;
     void PlotDib(const THeldBody* Dibz) override;
 
     // ---- tables
-    void PlotIpFig(const TGdCellGrid& Grid, double x, double y, double Angle, double TextH, bool ADispM, double& ww,
-                   double& hh);
+    void PlotIpFig(const TGdCellGrid& Grid, double x, double y, double Angle, double TextH, bool ADispM,
+                   double& ww, double& hh);
     void PlotIpFig(const TGdCellGrid& Grid, double x, double y, double Angle, double TextH, double& ww,
                    double& hh) {
         PlotIpFig(Grid, x, y, Angle, TextH, false, ww, hh);
     }
-    void PlotSfigTbl(const std::vector<TAcadSfigRow>& SFigAry, double x, double y, double ColSize, double RowSize);
+    void PlotSfigTbl(const std::vector<TAcadSfigRow>& SFigAry, double x, double y, double ColSize,
+                     double RowSize);
 
     // ---- exploded shapes and arrow heads
     void PlotLineShape(std::int32_t scale, const TAcadLineShape& shape);
     void PlotArrowLines(std::int32_t scale, double X, double Y, double Angle, bool AtEnd,
                         const TBrelArrowState& State);
-    static std::vector<TAcadSegment> ArrowToLines(std::int32_t scale, double X, double Y, double Angle, bool AtEnd,
-                                                  const TBrelArrowState& State);
+    static std::vector<TAcadSegment> ArrowToLines(std::int32_t scale, double X, double Y, double Angle,
+                                                  bool AtEnd, const TBrelArrowState& State);
     static bool IsUpperWing(bool AtEnd, std::uint8_t Wing);
     static bool IsLowerWing(bool AtEnd, std::uint8_t Wing);
 

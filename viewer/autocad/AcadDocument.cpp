@@ -108,13 +108,17 @@ TAcadId TAcadRecordingDocument::AddLightWeightPolyline(TAcadId block, const std:
 }
 TAcadId TAcadRecordingDocument::Add3DFace(TAcadId block, const TAcadPoint& p1, const TAcadPoint& p2,
                                           const TAcadPoint& p3, const TAcadPoint& p4) {
-    return Record(FOut, "Add3DFace", {{"block", block}, {"p1", J(p1)}, {"p2", J(p2)}, {"p3", J(p3)}, {"p4", J(p4)}},
+    return Record(FOut, "Add3DFace",
+                  {{"block", block}, {"p1", J(p1)}, {"p2", J(p2)}, {"p3", J(p3)}, {"p4", J(p4)}},
                   [&] { return FInner->Add3DFace(block, p1, p2, p3, p4); });
 }
-TAcadId TAcadRecordingDocument::AddArc(TAcadId block, const TAcadPoint& centre, double radius, double startAngle,
-                                       double endAngle) {
+TAcadId TAcadRecordingDocument::AddArc(TAcadId block, const TAcadPoint& centre, double radius,
+                                       double startAngle, double endAngle) {
     return Record(FOut, "AddArc",
-                  {{"block", block}, {"center", J(centre)}, {"radius", radius}, {"start", startAngle},
+                  {{"block", block},
+                   {"center", J(centre)},
+                   {"radius", radius},
+                   {"start", startAngle},
                    {"end", endAngle}},
                   [&] { return FInner->AddArc(block, centre, radius, startAngle, endAngle); });
 }
@@ -124,44 +128,62 @@ TAcadId TAcadRecordingDocument::AddCircle(TAcadId block, const TAcadPoint& centr
 }
 TAcadId TAcadRecordingDocument::AddText(TAcadId block, const std::string& text, const TAcadPoint& insertion,
                                         double height) {
-    return Record(FOut, "AddText", {{"block", block}, {"text", text}, {"p", J(insertion)}, {"height", height}},
+    return Record(FOut, "AddText",
+                  {{"block", block}, {"text", text}, {"p", J(insertion)}, {"height", height}},
                   [&] { return FInner->AddText(block, text, insertion, height); });
 }
-TAcadId TAcadRecordingDocument::AddHatch(TAcadId block, std::int32_t patternType, const std::string& patternName,
-                                         bool associativity, std::int32_t objectType) {
-    return Record(FOut, "AddHatch",
-                  {{"block", block}, {"patternType", patternType}, {"pattern", patternName},
-                   {"associativity", associativity}, {"objectType", objectType}},
-                  [&] { return FInner->AddHatch(block, patternType, patternName, associativity, objectType); });
+TAcadId TAcadRecordingDocument::AddHatch(TAcadId block, std::int32_t patternType,
+                                         const std::string& patternName, bool associativity,
+                                         std::int32_t objectType) {
+    return Record(
+        FOut, "AddHatch",
+        {{"block", block},
+         {"patternType", patternType},
+         {"pattern", patternName},
+         {"associativity", associativity},
+         {"objectType", objectType}},
+        [&] { return FInner->AddHatch(block, patternType, patternName, associativity, objectType); });
 }
 void TAcadRecordingDocument::AppendOuterLoop(TAcadId hatch, const std::vector<TAcadId>& loop) {
-    Record(FOut, "AppendOuterLoop", {{"id", hatch}, {"loop", loop}}, [&] { FInner->AppendOuterLoop(hatch, loop); });
+    Record(FOut, "AppendOuterLoop", {{"id", hatch}, {"loop", loop}},
+           [&] { FInner->AppendOuterLoop(hatch, loop); });
 }
 void TAcadRecordingDocument::Evaluate(TAcadId hatch) {
     Record(FOut, "Evaluate", {{"id", hatch}}, [&] { FInner->Evaluate(hatch); });
 }
 TAcadId TAcadRecordingDocument::AddDimAligned(TAcadId block, const TAcadPoint& ext1, const TAcadPoint& ext2,
                                               const TAcadPoint& textPosition) {
-    return Record(FOut, "AddDimAligned", {{"block", block}, {"p1", J(ext1)}, {"p2", J(ext2)}, {"p3", J(textPosition)}},
+    return Record(FOut, "AddDimAligned",
+                  {{"block", block}, {"p1", J(ext1)}, {"p2", J(ext2)}, {"p3", J(textPosition)}},
                   [&] { return FInner->AddDimAligned(block, ext1, ext2, textPosition); });
 }
 TAcadId TAcadRecordingDocument::AddDimRotated(TAcadId block, const TAcadPoint& ext1, const TAcadPoint& ext2,
                                               const TAcadPoint& linePosition, double angle) {
-    return Record(FOut, "AddDimRotated",
-                  {{"block", block}, {"p1", J(ext1)}, {"p2", J(ext2)}, {"p3", J(linePosition)}, {"angle", angle}},
-                  [&] { return FInner->AddDimRotated(block, ext1, ext2, linePosition, angle); });
+    return Record(
+        FOut, "AddDimRotated",
+        {{"block", block}, {"p1", J(ext1)}, {"p2", J(ext2)}, {"p3", J(linePosition)}, {"angle", angle}},
+        [&] { return FInner->AddDimRotated(block, ext1, ext2, linePosition, angle); });
 }
-TAcadId TAcadRecordingDocument::InsertBlock(TAcadId block, const TAcadPoint& insertion, const std::string& name,
-                                            double xScale, double yScale, double zScale, double rotation) {
-    return Record(FOut, "InsertBlock",
-                  {{"block", block}, {"p", J(insertion)}, {"name", name}, {"scale", {xScale, yScale, zScale}},
-                   {"rotation", rotation}},
-                  [&] { return FInner->InsertBlock(block, insertion, name, xScale, yScale, zScale, rotation); });
+TAcadId TAcadRecordingDocument::InsertBlock(TAcadId block, const TAcadPoint& insertion,
+                                            const std::string& name, double xScale, double yScale,
+                                            double zScale, double rotation) {
+    return Record(
+        FOut, "InsertBlock",
+        {{"block", block},
+         {"p", J(insertion)},
+         {"name", name},
+         {"scale", {xScale, yScale, zScale}},
+         {"rotation", rotation}},
+        [&] { return FInner->InsertBlock(block, insertion, name, xScale, yScale, zScale, rotation); });
 }
 TAcadId TAcadRecordingDocument::AddTable(TAcadId block, const TAcadPoint& insertion, std::int32_t rows,
                                          std::int32_t cols, double rowHeight, double colWidth) {
     return Record(FOut, "AddTable",
-                  {{"block", block}, {"p", J(insertion)}, {"rows", rows}, {"cols", cols}, {"rowHeight", rowHeight},
+                  {{"block", block},
+                   {"p", J(insertion)},
+                   {"rows", rows},
+                   {"cols", cols},
+                   {"rowHeight", rowHeight},
                    {"colWidth", colWidth}},
                   [&] { return FInner->AddTable(block, insertion, rows, cols, rowHeight, colWidth); });
 }
@@ -170,7 +192,8 @@ void TAcadRecordingDocument::Set(TAcadId object, const std::string& property, co
            [&] { FInner->Set(object, property, value); });
 }
 TAcadValue TAcadRecordingDocument::Get(TAcadId object, const std::string& property) {
-    return Record(FOut, "Get", {{"id", object}, {"name", property}}, [&] { return FInner->Get(object, property); });
+    return Record(FOut, "Get", {{"id", object}, {"name", property}},
+                  [&] { return FInner->Get(object, property); });
 }
 std::string TAcadRecordingDocument::ObjectName(TAcadId object) {
     return Record(FOut, "ObjectName", {{"id", object}}, [&] { return FInner->ObjectName(object); });
@@ -215,10 +238,12 @@ bool TAcadRecordingDocument::IsMergedCell(TAcadId table, std::int32_t row, std::
     return merged;
 }
 void TAcadRecordingDocument::UnmergeCells(TAcadId table, const TAcadCellRange& range) {
-    Record(FOut, "UnmergeCells", {{"id", table}, {"range", J(range)}}, [&] { FInner->UnmergeCells(table, range); });
+    Record(FOut, "UnmergeCells", {{"id", table}, {"range", J(range)}},
+           [&] { FInner->UnmergeCells(table, range); });
 }
 void TAcadRecordingDocument::MergeCells(TAcadId table, const TAcadCellRange& range) {
-    Record(FOut, "MergeCells", {{"id", table}, {"range", J(range)}}, [&] { FInner->MergeCells(table, range); });
+    Record(FOut, "MergeCells", {{"id", table}, {"range", J(range)}},
+           [&] { FInner->MergeCells(table, range); });
 }
 void TAcadRecordingDocument::SetTextHeight(TAcadId table, std::int32_t rowTypes, double height) {
     Record(FOut, "SetTextHeight", {{"id", table}, {"rowTypes", rowTypes}, {"height", height}},
@@ -244,7 +269,8 @@ void TAcadRecordingDocument::SetCellAlignment(TAcadId table, std::int32_t row, s
     Record(FOut, "SetCellAlignment", {{"id", table}, {"row", row}, {"col", col}, {"value", alignment}},
            [&] { FInner->SetCellAlignment(table, row, col, alignment); });
 }
-void TAcadRecordingDocument::SetCellTextHeight(TAcadId table, std::int32_t row, std::int32_t col, double height) {
+void TAcadRecordingDocument::SetCellTextHeight(TAcadId table, std::int32_t row, std::int32_t col,
+                                               double height) {
     Record(FOut, "SetCellTextHeight", {{"id", table}, {"row", row}, {"col", col}, {"height", height}},
            [&] { FInner->SetCellTextHeight(table, row, col, height); });
 }

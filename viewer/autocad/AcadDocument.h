@@ -96,8 +96,8 @@ public:
                                   const TAcadPoint& textPosition) = 0;
     virtual TAcadId AddDimRotated(TAcadId block, const TAcadPoint& ext1, const TAcadPoint& ext2,
                                   const TAcadPoint& linePosition, double angle) = 0;
-    virtual TAcadId InsertBlock(TAcadId block, const TAcadPoint& insertion, const std::string& name, double xScale,
-                                double yScale, double zScale, double rotation) = 0;
+    virtual TAcadId InsertBlock(TAcadId block, const TAcadPoint& insertion, const std::string& name,
+                                double xScale, double yScale, double zScale, double rotation) = 0;
     virtual TAcadId AddTable(TAcadId block, const TAcadPoint& insertion, std::int32_t rows, std::int32_t cols,
                              double rowHeight, double colWidth) = 0;
 
@@ -121,12 +121,14 @@ public:
     // rowTypes: 1 data rows.
     virtual void SetTextHeight(TAcadId table, std::int32_t rowTypes, double height) = 0;
     virtual double GetTextHeight(TAcadId table, std::int32_t rowType) = 0;
-    virtual void SetCellValue(TAcadId table, std::int32_t row, std::int32_t col, const std::string& value) = 0;
+    virtual void SetCellValue(TAcadId table, std::int32_t row, std::int32_t col,
+                              const std::string& value) = 0;
     // edges: 1 top, 2 right, 4 bottom, 8 left.
     virtual void SetCellGridVisibility(TAcadId table, std::int32_t row, std::int32_t col, std::int32_t edges,
                                        bool visible) = 0;
     // 1 top left ... 9 bottom right.
-    virtual void SetCellAlignment(TAcadId table, std::int32_t row, std::int32_t col, std::int32_t alignment) = 0;
+    virtual void SetCellAlignment(TAcadId table, std::int32_t row, std::int32_t col,
+                                  std::int32_t alignment) = 0;
     virtual void SetCellTextHeight(TAcadId table, std::int32_t row, std::int32_t col, double height) = 0;
     virtual void SetColumnWidth(TAcadId table, std::int32_t col, double width) = 0;
     virtual void SetRowHeight(TAcadId table, std::int32_t row, double height) = 0;
@@ -158,9 +160,10 @@ public:
     TAcadId AddArc(TAcadId block, const TAcadPoint& centre, double radius, double startAngle,
                    double endAngle) override;
     TAcadId AddCircle(TAcadId block, const TAcadPoint& centre, double radius) override;
-    TAcadId AddText(TAcadId block, const std::string& text, const TAcadPoint& insertion, double height) override;
-    TAcadId AddHatch(TAcadId block, std::int32_t patternType, const std::string& patternName, bool associativity,
-                     std::int32_t objectType) override;
+    TAcadId AddText(TAcadId block, const std::string& text, const TAcadPoint& insertion,
+                    double height) override;
+    TAcadId AddHatch(TAcadId block, std::int32_t patternType, const std::string& patternName,
+                     bool associativity, std::int32_t objectType) override;
     void AppendOuterLoop(TAcadId hatch, const std::vector<TAcadId>& loop) override;
     void Evaluate(TAcadId hatch) override;
     TAcadId AddDimAligned(TAcadId block, const TAcadPoint& ext1, const TAcadPoint& ext2,

@@ -124,7 +124,8 @@ TAcadId TAcadDocumentWrap::Add3DFace(const TAcadPoint& p1, const TAcadPoint& p2,
     return e;
 }
 
-TAcadId TAcadDocumentWrap::AddArc(const TAcadPoint& Center, double Radius, double StartAngle, double EndAngle) {
+TAcadId TAcadDocumentWrap::AddArc(const TAcadPoint& Center, double Radius, double StartAngle,
+                                  double EndAngle) {
     if (!(Radius > 0))
         return 0;
     const TAcadId e = FAcDoc.AddArc(FAcBlock, Center, Radius, StartAngle, EndAngle);
@@ -158,8 +159,8 @@ void TAcadDocumentWrap::SetTextParam(TAcadId Text, const TAcadPoint& InsertionPo
     FAcDoc.Set(Text, "color", FParentCanvas.GetTextColor());
 }
 
-TAcadId TAcadDocumentWrap::AddText(const std::string& TextString, const TAcadPoint& InsertionPoint, double Height,
-                                   double Rotation) {
+TAcadId TAcadDocumentWrap::AddText(const std::string& TextString, const TAcadPoint& InsertionPoint,
+                                   double Height, double Rotation) {
     if (!(Height > 0))
         return 0;
     const TAcadId e = FAcDoc.AddText(FAcBlock, TextString, InsertionPoint, Height);
@@ -230,7 +231,8 @@ template <class F> TAcadId DimInBlock(IAcadDocument& doc, TAcadId block, F make)
 } // namespace
 
 TAcadId TAcadDocumentWrap::AddDimAligned(const TAcadPoint& ExtLine1Point, const TAcadPoint& ExtLine2Point,
-                                         const TAcadPoint& TextPosition, double dHeight, const std::string& Text) {
+                                         const TAcadPoint& TextPosition, double dHeight,
+                                         const std::string& Text) {
     return DimInBlock(FAcDoc, FAcBlock, [&](TAcadId ms) {
         const TAcadId d = FAcDoc.AddDimAligned(ms, ExtLine1Point, ExtLine2Point, TextPosition);
         SetDimParam(d, dHeight, Text);
@@ -248,8 +250,8 @@ TAcadId TAcadDocumentWrap::AddDimRotated(const TAcadPoint& ExtLine1Point, const 
     });
 }
 
-TAcadId TAcadDocumentWrap::InsertBlock2(const TAcadPoint& InsertionPoint, const std::string& szName, double Angle,
-                                        double XScl, double YScl, double ZScl) {
+TAcadId TAcadDocumentWrap::InsertBlock2(const TAcadPoint& InsertionPoint, const std::string& szName,
+                                        double Angle, double XScl, double YScl, double ZScl) {
     if (GetAcBlock(szName, false) == 0)
         return 0;
     const TAcadId r = FAcDoc.InsertBlock(FAcBlock, InsertionPoint, szName, XScl, YScl, ZScl, Angle);
@@ -257,8 +259,8 @@ TAcadId TAcadDocumentWrap::InsertBlock2(const TAcadPoint& InsertionPoint, const 
     return r;
 }
 
-TAcadId TAcadDocumentWrap::InsertBlock(const TAcadPoint& InsertionPoint, const std::string& szName, double Angle,
-                                       double XScl, double YScl, double ZScl) {
+TAcadId TAcadDocumentWrap::InsertBlock(const TAcadPoint& InsertionPoint, const std::string& szName,
+                                       double Angle, double XScl, double YScl, double ZScl) {
     return InsertBlock2(InsertionPoint, szName, Angle, XScl, YScl, ZScl);
 }
 
@@ -359,8 +361,8 @@ void TAcadDocumentWrap::AddGrid(const TGdCellGrid& Grid, const TAcadPoint& Inser
     FAcDoc.Rotate(t, InsertionPoint, Angle);
 }
 
-void TAcadDocumentWrap::AddSFigTable(const std::vector<TAcadSfigRow>& SFigAry, const TAcadPoint& InsertionPoint,
-                                     double, double) {
+void TAcadDocumentWrap::AddSFigTable(const std::vector<TAcadSfigRow>& SFigAry,
+                                     const TAcadPoint& InsertionPoint, double, double) {
     const int n = static_cast<int>(SFigAry.size());
     const TAcadId t = FAcDoc.AddTable(FAcBlock, InsertionPoint, n, 6, 1.0, 70.0);
     TTableFinish finish{FAcDoc, t};

@@ -58,24 +58,26 @@ public:
                      double PatternScale, double PatternAngle);
     TAcadId AddHatch(const std::string& PatternName, TAcadId OuterLoop, double Elevation, double PatternScale,
                      double PatternAngle);
-    void AddArcHatch(const std::string& PatternName, TAcadId OuterArc, double PatternScale, double PatternAngle);
+    void AddArcHatch(const std::string& PatternName, TAcadId OuterArc, double PatternScale,
+                     double PatternAngle);
     TAcadId AddDimAligned(const TAcadPoint& ExtLine1Point, const TAcadPoint& ExtLine2Point,
                           const TAcadPoint& TextPosition, double dHeight, const std::string& Text);
     TAcadId AddDimRotated(const TAcadPoint& ExtLine1Point, const TAcadPoint& ExtLine2Point,
-                          const TAcadPoint& TextPosition, double dAngle, double dHeight, const std::string& Text);
-    TAcadId InsertBlock2(const TAcadPoint& InsertionPoint, const std::string& szName, double Angle, double XScl,
-                         double YScl, double ZScl);
-    TAcadId InsertBlock(const TAcadPoint& InsertionPoint, const std::string& szName, double Angle, double XScl,
-                        double YScl, double ZScl);
+                          const TAcadPoint& TextPosition, double dAngle, double dHeight,
+                          const std::string& Text);
+    TAcadId InsertBlock2(const TAcadPoint& InsertionPoint, const std::string& szName, double Angle,
+                         double XScl, double YScl, double ZScl);
+    TAcadId InsertBlock(const TAcadPoint& InsertionPoint, const std::string& szName, double Angle,
+                        double XScl, double YScl, double ZScl);
     // A grid sheet as a table; ww and hh its width and height.
     void AddGrid(const TGdCellGrid& Grid, const TAcadPoint& InsertionPoint, double Angle, double TextH,
                  bool ADispM, double& ww, double& hh);
-    void AddGrid(const TGdCellGrid& Grid, const TAcadPoint& InsertionPoint, double Angle, double TextH, double& ww,
-                 double& hh) {
+    void AddGrid(const TGdCellGrid& Grid, const TAcadPoint& InsertionPoint, double Angle, double TextH,
+                 double& ww, double& hh) {
         AddGrid(Grid, InsertionPoint, Angle, TextH, false, ww, hh);
     }
-    void AddSFigTable(const std::vector<TAcadSfigRow>& SFigAry, const TAcadPoint& InsertionPoint, double RowHeight,
-                      double ColWidth);
+    void AddSFigTable(const std::vector<TAcadSfigRow>& SFigAry, const TAcadPoint& InsertionPoint,
+                      double RowHeight, double ColWidth);
     void SetEntityParam(TAcadId Ent);
     void ClearCnt() {}
     void DispCnt() {}

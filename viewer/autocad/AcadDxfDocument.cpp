@@ -458,8 +458,8 @@ TAcadId TAcadDxfDocument::InsertBlock(TAcadId block, const TAcadPoint& insertion
 }
 TAcadId TAcadDxfDocument::AddTable(TAcadId block, const TAcadPoint& insertion, std::int32_t rows,
                                    std::int32_t cols, double rowHeight, double colWidth) {
-    if (rows < 1 || cols < 1 || rows > 100000 || cols > 10000 || double(rows) * cols > 1e7 || !(rowHeight > 0) ||
-        !(colWidth > 0))
+    if (rows < 1 || cols < 1 || rows > 100000 || cols > 10000 || double(rows) * cols > 1e7 ||
+        !(rowHeight > 0) || !(colWidth > 0))
         Fail(kAcadInvalidInput, "表の大きさが不正です");
     const TAcadId id = NewEntity(block, "AcDbTable");
     auto& o = FObjects.at(id);
@@ -548,7 +548,9 @@ void TAcadDxfDocument::GetBoundingBox(TAcadId object, TAcadPoint& minPoint, TAca
             pts.push_back({o.Verts[i], o.Verts[i + 1], o.Verts[i + 2]});
     } else if (o.Kind == "AcDbTable") {
         const TAcadPoint p = o.Pts[0];
-        pts = {p, {p.X + std::get<double>(Get(object, "Width")), p.Y - std::get<double>(Get(object, "Height")), p.Z}};
+        pts = {p,
+               {p.X + std::get<double>(Get(object, "Width")), p.Y - std::get<double>(Get(object, "Height")),
+                p.Z}};
     } else {
         pts = o.Pts;
     }
@@ -653,7 +655,8 @@ void TAcadDxfDocument::CheckCell(const TObject& t, std::int32_t row, std::int32_
         Fail(kAcadInvalidInput, "セルの位置が不正です");
 }
 
-bool TAcadDxfDocument::IsMergedCell(TAcadId table, std::int32_t row, std::int32_t col, TAcadCellRange& range) {
+bool TAcadDxfDocument::IsMergedCell(TAcadId table, std::int32_t row, std::int32_t col,
+                                    TAcadCellRange& range) {
     TObject& t = Table(table);
     CheckCell(t, row, col);
     for (const auto& m : t.Merged)
@@ -694,19 +697,21 @@ void TAcadDxfDocument::SetTextHeight(TAcadId table, std::int32_t rowTypes, doubl
 double TAcadDxfDocument::GetTextHeight(TAcadId table, std::int32_t) {
     return Table(table).DataTextH;
 }
-void TAcadDxfDocument::SetCellValue(TAcadId table, std::int32_t row, std::int32_t col, const std::string& value) {
+void TAcadDxfDocument::SetCellValue(TAcadId table, std::int32_t row, std::int32_t col,
+                                    const std::string& value) {
     TObject& t = Table(table);
     CheckCell(t, row, col);
     t.Cells[size_t(row) * size_t(t.Cols) + size_t(col)] = value;
 }
-void TAcadDxfDocument::SetCellGridVisibility(TAcadId table, std::int32_t row, std::int32_t col, std::int32_t edges,
-                                             bool visible) {
+void TAcadDxfDocument::SetCellGridVisibility(TAcadId table, std::int32_t row, std::int32_t col,
+                                             std::int32_t edges, bool visible) {
     TObject& t = Table(table);
     CheckCell(t, row, col);
     auto& e = t.Edges[size_t(row) * size_t(t.Cols) + size_t(col)];
     e = visible ? (e | (edges & 15)) : (e & ~edges & 15);
 }
-void TAcadDxfDocument::SetCellAlignment(TAcadId table, std::int32_t row, std::int32_t col, std::int32_t alignment) {
+void TAcadDxfDocument::SetCellAlignment(TAcadId table, std::int32_t row, std::int32_t col,
+                                        std::int32_t alignment) {
     TObject& t = Table(table);
     CheckCell(t, row, col);
     if (alignment < 1 || alignment > 9)
@@ -762,16 +767,26 @@ TOdaPoint O(const TAcadPoint& p) {
 // AutoCAD text alignment to the backend's code (10/20/30 plus 0/1/2).
 int32_t AlignCode(std::int32_t a) {
     switch (a) {
-    case 1: return 20;
-    case 2: return 30;
-    case 4: return 21;
-    case 6: return 12;
-    case 7: return 22;
-    case 8: return 32;
-    case 9: return 11;
-    case 10: return 21;
-    case 11: return 31;
-    default: return 10;
+    case 1:
+        return 20;
+    case 2:
+        return 30;
+    case 4:
+        return 21;
+    case 6:
+        return 12;
+    case 7:
+        return 22;
+    case 8:
+        return 32;
+    case 9:
+        return 11;
+    case 10:
+        return 21;
+    case 11:
+        return 31;
+    default:
+        return 10;
     }
 }
 
@@ -827,7 +842,8 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
     for (const auto& [id, o] : FObjects) {
         const std::string s = PropOr<std::string>(o.Props, "StyleName", "");
         if (o.Kind == "AcDbText" && !s.empty() && !SameAsciiNoCase(s, "Standard") &&
-            std::none_of(styles.begin(), styles.end(), [&](const std::string& x) { return SameAsciiNoCase(x, s); }))
+            std::none_of(styles.begin(), styles.end(),
+                         [&](const std::string& x) { return SameAsciiNoCase(x, s); }))
             styles.push_back(s);
     }
     for (const auto& s : styles)
@@ -934,7 +950,8 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
                               U16(o.Text).c_str());
             } else if (k == "AcDbHatch") {
                 const double z = PropOr<double>(o.Props, "Elevation", 0.0);
-                if (o.Loop.size() == 1 && FObjects.count(o.Loop[0]) && FObjects.at(o.Loop[0]).Kind == "AcDbCircle") {
+                if (o.Loop.size() == 1 && FObjects.count(o.Loop[0]) &&
+                    FObjects.at(o.Loop[0]).Kind == "AcDbCircle") {
                     const TObject& c = FObjects.at(o.Loop[0]);
                     const TOdaPoint cc{c.Pts[0].X, c.Pts[0].Y, z};
                     w->odaAddCircle(h, &cc, c.R, 1);
@@ -946,14 +963,15 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
             } else if (k == "AcDbAlignedDimension" || k == "AcDbRotatedDimension") {
                 const TOdaPoint a = O(o.Pts[0]), c = O(o.Pts[1]), d = O(o.Pts[2]);
                 const std::u16string text = U16(PropOr<std::string>(o.Props, "TextOverride", ""));
-                const double th = PropOr<double>(o.Props, "TextHeight", 2.5) *
-                                  PropOr<double>(o.Props, "ScaleFactor", 1.0);
+                const double th =
+                    PropOr<double>(o.Props, "TextHeight", 2.5) * PropOr<double>(o.Props, "ScaleFactor", 1.0);
                 const double height = th > 0 && std::isfinite(th) ? th : 2.5;
                 if (k == "AcDbAlignedDimension")
-                    w->odaAddAlignedDimension(h, &a, &c, &d, text.c_str(), nullptr, nullptr, height, 0, 0, 0, 0, 0);
+                    w->odaAddAlignedDimension(h, &a, &c, &d, text.c_str(), nullptr, nullptr, height, 0, 0, 0,
+                                              0, 0);
                 else
-                    w->odaAddRotatedDimension(h, &a, &c, &d, o.A0, text.c_str(), nullptr, nullptr, height, 0, 0, 0, 0,
-                                              0);
+                    w->odaAddRotatedDimension(h, &a, &c, &d, o.A0, text.c_str(), nullptr, nullptr, height, 0,
+                                              0, 0, 0, 0);
             } else if (k == "AcDbBlockReference") {
                 const TOdaPoint p = O(o.Pts[0]), s = O(o.Pts[1]);
                 w->odaInsertBlock(h, U16(o.Name).c_str(), &p, &s, o.A0);
@@ -1006,7 +1024,8 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
                         const double th = o.CellH[i] > 0 ? o.CellH[i] : o.DataTextH;
                         const TOdaPoint p = at(tx, ty);
                         w->odaSetTextStyle(h, 0, u"Standard");
-                        w->odaAddText(h, &p, rot, th, 1.0, (col + 1) * 10 + (2 - row), U16(o.Cells[i]).c_str());
+                        w->odaAddText(h, &p, rot, th, 1.0, (col + 1) * 10 + (2 - row),
+                                      U16(o.Cells[i]).c_str());
                     }
             }
         }

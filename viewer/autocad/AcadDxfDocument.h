@@ -63,9 +63,10 @@ public:
     TAcadId AddArc(TAcadId block, const TAcadPoint& centre, double radius, double startAngle,
                    double endAngle) override;
     TAcadId AddCircle(TAcadId block, const TAcadPoint& centre, double radius) override;
-    TAcadId AddText(TAcadId block, const std::string& text, const TAcadPoint& insertion, double height) override;
-    TAcadId AddHatch(TAcadId block, std::int32_t patternType, const std::string& patternName, bool associativity,
-                     std::int32_t objectType) override;
+    TAcadId AddText(TAcadId block, const std::string& text, const TAcadPoint& insertion,
+                    double height) override;
+    TAcadId AddHatch(TAcadId block, std::int32_t patternType, const std::string& patternName,
+                     bool associativity, std::int32_t objectType) override;
     void AppendOuterLoop(TAcadId hatch, const std::vector<TAcadId>& loop) override;
     void Evaluate(TAcadId hatch) override;
     TAcadId AddDimAligned(TAcadId block, const TAcadPoint& ext1, const TAcadPoint& ext2,

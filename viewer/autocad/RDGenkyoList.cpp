@@ -15,7 +15,8 @@ constexpr std::int64_t kGenInfoReserved = 1024;
 constexpr std::int64_t kGenInfoMinRecord = 4 + 4 + 1 + kGenInfoReserved;
 
 std::array<float, 4> GLColorOf(std::uint32_t c) {
-    return {float(c & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float((c >> 16) & 0xFF) / 255.0f, 1.0f};
+    return {float(c & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float((c >> 16) & 0xFF) / 255.0f,
+            1.0f};
 }
 
 } // namespace

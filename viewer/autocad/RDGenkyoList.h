@@ -39,8 +39,8 @@ public:
     virtual ~IGenkyoHost() = default;
     virtual std::vector<std::uint64_t> GetExplodeGenList() = 0;
     // false when the host cannot answer (the outputs are then untouched).
-    virtual bool GetGenName(std::uint64_t Handle, std::string& Name, std::int32_t& Checked, std::uint32_t& Color,
-                            std::uint32_t& ColorInterfere) = 0;
+    virtual bool GetGenName(std::uint64_t Handle, std::string& Name, std::int32_t& Checked,
+                            std::uint32_t& Color, std::uint32_t& ColorInterfere) = 0;
     virtual std::int32_t GetExplodeCount(std::uint64_t Handle) = 0;
     virtual bool GetExplodeShapes(std::uint64_t Handle, std::int32_t Index, TKelExplodeShape& Shape) = 0;
     virtual void FreeExplodeGen(std::uint64_t Handle) = 0;

@@ -41,8 +41,8 @@ TEST(AcLStyleConv, StreamRoundTripWithJapaneseNames) {
     l.SaveToStream(m);
     // Name, protect, count, then the conversion; strings in the code page.
     const AnsiString name = ToAnsi("鉄道平面");
-    ASSERT_EQ(m.Size(), 4 + int64_t(name.size()) + 1 + 4 + 4 + 4 + int64_t(ToAnsi("線種/sxf.lin").size()) + 4 +
-                            int64_t(ToAnsi("SXF_一点短鎖線").size()));
+    ASSERT_EQ(m.Size(), 4 + int64_t(name.size()) + 1 + 4 + 4 + 4 + int64_t(ToAnsi("線種/sxf.lin").size()) +
+                            4 + int64_t(ToAnsi("SXF_一点短鎖線").size()));
     m.SetPosition(0);
     TAcLStyleConvList back;
     back.LoadFromStream(m);

@@ -15,8 +15,8 @@
 namespace kel {
 namespace {
 
-using test::TAcadRig;
 using nlohmann::json;
+using test::TAcadRig;
 constexpr double kPi = std::numbers::pi;
 
 void ExpectPoint(const json& p, double x, double y, double z = 0) {
@@ -137,7 +137,8 @@ TEST(AcadCanvas, LineWeightsFollowTheLineStyleMode) {
         int no, mode, width, weight;
     };
     const Case cases[] = {
-        {1, 256, 3, 30}, {2, 1024, 3, 0}, {3, 1024, 4, 5}, {4, 0, 3, 5}, {5, 1024, 207, 211}, {6, 1024, 206, 200},
+        {1, 256, 3, 30}, {2, 1024, 3, 0},     {3, 1024, 4, 5},
+        {4, 0, 3, 5},    {5, 1024, 207, 211}, {6, 1024, 206, 200},
     };
     for (const auto& c : cases)
         r.canvas->addSXFLineStyle(c.no, "s", c.mode, c.width, 0, nullptr, 0);
@@ -227,7 +228,7 @@ TEST(AcadCanvas, ArcsCirclesAndTheirFills) {
     ASSERT_EQ(v.size(), 6u);
     EXPECT_NEAR(v[0], 0, 1e-9); // end point (0, 10)
     EXPECT_NEAR(v[1], 10, 1e-9);
-    EXPECT_NEAR(v[2], 0, 1e-9); // centre
+    EXPECT_NEAR(v[2], 0, 1e-9);  // centre
     EXPECT_NEAR(v[4], 10, 1e-9); // start point (10, 0)
     const auto loops = r.Calls("AppendOuterLoop");
     ASSERT_EQ(loops.size(), 1u);
@@ -303,8 +304,8 @@ TEST(AcadCanvas, MiddleLeftTextIsMovedByHalfItsHeight) {
         int alignment;   // as the text is made
         bool alignPoint; // a text alignment point is set
     };
-    const Case cases[] = {{11, 1.25, 0, false}, {12, 2.5, 0, false}, {10, 0, 0, false},
-                          {21, 1.25, 1, true},  {30, 0, 2, true}};
+    const Case cases[] = {
+        {11, 1.25, 0, false}, {12, 2.5, 0, false}, {10, 0, 0, false}, {21, 1.25, 1, true}, {30, 0, 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base);
         r.canvas->StrBase = c.base;

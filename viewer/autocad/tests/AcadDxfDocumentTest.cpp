@@ -169,19 +169,18 @@ TEST(AcadDxfDocument, SavedDrawingPassesTheAuditAndReadsBack) {
     EXPECT_NE(text.find("測点 No.1"), std::string::npos);
     if (!HaveEzdxf())
         GTEST_SKIP() << "ezdxf not installed";
-    const std::string script =
-        "import ezdxf,sys\n"
-        "d=ezdxf.readfile(sys.argv[1])\n"
-        "a=d.audit()\n"
-        "print('errors',len(a.errors),'fixes',len(a.fixes))\n"
-        "for e in a.errors: print('E',e.message)\n"
-        "m=d.modelspace()\n"
-        "print('kinds',' '.join(sorted(set(e.dxftype() for e in m))))\n"
-        "print('ltype',d.linetypes.has_entry('SXF_一点鎖線'))\n"
-        "print('layer',[l.dxf.color for l in d.layers if l.dxf.name=='道路中心'])\n"
-        "print('block',len(list(d.blocks.get('部品'))))\n"
-        "t=[e for e in m if e.dxftype()=='TEXT' and e.dxf.text=='IP.1']\n"
-        "print('iptext',len(t))\n";
+    const std::string script = "import ezdxf,sys\n"
+                               "d=ezdxf.readfile(sys.argv[1])\n"
+                               "a=d.audit()\n"
+                               "print('errors',len(a.errors),'fixes',len(a.fixes))\n"
+                               "for e in a.errors: print('E',e.message)\n"
+                               "m=d.modelspace()\n"
+                               "print('kinds',' '.join(sorted(set(e.dxftype() for e in m))))\n"
+                               "print('ltype',d.linetypes.has_entry('SXF_一点鎖線'))\n"
+                               "print('layer',[l.dxf.color for l in d.layers if l.dxf.name=='道路中心'])\n"
+                               "print('block',len(list(d.blocks.get('部品'))))\n"
+                               "t=[e for e in m if e.dxftype()=='TEXT' and e.dxf.text=='IP.1']\n"
+                               "print('iptext',len(t))\n";
     const fs::path py = out.parent_path() / "audit.py";
     std::ofstream(py) << script;
     const std::string res = Shell("/usr/bin/python3 " + py.string() + " '" + out.string() + "' 2>&1");
@@ -202,7 +201,8 @@ TEST(AcadDxfDocument, OgrinfoReadsTheDrawing) {
     DrawEverything(r);
     const fs::path out = OutDir() / "d.dxf";
     r.dxf->SaveAs(out.string());
-    const std::string res = Shell("ogrinfo -ro -al -q --config DXF_ENCODING UTF-8 '" + out.string() + "' 2>&1");
+    const std::string res =
+        Shell("ogrinfo -ro -al -q --config DXF_ENCODING UTF-8 '" + out.string() + "' 2>&1");
     EXPECT_EQ(res.find("ERROR"), std::string::npos) << res;
     EXPECT_NE(res.find("道路中心"), std::string::npos) << res;
     EXPECT_NE(res.find("測点 No.1"), std::string::npos) << res;
@@ -236,11 +236,12 @@ TEST(AcadDxfDocument, IpTableLandsWhereTheRecordingSays) {
     r.dxf->SaveAs(out.string());
     if (!HaveEzdxf())
         GTEST_SKIP() << "ezdxf not installed";
-    const std::string res = Shell("/usr/bin/python3 -c \"import ezdxf,sys\nd=ezdxf.readfile(sys.argv[1])\n"
-                                "xs=[p for e in d.modelspace().query('LINE') for p in (e.dxf.start,e.dxf.end)]\n"
-                                "print('box',min(p.x for p in xs),max(p.y for p in xs),max(p.x for p in xs),"
-                                "min(p.y for p in xs))\" '" +
-                                out.string() + "' 2>&1");
+    const std::string res =
+        Shell("/usr/bin/python3 -c \"import ezdxf,sys\nd=ezdxf.readfile(sys.argv[1])\n"
+              "xs=[p for e in d.modelspace().query('LINE') for p in (e.dxf.start,e.dxf.end)]\n"
+              "print('box',min(p.x for p in xs),max(p.y for p in xs),max(p.x for p in xs),"
+              "min(p.y for p in xs))\" '" +
+              out.string() + "' 2>&1");
     EXPECT_NE(res.find("box 100.0 50.0 120.0 44.0"), std::string::npos) << res;
 }
 

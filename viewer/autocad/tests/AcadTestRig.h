@@ -20,7 +20,8 @@ struct TAcadRig {
     std::unique_ptr<TAcadCanvas> canvas;
 
     TAcadRig() {
-        auto inner = std::make_unique<TAcadDxfDocument>(std::vector<std::string>{KEL_RESOURCE_DIR "/autocad"});
+        auto inner =
+            std::make_unique<TAcadDxfDocument>(std::vector<std::string>{KEL_RESOURCE_DIR "/autocad"});
         dxf = inner.get();
         doc = std::make_unique<TAcadRecordingDocument>(std::move(inner), log);
         canvas = std::make_unique<TAcadCanvas>(*doc);

@@ -121,7 +121,7 @@ TEST(RDGenkyoList, HostShapesBecomeThreeModels) {
     o.pts = {{{1, 2, 3}, {4, 5, 6}},
              {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
              {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
-             {{9, 9, 9}},           // a polyline of one point: nothing
+             {{9, 9, 9}},            // a polyline of one point: nothing
              {{0, 0, 0}, {1, 0, 0}}, // a face of two points: nothing
              {{0, 0, 0}, {1, 0, 0}, {2, 2, 2}}};
     host.objs[1] = o;
