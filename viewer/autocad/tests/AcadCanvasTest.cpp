@@ -6,6 +6,7 @@
 #include "engine/controls/GdCellGrid.h"
 #include "platform/sys/Codec.h"
 #include "viewer/autocad/AcLStyleConv.h"
+#include "viewer/autocad/AcadIpFigCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -581,6 +582,34 @@ TEST(AcadCanvas, DrawStateIsPushedAndPopped) {
     EXPECT_THROW(r.canvas->PopDrawParam(), EKelError);
     r.canvas->StrBase = 13;
     EXPECT_THROW(r.canvas->GetAcadStrBase(), EKelError);
+}
+
+TEST(AcadCanvas, RailwayIpTablesDrawAsCadTables) {
+    TAcadRig r;
+    r.canvas->SetCurBlock("", 1);
+    TAcadIpFigCanvas ip(*r.canvas);
+    TZimIpFigItem item;
+    std::vector<TIpFigTable> tables(2);
+    for (auto& t : tables) {
+        t.ColCount = 2;
+        t.RowCount = 2;
+        t.Cells = {"IP", "IP.1", "R", "300.000"};
+    }
+    tables[1].Cells[1] = "IP.2";
+    r.Reset();
+    item.PlotTables(ip, TZimIpFigItem::DefaultLayers(), 0, tables, 0, 0, 0, 1);
+    const auto added = r.Calls("AddTable");
+    ASSERT_EQ(added.size(), 2u);
+    std::vector<std::string> values;
+    for (const auto& c : r.Calls("SetCellValue"))
+        values.push_back(c["value"]);
+    EXPECT_EQ(values, (std::vector<std::string>{"IP", "IP.1", "R", "300.000", "IP", "IP.2", "R", "300.000"}));
+    // The second table follows the first by its width and 5 mm along the direction.
+    double w0 = 0, w1 = 0, h = 0;
+    item.CellSizes(w0, w1, h);
+    const TAcadPoint p2 = r.canvas->SetAcPoint(0, w0 + w1 + 5, 0);
+    EXPECT_NEAR(added[1]["p"][0].get<double>(), p2.X, 1e-9);
+    EXPECT_NEAR(added[1]["p"][1].get<double>(), p2.Y, 1e-9);
 }
 
 } // namespace
