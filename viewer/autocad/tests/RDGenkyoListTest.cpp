@@ -2,6 +2,8 @@
 // block's merge by name, and refused blocks that change nothing.
 #include "viewer/autocad/RDGenkyoList.h"
 
+#include "viewer/autocad/GenkyoListEdit.h"
+
 #include "viewer/scene3d/Kel3DModel.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +140,24 @@ TEST(RDGenkyoList, HostShapesBecomeThreeModels) {
     d.MakeObjectModel();
     EXPECT_EQ(d.ModelPnt().VertexCount(), 0);
     EXPECT_EQ(d.ModelFace().VertexCount(), 0);
+}
+
+TEST(RDGenkyoList, DialogEditsACopyUntilApplied) {
+    TFakeHost host;
+    HostScope scope(&host);
+    host.objs[1] = {"A", 0, 0xFF, {{{0, 0, 0}}}, {0}};
+    TRDGenkyoList scene;
+    scene.InitGenList();
+    TGenkyoListEdit edit(scene);
+    ASSERT_EQ(edit.Count(), 1);
+    EXPECT_EQ(edit.Name(0), "A");
+    edit.SetChecked(0, true);
+    edit.SetColor(0, 0x00FF00);
+    EXPECT_FALSE(scene.GetItems(0).Checked());
+    edit.Apply();
+    EXPECT_TRUE(scene.GetItems(0).Checked());
+    EXPECT_EQ(scene.GetItems(0).Color(), 0x00FF00u);
+    EXPECT_EQ(scene.GetItems(0).ModelPnt().VertexCount(), 1); // rebuilt with the new choice
 }
 
 } // namespace
