@@ -3,6 +3,7 @@
 #include "core/base/PlotTextHelpers.h"
 #include "core/values/ToleranceMath.h"
 #include "engine/controls/TextMetric.h"
+#include "engine/render/LineDimShape.h"
 #include "export/axis/AxisExports.h"
 #include "platform/dwgate/DwgateWriter.h"
 #include "platform/sys/Codec.h"
@@ -103,7 +104,14 @@ void TAcadCanvas::AddKnownLayer(const std::string& name) {
 }
 
 std::string TAcadCanvas::LayerFor(std::int32_t layerNo) {
-    const std::string name = U8(LayerInfo().GetName(layerNo));
+    // The name in the code page is converted once while it stays the same.
+    const AnsiString raw = LayerInfo().GetName(layerNo);
+    auto& cached = FLayerNames[layerNo];
+    if (!(cached.first == raw) || cached.second.empty()) {
+        cached.first = raw;
+        cached.second = U8(raw);
+    }
+    const std::string& name = cached.second;
     if (!KnownLayer(name)) {
         const std::int32_t color = LayerInfo().ExistNo(layerNo) ? LayerInfo().GetColorNo(layerNo) : 7;
         FAcadDoc->AddLayer(name, color);
@@ -619,18 +627,30 @@ void TAcadCanvas::PlotHatchSolid(const TMakePolyline& OutPoly) {
 
 void TAcadCanvas::PlotLineDimension(double dX1, double dY1, double dX2, double dY2, double dDimDist,
                                     double TextHeight, const char* lpText) {
+    if (FExplodeLineDim) {
+        PlotLineDimensionExplode(0, dX1, dY1, dX2, dY2, dDimDist, TextHeight, lpText);
+        return;
+    }
     PlotDim(dX1, dY1, dX2, dY2, dDimDist, TextHeight * FAcadDoc->mmFact(),
             lpText ? FromAnsi(std::string_view(lpText)) : std::string());
 }
 
 void TAcadCanvas::PlotLineDimension_Horz(double dX1, double dY1, double dX2, double dY2, double dDimDist,
                                          double TextHeight, const char* lpText) {
+    if (FExplodeLineDim) {
+        PlotLineDimensionExplode(1, dX1, dY1, dX2, dY2, dDimDist, TextHeight, lpText);
+        return;
+    }
     PlotDimHorz(dX1, dY1, dX2, dY2, dDimDist, TextHeight * FAcadDoc->mmFact(),
                 lpText ? FromAnsi(std::string_view(lpText)) : std::string());
 }
 
 void TAcadCanvas::PlotLineDimension_Vert(double dX1, double dY1, double dX2, double dY2, double dDimDist,
                                          double TextHeight, const char* lpText) {
+    if (FExplodeLineDim) {
+        PlotLineDimensionExplode(2, dX1, dY1, dX2, dY2, dDimDist, TextHeight, lpText);
+        return;
+    }
     PlotDimVert(dX1, dY1, dX2, dY2, dDimDist, TextHeight * FAcadDoc->mmFact(),
                 lpText ? FromAnsi(std::string_view(lpText)) : std::string());
 }
@@ -730,6 +750,90 @@ void TAcadCanvas::PlotIpFig(const TGdCellGrid& Grid, double x, double y, double 
 void TAcadCanvas::PlotSfigTbl(const std::vector<TAcadSfigRow>& SFigAry, double x, double y, double ColSize,
                               double RowSize) {
     FAcadDoc->AddSFigTable(SFigAry, SetAcPoint(x, y, 0), RowSize, ColSize);
+}
+
+// ---- exploded dimensions
+
+void TAcadCanvas::GetCurBlockRec(TBlock& ABlock) {
+    if (BlockInfo().ExistNo(BlockNo))
+        ABlock.AssignDisk(*BlockInfo().GetItems(BlockNo));
+}
+
+void TAcadCanvas::PlotLineDimensionExplode(std::int32_t kind, double dX1, double dY1, double dX2, double dY2,
+                                           double dDimDist, double TextHeight, const char* lpText) {
+    TBlock block{};
+    GetCurBlockRec(block);
+    TSetDStyle style{};
+    if (DStyleInfo().ExistNo(DimNo))
+        style = *DStyleInfo().GetItems(DimNo);
+    std::int32_t scale = 0;
+    double angle = 0;
+    GetPlotBlockParam(scale, angle);
+    const auto arrow = [&](std::int32_t no) {
+        TBrelArrowState a{};
+        if (ArrowInfo().ExistNo(no))
+            a = ArrowInfo().GetItems(no)->Arrow;
+        return a;
+    };
+    const TBrelArrowState a1 = arrow(style.nArrowNo1), a2 = arrow(style.nArrowNo2);
+    PushDrawParam();
+    TBrelPtrList lines{}, texts{};
+    struct TFinish {
+        TAcadCanvas& c;
+        TBrelPtrList& l;
+        TBrelPtrList& t;
+        ~TFinish() {
+            brelClearLineList(&l);
+            brelClearTextList(&t);
+            try {
+                c.PopDrawParam();
+            } catch (...) {
+            }
+        }
+    } finish{*this, lines, texts};
+    std::string text = lpText ? lpText : "";
+    TBrelLineDim dim;
+    dim.nDimStyle = DimNo;
+    dim.nDirMode = kind;
+    dim.nStyle = static_cast<std::int32_t>(DimInvalidFlg);
+    dim.Line = TLine{dX1, dY1, 0, dX2, dY2, 0};
+    dim.nReserved = 0;
+    dim.dDimDist = dDimDist;
+    dim.dStyle = DimSlideAngle;
+    dim.dHeight = TextHeight;
+    dim.nStyles[0] = Color;
+    dim.nStyles[1] = TextLayerNo;
+    dim.nStyles[2] = DimText_Horz;
+    dim.nStyles[3] = DimText_Vert;
+    dim.lpStr = text.data();
+    const std::u16string font = TextInfo().ExistNo(TextNo) ? Utf8ToUtf16(FromAnsi(CurFontName())) : u"";
+    if (!brelGetShape_LineDimension(scale, angle, &block, &style, &a1, &a2, &dim, font.c_str(), &lines,
+                                    &texts))
+        return;
+    const auto plotted = [&](std::int32_t layer) {
+        return LayerInfo().ExistNo(layer) && LayerInfo().GetbPlot(layer);
+    };
+    if (plotted(LineLayerNo))
+        for (std::int32_t i = 0; i < lines.Count; ++i) {
+            const auto* l = static_cast<const TPolyline2_Line*>(lines.Items[i]);
+            TAcadLineShape shape;
+            shape.Color = l->Color;
+            shape.LineNo = l->LineNo;
+            shape.X1 = l->StX;
+            shape.Y1 = l->StY;
+            shape.X2 = l->EdX;
+            shape.Y2 = l->EdY;
+            shape.Angle = l->dS;
+            shape.StArrow = l->stArrowNo;
+            shape.EdArrow = l->edArrowNo;
+            PlotLineShape(scale, shape);
+        }
+    if (plotted(TextLayerNo))
+        for (std::int32_t i = 0; i < texts.Count; ++i) {
+            const auto* t = static_cast<const TPolyline2_Text*>(texts.Items[i]);
+            TDovCanvas::PlotTextMM(t->dx, t->dy, t->ds, t->MvX, t->MvY, TextHeight, 0,
+                                   AnsiString(std::string(t->Text ? t->Text : "")));
+        }
 }
 
 // ---- arrow heads

@@ -16,6 +16,7 @@
 #include "viewer/autocad/AcadDocumentWrap.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +207,12 @@ public:
                                                   bool AtEnd, const TBrelArrowState& State);
     static bool IsUpperWing(bool AtEnd, std::uint8_t Wing);
     static bool IsLowerWing(bool AtEnd, std::uint8_t Wing);
+    // A line dimension as lines, arrow heads and texts: kind 0 aligned, 1
+    // horizontal, 2 vertical.
+    void PlotLineDimensionExplode(std::int32_t kind, double dX1, double dY1, double dX2, double dY2,
+                                  double dDimDist, double TextHeight, const char* lpText);
+    // The current block's table entry as a block record.
+    void GetCurBlockRec(TBlock& ABlock);
 
 private:
     std::array<TAcadLineStyleRec, 256> FAcadLineType{};
@@ -214,6 +221,7 @@ private:
     bool FExplodeLineDim = false;
     std::unique_ptr<TAcadDocumentWrap> FAcadDoc;
     std::vector<std::string> FLayerList; // sorted, case-insensitive
+    std::map<std::int32_t, std::pair<AnsiString, std::string>> FLayerNames;
     double FFontFact = 1.0;
     std::int32_t FZeroLayerNo = 0;
     bool FValidElevation = true;

@@ -4,11 +4,14 @@
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string_view>
 
 namespace kel {
 
@@ -176,20 +179,54 @@ std::vector<TLinLineType> ReadLinFile(const std::string& fileName) {
 
 // ---------------------------------------------------------------------------
 
-struct TAcadDxfDocument::TObject {
-    std::string Kind; // "AcDbLine", ..., "Block"
-    TAcadId Owner = 0;
-    bool Erased = false;
-    std::map<std::string, TAcadValue> Props;
-    std::vector<TAcadPoint> Pts;
-    std::vector<double> Verts;
-    double R = 0, A0 = 0, A1 = 0, H = 0;
-    std::string Text;
-    std::vector<TAcadId> Loop;
-    // blocks
-    std::string Name;
-    std::vector<TAcadId> Entities;
-    // tables
+// An entity's properties, looked up by name: the five that every entity
+// gets in slots of their own, the few others in a list.
+class TAcadProps {
+public:
+    using TItem = std::pair<std::string, TAcadValue>;
+    const TAcadValue* find(const std::string& name) const {
+        const int k = Slot(name);
+        if (k >= 0)
+            return FSet[size_t(k)] ? &FSlots[size_t(k)] : nullptr;
+        for (const auto& i : FItems)
+            if (i.first == name)
+                return &i.second;
+        return nullptr;
+    }
+    TAcadValue& operator[](const std::string& name) {
+        const int k = Slot(name);
+        if (k >= 0) {
+            FSet[size_t(k)] = true;
+            return FSlots[size_t(k)];
+        }
+        for (auto& i : FItems)
+            if (i.first == name)
+                return i.second;
+        return FItems.emplace_back(name, TAcadValue{}).second;
+    }
+
+private:
+    static int Slot(const std::string& n) {
+        switch (n.size()) {
+        case 5:
+            return n == "Layer" ? 0 : n == "color" ? 1 : -1;
+        case 8:
+            return n == "Linetype" ? 2 : -1;
+        case 10:
+            return n == "Lineweight" ? 3 : -1;
+        case 13:
+            return n == "LinetypeScale" ? 4 : -1;
+        default:
+            return -1;
+        }
+    }
+    std::array<TAcadValue, 5> FSlots;
+    std::array<bool, 5> FSet{};
+    std::vector<TItem> FItems;
+};
+
+// A table's cells, kept apart from the entity (most entities have none).
+struct TAcadTableData {
     std::int32_t Rows = 0, Cols = 0;
     std::vector<double> ColW, RowH, CellH;
     std::vector<std::string> Cells;
@@ -198,12 +235,46 @@ struct TAcadDxfDocument::TObject {
     double DataTextH = 0.18;
 };
 
+// Owns a copy of what it points at; copies copy it.
+template <class T> class TDeepPtr {
+public:
+    TDeepPtr() = default;
+    TDeepPtr(const TDeepPtr& o) : FP(o.FP ? std::make_unique<T>(*o.FP) : nullptr) {}
+    TDeepPtr(TDeepPtr&&) noexcept = default;
+    TDeepPtr& operator=(TDeepPtr o) noexcept {
+        FP = std::move(o.FP);
+        return *this;
+    }
+    T* operator->() const { return FP.get(); }
+    T& operator*() const { return *FP; }
+    void Make() { FP = std::make_unique<T>(); }
+
+private:
+    std::unique_ptr<T> FP;
+};
+
+struct TAcadDxfDocument::TObject {
+    std::string_view Kind; // "AcDbLine", ..., "Block" (static texts)
+    TAcadId Owner = 0;
+    bool Erased = false;
+    TAcadProps Props;
+    std::vector<TAcadPoint> Pts;
+    std::vector<double> Verts;
+    double R = 0, A0 = 0, A1 = 0, H = 0;
+    std::string Text;
+    std::vector<TAcadId> Loop;
+    // blocks (and the block a reference names)
+    std::string Name;
+    std::vector<TAcadId> Entities;
+    TDeepPtr<TAcadTableData> Tab;
+};
+
 TAcadDxfDocument::TAcadDxfDocument(std::vector<std::string> LinFolders) : FLinFolders(std::move(LinFolders)) {
     TObject ms;
     ms.Kind = "Block";
     ms.Name = "*Model_Space";
     FModelSpace = FNextId++;
-    FObjects.emplace(FModelSpace, std::move(ms));
+    FObjects.push_back(std::move(ms));
     FBlocks.push_back(FModelSpace);
     FLayers.push_back({"0", 7});
 }
@@ -211,10 +282,9 @@ TAcadDxfDocument::TAcadDxfDocument(std::vector<std::string> LinFolders) : FLinFo
 TAcadDxfDocument::~TAcadDxfDocument() = default;
 
 TAcadDxfDocument::TObject& TAcadDxfDocument::Obj(TAcadId id) {
-    const auto it = FObjects.find(id);
-    if (it == FObjects.end() || it->second.Erased)
+    if (id < 1 || id > TAcadId(FObjects.size()) || FObjects[size_t(id - 1)].Erased)
         Fail(kAcadInvalidInput, "オブジェクトがありません: " + std::to_string(id));
-    return it->second;
+    return FObjects[size_t(id - 1)];
 }
 TAcadDxfDocument::TObject& TAcadDxfDocument::Block(TAcadId id) {
     TObject& o = Obj(id);
@@ -237,23 +307,19 @@ TAcadDxfDocument::TObject& TAcadDxfDocument::Table(TAcadId id) {
 
 TAcadId TAcadDxfDocument::NewEntity(TAcadId block, const char* kind) {
     Block(block).Entities.push_back(FNextId);
-    TObject o;
+    TObject& o = FObjects.emplace_back();
     o.Kind = kind;
     o.Owner = block;
-    FObjects.emplace(FNextId, std::move(o));
     return FNextId++;
 }
 
 std::vector<TAcadId> TAcadDxfDocument::BlockEntities(TAcadId block) const {
     std::vector<TAcadId> r;
-    const auto it = FObjects.find(block);
-    if (it == FObjects.end())
+    if (block < 1 || block > TAcadId(FObjects.size()))
         return r;
-    for (TAcadId e : it->second.Entities) {
-        const auto o = FObjects.find(e);
-        if (o != FObjects.end() && !o->second.Erased)
+    for (TAcadId e : FObjects[size_t(block - 1)].Entities)
+        if (!FObjects[size_t(e - 1)].Erased)
             r.push_back(e);
-    }
     return r;
 }
 
@@ -263,7 +329,7 @@ TAcadId TAcadDxfDocument::ModelSpace() {
 
 TAcadId TAcadDxfDocument::BlocksItem(const std::string& name) {
     for (TAcadId b : FBlocks)
-        if (SameAsciiNoCase(FObjects.at(b).Name, name))
+        if (SameAsciiNoCase(FObjects[size_t(b - 1)].Name, name))
             return b;
     Fail(kAcadKeyNotFound, "ブロックがありません: " + name);
 }
@@ -272,13 +338,13 @@ TAcadId TAcadDxfDocument::BlocksAdd(const std::string& name, const TAcadPoint& o
     if (Trim(name).empty() || name[0] == '*')
         Fail(kAcadInvalidInput, "ブロック名が不正です: " + name);
     for (TAcadId b : FBlocks)
-        if (SameAsciiNoCase(FObjects.at(b).Name, name))
+        if (SameAsciiNoCase(FObjects[size_t(b - 1)].Name, name))
             return b;
     TObject o;
     o.Kind = "Block";
     o.Name = name;
     o.Pts = {origin};
-    FObjects.emplace(FNextId, std::move(o));
+    FObjects.push_back(std::move(o));
     FBlocks.push_back(FNextId);
     return FNextId++;
 }
@@ -340,34 +406,34 @@ std::string TAcadDxfDocument::TextStyleFont(const std::string& styleName) {
 
 TAcadId TAcadDxfDocument::AddLine(TAcadId block, const TAcadPoint& p1, const TAcadPoint& p2) {
     const TAcadId id = NewEntity(block, "AcDbLine");
-    FObjects.at(id).Pts = {p1, p2};
+    FObjects[size_t(id - 1)].Pts = {p1, p2};
     return id;
 }
 TAcadId TAcadDxfDocument::AddXline(TAcadId block, const TAcadPoint& p1, const TAcadPoint& p2) {
     if (p1.X == p2.X && p1.Y == p2.Y && p1.Z == p2.Z)
         Fail(kAcadInvalidInput, "構築線の2点が同じです");
     const TAcadId id = NewEntity(block, "AcDbXline");
-    FObjects.at(id).Pts = {p1, p2};
+    FObjects[size_t(id - 1)].Pts = {p1, p2};
     return id;
 }
 TAcadId TAcadDxfDocument::Add3DPoly(TAcadId block, const std::vector<double>& vertices) {
     if (vertices.size() < 6 || vertices.size() % 3 != 0)
         Fail(kAcadInvalidInput, "頂点の数が不正です");
     const TAcadId id = NewEntity(block, "AcDb3dPolyline");
-    FObjects.at(id).Verts = vertices;
+    FObjects[size_t(id - 1)].Verts = vertices;
     return id;
 }
 TAcadId TAcadDxfDocument::AddLightWeightPolyline(TAcadId block, const std::vector<double>& vertices) {
     if (vertices.size() < 4 || vertices.size() % 2 != 0)
         Fail(kAcadInvalidInput, "頂点の数が不正です");
     const TAcadId id = NewEntity(block, "AcDbPolyline");
-    FObjects.at(id).Verts = vertices;
+    FObjects[size_t(id - 1)].Verts = vertices;
     return id;
 }
 TAcadId TAcadDxfDocument::Add3DFace(TAcadId block, const TAcadPoint& p1, const TAcadPoint& p2,
                                     const TAcadPoint& p3, const TAcadPoint& p4) {
     const TAcadId id = NewEntity(block, "AcDbFace");
-    FObjects.at(id).Pts = {p1, p2, p3, p4};
+    FObjects[size_t(id - 1)].Pts = {p1, p2, p3, p4};
     return id;
 }
 TAcadId TAcadDxfDocument::AddArc(TAcadId block, const TAcadPoint& centre, double radius, double startAngle,
@@ -375,7 +441,7 @@ TAcadId TAcadDxfDocument::AddArc(TAcadId block, const TAcadPoint& centre, double
     if (!(radius > 0) || !std::isfinite(radius))
         Fail(kAcadInvalidInput, "半径が不正です");
     const TAcadId id = NewEntity(block, "AcDbArc");
-    auto& o = FObjects.at(id);
+    auto& o = FObjects[size_t(id - 1)];
     o.Pts = {centre};
     o.R = radius;
     o.A0 = startAngle;
@@ -386,7 +452,7 @@ TAcadId TAcadDxfDocument::AddCircle(TAcadId block, const TAcadPoint& centre, dou
     if (!(radius > 0) || !std::isfinite(radius))
         Fail(kAcadInvalidInput, "半径が不正です");
     const TAcadId id = NewEntity(block, "AcDbCircle");
-    auto& o = FObjects.at(id);
+    auto& o = FObjects[size_t(id - 1)];
     o.Pts = {centre};
     o.R = radius;
     return id;
@@ -396,7 +462,7 @@ TAcadId TAcadDxfDocument::AddText(TAcadId block, const std::string& text, const 
     if (!(height > 0) || !std::isfinite(height))
         Fail(kAcadInvalidInput, "文字の高さが不正です");
     const TAcadId id = NewEntity(block, "AcDbText");
-    auto& o = FObjects.at(id);
+    auto& o = FObjects[size_t(id - 1)];
     o.Pts = {insertion};
     o.H = height;
     o.Text = text;
@@ -407,7 +473,7 @@ TAcadId TAcadDxfDocument::AddHatch(TAcadId block, std::int32_t patternType, cons
     if (patternType < 0 || patternType > 2 || objectType < 0 || objectType > 1 || Trim(patternName).empty())
         Fail(kAcadInvalidInput, "ハッチングの指定が不正です");
     const TAcadId id = NewEntity(block, "AcDbHatch");
-    auto& o = FObjects.at(id);
+    auto& o = FObjects[size_t(id - 1)];
     o.Text = patternName;
     o.Props["AssociativeHatch"] = associativity;
     return id;
@@ -417,7 +483,7 @@ void TAcadDxfDocument::AppendOuterLoop(TAcadId hatch, const std::vector<TAcadId>
     if (h.Kind != "AcDbHatch" || loop.empty() || !h.Loop.empty())
         Fail(kAcadInvalidInput, "外側の境界が不正です");
     for (TAcadId e : loop) {
-        const std::string& k = Entity(e).Kind;
+        const std::string_view k = Entity(e).Kind;
         if (k != "AcDbPolyline" && k != "AcDbCircle" && k != "AcDbArc" && k != "AcDbLine")
             Fail(kAcadInvalidInput, "境界にできない図形です");
     }
@@ -431,13 +497,13 @@ void TAcadDxfDocument::Evaluate(TAcadId hatch) {
 TAcadId TAcadDxfDocument::AddDimAligned(TAcadId block, const TAcadPoint& ext1, const TAcadPoint& ext2,
                                         const TAcadPoint& textPosition) {
     const TAcadId id = NewEntity(block, "AcDbAlignedDimension");
-    FObjects.at(id).Pts = {ext1, ext2, textPosition};
+    FObjects[size_t(id - 1)].Pts = {ext1, ext2, textPosition};
     return id;
 }
 TAcadId TAcadDxfDocument::AddDimRotated(TAcadId block, const TAcadPoint& ext1, const TAcadPoint& ext2,
                                         const TAcadPoint& linePosition, double angle) {
     const TAcadId id = NewEntity(block, "AcDbRotatedDimension");
-    auto& o = FObjects.at(id);
+    auto& o = FObjects[size_t(id - 1)];
     o.Pts = {ext1, ext2, linePosition};
     o.A0 = angle;
     return id;
@@ -450,10 +516,10 @@ TAcadId TAcadDxfDocument::InsertBlock(TAcadId block, const TAcadPoint& insertion
     if (xScale == 0 || yScale == 0 || zScale == 0)
         Fail(kAcadInvalidInput, "尺度が不正です");
     const TAcadId id = NewEntity(block, "AcDbBlockReference");
-    auto& o = FObjects.at(id);
+    auto& o = FObjects[size_t(id - 1)];
     o.Pts = {insertion, {xScale, yScale, zScale}};
     o.A0 = rotation;
-    o.Name = FObjects.at(def).Name;
+    o.Name = FObjects[size_t(def - 1)].Name;
     return id;
 }
 TAcadId TAcadDxfDocument::AddTable(TAcadId block, const TAcadPoint& insertion, std::int32_t rows,
@@ -462,17 +528,18 @@ TAcadId TAcadDxfDocument::AddTable(TAcadId block, const TAcadPoint& insertion, s
         !(rowHeight > 0) || !(colWidth > 0))
         Fail(kAcadInvalidInput, "表の大きさが不正です");
     const TAcadId id = NewEntity(block, "AcDbTable");
-    auto& o = FObjects.at(id);
+    auto& o = FObjects[size_t(id - 1)];
     o.Pts = {insertion};
-    o.Rows = rows;
-    o.Cols = cols;
-    o.RowH.assign(size_t(rows), rowHeight);
-    o.ColW.assign(size_t(cols), colWidth);
+    o.Tab.Make();
+    o.Tab->Rows = rows;
+    o.Tab->Cols = cols;
+    o.Tab->RowH.assign(size_t(rows), rowHeight);
+    o.Tab->ColW.assign(size_t(cols), colWidth);
     const size_t n = size_t(rows) * size_t(cols);
-    o.Cells.assign(n, std::string());
-    o.Align.assign(n, 1);
-    o.Edges.assign(n, 15);
-    o.CellH.assign(n, 0);
+    o.Tab->Cells.assign(n, std::string());
+    o.Tab->Align.assign(n, 1);
+    o.Tab->Edges.assign(n, 15);
+    o.Tab->CellH.assign(n, 0);
     return id;
 }
 
@@ -501,13 +568,12 @@ TAcadValue TAcadDxfDocument::Get(TAcadId object, const std::string& property) {
     }
     if (o.Kind == "AcDbTable" && (property == "Width" || property == "Height")) {
         double s = 0;
-        for (double v : property == "Width" ? o.ColW : o.RowH)
+        for (double v : property == "Width" ? o.Tab->ColW : o.Tab->RowH)
             s += v;
         return s;
     }
-    const auto it = o.Props.find(property);
-    if (it != o.Props.end())
-        return it->second;
+    if (const TAcadValue* v = o.Props.find(property))
+        return *v;
     if (property == "Layer")
         return std::string("0");
     if (property == "Linetype")
@@ -527,7 +593,7 @@ TAcadValue TAcadDxfDocument::Get(TAcadId object, const std::string& property) {
 
 std::string TAcadDxfDocument::ObjectName(TAcadId object) {
     const TObject& o = Obj(object);
-    return o.Kind == "Block" ? std::string("AcDbBlockTableRecord") : o.Kind;
+    return o.Kind == "Block" ? std::string("AcDbBlockTableRecord") : std::string(o.Kind);
 }
 
 void TAcadDxfDocument::GetBoundingBox(TAcadId object, TAcadPoint& minPoint, TAcadPoint& maxPoint) {
@@ -591,7 +657,7 @@ TAcadId TAcadDxfDocument::Mirror(TAcadId object, const TAcadPoint& p1, const TAc
     }
     const TAcadId id = FNextId++;
     Block(copy.Owner).Entities.push_back(id);
-    FObjects.emplace(id, std::move(copy));
+    FObjects.push_back(std::move(copy));
     return id;
 }
 
@@ -611,7 +677,7 @@ std::vector<TAcadId> TAcadDxfDocument::CopyObjects(const std::vector<TAcadId>& o
     for (auto& c : copies) {
         c.Owner = owner;
         const TAcadId id = FNextId++;
-        FObjects.emplace(id, std::move(c));
+        FObjects.push_back(std::move(c));
         Block(owner).Entities.push_back(id);
         ids.push_back(id);
     }
@@ -640,18 +706,18 @@ void TAcadDxfDocument::Rotate(TAcadId object, const TAcadPoint& base, double ang
     }
     if (o.Kind == "AcDbText" || o.Kind == "AcDbTable") {
         double r = 0;
-        if (auto it = o.Props.find("Rotation"); it != o.Props.end())
-            if (const double* d = std::get_if<double>(&it->second))
+        if (const TAcadValue* v = o.Props.find("Rotation"))
+            if (const double* d = std::get_if<double>(v))
                 r = *d;
         o.Props["Rotation"] = r + angle;
-        if (auto it = o.Props.find("TextAlignmentPoint"); it != o.Props.end())
-            if (const TAcadPoint* p = std::get_if<TAcadPoint>(&it->second))
-                it->second = RotateAbout(*p, base, angle);
+        if (o.Props.find("TextAlignmentPoint"))
+            if (TAcadPoint* p = std::get_if<TAcadPoint>(&o.Props["TextAlignmentPoint"]))
+                *p = RotateAbout(*p, base, angle);
     }
 }
 
 void TAcadDxfDocument::CheckCell(const TObject& t, std::int32_t row, std::int32_t col) const {
-    if (row < 0 || row >= t.Rows || col < 0 || col >= t.Cols)
+    if (row < 0 || row >= t.Tab->Rows || col < 0 || col >= t.Tab->Cols)
         Fail(kAcadInvalidInput, "セルの位置が不正です");
 }
 
@@ -659,7 +725,7 @@ bool TAcadDxfDocument::IsMergedCell(TAcadId table, std::int32_t row, std::int32_
                                     TAcadCellRange& range) {
     TObject& t = Table(table);
     CheckCell(t, row, col);
-    for (const auto& m : t.Merged)
+    for (const auto& m : t.Tab->Merged)
         if (row >= m.MinRow && row <= m.MaxRow && col >= m.MinCol && col <= m.MaxCol) {
             range = m;
             return true;
@@ -668,7 +734,7 @@ bool TAcadDxfDocument::IsMergedCell(TAcadId table, std::int32_t row, std::int32_
 }
 void TAcadDxfDocument::UnmergeCells(TAcadId table, const TAcadCellRange& range) {
     TObject& t = Table(table);
-    std::erase_if(t.Merged, [&](const TAcadCellRange& m) {
+    std::erase_if(t.Tab->Merged, [&](const TAcadCellRange& m) {
         return m.MinRow <= range.MaxRow && range.MinRow <= m.MaxRow && m.MinCol <= range.MaxCol &&
                range.MinCol <= m.MaxCol;
     });
@@ -679,35 +745,35 @@ void TAcadDxfDocument::MergeCells(TAcadId table, const TAcadCellRange& range) {
     CheckCell(t, range.MaxRow, range.MaxCol);
     if (range.MinRow > range.MaxRow || range.MinCol > range.MaxCol)
         Fail(kAcadInvalidInput, "結合の範囲が不正です");
-    for (const auto& m : t.Merged)
+    for (const auto& m : t.Tab->Merged)
         if (m.MinRow <= range.MaxRow && range.MinRow <= m.MaxRow && m.MinCol <= range.MaxCol &&
             range.MinCol <= m.MaxCol)
             Fail(kAcadInvalidInput, "結合の範囲が重なります");
     if (range.MinRow == range.MaxRow && range.MinCol == range.MaxCol)
         return;
-    t.Merged.push_back(range);
+    t.Tab->Merged.push_back(range);
 }
 void TAcadDxfDocument::SetTextHeight(TAcadId table, std::int32_t rowTypes, double height) {
     TObject& t = Table(table);
     if (!(height > 0) || !std::isfinite(height))
         Fail(kAcadInvalidInput, "文字の高さが不正です");
     if (rowTypes & 1)
-        t.DataTextH = height;
+        t.Tab->DataTextH = height;
 }
 double TAcadDxfDocument::GetTextHeight(TAcadId table, std::int32_t) {
-    return Table(table).DataTextH;
+    return Table(table).Tab->DataTextH;
 }
 void TAcadDxfDocument::SetCellValue(TAcadId table, std::int32_t row, std::int32_t col,
                                     const std::string& value) {
     TObject& t = Table(table);
     CheckCell(t, row, col);
-    t.Cells[size_t(row) * size_t(t.Cols) + size_t(col)] = value;
+    t.Tab->Cells[size_t(row) * size_t(t.Tab->Cols) + size_t(col)] = value;
 }
 void TAcadDxfDocument::SetCellGridVisibility(TAcadId table, std::int32_t row, std::int32_t col,
                                              std::int32_t edges, bool visible) {
     TObject& t = Table(table);
     CheckCell(t, row, col);
-    auto& e = t.Edges[size_t(row) * size_t(t.Cols) + size_t(col)];
+    auto& e = t.Tab->Edges[size_t(row) * size_t(t.Tab->Cols) + size_t(col)];
     e = visible ? (e | (edges & 15)) : (e & ~edges & 15);
 }
 void TAcadDxfDocument::SetCellAlignment(TAcadId table, std::int32_t row, std::int32_t col,
@@ -716,28 +782,28 @@ void TAcadDxfDocument::SetCellAlignment(TAcadId table, std::int32_t row, std::in
     CheckCell(t, row, col);
     if (alignment < 1 || alignment > 9)
         Fail(kAcadInvalidInput, "セルの配置が不正です");
-    t.Align[size_t(row) * size_t(t.Cols) + size_t(col)] = alignment;
+    t.Tab->Align[size_t(row) * size_t(t.Tab->Cols) + size_t(col)] = alignment;
 }
 void TAcadDxfDocument::SetCellTextHeight(TAcadId table, std::int32_t row, std::int32_t col, double height) {
     TObject& t = Table(table);
     CheckCell(t, row, col);
     if (!(height > 0) || !std::isfinite(height))
         Fail(kAcadInvalidInput, "文字の高さが不正です");
-    t.CellH[size_t(row) * size_t(t.Cols) + size_t(col)] = height;
+    t.Tab->CellH[size_t(row) * size_t(t.Tab->Cols) + size_t(col)] = height;
 }
 void TAcadDxfDocument::SetColumnWidth(TAcadId table, std::int32_t col, double width) {
     TObject& t = Table(table);
     CheckCell(t, 0, col);
     if (!(width > 0) || !std::isfinite(width))
         Fail(kAcadInvalidInput, "列の幅が不正です");
-    t.ColW[size_t(col)] = width;
+    t.Tab->ColW[size_t(col)] = width;
 }
 void TAcadDxfDocument::SetRowHeight(TAcadId table, std::int32_t row, double height) {
     TObject& t = Table(table);
     CheckCell(t, row, 0);
     if (!(height > 0) || !std::isfinite(height))
         Fail(kAcadInvalidInput, "行の高さが不正です");
-    t.RowH[size_t(row)] = height;
+    t.Tab->RowH[size_t(row)] = height;
 }
 void TAcadDxfDocument::RecomputeTableBlock(TAcadId table, bool) {
     Table(table);
@@ -748,14 +814,14 @@ void TAcadDxfDocument::RecomputeTableBlock(TAcadId table, bool) {
 
 namespace {
 
-template <class T> T PropOr(const std::map<std::string, TAcadValue>& props, const char* name, T def) {
-    const auto it = props.find(name);
-    if (it == props.end())
+template <class T> T PropOr(const TAcadProps& props, const char* name, T def) {
+    const TAcadValue* p = props.find(name);
+    if (!p)
         return def;
-    if (const T* v = std::get_if<T>(&it->second))
+    if (const T* v = std::get_if<T>(p))
         return *v;
     if constexpr (std::is_same_v<T, double>)
-        if (const std::int32_t* i = std::get_if<std::int32_t>(&it->second))
+        if (const std::int32_t* i = std::get_if<std::int32_t>(p))
             return *i;
     return def;
 }
@@ -826,11 +892,23 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
     for (const auto& t : FLineTypes)
         w->odaAddLineType(h, U16(t.Name).c_str(), U16(t.Description).c_str(), int32_t(t.Lengths.size()),
                           t.Lengths.data());
-    auto knownLType = [&](const std::string& n) {
-        for (const auto& k : LinetypeNames())
-            if (SameAsciiNoCase(k, n))
-                return true;
-        return false;
+    const std::vector<std::string> ltypes = LinetypeNames();
+    // Names converted once: the entity's line type as written (ByLayer
+    // for one the document does not have), and layer names.
+    std::map<std::string, std::u16string> ltypeText, layerText;
+    auto ltypeOf = [&](const std::string& n) -> const std::u16string& {
+        auto it = ltypeText.find(n);
+        if (it != ltypeText.end())
+            return it->second;
+        const bool known = std::any_of(ltypes.begin(), ltypes.end(),
+                                       [&](const std::string& k) { return SameAsciiNoCase(k, n); });
+        return ltypeText.emplace(n, known ? LineTypeName(n) : std::u16string(u"ByLayer")).first->second;
+    };
+    auto layerOf = [&](const std::string& n) -> const std::u16string& {
+        auto it = layerText.find(n);
+        if (it != layerText.end())
+            return it->second;
+        return layerText.emplace(n, U16(n)).first->second;
     };
     w->odaSetLineType(h, 0, u"Continuous");
     for (const auto& l : FLayers) {
@@ -839,9 +917,11 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
     }
     // Text styles named by the texts (shape font as for "Standard").
     std::vector<std::string> styles;
-    for (const auto& [id, o] : FObjects) {
+    for (const auto& o : FObjects) {
+        if (o.Kind != "AcDbText" || o.Erased)
+            continue;
         const std::string s = PropOr<std::string>(o.Props, "StyleName", "");
-        if (o.Kind == "AcDbText" && !s.empty() && !SameAsciiNoCase(s, "Standard") &&
+        if (!s.empty() && !SameAsciiNoCase(s, "Standard") &&
             std::none_of(styles.begin(), styles.end(),
                          [&](const std::string& x) { return SameAsciiNoCase(x, s); }))
             styles.push_back(s);
@@ -850,16 +930,19 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
         w->odaAddTextStyle(h, U16(s).c_str(), u"txt", nullptr, 0, 0, 1, 0);
     for (TAcadId b : FBlocks)
         if (b != FModelSpace) {
-            const TOdaPoint base = O(FObjects.at(b).Pts.empty() ? TAcadPoint{} : FObjects.at(b).Pts[0]);
-            w->odaAddBlock(h, U16(FObjects.at(b).Name).c_str(), &base);
+            const TOdaPoint base =
+                O(FObjects[size_t(b - 1)].Pts.empty() ? TAcadPoint{} : FObjects[size_t(b - 1)].Pts[0]);
+            w->odaAddBlock(h, U16(FObjects[size_t(b - 1)].Name).c_str(), &base);
         }
 
     auto attrs = [&](const TObject& o) {
-        std::string layer = PropOr<std::string>(o.Props, "Layer", "0");
-        w->odaSetLayer(h, 0, U16(layer).c_str());
+        const TAcadValue* layer = o.Props.find("Layer");
+        const std::string* ln = layer ? std::get_if<std::string>(layer) : nullptr;
+        w->odaSetLayer(h, 0, ln ? layerOf(*ln).c_str() : u"0");
         w->odaSetColorNo(h, 0, ColorOf(PropOr<std::int32_t>(o.Props, "color", 256)));
-        const std::string lt = PropOr<std::string>(o.Props, "Linetype", "ByLayer");
-        w->odaSetLineType(h, 0, knownLType(lt) ? LineTypeName(lt).c_str() : u"ByLayer");
+        const TAcadValue* lt = o.Props.find("Linetype");
+        const std::string* ltn = lt ? std::get_if<std::string>(lt) : nullptr;
+        w->odaSetLineType(h, 0, ltn ? ltypeOf(*ltn).c_str() : u"ByLayer");
         std::int32_t lw = PropOr<std::int32_t>(o.Props, "Lineweight", -1);
         const auto& std = StandardLineWeights();
         if (lw != -1 && lw != -2 && lw != -3 && std::find(std.begin(), std.end(), int16_t(lw)) == std.end())
@@ -875,10 +958,9 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
                 pts.push_back({x, y, elevation});
         };
         for (TAcadId e : hatch.Loop) {
-            const auto it = FObjects.find(e);
-            if (it == FObjects.end())
+            if (e < 1 || e > TAcadId(FObjects.size()))
                 continue;
-            const TObject& b = it->second;
+            const TObject& b = FObjects[size_t(e - 1)];
             if (b.Kind == "AcDbPolyline" || b.Kind == "AcDbLine") {
                 if (b.Kind == "AcDbLine")
                     for (const auto& p : b.Pts)
@@ -905,11 +987,11 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
         if (b == FModelSpace)
             w->odaOpenModelSpace(h);
         else
-            w->odaOpenBlock(h, U16(FObjects.at(b).Name).c_str());
+            w->odaOpenBlock(h, U16(FObjects[size_t(b - 1)].Name).c_str());
         for (TAcadId id : BlockEntities(b)) {
-            const TObject& o = FObjects.at(id);
+            const TObject& o = FObjects[size_t(id - 1)];
             attrs(o);
-            const std::string& k = o.Kind;
+            const std::string_view k = o.Kind;
             if (k == "AcDbLine") {
                 const TOdaPoint a = O(o.Pts[0]), c = O(o.Pts[1]);
                 w->odaAddLine(h, &a, &c);
@@ -950,9 +1032,8 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
                               U16(o.Text).c_str());
             } else if (k == "AcDbHatch") {
                 const double z = PropOr<double>(o.Props, "Elevation", 0.0);
-                if (o.Loop.size() == 1 && FObjects.count(o.Loop[0]) &&
-                    FObjects.at(o.Loop[0]).Kind == "AcDbCircle") {
-                    const TObject& c = FObjects.at(o.Loop[0]);
+                if (o.Loop.size() == 1 && FObjects[size_t(o.Loop[0] - 1)].Kind == "AcDbCircle") {
+                    const TObject& c = FObjects[size_t(o.Loop[0] - 1)];
                     const TOdaPoint cc{c.Pts[0].X, c.Pts[0].Y, z};
                     w->odaAddCircle(h, &cc, c.R, 1);
                 } else {
@@ -981,9 +1062,9 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
                 const double vmargin = PropOr<double>(o.Props, "VertCellMargin", 0.06);
                 const TAcadPoint org = o.Pts[0];
                 std::vector<double> xs{0}, ys{0};
-                for (double v : o.ColW)
+                for (double v : o.Tab->ColW)
                     xs.push_back(xs.back() + v);
-                for (double v : o.RowH)
+                for (double v : o.Tab->RowH)
                     ys.push_back(ys.back() - v);
                 auto at = [&](double x, double y) {
                     return O(RotateAbout({org.X + x, org.Y + y, org.Z}, org, rot));
@@ -992,21 +1073,21 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
                     const TOdaPoint a = at(x0, y0), c = at(x1, y1);
                     w->odaAddLine(h, &a, &c);
                 };
-                for (std::int32_t r = 0; r < o.Rows; ++r)
-                    for (std::int32_t c = 0; c < o.Cols; ++c) {
+                for (std::int32_t r = 0; r < o.Tab->Rows; ++r)
+                    for (std::int32_t c = 0; c < o.Tab->Cols; ++c) {
                         TAcadCellRange m{r, r, c, c};
                         bool inner = false;
-                        for (const auto& g : o.Merged)
+                        for (const auto& g : o.Tab->Merged)
                             if (r >= g.MinRow && r <= g.MaxRow && c >= g.MinCol && c <= g.MaxCol) {
                                 m = g;
                                 inner = r != g.MinRow || c != g.MinCol;
                             }
                         if (inner)
                             continue;
-                        const size_t i = size_t(r) * size_t(o.Cols) + size_t(c);
+                        const size_t i = size_t(r) * size_t(o.Tab->Cols) + size_t(c);
                         const double x0 = xs[size_t(m.MinCol)], x1 = xs[size_t(m.MaxCol) + 1];
                         const double y0 = ys[size_t(m.MinRow)], y1 = ys[size_t(m.MaxRow) + 1];
-                        const int e = o.Edges[i];
+                        const int e = o.Tab->Edges[i];
                         if (e & 1)
                             line(x0, y0, x1, y0);
                         if (e & 2)
@@ -1015,17 +1096,17 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
                             line(x0, y1, x1, y1);
                         if (e & 8)
                             line(x0, y0, x0, y1);
-                        if (o.Cells[i].empty())
+                        if (o.Tab->Cells[i].empty())
                             continue;
-                        const int a = o.Align[i];
+                        const int a = o.Tab->Align[i];
                         const int col = (a - 1) % 3, row = (a - 1) / 3;
                         const double tx = col == 0 ? x0 + margin : col == 1 ? (x0 + x1) / 2 : x1 - margin;
                         const double ty = row == 0 ? y0 - vmargin : row == 1 ? (y0 + y1) / 2 : y1 + vmargin;
-                        const double th = o.CellH[i] > 0 ? o.CellH[i] : o.DataTextH;
+                        const double th = o.Tab->CellH[i] > 0 ? o.Tab->CellH[i] : o.Tab->DataTextH;
                         const TOdaPoint p = at(tx, ty);
                         w->odaSetTextStyle(h, 0, u"Standard");
                         w->odaAddText(h, &p, rot, th, 1.0, (col + 1) * 10 + (2 - row),
-                                      U16(o.Cells[i]).c_str());
+                                      U16(o.Tab->Cells[i]).c_str());
                     }
             }
         }

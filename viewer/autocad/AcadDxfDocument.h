@@ -11,6 +11,7 @@
 // loop: the backend has no pattern hatch.
 #include "viewer/autocad/AcadDocument.h"
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -111,7 +112,7 @@ private:
     void CheckCell(const TObject& t, std::int32_t row, std::int32_t col) const;
 
     std::vector<std::string> FLinFolders;
-    std::map<TAcadId, TObject> FObjects;
+    std::deque<TObject> FObjects; // ObjectID n at index n - 1
     TAcadId FNextId = 1;
     TAcadId FModelSpace = 0;
     std::vector<TAcadId> FBlocks; // definitions in order, model space first

@@ -584,6 +584,43 @@ TEST(AcadCanvas, DrawStateIsPushedAndPopped) {
     EXPECT_THROW(r.canvas->GetAcadStrBase(), EKelError);
 }
 
+TEST(AcadCanvas, ExplodedDimensionsAreLinesArrowsAndTexts) {
+    for (bool textPlotted : {true, false}) {
+        SCOPED_TRACE(textPlotted);
+        TAcadRig r;
+        r.canvas->SetCurBlock("", 1);
+        UseMathBlock(*r.canvas);
+        r.canvas->addViewAngle(1000, 0, 0, 0, nullptr);
+        r.canvas->AddArrowState(11, awBoth, 3, 30, apClose, 0);
+        r.canvas->AddDimStyle(13, 11, 11, 1, 2, 0);
+        r.canvas->addTextStyle(12, std::string(ToAnsi("ＭＳ ゴシック").view()).c_str(), 2.5f, 2.5f, 0);
+        const int lineLayer = r.canvas->addLayer("寸法線", 1, 0);
+        r.canvas->addLayerNo(50, "寸法値", 2, 0, textPlotted, false, false, 0);
+        const int tl = 50;
+        r.canvas->LineLayerNo = lineLayer;
+        r.canvas->TextLayerNo = tl;
+        r.canvas->DimNo = 13;
+        r.canvas->TextNo = 12;
+        r.canvas->StrBase = 20;
+        r.canvas->Color = 4;
+        r.canvas->SetExplodeLineDim(true);
+        r.Reset();
+        r.canvas->PlotLineDimension(0, 0, 40, 0, 10, 2.5, "40.00");
+        EXPECT_TRUE(r.Calls("AddDimAligned").empty());
+        const auto lines = r.Calls("AddLine");
+        EXPECT_GE(lines.size(), 3u + 6u); // two extension lines, the dimension line, two closed heads
+        const auto texts = r.Calls("AddText");
+        if (textPlotted) {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0]["text"], "40.00");
+        } else {
+            EXPECT_TRUE(texts.empty());
+        }
+        EXPECT_EQ(r.canvas->Color, 4);
+        EXPECT_EQ(r.canvas->StrBase, 20);
+    }
+}
+
 TEST(AcadCanvas, RailwayIpTablesDrawAsCadTables) {
     TAcadRig r;
     r.canvas->SetCurBlock("", 1);
