@@ -836,6 +836,75 @@ void TAcadCanvas::PlotLineDimensionExplode(std::int32_t kind, double dX1, double
         }
 }
 
+void TAcadCanvas::PlotPolyLine2(const TPolyline2* lpPoly) {
+    if (!lpPoly)
+        return;
+    // A private copy through the stream form; its buffers are its own.
+    TPolyline2 copy;
+    struct TFree {
+        TPolyline2& p;
+        ~TFree() { p.Free(); }
+    } freeCopy{copy};
+    {
+        TMemoryStream m;
+        lpPoly->WriteStm(m);
+        m.SetPosition(0);
+        copy.ReadStm(m);
+    }
+    TBlock block{};
+    GetCurBlockRec(block);
+    brelPoly2ToPolyListCore(GetCurScale(), GetCurAngle(), &block, &copy, &copy.PntBuf, &copy.TxtBuf);
+    PushDrawParam();
+    TBrelPtrList lines{}, texts{};
+    struct TFinish {
+        TAcadCanvas& c;
+        TBrelPtrList& l;
+        TBrelPtrList& t;
+        ~TFinish() {
+            brelClearLineList(&l);
+            brelClearTextList(&t);
+            try {
+                c.PopDrawParam();
+            } catch (...) {
+            }
+        }
+    } finish{*this, lines, texts};
+    std::int32_t scale = 0;
+    double angle = 0;
+    GetPlotBlockParam(scale, angle);
+    if (!brelGetShape_PlotPolyLine2Core(0.0, &copy, &lines, &texts))
+        return;
+    const auto plotted = [&](std::int32_t layer) {
+        return LayerInfo().ExistNo(layer) && LayerInfo().GetbPlot(layer);
+    };
+    SetLayerNo(copy.nLineLayer);
+    if (plotted(copy.nLineLayer))
+        for (std::int32_t i = 0; i < lines.Count; ++i) {
+            const auto* l = static_cast<const TPolyline2_Line*>(lines.Items[i]);
+            Color = l->Color;
+            LineNo = l->LineNo;
+            TAcadLineShape shape;
+            shape.X1 = l->StX;
+            shape.Y1 = l->StY;
+            shape.X2 = l->EdX;
+            shape.Y2 = l->EdY;
+            shape.Angle = l->dS;
+            shape.StArrow = l->stArrowNo;
+            shape.EdArrow = l->edArrowNo;
+            PlotLineShape(scale, shape);
+        }
+    SetLayerNo(copy.nTextLayer);
+    if (plotted(copy.nTextLayer))
+        for (std::int32_t i = 0; i < texts.Count; ++i) {
+            const auto* t = static_cast<const TPolyline2_Text*>(texts.Items[i]);
+            TextColor = static_cast<std::int32_t>(t->Color);
+            TextNo = t->TextNo;
+            StrBase = t->StrBase;
+            TDovCanvas::PlotText(t->dx, t->dy, t->ds, t->dHeight,
+                                 AnsiString(std::string(t->Text ? t->Text : "")));
+        }
+}
+
 // ---- arrow heads
 
 bool TAcadCanvas::IsUpperWing(bool AtEnd, std::uint8_t Wing) {

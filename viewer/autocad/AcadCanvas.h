@@ -188,6 +188,8 @@ public:
                      double dSta2) override;
     void PlotArrow(std::int32_t ArrowNo, double dX, double dY, double dS) override;
     void PlotDib(const THeldBody* Dibz) override;
+    // A polyline with per-point attributes as lines, arrow heads and texts.
+    void PlotPolyLine2(const TPolyline2* lpPoly) override;
 
     // ---- tables
     void PlotIpFig(const TGdCellGrid& Grid, double x, double y, double Angle, double TextH, bool ADispM,

@@ -4,6 +4,7 @@
 #include "AcadTestRig.h"
 
 #include "engine/controls/GdCellGrid.h"
+#include "engine/drawing/MakePolyline2.h"
 #include "platform/sys/Codec.h"
 #include "viewer/autocad/AcLStyleConv.h"
 #include "viewer/autocad/AcadIpFigCanvas.h"
@@ -619,6 +620,36 @@ TEST(AcadCanvas, ExplodedDimensionsAreLinesArrowsAndTexts) {
         EXPECT_EQ(r.canvas->Color, 4);
         EXPECT_EQ(r.canvas->StrBase, 20);
     }
+}
+
+TEST(AcadCanvas, AttributedPolylineBecomesLines) {
+    TAcadRig r;
+    r.canvas->SetCurBlock("", 1);
+    UseMathBlock(*r.canvas);
+    r.canvas->addViewAngle(1000, 0, 0, 0, nullptr);
+    const int layer = r.canvas->addLayer("線", 1, 0);
+    r.canvas->addSXFLineStyle(3, "s", 1024, 50, 0, nullptr, 0);
+    r.canvas->MakeAcadTable(nullptr, nullptr);
+    TMakePolyline2 m;
+    m.LineLayer = std::uint16_t(layer);
+    m.TextLayer = std::uint16_t(layer);
+    m.LineNo = 3;
+    m.ColorNo = 6;
+    m.MoveTo(0, 0, 0);
+    m.LineTo(10, 0);
+    m.LineTo(10, 10);
+    r.canvas->Color = 2;
+    r.canvas->LineNo = 0;
+    r.Reset();
+    r.canvas->PlotPolyLine2(m.Addr());
+    const auto lines = r.Calls("AddLine");
+    ASSERT_EQ(lines.size(), 2u) << r.log.str();
+    ExpectPoint(lines[0]["p1"], 0, 0);
+    ExpectPoint(lines[1]["p2"], 10, 10);
+    EXPECT_EQ(r.Prop(lines[0]["result"], "color"), 6);
+    EXPECT_EQ(r.Prop(lines[0]["result"], "Lineweight"), 50);
+    EXPECT_EQ(r.canvas->Color, 2);
+    EXPECT_EQ(r.canvas->LineNo, 0);
 }
 
 TEST(AcadCanvas, RailwayIpTablesDrawAsCadTables) {
