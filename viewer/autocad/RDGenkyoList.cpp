@@ -1,5 +1,6 @@
 #include "viewer/autocad/RDGenkyoList.h"
 
+#include "viewer/roadview/KrxHandle.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
 #include <atomic>
@@ -139,6 +140,9 @@ TRDGenkyoList::~TRDGenkyoList() = default;
 
 void TRDGenkyoList::InitGenList() {
     Clear();
+    // Only inside a CAD host: the program's host callback names its module.
+    if (RDGetKrxHandle(0, 0, 0, 0) == 0)
+        return;
     IGenkyoHost* host = GenkyoHost();
     if (!host)
         return;

@@ -9,8 +9,9 @@
 // The block is read whole before anything changes; a count that the bytes
 // left cannot hold is refused.
 //
-// The host is reached through IGenkyoHost; nothing installs one here, so
-// the list stays empty.
+// The list is filled only when the program's CAD-host callback
+// (RDGetKrxHandle) names a host module; the host's functions are then reached
+// through IGenkyoHost. Nothing installs either here, so the list stays empty.
 #include "core/base/Stream.h"
 #include "engine/drawing/BrelPoint.h"
 

@@ -3,6 +3,7 @@
 #include "viewer/autocad/RDGenkyoList.h"
 
 #include "viewer/autocad/GenkyoListEdit.h"
+#include "viewer/roadview/KrxHandle.h"
 
 #include "viewer/scene3d/Kel3DModel.h"
 
@@ -50,14 +51,29 @@ struct TFakeHost : IGenkyoHost {
     void FreeExplodeGen(std::uint64_t h) override { freed.push_back(h); }
 };
 
+// A CAD host: the program's host callback answers a module, and its functions.
 struct HostScope {
-    explicit HostScope(IGenkyoHost* h) { SetGenkyoHost(h); }
-    ~HostScope() { SetGenkyoHost(nullptr); }
+    explicit HostScope(IGenkyoHost* h) {
+        SetGenkyoHost(h);
+        SetKrxHandleProc(
+            [](std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t { return 1; });
+    }
+    ~HostScope() {
+        SetGenkyoHost(nullptr);
+        SetKrxHandleProc(nullptr);
+    }
 };
 
 TEST(RDGenkyoList, NoHostGivesAnEmptyList) {
     TRDGenkyoList l;
     l.InitGenList();
+    EXPECT_EQ(l.Count(), 0);
+    // Host functions without the host callback's module: still empty.
+    TFakeHost host;
+    host.objs[1] = {"A", 1, 0xFF, {}, {}};
+    SetGenkyoHost(&host);
+    l.InitGenList();
+    SetGenkyoHost(nullptr);
     EXPECT_EQ(l.Count(), 0);
     TMemoryStream m;
     l.SaveToStream_GenInfo(m);
