@@ -20,11 +20,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -74,6 +77,8 @@ TTeskRD10Form::TTeskRD10Form(QWidget* Owner, TDisplayDataEdit& Edit, IDisplayDat
     lay->addWidget(PageCtlRoot);
     BuildRouteTab();
     BuildAptTab();
+    if (!FRoadMode && FHost.Genkyo)
+        BuildGenkyoTab();
     BuildNoriTab();
     FIMGForm = new TTeskRDIMGForm(this);
     // When the image window hides itself the active page stops showing images.
@@ -391,6 +396,112 @@ void TTeskRD10Form::BuildAptTab() {
     connect(BtnDelAPT, &QPushButton::clicked, this, [this] { BtnDelAPTClick(); });
 }
 
+namespace {
+
+QString GenColorText(std::uint32_t c) {
+    return QString("$%1").arg(c & 0xFFFFFF, 6, 16, QChar('0')).toUpper();
+}
+// "$" and hexadecimal digits; false for any other text.
+bool ParseGenColor(const QString& t, std::uint32_t& c) {
+    const QString s = t.trimmed();
+    if (!s.startsWith('$') || s.size() < 2)
+        return false;
+    bool ok = false;
+    const std::uint32_t v = s.mid(1).toUInt(&ok, 16);
+    if (ok)
+        c = v;
+    return ok;
+}
+QColor GenQColor(std::uint32_t c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+} // namespace
+
+void TTeskRD10Form::BuildGenkyoTab() {
+    TabGenkyo = new QWidget(PageCtlRoot);
+    PageCtlRoot->addTab(TabGenkyo, Q("現況施設選択"));
+    auto* lay = new QHBoxLayout(TabGenkyo);
+    lstGenkyo = new QListWidget(TabGenkyo);
+    lstGenkyo->setObjectName("lstGenkyo");
+    lay->addWidget(lstGenkyo);
+    gridGenkyo = new QTableWidget(3, 1, TabGenkyo);
+    gridGenkyo->setObjectName("gridGenkyo");
+    gridGenkyo->setVerticalHeaderLabels({Q("表示モード"), Q("色"), Q("支障時の色")});
+    gridGenkyo->horizontalHeader()->hide();
+    gridGenkyo->horizontalHeader()->setStretchLastSection(true);
+    cbxGenkyoMode = new QComboBox(gridGenkyo);
+    cbxGenkyoMode->addItems({Q("単色表示"), Q("常に元の図形色で表示")});
+    gridGenkyo->setCellWidget(0, 0, cbxGenkyoMode);
+    for (int r = 1; r <= 2; ++r)
+        gridGenkyo->setItem(r, 0, new QTableWidgetItem);
+    lay->addWidget(gridGenkyo);
+    connect(lstGenkyo, &QListWidget::currentRowChanged, this, [this](int row) {
+        GetDataGenkyo(bkGenIdx);
+        DispDataGenkyo(row);
+    });
+    connect(lstGenkyo, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int i = lstGenkyo->row(item);
+        if (FHost.Genkyo && i >= 0 && i < FHost.Genkyo->Count())
+            FHost.Genkyo->SetChecked(i, item->checkState() == Qt::Checked);
+    });
+    connect(gridGenkyo, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        std::uint32_t c = 0;
+        if (item->row() >= 1 && ParseGenColor(item->text(), c))
+            item->setBackground(GenQColor(c));
+    });
+    Update_lstGenkyo();
+}
+
+void TTeskRD10Form::Update_lstGenkyo() {
+    if (!lstGenkyo || !FHost.Genkyo)
+        return;
+    const QSignalBlocker block(lstGenkyo);
+    lstGenkyo->clear();
+    for (int i = 0; i < FHost.Genkyo->Count(); ++i) {
+        auto* item = new QListWidgetItem(Q(FHost.Genkyo->Name(i)), lstGenkyo);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(FHost.Genkyo->Checked(i) ? Qt::Checked : Qt::Unchecked);
+    }
+    bkGenIdx = -1;
+    if (lstGenkyo->count() > 0)
+        lstGenkyo->setCurrentRow(0);
+    DispDataGenkyo(lstGenkyo->currentRow());
+}
+
+void TTeskRD10Form::DispDataGenkyo(int GenIdx) {
+    if (!gridGenkyo)
+        return;
+    const bool has = FHost.Genkyo && GenIdx >= 0 && GenIdx < FHost.Genkyo->Count();
+    bkGenIdx = has ? GenIdx : -1;
+    gridGenkyo->setEnabled(has);
+    const QSignalBlocker block(gridGenkyo);
+    cbxGenkyoMode->setCurrentIndex(has ? std::clamp(FHost.Genkyo->ColorMode(GenIdx), 0, 1) : -1);
+    for (int r = 1; r <= 2; ++r) {
+        QTableWidgetItem* item = gridGenkyo->item(r, 0);
+        if (!has) {
+            item->setText(QString());
+            item->setBackground(QBrush());
+            continue;
+        }
+        const std::uint32_t c = r == 1 ? FHost.Genkyo->Color(GenIdx) : FHost.Genkyo->ColorInterfere(GenIdx);
+        item->setText(GenColorText(c));
+        item->setBackground(GenQColor(c));
+    }
+}
+
+void TTeskRD10Form::GetDataGenkyo(int GenIdx) {
+    if (!gridGenkyo || !FHost.Genkyo || GenIdx < 0 || GenIdx >= FHost.Genkyo->Count())
+        return;
+    if (cbxGenkyoMode->currentIndex() >= 0)
+        FHost.Genkyo->SetColorMode(GenIdx, cbxGenkyoMode->currentIndex());
+    std::uint32_t c = 0;
+    if (ParseGenColor(gridGenkyo->item(1, 0)->text(), c))
+        FHost.Genkyo->SetColor(GenIdx, c);
+    if (ParseGenColor(gridGenkyo->item(2, 0)->text(), c))
+        FHost.Genkyo->SetColorInterfere(GenIdx, c);
+}
+
 void TTeskRD10Form::BuildNoriTab() {
     Tab3DNori = new QWidget(PageCtlRoot);
     PageCtlRoot->addTab(Tab3DNori, Q("法面設定"));
@@ -703,8 +814,11 @@ void TTeskRD10Form::GetData3DNori() {
 bool TTeskRD10Form::Apply() {
     GetData(bkRsnIdx);
     GetData3DNori();
+    GetDataGenkyo(bkGenIdx);
     try {
         FEdit.Apply(FWindow);
+        if (TabGenkyo && FHost.Genkyo)
+            FHost.Genkyo->Apply();
     } catch (const EKelError& e) {
         if (FHost.Warn)
             FHost.Warn(TDisplayDataEdit::ApplyErrorMessage(e.what()), "エラー");

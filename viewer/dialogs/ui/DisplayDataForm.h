@@ -5,6 +5,7 @@
 // data. It edits the working copies of TDisplayDataEdit; "適用(&R)" and OK
 // write them back.
 #include "viewer/dialogs/DisplayDataEdit.h"
+#include "viewer/dialogs/GenkyoListEdit.h"
 #include "viewer/dialogs/ui/RoutePageForms.h"
 #include "viewer/roadmodel/RailTrackNames.h"
 
@@ -23,6 +24,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class QTableWidget;
 class QWidget;
 
 namespace kel {
@@ -53,6 +55,8 @@ struct TDisplayDataHost {
         ChoosePlan;
     // The railway tracks of a route (railway scenes; nil: no track lists).
     IRDTrackNames* Tracks = nullptr;
+    // The scene's existing-ground objects (railway scenes; nil: no tab).
+    IGenkyoListEdit* Genkyo = nullptr;
 };
 
 class TTeskRD10Form : public QDialog, public IRoutePageHost {
@@ -111,6 +115,7 @@ public:
     QTabWidget* PageCtlRoot = nullptr;
     QWidget* TabRoute = nullptr;
     QWidget* TabApt = nullptr;
+    QWidget* TabGenkyo = nullptr;
     QWidget* Tab3DNori = nullptr;
     QListWidget* lstRoute = nullptr;
     QPushButton* btnAdd = nullptr;
@@ -149,6 +154,14 @@ public:
     QLabel* MesLabelMst1 = nullptr;
     QLabel* MesLabelMst2 = nullptr;
     QListWidget* lstApt = nullptr;
+    // The existing-ground tab: the objects with their check marks, and the
+    // selected one's colour mode, colour and interference colour.
+    QListWidget* lstGenkyo = nullptr;
+    QTableWidget* gridGenkyo = nullptr;
+    QComboBox* cbxGenkyoMode = nullptr;
+    void Update_lstGenkyo();
+    void DispDataGenkyo(int GenIdx);
+    void GetDataGenkyo(int GenIdx);
     QPushButton* BtnAddAPT = nullptr;
     QPushButton* BtnDelAPT = nullptr;
     QCheckBox* ChkPlot3DNori = nullptr;
@@ -167,6 +180,8 @@ public:
 private:
     void BuildRouteTab();
     void BuildAptTab();
+    void BuildGenkyoTab();
+    int bkGenIdx = -1;
     void BuildNoriTab();
     void UpdateLstRoute();
     void UpdateLstApt();

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -264,6 +265,82 @@ TEST_F(DisplayDataForm, RoadModeHasNoTrackList) {
     f.show();
     EXPECT_TRUE(f.RailList->isHidden());
     EXPECT_FALSE(f.OfkList->isHidden());
+}
+
+// A working copy of existing-ground objects, as the CAD output gives it.
+struct TFakeGenkyo : IGenkyoListEdit {
+    struct TObj {
+        std::string name;
+        bool checked;
+        std::int32_t mode;
+        std::uint32_t color, interfere;
+    };
+    std::vector<TObj> objs;
+    int applied = 0;
+    int Count() const override { return int(objs.size()); }
+    std::string Name(int i) const override { return objs.at(size_t(i)).name; }
+    bool Checked(int i) const override { return objs.at(size_t(i)).checked; }
+    void SetChecked(int i, bool v) override { objs.at(size_t(i)).checked = v; }
+    std::int32_t ColorMode(int i) const override { return objs.at(size_t(i)).mode; }
+    void SetColorMode(int i, std::int32_t v) override { objs.at(size_t(i)).mode = v; }
+    std::uint32_t Color(int i) const override { return objs.at(size_t(i)).color; }
+    void SetColor(int i, std::uint32_t v) override { objs.at(size_t(i)).color = v; }
+    std::uint32_t ColorInterfere(int i) const override { return objs.at(size_t(i)).interfere; }
+    void SetColorInterfere(int i, std::uint32_t v) override { objs.at(size_t(i)).interfere = v; }
+    void Apply() override { ++applied; }
+};
+
+TEST_F(DisplayDataForm, RailwayModeEditsTheExistingGroundObjects) {
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TFakeGenkyo gen;
+    gen.objs = {{"現況A", true, 0, 0x0000FF, 0x00FF00}, {"現況B", false, 1, 0x123456, 0xABCDEF}};
+    TDisplayDataHost host = Host();
+    host.Genkyo = &gen;
+    TTeskRD10Form f(nullptr, edit, w, false, host);
+    ASSERT_NE(f.TabGenkyo, nullptr);
+    EXPECT_EQ(f.PageCtlRoot->tabText(f.PageCtlRoot->indexOf(f.TabGenkyo)).toStdString(), "現況施設選択");
+    f.PageCtlRoot->setCurrentWidget(f.TabGenkyo);
+    f.show();
+    ASSERT_EQ(f.lstGenkyo->count(), 2);
+    EXPECT_EQ(f.lstGenkyo->item(1)->text().toStdString(), "現況B");
+    EXPECT_EQ(f.lstGenkyo->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(f.gridGenkyo->item(1, 0)->text().toStdString(), "$0000FF");
+    EXPECT_EQ(f.gridGenkyo->item(1, 0)->background().color(), QColor(255, 0, 0));
+    // Clicking the second object's check box marks it shown.
+    QListWidgetItem* b = f.lstGenkyo->item(1);
+    const QRect r = f.lstGenkyo->visualItemRect(b);
+    QTest::mouseClick(f.lstGenkyo->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+    EXPECT_TRUE(gen.objs[1].checked);
+    f.lstGenkyo->setCurrentRow(1);
+    EXPECT_EQ(f.gridGenkyo->item(2, 0)->text().toStdString(), "$ABCDEF");
+    f.gridGenkyo->item(1, 0)->setText("$00FF00");
+    f.cbxGenkyoMode->setCurrentIndex(0);
+    f.btnApply->click();
+    EXPECT_EQ(gen.applied, 1);
+    EXPECT_EQ(gen.objs[1].color, 0x00FF00u);
+    EXPECT_EQ(gen.objs[1].mode, 0);
+    // Moving away keeps what was typed; a text that is no colour is not taken.
+    f.lstGenkyo->setCurrentRow(0);
+    EXPECT_EQ(gen.objs[0].color, 0x0000FFu);
+    f.gridGenkyo->item(2, 0)->setText("緑");
+    f.lstGenkyo->setCurrentRow(1);
+    EXPECT_EQ(gen.objs[0].interfere, 0x00FF00u);
+    // No tab in road mode.
+    TTeskRD10Form road(nullptr, edit, w, true, host);
+    EXPECT_EQ(road.TabGenkyo, nullptr);
+}
+
+TEST_F(DisplayDataForm, AnEmptyExistingGroundListDisablesTheGrid) {
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TFakeGenkyo gen;
+    TDisplayDataHost host = Host();
+    host.Genkyo = &gen;
+    TTeskRD10Form f(nullptr, edit, w, false, host);
+    EXPECT_EQ(f.lstGenkyo->count(), 0);
+    EXPECT_FALSE(f.gridGenkyo->isEnabled());
+    EXPECT_TRUE(f.gridGenkyo->item(1, 0)->text().isEmpty());
 }
 
 } // namespace

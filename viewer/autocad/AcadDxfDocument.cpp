@@ -1,0 +1,1118 @@
+#include "viewer/autocad/AcadDxfDocument.h"
+
+#include "platform/dwgate/DwgateWriter.h"
+#include "platform/sys/Codec.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string_view>
+
+namespace kel {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+[[noreturn]] void Fail(std::uint32_t code, const std::string& message) {
+    throw EAcadError(code, message);
+}
+
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+std::string Trim(std::string s) {
+    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(static_cast<unsigned char>(s.back())))
+        s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && blank(static_cast<unsigned char>(s[i])))
+        ++i;
+    return s.substr(i);
+}
+
+bool ParseDouble(const std::string& s, double& v) {
+    const std::string t = Trim(s);
+    if (t.empty())
+        return false;
+    const char* b = t.data();
+    const char* e = t.data() + t.size();
+    if (*b == '+')
+        ++b;
+    const auto r = std::from_chars(b, e, v);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+}
+
+bool ValidUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (n < 0 || i + size_t(n) >= s.size() + (n == 0 ? 1 : 0))
+            return false;
+        for (int k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + size_t(k)]) & 0xC0) != 0x80)
+                return false;
+        i += size_t(n) + 1;
+    }
+    return true;
+}
+
+TAcadPoint RotateAbout(const TAcadPoint& p, const TAcadPoint& b, double a) {
+    const double c = std::cos(a), s = std::sin(a);
+    const double x = p.X - b.X, y = p.Y - b.Y;
+    return {b.X + x * c - y * s, b.Y + x * s + y * c, p.Z};
+}
+
+// Reflection about the line through p1 and p2 (in the XY plane).
+struct TReflect {
+    TAcadPoint o;
+    double phi = 0;
+    TAcadPoint Apply(const TAcadPoint& p) const {
+        const double c = std::cos(2 * phi), s = std::sin(2 * phi);
+        const double x = p.X - o.X, y = p.Y - o.Y;
+        return {o.X + x * c + y * s, o.Y + x * s - y * c, p.Z};
+    }
+};
+
+std::u16string U16(const std::string& s) {
+    return Utf8ToUtf16(s);
+}
+
+// Display columns of a text: full-width characters count two.
+double TextColumns(const std::string& s) {
+    double cols = 0;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const char32_t cp = NextUtf8CodePoint(s, pos);
+        cols += (cp < 0x1100 || (cp >= 0xFF61 && cp <= 0xFF9F)) ? 1 : 2;
+    }
+    return cols;
+}
+
+} // namespace
+
+bool SameAsciiNoCase(const std::string& a, const std::string& b) noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    return true;
+}
+
+std::vector<TLinLineType> ParseLinText(const std::string& raw) {
+    const std::string text = ValidUtf8(raw) ? raw : FromAnsi(std::string_view(raw));
+    std::vector<TLinLineType> out;
+    std::istringstream in(text);
+    std::string line;
+    TLinLineType* open = nullptr;
+    while (std::getline(in, line)) {
+        if (line.size() >= 3 && static_cast<unsigned char>(line[0]) == 0xEF &&
+            static_cast<unsigned char>(line[1]) == 0xBB && static_cast<unsigned char>(line[2]) == 0xBF)
+            line.erase(0, 3);
+        line = Trim(line);
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '*') {
+            const size_t comma = line.find(',');
+            TLinLineType t;
+            t.Name = Trim(line.substr(1, comma == std::string::npos ? std::string::npos : comma - 1));
+            if (comma != std::string::npos)
+                t.Description = Trim(line.substr(comma + 1));
+            if (t.Name.empty()) {
+                open = nullptr;
+                continue;
+            }
+            out.push_back(std::move(t));
+            open = &out.back();
+            continue;
+        }
+        if (!open)
+            continue;
+        // The pattern line: "A," then the lengths; bracketed elements skipped.
+        std::string body = line;
+        if (!body.empty() && (body[0] == 'A' || body[0] == 'a')) {
+            const size_t comma = body.find(',');
+            body = comma == std::string::npos ? std::string() : body.substr(comma + 1);
+        }
+        int depth = 0;
+        std::string item;
+        auto flush = [&] {
+            double v = 0;
+            if (ParseDouble(item, v))
+                open->Lengths.push_back(v);
+            item.clear();
+        };
+        for (char c : body) {
+            if (c == '[')
+                ++depth;
+            else if (c == ']')
+                depth = std::max(0, depth - 1);
+            else if (depth == 0 && c == ',')
+                flush();
+            else if (depth == 0)
+                item += c;
+        }
+        flush();
+        open = nullptr;
+    }
+    return out;
+}
+
+std::vector<TLinLineType> ReadLinFile(const std::string& fileName) {
+    std::ifstream f(fileName, std::ios::binary);
+    if (!f)
+        Fail(kAcadFileError, "線種ファイルを開けません: " + fileName);
+    std::ostringstream s;
+    s << f.rdbuf();
+    if (f.bad())
+        Fail(kAcadFileError, "線種ファイルを読めません: " + fileName);
+    return ParseLinText(s.str());
+}
+
+// ---------------------------------------------------------------------------
+
+// An entity's properties, looked up by name: the five that every entity
+// gets in slots of their own, the few others in a list.
+class TAcadProps {
+public:
+    using TItem = std::pair<std::string, TAcadValue>;
+    const TAcadValue* find(const std::string& name) const {
+        const int k = Slot(name);
+        if (k >= 0)
+            return FSet[size_t(k)] ? &FSlots[size_t(k)] : nullptr;
+        for (const auto& i : FItems)
+            if (i.first == name)
+                return &i.second;
+        return nullptr;
+    }
+    TAcadValue& operator[](const std::string& name) {
+        const int k = Slot(name);
+        if (k >= 0) {
+            FSet[size_t(k)] = true;
+            return FSlots[size_t(k)];
+        }
+        for (auto& i : FItems)
+            if (i.first == name)
+                return i.second;
+        return FItems.emplace_back(name, TAcadValue{}).second;
+    }
+
+private:
+    static int Slot(const std::string& n) {
+        switch (n.size()) {
+        case 5:
+            return n == "Layer" ? 0 : n == "color" ? 1 : -1;
+        case 8:
+            return n == "Linetype" ? 2 : -1;
+        case 10:
+            return n == "Lineweight" ? 3 : -1;
+        case 13:
+            return n == "LinetypeScale" ? 4 : -1;
+        default:
+            return -1;
+        }
+    }
+    std::array<TAcadValue, 5> FSlots;
+    std::array<bool, 5> FSet{};
+    std::vector<TItem> FItems;
+};
+
+// A table's cells, kept apart from the entity (most entities have none).
+struct TAcadTableData {
+    std::int32_t Rows = 0, Cols = 0;
+    std::vector<double> ColW, RowH, CellH;
+    std::vector<std::string> Cells;
+    std::vector<std::int32_t> Align, Edges;
+    std::vector<TAcadCellRange> Merged;
+    double DataTextH = 0.18;
+};
+
+// Owns a copy of what it points at; copies copy it.
+template <class T> class TDeepPtr {
+public:
+    TDeepPtr() = default;
+    TDeepPtr(const TDeepPtr& o) : FP(o.FP ? std::make_unique<T>(*o.FP) : nullptr) {}
+    TDeepPtr(TDeepPtr&&) noexcept = default;
+    TDeepPtr& operator=(TDeepPtr o) noexcept {
+        FP = std::move(o.FP);
+        return *this;
+    }
+    T* operator->() const { return FP.get(); }
+    T& operator*() const { return *FP; }
+    void Make() { FP = std::make_unique<T>(); }
+
+private:
+    std::unique_ptr<T> FP;
+};
+
+struct TAcadDxfDocument::TObject {
+    std::string_view Kind; // "AcDbLine", ..., "Block" (static texts)
+    TAcadId Owner = 0;
+    bool Erased = false;
+    TAcadProps Props;
+    std::vector<TAcadPoint> Pts;
+    std::vector<double> Verts;
+    double R = 0, A0 = 0, A1 = 0, H = 0;
+    std::string Text;
+    std::vector<TAcadId> Loop;
+    // blocks (and the block a reference names)
+    std::string Name;
+    std::vector<TAcadId> Entities;
+    TDeepPtr<TAcadTableData> Tab;
+};
+
+TAcadDxfDocument::TAcadDxfDocument(std::vector<std::string> LinFolders) : FLinFolders(std::move(LinFolders)) {
+    TObject ms;
+    ms.Kind = "Block";
+    ms.Name = "*Model_Space";
+    FModelSpace = FNextId++;
+    FObjects.push_back(std::move(ms));
+    FBlocks.push_back(FModelSpace);
+    FLayers.push_back({"0", 7});
+}
+
+TAcadDxfDocument::~TAcadDxfDocument() = default;
+
+TAcadDxfDocument::TObject& TAcadDxfDocument::Obj(TAcadId id) {
+    if (id < 1 || id > TAcadId(FObjects.size()) || FObjects[size_t(id - 1)].Erased)
+        Fail(kAcadInvalidInput, "オブジェクトがありません: " + std::to_string(id));
+    return FObjects[size_t(id - 1)];
+}
+TAcadDxfDocument::TObject& TAcadDxfDocument::Block(TAcadId id) {
+    TObject& o = Obj(id);
+    if (o.Kind != "Block")
+        Fail(kAcadInvalidInput, "ブロックではありません: " + std::to_string(id));
+    return o;
+}
+TAcadDxfDocument::TObject& TAcadDxfDocument::Entity(TAcadId id) {
+    TObject& o = Obj(id);
+    if (o.Kind == "Block")
+        Fail(kAcadInvalidInput, "図形ではありません: " + std::to_string(id));
+    return o;
+}
+TAcadDxfDocument::TObject& TAcadDxfDocument::Table(TAcadId id) {
+    TObject& o = Obj(id);
+    if (o.Kind != "AcDbTable")
+        Fail(kAcadInvalidInput, "表ではありません: " + std::to_string(id));
+    return o;
+}
+
+TAcadId TAcadDxfDocument::NewEntity(TAcadId block, const char* kind) {
+    Block(block).Entities.push_back(FNextId);
+    TObject& o = FObjects.emplace_back();
+    o.Kind = kind;
+    o.Owner = block;
+    return FNextId++;
+}
+
+std::vector<TAcadId> TAcadDxfDocument::BlockEntities(TAcadId block) const {
+    std::vector<TAcadId> r;
+    if (block < 1 || block > TAcadId(FObjects.size()))
+        return r;
+    for (TAcadId e : FObjects[size_t(block - 1)].Entities)
+        if (!FObjects[size_t(e - 1)].Erased)
+            r.push_back(e);
+    return r;
+}
+
+TAcadId TAcadDxfDocument::ModelSpace() {
+    return FModelSpace;
+}
+
+TAcadId TAcadDxfDocument::BlocksItem(const std::string& name) {
+    for (TAcadId b : FBlocks)
+        if (SameAsciiNoCase(FObjects[size_t(b - 1)].Name, name))
+            return b;
+    Fail(kAcadKeyNotFound, "ブロックがありません: " + name);
+}
+
+TAcadId TAcadDxfDocument::BlocksAdd(const std::string& name, const TAcadPoint& origin) {
+    if (Trim(name).empty() || name[0] == '*')
+        Fail(kAcadInvalidInput, "ブロック名が不正です: " + name);
+    for (TAcadId b : FBlocks)
+        if (SameAsciiNoCase(FObjects[size_t(b - 1)].Name, name))
+            return b;
+    TObject o;
+    o.Kind = "Block";
+    o.Name = name;
+    o.Pts = {origin};
+    FObjects.push_back(std::move(o));
+    FBlocks.push_back(FNextId);
+    return FNextId++;
+}
+
+std::vector<std::string> TAcadDxfDocument::LayerNames() {
+    std::vector<std::string> r;
+    for (const auto& l : FLayers)
+        r.push_back(l.Name);
+    return r;
+}
+
+void TAcadDxfDocument::LayersAdd(const std::string& name, std::int32_t color) {
+    if (Trim(name).empty())
+        Fail(kAcadInvalidInput, "画層名がありません");
+    for (auto& l : FLayers)
+        if (SameAsciiNoCase(l.Name, name)) {
+            l.Color = color;
+            return;
+        }
+    FLayers.push_back({name, color});
+}
+
+std::vector<std::string> TAcadDxfDocument::LinetypeNames() {
+    std::vector<std::string> r{"ByBlock", "ByLayer", "Continuous"};
+    for (const auto& t : FLineTypes)
+        r.push_back(t.Name);
+    return r;
+}
+
+void TAcadDxfDocument::LinetypesLoad(const std::string& name, const std::string& fileName) {
+    for (const auto& n : LinetypeNames())
+        if (SameAsciiNoCase(n, name))
+            Fail(kAcadDuplicateRecordName, "線種は既にあります: " + name);
+    namespace fs = std::filesystem;
+    std::string path = fileName;
+    std::error_code ec;
+    if (!fs::exists(fs::path(path), ec) && fs::path(fileName).parent_path().empty())
+        for (const auto& dir : FLinFolders) {
+            const fs::path p = fs::path(dir) / fileName;
+            if (fs::exists(p, ec)) {
+                path = p.string();
+                break;
+            }
+        }
+    for (auto& t : ReadLinFile(path))
+        if (SameAsciiNoCase(t.Name, name)) {
+            FLineTypes.push_back(std::move(t));
+            return;
+        }
+    Fail(kAcadKeyNotFound, "線種がファイルにありません: " + name);
+}
+
+std::string TAcadDxfDocument::TextStyleFont(const std::string& styleName) {
+    // The one style of a new document, "Standard", uses a shape font: no typeface.
+    if (Trim(styleName).empty() || SameAsciiNoCase(styleName, "Standard"))
+        return std::string();
+    Fail(kAcadKeyNotFound, "文字スタイルがありません: " + styleName);
+}
+
+TAcadId TAcadDxfDocument::AddLine(TAcadId block, const TAcadPoint& p1, const TAcadPoint& p2) {
+    const TAcadId id = NewEntity(block, "AcDbLine");
+    FObjects[size_t(id - 1)].Pts = {p1, p2};
+    return id;
+}
+TAcadId TAcadDxfDocument::AddXline(TAcadId block, const TAcadPoint& p1, const TAcadPoint& p2) {
+    if (p1.X == p2.X && p1.Y == p2.Y && p1.Z == p2.Z)
+        Fail(kAcadInvalidInput, "構築線の2点が同じです");
+    const TAcadId id = NewEntity(block, "AcDbXline");
+    FObjects[size_t(id - 1)].Pts = {p1, p2};
+    return id;
+}
+TAcadId TAcadDxfDocument::Add3DPoly(TAcadId block, const std::vector<double>& vertices) {
+    if (vertices.size() < 6 || vertices.size() % 3 != 0)
+        Fail(kAcadInvalidInput, "頂点の数が不正です");
+    const TAcadId id = NewEntity(block, "AcDb3dPolyline");
+    FObjects[size_t(id - 1)].Verts = vertices;
+    return id;
+}
+TAcadId TAcadDxfDocument::AddLightWeightPolyline(TAcadId block, const std::vector<double>& vertices) {
+    if (vertices.size() < 4 || vertices.size() % 2 != 0)
+        Fail(kAcadInvalidInput, "頂点の数が不正です");
+    const TAcadId id = NewEntity(block, "AcDbPolyline");
+    FObjects[size_t(id - 1)].Verts = vertices;
+    return id;
+}
+TAcadId TAcadDxfDocument::Add3DFace(TAcadId block, const TAcadPoint& p1, const TAcadPoint& p2,
+                                    const TAcadPoint& p3, const TAcadPoint& p4) {
+    const TAcadId id = NewEntity(block, "AcDbFace");
+    FObjects[size_t(id - 1)].Pts = {p1, p2, p3, p4};
+    return id;
+}
+TAcadId TAcadDxfDocument::AddArc(TAcadId block, const TAcadPoint& centre, double radius, double startAngle,
+                                 double endAngle) {
+    if (!(radius > 0) || !std::isfinite(radius))
+        Fail(kAcadInvalidInput, "半径が不正です");
+    const TAcadId id = NewEntity(block, "AcDbArc");
+    auto& o = FObjects[size_t(id - 1)];
+    o.Pts = {centre};
+    o.R = radius;
+    o.A0 = startAngle;
+    o.A1 = endAngle;
+    return id;
+}
+TAcadId TAcadDxfDocument::AddCircle(TAcadId block, const TAcadPoint& centre, double radius) {
+    if (!(radius > 0) || !std::isfinite(radius))
+        Fail(kAcadInvalidInput, "半径が不正です");
+    const TAcadId id = NewEntity(block, "AcDbCircle");
+    auto& o = FObjects[size_t(id - 1)];
+    o.Pts = {centre};
+    o.R = radius;
+    return id;
+}
+TAcadId TAcadDxfDocument::AddText(TAcadId block, const std::string& text, const TAcadPoint& insertion,
+                                  double height) {
+    if (!(height > 0) || !std::isfinite(height))
+        Fail(kAcadInvalidInput, "文字の高さが不正です");
+    const TAcadId id = NewEntity(block, "AcDbText");
+    auto& o = FObjects[size_t(id - 1)];
+    o.Pts = {insertion};
+    o.H = height;
+    o.Text = text;
+    return id;
+}
+TAcadId TAcadDxfDocument::AddHatch(TAcadId block, std::int32_t patternType, const std::string& patternName,
+                                   bool associativity, std::int32_t objectType) {
+    if (patternType < 0 || patternType > 2 || objectType < 0 || objectType > 1 || Trim(patternName).empty())
+        Fail(kAcadInvalidInput, "ハッチングの指定が不正です");
+    const TAcadId id = NewEntity(block, "AcDbHatch");
+    auto& o = FObjects[size_t(id - 1)];
+    o.Text = patternName;
+    o.Props["AssociativeHatch"] = associativity;
+    return id;
+}
+void TAcadDxfDocument::AppendOuterLoop(TAcadId hatch, const std::vector<TAcadId>& loop) {
+    TObject& h = Entity(hatch);
+    if (h.Kind != "AcDbHatch" || loop.empty() || !h.Loop.empty())
+        Fail(kAcadInvalidInput, "外側の境界が不正です");
+    for (TAcadId e : loop) {
+        const std::string_view k = Entity(e).Kind;
+        if (k != "AcDbPolyline" && k != "AcDbCircle" && k != "AcDbArc" && k != "AcDbLine")
+            Fail(kAcadInvalidInput, "境界にできない図形です");
+    }
+    h.Loop = loop;
+}
+void TAcadDxfDocument::Evaluate(TAcadId hatch) {
+    TObject& h = Entity(hatch);
+    if (h.Kind != "AcDbHatch" || h.Loop.empty())
+        Fail(kAcadInvalidInput, "境界のないハッチングです");
+}
+TAcadId TAcadDxfDocument::AddDimAligned(TAcadId block, const TAcadPoint& ext1, const TAcadPoint& ext2,
+                                        const TAcadPoint& textPosition) {
+    const TAcadId id = NewEntity(block, "AcDbAlignedDimension");
+    FObjects[size_t(id - 1)].Pts = {ext1, ext2, textPosition};
+    return id;
+}
+TAcadId TAcadDxfDocument::AddDimRotated(TAcadId block, const TAcadPoint& ext1, const TAcadPoint& ext2,
+                                        const TAcadPoint& linePosition, double angle) {
+    const TAcadId id = NewEntity(block, "AcDbRotatedDimension");
+    auto& o = FObjects[size_t(id - 1)];
+    o.Pts = {ext1, ext2, linePosition};
+    o.A0 = angle;
+    return id;
+}
+TAcadId TAcadDxfDocument::InsertBlock(TAcadId block, const TAcadPoint& insertion, const std::string& name,
+                                      double xScale, double yScale, double zScale, double rotation) {
+    const TAcadId def = BlocksItem(name);
+    if (def == FModelSpace || def == block)
+        Fail(kAcadInvalidInput, "ブロックを挿入できません: " + name);
+    if (xScale == 0 || yScale == 0 || zScale == 0)
+        Fail(kAcadInvalidInput, "尺度が不正です");
+    const TAcadId id = NewEntity(block, "AcDbBlockReference");
+    auto& o = FObjects[size_t(id - 1)];
+    o.Pts = {insertion, {xScale, yScale, zScale}};
+    o.A0 = rotation;
+    o.Name = FObjects[size_t(def - 1)].Name;
+    return id;
+}
+TAcadId TAcadDxfDocument::AddTable(TAcadId block, const TAcadPoint& insertion, std::int32_t rows,
+                                   std::int32_t cols, double rowHeight, double colWidth) {
+    if (rows < 1 || cols < 1 || rows > 100000 || cols > 10000 || double(rows) * cols > 1e7 ||
+        !(rowHeight > 0) || !(colWidth > 0))
+        Fail(kAcadInvalidInput, "表の大きさが不正です");
+    const TAcadId id = NewEntity(block, "AcDbTable");
+    auto& o = FObjects[size_t(id - 1)];
+    o.Pts = {insertion};
+    o.Tab.Make();
+    o.Tab->Rows = rows;
+    o.Tab->Cols = cols;
+    o.Tab->RowH.assign(size_t(rows), rowHeight);
+    o.Tab->ColW.assign(size_t(cols), colWidth);
+    const size_t n = size_t(rows) * size_t(cols);
+    o.Tab->Cells.assign(n, std::string());
+    o.Tab->Align.assign(n, 1);
+    o.Tab->Edges.assign(n, 15);
+    o.Tab->CellH.assign(n, 0);
+    return id;
+}
+
+void TAcadDxfDocument::Set(TAcadId object, const std::string& property, const TAcadValue& value) {
+    TObject& o = Entity(object);
+    if (property == "Rotation" && o.Kind == "AcDbBlockReference") {
+        if (const double* d = std::get_if<double>(&value))
+            o.A0 = *d;
+        return;
+    }
+    o.Props[property] = value;
+}
+
+TAcadValue TAcadDxfDocument::Get(TAcadId object, const std::string& property) {
+    TObject& o = Obj(object);
+    if (property == "ObjectID")
+        return std::int32_t(object);
+    if (o.Kind == "AcDbArc") {
+        const TAcadPoint& c = o.Pts[0];
+        if (property == "Center")
+            return c;
+        if (property == "StartPoint")
+            return TAcadPoint{c.X + o.R * std::cos(o.A0), c.Y + o.R * std::sin(o.A0), c.Z};
+        if (property == "EndPoint")
+            return TAcadPoint{c.X + o.R * std::cos(o.A1), c.Y + o.R * std::sin(o.A1), c.Z};
+    }
+    if (o.Kind == "AcDbTable" && (property == "Width" || property == "Height")) {
+        double s = 0;
+        for (double v : property == "Width" ? o.Tab->ColW : o.Tab->RowH)
+            s += v;
+        return s;
+    }
+    if (const TAcadValue* v = o.Props.find(property))
+        return *v;
+    if (property == "Layer")
+        return std::string("0");
+    if (property == "Linetype")
+        return std::string("ByLayer");
+    if (property == "color")
+        return std::int32_t(256);
+    if (property == "Lineweight")
+        return std::int32_t(-1);
+    if (property == "LinetypeScale" || property == "ScaleFactor")
+        return 1.0;
+    if (property == "Elevation" || property == "Rotation")
+        return 0.0;
+    if (property == "Closed")
+        return false;
+    Fail(kAcadInvalidInput, "プロパティがありません: " + property);
+}
+
+std::string TAcadDxfDocument::ObjectName(TAcadId object) {
+    const TObject& o = Obj(object);
+    return o.Kind == "Block" ? std::string("AcDbBlockTableRecord") : std::string(o.Kind);
+}
+
+void TAcadDxfDocument::GetBoundingBox(TAcadId object, TAcadPoint& minPoint, TAcadPoint& maxPoint) {
+    TObject& o = Entity(object);
+    std::vector<TAcadPoint> pts;
+    if (o.Kind == "AcDbText") {
+        // The extent before alignment and rotation: half a height per column.
+        const TAcadPoint p = o.Pts[0];
+        pts = {p, {p.X + TextColumns(o.Text) * o.H * 0.5, p.Y + o.H, p.Z}};
+    } else if (o.Kind == "AcDbArc" || o.Kind == "AcDbCircle") {
+        const TAcadPoint c = o.Pts[0];
+        pts = {{c.X - o.R, c.Y - o.R, c.Z}, {c.X + o.R, c.Y + o.R, c.Z}};
+    } else if (o.Kind == "AcDbPolyline") {
+        for (size_t i = 0; i + 1 < o.Verts.size(); i += 2)
+            pts.push_back({o.Verts[i], o.Verts[i + 1], 0});
+    } else if (o.Kind == "AcDb3dPolyline") {
+        for (size_t i = 0; i + 2 < o.Verts.size(); i += 3)
+            pts.push_back({o.Verts[i], o.Verts[i + 1], o.Verts[i + 2]});
+    } else if (o.Kind == "AcDbTable") {
+        const TAcadPoint p = o.Pts[0];
+        pts = {p,
+               {p.X + std::get<double>(Get(object, "Width")), p.Y - std::get<double>(Get(object, "Height")),
+                p.Z}};
+    } else {
+        pts = o.Pts;
+    }
+    if (pts.empty())
+        Fail(kAcadInvalidInput, "範囲がありません");
+    minPoint = maxPoint = pts[0];
+    for (const auto& p : pts) {
+        minPoint = {std::min(minPoint.X, p.X), std::min(minPoint.Y, p.Y), std::min(minPoint.Z, p.Z)};
+        maxPoint = {std::max(maxPoint.X, p.X), std::max(maxPoint.Y, p.Y), std::max(maxPoint.Z, p.Z)};
+    }
+}
+
+TAcadId TAcadDxfDocument::Mirror(TAcadId object, const TAcadPoint& p1, const TAcadPoint& p2) {
+    TObject copy = Entity(object);
+    if (p1.X == p2.X && p1.Y == p2.Y)
+        Fail(kAcadInvalidInput, "鏡像の2点が同じです");
+    const TReflect m{p1, std::atan2(p2.Y - p1.Y, p2.X - p1.X)};
+    if (copy.Kind == "AcDbBlockReference") {
+        copy.Pts[0] = m.Apply(copy.Pts[0]);
+        copy.Pts[1].Y = -copy.Pts[1].Y;
+        copy.A0 = 2 * m.phi - copy.A0;
+    } else if (copy.Kind == "AcDbText") {
+        copy.Pts[0] = m.Apply(copy.Pts[0]);
+    } else {
+        for (auto& p : copy.Pts)
+            p = m.Apply(p);
+        const size_t step = copy.Kind == "AcDb3dPolyline" ? 3 : 2;
+        for (size_t i = 0; i + 1 < copy.Verts.size(); i += step) {
+            const TAcadPoint q = m.Apply({copy.Verts[i], copy.Verts[i + 1], 0});
+            copy.Verts[i] = q.X;
+            copy.Verts[i + 1] = q.Y;
+        }
+        if (copy.Kind == "AcDbArc") {
+            const double a0 = 2 * m.phi - copy.A1, a1 = 2 * m.phi - copy.A0;
+            copy.A0 = a0;
+            copy.A1 = a1;
+        }
+    }
+    const TAcadId id = FNextId++;
+    Block(copy.Owner).Entities.push_back(id);
+    FObjects.push_back(std::move(copy));
+    return id;
+}
+
+void TAcadDxfDocument::Erase(TAcadId object) {
+    Entity(object).Erased = true;
+}
+void TAcadDxfDocument::Delete(TAcadId object) {
+    Entity(object).Erased = true;
+}
+
+std::vector<TAcadId> TAcadDxfDocument::CopyObjects(const std::vector<TAcadId>& objects, TAcadId owner) {
+    Block(owner);
+    std::vector<TObject> copies;
+    for (TAcadId e : objects)
+        copies.push_back(Entity(e));
+    std::vector<TAcadId> ids;
+    for (auto& c : copies) {
+        c.Owner = owner;
+        const TAcadId id = FNextId++;
+        FObjects.push_back(std::move(c));
+        Block(owner).Entities.push_back(id);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void TAcadDxfDocument::Rotate(TAcadId object, const TAcadPoint& base, double angle) {
+    TObject& o = Entity(object);
+    if (!std::isfinite(angle))
+        Fail(kAcadInvalidInput, "角度が不正です");
+    // A block reference keeps its scales in its second point.
+    const size_t points = o.Kind == "AcDbBlockReference" ? 1 : o.Pts.size();
+    for (size_t i = 0; i < points; ++i)
+        o.Pts[i] = RotateAbout(o.Pts[i], base, angle);
+    if (o.Kind == "AcDbBlockReference")
+        o.A0 += angle;
+    const size_t step = o.Kind == "AcDb3dPolyline" ? 3 : 2;
+    for (size_t i = 0; i + 1 < o.Verts.size(); i += step) {
+        const TAcadPoint q = RotateAbout({o.Verts[i], o.Verts[i + 1], 0}, base, angle);
+        o.Verts[i] = q.X;
+        o.Verts[i + 1] = q.Y;
+    }
+    if (o.Kind == "AcDbArc") {
+        o.A0 += angle;
+        o.A1 += angle;
+    }
+    if (o.Kind == "AcDbText" || o.Kind == "AcDbTable") {
+        double r = 0;
+        if (const TAcadValue* v = o.Props.find("Rotation"))
+            if (const double* d = std::get_if<double>(v))
+                r = *d;
+        o.Props["Rotation"] = r + angle;
+        if (o.Props.find("TextAlignmentPoint"))
+            if (TAcadPoint* p = std::get_if<TAcadPoint>(&o.Props["TextAlignmentPoint"]))
+                *p = RotateAbout(*p, base, angle);
+    }
+}
+
+void TAcadDxfDocument::CheckCell(const TObject& t, std::int32_t row, std::int32_t col) const {
+    if (row < 0 || row >= t.Tab->Rows || col < 0 || col >= t.Tab->Cols)
+        Fail(kAcadInvalidInput, "セルの位置が不正です");
+}
+
+bool TAcadDxfDocument::IsMergedCell(TAcadId table, std::int32_t row, std::int32_t col,
+                                    TAcadCellRange& range) {
+    TObject& t = Table(table);
+    CheckCell(t, row, col);
+    for (const auto& m : t.Tab->Merged)
+        if (row >= m.MinRow && row <= m.MaxRow && col >= m.MinCol && col <= m.MaxCol) {
+            range = m;
+            return true;
+        }
+    return false;
+}
+void TAcadDxfDocument::UnmergeCells(TAcadId table, const TAcadCellRange& range) {
+    TObject& t = Table(table);
+    std::erase_if(t.Tab->Merged, [&](const TAcadCellRange& m) {
+        return m.MinRow <= range.MaxRow && range.MinRow <= m.MaxRow && m.MinCol <= range.MaxCol &&
+               range.MinCol <= m.MaxCol;
+    });
+}
+void TAcadDxfDocument::MergeCells(TAcadId table, const TAcadCellRange& range) {
+    TObject& t = Table(table);
+    CheckCell(t, range.MinRow, range.MinCol);
+    CheckCell(t, range.MaxRow, range.MaxCol);
+    if (range.MinRow > range.MaxRow || range.MinCol > range.MaxCol)
+        Fail(kAcadInvalidInput, "結合の範囲が不正です");
+    for (const auto& m : t.Tab->Merged)
+        if (m.MinRow <= range.MaxRow && range.MinRow <= m.MaxRow && m.MinCol <= range.MaxCol &&
+            range.MinCol <= m.MaxCol)
+            Fail(kAcadInvalidInput, "結合の範囲が重なります");
+    if (range.MinRow == range.MaxRow && range.MinCol == range.MaxCol)
+        return;
+    t.Tab->Merged.push_back(range);
+}
+void TAcadDxfDocument::SetTextHeight(TAcadId table, std::int32_t rowTypes, double height) {
+    TObject& t = Table(table);
+    if (!(height > 0) || !std::isfinite(height))
+        Fail(kAcadInvalidInput, "文字の高さが不正です");
+    if (rowTypes & 1)
+        t.Tab->DataTextH = height;
+}
+double TAcadDxfDocument::GetTextHeight(TAcadId table, std::int32_t) {
+    return Table(table).Tab->DataTextH;
+}
+void TAcadDxfDocument::SetCellValue(TAcadId table, std::int32_t row, std::int32_t col,
+                                    const std::string& value) {
+    TObject& t = Table(table);
+    CheckCell(t, row, col);
+    t.Tab->Cells[size_t(row) * size_t(t.Tab->Cols) + size_t(col)] = value;
+}
+void TAcadDxfDocument::SetCellGridVisibility(TAcadId table, std::int32_t row, std::int32_t col,
+                                             std::int32_t edges, bool visible) {
+    TObject& t = Table(table);
+    CheckCell(t, row, col);
+    auto& e = t.Tab->Edges[size_t(row) * size_t(t.Tab->Cols) + size_t(col)];
+    e = visible ? (e | (edges & 15)) : (e & ~edges & 15);
+}
+void TAcadDxfDocument::SetCellAlignment(TAcadId table, std::int32_t row, std::int32_t col,
+                                        std::int32_t alignment) {
+    TObject& t = Table(table);
+    CheckCell(t, row, col);
+    if (alignment < 1 || alignment > 9)
+        Fail(kAcadInvalidInput, "セルの配置が不正です");
+    t.Tab->Align[size_t(row) * size_t(t.Tab->Cols) + size_t(col)] = alignment;
+}
+void TAcadDxfDocument::SetCellTextHeight(TAcadId table, std::int32_t row, std::int32_t col, double height) {
+    TObject& t = Table(table);
+    CheckCell(t, row, col);
+    if (!(height > 0) || !std::isfinite(height))
+        Fail(kAcadInvalidInput, "文字の高さが不正です");
+    t.Tab->CellH[size_t(row) * size_t(t.Tab->Cols) + size_t(col)] = height;
+}
+void TAcadDxfDocument::SetColumnWidth(TAcadId table, std::int32_t col, double width) {
+    TObject& t = Table(table);
+    CheckCell(t, 0, col);
+    if (!(width > 0) || !std::isfinite(width))
+        Fail(kAcadInvalidInput, "列の幅が不正です");
+    t.Tab->ColW[size_t(col)] = width;
+}
+void TAcadDxfDocument::SetRowHeight(TAcadId table, std::int32_t row, double height) {
+    TObject& t = Table(table);
+    CheckCell(t, row, 0);
+    if (!(height > 0) || !std::isfinite(height))
+        Fail(kAcadInvalidInput, "行の高さが不正です");
+    t.Tab->RowH[size_t(row)] = height;
+}
+void TAcadDxfDocument::RecomputeTableBlock(TAcadId table, bool) {
+    Table(table);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+namespace {
+
+template <class T> T PropOr(const TAcadProps& props, const char* name, T def) {
+    const TAcadValue* p = props.find(name);
+    if (!p)
+        return def;
+    if (const T* v = std::get_if<T>(p))
+        return *v;
+    if constexpr (std::is_same_v<T, double>)
+        if (const std::int32_t* i = std::get_if<std::int32_t>(p))
+            return *i;
+    return def;
+}
+
+TOdaPoint O(const TAcadPoint& p) {
+    return {p.X, p.Y, p.Z};
+}
+
+// AutoCAD text alignment to the backend's code (10/20/30 plus 0/1/2).
+int32_t AlignCode(std::int32_t a) {
+    switch (a) {
+    case 1:
+        return 20;
+    case 2:
+        return 30;
+    case 4:
+        return 21;
+    case 6:
+        return 12;
+    case 7:
+        return 22;
+    case 8:
+        return 32;
+    case 9:
+        return 11;
+    case 10:
+        return 21;
+    case 11:
+        return 31;
+    default:
+        return 10;
+    }
+}
+
+uint32_t ColorOf(std::int32_t c) {
+    if (c >= 0 && c <= 256)
+        return uint32_t(c);
+    return 7;
+}
+
+std::u16string LineTypeName(const std::string& n) {
+    if (SameAsciiNoCase(n, "BYLAYER") || n.empty())
+        return u"ByLayer";
+    if (SameAsciiNoCase(n, "BYBLOCK"))
+        return u"ByBlock";
+    if (SameAsciiNoCase(n, "CONTINUOUS"))
+        return u"Continuous";
+    return U16(n);
+}
+
+} // namespace
+
+void TAcadDxfDocument::SaveAs(const std::string& fileName) {
+    std::unique_ptr<IDwgateWriter> w = NewDxfDwgateWriter();
+    w->odaSetRaiseProc(OdaRaiseError);
+    TOdaHandle h = w->odaCreateDWG();
+    struct TRelease {
+        IDwgateWriter& w;
+        TOdaHandle& h;
+        ~TRelease() {
+            try {
+                OdaReleaseHandle(w, h);
+            } catch (...) {
+            }
+        }
+    } release{*w, h};
+    w->odaSetInsUnits(h, 4);
+    for (const auto& t : FLineTypes)
+        w->odaAddLineType(h, U16(t.Name).c_str(), U16(t.Description).c_str(), int32_t(t.Lengths.size()),
+                          t.Lengths.data());
+    const std::vector<std::string> ltypes = LinetypeNames();
+    // Names converted once: the entity's line type as written (ByLayer
+    // for one the document does not have), and layer names.
+    std::map<std::string, std::u16string> ltypeText, layerText;
+    auto ltypeOf = [&](const std::string& n) -> const std::u16string& {
+        auto it = ltypeText.find(n);
+        if (it != ltypeText.end())
+            return it->second;
+        const bool known = std::any_of(ltypes.begin(), ltypes.end(),
+                                       [&](const std::string& k) { return SameAsciiNoCase(k, n); });
+        return ltypeText.emplace(n, known ? LineTypeName(n) : std::u16string(u"ByLayer")).first->second;
+    };
+    auto layerOf = [&](const std::string& n) -> const std::u16string& {
+        auto it = layerText.find(n);
+        if (it != layerText.end())
+            return it->second;
+        return layerText.emplace(n, U16(n)).first->second;
+    };
+    w->odaSetLineType(h, 0, u"Continuous");
+    for (const auto& l : FLayers) {
+        w->odaSetColorNo(h, 0, l.Color >= 1 && l.Color <= 255 ? uint32_t(l.Color) : 7u);
+        w->odaAddLayer(h, U16(l.Name).c_str(), 0);
+    }
+    // Text styles named by the texts (shape font as for "Standard").
+    std::vector<std::string> styles;
+    for (const auto& o : FObjects) {
+        if (o.Kind != "AcDbText" || o.Erased)
+            continue;
+        const std::string s = PropOr<std::string>(o.Props, "StyleName", "");
+        if (!s.empty() && !SameAsciiNoCase(s, "Standard") &&
+            std::none_of(styles.begin(), styles.end(),
+                         [&](const std::string& x) { return SameAsciiNoCase(x, s); }))
+            styles.push_back(s);
+    }
+    for (const auto& s : styles)
+        w->odaAddTextStyle(h, U16(s).c_str(), u"txt", nullptr, 0, 0, 1, 0);
+    for (TAcadId b : FBlocks)
+        if (b != FModelSpace) {
+            const TOdaPoint base =
+                O(FObjects[size_t(b - 1)].Pts.empty() ? TAcadPoint{} : FObjects[size_t(b - 1)].Pts[0]);
+            w->odaAddBlock(h, U16(FObjects[size_t(b - 1)].Name).c_str(), &base);
+        }
+
+    auto attrs = [&](const TObject& o) {
+        const TAcadValue* layer = o.Props.find("Layer");
+        const std::string* ln = layer ? std::get_if<std::string>(layer) : nullptr;
+        w->odaSetLayer(h, 0, ln ? layerOf(*ln).c_str() : u"0");
+        w->odaSetColorNo(h, 0, ColorOf(PropOr<std::int32_t>(o.Props, "color", 256)));
+        const TAcadValue* lt = o.Props.find("Linetype");
+        const std::string* ltn = lt ? std::get_if<std::string>(lt) : nullptr;
+        w->odaSetLineType(h, 0, ltn ? ltypeOf(*ltn).c_str() : u"ByLayer");
+        std::int32_t lw = PropOr<std::int32_t>(o.Props, "Lineweight", -1);
+        const auto& std = StandardLineWeights();
+        if (lw != -1 && lw != -2 && lw != -3 && std::find(std.begin(), std.end(), int16_t(lw)) == std.end())
+            lw = -1;
+        w->odaSetLineWeight(h, 0, int16_t(lw));
+        const double s = PropOr<double>(o.Props, "LinetypeScale", 1.0);
+        w->odaSetLinetypeScale(h, s > 0 && std::isfinite(s) ? s : 1.0);
+    };
+    auto loopPoints = [&](const TObject& hatch, double elevation) {
+        std::vector<TOdaPoint> pts;
+        auto push = [&](double x, double y) {
+            if (pts.empty() || std::hypot(pts.back().X - x, pts.back().Y - y) > 1e-9)
+                pts.push_back({x, y, elevation});
+        };
+        for (TAcadId e : hatch.Loop) {
+            if (e < 1 || e > TAcadId(FObjects.size()))
+                continue;
+            const TObject& b = FObjects[size_t(e - 1)];
+            if (b.Kind == "AcDbPolyline" || b.Kind == "AcDbLine") {
+                if (b.Kind == "AcDbLine")
+                    for (const auto& p : b.Pts)
+                        push(p.X, p.Y);
+                for (size_t i = 0; i + 1 < b.Verts.size(); i += 2)
+                    push(b.Verts[i], b.Verts[i + 1]);
+            } else {
+                double a0 = b.A0, a1 = b.A1;
+                if (b.Kind == "AcDbCircle")
+                    a0 = 0, a1 = 2 * kPi;
+                while (a1 <= a0)
+                    a1 += 2 * kPi;
+                const int n = std::max(2, int(std::ceil((a1 - a0) / (kPi / 36))));
+                for (int i = 0; i <= n; ++i) {
+                    const double a = a0 + (a1 - a0) * i / n;
+                    push(b.Pts[0].X + b.R * std::cos(a), b.Pts[0].Y + b.R * std::sin(a));
+                }
+            }
+        }
+        return pts;
+    };
+
+    for (TAcadId b : FBlocks) {
+        if (b == FModelSpace)
+            w->odaOpenModelSpace(h);
+        else
+            w->odaOpenBlock(h, U16(FObjects[size_t(b - 1)].Name).c_str());
+        for (TAcadId id : BlockEntities(b)) {
+            const TObject& o = FObjects[size_t(id - 1)];
+            attrs(o);
+            const std::string_view k = o.Kind;
+            if (k == "AcDbLine") {
+                const TOdaPoint a = O(o.Pts[0]), c = O(o.Pts[1]);
+                w->odaAddLine(h, &a, &c);
+            } else if (k == "AcDbXline") {
+                const TOdaPoint a = O(o.Pts[0]);
+                const TOdaPoint d{o.Pts[1].X - o.Pts[0].X, o.Pts[1].Y - o.Pts[0].Y, o.Pts[1].Z - o.Pts[0].Z};
+                w->odaAddXLine(h, &a, &d);
+            } else if (k == "AcDbPolyline") {
+                const double z = PropOr<double>(o.Props, "Elevation", 0.0);
+                std::vector<TOdaPoint> pts;
+                for (size_t i = 0; i + 1 < o.Verts.size(); i += 2)
+                    pts.push_back({o.Verts[i], o.Verts[i + 1], z});
+                w->odaAddPolyline2d(h, int32_t(pts.size()), pts.data(), 0,
+                                    PropOr<bool>(o.Props, "Closed", false) ? -1 : 0, 0);
+            } else if (k == "AcDb3dPolyline") {
+                std::vector<TOdaPoint> pts;
+                for (size_t i = 0; i + 2 < o.Verts.size(); i += 3)
+                    pts.push_back({o.Verts[i], o.Verts[i + 1], o.Verts[i + 2]});
+                w->odaAddPolyline(h, int32_t(pts.size()), pts.data(),
+                                  PropOr<bool>(o.Props, "Closed", false) ? -1 : 0, 0);
+            } else if (k == "AcDbFace") {
+                TOdaPoint f[4] = {O(o.Pts[0]), O(o.Pts[1]), O(o.Pts[2]), O(o.Pts[3])};
+                w->odaAdd3dFace(h, 4, f);
+            } else if (k == "AcDbArc") {
+                const TOdaPoint c = O(o.Pts[0]);
+                w->odaAddArc(h, &c, o.R, o.A0, o.A1, 0);
+            } else if (k == "AcDbCircle") {
+                const TOdaPoint c = O(o.Pts[0]);
+                w->odaAddCircle(h, &c, o.R, 0);
+            } else if (k == "AcDbText") {
+                const std::string style = PropOr<std::string>(o.Props, "StyleName", "Standard");
+                w->odaSetTextStyle(h, 0, U16(style).c_str());
+                const std::int32_t align = PropOr<std::int32_t>(o.Props, "Alignment", 0);
+                const TAcadPoint at =
+                    align == 0 ? o.Pts[0] : PropOr<TAcadPoint>(o.Props, "TextAlignmentPoint", o.Pts[0]);
+                const TOdaPoint p = O(at);
+                w->odaAddText(h, &p, PropOr<double>(o.Props, "Rotation", 0.0), o.H, 1.0, AlignCode(align),
+                              U16(o.Text).c_str());
+            } else if (k == "AcDbHatch") {
+                const double z = PropOr<double>(o.Props, "Elevation", 0.0);
+                if (o.Loop.size() == 1 && FObjects[size_t(o.Loop[0] - 1)].Kind == "AcDbCircle") {
+                    const TObject& c = FObjects[size_t(o.Loop[0] - 1)];
+                    const TOdaPoint cc{c.Pts[0].X, c.Pts[0].Y, z};
+                    w->odaAddCircle(h, &cc, c.R, 1);
+                } else {
+                    const auto pts = loopPoints(o, z);
+                    if (pts.size() >= 3)
+                        w->odaAddPolyline(h, int32_t(pts.size()), pts.data(), -1, -1);
+                }
+            } else if (k == "AcDbAlignedDimension" || k == "AcDbRotatedDimension") {
+                const TOdaPoint a = O(o.Pts[0]), c = O(o.Pts[1]), d = O(o.Pts[2]);
+                const std::u16string text = U16(PropOr<std::string>(o.Props, "TextOverride", ""));
+                const double th =
+                    PropOr<double>(o.Props, "TextHeight", 2.5) * PropOr<double>(o.Props, "ScaleFactor", 1.0);
+                const double height = th > 0 && std::isfinite(th) ? th : 2.5;
+                if (k == "AcDbAlignedDimension")
+                    w->odaAddAlignedDimension(h, &a, &c, &d, text.c_str(), nullptr, nullptr, height, 0, 0, 0,
+                                              0, 0);
+                else
+                    w->odaAddRotatedDimension(h, &a, &c, &d, o.A0, text.c_str(), nullptr, nullptr, height, 0,
+                                              0, 0, 0, 0);
+            } else if (k == "AcDbBlockReference") {
+                const TOdaPoint p = O(o.Pts[0]), s = O(o.Pts[1]);
+                w->odaInsertBlock(h, U16(o.Name).c_str(), &p, &s, o.A0);
+            } else if (k == "AcDbTable") {
+                const double rot = PropOr<double>(o.Props, "Rotation", 0.0);
+                const double margin = PropOr<double>(o.Props, "HorzCellMargin", 0.06);
+                const double vmargin = PropOr<double>(o.Props, "VertCellMargin", 0.06);
+                const TAcadPoint org = o.Pts[0];
+                std::vector<double> xs{0}, ys{0};
+                for (double v : o.Tab->ColW)
+                    xs.push_back(xs.back() + v);
+                for (double v : o.Tab->RowH)
+                    ys.push_back(ys.back() - v);
+                auto at = [&](double x, double y) {
+                    return O(RotateAbout({org.X + x, org.Y + y, org.Z}, org, rot));
+                };
+                auto line = [&](double x0, double y0, double x1, double y1) {
+                    const TOdaPoint a = at(x0, y0), c = at(x1, y1);
+                    w->odaAddLine(h, &a, &c);
+                };
+                for (std::int32_t r = 0; r < o.Tab->Rows; ++r)
+                    for (std::int32_t c = 0; c < o.Tab->Cols; ++c) {
+                        TAcadCellRange m{r, r, c, c};
+                        bool inner = false;
+                        for (const auto& g : o.Tab->Merged)
+                            if (r >= g.MinRow && r <= g.MaxRow && c >= g.MinCol && c <= g.MaxCol) {
+                                m = g;
+                                inner = r != g.MinRow || c != g.MinCol;
+                            }
+                        if (inner)
+                            continue;
+                        const size_t i = size_t(r) * size_t(o.Tab->Cols) + size_t(c);
+                        const double x0 = xs[size_t(m.MinCol)], x1 = xs[size_t(m.MaxCol) + 1];
+                        const double y0 = ys[size_t(m.MinRow)], y1 = ys[size_t(m.MaxRow) + 1];
+                        const int e = o.Tab->Edges[i];
+                        if (e & 1)
+                            line(x0, y0, x1, y0);
+                        if (e & 2)
+                            line(x1, y0, x1, y1);
+                        if (e & 4)
+                            line(x0, y1, x1, y1);
+                        if (e & 8)
+                            line(x0, y0, x0, y1);
+                        if (o.Tab->Cells[i].empty())
+                            continue;
+                        const int a = o.Tab->Align[i];
+                        const int col = (a - 1) % 3, row = (a - 1) / 3;
+                        const double tx = col == 0 ? x0 + margin : col == 1 ? (x0 + x1) / 2 : x1 - margin;
+                        const double ty = row == 0 ? y0 - vmargin : row == 1 ? (y0 + y1) / 2 : y1 + vmargin;
+                        const double th = o.Tab->CellH[i] > 0 ? o.Tab->CellH[i] : o.Tab->DataTextH;
+                        const TOdaPoint p = at(tx, ty);
+                        w->odaSetTextStyle(h, 0, u"Standard");
+                        w->odaAddText(h, &p, rot, th, 1.0, (col + 1) * 10 + (2 - row),
+                                      U16(o.Tab->Cells[i]).c_str());
+                    }
+            }
+        }
+    }
+    w->odaOpenModelSpace(h);
+    w->odaSaveFile(h, U16(fileName).c_str(), kOdaVer2018, kOdaSaveDxf);
+}
+
+} // namespace kel

@@ -1,0 +1,14 @@
+#include "viewer/autocad/GenkyoListEdit.h"
+
+namespace kel {
+
+TGenkyoListEdit::TGenkyoListEdit(TRDGenkyoList& Scene) : FScene(Scene) {
+    FScene.AssignTo(FCopy);
+}
+
+void TGenkyoListEdit::Apply() {
+    FScene.Sync(FCopy);
+    FScene.RecreateObj(true);
+}
+
+} // namespace kel

@@ -1,0 +1,257 @@
+// The DXF document: line types from .lin files, saved drawings read back by
+// independent readers (ezdxf with its audit, GDAL's ogrinfo), and an IP
+// table landing where the recording says.
+#include "AcadTestRig.h"
+
+#include "engine/controls/GdCellGrid.h"
+#include "platform/sys/Codec.h"
+#include "viewer/autocad/AcLStyleConv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TAcadRig;
+
+std::string Shell(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+bool HaveEzdxf() {
+    return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+}
+fs::path OutDir() {
+    const fs::path d = fs::path(KEL_TEST_OUTPUT_DIR) / "autocad" /
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+TEST(LinFile, PatternsAndNames) {
+    const auto t = ParseLinText(";; comment\n*DASH,dashed __ __\nA,.5,-.25\n*DOT2,with shape\n"
+                                "A,0,-1,[\"x\",STANDARD,S=1],2\n*,nameless\nA,1\n");
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].Name, "DASH");
+    EXPECT_EQ(t[0].Description, "dashed __ __");
+    EXPECT_EQ(t[0].Lengths, (std::vector<double>{0.5, -0.25}));
+    EXPECT_EQ(t[1].Lengths, (std::vector<double>{0, -1, 2}));
+    // The system code page is taken when the bytes are no UTF-8.
+    const auto sj = ParseLinText(std::string(ToAnsi("*SXF_点線,dotted\nA,0.25,-1.5\n").view()));
+    ASSERT_EQ(sj.size(), 1u);
+    EXPECT_EQ(sj[0].Name, "SXF_点線");
+    // The shipped file holds the fourteen SXF line types of the conversion list.
+    const auto sxf = ReadLinFile(KEL_RESOURCE_DIR "/autocad/sxf.lin");
+    ASSERT_EQ(sxf.size(), 14u);
+    TAcLStyleConvList list;
+    list.InitSxf();
+    for (int i = 1; i < 15; ++i)
+        EXPECT_EQ(sxf[size_t(i - 1)].Name, list.GetItems(i).LStyle());
+    EXPECT_EQ(sxf[13].Lengths, (std::vector<double>{6, -1.5, 6, -1.5, 0.25, -1.5, 0.25, -1.5, 0.25, -1.5}));
+}
+
+TEST(AcadDxfDocument, LinetypeLoadRefusesAKnownName) {
+    TAcadDxfDocument d({KEL_RESOURCE_DIR "/autocad"});
+    d.LinetypesLoad("SXF_破線", "sxf.lin");
+    struct Case {
+        const char* name;
+        const char* file;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"SXF_破線", "sxf.lin", kAcadDuplicateRecordName},
+        {"continuous", "sxf.lin", kAcadDuplicateRecordName},
+        {"NOSUCH", "sxf.lin", kAcadKeyNotFound},
+        {"X", "/nonexistent/none.lin", kAcadFileError},
+    };
+    for (const auto& c : cases) {
+        try {
+            d.LinetypesLoad(c.name, c.file);
+            ADD_FAILURE() << c.name;
+        } catch (const EAcadError& e) {
+            EXPECT_EQ(e.Code(), c.code) << c.name;
+        }
+    }
+    // The conversion answers its own name for a line type already there,
+    // and CONTINUOUS for any other refusal or a solid conversion.
+    TAcLStyleConv conv;
+    conv.SetSxfNo(1);
+    conv.SetFileName("sxf.lin");
+    conv.SetLStyle("SXF_破線");
+    EXPECT_EQ(conv.LoadAcad(&d), "SXF_破線");
+    conv.SetLStyle("NOSUCH");
+    EXPECT_EQ(conv.LoadAcad(&d), "CONTINUOUS");
+    conv.SetSxfNo(0);
+    conv.SetLStyle("SXF_点線");
+    EXPECT_EQ(conv.LoadAcad(&d), "CONTINUOUS");
+    EXPECT_EQ(conv.LoadAcad(nullptr), "CONTINUOUS");
+    EXPECT_EQ(d.LoadedLinetypes().size(), 1u);
+}
+
+// A drawing of every entity kind the canvas makes.
+void DrawEverything(TAcadRig& r) {
+    TAcLStyleConvList list;
+    list.InitSxf();
+    TCSXFSetLAYERS layers;
+    TSxfSetLAYER e;
+    e.name = ToAnsi("道路中心");
+    e.LineType = 7;
+    layers.Add(e);
+    r.canvas->AddSXFLayerLineStyle(layers, 0);
+    const int layer = r.canvas->addLayer(ToAnsi("道路中心"), 2, layers.GetLineNo(0));
+    r.canvas->addSXFLineStyle(20, "w", 1024, 35, 0, nullptr, 7);
+    r.canvas->MakeAcadTable(&list, nullptr);
+    r.canvas->addViewAngle(1000, 0, 0, 0, nullptr);
+    r.canvas->SetCurBlock("", 1);
+    r.canvas->SetLayerNo(layer);
+    r.canvas->LineNo = layers.GetLineNo(0);
+    r.canvas->Color = 3;
+    r.canvas->TextColor = 5;
+    const TPointX sq[4] = {{0, 0, 1}, {10, 0, 1}, {10, 10, 2}, {0, 10, 2}};
+    r.canvas->PlotLine(0, 0, 100, 50);
+    r.canvas->PlotLineTo(0, 0, 0.3);
+    r.canvas->PlotArc(50, 50, 10, 0, 1, 0);
+    r.canvas->PlotArc(80, 80, 5, 0, 2 * std::numbers::pi, 0x10000);
+    r.canvas->PlotArc(20, 80, 5, 0, 1.5, 0x10000);
+    r.canvas->PlotPolyLine(4, sq);
+    r.canvas->PlotPolyLineZ(4, sq);
+    r.canvas->PlotPolygon(4, sq);
+    r.canvas->SetConv3DFace(true);
+    r.canvas->PlotPolygonZ(3, sq);
+    r.canvas->PlotSolidZ(4, sq, 0);
+    r.canvas->StrBase = 21;
+    r.canvas->PlotTextZ(30, 30, 0, 0.2, 3.5, std::string(ToAnsi("測点 No.1").view()).c_str());
+    r.canvas->PlotLineDimension(0, 0, 40, 0, 8, 2.5, "<>");
+    r.canvas->PlotLineDimension_Horz(0, 0, 40, 10, 8, 2.5, "40.00");
+    r.canvas->SetCurBlock("部品", 1);
+    r.canvas->PlotLine(0, 0, 1, 1);
+    r.canvas->SetCurBlock("", 1);
+    r.canvas->InsertAcBlock("部品", 5, 5, 0.5, 1, 1, 1, true);
+    TGdCellGrid g;
+    g.SetColCount(2);
+    g.SetRowCount(2);
+    g.SetColWidth(0, 20);
+    g.SetColWidth(1, 30);
+    g.SetRowHeight(0, 6);
+    g.GetOrgCells(0, 0).SetStrValue("IP");
+    g.GetOrgCells(1, 0).SetStrValue("IP.1");
+    g.GetOrgCells(0, 1).SetStrValue("R");
+    g.GetOrgCells(1, 1).SetStrValue("300.000");
+    double ww = 0, hh = 0;
+    r.canvas->PlotIpFig(g, 200, 100, 0, 2.5, ww, hh);
+}
+
+TEST(AcadDxfDocument, SavedDrawingPassesTheAuditAndReadsBack) {
+    TAcadRig r;
+    DrawEverything(r);
+    const fs::path out = OutDir() / "図面.dxf";
+    r.dxf->SaveAs(out.string());
+    ASSERT_TRUE(fs::exists(out));
+    std::ifstream f(out, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("AC1032"), std::string::npos);
+    EXPECT_NE(text.find("SXF_一点鎖線"), std::string::npos); // UTF-8 names
+    EXPECT_NE(text.find("測点 No.1"), std::string::npos);
+    if (!HaveEzdxf())
+        GTEST_SKIP() << "ezdxf not installed";
+    const std::string script = "import ezdxf,sys\n"
+                               "d=ezdxf.readfile(sys.argv[1])\n"
+                               "a=d.audit()\n"
+                               "print('errors',len(a.errors),'fixes',len(a.fixes))\n"
+                               "for e in a.errors: print('E',e.message)\n"
+                               "m=d.modelspace()\n"
+                               "print('kinds',' '.join(sorted(set(e.dxftype() for e in m))))\n"
+                               "print('ltype',d.linetypes.has_entry('SXF_一点鎖線'))\n"
+                               "print('layer',[l.dxf.color for l in d.layers if l.dxf.name=='道路中心'])\n"
+                               "print('block',len(list(d.blocks.get('部品'))))\n"
+                               "t=[e for e in m if e.dxftype()=='TEXT' and e.dxf.text=='IP.1']\n"
+                               "print('iptext',len(t))\n";
+    const fs::path py = out.parent_path() / "audit.py";
+    std::ofstream(py) << script;
+    const std::string res = Shell("/usr/bin/python3 " + py.string() + " '" + out.string() + "' 2>&1");
+    EXPECT_NE(res.find("errors 0 fixes 0"), std::string::npos) << res;
+    EXPECT_NE(res.find("kinds 3DFACE ARC CIRCLE DIMENSION HATCH INSERT LINE LWPOLYLINE POLYLINE TEXT XLINE"),
+              std::string::npos)
+        << res;
+    EXPECT_NE(res.find("ltype True"), std::string::npos) << res;
+    EXPECT_NE(res.find("layer [2]"), std::string::npos) << res;
+    EXPECT_NE(res.find("block 1"), std::string::npos) << res;
+    EXPECT_NE(res.find("iptext 1"), std::string::npos) << res;
+}
+
+TEST(AcadDxfDocument, OgrinfoReadsTheDrawing) {
+    if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ogrinfo not installed";
+    TAcadRig r;
+    DrawEverything(r);
+    const fs::path out = OutDir() / "d.dxf";
+    r.dxf->SaveAs(out.string());
+    const std::string res =
+        Shell("ogrinfo -ro -al -q --config DXF_ENCODING UTF-8 '" + out.string() + "' 2>&1");
+    EXPECT_EQ(res.find("ERROR"), std::string::npos) << res;
+    EXPECT_NE(res.find("道路中心"), std::string::npos) << res;
+    EXPECT_NE(res.find("測点 No.1"), std::string::npos) << res;
+}
+
+TEST(AcadDxfDocument, IpTableLandsWhereTheRecordingSays) {
+    TAcadRig r;
+    r.canvas->SetCurBlock("", 1);
+    TBlockSpInfo sp{1000, 0, 0, 0, 0, 0};
+    r.canvas->addBlockSp(5, "m", 1, &sp);
+    r.canvas->BlockNo = 5;
+    TGdCellGrid g;
+    g.SetColCount(1);
+    g.SetRowCount(1);
+    g.SetColWidth(0, 20);
+    g.SetRowHeight(0, 6);
+    g.GetOrgCells(0, 0).SetStrValue("IP");
+    r.Reset();
+    double ww = 0, hh = 0;
+    r.canvas->PlotIpFig(g, 100, 50, -std::numbers::pi / 2, 2.5, ww, hh); // table rotation 0
+    const auto t = r.Calls("AddTable");
+    ASSERT_EQ(t.size(), 1u);
+    const TAcadId id = t[0]["result"];
+    TAcadPoint lo, hi;
+    r.dxf->GetBoundingBox(id, lo, hi);
+    EXPECT_DOUBLE_EQ(lo.X, t[0]["p"][0].get<double>());
+    EXPECT_DOUBLE_EQ(hi.Y, t[0]["p"][1].get<double>());
+    EXPECT_DOUBLE_EQ(hi.X - lo.X, ww);
+    EXPECT_DOUBLE_EQ(hi.Y - lo.Y, hh);
+    const fs::path out = OutDir() / "ip.dxf";
+    r.dxf->SaveAs(out.string());
+    if (!HaveEzdxf())
+        GTEST_SKIP() << "ezdxf not installed";
+    const std::string res =
+        Shell("/usr/bin/python3 -c \"import ezdxf,sys\nd=ezdxf.readfile(sys.argv[1])\n"
+              "xs=[p for e in d.modelspace().query('LINE') for p in (e.dxf.start,e.dxf.end)]\n"
+              "print('box',min(p.x for p in xs),max(p.y for p in xs),max(p.x for p in xs),"
+              "min(p.y for p in xs))\" '" +
+              out.string() + "' 2>&1");
+    EXPECT_NE(res.find("box 100.0 50.0 120.0 44.0"), std::string::npos) << res;
+}
+
+TEST(AcadDxfDocument, SaveFailureLeavesNoFile) {
+    TAcadDxfDocument d;
+    d.AddLine(d.ModelSpace(), {0, 0, 0}, {1, 1, 0});
+    const fs::path out = OutDir() / "missing" / "x.dxf";
+    EXPECT_THROW(d.SaveAs(out.string()), EKelError);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+} // namespace
+} // namespace kel
