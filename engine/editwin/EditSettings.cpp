@@ -77,6 +77,14 @@ void WriteRegBool(const std::string& section, const std::string& name, bool valu
     Set(section, name, RegValue::String(value ? "1" : "0"));
 }
 
+bool ReadRegEqualFolder() {
+    return ReadRegBool("DXFIN", "EqualFolder", true);
+}
+
+void WriteRegEqualFolder(bool value) {
+    WriteRegBool("DXFIN", "EqualFolder", value);
+}
+
 int32_t ReadRegInteger(const std::string& section, const std::string& name, int32_t def) {
     const std::optional<RegValue> v = Get(section, name);
     if (!v)

@@ -28,6 +28,11 @@ void WriteRegString(const std::string& section, const std::string& name, const s
 std::vector<uint8_t> ReadRegBinary(const std::string& section, const std::string& name);
 void WriteRegBinary(const std::string& section, const std::string& name, const void* data, size_t size);
 
+// The importers' shared choice of asking for the drawing's output file,
+// "DXFIN"/"EqualFolder" (default true).
+bool ReadRegEqualFolder();
+void WriteRegEqualFolder(bool value);
+
 // The mouse-wheel settings as stored: 5 packed bytes.
 #pragma pack(push, 1)
 struct TStoredWheelInfo {

@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/editentry/EditEntry.h"
+#include "engine/editentry/PreviewWindow.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditGisServices.h"
 #include "engine/editwin/ui/EditForm.h"
@@ -16,6 +17,7 @@
 #include <QPrinter>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -322,6 +324,44 @@ TEST_F(EntryFixture, OpenWindowWithTheHostsStyle) {
     EXPECT_EQ(seen.Handles.size(), 1u);
     EXPECT_EQ(brelOpenWindow(0, 2, List, 0, 0, style | (uint64_t(1) << csModal), nullptr, nullptr), 0);
     EXPECT_EQ(TKelAD00Form::LiveForms().size(), 2u);
+}
+
+// An import form's preview: the window over its owner, modal, named by the
+// first page's comment; the call returns only once the window has gone.
+TEST_F(EntryFixture, ModalPreviewWindowReturnsAfterItClosed) {
+    QWidget owner;
+    owner.show();
+    struct Seen {
+        int Windows = 0;
+        bool Modal = false, Owned = false, Visible = false;
+        std::string Title, Out;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        seen.Windows = int(TKelAD00Form::LiveForms().size());
+        if (seen.Windows != 1)
+            return;
+        TKelAD00Form* f = TKelAD00Form::LiveForms().front();
+        seen.Modal = f->windowModality() == Qt::ApplicationModal;
+        seen.Owned = f->parentWidget() == &owner;
+        seen.Visible = f->isVisible();
+        seen.Title = f->Model().TitleFormat();
+        seen.Out = std::string(f->Model().GetOutFileName(0).view());
+        f->close();
+    });
+    const uint64_t style = (uint64_t(1) << csPrint) | (uint64_t(1) << csModal);
+    OpenModalPreviewWindow(&owner, {List[0]}, style);
+    EXPECT_EQ(seen.Windows, 1);
+    EXPECT_TRUE(seen.Modal);
+    EXPECT_TRUE(seen.Owned);
+    EXPECT_TRUE(seen.Visible);
+    EXPECT_EQ(FromAnsi(seen.Title), "平面図");
+    EXPECT_EQ(FromAnsi(seen.Out), "平面図");
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+    // A page that cannot be opened: back at once, no window.
+    TDovFileList gone{};
+    gone.SetData(AnsiString((Dir / "none.dov").string()), AnsiString("x"));
+    OpenModalPreviewWindow(&owner, {gone}, style);
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
 }
 
 // The page sizes of a PDF by pdfinfo, in points; empty without pdfinfo.

@@ -80,7 +80,7 @@ bool ShpDataToDovFile(const std::vector<TEsriShapeFile*>& Files, const TEsriShap
     return true;
 }
 
-bool TShpInSession::Convert(bool FolderPage) {
+bool TShpInSession::ConvertInto(bool FolderPage, const std::string& Dov) {
     std::vector<TEsriShapeFile*> files;
     if (!FolderPage) {
         if (OpenedIndex < 0)
@@ -104,7 +104,7 @@ bool TShpInSession::Convert(bool FolderPage) {
         }
     }
     const TEsriShapeFile& opened = OpenedIndex >= 0 ? List.Items(OpenedIndex).FShpData : *files.front();
-    return ShpDataToDovFile(files, opened, DovFile);
+    return ShpDataToDovFile(files, opened, Dov);
 }
 
 void SetShpInForm(TShpInForm AForm) {

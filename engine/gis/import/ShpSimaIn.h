@@ -42,7 +42,9 @@ struct TShpInSession {
     std::string DovFile;
     // Single file (the opened one) or every selected file of the folder;
     // checks the layer names first.
-    bool Convert(bool FolderPage);
+    bool Convert(bool FolderPage) { return ConvertInto(FolderPage, DovFile); }
+    // The same into another drawing file (the preview's).
+    bool ConvertInto(bool FolderPage, const std::string& Dov);
 };
 using TShpInForm = std::function<bool(TShpInSession& Session)>;
 void SetShpInForm(TShpInForm AForm);

@@ -25,6 +25,7 @@ namespace kel {
 
 class TDovCanvas;
 class TCSXFSetLAYERS;
+struct TMgrCtrl;
 
 inline constexpr int32_t kSimaNoPoint = -999;
 
@@ -190,6 +191,9 @@ public:
     // Draws the survey into an open canvas; without a table no entry is
     // selected and no label or route point figure is written.
     void DrawDov(TDovCanvas& Canvas, TCSXFSetLAYERS* Layers) const;
+    // Draws the geometry (every coordinate point, triangles, parcels and
+    // routes, no texts) into a plotting context the caller has set up.
+    void DrawMGR(TMgrCtrl* GrCtrl) const;
     // The fourteen default SIMA entries.
     static void SetSxfSIMALAYER(TCSXFSetLAYERS& Layers);
     // Label direction of point jx of route ix; false without a point index.

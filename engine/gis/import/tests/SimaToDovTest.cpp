@@ -256,3 +256,65 @@ TEST(SimaDrawDov, WithAndWithoutATable) {
     EXPECT_EQ(c.Texts, (std::vector<std::string>{"BP", "IP1", "EP"}));
     EXPECT_EQ(c.Points.size(), 3u + 3 + 2);
 }
+
+#include "platform/gdi/RecordingDevice.h"
+#include "plot/Plotan.h"
+
+namespace {
+
+// A context of 1000 x 800 pixels for 250 x 200 mm at 1:1000.
+struct TMgrRig {
+    TMgrRig() {
+        mgrInit(&ctl, &dev);
+        mgrSetVVPort(&ctl, 1000, 800);
+        mgrSetVVSize(&ctl, 250, 200);
+        mgrSetScale(&ctl, 1000);
+        mgrSetV0Point(&ctl, 0, 0, 0, 0, 0);
+        mgrSetVPort(&ctl, 0, 0, 1000, 800);
+    }
+    gdi::TRecordingDevice dev{1000, 800};
+    TMgrCtrl ctl{};
+};
+
+} // namespace
+
+TEST(SimaDrawMgr, MarksEveryPointAndDrawsArcsToTheirCentres) {
+    // Point 9 is named only by a parcel: the plot marks it all the same.
+    // The route's arc of radius 150 over a chord of 10 has its centre about
+    // 150 away: the lines to the centre take the whole radius.
+    const TSimaData d = Read("A00\nA01,1,BP,0,0,1\nA01,2,EP,10,0,2\nA01,9,ref,500,0,0\nA99\n"
+                             "D00,1,a,2\nB01,9\nD99\n"
+                             "F00,1,1,CL,2\nB01,1\nC01,0,150\nB01,2\nF99\n");
+    ASSERT_EQ(d.DATA_A00().size(), 3u);
+    ASSERT_TRUE(d.DATA_A00()[2].IsRef);
+    TMgrRig rig;
+    mgrLimInit(&rig.ctl);
+    rig.ctl.nModeFlag = 1;
+    d.DrawMGR(&rig.ctl);
+    const double* L = rig.ctl.LimPoint;
+    EXPECT_NEAR(L[2], 500, 1.0); // the parcel's point, with the dot's margin
+    // The centre lies on the chord's bisector, 149.9 to one side.
+    EXPECT_NEAR(std::max(std::fabs(L[1]), std::fabs(L[3])), std::sqrt(150.0 * 150 - 25), 1e-6);
+    EXPECT_TRUE(rig.dev.Records().empty()); // the extent pass draws nothing
+}
+
+TEST(SimaDrawMgr, PenAndTextState) {
+    const TSimaData d = Read("A00\nA01,1,BP,0,0,1\nA01,2,EP,10,10,2\nA99\nF00,1,1,L,1\nB01,1\nB01,2\nF99\n");
+    struct TCase {
+        int32_t Mode;
+        uint32_t Colour;
+    };
+    for (const TCase c : {TCase{0, 8421504u}, TCase{3, 0u}}) {
+        TMgrRig rig;
+        rig.ctl.nModeFlag = c.Mode;
+        rig.ctl.dvvAngle = 0.25;
+        d.DrawMGR(&rig.ctl);
+        EXPECT_EQ(rig.ctl.lColor, c.Colour) << c.Mode;
+        EXPECT_EQ(rig.ctl.nLineWidth, 1);
+        EXPECT_NEAR(rig.ctl.dFontSeta, 3.14159265358979323846 / 2 - 0.25, 1e-12);
+        EXPECT_EQ(rig.ctl.nStrBase, 20);
+        // The kind-1 route is one polyline through its two points.
+        EXPECT_EQ(rig.dev.Find(gdi::EGdiOp::Polyline).size() + rig.dev.Find(gdi::EGdiOp::LineTo).size(), 1u)
+            << c.Mode;
+    }
+}

@@ -1,11 +1,14 @@
 #include "engine/gis/import/ui/KelSHP02Form.h"
 
+#include "core/base/AppPaths.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/drawing/BrelColor.h"
+#include "engine/drawing/DxfOption.h"
 #include "engine/gis/ZoneAreaText.h"
 #include "engine/gis/import/ui/KelSHP03Form.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/sys/Codec.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -26,8 +29,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <filesystem>
 #include <initializer_list>
+#include <system_error>
 
 namespace kel {
 
@@ -38,6 +43,19 @@ void SaveImportFormState(QWidget* Form, std::initializer_list<QObject*> Controls
 TShpColourDialog& ShpColourDialog() {
     static TShpColourDialog d;
     return d;
+}
+
+TShpPreviewWindow& ShpPreviewWindow() {
+    static TShpPreviewWindow w;
+    return w;
+}
+
+uint64_t ShpPreviewStyle() {
+    uint64_t s = 0;
+    for (int item : {csPrint, csModal, csFontViewBtn, csArrangementBtn, csRedrawBtn, csLayerSetup, csScale,
+                     csScaleEdit, csAngle, csAngleEdit, csCenterMove, csModelViewBtn})
+        s |= uint64_t(1) << item;
+    return s;
 }
 
 namespace {
@@ -67,6 +85,23 @@ bool TakesDbfHeight(uint8_t t) {
         return false;
     }
 }
+
+// The preview's temporary drawing, the mesh file written beside it and the
+// placeholder of its name, deleted on every way out.
+class TPreviewFiles {
+public:
+    explicit TPreviewFiles(std::string Dov) : FDov(std::move(Dov)) {}
+    ~TPreviewFiles() {
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(FDov).replace_extension(".lux"), ec);
+        DeleteTempFile(FDov);
+    }
+    TPreviewFiles(const TPreviewFiles&) = delete;
+    TPreviewFiles& operator=(const TPreviewFiles&) = delete;
+
+private:
+    std::string FDov;
+};
 
 bool HasTable(TEsriShapeFile& f) {
     return f.DBFExist() && f.DBFData().FieldDataCount() > 0 && f.DBFData().Count() > 0;
@@ -263,8 +298,6 @@ TKelSHP02Form::TKelSHP02Form(QWidget* Owner, TShpInSession& Session) : QDialog(O
     CheckPlotBox->setObjectName("CheckPlotBox");
     BtnPreview = new QPushButton(U("確認"), this);
     BtnPreview->setObjectName("BtnPreview");
-    // The preview window is not offered by this build.
-    BtnPreview->setEnabled(false);
     BtnOK = new QPushButton(U("変換"), this);
     BtnOK->setObjectName("BtnOK");
     BtnCancel = new QPushButton(U("キャンセル"), this);
@@ -277,6 +310,7 @@ TKelSHP02Form::TKelSHP02Form(QWidget* Owner, TShpInSession& Session) : QDialog(O
     outer->addLayout(lb);
 
     connect(BtnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(BtnPreview, &QPushButton::clicked, this, [this] { Preview(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(BtnRecord, &QPushButton::clicked, this, [this] {
         if (ShpClass())
@@ -741,6 +775,32 @@ bool TKelSHP02Form::ShpToDovFile() {
     }
     TWaitCursor wait;
     return FSession.Convert(FolderPage());
+}
+
+void TKelSHP02Form::Preview() {
+    if (FSession.ShpFile.find_first_not_of(' ') == std::string::npos) {
+        dwaMessageDlg("データを設定してください", mtError, {mbOK}, 0);
+        return;
+    }
+    if (!CheckLayerName())
+        return;
+    std::string dov;
+    try {
+        dov = GetTempFileNameEx("", ".DOV");
+    } catch (const std::exception& e) {
+        dwaMessageDlg(e.what(), mtError, {mbOK}, 0);
+        return;
+    }
+    const TPreviewFiles files(dov);
+    {
+        TWaitCursor wait;
+        // A failed conversion has shown its message: no window then.
+        if (!FSession.ConvertInto(FolderPage(), dov))
+            return;
+    }
+    FAFL.SetData(ToAnsi(dov), ToAnsi("確認図面"));
+    if (const TShpPreviewWindow& window = ShpPreviewWindow())
+        window(this, {FAFL}, ShpPreviewStyle());
 }
 
 void TKelSHP02Form::done(int r) {

@@ -3,12 +3,14 @@
 // shape files of its folder into one drawing, a layer per file, with the
 // input coordinate system, the attribute field that gives heights, the
 // viewers and the CSV exports of the opened file.
+#include "engine/drawing/PageRecords.h"
 #include "engine/gis/import/ShpSimaIn.h"
 
 #include <QDialog>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -77,6 +79,9 @@ public:
     void GetGrid();
     bool CheckLayerName();
     bool ShpToDovFile();
+    // "確認": the chosen files into a temporary drawing shown in a modal
+    // drawing window; the temporary files are gone when it returns.
+    void Preview();
     void SortByTitle(int ACol);
     void LabelDbfDblClick();
     void LabelPointsDblClick();
@@ -84,6 +89,7 @@ public:
     bool FolderPage() const;
     int FLastSortMode = 0;
     int FAxisNo = 0;
+    TDovFileList FAFL{}; // the preview drawing and its comment
 
 protected:
     void done(int r) override;
@@ -106,6 +112,18 @@ private:
 // SXF forms; empty: the colour stays.
 using TShpColourDialog = std::function<bool(QWidget* Owner, int32_t& Colour, int32_t HelpContext)>;
 TShpColourDialog& ShpColourDialog();
+
+// The drawing window of the preview: the pages in a drawing edit window
+// over Owner with the edit window's style bits, modal, so that the call
+// returns after the window has closed. Set by the library that links the
+// edit windows (tests record the call); empty: no window is shown.
+using TShpPreviewWindow =
+    std::function<void(QWidget* Owner, const std::vector<TDovFileList>& Pages, uint64_t Style)>;
+TShpPreviewWindow& ShpPreviewWindow();
+// The style of the preview window: printing, modal, the font-view,
+// arrangement, redraw and layer buttons, scale and angle with their edits,
+// centre move and the model view button.
+uint64_t ShpPreviewStyle();
 
 // Registers the form with the shapefile import entries.
 void InstallShpInForm();

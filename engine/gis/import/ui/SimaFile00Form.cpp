@@ -1,7 +1,9 @@
 #include "engine/gis/import/ui/SimaFile00Form.h"
 
+#include "core/values/StaText.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/KelGrid.h"
+#include "engine/editwin/EditSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,6 +51,26 @@ std::string NumOrEmpty(double v, const char* fmt) {
     char b[64];
     std::snprintf(b, sizeof b, fmt, v);
     return b;
+}
+
+// A value cell of the grid, in the format of its cell type; left empty when
+// the value read is zero.
+void SetValueOrEmpty(TKelGrid& G, int c, int r, double Read, double Value) {
+    if (std::fabs(Read) <= 1e-12)
+        G.SetCells(c, r, "");
+    else
+        G.SetValue(c, r, Value);
+}
+
+// A direction written as degrees.minutes seconds (123.4530 for 123°45'30")
+// in radians.
+double DmsNotationToRad(double v) {
+    const double a = std::fabs(v);
+    const double d = std::floor(a);
+    const double m = std::floor((a - d) * 100 + 1e-9);
+    const double s = std::max(((a - d) * 100 - m) * 100, 0.0);
+    const double rad = DMSToRad(d, m, s);
+    return v < 0 ? -rad : rad;
 }
 
 std::string ParcelKind(int f) {
@@ -259,7 +281,9 @@ TSimaFile00Form::TSimaFile00Form(QWidget* Owner, TSimaInSession& Session)
                                             U("SIMA共通フォーマットファイル(*.SIM)(*.SIM *.sim)"))
             .toStdString();
     };
-    LoadImportFormState(this, {cbxFolder});
+    LoadImportFormState(this, {});
+    // The importers share whether the output file is asked for.
+    cbxFolder->setChecked(ReadRegEqualFolder());
     EditFileName->setText(QString::fromStdString(FSession.SimaFile));
     cbxFolder->setVisible(bool(FSession.SaveDialog));
     PageControl->setCurrentWidget(TabSima);
@@ -385,20 +409,45 @@ void TSimaFile00Form::SetGridD01E01(int Parcel) {
 void TSimaFile00Form::SetGridF01(int Route) {
     const TSimaData& S = FSession.Sima;
     std::vector<std::vector<std::string>> rows;
-    if (Route >= 0 && Route < int(S.DATA_F00().size())) {
-        const auto& pts = S.DATA_F00()[size_t(Route)].Data;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            const TSIMA_DATA_F01& p = pts[i];
+    const std::vector<TSIMA_DATA_F01>* pts = nullptr;
+    if (Route >= 0 && Route < int(S.DATA_F00().size()))
+        pts = &S.DATA_F00()[size_t(Route)].Data;
+    if (pts)
+        for (size_t i = 0; i < pts->size(); ++i) {
+            const TSIMA_DATA_F01& p = (*pts)[i];
             const bool ok = p.Ano >= 0 && p.Ano < int(S.DATA_A00().size());
-            rows.push_back({std::to_string(i + 1), std::to_string(p.no), p.Name, NumOrEmpty(p.sta, "%.3f"),
-                            PointAttr(p.Flg), NumOrEmpty(p.r1, "%.3f"), NumOrEmpty(p.aa, "%.3f"),
-                            NumOrEmpty(p.r2, "%.3f"), NumOrEmpty(p.LL, "%.3f"), NumOrEmpty(p.DMS, "%.4f"),
-                            std::to_string(ok ? p.Ano + 1 : p.Ano),
+            // The six value cells are written in the grid's formats below.
+            rows.push_back({std::to_string(i + 1), std::to_string(p.no), p.Name, "", PointAttr(p.Flg), "", "",
+                            "", "", "", std::to_string(ok ? p.Ano + 1 : p.Ano),
                             Num(ok ? S.DATA_A00()[size_t(p.Ano)].xx : 0),
                             Num(ok ? S.DATA_A00()[size_t(p.Ano)].yy : 0)});
         }
-    }
     Fill(KelGridF01, rows);
+    if (!pts || pts->empty())
+        return;
+    TKelGrid& G = *KelGridF01;
+    G.setUpdatesEnabled(false);
+    G.CanSpaceOnly = true; // zero values stay empty
+    for (int r = 1; r < G.RowCount(); ++r) {
+        G.SetCellType(3, r, ckLength);
+        G.SetCellType(8, r, ckLength);
+        for (int c : {5, 6, 7})
+            G.SetCellType(c, r, ckParam);
+        G.SetCellType(9, r, ckDeg);
+    }
+    for (size_t i = 0; i < pts->size(); ++i) {
+        const TSIMA_DATA_F01& p = (*pts)[i];
+        const int r = int(i) + 1;
+        SetValueOrEmpty(G, 3, r, p.sta, p.sta);
+        SetValueOrEmpty(G, 5, r, p.r1, p.r1);
+        SetValueOrEmpty(G, 6, r, p.aa, p.aa);
+        SetValueOrEmpty(G, 7, r, p.r2, p.r2);
+        SetValueOrEmpty(G, 8, r, p.LL, p.LL);
+        SetValueOrEmpty(G, 9, r, p.DMS, DmsNotationToRad(p.DMS));
+    }
+    G.AdjustColWidthAll(true, false);
+    G.setUpdatesEnabled(true);
+    G.viewport()->update();
 }
 
 void TSimaFile00Form::SetGridI02(int Section) {
@@ -561,7 +610,7 @@ bool TSimaFile00Form::SimaToDovFile() {
         }
     }
     const bool ok = FSession.Convert();
-    SaveImportFormState(this, {cbxFolder});
+    WriteRegEqualFolder(cbxFolder->isChecked());
     return ok;
 }
 

@@ -4,12 +4,16 @@
 #include "engine/gis/import/ui/KelSHP02Form.h"
 #include "engine/gis/import/ui/SimaFile00Form.h"
 
+#include "core/values/StaText.h"
+#include "engine/controls/GridModel.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/DxfOption.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/editwin/EditExchange.h"
+#include "engine/editwin/EditSettings.h"
 #include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +37,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 namespace kel {
 namespace {
@@ -433,6 +438,137 @@ TEST_F(ShpSimaForm, EditWindowImportEntries) {
     WhenShown<TSimaFile00Form>([](TSimaFile00Form& f) { QTest::mouseClick(f.BtnCancel, Qt::LeftButton); });
     EXPECT_EQ(entry(".sim", sim, 7500), "");
     ShpSimaSaveDialog() = saved;
+}
+
+// The preview's window as the form asks for it, with what the drawing held
+// while the window was open.
+struct TPreviewCall {
+    bool FromTheForm = false;
+    std::string File, Comment;
+    uint64_t Style = 0;
+    std::map<std::string, int> Layers;
+    bool MeshBeside = false;
+};
+
+TEST_F(ShpSimaForm, PreviewShowsATemporaryDrawingAndDeletesIt) {
+    const std::string shp = WriteShp("pv.shp", 3, 139.7, 35.7);
+    std::string dov = dir + "/pv.dov";
+    std::vector<TPreviewCall> calls;
+    bool throwing = false, stayed = false, thrown = false;
+    const TShpPreviewWindow saved = ShpPreviewWindow();
+    ShpPreviewWindow() = [&](QWidget* owner, const std::vector<TDovFileList>& pages, uint64_t style) {
+        ASSERT_EQ(pages.size(), 1u);
+        TPreviewCall c;
+        c.FromTheForm = dynamic_cast<TKelSHP02Form*>(owner) != nullptr;
+        c.File = FromAnsi(std::string_view(pages[0].lpFileName));
+        c.Comment = FromAnsi(std::string_view(pages[0].lpComment));
+        c.Style = style;
+        c.Layers = FiguresPerLayer(c.File);
+        c.MeshBeside = fs::exists(fs::path(c.File).replace_extension(".lux"));
+        calls.push_back(c);
+        if (throwing)
+            throw std::runtime_error("window failed");
+    };
+    WhenShown<TKelSHP02Form>([&](TKelSHP02Form& f) {
+        // Longitude and latitude projected: the mesh file is written too.
+        QTest::mouseClick(f.FileAxis.AxisType[1], Qt::LeftButton);
+        SetText(f.EditLayer, "PV");
+        QTest::mouseClick(f.BtnPreview, Qt::LeftButton);
+        // The window raises: the files go all the same.
+        throwing = true;
+        try {
+            f.Preview();
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        // A bad layer name: no drawing and no window.
+        SetText(f.EditLayer, std::string(32, 'L'));
+        QTest::mouseClick(f.BtnPreview, Qt::LeftButton);
+        stayed = f.isVisible();
+        QTest::mouseClick(f.BtnCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(RunShpInForm(shp, dov));
+    ShpPreviewWindow() = saved;
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(thrown);
+    EXPECT_FALSE(fs::exists(dov)); // the preview writes no output
+    ASSERT_EQ(calls.size(), 2u);
+    uint64_t style = 0;
+    for (int item : {csPrint, csModal, csFontViewBtn, csArrangementBtn, csRedrawBtn, csLayerSetup, csScale,
+                     csScaleEdit, csAngle, csAngleEdit, csCenterMove, csModelViewBtn})
+        style |= uint64_t(1) << item;
+    for (const TPreviewCall& c : calls) {
+        EXPECT_TRUE(c.FromTheForm);
+        EXPECT_EQ(c.Comment, "確認図面");
+        EXPECT_EQ(c.Style, style);
+        EXPECT_TRUE(c.Layers.count("PV"));
+        EXPECT_TRUE(c.MeshBeside);
+        EXPECT_NE(c.File, dov);
+        // Gone after the window: the drawing, its mesh file and the name's placeholder.
+        for (const char* ext : {".DOV", ".lux", ".TMP"})
+            EXPECT_FALSE(fs::exists(fs::path(c.File).replace_extension(ext))) << c.File << ext;
+    }
+    EXPECT_NE(calls[0].File, calls[1].File);
+    EXPECT_EQ(answers.Shown.back(), "レイヤ名は半角で31文字以下として下さい");
+}
+
+TEST_F(ShpSimaForm, SimaOutputChoiceIsTheImportersSharedSetting) {
+    const std::string sim = WriteSim(dir + "/eq.sim", kSima);
+    std::string dov = dir + "/eq-given.dov";
+    TSaveDialogRun save = [&](std::string& name) {
+        name = dir + "/eq-chosen.dov";
+        return true;
+    };
+    WriteRegEqualFolder(false);
+    bool shownTicked = true;
+    WhenShown<TSimaFile00Form>([&](TSimaFile00Form& f) {
+        shownTicked = f.cbxFolder->isChecked();
+        ClickBox(f.cbxFolder);
+        QTest::mouseClick(f.BtnOK, Qt::LeftButton);
+    });
+    ASSERT_TRUE(RunSimaInForm(sim, dov, save));
+    EXPECT_FALSE(shownTicked);
+    EXPECT_EQ(dov, dir + "/eq-chosen.dov");
+    EXPECT_TRUE(ReadRegEqualFolder()); // stored after the conversion
+    // Cleared and cancelled: nothing converted, nothing stored.
+    WhenShown<TSimaFile00Form>([&](TSimaFile00Form& f) {
+        shownTicked = f.cbxFolder->isChecked();
+        ClickBox(f.cbxFolder);
+        QTest::mouseClick(f.BtnCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(RunSimaInForm(sim, dov, save));
+    EXPECT_TRUE(shownTicked);
+    EXPECT_TRUE(ReadRegEqualFolder());
+}
+
+TEST_F(ShpSimaForm, SimaRoutePointsInTheGridsFormats) {
+    const std::string sim =
+        WriteSim(dir + "/fmt.sim", "A00\nA01,1,BP,0,0,1\nA01,2,EP,100,0,2\nA99\n"
+                                   "F00,1,1,CL,2\nB01,1\nC03,12.5,123.4530\nB01,2\nC01,0,30\nF99\n");
+    std::string dov = dir + "/fmt.dov";
+    WhenShown<TSimaFile00Form>([&](TSimaFile00Form& f) {
+        TKelGrid& g = *f.KelGridF01;
+        ASSERT_EQ(g.RowCount(), 3);
+        struct TCell {
+            int Col;
+            uint16_t Kind;
+        };
+        for (const TCell c : {TCell{3, ckLength}, TCell{5, ckParam}, TCell{6, ckParam}, TCell{7, ckParam},
+                              TCell{8, ckLength}, TCell{9, ckDeg}})
+            for (int r = 1; r < 3; ++r)
+                EXPECT_EQ(CellKind(g.GetCellType(c.Col, r)), c.Kind) << c.Col << "," << r;
+        // Side and direction of the first point; the direction read as
+        // degrees, minutes and seconds.
+        EXPECT_NEAR(g.GetValue(8, 1), 12.5, 1e-9);
+        EXPECT_NEAR(g.GetValue(9, 1), DMSToRad(123, 45, 30), 1e-5);
+        // The second point's radius; zero values stay empty.
+        EXPECT_NEAR(g.GetValue(5, 2), 30, 1e-9);
+        EXPECT_EQ(g.GetCells(5, 1), "");
+        EXPECT_EQ(g.GetCells(9, 2), "");
+        EXPECT_EQ(g.GetCells(3, 1), "");
+        QTest::mouseClick(f.BtnCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(RunSimaInForm(sim, dov));
 }
 
 } // namespace

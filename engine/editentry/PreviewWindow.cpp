@@ -1,0 +1,59 @@
+#include "engine/editentry/PreviewWindow.h"
+
+#include "engine/drawing/DxfOption.h"
+#include "engine/editentry/EditEntry.h"
+#include "engine/editwin/ui/EditForm.h"
+
+#include <QEventLoop>
+#include <QPointer>
+
+#include <cstring>
+#include <string>
+
+namespace kel {
+
+namespace {
+
+// What the creation callback needs: the comment and the owner; it hands
+// back the window.
+struct TPreviewOpen {
+    QWidget* Owner = nullptr;
+    std::string Comment; // system code page
+    QPointer<QWidget> Window;
+};
+
+void PreviewCreated(void* Data, std::uint64_t Handle) {
+    auto* open = static_cast<TPreviewOpen*>(Data);
+    brelSetTitleFormat(Handle, open->Comment.c_str());
+    brelSetOutFileName(Handle, 0, open->Comment.c_str());
+    if (TKelAD00Form* form = TKelAD00Form::FromHandle(Handle)) {
+        if (open->Owner)
+            form->setParent(open->Owner, form->windowFlags() | Qt::Window);
+        form->setWindowModality(Qt::ApplicationModal);
+        open->Window = form;
+    }
+}
+
+} // namespace
+
+void OpenModalPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pages, std::uint64_t Style) {
+    if (Pages.empty())
+        return;
+    TPreviewOpen open;
+    open.Owner = Owner;
+    const TDovFileList& first = Pages.front();
+    open.Comment.assign(first.lpComment, strnlen(first.lpComment, sizeof first.lpComment));
+    const TWindowCreatedProcRef created{&PreviewCreated, &open};
+    const std::uint64_t parent = Owner ? std::uint64_t(Owner->winId()) : 0;
+    const std::uint64_t modeless = Style & ~(std::uint64_t(1) << csModal);
+    const std::int64_t h =
+        brelOpenWindow(parent, std::int32_t(Pages.size()), Pages.data(), 0, 0, modeless, nullptr, &created);
+    if (h == 0 || !open.Window)
+        return;
+    // The window deletes itself when closed.
+    QEventLoop loop;
+    QObject::connect(open.Window.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace kel

@@ -1,0 +1,20 @@
+#pragma once
+// A drawing window that an import form shows as its preview: opened over the
+// form through the exported open call, modal, and closed before the call
+// returns.
+#include "engine/drawing/PageRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+class QWidget;
+
+namespace kel {
+
+// Opens the pages with the style (its modal bit is answered here: the open
+// export itself runs no modal loop); the window's title format and its first
+// output name are the first page's comment, Owner (may be null) owns it.
+// Returns after the window has gone; at once when it could not be opened.
+void OpenModalPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pages, std::uint64_t Style);
+
+} // namespace kel
