@@ -1,0 +1,249 @@
+// The sub-editors as a host uses them: lists made by the library, a window
+// opened through an export over a drawing file, edited by a timer through
+// the window's own tool and panel while the modal run lasts, and closed with
+// an answer to the window's question; what the host's data holds afterwards.
+#include "engine/editwin/tests/ui/FormFixture.h"
+#include "engine/subeditors/SubEditorExports.h"
+#include "engine/subeditors/ui/BoundaryEditor.h"
+#include "engine/subeditors/ui/BpLineEditor.h"
+#include "engine/subeditors/ui/CpEditor.h"
+#include "engine/subeditors/ui/SubEditorWindowExports.h"
+#include "platform/sys/Codec.h"
+
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+
+using namespace kel;
+using namespace kel::formtest;
+namespace fs = std::filesystem;
+
+// The host's drawing (HostDrawing.cpp).
+bool WriteHostDrawing(const std::string& file);
+
+namespace {
+
+using ListRef = TKelRef<IRvPolylineList>;
+
+class SubEditorHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        gdi::InstallQtDIBSections();
+        // A sheet of 200 x 100 mm at 1:1000 centred on (1000, 2000), one
+        // line from (960, 2000) to (1040, 2000).
+        const fs::path dir = fs::path(KEL_TEST_OUTPUT_DIR) / "subeditors";
+        fs::create_directories(dir);
+        File = (dir / "host.dov").string();
+        ASSERT_TRUE(WriteHostDrawing(File));
+        OldQuestion = TKelAD00Form::QuestionHook();
+        OldMessage = MessageHook();
+        MessageHook() = [this](QWidget*, const QString& text) { Messages.push_back(text.toStdString()); };
+    }
+    void TearDown() override {
+        TKelAD00Form::QuestionHook() = OldQuestion;
+        MessageHook() = OldMessage;
+    }
+    // Runs body on the open sub-editor once the modal run has started.
+    template <class TForm, class F> void WhileOpen(F body) {
+        QTimer::singleShot(0, [body] {
+            auto* form = dynamic_cast<TForm*>(TKelAD00Form::LiveForms().back());
+            ASSERT_NE(form, nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+            // Clicks land where they are made: no snapping.
+            form->Model().SetSnapData(EmptySnapRec());
+            body(*form);
+        });
+    }
+    void Answer(int32_t answer) {
+        TKelAD00Form::QuestionHook() = [this, answer](QWidget*, const QString& text) {
+            Questions.push_back(text.toStdString());
+            return answer;
+        };
+    }
+    static QPoint At(TKelAD00Form& f, double X, double Y) {
+        double px = 0, py = 0;
+        f.Model().ConvAxis1(X, Y, px, py);
+        int32_t sx = 0, sy = 0;
+        f.Model().View().ScrollOffset(sx, sy);
+        return {int(std::lround(px - sx)), int(std::lround(py - sy))};
+    }
+    ListRef HostList(std::initializer_list<TPointX> pts) {
+        ListRef l = ListRef::Adopt(brelCreatePolylineList());
+        l->Add();
+        for (const TPointX& p : pts)
+            l->GetItems(0)->Add(p.dX, p.dY, p.dZ);
+        l->SetModified(false);
+        return l;
+    }
+    std::vector<uint8_t> Bytes(IRvPolylineList* l) {
+        TMemoryStream m;
+        l->SaveToStream(m);
+        return m.Bytes();
+    }
+
+    std::string File;
+    std::vector<std::string> Questions, Messages;
+    std::function<int32_t(QWidget*, const QString&)> OldQuestion;
+    std::function<void(QWidget*, const QString&)> OldMessage;
+};
+
+// Adds a point at (X, Y) to the first polyline through tool 162 and closes.
+void AddPointAndClose(TDwaRV00FORM& f, double X, double Y, QPoint (*at)(TKelAD00Form&, double, double)) {
+    f.sbnEditBoundary->click();
+    auto* tool = dynamic_cast<TToolEditBoundary*>(f.Model().ToolMgr().CurTool());
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NE(tool->Panel(), nullptr);
+    tool->Panel()->SetEditMode(emAdd);
+    QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, at(f, X, Y));
+    f.close();
+}
+
+} // namespace
+
+TEST_F(SubEditorHost, BoundaryEditWrittenBackOnYesOnly) {
+    for (const int32_t answer : {6, 7}) {
+        ListRef a = HostList({{1000, 2000, 3}, {1010, 2000, 3}});
+        ListRef b = HostList({});
+        a->SetTabName("A");
+        const std::vector<uint8_t> aBefore = Bytes(a.get()), bBefore = Bytes(b.get());
+        Questions.clear();
+        Answer(answer);
+        WhileOpen<TDwaRV00FORM>([](TDwaRV00FORM& f) {
+            EXPECT_EQ(f.PolyListCount(), 2);
+            EXPECT_EQ(f.Model().GetPlotAxisMode(), 1);
+            AddPointAndClose(f, 1020, 2010, &SubEditorHost::At);
+        });
+        IRvPolylineList* lists[] = {a.get(), b.get()};
+        brelOpenEditPolyForm2(ToAnsi(File).c_str(), lists, 2, nullptr, "", 0);
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_EQ(Questions[0], "境界線データに変更があります。\r\n境界線データを更新しますか？");
+        if (answer == 6) {
+            IRvPolyline* p = a->GetItems(0);
+            ASSERT_EQ(p->GetCount(), 3);
+            EXPECT_NEAR(p->GetPoints(2).dX, 1020, 0.5);
+            EXPECT_NEAR(p->GetPoints(2).dY, 2010, 0.5);
+            EXPECT_EQ(p->GetPoints(2).dZ, 0) << "the editor writes Z = 0";
+            EXPECT_EQ(p->GetPoints(0).dZ, 3) << "points it did not touch keep their Z";
+            EXPECT_TRUE(a->GetModified());
+            EXPECT_TRUE(b->GetModified()) << "every host list reports modified after Yes";
+            EXPECT_EQ(Bytes(b.get()), bBefore);
+        } else {
+            EXPECT_EQ(Bytes(a.get()), aBefore);
+            EXPECT_FALSE(a->GetModified());
+            EXPECT_FALSE(b->GetModified());
+        }
+        EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+        EXPECT_EQ(SubFormInfoList().Count(), 0) << "the panel's place goes with its window";
+    }
+}
+
+TEST_F(SubEditorHost, UnchangedBoundariesCloseWithoutAQuestion) {
+    ListRef a = HostList({{1000, 2000, 0}});
+    Answer(6);
+    WhileOpen<TDwaRV00FORM>([](TDwaRV00FORM& f) { f.close(); });
+    brelOpenEditPolyForm(ToAnsi(File).c_str(), a.get(), "", 0, nullptr);
+    EXPECT_TRUE(Questions.empty());
+    EXPECT_FALSE(a->GetModified());
+}
+
+TEST_F(SubEditorHost, MissingOrOverlongFilesAreShownNotRaised) {
+    ListRef a = HostList({});
+    const std::string missing = File + ".none";
+    // 300 characters whose first 259 name the existing file's folder.
+    const std::string overlong = File + std::string(300 - File.size(), 'x');
+    for (const std::string& name : {missing, overlong}) {
+        Messages.clear();
+        IRvPolylineList* lists[] = {a.get()};
+        brelOpenEditPolyForm2(ToAnsi(name).c_str(), lists, 1, nullptr, "", 0);
+        TBpLineData line{};
+        EXPECT_FALSE(brelOpenBpInputlineForm(ToAnsi(name).c_str(), &line, nullptr, "", 0));
+        ASSERT_EQ(Messages.size(), 2u);
+        EXPECT_EQ(Messages[0], name + "は存在しないファイルです");
+        EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+    }
+}
+
+TEST_F(SubEditorHost, ViaductLineZOnlyChangeIsUnchanged) {
+    TBpLineData line{};
+    line.LType = bltLine;
+    line.Line = TLine{960, 2000, 9, 1040, 2000, 9};
+    Answer(6);
+    // The picked figure has Z 0, the host's line Z 9: the same plan line.
+    WhileOpen<TDwaRWBP2_00Form>([](TDwaRWBP2_00Form& f) {
+        EXPECT_EQ(f.Model().ToolMgr().ToolFlg(), kToolEditBp2) << "the line tool is chosen on first show";
+        auto* tool = dynamic_cast<TToolEditBp2*>(f.Model().ToolMgr().CurTool());
+        ASSERT_NE(tool, nullptr);
+        ASSERT_EQ(tool->Panel()->EditMode(), emHitLine);
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1000, 2000));
+        EXPECT_EQ(f.BpLineData().LType, bltLine);
+        const TLine got = f.BpLineData().Line;
+        EXPECT_EQ(got.dZ2, 0);
+        f.close();
+    });
+    EXPECT_FALSE(brelOpenBpInputlineForm(ToAnsi(File).c_str(), &line, nullptr, "", 0));
+    EXPECT_TRUE(Questions.empty());
+    const TLine after = line.Line;
+    EXPECT_EQ(after.dZ2, 0) << "the window's line goes back in every case";
+
+    // Two points clicked: a changed line, confirmed with Yes.
+    WhileOpen<TDwaRWBP2_00Form>([](TDwaRWBP2_00Form& f) {
+        auto* tool = dynamic_cast<TToolEditBp2*>(f.Model().ToolMgr().CurTool());
+        ASSERT_NE(tool, nullptr);
+        tool->Panel()->SetEditMode(emHitPoint);
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 980, 2020));
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1020, 2020));
+        EXPECT_EQ(f.BpLineData().LType, bltPoint);
+        f.close();
+    });
+    EXPECT_TRUE(brelOpenBpInputlineForm(ToAnsi(File).c_str(), &line, nullptr, "", 0));
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0], "直線データに変更があります。\r\n変更を反映しますか？");
+    EXPECT_EQ(line.LType, bltPoint);
+    const TLine l = line.Line;
+    EXPECT_NEAR(l.dY1, 2020, 0.5);
+    EXPECT_NEAR(l.dX2, 1020, 0.5);
+}
+
+TEST_F(SubEditorHost, ControlPointsRefuseAnEmptySetAndNoLeavesTheHostsSet) {
+    TCP cp;
+    cp.Add("P1", 1000, 2000, 4, 0, 0);
+    cp.head.mode = 1;
+    // Delete the only point, answer Yes (refused: no point), then No.
+    int round = 0;
+    TKelAD00Form::QuestionHook() = [&](QWidget*, const QString& text) {
+        Questions.push_back(text.toStdString());
+        return ++round == 1 ? 6 : 7;
+    };
+    WhileOpen<TDwaCP01Form>([](TDwaCP01Form& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("CP座標入力"));
+        f.sbnDelCP->click();
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1000.3, 2000.2));
+        EXPECT_EQ(f.WorkData().cnn(), 0);
+        f.close();
+        EXPECT_TRUE(f.isVisible()) << "a confirmed close without points stays open";
+        f.close();
+    });
+    brelOpenCpGuiForm2(ToAnsi(File).c_str(), &cp, u"", 0);
+    ASSERT_EQ(Questions.size(), 2u);
+    EXPECT_EQ(Questions[0], "CPデータを更新しますか？");
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], "CP座標を一点以上指示して下さい");
+    ASSERT_EQ(cp.cnn(), 1) << "No leaves the host's set";
+    EXPECT_EQ(cp.DataAry[0].Name, "P1");
+
+    // The self-handled window: a click adds a point; Yes writes it back and
+    // keeps the host's mode.
+    Questions.clear();
+    Answer(6);
+    WhileOpen<TKelAD00Form1>([](TKelAD00Form1& f) {
+        f.sbnAddCP->click();
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1010, 2010));
+        f.close();
+    });
+    brelOpenCpGuiForm(ToAnsi(File).c_str(), &cp, "", 0);
+    ASSERT_EQ(cp.cnn(), 2);
+    EXPECT_NEAR(cp.DataAry[1].xx, 1010, 0.5);
+    EXPECT_EQ(int32_t(cp.head.mode), 1);
+}
