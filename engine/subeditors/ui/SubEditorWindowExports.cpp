@@ -89,14 +89,8 @@ std::unique_ptr<QTranslator>& CurrentTranslator() {
 }
 
 uintptr_t LoadResourceModule(uint32_t locale) {
-    const std::string lib = LibraryPath();
-    const std::string abbrev = LocaleAbbrevLangName(locale);
-    if (lib.empty() || abbrev.empty() || lib.size() > kHostFileNameMax)
-        return 0;
-    std::string candidate = win::ChangeFileExt(lib, "." + abbrev);
-    if (!win::FileExists(candidate))
-        candidate = win::ChangeFileExt(lib, "." + abbrev.substr(0, 2));
-    if (!win::FileExists(candidate))
+    const std::string candidate = TranslationFileFor(locale, LibraryPath());
+    if (candidate.empty())
         return 0;
     auto t = std::make_unique<QTranslator>();
     if (!t->load(QString::fromStdString(candidate)))
@@ -123,6 +117,18 @@ std::string LocaleAbbrevLangName(uint32_t locale) {
     for (const auto& e : kTable)
         if (e.Id == (locale & 0xFFFF))
             return e.Name;
+    return {};
+}
+
+std::string TranslationFileFor(uint32_t locale, const std::string& library) {
+    const std::string abbrev = LocaleAbbrevLangName(locale);
+    if (library.empty() || abbrev.empty() || library.size() > kHostFileNameMax)
+        return {};
+    for (const std::string& ext : {abbrev, abbrev.substr(0, 2)}) {
+        const std::string candidate = win::ChangeFileExt(library, "." + ext);
+        if (win::FileExists(candidate))
+            return candidate;
+    }
     return {};
 }
 

@@ -13,6 +13,7 @@
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
+#include <string>
 
 extern "C" {
 
@@ -42,4 +43,8 @@ namespace kel {
 // The three-letter language abbreviation of a Windows locale identifier
 // ("JPN", "ENU", ...), empty for one this build does not know.
 std::string LocaleAbbrevLangName(uint32_t locale);
+// The translation of the locale beside the library: the library's name with
+// the three-letter abbreviation as extension, else the two-letter one;
+// empty when neither exists.
+std::string TranslationFileFor(uint32_t locale, const std::string& library);
 } // namespace kel

@@ -10,7 +10,9 @@
 #include "engine/subeditors/ui/SubEditorWindowExports.h"
 #include "platform/sys/Codec.h"
 
+#include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 #include <QToolButton>
 
 #include <filesystem>
@@ -246,4 +248,44 @@ TEST_F(SubEditorHost, ControlPointsRefuseAnEmptySetAndNoLeavesTheHostsSet) {
     ASSERT_EQ(cp.cnn(), 2);
     EXPECT_NEAR(cp.DataAry[1].xx, 1010, 0.5);
     EXPECT_EQ(int32_t(cp.head.mode), 1);
+}
+
+namespace {
+
+// A translation file with the format's magic and no messages.
+void WriteEmptyTranslation(const fs::path& file) {
+    static const unsigned char kMagic[16] = {0x3C, 0xB8, 0x64, 0x18, 0xCA, 0xEF, 0x9C, 0x95,
+                                             0xCD, 0x21, 0x1C, 0xBF, 0x60, 0xA1, 0xBD, 0xDD};
+    FILE* f = std::fopen(file.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(kMagic, 1, sizeof kMagic, f);
+    std::fclose(f);
+}
+
+} // namespace
+
+TEST(ResourceModule, ThreeThenTwoLetterTranslationBesideTheLibrary) {
+    App();
+    // This program holds the library's code: its own file names the
+    // translations.
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path enu = fs::path(self).replace_extension(".ENU"), en = fs::path(self).replace_extension(".EN");
+    fs::remove(enu);
+    fs::remove(en);
+    EXPECT_EQ(kelLoadNewResourceModule(0x0409), 0u) << "neither file: nothing loaded";
+    WriteEmptyTranslation(en);
+    EXPECT_EQ(TranslationFileFor(0x0409, self.string()), en.string());
+    const uintptr_t first = kelLoadNewResourceModule(0x0409);
+    ASSERT_NE(first, 0u) << "the two-letter file";
+    QPointer<QTranslator> firstLoaded(reinterpret_cast<QTranslator*>(first));
+    WriteEmptyTranslation(enu);
+    EXPECT_EQ(TranslationFileFor(0x0409, self.string()), enu.string()) << "the three-letter file first";
+    const uintptr_t second = kelLoadNewResourceModule(0x0409);
+    EXPECT_NE(second, 0u);
+    EXPECT_TRUE(firstLoaded.isNull()) << "the second call frees the first";
+    EXPECT_EQ(kelLoadNewResourceModule(0x7FFF), 0u) << "a locale this build does not know";
+    fs::remove(enu);
+    fs::remove(en);
+    EXPECT_EQ(LocaleAbbrevLangName(0x0411), "JPN");
+    EXPECT_EQ(LocaleAbbrevLangName(0x0804), "CHS");
 }
