@@ -100,7 +100,9 @@ public:
         const int32_t next = std::min(HitIdx1 + 1, Count() - 1), prev = std::max(HitIdx1 - 1, 0);
         DrawBand(c, xyd, {PointAt(next), TPointX(xyd.dX, xyd.dY), PointAt(prev)});
     }
-    std::string GetHintMessage() override { return ActionIndex() < 1 ? "移動するＣＰを指定" : "移動先を指定"; }
+    std::string GetHintMessage() override {
+        return ActionIndex() < 1 ? "移動するＣＰを指定" : "移動先を指定";
+    }
 };
 
 class TToolIsnCp : public TToolPickThenPlace {

@@ -9,8 +9,8 @@ using namespace kel;
 
 namespace {
 
-bool CreateJbdTin(const char16_t* FileName, const char16_t* Title, TTeskSYU* Syu, TJBDItem* JbdItem, double W_L,
-                  double W_R) {
+bool CreateJbdTin(const char16_t* FileName, const char16_t* Title, TTeskSYU* Syu, TJBDItem* JbdItem,
+                  double W_L, double W_R) {
     if (!FileName || !*FileName || !JbdItem || !Syu)
         throw EKelError("ファイル名、線形またはボーリングデータがありません");
     TCreateJbdTin maker;

@@ -71,11 +71,11 @@ TEST_F(CpTools, PickWithinSixAndAHalfPixelsEarlierWins) {
         double x, y; // drawing position of the click
         int32_t expected;
     } cases[] = {
-        {1.5, 0, 0},   // 3 px from A, 1 px from B: A is earlier
-        {3.3, 0, 1},   // 6.6 px from A, 2.6 px from B
-        {3.25, 0, 0},  // exactly 6.5 px from A
-        {0, 3.3, -1},  // 6.6 px above A
-        {10, -3, 2},   // 6 px below C
+        {1.5, 0, 0},  // 3 px from A, 1 px from B: A is earlier
+        {3.3, 0, 1},  // 6.6 px from A, 2.6 px from B
+        {3.25, 0, 0}, // exactly 6.5 px from A
+        {0, 3.3, -1}, // 6.6 px above A
+        {10, -3, 2},  // 6 px below C
         {20, 20, -1},
     };
     for (const Case& c : cases) {

@@ -77,8 +77,8 @@ TEST(CreateJbdTin, RibbonByWidthsAndRows) {
     EXPECT_EQ(both.triangles, 4);
     // The sides lie 10 off the centre line at the rows' heights (the left
     // side is the one the alignment's direction turns clockwise to).
-    const std::set<std::tuple<long, long, long>> expected = {{10, 0, 1},  {10, -10, 1}, {10, 10, 1},
-                                                              {30, 0, 2},  {30, -10, 2}, {30, 10, 2}};
+    const std::set<std::tuple<long, long, long>> expected = {{10, 0, 1}, {10, -10, 1}, {10, 10, 1},
+                                                             {30, 0, 2}, {30, -10, 2}, {30, 10, 2}};
     EXPECT_EQ(both.points, expected);
 
     struct Case {
@@ -113,8 +113,8 @@ TEST(CreateJbdTin, ExportWritesBothFilesThatReadBack) {
     const fs::path base = OutDir() / "ribbon.dat";
     fs::remove(OutDir() / "ribbon.dov");
     fs::remove(OutDir() / "ribbon.lux");
-    ASSERT_TRUE(brelCreateJbdTin(Utf8ToUtf16(base.string()).c_str(), Utf8ToUtf16(title).c_str(), &a.Syu, &j, 10,
-                                 10))
+    ASSERT_TRUE(
+        brelCreateJbdTin(Utf8ToUtf16(base.string()).c_str(), Utf8ToUtf16(title).c_str(), &a.Syu, &j, 10, 10))
         << LastErrorMessage();
     EXPECT_EQ(j.Data[0].jh, before);
 

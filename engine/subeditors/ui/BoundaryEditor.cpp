@@ -5,8 +5,8 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/sys/Codec.h"
 
-#include <QButtonGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -50,7 +50,8 @@ uint32_t BoundaryShade(uint32_t color) noexcept {
 TDwaRV00FORM::TDwaRV00FORM(QWidget* parent) : TKelAD00Form(NewPlotCtl(), true, parent) {
     resize(800, 600);
     setWindowTitle(QStringLiteral("Drafton - 境界線入力"));
-    sbnEditBoundary = AddSubEditorToolButton(*this, "sbnEditBoundary", QStringLiteral("境界線入力"), kToolEditBoundary);
+    sbnEditBoundary =
+        AddSubEditorToolButton(*this, "sbnEditBoundary", QStringLiteral("境界線入力"), kToolEditBoundary);
     static constexpr int32_t kNumbers[5] = {3, 5, 2, 4, 6};
     for (int i = 0; i < 5; ++i) {
         TColorRec& c = FRvColorTable[i];
@@ -622,7 +623,8 @@ void TToolEditBoundary::Marker(gdi::TGdiDevice* c, const THitXYD& xyd, const TPo
     if (x < -e || y < -e || x > w + e || y > h + e)
         return;
     auto square = [&](int32_t s) {
-        const gdi::TGdiPoint q[] = {{x - s, y - s}, {x + s, y - s}, {x + s, y + s}, {x - s, y + s}, {x - s, y - s}};
+        const gdi::TGdiPoint q[] = {
+            {x - s, y - s}, {x + s, y - s}, {x + s, y + s}, {x - s, y + s}, {x - s, y - s}};
         c->Polyline(q, 5);
     };
     square(4);
@@ -644,7 +646,8 @@ void TToolEditBoundary::DrawShape(gdi::TGdiDevice* ACanvas, const THitXYD& Xyd, 
     if (mode == emEdit || mode == emDelete)
         HitPolylineList(Xyd.dX, Xyd.dY, hp, hk);
     for (int32_t i = l->GetCount() - 1; i >= 0; --i) {
-        auto pen = gdi::TGdiPen::Create(gdi::PS_SOLID, 1, IsSelectPoly(t, i) ? c.ActiveColor : c.InactiveColor);
+        auto pen =
+            gdi::TGdiPen::Create(gdi::PS_SOLID, 1, IsSelectPoly(t, i) ? c.ActiveColor : c.InactiveColor);
         ACanvas->SelectObject(pen.get());
         IRvPolyline* p = l->GetItems(i);
         for (int32_t k = 0; k < p->GetCount(); ++k)

@@ -58,7 +58,9 @@ public:
     IRvPolylineList* GetPolyList(int32_t nIdx) const { return FInterfaceList.at(size_t(nIdx)).get(); }
     int32_t PolyListCount() const noexcept { return int32_t(FInterfaceList.size()); }
     bool GetPolyModified() const;
-    const TColorRec& RvColorTable(int32_t i) const noexcept { return FRvColorTable[size_t(((i % 5) + 5) % 5)]; }
+    const TColorRec& RvColorTable(int32_t i) const noexcept {
+        return FRvColorTable[size_t(((i % 5) + 5) % 5)];
+    }
     void AdjustStyle() override;
 
     QToolButton* sbnEditBoundary = nullptr;

@@ -3,8 +3,8 @@
 #include "engine/drawing/BrelFigure.h"
 #include "platform/gdi/GdiObjects.h"
 
-#include <QButtonGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPainter>

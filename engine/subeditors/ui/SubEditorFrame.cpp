@@ -1,8 +1,11 @@
 #include "engine/subeditors/ui/SubEditorFrame.h"
 
+#include "engine/editwin/EditSettings.h"
 #include "engine/subeditors/CpTools.h"
+#include "engine/subeditors/ViewTools.h"
 #include "engine/subeditors/ui/BoundaryEditor.h"
 #include "engine/subeditors/ui/BpLineEditor.h"
+#include "engine/tools/LuTools.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 
@@ -82,7 +85,8 @@ void SelectSubEditorTool(TKelAD00Form& form, int32_t toolId) {
     form.PaintBox->update();
 }
 
-QToolButton* AddSubEditorToolButton(TKelAD00Form& form, const char* name, const QString& caption, int32_t toolId) {
+QToolButton* AddSubEditorToolButton(TKelAD00Form& form, const char* name, const QString& caption,
+                                    int32_t toolId) {
     auto* b = new QToolButton(form.tbShortCutBar);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
@@ -113,7 +117,9 @@ TSubFormPlaceList<TBpSubFormInfo>& BpSubFormInfoList() {
 }
 
 void RegisterSubEditorTools() {
-    StartEditLibrary();
+    EnsureLibraryStarted();
+    RegisterViewTools();
+    RegisterHeightTools();
     RegisterCpTools();
     RegisterBoundaryTool();
     RegisterBpLineTool();

@@ -9,7 +9,6 @@
 // Messages to the user go through MessageHook, questions through the edit
 // window's QuestionHook, so that tests answer them; nothing is raised into
 // a host.
-#include "engine/editentry/EditEntry.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "platform/sys/AnsiString.h"
 
@@ -25,7 +24,12 @@ class QToolButton;
 
 namespace kel {
 
-using TWindowCreatedEvent = TWindowCreatedProcRef;
+// Called once with the new window's handle before it is shown (code null:
+// no call); the same shape as the edit windows' creation callback.
+struct TWindowCreatedEvent {
+    void (*Code)(void* Data, uint64_t Handle);
+    void* Data;
+};
 
 // The sub-editor style word.
 inline constexpr uint64_t kSubEditorStyle = 0x1F3C00;
@@ -55,7 +59,8 @@ void RunSubEditor(TKelAD00Form& form, const TWindowCreatedEvent* onCreated, bool
 
 // A tool button of the short-cut bar that selects a sub-editor tool by its
 // id: it leaves area selection, makes the tool current and shows the guide.
-QToolButton* AddSubEditorToolButton(TKelAD00Form& form, const char* name, const QString& caption, int32_t toolId);
+QToolButton* AddSubEditorToolButton(TKelAD00Form& form, const char* name, const QString& caption,
+                                    int32_t toolId);
 void SelectSubEditorTool(TKelAD00Form& form, int32_t toolId);
 // The sub-editors' style adjustment: the snap button shown.
 void AdjustSubEditorStyle(TKelAD00Form& form);

@@ -36,7 +36,8 @@ void OpenCp(const char* FileName, TCP* Cp, bool tools, const std::u16string& hel
     if (!Cp || !HaveApplication())
         return;
     RegisterSubEditorTools();
-    std::unique_ptr<TDwaCP01Form> form = tools ? std::make_unique<TDwaCP01Form>() : std::make_unique<TKelAD00Form1>();
+    std::unique_ptr<TDwaCP01Form> form =
+        tools ? std::make_unique<TDwaCP01Form>() : std::make_unique<TKelAD00Form1>();
     form->FCpHelp = help;
     form->FCpHelpContext = context;
     form->SetCpData(Cp);
@@ -44,8 +45,8 @@ void OpenCp(const char* FileName, TCP* Cp, bool tools, const std::u16string& hel
     RunSubEditor(*form, nullptr, true);
 }
 
-void OpenPoly(const char* FileName, const std::vector<IRvPolylineList*>& lists, const TWindowCreatedProcRef* onCreated,
-              const char* HelpFile, int32_t HelpContext) {
+void OpenPoly(const char* FileName, const std::vector<IRvPolylineList*>& lists,
+              const TWindowCreatedEvent* onCreated, const char* HelpFile, int32_t HelpContext) {
     if (!HaveApplication() || CheckHostFile(Ansi(FileName)).empty())
         return;
     RegisterSubEditorTools();
@@ -57,8 +58,8 @@ void OpenPoly(const char* FileName, const std::vector<IRvPolylineList*>& lists, 
     RunSubEditor(*form, onCreated, false);
 }
 
-bool OpenBp(const char* FileName, TBpLineData* Line, const TWindowCreatedProcRef* onCreated, const char* HelpFile,
-            int32_t HelpContext) {
+bool OpenBp(const char* FileName, TBpLineData* Line, const TWindowCreatedEvent* onCreated,
+            const char* HelpFile, int32_t HelpContext) {
     if (!Line || !HaveApplication() || CheckHostFile(Ansi(FileName)).empty())
         return false;
     RegisterSubEditorTools();
@@ -139,16 +140,17 @@ void brelOpenCpGuiForm(const char* FileName, TCP* Cp, const char* HelpFile, int3
 }
 
 void brelOpenCpGuiForm2(const char* FileName, TCP* Cp, const char16_t* HelpFile, int32_t HelpContext) {
-    CBoundaryVoid([&] { OpenCp(FileName, Cp, true, HelpFile ? std::u16string(HelpFile) : u"", HelpContext); });
+    CBoundaryVoid(
+        [&] { OpenCp(FileName, Cp, true, HelpFile ? std::u16string(HelpFile) : u"", HelpContext); });
 }
 
-void brelOpenEditPolyForm(const char* FileName, IRvPolylineList* List, const char* HelpFile, int32_t HelpContext,
-                          const TWindowCreatedProcRef*) {
+void brelOpenEditPolyForm(const char* FileName, IRvPolylineList* List, const char* HelpFile,
+                          int32_t HelpContext, const TWindowCreatedEvent*) {
     CBoundaryVoid([&] { OpenPoly(FileName, {List}, nullptr, HelpFile, HelpContext); });
 }
 
 void brelOpenEditPolyForm2(const char* FileName, IRvPolylineList* const* Lists, int32_t Count,
-                           const TWindowCreatedProcRef* OnCreated, const char* HelpFile, int32_t HelpContext) {
+                           const TWindowCreatedEvent* OnCreated, const char* HelpFile, int32_t HelpContext) {
     CBoundaryVoid([&] {
         std::vector<IRvPolylineList*> lists;
         for (int32_t i = 0; Lists && i < Count; ++i)
@@ -157,7 +159,7 @@ void brelOpenEditPolyForm2(const char* FileName, IRvPolylineList* const* Lists, 
     });
 }
 
-bool brelOpenBpInputlineForm(const char* FileName, TBpLineData* Line, const TWindowCreatedProcRef* OnCreated,
+bool brelOpenBpInputlineForm(const char* FileName, TBpLineData* Line, const TWindowCreatedEvent* OnCreated,
                              const char* HelpFile, int32_t HelpContext) {
     return CBoundary(false, [&] { return OpenBp(FileName, Line, OnCreated, HelpFile, HelpContext); });
 }

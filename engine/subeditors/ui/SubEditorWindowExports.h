@@ -6,10 +6,10 @@
 // shown as "%sは存在しないファイルです" and nothing opens). ANSI names are in
 // the system code page, wide names UTF-16. The exports need the host's Qt
 // application object; without one they open nothing.
-#include "engine/editentry/EditEntry.h"
 #include "engine/roaddata/AcpData.h"
 #include "engine/subeditors/RvPolyline.h"
 #include "engine/subeditors/ui/BpLineEditor.h"
+#include "engine/subeditors/ui/SubEditorFrame.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
@@ -17,20 +17,21 @@
 
 extern "C" {
 
-KEL_EXPORT void brelOpenCpGuiForm(const char* FileName, kel::TCP* Cp, const char* HelpFile, std::int32_t HelpContext);
+KEL_EXPORT void brelOpenCpGuiForm(const char* FileName, kel::TCP* Cp, const char* HelpFile,
+                                  std::int32_t HelpContext);
 KEL_EXPORT void brelOpenCpGuiForm2(const char* FileName, kel::TCP* Cp, const char16_t* HelpFile,
                                    std::int32_t HelpContext);
 // The fifth argument is not used: the window opens without a callback.
 KEL_EXPORT void brelOpenEditPolyForm(const char* FileName, kel::IRvPolylineList* List, const char* HelpFile,
-                                     std::int32_t HelpContext, const TWindowCreatedProcRef* OnCreated);
+                                     std::int32_t HelpContext, const kel::TWindowCreatedEvent* OnCreated);
 // Lists: Count references in order, one tab each.
-KEL_EXPORT void brelOpenEditPolyForm2(const char* FileName, kel::IRvPolylineList* const* Lists, std::int32_t Count,
-                                      const TWindowCreatedProcRef* OnCreated, const char* HelpFile,
-                                      std::int32_t HelpContext);
+KEL_EXPORT void brelOpenEditPolyForm2(const char* FileName, kel::IRvPolylineList* const* Lists,
+                                      std::int32_t Count, const kel::TWindowCreatedEvent* OnCreated,
+                                      const char* HelpFile, std::int32_t HelpContext);
 // True when the user confirmed a line; Line holds the window's line after
 // the run in every case that opened a window.
 KEL_EXPORT bool brelOpenBpInputlineForm(const char* FileName, kel::TBpLineData* Line,
-                                        const TWindowCreatedProcRef* OnCreated, const char* HelpFile,
+                                        const kel::TWindowCreatedEvent* OnCreated, const char* HelpFile,
                                         std::int32_t HelpContext);
 // The translation of the locale (a Windows locale identifier) beside the
 // library, named after it with the locale's three-letter, else two-letter

@@ -12,8 +12,8 @@
 
 #include <QPointer>
 #include <QTimer>
-#include <QTranslator>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <filesystem>
 
@@ -269,7 +269,8 @@ TEST(ResourceModule, ThreeThenTwoLetterTranslationBesideTheLibrary) {
     // This program holds the library's code: its own file names the
     // translations.
     const fs::path self = fs::read_symlink("/proc/self/exe");
-    const fs::path enu = fs::path(self).replace_extension(".ENU"), en = fs::path(self).replace_extension(".EN");
+    const fs::path enu = fs::path(self).replace_extension(".ENU"),
+                   en = fs::path(self).replace_extension(".EN");
     fs::remove(enu);
     fs::remove(en);
     EXPECT_EQ(kelLoadNewResourceModule(0x0409), 0u) << "neither file: nothing loaded";
