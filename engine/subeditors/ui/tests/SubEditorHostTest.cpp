@@ -11,6 +11,10 @@
 #include "platform/sys/Codec.h"
 
 #include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
@@ -289,4 +293,67 @@ TEST(ResourceModule, ThreeThenTwoLetterTranslationBesideTheLibrary) {
     fs::remove(en);
     EXPECT_EQ(LocaleAbbrevLangName(0x0411), "JPN");
     EXPECT_EQ(LocaleAbbrevLangName(0x0804), "CHS");
+}
+
+TEST_F(SubEditorHost, BoundaryPanelButtonsAndGrid) {
+    ListRef a = HostList({{0, 0, 0}, {10, 0, 0}, {20, 10, 0}});
+    Answer(6);
+    WhileOpen<TDwaRV00FORM>([](TDwaRV00FORM& f) {
+        f.sbnEditBoundary->click();
+        auto* tool = dynamic_cast<TToolEditBoundary*>(f.Model().ToolMgr().CurTool());
+        ASSERT_NE(tool, nullptr);
+        TDwaRV01FORM* panel = tool->Panel();
+        IRvPolyline* p = f.GetPolyList(0)->GetItems(0);
+        EXPECT_FALSE(panel->TabCtl->isVisible()) << "one list: no tabs";
+        ASSERT_EQ(panel->mgPoints->rowCount(), 3);
+        // A typed value within 1e-8 of the stored X changes nothing.
+        panel->mgPoints->item(1, 0)->setText("10.000000001");
+        EXPECT_FALSE(p->GetModified());
+        panel->mgPoints->item(1, 0)->setText("12.5");
+        EXPECT_EQ(p->GetPoints(1).dX, 12.5);
+        // Insert on the first point: a copy of it in front.
+        panel->mgPoints->setCurrentCell(0, 0);
+        panel->btnInsPnt->click();
+        ASSERT_EQ(p->GetCount(), 4);
+        EXPECT_EQ(p->GetPoints(0).dX, 0);
+        EXPECT_EQ(p->GetPoints(1).dX, 0);
+        // Insert on point 3 (counted from 0): the midpoint of points 2 and 3.
+        panel->mgPoints->setCurrentCell(3, 0);
+        panel->btnInsPnt->click();
+        ASSERT_EQ(p->GetCount(), 5);
+        EXPECT_EQ(p->GetPoints(3).dX, 16.25);
+        EXPECT_EQ(p->GetPoints(3).dY, 5);
+        // Lowering the count and raising it again brings the points back.
+        panel->edtPointCount->setValue(2);
+        EXPECT_EQ(p->GetCount(), 2);
+        panel->edtPointCount->setValue(5);
+        EXPECT_EQ(p->GetPoints(4).dX, 20);
+        // Escape-like cancels: a mode first falls back to none, then the tool ends.
+        panel->SetEditMode(emEdit);
+        EXPECT_FALSE(tool->CanCancel());
+        EXPECT_EQ(panel->EditMode(), emNone);
+        EXPECT_TRUE(tool->CanCancel());
+        // Closing the tool keeps the panel's place for this window.
+        const QRect place(40, 50, panel->width(), panel->height());
+        panel->setGeometry(place);
+        f.Model().ToolMgr().AllCancel();
+        ASSERT_EQ(SubFormInfoList().Count(), 1);
+        f.sbnEditBoundary->click();
+        auto* again = dynamic_cast<TToolEditBoundary*>(f.Model().ToolMgr().CurTool());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->Panel()->geometry().topLeft(), place.topLeft());
+        f.close();
+    });
+    brelOpenEditPolyForm(ToAnsi(File).c_str(), a.get(), "", 0, nullptr);
+    EXPECT_EQ(a->GetItems(0)->GetCount(), 5);
+    EXPECT_EQ(SubFormInfoList().Count(), 0);
+}
+
+TEST(BoundaryColours, ShadeKeepsRedAndHalvesGreenAndBlue) {
+    EXPECT_EQ(BoundaryShade(0x0000FFFF), 0x000080FFu); // yellow to orange
+    EXPECT_EQ(BoundaryShade(0x0000FF00), 0x00008000u); // green to half green
+    EXPECT_EQ(BoundaryShade(0x00FF0000), 0x00800000u); // blue halved
+    EXPECT_EQ(BoundaryShade(0x00010101), 0x00010101u); // 0.5 rounds up
+    EXPECT_EQ(BoundaryBlockNo(5, 7), 134217728 + 5 * 65536 + 7);
+    EXPECT_EQ(BoundaryBlockNo(256 + 3, 65536 + 2), BoundaryBlockNo(3, 2));
 }
