@@ -11,11 +11,13 @@
 #include "engine/tin/TinDovCanvas.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
+#include "platform/win/SafeFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <string_view>
 
 namespace kel {
 
@@ -135,8 +137,26 @@ bool TCreateJbdTin::SaveToFile(const std::string& AFileName, const std::string& 
     }
     if (TSetViewAngle* v = plot.P->lpViewAngle[0])
         FitView(*v, *T);
-    if (!SaveDrawingFileW(Utf8ToUtf16(dovName).c_str(), plot.P))
-        return fail("[" + dovName + "] を書き込めませんでした");
+    // Each file is made in memory and written in one piece through the safe
+    // saver (a temporary beside the target renamed over it); the surface
+    // file's own saver does the same.
+    auto save = [&](const std::string& name, TMemoryStream& m) {
+        try {
+            win::SaveFileSafely(
+                name, std::string_view(reinterpret_cast<const char*>(m.Memory()), size_t(m.Size())));
+            return true;
+        } catch (const std::exception& e) {
+            fail("[" + name + "] を書き込めませんでした: " + e.what());
+            return false;
+        }
+    };
+    {
+        TMemoryStream m;
+        if (!brelSaveToStream(m, plot.P, nullptr))
+            return fail("[" + dovName + "] を書き込めませんでした");
+        if (!save(dovName, m))
+            return false;
+    }
     lux.MeshList().Add(std::move(T));
     try {
         lux.SaveToFile(luxName);
