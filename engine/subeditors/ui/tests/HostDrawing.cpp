@@ -1,6 +1,7 @@
 // The drawing the sub-editor tests open: a sheet of 200 x 100 mm at 1:1000
-// centred on (1000, 2000) with one line from (960, 2000) to (1040, 2000),
-// written by the drawing canvas.
+// centred on (1000, 2000) with one line from (960, 2000) to (1040, 2000)
+// and a polyline of five points with heights 1 to 5 along y = 1960 from
+// x = 960 to 1040, written by the drawing canvas.
 #include "engine/dov/DovFile.h"
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/PlotCtl.h"
@@ -22,6 +23,9 @@ bool WriteHostDrawing(const std::string& file) {
         cv.SetLayerNo(0);
         cv.Color = 7;
         cv.PlotLine(960, 2000, 1040, 2000);
+        const TPointX poly[] = {
+            {960, 1960, 1}, {980, 1960, 2}, {1000, 1960, 3}, {1020, 1960, 4}, {1040, 1960, 5}};
+        cv.PlotPolyLineZ(5, poly);
         cv.EndWriteData();
     }
     const bool ok = SaveDrawingFileW(Utf8ToUtf16(file).c_str(), p);

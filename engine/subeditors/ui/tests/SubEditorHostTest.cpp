@@ -193,7 +193,27 @@ TEST_F(SubEditorHost, ViaductLineZOnlyChangeIsUnchanged) {
     const TLine after = line.Line;
     EXPECT_EQ(after.dZ2, 0) << "the window's line goes back in every case";
 
+    // A polyline picked on its third segment: index 2 and that segment's
+    // end points with their heights; answered No, so the result is false.
+    Questions.clear();
+    Answer(7);
+    WhileOpen<TDwaRWBP2_00Form>([](TDwaRWBP2_00Form& f) {
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1010, 1960));
+        f.close();
+    });
+    EXPECT_FALSE(brelOpenBpInputlineForm(ToAnsi(File).c_str(), &line, nullptr, "", 0));
+    EXPECT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(line.LType, bltPolyLine);
+    EXPECT_EQ(line.Index + 0, 2);
+    const TLine seg = line.Line;
+    EXPECT_EQ(seg.dX1, 1000);
+    EXPECT_EQ(seg.dZ1, 3);
+    EXPECT_EQ(seg.dX2, 1020);
+    EXPECT_EQ(seg.dZ2, 4);
+
     // Two points clicked: a changed line, confirmed with Yes.
+    Questions.clear();
+    Answer(6);
     WhileOpen<TDwaRWBP2_00Form>([](TDwaRWBP2_00Form& f) {
         auto* tool = dynamic_cast<TToolEditBp2*>(f.Model().ToolMgr().CurTool());
         ASSERT_NE(tool, nullptr);
