@@ -1,6 +1,9 @@
 #include "engine/subeditors/ui/BpLineEditor.h"
 
+#include "engine/drawing/AlignElemSampling.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/roaddata/OrvLine.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <QApplication>
@@ -24,6 +27,33 @@ constexpr uint32_t kLime = 0x0000FF00;
 
 bool SamePlan(double x1, double y1, double x2, double y2) {
     return TPointX(x1, y1, 0) == TPointX(x2, y2, 0);
+}
+
+// Element s of the route figure's centre line when it is a straight: its
+// end points sampled from the element.
+bool HitRouteStraight(TPlotCtl* plot, const TBlock* block, const TBrelRoute& r, int32_t s,
+                      TBpLineData& Line) {
+    TSetRoute* route = plot ? plot->FindRouteInfo(r.nKNo) : nullptr;
+    if (!route || !route->Syu || r.nLNo != 0)
+        return false;
+    int32_t count = 0;
+    TOrvLine2R* lines = nullptr;
+    EnumOrvline2r(route->Syu, nullptr, r.dSta1, r.dSta2, r.dD, count, lines);
+    bool found = false;
+    if (lines && s >= 0 && s < count && lines[s].nCurve == 1) {
+        TPolyLine tmp{};
+        if (TransCurveToPoints(tmp, block, lines[s], 999999) && tmp.nN >= 2) {
+            const TPointX a = tmp.lpPoint[0], b = tmp.lpPoint[tmp.nN - 1];
+            Line.LType = bltAraLine;
+            Line.AraNo = r.nKNo;
+            Line.Index = s;
+            Line.Line = TLine{a.dX, a.dY, a.dZ, b.dX, b.dY, b.dZ};
+            found = true;
+        }
+        FreePolyLine(tmp);
+    }
+    FreeOrvMem(lines);
+    return found;
 }
 
 } // namespace
@@ -268,7 +298,9 @@ bool TToolEditBp2::HitBpLine(double X, double Y, TBpLineData& Line) {
         Line.Line = TLine{a.dX, a.dY, a.dZ, b.dX, b.dY, b.dZ};
         return true;
     }
-    // Straight elements of route figures are not offered by this build.
+    if (h->nType == BREL_ROUTE)
+        return HitRouteStraight(mIF()->GetPlotCtl(), req.lpBlock, *static_cast<const TBrelRoute*>(h->lpData),
+                                req.Cord() - 1, Line);
     return false;
 }
 
