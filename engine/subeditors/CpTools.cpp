@@ -236,6 +236,16 @@ void TToolBaseCp::DrawBand(gdi::TGdiDevice* ACanvas, const THitXYD& Xyd, std::in
     ACanvas->Polyline(q.data(), int32_t(q.size()));
 }
 
+bool IsCpExtendedHost(int32_t kind, uint32_t version) noexcept {
+    return (kind == 114 && version > 0xA0002) || (kind == 150 && version > 0x80002) ||
+           (kind == 152 && version > 0x50002);
+}
+
+TCpHostId& CpHostId() noexcept {
+    static TCpHostId id;
+    return id;
+}
+
 void RegisterCpTools() {
     static const bool once = [] {
         RegisterToolClass(kToolAddCp, &MakeToolOf<TToolAddCp>);

@@ -46,6 +46,17 @@ protected:
     TPointX PointAt(int32_t i) const;
 };
 
+// Whether a host (program kind and version number) shows the radius
+// circles and names of control points in the simple control-point window:
+// kind 114 above version $A0002, 150 above $80002, 152 above $50002.
+bool IsCpExtendedHost(int32_t kind, uint32_t version) noexcept;
+// The calling host's identification (kind 0 until a host sets it).
+struct TCpHostId {
+    int32_t Kind = 0;
+    uint32_t Version = 0;
+};
+TCpHostId& CpHostId() noexcept;
+
 // Registers the five tools in the order 160, 161, 163, 164, 165; a second
 // call does nothing.
 void RegisterCpTools();

@@ -137,3 +137,16 @@ TEST_F(CpTools, AddMoveInsertExchange) {
     Click(50, 50);
     EXPECT_EQ(Mgr.CurTool()->ActionIndex(), 1);
 }
+
+TEST(CpExtendedHost, KindsAndVersions) {
+    struct Case {
+        int32_t kind;
+        uint32_t version;
+        bool extended;
+    } cases[] = {
+        {114, 0xA0002, false}, {114, 0xA0003, true}, {150, 0x80002, false},  {150, 0x80003, true},
+        {152, 0x50002, false}, {152, 0x60000, true}, {113, 0xFFFFFF, false}, {0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsCpExtendedHost(c.kind, c.version), c.extended) << c.kind << " " << c.version;
+}

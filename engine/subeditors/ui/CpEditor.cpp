@@ -151,6 +151,9 @@ void TDwaCP01Form::PaintPoints() {
         p.drawEllipse(QRect(q.x() - 6, q.y() - 6, 13, 13));
         p.drawLine(q + QPoint(-4, -4), q + QPoint(4, 4));
         p.drawLine(q + QPoint(-4, 4), q + QPoint(4, -4));
+        // The simple window shows radius and name to extended hosts only.
+        if (FSelfHandled && !IsCpExtendedHost(CpHostId().Kind, CpHostId().Version))
+            continue;
         if (d.dd > 0) {
             const int r = int(d.dd * Model().GetGrCtl()->dvpFact[0]);
             p.drawEllipse(QRect(q.x() - r, q.y() - r, 2 * r + 1, 2 * r + 1));
