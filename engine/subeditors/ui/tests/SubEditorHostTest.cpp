@@ -377,3 +377,41 @@ TEST(BoundaryColours, ShadeKeepsRedAndHalvesGreenAndBlue) {
     EXPECT_EQ(BoundaryBlockNo(5, 7), 134217728 + 5 * 65536 + 7);
     EXPECT_EQ(BoundaryBlockNo(256 + 3, 65536 + 2), BoundaryBlockNo(3, 2));
 }
+
+TEST_F(SubEditorHost, BoundariesAreDrawnInTheirListsColours) {
+    // Two lists, each one horizontal polyline: list 0 at y = 2010, list 1 at
+    // y = 2030; colour entries 0 and 1 (colour numbers 3 and 5).
+    ListRef a = HostList({{980, 2010, 0}, {1020, 2010, 0}});
+    ListRef b = HostList({{980, 2030, 0}, {1020, 2030, 0}});
+    WhileOpen<TDwaRV00FORM>([](TDwaRV00FORM& f) {
+        const QImage img = f.PaintBox->grab().toImage();
+        auto colourAt = [&](double X, double Y) {
+            const QPoint p = SubEditorHost::At(f, X, Y);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QRgb c = img.pixel(p.x() + dx, p.y() + dy);
+                    if (c != qRgb(255, 255, 255))
+                        return c;
+                }
+            return qRgb(255, 255, 255);
+        };
+        auto expect = [](uint32_t ref) {
+            return qRgb(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+        };
+        EXPECT_EQ(colourAt(1000, 2010), expect(f.RvColorTable(0).ActiveColor));
+        EXPECT_EQ(colourAt(1000, 2030), expect(f.RvColorTable(1).ActiveColor));
+        EXPECT_NE(f.RvColorTable(0).ActiveColor, f.RvColorTable(1).ActiveColor);
+        // With the tool current only the selected polyline of the selected
+        // tab keeps its active colour.
+        f.sbnEditBoundary->click();
+        const QImage tool = f.PaintBox->grab().toImage();
+        const QPoint q = SubEditorHost::At(f, 1000, 2030);
+        bool shaded = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            shaded = shaded || tool.pixel(q.x(), q.y() + dy) == expect(f.RvColorTable(1).InactiveColor);
+        EXPECT_TRUE(shaded);
+        f.close();
+    });
+    IRvPolylineList* lists[] = {a.get(), b.get()};
+    brelOpenEditPolyForm2(ToAnsi(File).c_str(), lists, 2, nullptr, "", 0);
+}
