@@ -415,3 +415,26 @@ TEST_F(SubEditorHost, BoundariesAreDrawnInTheirListsColours) {
     IRvPolylineList* lists[] = {a.get(), b.get()};
     brelOpenEditPolyForm2(ToAnsi(File).c_str(), lists, 2, nullptr, "", 0);
 }
+
+TEST_F(SubEditorHost, SimpleControlPointWindowSnapsAddedPoints) {
+    TCP cp;
+    Answer(6);
+    WhileOpen<TKelAD00Form1>([](TKelAD00Form1& f) {
+        TSnapRec s = EmptySnapRec();
+        s.bSnap = s.bSnapOnly = s.bTanten = true;
+        f.Model().SetSnapData(s);
+        f.sbnAddCP->click();
+        // Nothing to snap to: with snap-only the click adds nothing.
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1000, 2040));
+        EXPECT_EQ(f.WorkData().cnn(), 0);
+        // Beside the line's end: the point goes onto the end.
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 960.4, 2000.3));
+        ASSERT_EQ(f.WorkData().cnn(), 1);
+        EXPECT_EQ(f.WorkData().DataAry[0].xx, 960);
+        EXPECT_EQ(f.WorkData().DataAry[0].yy, 2000);
+        f.close();
+    });
+    brelOpenCpGuiForm(ToAnsi(File).c_str(), &cp, "", 0);
+    ASSERT_EQ(cp.cnn(), 1);
+    EXPECT_EQ(cp.DataAry[0].xx, 960);
+}
