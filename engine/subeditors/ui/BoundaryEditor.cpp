@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -460,9 +461,11 @@ void TDwaRV01FORM::ToolCancel() {
 }
 
 void TDwaRV01FORM::closeEvent(QCloseEvent* e) {
+    // The panel stays; the tool ends once this event is over (ending it
+    // frees the panel).
     e->ignore();
-    if (FToolMgr)
-        FToolMgr->Cancel();
+    if (TBrelToolManager* mgr = FToolMgr)
+        QTimer::singleShot(0, FOwner, [mgr] { mgr->Cancel(); });
 }
 
 // ---------------------------------------------------------------------------

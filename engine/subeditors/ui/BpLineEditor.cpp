@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -199,9 +200,11 @@ void TDwaRWBP2_01Form::Changed() {
 }
 
 void TDwaRWBP2_01Form::closeEvent(QCloseEvent* e) {
+    // The panel stays; the tool ends once this event is over (ending it
+    // frees the panel).
     e->ignore();
-    if (FToolMgr)
-        FToolMgr->Cancel();
+    if (TBrelToolManager* mgr = FToolMgr)
+        QTimer::singleShot(0, FOwner, [mgr] { mgr->Cancel(); });
 }
 
 // ---------------------------------------------------------------------------

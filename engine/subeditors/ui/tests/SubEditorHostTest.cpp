@@ -438,3 +438,36 @@ TEST_F(SubEditorHost, SimpleControlPointWindowSnapsAddedPoints) {
     ASSERT_EQ(cp.cnn(), 1);
     EXPECT_EQ(cp.DataAry[0].xx, 960);
 }
+
+TEST_F(SubEditorHost, EscapeDropsTheHeldPointThenTheModeThenTheTool) {
+    ListRef a = HostList({{990, 2010, 0}, {1010, 2010, 0}});
+    WhileOpen<TDwaRV00FORM>([](TDwaRV00FORM& f) {
+        f.sbnEditBoundary->click();
+        auto* tool = dynamic_cast<TToolEditBoundary*>(f.Model().ToolMgr().CurTool());
+        ASSERT_NE(tool, nullptr);
+        tool->Panel()->SetEditMode(emEdit);
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 990, 2010));
+        EXPECT_EQ(tool->GetHintMessage(), "境界線の入力/編集(座標移動) - 各座標をクリックで座標移動");
+        QTest::keyClick(&f, Qt::Key_Escape); // the held point
+        ASSERT_EQ(f.Model().ToolMgr().CurTool(), tool);
+        EXPECT_EQ(tool->Panel()->EditMode(), emEdit);
+        // A click now picks again instead of moving the point.
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1000, 2030));
+        EXPECT_EQ(f.GetPolyList(0)->GetItems(0)->GetPoints(0).dX, 990);
+        QTest::keyClick(&f, Qt::Key_Escape); // the mode
+        ASSERT_EQ(f.Model().ToolMgr().CurTool(), tool);
+        EXPECT_EQ(tool->Panel()->EditMode(), emNone);
+        QTest::keyClick(&f, Qt::Key_Escape); // the tool
+        EXPECT_EQ(f.Model().ToolMgr().CurTool(), nullptr);
+        // The panel's close box ends the tool too, after its own event.
+        f.sbnEditBoundary->click();
+        auto* again = dynamic_cast<TToolEditBoundary*>(f.Model().ToolMgr().CurTool());
+        ASSERT_NE(again, nullptr);
+        again->Panel()->close();
+        QApplication::processEvents();
+        EXPECT_EQ(f.Model().ToolMgr().CurTool(), nullptr);
+        f.close();
+    });
+    brelOpenEditPolyForm(ToAnsi(File).c_str(), a.get(), "", 0, nullptr);
+    EXPECT_FALSE(a->GetModified());
+}
