@@ -35,6 +35,12 @@ AnsiString Ansi(const char* s) {
 void OpenCp(const char* FileName, TCP* Cp, bool tools, const std::u16string& help, int32_t context) {
     if (!Cp || !HaveApplication())
         return;
+    // The drawing need not exist here, but a name longer than the page entry
+    // holds is refused rather than cut to another name.
+    if (Ansi(FileName).size() > kHostFileNameMax) {
+        ShowSubEditorMessage(nullptr, FromAnsi(Ansi(FileName)) + "は存在しないファイルです");
+        return;
+    }
     RegisterSubEditorTools();
     std::unique_ptr<TDwaCP01Form> form =
         tools ? std::make_unique<TDwaCP01Form>() : std::make_unique<TKelAD00Form1>();
@@ -90,6 +96,8 @@ std::unique_ptr<QTranslator>& CurrentTranslator() {
 }
 
 uintptr_t LoadResourceModule(uint32_t locale) {
+    if (!QCoreApplication::instance())
+        return 0;
     const std::string candidate = TranslationFileFor(locale, LibraryPath());
     if (candidate.empty())
         return 0;

@@ -165,8 +165,13 @@ TEST_F(SubEditorHost, MissingOrOverlongFilesAreShownNotRaised) {
         brelOpenEditPolyForm2(ToAnsi(name).c_str(), lists, 1, nullptr, "", 0);
         TBpLineData line{};
         EXPECT_FALSE(brelOpenBpInputlineForm(ToAnsi(name).c_str(), &line, nullptr, "", 0));
-        ASSERT_EQ(Messages.size(), 2u);
+        TCP cp;
+        cp.Add("P", 0, 0, 0, 0, 0);
+        if (name == overlong) // a missing drawing is not checked by the control-point exports
+            brelOpenCpGuiForm2(ToAnsi(name).c_str(), &cp, u"", 0);
+        ASSERT_EQ(Messages.size(), name == overlong ? 3u : 2u);
         EXPECT_EQ(Messages[0], name + "は存在しないファイルです");
+        EXPECT_EQ(cp.cnn(), 1);
         EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
     }
 }
