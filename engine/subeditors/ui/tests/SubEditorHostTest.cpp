@@ -157,8 +157,25 @@ TEST_F(SubEditorHost, UnchangedBoundariesCloseWithoutAQuestion) {
 TEST_F(SubEditorHost, MissingOrOverlongFilesAreShownNotRaised) {
     ListRef a = HostList({});
     const std::string missing = File + ".none";
-    // 300 characters whose first 259 name the existing file's folder.
-    const std::string overlong = File + std::string(300 - File.size(), 'x');
+    // Two existing drawings: one whose path is 259 bytes long, and one whose
+    // longer path begins with it. The longer name must not open the other.
+    const fs::path dir = fs::path(File).parent_path();
+    const std::string short259 = (dir / std::string(258 - dir.string().size(), 'h')).string();
+    ASSERT_EQ(short259.size(), 259u);
+    const std::string overlong = short259 + ".dov2";
+    fs::copy_file(File, short259, fs::copy_options::overwrite_existing);
+    fs::copy_file(File, overlong, fs::copy_options::overwrite_existing);
+    // A window that opens anyway is closed again and counted.
+    int opened = 0;
+    QObject guard;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &guard, [&opened] {
+        for (TKelAD00Form* f : TKelAD00Form::LiveForms()) {
+            ++opened;
+            f->close();
+        }
+    });
+    closer.start(100);
     for (const std::string& name : {missing, overlong}) {
         Messages.clear();
         IRvPolylineList* lists[] = {a.get()};
@@ -170,10 +187,14 @@ TEST_F(SubEditorHost, MissingOrOverlongFilesAreShownNotRaised) {
         if (name == overlong) // a missing drawing is not checked by the control-point exports
             brelOpenCpGuiForm2(ToAnsi(name).c_str(), &cp, u"", 0);
         ASSERT_EQ(Messages.size(), name == overlong ? 3u : 2u);
-        EXPECT_EQ(Messages[0], name + "は存在しないファイルです");
+        for (const std::string& m : Messages)
+            EXPECT_EQ(m, name + "は存在しないファイルです");
         EXPECT_EQ(cp.cnn(), 1);
         EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
     }
+    EXPECT_EQ(opened, 0);
+    fs::remove(short259);
+    fs::remove(overlong);
 }
 
 TEST_F(SubEditorHost, ViaductLineZOnlyChangeIsUnchanged) {
