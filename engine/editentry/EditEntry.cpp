@@ -12,6 +12,7 @@
 #include "engine/gis/ui/DMGridForm.h"
 #include "engine/gis/ui/Tky2JGDForm.h"
 #include "engine/subeditors/ViewTools.h"
+#include "engine/subeditors/ui/SubEditorFrame.h"
 #include "engine/sxf/import/ui/SxfInLogForm.h"
 #include "engine/tools/LuTools.h"
 #include "engine/tools/ui/HeightToolForms.h"
@@ -172,6 +173,7 @@ bool StartEditLibrary() {
         ran = true;
         EnsureLibraryStarted();
         RegisterViewTools();
+        RegisterSubEditorTools();
         RegisterHeightTools();
         RegisterHeightToolForms();
         RegisterToolForms();

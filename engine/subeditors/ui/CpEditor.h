@@ -1,0 +1,58 @@
+#pragma once
+// The control-point sub-editors. TDwaCP01Form edits a copy of the host's
+// control-point set through the control-point tools (add, delete and move
+// offered; insert and exchange hidden); TKelAD00Form1 offers add and delete
+// and handles those clicks itself (an added point snaps by the window's snap
+// settings; a click deletes the first point within 6.5 pixels). Both draw
+// the points over the drawing and copy them back into the host's set only
+// when the user answers Yes on closing with at least one point.
+#include "engine/editwin/ui/EditForm.h"
+#include "engine/roaddata/AcpData.h"
+
+#include <cstdint>
+#include <string>
+
+class QToolButton;
+
+namespace kel {
+
+class TDwaCP01Form : public TKelAD00Form {
+public:
+    explicit TDwaCP01Form(QWidget* parent = nullptr);
+    ~TDwaCP01Form() override;
+
+    // A copy of the host's set to edit; the host's set is written only on a
+    // confirmed close.
+    void SetCpData(TCP* Cp);
+    TCP& WorkData() noexcept { return wkCpData; }
+    bool CpModified = false;
+    void AdjustStyle() override;
+
+    QToolButton *sbnAddCP = nullptr, *sbnDelCP = nullptr, *sbnMoveCP = nullptr, *sbnInsCP = nullptr,
+                *sbnExchangeCp = nullptr;
+    std::u16string FCpHelp;
+    int32_t FCpHelpContext = 0;
+
+protected:
+    // The form handles tools 160 and 161 itself (TKelAD00Form1).
+    explicit TDwaCP01Form(bool selfHandled, QWidget* parent);
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void SelectCpTool(int32_t id);
+    void HandleClick(const QPoint& pos);
+    void PaintPoints();
+
+    bool FSelfHandled = false;
+    bool FInPaint = false;
+    TCP* lpOrgCpData = nullptr;
+    TCP wkCpData;
+};
+
+class TKelAD00Form1 : public TDwaCP01Form {
+public:
+    explicit TKelAD00Form1(QWidget* parent = nullptr) : TDwaCP01Form(true, parent) {}
+};
+
+} // namespace kel
