@@ -1,11 +1,17 @@
 #include "engine/tools/ShapeTools.h"
 
 #include "engine/editwin/DwaTool.h"
+#include "engine/tools/ShapeEdit.h"
 #include "engine/tools/ShapeExtendTrim.h"
 
 namespace kel {
 
 void RegisterShapeTools() {
+    RegisterToolClass(kToolPolyOptId, &MakeToolOf<TToolPolyOpt>);
+    RegisterToolClass(kToolCutLineId, &MakeToolOf<TToolCutLine>);
+    RegisterToolClass(kToolOffsetId, &MakeToolOf<TToolOffset>);
+    RegisterToolClass(kToolMakeCircle, &MakeToolOf<TToolMakeCircle>);
+    RegisterToolClass(kToolMakeArc, &MakeToolOf<TToolMakeArc>);
     RegisterToolClass(kToolExtendShape, &MakeToolOf<TToolExtendShape>);
     RegisterToolClass(kToolTrimShape, &MakeToolOf<TToolTrimShape>);
 }

@@ -283,7 +283,7 @@ TEST_F(ShapeTest, TrimOpenFiguresBetweenTheNearestCrossings) {
             // Heights interpolated along the segment: z = x here.
             EXPECT_NEAR(pts.front().dZ, pts.front().dX, 1e-9) << c.what;
             EXPECT_NEAR(pts.back().dZ, pts.back().dX, 1e-9) << c.what;
-            EXPECT_EQ(made[i]->nLayer, 7) << c.what;
+            EXPECT_EQ(int(made[i]->nLayer), int(7)) << c.what;
         }
         EXPECT_FALSE(src->bPlot);
     }
