@@ -1,6 +1,7 @@
 #include "engine/tools/ShapeTools.h"
 
 #include "engine/editwin/DwaTool.h"
+#include "engine/tools/ClipExisting.h"
 #include "engine/tools/ShapeEdit.h"
 #include "engine/tools/ShapeExtendTrim.h"
 
@@ -12,6 +13,7 @@ void RegisterShapeTools() {
     RegisterToolClass(kToolOffsetId, &MakeToolOf<TToolOffset>);
     RegisterToolClass(kToolMakeCircle, &MakeToolOf<TToolMakeCircle>);
     RegisterToolClass(kToolMakeArc, &MakeToolOf<TToolMakeArc>);
+    RegisterToolClass(kToolClipExisting, &MakeToolOf<TToolClipExisting>);
     RegisterToolClass(kToolExtendShape, &MakeToolOf<TToolExtendShape>);
     RegisterToolClass(kToolTrimShape, &MakeToolOf<TToolTrimShape>);
 }
