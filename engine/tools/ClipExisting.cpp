@@ -154,7 +154,8 @@ bool TLUClipExistingToolForm::DoClipExisting(IBrelInterface* w) {
         if (brelBlockSxfState(b) == 0)
             continue;
         for (THeader* h = b->lpTop; h; h = h->lpNext)
-            if (uint32_t(h->nType) == BREL_SFIGSHAPES || uint32_t(h->nType) == BREL_SXFTEXT || HasSxfShape(h)) {
+            if (uint32_t(h->nType) == BREL_SFIGSHAPES || uint32_t(h->nType) == BREL_SXFTEXT ||
+                HasSxfShape(h)) {
                 say("切り抜きを行う図面にSXF図形が含まれています\r\n\r\n切り抜き処理を中止しました", true);
                 return false;
             }
@@ -223,7 +224,8 @@ bool TLUClipExistingToolForm::DoClipExisting(IBrelInterface* w) {
     std::vector<THeader*> figs;
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext)
-            if (h->bPlot && h->lpData && !regionFigs.count(h) && (h->nLayer == 4090 || !IsSystemLayerNo(h->nLayer)))
+            if (h->bPlot && h->lpData && !regionFigs.count(h) &&
+                (h->nLayer == 4090 || !IsSystemLayerNo(h->nLayer)))
                 figs.push_back(h);
     for (THeader* h : figs) {
         TMakePolyline shape;

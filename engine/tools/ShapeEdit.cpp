@@ -140,7 +140,8 @@ int32_t PolyOptRun(IBrelInterface* w, const std::vector<THeader*>& figs, double 
     return replaced;
 }
 
-TToolPolyOpt::TToolPolyOpt(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr) : TBrelTool(nFlg, mIF, mgr) {
+TToolPolyOpt::TToolPolyOpt(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr)
+    : TBrelTool(nFlg, mIF, mgr) {
     if (mgr)
         OptEPS = mgr->Values().ReadDouble("PolyOptEPS", 0.01);
     AskOk = [this](const std::string& msg) {
@@ -266,7 +267,8 @@ std::vector<THeader*> CutPolyline(IBrelInterface* w, THeader* h, int32_t a, int3
     return made;
 }
 
-TToolCutLine::TToolCutLine(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr) : TBrelTool(nFlg, mIF, mgr) {
+TToolCutLine::TToolCutLine(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr)
+    : TBrelTool(nFlg, mIF, mgr) {
     PickVertex = [this](double x, double y, THitInfo& info) {
         return this->mIF() && this->mIF()->GetChoten(x, y, info);
     };
@@ -371,7 +373,8 @@ void TToolCutLine::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool b
     const bool hit = Pick(xyd.dX, xyd.dY, cur, false);
     THeaderList* sel = w->GetHeaderList();
     if (FCnt <= 0) {
-        if (hit && IsPolyType(cur.HitShape) && (FSelectCnt < 1 || (sel && sel->IndexOf(cur.HitShape, -1) >= 0)))
+        if (hit && IsPolyType(cur.HitShape) &&
+            (FSelectCnt < 1 || (sel && sel->IndexOf(cur.HitShape, -1) >= 0)))
             mark(TPointX(cur.HitXYD.dX, cur.HitXYD.dY, 0));
         return;
     }
@@ -392,7 +395,8 @@ void TToolCutLine::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool b
                     break;
             }
         } else {
-            const int32_t lo = std::min(FHitInfo[0].Cord, cur.Cord), hi = std::max(FHitInfo[0].Cord, cur.Cord);
+            const int32_t lo = std::min(FHitInfo[0].Cord, cur.Cord),
+                          hi = std::max(FHitInfo[0].Cord, cur.Cord);
             for (int32_t i = std::max(lo, 0); i <= hi && i < n; ++i)
                 add(i);
         }
@@ -465,7 +469,8 @@ THeader* MakeOffset(IBrelInterface* w, THeader* h, double d, double dz) {
     return made;
 }
 
-TToolOffset::TToolOffset(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr) : TBrelTool(nFlg, mIF, mgr) {
+TToolOffset::TToolOffset(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr)
+    : TBrelTool(nFlg, mIF, mgr) {
     Error = [this](const std::string& msg) { Message(this->mIF(), msg, mtError); };
 }
 
@@ -672,7 +677,8 @@ std::string MakeArc3Point(const TPointX& p0, const TPointX& p1, const TPointX& p
     return {};
 }
 
-TToolMakeArc::TToolMakeArc(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr) : TBrelTool(nFlg, mIF, mgr) {
+TToolMakeArc::TToolMakeArc(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr)
+    : TBrelTool(nFlg, mIF, mgr) {
     Warn = [this](const std::string& msg) { Message(this->mIF(), msg, mtWarning); };
     if (mgr)
         LayerNo = mgr->CurrentLayerNo();

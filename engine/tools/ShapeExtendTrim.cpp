@@ -443,7 +443,8 @@ bool TLUTrimShape::CalcTrimCross(THeader* lpSrcHead, THeader* lpBndHead, const T
     const bool closed = IsClosedShape(lpSrcHead);
     auto result = [&] {
         if (closed)
-            return FCrossPntS.Valid && FCrossPntE.Valid && std::fabs(FCrossPntS.Dist - FCrossPntE.Dist) > 1e-6;
+            return FCrossPntS.Valid && FCrossPntE.Valid &&
+                   std::fabs(FCrossPntS.Dist - FCrossPntE.Dist) > 1e-6;
         return FCrossPntS.Valid || FCrossPntE.Valid;
     };
     std::vector<TPointX> srcOwn, bndOwn;
@@ -631,8 +632,8 @@ void TToolShapeSet::InitTool() {
         if (sel) {
             for (int32_t i = 0; i < sel->Count(); ++i) {
                 THeader* h = sel->Headers(i);
-                if (h && std::find(std::begin(kShapeSetTypes), std::end(kShapeSetTypes), uint32_t(h->nType)) !=
-                             std::end(kShapeSetTypes))
+                if (h && std::find(std::begin(kShapeSetTypes), std::end(kShapeSetTypes),
+                                   uint32_t(h->nType)) != std::end(kShapeSetTypes))
                     FShapeList.push_back(h);
             }
             RebuildSelection();
@@ -747,7 +748,8 @@ void TToolShapeSet::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool 
     std::vector<TMakePolyline> polys;
     if (!Preview(hit.lpHeader, polys))
         return;
-    auto pen = gdi::TGdiPen::Create(PreviewDotted() ? gdi::PS_DOT : gdi::PS_SOLID, PreviewPenWidth(), 0x00FF00);
+    auto pen =
+        gdi::TGdiPen::Create(PreviewDotted() ? gdi::PS_DOT : gdi::PS_SOLID, PreviewPenWidth(), 0x00FF00);
     canvas->SelectObject(pen.get());
     for (const TMakePolyline& p : polys) {
         std::vector<gdi::TGdiPoint> px(size_t(p.Count()));

@@ -34,7 +34,9 @@ TEST(InsertCrossings, MergeTableOfCoincidentPoints) {
         std::vector<TCrossOnSource> cross;
         std::vector<TP> want;
     } cases[] = {
-        {"crossings inserted in order", {{0, 0, 1}, {10, 0, 1}}, {{{3, 0, 5}, 0}, {{7, 0, 9}, 0}},
+        {"crossings inserted in order",
+         {{0, 0, 1}, {10, 0, 1}},
+         {{{3, 0, 5}, 0}, {{7, 0, 9}, 0}},
          {{0, 0, 1}, {3, 0, 5}, {7, 0, 9}, {10, 0, 1}}},
         {"a crossing with a height on a vertex: its place and height",
          {{0, 0, 1}, {5, 0, 1}, {10, 0, 1}},
@@ -44,13 +46,17 @@ TEST(InsertCrossings, MergeTableOfCoincidentPoints) {
          {{0, 0, 1}, {10, 0, 3}},
          {{{1e-7, 0, 0}, 0}},
          {{1e-7, 0, 1}, {10, 0, 3}}},
-        {"two crossings at one place: the larger height", {{0, 0, 0}, {10, 0, 0}},
+        {"two crossings at one place: the larger height",
+         {{0, 0, 0}, {10, 0, 0}},
          {{{4, 0, 3}, 0}, {{4, 0, 5}, 0}, {{6, 0, 8}, 0}, {{6, 0, 2}, 0}},
          {{0, 0, 0}, {4, 0, 5}, {6, 0, 8}, {10, 0, 0}}},
-        {"a crossing without height before a vertex with one", {{0, 0, 0}, {10, 0, 4}},
+        {"a crossing without height before a vertex with one",
+         {{0, 0, 0}, {10, 0, 4}},
          {{{9.9999996, 0, 0}, 0}},
          {{0, 0, 0}, {9.9999996, 0, 4}}},
-        {"crossings on the second segment", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, {{{10, 5, 2}, 1}},
+        {"crossings on the second segment",
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}},
+         {{{10, 5, 2}, 1}},
          {{0, 0, 0}, {10, 0, 0}, {10, 5, 2}, {10, 10, 0}}},
     };
     for (const TCase& c : cases) {

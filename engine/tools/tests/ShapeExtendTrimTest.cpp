@@ -192,8 +192,12 @@ TEST_F(ShapeTest, ExtendArcsThroughTheirGapOnly) {
     const TCase cases[] = {
         {"quarter arc, end to x = -5", 0, kPi / 2, {0, 10}, {{-5, -20}, {-5, 20}}, kPi / 6},
         {"quarter arc, start to y = -5", 0, kPi / 2, {10, 0}, {{-20, -5}, {20, -5}}, kPi / 6},
-        {"three-quarter arc: the crossings lie only behind the arc", 0, 3 * kPi / 2, {0, -10},
-         {{-20, 5}, {20, 5}}, std::nullopt},
+        {"three-quarter arc: the crossings lie only behind the arc",
+         0,
+         3 * kPi / 2,
+         {0, -10},
+         {{-20, 5}, {20, 5}},
+         std::nullopt},
         {"a full circle has no gap", 0, 2 * kPi, {10, 0}, {{-20, 5}, {20, 5}}, std::nullopt},
     };
     for (const TCase& c : cases) {
@@ -248,7 +252,7 @@ TEST_F(ShapeTest, TrimOpenFiguresBetweenTheNearestCrossings) {
     struct TCase {
         const char* what;
         double clickX;
-        std::vector<double> cuts; // vertical boundaries x = c
+        std::vector<double> cuts;                    // vertical boundaries x = c
         std::vector<std::pair<double, double>> want; // the remaining pieces' x ranges
     };
     const TCase cases[] = {
