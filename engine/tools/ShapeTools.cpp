@@ -2,6 +2,7 @@
 
 #include "engine/editwin/DwaTool.h"
 #include "engine/tools/ClipExisting.h"
+#include "engine/tools/MakeLine.h"
 #include "engine/tools/ShapeEdit.h"
 #include "engine/tools/ShapeExtendTrim.h"
 
@@ -9,6 +10,7 @@ namespace kel {
 
 void RegisterShapeTools() {
     RegisterToolClass(kToolPolyOptId, &MakeToolOf<TToolPolyOpt>);
+    RegisterToolClass(kToolMakeLine2Id, &MakeToolOf<TToolMakeLine2>);
     RegisterToolClass(kToolCutLineId, &MakeToolOf<TToolCutLine>);
     RegisterToolClass(kToolOffsetId, &MakeToolOf<TToolOffset>);
     RegisterToolClass(kToolMakeCircle, &MakeToolOf<TToolMakeCircle>);
