@@ -242,7 +242,16 @@ bool TLUExtendShape::CalcExtendCross(THeader* lpSrcHead, THeader* lpBndHead, con
         Direction(prev.dX, prev.dY, end.dX, end.dY, dir, len);
         if (len < kShapeLenEps)
             return FIsCrossPnt;
+        // Signed distances of the segment ends from the extension line: a
+        // segment whose ends both lie more than 2e-6 on one side meets the
+        // line more than 1e-6 beyond its ends, so it cannot count.
+        const double ux = std::cos(dir), uy = std::sin(dir);
+        auto side = [&](const TPointX& q) { return (q.dY - end.dY) * ux - (q.dX - end.dX) * uy; };
         for (size_t i = 0; i + 1 < bnd.size(); ++i) {
+            const double s1 = side(bnd[i]), s2 = side(bnd[i + 1]);
+            if ((s1 > 2 * kShapeLenEps && s2 > 2 * kShapeLenEps) ||
+                (s1 < -2 * kShapeLenEps && s2 < -2 * kShapeLenEps))
+                continue;
             double bdir = 0, blen = 0;
             Direction(bnd[i].dX, bnd[i].dY, bnd[i + 1].dX, bnd[i + 1].dY, bdir, blen);
             double X = 0, Y = 0;
@@ -285,7 +294,14 @@ bool TLUExtendShape::CalcExtendCross(THeader* lpSrcHead, THeader* lpBndHead, con
                 return;
             Offer(amount, TPointX(X, Y, cz));
         };
+        // A segment that stays clear of the figure's bounding square (with
+        // the end slack) cannot meet it.
+        const double reach = std::max(std::fabs(r1), std::fabs(r2)) + 2 * kShapeLenEps;
         for (size_t i = 0; i + 1 < bnd.size(); ++i) {
+            const TPointX &q1 = bnd[i], &q2 = bnd[i + 1];
+            if (std::max(q1.dX, q2.dX) < cx - reach || std::min(q1.dX, q2.dX) > cx + reach ||
+                std::max(q1.dY, q2.dY) < cy - reach || std::min(q1.dY, q2.dY) > cy + reach)
+                continue;
             double bdir = 0, blen = 0;
             Direction(bnd[i].dX, bnd[i].dY, bnd[i + 1].dX, bnd[i + 1].dY, bdir, blen);
             Double2 PX{0, 0}, PY{0, 0};
