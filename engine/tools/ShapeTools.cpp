@@ -3,12 +3,14 @@
 #include "engine/editwin/DwaTool.h"
 #include "engine/tools/ClipExisting.h"
 #include "engine/tools/MakeLine.h"
+#include "engine/tools/PolyArea.h"
 #include "engine/tools/ShapeEdit.h"
 #include "engine/tools/ShapeExtendTrim.h"
 
 namespace kel {
 
 void RegisterShapeTools() {
+    RegisterToolClass(kToolPolyAreaId, &MakeToolOf<TToolPolyArea>);
     RegisterToolClass(kToolPolyOptId, &MakeToolOf<TToolPolyOpt>);
     RegisterToolClass(kToolMakeLine2Id, &MakeToolOf<TToolMakeLine2>);
     RegisterToolClass(kToolCutLineId, &MakeToolOf<TToolCutLine>);
