@@ -2,6 +2,7 @@
 
 #include "engine/editwin/DwaTool.h"
 #include "engine/tools/ClipExisting.h"
+#include "engine/tools/ClipRegion.h"
 #include "engine/tools/MakeLine.h"
 #include "engine/tools/PolyArea.h"
 #include "engine/tools/ShapeEdit.h"
@@ -17,6 +18,7 @@ void RegisterShapeTools() {
     RegisterToolClass(kToolOffsetId, &MakeToolOf<TToolOffset>);
     RegisterToolClass(kToolMakeCircle, &MakeToolOf<TToolMakeCircle>);
     RegisterToolClass(kToolMakeArc, &MakeToolOf<TToolMakeArc>);
+    RegisterToolClass(kToolMakeClipExisting, &MakeToolOf<TToolMakeClipExisting>);
     RegisterToolClass(kToolClipExisting, &MakeToolOf<TToolClipExisting>);
     RegisterToolClass(kToolExtendShape, &MakeToolOf<TToolExtendShape>);
     RegisterToolClass(kToolTrimShape, &MakeToolOf<TToolTrimShape>);
