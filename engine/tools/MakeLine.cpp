@@ -394,6 +394,8 @@ TToolMakeLine2::TToolMakeLine2(int32_t nFlg, IBrelInterface* mIF, TBrelToolManag
         return best;
     };
     FForm.OnChanged = [this] {
+        if (FView)
+            FView->Refresh();
         if (this->mIF()) {
             this->mIF()->WorkRedraw();
             this->mIF()->ShowGuideMes(0);
@@ -403,8 +405,24 @@ TToolMakeLine2::TToolMakeLine2(int32_t nFlg, IBrelInterface* mIF, TBrelToolManag
         FForm.LayerNo = mgr->CurrentLayerNo();
 }
 
+TMakeLineFormFactory& MakeLineFormFactory() {
+    static TMakeLineFormFactory f;
+    return f;
+}
+
 void TToolMakeLine2::Created() {
     FForm.InitData();
+    if (const TMakeLineFormFactory& make = MakeLineFormFactory(); make && mIF() && mIF()->GetForm())
+        FView = make(mIF()->GetForm(), ToolMgr(), &FForm);
+    if (!FView)
+        return;
+    FView->OnApply = [this] { ApplyPolyline(); };
+    FView->OnCancel = [this] {
+        if (ToolMgr())
+            ToolMgr()->Cancel();
+    };
+    FView->OnClose = FView->OnCancel;
+    FView->Show();
 }
 
 void TToolMakeLine2::InitTool() {

@@ -13,6 +13,7 @@
 #include "engine/drawing/BrelInterface.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/editwin/DwaTool.h"
+#include "engine/tools/LuToolForms.h"
 #include "engine/tools/LuTypes.h"
 
 #include <functional>
@@ -138,6 +139,19 @@ private:
     TMKL2_CalcHeight FCalcHeight;
 };
 
+// The polyline editing window as the tool drives it: it shows the edited
+// polyline and edits it in place; OnApply is "折れ線確定", OnCancel the end
+// of the tool.
+class IMakeLineForm : public ILuToolForm {
+public:
+    virtual void Refresh() = 0;
+    std::function<void()> OnApply, OnCancel;
+};
+using TMakeLineFormFactory =
+    std::function<std::unique_ptr<IMakeLineForm>(void* owner, TBrelToolManager* mgr, TLuMakeLineEdit* edit)>;
+// Filled by the Qt target; empty: the tool runs without a window.
+TMakeLineFormFactory& MakeLineFormFactory();
+
 // The polyline making tool (id 144).
 class TToolMakeLine2 : public TBrelTool {
 public:
@@ -155,9 +169,12 @@ public:
     // "折れ線確定": the new figure, or null with fewer than two vertices.
     THeader* ApplyPolyline();
     TLuMakeLineEdit& Form() noexcept { return FForm; }
+    IMakeLineForm* View() const noexcept { return FView.get(); }
+    void* SubForm() override { return FView ? FView->Widget() : nullptr; }
 
 private:
     TLuMakeLineEdit FForm;
+    std::unique_ptr<IMakeLineForm> FView;
 };
 
 inline constexpr int32_t kToolMakeLine2Id = 144;

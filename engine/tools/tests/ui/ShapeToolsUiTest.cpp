@@ -8,6 +8,10 @@
 #include "engine/tools/MakeLine.h"
 #include "engine/tools/ShapeExtendTrim.h"
 #include "engine/tools/ShapeTools.h"
+#include "engine/tools/ui/MakeLineForm.h"
+
+#include <QPushButton>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +57,7 @@ protected:
     void SetUp() override {
         FormFixture::SetUp();
         RegisterHeightTools();
+        RegisterMakeLineForm();
         // The height tools' window offers undo and redo.
         TBrelStyle style;
         style.set(size_t(csLuFunctions));
@@ -84,7 +89,22 @@ TEST_F(ShapeToolsUi, DrawAPolylineExtendALineUndoRedo) {
     ClickNear(1050, 1970);
     ClickNear(950, 1970);
     ASSERT_EQ(make->Form().Count(), 3);
-    ASSERT_NE(make->ApplyPolyline(), nullptr);
+    // The editing window shows the three vertices; its own undo takes the
+    // last one back and its redo brings it again; "折れ線確定" makes the
+    // figure.
+    ASSERT_NE(make->View(), nullptr);
+    auto* form = static_cast<TLuMakeLineForm2*>(static_cast<QWidget*>(make->View()->Widget()));
+    ASSERT_EQ(form->gridPoly->rowCount(), 3);
+    EXPECT_EQ(form->gridPoly->item(1, 0)->text().toStdString(), "1050.000");
+    QTest::mouseClick(form->btnUndo, Qt::LeftButton);
+    EXPECT_EQ(form->gridPoly->rowCount(), 2);
+    QTest::mouseClick(form->btnRedo, Qt::LeftButton);
+    ASSERT_EQ(form->gridPoly->rowCount(), 3);
+    EXPECT_FALSE(form->btnRedo->isEnabled());
+    QTest::mouseClick(form->btnApply, Qt::LeftButton);
+    EXPECT_EQ(make->Form().Count(), 0) << "empty again after the polyline was made";
+    EXPECT_EQ(form->gridPoly->rowCount(), 1) << "one disabled row";
+    EXPECT_FALSE(form->gridPoly->isEnabled());
     std::vector<std::string> drawn = start;
     drawn.push_back("polyline (1040.000000 2000.000000) (1050.000000 1970.000000) (950.000000 1970.000000)");
     std::sort(drawn.begin(), drawn.end());
@@ -112,6 +132,10 @@ TEST_F(ShapeToolsUi, DrawAPolylineExtendALineUndoRedo) {
     std::sort(extended.begin(), extended.end());
     EXPECT_EQ(Dump(p_), extended);
 
+    // The polyline window had the focus while it lived: the edit window is
+    // active again for its keys.
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Dump(p_), drawn) << "one undo takes the extension back";
     QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
