@@ -391,3 +391,18 @@ TEST_F(ShapeTest, TrimToolNeedsTwoFigures) {
     EXPECT_EQ(warned, "トリムするには図形を2つ以上選択してください");
     EXPECT_EQ(t->ActionIndex(), 0);
 }
+
+TEST(BoundaryDivision, ChordDeviationAndAHugeRadius) {
+    // Radius 10: about 7,000 points, every chord within 1e-6 of the circle.
+    const std::vector<TPointX> c = DivideBoundaryArc(0, 0, 2, 10, 10, 0, 0, 2 * kPi);
+    EXPECT_GT(c.size(), 6000u);
+    EXPECT_LT(c.size(), 8000u);
+    const double half = std::atan2(c[1].dY, c[1].dX) / 2;
+    EXPECT_LE(10 - 10 * std::cos(half), 1e-6 + 1e-12);
+    EXPECT_EQ(c[0].dZ, 2);
+    // A radius of 1e7 would need some 7 million points (and larger ones
+    // far more): the count stays capped instead of exhausting memory.
+    const std::vector<TPointX> huge = DivideBoundaryArc(0, 0, 0, 1e7, 1e7, 0, 0, 2 * kPi);
+    EXPECT_EQ(huge.size(), size_t(kMaxBoundaryPoints));
+    EXPECT_TRUE(DivideBoundaryArc(0, 0, 0, 5e-7, 5e-7, 0, 0, 1).empty());
+}
