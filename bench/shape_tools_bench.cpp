@@ -4,12 +4,15 @@
 // anew at every move (the same crossings are checked first); the clip of
 // 100k figures by 10 regions beside the polygon cuts called directly on
 // the same shapes; and the vertex clean-up of a 1 M-vertex polyline beside
-// the polyline builder's own simplification.
+// the polyline builder's own simplification; and the cross-point insertion
+// into selected polylines against 100k figures, beside the plain crossing of
+// each selected polyline with every figure's points.
 #include "Ratio.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/FigureClip.h"
 #include "engine/drawing/HeaderList.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/subeditors/InsertCrossPoint.h"
 #include "engine/tools/ClipExisting.h"
 #include "engine/tools/ShapeEdit.h"
 #include "engine/tools/ShapeExtendTrim.h"
@@ -255,6 +258,82 @@ void BM_SimplyDirect(benchmark::State& st) {
 BENCHMARK(BM_SimplyDirect)->Arg(1000000)->Unit(benchmark::kMillisecond);
 KEL_BENCH_RATIO("vertex clean-up of 1 M vertices / the builder's simplification", "BM_VertexCleanUp/1000000",
                 "BM_SimplyDirect/1000000");
+
+// n selected two-point polylines across a field of 100k short lines.
+struct TCrossSet {
+    std::unique_ptr<TBenchDrawing> D;
+    std::vector<THeader*> Sources;
+    std::vector<TMakePolyline> Figures;
+    void Make(size_t sources) {
+        D = std::make_unique<TBenchDrawing>();
+        Sources.clear();
+        Figures.clear();
+        std::mt19937_64 rng(11);
+        std::uniform_real_distribution<double> u(0, 10000), d(-5, 5), z(1, 100);
+        for (size_t i = 0; i < 100000; ++i) {
+            const double x = u(rng), y = u(rng);
+            TLine l;
+            l.dX1 = x, l.dY1 = y, l.dZ1 = z(rng), l.dX2 = x + d(rng), l.dY2 = y + d(rng), l.dZ2 = z(rng);
+            D->Win->MakeLine(l, 2, 0);
+            TMakePolyline p;
+            p.AddPoint(TPointX(l.dX1, l.dY1, l.dZ1));
+            p.AddPoint(TPointX(l.dX2, l.dY2, l.dZ2));
+            Figures.push_back(p);
+        }
+        for (size_t i = 0; i < sources; ++i) {
+            const double y = 10000.0 * double(i) / double(sources);
+            Sources.push_back(D->Poly({{0, y, 0}, {10000, y + 3, 0}}, false));
+        }
+    }
+};
+
+void BM_InsertCrossPoints(benchmark::State& st) {
+    TCrossSet s;
+    for (auto _ : st) {
+        st.PauseTiming();
+        s.Make(size_t(st.range(0)));
+        THeaderList* sel = s.D->Win->GetHeaderList();
+        sel->Clear();
+        for (THeader* h : s.Sources)
+            sel->Add(h, -1);
+        TToolInsertCrossPoint tool(kToolInsertCrossPoint, s.D->Win.get(), nullptr);
+        tool.CalcHei = false;
+        tool.SkipZero = false;
+        tool.Message = [](const std::string&, bool) {};
+        st.ResumeTiming();
+        benchmark::DoNotOptimize(tool.InsertCrossPnt().size());
+        st.PauseTiming();
+        s.D.reset();
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertCrossPoints)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CrossPointsDirect(benchmark::State& st) {
+    TCrossSet s;
+    s.Make(size_t(st.range(0)));
+    std::vector<TMakePolyline> src;
+    for (THeader* h : s.Sources) {
+        const auto* p = static_cast<const TPolyLine*>(h->lpData);
+        TMakePolyline m;
+        m.Points().assign(p->lpPoint, p->lpPoint + p->nN);
+        src.push_back(m);
+    }
+    for (auto _ : st) {
+        size_t n = 0;
+        for (const TMakePolyline& a : src)
+            for (const TMakePolyline& f : s.Figures) {
+                TMakePolyline cross;
+                TCrossIndex index;
+                a.CrossPoint(f, cross, index);
+                n += size_t(cross.Count());
+            }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_CrossPointsDirect)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+KEL_BENCH_RATIO("cross-point insertion, 1k polylines over 100k figures / plain crossings",
+                "BM_InsertCrossPoints/1000/iterations:1", "BM_CrossPointsDirect/1000/iterations:1");
 
 } // namespace
 } // namespace kel

@@ -83,9 +83,10 @@ void UsePen(gdi::TGdiDevice* c, int style, int width, gdi::TColorRef color) {
 // Vertex clean-up.
 
 bool SimplifyPointList(std::vector<TPointX>& pts, double e, bool closed) {
-    TMakePolyline p;
-    p.Points() = pts;
+    // The points move into the builder and back: no copies of large lists.
     const size_t before = pts.size();
+    TMakePolyline p;
+    p.Points() = std::move(pts);
     if (closed) {
         if (p.Count() > 0)
             p.Points().push_back(p.Points().front());
@@ -99,10 +100,8 @@ bool SimplifyPointList(std::vector<TPointX>& pts, double e, bool closed) {
     } else {
         p.Simply(e);
     }
-    if (size_t(p.Count()) >= before)
-        return false;
-    pts = p.Points();
-    return true;
+    pts = std::move(p.Points());
+    return pts.size() < before;
 }
 
 int32_t PolyOptRun(IBrelInterface* w, const std::vector<THeader*>& figs, double e) {
