@@ -4,11 +4,15 @@
 #include "engine/drawing/HeaderList.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/editwin/DwaUndo.h"
+#include "engine/editwin/EditSettings.h"
 #include "engine/render/HitTest.h"
 #include "platform/sys/Codec.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kel {
@@ -49,6 +53,15 @@ TToolPolyArea::TToolPolyArea(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager
     : TBrelTool(nFlg, mIF, mgr) {
     if (mgr)
         LayerNo = mgr->CurrentLayerNo();
+    bPolyConnect = ReadRegBool("TeskLu", "POLYCONNECT", true);
+    FontSize = std::abs(ReadRegInteger("TeskLu", "AREAFONTSIZE", 300)) / 100.0;
+    SKeta = std::clamp(ReadRegInteger("TeskLu", "AREASKETA", 5), 0, 9);
+}
+
+void TToolPolyArea::StoreSettings() const {
+    WriteRegBool("TeskLu", "POLYCONNECT", bPolyConnect);
+    WriteRegInteger("TeskLu", "AREAFONTSIZE", int32_t(std::lround(std::fabs(FontSize * 100))));
+    WriteRegInteger("TeskLu", "AREASKETA", SKeta);
 }
 
 void TToolPolyArea::InitTool() {

@@ -30,7 +30,10 @@ std::string AreaText(double area, int32_t keta);
 
 class TToolPolyArea : public TBrelTool {
 public:
+    // The settings come from the section "TeskLu" (POLYCONNECT, AREAFONTSIZE
+    // in hundredths of a millimetre, AREASKETA); StoreSettings writes them.
     TToolPolyArea(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
+    void StoreSettings() const;
     void InitTool() override;
     void SelectionChanged() override { CalcAreas(); }
     bool IsShapeSelect() override { return true; }

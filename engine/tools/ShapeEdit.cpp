@@ -471,6 +471,17 @@ THeader* MakeOffset(IBrelInterface* w, THeader* h, double d, double dz) {
 TToolOffset::TToolOffset(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr)
     : TBrelTool(nFlg, mIF, mgr) {
     Error = [this](const std::string& msg) { Message(this->mIF(), msg, mtError); };
+    if (mgr) {
+        DistValue = std::fabs(mgr->Values().ReadDouble("TLuOffsetFormedtDist", 0));
+        OffsetZ = mgr->Values().ReadDouble("TLuOffsetFormedtOffsetZ", 0);
+    }
+}
+
+TToolOffset::~TToolOffset() {
+    if (ToolMgr()) {
+        ToolMgr()->Values().WriteDouble("TLuOffsetFormedtDist", DistValue);
+        ToolMgr()->Values().WriteDouble("TLuOffsetFormedtOffsetZ", OffsetZ);
+    }
 }
 
 void TToolOffset::InitTool() {

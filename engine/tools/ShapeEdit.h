@@ -108,6 +108,8 @@ THeader* MakeOffset(IBrelInterface* w, THeader* h, double d, double dz);
 class TToolOffset : public TBrelTool {
 public:
     TToolOffset(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
+    // The window's two values stay in the value cache for the next start.
+    ~TToolOffset() override;
     void InitTool() override;
     void Execute() override;
     void DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) override;

@@ -57,6 +57,7 @@ TEST_F(PolyAreaTest, QualifyingFiguresAndTheirAreas) {
     Win->GetHeaderList()->Add(open, -1);
     TToolPolyArea* t = Tool();
     ASSERT_NE(t, nullptr);
+    t->bPolyConnect = true;
     t->SKeta = 2;
     t->CalcAreas();
     ASSERT_EQ(t->Ans().size(), 2u) << "the open polyline counts with its ends joined";
@@ -91,4 +92,24 @@ TEST_F(PolyAreaTest, SiteTextsContinueAfterTheHighestNumber) {
     ASSERT_TRUE(Win->UndoCommand());
     EXPECT_FALSE(made[0]->bPlot || made[1]->bPlot) << "one undo removes every new site text";
     EXPECT_TRUE(a->bPlot && b->bPlot) << "the polygons stay";
+}
+
+TEST_F(PolyAreaTest, SettingsComeBackOnTheNextStart) {
+    TToolPolyArea* t = Tool();
+    ASSERT_NE(t, nullptr);
+    t->bPolyConnect = false;
+    t->FontSize = 2.5;
+    t->SKeta = 3;
+    t->StoreSettings();
+    Win->ToolMgr().Cancel();
+    TToolPolyArea* again = Tool();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->bPolyConnect);
+    EXPECT_DOUBLE_EQ(again->FontSize, 2.5);
+    EXPECT_EQ(again->SKeta, 3);
+    // The stored defaults again for later runs.
+    again->bPolyConnect = true;
+    again->FontSize = 3;
+    again->SKeta = 5;
+    again->StoreSettings();
 }

@@ -248,6 +248,14 @@ TEST_F(EditTest, OffsetSidesAndHeightDifference) {
     t->DistValue = 0;
     t->OffsetFromForm(true);
     EXPECT_EQ(err, "離れ0のオフセット図形は作成できません");
+    t->DistValue = 1.5;
+    t->OffsetZ = -0.25;
+    Win->ToolMgr().Cancel();
+    Win->ToolMgr().SetToolFlg(kToolOffsetId);
+    t = dynamic_cast<TToolOffset*>(Win->ToolMgr().CurTool());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->DistValue, 1.5) << "kept in the value cache while the window lives";
+    EXPECT_EQ(t->OffsetZ, -0.25);
     const auto copy = OffsetCopyPoints(p, d, 0);
     ASSERT_EQ(copy.size(), 3u);
     for (const TPointX& q : copy)
