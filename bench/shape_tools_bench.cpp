@@ -226,8 +226,8 @@ void BM_ClipDirect(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_ClipDirect)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
-KEL_BENCH_RATIO("clip of 100k figures by 10 regions / the cuts called directly",
-                "BM_ClipExisting/100000/iterations:2", "BM_ClipDirect/100000/iterations:2");
+KEL_BENCH_RATIO("clip of 100k figures by 10 regions / the cuts called directly", "BM_ClipExisting/100000",
+                "BM_ClipDirect/100000");
 
 std::vector<TPointX> Wiggle(size_t n) {
     std::vector<TPointX> v(n);
@@ -333,7 +333,7 @@ void BM_CrossPointsDirect(benchmark::State& st) {
 }
 BENCHMARK(BM_CrossPointsDirect)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 KEL_BENCH_RATIO("cross-point insertion, 1k polylines over 100k figures / plain crossings",
-                "BM_InsertCrossPoints/1000/iterations:1", "BM_CrossPointsDirect/1000/iterations:1");
+                "BM_InsertCrossPoints/1000", "BM_CrossPointsDirect/1000");
 
 } // namespace
 } // namespace kel

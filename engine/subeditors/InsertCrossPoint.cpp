@@ -1,4 +1,5 @@
 #include "engine/subeditors/InsertCrossPoint.h"
+#include "engine/subeditors/IndexedCrossings.h"
 
 #include "engine/controls/MessageDlg.h"
 #include "engine/dovcalc/DovCalc.h"
@@ -154,7 +155,9 @@ std::vector<THeader*> TToolInsertCrossPoint::InsertCrossPnt() {
     if (SkipZero)
         modes |= jocmSkipZero;
     lines.AddLayerGroup("0-4086");
-    CalcInterLinesCross(w->GetPlotCtl(), modes, ExtLen, lines, true);
+    // The same answers as the line-set calculation, each polyline asking
+    // only the figures near it.
+    CalcInterLinesCrossIndexed(w->GetPlotCtl(), modes, ExtLen, lines);
 
     std::vector<std::vector<TPointX>> results;
     TYRecDoubleBuffer buf;

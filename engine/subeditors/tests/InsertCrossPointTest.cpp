@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/dovcalc/DovCalc.h"
 #include "engine/drawing/HeaderList.h"
+#include "engine/drawing/InterLinesXyd.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/subeditors/IndexedCrossings.h"
 #include "engine/subeditors/InsertCrossPoint.h"
 #include "engine/subeditors/ViewTools.h"
+
+#include <cstring>
+#include <random>
 
 using namespace kel;
 
@@ -183,4 +189,49 @@ TEST_F(CrossTest, NothingCrossedStillReplacedAndTheMessages) {
     Win->GetHeaderList()->Add(Win->MakeCircle(c, 1, 0), -1);
     EXPECT_TRUE(t->InsertCrossPnt().empty());
     EXPECT_EQ(msg, "選択図形に折れ線が含まれていないので、処理を中止します");
+}
+
+TEST_F(CrossTest, IndexedCrossingsEqualTheLineSetCalculation) {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> u(0, 200), d(-15, 15), z(0, 9);
+    for (int i = 0; i < 400; ++i) {
+        const double x = u(rng), y = u(rng);
+        if (i % 3 == 0)
+            Poly({{x, y, z(rng)}, {x + d(rng), y + d(rng), z(rng)}, {x + d(rng), y + d(rng), z(rng)}},
+                 i % 2 == 0);
+        else
+            Line(x, y, z(rng), x + d(rng), y + d(rng), z(rng), uint16_t(i % 5 == 0 ? 4091 : 0));
+    }
+    TCircle c;
+    c.dX = 100, c.dY = 100, c.dR = 40, c.dS2 = 6.283185307179586, c.dZ = 3;
+    Win->MakeCircle(c, 2, 0);
+    for (double ext : {0.0, 2.5})
+        for (TJO_CalcModes modes :
+             {TJO_CalcModes(jocmShapeVect), TJO_CalcModes(jocmShapeVect | jocmSkipZero)}) {
+            TInterLinesXyd a, b;
+            for (TInterLinesXyd* s : {&a, &b}) {
+                s->AddLayerGroup("0-4086");
+                for (int k = 0; k < 12; ++k) {
+                    std::vector<TPointX> pts = {
+                        {0, 10.0 + 15 * k, 0}, {90, 17.0 * k, 0}, {200, 200 - 11.0 * k, 0}};
+                    s->AddPolyline(int32_t(pts.size()), pts.data(), {});
+                }
+            }
+            CalcInterLinesCross(p_, modes, ext, a, false);
+            CalcInterLinesCrossIndexed(p_, modes, ext, b);
+            for (int32_t k = 0; k < a.Count(); ++k) {
+                ASSERT_EQ(a.GetInterCount(k, 0), b.GetInterCount(k, 0)) << k;
+                EXPECT_GT(a.GetInterCount(k, 0), 0);
+                for (int32_t i = 0; i < a.GetInterCount(k, 0); ++i) {
+                    // Packed records: copied out, never bound.
+                    TInterXYD p, q;
+                    std::memcpy(static_cast<void*>(&p), &a.GetInterXyd(k, 0)[i], sizeof p);
+                    std::memcpy(static_cast<void*>(&q), &b.GetInterXyd(k, 0)[i], sizeof q);
+                    EXPECT_EQ(p.Pnt.dX, q.Pnt.dX);
+                    EXPECT_EQ(p.Pnt.dY, q.Pnt.dY);
+                    EXPECT_EQ(p.Pnt.dZ, q.Pnt.dZ);
+                    EXPECT_EQ(p.DataIdx, q.DataIdx);
+                }
+            }
+        }
 }
