@@ -14,6 +14,7 @@
 #include "engine/drawing/MakePolyline.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/tools/LuToolForms.h"
+#include "engine/tools/LuTools.h"
 #include "engine/tools/LuTypes.h"
 
 #include <functional>
@@ -177,6 +178,6 @@ private:
     std::unique_ptr<IMakeLineForm> FView;
 };
 
-inline constexpr int32_t kToolMakeLine2Id = 144;
+inline constexpr int32_t kToolMakeLine2Id = kToolMakeLine2;
 
 } // namespace kel

@@ -7,13 +7,14 @@
 // site text of the drawing.
 #include "engine/drawing/BrelInterface.h"
 #include "engine/editwin/DwaTool.h"
+#include "engine/tools/LuTools.h"
 
 #include <string>
 #include <vector>
 
 namespace kel {
 
-inline constexpr int32_t kToolPolyAreaId = 119;
+inline constexpr int32_t kToolPolyAreaId = kToolPolyArea;
 
 struct TPolyAreaWork {
     double dX = 0, dY = 0;

@@ -751,6 +751,110 @@ double TToolMakeArc::CalcS2() const {
     return a;
 }
 
+void TToolMakeArc::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) {
+    IBrelInterface* w = mIF();
+    if (!canvas || !w || Points.empty())
+        return;
+    auto px = [&](double x, double y) {
+        gdi::TGdiPoint p;
+        Px(w, x, y, xyd, p);
+        return p;
+    };
+    auto marker = [&](const gdi::TGdiPoint& p) {
+        UsePen(canvas, gdi::PS_SOLID, 1, 0x00FF00);
+        canvas->MoveToEx(p.x - 4, p.y - 4, nullptr);
+        canvas->LineTo(p.x + 4, p.y - 4);
+        canvas->LineTo(p.x + 4, p.y + 4);
+        canvas->LineTo(p.x - 4, p.y + 4);
+        canvas->LineTo(p.x - 4, p.y - 4);
+        canvas->MoveToEx(p.x - 4, p.y, nullptr);
+        canvas->LineTo(p.x + 5, p.y);
+        canvas->MoveToEx(p.x, p.y - 4, nullptr);
+        canvas->LineTo(p.x, p.y + 5);
+    };
+    auto line = [&](const gdi::TGdiPoint& a, const gdi::TGdiPoint& b, int style) {
+        UsePen(canvas, style, 1, 0x00FF00);
+        canvas->MoveToEx(a.x, a.y, nullptr);
+        canvas->LineTo(b.x, b.y);
+    };
+    auto radius = [](const gdi::TGdiPoint& a, const gdi::TGdiPoint& b) {
+        return int32_t(std::floor(std::hypot(double(b.x - a.x), double(b.y - a.y)) + 0.5));
+    };
+    const gdi::TGdiPoint cur = px(xyd.dX, xyd.dY), p0 = px(Points[0].dX, Points[0].dY);
+    if (FArcType == MAKE_ARC_3POINT) {
+        marker(p0);
+        if (Points.size() == 1) {
+            if (!backup) {
+                line(p0, cur, gdi::PS_DOT);
+                marker(cur);
+            }
+            return;
+        }
+        const gdi::TGdiPoint p1 = px(Points[1].dX, Points[1].dY);
+        marker(p1);
+        if (backup)
+            return;
+        marker(cur);
+        double cx = 0, cy = 0, r = 0;
+        if (orvArcCenter3(TAXISMode(2), Points[0].dX, Points[0].dY, Points[1].dX, Points[1].dY, xyd.dX,
+                          xyd.dY, &cx, &cy, &r) != 0 ||
+            !(std::fabs(r) > 1e-8))
+            return;
+        const gdi::TGdiPoint c = px(cx, cy);
+        marker(c);
+        line(c, p0, gdi::PS_SOLID);
+        line(c, p1, gdi::PS_SOLID);
+        line(c, cur, gdi::PS_SOLID);
+        const int32_t pr = radius(c, p0);
+        UsePen(canvas, gdi::PS_DOT, 1, 0x00FF00);
+        if (r >= 0)
+            canvas->Arc(c.x - pr, c.y - pr, c.x + pr, c.y + pr, cur.x, cur.y, p0.x, p0.y);
+        else
+            canvas->Arc(c.x - pr, c.y - pr, c.x + pr, c.y + pr, p0.x, p0.y, cur.x, cur.y);
+        return;
+    }
+    // Centre, radius, start and end directions.
+    marker(p0);
+    if (Points.size() == 1) {
+        if (!backup) {
+            const int32_t pr = radius(p0, cur);
+            UsePen(canvas, gdi::PS_DOT, 1, 0x00FF00);
+            canvas->Ellipse(p0.x - pr, p0.y - pr, p0.x + pr, p0.y + pr);
+            line(p0, cur, gdi::PS_SOLID);
+            marker(cur);
+        }
+        return;
+    }
+    const double R = CalcR();
+    const int32_t pr = radius(p0, px(Points[0].dX + R, Points[0].dY));
+    auto onCircle = [&](double x, double y) {
+        double a = 0, d = 0;
+        nubDirectiond(2, Points[0].dX, Points[0].dY, x, y, &a, &d);
+        return px(Points[0].dX + R * std::cos(a), Points[0].dY + R * std::sin(a));
+    };
+    if (Points.size() == 2) {
+        UsePen(canvas, gdi::PS_DOT, 1, 0x00FF00);
+        canvas->Ellipse(p0.x - pr, p0.y - pr, p0.x + pr, p0.y + pr);
+        if (!backup) {
+            const gdi::TGdiPoint e = onCircle(xyd.dX, xyd.dY);
+            line(p0, e, gdi::PS_SOLID);
+            marker(e);
+        }
+        return;
+    }
+    const double s1 = CalcS1();
+    const gdi::TGdiPoint s = px(Points[0].dX + R * std::cos(s1), Points[0].dY + R * std::sin(s1));
+    line(p0, s, gdi::PS_SOLID);
+    marker(s);
+    if (!backup) {
+        const gdi::TGdiPoint e = onCircle(xyd.dX, xyd.dY);
+        UsePen(canvas, gdi::PS_DOT, 1, 0x00FF00);
+        canvas->Arc(p0.x - pr, p0.y - pr, p0.x + pr, p0.y + pr, e.x, e.y, s.x, s.y);
+        line(p0, e, gdi::PS_DOT);
+        marker(e);
+    }
+}
+
 void TToolMakeArc::MouseClick(double x, double y, double z) {
     const size_t maxPts = FArcType == MAKE_ARC_3POINT ? 3 : 4;
     if (Points.size() >= maxPts)

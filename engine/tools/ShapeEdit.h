@@ -14,6 +14,7 @@
 #include "engine/drawing/BrelInterface.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/editwin/DwaTool.h"
+#include "engine/tools/LuTools.h"
 
 #include <functional>
 #include <string>
@@ -21,9 +22,9 @@
 
 namespace kel {
 
-inline constexpr int32_t kToolPolyOptId = 128;
-inline constexpr int32_t kToolCutLineId = 145;
-inline constexpr int32_t kToolOffsetId = 147;
+inline constexpr int32_t kToolPolyOptId = kToolPolyOpt;
+inline constexpr int32_t kToolCutLineId = kToolCutLine;
+inline constexpr int32_t kToolOffsetId = kToolOffset;
 
 // ---------------------------------------------------------------------------
 // Vertex clean-up.
@@ -172,6 +173,7 @@ public:
     std::string HelpFile() override { return GetHeightEditHelpFileName(); }
     std::string GetGuideMessage(uint32_t) override { return "円弧作成"; }
     std::string GetHintMessage() override;
+    void DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) override;
     void MouseClick(double x, double y, double z);
     // Changing the type forgets the points.
     void SetArcType(TMakeArcType t);

@@ -11,6 +11,7 @@
 #include "engine/tools/LuTools.h"
 #include "engine/tools/ShapeEdit.h"
 #include "engine/tools/ShapeTools.h"
+#include "platform/gdi/RecordingDevice.h"
 
 #include <cmath>
 
@@ -352,4 +353,27 @@ TEST_F(EditTest, ArcsThroughThreePointsBothWaysAndTheWarnings) {
     t->MouseClick(0, 0, 0);
     t->SetArcType(MAKE_ARC_3POINT);
     EXPECT_TRUE(t->Points.empty()) << "switching the type forgets the points";
+}
+
+TEST_F(EditTest, ArcRubberDrawing) {
+    Win->ToolMgr().SetToolFlg(kToolMakeArc);
+    auto* t = dynamic_cast<TToolMakeArc*>(Win->ToolMgr().CurTool());
+    ASSERT_NE(t, nullptr);
+    THitXYD cur{};
+    cur.dX = 0, cur.dY = -10;
+    gdi::TRecordingDevice dev(800, 600);
+    t->DrawShape(&dev, cur, false);
+    EXPECT_TRUE(dev.Records().empty()) << "nothing without a held point";
+    t->MouseClick(10, 0, 0);
+    t->MouseClick(0, 10, 0);
+    t->DrawShape(&dev, cur, true);
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::Arc), 0u) << "the backup image holds the markers only";
+    t->DrawShape(&dev, cur, false);
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::Arc), 1u) << "the circle through the two points and the cursor";
+    dev.Clear();
+    t->SetArcType(MAKE_ARC_CENTER);
+    t->MouseClick(0, 0, 0);
+    t->MouseClick(5, 0, 0);
+    t->DrawShape(&dev, cur, true);
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::Ellipse), 1u) << "the circle of the radius, also on the backup";
 }
