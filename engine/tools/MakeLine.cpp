@@ -401,8 +401,15 @@ TToolMakeLine2::TToolMakeLine2(int32_t nFlg, IBrelInterface* mIF, TBrelToolManag
             this->mIF()->ShowGuideMes(0);
         }
     };
-    if (mgr)
+    if (mgr) {
         FForm.LayerNo = mgr->CurrentLayerNo();
+        FForm.InsCount = std::max(mgr->Values().ReadInteger("TLuMakeLineForm2InsCount", 5), 1);
+    }
+}
+
+TToolMakeLine2::~TToolMakeLine2() {
+    if (ToolMgr())
+        ToolMgr()->Values().WriteInteger("TLuMakeLineForm2InsCount", FForm.InsCount);
 }
 
 TMakeLineFormFactory& MakeLineFormFactory() {

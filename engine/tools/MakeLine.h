@@ -157,6 +157,8 @@ TMakeLineFormFactory& MakeLineFormFactory();
 class TToolMakeLine2 : public TBrelTool {
 public:
     TToolMakeLine2(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
+    // The count of "n点挿入" stays in the value cache.
+    ~TToolMakeLine2() override;
     void Created() override;
     void InitTool() override;
     bool SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) override;

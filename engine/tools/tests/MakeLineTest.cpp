@@ -197,4 +197,12 @@ TEST_F(MakeLineToolTest, Layer4094ClosesAndMarksTheFigure) {
     EXPECT_EQ(t->Form().Count(), 0);
     EXPECT_EQ(t->Form().LayerNo, 12);
     EXPECT_EQ(t->Form().OrgHeader, nullptr);
+
+    // The n-point count comes back on the next start; 0 or less reads as 1.
+    EXPECT_EQ(t->Form().InsCount, 5);
+    t->Form().InsCount = 0;
+    Win->ToolMgr().Cancel();
+    t = Tool();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Form().InsCount, 1);
 }
