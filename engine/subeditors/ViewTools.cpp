@@ -1,4 +1,5 @@
 #include "engine/subeditors/ViewTools.h"
+#include "engine/subeditors/InsertCrossPoint.h"
 
 #include "engine/drawing/PlotCtl.h"
 #include "engine/editwin/DwaUndo.h"
@@ -285,6 +286,7 @@ void RegisterViewTools() {
         RegisterToolClass(kToolCenterXY, &MakeToolOf<TToolCenterXY>);
         RegisterToolClass(kToolCenterRect, &MakeToolOf<TToolCenterRect>);
         RegisterToolClass(kToolAngle, &MakeToolOf<TToolAngle>);
+        RegisterInsertCrossPointTool();
         return true;
     }();
     (void)once;

@@ -11,6 +11,7 @@
 #include "engine/tools/LuTypes.h"
 #include "engine/tools/PropertyTools.h"
 #include "engine/tools/SelectHeaderTool.h"
+#include "engine/tools/ShapeTools.h"
 #include "engine/tools/TinHeightTool.h"
 
 #include <memory>
@@ -64,6 +65,7 @@ void RegisterHeightTools() {
         RegisterToolClass(kToolSelectHeader, &MakeToolOf<TToolSelectHeader>);
         RegisterToolClass(kToolTinHeight, &MakeToolOf<TToolTinHeight>);
         RegisterToolClass(kToolFactShapeHeight, &MakeToolOf<TToolFactShapeHeight>);
+        RegisterShapeTools();
         return true;
     }();
     (void)once;

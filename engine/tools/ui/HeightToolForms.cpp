@@ -1,6 +1,7 @@
 #include "engine/tools/ui/HeightToolForms.h"
 
 #include "engine/tools/ConnectFigures.h"
+#include "engine/tools/ui/MakeLineForm.h"
 
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/DwaTool.h"
@@ -1243,6 +1244,7 @@ std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form) {
 }
 
 void RegisterHeightToolForms() {
+    RegisterMakeLineForm();
     TLuToolFormServices& s = LuToolFormServices();
     if (!s.MakeHOpForm)
         s.MakeHOpForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IHOpForm> {

@@ -1,0 +1,245 @@
+#include "engine/tools/ui/MakeLineForm.h"
+
+#include "engine/editwin/ui/EditForm.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace kel {
+
+namespace {
+
+QString Num(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return QString::fromUtf8(buf);
+}
+
+} // namespace
+
+TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuToolForm(owner), FEdit(edit) {
+    setWindowTitle(QString::fromUtf8("折れ線作成/編集"));
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    chkClosed = new QCheckBox(QString::fromUtf8("図形を閉じる"), this);
+    edtCount = new QSpinBox(this);
+    edtCount->setRange(0, 1000000);
+    top->addWidget(new QLabel(QString::fromUtf8("座標数"), this));
+    top->addWidget(edtCount);
+    top->addWidget(chkClosed);
+    root->addLayout(top);
+
+    auto* modes = new QHBoxLayout;
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    auto modeButton = [&](const char* hint, TLuEditMode m) {
+        auto* b = new QToolButton(this);
+        b->setCheckable(true);
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setText(QString::fromUtf8(hint));
+        group->addButton(b);
+        modes->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, m] {
+            if (FEdit->EditMode != m)
+                FEdit->EditState = 0;
+            FEdit->EditMode = m;
+        });
+        return b;
+    };
+    sbnMode_Add = modeButton("座標追加(マウス操作)", emAdd);
+    sbnMode_Edit = modeButton("座標編集(マウス操作)", emEdit);
+    sbnMode_Delete = modeButton("座標削除(マウス操作)", emDelete);
+    root->addLayout(modes);
+
+    gridPoly = new QTableWidget(this);
+    gridPoly->setColumnCount(3);
+    gridPoly->setHorizontalHeaderLabels(
+        {QString::fromUtf8("X座標"), QString::fromUtf8("Y座標"), QString::fromUtf8("標高")});
+    gridPoly->horizontalHeader()->setStretchLastSection(true);
+    root->addWidget(gridPoly);
+
+    auto* buttons = new QGridLayout;
+    auto button = [&](const char* text, int r, int c) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        buttons->addWidget(b, r, c);
+        return b;
+    };
+    btnUndo = button("元に戻す", 0, 0);
+    btnRedo = button("やり直す", 0, 1);
+    btnNew = button("新規作成", 0, 2);
+    btnIns = button("挿入", 1, 0);
+    btnInsMany = button("n点挿入", 1, 1);
+    btnDel = button("削除", 1, 2);
+    btnClear = button("全削除", 2, 0);
+    btnCalc = button("標高補間計算", 2, 1);
+    btnApply = button("折れ線確定", 2, 2);
+    root->addLayout(buttons);
+
+    connect(btnUndo, &QPushButton::clicked, this, [this] { FEdit->Undo(); });
+    connect(btnRedo, &QPushButton::clicked, this, [this] { FEdit->Redo(); });
+    connect(btnNew, &QPushButton::clicked, this, [this] {
+        FEdit->InitData();
+        FEdit->SetHitPoly(false);
+        FEdit->EditMode = emAdd;
+    });
+    connect(btnIns, &QPushButton::clicked, this, [this] { FEdit->InsPointAuto(SelectedRow(), 1); });
+    connect(btnInsMany, &QPushButton::clicked, this,
+            [this] { FEdit->InsPointAuto(SelectedRow(), std::max(FEdit->InsCount, 1)); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { FEdit->DeletePoint(SelectedRow()); });
+    connect(btnClear, &QPushButton::clicked, this, [this] { FEdit->Clear(); });
+    connect(btnCalc, &QPushButton::clicked, this, [this] { FEdit->CalcHeights(); });
+    connect(btnApply, &QPushButton::clicked, this, [this] {
+        if (OnApply)
+            OnApply();
+    });
+    connect(chkClosed, &QCheckBox::clicked, this, [this](bool on) { FEdit->SetClosedBox(on); });
+    connect(edtCount, &QSpinBox::editingFinished, this, [this] { FEdit->AdjustCount(edtCount->value()); });
+    connect(gridPoly, &QTableWidget::cellChanged, this, [this](int r, int c) { CellChanged(r, c); });
+    connect(gridPoly, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
+        if (!FShowing)
+            FEdit->SelectIndex = r;
+    });
+    Refresh();
+    FixMinimumSize();
+}
+
+int TLuMakeLineForm2::SelectedRow() const {
+    const int r = gridPoly->currentRow();
+    return r >= 0 ? r : FEdit->SelectIndex;
+}
+
+void TLuMakeLineForm2::CellChanged(int row, int col) {
+    if (FShowing || row < 0 || row >= FEdit->Count())
+        return;
+    QTableWidgetItem* it = gridPoly->item(row, col);
+    if (!it)
+        return;
+    if (col == 2) {
+        const bool checked = it->checkState() == Qt::Checked;
+        if (checked != FEdit->Checked(row)) {
+            FEdit->SetCheck(row, checked);
+            return;
+        }
+    }
+    bool ok = false;
+    const double v = it->text().toDouble(&ok);
+    if (ok)
+        FEdit->SetCell(row, col, v);
+    else
+        Refresh();
+}
+
+void TLuMakeLineForm2::Refresh() {
+    FShowing = true;
+    const int n = FEdit->Count();
+    edtCount->setValue(n);
+    chkClosed->setChecked(FEdit->ClosedBox() || FEdit->LayerNo == 4094);
+    gridPoly->setEnabled(n > 0);
+    gridPoly->setRowCount(std::max(n, 1));
+    for (int r = 0; r < std::max(n, 1); ++r)
+        for (int c = 0; c < 3; ++c) {
+            auto* it = new QTableWidgetItem;
+            if (n == 0) {
+                it->setText("-");
+            } else {
+                const TPointX& p = FEdit->Poly().Points()[size_t(r)];
+                it->setText(Num(c == 0 ? p.dX : c == 1 ? p.dY : p.dZ));
+                if (c == 2) {
+                    const bool checked = FEdit->Checked(r);
+                    it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+                    Qt::ItemFlags f = it->flags() | Qt::ItemIsUserCheckable;
+                    if (checked) {
+                        f &= ~Qt::ItemIsEditable;
+                        it->setForeground(Qt::gray);
+                    }
+                    it->setFlags(f);
+                }
+            }
+            gridPoly->setItem(r, c, it);
+        }
+    if (n > 0 && FEdit->SelectIndex >= 0 && FEdit->SelectIndex < n)
+        gridPoly->setCurrentCell(FEdit->SelectIndex, 0);
+    sbnMode_Add->setChecked(FEdit->EditMode == emAdd);
+    sbnMode_Edit->setChecked(FEdit->EditMode == emEdit);
+    sbnMode_Delete->setChecked(FEdit->EditMode == emDelete);
+    FShowing = false;
+    UpdateButtonState();
+}
+
+void TLuMakeLineForm2::UpdateButtonState() {
+    const int n = FEdit->Count();
+    for (QPushButton* b : {btnIns, btnInsMany, btnDel, btnClear, btnCalc})
+        b->setEnabled(n >= 1);
+    btnApply->setEnabled(n >= 2);
+    btnUndo->setEnabled(FEdit->CanUndo());
+    btnRedo->setEnabled(FEdit->CanRedo());
+}
+
+namespace {
+
+class TMakeLineLink : public IMakeLineForm {
+public:
+    explicit TMakeLineLink(TLuMakeLineForm2* f) : F(f) {
+        f->OnApply = [this] {
+            if (OnApply)
+                OnApply();
+        };
+        f->OnClose = [this] {
+            if (OnClose)
+                OnClose();
+        };
+    }
+    ~TMakeLineLink() override { delete F.data(); }
+    void Show() override {
+        if (F)
+            F->show();
+    }
+    void Hide() override {
+        if (F)
+            F->hide();
+    }
+    void SetEnabled(bool on) override {
+        if (F)
+            F->setEnabled(on);
+    }
+    void* Widget() override { return static_cast<QWidget*>(F.data()); }
+    void Refresh() override {
+        if (F)
+            F->Refresh();
+    }
+
+private:
+    QPointer<TLuMakeLineForm2> F;
+};
+
+} // namespace
+
+void RegisterMakeLineForm() {
+    TMakeLineFormFactory& f = MakeLineFormFactory();
+    if (!f)
+        f = [](void* owner, TBrelToolManager*, TLuMakeLineEdit* edit) -> std::unique_ptr<IMakeLineForm> {
+            // The edit window names itself as the owner: its form is the
+            // live edit form that holds it.
+            QWidget* parent = nullptr;
+            for (TKelAD00Form* f : TKelAD00Form::LiveForms())
+                if (f && static_cast<void*>(&f->Model()) == owner)
+                    parent = f;
+            if (!parent || !edit)
+                return nullptr;
+            return std::make_unique<TMakeLineLink>(new TLuMakeLineForm2(parent, edit));
+        };
+}
+
+} // namespace kel

@@ -1,0 +1,47 @@
+#pragma once
+// The polyline editing window "折れ線作成/編集": the vertices of the edited
+// polyline in a grid (X, Y and the height with its check box: checked
+// heights are interpolated and read-only), the vertex count, the closed
+// box, the mouse mode buttons, the window's own undo and redo, insertion,
+// deletion, interpolation and "折れ線確定". It edits a TLuMakeLineEdit in
+// place and shows it again after every change.
+#include "engine/tools/MakeLine.h"
+#include "engine/tools/ui/LuToolForm.h"
+
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QToolButton;
+
+namespace kel {
+
+class TLuMakeLineForm2 : public TLuToolForm {
+public:
+    TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit);
+    // Shows the polyline again (after a change by the tool or the history).
+    void Refresh();
+
+    QTableWidget* gridPoly = nullptr;
+    QSpinBox* edtCount = nullptr;
+    QCheckBox* chkClosed = nullptr;
+    QToolButton *sbnMode_Add = nullptr, *sbnMode_Edit = nullptr, *sbnMode_Delete = nullptr;
+    QPushButton *btnUndo = nullptr, *btnRedo = nullptr, *btnNew = nullptr, *btnIns = nullptr,
+                *btnInsMany = nullptr, *btnDel = nullptr, *btnClear = nullptr, *btnCalc = nullptr,
+                *btnApply = nullptr;
+    std::function<void()> OnApply, OnCancel;
+
+private:
+    void UpdateButtonState();
+    void CellChanged(int row, int col);
+    int SelectedRow() const;
+    TLuMakeLineEdit* FEdit;
+    bool FShowing = false;
+};
+
+// Installs the window's factory for the polyline making tool.
+void RegisterMakeLineForm();
+
+} // namespace kel
