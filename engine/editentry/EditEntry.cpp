@@ -11,6 +11,8 @@
 #include "engine/gis/MapDrawing.h"
 #include "engine/gis/ui/DMGridForm.h"
 #include "engine/gis/ui/Tky2JGDForm.h"
+#include "engine/subeditors/LambdaNetwork.h"
+#include "engine/subeditors/TextTools.h"
 #include "engine/subeditors/ViewTools.h"
 #include "engine/sxf/import/ui/SxfInLogForm.h"
 #include "engine/tools/LuTools.h"
@@ -172,6 +174,8 @@ bool StartEditLibrary() {
         ran = true;
         EnsureLibraryStarted();
         RegisterViewTools();
+        RegisterLambdaTools();
+        RegisterTextTools();
         RegisterHeightTools();
         RegisterHeightToolForms();
         RegisterToolForms();
