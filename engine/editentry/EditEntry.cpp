@@ -11,6 +11,7 @@
 #include "engine/gis/MapDrawing.h"
 #include "engine/gis/ui/DMGridForm.h"
 #include "engine/gis/ui/Tky2JGDForm.h"
+#include "engine/subeditors/FigureMove.h"
 #include "engine/subeditors/LambdaNetwork.h"
 #include "engine/subeditors/TextTools.h"
 #include "engine/subeditors/ViewTools.h"
@@ -176,6 +177,7 @@ bool StartEditLibrary() {
         RegisterViewTools();
         RegisterLambdaTools();
         RegisterTextTools();
+        RegisterFigureMoveTool();
         RegisterHeightTools();
         RegisterHeightToolForms();
         RegisterToolForms();

@@ -7,6 +7,7 @@
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/HitTest.h"
+#include "engine/subeditors/FigureMove.h"
 #include "engine/subeditors/TextTools.h"
 #include "engine/subeditors/ViewTools.h"
 #include "platform/sys/CBoundary.h"
@@ -244,6 +245,7 @@ bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dov
     RegisterViewTools();
     RegisterLambdaTools();
     RegisterTextTools();
+    RegisterFigureMoveTool();
     // The empty background, when none is named, lives for this opening only.
     std::unique_ptr<TLambdaTempBackground> temp;
     std::string background = backFile ? backFile : "";
