@@ -13,8 +13,10 @@
 #include "engine/gis/ui/Tky2JGDForm.h"
 #include "engine/subeditors/FigureMove.h"
 #include "engine/subeditors/LambdaNetwork.h"
+#include "engine/subeditors/MeasureTools.h"
 #include "engine/subeditors/TextTools.h"
 #include "engine/subeditors/ViewTools.h"
+#include "engine/subeditors/ui/MeasureForm.h"
 #include "engine/sxf/import/ui/SxfInLogForm.h"
 #include "engine/tools/LuTools.h"
 #include "engine/tools/ui/HeightToolForms.h"
@@ -178,6 +180,8 @@ bool StartEditLibrary() {
         RegisterLambdaTools();
         RegisterTextTools();
         RegisterFigureMoveTool();
+        RegisterMeasureTools();
+        InstallMeasureForm();
         RegisterHeightTools();
         RegisterHeightToolForms();
         RegisterToolForms();

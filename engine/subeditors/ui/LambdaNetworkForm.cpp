@@ -8,7 +8,9 @@
 #include "engine/render/DrawPlot.h"
 #include "engine/render/HitTest.h"
 #include "engine/subeditors/FigureMove.h"
+#include "engine/subeditors/MeasureTools.h"
 #include "engine/subeditors/TextTools.h"
+#include "engine/subeditors/ui/MeasureForm.h"
 #include "engine/subeditors/ViewTools.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
@@ -246,6 +248,8 @@ bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dov
     RegisterLambdaTools();
     RegisterTextTools();
     RegisterFigureMoveTool();
+    RegisterMeasureTools();
+    InstallMeasureForm();
     // The empty background, when none is named, lives for this opening only.
     std::unique_ptr<TLambdaTempBackground> temp;
     std::string background = backFile ? backFile : "";
