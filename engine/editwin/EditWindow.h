@@ -313,7 +313,9 @@ public:
     bool HitTestGrp(double dX, double dY, THitTestEx& req) override;
     // The overlay drawing's group hit test, which the window's owner supplies
     // (without one nothing is hit).
-    bool HitTestGrpLu(double dX, double dY, THitTestEx& req) override { return FLuHitTest && FLuHitTest(dX, dY, req); }
+    bool HitTestGrpLu(double dX, double dY, THitTestEx& req) override {
+        return FLuHitTest && FLuHitTest(dX, dY, req);
+    }
     void SetLuHitTest(std::function<bool(double, double, THitTestEx&)> test) { FLuHitTest = std::move(test); }
     bool HitTest(double dX, double dY, THitTestEx& req) override;
     bool HitTestEx(double dX, double dY, THitTestEx& req, std::vector<THitTestRec>& list) override;

@@ -58,8 +58,8 @@ void SetDefaultMoveFigModes(uint8_t modes) noexcept {
 
 // ---- tree
 
-TFigNode::TFigNode(TFigTree* owner, TFigNode* parent, TFigInfo* info, uint8_t modes) :
-    FOwnerTree(owner), FParentNode(parent), FFigInfo(info), FMoveModes(modes) {}
+TFigNode::TFigNode(TFigTree* owner, TFigNode* parent, TFigInfo* info, uint8_t modes)
+    : FOwnerTree(owner), FParentNode(parent), FFigInfo(info), FMoveModes(modes) {}
 
 TFigNode* TFigNode::AddChild(TFigInfo* info, uint8_t modes) {
     auto n = std::make_unique<TFigNode>(FOwnerTree, this, info, modes);
@@ -391,7 +391,8 @@ private:
     void Refresh() {
         IBrelInterface* w = mIF();
         const int32_t index = FForm.ItemIndex();
-        const int32_t edited = FForm.EditNode() && FForm.EditNode()->FigInfo() ? FForm.EditNode()->FigInfo()->nNo : -1;
+        const int32_t edited =
+            FForm.EditNode() && FForm.EditNode()->FigInfo() ? FForm.EditNode()->FigInfo()->nNo : -1;
         w->MakeFigInfo();
         FForm.InitMoveFig(w->GetFigInfo(), w->GetPlotCtl(), false);
         FForm.MoveGrpChange(index);

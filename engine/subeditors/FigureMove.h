@@ -22,7 +22,8 @@ namespace kel {
 
 inline constexpr int32_t kToolMoveFig = 42;
 // The move modes as one byte: bits of mmVert, mmHorz, mmVertBottom.
-inline constexpr uint8_t kMoveVert = 1u << mmVert, kMoveHorz = 1u << mmHorz, kMoveVertBottom = 1u << mmVertBottom;
+inline constexpr uint8_t kMoveVert = 1u << mmVert, kMoveHorz = 1u << mmHorz,
+                         kMoveVertBottom = 1u << mmVertBottom;
 
 uint8_t DefaultMoveFigModes() noexcept;
 void SetDefaultMoveFigModes(uint8_t modes) noexcept;

@@ -6,8 +6,8 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 
 namespace kel {
 
@@ -54,7 +54,8 @@ bool InterFigures(const THeader* a, const THeader* b, bool virtualOk, TPointD& p
             for (int32_t j = 0; j + 1 < p2->nN; ++j) {
                 const TPointX &a0 = p1->lpPoint[i], &a1 = p1->lpPoint[i + 1];
                 const TPointX &b0 = p2->lpPoint[j], &b1 = p2->lpPoint[j + 1];
-                if (InterLineCalc({a0.dX, a0.dY}, {a1.dX, a1.dY}, {b0.dX, b0.dY}, {b1.dX, b1.dY}, virtualOk, p))
+                if (InterLineCalc({a0.dX, a0.dY}, {a1.dX, a1.dY}, {b0.dX, b0.dY}, {b1.dX, b1.dY}, virtualOk,
+                                  p))
                     return true;
             }
     }
@@ -95,8 +96,9 @@ std::string GridAdjustment(int32_t method, TInputMode mode, TPointD G1, TPointD 
 }
 
 std::string GridConfirmText(const TGridAdjust& a, bool irreversibleNotice) {
-    std::string text = "調整移動量 = " + Fixed6(a.mx) + ", " + Fixed6(a.my) + "\r\n調整回転角 = " +
-                       Fixed6(a.r * 57.29577951308232) + "\r\n調整倍率   = " + Fixed6(a.s);
+    std::string text = "調整移動量 = " + Fixed6(a.mx) + ", " + Fixed6(a.my) +
+                       "\r\n調整回転角 = " + Fixed6(a.r * 57.29577951308232) +
+                       "\r\n調整倍率   = " + Fixed6(a.s);
     if (irreversibleNotice)
         text += "\r\n\r\nこの機能の実行結果は \"元に戻す\" を使用して\r\n以前の状態に戻す事ができません";
     return text;

@@ -100,9 +100,8 @@ void LambdaRemapPaper(TSetViewAngle& view, const TDiskSetPaper& paper) {
         view.dOrgX = std::trunc((view.dOrgX - p.nLeft) / spanX * (W2 - paper.nLeft - paper.nRight) + 0.5) +
                      paper.nLeft;
     if (spanY != 0)
-        view.dOrgY =
-            std::trunc((view.dOrgY - p.nBottom) / spanY * (H2 - paper.nTop - paper.nBottom) + 0.5) +
-            paper.nBottom;
+        view.dOrgY = std::trunc((view.dOrgY - p.nBottom) / spanY * (H2 - paper.nTop - paper.nBottom) + 0.5) +
+                     paper.nBottom;
     view.PaperSize = paper;
 }
 

@@ -29,12 +29,12 @@ inline constexpr TKelGuid IID_ILambdaNetworkEvent{
 #pragma pack(push, 1)
 // The mark of a spot as the host fills it; zeroed before each call.
 struct TLambdaSpotMark {
-    double X, Y;         // centre (drawing coordinates)
-    double Reserved1;    // not read
-    double Radius;       // radius of the mark
-    double StartAngle;   // radians; start = end = 0 draws a full circle
-    double EndAngle;     // radians
-    int32_t DrawMode;    // passed to the circle call unchanged
+    double X, Y;       // centre (drawing coordinates)
+    double Reserved1;  // not read
+    double Radius;     // radius of the mark
+    double StartAngle; // radians; start = end = 0 draws a full circle
+    double EndAngle;   // radians
+    int32_t DrawMode;  // passed to the circle call unchanged
     uint8_t Reserved[12];
 };
 #pragma pack(pop)
@@ -54,7 +54,8 @@ protected:
 // Implemented by the host, in the order of its operation table.
 class ILambdaNetworkEvent : public IKelUnknown {
 public:
-    virtual void GetHelpInfo(IBrelInterface* Edit, int32_t Kind, AnsiString& HelpFile, int32_t& HelpContext) = 0;
+    virtual void GetHelpInfo(IBrelInterface* Edit, int32_t Kind, AnsiString& HelpFile,
+                             int32_t& HelpContext) = 0;
     virtual void EditorOpened(ILambdaInterface* Editor) = 0;
     virtual void EditorClosed(ILambdaInterface* Editor) = 0;
     virtual bool CanMoveSpot(int32_t GroupNo) = 0;

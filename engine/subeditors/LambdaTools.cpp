@@ -5,8 +5,8 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/subeditors/LambdaNetwork.h"
-#include "plot/PlotanDraw.h"
 #include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
 
 #include <cmath>
 
@@ -26,8 +26,8 @@ void Warn(const std::string& text) {
 
 class TLambdaTool : public TBrelTool {
 public:
-    TLambdaTool(int32_t flg, IBrelInterface* mIF, TBrelToolManager* mgr, int32_t kind) :
-        TBrelTool(flg, mIF, mgr), FKind(kind) {}
+    TLambdaTool(int32_t flg, IBrelInterface* mIF, TBrelToolManager* mgr, int32_t kind)
+        : TBrelTool(flg, mIF, mgr), FKind(kind) {}
     void Created() override {
         if (auto ev = GetNetEvent())
             ev->GetHelpInfo(mIF(), FKind, FHelpFile, FHelpContext);

@@ -20,7 +20,8 @@ TMeasureFormMaker& MeasureFormMaker() {
     return maker;
 }
 
-void MeasureParts(double x1, double y1, double x2, double y2, double viewAngle, double& d, double& h, double& v) {
+void MeasureParts(double x1, double y1, double x2, double y2, double viewAngle, double& d, double& h,
+                  double& v) {
     double a = 0;
     d = 0;
     nubDirectiond(0, x1, y1, x2, y2, &a, &d);
@@ -145,7 +146,8 @@ void TToolMeasure::Marker(gdi::TGdiDevice* c, int32_t x, int32_t y) {
     auto thin = gdi::TGdiPen::Create(gdi::PS_SOLID, 1, 0xFFFF00);
     c->SelectObject(thin.get());
     for (int32_t r : {4, 5}) {
-        const gdi::TGdiPoint sq[] = {{x - r, y - r}, {x + r, y - r}, {x + r, y + r}, {x - r, y + r}, {x - r, y - r}};
+        const gdi::TGdiPoint sq[] = {
+            {x - r, y - r}, {x + r, y - r}, {x + r, y + r}, {x - r, y + r}, {x - r, y - r}};
         c->Polyline(sq, 5);
     }
 }
@@ -182,7 +184,8 @@ void TToolMeasure::DimText(gdi::TGdiDevice* c, int32_t x, int32_t y, double angl
     } restore{c, align, colour, mode, before.get()};
     const std::u16string t = Utf8ToUtf16(text);
     // Four black copies around the place, then the white one on it.
-    for (const auto& o : {gdi::TGdiPoint{-1, 0}, gdi::TGdiPoint{0, -1}, gdi::TGdiPoint{1, 0}, gdi::TGdiPoint{0, 1}})
+    for (const auto& o :
+         {gdi::TGdiPoint{-1, 0}, gdi::TGdiPoint{0, -1}, gdi::TGdiPoint{1, 0}, gdi::TGdiPoint{0, 1}})
         c->TextOutW(x + o.x, y + o.y, t.c_str(), int(t.size()));
     c->SetTextColor(0xFFFFFF);
     c->TextOutW(x, y, t.c_str(), int(t.size()));

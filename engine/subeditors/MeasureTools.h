@@ -22,7 +22,8 @@ inline constexpr int32_t kMeasureDistance = 0, kMeasureHorizontal = 1, kMeasureV
 
 // The distance d from point 1 to point 2 and its parts along the screen
 // axes (v, h) with the view angle.
-void MeasureParts(double x1, double y1, double x2, double y2, double viewAngle, double& d, double& h, double& v);
+void MeasureParts(double x1, double y1, double x2, double y2, double viewAngle, double& d, double& h,
+                  double& v);
 // The value the window shows for a mode.
 double MeasureValue(int32_t mode, double d, double h, double v) noexcept;
 // The screen angle of the distance text, turned by a half turn when it

@@ -380,7 +380,8 @@ public:
 
 class TFlagPickTool : public TBrelTool {
 public:
-    TFlagPickTool(int32_t f, IBrelInterface* w, TBrelToolManager* m, int32_t ctx) : TBrelTool(f, w, m), FCtx(ctx) {}
+    TFlagPickTool(int32_t f, IBrelInterface* w, TBrelToolManager* m, int32_t ctx)
+        : TBrelTool(f, w, m), FCtx(ctx) {}
     std::string HelpFile() override { return GetEngineHelpFile(); }
     int32_t ContextID() override { return ConvertHelpContext(FCtx); }
 

@@ -2,12 +2,12 @@
 // the blocks a drag moves by the selected entry and Ctrl against a block's
 // single-move mark, the move modes (the block's own or the default), the
 // cut to the pitch, and the default modes export.
+#include "engine/subeditors/FigureMove.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/HeaderServices.h"
 #include "engine/render/BlockLayout.h"
-#include "engine/subeditors/FigureMove.h"
 #include "plot/Plotan.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +158,8 @@ TEST(FigureMovePitch, DisplacementsAreCutToWholePitches) {
         double d;
         int32_t pitch;
         double cut;
-    } cases[] = {{0.9, 1, 0}, {-0.9, 1, 0}, {7.6, 5, 5}, {-12.1, 5, -10}, {9.99, 10, 0}, {20, 10, 20}, {3.3, 0, 3.3}};
+    } cases[] = {{0.9, 1, 0},   {-0.9, 1, 0}, {7.6, 5, 5},  {-12.1, 5, -10},
+                 {9.99, 10, 0}, {20, 10, 20}, {3.3, 0, 3.3}};
     for (const Case& c : cases)
         EXPECT_EQ(PitchCut(c.d, c.pitch), c.cut) << c.d << " / " << c.pitch;
 }

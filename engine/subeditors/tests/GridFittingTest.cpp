@@ -3,11 +3,11 @@
 // its refusals, the confirmation text, the stored pick mode, and the
 // transform through the window that puts both grid points on their site
 // coordinates.
+#include "engine/subeditors/GridFitting.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/editwin/DwaUndo.h"
 #include "engine/editwin/EditWindow.h"
-#include "engine/subeditors/GridFitting.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +24,11 @@ TEST(GridFitting, IntersectionOfTwoGridLines) {
         bool virtualOk, found;
         TPointD p;
     } cases[] = {
-        {{0, 0}, {10, 0}, {5, -5}, {5, 5}, false, true, {5, 0}},     // crossing
-        {{0, 0}, {10, 0}, {15, -5}, {15, 5}, false, false, {0, 0}},  // beyond line 1's end
-        {{0, 0}, {10, 0}, {15, -5}, {15, 5}, true, true, {15, 0}},   // accepted as virtual
-        {{0, 0}, {10, 0}, {5, 2}, {5, 8}, false, true, {5, 0}},      // beyond line 2: accepted
-        {{0, 0}, {10, 0}, {0, 3}, {10, 3}, true, false, {0, 0}},     // parallel
+        {{0, 0}, {10, 0}, {5, -5}, {5, 5}, false, true, {5, 0}},    // crossing
+        {{0, 0}, {10, 0}, {15, -5}, {15, 5}, false, false, {0, 0}}, // beyond line 1's end
+        {{0, 0}, {10, 0}, {15, -5}, {15, 5}, true, true, {15, 0}},  // accepted as virtual
+        {{0, 0}, {10, 0}, {5, 2}, {5, 8}, false, true, {5, 0}},     // beyond line 2: accepted
+        {{0, 0}, {10, 0}, {0, 3}, {10, 3}, true, false, {0, 0}},    // parallel
     };
     for (const Case& c : cases) {
         TPointD p{-1, -1};
@@ -50,7 +50,8 @@ TEST(GridFitting, MethodsAndTheirRefusals) {
               "２つの交点座標が同一です");
     EXPECT_EQ(GridAdjustment(kGridTwoPoints, imPoint, {1, 1}, {1, 1}, {0, 0}, {5, 5}, 0, 0, a),
               "２つの指定座標が同一です");
-    EXPECT_EQ(GridAdjustment(kGridTwoPoints, imPoint, {0, 0}, {1, 1}, {5, 5}, {5, 5}, 0, 0, a), "現地座標が同一です");
+    EXPECT_EQ(GridAdjustment(kGridTwoPoints, imPoint, {0, 0}, {1, 1}, {5, 5}, {5, 5}, 0, 0, a),
+              "現地座標が同一です");
     // The distance: no turn, the scale from the typed length.
     EXPECT_EQ(GridAdjustment(kGridDistance, imPoint, {0, 0}, {0, 4}, {1, 1}, {}, 10, 0, a), "");
     EXPECT_NEAR(a.s, 2.5, 1e-12);

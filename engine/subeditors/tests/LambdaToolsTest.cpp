@@ -290,7 +290,8 @@ TEST(LambdaEditor, OpeningChecksGiveTheMessageInsteadOfRaising) {
     std::ofstream(net) << "x";
     EXPECT_EQ(LambdaOpenError(nullptr, net.c_str()), "");
     EXPECT_EQ(LambdaOpenError("", net.c_str()), "") << "an empty background is none";
-    EXPECT_EQ(LambdaOpenError((dir + "/no.dov").c_str(), net.c_str()), dir + "/no.dovは存在しないファイルです");
+    EXPECT_EQ(LambdaOpenError((dir + "/no.dov").c_str(), net.c_str()),
+              dir + "/no.dovは存在しないファイルです");
     EXPECT_EQ(LambdaOpenError(nullptr, nullptr), "lpDovFileが未設定です");
     EXPECT_EQ(LambdaOpenError(net.c_str(), (dir + "/none.dov").c_str()),
               dir + "/none.dovは存在しないファイルです");
@@ -306,9 +307,11 @@ TEST(LambdaEditor, TemporaryBackgroundIsAnEmptyA3DrawingRemovedWithItsOwner) {
         EXPECT_EQ(name.substr(0, 3), "LNT");
         EXPECT_EQ(std::filesystem::path(path).parent_path().string() + "/", win::AppTempFolder());
         TPlotCtl* plot = NewPlotCtl();
-        ASSERT_TRUE(LoadDrawingFileChecked(path, plot, nullptr, TBrelReadSkipRec())) << "a drawing the reader takes";
+        ASSERT_TRUE(LoadDrawingFileChecked(path, plot, nullptr, TBrelReadSkipRec()))
+            << "a drawing the reader takes";
         TSetViewAngle* view = nullptr;
-        std::memcpy(&view, reinterpret_cast<const char*>(plot) + offsetof(TPlotCtl, lpViewAngle), sizeof view);
+        std::memcpy(&view, reinterpret_cast<const char*>(plot) + offsetof(TPlotCtl, lpViewAngle),
+                    sizeof view);
         ASSERT_NE(view, nullptr);
         TSetViewAngle v;
         std::memcpy(&v, view, sizeof v);

@@ -10,8 +10,8 @@
 #include "engine/subeditors/FigureMove.h"
 #include "engine/subeditors/MeasureTools.h"
 #include "engine/subeditors/TextTools.h"
-#include "engine/subeditors/ui/MeasureForm.h"
 #include "engine/subeditors/ViewTools.h"
+#include "engine/subeditors/ui/MeasureForm.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -47,7 +47,8 @@ constexpr TLamButton kButtons[] = {
 
 TBrelStyle LambdaStyle() {
     TBrelStyle s;
-    for (int item : {csFontViewBtn, csArrangementBtn, csRedrawBtn, csLayerSetup, csScale, csScaleEdit, csCenterMove})
+    for (int item :
+         {csFontViewBtn, csArrangementBtn, csRedrawBtn, csLayerSetup, csScale, csScaleEdit, csCenterMove})
         s.set(size_t(item));
     return s;
 }
@@ -69,7 +70,8 @@ TPlotCtl* ReadNetwork(const std::string& file) {
 
 std::function<void(const std::string&)>& LambdaMessageHook() {
     static std::function<void(const std::string&)> hook = [](const std::string& text) {
-        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("警告"), QString::fromStdString(text));
+        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("警告"),
+                             QString::fromStdString(text));
     };
     return hook;
 }
@@ -79,8 +81,9 @@ std::function<void(TLAMNET00FORM*)>& LambdaShownHook() {
     return hook;
 }
 
-TLAMNET00FORM::TLAMNET00FORM(ILambdaNetworkEvent* netEvent, const std::string& dovFile, const TDiskSetPaper& paper) :
-    TKelAD00Form(NewPlotCtl(), true), FNetEvent(netEvent), FDovFile(dovFile), FPaperSize(paper) {
+TLAMNET00FORM::TLAMNET00FORM(ILambdaNetworkEvent* netEvent, const std::string& dovFile,
+                             const TDiskSetPaper& paper)
+    : TKelAD00Form(NewPlotCtl(), true), FNetEvent(netEvent), FDovFile(dovFile), FPaperSize(paper) {
     setWindowTitle(QStringLiteral("ネットワーク設定"));
     // The buttons at the right end of the short-cut bar, in their order,
     // with separators after the spot buttons and after the link buttons.
@@ -192,7 +195,8 @@ void TLAMNET00FORM::PageLoaded() {
     TPlotCtl* plot = Model().GetPlotCtl();
     TSetViewAngle* view = nullptr;
     if (plot)
-        std::memcpy(&view, reinterpret_cast<const char*>(plot) + offsetof(TPlotCtl, lpViewAngle), sizeof view);
+        std::memcpy(&view, reinterpret_cast<const char*>(plot) + offsetof(TPlotCtl, lpViewAngle),
+                    sizeof view);
     if (!view)
         return;
     TSetViewAngle v;
@@ -234,8 +238,8 @@ void TLAMNET00FORM::showEvent(QShowEvent* e) {
     }
 }
 
-bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dovFile, const TDiskSetPaper* paper,
-                             int32_t colorNo, ILambdaNetworkEvent* netEvent) {
+bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dovFile,
+                             const TDiskSetPaper* paper, int32_t colorNo, ILambdaNetworkEvent* netEvent) {
     (void)colorNo;
     const std::string problem = LambdaOpenError(backFile, dovFile);
     if (!problem.empty()) {

@@ -70,8 +70,8 @@ private:
 
 // One opening of the editor (mode 1 edit, 0 route selection); answers
 // false when nothing was opened (the reason shown to the user).
-bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dovFile, const TDiskSetPaper* paper,
-                             int32_t colorNo, ILambdaNetworkEvent* netEvent);
+bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dovFile,
+                             const TDiskSetPaper* paper, int32_t colorNo, ILambdaNetworkEvent* netEvent);
 
 // Every message box of the opening goes through this hook (the default a
 // warning box); tests record them.
@@ -83,8 +83,10 @@ std::function<void(TLAMNET00FORM*)>& LambdaShownHook();
 } // namespace kel
 
 extern "C" {
-KEL_EXPORT void brelEditLambdaNetwork(const char* lpBackFile, const char* lpDovFile, const kel::TDiskSetPaper* lpPaper,
-                                      std::int32_t ColorNo, kel::ILambdaNetworkEvent* NetEvent);
-KEL_EXPORT void brelLambdaSelectRoute(const char* lpBackFile, const char* lpDovFile, const kel::TDiskSetPaper* lpPaper,
-                                      std::int32_t ColorNo, kel::ILambdaNetworkEvent* NetEvent);
+KEL_EXPORT void brelEditLambdaNetwork(const char* lpBackFile, const char* lpDovFile,
+                                      const kel::TDiskSetPaper* lpPaper, std::int32_t ColorNo,
+                                      kel::ILambdaNetworkEvent* NetEvent);
+KEL_EXPORT void brelLambdaSelectRoute(const char* lpBackFile, const char* lpDovFile,
+                                      const kel::TDiskSetPaper* lpPaper, std::int32_t ColorNo,
+                                      kel::ILambdaNetworkEvent* NetEvent);
 }

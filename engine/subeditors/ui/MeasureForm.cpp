@@ -14,8 +14,8 @@ namespace {
 constexpr const char* kLabels[3] = {"距離(m)", "水平(m)", "垂直(m)"};
 }
 
-TLuMeasureForm::TLuMeasureForm(IBrelInterface* edit, TBrelToolManager* mgr, QWidget* owner) :
-    QWidget(owner, Qt::Tool), FEdit(edit), FToolMgr(mgr) {
+TLuMeasureForm::TLuMeasureForm(IBrelInterface* edit, TBrelToolManager* mgr, QWidget* owner)
+    : QWidget(owner, Qt::Tool), FEdit(edit), FToolMgr(mgr) {
     setObjectName(QStringLiteral("LuMeasureForm"));
     setWindowTitle(QStringLiteral("計測ツール"));
     auto* layout = new QVBoxLayout(this);
@@ -60,7 +60,8 @@ void TLuMeasureForm::DispData() {
     double d, h, v;
     MeasureParts(FXyd1.dX, FXyd1.dY, FXyd2.dX, FXyd2.dY, FAngle, d, h, v);
     const int32_t mode = FToolMgr ? FToolMgr->MeasureType() : 0;
-    EditLen->setText(QString::fromStdString(MeasureText(MeasureValue(mode, d, h, v), Decimals ? Decimals() : FKeta)));
+    EditLen->setText(
+        QString::fromStdString(MeasureText(MeasureValue(mode, d, h, v), Decimals ? Decimals() : FKeta)));
 }
 
 void TLuMeasureForm::RGRP1Click(int32_t index) {

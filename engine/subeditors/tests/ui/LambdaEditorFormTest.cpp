@@ -49,7 +49,9 @@ public:
     void BeginAddSpot(IBrelInterface*) override {}
     void EndAddSpot(IBrelInterface*) override {}
     void AddSpot(IBrelInterface*, double, double) override {}
-    void DeleteSpot(IBrelInterface*, int32_t g) override { Calls.push_back("DeleteSpot " + std::to_string(g)); }
+    void DeleteSpot(IBrelInterface*, int32_t g) override {
+        Calls.push_back("DeleteSpot " + std::to_string(g));
+    }
     void MoveSpot(IBrelInterface*, int32_t, double, double) override {}
     void GetSpotMark(IBrelInterface*, int32_t, TLambdaSpotMark&) override {}
     void ConnectLink(IBrelInterface*, int32_t, int32_t) override {}
@@ -139,8 +141,8 @@ TEST_F(LambdaEditorForm, EditModeDeletesAClickedSpotAndTellsTheHostInOrder) {
         f->close();
     };
     brelEditLambdaNetwork(nullptr, Net.c_str(), &A3, 7, &host);
-    EXPECT_EQ(host.Calls, (std::vector<std::string>{"EditorOpened", "EditorShown", "GetHelpInfo 2", "DeleteSpot 22",
-                                                    "EditorClosed"}));
+    EXPECT_EQ(host.Calls, (std::vector<std::string>{"EditorOpened", "EditorShown", "GetHelpInfo 2",
+                                                    "DeleteSpot 22", "EditorClosed"}));
     EXPECT_TRUE(visible[0] && visible[1] && visible[2] && visible[4] && visible[5] && visible[6]);
     EXPECT_FALSE(visible[3]) << "the route button stays hidden";
     EXPECT_FALSE(std::filesystem::exists(background)) << "the temporary background is gone";
@@ -156,8 +158,8 @@ TEST_F(LambdaEditorForm, EditModeDeletesAClickedSpotAndTellsTheHostInOrder) {
 TEST_F(LambdaEditorForm, RouteSelectionHasNoButtonsAndStartsWhenTheHostAsks) {
     THost host;
     LambdaShownHook() = [&](TLAMNET00FORM* f) {
-        for (QToolButton* b : {f->sbnAddSpot, f->sbnDelSpot, f->sbnMoveSpot, f->sbnSelectCourse, f->sbnConnectLink,
-                               f->sbnDisconnectLink, f->sbnSpotInfo})
+        for (QToolButton* b : {f->sbnAddSpot, f->sbnDelSpot, f->sbnMoveSpot, f->sbnSelectCourse,
+                               f->sbnConnectLink, f->sbnDisconnectLink, f->sbnSpotInfo})
             EXPECT_FALSE(b->isVisible());
         ASSERT_NE(host.Editor, nullptr);
         host.Editor->StartCourseSelection();
@@ -171,9 +173,9 @@ TEST_F(LambdaEditorForm, RouteSelectionHasNoButtonsAndStartsWhenTheHostAsks) {
     };
     brelLambdaSelectRoute("", Net.c_str(), &A3, 7, &host);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(host.Calls, (std::vector<std::string>{"EditorOpened", "EditorShown", "GetHelpInfo 7", "GetHelpInfo 7",
-                                                    "SelectCourse 0 11", "EditorClosed", "EditorDestroying",
-                                                    "EditorClosed"}));
+    EXPECT_EQ(host.Calls, (std::vector<std::string>{"EditorOpened", "EditorShown", "GetHelpInfo 7",
+                                                    "GetHelpInfo 7", "SelectCourse 0 11", "EditorClosed",
+                                                    "EditorDestroying", "EditorClosed"}));
     EXPECT_EQ(host.Refs, 0);
 }
 
@@ -189,8 +191,9 @@ TEST_F(LambdaEditorForm, RefusedOpeningsShowTheirMessageAndOpenNothing) {
     brelEditLambdaNetwork(nullptr, nullptr, &A3, 7, &host);
     brelEditLambdaNetwork(nullptr, missing.c_str(), &A3, 7, &host);
     brelEditLambdaNetwork(missing.c_str(), Net.c_str(), &A3, 7, &host);
-    EXPECT_EQ(Messages, (std::vector<std::string>{"lpDovFileが未設定です", missing + "は存在しないファイルです",
-                                                  missing + "は存在しないファイルです"}));
+    EXPECT_EQ(Messages,
+              (std::vector<std::string>{"lpDovFileが未設定です", missing + "は存在しないファイルです",
+                                        missing + "は存在しないファイルです"}));
     EXPECT_FALSE(shown);
     EXPECT_TRUE(host.Calls.empty());
     EXPECT_EQ(TempBackgrounds(), before) << "no background made for a refused opening";

@@ -51,8 +51,8 @@ TEST_F(MeasureToolForm, TwoClicksMeasureAndTheModeChoosesThePart) {
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, b);
     // The clicked pixels' points lie within a pixel of the drawing points.
     const double d = std::hypot(40.0, 20.0);
-    const double pixel = std::hypot(Pixel(961, 2000).x() - Pixel(960, 2000).x(),
-                                    Pixel(961, 2000).y() - Pixel(960, 2000).y());
+    const double pixel =
+        std::hypot(Pixel(961, 2000).x() - Pixel(960, 2000).x(), Pixel(961, 2000).y() - Pixel(960, 2000).y());
     const double tol = 1.5 / pixel;
     EXPECT_NEAR(Shown(), d, tol);
     EXPECT_EQ(Window->EditLen->text().toStdString().find('.') + 4, Window->EditLen->text().size())
@@ -86,11 +86,11 @@ TEST(MeasureText, DistanceTextStaysReadable) {
         double x2, y2, view, angle;
     } cases[] = {
         // Drawing axes as the window's survey axes: X up the screen, Y right.
-        {0, 10, 0, 0},           // to the right: the text lies flat
-        {0, -10, 0, 0},          // to the left: turned by a half turn, flat again
-        {10, 0, 0, pi / 2},      // upward
-        {10, 10, 0, pi / 4},     // up and right
-        {-10, -10, 0, pi / 4},   // down and left reads the same way
+        {0, 10, 0, 0},               // to the right: the text lies flat
+        {0, -10, 0, 0},              // to the left: turned by a half turn, flat again
+        {10, 0, 0, pi / 2},          // upward
+        {10, 10, 0, pi / 4},         // up and right
+        {-10, -10, 0, pi / 4},       // down and left reads the same way
         {0, 10, pi / 2, 3 * pi / 2}, // a turned view: the text follows the screen
     };
     for (const Case& c : cases) {

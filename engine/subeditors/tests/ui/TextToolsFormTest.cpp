@@ -73,8 +73,8 @@ TEST_F(TextToolsForm, MoveModesDecideWhatMovesWithThePickedText) {
         Qt::KeyboardModifiers pickKeys;
         bool aMoves, bMoves;
     } cases[] = {
-        {0, Qt::NoModifier, true, false},   // the picked text alone
-        {1, Qt::NoModifier, true, true},    // with the other text of its group
+        {0, Qt::NoModifier, true, false},    // the picked text alone
+        {1, Qt::NoModifier, true, true},     // with the other text of its group
         {1, Qt::ShiftModifier, true, false}, // Shift at the pick: alone
         {2, Qt::NoModifier, false, false},   // any other mode: nothing
     };
@@ -143,7 +143,7 @@ TEST_F(TextToolsForm, FlagToolGuideFollowsCtrlAndShift) {
         {Qt::AltModifier, "引き出し角の変更(+Ctrl:法線方向,+Shift:長さ変更機能ON/OFF)"},
     };
     for (const Case& c : cases) {
-        const Qt::Key key = c.keys & Qt::ShiftModifier ? Qt::Key_Shift
+        const Qt::Key key = c.keys & Qt::ShiftModifier     ? Qt::Key_Shift
                             : c.keys & Qt::ControlModifier ? Qt::Key_Control
                                                            : Qt::Key_Alt;
         // As the platform delivers them: a modifier key's press without its
