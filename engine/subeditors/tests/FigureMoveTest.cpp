@@ -9,6 +9,7 @@
 #include "engine/drawing/HeaderServices.h"
 #include "engine/render/BlockLayout.h"
 #include "plot/Plotan.h"
+#include "platform/gdi/RecordingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,42 @@ using namespace kel;
 
 namespace {
 
-// A window that hands out its drawing and a plotting context.
+// A window that hands out its drawing and a plotting context (a pixel per
+// millimetre), hits the first figure of the block under a pick and records
+// the displaced previews.
 class TPlotWindow final : public IBrelInterface {
 public:
-    explicit TPlotWindow(TPlotCtl* p) : Plot(p) { Ctl.lScale = 1000; }
+    explicit TPlotWindow(TPlotCtl* p) : Plot(p) {
+        Ctl.lScale = 1000;
+        Ctl.dvvFact[0] = Ctl.dvvFact[1] = 1;
+    }
     TPlotCtl* GetPlotCtl() override { return Plot; }
     TMgrCtrl* GetGrCtl() override { return &Ctl; }
     TMoveFigInfo* GetFigInfo() override { return &Info; }
     void MakeFigInfo() override { MakeMoveFigInfo(&Ctl, Plot, 0, Info); }
+    int32_t GetMovePitch() override { return Pitch; }
+    void SetModified(bool v) override { Modified = v; }
+    void ConvAxis1(double X, double Y, double& px, double& py) override { px = X, py = Y; }
+    bool HitTest(double dX, double, THitTestEx& req) override {
+        TBlock* b = FindBlockByNo(Plot, int32_t(dX));
+        if (!b || !b->lpTop || !req.CanHitProc || !req.CanHitProc(b, &req))
+            return false;
+        req.lpHeader = b->lpTop;
+        req.lpBlock = b;
+        return true;
+    }
+    void TempDraw(gdi::TGdiDevice*, int32_t dx, int32_t dy, const std::vector<THeader*>& f) override {
+        Previews.push_back({dx, dy, int32_t(f.size())});
+    }
     TPlotCtl* Plot;
     TMgrCtrl Ctl{};
     TMoveFigInfo Info{};
+    int32_t Pitch = 5;
+    bool Modified = false;
+    struct TPreview {
+        int32_t dx, dy, figures;
+    };
+    std::vector<TPreview> Previews;
 };
 
 class FigureMove : public dovtest::DrawingTestBase {
@@ -151,6 +177,57 @@ TEST_F(FigureMove, ModesRestrictTheMoveAndTheDefaultServesFiguresWithoutOwn) {
     EXPECT_EQ(Place(Parent).dX, p1.dX + 4);
     EXPECT_EQ(Place(Parent).dY, p1.dY);
     EXPECT_FALSE(MoveFigureBlocks(Win.get(), {4000}, 1, 1, list, true)) << "a missing block moves nothing";
+}
+
+// The tool itself: a pick on a figure (the pick's X names the block here),
+// then a destination on the paper; the drag is cut to the pitch and follows
+// the figure's modes, in the preview too.
+TEST_F(FigureMove, ToolDragsByWholePitchesWithTheFiguresModes) {
+    RegisterFigureMoveTool();
+    TBrelToolManager mgr(Win.get());
+    mgr.SetToolFlg(kToolMoveFig);
+    ASSERT_NE(mgr.CurTool(), nullptr);
+    EXPECT_EQ(mgr.GetGuideMessage(0), "図表の移動(基点を指示)");
+    auto pick = [&](double x, double mmx, double mmy, uint32_t shift = 0) {
+        THitXYD xyd{};
+        xyd.dX = x, xyd.mm_x = mmx, xyd.mm_y = mmy, xyd._Shift = shift;
+        bool qs = false;
+        mgr.SetHitXyd(xyd, qs);
+    };
+    struct Case {
+        int32_t block;
+        double toX, toY; // destination, the pick at (10, 10) mm
+        uint32_t shift;
+        TBlock* watched;
+        double dX, dY;            // the watched block's move
+        int32_t px, py, figures;  // the preview's pixel offset and figures
+    } cases[] = {
+        {200, 27.9, 33, 0, Horz, 15, 0, 15, 0, 1},           // horizontal only: 17.9 cut to 15
+        {200, 14.4, 10, 0, Horz, 0, 0, 0, 0, 1},             // shorter than a pitch: nothing
+        {101, 22, 4, 0, Parent, 10, -5, 10, -5, 2},          // the child's pick moves its family
+        {101, 22, 4, kShiftCtrl, Parent, 0, 0, 10, -5, 1},   // with Ctrl the child alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const TPointD before = Place(c.watched);
+        pick(c.block, 10, 10);
+        ASSERT_EQ(mgr.CurTool()->ActionIndex(), 1) << "the figure was picked";
+        THitXYD cur{};
+        cur.dX = c.block + (c.toX - 10), cur.dY = c.toY - 10, cur._Shift = c.shift;
+        Win->Previews.clear();
+        gdi::TRecordingDevice dev(100, 100);
+        mgr.DrawShape(&dev, cur);
+        ASSERT_EQ(Win->Previews.size(), 1u);
+        EXPECT_EQ(Win->Previews[0].dx, c.px);
+        EXPECT_EQ(Win->Previews[0].dy, c.py);
+        EXPECT_EQ(Win->Previews[0].figures, c.figures);
+        pick(c.block, c.toX, c.toY, c.shift);
+        EXPECT_NEAR(Place(c.watched).dX - before.dX, c.dX, 1e-9);
+        EXPECT_NEAR(Place(c.watched).dY - before.dY, c.dY, 1e-9);
+        EXPECT_TRUE(Win->Modified);
+        ASSERT_NE(mgr.CurTool(), nullptr) << "the tool stays for the next figure";
+        EXPECT_EQ(mgr.CurTool()->ActionIndex(), 0);
+    }
 }
 
 TEST(FigureMovePitch, DisplacementsAreCutToWholePitches) {

@@ -277,7 +277,9 @@ bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dov
         form->SetStyle(LambdaStyle());
         if (!w.SetZuIdx(0))
             throw EKelError(background + "は存在しないファイルです");
-        form->PageLoaded();
+        // Without the host's paper the page keeps its own.
+        if (paper)
+            form->PageLoaded();
         form->setWindowTitle(QStringLiteral("ネットワーク設定"));
     } catch (const std::exception& e) {
         delete form.data();
