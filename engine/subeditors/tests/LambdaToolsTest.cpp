@@ -321,7 +321,7 @@ TEST(LambdaEditor, TemporaryBackgroundIsAnEmptyA3DrawingRemovedWithItsOwner) {
         EXPECT_EQ(paper.nWidth, 420);
         EXPECT_EQ(paper.nHeight, 297);
         EXPECT_EQ(paper.nDirect, 1);
-        FreePlotCtl(plot);
+        DeletePlotCtl(plot);
         EXPECT_TRUE(std::filesystem::exists(path));
     }
     EXPECT_FALSE(std::filesystem::exists(path));

@@ -62,7 +62,7 @@ TPlotCtl* ReadNetwork(const std::string& file) {
         }
     } catch (const std::exception&) {
     }
-    FreePlotCtl(plot);
+    DeletePlotCtl(plot);
     return nullptr;
 }
 
@@ -128,7 +128,7 @@ TLAMNET00FORM::~TLAMNET00FORM() {
     Model().SetDrawProc(nullptr);
     UnlinkLambdaEditor(&Model());
     if (FNet)
-        FreePlotCtl(FNet);
+        DeletePlotCtl(FNet);
 }
 
 int32_t TLAMNET00FORM::QueryInterface(const TKelGuid& iid, void** out) {
@@ -145,7 +145,7 @@ int32_t TLAMNET00FORM::QueryInterface(const TKelGuid& iid, void** out) {
 void TLAMNET00FORM::ReloadNetwork() {
     Model().ToolMgr().AllCancel();
     if (FNet)
-        FreePlotCtl(FNet);
+        DeletePlotCtl(FNet);
     FNet = ReadNetwork(FDovFile);
     DovPlot();
 }
