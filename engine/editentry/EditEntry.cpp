@@ -16,6 +16,7 @@
 #include "engine/subeditors/MeasureTools.h"
 #include "engine/subeditors/TextTools.h"
 #include "engine/subeditors/ViewTools.h"
+#include "engine/subeditors/ui/FigMoveForm.h"
 #include "engine/subeditors/ui/MeasureForm.h"
 #include "engine/sxf/import/ui/SxfInLogForm.h"
 #include "engine/tools/LuTools.h"
@@ -182,6 +183,7 @@ bool StartEditLibrary() {
         RegisterFigureMoveTool();
         RegisterMeasureTools();
         InstallMeasureForm();
+        InstallFigMoveForm();
         RegisterHeightTools();
         RegisterHeightToolForms();
         RegisterToolForms();

@@ -48,6 +48,11 @@ int32_t View0Scale(TPlotCtl* plot) {
 
 } // namespace
 
+TFigMoveFormMaker& FigMoveFormMaker() {
+    static TFigMoveFormMaker maker;
+    return maker;
+}
+
 uint8_t DefaultMoveFigModes() noexcept {
     return gDefaultModes;
 }
@@ -288,9 +293,22 @@ public:
     using TBrelTool::TBrelTool;
     void Created() override {
         iPitch = 1;
-        if (IBrelInterface* w = mIF()) {
+        IBrelInterface* w = mIF();
+        if (w) {
             w->MakeFigInfo();
             FForm.InitMoveFig(w->GetFigInfo(), w->GetPlotCtl(), false);
+        }
+        if (FigMoveFormMaker())
+            FWindow = FigMoveFormMaker()(w, FForm);
+        if (FWindow) {
+            FWindow->OnModeChange = [this] { UpdateHitRange(); };
+            FWindow->OnTypedPosition = [this](double x, double y) { TypedMove(x, y); };
+            TBrelToolManager* mgr = ToolMgr();
+            FWindow->OnClose = [mgr] {
+                if (mgr)
+                    mgr->Cancel();
+            };
+            FWindow->Refresh();
         }
     }
     void InitTool() override {
@@ -320,7 +338,7 @@ public:
         cursor = -21;
         showLine = false;
     }
-    void* SubForm() override { return &FForm; }
+    void* SubForm() override { return FWindow ? static_cast<void*>(FWindow.get()) : nullptr; }
     void Execute() override {
         IBrelInterface* w = mIF();
         if (!w)
@@ -362,6 +380,21 @@ private:
         const THeader* h = GetHitInfo(0)->HitShape;
         return h && h->lpParent ? h->lpParent->nBlock : -1;
     }
+    // The typed reference position: the edited figure's blocks moved both
+    // ways by the difference to its placement.
+    void TypedMove(double x, double y) {
+        IBrelInterface* w = mIF();
+        TFigNode* node = FForm.EditNode();
+        if (!w || !node || !node->FigInfo())
+            return;
+        const TFigInfo& e = *node->FigInfo();
+        const double dx = x - e.dMoveX;
+        const double dy = y - e.dMoveY - ((node->MoveModes() & kMoveVertBottom) ? double(e.dHeight) : 0.0);
+        if (MoveFigureBlocks(w, FForm.TypedTargets(), dx, dy, FForm, false))
+            Refresh();
+        w->AllRedraw();
+        w->SetModified(true);
+    }
     void UpdateHitRange() {
         TOneAction* step = GetActions(0);
         step->BlockNo[0] = FForm.FigMin();
@@ -385,6 +418,8 @@ private:
                 first = false;
                 if (TFigNode* n = FForm.Tree().SearchNode(b->nBlock))
                     FForm.SetEditNode(n);
+                if (FWindow)
+                    FWindow->ShowReference();
             }
         }
     }
@@ -398,9 +433,12 @@ private:
         FForm.MoveGrpChange(index);
         if (TFigNode* n = FForm.Tree().SearchNode(edited))
             FForm.SetEditNode(n);
+        if (FWindow)
+            FWindow->Refresh();
     }
 
     TFigMoveList FForm;
+    std::unique_ptr<IFigMoveForm> FWindow;
     std::vector<THeader*> FList;
     uint8_t FMoveMode = 0;
     int32_t iPitch = 1;

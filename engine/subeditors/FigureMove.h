@@ -14,6 +14,7 @@
 #include "engine/editwin/DwaTool.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,22 @@ private:
     int32_t nFigMin = 100, nFigMax = 4999;
     TFigNode* FEditNode = nullptr;
 };
+
+// The tool's window as the tool drives it: it shows the list and the
+// reference position; a changed entry calls OnModeChange, a typed position
+// OnTypedPosition, its close box OnClose.
+class IFigMoveForm {
+public:
+    virtual ~IFigMoveForm() = default;
+    // The list and the reference position shown again.
+    virtual void Refresh() = 0;
+    virtual void ShowReference() = 0;
+    std::function<void()> OnModeChange;
+    std::function<void(double x, double y)> OnTypedPosition;
+    std::function<void()> OnClose;
+};
+using TFigMoveFormMaker = std::function<std::unique_ptr<IFigMoveForm>(IBrelInterface*, TFigMoveList&)>;
+TFigMoveFormMaker& FigMoveFormMaker();
 
 // A paper distance cut to whole multiples of the pitch (toward zero).
 double PitchCut(double d, int32_t pitch) noexcept;

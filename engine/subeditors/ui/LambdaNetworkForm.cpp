@@ -11,6 +11,7 @@
 #include "engine/subeditors/MeasureTools.h"
 #include "engine/subeditors/TextTools.h"
 #include "engine/subeditors/ViewTools.h"
+#include "engine/subeditors/ui/FigMoveForm.h"
 #include "engine/subeditors/ui/MeasureForm.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
@@ -254,6 +255,7 @@ bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dov
     RegisterFigureMoveTool();
     RegisterMeasureTools();
     InstallMeasureForm();
+    InstallFigMoveForm();
     // The empty background, when none is named, lives for this opening only.
     std::unique_ptr<TLambdaTempBackground> temp;
     std::string background = backFile ? backFile : "";
