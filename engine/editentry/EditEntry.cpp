@@ -17,6 +17,7 @@
 #include "engine/subeditors/TextTools.h"
 #include "engine/subeditors/ViewTools.h"
 #include "engine/subeditors/ui/FigMoveForm.h"
+#include "engine/subeditors/ui/GridForm.h"
 #include "engine/subeditors/ui/MeasureForm.h"
 #include "engine/sxf/import/ui/SxfInLogForm.h"
 #include "engine/tools/LuTools.h"
@@ -184,6 +185,7 @@ bool StartEditLibrary() {
         RegisterMeasureTools();
         InstallMeasureForm();
         InstallFigMoveForm();
+        RegisterGridTool();
         RegisterHeightTools();
         RegisterHeightToolForms();
         RegisterToolForms();

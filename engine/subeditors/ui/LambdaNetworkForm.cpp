@@ -12,6 +12,7 @@
 #include "engine/subeditors/TextTools.h"
 #include "engine/subeditors/ViewTools.h"
 #include "engine/subeditors/ui/FigMoveForm.h"
+#include "engine/subeditors/ui/GridForm.h"
 #include "engine/subeditors/ui/MeasureForm.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
@@ -256,6 +257,7 @@ bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dov
     RegisterMeasureTools();
     InstallMeasureForm();
     InstallFigMoveForm();
+    RegisterGridTool();
     // The empty background, when none is named, lives for this opening only.
     std::unique_ptr<TLambdaTempBackground> temp;
     std::string background = backFile ? backFile : "";
