@@ -8,8 +8,8 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/HeaderServices.h"
 #include "engine/render/BlockLayout.h"
-#include "plot/Plotan.h"
 #include "platform/gdi/RecordingDevice.h"
+#include "plot/Plotan.h"
 
 #include <gtest/gtest.h>
 
@@ -199,13 +199,13 @@ TEST_F(FigureMove, ToolDragsByWholePitchesWithTheFiguresModes) {
         double toX, toY; // destination, the pick at (10, 10) mm
         uint32_t shift;
         TBlock* watched;
-        double dX, dY;            // the watched block's move
-        int32_t px, py, figures;  // the preview's pixel offset and figures
+        double dX, dY;           // the watched block's move
+        int32_t px, py, figures; // the preview's pixel offset and figures
     } cases[] = {
-        {200, 27.9, 33, 0, Horz, 15, 0, 15, 0, 1},           // horizontal only: 17.9 cut to 15
-        {200, 14.4, 10, 0, Horz, 0, 0, 0, 0, 1},             // shorter than a pitch: nothing
-        {101, 22, 4, 0, Parent, 10, -5, 10, -5, 2},          // the child's pick moves its family
-        {101, 22, 4, kShiftCtrl, Parent, 0, 0, 10, -5, 1},   // with Ctrl the child alone
+        {200, 27.9, 33, 0, Horz, 15, 0, 15, 0, 1},         // horizontal only: 17.9 cut to 15
+        {200, 14.4, 10, 0, Horz, 0, 0, 0, 0, 1},           // shorter than a pitch: nothing
+        {101, 22, 4, 0, Parent, 10, -5, 10, -5, 2},        // the child's pick moves its family
+        {101, 22, 4, kShiftCtrl, Parent, 0, 0, 10, -5, 1}, // with Ctrl the child alone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);

@@ -1,11 +1,11 @@
 // The figure-move window driven with keys: the target list of the
 // drawing's figures, and a typed reference position that moves the listed
 // figure there in both directions whatever its modes.
+#include "engine/subeditors/ui/FigMoveForm.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/HeaderServices.h"
 #include "engine/editwin/tests/ui/FormFixture.h"
 #include "engine/render/BlockLayout.h"
-#include "engine/subeditors/ui/FigMoveForm.h"
 #include "plot/Plotan.h"
 
 #include <QComboBox>
