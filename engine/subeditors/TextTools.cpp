@@ -2,14 +2,21 @@
 
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureCopy.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/editwin/DwaUndo.h"
+#include "engine/sxf/SFigShapes.h"
+#include "engine/sxf/SxfFeature.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
 #include "plot/Plotan.h"
 
 #include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string_view>
+#include <utility>
 
 namespace kel {
 
@@ -200,6 +207,7 @@ public:
         BlockDisplacement(h->lpParent, ctl ? ctl->dvvAngle : 0.0, ctl ? ctl->lScale : 1000, dX, dY);
         for (THeader* f : MoveHeaders)
             w->MoveHeader(f, dX, dY);
+        MoveSxfFeatureText(w->GetPlotCtl(), h, dX, dY);
     }
     void DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) override {
         IBrelInterface* w = mIF();
@@ -279,6 +287,60 @@ std::vector<THeader*> TextMoveSet(THeader* picked, uint8_t mode, uint32_t shift)
         if (f == picked || (f->nGroupNo == picked->nGroupNo && f->bPlot))
             set.push_back(f);
     return set;
+}
+
+void MoveSxfFeatureText(const TPlotCtl* plot, THeader* h, double dX, double dY) {
+    if (!h || h->nType != BREL_SXFTEXT || !HasSxfShape(h) || !h->OrgSxfShape->lpStruct)
+        return;
+    std::swap(dX, dY);
+    for (int32_t i = h->SFigLocCount - 1; i >= 0 && h->SFigLocList; --i) {
+        const TBrel_Sfigloc_Struct* loc = GetSfigLocParam(plot, h->SFigLocList[i]);
+        if (!loc)
+            continue;
+        const TSFigParam p = *loc;
+        if (p.ratio_x == 0 || p.ratio_y == 0)
+            continue; // a degenerate placement cannot be turned back
+        const double a = -p.angle * std::numbers::pi / 180;
+        const double x = (dX * std::cos(a) - dY * std::sin(a)) / p.ratio_x;
+        const double y = (dX * std::sin(a) + dY * std::cos(a)) / p.ratio_y;
+        dX = x, dY = y;
+    }
+    TSFigShape* shape = h->OrgSxfShape;
+    void* data = shape->lpStruct;
+    const TFeatureType kind = SxfFeatureNameToType(
+        std::string_view(shape->FeatureName, strnlen(shape->FeatureName, sizeof shape->FeatureName)));
+    auto move = [dX, dY](TSxfTextPart& t) {
+        t.text_x += dX;
+        t.text_y += dY;
+    };
+    switch (kind) {
+    case fnTEXT: {
+        auto* t = static_cast<TText_Struct*>(data);
+        t->text_x += dX;
+        t->text_y += dY;
+        break;
+    }
+    case fnLINEAR_DIMENSION:
+        move(static_cast<TLinearDim_Struct*>(data)->text);
+        break;
+    case fnANGULAR_DIMENSION:
+        move(static_cast<TAngularDim_Struct*>(data)->text);
+        break;
+    case fnRADIUS_DIMENSION:
+        move(static_cast<TRadiusDim_Struct*>(data)->text);
+        break;
+    case fnDIAMETER_DIMENSION:
+        move(static_cast<TDiameterDim_Struct*>(data)->text);
+        break;
+    case fnLABEL:
+        move(static_cast<TLabel_Struct*>(data)->text);
+        break;
+    case fnBALLOON:
+        move(static_cast<TBalloon_Struct*>(data)->text);
+        break;
+    default:
+        break;
+    }
 }
 
 void BlockDisplacement(const TBlock* b, double viewAngle, int32_t scale, double& dX, double& dY) {

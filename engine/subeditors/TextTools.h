@@ -33,6 +33,13 @@ std::vector<THeader*> TextMoveSet(THeader* picked, uint8_t mode, uint32_t shift)
 // (special placement, paper blocks) with the window's view angle and scale.
 void BlockDisplacement(const TBlock* block, double viewAngle, int32_t scale, double& dX, double& dY);
 
+// The text position of the SXF feature a moved SXF text still carries,
+// moved with it: the displacement exchanged (the exchange's axes), turned
+// and scaled back through the text's composite-figure placements from the
+// last to the first, and added to the feature's text position. Features
+// without a text position are left as they are.
+void MoveSxfFeatureText(const TPlotCtl* plot, THeader* h, double dX, double dY);
+
 // Registers the text tools (101, 103, 102, 104, 111, 105) and the flag
 // tools (64 to 67); a second call does nothing.
 void RegisterTextTools();
