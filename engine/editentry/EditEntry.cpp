@@ -11,8 +11,15 @@
 #include "engine/gis/MapDrawing.h"
 #include "engine/gis/ui/DMGridForm.h"
 #include "engine/gis/ui/Tky2JGDForm.h"
+#include "engine/subeditors/FigureMove.h"
+#include "engine/subeditors/LambdaNetwork.h"
+#include "engine/subeditors/MeasureTools.h"
+#include "engine/subeditors/TextTools.h"
 #include "engine/subeditors/ViewTools.h"
 #include "engine/subeditors/ui/SubEditorFrame.h"
+#include "engine/subeditors/ui/FigMoveForm.h"
+#include "engine/subeditors/ui/GridForm.h"
+#include "engine/subeditors/ui/MeasureForm.h"
 #include "engine/sxf/import/ui/SxfInLogForm.h"
 #include "engine/tools/LuTools.h"
 #include "engine/tools/ui/HeightToolForms.h"
@@ -174,6 +181,13 @@ bool StartEditLibrary() {
         EnsureLibraryStarted();
         RegisterViewTools();
         RegisterSubEditorTools();
+        RegisterLambdaTools();
+        RegisterTextTools();
+        RegisterFigureMoveTool();
+        RegisterMeasureTools();
+        InstallMeasureForm();
+        InstallFigMoveForm();
+        RegisterGridTool();
         RegisterHeightTools();
         RegisterHeightToolForms();
         RegisterToolForms();

@@ -24,6 +24,7 @@
 #include "engine/render/HitTest.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -310,6 +311,12 @@ public:
     void* GetShortCutButton(int32_t flag) override { return &FButtons[flag]; }
     int32_t HitTest_Select(double dX, double dY) override;
     bool HitTestGrp(double dX, double dY, THitTestEx& req) override;
+    // The overlay drawing's group hit test, which the window's owner supplies
+    // (without one nothing is hit).
+    bool HitTestGrpLu(double dX, double dY, THitTestEx& req) override {
+        return FLuHitTest && FLuHitTest(dX, dY, req);
+    }
+    void SetLuHitTest(std::function<bool(double, double, THitTestEx&)> test) { FLuHitTest = std::move(test); }
     bool HitTest(double dX, double dY, THitTestEx& req) override;
     bool HitTestEx(double dX, double dY, THitTestEx& req, std::vector<THitTestRec>& list) override;
     bool GetGeo1(THeader* h, double dX, double dY, bool bPntOnly, int32_t& nNo, double& dL, double& ax,
@@ -489,6 +496,7 @@ private:
         void operator()(TPlotCtl* p) const noexcept;
     };
     std::unique_ptr<TPlotCtl, TPlotDeleter> FHView;
+    std::function<bool(double, double, THitTestEx&)> FLuHitTest;
 };
 
 } // namespace kel
