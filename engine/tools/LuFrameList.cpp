@@ -27,7 +27,7 @@ const TLuMasterKind kLuRasterKind = {"Orv-Lu RSTFILE",
                                      8};
 
 std::string LuUserFolder() {
-    return win::AppDataFolder() + "TeskLu/";
+    return win::AppDataFolder(false) + "TeskLu/";
 }
 
 namespace {

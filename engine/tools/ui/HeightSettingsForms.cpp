@@ -33,10 +33,24 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
     return b;
 }
 
+// The edits show three decimals: a value the user did not change keeps
+// the stored one, so that opening and closing changes no byte.
+void ShowValue(QDoubleSpinBox* e, double v) {
+    e->setValue(v);
+    e->setProperty("kelShown", e->value());
+    e->setProperty("kelStored", v);
+}
+double TakeValue(const QDoubleSpinBox* e) {
+    return e->value() == e->property("kelShown").toDouble() ? e->property("kelStored").toDouble()
+                                                            : e->value();
+}
+
 TSaveAnswer AskSaveBox(QWidget* parent) {
     const auto r = QMessageBox::question(parent, parent->windowTitle(), QString::fromUtf8(kAskSaveChanges),
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    return r == QMessageBox::Yes ? TSaveAnswer::Yes : r == QMessageBox::No ? TSaveAnswer::No : TSaveAnswer::Cancel;
+    return r == QMessageBox::Yes  ? TSaveAnswer::Yes
+           : r == QMessageBox::No ? TSaveAnswer::No
+                                  : TSaveAnswer::Cancel;
 }
 
 } // namespace
@@ -87,13 +101,13 @@ void TLuContour00Form::InitForm(const TMakeContourInfo& AInfo) {
 
 void TLuContour00Form::ShowData() {
     const TContourFormValues v = ShowContourData(FData);
-    edtPitK->setValue(v.PitK);
-    edtPitS->setValue(v.PitS);
-    edtMinZ->setValue(v.MinZ);
-    edtMaxZ->setValue(v.MaxZ);
+    ShowValue(edtPitK, v.PitK);
+    ShowValue(edtPitS, v.PitS);
+    ShowValue(edtMinZ, v.MinZ);
+    ShowValue(edtMaxZ, v.MaxZ);
     chkZRange->setChecked(v.ZRange);
     chkPlotZ->setChecked(v.PlotZ);
-    edtMojiSize->setValue(v.MojiSize);
+    ShowValue(edtMojiSize, v.MojiSize);
     UpdateEnabled();
 }
 
@@ -105,13 +119,13 @@ void TLuContour00Form::UpdateEnabled() {
 
 void TLuContour00Form::done(int r) {
     TContourFormValues v;
-    v.PitK = edtPitK->value();
-    v.PitS = edtPitS->value();
-    v.MinZ = edtMinZ->value();
-    v.MaxZ = edtMaxZ->value();
+    v.PitK = TakeValue(edtPitK);
+    v.PitS = TakeValue(edtPitS);
+    v.MinZ = TakeValue(edtMinZ);
+    v.MaxZ = TakeValue(edtMaxZ);
     v.ZRange = chkZRange->isChecked();
     v.PlotZ = chkPlotZ->isChecked();
-    v.MojiSize = edtMojiSize->value();
+    v.MojiSize = TakeValue(edtMojiSize);
     GetContourData(v, FData);
     const bool modified = ContourBytes(FData) != FOrgData;
     switch (SettingsCloseQuery(modified, r == QDialog::Accepted, AskSave)) {

@@ -56,18 +56,23 @@ protected:
 TEST_F(HeightSettingsForms, ContourCancelWithoutChangesAsksNothing) {
     TMakeContourInfo info;
     info.Rec.Reserved[10] = 0x33;
+    info.Rec.PitS = 0.123456789; // more decimals than the edits show
+    info.Rec.MinZ = -10.00001;
     bool changed = true, asked = false;
     const bool ok = ShowLuContourForm(nullptr, info, changed, [&](TLuContour00Form& f) {
         f.AskSave = [&] {
             asked = true;
             return TSaveAnswer::Yes;
         };
-        WhenShown([](QDialog* d) { QTest::mouseClick(static_cast<TLuContour00Form*>(d)->btnClose, Qt::LeftButton); });
+        WhenShown([](QDialog* d) {
+            QTest::mouseClick(static_cast<TLuContour00Form*>(d)->btnClose, Qt::LeftButton);
+        });
     });
     EXPECT_FALSE(ok);
     EXPECT_FALSE(changed);
     EXPECT_FALSE(asked);
     EXPECT_EQ(info.Rec.Reserved[10], 0x33);
+    EXPECT_EQ(double(info.Rec.PitS), 0.123456789);
 }
 
 TEST_F(HeightSettingsForms, ContourChangedAndCancelledAsks) {
@@ -160,7 +165,8 @@ TEST_F(HeightSettingsForms, CopyDialogMakesCopiesWithOneUndo) {
     EXPECT_TRUE(RunCopyPolyDialog(nullptr, lines, 1, 5, [&](const TLuLineList&) { ++recorded; }));
     EXPECT_EQ(lines.Count(), 5);
     // Cancel: no change, no undo.
-    WhenShown([](QDialog* d) { QTest::mouseClick(static_cast<TLuCopyPolyForm*>(d)->btnCancel, Qt::LeftButton); });
+    WhenShown(
+        [](QDialog* d) { QTest::mouseClick(static_cast<TLuCopyPolyForm*>(d)->btnCancel, Qt::LeftButton); });
     EXPECT_FALSE(RunCopyPolyDialog(nullptr, lines, 1, 999999, [&](const TLuLineList&) { ++recorded; }));
     EXPECT_EQ(recorded, 2);
     EXPECT_EQ(lines.Count(), 5);
