@@ -74,6 +74,11 @@ TSettingsClose SettingsCloseQuery(bool modified, bool byOk, const std::function<
     return TSettingsClose::KeepOpen;
 }
 
+std::function<int32_t()>& JLXMLVersionService() {
+    static std::function<int32_t()> f;
+    return f;
+}
+
 std::vector<std::string> CheckSoilItems(const TLuSoilItemList& AList, bool withRatio) {
     std::set<std::string> msgs;
     TLuSoilItemList& l = const_cast<TLuSoilItemList&>(AList);

@@ -39,6 +39,11 @@ inline constexpr const char* kAskSaveChanges = "データ変更を保存しま�
 // question; Yes applies, No closes, Cancel keeps the dialog open.
 TSettingsClose SettingsCloseQuery(bool modified, bool byOk, const std::function<TSaveAnswer()>& ask);
 
+// The LandXML application criteria version the soil-layer dialog asks
+// for (above 0x104FF the change-rate column is shown); filled by the
+// LandXML module, 0 until then.
+std::function<int32_t()>& JLXMLVersionService();
+
 // The soil-layer check: the messages, sorted and each once; empty when the
 // list may be built. withRatio: the change-rate column is shown.
 std::vector<std::string> CheckSoilItems(const TLuSoilItemList& AList, bool withRatio);

@@ -320,6 +320,7 @@ bool ShowLuMeshForm(QWidget* Owner, const TPlotCtl* APlot, TMakeMeshInfo& AInfo,
 #include "engine/editwin/SurfaceCommands.h"
 #include "engine/tools/HeightLuxChunks.h"
 #include "engine/tools/ui/HeightSettingsForms.h"
+#include "engine/tools/ui/SoilLayerForm.h"
 
 #include <QApplication>
 
@@ -341,6 +342,12 @@ void RegisterHeightSettingsForms() {
             use.UpdateLayerList(w.GetPlotCtl());
             info = use.ToRec();
             return ok;
+        };
+    if (!s.SoilSettings)
+        s.SoilSettings = [](TEditWindow& w, TLuSoilItemList& list, int32_t) {
+            const auto& version = JLXMLVersionService();
+            const bool withRatio = (version && version() > 0x104FF) || w.IsDebug();
+            return ShowLuOffsetTinForm(QApplication::activeWindow(), list, withRatio);
         };
     if (!s.ContourSettings)
         s.ContourSettings = [](TEditWindow&, TMakeContourInfo& info, bool& applied, int32_t) {
