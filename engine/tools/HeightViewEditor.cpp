@@ -77,9 +77,15 @@ bool TLuHViewEditor::HitPoint(double x, double y, double hitHalf, int& lineIdx, 
         double best = INFINITY;
         for (int k = 0; k < l.PntCount(); ++k) {
             const TPointX& p = l.Points[size_t(k)];
-            if (std::fabs(p.dX - x) > hitHalf || std::fabs(p.dY - y) > hitHalf)
-                continue;
-            const double d = std::hypot(p.dX - x, p.dY - y);
+            double d = 0;
+            if (InHitBox) {
+                if (!InHitBox(p.dX, p.dY, d))
+                    continue;
+            } else {
+                if (std::fabs(p.dX - x) > hitHalf || std::fabs(p.dY - y) > hitHalf)
+                    continue;
+                d = std::hypot(p.dX - x, p.dY - y);
+            }
             if (d < best) {
                 best = d;
                 pntIdx = k;

@@ -44,6 +44,9 @@ public:
     // From the last line to the first: the point inside the square box
     // around (x, y) nearest to its centre; false when none.
     bool HitPoint(double x, double y, double hitHalf, int& lineIdx, int& pntIdx) const;
+    // The screen's hit test of a point (its distance from the hit box's
+    // centre); without it the square box of hitHalf drawing units.
+    std::function<bool(double px, double py, double& dist)> InHitBox;
     // The rubber band for the cursor, all points with Z 0.
     std::vector<TPointX> GetWorkDraw(double x, double y) const;
 
