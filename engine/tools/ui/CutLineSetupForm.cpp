@@ -1,6 +1,5 @@
 #include "engine/tools/ui/CutLineSetupForm.h"
 
-#include "engine/glview/ui/LineSetUpDlg.h"
 #include "platform/sys/Codec.h"
 
 #include <QComboBox>
@@ -29,6 +28,12 @@ QString StyleText(const TLuLineDrawInfo& d) {
     return QStringLiteral("%1 / %2").arg(d.nStyle).arg(d.nColor);
 }
 } // namespace
+
+std::function<bool(QWidget* parent, const std::u16string& title, TLineStyle& style)>&
+LineStyleDialogService() {
+    static std::function<bool(QWidget*, const std::u16string&, TLineStyle&)> f;
+    return f;
+}
 
 TLuHLSetupForm::TLuHLSetupForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("切断線の表示設定"));
@@ -84,11 +89,8 @@ TLuHLSetupForm::TLuHLSetupForm(QWidget* owner) : QDialog(owner) {
         UpdateApply();
     });
     ChooseStyle = [this](TLineStyle& s) {
-        TLineStyle out = s;
-        if (!ShowLineSetUpDlgW(0, s.nStyle, s.nColor, u"線種・色設定", out, this))
-            return false;
-        s = out;
-        return true;
+        const auto& dialog = LineStyleDialogService();
+        return dialog && dialog(this, u"線種・色設定", s);
     };
 }
 

@@ -15,6 +15,12 @@ class QTableWidget;
 
 namespace kel {
 
+// The line style dialog of the 3D view support (mode 0, the title, the
+// style and colour in and out; false for Cancel), installed by the program
+// that links it; "..." does nothing without it.
+std::function<bool(QWidget* parent, const std::u16string& title, TLineStyle& style)>&
+LineStyleDialogService();
+
 using TApplyDrawInfoEvent = std::function<void(QObject* Sender, const TLuLineList& ALuLines)>;
 
 class TLuHLSetupForm : public QDialog {

@@ -92,3 +92,38 @@ TEST_F(CutLineSetupForm, StylesWidthsAndApply) {
     EXPECT_EQ(lines.GetItems(1).DrawInfo.dWidth, 0.7);
     EXPECT_EQ(lines.GetItems(2).DrawInfo.dFontSize, 3.5);
 }
+
+#include "engine/tools/ui/PolyViewForm.h"
+
+#include <QTabBar>
+
+// The polygon list of a cut line: one tab per closed area, its points in
+// the grid; a line without areas gives no tabs and an empty grid.
+TEST_F(CutLineSetupForm, PolygonListTabs) {
+    TLuPoints l;
+    l.AddPoint(0, 0);
+    l.AddPoint(20, 0);
+    std::vector<TInterXYD> ground = {{TPointX(0, 0, 10), 0, 0}, {TPointX(20, 0, 10), 20, 0}};
+    std::vector<TInterXYD> site = {
+        {TPointX(0, 0, 12), 0, 0}, {TPointX(10, 0, 8), 10, 0}, {TPointX(20, 0, 12), 20, 0}};
+    l.SetAnsBuf(0, 2, ground.data());
+    l.SetAnsBuf(1, 3, site.data());
+    l.AnalyzePolygon();
+    TPolyViewForm f;
+    f.View(&l);
+    ASSERT_GT(l.PolyNN(), 0);
+    EXPECT_EQ(f.TabControl1->count(), l.PolyNN());
+    EXPECT_EQ(f.TabControl1->tabText(0), QStringLiteral("1"));
+    EXPECT_EQ(f.KelGrid1->rowCount(), int(l.GetPolygons(0).size()));
+    EXPECT_EQ(f.KelGrid1->item(0, 0)->text(), QStringLiteral("1"));
+    if (l.PolyNN() > 1) {
+        f.show();
+        QTest::mouseClick(f.TabControl1, Qt::LeftButton, {}, f.TabControl1->tabRect(1).center());
+        EXPECT_EQ(f.TabIndex(), 1);
+        EXPECT_EQ(f.KelGrid1->rowCount(), int(l.GetPolygons(1).size()));
+    }
+    TLuPoints none;
+    f.View(&none);
+    EXPECT_EQ(f.TabControl1->count(), 0);
+    EXPECT_EQ(f.KelGrid1->rowCount(), 0);
+}
