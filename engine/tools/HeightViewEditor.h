@@ -27,6 +27,7 @@ public:
     TLuHViewEditor(TLuLineList& lines, TRecorded recorded) : FLines(lines), FRecorded(std::move(recorded)) {}
 
     TLuLineList& Lines() { return FLines; }
+    const TRecorded& Recorded() const { return FRecorded; }
     int CurLine = -1; // the current line row (from 0), -1 without lines
     int CurPoint = 0; // the current point row of the current line (from 0)
     THViewInput InputMode = THViewInput::Add;

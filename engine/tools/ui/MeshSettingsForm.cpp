@@ -320,6 +320,7 @@ bool ShowLuMeshForm(QWidget* Owner, const TPlotCtl* APlot, TMakeMeshInfo& AInfo,
 #include "engine/editwin/SurfaceCommands.h"
 #include "engine/tools/HeightLuxChunks.h"
 #include "engine/tools/ui/HeightSettingsForms.h"
+#include "engine/tools/ui/HeightViewForm.h"
 #include "engine/tools/ui/SoilLayerForm.h"
 
 #include <QApplication>
@@ -328,6 +329,7 @@ namespace kel {
 
 void RegisterHeightSettingsForms() {
     InstallHeightLuxChunks();
+    RegisterHeightViewForm();
     TSurfaceDialogServices& s = SurfaceDialogServices();
     if (!s.TinSettings)
         s.TinSettings = [](TEditWindow& w, TMakeMeshInfoRec& info, bool& applied, int32_t) {
