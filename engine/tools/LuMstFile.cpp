@@ -98,7 +98,8 @@ std::vector<uint8_t> FullPaper(const std::vector<uint8_t>& b) {
         return BytesOf(p);
     }
     std::vector<uint8_t> full = BytesOf(TLuMstFile::DefaultPaper());
-    std::memcpy(full.data(), b.data(), b.size());
+    if (!b.empty())
+        std::memcpy(full.data(), b.data(), b.size());
     return full;
 }
 

@@ -268,6 +268,12 @@ TEST_F(HeightMasters, DamagedMasterRecords) {
     }
     {
         std::vector<uint8_t> t;
+        PutRecord(t, 1, {}); // an empty paper record: the defaults
+        t.insert(t.end(), {0, 0, 0, 0, 0});
+        cases.push_back({"empty paper record", t, true, 4});
+    }
+    {
+        std::vector<uint8_t> t;
         std::vector<uint8_t> longer = goodPaper;
         longer.push_back(0);
         PutRecord(t, 1, longer);
