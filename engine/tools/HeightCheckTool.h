@@ -44,6 +44,9 @@ public:
     bool ShowToolPopup(int32_t X, int32_t Y) override;
     void UpdateSubForm() override;
     bool CursorSnaps() override { return true; }
+    // The line being edited and the point markers under the cursor (page 0
+    // only, never into the backup image).
+    void DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) override;
     void* SubForm() override { return FForm ? FForm->Widget() : nullptr; }
     std::string GetGuideMessage(uint32_t) override { return kHViewCaption; }
 

@@ -83,3 +83,38 @@ TEST_F(HeightCheckTool, ClicksByModeAndPage) {
     Win->GetUndoList()->Undo();
     EXPECT_EQ(Lux.LuLines().GetItems(0).PntCount(), 1);
 }
+
+#include "platform/gdi/RecordingDevice.h"
+
+// The work line and the markers: none in mode 0, on the results page or
+// into the backup image; adding draws the dotted band and a marker at each
+// point but the cursor; deleting marks every point of every line.
+TEST_F(HeightCheckTool, DrawsWorkLineAndMarkers) {
+    Lux.LuLines().Add(0, 0, 10, 0, AnsiString());
+    Lux.LuLines().Add(0, 5, 10, 5, AnsiString());
+    Tool->Editor()->CurLine = 0;
+    gdi::TRecordingDevice dev(200, 200);
+    THitXYD at{};
+    at.dX = 20;
+    at.dY = 20;
+    auto draw = [&](bool backup = false) {
+        dev.Clear();
+        Tool->DrawShape(&dev, at, backup);
+    };
+    draw();
+    EXPECT_TRUE(dev.Records().empty() || dev.Count(gdi::EGdiOp::Rectangle) == 0);
+    Tool->Editor()->SetEditMode(hvmAdd);
+    draw();
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::Polyline), 1u);
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::Rectangle), 1u); // the line's last point, not the cursor
+    draw(true);
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::Rectangle), 0u);
+    Form->Tab = 2;
+    draw();
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::Rectangle), 0u);
+    Form->Tab = 0;
+    Tool->Editor()->SetEditMode(hvmDelete);
+    draw();
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::Rectangle), 4u);
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::Polyline), 0u);
+}

@@ -7,6 +7,7 @@
 #include "engine/tools/ui/HeightSettingsForms.h"
 #include "platform/sys/Codec.h"
 
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -411,6 +413,53 @@ void TLuHViewForm::DrawSections(int a, int b) {
         OpenPreview(pages);
 }
 
+void TLuHViewForm::SetEditMode(int m) {
+    FEditor.SetEditMode(m);
+    sbnMode_Add->setChecked(m == hvmAdd);
+    sbnMode_Edit->setChecked(m == hvmEdit);
+    sbnMode_Delete->setChecked(m == hvmDelete);
+    if (FmIF)
+        FmIF->WorkRedraw();
+}
+
+QMenu* TLuHViewForm::BuildPopupTool() {
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("新規の切断線を入力(&N)"), this, [this] { Changed(FEditor.AddLine()); });
+    QMenu* modes = menu->addMenu(QStringLiteral("動作の切り替え(&C)"));
+    auto* group = new QActionGroup(modes);
+    const std::pair<const char*, int> items[] = {{"座標追加(&A)", hvmAdd},
+                                                 {"座標編集(&E)", hvmEdit},
+                                                 {"座標削除(&D)", hvmDelete},
+                                                 {nullptr, 0},
+                                                 {"マウス操作解除(&N)", hvmNone}};
+    for (auto [text, m] : items) {
+        if (!text) {
+            modes->addSeparator();
+            continue;
+        }
+        QAction* a = modes->addAction(QString::fromUtf8(text));
+        a->setCheckable(true);
+        a->setChecked(FEditor.EditMode() == m);
+        group->addAction(a);
+        const int mode = m;
+        connect(a, &QAction::triggered, this, [this, mode] { SetEditMode(mode); });
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("座標リストを表示(&L)"), this, [this] { SetPage(1); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("地盤高確認機能を終了(&X)"), this, [this] {
+        if (OnClose)
+            OnClose();
+    });
+    return menu;
+}
+
+void TLuHViewForm::PopupTool(int x, int y) {
+    QMenu* m = BuildPopupTool();
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->popup(QPoint(x, y));
+}
+
 namespace {
 
 class THViewFormLink final : public IHViewForm {
@@ -428,7 +477,7 @@ public:
     void* Widget() override { return F; }
     int32_t TabIndex() override { return F->TabIndex(); }
     void ReadLuLines() override { F->ReadLuLines(); }
-    void PopupTool(int32_t, int32_t) override {}
+    void PopupTool(int32_t x, int32_t y) override { F->PopupTool(x, y); }
 
 private:
     TLuHViewForm* F;

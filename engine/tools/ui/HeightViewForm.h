@@ -16,6 +16,7 @@ class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -36,6 +37,11 @@ public:
     void ShowAnsList(int i);
     // Section drawings of lines a..b into temporary files, then the preview.
     void DrawSections(int a, int b);
+    // The tool's right-click menu: a new cut line, the mouse modes, the
+    // results page, the end of the check.
+    QMenu* BuildPopupTool();
+    void PopupTool(int x, int y);
+    void SetEditMode(int m);
 
     std::function<void(const QString&)> Error;
     std::function<void(const std::vector<TDovFileList>&)> OpenPreview;

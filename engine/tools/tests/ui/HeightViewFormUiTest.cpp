@@ -82,3 +82,33 @@ TEST(HeightViewForm, PagesButtonsResultsAndDrawings) {
     EXPECT_FALSE(win::FileExists(first) && first != previewed.back());
     EXPECT_EQ(records, 4);
 }
+
+#include <QMenu>
+
+TEST(HeightViewForm, PopupMenuModesAndNewLine) {
+    App();
+    TLuLineList lines;
+    int records = 0;
+    TLuHViewEditor editor(lines, [&](const TLuLineList&) { ++records; });
+    TLuHViewForm f(nullptr, editor, nullptr);
+    int closed = 0;
+    f.OnClose = [&] { ++closed; };
+    QMenu* m = f.BuildPopupTool();
+    const auto top = m->actions();
+    ASSERT_GE(top.size(), 5);
+    EXPECT_EQ(top[0]->text(), QStringLiteral("新規の切断線を入力(&N)"));
+    top[0]->trigger();
+    EXPECT_EQ(lines.Count(), 1);
+    EXPECT_EQ(records, 1);
+    QMenu* modes = top[1]->menu();
+    ASSERT_NE(modes, nullptr);
+    modes->actions()[1]->trigger(); // "座標編集(&E)"
+    EXPECT_EQ(editor.EditMode(), hvmEdit);
+    EXPECT_TRUE(f.sbnMode_Edit->isChecked());
+    modes->actions().last()->trigger(); // "マウス操作解除(&N)"
+    EXPECT_EQ(editor.EditMode(), hvmNone);
+    EXPECT_FALSE(f.sbnMode_Edit->isChecked());
+    top.last()->trigger();
+    EXPECT_EQ(closed, 1);
+    delete m;
+}
