@@ -58,8 +58,8 @@ using TLuxExistsMap = std::map<TLuxDataType, bool>;
 
 #pragma pack(push, 1)
 struct TMakeContourInfo_Rec {
-    double PitK = 0;
-    double PitS = 0;
+    double PitK = 5.0;
+    double PitS = 1.0;
     uint8_t RangeFlg = 0;
     double MinZ = 0;
     double MaxZ = 0;

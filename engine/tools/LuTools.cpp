@@ -8,6 +8,8 @@
 #include "engine/tools/ContourHeightInput.h"
 #include "engine/tools/DigitText.h"
 #include "engine/tools/HeightAdjust.h"
+#include "engine/tools/HeightCheckTool.h"
+#include "engine/tools/HeightLuxChunks.h"
 #include "engine/tools/LuTypes.h"
 #include "engine/tools/PropertyTools.h"
 #include "engine/tools/SelectHeaderTool.h"
@@ -57,6 +59,8 @@ void RegisterHeightTools() {
         s.MakeCalc = &MakeCalc;
         s.TextNumber = &TextNumber;
         SetInterpHeightCalc(&AllCalcHeight);
+        InstallHeightLuxChunks();
+        RegisterHeightCheckTool();
         RegisterToolClass(kToolCHInput, &MakeToolOf<TToolCHInput>);
         RegisterToolClass(kToolConnect, &MakeToolOf<TToolConnect>);
         RegisterToolClass(kToolHCalcMode, &MakeToolOf<TToolHCalcMode>);

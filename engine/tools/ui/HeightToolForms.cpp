@@ -1,4 +1,5 @@
 #include "engine/tools/ui/HeightToolForms.h"
+#include "engine/tools/ui/MeshSettingsForm.h"
 
 #include "engine/tools/ConnectFigures.h"
 #include "engine/tools/ui/MakeLineForm.h"
@@ -1245,6 +1246,7 @@ std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form) {
 
 void RegisterHeightToolForms() {
     RegisterMakeLineForm();
+    RegisterHeightSettingsForms();
     TLuToolFormServices& s = LuToolFormServices();
     if (!s.MakeHOpForm)
         s.MakeHOpForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IHOpForm> {

@@ -1,0 +1,137 @@
+// The frame registration window driven off screen over a private frame
+// master: adding (with the duplicate warning), DXF conversion through the
+// window's reader, reordering, the close question and saving.
+#include <gtest/gtest.h>
+
+#include "engine/editwin/EditExchange.h"
+#include "engine/tools/ui/FrameMasterForm.h"
+#include "platform/sys/Codec.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace kel;
+namespace fs = std::filesystem;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "tools_ui_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
+                                                        : new QApplication(argc, argv);
+    return *app;
+}
+
+class FrameMasterForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        Root = fs::temp_directory_path() / ("kel-fmf-" + std::to_string(::getpid()));
+        fs::remove_all(Root);
+        fs::create_directories(Root / "src");
+        setenv("XDG_DATA_HOME", Root.c_str(), 1);
+        SavedDxf = EditExchangeServices().DxfIn;
+        SavedDwg = EditExchangeServices().DwgIn;
+        EditExchangeServices().DwgIn = nullptr;
+        EditExchangeServices().DxfIn = [this](const std::string& src, const std::string& dov, int32_t,
+                                              int32_t, double) {
+            Converted.push_back(src);
+            std::ofstream(dov) << "drawing";
+            return 0;
+        };
+    }
+    void TearDown() override {
+        EditExchangeServices().DxfIn = SavedDxf;
+        EditExchangeServices().DwgIn = SavedDwg;
+        unsetenv("XDG_DATA_HOME");
+        fs::remove_all(Root);
+    }
+    std::string Touch(const std::string& name) {
+        const fs::path p = Root / "src" / name;
+        std::ofstream(p) << "x";
+        return p.string();
+    }
+    fs::path Root;
+    std::vector<std::string> Converted;
+    TEditExchangeServices::TReader SavedDxf, SavedDwg;
+};
+
+} // namespace
+
+TEST_F(FrameMasterForm, AddConvertReorderAskAndSave) {
+    const std::string a = Touch("FRAME_A3.DXF"), b = Touch("b.dov"), c = Touch("c.dov");
+    std::vector<std::pair<std::string, int>> picks = {{a, 1}, {b, 4}, {b, 1}, {c, 4}};
+    QStringList warned;
+    int asked = 0;
+    TLuFrameForm f;
+    EXPECT_FALSE(f.btnDelete->isEnabled()); // an empty master: only add, save and close
+    EXPECT_TRUE(f.btnAdd->isEnabled());
+    f.ChooseFile = [&] {
+        auto p = picks.front();
+        picks.erase(picks.begin());
+        return p;
+    };
+    f.Warn = [&](const QString& m) { warned << m; };
+    f.AskDiscard = [&](const QString&) {
+        ++asked;
+        return false; // Cancel: the form stays
+    };
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(f.btnAdd, Qt::LeftButton);
+    ASSERT_EQ(f.List().Count(), 3);
+    EXPECT_TRUE(f.btnDelete->isEnabled());
+    const std::string converted = TLuFrameList::GetFrameFolder() + "FRAME_A3.dov";
+    EXPECT_EQ(Converted, std::vector<std::string>{a});
+    EXPECT_EQ(f.List().GetFileName(0), ToAnsi(converted));
+    EXPECT_EQ(f.List().GetComment(0), ToAnsi("FRAME_A3"));
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_EQ(warned[0], QStringLiteral("[%1]は既に登録されています").arg(QString::fromStdString(b)));
+    // The second entry up, then a click on the third: all three intact.
+    f.lstItemList->setCurrentRow(1);
+    QTest::mouseClick(f.sbnExchangeU, Qt::LeftButton);
+    f.lstItemList->setCurrentRow(2);
+    EXPECT_EQ(f.List().GetComment(0), ToAnsi("b"));
+    EXPECT_EQ(f.List().GetComment(1), ToAnsi("FRAME_A3"));
+    EXPECT_EQ(f.List().GetComment(2), ToAnsi("c"));
+    // A negative width becomes 0 when left; Close asks and Cancel keeps it.
+    f.edtLineWidth->setValue(-0.5);
+    emit f.edtLineWidth->editingFinished();
+    EXPECT_EQ(f.edtLineWidth->value(), 0);
+    f.show();
+    QTest::mouseClick(f.btnCancel, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(f.isVisible());
+    f.edtComment->setText(QStringLiteral("三番"));
+    QTest::mouseClick(f.btnOK, Qt::LeftButton);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    TLuFrameList saved;
+    saved.LoadFromFile();
+    ASSERT_EQ(saved.Count(), 3);
+    EXPECT_EQ(saved.GetComment(2), ToAnsi("三番"));
+    EXPECT_EQ(saved.GetLineWidth(2), 0);
+}
+
+TEST_F(FrameMasterForm, UnchangedCloseAsksNothing) {
+    TLuFrameForm f;
+    int asked = 0;
+    f.AskDiscard = [&](const QString&) {
+        ++asked;
+        return true;
+    };
+    f.show();
+    QTest::mouseClick(f.btnCancel, Qt::LeftButton);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+}

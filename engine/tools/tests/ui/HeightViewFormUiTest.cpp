@@ -1,0 +1,114 @@
+// The ground height check window driven off screen: the page rule, the
+// line and point buttons with one undo record per change, the results
+// list and the section drawings handed to the preview.
+#include <gtest/gtest.h>
+
+#include "engine/drawing/PageRecords.h"
+#include "engine/tools/ui/HeightViewForm.h"
+#include "platform/win/FileSystem.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace kel;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "tools_ui_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
+                                                        : new QApplication(argc, argv);
+    return *app;
+}
+
+} // namespace
+
+TEST(HeightViewForm, PagesButtonsResultsAndDrawings) {
+    App();
+    TLuLineList lines;
+    int records = 0;
+    TLuHViewEditor editor(lines, [&](const TLuLineList&) { ++records; });
+    TLuHViewForm f(nullptr, editor, nullptr);
+    QStringList errors;
+    std::vector<std::string> previewed;
+    f.Error = [&](const QString& m) { errors << m; };
+    f.OpenPreview = [&](const std::vector<TDovFileList>& pages) {
+        for (const TDovFileList& p : pages)
+            previewed.push_back(p.lpFileName);
+    };
+    f.show();
+    EXPECT_FALSE(f.GridPolylist->isEnabled());
+    EXPECT_EQ(f.GridPolylist->item(0, 1)->text(), QStringLiteral("-"));
+    // No valid cut line: the results page is refused.
+    f.PageControl1->setCurrentIndex(1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("有効な切断線が登録されていません"));
+    EXPECT_EQ(f.PageControl1->currentIndex(), 0);
+    QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    EXPECT_EQ(records, 3);
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(f.gridPointList->rowCount(), 2);
+    f.gridPointList->item(1, 1)->setText(QStringLiteral("40"));
+    EXPECT_EQ(lines.GetItems(0).Points[1].dX, 40);
+    EXPECT_EQ(records, 4);
+    QTest::mouseClick(f.btnExchangeU_Poly, Qt::LeftButton); // the first row: nothing
+    EXPECT_EQ(records, 4);
+    f.PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(f.PageControl1->currentIndex(), 1);
+    EXPECT_EQ(f.TabIndex(), 2);
+    ASSERT_EQ(f.lstLineList->count(), 2);
+    EXPECT_EQ(f.lstLineList->item(0)->text(), QStringLiteral("<全て表示>"));
+    EXPECT_EQ(f.lstLineList->item(1)->text(), QStringLiteral("L1 - <コメント未設定>"));
+    EXPECT_EQ(f.GridAnsList->item(0, 1)->text(), QStringLiteral("-"));
+    f.lstLineList->setCurrentRow(0);
+    EXPECT_EQ(f.GridAnsList->item(1, 1)->text(), QStringLiteral("交点無し"));
+    EXPECT_FALSE(f.sbnDraw->isEnabled());
+    QTest::mouseClick(f.sbnDrawAll, Qt::LeftButton);
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_TRUE(win::FileExists(previewed[0]));
+    // Drawing again replaces the earlier temporary files.
+    const std::string first = previewed[0];
+    QTest::mouseClick(f.sbnDrawAll, Qt::LeftButton);
+    EXPECT_FALSE(win::FileExists(first) && first != previewed.back());
+    EXPECT_EQ(records, 4);
+}
+
+#include <QMenu>
+
+TEST(HeightViewForm, PopupMenuModesAndNewLine) {
+    App();
+    TLuLineList lines;
+    int records = 0;
+    TLuHViewEditor editor(lines, [&](const TLuLineList&) { ++records; });
+    TLuHViewForm f(nullptr, editor, nullptr);
+    int closed = 0;
+    f.OnClose = [&] { ++closed; };
+    QMenu* m = f.BuildPopupTool();
+    const auto top = m->actions();
+    ASSERT_GE(top.size(), 5);
+    EXPECT_EQ(top[0]->text(), QStringLiteral("新規の切断線を入力(&N)"));
+    top[0]->trigger();
+    EXPECT_EQ(lines.Count(), 1);
+    EXPECT_EQ(records, 1);
+    QMenu* modes = top[1]->menu();
+    ASSERT_NE(modes, nullptr);
+    modes->actions()[1]->trigger(); // "座標編集(&E)"
+    EXPECT_EQ(editor.EditMode(), hvmEdit);
+    EXPECT_TRUE(f.sbnMode_Edit->isChecked());
+    modes->actions().last()->trigger(); // "マウス操作解除(&N)"
+    EXPECT_EQ(editor.EditMode(), hvmNone);
+    EXPECT_FALSE(f.sbnMode_Edit->isChecked());
+    top.last()->trigger();
+    EXPECT_EQ(closed, 1);
+    delete m;
+}

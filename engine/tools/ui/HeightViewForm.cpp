@@ -1,0 +1,499 @@
+#include "engine/tools/ui/HeightViewForm.h"
+
+#include "engine/drawing/PageRecords.h"
+#include "engine/editwin/EditCommands.h"
+#include "engine/tools/HeightLuxChunks.h"
+#include "engine/tools/ui/HeightDrawSetup.h"
+#include "engine/tools/ui/HeightSettingsForms.h"
+#include "platform/sys/Codec.h"
+
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kel {
+
+namespace {
+
+QPushButton* Button(QWidget* p, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, p);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+TLuMstFile* MasterOf(IBrelInterface* mIF) {
+    TLuxFile* lux = mIF ? mIF->GetLux() : nullptr;
+    return lux ? LuxHVMst(*lux) : nullptr;
+}
+
+} // namespace
+
+TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterface* mIF)
+    : QWidget(owner, Qt::Tool), FEditor(editor), FmIF(mIF) {
+    setWindowTitle(QString::fromUtf8(kHViewCaption));
+    PageControl1 = new QTabWidget(this);
+    auto* page0 = new QWidget;
+    auto* page2 = new QWidget;
+    PageControl1->addTab(page0, QStringLiteral("切断線入力"));
+    PageControl1->addTab(page2, QStringLiteral("座標リスト"));
+
+    GridPolylist = new QTableWidget(0, 2, page0);
+    GridPolylist->setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("コメント")});
+    GridPolylist->verticalHeader()->hide();
+    gridPointList = new QTableWidget(0, 3, page0);
+    gridPointList->setHorizontalHeaderLabels({QString(), QStringLiteral("X座標"), QStringLiteral("Y座標")});
+    gridPointList->verticalHeader()->hide();
+    edtPolyCount = new QSpinBox(page0);
+    edtPolyCount->setRange(0, 999999);
+    edtPointCount = new QSpinBox(page0);
+    edtPointCount->setRange(0, 9999999);
+    btnAdd_Poly = Button(page0, "btnAdd_Poly", QStringLiteral("線追加"));
+    btnDelete_Poly = Button(page0, "btnDelete_Poly", QStringLiteral("線削除"));
+    btnInsert_Poly = Button(page0, "btnInsert_Poly", QStringLiteral("線挿入"));
+    btnExchangeU_Poly = Button(page0, "btnExchangeU_Poly", QStringLiteral("↑"));
+    btnExchangeD_Poly = Button(page0, "btnExchangeD_Poly", QStringLiteral("↓"));
+    btnAdd_Pnt = Button(page0, "btnAdd_Pnt", QStringLiteral("座標追加"));
+    btnDelete_Pnt = Button(page0, "btnDelete_Pnt", QStringLiteral("座標削除"));
+    btnInsert_Pnt = Button(page0, "btnInsert_Pnt", QStringLiteral("座標挿入"));
+    btnExchageU_Pnt = Button(page0, "btnExchageU_Pnt", QStringLiteral("↑"));
+    btnExchagneD_Pnt = Button(page0, "btnExchagneD_Pnt", QStringLiteral("↓"));
+    sbnMode_Add = Button(page0, "sbnMode_Add", QStringLiteral("追加"));
+    sbnMode_Edit = Button(page0, "sbnMode_Edit", QStringLiteral("編集"));
+    sbnMode_Delete = Button(page0, "sbnMode_Delete", QStringLiteral("削除"));
+    sbnMode_Add->setToolTip(QStringLiteral("座標追加モード(マウス操作)"));
+    sbnMode_Edit->setToolTip(QStringLiteral("座標編集モード(マウス操作)"));
+    sbnMode_Delete->setToolTip(QStringLiteral("座標削除モード(マウス操作)"));
+    for (QPushButton* b : {sbnMode_Add, sbnMode_Edit, sbnMode_Delete})
+        b->setCheckable(true);
+    sbnCopyPoly = Button(page0, "sbnCopyPoly", QStringLiteral("切断線の平行複写"));
+    cbxInputMode = new QComboBox(page0);
+    cbxInputMode->addItems({QStringLiteral("追加"), QStringLiteral("挿入"), QStringLiteral("置換"),
+                            QStringLiteral("置換+改行")});
+    auto* grpJO = new QGroupBox(QStringLiteral("地盤高確認に使用する図形データ"), page0);
+    rbAll = new QRadioButton(QStringLiteral("全データ"), grpJO);
+    rbVect = new QRadioButton(QStringLiteral("元図データのみ"), grpJO);
+    rbTin = new QRadioButton(QStringLiteral("面データのみ"), grpJO);
+    auto* jo = new QVBoxLayout(grpJO);
+    for (QRadioButton* r : {rbAll, rbVect, rbTin})
+        jo->addWidget(r);
+    auto* grpFilter = new QGroupBox(QStringLiteral("計算結果のフィルタリング"), page0);
+    rbNoFilter = new QRadioButton(QStringLiteral("しない"), grpFilter);
+    rbVertexOnly = new QRadioButton(QStringLiteral("頂点位置のみ表示"), grpFilter);
+    auto* fl = new QVBoxLayout(grpFilter);
+    fl->addWidget(rbNoFilter);
+    fl->addWidget(rbVertexOnly);
+    auto* g0 = new QGridLayout(page0);
+    g0->addWidget(new QLabel(QStringLiteral("線数"), page0), 0, 0);
+    g0->addWidget(edtPolyCount, 0, 1);
+    g0->addWidget(GridPolylist, 1, 0, 1, 6);
+    int c = 0;
+    for (QPushButton* b : {btnAdd_Poly, btnDelete_Poly, btnInsert_Poly, btnExchangeU_Poly, btnExchangeD_Poly})
+        g0->addWidget(b, 2, c++);
+    g0->addWidget(new QLabel(QStringLiteral("座標数"), page0), 3, 0);
+    g0->addWidget(edtPointCount, 3, 1);
+    g0->addWidget(gridPointList, 4, 0, 1, 6);
+    c = 0;
+    for (QPushButton* b : {btnAdd_Pnt, btnDelete_Pnt, btnInsert_Pnt, btnExchageU_Pnt, btnExchagneD_Pnt})
+        g0->addWidget(b, 5, c++);
+    c = 0;
+    for (QPushButton* b : {sbnMode_Add, sbnMode_Edit, sbnMode_Delete, sbnCopyPoly})
+        g0->addWidget(b, 6, c++);
+    g0->addWidget(new QLabel(QStringLiteral("マウス入力の動作"), page0), 7, 0);
+    g0->addWidget(cbxInputMode, 7, 1);
+    g0->addWidget(grpJO, 8, 0, 1, 3);
+    g0->addWidget(grpFilter, 8, 3, 1, 3);
+
+    lstLineList = new QListWidget(page2);
+    GridAnsList = new QTableWidget(0, 5, page2);
+    GridAnsList->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("距離"),
+                                            QStringLiteral("X座標"), QStringLiteral("Y座標"),
+                                            QStringLiteral("標高")});
+    GridAnsList->verticalHeader()->hide();
+    LblPntCount = new QLabel(page2);
+    cbxViewLayer = new QComboBox(page2);
+    cbxViewLayer->addItems({QStringLiteral("現況"), QStringLiteral("用地")});
+    sbnDrawAll = Button(page2, "sbnDrawAll", QStringLiteral("全データ作図"));
+    sbnDraw = Button(page2, "sbnDraw", QStringLiteral("現データ作図"));
+    sbnSetupDrawInfo = Button(page2, "sbnSetupDrawInfo", QStringLiteral("作図条件設定"));
+    auto* g2 = new QGridLayout(page2);
+    g2->addWidget(new QLabel(QStringLiteral("表示座標リスト"), page2), 0, 0);
+    g2->addWidget(lstLineList, 1, 0, 1, 3);
+    g2->addWidget(new QLabel(QStringLiteral("表示切り替え"), page2), 2, 0);
+    g2->addWidget(cbxViewLayer, 2, 1);
+    g2->addWidget(LblPntCount, 2, 2);
+    g2->addWidget(GridAnsList, 3, 0, 1, 3);
+    g2->addWidget(sbnDrawAll, 4, 0);
+    g2->addWidget(sbnDraw, 4, 1);
+    g2->addWidget(sbnSetupDrawInfo, 4, 2);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(PageControl1);
+
+    Error = [this](const QString& m) { QMessageBox::critical(this, windowTitle(), m); };
+    OpenPreview = [this](const std::vector<TDovFileList>& pages) {
+        if (const auto& open = EditDialogServices().OpenPagesWindow)
+            open(FmIF, pages, 0);
+    };
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
+        if (FFilling)
+            return;
+        if (!SetPage(i)) {
+            const QSignalBlocker b(PageControl1);
+            PageControl1->setCurrentIndex(FPage);
+        }
+    });
+    connect(GridPolylist, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
+        if (FFilling || r < 0)
+            return;
+        WriteCurLine();
+        FEditor.CurLine = r;
+        FEditor.CurPoint = 0;
+        ShowPoints();
+    });
+    connect(gridPointList, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
+        if (!FFilling && r >= 0)
+            FEditor.CurPoint = r;
+    });
+    connect(gridPointList, &QTableWidget::cellChanged, this, [this](int, int) {
+        if (!FFilling)
+            WriteCurLine();
+    });
+    connect(GridPolylist, &QTableWidget::cellChanged, this, [this](int, int) {
+        if (!FFilling)
+            WriteCurLine();
+    });
+    connect(btnAdd_Poly, &QPushButton::clicked, this, [this] { Changed(FEditor.AddLine()); });
+    connect(btnDelete_Poly, &QPushButton::clicked, this, [this] { Changed(FEditor.DeleteLine()); });
+    connect(btnInsert_Poly, &QPushButton::clicked, this, [this] { Changed(FEditor.InsertLine()); });
+    connect(btnExchangeU_Poly, &QPushButton::clicked, this, [this] { Changed(FEditor.MoveLine(-1)); });
+    connect(btnExchangeD_Poly, &QPushButton::clicked, this, [this] { Changed(FEditor.MoveLine(+1)); });
+    connect(btnAdd_Pnt, &QPushButton::clicked, this, [this] { Changed(FEditor.AddPoint()); });
+    connect(btnDelete_Pnt, &QPushButton::clicked, this, [this] { Changed(FEditor.DeletePoint()); });
+    connect(btnInsert_Pnt, &QPushButton::clicked, this, [this] { Changed(FEditor.InsertPoint()); });
+    connect(btnExchageU_Pnt, &QPushButton::clicked, this, [this] { Changed(FEditor.MovePoint(-1)); });
+    connect(btnExchagneD_Pnt, &QPushButton::clicked, this, [this] { Changed(FEditor.MovePoint(+1)); });
+    connect(edtPolyCount, &QSpinBox::editingFinished, this,
+            [this] { Changed(FEditor.SetLineCount(edtPolyCount->value())); });
+    connect(edtPointCount, &QSpinBox::editingFinished, this,
+            [this] { Changed(FEditor.SetPointCount(edtPointCount->value())); });
+    auto mode = [this](QPushButton* b, int m) {
+        connect(b, &QPushButton::clicked, this, [this, b, m] {
+            FEditor.SetEditMode(b->isChecked() ? m : hvmNone);
+            for (QPushButton* o : {sbnMode_Add, sbnMode_Edit, sbnMode_Delete})
+                if (o != b)
+                    o->setChecked(false);
+            if (FmIF)
+                FmIF->WorkRedraw();
+        });
+    };
+    mode(sbnMode_Add, hvmAdd);
+    mode(sbnMode_Edit, hvmEdit);
+    mode(sbnMode_Delete, hvmDelete);
+    connect(cbxInputMode, &QComboBox::currentIndexChanged, this,
+            [this](int i) { FEditor.InputMode = THViewInput(std::max(0, i)); });
+    for (QRadioButton* r : {rbAll, rbVect, rbTin, rbNoFilter, rbVertexOnly})
+        connect(r, &QRadioButton::clicked, this, [this] {
+            const int data = rbVect->isChecked() ? 1 : rbTin->isChecked() ? 2 : 0;
+            const uint8_t m = CalcModesOf(data, rbVertexOnly->isChecked() ? 1 : 0);
+            FEditor.Lines().SetJO_CalcModes(m);
+            SetCalcModes(m);
+            if (FmIF)
+                FmIF->SetModified(true);
+        });
+    connect(sbnCopyPoly, &QPushButton::clicked, this, [this] {
+        WriteCurLine();
+        Changed(RunCopyPolyDialog(this, FEditor.Lines(), FEditor.CurLine + 1, edtPolyCount->maximum(),
+                                  FEditor.Recorded()));
+    });
+    connect(lstLineList, &QListWidget::currentRowChanged, this, [this](int i) {
+        if (!FFilling && i >= 0)
+            ShowAnsList(i - 1);
+    });
+    connect(cbxViewLayer, &QComboBox::currentIndexChanged, this,
+            [this](int) { ShowAnsList(lstLineList->currentRow() - 1); });
+    connect(sbnDraw, &QPushButton::clicked, this, [this] {
+        const int i = lstLineList->currentRow() - 1;
+        if (i >= 0)
+            DrawSections(i, i);
+    });
+    connect(sbnDrawAll, &QPushButton::clicked, this,
+            [this] { DrawSections(0, FEditor.Lines().Count() - 1); });
+    connect(sbnSetupDrawInfo, &QPushButton::clicked, this, [this] {
+        if (TLuMstFile* m = MasterOf(FmIF); m && ShowLuHDrawSetup(this, *m, true) && FmIF)
+            FmIF->SetModified(true);
+    });
+    ReadLuLines();
+}
+
+TLuHViewForm::~TLuHViewForm() = default;
+
+void TLuHViewForm::closeEvent(QCloseEvent* e) {
+    if (FPage == 0)
+        WriteCurLine();
+    e->ignore();
+    if (OnClose)
+        OnClose();
+}
+
+int TLuHViewForm::TabIndex() const {
+    return FPage == 0 ? 0 : 2;
+}
+
+void TLuHViewForm::SetCalcModes(uint8_t modes) {
+    int data, filter;
+    bool on;
+    CalcModeChoices(modes, data, filter, on);
+    const QSignalBlocker b1(rbAll), b2(rbVect), b3(rbTin), b4(rbNoFilter), b5(rbVertexOnly);
+    (data == 0 ? rbAll : data == 1 ? rbVect : rbTin)->setChecked(true);
+    rbVertexOnly->setEnabled(on);
+    (filter == 1 ? rbVertexOnly : rbNoFilter)->setChecked(true);
+}
+
+void TLuHViewForm::Changed(bool changed) {
+    ReadLuLines();
+    if (changed && FmIF)
+        FmIF->AllRedraw();
+}
+
+void TLuHViewForm::ReadLuLines() {
+    FFilling = true;
+    TLuLineList& lines = FEditor.Lines();
+    SetCalcModes(lines.JO_CalcModes());
+    edtPolyCount->setValue(lines.Count());
+    GridPolylist->setEnabled(lines.Count() > 0);
+    GridPolylist->setRowCount(std::max(lines.Count(), 1));
+    if (lines.Count() == 0) {
+        GridPolylist->setItem(0, 0, new QTableWidgetItem(QString()));
+        GridPolylist->setItem(0, 1, new QTableWidgetItem(QStringLiteral("-")));
+    }
+    for (int i = 0; i < lines.Count(); ++i) {
+        auto* name = new QTableWidgetItem(QStringLiteral("L%1").arg(i + 1));
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        GridPolylist->setItem(i, 0, name);
+        GridPolylist->setItem(
+            i, 1, new QTableWidgetItem(QString::fromStdString(FromAnsi(lines.GetItems(i).Comment))));
+    }
+    if (lines.Count() > 0)
+        GridPolylist->setCurrentCell(std::max(0, FEditor.CurLine), 1);
+    FFilling = false;
+    ShowPoints();
+}
+
+void TLuHViewForm::ShowPoints() {
+    FFilling = true;
+    TLuLineList& lines = FEditor.Lines();
+    const TLuPoints* l =
+        FEditor.CurLine >= 0 && FEditor.CurLine < lines.Count() ? &lines.GetItems(FEditor.CurLine) : nullptr;
+    const int n = l ? l->PntCount() : 0;
+    edtPointCount->setValue(n);
+    gridPointList->setEnabled(n > 0);
+    gridPointList->setRowCount(std::max(n, 1));
+    if (n == 0)
+        for (int c = 0; c < 3; ++c)
+            gridPointList->setItem(0, c, new QTableWidgetItem(c == 0 ? QString() : QStringLiteral("-")));
+    for (int k = 0; k < n; ++k) {
+        auto* no = new QTableWidgetItem(QString::number(k + 1));
+        no->setFlags(Qt::ItemIsEnabled);
+        gridPointList->setItem(k, 0, no);
+        gridPointList->setItem(k, 1, new QTableWidgetItem(QString::number(l->Points[size_t(k)].dX, 'f', 3)));
+        gridPointList->setItem(k, 2, new QTableWidgetItem(QString::number(l->Points[size_t(k)].dY, 'f', 3)));
+    }
+    FFilling = false;
+}
+
+void TLuHViewForm::WriteCurLine() {
+    TLuLineList& lines = FEditor.Lines();
+    const int i = FEditor.CurLine;
+    if (i < 0 || i >= lines.Count())
+        return;
+    std::vector<std::pair<double, double>> pts;
+    for (int k = 0; k < lines.GetItems(i).PntCount() && k < gridPointList->rowCount(); ++k) {
+        const auto* x = gridPointList->item(k, 1);
+        const auto* y = gridPointList->item(k, 2);
+        pts.push_back({x ? x->text().toDouble() : 0, y ? y->text().toDouble() : 0});
+    }
+    // Unchanged cells keep the stored values (the grid shows 3 decimals).
+    for (size_t k = 0; k < pts.size(); ++k) {
+        const TPointX& p = lines.GetItems(i).Points[k];
+        if (QString::number(p.dX, 'f', 3).toDouble() == pts[k].first)
+            pts[k].first = p.dX;
+        if (QString::number(p.dY, 'f', 3).toDouble() == pts[k].second)
+            pts[k].second = p.dY;
+    }
+    const auto* c = GridPolylist->item(i, 1);
+    const AnsiString comment = c ? ToAnsi(c->text().toStdString()) : AnsiString();
+    if (FEditor.WriteLine(i, comment, pts) && FmIF)
+        FmIF->AllRedraw();
+}
+
+bool TLuHViewForm::SetPage(int page) {
+    if (FPage == 0 && page != 0) {
+        WriteCurLine();
+        if (!FEditor.CanLeaveInputPage()) {
+            if (Error)
+                Error(QString::fromUtf8(kNoValidCutLine));
+            return false;
+        }
+    }
+    FPage = page;
+    {
+        const QSignalBlocker b(PageControl1);
+        PageControl1->setCurrentIndex(page);
+    }
+    if (FmIF)
+        FmIF->WorkRedraw();
+    if (page != 0) {
+        TLuLineList& lines = FEditor.Lines();
+        if (TPlotCtl* plot = FmIF ? FmIF->GetPlotCtl() : nullptr)
+            CalcHeightResults(plot, lines, false);
+        FFilling = true;
+        lstLineList->clear();
+        lstLineList->addItem(QStringLiteral("<全て表示>"));
+        for (int i = 0; i < lines.Count(); ++i)
+            lstLineList->addItem(QString::fromStdString(SectionCaption(lines, i)));
+        lstLineList->setCurrentRow(lines.Count() > 0 ? 1 : 0);
+        FFilling = false;
+        ShowAnsList(lines.Count() > 0 ? 0 : -1);
+    }
+    return true;
+}
+
+void TLuHViewForm::ShowAnsList(int i) {
+    const std::vector<TAnsRow> rows = AnsListRows(FEditor.Lines(), i, cbxViewLayer->currentIndex());
+    GridAnsList->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < 5; ++c)
+            GridAnsList->setItem(
+                r, c, new QTableWidgetItem(QString::fromStdString(rows[size_t(r)].Cells[size_t(c)])));
+    if (i >= 0 && i < FEditor.Lines().Count())
+        LblPntCount->setText(
+            QStringLiteral("交点数=%1")
+                .arg(FEditor.Lines().GetItems(i).GetAnsNn(std::clamp(cbxViewLayer->currentIndex(), 0, 1))));
+    else
+        LblPntCount->clear();
+    sbnDraw->setEnabled(lstLineList->currentRow() > 0);
+}
+
+void TLuHViewForm::DrawSections(int a, int b) {
+    TLuLineList& lines = FEditor.Lines();
+    const TLuMstFile fallback;
+    const TLuMstFile* mst = MasterOf(FmIF);
+    if (!mst)
+        mst = &fallback;
+    FTempFiles.DeleteAll();
+    a = std::max(a, 0);
+    b = std::min(b, lines.Count() - 1);
+    int32_t W, H;
+    SectionScales(lines, *mst, W, H);
+    std::vector<TDovFileList> pages;
+    for (int f = a; f <= b; ++f) {
+        const std::string file = FTempFiles.Create();
+        MakeSectionDrawing(lines, f, *mst, W, H, file);
+        TDovFileList e;
+        e.SetData(ToAnsi(file), ToAnsi(SectionCaption(lines, f)));
+        pages.push_back(e);
+    }
+    if (!pages.empty() && OpenPreview)
+        OpenPreview(pages);
+}
+
+void TLuHViewForm::SetEditMode(int m) {
+    FEditor.SetEditMode(m);
+    sbnMode_Add->setChecked(m == hvmAdd);
+    sbnMode_Edit->setChecked(m == hvmEdit);
+    sbnMode_Delete->setChecked(m == hvmDelete);
+    if (FmIF)
+        FmIF->WorkRedraw();
+}
+
+QMenu* TLuHViewForm::BuildPopupTool() {
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("新規の切断線を入力(&N)"), this, [this] { Changed(FEditor.AddLine()); });
+    QMenu* modes = menu->addMenu(QStringLiteral("動作の切り替え(&C)"));
+    auto* group = new QActionGroup(modes);
+    const std::pair<const char*, int> items[] = {{"座標追加(&A)", hvmAdd},
+                                                 {"座標編集(&E)", hvmEdit},
+                                                 {"座標削除(&D)", hvmDelete},
+                                                 {nullptr, 0},
+                                                 {"マウス操作解除(&N)", hvmNone}};
+    for (auto [text, m] : items) {
+        if (!text) {
+            modes->addSeparator();
+            continue;
+        }
+        QAction* a = modes->addAction(QString::fromUtf8(text));
+        a->setCheckable(true);
+        a->setChecked(FEditor.EditMode() == m);
+        group->addAction(a);
+        const int mode = m;
+        connect(a, &QAction::triggered, this, [this, mode] { SetEditMode(mode); });
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("座標リストを表示(&L)"), this, [this] { SetPage(1); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("地盤高確認機能を終了(&X)"), this, [this] {
+        if (OnClose)
+            OnClose();
+    });
+    return menu;
+}
+
+void TLuHViewForm::PopupTool(int x, int y) {
+    QMenu* m = BuildPopupTool();
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->popup(QPoint(x, y));
+}
+
+namespace {
+
+class THViewFormLink final : public IHViewForm {
+public:
+    explicit THViewFormLink(TLuHViewForm* f) : F(f) {
+        F->OnClose = [this] {
+            if (OnClose)
+                OnClose();
+        };
+    }
+    ~THViewFormLink() override { delete F; }
+    void Show() override { F->show(); }
+    void Hide() override { F->hide(); }
+    void SetEnabled(bool on) override { F->setEnabled(on); }
+    void* Widget() override { return F; }
+    int32_t TabIndex() override { return F->TabIndex(); }
+    void ReadLuLines() override { F->ReadLuLines(); }
+    void PopupTool(int32_t x, int32_t y) override { F->PopupTool(x, y); }
+
+private:
+    TLuHViewForm* F;
+};
+
+} // namespace
+
+void RegisterHeightViewForm() {
+    auto& s = HeightCheckFormServices();
+    if (!s.MakeForm)
+        s.MakeForm = [](void* owner, TLuHViewEditor& editor,
+                        IBrelInterface* mIF) -> std::unique_ptr<IHViewForm> {
+            // The owner is the window model, not a widget: a tool window of its own.
+            (void)owner;
+            return std::make_unique<THViewFormLink>(new TLuHViewForm(nullptr, editor, mIF));
+        };
+}
+
+} // namespace kel

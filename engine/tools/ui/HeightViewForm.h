@@ -1,0 +1,80 @@
+#pragma once
+// "地盤高確認機能": the window of the ground height check tool. Page
+// "切断線入力" holds the cut lines and the points of the current line with
+// their buttons, the mouse and input modes and the calculation options;
+// page "座標リスト" lists the crossings of the lines with the ground or the
+// site and makes their section drawings. Every edit goes through the tool's
+// cut-line editor (one undo item per change).
+#include "engine/tools/HeightCheckTool.h"
+#include "engine/tools/HeightView.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableWidget;
+class QTabWidget;
+
+namespace kel {
+
+class TLuHViewForm : public QWidget {
+public:
+    TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterface* mIF);
+    ~TLuHViewForm() override;
+    void ReadLuLines();
+    int TabIndex() const;
+    // Leaving the input page needs a valid cut line; entering the results
+    // page computes them.
+    bool SetPage(int page);
+    void ShowAnsList(int i);
+    // Section drawings of lines a..b into temporary files, then the preview.
+    void DrawSections(int a, int b);
+    // The tool's right-click menu: a new cut line, the mouse modes, the
+    // results page, the end of the check.
+    QMenu* BuildPopupTool();
+    void PopupTool(int x, int y);
+    void SetEditMode(int m);
+
+    std::function<void(const QString&)> Error;
+    std::function<void(const std::vector<TDovFileList>&)> OpenPreview;
+    std::function<void()> OnClose;
+
+    QTabWidget* PageControl1;
+    QTableWidget *GridPolylist, *gridPointList, *GridAnsList;
+    QSpinBox *edtPolyCount, *edtPointCount;
+    QPushButton *btnAdd_Poly, *btnDelete_Poly, *btnInsert_Poly, *btnExchangeU_Poly, *btnExchangeD_Poly;
+    QPushButton *btnAdd_Pnt, *btnDelete_Pnt, *btnInsert_Pnt, *btnExchageU_Pnt, *btnExchagneD_Pnt;
+    QPushButton *sbnMode_Add, *sbnMode_Edit, *sbnMode_Delete, *sbnCopyPoly;
+    QComboBox *cbxInputMode, *cbxViewLayer;
+    QRadioButton *rbAll, *rbVect, *rbTin, *rbNoFilter, *rbVertexOnly;
+    QListWidget* lstLineList;
+    QLabel* LblPntCount;
+    QPushButton *sbnDrawAll, *sbnDraw, *sbnSetupDrawInfo;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Changed(bool changed);
+    void ShowPoints();
+    void WriteCurLine();
+    void SetCalcModes(uint8_t modes);
+    TLuHViewEditor& FEditor;
+    IBrelInterface* FmIF;
+    TSectionTempFiles FTempFiles;
+    int FPage = 0;
+    bool FFilling = false;
+};
+
+// Fills the tool's window factory.
+void RegisterHeightViewForm();
+
+} // namespace kel
