@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
@@ -90,12 +92,21 @@ protected:
         Dir = std::filesystem::temp_directory_path() / ("lambda_form_" + std::to_string(::getpid()));
         std::filesystem::create_directories(Dir);
         Net = (Dir / "net.dov").string();
+        // A temporary folder of this test's own: tests running beside it make
+        // backgrounds of their own in the shared one.
+        const char* tmp = std::getenv("TMPDIR");
+        OldTmp = tmp ? std::optional<std::string>(tmp) : std::nullopt;
+        ::setenv("TMPDIR", (Dir / "tmp").c_str(), 1);
         ASSERT_TRUE(SaveDrawingFile(Utf8ToUtf16(Net).c_str(), p_, nullptr));
         Messages.clear();
         LambdaMessageHook() = [this](const std::string& m) { Messages.push_back(m); };
     }
     void TearDown() override {
         LambdaShownHook() = nullptr;
+        if (OldTmp)
+            ::setenv("TMPDIR", OldTmp->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
         std::filesystem::remove_all(Dir);
         DrawingTestBase::TearDown();
     }
@@ -114,6 +125,7 @@ protected:
         return {int(std::lround(px - sx)), int(std::lround(py - sy))};
     }
     std::filesystem::path Dir;
+    std::optional<std::string> OldTmp;
     std::string Net;
     std::vector<std::string> Messages;
     const TDiskSetPaper A3{297, 420, 10, 10, 20, 10, 1};
