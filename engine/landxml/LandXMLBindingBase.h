@@ -10,8 +10,38 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace kel {
+class TStream;
+}
 
 namespace kel::landxml {
+
+// The slope list of an alignment (its "SlopeList" feature): per station the
+// cross slopes of the left and the right side.
+struct TXMLFeature_SlopeList {
+    struct TSlopeData {
+        double Sta = 0;
+        double Value1 = 0; // left side
+        double Value2 = 0; // right side, negated against the point list's right slope
+    };
+    using TSlopeList = std::vector<TSlopeData>;
+};
+
+// One side's widening list of an alignment (its "WideningList" feature).
+using TWideningFlg = std::uint8_t; // 0 to 4
+struct TXMLFeature_WideningList {
+    struct TWideningData {
+        double Sta = 0;
+        double Value[2] = {0, 0}; // the widening read; the second stays 0
+        TWideningFlg Flg = 0;
+        // The record keeps nothing in streams.
+        void LoadFromStream(TStream&) {}
+        void SaveToStream(TStream&) const {}
+    };
+    using TWideningList = std::vector<TWideningData>;
+};
 
 class TLxNode {
 public:
