@@ -6,6 +6,7 @@
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/gis/CSInfo.h"
+#include "engine/landxml/LandXMLCertification.h"
 #include "engine/landxml/LandXMLFeatures.h"
 #include "engine/landxml/LandXMLInfo.h"
 
@@ -15,6 +16,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -93,6 +95,12 @@ TLandXML00Form::TLandXML00Form(QWidget* Owner) : QDialog(Owner) {
     EditStratumMainData = Edit(this, "EditStratumMainData", "地層の主データ", head);
     EditAreaPnts = Edit(this, "EditAreaPnts", "AreaPnts", head);
     EditApplication = Edit(this, "EditApplication", "アプリケーション情報", head);
+    LabelApplication = qobject_cast<QLabel*>(head->labelForField(EditApplication));
+    LabelApplication->setObjectName("LabelApplication");
+    LabelApplication->installEventFilter(this);
+    // The stored certification switch counts only under its host program.
+    LoadLandXMLCertification();
+    ShowCertification();
 
     auto* opts = new QFormLayout;
     top->addLayout(opts);
@@ -322,7 +330,19 @@ void TLandXML00Form::StoreOptions(TLandXMLImportChoice& C) {
     C.NoMergePoint = cbxNoMergePoint1->isChecked();
 }
 
+void TLandXML00Form::ShowCertification() {
+    QFont f = LabelApplication->font();
+    f.setBold(LandXMLCertification());
+    LabelApplication->setFont(f);
+}
+
 bool TLandXML00Form::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == LabelApplication && Event->type() == QEvent::MouseButtonDblClick &&
+        ++FApplicationDoubleClicks >= 2) {
+        FApplicationDoubleClicks = 0;
+        ToggleLandXMLCertification();
+        ShowCertification();
+    }
     if (Watched == PanelBottom && Event->type() == QEvent::MouseButtonDblClick &&
         ++FBottomDoubleClicks >= 3) {
         BtnPlot->show();

@@ -1,11 +1,14 @@
 #include "engine/landxml/ui/LandXMLImportForm.h"
 
 #include "core/base/AppPaths.h"
+#include "engine/controls/FormState.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/editwin/EditCommands.h"
+#include "engine/landxml/LandXMLCertification.h"
+#include "engine/roaddata/internal/RoadDataCommon.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -253,4 +257,51 @@ TEST_F(ImportFormTest, PreviewShowsTheDrawingInTheModelViewAndLeavesNothingBehin
     EXPECT_FALSE(f.Preview());
     EditDialogServices().ShowModelView = nullptr;
     EXPECT_EQ(PreviewFiles(), before);
+}
+
+TEST_F(ImportFormTest, ApplicationLabelSwitchesCertification) {
+    struct TRestore {
+        roaddata::THostProductCodeSource host = roaddata::SetHostProductCodeSource(nullptr);
+        ~TRestore() {
+            roaddata::SetHostProductCodeSource(host);
+            WriteFormRegBool(landxml::kCertificationForm, landxml::kCertificationValue, false);
+            landxml::LandXMLCertification() = false;
+        }
+    } restore;
+    WriteFormRegBool(landxml::kCertificationForm, landxml::kCertificationValue, false);
+    {
+        // Every second double-click on the label flips the switch, stores it
+        // and shows it bold; this works under any host.
+        TLandXML00Form f;
+        EXPECT_FALSE(f.LabelApplication->font().bold());
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        QTest::mouseDClick(f.LabelApplication, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_FALSE(landxml::LandXMLCertification());
+        QTest::mouseDClick(f.LabelApplication, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_TRUE(landxml::LandXMLCertification());
+        EXPECT_TRUE(f.LabelApplication->font().bold());
+        EXPECT_TRUE(ReadFormRegBool(landxml::kCertificationForm, landxml::kCertificationValue, false));
+    }
+    // A new dialog under another host clears the switch for the process and
+    // keeps the stored value; under its host it starts bold.
+    {
+        TLandXML00Form f;
+        EXPECT_FALSE(landxml::LandXMLCertification());
+        EXPECT_FALSE(f.LabelApplication->font().bold());
+        EXPECT_TRUE(ReadFormRegBool(landxml::kCertificationForm, landxml::kCertificationValue, false));
+    }
+    roaddata::SetHostProductCodeSource(+[]() -> int32_t { return landxml::kCertificationHostCode; });
+    {
+        TLandXML00Form f;
+        EXPECT_TRUE(landxml::LandXMLCertification());
+        EXPECT_TRUE(f.LabelApplication->font().bold());
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseDClick(f.LabelApplication, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_FALSE(landxml::LandXMLCertification());
+        EXPECT_FALSE(f.LabelApplication->font().bold());
+        EXPECT_FALSE(ReadFormRegBool(landxml::kCertificationForm, landxml::kCertificationValue, true));
+    }
 }
