@@ -4,15 +4,20 @@
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/PlotCtl.h"
+#include "engine/dxfimport/DxfImport.h"
+#include "engine/editwin/EditCommands.h"
 #include "engine/landxml/LandXMLCertification.h"
 #include "engine/landxml/LandXMLImport.h"
 #include "engine/landxml/LandXMLInfo.h"
+#include "engine/landxml/LandXMLPreview.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "engine/tin/LuxFile.h"
 #include "platform/sys/Codec.h"
 
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -397,6 +402,72 @@ TEST_F(LandXMLImport, CertificationWritesTheSurfacesForEachVersion) {
     EXPECT_TRUE(fs::exists(Dir / "V17_1" / "site.xml"));
     EXPECT_FALSE(ToggleLandXMLCertification());
     EXPECT_FALSE(ReadFormRegBool(kCertificationForm, kCertificationValue, true));
+}
+
+namespace {
+struct TScaleCall {
+    int calls = 0;
+    bool force = true;
+    int32_t pitch = -1;
+};
+TScaleCall gScaleCall;
+TSetViewAngle* FirstView(TPlotCtl* P) {
+    TSetViewAngle* v = nullptr;
+    std::memcpy(&v, reinterpret_cast<const char*>(P) + offsetof(TPlotCtl, lpViewAngle), sizeof v);
+    return v;
+}
+} // namespace
+
+TEST_F(LandXMLImport, PreviewShowsTheSheetAfterTheAutomaticScale) {
+    WriteAll(Xml, kDocument);
+    struct TRestore {
+        TDxfAutoScaleProc scale = GetDxfInAutoScale();
+        ~TRestore() {
+            SetDxfInAutoScale(scale);
+            EditDialogServices().ShowModelView = nullptr;
+        }
+    } restore;
+    auto preview = [&] {
+        TLandXMLData data;
+        EXPECT_TRUE(data.LoadFromFile(Xml.string()));
+        return ShowLandXMLPreview(data, TLandXMLImportChoice{}, nullptr, Xml.string());
+    };
+    struct TSeen {
+        int32_t scale = 0;
+        double x = 0, y = 0;
+        int scaleCallsBefore = -1;
+    } seen;
+    EditDialogServices().ShowModelView = [&](void*, TPlotCtl* P, const std::string&) {
+        TSetViewAngle* v = FirstView(P);
+        ASSERT_NE(v, nullptr);
+        seen.scale = v->nScale;
+        seen.x = v->dX;
+        seen.y = v->dY;
+        seen.scaleCallsBefore = gScaleCall.calls;
+    };
+    // Without the edit window's computation the sheet of the conversion:
+    // 500 m northing on 841 mm gives 1:595, centred on the data.
+    SetDxfInAutoScale(nullptr);
+    ASSERT_TRUE(preview());
+    EXPECT_EQ(seen.scale, 595);
+    EXPECT_DOUBLE_EQ(seen.x, 250);
+    EXPECT_DOUBLE_EQ(seen.y, 150);
+    // With it: called once, not forced, without a pitch, before the view
+    // opens, which shows what it made of the drawing.
+    gScaleCall = {};
+    SetDxfInAutoScale(+[](TPlotCtl* P, bool Force, int32_t Pitch) {
+        ++gScaleCall.calls;
+        gScaleCall.force = Force;
+        gScaleCall.pitch = Pitch;
+        FirstView(P)->nScale = 600;
+        return true;
+    });
+    ASSERT_TRUE(preview());
+    EXPECT_EQ(gScaleCall.calls, 1);
+    EXPECT_FALSE(gScaleCall.force);
+    EXPECT_EQ(gScaleCall.pitch, 0);
+    EXPECT_EQ(seen.scaleCallsBefore, 1);
+    EXPECT_EQ(seen.scale, 600);
 }
 
 } // namespace
