@@ -305,3 +305,37 @@ TEST_F(ImportFormTest, ApplicationLabelSwitchesCertification) {
         EXPECT_FALSE(ReadFormRegBool(landxml::kCertificationForm, landxml::kCertificationValue, true));
     }
 }
+
+TEST_F(ImportFormTest, HeaderEditsShowTheProjectApplicationAndCoordinateSystem) {
+    TLandXMLData d;
+    ASSERT_TRUE(d.LoadFromXML(
+        R"X(<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2" date="2026-01-02">
+<Units><Imperial/></Units>
+<CoordinateSystem horizontalDatum="JGD2011" verticalDatum="TP" horizontalCoordinateSystemName="9(X,Y)"/>
+<Project name="道路"><Feature><Property label="applicationCriterion" value="MlitLandXmlVer.1.2"/>
+<Property label="projectPhase" value="詳細設計"/><Property label="stratumMainData" value="Surface"/></Feature></Project>
+<Application name="app" version="2.1" manufacturer="maker"><Author createdBy="測量者" company="会社"/></Application>
+<Surfaces><Surface name="eg" desc="ExistingGround"><Feature name="AreaPnts"><Property label="areaList" value="1 2 3"/>
+</Feature></Surface></Surfaces></LandXML>)X"));
+    TLandXML00Form f;
+    ASSERT_TRUE(f.LoadData(d, "/w/site.xml"));
+    const struct {
+        QLineEdit* edit;
+        const char* text;
+    } cases[] = {{f.EditProjectName, "道路"},
+                 {f.EditFileVer, "MlitLandXmlVer.1.2"},
+                 {f.EditPhase, "詳細設計"},
+                 {f.EditStratumMainData, "Surface"},
+                 {f.Editdate, "2026-01-02"},
+                 {f.EditApplication, "app / 2.1 / maker"},
+                 {f.EditCreatedBy, "測量者"},
+                 {f.EditCompany, "会社"},
+                 {f.EdithorizontalDatam, "JGD2011"},
+                 {f.EditVerticalDatum, "TP"},
+                 {f.EdithorizontalCoordinateName, "9(X,Y)"},
+                 {f.EditUnits, "Imperial"},
+                 {f.EditAreaPnts, "あり"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.text)) << c.edit->objectName().toStdString();
+    EXPECT_EQ(f.FLXMLVerIdx, 2);
+}
