@@ -734,6 +734,7 @@ public:
     virtual IXMLDefinitionPtr Make_Definition() = 0;
     virtual IXMLWatershedsPtr Make_Watersheds() = 0;
     virtual int GetCriteriaVersion() const = 0;
+    virtual TXMLAlignmentRefs GetAlignmentRefs() const = 0;
     virtual std::string GetMaterialUpper() const = 0;
     virtual std::string GetMaterialLower() const = 0;
     virtual void SetMaterialUpper(std::string_view Value) = 0;
@@ -2007,6 +2008,7 @@ public:
     IXMLDefinitionPtr Make_Definition() override;
     IXMLWatershedsPtr Make_Watersheds() override;
     int GetCriteriaVersion() const override;
+    TXMLAlignmentRefs GetAlignmentRefs() const override;
     std::string GetMaterialUpper() const override;
     std::string GetMaterialLower() const override;
     void SetMaterialUpper(std::string_view Value) override;

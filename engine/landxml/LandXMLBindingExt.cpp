@@ -315,6 +315,101 @@ int TXMLSurface::GetCriteriaVersion() const {
     return 0;
 }
 
+TXMLAlignmentRefs TXMLSurface::GetAlignmentRefs() const {
+    return TXMLAlignmentRefs(Get_Feature());
+}
+
+TXMLAlignmentRefs::TXMLAlignmentRefs(std::shared_ptr<IXMLFeatureList> Features)
+    : FFeatures(std::move(Features)) {
+    if (!FFeatures)
+        throw EXMLDocError("no feature list to bind");
+}
+
+void TXMLAlignmentRefs::ForEachAlignmentRef(
+    const std::function<bool(int Index, const std::string& Value)>& Callback) const {
+    int index = -1;
+    for (int i = 0, n = FFeatures->Count(); i < n; ++i) {
+        IXMLFeaturePtr f = FFeatures->Get_Item(i);
+        if (!f->Get_Name().empty())
+            continue;
+        IXMLPropertyListPtr props = f->Get_Property();
+        for (int k = 0, m = props->Count(); k < m; ++k) {
+            IXMLPropertyPtr p = props->Get_Item(k);
+            if (!SameAsciiText(p->Get_Label(), "alignmentRefs"))
+                continue;
+            if (!Callback(++index, p->Get_Value()))
+                return;
+        }
+    }
+}
+
+int TXMLAlignmentRefs::GetCount() const {
+    int n = 0;
+    ForEachAlignmentRef([&](int, const std::string&) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+std::string TXMLAlignmentRefs::GetItems(int Index) const {
+    std::string found;
+    bool seen = false;
+    ForEachAlignmentRef([&](int i, const std::string& v) {
+        if (i != Index)
+            return true;
+        found = v;
+        seen = true;
+        return false;
+    });
+    if (!seen)
+        throw ERangeError("IXMLStrings.GetItems[" + std::to_string(Index) + "]");
+    return found;
+}
+
+int TXMLAlignmentRefs::Add(std::string_view S) {
+    if (S.empty())
+        return -1;
+    IXMLFeaturePtr f = FFeatures->FindFeature("");
+    if (!f)
+        f = FFeatures->Add(); // without a name
+    IXMLPropertyPtr p = f->Get_Property()->Add();
+    p->Set_Label("alignmentRefs");
+    p->Set_Value(S);
+    return GetCount() - 1;
+}
+
+void TXMLAlignmentRefs::Clear() {
+    FFeatures->DeleteProperty("", "alignmentRefs");
+}
+
+int TXMLAlignmentRefs::IndexOf(std::string_view S) const {
+    int found = -1;
+    ForEachAlignmentRef([&](int i, const std::string& v) {
+        if (!SameAsciiText(v, S))
+            return true;
+        found = i;
+        return false;
+    });
+    return found;
+}
+
+void TXMLAlignmentRefs::Assign(const std::vector<std::string>& Source) {
+    const std::vector<std::string> copy = Source; // Source may be read from this list
+    Clear();
+    for (const std::string& s : copy)
+        Add(s);
+}
+
+void TXMLAlignmentRefs::Assign(const TXMLAlignmentRefs& Source) {
+    std::vector<std::string> values;
+    Source.ForEachAlignmentRef([&](int, const std::string& v) {
+        values.push_back(v);
+        return true;
+    });
+    Assign(values);
+}
+
 std::string TXMLSurface::GetMaterialUpper() const {
     return PropertyText(Get_Feature(), "material", "upper");
 }

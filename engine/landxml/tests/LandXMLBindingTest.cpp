@@ -622,3 +622,70 @@ TEST(LandXMLBinding, ProjectCoordinateAndPointGroupValues) {
         EXPECT_EQ(g->IsWidthStakeClosed(), c.closed) << (c.value ? c.value : "(none)");
     }
 }
+
+TEST(LandXMLBinding, AlignmentReferencesOfASurface) {
+    TLandXMLBindingDoc d = TwoTriangleDocument(); // holds the reference "Main"
+    IXMLSurfacePtr s = d.Root->Get_Surfaces()->Get_Item(0)->Get_Surface()->Get_Item(0);
+    TXMLAlignmentRefs refs = s->GetAlignmentRefs();
+    ASSERT_EQ(refs.GetCount(), 1);
+    EXPECT_EQ(refs.Add(""), -1);
+    EXPECT_EQ(refs.GetCount(), 1);
+    EXPECT_EQ(refs.Add("ramp-a"), 1);
+    EXPECT_EQ(refs.Add("Main"), 2); // duplicates are kept
+    // A second unnamed feature's references follow the first one's; named
+    // features and other labels count for nothing.
+    IXMLFeaturePtr second = s->Get_Feature()->Add();
+    AddProperty(second, "alignmentRefs", "ramp-b");
+    AddProperty(second, "heightType", "h");
+    AddProperty(AddFeature(s->Get_Feature(), "material"), "alignmentRefs", "not-one");
+    ASSERT_EQ(refs.GetCount(), 4);
+    const char* const want[] = {"Main", "ramp-a", "Main", "ramp-b"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(refs.GetItems(i), want[i]);
+    try {
+        refs.GetItems(4);
+        ADD_FAILURE() << "no range error";
+    } catch (const ERangeError& e) {
+        EXPECT_STREQ(e.what(), "IXMLStrings.GetItems[4]");
+    }
+    EXPECT_THROW(refs.GetItems(-1), ERangeError);
+    EXPECT_EQ(refs.IndexOf("RAMP-B"), 3);
+    EXPECT_EQ(refs.IndexOf("main"), 0);
+    EXPECT_EQ(refs.IndexOf("none"), -1);
+    std::vector<int> visited;
+    refs.ForEachAlignmentRef([&](int i, const std::string&) {
+        visited.push_back(i);
+        return i < 1;
+    });
+    EXPECT_EQ(visited, (std::vector<int>{0, 1}));
+    ExpectValid(d.Document, "alignment-refs.xml");
+
+    // The import's reader sees the same references.
+    TLandXMLData data;
+    ASSERT_TRUE(data.LoadFromFile(std::string(KEL_TEST_OUTPUT_DIR) + "/landxml/alignment-refs.xml"));
+    ASSERT_TRUE(data.MakeSurfDatas());
+    EXPECT_EQ(data.GetSurfaceData(0).LandXML_Feature_AlignmentRefs,
+              (std::vector<std::string>{"Main", "ramp-a", "Main", "ramp-b"}));
+
+    // Assigned from another surface, and from itself.
+    IXMLSurfacePtr other = d.Root->Get_Surfaces()->Get_Item(0)->Get_Surface()->Add();
+    other->Set_Name("o");
+    TXMLAlignmentRefs otherRefs = other->GetAlignmentRefs();
+    otherRefs.Assign(refs);
+    EXPECT_EQ(otherRefs.GetCount(), 4);
+    otherRefs.Assign(otherRefs);
+    EXPECT_EQ(otherRefs.GetCount(), 4);
+    EXPECT_EQ(otherRefs.GetItems(3), "ramp-b");
+    otherRefs.Assign(std::vector<std::string>{"x", "", "y"});
+    EXPECT_EQ(otherRefs.GetCount(), 2);
+
+    // Cleared: the unnamed feature that held only references goes, the one
+    // with another value stays.
+    refs.Clear();
+    EXPECT_EQ(refs.GetCount(), 0);
+    IXMLFeaturePtr unnamed = s->Get_Feature()->FindFeature("");
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ(unnamed->Get_Property()->Count(), 1);
+    EXPECT_EQ(unnamed->Get_Property()->Get_Item(0)->Get_Label(), "heightType");
+    EXPECT_TRUE(s->Get_Feature()->FindProperty("material", "alignmentRefs"));
+}
