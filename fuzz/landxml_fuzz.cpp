@@ -3,14 +3,19 @@
 // lists in their stream form (Superelevation.h). The first byte chooses (by
 // its remainder of 3): 0 a document, 1 a header record, 2 a list; a document
 // whose first byte is 3 is also imported into a drawing (LandXMLDov.h).
+// Documents are also read through the element binding's typed feature
+// values (LandXMLBinding.h).
 // Properties: a document is refused with nothing held or taken with faces
 // whose points all resolve within a point list sorted by id, and its
-// surfaces written again read back with the same counts; an import either
+// surfaces written again read back with the same counts; the binding's
+// values raise only the engine's errors, sorted cross-sections come in
+// station order and written area points read back; an import either
 // writes a drawing that loads or leaves its folder empty; a header record
 // that reads writes bytes that read and write to themselves.
 #include "core/base/Stream.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/PlotCtl.h"
+#include "engine/landxml/LandXMLBinding.h"
 #include "engine/landxml/LandXMLData.h"
 #include "engine/landxml/LandXMLDov.h"
 #include "engine/landxml/LandXMLInfo.h"
@@ -20,6 +25,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -43,6 +49,79 @@ std::string TwoTriangleDocument() {
     std::string s;
     doc->SaveToXML(s);
     return s;
+}
+
+// Each value read on its own: a value that is no number raises the
+// engine's conversion error, nothing else.
+template <class F> void Guarded(F&& f) {
+    try {
+        f();
+    } catch (const kel::EConvertError&) {
+    }
+}
+
+// The typed values of the binding over every alignment and surface.
+void BindingValues(std::string_view Body) {
+    using namespace kel::landxml;
+    kel::IXMLDocumentPtr doc;
+    try {
+        doc = kel::LoadXMLData(std::string(Body));
+    } catch (const kel::EKelError&) {
+        return;
+    }
+    IXMLLandXMLPtr root = GetLandXMLBinding(doc);
+    if (!root)
+        return;
+    IXMLAlignmentsListPtr als = root->Get_Alignments();
+    for (int i = 0; i < als->Count(); ++i) {
+        IXMLAlignmentListPtr al = als->Get_Item(i)->Get_Alignment();
+        for (int k = 0; k < al->Count(); ++k) {
+            IXMLAlignmentPtr a = al->Get_Item(k);
+            TXMLFeature_SlopeList::TSlopeList slopes;
+            TXMLFeature_WideningList::TWideningList widenings[2];
+            Guarded([&] { a->GetSlopeList(slopes); });
+            Guarded([&] { a->GetWideningList(widenings); });
+            Guarded([&] { (void)a->GetNormalCrown(); });
+            IXMLCrossSectsPtr cs = a->Get_CrossSects();
+            if (!cs)
+                continue;
+            IXMLCrossSectListPtr l = cs->Get_CrossSect();
+            bool numbers = true;
+            Guarded([&] {
+                numbers = false;
+                for (int j = 0; j < l->Count(); ++j)
+                    (void)l->Get_Item(j)->Get_Sta();
+                numbers = true;
+            });
+            if (!numbers)
+                continue;
+            const int n = l->Count();
+            KEL_FUZZ_CHECK(l->SortBySta());
+            KEL_FUZZ_CHECK(l->Count() == n);
+            for (int j = 1; j < n; ++j) {
+                const double a0 = l->Get_Item(j - 1)->Get_Sta(), a1 = l->Get_Item(j)->Get_Sta();
+                KEL_FUZZ_CHECK(!(a1 < a0) || std::fabs(a1 - a0) <= std::max(1e-12, 1e-12 * std::fabs(a0)) ||
+                               std::isnan(a0) || std::isnan(a1));
+            }
+        }
+    }
+    IXMLSurfacesListPtr ss = root->Get_Surfaces();
+    for (int i = 0; i < ss->Count(); ++i) {
+        IXMLSurfaceListPtr sl = ss->Get_Item(i)->Get_Surface();
+        for (int k = 0, n = sl->Count(); k < n; ++k) {
+            IXMLSurfacePtr s = sl->Get_Item(k);
+            Guarded([&] { (void)s->GetBulkingFactorL(); });
+            (void)s->GetMaterialUpper();
+            (void)s->GetCriteriaVersion();
+            const std::vector<std::string> lines = s->GetAreaPnts();
+            // Written to a new surface they read back as they were.
+            if (!lines.empty()) {
+                IXMLSurfacePtr copy = sl->Add();
+                copy->SetAreaPnts(lines);
+                KEL_FUZZ_CHECK(copy->GetAreaPnts() == lines);
+            }
+        }
+    }
 }
 
 // The import writes a drawing that loads, or nothing at all.
@@ -78,6 +157,15 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
 </DataPoints></SourceData><Definition surfType="grid"><Pnts><P id="1">0 0 0</P><P id="2">1 0 0</P><P id="3">1 1 0</P>
 <P id="4">0 1 0</P><P id="5">0 0 0</P></Pnts><Faces><F>1 2 3 4</F><F i="1">5 2 3</F><F>5 3 9</F></Faces></Definition>
 <Feature name="AreaPnts"><Property label="areaList" value="1 2 3 4"/></Feature></Surface></Surfaces></LandXML>)");
+    out.push_back(std::string(1, '\0') + R"(<?xml version="1.0"?>
+<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2"><Alignments><Alignment name="a" length="10" staStart="0">
+<CoordGeom/><CrossSects><CrossSect sta="20"/><CrossSect sta="5"/><CrossSect sta="5.0000000000001"/></CrossSects>
+<Superelevation><BeginRunoutSta>1</BeginRunoutSta><FullSuperSta>3</FullSuperSta><FullSuperelev>4</FullSuperelev>
+</Superelevation><Feature name="SlopeList"><Property label="slopeValue" value="1 2 3"/></Feature>
+<Feature name="WideningList"><Property label="widthLeftValue" value="1 0.5 2"/>
+<Property label="widthRightValue" value="2 x"/></Feature></Alignment></Alignments>
+<Surfaces><Surface name="s"><Feature name="material"><Property label="bulkingFactorL" value="1.2"/></Feature>
+<Feature name="AreaPnts"><Property label="areaList" value="1 2 3"/></Feature></Surface></Surfaces></LandXML>)");
     kel::TLandXMLInfo r;
     r.applicationCriterion = "MlitLandXmlVer.1.6";
     r.projectName = "名前";
@@ -141,6 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KEL_FUZZ_CHECK(again.Bytes() == out.Bytes());
         return 0;
     }
+    BindingValues(body);
     kel::landxml::TLandXMLData d;
     if (!d.LoadFromXML(body)) {
         KEL_FUZZ_CHECK(d.Count() == 0 && !d.Root());

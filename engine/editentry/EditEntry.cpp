@@ -2,6 +2,7 @@
 
 #include "engine/dov/DovFile.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/editentry/PreviewWindow.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditGisServices.h"
@@ -196,6 +197,14 @@ bool StartEditLibrary() {
             EditDialogServices().OpenPagesWindow = [](IBrelInterface*, const std::vector<TDovFileList>& pages,
                                                       uint64_t style) {
                 brelOpenWindow(0, int32_t(pages.size()), pages.data(), 0, 0, style, nullptr, nullptr);
+            };
+        // The model view of the window's services (the import previews):
+        // the viewer's export when the host has loaded it.
+        if (!EditDialogServices().ShowModelView)
+            EditDialogServices().ShowModelView = [](void* owner, TPlotCtl* drawing,
+                                                    const std::string& fileName) {
+                if (!ShowLoadedModelViewer(static_cast<QWidget*>(owner), drawing, fileName))
+                    throw EKelError("3DModelViewを起動できませんでした。");
             };
         // The GIS services of the window.
         TEditGisServices& gis = EditGisServices();

@@ -4,8 +4,13 @@
 #include "engine/editentry/EditEntry.h"
 #include "engine/editwin/ui/EditForm.h"
 
+#include "platform/sys/Codec.h"
+
 #include <QEventLoop>
 #include <QPointer>
+#include <QWidget>
+
+#include <dlfcn.h>
 
 #include <cstring>
 #include <string>
@@ -54,6 +59,18 @@ void OpenModalPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pag
     QEventLoop loop;
     QObject::connect(open.Window.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool ShowLoadedModelViewer(QWidget* Owner, TPlotCtl* Plot, const std::string& FileName) {
+    using TModelViewer3 = void (*)(uintptr_t Owner, const void* Bounds, TPlotCtl* Plot, const char* HelpFile,
+                                   int32_t HelpContext, const char16_t* FileName);
+    const auto viewer = reinterpret_cast<TModelViewer3>(dlsym(RTLD_DEFAULT, "brel3DModelViewer3"));
+    if (!viewer)
+        return false;
+    const uintptr_t owner = Owner ? uintptr_t(Owner->window()->winId()) : 0;
+    const std::u16string name = Utf8ToUtf16(FileName);
+    viewer(owner, nullptr, Plot, nullptr, 0, name.c_str());
+    return true;
 }
 
 } // namespace kel

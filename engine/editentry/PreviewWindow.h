@@ -7,14 +7,24 @@
 #include <cstdint>
 #include <vector>
 
+#include <string>
+
 class QWidget;
 
 namespace kel {
+
+struct TPlotCtl;
 
 // Opens the pages with the style (its modal bit is answered here: the open
 // export itself runs no modal loop); the window's title format and its first
 // output name are the first page's comment, Owner (may be null) owns it.
 // Returns after the window has gone; at once when it could not be opened.
 void OpenModalPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pages, std::uint64_t Style);
+
+// The modal plan-mode 3D model view of a drawing through the model viewer's
+// export of a loaded module (the engine never loads the viewer itself),
+// owned by Owner's window (may be null), FileName in its caption. False when
+// no loaded module offers the viewer.
+bool ShowLoadedModelViewer(QWidget* Owner, TPlotCtl* Plot, const std::string& FileName);
 
 } // namespace kel

@@ -435,6 +435,7 @@ public:
     virtual IXMLCrossSectPtr Insert(int Index) = 0;
     virtual int Count() const = 0;
     virtual IXMLCrossSectPtr Get_Item(int Index) const = 0;
+    virtual bool SortBySta() = 0;
 };
 
 class IXMLCrossSectSurfList {
@@ -635,12 +636,14 @@ public:
     virtual std::string Get_VerticalDatum() const = 0;
     virtual std::string Get_HorizontalCoordinateSystemName() const = 0;
     virtual IXMLFeatureListPtr Get_Feature() const = 0;
+    virtual std::string GetDifferTP() const = 0;
     virtual void Set_Name(std::string_view Value) = 0;
     virtual void Set_Desc(std::string_view Value) = 0;
     virtual void Set_EpsgCode(std::string_view Value) = 0;
     virtual void Set_HorizontalDatum(std::string_view Value) = 0;
     virtual void Set_VerticalDatum(std::string_view Value) = 0;
     virtual void Set_HorizontalCoordinateSystemName(std::string_view Value) = 0;
+    virtual void SetDifferTP(std::string_view Value) = 0;
 };
 
 class IXMLProject {
@@ -651,9 +654,15 @@ public:
     virtual std::string Get_Desc() const = 0;
     virtual std::string Get_State() const = 0;
     virtual IXMLFeatureListPtr Get_Feature() const = 0;
+    virtual std::string GetProjectPhase() const = 0;
+    virtual std::string GetApplicationCriterion() const = 0;
+    virtual std::string GetStratumMainData() const = 0;
     virtual void Set_Name(std::string_view Value) = 0;
     virtual void Set_Desc(std::string_view Value) = 0;
     virtual void Set_State(std::string_view Value) = 0;
+    virtual void SetProjectPhase(std::string_view Value) = 0;
+    virtual void SetStratumMainData(std::string_view Value) = 0;
+    virtual void SetApplicationCriterion(std::string_view Value) = 0;
 };
 
 class IXMLApplication {
@@ -724,6 +733,16 @@ public:
     virtual IXMLSourceDataPtr Make_SourceData() = 0;
     virtual IXMLDefinitionPtr Make_Definition() = 0;
     virtual IXMLWatershedsPtr Make_Watersheds() = 0;
+    virtual int GetCriteriaVersion() const = 0;
+    virtual TXMLAlignmentRefs GetAlignmentRefs() const = 0;
+    virtual std::string GetMaterialUpper() const = 0;
+    virtual std::string GetMaterialLower() const = 0;
+    virtual void SetMaterialUpper(std::string_view Value) = 0;
+    virtual void SetMaterialLower(std::string_view Value) = 0;
+    virtual double GetBulkingFactorL() const = 0;
+    virtual void SetBulkingFactorL(double Value) = 0;
+    virtual std::vector<std::string> GetAreaPnts() const = 0;
+    virtual void SetAreaPnts(const std::vector<std::string>& Lines) = 0;
 };
 
 class IXMLSourceData {
@@ -952,6 +971,9 @@ public:
     virtual IXMLCrossSectsPtr Get_CrossSects() const = 0;
     virtual IXMLSuperelevationListPtr Get_Superelevation() const = 0;
     virtual IXMLFeatureListPtr Get_Feature() const = 0;
+    virtual void GetWideningList(TXMLFeature_WideningList::TWideningList (&Lists)[2]) const = 0;
+    virtual void GetSlopeList(TXMLFeature_SlopeList::TSlopeList& List) const = 0;
+    virtual double GetNormalCrown() const = 0;
     virtual void Set_Name(std::string_view Value) = 0;
     virtual void Set_Length(double Value) = 0;
     virtual void Set_StaStart(double Value) = 0;
@@ -1041,6 +1063,7 @@ public:
     virtual IXMLPIPtr Get_PI() const = 0;
     virtual IXMLEndPtr Get_End() const = 0;
     virtual IXMLFeatureListPtr Get_Feature() const = 0;
+    virtual double GetA() const = 0;
     virtual void Set_Length(double Value) = 0;
     virtual void Set_RadiusEnd(double Value) = 0;
     virtual void Set_RadiusStart(double Value) = 0;
@@ -1228,6 +1251,8 @@ public:
     virtual void Set_Name(std::string_view Value) = 0;
     virtual void Set_Desc(std::string_view Value) = 0;
     virtual void Set_AngleSkew(double Value) = 0;
+    virtual double GetFormationClOffset() const = 0;
+    virtual double GetFormationFhOffset() const = 0;
 };
 
 class IXMLCrossSectSurf {
@@ -1241,6 +1266,9 @@ public:
     virtual void Set_Name(std::string_view Value) = 0;
     virtual void Set_Desc(std::string_view Value) = 0;
     virtual IXMLPntList2DPtr Make_PntList2D() = 0;
+    virtual std::string GetMaterialUpper() const = 0;
+    virtual std::string GetMaterialLower() const = 0;
+    virtual double GetBulkingFactorL() const = 0;
 };
 
 class IXMLDesignCrossSectSurf {
@@ -1257,6 +1285,7 @@ public:
     virtual void Set_Side(std::string_view Value) = 0;
     virtual void Set_ClosedArea(std::string_view Value) = 0;
     virtual void Set_Desc(std::string_view Value) = 0;
+    virtual std::string GetHeightType() const = 0;
 };
 
 class IXMLCrossSectPnt {
@@ -1355,6 +1384,7 @@ public:
     virtual std::string Get_State() const = 0;
     virtual IXMLCgPointListPtr Get_CgPoint() const = 0;
     virtual IXMLFeatureListPtr Get_Feature() const = 0;
+    virtual bool IsWidthStakeClosed() const = 0;
     virtual void Set_Name(std::string_view Value) = 0;
     virtual void Set_Desc(std::string_view Value) = 0;
     virtual void Set_Code(std::string_view Value) = 0;
@@ -1663,6 +1693,7 @@ public:
     IXMLCrossSectPtr Insert(int Index) override;
     int Count() const override { return TLxList::Count(); }
     IXMLCrossSectPtr Get_Item(int Index) const override;
+    bool SortBySta() override;
 };
 
 class TXMLCrossSectSurfList final : public IXMLCrossSectSurfList, private TLxList {
@@ -1877,6 +1908,7 @@ public:
         return AttrS("horizontalCoordinateSystemName");
     }
     IXMLFeatureListPtr Get_Feature() const override;
+    std::string GetDifferTP() const override;
     void Set_Name(std::string_view Value) override { PutS("name", Value); }
     void Set_Desc(std::string_view Value) override { PutS("desc", Value); }
     void Set_EpsgCode(std::string_view Value) override { PutS("epsgCode", Value); }
@@ -1885,6 +1917,7 @@ public:
     void Set_HorizontalCoordinateSystemName(std::string_view Value) override {
         PutS("horizontalCoordinateSystemName", Value);
     }
+    void SetDifferTP(std::string_view Value) override;
 };
 
 class TXMLProject final : public IXMLProject, private TLxNode {
@@ -1895,9 +1928,15 @@ public:
     std::string Get_Desc() const override { return AttrS("desc"); }
     std::string Get_State() const override { return AttrS("state"); }
     IXMLFeatureListPtr Get_Feature() const override;
+    std::string GetProjectPhase() const override;
+    std::string GetApplicationCriterion() const override;
+    std::string GetStratumMainData() const override;
     void Set_Name(std::string_view Value) override { PutS("name", Value, true); }
     void Set_Desc(std::string_view Value) override { PutS("desc", Value, true); }
     void Set_State(std::string_view Value) override { PutS("state", Value, true); }
+    void SetProjectPhase(std::string_view Value) override;
+    void SetStratumMainData(std::string_view Value) override;
+    void SetApplicationCriterion(std::string_view Value) override;
 };
 
 class TXMLApplication final : public IXMLApplication, private TLxNode {
@@ -1968,6 +2007,16 @@ public:
     IXMLSourceDataPtr Make_SourceData() override;
     IXMLDefinitionPtr Make_Definition() override;
     IXMLWatershedsPtr Make_Watersheds() override;
+    int GetCriteriaVersion() const override;
+    TXMLAlignmentRefs GetAlignmentRefs() const override;
+    std::string GetMaterialUpper() const override;
+    std::string GetMaterialLower() const override;
+    void SetMaterialUpper(std::string_view Value) override;
+    void SetMaterialLower(std::string_view Value) override;
+    double GetBulkingFactorL() const override;
+    void SetBulkingFactorL(double Value) override;
+    std::vector<std::string> GetAreaPnts() const override;
+    void SetAreaPnts(const std::vector<std::string>& Lines) override;
 };
 
 class TXMLSourceData final : public IXMLSourceData, private TLxNode {
@@ -2196,6 +2245,9 @@ public:
     IXMLCrossSectsPtr Get_CrossSects() const override;
     IXMLSuperelevationListPtr Get_Superelevation() const override;
     IXMLFeatureListPtr Get_Feature() const override;
+    void GetWideningList(TXMLFeature_WideningList::TWideningList (&Lists)[2]) const override;
+    void GetSlopeList(TXMLFeature_SlopeList::TSlopeList& List) const override;
+    double GetNormalCrown() const override;
     void Set_Name(std::string_view Value) override { PutS("name", Value); }
     void Set_Length(double Value) override { PutD("length", Value); }
     void Set_StaStart(double Value) override { PutD("staStart", Value); }
@@ -2285,6 +2337,7 @@ public:
     IXMLPIPtr Get_PI() const override;
     IXMLEndPtr Get_End() const override;
     IXMLFeatureListPtr Get_Feature() const override;
+    double GetA() const override;
     void Set_Length(double Value) override { PutD("length", Value); }
     void Set_RadiusEnd(double Value) override { PutR("radiusEnd", Value); }
     void Set_RadiusStart(double Value) override { PutR("radiusStart", Value); }
@@ -2472,6 +2525,8 @@ public:
     void Set_Name(std::string_view Value) override { PutS("name", Value); }
     void Set_Desc(std::string_view Value) override { PutS("desc", Value); }
     void Set_AngleSkew(double Value) override { PutD("angleSkew", Value); }
+    double GetFormationClOffset() const override;
+    double GetFormationFhOffset() const override;
 };
 
 class TXMLCrossSectSurf final : public IXMLCrossSectSurf, private TLxNode {
@@ -2485,6 +2540,9 @@ public:
     void Set_Name(std::string_view Value) override { PutS("name", Value); }
     void Set_Desc(std::string_view Value) override { PutS("desc", Value); }
     IXMLPntList2DPtr Make_PntList2D() override;
+    std::string GetMaterialUpper() const override;
+    std::string GetMaterialLower() const override;
+    double GetBulkingFactorL() const override;
 };
 
 class TXMLDesignCrossSectSurf final : public IXMLDesignCrossSectSurf, private TLxNode {
@@ -2501,6 +2559,7 @@ public:
     void Set_Side(std::string_view Value) override { PutS("side", Value); }
     void Set_ClosedArea(std::string_view Value) override { PutS("closedArea", Value); }
     void Set_Desc(std::string_view Value) override { PutS("desc", Value); }
+    std::string GetHeightType() const override;
 };
 
 class TXMLCrossSectPnt final : public IXMLCrossSectPnt, private TLxNode {
@@ -2599,6 +2658,7 @@ public:
     std::string Get_State() const override { return AttrS("state"); }
     IXMLCgPointListPtr Get_CgPoint() const override;
     IXMLFeatureListPtr Get_Feature() const override;
+    bool IsWidthStakeClosed() const override;
     void Set_Name(std::string_view Value) override { PutS("name", Value); }
     void Set_Desc(std::string_view Value) override { PutS("desc", Value); }
     void Set_Code(std::string_view Value) override { PutS("code", Value); }

@@ -7,11 +7,69 @@
 #include "core/base/XMLNode.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace kel {
+class TStream;
+}
 
 namespace kel::landxml {
+
+class IXMLFeatureList;
+
+// The alignment references of a surface: the values of the properties
+// labelled "alignmentRefs" of its unnamed features, feature by feature and
+// property by property. A list over the surface's features, not a copy.
+class TXMLAlignmentRefs {
+public:
+    explicit TXMLAlignmentRefs(std::shared_ptr<IXMLFeatureList> Features);
+    // Calls Callback(index, value) in order until it answers false.
+    void ForEachAlignmentRef(const std::function<bool(int Index, const std::string& Value)>& Callback) const;
+    int GetCount() const;
+    // ERangeError "IXMLStrings.GetItems[n]" for an index that does not exist.
+    std::string GetItems(int Index) const;
+    // A property in the first unnamed feature (added when there is none);
+    // -1 and nothing written for an empty text. Duplicates are kept.
+    int Add(std::string_view S);
+    // Removes every reference and the unnamed features left empty.
+    void Clear();
+    // The first equal ignoring ASCII case; -1 when none.
+    int IndexOf(std::string_view S) const;
+    void Assign(const std::vector<std::string>& Source);
+    void Assign(const TXMLAlignmentRefs& Source);
+
+private:
+    std::shared_ptr<IXMLFeatureList> FFeatures;
+};
+
+// The slope list of an alignment (its "SlopeList" feature): per station the
+// cross slopes of the left and the right side.
+struct TXMLFeature_SlopeList {
+    struct TSlopeData {
+        double Sta = 0;
+        double Value1 = 0; // left side
+        double Value2 = 0; // right side, negated against the point list's right slope
+    };
+    using TSlopeList = std::vector<TSlopeData>;
+};
+
+// One side's widening list of an alignment (its "WideningList" feature).
+using TWideningFlg = std::uint8_t; // 0 to 4
+struct TXMLFeature_WideningList {
+    struct TWideningData {
+        double Sta = 0;
+        double Value[2] = {0, 0}; // the widening read; the second stays 0
+        TWideningFlg Flg = 0;
+        // The record keeps nothing in streams.
+        void LoadFromStream(TStream&) {}
+        void SaveToStream(TStream&) const {}
+    };
+    using TWideningList = std::vector<TWideningData>;
+};
 
 class TLxNode {
 public:

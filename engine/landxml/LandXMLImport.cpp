@@ -1,5 +1,7 @@
 #include "engine/landxml/LandXMLImport.h"
 
+#include "engine/landxml/LandXMLCertification.h"
+#include "engine/landxml/LandXMLInfo.h"
 #include "engine/landxml/LandXMLText.h"
 #include "engine/tin/HalfEdge.h"
 
@@ -35,6 +37,9 @@ bool Run(TLandXMLImportArgs& A, TLandXMLData& Data) {
     }
     TLandXMLImportChoice choice;
     if (A.Silent) {
+        // The dialog would load the certification switch; a silent import
+        // takes it the same way.
+        LoadLandXMLCertification();
         if (!Data.SetGrdSurfaceCheck(A.SurfAlignRef))
             return false;
         choice.Vertex8 = true;
@@ -58,7 +63,17 @@ bool Run(TLandXMLImportArgs& A, TLandXMLData& Data) {
         message(kMsgNoSurfaceData);
         return false;
     }
-    return LandXMLDataToDovFile(Data, A.DovFile, choice.Options, message);
+    const bool ok = LandXMLDataToDovFile(Data, A.DovFile, choice.Options, message);
+    // Certification files follow whatever the conversion gave.
+    if (LandXMLCertification()) {
+        try {
+            for (const std::string& f : WriteCertificationOutput(A.DovFile, JLXMLVersion()))
+                Data.LogList().push_back(f);
+        } catch (const std::exception& e) {
+            Data.LogList().push_back(e.what());
+        }
+    }
+    return ok;
 }
 
 } // namespace

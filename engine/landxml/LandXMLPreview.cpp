@@ -3,6 +3,7 @@
 #include "core/base/AppPaths.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelBuild.h"
+#include "engine/dxfimport/DxfImport.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/render/DrawingLoad.h"
 #include "engine/tin/HalfEdge.h"
@@ -99,6 +100,10 @@ bool ShowLandXMLPreview(TLandXMLData& Data, const TLandXMLImportChoice& Choice, 
         TPlotHolder plot;
         if (!plot.P || !dwaFileToMemW(Utf8ToUtf16(files.Dov()).c_str(), plot.P))
             return false;
+        // The automatic scale, not forced and without a pitch: a view that
+        // has its scale (the conversion's sheet) keeps it.
+        if (const TDxfAutoScaleProc autoScale = GetDxfInAutoScale())
+            autoScale(plot.P, false, 0);
         view(Owner, plot.P, XmlFile);
         return true;
     } catch (const std::exception& e) {

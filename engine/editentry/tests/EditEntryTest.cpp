@@ -5,6 +5,7 @@
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/editentry/EditEntry.h"
 #include "engine/editentry/PreviewWindow.h"
+#include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditGisServices.h"
 #include "engine/editwin/ui/EditForm.h"
@@ -29,6 +30,30 @@
 
 using namespace kel;
 namespace fs = std::filesystem;
+
+// The model viewer's export as a loaded module offers it (the test program
+// exports its symbols).
+namespace {
+struct TViewerCall {
+    int Calls = 0;
+    uintptr_t Owner = 0;
+    const void* Bounds = nullptr;
+    TPlotCtl* Plot = nullptr;
+    int32_t HelpContext = -1;
+    std::u16string FileName;
+} gViewerCall;
+} // namespace
+extern "C" __attribute__((visibility("default"))) void
+brel3DModelViewer3(uintptr_t, const void*, TPlotCtl*, const char*, int32_t, const char16_t*);
+extern "C" void brel3DModelViewer3(uintptr_t Owner, const void* Bounds, TPlotCtl* Plot, const char*,
+                                   int32_t HelpContext, const char16_t* FileName) {
+    ++gViewerCall.Calls;
+    gViewerCall.Owner = Owner;
+    gViewerCall.Bounds = Bounds;
+    gViewerCall.Plot = Plot;
+    gViewerCall.HelpContext = HelpContext;
+    gViewerCall.FileName = FileName ? FileName : u"";
+}
 
 namespace {
 
@@ -262,6 +287,29 @@ TEST_F(EntryFixture, LibraryStartFillsTheGisServices) {
     SetOpenDocumentProc(old);
     EXPECT_FALSE(opened.empty());
     std::remove(opened.c_str());
+}
+
+// The library start gives the window's services the model view: the
+// viewer's export of a loaded module, owned by the owner's window.
+TEST_F(EntryFixture, LibraryStartFillsTheModelView) {
+    StartEditLibrary();
+    const auto& view = EditDialogServices().ShowModelView;
+    ASSERT_TRUE(view);
+    QWidget top;
+    auto* inner = new QWidget(&top);
+    TPlotCtl* plot = NewPlotCtl();
+    gViewerCall = {};
+    view(inner, plot, "/w/測量/site.xml");
+    EXPECT_EQ(gViewerCall.Calls, 1);
+    EXPECT_EQ(gViewerCall.Owner, uintptr_t(top.winId()));
+    EXPECT_EQ(gViewerCall.Bounds, nullptr);
+    EXPECT_EQ(gViewerCall.Plot, plot);
+    EXPECT_EQ(gViewerCall.HelpContext, 0);
+    EXPECT_EQ(gViewerCall.FileName, u"/w/測量/site.xml");
+    view(nullptr, plot, "");
+    EXPECT_EQ(gViewerCall.Calls, 2);
+    EXPECT_EQ(gViewerCall.Owner, 0u);
+    DeletePlotCtl(plot);
 }
 
 // A host's round trips through the property exports, and what a closed

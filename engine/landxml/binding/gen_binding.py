@@ -34,6 +34,10 @@ def parse(text):
             continue
         if line.startswith('+'):
             owner, decl = (p.strip() for p in line[1:].split('|', 1))
+            # "Element<": between the getters and the setters; else after
+            # the setters.
+            if owner.endswith('<'):
+                owner = owner[:-1].strip() + '<'
             extras.setdefault(owner, []).append(decl)
             continue
         parts = [p.strip() for p in line.split('|')]
@@ -55,6 +59,11 @@ def parse(text):
         for c, _ in e['children']:
             if c not in names:
                 raise SystemExit('%s: child %s is not in the table' % (e['name'], c))
+    lists = set(lists_of(elements))
+    for owner in extras:
+        base = owner.rstrip('<')
+        if base not in names and not (base.endswith('List') and base[:-4] in lists and base == owner):
+            raise SystemExit('hand-written members for %s, which is not in the table' % owner)
     return elements, extras
 
 
@@ -114,6 +123,8 @@ def header(elements, extras):
                 w('    virtual IXML%sListPtr Get_%s() const = 0;' % (c, c))
             else:
                 w('    virtual IXML%sPtr Get_%s() const = 0;' % (c, c))
+        for d in extras.get(n + '<', []):
+            w('    virtual %s = 0;' % d)
         for an, at, _ in e['attrs']:
             w('    virtual void Set_%s(%s Value) = 0;' % (cap(an), ARG_TYPE[at]))
         if e['text']:
@@ -153,6 +164,8 @@ def header(elements, extras):
                 w('    IXML%sListPtr Get_%s() const override;' % (c, c))
             else:
                 w('    IXML%sPtr Get_%s() const override;' % (c, c))
+        for d in extras.get(n + '<', []):
+            w('    %s override;' % d)
         for an, at, skip in e['attrs']:
             w('    void Set_%s(%s Value) override { %s("%s", Value%s); }'
               % (cap(an), ARG_TYPE[at], PUT[at], an, ', true' if skip else ''))

@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
+#include "engine/controls/FormState.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/PlotCtl.h"
+#include "engine/dxfimport/DxfImport.h"
+#include "engine/editwin/EditCommands.h"
+#include "engine/landxml/LandXMLCertification.h"
 #include "engine/landxml/LandXMLImport.h"
+#include "engine/landxml/LandXMLInfo.h"
+#include "engine/landxml/LandXMLPreview.h"
+#include "engine/roaddata/internal/RoadDataCommon.h"
 #include "engine/tin/LuxFile.h"
 #include "platform/sys/Codec.h"
 
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -312,6 +321,153 @@ TEST_F(LandXMLImport, InteractiveImportGoesThroughTheDialog) {
     EXPECT_EQ(outer[0].Color, 4);
     EXPECT_EQ(static_cast<const TPolyLine*>(outer[0].Data)->nN >= 4, true);
     EXPECT_EQ(d.On("S-BGD-HICN", BREL_POLYLINE).size(), 1u);
+}
+
+TEST(LandXMLCertification, VersionsAndFoldersFollowThePathAndTheOfferedVersion) {
+    struct {
+        const char* dov;
+        int32_t top;
+        std::vector<TCertificationTarget> want;
+    } const cases[] = {
+        {"/w/a.dov", 0x10800, {{0x10700, "V17_1"}, {0x10800, "V18_1"}}},
+        {"/w/a.dov", 0x10700, {{0x10600, "V16_1"}, {0x10700, "V17_1"}}},
+        {"/w/a.dov", 0x10300, {}},
+        {"/w/a.dov", 0x10600, {}},
+        {"/w/V18_1/a.dov", 0x10800, {{0x10800, "../V18_2"}}},
+        {"/w/v17_1/a.dov", 0x10300, {{0x10700, "../V17_2"}}}, // the path is compared upper-cased
+        {"/w/V17_1/V18_1/a.dov", 0x10800, {{0x10700, "../V17_2"}}},
+    };
+    for (const auto& c : cases) {
+        const auto got = CertificationTargets(c.dov, c.top);
+        ASSERT_EQ(got.size(), c.want.size()) << c.dov << " " << c.top;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].Version, c.want[i].Version) << c.dov;
+            EXPECT_EQ(got[i].Folder, c.want[i].Folder) << c.dov;
+        }
+    }
+}
+
+TEST_F(LandXMLImport, CertificationWritesTheSurfacesForEachVersion) {
+    const int32_t top = JLXMLVersion();
+    const auto host = roaddata::SetHostProductCodeSource(+[]() -> int32_t { return kCertificationHostCode; });
+    struct TRestore {
+        int32_t top;
+        roaddata::THostProductCodeSource host;
+        ~TRestore() {
+            SetJLXMLVersion(top);
+            roaddata::SetHostProductCodeSource(host);
+            WriteFormRegBool(kCertificationForm, kCertificationValue, false);
+            LandXMLCertification() = false;
+        }
+    } restore{top, host};
+    SetJLXMLVersion(0x10800);
+    WriteFormRegBool(kCertificationForm, kCertificationValue, true);
+
+    // The stored switch under its host: 1.7 into V17_1, then 1.8 into V18_1.
+    ASSERT_TRUE(Silent(kDocument));
+    EXPECT_TRUE(LandXMLCertification());
+    const struct {
+        const char* folder;
+        const char* criterion;
+    } files[] = {{"V17_1", "MlitLandXmlVer.1.7"}, {"V18_1", "MlitLandXmlVer.1.8"}};
+    for (const auto& f : files) {
+        const fs::path out = Dir / f.folder / "site.xml";
+        ASSERT_TRUE(fs::exists(out)) << out;
+        const std::string text = ReadAll(out);
+        EXPECT_NE(text.find(f.criterion), std::string::npos) << f.folder;
+        EXPECT_NE(text.find("<Faces>"), std::string::npos) << f.folder;
+    }
+    // Its files, imported again from the V18_1 folder, go to V18_2 beside it.
+    const fs::path again = Dir / "V18_1" / "site.xml";
+    const fs::path againDov = Dir / "V18_1" / "site.dov";
+    ASSERT_TRUE(brelLandXMLIn2(Utf8ToUtf16(again.string()).c_str(), Utf8ToUtf16(againDov.string()).c_str(),
+                               u"", false));
+    EXPECT_TRUE(fs::exists(Dir / "V18_2" / "site.xml"));
+    EXPECT_FALSE(fs::exists(Dir / "V18_1" / "V17_1"));
+
+    // Under another host the stored switch counts for nothing.
+    fs::remove_all(Dir / "V17_1");
+    fs::remove_all(Dir / "V18_1");
+    roaddata::SetHostProductCodeSource(nullptr);
+    ASSERT_TRUE(Silent(kDocument));
+    EXPECT_FALSE(LandXMLCertification());
+    EXPECT_FALSE(fs::exists(Dir / "V17_1"));
+    EXPECT_TRUE(ReadFormRegBool(kCertificationForm, kCertificationValue, false)); // the stored value stays
+
+    // The switch flipped by hand works whatever the host, and is stored.
+    EXPECT_TRUE(ToggleLandXMLCertification());
+    LandXMLImportDialog() = [](TLandXMLData&, const std::string&, std::string&, int32_t,
+                               TLandXMLImportChoice&) { return true; };
+    ASSERT_TRUE(brelLandXMLIn(ToAnsi(Xml.string()).c_str(), ToAnsi(Dov.string()).c_str()));
+    EXPECT_TRUE(fs::exists(Dir / "V17_1" / "site.xml"));
+    EXPECT_FALSE(ToggleLandXMLCertification());
+    EXPECT_FALSE(ReadFormRegBool(kCertificationForm, kCertificationValue, true));
+}
+
+namespace {
+struct TScaleCall {
+    int calls = 0;
+    bool force = true;
+    int32_t pitch = -1;
+};
+TScaleCall gScaleCall;
+TSetViewAngle* FirstView(TPlotCtl* P) {
+    TSetViewAngle* v = nullptr;
+    std::memcpy(&v, reinterpret_cast<const char*>(P) + offsetof(TPlotCtl, lpViewAngle), sizeof v);
+    return v;
+}
+} // namespace
+
+TEST_F(LandXMLImport, PreviewShowsTheSheetAfterTheAutomaticScale) {
+    WriteAll(Xml, kDocument);
+    struct TRestore {
+        TDxfAutoScaleProc scale = GetDxfInAutoScale();
+        ~TRestore() {
+            SetDxfInAutoScale(scale);
+            EditDialogServices().ShowModelView = nullptr;
+        }
+    } restore;
+    auto preview = [&] {
+        TLandXMLData data;
+        EXPECT_TRUE(data.LoadFromFile(Xml.string()));
+        return ShowLandXMLPreview(data, TLandXMLImportChoice{}, nullptr, Xml.string());
+    };
+    struct TSeen {
+        int32_t scale = 0;
+        double x = 0, y = 0;
+        int scaleCallsBefore = -1;
+    } seen;
+    EditDialogServices().ShowModelView = [&](void*, TPlotCtl* P, const std::string&) {
+        TSetViewAngle* v = FirstView(P);
+        ASSERT_NE(v, nullptr);
+        seen.scale = v->nScale;
+        seen.x = v->dX;
+        seen.y = v->dY;
+        seen.scaleCallsBefore = gScaleCall.calls;
+    };
+    // Without the edit window's computation the sheet of the conversion:
+    // 500 m northing on 841 mm gives 1:595, centred on the data.
+    SetDxfInAutoScale(nullptr);
+    ASSERT_TRUE(preview());
+    EXPECT_EQ(seen.scale, 595);
+    EXPECT_DOUBLE_EQ(seen.x, 250);
+    EXPECT_DOUBLE_EQ(seen.y, 150);
+    // With it: called once, not forced, without a pitch, before the view
+    // opens, which shows what it made of the drawing.
+    gScaleCall = {};
+    SetDxfInAutoScale(+[](TPlotCtl* P, bool Force, int32_t Pitch) {
+        ++gScaleCall.calls;
+        gScaleCall.force = Force;
+        gScaleCall.pitch = Pitch;
+        FirstView(P)->nScale = 600;
+        return true;
+    });
+    ASSERT_TRUE(preview());
+    EXPECT_EQ(gScaleCall.calls, 1);
+    EXPECT_FALSE(gScaleCall.force);
+    EXPECT_EQ(gScaleCall.pitch, 0);
+    EXPECT_EQ(seen.scaleCallsBefore, 1);
+    EXPECT_EQ(seen.scale, 600);
 }
 
 } // namespace

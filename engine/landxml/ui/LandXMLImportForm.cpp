@@ -6,7 +6,8 @@
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/gis/CSInfo.h"
-#include "engine/landxml/LandXMLFeatures.h"
+#include "engine/landxml/LandXMLBinding.h"
+#include "engine/landxml/LandXMLCertification.h"
 #include "engine/landxml/LandXMLInfo.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -93,6 +95,12 @@ TLandXML00Form::TLandXML00Form(QWidget* Owner) : QDialog(Owner) {
     EditStratumMainData = Edit(this, "EditStratumMainData", "地層の主データ", head);
     EditAreaPnts = Edit(this, "EditAreaPnts", "AreaPnts", head);
     EditApplication = Edit(this, "EditApplication", "アプリケーション情報", head);
+    LabelApplication = qobject_cast<QLabel*>(head->labelForField(EditApplication));
+    LabelApplication->setObjectName("LabelApplication");
+    LabelApplication->installEventFilter(this);
+    // The stored certification switch counts only under its host program.
+    LoadLandXMLCertification();
+    ShowCertification();
 
     auto* opts = new QFormLayout;
     top->addLayout(opts);
@@ -197,39 +205,42 @@ TLandXML00Form::TLandXML00Form(QWidget* Owner) : QDialog(Owner) {
 bool TLandXML00Form::LoadData(TLandXMLData& Data, const std::string& XmlFile) {
     FData = &Data;
     EditFileName->setText(Q(XmlFile));
-    const pugi::xml_node root = Data.Root();
-    Editdate->setText(Q(Join(AttrText(root, "date"), AttrText(root, "time"))));
-    const pugi::xml_node project = FirstChildNamed(root, "Project");
+    // The header through the element binding (a few elements near the root).
+    const IXMLLandXMLPtr root = GetLandXMLBinding(Data.Document());
     std::string criterion;
-    if (project) {
-        criterion = PropertyValue(project, "", "applicationCriterion");
-        EditProjectName->setText(Q(AttrText(project, "name")));
-        EditStratumMainData->setText(Q(PropertyValue(project, "", "stratumMainData")));
-        EditFileVer->setText(Q(criterion));
-        FLXMLVerIdx = GetCriteriaMinorVersion(criterion);
-        EditPhase->setText(Q(PropertyValue(project, "", "projectPhase")));
-    }
-    EditAreaPnts->setText(QString::fromUtf8(Data.HasAreaPnts() ? "あり" : "なし"));
-    if (const pugi::xml_node app = FirstChildNamed(root, "Application")) {
-        std::string t = Join(AttrText(app, "name"), AttrText(app, "version"));
-        if (const std::string maker = AttrText(app, "manufacturer"); !maker.empty())
-            t += " / " + maker;
-        EditApplication->setText(Q(t));
-        if (const pugi::xml_node author = FirstChildNamed(app, "Author")) {
-            EditCreatedBy->setText(Q(AttrText(author, "createdBy")));
-            EditCompany->setText(Q(AttrText(author, "company")));
+    if (root) {
+        Editdate->setText(Q(Join(root->Get_Date(), root->Get_Time())));
+        if (const IXMLProjectPtr project = root->Get_Project()) {
+            criterion = project->GetApplicationCriterion();
+            EditProjectName->setText(Q(project->Get_Name()));
+            EditStratumMainData->setText(Q(project->GetStratumMainData()));
+            EditFileVer->setText(Q(criterion));
+            FLXMLVerIdx = GetCriteriaMinorVersion(criterion);
+            EditPhase->setText(Q(project->GetProjectPhase()));
         }
     }
-    if (const pugi::xml_node cs = FirstChildNamed(root, "CoordinateSystem")) {
-        EdithorizontalDatam->setText(Q(AttrText(cs, "horizontalDatum")));
-        EditVerticalDatum->setText(Q(AttrText(cs, "verticalDatum")));
-        EdithorizontalCoordinateName->setText(Q(AttrText(cs, "horizontalCoordinateSystemName")));
+    EditAreaPnts->setText(QString::fromUtf8(Data.HasAreaPnts() ? "あり" : "なし"));
+    if (const IXMLApplicationPtr app = root ? root->Get_Application() : nullptr) {
+        std::string t = Join(app->Get_Name(), app->Get_Version());
+        if (const std::string maker = app->Get_Manufacturer(); !maker.empty())
+            t += " / " + maker;
+        EditApplication->setText(Q(t));
+        if (app->Get_Author()->Count() > 0) {
+            const IXMLAuthorPtr author = app->Get_Author()->Get_Item(0);
+            EditCreatedBy->setText(Q(author->Get_CreatedBy()));
+            EditCompany->setText(Q(author->Get_Company()));
+        }
     }
-    const pugi::xml_node units = FirstChildNamed(root, "Units");
-    EditUnits->setText(!units                               ? QString::fromUtf8("(未定義)")
-                       : FirstChildNamed(units, "Metric")   ? QString("Metric")
-                       : FirstChildNamed(units, "Imperial") ? QString("Imperial")
-                                                            : QString());
+    if (const IXMLCoordinateSystemPtr cs = root ? root->Get_CoordinateSystem() : nullptr) {
+        EdithorizontalDatam->setText(Q(cs->Get_HorizontalDatum()));
+        EditVerticalDatum->setText(Q(cs->Get_VerticalDatum()));
+        EdithorizontalCoordinateName->setText(Q(cs->Get_HorizontalCoordinateSystemName()));
+    }
+    const IXMLUnitsPtr units = root ? root->Get_Units() : nullptr;
+    EditUnits->setText(!units                  ? QString::fromUtf8("(未定義)")
+                       : units->Get_Metric()   ? QString("Metric")
+                       : units->Get_Imperial() ? QString("Imperial")
+                                               : QString());
     ApplyColours();
     BuildTree();
     if (criterion.rfind("MlitLandXml", 0) != 0 &&
@@ -322,7 +333,19 @@ void TLandXML00Form::StoreOptions(TLandXMLImportChoice& C) {
     C.NoMergePoint = cbxNoMergePoint1->isChecked();
 }
 
+void TLandXML00Form::ShowCertification() {
+    QFont f = LabelApplication->font();
+    f.setBold(LandXMLCertification());
+    LabelApplication->setFont(f);
+}
+
 bool TLandXML00Form::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == LabelApplication && Event->type() == QEvent::MouseButtonDblClick &&
+        ++FApplicationDoubleClicks >= 2) {
+        FApplicationDoubleClicks = 0;
+        ToggleLandXMLCertification();
+        ShowCertification();
+    }
     if (Watched == PanelBottom && Event->type() == QEvent::MouseButtonDblClick &&
         ++FBottomDoubleClicks >= 3) {
         BtnPlot->show();

@@ -10,6 +10,7 @@
 class QAction;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -46,6 +47,9 @@ public:
     QAction *miAllEnable, *miAllDisable, *miSelectEG1, *miSelectFG1, *miFullExpand, *miFullCollapse;
     QPushButton *BtnOK, *BtnCancel, *BtnPlot;
     QWidget* PanelBottom;
+    // The label of EditApplication: every second double-click flips the
+    // certification switch; bold while it is on.
+    QLabel* LabelApplication;
     landxml::TImportTree Tree;
     int FLXMLVerIdx = -1;
 
@@ -63,6 +67,8 @@ private:
     std::vector<QTreeWidgetItem*> FItems;
     bool FShowing = false;
     int FBottomDoubleClicks = 0;
+    int FApplicationDoubleClicks = 0;
+    void ShowCertification();
 };
 
 // The question of a document not made to the criteria.

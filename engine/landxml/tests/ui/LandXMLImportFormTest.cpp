@@ -1,11 +1,14 @@
 #include "engine/landxml/ui/LandXMLImportForm.h"
 
 #include "core/base/AppPaths.h"
+#include "engine/controls/FormState.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/editwin/EditCommands.h"
+#include "engine/landxml/LandXMLCertification.h"
+#include "engine/roaddata/internal/RoadDataCommon.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -253,4 +257,85 @@ TEST_F(ImportFormTest, PreviewShowsTheDrawingInTheModelViewAndLeavesNothingBehin
     EXPECT_FALSE(f.Preview());
     EditDialogServices().ShowModelView = nullptr;
     EXPECT_EQ(PreviewFiles(), before);
+}
+
+TEST_F(ImportFormTest, ApplicationLabelSwitchesCertification) {
+    struct TRestore {
+        roaddata::THostProductCodeSource host = roaddata::SetHostProductCodeSource(nullptr);
+        ~TRestore() {
+            roaddata::SetHostProductCodeSource(host);
+            WriteFormRegBool(landxml::kCertificationForm, landxml::kCertificationValue, false);
+            landxml::LandXMLCertification() = false;
+        }
+    } restore;
+    WriteFormRegBool(landxml::kCertificationForm, landxml::kCertificationValue, false);
+    {
+        // Every second double-click on the label flips the switch, stores it
+        // and shows it bold; this works under any host.
+        TLandXML00Form f;
+        EXPECT_FALSE(f.LabelApplication->font().bold());
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        QTest::mouseDClick(f.LabelApplication, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_FALSE(landxml::LandXMLCertification());
+        QTest::mouseDClick(f.LabelApplication, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_TRUE(landxml::LandXMLCertification());
+        EXPECT_TRUE(f.LabelApplication->font().bold());
+        EXPECT_TRUE(ReadFormRegBool(landxml::kCertificationForm, landxml::kCertificationValue, false));
+    }
+    // A new dialog under another host clears the switch for the process and
+    // keeps the stored value; under its host it starts bold.
+    {
+        TLandXML00Form f;
+        EXPECT_FALSE(landxml::LandXMLCertification());
+        EXPECT_FALSE(f.LabelApplication->font().bold());
+        EXPECT_TRUE(ReadFormRegBool(landxml::kCertificationForm, landxml::kCertificationValue, false));
+    }
+    roaddata::SetHostProductCodeSource(+[]() -> int32_t { return landxml::kCertificationHostCode; });
+    {
+        TLandXML00Form f;
+        EXPECT_TRUE(landxml::LandXMLCertification());
+        EXPECT_TRUE(f.LabelApplication->font().bold());
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseDClick(f.LabelApplication, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_FALSE(landxml::LandXMLCertification());
+        EXPECT_FALSE(f.LabelApplication->font().bold());
+        EXPECT_FALSE(ReadFormRegBool(landxml::kCertificationForm, landxml::kCertificationValue, true));
+    }
+}
+
+TEST_F(ImportFormTest, HeaderEditsShowTheProjectApplicationAndCoordinateSystem) {
+    TLandXMLData d;
+    ASSERT_TRUE(d.LoadFromXML(
+        R"X(<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2" date="2026-01-02">
+<Units><Imperial/></Units>
+<CoordinateSystem horizontalDatum="JGD2011" verticalDatum="TP" horizontalCoordinateSystemName="9(X,Y)"/>
+<Project name="道路"><Feature><Property label="applicationCriterion" value="MlitLandXmlVer.1.2"/>
+<Property label="projectPhase" value="詳細設計"/><Property label="stratumMainData" value="Surface"/></Feature></Project>
+<Application name="app" version="2.1" manufacturer="maker"><Author createdBy="測量者" company="会社"/></Application>
+<Surfaces><Surface name="eg" desc="ExistingGround"><Feature name="AreaPnts"><Property label="areaList" value="1 2 3"/>
+</Feature></Surface></Surfaces></LandXML>)X"));
+    TLandXML00Form f;
+    ASSERT_TRUE(f.LoadData(d, "/w/site.xml"));
+    const struct {
+        QLineEdit* edit;
+        const char* text;
+    } cases[] = {{f.EditProjectName, "道路"},
+                 {f.EditFileVer, "MlitLandXmlVer.1.2"},
+                 {f.EditPhase, "詳細設計"},
+                 {f.EditStratumMainData, "Surface"},
+                 {f.Editdate, "2026-01-02"},
+                 {f.EditApplication, "app / 2.1 / maker"},
+                 {f.EditCreatedBy, "測量者"},
+                 {f.EditCompany, "会社"},
+                 {f.EdithorizontalDatam, "JGD2011"},
+                 {f.EditVerticalDatum, "TP"},
+                 {f.EdithorizontalCoordinateName, "9(X,Y)"},
+                 {f.EditUnits, "Imperial"},
+                 {f.EditAreaPnts, "あり"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.text)) << c.edit->objectName().toStdString();
+    EXPECT_EQ(f.FLXMLVerIdx, 2);
 }
