@@ -862,7 +862,9 @@ void TXMLNode::SyncChildrenToDom() {
             FHolder->Park(c);
         c = next;
     }
-    // Children inserted during the update take their place in list order.
+    // Children inserted during the update take their place in list order,
+    // and so do children that stayed but moved in the list (removed and
+    // inserted again), or the saved tree would keep their old place.
     pugi::xml_node anchor;
     const auto& items = list->Items();
     for (size_t i = items.size(); i-- > 0;) {
@@ -875,6 +877,8 @@ void TXMLNode::SyncChildrenToDom() {
                 continue;
             FixupNamespace(*o);
             o->SetParentNode(shared_from_this());
+        } else if (FHolder->NextSibling(d) != anchor && !FHolder->MoveInto(FDOMNode.node, d, anchor)) {
+            continue;
         }
         anchor = d;
     }

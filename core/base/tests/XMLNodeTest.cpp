@@ -229,6 +229,33 @@ TEST(XMLNode, ChildrenAddedInUpdateModeReachTheTreeAtEndUpdate) {
     EXPECT_EQ(b->ParentNode().get(), p.get());
 }
 
+// A child removed and inserted again inside an update is saved where the
+// list has it, as are the children around it.
+TEST(XMLNode, ChildrenMovedInUpdateModeAreSavedInListOrder) {
+    auto doc = Load("<P><a/><b/><c/><d/></P>");
+    auto p = doc->DocumentElement();
+    auto list = p->ChildNodes();
+    list->BeginUpdate();
+    auto a = list->Get(0), d = list->Get(3);
+    list->Remove(d);
+    list->Insert(0, d);
+    list->Remove(a);
+    list->Insert(2, a);
+    list->EndUpdate();
+    ASSERT_EQ(list->Count(), 4);
+    std::string order;
+    for (int i = 0; i < list->Count(); ++i)
+        order += list->Get(i)->NodeName();
+    EXPECT_EQ(order, "dbac");
+    EXPECT_EQ(p->XML(), "<P><d/><b/><a/><c/></P>");
+    std::string bytes;
+    doc->SaveToXML(bytes);
+    EXPECT_EQ(bytes, "<P><d/><b/><a/><c/></P>\r\n");
+    p->Resync();
+    EXPECT_EQ(p->ChildNodes()->Get(0)->NodeName(), "d");
+    EXPECT_EQ(p->ChildNodes()->Get(2)->NodeName(), "a");
+}
+
 TEST(XMLNode, SiblingsReplaceAndIndexErrors) {
     auto doc = Load("<r><a/><b/></r>");
     auto r = doc->DocumentElement();
