@@ -52,6 +52,15 @@ void MakeBrdDeck3D(const TStaList& APiece, TCSTRouteData& ARoute, int nBrd, TCEB
 // first and last deck stations AFirst, ALast.
 void MakePier3D(double AFirst, double ALast, TCSTRouteData& ARoute, const TCEBrdData& ABrd,
                 const TCEBrdPierData& APier, TCEPier3D& A3D);
+// The body of an abutment with wing walls: parapet, seat body and wings as
+// vertical prisms, with the plan outlines of the body and of the ground
+// beside the wings; any other support is built as a pier.
+void MakeAbut3D(double AFirst, double ALast, TCSTRouteData& ARoute, const TCEBrdData& ABrd,
+                const TCEBrdPierData& APier, TCEPier3D& A3D);
+// The railing sections along both wings of an abutment built by MakeAbut3D,
+// at the stations of APiece between the parapet and the wing end.
+void MakeAbutWingRail(const TStaList& APiece, TCSTRouteData& ARoute, const TCEBrdData& ABrd,
+                      const TCEBrdPierData& APier, TCEPier3D& A3D);
 void MakePier3DList(const TStaList& APiece, TCSTRouteData& ARoute, int nBrd, TCEPier3DList& AList);
 
 // All decks of the route's bridges; AStaList holds every bridge's ends.

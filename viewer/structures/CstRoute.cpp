@@ -4,6 +4,7 @@
 #include "core/values/StaText.h"
 #include "engine/rail/RailList.h"
 #include "engine/roaddata/HeiData.h"
+#include "engine/roaddata/JbdData.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkData.h"
@@ -93,6 +94,7 @@ void TCSTRouteData::Clear() {
     FJsfData = nullptr;
     FOfkData = nullptr;
     FRailList = nullptr;
+    FJbdData = nullptr;
     FCESData = nullptr;
     FICESData.reset();
     FJsfIdx = FOfkIdx = FRailIdx = -1;
@@ -123,6 +125,12 @@ void TCSTRouteData::Init(const std::string& AFileName, TTeskSYU* ASyuData, TJsfD
         FICESData->InitAutoData();
         FCESData = FICESData.get();
     }
+}
+
+double TCSTRouteData::SupportFoot(double ASta, double AFoot) const {
+    if (FJbdData && FJbdData->Count() > 0)
+        return std::min(AFoot, FJbdData->mjwKeisan(ASta)) - 3;
+    return AFoot - 10;
 }
 
 bool TCSTRouteData::IsRail() const {

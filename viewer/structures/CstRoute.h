@@ -22,6 +22,7 @@
 namespace kel {
 
 class TCESData;
+class TJBDData;
 class TJsfData;
 class TOfkData;
 class TRailList;
@@ -49,6 +50,13 @@ public:
     TJsfData* JsfData() const noexcept { return FJsfData; }
     TOfkData* OfkData() const noexcept { return FOfkData; }
     TCESData* CESData() const noexcept { return FCESData; }
+    // The route's boring data (borrowed; nil: none). Set after Init, which
+    // forgets it.
+    const TJBDData* JbdData() const noexcept { return FJbdData; }
+    void SetJbdData(const TJBDData* AJbdData) noexcept { FJbdData = AJbdData; }
+    // The foot of a support at a station: with at least one boring, 3 below
+    // the lower of AFoot and the bearing layer; without, 10 below AFoot.
+    double SupportFoot(double ASta, double AFoot) const;
     int JsfIdx() const noexcept { return FJsfIdx; }
     int OfkIdx() const noexcept { return FOfkIdx; }
     int RailIdx() const noexcept { return FRailIdx; }
@@ -91,6 +99,7 @@ private:
     TJsfData* FJsfData = nullptr;
     TOfkData* FOfkData = nullptr;
     const TRailList* FRailList = nullptr;
+    const TJBDData* FJbdData = nullptr;
     TCESData* FCESData = nullptr;
     std::unique_ptr<TCESData> FICESData;
     int FJsfIdx = -1, FOfkIdx = -1, FRailIdx = -1;
