@@ -147,6 +147,7 @@ bool InitCSTRouteData(TRDRoute& Route, TCSTRouteData& Data) {
         return false;
     Data.Init(Utf16ToUtf8(file->lpName), Route.Syu(), &Route.Jsf(), &Route.Ofk(), Route.Rail(), ces,
               Route.JsfIdx(), Route.OfkIdx(), Route.RailIdx(), true);
+    Data.SetJbdData(&Route.JBD());
     TRDRoute* r = &Route;
     Data.SetCalcNrKdnPoly(
         [r](double ASta, TMakePolyline& APoly) { return r->CalcNrKdnPolyProc(ASta, APoly); });
