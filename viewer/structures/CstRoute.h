@@ -26,6 +26,7 @@ class TJBDData;
 class TJsfData;
 class TOfkData;
 class TRailList;
+class TTeskOdnNrCache;
 class THeiList;
 struct TTeskOFK_BLOCK;
 struct TTeskJSF_BLOCK;
@@ -54,6 +55,17 @@ public:
     // forgets it.
     const TJBDData* JbdData() const noexcept { return FJbdData; }
     void SetJbdData(const TJBDData* AJbdData) noexcept { FJbdData = AJbdData; }
+    // The route's cross-section and slope cache (borrowed; nil: none). Set
+    // after Init, which forgets it.
+    TTeskOdnNrCache* CacheData() const noexcept { return FCacheData; }
+    void SetCacheData(TTeskOdnNrCache* ACacheData) noexcept { FCacheData = ACacheData; }
+    // Offset dd and height dh of the width edge of side lr at dSta from the
+    // slope model (kind 1: the cache's earthwork slope heads, 2: the 3D slope
+    // model's ramp attributes); false without a slope model or an edge.
+    virtual bool CalcFkEdge(int lr, double dSta, double& dd, double& dh);
+    // The lowest height of the cache's width polyline at dSta into dh; false
+    // without a cache. lr and dd are not used.
+    virtual bool CalcMinDy(int lr, double dSta, double& dd, double& dh);
     // The foot of a support at a station: with at least one boring, 3 below
     // the lower of AFoot and the bearing layer; without, 10 below AFoot.
     double SupportFoot(double ASta, double AFoot) const;
@@ -62,7 +74,8 @@ public:
     int RailIdx() const noexcept { return FRailIdx; }
     bool IsRail() const;
     int bNorimenFlg() const noexcept { return FbNorimenFlg; }
-    bool IsHogoInclude() const noexcept { return FIsHogoInclude; }
+    // On a road with the earthwork slope model, the model's setting.
+    bool IsHogoInclude() const;
     // The selected width block and vertical block; nil without one.
     TTeskOFK_BLOCK* OfkBlock() const;
     TTeskJSF_BLOCK* JsfBlock() const;
@@ -100,6 +113,7 @@ private:
     TOfkData* FOfkData = nullptr;
     const TRailList* FRailList = nullptr;
     const TJBDData* FJbdData = nullptr;
+    TTeskOdnNrCache* FCacheData = nullptr;
     TCESData* FCESData = nullptr;
     std::unique_ptr<TCESData> FICESData;
     int FJsfIdx = -1, FOfkIdx = -1, FRailIdx = -1;
