@@ -64,7 +64,8 @@ void TBrdSection::Clear() {
     }
 }
 
-bool CstRoadSection(TCSTRouteData& R, double ASta, double ARailShift, TMakePolyline& APoly, double& clJH) {
+bool CstRoadSection(TCSTRouteData& R, double ASta, double ARailShift, TMakePolyline& APoly, double& clJH,
+                    int ATrimSides) {
     TOfkSingleData rec;
     rec.Clear();
     MakeOfkSingleData(rec, R.SyuData(), R.JsfBlock(), R.OfkBlock(), ASta);
@@ -81,6 +82,21 @@ bool CstRoadSection(TCSTRouteData& R, double ASta, double ARailShift, TMakePolyl
         }
     } else {
         rec.MakePolyLine(-1, APoly, true, true);
+        // With a slope model the width edge of a side is the slope head's.
+        const int flg = R.bNorimenFlg();
+        if ((flg == 1 || flg == 2) && APoly.Count() > 0)
+            for (int lr = 0; lr < 2; ++lr) {
+                double dd = 0, dh = 0;
+                if (!(ATrimSides & (1 << lr)) || !R.CalcFkEdge(lr, ASta, dd, dh))
+                    continue;
+                if (lr == 0) {
+                    APoly.TrimX(dd, 2147483647);
+                    APoly.InsPoint(0, dd, dh, 0);
+                } else {
+                    APoly.TrimX(-2147483647, dd);
+                    APoly.AddPoint(dd, dh, 0);
+                }
+            }
     }
     return APoly.Count() > 0;
 }
@@ -161,7 +177,7 @@ bool GetBrdSection(TBrdSection& A, double ASta, TCSTRouteData& R, int nBrd, cons
             return false;
         TMakePolyline road;
         double cl = 0;
-        if (!CstRoadSection(R, u, r, road, cl))
+        if (!CstRoadSection(R, u, r, road, cl, 1 << s))
             return false;
         if (s == base) {
             A.Xyd = at[s];
@@ -568,7 +584,7 @@ void MakeAbutWingRail(const TStaList& APiece, TCSTRouteData& R, const TCEBrdData
             X += lr == 0 ? sect.GetAllWidth(0) : -sect.GetAllWidth(1);
             TMakePolyline road;
             double cl = 0;
-            if (!CstRoadSection(R, sta, 0, road, cl))
+            if (!CstRoadSection(R, sta, 0, road, cl, 1 << lr))
                 continue;
             const double h = road.FindXtoY(X);
             TMakePolyline shape, clip;

@@ -220,6 +220,54 @@ TEST(CstBrdModel, WingPointsOfAbutments) {
     EXPECT_EQ(p.GetWingSta(0), 120);
 }
 
+// A route whose slope model puts the width edges at -4 (0.3 above the
+// centre) and 4.5 (0.3 below it) instead of the road's +-5 (the road
+// falls 2 % to the left from the centre at 0).
+struct SlopeEdgeRoute : TCSTRouteData {
+    int asked = 0;
+    bool CalcFkEdge(int lr, double, double& dd, double& dh) override {
+        ++asked;
+        dd = lr == 0 ? -4 : 4.5;
+        dh = lr == 0 ? 0.3 : -0.3;
+        return true;
+    }
+};
+
+TEST(CstBrdModel, DeckEndsAtTheSlopeModelsWidthEdges) {
+    for (int flg : {0, 1, 2}) {
+        SCOPED_TRACE(flg);
+        test::RoadFixture road{1000, 10, 0};
+        road.AddArea(0, {{1, 5, 2, 0}}, {{1, 5, 2, 0}});
+        TTeskOFK root{};
+        root.bnn = 1;
+        root.BLOCK = road.Ofk();
+        TOfkData ofk;
+        ofk.SetShareData(&root);
+        TCESData ces;
+        SlopeEdgeRoute route;
+        route.Init("r.ARA", road.Syu(), nullptr, &ofk, nullptr, &ces, -1, 0, -1, true, flg);
+        TCEBrdData& b = ces.BrdList().GetItems(ces.BrdList().Add("橋"));
+        b.SetdSta1(100);
+        b.SetdSta2(165);
+        b.InitData(true, 0);
+        TBrdSection s;
+        ASSERT_TRUE(GetBrdSection(s, 130, route, 0, nullptr));
+        const TMakePolyline& d = s.PolyB;
+        if (flg == 0) {
+            EXPECT_EQ(route.asked, 0);
+            EXPECT_NEAR(std::fabs(d[0].dY), 5 - 0.125, 1e-9);
+            EXPECT_NEAR(d[0].dZ, -0.1 - 0.1, 1e-9);
+            continue;
+        }
+        // Each side asks for its own edge only; the edge shapes start 0.125
+        // inside the edges, the deck top 0.1 below the lower right edge.
+        EXPECT_EQ(route.asked, 2);
+        EXPECT_NEAR(std::fabs(d[0].dY), 4 - 0.125, 1e-9);
+        EXPECT_NEAR(std::fabs(d[3].dY), 4.5 - 0.125, 1e-9);
+        EXPECT_NEAR(d[0].dZ, -0.3 - 0.1, 1e-9);
+    }
+}
+
 TEST(CstBrdModel, StationClipping) {
     TStaList src;
     src.SetStSta(0);
