@@ -109,6 +109,20 @@ TEST(StructureSteps, RouteDataNeedsFileAndStructureData) {
     EXPECT_FALSE(InitCSTRouteData(*s.route, d)) << "no structure data";
 }
 
+TEST(StructureSteps, RouteDataLendsBoringsAndTheBuildsCache) {
+    StructScene s;
+    TCSTRouteData d;
+    ASSERT_TRUE(InitCSTRouteData(*s.route, d));
+    EXPECT_EQ(d.JbdData(), &s.route->JBD());
+    EXPECT_EQ(d.CacheData(), nullptr) << "no cache outside a build";
+    s.ape.RouteList()->BeginMakeModel(false);
+    ASSERT_TRUE(InitCSTRouteData(*s.route, d));
+    ASSERT_NE(s.route->GetCacheData(), nullptr);
+    EXPECT_EQ(d.CacheData(), s.route->GetCacheData());
+    EXPECT_EQ(d.bNorimenFlg(), s.route->GetCacheData()->NorimenFlg());
+    s.ape.RouteList()->EndMakeModel();
+}
+
 TEST(StructureSteps, BridgeOfTheRouteGetsDeckAndSupportSolids) {
     StructScene s;
     s.AddBridge(40, 80);
