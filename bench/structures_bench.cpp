@@ -117,8 +117,8 @@ struct Road {
         }
         routes = {{0, true, road.Syu(), road.Jsf(), road.Ofk()}};
         for (std::size_t i = 0; i < weaving.size(); ++i)
-            routes.push_back({static_cast<std::int32_t>(i + 1), true, &weaving[i]->align.syu, &weaving[i]->jsf,
-                              nullptr});
+            routes.push_back(
+                {static_cast<std::int32_t>(i + 1), true, &weaving[i]->align.syu, &weaving[i]->jsf, nullptr});
         TCSTBoxCalc sizes;
         sizes.InitCommon(routes, &ces);
         sizes.CalcInitSize(ces.BoxList());

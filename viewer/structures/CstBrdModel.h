@@ -32,8 +32,8 @@ struct TBrdSection {
 // the planned centre height; false where it cannot be evaluated. On a road
 // with a slope model, the sides in ATrimSides (bit 0 left, bit 1 right) end
 // at the slope head's width edge.
-bool CstRoadSection(TCSTRouteData& ARoute, double ASta, double ARailShift, TMakePolyline& APoly,
-                    double& clJH, int ATrimSides = 3);
+bool CstRoadSection(TCSTRouteData& ARoute, double ASta, double ARailShift, TMakePolyline& APoly, double& clJH,
+                    int ATrimSides = 3);
 
 // The edge shape of side s in section coordinates and its clip outline.
 void MakeBrdEdgeShape(const TCEBrdSection_Rec& ASect, int s, double X, double Y, double T, double D,

@@ -3,8 +3,8 @@
 // solids, their faces and wireframe in the area's bridge model.
 #include "viewer/scene/StructureSteps.h"
 
-#include "viewer/scene/RoadModels.h"
 #include "viewer/scene/RDCacheData.h"
+#include "viewer/scene/RoadModels.h"
 #include "viewer/scene/RouteBuild.h"
 #include "viewer/scene/tests/BuildRouteFixture.h"
 
@@ -319,8 +319,8 @@ TEST(StructureSteps, BoxUnderACrossingRouteGetsItsSolidsAndPlanOutline) {
     ASSERT_NE(L, nullptr);
     MakeBox(m, *s.route, *L, areas);
     const auto bodies = Bodies(m.Acis());
-    for (const char* n : {"ボックス(00)", "基礎材(00)", "土おさえ(00-0)", "土おさえ(00-1)", "ウイング左(00-0)", "ウイング右(00-0)",
-                          "ウイング左(00-1)", "ウイング右(00-1)"})
+    for (const char* n : {"ボックス(00)", "基礎材(00)", "土おさえ(00-0)", "土おさえ(00-1)",
+                          "ウイング左(00-0)", "ウイング右(00-0)", "ウイング左(00-1)", "ウイング右(00-1)"})
         EXPECT_EQ(bodies.count(n), 1u) << n;
     EXPECT_GT(m.VertexCount(), 0) << "faces and wireframe";
 

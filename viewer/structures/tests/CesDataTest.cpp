@@ -3,8 +3,8 @@
 #include "viewer/structures/CesData.h"
 
 #include "core/base/Stream.h"
-#include "platform/sys/Codec.h"
 #include "core/values/StaList.h"
+#include "platform/sys/Codec.h"
 #include "viewer/slope/NoriHead.h"
 #include "viewer/slope/Norimen.h"
 

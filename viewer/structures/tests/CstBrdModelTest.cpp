@@ -367,7 +367,8 @@ TEST(CstBrdModel, AbutmentBodyWithWings) {
     MakeAbut3D(90, 170, r.route, *r.b, e, E);
     ASSERT_TRUE(E.Data.IsNOERROR);
     ASSERT_EQ(E.Count(), 8);
-    EXPECT_EQ(Plan(E.GetPolyLineD(0, 6)), (PlanPts{{176, -5.34}, {166, -5.34}, {166, -4.84}, {176, -4.84}, {176, -5.34}}));
+    EXPECT_EQ(Plan(E.GetPolyLineD(0, 6)),
+              (PlanPts{{176, -5.34}, {166, -5.34}, {166, -4.84}, {176, -4.84}, {176, -5.34}}));
     EXPECT_EQ(Plan(E.GetPolyLineD(0, 2)),
               (PlanPts{{165.1, 5.34}, {166, 4.84}, {166, -4.84}, {165.1, -5.34}, {165.1, 5.34}}));
 
@@ -390,13 +391,13 @@ TEST(CstBrdModel, SupportFeetFollowTheBearingLayer) {
         std::vector<std::pair<double, double>> borings;
         double abutFoot, pierFoot;
     };
-    const double S = -1.8;            // abutment seat
+    const double S = -1.8;             // abutment seat
     const double T = -0.2 - 1.5 - 0.1; // pier top, column cap 1 deep
     const std::vector<Case> cases = {
         {{}, S - 10, T - 1 - 10},
-        {{{0, 5}, {200, 5}}, S - 3, T - 1 - 3},          // bearing layer above the feet
-        {{{0, -20}, {200, -30}}, -25 - 3, -26 - 3},      // 100: -25, 120: -26
-        {{{50, -6}}, -6 - 3, -6 - 3},                     // one boring holds everywhere
+        {{{0, 5}, {200, 5}}, S - 3, T - 1 - 3},     // bearing layer above the feet
+        {{{0, -20}, {200, -30}}, -25 - 3, -26 - 3}, // 100: -25, 120: -26
+        {{{50, -6}}, -6 - 3, -6 - 3},               // one boring holds everywhere
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.borings.size());

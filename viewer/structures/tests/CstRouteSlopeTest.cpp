@@ -70,7 +70,8 @@ struct SlopeRoute {
     }
     ~SlopeRoute() { std::filesystem::remove_all(dir); }
     void Init(int flg) {
-        route.Init(dir + "/main.ARA", c->GetSyuData(), nullptr, nullptr, nullptr, nullptr, 0, 0, -1, false, flg);
+        route.Init(dir + "/main.ARA", c->GetSyuData(), nullptr, nullptr, nullptr, nullptr, 0, 0, -1, false,
+                   flg);
         route.SetCacheData(c);
     }
 };
