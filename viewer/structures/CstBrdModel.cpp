@@ -65,7 +65,9 @@ void TBrdSection::Clear() {
 }
 
 bool CstRoadSection(TCSTRouteData& R, double ASta, double ARailShift, TMakePolyline& APoly, double& clJH,
-                    int ATrimSides) {
+                    int ATrimSides, double* AEdgeH) {
+    if (AEdgeH)
+        AEdgeH[0] = AEdgeH[1] = std::numeric_limits<double>::quiet_NaN();
     TOfkSingleData rec;
     rec.Clear();
     MakeOfkSingleData(rec, R.SyuData(), R.JsfBlock(), R.OfkBlock(), ASta);
@@ -89,6 +91,8 @@ bool CstRoadSection(TCSTRouteData& R, double ASta, double ARailShift, TMakePolyl
                 double dd = 0, dh = 0;
                 if (!(ATrimSides & (1 << lr)) || !R.CalcFkEdge(lr, ASta, dd, dh))
                     continue;
+                if (AEdgeH)
+                    AEdgeH[lr] = dh;
                 if (lr == 0) {
                     APoly.TrimX(dd, 2147483647);
                     APoly.InsPoint(0, dd, dh, 0);
@@ -176,14 +180,22 @@ bool GetBrdSection(TBrdSection& A, double ASta, TCSTRouteData& R, int nBrd, cons
         if (orvSyuXYD1(R.SyuData(), nullptr, u, &at[s]) != 0)
             return false;
         TMakePolyline road;
-        double cl = 0;
-        if (!CstRoadSection(R, u, r, road, cl, 1 << s))
+        double cl = 0, edge[2];
+        if (!CstRoadSection(R, u, r, road, cl, 1 << s, edge))
             return false;
         if (s == base) {
             A.Xyd = at[s];
             A.dZ = cl - r;
         }
         m[s] = LowestY(road);
+        // With a slope model the side's edge height goes down to its lowest
+        // earthwork width point.
+        if (!std::isnan(edge[s])) {
+            double low = 0;
+            if (R.CalcFkLowest(s, u, low))
+                edge[s] = std::min(edge[s], low);
+            m[s] = std::min(m[s], edge[s]);
+        }
         const TPointX e = s == 0 ? road.First() : road.Last();
         x[s] = e.dX;
         y[s] = e.dY;

@@ -31,9 +31,10 @@ struct TBrdSection {
 // (railway routes: the formation level, rail level less ARailShift), with
 // the planned centre height; false where it cannot be evaluated. On a road
 // with a slope model, the sides in ATrimSides (bit 0 left, bit 1 right) end
-// at the slope head's width edge.
+// at the slope head's width edge, whose height goes to AEdgeH[side] (NaN
+// for a side without one).
 bool CstRoadSection(TCSTRouteData& ARoute, double ASta, double ARailShift, TMakePolyline& APoly, double& clJH,
-                    int ATrimSides = 3);
+                    int ATrimSides = 3, double* AEdgeH = nullptr);
 
 // The edge shape of side s in section coordinates and its clip outline.
 void MakeBrdEdgeShape(const TCEBrdSection_Rec& ASect, int s, double X, double Y, double T, double D,

@@ -11,6 +11,7 @@
 #include "platform/mathul/Mathul.h"
 #include "viewer/earthwork/AOCalcStd.h"
 #include "viewer/earthwork/AOOdnCalc.h"
+#include "viewer/earthwork/AOOdnFkPoly.h"
 #include "viewer/earthwork/OrvODNNRData.h"
 #include "viewer/routecache/TeskRampCache.h"
 #include "viewer/structures/CesData.h"
@@ -167,6 +168,34 @@ bool TCSTRouteData::CalcFkEdge(int lr, double dSta, double& dd, double& dh) {
     }
     rec.Clear();
     return ok;
+}
+
+bool TCSTRouteData::CalcFkLowest(int lr, double dSta, double& dh) {
+    if ((FbNorimenFlg != 1 && FbNorimenFlg != 2) || !FCacheData)
+        return false;
+    auto* list = dynamic_cast<TTeskRampCacheList*>(FCacheData->Owner());
+    auto* model = static_cast<TOrvODNNRData*>(FCacheData->GetOdnNrData());
+    if (FbNorimenFlg == 1 && !model)
+        return false;
+    TAOCalcFk_Rec rec;
+    if (FbNorimenFlg == 1)
+        rec.SetAraCache(list, FCacheData, *model);
+    else
+        rec.SetAraCache3D(list, FCacheData, IsHogoInclude());
+    TAOOdnFkPolyLineList lines;
+    lines.CalcOdnPoly(rec, dSta);
+    bool found = false;
+    double low = 0;
+    for (int i = 0; i < lines.Count(); ++i)
+        for (const TAOOdnFkPnt_Rec* p : lines.GetItems(i)->GetFkList(lr & 1))
+            for (double y : p->dy)
+                if (!found || y < low) {
+                    low = y;
+                    found = true;
+                }
+    if (found)
+        dh = low;
+    return found;
 }
 
 bool TCSTRouteData::CalcMinDy(int /*lr*/, double dSta, double& /*dd*/, double& dh) {

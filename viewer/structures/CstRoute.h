@@ -63,6 +63,10 @@ public:
     // slope model (kind 1: the cache's earthwork slope heads, 2: the 3D slope
     // model's ramp attributes); false without a slope model or an edge.
     virtual bool CalcFkEdge(int lr, double dSta, double& dd, double& dh);
+    // The lowest height of the earthwork width points of side lr at dSta
+    // (each point offers two heights) into dh; false without a slope model
+    // or without a width point on that side.
+    virtual bool CalcFkLowest(int lr, double dSta, double& dh);
     // The lowest height of the cache's width polyline at dSta into dh; false
     // without a cache. lr and dd are not used.
     virtual bool CalcMinDy(int lr, double dSta, double& dd, double& dh);

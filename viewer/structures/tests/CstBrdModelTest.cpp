@@ -231,6 +231,14 @@ struct SlopeEdgeRoute : TCSTRouteData {
         dh = lr == 0 ? 0.3 : -0.3;
         return true;
     }
+    // The lowest earthwork width point of the right side lies below its edge.
+    double lowRight = 0;
+    bool CalcFkLowest(int lr, double, double& dh) override {
+        if (lr == 0 || lowRight == 0)
+            return false;
+        dh = lowRight;
+        return true;
+    }
 };
 
 TEST(CstBrdModel, DeckEndsAtTheSlopeModelsWidthEdges) {
@@ -265,6 +273,12 @@ TEST(CstBrdModel, DeckEndsAtTheSlopeModelsWidthEdges) {
         EXPECT_NEAR(std::fabs(d[0].dY), 4 - 0.125, 1e-9);
         EXPECT_NEAR(std::fabs(d[3].dY), 4.5 - 0.125, 1e-9);
         EXPECT_NEAR(d[0].dZ, -0.3 - 0.1, 1e-9);
+        route.lowRight = -0.5;
+        ASSERT_TRUE(GetBrdSection(s, 130, route, 0, nullptr));
+        EXPECT_NEAR(s.PolyB[0].dZ, -0.5 - 0.1, 1e-9) << "down to the lowest width point";
+        route.lowRight = 0.2;
+        ASSERT_TRUE(GetBrdSection(s, 130, route, 0, nullptr));
+        EXPECT_NEAR(s.PolyB[0].dZ, -0.3 - 0.1, 1e-9) << "a higher width point leaves the edge";
     }
 }
 

@@ -107,6 +107,20 @@ TEST(CstRouteSlope, WidthEdgeFromTheEarthworkModel) {
     }
 }
 
+TEST(CstRouteSlope, LowestEarthworkWidthPointOfASide) {
+    SlopeRoute r;
+    r.Init(1);
+    // Width points at the lane and shoulder edges of each side: right
+    // 102.5 + 0.07 and + 0.115, left 102.5 - 0.07 and - 0.115.
+    double dh = 0;
+    ASSERT_TRUE(r.route.CalcFkLowest(1, 250, dh));
+    EXPECT_NEAR(dh, 102.57, 1e-9);
+    ASSERT_TRUE(r.route.CalcFkLowest(0, 250, dh));
+    EXPECT_NEAR(dh, 102.385, 1e-9);
+    r.Init(0);
+    EXPECT_FALSE(r.route.CalcFkLowest(1, 250, dh));
+}
+
 TEST(CstRouteSlope, LowestHeightOfTheWidthPolyline) {
     SlopeRoute r;
     r.Init(1);
