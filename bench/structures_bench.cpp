@@ -1,29 +1,80 @@
 // Structures of a road route. Measured: the bridge decks and piers of a
 // 10 km straight road at 2 m stations with 20 bridges of 300 m beside the
 // road-section evaluation at every one of those stations (the work each
-// section needs at least); the wing and edge questions of the route
+// section needs at least); the tunnels (10 of 500 m with their portals) and
+// the box culverts (40 under 5 crossing roads that weave across the route)
+// of the same road, and all four builders together; the wing and edge questions of the route
 // context (CalcFkXyd, CalcCordXyd) per call beside one alignment
 // evaluation; and an .AST of 1,000 structures saved and loaded beside a
 // plain copy of its bytes.
 #include "Ratio.h"
 #include "alignment/Sorvan.h"
+#include "alignment/tests/SorvanTestSupport.h"
 #include "core/base/Stream.h"
 #include "engine/section/OfkData.h"
 #include "viewer/routecache/OfkSingleData.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 #include "viewer/structures/CesData.h"
+#include "viewer/structures/CstBoxCalc.h"
+#include "viewer/structures/CstBoxModel.h"
 #include "viewer/structures/CstBrdModel.h"
 #include "viewer/structures/CstRoute.h"
+#include "viewer/structures/CstTnlModel.h"
+#include "viewer/structures/CstTunnel.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace kel {
 namespace {
 
 constexpr double kLength = 10000;
 constexpr double kPitch = 2;
+
+// A road that weaves across the route: straights of 69.28 m at +-60
+// degrees, each crossing the route at its middle, joined by arcs of 20 m
+// radius, 8 crossings in all; 8 m above the route there.
+struct WeavingRoad {
+    testing::TestAlignment align;
+    std::vector<TTeskJSF_DATA> pts;
+    TTeskJSF_BLOCK jsf{};
+    WeavingRoad(double x0, double height) {
+        const double L = 60 / std::sin(testing::kPi / 3), arc = 20 * 2 * testing::kPi / 3;
+        std::vector<testing::Elem> es;
+        for (int i = 0; i < 8; ++i) {
+            es.push_back(testing::Straight(L));
+            if (i < 7)
+                es.push_back(testing::Arc(i % 2 == 0 ? -20 : 20, arc));
+        }
+        align.Build({x0, -30, testing::kPi / 3}, 0, es);
+        for (double st : {0.0, align.syu.esta}) {
+            TTeskJSF_DATA p{};
+            p.sta = st;
+            p.hyoko = height;
+            pts.push_back(p);
+        }
+        jsf.nn = 2;
+        jsf.Data = pts.data();
+        jsf.esta = align.syu.esta;
+    }
+    // The route stations (x) where the road crosses y = 0.
+    std::vector<double> Crossings() const {
+        std::vector<double> x;
+        TTeskXYD a{}, b{};
+        orvSyuXYD1(const_cast<TTeskSYU*>(&align.syu), nullptr, 0, &a);
+        for (double st = 0.5; st <= align.syu.esta; st += 0.5) {
+            orvSyuXYD1(const_cast<TTeskSYU*>(&align.syu), nullptr, st, &b);
+            if ((a.yc < 0) != (b.yc < 0))
+                x.push_back(a.xc + (b.xc - a.xc) * (-a.yc) / (b.yc - a.yc));
+            a = b;
+        }
+        return x;
+    }
+};
 
 struct Road {
     test::RoadFixture road{kLength, 10, 0.5};
@@ -48,7 +99,32 @@ struct Road {
             b.SetdSta2(500 + 480.0 * i);
             b.InitData(true, 0);
         }
+        for (int j = 0; j < 10; ++j) {
+            TCETnlData& t = ces.TnlList().GetItems(ces.TnlList().Add("T"));
+            t.SetShapeType(tnl3Circles);
+            t.SetdSta1(700 + 950.0 * j);
+            t.SetdSta2(1200 + 950.0 * j);
+        }
+        ces.InitTnlList(TTnlRoadSection(route.SyuData(), route.JsfBlock(), route.OfkBlock()), true);
+        for (int k = 0; k < 5; ++k) {
+            const double x0 = 1000 + 2000.0 * k;
+            weaving.push_back(std::make_unique<WeavingRoad>(x0, 10 + 0.005 * (x0 + 270) + 8));
+            for (double x : weaving.back()->Crossings()) {
+                TCEBoxData& b = ces.BoxList().GetItems(ces.BoxList().Add("BOX"));
+                b.SetdSta1(x - 10);
+                b.SetdSta2(x + 10);
+            }
+        }
+        routes = {{0, true, road.Syu(), road.Jsf(), road.Ofk()}};
+        for (std::size_t i = 0; i < weaving.size(); ++i)
+            routes.push_back(
+                {static_cast<std::int32_t>(i + 1), true, &weaving[i]->align.syu, &weaving[i]->jsf, nullptr});
+        TCSTBoxCalc sizes;
+        sizes.InitCommon(routes, &ces);
+        sizes.CalcInitSize(ces.BoxList());
     }
+    std::vector<std::unique_ptr<WeavingRoad>> weaving;
+    std::vector<TCstBoxRoute> routes;
 };
 
 Road& TheRoad() {
@@ -85,6 +161,72 @@ void BM_RoadSections(benchmark::State& state) {
 }
 BENCHMARK(BM_RoadSections)->Unit(benchmark::kMillisecond);
 KEL_BENCH_RATIO("bridge decks and piers over the road sections they need", "BM_MakeBrd3DList",
+                "BM_RoadSections");
+
+void BM_MakeTnl3DList(benchmark::State& state) {
+    Road& r = TheRoad();
+    int built = 0;
+    for (auto _ : state) {
+        TCETnl3DList tunnels;
+        MakeTnl3DList(r.stations, r.route, tunnels);
+        built = 0;
+        for (int i = 0; i < tunnels.Count(); ++i)
+            built += tunnels.GetItems(i).IsNOERROR && tunnels.GetItems(i).GetEnt(0).IsNOERROR &&
+                     tunnels.GetItems(i).GetEnt(1).IsNOERROR;
+        benchmark::DoNotOptimize(built);
+    }
+    state.counters["with_portals"] = built;
+}
+BENCHMARK(BM_MakeTnl3DList)->Unit(benchmark::kMillisecond);
+
+void BM_BoxCalc(benchmark::State& state) {
+    Road& r = TheRoad();
+    int crossings = 0;
+    for (auto _ : state) {
+        TCSTBoxCalc calc;
+        benchmark::DoNotOptimize(calc.BoxCalc(r.routes, &r.ces));
+        benchmark::DoNotOptimize(calc.Count());
+        crossings = static_cast<int>(calc.IntsctList().size());
+    }
+    state.counters["culverts"] = r.ces.BoxList().Count();
+    state.counters["crossings"] = crossings;
+}
+BENCHMARK(BM_BoxCalc)->Unit(benchmark::kMillisecond);
+
+void BM_MakeBox3DList(benchmark::State& state) {
+    Road& r = TheRoad();
+    TCSTBoxCalc calc;
+    calc.BoxCalc(r.routes, &r.ces);
+    int built = 0;
+    for (auto _ : state) {
+        TCEBox3DList boxes;
+        MakeBox3DList(&r.stations, r.route, boxes);
+        built = 0;
+        for (int i = 0; i < boxes.Count(); ++i)
+            built += boxes.GetItems(i).IsNOERROR;
+        benchmark::DoNotOptimize(built);
+    }
+    state.counters["built"] = built;
+}
+BENCHMARK(BM_MakeBox3DList)->Unit(benchmark::kMillisecond);
+
+// What the route build does for the structures of one road.
+void BM_AllStructures(benchmark::State& state) {
+    Road& r = TheRoad();
+    for (auto _ : state) {
+        TCEBrd3DList decks;
+        MakeBrd3DList(r.stations, r.route, decks);
+        TCETnl3DList tunnels;
+        MakeTnl3DList(r.stations, r.route, tunnels);
+        TCSTBoxCalc calc;
+        calc.BoxCalc(r.routes, &r.ces);
+        TCEBox3DList boxes;
+        MakeBox3DList(&r.stations, r.route, boxes);
+        benchmark::DoNotOptimize(decks.Count() + tunnels.Count() + boxes.Count());
+    }
+}
+BENCHMARK(BM_AllStructures)->Unit(benchmark::kMillisecond);
+KEL_BENCH_RATIO("bridges, tunnels and box culverts over the road sections of the bridges", "BM_AllStructures",
                 "BM_RoadSections");
 
 void BM_CalcFkXyd(benchmark::State& state) {

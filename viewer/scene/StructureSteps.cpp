@@ -145,8 +145,12 @@ bool InitCSTRouteData(TRDRoute& Route, TCSTRouteData& Data) {
     if (!file || !file->lpName || !Route.Syu() || Route.Jsf().BlockCount() < 1 ||
         Route.Ofk().BlockCount() < 1 || !ces || Route.JsfIdx() < 0 || Route.OfkIdx() < 0)
         return false;
+    // The slope model kind follows the route's operation mode through its cache.
+    TTeskRDCacheData* cache = Route.GetCacheData();
     Data.Init(Utf16ToUtf8(file->lpName), Route.Syu(), &Route.Jsf(), &Route.Ofk(), Route.Rail(), ces,
-              Route.JsfIdx(), Route.OfkIdx(), Route.RailIdx(), true);
+              Route.JsfIdx(), Route.OfkIdx(), Route.RailIdx(), true, cache ? cache->NorimenFlg() : 0);
+    Data.SetJbdData(&Route.JBD());
+    Data.SetCacheData(cache);
     TRDRoute* r = &Route;
     Data.SetCalcNrKdnPoly(
         [r](double ASta, TMakePolyline& APoly) { return r->CalcNrKdnPolyProc(ASta, APoly); });

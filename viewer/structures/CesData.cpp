@@ -1,8 +1,10 @@
 #include "viewer/structures/CesData.h"
 
 #include "core/base/Stream.h"
+#include "core/values/StaList.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/SafeFile.h"
+#include "viewer/slope/Norimen.h"
 
 #include <cmath>
 #include <cstring>
@@ -262,6 +264,22 @@ void SixStations(const TCustomCEData& d, double out[6]) {
 }
 
 } // namespace
+
+bool TCESData::SaveNoriData(const std::string& AFileName, const TCESData* APreCESData,
+                            std::vector<double>& ACalcStaList) const {
+    ACalcStaList.clear();
+    TNorimen nori;
+    if (!nori.LoadFromFile(AFileName) || nori.Count() == 0)
+        return false;
+    TStaList sta;
+    BrdList().Reset(nori, APreCESData ? &APreCESData->BrdList() : nullptr, &sta);
+    TnlList().Reset(nori, APreCESData ? &APreCESData->TnlList() : nullptr, &sta);
+    BoxList().Reset(nori, APreCESData ? &APreCESData->BoxList() : nullptr, &sta);
+    for (int i = 0; i < sta.Count(); ++i)
+        ACalcStaList.push_back(sta[i]);
+    nori.DelNoriAll();
+    return nori.SaveToFile(AFileName, false);
+}
 
 void TCESData::GetStaList(std::vector<double>& NewStaList, std::vector<double>& DelStaList,
                           const TCESData* APreCESData) const {

@@ -96,6 +96,14 @@ public:
     void CalcCstArea(TCSTRouteData* ARoute);
     void CalcStructModel(TCSTRouteData* ARoute);
     bool IsCalcCstLrSta() const noexcept { return FIsCalcCstLrSta; }
+    // After structures were edited (CalcCstArea of this data and of
+    // APreCESData, the data before the edit): the named no-slope intervals
+    // of the route's slope file AFileName follow the bridges, tunnels and
+    // culverts, slope heads inside them are reset, and the file is saved.
+    // ACalcStaList gets the slope stations to recompute. False when the
+    // file cannot be read, has no slope heads or cannot be written.
+    bool SaveNoriData(const std::string& AFileName, const TCESData* APreCESData,
+                      std::vector<double>& ACalcStaList) const;
     // The edge and end stations of every structure; DelStaList those of
     // APreCESData that no structure here has any more.
     void GetStaList(std::vector<double>& NewStaList, std::vector<double>& DelStaList,

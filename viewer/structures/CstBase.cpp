@@ -2,10 +2,14 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/Stream.h"
+#include "core/values/StaList.h"
+#include "core/values/StaRange.h"
 #include "engine/render/Lookup3.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
+#include "viewer/slope/NoriHead.h"
+#include "viewer/slope/Norimen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,6 +288,54 @@ void TCustomCEList::Sort() {
         // the tolerance keep no defined order.
         return std::strong_order(a->dSta1(), b->dSta1()) < 0;
     });
+}
+
+void TCustomCEList::Reset(TNorimen& NoriData, const TCustomCEList* APreCESList, TStaList* AStaList) const {
+    TkukanDataLR& kukan = NoriData.kukanDataLR();
+    TStaRange changed;
+    for (int i = 0; i < Count(); ++i) {
+        const TCustomCEData& d = GetCustomItems(i);
+        for (int lr = 0; lr < 2; ++lr) {
+            TkukanData& k = kukan.GetData(lr);
+            int ix = k.IndexOf(d.Name());
+            if (ix < 0) {
+                if (d.dLength() < 1e-8)
+                    continue;
+                ix = k.Add(d.Name(), 0, 0);
+            } else {
+                changed.Add(k.Getsta(ix, 0), k.Getsta(ix, 1));
+            }
+            k.Setname(ix, d.Name());
+            k.Setsta(ix, 0, d.GetCstLrSta(lr, 0));
+            k.Setsta(ix, 1, d.GetCstLrSta(lr, 1));
+            // What both sides cover is a structure before and after: no
+            // slope there either way.
+            const double a = std::max(d.GetCstLrSta(0, 0), d.GetCstLrSta(1, 0));
+            const double b = std::min(d.GetCstLrSta(0, 1), d.GetCstLrSta(1, 1));
+            if (a < b)
+                changed.Exclude(a, b);
+        }
+    }
+    if (APreCESList)
+        for (int i = 0; i < APreCESList->Count(); ++i) {
+            const std::string name = APreCESList->GetCustomItems(i).Name();
+            if (IndexOf(name) >= 0)
+                continue;
+            for (int lr = 0; lr < 2; ++lr) {
+                TkukanData& k = kukan.GetData(lr);
+                const int ix = k.IndexOf(name);
+                if (ix < 0)
+                    continue;
+                changed.Add(k.Getsta(ix, 0), k.Getsta(ix, 1));
+                k.Delete(ix);
+            }
+        }
+    if (AStaList)
+        for (int i = 0; i < NoriData.Count(); ++i) {
+            const TNoriHead& h = NoriData.GetNoriHead(i);
+            if (h.ValidStaType() && changed.IndexOfRange(h.sta()) >= 0)
+                AStaList->Add(h.sta(), 0, TStaKinds{1}, 0);
+        }
 }
 
 int TCustomCEList::IndexOf(const std::string& AName) const {

@@ -21,6 +21,8 @@
 
 namespace kel {
 
+class TNorimen;
+class TStaList;
 class TStream;
 
 using TCstGuid = std::array<std::uint8_t, 16>;
@@ -140,6 +142,11 @@ public:
     bool IsHitSta1(double ASta) const;
     bool IsHitSta2(double ASta) const;
     void ResetRangeSta();
+    // Brings the named no-slope intervals of the slope definition in line
+    // with the items' edge stations (CalcCstArea first); intervals of items
+    // of APreCESList (the list before the edit) that are gone are deleted.
+    // The slope heads whose results change are added to AStaList.
+    void Reset(TNorimen& NoriData, const TCustomCEList* APreCESList, TStaList* AStaList) const;
     void CalcCstArea(TCSTRouteData* ARoute);
     void CalcStructModel(TCSTRouteData* ARoute);
     TCustomCEData& GetCustomItems(int nIndex) const;

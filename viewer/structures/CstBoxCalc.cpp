@@ -1,6 +1,9 @@
 #include "viewer/structures/CstBoxCalc.h"
 
+#include "core/values/StaText.h"
+
 #include "alignment/Sorvan.h"
+#include "core/values/StaText.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "platform/mathul/Mathul.h"
@@ -222,6 +225,29 @@ void TCSTBoxCalcData::ClampRange() {
     for (const TCBIntsctData& c : FOwner.IntsctList())
         if (c.ASta >= FSta1 - 1e-6 && c.ASta <= FSta2 + 1e-6)
             FIntsct.push_back(&c);
+}
+
+void TCSTBoxCalcData::MakeHataText(std::vector<std::string>& AStr1, std::vector<std::string>& AStr2,
+                                   std::int32_t AID, int ALenKeta,
+                                   const TcstBoxSyuDblToStaProc& ASyuDblToStaProc) const {
+    AStr1.clear();
+    AStr2.clear();
+    const TCEBoxSection_Rec& S = FBoxData.BoxSect();
+    AStr1.push_back(FBoxData.GetName() + " " + FloatToStrDec(S.dA, 1) + "*" + FloatToStrDec(S.dB, 1) +
+                    " L=" + FloatToStrDec(FBoxData.dSta2() - FBoxData.dSta1(), ALenKeta) + "m");
+    if (!ASyuDblToStaProc)
+        return;
+    std::vector<const TCBIntsctData*> own, other;
+    for (const TCBIntsctData* c : FIntsct)
+        if (c->lr == -1)
+            (AID >= 0 && c->ID == AID ? own : other).push_back(c);
+    for (auto* group : {&own, &other}) {
+        std::stable_sort(group->begin(), group->end(), [](const TCBIntsctData* a, const TCBIntsctData* b) {
+            return a->AXydMain.sta < b->AXydMain.sta;
+        });
+        for (const TCBIntsctData* c : *group)
+            AStr2.push_back(ASyuDblToStaProc(c->ID, c->AXydMain.sta));
+    }
 }
 
 TPointX TCSTBoxCalcData::GetBoxEdgePoint(int e, int s, double ext, double shift) const {

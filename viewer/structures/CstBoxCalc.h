@@ -13,7 +13,9 @@
 #include "viewer/structures/CstBox.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kel {
@@ -45,6 +47,9 @@ struct TCBIntsctData {
 
 class TCSTBoxCalc;
 
+// The station text of a route's station (route identifier, station).
+using TcstBoxSyuDblToStaProc = std::function<std::string(std::int32_t AID, double ASta)>;
+
 class TCSTBoxCalcData {
 public:
     TCSTBoxCalcData(TCSTBoxCalc& AOwner, TCEBoxData& ABoxData, int AIndex);
@@ -56,6 +61,11 @@ public:
     void CalcInitSize(double& TH1, double& TH2);
     // The culvert with its wings as one closed plan ring.
     void Make2dPlotStruct(TMakePolyline& APoly) const;
+    // The label of the culvert: its name with inner width, height and
+    // length (ALenKeta decimals) in AStr1; in AStr2 the station texts of
+    // the crossing roads' centre lines at the culvert, route AID first.
+    void MakeHataText(std::vector<std::string>& AStr1, std::vector<std::string>& AStr2, std::int32_t AID,
+                      int ALenKeta, const TcstBoxSyuDblToStaProc& ASyuDblToStaProc) const;
 
     // Point of end e, side s: ext beyond the box edge, shift along the box.
     TPointX GetBoxEdgePoint(int e, int s, double ext, double shift) const;

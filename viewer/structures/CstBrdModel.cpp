@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <numbers>
 
 namespace kel {
 
@@ -62,7 +64,10 @@ void TBrdSection::Clear() {
     }
 }
 
-bool CstRoadSection(TCSTRouteData& R, double ASta, double ARailShift, TMakePolyline& APoly, double& clJH) {
+bool CstRoadSection(TCSTRouteData& R, double ASta, double ARailShift, TMakePolyline& APoly, double& clJH,
+                    int ATrimSides, double* AEdgeH) {
+    if (AEdgeH)
+        AEdgeH[0] = AEdgeH[1] = std::numeric_limits<double>::quiet_NaN();
     TOfkSingleData rec;
     rec.Clear();
     MakeOfkSingleData(rec, R.SyuData(), R.JsfBlock(), R.OfkBlock(), ASta);
@@ -79,6 +84,23 @@ bool CstRoadSection(TCSTRouteData& R, double ASta, double ARailShift, TMakePolyl
         }
     } else {
         rec.MakePolyLine(-1, APoly, true, true);
+        // With a slope model the width edge of a side is the slope head's.
+        const int flg = R.bNorimenFlg();
+        if ((flg == 1 || flg == 2) && APoly.Count() > 0)
+            for (int lr = 0; lr < 2; ++lr) {
+                double dd = 0, dh = 0;
+                if (!(ATrimSides & (1 << lr)) || !R.CalcFkEdge(lr, ASta, dd, dh))
+                    continue;
+                if (AEdgeH)
+                    AEdgeH[lr] = dh;
+                if (lr == 0) {
+                    APoly.TrimX(dd, 2147483647);
+                    APoly.InsPoint(0, dd, dh, 0);
+                } else {
+                    APoly.TrimX(-2147483647, dd);
+                    APoly.AddPoint(dd, dh, 0);
+                }
+            }
     }
     return APoly.Count() > 0;
 }
@@ -158,14 +180,22 @@ bool GetBrdSection(TBrdSection& A, double ASta, TCSTRouteData& R, int nBrd, cons
         if (orvSyuXYD1(R.SyuData(), nullptr, u, &at[s]) != 0)
             return false;
         TMakePolyline road;
-        double cl = 0;
-        if (!CstRoadSection(R, u, r, road, cl))
+        double cl = 0, edge[2];
+        if (!CstRoadSection(R, u, r, road, cl, 1 << s, edge))
             return false;
         if (s == base) {
             A.Xyd = at[s];
             A.dZ = cl - r;
         }
         m[s] = LowestY(road);
+        // With a slope model the side's edge height goes down to its lowest
+        // earthwork width point.
+        if (!std::isnan(edge[s])) {
+            double low = 0;
+            if (R.CalcFkLowest(s, u, low))
+                edge[s] = std::min(edge[s], low);
+            m[s] = std::min(m[s], edge[s]);
+        }
         const TPointX e = s == 0 ? road.First() : road.Last();
         x[s] = e.dX;
         y[s] = e.dY;
@@ -334,7 +364,7 @@ void MakePier3D(double AFirst, double ALast, TCSTRouteData& R, const TCEBrdData&
     A.Data.dZ = cl - r;
     const double T = (R.IsRail() ? LowestY(road) : LowestY(road) - 0.1) - B.dHeight() - 0.1;
     double F = d.nType == 1 ? T - d.dLen[0] : d.nType == 2 ? T - W : T;
-    F -= 10; // no boring data: 10 below the support's foot
+    F = R.SupportFoot(s, F);
     const double xL = road.First().dX - B.BrdSect().GetGroundCover(0);
     const double xR = road.Last().dX + B.BrdSect().GetGroundCover(1);
     const double xm = (xL + xR) / 2, Bc = d.dLen[0], C = d.dLen[1] / 2, E = d.dLen[3];
@@ -378,6 +408,208 @@ void MakePier3D(double AFirst, double ALast, TCSTRouteData& R, const TCEBrdData&
     A.Data.IsNOERROR = true;
 }
 
+namespace {
+
+TPointX PlanPoint(double x, double y) {
+    TPointX p{};
+    p.dX = x;
+    p.dY = y;
+    return p;
+}
+
+// P moved U along and V across (to the right of) direction dir.
+TPointX Moved(const TPointX& P, double dir, double U, double V) {
+    double x = 0, y = 0;
+    nubXY2Gbld(2, P.dX, P.dY, dir, U, V, &x, &y);
+    return PlanPoint(x, y);
+}
+
+TMakePolyline PlanPolygon(std::initializer_list<TPointX> pts) {
+    TMakePolyline p;
+    for (const TPointX& q : pts)
+        p.AddPoint(q.dX, q.dY, 0);
+    if (p.MensekiRaw() < 0)
+        p.Reverse();
+    return p;
+}
+
+TMakePolyline Lifted(const TMakePolyline& plan, double z) {
+    TMakePolyline p;
+    p.Assign(plan);
+    for (int i = 0; i < p.Count(); ++i) {
+        TPointX q = p[i];
+        q.dZ = z;
+        p.SetPoint(i, q);
+    }
+    Close(p);
+    return p;
+}
+
+// A vertical prism over a plan polygon from AFoot to ATop.
+void AddPrism(TCEPier3D& A, const TMakePolyline& plan, double ATop, double AFoot) {
+    A.AddPolyLineD(Lifted(plan, ATop), Lifted(plan, AFoot));
+}
+
+// A plan outline of the abutment, counter-clockwise.
+void AddPlan(TCEPier3D& A, std::initializer_list<TPointX> pts) {
+    A.PolyList2D().Items(A.PolyList2D().Add()).Assign(PlanPolygon(pts));
+}
+
+} // namespace
+
+void MakeAbut3D(double AFirst, double ALast, TCSTRouteData& R, const TCEBrdData& B, const TCEBrdPierData& P,
+                TCEPier3D& A) {
+    if (!(P.Data().GetIsWing() && P.IsCalcStruct)) {
+        MakePier3D(AFirst, ALast, R, B, P, A);
+        return;
+    }
+    A.PolyListD1().Clear();
+    A.PolyListD2().Clear();
+    A.PolyList2D().Clear();
+    A.Data.IsNOERROR = false;
+    const TCEBrdPierData_Rec& d = P.Data();
+    A.Name = P.Name();
+    const double s = P.dSta();
+    if (!B.bInitFlg() || !InOpen(AFirst, ALast, s))
+        return;
+    // The abutment seat reads the section before any formation lowering.
+    const double r = RailShift(R, B);
+    TMakePolyline road;
+    double cl = 0;
+    TTeskXYD at{};
+    if (!CstRoadSection(R, s, 0, road, cl) || orvSyuXYD1(R.SyuData(), nullptr, s, &at) != 0)
+        return;
+    const double m = LowestY(road) - (R.IsRail() ? r : 0.1);
+    const double S = m - B.dHeight() - 0.1;
+    const double F = R.SupportFoot(s, S);
+    const double top = S + B.dHeight();
+    A.dz1 = m;
+    A.dz2 = m - 0.1;
+    A.dXyd = at;
+    A.Data.nType = d.nType;
+    A.Data.dSta = s;
+    A.Data.dX = at.xc;
+    A.Data.dY = at.yc;
+    A.Data.dS = at.sc + P.PlotAngle();
+    A.Data.dZ = cl - r;
+
+    const bool start = P.IsFb == 0;
+    const double W = d.dLen[2], u = start ? -0.5 : 0.5, f = start ? -0.1 : 0.1, sc = at.sc;
+    TPointX Pp[2], Pw[2], Av[2], Bv[2], Fr[2], W1[2], W2[2], W3[2], G[2], Q[2], Rv[2], K[2];
+    for (int lr = 0; lr < 2; ++lr) {
+        Pp[lr] = PlanPoint(P.ParaXyd[lr].xx, P.ParaXyd[lr].yy);
+        Pw[lr] = PlanPoint(P.WingXyd[lr].xx, P.WingXyd[lr].yy);
+        K[lr] = PlanPoint(P.WingXyd[lr].xc, P.WingXyd[lr].yc);
+    }
+    double mdir = 0, dist = 0;
+    nubDirectiond(2, Pp[0].dX, Pp[0].dY, Pp[1].dX, Pp[1].dY, &mdir, &dist);
+    for (int lr = 0; lr < 2; ++lr) {
+        const double Sw = P.WingXyd[lr].sc, w = d.GetWWidth(lr), across = lr == 0 ? w : -w;
+        Av[lr] = Moved(Pp[lr], sc, -W / 2, 0);
+        Bv[lr] = Moved(Pp[lr], sc, W / 2, 0);
+        Fr[lr] = Moved(Pp[lr], sc, f, 0);
+        W1[lr] = Moved(Pw[lr], Sw, 0, across);
+        W2[lr] = Moved(Pw[lr], Sw, u, 0);
+        W3[lr] = Moved(W2[lr], Sw, 0, across);
+        Q[lr] = start ? Av[lr] : Bv[lr];
+        Rv[lr] = start ? Bv[lr] : Av[lr];
+        const double sn = std::sin(mdir - Sw);
+        const double t = sn != 0 ? w / sn : 0;
+        G[lr] = Moved(Q[lr], mdir, lr == 0 ? t : -t, 0);
+        A.wPnt[lr] = Pw[lr];
+        A.pPnt[lr] = Fr[lr];
+    }
+    // The parapet above the seat, the body below it, then the wings.
+    for (int lr = 0; lr < 2; ++lr)
+        AddPrism(A, PlanPolygon({G[lr], Q[lr], Fr[lr]}), top, S);
+    AddPrism(A, PlanPolygon({Fr[0], G[0], G[1], Fr[1]}), top, S);
+    for (int lr = 0; lr < 2; ++lr) {
+        const TMakePolyline p = PlanPolygon({G[lr], Av[lr], Bv[lr]});
+        AddPrism(A, p, S, F);
+        A.PolyList2D().Items(A.PolyList2D().Add()).Assign(p);
+    }
+    {
+        const TMakePolyline p = PlanPolygon({Rv[0], G[0], G[1], Rv[1]});
+        AddPrism(A, p, S, F);
+        A.PolyList2D().Items(A.PolyList2D().Add()).Assign(p);
+    }
+    for (int lr = 0; lr < 2; ++lr) {
+        const TMakePolyline p = PlanPolygon({Pw[lr], Q[lr], G[lr], W1[lr]});
+        AddPrism(A, p, top, F);
+        A.PolyList2D().Items(A.PolyList2D().Add()).Assign(p);
+    }
+    // The ground beside the wings, open outlines.
+    const bool rightAbove = P.WingXyd[1].sta > P.WingXyd[0].sta;
+    const int far = (start ? !rightAbove : rightAbove) ? 1 : 0, near = 1 - far;
+    for (int lr = 0; lr < 2; ++lr) {
+        if (lr == far)
+            AddPlan(A, {G[lr], W1[lr], K[lr], K[near]});
+        else
+            AddPlan(A, {G[lr], W1[lr], K[lr]});
+    }
+    AddPlan(A, {W1[near], K[0], K[1]});
+    for (int lr = 0; lr < 2; ++lr)
+        AddPlan(A, {W1[lr], Pw[lr], W2[lr], W3[lr], K[far]});
+    AddPlan(A, {G[0], G[1], K[near]});
+    A.Data.IsNOERROR = true;
+}
+
+void MakeAbutWingRail(const TStaList& APiece, TCSTRouteData& R, const TCEBrdData& B, const TCEBrdPierData& P,
+                      TCEPier3D& A) {
+    if (!(P.Data().GetIsWing() && P.IsCalcStruct) || !B.bInitFlg())
+        return;
+    const bool start = P.IsFb == 0;
+    const TCEBrdSection_Rec& sect = B.BrdSect();
+    for (int lr = 0; lr < 2; ++lr) {
+        A.GetPolyTopListD(lr).Clear();
+        const double ps = P.ParaXyd[lr].sta, ws = P.WingXyd[lr].sta;
+        const double lo = std::min(ps, ws), hi = std::max(ps, ws);
+        TStaList st;
+        if (!ClipStaList(APiece, lo, hi, st) || st.Count() == 0)
+            continue;
+        if (st.IndexOf(lo) >= 0) {
+            A.Data.IsNOERRORWall = true;
+            AddSta(st, lo);
+            AddSta(st, hi);
+            st.Sort();
+            st.DeleteDup();
+        }
+        double frame = 0, dist = 0;
+        nubDirectiond(2, A.wPnt[lr].dX, A.wPnt[lr].dY, A.pPnt[lr].dX, A.pPnt[lr].dY, &frame, &dist);
+        frame += std::numbers::pi / 2;
+        for (int i = 0; i < st.Count(); ++i) {
+            const double sta = st[i];
+            TTeskXYD at{};
+            if (orvSyuXYD1(R.SyuData(), nullptr, sta, &at) != 0)
+                continue;
+            double a = 0, c = 0;
+            nubXY2Lcld(2, A.pPnt[lr].dX, A.pPnt[lr].dY, frame, at.xc, at.yc, &a, &c);
+            if (c < 0) {
+                if (std::fabs(sta - ps) > kHalfTol)
+                    continue;
+                double x = 0, y = 0;
+                nubXY2Gbld(2, at.xc, at.yc, A.dXyd.sc, start ? -0.1 : 0.1, 0, &x, &y);
+                at.xc = x;
+                at.yc = y;
+            }
+            double X = start ? -a : a;
+            X += lr == 0 ? sect.GetAllWidth(0) : -sect.GetAllWidth(1);
+            TMakePolyline road;
+            double cl = 0;
+            if (!CstRoadSection(R, sta, 0, road, cl, 1 << lr))
+                continue;
+            const double h = road.FindXtoY(X);
+            TMakePolyline shape, clip;
+            MakeBrdEdgeShape(sect, lr, X, std::max(h, A.dz1), A.dz1, A.dz2, shape, clip);
+            shape.ConvertSectionTo3D(at.xc, at.yc, at.sc, 0);
+            Close(shape);
+            if (lr == 1)
+                shape.Reverse();
+            A.GetPolyTopListD(lr).Items(A.GetPolyTopListD(lr).Add()).Assign(shape);
+        }
+    }
+}
+
 void MakePier3DList(const TStaList& APiece, TCSTRouteData& R, int nBrd, TCEPier3DList& AList) {
     TCEBrdData& B = R.CESData()->BrdList().GetItems(nBrd);
     if (APiece.Count() == 0 || !B.bInitFlg())
@@ -387,10 +619,9 @@ void MakePier3DList(const TStaList& APiece, TCSTRouteData& R, int nBrd, TCEPier3
         TCEBrdPierData& P = B.PierList().GetItems(i);
         TCEPier3D& A = AList.GetItems(AList.Add());
         P.CalcStruct(&R, B);
-        // Abutments with wing walls (computed wing points) have their own
-        // body; every other support is built as a pier.
-        if (InOpen(a, b, P.dSta()) && !(P.Data().GetIsWing() && P.IsCalcStruct))
-            MakePier3D(a, b, R, B, P, A);
+        if (InOpen(a, b, P.dSta()))
+            MakeAbut3D(a, b, R, B, P, A);
+        MakeAbutWingRail(APiece, R, B, P, A);
     }
 }
 

@@ -29,9 +29,12 @@ struct TBrdSection {
 
 // The road section of a route at a station, both sides from the left edge
 // (railway routes: the formation level, rail level less ARailShift), with
-// the planned centre height; false where it cannot be evaluated.
-bool CstRoadSection(TCSTRouteData& ARoute, double ASta, double ARailShift, TMakePolyline& APoly,
-                    double& clJH);
+// the planned centre height; false where it cannot be evaluated. On a road
+// with a slope model, the sides in ATrimSides (bit 0 left, bit 1 right) end
+// at the slope head's width edge, whose height goes to AEdgeH[side] (NaN
+// for a side without one).
+bool CstRoadSection(TCSTRouteData& ARoute, double ASta, double ARailShift, TMakePolyline& APoly, double& clJH,
+                    int ATrimSides = 3, double* AEdgeH = nullptr);
 
 // The edge shape of side s in section coordinates and its clip outline.
 void MakeBrdEdgeShape(const TCEBrdSection_Rec& ASect, int s, double X, double Y, double T, double D,
@@ -52,6 +55,15 @@ void MakeBrdDeck3D(const TStaList& APiece, TCSTRouteData& ARoute, int nBrd, TCEB
 // first and last deck stations AFirst, ALast.
 void MakePier3D(double AFirst, double ALast, TCSTRouteData& ARoute, const TCEBrdData& ABrd,
                 const TCEBrdPierData& APier, TCEPier3D& A3D);
+// The body of an abutment with wing walls: parapet, seat body and wings as
+// vertical prisms, with the plan outlines of the body and of the ground
+// beside the wings; any other support is built as a pier.
+void MakeAbut3D(double AFirst, double ALast, TCSTRouteData& ARoute, const TCEBrdData& ABrd,
+                const TCEBrdPierData& APier, TCEPier3D& A3D);
+// The railing sections along both wings of an abutment built by MakeAbut3D,
+// at the stations of APiece between the parapet and the wing end.
+void MakeAbutWingRail(const TStaList& APiece, TCSTRouteData& ARoute, const TCEBrdData& ABrd,
+                      const TCEBrdPierData& APier, TCEPier3D& A3D);
 void MakePier3DList(const TStaList& APiece, TCSTRouteData& ARoute, int nBrd, TCEPier3DList& AList);
 
 // All decks of the route's bridges; AStaList holds every bridge's ends.

@@ -4,10 +4,16 @@
 #include "core/values/StaText.h"
 #include "engine/rail/RailList.h"
 #include "engine/roaddata/HeiData.h"
+#include "engine/roaddata/JbdData.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkData.h"
 #include "platform/mathul/Mathul.h"
+#include "viewer/earthwork/AOCalcStd.h"
+#include "viewer/earthwork/AOOdnCalc.h"
+#include "viewer/earthwork/AOOdnFkPoly.h"
+#include "viewer/earthwork/OrvODNNRData.h"
+#include "viewer/routecache/TeskRampCache.h"
 #include "viewer/structures/CesData.h"
 
 #include <algorithm>
@@ -93,6 +99,8 @@ void TCSTRouteData::Clear() {
     FJsfData = nullptr;
     FOfkData = nullptr;
     FRailList = nullptr;
+    FJbdData = nullptr;
+    FCacheData = nullptr;
     FCESData = nullptr;
     FICESData.reset();
     FJsfIdx = FOfkIdx = FRailIdx = -1;
@@ -123,6 +131,101 @@ void TCSTRouteData::Init(const std::string& AFileName, TTeskSYU* ASyuData, TJsfD
         FICESData->InitAutoData();
         FCESData = FICESData.get();
     }
+}
+
+bool TCSTRouteData::IsHogoInclude() const {
+    if (!IsRail() && FbNorimenFlg == 1 && FCacheData)
+        if (auto* model = static_cast<TOrvODNNRData*>(FCacheData->GetOdnNrData()))
+            return model->Config().IsHogoInclude();
+    return FIsHogoInclude;
+}
+
+bool TCSTRouteData::CalcFkEdge(int lr, double dSta, double& dd, double& dh) {
+    if ((FbNorimenFlg != 1 && FbNorimenFlg != 2) || !FCacheData)
+        return false;
+    auto* list = dynamic_cast<TTeskRampCacheList*>(FCacheData->Owner());
+    auto* model = static_cast<TOrvODNNRData*>(FCacheData->GetOdnNrData());
+    // Kind 1 measures from the earthwork model's slope head of the side;
+    // without a model there is no head to measure from.
+    if (FbNorimenFlg == 1 && !model)
+        return false;
+    TAOCalcStd_Rec rec;
+    rec.Init();
+    rec.SetAraCache(list, FCacheData, IsHogoInclude(), -1, -1);
+    if (FbNorimenFlg == 1) {
+        TAONrHead& head = model->GetItems(lr & 1);
+        rec.SetHeadData(&head.FkEdge(), &head.EdgeList(), lr & 1);
+    } else {
+        rec.SetHeadData3D(lr & 1);
+    }
+    double slp = 0, dir = 0;
+    bool ok = false;
+    try {
+        ok = rec.GetEdgeAtStaXY(dSta, dd, dh, slp, dir);
+    } catch (...) {
+        rec.Clear();
+        throw;
+    }
+    rec.Clear();
+    return ok;
+}
+
+bool TCSTRouteData::CalcFkLowest(int lr, double dSta, double& dh) {
+    if ((FbNorimenFlg != 1 && FbNorimenFlg != 2) || !FCacheData)
+        return false;
+    auto* list = dynamic_cast<TTeskRampCacheList*>(FCacheData->Owner());
+    auto* model = static_cast<TOrvODNNRData*>(FCacheData->GetOdnNrData());
+    if (FbNorimenFlg == 1 && !model)
+        return false;
+    TAOCalcFk_Rec rec;
+    if (FbNorimenFlg == 1)
+        rec.SetAraCache(list, FCacheData, *model);
+    else
+        rec.SetAraCache3D(list, FCacheData, IsHogoInclude());
+    TAOOdnFkPolyLineList lines;
+    lines.CalcOdnPoly(rec, dSta);
+    bool found = false;
+    double low = 0;
+    for (int i = 0; i < lines.Count(); ++i)
+        for (const TAOOdnFkPnt_Rec* p : lines.GetItems(i)->GetFkList(lr & 1))
+            for (double y : p->dy)
+                if (!found || y < low) {
+                    low = y;
+                    found = true;
+                }
+    if (found)
+        dh = low;
+    return found;
+}
+
+bool TCSTRouteData::CalcMinDy(int /*lr*/, double dSta, double& /*dd*/, double& dh) {
+    if (!FCacheData)
+        return false;
+    auto* list = dynamic_cast<TTeskOdnNrCacheList*>(FCacheData->Owner());
+    if (!list)
+        return false;
+    TAOOdnCalc calc(list, false, IsHogoInclude());
+    calc.SetAddHalfMode(ahmCLOnly);
+    calc.SetIsSimpliMode(true);
+    calc.AddCalcID(FCacheData->CacheID(), false);
+    calc.BeginCalc();
+    try {
+        calc.CalcOdn(*FCacheData, dSta);
+    } catch (...) {
+        calc.EndCalc();
+        throw;
+    }
+    const bool have = calc.Count() > 0 && calc.Items(0).Count() > 0;
+    if (have)
+        dh = calc.Items(0).GetOdnLineItems(0).FkPoly().GetMindY();
+    calc.EndCalc();
+    return have;
+}
+
+double TCSTRouteData::SupportFoot(double ASta, double AFoot) const {
+    if (FJbdData && FJbdData->Count() > 0)
+        return std::min(AFoot, FJbdData->mjwKeisan(ASta)) - 3;
+    return AFoot - 10;
 }
 
 bool TCSTRouteData::IsRail() const {

@@ -22,9 +22,11 @@
 namespace kel {
 
 class TCESData;
+class TJBDData;
 class TJsfData;
 class TOfkData;
 class TRailList;
+class TTeskOdnNrCache;
 class THeiList;
 struct TTeskOFK_BLOCK;
 struct TTeskJSF_BLOCK;
@@ -49,12 +51,35 @@ public:
     TJsfData* JsfData() const noexcept { return FJsfData; }
     TOfkData* OfkData() const noexcept { return FOfkData; }
     TCESData* CESData() const noexcept { return FCESData; }
+    // The route's boring data (borrowed; nil: none). Set after Init, which
+    // forgets it.
+    const TJBDData* JbdData() const noexcept { return FJbdData; }
+    void SetJbdData(const TJBDData* AJbdData) noexcept { FJbdData = AJbdData; }
+    // The route's cross-section and slope cache (borrowed; nil: none). Set
+    // after Init, which forgets it.
+    TTeskOdnNrCache* CacheData() const noexcept { return FCacheData; }
+    void SetCacheData(TTeskOdnNrCache* ACacheData) noexcept { FCacheData = ACacheData; }
+    // Offset dd and height dh of the width edge of side lr at dSta from the
+    // slope model (kind 1: the cache's earthwork slope heads, 2: the 3D slope
+    // model's ramp attributes); false without a slope model or an edge.
+    virtual bool CalcFkEdge(int lr, double dSta, double& dd, double& dh);
+    // The lowest height of the earthwork width points of side lr at dSta
+    // (each point offers two heights) into dh; false without a slope model
+    // or without a width point on that side.
+    virtual bool CalcFkLowest(int lr, double dSta, double& dh);
+    // The lowest height of the cache's width polyline at dSta into dh; false
+    // without a cache. lr and dd are not used.
+    virtual bool CalcMinDy(int lr, double dSta, double& dd, double& dh);
+    // The foot of a support at a station: with at least one boring, 3 below
+    // the lower of AFoot and the bearing layer; without, 10 below AFoot.
+    double SupportFoot(double ASta, double AFoot) const;
     int JsfIdx() const noexcept { return FJsfIdx; }
     int OfkIdx() const noexcept { return FOfkIdx; }
     int RailIdx() const noexcept { return FRailIdx; }
     bool IsRail() const;
     int bNorimenFlg() const noexcept { return FbNorimenFlg; }
-    bool IsHogoInclude() const noexcept { return FIsHogoInclude; }
+    // On a road with the earthwork slope model, the model's setting.
+    bool IsHogoInclude() const;
     // The selected width block and vertical block; nil without one.
     TTeskOFK_BLOCK* OfkBlock() const;
     TTeskJSF_BLOCK* JsfBlock() const;
@@ -91,6 +116,8 @@ private:
     TJsfData* FJsfData = nullptr;
     TOfkData* FOfkData = nullptr;
     const TRailList* FRailList = nullptr;
+    const TJBDData* FJbdData = nullptr;
+    TTeskOdnNrCache* FCacheData = nullptr;
     TCESData* FCESData = nullptr;
     std::unique_ptr<TCESData> FICESData;
     int FJsfIdx = -1, FOfkIdx = -1, FRailIdx = -1;

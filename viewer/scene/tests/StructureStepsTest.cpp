@@ -3,9 +3,12 @@
 // solids, their faces and wireframe in the area's bridge model.
 #include "viewer/scene/StructureSteps.h"
 
+#include "viewer/scene/RDCacheData.h"
 #include "viewer/scene/RoadModels.h"
 #include "viewer/scene/RouteBuild.h"
 #include "viewer/scene/tests/BuildRouteFixture.h"
+
+#include "alignment/tests/SorvanTestSupport.h"
 
 #include "core/base/ProjectLib.h"
 #include "engine/drawing/PolylineList.h"
@@ -18,6 +21,7 @@
 #include "viewer/structures/CesData.h"
 #include "viewer/structures/ClmDataReaders.h"
 #include "viewer/structures/CstBox.h"
+#include "viewer/structures/CstBoxCalc.h"
 #include "viewer/structures/CstBridge.h"
 #include "viewer/structures/CstRoute.h"
 #include "viewer/structures/CstTunnel.h"
@@ -103,6 +107,20 @@ TEST(StructureSteps, RouteDataNeedsFileAndStructureData) {
     s.route->SetDataFileCtl(&s.ctl);
     s.route->SetServices(nullptr);
     EXPECT_FALSE(InitCSTRouteData(*s.route, d)) << "no structure data";
+}
+
+TEST(StructureSteps, RouteDataLendsBoringsAndTheBuildsCache) {
+    StructScene s;
+    TCSTRouteData d;
+    ASSERT_TRUE(InitCSTRouteData(*s.route, d));
+    EXPECT_EQ(d.JbdData(), &s.route->JBD());
+    EXPECT_EQ(d.CacheData(), nullptr) << "no cache outside a build";
+    s.ape.RouteList()->BeginMakeModel(false);
+    ASSERT_TRUE(InitCSTRouteData(*s.route, d));
+    ASSERT_NE(s.route->GetCacheData(), nullptr);
+    EXPECT_EQ(d.CacheData(), s.route->GetCacheData());
+    EXPECT_EQ(d.bNorimenFlg(), s.route->GetCacheData()->NorimenFlg());
+    s.ape.RouteList()->EndMakeModel();
 }
 
 TEST(StructureSteps, BridgeOfTheRouteGetsDeckAndSupportSolids) {
@@ -252,6 +270,77 @@ TEST(StructureSteps, BoxWithoutACrossingRouteAddsNothing) {
     EXPECT_EQ(m.VertexCount(), 0);
     EXPECT_EQ(areas.Count(), 0);
     EXPECT_EQ(m.CurAttr()->Mode, 0) << "attributes cleared";
+}
+
+// A road of 3 m each side crossing the fixture road at station 60 square
+// to it, 10.4 above the route there (the route runs at 10 + 1 %).
+struct CrossingRoad {
+    testing::TestAlignment align;
+    test::RoadFixture widths{100, 21, 0};
+    TTeskOFK ofkRoot{};
+    TTeskJSF jsfRoot{};
+    std::u16string name = u"cross.ARA";
+    TDataFileCtl ctl{};
+    TRDRoute* route = nullptr;
+    explicit CrossingRoad(test::BuildScene& s) {
+        align.Build({60, -50, testing::kPi / 2}, 0, {testing::Straight(100)});
+        widths.AddArea(0, {{1, 3, -2, 0}}, {{1, 3, -2, 0}});
+        auto r = std::make_unique<TRDRoute>(s.ape.RouteList(), nullptr, "");
+        test::TakeRoadData(*r, &align.syu, widths.Ofk(), widths.Jsf(), ofkRoot, jsfRoot, true);
+        r->MakeFukuList();
+        ctl.lpName = name.data();
+        r->SetDataFileCtl(&ctl);
+        route = r.get();
+        s.ape.RouteList()->Add(std::move(r));
+    }
+};
+
+TEST(StructureSteps, BoxUnderACrossingRouteGetsItsSolidsAndPlanOutline) {
+    StructScene s;
+    CrossingRoad cross(s);
+    TRDRouteList& list = *s.ape.RouteList();
+    list.BeginMakeModel(false);
+    ASSERT_NE(cross.route->GetCacheData(), nullptr);
+    TTeskRDCacheData* cache = s.route->GetCacheData();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_EQ(CstBoxRoutesOf(*cache).size(), 2u) << "the crossing road is in the cache list";
+
+    TCEBoxList& boxes = s.Ces().BoxList();
+    TCEBoxData& b = boxes.GetItems(boxes.Add("B"));
+    b.SetdSta1(50);
+    b.SetdSta2(70);
+    TCSTBoxCalc sizes;
+    sizes.InitCommon(CstBoxRoutesOf(*cache), &s.Ces());
+    sizes.CalcInitSize(b);
+
+    TKel3DModel_Box m(s.route->MstGetter());
+    TPolylineList areas;
+    TStaList* L = s.route->GetStaList(0);
+    ASSERT_NE(L, nullptr);
+    MakeBox(m, *s.route, *L, areas);
+    const auto bodies = Bodies(m.Acis());
+    for (const char* n : {"ボックス(00)", "基礎材(00)", "土おさえ(00-0)", "土おさえ(00-1)",
+                          "ウイング左(00-0)", "ウイング右(00-0)", "ウイング左(00-1)", "ウイング右(00-1)"})
+        EXPECT_EQ(bodies.count(n), 1u) << n;
+    EXPECT_GT(m.VertexCount(), 0) << "faces and wireframe";
+
+    // The plan outline of culvert and wings goes to the cut outlines: it
+    // spans the crossing road's width along the route about x 60 and the
+    // route's 3.5 m each side and more across it.
+    ASSERT_EQ(areas.Count(), 1);
+    const TMakePolyline& o = areas.Items(0);
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (int i = 0; i < o.Count(); ++i) {
+        x0 = std::min(x0, o[i].dX);
+        x1 = std::max(x1, o[i].dX);
+        y0 = std::min(y0, o[i].dY);
+        y1 = std::max(y1, o[i].dY);
+    }
+    EXPECT_LT(x0, 60 - 3);
+    EXPECT_GT(x1, 60 + 3);
+    EXPECT_LT(y0, -3.5);
+    EXPECT_GT(y1, 3.5);
+    list.EndMakeModel();
 }
 
 TEST(StructureSteps, RouteColourFallsBackToSetZero) {

@@ -3,7 +3,10 @@
 #include "viewer/structures/CesData.h"
 
 #include "core/base/Stream.h"
+#include "core/values/StaList.h"
 #include "platform/sys/Codec.h"
+#include "viewer/slope/NoriHead.h"
+#include "viewer/slope/Norimen.h"
 
 #include <gtest/gtest.h>
 
@@ -377,6 +380,123 @@ TEST(CesData, ReverseAndShiftAllLists) {
     EXPECT_EQ(Saved(d), before);
     d.ShiftSta(0, 5);
     EXPECT_EQ(d.BrdList().GetItems(0).PierList().First().dSta(), 505);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// Slope heads at these stations (type 0), one of type 9 at 150; named
+// no-slope intervals on both sides matching the structures before an edit.
+struct SlopeFile {
+    fs::path dir = fs::temp_directory_path() / ("ces_nori_" + std::to_string(::getpid()));
+    std::string file = (dir / "route.ANR").string();
+    SlopeFile() {
+        fs::create_directories(dir);
+        TNorimen n;
+        const std::vector<double> st = {50, 120, 150, 180, 250, 450, 705, 800};
+        n.SetCount(static_cast<std::int32_t>(st.size()));
+        for (std::size_t i = 0; i < st.size(); ++i) {
+            n.GetNoriHead(int(i)).Setsta(st[i]);
+            n.GetNoriHead(int(i)).SetstaType(st[i] == 150 ? 9 : 0);
+        }
+        for (int lr = 0; lr < 2; ++lr) {
+            n.kukanDataLR().GetData(lr).Add("橋A", 100, 200);
+            n.kukanDataLR().GetData(lr).Add("t1", 400, 500);
+            n.kukanDataLR().GetData(lr).Add("B1", 700, 710);
+        }
+        EXPECT_TRUE(n.SaveToFile(file, false));
+    }
+    ~SlopeFile() { fs::remove_all(dir); }
+};
+
+void Structures(TCESData& d, double brd1, double brd2, bool tunnel) {
+    d.Clear();
+    TCEBrdData& b = d.BrdList().GetItems(d.BrdList().Add("橋A"));
+    b.SetdSta1(brd1);
+    b.SetdSta2(brd2);
+    if (tunnel) {
+        TCETnlData& t = d.TnlList().GetItems(d.TnlList().Add("T1"));
+        t.SetdSta1(400);
+        t.SetdSta2(500);
+    }
+    TCEBoxData& x = d.BoxList().GetItems(d.BoxList().Add("B1"));
+    x.SetdSta1(700);
+    x.SetdSta2(710);
+    d.CalcCstArea(nullptr);
+}
+
+TEST(CesData, SlopeIntervalsFollowEditedStructures) {
+    SlopeFile f;
+    TCESData before, after;
+    Structures(before, 100, 200, true);
+    // The bridge moves to 150..260, the tunnel goes, a culvert comes.
+    Structures(after, 150, 260, false);
+    TCEBoxData& x = after.BoxList().GetItems(after.BoxList().Add("B2"));
+    x.SetdSta1(900);
+    x.SetdSta2(910);
+    after.CalcCstArea(nullptr);
+
+    std::vector<double> calc{1, 2};
+    ASSERT_TRUE(after.SaveNoriData(f.file, &before, calc));
+    // Slopes change where the bridge was and no longer is, and where the
+    // tunnel was; the head of type 9 never counts.
+    EXPECT_EQ(calc, (std::vector<double>{120, 450}));
+
+    TNorimen n;
+    ASSERT_TRUE(n.LoadFromFile(f.file));
+    for (int lr = 0; lr < 2; ++lr) {
+        const TkukanData& k = n.kukanDataLR().GetData(lr);
+        ASSERT_EQ(k.Count(), 3) << lr;
+        EXPECT_EQ(k.IndexOf("T1"), -1);
+        const int b = k.IndexOf("橋A");
+        ASSERT_GE(b, 0);
+        EXPECT_EQ(k.Getsta(b, 0), 150);
+        EXPECT_EQ(k.Getsta(b, 1), 260);
+        const int c = k.IndexOf("B2");
+        ASSERT_GE(c, 0);
+        EXPECT_EQ(k.Getsta(c, 0), 900);
+    }
+    // Heads inside the structures lose their slopes on both sides.
+    for (int i = 0; i < n.Count(); ++i) {
+        const TNoriHead& h = n.GetNoriHead(i);
+        const bool inside = h.sta() == 180 || h.sta() == 250 || h.sta() == 705;
+        for (int lr = 0; lr < 2; ++lr)
+            EXPECT_EQ(h.GetPata(lr) == 2, inside) << h.sta();
+    }
+
+    // Without the file, or without heads, nothing is written.
+    EXPECT_FALSE(after.SaveNoriData((f.dir / "none.ANR").string(), &before, calc));
+    EXPECT_TRUE(calc.empty());
+    EXPECT_FALSE(fs::exists(f.dir / "none.ANR"));
+    TNorimen empty;
+    const std::string e = (f.dir / "empty.ANR").string();
+    ASSERT_TRUE(empty.SaveToFile(e, false));
+    const auto stamp = fs::file_size(e);
+    EXPECT_FALSE(after.SaveNoriData(e, &before, calc));
+    EXPECT_EQ(fs::file_size(e), stamp);
+}
+
+TEST(CesData, ResetWithoutThePreviousList) {
+    // A structure of no length gets no interval; without the list before
+    // the edit, intervals of gone structures stay.
+    SlopeFile f;
+    TNorimen n;
+    ASSERT_TRUE(n.LoadFromFile(f.file));
+    TCESData d;
+    Structures(d, 100, 200, false);
+    TCEBrdData& z = d.BrdList().GetItems(d.BrdList().Add("零"));
+    z.SetdSta1(300);
+    z.SetdSta2(300);
+    d.CalcCstArea(nullptr);
+    TStaList st;
+    d.BrdList().Reset(n, nullptr, &st);
+    d.TnlList().Reset(n, nullptr, &st);
+    EXPECT_EQ(st.Count(), 0) << "the bridge kept its stretch";
+    EXPECT_EQ(n.kukanDataLR().GetData(0).IndexOf("零"), -1);
+    EXPECT_GE(n.kukanDataLR().GetData(1).IndexOf("T1"), 0);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace kel {
@@ -26,9 +27,9 @@ struct Crossing {
     testing::TestAlignment align;
     std::vector<TTeskJSF_DATA> pts;
     TTeskJSF_BLOCK jsf{};
-    // Through (x, 0) at angle a to the route, at height h.
-    Crossing(double x, double a, double h) {
-        align.Build({x - 50 * std::cos(a), -50 * std::sin(a), a}, 0, {testing::Straight(100)});
+    // Through (x, 0) at its station at, at angle a to the route, at height h.
+    Crossing(double x, double a, double h, double at = 50) {
+        align.Build({x - at * std::cos(a), -at * std::sin(a), a}, 0, {testing::Straight(100)});
         for (double s : {0.0, 100.0}) {
             TTeskJSF_DATA p{};
             p.sta = s;
@@ -46,8 +47,8 @@ struct Site {
     std::vector<std::unique_ptr<Crossing>> crossings;
     TCESData ces;
     Site() { road.AddArea(0, {{1, 5, 2, 0}}, {{1, 5, 2, 0}}); }
-    void Cross(double x, double deg, double h) {
-        crossings.push_back(std::make_unique<Crossing>(x, deg * kPi / 180, h));
+    void Cross(double x, double deg, double h, double at = 50) {
+        crossings.push_back(std::make_unique<Crossing>(x, deg * kPi / 180, h, at));
     }
     std::vector<TCstBoxRoute> Routes() {
         std::vector<TCstBoxRoute> r{{0, true, road.Syu(), road.Jsf(), road.Ofk()}};
@@ -199,6 +200,46 @@ TEST(CstBoxCalc, DefaultSizesFromTheCrossingHeight) {
         EXPECT_EQ(+b.BoxSect().dDW, 0);
         EXPECT_EQ(b.GetdH(0, 1), 6.5);
     }
+}
+
+TEST(CstBoxCalc, LabelTexts) {
+    // Three roads cross the culvert at their stations 30, 50 and 70.
+    Site s;
+    s.Cross(505, 90, 20, 30);
+    s.Cross(495, 90, 20, 50);
+    s.Cross(500, 70, 20, 70);
+    TCEBoxData& b = s.Box(490, 510.25);
+    TCSTBoxCalc calc;
+    calc.InitCommon(s.Routes(), &s.ces);
+    calc.CalcInitSize(b);
+    ASSERT_TRUE(calc.BoxCalc(s.Routes(), &s.ces));
+    ASSERT_EQ(calc.Count(), 1);
+    const TcstBoxSyuDblToStaProc text = [](std::int32_t id, double sta) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%d:%.1f", id, sta);
+        return std::string(buf);
+    };
+    std::vector<std::string> one{"old"}, two{"old"};
+    struct Case {
+        std::int32_t id;
+        int keta;
+        std::string label;
+        std::vector<std::string> stations;
+    };
+    const std::vector<Case> cases = {
+        {-1, 2, "BOX 12.0*5.0 L=20.25m", {"1:30.0", "2:50.0", "3:70.0"}},
+        {3, 1, "BOX 12.0*5.0 L=20.3m", {"3:70.0", "1:30.0", "2:50.0"}},
+        {2, 0, "BOX 12.0*5.0 L=20m", {"2:50.0", "1:30.0", "3:70.0"}},
+        {9, 3, "BOX 12.0*5.0 L=20.250m", {"1:30.0", "2:50.0", "3:70.0"}},
+    };
+    for (const Case& c : cases) {
+        calc.GetItems(0).MakeHataText(one, two, c.id, c.keta, text);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one[0], c.label);
+        EXPECT_EQ(two, c.stations) << c.id;
+    }
+    calc.GetItems(0).MakeHataText(one, two, -1, 2, nullptr);
+    EXPECT_TRUE(two.empty()) << "no station texts without a converter";
 }
 
 // The 3D culvert after the calculation: frames at both ends, foundation,

@@ -3,6 +3,7 @@
 // section evaluated on its own.
 #include "viewer/structures/CstBrdModel.h"
 
+#include "engine/roaddata/JbdData.h"
 #include "engine/section/OfkData.h"
 #include "platform/sys/KelError.h"
 #include "viewer/routecache/OfkSingleData.h"
@@ -219,6 +220,68 @@ TEST(CstBrdModel, WingPointsOfAbutments) {
     EXPECT_EQ(p.GetWingSta(0), 120);
 }
 
+// A route whose slope model puts the width edges at -4 (0.3 above the
+// centre) and 4.5 (0.3 below it) instead of the road's +-5 (the road
+// falls 2 % to the left from the centre at 0).
+struct SlopeEdgeRoute : TCSTRouteData {
+    int asked = 0;
+    bool CalcFkEdge(int lr, double, double& dd, double& dh) override {
+        ++asked;
+        dd = lr == 0 ? -4 : 4.5;
+        dh = lr == 0 ? 0.3 : -0.3;
+        return true;
+    }
+    // The lowest earthwork width point of the right side lies below its edge.
+    double lowRight = 0;
+    bool CalcFkLowest(int lr, double, double& dh) override {
+        if (lr == 0 || lowRight == 0)
+            return false;
+        dh = lowRight;
+        return true;
+    }
+};
+
+TEST(CstBrdModel, DeckEndsAtTheSlopeModelsWidthEdges) {
+    for (int flg : {0, 1, 2}) {
+        SCOPED_TRACE(flg);
+        test::RoadFixture road{1000, 10, 0};
+        road.AddArea(0, {{1, 5, 2, 0}}, {{1, 5, 2, 0}});
+        TTeskOFK root{};
+        root.bnn = 1;
+        root.BLOCK = road.Ofk();
+        TOfkData ofk;
+        ofk.SetShareData(&root);
+        TCESData ces;
+        SlopeEdgeRoute route;
+        route.Init("r.ARA", road.Syu(), nullptr, &ofk, nullptr, &ces, -1, 0, -1, true, flg);
+        TCEBrdData& b = ces.BrdList().GetItems(ces.BrdList().Add("橋"));
+        b.SetdSta1(100);
+        b.SetdSta2(165);
+        b.InitData(true, 0);
+        TBrdSection s;
+        ASSERT_TRUE(GetBrdSection(s, 130, route, 0, nullptr));
+        const TMakePolyline& d = s.PolyB;
+        if (flg == 0) {
+            EXPECT_EQ(route.asked, 0);
+            EXPECT_NEAR(std::fabs(d[0].dY), 5 - 0.125, 1e-9);
+            EXPECT_NEAR(d[0].dZ, -0.1 - 0.1, 1e-9);
+            continue;
+        }
+        // Each side asks for its own edge only; the edge shapes start 0.125
+        // inside the edges, the deck top 0.1 below the lower right edge.
+        EXPECT_EQ(route.asked, 2);
+        EXPECT_NEAR(std::fabs(d[0].dY), 4 - 0.125, 1e-9);
+        EXPECT_NEAR(std::fabs(d[3].dY), 4.5 - 0.125, 1e-9);
+        EXPECT_NEAR(d[0].dZ, -0.3 - 0.1, 1e-9);
+        route.lowRight = -0.5;
+        ASSERT_TRUE(GetBrdSection(s, 130, route, 0, nullptr));
+        EXPECT_NEAR(s.PolyB[0].dZ, -0.5 - 0.1, 1e-9) << "down to the lowest width point";
+        route.lowRight = 0.2;
+        ASSERT_TRUE(GetBrdSection(s, 130, route, 0, nullptr));
+        EXPECT_NEAR(s.PolyB[0].dZ, -0.3 - 0.1, 1e-9) << "a higher width point leaves the edge";
+    }
+}
+
 TEST(CstBrdModel, StationClipping) {
     TStaList src;
     src.SetStSta(0);
@@ -235,6 +298,193 @@ TEST(CstBrdModel, StationClipping) {
     TStaList one;
     one.Add(5);
     EXPECT_FALSE(ClipStaList(one, 0, 10, dst));
+}
+
+// An abutment with wing walls on the straight road: parapet at its station
+// 5.34 out on both sides (the deck edge), wings 10 long and 0.5 thick ending
+// 11 m outside the abutment, parapet 2 thick. The road is 2 % one-way, so
+// its lowest point is -0.1 at the left edge.
+struct WingBridge : BridgeRoute {
+    TCEBrdData* b = nullptr;
+    WingBridge() {
+        b = &ces.BrdList().GetItems(ces.BrdList().Add("W"));
+        b->SetdSta1(100);
+        b->SetdSta2(165);
+        b->InitData(true, 2);
+        b->CalcStructModel(&route);
+    }
+};
+
+std::vector<std::pair<double, double>> Plan(const TMakePolyline& p) {
+    std::vector<std::pair<double, double>> v;
+    for (int i = 0; i < p.Count(); ++i)
+        v.emplace_back(std::round(p[i].dX * 1e6) / 1e6, std::round(p[i].dY * 1e6) / 1e6);
+    return v;
+}
+
+using PlanPts = std::vector<std::pair<double, double>>;
+
+TEST(CstBrdModel, AbutmentBodyWithWings) {
+    WingBridge r;
+    const TCEBrdPierData& a = r.b->PierList().First();
+    ASSERT_TRUE(a.IsCalcStruct);
+    TCEPier3D A;
+    MakeAbut3D(90, 170, r.route, *r.b, a, A);
+    ASSERT_TRUE(A.Data.IsNOERROR);
+    EXPECT_EQ(A.Name, "A1橋台");
+    // Seat m - 1.5 - 0.1 with m = -0.1 - 0.1; foot 10 below without borings.
+    const double m = -0.2, S = m - 1.6, F = S - 10, top = S + 1.5;
+    EXPECT_NEAR(A.dz1, m, 1e-9);
+    EXPECT_NEAR(A.dz2, m - 0.1, 1e-9);
+    // Start abutment: A = 99, B = 101 (parapet 2 thick about 100), the front
+    // 0.1 before the parapet line, G 0.5 inside the edge on the parapet face.
+    struct Prism {
+        PlanPts plan;
+        double top, foot;
+    };
+    const std::vector<Prism> want = {
+        {{{99.9, -5.34}, {99, -5.34}, {99, -4.84}, {99.9, -5.34}}, top, S},
+        {{{99, 4.84}, {99, 5.34}, {99.9, 5.34}, {99, 4.84}}, top, S},
+        {{{99.9, -5.34}, {99, -4.84}, {99, 4.84}, {99.9, 5.34}, {99.9, -5.34}}, top, S},
+        {{{101, -5.34}, {99, -5.34}, {99, -4.84}, {101, -5.34}}, S, F},
+        {{{99, 4.84}, {99, 5.34}, {101, 5.34}, {99, 4.84}}, S, F},
+        {{{101, -5.34}, {99, -4.84}, {99, 4.84}, {101, 5.34}, {101, -5.34}}, S, F},
+        {{{89, -4.84}, {99, -4.84}, {99, -5.34}, {89, -5.34}, {89, -4.84}}, top, F},
+        {{{89, 5.34}, {99, 5.34}, {99, 4.84}, {89, 4.84}, {89, 5.34}}, top, F},
+    };
+    ASSERT_EQ(A.Count(), int(want.size()));
+    for (int i = 0; i < A.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const TMakePolyline& t = A.GetPolyLineD(0, i);
+        const TMakePolyline& f = A.GetPolyLineD(1, i);
+        EXPECT_EQ(Plan(t), want[size_t(i)].plan);
+        EXPECT_EQ(Plan(f), want[size_t(i)].plan);
+        EXPECT_GT(t.MensekiRaw(), 0) << "counter-clockwise";
+        for (int k = 0; k < t.Count(); ++k) {
+            EXPECT_NEAR(t[k].dZ, want[size_t(i)].top, 1e-9);
+            EXPECT_NEAR(f[k].dZ, want[size_t(i)].foot, 1e-9);
+        }
+    }
+    // Plan outlines: the body and wing polygons, then the ground beside the
+    // wings (open), every one counter-clockwise.
+    ASSERT_EQ(A.PolyList2D().Count(), 11);
+    EXPECT_EQ(Plan(A.PolyList2D().Items(3)), (PlanPts{{89, -4.84}, {99, -4.84}, {99, -5.34}, {89, -5.34}}));
+    EXPECT_EQ(Plan(A.PolyList2D().Items(10)), (PlanPts{{89, 0}, {99, 4.84}, {99, -4.84}}));
+    EXPECT_EQ(Plan(A.PolyList2D().Items(8)),
+              (PlanPts{{89, -4.84}, {89, -5.34}, {88.5, -5.34}, {88.5, -4.84}, {89, 0}}));
+    for (int i = 0; i < A.PolyList2D().Count(); ++i)
+        EXPECT_GE(A.PolyList2D().Items(i).MensekiRaw(), 0) << i;
+
+    // The end abutment mirrors it along the route: B = 166 is the wing side.
+    const TCEBrdPierData& e = r.b->PierList().Last();
+    TCEPier3D E;
+    MakeAbut3D(90, 170, r.route, *r.b, e, E);
+    ASSERT_TRUE(E.Data.IsNOERROR);
+    ASSERT_EQ(E.Count(), 8);
+    EXPECT_EQ(Plan(E.GetPolyLineD(0, 6)),
+              (PlanPts{{176, -5.34}, {166, -5.34}, {166, -4.84}, {176, -4.84}, {176, -5.34}}));
+    EXPECT_EQ(Plan(E.GetPolyLineD(0, 2)),
+              (PlanPts{{165.1, 5.34}, {166, 4.84}, {166, -4.84}, {165.1, -5.34}, {165.1, 5.34}}));
+
+    // A pier and an abutment outside the deck's stations go their own ways.
+    TCEPier3D P;
+    MakeAbut3D(90, 170, r.route, *r.b, r.b->PierList().GetItems(1), P);
+    EXPECT_TRUE(P.Data.IsNOERROR);
+    EXPECT_EQ(P.Count(), 1) << "a pier is one prism";
+    TCEPier3D O;
+    MakeAbut3D(110, 170, r.route, *r.b, a, O);
+    EXPECT_FALSE(O.Data.IsNOERROR);
+    EXPECT_EQ(O.Count(), 0);
+}
+
+TEST(CstBrdModel, SupportFeetFollowTheBearingLayer) {
+    // Seat/top heights from the road; the foot 3 below the lower of the
+    // support's foot and the bearing layer, 10 below the foot without
+    // borings. Borings at 0 and 200 interpolate linearly.
+    struct Case {
+        std::vector<std::pair<double, double>> borings;
+        double abutFoot, pierFoot;
+    };
+    const double S = -1.8;             // abutment seat
+    const double T = -0.2 - 1.5 - 0.1; // pier top, column cap 1 deep
+    const std::vector<Case> cases = {
+        {{}, S - 10, T - 1 - 10},
+        {{{0, 5}, {200, 5}}, S - 3, T - 1 - 3},     // bearing layer above the feet
+        {{{0, -20}, {200, -30}}, -25 - 3, -26 - 3}, // 100: -25, 120: -26
+        {{{50, -6}}, -6 - 3, -6 - 3},               // one boring holds everywhere
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.borings.size());
+        WingBridge r;
+        TJBDData jbd;
+        jbd.SetCount(int32_t(c.borings.size()));
+        for (size_t i = 0; i < c.borings.size(); ++i) {
+            jbd.GetData(int(i)).sta = c.borings[i].first;
+            jbd.GetData(int(i)).jh = c.borings[i].second;
+        }
+        r.route.SetJbdData(&jbd);
+        TCEPier3D A, P;
+        MakeAbut3D(90, 170, r.route, *r.b, r.b->PierList().First(), A);
+        MakeAbut3D(90, 170, r.route, *r.b, r.b->PierList().GetItems(1), P);
+        ASSERT_TRUE(A.Data.IsNOERROR);
+        ASSERT_TRUE(P.Data.IsNOERROR);
+        EXPECT_NEAR(A.GetPolyLineD(1, 3)[0].dZ, c.abutFoot, 1e-9);
+        double low = 1e9;
+        for (int i = 0; i < P.GetPolyLineD(0, 0).Count(); ++i)
+            low = std::min(low, P.GetPolyLineD(0, 0)[i].dZ);
+        EXPECT_NEAR(low, c.pierFoot, 1e-9);
+    }
+}
+
+TEST(CstBrdModel, WingRailings) {
+    WingBridge r;
+    const TCEBrdPierData& a = r.b->PierList().First();
+    TCEPier3D A;
+    MakeAbut3D(90, 170, r.route, *r.b, a, A);
+    MakeAbutWingRail(r.stations, r.route, *r.b, a, A);
+    EXPECT_TRUE(A.Data.IsNOERRORWall);
+    // Stations 89 (wing end), 90, and the parapet station 100 moved 0.1
+    // back to the front face; 5.34 out less the railing width 0.465.
+    for (int lr = 0; lr < 2; ++lr) {
+        SCOPED_TRACE(lr);
+        const TPolylineList& L = A.GetPolyTopListD(lr);
+        ASSERT_EQ(L.Count(), 3);
+        const double xs[] = {89, 90, 99.9};
+        for (int i = 0; i < 3; ++i) {
+            const TMakePolyline& p = L.Items(i);
+            ASSERT_EQ(p.Count(), 8);
+            EXPECT_NEAR(p[0].dX, xs[i], 1e-9);
+            EXPECT_NEAR(p[0].dY, lr == 0 ? -4.875 : 4.875, 1e-9);
+            EXPECT_NEAR(p[0].dZ, A.dz1, 1e-9) << "top at the seat's road height";
+            EXPECT_NEAR(p.Last().dZ, p.First().dZ, 0) << "closed";
+        }
+    }
+    // Railing top 1.1 above the road at 4.875 out: -0.0975 left, +0.0975
+    // right (one-way fall), the road above the seat height on both sides.
+    EXPECT_NEAR(A.GetPolyTopListD(0).Items(0)[3].dZ, -0.0975 + 1.1, 1e-9);
+    EXPECT_NEAR(A.GetPolyTopListD(1).Items(0)[3].dZ, 0.0975 + 1.1, 1e-9);
+
+    // A piece that does not reach the wing end leaves the wall flag off.
+    TCEPier3D B;
+    MakeAbut3D(90, 170, r.route, *r.b, a, B);
+    TStaList piece;
+    piece.SetStSta(0);
+    piece.SetEdSta(1000);
+    for (double s : {90.0, 100.0, 110.0})
+        piece.Add(s);
+    MakeAbutWingRail(piece, r.route, *r.b, a, B);
+    EXPECT_FALSE(B.Data.IsNOERRORWall);
+    EXPECT_EQ(B.GetPolyTopListD(0).Count(), 2);
+
+    // Decks built by the route list carry the abutment bodies.
+    TCEBrd3DList decks;
+    MakeBrd3DList(r.stations, r.route, decks);
+    ASSERT_EQ(decks.Count(), 1);
+    const TCEPier3DList& sup = decks.GetItems(0).Pier3DList();
+    ASSERT_EQ(sup.Count(), 4);
+    EXPECT_EQ(sup.GetItems(0).Count(), 8);
+    EXPECT_EQ(sup.GetItems(3).Count(), 8);
+    EXPECT_EQ(sup.GetItems(1).Count(), 1);
 }
 
 } // namespace
