@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -32,7 +34,9 @@ public:
 };
 
 struct SlopeRoute {
-    std::string dir = std::string(KEL_TEST_OUTPUT_DIR) + "/structures_slope_route";
+    // One folder a process: ctest runs the cases side by side.
+    std::string dir =
+        std::string(KEL_TEST_OUTPUT_DIR) + "/structures_slope_route_" + std::to_string(::getpid());
     test::RoadFixture road{1000, 100, 1.0};
     ModelCacheList caches;
     ModelCache* c = nullptr;
