@@ -8,6 +8,7 @@
 #include "engine/tools/ContourHeightInput.h"
 #include "engine/tools/DigitText.h"
 #include "engine/tools/HeightAdjust.h"
+#include "engine/tools/HeightInput.h"
 #include "engine/tools/LuTypes.h"
 #include "engine/tools/PropertyTools.h"
 #include "engine/tools/SelectHeaderTool.h"
@@ -56,6 +57,7 @@ void RegisterHeightTools() {
         s.MakeCalc = &MakeCalc;
         s.TextNumber = &TextNumber;
         SetInterpHeightCalc(&AllCalcHeight);
+        RegisterToolClass(kToolHInput, &MakeToolOf<TToolHInput>);
         RegisterToolClass(kToolCHInput, &MakeToolOf<TToolCHInput>);
         RegisterToolClass(kToolConnect, &MakeToolOf<TToolConnect>);
         RegisterToolClass(kToolHCalcMode, &MakeToolOf<TToolHCalcMode>);

@@ -6,6 +6,7 @@
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/tools/SelectConditions.h"
+#include "engine/tools/ui/HeightInputForm.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1243,12 +1244,13 @@ std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form) {
 }
 
 void RegisterHeightToolForms() {
+    RegisterHeightInputForm();
     TLuToolFormServices& s = LuToolFormServices();
     if (!s.MakeHOpForm)
         s.MakeHOpForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IHOpForm> {
             if (!owner)
                 return nullptr;
-            auto* f = new THOPForm(static_cast<QWidget*>(owner));
+            auto* f = new THOPForm(ToolOwnerWidget(owner));
             f->InitForm(mgr);
             return LinkHOpForm(f);
         };
@@ -1256,7 +1258,7 @@ void RegisterHeightToolForms() {
         s.MakeConnForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IConnForm> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuConn10Form(static_cast<QWidget*>(owner));
+            auto* f = new TLuConn10Form(ToolOwnerWidget(owner));
             f->Init(mgr);
             return LinkConnForm(f);
         };
@@ -1264,7 +1266,7 @@ void RegisterHeightToolForms() {
         s.MakeConn00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IConn00Form> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuConn00Form(static_cast<QWidget*>(owner));
+            auto* f = new TLuConn00Form(ToolOwnerWidget(owner));
             f->Init(mgr);
             return LinkConn00Form(f);
         };
@@ -1272,7 +1274,7 @@ void RegisterHeightToolForms() {
         s.MakeCHInForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<ICHInForm> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuHIN01Form(static_cast<QWidget*>(owner));
+            auto* f = new TLuHIN01Form(ToolOwnerWidget(owner));
             f->Init(mgr);
             return LinkCHInForm(f);
         };
@@ -1280,7 +1282,7 @@ void RegisterHeightToolForms() {
         s.MakeY00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IY00Form> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuY00Form(static_cast<QWidget*>(owner));
+            auto* f = new TLuY00Form(ToolOwnerWidget(owner));
             f->Init(mgr, false);
             return LinkY00Form(f);
         };
@@ -1288,7 +1290,7 @@ void RegisterHeightToolForms() {
         s.MakeLin00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<ILin00Form> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuLin00Form(static_cast<QWidget*>(owner));
+            auto* f = new TLuLin00Form(ToolOwnerWidget(owner));
             f->Init(mgr);
             return LinkLin00Form(f);
         };
@@ -1296,7 +1298,7 @@ void RegisterHeightToolForms() {
         s.MakeS00Form = [](void* owner, TBrelToolManager* mgr, bool debug) -> std::unique_ptr<IS00Form> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuS00Form(static_cast<QWidget*>(owner), mgr ? mgr->mIF() : nullptr, debug);
+            auto* f = new TLuS00Form(ToolOwnerWidget(owner), mgr ? mgr->mIF() : nullptr, debug);
             f->InitForm(mgr);
             return LinkS00Form(f);
         };
@@ -1304,7 +1306,7 @@ void RegisterHeightToolForms() {
         s.MakeTinHeightForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<ITinHeightForm> {
             if (!owner)
                 return nullptr;
-            auto* f = new TTinHeightForm(static_cast<QWidget*>(owner));
+            auto* f = new TTinHeightForm(ToolOwnerWidget(owner));
             f->InitForm(mgr);
             return LinkTinHeightForm(f);
         };
