@@ -7,6 +7,7 @@
 #include "engine/editwin/EditSettings.h"
 #include "engine/tools/SelectConditions.h"
 #include "engine/tools/ui/HeightInputForm.h"
+#include "engine/tools/ui/Lin00Dialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1292,6 +1293,7 @@ void RegisterHeightToolForms() {
                 return nullptr;
             auto* f = new TLuLin00Form(ToolOwnerWidget(owner));
             f->Init(mgr);
+            WireLin00Dialogs(f);
             return LinkLin00Form(f);
         };
     if (!s.MakeS00Form)
