@@ -6,6 +6,7 @@
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/tools/SelectConditions.h"
+#include "engine/tools/ui/ConnProgressForm.h"
 #include "engine/tools/ui/HeightInputForm.h"
 #include "engine/tools/ui/Lin00Dialogs.h"
 
@@ -1246,6 +1247,7 @@ std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form) {
 
 void RegisterHeightToolForms() {
     RegisterHeightInputForm();
+    RegisterConnProgressForm();
     TLuToolFormServices& s = LuToolFormServices();
     if (!s.MakeHOpForm)
         s.MakeHOpForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IHOpForm> {

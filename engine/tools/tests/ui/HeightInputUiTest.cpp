@@ -5,9 +5,12 @@
 #include "engine/editwin/tests/ui/FormFixture.h"
 
 #include "engine/controls/ui/KelEdit.h"
+#include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditSettings.h"
+#include "engine/tools/AutoConnect.h"
 #include "engine/tools/HeightInput.h"
 #include "engine/tools/LuTools.h"
+#include "engine/tools/ui/ConnProgressForm.h"
 #include "engine/tools/ui/HeightInputForm.h"
 #include "engine/tools/ui/HeightToolForms.h"
 
@@ -15,9 +18,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+
+#include <algorithm>
 
 using namespace kel;
 using namespace kel::formtest;
@@ -296,4 +302,29 @@ TEST_F(HeightInputUi, ToolWindowsAreOwnedByTheEditForm) {
     }
     int32_t notAWidget = 0;
     EXPECT_EQ(ToolOwnerWidget(&notAWidget), nullptr);
+}
+
+// The automatic connection's progress window on the edit window: made hidden
+// with the tool, shown through both steps of a run, hidden after it.
+TEST_F(HeightInputUi, AutoConnectionProgressWindow) {
+    auto savedAsk = EditDialogServices().Ask;
+    EditDialogServices().Ask = [](void*, const std::string&, TAskKind, TAskIcon) { return true; };
+    Form->Model().ToolMgr().AllCancel();
+    Form->Model().ToolMgr().SetToolFlg(kToolAutoConnect);
+    auto* tool = dynamic_cast<TToolAutoConnect*>(Form->Model().ToolMgr().CurTool());
+    ASSERT_NE(tool, nullptr);
+    auto* prog =
+        dynamic_cast<TLuConnProgressForm*>(Form->findChild<QWidget*>(QStringLiteral("LuConnProgressForm")));
+    ASSERT_NE(prog, nullptr);
+    EXPECT_EQ(prog->windowTitle(), QStringLiteral("図形の自動接続の進行状態"));
+    EXPECT_FALSE(prog->isVisible());
+    std::vector<QString> seen;
+    QObject::connect(prog->ProgressBar1, &QProgressBar::valueChanged, prog,
+                     [&](int) { seen.push_back(prog->Label1->text()); });
+    tool->Run();
+    EXPECT_FALSE(prog->isVisible()) << "hidden after the run";
+    // Five figures: the fixture's four lines and the polyline.
+    EXPECT_EQ(prog->Label1->text(), QStringLiteral("STEP 2/2 : 接続処理 4/4"));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), QStringLiteral("STEP 1/2 : 端点検索処理 4/4")), seen.end());
+    EditDialogServices().Ask = savedAsk;
 }
