@@ -13,6 +13,7 @@
 #include "engine/tools/ui/ConnProgressForm.h"
 #include "engine/tools/ui/HeightInputForm.h"
 #include "engine/tools/ui/HeightToolForms.h"
+#include "platform/sys/Codec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -327,4 +328,53 @@ TEST_F(HeightInputUi, AutoConnectionProgressWindow) {
     EXPECT_EQ(prog->Label1->text(), QStringLiteral("STEP 2/2 : 接続処理 4/4"));
     EXPECT_NE(std::find(seen.begin(), seen.end(), QStringLiteral("STEP 1/2 : 端点検索処理 4/4")), seen.end());
     EditDialogServices().Ask = savedAsk;
+}
+
+// The height shown when the selection changes: a number text selected with
+// figures gives its value and leaves the selection; a circle of height 0
+// takes the nearest number text within 100 of its centre.
+TEST_F(HeightInputUi, HeightsShownFromTextsAndNearCircles) {
+    auto text = [&](const std::string& s, double x, double y) {
+        auto* t = dovtest::NewRecord<TText>();
+        const AnsiString a = ToAnsi(s);
+        t->lpStr = BrelStrAlloc(a);
+        t->nLen[0] = int16_t(a.size());
+        t->dX = x, t->dY = y;
+        THeader* h = AddFigure(0, BREL_TEXT, t, 0);
+        h->bPlot = true;
+        h->HeaderID = p_->ID_Current++;
+        return h;
+    };
+    auto circle = [&](double x, double y) {
+        auto* c = dovtest::NewRecord<TCircle>();
+        c->dX = x, c->dY = y, c->dR = 1, c->dS2 = 2 * 3.141592653589793;
+        THeader* h = AddFigure(0, BREL_CIRCLE, c, 0);
+        h->bPlot = true;
+        h->HeaderID = p_->ID_Current++;
+        return h;
+    };
+    TEditWindow& m = Form->Model();
+    TLuHIN00Form* w = Window();
+    THeader* t = text("12.5", 2000, 2000);
+    m.SelectHeader(Red, -1);
+    m.SelectHeader(t, -1);
+    m.SelectHeader(Seven, -1);
+    m.ToolMgr().UpdateSelectShape();
+    EXPECT_DOUBLE_EQ(w->edtHeight->Value(), 12.5);
+    EXPECT_EQ(m.SelectList().Count(), 2) << "the text left the selection";
+    EXPECT_LT(m.SelectList().IndexOf(t, -1), 0);
+
+    // (text offset from the circle, height shown): within 100 and beyond.
+    struct Case {
+        double Offset, Shown;
+    } cases[] = {{50, 35}, {150, 0}};
+    for (const Case& c : cases) {
+        m.SelectList().Clear();
+        THeader* far = circle(3000, 3000);
+        THeader* label = text("35", 3000 + c.Offset, 3000);
+        m.SelectHeader(far, -1);
+        m.ToolMgr().UpdateSelectShape();
+        EXPECT_DOUBLE_EQ(w->edtHeight->Value(), c.Shown) << c.Offset;
+        label->bPlot = false;
+    }
 }
