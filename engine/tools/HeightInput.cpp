@@ -2,6 +2,7 @@
 
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/HeaderList.h"
+#include "engine/editwin/EditSettings.h"
 #include "engine/render/FigureHeights.h"
 #include "engine/sxf/SxfFeature.h"
 #include "engine/tools/DigitText.h"
@@ -9,6 +10,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 namespace kel {
@@ -31,6 +33,17 @@ void ApplyPitchRows(std::vector<double>& heights, const std::vector<bool>& check
         run += pitch;
         heights[size_t(i)] = run;
     }
+}
+
+std::string ElevPlotText(double z) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", z);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return s == "-0" ? "0" : s;
 }
 
 namespace {
@@ -480,6 +493,33 @@ void TToolHInput::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool ba
         for (int32_t i = 0; i < l.Count(); ++i)
             cross(l.Items(i)->Point.dX, l.Items(i)->Point.dY, i == cur ? kRed : kLime, width,
                   FbAddOn ? 1 : 0);
+    }
+    // The vertex heights of the grid beside their vertices, in a 20-point
+    // font (red for the current row).
+    THeaderList* sel = w->GetHeaderList();
+    if (FForm->Mode() == zmMulti && !backup && sel && sel->Count() > 0 &&
+        ReadRegBool("TeskLu", "ELEVPLOTMODE", true)) {
+        THeader* h = sel->Headers(0);
+        const std::vector<TPointX> pts =
+            h->nType == BREL_LINE || h->nType == BREL_POLYLINE || h->nType == BREL_POLYGON
+                ? VertexPoints(h)
+                : std::vector<TPointX>{};
+        gdi::TLogFontA lf{};
+        lf.lfHeight = -27; // 20 points at 96 dots an inch
+        lf.lfWeight = 400;
+        lf.lfCharSet = 128;
+        auto font = gdi::TGdiFont::Create(lf);
+        canvas->SelectObject(font.get());
+        canvas->SetBkMode(gdi::TRANSPARENT);
+        const int32_t cur = FForm->SelectIndex();
+        for (int32_t i = 0; i < int32_t(pts.size()) && i < FForm->HCount(); ++i) {
+            double px = 0, py = 0;
+            w->ConvAxis1(pts[size_t(i)].dX, pts[size_t(i)].dY, px, py);
+            const std::string t = ElevPlotText(FForm->HValues(i));
+            canvas->SetTextColor(i == cur ? kRed : 0x808080);
+            canvas->TextOutA(int32_t(std::floor(px + 0.5)) - xyd.iOrgX + 5,
+                             int32_t(std::floor(py + 0.5)) - xyd.iOrgY + 5, t.c_str(), int32_t(t.size()));
+        }
     }
     if (FbAddOn && !backup) {
         int32_t no = -1;

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kel {
@@ -74,6 +75,10 @@ std::function<std::unique_ptr<IHIn00Form>(void* owner, TBrelToolManager* mgr)>& 
 // height and leave the running height as it is.
 void ApplyPitchRows(std::vector<double>& heights, const std::vector<bool>& checked, int32_t top, int32_t last,
                     double pitch);
+
+// A vertex height as the vertex grid draws it beside the vertex: rounded to
+// 3 decimals, trailing zeros and a bare decimal point removed.
+std::string ElevPlotText(double z);
 
 // The interpolation over the vertex rows: checked rows are calculated from
 // the others along the plan length (lens: the cumulative length of each

@@ -378,3 +378,40 @@ TEST_F(HeightInputUi, HeightsShownFromTextsAndNearCircles) {
         label->bPlot = false;
     }
 }
+
+// "標高表示": the grid's heights written beside the vertices, red for the
+// current row; off, nothing is written.
+TEST_F(HeightInputUi, VertexHeightsDrawnBesideTheVertices) {
+    SetZs({10, 11, 12, 13, 14});
+    TLuHIN00Form* w = Window();
+    ClickAt(915, 2015);
+    ChooseMode(w->cbxMode, 1);
+    ASSERT_EQ(w->Mode(), zmMulti);
+    ASSERT_TRUE(w->chkElevPlot->isChecked()) << "on by default";
+    w->GrdHeight->setCurrentCell(0, 1);
+    auto redBesideFirst = [&] {
+        const QImage img = Form->GrabPaper();
+        const QPoint v = At(910, 2015);
+        int red = 0;
+        for (int y = v.y() + 5; y < v.y() + 40; ++y)
+            for (int x = v.x() + 5; x < v.x() + 60; ++x)
+                red += img.valid(x, y) && IsRed(img.pixel(x, y));
+        return red;
+    };
+    EXPECT_GT(redBesideFirst(), 5) << "the current row's height in red";
+    w->chkElevPlot->setFocus();
+    QTest::keyClick(w->chkElevPlot, Qt::Key_Space);
+    ASSERT_FALSE(w->chkElevPlot->isChecked());
+    EXPECT_EQ(redBesideFirst(), 0);
+    QTest::keyClick(w->chkElevPlot, Qt::Key_Space); // the setting back for later runs
+    EXPECT_TRUE(ReadRegBool("TeskLu", "ELEVPLOTMODE", false)) << "kept in the settings";
+}
+
+TEST(HeightInputText, VertexHeightTexts) {
+    // (height, text beside the vertex)
+    const std::pair<double, const char*> cases[] = {
+        {12.5, "12.5"}, {10, "10"}, {-3.25, "-3.25"}, {1.23449, "1.234"}, {0.0004, "0"}, {99.9996, "100"},
+    };
+    for (const auto& [z, want] : cases)
+        EXPECT_EQ(ElevPlotText(z), want) << z;
+}
