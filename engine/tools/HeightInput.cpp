@@ -4,6 +4,7 @@
 #include "engine/drawing/HeaderList.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/render/FigureHeights.h"
+#include "engine/sxf/SFigShapes.h"
 #include "engine/sxf/SxfFeature.h"
 #include "engine/tools/DigitText.h"
 #include "engine/tools/RefHeights.h"
@@ -11,7 +12,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <numbers>
 
 namespace kel {
 
@@ -309,6 +312,13 @@ bool TToolHInput::HInClick() {
                 if (f->nType == BREL_POLYGON && p->nN > 0)
                     p->lpPoint[p->nN].dZ = p->lpPoint[0].dZ;
             }
+            // The SXF shape's height list grows to the points and follows.
+            if (f->OrgSxfShape) {
+                std::vector<double> hs;
+                for (int32_t i = 0; i < n; ++i)
+                    hs.push_back(FForm->HValues(i));
+                SetShapeHeights(f->OrgSxfShape, hs);
+            }
         } else {
             const int32_t insIndex = FForm->List10().InsIndex();
             WriteResultPolyline(f);
@@ -339,11 +349,29 @@ bool TToolHInput::HInClick() {
 void TToolHInput::WriteResultPolyline(THeader* f) {
     const std::vector<TPointX>& ans = FForm->List10().AnsPoly();
     f->nAllowZ = (f->nAllowZ & ~0xFF) | 2;
+    if (f->nType != BREL_LINE && f->nType != BREL_POLYLINE && f->nType != BREL_POLYGON)
+        return;
     if (f->nType == BREL_LINE && ans.size() >= 3) {
         BrelFreeMem(f->lpData);
         f->lpData = new (BrelAllocMem(sizeof(TPolyLine))) TPolyLine();
         f->nType = BREL_POLYLINE;
+        // Its SXF line becomes an SXF polyline that keeps the line's header
+        // values (layer, colour, line kind and width).
+        TSFigShape* shape = f->OrgSxfShape;
+        if (shape && shape->FType == fnLINE && shape->lpStruct) {
+            const auto* line = static_cast<const TLine_Struct*>(shape->lpStruct);
+            auto* poly = static_cast<TPolyline_Struct*>(SxfAlloc(sizeof(TPolyline_Struct)));
+            std::memset(static_cast<void*>(poly), 0, sizeof(TPolyline_Struct));
+            poly->layer = line->layer, poly->color = line->color;
+            poly->type = line->type, poly->line_width = line->line_width;
+            FreeSxfFeatureKind(fnLINE, shape->lpStruct);
+            shape->lpStruct = poly;
+            shape->FType = fnPOLYLINE;
+            std::memset(shape->FeatureName, 0, sizeof shape->FeatureName);
+            std::memcpy(shape->FeatureName, "POLYLINE", 8);
+        }
     }
+    WriteShapePoints(f, ans);
     if (f->nType == BREL_LINE) {
         auto* l = static_cast<TLine*>(f->lpData);
         if (ans.size() >= 2) {
@@ -352,8 +380,6 @@ void TToolHInput::WriteResultPolyline(THeader* f) {
         }
         return;
     }
-    if (f->nType != BREL_POLYLINE && f->nType != BREL_POLYGON)
-        return;
     auto* p = static_cast<TPolyLine*>(f->lpData);
     const bool polygon = f->nType == BREL_POLYGON;
     const int32_t n = int32_t(ans.size());
@@ -367,6 +393,28 @@ void TToolHInput::WriteResultPolyline(THeader* f) {
         p->lpPoint[i] = ans[size_t(i)];
     if (polygon && n > 0)
         p->lpPoint[n] = p->lpPoint[0];
+}
+
+void TToolHInput::WriteShapePoints(THeader* f, const std::vector<TPointX>& ans) {
+    TSFigShape* shape = f->OrgSxfShape;
+    if (!shape || ans.empty())
+        return;
+    // A member of a composite figure keeps its shape in the frame of each
+    // placement, undone from the last placement to the first.
+    std::vector<TPointX> local = ans;
+    TPlotCtl* plot = mIF() ? mIF()->GetPlotCtl() : nullptr;
+    for (int32_t k = f->SFigLocCount - 1; k >= 0 && plot && f->SFigLocList; --k) {
+        const TBrel_Sfigloc_Struct* loc = GetSfigLocParam(plot, f->SFigLocList[k]);
+        if (!loc)
+            continue;
+        const double t = -loc->angle * std::numbers::pi / 180, c = std::cos(t), s = std::sin(t);
+        for (TPointX& q : local) {
+            const double a = q.dX - loc->x, b = q.dY - loc->y;
+            q.dX = loc->ratio_x != 0 ? (a * c - b * s) / loc->ratio_x : a * c - b * s;
+            q.dY = loc->ratio_y != 0 ? (a * s + b * c) / loc->ratio_y : a * s + b * c;
+        }
+    }
+    SetSFigShapePoints(shape, int32_t(local.size()), local.data(), true, false);
 }
 
 void TToolHInput::HGridClick() {

@@ -140,6 +140,7 @@ public:
 
 private:
     void WriteResultPolyline(THeader* h);
+    void WriteShapePoints(THeader* h, const std::vector<TPointX>& points);
     std::unique_ptr<IHIn00Form> FForm;
     bool FbRefOn = false, FbAddOn = false;
     double FMouseX = 0, FMouseY = 0;

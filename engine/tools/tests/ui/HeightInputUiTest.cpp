@@ -7,6 +7,8 @@
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditSettings.h"
+#include "engine/sxf/SFigShapes.h"
+#include "engine/sxf/SxfFeature.h"
 #include "engine/tools/AutoConnect.h"
 #include "engine/tools/HeightInput.h"
 #include "engine/tools/LuTools.h"
@@ -25,6 +27,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace kel;
 using namespace kel::formtest;
@@ -264,6 +267,10 @@ TEST_F(HeightInputUi, PositionsAlongALineMakeAPolyline) {
     EXPECT_EQ(Selected(), 1) << "selected again";
     EXPECT_EQ(w->Mode(), zmMulti);
     EXPECT_EQ(w->GrdHeight->rowCount(), 4);
+    // One undo brings the line back.
+    ASSERT_TRUE(Form->Model().UndoCommand());
+    ASSERT_EQ(Red->nType, BREL_LINE);
+    EXPECT_EQ(static_cast<TLine*>(Red->lpData)->dX2, 1050);
 }
 
 TEST_F(HeightInputUi, TextPickAndCloseBox) {
@@ -414,4 +421,77 @@ TEST(HeightInputText, VertexHeightTexts) {
     };
     for (const auto& [z, want] : cases)
         EXPECT_EQ(ElevPlotText(z), want) << z;
+}
+
+// A polyline with an SXF polyline shape: the per-vertex heights go into the
+// shape's height list too, grown to the vertex count.
+TEST_F(HeightInputUi, VertexHeightsReachTheSxfShape) {
+    TSFigShape shape;
+    auto* rec = static_cast<TPolyline_Struct*>(SxfAlloc(sizeof(TPolyline_Struct)));
+    std::memset(static_cast<void*>(rec), 0, sizeof(TPolyline_Struct));
+    shape.lpStruct = rec;
+    shape.FType = fnPOLYLINE;
+    shape.HState = 1; // heights usable
+    Pl->OrgSxfShape = &shape;
+    TLuHIN00Form* w = Window();
+    ClickAt(915, 2015);
+    ChooseMode(w->cbxMode, 1);
+    ASSERT_EQ(w->Mode(), zmMulti);
+    for (int r = 0; r < 5; ++r)
+        w->SetHValues(r, 20 + r);
+    QTest::mouseClick(w->btnApply, Qt::LeftButton);
+    EXPECT_EQ(Zs(Pl), (std::vector<double>{20, 21, 22, 23, 24}));
+    ASSERT_EQ(shape.HCount, 5);
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(shape.dHeights[r], 20 + r);
+    Pl->OrgSxfShape = nullptr;
+    SxfFree(shape.dHeights);
+    SxfFree(rec);
+}
+
+// A line of a composite figure with an SXF line shape: positions make it a
+// polyline, the shape an SXF polyline with the new points in the frame of
+// its placement.
+TEST_F(HeightInputUi, PositionsTurnAnSxfLineIntoAnSxfPolylineInItsFrame) {
+    TSFigShape shape;
+    auto* rec = static_cast<TLine_Struct*>(SxfAlloc(sizeof(TLine_Struct)));
+    std::memset(static_cast<void*>(rec), 0, sizeof(TLine_Struct));
+    rec->layer = 3, rec->color = 5;
+    shape.lpStruct = rec;
+    shape.FType = fnLINE;
+    shape.HState = 1;
+    // Placed at (950, 1970), turned 90 degrees, twice as long along x.
+    std::vector<int32_t> locs{RegisterSfigLocParam(p_, TBrel_Sfigloc_Struct{950, 1970, 90, 2, 1})};
+    Red->OrgSxfShape = &shape;
+    Red->SFigLocCount = 1;
+    Red->SFigLocList = locs.data();
+    TLuHIN00Form* w = Window();
+    ClickAt(980, 1970);
+    ChooseMode(w->cbxMode, 2);
+    ASSERT_EQ(w->Mode(), zmMulti2);
+    ClickAt(975, 1970);
+    ClickAt(1025, 1970);
+    ASSERT_EQ(w->List10().Count(), 2);
+    QTest::mouseClick(w->btnApply, Qt::LeftButton);
+    ASSERT_EQ(Red->nType, BREL_POLYLINE);
+    ASSERT_EQ(shape.FType, fnPOLYLINE);
+    EXPECT_STREQ(shape.FeatureName, "POLYLINE");
+    const auto* poly = static_cast<TPolyline_Struct*>(shape.lpStruct);
+    EXPECT_EQ(poly->layer, 3);
+    EXPECT_EQ(poly->color, 5);
+    ASSERT_EQ(poly->number, 4);
+    // The world point (950 + a, 1970) turned back by 90 degrees is (0, -a),
+    // and x is halved by the ratio.
+    const auto* pl = static_cast<TPolyLine*>(Red->lpData);
+    for (int i = 0; i < 4; ++i) {
+        const double a = pl->lpPoint[i].dX - 950;
+        EXPECT_NEAR(poly->x[i], 0, 1e-9) << i;
+        EXPECT_NEAR(poly->y[i], -a, 1e-9) << i;
+    }
+    EXPECT_EQ(shape.HCount, 4);
+    Red->OrgSxfShape = nullptr;
+    Red->SFigLocCount = 0;
+    Red->SFigLocList = nullptr;
+    FreeSxfFeatureKind(fnPOLYLINE, shape.lpStruct);
+    SxfFree(shape.dHeights);
 }
