@@ -9,11 +9,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -161,9 +162,6 @@ TLuHIN00Form::TLuHIN00Form(QWidget* owner) : TLuToolForm(owner) {
         if (OnRefClick)
             OnRefClick(down);
     });
-    auto* ctrlR = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    ctrlR->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(ctrlR, &QShortcut::activated, sbnRef, &QPushButton::toggle);
     connect(sbnAdd, &QPushButton::toggled, this, [this](bool down) {
         if (sbnRef->isChecked()) {
             SetRefDown(false);
@@ -225,6 +223,16 @@ TLuHIN00Form::~TLuHIN00Form() {
     FreePolyLine(FRefRec);
 }
 
+void TLuHIN00Form::keyPressEvent(QKeyEvent* e) {
+    // Ctrl+R toggles the reference button from anywhere in the window.
+    if (e->key() == Qt::Key_R && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        sbnRef->toggle();
+        e->accept();
+        return;
+    }
+    TLuToolForm::keyPressEvent(e);
+}
+
 void TLuHIN00Form::Init(TBrelToolManager* AToolMgr) {
     FToolMgr = AToolMgr;
     UpdateMode();
@@ -270,6 +278,18 @@ void TLuHIN00Form::SetMode(TLuHInMode m) {
         SetRefDown(false);
         if (OnRefClick)
             OnRefClick(false);
+    }
+    // The width stays that of the one-height window; the height is fixed
+    // there, and at least three times (two for positions) that in the
+    // point modes.
+    const int w = OrgSize.width(), h = OrgSize.height();
+    const int screenH = screen() ? screen()->availableGeometry().height() : QWIDGETSIZE_MAX;
+    if (m == zmMulti || m == zmMulti2) {
+        setMinimumSize(w, h * (m == zmMulti ? 3 : 2));
+        setMaximumSize(w, std::max(screenH, h * 3));
+    } else {
+        setMinimumSize(OrgSize);
+        setMaximumSize(OrgSize);
     }
     switch (m) {
     case zmMulti:

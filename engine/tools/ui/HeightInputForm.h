@@ -79,6 +79,9 @@ public:
     QCheckBox* chkMode = nullptr;
     QMenu* GrdHeight_Popup = nullptr;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void GridClick();
     void RowChecked(int32_t row);

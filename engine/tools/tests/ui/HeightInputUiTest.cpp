@@ -173,9 +173,13 @@ TEST_F(HeightInputUi, VertexGridCalculatesCheckedRowsAndAppliesAll) {
     ASSERT_EQ(Selected(), 1);
     EXPECT_TRUE(w->cbxMode->isEnabled()) << "one polyline";
     EXPECT_EQ(w->Mode(), zmSingle) << "the combo still on one height";
+    const QSize one = w->size();
+    EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the one-height window keeps its size";
     ChooseMode(w->cbxMode, 1);
     ASSERT_EQ(w->Mode(), zmMulti);
     EXPECT_EQ(w->nbkHIN->currentIndex(), 1);
+    EXPECT_EQ(w->width(), one.width()) << "the width stays";
+    EXPECT_GE(w->height(), 3 * one.height()) << "the grid at least three times as tall";
     EXPECT_TRUE(w->sbnRef->isChecked()) << "the reference mode comes on with the vertex grid";
     EXPECT_TRUE(Tool->RefOn());
     ASSERT_EQ(w->GrdHeight->rowCount(), 5);
@@ -282,6 +286,15 @@ TEST_F(HeightInputUi, TextPickAndCloseBox) {
     EXPECT_EQ(Tool->GetGuideMessage(0), "高さ入力 (高さ参照中)");
     EXPECT_EQ(Tool->GetHintMessage(), "高さを参照する図形を指示");
     QTest::mouseClick(w->sbnRef, Qt::LeftButton);
+    EXPECT_FALSE(Tool->RefOn());
+    // Ctrl+R toggles the reference button.
+    w->activateWindow();
+    w->edtHeight->setFocus();
+    QTest::keyClick(w->edtHeight, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(w->sbnRef->isChecked());
+    EXPECT_TRUE(Tool->RefOn());
+    QTest::keyClick(w->edtHeight, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(Tool->RefOn());
     w->close();
     QTest::qWait(20);
     EXPECT_NE(Form->Model().ToolMgr().ToolFlg(), kToolHInput) << "the close box ends the tool";
