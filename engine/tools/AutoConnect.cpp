@@ -113,7 +113,8 @@ double TConnGrid::MinPitch() const noexcept {
     return px == 0 ? py : py == 0 ? px : std::min(px, py);
 }
 
-void FindNearestEnds(const TConnGrid& grid, std::vector<TConnInfo>& recs, double limit, bool sameFigure) {
+void FindNearestEnds(const TConnGrid& grid, std::vector<TConnInfo>& recs, double limit, bool sameFigure,
+                     const std::function<void(int32_t)>& progress) {
     // The search runs in the grid's order over its entries, keeping each
     // end's best partner by entry index, so that it reads and writes
     // neighbouring memory; the links go to the records at the end.
@@ -125,6 +126,8 @@ void FindNearestEnds(const TConnGrid& grid, std::vector<TConnInfo>& recs, double
     std::vector<double> bestD(n, 0);
     const double pitch = grid.MinPitch();
     for (size_t a = 0; a < n; ++a) {
+        if (progress && (a & 1023) == 0)
+            progress(int32_t(a * recs.size() / n));
         const TConnGrid::TEntry& P = grid.Entry(a);
         const int32_t x0 = grid.CellX(P.X - limit), y0 = grid.CellY(P.Y - limit);
         const int32_t x1 = grid.CellX(P.X + limit), y1 = grid.CellY(P.Y + limit);
@@ -164,6 +167,8 @@ void FindNearestEnds(const TConnGrid& grid, std::vector<TConnInfo>& recs, double
                 break;
         }
     }
+    if (progress && !recs.empty())
+        progress(int32_t(recs.size()) - 1);
     // Only ends that choose each other are linked.
     for (size_t a = 0; a < n; ++a) {
         const TConnGrid::TEntry& P = grid.Entry(a);
@@ -268,7 +273,9 @@ void BuildConnChain(TConnInfo& S, TConnChain& chain) {
 TToolAutoConnect::TToolAutoConnect(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr)
     : TBrelTool(nFlg, mIF, mgr) {}
 
-TToolAutoConnect::~TToolAutoConnect() = default;
+TToolAutoConnect::~TToolAutoConnect() {
+    FProgForm.reset();
+}
 
 void TToolAutoConnect::SetForm(std::unique_ptr<IConnForm> form) {
     FForm = std::move(form);
@@ -286,6 +293,8 @@ void TToolAutoConnect::SetForm(std::unique_ptr<IConnForm> form) {
 void TToolAutoConnect::Created() {
     if (const auto& make = LuToolFormServices().MakeConnForm)
         SetForm(make(mIF() ? mIF()->GetForm() : nullptr, ToolMgr()));
+    if (const auto& make = ConnProgressFormFactory())
+        FProgForm = make(mIF() ? mIF()->GetForm() : nullptr);
 }
 
 void TToolAutoConnect::InitTool() {
@@ -385,13 +394,35 @@ int32_t TToolAutoConnect::Run() {
             inform(w->GetHWND(), "接続対象となる端点がありません", TAskIcon::Warning);
         return 0;
     }
-    FindNearestEnds(grid, recs, FForm ? FForm->Limit() : 0.5, FForm && FForm->EnablePolygon());
+    TConnProgress prog(FProgForm.get());
+    prog.SetMode(0);
+    prog.SetMax(int32_t(recs.size()) - 1);
+    prog.SetPosition(0);
+    prog.Show();
+    try {
+        FindNearestEnds(grid, recs, FForm ? FForm->Limit() : 0.5, FForm && FForm->EnablePolygon(),
+                        [&prog](int32_t done) { prog.SetPosition(done); });
+    } catch (...) {
+        prog.Hide();
+        throw;
+    }
+    prog.Hide();
 
     TUndoManager* undo = w->GetUndoList();
     TDeleteUndo* item = nullptr;
     int32_t made = 0;
     TConnChain chain;
-    for (TConnInfo& r : recs) {
+    prog.SetMode(1);
+    prog.SetMax(int32_t(recs.size()) - 1);
+    prog.Show();
+    // The window goes also when a step raises.
+    struct THideAtEnd {
+        TConnProgress& P;
+        ~THideAtEnd() { P.Hide(); }
+    } hideAtEnd{prog};
+    for (size_t i = 0; i < recs.size(); ++i) {
+        TConnInfo& r = recs[i];
+        prog.SetPosition(int32_t(i));
         if (!r.lpHead || (!r.Conn[0].Other && !r.Conn[1].Other))
             continue;
         if (!item && undo)
@@ -430,6 +461,7 @@ int32_t TToolAutoConnect::Run() {
     }
     if (item)
         item->Sort();
+    prog.Hide();
     if (THeaderList* sel = w->GetHeaderList())
         sel->Clear();
     // A join is a change of the drawing like any other: without the mark,

@@ -11,9 +11,11 @@
 // record that still has a link.
 #include "engine/drawing/EditRecords.h"
 #include "engine/editwin/DwaTool.h"
+#include "engine/tools/ConnProgress.h"
 #include "engine/tools/LuToolForms.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,7 +70,10 @@ private:
 // Rings of cells around the end's cell are searched whole, out to where no
 // unsearched cell can hold a nearer end, so that every end finds its
 // nearest within the limit.
-void FindNearestEnds(const TConnGrid& grid, std::vector<TConnInfo>& recs, double limit, bool sameFigure);
+// progress (when set) hears the number of records searched so far, now and
+// then and at the end.
+void FindNearestEnds(const TConnGrid& grid, std::vector<TConnInfo>& recs, double limit, bool sameFigure,
+                     const std::function<void(int32_t)>& progress = {});
 
 struct TConnChain {
     std::vector<TPointX> Points;
@@ -99,6 +104,8 @@ public:
 
     void SetForm(std::unique_ptr<IConnForm> form);
     IConnForm* Form() const noexcept { return FForm.get(); }
+    // The progress window (hidden between runs).
+    void SetProgressForm(std::unique_ptr<IConnProgressForm> form) { FProgForm = std::move(form); }
     void ApplyClick();
     // One run; the number of figures made.
     int32_t Run();
@@ -106,6 +113,7 @@ public:
 private:
     bool IsTarget(THeader* h);
     std::unique_ptr<IConnForm> FForm;
+    std::unique_ptr<IConnProgressForm> FProgForm;
     bool FRunFlg = false;
     bool FAllowLine = true, FAllowArc = true, FAllowPoly = true;
 };

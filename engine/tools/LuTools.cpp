@@ -10,6 +10,7 @@
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/HeightCheckTool.h"
 #include "engine/tools/HeightLuxChunks.h"
+#include "engine/tools/HeightInput.h"
 #include "engine/tools/LuTypes.h"
 #include "engine/tools/PropertyTools.h"
 #include "engine/tools/SelectHeaderTool.h"
@@ -61,6 +62,7 @@ void RegisterHeightTools() {
         SetInterpHeightCalc(&AllCalcHeight);
         InstallHeightLuxChunks();
         RegisterHeightCheckTool();
+        RegisterToolClass(kToolHInput, &MakeToolOf<TToolHInput>);
         RegisterToolClass(kToolCHInput, &MakeToolOf<TToolCHInput>);
         RegisterToolClass(kToolConnect, &MakeToolOf<TToolConnect>);
         RegisterToolClass(kToolHCalcMode, &MakeToolOf<TToolHCalcMode>);

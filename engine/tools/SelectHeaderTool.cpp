@@ -1,7 +1,7 @@
 #include "engine/tools/SelectHeaderTool.h"
 
 #include "engine/editwin/EditCommands.h"
-#include "engine/editwin/HeightLineStyles.h"
+#include "engine/tools/RegLineStyles.h"
 #include "engine/tools/SelectConditions.h"
 
 #include <array>
@@ -54,10 +54,7 @@ bool TToolSelectHeader::SelectByCondition(bool select) {
     const TSelectCondition& cond = SelectConditions()[size_t(idx)];
     // The 17 height line styles; the first one's value is the interval of
     // the round-height condition.
-    std::array<TLuLineStyle, 17> styles{};
-    const TLuStyleTable& defaults = LuStyleDefaults();
-    for (size_t i = 0; i < styles.size(); ++i)
-        styles[i] = defaults[i];
+    THeightLineStyles styles = ReadRegHeightLineStyles();
     double value = 0;
     int32_t index = 0;
     std::unique_ptr<TSelectTextParam> text;

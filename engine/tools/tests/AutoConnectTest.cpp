@@ -242,3 +242,36 @@ TEST_F(AutoConnectTest, SelfConnectionClosesAFigureOnlyWhenAllowed) {
         EXPECT_EQ(Win->Modified(), self);
     }
 }
+
+// The progress window shows the end-point search, then the connection, and
+// is hidden after the run.
+TEST_F(AutoConnectTest, RunShowsBothStepsInItsProgressWindow) {
+    struct TRec : IConnProgressForm {
+        std::vector<std::string>* Log;
+        explicit TRec(std::vector<std::string>* l) : Log(l) {}
+        void Show() override { Log->push_back("show"); }
+        void Hide() override { Log->push_back("hide"); }
+        void SetBar(int32_t, int32_t) override {}
+        void SetLabel(const std::string& t) override { Log->push_back(t); }
+        void Repaint(bool) override {}
+    };
+    std::vector<std::string> log;
+    Tool->SetProgressForm(std::make_unique<TRec>(&log));
+    Poly({{0, 0, 0}, {10, 0, 0}});
+    Poly({{10.1, 0, 0}, {20, 0, 0}});
+    Poly({{20.1, 0, 0}, {30, 0, 0}});
+    ASSERT_EQ(Tool->Run(), 1);
+    const std::vector<std::string> want{"STEP 1/2 : 端点検索処理 0/2",
+                                        "show",
+                                        "STEP 1/2 : 端点検索処理 2/2",
+                                        "hide",
+                                        "show",
+                                        "STEP 2/2 : 接続処理 0/2",
+                                        "STEP 2/2 : 接続処理 1/2",
+                                        "hide"};
+    ASSERT_GE(log.size(), want.size());
+    EXPECT_EQ(log.front(), want.front());
+    EXPECT_EQ(log.back(), "hide") << "hidden after the run";
+    for (const std::string& w : want)
+        EXPECT_NE(std::find(log.begin(), log.end(), w), log.end()) << w;
+}

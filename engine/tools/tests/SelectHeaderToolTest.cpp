@@ -6,7 +6,10 @@
 #include "engine/drawing/BrelArrow.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/tin/LuLineStyle.h"
 #include "engine/tools/LuTools.h"
+#include "engine/tools/RegLineStyles.h"
+#include "engine/tools/SelectConditions.h"
 #include "engine/tools/SelectHeaderTool.h"
 #include "platform/sys/Codec.h"
 
@@ -111,4 +114,36 @@ TEST_F(SelectHeaderToolTest, TextPatterns) {
     Form->T = "(a+)+$";
     ASSERT_TRUE(Tool->SelectByCondition(true));
     EXPECT_EQ(Win->SelectList().Count(), 0);
+}
+
+// The round-height interval is the first of the height line styles kept in
+// the user's settings, read again before every walk.
+TEST_F(SelectHeaderToolTest, RoundHeightsByTheStoredInterval) {
+    int32_t round = -1;
+    for (int32_t i = 0; i < kSelectConditionCount; ++i)
+        if (std::string(SelectConditions()[size_t(i)].Name) == "ラウンド標高")
+            round = i;
+    ASSERT_GE(round, 0);
+    THeader* four = Poly(4, 0);
+    THeader* ten = Poly(10, 0);
+    const THeightLineStyles defaults = ReadRegHeightLineStyles();
+    EXPECT_EQ(defaults[0].dValue, 5) << "nothing stored: the built-in interval";
+    Form->Cond = round;
+    ASSERT_TRUE(Tool->SelectByCondition(true));
+    ASSERT_EQ(Win->SelectList().Count(), 1);
+    EXPECT_EQ(Win->SelectList().Headers(0), ten);
+
+    TLuLineStyleList stored;
+    stored.SetItems(0, {2.0, {3, 7}});
+    stored.SetItems(16, {123.0, {1, 2}});
+    stored.SetItems(17, {456.0, {1, 2}});
+    stored.SetRegLuLStyle();
+    const THeightLineStyles read = ReadRegHeightLineStyles();
+    EXPECT_EQ(read[0].dValue, 2);
+    EXPECT_EQ(read[0].LStyle.nStyle, 3);
+    EXPECT_EQ(read[16].dValue, 123) << "the seventeenth is the last one read";
+    Win->SelectList().Clear();
+    ASSERT_TRUE(Tool->SelectByCondition(true));
+    ASSERT_EQ(Win->SelectList().Count(), 2) << "4 and 10 are multiples of 2";
+    EXPECT_GE(Win->SelectList().IndexOf(four, -1), 0);
 }

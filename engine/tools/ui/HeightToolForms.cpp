@@ -8,6 +8,9 @@
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/tools/SelectConditions.h"
+#include "engine/tools/ui/ConnProgressForm.h"
+#include "engine/tools/ui/HeightInputForm.h"
+#include "engine/tools/ui/Lin00Dialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1247,12 +1250,14 @@ std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form) {
 void RegisterHeightToolForms() {
     RegisterMakeLineForm();
     RegisterHeightSettingsForms();
+    RegisterHeightInputForm();
+    RegisterConnProgressForm();
     TLuToolFormServices& s = LuToolFormServices();
     if (!s.MakeHOpForm)
         s.MakeHOpForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IHOpForm> {
             if (!owner)
                 return nullptr;
-            auto* f = new THOPForm(static_cast<QWidget*>(owner));
+            auto* f = new THOPForm(ToolOwnerWidget(owner));
             f->InitForm(mgr);
             return LinkHOpForm(f);
         };
@@ -1260,7 +1265,7 @@ void RegisterHeightToolForms() {
         s.MakeConnForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IConnForm> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuConn10Form(static_cast<QWidget*>(owner));
+            auto* f = new TLuConn10Form(ToolOwnerWidget(owner));
             f->Init(mgr);
             return LinkConnForm(f);
         };
@@ -1268,7 +1273,7 @@ void RegisterHeightToolForms() {
         s.MakeConn00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IConn00Form> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuConn00Form(static_cast<QWidget*>(owner));
+            auto* f = new TLuConn00Form(ToolOwnerWidget(owner));
             f->Init(mgr);
             return LinkConn00Form(f);
         };
@@ -1276,7 +1281,7 @@ void RegisterHeightToolForms() {
         s.MakeCHInForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<ICHInForm> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuHIN01Form(static_cast<QWidget*>(owner));
+            auto* f = new TLuHIN01Form(ToolOwnerWidget(owner));
             f->Init(mgr);
             return LinkCHInForm(f);
         };
@@ -1284,7 +1289,7 @@ void RegisterHeightToolForms() {
         s.MakeY00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<IY00Form> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuY00Form(static_cast<QWidget*>(owner));
+            auto* f = new TLuY00Form(ToolOwnerWidget(owner));
             f->Init(mgr, false);
             return LinkY00Form(f);
         };
@@ -1292,15 +1297,16 @@ void RegisterHeightToolForms() {
         s.MakeLin00Form = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<ILin00Form> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuLin00Form(static_cast<QWidget*>(owner));
+            auto* f = new TLuLin00Form(ToolOwnerWidget(owner));
             f->Init(mgr);
+            WireLin00Dialogs(f);
             return LinkLin00Form(f);
         };
     if (!s.MakeS00Form)
         s.MakeS00Form = [](void* owner, TBrelToolManager* mgr, bool debug) -> std::unique_ptr<IS00Form> {
             if (!owner)
                 return nullptr;
-            auto* f = new TLuS00Form(static_cast<QWidget*>(owner), mgr ? mgr->mIF() : nullptr, debug);
+            auto* f = new TLuS00Form(ToolOwnerWidget(owner), mgr ? mgr->mIF() : nullptr, debug);
             f->InitForm(mgr);
             return LinkS00Form(f);
         };
@@ -1308,7 +1314,7 @@ void RegisterHeightToolForms() {
         s.MakeTinHeightForm = [](void* owner, TBrelToolManager* mgr) -> std::unique_ptr<ITinHeightForm> {
             if (!owner)
                 return nullptr;
-            auto* f = new TTinHeightForm(static_cast<QWidget*>(owner));
+            auto* f = new TTinHeightForm(ToolOwnerWidget(owner));
             f->InitForm(mgr);
             return LinkTinHeightForm(f);
         };

@@ -1,5 +1,7 @@
 #include "engine/tools/ui/LuToolForm.h"
 
+#include "engine/editwin/ui/EditForm.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +14,19 @@
 #include <memory>
 
 namespace kel {
+
+QWidget* ToolOwnerWidget(void* owner) {
+    if (!owner)
+        return nullptr;
+    for (TKelAD00Form* f : TKelAD00Form::LiveForms())
+        if (static_cast<void*>(&f->Model()) == owner || static_cast<void*>(f) == owner)
+            return f;
+    // Only a live widget is taken as one; anything else is not dereferenced.
+    for (QWidget* w : QApplication::allWidgets())
+        if (static_cast<void*>(w) == owner)
+            return w;
+    return nullptr;
+}
 
 TLuToolForm::TLuToolForm(QWidget* owner) : TOwnedForm(owner) {
     SetCommonEventPass(etNCPass);

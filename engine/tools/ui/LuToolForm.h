@@ -34,4 +34,9 @@ private:
     bool HasEnabledEdit() const;
 };
 
+// The widget a tool window is owned by, from the owner the tools are given
+// (IBrelInterface::GetForm: the edit window's model, whose Qt form is
+// looked up; or a widget); null when it is neither.
+QWidget* ToolOwnerWidget(void* owner);
+
 } // namespace kel
