@@ -9,8 +9,39 @@
 #include "viewer/slopegen/SideClip2D.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kel {
+
+namespace {
+
+// A plan box grown by points; a polygon meets it when their boxes overlap
+// (with a small margin).
+struct TPlanBox {
+    double X1 = std::numeric_limits<double>::infinity(), Y1 = X1;
+    double X2 = -X1, Y2 = -X1;
+    void Add(const TPointX& p) {
+        X1 = std::min(X1, p.dX);
+        Y1 = std::min(Y1, p.dY);
+        X2 = std::max(X2, p.dX);
+        Y2 = std::max(Y2, p.dY);
+    }
+    bool Meets(const TMakePolyline& P) const {
+        if (P.Count() == 0 || X1 > X2)
+            return false;
+        double a = P[0].dX, b = P[0].dY, c = a, d = b;
+        for (int i = 1; i < P.Count(); ++i) {
+            a = std::min(a, P[i].dX);
+            b = std::min(b, P[i].dY);
+            c = std::max(c, P[i].dX);
+            d = std::max(d, P[i].dY);
+        }
+        constexpr double m = 1e-6;
+        return a <= X2 + m && c >= X1 - m && b <= Y2 + m && d >= Y1 - m;
+    }
+};
+
+} // namespace
 
 TOrv3DNorimenFile::TOrv3DNorimenFile()
     : FAraFileList(std::make_unique<TOrvODNnorimenRefList>()),
@@ -200,13 +231,30 @@ void TOrv3DNorimenFile::Norimen3DClip2DPoly(const TPolylineList& ANonePolygon) {
             lineOf.push_back(i);
         }
     }
+    // Each datum is cut only by the polygons whose plan box meets the box of
+    // its vertices: the others cannot reach its faces, and each face's clip
+    // merges every polygon it is given.
+    std::vector<std::unique_ptr<TPolylineList>> near;
+    near.reserve(data.size());
+    for (std::size_t k = 0; k < data.size(); ++k) {
+        TPlanBox box;
+        for (int mk = 0; mk < 2; ++mk)
+            for (const TPointX& p : data[k]->GetEarthList(mk).Vertex().Keys())
+                box.Add(p);
+        auto l = std::make_unique<TPolylineList>(false);
+        const TPolylineList& from = *polys[static_cast<std::size_t>(lineOf[k])];
+        for (int i = 0; i < from.Count(); ++i)
+            if (box.Meets(from.Items(i)))
+                l->Add_NoCopy(&from.Items(i));
+        near.push_back(std::move(l));
+    }
     for (TOrvODNnorimenData* d : data)
         SideBeginMakeClipList2D(*d, -1);
     // Each index changes only the faces of its own datum; the polygons are
     // shared and only read.
     ParallelFor(static_cast<std::int64_t>(data.size()), 1, &dwaGetThreadPool(), [&](std::int64_t k) {
         const auto i = static_cast<std::size_t>(k);
-        SideMakeClipList2D(*data[i], polys[static_cast<std::size_t>(lineOf[i])].get(), -1);
+        SideMakeClipList2D(*data[i], near[i].get(), -1);
     });
     for (TOrvODNnorimenData* d : data)
         SideEndMakeClipList2D(*d, -1);

@@ -10,6 +10,7 @@
 #include "engine/tin/DwaDelaunay.h"
 #include "platform/sys/KelError.h"
 #include "platform/sys/ThreadPool.h"
+#include "viewer/slopegen/SideClip2D.h"
 #include "viewer/slopegen/tests/GeneratedSide.h"
 #include "viewer/slopegen/tests/SlopeLineFixture.h"
 
@@ -348,6 +349,11 @@ TEST_F(SlopePlanFixture, PlanClipIsAlikeForAnyPoolSizeAndTakesBoundBoxes) {
     box.PolyList2DBox().Points() = {{70, -20, 0}, {80, -20, 0}, {80, 20, 0}, {70, 20, 0}};
     S.SaveToFile((FDir / "box.ARA").string());
     const std::string boxFile = Known("box.N3DOBJ");
+    TPolylineList noneAll;
+    noneAll.Items(noneAll.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
+    // One far from every face, and one just touching the faces' extent.
+    noneAll.Items(noneAll.Add()).Points() = {{500, 0, 0}, {510, 0, 0}, {510, 10, 0}};
+    noneAll.Items(noneAll.Add()).Points() = {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}};
     for (int workers : {1, 8, 8, 1}) {
         pool.SetMinWorkers(0);
         pool.SetMaxWorkersDirect(workers);
@@ -360,16 +366,42 @@ TEST_F(SlopePlanFixture, PlanClipIsAlikeForAnyPoolSizeAndTakesBoundBoxes) {
                               g);
         }
         TPolylineList none;
-        none.Items(none.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
+        none.AddLines(&noneAll);
         if (unclipped.empty())
             unclipped = LineData(P);
         P.Norimen3DClip2DPoly(none);
-        EXPECT_EQ(none.Count(), 1) << "the polygons are only read";
+        EXPECT_EQ(none.Count(), 3) << "the polygons are only read";
         images.push_back(LineData(P));
     }
     pool.SetMaxWorkersDirect(oldMax);
     pool.SetMinWorkers(oldMin);
     EXPECT_NE(images[0], unclipped);
+    // The same as every datum cut by every polygon of its line, one after
+    // another (the plan passes each datum only the polygons near it).
+    {
+        TOrv3DNorimenFile R;
+        R.RefFileList().AddFile(boxFile, kStructRefDataType, true);
+        for (int i = 0; i < 3; ++i) {
+            TOrv3DNorimenLineData& l = AddLine(R.LineList(), Parts(Single(i, i % 2, 0, 100)), i % 2);
+            for (int k = 0; k < 2; ++k)
+                GeneratedSide(l.Norimen().Items(l.Norimen().Add()), (i + k) % 2, (i + k) % 2 == 0 ? -5 : 5,
+                              g);
+        }
+        for (int i = 0; i < 3; ++i) {
+            TPolylineList all(false);
+            for (int k = 0; k < noneAll.Count(); ++k)
+                all.Add_NoCopy(&noneAll.Items(k));
+            if (i == 1)
+                all.Add_NoCopy(&box.PolyList2DBox());
+            TOrvODNnorimenList& n = R.LineList().Items(i).Norimen();
+            for (int k = 0; k < n.Count(); ++k) {
+                SideBeginMakeClipList2D(n.Items(k), -1);
+                SideMakeClipList2D(n.Items(k), &all, -1);
+                SideEndMakeClipList2D(n.Items(k), -1);
+            }
+        }
+        EXPECT_TRUE(LineData(R) == images[0]);
+    }
     for (std::size_t i = 1; i < images.size(); ++i)
         EXPECT_TRUE(images[i] == images[0]) << i;
 
@@ -380,9 +412,7 @@ TEST_F(SlopePlanFixture, PlanClipIsAlikeForAnyPoolSizeAndTakesBoundBoxes) {
         for (int k = 0; k < 2; ++k)
             GeneratedSide(l.Norimen().Items(l.Norimen().Add()), (i + k) % 2, (i + k) % 2 == 0 ? -5 : 5, g);
     }
-    TPolylineList none;
-    none.Items(none.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
-    P.Norimen3DClip2DPoly(none);
+    P.Norimen3DClip2DPoly(noneAll);
     const auto plain = LineData(P);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_NE(plain[i], unclipped[i]) << i;
