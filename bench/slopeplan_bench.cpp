@@ -3,7 +3,7 @@
 // into a ground of about 80k triangles: the plan file saved and loaded
 // beside a plain copy of its bytes, the slope data asked by type (lines and
 // structures, merged ground only), and the plan clip by 100 no-slope
-// polygons on eight workers beside one.
+// polygons (two across each line) on eight workers beside one.
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
 #include "engine/drawing/PolylineList.h"
@@ -206,10 +206,13 @@ void Clip(benchmark::State& state) {
     pool.SetMinWorkers(0);
     pool.SetMaxWorkersDirect(static_cast<int>(state.range(0)));
     TPolylineList none;
-    for (int i = 0; i < 100; ++i) {
-        const double x = 15 + 11.0 * i, y = -90 + 1.7 * i;
-        none.Items(none.Add()).Points() = {{x, y, 0}, {x + 6, y, 0}, {x + 6, y + 40, 0}, {x, y + 40, 0}};
-    }
+    // Two polygons across each line's slopes.
+    for (int n = 0; n < 50; ++n)
+        for (double dx : {20.0, 60.0}) {
+            const double x = 110.0 * (n % 10) + dx, y = -80 + 35.0 * (n / 10);
+            none.Items(none.Add()).Points() = {
+                {x, y - 15, 0}, {x + 8, y - 15, 0}, {x + 8, y + 15, 0}, {x, y + 15, 0}};
+        }
     for (auto _ : state) {
         TOrv3DNorimenFile P;
         TMemoryStream m(f.Bytes);

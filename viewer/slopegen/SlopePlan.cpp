@@ -233,31 +233,25 @@ void TOrv3DNorimenFile::Norimen3DClip2DPoly(const TPolylineList& ANonePolygon) {
     }
     // Each datum is cut only by the polygons whose plan box meets the box of
     // its vertices: the others cannot reach its faces, and each face's clip
-    // merges every polygon it is given.
-    std::vector<std::unique_ptr<TPolylineList>> near;
-    near.reserve(data.size());
-    for (std::size_t k = 0; k < data.size(); ++k) {
-        TPlanBox box;
-        for (int mk = 0; mk < 2; ++mk)
-            for (const TPointX& p : data[k]->GetEarthList(mk).Vertex().Keys())
-                box.Add(p);
-        auto l = std::make_unique<TPolylineList>(false);
-        const TPolylineList& from = *polys[static_cast<std::size_t>(lineOf[k])];
-        for (int i = 0; i < from.Count(); ++i)
-            if (box.Meets(from.Items(i)))
-                l->Add_NoCopy(&from.Items(i));
-        near.push_back(std::move(l));
-    }
-    for (TOrvODNnorimenData* d : data)
-        SideBeginMakeClipList2D(*d, -1);
-    // Each index changes only the faces of its own datum; the polygons are
-    // shared and only read.
+    // merges every polygon it is given. A datum's begin, clip and end steps
+    // change only its own faces, so each index runs all three; the polygons
+    // are shared and only read.
     ParallelFor(static_cast<std::int64_t>(data.size()), 1, &dwaGetThreadPool(), [&](std::int64_t k) {
         const auto i = static_cast<std::size_t>(k);
-        SideMakeClipList2D(*data[i], near[i].get(), -1);
+        TOrvODNnorimenData& d = *data[i];
+        TPlanBox box;
+        for (int mk = 0; mk < 2; ++mk)
+            for (const TPointX& p : d.GetEarthList(mk).Vertex().Keys())
+                box.Add(p);
+        TPolylineList near(false);
+        const TPolylineList& from = *polys[static_cast<std::size_t>(lineOf[i])];
+        for (int n = 0; n < from.Count(); ++n)
+            if (box.Meets(from.Items(n)))
+                near.Add_NoCopy(&from.Items(n));
+        SideBeginMakeClipList2D(d, -1);
+        SideMakeClipList2D(d, &near, -1);
+        SideEndMakeClipList2D(d, -1);
     });
-    for (TOrvODNnorimenData* d : data)
-        SideEndMakeClipList2D(*d, -1);
 }
 
 void TOrv3DNorimenFile::TakeOverData(TOrv3DNorimenLineList& ADstLine, TOrv3DBlendList& ADstBlend) {
