@@ -1,9 +1,16 @@
 #include "viewer/slopegen/Norimen3DReaders.h"
 
+#include "core/values/StaList.h"
 #include "engine/drawing/PolylineList.h"
+#include "engine/roaddata/NinData.h"
 #include "engine/roaddata/Tesksk20.h"
+#include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/StationRounding.h"
 #include "viewer/slopegen/OrvODNCalc40.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace kel {
 
@@ -123,6 +130,52 @@ bool TNorimen3DReaders::Pitches(const TRDRouteData& Route, TSk20SyuPit_Rec& Rec)
         return false;
     l->ConfigInfo().SetSk20Pit(&Rec);
     return true;
+}
+
+void TNorimen3DReaders::GetRoundSta3(TRDRouteData& Route, TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf,
+                                     const TTeskOFK_AREA* lpArea, bool LastArea, double ssta, double esta) {
+    AStaList.Clear();
+    if (ssta > esta || !Route.Syu())
+        return;
+    const TOrvODNnorimenList* l = Norimen3D(Route);
+    const TOrvODNnorimenInfo* info = l ? &l->ConfigInfo() : nullptr;
+    TCSk20SyuRound round(AStaList);
+    if (info)
+        info->SetSk20Pit(&round.SyuPit());
+    round.SetSyu(Route.Syu());
+    round.SetStaFlgs(TSk20StaFlgs{sfSyu, sfPit, sfHoka});
+    round.MakeList(ssta, esta);
+    double p = info ? info->FRPit[0] : 1.0;
+    if (!(p > 0))
+        p = 1.0;
+    const TRDRoundStaRoute r = RoundStaRouteOdn(Route);
+    kel::GetRoundSta2(r, AStaList, lpJsf, lpArea, LastArea, p, ssta, esta, {}, &Route.GetNpStaList(0),
+                      &Route.GetNpStaList(1));
+    if (!info)
+        return;
+    TNinData& nin = Route.NinData();
+    const std::int32_t idx = info->FNinIndex;
+    if (idx < 0 || idx >= nin.BlockCount())
+        return;
+    // Named stations pass the range checks of every added station: inside
+    // the requested and the plotted range (half the tolerance of slack),
+    // snapped onto a range end within that slack.
+    constexpr double half = 0.5e-6;
+    bool any = false;
+    for (int k = 0; k < nin.GetDataCounts(idx); ++k) {
+        double s = nin.GetDataSta(idx, k);
+        if (!(s > ssta - half && s < esta + half && s > r.PlotSSta - half && s < r.PlotESta + half))
+            continue;
+        s = std::clamp(s, Route.Syu()->ssta, Route.Syu()->esta);
+        if (std::fabs(s - ssta) < half)
+            s = ssta;
+        else if (std::fabs(s - esta) < half)
+            s = esta;
+        AStaList.Add(s, 0, TStaKinds(4194304u));
+        any = true;
+    }
+    if (any)
+        AStaList.DeleteDup();
 }
 
 bool TNorimen3DReaders::MakeNoriSectionAtXyd(TRDRouteData& Route, const TTeskXYD& Xyd, TMakePolyline& Poly,

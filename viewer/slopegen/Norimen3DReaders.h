@@ -47,6 +47,14 @@ public:
     // The cut-slope section line of the route's generated slopes at Xyd.
     bool MakeNoriSectionAtXyd(TRDRouteData& Route, const TTeskXYD& Xyd, TMakePolyline& Poly,
                               bool Flag) override;
+    // The stations of the plan-3D slope mode: the shared station builder
+    // with the pitch table of the route's 3D slope settings, the
+    // cross-section lines, width area and vertical points at their pitch
+    // RPit[0] (1 when not positive), the noses, the route's extra stations
+    // and the stations of the named-station block the settings name (kind
+    // bit 22); sorted and merged. Empty for a reversed range.
+    void GetRoundSta3(TRDRouteData& Route, TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf,
+                      const TTeskOFK_AREA* lpArea, bool LastArea, double ssta, double esta) override;
 
 private:
     TaoStdEarthData* Layer(const TRDRouteData& Route, int lr, int mk, int Idx) const;

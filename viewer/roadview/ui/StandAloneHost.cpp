@@ -2,8 +2,10 @@
 
 #include "viewer/earthwork/AOCalcStd.h"
 #include "viewer/roadview/ui/BusyNow.h"
+#include "viewer/scene/PlanSlopeStep.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
+#include "viewer/structures/SlopeStructData.h"
 
 #include "core/base/ProjectLib.h"
 
@@ -19,7 +21,8 @@ TStandAloneHost::TStandAloneHost()
     : FEarthwork(TEarthworkSettings::OfModels([this](const TRDRouteData& R) { return FReaders.Model(R); })) {
     // The route caches collect the ramp stations over the models' width-edge
     // rows.
-    static const bool installed = (InstallCollectNoseSta(), true);
+    // Structure slopes read the routes' structure data.
+    static const bool installed = (InstallCollectNoseSta(), InstallAoCesDataMaker(), true);
     (void)installed;
     FServices.ProjectFiles = &FFiles;
     FServices.Slopes = &FSlopes;
@@ -47,6 +50,8 @@ bool TStandAloneHost::Open(TTeskRD00Form& Form, const std::string& SettingsFile,
     TDataFileCtl* ctl = FRecords.AddDmyDataFileCtl(ec ? SettingsFile : settings);
     Form.APEDATA()->SetRouteServices(&FServices);
     Form.APEDATA()->RouteList()->SetRouteServices(&FServices);
+    // The plan-3D mode shows the slopes of the scene's 3D slope plan.
+    InstallPlanSlopes(*Form.APEDATA());
     if (!Form.InitForm(ctl, std::move(CloseProc)))
         return false;
     // The panel was last painted before the scene was built into it: the

@@ -2,8 +2,10 @@
 // the route data and the scene ask of its layers.
 #include "viewer/slopegen/Norimen3DReaders.h"
 
+#include "core/values/StaList.h"
 #include "core/values/StaRange.h"
 #include "engine/drawing/PolylineList.h"
+#include "engine/roaddata/NinData.h"
 #include "engine/roaddata/Tesksk20.h"
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -98,6 +102,91 @@ TEST(Norimen3DReaders, ReadsTheRouteResultFileAndAnswersForItsLayers) {
     readers.Forget(a);
     EXPECT_EQ(readers.Norimen3D(a), nullptr);
     EXPECT_EQ(next.forgotten, 1);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// A straight alignment 0..400.
+struct StraightRoute {
+    StraightRoute() {
+        rows[0].sta = 0;
+        rows[0].len = 400;
+        rows[0].curve = 1;
+        rows[1].sta = 400;
+        rows[1].curve = 65535;
+        std::memset(&syu, 0, sizeof syu);
+        syu.ssta = 0;
+        syu.esta = 400;
+        syu.nn = 2;
+        syu.data = rows;
+        route.SetSyu(std::shared_ptr<TTeskSYU>(&syu, [](TTeskSYU*) {}));
+        route.FPlotSSta = 0;
+        route.FPlotESta = 400;
+        route.FPlotOfkPitch = false;
+    }
+    TTeskSYU_DATA rows[2]{};
+    TTeskSYU syu;
+    TRDRouteData route;
+};
+
+std::uint32_t KindsAt(const TStaList& l, double s) {
+    for (int i = 0; i < l.Count(); ++i)
+        if (std::fabs(l.Items(i) - s) < 1e-9)
+            return l.Kinds(i).Bits | 0x80000000u;
+    return 0;
+}
+
+// The plan-3D slope mode's stations: the named stations of the block the
+// settings name (bit 22) inside the range, the route's extra stations,
+// nothing for a reversed range.
+TEST(Norimen3DReaders, RoundStationsOfThePlanSlopeMode) {
+    test::TProjectScope project;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("n3dround_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string ara = (dir / "R.ARA").string();
+    TOrvODNnorimenList saved;
+    test::BuildRoute(saved);
+    saved.ConfigInfo().FNinIndex = 1;
+    saved.ConfigInfo().FRPit[0] = 0;
+    ASSERT_TRUE(saved.SaveToFile(ara));
+    TNorimen3DReaders readers;
+    StraightRoute a;
+    readers.LoadNorimen3D(a.route, ara, true);
+    a.route.NinData().AddBlock("A");
+    a.route.NinData().AddData(0, "a", 130);
+    a.route.NinData().AddBlock("B");
+    for (double s : {120.25, 199.9999997, 330.5, 50.0})
+        a.route.NinData().AddData(1, "b", s);
+    a.route.AddStaList().Add(250, 0, TStaKinds(2048u));
+
+    TStaList l;
+    readers.GetRoundSta3(a.route, l, nullptr, nullptr, true, 100, 200);
+    ASSERT_GT(l.Count(), 0);
+    EXPECT_DOUBLE_EQ(l.Items(0), 100);
+    EXPECT_DOUBLE_EQ(l.Items(l.Count() - 1), 200);
+    EXPECT_TRUE(KindsAt(l, 120.25) & 4194304u);
+    EXPECT_TRUE(KindsAt(l, 200) & 4194304u) << "snapped onto the range end";
+    EXPECT_EQ(KindsAt(l, 130), 0u) << "another block";
+    EXPECT_EQ(KindsAt(l, 330.5), 0u) << "outside the range";
+    EXPECT_EQ(KindsAt(l, 50), 0u);
+    for (int i = 1; i < l.Count(); ++i)
+        EXPECT_GT(l.Items(i) - l.Items(i - 1), 0.5e-6) << i;
+    readers.GetRoundSta3(a.route, l, nullptr, nullptr, true, 200, 300);
+    EXPECT_TRUE(KindsAt(l, 250) & 2048u);
+    EXPECT_EQ(KindsAt(l, 330.5), 0u);
+
+    // A block index outside the named stations adds none of them.
+    readers.Norimen3D(a.route)->ConfigInfo().FNinIndex = 5;
+    readers.GetRoundSta3(a.route, l, nullptr, nullptr, true, 100, 200);
+    EXPECT_EQ(KindsAt(l, 120.25), 0u);
+    readers.GetRoundSta3(a.route, l, nullptr, nullptr, true, 300, 200);
+    EXPECT_EQ(l.Count(), 0);
     std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,520 @@
+// The 3D slope plan file: its stream and file forms with every kind of road
+// part, blends and earthwork areas; cut and damaged files; the slope data by
+// type and route filter; structure slope files named in the plan; the plan
+// clip on any pool size; names and blends taken over by rebuilt lines and
+// lines removed with a route; structures found on a slope line.
+#include "viewer/slopegen/SlopePlan.h"
+
+#include "core/base/Stream.h"
+#include "engine/drawing/PolylineList.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "platform/sys/KelError.h"
+#include "platform/sys/ThreadPool.h"
+#include "viewer/slopegen/SideClip2D.h"
+#include "viewer/slopegen/tests/GeneratedSide.h"
+#include "viewer/slopegen/tests/SlopeLineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+std::vector<std::uint8_t> Bytes(TOrv3DNorimenFile& P) {
+    TMemoryStream m;
+    P.SaveToStream(m);
+    return m.Bytes();
+}
+
+TOrv3DNorimenLineData& AddLine(TOrv3DNorimenLineList& L,
+                               std::vector<std::unique_ptr<TOrv3DNorimenAreaBase>> AParts, int ALR = 0) {
+    TOrv3DNorimenLineData& l = L.Add();
+    l.SetLR(ALR);
+    for (auto& p : AParts)
+        l.AddArea(*p);
+    l.AreaLine().ResetLenInfo();
+    return l;
+}
+
+template <class... T> std::vector<std::unique_ptr<TOrv3DNorimenAreaBase>> Parts(std::unique_ptr<T>... p) {
+    std::vector<std::unique_ptr<TOrv3DNorimenAreaBase>> v;
+    (v.push_back(std::move(p)), ...);
+    return v;
+}
+
+void RefLine(TOrv3DNorimenLineData& l, double a, double b) {
+    TAOExPoints* p = l.RefLine().NewPoints();
+    AddPoint(*p, a, 0, 0, a);
+    AddPoint(*p, b, 0, 0, b);
+    p->SetData(a, b);
+}
+
+// The slope data of every line, each datum's own stream (the lists' random
+// identifiers left out).
+std::vector<std::vector<std::uint8_t>> LineData(TOrv3DNorimenFile& P) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (int i = 0; i < P.LineList().Count(); ++i) {
+        TMemoryStream m;
+        TOrvODNnorimenList& n = P.LineList().Items(i).Norimen();
+        for (int k = 0; k < n.Count(); ++k)
+            n.Items(k).SaveToStream(m);
+        out.push_back(m.Bytes());
+    }
+    return out;
+}
+
+// A folder of its own with a project that knows the routes and the files
+// put there.
+class SlopePlanFixture : public ::testing::Test {
+public:
+    void SetUp() override {
+        FDir = fs::path(KEL_TEST_OUTPUT_DIR) / ("slopeplan_" + std::to_string(::getpid()));
+        fs::remove_all(FDir);
+        fs::create_directories(FDir);
+    }
+    void TearDown() override { fs::remove_all(FDir); }
+    std::string Known(const std::string& AName) {
+        const std::string n = (FDir / AName).string();
+        KnowFile(n, AName);
+        return n;
+    }
+    // Lines of every road-part kind, a named line, blends, route and
+    // reference files and two earthwork areas.
+    void Fill(TOrv3DNorimenFile& P) {
+        P.AraFileList().AddFile("/data/route1.ARA", 0, true);
+        P.AraFileList().AddFile("/data/route2.ARA", 0, false);
+        P.RefFileList().AddFile(Known("road.N3DOBJ"), kStructRefDataType, true);
+        P.RefFileList().AddFile("/data/ground1.lux", 16384, true);
+        TOrv3DNorimenLineData& a =
+            AddLine(P.LineList(),
+                    Parts(Single(1, 0, 0, 100, true), Crossing(1, 100, 110, 2, 0, 10, 5),
+                          Lane(2, 3, 1, 10, 40), Lane(2, 3, 0, 40, 60, true)),
+                    1);
+        a.SetName("本線左③");
+        RefLine(a, 0, 80);
+        a.AddRvinNone(40, 60);
+        TOrv3DNorimenLineData& b = AddLine(P.LineList(), Parts(Single(4, 1, 0, 10)));
+        b.Norimen().Add();
+        AddLine(P.LineList(), Parts(Single(5, 0, 20, 30)));
+        const int i = P.BlendList().AddData(true);
+        P.BlendList().Items(i).GetLineInfo(0).SetLineIdx(0);
+        P.BlendList().Items(i).GetLineInfo(1).SetLineIdx(2);
+        P.BlendList().Items(i).GetLineInfo(1).SetbRange(true);
+        P.BlendList().Items(i).GetLineInfo(1).SetSta2(7.5);
+        P.BlendList().AddData(false);
+        P.BlendList().UpdateLineHash(P.LineList());
+        TOrv3DMergeGrdMesh& M = P.MergeGrd();
+        M.SetGrdFileName("/data/ground1.lux");
+        M.SetTinDivLen(2.5);
+        TOrv3DMGAreaData& s = M.Items(M.AddData());
+        s.SetAreaInputType(aitDirect);
+        s.Poly().Points() = {{0, 0, 2}, {20, 0, 2}, {20, 20, 2}, {0, 20, 2}};
+        s.SetUniqNrKdn(7, 1.5, 1.5, 0);
+        TOrv3DMGAreaData& t = M.Items(M.AddPoly());
+        t.Poly().Points() = {{40, 0, -1}, {50, 0, -1}, {45, 8, -1}};
+    }
+    fs::path FDir;
+};
+
+TEST_F(SlopePlanFixture, StreamAndFileRoundTripsKeepEveryByte) {
+    TRouteProject project;
+    TOrv3DNorimenFile P;
+    Fill(P);
+    P.FFileHead = 77;
+    const auto bytes = Bytes(P);
+    ASSERT_EQ(bytes[0], 77) << "the head is written as held";
+    TOrv3DNorimenFile Q;
+    TMemoryStream in(bytes);
+    Q.LoadFromStream(in);
+    EXPECT_EQ(Q.FFileHead, 77) << "any head is read";
+    EXPECT_EQ(Bytes(Q), bytes);
+    ASSERT_EQ(Q.LineList().Count(), 3);
+    EXPECT_EQ(Q.LineList().Items(0).AreaLine().Count(), 4);
+    EXPECT_EQ(Q.LineList().Items(0).Name(), "本線左③");
+    EXPECT_EQ(Q.BlendList().Count(), 2);
+    EXPECT_EQ(Q.MergeGrd().Count(), 2);
+    EXPECT_EQ(Q.RefFileList().Count(), 2);
+    EXPECT_EQ(Q.AraFileList().Count(), 2);
+
+    // By file: any extension names the plan file; the head becomes 110.
+    const std::string project_file = (FDir / "site.APE").string();
+    ASSERT_TRUE(P.SaveToFile(project_file));
+    EXPECT_EQ(P.FFileHead, 110);
+    const fs::path file = FDir / "site.N3DPLN";
+    ASSERT_TRUE(fs::exists(file));
+    for (const auto& e : fs::directory_iterator(FDir))
+        EXPECT_TRUE(e.path() == file || e.path().extension() != ".tmp") << e.path();
+    TOrv3DNorimenFile R;
+    ASSERT_TRUE(R.LoadFromFile((FDir / "site.xyz").string()));
+    EXPECT_EQ(R.FileName(), file.string());
+    EXPECT_EQ(Bytes(R), Bytes(P));
+    EXPECT_TRUE(R.LastError().empty());
+
+    // A missing file: false, cleared, the name kept.
+    EXPECT_FALSE(R.LoadFromFile((FDir / "none.APE").string()));
+    EXPECT_EQ(R.FileName(), (FDir / "none.N3DPLN").string());
+    EXPECT_EQ(R.LineList().Count(), 0);
+    EXPECT_EQ(R.MergeGrd().Count(), 0);
+}
+
+TEST_F(SlopePlanFixture, CutAndDamagedPlansAreRefusedWhole) {
+    TRouteProject project;
+    TOrv3DNorimenFile P;
+    Fill(P);
+    const auto bytes = Bytes(P);
+    // The block lengths: head, then four blocks and the area block.
+    std::vector<std::size_t> starts;
+    std::size_t at = 4;
+    for (int k = 0; k < 5; ++k) {
+        starts.push_back(at);
+        std::uint32_t len = 0;
+        std::memcpy(&len, &bytes[at], 4);
+        at += 4 + len;
+    }
+    ASSERT_EQ(at, bytes.size());
+
+    // Ending after the blends: loads with no areas.
+    {
+        TOrv3DNorimenFile Q;
+        TMemoryStream s(
+            std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(starts[4])));
+        Q.LoadFromStream(s);
+        EXPECT_EQ(Q.MergeGrd().Count(), 0);
+        EXPECT_EQ(Q.LineList().Count(), 3);
+    }
+    // Cut anywhere else: refused, the held plan unchanged; by file: false
+    // and a cleared plan, the file untouched.
+    TOrv3DNorimenFile held;
+    {
+        TMemoryStream s(bytes);
+        held.LoadFromStream(s);
+    }
+    const auto heldBytes = Bytes(held);
+    // Every offset around the plan's own framing (the head, the reference
+    // blocks, the blends and each block boundary); strided inside the large
+    // slope-data blocks, whose readers are cut at every offset by their own
+    // tests.
+    const auto near = [&](std::size_t cut) {
+        if (cut < starts[2] + 16 || (cut + 16 > starts[3] && cut < starts[4] + 16) || cut + 16 > bytes.size())
+            return true;
+        return std::any_of(starts.begin(), starts.end(),
+                           [cut](std::size_t b) { return cut + 8 > b && cut < b + 8; });
+    };
+    for (std::size_t cut = 0; cut < bytes.size(); cut += near(cut) ? 1 : 1 + cut / 256) {
+        if (cut == starts[4])
+            continue;
+        TMemoryStream s(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+        EXPECT_THROW(held.LoadFromStream(s), EKelError) << cut;
+        ASSERT_EQ(Bytes(held), heldBytes) << cut;
+    }
+    const fs::path file = FDir / "cut.N3DPLN";
+    for (std::size_t cut : {std::size_t{2}, starts[2] + 3, starts[3] + 9, bytes.size() - 5}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(cut));
+        TOrv3DNorimenFile Q;
+        {
+            TMemoryStream s(bytes);
+            Q.LoadFromStream(s);
+        }
+        EXPECT_FALSE(Q.LoadFromFile(file.string())) << cut;
+        EXPECT_FALSE(Q.LastError().empty());
+        EXPECT_EQ(Q.LineList().Count(), 0);
+        EXPECT_EQ(Q.BlendList().Count(), 0);
+        EXPECT_EQ(Q.MergeGrd().Count(), 0);
+        EXPECT_EQ(Q.RefFileList().Count(), 0);
+        EXPECT_EQ(fs::file_size(file), cut);
+    }
+    // Counts made huge or negative inside each block.
+    for (std::size_t k = 0; k < 4; ++k)
+        for (std::int32_t n : {-1, 0x7fffffff, 1000}) {
+            auto bad = bytes;
+            std::memcpy(&bad[starts[k] + 4], &n, 4);
+            TMemoryStream s(bad);
+            TOrv3DNorimenFile Q;
+            try {
+                Q.LoadFromStream(s);
+                // A count the reader can take: what it read saves stably.
+                const auto once = Bytes(Q);
+                TOrv3DNorimenFile R;
+                TMemoryStream t(once);
+                R.LoadFromStream(t);
+                EXPECT_EQ(Bytes(R), once);
+            } catch (const EKelError&) {
+                EXPECT_EQ(Q.LineList().Count(), 0);
+            }
+        }
+}
+
+TEST_F(SlopePlanFixture, StructureFilesLoadOnFirstUseAndBadOnesAreLeftOut) {
+    TRouteProject project;
+    TAoStructList S;
+    TAoStructData& d = S.Items(S.AddData());
+    d.PolyList2D().Items(d.PolyList2D().Add()).Points() = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}};
+    d.Add().InitData(0, 0, stBRD);
+    d.Items(0).Add();
+    const std::string good = Known("good.ARA");
+    S.SaveToFile(good);
+    const std::string bad = Known("bad.N3DOBJ");
+    std::ofstream(bad) << "not a structure file";
+    const std::string folder = Known("folder.N3DOBJ");
+    fs::create_directories(folder);
+    const std::string missing = Known("missing.N3DOBJ");
+
+    TOrv3DNorimenFile P;
+    for (const std::string& n : {bad, good, folder, missing})
+        P.RefFileList().AddFile(n, kStructRefDataType, true);
+    P.RefFileList().AddFile(good, 3, true);
+    EXPECT_FALSE(P.IsInitStructFile());
+    TAoStructFiles* files = nullptr;
+    ASSERT_NO_THROW(files = &P.StructFile());
+    ASSERT_EQ(files->Count(), 1) << "only the readable file of type 2";
+    EXPECT_EQ(files->Items(0).Count(), 1);
+    EXPECT_TRUE(P.IsInitStructFile());
+    TPolylineList clip;
+    clip.Add();
+    EXPECT_TRUE(P.MakeClipInnerList(clip));
+    EXPECT_EQ(clip.Count(), 1) << "emptied first, then the item's polygon";
+    // Loaded once until cleared.
+    fs::remove(FDir / "good.N3DOBJ");
+    EXPECT_EQ(P.StructFile().Count(), 1);
+    P.ClearStruct();
+    EXPECT_EQ(P.StructFile().Count(), 0);
+    EXPECT_FALSE(P.MakeClipInnerList(clip));
+}
+
+TEST_F(SlopePlanFixture, SlopeDataByTypeAndRoute) {
+    TRouteProject project;
+    TOrv3DNorimenFile P;
+    Fill(P);
+    // The structure file of route 1 with one piece of two side data.
+    TAoStructList S;
+    TAoStructData& d = S.Items(S.AddData());
+    TAoStructNorimen& piece = d.Add();
+    piece.InitData(0, 0, stNORMAL);
+    piece.Add();
+    piece.Add();
+    S.SaveToFile((FDir / "road.ARA").string());
+    TFakeAraCacheList caches;
+    caches.AddCache("/data/route4.ARA");
+    caches.AddCache((FDir / "road.ARA").string());
+
+    std::vector<TOrvODNnorimenData*> all, lines, structs, grd;
+    ASSERT_TRUE(P.MakeNorimenList(all));
+    ASSERT_TRUE(P.MakeNorimenList(lines, nullptr, kPlanLines));
+    ASSERT_TRUE(P.MakeNorimenList(structs, nullptr, kPlanStructs));
+    ASSERT_TRUE(P.MakeNorimenList(grd, nullptr, kPlanMergeGrd));
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], &P.LineList().Items(1).Norimen().Items(0));
+    EXPECT_EQ(structs.size(), 2u);
+    EXPECT_EQ(structs[1], &P.StructFile().Items(0).Items(0).Items(0).Items(1));
+    ASSERT_EQ(grd.size(), 4u) << "planned surface and slopes of both areas";
+    EXPECT_EQ(grd[0], &P.MergeGrd().Items(0).GrdPolyInnerTin());
+    EXPECT_EQ(grd[3], &P.MergeGrd().Items(1).GrdPolyOuterTin());
+    // All three in order: lines, structures, merged ground.
+    std::vector<TOrvODNnorimenData*> joined = lines;
+    joined.insert(joined.end(), structs.begin(), structs.end());
+    joined.insert(joined.end(), grd.begin(), grd.end());
+    EXPECT_EQ(all, joined);
+    std::vector<TOrvODNnorimenData*> scene;
+    ASSERT_TRUE(P.MakeNorimenList(scene, &caches, kPlanLines | kPlanStructs));
+    EXPECT_EQ(scene.size(), 3u);
+    caches.Cache(0).Visible = false;
+    caches.Cache(1).Visible = false;
+    EXPECT_FALSE(P.MakeNorimenList(scene, &caches, kPlanLines | kPlanStructs));
+    EXPECT_TRUE(scene.empty()) << "emptied first";
+    ASSERT_TRUE(P.MakeNorimenList(scene, &caches, kPlanMergeGrd));
+    EXPECT_EQ(scene, grd) << "the merged ground is not filtered by route";
+    P.MergeGrd().ClearPoly();
+    EXPECT_FALSE(P.MakeNorimenList(scene, &caches, kPlanMergeGrd));
+}
+
+TEST_F(SlopePlanFixture, PlanClipIsAlikeForAnyPoolSizeAndTakesBoundBoxes) {
+    TRouteProject project;
+    TDwaDelaunay g;
+    LevelGround(g, -3);
+    TThreadPool& pool = dwaGetThreadPool();
+    const int oldMin = pool.MinWorkers(), oldMax = pool.MaxWorkers();
+    std::vector<std::vector<std::vector<std::uint8_t>>> images;
+    std::vector<std::vector<std::uint8_t>> unclipped;
+    TAoStructList S;
+    auto& box = static_cast<TAoStructDataBoxLite&>(S.Items(S.AddDataBoxLite(0, 0)));
+    box.LineID() = {1, 7, -2};
+    box.PolyList2DBox().Points() = {{70, -20, 0}, {80, -20, 0}, {80, 20, 0}, {70, 20, 0}};
+    S.SaveToFile((FDir / "box.ARA").string());
+    const std::string boxFile = Known("box.N3DOBJ");
+    TPolylineList noneAll;
+    noneAll.Items(noneAll.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
+    // One far from every face, and one just touching the faces' extent.
+    noneAll.Items(noneAll.Add()).Points() = {{500, 0, 0}, {510, 0, 0}, {510, 10, 0}};
+    noneAll.Items(noneAll.Add()).Points() = {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}};
+    for (int workers : {1, 8, 8, 1}) {
+        pool.SetMinWorkers(0);
+        pool.SetMaxWorkersDirect(workers);
+        TOrv3DNorimenFile P;
+        P.RefFileList().AddFile(boxFile, kStructRefDataType, true);
+        for (int i = 0; i < 3; ++i) {
+            TOrv3DNorimenLineData& l = AddLine(P.LineList(), Parts(Single(i, i % 2, 0, 100)), i % 2);
+            for (int k = 0; k < 2; ++k)
+                GeneratedSide(l.Norimen().Items(l.Norimen().Add()), (i + k) % 2, (i + k) % 2 == 0 ? -5 : 5,
+                              g);
+        }
+        TPolylineList none;
+        none.AddLines(&noneAll);
+        if (unclipped.empty())
+            unclipped = LineData(P);
+        P.Norimen3DClip2DPoly(none);
+        EXPECT_EQ(none.Count(), 3) << "the polygons are only read";
+        images.push_back(LineData(P));
+    }
+    pool.SetMaxWorkersDirect(oldMax);
+    pool.SetMinWorkers(oldMin);
+    EXPECT_NE(images[0], unclipped);
+    // The same as every datum cut by every polygon of its line, one after
+    // another (the plan passes each datum only the polygons near it).
+    {
+        TOrv3DNorimenFile R;
+        R.RefFileList().AddFile(boxFile, kStructRefDataType, true);
+        for (int i = 0; i < 3; ++i) {
+            TOrv3DNorimenLineData& l = AddLine(R.LineList(), Parts(Single(i, i % 2, 0, 100)), i % 2);
+            for (int k = 0; k < 2; ++k)
+                GeneratedSide(l.Norimen().Items(l.Norimen().Add()), (i + k) % 2, (i + k) % 2 == 0 ? -5 : 5,
+                              g);
+        }
+        for (int i = 0; i < 3; ++i) {
+            TPolylineList all(false);
+            for (int k = 0; k < noneAll.Count(); ++k)
+                all.Add_NoCopy(&noneAll.Items(k));
+            if (i == 1)
+                all.Add_NoCopy(&box.PolyList2DBox());
+            TOrvODNnorimenList& n = R.LineList().Items(i).Norimen();
+            for (int k = 0; k < n.Count(); ++k) {
+                SideBeginMakeClipList2D(n.Items(k), -1);
+                SideMakeClipList2D(n.Items(k), &all, -1);
+                SideEndMakeClipList2D(n.Items(k), -1);
+            }
+        }
+        EXPECT_TRUE(LineData(R) == images[0]);
+    }
+    for (std::size_t i = 1; i < images.size(); ++i)
+        EXPECT_TRUE(images[i] == images[0]) << i;
+
+    // The box outline cuts line 1 only: a plan without it differs there.
+    TOrv3DNorimenFile P;
+    for (int i = 0; i < 3; ++i) {
+        TOrv3DNorimenLineData& l = AddLine(P.LineList(), Parts(Single(i, i % 2, 0, 100)), i % 2);
+        for (int k = 0; k < 2; ++k)
+            GeneratedSide(l.Norimen().Items(l.Norimen().Add()), (i + k) % 2, (i + k) % 2 == 0 ? -5 : 5, g);
+    }
+    P.Norimen3DClip2DPoly(noneAll);
+    const auto plain = LineData(P);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(plain[i], unclipped[i]) << i;
+        EXPECT_EQ(plain[i] == images[0][i], i != 1) << i;
+    }
+    // No polygons and no boxes: begin, clip and end still run.
+    TOrv3DNorimenFile E;
+    TOrv3DNorimenLineData& l = AddLine(E.LineList(), Parts(Single(1, 0, 0, 100)));
+    GeneratedSide(l.Norimen().Items(l.Norimen().Add()), 0, -5, g);
+    EXPECT_NO_THROW(E.Norimen3DClip2DPoly(TPolylineList{}));
+}
+
+TEST_F(SlopePlanFixture, RebuiltLinesTakeOverNamesAndBlendsAndRoutesGo) {
+    TRouteProject project;
+    TOrv3DNorimenFile P;
+    AddLine(P.LineList(), Parts(Single(1, 0, 0, 100))).SetName("北");
+    AddLine(P.LineList(), Parts(Single(1, 0, 200, 300))).SetName("南");
+    AddLine(P.LineList(), Parts(Single(2, 1, 0, 50)));
+    for (auto [a, b] : {std::pair{0, 2}, std::pair{1, 2}, std::pair{2, -1}}) {
+        const int i = P.BlendList().AddData(false);
+        P.BlendList().Items(i).GetLineInfo(0).SetLineIdx(a);
+        P.BlendList().Items(i).GetLineInfo(1).SetLineIdx(b);
+    }
+    P.BlendList().UpdateLineHash(P.LineList());
+    P.StructFile();
+    ASSERT_TRUE(P.IsInitStructFile());
+
+    // Rebuilt in another order with shifted stations: equal chains are told
+    // apart by their stations.
+    TOrv3DNorimenLineList rebuilt;
+    AddLine(rebuilt, Parts(Single(2, 1, 0, 55)));
+    AddLine(rebuilt, Parts(Single(1, 0, 190, 310)));
+    AddLine(rebuilt, Parts(Single(1, 0, 0, 90)));
+    TOrv3DBlendList blends;
+    blends.AddData(true);
+    P.TakeOverData(rebuilt, blends);
+    EXPECT_FALSE(P.IsInitStructFile());
+    EXPECT_EQ(rebuilt.Items(1).Name(), "南");
+    EXPECT_EQ(rebuilt.Items(2).Name(), "北");
+    ASSERT_EQ(blends.Count(), 3);
+    EXPECT_EQ(blends.Items(0).GetLineInfo(0).LineIdx(), 2);
+    EXPECT_EQ(blends.Items(0).GetLineInfo(1).LineIdx(), 0);
+    EXPECT_EQ(blends.Items(1).GetLineInfo(0).LineIdx(), 1);
+    EXPECT_EQ(blends.Items(2).GetLineInfo(1).LineIdx(), -1);
+
+    // Stations of the rebuilt lines come over by hash and stations.
+    P.UpdateLineAreaInfo(rebuilt);
+    EXPECT_EQ(static_cast<TOrv3DNorimenAreaAra&>(P.LineList().Items(0).AreaLine().Items(0)).FSta2, 90);
+    EXPECT_EQ(static_cast<TOrv3DNorimenAreaAra&>(P.LineList().Items(1).AreaLine().Items(0)).FSta1, 190);
+
+    // Removing route 1: the later line keeps its blends under its new index.
+    EXPECT_FALSE(P.DeleteRef(9));
+    ASSERT_TRUE(P.DeleteRef(1));
+    ASSERT_EQ(P.LineList().Count(), 1);
+    EXPECT_EQ(P.BlendList().Items(0).GetLineInfo(0).LineIdx(), -1);
+    EXPECT_EQ(P.BlendList().Items(0).GetLineInfo(1).LineIdx(), 0);
+    EXPECT_EQ(P.BlendList().Items(2).GetLineInfo(0).LineIdx(), 0);
+    TOrv3DNorimenFile E;
+    EXPECT_FALSE(E.DeleteRef(1));
+}
+
+TEST_F(SlopePlanFixture, StructuresOnALine) {
+    TRouteProject project;
+    TOrv3DNorimenLineList lines;
+    TOrv3DNorimenLineData& a = AddLine(lines, Parts(Single(1, 0, 0, 100)));
+    TOrv3DNorimenLineData& b = AddLine(lines, Parts(Single(2, 1, 50, 150)), 1);
+    RefLine(b, 10, 90);
+    TAoStructList S;
+    S.LoadFromFile("/data/route2.ARA");
+    TAoStructData& d = S.Items(S.AddData());
+    TAoStructNorimen& left = d.Add();
+    left.InitData(0, 0, stBRD);
+    left.SetArea(80, 90);
+    TAoStructNorimen& right = d.Add();
+    right.InitData(0, 1, stBRD);
+    right.SetArea(60, 70);
+    TAoStructNorimen& across = d.Add();
+    across.InitData(0, -1, stCnt);
+    std::vector<TPtStructNorimenRec> recs;
+    EXPECT_FALSE(IsIncludeStruct(a, d, recs)) << "another route";
+    ASSERT_TRUE(IsIncludeStruct(b, d, recs));
+    ASSERT_EQ(recs.size(), 2u) << "the item of the line's side and the one across the road";
+    EXPECT_EQ(recs[0].PtNorimen, &right);
+    EXPECT_EQ(recs[1].PtNorimen, &across);
+    EXPECT_DOUBLE_EQ(recs[0].ASta1, 10);
+    EXPECT_DOUBLE_EQ(recs[0].ASta2, 20);
+    EXPECT_EQ(recs[0].PtStruct, &d);
+
+    auto& box = static_cast<TAoStructDataBoxLite&>(S.Items(S.AddDataBoxLite(0, 1)));
+    box.Add().InitData(1, 0, stBOX);
+    box.LineID() = {1};
+    recs.clear();
+    EXPECT_FALSE(IsIncludeStruct(a, box, recs)) << "bound by number to line 1 only";
+    ASSERT_TRUE(IsIncludeStruct(b, box, recs));
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_DOUBLE_EQ(recs[0].ASta1, 10);
+    EXPECT_DOUBLE_EQ(recs[0].ASta2, 90);
+    box.LineID() = {0};
+    recs.clear();
+    EXPECT_FALSE(IsIncludeStruct(a, box, recs)) << "a line without reference points";
+    EXPECT_TRUE(recs.empty());
+}
+
+} // namespace
+} // namespace kel
