@@ -296,31 +296,30 @@ void TRDGenkyoList::SaveToStream_GenInfo(TStream& Stream) const {
     }
 }
 
-void TRDGenkyoList::LoadFromStream_GenInfo(TStream& Stream) {
+std::vector<TRDGenkyoList::TGenInfoRecord> TRDGenkyoList::ReadGenInfo(TStream& Stream) {
     std::int32_t count = 0;
     ReadValue(Stream, count);
     const std::int64_t left = Stream.Size() - Stream.Position();
     if (count < 0 || count > left / kGenInfoMinRecord)
         throw EReadError("現況の数が不正です (" + std::to_string(count) + ")");
-    struct TRec {
-        std::string Name;
-        std::int32_t ColorMode;
-        bool Checked;
-    };
-    std::vector<TRec> recs;
+    std::vector<TGenInfoRecord> recs;
     recs.reserve(size_t(count));
+    std::vector<std::uint8_t> reserved(static_cast<size_t>(kGenInfoReserved), 0);
     for (std::int32_t i = 0; i < count; ++i) {
-        TRec r;
+        TGenInfoRecord r;
         r.Name = ReadString(Stream);
         ReadValue(Stream, r.ColorMode);
         std::uint8_t checked = 0;
         ReadValue(Stream, checked);
         r.Checked = checked != 0;
-        std::vector<std::uint8_t> reserved(static_cast<size_t>(kGenInfoReserved), 0);
         Stream.ReadBuffer(reserved.data(), kGenInfoReserved);
         recs.push_back(std::move(r));
     }
-    for (const auto& r : recs) {
+    return recs;
+}
+
+void TRDGenkyoList::ApplyGenInfo(const std::vector<TGenInfoRecord>& Records) {
+    for (const auto& r : Records) {
         const int i = IndexOf(r.Name);
         if (i < 0)
             continue;

@@ -154,7 +154,17 @@ public:
     // different length.
     void Sync(const TRDGenkyoList& Src);
     void AssignTo(TRDGenkyoList& Dest) const;
-    void LoadFromStream_GenInfo(TStream& Stream);
+    // The choices of one GenInfo record.
+    struct TGenInfoRecord {
+        std::string Name;
+        std::int32_t ColorMode = 0;
+        bool Checked = false;
+    };
+    // Reads a GenInfo block whole; EReadError for a short or bad one.
+    static std::vector<TGenInfoRecord> ReadGenInfo(TStream& Stream);
+    // Gives the objects of the names the records hold their choices.
+    void ApplyGenInfo(const std::vector<TGenInfoRecord>& Records);
+    void LoadFromStream_GenInfo(TStream& Stream) { ApplyGenInfo(ReadGenInfo(Stream)); }
     void SaveToStream_GenInfo(TStream& Stream) const;
 
 private:

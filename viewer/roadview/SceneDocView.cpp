@@ -53,6 +53,8 @@ void RecreateSceneObjects(TTeskAPE& Doc, const TPointX& Origin, bool Rebuild, TD
         Doc.Road3DInitOrgPoint(Origin);
     Doc.RouteList()->RecreateObj(Rebuild, DrawType);
     Doc.Drawings().RecreateObj(Rebuild, DrawType);
+    if (ISceneGenkyo* g = Doc.Genkyo())
+        g->RecreateObj(Rebuild, DrawType);
 }
 
 namespace {
@@ -91,6 +93,11 @@ void CallSceneLists(const TTeskAPE& Doc, const std::string& Prop) {
             glLoadName(static_cast<GLuint>(i));
             glCallList(static_cast<GLuint>(id));
         }
+    // The existing ground names itself (in its lists).
+    if (ISceneGenkyo* g = Doc.Genkyo(); g && Prop == "GLList_GENKYO")
+        for (const std::int32_t id : g->GLLists())
+            if (id != 0)
+                glCallList(static_cast<GLuint>(id));
     // Placed and plan-linked drawings are named apart from the routes (a
     // pick on them is no route's).
     TTeskAPE& doc = const_cast<TTeskAPE&>(Doc);

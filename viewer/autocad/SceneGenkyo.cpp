@@ -1,0 +1,29 @@
+#include "viewer/autocad/SceneGenkyo.h"
+
+#include "viewer/autocad/GenkyoListEdit.h"
+
+namespace kel {
+
+std::function<void()> TSceneGenkyo::ReadGenInfo(TStream& Stream) {
+    return [this, recs = TRDGenkyoList::ReadGenInfo(Stream)] { FList.ApplyGenInfo(recs); };
+}
+
+std::vector<std::int32_t> TSceneGenkyo::GLLists() const {
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < FList.Count(); ++i)
+        ids.push_back(FList.GetItems(i).GLList_GENKYO());
+    return ids;
+}
+
+std::unique_ptr<IGenkyoListEdit> TSceneGenkyo::MakeGenkyoListEdit() {
+    return std::make_unique<TGenkyoListEdit>(FList);
+}
+
+void InstallSceneGenkyo() {
+    SetSceneGenkyoFactory(
+        [](TGLPanelBase* GLPanel, const TPointX* OrgPoint) -> std::unique_ptr<ISceneGenkyo> {
+            return std::make_unique<TSceneGenkyo>(GLPanel, OrgPoint);
+        });
+}
+
+} // namespace kel
