@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -112,6 +113,13 @@ public:
     void DrawGLObject(TOutputMode OutputMode, TDovCanvas* Canvas, TDrawType DrawType,
                       std::uint64_t DrawItems);
     std::int32_t GLList_GENKYO() const { return FGLList_GENKYO; }
+    // The list set aside (the object then holds none), and put back after
+    // the one compiled meanwhile was freed in the current context.
+    std::int32_t TakeGLList() { return std::exchange(FGLList_GENKYO, 0); }
+    void PutGLList(std::int32_t Id) {
+        FreeGLList();
+        FGLList_GENKYO = Id;
+    }
     TKel3DModel& ModelFace() { return *FModel_Face; }
     TKel3DModel& ModelPoly() { return *FModel_Poly; }
     TKel3DModel& ModelPnt() { return *FModel_Pnt; }

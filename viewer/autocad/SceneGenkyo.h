@@ -22,6 +22,8 @@ public:
         FList.RecreateObj(bMakeModel, DrawType);
     }
     std::vector<std::int32_t> GLLists() const override;
+    std::vector<std::int32_t> TakeGLLists() override;
+    void PutGLLists(const std::vector<std::int32_t>& Lists) override;
     std::unique_ptr<IGenkyoListEdit> MakeGenkyoListEdit() override;
 
 private:

@@ -165,6 +165,11 @@ void TOffscreenSceneLists::Build(TTeskAPE& Doc, TDrawType DrawType, double LWFac
             FSavedDov.emplace_back(&d, ids);
             d.MakeGLObject(DrawType);
         }
+    if (ISceneGenkyo* g = Doc.Genkyo()) {
+        FSavedGenkyo = g->TakeGLLists();
+        FGenkyoTaken = true;
+        g->RecreateObj(false, DrawType);
+    }
 }
 
 void TOffscreenSceneLists::Free(TTeskAPE& Doc) {
@@ -193,6 +198,10 @@ void TOffscreenSceneLists::Free(TTeskAPE& Doc) {
             *lists[k] = ids[k];
     }
     FSavedDov.clear();
+    if (ISceneGenkyo* g = Doc.Genkyo(); g && FGenkyoTaken)
+        g->PutGLLists(FSavedGenkyo);
+    FSavedGenkyo.clear();
+    FGenkyoTaken = false;
 }
 
 } // namespace kel

@@ -33,6 +33,10 @@ public:
     virtual void RecreateObj(bool bMakeModel, TDrawType DrawType) = 0;
     // The objects' display lists (0 for none).
     virtual std::vector<std::int32_t> GLLists() const = 0;
+    // Off-screen passes: the lists are set aside (the objects hold none) and
+    // put back, the lists compiled meanwhile freed in the current context.
+    virtual std::vector<std::int32_t> TakeGLLists() = 0;
+    virtual void PutGLLists(const std::vector<std::int32_t>& Lists) = 0;
 };
 
 using TSceneGenkyoFactory =

@@ -3,8 +3,15 @@
 // when a load fails or no host offers objects, shifted with the origin.
 #include "viewer/autocad/SceneGenkyo.h"
 
+#include "viewer/roadview/BigBitmap.h"
 #include "viewer/roadview/KrxHandle.h"
+#include "viewer/roadview/PictureOutput.h"
+#include "viewer/roadview/SceneDocView.h"
 #include "viewer/scene/TeskAPE.h"
+
+#include "engine/glview/GLOffscreen.h"
+#include "engine/glview/GLPanel.h"
+#include <GL/gl.h>
 
 #include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
@@ -21,6 +28,7 @@ struct TOfferHost : IGenkyoHost {
         std::string name;
         int checked;
         TPointX point;
+        std::vector<TPointX> face; // a green face in place of the point
     };
     std::map<std::uint64_t, TObj> objs;
     std::vector<std::uint64_t> GetExplodeGenList() override {
@@ -38,9 +46,11 @@ struct TOfferHost : IGenkyoHost {
     }
     std::int32_t GetExplodeCount(std::uint64_t) override { return 1; }
     bool GetExplodeShapes(std::uint64_t h, std::int32_t, TKelExplodeShape& s) override {
-        s.Kind = 0;
-        s.Count = 1;
-        s.Points = &objs.at(h).point;
+        const TObj& o = objs.at(h);
+        s.Kind = o.face.empty() ? 0 : 2;
+        s.Count = o.face.empty() ? 1 : int(o.face.size());
+        s.Color = 0x00FF00;
+        s.Points = o.face.empty() ? &o.point : o.face.data();
         return true;
     }
     void FreeExplodeGen(std::uint64_t) override {}
@@ -154,6 +164,52 @@ TEST_F(SceneGenkyo, ModelsMoveWithTheSceneOrigin) {
     EXPECT_DOUBLE_EQ(back.dY - moved.dY, 10);
     EXPECT_DOUBLE_EQ(back.dZ - moved.dZ, 1);
     EXPECT_EQ(scene.Genkyo()->GLLists(), std::vector<std::int32_t>{0}); // no panel
+}
+
+// Pictures compile the existing ground again in their own context and give
+// the window its lists back.
+TEST_F(SceneGenkyo, PicturesDrawTheObjectsThroughListsOfTheirOwn) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    host.objs = {{1, {"F", 1, {}, {{10, 10, 0}, {30, 10, 0}, {30, 30, 0}, {10, 30, 0}}}}};
+    TOffscreenGLPanel panel(64, 64);
+    TTeskAPE doc(&panel);
+    doc.LoadFromFile("/nonexistent/settings.ape");
+    Named(doc, "F").SetColorMode(1);
+    RecreateSceneObjects(doc, TPointX{}, true, TDrawType::dtFace);
+    const std::vector<std::int32_t> window = doc.Genkyo()->GLLists();
+    ASSERT_EQ(window.size(), 1u);
+    ASSERT_NE(window[0], 0);
+    auto paint = [&](TGLPanelBase&, bool) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 64, 0, 64, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        CallSceneLists(doc, "GLList_GENKYO");
+    };
+    panel.OnPaint = paint;
+    TOffscreenSceneLists lists;
+    panel.OnOffscreenBegin = [&](TGLPanelBase&) { lists.Build(doc, TDrawType::dtFace); };
+    panel.OnOffscreenEnd = [&](TGLPanelBase&) { lists.Free(doc); };
+    TPanelOffscreenView view(panel);
+    TBigBitmap picture;
+    RenderToBigBitmap(view, 64, 64, picture);
+    int green = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(picture.Scanline(y));
+        for (int x = 0; x < picture.Width(); ++x)
+            green += row[3 * x] == 0 && row[3 * x + 1] == 0xFF && row[3 * x + 2] == 0;
+    }
+    EXPECT_NEAR(green, 20 * 20, 2 * 20 + 1);
+    EXPECT_FALSE(lists.Built());
+    EXPECT_EQ(doc.Genkyo()->GLLists(), window);
+    panel.MakeCurrent();
+    EXPECT_TRUE(glIsList(static_cast<GLuint>(window[0])));
+    panel.ReleaseContext();
 }
 
 } // namespace
