@@ -96,7 +96,26 @@ double TextColumns(const std::string& s) {
     return cols;
 }
 
+TAcadTextSizer& TextSizer() {
+    static TAcadTextSizer sizer;
+    return sizer;
+}
+
 } // namespace
+
+void SetAcadTextSizer(TAcadTextSizer Sizer) {
+    TextSizer() = std::move(Sizer);
+}
+
+double AcadTextWidth(const std::string& FontName, const std::string& Text, double Height) {
+    if (const TAcadTextSizer& f = TextSizer()) {
+        double w = 0, h = 0;
+        f(FontName, Text, Height, w, h);
+        if (std::isfinite(w) && w >= 0)
+            return w;
+    }
+    return TextColumns(Text) * Height * 0.5;
+}
 
 bool SameAsciiNoCase(const std::string& a, const std::string& b) noexcept {
     if (a.size() != b.size())
@@ -600,9 +619,15 @@ void TAcadDxfDocument::GetBoundingBox(TAcadId object, TAcadPoint& minPoint, TAca
     TObject& o = Entity(object);
     std::vector<TAcadPoint> pts;
     if (o.Kind == "AcDbText") {
-        // The extent before alignment and rotation: half a height per column.
+        // The extent before alignment and rotation: the measured width
+        // (stretched by the width factor) over the height above the base line.
         const TAcadPoint p = o.Pts[0];
-        pts = {p, {p.X + TextColumns(o.Text) * o.H * 0.5, p.Y + o.H, p.Z}};
+        // The document's one text style has a shape font: the default face measures it.
+        double factor = 1.0;
+        if (const TAcadValue* v = o.Props.find("ScaleFactor"); v && std::holds_alternative<double>(*v))
+            factor = std::get<double>(*v);
+        const double w = AcadTextWidth(std::string(), o.Text, o.H) * factor;
+        pts = {p, {p.X + w, p.Y + o.H, p.Z}};
     } else if (o.Kind == "AcDbArc" || o.Kind == "AcDbCircle") {
         const TAcadPoint c = o.Pts[0];
         pts = {{c.X - o.R, c.Y - o.R, c.Z}, {c.X + o.R, c.Y + o.R, c.Z}};

@@ -12,6 +12,7 @@
 #include "viewer/autocad/AcadDocument.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,16 @@ std::vector<TLinLineType> ParseLinText(const std::string& text);
 
 // Equal UTF-8 texts with ASCII letters compared without case.
 bool SameAsciiNoCase(const std::string& a, const std::string& b) noexcept;
+
+// Measures a text drawn at a character height in a face (empty: the default
+// face): width and height in the unit of the height. The toolkit layer
+// installs the system's text metrics; without them a text takes half its
+// height per display column and its height.
+using TAcadTextSizer = std::function<void(const std::string& FontName, const std::string& Text, double Height,
+                                          double& Width, double& TextHeight)>;
+void SetAcadTextSizer(TAcadTextSizer Sizer);
+// The width of Text at Height through the installed measure.
+double AcadTextWidth(const std::string& FontName, const std::string& Text, double Height);
 
 class TAcadDxfDocument final : public IAcadDocument {
 public:

@@ -1,7 +1,12 @@
 #include "viewer/autocad/RDGenkyoList.h"
 
+#include "engine/glview/GLPanel.h"
+#include "viewer/roadmodel/FpuEnvGuard.h"
+#include "viewer/roadmodel/PanelContext.h"
 #include "viewer/roadview/KrxHandle.h"
 #include "viewer/scene3d/Kel3DModel.h"
+
+#include <GL/gl.h>
 
 #include <atomic>
 
@@ -68,21 +73,34 @@ void TGenkyoDataBase::AssignTo(TGenkyoDataBase& Dest) const {
 
 // ---- TGenkyoData
 
-TGenkyoData::TGenkyoData(TRDGenkyoList* AParentList)
-    : FParentList(AParentList), FModel_Face(std::make_unique<TKel3DModel>()),
+TGenkyoData::TGenkyoData(TRDGenkyoList* AParentList, TGLPanelBase* AGLPanel)
+    : FParentList(AParentList), FGLPanel(AGLPanel), FModel_Face(std::make_unique<TKel3DModel>()),
       FModel_Poly(std::make_unique<TKel3DModel>()), FModel_Pnt(std::make_unique<TKel3DModel>()) {
     // The face model's attribute 0 is white.
     FModel_Face->SetBaseTColor(0, 0xFFFFFF);
 }
 
-TGenkyoData::~TGenkyoData() = default;
+TGenkyoData::~TGenkyoData() {
+    FreeGLList();
+}
 
 void TGenkyoData::Clear() {
     TGenkyoDataBase::Clear();
     ClearModelData();
 }
 
+void TGenkyoData::FreeGLList() {
+    if (FGLList_GENKYO == 0)
+        return;
+    TFpuEnvGuard fpu;
+    TPanelContext ctx(FGLPanel);
+    if (ctx.Usable())
+        glDeleteLists(static_cast<GLuint>(FGLList_GENKYO), 1);
+    FGLList_GENKYO = 0;
+}
+
 void TGenkyoData::ClearModelData() {
+    FreeGLList();
     FModel_Face->Clear();
     FModel_Poly->Clear();
     FModel_Pnt->Clear();
@@ -133,9 +151,45 @@ void TGenkyoData::OffsetObjectModel(std::int8_t Sign) {
         m->OffsetXYZ(s * o->dY, s * o->dX, s * o->dZ);
 }
 
+void TGenkyoData::MakeGLObject(TDrawType DrawType) {
+    if (!FGLPanel)
+        return;
+    TFpuEnvGuard fpu;
+    FreeGLList();
+    TPanelContext ctx(FGLPanel);
+    const bool oneColour = FColorMode == 0;
+    for (TKel3DModel* m : {FModel_Face.get(), FModel_Poly.get(), FModel_Pnt.get()})
+        m->SetSkipColor(oneColour);
+    const GLuint id = FGLPanel->MakeDisplayList();
+    FGLList_GENKYO = static_cast<std::int32_t>(id);
+    glNewList(id, GL_COMPILE);
+    DrawGLObject(TOutputMode::omOpenGL, nullptr, DrawType, kDrawGenkyo);
+    glEndList();
+}
+
+void TGenkyoData::DrawGLObject(TOutputMode OutputMode, TDovCanvas* Canvas, TDrawType DrawType,
+                               std::uint64_t DrawItems) {
+    if (OutputMode == TOutputMode::omOpenGL)
+        glLoadName(kSelectGenkyo);
+    TFpuEnvGuard fpu;
+    if ((DrawItems & kDrawGenkyo) == 0)
+        return;
+    const bool oneColour = FColorMode == 0;
+    TKel3DModel* models[] = {FModel_Face.get(), FModel_Poly.get(), FModel_Pnt.get()};
+    for (TKel3DModel* m : models) {
+        m->SetOutputMode(OutputMode, Canvas);
+        m->SetDrawType(DrawType);
+        m->SetLWFactor(1.0);
+        m->SetSkipColor(oneColour);
+    }
+    for (TKel3DModel* m : models)
+        m->MakeGLObject();
+}
+
 // ---- TRDGenkyoList
 
-TRDGenkyoList::TRDGenkyoList(const TPointX* lpOrgPoint) : FOrgPoint(lpOrgPoint) {}
+TRDGenkyoList::TRDGenkyoList(const TPointX* lpOrgPoint, TGLPanelBase* AGLPanel)
+    : FOrgPoint(lpOrgPoint), FGLPanel(AGLPanel) {}
 TRDGenkyoList::~TRDGenkyoList() = default;
 
 void TRDGenkyoList::InitGenList() {
@@ -152,7 +206,7 @@ void TRDGenkyoList::InitGenList() {
 }
 
 int TRDGenkyoList::Add() {
-    FList.push_back(std::make_unique<TGenkyoData>(this));
+    FList.push_back(std::make_unique<TGenkyoData>(this, FGLPanel));
     FNames.emplace_back();
     return Count() - 1;
 }
@@ -199,12 +253,14 @@ void TRDGenkyoList::OffsetModelAll(std::int8_t Sign) {
         d->OffsetObjectModel(Sign);
 }
 
-void TRDGenkyoList::RecreateObj(bool bMakeModel) {
-    for (auto& d : FList)
+void TRDGenkyoList::RecreateObj(bool bMakeModel, TDrawType DrawType) {
+    for (auto& d : FList) {
         if (bMakeModel) {
             d->MakeObjectModel();
             d->OffsetObjectModel(-1);
         }
+        d->MakeGLObject(DrawType);
+    }
 }
 
 void TRDGenkyoList::Sync(const TRDGenkyoList& Src) {
@@ -240,31 +296,30 @@ void TRDGenkyoList::SaveToStream_GenInfo(TStream& Stream) const {
     }
 }
 
-void TRDGenkyoList::LoadFromStream_GenInfo(TStream& Stream) {
+std::vector<TRDGenkyoList::TGenInfoRecord> TRDGenkyoList::ReadGenInfo(TStream& Stream) {
     std::int32_t count = 0;
     ReadValue(Stream, count);
     const std::int64_t left = Stream.Size() - Stream.Position();
     if (count < 0 || count > left / kGenInfoMinRecord)
         throw EReadError("現況の数が不正です (" + std::to_string(count) + ")");
-    struct TRec {
-        std::string Name;
-        std::int32_t ColorMode;
-        bool Checked;
-    };
-    std::vector<TRec> recs;
+    std::vector<TGenInfoRecord> recs;
     recs.reserve(size_t(count));
+    std::vector<std::uint8_t> reserved(static_cast<size_t>(kGenInfoReserved), 0);
     for (std::int32_t i = 0; i < count; ++i) {
-        TRec r;
+        TGenInfoRecord r;
         r.Name = ReadString(Stream);
         ReadValue(Stream, r.ColorMode);
         std::uint8_t checked = 0;
         ReadValue(Stream, checked);
         r.Checked = checked != 0;
-        std::vector<std::uint8_t> reserved(static_cast<size_t>(kGenInfoReserved), 0);
         Stream.ReadBuffer(reserved.data(), kGenInfoReserved);
         recs.push_back(std::move(r));
     }
-    for (const auto& r : recs) {
+    return recs;
+}
+
+void TRDGenkyoList::ApplyGenInfo(const std::vector<TGenInfoRecord>& Records) {
+    for (const auto& r : Records) {
         const int i = IndexOf(r.Name);
         if (i < 0)
             continue;

@@ -14,16 +14,24 @@
 // through IGenkyoHost. Nothing installs either here, so the list stays empty.
 #include "core/base/Stream.h"
 #include "engine/drawing/BrelPoint.h"
+#include "viewer/scene3d/Kel3DModel.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kel {
 
-class TKel3DModel;
+class TGLPanelBase;
+class TDovCanvas;
+
+// The draw-items bit of the existing ground, and the picking name its
+// display list loads.
+inline constexpr std::uint64_t kDrawGenkyo = 0x100000;
+inline constexpr std::uint32_t kSelectGenkyo = 0x10000000;
 
 // One exploded shape of the host; Points stay the host's.
 struct TKelExplodeShape {
@@ -86,26 +94,47 @@ protected:
 
 class TGenkyoData : public TGenkyoDataBase {
 public:
-    explicit TGenkyoData(TRDGenkyoList* AParentList);
+    explicit TGenkyoData(TRDGenkyoList* AParentList, TGLPanelBase* AGLPanel = nullptr);
     ~TGenkyoData() override;
+    TGenkyoData(const TGenkyoData&) = delete;
+    TGenkyoData& operator=(const TGenkyoData&) = delete;
     void Clear() override;
+    // Frees the display list (in the panel's context) and empties the models.
     void ClearModelData();
     // Builds the models from the host's shapes when Checked; empty otherwise.
     void MakeObjectModel();
     // Shifts the models by Sign times the scene origin (X and Y exchanged).
     void OffsetObjectModel(std::int8_t Sign);
+    // Compiles the models into a fresh display list of the panel (nothing
+    // without a panel); an unchecked object gets an empty list.
+    void MakeGLObject(TDrawType DrawType);
+    // Draws the models (faces, polylines, points) when DrawItems holds
+    // kDrawGenkyo; in omDXF or omModel through Canvas.
+    void DrawGLObject(TOutputMode OutputMode, TDovCanvas* Canvas, TDrawType DrawType,
+                      std::uint64_t DrawItems);
+    std::int32_t GLList_GENKYO() const { return FGLList_GENKYO; }
+    // The list set aside (the object then holds none), and put back after
+    // the one compiled meanwhile was freed in the current context.
+    std::int32_t TakeGLList() { return std::exchange(FGLList_GENKYO, 0); }
+    void PutGLList(std::int32_t Id) {
+        FreeGLList();
+        FGLList_GENKYO = Id;
+    }
     TKel3DModel& ModelFace() { return *FModel_Face; }
     TKel3DModel& ModelPoly() { return *FModel_Poly; }
     TKel3DModel& ModelPnt() { return *FModel_Pnt; }
 
 private:
+    void FreeGLList();
     TRDGenkyoList* FParentList;
+    TGLPanelBase* FGLPanel;
+    std::int32_t FGLList_GENKYO = 0;
     std::unique_ptr<TKel3DModel> FModel_Face, FModel_Poly, FModel_Pnt;
 };
 
 class TRDGenkyoList {
 public:
-    explicit TRDGenkyoList(const TPointX* lpOrgPoint = nullptr);
+    explicit TRDGenkyoList(const TPointX* lpOrgPoint = nullptr, TGLPanelBase* AGLPanel = nullptr);
     ~TRDGenkyoList();
     TRDGenkyoList(const TRDGenkyoList&) = delete;
     TRDGenkyoList& operator=(const TRDGenkyoList&) = delete;
@@ -125,18 +154,32 @@ public:
     const TPointX* GloalOrgPoint() const { return FOrgPoint; }
     bool GetOrgPoint(TPointX&) const { return false; }
     void OffsetModelAll(std::int8_t Sign);
-    void RecreateObj(bool bMakeModel);
+    // Rebuilds the models when bMakeModel (moved by minus the scene origin),
+    // then the display lists.
+    void RecreateObj(bool bMakeModel, TDrawType DrawType = TDrawType::dtFace);
+    TGLPanelBase* GLPanel() const { return FGLPanel; }
     // Copies the choices object by object; "Countが異なります" for lists of
     // different length.
     void Sync(const TRDGenkyoList& Src);
     void AssignTo(TRDGenkyoList& Dest) const;
-    void LoadFromStream_GenInfo(TStream& Stream);
+    // The choices of one GenInfo record.
+    struct TGenInfoRecord {
+        std::string Name;
+        std::int32_t ColorMode = 0;
+        bool Checked = false;
+    };
+    // Reads a GenInfo block whole; EReadError for a short or bad one.
+    static std::vector<TGenInfoRecord> ReadGenInfo(TStream& Stream);
+    // Gives the objects of the names the records hold their choices.
+    void ApplyGenInfo(const std::vector<TGenInfoRecord>& Records);
+    void LoadFromStream_GenInfo(TStream& Stream) { ApplyGenInfo(ReadGenInfo(Stream)); }
     void SaveToStream_GenInfo(TStream& Stream) const;
 
 private:
     std::vector<std::unique_ptr<TGenkyoData>> FList;
     std::vector<std::string> FNames;
     const TPointX* FOrgPoint;
+    TGLPanelBase* FGLPanel;
 };
 
 } // namespace kel

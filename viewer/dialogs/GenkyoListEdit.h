@@ -4,6 +4,7 @@
 // written back to the scene by Apply. The CAD output implements it over its
 // existing-ground list.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kel {
@@ -25,6 +26,14 @@ public:
     virtual void SetColorInterfere(int Idx, std::uint32_t Value) = 0;
     // Writes the working copy back to the scene.
     virtual void Apply() = 0;
+};
+
+// What gives the dialog its working copy: the scene's existing-ground
+// objects, where the CAD output implements them.
+class IGenkyoListEditSource {
+public:
+    virtual ~IGenkyoListEditSource() = default;
+    virtual std::unique_ptr<IGenkyoListEdit> MakeGenkyoListEdit() = 0;
 };
 
 } // namespace kel

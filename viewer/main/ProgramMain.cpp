@@ -5,6 +5,9 @@
 #include "viewer/main/ProgramMain.h"
 #include "viewer/main/SplashForm.h"
 
+#include "viewer/autocad/SceneGenkyo.h"
+#include "viewer/autocad/ui/AcadTextMetric.h"
+
 #include "viewer/modelview/StartUp.h"
 #include "viewer/modelview/ui/KelVM00Form.h"
 #include "viewer/modelview/ui/VersionCheck.h"
@@ -51,7 +54,8 @@ namespace {
 // the program and for hosts that load the library alike; the station
 // builders' base-route stations through the railway line stations; the
 // coordinate system, base-map grid and LandXML header records of mesh
-// files; the edit window's LandXML output.
+// files; the edit window's LandXML output; the scenes' existing-ground
+// objects of a CAD host.
 const bool gEngineEntries = [] {
     InstallSFigExpansion();
     InstallDibDrawingWriters();
@@ -59,6 +63,7 @@ const bool gEngineEntries = [] {
     InstallGisLuxChunks();
     InstallLandXMLLuxChunks();
     landxml::InstallLandXMLExchange();
+    InstallSceneGenkyo();
     return true;
 }();
 
@@ -152,6 +157,7 @@ int VistrelMain(int argc, char** argv) {
     // Texts of drawings are measured, drawn and outlined (3D texts) with the
     // toolkit's fonts once the application runs.
     InstallQtTextMetric();
+    InstallAcadTextMetric();
     gdi::InstallQtTextRasterizer();
     gdi::InstallQtGlyphOutliner();
 

@@ -53,6 +53,8 @@ void RecreateSceneObjects(TTeskAPE& Doc, const TPointX& Origin, bool Rebuild, TD
         Doc.Road3DInitOrgPoint(Origin);
     Doc.RouteList()->RecreateObj(Rebuild, DrawType);
     Doc.Drawings().RecreateObj(Rebuild, DrawType);
+    if (ISceneGenkyo* g = Doc.Genkyo())
+        g->RecreateObj(Rebuild, DrawType);
 }
 
 namespace {
@@ -91,6 +93,11 @@ void CallSceneLists(const TTeskAPE& Doc, const std::string& Prop) {
             glLoadName(static_cast<GLuint>(i));
             glCallList(static_cast<GLuint>(id));
         }
+    // The existing ground names itself (in its lists).
+    if (ISceneGenkyo* g = Doc.Genkyo(); g && Prop == "GLList_GENKYO")
+        for (const std::int32_t id : g->GLLists())
+            if (id != 0)
+                glCallList(static_cast<GLuint>(id));
     // Placed and plan-linked drawings are named apart from the routes (a
     // pick on them is no route's).
     TTeskAPE& doc = const_cast<TTeskAPE&>(Doc);
@@ -158,6 +165,11 @@ void TOffscreenSceneLists::Build(TTeskAPE& Doc, TDrawType DrawType, double LWFac
             FSavedDov.emplace_back(&d, ids);
             d.MakeGLObject(DrawType);
         }
+    if (ISceneGenkyo* g = Doc.Genkyo()) {
+        FSavedGenkyo = g->TakeGLLists();
+        FGenkyoTaken = true;
+        g->RecreateObj(false, DrawType);
+    }
 }
 
 void TOffscreenSceneLists::Free(TTeskAPE& Doc) {
@@ -186,6 +198,10 @@ void TOffscreenSceneLists::Free(TTeskAPE& Doc) {
             *lists[k] = ids[k];
     }
     FSavedDov.clear();
+    if (ISceneGenkyo* g = Doc.Genkyo(); g && FGenkyoTaken)
+        g->PutGLLists(FSavedGenkyo);
+    FSavedGenkyo.clear();
+    FGenkyoTaken = false;
 }
 
 } // namespace kel

@@ -46,11 +46,13 @@ public:
     // line-width factor).
     void Build(TTeskAPE& Doc, TDrawType DrawType, double LWFactor = 1.0);
     void Free(TTeskAPE& Doc);
-    bool Built() const noexcept { return !FSaved.empty() || !FSavedDov.empty(); }
+    bool Built() const noexcept { return !FSaved.empty() || !FSavedDov.empty() || FGenkyoTaken; }
 
 private:
     std::vector<std::pair<TRDRoute*, TRDRoute::TGLListSet>> FSaved;
     std::vector<std::pair<TRDDOVData*, std::array<std::int32_t, 6>>> FSavedDov;
+    std::vector<std::int32_t> FSavedGenkyo;
+    bool FGenkyoTaken = false;
 };
 
 } // namespace kel

@@ -203,8 +203,13 @@ void TTeskAPE::SaveToStream(TStream& Stream) {
     vps.SaveToStream(Stream);
 
     WriteChunk(Stream, kAPEChunkRouteGen, [&](TStream& S) { SaveRouteGenInfo(*FRouteList, S); });
-    WriteChunk(Stream, kAPEChunkGenInfo,
-               [&](TStream& S) { WriteKeptOrEmptyList(S, FKeptChunks.HasGenInfo, FKeptChunks.GenInfo); });
+    WriteChunk(Stream, kAPEChunkGenInfo, [&](TStream& S) {
+        // Without objects (no CAD host) the choices read stay as they were.
+        if (FGenkyo && FGenkyo->Count() > 0)
+            FGenkyo->SaveGenInfo(S);
+        else
+            WriteKeptOrEmptyList(S, FKeptChunks.HasGenInfo, FKeptChunks.GenInfo);
+    });
     WriteChunk(Stream, kAPEChunkPlatforms,
                [&](TStream& S) { WriteKeptOrEmptyList(S, FKeptChunks.HasPlatforms, FKeptChunks.Platforms); });
     WriteChunk(Stream, kAPEChunkMaster, [&](TStream& S) { FRDMST->SaveToStream(S); });
@@ -275,6 +280,7 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
     std::optional<std::string> plnName;
     std::optional<std::vector<std::uint8_t>> genFlags;
     std::optional<std::vector<std::uint8_t>> drawings;
+    std::function<void()> genInfo;
     while (BytesLeft(Stream) >= 8) {
         std::int32_t tag = 0, size = 0;
         ReadValue(Stream, tag);
@@ -289,6 +295,8 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
         case kAPEChunkGenInfo:
             kept.GenInfo = chunk.Bytes();
             kept.HasGenInfo = true;
+            if (FGenkyo)
+                genInfo = FGenkyo->ReadGenInfo(chunk);
             break;
         case kAPEChunkPlatforms:
             kept.Platforms = chunk.Bytes();
@@ -355,6 +363,13 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
     if (plnName)
         FPlnFileName = *plnName;
     FKeptChunks = std::move(kept);
+    // The existing ground as the CAD host offers it now, with the choices
+    // the file names.
+    if (FGenkyo) {
+        FGenkyo->InitGenList();
+        if (genInfo)
+            genInfo();
+    }
     if (drawings) {
         // The placed drawings by their file names (a name the project does
         // not know empties the list).
@@ -390,6 +405,8 @@ void TTeskAPE::LoadFromFile(const std::string& szFile) {
     std::error_code ec;
     if (!std::filesystem::exists(szFile, ec)) {
         Clear();
+        if (FGenkyo)
+            FGenkyo->InitGenList();
         return;
     }
     TMemoryStream m;

@@ -34,6 +34,8 @@ TTeskAPE::TTeskAPE(TGLPanelBase* AGLPanel) : FGLPanel(AGLPanel) {
     if (TRouteBuildDriver* d = FRouteList->BuildDriver())
         d->SetGroundMeshes([this] { return DovGroundMeshes(RDDovList()); });
     InitOption();
+    if (const TSceneGenkyoFactory& f = SceneGenkyoFactory())
+        FGenkyo = f(AGLPanel, &FOrgPoint);
 }
 
 TTeskAPE::~TTeskAPE() = default;
@@ -143,6 +145,8 @@ void TTeskAPE::InitOrgPoint() {
 void TTeskAPE::OffsetModelAll(std::int8_t AValue) {
     FRouteList->OffsetModelAll(AValue);
     FDrawings->OffsetModelAll(AValue);
+    if (FGenkyo)
+        FGenkyo->OffsetModelAll(AValue);
 }
 
 void TTeskAPE::SetDrawArea() {

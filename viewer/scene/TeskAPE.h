@@ -4,6 +4,7 @@
 // images and the scene origin, with the "RERU3VA" 3D scene file.
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/SceneDrawings.h"
+#include "viewer/scene/SceneGenkyo.h"
 #include "viewer/scene/SettingsFile.h"
 
 #include "engine/drawing/BrelPoint.h"
@@ -105,6 +106,8 @@ public:
     TPolylineList& PlnLinkOuter() noexcept { return FDrawings->PlnLinkOuter(); }
     TRDPlanFile& RDPlanFile() noexcept { return FDrawings->RDPlanFile(); }
     TPointX* OrgPoint() noexcept { return &FOrgPoint; }
+    // The CAD host's existing-ground objects (nullptr when no factory is installed).
+    ISceneGenkyo* Genkyo() const noexcept { return FGenkyo.get(); }
     const std::string& PlnFileName() const noexcept { return FPlnFileName; }
     void SetPlnFileName(const std::string& s) { FPlnFileName = s; }
 
@@ -174,6 +177,8 @@ private:
 
     TAPEKeptChunks FKeptChunks;
     const TRDRouteServices* FRouteServices = nullptr;
+    // Last: it goes before the origin and the panel it points to.
+    std::unique_ptr<ISceneGenkyo> FGenkyo;
 };
 
 // Colour texts: "$" and six hexadecimal digits of the low 24 bits.

@@ -5,9 +5,14 @@
 #include "viewer/autocad/GenkyoListEdit.h"
 #include "viewer/roadview/KrxHandle.h"
 
+#include "engine/glview/GLOffscreen.h"
+#include "engine/glview/GLPanel.h"
+#include "platform/gdi/Bitmap.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
 #include <gtest/gtest.h>
+
+#include <GL/gl.h>
 
 #include <map>
 
@@ -44,7 +49,7 @@ struct TFakeHost : IGenkyoHost {
         const auto& o = objs.at(h);
         s.Kind = o.kinds[size_t(i)];
         s.Count = int(o.pts[size_t(i)].size());
-        s.Color = 0x123456;
+        s.Color = o.color;
         s.Points = o.pts[size_t(i)].data();
         return true;
     }
@@ -174,6 +179,84 @@ TEST(RDGenkyoList, DialogEditsACopyUntilApplied) {
     EXPECT_TRUE(scene.GetItems(0).Checked());
     EXPECT_EQ(scene.GetItems(0).Color(), 0x00FF00u);
     EXPECT_EQ(scene.GetItems(0).ModelPnt().VertexCount(), 1); // rebuilt with the new choice
+}
+
+// ---- display lists, off screen
+
+// Paints one display list over a 64 x 64 view of model coordinates 0..64.
+gdi::TBitmap PaintList(TOffscreenGLPanel& panel, std::int32_t id) {
+    panel.OnPaint = [id](TGLPanelBase&, bool) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 64, 0, 64, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        glColor3f(0, 0, 1); // what a one-colour object is drawn in here
+        glCallList(static_cast<GLuint>(id));
+    };
+    panel.PaintOpenGL();
+    gdi::TBitmap b;
+    panel.Capture(b);
+    return b;
+}
+
+TEST(RDGenkyoListGL, FacesCompileIntoADisplayListWhereTheyLie) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TFakeHost host;
+    HostScope scope(&host);
+    // A face of host X 25..45, Y 10..30 in green, less the scene origin
+    // taken as (Y, X): GL X 20..40, Y 10..30.
+    host.objs[1] = {"F", 1, 0x00FF00, {{{25, 10, 0}, {45, 10, 0}, {45, 30, 0}, {25, 30, 0}}}, {2}};
+    host.objs[2] = {"U", 0, 0x0000FF, {{{0, 0, 0}, {64, 0, 0}, {64, 64, 0}}}, {2}};
+    TPointX origin{0, 5, 0};
+    TOffscreenGLPanel panel(64, 64);
+    TRDGenkyoList l(&origin, &panel);
+    l.InitGenList();
+    ASSERT_EQ(l.Count(), 2);
+    l.GetItems(0).SetColorMode(1); // the figures' own colours
+    l.RecreateObj(true, TDrawType::dtFace);
+    TGenkyoData& face = l.GetItems(0);
+    TGenkyoData& unchecked = l.GetItems(1);
+    ASSERT_NE(face.GLList_GENKYO(), 0);
+    // Unchecked: empty models, yet a list of its own.
+    ASSERT_NE(unchecked.GLList_GENKYO(), 0);
+    EXPECT_NE(unchecked.GLList_GENKYO(), face.GLList_GENKYO());
+
+    gdi::TBitmap b = PaintList(panel, face.GLList_GENKYO());
+    EXPECT_EQ(b.Pixel(30, 63 - 20), 0x00FF00u);
+    EXPECT_EQ(b.Pixel(42, 63 - 20), 0u); // the origin taken off
+    EXPECT_EQ(b.Pixel(20, 63 - 30), 0u);
+    b = PaintList(panel, unchecked.GLList_GENKYO());
+    EXPECT_EQ(b.Pixel(32, 32), 0u);
+
+    // One colour: the face's own colour is skipped, the caller's blue
+    // (pixels read with red in the low byte) shows.
+    face.SetColorMode(0);
+    face.MakeGLObject(TDrawType::dtFace);
+    b = PaintList(panel, face.GLList_GENKYO());
+    EXPECT_EQ(b.Pixel(30, 63 - 20), 0xFF0000u);
+
+    // Freed in the panel's context with the models.
+    const GLuint id = static_cast<GLuint>(face.GLList_GENKYO());
+    face.ClearModelData();
+    EXPECT_EQ(face.GLList_GENKYO(), 0);
+    panel.MakeCurrent();
+    EXPECT_FALSE(glIsList(id));
+    panel.ReleaseContext();
+}
+
+TEST(RDGenkyoListGL, NoPanelNoList) {
+    TFakeHost host;
+    HostScope scope(&host);
+    host.objs[1] = {"F", 1, 0x00FF00, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}, {2}};
+    TRDGenkyoList l;
+    l.InitGenList();
+    l.RecreateObj(true, TDrawType::dtFace);
+    EXPECT_EQ(l.GetItems(0).GLList_GENKYO(), 0);
+    EXPECT_GT(l.GetItems(0).ModelFace().VertexCount(), 0);
 }
 
 } // namespace

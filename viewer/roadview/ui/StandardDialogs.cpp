@@ -8,6 +8,7 @@
 #include "viewer/dialogs/CommonProcs.h"
 #include "viewer/dialogs/DisplayDataEdit.h"
 #include "viewer/dialogs/DriveSettingsScene.h"
+#include "viewer/dialogs/GenkyoListEdit.h"
 #include "viewer/dialogs/MasterPages.h"
 #include "viewer/dialogs/PlanRoutes.h"
 #include "viewer/dialogs/ui/ColorForms.h"
@@ -390,6 +391,11 @@ void InstallStandardRoadViewDialogs() {
             common.emplace(*window);
             host.CommonProcs = &*common;
         }
+        // The scene's existing-ground objects, where the CAD output made them.
+        std::unique_ptr<IGenkyoListEdit> genkyo;
+        if (auto* source = dynamic_cast<IGenkyoListEditSource*>(Scene.Genkyo()))
+            genkyo = source->MakeGenkyoListEdit();
+        host.Genkyo = genkyo.get();
         TTeskRD10Form f(Parent, edit, procs, window ? window->IsRoadMode() : true, std::move(host));
         f.exec();
     };
