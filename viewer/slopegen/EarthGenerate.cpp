@@ -913,21 +913,37 @@ void TaoStdEarthArea::MakeClipList3(TDwaDelaunay& AGrdMesh,
     }
     if (groups.empty())
         return;
+    // Each work item also rounds its result points to the dictionary's keys
+    // (a pure function of the point), so that only the lookups are left to
+    // the calling thread.
+    const TDicVertexList& dict = Vertex();
+    std::vector<std::vector<std::vector<TPointX>>> keys(groups.size());
     {
         THeightBatch batch(AGrdMesh);
         ParallelFor(static_cast<int64_t>(groups.size()), 1, &dwaGetThreadPool(), [&](int64_t k) {
-            groups[static_cast<std::size_t>(k)]->Calc2(AGrdMesh, *tins[static_cast<std::size_t>(k)]);
+            const auto uk = static_cast<std::size_t>(k);
+            groups[uk]->Calc2(AGrdMesh, *tins[uk]);
+            const auto& result = groups[uk]->GetTinList(Fmk);
+            std::vector<std::vector<TPointX>>& out = keys[uk];
+            out.resize(result.size());
+            for (std::size_t t = 0; t < result.size(); ++t) {
+                const std::vector<TPointX>& pts = result[t]->Points();
+                out[t].reserve(pts.size());
+                for (const TPointX& p : pts)
+                    out[t].push_back(dict.XyzRound(p));
+            }
         });
     }
     // Collecting in group order; the dictionary changes on this thread only.
     std::vector<std::vector<std::unique_ptr<TaoVertexList>>> pieces(sent.size());
-    for (const auto& g : groups) {
-        for (const TMakePolyline* t : g->GetTinList(Fmk)) {
-            const auto key = static_cast<std::size_t>(t->Tag);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto& result = groups[g]->GetTinList(Fmk);
+        for (std::size_t t = 0; t < result.size(); ++t) {
+            const auto key = static_cast<std::size_t>(result[t]->Tag);
             if (key >= pieces.size())
                 continue;
             auto loop = std::make_unique<TaoVertexList>(false);
-            if (Vertex().PolyLineToVertexPolygon(*t, *loop))
+            if (Vertex().RoundedToVertexPolygon(keys[g][t], *loop))
                 pieces[key].push_back(std::move(loop));
         }
     }
