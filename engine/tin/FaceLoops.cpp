@@ -190,9 +190,9 @@ bool TDicVertexList::PolyLineToVertexPolygon(const TMakePolyline& APolyLine, TVe
     return CloseVertexLoop(AVertexPoly);
 }
 
-bool TDicVertexList::RoundedToVertexPolygon(const std::vector<TPointX>& AKeys, TVertexList& AVertexPoly) {
-    for (const TPointX& k : AKeys) {
-        TVertexItem* v = AddRoundedPoint(k);
+bool TDicVertexList::RoundedToVertexPolygon(const TPointX* AKeys, size_t ACount, TVertexList& AVertexPoly) {
+    for (size_t i = 0; i < ACount; ++i) {
+        TVertexItem* v = AddRoundedPoint(AKeys[i]);
         if (AVertexPoly.Count() > 0 && AVertexPoly.Last() == v)
             continue;
         AVertexPoly.AddItem(v);

@@ -51,7 +51,7 @@ public:
     bool PolyLineToVertexPolygon(const TMakePolyline& APolyLine, TVertexList& AVertexPoly);
     // PolyLineToVertexPolygon of a polyline whose points XyzRound already
     // rounded (the same loop and answer).
-    bool RoundedToVertexPolygon(const std::vector<TPointX>& AKeys, TVertexList& AVertexPoly);
+    bool RoundedToVertexPolygon(const TPointX* AKeys, size_t ACount, TVertexList& AVertexPoly);
     bool TryGetVertex(const TVertexItem* AKey, TVertexItem*& Value) const;
     bool TryGetXyz(const TVertexItem* AKey, TVertexItem*& Value) const;
     bool TryGetXyz(const TPointX& APnt, TVertexItem*& Value) const;

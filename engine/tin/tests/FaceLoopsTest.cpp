@@ -79,8 +79,8 @@ TEST(DicVertexList, RoundedKeysGiveTheSameLoopsAsPolylines) {
         for (int rep = 0; rep < 40; ++rep) {
             TMakePolyline line;
             for (int k = 0; k < n; ++k)
-                line.Points().push_back(TPointX(grid(rng) + jitter(rng), grid(rng) * 0.5 + jitter(rng),
-                                                grid(rng) + jitter(rng)));
+                line.Points().push_back(
+                    TPointX(grid(rng) + jitter(rng), grid(rng) * 0.5 + jitter(rng), grid(rng) + jitter(rng)));
             if (rep % 3 == 0 && n > 1)
                 line.Points().push_back(line.Points().front()); // closed by repeating the first
             std::vector<TPointX> keys;
@@ -88,7 +88,7 @@ TEST(DicVertexList, RoundedKeysGiveTheSameLoopsAsPolylines) {
                 keys.push_back(rounded.XyzRound(p));
             TVertexList a(false), b(false);
             const bool okA = plain.PolyLineToVertexPolygon(line, a);
-            const bool okB = rounded.RoundedToVertexPolygon(keys, b);
+            const bool okB = rounded.RoundedToVertexPolygon(keys.data(), keys.size(), b);
             ASSERT_EQ(okA, okB) << n << " " << rep;
             ASSERT_EQ(a.Count(), b.Count()) << n << " " << rep;
             for (int k = 0; k < a.Count(); ++k) {

@@ -12,8 +12,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -812,8 +812,14 @@ TEST(SlopeGeneration, SameBytesForAnyPoolSize) {
 TEST(SideHash, ThreeDoubleHashIsTheGeneralOne) {
     std::mt19937_64 rng(3);
     std::uniform_real_distribution<double> u(-1e6, 1e6);
-    const double special[] = {0.0, -0.0, 1e-300, -1e300, std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN(), 0.1, 2.5};
+    const double special[] = {0.0,
+                              -0.0,
+                              1e-300,
+                              -1e300,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              0.1,
+                              2.5};
     std::uint32_t h = 0;
     for (int i = 0; i < 2000; ++i) {
         double xyz[3];
