@@ -54,7 +54,28 @@ inline uint32_t Word(const uint8_t* k, size_t n) noexcept {
     return v;
 }
 
+// Four bytes as a little-endian word.
+inline uint32_t Word4(const uint8_t* k) noexcept {
+    return uint32_t(k[0]) | uint32_t(k[1]) << 8 | uint32_t(k[2]) << 16 | uint32_t(k[3]) << 24;
+}
+
 } // namespace
+
+uint32_t hashlittle24(const void* key, uint32_t initval) noexcept {
+    // One full block mixed, the second one as the final block.
+    const auto* k = static_cast<const uint8_t*>(key);
+    uint32_t a, b, c;
+    a = b = c = 0xdeadbeefu + 24u + initval;
+    a += Word4(k);
+    b += Word4(k + 4);
+    c += Word4(k + 8);
+    Mix(a, b, c);
+    a += Word4(k + 12);
+    b += Word4(k + 16);
+    c += Word4(k + 20);
+    Final(a, b, c);
+    return c;
+}
 
 // Bytes are read one at a time, so the result is that of the little-endian
 // algorithm on any alignment and any machine.

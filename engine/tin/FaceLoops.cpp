@@ -143,13 +143,42 @@ TVertexItem*& TDicVertexList::Slot(const TPointX& AKey, bool& ANew) {
 }
 
 TVertexItem* TDicVertexList::AddPoint(double x, double y, double z) {
-    const TPointX key = XyzRound(TPointX(x, y, z));
+    return AddRoundedPoint(XyzRound(TPointX(x, y, z)));
+}
+
+TVertexItem* TDicVertexList::AddRoundedPoint(const TPointX& AKey) {
     bool fresh = false;
-    TVertexItem*& v = Slot(key, fresh);
+    TVertexItem*& v = Slot(AKey, fresh);
     if (!v)
-        v = new TVertexItem(key.dX, key.dY, key.dZ);
+        v = new TVertexItem(AKey.dX, AKey.dY, AKey.dZ);
     return v;
 }
+
+namespace {
+
+// Closes a loop built vertex by vertex: a last vertex equal to the first is
+// dropped; the loop holds when it has more than two vertices, none twice.
+bool CloseVertexLoop(TVertexList& AVertexPoly) {
+    if (AVertexPoly.Count() > 1 && AVertexPoly.First() == AVertexPoly.Last())
+        AVertexPoly.Delete(AVertexPoly.Count() - 1);
+    const int n = AVertexPoly.Count();
+    if (n <= 16) {
+        // Short loops (the clip's triangles and small pieces) without a set.
+        for (int i = 1; i < n; ++i)
+            for (int j = 0; j < i; ++j)
+                if (AVertexPoly[i] == AVertexPoly[j])
+                    return false;
+    } else {
+        std::unordered_set<TVertexItem*> seen;
+        seen.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            if (!seen.insert(AVertexPoly[i]).second)
+                return false;
+    }
+    return n > 2;
+}
+
+} // namespace
 
 bool TDicVertexList::PolyLineToVertexPolygon(const TMakePolyline& APolyLine, TVertexList& AVertexPoly) {
     for (const TPointX& p : APolyLine.Points()) {
@@ -158,13 +187,17 @@ bool TDicVertexList::PolyLineToVertexPolygon(const TMakePolyline& APolyLine, TVe
             continue;
         AVertexPoly.AddItem(v);
     }
-    if (AVertexPoly.Count() > 1 && AVertexPoly.First() == AVertexPoly.Last())
-        AVertexPoly.Delete(AVertexPoly.Count() - 1);
-    std::unordered_set<TVertexItem*> seen;
-    for (int i = 0; i < AVertexPoly.Count(); ++i)
-        if (!seen.insert(AVertexPoly[i]).second)
-            return false;
-    return AVertexPoly.Count() > 2;
+    return CloseVertexLoop(AVertexPoly);
+}
+
+bool TDicVertexList::RoundedToVertexPolygon(const TPointX* AKeys, size_t ACount, TVertexList& AVertexPoly) {
+    for (size_t i = 0; i < ACount; ++i) {
+        TVertexItem* v = AddRoundedPoint(AKeys[i]);
+        if (AVertexPoly.Count() > 0 && AVertexPoly.Last() == v)
+            continue;
+        AVertexPoly.AddItem(v);
+    }
+    return CloseVertexLoop(AVertexPoly);
 }
 
 bool TDicVertexList::TryGetVertex(const TVertexItem* AKey, TVertexItem*& Value) const {

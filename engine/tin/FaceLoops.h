@@ -45,7 +45,13 @@ public:
     TPointX XyzRound(const TPointX& APnt) const;
     TVertexItem* AddPoint(double x, double y, double z);
     TVertexItem* AddPoint(const TPointX& APnt) { return AddPoint(APnt.dX, APnt.dY, APnt.dZ); }
+    // AddPoint of a point whose key XyzRound already gave, so that the
+    // rounding can run beforehand on other threads.
+    TVertexItem* AddRoundedPoint(const TPointX& AKey);
     bool PolyLineToVertexPolygon(const TMakePolyline& APolyLine, TVertexList& AVertexPoly);
+    // PolyLineToVertexPolygon of a polyline whose points XyzRound already
+    // rounded (the same loop and answer).
+    bool RoundedToVertexPolygon(const TPointX* AKeys, size_t ACount, TVertexList& AVertexPoly);
     bool TryGetVertex(const TVertexItem* AKey, TVertexItem*& Value) const;
     bool TryGetXyz(const TVertexItem* AKey, TVertexItem*& Value) const;
     bool TryGetXyz(const TPointX& APnt, TVertexItem*& Value) const;

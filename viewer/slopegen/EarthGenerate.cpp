@@ -913,22 +913,52 @@ void TaoStdEarthArea::MakeClipList3(TDwaDelaunay& AGrdMesh,
     }
     if (groups.empty())
         return;
+    // Each work item also rounds its result points to the dictionary's keys
+    // (a pure function of the point) and frees its group, so that only the
+    // lookups are left to the calling thread.
+    struct TGroupResult {
+        std::vector<intptr_t> tags; // per result triangle, in order
+        std::vector<size_t> ends;   // per result triangle, its end in keys
+        std::vector<TPointX> keys;  // the rounded points, triangle by triangle
+    };
+    const TDicVertexList& dict = Vertex();
+    std::vector<TGroupResult> results(groups.size());
     {
         THeightBatch batch(AGrdMesh);
         ParallelFor(static_cast<int64_t>(groups.size()), 1, &dwaGetThreadPool(), [&](int64_t k) {
-            groups[static_cast<std::size_t>(k)]->Calc2(AGrdMesh, *tins[static_cast<std::size_t>(k)]);
+            const auto uk = static_cast<std::size_t>(k);
+            groups[uk]->Calc2(AGrdMesh, *tins[uk]);
+            TGroupResult& out = results[uk];
+            const auto& tris = groups[uk]->GetTinList(Fmk);
+            size_t n = 0;
+            for (const TMakePolyline* t : tris)
+                n += t->Points().size();
+            out.tags.reserve(tris.size());
+            out.ends.reserve(tris.size());
+            out.keys.reserve(n);
+            for (const TMakePolyline* t : tris) {
+                for (const TPointX& p : t->Points())
+                    out.keys.push_back(dict.XyzRound(p));
+                out.tags.push_back(t->Tag);
+                out.ends.push_back(out.keys.size());
+            }
+            groups[uk].reset();
+            tins[uk].reset();
         });
     }
     // Collecting in group order; the dictionary changes on this thread only.
     std::vector<std::vector<std::unique_ptr<TaoVertexList>>> pieces(sent.size());
-    for (const auto& g : groups) {
-        for (const TMakePolyline* t : g->GetTinList(Fmk)) {
-            const auto key = static_cast<std::size_t>(t->Tag);
-            if (key >= pieces.size())
-                continue;
-            auto loop = std::make_unique<TaoVertexList>(false);
-            if (Vertex().PolyLineToVertexPolygon(*t, *loop))
-                pieces[key].push_back(std::move(loop));
+    for (const TGroupResult& r : results) {
+        size_t begin = 0;
+        for (size_t t = 0; t < r.tags.size(); ++t) {
+            const size_t end = r.ends[t];
+            const auto key = static_cast<std::size_t>(r.tags[t]);
+            if (key < pieces.size()) {
+                auto loop = std::make_unique<TaoVertexList>(false);
+                if (Vertex().RoundedToVertexPolygon(r.keys.data() + begin, end - begin, *loop))
+                    pieces[key].push_back(std::move(loop));
+            }
+            begin = end;
         }
     }
     for (std::size_t key = 0; key < pieces.size(); ++key) {

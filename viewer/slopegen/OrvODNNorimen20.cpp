@@ -566,9 +566,13 @@ std::int32_t TOrvODNnorimenData::CalcHashCode(const std::vector<TDwaDelaunay*>& 
         const std::int32_t n = g->VertexCount();
         h = hashlittle(&n, sizeof n, h);
         for (int i = 0; i < n; ++i) {
+            // The vertex records lie apart in memory: the next ones are
+            // fetched while this one is hashed.
+            if (i + 8 < n)
+                __builtin_prefetch(g->GetVertex(i + 8));
             const dVertex& v = *g->GetVertex(i);
             const double xyz[3] = {v.x, v.y, v.z};
-            h = hashlittle(xyz, sizeof xyz, h);
+            h = hashlittle24(xyz, h);
         }
     }
     return static_cast<std::int32_t>(h);

@@ -66,6 +66,51 @@ TEST(DicVertexList, PolylineToVertexPolygon) {
     EXPECT_FALSE(d.PolyLineToVertexPolygon(twice, out2));
 }
 
+TEST(DicVertexList, RoundedKeysGiveTheSameLoopsAsPolylines) {
+    // Loops built from keys rounded beforehand match those built from the
+    // points: the same vertices in the same order and the same answer, for
+    // short loops and for loops longer than the small-loop check.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> grid(0, 6);
+    std::uniform_real_distribution<double> jitter(-4e-9, 4e-9);
+    TDicVertexList plain(8, true), rounded(8, true);
+    int accepted = 0, refused = 0;
+    for (int n : {1, 2, 3, 3, 4, 5, 8, 16, 17, 24, 40}) {
+        for (int rep = 0; rep < 40; ++rep) {
+            TMakePolyline line;
+            for (int k = 0; k < n; ++k)
+                line.Points().push_back(
+                    TPointX(grid(rng) + jitter(rng), grid(rng) * 0.5 + jitter(rng), grid(rng) + jitter(rng)));
+            if (rep % 3 == 0 && n > 1)
+                line.Points().push_back(line.Points().front()); // closed by repeating the first
+            std::vector<TPointX> keys;
+            for (const TPointX& p : line.Points())
+                keys.push_back(rounded.XyzRound(p));
+            TVertexList a(false), b(false);
+            const bool okA = plain.PolyLineToVertexPolygon(line, a);
+            const bool okB = rounded.RoundedToVertexPolygon(keys.data(), keys.size(), b);
+            ASSERT_EQ(okA, okB) << n << " " << rep;
+            ASSERT_EQ(a.Count(), b.Count()) << n << " " << rep;
+            for (int k = 0; k < a.Count(); ++k) {
+                EXPECT_EQ(std::memcmp(&a[k]->Vertex, &b[k]->Vertex, sizeof(dVertex)), 0);
+                // Both dictionaries numbered their keys alike.
+                TVertexItem* inA = nullptr;
+                ASSERT_TRUE(plain.TryGetVertex(a[k], inA));
+                EXPECT_EQ(inA, a[k]);
+            }
+            (okA ? accepted : refused) += 1;
+        }
+    }
+    ASSERT_EQ(plain.Count(), rounded.Count());
+    for (int k = 0; k < plain.Count(); ++k)
+        EXPECT_EQ(std::memcmp(&plain.Keys()[static_cast<size_t>(k)], &rounded.Keys()[static_cast<size_t>(k)],
+                              sizeof(TPointX)),
+                  0);
+    // The table reaches both answers.
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(refused, 0);
+}
+
 TEST(DicVertexList, SaveAndLoadShareVerticesAndFreeUnreferenced) {
     TDicVertexList d(3, true);
     TVertexItem* v[5];

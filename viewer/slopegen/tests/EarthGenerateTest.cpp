@@ -1,5 +1,6 @@
 #include "core/base/Stream.h"
 #include "core/values/StaList.h"
+#include "engine/render/Lookup3.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "platform/sys/ThreadPool.h"
 #include "viewer/earthwork/AONoriMst.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -802,6 +805,31 @@ TEST(SlopeGeneration, SameBytesForAnyPoolSize) {
     ASSERT_GT(images[0].size(), 1000u);
     for (std::size_t i = 1; i < images.size(); ++i)
         EXPECT_TRUE(images[i] == images[0]) << i;
+}
+
+// The side's hash runs the ground's vertices through the three-double form
+// of the hash: it must give the general form's value for every input.
+TEST(SideHash, ThreeDoubleHashIsTheGeneralOne) {
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> u(-1e6, 1e6);
+    const double special[] = {0.0,
+                              -0.0,
+                              1e-300,
+                              -1e300,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              0.1,
+                              2.5};
+    std::uint32_t h = 0;
+    for (int i = 0; i < 2000; ++i) {
+        double xyz[3];
+        for (double& v : xyz)
+            v = i < 64 ? special[static_cast<std::size_t>(rng() % 8)] : u(rng);
+        const std::uint32_t seed = i % 5 == 0 ? static_cast<std::uint32_t>(rng()) : h;
+        const std::uint32_t want = hashlittle(xyz, sizeof xyz, seed);
+        ASSERT_EQ(hashlittle24(xyz, seed), want) << i;
+        h = want;
+    }
 }
 
 } // namespace
