@@ -5,6 +5,7 @@
 #include "engine/drawing/PageRecords.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -16,5 +17,14 @@ namespace kel {
 // output name are the first page's comment, Owner (may be null) owns it.
 // Returns after the window has gone; at once when it could not be opened.
 void OpenModalPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pages, std::uint64_t Style);
+
+// The section drawings' preview: modeless over the pages with Owner's
+// window as parent (file conversion, printing, pages, the font and layer
+// buttons, figure moves, font edits, the move pitch, the hidden figure form
+// and DXF in millimetres), titled "地盤高確認 %%C", drawing in order, each
+// page's output name from OutNames (UTF-8). Its handle, 0 when it could
+// not be opened.
+std::uint64_t OpenSectionPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pages,
+                                       const std::vector<std::string>& OutNames);
 
 } // namespace kel

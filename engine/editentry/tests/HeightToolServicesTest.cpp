@@ -3,10 +3,13 @@
 // style dialog (style and colour for lines, colour only for texts) and its
 // choice reaches the selected rows; the soil-layer dialog shows the
 // change-rate column exactly when the LandXML criteria version is above
-// 1.4.
+// 1.4; the section drawings' preview window carries the check's title,
+// draws in order, names each page's output after the drawing and the line,
+// and is replaced by the next drawings and destroyed with the window.
 #include <gtest/gtest.h>
 
 #include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/editentry/EditEntry.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/SurfaceCommands.h"
 #include "engine/glview/ui/LineSetUpDlg.h"
@@ -14,8 +17,10 @@
 #include "engine/tools/SettingsDialogs.h"
 #include "engine/tools/ui/CutLineSetupForm.h"
 #include "engine/tools/ui/HeightDrawSetup.h"
+#include "engine/tools/ui/HeightViewForm.h"
 #include "engine/tools/ui/MeshSettingsForm.h"
 #include "engine/tools/ui/SoilLayerForm.h"
+#include "platform/sys/Codec.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -171,7 +176,8 @@ TEST_F(HeightToolServices, SoilDialogChangeRateByCriteriaVersion) {
         int32_t version;
         const char* grid;
     };
-    for (const TCase c : {TCase{0x10300, "gridListV14"}, TCase{0x104FF, "gridListV14"}, TCase{0x10500, "gridListV15"}}) {
+    for (const TCase c :
+         {TCase{0x10300, "gridListV14"}, TCase{0x104FF, "gridListV14"}, TCase{0x10500, "gridListV15"}}) {
         SetJLXMLVersion(c.version);
         EXPECT_EQ(JLXMLVersionService()(), c.version);
         QString grid;
@@ -186,4 +192,69 @@ TEST_F(HeightToolServices, SoilDialogChangeRateByCriteriaVersion) {
         EXPECT_EQ(grid.toStdString(), c.grid) << std::hex << c.version;
         EXPECT_EQ(columns, c.grid == std::string("gridListV15") ? 3 : 2) << std::hex << c.version;
     }
+}
+
+namespace {
+// The drawing the height view window works on, by its file name only.
+struct TNamedDrawing : IBrelInterface {
+    AnsiString CurFileName() override { return ToAnsi("/work/site/road plan.dov"); }
+};
+bool Live(std::uint64_t handle) {
+    IBrelInterface* i = nullptr;
+    brelGetInterface(&i, handle);
+    return i != nullptr;
+}
+} // namespace
+
+TEST(SectionOutFileNames, FolderDrawingAndLine) {
+    struct TCase {
+        const char *folder, *drawing, *caption, *want;
+    };
+    for (const TCase& c : {TCase{"/lib", "/w/road.dov", "L3 - 本線", "/lib/DATA/road_L3"},
+                           TCase{"/lib/", "C:\\old\\site.plan.dov", "L12 - x - y", "/lib/DATA/site.plan_L12"},
+                           TCase{"/lib", "noext", "L1", "/lib/DATA/noext_L1"},
+                           TCase{"/lib", "", "L2 - <コメント未設定>", "/lib/DATA/_L2"}})
+        EXPECT_EQ(SectionOutFileName(c.folder, c.drawing, c.caption), c.want) << c.drawing;
+}
+
+TEST_F(HeightToolServices, SectionPreviewTitleOutputNamesAndReplacement) {
+    ASSERT_TRUE(SectionPreviewServices().Open);
+    TLuLineList lines;
+    TLuHViewEditor editor(lines, [](const TLuLineList&) {});
+    TNamedDrawing drawing;
+    std::uint64_t first = 0, second = 0;
+    {
+        TLuHViewForm f(nullptr, editor, &drawing);
+        f.Error = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+        f.show();
+        QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+        QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+        QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+        f.gridPointList->item(1, 1)->setText(QStringLiteral("40"));
+        f.PageControl1->setCurrentIndex(1);
+        ASSERT_EQ(f.PageControl1->currentIndex(), 1);
+        QTest::mouseClick(f.sbnDrawAll, Qt::LeftButton);
+        first = f.PreviewHandle();
+        ASSERT_NE(first, 0u);
+        ASSERT_TRUE(Live(first));
+        const char* title = reinterpret_cast<const char*>(brelGetTitleFormat(first));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(FromAnsi(std::string_view(title)), "地盤高確認 %%C");
+        IBrelInterface* preview = nullptr;
+        brelGetInterface(&preview, first);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(preview->GetDrawOrder());
+        const std::string out = FromAnsi(preview->GetOutFileName(0));
+        EXPECT_EQ(fs::path(out).filename().string(), "road plan_L1") << out;
+        EXPECT_EQ(fs::path(out).parent_path().filename().string(), "DATA") << out;
+        EXPECT_TRUE(fs::path(out).is_absolute()) << out;
+        // Drawing again replaces the preview.
+        QTest::mouseClick(f.sbnDrawAll, Qt::LeftButton);
+        second = f.PreviewHandle();
+        EXPECT_NE(second, 0u);
+        EXPECT_FALSE(Live(first));
+        EXPECT_TRUE(Live(second));
+    }
+    // The preview goes with the height view window.
+    EXPECT_FALSE(Live(second));
 }

@@ -44,6 +44,23 @@ TLuMstFile* MasterOf(IBrelInterface* mIF) {
 
 } // namespace
 
+TSectionPreviewServices& SectionPreviewServices() {
+    static TSectionPreviewServices s;
+    return s;
+}
+
+std::string SectionOutFileName(const std::string& folder, const std::string& drawingFile,
+                               const std::string& caption) {
+    std::string base = drawingFile.substr(drawingFile.find_last_of("/\\") + 1);
+    if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    std::string head = caption.substr(0, caption.find(" - "));
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir + "DATA/" + base + "_" + head;
+}
+
 TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterface* mIF)
     : QWidget(owner, Qt::Tool), FEditor(editor), FmIF(mIF) {
     setWindowTitle(QString::fromUtf8(kHViewCaption));
@@ -146,8 +163,10 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
 
     Error = [this](const QString& m) { QMessageBox::critical(this, windowTitle(), m); };
     OpenPreview = [this](const std::vector<TDovFileList>& pages) {
-        if (const auto& open = EditDialogServices().OpenPagesWindow)
-            open(FmIF, pages, 0);
+        if (const auto& open = SectionPreviewServices().Open)
+            FPreview = open(this, FmIF, pages);
+        else if (const auto& pagesWindow = EditDialogServices().OpenPagesWindow)
+            pagesWindow(FmIF, pages, 0);
     };
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
@@ -241,7 +260,15 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
     ReadLuLines();
 }
 
-TLuHViewForm::~TLuHViewForm() = default;
+TLuHViewForm::~TLuHViewForm() {
+    ClosePreview();
+}
+
+void TLuHViewForm::ClosePreview() {
+    if (FPreview && SectionPreviewServices().Destroy)
+        SectionPreviewServices().Destroy(FPreview);
+    FPreview = 0;
+}
 
 void TLuHViewForm::closeEvent(QCloseEvent* e) {
     if (FPage == 0)
@@ -396,6 +423,8 @@ void TLuHViewForm::DrawSections(int a, int b) {
     const TLuMstFile* mst = MasterOf(FmIF);
     if (!mst)
         mst = &fallback;
+    // The preview of an earlier call goes before its files.
+    ClosePreview();
     FTempFiles.DeleteAll();
     a = std::max(a, 0);
     b = std::min(b, lines.Count() - 1);

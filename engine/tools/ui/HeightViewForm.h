@@ -25,6 +25,22 @@ class QTabWidget;
 
 namespace kel {
 
+// The preview edit window of the section drawings: opened modeless over
+// the pages by the height view window (its handle, 0 when none opened) and
+// destroyed by handle (a handle no longer live is ignored). Installed by
+// the library that holds the edit window's entry.
+struct TSectionPreviewServices {
+    std::function<uint64_t(QWidget* owner, IBrelInterface* window, const std::vector<TDovFileList>& pages)>
+        Open;
+    std::function<void(uint64_t handle)> Destroy;
+};
+TSectionPreviewServices& SectionPreviewServices();
+
+// The output name of a preview page: folder + "DATA/" + the drawing's base
+// name (no folder, no extension) + "_" + the page caption up to " - ".
+std::string SectionOutFileName(const std::string& folder, const std::string& drawingFile,
+                               const std::string& caption);
+
 class TLuHViewForm : public QWidget {
 public:
     TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterface* mIF);
@@ -37,6 +53,9 @@ public:
     void ShowAnsList(int i);
     // Section drawings of lines a..b into temporary files, then the preview.
     void DrawSections(int a, int b);
+    // Destroys the preview window of the last drawings, if still open.
+    void ClosePreview();
+    uint64_t PreviewHandle() const noexcept { return FPreview; }
     // The tool's right-click menu: a new cut line, the mouse modes, the
     // results page, the end of the check.
     QMenu* BuildPopupTool();
@@ -70,6 +89,7 @@ private:
     TLuHViewEditor& FEditor;
     IBrelInterface* FmIF;
     TSectionTempFiles FTempFiles;
+    uint64_t FPreview = 0; // the open preview window's handle
     int FPage = 0;
     bool FFilling = false;
 };
