@@ -5,10 +5,12 @@
 #include "engine/tools/HeightLuxChunks.h"
 #include "engine/tools/ui/HeightDrawSetup.h"
 #include "engine/tools/ui/HeightSettingsForms.h"
+#include "engine/tools/ui/PolyViewForm.h"
 #include "platform/sys/Codec.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -158,6 +161,20 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
     g2->addWidget(sbnDrawAll, 4, 0);
     g2->addWidget(sbnDraw, 4, 1);
     g2->addWidget(sbnSetupDrawInfo, 4, 2);
+    // Hidden until three Shift double clicks on the check box's place; the
+    // layout keeps that place.
+    chkPlotPolygon = new QCheckBox(QStringLiteral("閉領域を表示"), page2);
+    chkPlotPolygon->setObjectName("chkPlotPolygon");
+    SpeedButton1 = Button(page2, "SpeedButton1", QStringLiteral("閉領域一覧"));
+    for (QWidget* w : {static_cast<QWidget*>(chkPlotPolygon), static_cast<QWidget*>(SpeedButton1)}) {
+        QSizePolicy sp = w->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(sp);
+        w->hide();
+    }
+    g2->addWidget(chkPlotPolygon, 5, 0);
+    g2->addWidget(SpeedButton1, 5, 1);
+    page2->installEventFilter(this);
     auto* top = new QVBoxLayout(this);
     top->addWidget(PageControl1);
 
@@ -257,7 +274,30 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
         if (TLuMstFile* m = MasterOf(FmIF); m && ShowLuHDrawSetup(this, *m, true) && FmIF)
             FmIF->SetModified(true);
     });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        const int i = lstLineList->currentRow() - 1;
+        if (i < 0 || i >= FEditor.Lines().Count() || FEditor.Lines().GetItems(i).PolyNN() == 0)
+            return;
+        TPolyViewForm view(this);
+        view.View(&FEditor.Lines().GetItems(i));
+        if (ShowPolyView)
+            ShowPolyView(view);
+        else
+            view.exec();
+    });
     ReadLuLines();
+}
+
+bool TLuHViewForm::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick && o == PageControl1->widget(1)) {
+        const auto* m = static_cast<QMouseEvent*>(e);
+        if ((m->modifiers() & Qt::ShiftModifier) &&
+            chkPlotPolygon->geometry().contains(m->position().toPoint()) && ++FHiddenClicks >= 3) {
+            chkPlotPolygon->show();
+            SpeedButton1->show();
+        }
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 TLuHViewForm::~TLuHViewForm() {
@@ -433,7 +473,7 @@ void TLuHViewForm::DrawSections(int a, int b) {
     std::vector<TDovFileList> pages;
     for (int f = a; f <= b; ++f) {
         const std::string file = FTempFiles.Create();
-        MakeSectionDrawing(lines, f, *mst, W, H, file);
+        MakeSectionDrawing(lines, f, *mst, W, H, file, chkPlotPolygon->isChecked());
         TDovFileList e;
         e.SetData(ToAnsi(file), ToAnsi(SectionCaption(lines, f)));
         pages.push_back(e);

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -24,6 +25,8 @@ class QTableWidget;
 class QTabWidget;
 
 namespace kel {
+
+class TPolyViewForm;
 
 // The preview edit window of the section drawings: opened modeless over
 // the pages by the height view window (its handle, 0 when none opened) and
@@ -65,6 +68,8 @@ public:
     std::function<void(const QString&)> Error;
     std::function<void(const std::vector<TDovFileList>&)> OpenPreview;
     std::function<void()> OnClose;
+    // Shows the polygon list window of the chosen line (modal by default).
+    std::function<void(TPolyViewForm&)> ShowPolyView;
 
     QTabWidget* PageControl1;
     QTableWidget *GridPolylist, *gridPointList, *GridAnsList;
@@ -77,6 +82,8 @@ public:
     QListWidget* lstLineList;
     QLabel* LblPntCount;
     QPushButton *sbnDrawAll, *sbnDraw, *sbnSetupDrawInfo;
+    QCheckBox* chkPlotPolygon; // hidden: the areas' outlines in the drawings
+    QPushButton* SpeedButton1; // hidden: the chosen line's closed areas
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -91,6 +98,8 @@ private:
     TSectionTempFiles FTempFiles;
     uint64_t FPreview = 0; // the open preview window's handle
     int FPage = 0;
+    int FHiddenClicks = 0;
+    bool eventFilter(QObject* o, QEvent* e) override;
     bool FFilling = false;
 };
 

@@ -112,3 +112,46 @@ TEST(HeightViewForm, PopupMenuModesAndNewLine) {
     EXPECT_EQ(closed, 1);
     delete m;
 }
+
+#include <QCheckBox>
+
+TEST(HeightViewForm, HiddenControlsAfterThreeShiftDoubleClicks) {
+    App();
+    TLuLineList lines;
+    TLuHViewEditor editor(lines, [](const TLuLineList&) {});
+    TLuHViewForm f(nullptr, editor, nullptr);
+    f.Error = [](const QString&) {};
+    f.show();
+    QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    f.gridPointList->item(1, 1)->setText(QStringLiteral("40"));
+    f.PageControl1->setCurrentIndex(1);
+    ASSERT_EQ(f.PageControl1->currentIndex(), 1);
+    QWidget* page = f.PageControl1->widget(1);
+    EXPECT_FALSE(f.chkPlotPolygon->isVisible());
+    EXPECT_FALSE(f.SpeedButton1->isVisible());
+    const QPoint inside = f.chkPlotPolygon->geometry().center();
+    const QPoint outside = f.GridAnsList->geometry().center();
+    ASSERT_FALSE(f.chkPlotPolygon->geometry().contains(outside));
+    struct TClick {
+        QPoint at;
+        Qt::KeyboardModifiers mods;
+        bool shownAfter;
+    };
+    // Plain or misplaced double clicks do not count; the third counted one shows both.
+    for (const TClick& c :
+         {TClick{inside, Qt::NoModifier, false}, TClick{outside, Qt::ShiftModifier, false},
+          TClick{inside, Qt::ShiftModifier, false}, TClick{inside, Qt::ShiftModifier, false},
+          TClick{inside, Qt::ShiftModifier, true}}) {
+        QTest::mouseDClick(page, Qt::LeftButton, c.mods, c.at);
+        EXPECT_EQ(f.chkPlotPolygon->isVisible(), c.shownAfter);
+        EXPECT_EQ(f.SpeedButton1->isVisible(), c.shownAfter);
+    }
+    // Without closed areas the list window stays shut.
+    int views = 0;
+    f.ShowPolyView = [&](TPolyViewForm&) { ++views; };
+    f.lstLineList->setCurrentRow(1);
+    QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(views, 0);
+}
