@@ -71,6 +71,12 @@ std::uint64_t OpenSectionPreviewWindow(QWidget* Owner, const std::vector<TDovFil
     if (h <= 0)
         return 0;
     const std::uint64_t handle = std::uint64_t(h);
+    // The preview saves all its pages at once: the write-all switch is on
+    // for this window.
+    if (TKelAD00Form* form = TKelAD00Form::FromHandle(handle)) {
+        form->StyleContext().WriteFileAll = true;
+        form->SetStyle(form->Style());
+    }
     brelSetTitleFormat(handle, ToAnsi("地盤高確認 %%C").c_str());
     IBrelInterface* window = nullptr;
     brelGetInterface(&window, handle);

@@ -21,7 +21,8 @@ void OpenModalPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pag
 // The section drawings' preview: modeless over the pages with Owner's
 // window as parent (file conversion, printing, pages, the font and layer
 // buttons, figure moves, font edits, the move pitch, the hidden figure form
-// and DXF in millimetres), titled "地盤高確認 %%C", drawing in order, each
+// and DXF in millimetres) with the write-all items, titled "地盤高確認 %%C",
+// drawing in order, each
 // page's output name from OutNames (UTF-8). Its handle, 0 when it could
 // not be opened.
 std::uint64_t OpenSectionPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pages,

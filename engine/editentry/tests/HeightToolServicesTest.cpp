@@ -12,6 +12,7 @@
 #include "engine/editentry/EditEntry.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/SurfaceCommands.h"
+#include "engine/editwin/ui/EditForm.h"
 #include "engine/glview/ui/LineSetUpDlg.h"
 #include "engine/landxml/LandXMLInfo.h"
 #include "engine/tools/SettingsDialogs.h"
@@ -22,6 +23,7 @@
 #include "engine/tools/ui/SoilLayerForm.h"
 #include "platform/sys/Codec.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -244,6 +246,10 @@ TEST_F(HeightToolServices, SectionPreviewTitleOutputNamesAndReplacement) {
         brelGetInterface(&preview, first);
         ASSERT_NE(preview, nullptr);
         EXPECT_TRUE(preview->GetDrawOrder());
+        TKelAD00Form* form = TKelAD00Form::FromHandle(first);
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(form->Item("itmExportAll"), nullptr);
+        EXPECT_TRUE(form->Item("itmExportAll")->isVisible()); // the write-all items
         const std::string out = FromAnsi(preview->GetOutFileName(0));
         EXPECT_EQ(fs::path(out).filename().string(), "road plan_L1") << out;
         EXPECT_EQ(fs::path(out).parent_path().filename().string(), "DATA") << out;
