@@ -300,6 +300,50 @@ bool TLuHViewForm::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
 }
 
+namespace {
+constexpr const char* kSizeId = "TLuHViewForm";
+}
+
+void TLuHViewForm::SetToolManager(TBrelToolManager* mgr) {
+    FToolMgr = mgr;
+    if (!mgr)
+        return;
+    TToolFormPlace place;
+    place.ClassName = kSizeId;
+    place.Form = this;
+    place.Left = -99999;
+    mgr->ReadWindowSize(place);
+    if (place.Left == -99999)
+        return;
+    FRestoring = true;
+    move(place.Left, place.Top);
+    resize(std::max(place.ClientWidth, minimumWidth()), std::max(place.ClientHeight, minimumHeight()));
+    FRestoring = false;
+}
+
+void TLuHViewForm::StoreWindowSize() {
+    if (!FToolMgr || FRestoring)
+        return;
+    TToolFormPlace place;
+    place.ClassName = kSizeId;
+    place.Form = this;
+    place.Left = x();
+    place.Top = y();
+    place.ClientWidth = width();
+    place.ClientHeight = height();
+    FToolMgr->WriteWindowSize(place);
+}
+
+void TLuHViewForm::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    StoreWindowSize();
+}
+
+void TLuHViewForm::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    StoreWindowSize();
+}
+
 TLuHViewForm::~TLuHViewForm() {
     ClosePreview();
 }
@@ -547,6 +591,7 @@ public:
     int32_t TabIndex() override { return F->TabIndex(); }
     void ReadLuLines() override { F->ReadLuLines(); }
     void PopupTool(int32_t x, int32_t y) override { F->PopupTool(x, y); }
+    void SetToolManager(TBrelToolManager* mgr) override { F->SetToolManager(mgr); }
 
 private:
     TLuHViewForm* F;

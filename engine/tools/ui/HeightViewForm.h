@@ -64,6 +64,9 @@ public:
     QMenu* BuildPopupTool();
     void PopupTool(int x, int y);
     void SetEditMode(int m);
+    // Restores the size the manager keeps for this window; later moves and
+    // sizes are kept there (null: none).
+    void SetToolManager(TBrelToolManager* mgr);
 
     std::function<void(const QString&)> Error;
     std::function<void(const std::vector<TDovFileList>&)> OpenPreview;
@@ -99,6 +102,11 @@ private:
     uint64_t FPreview = 0; // the open preview window's handle
     int FPage = 0;
     int FHiddenClicks = 0;
+    TBrelToolManager* FToolMgr = nullptr;
+    bool FRestoring = false;
+    void StoreWindowSize();
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     bool FFilling = false;
 };

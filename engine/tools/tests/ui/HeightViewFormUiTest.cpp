@@ -155,3 +155,31 @@ TEST(HeightViewForm, HiddenControlsAfterThreeShiftDoubleClicks) {
     QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(views, 0);
 }
+
+TEST(HeightViewForm, WindowSizeKeptByTheToolManager) {
+    App();
+    TLuLineList lines;
+    TLuHViewEditor editor(lines, [](const TLuLineList&) {});
+    TBrelToolManager mgr(nullptr);
+    QSize first;
+    QPoint at;
+    {
+        TLuHViewForm f(nullptr, editor, nullptr);
+        f.SetToolManager(&mgr); // nothing kept yet: the form keeps its size
+        f.show();
+        first = f.size() + QSize(40, 120);
+        f.resize(first);
+        f.move(70, 90);
+        at = f.pos();
+        first = f.size();
+    }
+    TLuHViewForm g(nullptr, editor, nullptr);
+    EXPECT_NE(g.size(), first);
+    g.SetToolManager(&mgr);
+    EXPECT_EQ(g.size(), first);
+    EXPECT_EQ(g.pos(), at);
+    // Without a manager nothing is restored or kept.
+    TLuHViewForm h(nullptr, editor, nullptr);
+    h.SetToolManager(nullptr);
+    EXPECT_NE(h.size(), first);
+}
