@@ -9,14 +9,17 @@
 #include "platform/sys/Codec.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -175,6 +178,8 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
     g2->addWidget(chkPlotPolygon, 5, 0);
     g2->addWidget(SpeedButton1, 5, 1);
     page2->installEventFilter(this);
+    GridPolylist->installEventFilter(this);
+    gridPointList->installEventFilter(this);
     auto* top = new QVBoxLayout(this);
     top->addWidget(PageControl1);
 
@@ -288,7 +293,92 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
     ReadLuLines();
 }
 
+// The selected blocks, else the current cell.
+static QList<QTableWidgetSelectionRange> BlocksOf(QTableWidget* g) {
+    QList<QTableWidgetSelectionRange> ranges = g->selectedRanges();
+    if (ranges.isEmpty() && g->currentRow() >= 0 && g->currentColumn() >= 0)
+        ranges << QTableWidgetSelectionRange(g->currentRow(), g->currentColumn(), g->currentRow(),
+                                             g->currentColumn());
+    return ranges;
+}
+
+// The selection's bounding block as tab-separated rows.
+void TLuHViewForm::GridCopy(QTableWidget* g) {
+    const QList<QTableWidgetSelectionRange> ranges = BlocksOf(g);
+    if (ranges.isEmpty())
+        return;
+    int top = g->rowCount(), left = g->columnCount(), bottom = -1, right = -1;
+    for (const QTableWidgetSelectionRange& r : ranges) {
+        top = std::min(top, r.topRow());
+        left = std::min(left, r.leftColumn());
+        bottom = std::max(bottom, r.bottomRow());
+        right = std::max(right, r.rightColumn());
+    }
+    QStringList rows;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList cells;
+        for (int c = left; c <= right; ++c)
+            cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
+        rows << cells.join('\t');
+    }
+    QApplication::clipboard()->setText(rows.join('\n'));
+}
+
+// Cut empties the editable selected cells; paste fills editable cells from
+// the current one on, as far as the grid reaches. The point grid is written
+// back to its line once afterwards.
+void TLuHViewForm::GridCutPaste(QTableWidget* g, bool paste) {
+    bool changed = false;
+    FFilling = true;
+    auto put = [&](int r, int c, const QString& text) {
+        QTableWidgetItem* it = g->item(r, c);
+        if (!it || !(it->flags() & Qt::ItemIsEditable) || it->text() == text)
+            return;
+        it->setText(text);
+        changed = true;
+    };
+    if (paste) {
+        const int r0 = std::max(g->currentRow(), 0), c0 = std::max(g->currentColumn(), 0);
+        QString text = QApplication::clipboard()->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (text.endsWith('\n'))
+            text.chop(1);
+        const QStringList rows = text.split('\n');
+        for (int i = 0; i < rows.size() && r0 + i < g->rowCount(); ++i) {
+            const QStringList cells = rows[i].split('\t');
+            for (int j = 0; j < cells.size() && c0 + j < g->columnCount(); ++j)
+                put(r0 + i, c0 + j, cells[j].trimmed());
+        }
+    } else {
+        GridCopy(g);
+        for (const QTableWidgetSelectionRange& r : BlocksOf(g))
+            for (int row = r.topRow(); row <= r.bottomRow(); ++row)
+                for (int c = r.leftColumn(); c <= r.rightColumn(); ++c)
+                    put(row, c, QString());
+    }
+    FFilling = false;
+    if (changed && g == gridPointList)
+        WriteCurLine();
+}
+
 bool TLuHViewForm::eventFilter(QObject* o, QEvent* e) {
+    if ((o == GridPolylist || o == gridPointList) &&
+        (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto* g = static_cast<QTableWidget*>(o);
+        const bool copy = k->matches(QKeySequence::Copy), cut = k->matches(QKeySequence::Cut),
+                   paste = k->matches(QKeySequence::Paste);
+        if (copy || cut || paste) { // a cell editor has the keys itself
+            if (e->type() == QEvent::KeyPress) {
+                if (copy)
+                    GridCopy(g);
+                else
+                    GridCutPaste(g, paste);
+            }
+            e->accept();
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonDblClick && o == PageControl1->widget(1)) {
         const auto* m = static_cast<QMouseEvent*>(e);
         if ((m->modifiers() & Qt::ShiftModifier) &&

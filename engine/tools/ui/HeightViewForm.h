@@ -105,6 +105,8 @@ private:
     TBrelToolManager* FToolMgr = nullptr;
     bool FRestoring = false;
     void StoreWindowSize();
+    void GridCopy(QTableWidget* g);
+    void GridCutPaste(QTableWidget* g, bool paste);
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;

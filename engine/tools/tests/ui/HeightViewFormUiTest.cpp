@@ -183,3 +183,56 @@ TEST(HeightViewForm, WindowSizeKeptByTheToolManager) {
     h.SetToolManager(nullptr);
     EXPECT_NE(h.size(), first);
 }
+
+#include <QClipboard>
+
+TEST(HeightViewForm, GridClipboardKeys) {
+    App();
+    TLuLineList lines;
+    int records = 0;
+    TLuHViewEditor editor(lines, [&](const TLuLineList&) { ++records; });
+    TLuHViewForm f(nullptr, editor, nullptr);
+    f.show();
+    QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    f.gridPointList->item(1, 1)->setText(QStringLiteral("40"));
+    ASSERT_EQ(lines.GetItems(0).PntCount(), 2);
+    const int before = records;
+    QTableWidget* g = f.gridPointList;
+    g->setFocus();
+    g->setCurrentCell(0, 1);
+    g->setRangeSelected(QTableWidgetSelectionRange(0, 1, 1, 2), true);
+    QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+    const QStringList copied = QApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(copied.size(), 2);
+    EXPECT_EQ(copied[1].split('\t').size(), 2);
+    EXPECT_EQ(copied[1].split('\t')[0].toDouble(), 40);
+    EXPECT_EQ(records, before); // copying changes nothing
+    // A block pasted from the current cell on, the number column left alone;
+    // one undo step.
+    QApplication::clipboard()->setText(QStringLiteral("9\t5\t6\r\n7\t8\t3\n"));
+    g->setCurrentCell(0, 0);
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(records, before + 1);
+    EXPECT_EQ(g->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(lines.GetItems(0).Points[1].dX, 8);
+    EXPECT_EQ(lines.GetItems(0).Points[1].dY, 3);
+    g->setCurrentCell(0, 1);
+    QApplication::clipboard()->setText(QStringLiteral("5\t6\r\n7\t8\n"));
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(records, before + 2);
+    const TLuPoints& l = lines.GetItems(0);
+    EXPECT_EQ(l.Points[0].dX, 5);
+    EXPECT_EQ(l.Points[0].dY, 6);
+    EXPECT_EQ(l.Points[1].dX, 7);
+    EXPECT_EQ(l.Points[1].dY, 8);
+    // Cut on the line grid: the comment goes to the clipboard and its cell empties.
+    QTableWidget* lg = f.GridPolylist;
+    lg->item(0, 1)->setText(QStringLiteral("本線"));
+    lg->setFocus();
+    lg->setCurrentCell(0, 1);
+    QTest::keyClick(lg, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("本線"));
+    EXPECT_TRUE(lg->item(0, 1)->text().isEmpty());
+}
