@@ -25,8 +25,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -47,6 +49,32 @@ TLuMstFile* MasterOf(IBrelInterface* mIF) {
     TLuxFile* lux = mIF ? mIF->GetLux() : nullptr;
     return lux ? LuxHVMst(*lux) : nullptr;
 }
+
+// The marker beside the line grid: a black filled ellipse at the current
+// row.
+class TRowMarker : public QWidget {
+public:
+    TRowMarker(QTableWidget* grid, QWidget* parent) : QWidget(parent), FGrid(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const int row = FGrid->currentRow();
+        if (row < 0)
+            return;
+        const QRect cell = FGrid->visualRect(FGrid->model()->index(row, 0));
+        if (!cell.isValid())
+            return;
+        const int top = FGrid->viewport()->mapTo(parentWidget(), cell.topLeft()).y() - y();
+        const int h = cell.height(), w = width() / 4 * 3;
+        QPainter p(this);
+        p.setPen(Qt::black);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QRect(QPoint(w / 4 - 1, top + h / 4), QPoint(w - 2, top + 3 * (h / 4))));
+    }
+
+private:
+    QTableWidget* FGrid;
+};
 
 } // namespace
 
@@ -124,7 +152,14 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
     auto* g0 = new QGridLayout(page0);
     g0->addWidget(new QLabel(QStringLiteral("線数"), page0), 0, 0);
     g0->addWidget(edtPolyCount, 0, 1);
-    g0->addWidget(GridPolylist, 1, 0, 1, 6);
+    PaintBox = new TRowMarker(GridPolylist, page0);
+    PaintBox->setObjectName("PaintBox");
+    PaintBox->setFixedWidth(16);
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setSpacing(0);
+    gridRow->addWidget(PaintBox);
+    gridRow->addWidget(GridPolylist, 1);
+    g0->addLayout(gridRow, 1, 0, 1, 6);
     int c = 0;
     for (QPushButton* b : {btnAdd_Poly, btnDelete_Poly, btnInsert_Poly, btnExchangeU_Poly, btnExchangeD_Poly})
         g0->addWidget(b, 2, c++);
@@ -199,6 +234,9 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
             PageControl1->setCurrentIndex(FPage);
         }
     });
+    connect(GridPolylist, &QTableWidget::currentCellChanged, PaintBox, qOverload<>(&QWidget::update));
+    connect(GridPolylist->verticalScrollBar(), &QScrollBar::valueChanged, PaintBox,
+            qOverload<>(&QWidget::update));
     connect(GridPolylist, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
         if (FFilling || r < 0)
             return;

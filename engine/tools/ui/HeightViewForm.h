@@ -76,6 +76,7 @@ public:
 
     QTabWidget* PageControl1;
     QTableWidget *GridPolylist, *gridPointList, *GridAnsList;
+    QWidget* PaintBox; // the current line's marker beside the line grid
     QSpinBox *edtPolyCount, *edtPointCount;
     QPushButton *btnAdd_Poly, *btnDelete_Poly, *btnInsert_Poly, *btnExchangeU_Poly, *btnExchangeD_Poly;
     QPushButton *btnAdd_Pnt, *btnDelete_Pnt, *btnInsert_Pnt, *btnExchageU_Pnt, *btnExchagneD_Pnt;

@@ -236,3 +236,30 @@ TEST(HeightViewForm, GridClipboardKeys) {
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("本線"));
     EXPECT_TRUE(lg->item(0, 1)->text().isEmpty());
 }
+
+TEST(HeightViewForm, MarkerFollowsTheCurrentLine) {
+    App();
+    TLuLineList lines;
+    TLuHViewEditor editor(lines, [](const TLuLineList&) {});
+    TLuHViewForm f(nullptr, editor, nullptr);
+    f.resize(600, 500);
+    f.show();
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+    ASSERT_EQ(f.GridPolylist->rowCount(), 3);
+    // The marker's middle at the height of a row's cell.
+    auto markedAt = [&](int row) {
+        const QImage img = f.PaintBox->grab().toImage();
+        const QRect cell = f.GridPolylist->visualRect(f.GridPolylist->model()->index(row, 0));
+        const int y = f.GridPolylist->viewport()->mapTo(f.PaintBox->parentWidget(), cell.center()).y() -
+                      f.PaintBox->y();
+        const int x = (f.PaintBox->width() / 4 * 3) / 2 + f.PaintBox->width() / 8;
+        return img.pixelColor(x * img.width() / f.PaintBox->width(),
+                              y * img.height() / f.PaintBox->height()) == QColor(Qt::black);
+    };
+    for (int cur : {0, 2, 1}) {
+        f.GridPolylist->setCurrentCell(cur, 1);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(markedAt(r), r == cur) << cur << " " << r;
+    }
+}
