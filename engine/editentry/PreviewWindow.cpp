@@ -3,7 +3,6 @@
 #include "engine/drawing/DxfOption.h"
 #include "engine/editentry/EditEntry.h"
 #include "engine/editwin/ui/EditForm.h"
-
 #include "platform/sys/Codec.h"
 
 #include <QEventLoop>
@@ -71,6 +70,36 @@ bool ShowLoadedModelViewer(QWidget* Owner, TPlotCtl* Plot, const std::string& Fi
     const std::u16string name = Utf8ToUtf16(FileName);
     viewer(owner, nullptr, Plot, nullptr, 0, name.c_str());
     return true;
+}
+
+std::uint64_t OpenSectionPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pages,
+                                       const std::vector<std::string>& OutNames) {
+    if (Pages.empty())
+        return 0;
+    std::uint64_t style = 0;
+    for (TBrelStyleItem item : {csFileConv, csPrint, csPages, csFontViewBtn, csLayerSetup, csMoveFig,
+                                csFontEdit, csMovePitch, csMFigFormHide, csDxfMillimeter})
+        style |= std::uint64_t(1) << item;
+    const std::uint64_t parent = Owner ? std::uint64_t(Owner->winId()) : 0;
+    const std::int64_t h =
+        brelOpenWindow(parent, std::int32_t(Pages.size()), Pages.data(), 0, 0, style, nullptr, nullptr);
+    if (h <= 0)
+        return 0;
+    const std::uint64_t handle = std::uint64_t(h);
+    // The preview saves all its pages at once: the write-all switch is on
+    // for this window.
+    if (TKelAD00Form* form = TKelAD00Form::FromHandle(handle)) {
+        form->StyleContext().WriteFileAll = true;
+        form->SetStyle(form->Style());
+    }
+    brelSetTitleFormat(handle, ToAnsi("地盤高確認 %%C").c_str());
+    IBrelInterface* window = nullptr;
+    brelGetInterface(&window, handle);
+    if (window)
+        window->SetDrawOrder(true);
+    for (size_t k = 0; k < OutNames.size() && k < Pages.size(); ++k)
+        brelSetOutFileName(handle, std::int32_t(k), ToAnsi(OutNames[k]).c_str());
+    return handle;
 }
 
 } // namespace kel

@@ -5,6 +5,7 @@
 #include "engine/drawing/PageRecords.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <string>
@@ -26,5 +27,15 @@ void OpenModalPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pag
 // owned by Owner's window (may be null), FileName in its caption. False when
 // no loaded module offers the viewer.
 bool ShowLoadedModelViewer(QWidget* Owner, TPlotCtl* Plot, const std::string& FileName);
+
+// The section drawings' preview: modeless over the pages with Owner's
+// window as parent (file conversion, printing, pages, the font and layer
+// buttons, figure moves, font edits, the move pitch, the hidden figure form
+// and DXF in millimetres) with the write-all items, titled "地盤高確認 %%C",
+// drawing in order, each
+// page's output name from OutNames (UTF-8). Its handle, 0 when it could
+// not be opened.
+std::uint64_t OpenSectionPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pages,
+                                       const std::vector<std::string>& OutNames);
 
 } // namespace kel

@@ -41,6 +41,8 @@ void TToolHPrev::Created() {
     if (const auto& make = HeightCheckFormServices().MakeForm)
         FForm = make(w->GetForm(), *FEditor, w);
     if (FForm)
+        FForm->SetToolManager(ToolMgr());
+    if (FForm)
         FForm->OnClose = [this] {
             if (ToolMgr())
                 ToolMgr()->Cancel();

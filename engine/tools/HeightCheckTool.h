@@ -25,6 +25,9 @@ public:
     virtual int32_t TabIndex() = 0;
     virtual void ReadLuLines() = 0;
     virtual void PopupTool(int32_t x, int32_t y) = 0;
+    // The tool manager that keeps the window's size for the edit window's
+    // life: the stored size is restored at once, later sizes are stored.
+    virtual void SetToolManager(TBrelToolManager*) {}
 };
 
 struct THeightCheckFormServices {

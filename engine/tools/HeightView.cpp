@@ -250,7 +250,7 @@ TDash DashOf(int32_t style) {
 } // namespace
 
 void MakeSectionDrawing(const TLuLineList& lines, int i, const TLuMstFile& mst, int32_t W, int32_t H,
-                        const std::string& FileName) {
+                        const std::string& FileName, bool plotAreas) {
     TLuLineList& ll = const_cast<TLuLineList&>(lines);
     const TLuPoints& line = ll.GetItems(i);
     const TLuxDrawInfo& info = *mst.LuDrawInfo();
@@ -410,6 +410,15 @@ void MakeSectionDrawing(const TLuLineList& lines, int i, const TLuMstFile& mst, 
                                                                  : 0;
         const TPointX at = pt(a.TxtPntX, a.TxtPntY);
         cv.PlotTextMM(at.dX, at.dY, kPi / 2, dx, dy, double(info.Items[7].fSize), 0, AnsiString(text));
+        if (plotAreas) {
+            std::vector<TPointX> outline;
+            for (const TPointX& v : a.Polygon)
+                outline.push_back(pt(v.dX, v.dY));
+            const int32_t keep = cv.Color;
+            cv.Color = k % 2 == 0 ? 1 : 4;
+            cv.PlotPolygon(int32_t(outline.size()), outline.data());
+            cv.Color = keep;
+        }
     }
     cv.EndWriteData();
 }

@@ -94,9 +94,10 @@ private:
 // The section drawing of line i into FileName (written through the drawing
 // canvas): grid, ground and site lines, the site ends, areas and title by
 // the master's elements; the frame drawing of the master when it is
-// registered and exists.
+// registered and exists. plotAreas also draws each area's outline (colour
+// 1 for even, 4 for odd area numbers).
 void MakeSectionDrawing(const TLuLineList& lines, int i, const TLuMstFile& mst, int32_t W, int32_t H,
-                        const std::string& FileName);
+                        const std::string& FileName, bool plotAreas = false);
 
 // The caption of a line's drawing: "L%d - %s" with "<コメント未設定>" for
 // a comment that is empty after trimming.

@@ -4,6 +4,8 @@
 // drawings and their temporary files.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -330,6 +332,46 @@ TEST_F(HeightView, SectionDrawingLoads) {
             ++figures;
     EXPECT_GT(figures, 20);
     DeletePlotCtl(d);
+}
+
+TEST_F(HeightView, SectionDrawingAreaOutlines) {
+    AddLine({20, -5, 13}, {20, 5, 13}, 0);
+    AddLine({50, -5, 15}, {50, 5, 15}, 0);
+    AddLine({30, -5, 16}, {30, 5, 16}, 4095);
+    AddLine({45, -5, 16}, {45, 5, 16}, 4095);
+    Index();
+    TLuLineList lines;
+    lines.Add(0, 0, 60, 0, ToAnsi("断面"));
+    lines.SetJO_CalcModes(1u << jocmShapeVect);
+    CalcHeightResults(p_, lines, false);
+    int areas = 0;
+    for (int k = 0; k < lines.GetItems(0).PolyNN(); ++k)
+        if (lines.GetItems(0).Area(k).Polygon.size() >= 3 && std::fabs(lines.GetItems(0).Area(k).S) >= 1e-8)
+            ++areas;
+    ASSERT_GT(areas, 0);
+    TLuMstFile mst;
+    int32_t W, H;
+    SectionScales(lines, mst, W, H);
+    TSectionTempFiles t;
+    // Figures of block 2100 by colour, without and with the outlines.
+    auto colours = [&](bool outlines) {
+        const std::string f = t.Create();
+        MakeSectionDrawing(lines, 0, mst, W, H, f, outlines);
+        TPlotCtl* d = NewPlotCtl();
+        std::map<int32_t, int> byColour;
+        EXPECT_TRUE(brelFileToMem_NoUpdate(ToAnsi(f).c_str(), d));
+        for (TBlock* b = d->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->nType == BREL_POLYGON) {
+                    const int32_t colour = h->nColor; // packed record
+                    ++byColour[colour];
+                }
+        DeletePlotCtl(d);
+        return byColour;
+    };
+    std::map<int32_t, int> plain = colours(false), outlined = colours(true);
+    EXPECT_EQ(outlined[1] - plain[1], (areas + 1) / 2);
+    EXPECT_EQ(outlined[4] - plain[4], areas / 2);
 }
 
 } // namespace

@@ -29,9 +29,9 @@ QString StyleText(const TLuLineDrawInfo& d) {
 }
 } // namespace
 
-std::function<bool(QWidget* parent, const std::u16string& title, TLineStyle& style)>&
+std::function<bool(QWidget* parent, int mode, const std::u16string& title, TLineStyle& style)>&
 LineStyleDialogService() {
-    static std::function<bool(QWidget*, const std::u16string&, TLineStyle&)> f;
+    static std::function<bool(QWidget*, int, const std::u16string&, TLineStyle&)> f;
     return f;
 }
 
@@ -90,7 +90,7 @@ TLuHLSetupForm::TLuHLSetupForm(QWidget* owner) : QDialog(owner) {
     });
     ChooseStyle = [this](TLineStyle& s) {
         const auto& dialog = LineStyleDialogService();
-        return dialog && dialog(this, u"線種・色設定", s);
+        return dialog && dialog(this, 0, u"線種・色設定", s);
     };
 }
 

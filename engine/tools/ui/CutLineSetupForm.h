@@ -15,10 +15,11 @@ class QTableWidget;
 
 namespace kel {
 
-// The line style dialog of the 3D view support (mode 0, the title, the
-// style and colour in and out; false for Cancel), installed by the program
-// that links it; "..." does nothing without it.
-std::function<bool(QWidget* parent, const std::u16string& title, TLineStyle& style)>&
+// The line style dialog of the 3D view support (mode 0 style and colour,
+// 1 colour only; the title; the style and colour in and out; false for
+// Cancel), installed by the library that links it; "..." does nothing
+// without it.
+std::function<bool(QWidget* parent, int mode, const std::u16string& title, TLineStyle& style)>&
 LineStyleDialogService();
 
 using TApplyDrawInfoEvent = std::function<void(QObject* Sender, const TLuLineList& ALuLines)>;

@@ -1,6 +1,8 @@
 #include "engine/tools/ui/FrameMasterForm.h"
 
+#include "engine/dov/DovFile.h"
 #include "engine/editwin/EditExchange.h"
+#include "engine/render/qt/RenderOutput.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 
@@ -8,9 +10,12 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -73,6 +78,13 @@ TLuFrameForm::TLuFrameForm(QWidget* owner) : QDialog(owner) {
     top->addWidget(lstItemList, 1);
     top->addLayout(listButtons);
     top->addLayout(form);
+    Image = new QLabel(this);
+    Image->setObjectName("Image");
+    Image->setFrameShape(QFrame::Panel);
+    Image->setFrameShadow(QFrame::Sunken);
+    Image->setMinimumSize(160, 120);
+    Image->setAlignment(Qt::AlignCenter);
+    top->addWidget(Image, 1);
     top->addLayout(buttons);
 
     AllowDwg = [] { return bool(EditExchangeServices().DwgIn); };
@@ -145,6 +157,7 @@ TLuFrameForm::TLuFrameForm(QWidget* owner) : QDialog(owner) {
         }
         FModified = true;
         edtFileName->setText(QString::fromStdString(f));
+        LoadPreview();
     });
     connect(btnDelete, &QPushButton::clicked, this, [this] {
         if (FList.Count() == 0)
@@ -245,6 +258,47 @@ void TLuFrameForm::ItemClicked(int i) {
     edtFileName->setText(QString::fromStdString(FromAnsi(FList.GetFileName(i))));
     edtLineWidth->setValue(FList.GetLineWidth(i));
     bkIdx = i;
+    LoadPreview();
+}
+
+void TLuFrameForm::LoadPreview() {
+    FPlotCtl.reset();
+    const std::string name = edtFileName->text().toStdString();
+    if (!name.empty()) {
+        std::shared_ptr<TPlotCtl> plot(NewPlotCtl(), &DeletePlotCtl);
+        if (plot && brelFileToMem_NoUpdate(ToAnsi(name).c_str(), plot.get()) && plot->lpTopBlock)
+            FPlotCtl = plot;
+    }
+    DispPreview();
+}
+
+// The drawing's paper scaled into the image, centred, keeping its shape.
+void TLuFrameForm::DispPreview() {
+    if (!FPlotCtl) {
+        Image->clear();
+        return;
+    }
+    const QImage paper = RenderToImage(FPlotCtl.get(), 40);
+    if (paper.isNull()) {
+        Image->clear();
+        return;
+    }
+    const QSize room = Image->contentsRect().size();
+    QPixmap shown(room);
+    shown.fill(Qt::white);
+    const double scale = std::min(paper.width() > 0 ? double(room.width()) / paper.width() : 1.0,
+                                  paper.height() > 0 ? double(room.height()) / paper.height() : 1.0);
+    const QSize size(int(paper.width() * scale), int(paper.height() * scale));
+    QPainter p(&shown);
+    p.drawImage(QRect(QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2), size),
+                paper);
+    p.end();
+    Image->setPixmap(shown);
+}
+
+void TLuFrameForm::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    DispPreview();
 }
 
 void TLuFrameForm::WriteData(int i) {

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 #include <functional>
 #include <string>
 
@@ -16,7 +18,12 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
+class QLabel;
+class QResizeEvent;
+
 namespace kel {
+
+struct TPlotCtl;
 
 class TLuFrameForm : public QDialog {
 public:
@@ -43,6 +50,12 @@ public:
     QLineEdit *edtComment, *edtFileName;
     QDoubleSpinBox* edtLineWidth;
     QPushButton *btnOK, *btnCancel;
+    QLabel* Image; // the selected frame's drawing
+    // Reads the file named in edtFileName (an unreadable one leaves no
+    // drawing) and draws the preview.
+    void LoadPreview();
+    void DispPreview();
+    bool HasPreviewDrawing() const noexcept { return FPlotCtl != nullptr; }
 
 private:
     void ItemClicked(int i);
@@ -50,6 +63,8 @@ private:
     void Exchange(int delta);
     TLuFrameList FList, OrgList;
     int bkIdx = -1;
+    std::shared_ptr<TPlotCtl> FPlotCtl;
+    void resizeEvent(QResizeEvent* e) override;
     bool FModified = false;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/tools/ui/HeightDrawSetup.h"
 
+#include "engine/tools/ui/CutLineSetupForm.h"
 #include "engine/tools/ui/FrameMasterForm.h"
 #include "platform/sys/Codec.h"
 
@@ -135,6 +136,11 @@ TLuHDrawSetup::TLuHDrawSetup(QWidget* owner) : QDialog(owner) {
         FFilling = false;
     });
     connect(sbnRef, &QPushButton::clicked, this, [this] { ChooseStyleForSelection(); });
+    // Lines take style and colour, texts their colour only.
+    ChooseStyle = [this](int mode, TLineStyle& s) {
+        const auto& dialog = LineStyleDialogService();
+        return dialog && dialog(this, mode, mode == 0 ? u"線種・色設定" : u"文字色設定", s);
+    };
     connect(btnSaveDefault, &QPushButton::clicked, this, [this] {
         TLuMstFile m;
         WriteData(m);

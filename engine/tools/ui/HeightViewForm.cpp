@@ -5,22 +5,30 @@
 #include "engine/tools/HeightLuxChunks.h"
 #include "engine/tools/ui/HeightDrawSetup.h"
 #include "engine/tools/ui/HeightSettingsForms.h"
+#include "engine/tools/ui/PolyViewForm.h"
 #include "platform/sys/Codec.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -42,7 +50,50 @@ TLuMstFile* MasterOf(IBrelInterface* mIF) {
     return lux ? LuxHVMst(*lux) : nullptr;
 }
 
+// The marker beside the line grid: a black filled ellipse at the current
+// row.
+class TRowMarker : public QWidget {
+public:
+    TRowMarker(QTableWidget* grid, QWidget* parent) : QWidget(parent), FGrid(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const int row = FGrid->currentRow();
+        if (row < 0)
+            return;
+        const QRect cell = FGrid->visualRect(FGrid->model()->index(row, 0));
+        if (!cell.isValid())
+            return;
+        const int top = FGrid->viewport()->mapTo(parentWidget(), cell.topLeft()).y() - y();
+        const int h = cell.height(), w = width() / 4 * 3;
+        QPainter p(this);
+        p.setPen(Qt::black);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QRect(QPoint(w / 4 - 1, top + h / 4), QPoint(w - 2, top + 3 * (h / 4))));
+    }
+
+private:
+    QTableWidget* FGrid;
+};
+
 } // namespace
+
+TSectionPreviewServices& SectionPreviewServices() {
+    static TSectionPreviewServices s;
+    return s;
+}
+
+std::string SectionOutFileName(const std::string& folder, const std::string& drawingFile,
+                               const std::string& caption) {
+    std::string base = drawingFile.substr(drawingFile.find_last_of("/\\") + 1);
+    if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    std::string head = caption.substr(0, caption.find(" - "));
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir + "DATA/" + base + "_" + head;
+}
 
 TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterface* mIF)
     : QWidget(owner, Qt::Tool), FEditor(editor), FmIF(mIF) {
@@ -101,7 +152,14 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
     auto* g0 = new QGridLayout(page0);
     g0->addWidget(new QLabel(QStringLiteral("線数"), page0), 0, 0);
     g0->addWidget(edtPolyCount, 0, 1);
-    g0->addWidget(GridPolylist, 1, 0, 1, 6);
+    PaintBox = new TRowMarker(GridPolylist, page0);
+    PaintBox->setObjectName("PaintBox");
+    PaintBox->setFixedWidth(16);
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setSpacing(0);
+    gridRow->addWidget(PaintBox);
+    gridRow->addWidget(GridPolylist, 1);
+    g0->addLayout(gridRow, 1, 0, 1, 6);
     int c = 0;
     for (QPushButton* b : {btnAdd_Poly, btnDelete_Poly, btnInsert_Poly, btnExchangeU_Poly, btnExchangeD_Poly})
         g0->addWidget(b, 2, c++);
@@ -141,13 +199,31 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
     g2->addWidget(sbnDrawAll, 4, 0);
     g2->addWidget(sbnDraw, 4, 1);
     g2->addWidget(sbnSetupDrawInfo, 4, 2);
+    // Hidden until three Shift double clicks on the check box's place; the
+    // layout keeps that place.
+    chkPlotPolygon = new QCheckBox(QStringLiteral("閉領域を表示"), page2);
+    chkPlotPolygon->setObjectName("chkPlotPolygon");
+    SpeedButton1 = Button(page2, "SpeedButton1", QStringLiteral("閉領域一覧"));
+    for (QWidget* w : {static_cast<QWidget*>(chkPlotPolygon), static_cast<QWidget*>(SpeedButton1)}) {
+        QSizePolicy sp = w->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(sp);
+        w->hide();
+    }
+    g2->addWidget(chkPlotPolygon, 5, 0);
+    g2->addWidget(SpeedButton1, 5, 1);
+    page2->installEventFilter(this);
+    GridPolylist->installEventFilter(this);
+    gridPointList->installEventFilter(this);
     auto* top = new QVBoxLayout(this);
     top->addWidget(PageControl1);
 
     Error = [this](const QString& m) { QMessageBox::critical(this, windowTitle(), m); };
     OpenPreview = [this](const std::vector<TDovFileList>& pages) {
-        if (const auto& open = EditDialogServices().OpenPagesWindow)
-            open(FmIF, pages, 0);
+        if (const auto& open = SectionPreviewServices().Open)
+            FPreview = open(this, FmIF, pages);
+        else if (const auto& pagesWindow = EditDialogServices().OpenPagesWindow)
+            pagesWindow(FmIF, pages, 0);
     };
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
@@ -158,6 +234,9 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
             PageControl1->setCurrentIndex(FPage);
         }
     });
+    connect(GridPolylist, &QTableWidget::currentCellChanged, PaintBox, qOverload<>(&QWidget::update));
+    connect(GridPolylist->verticalScrollBar(), &QScrollBar::valueChanged, PaintBox,
+            qOverload<>(&QWidget::update));
     connect(GridPolylist, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
         if (FFilling || r < 0)
             return;
@@ -238,10 +317,170 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
         if (TLuMstFile* m = MasterOf(FmIF); m && ShowLuHDrawSetup(this, *m, true) && FmIF)
             FmIF->SetModified(true);
     });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        const int i = lstLineList->currentRow() - 1;
+        if (i < 0 || i >= FEditor.Lines().Count() || FEditor.Lines().GetItems(i).PolyNN() == 0)
+            return;
+        TPolyViewForm view(this);
+        view.View(&FEditor.Lines().GetItems(i));
+        if (ShowPolyView)
+            ShowPolyView(view);
+        else
+            view.exec();
+    });
     ReadLuLines();
 }
 
-TLuHViewForm::~TLuHViewForm() = default;
+// The selected blocks, else the current cell.
+static QList<QTableWidgetSelectionRange> BlocksOf(QTableWidget* g) {
+    QList<QTableWidgetSelectionRange> ranges = g->selectedRanges();
+    if (ranges.isEmpty() && g->currentRow() >= 0 && g->currentColumn() >= 0)
+        ranges << QTableWidgetSelectionRange(g->currentRow(), g->currentColumn(), g->currentRow(),
+                                             g->currentColumn());
+    return ranges;
+}
+
+// The selection's bounding block as tab-separated rows.
+void TLuHViewForm::GridCopy(QTableWidget* g) {
+    const QList<QTableWidgetSelectionRange> ranges = BlocksOf(g);
+    if (ranges.isEmpty())
+        return;
+    int top = g->rowCount(), left = g->columnCount(), bottom = -1, right = -1;
+    for (const QTableWidgetSelectionRange& r : ranges) {
+        top = std::min(top, r.topRow());
+        left = std::min(left, r.leftColumn());
+        bottom = std::max(bottom, r.bottomRow());
+        right = std::max(right, r.rightColumn());
+    }
+    QStringList rows;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList cells;
+        for (int c = left; c <= right; ++c)
+            cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
+        rows << cells.join('\t');
+    }
+    QApplication::clipboard()->setText(rows.join('\n'));
+}
+
+// Cut empties the editable selected cells; paste fills editable cells from
+// the current one on, as far as the grid reaches. The point grid is written
+// back to its line once afterwards.
+void TLuHViewForm::GridCutPaste(QTableWidget* g, bool paste) {
+    bool changed = false;
+    FFilling = true;
+    auto put = [&](int r, int c, const QString& text) {
+        QTableWidgetItem* it = g->item(r, c);
+        if (!it || !(it->flags() & Qt::ItemIsEditable) || it->text() == text)
+            return;
+        it->setText(text);
+        changed = true;
+    };
+    if (paste) {
+        const int r0 = std::max(g->currentRow(), 0), c0 = std::max(g->currentColumn(), 0);
+        QString text = QApplication::clipboard()->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (text.endsWith('\n'))
+            text.chop(1);
+        const QStringList rows = text.split('\n');
+        for (int i = 0; i < rows.size() && r0 + i < g->rowCount(); ++i) {
+            const QStringList cells = rows[i].split('\t');
+            for (int j = 0; j < cells.size() && c0 + j < g->columnCount(); ++j)
+                put(r0 + i, c0 + j, cells[j].trimmed());
+        }
+    } else {
+        GridCopy(g);
+        for (const QTableWidgetSelectionRange& r : BlocksOf(g))
+            for (int row = r.topRow(); row <= r.bottomRow(); ++row)
+                for (int c = r.leftColumn(); c <= r.rightColumn(); ++c)
+                    put(row, c, QString());
+    }
+    FFilling = false;
+    if (changed && g == gridPointList)
+        WriteCurLine();
+}
+
+bool TLuHViewForm::eventFilter(QObject* o, QEvent* e) {
+    if ((o == GridPolylist || o == gridPointList) &&
+        (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto* g = static_cast<QTableWidget*>(o);
+        const bool copy = k->matches(QKeySequence::Copy), cut = k->matches(QKeySequence::Cut),
+                   paste = k->matches(QKeySequence::Paste);
+        if (copy || cut || paste) { // a cell editor has the keys itself
+            if (e->type() == QEvent::KeyPress) {
+                if (copy)
+                    GridCopy(g);
+                else
+                    GridCutPaste(g, paste);
+            }
+            e->accept();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && o == PageControl1->widget(1)) {
+        const auto* m = static_cast<QMouseEvent*>(e);
+        if ((m->modifiers() & Qt::ShiftModifier) &&
+            chkPlotPolygon->geometry().contains(m->position().toPoint()) && ++FHiddenClicks >= 3) {
+            chkPlotPolygon->show();
+            SpeedButton1->show();
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+namespace {
+constexpr const char* kSizeId = "TLuHViewForm";
+}
+
+void TLuHViewForm::SetToolManager(TBrelToolManager* mgr) {
+    FToolMgr = mgr;
+    if (!mgr)
+        return;
+    TToolFormPlace place;
+    place.ClassName = kSizeId;
+    place.Form = this;
+    place.Left = -99999;
+    mgr->ReadWindowSize(place);
+    if (place.Left == -99999)
+        return;
+    FRestoring = true;
+    move(place.Left, place.Top);
+    resize(std::max(place.ClientWidth, minimumWidth()), std::max(place.ClientHeight, minimumHeight()));
+    FRestoring = false;
+}
+
+void TLuHViewForm::StoreWindowSize() {
+    if (!FToolMgr || FRestoring)
+        return;
+    TToolFormPlace place;
+    place.ClassName = kSizeId;
+    place.Form = this;
+    place.Left = x();
+    place.Top = y();
+    place.ClientWidth = width();
+    place.ClientHeight = height();
+    FToolMgr->WriteWindowSize(place);
+}
+
+void TLuHViewForm::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    StoreWindowSize();
+}
+
+void TLuHViewForm::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    StoreWindowSize();
+}
+
+TLuHViewForm::~TLuHViewForm() {
+    ClosePreview();
+}
+
+void TLuHViewForm::ClosePreview() {
+    if (FPreview && SectionPreviewServices().Destroy)
+        SectionPreviewServices().Destroy(FPreview);
+    FPreview = 0;
+}
 
 void TLuHViewForm::closeEvent(QCloseEvent* e) {
     if (FPage == 0)
@@ -396,6 +635,8 @@ void TLuHViewForm::DrawSections(int a, int b) {
     const TLuMstFile* mst = MasterOf(FmIF);
     if (!mst)
         mst = &fallback;
+    // The preview of an earlier call goes before its files.
+    ClosePreview();
     FTempFiles.DeleteAll();
     a = std::max(a, 0);
     b = std::min(b, lines.Count() - 1);
@@ -404,7 +645,7 @@ void TLuHViewForm::DrawSections(int a, int b) {
     std::vector<TDovFileList> pages;
     for (int f = a; f <= b; ++f) {
         const std::string file = FTempFiles.Create();
-        MakeSectionDrawing(lines, f, *mst, W, H, file);
+        MakeSectionDrawing(lines, f, *mst, W, H, file, chkPlotPolygon->isChecked());
         TDovFileList e;
         e.SetData(ToAnsi(file), ToAnsi(SectionCaption(lines, f)));
         pages.push_back(e);
@@ -478,6 +719,7 @@ public:
     int32_t TabIndex() override { return F->TabIndex(); }
     void ReadLuLines() override { F->ReadLuLines(); }
     void PopupTool(int32_t x, int32_t y) override { F->PopupTool(x, y); }
+    void SetToolManager(TBrelToolManager* mgr) override { F->SetToolManager(mgr); }
 
 private:
     TLuHViewForm* F;

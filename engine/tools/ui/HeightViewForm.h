@@ -13,6 +13,7 @@
 #include <functional>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -24,6 +25,24 @@ class QTableWidget;
 class QTabWidget;
 
 namespace kel {
+
+class TPolyViewForm;
+
+// The preview edit window of the section drawings: opened modeless over
+// the pages by the height view window (its handle, 0 when none opened) and
+// destroyed by handle (a handle no longer live is ignored). Installed by
+// the library that holds the edit window's entry.
+struct TSectionPreviewServices {
+    std::function<uint64_t(QWidget* owner, IBrelInterface* window, const std::vector<TDovFileList>& pages)>
+        Open;
+    std::function<void(uint64_t handle)> Destroy;
+};
+TSectionPreviewServices& SectionPreviewServices();
+
+// The output name of a preview page: folder + "DATA/" + the drawing's base
+// name (no folder, no extension) + "_" + the page caption up to " - ".
+std::string SectionOutFileName(const std::string& folder, const std::string& drawingFile,
+                               const std::string& caption);
 
 class TLuHViewForm : public QWidget {
 public:
@@ -37,18 +56,27 @@ public:
     void ShowAnsList(int i);
     // Section drawings of lines a..b into temporary files, then the preview.
     void DrawSections(int a, int b);
+    // Destroys the preview window of the last drawings, if still open.
+    void ClosePreview();
+    uint64_t PreviewHandle() const noexcept { return FPreview; }
     // The tool's right-click menu: a new cut line, the mouse modes, the
     // results page, the end of the check.
     QMenu* BuildPopupTool();
     void PopupTool(int x, int y);
     void SetEditMode(int m);
+    // Restores the size the manager keeps for this window; later moves and
+    // sizes are kept there (null: none).
+    void SetToolManager(TBrelToolManager* mgr);
 
     std::function<void(const QString&)> Error;
     std::function<void(const std::vector<TDovFileList>&)> OpenPreview;
     std::function<void()> OnClose;
+    // Shows the polygon list window of the chosen line (modal by default).
+    std::function<void(TPolyViewForm&)> ShowPolyView;
 
     QTabWidget* PageControl1;
     QTableWidget *GridPolylist, *gridPointList, *GridAnsList;
+    QWidget* PaintBox; // the current line's marker beside the line grid
     QSpinBox *edtPolyCount, *edtPointCount;
     QPushButton *btnAdd_Poly, *btnDelete_Poly, *btnInsert_Poly, *btnExchangeU_Poly, *btnExchangeD_Poly;
     QPushButton *btnAdd_Pnt, *btnDelete_Pnt, *btnInsert_Pnt, *btnExchageU_Pnt, *btnExchagneD_Pnt;
@@ -58,6 +86,8 @@ public:
     QListWidget* lstLineList;
     QLabel* LblPntCount;
     QPushButton *sbnDrawAll, *sbnDraw, *sbnSetupDrawInfo;
+    QCheckBox* chkPlotPolygon; // hidden: the areas' outlines in the drawings
+    QPushButton* SpeedButton1; // hidden: the chosen line's closed areas
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -70,7 +100,17 @@ private:
     TLuHViewEditor& FEditor;
     IBrelInterface* FmIF;
     TSectionTempFiles FTempFiles;
+    uint64_t FPreview = 0; // the open preview window's handle
     int FPage = 0;
+    int FHiddenClicks = 0;
+    TBrelToolManager* FToolMgr = nullptr;
+    bool FRestoring = false;
+    void StoreWindowSize();
+    void GridCopy(QTableWidget* g);
+    void GridCutPaste(QTableWidget* g, bool paste);
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     bool FFilling = false;
 };
 

@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -134,4 +136,50 @@ TEST_F(FrameMasterForm, UnchangedCloseAsksNothing) {
     QTest::mouseClick(f.btnCancel, Qt::LeftButton);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(f.result(), QDialog::Rejected);
+}
+
+namespace kel::testing {
+void WriteSampleSectionDrawing(const std::string& file);
+}
+
+TEST_F(FrameMasterForm, PreviewOfTheSelectedFrame) {
+    const std::string good = (Root / "src" / "good.dov").string();
+    kel::testing::WriteSampleSectionDrawing(good);
+    const std::string bad = Touch("bad.dov");
+    std::vector<std::pair<std::string, int>> picks = {{good, 4}, {bad, 4}};
+    TLuFrameForm f;
+    f.ChooseFile = [&] {
+        auto p = picks.front();
+        picks.erase(picks.begin());
+        return p;
+    };
+    f.Warn = [](const QString&) {};
+    f.AskDiscard = [](const QString&) { return true; };
+    f.resize(400, 600);
+    f.show();
+    QTest::mouseClick(f.btnAdd, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd, Qt::LeftButton);
+    ASSERT_EQ(f.List().Count(), 2);
+    // Not a white image: something of the drawing is on it.
+    auto drawn = [&] {
+        const QPixmap pm = f.Image->pixmap();
+        if (pm.isNull())
+            return false;
+        const QImage img = pm.toImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y) != QColor(Qt::white))
+                    return true;
+        return false;
+    };
+    for (const auto& [row, want] : {std::pair{0, true}, std::pair{1, false}, std::pair{0, true}}) {
+        f.lstItemList->setCurrentRow(row);
+        EXPECT_EQ(f.HasPreviewDrawing(), want) << row;
+        EXPECT_EQ(drawn(), want) << row;
+    }
+    // Resizing draws it again into the new room.
+    f.resize(500, 700);
+    QApplication::processEvents();
+    EXPECT_TRUE(drawn());
+    EXPECT_LE(f.Image->pixmap().width(), f.Image->contentsRect().width());
 }

@@ -112,3 +112,154 @@ TEST(HeightViewForm, PopupMenuModesAndNewLine) {
     EXPECT_EQ(closed, 1);
     delete m;
 }
+
+#include <QCheckBox>
+
+TEST(HeightViewForm, HiddenControlsAfterThreeShiftDoubleClicks) {
+    App();
+    TLuLineList lines;
+    TLuHViewEditor editor(lines, [](const TLuLineList&) {});
+    TLuHViewForm f(nullptr, editor, nullptr);
+    f.Error = [](const QString&) {};
+    f.show();
+    QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    f.gridPointList->item(1, 1)->setText(QStringLiteral("40"));
+    f.PageControl1->setCurrentIndex(1);
+    ASSERT_EQ(f.PageControl1->currentIndex(), 1);
+    QWidget* page = f.PageControl1->widget(1);
+    EXPECT_FALSE(f.chkPlotPolygon->isVisible());
+    EXPECT_FALSE(f.SpeedButton1->isVisible());
+    const QPoint inside = f.chkPlotPolygon->geometry().center();
+    const QPoint outside = f.GridAnsList->geometry().center();
+    ASSERT_FALSE(f.chkPlotPolygon->geometry().contains(outside));
+    struct TClick {
+        QPoint at;
+        Qt::KeyboardModifiers mods;
+        bool shownAfter;
+    };
+    // Plain or misplaced double clicks do not count; the third counted one shows both.
+    for (const TClick& c :
+         {TClick{inside, Qt::NoModifier, false}, TClick{outside, Qt::ShiftModifier, false},
+          TClick{inside, Qt::ShiftModifier, false}, TClick{inside, Qt::ShiftModifier, false},
+          TClick{inside, Qt::ShiftModifier, true}}) {
+        QTest::mouseDClick(page, Qt::LeftButton, c.mods, c.at);
+        EXPECT_EQ(f.chkPlotPolygon->isVisible(), c.shownAfter);
+        EXPECT_EQ(f.SpeedButton1->isVisible(), c.shownAfter);
+    }
+    // Without closed areas the list window stays shut.
+    int views = 0;
+    f.ShowPolyView = [&](TPolyViewForm&) { ++views; };
+    f.lstLineList->setCurrentRow(1);
+    QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(views, 0);
+}
+
+TEST(HeightViewForm, WindowSizeKeptByTheToolManager) {
+    App();
+    TLuLineList lines;
+    TLuHViewEditor editor(lines, [](const TLuLineList&) {});
+    TBrelToolManager mgr(nullptr);
+    QSize first;
+    QPoint at;
+    {
+        TLuHViewForm f(nullptr, editor, nullptr);
+        f.SetToolManager(&mgr); // nothing kept yet: the form keeps its size
+        f.show();
+        first = f.size() + QSize(40, 120);
+        f.resize(first);
+        f.move(70, 90);
+        at = f.pos();
+        first = f.size();
+    }
+    TLuHViewForm g(nullptr, editor, nullptr);
+    EXPECT_NE(g.size(), first);
+    g.SetToolManager(&mgr);
+    EXPECT_EQ(g.size(), first);
+    EXPECT_EQ(g.pos(), at);
+    // Without a manager nothing is restored or kept.
+    TLuHViewForm h(nullptr, editor, nullptr);
+    h.SetToolManager(nullptr);
+    EXPECT_NE(h.size(), first);
+}
+
+#include <QClipboard>
+
+TEST(HeightViewForm, GridClipboardKeys) {
+    App();
+    TLuLineList lines;
+    int records = 0;
+    TLuHViewEditor editor(lines, [&](const TLuLineList&) { ++records; });
+    TLuHViewForm f(nullptr, editor, nullptr);
+    f.show();
+    QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    f.gridPointList->item(1, 1)->setText(QStringLiteral("40"));
+    ASSERT_EQ(lines.GetItems(0).PntCount(), 2);
+    const int before = records;
+    QTableWidget* g = f.gridPointList;
+    g->setFocus();
+    g->setCurrentCell(0, 1);
+    g->setRangeSelected(QTableWidgetSelectionRange(0, 1, 1, 2), true);
+    QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+    const QStringList copied = QApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(copied.size(), 2);
+    EXPECT_EQ(copied[1].split('\t').size(), 2);
+    EXPECT_EQ(copied[1].split('\t')[0].toDouble(), 40);
+    EXPECT_EQ(records, before); // copying changes nothing
+    // A block pasted from the current cell on, the number column left alone;
+    // one undo step.
+    QApplication::clipboard()->setText(QStringLiteral("9\t5\t6\r\n7\t8\t3\n"));
+    g->setCurrentCell(0, 0);
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(records, before + 1);
+    EXPECT_EQ(g->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(lines.GetItems(0).Points[1].dX, 8);
+    EXPECT_EQ(lines.GetItems(0).Points[1].dY, 3);
+    g->setCurrentCell(0, 1);
+    QApplication::clipboard()->setText(QStringLiteral("5\t6\r\n7\t8\n"));
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(records, before + 2);
+    const TLuPoints& l = lines.GetItems(0);
+    EXPECT_EQ(l.Points[0].dX, 5);
+    EXPECT_EQ(l.Points[0].dY, 6);
+    EXPECT_EQ(l.Points[1].dX, 7);
+    EXPECT_EQ(l.Points[1].dY, 8);
+    // Cut on the line grid: the comment goes to the clipboard and its cell empties.
+    QTableWidget* lg = f.GridPolylist;
+    lg->item(0, 1)->setText(QStringLiteral("本線"));
+    lg->setFocus();
+    lg->setCurrentCell(0, 1);
+    QTest::keyClick(lg, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("本線"));
+    EXPECT_TRUE(lg->item(0, 1)->text().isEmpty());
+}
+
+TEST(HeightViewForm, MarkerFollowsTheCurrentLine) {
+    App();
+    TLuLineList lines;
+    TLuHViewEditor editor(lines, [](const TLuLineList&) {});
+    TLuHViewForm f(nullptr, editor, nullptr);
+    f.resize(600, 500);
+    f.show();
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+    ASSERT_EQ(f.GridPolylist->rowCount(), 3);
+    // The marker's middle at the height of a row's cell.
+    auto markedAt = [&](int row) {
+        const QImage img = f.PaintBox->grab().toImage();
+        const QRect cell = f.GridPolylist->visualRect(f.GridPolylist->model()->index(row, 0));
+        const int y = f.GridPolylist->viewport()->mapTo(f.PaintBox->parentWidget(), cell.center()).y() -
+                      f.PaintBox->y();
+        const int x = (f.PaintBox->width() / 4 * 3) / 2 + f.PaintBox->width() / 8;
+        return img.pixelColor(x * img.width() / f.PaintBox->width(),
+                              y * img.height() / f.PaintBox->height()) == QColor(Qt::black);
+    };
+    for (int cur : {0, 2, 1}) {
+        f.GridPolylist->setCurrentCell(cur, 1);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(markedAt(r), r == cur) << cur << " " << r;
+    }
+}
