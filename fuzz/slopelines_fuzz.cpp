@@ -6,6 +6,7 @@
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/KnownProjectFiles.h"
 #include "viewer/slopegen/SlopeBlend.h"
 #include "viewer/slopegen/SlopeLine.h"
 
@@ -16,24 +17,7 @@ namespace {
 using namespace kel;
 
 // A project-file library that knows every file by the name asked for.
-TDataFileCtl* KnowsAll(const char16_t* Name) {
-    static std::map<std::u16string, std::pair<std::u16string, TDataFileCtl>> known;
-    auto& e = known[Name ? Name : u""];
-    e.first = Name ? Name : u"";
-    e.second.lpName = e.first.data();
-    e.second.lpText = e.first.data();
-    return &e.second;
-}
-class TAllFiles : public TProjectModule {
-public:
-    void* Entry(const char* Name) override {
-        return std::string(Name) == "tirpGetFileToDataCtl" ? reinterpret_cast<void*>(&KnowsAll) : nullptr;
-    }
-};
-TProjectModule* AllFiles() {
-    static TAllFiles m;
-    return &m;
-}
+using fuzz::AllFiles;
 
 template <class T> std::vector<std::uint8_t> Save(const T& object) {
     TMemoryStream m;
