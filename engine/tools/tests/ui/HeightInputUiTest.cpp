@@ -4,6 +4,7 @@
 // line; the close box.
 #include "engine/editwin/tests/ui/FormFixture.h"
 
+#include "engine/controls/FormState.h"
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditSettings.h"
@@ -298,6 +299,43 @@ TEST_F(HeightInputUi, TextPickAndCloseBox) {
     w->close();
     QTest::qWait(20);
     EXPECT_NE(Form->Model().ToolMgr().ToolFlg(), kToolHInput) << "the close box ends the tool";
+}
+
+// The per-vertex window's size is kept in the settings under the form's
+// class name: resized, the tool ended by the close box and started again,
+// the window opens at that size; the one-height mode keeps its own.
+TEST_F(HeightInputUi, VertexWindowSizeKeptInTheSettings) {
+    TLuHIN00Form* w = Window();
+    ClickAt(915, 2015);
+    const QSize one = w->size();
+    ChooseMode(w->cbxMode, 1);
+    ASSERT_EQ(w->Mode(), zmMulti);
+    const QSize wanted(w->width(), w->height() + 57);
+    w->resize(wanted);
+    QApplication::processEvents();
+    ASSERT_EQ(w->size(), wanted);
+    {
+        TFormStateSection section("TLuHIN00Form");
+        EXPECT_EQ(section.ReadInteger("Height", -1), wanted.height()) << "saved on resizing";
+    }
+    w->close();
+    QTest::qWait(20);
+    ASSERT_NE(Form->Model().ToolMgr().ToolFlg(), kToolHInput);
+
+    Form->Model().ToolMgr().SetToolFlg(kToolHInput);
+    Tool = dynamic_cast<TToolHInput*>(Form->Model().ToolMgr().CurTool());
+    ASSERT_NE(Tool, nullptr);
+    w = Window();
+    ASSERT_NE(w, nullptr);
+    if (Selected() == 0)
+        ClickAt(915, 2015);
+    ASSERT_EQ(Selected(), 1);
+    ASSERT_EQ(w->Mode(), zmMulti) << "the mode kept while the edit window lives";
+    EXPECT_EQ(w->size(), wanted);
+    ChooseMode(w->cbxMode, 0);
+    EXPECT_EQ(w->size(), one);
+    ChooseMode(w->cbxMode, 1);
+    EXPECT_EQ(w->size(), wanted);
 }
 
 TEST(HeightInputPitch, RunsDownTheRowsSkippingChecked) {
