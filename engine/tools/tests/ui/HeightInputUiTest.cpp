@@ -495,9 +495,18 @@ TEST_F(HeightInputUi, VertexHeightsReachTheSxfShape) {
     ASSERT_EQ(shape.HCount, 5);
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ(shape.dHeights[r], 20 + r);
+    // Undo takes the shape's heights back with the figure's.
+    ASSERT_TRUE(Form->Model().UndoCommand());
+    EXPECT_EQ(Zs(Pl), (std::vector<double>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(shape.HCount, 0);
+    EXPECT_EQ(shape.dHeights, nullptr);
+    ASSERT_TRUE(Form->Model().RedoCommand());
+    ASSERT_EQ(shape.HCount, 5);
+    EXPECT_EQ(shape.dHeights[4], 24);
     Pl->OrgSxfShape = nullptr;
     SxfFree(shape.dHeights);
-    SxfFree(rec);
+    // The restored record is a copy of the one made here.
+    FreeSxfFeatureKind(fnPOLYLINE, shape.lpStruct);
 }
 
 // A line of a composite figure with an SXF line shape: positions make it a
@@ -507,9 +516,12 @@ TEST_F(HeightInputUi, PositionsTurnAnSxfLineIntoAnSxfPolylineInItsFrame) {
     TSFigShape shape;
     auto* rec = static_cast<TLine_Struct*>(SxfAlloc(sizeof(TLine_Struct)));
     std::memset(static_cast<void*>(rec), 0, sizeof(TLine_Struct));
-    rec->layer = 3, rec->color = 5;
+    rec->layer = 3, rec->color = 5, rec->type = 2, rec->line_width = 4;
+    rec->start_x = 0, rec->start_y = -12.5, rec->end_x = 0, rec->end_y = 40;
+    const TLine_Struct lineBefore = *rec;
     shape.lpStruct = rec;
     shape.FType = fnLINE;
+    std::memcpy(shape.FeatureName, "LINE", 4);
     shape.HState = 1;
     // Placed at (950, 1970), turned 90 degrees, twice as long along x.
     std::vector<int32_t> locs{RegisterSfigLocParam(p_, TBrel_Sfigloc_Struct{950, 1970, 90, 2, 1})};
@@ -539,6 +551,27 @@ TEST_F(HeightInputUi, PositionsTurnAnSxfLineIntoAnSxfPolylineInItsFrame) {
         EXPECT_NEAR(poly->x[i], 0, 1e-9) << i;
         EXPECT_NEAR(poly->y[i], -a, 1e-9) << i;
     }
+    EXPECT_EQ(shape.HCount, 4);
+
+    // One undo brings back the line and its SXF line; redo both polylines.
+    ASSERT_TRUE(Form->Model().UndoCommand());
+    ASSERT_EQ(Red->nType, BREL_LINE);
+    ASSERT_EQ(shape.FType, fnLINE);
+    EXPECT_STREQ(shape.FeatureName, "LINE");
+    ASSERT_NE(shape.lpStruct, nullptr);
+    EXPECT_EQ(std::memcmp(shape.lpStruct, &lineBefore, sizeof lineBefore), 0) << "the line record as it was";
+    EXPECT_EQ(shape.HCount, 0);
+    EXPECT_EQ(shape.dHeights, nullptr);
+    EXPECT_EQ(shape.HState, 1u);
+    ASSERT_TRUE(Form->Model().RedoCommand());
+    ASSERT_EQ(Red->nType, BREL_POLYLINE);
+    ASSERT_EQ(shape.FType, fnPOLYLINE);
+    EXPECT_STREQ(shape.FeatureName, "POLYLINE");
+    const auto* again = static_cast<TPolyline_Struct*>(shape.lpStruct);
+    ASSERT_EQ(again->number, 4);
+    const auto* redone = static_cast<TPolyLine*>(Red->lpData);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(again->y[i], -(redone->lpPoint[i].dX - 950), 1e-9) << i;
     EXPECT_EQ(shape.HCount, 4);
     Red->OrgSxfShape = nullptr;
     Red->SFigLocCount = 0;
