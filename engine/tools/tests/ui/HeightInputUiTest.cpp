@@ -540,8 +540,12 @@ TEST_F(HeightInputUi, PositionsTurnAnSxfLineIntoAnSxfPolylineInItsFrame) {
     ASSERT_EQ(shape.FType, fnPOLYLINE);
     EXPECT_STREQ(shape.FeatureName, "POLYLINE");
     const auto* poly = static_cast<TPolyline_Struct*>(shape.lpStruct);
+    // The header values of the line stay: layer and colour, and its line
+    // kind and width, which would otherwise be lost.
     EXPECT_EQ(poly->layer, 3);
     EXPECT_EQ(poly->color, 5);
+    EXPECT_EQ(poly->type, 2);
+    EXPECT_EQ(poly->line_width, 4);
     ASSERT_EQ(poly->number, 4);
     // The world point (950 + a, 1970) turned back by 90 degrees is (0, -a),
     // and x is halved by the ratio.
