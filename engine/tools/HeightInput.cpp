@@ -8,6 +8,7 @@
 #include "engine/sxf/SxfFeature.h"
 #include "engine/tools/DigitText.h"
 #include "engine/tools/RefHeights.h"
+#include "engine/tools/SxfShapeUndo.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <cmath>
@@ -283,7 +284,10 @@ void TToolHInput::DoDblClick(const THitXYD&) {
 bool TToolHInput::HInClick() {
     IBrelInterface* w = mIF();
     THeaderList* sel = w ? w->GetHeaderList() : nullptr;
-    if (!w || !sel || !FForm || !w->AddUndoBuffer_SelectShape(ueMovePnt))
+    // The SXF shapes are recorded with the figures: the point modes may
+    // change a shape's kind, points and heights, the one-height mode its
+    // heights.
+    if (!w || !sel || !FForm || !AddMovePntUndoWithSxf(w))
         return false;
     const TLuHInMode mode = FForm->Mode();
     if (mode != zmMulti && mode != zmMulti2) {

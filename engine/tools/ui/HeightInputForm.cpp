@@ -1,5 +1,7 @@
 #include "engine/tools/ui/HeightInputForm.h"
 
+#include "engine/controls/FormPosition.h"
+#include "engine/controls/ui/ControlState.h"
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/EditSettings.h"
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -33,9 +36,13 @@ QString HeightText(double v) {
     return QString::number(v, 'f', 3);
 }
 
+// Set once the per-vertex placement was written in this process.
+bool gVertexPlacementSaved = false;
+
 } // namespace
 
 TLuHIN00Form::TLuHIN00Form(QWidget* owner) : TLuToolForm(owner) {
+    ++FPlacing;
     setObjectName(QStringLiteral("LuHIN00Form"));
     setWindowTitle(QStringLiteral("高さ入力"));
     auto button = [this](const char* name, const char* caption, bool toggle) {
@@ -148,7 +155,13 @@ TLuHIN00Form::TLuHIN00Form(QWidget* owner) : TLuToolForm(owner) {
     FList10.SetInsMode(chkInsMode->isChecked());
 
     FRefRec = TPolyLine{};
+    // The one-height window is as small as its own page allows: the grid
+    // pages do not count while it is measured.
+    for (int32_t i : {1, 2})
+        nbkHIN->widget(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     FixMinimumSize();
+    for (int32_t i : {1, 2})
+        nbkHIN->widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     OrgSize = size();
     bkSize = QSize(OrgSize.width(), OrgSize.height() * 2);
     SetMode(zmSingle);
@@ -176,6 +189,7 @@ TLuHIN00Form::TLuHIN00Form(QWidget* owner) : TLuToolForm(owner) {
             OnAddClick(down);
     });
     connect(btnApply, &QPushButton::clicked, this, [this] {
+        SaveVertexPlacement();
         if (FMode == zmMulti2 && FList10.Count() > 0)
             PullDataListHeights();
         if (OnApply)
@@ -196,6 +210,7 @@ TLuHIN00Form::TLuHIN00Form(QWidget* owner) : TLuToolForm(owner) {
         GridClick();
     });
     connect(cbxMode, &QComboBox::currentIndexChanged, this, [this] {
+        SaveVertexPlacement();
         UpdateMode();
         GridClick();
     });
@@ -208,9 +223,11 @@ TLuHIN00Form::TLuHIN00Form(QWidget* owner) : TLuToolForm(owner) {
     connect(GrdHeight, &QTableWidget::currentCellChanged, this, [this] { GridClick(); });
     connect(gridDataList, &QTableWidget::currentCellChanged, this, [this] { GridClick(); });
     connect(gridDataList, &QTableWidget::cellDoubleClicked, this, [this] { RefreshDataList(); });
+    --FPlacing;
 }
 
 TLuHIN00Form::~TLuHIN00Form() {
+    ++FPlacing;
     if (FToolMgr) {
         TToolFormPlace place;
         place.ClassName = kClassName;
@@ -233,9 +250,39 @@ void TLuHIN00Form::keyPressEvent(QKeyEvent* e) {
     TLuToolForm::keyPressEvent(e);
 }
 
+void TLuHIN00Form::resizeEvent(QResizeEvent* e) {
+    TLuToolForm::resizeEvent(e);
+    if (FPlacing == 0)
+        SaveVertexPlacement();
+}
+
+void TLuHIN00Form::SaveVertexPlacement() {
+    if (FMode != zmMulti)
+        return;
+    SaveFormPosition(this);
+    gVertexPlacementSaved = true;
+}
+
+bool TLuHIN00Form::RestoreVertexPlacement() {
+    if (!gVertexPlacementSaved)
+        return false;
+    {
+        // A placement removed from the settings since is not restored (the
+        // window would be centred instead).
+        TFormStateSection section(FormClassName(this));
+        if (!section.ValueExists(kFormPlacementNames.Width) ||
+            !section.ValueExists(kFormPlacementNames.Height))
+            return false;
+    }
+    LoadFormPosition(this);
+    return true;
+}
+
 void TLuHIN00Form::Init(TBrelToolManager* AToolMgr) {
     FToolMgr = AToolMgr;
+    ++FPlacing;
     UpdateMode();
+    --FPlacing;
     if (!FToolMgr)
         return;
     TToolFormPlace place;
@@ -272,6 +319,11 @@ void TLuHIN00Form::UpdateMode() {
 void TLuHIN00Form::SetMode(TLuHInMode m) {
     if (FMode == zmMulti && m == zmSingle)
         bkSize = size();
+    ++FPlacing;
+    struct TPlaced {
+        int32_t& n;
+        ~TPlaced() { --n; }
+    } placed{FPlacing};
     const bool changed = m != FMode;
     FMode = m;
     if (changed && sbnRef->isChecked()) {
@@ -294,7 +346,9 @@ void TLuHIN00Form::SetMode(TLuHInMode m) {
     switch (m) {
     case zmMulti:
         nbkHIN->setCurrentIndex(1);
-        resize(bkSize);
+        if (!RestoreVertexPlacement())
+            resize(bkSize);
+        bkSize = size();
         btnApply->setEnabled(true);
         SetRefDown(true);
         if (OnRefClick)

@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QMenu;
 class QPushButton;
+class QResizeEvent;
 class QStackedWidget;
 class QTableWidget;
 
@@ -81,8 +82,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The placement of the per-vertex window in the settings: saved only in
+    // that mode and not while the window is being built, placed or
+    // destroyed; restored once a placement was saved in this process.
+    void SaveVertexPlacement();
+    bool RestoreVertexPlacement();
     void GridClick();
     void RowChecked(int32_t row);
     void FillRow(int32_t row, double z, bool checked);
@@ -103,6 +110,7 @@ private:
     THIN10List FList10;
     QSize OrgSize, bkSize;
     bool FFilling = false;
+    int32_t FPlacing = 0;
 };
 
 std::unique_ptr<IHIn00Form> LinkHIn00Form(TLuHIN00Form* form);

@@ -4,6 +4,7 @@
 // line; the close box.
 #include "engine/editwin/tests/ui/FormFixture.h"
 
+#include "engine/controls/FormState.h"
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditSettings.h"
@@ -300,6 +301,43 @@ TEST_F(HeightInputUi, TextPickAndCloseBox) {
     EXPECT_NE(Form->Model().ToolMgr().ToolFlg(), kToolHInput) << "the close box ends the tool";
 }
 
+// The per-vertex window's size is kept in the settings under the form's
+// class name: resized, the tool ended by the close box and started again,
+// the window opens at that size; the one-height mode keeps its own.
+TEST_F(HeightInputUi, VertexWindowSizeKeptInTheSettings) {
+    TLuHIN00Form* w = Window();
+    ClickAt(915, 2015);
+    const QSize one = w->size();
+    ChooseMode(w->cbxMode, 1);
+    ASSERT_EQ(w->Mode(), zmMulti);
+    const QSize wanted(w->width(), w->height() + 57);
+    w->resize(wanted);
+    QApplication::processEvents();
+    ASSERT_EQ(w->size(), wanted);
+    {
+        TFormStateSection section("TLuHIN00Form");
+        EXPECT_EQ(section.ReadInteger("Height", -1), wanted.height()) << "saved on resizing";
+    }
+    w->close();
+    QTest::qWait(20);
+    ASSERT_NE(Form->Model().ToolMgr().ToolFlg(), kToolHInput);
+
+    Form->Model().ToolMgr().SetToolFlg(kToolHInput);
+    Tool = dynamic_cast<TToolHInput*>(Form->Model().ToolMgr().CurTool());
+    ASSERT_NE(Tool, nullptr);
+    w = Window();
+    ASSERT_NE(w, nullptr);
+    if (Selected() == 0)
+        ClickAt(915, 2015);
+    ASSERT_EQ(Selected(), 1);
+    ASSERT_EQ(w->Mode(), zmMulti) << "the mode kept while the edit window lives";
+    EXPECT_EQ(w->size(), wanted);
+    ChooseMode(w->cbxMode, 0);
+    EXPECT_EQ(w->size(), one);
+    ChooseMode(w->cbxMode, 1);
+    EXPECT_EQ(w->size(), wanted);
+}
+
 TEST(HeightInputPitch, RunsDownTheRowsSkippingChecked) {
     // Rows 1..4 selected, row 1 = 10, pitch 0.5, row 3 checked.
     std::vector<double> h{10, 0, 99, 0, 0};
@@ -457,9 +495,18 @@ TEST_F(HeightInputUi, VertexHeightsReachTheSxfShape) {
     ASSERT_EQ(shape.HCount, 5);
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ(shape.dHeights[r], 20 + r);
+    // Undo takes the shape's heights back with the figure's.
+    ASSERT_TRUE(Form->Model().UndoCommand());
+    EXPECT_EQ(Zs(Pl), (std::vector<double>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(shape.HCount, 0);
+    EXPECT_EQ(shape.dHeights, nullptr);
+    ASSERT_TRUE(Form->Model().RedoCommand());
+    ASSERT_EQ(shape.HCount, 5);
+    EXPECT_EQ(shape.dHeights[4], 24);
     Pl->OrgSxfShape = nullptr;
     SxfFree(shape.dHeights);
-    SxfFree(rec);
+    // The restored record is a copy of the one made here.
+    FreeSxfFeatureKind(fnPOLYLINE, shape.lpStruct);
 }
 
 // A line of a composite figure with an SXF line shape: positions make it a
@@ -469,9 +516,12 @@ TEST_F(HeightInputUi, PositionsTurnAnSxfLineIntoAnSxfPolylineInItsFrame) {
     TSFigShape shape;
     auto* rec = static_cast<TLine_Struct*>(SxfAlloc(sizeof(TLine_Struct)));
     std::memset(static_cast<void*>(rec), 0, sizeof(TLine_Struct));
-    rec->layer = 3, rec->color = 5;
+    rec->layer = 3, rec->color = 5, rec->type = 2, rec->line_width = 4;
+    rec->start_x = 0, rec->start_y = -12.5, rec->end_x = 0, rec->end_y = 40;
+    const TLine_Struct lineBefore = *rec;
     shape.lpStruct = rec;
     shape.FType = fnLINE;
+    std::memcpy(shape.FeatureName, "LINE", 4);
     shape.HState = 1;
     // Placed at (950, 1970), turned 90 degrees, twice as long along x.
     std::vector<int32_t> locs{RegisterSfigLocParam(p_, TBrel_Sfigloc_Struct{950, 1970, 90, 2, 1})};
@@ -490,8 +540,12 @@ TEST_F(HeightInputUi, PositionsTurnAnSxfLineIntoAnSxfPolylineInItsFrame) {
     ASSERT_EQ(shape.FType, fnPOLYLINE);
     EXPECT_STREQ(shape.FeatureName, "POLYLINE");
     const auto* poly = static_cast<TPolyline_Struct*>(shape.lpStruct);
+    // The header values of the line stay: layer and colour, and its line
+    // kind and width, which would otherwise be lost.
     EXPECT_EQ(poly->layer, 3);
     EXPECT_EQ(poly->color, 5);
+    EXPECT_EQ(poly->type, 2);
+    EXPECT_EQ(poly->line_width, 4);
     ASSERT_EQ(poly->number, 4);
     // The world point (950 + a, 1970) turned back by 90 degrees is (0, -a),
     // and x is halved by the ratio.
@@ -501,6 +555,27 @@ TEST_F(HeightInputUi, PositionsTurnAnSxfLineIntoAnSxfPolylineInItsFrame) {
         EXPECT_NEAR(poly->x[i], 0, 1e-9) << i;
         EXPECT_NEAR(poly->y[i], -a, 1e-9) << i;
     }
+    EXPECT_EQ(shape.HCount, 4);
+
+    // One undo brings back the line and its SXF line; redo both polylines.
+    ASSERT_TRUE(Form->Model().UndoCommand());
+    ASSERT_EQ(Red->nType, BREL_LINE);
+    ASSERT_EQ(shape.FType, fnLINE);
+    EXPECT_STREQ(shape.FeatureName, "LINE");
+    ASSERT_NE(shape.lpStruct, nullptr);
+    EXPECT_EQ(std::memcmp(shape.lpStruct, &lineBefore, sizeof lineBefore), 0) << "the line record as it was";
+    EXPECT_EQ(shape.HCount, 0);
+    EXPECT_EQ(shape.dHeights, nullptr);
+    EXPECT_EQ(shape.HState, 1u);
+    ASSERT_TRUE(Form->Model().RedoCommand());
+    ASSERT_EQ(Red->nType, BREL_POLYLINE);
+    ASSERT_EQ(shape.FType, fnPOLYLINE);
+    EXPECT_STREQ(shape.FeatureName, "POLYLINE");
+    const auto* again = static_cast<TPolyline_Struct*>(shape.lpStruct);
+    ASSERT_EQ(again->number, 4);
+    const auto* redone = static_cast<TPolyLine*>(Red->lpData);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(again->y[i], -(redone->lpPoint[i].dX - 950), 1e-9) << i;
     EXPECT_EQ(shape.HCount, 4);
     Red->OrgSxfShape = nullptr;
     Red->SFigLocCount = 0;
