@@ -366,6 +366,17 @@ void brelGetInterface(IBrelInterface** Result, uint64_t Wnd) {
 }
 }
 
+namespace kel {
+void brelSetHelpEvent(uint64_t Wnd, const char* HelpFile, TGetBrelHelpContextEvent Event) {
+    TKelAD00Form* form = TKelAD00Form::FromHandle(Wnd);
+    IBrelHelpContext* help = form ? form->Model().GetHelpInterface() : nullptr;
+    if (!help)
+        return;
+    help->Set_HelpFile(AnsiString(HelpFile ? HelpFile : ""));
+    help->Set_RequestHelpConText(std::move(Event));
+}
+} // namespace kel
+
 namespace {
 
 intptr_t Send(uint64_t wnd, uint32_t msg, uintptr_t code, intptr_t arg, intptr_t notWindow = 0) {

@@ -24,6 +24,11 @@ bool StartEditLibrary();
 // case-insensitively, comments exactly), or null.
 TKelAD00Form* FindOpenEditWindow(const std::vector<TDovFileList>& pages);
 
+// Gives the window's help interface the help file (system code page) and
+// then the help-request event; nothing when the handle is no window or the
+// window has no help interface.
+void brelSetHelpEvent(std::uint64_t Wnd, const char* HelpFile, TGetBrelHelpContextEvent Event);
+
 } // namespace kel
 
 extern "C" {

@@ -2,8 +2,10 @@
 
 #include "engine/drawing/DxfOption.h"
 #include "engine/editentry/EditEntry.h"
+#include "engine/editentry/ModuleIcon.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "platform/sys/Codec.h"
+#include "platform/win/FileSystem.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -72,10 +74,16 @@ bool ShowLoadedModelViewer(QWidget* Owner, TPlotCtl* Plot, const std::string& Fi
     return true;
 }
 
+std::int32_t PreviewHelpEvent(const TGetBrelHelpContextEvent& Opener, TDwaHelpGene Request) {
+    return Opener && Request == mhSaveAllDlg ? Opener(Request) : -1;
+}
+
 std::uint64_t OpenSectionPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pages,
-                                       const std::vector<std::string>& OutNames) {
+                                       const std::vector<std::string>& OutNames, IBrelHelpContext* Help) {
     if (Pages.empty())
         return 0;
+    const QIcon icon = LoadModuleIcon(
+        win::ModulePathOf(reinterpret_cast<const void*>(&OpenSectionPreviewWindow)), "PREVIEW");
     std::uint64_t style = 0;
     for (TBrelStyleItem item : {csFileConv, csPrint, csPages, csFontViewBtn, csLayerSetup, csMoveFig,
                                 csFontEdit, csMovePitch, csMFigFormHide, csDxfMillimeter})
@@ -93,6 +101,15 @@ std::uint64_t OpenSectionPreviewWindow(QWidget* Owner, const std::vector<TDovFil
         form->SetStyle(form->Style());
     }
     brelSetTitleFormat(handle, ToAnsi("地盤高確認 %%C").c_str());
+    SetWindowIcon(handle, icon);
+    if (Help) {
+        // The opener's event is copied now: the preview never reaches back
+        // into a window that may have gone.
+        brelSetHelpEvent(handle, Help->Get_HelpFile().c_str(),
+                         [opener = Help->Get_RequestHelpConText()](TDwaHelpGene request) {
+                             return PreviewHelpEvent(opener, request);
+                         });
+    }
     IBrelInterface* window = nullptr;
     brelGetInterface(&window, handle);
     if (window)

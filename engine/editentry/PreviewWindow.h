@@ -2,6 +2,7 @@
 // A drawing window that an import form shows as its preview: opened over the
 // form through the exported open call, modal, and closed before the call
 // returns.
+#include "engine/drawing/BrelInterface.h"
 #include "engine/drawing/PageRecords.h"
 
 #include <cstdint>
@@ -32,10 +33,18 @@ bool ShowLoadedModelViewer(QWidget* Owner, TPlotCtl* Plot, const std::string& Fi
 // window as parent (file conversion, printing, pages, the font and layer
 // buttons, figure moves, font edits, the move pitch, the hidden figure form
 // and DXF in millimetres) with the write-all items, titled "地盤高確認 %%C",
-// drawing in order, each
-// page's output name from OutNames (UTF-8). Its handle, 0 when it could
-// not be opened.
+// with the library's "PREVIEW" icon, drawing in order, each page's output
+// name from OutNames (UTF-8), and help through Help (the opening edit
+// window's; may be null): its help file, and of its help requests only the
+// save-all dialog's, every other answered with -1. Its handle, 0 when it
+// could not be opened. The icon is loaded before the window opens, so its
+// errors (see LoadModuleIcon) leave no window behind.
 std::uint64_t OpenSectionPreviewWindow(QWidget* Owner, const std::vector<TDovFileList>& Pages,
-                                       const std::vector<std::string>& OutNames);
+                                       const std::vector<std::string>& OutNames,
+                                       IBrelHelpContext* Help = nullptr);
+
+// The preview's answer to a help request: the save-all dialog's context
+// from the opening window's event, -1 for any other request or without one.
+std::int32_t PreviewHelpEvent(const TGetBrelHelpContextEvent& Opener, TDwaHelpGene Request);
 
 } // namespace kel

@@ -33,7 +33,7 @@ std::uint64_t OpenSectionPreview(QWidget* owner, kel::IBrelInterface* window,
         names.push_back(SectionOutFileName(
             folder, drawing,
             FromAnsi(std::string_view(e.lpComment, strnlen(e.lpComment, sizeof e.lpComment)))));
-    return OpenSectionPreviewWindow(owner, pages, names);
+    return OpenSectionPreviewWindow(owner, pages, names, window ? window->GetHelpInterface() : nullptr);
 }
 
 const bool gInstalled = [] {

@@ -5,11 +5,14 @@
 // change-rate column exactly when the LandXML criteria version is above
 // 1.4; the section drawings' preview window carries the check's title,
 // draws in order, names each page's output after the drawing and the line,
-// and is replaced by the next drawings and destroyed with the window.
+// carries the library's icon and the opener's help, and is replaced by
+// the next drawings and destroyed with the window; module icons load or
+// fail with a clear error.
 #include <gtest/gtest.h>
 
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/editentry/EditEntry.h"
+#include "engine/editentry/ModuleIcon.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/SurfaceCommands.h"
 #include "engine/editwin/ui/EditForm.h"
@@ -22,6 +25,7 @@
 #include "engine/tools/ui/MeshSettingsForm.h"
 #include "engine/tools/ui/SoilLayerForm.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,8 +202,18 @@ TEST_F(HeightToolServices, SoilDialogChangeRateByCriteriaVersion) {
 
 namespace {
 // The drawing the height view window works on, by its file name only.
+// The opening edit window's help: a file and an event that answers every
+// request with 5000 plus its code.
+struct THelp : IBrelHelpContext {
+    TGetBrelHelpContextEvent Get_RequestHelpConText() override {
+        return [](TDwaHelpGene r) { return 5000 + int32_t(r); };
+    }
+    AnsiString Get_HelpFile() override { return ToAnsi("/work/help/height.chm"); }
+};
 struct TNamedDrawing : IBrelInterface {
+    THelp Help;
     AnsiString CurFileName() override { return ToAnsi("/work/site/road plan.dov"); }
+    IBrelHelpContext* GetHelpInterface() override { return &Help; }
 };
 bool Live(std::uint64_t handle) {
     IBrelInterface* i = nullptr;
@@ -207,6 +221,43 @@ bool Live(std::uint64_t handle) {
     return i != nullptr;
 }
 } // namespace
+
+TEST(ModuleIcons, LoadedFromTheModuleOrAClearError) {
+    App();
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    struct TCase {
+        std::string module, resource, error; // empty error: an icon
+    } cases[] = {
+        {self, "PREVIEW", ""},
+        {self, "NOSUCH", "存在しないアイコンリソース"},
+        {self, "", "存在しないアイコンリソース"},
+        {"/nonexistent/libnone.so", "PREVIEW", "/nonexistent/libnone.soをロードできません"},
+        // Never a search through the library path.
+        {"libc.so.6", "PREVIEW", "libc.so.6をロードできません"},
+        {"", "PREVIEW", "をロードできません"},
+    };
+    for (const TCase& c : cases) {
+        try {
+            const QIcon icon = LoadModuleIcon(c.module, c.resource);
+            EXPECT_TRUE(c.error.empty()) << c.module << " " << c.resource;
+            // The pixels outlive the module's unloading.
+            EXPECT_FALSE(icon.pixmap(32, 32).isNull()) << c.resource;
+        } catch (const EKelError& e) {
+            EXPECT_EQ(e.what(), c.error) << c.module << " " << c.resource;
+        }
+    }
+}
+
+TEST(ModuleIcons, SetOnAWindowByItsHandle) {
+    App();
+    QWidget w;
+    ASSERT_TRUE(w.windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
+    const QIcon icon = LoadModuleIcon(fs::canonical("/proc/self/exe").string(), "PREVIEW");
+    SetWindowIcon(std::uint64_t(w.winId()), icon);
+    EXPECT_EQ(w.windowIcon().cacheKey(), icon.cacheKey());
+    SetWindowIcon(0, icon); // no window: nothing
+    SetWindowIcon(0xdead0000u, icon);
+}
 
 TEST(SectionOutFileNames, FolderDrawingAndLine) {
     struct TCase {
@@ -248,6 +299,15 @@ TEST_F(HeightToolServices, SectionPreviewTitleOutputNamesAndReplacement) {
         EXPECT_TRUE(preview->GetDrawOrder());
         TKelAD00Form* form = TKelAD00Form::FromHandle(first);
         ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(form->windowIcon().isNull()); // the library's "PREVIEW" icon
+        // Help: the opener's file; of the requests only the save-all
+        // dialog's reaches the opener's event.
+        IBrelHelpContext* help = preview->GetHelpInterface();
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(FromAnsi(help->Get_HelpFile()), "/work/help/height.chm");
+        EXPECT_EQ(help->GetGeneHelpContext(mhSaveAllDlg), 5000 + int32_t(mhSaveAllDlg));
+        for (TDwaHelpGene other : {mhContent, mhPrnDlg, mhSaveDlg, mhLayDlg})
+            EXPECT_EQ(help->GetGeneHelpContext(other), -1) << int(other);
         ASSERT_NE(form->Item("itmExportAll"), nullptr);
         EXPECT_TRUE(form->Item("itmExportAll")->isVisible()); // the write-all items
         const std::string out = FromAnsi(preview->GetOutFileName(0));

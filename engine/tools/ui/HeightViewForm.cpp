@@ -8,6 +8,7 @@
 #include "engine/tools/ui/PolyViewForm.h"
 #include "platform/sys/Codec.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -215,6 +217,42 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
     page2->installEventFilter(this);
     GridPolylist->installEventFilter(this);
     gridPointList->installEventFilter(this);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    itmCut = PopupMenu1->addAction(QStringLiteral("切り取り(&T)"));
+    itmCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    itmCopy = PopupMenu1->addAction(QStringLiteral("コピー(&C)"));
+    itmCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    itmPaste = PopupMenu1->addAction(QStringLiteral("貼り付け(&P)"));
+    itmPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    // The keys themselves are the grids' (see eventFilter): the menu only
+    // shows them.
+    for (QAction* a : {itmCut, itmCopy, itmPaste})
+        a->setShortcutContext(Qt::WidgetShortcut);
+    for (QTableWidget* g : {GridPolylist, gridPointList}) {
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
+            FPopupGrid = g;
+            PopupMenu1->popup(g->viewport()->mapToGlobal(at));
+        });
+    }
+    // A cut from the menu reaches the line at its next write-back; a paste
+    // is written back at once.
+    connect(itmCopy, &QAction::triggered, this, [this] {
+        if (FPopupGrid)
+            GridCopy(FPopupGrid);
+    });
+    connect(itmCut, &QAction::triggered, this, [this] {
+        if (FPopupGrid)
+            GridCutPaste(FPopupGrid, false, false);
+    });
+    connect(itmPaste, &QAction::triggered, this, [this] {
+        if (!FPopupGrid)
+            return;
+        GridCutPaste(FPopupGrid, true);
+        if (FmIF)
+            FmIF->WorkRedraw();
+    });
     auto* top = new QVBoxLayout(this);
     top->addWidget(PageControl1);
 
@@ -365,7 +403,7 @@ void TLuHViewForm::GridCopy(QTableWidget* g) {
 // Cut empties the editable selected cells; paste fills editable cells from
 // the current one on, as far as the grid reaches. The point grid is written
 // back to its line once afterwards.
-void TLuHViewForm::GridCutPaste(QTableWidget* g, bool paste) {
+void TLuHViewForm::GridCutPaste(QTableWidget* g, bool paste, bool writeBack) {
     bool changed = false;
     FFilling = true;
     auto put = [&](int r, int c, const QString& text) {
@@ -395,7 +433,7 @@ void TLuHViewForm::GridCutPaste(QTableWidget* g, bool paste) {
                     put(row, c, QString());
     }
     FFilling = false;
-    if (changed && g == gridPointList)
+    if (changed && writeBack && g == gridPointList)
         WriteCurLine();
 }
 

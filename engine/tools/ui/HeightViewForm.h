@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QAction;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -63,6 +64,10 @@ public:
     // results page, the end of the check.
     QMenu* BuildPopupTool();
     void PopupTool(int x, int y);
+    // The grids' right-click menu: cut, copy and paste on the grid it was
+    // opened on (the active grid).
+    QMenu* PopupMenu1 = nullptr;
+    QAction *itmCut = nullptr, *itmCopy = nullptr, *itmPaste = nullptr;
     void SetEditMode(int m);
     // Restores the size the manager keeps for this window; later moves and
     // sizes are kept there (null: none).
@@ -107,7 +112,8 @@ private:
     bool FRestoring = false;
     void StoreWindowSize();
     void GridCopy(QTableWidget* g);
-    void GridCutPaste(QTableWidget* g, bool paste);
+    void GridCutPaste(QTableWidget* g, bool paste, bool writeBack = true);
+    QTableWidget* FPopupGrid = nullptr;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -184,7 +184,9 @@ TEST(HeightViewForm, WindowSizeKeptByTheToolManager) {
     EXPECT_NE(h.size(), first);
 }
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 
 TEST(HeightViewForm, GridClipboardKeys) {
     App();
@@ -235,6 +237,76 @@ TEST(HeightViewForm, GridClipboardKeys) {
     QTest::keyClick(lg, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("本線"));
     EXPECT_TRUE(lg->item(0, 1)->text().isEmpty());
+}
+
+// The grids' right-click menu, opened by a context-menu event on a cell
+// and used by clicking its items.
+TEST(HeightViewForm, GridPopupMenuCutCopyPaste) {
+    App();
+    TLuLineList lines;
+    int records = 0;
+    TLuHViewEditor editor(lines, [&](const TLuLineList&) { ++records; });
+    TLuHViewForm f(nullptr, editor, nullptr);
+    f.show();
+    QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    f.gridPointList->item(1, 1)->setText(QStringLiteral("40"));
+    ASSERT_EQ(lines.GetItems(0).Points[1].dX, 40);
+    QStringList captions;
+    for (QAction* a : f.PopupMenu1->actions())
+        captions << a->text() + QLatin1Char('|') + a->shortcut().toString();
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("切り取り(&T)|Ctrl+X"), QStringLiteral("コピー(&C)|Ctrl+C"),
+                           QStringLiteral("貼り付け(&P)|Ctrl+V")}));
+    auto use = [&](QTableWidget* g, int row, int col, QAction* item) {
+        const QPoint at = g->visualItemRect(g->item(row, col)).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, g->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(g->viewport(), &e);
+        ASSERT_TRUE(f.PopupMenu1->isVisible());
+        QTest::mouseClick(f.PopupMenu1, Qt::LeftButton, {}, f.PopupMenu1->actionGeometry(item).center());
+        EXPECT_FALSE(f.PopupMenu1->isVisible());
+    };
+    QTableWidget* g = f.gridPointList;
+    const int before = records;
+    g->setCurrentCell(1, 1);
+    g->setRangeSelected(QTableWidgetSelectionRange(1, 1, 1, 2), true);
+    use(g, 1, 1, f.itmCopy);
+    ASSERT_EQ(QApplication::clipboard()->text().split('\t').size(), 2);
+    EXPECT_EQ(QApplication::clipboard()->text().split('\t')[0].toDouble(), 40);
+    EXPECT_EQ(records, before);
+    // A paste is written back at once: one undo step.
+    QApplication::clipboard()->setText(QStringLiteral("7\t8\n"));
+    g->clearSelection();
+    g->setCurrentCell(0, 1);
+    use(g, 0, 1, f.itmPaste);
+    EXPECT_EQ(records, before + 1);
+    EXPECT_EQ(lines.GetItems(0).Points[0].dX, 7);
+    EXPECT_EQ(lines.GetItems(0).Points[0].dY, 8);
+    // A cut empties the cell and fills the clipboard; the line follows at
+    // the next write-back (here the next paste).
+    g->clearSelection();
+    g->setCurrentCell(1, 1);
+    g->setRangeSelected(QTableWidgetSelectionRange(1, 1, 1, 1), true);
+    use(g, 1, 1, f.itmCut);
+    EXPECT_EQ(QApplication::clipboard()->text().toDouble(), 40);
+    EXPECT_TRUE(g->item(1, 1)->text().isEmpty());
+    EXPECT_EQ(lines.GetItems(0).Points[1].dX, 40);
+    EXPECT_EQ(records, before + 1);
+    QApplication::clipboard()->setText(QStringLiteral("9"));
+    g->clearSelection();
+    g->setCurrentCell(0, 2);
+    use(g, 0, 2, f.itmPaste);
+    EXPECT_EQ(lines.GetItems(0).Points[0].dY, 9);
+    EXPECT_EQ(lines.GetItems(0).Points[1].dX, 0);
+    EXPECT_EQ(records, before + 2);
+    // On the line grid the menu works on that grid.
+    QTableWidget* lg = f.GridPolylist;
+    lg->item(0, 1)->setText(QStringLiteral("本線"));
+    lg->setCurrentCell(0, 1);
+    lg->setRangeSelected(QTableWidgetSelectionRange(0, 1, 0, 1), true);
+    use(lg, 0, 1, f.itmCopy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("本線"));
 }
 
 TEST(HeightViewForm, MarkerFollowsTheCurrentLine) {
