@@ -245,6 +245,89 @@ TEST(AcadDxfDocument, IpTableLandsWhereTheRecordingSays) {
     EXPECT_NE(res.find("box 100.0 50.0 120.0 44.0"), std::string::npos) << res;
 }
 
+// FNV-1a over a file's bytes.
+std::uint64_t FileHash(const fs::path& f, std::uintmax_t& size) {
+    std::ifstream in(f, std::ios::binary);
+    std::uint64_t h = 1469598103934665603ull;
+    size = 0;
+    char c;
+    while (in.get(c)) {
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        ++size;
+    }
+    return h;
+}
+
+// The saved bytes of a drawing that holds every entity kind, edited after
+// drawing (properties, mirror, copies, rotation, erasure, table cells), are
+// those the document wrote before its store was made compact.
+constexpr std::uintmax_t kGoldenSize = 35428;
+constexpr std::uint64_t kGoldenHash = 0x067d6bef5ab10f55ull;
+
+TEST(AcadDxfDocument, SavedBytesOfEveryKindStayTheSame) {
+    TAcadRig r;
+    DrawEverything(r);
+    TAcadDxfDocument& d = *r.dxf;
+    const TAcadId ms = d.ModelSpace();
+    const TAcadId line = d.AddLine(ms, {1, 2, 3}, {4, 5, 6});
+    d.Set(line, "Layer", std::string("0"));
+    d.Set(line, "color", std::int32_t(4));
+    d.Set(line, "Linetype", std::string("SXF_破線"));
+    d.Set(line, "Lineweight", std::int32_t(50));
+    d.Set(line, "LinetypeScale", 2.0);
+    d.Set(line, "Lineweight", std::int32_t(13)); // no standard weight: default
+    const TAcadId arc = d.AddArc(ms, {5, 5, 0}, 2, 0.25, 2.0);
+    const TAcadId circle = d.AddCircle(ms, {9, 9, 0}, 1.5);
+    const TAcadId poly = d.AddLightWeightPolyline(ms, {0, 0, 3, 0, 3, 3});
+    d.Set(poly, "Elevation", 1.25);
+    d.Set(poly, "Closed", true);
+    const TAcadId poly3 = d.Add3DPoly(ms, {0, 0, 0, 1, 1, 1, 2, 0, 2});
+    d.Set(poly3, "Closed", true);
+    d.Add3DFace(ms, {0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1});
+    d.AddXline(ms, {0, 0, 0}, {1, 2, 0});
+    const TAcadId text = d.AddText(ms, "文字 A", {3, 4, 0}, 2.5);
+    d.Set(text, "StyleName", std::string("Mine"));
+    d.Set(text, "Alignment", std::int32_t(10));
+    d.Set(text, "TextAlignmentPoint", TAcadPoint{6, 7, 0});
+    d.Set(text, "Rotation", 0.5);
+    const TAcadId hatch = d.AddHatch(ms, 1, "SOLID", true, 0);
+    d.AppendOuterLoop(hatch, {poly, arc});
+    d.Evaluate(hatch);
+    const TAcadId round = d.AddHatch(ms, 1, "ANSI31", false, 0);
+    d.AppendOuterLoop(round, {circle});
+    const TAcadId dim = d.AddDimRotated(ms, {0, 0, 0}, {10, 0, 0}, {5, 3, 0}, 0.1);
+    d.Set(dim, "TextOverride", std::string("10"));
+    d.Set(dim, "TextHeight", 3.0);
+    d.AddDimAligned(ms, {0, 0, 0}, {0, 10, 0}, {3, 5, 0});
+    const TAcadId part = d.BlocksAdd("P2", {1, 1, 0});
+    d.AddCircle(part, {0, 0, 0}, 1);
+    const TAcadId ref = d.InsertBlock(ms, {20, 20, 0}, "P2", 2, 2, 1, 0.3);
+    d.Set(ref, "Rotation", 0.4);
+    const TAcadId table = d.AddTable(ms, {100, 0, 0}, 3, 3, 4, 10);
+    d.MergeCells(table, {0, 0, 0, 2});
+    d.SetCellValue(table, 0, 0, "題");
+    d.SetCellValue(table, 1, 1, "x");
+    d.SetCellAlignment(table, 1, 1, 5);
+    d.SetCellTextHeight(table, 1, 1, 1.5);
+    d.SetCellGridVisibility(table, 2, 2, 1, false);
+    d.SetColumnWidth(table, 2, 12);
+    d.SetRowHeight(table, 2, 5);
+    d.Rotate(table, {100, 0, 0}, 0.2);
+    d.Rotate(text, {0, 0, 0}, 0.1);
+    d.Rotate(poly, {0, 0, 0}, 0.3);
+    d.Mirror(arc, {0, 0, 0}, {1, 1, 0});
+    d.Mirror(ref, {0, 0, 0}, {0, 1, 0});
+    d.Mirror(poly3, {0, 0, 0}, {1, 0, 0});
+    d.CopyObjects({line, text, table}, part);
+    d.Erase(circle);
+    const fs::path out = OutDir() / "all.dxf";
+    d.SaveAs(out.string());
+    std::uintmax_t size = 0;
+    const std::uint64_t hash = FileHash(out, size);
+    EXPECT_EQ(size, kGoldenSize);
+    EXPECT_EQ(hash, kGoldenHash) << std::hex << hash;
+}
+
 TEST(AcadDxfDocument, SaveFailureLeavesNoFile) {
     TAcadDxfDocument d;
     d.AddLine(d.ModelSpace(), {0, 0, 0}, {1, 1, 0});
