@@ -404,13 +404,20 @@ const TAcadDxfDocument::TObject& TAcadDxfDocument::At(TAcadId id) const {
     const size_t i = size_t(id - 1);
     return FChunks[i / kChunk][i % kChunk];
 }
-TAcadDxfDocument::TObject& TAcadDxfDocument::Push(TObject&& o) {
+TAcadDxfDocument::TObject& TAcadDxfDocument::Push() {
     if (FChunks.empty() || FChunks.back().size() == kChunk) {
         FChunks.emplace_back();
         FChunks.back().reserve(kChunk);
     }
+    TObject& o = FChunks.back().emplace_back();
     o.Props.SetPool(FValues.get());
-    return FChunks.back().emplace_back(std::move(o));
+    return o;
+}
+TAcadDxfDocument::TObject& TAcadDxfDocument::Push(TObject&& o) {
+    TObject& n = Push();
+    n = std::move(o);
+    n.Props.SetPool(FValues.get());
+    return n;
 }
 TAcadId TAcadDxfDocument::ObjectCount() const {
     return FChunks.empty() ? 0 : TAcadId((FChunks.size() - 1) * kChunk + FChunks.back().size());
@@ -465,7 +472,7 @@ TAcadDxfDocument::TObject& TAcadDxfDocument::Table(TAcadId id) {
 
 TAcadId TAcadDxfDocument::NewEntity(TAcadId block, TKind kind) {
     Block(block).Extra().Entities.push_back(FNextId);
-    TObject& o = Push(TObject{});
+    TObject& o = Push();
     o.Kind = kind;
     o.Owner = block;
     return FNextId++;
@@ -702,7 +709,16 @@ TAcadId TAcadDxfDocument::AddTable(TAcadId block, const TAcadPoint& insertion, s
 }
 
 void TAcadDxfDocument::Set(TAcadId object, const std::string& property, const TAcadValue& value) {
+    SetOn(Entity(object), property, value);
+}
+
+void TAcadDxfDocument::SetMany(TAcadId object, std::span<const TAcadProperty> values) {
     TObject& o = Entity(object);
+    for (const auto& v : values)
+        SetOn(o, v.Name, v.Value);
+}
+
+void TAcadDxfDocument::SetOn(TObject& o, const std::string& property, const TAcadValue& value) {
     if (property == "Rotation" && o.Kind == TKind::AcDbBlockReference) {
         if (const double* d = std::get_if<double>(&value))
             o.A0 = *d;

@@ -93,6 +93,7 @@ public:
     TAcadId AddTable(TAcadId block, const TAcadPoint& insertion, std::int32_t rows, std::int32_t cols,
                      double rowHeight, double colWidth) override;
     void Set(TAcadId object, const std::string& property, const TAcadValue& value) override;
+    void SetMany(TAcadId object, std::span<const TAcadProperty> values) override;
     TAcadValue Get(TAcadId object, const std::string& property) override;
     std::string ObjectName(TAcadId object) override;
     void GetBoundingBox(TAcadId object, TAcadPoint& minPoint, TAcadPoint& maxPoint) override;
@@ -122,6 +123,7 @@ private:
     static constexpr size_t kChunk = 4096; // objects per block of the store
     TObject& At(TAcadId id);
     const TObject& At(TAcadId id) const;
+    TObject& Push(); // a new object at the end
     TObject& Push(TObject&& o);
     TAcadId ObjectCount() const;
     // The pool index of a value set in a property slot.
@@ -132,6 +134,7 @@ private:
     TObject& Entity(TAcadId id);
     TObject& Table(TAcadId id);
     TAcadId NewEntity(TAcadId block, TKind kind);
+    void SetOn(TObject& o, const std::string& property, const TAcadValue& value);
     void CheckCell(const TObject& t, std::int32_t row, std::int32_t col) const;
 
     std::vector<std::string> FLinFolders;
