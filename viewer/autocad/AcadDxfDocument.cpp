@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
-#include <cstring>
-#include <climits>
-#include <initializer_list>
 #include <string_view>
 
 namespace kel {
@@ -224,10 +224,20 @@ namespace {
 using TKind = TAcadDxfDocument::TKind;
 
 std::string_view KindName(TKind k) {
-    static constexpr std::string_view names[] = {
-        "Block",          "AcDbLine",  "AcDbXline",            "AcDb3dPolyline",       "AcDbPolyline",
-        "AcDbFace",       "AcDbArc",   "AcDbCircle",           "AcDbText",             "AcDbHatch",
-        "AcDbAlignedDimension", "AcDbRotatedDimension", "AcDbBlockReference", "AcDbTable"};
+    static constexpr std::string_view names[] = {"Block",
+                                                 "AcDbLine",
+                                                 "AcDbXline",
+                                                 "AcDb3dPolyline",
+                                                 "AcDbPolyline",
+                                                 "AcDbFace",
+                                                 "AcDbArc",
+                                                 "AcDbCircle",
+                                                 "AcDbText",
+                                                 "AcDbHatch",
+                                                 "AcDbAlignedDimension",
+                                                 "AcDbRotatedDimension",
+                                                 "AcDbBlockReference",
+                                                 "AcDbTable"};
     return names[size_t(k)];
 }
 
@@ -1118,8 +1128,7 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
         w->odaAddTextStyle(h, U16(s).c_str(), u"txt", nullptr, 0, 0, 1, 0);
     for (TAcadId b : FBlocks)
         if (b != FModelSpace) {
-            const TOdaPoint base =
-                O(At(b).Pts.empty() ? TAcadPoint{} : At(b).Pts[0]);
+            const TOdaPoint base = O(At(b).Pts.empty() ? TAcadPoint{} : At(b).Pts[0]);
             w->odaAddBlock(h, U16(At(b).Name()).c_str(), &base);
         }
 

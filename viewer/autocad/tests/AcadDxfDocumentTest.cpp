@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,78 @@ TEST(AcadDxfDocument, IpTableLandsWhereTheRecordingSays) {
               "min(p.y for p in xs))\" '" +
               out.string() + "' 2>&1");
     EXPECT_NE(res.find("box 100.0 50.0 120.0 44.0"), std::string::npos) << res;
+}
+
+bool SameValue(const TAcadValue& a, const TAcadValue& b) {
+    if (a.index() != b.index())
+        return false;
+    if (const TAcadPoint* p = std::get_if<TAcadPoint>(&a)) {
+        const TAcadPoint& q = std::get<TAcadPoint>(b);
+        return p->X == q.X && p->Y == q.Y && p->Z == q.Z;
+    }
+    return std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, TAcadPoint>)
+                return true; // compared above
+            else
+                return x == std::get<T>(b);
+        },
+        a);
+}
+
+// Properties set on one entity never show on another, whether set one by
+// one or several at once, and the values come back as set (types and the
+// sign of zero included).
+TEST(AcadDxfDocument, PropertiesStayWithTheirEntity) {
+    TAcadDxfDocument d;
+    const TAcadId ms = d.ModelSpace();
+    const TAcadId a = d.AddLine(ms, {0, 0, 0}, {1, 0, 0});
+    const TAcadId b = d.AddLine(ms, {0, 0, 0}, {0, 1, 0});
+    const TAcadId c = d.AddCircle(ms, {0, 0, 0}, 1);
+    d.Set(a, "Layer", std::string("X"));
+    d.Set(b, "Layer", std::string("X"));
+    d.Set(b, "Layer", std::string("Y"));
+    d.Set(a, "LinetypeScale", 0.0);
+    d.Set(b, "LinetypeScale", -0.0);
+    const TAcadProperty many[] = {{"Layer", std::string("Z")},
+                                  {"color", std::int32_t(5)},
+                                  {"Lineweight", 2.5},
+                                  {"Elevation", 3.0},
+                                  {"color", std::int32_t(6)}};
+    d.SetMany(c, many);
+    struct Case {
+        TAcadId id;
+        const char* name;
+        TAcadValue value;
+    };
+    const Case cases[] = {
+        {a, "Layer", std::string("X")},  {b, "Layer", std::string("Y")}, {c, "Layer", std::string("Z")},
+        {a, "color", std::int32_t(256)}, {c, "color", std::int32_t(6)},  {c, "Lineweight", 2.5},
+        {c, "Elevation", 3.0},           {a, "Elevation", 0.0},          {a, "LinetypeScale", 0.0},
+        {b, "LinetypeScale", -0.0},      {c, "LinetypeScale", 1.0},
+    };
+    for (const auto& k : cases) {
+        const TAcadValue v = d.Get(k.id, k.name);
+        EXPECT_TRUE(SameValue(v, k.value)) << k.id << " " << k.name;
+        if (const double* x = std::get_if<double>(&v))
+            EXPECT_EQ(std::signbit(*x), std::signbit(std::get<double>(k.value))) << k.id << " " << k.name;
+    }
+    EXPECT_THROW(d.SetMany(d.ModelSpace(), many), EAcadError);
+}
+
+// The recording document records several properties as one call each, in order.
+TEST(AcadRecordingDocument, SetManyRecordsEachProperty) {
+    TAcadRig r;
+    const TAcadId e = r.doc->AddLine(r.doc->ModelSpace(), {0, 0, 0}, {1, 1, 0});
+    r.Reset();
+    const TAcadProperty many[] = {{"Layer", std::string("0")}, {"color", std::int32_t(3)}};
+    r.doc->SetMany(e, many);
+    const auto sets = r.Calls("Set");
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0]["name"], "Layer");
+    EXPECT_EQ(sets[1]["name"], "color");
+    EXPECT_TRUE(SameValue(r.dxf->Get(e, "color"), std::int32_t(3)));
 }
 
 // FNV-1a over a file's bytes.
