@@ -368,8 +368,9 @@ private:
     std::uint8_t FN = 0;
 };
 
-// What only blocks, block references and hatches have.
+// What only blocks, block references, texts and hatches have.
 struct TAcadObjectExtra {
+    std::string Text; // a text's, a hatch's pattern name
     std::vector<TAcadId> Loop;
     // blocks (and the block a reference names)
     std::string Name;
@@ -384,7 +385,6 @@ struct TAcadDxfDocument::TObject {
     TAcadPoints Pts;
     std::vector<double> Verts;
     double R = 0, A0 = 0, A1 = 0, H = 0;
-    std::string Text;
     TDeepPtr<TAcadObjectExtra> X;
     TDeepPtr<TAcadTableData> Tab;
 
@@ -396,6 +396,7 @@ struct TAcadDxfDocument::TObject {
     const std::vector<TAcadId>& Loop() const { return X ? X->Loop : NoIds(); }
     const std::vector<TAcadId>& Entities() const { return X ? X->Entities : NoIds(); }
     const std::string& Name() const { return X ? X->Name : NoName(); }
+    const std::string& Text() const { return X ? X->Text : NoName(); }
     static const std::vector<TAcadId>& NoIds() {
         static const std::vector<TAcadId> none;
         return none;
@@ -640,7 +641,7 @@ TAcadId TAcadDxfDocument::AddText(TAcadId block, const std::string& text, const 
     auto& o = At(id);
     o.Pts = {insertion};
     o.H = height;
-    o.Text = text;
+    o.Extra().Text = text;
     return id;
 }
 TAcadId TAcadDxfDocument::AddHatch(TAcadId block, std::int32_t patternType, const std::string& patternName,
@@ -649,7 +650,7 @@ TAcadId TAcadDxfDocument::AddHatch(TAcadId block, std::int32_t patternType, cons
         Fail(kAcadInvalidInput, "ハッチングの指定が不正です");
     const TAcadId id = NewEntity(block, TKind::AcDbHatch);
     auto& o = At(id);
-    o.Text = patternName;
+    o.Extra().Text = patternName;
     o.Props.Item("AssociativeHatch") = associativity;
     return id;
 }
@@ -795,7 +796,7 @@ void TAcadDxfDocument::GetBoundingBox(TAcadId object, TAcadPoint& minPoint, TAca
         double factor = 1.0;
         if (const TAcadValue* v = o.Props.find("ScaleFactor"); v && std::holds_alternative<double>(*v))
             factor = std::get<double>(*v);
-        const double w = AcadTextWidth(std::string(), o.Text, o.H) * factor;
+        const double w = AcadTextWidth(std::string(), o.Text(), o.H) * factor;
         pts = {p, {p.X + w, p.Y + o.H, p.Z}};
     } else if (o.Kind == TKind::AcDbArc || o.Kind == TKind::AcDbCircle) {
         const TAcadPoint c = o.Pts[0];
@@ -1250,7 +1251,7 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
                     align == 0 ? o.Pts[0] : PropOr<TAcadPoint>(o.Props, "TextAlignmentPoint", o.Pts[0]);
                 const TOdaPoint p = O(at);
                 w->odaAddText(h, &p, PropOr<double>(o.Props, "Rotation", 0.0), o.H, 1.0, AlignCode(align),
-                              U16(o.Text).c_str());
+                              U16(o.Text()).c_str());
             } else if (k == TKind::AcDbHatch) {
                 const double z = PropOr<double>(o.Props, "Elevation", 0.0);
                 if (o.Loop().size() == 1 && At(o.Loop()[0]).Kind == TKind::AcDbCircle) {
