@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,6 +30,12 @@ struct TAcadPoint {
 };
 
 using TAcadValue = std::variant<bool, std::int32_t, double, std::string, TAcadPoint>;
+
+// A property's name and value.
+struct TAcadProperty {
+    std::string Name;
+    TAcadValue Value;
+};
 
 // Automation codes the output relies on.
 inline constexpr std::uint32_t kAcadDuplicateRecordName = 0x8020005B; // a name already in its table
@@ -103,6 +110,11 @@ public:
 
     // ---- objects
     virtual void Set(TAcadId object, const std::string& property, const TAcadValue& value) = 0;
+    // Several properties of one object, set in order as by Set.
+    virtual void SetMany(TAcadId object, std::span<const TAcadProperty> values) {
+        for (const auto& v : values)
+            Set(object, v.Name, v.Value);
+    }
     virtual TAcadValue Get(TAcadId object, const std::string& property) = 0;
     // "AcDbLine", "AcDbArc", "AcDbText", ...
     virtual std::string ObjectName(TAcadId object) = 0;

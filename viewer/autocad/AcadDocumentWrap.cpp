@@ -82,10 +82,13 @@ void TAcadDocumentWrap::SetEntityParam(TAcadId Ent) {
     if (Ent == 0)
         return;
     FAcDoc.Set(Ent, "Linetype", FParentCanvas.GetLineType());
-    FAcDoc.Set(Ent, "Layer", FParentCanvas.GetCurLayer());
-    FAcDoc.Set(Ent, "color", FParentCanvas.GetColor());
-    FAcDoc.Set(Ent, "Lineweight", FParentCanvas.GetLineWeight());
-    FAcDoc.Set(Ent, "LinetypeScale", FmmFact);
+    // The layer may be added to the document when first used: before the
+    // properties are set, as when they are set one by one.
+    const TAcadProperty props[] = {{"Layer", FParentCanvas.GetCurLayer()},
+                                   {"color", FParentCanvas.GetColor()},
+                                   {"Lineweight", FParentCanvas.GetLineWeight()},
+                                   {"LinetypeScale", FmmFact}};
+    FAcDoc.SetMany(Ent, props);
 }
 
 TAcadId TAcadDocumentWrap::AddLine(const TAcadPoint& StartPoint, const TAcadPoint& EndPoint) {

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string_view>
@@ -198,33 +201,96 @@ std::vector<TLinLineType> ReadLinFile(const std::string& fileName) {
 
 // ---------------------------------------------------------------------------
 
+// Enumerators carry the entities' class names; "Block" is a block definition.
+enum class TAcadDxfDocument::TKind : std::uint8_t {
+    Block,
+    AcDbLine,
+    AcDbXline,
+    AcDb3dPolyline,
+    AcDbPolyline,
+    AcDbFace,
+    AcDbArc,
+    AcDbCircle,
+    AcDbText,
+    AcDbHatch,
+    AcDbAlignedDimension,
+    AcDbRotatedDimension,
+    AcDbBlockReference,
+    AcDbTable,
+};
+
+namespace {
+
+using TKind = TAcadDxfDocument::TKind;
+
+std::string_view KindName(TKind k) {
+    static constexpr std::string_view names[] = {"Block",
+                                                 "AcDbLine",
+                                                 "AcDbXline",
+                                                 "AcDb3dPolyline",
+                                                 "AcDbPolyline",
+                                                 "AcDbFace",
+                                                 "AcDbArc",
+                                                 "AcDbCircle",
+                                                 "AcDbText",
+                                                 "AcDbHatch",
+                                                 "AcDbAlignedDimension",
+                                                 "AcDbRotatedDimension",
+                                                 "AcDbBlockReference",
+                                                 "AcDbTable"};
+    return names[size_t(k)];
+}
+
+// Values are equal when of one type and equal; doubles bit for bit (so that
+// -0 and 0 stay apart).
+bool SameValue(const TAcadValue& a, const TAcadValue& b) {
+    if (a.index() != b.index())
+        return false;
+    return std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            const T& y = std::get<T>(b);
+            if constexpr (std::is_same_v<T, std::string>)
+                return x == y;
+            else
+                return std::memcmp(&x, &y, sizeof x) == 0;
+        },
+        a);
+}
+
+} // namespace
+
 // An entity's properties, looked up by name: the five that every entity
-// gets in slots of their own, the few others in a list.
+// gets in slots of their own, the few others in a list. A slot holds the
+// index of its value in the document's value pool, where equal values set
+// one after another share an entry.
 class TAcadProps {
 public:
     using TItem = std::pair<std::string, TAcadValue>;
+    using TPool = std::deque<TAcadValue>;
     const TAcadValue* find(const std::string& name) const {
         const int k = Slot(name);
         if (k >= 0)
-            return FSet[size_t(k)] ? &FSlots[size_t(k)] : nullptr;
+            return InSlot(k);
         for (const auto& i : FItems)
             if (i.first == name)
                 return &i.second;
         return nullptr;
     }
-    TAcadValue& operator[](const std::string& name) {
-        const int k = Slot(name);
-        if (k >= 0) {
-            FSet[size_t(k)] = true;
-            return FSlots[size_t(k)];
-        }
+    const TAcadValue* InSlot(int k) const {
+        const std::int32_t i = FSlots[size_t(k)];
+        return i < 0 ? nullptr : &(*FPool)[size_t(i)];
+    }
+    void SetSlot(int k, std::int32_t index) { FSlots[size_t(k)] = index; }
+    void SetPool(const TPool* pool) { FPool = pool; }
+    std::int32_t SlotIndex(int k) const { return FSlots[size_t(k)]; }
+    // A property kept in the list (no slot of its own).
+    TAcadValue& Item(const std::string& name) {
         for (auto& i : FItems)
             if (i.first == name)
                 return i.second;
         return FItems.emplace_back(name, TAcadValue{}).second;
     }
-
-private:
     static int Slot(const std::string& n) {
         switch (n.size()) {
         case 5:
@@ -239,8 +305,11 @@ private:
             return -1;
         }
     }
-    std::array<TAcadValue, 5> FSlots;
-    std::array<bool, 5> FSet{};
+    static constexpr int kLayer = 0, kColor = 1, kLinetype = 2, kLineweight = 3, kLinetypeScale = 4;
+
+private:
+    const TPool* FPool = nullptr;
+    std::array<std::int32_t, 5> FSlots{-1, -1, -1, -1, -1};
     std::vector<TItem> FItems;
 };
 
@@ -266,34 +335,122 @@ public:
     }
     T* operator->() const { return FP.get(); }
     T& operator*() const { return *FP; }
+    explicit operator bool() const { return bool(FP); }
     void Make() { FP = std::make_unique<T>(); }
 
 private:
     std::unique_ptr<T> FP;
 };
 
-struct TAcadDxfDocument::TObject {
-    std::string_view Kind; // "AcDbLine", ..., "Block" (static texts)
-    TAcadId Owner = 0;
-    bool Erased = false;
-    TAcadProps Props;
-    std::vector<TAcadPoint> Pts;
-    std::vector<double> Verts;
-    double R = 0, A0 = 0, A1 = 0, H = 0;
-    std::string Text;
+// Up to four points held in place (an entity has at most four).
+class TAcadPoints {
+public:
+    TAcadPoints() = default;
+    TAcadPoints(std::initializer_list<TAcadPoint> l) { *this = l; }
+    TAcadPoints& operator=(std::initializer_list<TAcadPoint> l) {
+        if (l.size() > FP.size())
+            Fail(kAcadInvalidInput, "点が多すぎます");
+        FN = std::uint8_t(l.size());
+        std::copy(l.begin(), l.end(), FP.begin());
+        return *this;
+    }
+    size_t size() const { return FN; }
+    bool empty() const { return FN == 0; }
+    TAcadPoint& operator[](size_t i) { return FP[i]; }
+    const TAcadPoint& operator[](size_t i) const { return FP[i]; }
+    TAcadPoint* begin() { return FP.data(); }
+    TAcadPoint* end() { return FP.data() + FN; }
+    const TAcadPoint* begin() const { return FP.data(); }
+    const TAcadPoint* end() const { return FP.data() + FN; }
+
+private:
+    std::array<TAcadPoint, 4> FP;
+    std::uint8_t FN = 0;
+};
+
+// What only blocks, block references, texts and hatches have.
+struct TAcadObjectExtra {
+    std::string Text; // a text's, a hatch's pattern name
     std::vector<TAcadId> Loop;
     // blocks (and the block a reference names)
     std::string Name;
     std::vector<TAcadId> Entities;
-    TDeepPtr<TAcadTableData> Tab;
 };
 
-TAcadDxfDocument::TAcadDxfDocument(std::vector<std::string> LinFolders) : FLinFolders(std::move(LinFolders)) {
+struct TAcadDxfDocument::TObject {
+    TKind Kind = TKind::Block;
+    bool Erased = false;
+    TAcadId Owner = 0;
+    TAcadProps Props;
+    TAcadPoints Pts;
+    std::vector<double> Verts;
+    double R = 0, A0 = 0, A1 = 0, H = 0;
+    TDeepPtr<TAcadObjectExtra> X;
+    TDeepPtr<TAcadTableData> Tab;
+
+    TAcadObjectExtra& Extra() {
+        if (!X)
+            X.Make();
+        return *X;
+    }
+    const std::vector<TAcadId>& Loop() const { return X ? X->Loop : NoIds(); }
+    const std::vector<TAcadId>& Entities() const { return X ? X->Entities : NoIds(); }
+    const std::string& Name() const { return X ? X->Name : NoName(); }
+    const std::string& Text() const { return X ? X->Text : NoName(); }
+    static const std::vector<TAcadId>& NoIds() {
+        static const std::vector<TAcadId> none;
+        return none;
+    }
+    static const std::string& NoName() {
+        static const std::string none;
+        return none;
+    }
+};
+
+TAcadDxfDocument::TObject& TAcadDxfDocument::At(TAcadId id) {
+    const size_t i = size_t(id - 1);
+    return FChunks[i / kChunk][i % kChunk];
+}
+const TAcadDxfDocument::TObject& TAcadDxfDocument::At(TAcadId id) const {
+    const size_t i = size_t(id - 1);
+    return FChunks[i / kChunk][i % kChunk];
+}
+TAcadDxfDocument::TObject& TAcadDxfDocument::Push() {
+    if (FChunks.empty() || FChunks.back().size() == kChunk) {
+        FChunks.emplace_back();
+        FChunks.back().reserve(kChunk);
+    }
+    TObject& o = FChunks.back().emplace_back();
+    o.Props.SetPool(FValues.get());
+    return o;
+}
+TAcadDxfDocument::TObject& TAcadDxfDocument::Push(TObject&& o) {
+    TObject& n = Push();
+    n = std::move(o);
+    n.Props.SetPool(FValues.get());
+    return n;
+}
+TAcadId TAcadDxfDocument::ObjectCount() const {
+    return FChunks.empty() ? 0 : TAcadId((FChunks.size() - 1) * kChunk + FChunks.back().size());
+}
+std::int32_t TAcadDxfDocument::Intern(int slot, const TAcadValue& v) {
+    std::int32_t& last = FLastValue[size_t(slot)];
+    if (last >= 0 && SameValue((*FValues)[size_t(last)], v))
+        return last;
+    if (FValues->size() >= size_t(INT32_MAX))
+        Fail(kAcadInvalidInput, "プロパティが多すぎます");
+    FValues->push_back(v);
+    last = std::int32_t(FValues->size() - 1);
+    return last;
+}
+
+TAcadDxfDocument::TAcadDxfDocument(std::vector<std::string> LinFolders)
+    : FLinFolders(std::move(LinFolders)), FValues(std::make_unique<std::deque<TAcadValue>>()) {
     TObject ms;
-    ms.Kind = "Block";
-    ms.Name = "*Model_Space";
+    ms.Kind = TKind::Block;
+    ms.Extra().Name = "*Model_Space";
     FModelSpace = FNextId++;
-    FObjects.push_back(std::move(ms));
+    Push(std::move(ms));
     FBlocks.push_back(FModelSpace);
     FLayers.push_back({"0", 7});
 }
@@ -301,32 +458,32 @@ TAcadDxfDocument::TAcadDxfDocument(std::vector<std::string> LinFolders) : FLinFo
 TAcadDxfDocument::~TAcadDxfDocument() = default;
 
 TAcadDxfDocument::TObject& TAcadDxfDocument::Obj(TAcadId id) {
-    if (id < 1 || id > TAcadId(FObjects.size()) || FObjects[size_t(id - 1)].Erased)
+    if (id < 1 || id > TAcadId(ObjectCount()) || At(id).Erased)
         Fail(kAcadInvalidInput, "オブジェクトがありません: " + std::to_string(id));
-    return FObjects[size_t(id - 1)];
+    return At(id);
 }
 TAcadDxfDocument::TObject& TAcadDxfDocument::Block(TAcadId id) {
     TObject& o = Obj(id);
-    if (o.Kind != "Block")
+    if (o.Kind != TKind::Block)
         Fail(kAcadInvalidInput, "ブロックではありません: " + std::to_string(id));
     return o;
 }
 TAcadDxfDocument::TObject& TAcadDxfDocument::Entity(TAcadId id) {
     TObject& o = Obj(id);
-    if (o.Kind == "Block")
+    if (o.Kind == TKind::Block)
         Fail(kAcadInvalidInput, "図形ではありません: " + std::to_string(id));
     return o;
 }
 TAcadDxfDocument::TObject& TAcadDxfDocument::Table(TAcadId id) {
     TObject& o = Obj(id);
-    if (o.Kind != "AcDbTable")
+    if (o.Kind != TKind::AcDbTable)
         Fail(kAcadInvalidInput, "表ではありません: " + std::to_string(id));
     return o;
 }
 
-TAcadId TAcadDxfDocument::NewEntity(TAcadId block, const char* kind) {
-    Block(block).Entities.push_back(FNextId);
-    TObject& o = FObjects.emplace_back();
+TAcadId TAcadDxfDocument::NewEntity(TAcadId block, TKind kind) {
+    Block(block).Extra().Entities.push_back(FNextId);
+    TObject& o = Push();
     o.Kind = kind;
     o.Owner = block;
     return FNextId++;
@@ -334,10 +491,10 @@ TAcadId TAcadDxfDocument::NewEntity(TAcadId block, const char* kind) {
 
 std::vector<TAcadId> TAcadDxfDocument::BlockEntities(TAcadId block) const {
     std::vector<TAcadId> r;
-    if (block < 1 || block > TAcadId(FObjects.size()))
+    if (block < 1 || block > TAcadId(ObjectCount()))
         return r;
-    for (TAcadId e : FObjects[size_t(block - 1)].Entities)
-        if (!FObjects[size_t(e - 1)].Erased)
+    for (TAcadId e : At(block).Entities())
+        if (!At(e).Erased)
             r.push_back(e);
     return r;
 }
@@ -348,7 +505,7 @@ TAcadId TAcadDxfDocument::ModelSpace() {
 
 TAcadId TAcadDxfDocument::BlocksItem(const std::string& name) {
     for (TAcadId b : FBlocks)
-        if (SameAsciiNoCase(FObjects[size_t(b - 1)].Name, name))
+        if (SameAsciiNoCase(At(b).Name(), name))
             return b;
     Fail(kAcadKeyNotFound, "ブロックがありません: " + name);
 }
@@ -357,13 +514,13 @@ TAcadId TAcadDxfDocument::BlocksAdd(const std::string& name, const TAcadPoint& o
     if (Trim(name).empty() || name[0] == '*')
         Fail(kAcadInvalidInput, "ブロック名が不正です: " + name);
     for (TAcadId b : FBlocks)
-        if (SameAsciiNoCase(FObjects[size_t(b - 1)].Name, name))
+        if (SameAsciiNoCase(At(b).Name(), name))
             return b;
     TObject o;
-    o.Kind = "Block";
-    o.Name = name;
+    o.Kind = TKind::Block;
+    o.Extra().Name = name;
     o.Pts = {origin};
-    FObjects.push_back(std::move(o));
+    Push(std::move(o));
     FBlocks.push_back(FNextId);
     return FNextId++;
 }
@@ -424,43 +581,43 @@ std::string TAcadDxfDocument::TextStyleFont(const std::string& styleName) {
 }
 
 TAcadId TAcadDxfDocument::AddLine(TAcadId block, const TAcadPoint& p1, const TAcadPoint& p2) {
-    const TAcadId id = NewEntity(block, "AcDbLine");
-    FObjects[size_t(id - 1)].Pts = {p1, p2};
+    const TAcadId id = NewEntity(block, TKind::AcDbLine);
+    At(id).Pts = {p1, p2};
     return id;
 }
 TAcadId TAcadDxfDocument::AddXline(TAcadId block, const TAcadPoint& p1, const TAcadPoint& p2) {
     if (p1.X == p2.X && p1.Y == p2.Y && p1.Z == p2.Z)
         Fail(kAcadInvalidInput, "構築線の2点が同じです");
-    const TAcadId id = NewEntity(block, "AcDbXline");
-    FObjects[size_t(id - 1)].Pts = {p1, p2};
+    const TAcadId id = NewEntity(block, TKind::AcDbXline);
+    At(id).Pts = {p1, p2};
     return id;
 }
 TAcadId TAcadDxfDocument::Add3DPoly(TAcadId block, const std::vector<double>& vertices) {
     if (vertices.size() < 6 || vertices.size() % 3 != 0)
         Fail(kAcadInvalidInput, "頂点の数が不正です");
-    const TAcadId id = NewEntity(block, "AcDb3dPolyline");
-    FObjects[size_t(id - 1)].Verts = vertices;
+    const TAcadId id = NewEntity(block, TKind::AcDb3dPolyline);
+    At(id).Verts = vertices;
     return id;
 }
 TAcadId TAcadDxfDocument::AddLightWeightPolyline(TAcadId block, const std::vector<double>& vertices) {
     if (vertices.size() < 4 || vertices.size() % 2 != 0)
         Fail(kAcadInvalidInput, "頂点の数が不正です");
-    const TAcadId id = NewEntity(block, "AcDbPolyline");
-    FObjects[size_t(id - 1)].Verts = vertices;
+    const TAcadId id = NewEntity(block, TKind::AcDbPolyline);
+    At(id).Verts = vertices;
     return id;
 }
 TAcadId TAcadDxfDocument::Add3DFace(TAcadId block, const TAcadPoint& p1, const TAcadPoint& p2,
                                     const TAcadPoint& p3, const TAcadPoint& p4) {
-    const TAcadId id = NewEntity(block, "AcDbFace");
-    FObjects[size_t(id - 1)].Pts = {p1, p2, p3, p4};
+    const TAcadId id = NewEntity(block, TKind::AcDbFace);
+    At(id).Pts = {p1, p2, p3, p4};
     return id;
 }
 TAcadId TAcadDxfDocument::AddArc(TAcadId block, const TAcadPoint& centre, double radius, double startAngle,
                                  double endAngle) {
     if (!(radius > 0) || !std::isfinite(radius))
         Fail(kAcadInvalidInput, "半径が不正です");
-    const TAcadId id = NewEntity(block, "AcDbArc");
-    auto& o = FObjects[size_t(id - 1)];
+    const TAcadId id = NewEntity(block, TKind::AcDbArc);
+    auto& o = At(id);
     o.Pts = {centre};
     o.R = radius;
     o.A0 = startAngle;
@@ -470,8 +627,8 @@ TAcadId TAcadDxfDocument::AddArc(TAcadId block, const TAcadPoint& centre, double
 TAcadId TAcadDxfDocument::AddCircle(TAcadId block, const TAcadPoint& centre, double radius) {
     if (!(radius > 0) || !std::isfinite(radius))
         Fail(kAcadInvalidInput, "半径が不正です");
-    const TAcadId id = NewEntity(block, "AcDbCircle");
-    auto& o = FObjects[size_t(id - 1)];
+    const TAcadId id = NewEntity(block, TKind::AcDbCircle);
+    auto& o = At(id);
     o.Pts = {centre};
     o.R = radius;
     return id;
@@ -480,49 +637,49 @@ TAcadId TAcadDxfDocument::AddText(TAcadId block, const std::string& text, const 
                                   double height) {
     if (!(height > 0) || !std::isfinite(height))
         Fail(kAcadInvalidInput, "文字の高さが不正です");
-    const TAcadId id = NewEntity(block, "AcDbText");
-    auto& o = FObjects[size_t(id - 1)];
+    const TAcadId id = NewEntity(block, TKind::AcDbText);
+    auto& o = At(id);
     o.Pts = {insertion};
     o.H = height;
-    o.Text = text;
+    o.Extra().Text = text;
     return id;
 }
 TAcadId TAcadDxfDocument::AddHatch(TAcadId block, std::int32_t patternType, const std::string& patternName,
                                    bool associativity, std::int32_t objectType) {
     if (patternType < 0 || patternType > 2 || objectType < 0 || objectType > 1 || Trim(patternName).empty())
         Fail(kAcadInvalidInput, "ハッチングの指定が不正です");
-    const TAcadId id = NewEntity(block, "AcDbHatch");
-    auto& o = FObjects[size_t(id - 1)];
-    o.Text = patternName;
-    o.Props["AssociativeHatch"] = associativity;
+    const TAcadId id = NewEntity(block, TKind::AcDbHatch);
+    auto& o = At(id);
+    o.Extra().Text = patternName;
+    o.Props.Item("AssociativeHatch") = associativity;
     return id;
 }
 void TAcadDxfDocument::AppendOuterLoop(TAcadId hatch, const std::vector<TAcadId>& loop) {
     TObject& h = Entity(hatch);
-    if (h.Kind != "AcDbHatch" || loop.empty() || !h.Loop.empty())
+    if (h.Kind != TKind::AcDbHatch || loop.empty() || !h.Loop().empty())
         Fail(kAcadInvalidInput, "外側の境界が不正です");
     for (TAcadId e : loop) {
-        const std::string_view k = Entity(e).Kind;
-        if (k != "AcDbPolyline" && k != "AcDbCircle" && k != "AcDbArc" && k != "AcDbLine")
+        const TKind k = Entity(e).Kind;
+        if (k != TKind::AcDbPolyline && k != TKind::AcDbCircle && k != TKind::AcDbArc && k != TKind::AcDbLine)
             Fail(kAcadInvalidInput, "境界にできない図形です");
     }
-    h.Loop = loop;
+    h.Extra().Loop = loop;
 }
 void TAcadDxfDocument::Evaluate(TAcadId hatch) {
     TObject& h = Entity(hatch);
-    if (h.Kind != "AcDbHatch" || h.Loop.empty())
+    if (h.Kind != TKind::AcDbHatch || h.Loop().empty())
         Fail(kAcadInvalidInput, "境界のないハッチングです");
 }
 TAcadId TAcadDxfDocument::AddDimAligned(TAcadId block, const TAcadPoint& ext1, const TAcadPoint& ext2,
                                         const TAcadPoint& textPosition) {
-    const TAcadId id = NewEntity(block, "AcDbAlignedDimension");
-    FObjects[size_t(id - 1)].Pts = {ext1, ext2, textPosition};
+    const TAcadId id = NewEntity(block, TKind::AcDbAlignedDimension);
+    At(id).Pts = {ext1, ext2, textPosition};
     return id;
 }
 TAcadId TAcadDxfDocument::AddDimRotated(TAcadId block, const TAcadPoint& ext1, const TAcadPoint& ext2,
                                         const TAcadPoint& linePosition, double angle) {
-    const TAcadId id = NewEntity(block, "AcDbRotatedDimension");
-    auto& o = FObjects[size_t(id - 1)];
+    const TAcadId id = NewEntity(block, TKind::AcDbRotatedDimension);
+    auto& o = At(id);
     o.Pts = {ext1, ext2, linePosition};
     o.A0 = angle;
     return id;
@@ -534,11 +691,11 @@ TAcadId TAcadDxfDocument::InsertBlock(TAcadId block, const TAcadPoint& insertion
         Fail(kAcadInvalidInput, "ブロックを挿入できません: " + name);
     if (xScale == 0 || yScale == 0 || zScale == 0)
         Fail(kAcadInvalidInput, "尺度が不正です");
-    const TAcadId id = NewEntity(block, "AcDbBlockReference");
-    auto& o = FObjects[size_t(id - 1)];
+    const TAcadId id = NewEntity(block, TKind::AcDbBlockReference);
+    auto& o = At(id);
     o.Pts = {insertion, {xScale, yScale, zScale}};
     o.A0 = rotation;
-    o.Name = FObjects[size_t(def - 1)].Name;
+    o.Extra().Name = At(def).Name();
     return id;
 }
 TAcadId TAcadDxfDocument::AddTable(TAcadId block, const TAcadPoint& insertion, std::int32_t rows,
@@ -546,8 +703,8 @@ TAcadId TAcadDxfDocument::AddTable(TAcadId block, const TAcadPoint& insertion, s
     if (rows < 1 || cols < 1 || rows > 100000 || cols > 10000 || double(rows) * cols > 1e7 ||
         !(rowHeight > 0) || !(colWidth > 0))
         Fail(kAcadInvalidInput, "表の大きさが不正です");
-    const TAcadId id = NewEntity(block, "AcDbTable");
-    auto& o = FObjects[size_t(id - 1)];
+    const TAcadId id = NewEntity(block, TKind::AcDbTable);
+    auto& o = At(id);
     o.Pts = {insertion};
     o.Tab.Make();
     o.Tab->Rows = rows;
@@ -563,20 +720,33 @@ TAcadId TAcadDxfDocument::AddTable(TAcadId block, const TAcadPoint& insertion, s
 }
 
 void TAcadDxfDocument::Set(TAcadId object, const std::string& property, const TAcadValue& value) {
+    SetOn(Entity(object), property, value);
+}
+
+void TAcadDxfDocument::SetMany(TAcadId object, std::span<const TAcadProperty> values) {
     TObject& o = Entity(object);
-    if (property == "Rotation" && o.Kind == "AcDbBlockReference") {
+    for (const auto& v : values)
+        SetOn(o, v.Name, v.Value);
+}
+
+void TAcadDxfDocument::SetOn(TObject& o, const std::string& property, const TAcadValue& value) {
+    if (property == "Rotation" && o.Kind == TKind::AcDbBlockReference) {
         if (const double* d = std::get_if<double>(&value))
             o.A0 = *d;
         return;
     }
-    o.Props[property] = value;
+    const int slot = TAcadProps::Slot(property);
+    if (slot >= 0)
+        o.Props.SetSlot(slot, Intern(slot, value));
+    else
+        o.Props.Item(property) = value;
 }
 
 TAcadValue TAcadDxfDocument::Get(TAcadId object, const std::string& property) {
     TObject& o = Obj(object);
     if (property == "ObjectID")
         return std::int32_t(object);
-    if (o.Kind == "AcDbArc") {
+    if (o.Kind == TKind::AcDbArc) {
         const TAcadPoint& c = o.Pts[0];
         if (property == "Center")
             return c;
@@ -585,7 +755,7 @@ TAcadValue TAcadDxfDocument::Get(TAcadId object, const std::string& property) {
         if (property == "EndPoint")
             return TAcadPoint{c.X + o.R * std::cos(o.A1), c.Y + o.R * std::sin(o.A1), c.Z};
     }
-    if (o.Kind == "AcDbTable" && (property == "Width" || property == "Height")) {
+    if (o.Kind == TKind::AcDbTable && (property == "Width" || property == "Height")) {
         double s = 0;
         for (double v : property == "Width" ? o.Tab->ColW : o.Tab->RowH)
             s += v;
@@ -612,13 +782,13 @@ TAcadValue TAcadDxfDocument::Get(TAcadId object, const std::string& property) {
 
 std::string TAcadDxfDocument::ObjectName(TAcadId object) {
     const TObject& o = Obj(object);
-    return o.Kind == "Block" ? std::string("AcDbBlockTableRecord") : std::string(o.Kind);
+    return o.Kind == TKind::Block ? std::string("AcDbBlockTableRecord") : std::string(KindName(o.Kind));
 }
 
 void TAcadDxfDocument::GetBoundingBox(TAcadId object, TAcadPoint& minPoint, TAcadPoint& maxPoint) {
     TObject& o = Entity(object);
     std::vector<TAcadPoint> pts;
-    if (o.Kind == "AcDbText") {
+    if (o.Kind == TKind::AcDbText) {
         // The extent before alignment and rotation: the measured width
         // (stretched by the width factor) over the height above the base line.
         const TAcadPoint p = o.Pts[0];
@@ -626,24 +796,24 @@ void TAcadDxfDocument::GetBoundingBox(TAcadId object, TAcadPoint& minPoint, TAca
         double factor = 1.0;
         if (const TAcadValue* v = o.Props.find("ScaleFactor"); v && std::holds_alternative<double>(*v))
             factor = std::get<double>(*v);
-        const double w = AcadTextWidth(std::string(), o.Text, o.H) * factor;
+        const double w = AcadTextWidth(std::string(), o.Text(), o.H) * factor;
         pts = {p, {p.X + w, p.Y + o.H, p.Z}};
-    } else if (o.Kind == "AcDbArc" || o.Kind == "AcDbCircle") {
+    } else if (o.Kind == TKind::AcDbArc || o.Kind == TKind::AcDbCircle) {
         const TAcadPoint c = o.Pts[0];
         pts = {{c.X - o.R, c.Y - o.R, c.Z}, {c.X + o.R, c.Y + o.R, c.Z}};
-    } else if (o.Kind == "AcDbPolyline") {
+    } else if (o.Kind == TKind::AcDbPolyline) {
         for (size_t i = 0; i + 1 < o.Verts.size(); i += 2)
             pts.push_back({o.Verts[i], o.Verts[i + 1], 0});
-    } else if (o.Kind == "AcDb3dPolyline") {
+    } else if (o.Kind == TKind::AcDb3dPolyline) {
         for (size_t i = 0; i + 2 < o.Verts.size(); i += 3)
             pts.push_back({o.Verts[i], o.Verts[i + 1], o.Verts[i + 2]});
-    } else if (o.Kind == "AcDbTable") {
+    } else if (o.Kind == TKind::AcDbTable) {
         const TAcadPoint p = o.Pts[0];
         pts = {p,
                {p.X + std::get<double>(Get(object, "Width")), p.Y - std::get<double>(Get(object, "Height")),
                 p.Z}};
     } else {
-        pts = o.Pts;
+        pts.assign(o.Pts.begin(), o.Pts.end());
     }
     if (pts.empty())
         Fail(kAcadInvalidInput, "範囲がありません");
@@ -659,30 +829,30 @@ TAcadId TAcadDxfDocument::Mirror(TAcadId object, const TAcadPoint& p1, const TAc
     if (p1.X == p2.X && p1.Y == p2.Y)
         Fail(kAcadInvalidInput, "鏡像の2点が同じです");
     const TReflect m{p1, std::atan2(p2.Y - p1.Y, p2.X - p1.X)};
-    if (copy.Kind == "AcDbBlockReference") {
+    if (copy.Kind == TKind::AcDbBlockReference) {
         copy.Pts[0] = m.Apply(copy.Pts[0]);
         copy.Pts[1].Y = -copy.Pts[1].Y;
         copy.A0 = 2 * m.phi - copy.A0;
-    } else if (copy.Kind == "AcDbText") {
+    } else if (copy.Kind == TKind::AcDbText) {
         copy.Pts[0] = m.Apply(copy.Pts[0]);
     } else {
         for (auto& p : copy.Pts)
             p = m.Apply(p);
-        const size_t step = copy.Kind == "AcDb3dPolyline" ? 3 : 2;
+        const size_t step = copy.Kind == TKind::AcDb3dPolyline ? 3 : 2;
         for (size_t i = 0; i + 1 < copy.Verts.size(); i += step) {
             const TAcadPoint q = m.Apply({copy.Verts[i], copy.Verts[i + 1], 0});
             copy.Verts[i] = q.X;
             copy.Verts[i + 1] = q.Y;
         }
-        if (copy.Kind == "AcDbArc") {
+        if (copy.Kind == TKind::AcDbArc) {
             const double a0 = 2 * m.phi - copy.A1, a1 = 2 * m.phi - copy.A0;
             copy.A0 = a0;
             copy.A1 = a1;
         }
     }
     const TAcadId id = FNextId++;
-    Block(copy.Owner).Entities.push_back(id);
-    FObjects.push_back(std::move(copy));
+    Block(copy.Owner).Extra().Entities.push_back(id);
+    Push(std::move(copy));
     return id;
 }
 
@@ -702,8 +872,8 @@ std::vector<TAcadId> TAcadDxfDocument::CopyObjects(const std::vector<TAcadId>& o
     for (auto& c : copies) {
         c.Owner = owner;
         const TAcadId id = FNextId++;
-        FObjects.push_back(std::move(c));
-        Block(owner).Entities.push_back(id);
+        Push(std::move(c));
+        Block(owner).Extra().Entities.push_back(id);
         ids.push_back(id);
     }
     return ids;
@@ -714,29 +884,29 @@ void TAcadDxfDocument::Rotate(TAcadId object, const TAcadPoint& base, double ang
     if (!std::isfinite(angle))
         Fail(kAcadInvalidInput, "角度が不正です");
     // A block reference keeps its scales in its second point.
-    const size_t points = o.Kind == "AcDbBlockReference" ? 1 : o.Pts.size();
+    const size_t points = o.Kind == TKind::AcDbBlockReference ? 1 : o.Pts.size();
     for (size_t i = 0; i < points; ++i)
         o.Pts[i] = RotateAbout(o.Pts[i], base, angle);
-    if (o.Kind == "AcDbBlockReference")
+    if (o.Kind == TKind::AcDbBlockReference)
         o.A0 += angle;
-    const size_t step = o.Kind == "AcDb3dPolyline" ? 3 : 2;
+    const size_t step = o.Kind == TKind::AcDb3dPolyline ? 3 : 2;
     for (size_t i = 0; i + 1 < o.Verts.size(); i += step) {
         const TAcadPoint q = RotateAbout({o.Verts[i], o.Verts[i + 1], 0}, base, angle);
         o.Verts[i] = q.X;
         o.Verts[i + 1] = q.Y;
     }
-    if (o.Kind == "AcDbArc") {
+    if (o.Kind == TKind::AcDbArc) {
         o.A0 += angle;
         o.A1 += angle;
     }
-    if (o.Kind == "AcDbText" || o.Kind == "AcDbTable") {
+    if (o.Kind == TKind::AcDbText || o.Kind == TKind::AcDbTable) {
         double r = 0;
         if (const TAcadValue* v = o.Props.find("Rotation"))
             if (const double* d = std::get_if<double>(v))
                 r = *d;
-        o.Props["Rotation"] = r + angle;
+        o.Props.Item("Rotation") = r + angle;
         if (o.Props.find("TextAlignmentPoint"))
-            if (TAcadPoint* p = std::get_if<TAcadPoint>(&o.Props["TextAlignmentPoint"]))
+            if (TAcadPoint* p = std::get_if<TAcadPoint>(&o.Props.Item("TextAlignmentPoint")))
                 *p = RotateAbout(*p, base, angle);
     }
 }
@@ -839,8 +1009,7 @@ void TAcadDxfDocument::RecomputeTableBlock(TAcadId table, bool) {
 
 namespace {
 
-template <class T> T PropOr(const TAcadProps& props, const char* name, T def) {
-    const TAcadValue* p = props.find(name);
+template <class T> T ValueOr(const TAcadValue* p, T def) {
     if (!p)
         return def;
     if (const T* v = std::get_if<T>(p))
@@ -849,6 +1018,10 @@ template <class T> T PropOr(const TAcadProps& props, const char* name, T def) {
         if (const std::int32_t* i = std::get_if<std::int32_t>(p))
             return *i;
     return def;
+}
+
+template <class T> T PropOr(const TAcadProps& props, const char* name, T def) {
+    return ValueOr<T>(props.find(name), def);
 }
 
 TOdaPoint O(const TAcadPoint& p) {
@@ -942,8 +1115,9 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
     }
     // Text styles named by the texts (shape font as for "Standard").
     std::vector<std::string> styles;
-    for (const auto& o : FObjects) {
-        if (o.Kind != "AcDbText" || o.Erased)
+    for (TAcadId id = 1; id <= ObjectCount(); ++id) {
+        const TObject& o = At(id);
+        if (o.Kind != TKind::AcDbText || o.Erased)
             continue;
         const std::string s = PropOr<std::string>(o.Props, "StyleName", "");
         if (!s.empty() && !SameAsciiNoCase(s, "Standard") &&
@@ -955,25 +1129,39 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
         w->odaAddTextStyle(h, U16(s).c_str(), u"txt", nullptr, 0, 0, 1, 0);
     for (TAcadId b : FBlocks)
         if (b != FModelSpace) {
-            const TOdaPoint base =
-                O(FObjects[size_t(b - 1)].Pts.empty() ? TAcadPoint{} : FObjects[size_t(b - 1)].Pts[0]);
-            w->odaAddBlock(h, U16(FObjects[size_t(b - 1)].Name).c_str(), &base);
+            const TOdaPoint base = O(At(b).Pts.empty() ? TAcadPoint{} : At(b).Pts[0]);
+            w->odaAddBlock(h, U16(At(b).Name()).c_str(), &base);
         }
 
+    // The written names of the pooled layer and line type values, by pool index.
+    std::vector<const std::u16string*> layerAt(FValues->size()), ltypeAt(FValues->size());
+    auto slotText = [&](const TObject& o, int slot, std::vector<const std::u16string*>& done, auto convert,
+                        const char16_t* none) -> const char16_t* {
+        const std::int32_t i = o.Props.SlotIndex(slot);
+        if (i < 0)
+            return none;
+        if (!done[size_t(i)]) {
+            const std::string* n = std::get_if<std::string>(&(*FValues)[size_t(i)]);
+            if (!n)
+                return none;
+            done[size_t(i)] = &convert(*n);
+        }
+        return done[size_t(i)]->c_str();
+    };
+    // The style of the text written last, as written.
+    const std::string standard = "Standard";
+    std::string lastStyle = standard;
+    std::u16string lastStyle16 = u"Standard";
     auto attrs = [&](const TObject& o) {
-        const TAcadValue* layer = o.Props.find("Layer");
-        const std::string* ln = layer ? std::get_if<std::string>(layer) : nullptr;
-        w->odaSetLayer(h, 0, ln ? layerOf(*ln).c_str() : u"0");
-        w->odaSetColorNo(h, 0, ColorOf(PropOr<std::int32_t>(o.Props, "color", 256)));
-        const TAcadValue* lt = o.Props.find("Linetype");
-        const std::string* ltn = lt ? std::get_if<std::string>(lt) : nullptr;
-        w->odaSetLineType(h, 0, ltn ? ltypeOf(*ltn).c_str() : u"ByLayer");
-        std::int32_t lw = PropOr<std::int32_t>(o.Props, "Lineweight", -1);
+        w->odaSetLayer(h, 0, slotText(o, TAcadProps::kLayer, layerAt, layerOf, u"0"));
+        w->odaSetColorNo(h, 0, ColorOf(ValueOr<std::int32_t>(o.Props.InSlot(TAcadProps::kColor), 256)));
+        w->odaSetLineType(h, 0, slotText(o, TAcadProps::kLinetype, ltypeAt, ltypeOf, u"ByLayer"));
+        std::int32_t lw = ValueOr<std::int32_t>(o.Props.InSlot(TAcadProps::kLineweight), -1);
         const auto& std = StandardLineWeights();
         if (lw != -1 && lw != -2 && lw != -3 && std::find(std.begin(), std.end(), int16_t(lw)) == std.end())
             lw = -1;
         w->odaSetLineWeight(h, 0, int16_t(lw));
-        const double s = PropOr<double>(o.Props, "LinetypeScale", 1.0);
+        const double s = ValueOr<double>(o.Props.InSlot(TAcadProps::kLinetypeScale), 1.0);
         w->odaSetLinetypeScale(h, s > 0 && std::isfinite(s) ? s : 1.0);
     };
     auto loopPoints = [&](const TObject& hatch, double elevation) {
@@ -982,19 +1170,19 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
             if (pts.empty() || std::hypot(pts.back().X - x, pts.back().Y - y) > 1e-9)
                 pts.push_back({x, y, elevation});
         };
-        for (TAcadId e : hatch.Loop) {
-            if (e < 1 || e > TAcadId(FObjects.size()))
+        for (TAcadId e : hatch.Loop()) {
+            if (e < 1 || e > TAcadId(ObjectCount()))
                 continue;
-            const TObject& b = FObjects[size_t(e - 1)];
-            if (b.Kind == "AcDbPolyline" || b.Kind == "AcDbLine") {
-                if (b.Kind == "AcDbLine")
+            const TObject& b = At(e);
+            if (b.Kind == TKind::AcDbPolyline || b.Kind == TKind::AcDbLine) {
+                if (b.Kind == TKind::AcDbLine)
                     for (const auto& p : b.Pts)
                         push(p.X, p.Y);
                 for (size_t i = 0; i + 1 < b.Verts.size(); i += 2)
                     push(b.Verts[i], b.Verts[i + 1]);
             } else {
                 double a0 = b.A0, a1 = b.A1;
-                if (b.Kind == "AcDbCircle")
+                if (b.Kind == TKind::AcDbCircle)
                     a0 = 0, a1 = 2 * kPi;
                 while (a1 <= a0)
                     a1 += 2 * kPi;
@@ -1012,53 +1200,62 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
         if (b == FModelSpace)
             w->odaOpenModelSpace(h);
         else
-            w->odaOpenBlock(h, U16(FObjects[size_t(b - 1)].Name).c_str());
-        for (TAcadId id : BlockEntities(b)) {
-            const TObject& o = FObjects[size_t(id - 1)];
+            w->odaOpenBlock(h, U16(At(b).Name()).c_str());
+        for (TAcadId id : At(b).Entities()) {
+            const TObject& o = At(id);
+            if (o.Erased)
+                continue;
             attrs(o);
-            const std::string_view k = o.Kind;
-            if (k == "AcDbLine") {
+            const TKind k = o.Kind;
+            if (k == TKind::AcDbLine) {
                 const TOdaPoint a = O(o.Pts[0]), c = O(o.Pts[1]);
                 w->odaAddLine(h, &a, &c);
-            } else if (k == "AcDbXline") {
+            } else if (k == TKind::AcDbXline) {
                 const TOdaPoint a = O(o.Pts[0]);
                 const TOdaPoint d{o.Pts[1].X - o.Pts[0].X, o.Pts[1].Y - o.Pts[0].Y, o.Pts[1].Z - o.Pts[0].Z};
                 w->odaAddXLine(h, &a, &d);
-            } else if (k == "AcDbPolyline") {
+            } else if (k == TKind::AcDbPolyline) {
                 const double z = PropOr<double>(o.Props, "Elevation", 0.0);
                 std::vector<TOdaPoint> pts;
                 for (size_t i = 0; i + 1 < o.Verts.size(); i += 2)
                     pts.push_back({o.Verts[i], o.Verts[i + 1], z});
                 w->odaAddPolyline2d(h, int32_t(pts.size()), pts.data(), 0,
                                     PropOr<bool>(o.Props, "Closed", false) ? -1 : 0, 0);
-            } else if (k == "AcDb3dPolyline") {
+            } else if (k == TKind::AcDb3dPolyline) {
                 std::vector<TOdaPoint> pts;
                 for (size_t i = 0; i + 2 < o.Verts.size(); i += 3)
                     pts.push_back({o.Verts[i], o.Verts[i + 1], o.Verts[i + 2]});
                 w->odaAddPolyline(h, int32_t(pts.size()), pts.data(),
                                   PropOr<bool>(o.Props, "Closed", false) ? -1 : 0, 0);
-            } else if (k == "AcDbFace") {
+            } else if (k == TKind::AcDbFace) {
                 TOdaPoint f[4] = {O(o.Pts[0]), O(o.Pts[1]), O(o.Pts[2]), O(o.Pts[3])};
                 w->odaAdd3dFace(h, 4, f);
-            } else if (k == "AcDbArc") {
+            } else if (k == TKind::AcDbArc) {
                 const TOdaPoint c = O(o.Pts[0]);
                 w->odaAddArc(h, &c, o.R, o.A0, o.A1, 0);
-            } else if (k == "AcDbCircle") {
+            } else if (k == TKind::AcDbCircle) {
                 const TOdaPoint c = O(o.Pts[0]);
                 w->odaAddCircle(h, &c, o.R, 0);
-            } else if (k == "AcDbText") {
-                const std::string style = PropOr<std::string>(o.Props, "StyleName", "Standard");
-                w->odaSetTextStyle(h, 0, U16(style).c_str());
+            } else if (k == TKind::AcDbText) {
+                const TAcadValue* sv = o.Props.find("StyleName");
+                const std::string* style = sv ? std::get_if<std::string>(sv) : nullptr;
+                if (!style)
+                    style = &standard;
+                if (*style != lastStyle) {
+                    lastStyle = *style;
+                    lastStyle16 = U16(lastStyle);
+                }
+                w->odaSetTextStyle(h, 0, lastStyle16.c_str());
                 const std::int32_t align = PropOr<std::int32_t>(o.Props, "Alignment", 0);
                 const TAcadPoint at =
                     align == 0 ? o.Pts[0] : PropOr<TAcadPoint>(o.Props, "TextAlignmentPoint", o.Pts[0]);
                 const TOdaPoint p = O(at);
                 w->odaAddText(h, &p, PropOr<double>(o.Props, "Rotation", 0.0), o.H, 1.0, AlignCode(align),
-                              U16(o.Text).c_str());
-            } else if (k == "AcDbHatch") {
+                              U16(o.Text()).c_str());
+            } else if (k == TKind::AcDbHatch) {
                 const double z = PropOr<double>(o.Props, "Elevation", 0.0);
-                if (o.Loop.size() == 1 && FObjects[size_t(o.Loop[0] - 1)].Kind == "AcDbCircle") {
-                    const TObject& c = FObjects[size_t(o.Loop[0] - 1)];
+                if (o.Loop().size() == 1 && At(o.Loop()[0]).Kind == TKind::AcDbCircle) {
+                    const TObject& c = At(o.Loop()[0]);
                     const TOdaPoint cc{c.Pts[0].X, c.Pts[0].Y, z};
                     w->odaAddCircle(h, &cc, c.R, 1);
                 } else {
@@ -1066,22 +1263,22 @@ void TAcadDxfDocument::SaveAs(const std::string& fileName) {
                     if (pts.size() >= 3)
                         w->odaAddPolyline(h, int32_t(pts.size()), pts.data(), -1, -1);
                 }
-            } else if (k == "AcDbAlignedDimension" || k == "AcDbRotatedDimension") {
+            } else if (k == TKind::AcDbAlignedDimension || k == TKind::AcDbRotatedDimension) {
                 const TOdaPoint a = O(o.Pts[0]), c = O(o.Pts[1]), d = O(o.Pts[2]);
                 const std::u16string text = U16(PropOr<std::string>(o.Props, "TextOverride", ""));
                 const double th =
                     PropOr<double>(o.Props, "TextHeight", 2.5) * PropOr<double>(o.Props, "ScaleFactor", 1.0);
                 const double height = th > 0 && std::isfinite(th) ? th : 2.5;
-                if (k == "AcDbAlignedDimension")
+                if (k == TKind::AcDbAlignedDimension)
                     w->odaAddAlignedDimension(h, &a, &c, &d, text.c_str(), nullptr, nullptr, height, 0, 0, 0,
                                               0, 0);
                 else
                     w->odaAddRotatedDimension(h, &a, &c, &d, o.A0, text.c_str(), nullptr, nullptr, height, 0,
                                               0, 0, 0, 0);
-            } else if (k == "AcDbBlockReference") {
+            } else if (k == TKind::AcDbBlockReference) {
                 const TOdaPoint p = O(o.Pts[0]), s = O(o.Pts[1]);
-                w->odaInsertBlock(h, U16(o.Name).c_str(), &p, &s, o.A0);
-            } else if (k == "AcDbTable") {
+                w->odaInsertBlock(h, U16(o.Name()).c_str(), &p, &s, o.A0);
+            } else if (k == TKind::AcDbTable) {
                 const double rot = PropOr<double>(o.Props, "Rotation", 0.0);
                 const double margin = PropOr<double>(o.Props, "HorzCellMargin", 0.06);
                 const double vmargin = PropOr<double>(o.Props, "VertCellMargin", 0.06);

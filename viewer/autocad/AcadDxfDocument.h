@@ -11,9 +11,12 @@
 // loop: the backend has no pattern hatch.
 #include "viewer/autocad/AcadDocument.h"
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,7 @@ public:
     TAcadId AddTable(TAcadId block, const TAcadPoint& insertion, std::int32_t rows, std::int32_t cols,
                      double rowHeight, double colWidth) override;
     void Set(TAcadId object, const std::string& property, const TAcadValue& value) override;
+    void SetMany(TAcadId object, std::span<const TAcadProperty> values) override;
     TAcadValue Get(TAcadId object, const std::string& property) override;
     std::string ObjectName(TAcadId object) override;
     void GetBoundingBox(TAcadId object, TAcadPoint& minPoint, TAcadPoint& maxPoint) override;
@@ -113,17 +117,33 @@ public:
     void RecomputeTableBlock(TAcadId table, bool forceUpdate) override;
 
     struct TObject;
+    enum class TKind : std::uint8_t;
 
 private:
+    static constexpr size_t kChunk = 4096; // objects per block of the store
+    TObject& At(TAcadId id);
+    const TObject& At(TAcadId id) const;
+    TObject& Push(); // a new object at the end
+    TObject& Push(TObject&& o);
+    TAcadId ObjectCount() const;
+    // The pool index of a value set in a property slot.
+    std::int32_t Intern(int slot, const TAcadValue& v);
+
     TObject& Obj(TAcadId id);
     TObject& Block(TAcadId id);
     TObject& Entity(TAcadId id);
     TObject& Table(TAcadId id);
-    TAcadId NewEntity(TAcadId block, const char* kind);
+    TAcadId NewEntity(TAcadId block, TKind kind);
+    void SetOn(TObject& o, const std::string& property, const TAcadValue& value);
     void CheckCell(const TObject& t, std::int32_t row, std::int32_t col) const;
 
     std::vector<std::string> FLinFolders;
-    std::deque<TObject> FObjects; // ObjectID n at index n - 1
+    // ObjectID n at index n - 1, in blocks of kChunk that never move.
+    std::vector<std::vector<TObject>> FChunks;
+    // The values of the entities' property slots; held apart so that the
+    // entities' pointers to it stay valid.
+    std::unique_ptr<std::deque<TAcadValue>> FValues;
+    std::array<std::int32_t, 5> FLastValue{-1, -1, -1, -1, -1};
     TAcadId FNextId = 1;
     TAcadId FModelSpace = 0;
     std::vector<TAcadId> FBlocks; // definitions in order, model space first

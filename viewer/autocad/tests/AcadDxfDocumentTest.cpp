@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,161 @@ TEST(AcadDxfDocument, IpTableLandsWhereTheRecordingSays) {
               "min(p.y for p in xs))\" '" +
               out.string() + "' 2>&1");
     EXPECT_NE(res.find("box 100.0 50.0 120.0 44.0"), std::string::npos) << res;
+}
+
+bool SameValue(const TAcadValue& a, const TAcadValue& b) {
+    if (a.index() != b.index())
+        return false;
+    if (const TAcadPoint* p = std::get_if<TAcadPoint>(&a)) {
+        const TAcadPoint& q = std::get<TAcadPoint>(b);
+        return p->X == q.X && p->Y == q.Y && p->Z == q.Z;
+    }
+    return std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, TAcadPoint>)
+                return true; // compared above
+            else
+                return x == std::get<T>(b);
+        },
+        a);
+}
+
+// Properties set on one entity never show on another, whether set one by
+// one or several at once, and the values come back as set (types and the
+// sign of zero included).
+TEST(AcadDxfDocument, PropertiesStayWithTheirEntity) {
+    TAcadDxfDocument d;
+    const TAcadId ms = d.ModelSpace();
+    const TAcadId a = d.AddLine(ms, {0, 0, 0}, {1, 0, 0});
+    const TAcadId b = d.AddLine(ms, {0, 0, 0}, {0, 1, 0});
+    const TAcadId c = d.AddCircle(ms, {0, 0, 0}, 1);
+    d.Set(a, "Layer", std::string("X"));
+    d.Set(b, "Layer", std::string("X"));
+    d.Set(b, "Layer", std::string("Y"));
+    d.Set(a, "LinetypeScale", 0.0);
+    d.Set(b, "LinetypeScale", -0.0);
+    const TAcadProperty many[] = {{"Layer", std::string("Z")},
+                                  {"color", std::int32_t(5)},
+                                  {"Lineweight", 2.5},
+                                  {"Elevation", 3.0},
+                                  {"color", std::int32_t(6)}};
+    d.SetMany(c, many);
+    struct Case {
+        TAcadId id;
+        const char* name;
+        TAcadValue value;
+    };
+    const Case cases[] = {
+        {a, "Layer", std::string("X")},  {b, "Layer", std::string("Y")}, {c, "Layer", std::string("Z")},
+        {a, "color", std::int32_t(256)}, {c, "color", std::int32_t(6)},  {c, "Lineweight", 2.5},
+        {c, "Elevation", 3.0},           {a, "Elevation", 0.0},          {a, "LinetypeScale", 0.0},
+        {b, "LinetypeScale", -0.0},      {c, "LinetypeScale", 1.0},
+    };
+    for (const auto& k : cases) {
+        const TAcadValue v = d.Get(k.id, k.name);
+        EXPECT_TRUE(SameValue(v, k.value)) << k.id << " " << k.name;
+        if (const double* x = std::get_if<double>(&v))
+            EXPECT_EQ(std::signbit(*x), std::signbit(std::get<double>(k.value))) << k.id << " " << k.name;
+    }
+    EXPECT_THROW(d.SetMany(d.ModelSpace(), many), EAcadError);
+}
+
+// The recording document records several properties as one call each, in order.
+TEST(AcadRecordingDocument, SetManyRecordsEachProperty) {
+    TAcadRig r;
+    const TAcadId e = r.doc->AddLine(r.doc->ModelSpace(), {0, 0, 0}, {1, 1, 0});
+    r.Reset();
+    const TAcadProperty many[] = {{"Layer", std::string("0")}, {"color", std::int32_t(3)}};
+    r.doc->SetMany(e, many);
+    const auto sets = r.Calls("Set");
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0]["name"], "Layer");
+    EXPECT_EQ(sets[1]["name"], "color");
+    EXPECT_TRUE(SameValue(r.dxf->Get(e, "color"), std::int32_t(3)));
+}
+
+// FNV-1a over a file's bytes.
+std::uint64_t FileHash(const fs::path& f, std::uintmax_t& size) {
+    std::ifstream in(f, std::ios::binary);
+    std::uint64_t h = 1469598103934665603ull;
+    size = 0;
+    char c;
+    while (in.get(c)) {
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        ++size;
+    }
+    return h;
+}
+
+// The saved bytes of a drawing that holds every entity kind, edited after
+// drawing (properties, mirror, copies, rotation, erasure, table cells), are
+// those the document wrote before its store was made compact.
+constexpr std::uintmax_t kGoldenSize = 35428;
+constexpr std::uint64_t kGoldenHash = 0x067d6bef5ab10f55ull;
+
+TEST(AcadDxfDocument, SavedBytesOfEveryKindStayTheSame) {
+    TAcadRig r;
+    DrawEverything(r);
+    TAcadDxfDocument& d = *r.dxf;
+    const TAcadId ms = d.ModelSpace();
+    const TAcadId line = d.AddLine(ms, {1, 2, 3}, {4, 5, 6});
+    d.Set(line, "Layer", std::string("0"));
+    d.Set(line, "color", std::int32_t(4));
+    d.Set(line, "Linetype", std::string("SXF_破線"));
+    d.Set(line, "Lineweight", std::int32_t(50));
+    d.Set(line, "LinetypeScale", 2.0);
+    d.Set(line, "Lineweight", std::int32_t(13)); // no standard weight: default
+    const TAcadId arc = d.AddArc(ms, {5, 5, 0}, 2, 0.25, 2.0);
+    const TAcadId circle = d.AddCircle(ms, {9, 9, 0}, 1.5);
+    const TAcadId poly = d.AddLightWeightPolyline(ms, {0, 0, 3, 0, 3, 3});
+    d.Set(poly, "Elevation", 1.25);
+    d.Set(poly, "Closed", true);
+    const TAcadId poly3 = d.Add3DPoly(ms, {0, 0, 0, 1, 1, 1, 2, 0, 2});
+    d.Set(poly3, "Closed", true);
+    d.Add3DFace(ms, {0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1});
+    d.AddXline(ms, {0, 0, 0}, {1, 2, 0});
+    const TAcadId text = d.AddText(ms, "文字 A", {3, 4, 0}, 2.5);
+    d.Set(text, "StyleName", std::string("Mine"));
+    d.Set(text, "Alignment", std::int32_t(10));
+    d.Set(text, "TextAlignmentPoint", TAcadPoint{6, 7, 0});
+    d.Set(text, "Rotation", 0.5);
+    const TAcadId hatch = d.AddHatch(ms, 1, "SOLID", true, 0);
+    d.AppendOuterLoop(hatch, {poly, arc});
+    d.Evaluate(hatch);
+    const TAcadId round = d.AddHatch(ms, 1, "ANSI31", false, 0);
+    d.AppendOuterLoop(round, {circle});
+    const TAcadId dim = d.AddDimRotated(ms, {0, 0, 0}, {10, 0, 0}, {5, 3, 0}, 0.1);
+    d.Set(dim, "TextOverride", std::string("10"));
+    d.Set(dim, "TextHeight", 3.0);
+    d.AddDimAligned(ms, {0, 0, 0}, {0, 10, 0}, {3, 5, 0});
+    const TAcadId part = d.BlocksAdd("P2", {1, 1, 0});
+    d.AddCircle(part, {0, 0, 0}, 1);
+    const TAcadId ref = d.InsertBlock(ms, {20, 20, 0}, "P2", 2, 2, 1, 0.3);
+    d.Set(ref, "Rotation", 0.4);
+    const TAcadId table = d.AddTable(ms, {100, 0, 0}, 3, 3, 4, 10);
+    d.MergeCells(table, {0, 0, 0, 2});
+    d.SetCellValue(table, 0, 0, "題");
+    d.SetCellValue(table, 1, 1, "x");
+    d.SetCellAlignment(table, 1, 1, 5);
+    d.SetCellTextHeight(table, 1, 1, 1.5);
+    d.SetCellGridVisibility(table, 2, 2, 1, false);
+    d.SetColumnWidth(table, 2, 12);
+    d.SetRowHeight(table, 2, 5);
+    d.Rotate(table, {100, 0, 0}, 0.2);
+    d.Rotate(text, {0, 0, 0}, 0.1);
+    d.Rotate(poly, {0, 0, 0}, 0.3);
+    d.Mirror(arc, {0, 0, 0}, {1, 1, 0});
+    d.Mirror(ref, {0, 0, 0}, {0, 1, 0});
+    d.Mirror(poly3, {0, 0, 0}, {1, 0, 0});
+    d.CopyObjects({line, text, table}, part);
+    d.Erase(circle);
+    const fs::path out = OutDir() / "all.dxf";
+    d.SaveAs(out.string());
+    std::uintmax_t size = 0;
+    const std::uint64_t hash = FileHash(out, size);
+    EXPECT_EQ(size, kGoldenSize);
+    EXPECT_EQ(hash, kGoldenHash) << std::hex << hash;
 }
 
 TEST(AcadDxfDocument, SaveFailureLeavesNoFile) {
