@@ -126,8 +126,8 @@ public:
     }
     // Every culvert worked out with its 3D top and cut against the slope
     // plan; false without structure data or culvert.
-    bool CalcPlan3d(const std::vector<TCstBoxRoute>& ARoutes, TCESData* ACESData, TOrv3DNorimenFile& ANorimen3d,
-                    TAoStructList* AStruct);
+    bool CalcPlan3d(const std::vector<TCstBoxRoute>& ARoutes, TCESData* ACESData,
+                    TOrv3DNorimenFile& ANorimen3d, TAoStructList* AStruct);
     // The same with the cache's structure data and structure-slope list.
     bool CalcPlan3d(TOrv3DNorimenFile& ANorimen3d, TTeskAraCache& AraCache);
     void Make2dPlotStruct(TPolylineList& APoly) const;

@@ -23,6 +23,8 @@ namespace kel {
 
 namespace {
 
+constexpr double kQuarter = 1.5707963267948966;
+
 struct TinterRec {
     int Line = -1;
     double LenBox = 0;
@@ -267,7 +269,9 @@ void TCSTBoxCalcData::VerticalEdges(int e, TOrv3DNorimenLineData& ALine, const T
             for (int k = 0; k < o.Count(); ++k)
                 pts.push_back(o[k]);
             TDMCrossPoly cp;
-            if (!cp.Calc(W.dX, W.dY, dir, pts, true, 1e-6))
+            // The crossing finder cuts across its direction: a quarter turn
+            // off the ray gives the line along the ray.
+            if (!cp.Calc(W.dX, W.dY, dir - kQuarter, pts, true, 1e-6))
                 continue;
             for (int k = 0; k < cp.Count(); ++k)
                 cr.push_back(cp.Items(k));
@@ -300,8 +304,8 @@ void TCSTBoxCalcData::VerticalEdges(int e, TOrv3DNorimenLineData& ALine, const T
                 const TDMCrossPoint& a = cr[j - 1];
                 const TDMCrossPoint& b = cr[j];
                 const double t = -a.dLen / (b.dLen - a.dLen);
-                pts.push_back(TPointX{a.Pnt.dX + (b.Pnt.dX - a.Pnt.dX) * t, a.Pnt.dY + (b.Pnt.dY - a.Pnt.dY) * t,
-                                      a.dHei + (b.dHei - a.dHei) * t});
+                pts.push_back(TPointX{a.Pnt.dX + (b.Pnt.dX - a.Pnt.dX) * t,
+                                      a.Pnt.dY + (b.Pnt.dY - a.Pnt.dY) * t, a.dHei + (b.dHei - a.dHei) * t});
             }
             if (cr[j].dLen >= 0)
                 pts.push_back(TPointX{cr[j].Pnt.dX, cr[j].Pnt.dY, cr[j].dHei});
@@ -309,7 +313,8 @@ void TCSTBoxCalcData::VerticalEdges(int e, TOrv3DNorimenLineData& ALine, const T
         TMakePolyline& edge = AEntry.VertEdge().Items(AEntry.VertEdge().Add());
         for (std::size_t j = 0; j < pts.size(); ++j) {
             edge.AddPoint(pts[j]);
-            if (j + 1 < pts.size() && std::hypot(pts[j + 1].dX - pts[j].dX, pts[j + 1].dY - pts[j].dY) <= 1e-6 &&
+            if (j + 1 < pts.size() &&
+                std::hypot(pts[j + 1].dX - pts[j].dX, pts[j + 1].dY - pts[j].dY) <= 1e-6 &&
                 std::fabs(pts[j + 1].dZ - pts[j].dZ) > 0.001)
                 break;
         }

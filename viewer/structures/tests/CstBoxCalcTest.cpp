@@ -10,10 +10,10 @@
 
 #include "alignment/tests/SorvanTestSupport.h"
 #include "viewer/routecache/tests/RoadFixture.h"
-#include "viewer/structures/CesData.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/SlopePlan.h"
 #include "viewer/slopegen/SlopeStruct.h"
+#include "viewer/structures/CesData.h"
 
 #include <gtest/gtest.h>
 
@@ -337,7 +337,6 @@ TEST(CstBoxModel, SkewedFramesWidenAndFailuresRaise) {
     EXPECT_THROW(MakeBox3DList(&w.stations, w.route, w.boxes), EKelError);
 }
 
-
 // A slope line of the plan along Y at x = edge (y from -30 to 30, running
 // length y + 30) with one plane face per 10 m strip, falling 1 : 1 from
 // height 18.2 at the edge to 8.2 at x = foot.
@@ -458,8 +457,9 @@ TEST(CstBoxCalc, CutAgainstSlopePlan) {
                 EXPECT_NEAR(V[i].dZ, 8.2 + 10 - std::fabs(V[i].dX - (e == 0 ? 495 : 505)), 1e-9);
             }
             counts.push_back(V.Count());
-            if (V.Count() == 3)
+            if (V.Count() == 3) {
                 EXPECT_GT(V[1].dY, 0);
+            }
         }
         std::sort(counts.begin(), counts.end());
         EXPECT_EQ(counts, (std::vector<int>{2, 3}));
