@@ -342,13 +342,13 @@ TEST(CstBoxModel, SkewedFramesWidenAndFailuresRaise) {
 // height 18.2 at the edge to 8.2 at x = foot.
 struct PlanSlope {
     TAOExPoints edges;
-    void Build(TOrv3DNorimenLineData& L, double edge, double foot) {
+    void Build(TOrv3DNorimenLineData& L, double edge, double foot, double y0 = -30) {
         TAOExPoints* ref = L.RefLine().NewPoints();
         TOrvODNnorimenData& side = L.Norimen().Items(L.Norimen().Add());
         TaoStdEarthData& layer = side.GetEarthList(0).Add();
         layer.InitData(0, 0, 0, nkNori);
         TaoStdEarthArea& a = layer.EarthFace();
-        for (double y = -30; y <= 30; y += 10) {
+        for (double y = y0; y <= 30; y += 10) {
             auto* r = new TAOExPoint(ref);
             r->SetData(TPointX(edge, y, 18.2), y + 30, 0, 1);
             ref->Add(r);
@@ -464,6 +464,38 @@ TEST(CstBoxCalc, CutAgainstSlopePlan) {
         std::sort(counts.begin(), counts.end());
         EXPECT_EQ(counts, (std::vector<int>{2, 3}));
     }
+}
+
+// A slope that starts at y = -3, inside the culvert's top: the cut line
+// keeps its inner end and gets the point on the top's side line at the same
+// along coordinate, at height 0.
+TEST(CstBoxCalc, CutEndFittedToTopEdge) {
+    Site s;
+    TCEBoxData& b = s.Box(490, 510);
+    TCEBoxSection_Rec& S = b.BoxSect();
+    S.dA = 9.5, S.dT3 = 0.5, S.dB = 5, S.dT1 = 0.5, S.dDH = 0.3;
+    b.SetdTW(0, 0.5);
+    b.SetdTW(1, 0.5);
+    b.SetdL(0, 0, 0.5);
+    TOrv3DNorimenFile plan;
+    PlanSlope a, c;
+    a.Build(plan.LineList().Add(), 495, 485, -3);
+    c.Build(plan.LineList().Add(), 505, 515);
+    TCSTBoxCalc calc;
+    ASSERT_TRUE(calc.CalcPlan3d(s.Routes(), &s.ces, plan, nullptr));
+    const TMakePolyline& L = calc.GetItems(0).CrossLine(0);
+    ASSERT_GE(L.Count(), 3);
+    const TPointX end = L.First().dY < L.Last().dY ? L.First() : L.Last();
+    const TPointX next = L.First().dY < L.Last().dY ? L[1] : L[L.Count() - 2];
+    EXPECT_NEAR(end.dX, 492, 1e-9);
+    EXPECT_NEAR(end.dY, -5.25, 1e-9);
+    EXPECT_EQ(end.dZ, 0);
+    EXPECT_NEAR(next.dX, 492, 1e-9);
+    EXPECT_NEAR(next.dY, -3, 1e-9);
+    EXPECT_NEAR(next.dZ, 15.2, 1e-9);
+    const TPointX far = L.First().dY < L.Last().dY ? L.Last() : L.First();
+    EXPECT_NEAR(far.dY, 5.25, 1e-9);
+    EXPECT_NEAR(far.dZ, 15.2, 1e-9);
 }
 
 // Without slope lines or structure-slope entries nothing is cut and the
