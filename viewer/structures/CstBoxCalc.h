@@ -22,6 +22,10 @@ namespace kel {
 
 class TCESData;
 class TTeskAraCache;
+class TOrv3DNorimenFile;
+class TAoStructList;
+class TAoStructDataBoxLite;
+class TOrv3DNorimenLineData;
 struct TTeskJSF_BLOCK;
 struct TTeskOFK_BLOCK;
 
@@ -56,6 +60,11 @@ public:
 
     void CalcCommon();
     void Calc3dModel();
+    // Where the embankment slopes of the plan meet the culvert: per end the
+    // cut line on the top surface, the slope rays from the wing ends, the
+    // vertical edges down the slope faces and the plan clip outline, stored
+    // into the culvert's entries of AStruct (when it has them).
+    void CalcPlan3d(TOrv3DNorimenFile& ANorimen3d, TAoStructList* AStruct);
     // Default dimensions of a culvert not yet initialised; TH1, TH2 the
     // wing heights above the top slab at the first and last crossing.
     void CalcInitSize(double& TH1, double& TH2);
@@ -78,6 +87,9 @@ public:
     const TPolylineList& Temba3d() const noexcept { return FTemba3d; }
     const TPointX& TembaEdge3D(int se, int lr) const { return FTembaEdge3DLR[se & 1][lr & 1]; }
     const TMakePolyline& BoxClip2D() const noexcept { return FBoxClip2D; }
+    const TMakePolyline& CrossLine(int se) const { return FCrossLine[se & 1]; }
+    const TMakePolyline& NorimenEdge(int se, int lr) const { return FNorimenEdge[se & 1][lr & 1]; }
+    const TMakePolyline& NorimenClip2D(int se) const { return FNorimenClip2D[se & 1]; }
     // The maximum widths of the route's sections over the culvert (left,
     // right); false when none is positive.
     bool MaxWidths(double& WL, double& WR) const;
@@ -85,6 +97,9 @@ public:
 private:
     void ClampRange();
     double RouteHeight(double sta) const;
+    void CrossTopSurface(int e, const TPolylineList& ATris);
+    void VerticalEdges(int e, TOrv3DNorimenLineData& ALine, const TPolylineList& AOutlines,
+                       TAoStructDataBoxLite& AEntry);
 
     TCSTBoxCalc& FOwner;
     TCEBoxData& FBoxData;
@@ -95,6 +110,9 @@ private:
     TPolylineList FTemba3d;
     TPointX FTembaEdge3DLR[2][2];
     TMakePolyline FBoxClip2D;
+    TMakePolyline FCrossLine[2];
+    TMakePolyline FNorimenEdge[2][2];
+    TMakePolyline FNorimenClip2D[2];
 };
 
 class TCSTBoxCalc {
@@ -106,6 +124,12 @@ public:
     bool BoxCalc(TTeskAraCache& AraCache, TCESData* ACESData) {
         return BoxCalc(CstBoxRoutesOf(AraCache), ACESData);
     }
+    // Every culvert worked out with its 3D top and cut against the slope
+    // plan; false without structure data or culvert.
+    bool CalcPlan3d(const std::vector<TCstBoxRoute>& ARoutes, TCESData* ACESData,
+                    TOrv3DNorimenFile& ANorimen3d, TAoStructList* AStruct);
+    // The same with the cache's structure data and structure-slope list.
+    bool CalcPlan3d(TOrv3DNorimenFile& ANorimen3d, TTeskAraCache& AraCache);
     void Make2dPlotStruct(TPolylineList& APoly) const;
     void CalcInitSize(TCEBoxData& ABoxData);
     void CalcInitSize(TCEBoxList& ABoxList);

@@ -10,13 +10,18 @@
 
 #include "alignment/tests/SorvanTestSupport.h"
 #include "viewer/routecache/tests/RoadFixture.h"
+#include "viewer/slopegen/EarthLayers.h"
+#include "viewer/slopegen/SlopePlan.h"
+#include "viewer/slopegen/SlopeStruct.h"
 #include "viewer/structures/CesData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -330,6 +335,184 @@ TEST(CstBoxModel, SkewedFramesWidenAndFailuresRaise) {
     // A culvert off the route cannot be built.
     w.site.ces.BoxList().GetItems(0).SetdSta2(1200);
     EXPECT_THROW(MakeBox3DList(&w.stations, w.route, w.boxes), EKelError);
+}
+
+// A slope line of the plan along Y at x = edge (y from -30 to 30, running
+// length y + 30) with one plane face per 10 m strip, falling 1 : 1 from
+// height 18.2 at the edge to 8.2 at x = foot.
+struct PlanSlope {
+    TAOExPoints edges;
+    void Build(TOrv3DNorimenLineData& L, double edge, double foot, double y0 = -30) {
+        TAOExPoints* ref = L.RefLine().NewPoints();
+        TOrvODNnorimenData& side = L.Norimen().Items(L.Norimen().Add());
+        TaoStdEarthData& layer = side.GetEarthList(0).Add();
+        layer.InitData(0, 0, 0, nkNori);
+        TaoStdEarthArea& a = layer.EarthFace();
+        for (double y = y0; y <= 30; y += 10) {
+            auto* r = new TAOExPoint(ref);
+            r->SetData(TPointX(edge, y, 18.2), y + 30, 0, 1);
+            ref->Add(r);
+            auto* p = new TAOExPoint(&edges);
+            p->SetData(TPointX(edge, y, 18.2), y + 30, 0, 1);
+            edges.Add(p);
+            TMakePolyline poly;
+            poly.AddPoint(edge, y, 18.2);
+            poly.AddPoint(foot, y, 8.2);
+            a.Add().SetData(p, poly);
+        }
+        a.LinkLines();
+        for (int i = 0; i + 1 < a.Count(); ++i) {
+            TaoStdEarthLine& l0 = a.Items(i);
+            TaoStdEarthLine& l1 = a.Items(i + 1);
+            TaoStdEarthLineFace& f = l0.Face().Add();
+            f.AddTin(l0.First(), l0.Last(), l1.Last());
+            f.AddTin(l0.First(), l1.Last(), l1.First());
+            for (int k = 0; k < 2; ++k) {
+                auto* c = new TaoVertexList(false);
+                const TaoVertexList& o = f.AddrOrigin()[k];
+                for (int v = 0; v < o.Count(); ++v)
+                    c->AddItem(o.GetVertexRec(v));
+                c->IsEnabled = true;
+                f.AddClipPoly(c);
+            }
+        }
+        L.Norimen().ConfigRef().AddFile("GROUND.TIN", 1, true);
+    }
+};
+
+// A square culvert 490..510 (top at 15.2, 10.5 wide between the outer
+// walls, wings 0.5) under a road whose embankment slopes fall towards both
+// ends: line 0 from x = 495 down to 485 (top cut at x = 492), line 1 from
+// x = 505 down to 515 (top cut at x = 508).
+TEST(CstBoxCalc, CutAgainstSlopePlan) {
+    Site s;
+    TCEBoxData& b = s.Box(490, 510);
+    TCEBoxSection_Rec& S = b.BoxSect();
+    S.dA = 9.5, S.dT3 = 0.5, S.dB = 5, S.dT1 = 0.5, S.dDH = 0.3;
+    b.SetdTW(0, 0.5);
+    b.SetdTW(1, 0.5);
+    b.SetdL(0, 0, 0.5);
+    TOrv3DNorimenFile plan;
+    PlanSlope a, c;
+    a.Build(plan.LineList().Add(), 495, 485);
+    c.Build(plan.LineList().Add(), 505, 515);
+    TAoStructList sl;
+    sl.AddDataBoxLite(0, -1);
+    sl.AddDataBoxLite(0, 0);
+    sl.AddDataBoxLite(0, 1);
+    TCSTBoxCalc calc;
+    ASSERT_TRUE(calc.CalcPlan3d(s.Routes(), &s.ces, plan, &sl));
+    ASSERT_EQ(calc.Count(), 1);
+    const TCSTBoxCalcData& d = calc.GetItems(0);
+    TAoStructDataBoxLite* whole = nullptr;
+    ASSERT_TRUE(sl.FindBox(0, -1, whole));
+    EXPECT_EQ(whole->PolyList2DBox().Count(), 4);
+    EXPECT_TRUE(whole->LineID().empty());
+    for (int e = 0; e < 2; ++e) {
+        SCOPED_TRACE(e);
+        const double cut = e == 0 ? 492 : 508, wing = e == 0 ? 490 : 510;
+        // The cut line runs across the top from the left corner to the right.
+        const TMakePolyline& L = d.CrossLine(e);
+        ASSERT_GE(L.Count(), 2);
+        for (int i = 0; i < L.Count(); ++i) {
+            EXPECT_NEAR(L[i].dX, cut, 1e-9);
+            EXPECT_NEAR(L[i].dZ, 15.2, 1e-9);
+        }
+        for (int lr = 0; lr < 2; ++lr) {
+            const TPointX C = d.TembaEdge3D(e, lr), P = lr == 0 ? L.First() : L.Last();
+            EXPECT_NEAR(P.dY, C.dY, 1e-9) << lr;
+            EXPECT_NEAR(std::fabs(P.dY), 5.25, 1e-9);
+        }
+        // Rays of 30 from the wing ends outwards along the culvert.
+        for (int lr = 0; lr < 2; ++lr) {
+            const TMakePolyline& R = d.NorimenEdge(e, lr);
+            ASSERT_EQ(R.Count(), 2);
+            EXPECT_NEAR(R.First().dX, wing, 1e-9);
+            EXPECT_NEAR(std::fabs(R.First().dY), 5.75, 1e-9);
+            EXPECT_NEAR(R.Last().dX, e == 0 ? 460 : 540, 1e-9);
+            EXPECT_NEAR(R.Last().dY, R.First().dY, 1e-9);
+        }
+        EXPECT_EQ(d.NorimenClip2D(e).Count(), 2 + 3 + L.Count() + 3 + 2);
+        TAoStructDataBoxLite* entry = nullptr;
+        ASSERT_TRUE(sl.FindBox(0, e, entry));
+        ASSERT_EQ(entry->LineID().size(), 1u);
+        EXPECT_EQ(entry->LineID()[0], e);
+        EXPECT_EQ(entry->PolyList2DBox().Count(), d.NorimenClip2D(e).Count());
+        EXPECT_EQ(entry->GetGrdFileName(), "GROUND.TIN");
+        // Down the slope face from the wing end (z = 13.2 there) to its
+        // foot at 8.2, every point on the face's plane; the side at -5.75
+        // crosses the strip's diagonal behind the wing end, the one at
+        // +5.75 in front of it (at 489.25 / 510.75, z = 12.45).
+        ASSERT_EQ(entry->VertEdge().Count(), 2);
+        std::vector<int> counts;
+        for (int lr = 0; lr < 2; ++lr) {
+            const TMakePolyline& V = entry->VertEdge().Items(lr);
+            ASSERT_GE(V.Count(), 2);
+            EXPECT_NEAR(V.First().dX, wing, 1e-9);
+            EXPECT_NEAR(V.First().dZ, 13.2, 1e-9);
+            EXPECT_NEAR(V.Last().dX, e == 0 ? 485 : 515, 1e-9);
+            EXPECT_NEAR(V.Last().dZ, 8.2, 1e-9);
+            for (int i = 0; i < V.Count(); ++i) {
+                EXPECT_NEAR(std::fabs(V[i].dY), 5.75, 1e-9);
+                EXPECT_NEAR(V[i].dZ, 8.2 + 10 - std::fabs(V[i].dX - (e == 0 ? 495 : 505)), 1e-9);
+            }
+            counts.push_back(V.Count());
+            if (V.Count() == 3) {
+                EXPECT_GT(V[1].dY, 0);
+            }
+        }
+        std::sort(counts.begin(), counts.end());
+        EXPECT_EQ(counts, (std::vector<int>{2, 3}));
+    }
+}
+
+// A slope that starts at y = -3, inside the culvert's top: the cut line
+// keeps its inner end and gets the point on the top's side line at the same
+// along coordinate, at height 0.
+TEST(CstBoxCalc, CutEndFittedToTopEdge) {
+    Site s;
+    TCEBoxData& b = s.Box(490, 510);
+    TCEBoxSection_Rec& S = b.BoxSect();
+    S.dA = 9.5, S.dT3 = 0.5, S.dB = 5, S.dT1 = 0.5, S.dDH = 0.3;
+    b.SetdTW(0, 0.5);
+    b.SetdTW(1, 0.5);
+    b.SetdL(0, 0, 0.5);
+    TOrv3DNorimenFile plan;
+    PlanSlope a, c;
+    a.Build(plan.LineList().Add(), 495, 485, -3);
+    c.Build(plan.LineList().Add(), 505, 515);
+    TCSTBoxCalc calc;
+    ASSERT_TRUE(calc.CalcPlan3d(s.Routes(), &s.ces, plan, nullptr));
+    const TMakePolyline& L = calc.GetItems(0).CrossLine(0);
+    ASSERT_GE(L.Count(), 3);
+    const TPointX end = L.First().dY < L.Last().dY ? L.First() : L.Last();
+    const TPointX next = L.First().dY < L.Last().dY ? L[1] : L[L.Count() - 2];
+    EXPECT_NEAR(end.dX, 492, 1e-9);
+    EXPECT_NEAR(end.dY, -5.25, 1e-9);
+    EXPECT_EQ(end.dZ, 0);
+    EXPECT_NEAR(next.dX, 492, 1e-9);
+    EXPECT_NEAR(next.dY, -3, 1e-9);
+    EXPECT_NEAR(next.dZ, 15.2, 1e-9);
+    const TPointX far = L.First().dY < L.Last().dY ? L.Last() : L.First();
+    EXPECT_NEAR(far.dY, 5.25, 1e-9);
+    EXPECT_NEAR(far.dZ, 15.2, 1e-9);
+}
+
+// Without slope lines or structure-slope entries nothing is cut and the
+// clip outlines hold only the rays and wings.
+TEST(CstBoxCalc, CutWithoutSlopes) {
+    Site s;
+    s.Box(490, 510);
+    TOrv3DNorimenFile plan;
+    TCSTBoxCalc calc;
+    ASSERT_TRUE(calc.CalcPlan3d(s.Routes(), &s.ces, plan, nullptr));
+    for (int e = 0; e < 2; ++e) {
+        EXPECT_EQ(calc.GetItems(0).CrossLine(e).Count(), 0);
+        EXPECT_EQ(calc.GetItems(0).NorimenClip2D(e).Count(), 10);
+    }
+    TCESData none;
+    EXPECT_FALSE(calc.CalcPlan3d(s.Routes(), &none, plan, nullptr));
+    EXPECT_FALSE(calc.CalcPlan3d(s.Routes(), nullptr, plan, nullptr));
 }
 
 } // namespace
