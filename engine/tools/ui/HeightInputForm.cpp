@@ -5,6 +5,7 @@
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/EditSettings.h"
+#include "engine/tools/ui/ToolFormLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -674,13 +675,9 @@ void TLuHIN00Form::GridClick() {
 
 namespace {
 
-class THIn00Link : public IHIn00Form {
+class THIn00Link : public TFormLink<TLuHIN00Form, IHIn00Form> {
 public:
-    explicit THIn00Link(TLuHIN00Form* f) : F(f) {
-        f->OnApply = [this] {
-            if (OnApply)
-                OnApply();
-        };
+    explicit THIn00Link(TLuHIN00Form* f) : TFormLink(f) {
         f->OnGridClick = [this] {
             if (OnGridClick)
                 OnGridClick();
@@ -693,25 +690,7 @@ public:
             if (OnAddClick)
                 OnAddClick(d);
         };
-        f->OnClose = [this] {
-            if (OnClose)
-                OnClose();
-        };
     }
-    ~THIn00Link() override { delete F.data(); }
-    void Show() override {
-        if (F)
-            F->show();
-    }
-    void Hide() override {
-        if (F)
-            F->hide();
-    }
-    void SetEnabled(bool on) override {
-        if (F)
-            F->setEnabled(on);
-    }
-    void* Widget() override { return static_cast<QWidget*>(F.data()); }
     TLuHInMode Mode() override { return F ? F->Mode() : zmSingle; }
     bool IsVisible() override { return F && F->isVisible(); }
     void BringToFront() override {
@@ -782,7 +761,6 @@ public:
     }
 
 private:
-    QPointer<TLuHIN00Form> F;
     THIN10List FEmpty;
 };
 

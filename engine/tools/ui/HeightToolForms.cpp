@@ -1,5 +1,7 @@
 #include "engine/tools/ui/HeightToolForms.h"
+
 #include "engine/tools/ui/MeshSettingsForm.h"
+#include "engine/tools/ui/ToolFormLink.h"
 
 #include "engine/tools/ConnectFigures.h"
 #include "engine/tools/ui/MakeLineForm.h"
@@ -985,39 +987,6 @@ void TLuHIN01Form::SetRefControls(bool on) {
 }
 
 namespace {
-
-template <class TForm, class TIntf> class TFormLink : public TIntf {
-public:
-    explicit TFormLink(TForm* f) : F(f) {
-        if constexpr (
-            requires { f->OnApply; } && requires { this->OnApply; })
-            f->OnApply = [this] {
-                if (this->OnApply)
-                    this->OnApply();
-            };
-        f->OnClose = [this] {
-            if (this->OnClose)
-                this->OnClose();
-        };
-    }
-    ~TFormLink() override { delete F.data(); }
-    void Show() override {
-        if (F)
-            F->show();
-    }
-    void Hide() override {
-        if (F)
-            F->hide();
-    }
-    void SetEnabled(bool on) override {
-        if (F)
-            F->setEnabled(on);
-    }
-    void* Widget() override { return static_cast<QWidget*>(F.data()); }
-
-protected:
-    QPointer<TForm> F;
-};
 
 class THOpLink : public TFormLink<THOPForm, IHOpForm> {
 public:

@@ -1,6 +1,7 @@
 #include "engine/tools/ui/MakeLineForm.h"
 
 #include "engine/editwin/ui/EditForm.h"
+#include "engine/tools/ui/ToolFormLink.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -189,39 +190,13 @@ void TLuMakeLineForm2::UpdateButtonState() {
 
 namespace {
 
-class TMakeLineLink : public IMakeLineForm {
+class TMakeLineLink : public TFormLink<TLuMakeLineForm2, IMakeLineForm> {
 public:
-    explicit TMakeLineLink(TLuMakeLineForm2* f) : F(f) {
-        f->OnApply = [this] {
-            if (OnApply)
-                OnApply();
-        };
-        f->OnClose = [this] {
-            if (OnClose)
-                OnClose();
-        };
-    }
-    ~TMakeLineLink() override { delete F.data(); }
-    void Show() override {
-        if (F)
-            F->show();
-    }
-    void Hide() override {
-        if (F)
-            F->hide();
-    }
-    void SetEnabled(bool on) override {
-        if (F)
-            F->setEnabled(on);
-    }
-    void* Widget() override { return static_cast<QWidget*>(F.data()); }
+    using TFormLink::TFormLink;
     void Refresh() override {
         if (F)
             F->Refresh();
     }
-
-private:
-    QPointer<TLuMakeLineForm2> F;
 };
 
 } // namespace
