@@ -87,15 +87,20 @@ struct TLine {
     TLine() { SyuFromPoints({{0, 0}, {kRows + 10.0, 0}}, Syu, Rows); }
 };
 
-void BM_JbdTin(benchmark::State& state) {
-    TLine line;
-    TJBDItem rows;
+// Boring rows at every metre of the line, heights along a slow wave.
+void AddBoringRows(TJBDItem& rows) {
     for (int i = 0; i < kRows; ++i) {
         TTeskJBD_DATA d{};
         d.sta = i + 1;
         d.jh = std::sin(i * 0.01);
         rows.Data.push_back(d);
     }
+}
+
+void BM_JbdTin(benchmark::State& state) {
+    TLine line;
+    TJBDItem rows;
+    AddBoringRows(rows);
     TCreateJbdTin maker;
     maker.SetData(&line.Syu, rows, 10, 10);
     for (auto _ : state) {
@@ -109,12 +114,7 @@ BENCHMARK(BM_JbdTin)->Unit(benchmark::kMillisecond);
 void BM_JbdTinFiles(benchmark::State& state) {
     TLine line;
     TJBDItem rows;
-    for (int i = 0; i < kRows; ++i) {
-        TTeskJBD_DATA d{};
-        d.sta = i + 1;
-        d.jh = std::sin(i * 0.01);
-        rows.Data.push_back(d);
-    }
+    AddBoringRows(rows);
     TCreateJbdTin maker;
     maker.SetData(&line.Syu, rows, 10, 10);
     const std::string base = (std::filesystem::temp_directory_path() / "kel_bench_jbdtin.dat").string();

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/dov/DovFile.h"
+#include "engine/dov/tests/DovRecord.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
@@ -41,12 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kLines = 120000, kPolys = 60000, kArcs = 60000, kTexts = 60000, kHatches = 2000, kSfigs = 500;
-
-template <class T> T* NewRec() {
-    T* t = static_cast<T*>(brelAllocMem(sizeof(T)));
-    new (t) T();
-    return t;
-}
 
 double X(int i) {
     return (i % 1000) * 1.25;
@@ -102,24 +97,24 @@ void AddFigures(TPlotCtl* p) {
     brelAddLineStyle_mem(p, 0, "solid", 1, 0.1f, 0, 0, 0);
     brelAddTextStyle_mem(p, 0, "gothic", 2.5f, 0, 0);
     for (int i = 0; i < kLines; ++i) {
-        TLine* l = NewRec<TLine>();
+        TLine* l = dovtest::NewRecord<TLine>();
         *l = TLine{X(i), Y(i), 0, X(i) + 1, Y(i) + 0.5, 0};
         Add(p, b, BREL_LINE, l);
     }
     for (int i = 0; i < kPolys; ++i) {
-        TPolyLine* pl = NewRec<TPolyLine>();
+        TPolyLine* pl = dovtest::NewRecord<TPolyLine>();
         AllocPolyLine(*pl, 8);
         for (int k = 0; k < 8; ++k)
             pl->lpPoint[k] = TPointX(X(i) + k * 0.1, Y(i) + (k % 2) * 0.2, 0);
         Add(p, b, BREL_POLYLINE, pl);
     }
     for (int i = 0; i < kArcs; ++i) {
-        TCircle* c = NewRec<TCircle>();
+        TCircle* c = dovtest::NewRecord<TCircle>();
         c->dX = X(i), c->dY = Y(i), c->dR = 0.3, c->dS1 = 0.1, c->dS2 = kPi;
         Add(p, b, BREL_CIRCLE, c);
     }
     for (int i = 0; i < kTexts; ++i) {
-        TText* t = NewRec<TText>();
+        TText* t = dovtest::NewRecord<TText>();
         const std::string s = "No." + std::to_string(i);
         t->lpStr = static_cast<char*>(brelAllocMem(int32_t(s.size() + 1)));
         std::memcpy(t->lpStr, s.c_str(), s.size() + 1);
@@ -128,7 +123,7 @@ void AddFigures(TPlotCtl* p) {
         Add(p, b, BREL_TEXT, t);
     }
     for (int i = 0; i < kHatches; ++i) {
-        THatchSolid* hs = NewRec<THatchSolid>();
+        THatchSolid* hs = dovtest::NewRecord<THatchSolid>();
         AllocPolyLine(hs->Outer, 4);
         const double x = X(i * 7), y = Y(i * 7);
         const TPointX o[4] = {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}};
