@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <unordered_set>
 
 #include "core/values/StaText.h"
@@ -51,6 +53,144 @@ void CheckCount(TStream& S, int32_t n, int64_t AMinBytes, const char* AWhat) {
     if (n < 0 || static_cast<int64_t>(n) * AMinBytes > S.Size() - S.Position())
         throw EReadError(std::string("ReadError:") + AWhat + ": count " + std::to_string(n) +
                          " exceeds the data");
+}
+
+[[noreturn]] void ThrowCount(int32_t n, const char* AWhat) {
+    throw EReadError(std::string("ReadError:") + AWhat + ": count " + std::to_string(n) +
+                     " exceeds the data");
+}
+
+// Face loops are many and small: their blocks are composed in memory and
+// written with one call, the same bytes as writing each value through a
+// block stream ([byte count][body]).
+class TLoopBytes {
+public:
+    std::vector<uint8_t> B;
+    template <class T> void Put(T v) {
+        uint8_t b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        B.insert(B.end(), b, b + sizeof(T));
+    }
+    size_t OpenBlock() {
+        const size_t at = B.size();
+        Put(uint32_t{0});
+        return at;
+    }
+    void CloseBlock(size_t at) {
+        const size_t n = B.size() - at - 4;
+        if (n > std::numeric_limits<uint32_t>::max())
+            throw EWriteError("Stream write error: block longer than 4 GiB");
+        const auto len = static_cast<uint32_t>(n);
+        std::memcpy(&B[at], &len, 4);
+    }
+};
+
+void AppendLoop(TLoopBytes& b, const TaoVertexList& l) {
+    const size_t at = b.OpenBlock();
+    const int n = l.Count();
+    b.Put(static_cast<int32_t>(n));
+    b.Put(static_cast<uint8_t>(l.IsEnabled ? 1 : 0));
+    for (int i = 0; i < n; ++i)
+        b.Put(static_cast<int32_t>(l.GetVertexRec(i)->Attr));
+    b.CloseBlock(at);
+}
+
+void AppendLoops(TLoopBytes& b, const TaoVertexListList& l) {
+    b.Put(static_cast<int32_t>(l.Count()));
+    for (int i = 0; i < l.Count(); ++i)
+        AppendLoop(b, l[i]);
+}
+
+// Composes into a per-thread buffer (a local one when it is already in use)
+// and writes the result.
+template <class F> void WriteComposed(TStream& S, F&& compose) {
+    thread_local TLoopBytes scratch;
+    thread_local bool busy = false;
+    TLoopBytes local;
+    TLoopBytes& b = busy ? local : scratch;
+    const bool was = busy;
+    busy = true;
+    b.B.clear();
+    try {
+        compose(b);
+    } catch (...) {
+        busy = was;
+        throw;
+    }
+    busy = was;
+    S.WriteBuffer(b.B.data(), static_cast<int64_t>(b.B.size()));
+}
+
+// Reads loops from bytes in memory with the checks the block streams make:
+// a block's window ends at its byte count or at the data's end, whichever
+// comes first, and a read past the window fails.
+class TLoopReader {
+public:
+    TLoopReader(const uint8_t* p, int64_t n) : FP(p), FEnd(n) {}
+    int64_t Left() const { return FEnd - FPos; }
+    template <class T> T Get() {
+        if (Left() < static_cast<int64_t>(sizeof(T)))
+            throw EReadError("Stream read error");
+        T v;
+        std::memcpy(&v, FP + FPos, sizeof(T));
+        FPos += static_cast<int64_t>(sizeof(T));
+        return v;
+    }
+    // Opens the window of the block starting here; gives the outer end.
+    int64_t OpenBlock() {
+        const uint32_t len = Get<uint32_t>();
+        const int64_t outer = FEnd;
+        FEnd = FPos + std::min<int64_t>(len, Left());
+        return outer;
+    }
+    void CloseBlock(int64_t outer) {
+        FPos = FEnd;
+        FEnd = outer;
+    }
+
+private:
+    const uint8_t* FP;
+    int64_t FPos = 0, FEnd;
+};
+
+// A loop's body: its count, the enabled flag and the vertex numbers.
+void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
+    const auto n = r.Get<int32_t>();
+    const auto flag = r.Get<uint8_t>();
+    if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
+        ThrowCount(n, "TaoVertexList");
+    l.Reserve(l.Count() + n);
+    for (int32_t i = 0; i < n; ++i)
+        l.AddItem(AVertex.FindCachePnt(r.Get<int32_t>()));
+    l.IsEnabled = flag != 0;
+}
+
+void ReadLoop(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
+    const int64_t outer = r.OpenBlock();
+    ReadLoopBody(r, AVertex, l);
+    r.CloseBlock(outer);
+}
+
+void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l) {
+    const auto n = r.Get<int32_t>();
+    if (n < 0 || static_cast<int64_t>(n) * (4 + 4 + 1) > r.Left())
+        ThrowCount(n, "TaoVertexListList");
+    for (int32_t i = 0; i < n; ++i) {
+        auto loop = std::make_unique<TaoVertexList>(false);
+        ReadLoop(r, AVertex, *loop);
+        l.Add(loop.release());
+    }
+}
+
+// The bytes of the block starting at the stream's position, cut at the
+// stream's end as a block stream's window is; the stream is left after them.
+void ReadBlockBytes(TStream& S, std::vector<uint8_t>& into) {
+    uint32_t len = 0;
+    ReadValue(S, len);
+    const int64_t n = std::min<int64_t>(len, std::max<int64_t>(S.Size() - S.Position(), 0));
+    into.resize(static_cast<size_t>(n));
+    if (n > 0)
+        S.ReadBuffer(into.data(), n);
 }
 
 } // namespace
@@ -472,35 +612,19 @@ bool TaoVertexList::IsVerticalFace() const {
 }
 
 void TaoVertexList::SaveToStream(TStream& S, TDicVertexList*) const {
-    WriteBlock(S, [this](TStream& B) {
-        WriteValue(B, static_cast<int32_t>(Count()));
-        WriteBoolean(B, IsEnabled);
-        for (int i = 0; i < Count(); ++i)
-            WriteValue(B, static_cast<int32_t>(GetVertexRec(i)->Attr));
-    });
+    WriteComposed(S, [this](TLoopBytes& b) { AppendLoop(b, *this); });
 }
 
 void TaoVertexList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
-    std::vector<TVertexItem*> items;
-    bool enabled = false;
-    ReadBlock(S, [&](TStream& B) {
-        int32_t n = 0;
-        ReadValue(B, n);
-        uint8_t flag = 0;
-        ReadValue(B, flag);
-        CheckCount(B, n, 4, "TaoVertexList");
-        enabled = flag != 0;
-        items.reserve(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) {
-            int32_t num = 0;
-            ReadValue(B, num);
-            items.push_back(AVertex.FindCachePnt(num));
-        }
-    });
+    std::vector<uint8_t> bytes;
+    ReadBlockBytes(S, bytes);
+    TLoopReader r(bytes.data(), static_cast<int64_t>(bytes.size()));
+    TaoVertexList fresh(false);
+    ReadLoopBody(r, AVertex, fresh);
     Clear();
-    for (TVertexItem* v : items)
-        AddItem(v);
-    IsEnabled = enabled;
+    for (int i = 0; i < fresh.Count(); ++i)
+        AddItem(fresh.GetVertexRec(i));
+    IsEnabled = fresh.IsEnabled;
 }
 
 // ---------------------------------------------------------------------------
@@ -662,10 +786,8 @@ bool TaoVertexListList::GetRect(TRectX& dRect, double& dz1, double& dz2) const {
     return true;
 }
 
-void TaoVertexListList::SaveToStream(TStream& S, TDicVertexList* AVertex) const {
-    WriteValue(S, static_cast<int32_t>(Count()));
-    for (TaoVertexList* l : FList)
-        l->SaveToStream(S, AVertex);
+void TaoVertexListList::SaveToStream(TStream& S, TDicVertexList*) const {
+    WriteComposed(S, [this](TLoopBytes& b) { AppendLoops(b, *this); });
 }
 
 void TaoVertexListList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
@@ -877,31 +999,38 @@ bool TaoModelList::GetOuter(TPolylineList& AOuter) const {
     return ok;
 }
 
-void TaoModelList::SaveToStream(TStream& S, TDicVertexList* AVertex) const {
-    WriteBlock(S, [&](TStream& B) {
-        FOrigin->SaveToStream(B, AVertex);
-        FClipData->SaveToStream(B, AVertex);
-        FRemoveData->SaveToStream(B, AVertex);
-        FExClipData->SaveToStream(B, AVertex);
-        WriteValue(B, static_cast<int32_t>(FIsRemove));
-        WriteBoolean(B, FIsClip);
-        WriteBoolean(B, FIsExData);
+void TaoModelList::SaveToStream(TStream& S, TDicVertexList*) const {
+    WriteComposed(S, [this](TLoopBytes& b) {
+        const size_t at = b.OpenBlock();
+        AppendLoops(b, *FOrigin);
+        AppendLoops(b, *FClipData);
+        AppendLoops(b, *FRemoveData);
+        AppendLoops(b, *FExClipData);
+        b.Put(static_cast<int32_t>(FIsRemove));
+        b.Put(static_cast<uint8_t>(FIsClip ? 1 : 0));
+        b.Put(static_cast<uint8_t>(FIsExData ? 1 : 0));
+        b.CloseBlock(at);
     });
 }
 
 void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
     TaoVertexListList o(true), c(true), r(true), e(true);
-    int32_t remove = 0;
-    uint8_t clip = 0, ex = 0;
-    ReadBlock(S, [&](TStream& B) {
-        o.LoadFromStream(B, AVertex);
-        c.LoadFromStream(B, AVertex);
-        r.LoadFromStream(B, AVertex);
-        e.LoadFromStream(B, AVertex);
-        ReadValue(B, remove);
-        ReadValue(B, clip);
-        ReadValue(B, ex);
-    });
+    thread_local std::vector<uint8_t> buffer;
+    std::vector<uint8_t> bytes;
+    bytes.swap(buffer); // a nested load finds the per-thread buffer empty
+    struct TGiveBack {
+        std::vector<uint8_t>& mine;
+        ~TGiveBack() { buffer.swap(mine); }
+    } giveBack{bytes};
+    ReadBlockBytes(S, bytes);
+    TLoopReader in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ReadLoops(in, AVertex, o);
+    ReadLoops(in, AVertex, c);
+    ReadLoops(in, AVertex, r);
+    ReadLoops(in, AVertex, e);
+    const auto remove = in.Get<int32_t>();
+    const auto clip = in.Get<uint8_t>();
+    const auto ex = in.Get<uint8_t>();
     Clear();
     FOrigin->Swap(o);
     FClipData->Swap(c);

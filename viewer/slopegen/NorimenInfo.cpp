@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <limits>
+#include <memory>
 
 namespace kel {
 
@@ -24,9 +27,30 @@ void ReadBlockChecked(TStream& S, const std::function<void(TStream&)>& Proc) {
 }
 
 void WriteBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc) {
-    TMemoryStream m;
+    // One buffer per nesting depth, kept between blocks: a side writes a
+    // buffered block per layer line, and growing a fresh buffer for each
+    // was most of the cost of saving.
+    thread_local std::deque<std::unique_ptr<TMemoryStream>> buffers; // references stay valid as it grows
+    thread_local std::size_t depth = 0;
+    if (buffers.size() <= depth)
+        buffers.push_back(std::make_unique<TMemoryStream>());
+    std::unique_ptr<TMemoryStream>& slot = buffers[depth];
+    TMemoryStream& m = *slot;
+    m.Clear();
+    struct TDepth {
+        std::size_t& d;
+        std::unique_ptr<TMemoryStream>& m;
+        ~TDepth() {
+            --d;
+            // A large buffer is not kept: blocks of whole sides are rare.
+            if (m->Bytes().capacity() > (std::size_t(4) << 20))
+                m = std::make_unique<TMemoryStream>();
+        }
+    } leave{++depth, slot};
     Proc(m);
     const std::vector<std::uint8_t>& b = m.Bytes();
+    if (b.size() > std::numeric_limits<std::uint32_t>::max())
+        throw EWriteError("Stream write error: block longer than 4 GiB");
     WriteValue(S, static_cast<std::uint32_t>(b.size()));
     if (!b.empty())
         S.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
+
+#include "core/base/Stream.h"
 
 #include "engine/tin/Tessellate.h"
 #include "platform/sys/KelError.h"
@@ -387,6 +390,181 @@ TEST_F(ModelListTest, SaveAndLoadKeepListsSharingAndSwitches) {
         } catch (const EReadError&) {
         }
     }
+}
+
+// The loop lists written and read value by value through block streams,
+// as the stream form is defined.
+void RefSaveLoops(TStream& S, const TaoVertexListList& l) {
+    WriteValue(S, static_cast<int32_t>(l.Count()));
+    for (int i = 0; i < l.Count(); ++i)
+        WriteBlock(S, [&](TStream& B) {
+            WriteValue(B, static_cast<int32_t>(l[i].Count()));
+            WriteBoolean(B, l[i].IsEnabled);
+            for (int k = 0; k < l[i].Count(); ++k)
+                WriteValue(B, static_cast<int32_t>(l[i].GetVertexRec(k)->Attr));
+        });
+}
+
+void RefSaveModel(TStream& S, const TaoModelList& m) {
+    WriteBlock(S, [&](TStream& B) {
+        RefSaveLoops(B, m.Origin());
+        RefSaveLoops(B, m.AddrClipData());
+        RefSaveLoops(B, m.AddrRemoveData());
+        RefSaveLoops(B, m.AddrExClipData());
+        WriteValue(B, static_cast<int32_t>(m.IsRemove()));
+        WriteBoolean(B, m.IsClip());
+        WriteBoolean(B, m.IsExData());
+    });
+}
+
+// Each loop as its flag and coordinates, lists apart.
+std::vector<std::vector<double>> RefLoadModel(TStream& S, TDicVertexList& d) {
+    std::vector<std::vector<double>> out;
+    ReadBlock(S, [&](TStream& B) {
+        for (int list = 0; list < 4; ++list) {
+            int32_t n = 0;
+            ReadValue(B, n);
+            if (n < 0 || int64_t(n) * 9 > B.Size() - B.Position())
+                throw EReadError("count");
+            out.push_back({-1.0 * list});
+            for (int32_t i = 0; i < n; ++i)
+                ReadBlock(B, [&](TStream& L) {
+                    int32_t c = 0;
+                    uint8_t flag = 0;
+                    ReadValue(L, c);
+                    ReadValue(L, flag);
+                    if (c < 0 || int64_t(c) * 4 > L.Size() - L.Position())
+                        throw EReadError("count");
+                    std::vector<double> loop{double(flag != 0)};
+                    for (int32_t k = 0; k < c; ++k) {
+                        int32_t num = 0;
+                        ReadValue(L, num);
+                        const TVertexItem* v = d.FindCachePnt(num);
+                        loop.insert(loop.end(), {v->Vertex.x, v->Vertex.y, v->Vertex.z});
+                    }
+                    out.push_back(loop);
+                });
+        }
+        int32_t remove = 0;
+        uint8_t clip = 0, ex = 0;
+        ReadValue(B, remove);
+        ReadValue(B, clip);
+        ReadValue(B, ex);
+        out.push_back({double(remove), double(clip != 0), double(ex != 0)});
+    });
+    return out;
+}
+
+std::vector<std::vector<double>> Flatten(const TaoModelList& m) {
+    std::vector<std::vector<double>> out;
+    const TaoVertexListList* lists[] = {&m.Origin(), &m.AddrClipData(), &m.AddrRemoveData(),
+                                        &m.AddrExClipData()};
+    for (int list = 0; list < 4; ++list) {
+        out.push_back({-1.0 * list});
+        for (int i = 0; i < lists[list]->Count(); ++i) {
+            const TaoVertexList& l = (*lists[list])[i];
+            std::vector<double> loop{double(l.IsEnabled)};
+            for (int k = 0; k < l.Count(); ++k)
+                loop.insert(loop.end(), {l.GetVertexRec(k)->Vertex.x, l.GetVertexRec(k)->Vertex.y,
+                                         l.GetVertexRec(k)->Vertex.z});
+            out.push_back(loop);
+        }
+    }
+    out.push_back({double(m.IsRemove()), double(m.IsClip()), double(m.IsExData())});
+    return out;
+}
+
+std::vector<std::vector<uint64_t>> Bits(const std::vector<std::vector<double>>& v) {
+    std::vector<std::vector<uint64_t>> out;
+    for (const auto& row : v) {
+        out.emplace_back(row.size());
+        std::memcpy(out.back().data(), row.data(), row.size() * sizeof(double));
+    }
+    return out;
+}
+
+TEST_F(ModelListTest, StreamFormEqualsValueByValueBlocks) {
+    std::mt19937 rng(5);
+    std::vector<TVertexItem*> vs;
+    for (int i = 0; i < 40; ++i)
+        vs.push_back(V(i, i % 7));
+    auto pick = [&] { return vs[rng() % vs.size()]; };
+    TaoModelList m;
+    for (int i = 0; i < 12; ++i)
+        m.AddTin(pick(), pick(), pick());
+    for (int i = 0; i < 5; ++i)
+        m.AddClipPoly(Loop({pick(), pick(), pick(), pick()}));
+    m.AddExClipPoly(Loop({}));
+    m.AddExClipPoly(Loop({pick(), pick(), pick(), pick(), pick()}));
+    m.AddrOrigin()[3].IsEnabled = true;
+
+    TMemoryStream ours, ref;
+    d.BeginSaveStream(ours);
+    m.SaveToStream(ours, &d);
+    d.EndSaveStream();
+    d.BeginSaveStream(ref);
+    RefSaveModel(ref, m);
+    d.EndSaveStream();
+    ASSERT_EQ(ours.Bytes(), ref.Bytes());
+    TMemoryStream oneList, oneListRef;
+    d.BeginSaveStream(oneList);
+    m.AddrClipData().SaveToStream(oneList, &d);
+    d.EndSaveStream();
+    d.BeginSaveStream(oneListRef);
+    RefSaveLoops(oneListRef, m.AddrClipData());
+    d.EndSaveStream();
+    EXPECT_EQ(oneList.Bytes(), oneListRef.Bytes());
+
+    // Reading cut and mutated bytes: both readers refuse, or both give the
+    // same loops and stop at the same place.
+    const std::vector<uint8_t> bytes = ours.Bytes();
+    int accepted = 0, refused = 0;
+    for (int t = 0; t < 4000; ++t) {
+        std::vector<uint8_t> data = bytes;
+        if (t < int(bytes.size()))
+            data.resize(size_t(t));
+        else
+            for (int k = 0; k < 1 + t % 3; ++k)
+                data[rng() % data.size()] = static_cast<uint8_t>(t % 5 == 0 ? 0xFF : rng() % 8);
+        std::vector<std::vector<double>> a, b;
+        int64_t endA = -1, endB = -1;
+        bool okA = true, okB = true;
+        {
+            TMemoryStream in(data);
+            TDicVertexList dd(3, true);
+            try {
+                dd.BeginLoadStream(in);
+                TaoModelList mm;
+                mm.LoadFromStream(in, dd);
+                a = Flatten(mm);
+                endA = in.Position();
+            } catch (const EReadError&) {
+                okA = false;
+            }
+            dd.EndLoadStream();
+        }
+        {
+            TMemoryStream in(data);
+            TDicVertexList dd(3, true);
+            try {
+                dd.BeginLoadStream(in);
+                b = RefLoadModel(in, dd);
+                endB = in.Position();
+            } catch (const EReadError&) {
+                okB = false;
+            }
+            dd.EndLoadStream();
+        }
+        ASSERT_EQ(okA, okB) << "case " << t;
+        if (okA) {
+            EXPECT_EQ(Bits(a), Bits(b)) << "case " << t; // NaN read from mutated vertices too
+            EXPECT_EQ(endA, endB) << "case " << t;
+            ++accepted;
+        } else
+            ++refused;
+    }
+    EXPECT_GT(accepted, 10);
+    EXPECT_GT(refused, 10);
 }
 
 TEST(VertexStaList, SortsByStation) {

@@ -321,5 +321,30 @@ TEST(TaoRoundingList, StreamOfThreeRanges) {
     EXPECT_THROW(r.LoadFromStream(bin), EReadError);
 }
 
+// Buffered blocks nest (a side's lines inside its areas) and reuse their
+// buffers between blocks: the bytes stay those of plain blocks.
+TEST(NorimenInfo, BufferedBlocksWriteThePlainBlockForm) {
+    auto body = [](TStream& S, int depth, int seed, auto& self, bool buffered) -> void {
+        WriteValue(S, static_cast<int32_t>(seed));
+        for (int i = 0; i < seed % 4 && depth < 3; ++i) {
+            auto inner = [&](TStream& B) { self(B, depth + 1, seed * 7 + i, self, buffered); };
+            if (buffered)
+                WriteBlockBuffered(S, inner);
+            else
+                WriteBlock(S, inner);
+        }
+        // A large block now and then, which is not kept for the next one.
+        if (seed % 13 == 0)
+            for (int k = 0; k < (5 << 20) / 8; ++k)
+                WriteValue(S, static_cast<double>(k));
+    };
+    for (int seed : {3, 7, 11, 26, 39, 5}) {
+        TMemoryStream a, b;
+        WriteBlockBuffered(a, [&](TStream& B) { body(B, 0, seed, body, true); });
+        WriteBlock(b, [&](TStream& B) { body(B, 0, seed, body, false); });
+        EXPECT_EQ(a.Bytes(), b.Bytes()) << seed;
+    }
+}
+
 } // namespace
 } // namespace kel
