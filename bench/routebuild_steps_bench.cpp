@@ -1,5 +1,6 @@
 // The standard route build of a 10 km two-area road from design data
-// (widths of four items a side with a kerb: nine offset lines, pitch 2 m,
+// (widths of two lanes, a shoulder strip and a shoulder with a kerb a
+// side: nine offset lines, pitch 2 m,
 // white lines on every edge), against evaluating the same surface points
 // directly through the alignment library. Reports stations and faces per
 // second of the build. The whole build adds W-beam guardrails along both
@@ -8,7 +9,8 @@
 // slopes of two tiers on the left and fill slopes on the right, a 300 m
 // bridge and a 500 m tunnel from the route's structure data, and the cut of
 // their solids against a ground mesh of the corridor on eight workers,
-// reported beside the whole build without them.
+// and the road clearance envelopes of both areas, reported beside the whole
+// build without them.
 #include "Ratio.h"
 #include "RoadsideObjectRows.h"
 #include "viewer/roadmodel/tests/RoadRoute.h"
@@ -66,7 +68,7 @@ struct TBuildScene {
     TRDRoute* route = nullptr;
     TBuildScene() {
         const std::vector<test::Comp> side = {
-            {16, 3.5, -2, 0}, {16, 3.5, -2, 0}, {1, 0.75, -2, 0}, {1, 0.5, -2, 0.15}};
+            {16, 3.5, -2, 0}, {16, 3.5, -2, 0}, {17, 0.75, -2, 0}, {32, 0.5, -2, 0.15}};
         road.AddArea(0, side, side);
         road.AddArea(kLength / 2, side, side);
         auto r = std::make_unique<TSlopeRoute>(ape.RouteList(), nullptr, "");
@@ -211,6 +213,10 @@ struct TBuildScene {
         t.SetdSta2(kTnl2);
         route->SetPlotBit(pbBrd, true);
         route->SetPlotBit(pbTnl, true);
+        // The clearance envelope of the road class's dimensions.
+        readers.LoadClearances(*route, "no-such-file.CLM");
+        readers.Data(*route)->SetEnabled(true);
+        route->SetPlotBit(pbCLM, true);
         // The ground of the corridor, 5 m apart, 100 m either side: a valley
         // 12 m deep under the bridge, a hill 30 m high over the tunnel.
         ground = std::make_unique<TDwaDelaunay>();
@@ -306,15 +312,16 @@ void BM_WholeBuild10km(benchmark::State& st) {
     st.counters["sign faces"] = static_cast<double>(sign);
 }
 
-// The same build with slopes on both sides, the bridge and the tunnel and
-// their cut against the ground on eight workers; the faces and cut lines of
+// The same build with slopes on both sides, the bridge and the tunnel with
+// their cut against the ground on eight workers, and the clearance
+// envelopes; the faces and cut lines of
 // each kind are counters.
 void BM_WholeBuildStructures10km(benchmark::State& st) {
     TBuildScene s;
     s.AddRoadside();
     s.AddStructures();
     TRDRouteList& list = *s.ape.RouteList();
-    std::int64_t surface = 0, slope = 0, bridge = 0, tunnel = 0, cuts = 0, bodies = 0;
+    std::int64_t surface = 0, slope = 0, bridge = 0, tunnel = 0, clearance = 0, cuts = 0, bodies = 0;
     for (auto _ : st) {
         list.BeginMakeModel(false);
         list.RecreateObj(true, TDrawType::dtFace);
@@ -328,6 +335,7 @@ void BM_WholeBuildStructures10km(benchmark::State& st) {
             slope += ModelFaces(p);
         bridge = ModelFaces(r.BrdModel);
         tunnel = ModelFaces(r.TnlModel);
+        clearance = ModelFaces(r.CLMModel);
         cuts = r.TnlAreaS.Count();
         bodies = 0;
         for (const auto& m : r.BrdModel)
@@ -336,13 +344,17 @@ void BM_WholeBuildStructures10km(benchmark::State& st) {
         for (const auto& m : r.TnlModel)
             if (m)
                 bodies += m->Acis().BodyList().Count();
+        for (const auto& m : r.CLMModel)
+            if (m)
+                bodies += m->Acis().BodyList().Count();
     }
-    if (slope == 0 || bridge == 0 || tunnel == 0 || cuts == 0)
-        st.SkipWithError("slopes, structures or their cut built nothing");
+    if (slope == 0 || bridge == 0 || tunnel == 0 || clearance == 0 || cuts == 0)
+        st.SkipWithError("slopes, structures, clearance or the cut built nothing");
     st.counters["surface faces"] = static_cast<double>(surface);
     st.counters["slope faces"] = static_cast<double>(slope);
     st.counters["bridge faces"] = static_cast<double>(bridge);
     st.counters["tunnel faces"] = static_cast<double>(tunnel);
+    st.counters["clearance faces"] = static_cast<double>(clearance);
     st.counters["solid bodies"] = static_cast<double>(bodies);
     st.counters["cut lines"] = static_cast<double>(cuts);
 }
@@ -381,6 +393,7 @@ BENCHMARK(BM_DirectSurfacePoints10km)->Unit(benchmark::kMillisecond)->Iterations
 // Ratio lines printed after the run (ours / reference).
 KEL_BENCH_RATIO("the standard build of 10 km, beside the surface points evaluated directly",
                 "BM_StandardBuild10km", "BM_DirectSurfacePoints10km");
-KEL_BENCH_RATIO("the whole build with slopes, a bridge and a tunnel on eight workers (target <= 1 s), "
+KEL_BENCH_RATIO("the whole build with slopes, a bridge, a tunnel and clearance envelopes on eight workers "
+                "(target <= 1 s), "
                 "beside the whole build without them",
                 "BM_WholeBuildStructures10km", "BM_WholeBuild10km");
