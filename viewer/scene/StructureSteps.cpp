@@ -531,10 +531,6 @@ void MakeBox(TKel3DModel_Box& Model, TRDRoute& Route, const TStaList& StaList, T
     calc.Make2dPlotStruct(TnlAreaS);
 }
 
-} // namespace kel
-
-namespace kel {
-
 // ---- clearance envelopes
 
 void MakeCLMLines(TKel3DModel& Model, TCLM3DList& List) {
