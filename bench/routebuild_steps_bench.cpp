@@ -1,16 +1,15 @@
 // The standard route build of a 10 km two-area road from design data
-// (widths of two lanes, a shoulder strip and a shoulder with a kerb a
-// side: nine offset lines, pitch 2 m,
-// white lines on every edge), against evaluating the same surface points
-// directly through the alignment library. Reports stations and faces per
-// second of the build. The whole build adds W-beam guardrails along both
-// outer edges, 2 km of noise barrier, 100 installed objects and 50 signs,
-// all through the build driver. The whole build with structures adds cut
-// slopes of two tiers on the left and fill slopes on the right, a 300 m
-// bridge and a 500 m tunnel from the route's structure data, and the cut of
-// their solids against a ground mesh of the corridor on eight workers,
-// and the road clearance envelopes of both areas, reported beside the whole
-// build without them.
+// (two lanes, a shoulder strip and a shoulder with a kerb a side: nine
+// offset lines, pitch 2 m, white lines on every edge), against evaluating
+// the same surface points directly through the alignment library. Reports
+// stations and faces per second of the build. The whole build adds W-beam
+// guardrails along both outer edges, 2 km of noise barrier, 100 installed
+// objects and 50 signs, all through the build driver. The whole build with
+// structures adds cut slopes of two tiers on the left and fill slopes on the
+// right, a 300 m bridge and a 500 m tunnel from the route's structure data
+// with the cut of their solids against a ground mesh of the corridor on
+// eight workers, and the road clearance envelopes of both areas; it is
+// reported beside the whole build without them.
 #include "Ratio.h"
 #include "RoadsideObjectRows.h"
 #include "viewer/roadmodel/tests/RoadRoute.h"
