@@ -1,10 +1,15 @@
 // The standard route build of a 10 km two-area road from design data
-// (widths of four items a side with a kerb: nine offset lines, pitch 2 m,
-// white lines on every edge), against evaluating the same surface points
-// directly through the alignment library. Reports stations and faces per
-// second of the build. The whole build adds W-beam guardrails along both
-// outer edges, 2 km of noise barrier, 100 installed objects and 50 signs,
-// all through the build driver.
+// (two lanes, a shoulder strip and a shoulder with a kerb a side: nine
+// offset lines, pitch 2 m, white lines on every edge), against evaluating
+// the same surface points directly through the alignment library. Reports
+// stations and faces per second of the build. The whole build adds W-beam
+// guardrails along both outer edges, 2 km of noise barrier, 100 installed
+// objects and 50 signs, all through the build driver. The whole build with
+// structures adds cut slopes of two tiers on the left and fill slopes on the
+// right, a 300 m bridge and a 500 m tunnel from the route's structure data
+// with the cut of their solids against a ground mesh of the corridor on
+// eight workers, and the road clearance envelopes of both areas; it is
+// reported beside the whole build without them.
 #include "Ratio.h"
 #include "RoadsideObjectRows.h"
 #include "viewer/roadmodel/tests/RoadRoute.h"
@@ -16,16 +21,43 @@
 #include "viewer/scene3d/FukuInfo.h"
 
 #include "alignment/Sorvan.h"
+#include "core/base/ProjectLib.h"
+#include "engine/roaddata/HeiData.h"
+#include "engine/roaddata/JsfData.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "platform/sys/ThreadPool.h"
+#include "viewer/railmodel/AcisSection.h"
+#include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/roadmodel/RouteSlopes.h"
+#include "viewer/scene/RoadModels.h"
+#include "viewer/structures/CesData.h"
+#include "viewer/structures/ClmDataReaders.h"
+#include "viewer/structures/CstBridge.h"
+#include "viewer/structures/CstTunnel.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace kel;
 
 namespace {
 
 constexpr double kLength = 10000;
+
+// A scene route whose slope offset lines the benchmark sets.
+class TSlopeRoute : public TRDRoute {
+public:
+    using TRDRoute::TRDRoute;
+    void SetSlopeLines(bool Cut, int lr, std::unique_ptr<THeiData> Hei, std::unique_ptr<TJsfData> Jsf) {
+        (Cut ? FNoriHei_Kiri : FNoriHei_Mori)[lr] = std::move(Hei);
+        (Cut ? FNoriJsf_Kiri : FNoriJsf_Mori)[lr] = std::move(Jsf);
+    }
+};
 
 struct TBuildScene {
     test::RoadFixture road{kLength, 30, 1};
@@ -35,10 +67,10 @@ struct TBuildScene {
     TRDRoute* route = nullptr;
     TBuildScene() {
         const std::vector<test::Comp> side = {
-            {16, 3.5, -2, 0}, {16, 3.5, -2, 0}, {1, 0.75, -2, 0}, {1, 0.5, -2, 0.15}};
+            {16, 3.5, -2, 0}, {16, 3.5, -2, 0}, {17, 0.75, -2, 0}, {32, 0.5, -2, 0.15}};
         road.AddArea(0, side, side);
         road.AddArea(kLength / 2, side, side);
-        auto r = std::make_unique<TRDRoute>(ape.RouteList(), nullptr, "");
+        auto r = std::make_unique<TSlopeRoute>(ape.RouteList(), nullptr, "");
         test::TakeRoadData(*r, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot, true);
         r->MakeFukuList();
         // Solid white lines on every edge but the centres.
@@ -98,6 +130,116 @@ struct TBuildScene {
             }
         }
         bench::AddObjectsAndSigns(sb, nb, kLength, 0, outer);
+    }
+
+    // ---- slopes, a bridge, a tunnel and the ground they cut
+
+    static constexpr double kBrd1 = 2000, kBrd2 = 2300, kTnl1 = 6000, kTnl2 = 6500;
+    static constexpr double kEdge = 8.25; // outer edge of the widths
+    double Centre(double sta) const { return 30 + 0.01 * sta; }
+
+    std::u16string fileName = u"bench.ARA";
+    TDataFileCtl ctl{};
+    TClmDataReaders readers;
+    TRDRouteServices services;
+    // The slope lines' height points, kept for the whole run.
+    std::vector<std::vector<TTeskJSF_DATA>> slopePts;
+    std::vector<std::array<TTeskJSF_BLOCK, 9>> slopeBlocks;
+    std::vector<TTeskJSF> slopeRoots;
+    std::unique_ptr<TDwaDelaunay> ground;
+    TThreadPool pool{7}; // seven workers beside the caller: eight
+
+    // One side's slope lines of two tiers of 2 m at 1:1 with a 1.5 m berm
+    // (blocks 0, 1, 7 and 8), rising (cut) or falling (fill) from the edge.
+    void AddSlopeLines(bool Cut, int lr) {
+        const double off[9] = {0, 2, 0, 0, 0, 0, 0, 3.5, 5.5}, dz[9] = {0, 2, 0, 0, 0, 0, 0, 2, 4};
+        const double sg = lr == 0 ? -1 : 1, up = Cut ? 1 : -1;
+        auto hei = std::make_unique<THeiData>();
+        hei->SetBlockCount(9);
+        for (int b : {0, 1, 7, 8}) {
+            hei->SetDataCounts(b, 1);
+            TTeskHEI_DATA& d = hei->GetBlocks(b)->DATA[0];
+            d.lsta1 = 0;
+            d.lsta2 = kLength;
+            d.d1 = d.d2 = sg * (kEdge + off[b]);
+        }
+        slopeBlocks.emplace_back();
+        for (int b = 0; b < 9; ++b) {
+            slopePts.push_back({TTeskJSF_DATA{}, TTeskJSF_DATA{}});
+            std::vector<TTeskJSF_DATA>& p = slopePts.back();
+            p[0].sta = 0, p[0].hyoko = Centre(0) - 0.17 + up * dz[b];
+            p[1].sta = kLength, p[1].hyoko = Centre(kLength) - 0.17 + up * dz[b];
+            TTeskJSF_BLOCK& k = slopeBlocks.back()[static_cast<std::size_t>(b)];
+            k = TTeskJSF_BLOCK{};
+            k.nn = 2;
+            k.Data = p.data();
+            k.esta = kLength;
+        }
+        slopeRoots.push_back(TTeskJSF{});
+        slopeRoots.back().bnn = 9;
+        slopeRoots.back().BLOCK = slopeBlocks.back().data();
+        auto jsf = std::make_unique<TJsfData>();
+        jsf->Assign(&slopeRoots.back());
+        static_cast<TSlopeRoute*>(route)->SetSlopeLines(Cut, lr, std::move(hei), std::move(jsf));
+    }
+
+    void AddStructures() {
+        slopePts.reserve(64);
+        slopeBlocks.reserve(4);
+        slopeRoots.reserve(4);
+        // Cut on the left, fill on the right, none over the structures.
+        AddSlopeLines(true, 0);
+        AddSlopeLines(false, 1);
+        route->Nori().Heads.push_back({0, 0, {true, true}, {-kEdge, kEdge}});
+        for (int lr = 0; lr < 2; ++lr) {
+            route->Nori().Sections[lr].emplace_back(kBrd1, kBrd2);
+            route->Nori().Sections[lr].emplace_back(kTnl1, kTnl2);
+        }
+        // The structure data of the route.
+        ctl.lpName = fileName.data();
+        route->SetDataFileCtl(&ctl);
+        services.Readers = &readers;
+        route->SetServices(&services);
+        readers.LoadStructures(*route, "no-such-file.AST");
+        TCESData& ces = *readers.CesData(*route);
+        TCEBrdData& b = ces.BrdList().GetItems(ces.BrdList().Add("橋"));
+        b.SetdSta1(kBrd1);
+        b.SetdSta2(kBrd2);
+        b.InitData(true, 0);
+        TCETnlData& t = ces.TnlList().GetItems(ces.TnlList().Add("T"));
+        t.SetShapeType(tnl3Circles);
+        t.SetdSta1(kTnl1);
+        t.SetdSta2(kTnl2);
+        route->SetPlotBit(pbBrd, true);
+        route->SetPlotBit(pbTnl, true);
+        // The clearance envelope of the road class's dimensions.
+        readers.LoadClearances(*route, "no-such-file.CLM");
+        readers.Data(*route)->SetEnabled(true);
+        route->SetPlotBit(pbCLM, true);
+        // The ground of the corridor, 5 m apart, 100 m either side: a valley
+        // 12 m deep under the bridge, a hill 30 m high over the tunnel.
+        ground = std::make_unique<TDwaDelaunay>();
+        auto bump = [](double s, double a, double b, double h) {
+            const double m = (a + b) / 2, w = (b - a) / 2 + 60;
+            const double u = (s - m) / w;
+            return std::fabs(u) < 1 ? h * 0.5 * (1 + std::cos(M_PI * u)) : 0;
+        };
+        for (double s = 0; s <= kLength; s += 5)
+            for (int k = -20; k <= 20; ++k) {
+                TTeskXYD x{};
+                const double o = k * 5.0 + 0.013 * (k % 3);
+                orvSyuXYD2(road.Syu(), s, o, 0, &x);
+                ground->AddPoint(x.xx, x.yy,
+                                 Centre(s) - 0.5 - bump(s, kBrd1, kBrd2, 12) + bump(s, kTnl1, kTnl2, 30));
+            }
+        ground->Mesh({});
+        TRouteBuildDriver& d = *ape.RouteList()->BuildDriver();
+        d.SetGroundMeshes([this] { return std::vector<TDwaDelaunay*>{ground.get()}; });
+        d.SetThreadPool(&pool);
+    }
+    ~TBuildScene() {
+        if (route)
+            route->SetServices(nullptr);
     }
 };
 
@@ -169,6 +311,53 @@ void BM_WholeBuild10km(benchmark::State& st) {
     st.counters["sign faces"] = static_cast<double>(sign);
 }
 
+// The same build with slopes on both sides, the bridge and the tunnel with
+// their cut against the ground on eight workers, and the clearance
+// envelopes; the faces and cut lines of
+// each kind are counters.
+void BM_WholeBuildStructures10km(benchmark::State& st) {
+    TBuildScene s;
+    s.AddRoadside();
+    s.AddStructures();
+    TRDRouteList& list = *s.ape.RouteList();
+    std::int64_t surface = 0, slope = 0, bridge = 0, tunnel = 0, clearance = 0, cuts = 0, bodies = 0;
+    for (auto _ : st) {
+        list.BeginMakeModel(false);
+        list.RecreateObj(true, TDrawType::dtFace);
+        list.EndMakeModel();
+        TRDRoute& r = *s.route;
+        surface = ModelFaces(r.RomenModel) + ModelFaces(r.WLineModel);
+        slope = 0;
+        for (const auto& p : r.NoriModel_Kiri)
+            slope += ModelFaces(p);
+        for (const auto& p : r.NoriModel_Mori)
+            slope += ModelFaces(p);
+        bridge = ModelFaces(r.BrdModel);
+        tunnel = ModelFaces(r.TnlModel);
+        clearance = ModelFaces(r.CLMModel);
+        cuts = r.TnlAreaS.Count();
+        bodies = 0;
+        for (const auto& m : r.BrdModel)
+            if (m)
+                bodies += m->Acis().BodyList().Count();
+        for (const auto& m : r.TnlModel)
+            if (m)
+                bodies += m->Acis().BodyList().Count();
+        for (const auto& m : r.CLMModel)
+            if (m)
+                bodies += m->Acis().BodyList().Count();
+    }
+    if (slope == 0 || bridge == 0 || tunnel == 0 || clearance == 0 || cuts == 0)
+        st.SkipWithError("slopes, structures, clearance or the cut built nothing");
+    st.counters["surface faces"] = static_cast<double>(surface);
+    st.counters["slope faces"] = static_cast<double>(slope);
+    st.counters["bridge faces"] = static_cast<double>(bridge);
+    st.counters["tunnel faces"] = static_cast<double>(tunnel);
+    st.counters["clearance faces"] = static_cast<double>(clearance);
+    st.counters["solid bodies"] = static_cast<double>(bodies);
+    st.counters["cut lines"] = static_cast<double>(cuts);
+}
+
 // The reference: every station every 2 m at the nine offsets, point and
 // profile height straight from the library.
 void BM_DirectSurfacePoints10km(benchmark::State& st) {
@@ -194,9 +383,16 @@ void BM_DirectSurfacePoints10km(benchmark::State& st) {
 BENCHMARK(BM_StandardBuild10km)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DirectSurfacePoints10km)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WholeBuild10km)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeBuildStructures10km)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_WholeBuild10km)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeBuildStructures10km)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_StandardBuild10km)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DirectSurfacePoints10km)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Ratio lines printed after the run (ours / reference).
 KEL_BENCH_RATIO("the standard build of 10 km, beside the surface points evaluated directly",
                 "BM_StandardBuild10km", "BM_DirectSurfacePoints10km");
+KEL_BENCH_RATIO("the whole build with slopes, a bridge, a tunnel and clearance envelopes on eight workers "
+                "(target <= 1 s), "
+                "beside the whole build without them",
+                "BM_WholeBuildStructures10km", "BM_WholeBuild10km");

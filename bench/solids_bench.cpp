@@ -6,6 +6,7 @@
 // (outlines, stretches and solids).
 #include "Ratio.h"
 #include "engine/drawing/PolylineList.h"
+#include "engine/tin/Tessellate.h"
 #include "viewer/railmodel/AcisSection.h"
 #include "viewer/structures/ClmData.h"
 #include "viewer/structures/ClmEnvelope.h"
@@ -151,6 +152,40 @@ void BM_GetTinList(benchmark::State& st) {
     st.counters["triangles"] = static_cast<double>(tris);
 }
 BENCHMARK(BM_GetTinList)->Unit(benchmark::kMillisecond);
+
+// The reference: each face's polyline through its loop, X and Y exchanged,
+// triangles kept and other polygons tessellated (the same list).
+void BM_GetTinListPerFacePolyline(benchmark::State& st) {
+    TBuilt& b = Built();
+    std::size_t tris = 0;
+    for (auto _ : st) {
+        tris = 0;
+        for (auto& s : b.bs) {
+            TPolylineList l;
+            TMakePolyline poly;
+            for (int k = 0; k < s->BodyList().Count(); ++k) {
+                const TAcisShell* sh = s->BodyList()[k].Lump().Shell();
+                for (int f = 0; sh && f < sh->FaceCount(); ++f) {
+                    poly.Clear();
+                    sh->Face(f).FirstLoop()->GetPolyline(poly);
+                    poly.ExchangeXY();
+                    const auto& p = poly.Points();
+                    if (p.size() == 4 && p[3] == p[0])
+                        l[l.Add()].Points().assign(p.begin(), p.begin() + 3);
+                    else
+                        TessellatePolygon(poly, l);
+                }
+            }
+            tris += static_cast<std::size_t>(l.Count());
+        }
+    }
+    st.counters["triangles"] = static_cast<double>(tris);
+}
+BENCHMARK(BM_GetTinListPerFacePolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetTinList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetTinListPerFacePolyline)->Unit(benchmark::kMillisecond);
+KEL_BENCH_RATIO("triangle list beside each face's polyline tessellated", "BM_GetTinList",
+                "BM_GetTinListPerFacePolyline");
 
 void BM_SaveToFileLux(benchmark::State& st) {
     TBuilt& b = Built();

@@ -322,25 +322,55 @@ void TACISFile::SaveToFileIFC(const std::string& fileName) {
 
 void TACISFile::GetTinList(TPolylineList& list) const {
     list.Clear();
+    // Each face's vertex chain (as its first loop's GetPolyline gives it,
+    // X and Y exchanged) gathered into one buffer kept across the faces;
+    // only polygons that are not triangles go through a polyline.
+    std::vector<TPointX> pts;
     TMakePolyline poly;
     for (int b = 0; b < FBodyList.Count(); ++b) {
         const TAcisShell* s = FBodyList[b].Lump().Shell();
         if (!s)
             continue;
-        for (int f = 0; f < s->FaceCount(); ++f) {
+        const bool shellUsed = s->IsUsesing();
+        const int nf = s->FaceCount();
+        // The records of a face lie apart (loop, coedges, edges, vertices):
+        // those of the faces ahead are fetched in stages while this one is
+        // read.
+        auto loopAt = [&](int i) { return i < nf ? s->Face(i).FirstLoop() : nullptr; };
+        for (int f = 0; f < nf; ++f) {
+            if (const TAcisLoop* l = loopAt(f + 16))
+                __builtin_prefetch(l);
+            if (const TAcisLoop* l = loopAt(f + 8); l && l->CoedgeCount() > 0)
+                __builtin_prefetch(&l->Coedge(0));
+            if (const TAcisLoop* l = loopAt(f + 4))
+                for (int c = 0; c < l->CoedgeCount(); ++c)
+                    __builtin_prefetch(l->Coedge(c).Edge());
+            if (const TAcisLoop* l = loopAt(f + 2))
+                for (int c = 0; c < l->CoedgeCount(); ++c)
+                    __builtin_prefetch(l->Coedge(c).GetStVertex());
             const TAcisFace& face = s->Face(f);
-            if (!face.IsUsesing())
+            const TAcisLoop* loop = face.FirstLoop();
+            if (!loop || !(face.Owner() == s ? shellUsed : face.IsUsesing()))
                 continue;
-            poly.Clear();
-            face.FirstLoop()->GetPolyline(poly);
-            poly.ExchangeXY();
-            const auto& p = poly.Points();
-            if (p.size() == 4 && p[3] == p[0]) {
+            pts.clear();
+            const TAcisVertex* last = nullptr;
+            auto add = [&](const TAcisVertex* v) {
+                if (v == last)
+                    return;
+                last = v;
+                const TAcisPoint& q = v->Point();
+                pts.push_back({q.Y(), q.X(), q.Z()});
+            };
+            for (int c = 0; c < loop->CoedgeCount(); ++c) {
+                add(loop->Coedge(c).GetStVertex());
+                add(loop->Coedge(c).GetEdVertex());
+            }
+            if (pts.size() == 4 && pts[3] == pts[0]) {
                 // A triangle is its own triangulation.
-                TMakePolyline& t = list[list.Add()];
-                t.Points().assign(p.begin(), p.begin() + 3);
+                list[list.Add()].Points().assign(pts.begin(), pts.begin() + 3);
                 continue;
             }
+            poly.Points() = pts;
             TessellatePolygon(poly, list);
         }
     }

@@ -182,6 +182,10 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
         MakeTnl(*m, C.Route, *C.StaList);
         CutStructureSolids(C, *m);
     });
+    T.SetStep(I::MakeCLM, [](TRouteBuildContext& C) {
+        if (auto* m = dynamic_cast<TKel3DModel_CLM*>(C.Model); m && C.StaList)
+            MakeCLM(*m, C.Route, *C.StaList);
+    });
     T.SetStep(I::MakeBox, [](TRouteBuildContext& C) {
         if (auto* m = dynamic_cast<TKel3DModel_Box*>(C.Model); m && C.StaList)
             MakeBox(*m, C.Route, *C.StaList, C.Route.TnlAreaS);

@@ -16,6 +16,8 @@
 #include "viewer/scene3d/RDMST.h"
 #include "viewer/structures/CesData.h"
 #include "viewer/structures/ClmDataReaders.h"
+#include "viewer/structures/ClmEnvelope.h"
+#include "viewer/structures/ClmRoute.h"
 #include "viewer/structures/Cst3D.h"
 #include "viewer/structures/CstBoxCalc.h"
 #include "viewer/structures/CstBoxModel.h"
@@ -136,6 +138,31 @@ TCESData* RouteStructureData(const TRDRoute& Route) {
         r = odn ? odn->Next() : nullptr;
     }
     return nullptr;
+}
+
+TCLMData* RouteClearanceData(const TRDRoute& Route) {
+    const TRDRouteServices* sv = Route.Services();
+    IRDDesignDataReaders* r = sv ? sv->Readers : nullptr;
+    while (r) {
+        if (auto* clm = dynamic_cast<TClmDataReaders*>(r))
+            return clm->Data(Route);
+        auto* odn = dynamic_cast<TOdnDataReaders*>(r);
+        r = odn ? odn->Next() : nullptr;
+    }
+    return nullptr;
+}
+
+bool InitCLMRouteData(TRDRoute& Route, TCLMRouteData& Data) {
+    Data.Clear();
+    const TDataFileCtl* file = Route.DataFileCtl();
+    TCLMData* clm = RouteClearanceData(Route);
+    if (!file || !file->lpName || !Route.Syu() || Route.Jsf().BlockCount() < 1 ||
+        Route.Ofk().BlockCount() < 1 || Route.JsfIdx() < 0 || Route.OfkIdx() < 0 || !clm)
+        return false;
+    TTeskRDCacheData* cache = Route.GetCacheData();
+    Data.Init(Utf16ToUtf8(file->lpName), Route.Syu(), &Route.Jsf(), &Route.Ofk(), clm, cache, Route.JsfIdx(),
+              Route.OfkIdx(), cache ? cache->NorimenFlg() : 0);
+    return true;
 }
 
 bool InitCSTRouteData(TRDRoute& Route, TCSTRouteData& Data) {
@@ -502,6 +529,45 @@ void MakeBox(TKel3DModel_Box& Model, TRDRoute& Route, const TStaList& StaList, T
     Model.ClearPolyline();
     MakeBoxLines(Model, list);
     calc.Make2dPlotStruct(TnlAreaS);
+}
+
+// ---- clearance envelopes
+
+void MakeCLMLines(TKel3DModel& Model, TCLM3DList& List) {
+    const std::int32_t c = Model.AddTColor(kBlack);
+    for (int n = 0; n < List.Count(); ++n) {
+        TCLM3D& e = List.GetItems(n);
+        if (!e.IsNOERROR())
+            continue;
+        AddSectionOutlines(Model, e.PolyList(), false, c);
+        AddSectionOutlines(Model, e.GetPolyListLR(0), false, c);
+        AddSectionOutlines(Model, e.GetPolyListLR(1), false, c);
+    }
+    for (int n = 0; n < List.Count(); ++n) {
+        TCLM3D& e = List.GetItems(n);
+        if (!e.IsNOERROR())
+            continue;
+        if (e.PolyListFlg())
+            AddLongitudinalLines(Model, e.PolyList(), c);
+        for (int lr = 0; lr < 2; ++lr)
+            if (e.GetPolyListLRFlg(lr))
+                AddLongitudinalLines(Model, e.GetPolyListLR(lr), c);
+    }
+}
+
+void MakeCLM(TKel3DModel_CLM& Model, TRDRoute& Route, const TStaList& StaList) {
+    TStepAttr attr(Model, Route, 9, 5);
+    const std::int32_t color = StepColor(Route, 28);
+    TCLMRouteData data;
+    if (!InitCLMRouteData(Route, data) || !data.CLMData()->Enabled())
+        return;
+    data.CLMData()->ResetData(Route.Syu(), Route.Ofk(), Route.OfkIdx());
+    TCLM3DList list;
+    MakeCLM3DList(StaList, data, list);
+    PlotCLMAcis(Model.Acis(), list, color);
+    ReplotCLMAcis(Model.AcisX(), list, color);
+    Model.AddAcisModel(Model.Acis(), Model.AddTColor(static_cast<std::uint32_t>(color)), 0);
+    MakeCLMLines(Model, list);
 }
 
 } // namespace kel

@@ -21,6 +21,10 @@ class TKel3DModel;
 class TKel3DModel_Brd;
 class TKel3DModel_Tnl;
 class TKel3DModel_Box;
+class TKel3DModel_CLM;
+class TCLMData;
+class TCLMRouteData;
+class TCLM3DList;
 template <class T> class TCst3DList;
 class TCEBrd3D;
 class TCETnl3D;
@@ -42,6 +46,13 @@ std::vector<TDwaDelaunay*> DovGroundMeshes(TRDDOVList& List);
 // Fills Data from the route; false (Data cleared) when the route lacks its
 // data file, alignment, profile or width blocks, or its structure data.
 bool InitCSTRouteData(TRDRoute& Route, TCSTRouteData& Data);
+// The clearance data of the route (through its design-data readers); nil
+// before it was read.
+TCLMData* RouteClearanceData(const TRDRoute& Route);
+// The same for the clearance envelope: the route's data file, alignment,
+// profile and width blocks, indices and clearance data, with the build's
+// cross-section cache (nil outside a build).
+bool InitCLMRouteData(TRDRoute& Route, TCLMRouteData& Data);
 
 // One body of the sections of List (at least two); X and Y are exchanged
 // while it is written and given back afterwards.
@@ -62,10 +73,18 @@ void MakeTnlLines(TKel3DModel& Model, TCst3DList<TCETnl3D>& List);
 void MakeBoxSolids(TZimAcisSection& Section, TCst3DList<TCEBox3D>& List, std::int32_t Color);
 void MakeBoxLines(TKel3DModel& Model, TCst3DList<TCEBox3D>& List);
 
+// The first and last sections of every envelope's lists and the
+// longitudinal lines of each list that holds a solid, in black.
+void MakeCLMLines(TKel3DModel& Model, TCLM3DList& List);
+
 // The steps; each adds nothing when the route data is incomplete.
 void MakeBrd(TKel3DModel_Brd& Model, TRDRoute& Route, const TStaList& StaList);
 void MakeTnl(TKel3DModel_Tnl& Model, TRDRoute& Route, const TStaList& StaList);
 // Also appends the plan outline of every box culvert to TnlAreaS.
 void MakeBox(TKel3DModel_Box& Model, TRDRoute& Route, const TStaList& StaList, TPolylineList& TnlAreaS);
+// Only when the route's clearance data is on: its dimension sets reset for
+// the route's widths, the envelope stretches at the stations as solids
+// (Acis; AcisX with attribute 0), their faces and wireframe.
+void MakeCLM(TKel3DModel_CLM& Model, TRDRoute& Route, const TStaList& StaList);
 
 } // namespace kel

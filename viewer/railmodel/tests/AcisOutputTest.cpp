@@ -11,6 +11,7 @@
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuxExports.h"
 #include "engine/tin/SurfaceList.h"
+#include "engine/tin/Tessellate.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,96 @@ TEST(TinList, CubeGivesTwelveTrianglesWithAxesExchanged) {
     TACISFile empty;
     empty.GetTinList(tris);
     EXPECT_EQ(tris.Count(), 0);
+}
+
+// The triangle list as each face's own polyline gives it: the loop's
+// vertex chain, X and Y exchanged, triangles kept, other polygons
+// tessellated.
+void TinListByFacePolylines(const TACISFile& f, TPolylineList& list) {
+    list.Clear();
+    for (int b = 0; b < f.BodyList().Count(); ++b) {
+        const TAcisShell* s = f.BodyList()[b].Lump().Shell();
+        for (int i = 0; s && i < s->FaceCount(); ++i) {
+            if (!s->Face(i).IsUsesing())
+                continue;
+            TMakePolyline poly;
+            s->Face(i).FirstLoop()->GetPolyline(poly);
+            poly.ExchangeXY();
+            const auto& p = poly.Points();
+            if (p.size() == 4 && p[3] == p[0])
+                list[list.Add()].Points().assign(p.begin(), p.begin() + 3);
+            else
+                TessellatePolygon(poly, list);
+        }
+    }
+}
+
+TMakePolyline RingAt(double x, const std::vector<std::pair<double, double>>& yz) {
+    TMakePolyline p;
+    for (const auto& [y, z] : yz)
+        p.Points().push_back({x, y, z});
+    p.Points().push_back(p.Points().front());
+    return p;
+}
+
+// Every kind of face the builders make: quads of a cube, the triangles and
+// capping polygons of both normal sweeps (a rectangle, a roof, a roof with
+// a repeated point in every ring), a section swept along a bent route,
+// several bodies in one model, far from the origin.
+TEST(TinList, SameTrianglesAsEachFacePolylineTessellated) {
+    const std::vector<std::pair<double, double>> rect = {{0, 0}, {0, 3}, {2, 3}, {2, 0}};
+    const std::vector<std::pair<double, double>> roof = {{0, 0}, {0, 3}, {1, 4}, {2, 3}, {2, 0}};
+    const std::vector<std::pair<double, double>> dup = {{0, 0}, {0, 3}, {0, 3}, {1, 4}, {2, 3}, {2, 0}};
+    std::vector<std::unique_ptr<TZimAcisSection>> models;
+    {
+        auto f = std::make_unique<TZimAcisSection>();
+        BuildUnitCube(*f, -45000.25, 123000.5, 17);
+        models.push_back(std::move(f));
+    }
+    for (int rule = 0; rule < 2; ++rule) {
+        auto f = std::make_unique<TZimAcisSection>();
+        for (int body = 0; body < 3; ++body) {
+            f->NewBody(static_cast<std::uint64_t>(body));
+            for (int k = 0; k < 12; ++k) {
+                const auto& yz = body == 0 ? rect : body == 1 || rule == 0 ? roof : dup;
+                TMakePolyline r = RingAt(-12000 + 2.5 * k, yz);
+                for (auto& q : r.Points())
+                    q.dY += 38000 + 0.01 * k * k, q.dZ += 0.3 * std::sin(k);
+                if (rule == 0)
+                    f->AddSectionNormal(r, THousen{});
+                else
+                    f->AddSectionNormal2(r);
+            }
+            f->EndSection();
+        }
+        models.push_back(std::move(f));
+    }
+    {
+        auto f = std::make_unique<TZimAcisSection>();
+        TMakePolyline section, route;
+        for (const auto& [y, z] : roof)
+            section.Points().push_back({0, y - 1, z});
+        route.Points() = {{100, 200, 5}, {100, 205, 5}, {103, 209, 5.5}, {108, 211, 6}};
+        f->NewBody(7);
+        f->AddSwept(route, section, 0);
+        f->EndSection();
+        models.push_back(std::move(f));
+    }
+    for (std::size_t m = 0; m < models.size(); ++m) {
+        TPolylineList got, want;
+        models[m]->GetTinList(got);
+        TinListByFacePolylines(*models[m], want);
+        ASSERT_GT(want.Count(), 0) << m;
+        ASSERT_EQ(got.Count(), want.Count()) << m;
+        for (int t = 0; t < got.Count(); ++t) {
+            ASSERT_EQ(got[t].Count(), want[t].Count()) << m << " " << t;
+            for (int k = 0; k < got[t].Count(); ++k) {
+                EXPECT_EQ(got[t][k].dX, want[t][k].dX) << m << " " << t << " " << k;
+                EXPECT_EQ(got[t][k].dY, want[t][k].dY) << m << " " << t << " " << k;
+                EXPECT_EQ(got[t][k].dZ, want[t][k].dZ) << m << " " << t << " " << k;
+            }
+        }
+    }
 }
 
 struct TMeshSink {

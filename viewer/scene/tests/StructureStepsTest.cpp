@@ -20,6 +20,8 @@
 #include "viewer/scene3d/RDMST.h"
 #include "viewer/structures/CesData.h"
 #include "viewer/structures/ClmDataReaders.h"
+#include "viewer/structures/ClmEnvelope.h"
+#include "viewer/structures/ClmRoute.h"
 #include "viewer/structures/CstBox.h"
 #include "viewer/structures/CstBoxCalc.h"
 #include "viewer/structures/CstBridge.h"
@@ -341,6 +343,241 @@ TEST(StructureSteps, BoxUnderACrossingRouteGetsItsSolidsAndPlanOutline) {
     EXPECT_LT(y0, -3.5);
     EXPECT_GT(y1, 3.5);
     list.EndMakeModel();
+}
+
+// A 200 m road of two areas (from 0 and 100), crowned: a 3.5 m lane at 2 %
+// and a 0.75 m shoulder at 4 % each side (a 1 m median inside them on
+// request), with the route's clearance data.
+struct ClmScene {
+    test::RoadFixture road{200, 10, 1};
+    TTeskOFK ofkRoot{};
+    TTeskJSF jsfRoot{};
+    TTeskAPE ape;
+    TRDRoute* route = nullptr;
+    std::u16string name = u"road.ARA";
+    TDataFileCtl ctl{};
+    TClmDataReaders readers;
+    TRDRouteServices sv;
+    explicit ClmScene(bool load = true, bool median = false) {
+        std::vector<test::Comp> left = {{16, 3.5, 2, 0}, {32, 0.75, 4, 0}};
+        std::vector<test::Comp> right = {{16, 3.5, -2, 0}, {32, 0.75, -4, 0}};
+        if (median) {
+            left.insert(left.begin(), test::Comp{1, 1.0, 0, 0});
+            right.insert(right.begin(), test::Comp{1, 1.0, 0, 0});
+        }
+        road.AddArea(0, left, right);
+        road.AddArea(100, left, right);
+        auto r = std::make_unique<TRDRoute>(ape.RouteList(), nullptr, "");
+        test::TakeRoadData(*r, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot, true);
+        r->MakeFukuList();
+        r->FDivPitch = 20;
+        r->FPlotSSta = 0;
+        r->FPlotESta = 200;
+        r->SetPlotBit(pbCLM, true);
+        route = r.get();
+        ape.RouteList()->Add(std::move(r));
+        ctl.lpName = name.data();
+        route->SetDataFileCtl(&ctl);
+        sv.Readers = &readers;
+        route->SetServices(&sv);
+        if (load) {
+            readers.LoadClearances(*route, "no-such-file.CLM");
+            readers.Data(*route)->SetEnabled(true);
+        }
+    }
+    ~ClmScene() { route->SetServices(nullptr); }
+    void Build() {
+        TRDRouteList& list = *ape.RouteList();
+        list.BeginMakeModel(false);
+        route->MakeObjectModel(true);
+        list.EndMakeModel();
+    }
+    const TZimAcisSection* Acis(int area, bool cut = false) const {
+        if (static_cast<int>(route->CLMModel.size()) <= area ||
+            !route->CLMModel[static_cast<std::size_t>(area)])
+            return nullptr;
+        const TKel3DModel_CLM& m = *route->CLMModel[static_cast<std::size_t>(area)];
+        return cut ? &m.AcisX() : &m.Acis();
+    }
+};
+
+// The hand-worked surface of the crowned fixture road at centre height h:
+// lane edges 0.07 and outer edges 0.1 below the centre.
+TCLMSurface CrownedSurface(double h) {
+    TCLMSurface s;
+    for (int i = 0; i < 2; ++i) {
+        const double sg = i == 0 ? -1 : 1;
+        TCLMSide& d = s.Side[static_cast<std::size_t>(i)];
+        d.HasSha = d.HasFk = true;
+        d.SlopeS = d.SlopeR = -2;
+        d.R = {TPointX{0, h, 0}, TPointX{sg * 3.5, h - 0.07, 0}, TPointX{sg * 4.25, h - 0.1, 0}};
+    }
+    return s;
+}
+
+TEST(StructureSteps, ClearanceSurfaceFromTheBuildsCache) {
+    ClmScene s;
+    TCLMRouteData d;
+    ASSERT_TRUE(InitCLMRouteData(*s.route, d));
+    EXPECT_EQ(d.CacheData(), nullptr) << "no cache outside a build";
+    TCLMStation none;
+    EXPECT_FALSE(d.CalcStation(30, none)) << "no surface without a cache";
+    TRDRouteList& list = *s.ape.RouteList();
+    list.BeginMakeModel(false);
+    ASSERT_TRUE(InitCLMRouteData(*s.route, d));
+    ASSERT_NE(d.CacheData(), nullptr);
+    EXPECT_EQ(d.CLMData(), s.readers.Data(*s.route));
+    double s1 = -1, s2 = -1;
+    ASSERT_TRUE(d.GetRangeSta(s1, s2));
+    EXPECT_EQ(s1, 0);
+    EXPECT_EQ(s2, 200);
+    EXPECT_EQ(d.MakeCLMDivSta(0, 200), (std::vector<double>{0, 100, 200})) << "the second area's start";
+    EXPECT_EQ(d.MakeCLMDivSta(120, 180), (std::vector<double>{120, 180}));
+    const struct {
+        double sta;
+        int area;
+    } cases[] = {{0, 0}, {30, 0}, {99.5, 0}, {150, 1}, {200, 1}};
+    for (const auto& c : cases) {
+        TCLMStation st;
+        ASSERT_TRUE(d.CalcStation(c.sta, st)) << c.sta;
+        EXPECT_NEAR(st.X, c.sta, 1e-9);
+        EXPECT_NEAR(st.Y, 0, 1e-9);
+        EXPECT_NEAR(st.Dir, 0, 1e-12);
+        EXPECT_EQ(st.Area, c.area) << c.sta;
+        const TCLMSurface want = CrownedSurface(10 + 0.01 * c.sta);
+        for (int i = 0; i < 2; ++i) {
+            const TCLMSide& g = st.Surface.Side[static_cast<std::size_t>(i)];
+            const TCLMSide& w = want.Side[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(g.HasSha && g.HasFk) << c.sta << " side " << i;
+            EXPECT_FALSE(g.Median || g.Breaking) << c.sta << " side " << i;
+            EXPECT_NEAR(g.SlopeS, w.SlopeS, 1e-9) << c.sta << " side " << i;
+            EXPECT_NEAR(g.SlopeR, w.SlopeR, 1e-9) << c.sta << " side " << i;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(g.R[static_cast<std::size_t>(k)].dX, w.R[static_cast<std::size_t>(k)].dX, 1e-9)
+                    << c.sta << " side " << i << " R" << k;
+                EXPECT_NEAR(g.R[static_cast<std::size_t>(k)].dY, w.R[static_cast<std::size_t>(k)].dY, 1e-9)
+                    << c.sta << " side " << i << " R" << k;
+            }
+        }
+    }
+    list.EndMakeModel();
+}
+
+TEST(StructureSteps, ClearanceRowBuildsTheEnvelopeOfEachArea) {
+    ClmScene s;
+    s.Build();
+    const TCLMData& data = *s.readers.Data(*s.route);
+    ASSERT_EQ(data.DIMList().Count(), 2) << "one set per width area";
+    for (int area = 0; area < 2; ++area) {
+        const TZimAcisSection* acis = s.Acis(area);
+        ASSERT_NE(acis, nullptr) << area;
+        const auto bodies = Bodies(*acis);
+        ASSERT_EQ(bodies.size(), 1u) << area;
+        ASSERT_TRUE(bodies.count("道路建築限界(00)")) << area;
+        EXPECT_EQ(bodies.at("道路建築限界(00)"), 16);
+        const auto cut = Bodies(*s.Acis(area, true));
+        ASSERT_TRUE(cut.count("道路建築限界(00)")) << area;
+        EXPECT_EQ(cut.at("道路建築限界(00)"), 0) << "the cut solids carry no attribute";
+        TKel3DModel_CLM& m = *s.route->CLMModel[static_cast<std::size_t>(area)];
+        EXPECT_GT(m.VertexCount(), 0) << "faces and wireframe";
+        EXPECT_EQ(m.CurAttr()->Mode, 0) << "attributes cleared after the step";
+    }
+    // The sections again through the route context: each equals the
+    // hand-worked outline of its station placed there, 17 points, and the
+    // stretch runs from just after one break to just before the next.
+    TRDRouteList& list = *s.ape.RouteList();
+    list.BeginMakeModel(false);
+    TCLMRouteData d;
+    ASSERT_TRUE(InitCLMRouteData(*s.route, d));
+    for (int area = 0; area < 2; ++area) {
+        TStaList* sta = s.route->GetStaList(area);
+        ASSERT_NE(sta, nullptr);
+        TCLM3DList env;
+        MakeCLM3DList(*sta, d, env);
+        ASSERT_EQ(env.Count(), 1) << area;
+        const TPolylineList& L = env.GetItems(0).PolyList();
+        ASSERT_GE(L.Count(), 3) << area;
+        EXPECT_NEAR(L[0][0].dX, 100 * area + 1e-5, 1e-9);
+        EXPECT_NEAR(L[L.Count() - 1][0].dX, 100 * area + 100 - 1e-5, 1e-9);
+        for (int i = 0; i < L.Count(); ++i) {
+            ASSERT_EQ(L[i].Count(), 17) << area << " " << i;
+            TCLMStation st;
+            st.X = L[i][0].dX;
+            const TCLMOutline o =
+                CalcCLMOutline(CrownedSurface(10 + 0.01 * st.X), data.DIMList().GetItems(area));
+            ASSERT_TRUE(o.PolyFlg);
+            TMakePolyline want;
+            want.Points() = o.Poly2D.Points();
+            CLMPlaceAtStation(want, st);
+            for (int k = 0; k < 17; ++k) {
+                EXPECT_NEAR(L[i][k].dX, want[k].dX, 1e-9) << i << " " << k;
+                EXPECT_NEAR(L[i][k].dY, want[k].dY, 1e-9) << i << " " << k;
+                EXPECT_NEAR(L[i][k].dZ, want[k].dZ, 1e-9) << i << " " << k;
+            }
+        }
+    }
+    list.EndMakeModel();
+}
+
+TEST(StructureSteps, ClearanceEnvelopesPerSideWithAMedian) {
+    ClmScene s(true, true);
+    s.Build();
+    for (int area = 0; area < 2; ++area) {
+        const auto bodies = Bodies(*s.Acis(area));
+        EXPECT_EQ(bodies.size(), 2u) << area;
+        ASSERT_TRUE(bodies.count("道路建築限界-左断面(00)")) << area;
+        ASSERT_TRUE(bodies.count("道路建築限界-右断面(00)")) << area;
+        EXPECT_EQ(bodies.at("道路建築限界-左断面(00)"), 17);
+        EXPECT_EQ(bodies.at("道路建築限界-右断面(00)"), 17);
+    }
+    TRDRouteList& list = *s.ape.RouteList();
+    list.BeginMakeModel(false);
+    TCLMRouteData d;
+    ASSERT_TRUE(InitCLMRouteData(*s.route, d));
+    TCLMStation st;
+    ASSERT_TRUE(d.CalcStation(50, st));
+    for (int i = 0; i < 2; ++i) {
+        const TCLMSide& g = st.Surface.Side[static_cast<std::size_t>(i)];
+        const double sg = i == 0 ? -1 : 1;
+        EXPECT_TRUE(g.Median) << i;
+        // The carriageway from the median's edge out: R0 at the median edge.
+        EXPECT_NEAR(g.R[0].dX, sg * 1.0, 1e-9) << i;
+        EXPECT_NEAR(g.R[1].dX, sg * 4.5, 1e-9) << i;
+        EXPECT_NEAR(g.R[2].dX, sg * 5.25, 1e-9) << i;
+    }
+    TCLM3DList env;
+    MakeCLM3DList(*s.route->GetStaList(0), d, env);
+    ASSERT_EQ(env.Count(), 1);
+    EXPECT_FALSE(env.GetItems(0).PolyListFlg());
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < env.GetItems(0).GetPolyListLR(i).Count(); ++k)
+            EXPECT_EQ(env.GetItems(0).GetPolyListLR(i)[k].Count(), 13) << i << " " << k;
+    list.EndMakeModel();
+}
+
+TEST(StructureSteps, NoClearanceEnvelopeWhenOffOrMissing) {
+    {
+        ClmScene s;
+        s.readers.Data(*s.route)->SetEnabled(false);
+        s.Build();
+        ASSERT_NE(s.Acis(0), nullptr) << "the gate makes the model";
+        EXPECT_EQ(s.Acis(0)->BodyList().Count(), 0);
+        EXPECT_EQ(s.route->CLMModel[0]->VertexCount(), 0);
+    }
+    {
+        ClmScene s(false);
+        s.Build();
+        ASSERT_NE(s.Acis(0), nullptr);
+        EXPECT_EQ(s.Acis(0)->BodyList().Count(), 0) << "no clearance data read";
+        TCLMRouteData d;
+        EXPECT_FALSE(InitCLMRouteData(*s.route, d));
+    }
+    {
+        ClmScene s;
+        s.route->SetPlotBit(pbCLM, false);
+        s.Build();
+        EXPECT_TRUE(s.route->CLMModel.empty() || !s.route->CLMModel[0]) << "the switch is off";
+    }
 }
 
 TEST(StructureSteps, RouteColourFallsBackToSetZero) {
