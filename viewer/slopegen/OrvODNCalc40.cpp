@@ -4,9 +4,9 @@
 #include "engine/drawing/BrelUCS.h"
 #include "engine/render/Lookup3.h"
 #include "engine/tin/FaceLoops.h"
+#include "platform/sys/KelError.h"
 #include "viewer/earthwork/AOCross.h"
 #include "viewer/scene3d/PLAN3DModel.h"
-#include "platform/sys/KelError.h"
 #include "viewer/slopegen/CalcDryou.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
@@ -1010,7 +1010,8 @@ bool TAOOdnPolyList::IsRev() const {
 }
 
 bool TAOOdnPolyList::IsExtOfk() const {
-    return std::any_of(FList.begin(), FList.end(), [](const TAOOdnPoly* p) { return IsRoad(*p) && p->DmyExtOfk; });
+    return std::any_of(FList.begin(), FList.end(),
+                       [](const TAOOdnPoly* p) { return IsRoad(*p) && p->DmyExtOfk; });
 }
 
 // --- the cut-slope section line ---

@@ -1,9 +1,9 @@
 #include "viewer/slopegen/OrvODNCalc40.h"
 
 #include "core/records/TeskSyu.h"
-#include "platform/sys/KelError.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/FaceLoops.h"
+#include "platform/sys/KelError.h"
 #include "viewer/earthwork/AONoriMst.h"
 #include "viewer/scene3d/PLAN3DModel.h"
 #include "viewer/slopegen/EarthLayers.h"
