@@ -485,6 +485,106 @@ TEST_F(GenFixture, FarIslandStaysInvalid) {
     EXPECT_NEAR(PlanArea(d.EarthFace(), nullptr, nullptr, 1), 450, 0.05);
 }
 
+// Attach faces beside a line whose faces were cut: the strip between the
+// lines at x = 0 and x = 10 keeps only the piece x 0 .. 6, y 0 .. -4
+// after the ground cut. A level attach strip over y 1 .. -5 keeps the 24 m2
+// over that piece; a vertical attach strip along y = -1 of height 1 keeps
+// its 6 m2 up to x = 6. Beside an uncut valid line the attach faces stay
+// whole; beside an uncut invalid one, or without a next line, they are
+// left alone.
+TEST_F(GenFixture, AttachFacesFollowTheirLine) {
+    const auto area3D = [](const TaoVertexListList& set, bool enabledOnly) {
+        double a = 0;
+        for (int k = 0; k < set.Count(); ++k) {
+            const TaoVertexList& l = set[k];
+            if (enabledOnly && !l.IsEnabled)
+                continue;
+            const TPointX o = l.GetPoints(0);
+            double cx = 0, cy = 0, cz = 0;
+            for (int v = 1; v + 1 < l.Count(); ++v) {
+                const TPointX p = l.GetPoints(v), q = l.GetPoints(v + 1);
+                const double ux = p.dX - o.dX, uy = p.dY - o.dY, uz = p.dZ - o.dZ;
+                const double wx = q.dX - o.dX, wy = q.dY - o.dY, wz = q.dZ - o.dZ;
+                cx += uy * wz - uz * wy;
+                cy += uz * wx - ux * wz;
+                cz += ux * wy - uy * wx;
+            }
+            a += std::sqrt(cx * cx + cy * cy + cz * cz) / 2;
+        }
+        return a;
+    };
+    struct Case {
+        const char* name;
+        bool cut, valid, vertical, linked;
+        double area; // of the valid attach loops afterwards
+    } cases[] = {
+        {"level attach beside a cut line", true, false, false, true, 24},
+        {"vertical attach beside a cut line", true, false, true, true, 6},
+        {"level attach beside a valid uncut line", false, true, false, true, 60},
+        {"level attach beside an invalid uncut line", false, false, false, true, 0},
+        {"no next line", true, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaoStdEarthData& d = Layer(0, 0, nkHogo, 0, 10, 10);
+        TaoStdEarthArea& a = d.EarthFace();
+        TAOExPoints& e = *d.PointsList().Items(0);
+        for (int i = 0; i < 2; ++i) {
+            const double x = 10.0 * i;
+            TMakePolyline line, attach;
+            line.Points() = {{x, 0, 0}, {x, -4, -2}};
+            if (c.vertical)
+                attach.Points() = {{x, -1, 0}, {x, -1, 1}};
+            else
+                attach.Points() = {{x, 1, 0.5}, {x, -5, 0.5}};
+            TaoStdEarthLine& L = a.Add();
+            L.SetData(e.Items(i), line);
+            L.SetAttachLine(attach);
+        }
+        a.LinkLines();
+        TaoStdEarthLine& L0 = a.Items(0);
+        TaoStdEarthLine& L1 = a.Items(1);
+        TaoStdEarthLineFace& f = L0.Face().Add();
+        f.AddTin(L0.First(), L0.Last(), L1.Last());
+        f.AddTin(L0.First(), L1.Last(), L1.First());
+        TDicVertexList& dict = a.Vertex();
+        if (c.cut) {
+            auto* piece = new TaoVertexList(false);
+            for (const TPointX& p : {TPointX{0, 0, 0}, TPointX{0, -4, -2}, TPointX{6, -4, -2}, TPointX{6, 0, 0}})
+                piece->AddItem(dict.AddPoint(p));
+            f.AddClipPoly(piece);
+        } else {
+            L0.Face().CopyOriginToClipData();
+        }
+        f.ClipData()[0].IsEnabled = c.valid;
+        TaoStdEarthLineFace& af = L0.AttachFace().Add();
+        const auto& A0 = L0.AttachLine();
+        const auto& A1 = L1.AttachLine();
+        af.AddTin(A0[0], A1[0], A0[1]);
+        af.AddTin(A1[0], A1[1], A0[1]);
+        L0.AttachFace().CopyOriginToClipData();
+        if (!c.linked)
+            L0.AttachFace().FNext = nullptr;
+        const double before = area3D(af.ClipData(), false);
+        EXPECT_NEAR(before, c.vertical ? 10 : 60, 1e-9);
+        TDicVertexList fix(8, false);
+        FSide.GetEarthList(0).ChkTinEnabledAttach(fix);
+        EXPECT_NEAR(area3D(af.ClipData(), true), c.area, 1e-6);
+        if (c.area == 0)
+            EXPECT_NEAR(area3D(af.ClipData(), false), before, 1e-9);
+        // The kept attach pieces lie within the cut piece in plan.
+        if (c.cut && c.linked)
+            for (int k = 0; k < af.ClipData().Count(); ++k)
+                for (int v = 0; v < af.ClipData()[k].Count(); ++v) {
+                    const TPointX p = af.ClipData()[k].GetPoints(v);
+                    EXPECT_LE(p.dX, 6 + 1e-9);
+                    EXPECT_GE(p.dY, -4 - 1e-9);
+                    EXPECT_LE(p.dY, 1e-9);
+                }
+        FSide.GetEarthList(0).Clear();
+    }
+}
+
 // The side's generation: a full run stores the input hash; the same inputs
 // again rebuild the faces only (the layers stay, so a mark put on one
 // survives); a changed ground or a changed style forces a full run.
