@@ -550,7 +550,8 @@ TEST_F(GenFixture, AttachFacesFollowTheirLine) {
         TDicVertexList& dict = a.Vertex();
         if (c.cut) {
             auto* piece = new TaoVertexList(false);
-            for (const TPointX& p : {TPointX{0, 0, 0}, TPointX{0, -4, -2}, TPointX{6, -4, -2}, TPointX{6, 0, 0}})
+            for (const TPointX& p :
+                 {TPointX{0, 0, 0}, TPointX{0, -4, -2}, TPointX{6, -4, -2}, TPointX{6, 0, 0}})
                 piece->AddItem(dict.AddPoint(p));
             f.AddClipPoly(piece);
         } else {
@@ -715,6 +716,73 @@ TEST_F(GenFixture, PlanTrimAtAnInwardCorner) {
         EXPECT_NEAR(a.Items(i).Last()->Vertex.z, -7, 1e-9);
         EXPECT_FALSE(a.Items(i).FIsDisablePnt);
     }
+}
+
+// The plan trim where the two passes differ in height: the second leg's
+// edge falls 1 in 10 (z = 0.1 (y + 5)), its points 0.4 apart, so at the
+// crossing (9.5, -15.5) the first pass is at -7 and the second at -8.05.
+// The fill keeps the higher: the crossing lines end at -7; on the second
+// pass a line is added 1.0 beyond the crossing, at y = -16.5, at the outer
+// edge's own height -8.15, and the two lines between (y = -15.8, -16.2)
+// take heights on the grade from -7 to -8.15 (-7.345, -7.805); the lines
+// beyond keep theirs.
+TEST_F(GenFixture, PlanTrimBlendsTheLowerPass) {
+    TaoStdEarthList& list = FSide.GetEarthList(0);
+    list.InitData(0, 0);
+    TaoStdEarthData& d = list.Add();
+    d.InitData(0, 0, 0, nkNori);
+    TAOExPointsList pts(true);
+    TAOExPoints* S = pts.NewPoints();
+    const auto add = [&](double x, double y, double z, double sta, double dir) {
+        auto* p = new TAOExPoint(S);
+        p->SetData(TPointX(x, y, z), sta, dir, 0);
+        S->Add(p);
+    };
+    for (int x = 0; x <= 20; x += 2)
+        add(x, -5, 0, x, 0);
+    for (int k = 0; k <= 50; ++k)
+        add(20, -5 - 0.4 * k, -0.04 * k, 20 + 0.4 * k, -std::numbers::pi / 2);
+    S->SetData(0, 40, 0);
+    d.SetVertexList(pts);
+    TAOEarth e = Def(0, 1.5, 7);
+    Lines(d, e);
+    TaoStdEarthArea& a = d.EarthFace();
+    ASSERT_EQ(a.Count(), 62);
+    a.TrimLines2D();
+    ASSERT_EQ(a.Count(), 65);
+    int off = 0, crossing = 0, blendEnd = 0;
+    for (int i = 0; i < a.Count(); ++i) {
+        const TaoStdEarthLine& l = a.Items(i);
+        const dVertex& v = l.Last()->Vertex;
+        if (l.FIsDisablePnt) {
+            ++off;
+            EXPECT_NEAR(v.x, 9.5, 1e-9);
+            EXPECT_NEAR(v.y, -15.5, 1e-9);
+            EXPECT_NEAR(v.z, -7, 1e-9);
+            continue;
+        }
+        if (std::fabs(v.x - 9.5) < 1e-9 && std::fabs(v.y + 15.5) < 1e-9) {
+            ++crossing;
+            EXPECT_NEAR(v.z, -7, 1e-9);
+        }
+        if (std::fabs(v.x - 9.5) < 1e-9 && std::fabs(v.y + 16.5) < 1e-9) {
+            ++blendEnd;
+            EXPECT_TRUE(l.IsDmyPnt());
+            EXPECT_NEAR(v.z, -8.15, 1e-9);
+        }
+        if (i > 0 && std::fabs(v.x - 9.5) < 1e-9) {
+            struct Want {
+                double y, z;
+            } wants[] = {{-15.8, -7.345}, {-16.2, -7.805}, {-16.6, -8.16}, {-25, -9}};
+            for (const Want& w : wants)
+                if (std::fabs(v.y - w.y) < 1e-9)
+                    EXPECT_NEAR(v.z, w.z, 1e-9) << w.y;
+        }
+    }
+    // The first leg x = 10 .. 20 (6 lines), the second y = -5 .. -15.4 (27).
+    EXPECT_EQ(off, 33);
+    EXPECT_EQ(crossing, 2);
+    EXPECT_EQ(blendEnd, 1);
 }
 
 // The space trim at the same inward corner: the strips of the two legs
