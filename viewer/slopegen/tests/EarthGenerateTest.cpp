@@ -6,6 +6,8 @@
 #include "viewer/earthwork/AONoriMst.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
+#include "viewer/slopegen/SideClip2D.h"
+#include "viewer/slopegen/tests/GeneratedSide.h"
 #include "viewer/tinclip/GroundCut.h"
 
 #include <gtest/gtest.h>
@@ -584,6 +586,48 @@ TEST_F(GenFixture, AttachFacesFollowTheirLine) {
                 }
         FSide.GetEarthList(0).Clear();
     }
+}
+
+// The earth list's plan clip by polygons in which no slope is wanted: the
+// fill slope of a level embankment (450 m2 plan a side, from y = -5 to
+// -9.5) loses x 20 .. 40 to a rectangle (360 m2 of loops left), whether
+// the rectangle is handed in, kept in the list's own polygons, or both;
+// with no polygon the faces keep their loops. Polygons differing in any
+// coordinate have different keys.
+TEST_F(GenFixture, EarthListPlanClipByHandedAndOwnPolygons) {
+    TDwaDelaunay g;
+    LevelGround(g, -3);
+    TMakePolyline rect;
+    rect.Points() = {{20, -30, 0}, {40, -30, 0}, {40, 0, 0}, {20, 0, 0}};
+    struct Case {
+        const char* name;
+        bool given, own;
+        double area;
+    } cases[] = {
+        {"no polygon", false, false, 450},
+        {"handed in", true, false, 360},
+        {"the list's own", false, true, 360},
+        {"both, equal", true, true, 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOrvODNnorimenData side;
+        GeneratedSide(side, 0, -5, g);
+        TaoStdEarthList& L = side.GetEarthList(0);
+        ASSERT_GT(L.Count(), 0);
+        TPolylineList given(true);
+        if (c.given)
+            given.Items(given.Add()).Points() = rect.Points();
+        if (c.own)
+            L.PolyList2D().Items(L.PolyList2D().Add()).Points() = rect.Points();
+        EarthListBeginMakeClipList2D(L);
+        EarthListMakeClipList2D(L, &given);
+        EarthListEndMakeClipList2D(L);
+        EXPECT_NEAR(PlanArea(L.Items(0).EarthFace()), c.area, 0.05);
+    }
+    TMakePolyline moved = rect;
+    moved.Points()[0].dZ = 1e-9;
+    EXPECT_NE(PolygonPointsHash(moved), PolygonPointsHash(rect));
 }
 
 // The side's generation: a full run stores the input hash; the same inputs
