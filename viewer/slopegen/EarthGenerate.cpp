@@ -4,6 +4,7 @@
 // ground meshes on the module's pool.
 #include "core/values/StaList.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/drawing/FigureClip.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/ThreadPool.h"
@@ -1309,6 +1310,118 @@ bool TaoStdEarthLine::ChkTinEnabled(TDicVertexList& AFixVertexList,
     return true;
 }
 
+namespace {
+
+bool SamePlan(const dVertex& a, const dVertex& b) {
+    return Sq2D(a, b) < 1e-16;
+}
+
+} // namespace
+
+bool TaoStdEarthLineFace::IsVerticalOrigin() const {
+    const TaoVertexListList& o = AddrOrigin();
+    if (o.Count() == 0)
+        return false;
+    for (int i = 0; i < o.Count(); ++i) {
+        const TaoVertexList& t = o[i];
+        if (t.Count() != 3)
+            return false;
+        bool pair = false;
+        for (int k = 0; k < 3 && !pair; ++k)
+            pair = SamePlan(t.GetVertexRec(k)->Vertex, t.GetVertexRec((k + 1) % 3)->Vertex);
+        if (!pair)
+            return false;
+    }
+    return true;
+}
+
+void TaoStdEarthLineFace::CutVerticalTins(TDicVertexList& AVertex, const TPolylineList& AOutlines) {
+    ++FIsRemove;
+    FRemoveData->Clear();
+    const TaoVertexListList& o = AddrOrigin();
+    for (int i = 0; i < o.Count(); ++i) {
+        const TaoVertexList& t = o[i];
+        int k = -1;
+        for (int j = 0; j < 3; ++j)
+            if (SamePlan(t.GetVertexRec(j)->Vertex, t.GetVertexRec((j + 1) % 3)->Vertex))
+                k = j;
+        if (k < 0)
+            continue;
+        const TPointX K(t.GetVertexRec(k)->Vertex), A(t.GetVertexRec((k + 1) % 3)->Vertex),
+            B(t.GetVertexRec((k + 2) % 3)->Vertex);
+        const double bk = std::hypot(K.dX - B.dX, K.dY - B.dY);
+        TMakePolyline seg;
+        seg.Points() = {A, B};
+        for (int n = 0; n < AOutlines.Count(); ++n) {
+            TMakePolyline ring = AOutlines.Items(n);
+            if (ring.Count() < 3)
+                continue;
+            ring.Points().push_back(ring.First());
+            TMakePolyLineDynArray pieces;
+            ClipPolylineByPolygon(ring, seg, true, pieces);
+            for (TMakePolyline* piece : pieces) {
+                // The piece along A-B, then back along B-K at the same plan
+                // positions: the part of the vertical triangle above it.
+                TMakePolyline poly;
+                poly.Points() = piece->Points();
+                const auto& pts = piece->Points();
+                for (auto it = pts.rbegin(); it != pts.rend(); ++it) {
+                    const auto at = [&](const TPointX& v) {
+                        const double dx = it->dX - v.dX, dy = it->dY - v.dY;
+                        return dx * dx + dy * dy < 1e-16;
+                    };
+                    if (at(B))
+                        continue;
+                    if (at(A)) {
+                        poly.Points().push_back(K);
+                        continue;
+                    }
+                    const double f = bk > 0 ? std::hypot(it->dX - B.dX, it->dY - B.dY) / bk : 0;
+                    poly.Points().push_back(TPointX{it->dX, it->dY, B.dZ + f * (K.dZ - B.dZ)});
+                }
+                if (poly.Count() >= 3)
+                    FRemoveData->AddPolyLine(AVertex, poly);
+            }
+            FreePolylineArray(pieces);
+        }
+    }
+}
+
+void TaoStdEarthLine::ChkTinEnabledAttach(TDicVertexList&) {
+    if (FVertex.empty() || FAttachLine.empty() || !FAttachFace->Owner() || !FAttachFace->FNext)
+        return;
+    if (IsCuttingFace()) {
+        TaoVertexListList loops(true);
+        FFace->GetOuter(loops, true);
+        TPolylineList outlines(true);
+        loops.ToPolyLineList(outlines);
+        for (int i = 0; i < outlines.Count(); ++i) {
+            TMakePolyline& p = outlines.Items(i);
+            if (p.MensekiRaw() < -1e-8)
+                std::reverse(p.Points().begin(), p.Points().end());
+        }
+        TPolylineList outer(true), holes(true);
+        aoMergeOuterCategory(outlines, outer, holes, 12);
+        TDicVertexList& dict = Dict();
+        for (int i = 0; i < FAttachFace->Count(); ++i) {
+            TaoStdEarthLineFace& f = FAttachFace->Items(i);
+            f.BeginMakeClipList2D();
+            if (f.IsVerticalOrigin())
+                f.CutVerticalTins(dict, outlines);
+            else
+                f.MakeClipList2D(dict, outer, holes, true);
+            f.EndMakeClipList2D();
+        }
+    } else if (!IsEnabled()) {
+        return;
+    }
+    for (int i = 0; i < FAttachFace->Count(); ++i) {
+        const TaoVertexListList& set = FAttachFace->Items(i).ClipData();
+        for (int k = 0; k < set.Count(); ++k)
+            set[k].IsEnabled = true;
+    }
+}
+
 bool TaoStdEarthLine::ChkTinEarthLine() const {
     if (Count() == 0 || First() == Last())
         return false;
@@ -1351,6 +1464,11 @@ bool TaoStdEarthArea::ChkTinEnabled(TDicVertexList& AFixVertexList,
     if (any)
         FClipList.Clear();
     return any;
+}
+
+void TaoStdEarthArea::ChkTinEnabledAttach(TDicVertexList& AFixVertexList) {
+    for (auto& l : FLines)
+        l->ChkTinEnabledAttach(AFixVertexList);
 }
 
 void TaoStdEarthArea::ClearTinEnabled() {
@@ -1412,6 +1530,11 @@ bool TaoStdEarthList::ChkTinEnabledCommon(bool bRev, TDicVertexList& AFixVertexL
         any = d.EarthFace().ChkTinEnabled(AFixVertexList, nullptr) || any;
     }
     return any;
+}
+
+void TaoStdEarthList::ChkTinEnabledAttach(TDicVertexList& AFixVertexList) {
+    for (auto& d : FList)
+        d->EarthFace().ChkTinEnabledAttach(AFixVertexList);
 }
 
 bool TaoStdEarthList::ChkTinEnabled() {

@@ -78,6 +78,12 @@ public:
     void MakeClipList2D(TDicVertexList& AVertex, const TPolylineList& AOuter, const TPolylineList& AInter,
                         bool bClip);
     void EndMakeClipList2D() { FClip2DTin.clear(); }
+    // Every origin loop is a triangle with two vertices at one plan
+    // position (a vertical triangle); false without origin loops.
+    bool IsVerticalOrigin() const;
+    // The parts of the vertical origin triangles inside the outlines
+    // become the removal loops, the face's active loops.
+    void CutVerticalTins(TDicVertexList& AVertex, const TPolylineList& AOutlines);
 
 private:
     TaoStdFaceList* FOwner;
@@ -174,6 +180,9 @@ public:
     // Invalid areas: loops become valid when they reach the fixed set of
     // positions, which grows by their vertices (also appended to AFind).
     bool ChkTinEnabled(TDicVertexList& AFixVertexList, std::vector<TVertexItem*>* AFindVertexList);
+    // The attach faces: clipped in plan to the outline of a cutting line's
+    // faces, kept whole beside a valid uncut line, then made valid.
+    void ChkTinEnabledAttach(TDicVertexList& AFixVertexList);
     void ClearTinEnabled();
     bool ChkTinEarthLine() const;
     bool ClearBlendTin();
@@ -263,6 +272,7 @@ public:
     // One flood of the fixed set over the lines, repeated until it stops
     // growing; true when any line changed.
     bool ChkTinEnabled(TDicVertexList& AFixVertexList, std::vector<TVertexItem*>* AFindVertexList);
+    void ChkTinEnabledAttach(TDicVertexList& AFixVertexList);
     void ClearTinEnabled();
     // Rebuilds every face strip between neighbouring lines.
     void MakeFaces();
@@ -539,6 +549,7 @@ public:
     bool ChkTinEnabled();
     bool ChkTinEnabledInit(std::vector<TVertexItem*>& AFindList);
     bool ChkTinEnabledCommon(bool bRev, TDicVertexList& AFixVertexList);
+    void ChkTinEnabledAttach(TDicVertexList& AFixVertexList);
 
     void MakeDivStaList(TStaList& AStaList) const;
     // Wall sections of [ASta1, ASta2] from the styles valid between the

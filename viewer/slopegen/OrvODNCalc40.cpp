@@ -4,8 +4,10 @@
 #include "engine/drawing/BrelUCS.h"
 #include "engine/render/Lookup3.h"
 #include "engine/tin/FaceLoops.h"
+#include "platform/sys/KelError.h"
 #include "viewer/earthwork/AOCross.h"
 #include "viewer/scene3d/PLAN3DModel.h"
+#include "viewer/slopegen/CalcDryou.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
 #include "viewer/tinclip/MergePoly.h"
@@ -284,6 +286,7 @@ void TAOOdnPoly::Copy(const TAOOdnPoly& AData) {
     FValidPolyList[0].Assign(AData.FValidPolyList[0]);
     FValidPolyList[1].Assign(AData.FValidPolyList[1]);
     dSta = AData.dSta;
+    xyd = AData.xyd;
     DmyExtOfk = AData.DmyExtOfk;
     DmyOfkIdx = AData.DmyOfkIdx;
     IsDummyFC = AData.IsDummyFC;
@@ -324,6 +327,65 @@ double TAOOdnPoly::dNSlp() const {
 double TAOOdnPoly::dPSlp() const {
     const double w = dWidth();
     return w == 0 ? 0 : dHeigth() / w * 100;
+}
+
+void TAOOdnPoly::CalcDoryo(const TMakePolyline& AGrdPoly, bool IsReCalc) {
+    if (FCalcDoryoFlg && !IsReCalc)
+        return;
+    if (FPolyList.Count() == 0)
+        return;
+    TPointX a, b;
+    if (IsNr()) {
+        if (FPolyRec.Nr.bStruct)
+            return;
+        a = GetPnt(FPolyRec.Nr.LR != 0 ? 0 : 1);
+        b = GetPnt(FPolyRec.Nr.LR != 0 ? 1 : 0);
+    } else {
+        const int m = FPolyRec.Road.Mode;
+        if (!(m == 1 || m == 2 || m == 3 || m == 6) || FPolyRec.Road.bMountUp)
+            return;
+        a = GetPnt(0);
+        b = GetPnt(1);
+    }
+    TOrvODNCalcDryou c;
+    c.GrdList().Items(c.GrdList().Add()).Points() = AGrdPoly.Points();
+    c.OdnFkLine().Points() = {TPointX{a.dX, a.dY, 0}, TPointX{b.dX, b.dY, 0}};
+    if (!c.CalcPoly())
+        return;
+    FCalcDoryoFlg = true;
+    FFillArea.Assign(c.FillArea());
+    FCutArea.Assign(c.GetCutArea(0));
+}
+
+std::int32_t TAOOdnPoly::fkType() const {
+    const TAOOdnPolyRoad& r = FPolyRec.Road;
+    if (IsNr() || r.Mode != 6 || !FOwner || !FOwner->MainCLLine())
+        return r.fkType;
+    switch (r.ModelInterType) {
+    case 2:
+        return 1;
+    case 3:
+        return 48;
+    case 6:
+        return 16;
+    case 1:
+        break;
+    default:
+        return r.fkType;
+    }
+    bool byPosition = false;
+    int F = FOwner->IndexOfFCID(r.ID);
+    if (F < 0) {
+        F = FOwner->IndexOfFC2();
+        byPosition = F > 0;
+    }
+    const int P = FOwner->IndexOf(this);
+    bool first = P < F || (P == F && !byPosition);
+    if (IsRev)
+        first = !first;
+    if (first)
+        return r.Attr1 != -1 ? r.Attr1 : r.Attr2;
+    return r.Attr2 != -1 ? r.Attr2 : r.Attr1;
 }
 
 bool TAOOdnPoly::IsRomenFC() const noexcept {
@@ -623,6 +685,333 @@ int TAOOdnPolyList::GetEarthType(int lr) const {
             return 0;
     }
     return 1;
+}
+
+namespace {
+
+bool HasPoints(const TAOOdnPoly& p) {
+    return p.PolyList().Count() > 0;
+}
+
+std::unique_ptr<TAOOdnPoly> CopyOf(const TAOOdnPoly& p) {
+    auto c = std::make_unique<TAOOdnPoly>();
+    c->Copy(p);
+    return c;
+}
+
+void CopyPieces(const TAOOdnPolyList::TPieces& ASrc, TAOOdnPolyList::TPieces& ADst) {
+    for (const auto& p : ASrc)
+        ADst.push_back(CopyOf(*p));
+}
+
+} // namespace
+
+TAOOdnPoly& TAOOdnPolyList::Items(int i) const {
+    if (i < 0 || i >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(i) + ")");
+    return *FList[static_cast<std::size_t>(i)];
+}
+
+int TAOOdnPolyList::Add(std::unique_ptr<TAOOdnPoly> APoly) {
+    FList.push_back(APoly.get());
+    FOwned.push_back(std::move(APoly));
+    return Count() - 1;
+}
+
+int TAOOdnPolyList::AddShared(TAOOdnPoly* APoly) {
+    FList.push_back(APoly);
+    return Count() - 1;
+}
+
+int TAOOdnPolyList::IndexOf(const TAOOdnPoly* APoly) const {
+    const auto it = std::find(FList.begin(), FList.end(), APoly);
+    return it == FList.end() ? -1 : static_cast<int>(it - FList.begin());
+}
+
+void TAOOdnPolyList::AddOdnPolyList(const std::vector<TAOOdnPolyList*>& APolyList, int AType) {
+    for (const TAOOdnPolyList* L : APolyList) {
+        if (!L)
+            continue;
+        for (TAOOdnPoly* p : L->FList) {
+            if (!IsRoad(*p))
+                continue;
+            const int m = p->PolyRec().Road.Mode;
+            bool take = true;
+            if (AType == 0)
+                take = m == 1 || m == 2 || m == 3;
+            else if (AType == 1)
+                take = m == 4 || m == 5;
+            else if (AType == 2)
+                take = m == 0;
+            if (take)
+                AddShared(p);
+        }
+    }
+}
+
+void TAOOdnPolyList::ModifyUseData() {
+    std::int32_t c = -1;
+    for (const auto& p : FCLList)
+        if (HasPoints(*p) && std::fabs(p->GetPnt(0).dX) < kEps) {
+            c = p->PolyRec().Road.ID;
+            break;
+        }
+    const auto lane = [](const TAOOdnPoly& p) {
+        return IsRoad(p) && p.PolyRec().Road.Mode == 6 &&
+               (p.PolyRec().Road.ModelInterType == 3 || p.PolyRec().Road.ModelInterType == 6);
+    };
+    int s = -1, e = -1;
+    for (int i = 0; i < Count(); ++i)
+        if (lane(Items(i))) {
+            if (s < 0)
+                s = i;
+            e = i;
+        }
+    if (s < 0)
+        return;
+    while (e + 1 < Count()) {
+        const TAOOdnPoly& n = Items(e + 1);
+        if (IsRoad(n) && n.PolyRec().Road.Mode == 6 && n.PolyRec().Road.ID != -1 && n.PolyRec().Road.ID != c)
+            break;
+        ++e;
+    }
+    for (int i = 0; i < Count(); ++i)
+        Items(i).IsUseData = i >= s && i <= e;
+    if (!HasPoints(Items(s)) || !HasPoints(Items(e)))
+        return;
+    const double x1 = Items(s).GetPnt(0).dX, x2 = Items(e).GetPnt(1).dX;
+    for (TPieces* side : {&FCLList, &FFCList, &FFHList[0], &FFHList[1]})
+        for (auto& p : *side) {
+            const double x = HasPoints(*p) ? p->GetPnt(0).dX : std::numeric_limits<double>::quiet_NaN();
+            p->IsUseData = x1 <= x && x <= x2;
+        }
+}
+
+void TAOOdnPolyList::SetOwner() {
+    for (TAOOdnPoly* p : FList)
+        p->SetOwner(this);
+}
+
+void TAOOdnPolyList::Copy(const TAOOdnPolyList& AData) {
+    for (const TAOOdnPoly* p : AData.FList)
+        Add(CopyOf(*p));
+    for (const TPointX& q : AData.FOdnPoly.Points())
+        FOdnPoly.Points().push_back(TPointX{q.dX, q.dY, 0});
+    CopyPieces(AData.FCLList, FCLList);
+    CopyPieces(AData.FFCList, FFCList);
+    CopyPieces(AData.FFHList[0], FFHList[0]);
+    CopyPieces(AData.FFHList[1], FFHList[1]);
+    IsCorrect = AData.IsCorrect;
+}
+
+void TAOOdnPolyList::MakeRomenList(TAOOdnPolyList& AList) const {
+    for (const TAOOdnPoly* p : FList)
+        if (IsRoad(*p))
+            AList.Add(CopyOf(*p));
+    CopyPieces(FCLList, AList.FCLList);
+    CopyPieces(FFCList, AList.FFCList);
+    CopyPieces(FFHList[0], AList.FFHList[0]);
+    CopyPieces(FFHList[1], AList.FFHList[1]);
+    AList.SetOwner();
+}
+
+void TAOOdnPolyList::MakeNoriList(int LR, TAOOdnPolyList& AList) const {
+    for (const TAOOdnPoly* p : FList)
+        if (p->IsNr() && p->PolyRec().Nr.LR == LR)
+            AList.Add(CopyOf(*p));
+}
+
+void TAOOdnPolyList::CalcDoryo(const TMakePolyline& AGrdPoly, bool IsReCalc) {
+    if (std::none_of(FList.begin(), FList.end(), [](const TAOOdnPoly* p) { return p->IsNr(); }))
+        return;
+    for (TAOOdnPoly* p : FList)
+        p->CalcDoryo(AGrdPoly, IsReCalc);
+}
+
+double TAOOdnPolyList::FillArea() const {
+    double a = 0;
+    for (const TAOOdnPoly* p : FList)
+        if (p->CalcDoryoFlg())
+            for (int k = 0; k < p->FillArea().Count(); ++k)
+                a += p->FillArea().Items(k).Menseki();
+    return a;
+}
+
+double TAOOdnPolyList::CutArea() const {
+    double a = 0;
+    for (const TAOOdnPoly* p : FList)
+        if (p->CalcDoryoFlg())
+            for (int k = 0; k < p->CutArea().Count(); ++k)
+                a += p->CutArea().Items(k).Menseki();
+    return a;
+}
+
+TAOOdnPoly* TAOOdnPolyList::GetMainCLLineID(std::int32_t AID) const {
+    for (const auto& p : FCLList)
+        if (p->PolyRec().Road.ID == AID)
+            return p.get();
+    return nullptr;
+}
+
+TAOOdnPoly* TAOOdnPolyList::MainFCLine() const {
+    const TAOOdnPoly* cl = MainCLLine();
+    if (FFCList.empty() || !cl)
+        return nullptr;
+    TAOOdnPoly* F = nullptr;
+    for (const auto& p : FFCList)
+        if (p->PolyRec().Road.Mode == 1 && p->PolyRec().Road.ID == cl->PolyRec().Road.ID) {
+            F = p.get();
+            break;
+        }
+    if (!F)
+        F = FFCList.front().get();
+    for (const auto& p : FFCList)
+        if (p->PolyRec().Road.Mode == 6 && p->PolyRec().Road.ID == F->PolyRec().Road.ID)
+            return p.get();
+    return F;
+}
+
+TAOOdnPoly* TAOOdnPolyList::CLPoly() const {
+    if (const TAOOdnPoly* fc = MainFCLine()) {
+        for (auto it = FCLList.rbegin(); it != FCLList.rend(); ++it)
+            if ((*it)->PolyRec().Road.ID == fc->PolyRec().Road.ID)
+                return it->get();
+        return nullptr;
+    }
+    return FCLList.empty() ? nullptr : FCLList.front().get();
+}
+
+TAOOdnPoly* TAOOdnPolyList::FCPoly() const {
+    const int i = IndexOfFC();
+    return i < 0 ? nullptr : FList[static_cast<std::size_t>(i)];
+}
+
+double TAOOdnPolyList::Shift() const {
+    const TAOOdnPoly* fc = FCPoly();
+    const TAOOdnPoly* cl = CLPoly();
+    const auto x = [](const TAOOdnPoly* p) { return HasPoints(*p) ? p->GetPnt(0).dX : 0.0; };
+    if (fc && cl)
+        return x(fc) - x(cl);
+    if (fc)
+        return x(fc);
+    if (cl)
+        return x(cl);
+    return 0;
+}
+
+TTeskXYD TAOOdnPolyList::MainCLXYD() const {
+    const TAOOdnPoly* p = MainCLLine();
+    return p ? p->xyd : TTeskXYD{};
+}
+
+TAOOdnPoly* TAOOdnPolyList::GetMainFHLine(int lr) const {
+    const TPieces& l = GetFHList(lr);
+    return l.empty() ? nullptr : l.front().get();
+}
+
+TAOOdnPoly* TAOOdnPolyList::GetRmpCLLine(int lr) const {
+    const std::int32_t id = GetRmpID(lr);
+    if (id == -1)
+        return nullptr;
+    for (auto it = FCLList.rbegin(); it != FCLList.rend(); ++it)
+        if ((*it)->PolyRec().Road.ID == id)
+            return it->get();
+    return nullptr;
+}
+
+int TAOOdnPolyList::IndexOfFC() const {
+    for (int i = 0; i < Count(); ++i) {
+        const TAOOdnPoly& p = *FList[static_cast<std::size_t>(i)];
+        if (p.IsUseData && (p.IsRomenFC() || p.IsRvinFC()))
+            return i;
+    }
+    return -1;
+}
+
+int TAOOdnPolyList::IndexOfFCID(std::int32_t AID) const {
+    for (int i = 0; i < Count(); ++i) {
+        const TAOOdnPoly& p = *FList[static_cast<std::size_t>(i)];
+        if (!p.IsNr() && p.PolyRec().Road.ID == AID && (p.IsRomenFC() || p.IsRvinFC()))
+            return i;
+    }
+    return -1;
+}
+
+int TAOOdnPolyList::IndexOfFC2() const {
+    const int fc = IndexOfFC();
+    if (fc > 0)
+        return fc;
+    const TPieces& ref = !FFCList.empty() ? FFCList : FCLList;
+    if (ref.empty() || !HasPoints(*ref.front()))
+        throw EListError("No centre piece in the section");
+    const double X = ref.front()->GetPnt(0).dX;
+    const auto near = [X](double x) { return std::fabs(x - X) <= 0.02; };
+    const auto starts = [&](int i) { return HasPoints(Items(i)) && near(Items(i).GetPnt(0).dX); };
+    const auto ends = [&](int i) { return HasPoints(Items(i)) && near(Items(i).GetPnt(1).dX); };
+    if (Count() > 0 && starts(0))
+        return 0;
+    for (int b = 1; b < Count(); ++b)
+        if (ends(b - 1) && starts(b))
+            return b;
+    if (Count() > 0 && ends(Count() - 1))
+        return Count();
+    return fc;
+}
+
+int TAOOdnPolyList::RampIndexBeyond(int LR, bool AMode2Only) const {
+    if (!IsRmpData())
+        return -1;
+    const int f = IndexOfFC2();
+    const std::int32_t own = Items(f).PolyRec().Road.ID;
+    const int step = LR == 1 ? 1 : -1;
+    for (int i = f + step; i >= 0 && i < Count(); i += step) {
+        const TAOOdnPoly& p = Items(i);
+        const int m = p.PolyRec().Road.Mode;
+        if (IsRoad(p) && (m == 2 || (!AMode2Only && m == 3)) && p.PolyRec().Road.ID != own)
+            return i;
+    }
+    return -1;
+}
+
+std::int32_t TAOOdnPolyList::GetRmpID(int LR) const {
+    const int i = RampIndexBeyond(LR, false);
+    return i < 0 ? -1 : Items(i).PolyRec().Road.ID;
+}
+
+bool TAOOdnPolyList::GetIsRmpCL(int LR) const {
+    return RampIndexBeyond(LR, true) >= 0;
+}
+
+bool TAOOdnPolyList::IsSearchStruct(std::int32_t nKind) const {
+    return std::any_of(FList.begin(), FList.end(), [nKind](const TAOOdnPoly* p) {
+        return IsRoad(*p) && p->PolyRec().Road.Mode == 4 && p->PolyRec().Road.Kind == nKind;
+    });
+}
+
+bool TAOOdnPolyList::IsSearchStruct() const {
+    for (std::int32_t k : {1, 2, 3, 4, 6})
+        if (IsSearchStruct(k))
+            return true;
+    return false;
+}
+
+bool TAOOdnPolyList::IsSearchID(std::int32_t AID) const {
+    // A slope piece keeps its tier number in the same field.
+    return std::any_of(FList.begin(), FList.end(),
+                       [AID](const TAOOdnPoly* p) { return p->PolyRec().Road.ID == AID; });
+}
+
+bool TAOOdnPolyList::IsRev() const {
+    if (const TAOOdnPoly* p = MainCLLine())
+        return p->IsRev;
+    if (const TAOOdnPoly* p = MainFCLine())
+        return p->IsRev;
+    return false;
+}
+
+bool TAOOdnPolyList::IsExtOfk() const {
+    return std::any_of(FList.begin(), FList.end(),
+                       [](const TAOOdnPoly* p) { return IsRoad(*p) && p->DmyExtOfk; });
 }
 
 // --- the cut-slope section line ---

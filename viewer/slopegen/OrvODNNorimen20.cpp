@@ -1032,6 +1032,24 @@ void TOrvODNnorimenList::ConfigToData() {
         d->ConfigToData();
 }
 
+void TOrvODNnorimenList::MakeEarthAuto(const TGrdLoadFromFileMethod& ALoadGrdProc, int Alr, int Amk) {
+    ConfigToData();
+    std::vector<TDwaDelaunay*> grd;
+    LoadGrdMesh(ALoadGrdProc, grd);
+    // The loaded meshes are released however the generation ends.
+    struct TRelease {
+        TOrvODNnorimenList& L;
+        ~TRelease() { L.ClearLoadGrdMesh(); }
+    } release{*this};
+    MakeEarthAuto(grd, Alr, Amk);
+}
+
+void TOrvODNnorimenList::MakeEarthAuto(const std::vector<TDwaDelaunay*>& AGrdList, int Alr, int Amk) {
+    for (int i = 0; i < Count(); ++i)
+        if (Alr < 0 || Alr == i)
+            FList[static_cast<std::size_t>(i)]->MakeEarthAuto(AGrdList, Amk);
+}
+
 void TOrvODNnorimenList::LoadGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdProc,
                                      std::vector<TDwaDelaunay*>& GrdList) {
     GrdList.clear();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace kel {
 
@@ -14,7 +15,41 @@ double D2(const TPointX& a, const TPointX& b) {
     return std::hypot(a.dX - b.dX, a.dY - b.dY);
 }
 
+std::string Fixed8(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.8f", v);
+    return b;
+}
+
 } // namespace
+
+std::string T2dXRoundData::DebugText() {
+    return "idx,Pos,dLen,xLen,dx,dy,dz";
+}
+
+std::string T2dXRoundData::DebugTextStr() const {
+    const int t = GetPosType();
+    const char* pos = t == 0 ? "begin" : t == 1 ? "End" : "middle";
+    return std::to_string(idx) + "," + pos + "," + Fixed8(dLen) + "," + Fixed8(xLen) + "," + Fixed8(xPnt.dX) +
+           "," + Fixed8(xPnt.dY) + "," + Fixed8(xPnt.dZ);
+}
+
+std::string T2dXPntData::DebugText() {
+    return "idx,Len,dz,idx,Len,dz,dx,dy";
+}
+
+std::string T2dXPntData::DebugTextStr() const {
+    std::string r;
+    for (int se = 0; se < 2; ++se)
+        r += std::to_string(Fidx[static_cast<std::size_t>(se)]) + "," +
+             Fixed8(FLen[static_cast<std::size_t>(se)]) + "," + Fixed8(Fdz[static_cast<std::size_t>(se)]) +
+             ",";
+    return r + Fixed8(Fdx) + "," + Fixed8(Fdy);
+}
+
+std::string TAOClipInter2D::SaveToFile(const std::string&) const {
+    return {};
+}
 
 TMakePolyline SelfCrossPoints(const TMakePolyline& APoly, TCrossIndex& AIndex) {
     AIndex[0].clear();

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kel {
@@ -27,6 +28,10 @@ struct T2dXRoundData {
     void InitData() { *this = T2dXRoundData{}; }
     int GetPosType() const { return xPos == 0 || xPos == 1 ? xPos : -1; }
     void SetPosType(int v) { xPos = v == 0 || v == 1 ? v : -1; }
+    // Debugging texts: the column names, and the values (coordinates and
+    // lengths with 8 decimals).
+    static std::string DebugText();
+    std::string DebugTextStr() const;
 };
 
 // One self-crossing; pass 0 is the segment with the lower index.
@@ -46,6 +51,13 @@ public:
     double TrimLen() const { return FTrimLen; }
     T2dXRoundData& Data(int se) { return FData[se != 0 ? 1 : 0]; }
     const T2dXRoundData& Data(int se) const { return FData[se != 0 ? 1 : 0]; }
+    int Getidx(int se) const { return idx(se); }
+    double GetLen(int se) const { return Len(se); }
+    T2dXRoundData& GetData(int se) { return Data(se); }
+    // Debugging texts: the column names ("idx", "Len", "dz" per pass, then
+    // "dx", "dy"), and the values.
+    static std::string DebugText();
+    std::string DebugTextStr() const;
 
     TPointX PntX(TaoInterHeightMode AHeightMode) const;
     TPointX PntX() const { return PntX(FHeightMode); }
@@ -97,6 +109,8 @@ public:
     // The self-crossings of AOutPoly (AInPoly and AInterIdx are kept for the
     // caller); true when there is one.
     bool Calc(const TMakePolyline& AInPoly, const TMakePolyline& AOutPoly, const std::vector<int>& AInterIdx);
+    // The debug dump is switched off: no file is written, the text is empty.
+    std::string SaveToFile(const std::string& szFile) const;
 
 private:
     const TMakePolyline* FInPoly = nullptr;

@@ -6,6 +6,8 @@
 #include "viewer/earthwork/AONoriMst.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
+#include "viewer/slopegen/SideClip2D.h"
+#include "viewer/slopegen/tests/GeneratedSide.h"
 #include "viewer/tinclip/GroundCut.h"
 
 #include <gtest/gtest.h>
@@ -485,6 +487,149 @@ TEST_F(GenFixture, FarIslandStaysInvalid) {
     EXPECT_NEAR(PlanArea(d.EarthFace(), nullptr, nullptr, 1), 450, 0.05);
 }
 
+// Attach faces beside a line whose faces were cut: the strip between the
+// lines at x = 0 and x = 10 keeps only the piece x 0 .. 6, y 0 .. -4
+// after the ground cut. A level attach strip over y 1 .. -5 keeps the 24 m2
+// over that piece; a vertical attach strip along y = -1 of height 1 keeps
+// its 6 m2 up to x = 6. Beside an uncut valid line the attach faces stay
+// whole; beside an uncut invalid one, or without a next line, they are
+// left alone.
+TEST_F(GenFixture, AttachFacesFollowTheirLine) {
+    const auto area3D = [](const TaoVertexListList& set, bool enabledOnly) {
+        double a = 0;
+        for (int k = 0; k < set.Count(); ++k) {
+            const TaoVertexList& l = set[k];
+            if (enabledOnly && !l.IsEnabled)
+                continue;
+            const TPointX o = l.GetPoints(0);
+            double cx = 0, cy = 0, cz = 0;
+            for (int v = 1; v + 1 < l.Count(); ++v) {
+                const TPointX p = l.GetPoints(v), q = l.GetPoints(v + 1);
+                const double ux = p.dX - o.dX, uy = p.dY - o.dY, uz = p.dZ - o.dZ;
+                const double wx = q.dX - o.dX, wy = q.dY - o.dY, wz = q.dZ - o.dZ;
+                cx += uy * wz - uz * wy;
+                cy += uz * wx - ux * wz;
+                cz += ux * wy - uy * wx;
+            }
+            a += std::sqrt(cx * cx + cy * cy + cz * cz) / 2;
+        }
+        return a;
+    };
+    struct Case {
+        const char* name;
+        bool cut, valid, vertical, linked;
+        double area; // of the valid attach loops afterwards
+    } cases[] = {
+        {"level attach beside a cut line", true, false, false, true, 24},
+        {"vertical attach beside a cut line", true, false, true, true, 6},
+        {"level attach beside a valid uncut line", false, true, false, true, 60},
+        {"level attach beside an invalid uncut line", false, false, false, true, 0},
+        {"no next line", true, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaoStdEarthData& d = Layer(0, 0, nkHogo, 0, 10, 10);
+        TaoStdEarthArea& a = d.EarthFace();
+        TAOExPoints& e = *d.PointsList().Items(0);
+        for (int i = 0; i < 2; ++i) {
+            const double x = 10.0 * i;
+            TMakePolyline line, attach;
+            line.Points() = {{x, 0, 0}, {x, -4, -2}};
+            if (c.vertical)
+                attach.Points() = {{x, -1, 0}, {x, -1, 1}};
+            else
+                attach.Points() = {{x, 1, 0.5}, {x, -5, 0.5}};
+            TaoStdEarthLine& L = a.Add();
+            L.SetData(e.Items(i), line);
+            L.SetAttachLine(attach);
+        }
+        a.LinkLines();
+        TaoStdEarthLine& L0 = a.Items(0);
+        TaoStdEarthLine& L1 = a.Items(1);
+        TaoStdEarthLineFace& f = L0.Face().Add();
+        f.AddTin(L0.First(), L0.Last(), L1.Last());
+        f.AddTin(L0.First(), L1.Last(), L1.First());
+        TDicVertexList& dict = a.Vertex();
+        if (c.cut) {
+            auto* piece = new TaoVertexList(false);
+            for (const TPointX& p :
+                 {TPointX{0, 0, 0}, TPointX{0, -4, -2}, TPointX{6, -4, -2}, TPointX{6, 0, 0}})
+                piece->AddItem(dict.AddPoint(p));
+            f.AddClipPoly(piece);
+        } else {
+            L0.Face().CopyOriginToClipData();
+        }
+        f.ClipData()[0].IsEnabled = c.valid;
+        TaoStdEarthLineFace& af = L0.AttachFace().Add();
+        const auto& A0 = L0.AttachLine();
+        const auto& A1 = L1.AttachLine();
+        af.AddTin(A0[0], A1[0], A0[1]);
+        af.AddTin(A1[0], A1[1], A0[1]);
+        L0.AttachFace().CopyOriginToClipData();
+        if (!c.linked)
+            L0.AttachFace().FNext = nullptr;
+        const double before = area3D(af.ClipData(), false);
+        EXPECT_NEAR(before, c.vertical ? 10 : 60, 1e-9);
+        TDicVertexList fix(8, false);
+        FSide.GetEarthList(0).ChkTinEnabledAttach(fix);
+        EXPECT_NEAR(area3D(af.ClipData(), true), c.area, 1e-6);
+        if (c.area == 0)
+            EXPECT_NEAR(area3D(af.ClipData(), false), before, 1e-9);
+        // The kept attach pieces lie within the cut piece in plan.
+        if (c.cut && c.linked)
+            for (int k = 0; k < af.ClipData().Count(); ++k)
+                for (int v = 0; v < af.ClipData()[k].Count(); ++v) {
+                    const TPointX p = af.ClipData()[k].GetPoints(v);
+                    EXPECT_LE(p.dX, 6 + 1e-9);
+                    EXPECT_GE(p.dY, -4 - 1e-9);
+                    EXPECT_LE(p.dY, 1e-9);
+                }
+        FSide.GetEarthList(0).Clear();
+    }
+}
+
+// The earth list's plan clip by polygons in which no slope is wanted: the
+// fill slope of a level embankment (450 m2 plan a side, from y = -5 to
+// -9.5) loses x 20 .. 40 to a rectangle (360 m2 of loops left), whether
+// the rectangle is handed in, kept in the list's own polygons, or both;
+// with no polygon the faces keep their loops. Polygons differing in any
+// coordinate have different keys.
+TEST_F(GenFixture, EarthListPlanClipByHandedAndOwnPolygons) {
+    TDwaDelaunay g;
+    LevelGround(g, -3);
+    TMakePolyline rect;
+    rect.Points() = {{20, -30, 0}, {40, -30, 0}, {40, 0, 0}, {20, 0, 0}};
+    struct Case {
+        const char* name;
+        bool given, own;
+        double area;
+    } cases[] = {
+        {"no polygon", false, false, 450},
+        {"handed in", true, false, 360},
+        {"the list's own", false, true, 360},
+        {"both, equal", true, true, 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOrvODNnorimenData side;
+        GeneratedSide(side, 0, -5, g);
+        TaoStdEarthList& L = side.GetEarthList(0);
+        ASSERT_GT(L.Count(), 0);
+        TPolylineList given(true);
+        if (c.given)
+            given.Items(given.Add()).Points() = rect.Points();
+        if (c.own)
+            L.PolyList2D().Items(L.PolyList2D().Add()).Points() = rect.Points();
+        EarthListBeginMakeClipList2D(L);
+        EarthListMakeClipList2D(L, &given);
+        EarthListEndMakeClipList2D(L);
+        EXPECT_NEAR(PlanArea(L.Items(0).EarthFace()), c.area, 0.05);
+    }
+    TMakePolyline moved = rect;
+    moved.Points()[0].dZ = 1e-9;
+    EXPECT_NE(PolygonPointsHash(moved), PolygonPointsHash(rect));
+}
+
 // The side's generation: a full run stores the input hash; the same inputs
 // again rebuild the faces only (the layers stay, so a mark put on one
 // survives); a changed ground or a changed style forces a full run.
@@ -615,6 +760,73 @@ TEST_F(GenFixture, PlanTrimAtAnInwardCorner) {
         EXPECT_NEAR(a.Items(i).Last()->Vertex.z, -7, 1e-9);
         EXPECT_FALSE(a.Items(i).FIsDisablePnt);
     }
+}
+
+// The plan trim where the two passes differ in height: the second leg's
+// edge falls 1 in 10 (z = 0.1 (y + 5)), its points 0.4 apart, so at the
+// crossing (9.5, -15.5) the first pass is at -7 and the second at -8.05.
+// The fill keeps the higher: the crossing lines end at -7; on the second
+// pass a line is added 1.0 beyond the crossing, at y = -16.5, at the outer
+// edge's own height -8.15, and the two lines between (y = -15.8, -16.2)
+// take heights on the grade from -7 to -8.15 (-7.345, -7.805); the lines
+// beyond keep theirs.
+TEST_F(GenFixture, PlanTrimBlendsTheLowerPass) {
+    TaoStdEarthList& list = FSide.GetEarthList(0);
+    list.InitData(0, 0);
+    TaoStdEarthData& d = list.Add();
+    d.InitData(0, 0, 0, nkNori);
+    TAOExPointsList pts(true);
+    TAOExPoints* S = pts.NewPoints();
+    const auto add = [&](double x, double y, double z, double sta, double dir) {
+        auto* p = new TAOExPoint(S);
+        p->SetData(TPointX(x, y, z), sta, dir, 0);
+        S->Add(p);
+    };
+    for (int x = 0; x <= 20; x += 2)
+        add(x, -5, 0, x, 0);
+    for (int k = 0; k <= 50; ++k)
+        add(20, -5 - 0.4 * k, -0.04 * k, 20 + 0.4 * k, -std::numbers::pi / 2);
+    S->SetData(0, 40, 0);
+    d.SetVertexList(pts);
+    TAOEarth e = Def(0, 1.5, 7);
+    Lines(d, e);
+    TaoStdEarthArea& a = d.EarthFace();
+    ASSERT_EQ(a.Count(), 62);
+    a.TrimLines2D();
+    ASSERT_EQ(a.Count(), 65);
+    int off = 0, crossing = 0, blendEnd = 0;
+    for (int i = 0; i < a.Count(); ++i) {
+        const TaoStdEarthLine& l = a.Items(i);
+        const dVertex& v = l.Last()->Vertex;
+        if (l.FIsDisablePnt) {
+            ++off;
+            EXPECT_NEAR(v.x, 9.5, 1e-9);
+            EXPECT_NEAR(v.y, -15.5, 1e-9);
+            EXPECT_NEAR(v.z, -7, 1e-9);
+            continue;
+        }
+        if (std::fabs(v.x - 9.5) < 1e-9 && std::fabs(v.y + 15.5) < 1e-9) {
+            ++crossing;
+            EXPECT_NEAR(v.z, -7, 1e-9);
+        }
+        if (std::fabs(v.x - 9.5) < 1e-9 && std::fabs(v.y + 16.5) < 1e-9) {
+            ++blendEnd;
+            EXPECT_TRUE(l.IsDmyPnt());
+            EXPECT_NEAR(v.z, -8.15, 1e-9);
+        }
+        if (i > 0 && std::fabs(v.x - 9.5) < 1e-9) {
+            struct Want {
+                double y, z;
+            } wants[] = {{-15.8, -7.345}, {-16.2, -7.805}, {-16.6, -8.16}, {-25, -9}};
+            for (const Want& w : wants)
+                if (std::fabs(v.y - w.y) < 1e-9)
+                    EXPECT_NEAR(v.z, w.z, 1e-9) << w.y;
+        }
+    }
+    // The first leg x = 10 .. 20 (6 lines), the second y = -5 .. -15.4 (27).
+    EXPECT_EQ(off, 33);
+    EXPECT_EQ(crossing, 2);
+    EXPECT_EQ(blendEnd, 1);
 }
 
 // The space trim at the same inward corner: the strips of the two legs

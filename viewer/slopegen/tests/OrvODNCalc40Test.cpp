@@ -3,6 +3,7 @@
 #include "core/records/TeskSyu.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/FaceLoops.h"
+#include "platform/sys/KelError.h"
 #include "viewer/earthwork/AONoriMst.h"
 #include "viewer/scene3d/PLAN3DModel.h"
 #include "viewer/slopegen/EarthLayers.h"
@@ -233,6 +234,301 @@ TEST(StationSection, RoadPiecesByWholeKeyAndTheMainCentreLine) {
     }
     ASSERT_NE(sec.MainCLLine(), nullptr);
     EXPECT_EQ(sec.MainID(), 7);
+}
+
+// A road piece of the given mode, id and boundary kinds whose section line
+// runs from x0 to x1 at height 0.
+std::unique_ptr<TAOOdnPoly> Road(int mode, int id, double x0, double x1, int modelType = 0, int attr1 = 0,
+                                 int attr2 = 0, int kind = 99) {
+    auto p = std::make_unique<TAOOdnPoly>();
+    TModelAttr_Rec a;
+    a.Mode = mode;
+    a.ID = id;
+    a.ModelType = modelType;
+    a.Attr = attr1;
+    a.Attr2 = attr2;
+    p->SetRomenData(a, "", kind, false);
+    p->PolyList().Items(p->PolyList().Add()).Points() = {{x0, 0, 0}, {x1, 0, 0}};
+    return p;
+}
+
+std::unique_ptr<TAOOdnPoly> Slope(int lr, TPointX a, TPointX b, bool structure = false) {
+    auto p = std::make_unique<TAOOdnPoly>();
+    TModelNori_Rec r;
+    r.PntType = pt_Nr;
+    r.LR = lr;
+    r.bStruct = structure;
+    p->SetNrData(r, 1, 0, 0);
+    p->PolyList().Items(p->PolyList().Add()).Points() = {a, b};
+    return p;
+}
+
+TMakePolyline LevelSection(double z) {
+    TMakePolyline g;
+    g.Points() = {{-100, z, 0}, {100, z, 0}};
+    return g;
+}
+
+// The section of station 50 of the fixtures from their slope and road
+// models: a level cutting (ground +2) holds 24 m2 of cut, a level
+// embankment (ground -3) 43.5 m2 of fill.
+TEST(StationSection, FillAndCutAreasOfTheFixtureSections) {
+    struct Case {
+        const char* name;
+        double ground, cut, fill;
+        // Cut less fill with the ground 1 higher: the road 10 x 3 and two
+        // trapezoids (3 + 1) x 2 / 2; the road 10 x 2 of fill, and a side
+        // 3 x 2 / 2 of fill and 1.5 x 1 / 2 of cut.
+        double raised;
+    } cases[] = {{"level cutting", 2, 24, 0, 38}, {"level embankment", -3, 0, 43.5, -24.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDwaDelaunay g;
+        LevelGround(g, c.ground);
+        TOrvODNnorimenData left, right;
+        GeneratedSide(left, 0, -5, g);
+        GeneratedSide(right, 1, 5, g);
+        TPLN3DRomenModelList models;
+        const TPointX road[4] = {{0, -5, 0}, {100, -5, 0}, {100, 5, 0}, {0, 5, 0}};
+        TModelAttr_Rec a;
+        a.Mode = 1;
+        a.Kind = 1;
+        models.AddPoly(a, 4, road);
+        TAOOdnPolyList sec;
+        sec.CalcOdnRomenPoly(models, 50, 0, 0, {});
+        ASSERT_EQ(sec.Count(), 1);
+        // Road pieces alone give no areas.
+        sec.CalcDoryo(LevelSection(c.ground), false);
+        EXPECT_FALSE(sec.Items(0).CalcDoryoFlg());
+        EXPECT_EQ(sec.CutArea() + sec.FillArea(), 0);
+        sec.CalcOdnNrPoly({&left, &right}, 50, 0, 0);
+        ASSERT_EQ(sec.Count(), 3);
+        sec.SortPolyLine();
+        sec.CalcDoryo(LevelSection(c.ground), false);
+        EXPECT_NEAR(sec.CutArea(), c.cut, 1e-4);
+        EXPECT_NEAR(sec.FillArea(), c.fill, 1e-4);
+        // Computed once unless asked again.
+        sec.CalcDoryo(LevelSection(c.ground + 1), false);
+        EXPECT_NEAR(sec.CutArea(), c.cut, 1e-4);
+        sec.CalcDoryo(LevelSection(c.ground + 1), true);
+        EXPECT_NEAR(sec.CutArea() - sec.FillArea(), c.raised, 1e-4);
+    }
+}
+
+// Which pieces have areas: slope chords drawn outward from the road,
+// road pieces of the road kinds that are not mount-up.
+TEST(StationSection, PiecesThatTakeAreas) {
+    const TMakePolyline ground = LevelSection(2);
+    struct Case {
+        const char* name;
+        std::unique_ptr<TAOOdnPoly> piece;
+        bool calc;
+        double cut;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"right slope (5, 0)-(7, 2)", Slope(1, {5, 0, 0}, {7, 2, 0}), true, 2});
+    cases.push_back({"left slope (-7, 2)-(-5, 0)", Slope(0, {-7, 2, 0}, {-5, 0, 0}), true, 2});
+    cases.push_back({"structure slope", Slope(1, {5, 0, 0}, {7, 2, 0}, true), false, 0});
+    cases.push_back({"main road", Road(1, 0, -5, 5), true, 20});
+    cases.push_back({"connecting road", Road(6, 0, -5, 5), true, 20});
+    cases.push_back({"structure", Road(4, 0, -5, 5), false, 0});
+    auto up = Road(1, 0, -5, 5);
+    up->SetbMountUp(true);
+    cases.push_back({"mount-up road", std::move(up), false, 0});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.piece->CalcDoryo(ground, false);
+        EXPECT_EQ(c.piece->CalcDoryoFlg(), c.calc);
+        double cut = 0;
+        for (int k = 0; k < c.piece->CutArea().Count(); ++k)
+            cut += c.piece->CutArea().Items(k).Menseki();
+        EXPECT_NEAR(cut, c.cut, 1e-6);
+        EXPECT_EQ(c.piece->FillArea().Count(), 0);
+    }
+}
+
+// The kind a connecting-road piece reports in a section with a main
+// centre line: by its model type (2 median, 3 environment, 6 lane), or for
+// a boundary piece (type 1) by the side of its width centre: Attr1 before
+// it, Attr2 after, the other when one is -1, exchanged by IsRev.
+TEST(StationSection, ConnectingRoadKindsByTheirPlaceInTheList) {
+    TAOOdnPolyList sec;
+    sec.Add(Road(6, 3, -10, -5, 1, 16, 17));
+    sec.Add(Road(6, 3, -5, 0, 1, 0, 0));  // the width centre of route 3
+    sec.Add(Road(6, 3, 0, 5, 1, -1, 32)); // after it
+    sec.Add(Road(6, 3, 5, 8, 1, -1, -1));
+    sec.Add(Road(6, 3, 8, 9, 2));
+    sec.Add(Road(6, 3, 9, 10, 3));
+    sec.Add(Road(6, 3, 10, 11, 0));
+    sec.Add(Road(1, 7, 11, 12, 1, 16, 17));
+    // Without an owner, or without a main centre line, the stored kind.
+    EXPECT_EQ(sec.Items(0).fkType(), 99);
+    sec.SetOwner();
+    EXPECT_EQ(sec.Items(0).fkType(), 99);
+    sec.CLList().push_back(Road(1, 7, 0, 0));
+    const int want[] = {16, 0, 32, -1, 1, 48, 16, 99};
+    for (int i = 0; i < sec.Count(); ++i)
+        EXPECT_EQ(sec.Items(i).fkType(), want[i]) << i;
+    sec.Items(0).IsRev = true;
+    sec.Items(2).IsRev = true;
+    EXPECT_EQ(sec.Items(0).fkType(), 17);
+    EXPECT_EQ(sec.Items(2).fkType(), 32); // Attr1 is -1
+
+    // No width centre of its own route: the place of the list's width
+    // centre decides, a piece starting there counting as after it.
+    TAOOdnPolyList pos;
+    pos.Add(Road(6, 9, -5, 0, 1, 16, 17));
+    pos.Add(Road(6, 9, 0, 5, 1, 16, 17));
+    pos.FCList().push_back(Road(1, 7, 0, 0));
+    pos.CLList().push_back(Road(1, 7, 0, 0));
+    pos.SetOwner();
+    EXPECT_EQ(pos.IndexOfFC2(), 1);
+    EXPECT_EQ(pos.Items(0).fkType(), 16);
+    EXPECT_EQ(pos.Items(1).fkType(), 17);
+}
+
+// A connecting-road section: in use are the pieces from its first lane or
+// environment piece to its last, then on up to the next connecting road of
+// another route; the side pieces only within those offsets.
+TEST(StationSection, ConnectingRoadDecidesThePiecesInUse) {
+    TAOOdnPolyList sec;
+    sec.Add(Road(1, 7, -20, -10));
+    sec.Add(Road(6, 3, -10, -5, 6));
+    sec.Add(Road(6, 3, -5, 0, 1));
+    sec.Add(Road(6, 3, 0, 5, 3));
+    sec.Add(Road(6, -1, 5, 8, 1));
+    sec.Add(Road(6, 7, 8, 9, 1)); // the route of the centre line at offset 0
+    sec.Add(Road(6, 4, 9, 12, 1));
+    sec.Add(Slope(1, {12, 0, 0}, {15, 3, 0}));
+    sec.CLList().push_back(Road(1, 2, -15, -15));
+    sec.CLList().push_back(Road(1, 7, 0, 0));
+    sec.FCList().push_back(Road(1, 7, 10, 10));
+    sec.GetFHList(0).push_back(Road(1, 7, -10, -10));
+    sec.GetFHList(1).push_back(Road(1, 7, 9, 9));
+    sec.GetFHList(1).push_back(Road(1, 7, 9.5, 9.5));
+    sec.ModifyUseData();
+    const bool use[] = {false, true, true, true, true, true, false, false};
+    for (int i = 0; i < sec.Count(); ++i)
+        EXPECT_EQ(sec.Items(i).IsUseData, use[i]) << i;
+    EXPECT_FALSE(sec.CLList()[0]->IsUseData);
+    EXPECT_TRUE(sec.CLList()[1]->IsUseData);
+    EXPECT_FALSE(sec.FCList()[0]->IsUseData);
+    EXPECT_TRUE(sec.GetFHList(0)[0]->IsUseData);
+    EXPECT_TRUE(sec.GetFHList(1)[0]->IsUseData);
+    EXPECT_FALSE(sec.GetFHList(1)[1]->IsUseData);
+
+    // Without a lane or environment piece of a connecting road nothing changes.
+    TAOOdnPolyList plain;
+    plain.Add(Road(6, 3, -5, 0, 1));
+    plain.Items(0).IsUseData = false;
+    plain.ModifyUseData();
+    EXPECT_FALSE(plain.Items(0).IsUseData);
+}
+
+TEST(StationSection, RoadPiecesOfOtherListsByModeGroup) {
+    TAOOdnPolyList a, b;
+    for (int m = 0; m <= 6; ++m)
+        (m % 2 ? a : b).Add(Road(m, m, m, m + 1));
+    a.Add(Slope(0, {-7, 2, 0}, {-5, 0, 0}));
+    struct Case {
+        int type;
+        std::vector<int> modes;
+    } cases[] = {{0, {1, 3, 2}}, {1, {5, 4}}, {2, {0}}, {9, {1, 3, 5, 0, 2, 4, 6}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TAOOdnPolyList shared;
+        shared.AddOdnPolyList({&a, &b}, c.type);
+        ASSERT_EQ(shared.Count(), static_cast<int>(c.modes.size()));
+        for (int i = 0; i < shared.Count(); ++i) {
+            const int m = c.modes[static_cast<std::size_t>(i)];
+            EXPECT_EQ(shared.Items(i).PolyRec().Road.Mode, m);
+            // The piece itself, not a copy.
+            EXPECT_TRUE(a.IndexOf(&shared.Items(i)) >= 0 || b.IndexOf(&shared.Items(i)) >= 0);
+        }
+    }
+}
+
+TEST(StationSection, CopiesOfTheSectionAndOfItsRoadAndSlopeParts) {
+    TAOOdnPolyList sec;
+    sec.Add(Slope(0, {-7, 2, 0}, {-5, 0, 0}));
+    sec.Add(Road(1, 7, -5, 0));
+    sec.Add(Road(1, 7, 0, 5));
+    sec.Add(Slope(1, {5, 0, 0}, {7, 2, 0}));
+    sec.CLList().push_back(Road(1, 7, 0, 0));
+    sec.FCList().push_back(Road(1, 7, 0, 0));
+    sec.GetFHList(0).push_back(Road(1, 7, -5, -5));
+    sec.GetFHList(1).push_back(Road(1, 7, 5, 5));
+    sec.IsCorrect = true;
+    sec.MakeOdnPolyLine();
+    sec.CalcDoryo(LevelSection(2), false);
+    ASSERT_TRUE(sec.Items(0).CalcDoryoFlg());
+
+    TAOOdnPolyList all;
+    all.Copy(sec);
+    ASSERT_EQ(all.Count(), 4);
+    EXPECT_TRUE(all.IsCorrect);
+    EXPECT_EQ(all.OdnPoly().Count(), 8);
+    EXPECT_EQ(all.CLList().size(), 1u);
+    EXPECT_EQ(all.GetFHList(1).size(), 1u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NE(&all.Items(i), &sec.Items(i));
+        EXPECT_EQ(all.Items(i).GetPnt(1).dX, sec.Items(i).GetPnt(1).dX);
+        EXPECT_FALSE(all.Items(i).CalcDoryoFlg()); // areas are not copied
+    }
+
+    TAOOdnPolyList road;
+    sec.MakeRomenList(road);
+    ASSERT_EQ(road.Count(), 2);
+    EXPECT_FALSE(road.Items(0).IsNr());
+    EXPECT_EQ(road.Items(0).Owner(), &road);
+    EXPECT_EQ(road.FCList().size(), 1u);
+    EXPECT_EQ(road.GetFHList(0).size(), 1u);
+
+    TAOOdnPolyList right;
+    sec.MakeNoriList(1, right);
+    ASSERT_EQ(right.Count(), 1);
+    EXPECT_TRUE(right.Items(0).IsRSide());
+    EXPECT_EQ(right.Items(0).GetPnt(1).dX, 7);
+}
+
+// A ramp section: the width centre of route 7 at piece 1, a ramp of Mode 2
+// on the left and one of Mode 3 on the right.
+TEST(StationSection, CentreAndRampQueries) {
+    TAOOdnPolyList sec;
+    sec.Add(Road(2, 5, -10, -5, 0, 0, 0, 16));
+    sec.Add(Road(1, 7, -5, 0, 0, 0, 0, 0));
+    sec.Add(Road(1, 7, 0, 5, 0, 0, 0, 16));
+    sec.Add(Road(3, 6, 5, 10, 0, 0, 0, 16));
+    sec.CLList().push_back(Road(2, 5, -8, -8));
+    sec.CLList().push_back(Road(1, 7, 0, 0));
+    sec.CLList().push_back(Road(3, 6, 8, 8));
+    sec.FCList().push_back(Road(1, 7, -5, -5));
+    sec.GetFHList(1).push_back(Road(1, 7, 5, 5));
+    EXPECT_EQ(sec.IndexOfFC(), 1);
+    EXPECT_EQ(sec.IndexOfFC2(), 1);
+    EXPECT_EQ(sec.MainID(), 7);
+    EXPECT_EQ(sec.MainFCLine(), sec.FCList()[0].get());
+    EXPECT_EQ(sec.CLPoly(), sec.CLList()[1].get());
+    EXPECT_DOUBLE_EQ(sec.Shift(), -5);
+    EXPECT_EQ(sec.GetRmpID(0), 5);
+    EXPECT_EQ(sec.GetRmpID(1), 6);
+    EXPECT_TRUE(sec.GetIsRmpCL(0));
+    EXPECT_FALSE(sec.GetIsRmpCL(1));
+    EXPECT_EQ(sec.GetRmpCLLine(0), sec.CLList()[0].get());
+    EXPECT_EQ(sec.GetMainFHLine(1), sec.GetFHList(1)[0].get());
+    EXPECT_EQ(sec.GetMainFHLine(0), nullptr);
+    EXPECT_TRUE(sec.IsRmpData());
+    EXPECT_FALSE(sec.IsSearchStruct());
+    EXPECT_TRUE(sec.IsSearchID(6));
+    EXPECT_FALSE(sec.IsExtOfk());
+    EXPECT_FALSE(sec.IsRev());
+    sec.CLList()[1]->IsRev = true;
+    EXPECT_TRUE(sec.IsRev());
+    // Without centre pieces the width centre cannot be placed.
+    TAOOdnPolyList none;
+    none.Add(Road(1, 7, -5, 0, 0, 0, 0, 16));
+    EXPECT_THROW(none.IndexOfFC2(), EListError);
+    EXPECT_EQ(none.Shift(), 0);
 }
 
 } // namespace

@@ -1,7 +1,14 @@
 #include "viewer/slopegen/MeshTinVolume.h"
+
+#include "core/base/Stream.h"
+#include "engine/tin/LuxExports.h"
+#include "engine/tin/SurfaceList.h"
 #include "viewer/slopegen/tests/GeneratedSide.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -68,6 +75,94 @@ TEST(SlopeVolumes, GeneratedSidesAgainstPlanarGrounds) {
         EXPECT_NEAR(v.GetVolume(1), c.cut, 1e-3 * std::max(1.0, c.cut));
         EXPECT_NEAR(v.GetVolume(0), c.fill, 1e-3 * std::max(1.0, c.fill));
     }
+}
+
+// A route's sides configured with the fixture's style and edge lines
+// (left along y = -5, right along y = 5), a visible and a hidden reference.
+void ConfigureRoute(TOrvODNnorimenList& L, const std::string& AVisible, const std::string& AHidden) {
+    L.InitData();
+    L.ConfigRef().AddFile(AVisible, TOrvODNnorimenList::kGrdMeshDataType, true);
+    L.ConfigRef().AddFile(AHidden, TOrvODNnorimenList::kGrdMeshDataType, false);
+    for (int lr = 0; lr < 2; ++lr) {
+        TOrvODNnorimenData& side = L.Items(lr);
+        side.ConfigMstNorimen().Clear();
+        TAONoriMstData& st = side.ConfigMstNorimen().GetItems(side.ConfigMstNorimen().Add());
+        for (int mk = 0; mk < 2; ++mk) {
+            TAOEarth& e = st.GetEarth(mk);
+            e.SetIsHogo(false);
+            auto* r = e.ERSlpList().GetItems(0).Data();
+            r->nSlp = mk == 0 ? 1.5 : 1.0;
+            r->nHeight = 7;
+            r->InterMode = 0;
+        }
+        TAOExPoints* S = side.RefPoint().NewPoints();
+        for (double x = 0; x <= 100 + 1e-9; x += 10) {
+            auto* p = new TAOExPoint(S);
+            p->SetData(TPointX(x, lr == 0 ? -5 : 5, 0), x, 0, 0);
+            S->Add(p);
+        }
+        S->SetData(0, 100, 0);
+    }
+}
+
+double FillVolume(TOrvODNnorimenList& L, TDwaDelaunay& g) {
+    TPolylineList tins(true);
+    Formation(L.Items(0), L.Items(1), tins);
+    TCMVolumeMeshTin v;
+    v.CalcPrismoidal(g, tins);
+    return v.GetVolume(0);
+}
+
+struct TLuxSource {
+    std::vector<std::uint8_t> Data;
+    static void Proc(void* ctx, TStream& S) {
+        auto* self = static_cast<TLuxSource*>(ctx);
+        S.WriteBuffer(self->Data.data(), static_cast<std::int64_t>(self->Data.size()));
+    }
+};
+
+// The route's run: the configuration converted, the meshes of the visible
+// references loaded (through the host's loader or the route's own), both
+// sides generated, the meshes released. The level embankment on ground -3
+// gives 4350 m3 over both sides.
+TEST(SlopeVolumes, RouteRunLoadsTheVisibleGroundsAndGeneratesTheSelectedSides) {
+    TDwaDelaunayList grounds;
+    LevelGround(grounds.GetItems(grounds.Emplace()), -3.0);
+    TOrvODNnorimenList L;
+    ConfigureRoute(L, "/data/ground.lux", "/data/hidden.lux");
+    std::vector<std::string> asked;
+    const TGrdLoadFromFileMethod host = [&](std::int32_t t, const std::string& n, TDwaDelaunayList*& out) {
+        asked.push_back(n);
+        out = t == TOrvODNnorimenList::kGrdMeshDataType ? &grounds : nullptr;
+        return out != nullptr;
+    };
+
+    // Only the right side, fill only: the left side stays empty.
+    L.MakeEarthAuto(host, 1, 0);
+    EXPECT_EQ(asked, std::vector<std::string>{"/data/ground.lux"});
+    EXPECT_EQ(L.Items(0).GetEarthList(0).Count(), 0);
+    ASSERT_GT(L.Items(1).GetEarthList(0).Count(), 0);
+    EXPECT_NEAR(FillVolume(L, grounds.GetItems(0)), 4350 / 2.0 + 1500, 1.0);
+
+    L.MakeEarthAuto(host);
+    EXPECT_NEAR(FillVolume(L, grounds.GetItems(0)), 4350, 1.0);
+    EXPECT_EQ(L.CacheGrdCount(), 0);
+
+    // The route's own loader reads the mesh file and frees it after the run.
+    const auto dir = std::filesystem::temp_directory_path() / ("route_run_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string lux = (dir / "ground.lux").string();
+    TLuxSource src;
+    TMemoryStream m;
+    grounds.SaveToStream(m);
+    src.Data = m.Bytes();
+    ASSERT_TRUE(MeshList_SaveToLux(lux.c_str(), &src, &TLuxSource::Proc));
+    TOrvODNnorimenList own;
+    ConfigureRoute(own, lux, (dir / "none.lux").string());
+    own.MakeEarthAuto(TGrdLoadFromFileMethod());
+    EXPECT_EQ(own.CacheGrdCount(), 0);
+    EXPECT_NEAR(FillVolume(own, grounds.GetItems(0)), 4350, 1.0);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -182,5 +182,28 @@ TEST(ClipInter2D, BoxSkippingMatchesPlainSearch) {
     EXPECT_GT(crossings, 1000);
 }
 
+// The debugging texts of a crossing and of its blending end; the dump is
+// switched off.
+TEST(ClipInter2D, DebugTexts) {
+    TAOClipInter2D c;
+    c.SetHeightMode(ihmHi);
+    const TMakePolyline out = OneLoop();
+    ASSERT_TRUE(c.Calc(out, out, {}));
+    T2dXPntData& x = c.xPntList().Items(0);
+    EXPECT_EQ(T2dXPntData::DebugText(), "idx,Len,dz,idx,Len,dz,dx,dy");
+    EXPECT_EQ(x.DebugTextStr(), "0,5.00000000,5.00000000,3,5.00000000,3.00000000,5.00000000,0.00000000");
+    EXPECT_EQ(x.Getidx(1), 3);
+    EXPECT_EQ(x.GetLen(0), x.Len(0));
+    EXPECT_EQ(&x.GetData(1), &x.Data(1));
+    EXPECT_EQ(T2dXRoundData::DebugText(), "idx,Pos,dLen,xLen,dx,dy,dz");
+    EXPECT_EQ(x.Data(1).DebugTextStr(), "4,middle,5.00000000,6.00000000,5.00000000,-1.00000000,3.20000000");
+    T2dXRoundData r;
+    r.SetPosType(0);
+    EXPECT_EQ(r.DebugTextStr().substr(0, 9), "-1,begin,");
+    r.SetPosType(1);
+    EXPECT_EQ(r.DebugTextStr().substr(0, 7), "-1,End,");
+    EXPECT_EQ(c.SaveToFile("/nonexistent/dir/dump.txt"), "");
+}
+
 } // namespace
 } // namespace kel
