@@ -615,6 +615,49 @@ void TTurnoutBase::GetPlotTextData(TTurnPlotText& AText, const TTurnDrawInfo& Dr
     AText.CanYRev = t.CanYRev;
 }
 
+void TTurnoutBase::AddDovHeader(TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer,
+                                const TTurnoutRefPoint& BasePnt, TTurnDovData& Out) {
+    Out = TTurnDovData{};
+    BeginDraw(Out.DrawInfo, lpPlot, lpBlock, nLayer, BasePnt);
+    const TTurnDrawInfo& d = Out.DrawInfo;
+    Out.Tangents.resize(FTangents.size());
+    for (size_t i = 0; i < FTangents.size(); ++i)
+        GetPlotTangentData(Out.Tangents[i], d, static_cast<int>(i));
+    for (size_t i = 0; i < FPoints.size(); ++i) {
+        bool visible = false;
+        TPointX p;
+        GetPlotPointData(visible, p, d, static_cast<int>(i));
+        if (visible)
+            Out.Points.push_back(p);
+    }
+    Out.Lines.resize(FLines.size());
+    for (size_t i = 0; i < FLines.size(); ++i)
+        GetPlotLineData(Out.Lines[i], d, static_cast<int>(i));
+    Out.Curves.resize(FCurves.size());
+    for (size_t i = 0; i < FCurves.size(); ++i)
+        GetPlotCurveData(Out.Curves[i], d, static_cast<int>(i));
+    for (size_t i = 0; i < FFillAreas.size(); ++i) {
+        if (FFillAreas[i].Pattern == thpNone || FFillAreas[i].Count <= 2)
+            continue;
+        TMakePolyline poly;
+        TTurnDovArea a;
+        GetPlotAreaData(poly, a.Pattern, d, static_cast<int>(i));
+        a.Pnts = poly.Points();
+        Out.Areas.push_back(std::move(a));
+    }
+    if (FShapeStyle.nFont >= 0) {
+        Out.Texts.resize(FTexts.size());
+        for (size_t i = 0; i < FTexts.size(); ++i)
+            GetPlotTextData(Out.Texts[i], d, static_cast<int>(i));
+    }
+}
+
+void TTurnoutBase::PlotDov(TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer, TTurnDovData& Out) {
+    TTurnoutRefPoint b;
+    GetBasePnt(b);
+    AddDovHeader(lpPlot, lpBlock, nLayer, b, Out);
+}
+
 void TTurnoutBase::GetCalcTangents(int BaseLineIdx, int HitIdx, TLine& BaseLine, TLine& HitLine) const {
     HitLine = FTangents.at(static_cast<size_t>(HitIdx)).Line;
     if (BaseLineIdx >= 0) {

@@ -129,6 +129,24 @@ struct TTurnPlotText {
     bool CanYRev = false;
 };
 
+// Every shape of a turnout in drawing coordinates, in drawing order:
+// tangents, visible control points, lines, arcs, hatched areas (as
+// polylines) and, when the style has a font, texts. A host writes the
+// figures it wants from these.
+struct TTurnDovArea {
+    std::vector<TPointX> Pnts;
+    TTurnHatchPattern Pattern = thpNone;
+};
+struct TTurnDovData {
+    TTurnDrawInfo DrawInfo;
+    std::vector<TLine> Tangents;
+    std::vector<TPointX> Points;
+    std::vector<TLine> Lines;
+    std::vector<TOrvLine2R> Curves;
+    std::vector<TTurnDovArea> Areas;
+    std::vector<TTurnPlotText> Texts;
+};
+
 // The reference record of a turnout that a host places by a node of its own
 // (node index other than -2); kept for the host, never interpreted here.
 struct TRefCoordBuf {
@@ -297,6 +315,11 @@ public:
     void GetPlotTextParam(const TTurnDrawInfo& DrawInfo, const TTurnoutText& AText, double& X, double& Y,
                           double& Angle, int32_t& StrBase, std::string& Text) const;
     void AdjutTurnPointNames(const TTurnoutRefPoint& BasePnt, std::vector<TTurnoutControlPoint>& APoints);
+    // The drawing prepared at BasePnt and every shape converted into Out
+    // (emptied first); PlotDov does the same at the turnout's own placement.
+    void AddDovHeader(TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer, const TTurnoutRefPoint& BasePnt,
+                      TTurnDovData& Out);
+    void PlotDov(TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer, TTurnDovData& Out);
 
 protected:
     std::string FTurnID, FKind, FNo;

@@ -608,6 +608,58 @@ TEST(TurnoutDrawing, ShapesInDrawingCoordinates) {
     EXPECT_EQ(tx.Text, t->GetTurnLabel(-1, -1));
 }
 
+// The drawing data of a turnout at its own placement: every tangent, only
+// the visible control points, the lines, the hatched areas with more than
+// two points, and texts unless the style has no font.
+TEST(TurnoutDrawing, DrawingDataAtThePlacement) {
+    std::unique_ptr<TTurnoutBase> t = SimpleTurnout();
+    t->TurnPnt().Valid = true;
+    t->TurnPnt().x = 100, t->TurnPnt().y = 200, t->TurnPnt().s = M_PI / 2;
+    TTurnDovData dov;
+    t->PlotDov(nullptr, nullptr, 0, dov);
+    ASSERT_EQ(dov.Tangents.size(), 3u);
+    EXPECT_NEAR(dov.Tangents[0].dY1, 210, 1e-9); // the intersection, 10 past the toe
+    EXPECT_NEAR(dov.Tangents[0].dY2, 200, 1e-9);
+    // P交 and P先 are shown; both heels are hidden.
+    ASSERT_EQ(dov.Points.size(), 2u);
+    EXPECT_NEAR(dov.Points[0].dY, 210, 1e-9);
+    EXPECT_NEAR(dov.Points[1].dY, 200, 1e-9);
+    ASSERT_EQ(dov.Lines.size(), 1u);
+    EXPECT_NEAR(dov.Lines[0].dX1, 100, 1e-9); // the main heel 20 past the intersection
+    EXPECT_NEAR(dov.Lines[0].dY1, 230, 1e-9);
+    EXPECT_TRUE(dov.Areas.empty());
+    ASSERT_EQ(dov.Texts.size(), 1u);
+    EXPECT_EQ(dov.Texts[0].Text, t->GetTurnLabel(1, 1));
+    // Without a font no text is drawn; a second call starts afresh.
+    t->ShapeStyle().nFont = -1;
+    t->PlotDov(nullptr, nullptr, 0, dov);
+    EXPECT_TRUE(dov.Texts.empty());
+    EXPECT_EQ(dov.Points.size(), 2u);
+
+    // The run-over kind hatches its triangle, the movable kind its
+    // quadrangle; an area of two points is not drawn.
+    struct Case {
+        int kind;
+        TTurnHatchPattern pattern;
+        size_t points;
+    };
+    for (const Case& c : {Case{ttRunOver, thpSolid, 3}, Case{ttMovable, thpAnsi31, 4}}) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<TTurnoutBase> k = NewTurnout(c.kind);
+        TTurnoutRefPoint b;
+        b.bx = 5;
+        k->AddDovHeader(nullptr, nullptr, 0, b, dov);
+        ASSERT_EQ(dov.Areas.size(), 1u);
+        EXPECT_EQ(dov.Areas[0].Pattern, c.pattern);
+        ASSERT_EQ(dov.Areas[0].Pnts.size(), c.points);
+        double x = 0, y = 0;
+        k->ConvXY(x, y, dov.DrawInfo.BasePnt, dov.DrawInfo.TD, k->FillAreas()[0].Pnt[1].dX,
+                  k->FillAreas()[0].Pnt[1].dY);
+        EXPECT_EQ(dov.Areas[0].Pnts[1].dX, x);
+        EXPECT_EQ(dov.Areas[0].Pnts[1].dY, y);
+    }
+}
+
 TEST(TurnoutDrawing, MirroredArcsTurnAndChangeSides) {
     std::unique_ptr<TTurnoutBase> c = NewTurnout(7);
     TTurnoutRefPoint b;
