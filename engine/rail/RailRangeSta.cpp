@@ -616,6 +616,19 @@ void TRailRangeSta::GetKaku(double ASta, double AC, double ACexI, double ACexO, 
                             bool IsRound) const {
     std::vector<int32_t>& items = Scratch(1);
     ItemOfStaEx(ASta, items);
+    KakuOfItems(items, ASta, AC, ACexI, ACexO, ARec, IsRound);
+}
+
+void TRailRangeSta::GetKakuHeni(double ASta, double AC, double ACexI, double ACexO, TRailD_Rec& ARec,
+                                bool IsRound) const {
+    std::vector<int32_t>& items = Scratch(1);
+    ItemOfStaEx(ASta, items);
+    KakuOfItems(items, ASta, AC, ACexI, ACexO, ARec, IsRound);
+    HeniOfItems(items, ASta, ARec);
+}
+
+void TRailRangeSta::KakuOfItems(const std::vector<int32_t>& items, double ASta, double AC, double ACexI,
+                                double ACexO, TRailD_Rec& ARec, bool IsRound) const {
     if (items.empty()) {
         ARec.FillKakuParam(0);
         return;
@@ -827,9 +840,15 @@ void TRailRangeSta::CalcKakuIdx(int Index, double ASta, double AC, double ACexI,
 }
 
 void TRailRangeSta::GetHeni(double ASta, TRailD_Rec& ARec) const {
-    ARec.DL2 = ARec.DL3 = ARec.DR2 = ARec.DR3 = 0;
     std::vector<int32_t>& items = Scratch(2);
     ItemOfStaEx(ASta, items);
+    HeniOfItems(items, ASta, ARec);
+}
+
+void TRailRangeSta::HeniOfItems(const std::vector<int32_t>& items, double ASta, TRailD_Rec& ARec) const {
+    ARec.DL2 = ARec.DL3 = ARec.DR2 = ARec.DR3 = 0;
+    if (items.empty())
+        return;
     TRailInfo& info = FRailData->RailInfo();
     const int32_t cm = info.CalcMode();
     for (int32_t idx : items) {
@@ -887,18 +906,18 @@ void TRailRangeSta::GetHeni(double ASta, TRailD_Rec& ARec) const {
 
 void TRailRangeSta::GetFormKaku(double ASta, double AC, double ACexI, double ACexO, double S, double& KL,
                                 double& KR) const {
-    TRailInfo& info = FRailData->RailInfo();
-    const int32_t f = info.WideCantFormula();
-    const double coef = info.WideCantCoef(), G = info.Gauge(), PH = info.PF_H();
-    const double bC = CantWideAtHeight(f, AC, PH, G, coef);
-    const double bI = CantWideAtHeight(f, ACexI, PH, G, coef);
-    const double bO = CantWideAtHeight(f, ACexO, PH, G, coef);
     std::vector<int32_t>& items = Scratch(3);
     ItemOfStaEx(ASta, items);
     if (items.empty()) {
         KL = KR = 0;
         return;
     }
+    TRailInfo& info = FRailData->RailInfo();
+    const int32_t f = info.WideCantFormula();
+    const double coef = info.WideCantCoef(), G = info.Gauge(), PH = info.PF_H();
+    const double bC = CantWideAtHeight(f, AC, PH, G, coef);
+    const double bI = CantWideAtHeight(f, ACexI, PH, G, coef);
+    const double bO = CantWideAtHeight(f, ACexO, PH, G, coef);
     KL = KR = -DBL_MAX;
     const int32_t mi = info.PF_WideCantModeI(), mo = info.PF_WideCantModeO();
     for (int32_t idx : items) {

@@ -136,6 +136,8 @@ public:
     void CalcKakuIdx(int Index, double ASta, double AC, double ACexI, double ACexO, bool InitRec,
                      bool IsRound, TRailD_Rec& ARec) const;
     void GetHeni(double ASta, TRailD_Rec& ARec) const;
+    // GetKaku and GetHeni over one lookup of the items at ASta.
+    void GetKakuHeni(double ASta, double AC, double ACexI, double ACexO, TRailD_Rec& ARec, bool IsRound) const;
     void GetFormKaku(double ASta, double AC, double ACexI, double ACexO, double S, double& KL,
                      double& KR) const;
 
@@ -161,6 +163,9 @@ private:
     double CeOfItem(const TRailRangeSta_Rec& R, double ASta, double X, int RSgn, bool CeMode,
                     bool CePrcMode) const;
     double RoundKeta(double v, int Keta, int RoundMode) const;
+    void KakuOfItems(const std::vector<int32_t>& items, double ASta, double AC, double ACexI, double ACexO,
+                     TRailD_Rec& ARec, bool IsRound) const;
+    void HeniOfItems(const std::vector<int32_t>& items, double ASta, TRailD_Rec& ARec) const;
     bool Contains(const TRailRangeSta_Rec& R, double ASta) const;
     void BuildIndex() const;
     template <class F> void ForEachContaining(double ASta, F&& f) const;
