@@ -238,6 +238,40 @@ void TTurnoutBase::DoLoadFromStream(TStream& S) {
     LoadFromStream(m);
 }
 
+void TTurnoutBase::SaveToStream_MstCommon(TStream& S) {
+    WriteString(S, FTurnID);
+    WriteString(S, FKind);
+    WriteString(S, FNo);
+}
+
+void TTurnoutBase::LoadFromStream_MstCommon(TStream& S) {
+    FTurnID = ReadString(S);
+    FKind = ReadString(S);
+    FNo = ReadString(S);
+}
+
+void TTurnoutBase::DoSaveToStream_Mst(TStream& S) {
+    TMemoryStream m;
+    SaveToStream_MstCommon(m);
+    SaveToStream(m);
+    WriteValue(S, static_cast<int32_t>(m.Size()));
+    if (m.Size() > 0)
+        S.WriteBuffer(m.Memory(), m.Size());
+}
+
+void TTurnoutBase::DoLoadFromStream_Mst(TStream& S) {
+    int32_t n = 0;
+    ReadValue(S, n);
+    if (n < 0 || n > BytesLeft(S))
+        throw EReadError("分岐器のデータ長がデータの残りを超えています");
+    std::vector<uint8_t> bytes(static_cast<size_t>(n));
+    if (n > 0)
+        S.ReadBuffer(bytes.data(), n);
+    TMemoryStream m(std::move(bytes));
+    LoadFromStream_MstCommon(m);
+    LoadFromStream(m);
+}
+
 void TTurnoutBase::SaveToStream_PName(TStream& S) {
     WriteValue(S, static_cast<int32_t>(FPName.size()));
     for (const std::string& s : FPName)
@@ -266,6 +300,29 @@ void TTurnoutBase::Assign(const TTurnoutBase& Src) {
     FTurnPnt.Valid = true;
     ClearShape();
     MakeShapes();
+}
+
+void TTurnoutBase::CopyFrom(const TTurnoutBase& ATurn) {
+    FInterlocking = ATurn.FInterlocking;
+    FTurnKind = ATurn.FTurnKind;
+    FBasePos = ATurn.FBasePos;
+    FShapeStyle = ATurn.FShapeStyle;
+    FXRev = ATurn.FXRev;
+    FYRev = ATurn.FYRev;
+    SetCommaText(ATurn.GetCommaText());
+    FNo = ATurn.FNo;
+}
+
+void TTurnoutBase::AssignBaseData(const TTurnoutBase& Src) {
+    SetCommaText(Src.GetCommaText());
+    FNo = Src.FNo;
+    FInterlocking = Src.FInterlocking;
+}
+
+std::unique_ptr<TTurnoutBase> TTurnoutBase::CloneMst() const {
+    std::unique_ptr<TTurnoutBase> t = NewOfClass();
+    t->AssignBaseData(*this);
+    return t;
 }
 
 // ---- Shapes and placement ------------------------------------------------------------
@@ -495,6 +552,21 @@ void TTurnoutBase::ConvPoint(const TTurnoutRefPoint& BasePnt, TPointX& APnt) {
     double X = 0, Y = 0;
     ConvXY(X, Y, b, td, APnt.dX, APnt.dY);
     APnt.dX = X, APnt.dY = Y;
+}
+
+void TTurnoutBase::ConvLine(const TTurnoutRefPoint& BasePnt, TLine& ALine) {
+    TPointX a{ALine.dX1, ALine.dY1, 0}, b{ALine.dX2, ALine.dY2, 0};
+    ConvPoint(BasePnt, a);
+    ConvPoint(BasePnt, b);
+    ALine.dX1 = a.dX, ALine.dY1 = a.dY;
+    ALine.dX2 = b.dX, ALine.dY2 = b.dY;
+}
+
+std::vector<std::pair<std::string, int>> TTurnoutBase::GetBaseLinesStrings() const {
+    std::vector<std::pair<std::string, int>> out;
+    for (size_t i = 0; i < FBaseLines.size(); ++i)
+        out.emplace_back(FBaseLines[i].Text, static_cast<int>(i));
+    return out;
 }
 
 void TTurnoutBase::BeginDraw(TTurnDrawInfo& DrawInfo, TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer,
@@ -1184,6 +1256,7 @@ int TTurnoutList::Add(std::unique_ptr<TTurnoutBase> Value) {
     Value->MakeShapes();
     FList.push_back(std::move(Value));
     ++FRefID;
+    Changed();
     return Count() - 1;
 }
 
@@ -1198,6 +1271,7 @@ int TTurnoutList::CopyAdd(const TTurnoutBase& Value) {
 void TTurnoutList::Delete(int Idx) {
     rail::CheckIndex(Idx, Count());
     FList.erase(FList.begin() + Idx);
+    Changed();
 }
 
 void TTurnoutList::SaveToStream(TStream& S) {
@@ -1235,6 +1309,38 @@ void TTurnoutList::LoadFromStream(TStream& S) {
         for (auto& t : FList)
             AssignDefaultPNames(*t, FNameCount);
     }
+}
+
+void TTurnoutList::SaveToStream_Mst(TStream& S) {
+    WriteValue(S, static_cast<int32_t>(Count()));
+    for (auto& t : FList) {
+        WriteValue(S, static_cast<int32_t>(t->GetTurnType()));
+        t->DoSaveToStream_Mst(S);
+    }
+}
+
+void TTurnoutList::LoadFromStream_Mst(TStream& S) {
+    Clear();
+    const int32_t n = rail::ReadCount(S, 8);
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t code = 0;
+        ReadValue(S, code);
+        std::unique_ptr<TTurnoutBase> t = NewTurnout(static_cast<uint8_t>(code & 0xFF), tpNone);
+        t->DoLoadFromStream_Mst(S);
+        if (t->IsDummy())
+            continue;
+        t->SetTurnoutList(this);
+        t->ClearShape();
+        t->MakeShapes();
+        FList.push_back(std::move(t));
+    }
+}
+
+int TTurnoutList::MaxTurnPoints() const {
+    size_t n = 0;
+    for (const auto& t : FList)
+        n = std::max(n, t->Points().size());
+    return static_cast<int>(n);
 }
 
 void TTurnoutList::SaveToStream_PName(TStream& S) {

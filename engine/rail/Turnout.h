@@ -19,8 +19,10 @@
 #include <array>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -212,8 +214,23 @@ public:
     void LoadFromStream_Common(TStream& S);
     void SaveToStream_PName(TStream& S);
     void LoadFromStream_PName(TStream& S);
+    // The master block: Int32 length, then the identifier, kind and number
+    // texts and the kind's parameters; the reader skips what a newer writer
+    // appended and checks the length against the bytes left.
+    void DoSaveToStream_Mst(TStream& S);
+    void DoLoadFromStream_Mst(TStream& S);
+    void SaveToStream_MstCommon(TStream& S);
+    void LoadFromStream_MstCommon(TStream& S);
     // A copy through the stream form, with the placement marked valid.
     void Assign(const TTurnoutBase& Src);
+    // Interlocking, grade, base position, style and flips, then the
+    // parameters (the shapes rebuilt) and the number text; identity,
+    // placement and point names stay.
+    void CopyFrom(const TTurnoutBase& ATurn);
+    // The parameters, number text and interlocking of Src.
+    void AssignBaseData(const TTurnoutBase& Src);
+    // A master of the same class with this turnout's base data.
+    std::unique_ptr<TTurnoutBase> CloneMst() const;
     bool Equal(const TTurnoutBase& ATurn) const;
 
     // Entry Idx of the point names, or "P" and ID + 1 when it is empty.
@@ -281,6 +298,10 @@ public:
     // The shapes rebuilt for the flips the kind accepts and the base point's
     // own flips, then a local point placed (the drawing preparation).
     void ConvPoint(const TTurnoutRefPoint& BasePnt, TPointX& APnt);
+    // Both ends of a local line placed as ConvPoint places a point.
+    void ConvLine(const TTurnoutRefPoint& BasePnt, TLine& ALine);
+    // Each base line's text with its index.
+    std::vector<std::pair<std::string, int>> GetBaseLinesStrings() const;
     // The control points placed on the main line with their final names:
     // the heels numbered from the right of the direction of travel.
     void GetTurnPoints(std::vector<TTurnoutControlPoint>& APoints);
@@ -435,11 +456,25 @@ public:
     void LoadFromStream(TStream& S);
     void SaveToStream_PName(TStream& S);
     void LoadFromStream_PName(TStream& S);
+    // The masters: the same entries with master blocks, read as masters
+    // (grade none); the next ID and the names are not touched.
+    void SaveToStream_Mst(TStream& S);
+    void LoadFromStream_Mst(TStream& S);
+    // The largest control-point count of the turnouts, 0 for none.
+    int MaxTurnPoints() const;
+    // Called with the list after Add, Delete and Refresh.
+    void SetOnChanged(std::function<void(TTurnoutList&)> F) { FOnChanged = std::move(F); }
+    void Refresh() { Changed(); }
 
     static void AssignDefaultPNames(TTurnoutBase& ATurn, int32_t& Counter);
 
 private:
+    void Changed() {
+        if (FOnChanged)
+            FOnChanged(*this);
+    }
     bool FOwnsObjects;
+    std::function<void(TTurnoutList&)> FOnChanged;
     std::vector<std::unique_ptr<TTurnoutBase>> FList;
     int32_t FRefID = 0;
     TShapeStyle FShapeStyle{};

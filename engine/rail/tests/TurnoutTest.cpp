@@ -502,6 +502,116 @@ TEST(TurnoutList, TruncationAtEveryOffsetRaisesAReadError) {
     }
 }
 
+// Masters: identifier, kind and number texts and the parameters only, read
+// with grade none; a kind without class is dropped, a newer writer's bytes
+// skipped, a cut stream or an oversized block refused.
+TEST(TurnoutList, MasterStream) {
+    TTurnoutList l;
+    l.Add(NewTurnout(ttSimple));
+    l.Add(NewTurnout(ttScissors));
+    l.GetItems(0).SetCommaText("S,10-A,10,0-30-00.000,10,20,0,0,0,0,0");
+    l.GetItems(0).SetNo("12番");
+    l.GetItems(1).SetTurnID("渡り");
+    l.GetItems(0).TurnPnt() = TTurnPoint{true, {0, 0, 0}, 150, 1, 2, 3, 0.5, -300};
+    const std::vector<uint8_t> b = BytesOf([&](TStream& s) { l.SaveToStream_Mst(s); });
+    TTurnoutList r;
+    r.SetNameCount(9);
+    TMemoryStream in(b);
+    r.LoadFromStream_Mst(in);
+    ASSERT_EQ(r.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.GetItems(i).GetTurnType(), l.GetItems(i).GetTurnType());
+        EXPECT_EQ(r.GetItems(i).TurnKind(), tpNone);
+        EXPECT_EQ(r.GetItems(i).GetCommaText(), l.GetItems(i).GetCommaText());
+        EXPECT_EQ(r.GetItems(i).TurnID(), l.GetItems(i).TurnID());
+        EXPECT_EQ(r.GetItems(i).No(), l.GetItems(i).No());
+        EXPECT_FALSE(r.GetItems(i).TurnPnt().Valid); // no placement in a master
+    }
+    EXPECT_EQ(r.RefID(), 0);
+    EXPECT_EQ(r.NameCount(), 9);
+    EXPECT_EQ(BytesOf([&](TStream& s) { r.SaveToStream_Mst(s); }), b);
+
+    // Kind 11 dropped; a master block 4 bytes longer than its reader needs.
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple, tpNone);
+    Params(*t).SetParam(1, 42);
+    std::vector<uint8_t> blk = BytesOf([&](TStream& m) { t->DoSaveToStream_Mst(m); });
+    int32_t n = 0;
+    std::memcpy(&n, blk.data(), 4);
+    n += 4;
+    std::memcpy(blk.data(), &n, 4);
+    blk.insert(blk.end(), 4, 0xCD);
+    std::vector<uint8_t> s;
+    PutInt32(s, 2);
+    PutInt32(s, 11);
+    s.insert(s.end(), blk.begin(), blk.end());
+    PutInt32(s, 0);
+    s.insert(s.end(), blk.begin(), blk.end());
+    TMemoryStream two(s);
+    r.LoadFromStream_Mst(two);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(Params(r.GetItems(0)).Param(1), 42);
+
+    for (size_t cut = 0; cut < b.size(); ++cut) {
+        TTurnoutList c;
+        TMemoryStream part(b.data(), cut);
+        EXPECT_THROW(c.LoadFromStream_Mst(part), EReadError) << cut;
+    }
+    std::vector<uint8_t> big;
+    PutInt32(big, 0x7FFFFFF0);
+    big.resize(64, 0);
+    TMemoryStream bad(big);
+    EXPECT_THROW(t->DoLoadFromStream_Mst(bad), EReadError);
+}
+
+// Copies between turnouts, masters and the list's change notices.
+TEST(TurnoutList, CopiesMastersAndChangeNotices) {
+    TTurnoutList l;
+    int changes = 0;
+    l.SetOnChanged([&](TTurnoutList& L) {
+        EXPECT_EQ(&L, &l);
+        ++changes;
+    });
+    l.Add(NewTurnout(ttSimple));
+    l.Add(NewTurnout(ttScissors));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(l.MaxTurnPoints(), static_cast<int>(l.GetItems(1).Points().size()));
+    EXPECT_GT(l.GetItems(1).Points().size(), l.GetItems(0).Points().size());
+
+    TTurnoutBase& a = l.GetItems(0);
+    a.SetCommaText("S,10-A,10,0-30-00.000,10,20,0,0,0,0,0");
+    a.SetNo("8番");
+    a.SetInterlocking(false);
+    a.SetBasePos(1);
+    a.ShapeStyle().nFont = 4;
+    a.SetXRev(true);
+    std::unique_ptr<TTurnoutBase> b = NewTurnout(ttSimple);
+    b->SetID(77);
+    b->SetPName(0, "P77");
+    b->CopyFrom(a);
+    EXPECT_EQ(b->GetCommaText(), a.GetCommaText());
+    EXPECT_EQ(b->No(), "8番");
+    EXPECT_FALSE(b->Interlocking());
+    EXPECT_EQ(b->BasePos(), 1);
+    EXPECT_EQ(b->ShapeStyle().nFont, 4);
+    EXPECT_TRUE(b->XRev());
+    EXPECT_EQ(b->ID(), 77);
+    EXPECT_EQ(b->GetPName(0), "P77");
+    EXPECT_TRUE(b->Equal(a));
+
+    std::unique_ptr<TTurnoutBase> m = a.CloneMst();
+    EXPECT_EQ(m->GetTurnType(), ttSimple);
+    EXPECT_EQ(m->TurnKind(), tpNone);
+    EXPECT_EQ(m->GetCommaText(), a.GetCommaText());
+    EXPECT_EQ(m->No(), "8番");
+    EXPECT_FALSE(m->Interlocking());
+    EXPECT_FALSE(m->XRev());
+
+    l.Delete(0);
+    l.Refresh();
+    EXPECT_EQ(changes, 4);
+}
+
 TEST(TurnoutList, PointNamesStream) {
     TTurnoutList l;
     l.Add(NewTurnout(ttSimple));
@@ -658,6 +768,24 @@ TEST(TurnoutDrawing, DrawingDataAtThePlacement) {
         EXPECT_EQ(dov.Areas[0].Pnts[1].dX, x);
         EXPECT_EQ(dov.Areas[0].Pnts[1].dY, y);
     }
+}
+
+// A line placed end by end as points are; the base lines' texts by index.
+TEST(TurnoutDrawing, LinesPlacedAndBaseLineTexts) {
+    std::unique_ptr<TTurnoutBase> t = SimpleTurnout();
+    TTurnoutRefPoint b;
+    b.bx = 100, b.by = 200, b.bs = M_PI / 2;
+    TLine l{};
+    l.dX1 = 0, l.dY1 = 0, l.dX2 = 20, l.dY2 = 0;
+    t->ConvLine(b, l);
+    EXPECT_NEAR(l.dX1, 100, 1e-9);
+    EXPECT_NEAR(l.dY1, 210, 1e-9);
+    EXPECT_NEAR(l.dX2, 100, 1e-9);
+    EXPECT_NEAR(l.dY2, 230, 1e-9);
+    const auto texts = t->GetBaseLinesStrings();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], (std::pair<std::string, int>{"P先→P交", 0}));
+    EXPECT_EQ(texts[1].second, 1);
 }
 
 TEST(TurnoutDrawing, MirroredArcsTurnAndChangeSides) {
