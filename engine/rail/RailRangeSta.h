@@ -168,6 +168,8 @@ private:
     void HeniOfItems(const std::vector<int32_t>& items, double ASta, TRailD_Rec& ARec) const;
     bool Contains(const TRailRangeSta_Rec& R, double ASta) const;
     void BuildIndex() const;
+    void BuildSortedIndex() const;
+    void BuildCells() const;
     template <class F> void ForEachContaining(double ASta, F&& f) const;
 
     TRailData* FRailData;
@@ -178,6 +180,10 @@ private:
     mutable std::vector<int32_t> FOrder;
     mutable std::vector<double> FStart;
     mutable std::vector<double> FMaxEnd;
+    // Equal station cells over [FCellLo, FCellHi] with the items touching
+    // each, in ascending order (FCellStart empty: no cells).
+    mutable std::vector<int32_t> FCellStart, FCellItems;
+    mutable double FCellH = 0, FCellLo = 0, FCellHi = 0, FCellInv = 0;
     static inline bool FIndexed = true;
 };
 
