@@ -994,11 +994,12 @@ void TRailRangeSta::GetFormKaku(double ASta, double AC, double ACexI, double ACe
     TRailInfo& info = FRailData->RailInfo();
     const int32_t f = info.WideCantFormula();
     const double coef = info.WideCantCoef(), G = info.Gauge(), PH = info.PF_H();
-    const double bC = CantWideAtHeight(f, AC, PH, G, coef);
-    const double bI = CantWideAtHeight(f, ACexI, PH, G, coef);
-    const double bO = CantWideAtHeight(f, ACexO, PH, G, coef);
     KL = KR = -DBL_MAX;
     const int32_t mi = info.PF_WideCantModeI(), mo = info.PF_WideCantModeO();
+    // The platform-height shifts of the cants the side modes take.
+    const double bC = mi == WIDE_MODE2 || mo == WIDE_MODE2 ? CantWideAtHeight(f, AC, PH, G, coef) : 0.0;
+    const double bI = mi == WIDE_MODE2ex ? CantWideAtHeight(f, ACexI, PH, G, coef) : 0.0;
+    const double bO = mo == WIDE_MODE2ex ? CantWideAtHeight(f, ACexO, PH, G, coef) : 0.0;
     for (int32_t idx : items) {
         const TRailRangeSta_Rec& R = GetItem(idx);
         TParam p = ItemParam(R, ASta);
