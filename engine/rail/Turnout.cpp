@@ -764,9 +764,17 @@ void TTurnoutBase::GetCalcTangents(int BaseLineIdx, int HitIdx, TLine& BaseLine,
     }
 }
 
-void TTurnoutBase::GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu) {
-    if (!ASyu || !ASyu->data || ASyu->nn <= 0)
+void TTurnoutBase::GetTurnPointsOnSyuline(TTurnoutList& ATurnList, TStaList& AStaList, TTeskSYU* ASyu) {
+    if (!GetTurnPointsOnSyuline(AStaList, ASyu))
         return;
+    AStaList.DeleteDup();
+    ATurnList.CopyAdd(*this);
+}
+
+bool TTurnoutBase::GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu) {
+    if (!ASyu || !ASyu->data || ASyu->nn <= 0)
+        return false;
+    bool found = false;
     std::vector<TTurnoutControlPoint> pts;
     GetTurnPoints(pts);
     std::vector<double> feet(static_cast<size_t>(4 * ASyu->nn + 8), 0.0);
@@ -785,6 +793,7 @@ void TTurnoutBase::GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu) {
             r.dX = x;
             r.dY = y;
             r.dS = s;
+            found = true;
         };
         double range[2] = {0, 0};
         double point[6] = {p.Pnt.dX, p.Pnt.dY, 0, 0, 0, 0};
@@ -801,6 +810,7 @@ void TTurnoutBase::GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu) {
                 test(feet[size_t(i)], xyd.xc, xyd.yc, xyd.sc, false);
         }
     }
+    return found;
 }
 
 bool TTurnoutBase::Equal(const TTurnoutBase& ATurn) const {
@@ -1334,6 +1344,20 @@ void TTurnoutList::LoadFromStream_Mst(TStream& S) {
         t->MakeShapes();
         FList.push_back(std::move(t));
     }
+}
+
+int TTurnoutList::IndexOf(const TTurnoutBase* Item) const {
+    for (int i = 0; i < Count(); ++i)
+        if (FList[i].get() == Item)
+            return i;
+    return -1;
+}
+
+void TTurnoutList::GetTurnPointsOnSyuline(TTurnoutList& ATurnList, TStaList& AStaList, TTeskSYU* ASyu) {
+    // The list may be ATurnList itself: only the turnouts there now are asked.
+    const int n = Count();
+    for (int i = 0; i < n; ++i)
+        FList[i]->GetTurnPointsOnSyuline(ATurnList, AStaList, ASyu);
 }
 
 int TTurnoutList::MaxTurnPoints() const {

@@ -308,7 +308,14 @@ public:
     // The turnout's points that lie on the alignment, as station entries
     // (attribute the turnout's ID, text "<point name>(<name>)", the
     // alignment's point and direction); nothing without main points.
-    void GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu);
+    // True when a point was added.
+    bool GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu);
+    // The same; when a point lies on the alignment, AStaList loses its
+    // duplicate stations and ATurnList gains a copy of this turnout.
+    void GetTurnPointsOnSyuline(TTurnoutList& ATurnList, TStaList& AStaList, TTeskSYU* ASyu);
+    // A turnout placed by the host through its reference object would be
+    // placed afresh here; these classes hold none, so the placement stays.
+    void UpdateTurnPnt() {}
     // The hit tangent's line and the base line it is measured from: the
     // base line BaseLineIdx, or (BaseLineIdx < 0) the other tangent least
     // turned from it, a zero line when every other is parallel or opposite.
@@ -462,6 +469,11 @@ public:
     void LoadFromStream_Mst(TStream& S);
     // The largest control-point count of the turnouts, 0 for none.
     int MaxTurnPoints() const;
+    // The index of this very turnout, -1 when it is not in the list.
+    int IndexOf(const TTurnoutBase* Item) const;
+    // Each turnout in the list when the call starts adds its points on the
+    // alignment to AStaList and, when it has any, its copy to ATurnList.
+    void GetTurnPointsOnSyuline(TTurnoutList& ATurnList, TStaList& AStaList, TTeskSYU* ASyu);
     // Called with the list after Add, Delete and Refresh.
     void SetOnChanged(std::function<void(TTurnoutList&)> F) { FOnChanged = std::move(F); }
     void Refresh() { Changed(); }

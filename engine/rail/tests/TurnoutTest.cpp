@@ -829,6 +829,29 @@ TEST(TurnoutDrawing, PointsOnTheMainLine) {
     t->GetTurnPointsOnSyuline(l, &none);
     t->GetTurnPointsOnSyuline(l, nullptr);
     EXPECT_EQ(l.Count(), 3);
+
+    // Over a list: the turnout on the line is copied with its placement,
+    // the one 50 m beside it adds nothing; asked twice, the stations stay
+    // without duplicates.
+    TTurnoutList list;
+    list.Add(SimpleTurnout());
+    list.Add(SimpleTurnout());
+    list.GetItems(0).TurnPnt() = p;
+    TTurnPoint off = p;
+    off.y = 50;
+    list.GetItems(1).TurnPnt() = off;
+    EXPECT_EQ(list.IndexOf(&list.GetItems(1)), 1);
+    EXPECT_EQ(list.IndexOf(t.get()), -1);
+    TTurnoutList on(true);
+    TStaList sl;
+    list.GetTurnPointsOnSyuline(on, sl, &a.syu);
+    list.GetTurnPointsOnSyuline(on, sl, &a.syu);
+    EXPECT_EQ(sl.Count(), 3);
+    ASSERT_EQ(on.Count(), 2);
+    EXPECT_EQ(on.GetItems(0).ID(), list.GetItems(0).ID());
+    const double x = on.GetItems(0).TurnPnt().x; // packed: copied out
+    EXPECT_EQ(x, 100);
+    EXPECT_TRUE(on.GetItems(0).TurnPnt().Valid);
 }
 
 } // namespace
