@@ -964,8 +964,8 @@ void RailCurveValues(const TRailCurve* ACurve, TRailData* ARail, TRailLineCurve&
         // Packed records: the fields copied out.
         const double k1 = ACurve->GetItem(i).sta1, k2 = ACurve->GetItem(i).sta2;
         const double s1 = c.Sta1, s2 = c.Sta2;
-        const bool hit = s2 - s1 > 2 * h ? std::min(s2, k2) - std::max(s1, k1) > 2 * h
-                                         : k1 - h < s1 && s1 < k2 + h;
+        const bool hit =
+            s2 - s1 > 2 * h ? std::min(s2, k2) - std::max(s1, k1) > 2 * h : k1 - h < s1 && s1 < k2 + h;
         if (!hit)
             continue;
         c.Flag = 1;

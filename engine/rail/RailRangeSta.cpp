@@ -152,7 +152,9 @@ void TRailRangeSta::BuildCells() const {
     const double inv = cells / (hi - lo);
     if (!std::isfinite(inv) || !(inv > 0))
         return;
-    auto cellOf = [&](double v) { return std::clamp(static_cast<int>(std::floor((v - lo) * inv)), 0, cells - 1); };
+    auto cellOf = [&](double v) {
+        return std::clamp(static_cast<int>(std::floor((v - lo) * inv)), 0, cells - 1);
+    };
     const size_t limit = 8 * static_cast<size_t>(n) + 1024;
     std::vector<int32_t> count(static_cast<size_t>(cells) + 1, 0);
     size_t total = 0;
@@ -225,7 +227,8 @@ template <class F> void TRailRangeSta::ForEachContaining(double ASta, F&& f) con
             return;
         const int cells = static_cast<int>(FCellStart.size()) - 1;
         const int c = std::clamp(static_cast<int>(std::floor((ASta - FCellLo) * FCellInv)), 0, cells - 1);
-        for (int32_t k = FCellStart[static_cast<size_t>(c)]; k < FCellStart[static_cast<size_t>(c) + 1]; ++k) {
+        for (int32_t k = FCellStart[static_cast<size_t>(c)]; k < FCellStart[static_cast<size_t>(c) + 1];
+             ++k) {
             const int idx = FCellItems[static_cast<size_t>(k)];
             if (contains(idx) && !f(idx))
                 return;

@@ -137,7 +137,8 @@ public:
                      bool IsRound, TRailD_Rec& ARec) const;
     void GetHeni(double ASta, TRailD_Rec& ARec) const;
     // GetKaku and GetHeni over one lookup of the items at ASta.
-    void GetKakuHeni(double ASta, double AC, double ACexI, double ACexO, TRailD_Rec& ARec, bool IsRound) const;
+    void GetKakuHeni(double ASta, double AC, double ACexI, double ACexO, TRailD_Rec& ARec,
+                     bool IsRound) const;
     void GetFormKaku(double ASta, double AC, double ACexI, double ACexO, double S, double& KL,
                      double& KR) const;
 

@@ -345,20 +345,25 @@ TEST(RailLookup, IndexedLookupAnswersAsTheScan) {
     std::vector<double> stations;
     for (double s = -20; s < 1120; s += 0.25)
         stations.push_back(s);
-    for (TRailRangeSta* l : {&t.RangeStaC(), &t.RangeStaCex(), &t.RangeStaS(), &t.RangeStaW(), &t.RangeStaK()})
+    for (TRailRangeSta* l :
+         {&t.RangeStaC(), &t.RangeStaCex(), &t.RangeStaS(), &t.RangeStaW(), &t.RangeStaK()})
         for (int i = 0; i < l->Count(); ++i)
             for (double e : {l->GetItem(i).Sta1, l->GetItem(i).Sta2})
                 for (double d : {-4e-4, -1e-6, -0.5e-6, -0.49e-6, 0.0, 0.49e-6, 0.5e-6, 1e-6, 4e-4})
                     stations.push_back(e + d);
     ASSERT_GT(t.RangeStaW().Count(), 4);
     auto same = [](const TRailD_Rec& a, const TRailD_Rec& b) {
-        const double x[] = {a.Cant, a.CantL, a.CantR, a.CantH, a.ce, a.SlackL, a.SlackR, a.WL1, a.WL2, a.WL3,
-                            a.WR1, a.WR2, a.WR3, a.KL, a.KR, a.DIB, a.DOB, a.DL1, a.DL2, a.DL3, a.DR1, a.DR2,
-                            a.DR3, a.Rail_Sit, a.Rail_CX, a.Rail_CY, a.Rail_LX, a.Rail_LY, a.Rail_RX, a.Rail_RY,
+        const double x[] = {a.Cant,      a.CantL,     a.CantR,     a.CantH,    a.ce,      a.SlackL,
+                            a.SlackR,    a.WL1,       a.WL2,       a.WL3,      a.WR1,     a.WR2,
+                            a.WR3,       a.KL,        a.KR,        a.DIB,      a.DOB,     a.DL1,
+                            a.DL2,       a.DL3,       a.DR1,       a.DR2,      a.DR3,     a.Rail_Sit,
+                            a.Rail_CX,   a.Rail_CY,   a.Rail_LX,   a.Rail_LY,  a.Rail_RX, a.Rail_RY,
                             a.Plat_X[0], a.Plat_X[1], a.Plat_Y[0], a.Plat_Y[1]};
-        const double y[] = {b.Cant, b.CantL, b.CantR, b.CantH, b.ce, b.SlackL, b.SlackR, b.WL1, b.WL2, b.WL3,
-                            b.WR1, b.WR2, b.WR3, b.KL, b.KR, b.DIB, b.DOB, b.DL1, b.DL2, b.DL3, b.DR1, b.DR2,
-                            b.DR3, b.Rail_Sit, b.Rail_CX, b.Rail_CY, b.Rail_LX, b.Rail_LY, b.Rail_RX, b.Rail_RY,
+        const double y[] = {b.Cant,      b.CantL,     b.CantR,     b.CantH,    b.ce,      b.SlackL,
+                            b.SlackR,    b.WL1,       b.WL2,       b.WL3,      b.WR1,     b.WR2,
+                            b.WR3,       b.KL,        b.KR,        b.DIB,      b.DOB,     b.DL1,
+                            b.DL2,       b.DL3,       b.DR1,       b.DR2,      b.DR3,     b.Rail_Sit,
+                            b.Rail_CX,   b.Rail_CY,   b.Rail_LX,   b.Rail_LY,  b.Rail_RX, b.Rail_RY,
                             b.Plat_X[0], b.Plat_X[1], b.Plat_Y[0], b.Plat_Y[1]};
         return std::memcmp(x, y, sizeof x) == 0 && a.RSgn == b.RSgn && a.IsFormL == b.IsFormL &&
                a.IsFormR == b.IsFormR;
