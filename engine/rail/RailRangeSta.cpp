@@ -50,6 +50,33 @@ double ReverseSine(double Len, double Dist, double V1, double V2) {
         return -V1;
     return (V2 - V1) / 2 - (V2 + V1) / 2 * std::cos(std::numbers::pi * Dist * nubRecipd(Len));
 }
+// RangeValue of one item at one station for many value pairs: a straight
+// run-off (shape 0, neither constant nor split at a reversal) interpolates
+// with the station's fraction taken once, operation for operation as the
+// straight line does; every other item goes through RangeValue.
+class TRangeAt {
+public:
+    TRangeAt(double Len, double Dist, double RLen, int Sgn1, int Sgn2, int Lmode, int mode)
+        : FLen(Len), FDist(Dist), FRLen(RLen), FSgn1(Sgn1), FSgn2(Sgn2), FLmode(Lmode), FMode(mode),
+          FFast(Lmode == 0 && mode != 3 && mode != 6 && !(std::fabs(Len) < 1e-12)),
+          FQ(FFast ? Dist / Len : 0) {}
+    double operator()(double a, double b, int& Sgn) const {
+        if (!FFast)
+            return TRailRangeSta::RangeValue(FLen, FDist, FRLen, a, b, FSgn1, FSgn2, FLmode, FMode, Sgn);
+        if (FSgn1 != 0)
+            Sgn = FSgn1;
+        if (FSgn2 != 0)
+            Sgn = FSgn2;
+        return a + (b - a) * FQ;
+    }
+
+private:
+    double FLen, FDist, FRLen;
+    int FSgn1, FSgn2, FLmode, FMode;
+    bool FFast;
+    double FQ;
+};
+
 void MaxInto(double& field, double v) {
     if (v > field)
         field = v;
@@ -729,12 +756,10 @@ void TRailRangeSta::CalcKakuIdx(int Index, double ASta, double AC, double ACexI,
     TParam p = ItemParam(R, ASta);
     int sgn = p.Sgn;
     const TRailKaku_Rec K1 = R.Kaku1, K2 = R.Kaku2;
-    auto lin = [&](double a, double b) {
-        return RangeValue(p.Len, p.Dist, p.RLen, a, b, p.Sgn1, p.Sgn2, 0, R.mode, sgn);
-    };
-    auto shaped = [&](double a, double b) {
-        return RangeValue(p.Len, p.Dist, p.RLen, a, b, p.Sgn1, p.Sgn2, R.Lmode, R.mode, sgn);
-    };
+    const TRangeAt linAt(p.Len, p.Dist, p.RLen, p.Sgn1, p.Sgn2, 0, R.mode);
+    const TRangeAt shapedAt(p.Len, p.Dist, p.RLen, p.Sgn1, p.Sgn2, R.Lmode, R.mode);
+    auto lin = [&](double a, double b) { return linAt(a, b, sgn); };
+    auto shaped = [&](double a, double b) { return shapedAt(a, b, sgn); };
     double Wit = lin(K1.Wit, K2.Wit), Wot = lin(K1.Wot, K2.Wot), Wip = lin(K1.Wip, K2.Wip),
            Wop = lin(K1.Wop, K2.Wop);
     double Dib = lin(K1.Dib, K2.Dib), Dob = lin(K1.Dob, K2.Dob), Dit = lin(K1.Dit, K2.Dit),
@@ -937,9 +962,8 @@ void TRailRangeSta::HeniOfItems(const std::vector<int32_t>& items, double ASta, 
         const TRailRangeSta_Rec& R = GetItem(idx);
         TParam p = ItemParam(R, ASta);
         int sgn = p.Sgn;
-        auto shaped = [&](double a, double b) {
-            return RangeValue(p.Len, p.Dist, p.RLen, a, b, p.Sgn1, p.Sgn2, R.Lmode, R.mode, sgn);
-        };
+        const TRangeAt shapedAt(p.Len, p.Dist, p.RLen, p.Sgn1, p.Sgn2, R.Lmode, R.mode);
+        auto shaped = [&](double a, double b) { return shapedAt(a, b, sgn); };
         double h = 0, g = 0, e = 0, f = 0;
         const double ra = std::fabs(R.r1), rb = std::fabs(R.r2);
         if (IsCalcModeZim(cm)) {
@@ -1007,9 +1031,8 @@ void TRailRangeSta::GetFormKaku(double ASta, double AC, double ACexI, double ACe
         const TRailRangeSta_Rec& R = GetItem(idx);
         TParam p = ItemParam(R, ASta);
         int sgn = p.Sgn;
-        auto shaped = [&](double a, double b) {
-            return RangeValue(p.Len, p.Dist, p.RLen, a, b, p.Sgn1, p.Sgn2, R.Lmode, R.mode, sgn);
-        };
+        const TRangeAt shapedAt(p.Len, p.Dist, p.RLen, p.Sgn1, p.Sgn2, R.Lmode, R.mode);
+        auto shaped = [&](double a, double b) { return shapedAt(a, b, sgn); };
         double inner = shaped(R.FormKaku1.K1, R.FormKaku2.K1);
         double outer = shaped(R.FormKaku1.K2, R.FormKaku2.K2);
         if (IsWideCantMode2(mi)) {
