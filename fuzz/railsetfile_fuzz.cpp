@@ -1,6 +1,6 @@
 // The railway settings file .RWB read whole (engine/rail RailSettings.h) and
-// the turnout list in its stream and point-name forms (Turnout.h); the first
-// byte picks the reader. A refused input leaves the held data as they were;
+// the turnout list in its stream and point-name forms and as masters
+// (Turnout.h); the first byte picks the reader. A refused input leaves the held data as they were;
 // a taken one saves, and that loads and saves to the same bytes.
 #include "core/base/Stream.h"
 #include "core/base/TextHelpers.h"
@@ -110,15 +110,48 @@ void CheckTurnouts(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// A master list: what loads, whole or cut, saves master blocks that load
+// and save to the same bytes, every turnout read as a master.
+void CheckMasters(const std::uint8_t* data, std::size_t size) {
+    TTurnoutList l;
+    TMemoryStream s(data, size);
+    try {
+        l.LoadFromStream_Mst(s);
+    } catch (const EKelError&) {
+    }
+    for (int i = 0; i < l.Count(); ++i)
+        KEL_FUZZ_CHECK(l.GetItems(i).TurnKind() == tpNone);
+    TMemoryStream m;
+    l.SaveToStream_Mst(m);
+    std::vector<uint8_t> gen = m.Bytes();
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        TTurnoutList back;
+        TMemoryStream in(gen.data(), gen.size());
+        back.LoadFromStream_Mst(in);
+        KEL_FUZZ_CHECK(back.Count() == l.Count());
+        TMemoryStream out;
+        back.SaveToStream_Mst(out);
+        KEL_FUZZ_CHECK(fuzz::SameBytes(out.Bytes(), gen));
+        gen = out.Bytes();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    if ((data[0] & 1) == 0)
+    switch (data[0] % 3) {
+    case 0:
         CheckRWB(data + 1, size - 1);
-    else
+        break;
+    case 1:
         CheckTurnouts(data + 1, size - 1);
+        break;
+    default:
+        CheckMasters(data + 1, size - 1);
+        break;
+    }
     return 0;
 }
 
@@ -137,6 +170,11 @@ void Seeds(std::vector<std::string>& out) {
     std::string b(1, '\1');
     b.append(m.Bytes().begin(), m.Bytes().end());
     out.push_back(std::move(b));
+    TMemoryStream mst;
+    d.TurnList().SaveToStream_Mst(mst);
+    std::string c(1, '\2');
+    c.append(mst.Bytes().begin(), mst.Bytes().end());
+    out.push_back(std::move(c));
 }
 
 } // namespace kel::fuzz

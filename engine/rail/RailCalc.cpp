@@ -68,10 +68,6 @@ int32_t RoundRailValue(double Value, int32_t Kind, int32_t Mode) {
     return static_cast<int32_t>(r);
 }
 
-int32_t RoundUpRailValue(double Value) {
-    return RoundRailValue(Value, 0, 0);
-}
-
 double RoundUpRailValue3(double Value) {
     return RoundRailValue(Value * 1000.0, 0, 0) / 1000.0;
 }
@@ -130,6 +126,22 @@ void CalcHenniValues(TRailInfo& Info, double R, double& Dib, double& Dob, double
         Dib = Dit = i;
         Dob = Dot = o;
     }
+}
+
+void CalcHenniTopValues(TRailInfo& Info, double R, double& Dit, double& Dot) {
+    Dit = Dot = 0;
+    R = std::fabs(R);
+    if (R < 1e-8)
+        return;
+    if (Info.HenCalcMode() == 1) {
+        double i = 0, o = 0;
+        CalcTrainHenni(Info, R, i, o);
+        Dit = i;
+        Dot = o;
+        return;
+    }
+    Dit = RoundUpRailValue(Info.Hen_Kit() / R);
+    Dot = RoundUpRailValue(Info.Hen_Kot() / R);
 }
 
 void CalcKakuValues(TRailInfo& Info, double C, double S, double R, TKakuValues& V) {

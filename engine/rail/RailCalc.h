@@ -20,8 +20,20 @@ class TRailInfo;
 // any other kind 1): mode 0 up (away from zero, with 1e-8 slack), mode 1 down
 // (towards zero), any other mode half up. |v| < 1e-8 gives 0.
 int32_t RoundRailValue(double Value, int32_t Kind, int32_t Mode);
-// RoundRailValue(v, 0, 0): up to a whole unit.
-int32_t RoundUpRailValue(double Value);
+// RoundRailValue(v, 0, 0): up to a whole unit. Magnitudes below 1e9 are
+// answered here from the millionths rounded half up, as RoundRailValue
+// answers them.
+inline int32_t RoundUpRailValue(double Value) {
+    const double a = Value < 0 ? -Value : Value;
+    if (a < 4e-7)
+        return 0;
+    if (a < 1e9) {
+        const int64_t N = static_cast<int64_t>(a * 1e6 + 0.5);
+        const int64_t r = (N + 999999) / 1000000;
+        return static_cast<int32_t>(Value < 0 ? -r : r);
+    }
+    return RoundRailValue(Value, 0, 0);
+}
 // Up to 0.001.
 double RoundUpRailValue3(double Value);
 // Half up to 0.01 and 0.001 (0 when |v| < 1e-8).
@@ -37,6 +49,8 @@ inline double CantWideAtHeight(int32_t Formula, double C, double H, double G, do
 
 // Curve offsets of the vehicle: inner and outer, lower and upper.
 void CalcHenniValues(TRailInfo& Info, double R, double& Dib, double& Dob, double& Dit, double& Dot);
+// The upper pair alone, as CalcHenniValues gives it.
+void CalcHenniTopValues(TRailInfo& Info, double R, double& Dit, double& Dot);
 inline void HenDeviations(TRailInfo& Info, double R, double& Kib, double& Kob, double& Kit, double& Kot) {
     CalcHenniValues(Info, R, Kib, Kob, Kit, Kot);
 }

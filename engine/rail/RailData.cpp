@@ -1034,6 +1034,43 @@ void TRailData::ResetData(TResetDataTypes UpdateFlg) {
 // ---------------------------------------------------------------------------
 // Per-station results
 
+namespace {
+
+// The cross-section plane turned by the cant angle, its sine and cosine taken
+// once for every point placed in it. Each placement repeats, operation for
+// operation, the axis-mode-0 arithmetic of nubXY2Gbld and of nubInterLined
+// against the vertical through the origin, so the results are the same to
+// the last bit.
+struct TCantFrame {
+    double sa = 0, ca = 1; // of the internal direction π/2 - angle
+    explicit TCantFrame(double angle) {
+        const double a = std::numbers::pi / 2 - angle;
+        sa = std::sin(a);
+        ca = std::cos(a);
+    }
+    // (U, V) in the frame at (X0, Y0).
+    void ToGlobal(double X0, double Y0, double U, double V, double& X, double& Y) const {
+        X = (X0 + U * sa) + V * ca;
+        Y = (Y0 + U * ca) + V * -sa;
+    }
+    // Where the line through (X1, Y1), moved Off1 to its right, meets the
+    // vertical X = Off2; X and Y are left as they are when the line is
+    // (nearly) vertical itself.
+    void MeetVertical(double X1, double Y1, double Off1, double Off2, double& X, double& Y) const {
+        const double t2x = 0.0, t2y = 1.0, n2x = 1.0, n2y = -0.0;
+        const double den = sa * t2y - ca * t2x;
+        if (!(std::fabs(den) >= 1e-12))
+            return;
+        const double p1x = X1 + Off1 * ca, p1y = Y1 + Off1 * -sa;
+        const double p2x = 0.0 + Off2 * n2x, p2y = 0.0 + Off2 * n2y;
+        const double t = ((p2x - p1x) * t2y - (p2y - p1y) * t2x) / den;
+        X = p1x + t * sa;
+        Y = p1y + t * ca;
+    }
+};
+
+} // namespace
+
 void TRailData::GetRailD(double ASta, TRailD_Rec& Rec, bool AExtend, bool IsRound) {
     Rec.Clear();
     TRailInfo& info = *FRailInfo;
@@ -1049,10 +1086,8 @@ void TRailData::GetRailD(double ASta, TRailD_Rec& Rec, bool AExtend, bool IsRoun
     const double AC = Rec.Cant;
     double ACexI = 0, ACexO = 0;
     FRangeStaCex->GetCantMaxMin(ASta, ACexI, ACexO);
-    if (AExtend) {
-        FRangeStaW->GetKaku(ASta, AC, ACexI, ACexO, Rec, IsRound);
-        FRangeStaW->GetHeni(ASta, Rec);
-    }
+    if (AExtend)
+        FRangeStaW->GetKakuHeni(ASta, AC, ACexI, ACexO, Rec, IsRound);
     const double S = Rec.SlackL > Rec.SlackR ? Rec.SlackL : Rec.SlackR;
     FRangeStaK->GetFormKaku(ASta, AC, ACexI, ACexO, S, Rec.KL, Rec.KR);
     FRailFormRange->GetForm(ASta, Rec.IsFormL, Rec.IsFormR);
@@ -1083,21 +1118,22 @@ void TRailData::GetRailD(double ASta, TRailD_Rec& Rec, bool AExtend, bool IsRoun
                 Rec.Rail_CX = Rec.Rail_CY = 0;
             } else if (Rec.RSgn == -1) {
                 const double h = half + Rec.SlackL;
-                nubXY2Gbld(0, -h, 0, angle, h, 0, &Rec.Rail_CX, &Rec.Rail_CY);
+                TCantFrame(angle).ToGlobal(-h, 0, h, 0, Rec.Rail_CX, Rec.Rail_CY);
             } else {
                 const double h = half + Rec.SlackR;
-                nubXY2Gbld(0, h, 0, angle, -h, 0, &Rec.Rail_CX, &Rec.Rail_CY);
+                TCantFrame(angle).ToGlobal(h, 0, -h, 0, Rec.Rail_CX, Rec.Rail_CY);
             }
             Rec.Rail_CX += B;
         }
     }
     Rec.Rail_Sit = angle;
-    nubXY2Gbld(0, Rec.Rail_CX, Rec.Rail_CY, angle, -(half + Rec.SlackL), 0, &Rec.Rail_LX, &Rec.Rail_LY);
-    nubXY2Gbld(0, Rec.Rail_CX, Rec.Rail_CY, angle, half + Rec.SlackR, 0, &Rec.Rail_RX, &Rec.Rail_RY);
-    nubInterLined(0, Rec.Rail_CX, Rec.Rail_CY, angle, -Rec.PlatFormH, 0, 0, std::numbers::pi / 2,
-                  -Rec.PlatFormW - Rec.KL, &Rec.Plat_X[0], &Rec.Plat_Y[0]);
-    nubInterLined(0, Rec.Rail_CX, Rec.Rail_CY, angle, -Rec.PlatFormH, 0, 0, std::numbers::pi / 2,
-                  Rec.PlatFormW + Rec.KR, &Rec.Plat_X[1], &Rec.Plat_Y[1]);
+    const TCantFrame frame(angle);
+    frame.ToGlobal(Rec.Rail_CX, Rec.Rail_CY, -(half + Rec.SlackL), 0, Rec.Rail_LX, Rec.Rail_LY);
+    frame.ToGlobal(Rec.Rail_CX, Rec.Rail_CY, half + Rec.SlackR, 0, Rec.Rail_RX, Rec.Rail_RY);
+    frame.MeetVertical(Rec.Rail_CX, Rec.Rail_CY, -Rec.PlatFormH, -Rec.PlatFormW - Rec.KL, Rec.Plat_X[0],
+                       Rec.Plat_Y[0]);
+    frame.MeetVertical(Rec.Rail_CX, Rec.Rail_CY, -Rec.PlatFormH, Rec.PlatFormW + Rec.KR, Rec.Plat_X[1],
+                       Rec.Plat_Y[1]);
     Rec.Rail_CX /= 1000;
     Rec.Rail_CY /= 1000;
     Rec.Rail_LX /= 1000;

@@ -12,6 +12,7 @@
 #include "engine/roaddata/JbdData.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/roaddata/NinData.h"
+#include "engine/roaddata/OrvIpList.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
 #include "engine/roaddata/Tesksk20.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
@@ -941,6 +942,118 @@ void TRailLineData::GetArcList(TStaList& StaList, TStaList& PlatList, TStaList& 
         }
     }
     NameSectionLists(StaList, PlatList, TurnList);
+}
+
+void TRailLineData::GetCurveList(std::vector<TRailLineCurve>& AList) {
+    MakeCurveList(FSyu, &RailCurve(), CurRail(), AList);
+}
+
+namespace {
+
+bool IsTransitionKind(int32_t curve) {
+    return curve >= 3 && curve <= 14;
+}
+
+// The rail curve values of the first rail curve overlapping [s1, s2] (a
+// curve of no length: containing it).
+void RailCurveValues(const TRailCurve* ACurve, TRailData* ARail, TRailLineCurve& c) {
+    if (!ACurve || !ARail)
+        return;
+    const double h = 0.5e-6;
+    for (int i = 0; i < ACurve->Count(); ++i) {
+        // Packed records: the fields copied out.
+        const double k1 = ACurve->GetItem(i).sta1, k2 = ACurve->GetItem(i).sta2;
+        const double s1 = c.Sta1, s2 = c.Sta2;
+        const bool hit =
+            s2 - s1 > 2 * h ? std::min(s2, k2) - std::max(s1, k1) > 2 * h : k1 - h < s1 && s1 < k2 + h;
+        if (!hit)
+            continue;
+        c.Flag = 1;
+        if (i < ARail->RailCant().Count())
+            c.Cant = ARail->RailCant().GetItem(i).Cant;
+        if (i < ARail->RailSlack().Count())
+            c.Slack = ARail->RailSlack().GetItem(i).Slack;
+        return;
+    }
+}
+
+} // namespace
+
+void TRailLineData::MakeCurveList(const TTeskSYU* ASyu, const TRailCurve* ACurve, TRailData* ARail,
+                                  std::vector<TRailLineCurve>& AList) {
+    AList.clear();
+    if (!SyuHasPoints(ASyu))
+        return;
+    const int nn = ASyu->nn;
+    auto row = [&](int i) -> const TTeskSYU_DATA& { return ASyu->data[std::clamp(i, 0, nn - 1)]; };
+    auto sta = [&](int i) { return row(i).sta; };
+    TIPList ips;
+    ips.Init(ASyu);
+    double prevEnd = ASyu->ssta;
+    auto finish = [&](TRailLineCurve& c, double r, bool measured) {
+        c.R = std::fabs(r);
+        c.Dir = std::fabs(r) < 1e-8 ? 0 : (r < 0 ? -1 : 1);
+        c.PrevLen = measured ? c.Sta1 - prevEnd : 0;
+        RailCurveValues(ACurve, ARail, c);
+        AList.push_back(c);
+    };
+    for (int k = 0; k < ips.Count(); ++k) {
+        TIpParam& ip = *ips.GetItems(k);
+        const TTeskIPL2_DATA& d = *ip.Data();
+        if (d.type1 == 0) {
+            prevEnd = sta(d.sno + 1);
+            continue;
+        }
+        if (ip.SIpCount() > 0) {
+            bool first = true;
+            double lastEnd = prevEnd;
+            for (int j = 0; j < ip.SIpCount(); ++j) {
+                const TSIP& sp = *ip.GetSIpItems(j);
+                // Filler entries of a compound curve begun or ended outside
+                // the row cover no element.
+                if (sp.eno <= sp.sno)
+                    continue;
+                TRailLineCurve c;
+                c.Sta1 = sta(sp.sno);
+                c.ArcSta1 = (sp.type1 & 1) ? sta(sp.sno + 1) : c.Sta1;
+                c.Sta2 = sta(sp.eno);
+                c.ArcSta2 = (sp.type1 & 2) ? sta(sp.eno - 1) : c.Sta2;
+                if (!(sp.type1 & 1) && sp.sno - 1 >= d.sno && IsTransitionKind(row(sp.sno - 1).curve))
+                    c.Sta1 = sta(sp.sno - 1);
+                if (!(sp.type1 & 2) && sp.eno < d.eno && IsTransitionKind(row(sp.eno).curve))
+                    c.Sta2 = sta(sp.eno) + std::fabs(row(sp.eno).len);
+                c.IA = sp.ia;
+                c.TL1 = sp.tl1;
+                c.TL2 = sp.tl2;
+                c.CL = sp.cl;
+                finish(c, sp.r, first);
+                first = false;
+                lastEnd = c.Sta2;
+            }
+            prevEnd = lastEnd;
+            continue;
+        }
+        const int t = d.type1 == 14 ? 3 : d.type1 % 10;
+        TRailLineCurve c;
+        c.Sta1 = sta(d.sno);
+        c.ArcSta1 = (t & 1) ? sta(d.sno + 1) : c.Sta1;
+        c.Sta2 = sta(d.eno);
+        c.ArcSta2 = (t & 2) ? sta(d.eno - 1) : c.Sta2;
+        if (ip.Types().Has(ipRev1)) {
+            c.Sta1 = d.BPEPsta[0];
+            c.ArcSta1 = sta(d.sno + 1);
+        }
+        if (ip.Types().Has(ipRev2)) {
+            c.Sta2 = d.BPEPsta[1];
+            c.ArcSta2 = sta(d.eno - 1);
+        }
+        c.IA = d.ia;
+        c.TL1 = d.t1;
+        c.TL2 = d.t2;
+        c.CL = d.cl;
+        finish(c, ip.r(), true);
+        prevEnd = c.Sta2;
+    }
 }
 
 void TRailLineData::GetVclList(TStaList& StaList) {

@@ -60,6 +60,22 @@ private:
     std::vector<double> FList;
 };
 
+#pragma pack(push, 1)
+// One curve of a route's IP table: its stations (curve start, circular-curve
+// start and end, curve end), absolute radius, intersection angle, tangent
+// lengths, curve length, the distance from the previous curve's end,
+// direction (-1 left, 1 right, 0 no radius) and the flag, cant and slack of
+// the rail curve over it (all 0 without one).
+struct TRailLineCurve {
+    double Sta1 = 0, ArcSta1 = 0, ArcSta2 = 0, Sta2 = 0;
+    double R = 0;
+    double IA = 0, TL1 = 0, TL2 = 0, CL = 0;
+    double PrevLen = 0;
+    int32_t Dir = 0, Flag = 0, Cant = 0, Slack = 0;
+};
+static_assert(sizeof(TRailLineCurve) == 96);
+#pragma pack(pop)
+
 class TRailLineData : public TRailLineDataBase {
 public:
     struct TDefaultSet {
@@ -175,6 +191,12 @@ public:
     void GetSlopeList(TStaList& StaList, TStaList& PlatList, TStaList& TurnList);
     void GetArcList(TStaList& StaList, TStaList& PlatList, TStaList& TurnList);
     void GetVclList(TStaList& StaList);
+    // The curves of the route's IP table (AList emptied first).
+    void GetCurveList(std::vector<TRailLineCurve>& AList);
+    // The same over any alignment, rail curve list and track (either may be
+    // null).
+    static void MakeCurveList(const TTeskSYU* ASyu, const TRailCurve* ACurve, TRailData* ARail,
+                              std::vector<TRailLineCurve>& AList);
     std::string GetText_Sta(double Value, int SKeta, bool ToLowerKM = false, bool Singed = false) const;
     std::string GetText_StaKM(double Value, int SKeta) const;
     std::string GetStaName(double Value) const;

@@ -50,6 +50,33 @@ double ReverseSine(double Len, double Dist, double V1, double V2) {
         return -V1;
     return (V2 - V1) / 2 - (V2 + V1) / 2 * std::cos(std::numbers::pi * Dist * nubRecipd(Len));
 }
+// RangeValue of one item at one station for many value pairs: a straight
+// run-off (shape 0, neither constant nor split at a reversal) interpolates
+// with the station's fraction taken once, operation for operation as the
+// straight line does; every other item goes through RangeValue.
+class TRangeAt {
+public:
+    TRangeAt(double Len, double Dist, double RLen, int Sgn1, int Sgn2, int Lmode, int mode)
+        : FLen(Len), FDist(Dist), FRLen(RLen), FSgn1(Sgn1), FSgn2(Sgn2), FLmode(Lmode), FMode(mode),
+          FFast(Lmode == 0 && mode != 3 && mode != 6 && !(std::fabs(Len) < 1e-12)),
+          FQ(FFast ? Dist / Len : 0) {}
+    double operator()(double a, double b, int& Sgn) const {
+        if (!FFast)
+            return TRailRangeSta::RangeValue(FLen, FDist, FRLen, a, b, FSgn1, FSgn2, FLmode, FMode, Sgn);
+        if (FSgn1 != 0)
+            Sgn = FSgn1;
+        if (FSgn2 != 0)
+            Sgn = FSgn2;
+        return a + (b - a) * FQ;
+    }
+
+private:
+    double FLen, FDist, FRLen;
+    int FSgn1, FSgn2, FLmode, FMode;
+    bool FFast;
+    double FQ;
+};
+
 void MaxInto(double& field, double v) {
     if (v > field)
         field = v;
@@ -126,6 +153,68 @@ bool TRailRangeSta::Contains(const TRailRangeSta_Rec& R, double ASta) const {
 }
 
 void TRailRangeSta::BuildIndex() const {
+    BuildSortedIndex();
+    BuildCells();
+    FIndexValid = true;
+}
+
+// Equal cells over the stations the items can contain, each listing in
+// ascending order the items whose widened range touches it; left empty
+// (the sorted lookup answers) when the items would fill too many cells.
+void TRailRangeSta::BuildCells() const {
+    FCellStart.clear();
+    FCellItems.clear();
+    const int n = Count();
+    if (n == 0)
+        return;
+    const double h = Tol() / 2;
+    double lo = DBL_MAX, hi = -DBL_MAX;
+    for (const auto& p : FList) {
+        lo = std::min(lo, p->Sta1 - h);
+        hi = std::max(hi, p->Sta2 + h);
+    }
+    if (!(std::isfinite(lo) && std::isfinite(hi) && hi > lo))
+        return;
+    const int cells = std::min(4 * n + 16, 1 << 20);
+    const double inv = cells / (hi - lo);
+    if (!std::isfinite(inv) || !(inv > 0))
+        return;
+    auto cellOf = [&](double v) {
+        return std::clamp(static_cast<int>(std::floor((v - lo) * inv)), 0, cells - 1);
+    };
+    const size_t limit = 8 * static_cast<size_t>(n) + 1024;
+    std::vector<int32_t> count(static_cast<size_t>(cells) + 1, 0);
+    size_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        const TRailRangeSta_Rec& r = *FList[i];
+        if (!(r.Sta1 - h <= r.Sta2 + h))
+            continue;
+        const int a = cellOf(r.Sta1 - h), b = cellOf(r.Sta2 + h);
+        total += static_cast<size_t>(b - a + 1);
+        if (total > limit)
+            return;
+        for (int c = a; c <= b; ++c)
+            ++count[static_cast<size_t>(c) + 1];
+    }
+    for (int c = 0; c < cells; ++c)
+        count[static_cast<size_t>(c) + 1] += count[static_cast<size_t>(c)];
+    FCellItems.assign(total, 0);
+    std::vector<int32_t> fill(count.begin(), count.end() - 1);
+    for (int i = 0; i < n; ++i) {
+        const TRailRangeSta_Rec& r = *FList[i];
+        if (!(r.Sta1 - h <= r.Sta2 + h))
+            continue;
+        for (int c = cellOf(r.Sta1 - h), b = cellOf(r.Sta2 + h); c <= b; ++c)
+            FCellItems[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = i;
+    }
+    FCellStart = std::move(count);
+    FCellH = h;
+    FCellLo = lo;
+    FCellHi = hi;
+    FCellInv = inv;
+}
+
+void TRailRangeSta::BuildSortedIndex() const {
     const int n = Count();
     FOrder.resize(n);
     for (int i = 0; i < n; ++i)
@@ -141,7 +230,6 @@ void TRailRangeSta::BuildIndex() const {
         m = std::max(m, r.Sta2);
         FMaxEnd[i] = m;
     }
-    FIndexValid = true;
 }
 
 template <class F> void TRailRangeSta::ForEachContaining(double ASta, F&& f) const {
@@ -151,9 +239,29 @@ template <class F> void TRailRangeSta::ForEachContaining(double ASta, F&& f) con
                 return;
         return;
     }
-    if (!FIndexValid)
-        BuildIndex();
     const double h = Tol() / 2;
+    // Cells built for another tolerance are built again.
+    if (!FIndexValid || (!FCellStart.empty() && h != FCellH))
+        BuildIndex();
+    const auto contains = [&](int idx) {
+        const TRailRangeSta_Rec& R = *FList[idx];
+        return R.Sta1 - h < ASta && ASta < R.Sta2 + h;
+    };
+    if (!FCellStart.empty()) {
+        // The cell's items, already in ascending order. A station outside
+        // the cells lies in no item.
+        if (!(FCellLo <= ASta && ASta <= FCellHi))
+            return;
+        const int cells = static_cast<int>(FCellStart.size()) - 1;
+        const int c = std::clamp(static_cast<int>(std::floor((ASta - FCellLo) * FCellInv)), 0, cells - 1);
+        for (int32_t k = FCellStart[static_cast<size_t>(c)]; k < FCellStart[static_cast<size_t>(c) + 1];
+             ++k) {
+            const int idx = FCellItems[static_cast<size_t>(k)];
+            if (contains(idx) && !f(idx))
+                return;
+        }
+        return;
+    }
     // Items whose start lies before ASta + h; of those, scan back while the
     // running maximum of the ends still reaches ASta.
     const int p = static_cast<int>(std::lower_bound(FStart.begin(), FStart.end(), ASta + h) - FStart.begin());
@@ -162,7 +270,7 @@ template <class F> void TRailRangeSta::ForEachContaining(double ASta, F&& f) con
     std::vector<int> more;
     for (int j = p - 1; j >= 0 && FMaxEnd[j] + h > ASta; --j) {
         const int idx = FOrder[j];
-        if (Contains(*FList[idx], ASta)) {
+        if (contains(idx)) {
             if (nf < 64)
                 found[nf++] = idx;
             else
@@ -291,10 +399,10 @@ double TRailRangeSta::RangeValue(double Len, double Dist, double RLen, double V1
         Sgn = Sgn1;
     if (Sgn2 != 0)
         Sgn = Sgn2;
-    const double t = Tol();
     if (Lmode == 1) {
         if (mode != 3)
             return Sine(Len, Dist, V1, V2);
+        const double t = Tol();
         const double v = ReverseSine(Len, Dist, V1, V2);
         if (std::fabs(v) < t)
             Sgn = 0;
@@ -308,6 +416,7 @@ double TRailRangeSta::RangeValue(double Len, double Dist, double RLen, double V1
         if (mode == 6)
             return V1;
         if (mode == 3) {
+            const double t = Tol();
             if (std::fabs(RLen - Dist) < t) {
                 Sgn = 0;
                 return 0;
@@ -616,6 +725,19 @@ void TRailRangeSta::GetKaku(double ASta, double AC, double ACexI, double ACexO, 
                             bool IsRound) const {
     std::vector<int32_t>& items = Scratch(1);
     ItemOfStaEx(ASta, items);
+    KakuOfItems(items, ASta, AC, ACexI, ACexO, ARec, IsRound);
+}
+
+void TRailRangeSta::GetKakuHeni(double ASta, double AC, double ACexI, double ACexO, TRailD_Rec& ARec,
+                                bool IsRound) const {
+    std::vector<int32_t>& items = Scratch(1);
+    ItemOfStaEx(ASta, items);
+    KakuOfItems(items, ASta, AC, ACexI, ACexO, ARec, IsRound);
+    HeniOfItems(items, ASta, ARec);
+}
+
+void TRailRangeSta::KakuOfItems(const std::vector<int32_t>& items, double ASta, double AC, double ACexI,
+                                double ACexO, TRailD_Rec& ARec, bool IsRound) const {
     if (items.empty()) {
         ARec.FillKakuParam(0);
         return;
@@ -634,12 +756,10 @@ void TRailRangeSta::CalcKakuIdx(int Index, double ASta, double AC, double ACexI,
     TParam p = ItemParam(R, ASta);
     int sgn = p.Sgn;
     const TRailKaku_Rec K1 = R.Kaku1, K2 = R.Kaku2;
-    auto lin = [&](double a, double b) {
-        return RangeValue(p.Len, p.Dist, p.RLen, a, b, p.Sgn1, p.Sgn2, 0, R.mode, sgn);
-    };
-    auto shaped = [&](double a, double b) {
-        return RangeValue(p.Len, p.Dist, p.RLen, a, b, p.Sgn1, p.Sgn2, R.Lmode, R.mode, sgn);
-    };
+    const TRangeAt linAt(p.Len, p.Dist, p.RLen, p.Sgn1, p.Sgn2, 0, R.mode);
+    const TRangeAt shapedAt(p.Len, p.Dist, p.RLen, p.Sgn1, p.Sgn2, R.Lmode, R.mode);
+    auto lin = [&](double a, double b) { return linAt(a, b, sgn); };
+    auto shaped = [&](double a, double b) { return shapedAt(a, b, sgn); };
     double Wit = lin(K1.Wit, K2.Wit), Wot = lin(K1.Wot, K2.Wot), Wip = lin(K1.Wip, K2.Wip),
            Wop = lin(K1.Wop, K2.Wop);
     double Dib = lin(K1.Dib, K2.Dib), Dob = lin(K1.Dob, K2.Dob), Dit = lin(K1.Dit, K2.Dit),
@@ -827,34 +947,39 @@ void TRailRangeSta::CalcKakuIdx(int Index, double ASta, double AC, double ACexI,
 }
 
 void TRailRangeSta::GetHeni(double ASta, TRailD_Rec& ARec) const {
-    ARec.DL2 = ARec.DL3 = ARec.DR2 = ARec.DR3 = 0;
     std::vector<int32_t>& items = Scratch(2);
     ItemOfStaEx(ASta, items);
+    HeniOfItems(items, ASta, ARec);
+}
+
+void TRailRangeSta::HeniOfItems(const std::vector<int32_t>& items, double ASta, TRailD_Rec& ARec) const {
+    ARec.DL2 = ARec.DL3 = ARec.DR2 = ARec.DR3 = 0;
+    if (items.empty())
+        return;
     TRailInfo& info = FRailData->RailInfo();
     const int32_t cm = info.CalcMode();
     for (int32_t idx : items) {
         const TRailRangeSta_Rec& R = GetItem(idx);
         TParam p = ItemParam(R, ASta);
         int sgn = p.Sgn;
-        auto shaped = [&](double a, double b) {
-            return RangeValue(p.Len, p.Dist, p.RLen, a, b, p.Sgn1, p.Sgn2, R.Lmode, R.mode, sgn);
-        };
+        const TRangeAt shapedAt(p.Len, p.Dist, p.RLen, p.Sgn1, p.Sgn2, R.Lmode, R.mode);
+        auto shaped = [&](double a, double b) { return shapedAt(a, b, sgn); };
         double h = 0, g = 0, e = 0, f = 0;
         const double ra = std::fabs(R.r1), rb = std::fabs(R.r2);
         if (IsCalcModeZim(cm)) {
-            double ib[4] = {}, ob[4] = {};
+            double ib[2] = {}, ob[2] = {};
             double pa[2] = {}, pb[2] = {};
-            CalcHenniValues(info, ra, ib[0], ib[1], ib[2], ib[3]);
+            CalcHenniTopValues(info, ra, ib[0], ib[1]);
             CalcPFHenniValues(info, ra, pa[0], pa[1]);
             if (rb == ra) {
-                std::copy(ib, ib + 4, ob);
+                std::copy(ib, ib + 2, ob);
                 std::copy(pa, pa + 2, pb);
             } else {
-                CalcHenniValues(info, rb, ob[0], ob[1], ob[2], ob[3]);
+                CalcHenniTopValues(info, rb, ob[0], ob[1]);
                 CalcPFHenniValues(info, rb, pb[0], pb[1]);
             }
-            h = RoundUpRailValue(shaped(ib[2], ob[2]));
-            g = RoundUpRailValue(shaped(ib[3], ob[3]));
+            h = RoundUpRailValue(shaped(ib[0], ob[0]));
+            g = RoundUpRailValue(shaped(ib[1], ob[1]));
             e = RoundUpRailValue(shaped(pa[0], pb[0]));
             f = RoundUpRailValue(shaped(pa[1], pb[1]));
         } else if (IsCalcModeSubway(cm)) {
@@ -887,27 +1012,27 @@ void TRailRangeSta::GetHeni(double ASta, TRailD_Rec& ARec) const {
 
 void TRailRangeSta::GetFormKaku(double ASta, double AC, double ACexI, double ACexO, double S, double& KL,
                                 double& KR) const {
-    TRailInfo& info = FRailData->RailInfo();
-    const int32_t f = info.WideCantFormula();
-    const double coef = info.WideCantCoef(), G = info.Gauge(), PH = info.PF_H();
-    const double bC = CantWideAtHeight(f, AC, PH, G, coef);
-    const double bI = CantWideAtHeight(f, ACexI, PH, G, coef);
-    const double bO = CantWideAtHeight(f, ACexO, PH, G, coef);
     std::vector<int32_t>& items = Scratch(3);
     ItemOfStaEx(ASta, items);
     if (items.empty()) {
         KL = KR = 0;
         return;
     }
+    TRailInfo& info = FRailData->RailInfo();
+    const int32_t f = info.WideCantFormula();
+    const double coef = info.WideCantCoef(), G = info.Gauge(), PH = info.PF_H();
     KL = KR = -DBL_MAX;
     const int32_t mi = info.PF_WideCantModeI(), mo = info.PF_WideCantModeO();
+    // The platform-height shifts of the cants the side modes take.
+    const double bC = mi == WIDE_MODE2 || mo == WIDE_MODE2 ? CantWideAtHeight(f, AC, PH, G, coef) : 0.0;
+    const double bI = mi == WIDE_MODE2ex ? CantWideAtHeight(f, ACexI, PH, G, coef) : 0.0;
+    const double bO = mo == WIDE_MODE2ex ? CantWideAtHeight(f, ACexO, PH, G, coef) : 0.0;
     for (int32_t idx : items) {
         const TRailRangeSta_Rec& R = GetItem(idx);
         TParam p = ItemParam(R, ASta);
         int sgn = p.Sgn;
-        auto shaped = [&](double a, double b) {
-            return RangeValue(p.Len, p.Dist, p.RLen, a, b, p.Sgn1, p.Sgn2, R.Lmode, R.mode, sgn);
-        };
+        const TRangeAt shapedAt(p.Len, p.Dist, p.RLen, p.Sgn1, p.Sgn2, R.Lmode, R.mode);
+        auto shaped = [&](double a, double b) { return shapedAt(a, b, sgn); };
         double inner = shaped(R.FormKaku1.K1, R.FormKaku2.K1);
         double outer = shaped(R.FormKaku1.K2, R.FormKaku2.K2);
         if (IsWideCantMode2(mi)) {

@@ -136,6 +136,9 @@ public:
     void CalcKakuIdx(int Index, double ASta, double AC, double ACexI, double ACexO, bool InitRec,
                      bool IsRound, TRailD_Rec& ARec) const;
     void GetHeni(double ASta, TRailD_Rec& ARec) const;
+    // GetKaku and GetHeni over one lookup of the items at ASta.
+    void GetKakuHeni(double ASta, double AC, double ACexI, double ACexO, TRailD_Rec& ARec,
+                     bool IsRound) const;
     void GetFormKaku(double ASta, double AC, double ACexI, double ACexO, double S, double& KL,
                      double& KR) const;
 
@@ -161,8 +164,13 @@ private:
     double CeOfItem(const TRailRangeSta_Rec& R, double ASta, double X, int RSgn, bool CeMode,
                     bool CePrcMode) const;
     double RoundKeta(double v, int Keta, int RoundMode) const;
+    void KakuOfItems(const std::vector<int32_t>& items, double ASta, double AC, double ACexI, double ACexO,
+                     TRailD_Rec& ARec, bool IsRound) const;
+    void HeniOfItems(const std::vector<int32_t>& items, double ASta, TRailD_Rec& ARec) const;
     bool Contains(const TRailRangeSta_Rec& R, double ASta) const;
     void BuildIndex() const;
+    void BuildSortedIndex() const;
+    void BuildCells() const;
     template <class F> void ForEachContaining(double ASta, F&& f) const;
 
     TRailData* FRailData;
@@ -173,6 +181,10 @@ private:
     mutable std::vector<int32_t> FOrder;
     mutable std::vector<double> FStart;
     mutable std::vector<double> FMaxEnd;
+    // Equal station cells over [FCellLo, FCellHi] with the items touching
+    // each, in ascending order (FCellStart empty: no cells).
+    mutable std::vector<int32_t> FCellStart, FCellItems;
+    mutable double FCellH = 0, FCellLo = 0, FCellHi = 0, FCellInv = 0;
     static inline bool FIndexed = true;
 };
 

@@ -238,6 +238,40 @@ void TTurnoutBase::DoLoadFromStream(TStream& S) {
     LoadFromStream(m);
 }
 
+void TTurnoutBase::SaveToStream_MstCommon(TStream& S) {
+    WriteString(S, FTurnID);
+    WriteString(S, FKind);
+    WriteString(S, FNo);
+}
+
+void TTurnoutBase::LoadFromStream_MstCommon(TStream& S) {
+    FTurnID = ReadString(S);
+    FKind = ReadString(S);
+    FNo = ReadString(S);
+}
+
+void TTurnoutBase::DoSaveToStream_Mst(TStream& S) {
+    TMemoryStream m;
+    SaveToStream_MstCommon(m);
+    SaveToStream(m);
+    WriteValue(S, static_cast<int32_t>(m.Size()));
+    if (m.Size() > 0)
+        S.WriteBuffer(m.Memory(), m.Size());
+}
+
+void TTurnoutBase::DoLoadFromStream_Mst(TStream& S) {
+    int32_t n = 0;
+    ReadValue(S, n);
+    if (n < 0 || n > BytesLeft(S))
+        throw EReadError("分岐器のデータ長がデータの残りを超えています");
+    std::vector<uint8_t> bytes(static_cast<size_t>(n));
+    if (n > 0)
+        S.ReadBuffer(bytes.data(), n);
+    TMemoryStream m(std::move(bytes));
+    LoadFromStream_MstCommon(m);
+    LoadFromStream(m);
+}
+
 void TTurnoutBase::SaveToStream_PName(TStream& S) {
     WriteValue(S, static_cast<int32_t>(FPName.size()));
     for (const std::string& s : FPName)
@@ -266,6 +300,29 @@ void TTurnoutBase::Assign(const TTurnoutBase& Src) {
     FTurnPnt.Valid = true;
     ClearShape();
     MakeShapes();
+}
+
+void TTurnoutBase::CopyFrom(const TTurnoutBase& ATurn) {
+    FInterlocking = ATurn.FInterlocking;
+    FTurnKind = ATurn.FTurnKind;
+    FBasePos = ATurn.FBasePos;
+    FShapeStyle = ATurn.FShapeStyle;
+    FXRev = ATurn.FXRev;
+    FYRev = ATurn.FYRev;
+    SetCommaText(ATurn.GetCommaText());
+    FNo = ATurn.FNo;
+}
+
+void TTurnoutBase::AssignBaseData(const TTurnoutBase& Src) {
+    SetCommaText(Src.GetCommaText());
+    FNo = Src.FNo;
+    FInterlocking = Src.FInterlocking;
+}
+
+std::unique_ptr<TTurnoutBase> TTurnoutBase::CloneMst() const {
+    std::unique_ptr<TTurnoutBase> t = NewOfClass();
+    t->AssignBaseData(*this);
+    return t;
 }
 
 // ---- Shapes and placement ------------------------------------------------------------
@@ -497,6 +554,21 @@ void TTurnoutBase::ConvPoint(const TTurnoutRefPoint& BasePnt, TPointX& APnt) {
     APnt.dX = X, APnt.dY = Y;
 }
 
+void TTurnoutBase::ConvLine(const TTurnoutRefPoint& BasePnt, TLine& ALine) {
+    TPointX a{ALine.dX1, ALine.dY1, 0}, b{ALine.dX2, ALine.dY2, 0};
+    ConvPoint(BasePnt, a);
+    ConvPoint(BasePnt, b);
+    ALine.dX1 = a.dX, ALine.dY1 = a.dY;
+    ALine.dX2 = b.dX, ALine.dY2 = b.dY;
+}
+
+std::vector<std::pair<std::string, int>> TTurnoutBase::GetBaseLinesStrings() const {
+    std::vector<std::pair<std::string, int>> out;
+    for (size_t i = 0; i < FBaseLines.size(); ++i)
+        out.emplace_back(FBaseLines[i].Text, static_cast<int>(i));
+    return out;
+}
+
 void TTurnoutBase::BeginDraw(TTurnDrawInfo& DrawInfo, TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer,
                              const TTurnoutRefPoint& BasePnt) {
     (void)nLayer;
@@ -615,6 +687,49 @@ void TTurnoutBase::GetPlotTextData(TTurnPlotText& AText, const TTurnDrawInfo& Dr
     AText.CanYRev = t.CanYRev;
 }
 
+void TTurnoutBase::AddDovHeader(TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer,
+                                const TTurnoutRefPoint& BasePnt, TTurnDovData& Out) {
+    Out = TTurnDovData{};
+    BeginDraw(Out.DrawInfo, lpPlot, lpBlock, nLayer, BasePnt);
+    const TTurnDrawInfo& d = Out.DrawInfo;
+    Out.Tangents.resize(FTangents.size());
+    for (size_t i = 0; i < FTangents.size(); ++i)
+        GetPlotTangentData(Out.Tangents[i], d, static_cast<int>(i));
+    for (size_t i = 0; i < FPoints.size(); ++i) {
+        bool visible = false;
+        TPointX p;
+        GetPlotPointData(visible, p, d, static_cast<int>(i));
+        if (visible)
+            Out.Points.push_back(p);
+    }
+    Out.Lines.resize(FLines.size());
+    for (size_t i = 0; i < FLines.size(); ++i)
+        GetPlotLineData(Out.Lines[i], d, static_cast<int>(i));
+    Out.Curves.resize(FCurves.size());
+    for (size_t i = 0; i < FCurves.size(); ++i)
+        GetPlotCurveData(Out.Curves[i], d, static_cast<int>(i));
+    for (size_t i = 0; i < FFillAreas.size(); ++i) {
+        if (FFillAreas[i].Pattern == thpNone || FFillAreas[i].Count <= 2)
+            continue;
+        TMakePolyline poly;
+        TTurnDovArea a;
+        GetPlotAreaData(poly, a.Pattern, d, static_cast<int>(i));
+        a.Pnts = poly.Points();
+        Out.Areas.push_back(std::move(a));
+    }
+    if (FShapeStyle.nFont >= 0) {
+        Out.Texts.resize(FTexts.size());
+        for (size_t i = 0; i < FTexts.size(); ++i)
+            GetPlotTextData(Out.Texts[i], d, static_cast<int>(i));
+    }
+}
+
+void TTurnoutBase::PlotDov(TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer, TTurnDovData& Out) {
+    TTurnoutRefPoint b;
+    GetBasePnt(b);
+    AddDovHeader(lpPlot, lpBlock, nLayer, b, Out);
+}
+
 void TTurnoutBase::GetCalcTangents(int BaseLineIdx, int HitIdx, TLine& BaseLine, TLine& HitLine) const {
     HitLine = FTangents.at(static_cast<size_t>(HitIdx)).Line;
     if (BaseLineIdx >= 0) {
@@ -649,9 +764,17 @@ void TTurnoutBase::GetCalcTangents(int BaseLineIdx, int HitIdx, TLine& BaseLine,
     }
 }
 
-void TTurnoutBase::GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu) {
-    if (!ASyu || !ASyu->data || ASyu->nn <= 0)
+void TTurnoutBase::GetTurnPointsOnSyuline(TTurnoutList& ATurnList, TStaList& AStaList, TTeskSYU* ASyu) {
+    if (!GetTurnPointsOnSyuline(AStaList, ASyu))
         return;
+    AStaList.DeleteDup();
+    ATurnList.CopyAdd(*this);
+}
+
+bool TTurnoutBase::GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu) {
+    if (!ASyu || !ASyu->data || ASyu->nn <= 0)
+        return false;
+    bool found = false;
     std::vector<TTurnoutControlPoint> pts;
     GetTurnPoints(pts);
     std::vector<double> feet(static_cast<size_t>(4 * ASyu->nn + 8), 0.0);
@@ -670,6 +793,7 @@ void TTurnoutBase::GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu) {
             r.dX = x;
             r.dY = y;
             r.dS = s;
+            found = true;
         };
         double range[2] = {0, 0};
         double point[6] = {p.Pnt.dX, p.Pnt.dY, 0, 0, 0, 0};
@@ -686,6 +810,7 @@ void TTurnoutBase::GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu) {
                 test(feet[size_t(i)], xyd.xc, xyd.yc, xyd.sc, false);
         }
     }
+    return found;
 }
 
 bool TTurnoutBase::Equal(const TTurnoutBase& ATurn) const {
@@ -1141,6 +1266,7 @@ int TTurnoutList::Add(std::unique_ptr<TTurnoutBase> Value) {
     Value->MakeShapes();
     FList.push_back(std::move(Value));
     ++FRefID;
+    Changed();
     return Count() - 1;
 }
 
@@ -1155,6 +1281,7 @@ int TTurnoutList::CopyAdd(const TTurnoutBase& Value) {
 void TTurnoutList::Delete(int Idx) {
     rail::CheckIndex(Idx, Count());
     FList.erase(FList.begin() + Idx);
+    Changed();
 }
 
 void TTurnoutList::SaveToStream(TStream& S) {
@@ -1192,6 +1319,52 @@ void TTurnoutList::LoadFromStream(TStream& S) {
         for (auto& t : FList)
             AssignDefaultPNames(*t, FNameCount);
     }
+}
+
+void TTurnoutList::SaveToStream_Mst(TStream& S) {
+    WriteValue(S, static_cast<int32_t>(Count()));
+    for (auto& t : FList) {
+        WriteValue(S, static_cast<int32_t>(t->GetTurnType()));
+        t->DoSaveToStream_Mst(S);
+    }
+}
+
+void TTurnoutList::LoadFromStream_Mst(TStream& S) {
+    Clear();
+    const int32_t n = rail::ReadCount(S, 8);
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t code = 0;
+        ReadValue(S, code);
+        std::unique_ptr<TTurnoutBase> t = NewTurnout(static_cast<uint8_t>(code & 0xFF), tpNone);
+        t->DoLoadFromStream_Mst(S);
+        if (t->IsDummy())
+            continue;
+        t->SetTurnoutList(this);
+        t->ClearShape();
+        t->MakeShapes();
+        FList.push_back(std::move(t));
+    }
+}
+
+int TTurnoutList::IndexOf(const TTurnoutBase* Item) const {
+    for (int i = 0; i < Count(); ++i)
+        if (FList[i].get() == Item)
+            return i;
+    return -1;
+}
+
+void TTurnoutList::GetTurnPointsOnSyuline(TTurnoutList& ATurnList, TStaList& AStaList, TTeskSYU* ASyu) {
+    // The list may be ATurnList itself: only the turnouts there now are asked.
+    const int n = Count();
+    for (int i = 0; i < n; ++i)
+        FList[i]->GetTurnPointsOnSyuline(ATurnList, AStaList, ASyu);
+}
+
+int TTurnoutList::MaxTurnPoints() const {
+    size_t n = 0;
+    for (const auto& t : FList)
+        n = std::max(n, t->Points().size());
+    return static_cast<int>(n);
 }
 
 void TTurnoutList::SaveToStream_PName(TStream& S) {

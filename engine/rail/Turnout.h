@@ -19,8 +19,10 @@
 #include <array>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -129,6 +131,24 @@ struct TTurnPlotText {
     bool CanYRev = false;
 };
 
+// Every shape of a turnout in drawing coordinates, in drawing order:
+// tangents, visible control points, lines, arcs, hatched areas (as
+// polylines) and, when the style has a font, texts. A host writes the
+// figures it wants from these.
+struct TTurnDovArea {
+    std::vector<TPointX> Pnts;
+    TTurnHatchPattern Pattern = thpNone;
+};
+struct TTurnDovData {
+    TTurnDrawInfo DrawInfo;
+    std::vector<TLine> Tangents;
+    std::vector<TPointX> Points;
+    std::vector<TLine> Lines;
+    std::vector<TOrvLine2R> Curves;
+    std::vector<TTurnDovArea> Areas;
+    std::vector<TTurnPlotText> Texts;
+};
+
 // The reference record of a turnout that a host places by a node of its own
 // (node index other than -2); kept for the host, never interpreted here.
 struct TRefCoordBuf {
@@ -194,8 +214,23 @@ public:
     void LoadFromStream_Common(TStream& S);
     void SaveToStream_PName(TStream& S);
     void LoadFromStream_PName(TStream& S);
+    // The master block: Int32 length, then the identifier, kind and number
+    // texts and the kind's parameters; the reader skips what a newer writer
+    // appended and checks the length against the bytes left.
+    void DoSaveToStream_Mst(TStream& S);
+    void DoLoadFromStream_Mst(TStream& S);
+    void SaveToStream_MstCommon(TStream& S);
+    void LoadFromStream_MstCommon(TStream& S);
     // A copy through the stream form, with the placement marked valid.
     void Assign(const TTurnoutBase& Src);
+    // Interlocking, grade, base position, style and flips, then the
+    // parameters (the shapes rebuilt) and the number text; identity,
+    // placement and point names stay.
+    void CopyFrom(const TTurnoutBase& ATurn);
+    // The parameters, number text and interlocking of Src.
+    void AssignBaseData(const TTurnoutBase& Src);
+    // A master of the same class with this turnout's base data.
+    std::unique_ptr<TTurnoutBase> CloneMst() const;
     bool Equal(const TTurnoutBase& ATurn) const;
 
     // Entry Idx of the point names, or "P" and ID + 1 when it is empty.
@@ -263,13 +298,24 @@ public:
     // The shapes rebuilt for the flips the kind accepts and the base point's
     // own flips, then a local point placed (the drawing preparation).
     void ConvPoint(const TTurnoutRefPoint& BasePnt, TPointX& APnt);
+    // Both ends of a local line placed as ConvPoint places a point.
+    void ConvLine(const TTurnoutRefPoint& BasePnt, TLine& ALine);
+    // Each base line's text with its index.
+    std::vector<std::pair<std::string, int>> GetBaseLinesStrings() const;
     // The control points placed on the main line with their final names:
     // the heels numbered from the right of the direction of travel.
     void GetTurnPoints(std::vector<TTurnoutControlPoint>& APoints);
     // The turnout's points that lie on the alignment, as station entries
     // (attribute the turnout's ID, text "<point name>(<name>)", the
     // alignment's point and direction); nothing without main points.
-    void GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu);
+    // True when a point was added.
+    bool GetTurnPointsOnSyuline(TStaList& AStaList, TTeskSYU* ASyu);
+    // The same; when a point lies on the alignment, AStaList loses its
+    // duplicate stations and ATurnList gains a copy of this turnout.
+    void GetTurnPointsOnSyuline(TTurnoutList& ATurnList, TStaList& AStaList, TTeskSYU* ASyu);
+    // A turnout placed by the host through its reference object would be
+    // placed afresh here; these classes hold none, so the placement stays.
+    void UpdateTurnPnt() {}
     // The hit tangent's line and the base line it is measured from: the
     // base line BaseLineIdx, or (BaseLineIdx < 0) the other tangent least
     // turned from it, a zero line when every other is parallel or opposite.
@@ -297,6 +343,11 @@ public:
     void GetPlotTextParam(const TTurnDrawInfo& DrawInfo, const TTurnoutText& AText, double& X, double& Y,
                           double& Angle, int32_t& StrBase, std::string& Text) const;
     void AdjutTurnPointNames(const TTurnoutRefPoint& BasePnt, std::vector<TTurnoutControlPoint>& APoints);
+    // The drawing prepared at BasePnt and every shape converted into Out
+    // (emptied first); PlotDov does the same at the turnout's own placement.
+    void AddDovHeader(TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer, const TTurnoutRefPoint& BasePnt,
+                      TTurnDovData& Out);
+    void PlotDov(TPlotCtl* lpPlot, TBlock* lpBlock, int32_t nLayer, TTurnDovData& Out);
 
 protected:
     std::string FTurnID, FKind, FNo;
@@ -412,11 +463,30 @@ public:
     void LoadFromStream(TStream& S);
     void SaveToStream_PName(TStream& S);
     void LoadFromStream_PName(TStream& S);
+    // The masters: the same entries with master blocks, read as masters
+    // (grade none); the next ID and the names are not touched.
+    void SaveToStream_Mst(TStream& S);
+    void LoadFromStream_Mst(TStream& S);
+    // The largest control-point count of the turnouts, 0 for none.
+    int MaxTurnPoints() const;
+    // The index of this very turnout, -1 when it is not in the list.
+    int IndexOf(const TTurnoutBase* Item) const;
+    // Each turnout in the list when the call starts adds its points on the
+    // alignment to AStaList and, when it has any, its copy to ATurnList.
+    void GetTurnPointsOnSyuline(TTurnoutList& ATurnList, TStaList& AStaList, TTeskSYU* ASyu);
+    // Called with the list after Add, Delete and Refresh.
+    void SetOnChanged(std::function<void(TTurnoutList&)> F) { FOnChanged = std::move(F); }
+    void Refresh() { Changed(); }
 
     static void AssignDefaultPNames(TTurnoutBase& ATurn, int32_t& Counter);
 
 private:
+    void Changed() {
+        if (FOnChanged)
+            FOnChanged(*this);
+    }
     bool FOwnsObjects;
+    std::function<void(TTurnoutList&)> FOnChanged;
     std::vector<std::unique_ptr<TTurnoutBase>> FList;
     int32_t FRefID = 0;
     TShapeStyle FShapeStyle{};

@@ -290,9 +290,18 @@ namespace {
 // whole range are still tried).
 using TStaRuns = std::vector<std::pair<double, double>>;
 
+// The plan point of the answer, for a caller that measures its distance.
+struct TScanWinner {
+    bool Ok = false;
+    double XX = 0, YY = 0;
+};
+
+// RowXyd: the points of the rows' own stations as orvSyuXYD1 gives them
+// (without offset line), taken in place of evaluating those stations again.
 bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
                     double X, double Y, double& Sta, double& XC, double& YC, double& Dir,
-                    const TStaRuns* Runs = nullptr, bool Ascending = false) {
+                    const TStaRuns* Runs = nullptr, bool Ascending = false,
+                    const std::vector<TTeskXYD>* RowXyd = nullptr, TScanWinner* Winner = nullptr) {
     if (!Syu || Syu->nn <= 0 || !Syu->data)
         return false;
     const TPrecision& p = PrecOf(Prec).PrecSta();
@@ -305,7 +314,8 @@ bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, 
     if (cand.size() < room)
         cand.resize(room, 0.0);
     double point[6] = {X, Y, 0, 0, 0, 0};
-    std::vector<double> stations;
+    thread_local std::vector<double> stations;
+    stations.clear();
     const TStaRuns whole{{SSta, ESta}};
     for (const auto& [r0, r1] : Runs ? *Runs : whole) {
         double range[2] = {r0, r1};
@@ -315,10 +325,14 @@ bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, 
         count = std::clamp<int32_t>(count, 0, int32_t(room) - 1);
         stations.insert(stations.end(), cand.begin(), cand.begin() + count);
     }
-    // A point on the normal at an end or a main point (no foot there).
-    thread_local std::vector<double> tests;
+    // A point on the normal at an end or a main point (no foot there); with
+    // the row whose station it is, when known.
+    struct TTest {
+        double s;
+        int row;
+    };
+    thread_local std::vector<TTest> tests;
     tests.clear();
-    tests.push_back(SSta);
     // Rows known to ascend hold the stations of the range in one stretch.
     int from = 0;
     if (Ascending) {
@@ -334,21 +348,27 @@ bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, 
         }
         from = lo;
     }
+    const bool cached = RowXyd && int(RowXyd->size()) == nn;
+    tests.push_back({SSta, cached && Ascending && from < nn && Syu->data[from].sta == SSta ? from : -1});
     for (int i = from; i < nn; ++i) {
         const double s = Syu->data[i].sta;
         if (!(s < SSta || s > ESta))
-            tests.push_back(s);
+            tests.push_back({s, cached ? i : -1});
         else if (Ascending && s > ESta)
             break;
     }
-    tests.push_back(ESta);
+    {
+        const TTest& last = tests.back();
+        tests.push_back({ESta, last.row >= 0 && last.s == ESta ? last.row : -1});
+    }
     bool have = false;
     double best = 0, bestAlong = 0;
     // A station tried again (the range ends are main points too) answers as
     // before and cannot be strictly nearer the normal: it is passed over.
     bool tried = false;
     double last = 0;
-    for (double s : tests) {
+    for (const TTest& t : tests) {
+        const double s = t.s;
         if (s < SSta || s > ESta)
             continue;
         if (tried && s == last)
@@ -356,7 +376,9 @@ bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, 
         tried = true;
         last = s;
         TTeskXYD xyd{};
-        if (orvSyuXYD1(Syu, nullptr, s, &xyd) != 0)
+        if (t.row >= 0)
+            xyd = (*RowXyd)[size_t(t.row)];
+        else if (orvSyuXYD1(Syu, nullptr, s, &xyd) != 0)
             continue;
         double along = 0, off = 0;
         XYToStaOffsetSide(false, xyd.xc, xyd.yc, xyd.sc, X, Y, along, off);
@@ -372,10 +394,12 @@ bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, 
         return false;
     double bestD = 0;
     bool first = true;
+    TScanWinner win;
     for (double s : stations) {
         TTeskXYD xyd{};
         double cx = 0, cy = 0, cd = 0, dist = 2147483647.0;
-        if (SyuXYDWithOffset(Prec, Syu, Block, s, xyd) == 0) {
+        const bool ok = SyuXYDWithOffset(Prec, Syu, Block, s, xyd) == 0;
+        if (ok) {
             cx = xyd.xc;
             cy = xyd.yc;
             cd = xyd.sc;
@@ -388,8 +412,11 @@ bool NearestStaScan(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, 
             XC = cx;
             YC = cy;
             Dir = cd;
+            win = {ok, xyd.xx, xyd.yy};
         }
     }
+    if (Winner)
+        *Winner = win;
     return true;
 }
 
@@ -687,6 +714,7 @@ void TSyuSearchIndex::Clear() {
     FElems.clear();
     FX.clear();
     FY.clear();
+    FXyd.clear();
     FCellStart.clear();
     FCellElems.clear();
     FStamp.clear();
@@ -702,13 +730,17 @@ void TSyuSearchIndex::Build(TTeskSYU* ASyu) {
     // The element starts as the local searches evaluate them.
     FX.assign(size_t(nn), 0.0);
     FY.assign(size_t(nn), 0.0);
+    FXyd.assign(size_t(nn), TTeskXYD{});
     for (int i = 0; i < nn; ++i) {
         TTeskXYD xyd{};
         if (orvSyuXYD1(ASyu, nullptr, ASyu->data[i].sta, &xyd) != 0 || !std::isfinite(xyd.xc) ||
-            !std::isfinite(xyd.yc))
+            !std::isfinite(xyd.yc)) {
+            FXyd.clear();
             return;
+        }
         FX[size_t(i)] = xyd.xc;
         FY[size_t(i)] = xyd.yc;
+        FXyd[size_t(i)] = xyd;
     }
     // The elements of the whole station range, as the local searches take
     // them.
@@ -915,10 +947,12 @@ bool SyuNearestStaAll(TSyuSearchIndex& Ix, double X, double Y, double& Sta, doub
     if (k >= 0) {
         const TSyuSearchIndex::TElem& e = Ix.FElems[size_t(k)];
         double s = 0, xc = 0, yc = 0, dir = 0;
-        if (NearestStaScan(nullptr, Syu, nullptr, e.S1, e.S2, X, Y, s, xc, yc, dir, nullptr, true)) {
-            TTeskXYD xyd{};
-            if (SyuXYDWithOffset(nullptr, Syu, nullptr, s, xyd) == 0) {
-                const double d = std::hypot(X - xyd.xx, Y - xyd.yy);
+        TScanWinner win;
+        if (NearestStaScan(nullptr, Syu, nullptr, e.S1, e.S2, X, Y, s, xc, yc, dir, nullptr, true, &Ix.FXyd,
+                           &win)) {
+            // The answer's point as the scan evaluated it.
+            if (win.Ok) {
+                const double d = std::hypot(X - win.XX, Y - win.YY);
                 int lo = k, hi = k;
                 TStaRuns runs;
                 Ix.Span(X, Y, all, d + 1e-6 + 1e-9 * std::fabs(d), lo, hi, runs);
@@ -930,7 +964,7 @@ bool SyuNearestStaAll(TSyuSearchIndex& Ix, double X, double Y, double& Sta, doub
                     return true;
                 }
                 if (NearestStaScan(nullptr, Syu, nullptr, Ix.FElems[size_t(lo)].S1, Ix.FElems[size_t(hi)].S2,
-                                   X, Y, Sta, XC, YC, Dir, &runs, true))
+                                   X, Y, Sta, XC, YC, Dir, &runs, true, &Ix.FXyd))
                     return true;
             }
         }

@@ -49,6 +49,7 @@ private:
     bool FIndexed = false;
     std::vector<TElem> FElems;
     std::vector<double> FX, FY; // plan positions of the rows
+    std::vector<TTeskXYD> FXyd; // the rows' points, as the searches evaluate them
     double FX0 = 0, FY0 = 0, FCell = 1;
     int FNx = 0, FNy = 0;
     std::vector<int32_t> FCellStart; // FNx * FNy + 1 offsets into FCellElems

@@ -4,10 +4,13 @@
 #include "engine/rail/ZimSection.h"
 
 #include "RailTestSupport.h"
+#include "core/base/Precision.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -313,6 +316,75 @@ TEST_F(TrackTest, CeFollowsTheRunOff) {
     T().RailInfo().SetCalcMode(RCM_SubG);
     T().GetRailD(200, r, false, true);
     EXPECT_EQ(r.ce, 0);
+}
+
+// The station lookup gives the very values of the scan of every item, at
+// every quarter metre and on both sides of every item's ends, also after the
+// engine's tolerance changed (the lookup is rebuilt for it).
+TEST(RailLookup, IndexedLookupAnswersAsTheScan) {
+    using railtest::Row;
+    // A simple curve, a reverse pair and a compound curve, R 400/-300/600.
+    TrackFixture f({{0, 1, 0, 0, 0},
+                    {100, 3, 0, 154.92, 400},
+                    {160, 2, 400, 0, 400},
+                    {260, 3, 400, 154.92, 0},
+                    {320, 1, 0, 0, 0},
+                    {400, 3, 0, 120, -300},
+                    {448, 2, -300, 0, -300},
+                    {520, 3, -300, 150, 300},
+                    {595, 2, 300, 0, 300},
+                    {650, 3, 300, 120, 0},
+                    {698, 1, 0, 0, 0},
+                    {800, 3, 0, 180, 600},
+                    {854, 2, 600, 0, 600},
+                    {900, 2, 450, 0, 450},
+                    {950, 3, 450, 150, 0},
+                    {1000, 1, 0, 0, 0},
+                    {1100, 65535, 0, 0, 0}});
+    TRailData& t = f.Track();
+    std::vector<double> stations;
+    for (double s = -20; s < 1120; s += 0.25)
+        stations.push_back(s);
+    for (TRailRangeSta* l :
+         {&t.RangeStaC(), &t.RangeStaCex(), &t.RangeStaS(), &t.RangeStaW(), &t.RangeStaK()})
+        for (int i = 0; i < l->Count(); ++i)
+            for (double e : {l->GetItem(i).Sta1, l->GetItem(i).Sta2})
+                for (double d : {-4e-4, -1e-6, -0.5e-6, -0.49e-6, 0.0, 0.49e-6, 0.5e-6, 1e-6, 4e-4})
+                    stations.push_back(e + d);
+    ASSERT_GT(t.RangeStaW().Count(), 4);
+    auto same = [](const TRailD_Rec& a, const TRailD_Rec& b) {
+        const double x[] = {a.Cant,      a.CantL,     a.CantR,     a.CantH,    a.ce,      a.SlackL,
+                            a.SlackR,    a.WL1,       a.WL2,       a.WL3,      a.WR1,     a.WR2,
+                            a.WR3,       a.KL,        a.KR,        a.DIB,      a.DOB,     a.DL1,
+                            a.DL2,       a.DL3,       a.DR1,       a.DR2,      a.DR3,     a.Rail_Sit,
+                            a.Rail_CX,   a.Rail_CY,   a.Rail_LX,   a.Rail_LY,  a.Rail_RX, a.Rail_RY,
+                            a.Plat_X[0], a.Plat_X[1], a.Plat_Y[0], a.Plat_Y[1]};
+        const double y[] = {b.Cant,      b.CantL,     b.CantR,     b.CantH,    b.ce,      b.SlackL,
+                            b.SlackR,    b.WL1,       b.WL2,       b.WL3,      b.WR1,     b.WR2,
+                            b.WR3,       b.KL,        b.KR,        b.DIB,      b.DOB,     b.DL1,
+                            b.DL2,       b.DL3,       b.DR1,       b.DR2,      b.DR3,     b.Rail_Sit,
+                            b.Rail_CX,   b.Rail_CY,   b.Rail_LX,   b.Rail_LY,  b.Rail_RX, b.Rail_RY,
+                            b.Plat_X[0], b.Plat_X[1], b.Plat_Y[0], b.Plat_Y[1]};
+        return std::memcmp(x, y, sizeof x) == 0 && a.RSgn == b.RSgn && a.IsFormL == b.IsFormL &&
+               a.IsFormR == b.IsFormR;
+    };
+    const double tol = DefaultTolerance();
+    for (double eps : {tol, 1e-3}) {
+        SetDefaultTolerance(eps);
+        int differ = 0;
+        for (double s : stations) {
+            TRailD_Rec a, b;
+            TRailRangeSta::SetIndexedLookup(true);
+            t.GetRailD(s, a, true, true);
+            TRailRangeSta::SetIndexedLookup(false);
+            t.GetRailD(s, b, true, true);
+            if (!same(a, b) && ++differ < 5)
+                ADD_FAILURE() << "station " << s << " tolerance " << eps;
+        }
+        EXPECT_EQ(differ, 0);
+    }
+    TRailRangeSta::SetIndexedLookup(true);
+    SetDefaultTolerance(tol);
 }
 
 TEST(FitStaRange, Table) {

@@ -343,6 +343,98 @@ TEST_F(RailLineFixture, StationNumbersAndCurveFlags) {
     EXPECT_FALSE(f.GetFlg(-5));
 }
 
+// The curves of an IP table: a clothoid-arc-clothoid curve to the right, a
+// plain arc to the left and a compound curve split at its circles, each with
+// the cant and slack of the rail curve over it.
+TEST(RailLineCurves, CurvesOfTheIpTable) {
+    using testing::Arc;
+    using testing::Clothoid;
+    TestAlignment a;
+    // Stations: clothoid 100-136, arc 136-236, clothoid 236-272; arc
+    // 372-452; clothoid 552-580 (to R 500), arcs 580-640 (500) and 640-700
+    // (250), clothoid 700-756.
+    a.Build({0, 0, 0}, 0,
+            {Straight(100), Clothoid(120, 0, 400), Arc(400, 100), Clothoid(120, 400, 0), Straight(100),
+             Arc(-300, 80), Straight(100), Clothoid(118.32159566199232, 0, 500), Arc(500, 60), Arc(250, 60),
+             Clothoid(118.32159566199232, 250, 0), Straight(100)});
+    TRailList rails(false);
+    rails.SetSYU(&a.syu);
+    rails.Add(true);
+    rails.ResetData();
+    TRailData& track = rails.GetItem(0);
+    // One rail curve per circle.
+    ASSERT_EQ(rails.RailCurve().Count(), 4);
+    ASSERT_EQ(track.RailCant().Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        track.RailCant().GetItem(i).Cant = 100 + i;
+        track.RailSlack().GetItem(i).Slack = 10 + i;
+    }
+
+    std::vector<TRailLineCurve> got(1);
+    TRailLineData::MakeCurveList(&a.syu, &rails.RailCurve(), &track, got);
+    ASSERT_EQ(got.size(), 4u);
+    struct Want {
+        double s1, a1, a2, s2, r, prev;
+        int32_t dir, cant, slack;
+    };
+    const Want want[] = {{100, 136, 236, 272, 400, 100, 1, 100, 10},
+                         {372, 372, 452, 452, 300, 100, -1, 101, 11},
+                         {552, 580, 640, 640, 500, 100, 1, 102, 12},
+                         {640, 640, 700, 756, 250, 0, 1, 103, 13}};
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TRailLineCurve c = got[i];
+        EXPECT_NEAR(c.Sta1, want[i].s1, 1e-6);
+        EXPECT_NEAR(c.ArcSta1, want[i].a1, 1e-6);
+        EXPECT_NEAR(c.ArcSta2, want[i].a2, 1e-6);
+        EXPECT_NEAR(c.Sta2, want[i].s2, 1e-6);
+        EXPECT_NEAR(c.R, want[i].r, 1e-6);
+        EXPECT_NEAR(c.PrevLen, want[i].prev, 1e-6);
+        EXPECT_EQ(c.Dir, want[i].dir);
+        EXPECT_EQ(c.Flag, 1);
+        EXPECT_EQ(c.Cant, want[i].cant);
+        EXPECT_EQ(c.Slack, want[i].slack);
+        EXPECT_GT(c.TL1, 0);
+        EXPECT_GT(c.TL2, 0);
+    }
+    // The whole curve's angle and length for the single curves.
+    EXPECT_NEAR(got[0].CL, 172, 1e-6);
+    EXPECT_NEAR(got[1].CL, 80, 1e-6);
+    EXPECT_NEAR(got[1].IA, 80.0 / 300, 1e-9);
+
+    // A reverse curve: each half ends at the inflection point of the
+    // shared clothoid (station 272), the second measured from it.
+    TestAlignment rev;
+    rev.Build({0, 0, 0}, 0,
+              {Straight(100), Clothoid(120, 0, 400), Arc(400, 100), Clothoid(120, 400, -400), Arc(-400, 100),
+               Clothoid(120, -400, 0), Straight(100)});
+    TRailLineData::MakeCurveList(&rev.syu, nullptr, nullptr, got);
+    ASSERT_EQ(got.size(), 2u);
+    const Want halves[] = {{100, 136, 236, 272, 400, 100, 1, 0, 0}, {272, 308, 408, 444, 400, 0, -1, 0, 0}};
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TRailLineCurve c = got[i];
+        EXPECT_NEAR(c.Sta1, halves[i].s1, 1e-6);
+        EXPECT_NEAR(c.ArcSta1, halves[i].a1, 1e-6);
+        EXPECT_NEAR(c.ArcSta2, halves[i].a2, 1e-6);
+        EXPECT_NEAR(c.Sta2, halves[i].s2, 1e-6);
+        EXPECT_NEAR(c.R, halves[i].r, 1e-6);
+        EXPECT_NEAR(c.PrevLen, halves[i].prev, 1e-6);
+        EXPECT_EQ(c.Dir, halves[i].dir);
+        EXPECT_EQ(c.Flag, 0);
+    }
+
+    // Without a track the curves keep no rail values; without points there
+    // are no curves.
+    TRailLineData::MakeCurveList(&a.syu, &rails.RailCurve(), nullptr, got);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].Flag, 0);
+    EXPECT_EQ(got[0].Cant, 0);
+    TTeskSYU empty{};
+    TRailLineData::MakeCurveList(&empty, nullptr, nullptr, got);
+    EXPECT_TRUE(got.empty());
+}
+
 TEST_F(RailLineFixture, StationTextsInTheBaseNotation) {
     route.syu.soksyu1 = esKM;
     route.syu.sokpit = 20;

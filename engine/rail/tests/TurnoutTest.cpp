@@ -502,6 +502,116 @@ TEST(TurnoutList, TruncationAtEveryOffsetRaisesAReadError) {
     }
 }
 
+// Masters: identifier, kind and number texts and the parameters only, read
+// with grade none; a kind without class is dropped, a newer writer's bytes
+// skipped, a cut stream or an oversized block refused.
+TEST(TurnoutList, MasterStream) {
+    TTurnoutList l;
+    l.Add(NewTurnout(ttSimple));
+    l.Add(NewTurnout(ttScissors));
+    l.GetItems(0).SetCommaText("S,10-A,10,0-30-00.000,10,20,0,0,0,0,0");
+    l.GetItems(0).SetNo("12番");
+    l.GetItems(1).SetTurnID("渡り");
+    l.GetItems(0).TurnPnt() = TTurnPoint{true, {0, 0, 0}, 150, 1, 2, 3, 0.5, -300};
+    const std::vector<uint8_t> b = BytesOf([&](TStream& s) { l.SaveToStream_Mst(s); });
+    TTurnoutList r;
+    r.SetNameCount(9);
+    TMemoryStream in(b);
+    r.LoadFromStream_Mst(in);
+    ASSERT_EQ(r.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.GetItems(i).GetTurnType(), l.GetItems(i).GetTurnType());
+        EXPECT_EQ(r.GetItems(i).TurnKind(), tpNone);
+        EXPECT_EQ(r.GetItems(i).GetCommaText(), l.GetItems(i).GetCommaText());
+        EXPECT_EQ(r.GetItems(i).TurnID(), l.GetItems(i).TurnID());
+        EXPECT_EQ(r.GetItems(i).No(), l.GetItems(i).No());
+        EXPECT_FALSE(r.GetItems(i).TurnPnt().Valid); // no placement in a master
+    }
+    EXPECT_EQ(r.RefID(), 0);
+    EXPECT_EQ(r.NameCount(), 9);
+    EXPECT_EQ(BytesOf([&](TStream& s) { r.SaveToStream_Mst(s); }), b);
+
+    // Kind 11 dropped; a master block 4 bytes longer than its reader needs.
+    std::unique_ptr<TTurnoutBase> t = NewTurnout(ttSimple, tpNone);
+    Params(*t).SetParam(1, 42);
+    std::vector<uint8_t> blk = BytesOf([&](TStream& m) { t->DoSaveToStream_Mst(m); });
+    int32_t n = 0;
+    std::memcpy(&n, blk.data(), 4);
+    n += 4;
+    std::memcpy(blk.data(), &n, 4);
+    blk.insert(blk.end(), 4, 0xCD);
+    std::vector<uint8_t> s;
+    PutInt32(s, 2);
+    PutInt32(s, 11);
+    s.insert(s.end(), blk.begin(), blk.end());
+    PutInt32(s, 0);
+    s.insert(s.end(), blk.begin(), blk.end());
+    TMemoryStream two(s);
+    r.LoadFromStream_Mst(two);
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(Params(r.GetItems(0)).Param(1), 42);
+
+    for (size_t cut = 0; cut < b.size(); ++cut) {
+        TTurnoutList c;
+        TMemoryStream part(b.data(), cut);
+        EXPECT_THROW(c.LoadFromStream_Mst(part), EReadError) << cut;
+    }
+    std::vector<uint8_t> big;
+    PutInt32(big, 0x7FFFFFF0);
+    big.resize(64, 0);
+    TMemoryStream bad(big);
+    EXPECT_THROW(t->DoLoadFromStream_Mst(bad), EReadError);
+}
+
+// Copies between turnouts, masters and the list's change notices.
+TEST(TurnoutList, CopiesMastersAndChangeNotices) {
+    TTurnoutList l;
+    int changes = 0;
+    l.SetOnChanged([&](TTurnoutList& L) {
+        EXPECT_EQ(&L, &l);
+        ++changes;
+    });
+    l.Add(NewTurnout(ttSimple));
+    l.Add(NewTurnout(ttScissors));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(l.MaxTurnPoints(), static_cast<int>(l.GetItems(1).Points().size()));
+    EXPECT_GT(l.GetItems(1).Points().size(), l.GetItems(0).Points().size());
+
+    TTurnoutBase& a = l.GetItems(0);
+    a.SetCommaText("S,10-A,10,0-30-00.000,10,20,0,0,0,0,0");
+    a.SetNo("8番");
+    a.SetInterlocking(false);
+    a.SetBasePos(1);
+    a.ShapeStyle().nFont = 4;
+    a.SetXRev(true);
+    std::unique_ptr<TTurnoutBase> b = NewTurnout(ttSimple);
+    b->SetID(77);
+    b->SetPName(0, "P77");
+    b->CopyFrom(a);
+    EXPECT_EQ(b->GetCommaText(), a.GetCommaText());
+    EXPECT_EQ(b->No(), "8番");
+    EXPECT_FALSE(b->Interlocking());
+    EXPECT_EQ(b->BasePos(), 1);
+    EXPECT_EQ(b->ShapeStyle().nFont, 4);
+    EXPECT_TRUE(b->XRev());
+    EXPECT_EQ(b->ID(), 77);
+    EXPECT_EQ(b->GetPName(0), "P77");
+    EXPECT_TRUE(b->Equal(a));
+
+    std::unique_ptr<TTurnoutBase> m = a.CloneMst();
+    EXPECT_EQ(m->GetTurnType(), ttSimple);
+    EXPECT_EQ(m->TurnKind(), tpNone);
+    EXPECT_EQ(m->GetCommaText(), a.GetCommaText());
+    EXPECT_EQ(m->No(), "8番");
+    EXPECT_FALSE(m->Interlocking());
+    EXPECT_FALSE(m->XRev());
+
+    l.Delete(0);
+    l.Refresh();
+    EXPECT_EQ(changes, 4);
+}
+
 TEST(TurnoutList, PointNamesStream) {
     TTurnoutList l;
     l.Add(NewTurnout(ttSimple));
@@ -608,6 +718,76 @@ TEST(TurnoutDrawing, ShapesInDrawingCoordinates) {
     EXPECT_EQ(tx.Text, t->GetTurnLabel(-1, -1));
 }
 
+// The drawing data of a turnout at its own placement: every tangent, only
+// the visible control points, the lines, the hatched areas with more than
+// two points, and texts unless the style has no font.
+TEST(TurnoutDrawing, DrawingDataAtThePlacement) {
+    std::unique_ptr<TTurnoutBase> t = SimpleTurnout();
+    t->TurnPnt().Valid = true;
+    t->TurnPnt().x = 100, t->TurnPnt().y = 200, t->TurnPnt().s = M_PI / 2;
+    TTurnDovData dov;
+    t->PlotDov(nullptr, nullptr, 0, dov);
+    ASSERT_EQ(dov.Tangents.size(), 3u);
+    EXPECT_NEAR(dov.Tangents[0].dY1, 210, 1e-9); // the intersection, 10 past the toe
+    EXPECT_NEAR(dov.Tangents[0].dY2, 200, 1e-9);
+    // P交 and P先 are shown; both heels are hidden.
+    ASSERT_EQ(dov.Points.size(), 2u);
+    EXPECT_NEAR(dov.Points[0].dY, 210, 1e-9);
+    EXPECT_NEAR(dov.Points[1].dY, 200, 1e-9);
+    ASSERT_EQ(dov.Lines.size(), 1u);
+    EXPECT_NEAR(dov.Lines[0].dX1, 100, 1e-9); // the main heel 20 past the intersection
+    EXPECT_NEAR(dov.Lines[0].dY1, 230, 1e-9);
+    EXPECT_TRUE(dov.Areas.empty());
+    ASSERT_EQ(dov.Texts.size(), 1u);
+    EXPECT_EQ(dov.Texts[0].Text, t->GetTurnLabel(1, 1));
+    // Without a font no text is drawn; a second call starts afresh.
+    t->ShapeStyle().nFont = -1;
+    t->PlotDov(nullptr, nullptr, 0, dov);
+    EXPECT_TRUE(dov.Texts.empty());
+    EXPECT_EQ(dov.Points.size(), 2u);
+
+    // The run-over kind hatches its triangle, the movable kind its
+    // quadrangle; an area of two points is not drawn.
+    struct Case {
+        int kind;
+        TTurnHatchPattern pattern;
+        size_t points;
+    };
+    for (const Case& c : {Case{ttRunOver, thpSolid, 3}, Case{ttMovable, thpAnsi31, 4}}) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<TTurnoutBase> k = NewTurnout(c.kind);
+        TTurnoutRefPoint b;
+        b.bx = 5;
+        k->AddDovHeader(nullptr, nullptr, 0, b, dov);
+        ASSERT_EQ(dov.Areas.size(), 1u);
+        EXPECT_EQ(dov.Areas[0].Pattern, c.pattern);
+        ASSERT_EQ(dov.Areas[0].Pnts.size(), c.points);
+        double x = 0, y = 0;
+        k->ConvXY(x, y, dov.DrawInfo.BasePnt, dov.DrawInfo.TD, k->FillAreas()[0].Pnt[1].dX,
+                  k->FillAreas()[0].Pnt[1].dY);
+        EXPECT_EQ(dov.Areas[0].Pnts[1].dX, x);
+        EXPECT_EQ(dov.Areas[0].Pnts[1].dY, y);
+    }
+}
+
+// A line placed end by end as points are; the base lines' texts by index.
+TEST(TurnoutDrawing, LinesPlacedAndBaseLineTexts) {
+    std::unique_ptr<TTurnoutBase> t = SimpleTurnout();
+    TTurnoutRefPoint b;
+    b.bx = 100, b.by = 200, b.bs = M_PI / 2;
+    TLine l{};
+    l.dX1 = 0, l.dY1 = 0, l.dX2 = 20, l.dY2 = 0;
+    t->ConvLine(b, l);
+    EXPECT_NEAR(l.dX1, 100, 1e-9);
+    EXPECT_NEAR(l.dY1, 210, 1e-9);
+    EXPECT_NEAR(l.dX2, 100, 1e-9);
+    EXPECT_NEAR(l.dY2, 230, 1e-9);
+    const auto texts = t->GetBaseLinesStrings();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], (std::pair<std::string, int>{"P先→P交", 0}));
+    EXPECT_EQ(texts[1].second, 1);
+}
+
 TEST(TurnoutDrawing, MirroredArcsTurnAndChangeSides) {
     std::unique_ptr<TTurnoutBase> c = NewTurnout(7);
     TTurnoutRefPoint b;
@@ -649,6 +829,29 @@ TEST(TurnoutDrawing, PointsOnTheMainLine) {
     t->GetTurnPointsOnSyuline(l, &none);
     t->GetTurnPointsOnSyuline(l, nullptr);
     EXPECT_EQ(l.Count(), 3);
+
+    // Over a list: the turnout on the line is copied with its placement,
+    // the one 50 m beside it adds nothing; asked twice, the stations stay
+    // without duplicates.
+    TTurnoutList list;
+    list.Add(SimpleTurnout());
+    list.Add(SimpleTurnout());
+    list.GetItems(0).TurnPnt() = p;
+    TTurnPoint off = p;
+    off.y = 50;
+    list.GetItems(1).TurnPnt() = off;
+    EXPECT_EQ(list.IndexOf(&list.GetItems(1)), 1);
+    EXPECT_EQ(list.IndexOf(t.get()), -1);
+    TTurnoutList on(true);
+    TStaList sl;
+    list.GetTurnPointsOnSyuline(on, sl, &a.syu);
+    list.GetTurnPointsOnSyuline(on, sl, &a.syu);
+    EXPECT_EQ(sl.Count(), 3);
+    ASSERT_EQ(on.Count(), 2);
+    EXPECT_EQ(on.GetItems(0).ID(), list.GetItems(0).ID());
+    const double x = on.GetItems(0).TurnPnt().x; // packed: copied out
+    EXPECT_EQ(x, 100);
+    EXPECT_TRUE(on.GetItems(0).TurnPnt().Valid);
 }
 
 } // namespace
