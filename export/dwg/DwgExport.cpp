@@ -1,8 +1,12 @@
 #include "export/dwg/DwgExport.h"
 
 #include "core/values/ToleranceMath.h"
+#include "engine/dov/BrelInsertFile.h"
+#include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/BrelUCS.h"
+#include "engine/drawing/DwaHeaderEnumerator.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/render/PlotSwitches.h"
 #include "export/axis/AxisExports.h"
@@ -13,6 +17,7 @@
 #include "export/common/StyleTables.h"
 #include "export/common/WriteProcs.h"
 #include "export/dwg/DwgShapeParam.h"
+#include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
 #include "platform/mathul/Mathul.h"
@@ -24,6 +29,7 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <unordered_map>
 
 namespace kel {
 namespace {
@@ -40,6 +46,18 @@ void ShowFailure(const std::string& text, const std::string& caption) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
+// One written hatch block: where and how its reference is placed.
+struct TStdBlockInfo {
+    std::u16string Name;
+    TDxfOutInfo BlkFieldAlign{}; // the block's options record
+    TPointX SubClip[4]{};        // its own copy of the block's clip window
+    const THeader* lpHeader = nullptr;
+    const TBlock* lpBlock = nullptr;
+    TPlotCtl* lpPlot = nullptr;
+    double dX = 0, dY = 0; // the centre of the figures' extent, untransformed
+    double dS = 0, dFactX = 1.0, dFactY = 1.0;
+};
+
 // The state of the running export (one at a time).
 struct TDwgState {
     IDwgateWriter* W = nullptr;
@@ -51,6 +69,9 @@ struct TDwgState {
     const TDxfOutInfo* Export = nullptr;
     std::u16string FileName;
     TFontList Fonts;
+    std::unordered_map<const TBlock*, TStdBlockInfo> HatchBlocks;
+    // An inserted drawing to the block holding the figure that inserts it.
+    std::unordered_map<const TPlotCtl*, TBlock*> Inserts;
     // While the paper frames are written: the unclipped item of the top block.
     const TBlock* OverrideBlock = nullptr;
     TBlockFieldItem* OverrideItem = nullptr;
@@ -1127,6 +1148,190 @@ void WriteLayers(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo* F) {
         }
 }
 
+// ---- hatch blocks
+
+// The middle of the extent of a visible block's existing figures: first
+// points of single-point figures, both ends of lines, every point of point
+// lists; (0, 0) without any point.
+void HatchBlockCentre(TPlotCtl* P, TBlock* b, double& cx, double& cy) {
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool any = false;
+    auto add = [&](double x, double y) {
+        if (!any) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            any = true;
+        }
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    };
+    auto addPoly = [&](const TPolyLine& pl) {
+        for (int32_t i = 0; i < pl.nN && pl.lpPoint; ++i)
+            add(pl.lpPoint[i].dX, pl.lpPoint[i].dY);
+    };
+    const bool visible = brelBlockVisible(P, b);
+    for (THeader* h = b->lpTop; visible && h; h = h->lpNext) {
+        if (!h->lpData || !brelExistHeader(P, h))
+            continue;
+        switch (h->nType) {
+        case BREL_POINTZ:
+        case BREL_LINE2:
+            add(static_cast<const TPointX*>(h->lpData)->dX, static_cast<const TPointX*>(h->lpData)->dY);
+            break;
+        case BREL_CIRCLE:
+            add(static_cast<const TCircle*>(h->lpData)->dX, static_cast<const TCircle*>(h->lpData)->dY);
+            break;
+        case BREL_ELLIPSE:
+            add(static_cast<const TEllipse*>(h->lpData)->dX, static_cast<const TEllipse*>(h->lpData)->dY);
+            break;
+        case BREL_LINE: {
+            const TLine& l = *static_cast<const TLine*>(h->lpData);
+            add(l.dX1, l.dY1);
+            add(l.dX2, l.dY2);
+            break;
+        }
+        case BREL_LINEOFFSET: {
+            TBrelLineOffset o;
+            std::memcpy(static_cast<void*>(&o), h->lpData, sizeof o);
+            add(o.Line.dX1, o.Line.dY1);
+            add(o.Line.dX2, o.Line.dY2);
+            break;
+        }
+        case BREL_TEXT:
+            add(static_cast<const TText*>(h->lpData)->dX, static_cast<const TText*>(h->lpData)->dY);
+            break;
+        case BREL_POINTCLOUD:
+            if (const TBrelPointCloud* c = h->PointCloud())
+                for (int32_t i = 0; i < c->nN; ++i)
+                    add(c->lpPoint[i].Pnt.dX, c->lpPoint[i].Pnt.dY);
+            break;
+        case BREL_POLYLINE:
+        case BREL_POLYGON:
+            addPoly(*static_cast<const TPolyLine*>(h->lpData));
+            break;
+        case BREL_HATCHSOLID: {
+            const THatchSolid& hs = *static_cast<const THatchSolid*>(h->lpData);
+            addPoly(hs.Outer);
+            for (int32_t i = 0; i < hs.nHole && hs.lpHole; ++i)
+                addPoly(hs.lpHole[i]);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    cx = any ? (x0 + x1) / 2 : 0;
+    cy = any ? (y0 + y1) / 2 : 0;
+}
+
+// The hatch-pattern blocks (state bit 16) of every drawing as block
+// definitions "HatchBlock<n>" based at the centre of their figures.
+void WriteHatchBlocks(const std::vector<TPlotCtl*>& plots) {
+    IDwgateWriter& W = *St().W;
+    const TOdaHandle H = St().H;
+    struct TOpen {
+        IDwgateWriter& W;
+        TOdaHandle h;
+        ~TOpen() {
+            try {
+                W.odaOpenModelSpace(h);
+            } catch (...) {
+            }
+        }
+    } open{W, H};
+    int32_t n = 1;
+    for (TPlotCtl* p : plots)
+        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
+            const int32_t sxf = brelBlockSxfState(b);
+            if (sxf >= 1 && sxf <= 5)
+                continue;
+            TDxfOutInfo* F = St().Fields.GetField(b);
+            if ((b->nStateFlg & 0x10000) == 0)
+                continue;
+            const std::u16string name = u"HatchBlock" + Utf8ToUtf16(std::to_string(n++));
+            double cx, cy;
+            HatchBlockCentre(p, b, cx, cy);
+            const TOdaPoint base = Out(F, cx, cy, 0);
+            W.odaAddBlock(H, name.c_str(), &base);
+            W.odaOpenBlock(H, name.c_str());
+            if (brelBlockVisible(p, b)) {
+                TOutParamRec param;
+                param.lpView = p->lpViewAngle[0];
+                param.lpPlot = p;
+                param.FieldAlign = F;
+                param.Oda = uintptr_t(H);
+                for (THeader* h = b->lpTop; h; h = h->lpNext)
+                    if (brelExistHeader(p, h))
+                        WriteDwgFigure(param, h);
+            }
+            if (!b->lpTop)
+                continue;
+            TStdBlockInfo info;
+            info.Name = name;
+            info.BlkFieldAlign = *F;
+            if (F->SubClip) {
+                std::memcpy(static_cast<void*>(info.SubClip), F->SubClip, sizeof info.SubClip);
+                info.BlkFieldAlign.SubClip = nullptr; // pointed at the copy once stored
+            }
+            info.lpHeader = b->lpTop;
+            info.lpBlock = b;
+            info.lpPlot = p;
+            info.dX = cx;
+            info.dY = cy;
+            auto& stored = St().HatchBlocks[b] = info;
+            if (F->SubClip)
+                stored.BlkFieldAlign.SubClip = stored.SubClip;
+        }
+}
+
+// The reference of a written hatch block: the colour and layer of its first
+// figure; line type and weight stay as the entity before left them.
+void WriteHatchReference(const TStdBlockInfo& I) {
+    IDwgateWriter& W = *St().W;
+    W.odaSetColorNo(St().H, 0, uint32_t(I.lpHeader->nColor));
+    const std::u16string layer = ValidTableName(LayerName(I.lpPlot, I.lpHeader->nLayer));
+    W.odaSetLayer(St().H, 0, layer.empty() ? nullptr : layer.c_str());
+    const TOdaPoint at = Out(&I.BlkFieldAlign, I.dX, I.dY, 0);
+    const TOdaPoint scale{I.dFactX, I.dFactY, 1.0};
+    W.odaInsertBlock(St().H, I.Name.c_str(), &at, &scale, NormalizeRad(I.dS));
+}
+
+// The drawing's composite figures, expanded by the engine into a temporary
+// block and written with the root options record, then freed.
+void WriteExpandedSolidHatches(TPlotCtl* p) {
+    TBlock temp{};
+    EngineExpandSolidHatch(p, &temp);
+    struct TRelease {
+        TBlock& b;
+        ~TRelease() {
+            St().OverrideBlock = nullptr;
+            St().OverrideItem = nullptr;
+            for (THeader* h = b.lpTop; h;) {
+                THeader* next = h->lpNext;
+                EngineFreePlotHeader(h);
+                void* mem = h;
+                brelFreeMem(&mem);
+                h = next;
+            }
+        }
+    } release{temp};
+    if (!temp.lpTop)
+        return;
+    TBlockFieldItem item;
+    item.Assign(&temp, *St().Fields.GetField(nullptr));
+    St().OverrideBlock = &temp;
+    St().OverrideItem = &item;
+    TOutParamRec param;
+    param.lpView = p->lpViewAngle[0];
+    param.lpPlot = p;
+    param.FieldAlign = item.Field();
+    param.Oda = uintptr_t(St().H);
+    for (THeader* h = temp.lpTop; h; h = h->lpNext)
+        WriteDwgFigure(param, h);
+}
+
 bool SameExtDxf(const std::u16string& name) {
     if (name.size() < 4)
         return false;
@@ -1168,10 +1373,6 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
             return 0;
         }
         const uint16_t ver = DwgVer == 32766 ? gDefaultVer : DwgVer;
-        std::vector<TPlotCtl*> plots;
-        for (int32_t i = 0; i < OutPlot.nN(); ++i)
-            if (TPlotCtl* p = OutPlot.GetlpPlot(i))
-                plots.push_back(p);
         const TDxfOutInfo AF = AField ? *AField : ZeroDxfOutInfo();
         TDwgState st;
         st.Export = &AF;
@@ -1185,6 +1386,30 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
                 gState = nullptr;
             }
         } reset{st};
+        // The output list: the given drawings, then the drawings the first
+        // one inserts, each with the inserting figure's origin and system.
+        TDovList2_p list;
+        for (int32_t i = 0; i < OutPlot.nN(); ++i) {
+            TPointX org;
+            OutPlot.GetDovOrg(org, i);
+            list.AddDov(OutPlot.GetlpPlot(i), org, OutPlot.GetlpUCS(i));
+        }
+        TDwaHeaderEnumerator walk;
+        for (walk.Init(OutPlot.GetlpPlot(0), false, nullptr); walk.Header(); walk.NextHeader()) {
+            THeader* h = walk.Header();
+            if (h->nType != BREL_INSERTFILE || !h->lpData)
+                continue;
+            auto* ins = static_cast<TBrelInsertFile*>(h->lpData);
+            TPlotCtl* inserted = ins->lpPlot();
+            if (!inserted)
+                continue;
+            list.AddDov(inserted, ins->FileOrg(), &ins->UCS());
+            st.Inserts[inserted] = walk.Block();
+        }
+        std::vector<TPlotCtl*> plots;
+        for (int32_t i = 0; i < list.nN(); ++i)
+            if (TPlotCtl* p = list.GetlpPlot(i))
+                plots.push_back(p);
         ArrowNameList().clear();
         st.Fonts.SetIsExtFont2(true);
         st.Fonts.SetIsTTFStyle(true);
@@ -1195,8 +1420,8 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         st.H = st.W->odaCreateDWG();
         st.W->odaSetInsUnits(st.H, AF.UnitFlg != 0 ? 4 : 6);
         st.W->odaSetDimScale(st.H, AF.UnitFlg != 0 ? 1000 : 1);
-        st.Tables.MakeTableInfo(lpPlot, OutPlot);
-        st.Fields.MakeBlockField(lpPlot, OutPlot, AF);
+        st.Tables.MakeTableInfo(lpPlot, list);
+        st.Fields.MakeBlockField(lpPlot, list, AF);
         MakeArrowNameList(plots);
         section = "BlocksSection(Arrow)";
         WriteArrowBlocks();
@@ -1205,18 +1430,27 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         WriteLayers(plots, &AF);
         WriteTextStyles(plots, lpPlot);
         WriteDimStyles(AF.UnitFlg != 0);
+        section = "BlocksSection";
+        WriteHatchBlocks(plots);
         section = "EntitiesSection";
-        for (int32_t di = 0; di < OutPlot.nN(); ++di) {
-            TPlotCtl* p = OutPlot.GetlpPlot(di);
+        for (int32_t di = 0; di < list.nN(); ++di) {
+            TPlotCtl* p = list.GetlpPlot(di);
             if (!p)
                 continue;
             TPointX org;
-            OutPlot.GetDovOrg(org, di);
-            WriteUCS(OutPlot.GetlpUCS(di), p->lpTopBlock, org);
+            list.GetDovOrg(org, di);
+            const auto ins = st.Inserts.find(p);
+            WriteUCS(list.GetlpUCS(di), ins != st.Inserts.end() ? ins->second : p->lpTopBlock, org);
             for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
                 TBlockFieldItem* item = nullptr;
-                if (!st.Fields.Find(b, item) || !item || (b->nStateFlg & 0x10000) != 0)
+                if (!st.Fields.Find(b, item) || !item)
                     continue;
+                if ((b->nStateFlg & 0x10000) != 0) {
+                    const auto hb = st.HatchBlocks.find(b);
+                    if (hb != st.HatchBlocks.end())
+                        WriteHatchReference(hb->second);
+                    continue;
+                }
                 TOutParamRec param;
                 param.lpView = p->lpViewAngle[0];
                 param.lpPlot = p;
@@ -1225,6 +1459,7 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
                 for (THeader* h = b->lpTop; h; h = h->lpNext)
                     WriteDwgFigure(param, h);
             }
+            WriteExpandedSolidHatches(p);
         }
         st.Meshes.WriteAll(*st.W, st.H);
         st.W->odaClearUCS(st.H);

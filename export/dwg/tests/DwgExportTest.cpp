@@ -4,17 +4,20 @@
 // DXF files of every release read back by ezdxf with its audit.
 #include "export/dwg/DwgExport.h"
 
+#include "engine/dov/BrelInsertFile.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelUCS.h"
 #include "engine/drawing/MakePolyline2.h"
 #include "engine/raster/KelDibz.h"
+#include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
 #include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,8 +84,8 @@ protected:
         ResetOutFlags();
         DeletePlotCtl(p);
     }
-    THeader* Add(uint32_t type, void* data, uint16_t layer = 1, int32_t color = 3) {
-        THeader* h = brelAddHeader_mem(p, 0);
+    THeader* Add(uint32_t type, void* data, uint16_t layer = 1, int32_t color = 3, int32_t block = 0) {
+        THeader* h = brelAddHeader_mem(p, block);
         h->nType = type;
         h->nLayer = layer;
         h->nColor = color;
@@ -96,10 +99,16 @@ protected:
         new (t) T();
         return t;
     }
-    void AddLine(double x1, double y1, double x2, double y2) {
+    THeader* AddLine(double x1, double y1, double x2, double y2, int32_t block = 0, int32_t color = 3) {
         TLine* l = New<TLine>();
         *l = TLine{x1, y1, 0, x2, y2, 0};
-        Add(BREL_LINE, l);
+        return Add(BREL_LINE, l, 1, color, block);
+    }
+    TBlock* Block(int32_t no) {
+        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+            if (b->nBlock == no)
+                return b;
+        return nullptr;
     }
     void AddCircle(double x, double y, double r, double s1, double s2, int32_t mode = 0) {
         TCircle* c = New<TCircle>();
@@ -120,6 +129,15 @@ protected:
     }
     int32_t Export(const fs::path& f, int8_t type, uint16_t ver) {
         return DovToDwg(p, &field, Utf8ToUtf16(f.string()).c_str(), type, ver);
+    }
+
+    // Runs a Python script over a file with ezdxf; the script's output.
+    std::string Ezdxf(const std::string& script, const fs::path& f) {
+        const fs::path py = dir / "check.py";
+        std::ofstream(py) << "import sys, ezdxf\nd = ezdxf.readfile(sys.argv[1])\na = d.audit()\n"
+                             "print('AUDIT', len(a.errors), len(a.fixes))\n"
+                          << script;
+        return RunCommand("/usr/bin/python3 " + py.string() + " " + f.string() + " 2>&1");
     }
 
     fs::path dir;
@@ -566,6 +584,162 @@ TEST_F(DwgExportTest, RasterSideFiles) {
     }
     dovClearLastRasterFile();
     EXPECT_EQ(dovGetLastRasterCount(), 0);
+}
+
+// Hatch-pattern blocks: a definition based at the centre of its figures,
+// placed by one reference with its first figure's colour and layer; an
+// empty one is defined but never placed.
+TEST_F(DwgExportTest, HatchBlocksPlacedByOneReference) {
+    AddLine(0, 0, 10, 0);
+    brelAddBlock_mem(p, 1, "hatch", 0);
+    brelAddBlock_mem(p, 2, "empty", 0);
+    Block(1)->nStateFlg |= 0x10000;
+    Block(2)->nStateFlg |= 0x10000;
+    AddLine(2, 2, 6, 2, 1, 5);
+    AddLine(6, 2, 6, 4, 1, 6);
+    ASSERT_EQ(Export(dir / "hb.dxf", 1, 27), -1);
+    const auto blocks = rec->CallsOf("odaAddBlock");
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[1], "odaAddBlock(1, \"HatchBlock1\", (4,3,0))");
+    EXPECT_EQ(blocks[2], "odaAddBlock(1, \"HatchBlock2\", (0,0,0))");
+    EXPECT_EQ(rec->CallsOf("odaInsertBlock"),
+              (std::vector<std::string>{"odaInsertBlock(1, \"HatchBlock1\", (4,3,0), (1,1,1), 0)"}));
+    // The block's lines inside the definition, before model space reopens;
+    // the reference after the table and block sections, colour then layer.
+    const auto& c = rec->Calls;
+    size_t open = 0, line = 0, model = 0, insert = 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+        if (c[i] == "odaOpenBlock(1, \"HatchBlock1\")")
+            open = i;
+        if (c[i] == "odaAddLine(1, (2,2,0), (6,2,0))")
+            line = i;
+        if (c[i] == "odaOpenModelSpace(1)" && open && !model)
+            model = i;
+        if (c[i].rfind("odaInsertBlock", 0) == 0)
+            insert = i;
+    }
+    EXPECT_LT(open, line);
+    EXPECT_LT(line, model);
+    EXPECT_LT(model, insert);
+    EXPECT_EQ(c[insert - 2], "odaSetColorNo(1, 0, 5)");
+    EXPECT_EQ(c[insert - 1], "odaSetLayer(1, 0, \"道路\")");
+    // Through the DXF backend: the reference draws the lines where they are.
+    if (HavePython()) {
+        ResetDwgateWriter();
+        const fs::path f = dir / "hb33.dxf";
+        ASSERT_EQ(Export(f, 1, 33), -1);
+        const std::string out = Ezdxf(R"PY(
+for e in d.modelspace().query('INSERT'):
+    print('INSERT', e.dxf.name, e.dxf.layer, e.dxf.color)
+    for v in e.virtual_entities():
+        print('LINE', round(v.dxf.start.x, 6), round(v.dxf.start.y, 6), round(v.dxf.end.x, 6), round(v.dxf.end.y, 6))
+print('EMPTY', len(d.blocks.get('HatchBlock2')))
+)PY",
+                                      f);
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("INSERT HatchBlock1 道路 5"), std::string::npos) << out;
+        EXPECT_NE(out.find("LINE 2.0 2.0 6.0 2.0"), std::string::npos) << out;
+        EXPECT_NE(out.find("LINE 6.0 2.0 6.0 4.0"), std::string::npos) << out;
+        EXPECT_NE(out.find("EMPTY 0"), std::string::npos) << out;
+    }
+}
+
+THeader* gExpanded = nullptr;
+int gFreed = 0;
+void FakeExpand(TPlotCtl*, TBlock* block) {
+    THeader* h = static_cast<THeader*>(brelAllocMem(sizeof(THeader)));
+    new (h) THeader();
+    TLine* l = static_cast<TLine*>(brelAllocMem(sizeof(TLine)));
+    *l = TLine{1, 1, 0, 3, 1, 0};
+    h->nType = BREL_LINE;
+    h->nLayer = 1;
+    h->nColor = 6;
+    h->lpData = l;
+    h->bPlot = true;
+    h->lpParent = block;
+    block->lpTop = block->lpLast = h;
+    gExpanded = h;
+}
+void FakeFree(THeader* h) {
+    if (h != gExpanded)
+        return;
+    brelFreeMem(&h->lpData);
+    ++gFreed;
+}
+
+// The engine's expansion of the composite figures is written with the root
+// options record and freed afterwards.
+TEST_F(DwgExportTest, ExpandedCompositeFiguresWrittenAndFreed) {
+    const TEngineLink keep = EngineLink();
+    TEngineLink link = keep;
+    link.ExpandSolidHatch = FakeExpand;
+    link.FreePlotHeader = FakeFree;
+    SetEngineLink(link);
+    gFreed = 0;
+    const int32_t r = Export(dir / "x.dxf", 1, 27);
+    SetEngineLink(keep);
+    ASSERT_EQ(r, -1);
+    EXPECT_EQ(gFreed, 1);
+    const auto lines = rec->CallsOf("odaAddLine");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "odaAddLine(1, (1,1,0), (3,1,0))");
+}
+
+// A drawing inserted into the first drawing of the list is written after
+// the list, in the system of its inserting figure; one inserted into a later
+// drawing of the list is not.
+TEST_F(DwgExportTest, InsertedDrawingsInTheirOwnSystem) {
+    AddLine(0, 0, 10, 0);
+    TPlotCtl* q = NewPlotCtl();
+    brelAddBlock_mem(q, 0, "b", 0);
+    TSetViewAngle v{};
+    v.nScale = 1000;
+    brelAddViewAngle(q, 0, &v);
+    brelAddLayer_mem(q, 1, "IN", 4, 0);
+    TLine* l = static_cast<TLine*>(brelAllocMem(sizeof(TLine)));
+    *l = TLine{0, 0, 0, 7, 0, 0};
+    THeader* qh = brelAddHeader_mem(q, 0);
+    qh->nType = BREL_LINE;
+    qh->nLayer = 1;
+    qh->lpData = l;
+    qh->bPlot = true;
+    auto* ins = new TBrelInsertFile();
+    ins->SetlpPlot(q);
+    ins->SetFileOrg(TPointX(1, 2, 0));
+    ins->UCS().SetXAxis(TPointX(1, 0, 0));
+    ins->UCS().SetYAxis(TPointX(0, 1, 0));
+    ins->UCS().SetZAxis(TPointX(0, 0, 1));
+    ins->UCS().SetInsPnt(TPointX(10, 20, 0));
+    ins->UCS().SetEnabled(true);
+    THeader* ih = Add(BREL_INSERTFILE, ins);
+    const int32_t r = Export(dir / "i.dxf", 1, 27);
+    const auto ucs = rec->CallsOf("odaSetUCS");
+    const auto lines = rec->CallsOf("odaAddLine");
+    // A later drawing of the list inserting it adds nothing.
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    TPlotCtl* first = NewPlotCtl();
+    brelAddBlock_mem(first, 0, "b", 0);
+    brelAddViewAngle(first, 0, &v);
+    TPlotCtl* two[2] = {first, p};
+    TDovList_p list{2, two};
+    const int32_t r2 = DovToDwg2(first, &list, &field, Utf8ToUtf16((dir / "j.dxf").string()).c_str(), 1, 27);
+    ih->lpData = nullptr;
+    delete ins;
+    DeletePlotCtl(q);
+    DeletePlotCtl(first);
+    ASSERT_EQ(r, -1);
+    // The system through the inserting block's record (the export's own,
+    // plain axes): the insertion point moved back by the file's origin.
+    EXPECT_EQ(ucs, (std::vector<std::string>{"odaSetUCS(1, (9,18,0), (0,1,0), (1,0,0))"}));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "odaAddLine(1, (0,0,0), (10,0,0))");
+    // The inserted drawing in a system of its own takes its own record
+    // (survey axes: north is out Y).
+    EXPECT_EQ(lines.back(), "odaAddLine(1, (0,0,0), (0,7,0))");
+    EXPECT_EQ(r2, -1);
+    EXPECT_TRUE(rec->CallsOf("odaSetUCS").empty());
+    const auto lines2 = rec->CallsOf("odaAddLine");
+    EXPECT_EQ(std::count(lines2.begin(), lines2.end(), "odaAddLine(1, (0,0,0), (0,7,0))"), 0);
 }
 
 } // namespace
