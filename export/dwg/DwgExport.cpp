@@ -20,9 +20,11 @@
 #include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
+#include "platform/gdi/GdiDevice.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
 
 #include <cmath>
 #include <cstdio>
@@ -709,7 +711,7 @@ void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
     else
         k = (V ? V->nScale : 1000) / 1000.0;
     if (fontMode && t.StrHeightMode == 2)
-        k *= 25.4 / 96.0;
+        k *= EngineScreenMMPerPixel();
     v *= k;
     a *= k;
     str = ReplaceNoCase(str, "%%S", std::to_string(V ? V->nScale : 0));
@@ -778,6 +780,109 @@ void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
     }
     const std::u16string text = Utf8ToUtf16(FromAnsi(str));
     St().W->odaAddText(St().H, &at, rot, height, 1.0, 10 * (hc + 1), text.c_str());
+}
+
+// Extent of one character of an SXF text in a face at 256 pixels.
+TDwgTextExtent gTextExtent;
+
+void MeasureChar(const std::string& face, const std::u16string& ch, double& w, double& h) {
+    if (gTextExtent) {
+        gTextExtent(FromAnsi(face), ch, 256, w, h);
+        return;
+    }
+    gdi::TLogFontA lf{};
+    lf.lfHeight = -256;
+    const gdi::TGdiSize e = gdi::SimpleTextExtent(lf, ch);
+    w = e.cx;
+    h = e.cy;
+}
+
+// The characters of a code-page text, a double-byte character as one.
+std::vector<std::string> TextChars(const std::string& s) {
+    std::vector<std::string> r;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = uint8_t(s[i]);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        const size_t n = lead && i + 1 < s.size() ? 2 : 1;
+        r.push_back(s.substr(i, n));
+        i += n;
+    }
+    return r;
+}
+
+// An SXF text: one text of the whole line (mode 1) or one text per
+// character down its column (mode 2).
+void WriteSxfText(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    TText_Struct T;
+    std::memcpy(static_cast<void*>(&T), h->lpData, sizeof T);
+    TPointX box[4];
+    if (!GetSxfTextBox(box, T) || !dclpRectVisible(*item, box))
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const TPlotCtl* P = Param.lpPlot;
+    const TSetViewAngle* V = Param.lpView;
+    std::string str(T.str, strnlen(T.str, sizeof T.str));
+    str = ReplaceNoCase(str, "%%S", std::to_string(V ? V->nScale : 0));
+    str = ReplaceNoCase(str, "^", "^ ");
+    if (str.empty() || (T.direct != 1 && T.direct != 2))
+        return;
+    double a = T.angle * kPi / 180.0;
+    if (F->AngleFlg != 0)
+        a += F->dAngle;
+    double rot = a + F->dBlkAngle;
+    if (F->bSurvey != 0)
+        rot = kPi / 2 - rot;
+    const TSetText* style = (h->nAttr >= 0 && h->nAttr < kStyleCount) ? P->lpText[h->nAttr] : nullptr;
+    const int32_t fi = style ? St().Fonts.IndexOf(style) : -1;
+    const std::string face =
+        fi >= 0 ? St().Fonts.Items(fi)->DxfName : std::string(ToAnsi("ＭＳ ゴシック").view());
+    double fact = fi >= 0 ? St().Fonts.Items(fi)->TTFSizeFact : 1.0;
+    if (fact == 0)
+        fact = 1.0;
+    const int32_t bp = T.b_pnt;
+    const int hc = (bp == 2 || bp == 5 || bp == 8) ? 1 : (bp == 3 || bp == 6 || bp == 9) ? 2 : 0;
+    const int vc = (bp >= 4 && bp <= 6) ? 2 : (bp >= 7 && bp <= 9) ? 3 : 1;
+    const double dir = T.angle * kPi / 180.0, H = T.height, W = T.width;
+    const std::vector<std::string> chars = TextChars(str);
+    const std::u16string styleName = AnsiText(face);
+    auto text = [&](double x, double y, double height, double widthFactor, int32_t code,
+                    const std::string& t) {
+        THeader c = *h;
+        c.nAttr = -1;
+        SetAttrs(Param, &c, TSetLine{});
+        St().W->odaSetTextStyle(St().H, 0, styleName.c_str());
+        const TOdaPoint at = Out(F, x, y, 0);
+        const std::u16string t16 = AnsiText(t);
+        St().W->odaAddText(St().H, &at, rot, FieldUnitLength(F, height), widthFactor, code, t16.c_str());
+    };
+    if (T.direct == 1) {
+        double sum = 0;
+        for (const std::string& ch : chars) {
+            double ew = 0, eh = 0;
+            MeasureChar(face, AnsiText(ch), ew, eh);
+            if (eh > 0)
+                sum += H * ew / eh;
+        }
+        const double widthFactor = sum > 0 ? W / sum : 1.0;
+        // The figure's position is the point its alignment names.
+        text(T.text_x, T.text_y, H / fact, widthFactor, 10 * (hc + 1) + (vc == 2 ? 1 : vc == 3 ? 2 : 0), str);
+        return;
+    }
+    const int32_t n = int32_t(chars.size());
+    const double m = (H - T.spc * (n - 1)) / n;
+    if (!(m > 0))
+        return;
+    const double along = hc == 0 ? W / 2 : hc == 2 ? -W / 2 : 0;
+    double across = vc == 1 ? H : vc == 2 ? H / 2 : 0;
+    for (const std::string& ch : chars) {
+        across -= m + T.spc;
+        double x, y;
+        nubXY2Gbld(2, T.text_x, T.text_y, dir, along, across, &x, &y);
+        text(x, y, m / fact, W / m, 20, ch);
+    }
 }
 
 void WriteTextStyles(const std::vector<TPlotCtl*>& plots, TPlotCtl* main) {
@@ -944,6 +1049,9 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
         break;
     case BREL_TEXT:
         WriteDwgTextFigure(Param, h);
+        break;
+    case BREL_SXFTEXT:
+        WriteSxfText(Param, h);
         break;
     case BREL_HATCHSOLID:
         WriteSolidHatch(Param, h);
@@ -1343,6 +1451,10 @@ bool SameExtDxf(const std::u16string& name) {
 }
 
 } // namespace
+
+void SetDwgTextExtent(TDwgTextExtent measure) {
+    gTextExtent = std::move(measure);
+}
 
 void SetDwgMessageSink(TDwgMessageSink sink) {
     gSink = std::move(sink);

@@ -25,6 +25,13 @@ using TDwgMessageSink = std::function<void(const std::string& Text, const std::s
 // Null restores the default: the message goes to stderr.
 void SetDwgMessageSink(TDwgMessageSink sink);
 
+// Measures one character of an SXF text in a face (UTF-8 name) at a pixel
+// height: its width and height in pixels. Null restores the default, the
+// simple metric (half-width characters half as wide as they are high).
+using TDwgTextExtent = std::function<void(const std::string& Face, const std::u16string& Text, int Size,
+                                          double& Width, double& Height)>;
+void SetDwgTextExtent(TDwgTextExtent measure);
+
 uint16_t GetDefaultDwgVer() noexcept;
 void SetDefaultDwgVer(uint16_t ver) noexcept;
 

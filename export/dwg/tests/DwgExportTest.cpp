@@ -14,6 +14,7 @@
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
 #include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -740,6 +741,75 @@ TEST_F(DwgExportTest, InsertedDrawingsInTheirOwnSystem) {
     EXPECT_TRUE(rec->CallsOf("odaSetUCS").empty());
     const auto lines2 = rec->CallsOf("odaAddLine");
     EXPECT_EQ(std::count(lines2.begin(), lines2.end(), "odaAddLine(1, (0,0,0), (0,7,0))"), 0);
+}
+
+// SXF texts: the whole line as one text whose width factor fits the measured
+// characters into the figure's width, or one text per character down the
+// column; the placeholder and caret replaced as in single-line texts.
+TEST_F(DwgExportTest, SxfTextsWholeLineAndColumn) {
+    p->lpViewAngle[0]->nScale = 500;
+    auto sxf = [&](const std::string& str, int32_t mode, int32_t base, double x, double y, double h, double w,
+                   double spc) {
+        TText_Struct* t = New<TText_Struct>();
+        const std::string a(ToAnsi(str).view());
+        std::memcpy(t->str, a.c_str(), std::min(a.size() + 1, sizeof t->str));
+        t->text_x = x;
+        t->text_y = y;
+        t->height = h;
+        t->width = w;
+        t->spc = spc;
+        t->b_pnt = base;
+        t->direct = mode;
+        THeader* hd = Add(BREL_SXFTEXT, t);
+        hd->nAttr = 7; // no such style: the default face
+    };
+    sxf("AB漢", 1, 5, 100, 50, 10, 40, 0);
+    sxf("1:%%s^", 1, 1, 0, 0, 2, 10, 0);
+    sxf("ABCD", 2, 1, 0, 100, 10, 1, 2);
+    sxf("A", 3, 1, 0, 0, 1, 1, 0); // no such mode: nothing
+    ASSERT_EQ(Export(dir / "s.dxf", 1, 27), -1);
+    const auto texts = rec->CallsOf("odaAddText");
+    ASSERT_EQ(texts.size(), 6u);
+    // Two half-width characters and one full-width, measured 5 + 5 + 10 at
+    // height 10: width factor 40 / 20; centre middle is code 21, at the
+    // figure's position (its alignment point).
+    EXPECT_EQ(texts[0], "odaAddText(1, (100,50,0), 0, 10, 2, 21, \"AB漢\")");
+    EXPECT_EQ(texts[1], "odaAddText(1, (0,0,0), 0, 2, 1.428571429, 10, \"1:500^ \")");
+    // Four characters of height (10 - 2 x 3) / 4 = 1, centred in the column
+    // (0.5 across the line's direction), each moved 1 + 2 down from the top
+    // of the column before it is written.
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 2, texts.end()),
+              (std::vector<std::string>{"odaAddText(1, (0.5,107,0), 0, 1, 1, 20, \"A\")",
+                                        "odaAddText(1, (0.5,104,0), 0, 1, 1, 20, \"B\")",
+                                        "odaAddText(1, (0.5,101,0), 0, 1, 1, 20, \"C\")",
+                                        "odaAddText(1, (0.5,98,0), 0, 1, 1, 20, \"D\")"}));
+    EXPECT_EQ(rec->CallsOf("odaSetTextStyle")[0], "odaSetTextStyle(1, 0, \"ＭＳ ゴシック\")");
+    // A face's own measure decides the width factor.
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    std::string measured;
+    SetDwgTextExtent([&](const std::string& face, const std::u16string& t, int size, double& w, double& h) {
+        measured = face + "/" + std::to_string(size);
+        w = 256.0 * double(t.size());
+        h = 256;
+    });
+    ASSERT_EQ(Export(dir / "s2.dxf", 1, 27), -1);
+    SetDwgTextExtent(nullptr);
+    EXPECT_EQ(measured, "ＭＳ ゴシック/256");
+    EXPECT_EQ(rec->CallsOf("odaAddText")[0], "odaAddText(1, (100,50,0), 0, 10, 1.333333333, 21, \"AB漢\")");
+    if (HavePython()) {
+        ResetDwgateWriter();
+        const fs::path f = dir / "s3.dxf";
+        ASSERT_EQ(Export(f, 1, 33), -1);
+        const std::string out = Ezdxf(R"PY(
+for e in d.modelspace().query('TEXT'):
+    p = e.dxf.align_point if e.dxf.hasattr('align_point') else e.dxf.insert
+    print('TEXT', e.dxf.text, round(p.x, 6), round(p.y, 6), round(e.dxf.height, 6), round(e.dxf.get('width', 1), 6), e.dxf.get('halign', 0), e.dxf.get('valign', 0))
+)PY",
+                                      f);
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("TEXT AB漢 100.0 50.0 10.0 2.0 1 2"), std::string::npos) << out;
+        EXPECT_NE(out.find("TEXT D "), std::string::npos) << out;
+    }
 }
 
 } // namespace
