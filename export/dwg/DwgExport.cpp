@@ -10,6 +10,7 @@
 #include "engine/raster/ImageWriters.h"
 #include "engine/render/PlotSwitches.h"
 #include "export/axis/AxisExports.h"
+#include "export/axis/FigureGeometry.h"
 #include "export/clip/BlockField.h"
 #include "export/clip/RegionClip.h"
 #include "export/common/AlignFigures.h"
@@ -28,6 +29,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <set>
@@ -144,6 +146,12 @@ TOdaPoint Out(const TDxfOutInfo* F, const TPointX& p) {
 
 // ---- figures
 
+// A double line (bit 0x200 of its style's weight mode) is drawn by its two
+// sides and, for open lines, its two ends.
+bool DoubleLineStyle(const TSetLine& S) {
+    return (S.LWMode & 0x200) != 0;
+}
+
 void WriteDwgLineFigure(const TOutParamRec& Param, THeader* h) {
     TBlockFieldItem* item;
     if (!Item(h, item) || !h->lpData)
@@ -152,14 +160,30 @@ void WriteDwgLineFigure(const TOutParamRec& Param, THeader* h) {
     std::vector<TLine> pieces;
     dclpLineClp(*item, ln, pieces);
     const TSetLine S = FigureLineStyle(Param.lpPlot, h, false);
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const bool dbl = DoubleLineStyle(S);
+    const double half = dbl ? FieldLineWidth(F, h->lpParent, S) / 2 : 0;
+    auto line = [&](double x1, double y1, double z1, double x2, double y2, double z2) {
+        SetAttrs(Param, h, S);
+        const TOdaPoint a = Out(F, x1, y1, z1), b = Out(F, x2, y2, z2);
+        St().W->odaAddLine(St().H, &a, &b);
+    };
     for (const TLine& p : pieces) {
         const double dx = p.dX2 - p.dX1, dy = p.dY2 - p.dY1, dz = p.dZ2 - p.dZ1;
         if (!(std::sqrt(dx * dx + dy * dy + dz * dz) > 1e-8))
             continue;
-        SetAttrs(Param, h, S);
-        const TOdaPoint a = Out(Param.FieldAlign, p.dX1, p.dY1, p.dZ1),
-                        b = Out(Param.FieldAlign, p.dX2, p.dY2, p.dZ2);
-        St().W->odaAddLine(St().H, &a, &b);
+        if (!dbl) {
+            line(p.dX1, p.dY1, p.dZ1, p.dX2, p.dY2, p.dZ2);
+            continue;
+        }
+        // The offset across the piece, half the style's width each side.
+        double dir = 0, len = 0, ox = 0, oy = 0;
+        nubDirectiond(2, p.dX1, p.dY1, p.dX2, p.dY2, &dir, &len);
+        nubXY2Gbld(2, 0, 0, dir, 0, half, &ox, &oy);
+        line(p.dX1 + ox, p.dY1 + oy, p.dZ1, p.dX2 + ox, p.dY2 + oy, p.dZ2);
+        line(p.dX1 - ox, p.dY1 - oy, p.dZ1, p.dX2 - ox, p.dY2 - oy, p.dZ2);
+        line(p.dX1 + ox, p.dY1 + oy, p.dZ1, p.dX1 - ox, p.dY1 - oy, p.dZ1);
+        line(p.dX2 + ox, p.dY2 + oy, p.dZ2, p.dX2 - ox, p.dY2 - oy, p.dZ2);
     }
 }
 
@@ -290,7 +314,9 @@ void WriteDwgArcFigure(const TOutParamRec& Param, THeader* h) {
     }
 }
 
-// The polyline core: 3D polylines, or planar ones with the style's width.
+// The polyline core: 3D polylines, or planar ones with the style's width;
+// a double-line style gives the outlines of its band instead, drawn thin
+// (the band's width is the style's, whether widths are written or not).
 void WritePolylineCore(const TOutParamRec& Param, THeader* h, const TPolyLine& P, bool C) {
     TBlockFieldItem* item;
     if (!Item(h, item) || P.nN < 2 || !P.lpPoint)
@@ -301,31 +327,55 @@ void WritePolylineCore(const TOutParamRec& Param, THeader* h, const TPolyLine& P
     bool planar = !std::isnan(z0);
     for (int32_t i = 1; i < P.nN && planar; ++i)
         planar = P.lpPoint[i].dZ == z0;
-    const double w = F->bWriteLW != 0
+    const bool band = DoubleLineStyle(S) && S.LineWeight > 0;
+    const double w = F->bWriteLW != 0 && !band
                          ? FieldUnitLength(F, FieldLength(F, h->lpParent, FieldLineWidth(F, h->lpParent, S)))
                          : 0;
-    std::vector<TPolyLine> pieces;
-    const bool met = dclpPolyLineClp(*item, P, pieces);
-    struct TFree {
-        std::vector<TPolyLine>& p;
-        ~TFree() { dclpFreePolyLines(p); }
-    } guard{pieces};
-    const bool closed = C && pieces.size() == 1 && !met;
-    for (const TPolyLine& piece : pieces) {
-        int32_t n = piece.nN;
-        if (closed && n > 1)
-            --n;
-        if (n < 2)
+    int32_t bandCount = 0;
+    TPolyLine* bands = nullptr;
+    struct TFreeBands {
+        int32_t& n;
+        TPolyLine*& p;
+        ~TFreeBands() {
+            for (int32_t i = 0; i < n; ++i)
+                std::free(p[i].lpPoint);
+            std::free(p);
+        }
+    } freeBands{bandCount, bands};
+    std::vector<const TPolyLine*> lists;
+    if (band) {
+        MakeDoubleLine(C, &P, std::fabs(FieldLineWidth(F, h->lpParent, S)), bandCount, bands);
+        for (int32_t i = 0; i < bandCount; ++i)
+            lists.push_back(&bands[i]);
+    } else {
+        lists.push_back(&P);
+    }
+    for (const TPolyLine* list : lists) {
+        if (list->nN < 2)
             continue;
-        std::vector<TOdaPoint> pts;
-        pts.reserve(size_t(n));
-        for (int32_t i = 0; i < n; ++i)
-            pts.push_back(Out(F, piece.lpPoint[i]));
-        SetAttrs(Param, h, S);
-        if (planar)
-            St().W->odaAddPolyline2d(St().H, n, pts.data(), w, closed ? -1 : 0, 0);
-        else
-            St().W->odaAddPolyline(St().H, n, pts.data(), closed ? -1 : 0, 0);
+        std::vector<TPolyLine> pieces;
+        const bool met = dclpPolyLineClp(*item, *list, pieces);
+        struct TFree {
+            std::vector<TPolyLine>& p;
+            ~TFree() { dclpFreePolyLines(p); }
+        } guard{pieces};
+        const bool closed = C && pieces.size() == 1 && !met;
+        for (const TPolyLine& piece : pieces) {
+            int32_t n = piece.nN;
+            if (closed && n > 1)
+                --n;
+            if (n < 2)
+                continue;
+            std::vector<TOdaPoint> pts;
+            pts.reserve(size_t(n));
+            for (int32_t i = 0; i < n; ++i)
+                pts.push_back(Out(F, piece.lpPoint[i]));
+            SetAttrs(Param, h, S);
+            if (planar)
+                St().W->odaAddPolyline2d(St().H, n, pts.data(), w, closed ? -1 : 0, 0);
+            else
+                St().W->odaAddPolyline(St().H, n, pts.data(), closed ? -1 : 0, 0);
+        }
     }
 }
 
@@ -592,10 +642,27 @@ void WriteSolidHatch(const TOutParamRec& Param, THeader* h) {
         }
         return;
     }
+    // The areas are cut already: written with the block's clipping off.
+    TDxfOutInfo f = *F;
+    f.ClipFlg = 0;
+    TBlockFieldItem whole;
+    whole.Assign(h->lpParent, f);
+    struct TOverride {
+        const TBlock* b = St().OverrideBlock;
+        TBlockFieldItem* i = St().OverrideItem;
+        ~TOverride() {
+            St().OverrideBlock = b;
+            St().OverrideItem = i;
+        }
+    } restore;
+    St().OverrideBlock = h->lpParent;
+    St().OverrideItem = &whole;
+    TOutParamRec param = Param;
+    param.FieldAlign = whole.Field();
     for (auto* v : {&outer, &holes})
         for (const TPolyLine& b : *v)
             if (b.nN > 2)
-                WritePolygonPoints(Param, h, b);
+                WritePolygonPoints(param, h, b);
 }
 
 // A linear dimension: aligned, or rotated when its direction is fixed.

@@ -54,7 +54,9 @@ std::u16string ValidTableName(const std::u16string& name) {
 }
 
 int16_t StyleLineWeight(const TSetLine& S) {
-    switch (S.LWMode) {
+    // The double-line mark (0x200) draws the width as two sides; the weight
+    // of those sides follows the remaining bits.
+    switch (S.LWMode & ~0x200) {
     case 0:
         return S.LineWeight > 1 ? 5 : 0;
     case 256:

@@ -812,5 +812,38 @@ for e in d.modelspace().query('TEXT'):
     }
 }
 
+// Double-line styles: a line as its two sides and two ends, a polyline as the
+// outlines of its band (two sides and two caps open, two rings closed),
+// drawn thin also while widths are written; the export no longer fails on
+// the style's weight mode.
+TEST_F(DwgExportTest, DoubleLinesAsTheirOutlines) {
+    brelAddSXFLineStyle_mem(p, 3, "double", 0x200, 4, 0, nullptr);
+    AddLine(0, 0, 10, 0)->nAttr = 3;
+    AddPoly(BREL_POLYLINE, {{0, 10, 0}, {10, 10, 0}, {10, 20, 0}});
+    AddPoly(BREL_POLYGON, {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {20, 10, 0}});
+    for (THeader* h = Block(0)->lpTop; h; h = h->lpNext)
+        h->nAttr = 3;
+    field.bWriteLW = 1;
+    ASSERT_EQ(Export(dir / "dl.dxf", 1, 27), -1) << (messages.empty() ? "" : messages.back());
+    auto lines = rec->CallsOf("odaAddLine");
+    lines.erase(lines.begin()); // the arrow block's
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "odaAddLine(1, (0,-2,0), (10,-2,0))", "odaAddLine(1, (0,2,0), (0,-2,0))",
+                         "odaAddLine(1, (0,2,0), (10,2,0))", "odaAddLine(1, (10,2,0), (10,-2,0))"}));
+    const auto polys = rec->CallsOf("odaAddPolyline2d");
+    ASSERT_EQ(polys.size(), 6u);
+    size_t closed = 0;
+    for (const auto& c : polys) {
+        EXPECT_NE(c.find("], 0, "), std::string::npos) << c; // no width on an outline
+        closed += c.find(", -1, 0)") != std::string::npos;
+    }
+    EXPECT_EQ(closed, 2u);
+    // The open band's outer side runs 2 off the polyline.
+    EXPECT_NE(std::find(polys.begin(), polys.end(),
+                        "odaAddPolyline2d(1, 3, [(0,12,0) (8,12,0) (8,20,0)], 0, 0, 0)"),
+              polys.end());
+}
+
 } // namespace
 } // namespace kel
