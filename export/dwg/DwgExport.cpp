@@ -704,21 +704,32 @@ void WriteLineDim(const TOutParamRec& Param, THeader* h) {
     }
     th = FieldUnitLength(F, FieldLength(F, B, th));
     const double length = FieldUnitLength(F, FieldLength(F, B, FieldFigureScale(F, B) / 2));
-    const int32_t pos = LineDimTextPlacement(dim);
+    // The text's position along the line (at the first or second end, or
+    // outside them) and its placement above the line.
+    const int32_t pos = dim.nStyles[0];
     const int32_t vert = pos == 0 ? 1 : pos == 1 ? 2 : pos == 3 ? 3 : pos == 4 ? 4 : 0;
-    const int32_t place = LineDimTextSideKind(dim);
+    const int32_t place = dim.nStyles[3];
     const int32_t hor = place == 1 ? 2 : place == 2 ? 4 : 1;
     const int32_t flags = dim.nStyle & 31;
+    // Turned across the line, less the extension lines' slant, when both
+    // the offset and the slant are set.
+    double textRot = 0;
+    if (dim.dDimDist != 0 && dim.dStyle != 0) {
+        double q = dim.dDimDist > 0 ? -kPi / 2 : kPi / 2;
+        if (F->bSurvey == 2)
+            q = -q;
+        textRot = NormalizeRad(q - dim.dStyle);
+    }
     const std::u16string t16 = Utf8ToUtf16(FromAnsi(text));
     const std::u16string n1 = Utf8ToUtf16(D.Arrow1.szArrowName), n2 = Utf8ToUtf16(D.Arrow2.szArrowName);
     const char16_t* a1 = n1.empty() ? nullptr : n1.c_str();
     const char16_t* a2 = n2.empty() ? nullptr : n2.c_str();
     if (dim.nDirMode != 0)
         St().W->odaAddRotatedDimension(St().H, &p1, &p2, &pl, FieldOutAngle(F, D.DimS), t16.c_str(), a1, a2,
-                                       th, vert, hor, length, flags, 0);
+                                       th, vert, hor, length, flags, textRot);
     else
         St().W->odaAddAlignedDimension(St().H, &p1, &p2, &pl, t16.c_str(), a1, a2, th, vert, hor, length,
-                                       flags, 0);
+                                       flags, textRot);
 }
 
 std::string ReplaceNoCase(std::string s, const std::string& from, const std::string& to) {

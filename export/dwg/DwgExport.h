@@ -3,11 +3,16 @@
 // writing interface (DwgateWriter) and saved as DXF of a chosen release
 // (save type 1; no DWG encoder exists here, so save type 0, and 255 for a
 // name without ".dxf", are refused before anything is built, with the
-// target untouched). The run: arrow blocks, line types, layers, the
-// figures (points, lines, endless lines and rays, circles and arcs with
-// their fill, polylines, curve figures through their drawn points,
-// polygons as 3D faces or polyface meshes with switch 9, rectangles), then
-// the meshes, zoom and save. The backend saves through the safe saver, so a
+// target untouched). The run: arrow blocks, line types, layers, text and
+// dimension styles, hatch-pattern blocks, then the figures of every drawing
+// of the list and of the drawings the first one inserts, each in its user
+// coordinate system (points, lines and double lines, endless lines and
+// rays, circles and arcs with their fill, ellipses, polylines, curve
+// figures through their drawn points, polygons as 3D faces or polyface
+// meshes with switch 9, solid hatches, texts and SXF texts, linear
+// dimensions, rasters as side files, hatch-block references, composed
+// figures through the common decompositions), then the meshes and paper
+// frames, zoom and save. The backend saves through the safe saver, so a
 // failed export leaves an older file as it was. Failures go to the message
 // sink; nothing is thrown out of the run.
 #include "export/common/DovList.h"

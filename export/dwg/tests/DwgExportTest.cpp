@@ -845,5 +845,58 @@ TEST_F(DwgExportTest, DoubleLinesAsTheirOutlines) {
               polys.end());
 }
 
+// A dimension's text turned across its line less the slant of its extension
+// lines when both are set, and its position and placement codes.
+TEST_F(DwgExportTest, DimensionTextRotationAndCodes) {
+    brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
+    auto* ds = New<TSetDStyle>();
+    ds->nNo = 1;
+    ds->nTextNo = 1;
+    p->lpDStyle[1] = ds;
+    struct {
+        double offset, slant;
+        int32_t pos, place;
+        const char* tail;
+    } cases[] = {
+        {5, 0.1, 3, 2, ", 3, 4, 0.5, 0, 4.61238898)"},   // -pi/2 - 0.1
+        {-5, 0.1, 0, 1, ", 1, 2, 0.5, 0, 1.470796327)"}, // pi/2 - 0.1
+        {5, 0, 2, 0, ", 0, 1, 0.5, 0, 0)"},              // no slant: not turned
+    };
+    for (const auto& c : cases) {
+        auto* dim = New<TBrelLineDim>();
+        dim->nDimStyle = 1;
+        dim->Line = TLine{0, 0, 0, 10, 0, 0};
+        dim->dDimDist = c.offset;
+        dim->dStyle = c.slant;
+        dim->dHeight = 2.5;
+        dim->nStyles[0] = c.pos;
+        dim->nStyles[3] = c.place;
+        dim->lpStr = static_cast<char*>(brelAllocMem(3));
+        std::memcpy(dim->lpStr, "10", 3);
+        Add(BREL_LINEDIM, dim);
+    }
+    ASSERT_EQ(Export(dir / "r.dxf", 1, 27), -1);
+    const auto dims = rec->CallsOf("odaAddAlignedDimension");
+    ASSERT_EQ(dims.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string tail = cases[i].tail;
+        ASSERT_GE(dims[i].size(), tail.size());
+        EXPECT_EQ(dims[i].substr(dims[i].size() - tail.size()), tail) << dims[i];
+    }
+    if (HavePython()) {
+        ResetDwgateWriter();
+        const fs::path f = dir / "r33.dxf";
+        ASSERT_EQ(Export(f, 1, 33), -1);
+        const std::string out = Ezdxf(R"PY(
+for e in d.modelspace().query('DIMENSION'):
+    print('ROT', round(e.dxf.get('text_rotation', 0), 4))
+)PY",
+                                      f);
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("ROT 264.2704"), std::string::npos) << out;
+        EXPECT_NE(out.find("ROT 84.2704"), std::string::npos) << out;
+    }
+}
+
 } // namespace
 } // namespace kel
