@@ -7,6 +7,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/BrelUCS.h"
 #include "engine/drawing/DwaHeaderEnumerator.h"
+#include "engine/drawing/DxfOption.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/render/PlotSwitches.h"
 #include "export/axis/AxisExports.h"
@@ -18,6 +19,7 @@
 #include "export/common/StyleTables.h"
 #include "export/common/WriteProcs.h"
 #include "export/dwg/DwgShapeParam.h"
+#include "export/dxf/DxfExport.h"
 #include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
@@ -1667,6 +1669,38 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         ShowFailure("ファイルの書き込みに失敗しました", caption + "(" + section + ")");
     }
     return 0;
+}
+
+int32_t EditWindowDwgOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
+                         const IDxfOpt* Opt) {
+    return CBoundary(int32_t(0), [&]() -> int32_t {
+        if (!Drawings || Count <= 0 || !Drawings[0] || !FileNameUtf8 || !Opt)
+            return 0;
+        TDxfOutInfo field = ZeroDxfOutInfo();
+        struct TFree {
+            TDxfOutInfo& f;
+            ~TFree() { FreeSubClip(f); }
+        } freeField{field};
+        if (!MakeEditWindowField(Drawings[0], *Opt, field))
+            return 0;
+        // The switches the options set, as they were before.
+        struct TKeep {
+            int32_t s1 = dovGetFlag(1), s6 = dovGetFlag(6), s9 = dovGetFlag(9);
+            ~TKeep() {
+                dovSetFlag(1, s1 != 0);
+                dovSetFlag(6, s6 != 0);
+                dovSetFlag(9, s9 != 0);
+            }
+        } keep;
+        dovSetFlag(6, Opt->HatchSolid());
+        dovSetFlag(1, Opt->Conv3DFace());
+        dovSetFlag(9, Opt->Union3DFace());
+        TDovList2_p list;
+        for (int32_t i = 0; i < Count; ++i)
+            list.AddDov(Drawings[i]);
+        // The type by the file's extension, the default version.
+        return DovToDwgRun(Drawings[0], list, &field, Utf8ToUtf16(FileNameUtf8), -1, 32766) != 0 ? 1 : 0;
+    });
 }
 
 } // namespace kel

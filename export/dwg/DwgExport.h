@@ -47,6 +47,14 @@ std::vector<std::u16string>& LastRasterFiles() noexcept;
 int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutInfo* AField,
                     const std::u16string& FileName, int8_t SaveType, uint16_t DwgVer);
 
+// The edit window's DWG entry: the drawings (the page first) into one file
+// with the options record and switches 1, 6 and 9 of the edit window's
+// options (restored afterwards), the type by the file's extension and the
+// default version; 1 when the file was written.
+class IDxfOpt;
+int32_t EditWindowDwgOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
+                         const IDxfOpt* Opt);
+
 } // namespace kel
 
 extern "C" {

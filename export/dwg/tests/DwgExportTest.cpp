@@ -8,6 +8,7 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelUCS.h"
+#include "engine/drawing/DxfOption.h"
 #include "engine/drawing/MakePolyline2.h"
 #include "engine/raster/KelDibz.h"
 #include "export/options/EngineLink.h"
@@ -896,6 +897,32 @@ for e in d.modelspace().query('DIMENSION'):
         EXPECT_NE(out.find("ROT 264.2704"), std::string::npos) << out;
         EXPECT_NE(out.find("ROT 84.2704"), std::string::npos) << out;
     }
+}
+
+// The edit window's DWG entry: DXF of the default release by the file's
+// extension, DWG refused with the target untouched, the switches of the
+// options only for the call.
+TEST_F(DwgExportTest, EditWindowEntry) {
+    ResetDwgateWriter();
+    AddPoly(BREL_POLYGON, {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}});
+    TDxfOption opt;
+    opt.SetConv3DFace(true);
+    dovSetFlag(1, false);
+    TPlotCtl* one[1] = {p};
+    const fs::path f = dir / "page.dxf";
+    EXPECT_EQ(EditWindowDwgOut(one, 1, f.string().c_str(), &opt), 1)
+        << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(dovGetFlag(1), 0);
+    const std::string b = ReadAll(f);
+    EXPECT_NE(b.find("$ACADVER\n  1\nAC1021\n"), std::string::npos);
+    EXPECT_NE(b.find("\n3DFACE\n"), std::string::npos);
+    const fs::path g = dir / "page.dwg";
+    std::ofstream(g) << "previous";
+    messages.clear();
+    EXPECT_EQ(EditWindowDwgOut(one, 1, g.string().c_str(), &opt), 0);
+    EXPECT_EQ(ReadAll(g), "previous");
+    EXPECT_EQ(messages, (std::vector<std::string>{"ファイル出力|DWG形式は出力できません"}));
+    EXPECT_EQ(EditWindowDwgOut(one, 1, f.string().c_str(), nullptr), 0);
 }
 
 } // namespace
