@@ -155,42 +155,79 @@ void TDwaPolyFaceMeshKey::Init(const TOdaShapeHeadParam& AParam, int32_t AGroupN
 
 // ---- one polyface mesh
 
+namespace {
+constexpr uint32_t kVertDicSlots = 65536; // a power of two above twice the vertex limit
+static_assert(kVertDicSlots >= 2 * kPolyFaceMaxVertices);
+uint32_t SlotOf(const TVertexItem* v) noexcept {
+    uint64_t h = reinterpret_cast<uintptr_t>(v);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 29;
+    return uint32_t(h) & (kVertDicSlots - 1);
+}
+} // namespace
+
+int TDwaSplitTin::Find(const TVertexItem* v) const {
+    if (FVertDic.empty())
+        return -1;
+    for (uint32_t i = SlotOf(v);; i = (i + 1) & (kVertDicSlots - 1)) {
+        const TSlot& s = FVertDic[i];
+        if (s.Vertex == v)
+            return s.Index;
+        if (!s.Vertex)
+            return -1;
+    }
+}
+
+void TDwaSplitTin::Enter(const TVertexItem* v, int index) {
+    if (FVertDic.empty())
+        FVertDic.resize(kVertDicSlots);
+    uint32_t i = SlotOf(v);
+    while (FVertDic[i].Vertex && FVertDic[i].Vertex != v)
+        i = (i + 1) & (kVertDicSlots - 1);
+    if (!FVertDic[i].Vertex)
+        FUsed.push_back(i);
+    FVertDic[i] = {v, index};
+}
+
 void TDwaSplitTin::Clear() {
     FVertex.clear();
     FFace.clear();
-    FVertDic.clear();
+    for (uint32_t i : FUsed)
+        FVertDic[i] = TSlot{};
+    FUsed.clear();
 }
-
 void TDwaSplitTin::Init(TFaceLoop* AFace) {
     Clear();
     for (int k = 0; k < 3; ++k) {
         const TVertexItem* v = AFace->Edge(k)->FStart;
-        FVertDic[v] = k;
+        Enter(v, k);
         FVertex.push_back({v->Vertex.x, v->Vertex.y, v->Vertex.z});
     }
     FFace.insert(FFace.end(), {1, 2, 3, 0});
 }
-
 int TDwaSplitTin::AddFaceLoop(IDwgateWriter& W, TOdaHandle h, TFaceLoop* AFace) {
     const TVertexItem* v[3];
+    int idx[3];
     int fresh = 0;
     for (int k = 0; k < 3; ++k) {
         v[k] = AFace->Edge(k)->FStart;
-        if (!FVertDic.count(v[k]))
+        idx[k] = Find(v[k]);
+        if (idx[k] < 0)
             ++fresh;
     }
     if (fresh == 3 || VertexCount() + fresh > kPolyFaceMaxVertices)
         return 0;
-    int idx[3];
     for (int k = 0; k < 3; ++k) {
-        const auto it = FVertDic.find(v[k]);
-        if (it != FVertDic.end()) {
-            idx[k] = it->second;
-        } else {
-            idx[k] = VertexCount();
-            FVertDic[v[k]] = idx[k];
-            FVertex.push_back({v[k]->Vertex.x, v[k]->Vertex.y, v[k]->Vertex.z});
-        }
+        if (idx[k] >= 0)
+            continue;
+        // A corner repeated within the face is entered once.
+        idx[k] = Find(v[k]);
+        if (idx[k] >= 0)
+            continue;
+        idx[k] = VertexCount();
+        Enter(v[k], idx[k]);
+        FVertex.push_back({v[k]->Vertex.x, v[k]->Vertex.y, v[k]->Vertex.z});
     }
     FFace.insert(FFace.end(), {idx[0] + 1, idx[1] + 1, idx[2] + 1, 0});
     if (FaceCount() >= kPolyFaceMaxFaces || VertexCount() >= kPolyFaceMaxVertices) {
@@ -199,7 +236,6 @@ int TDwaSplitTin::AddFaceLoop(IDwgateWriter& W, TOdaHandle h, TFaceLoop* AFace) 
     }
     return 1;
 }
-
 void TDwaSplitTin::WritePolyFaceMesh(IDwgateWriter& W, TOdaHandle h) const {
     if (FaceCount() > 0)
         W.odaAddPolyFaceMesh(h, VertexCount(), FVertex.data(), FaceCount(), FFace.data());
