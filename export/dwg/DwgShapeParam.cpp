@@ -158,12 +158,11 @@ void TDwaPolyFaceMeshKey::Init(const TOdaShapeHeadParam& AParam, int32_t AGroupN
 namespace {
 constexpr uint32_t kVertDicSlots = 65536; // a power of two above twice the vertex limit
 static_assert(kVertDicSlots >= 2 * kPolyFaceMaxVertices);
+// Vertices made one after the other lie near each other in memory: their
+// slots stay near each other too (the higher bits folded in).
 uint32_t SlotOf(const TVertexItem* v) noexcept {
-    uint64_t h = reinterpret_cast<uintptr_t>(v);
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 29;
-    return uint32_t(h) & (kVertDicSlots - 1);
+    const uint64_t a = reinterpret_cast<uintptr_t>(v);
+    return uint32_t((a >> 6) ^ (a >> 22) ^ (a >> 38)) & (kVertDicSlots - 1);
 }
 } // namespace
 
@@ -254,21 +253,28 @@ void TDwaPolyFaceMesh::WritePolyFaceMesh(IDwgateWriter& W, TOdaHandle h) {
         f->FAttr = 0;
     FKey.odaSetShapeParam(W, h);
     TDwaSplitTin split;
-    while (!list.empty()) {
+    // Faces taken stay in the list, skipped; start is the first one left.
+    size_t start = 0;
+    for (;;) {
+        while (start < list.size() && list[start]->FAttr != 0)
+            ++start;
+        if (start == list.size())
+            break;
         // Seed: a face on the border or beside a face already written. A
         // surface closed all round has none; its first face starts it.
         TFaceLoop* seed = nullptr;
-        for (TFaceLoop* f : list) {
+        for (size_t i = start; i < list.size() && !seed; ++i) {
+            TFaceLoop* f = list[i];
+            if (f->FAttr != 0)
+                continue;
             for (int k = 0; k < 3 && !seed; ++k) {
                 const TFaceLoop* m = f->Edge(k)->MateLoop();
                 if (!m || m->FAttr != 0)
                     seed = f;
             }
-            if (seed)
-                break;
         }
         if (!seed)
-            seed = list.front();
+            seed = list[start];
         seed->FAttr = 1;
         std::vector<TFaceLoop*> level{seed}, next;
         bool full = false;
@@ -305,7 +311,6 @@ void TDwaPolyFaceMesh::WritePolyFaceMesh(IDwgateWriter& W, TOdaHandle h) {
         }
         split.WritePolyFaceMesh(W, h);
         split.Clear();
-        std::erase_if(list, [](const TFaceLoop* f) { return f->FAttr != 0; });
     }
 }
 
