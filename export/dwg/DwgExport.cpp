@@ -1,6 +1,7 @@
 #include "export/dwg/DwgExport.h"
 
 #include "core/values/ToleranceMath.h"
+#include "engine/controls/MessageDlg.h"
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
@@ -45,9 +46,13 @@ constexpr double kPi = 3.14159265358979323846;
 uint16_t gDefaultVer = kOdaVer2007;
 TDwgMessageSink gSink;
 
+// The sink; without one a modal box with an OK button and no icon where a
+// dialog layer is installed, else the error stream.
 void ShowFailure(const std::string& text, const std::string& caption) {
     if (gSink)
         gSink(text, caption);
+    else if (MessageDialogs())
+        dwaMessageBox(text, caption, 0, 0);
     else
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }

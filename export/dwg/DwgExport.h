@@ -27,7 +27,8 @@
 namespace kel {
 
 using TDwgMessageSink = std::function<void(const std::string& Text, const std::string& Caption)>;
-// Null restores the default: the message goes to stderr.
+// Null restores the default: a modal box (OK, no icon) through the installed
+// dialog layer, or stderr without one.
 void SetDwgMessageSink(TDwgMessageSink sink);
 
 // Measures one character of an SXF text in a face (UTF-8 name) at a pixel

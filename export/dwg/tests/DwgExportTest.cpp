@@ -4,6 +4,7 @@
 // DXF files of every release read back by ezdxf with its audit.
 #include "export/dwg/DwgExport.h"
 
+#include "engine/controls/MessageDlg.h"
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
@@ -923,6 +924,32 @@ TEST_F(DwgExportTest, EditWindowEntry) {
     EXPECT_EQ(ReadAll(g), "previous");
     EXPECT_EQ(messages, (std::vector<std::string>{"ファイル出力|DWG形式は出力できません"}));
     EXPECT_EQ(EditWindowDwgOut(one, 1, f.string().c_str(), nullptr), 0);
+}
+
+// Without a sink the failure is a modal box with an OK button and no icon.
+class TDialogCatcher : public IMessageDialogs {
+public:
+    std::vector<TMessageRequest> Shown;
+    TMessageOwner MessageOwner() override { return nullptr; }
+    int ShowMessage(const TMessageRequest& r) override {
+        Shown.push_back(r);
+        return mrOk;
+    }
+};
+
+TEST_F(DwgExportTest, FailureBoxWithoutASink) {
+    AddLine(0, 0, 10, 0);
+    SetDwgMessageSink(nullptr);
+    TDialogCatcher dialogs;
+    IMessageDialogs* old = SetMessageDialogs(&dialogs);
+    const int32_t r = Export(dir / "x.dwg", 0, 27);
+    SetMessageDialogs(old);
+    EXPECT_EQ(r, 0);
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Msg, "DWG形式は出力できません");
+    EXPECT_EQ(dialogs.Shown[0].Caption, "ファイル出力");
+    EXPECT_EQ(dialogs.Shown[0].DlgType, mtCustom);
+    EXPECT_EQ(dialogs.Shown[0].Buttons, (TMsgDlgButtons{mbOK}));
 }
 
 } // namespace
