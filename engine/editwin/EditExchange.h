@@ -106,6 +106,9 @@ extern "C" {
 // Fills the DXF entry of the exchange table with the writer (null empties
 // it): the export library calls this when it is loaded.
 KEL_EXPORT void brelSetDxfOutWriter(kel::TDxfOutWriter writer);
+// Fills the DWG entry with the writer (null empties it): the export
+// library calls this when it is loaded.
+KEL_EXPORT void brelSetDwgOutWriter(kel::TDxfOutWriter writer);
 // Fills the SFC and P21 entries with the SXF writer (null empties them).
 KEL_EXPORT void brelSetSxfOutWriter(kel::TSxfOutWriter writer);
 }

@@ -713,18 +713,24 @@ void TEditWindow::Filter(double x0, double y0, double mx, double my, double ss, 
 
 } // namespace kel
 
+namespace {
+// An exchange entry calling a writer a library above hands in.
+kel::TEditExchangeServices::TDrawingWriter DrawingWriterOf(kel::TDxfOutWriter writer) {
+    if (!writer)
+        return nullptr;
+    return [writer](const std::vector<kel::TPlotCtl*>& drawings, const std::string& outFile,
+                    const kel::IDxfOpt& opt) {
+        return writer(drawings.data(), int32_t(drawings.size()), outFile.c_str(), &opt) != 0;
+    };
+}
+} // namespace
+
 extern "C" KEL_EXPORT void brelSetDxfOutWriter(kel::TDxfOutWriter writer) {
-    kel::CBoundaryVoid([&] {
-        kel::TEditExchangeServices& ex = kel::EditExchangeServices();
-        if (!writer) {
-            ex.DxfOut = nullptr;
-            return;
-        }
-        ex.DxfOut = [writer](const std::vector<kel::TPlotCtl*>& drawings, const std::string& outFile,
-                             const kel::IDxfOpt& opt) {
-            return writer(drawings.data(), int32_t(drawings.size()), outFile.c_str(), &opt) != 0;
-        };
-    });
+    kel::CBoundaryVoid([&] { kel::EditExchangeServices().DxfOut = DrawingWriterOf(writer); });
+}
+
+extern "C" KEL_EXPORT void brelSetDwgOutWriter(kel::TDxfOutWriter writer) {
+    kel::CBoundaryVoid([&] { kel::EditExchangeServices().DwgOut = DrawingWriterOf(writer); });
 }
 
 extern "C" KEL_EXPORT void brelSetSxfOutWriter(kel::TSxfOutWriter writer) {

@@ -24,11 +24,11 @@ size_t TDwaUnion3DFace::Hash(const TKey& k) noexcept {
     return size_t(h ^ (h >> 33));
 }
 
-int* TDwaUnion3DFace::Find(const TKey& k) {
+int* TDwaUnion3DFace::Find(const TKey& k, size_t hash) {
     if (FVertexDic.empty())
         return nullptr;
     const size_t mask = FVertexDic.size() - 1;
-    for (size_t i = Hash(k) & mask;; i = (i + 1) & mask) {
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
         TSlot& s = FVertexDic[i];
         if (s.Index < 0)
             return nullptr;
@@ -75,17 +75,33 @@ void TDwaUnion3DFace::SetUnitFlg(int v) {
     FUnitFlg = v;
     FPrec.PrecXY().SetPrecision(v == 0 ? 6 : 3);
     FPrec.PrecPara().SetPrecision(v == 0 ? 3 : 0);
+    FPowXY = v == 0 ? 1e6 : 1e3;
+    FPowZ = v == 0 ? 1e3 : 1e0;
 }
 
 int TDwaUnion3DFace::Add3DFace(int ACount, const TPointX* APoly) {
     if (ACount != 3 && ACount != 4)
         throw EKelError("3DFaceは3点or4点のみ対応");
+    if (FRecent.empty())
+        FRecent.assign(kRecent, TSlot{{0, 0, 0}, -1});
+    // The corners' keys and hashes first: one hash per corner serves both
+    // tables.
+    TKey keys[4];
+    size_t hashes[4];
+    for (int i = 0; i < ACount; ++i) {
+        const TPointX& p = APoly[i];
+        keys[i] = {RoundXY(p.dX), RoundXY(p.dY), RoundZ(p.dZ)};
+        hashes[i] = Hash(keys[i]);
+    }
     int c[4];
     for (int i = 0; i < ACount; ++i) {
         const TPointX& p = APoly[i];
-        const TKey key{FPrec.PrecXY().Round(p.dX), FPrec.PrecXY().Round(p.dY), FPrec.PrecPara().Round(p.dZ)};
-        if (const int* found = Find(key)) {
+        const TKey& key = keys[i];
+        TSlot& recent = FRecent[hashes[i] & (kRecent - 1)];
+        const int* found = recent.Index >= 0 && recent.Key == key ? &recent.Index : Find(key, hashes[i]);
+        if (found) {
             c[i] = *found;
+            recent = {key, c[i]};
             dVertex& v = FVertexList->GetVertexRec(c[i])->Vertex;
             if (p.dZ > v.z)
                 v.z = p.dZ;
@@ -93,6 +109,7 @@ int TDwaUnion3DFace::Add3DFace(int ACount, const TPointX* APoly) {
             c[i] = FVertexList->Count();
             FVertexList->Add(p.dX, p.dY, p.dZ, true, c[i]);
             Insert(key, c[i]);
+            recent = {key, c[i]};
         }
     }
     FTin->AddTriangle(c[0], c[1], c[2], true, 0, false);
@@ -106,6 +123,7 @@ void TDwaUnion3DFace::Clear() {
     FVertexList->Clear();
     FVertexDic.clear();
     FDicCount = 0;
+    FRecent.clear();
 }
 
 } // namespace kel

@@ -1,11 +1,18 @@
 #include "export/dwg/DwgExport.h"
 
 #include "core/values/ToleranceMath.h"
+#include "engine/controls/MessageDlg.h"
+#include "engine/dov/BrelInsertFile.h"
+#include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/BrelUCS.h"
+#include "engine/drawing/DwaHeaderEnumerator.h"
+#include "engine/drawing/DxfOption.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/render/PlotSwitches.h"
 #include "export/axis/AxisExports.h"
+#include "export/axis/FigureGeometry.h"
 #include "export/clip/BlockField.h"
 #include "export/clip/RegionClip.h"
 #include "export/common/AlignFigures.h"
@@ -13,17 +20,23 @@
 #include "export/common/StyleTables.h"
 #include "export/common/WriteProcs.h"
 #include "export/dwg/DwgShapeParam.h"
+#include "export/dxf/DxfExport.h"
+#include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
+#include "platform/gdi/GdiDevice.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <set>
+#include <unordered_map>
 
 namespace kel {
 namespace {
@@ -33,12 +46,28 @@ constexpr double kPi = 3.14159265358979323846;
 uint16_t gDefaultVer = kOdaVer2007;
 TDwgMessageSink gSink;
 
+// The sink; without one a modal box with an OK button and no icon where a
+// dialog layer is installed, else the error stream.
 void ShowFailure(const std::string& text, const std::string& caption) {
     if (gSink)
         gSink(text, caption);
+    else if (MessageDialogs())
+        dwaMessageBox(text, caption, 0, 0);
     else
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
+
+// One written hatch block: where and how its reference is placed.
+struct TStdBlockInfo {
+    std::u16string Name;
+    TDxfOutInfo BlkFieldAlign{}; // the block's options record
+    TPointX SubClip[4]{};        // its own copy of the block's clip window
+    const THeader* lpHeader = nullptr;
+    const TBlock* lpBlock = nullptr;
+    TPlotCtl* lpPlot = nullptr;
+    double dX = 0, dY = 0; // the centre of the figures' extent, untransformed
+    double dS = 0, dFactX = 1.0, dFactY = 1.0;
+};
 
 // The state of the running export (one at a time).
 struct TDwgState {
@@ -51,6 +80,9 @@ struct TDwgState {
     const TDxfOutInfo* Export = nullptr;
     std::u16string FileName;
     TFontList Fonts;
+    std::unordered_map<const TBlock*, TStdBlockInfo> HatchBlocks;
+    // An inserted drawing to the block holding the figure that inserts it.
+    std::unordered_map<const TPlotCtl*, TBlock*> Inserts;
     // While the paper frames are written: the unclipped item of the top block.
     const TBlock* OverrideBlock = nullptr;
     TBlockFieldItem* OverrideItem = nullptr;
@@ -121,6 +153,12 @@ TOdaPoint Out(const TDxfOutInfo* F, const TPointX& p) {
 
 // ---- figures
 
+// A double line (bit 0x200 of its style's weight mode) is drawn by its two
+// sides and, for open lines, its two ends.
+bool DoubleLineStyle(const TSetLine& S) {
+    return (S.LWMode & 0x200) != 0;
+}
+
 void WriteDwgLineFigure(const TOutParamRec& Param, THeader* h) {
     TBlockFieldItem* item;
     if (!Item(h, item) || !h->lpData)
@@ -129,14 +167,30 @@ void WriteDwgLineFigure(const TOutParamRec& Param, THeader* h) {
     std::vector<TLine> pieces;
     dclpLineClp(*item, ln, pieces);
     const TSetLine S = FigureLineStyle(Param.lpPlot, h, false);
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const bool dbl = DoubleLineStyle(S);
+    const double half = dbl ? FieldLineWidth(F, h->lpParent, S) / 2 : 0;
+    auto line = [&](double x1, double y1, double z1, double x2, double y2, double z2) {
+        SetAttrs(Param, h, S);
+        const TOdaPoint a = Out(F, x1, y1, z1), b = Out(F, x2, y2, z2);
+        St().W->odaAddLine(St().H, &a, &b);
+    };
     for (const TLine& p : pieces) {
         const double dx = p.dX2 - p.dX1, dy = p.dY2 - p.dY1, dz = p.dZ2 - p.dZ1;
         if (!(std::sqrt(dx * dx + dy * dy + dz * dz) > 1e-8))
             continue;
-        SetAttrs(Param, h, S);
-        const TOdaPoint a = Out(Param.FieldAlign, p.dX1, p.dY1, p.dZ1),
-                        b = Out(Param.FieldAlign, p.dX2, p.dY2, p.dZ2);
-        St().W->odaAddLine(St().H, &a, &b);
+        if (!dbl) {
+            line(p.dX1, p.dY1, p.dZ1, p.dX2, p.dY2, p.dZ2);
+            continue;
+        }
+        // The offset across the piece, half the style's width each side.
+        double dir = 0, len = 0, ox = 0, oy = 0;
+        nubDirectiond(2, p.dX1, p.dY1, p.dX2, p.dY2, &dir, &len);
+        nubXY2Gbld(2, 0, 0, dir, 0, half, &ox, &oy);
+        line(p.dX1 + ox, p.dY1 + oy, p.dZ1, p.dX2 + ox, p.dY2 + oy, p.dZ2);
+        line(p.dX1 - ox, p.dY1 - oy, p.dZ1, p.dX2 - ox, p.dY2 - oy, p.dZ2);
+        line(p.dX1 + ox, p.dY1 + oy, p.dZ1, p.dX1 - ox, p.dY1 - oy, p.dZ1);
+        line(p.dX2 + ox, p.dY2 + oy, p.dZ2, p.dX2 - ox, p.dY2 - oy, p.dZ2);
     }
 }
 
@@ -267,7 +321,9 @@ void WriteDwgArcFigure(const TOutParamRec& Param, THeader* h) {
     }
 }
 
-// The polyline core: 3D polylines, or planar ones with the style's width.
+// The polyline core: 3D polylines, or planar ones with the style's width;
+// a double-line style gives the outlines of its band instead, drawn thin
+// (the band's width is the style's, whether widths are written or not).
 void WritePolylineCore(const TOutParamRec& Param, THeader* h, const TPolyLine& P, bool C) {
     TBlockFieldItem* item;
     if (!Item(h, item) || P.nN < 2 || !P.lpPoint)
@@ -278,31 +334,55 @@ void WritePolylineCore(const TOutParamRec& Param, THeader* h, const TPolyLine& P
     bool planar = !std::isnan(z0);
     for (int32_t i = 1; i < P.nN && planar; ++i)
         planar = P.lpPoint[i].dZ == z0;
-    const double w = F->bWriteLW != 0
+    const bool band = DoubleLineStyle(S) && S.LineWeight > 0;
+    const double w = F->bWriteLW != 0 && !band
                          ? FieldUnitLength(F, FieldLength(F, h->lpParent, FieldLineWidth(F, h->lpParent, S)))
                          : 0;
-    std::vector<TPolyLine> pieces;
-    const bool met = dclpPolyLineClp(*item, P, pieces);
-    struct TFree {
-        std::vector<TPolyLine>& p;
-        ~TFree() { dclpFreePolyLines(p); }
-    } guard{pieces};
-    const bool closed = C && pieces.size() == 1 && !met;
-    for (const TPolyLine& piece : pieces) {
-        int32_t n = piece.nN;
-        if (closed && n > 1)
-            --n;
-        if (n < 2)
+    int32_t bandCount = 0;
+    TPolyLine* bands = nullptr;
+    struct TFreeBands {
+        int32_t& n;
+        TPolyLine*& p;
+        ~TFreeBands() {
+            for (int32_t i = 0; i < n; ++i)
+                std::free(p[i].lpPoint);
+            std::free(p);
+        }
+    } freeBands{bandCount, bands};
+    std::vector<const TPolyLine*> lists;
+    if (band) {
+        MakeDoubleLine(C, &P, std::fabs(FieldLineWidth(F, h->lpParent, S)), bandCount, bands);
+        for (int32_t i = 0; i < bandCount; ++i)
+            lists.push_back(&bands[i]);
+    } else {
+        lists.push_back(&P);
+    }
+    for (const TPolyLine* list : lists) {
+        if (list->nN < 2)
             continue;
-        std::vector<TOdaPoint> pts;
-        pts.reserve(size_t(n));
-        for (int32_t i = 0; i < n; ++i)
-            pts.push_back(Out(F, piece.lpPoint[i]));
-        SetAttrs(Param, h, S);
-        if (planar)
-            St().W->odaAddPolyline2d(St().H, n, pts.data(), w, closed ? -1 : 0, 0);
-        else
-            St().W->odaAddPolyline(St().H, n, pts.data(), closed ? -1 : 0, 0);
+        std::vector<TPolyLine> pieces;
+        const bool met = dclpPolyLineClp(*item, *list, pieces);
+        struct TFree {
+            std::vector<TPolyLine>& p;
+            ~TFree() { dclpFreePolyLines(p); }
+        } guard{pieces};
+        const bool closed = C && pieces.size() == 1 && !met;
+        for (const TPolyLine& piece : pieces) {
+            int32_t n = piece.nN;
+            if (closed && n > 1)
+                --n;
+            if (n < 2)
+                continue;
+            std::vector<TOdaPoint> pts;
+            pts.reserve(size_t(n));
+            for (int32_t i = 0; i < n; ++i)
+                pts.push_back(Out(F, piece.lpPoint[i]));
+            SetAttrs(Param, h, S);
+            if (planar)
+                St().W->odaAddPolyline2d(St().H, n, pts.data(), w, closed ? -1 : 0, 0);
+            else
+                St().W->odaAddPolyline(St().H, n, pts.data(), closed ? -1 : 0, 0);
+        }
     }
 }
 
@@ -569,10 +649,27 @@ void WriteSolidHatch(const TOutParamRec& Param, THeader* h) {
         }
         return;
     }
+    // The areas are cut already: written with the block's clipping off.
+    TDxfOutInfo f = *F;
+    f.ClipFlg = 0;
+    TBlockFieldItem whole;
+    whole.Assign(h->lpParent, f);
+    struct TOverride {
+        const TBlock* b = St().OverrideBlock;
+        TBlockFieldItem* i = St().OverrideItem;
+        ~TOverride() {
+            St().OverrideBlock = b;
+            St().OverrideItem = i;
+        }
+    } restore;
+    St().OverrideBlock = h->lpParent;
+    St().OverrideItem = &whole;
+    TOutParamRec param = Param;
+    param.FieldAlign = whole.Field();
     for (auto* v : {&outer, &holes})
         for (const TPolyLine& b : *v)
             if (b.nN > 2)
-                WritePolygonPoints(Param, h, b);
+                WritePolygonPoints(param, h, b);
 }
 
 // A linear dimension: aligned, or rotated when its direction is fixed.
@@ -614,21 +711,32 @@ void WriteLineDim(const TOutParamRec& Param, THeader* h) {
     }
     th = FieldUnitLength(F, FieldLength(F, B, th));
     const double length = FieldUnitLength(F, FieldLength(F, B, FieldFigureScale(F, B) / 2));
-    const int32_t pos = LineDimTextPlacement(dim);
+    // The text's position along the line (at the first or second end, or
+    // outside them) and its placement above the line.
+    const int32_t pos = dim.nStyles[0];
     const int32_t vert = pos == 0 ? 1 : pos == 1 ? 2 : pos == 3 ? 3 : pos == 4 ? 4 : 0;
-    const int32_t place = LineDimTextSideKind(dim);
+    const int32_t place = dim.nStyles[3];
     const int32_t hor = place == 1 ? 2 : place == 2 ? 4 : 1;
     const int32_t flags = dim.nStyle & 31;
+    // Turned across the line, less the extension lines' slant, when both
+    // the offset and the slant are set.
+    double textRot = 0;
+    if (dim.dDimDist != 0 && dim.dStyle != 0) {
+        double q = dim.dDimDist > 0 ? -kPi / 2 : kPi / 2;
+        if (F->bSurvey == 2)
+            q = -q;
+        textRot = NormalizeRad(q - dim.dStyle);
+    }
     const std::u16string t16 = Utf8ToUtf16(FromAnsi(text));
     const std::u16string n1 = Utf8ToUtf16(D.Arrow1.szArrowName), n2 = Utf8ToUtf16(D.Arrow2.szArrowName);
     const char16_t* a1 = n1.empty() ? nullptr : n1.c_str();
     const char16_t* a2 = n2.empty() ? nullptr : n2.c_str();
     if (dim.nDirMode != 0)
         St().W->odaAddRotatedDimension(St().H, &p1, &p2, &pl, FieldOutAngle(F, D.DimS), t16.c_str(), a1, a2,
-                                       th, vert, hor, length, flags, 0);
+                                       th, vert, hor, length, flags, textRot);
     else
         St().W->odaAddAlignedDimension(St().H, &p1, &p2, &pl, t16.c_str(), a1, a2, th, vert, hor, length,
-                                       flags, 0);
+                                       flags, textRot);
 }
 
 std::string ReplaceNoCase(std::string s, const std::string& from, const std::string& to) {
@@ -688,7 +796,7 @@ void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
     else
         k = (V ? V->nScale : 1000) / 1000.0;
     if (fontMode && t.StrHeightMode == 2)
-        k *= 25.4 / 96.0;
+        k *= EngineScreenMMPerPixel();
     v *= k;
     a *= k;
     str = ReplaceNoCase(str, "%%S", std::to_string(V ? V->nScale : 0));
@@ -757,6 +865,109 @@ void WriteDwgTextFigure(const TOutParamRec& Param, THeader* h) {
     }
     const std::u16string text = Utf8ToUtf16(FromAnsi(str));
     St().W->odaAddText(St().H, &at, rot, height, 1.0, 10 * (hc + 1), text.c_str());
+}
+
+// Extent of one character of an SXF text in a face at 256 pixels.
+TDwgTextExtent gTextExtent;
+
+void MeasureChar(const std::string& face, const std::u16string& ch, double& w, double& h) {
+    if (gTextExtent) {
+        gTextExtent(FromAnsi(face), ch, 256, w, h);
+        return;
+    }
+    gdi::TLogFontA lf{};
+    lf.lfHeight = -256;
+    const gdi::TGdiSize e = gdi::SimpleTextExtent(lf, ch);
+    w = e.cx;
+    h = e.cy;
+}
+
+// The characters of a code-page text, a double-byte character as one.
+std::vector<std::string> TextChars(const std::string& s) {
+    std::vector<std::string> r;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = uint8_t(s[i]);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        const size_t n = lead && i + 1 < s.size() ? 2 : 1;
+        r.push_back(s.substr(i, n));
+        i += n;
+    }
+    return r;
+}
+
+// An SXF text: one text of the whole line (mode 1) or one text per
+// character down its column (mode 2).
+void WriteSxfText(const TOutParamRec& Param, THeader* h) {
+    TBlockFieldItem* item;
+    if (!Item(h, item) || !h->lpData)
+        return;
+    TText_Struct T;
+    std::memcpy(static_cast<void*>(&T), h->lpData, sizeof T);
+    TPointX box[4];
+    if (!GetSxfTextBox(box, T) || !dclpRectVisible(*item, box))
+        return;
+    const TDxfOutInfo* F = Param.FieldAlign;
+    const TPlotCtl* P = Param.lpPlot;
+    const TSetViewAngle* V = Param.lpView;
+    std::string str(T.str, strnlen(T.str, sizeof T.str));
+    str = ReplaceNoCase(str, "%%S", std::to_string(V ? V->nScale : 0));
+    str = ReplaceNoCase(str, "^", "^ ");
+    if (str.empty() || (T.direct != 1 && T.direct != 2))
+        return;
+    double a = T.angle * kPi / 180.0;
+    if (F->AngleFlg != 0)
+        a += F->dAngle;
+    double rot = a + F->dBlkAngle;
+    if (F->bSurvey != 0)
+        rot = kPi / 2 - rot;
+    const TSetText* style = (h->nAttr >= 0 && h->nAttr < kStyleCount) ? P->lpText[h->nAttr] : nullptr;
+    const int32_t fi = style ? St().Fonts.IndexOf(style) : -1;
+    const std::string face =
+        fi >= 0 ? St().Fonts.Items(fi)->DxfName : std::string(ToAnsi("ＭＳ ゴシック").view());
+    double fact = fi >= 0 ? St().Fonts.Items(fi)->TTFSizeFact : 1.0;
+    if (fact == 0)
+        fact = 1.0;
+    const int32_t bp = T.b_pnt;
+    const int hc = (bp == 2 || bp == 5 || bp == 8) ? 1 : (bp == 3 || bp == 6 || bp == 9) ? 2 : 0;
+    const int vc = (bp >= 4 && bp <= 6) ? 2 : (bp >= 7 && bp <= 9) ? 3 : 1;
+    const double dir = T.angle * kPi / 180.0, H = T.height, W = T.width;
+    const std::vector<std::string> chars = TextChars(str);
+    const std::u16string styleName = AnsiText(face);
+    auto text = [&](double x, double y, double height, double widthFactor, int32_t code,
+                    const std::string& t) {
+        THeader c = *h;
+        c.nAttr = -1;
+        SetAttrs(Param, &c, TSetLine{});
+        St().W->odaSetTextStyle(St().H, 0, styleName.c_str());
+        const TOdaPoint at = Out(F, x, y, 0);
+        const std::u16string t16 = AnsiText(t);
+        St().W->odaAddText(St().H, &at, rot, FieldUnitLength(F, height), widthFactor, code, t16.c_str());
+    };
+    if (T.direct == 1) {
+        double sum = 0;
+        for (const std::string& ch : chars) {
+            double ew = 0, eh = 0;
+            MeasureChar(face, AnsiText(ch), ew, eh);
+            if (eh > 0)
+                sum += H * ew / eh;
+        }
+        const double widthFactor = sum > 0 ? W / sum : 1.0;
+        // The figure's position is the point its alignment names.
+        text(T.text_x, T.text_y, H / fact, widthFactor, 10 * (hc + 1) + (vc == 2 ? 1 : vc == 3 ? 2 : 0), str);
+        return;
+    }
+    const int32_t n = int32_t(chars.size());
+    const double m = (H - T.spc * (n - 1)) / n;
+    if (!(m > 0))
+        return;
+    const double along = hc == 0 ? W / 2 : hc == 2 ? -W / 2 : 0;
+    double across = vc == 1 ? H : vc == 2 ? H / 2 : 0;
+    for (const std::string& ch : chars) {
+        across -= m + T.spc;
+        double x, y;
+        nubXY2Gbld(2, T.text_x, T.text_y, dir, along, across, &x, &y);
+        text(x, y, m / fact, W / m, 20, ch);
+    }
 }
 
 void WriteTextStyles(const std::vector<TPlotCtl*>& plots, TPlotCtl* main) {
@@ -923,6 +1134,9 @@ void WriteDwgFigure(const TOutParamRec& Param, THeader* h) {
         break;
     case BREL_TEXT:
         WriteDwgTextFigure(Param, h);
+        break;
+    case BREL_SXFTEXT:
+        WriteSxfText(Param, h);
         break;
     case BREL_HATCHSOLID:
         WriteSolidHatch(Param, h);
@@ -1127,6 +1341,190 @@ void WriteLayers(const std::vector<TPlotCtl*>& plots, const TDxfOutInfo* F) {
         }
 }
 
+// ---- hatch blocks
+
+// The middle of the extent of a visible block's existing figures: first
+// points of single-point figures, both ends of lines, every point of point
+// lists; (0, 0) without any point.
+void HatchBlockCentre(TPlotCtl* P, TBlock* b, double& cx, double& cy) {
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool any = false;
+    auto add = [&](double x, double y) {
+        if (!any) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            any = true;
+        }
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    };
+    auto addPoly = [&](const TPolyLine& pl) {
+        for (int32_t i = 0; i < pl.nN && pl.lpPoint; ++i)
+            add(pl.lpPoint[i].dX, pl.lpPoint[i].dY);
+    };
+    const bool visible = brelBlockVisible(P, b);
+    for (THeader* h = b->lpTop; visible && h; h = h->lpNext) {
+        if (!h->lpData || !brelExistHeader(P, h))
+            continue;
+        switch (h->nType) {
+        case BREL_POINTZ:
+        case BREL_LINE2:
+            add(static_cast<const TPointX*>(h->lpData)->dX, static_cast<const TPointX*>(h->lpData)->dY);
+            break;
+        case BREL_CIRCLE:
+            add(static_cast<const TCircle*>(h->lpData)->dX, static_cast<const TCircle*>(h->lpData)->dY);
+            break;
+        case BREL_ELLIPSE:
+            add(static_cast<const TEllipse*>(h->lpData)->dX, static_cast<const TEllipse*>(h->lpData)->dY);
+            break;
+        case BREL_LINE: {
+            const TLine& l = *static_cast<const TLine*>(h->lpData);
+            add(l.dX1, l.dY1);
+            add(l.dX2, l.dY2);
+            break;
+        }
+        case BREL_LINEOFFSET: {
+            TBrelLineOffset o;
+            std::memcpy(static_cast<void*>(&o), h->lpData, sizeof o);
+            add(o.Line.dX1, o.Line.dY1);
+            add(o.Line.dX2, o.Line.dY2);
+            break;
+        }
+        case BREL_TEXT:
+            add(static_cast<const TText*>(h->lpData)->dX, static_cast<const TText*>(h->lpData)->dY);
+            break;
+        case BREL_POINTCLOUD:
+            if (const TBrelPointCloud* c = h->PointCloud())
+                for (int32_t i = 0; i < c->nN; ++i)
+                    add(c->lpPoint[i].Pnt.dX, c->lpPoint[i].Pnt.dY);
+            break;
+        case BREL_POLYLINE:
+        case BREL_POLYGON:
+            addPoly(*static_cast<const TPolyLine*>(h->lpData));
+            break;
+        case BREL_HATCHSOLID: {
+            const THatchSolid& hs = *static_cast<const THatchSolid*>(h->lpData);
+            addPoly(hs.Outer);
+            for (int32_t i = 0; i < hs.nHole && hs.lpHole; ++i)
+                addPoly(hs.lpHole[i]);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    cx = any ? (x0 + x1) / 2 : 0;
+    cy = any ? (y0 + y1) / 2 : 0;
+}
+
+// The hatch-pattern blocks (state bit 16) of every drawing as block
+// definitions "HatchBlock<n>" based at the centre of their figures.
+void WriteHatchBlocks(const std::vector<TPlotCtl*>& plots) {
+    IDwgateWriter& W = *St().W;
+    const TOdaHandle H = St().H;
+    struct TOpen {
+        IDwgateWriter& W;
+        TOdaHandle h;
+        ~TOpen() {
+            try {
+                W.odaOpenModelSpace(h);
+            } catch (...) {
+            }
+        }
+    } open{W, H};
+    int32_t n = 1;
+    for (TPlotCtl* p : plots)
+        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
+            const int32_t sxf = brelBlockSxfState(b);
+            if (sxf >= 1 && sxf <= 5)
+                continue;
+            TDxfOutInfo* F = St().Fields.GetField(b);
+            if ((b->nStateFlg & 0x10000) == 0)
+                continue;
+            const std::u16string name = u"HatchBlock" + Utf8ToUtf16(std::to_string(n++));
+            double cx, cy;
+            HatchBlockCentre(p, b, cx, cy);
+            const TOdaPoint base = Out(F, cx, cy, 0);
+            W.odaAddBlock(H, name.c_str(), &base);
+            W.odaOpenBlock(H, name.c_str());
+            if (brelBlockVisible(p, b)) {
+                TOutParamRec param;
+                param.lpView = p->lpViewAngle[0];
+                param.lpPlot = p;
+                param.FieldAlign = F;
+                param.Oda = uintptr_t(H);
+                for (THeader* h = b->lpTop; h; h = h->lpNext)
+                    if (brelExistHeader(p, h))
+                        WriteDwgFigure(param, h);
+            }
+            if (!b->lpTop)
+                continue;
+            TStdBlockInfo info;
+            info.Name = name;
+            info.BlkFieldAlign = *F;
+            if (F->SubClip) {
+                std::memcpy(static_cast<void*>(info.SubClip), F->SubClip, sizeof info.SubClip);
+                info.BlkFieldAlign.SubClip = nullptr; // pointed at the copy once stored
+            }
+            info.lpHeader = b->lpTop;
+            info.lpBlock = b;
+            info.lpPlot = p;
+            info.dX = cx;
+            info.dY = cy;
+            auto& stored = St().HatchBlocks[b] = info;
+            if (F->SubClip)
+                stored.BlkFieldAlign.SubClip = stored.SubClip;
+        }
+}
+
+// The reference of a written hatch block: the colour and layer of its first
+// figure; line type and weight stay as the entity before left them.
+void WriteHatchReference(const TStdBlockInfo& I) {
+    IDwgateWriter& W = *St().W;
+    W.odaSetColorNo(St().H, 0, uint32_t(I.lpHeader->nColor));
+    const std::u16string layer = ValidTableName(LayerName(I.lpPlot, I.lpHeader->nLayer));
+    W.odaSetLayer(St().H, 0, layer.empty() ? nullptr : layer.c_str());
+    const TOdaPoint at = Out(&I.BlkFieldAlign, I.dX, I.dY, 0);
+    const TOdaPoint scale{I.dFactX, I.dFactY, 1.0};
+    W.odaInsertBlock(St().H, I.Name.c_str(), &at, &scale, NormalizeRad(I.dS));
+}
+
+// The drawing's composite figures, expanded by the engine into a temporary
+// block and written with the root options record, then freed.
+void WriteExpandedSolidHatches(TPlotCtl* p) {
+    TBlock temp{};
+    EngineExpandSolidHatch(p, &temp);
+    struct TRelease {
+        TBlock& b;
+        ~TRelease() {
+            St().OverrideBlock = nullptr;
+            St().OverrideItem = nullptr;
+            for (THeader* h = b.lpTop; h;) {
+                THeader* next = h->lpNext;
+                EngineFreePlotHeader(h);
+                void* mem = h;
+                brelFreeMem(&mem);
+                h = next;
+            }
+        }
+    } release{temp};
+    if (!temp.lpTop)
+        return;
+    TBlockFieldItem item;
+    item.Assign(&temp, *St().Fields.GetField(nullptr));
+    St().OverrideBlock = &temp;
+    St().OverrideItem = &item;
+    TOutParamRec param;
+    param.lpView = p->lpViewAngle[0];
+    param.lpPlot = p;
+    param.FieldAlign = item.Field();
+    param.Oda = uintptr_t(St().H);
+    for (THeader* h = temp.lpTop; h; h = h->lpNext)
+        WriteDwgFigure(param, h);
+}
+
 bool SameExtDxf(const std::u16string& name) {
     if (name.size() < 4)
         return false;
@@ -1138,6 +1536,10 @@ bool SameExtDxf(const std::u16string& name) {
 }
 
 } // namespace
+
+void SetDwgTextExtent(TDwgTextExtent measure) {
+    gTextExtent = std::move(measure);
+}
 
 void SetDwgMessageSink(TDwgMessageSink sink) {
     gSink = std::move(sink);
@@ -1168,10 +1570,6 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
             return 0;
         }
         const uint16_t ver = DwgVer == 32766 ? gDefaultVer : DwgVer;
-        std::vector<TPlotCtl*> plots;
-        for (int32_t i = 0; i < OutPlot.nN(); ++i)
-            if (TPlotCtl* p = OutPlot.GetlpPlot(i))
-                plots.push_back(p);
         const TDxfOutInfo AF = AField ? *AField : ZeroDxfOutInfo();
         TDwgState st;
         st.Export = &AF;
@@ -1185,6 +1583,30 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
                 gState = nullptr;
             }
         } reset{st};
+        // The output list: the given drawings, then the drawings the first
+        // one inserts, each with the inserting figure's origin and system.
+        TDovList2_p list;
+        for (int32_t i = 0; i < OutPlot.nN(); ++i) {
+            TPointX org;
+            OutPlot.GetDovOrg(org, i);
+            list.AddDov(OutPlot.GetlpPlot(i), org, OutPlot.GetlpUCS(i));
+        }
+        TDwaHeaderEnumerator walk;
+        for (walk.Init(OutPlot.GetlpPlot(0), false, nullptr); walk.Header(); walk.NextHeader()) {
+            THeader* h = walk.Header();
+            if (h->nType != BREL_INSERTFILE || !h->lpData)
+                continue;
+            auto* ins = static_cast<TBrelInsertFile*>(h->lpData);
+            TPlotCtl* inserted = ins->lpPlot();
+            if (!inserted)
+                continue;
+            list.AddDov(inserted, ins->FileOrg(), &ins->UCS());
+            st.Inserts[inserted] = walk.Block();
+        }
+        std::vector<TPlotCtl*> plots;
+        for (int32_t i = 0; i < list.nN(); ++i)
+            if (TPlotCtl* p = list.GetlpPlot(i))
+                plots.push_back(p);
         ArrowNameList().clear();
         st.Fonts.SetIsExtFont2(true);
         st.Fonts.SetIsTTFStyle(true);
@@ -1195,8 +1617,8 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         st.H = st.W->odaCreateDWG();
         st.W->odaSetInsUnits(st.H, AF.UnitFlg != 0 ? 4 : 6);
         st.W->odaSetDimScale(st.H, AF.UnitFlg != 0 ? 1000 : 1);
-        st.Tables.MakeTableInfo(lpPlot, OutPlot);
-        st.Fields.MakeBlockField(lpPlot, OutPlot, AF);
+        st.Tables.MakeTableInfo(lpPlot, list);
+        st.Fields.MakeBlockField(lpPlot, list, AF);
         MakeArrowNameList(plots);
         section = "BlocksSection(Arrow)";
         WriteArrowBlocks();
@@ -1205,18 +1627,27 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         WriteLayers(plots, &AF);
         WriteTextStyles(plots, lpPlot);
         WriteDimStyles(AF.UnitFlg != 0);
+        section = "BlocksSection";
+        WriteHatchBlocks(plots);
         section = "EntitiesSection";
-        for (int32_t di = 0; di < OutPlot.nN(); ++di) {
-            TPlotCtl* p = OutPlot.GetlpPlot(di);
+        for (int32_t di = 0; di < list.nN(); ++di) {
+            TPlotCtl* p = list.GetlpPlot(di);
             if (!p)
                 continue;
             TPointX org;
-            OutPlot.GetDovOrg(org, di);
-            WriteUCS(OutPlot.GetlpUCS(di), p->lpTopBlock, org);
+            list.GetDovOrg(org, di);
+            const auto ins = st.Inserts.find(p);
+            WriteUCS(list.GetlpUCS(di), ins != st.Inserts.end() ? ins->second : p->lpTopBlock, org);
             for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
                 TBlockFieldItem* item = nullptr;
-                if (!st.Fields.Find(b, item) || !item || (b->nStateFlg & 0x10000) != 0)
+                if (!st.Fields.Find(b, item) || !item)
                     continue;
+                if ((b->nStateFlg & 0x10000) != 0) {
+                    const auto hb = st.HatchBlocks.find(b);
+                    if (hb != st.HatchBlocks.end())
+                        WriteHatchReference(hb->second);
+                    continue;
+                }
                 TOutParamRec param;
                 param.lpView = p->lpViewAngle[0];
                 param.lpPlot = p;
@@ -1225,6 +1656,7 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
                 for (THeader* h = b->lpTop; h; h = h->lpNext)
                     WriteDwgFigure(param, h);
             }
+            WriteExpandedSolidHatches(p);
         }
         st.Meshes.WriteAll(*st.W, st.H);
         st.W->odaClearUCS(st.H);
@@ -1242,6 +1674,38 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         ShowFailure("ファイルの書き込みに失敗しました", caption + "(" + section + ")");
     }
     return 0;
+}
+
+int32_t EditWindowDwgOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
+                         const IDxfOpt* Opt) {
+    return CBoundary(int32_t(0), [&]() -> int32_t {
+        if (!Drawings || Count <= 0 || !Drawings[0] || !FileNameUtf8 || !Opt)
+            return 0;
+        TDxfOutInfo field = ZeroDxfOutInfo();
+        struct TFree {
+            TDxfOutInfo& f;
+            ~TFree() { FreeSubClip(f); }
+        } freeField{field};
+        if (!MakeEditWindowField(Drawings[0], *Opt, field))
+            return 0;
+        // The switches the options set, as they were before.
+        struct TKeep {
+            int32_t s1 = dovGetFlag(1), s6 = dovGetFlag(6), s9 = dovGetFlag(9);
+            ~TKeep() {
+                dovSetFlag(1, s1 != 0);
+                dovSetFlag(6, s6 != 0);
+                dovSetFlag(9, s9 != 0);
+            }
+        } keep;
+        dovSetFlag(6, Opt->HatchSolid());
+        dovSetFlag(1, Opt->Conv3DFace());
+        dovSetFlag(9, Opt->Union3DFace());
+        TDovList2_p list;
+        for (int32_t i = 0; i < Count; ++i)
+            list.AddDov(Drawings[i]);
+        // The type by the file's extension, the default version.
+        return DovToDwgRun(Drawings[0], list, &field, Utf8ToUtf16(FileNameUtf8), -1, 32766) != 0 ? 1 : 0;
+    });
 }
 
 } // namespace kel

@@ -3,11 +3,16 @@
 // writing interface (DwgateWriter) and saved as DXF of a chosen release
 // (save type 1; no DWG encoder exists here, so save type 0, and 255 for a
 // name without ".dxf", are refused before anything is built, with the
-// target untouched). The run: arrow blocks, line types, layers, the
-// figures (points, lines, endless lines and rays, circles and arcs with
-// their fill, polylines, curve figures through their drawn points,
-// polygons as 3D faces or polyface meshes with switch 9, rectangles), then
-// the meshes, zoom and save. The backend saves through the safe saver, so a
+// target untouched). The run: arrow blocks, line types, layers, text and
+// dimension styles, hatch-pattern blocks, then the figures of every drawing
+// of the list and of the drawings the first one inserts, each in its user
+// coordinate system (points, lines and double lines, endless lines and
+// rays, circles and arcs with their fill, ellipses, polylines, curve
+// figures through their drawn points, polygons as 3D faces or polyface
+// meshes with switch 9, solid hatches, texts and SXF texts, linear
+// dimensions, rasters as side files, hatch-block references, composed
+// figures through the common decompositions), then the meshes and paper
+// frames, zoom and save. The backend saves through the safe saver, so a
 // failed export leaves an older file as it was. Failures go to the message
 // sink; nothing is thrown out of the run.
 #include "export/common/DovList.h"
@@ -22,8 +27,16 @@
 namespace kel {
 
 using TDwgMessageSink = std::function<void(const std::string& Text, const std::string& Caption)>;
-// Null restores the default: the message goes to stderr.
+// Null restores the default: a modal box (OK, no icon) through the installed
+// dialog layer, or stderr without one.
 void SetDwgMessageSink(TDwgMessageSink sink);
+
+// Measures one character of an SXF text in a face (UTF-8 name) at a pixel
+// height: its width and height in pixels. Null restores the default, the
+// simple metric (half-width characters half as wide as they are high).
+using TDwgTextExtent = std::function<void(const std::string& Face, const std::u16string& Text, int Size,
+                                          double& Width, double& Height)>;
+void SetDwgTextExtent(TDwgTextExtent measure);
 
 uint16_t GetDefaultDwgVer() noexcept;
 void SetDefaultDwgVer(uint16_t ver) noexcept;
@@ -34,6 +47,14 @@ std::vector<std::u16string>& LastRasterFiles() noexcept;
 // -1 when the file was written, 0 otherwise. FileName: a native path (UTF-16).
 int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutInfo* AField,
                     const std::u16string& FileName, int8_t SaveType, uint16_t DwgVer);
+
+// The edit window's DWG entry: the drawings (the page first) into one file
+// with the options record and switches 1, 6 and 9 of the edit window's
+// options (restored afterwards), the type by the file's extension and the
+// default version; 1 when the file was written.
+class IDxfOpt;
+int32_t EditWindowDwgOut(TPlotCtl* const* Drawings, int32_t Count, const char* FileNameUtf8,
+                         const IDxfOpt* Opt);
 
 } // namespace kel
 

@@ -54,7 +54,9 @@ std::u16string ValidTableName(const std::u16string& name) {
 }
 
 int16_t StyleLineWeight(const TSetLine& S) {
-    switch (S.LWMode) {
+    // The double-line mark (0x200) draws the width as two sides; the weight
+    // of those sides follows the remaining bits.
+    switch (S.LWMode & ~0x200) {
     case 0:
         return S.LineWeight > 1 ? 5 : 0;
     case 256:
@@ -153,42 +155,78 @@ void TDwaPolyFaceMeshKey::Init(const TOdaShapeHeadParam& AParam, int32_t AGroupN
 
 // ---- one polyface mesh
 
+namespace {
+constexpr uint32_t kVertDicSlots = 65536; // a power of two above twice the vertex limit
+static_assert(kVertDicSlots >= 2 * kPolyFaceMaxVertices);
+// Vertices made one after the other lie near each other in memory: their
+// slots stay near each other too (the higher bits folded in).
+uint32_t SlotOf(const TVertexItem* v) noexcept {
+    const uint64_t a = reinterpret_cast<uintptr_t>(v);
+    return uint32_t((a >> 6) ^ (a >> 22) ^ (a >> 38)) & (kVertDicSlots - 1);
+}
+} // namespace
+
+int TDwaSplitTin::Find(const TVertexItem* v) const {
+    if (FVertDic.empty())
+        return -1;
+    for (uint32_t i = SlotOf(v);; i = (i + 1) & (kVertDicSlots - 1)) {
+        const TSlot& s = FVertDic[i];
+        if (s.Vertex == v)
+            return s.Index;
+        if (!s.Vertex)
+            return -1;
+    }
+}
+
+void TDwaSplitTin::Enter(const TVertexItem* v, int index) {
+    if (FVertDic.empty())
+        FVertDic.resize(kVertDicSlots);
+    uint32_t i = SlotOf(v);
+    while (FVertDic[i].Vertex && FVertDic[i].Vertex != v)
+        i = (i + 1) & (kVertDicSlots - 1);
+    if (!FVertDic[i].Vertex)
+        FUsed.push_back(i);
+    FVertDic[i] = {v, index};
+}
+
 void TDwaSplitTin::Clear() {
     FVertex.clear();
     FFace.clear();
-    FVertDic.clear();
+    for (uint32_t i : FUsed)
+        FVertDic[i] = TSlot{};
+    FUsed.clear();
 }
-
 void TDwaSplitTin::Init(TFaceLoop* AFace) {
     Clear();
     for (int k = 0; k < 3; ++k) {
         const TVertexItem* v = AFace->Edge(k)->FStart;
-        FVertDic[v] = k;
+        Enter(v, k);
         FVertex.push_back({v->Vertex.x, v->Vertex.y, v->Vertex.z});
     }
     FFace.insert(FFace.end(), {1, 2, 3, 0});
 }
-
 int TDwaSplitTin::AddFaceLoop(IDwgateWriter& W, TOdaHandle h, TFaceLoop* AFace) {
     const TVertexItem* v[3];
+    int idx[3];
     int fresh = 0;
     for (int k = 0; k < 3; ++k) {
         v[k] = AFace->Edge(k)->FStart;
-        if (!FVertDic.count(v[k]))
+        idx[k] = Find(v[k]);
+        if (idx[k] < 0)
             ++fresh;
     }
     if (fresh == 3 || VertexCount() + fresh > kPolyFaceMaxVertices)
         return 0;
-    int idx[3];
     for (int k = 0; k < 3; ++k) {
-        const auto it = FVertDic.find(v[k]);
-        if (it != FVertDic.end()) {
-            idx[k] = it->second;
-        } else {
-            idx[k] = VertexCount();
-            FVertDic[v[k]] = idx[k];
-            FVertex.push_back({v[k]->Vertex.x, v[k]->Vertex.y, v[k]->Vertex.z});
-        }
+        if (idx[k] >= 0)
+            continue;
+        // A corner repeated within the face is entered once.
+        idx[k] = Find(v[k]);
+        if (idx[k] >= 0)
+            continue;
+        idx[k] = VertexCount();
+        Enter(v[k], idx[k]);
+        FVertex.push_back({v[k]->Vertex.x, v[k]->Vertex.y, v[k]->Vertex.z});
     }
     FFace.insert(FFace.end(), {idx[0] + 1, idx[1] + 1, idx[2] + 1, 0});
     if (FaceCount() >= kPolyFaceMaxFaces || VertexCount() >= kPolyFaceMaxVertices) {
@@ -197,7 +235,6 @@ int TDwaSplitTin::AddFaceLoop(IDwgateWriter& W, TOdaHandle h, TFaceLoop* AFace) 
     }
     return 1;
 }
-
 void TDwaSplitTin::WritePolyFaceMesh(IDwgateWriter& W, TOdaHandle h) const {
     if (FaceCount() > 0)
         W.odaAddPolyFaceMesh(h, VertexCount(), FVertex.data(), FaceCount(), FFace.data());
@@ -216,21 +253,28 @@ void TDwaPolyFaceMesh::WritePolyFaceMesh(IDwgateWriter& W, TOdaHandle h) {
         f->FAttr = 0;
     FKey.odaSetShapeParam(W, h);
     TDwaSplitTin split;
-    while (!list.empty()) {
+    // Faces taken stay in the list, skipped; start is the first one left.
+    size_t start = 0;
+    for (;;) {
+        while (start < list.size() && list[start]->FAttr != 0)
+            ++start;
+        if (start == list.size())
+            break;
         // Seed: a face on the border or beside a face already written. A
         // surface closed all round has none; its first face starts it.
         TFaceLoop* seed = nullptr;
-        for (TFaceLoop* f : list) {
+        for (size_t i = start; i < list.size() && !seed; ++i) {
+            TFaceLoop* f = list[i];
+            if (f->FAttr != 0)
+                continue;
             for (int k = 0; k < 3 && !seed; ++k) {
                 const TFaceLoop* m = f->Edge(k)->MateLoop();
                 if (!m || m->FAttr != 0)
                     seed = f;
             }
-            if (seed)
-                break;
         }
         if (!seed)
-            seed = list.front();
+            seed = list[start];
         seed->FAttr = 1;
         std::vector<TFaceLoop*> level{seed}, next;
         bool full = false;
@@ -267,7 +311,6 @@ void TDwaPolyFaceMesh::WritePolyFaceMesh(IDwgateWriter& W, TOdaHandle h) {
         }
         split.WritePolyFaceMesh(W, h);
         split.Clear();
-        std::erase_if(list, [](const TFaceLoop* f) { return f->FAttr != 0; });
     }
 }
 

@@ -112,9 +112,20 @@ public:
     int VertexCount() const { return static_cast<int>(FVertex.size()); }
 
 private:
+    // The mesh index of a surface vertex already in the mesh, -1 when not.
+    int Find(const TVertexItem* v) const;
+    void Enter(const TVertexItem* v, int index);
+
     std::vector<TOdaPoint> FVertex;
     std::vector<int32_t> FFace; // 4 per face
-    std::unordered_map<const TVertexItem*, int> FVertDic;
+    // Open addressing over (vertex, index) slots, twice the mesh's vertex
+    // limit; the used slots are listed so that a clear resets only them.
+    struct TSlot {
+        const TVertexItem* Vertex = nullptr;
+        int Index = -1;
+    };
+    std::vector<TSlot> FVertDic;
+    std::vector<uint32_t> FUsed;
 };
 
 class TDwaPolyFaceMesh : public TDwaUnion3DFace {

@@ -2076,25 +2076,32 @@ bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo
     return true;
 }
 
+bool MakeEditWindowField(TPlotCtl* Main, const IDxfOpt& Opt, TDxfOutInfo& Field) {
+    Field = ZeroDxfOutInfo();
+    const int32_t axis = Opt.AxisIndex();
+    const int32_t org = axis == 0 ? 0 : axis == 1 ? 0x310 : 0x220;
+    if (!Main || !PlotCtlToFieldAlign(Main, 2, org, 0, Opt.RotateIndex(), Opt.DivArc() ? 1 : 0, &Field))
+        return false;
+    Field.UnitFlg = Opt.UnitIndex();
+    Field.bWriteLW = 0;
+    Field.TinMode = Opt.TinMode();
+    Field.ContourMode = Opt.ContourMode();
+    Field.SetNShapeMode(uint32_t(Opt.NShapeMode()));
+    return true;
+}
+
 bool WriteEditWindowDxf(const std::vector<TPlotCtl*>& Drawings, const std::string& FileName,
                         const IDxfOpt& Opt) {
     if (Drawings.empty() || !Drawings[0])
         return false;
     TPlotCtl* main = Drawings[0];
     TDxfOutInfo field = ZeroDxfOutInfo();
-    const int32_t axis = Opt.AxisIndex();
-    const int32_t org = axis == 0 ? 0 : axis == 1 ? 0x310 : 0x220;
-    if (!PlotCtlToFieldAlign(main, 2, org, 0, Opt.RotateIndex(), Opt.DivArc() ? 1 : 0, &field))
-        return false;
     struct TFree {
         TDxfOutInfo& f;
         ~TFree() { FreeSubClip(f); }
     } freeField{field};
-    field.UnitFlg = Opt.UnitIndex();
-    field.bWriteLW = 0;
-    field.TinMode = Opt.TinMode();
-    field.ContourMode = Opt.ContourMode();
-    field.SetNShapeMode(uint32_t(Opt.NShapeMode()));
+    if (!MakeEditWindowField(main, Opt, field))
+        return false;
     // The switches the options set, as they were before.
     struct TKeep {
         int32_t s1 = dovGetFlag(1), s6 = dovGetFlag(6), s9 = dovGetFlag(9);

@@ -61,6 +61,11 @@ bool DovToDxfFile(TPlotCtl* lpPlot, const TDovList_p* OutPlot, const TDxfOutInfo
 // options), switches 1, 6 and 9 from the options for the call (restored
 // afterwards), all drawings into one file. FileName is UTF-8.
 class IDxfOpt;
+// The options record of an edit window's output for its main drawing: the
+// axis, origin, rotation and arc-division options, the unit, surface,
+// contour and figure-kind options, line widths not written; false when the
+// drawing gives none.
+bool MakeEditWindowField(TPlotCtl* Main, const IDxfOpt& Opt, TDxfOutInfo& Field);
 bool WriteEditWindowDxf(const std::vector<TPlotCtl*>& Drawings, const std::string& FileName,
                         const IDxfOpt& Opt);
 // The same as a plain function for the engine's exchange table.

@@ -2,7 +2,7 @@
 #include "viewer/modelview/ModelFile.h"
 
 #include "engine/dov/DovFile.h"
-#include "export/dxf/DxfExport.h"
+#include "export/dwg/DwgExport.h"
 #include "export/options/OutSwitches.h"
 #include "platform/sys/Codec.h"
 
@@ -57,9 +57,8 @@ bool SaveModelDxfFile(const std::string& Path, TPlotCtl& Plot) {
     TDxfOutInfo f = ZeroDxfOutInfo();
     f.bSurvey = 2;
     f.TinMode = 1;
-    TPlotCtl* one[1] = {&Plot};
-    TDovList_p list{1, one};
-    return DovToDxfFile(&Plot, &list, &f, Path);
+    // DXF of the default release through the DWG writer (save type 1).
+    return DovToDwgRun(&Plot, TDovList2_p::FromPlot(&Plot), &f, Utf8ToUtf16(Path), 1, 32766) != 0;
 }
 
 bool SaveModelFile(const std::string& Path, TPlotCtl& Plot, TLuxFile& Lux, const TVMCamera& Camera,

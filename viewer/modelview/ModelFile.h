@@ -35,7 +35,8 @@ std::optional<TVMSaveModes> SaveModesOf(int Item);
 // camera is cleared again.
 bool SaveModelFile(const std::string& Path, TPlotCtl& Plot, TLuxFile& Lux, const TVMCamera& Camera,
                    const std::optional<TVMSaveModes>& Modes = std::nullopt);
-// Writes the drawing as a DXF file through the drawing export library:
+// Writes the drawing as a DXF file of the default release through the
+// drawing export library's DWG writer (save type 1, version 32766):
 // surveying axes, surface layers written, 3D faces for small polygons
 // (output switch 1 on, switch 9 off without an edit window); the switches
 // are restored afterwards, also on failure.

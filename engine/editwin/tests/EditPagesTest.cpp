@@ -293,6 +293,26 @@ TEST_F(PagesFixture, DxfEntryFilledThroughTheExport) {
     EXPECT_FALSE(Win->SaveFileCore(0, dxf, &opt));
 }
 
+// The DWG entry likewise: offered once filled, the save reaching it with the
+// page and the options, withdrawn when emptied.
+TEST_F(PagesFixture, DwgEntryFilledThroughTheExport) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    const std::string dwg = (Dir / "by-export.dwg").string();
+    TDxfOption opt;
+    opt.SetUnitIndex(1);
+    EXPECT_FALSE(SaveKindOffered(6));
+    brelSetDwgOutWriter(&RecordingDxfWriter);
+    EXPECT_TRUE(SaveKindOffered(6));
+    gWriterCall = {};
+    EXPECT_TRUE(Win->SaveFileCore(0, dwg, &opt));
+    EXPECT_EQ(gWriterCall.Count, 1);
+    EXPECT_EQ(gWriterCall.Unit, 1);
+    EXPECT_EQ(ReadAll(dwg), "written");
+    brelSetDwgOutWriter(nullptr);
+    EXPECT_FALSE(SaveKindOffered(6));
+    EXPECT_FALSE(Win->SaveFileCore(0, dwg, &opt));
+}
+
 // A writer that fails or raises half way leaves the old file and no
 // temporary behind; nothing escapes the save.
 TEST_F(PagesFixture, InterruptedWriteKeepsTheOldFile) {

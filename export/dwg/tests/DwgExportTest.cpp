@@ -4,17 +4,23 @@
 // DXF files of every release read back by ezdxf with its audit.
 #include "export/dwg/DwgExport.h"
 
+#include "engine/controls/MessageDlg.h"
+#include "engine/dov/BrelInsertFile.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelUCS.h"
+#include "engine/drawing/DxfOption.h"
 #include "engine/drawing/MakePolyline2.h"
 #include "engine/raster/KelDibz.h"
+#include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/dwgate/DwgateWriter.h"
 #include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,8 +87,8 @@ protected:
         ResetOutFlags();
         DeletePlotCtl(p);
     }
-    THeader* Add(uint32_t type, void* data, uint16_t layer = 1, int32_t color = 3) {
-        THeader* h = brelAddHeader_mem(p, 0);
+    THeader* Add(uint32_t type, void* data, uint16_t layer = 1, int32_t color = 3, int32_t block = 0) {
+        THeader* h = brelAddHeader_mem(p, block);
         h->nType = type;
         h->nLayer = layer;
         h->nColor = color;
@@ -96,10 +102,16 @@ protected:
         new (t) T();
         return t;
     }
-    void AddLine(double x1, double y1, double x2, double y2) {
+    THeader* AddLine(double x1, double y1, double x2, double y2, int32_t block = 0, int32_t color = 3) {
         TLine* l = New<TLine>();
         *l = TLine{x1, y1, 0, x2, y2, 0};
-        Add(BREL_LINE, l);
+        return Add(BREL_LINE, l, 1, color, block);
+    }
+    TBlock* Block(int32_t no) {
+        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+            if (b->nBlock == no)
+                return b;
+        return nullptr;
     }
     void AddCircle(double x, double y, double r, double s1, double s2, int32_t mode = 0) {
         TCircle* c = New<TCircle>();
@@ -120,6 +132,15 @@ protected:
     }
     int32_t Export(const fs::path& f, int8_t type, uint16_t ver) {
         return DovToDwg(p, &field, Utf8ToUtf16(f.string()).c_str(), type, ver);
+    }
+
+    // Runs a Python script over a file with ezdxf; the script's output.
+    std::string Ezdxf(const std::string& script, const fs::path& f) {
+        const fs::path py = dir / "check.py";
+        std::ofstream(py) << "import sys, ezdxf\nd = ezdxf.readfile(sys.argv[1])\na = d.audit()\n"
+                             "print('AUDIT', len(a.errors), len(a.fixes))\n"
+                          << script;
+        return RunCommand("/usr/bin/python3 " + py.string() + " " + f.string() + " 2>&1");
     }
 
     fs::path dir;
@@ -566,6 +587,369 @@ TEST_F(DwgExportTest, RasterSideFiles) {
     }
     dovClearLastRasterFile();
     EXPECT_EQ(dovGetLastRasterCount(), 0);
+}
+
+// Hatch-pattern blocks: a definition based at the centre of its figures,
+// placed by one reference with its first figure's colour and layer; an
+// empty one is defined but never placed.
+TEST_F(DwgExportTest, HatchBlocksPlacedByOneReference) {
+    AddLine(0, 0, 10, 0);
+    brelAddBlock_mem(p, 1, "hatch", 0);
+    brelAddBlock_mem(p, 2, "empty", 0);
+    Block(1)->nStateFlg |= 0x10000;
+    Block(2)->nStateFlg |= 0x10000;
+    AddLine(2, 2, 6, 2, 1, 5);
+    AddLine(6, 2, 6, 4, 1, 6);
+    ASSERT_EQ(Export(dir / "hb.dxf", 1, 27), -1);
+    const auto blocks = rec->CallsOf("odaAddBlock");
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[1], "odaAddBlock(1, \"HatchBlock1\", (4,3,0))");
+    EXPECT_EQ(blocks[2], "odaAddBlock(1, \"HatchBlock2\", (0,0,0))");
+    EXPECT_EQ(rec->CallsOf("odaInsertBlock"),
+              (std::vector<std::string>{"odaInsertBlock(1, \"HatchBlock1\", (4,3,0), (1,1,1), 0)"}));
+    // The block's lines inside the definition, before model space reopens;
+    // the reference after the table and block sections, colour then layer.
+    const auto& c = rec->Calls;
+    size_t open = 0, line = 0, model = 0, insert = 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+        if (c[i] == "odaOpenBlock(1, \"HatchBlock1\")")
+            open = i;
+        if (c[i] == "odaAddLine(1, (2,2,0), (6,2,0))")
+            line = i;
+        if (c[i] == "odaOpenModelSpace(1)" && open && !model)
+            model = i;
+        if (c[i].rfind("odaInsertBlock", 0) == 0)
+            insert = i;
+    }
+    EXPECT_LT(open, line);
+    EXPECT_LT(line, model);
+    EXPECT_LT(model, insert);
+    EXPECT_EQ(c[insert - 2], "odaSetColorNo(1, 0, 5)");
+    EXPECT_EQ(c[insert - 1], "odaSetLayer(1, 0, \"道路\")");
+    // Through the DXF backend: the reference draws the lines where they are.
+    if (HavePython()) {
+        ResetDwgateWriter();
+        const fs::path f = dir / "hb33.dxf";
+        ASSERT_EQ(Export(f, 1, 33), -1);
+        const std::string out = Ezdxf(R"PY(
+for e in d.modelspace().query('INSERT'):
+    print('INSERT', e.dxf.name, e.dxf.layer, e.dxf.color)
+    for v in e.virtual_entities():
+        print('LINE', round(v.dxf.start.x, 6), round(v.dxf.start.y, 6), round(v.dxf.end.x, 6), round(v.dxf.end.y, 6))
+print('EMPTY', len(d.blocks.get('HatchBlock2')))
+)PY",
+                                      f);
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("INSERT HatchBlock1 道路 5"), std::string::npos) << out;
+        EXPECT_NE(out.find("LINE 2.0 2.0 6.0 2.0"), std::string::npos) << out;
+        EXPECT_NE(out.find("LINE 6.0 2.0 6.0 4.0"), std::string::npos) << out;
+        EXPECT_NE(out.find("EMPTY 0"), std::string::npos) << out;
+    }
+}
+
+THeader* gExpanded = nullptr;
+int gFreed = 0;
+void FakeExpand(TPlotCtl*, TBlock* block) {
+    THeader* h = static_cast<THeader*>(brelAllocMem(sizeof(THeader)));
+    new (h) THeader();
+    TLine* l = static_cast<TLine*>(brelAllocMem(sizeof(TLine)));
+    *l = TLine{1, 1, 0, 3, 1, 0};
+    h->nType = BREL_LINE;
+    h->nLayer = 1;
+    h->nColor = 6;
+    h->lpData = l;
+    h->bPlot = true;
+    h->lpParent = block;
+    block->lpTop = block->lpLast = h;
+    gExpanded = h;
+}
+void FakeFree(THeader* h) {
+    if (h != gExpanded)
+        return;
+    brelFreeMem(&h->lpData);
+    ++gFreed;
+}
+
+// The engine's expansion of the composite figures is written with the root
+// options record and freed afterwards.
+TEST_F(DwgExportTest, ExpandedCompositeFiguresWrittenAndFreed) {
+    const TEngineLink keep = EngineLink();
+    TEngineLink link = keep;
+    link.ExpandSolidHatch = FakeExpand;
+    link.FreePlotHeader = FakeFree;
+    SetEngineLink(link);
+    gFreed = 0;
+    const int32_t r = Export(dir / "x.dxf", 1, 27);
+    SetEngineLink(keep);
+    ASSERT_EQ(r, -1);
+    EXPECT_EQ(gFreed, 1);
+    const auto lines = rec->CallsOf("odaAddLine");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "odaAddLine(1, (1,1,0), (3,1,0))");
+}
+
+// A drawing inserted into the first drawing of the list is written after
+// the list, in the system of its inserting figure; one inserted into a later
+// drawing of the list is not.
+TEST_F(DwgExportTest, InsertedDrawingsInTheirOwnSystem) {
+    AddLine(0, 0, 10, 0);
+    TPlotCtl* q = NewPlotCtl();
+    brelAddBlock_mem(q, 0, "b", 0);
+    TSetViewAngle v{};
+    v.nScale = 1000;
+    brelAddViewAngle(q, 0, &v);
+    brelAddLayer_mem(q, 1, "IN", 4, 0);
+    TLine* l = static_cast<TLine*>(brelAllocMem(sizeof(TLine)));
+    *l = TLine{0, 0, 0, 7, 0, 0};
+    THeader* qh = brelAddHeader_mem(q, 0);
+    qh->nType = BREL_LINE;
+    qh->nLayer = 1;
+    qh->lpData = l;
+    qh->bPlot = true;
+    auto* ins = new TBrelInsertFile();
+    ins->SetlpPlot(q);
+    ins->SetFileOrg(TPointX(1, 2, 0));
+    ins->UCS().SetXAxis(TPointX(1, 0, 0));
+    ins->UCS().SetYAxis(TPointX(0, 1, 0));
+    ins->UCS().SetZAxis(TPointX(0, 0, 1));
+    ins->UCS().SetInsPnt(TPointX(10, 20, 0));
+    ins->UCS().SetEnabled(true);
+    THeader* ih = Add(BREL_INSERTFILE, ins);
+    const int32_t r = Export(dir / "i.dxf", 1, 27);
+    const auto ucs = rec->CallsOf("odaSetUCS");
+    const auto lines = rec->CallsOf("odaAddLine");
+    // A later drawing of the list inserting it adds nothing.
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    TPlotCtl* first = NewPlotCtl();
+    brelAddBlock_mem(first, 0, "b", 0);
+    brelAddViewAngle(first, 0, &v);
+    TPlotCtl* two[2] = {first, p};
+    TDovList_p list{2, two};
+    const int32_t r2 = DovToDwg2(first, &list, &field, Utf8ToUtf16((dir / "j.dxf").string()).c_str(), 1, 27);
+    ih->lpData = nullptr;
+    delete ins;
+    DeletePlotCtl(q);
+    DeletePlotCtl(first);
+    ASSERT_EQ(r, -1);
+    // The system through the inserting block's record (the export's own,
+    // plain axes): the insertion point moved back by the file's origin.
+    EXPECT_EQ(ucs, (std::vector<std::string>{"odaSetUCS(1, (9,18,0), (0,1,0), (1,0,0))"}));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "odaAddLine(1, (0,0,0), (10,0,0))");
+    // The inserted drawing in a system of its own takes its own record
+    // (survey axes: north is out Y).
+    EXPECT_EQ(lines.back(), "odaAddLine(1, (0,0,0), (0,7,0))");
+    EXPECT_EQ(r2, -1);
+    EXPECT_TRUE(rec->CallsOf("odaSetUCS").empty());
+    const auto lines2 = rec->CallsOf("odaAddLine");
+    EXPECT_EQ(std::count(lines2.begin(), lines2.end(), "odaAddLine(1, (0,0,0), (0,7,0))"), 0);
+}
+
+// SXF texts: the whole line as one text whose width factor fits the measured
+// characters into the figure's width, or one text per character down the
+// column; the placeholder and caret replaced as in single-line texts.
+TEST_F(DwgExportTest, SxfTextsWholeLineAndColumn) {
+    p->lpViewAngle[0]->nScale = 500;
+    auto sxf = [&](const std::string& str, int32_t mode, int32_t base, double x, double y, double h, double w,
+                   double spc) {
+        TText_Struct* t = New<TText_Struct>();
+        const std::string a(ToAnsi(str).view());
+        std::memcpy(t->str, a.c_str(), std::min(a.size() + 1, sizeof t->str));
+        t->text_x = x;
+        t->text_y = y;
+        t->height = h;
+        t->width = w;
+        t->spc = spc;
+        t->b_pnt = base;
+        t->direct = mode;
+        THeader* hd = Add(BREL_SXFTEXT, t);
+        hd->nAttr = 7; // no such style: the default face
+    };
+    sxf("AB漢", 1, 5, 100, 50, 10, 40, 0);
+    sxf("1:%%s^", 1, 1, 0, 0, 2, 10, 0);
+    sxf("ABCD", 2, 1, 0, 100, 10, 1, 2);
+    sxf("A", 3, 1, 0, 0, 1, 1, 0); // no such mode: nothing
+    ASSERT_EQ(Export(dir / "s.dxf", 1, 27), -1);
+    const auto texts = rec->CallsOf("odaAddText");
+    ASSERT_EQ(texts.size(), 6u);
+    // Two half-width characters and one full-width, measured 5 + 5 + 10 at
+    // height 10: width factor 40 / 20; centre middle is code 21, at the
+    // figure's position (its alignment point).
+    EXPECT_EQ(texts[0], "odaAddText(1, (100,50,0), 0, 10, 2, 21, \"AB漢\")");
+    EXPECT_EQ(texts[1], "odaAddText(1, (0,0,0), 0, 2, 1.428571429, 10, \"1:500^ \")");
+    // Four characters of height (10 - 2 x 3) / 4 = 1, centred in the column
+    // (0.5 across the line's direction), each moved 1 + 2 down from the top
+    // of the column before it is written.
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 2, texts.end()),
+              (std::vector<std::string>{"odaAddText(1, (0.5,107,0), 0, 1, 1, 20, \"A\")",
+                                        "odaAddText(1, (0.5,104,0), 0, 1, 1, 20, \"B\")",
+                                        "odaAddText(1, (0.5,101,0), 0, 1, 1, 20, \"C\")",
+                                        "odaAddText(1, (0.5,98,0), 0, 1, 1, 20, \"D\")"}));
+    EXPECT_EQ(rec->CallsOf("odaSetTextStyle")[0], "odaSetTextStyle(1, 0, \"ＭＳ ゴシック\")");
+    // A face's own measure decides the width factor.
+    SetDwgateWriter(rec = std::make_shared<TRecordingDwgateWriter>());
+    std::string measured;
+    SetDwgTextExtent([&](const std::string& face, const std::u16string& t, int size, double& w, double& h) {
+        measured = face + "/" + std::to_string(size);
+        w = 256.0 * double(t.size());
+        h = 256;
+    });
+    ASSERT_EQ(Export(dir / "s2.dxf", 1, 27), -1);
+    SetDwgTextExtent(nullptr);
+    EXPECT_EQ(measured, "ＭＳ ゴシック/256");
+    EXPECT_EQ(rec->CallsOf("odaAddText")[0], "odaAddText(1, (100,50,0), 0, 10, 1.333333333, 21, \"AB漢\")");
+    if (HavePython()) {
+        ResetDwgateWriter();
+        const fs::path f = dir / "s3.dxf";
+        ASSERT_EQ(Export(f, 1, 33), -1);
+        const std::string out = Ezdxf(R"PY(
+for e in d.modelspace().query('TEXT'):
+    p = e.dxf.align_point if e.dxf.hasattr('align_point') else e.dxf.insert
+    print('TEXT', e.dxf.text, round(p.x, 6), round(p.y, 6), round(e.dxf.height, 6), round(e.dxf.get('width', 1), 6), e.dxf.get('halign', 0), e.dxf.get('valign', 0))
+)PY",
+                                      f);
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("TEXT AB漢 100.0 50.0 10.0 2.0 1 2"), std::string::npos) << out;
+        EXPECT_NE(out.find("TEXT D "), std::string::npos) << out;
+    }
+}
+
+// Double-line styles: a line as its two sides and two ends, a polyline as the
+// outlines of its band (two sides and two caps open, two rings closed),
+// drawn thin also while widths are written; the export no longer fails on
+// the style's weight mode.
+TEST_F(DwgExportTest, DoubleLinesAsTheirOutlines) {
+    brelAddSXFLineStyle_mem(p, 3, "double", 0x200, 4, 0, nullptr);
+    AddLine(0, 0, 10, 0)->nAttr = 3;
+    AddPoly(BREL_POLYLINE, {{0, 10, 0}, {10, 10, 0}, {10, 20, 0}});
+    AddPoly(BREL_POLYGON, {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {20, 10, 0}});
+    for (THeader* h = Block(0)->lpTop; h; h = h->lpNext)
+        h->nAttr = 3;
+    field.bWriteLW = 1;
+    ASSERT_EQ(Export(dir / "dl.dxf", 1, 27), -1) << (messages.empty() ? "" : messages.back());
+    auto lines = rec->CallsOf("odaAddLine");
+    lines.erase(lines.begin()); // the arrow block's
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "odaAddLine(1, (0,-2,0), (10,-2,0))", "odaAddLine(1, (0,2,0), (0,-2,0))",
+                         "odaAddLine(1, (0,2,0), (10,2,0))", "odaAddLine(1, (10,2,0), (10,-2,0))"}));
+    const auto polys = rec->CallsOf("odaAddPolyline2d");
+    ASSERT_EQ(polys.size(), 6u);
+    size_t closed = 0;
+    for (const auto& c : polys) {
+        EXPECT_NE(c.find("], 0, "), std::string::npos) << c; // no width on an outline
+        closed += c.find(", -1, 0)") != std::string::npos;
+    }
+    EXPECT_EQ(closed, 2u);
+    // The open band's outer side runs 2 off the polyline.
+    EXPECT_NE(std::find(polys.begin(), polys.end(),
+                        "odaAddPolyline2d(1, 3, [(0,12,0) (8,12,0) (8,20,0)], 0, 0, 0)"),
+              polys.end());
+}
+
+// A dimension's text turned across its line less the slant of its extension
+// lines when both are set, and its position and placement codes.
+TEST_F(DwgExportTest, DimensionTextRotationAndCodes) {
+    brelAddTextStyle_mem(p, 1, "std", 2.5f, 2.5f, 0);
+    auto* ds = New<TSetDStyle>();
+    ds->nNo = 1;
+    ds->nTextNo = 1;
+    p->lpDStyle[1] = ds;
+    struct {
+        double offset, slant;
+        int32_t pos, place;
+        const char* tail;
+    } cases[] = {
+        {5, 0.1, 3, 2, ", 3, 4, 0.5, 0, 4.61238898)"},   // -pi/2 - 0.1
+        {-5, 0.1, 0, 1, ", 1, 2, 0.5, 0, 1.470796327)"}, // pi/2 - 0.1
+        {5, 0, 2, 0, ", 0, 1, 0.5, 0, 0)"},              // no slant: not turned
+    };
+    for (const auto& c : cases) {
+        auto* dim = New<TBrelLineDim>();
+        dim->nDimStyle = 1;
+        dim->Line = TLine{0, 0, 0, 10, 0, 0};
+        dim->dDimDist = c.offset;
+        dim->dStyle = c.slant;
+        dim->dHeight = 2.5;
+        dim->nStyles[0] = c.pos;
+        dim->nStyles[3] = c.place;
+        dim->lpStr = static_cast<char*>(brelAllocMem(3));
+        std::memcpy(dim->lpStr, "10", 3);
+        Add(BREL_LINEDIM, dim);
+    }
+    ASSERT_EQ(Export(dir / "r.dxf", 1, 27), -1);
+    const auto dims = rec->CallsOf("odaAddAlignedDimension");
+    ASSERT_EQ(dims.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string tail = cases[i].tail;
+        ASSERT_GE(dims[i].size(), tail.size());
+        EXPECT_EQ(dims[i].substr(dims[i].size() - tail.size()), tail) << dims[i];
+    }
+    if (HavePython()) {
+        ResetDwgateWriter();
+        const fs::path f = dir / "r33.dxf";
+        ASSERT_EQ(Export(f, 1, 33), -1);
+        const std::string out = Ezdxf(R"PY(
+for e in d.modelspace().query('DIMENSION'):
+    print('ROT', round(e.dxf.get('text_rotation', 0), 4))
+)PY",
+                                      f);
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("ROT 264.2704"), std::string::npos) << out;
+        EXPECT_NE(out.find("ROT 84.2704"), std::string::npos) << out;
+    }
+}
+
+// The edit window's DWG entry: DXF of the default release by the file's
+// extension, DWG refused with the target untouched, the switches of the
+// options only for the call.
+TEST_F(DwgExportTest, EditWindowEntry) {
+    ResetDwgateWriter();
+    AddPoly(BREL_POLYGON, {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}});
+    TDxfOption opt;
+    opt.SetConv3DFace(true);
+    dovSetFlag(1, false);
+    TPlotCtl* one[1] = {p};
+    const fs::path f = dir / "page.dxf";
+    EXPECT_EQ(EditWindowDwgOut(one, 1, f.string().c_str(), &opt), 1)
+        << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(dovGetFlag(1), 0);
+    const std::string b = ReadAll(f);
+    EXPECT_NE(b.find("$ACADVER\n  1\nAC1021\n"), std::string::npos);
+    EXPECT_NE(b.find("\n3DFACE\n"), std::string::npos);
+    const fs::path g = dir / "page.dwg";
+    std::ofstream(g) << "previous";
+    messages.clear();
+    EXPECT_EQ(EditWindowDwgOut(one, 1, g.string().c_str(), &opt), 0);
+    EXPECT_EQ(ReadAll(g), "previous");
+    EXPECT_EQ(messages, (std::vector<std::string>{"ファイル出力|DWG形式は出力できません"}));
+    EXPECT_EQ(EditWindowDwgOut(one, 1, f.string().c_str(), nullptr), 0);
+}
+
+// Without a sink the failure is a modal box with an OK button and no icon.
+class TDialogCatcher : public IMessageDialogs {
+public:
+    std::vector<TMessageRequest> Shown;
+    TMessageOwner MessageOwner() override { return nullptr; }
+    int ShowMessage(const TMessageRequest& r) override {
+        Shown.push_back(r);
+        return mrOk;
+    }
+};
+
+TEST_F(DwgExportTest, FailureBoxWithoutASink) {
+    AddLine(0, 0, 10, 0);
+    SetDwgMessageSink(nullptr);
+    TDialogCatcher dialogs;
+    IMessageDialogs* old = SetMessageDialogs(&dialogs);
+    const int32_t r = Export(dir / "x.dwg", 0, 27);
+    SetMessageDialogs(old);
+    EXPECT_EQ(r, 0);
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Msg, "DWG形式は出力できません");
+    EXPECT_EQ(dialogs.Shown[0].Caption, "ファイル出力");
+    EXPECT_EQ(dialogs.Shown[0].DlgType, mtCustom);
+    EXPECT_EQ(dialogs.Shown[0].Buttons, (TMsgDlgButtons{mbOK}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the polyface limits.
 #include "export/dwg/DwgShapeParam.h"
 
+#include "core/base/Precision.h"
 #include "engine/render/Lookup3.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace kel {
 namespace {
@@ -224,6 +226,157 @@ TEST(PolyFaceMesh, PartsTrianglesAndClosedSurfaces) {
         TMeshCatcher w;
         mesh.WritePolyFaceMesh(w, 1);
         EXPECT_TRUE(w.Calls.empty());
+    }
+}
+
+// The straightforward build the mesh code must agree with: corners keyed by
+// the precision objects' rounding in an ordered map, and patches grown with
+// a map of their vertices from the first face left in the list.
+std::vector<TMeshCatcher::TMesh> StraightforwardMeshes(TDwaPolyFaceMesh& mesh) {
+    std::vector<TFaceLoop*> list;
+    for (TFaceLoop* f : mesh.Tin().Faces())
+        if (f && !f->FDying && f->EdgeCount() == 3)
+            list.push_back(f);
+    for (TFaceLoop* f : list)
+        f->FAttr = 0;
+    std::vector<TMeshCatcher::TMesh> out;
+    TMeshCatcher::TMesh cur;
+    std::map<const TVertexItem*, int> dic;
+    auto flush = [&] {
+        if (!cur.f.empty())
+            out.push_back(cur);
+        cur = {};
+        dic.clear();
+    };
+    auto add = [&](TFaceLoop* f) {
+        int fresh = 0;
+        for (int k = 0; k < 3; ++k)
+            fresh += !dic.count(f->Edge(k)->FStart);
+        if (!cur.f.empty() && (fresh == 3 || int(cur.v.size()) + fresh > kPolyFaceMaxVertices))
+            return 0;
+        for (int k = 0; k < 3; ++k) {
+            const TVertexItem* v = f->Edge(k)->FStart;
+            if (!dic.count(v)) {
+                dic[v] = int(cur.v.size());
+                cur.v.push_back({v->Vertex.x, v->Vertex.y, v->Vertex.z});
+            }
+            cur.f.push_back(dic[v] + 1);
+        }
+        cur.f.push_back(0);
+        return int(cur.f.size() / 4) >= kPolyFaceMaxFaces || int(cur.v.size()) >= kPolyFaceMaxVertices ? 2
+                                                                                                       : 1;
+    };
+    while (!list.empty()) {
+        TFaceLoop* seed = nullptr;
+        for (TFaceLoop* f : list) {
+            for (int k = 0; k < 3 && !seed; ++k) {
+                const TFaceLoop* m = f->Edge(k)->MateLoop();
+                if (!m || m->FAttr != 0)
+                    seed = f;
+            }
+            if (seed)
+                break;
+        }
+        if (!seed)
+            seed = list.front();
+        seed->FAttr = 1;
+        std::vector<TFaceLoop*> level{seed}, next;
+        bool full = false;
+        while (!level.empty() && !full) {
+            next.clear();
+            for (size_t i = 0; i < level.size(); ++i) {
+                TFaceLoop* f = level[i];
+                const int r = add(f);
+                EXPECT_NE(r, 0);
+                if (r == 2) {
+                    flush();
+                    for (size_t j = i + 1; j < level.size(); ++j)
+                        level[j]->FAttr = 0;
+                    for (TFaceLoop* n : next)
+                        n->FAttr = 0;
+                    full = true;
+                    break;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    TFaceLoop* m = f->Edge(k)->MateLoop();
+                    if (m && m->FAttr == 0) {
+                        m->FAttr = 1;
+                        next.push_back(m);
+                    }
+                }
+            }
+            if (!full)
+                level.swap(next);
+        }
+        flush();
+        std::erase_if(list, [](const TFaceLoop* f) { return f->FAttr != 0; });
+    }
+    return out;
+}
+
+// Survey-sized coordinates with corners a little apart (merged or not by
+// the rounding, near ties among them): the same vertices, faces and meshes
+// as the straightforward build.
+TEST(PolyFaceMesh, SameMeshesAsTheStraightforwardBuild) {
+    TDwaPolyFaceMesh mesh(Key(u"TIN", 7));
+    std::map<std::tuple<double, double, double>, int> keys;
+    std::vector<TPointX> want;
+    std::vector<int> corners;
+    TPrecision xy, z;
+    xy.SetPrecision(6);
+    z.SetPrecision(3);
+    auto corner = [&](const TPointX& p) {
+        const auto k = std::make_tuple(xy.Round(p.dX), xy.Round(p.dY), z.Round(p.dZ));
+        const auto it = keys.find(k);
+        if (it != keys.end()) {
+            want[size_t(it->second)].dZ = std::max(want[size_t(it->second)].dZ, p.dZ);
+            corners.push_back(it->second);
+            return;
+        }
+        keys[k] = int(want.size());
+        corners.push_back(int(want.size()));
+        want.push_back(p);
+    };
+    const double x0 = -35123.4567895, y0 = 12345.0000005;
+    for (int i = 0; i < 180; ++i)
+        for (int j = 0; j < 200; ++j) {
+            auto pt = [&](int a, int b, double jitter) {
+                return TPointX(x0 + a * 0.25 + jitter, y0 + b * 0.125 - jitter,
+                               10.0005 + 0.001 * a + 0.0005 * b);
+            };
+            // The second triangle's corners moved by amounts around the rounding.
+            const double d = ((i * 7 + j) % 5) * 2.5e-7;
+            const TPointX t1[3] = {pt(i, j, 0), pt(i + 1, j, 0), pt(i + 1, j + 1, 0)};
+            const TPointX t2[3] = {pt(i, j, d), pt(i + 1, j + 1, -d), pt(i, j + 1, d)};
+            for (const TPointX* t : {t1, t2}) {
+                mesh.Add3DFace(3, t);
+                for (int k = 0; k < 3; ++k)
+                    corner(t[k]);
+            }
+        }
+    ASSERT_EQ(mesh.VertexList().Count(), int(want.size()));
+    for (int i = 0; i < mesh.VertexList().Count(); ++i) {
+        const dVertex& v = *mesh.VertexList().GetVertex(i);
+        ASSERT_TRUE(v.x == want[size_t(i)].dX && v.y == want[size_t(i)].dY && v.z == want[size_t(i)].dZ) << i;
+    }
+    std::map<const TVertexItem*, int> index;
+    for (int i = 0; i < mesh.VertexList().Count(); ++i)
+        index[mesh.VertexList().GetVertexRec(i)] = i;
+    ASSERT_EQ(mesh.Tin().FaceCount() * 3, int(corners.size()));
+    for (size_t f = 0; f < mesh.Tin().Faces().size(); ++f)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(index[mesh.Tin().Faces()[f]->Edge(k)->FStart], corners[3 * f + size_t(k)]);
+    const auto reference = StraightforwardMeshes(mesh);
+    TMeshCatcher w;
+    mesh.WritePolyFaceMesh(w, 1);
+    ASSERT_EQ(w.Meshes.size(), reference.size());
+    ASSERT_GE(reference.size(), 2u);
+    for (size_t m = 0; m < reference.size(); ++m) {
+        EXPECT_EQ(w.Meshes[m].f, reference[m].f) << m;
+        ASSERT_EQ(w.Meshes[m].v.size(), reference[m].v.size()) << m;
+        for (size_t i = 0; i < reference[m].v.size(); ++i)
+            ASSERT_EQ(std::memcmp(&w.Meshes[m].v[i], &reference[m].v[i], sizeof(TOdaPoint)), 0)
+                << m << " " << i;
     }
 }
 

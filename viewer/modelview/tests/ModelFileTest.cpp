@@ -1,5 +1,6 @@
-// Saving the shown model as DXF: surveying axes, small polygons as 3D faces
-// and the output switches as they were.
+// Saving the shown model as DXF of the default release through the DWG
+// writer: surveying axes, small polygons as 3D faces and the output switches
+// as they were.
 #include "viewer/modelview/ModelFile.h"
 
 #include "engine/drawing/BrelBuild.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,11 +52,27 @@ TEST(ModelFileTest, SaveModelDxfFile) {
     std::stringstream s;
     s << f.rdbuf();
     const std::string b = s.str();
-    // One 3D face; surveying axes write Y as X: the first corner (2, 1, 3).
-    EXPECT_NE(b.find(" 0\r\n3DFACE\r\n 8\r\nTIN\r\n 6\r\nCONTINUOUS\r\n 62\r\n2\r\n 10\r\n2.0\r\n "
-                     "20\r\n1.0\r\n 30\r\n3.0\r\n"),
-              std::string::npos);
+    // DXF of the default release (2007); one 3D face; surveying axes write
+    // Y as X: the first corner (2, 1, 3).
+    EXPECT_NE(b.find("$ACADVER\n  1\nAC1021\n"), std::string::npos);
+    EXPECT_NE(b.find("  0\n3DFACE\n"), std::string::npos);
+    EXPECT_NE(b.find("  8\nTIN\n 62\n2\n"), std::string::npos);
+    EXPECT_NE(b.find("AcDbFace\n 10\n2.0\n 20\n1.0\n 30\n3.0\n"), std::string::npos);
     EXPECT_EQ(b.find("POLYLINE"), std::string::npos);
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0) {
+        const std::string cmd = "/usr/bin/python3 -c \"import sys, ezdxf\nd = ezdxf.readfile(sys.argv[1])\n"
+                                "a = d.audit()\nprint('AUDIT', len(a.errors), len(a.fixes))\n"
+                                "print(*[e.dxftype() for e in d.modelspace()])\" " +
+                                file.string();
+        std::string out;
+        if (FILE* pipe = popen(cmd.c_str(), "r")) {
+            char buf[512];
+            for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+                out.append(buf, n);
+            pclose(pipe);
+        }
+        EXPECT_NE(out.find("AUDIT 0 0\n3DFACE\n"), std::string::npos) << out;
+    }
     ResetOutFlags();
     DeletePlotCtl(p);
 }

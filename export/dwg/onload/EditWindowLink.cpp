@@ -1,0 +1,34 @@
+// The engine's edit window writes its DWG kind through this library: when
+// the library is loaded it fills the window's DWG entry (the engine library,
+// loaded before it, holds the table) and empties it again when the library
+// goes away.
+#include "export/dwg/DwgExport.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+using TDwgWriter = int32_t (*)(kel::TPlotCtl* const*, int32_t, const char*, const kel::IDxfOpt*);
+using TSetWriter = void (*)(TDwgWriter);
+
+struct TEditWindowDwgLink {
+    TSetWriter Set = nullptr;
+    TEditWindowDwgLink() {
+        void* lib = dlopen("libdrafton.so", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib)
+            return;
+        Set = reinterpret_cast<TSetWriter>(dlsym(lib, "brelSetDwgOutWriter"));
+        // The library stays loaded with this one, which needs it.
+        dlclose(lib);
+        if (Set)
+            Set(&kel::EditWindowDwgOut);
+    }
+    ~TEditWindowDwgLink() {
+        if (Set)
+            Set(nullptr);
+    }
+};
+
+const TEditWindowDwgLink gLink;
+
+} // namespace
