@@ -12,11 +12,8 @@
 
 namespace kel {
 
-// A side of one style (fill 1 : 1.5, cut 1 : 1.0, tiers of 7, no
-// shoulder) on side lr with its edge along y = y0, generated against g.
-inline void GeneratedSide(TOrvODNnorimenData& side, int lr, double y0, TDwaDelaunay& g) {
-    side.MstNorimen().Clear();
-    TAONoriMstData& st = side.MstNorimen().GetItems(side.MstNorimen().Add());
+// The fixtures' one style: fill 1 : 1.5, cut 1 : 1.0, tiers of 7, no shoulder.
+inline void FixtureStyle(TAONoriMstData& st) {
     for (int mk = 0; mk < 2; ++mk) {
         TAOEarth& e = st.GetEarth(mk);
         e.SetIsHogo(false);
@@ -25,6 +22,13 @@ inline void GeneratedSide(TOrvODNnorimenData& side, int lr, double y0, TDwaDelau
         r->nHeight = 7;
         r->InterMode = 0;
     }
+}
+
+// A side of the fixtures' style on side lr with its edge along y = y0,
+// generated against g.
+inline void GeneratedSide(TOrvODNnorimenData& side, int lr, double y0, TDwaDelaunay& g) {
+    side.MstNorimen().Clear();
+    FixtureStyle(side.MstNorimen().GetItems(side.MstNorimen().Add()));
     TAOExPoints* S = side.RefPoint().NewPoints();
     for (double x = 0; x <= 100 + 1e-9; x += 10) {
         auto* p = new TAOExPoint(S);

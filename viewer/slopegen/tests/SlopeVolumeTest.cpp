@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -60,6 +61,10 @@ TEST(SlopeVolumes, GeneratedSidesAgainstPlanarGrounds) {
         // and 15 / 17 wide to the fill daylight -5.8824: 138.89 / 147.06.
         {"ground rising 10 % to the right", [](double, double y) { return 0.1 * y; },
          100 * (1.25 + 0.5 * 0.5 * 5.0 / 9), 100 * (1.25 + 0.5 * 0.5 * 15.0 / 17)},
+        // Ground 0.04 (x - 50): fill to x = 50, cut after; depth d = 0.04 |x - 50|,
+        // sections 10 d + 1.5 d^2 and 10 d + d^2, integrals 25 (20 + 4) and 25 (20 + 8 / 3).
+        {"ground passing from below to above the road", [](double x, double) { return 0.04 * (x - 50); },
+         25 * (20 + 8.0 / 3), 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +82,63 @@ TEST(SlopeVolumes, GeneratedSidesAgainstPlanarGrounds) {
     }
 }
 
+// A level cutting 2 deep on an arc of radius 200 over 100 m of centre line,
+// turning to +y (turn = 1) or mirrored (turn = -1): the section (24 m2) is
+// symmetric about the centre line, so the volume is 24 x 100 whatever the
+// curve (Pappus); the edge lines are chords every 5 m.
+double CurvedCuttingVolume(double turn) {
+    const double R = 200;
+    auto edge = [&](double s, double offset) {
+        const double t = s / R, r = R - turn * offset;
+        return TPointX(r * std::sin(t), turn * (R - r * std::cos(t)), 0);
+    };
+    TDwaDelaunay g;
+    for (int i = 0; i <= 60; ++i)
+        for (int k = 0; k <= 70; ++k)
+            g.AddPoint(-20 + 2.0 * k, -60 + 2.0 * i, 2.0);
+    EXPECT_GT(g.Mesh(nullptr), 0);
+    TOrvODNnorimenData sides[2];
+    for (int lr = 0; lr < 2; ++lr) {
+        TOrvODNnorimenData& side = sides[lr];
+        side.MstNorimen().Clear();
+        FixtureStyle(side.MstNorimen().GetItems(side.MstNorimen().Add()));
+        TAOExPoints* S = side.RefPoint().NewPoints();
+        for (double sta = 0; sta <= 100 + 1e-9; sta += 5) {
+            auto* p = new TAOExPoint(S);
+            // Left is -y of the heading, as in the straight fixtures; the
+            // point's direction is the road's heading there.
+            p->SetData(edge(sta, lr == 0 ? -5 : 5), sta, turn * sta / R, 0);
+            S->Add(p);
+        }
+        S->SetData(0, 100, 0);
+        side.GetEarthList(0).InitData(lr, 0);
+        side.GetEarthList(1).InitData(lr, 1);
+        side.MakeEarthAuto({&g}, -1);
+    }
+    TPolylineList tins(true);
+    Formation(sides[0], sides[1], tins);
+    // Formation() lays the straight road; the curved one replaces it.
+    TPolylineList band(true);
+    for (double a = 0; a < 100 - 1e-9; a += 5) {
+        const double b = a + 5;
+        band.Items(band.Add()).Points() = {edge(a, -5), edge(b, -5), edge(b, 5)};
+        band.Items(band.Add()).Points() = {edge(a, -5), edge(b, 5), edge(a, 5)};
+    }
+    for (int i = 20; i < tins.Count(); ++i)
+        band.Items(band.Add()).Points() = tins.Items(i).Points();
+    TCMVolumeMeshTin v;
+    v.CalcPrismoidal(g, band);
+    EXPECT_NEAR(v.GetVolume(0), 0, 1e-6);
+    return v.GetVolume(1);
+}
+
+TEST(SlopeVolumes, CuttingOnACurveAndItsMirror) {
+    const double left = CurvedCuttingVolume(1), right = CurvedCuttingVolume(-1);
+    // Chords of 5 m on R 200 shorten the road by about 5e-5.
+    EXPECT_NEAR(left, 2400, 2400 * 1e-3);
+    EXPECT_NEAR(right, left, 1e-6 * left);
+}
+
 // A route's sides configured with the fixture's style and edge lines
 // (left along y = -5, right along y = 5), a visible and a hidden reference.
 void ConfigureRoute(TOrvODNnorimenList& L, const std::string& AVisible, const std::string& AHidden) {
@@ -86,15 +148,7 @@ void ConfigureRoute(TOrvODNnorimenList& L, const std::string& AVisible, const st
     for (int lr = 0; lr < 2; ++lr) {
         TOrvODNnorimenData& side = L.Items(lr);
         side.ConfigMstNorimen().Clear();
-        TAONoriMstData& st = side.ConfigMstNorimen().GetItems(side.ConfigMstNorimen().Add());
-        for (int mk = 0; mk < 2; ++mk) {
-            TAOEarth& e = st.GetEarth(mk);
-            e.SetIsHogo(false);
-            auto* r = e.ERSlpList().GetItems(0).Data();
-            r->nSlp = mk == 0 ? 1.5 : 1.0;
-            r->nHeight = 7;
-            r->InterMode = 0;
-        }
+        FixtureStyle(side.ConfigMstNorimen().GetItems(side.ConfigMstNorimen().Add()));
         TAOExPoints* S = side.RefPoint().NewPoints();
         for (double x = 0; x <= 100 + 1e-9; x += 10) {
             auto* p = new TAOExPoint(S);
