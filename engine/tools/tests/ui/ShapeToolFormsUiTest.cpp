@@ -1,0 +1,451 @@
+// The figure tools' small windows driven on a shown edit window: values
+// typed into each window reach its tool, its buttons run the tool, and the
+// result shows in the drawing and in the window (site list, point grids);
+// the clean-up run reports to the shared progress window.
+#include "engine/controls/ui/KelEdit.h"
+#include "engine/controls/ui/KelGrid.h"
+#include "engine/drawing/HeaderList.h"
+#include "engine/editwin/DwaUndo.h"
+#include "engine/editwin/tests/ui/FormFixture.h"
+#include "engine/tools/ClipExisting.h"
+#include "engine/tools/ClipRegion.h"
+#include "engine/tools/LuTools.h"
+#include "engine/tools/PolyArea.h"
+#include "engine/tools/ShapeEdit.h"
+#include "engine/tools/ShapeTools.h"
+#include "engine/tools/ui/HeightToolForms.h"
+#include "engine/tools/ui/ShapeToolForms.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace kel;
+using namespace kel::formtest;
+
+namespace kel::formtest {
+bool WriteStraightAlignment(const std::string& file, double x0, double y0, double x1, double y1,
+                            double& startSta);
+}
+
+namespace {
+
+std::vector<TPointX> PointsOf(const THeader* h) {
+    std::vector<TPointX> v;
+    if (uint32_t(h->nType) == BREL_LINE) {
+        const auto* l = static_cast<const TLine*>(h->lpData);
+        v = {{l->dX1, l->dY1, l->dZ1}, {l->dX2, l->dY2, l->dZ2}};
+    } else if (uint32_t(h->nType) == BREL_POLYLINE || uint32_t(h->nType) == BREL_POLYGON) {
+        const auto* l = static_cast<const TPolyLine*>(h->lpData);
+        v.assign(l->lpPoint, l->lpPoint + l->nN);
+    }
+    return v;
+}
+
+class ShapeToolForms : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        RegisterHeightTools();
+        RegisterHeightToolForms();
+    }
+    TEditWindow& W() { return Form->Model(); }
+    template <class TTool> TTool* Start(int32_t id) {
+        W().ToolMgr().SetToolFlg(id);
+        return dynamic_cast<TTool*>(W().ToolMgr().CurTool());
+    }
+    template <class TWin, class TTool> TWin* WindowOf(TTool* tool) {
+        return tool && tool->View() ? dynamic_cast<TWin*>(static_cast<QWidget*>(tool->View()->Widget()))
+                                    : nullptr;
+    }
+    void Click(double X, double Y, Qt::MouseButton b = Qt::LeftButton) {
+        const QPoint p = At(X, Y);
+        QTest::mouseMove(Form->PaintBox, p);
+        QTest::mouseClick(Form->PaintBox, b, {}, p);
+    }
+    // Typed and committed with Enter.
+    static void Type(TDblEdit* e, const char* text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    THeader* Poly(const std::vector<TPointX>& pts, bool closed) {
+        THeader* h = AddFigure(0, closed ? BREL_POLYGON : BREL_POLYLINE, NewPolyLine(pts), 0);
+        h->HeaderID = p_->ID_Current++;
+        W().UpdateDRect();
+        return h;
+    }
+    // The visible figures of the drawing made after the fixture's own.
+    std::vector<THeader*> Visible(uint32_t type) {
+        std::vector<THeader*> v;
+        for (TBlock* b = p_->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->bPlot && uint32_t(h->nType) == type)
+                    v.push_back(h);
+        return v;
+    }
+    int32_t UndoCount() { return W().GetUndoList()->Count(); }
+    std::filesystem::path TempDir() {
+        const auto d = std::filesystem::temp_directory_path() /
+                       ("shape_forms_" + std::to_string(QCoreApplication::applicationPid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }
+};
+
+} // namespace
+
+TEST_F(ShapeToolForms, CleanUpWindowRunsWithItsToleranceAndShowsProgress) {
+    THeader* poly = Poly({{990, 1990, 1}, {995, 1990.004, 2}, {1000, 1990, 3}, {1005, 1995, 4}}, false);
+    std::vector<std::string> progress;
+    TShapeToolFormServices& s = ShapeToolFormServices();
+    const auto begin = s.ProgressBegin;
+    const auto pos = s.ProgressPos;
+    s.ProgressBegin = [&](void* owner, const std::string& title, int32_t max) {
+        progress.push_back(title + " " + std::to_string(max));
+        begin(owner, title, max);
+    };
+    s.ProgressPos = [&](int32_t i) {
+        progress.push_back(std::to_string(i));
+        pos(i);
+    };
+    auto* tool = Start<TToolPolyOpt>(kToolPolyOptId);
+    ASSERT_NE(tool, nullptr);
+    auto* win = WindowOf<TLuPolyOptForm>(tool);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle().toStdString(), "折れ線の頂点整理");
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_NEAR(win->edtValue->Value(), 0.01, 1e-12) << "the default tolerance";
+
+    // Tolerance 0 keeps every vertex: nothing recorded.
+    W().GetHeaderList()->Add(poly, -1);
+    Type(win->edtValue, "0");
+    const int32_t undo0 = UndoCount();
+    QTest::mouseClick(win->btnApply, Qt::LeftButton);
+    EXPECT_EQ(UndoCount(), undo0);
+    EXPECT_TRUE(poly->bPlot);
+    EXPECT_EQ(progress, (std::vector<std::string>{"折線の頂点整理 1", "0"}));
+
+    // 0.01: the nearly collinear middle point goes, in one undo step.
+    progress.clear();
+    W().GetHeaderList()->Add(poly, -1);
+    Type(win->edtValue, "0.01");
+    QTest::mouseClick(win->btnApply, Qt::LeftButton);
+    EXPECT_EQ(UndoCount(), undo0 + 1);
+    EXPECT_FALSE(poly->bPlot);
+    const std::vector<THeader*> polys = Visible(BREL_POLYLINE);
+    ASSERT_EQ(polys.size(), 1u);
+    const std::vector<TPointX> pts = PointsOf(polys[0]);
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_DOUBLE_EQ(pts[1].dX, 1000);
+    EXPECT_DOUBLE_EQ(pts[1].dZ, 3);
+    EXPECT_EQ(W().GetHeaderList()->Count(), 0) << "the selection is cleared";
+    EXPECT_EQ(progress.front(), "折線の頂点整理 1");
+
+    // Nothing selected: the question, answered Cancel, changes nothing
+    // and the window is enabled again.
+    std::vector<std::string> asked;
+    tool->AskOk = [&](const std::string& m) {
+        asked.push_back(m);
+        EXPECT_FALSE(win->isEnabled()) << "the window is disabled while asking";
+        return false;
+    };
+    QTest::mouseClick(win->btnApply, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "選択中の図形がありません\r\n全ての図形に対して処理を実行してよろしいですか？");
+    EXPECT_TRUE(win->isEnabled());
+    EXPECT_EQ(UndoCount(), undo0 + 1);
+    s.ProgressBegin = begin;
+    s.ProgressPos = pos;
+
+    // The tolerance stays for the next start of the tool.
+    Type(win->edtValue, "0.25");
+    W().ToolMgr().Cancel();
+    auto* again = Start<TToolPolyOpt>(kToolPolyOptId);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NEAR(WindowOf<TLuPolyOptForm>(again)->edtValue->Value(), 0.25, 1e-12);
+}
+
+TEST_F(ShapeToolForms, OffsetWindowShowsAfterThePickAndMakesCopiesBothSides) {
+    Red->nLayer = 1;
+    static_cast<TLine*>(Red->lpData)->dZ1 = 10;
+    static_cast<TLine*>(Red->lpData)->dZ2 = 10;
+    auto* tool = Start<TToolOffset>(kToolOffsetId);
+    ASSERT_NE(tool, nullptr);
+    auto* win = WindowOf<TLuOffsetForm>(tool);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle().toStdString(), "オフセット値入力");
+    EXPECT_FALSE(win->isVisible()) << "hidden until a figure is picked";
+    std::vector<std::string> errors;
+    tool->Error = [&](const std::string& m) { errors.push_back(m); };
+
+    Click(1000, 1970);
+    ASSERT_EQ(tool->ActionIndex(), 1);
+    EXPECT_TRUE(win->isVisible());
+
+    Type(win->edtDist, "1.2");
+    Type(win->edtOffsetZ, "0.5");
+    QTest::mouseClick(win->btnRight, Qt::LeftButton);
+    QTest::mouseClick(win->btnLeft, Qt::LeftButton);
+    EXPECT_TRUE(errors.empty());
+    std::vector<double> ys;
+    for (THeader* h : Visible(BREL_LINE)) {
+        if (h == Red || h == Horz || h == Vert || h == Seven)
+            continue;
+        const std::vector<TPointX> p = PointsOf(h);
+        EXPECT_DOUBLE_EQ(p[0].dZ, 10.5);
+        EXPECT_DOUBLE_EQ(p[1].dZ, 10.5);
+        EXPECT_NEAR(p[0].dY, p[1].dY, 1e-9);
+        EXPECT_EQ(int(h->nLayer), 1) << "the copy keeps the layer";
+        ys.push_back(p[0].dY);
+    }
+    std::sort(ys.begin(), ys.end());
+    ASSERT_EQ(ys.size(), 2u) << "two copies from one pick";
+    EXPECT_NEAR(ys[0], 1968.8, 1e-9) << "right of a line running +X is -Y";
+    EXPECT_NEAR(ys[1], 1971.2, 1e-9);
+    EXPECT_TRUE(Red->bPlot) << "the picked figure stays";
+
+    Type(win->edtDist, "0");
+    QTest::mouseClick(win->btnRight, Qt::LeftButton);
+    EXPECT_EQ(errors, (std::vector<std::string>{"離れ0のオフセット図形は作成できません"}));
+}
+
+TEST_F(ShapeToolForms, CircleWindowGivesElevationAndLayerAndEscForgetsThePoint) {
+    auto* tool = Start<TToolMakeCircle>(kToolMakeCircle);
+    ASSERT_NE(tool, nullptr);
+    auto* win = WindowOf<TLUMakeCircleForm>(tool);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle().toStdString(), "円作成");
+    for (int i = 0; i < win->cbxLayer->count(); ++i) {
+        const int no = win->cbxLayer->itemData(i).toInt();
+        EXPECT_TRUE(no != 4090 && no != 4094 && no != 4095) << "no special layers";
+    }
+    const int one = win->cbxLayer->findData(1);
+    ASSERT_GE(one, 0);
+    win->cbxLayer->setCurrentIndex(one);
+    Type(win->edtHeight, "12.5");
+
+    // Esc with the centre held forgets it; the window stays.
+    Click(1000, 2010);
+    ASSERT_EQ(tool->Points.size(), 1u);
+    win->activateWindow();
+    win->setFocus();
+    QTest::keyClick(win, Qt::Key_Escape);
+    EXPECT_TRUE(tool->Points.empty());
+    EXPECT_EQ(W().ToolMgr().CurTool(), tool);
+
+    Click(1000, 2010);
+    Click(1010, 2010);
+    const std::vector<THeader*> circles = Visible(BREL_CIRCLE);
+    ASSERT_EQ(circles.size(), 1u);
+    const auto* c = static_cast<const TCircle*>(circles[0]->lpData);
+    EXPECT_DOUBLE_EQ(c->dZ, 12.5) << "the typed elevation, not the clicked one";
+    EXPECT_NEAR(c->dR, 10, 0.5);
+    EXPECT_EQ(int(circles[0]->nLayer), 1);
+    EXPECT_EQ(int(circles[0]->nColor), 256) << "colour by layer";
+    EXPECT_TRUE(tool->Points.empty());
+
+    // Esc with nothing held closes the window and ends the tool.
+    win->activateWindow();
+    win->setFocus();
+    QTest::keyClick(win, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_NE(W().ToolMgr().CurTool(), tool);
+}
+
+TEST_F(ShapeToolForms, ArcWindowTypeForgetsPointsAndTheCentreArcIsMade) {
+    auto* tool = Start<TToolMakeArc>(kToolMakeArc);
+    ASSERT_NE(tool, nullptr);
+    auto* win = WindowOf<TLUMakeArcForm>(tool);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle().toStdString(), "円弧作成");
+    Type(win->edtHeight, "7");
+    Click(1000, 2010);
+    ASSERT_EQ(tool->Points.size(), 1u);
+    QTest::mouseClick(win->rbnArc[1], Qt::LeftButton);
+    EXPECT_EQ(tool->ArcType(), MAKE_ARC_CENTER);
+    EXPECT_TRUE(tool->Points.empty()) << "changing the type forgets the points";
+    EXPECT_EQ(tool->GetHintMessage(), "円心座標を指定");
+
+    Click(1000, 2010); // centre
+    Click(1010, 2010); // radius
+    Click(1020, 2010); // start direction 0
+    Click(1000, 2030); // end direction 90 degrees
+    const std::vector<THeader*> arcs = Visible(BREL_CIRCLE);
+    ASSERT_EQ(arcs.size(), 1u);
+    const auto* a = static_cast<const TCircle*>(arcs[0]->lpData);
+    EXPECT_DOUBLE_EQ(a->dZ, 7);
+    EXPECT_NEAR(a->dS1, 0, 0.05);
+    EXPECT_NEAR(a->dS2, M_PI / 2, 0.05);
+}
+
+TEST_F(ShapeToolForms, ClipWindowKeepsTheChosenSide) {
+    THeader* region = Poly({{990, 1990, 0}, {1010, 1990, 0}, {1010, 2010, 0}, {990, 2010, 0}}, true);
+    auto* tool = Start<TToolClipExisting>(kToolClipExisting);
+    ASSERT_NE(tool, nullptr);
+    auto* win = WindowOf<TLuClipExistingForm>(tool);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle().toStdString(), "現況図切り抜き");
+    std::vector<std::string> said;
+    tool->ClipTool().Message = [&](const std::string& m, bool) { said.push_back(m); };
+
+    QTest::mouseClick(win->sbnClipPoly, Qt::LeftButton);
+    EXPECT_EQ(said, (std::vector<std::string>{"切り抜き領域とする図形を選択してください。"}));
+
+    // The region chosen by a click on its edge; "外側を残す".
+    Click(990, 1996);
+    ASSERT_EQ(W().GetHeaderList()->Count(), 1);
+    ASSERT_EQ(W().GetHeaderList()->Headers(0), region);
+    QTest::mouseClick(win->rbnClip[1], Qt::LeftButton);
+    QTest::mouseClick(win->sbnClipPoly, Qt::LeftButton);
+    EXPECT_FALSE(Horz->bPlot) << "the crossing line is replaced by its outside pieces";
+    EXPECT_FALSE(Vert->bPlot);
+    EXPECT_TRUE(Red->bPlot) << "a line outside stays";
+    std::vector<std::pair<double, double>> pieces;
+    for (THeader* h : Visible(BREL_LINE)) {
+        const std::vector<TPointX> p = PointsOf(h);
+        if (h == Red || h == Seven || std::fabs(p[0].dY - 2000) > 1e-9 || std::fabs(p[1].dY - 2000) > 1e-9)
+            continue;
+        pieces.emplace_back(std::min(p[0].dX, p[1].dX), std::max(p[0].dX, p[1].dX));
+    }
+    std::sort(pieces.begin(), pieces.end());
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_NEAR(pieces[0].first, 960, 1e-9);
+    EXPECT_NEAR(pieces[0].second, 990, 1e-9);
+    EXPECT_NEAR(pieces[1].first, 1010, 1e-9);
+    EXPECT_NEAR(pieces[1].second, 1040, 1e-9);
+    EXPECT_TRUE(region->bPlot);
+}
+
+TEST_F(ShapeToolForms, ClipRegionWindowBuildsFromControlPointsAndFromABand) {
+    const std::filesystem::path dir = TempDir();
+    const auto cpFile = [&](const char* name, std::vector<std::pair<double, double>> pts) {
+        TACPData d;
+        for (const auto& [x, y] : pts)
+            d.Memory().Add("P", x, y, 0, 0, 0);
+        const std::string f = (dir / name).string();
+        EXPECT_TRUE(d.SaveToFile(f, true));
+        return f;
+    };
+    const std::string a = cpFile("a.ACP", {{990, 1990}, {1010, 1990}});
+    // Recorded against the first row's direction: joined reversed.
+    const std::string b = cpFile("b.ACP", {{990, 2010}, {1010, 2010}});
+
+    auto* tool = Start<TToolMakeClipExisting>(kToolMakeClipExisting);
+    ASSERT_NE(tool, nullptr);
+    auto* win = WindowOf<TLUMakeClipExistingForm>(tool);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle().toStdString(), "切り抜き領域作成");
+    EXPECT_GE(win->cbxLayer->findData(4094), 0) << "the special layers are offered";
+    std::vector<std::string> said;
+    tool->Message = [&](const std::string& m) { said.push_back(m); };
+    win->ShowMessage = [&](const std::string& m) { said.push_back(m); };
+
+    QTest::mouseClick(win->sbnMakePoly, Qt::LeftButton);
+    EXPECT_EQ(said, (std::vector<std::string>{"ポリラインを生成できません"}));
+    said.clear();
+
+    win->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(tool->ContextID(), 85200);
+    std::string next = a;
+    std::vector<std::string> filters;
+    win->OpenFile = [&](const std::string& filter, const std::string& ext) {
+        filters.push_back(filter + " " + ext);
+        return next;
+    };
+    QTest::mouseClick(win->sbnOpenCPFile[0], Qt::LeftButton);
+    EXPECT_EQ(win->LabeledEdit[0]->text().toStdString(), "a.ACP");
+    ASSERT_EQ(win->CPGrid[0]->rowCount(), 2);
+    EXPECT_EQ(win->CPGrid[0]->item(1, 2)->text().toStdString(), "1010.000000");
+    next = b;
+    QTest::mouseClick(win->sbnOpenCPFile[1], Qt::LeftButton);
+    ASSERT_EQ(tool->PreviewPoly().Count(), 4) << "the preview follows the window";
+    EXPECT_DOUBLE_EQ(tool->PreviewPoly().Points()[2].dX, 1010) << "the second row reversed";
+
+    QTest::mouseClick(win->sbnMakePoly, Qt::LeftButton);
+    EXPECT_TRUE(said.empty());
+    ASSERT_EQ(W().GetHeaderList()->Count(), 1);
+    THeader* made = W().GetHeaderList()->Headers(0);
+    EXPECT_EQ(uint32_t(made->nType), BREL_POLYGON);
+    EXPECT_EQ(tool->PreviewPoly().Count(), 0);
+
+    // A missing file: the message, that row emptied.
+    next = (dir / "missing.ACP").string();
+    QTest::mouseClick(win->sbnOpenCPFile[1], Qt::LeftButton);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "ファイルの読み込みに失敗しました: " + next);
+    EXPECT_TRUE(win->LabeledEdit[1]->text().isEmpty());
+    QTest::mouseClick(win->sbnRemCP[0], Qt::LeftButton);
+    EXPECT_EQ(tool->PreviewPoly().Count(), 0);
+
+    // A band along a straight alignment, offsets typed in.
+    const std::string ara = (dir / "line.ARA").string();
+    double s0 = 0;
+    ASSERT_TRUE(WriteStraightAlignment(ara, 900, 2000, 1100, 2000, s0));
+    win->PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(tool->ContextID(), 85100);
+    next = ara;
+    QTest::mouseClick(win->sbnOpenFile, Qt::LeftButton);
+    EXPECT_EQ(win->SyuName->text().toStdString(), "line.ARA");
+    EXPECT_EQ(filters,
+              (std::vector<std::string>{"CPファイル(*.ACP)|*.ACP ACP", "CPファイル(*.ACP)|*.ACP ACP",
+                                        "CPファイル(*.ACP)|*.ACP ACP", "平面線形ファイル(*.ARA)|*.ARA ARA"}));
+    EXPECT_EQ(win->LabeledComboBox1->currentText().toStdString(), "【オフセットを手入力で行う】");
+    EXPECT_EQ(win->FileType(), CLP_ARAFILE);
+    Type(win->SSta1, std::to_string(s0 + 50).c_str());
+    Type(win->ESta1, std::to_string(s0 + 150).c_str());
+    Type(win->edtOffsetMinus, "-10");
+    Type(win->edtOffsetPlus, "10");
+    EXPECT_NEAR(tool->PreviewPoly().Menseki(), 100 * 20, 1e-6);
+    QTest::mouseClick(win->sbnMakePoly, Qt::LeftButton);
+    THeader* band = W().GetHeaderList()->Headers(0);
+    ASSERT_NE(band, made);
+    TMakePolyline ring;
+    for (const TPointX& p : PointsOf(band))
+        ring.Points().push_back(p);
+    EXPECT_NEAR(ring.Menseki(), 100 * 20, 1e-6);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ShapeToolForms, AreaWindowSettingsReachTheToolAndSiteTextsAreListed) {
+    THeader* sq = Poly({{990, 1990, 0}, {1000, 1990, 0}, {1000, 2000, 0}, {990, 2000, 0}}, true);
+    auto* tool = Start<TToolPolyArea>(kToolPolyAreaId);
+    ASSERT_NE(tool, nullptr);
+    auto* win = WindowOf<TLuPolyAreaForm>(tool);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle().toStdString(), "閉ループ図形の面積計算");
+    EXPECT_EQ(win->KelGrid1->GetCells(1, 1), "求積結果なし");
+
+    W().GetHeaderList()->Add(sq, -1);
+    tool->SelectionChanged();
+    ASSERT_EQ(tool->Ans().size(), 1u);
+    EXPECT_EQ(tool->Ans()[0].szStr, "100.00000");
+    Type(win->edtSKeta, "2");
+    EXPECT_EQ(tool->Ans()[0].szStr, "100.00") << "the decimals reach the tool";
+    Type(win->edtFontSize, "5");
+    EXPECT_DOUBLE_EQ(tool->FontSize, 5);
+    EXPECT_GT(tool->TextPixelHeight(), 1);
+    const int one = win->cbxLayer->findData(1);
+    ASSERT_GE(one, 0);
+    win->cbxLayer->setCurrentIndex(one);
+    EXPECT_EQ(tool->LayerNo, 1);
+
+    QTest::mouseClick(win->sbnMakeText, Qt::LeftButton);
+    const std::vector<THeader*> texts = Visible(BREL_TEXT);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(int(texts[0]->nLayer), 1);
+    EXPECT_DOUBLE_EQ(static_cast<const TText*>(texts[0]->lpData)->dHeight, 5);
+    ASSERT_EQ(win->KelGrid1->RowCount(), 2);
+    EXPECT_EQ(win->KelGrid1->GetCells(0, 1), "1");
+    EXPECT_EQ(win->KelGrid1->GetCells(1, 1), "用地1");
+    EXPECT_EQ(win->KelGrid1->GetCells(2, 1), "100.00");
+    EXPECT_NE(win->ListText().find("用地1\t100.00"), std::string::npos);
+    EXPECT_TRUE(tool->Ans().empty());
+}
