@@ -7,6 +7,7 @@
 #include "engine/drawing/HeaderList.h"
 #include "engine/editwin/DwaUndo.h"
 #include "engine/render/HitTest.h"
+#include "engine/tools/RefHeights.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
@@ -495,8 +496,17 @@ bool TToolMakeLine2::SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) {
         }
         return true;
     }
-    if (FForm.bRef())
-        return true; // the reference pick comes with the height reading of the drawing
+    if (FForm.bRef()) {
+        // Every figure under the point counts, the highest height wins.
+        double h = 0;
+        if (w && PickReferenceHeight(w, x, y, 0, 0, false, h)) {
+            FForm.SetHeight(h);
+            FForm.SetbRef(false);
+            if (FForm.OnChanged)
+                FForm.OnChanged();
+        }
+        return true;
+    }
     FForm.MouseClick(x, y, z);
     return true;
 }

@@ -1,16 +1,20 @@
 #include "engine/tools/ui/MakeLineForm.h"
 
+#include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/tools/ui/ToolFormLink.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
@@ -29,6 +33,48 @@ QString Num(double v) {
 }
 
 } // namespace
+
+TInpurValueForm::TInpurValueForm(QWidget* owner) : QDialog(owner) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    if (owner)
+        setFont(owner->font());
+}
+
+void TInpurValueForm::InitForm(const QString& ATitle, const QString& ACaption, double AValue, int SKeta) {
+    setWindowTitle(ATitle);
+    auto* label = new QLabel(ACaption, this);
+    label->adjustSize();
+    edtValue = new TDblEdit(this);
+    edtValue->setObjectName(QStringLiteral("edtValue"));
+    edtValue->SetMin(1);
+    edtValue->SetMax(9999);
+    edtValue->EditStyle().SetSKeta(SKeta);
+    edtValue->SetValue(AValue);
+    constexpr int clientWidth = 150;
+    label->move(8, 8);
+    const int top = label->height() + 3 + 8;
+    edtValue->setGeometry(8, top, 100, edtValue->sizeHint().height());
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    const int bw = (clientWidth - 24) / 2;
+    const int by = edtValue->geometry().bottom() + 1 + 8;
+    const int bh = btnOK->sizeHint().height();
+    btnOK->setGeometry(8, by, bw, bh);
+    btnCancel->setGeometry(8 + bw + 8, by, bw, bh);
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(clientWidth, by + bh + 8);
+}
+
+bool TLuMakeLineForm2::InputValue(const QString& ATitle, const QString& ACaption, int32_t& AValue) {
+    TInpurValueForm dlg(this);
+    dlg.InitForm(ATitle, ACaption, AValue, 0);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    AValue = dlg.edtValue->IntValue();
+    return true;
+}
 
 TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuToolForm(owner), FEdit(edit) {
     setWindowTitle(QString::fromUtf8("折れ線作成/編集"));
@@ -86,7 +132,29 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
     btnClear = button("全削除", 2, 0);
     btnCalc = button("標高補間計算", 2, 1);
     btnApply = button("折れ線確定", 2, 2);
+    btnRef = button("標高参照", 3, 0);
+    btnRef->setCheckable(true);
+    btnChgPoly = button("編集対象変更", 3, 1);
+    btnChgPoly->setCheckable(true);
+    btnChgPoly->setToolTip(QString::fromUtf8("編集対象の折れ線を変更"));
     root->addLayout(buttons);
+
+    // The grid's menu of check marks.
+    PopupGrid = new QMenu(this);
+    const std::pair<const char*, bool> groups[2] = {{"標高のチェックを付ける(&A)", true},
+                                                    {"標高のチェックを外す(&B)", false}};
+    const char* rows[3] = {"全て(&A)", "標高 0[m] の行(&Z)", "標高 9999/-9999[m] の行(&N)"};
+    for (const auto& [title, on] : groups) {
+        QMenu* sub = PopupGrid->addMenu(QString::fromUtf8(title));
+        for (int32_t which = 0; which < 3; ++which) {
+            const bool mark = on;
+            connect(sub->addAction(QString::fromUtf8(rows[which])), &QAction::triggered, this,
+                    [this, which, mark] { FEdit->CheckRows(which, mark); });
+        }
+    }
+    gridPoly->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(gridPoly, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupGrid->popup(gridPoly->viewport()->mapToGlobal(p)); });
 
     connect(btnUndo, &QPushButton::clicked, this, [this] { FEdit->Undo(); });
     connect(btnRedo, &QPushButton::clicked, this, [this] { FEdit->Redo(); });
@@ -96,8 +164,34 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
         FEdit->EditMode = emAdd;
     });
     connect(btnIns, &QPushButton::clicked, this, [this] { FEdit->InsPointAuto(SelectedRow(), 1); });
-    connect(btnInsMany, &QPushButton::clicked, this,
-            [this] { FEdit->InsPointAuto(SelectedRow(), std::max(FEdit->InsCount, 1)); });
+    connect(btnInsMany, &QPushButton::clicked, this, [this] {
+        if (FEdit->Count() == 0)
+            return;
+        int32_t n = std::max(FEdit->InsCount, 1);
+        if (!InputValue(QString::fromUtf8("n点挿入"), QString::fromUtf8("挿入点数"), n))
+            return;
+        FEdit->InsCount = std::max(n, 1);
+        FEdit->InsPointAuto(SelectedRow(), FEdit->InsCount);
+    });
+    // "標高参照" (also Ctrl+R while it is enabled) and "編集対象変更".
+    connect(btnRef, &QPushButton::clicked, this, [this](bool on) {
+        FEdit->SetbRef(on);
+        Refresh();
+        if (FEdit->OnChanged)
+            FEdit->OnChanged();
+    });
+    auto* ctrlR = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    ctrlR->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(ctrlR, &QShortcut::activated, this, [this] {
+        if (btnRef->isEnabled())
+            btnRef->click();
+    });
+    connect(btnChgPoly, &QPushButton::clicked, this, [this](bool on) {
+        FEdit->SetHitPoly(on);
+        Refresh();
+        if (FEdit->OnChanged)
+            FEdit->OnChanged();
+    });
     connect(btnDel, &QPushButton::clicked, this, [this] { FEdit->DeletePoint(SelectedRow()); });
     connect(btnClear, &QPushButton::clicked, this, [this] { FEdit->Clear(); });
     connect(btnCalc, &QPushButton::clicked, this, [this] { FEdit->CalcHeights(); });
@@ -175,13 +269,15 @@ void TLuMakeLineForm2::Refresh() {
     sbnMode_Add->setChecked(FEdit->EditMode == emAdd);
     sbnMode_Edit->setChecked(FEdit->EditMode == emEdit);
     sbnMode_Delete->setChecked(FEdit->EditMode == emDelete);
+    btnRef->setChecked(FEdit->bRef());
+    btnChgPoly->setChecked(FEdit->HitPoly());
     FShowing = false;
     UpdateButtonState();
 }
 
 void TLuMakeLineForm2::UpdateButtonState() {
     const int n = FEdit->Count();
-    for (QPushButton* b : {btnIns, btnInsMany, btnDel, btnClear, btnCalc})
+    for (QPushButton* b : {btnIns, btnInsMany, btnDel, btnClear, btnCalc, btnRef})
         b->setEnabled(n >= 1);
     btnApply->setEnabled(n >= 2);
     btnUndo->setEnabled(FEdit->CanUndo());

@@ -8,9 +8,12 @@
 #include "engine/tools/MakeLine.h"
 #include "engine/tools/ui/LuToolForm.h"
 
+#include <QDialog>
+
 #include <functional>
 
 class QCheckBox;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -18,11 +21,26 @@ class QToolButton;
 
 namespace kel {
 
+class TDblEdit;
+
+// The small number dialog of "n点挿入", laid out in code: a number edit of
+// 1 to 9999 under its label, "OK" and "キャンセル".
+class TInpurValueForm : public QDialog {
+public:
+    explicit TInpurValueForm(QWidget* owner);
+    void InitForm(const QString& ATitle, const QString& ACaption, double AValue, int SKeta);
+    TDblEdit* edtValue = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
+
 class TLuMakeLineForm2 : public TLuToolForm {
 public:
     TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit);
     // Shows the polyline again (after a change by the tool or the history).
     void Refresh();
+    // Shows the number dialog modally; on OK the integer typed into AValue.
+    bool InputValue(const QString& ATitle, const QString& ACaption, int32_t& AValue);
 
     QTableWidget* gridPoly = nullptr;
     QSpinBox* edtCount = nullptr;
@@ -31,6 +49,10 @@ public:
     QPushButton *btnUndo = nullptr, *btnRedo = nullptr, *btnNew = nullptr, *btnIns = nullptr,
                 *btnInsMany = nullptr, *btnDel = nullptr, *btnClear = nullptr, *btnCalc = nullptr,
                 *btnApply = nullptr;
+    QPushButton *btnRef = nullptr, *btnChgPoly = nullptr;
+    // The grid's menu: check marks on or off for all rows, rows at 0 and
+    // rows at 9999/-9999.
+    QMenu* PopupGrid = nullptr;
     std::function<void()> OnApply, OnCancel;
 
 private:

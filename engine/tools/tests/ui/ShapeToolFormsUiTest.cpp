@@ -10,10 +10,12 @@
 #include "engine/tools/ClipExisting.h"
 #include "engine/tools/ClipRegion.h"
 #include "engine/tools/LuTools.h"
+#include "engine/tools/MakeLine.h"
 #include "engine/tools/PolyArea.h"
 #include "engine/tools/ShapeEdit.h"
 #include "engine/tools/ShapeTools.h"
 #include "engine/tools/ui/HeightToolForms.h"
+#include "engine/tools/ui/MakeLineForm.h"
 #include "engine/tools/ui/ShapeToolForms.h"
 
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <cmath>
 #include <filesystem>
@@ -434,8 +437,18 @@ TEST_F(ShapeToolForms, AreaWindowSettingsReachTheToolAndSiteTextsAreListed) {
     EXPECT_GT(tool->TextPixelHeight(), 1);
     const int one = win->cbxLayer->findData(1);
     ASSERT_GE(one, 0);
+    // The area shows as a text at the centroid in the layer's colour.
+    const QPointF c = Pixel(995, 1995);
+    const auto redAtCentroid = [&] {
+        Form->PaintBox->repaint();
+        const QImage img = Form->PaintBox->grab().toImage();
+        return Near(img, c.x(), c.y(), IsRed, 6);
+    };
+    p_->lpLayer[1]->nColor = 1;
+    EXPECT_FALSE(redAtCentroid());
     win->cbxLayer->setCurrentIndex(one);
     EXPECT_EQ(tool->LayerNo, 1);
+    EXPECT_TRUE(redAtCentroid()) << "the label in red";
 
     QTest::mouseClick(win->sbnMakeText, Qt::LeftButton);
     const std::vector<THeader*> texts = Visible(BREL_TEXT);
@@ -448,4 +461,85 @@ TEST_F(ShapeToolForms, AreaWindowSettingsReachTheToolAndSiteTextsAreListed) {
     EXPECT_EQ(win->KelGrid1->GetCells(2, 1), "100.00");
     EXPECT_NE(win->ListText().find("用地1\t100.00"), std::string::npos);
     EXPECT_TRUE(tool->Ans().empty());
+}
+
+TEST_F(ShapeToolForms, PolylineWindowNPointDialogGridMenuAndReferenceHeight) {
+    auto* seven = static_cast<TLine*>(Seven->lpData);
+    seven->dZ1 = seven->dZ2 = 7.25;
+    auto* tool = Start<TToolMakeLine2>(kToolMakeLine2Id);
+    ASSERT_NE(tool, nullptr);
+    auto* win = WindowOf<TLuMakeLineForm2>(tool);
+    ASSERT_NE(win, nullptr);
+    Click(990, 1990);
+    Click(1010, 1990);
+    TLuMakeLineEdit& e = tool->Form();
+    ASSERT_EQ(e.Count(), 2);
+    ASSERT_TRUE(e.Checked(0) && e.Checked(1)) << "clicked heights of 0 are to be interpolated";
+
+    // The grid's menu: "標高のチェックを外す" / "全て".
+    const auto item = [&](const char* group, const char* row) -> QAction* {
+        for (QAction* g : win->PopupGrid->actions())
+            if (g->menu() && g->text() == QString::fromUtf8(group))
+                for (QAction* a : g->menu()->actions())
+                    if (a->text() == QString::fromUtf8(row))
+                        return a;
+        return nullptr;
+    };
+    QAction* offAll = item("標高のチェックを外す(&B)", "全て(&A)");
+    QAction* onZero = item("標高のチェックを付ける(&A)", "標高 0[m] の行(&Z)");
+    ASSERT_NE(offAll, nullptr);
+    ASSERT_NE(onZero, nullptr);
+    offAll->trigger();
+    EXPECT_FALSE(e.Checked(0) || e.Checked(1));
+    EXPECT_EQ(win->gridPoly->item(0, 2)->checkState(), Qt::Unchecked);
+    win->gridPoly->item(0, 2)->setText("10");
+    win->gridPoly->item(1, 2)->setText("14");
+    ASSERT_DOUBLE_EQ(e.GetdZ(0), 10);
+    ASSERT_DOUBLE_EQ(e.GetdZ(1), 14);
+
+    // "n点挿入" asks for the count; 3 between heights 10 and 14.
+    win->gridPoly->setCurrentCell(1, 0);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = dynamic_cast<TInpurValueForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        asked = true;
+        EXPECT_EQ(dlg->windowTitle().toStdString(), "n点挿入");
+        dlg->edtValue->setFocus();
+        dlg->edtValue->selectAll();
+        QTest::keyClicks(dlg->edtValue, "3");
+        QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(win->btnInsMany, Qt::LeftButton);
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(e.Count(), 5);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(e.GetdZ(i), 10 + i, 1e-9);
+    EXPECT_TRUE(e.Checked(1) && e.Checked(2) && e.Checked(3));
+    EXPECT_FALSE(e.Checked(0) || e.Checked(4));
+    EXPECT_EQ(e.InsCount, 3);
+    EXPECT_EQ(win->gridPoly->rowCount(), 5);
+
+    // Cancelled: nothing inserted.
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = dynamic_cast<TInpurValueForm*>(QApplication::activeModalWidget()))
+            QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(win->btnInsMany, Qt::LeftButton);
+    EXPECT_EQ(e.Count(), 5);
+
+    // "標高参照": the first row takes the height of the figure clicked.
+    win->gridPoly->setCurrentCell(0, 0);
+    QTest::mouseClick(win->btnRef, Qt::LeftButton);
+    ASSERT_TRUE(e.bRef());
+    EXPECT_EQ(tool->GetHintMessage(), "高さを参照する図形を指示");
+    Click(1000, 2030);
+    EXPECT_DOUBLE_EQ(e.GetdZ(0), 7.25);
+    EXPECT_FALSE(e.bRef()) << "the reference mode ends with the pick";
+    EXPECT_FALSE(win->btnRef->isChecked());
+    EXPECT_EQ(e.Count(), 5) << "the reference click adds no vertex";
+
+    // A checked row takes no reference height; "標高 0[m] の行" marks none here.
+    onZero->trigger();
+    EXPECT_FALSE(e.Checked(0));
 }
