@@ -446,6 +446,12 @@ void TToolMakeLine2::InitTool() {
             FForm.SetEditHeader(sel->Headers(0));
 }
 
+bool TToolMakeLine2::ShowToolPopup(int32_t X, int32_t Y) {
+    if (FForm.bRef() || FForm.EditState == 1 || !FView)
+        return false;
+    return FView->ShowPopup(X, Y);
+}
+
 bool TToolMakeLine2::SnapFree() {
     return FForm.HitPoly() || FForm.bRef() || (FForm.EditMode == emEdit && FForm.EditState == 0);
 }

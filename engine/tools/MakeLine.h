@@ -146,6 +146,8 @@ private:
 class IMakeLineForm : public ILuToolForm {
 public:
     virtual void Refresh() = 0;
+    // The window's mouse menu at a screen point; false without one.
+    virtual bool ShowPopup(int32_t /*x*/, int32_t /*y*/) { return false; }
     std::function<void()> OnApply, OnCancel;
 };
 using TMakeLineFormFactory =
@@ -165,6 +167,9 @@ public:
     bool CanCancel() override;
     bool SnapFree() override;
     bool CursorSnaps() override { return true; }
+    // The window's mouse menu, except in reference mode or with a vertex
+    // picked (then the right click cancels as usual).
+    bool ShowToolPopup(int32_t X, int32_t Y) override;
     std::string HelpFile() override { return GetHeightEditHelpFileName(); }
     std::string GetGuideMessage(uint32_t) override;
     std::string GetHintMessage() override;

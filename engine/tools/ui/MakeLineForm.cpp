@@ -6,17 +6,20 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -152,6 +155,49 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
                     [this, which, mark] { FEdit->CheckRows(which, mark); });
         }
     }
+    PopupMouse = new QMenu(this);
+    itmApply = PopupMouse->addAction(QString::fromUtf8("折れ線確定(&E)"));
+    PopupMouse->addSeparator();
+    itmDelLastPoint = PopupMouse->addAction(QString::fromUtf8("最後の座標を削除(&D)"));
+    PopupMouse->addSeparator();
+    QMenu* modeMenu = PopupMouse->addMenu(QString::fromUtf8("動作モード(&M)"));
+    const std::pair<const char*, TLuEditMode> modeItems[3] = {
+        {"追加(&A)", emAdd}, {"編集(&E)", emEdit}, {"削除(&D)", emDelete}};
+    for (int i = 0; i < 3; ++i) {
+        itmMode[i] = modeMenu->addAction(QString::fromUtf8(modeItems[i].first));
+        itmMode[i]->setCheckable(true);
+        const TLuEditMode m = modeItems[i].second;
+        connect(itmMode[i], &QAction::triggered, this, [this, m] {
+            if (FEdit->EditMode != m)
+                FEdit->EditState = 0;
+            FEdit->EditMode = m;
+            Refresh();
+            if (FEdit->OnChanged)
+                FEdit->OnChanged();
+        });
+    }
+    PopupMouse->addSeparator();
+    itmEnd = PopupMouse->addAction(QString::fromUtf8("折れ線作成/編集の終了(&X)"));
+    connect(itmApply, &QAction::triggered, this, [this] {
+        if (OnApply)
+            OnApply();
+    });
+    connect(itmDelLastPoint, &QAction::triggered, this, [this] {
+        if (FEdit->Count() > 0)
+            FEdit->DeleteLastPoint();
+    });
+    connect(itmEnd, &QAction::triggered, this, [this] {
+        // Ending the tool frees this window: not from inside its own menu.
+        if (ConfirmDiscard())
+            QTimer::singleShot(0, this, [this] {
+                if (OnCancel)
+                    OnCancel();
+            });
+    });
+    Confirm = [this](const QString& text) {
+        return QMessageBox::question(this, windowTitle(), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+               QMessageBox::Ok;
+    };
     gridPoly->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gridPoly, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupGrid->popup(gridPoly->viewport()->mapToGlobal(p)); });
@@ -159,6 +205,10 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
     connect(btnUndo, &QPushButton::clicked, this, [this] { FEdit->Undo(); });
     connect(btnRedo, &QPushButton::clicked, this, [this] { FEdit->Redo(); });
     connect(btnNew, &QPushButton::clicked, this, [this] {
+        if (FEdit->Count() > 0 && Confirm &&
+            !Confirm(QString::fromUtf8("「折れ線確定」を実行していない内容は破棄されます\r\n"
+                                       "新規作成を実行してよろしいですか？")))
+            return;
         FEdit->InitData();
         FEdit->SetHitPoly(false);
         FEdit->EditMode = emAdd;
@@ -208,6 +258,28 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
     });
     Refresh();
     FixMinimumSize();
+}
+
+bool TLuMakeLineForm2::ConfirmDiscard() {
+    if (FEdit->Count() < 2)
+        return true;
+    return !Confirm || Confirm(QString::fromUtf8("「折れ線確定」を実行していない内容は破棄されます\r\n"
+                                                 "本機能を終了してよろしいですか？"));
+}
+
+void TLuMakeLineForm2::ShowPopup(int x, int y) {
+    itmApply->setEnabled(btnApply->isEnabled());
+    for (int i = 0; i < 3; ++i)
+        itmMode[i]->setChecked(int(FEdit->EditMode) == i + 1);
+    PopupMouse->popup(QPoint(x, y));
+}
+
+void TLuMakeLineForm2::closeEvent(QCloseEvent* e) {
+    if (!ConfirmDiscard()) {
+        e->ignore();
+        return;
+    }
+    TLuToolForm::closeEvent(e);
 }
 
 int TLuMakeLineForm2::SelectedRow() const {
@@ -288,10 +360,21 @@ namespace {
 
 class TMakeLineLink : public TFormLink<TLuMakeLineForm2, IMakeLineForm> {
 public:
-    using TFormLink::TFormLink;
+    explicit TMakeLineLink(TLuMakeLineForm2* f) : TFormLink(f) {
+        f->OnCancel = [this] {
+            if (OnCancel)
+                OnCancel();
+        };
+    }
     void Refresh() override {
         if (F)
             F->Refresh();
+    }
+    bool ShowPopup(int32_t x, int32_t y) override {
+        if (!F)
+            return false;
+        F->ShowPopup(x, y);
+        return true;
     }
 };
 

@@ -53,7 +53,20 @@ public:
     // The grid's menu: check marks on or off for all rows, rows at 0 and
     // rows at 9999/-9999.
     QMenu* PopupGrid = nullptr;
+    // The mouse menu the tool shows at a right click: "折れ線確定(&E)",
+    // "最後の座標を削除(&D)", "動作モード(&M)" and "折れ線作成/編集の終了(&X)".
+    QMenu* PopupMouse = nullptr;
+    QAction *itmApply = nullptr, *itmDelLastPoint = nullptr, *itmEnd = nullptr;
+    QAction* itmMode[3] = {};
+    void ShowPopup(int x, int y);
+    // True when nothing unconfirmed would be lost, or the user agrees.
+    bool ConfirmDiscard();
+    // The OK/Cancel question; tests replace it.
+    std::function<bool(const QString&)> Confirm;
     std::function<void()> OnApply, OnCancel;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void UpdateButtonState();

@@ -543,3 +543,49 @@ TEST_F(ShapeToolForms, PolylineWindowNPointDialogGridMenuAndReferenceHeight) {
     onZero->trigger();
     EXPECT_FALSE(e.Checked(0));
 }
+
+TEST_F(ShapeToolForms, PolylineMouseMenuAndTheDiscardQuestion) {
+    auto* tool = Start<TToolMakeLine2>(kToolMakeLine2Id);
+    ASSERT_NE(tool, nullptr);
+    auto* win = WindowOf<TLuMakeLineForm2>(tool);
+    ASSERT_NE(win, nullptr);
+    std::vector<std::string> asked;
+    bool answer = false;
+    win->Confirm = [&](const QString& m) {
+        asked.push_back(m.toStdString());
+        return answer;
+    };
+    Click(990, 1990);
+    Click(1010, 1990);
+    Click(1010, 2010);
+    ASSERT_EQ(tool->Form().Count(), 3);
+
+    // A right click shows the window's menu instead of cancelling.
+    Click(1000, 2000, Qt::RightButton);
+    EXPECT_TRUE(win->PopupMouse->isVisible());
+    EXPECT_TRUE(win->itmApply->isEnabled());
+    EXPECT_TRUE(win->itmMode[0]->isChecked()) << "the adding mode is checked";
+    win->itmDelLastPoint->trigger();
+    win->PopupMouse->hide();
+    EXPECT_EQ(tool->Form().Count(), 2);
+    EXPECT_EQ(W().ToolMgr().CurTool(), tool);
+    win->itmMode[2]->trigger();
+    EXPECT_EQ(tool->Form().EditMode, emDelete);
+    EXPECT_TRUE(win->sbnMode_Delete->isChecked());
+
+    // "新規作成" and the end ask first; Cancel keeps everything.
+    QTest::mouseClick(win->btnNew, Qt::LeftButton);
+    win->itmEnd->trigger();
+    QCoreApplication::processEvents();
+    const std::string first = "「折れ線確定」を実行していない内容は破棄されます\r\n";
+    EXPECT_EQ(asked, (std::vector<std::string>{first + "新規作成を実行してよろしいですか？",
+                                               first + "本機能を終了してよろしいですか？"}));
+    EXPECT_EQ(tool->Form().Count(), 2);
+    EXPECT_EQ(W().ToolMgr().CurTool(), tool);
+
+    // OK ends the tool.
+    answer = true;
+    win->itmEnd->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_NE(W().ToolMgr().CurTool(), tool);
+}
