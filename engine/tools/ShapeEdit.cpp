@@ -12,10 +12,12 @@
 #include "engine/render/HitTest.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/Codec.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kel {
 
@@ -624,6 +626,38 @@ void TToolOffset::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool ba
     double d = 0;
     if (!OffsetOfPoint(h, xyd.dX, xyd.dY, d))
         return;
+    // The distance at the cursor, bottom-centred: outlined, black around
+    // white; the canvas's alignment and font come back afterwards.
+    {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.3f", d);
+        const std::u16string text(buf, buf + std::strlen(buf));
+        gdi::TGdiPoint c;
+        Px(w, xyd.dX, xyd.dY, xyd, c);
+        gdi::TLogFontA lf{};
+        const int dpi = canvas->GetDeviceCaps(gdi::LOGPIXELSY);
+        lf.lfHeight = -int32_t(std::lround(12.0 * (dpi > 0 ? dpi : 96) / 72.0));
+        lf.lfWeight = 700;
+        lf.lfCharSet = 128;
+        const AnsiString face = ToAnsi("ＭＳ ゴシック");
+        std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face.c_str());
+        auto font = gdi::TGdiFont::Create(lf);
+        gdi::TGdiRef<gdi::TGdiObject> oldFont = canvas->SelectObject(font.get());
+        const uint32_t oldAlign = canvas->SetTextAlign(gdi::TA_CENTER | gdi::TA_BOTTOM);
+        const int oldBk = canvas->SetBkMode(gdi::TRANSPARENT);
+        const gdi::TColorRef oldColor = canvas->SetTextColor(0x000000);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx || dy)
+                    canvas->TextOutW(c.x + dx, c.y + dy, text.data(), int(text.size()));
+        canvas->SetTextColor(0xFFFFFF);
+        canvas->TextOutW(c.x, c.y, text.data(), int(text.size()));
+        canvas->SetTextColor(oldColor);
+        canvas->SetBkMode(oldBk);
+        canvas->SetTextAlign(oldAlign);
+        if (oldFont)
+            canvas->SelectObject(oldFont.get());
+    }
     std::vector<TPointX> pts = OffsetCopyPoints(h, d, 0);
     if (pts.size() < 2)
         return;

@@ -193,6 +193,21 @@ TEST_F(ShapeToolForms, OffsetWindowShowsAfterThePickAndMakesCopiesBothSides) {
     ASSERT_EQ(tool->ActionIndex(), 1);
     EXPECT_TRUE(win->isVisible());
 
+    // The preview labels the distance at the cursor, outlined in black.
+    const auto blackAbove = [&](double X, double Y) {
+        Form->PaintBox->repaint();
+        const QImage img = Form->PaintBox->grab().toImage();
+        const QPointF p = Pixel(X, Y);
+        return Near(
+            img, p.x(), p.y() - 8, [](QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }, 8);
+    };
+    EXPECT_FALSE(blackAbove(1020, 1972.5));
+    QTest::mouseMove(Form->PaintBox, At(1020, 1972.5));
+    double d = 0;
+    ASSERT_TRUE(tool->OffsetOfPoint(Red, 1020, 1972.5, d));
+    EXPECT_NEAR(d, -2.5, 0.3) << "left of the line is negative";
+    EXPECT_TRUE(blackAbove(1020, 1972.5));
+
     Type(win->edtDist, "1.2");
     Type(win->edtOffsetZ, "0.5");
     QTest::mouseClick(win->btnRight, Qt::LeftButton);
