@@ -18,6 +18,7 @@
 #include "engine/tools/ui/MakeLineForm.h"
 #include "engine/tools/ui/ShapeToolForms.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -475,6 +476,17 @@ TEST_F(ShapeToolForms, AreaWindowSettingsReachTheToolAndSiteTextsAreListed) {
     EXPECT_EQ(win->KelGrid1->GetCells(1, 1), "用地1");
     EXPECT_EQ(win->KelGrid1->GetCells(2, 1), "100.00");
     EXPECT_NE(win->ListText().find("用地1\t100.00"), std::string::npos);
+    // "求積結果一覧をExcelへ転送" / "新規ブックへ転送": the workbook is
+    // written and the list is put on the clipboard; no program starts.
+    QMenu* menu = win->SpeedButton1->menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[2]->text().toStdString(), "新規ブックへ転送(&B)");
+    QApplication::clipboard()->clear();
+    menu->actions()[2]->trigger();
+    EXPECT_NE(QApplication::clipboard()->text().toStdString().find("用地1\t100.00"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(win->KelGrid1->LastWorkbook));
+    std::filesystem::remove(win->KelGrid1->LastWorkbook);
     EXPECT_TRUE(tool->Ans().empty());
 }
 
@@ -603,4 +615,51 @@ TEST_F(ShapeToolForms, PolylineMouseMenuAndTheDiscardQuestion) {
     win->itmEnd->trigger();
     QCoreApplication::processEvents();
     EXPECT_NE(W().ToolMgr().CurTool(), tool);
+}
+
+TEST_F(ShapeToolForms, ClipRegionWindowUsesTheWidthStakesBesideTheAlignment) {
+    const std::filesystem::path dir = TempDir() / "stakes";
+    std::filesystem::create_directories(dir);
+    const std::string ara = (dir / "road.ARA").string();
+    double s0 = 0;
+    ASSERT_TRUE(WriteStraightAlignment(ara, 900, 2000, 1100, 2000, s0));
+    {
+        THabData hab;
+        hab.SetBlockCount(1);
+        const auto row = [&](double sta, double x) {
+            TINP r;
+            r.sta = sta;
+            r.dl = r.dr = 10;
+            r.dxl = r.dxr = x;
+            r.dyl = 2010;
+            r.dyr = 1990;
+            return r;
+        };
+        hab.Block()[0].data = {row(s0 + 80, 980), row(s0 + 120, 1020)};
+        ASSERT_TRUE(hab.SaveToFile((dir / "road.AWP").string()));
+    }
+    auto* tool = Start<TToolMakeClipExisting>(kToolMakeClipExisting);
+    ASSERT_NE(tool, nullptr);
+    auto* win = WindowOf<TLUMakeClipExistingForm>(tool);
+    ASSERT_NE(win, nullptr);
+    std::vector<std::string> said;
+    win->ShowMessage = [&](const std::string& m) { said.push_back(m); };
+    win->OpenFile = [&](const std::string&, const std::string&) { return ara; };
+    QTest::mouseClick(win->sbnOpenFile, Qt::LeftButton);
+    EXPECT_TRUE(said.empty());
+    ASSERT_EQ(win->LabeledComboBox1->count(), 2);
+    EXPECT_EQ(win->LabeledComboBox1->currentText().toStdString(), "巾杭データ");
+    EXPECT_EQ(win->FileType(), CLP_AWPFILE);
+    ASSERT_EQ(win->KelGrid1->rowCount(), 2) << "the stakes of the chosen block";
+    EXPECT_EQ(win->KelGrid1->item(1, 2)->text().toStdString(), "10.000");
+    ASSERT_EQ(tool->PreviewPoly().Count(), 4);
+    EXPECT_NEAR(tool->PreviewPoly().Menseki(), 40 * 20, 1e-6);
+
+    // The manual method: the band with the alignment's own range.
+    win->LabeledComboBox1->setCurrentIndex(1);
+    win->ApplyMethodChoice();
+    EXPECT_EQ(win->FileType(), CLP_ARAFILE);
+    EXPECT_DOUBLE_EQ(win->SSta1->Value(), s0);
+    EXPECT_NEAR(tool->PreviewPoly().Menseki(), 200 * 100, 1e-6);
+    std::filesystem::remove_all(dir);
 }
