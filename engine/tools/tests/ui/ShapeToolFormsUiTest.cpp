@@ -565,6 +565,14 @@ TEST_F(ShapeToolForms, PolylineWindowNPointDialogGridMenuAndReferenceHeight) {
     EXPECT_FALSE(e.bRef()) << "the reference mode ends with the pick";
     EXPECT_FALSE(win->btnRef->isChecked());
     EXPECT_EQ(e.Count(), 5) << "the reference click adds no vertex";
+    // Ctrl+R in the window toggles "標高参照".
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+    win->gridPoly->setFocus();
+    QTest::keyClick(win->gridPoly, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(e.bRef());
+    QTest::keyClick(win->gridPoly, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(e.bRef());
 
     // A checked row takes no reference height; "標高 0[m] の行" marks none here.
     onZero->trigger();
