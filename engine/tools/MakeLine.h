@@ -148,6 +148,11 @@ public:
     virtual void Refresh() = 0;
     // The window's mouse menu at a screen point; false without one.
     virtual bool ShowPopup(int32_t /*x*/, int32_t /*y*/) { return false; }
+    // "自動ｽｸﾛｰﾙ" and "標高表示".
+    virtual bool AutoScroll() { return false; }
+    virtual bool ElevPlot() { return true; }
+    // A grid row was chosen or committed.
+    std::function<void()> OnGridClick;
     std::function<void()> OnApply, OnCancel;
 };
 using TMakeLineFormFactory =
@@ -184,6 +189,10 @@ private:
     TLuMakeLineEdit FForm;
     std::unique_ptr<IMakeLineForm> FView;
 };
+
+// A vertex height as drawn beside it: three decimals without trailing
+// zeros or a bare decimal point.
+std::string HeightLabel(double z);
 
 inline constexpr int32_t kToolMakeLine2Id = kToolMakeLine2;
 

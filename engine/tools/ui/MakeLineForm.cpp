@@ -1,6 +1,7 @@
 #include "engine/tools/ui/MakeLineForm.h"
 
 #include "engine/controls/ui/KelEdit.h"
+#include "engine/editwin/EditSettings.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/tools/ui/ToolFormLink.h"
 
@@ -90,6 +91,14 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
     top->addWidget(edtCount);
     top->addWidget(chkClosed);
     root->addLayout(top);
+    auto* checks = new QHBoxLayout;
+    chkAutoScroll = new QCheckBox(QString::fromUtf8("自動ｽｸﾛｰﾙ"), this);
+    chkElevPlot = new QCheckBox(QString::fromUtf8("標高表示"), this);
+    chkAutoScroll->setChecked(ReadRegBool("TeskLu", "AutoScroll", true));
+    chkElevPlot->setChecked(ReadRegBool("TeskLu", "ELEVPLOTMODE", true));
+    checks->addWidget(chkAutoScroll);
+    checks->addWidget(chkElevPlot);
+    root->addLayout(checks);
 
     auto* modes = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
@@ -253,9 +262,23 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
     connect(edtCount, &QSpinBox::editingFinished, this, [this] { FEdit->AdjustCount(edtCount->value()); });
     connect(gridPoly, &QTableWidget::cellChanged, this, [this](int r, int c) { CellChanged(r, c); });
     connect(gridPoly, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
-        if (!FShowing)
-            FEdit->SelectIndex = r;
+        if (FShowing)
+            return;
+        FEdit->SelectIndex = r;
+        if (OnGridClick && FEdit->Count() > 0)
+            OnGridClick();
     });
+    const auto storeCheck = [this](QCheckBox* box, const char* name) {
+        connect(box, &QCheckBox::clicked, this, [this, name](bool on) {
+            WriteRegBool("TeskLu", name, on);
+            if (OnGridClick && FEdit->Count() > 0)
+                OnGridClick();
+            if (FEdit->OnChanged)
+                FEdit->OnChanged();
+        });
+    };
+    storeCheck(chkAutoScroll, "AutoScroll");
+    storeCheck(chkElevPlot, "ELEVPLOTMODE");
     Refresh();
     FixMinimumSize();
 }
@@ -365,7 +388,13 @@ public:
             if (OnCancel)
                 OnCancel();
         };
+        f->OnGridClick = [this] {
+            if (OnGridClick)
+                OnGridClick();
+        };
     }
+    bool AutoScroll() override { return F && F->chkAutoScroll->isChecked(); }
+    bool ElevPlot() override { return !F || F->chkElevPlot->isChecked(); }
     void Refresh() override {
         if (F)
             F->Refresh();

@@ -50,6 +50,9 @@ public:
                 *btnInsMany = nullptr, *btnDel = nullptr, *btnClear = nullptr, *btnCalc = nullptr,
                 *btnApply = nullptr;
     QPushButton *btnRef = nullptr, *btnChgPoly = nullptr;
+    // "自動ｽｸﾛｰﾙ" and "標高表示", kept in the section "TeskLu".
+    QCheckBox *chkAutoScroll = nullptr, *chkElevPlot = nullptr;
+    std::function<void()> OnGridClick;
     // The grid's menu: check marks on or off for all rows, rows at 0 and
     // rows at 9999/-9999.
     QMenu* PopupGrid = nullptr;

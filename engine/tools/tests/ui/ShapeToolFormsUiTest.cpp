@@ -6,6 +6,7 @@
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/drawing/HeaderList.h"
 #include "engine/editwin/DwaUndo.h"
+#include "engine/editwin/EditSettings.h"
 #include "engine/editwin/tests/ui/FormFixture.h"
 #include "engine/tools/ClipExisting.h"
 #include "engine/tools/ClipRegion.h"
@@ -18,6 +19,7 @@
 #include "engine/tools/ui/MakeLineForm.h"
 #include "engine/tools/ui/ShapeToolForms.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
@@ -26,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <filesystem>
@@ -670,4 +673,35 @@ TEST_F(ShapeToolForms, ClipRegionWindowUsesTheWidthStakesBesideTheAlignment) {
     EXPECT_DOUBLE_EQ(win->SSta1->Value(), s0);
     EXPECT_NEAR(tool->PreviewPoly().Menseki(), 200 * 100, 1e-6);
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(ShapeToolForms, PolylineWindowKeepsItsChecksAndShowsHeights) {
+    auto* tool = Start<TToolMakeLine2>(kToolMakeLine2Id);
+    ASSERT_NE(tool, nullptr);
+    auto* win = WindowOf<TLuMakeLineForm2>(tool);
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(win->chkAutoScroll->isChecked()) << "on by default";
+    ASSERT_TRUE(win->chkElevPlot->isChecked());
+    Click(960, 2010);
+    Click(1040, 2010);
+    ASSERT_EQ(tool->Form().Count(), 2);
+    // "自動ｽｸﾛｰﾙ" is kept in the user's settings when clicked.
+    QTest::mouseClick(win->chkAutoScroll, Qt::LeftButton, {}, QPoint(6, win->chkAutoScroll->height() / 2));
+    ASSERT_FALSE(win->chkAutoScroll->isChecked());
+    EXPECT_FALSE(ReadRegBool("TeskLu", "AutoScroll", true));
+    EXPECT_FALSE(tool->View()->AutoScroll());
+    win->gridPoly->setCurrentCell(1, 1);
+    EXPECT_EQ(tool->Form().SelectIndex, 1);
+
+    // The chosen row's height is drawn in red beside its vertex.
+    const auto redBeside = [&](double X, double Y) {
+        Form->PaintBox->repaint();
+        const QImage img = Form->PaintBox->grab().toImage();
+        const QPointF p = Pixel(X, Y);
+        return Near(img, p.x() + 12, p.y() + 15, IsRed, 10);
+    };
+    EXPECT_TRUE(redBeside(1040, 2010));
+    EXPECT_FALSE(redBeside(960, 2010)) << "the other row in grey";
+    QTest::mouseClick(win->chkElevPlot, Qt::LeftButton, {}, QPoint(6, win->chkElevPlot->height() / 2));
+    EXPECT_FALSE(redBeside(1040, 2010)) << "no heights without 標高表示";
 }
