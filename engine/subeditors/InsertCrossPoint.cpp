@@ -112,6 +112,32 @@ TToolInsertCrossPoint::TToolInsertCrossPoint(int32_t nFlg, IBrelInterface* mIF, 
     };
 }
 
+std::function<std::unique_ptr<IKoutenSetForm>(void* owner, TBrelToolManager* mgr)>& KoutenSetFormFactory() {
+    static std::function<std::unique_ptr<IKoutenSetForm>(void*, TBrelToolManager*)> f;
+    return f;
+}
+
+void TToolInsertCrossPoint::Created() {
+    const auto& make = KoutenSetFormFactory();
+    if (!make)
+        return;
+    FView = make(mIF() ? mIF()->GetForm() : nullptr, ToolMgr());
+    if (!FView)
+        return;
+    FView->OnApply = [this] {
+        SkipZero = FView->SkipZero();
+        CalcHei = FView->CalcHei();
+        ExtLen = FView->ExtLen();
+        Execute();
+    };
+    TBrelToolManager* mgr = ToolMgr();
+    FView->OnClose = [mgr] {
+        if (mgr)
+            mgr->Cancel();
+    };
+    FView->Show();
+}
+
 void TToolInsertCrossPoint::InitTool() {
     TBrelTool::InitTool();
     SetToolAttr(taToggle);

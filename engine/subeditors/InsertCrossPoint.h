@@ -8,8 +8,10 @@
 // replaced figures form one undo step.
 #include "engine/drawing/BrelInterface.h"
 #include "engine/editwin/DwaTool.h"
+#include "engine/tools/LuToolForms.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,9 +48,23 @@ struct TCrossOnSource {
 std::vector<TPointX> InsertCrossings(const std::vector<TPointX>& vertices,
                                      const std::vector<TCrossOnSource>& crossings, TYRecDoubleBuffer& buf);
 
+// The window "交点挿入": the three options and "実行" (OnApply); they
+// persist from run to run of the program.
+class IKoutenSetForm : public ILuToolForm {
+public:
+    virtual bool SkipZero() = 0;
+    virtual bool CalcHei() = 0;
+    virtual double ExtLen() = 0;
+    std::function<void()> OnApply;
+};
+// The window's factory (owner: the edit window's form), filled by the Qt
+// target; without it the tool runs on its own settings.
+std::function<std::unique_ptr<IKoutenSetForm>(void* owner, TBrelToolManager* mgr)>& KoutenSetFormFactory();
+
 class TToolInsertCrossPoint : public TBrelTool {
 public:
     TToolInsertCrossPoint(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
+    void Created() override;
     void InitTool() override;
     void Execute() override { InsertCrossPnt(); }
     bool IsRedraw() override { return true; }
@@ -68,6 +84,11 @@ public:
     double ExtLen = 0;
     // Messages (text, warning or information kind); tests replace it.
     std::function<void(const std::string&, bool warning)> Message;
+    IKoutenSetForm* View() const noexcept { return FView.get(); }
+    void* SubForm() override { return FView ? FView->Widget() : nullptr; }
+
+private:
+    std::unique_ptr<IKoutenSetForm> FView;
 };
 
 void RegisterInsertCrossPointTool();

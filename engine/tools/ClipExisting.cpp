@@ -331,6 +331,18 @@ bool TLUClipExistingToolForm::DoClipExisting(IBrelInterface* w) {
 TToolClipExisting::TToolClipExisting(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr)
     : TBrelTool(nFlg, mIF, mgr), FClipTool(mgr) {}
 
+void TToolClipExisting::Created() {
+    const auto& make = ShapeToolFormServices().MakeClipExistingForm;
+    if (!make)
+        return;
+    FView = make(mIF() ? mIF()->GetForm() : nullptr, ToolMgr());
+    if (!FView)
+        return;
+    FView->OnApply = [this] { ApplyClip(FView->ClipItemIndex()); };
+    CancelOnClose(*FView, ToolMgr());
+    FView->Show();
+}
+
 void TToolClipExisting::InitTool() {
     TBrelTool::InitTool();
     SetToolAttr(taToggle);

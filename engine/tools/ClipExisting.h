@@ -10,6 +10,7 @@
 #include "engine/drawing/BrelInterface.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/editwin/DwaTool.h"
+#include "engine/tools/ShapeToolForms.h"
 
 #include <functional>
 #include <string>
@@ -39,6 +40,7 @@ bool ClipRegionOf(const THeader* h, TMakePolyline& out);
 class TToolClipExisting : public TBrelTool {
 public:
     TToolClipExisting(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
+    void Created() override;
     void InitTool() override;
     bool SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) override;
     bool IsShapeSelect() override { return true; }
@@ -52,9 +54,12 @@ public:
     // "切り抜き" with the radio group's choice.
     void ApplyClip(int32_t itemIndex);
     TLUClipExistingToolForm& ClipTool() noexcept { return FClipTool; }
+    IClipExistingForm* View() const noexcept { return FView.get(); }
+    void* SubForm() override { return FView ? FView->Widget() : nullptr; }
 
 private:
     TLUClipExistingToolForm FClipTool;
+    std::unique_ptr<IClipExistingForm> FView;
 };
 
 } // namespace kel

@@ -11,6 +11,7 @@
 #include "engine/render/HitTest.h"
 #include "engine/roaddata/HabData.h"
 #include "engine/roaddata/SyuChukan.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>
@@ -111,6 +112,66 @@ TToolMakeClipExisting::TToolMakeClipExisting(int32_t nFlg, IBrelInterface* mIF, 
     };
     if (mgr)
         LayerNo = mgr->CurrentLayerNo();
+}
+
+void TToolMakeClipExisting::Created() {
+    const auto& make = ShapeToolFormServices().MakeClipRegionForm;
+    if (!make)
+        return;
+    FView = make(mIF() ? mIF()->GetForm() : nullptr, ToolMgr());
+    if (!FView)
+        return;
+    FView->OnUpdatePreview = [this] { UpdateClipPreview(); };
+    FView->OnMakePoly = [this] {
+        FPreviewPoly.Clear();
+        LayerNo = FView->LayerNo();
+        LineStyle = FView->LineStyle();
+        TMakePolyline region;
+        const bool made = FView->MakeClipPoly(region);
+        MakeClipRegion(region, made);
+    };
+    CancelOnClose(*FView, ToolMgr());
+    FView->Show();
+}
+
+int32_t TToolMakeClipExisting::ContextID() {
+    if (!FView)
+        return 85000;
+    switch (FView->PageIndex()) {
+    case 0:
+        return 85100;
+    case 1:
+        return 85200;
+    default:
+        return 85000;
+    }
+}
+
+void TToolMakeClipExisting::UpdateClipPreview() {
+    FPreviewPoly.Clear();
+    if (FView)
+        FView->MakeClipPoly(FPreviewPoly);
+    if (mIF())
+        mIF()->WorkRedraw();
+}
+
+void TToolMakeClipExisting::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool) {
+    IBrelInterface* w = mIF();
+    if (!canvas || !w || FPreviewPoly.Count() == 0)
+        return;
+    std::vector<gdi::TGdiPoint> px;
+    px.reserve(size_t(FPreviewPoly.Count()));
+    for (const TPointX& q : FPreviewPoly.Points()) {
+        double x = 0, y = 0;
+        w->ConvAxis1(q.dX, q.dY, x, y);
+        px.push_back({int32_t(std::floor(x + 0.5)) - xyd.iOrgX, int32_t(std::floor(y + 0.5)) - xyd.iOrgY});
+    }
+    auto pen = gdi::TGdiPen::Create(gdi::PS_SOLID, 2, 0x00FF00);
+    canvas->SelectObject(pen.get());
+    if (px.size() < 3)
+        canvas->Polyline(px.data(), int(px.size()));
+    else
+        canvas->Polygon(px.data(), int(px.size()));
 }
 
 void TToolMakeClipExisting::InitTool() {

@@ -9,6 +9,7 @@
 #include "engine/drawing/BrelInterface.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/editwin/DwaTool.h"
+#include "engine/tools/ShapeToolForms.h"
 
 #include <vector>
 
@@ -33,13 +34,22 @@ bool MakeCPRegion(const std::vector<TPointX>& cp1, const std::vector<TPointX>& c
 class TToolMakeClipExisting : public TBrelTool {
 public:
     TToolMakeClipExisting(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
+    void Created() override;
     void InitTool() override;
     bool SetHitInfo(const THitInfo&, bool& QuerySelect) override {
         QuerySelect = true;
         return false;
     }
     bool CanCancel() override { return true; }
-    int32_t ContextID() override { return 85000; }
+    // By the window's page: 85100 the alignment, 85200 the control points.
+    int32_t ContextID() override;
+    // The preview follows the window's region, also on backup redraws.
+    void DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) override;
+    // The window's region into the preview, then a redraw of the tool layer.
+    void UpdateClipPreview();
+    const TMakePolyline& PreviewPoly() const noexcept { return FPreviewPoly; }
+    IMakeClipExistingForm* View() const noexcept { return FView.get(); }
+    void* SubForm() override { return FView ? FView->Widget() : nullptr; }
     std::string HelpFile() override { return GetHeightEditHelpFileName(); }
     std::string GetGuideMessage(uint32_t) override { return "切り抜き領域作成"; }
     std::string GetHintMessage() override { return "ファイルを開き、[作成]で閉じたポリラインを作成"; }
@@ -49,6 +59,10 @@ public:
     TLineStyle LineStyle{256, 256};
     int32_t LayerNo = 0;
     std::function<void(const std::string&)> Message;
+
+private:
+    TMakePolyline FPreviewPoly;
+    std::unique_ptr<IMakeClipExistingForm> FView;
 };
 
 } // namespace kel

@@ -6,11 +6,15 @@
 #include "engine/drawing/FigureOutline.h"
 #include "engine/drawing/HeaderList.h"
 #include "engine/editwin/DwaUndo.h"
+#include "engine/editwin/EditSettings.h"
 #include "engine/render/HitTest.h"
+#include "engine/tools/RefHeights.h"
+#include "platform/gdi/GdiDevice.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace kel {
 
@@ -429,6 +433,14 @@ void TToolMakeLine2::Created() {
             ToolMgr()->Cancel();
     };
     FView->OnClose = FView->OnCancel;
+    // With "自動ｽｸﾛｰﾙ" the view follows the chosen vertex.
+    FView->OnGridClick = [this] {
+        const int32_t i = FForm.SelectIndex;
+        if (!FView || !FView->AutoScroll() || i < 0 || i >= FForm.Count() || !this->mIF())
+            return;
+        const TPointX& p = FForm.Poly().Points()[size_t(i)];
+        this->mIF()->MoveViewCenter(p.dX, p.dY);
+    };
     FView->Show();
 }
 
@@ -443,6 +455,12 @@ void TToolMakeLine2::InitTool() {
     if (IBrelInterface* w = mIF())
         if (THeaderList* sel = w->GetHeaderList(); sel && sel->Count() == 1)
             FForm.SetEditHeader(sel->Headers(0));
+}
+
+bool TToolMakeLine2::ShowToolPopup(int32_t X, int32_t Y) {
+    if (FForm.bRef() || FForm.EditState == 1 || !FView)
+        return false;
+    return FView->ShowPopup(X, Y);
 }
 
 bool TToolMakeLine2::SnapFree() {
@@ -495,8 +513,17 @@ bool TToolMakeLine2::SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) {
         }
         return true;
     }
-    if (FForm.bRef())
-        return true; // the reference pick comes with the height reading of the drawing
+    if (FForm.bRef()) {
+        // Every figure under the point counts, the highest height wins.
+        double h = 0;
+        if (w && PickReferenceHeight(w, x, y, 0, 0, false, h)) {
+            FForm.SetHeight(h);
+            FForm.SetbRef(false);
+            if (FForm.OnChanged)
+                FForm.OnChanged();
+        }
+        return true;
+    }
     FForm.MouseClick(x, y, z);
     return true;
 }
@@ -549,6 +576,19 @@ THeader* TToolMakeLine2::ApplyPolyline() {
     return h;
 }
 
+std::string HeightLabel(double z) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", z);
+    std::string t = buf;
+    if (t.find('.') != std::string::npos) {
+        while (!t.empty() && t.back() == '0')
+            t.pop_back();
+        if (!t.empty() && t.back() == '.')
+            t.pop_back();
+    }
+    return t == "-0" ? "0" : t;
+}
+
 void TToolMakeLine2::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) {
     IBrelInterface* w = mIF();
     const auto& pts = FForm.Poly().Points();
@@ -583,6 +623,27 @@ void TToolMakeLine2::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool
     canvas->Polyline(ring.data(), int(ring.size()));
     for (const auto& p : px)
         mark(p);
+    // The heights beside the vertices: the chosen row red, the others grey.
+    if (FView ? FView->ElevPlot() : ReadRegBool("TeskLu", "ELEVPLOTMODE", true)) {
+        gdi::TLogFontA lf{};
+        const int dpi = canvas->GetDeviceCaps(gdi::LOGPIXELSY);
+        lf.lfHeight = -int32_t(std::lround(20.0 * (dpi > 0 ? dpi : 96) / 72.0));
+        lf.lfWeight = 400;
+        auto font = gdi::TGdiFont::Create(lf);
+        gdi::TGdiRef<gdi::TGdiObject> oldFont = canvas->SelectObject(font.get());
+        const int oldBk = canvas->SetBkMode(gdi::TRANSPARENT);
+        const gdi::TColorRef oldColor = canvas->GetTextColor();
+        for (size_t i = 0; i < px.size(); ++i) {
+            const std::string t = HeightLabel(pts[i].dZ);
+            const std::u16string text(t.begin(), t.end());
+            canvas->SetTextColor(int32_t(i) == FForm.SelectIndex ? 0x0000FF : 0x808080);
+            canvas->TextOutW(px[i].x + 5, px[i].y + 5, text.data(), int(text.size()));
+        }
+        canvas->SetTextColor(oldColor);
+        canvas->SetBkMode(oldBk);
+        if (oldFont)
+            canvas->SelectObject(oldFont.get());
+    }
     if (backup)
         return;
     gdi::TGdiPoint cur;

@@ -146,6 +146,13 @@ private:
 class IMakeLineForm : public ILuToolForm {
 public:
     virtual void Refresh() = 0;
+    // The window's mouse menu at a screen point; false without one.
+    virtual bool ShowPopup(int32_t /*x*/, int32_t /*y*/) { return false; }
+    // "自動ｽｸﾛｰﾙ" and "標高表示".
+    virtual bool AutoScroll() { return false; }
+    virtual bool ElevPlot() { return true; }
+    // A grid row was chosen or committed.
+    std::function<void()> OnGridClick;
     std::function<void()> OnApply, OnCancel;
 };
 using TMakeLineFormFactory =
@@ -165,6 +172,9 @@ public:
     bool CanCancel() override;
     bool SnapFree() override;
     bool CursorSnaps() override { return true; }
+    // The window's mouse menu, except in reference mode or with a vertex
+    // picked (then the right click cancels as usual).
+    bool ShowToolPopup(int32_t X, int32_t Y) override;
     std::string HelpFile() override { return GetHeightEditHelpFileName(); }
     std::string GetGuideMessage(uint32_t) override;
     std::string GetHintMessage() override;
@@ -179,6 +189,10 @@ private:
     TLuMakeLineEdit FForm;
     std::unique_ptr<IMakeLineForm> FView;
 };
+
+// A vertex height as drawn beside it: three decimals without trailing
+// zeros or a bare decimal point.
+std::string HeightLabel(double z);
 
 inline constexpr int32_t kToolMakeLine2Id = kToolMakeLine2;
 

@@ -1,12 +1,16 @@
 #include "engine/tools/PolyArea.h"
 
+#include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/HeaderList.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/editwin/DwaUndo.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/render/HitTest.h"
+#include "platform/gdi/GdiDevice.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/sys/Codec.h"
+#include "plot/Plotan.h"
 
 #include <algorithm>
 #include <charconv>
@@ -64,11 +68,119 @@ void TToolPolyArea::StoreSettings() const {
     WriteRegInteger("TeskLu", "AREASKETA", SKeta);
 }
 
+void TToolPolyArea::Created() {
+    const auto& make = ShapeToolFormServices().MakePolyAreaForm;
+    if (!make)
+        return;
+    FView = make(mIF() ? mIF()->GetForm() : nullptr, ToolMgr());
+    if (!FView)
+        return;
+    FView->OnUpdateClick = [this] {
+        ReadForm();
+        CalcAreas();
+    };
+    FView->OnMakeClick = [this] {
+        ReadForm();
+        MakeSiteTexts();
+        if (FView)
+            FView->UpdateSiteList();
+    };
+    CancelOnClose(*FView, ToolMgr());
+    ReadForm();
+    FView->Show();
+}
+
+void TToolPolyArea::ReadForm() {
+    if (!FView)
+        return;
+    LayerNo = FView->LayerNo();
+    ColorNo = FView->ColorNo();
+    bPolyConnect = FView->PolyConnect();
+    FontSize = FView->FontSize();
+    SKeta = std::clamp(FView->SKeta(), 0, 9);
+}
+
 void TToolPolyArea::InitTool() {
     TBrelTool::InitTool();
     SetToolAttr(taToggle);
     SetActions({TOneAction{evStop}});
+    ReadForm();
     CalcAreas();
+}
+
+void TToolPolyArea::SelectionChanged() {
+    ReadForm();
+    CalcAreas();
+    if (FView)
+        FView->UpdateSiteList();
+}
+
+void TToolPolyArea::LayerListChanged() {
+    if (!FView)
+        return;
+    FView->InitLayerList();
+    FView->UpdateSiteList();
+}
+
+double TToolPolyArea::TextPixelHeight() {
+    // The text height is millimetres of the paper: FontSize x the scale's
+    // denominator / 1000 in drawing units, measured through the window's
+    // transform.
+    IBrelInterface* w = mIF();
+    if (!w)
+        return 0;
+    double scale = 1000;
+    if (TMgrCtrl* g = w->GetGrCtl(); g && g->lScale > 0)
+        scale = g->lScale;
+    const double h = FontSize * scale / 1000.0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    w->ConvAxis1(0, 0, x0, y0);
+    w->ConvAxis1(0, h, x1, y1);
+    return std::hypot(x1 - x0, y1 - y0);
+}
+
+void TToolPolyArea::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool) {
+    IBrelInterface* w = mIF();
+    if (!canvas || !w || FAns.empty())
+        return;
+    const double ph = TextPixelHeight();
+    if (!(ph < 4096) || ph < 1)
+        return;
+    // Colours 7 and 8 follow the background (white on black); others by
+    // the number table; 256 is the layer's colour (7 without the layer).
+    int32_t no = ColorNo;
+    if (no == 256) {
+        no = 7;
+        if (TPlotCtl* plot = w->GetPlotCtl();
+            plot && LayerNo >= 0 && LayerNo < int32_t(kLayerCount) && IsTableRecord(plot->lpLayer[LayerNo]))
+            no = plot->lpLayer[LayerNo]->nColor;
+    }
+    const gdi::TColorRef color =
+        no == 7 || no == 8 ? (w->GetBackColorFlg() ? 0xFFFFFF : 0x000000) : ColorNoToRGB(no);
+    gdi::TLogFontA lf{};
+    lf.lfHeight = -int32_t(ph);
+    lf.lfWeight = 400;
+    lf.lfCharSet = 128;
+    const AnsiString face = ToAnsi("ＭＳ ゴシック");
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face.c_str());
+    auto font = gdi::TGdiFont::Create(lf);
+    canvas->SelectObject(font.get());
+    canvas->SetTextColor(color);
+    canvas->SetBkMode(gdi::TRANSPARENT);
+    const int32_t sw = canvas->GetDeviceCaps(gdi::HORZRES), sh = canvas->GetDeviceCaps(gdi::VERTRES);
+    for (const TPolyAreaWork& a : FAns) {
+        double px = 0, py = 0;
+        w->ConvAxis1(a.dX, a.dY, px, py);
+        const int32_t x = int32_t(std::floor(px + 0.5)) - xyd.iOrgX,
+                      y = int32_t(std::floor(py + 0.5)) - xyd.iOrgY;
+        const std::u16string text(a.szStr.begin(), a.szStr.end());
+        gdi::TGdiSize size{};
+        canvas->GetTextExtentPoint32W(text.data(), int(text.size()), &size);
+        const int32_t left = x - (size.cx + 1) / 2, top = y - size.cy / 2;
+        if (left + size.cx < 0 || top + size.cy < 0 || left > sw || top > sh)
+            continue;
+        canvas->TextOutW(left, top, text.data(), int(text.size()));
+    }
 }
 
 void TToolPolyArea::CalcAreas() {

@@ -8,6 +8,7 @@
 #include "engine/drawing/BrelInterface.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/tools/LuTools.h"
+#include "engine/tools/ShapeToolForms.h"
 
 #include <string>
 #include <vector>
@@ -35,8 +36,16 @@ public:
     // in hundredths of a millimetre, AREASKETA); StoreSettings writes them.
     TToolPolyArea(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
     void StoreSettings() const;
+    void Created() override;
     void InitTool() override;
-    void SelectionChanged() override { CalcAreas(); }
+    // The areas and the window's site list follow the selection.
+    void SelectionChanged() override;
+    void LayerListChanged() override;
+    // The areas as texts at their centroids, in the window's size and
+    // colour (nothing for a font of 4096 pixels or more).
+    void DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) override;
+    // The pixel height of the area texts at the present zoom.
+    double TextPixelHeight();
     bool IsShapeSelect() override { return true; }
     int32_t ContextID() override { return -1; }
     std::string HelpFile() override { return GetHeightEditHelpFileName(); }
@@ -54,9 +63,14 @@ public:
     int32_t SKeta = 5;
     int32_t ColorNo = 256;
     int32_t LayerNo = 0;
+    IPolyAreaForm* View() const noexcept { return FView.get(); }
+    void* SubForm() override { return FView ? FView->Widget() : nullptr; }
 
 private:
+    // The window's settings into the fields above.
+    void ReadForm();
     std::vector<TPolyAreaWork> FAns;
+    std::unique_ptr<IPolyAreaForm> FView;
 };
 
 } // namespace kel

@@ -12,10 +12,12 @@
 #include "engine/render/HitTest.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/Codec.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kel {
 
@@ -104,13 +106,17 @@ bool SimplifyPointList(std::vector<TPointX>& pts, double e, bool closed) {
     return pts.size() < before;
 }
 
-int32_t PolyOptRun(IBrelInterface* w, const std::vector<THeader*>& figs, double e) {
+int32_t PolyOptRun(IBrelInterface* w, const std::vector<THeader*>& figs, double e,
+                   const std::function<void(int32_t)>& progress) {
     if (!w)
         return 0;
     TPlotCtl* plot = w->GetPlotCtl();
     TUndoItem* item = nullptr;
     int32_t replaced = 0;
-    for (THeader* h : figs) {
+    for (size_t i = 0; i < figs.size(); ++i) {
+        THeader* h = figs[i];
+        if (progress)
+            progress(int32_t(i));
         if (!h || !h->bPlot || !IsPolyType(h))
             continue;
         const bool closed = uint32_t(h->nType) == BREL_POLYGON;
@@ -150,8 +156,26 @@ TToolPolyOpt::TToolPolyOpt(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* 
 }
 
 TToolPolyOpt::~TToolPolyOpt() {
+    if (FView)
+        OptEPS = FView->OptEPS();
     if (ToolMgr())
         ToolMgr()->Values().WriteDouble("PolyOptEPS", OptEPS);
+}
+
+void TToolPolyOpt::Created() {
+    const auto& make = ShapeToolFormServices().MakePolyOptForm;
+    if (!make)
+        return;
+    FView = make(mIF() ? mIF()->GetForm() : nullptr, ToolMgr());
+    if (!FView)
+        return;
+    FView->SetValue(OptEPS);
+    FView->OnApply = [this] {
+        FView->Show();
+        Execute();
+    };
+    CancelOnClose(*FView, ToolMgr());
+    FView->Show();
 }
 
 void TToolPolyOpt::InitTool() {
@@ -164,13 +188,21 @@ void TToolPolyOpt::Execute() {
     IBrelInterface* w = mIF();
     if (!w)
         return;
+    if (FView)
+        OptEPS = FView->OptEPS();
     std::vector<THeader*> figs;
     if (THeaderList* sel = w->GetHeaderList())
         for (int32_t i = 0; i < sel->Count(); ++i)
             if (THeader* h = sel->Headers(i); h && h->bPlot && IsPolyType(h))
                 figs.push_back(h);
     if (figs.empty()) {
-        if (!AskOk || !AskOk("選択中の図形がありません\r\n全ての図形に対して処理を実行してよろしいですか？"))
+        if (FView)
+            FView->SetEnabled(false);
+        const bool ok =
+            AskOk && AskOk("選択中の図形がありません\r\n全ての図形に対して処理を実行してよろしいですか？");
+        if (FView)
+            FView->SetEnabled(true);
+        if (!ok)
             return;
         if (TPlotCtl* plot = w->GetPlotCtl())
             for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
@@ -178,7 +210,19 @@ void TToolPolyOpt::Execute() {
                     if (h->bPlot && IsPolyType(h))
                         figs.push_back(h);
     }
-    PolyOptRun(w, figs, OptEPS);
+    const TShapeToolFormServices& s = ShapeToolFormServices();
+    const bool progress = s.ProgressBegin && s.ProgressPos && s.ProgressEnd;
+    if (progress)
+        s.ProgressBegin(w->GetForm(), "折線の頂点整理", int32_t(figs.size()));
+    try {
+        PolyOptRun(w, figs, OptEPS, progress ? s.ProgressPos : std::function<void(int32_t)>{});
+    } catch (...) {
+        if (progress)
+            s.ProgressEnd();
+        throw;
+    }
+    if (progress)
+        s.ProgressEnd();
     if (THeaderList* sel = w->GetHeaderList())
         sel->Clear();
     w->AllRedraw();
@@ -478,14 +522,46 @@ TToolOffset::TToolOffset(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mg
 }
 
 TToolOffset::~TToolOffset() {
+    ReadForm();
     if (ToolMgr()) {
         ToolMgr()->Values().WriteDouble("TLuOffsetFormedtDist", DistValue);
         ToolMgr()->Values().WriteDouble("TLuOffsetFormedtOffsetZ", OffsetZ);
     }
 }
 
+void TToolOffset::Created() {
+    const auto& make = ShapeToolFormServices().MakeOffsetForm;
+    if (!make)
+        return;
+    FView = make(mIF() ? mIF()->GetForm() : nullptr, ToolMgr());
+    if (!FView)
+        return;
+    FView->SetValues(DistValue, OffsetZ);
+    FView->OnApply = [this](bool right) { OffsetFromForm(right); };
+    CancelOnClose(*FView, ToolMgr());
+    FView->Hide();
+}
+
+void TToolOffset::ReadForm() {
+    if (!FView)
+        return;
+    DistValue = std::fabs(FView->Dist());
+    OffsetZ = FView->OffsetZ();
+}
+
+void TToolOffset::StepChanged() {
+    if (!FView)
+        return;
+    if (ActionIndex() != 0)
+        FView->Show();
+    else
+        FView->Hide();
+}
+
 void TToolOffset::InitTool() {
     TBrelTool::InitTool();
+    if (FView)
+        FView->Hide();
     IBrelInterface* w = mIF();
     if (THeaderList* sel = w ? w->GetHeaderList() : nullptr; sel && sel->Count() > 0) {
         w->BeginSelectUndo();
@@ -522,6 +598,7 @@ bool TToolOffset::OffsetOfPoint(THeader* h, double x, double y, double& d) {
 }
 
 void TToolOffset::Execute() {
+    ReadForm();
     THeader* h = GetHitInfo(0)->HitShape;
     const THitXYD& p = *GetHitXyd(1);
     double d = 0;
@@ -530,6 +607,7 @@ void TToolOffset::Execute() {
 }
 
 void TToolOffset::OffsetFromForm(bool right) {
+    ReadForm();
     if (std::fabs(DistValue) < 1e-6) {
         if (Error)
             Error("離れ0のオフセット図形は作成できません");
@@ -548,6 +626,38 @@ void TToolOffset::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool ba
     double d = 0;
     if (!OffsetOfPoint(h, xyd.dX, xyd.dY, d))
         return;
+    // The distance at the cursor, bottom-centred: outlined, black around
+    // white; the canvas's alignment and font come back afterwards.
+    {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.3f", d);
+        const std::u16string text(buf, buf + std::strlen(buf));
+        gdi::TGdiPoint c;
+        Px(w, xyd.dX, xyd.dY, xyd, c);
+        gdi::TLogFontA lf{};
+        const int dpi = canvas->GetDeviceCaps(gdi::LOGPIXELSY);
+        lf.lfHeight = -int32_t(std::lround(12.0 * (dpi > 0 ? dpi : 96) / 72.0));
+        lf.lfWeight = 700;
+        lf.lfCharSet = 128;
+        const AnsiString face = ToAnsi("ＭＳ ゴシック");
+        std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face.c_str());
+        auto font = gdi::TGdiFont::Create(lf);
+        gdi::TGdiRef<gdi::TGdiObject> oldFont = canvas->SelectObject(font.get());
+        const uint32_t oldAlign = canvas->SetTextAlign(gdi::TA_CENTER | gdi::TA_BOTTOM);
+        const int oldBk = canvas->SetBkMode(gdi::TRANSPARENT);
+        const gdi::TColorRef oldColor = canvas->SetTextColor(0x000000);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx || dy)
+                    canvas->TextOutW(c.x + dx, c.y + dy, text.data(), int(text.size()));
+        canvas->SetTextColor(0xFFFFFF);
+        canvas->TextOutW(c.x, c.y, text.data(), int(text.size()));
+        canvas->SetTextColor(oldColor);
+        canvas->SetBkMode(oldBk);
+        canvas->SetTextAlign(oldAlign);
+        if (oldFont)
+            canvas->SelectObject(oldFont.get());
+    }
     std::vector<TPointX> pts = OffsetCopyPoints(h, d, 0);
     if (pts.size() < 2)
         return;
@@ -595,6 +705,41 @@ TToolMakeCircle::TToolMakeCircle(int32_t nFlg, IBrelInterface* mIF, TBrelToolMan
         LayerNo = mgr->CurrentLayerNo();
 }
 
+namespace {
+
+// The figure-style window of a circle or arc tool: made and shown, its
+// close box ends the tool, Esc forgets the points or, with none, closes it.
+template <class TTool>
+std::unique_ptr<IMakeCircleForm>
+MakeStyleForm(TTool& tool,
+              const std::function<std::unique_ptr<IMakeCircleForm>(void*, TBrelToolManager*)>& make) {
+    if (!make)
+        return nullptr;
+    std::unique_ptr<IMakeCircleForm> f = make(tool.mIF() ? tool.mIF()->GetForm() : nullptr, tool.ToolMgr());
+    if (!f)
+        return nullptr;
+    CancelOnClose(*f, tool.ToolMgr());
+    f->OnEscape = [&tool] {
+        if (tool.Points.empty())
+            return false;
+        tool.Points.clear();
+        if (tool.mIF()) {
+            tool.mIF()->WorkRedraw();
+            tool.mIF()->ShowGuideMes(0);
+        }
+        return true;
+    };
+    return f;
+}
+
+} // namespace
+
+void TToolMakeCircle::Created() {
+    FView = MakeStyleForm(*this, ShapeToolFormServices().MakeCircleForm);
+    if (FView)
+        FView->Show();
+}
+
 void TToolMakeCircle::InitTool() {
     TBrelTool::InitTool();
     Points.clear();
@@ -618,6 +763,11 @@ bool TToolMakeCircle::ShowToolPopup(int32_t, int32_t) {
 }
 
 void TToolMakeCircle::MouseClick(double x, double y, double z) {
+    if (FView) {
+        Height = FView->Height();
+        LayerNo = FView->LayerNo();
+        LineStyle = FView->LineStyle();
+    }
     if (Points.size() < 2)
         Points.emplace_back(x, y, z);
     if (Points.size() < 2) {
@@ -692,6 +842,14 @@ TToolMakeArc::TToolMakeArc(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* 
     Warn = [this](const std::string& msg) { Message(this->mIF(), msg, mtWarning); };
     if (mgr)
         LayerNo = mgr->CurrentLayerNo();
+}
+
+void TToolMakeArc::Created() {
+    FView = MakeStyleForm(*this, ShapeToolFormServices().MakeArcForm);
+    if (!FView)
+        return;
+    FView->OnTypeChanged = [this] { SetArcType(FView->ArcType() == 1 ? MAKE_ARC_CENTER : MAKE_ARC_3POINT); };
+    FView->Show();
 }
 
 void TToolMakeArc::InitTool() {
@@ -856,6 +1014,11 @@ void TToolMakeArc::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool b
 }
 
 void TToolMakeArc::MouseClick(double x, double y, double z) {
+    if (FView) {
+        Height = FView->Height();
+        LayerNo = FView->LayerNo();
+        LineStyle = FView->LineStyle();
+    }
     const size_t maxPts = FArcType == MAKE_ARC_3POINT ? 3 : 4;
     if (Points.size() >= maxPts)
         return;

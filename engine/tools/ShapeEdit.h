@@ -15,6 +15,7 @@
 #include "engine/drawing/MakePolyline.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/tools/LuTools.h"
+#include "engine/tools/ShapeToolForms.h"
 
 #include <functional>
 #include <string>
@@ -36,8 +37,10 @@ bool SimplifyPointList(std::vector<TPointX>& pts, double e, bool closed);
 
 // Replaces every visible polyline and polygon of figs that can lose a
 // vertex by a thinned copy, all in one undo item (none when nothing
-// changed). Returns the number replaced.
-int32_t PolyOptRun(IBrelInterface* w, const std::vector<THeader*>& figs, double e);
+// changed). Returns the number replaced. progress gets each figure's index
+// before the figure.
+int32_t PolyOptRun(IBrelInterface* w, const std::vector<THeader*>& figs, double e,
+                   const std::function<void(int32_t)>& progress = {});
 
 class TToolPolyOpt : public TBrelTool {
 public:
@@ -45,12 +48,18 @@ public:
     ~TToolPolyOpt() override;
     bool IsShapeSelect() override { return true; }
     int32_t ContextID() override { return 22250; }
+    void Created() override;
     void InitTool() override;
     // The run of "実行(&A)" with the window's tolerance.
     void Execute() override;
     double OptEPS = 0.01;
     // Confirmation (OK or Cancel); true for OK. Tests replace it.
     std::function<bool(const std::string&)> AskOk;
+    IPolyOptForm* View() const noexcept { return FView.get(); }
+    void* SubForm() override { return FView ? FView->Widget() : nullptr; }
+
+private:
+    std::unique_ptr<IPolyOptForm> FView;
 };
 
 // ---------------------------------------------------------------------------
@@ -111,7 +120,10 @@ public:
     TToolOffset(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
     // The window's two values stay in the value cache for the next start.
     ~TToolOffset() override;
+    void Created() override;
     void InitTool() override;
+    // The window is shown exactly while a figure is picked.
+    void StepChanged() override;
     void Execute() override;
     void DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) override;
     bool IsUpdateDRect() override { return true; }
@@ -125,6 +137,13 @@ public:
     double DistValue = 0;
     double OffsetZ = 0;
     std::function<void(const std::string&)> Error;
+    IOffsetForm* View() const noexcept { return FView.get(); }
+    void* SubForm() override { return FView ? FView->Widget() : nullptr; }
+
+private:
+    // The window's values into DistValue and OffsetZ.
+    void ReadForm();
+    std::unique_ptr<IOffsetForm> FView;
 };
 
 // ---------------------------------------------------------------------------
@@ -139,6 +158,7 @@ std::string MakeArc3Point(const TPointX& p0, const TPointX& p1, const TPointX& p
 class TToolMakeCircle : public TBrelTool {
 public:
     TToolMakeCircle(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
+    void Created() override;
     void InitTool() override;
     bool SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) override;
     bool ShowToolPopup(int32_t X, int32_t Y) override;
@@ -157,14 +177,18 @@ public:
     TLineStyle LineStyle{256, 256};
     std::function<void(const std::string&)> Warn;
     THeader* LastMade = nullptr;
+    IMakeCircleForm* View() const noexcept { return FView.get(); }
+    void* SubForm() override { return FView ? FView->Widget() : nullptr; }
 
 private:
     void Apply(const TCircle& c);
+    std::unique_ptr<IMakeCircleForm> FView;
 };
 
 class TToolMakeArc : public TBrelTool {
 public:
     TToolMakeArc(int32_t nFlg, IBrelInterface* mIF, TBrelToolManager* mgr);
+    void Created() override;
     void InitTool() override;
     bool SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) override;
     bool ShowToolPopup(int32_t X, int32_t Y) override;
@@ -188,9 +212,12 @@ public:
     TLineStyle LineStyle{256, 256};
     std::function<void(const std::string&)> Warn;
     THeader* LastMade = nullptr;
+    IMakeCircleForm* View() const noexcept { return FView.get(); }
+    void* SubForm() override { return FView ? FView->Widget() : nullptr; }
 
 private:
     TMakeArcType FArcType = MAKE_ARC_3POINT;
+    std::unique_ptr<IMakeCircleForm> FView;
 };
 
 // The figure-making tail shared by the circle and arc tools: height entered,

@@ -5,6 +5,7 @@
 #include "engine/subeditors/ViewTools.h"
 #include "engine/subeditors/ui/BoundaryEditor.h"
 #include "engine/subeditors/ui/BpLineEditor.h"
+#include "engine/subeditors/ui/KoutenSetForm.h"
 #include "engine/tools/LuTools.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
@@ -123,6 +124,7 @@ void RegisterSubEditorTools() {
     RegisterCpTools();
     RegisterBoundaryTool();
     RegisterBpLineTool();
+    InstallKoutenSetForm();
 }
 
 } // namespace kel

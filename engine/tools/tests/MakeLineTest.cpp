@@ -206,3 +206,12 @@ TEST_F(MakeLineToolTest, Layer4094ClosesAndMarksTheFigure) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Form().InsCount, 1);
 }
+
+TEST(MakeLineLabels, HeightsShowThreeDecimalsWithoutTrailingZeros) {
+    const std::pair<double, const char*> cases[] = {
+        {12.5, "12.5"}, {10, "10"},     {0.0004, "0"},    {-1.25, "-1.25"},
+        {9999, "9999"}, {-0.0001, "0"}, {3.125, "3.125"},
+    };
+    for (const auto& [z, text] : cases)
+        EXPECT_EQ(HeightLabel(z), text) << z;
+}

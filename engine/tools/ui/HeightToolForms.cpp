@@ -5,6 +5,7 @@
 
 #include "engine/tools/ConnectFigures.h"
 #include "engine/tools/ui/MakeLineForm.h"
+#include "engine/tools/ui/ShapeToolForms.h"
 
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/DwaTool.h"
@@ -1218,6 +1219,7 @@ std::unique_ptr<IS00Form> LinkS00Form(TLuS00Form* form) {
 
 void RegisterHeightToolForms() {
     RegisterMakeLineForm();
+    RegisterShapeToolForms();
     RegisterHeightSettingsForms();
     RegisterHeightInputForm();
     RegisterConnProgressForm();

@@ -1,18 +1,26 @@
 #include "engine/tools/ui/MakeLineForm.h"
 
+#include "engine/controls/ui/KelEdit.h"
+#include "engine/editwin/EditSettings.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/tools/ui/ToolFormLink.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +38,48 @@ QString Num(double v) {
 
 } // namespace
 
+TInpurValueForm::TInpurValueForm(QWidget* owner) : QDialog(owner) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    if (owner)
+        setFont(owner->font());
+}
+
+void TInpurValueForm::InitForm(const QString& ATitle, const QString& ACaption, double AValue, int SKeta) {
+    setWindowTitle(ATitle);
+    auto* label = new QLabel(ACaption, this);
+    label->adjustSize();
+    edtValue = new TDblEdit(this);
+    edtValue->setObjectName(QStringLiteral("edtValue"));
+    edtValue->SetMin(1);
+    edtValue->SetMax(9999);
+    edtValue->EditStyle().SetSKeta(SKeta);
+    edtValue->SetValue(AValue);
+    constexpr int clientWidth = 150;
+    label->move(8, 8);
+    const int top = label->height() + 3 + 8;
+    edtValue->setGeometry(8, top, 100, edtValue->sizeHint().height());
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    const int bw = (clientWidth - 24) / 2;
+    const int by = edtValue->geometry().bottom() + 1 + 8;
+    const int bh = btnOK->sizeHint().height();
+    btnOK->setGeometry(8, by, bw, bh);
+    btnCancel->setGeometry(8 + bw + 8, by, bw, bh);
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(clientWidth, by + bh + 8);
+}
+
+bool TLuMakeLineForm2::InputValue(const QString& ATitle, const QString& ACaption, int32_t& AValue) {
+    TInpurValueForm dlg(this);
+    dlg.InitForm(ATitle, ACaption, AValue, 0);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    AValue = dlg.edtValue->IntValue();
+    return true;
+}
+
 TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuToolForm(owner), FEdit(edit) {
     setWindowTitle(QString::fromUtf8("折れ線作成/編集"));
     auto* root = new QVBoxLayout(this);
@@ -41,6 +91,14 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
     top->addWidget(edtCount);
     top->addWidget(chkClosed);
     root->addLayout(top);
+    auto* checks = new QHBoxLayout;
+    chkAutoScroll = new QCheckBox(QString::fromUtf8("自動ｽｸﾛｰﾙ"), this);
+    chkElevPlot = new QCheckBox(QString::fromUtf8("標高表示"), this);
+    chkAutoScroll->setChecked(ReadRegBool("TeskLu", "AutoScroll", true));
+    chkElevPlot->setChecked(ReadRegBool("TeskLu", "ELEVPLOTMODE", true));
+    checks->addWidget(chkAutoScroll);
+    checks->addWidget(chkElevPlot);
+    root->addLayout(checks);
 
     auto* modes = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
@@ -86,18 +144,113 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
     btnClear = button("全削除", 2, 0);
     btnCalc = button("標高補間計算", 2, 1);
     btnApply = button("折れ線確定", 2, 2);
+    btnRef = button("標高参照", 3, 0);
+    btnRef->setCheckable(true);
+    btnChgPoly = button("編集対象変更", 3, 1);
+    btnChgPoly->setCheckable(true);
+    btnChgPoly->setToolTip(QString::fromUtf8("編集対象の折れ線を変更"));
     root->addLayout(buttons);
+
+    // The grid's menu of check marks.
+    PopupGrid = new QMenu(this);
+    const std::pair<const char*, bool> groups[2] = {{"標高のチェックを付ける(&A)", true},
+                                                    {"標高のチェックを外す(&B)", false}};
+    const char* rows[3] = {"全て(&A)", "標高 0[m] の行(&Z)", "標高 9999/-9999[m] の行(&N)"};
+    for (const auto& [title, on] : groups) {
+        QMenu* sub = PopupGrid->addMenu(QString::fromUtf8(title));
+        for (int32_t which = 0; which < 3; ++which) {
+            const bool mark = on;
+            connect(sub->addAction(QString::fromUtf8(rows[which])), &QAction::triggered, this,
+                    [this, which, mark] { FEdit->CheckRows(which, mark); });
+        }
+    }
+    PopupMouse = new QMenu(this);
+    itmApply = PopupMouse->addAction(QString::fromUtf8("折れ線確定(&E)"));
+    PopupMouse->addSeparator();
+    itmDelLastPoint = PopupMouse->addAction(QString::fromUtf8("最後の座標を削除(&D)"));
+    PopupMouse->addSeparator();
+    QMenu* modeMenu = PopupMouse->addMenu(QString::fromUtf8("動作モード(&M)"));
+    const std::pair<const char*, TLuEditMode> modeItems[3] = {
+        {"追加(&A)", emAdd}, {"編集(&E)", emEdit}, {"削除(&D)", emDelete}};
+    for (int i = 0; i < 3; ++i) {
+        itmMode[i] = modeMenu->addAction(QString::fromUtf8(modeItems[i].first));
+        itmMode[i]->setCheckable(true);
+        const TLuEditMode m = modeItems[i].second;
+        connect(itmMode[i], &QAction::triggered, this, [this, m] {
+            if (FEdit->EditMode != m)
+                FEdit->EditState = 0;
+            FEdit->EditMode = m;
+            Refresh();
+            if (FEdit->OnChanged)
+                FEdit->OnChanged();
+        });
+    }
+    PopupMouse->addSeparator();
+    itmEnd = PopupMouse->addAction(QString::fromUtf8("折れ線作成/編集の終了(&X)"));
+    connect(itmApply, &QAction::triggered, this, [this] {
+        if (OnApply)
+            OnApply();
+    });
+    connect(itmDelLastPoint, &QAction::triggered, this, [this] {
+        if (FEdit->Count() > 0)
+            FEdit->DeleteLastPoint();
+    });
+    connect(itmEnd, &QAction::triggered, this, [this] {
+        // Ending the tool frees this window: not from inside its own menu.
+        if (ConfirmDiscard())
+            QTimer::singleShot(0, this, [this] {
+                if (OnCancel)
+                    OnCancel();
+            });
+    });
+    Confirm = [this](const QString& text) {
+        return QMessageBox::question(this, windowTitle(), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+               QMessageBox::Ok;
+    };
+    gridPoly->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(gridPoly, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupGrid->popup(gridPoly->viewport()->mapToGlobal(p)); });
 
     connect(btnUndo, &QPushButton::clicked, this, [this] { FEdit->Undo(); });
     connect(btnRedo, &QPushButton::clicked, this, [this] { FEdit->Redo(); });
     connect(btnNew, &QPushButton::clicked, this, [this] {
+        if (FEdit->Count() > 0 && Confirm &&
+            !Confirm(QString::fromUtf8("「折れ線確定」を実行していない内容は破棄されます\r\n"
+                                       "新規作成を実行してよろしいですか？")))
+            return;
         FEdit->InitData();
         FEdit->SetHitPoly(false);
         FEdit->EditMode = emAdd;
     });
     connect(btnIns, &QPushButton::clicked, this, [this] { FEdit->InsPointAuto(SelectedRow(), 1); });
-    connect(btnInsMany, &QPushButton::clicked, this,
-            [this] { FEdit->InsPointAuto(SelectedRow(), std::max(FEdit->InsCount, 1)); });
+    connect(btnInsMany, &QPushButton::clicked, this, [this] {
+        if (FEdit->Count() == 0)
+            return;
+        int32_t n = std::max(FEdit->InsCount, 1);
+        if (!InputValue(QString::fromUtf8("n点挿入"), QString::fromUtf8("挿入点数"), n))
+            return;
+        FEdit->InsCount = std::max(n, 1);
+        FEdit->InsPointAuto(SelectedRow(), FEdit->InsCount);
+    });
+    // "標高参照" (also Ctrl+R while it is enabled) and "編集対象変更".
+    connect(btnRef, &QPushButton::clicked, this, [this](bool on) {
+        FEdit->SetbRef(on);
+        Refresh();
+        if (FEdit->OnChanged)
+            FEdit->OnChanged();
+    });
+    auto* ctrlR = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    ctrlR->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(ctrlR, &QShortcut::activated, this, [this] {
+        if (btnRef->isEnabled())
+            btnRef->click();
+    });
+    connect(btnChgPoly, &QPushButton::clicked, this, [this](bool on) {
+        FEdit->SetHitPoly(on);
+        Refresh();
+        if (FEdit->OnChanged)
+            FEdit->OnChanged();
+    });
     connect(btnDel, &QPushButton::clicked, this, [this] { FEdit->DeletePoint(SelectedRow()); });
     connect(btnClear, &QPushButton::clicked, this, [this] { FEdit->Clear(); });
     connect(btnCalc, &QPushButton::clicked, this, [this] { FEdit->CalcHeights(); });
@@ -109,11 +262,47 @@ TLuMakeLineForm2::TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit) : TLuT
     connect(edtCount, &QSpinBox::editingFinished, this, [this] { FEdit->AdjustCount(edtCount->value()); });
     connect(gridPoly, &QTableWidget::cellChanged, this, [this](int r, int c) { CellChanged(r, c); });
     connect(gridPoly, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
-        if (!FShowing)
-            FEdit->SelectIndex = r;
+        if (FShowing)
+            return;
+        FEdit->SelectIndex = r;
+        if (OnGridClick && FEdit->Count() > 0)
+            OnGridClick();
     });
+    const auto storeCheck = [this](QCheckBox* box, const char* name) {
+        connect(box, &QCheckBox::clicked, this, [this, name](bool on) {
+            WriteRegBool("TeskLu", name, on);
+            if (OnGridClick && FEdit->Count() > 0)
+                OnGridClick();
+            if (FEdit->OnChanged)
+                FEdit->OnChanged();
+        });
+    };
+    storeCheck(chkAutoScroll, "AutoScroll");
+    storeCheck(chkElevPlot, "ELEVPLOTMODE");
     Refresh();
     FixMinimumSize();
+}
+
+bool TLuMakeLineForm2::ConfirmDiscard() {
+    if (FEdit->Count() < 2)
+        return true;
+    return !Confirm || Confirm(QString::fromUtf8("「折れ線確定」を実行していない内容は破棄されます\r\n"
+                                                 "本機能を終了してよろしいですか？"));
+}
+
+void TLuMakeLineForm2::ShowPopup(int x, int y) {
+    itmApply->setEnabled(btnApply->isEnabled());
+    for (int i = 0; i < 3; ++i)
+        itmMode[i]->setChecked(int(FEdit->EditMode) == i + 1);
+    PopupMouse->popup(QPoint(x, y));
+}
+
+void TLuMakeLineForm2::closeEvent(QCloseEvent* e) {
+    if (!ConfirmDiscard()) {
+        e->ignore();
+        return;
+    }
+    TLuToolForm::closeEvent(e);
 }
 
 int TLuMakeLineForm2::SelectedRow() const {
@@ -175,13 +364,15 @@ void TLuMakeLineForm2::Refresh() {
     sbnMode_Add->setChecked(FEdit->EditMode == emAdd);
     sbnMode_Edit->setChecked(FEdit->EditMode == emEdit);
     sbnMode_Delete->setChecked(FEdit->EditMode == emDelete);
+    btnRef->setChecked(FEdit->bRef());
+    btnChgPoly->setChecked(FEdit->HitPoly());
     FShowing = false;
     UpdateButtonState();
 }
 
 void TLuMakeLineForm2::UpdateButtonState() {
     const int n = FEdit->Count();
-    for (QPushButton* b : {btnIns, btnInsMany, btnDel, btnClear, btnCalc})
+    for (QPushButton* b : {btnIns, btnInsMany, btnDel, btnClear, btnCalc, btnRef})
         b->setEnabled(n >= 1);
     btnApply->setEnabled(n >= 2);
     btnUndo->setEnabled(FEdit->CanUndo());
@@ -192,10 +383,27 @@ namespace {
 
 class TMakeLineLink : public TFormLink<TLuMakeLineForm2, IMakeLineForm> {
 public:
-    using TFormLink::TFormLink;
+    explicit TMakeLineLink(TLuMakeLineForm2* f) : TFormLink(f) {
+        f->OnCancel = [this] {
+            if (OnCancel)
+                OnCancel();
+        };
+        f->OnGridClick = [this] {
+            if (OnGridClick)
+                OnGridClick();
+        };
+    }
+    bool AutoScroll() override { return F && F->chkAutoScroll->isChecked(); }
+    bool ElevPlot() override { return !F || F->chkElevPlot->isChecked(); }
     void Refresh() override {
         if (F)
             F->Refresh();
+    }
+    bool ShowPopup(int32_t x, int32_t y) override {
+        if (!F)
+            return false;
+        F->ShowPopup(x, y);
+        return true;
     }
 };
 

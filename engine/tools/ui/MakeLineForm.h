@@ -8,9 +8,12 @@
 #include "engine/tools/MakeLine.h"
 #include "engine/tools/ui/LuToolForm.h"
 
+#include <QDialog>
+
 #include <functional>
 
 class QCheckBox;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -18,11 +21,26 @@ class QToolButton;
 
 namespace kel {
 
+class TDblEdit;
+
+// The small number dialog of "n点挿入", laid out in code: a number edit of
+// 1 to 9999 under its label, "OK" and "キャンセル".
+class TInpurValueForm : public QDialog {
+public:
+    explicit TInpurValueForm(QWidget* owner);
+    void InitForm(const QString& ATitle, const QString& ACaption, double AValue, int SKeta);
+    TDblEdit* edtValue = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
+
 class TLuMakeLineForm2 : public TLuToolForm {
 public:
     TLuMakeLineForm2(QWidget* owner, TLuMakeLineEdit* edit);
     // Shows the polyline again (after a change by the tool or the history).
     void Refresh();
+    // Shows the number dialog modally; on OK the integer typed into AValue.
+    bool InputValue(const QString& ATitle, const QString& ACaption, int32_t& AValue);
 
     QTableWidget* gridPoly = nullptr;
     QSpinBox* edtCount = nullptr;
@@ -31,7 +49,27 @@ public:
     QPushButton *btnUndo = nullptr, *btnRedo = nullptr, *btnNew = nullptr, *btnIns = nullptr,
                 *btnInsMany = nullptr, *btnDel = nullptr, *btnClear = nullptr, *btnCalc = nullptr,
                 *btnApply = nullptr;
+    QPushButton *btnRef = nullptr, *btnChgPoly = nullptr;
+    // "自動ｽｸﾛｰﾙ" and "標高表示", kept in the section "TeskLu".
+    QCheckBox *chkAutoScroll = nullptr, *chkElevPlot = nullptr;
+    std::function<void()> OnGridClick;
+    // The grid's menu: check marks on or off for all rows, rows at 0 and
+    // rows at 9999/-9999.
+    QMenu* PopupGrid = nullptr;
+    // The mouse menu the tool shows at a right click: "折れ線確定(&E)",
+    // "最後の座標を削除(&D)", "動作モード(&M)" and "折れ線作成/編集の終了(&X)".
+    QMenu* PopupMouse = nullptr;
+    QAction *itmApply = nullptr, *itmDelLastPoint = nullptr, *itmEnd = nullptr;
+    QAction* itmMode[3] = {};
+    void ShowPopup(int x, int y);
+    // True when nothing unconfirmed would be lost, or the user agrees.
+    bool ConfirmDiscard();
+    // The OK/Cancel question; tests replace it.
+    std::function<bool(const QString&)> Confirm;
     std::function<void()> OnApply, OnCancel;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void UpdateButtonState();
