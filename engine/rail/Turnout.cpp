@@ -216,16 +216,19 @@ void TTurnoutBase::LoadFromStream_Common(TStream& S) {
     FYRev = ReadByte(S) != 0;
 }
 
-void TTurnoutBase::DoSaveToStream(TStream& S) {
+namespace {
+
+// A turnout's record: its byte count, then what Write puts there.
+template <class F> void WriteTurnoutRecord(TStream& S, F&& Write) {
     TMemoryStream m;
-    SaveToStream_Common(m);
-    SaveToStream(m);
+    Write(m);
     WriteValue(S, static_cast<int32_t>(m.Size()));
     if (m.Size() > 0)
         S.WriteBuffer(m.Memory(), m.Size());
 }
 
-void TTurnoutBase::DoLoadFromStream(TStream& S) {
+// The record's bytes, checked against the data left, for Read.
+template <class F> void ReadTurnoutRecord(TStream& S, F&& Read) {
     int32_t n = 0;
     ReadValue(S, n);
     if (n < 0 || n > BytesLeft(S))
@@ -234,8 +237,23 @@ void TTurnoutBase::DoLoadFromStream(TStream& S) {
     if (n > 0)
         S.ReadBuffer(bytes.data(), n);
     TMemoryStream m(std::move(bytes));
-    LoadFromStream_Common(m);
-    LoadFromStream(m);
+    Read(m);
+}
+
+} // namespace
+
+void TTurnoutBase::DoSaveToStream(TStream& S) {
+    WriteTurnoutRecord(S, [this](TStream& m) {
+        SaveToStream_Common(m);
+        SaveToStream(m);
+    });
+}
+
+void TTurnoutBase::DoLoadFromStream(TStream& S) {
+    ReadTurnoutRecord(S, [this](TStream& m) {
+        LoadFromStream_Common(m);
+        LoadFromStream(m);
+    });
 }
 
 void TTurnoutBase::SaveToStream_MstCommon(TStream& S) {
@@ -251,25 +269,17 @@ void TTurnoutBase::LoadFromStream_MstCommon(TStream& S) {
 }
 
 void TTurnoutBase::DoSaveToStream_Mst(TStream& S) {
-    TMemoryStream m;
-    SaveToStream_MstCommon(m);
-    SaveToStream(m);
-    WriteValue(S, static_cast<int32_t>(m.Size()));
-    if (m.Size() > 0)
-        S.WriteBuffer(m.Memory(), m.Size());
+    WriteTurnoutRecord(S, [this](TStream& m) {
+        SaveToStream_MstCommon(m);
+        SaveToStream(m);
+    });
 }
 
 void TTurnoutBase::DoLoadFromStream_Mst(TStream& S) {
-    int32_t n = 0;
-    ReadValue(S, n);
-    if (n < 0 || n > BytesLeft(S))
-        throw EReadError("分岐器のデータ長がデータの残りを超えています");
-    std::vector<uint8_t> bytes(static_cast<size_t>(n));
-    if (n > 0)
-        S.ReadBuffer(bytes.data(), n);
-    TMemoryStream m(std::move(bytes));
-    LoadFromStream_MstCommon(m);
-    LoadFromStream(m);
+    ReadTurnoutRecord(S, [this](TStream& m) {
+        LoadFromStream_MstCommon(m);
+        LoadFromStream(m);
+    });
 }
 
 void TTurnoutBase::SaveToStream_PName(TStream& S) {

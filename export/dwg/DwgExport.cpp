@@ -1501,13 +1501,7 @@ void WriteExpandedSolidHatches(TPlotCtl* p) {
         ~TRelease() {
             St().OverrideBlock = nullptr;
             St().OverrideItem = nullptr;
-            for (THeader* h = b.lpTop; h;) {
-                THeader* next = h->lpNext;
-                EngineFreePlotHeader(h);
-                void* mem = h;
-                brelFreeMem(&mem);
-                h = next;
-            }
+            EngineFreeExpandedBlock(b);
         }
     } release{temp};
     if (!temp.lpTop)

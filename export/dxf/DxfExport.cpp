@@ -1833,13 +1833,7 @@ void WriteCompositeShapes(TPlotCtl* p, const TDxfOutInfo& AF) {
         ~TRelease() {
             State().TempBlock = nullptr;
             State().TempItem = nullptr;
-            for (THeader* h = b.lpTop; h;) {
-                THeader* next = h->lpNext;
-                EngineFreePlotHeader(h);
-                void* mem = h;
-                brelFreeMem(&mem);
-                h = next;
-            }
+            EngineFreeExpandedBlock(b);
         }
     } release{temp};
     if (!temp.lpTop)

@@ -1,5 +1,7 @@
 #include "export/options/EngineLink.h"
 
+#include "engine/drawing/BrelBuild.h"
+
 namespace kel {
 
 namespace {
@@ -51,6 +53,17 @@ void EngineExpandSolidHatch(TPlotCtl* plot, TBlock* block) {
 void EngineFreePlotHeader(THeader* h) {
     if (gLink.FreePlotHeader)
         gLink.FreePlotHeader(h);
+}
+
+void EngineFreeExpandedBlock(TBlock& block) noexcept {
+    for (THeader* h = block.lpTop; h;) {
+        THeader* next = h->lpNext;
+        EngineFreePlotHeader(h);
+        void* mem = h;
+        brelFreeMem(&mem);
+        h = next;
+    }
+    block.lpTop = nullptr;
 }
 
 } // namespace kel

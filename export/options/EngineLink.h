@@ -40,5 +40,7 @@ double EngineScreenMMPerPixel() noexcept;
 // and then its memory.
 void EngineExpandSolidHatch(TPlotCtl* plot, TBlock* block);
 void EngineFreePlotHeader(THeader* h);
+// Frees every figure of a block EngineExpandSolidHatch filled.
+void EngineFreeExpandedBlock(TBlock& block) noexcept;
 
 } // namespace kel
