@@ -204,7 +204,7 @@ void TPointList::PlotDovList(const std::vector<TDovCanvas*>& Dovs, TClassIDLayer
 void TTxtFileData::ForEachPoint(const TTxtFileProgressProc& AProgress, int32_t& PntCnt,
                                 const std::function<void(TPointZ&)>& APoint) {
     PntCnt = 0;
-    TWrapStream s(FFileName);
+    TWrapStream s(FFileName, IsLas);
     const double fct = GetUnitFactor();
     TPointZ p;
     int64_t records = 0;
@@ -281,7 +281,7 @@ void TTxtFileData::InternalPlotClass(const std::vector<TDovCanvas*>& Dovs, TClas
     auto group = [st](const std::string& c) { return ClassGroupIndex(c, st); };
     try {
         PntCnt = 0;
-        TWrapStream s(FFileName);
+        TWrapStream s(FFileName, IsLas);
         const double fct = GetUnitFactor();
         TPointZ p;
         int64_t records = 0;

@@ -4,8 +4,11 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kel {
@@ -222,25 +225,181 @@ bool LineToPoint(std::string_view Line, double Fct, const std::vector<int32_t>& 
     return FieldsToPoint(fields, Fct, Column, Pnt);
 }
 
-TWrapStream::TWrapStream(const std::string& AFileName)
-    : FFileStm(std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite)),
-      FTxtStm(std::make_unique<TTxtStream>(*FFileStm)) {
+namespace {
+
+bool HasLazExtension(const std::string& f) {
+    if (f.size() < 4)
+        return false;
+    std::string e = f.substr(f.size() - 4);
+    for (char& c : e)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return e == ".laz";
+}
+
+template <class T> T CellAs(const TLasValue& v) {
+    T r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
+
+void AppendDouble(std::string& S, double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    S.append(buf, r.ptr);
+}
+
+} // namespace
+
+TLasStream::TLasStream(const std::string& AFileName) {
+    if (HasLazExtension(AFileName))
+        throw EReadError(kLazNotSupported);
+    int64_t n = 0;
+    int32_t cols = 0;
+    int32_t fmt[16] = {};
+    FDataModule = LasOpenFile(AFileName.c_str(), n, FReadSize, cols, fmt);
+    Start(n, cols, fmt);
+}
+
+TLasStream::TLasStream(TStream& AStream) {
+    int64_t n = 0;
+    int32_t cols = 0;
+    int32_t fmt[16] = {};
+    FDataModule = LasOpenStream(AStream, n, FReadSize, cols, fmt);
+    Start(n, cols, fmt);
+}
+
+TLasStream::~TLasStream() {
+    if (FDataModule)
+        LasCloseFile(FDataModule);
+}
+
+void TLasStream::Start(int64_t NumPoints, int32_t NumColumns, const int32_t* Formats) {
+    FSize = FReadSize * NumPoints;
+    FPosition = 0;
+    FEof = NumPoints <= 0;
+    FFormat.assign(Formats, Formats + std::clamp(NumColumns, 0, 16));
+    FBuffer.assign(FFormat.size(), TLasValue{});
+}
+
+bool TLasStream::ReadRecord() {
+    if (FEof || !FDataModule)
+        return false;
+    if (LasReadFile(FDataModule, FBuffer.data()) == -1) {
+        FEof = true;
+        return false;
+    }
+    FPosition += FReadSize;
+    if (FPosition >= FSize)
+        FEof = true;
+    return true;
+}
+
+void TLasStream::ReadLn(std::string& S) {
+    S.clear();
+    if (!ReadRecord())
+        return;
+    for (size_t i = 0; i < FFormat.size(); ++i) {
+        if (i)
+            S += ',';
+        const TLasValue& v = FBuffer[i];
+        switch (FFormat[i]) {
+        case pctX:
+        case pctY:
+        case pctZ:
+            AppendDouble(S, CellAs<double>(v));
+            break;
+        case pctRed:
+        case pctGreen:
+        case pctBlue:
+            S += std::to_string(ColorTo8Bit(CellAs<uint16_t>(v)));
+            break;
+        case pctClass:
+            S += std::to_string(CellAs<uint8_t>(v));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool TLasStream::GetPoint(double Fct, const std::vector<int32_t>& Column, TPointZ& Pnt) {
+    if (!ReadRecord())
+        return false;
+    const size_t n = std::min(Column.size(), FBuffer.size());
+    for (size_t i = 0; i < n; ++i) {
+        const TLasValue& v = FBuffer[i];
+        switch (Column[i]) {
+        case pctX:
+            Pnt.dX = CellAs<double>(v) * Fct;
+            break;
+        case pctY:
+            Pnt.dY = CellAs<double>(v) * Fct;
+            break;
+        case pctZ:
+            Pnt.dZ = CellAs<double>(v) * Fct;
+            break;
+        case pctRed:
+            Pnt.nRed = ColorTo8Bit(CellAs<uint16_t>(v));
+            break;
+        case pctGreen:
+            Pnt.nGreen = ColorTo8Bit(CellAs<uint16_t>(v));
+            break;
+        case pctBlue:
+            Pnt.nBlue = ColorTo8Bit(CellAs<uint16_t>(v));
+            break;
+        case pctClass:
+            Pnt.ClassID = std::to_string(CellAs<uint8_t>(v));
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void TLasStream::SetColumnType(std::vector<int32_t>& Column) const {
+    const size_t n = std::min(Column.size(), FFormat.size());
+    std::copy(FFormat.begin(), FFormat.begin() + ptrdiff_t(n), Column.begin());
+}
+
+TWrapStream::TWrapStream(const std::string& AFileName, bool IsLas) {
+    if (IsLas) {
+        FLasStm = std::make_unique<TLasStream>(AFileName);
+        return;
+    }
+    FFileStm = std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite);
+    FTxtStm = std::make_unique<TTxtStream>(*FFileStm);
     FTxtStm->SetMaxLineLength(kMaxPointLineBytes);
 }
 
-TWrapStream::TWrapStream(TStream& AStream) : FTxtStm(std::make_unique<TTxtStream>(AStream)) {
+TWrapStream::TWrapStream(TStream& AStream, bool IsLas) {
+    if (IsLas) {
+        FLasStm = std::make_unique<TLasStream>(AStream);
+        return;
+    }
+    FTxtStm = std::make_unique<TTxtStream>(AStream);
     FTxtStm->SetMaxLineLength(kMaxPointLineBytes);
 }
 
-TWrapStream::~TWrapStream() = default;
+TWrapStream::~TWrapStream() {
+    FLasStm.reset();
+    FTxtStm.reset();
+    FFileStm.reset();
+}
 
 void TWrapStream::ReadLn(std::string& S) {
+    if (FLasStm) {
+        FLasStm->ReadLn(S);
+        return;
+    }
     FTxtStm->ReadLn(FRaw);
     S = FromAnsi(FRaw);
 }
 
 bool TWrapStream::GetPoint(double Fct, const std::vector<int32_t>& Column, TPointZ& Pnt) {
     Pnt.Clear();
+    if (FLasStm)
+        return FLasStm->GetPoint(Fct, Column, Pnt);
     std::string line;
     ReadLn(line);
     SplitPointFields(line, FFields);

@@ -59,7 +59,9 @@ public:
     // the other settings stay.
     void Clear();
     // Reads the preview (10 records; the first is dropped for ".pts") and
-    // guesses the columns. True when a line was read and a column exists.
+    // guesses the columns; a point cloud (IsLas set before) takes the
+    // columns of its records. True when a line was read and a column
+    // exists.
     bool PreLoadFromFile(const std::string& AFileName);
     // The same over a stream; AFileName gives the extension and is kept.
     bool PreLoadFromStream(TStream& AStream, const std::string& AFileName);
@@ -119,6 +121,7 @@ private:
     // Runs APoint for every accepted point of the file.
     void ForEachPoint(const TTxtFileProgressProc& AProgress, int32_t& PntCnt,
                       const std::function<void(TPointZ&)>& APoint);
+    bool PreLoad(TWrapStream& s);
     std::string FFileName;
     std::vector<std::string> FLineData;
 };

@@ -3,6 +3,7 @@
 // grid, the A0 view, mesh files of latitude and longitude input, and the
 // memory check before points are held.
 #include "engine/gis/import/PointToDov.h"
+#include "engine/gis/import/LasFile.h"
 #include "engine/gis/import/PointList.h"
 
 #include "engine/controls/MessageDlg.h"
@@ -470,4 +471,36 @@ TEST(PointToDov, PointByPointAsCirclesAndAsOneLine) {
             EXPECT_EQ(kinds, (std::vector<uint32_t>{BREL_POINTZ, BREL_POINTZ, BREL_POLYLINE}));
         DeletePlotCtl(p);
     }
+}
+
+TEST(PointToDov, LasCloudByClassLayers) {
+    // A format-3 cloud of our writer: the file's X is east, so the preview
+    // gives it the Y code; colours 16-bit, class 2 and 6.
+    const std::string in = Dir() + "/cloud.las";
+    {
+        TFileStream f(in, fmCreate);
+        const double scale[3] = {0.01, 0.01, 0.01}, offset[3] = {0, 0, 0};
+        TLasWriter w(f, 3, scale, offset);
+        w.Add({100.25, 200.5, 10.75, 65535, 0, 12800, 2});
+        w.Add({101.5, 201.25, 11.5, 255, 256, 1, 6});
+        w.Add({102.75, 202.5, 12.25, 0, 0, 0, 2});
+        w.Finish();
+    }
+    TTxtFileData d;
+    d.IsLas = true;
+    ASSERT_TRUE(d.PreLoadFromFile(in));
+    EXPECT_EQ(d.Column, (std::vector<int32_t>{2, 1, 3, 4, 5, 6, 7}));
+    d.ClassSaveType = TTxtClassSaveType::All;
+    d.PCDownSampleMode[0] = d.PCDownSampleMode[1] = -1;
+    const std::string out = Dir() + "/cloud.dov";
+    TTxtCnvOption o;
+    o.IsAdjust = true;
+    o.IsClass = true;
+    ASSERT_TRUE(brelTextFileDataToDovFileClass(d, {out}, o));
+    TLoaded l(out);
+    const auto c = l.Clouds();
+    ASSERT_EQ(c.size(), 2u);
+    ExpectPoints(c.at("S-BGD_地表"), {{200.5, 100.25, 10.75, RGBToColorNo(255, 0, 50)},
+                                      {202.5, 102.75, 12.25, RGBToColorNo(0, 0, 0)}});
+    ExpectPoints(c.at("S-BGD_建物"), {{201.25, 101.5, 11.5, RGBToColorNo(255, 1, 1)}});
 }

@@ -2,6 +2,7 @@
 // the file names of the split, the choices applied, cancel and the export.
 #include "engine/gis/import/TxtFileIn.h"
 
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
@@ -112,4 +113,14 @@ TEST(TxtFileIn, NonGroundUsesTheOtherGroupsThinning) {
     EXPECT_EQ(d.PCDownSampleMode[0], 0);
     EXPECT_EQ(d.PCDownSampleSize[0], 5);
     EXPECT_EQ(d.ClassSaveType, TTxtClassSaveType::NonGround);
+}
+
+TEST(TxtFileIn, LazFilesEndWithTheirMessage) {
+    const std::string in = WriteIn("scan.laz", "LASF");
+    const std::string out = in + ".dov";
+    fs::remove(out);
+    TFormScope f([](TTxtFileData&, TTxtFileInChoice&) { return true; });
+    EXPECT_EQ(brelTxtFileIn(ToAnsi(in).c_str(), ToAnsi(out).c_str()), 0);
+    EXPECT_EQ(LastErrorMessage(), "LAZ形式は未対応です");
+    EXPECT_FALSE(fs::exists(out));
 }
