@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -503,4 +504,47 @@ TEST(PointToDov, LasCloudByClassLayers) {
     ExpectPoints(c.at("S-BGD_地表"), {{200.5, 100.25, 10.75, RGBToColorNo(255, 0, 50)},
                                       {202.5, 102.75, 12.25, RGBToColorNo(0, 0, 0)}});
     ExpectPoints(c.at("S-BGD_建物"), {{201.25, 101.5, 11.5, RGBToColorNo(255, 1, 1)}});
+}
+
+TEST(PointToDov, ProgressFollowsTheInput) {
+    struct TLog {
+        std::vector<std::string> Events;
+        std::vector<int64_t> Positions;
+    } log;
+    struct TFake : IPointProgress {
+        TLog& L;
+        explicit TFake(TLog& l) : L(l) { L.Events.push_back("create"); }
+        ~TFake() override { L.Events.push_back("free"); }
+        void SetMax(int64_t v) override { L.Events.push_back("max " + std::to_string(v)); }
+        void SetTitle(const std::string& t) override { L.Events.push_back(t); }
+        void Start() override { L.Events.push_back("start"); }
+        void SetPosition(int64_t v) override { L.Positions.push_back(v); }
+    };
+    const TPointProgressFactory old = SetPointProgressFactory(
+        [&]() -> std::unique_ptr<IPointProgress> { return std::make_unique<TFake>(log); });
+    struct TRestore {
+        TPointProgressFactory f;
+        ~TRestore() { SetPointProgressFactory(std::move(f)); }
+    } restore{old};
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += std::to_string(i) + ".5," + std::to_string(i) + ".25,1.5\n";
+    const std::string in = WriteFile("progress.csv", text);
+    for (bool dem : {false, true}) {
+        SCOPED_TRACE(dem);
+        log = {};
+        TTxtFileData d;
+        ASSERT_TRUE(d.PreLoadFromFile(in));
+        TTxtCnvOption o;
+        o.IsDEM = dem;
+        ASSERT_TRUE(brelTextFileDataToDovFile(d, Dir() + "/progress.dov", o));
+        const std::string size = std::to_string(text.size());
+        EXPECT_EQ(log.Events,
+                  (std::vector<std::string>{"create", "max " + size,
+                                            dem ? "基盤地図情報(DEM)変換中..." : "メッシュデータ変換中...",
+                                            "start", "ファイル保存中...", "データ調整実行中...", "free"}));
+        ASSERT_GE(log.Positions.size(), 3u); // the first, every 4096 records, the end
+        EXPECT_TRUE(std::is_sorted(log.Positions.begin(), log.Positions.end()));
+        EXPECT_EQ(log.Positions.back(), int64_t(text.size()));
+    }
 }

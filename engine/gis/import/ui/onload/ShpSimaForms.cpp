@@ -1,7 +1,8 @@
-// The shapefile and SIMA import forms and the edit window's import entries
-// of both kinds, installed when the library is loaded.
+// The shapefile, SIMA and point-file import forms and the edit window's import entries
+// of these kinds, installed when the library is loaded.
 #include "engine/gis/import/ui/KelSHP02Form.h"
 #include "engine/gis/import/ui/SimaFile00Form.h"
+#include "engine/gis/import/ui/TxtFile00Form.h"
 #include "engine/sxf/import/ui/SxfColorForm.h"
 
 namespace {
@@ -12,6 +13,7 @@ const bool gInstalled = [] {
     };
     kel::InstallSimaInForm();
     kel::InstallShpSimaImportDialogs();
+    kel::InstallTxtFileInForm();
     return true;
 }();
 } // namespace
