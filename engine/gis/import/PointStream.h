@@ -85,6 +85,8 @@ public:
     // Overwrites the first entries of Column with the file's column codes.
     void SetColumnType(std::vector<int32_t>& Column) const;
     bool Eof() const noexcept { return FEof; }
+    // The points the file holds.
+    int64_t PointCount() const noexcept { return FReadSize > 0 ? FSize / FReadSize : 0; }
     int64_t Size() const noexcept { return FSize; }
     int64_t Position() const noexcept { return FPosition; }
 

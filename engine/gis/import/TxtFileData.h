@@ -16,6 +16,7 @@
 namespace kel {
 
 class TDovCanvas;
+class TPCDownSample;
 
 enum class TTxtClassSaveType : int32_t { All = 0, Ground = 1, NonGround = 2, Divide = 3 };
 
@@ -81,6 +82,9 @@ public:
     bool IsZ() const { return HasCode(pctZ); }
     bool IsRGB() const { return HasCode(pctRed) && HasCode(pctGreen) && HasCode(pctBlue); }
     const std::string& FileName() const { return FFileName; }
+    // The drawing operations read this stream (kept, not owned) instead of
+    // the file, from its beginning; the file name still names work files.
+    void SetSourceStream(TStream* AStream) { FSource = AStream; }
     void SetFileName(const std::string& f) { FFileName = f; }
 
     // ---- drawing operations; each reads the whole file once. PntCnt is the
@@ -122,6 +126,9 @@ private:
     void ForEachPoint(const TTxtFileProgressProc& AProgress, int32_t& PntCnt,
                       const std::function<void(TPointZ&)>& APoint);
     bool PreLoad(TWrapStream& s);
+    TWrapStream OpenStream() const;
+    bool MaySpill(const TPCDownSample& AFirst) const;
+    TStream* FSource = nullptr;
     std::string FFileName;
     std::vector<std::string> FLineData;
 };

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -546,5 +547,53 @@ TEST(PointToDov, ProgressFollowsTheInput) {
         ASSERT_GE(log.Positions.size(), 3u); // the first, every 4096 records, the end
         EXPECT_TRUE(std::is_sorted(log.Positions.begin(), log.Positions.end()));
         EXPECT_EQ(log.Positions.back(), int64_t(text.size()));
+    }
+}
+
+TEST(PointToDov, LasThinningMatchesTheSameTextPoints) {
+    // A cloud within the memory limit is thinned without spilling; the
+    // same points as text go through the spilling stage. Both drawings
+    // hold the same points.
+    const std::string las = Dir() + "/thin.las";
+    std::string csv;
+    {
+        TFileStream f(las, fmCreate);
+        const double scale[3] = {0.001, 0.001, 0.001}, offset[3] = {0, 0, 0};
+        TLasWriter w(f, 2, scale, offset);
+        for (int i = 0; i < 3000; ++i) {
+            const double x = (i % 60) * 0.037, y = (i / 60) * 0.041, z = 10 + (i % 7) * 0.125;
+            const uint16_t r = uint16_t(i % 256), g = uint16_t((i * 7) % 256), b = uint16_t((i * 13) % 256);
+            w.Add({x, y, z, r, g, b, 2});
+            char line[128];
+            std::snprintf(line, sizeof line, "%.3f,%.3f,%.3f,%d,%d,%d\n", x, y, z, r, g, b);
+            csv += line;
+        }
+        w.Finish();
+    }
+    const std::string txt = WriteFile("thin.txt", csv);
+    std::map<std::string, std::vector<TPointXColor>> got[2];
+    for (int k = 0; k < 2; ++k) {
+        TTxtFileData d;
+        d.IsLas = k == 0;
+        ASSERT_TRUE(d.PreLoadFromFile(k == 0 ? las : txt));
+        d.Column = {1, 2, 3, 4, 5, 6};
+        d.IsPCDownSample = true;
+        d.PCDownSampleSize[0] = 0.25;
+        d.PCDownSampleMode[0] = 1;
+        const std::string out = Dir() + (k == 0 ? "/thin_las.dov" : "/thin_txt.dov");
+        TTxtCnvOption o;
+        ASSERT_TRUE(brelTextFileDataToDovFile(d, out, o));
+        got[k] = TLoaded(out).Clouds();
+    }
+    ASSERT_EQ(got[0].size(), 1u);
+    const auto& a = got[0].at("S-BGD");
+    const auto& b = got[1].at("S-BGD");
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_GT(a.size(), 50u);
+    EXPECT_LT(a.size(), 3000u);
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(a[i].Pnt.dX, b[i].Pnt.dX, 1e-9);
+        EXPECT_NEAR(a[i].Pnt.dY, b[i].Pnt.dY, 1e-9);
+        EXPECT_EQ(a[i].nColor, b[i].nColor);
     }
 }
