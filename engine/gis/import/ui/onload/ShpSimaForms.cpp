@@ -1,5 +1,6 @@
-// The shapefile, SIMA and point-file import forms and the edit window's import entries
+// The shapefile, SIMA, point-file and elevation-model import forms and the edit window's import entries
 // of these kinds, installed when the library is loaded.
+#include "engine/gis/import/ui/KelGML00Form.h"
 #include "engine/gis/import/ui/KelSHP02Form.h"
 #include "engine/gis/import/ui/SimaFile00Form.h"
 #include "engine/gis/import/ui/TxtFile00Form.h"
@@ -14,6 +15,7 @@ const bool gInstalled = [] {
     kel::InstallSimaInForm();
     kel::InstallShpSimaImportDialogs();
     kel::InstallTxtFileInForm();
+    kel::InstallGmlDemForm();
     return true;
 }();
 } // namespace
