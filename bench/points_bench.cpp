@@ -386,7 +386,7 @@ void BM_LasEndToEndThinned(benchmark::State& state) {
         state.counters["run_peak_MB"] = double(StatusKiB("VmHWM:") - before) / 1024;
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_LasEndToEndThinned)->Arg(100000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LasEndToEndThinned)->Arg(1000000)->Arg(100000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Lines "x,y,z,r,g,b,c", made once.
 const std::string& TextLines() {

@@ -189,7 +189,10 @@ bool brelTextFileDataToDovFile(TTxtFileData& Data, const std::string& FileName,
         Data.PlotPoint(dov, map, cnt, lim1, lim2, progress.Proc());
         AddClassLayers(&dov, map);
     } else {
-        map.Add("0", dov.addLayer("S-BGD", 7, 0));
+        // Every point on "S-BGD", whatever class a column gives it.
+        const int32_t layer = dov.addLayer("S-BGD", 7, 0);
+        map.Add("0", layer);
+        map.SetAll(layer);
         Data.PlotPoint(dov, map, cnt, lim1, lim2, progress.Proc());
     }
     double cx = 0, cy = 0;

@@ -65,6 +65,8 @@ int32_t TClassIDLayer::GetLayerNo(TDovCanvas& Dov, const std::string& ClassID) {
     auto it = FIDList.find(ClassID);
     if (it != FIDList.end())
         return it->second;
+    if (FAll >= 0)
+        return FAll;
     int32_t top = 0;
     for (const auto& [c, n] : FIDList)
         top = std::max(top, n);

@@ -43,9 +43,12 @@ public:
     // canvas above the highest number mapped so far.
     int32_t GetLayerNo(TDovCanvas& Dov, const std::string& ClassID);
     const std::map<std::string, int32_t, TClassIDLess>& Map() const { return FIDList; }
+    // Every class not mapped goes to this layer (one layer for all points).
+    void SetAll(int32_t nLNo) { FAll = nLNo; }
 
 private:
     std::map<std::string, int32_t, TClassIDLess> FIDList;
+    int32_t FAll = -1;
 };
 
 // Points accepted so far and the input position.

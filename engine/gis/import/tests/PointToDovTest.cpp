@@ -597,3 +597,32 @@ TEST(PointToDov, LasThinningMatchesTheSameTextPoints) {
         EXPECT_EQ(a[i].nColor, b[i].nColor);
     }
 }
+
+TEST(PointToDov, LasFromASourceStreamOnOneLayer) {
+    TMemoryStream m;
+    {
+        const double scale[3] = {0.001, 0.001, 0.001}, offset[3] = {0, 0, 0};
+        TLasWriter w(m, 3, scale, offset);
+        for (int i = 0; i < 2000; ++i)
+            w.Add({(i % 40) * 0.1, (i / 40) * 0.1, 5, 100, 200, 300, 2});
+        w.Finish();
+    }
+    m.SetPosition(0);
+    TTxtFileData d;
+    d.IsLas = true;
+    ASSERT_TRUE(d.PreLoadFromStream(m, "memory.las"));
+    d.SetSourceStream(&m);
+    d.IsPCDownSample = true;
+    d.PCDownSampleSize[0] = 0.5;
+    d.PCDownSampleMode[0] = 0;
+    const std::string out = Dir() + "/memory.dov";
+    TTxtCnvOption o;
+    o.IsAdjust = true;
+    ASSERT_TRUE(brelTextFileDataToDovFile(d, out, o));
+    const auto c = TLoaded(out).Clouds();
+    ASSERT_EQ(c.size(), 1u);
+    // 4 m by 5 m at 0.5 m cells; the class column (class 2) does not take
+    // the points off the one layer.
+    EXPECT_GT(c.at("S-BGD").size(), 60u);
+    EXPECT_LT(c.at("S-BGD").size(), 2000u);
+}
