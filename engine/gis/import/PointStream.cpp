@@ -106,23 +106,33 @@ bool ParsePointInt(std::string_view S, int32_t& V) noexcept {
 }
 
 void SplitPointFields(std::string_view Line, std::vector<std::string>& Fields) {
-    Fields.clear();
+    // The strings of the list are kept and refilled, so that a reader
+    // splitting line after line allocates nothing once they have grown.
+    size_t k = 0;
     size_t i = 0;
     const size_t n = Line.size();
     auto skipBlanks = [&] {
         while (i < n && IsBlank(static_cast<unsigned char>(Line[i])))
             ++i;
     };
-    auto add = [&](std::string f) {
-        if (Fields.size() >= kMaxPointFields)
+    auto next = [&]() -> std::string& {
+        if (k >= kMaxPointFields) {
+            Fields.resize(k);
             throw EReadError("More than " + std::to_string(kMaxPointFields) + " fields in a line");
-        Fields.push_back(std::move(f));
+        }
+        if (k == Fields.size())
+            Fields.emplace_back();
+        std::string& f = Fields[k++];
+        f.clear();
+        return f;
     };
     skipBlanks();
-    if (i >= n)
+    if (i >= n) {
+        Fields.clear();
         return;
+    }
     for (;;) {
-        std::string f;
+        std::string& f = next();
         if (i < n && Line[i] == '"') {
             ++i;
             while (i < n) {
@@ -141,21 +151,21 @@ void SplitPointFields(std::string_view Line, std::vector<std::string>& Fields) {
         const size_t start = i;
         while (i < n && Line[i] != ',' && !IsBlank(static_cast<unsigned char>(Line[i])))
             ++i;
-        f.append(Line.substr(start, i - start));
-        add(std::move(f));
+        f.append(Line.data() + start, i - start);
         skipBlanks();
         if (i < n && Line[i] == ',') {
             ++i;
             skipBlanks();
             if (i >= n) {
-                add(std::string());
-                return;
+                next();
+                break;
             }
             continue;
         }
         if (i >= n)
-            return;
+            break;
     }
+    Fields.resize(k);
 }
 
 namespace {
@@ -400,9 +410,13 @@ bool TWrapStream::GetPoint(double Fct, const std::vector<int32_t>& Column, TPoin
     Pnt.Clear();
     if (FLasStm)
         return FLasStm->GetPoint(Fct, Column, Pnt);
-    std::string line;
-    ReadLn(line);
-    SplitPointFields(line, FFields);
+    FTxtStm->ReadLn(FRaw);
+    // Plain ASCII lines need no conversion from the code page.
+    const bool ascii = std::all_of(FRaw.begin(), FRaw.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii)
+        SplitPointFields(FRaw, FFields);
+    else
+        SplitPointFields(FromAnsi(FRaw), FFields);
     return FieldsToPoint(FFields, Fct, Column, Pnt);
 }
 

@@ -273,3 +273,36 @@ TEST(JPGMLNames, CornersZonesAndCells) {
     EXPECT_FALSE(IsGmlDemEntry("FG-GML-5339-45-07-DEM5A.txt"));
     EXPECT_FALSE(IsGmlDemEntry("FG-GML-5339-45-07-FGD.xml"));
 }
+
+TEST(JPGML, TruncatedAndMutatedDocumentsFailCleanly) {
+    // Every cut of a small mesh, and every byte set to a few values: the
+    // load answers, and a loaded mesh writes no more lines than tuples.
+    TGml m;
+    m.High = "2 1";
+    m.Start = "1 0";
+    m.Tuples = "\n地表面,1.5\n内水面,2.5\nその他,3.5\n地表面,4.5\n地表面,5.5\n";
+    const std::string good = m.Text();
+    auto check = [](const std::string& b) {
+        TJPGML g;
+        if (!g.LoadFromBytes(b))
+            return;
+        TMemoryStream out;
+        size_t lines = 0;
+        g.WriteBLZ(
+            [&](double, double, double Z) {
+                EXPECT_GT(Z, -9999);
+                ++lines;
+                return std::string("p");
+            },
+            9, out);
+        EXPECT_LE(lines, 6u);
+    };
+    for (size_t cut = 0; cut < good.size(); cut += 3)
+        check(good.substr(0, cut));
+    for (size_t at = 0; at < good.size(); ++at)
+        for (char v : {'\0', '<', '-', '9', '\n'}) {
+            std::string b = good;
+            b[at] = v;
+            check(b);
+        }
+}
