@@ -316,16 +316,20 @@ int64_t StatusKiB(const char* AName) {
 }
 
 // Bytes and files in the work folders of this conversion (named after its
-// input) under the application's temporary folder.
+// input) in the application's temporary folder.
 void TempUsage(uintmax_t& Files, uintmax_t& Bytes) {
     Files = Bytes = 0;
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(win::AppTempFolder(), ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().string().find("bench_e2e") != std::string::npos && it->is_regular_file(ec)) {
-            ++Files;
-            Bytes += it->file_size(ec);
-        }
+    for (const auto& top : std::filesystem::directory_iterator(win::AppTempFolder(), ec)) {
+        if (top.path().filename().string().rfind("bench_e2e", 0) != 0)
+            continue;
+        for (auto it = std::filesystem::recursive_directory_iterator(top.path(), ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec)) {
+                ++Files;
+                Bytes += it->file_size(ec);
+            }
+    }
 }
 
 // Range 0: points. The work files are sampled on the progress callback of
@@ -345,7 +349,7 @@ void BM_LasEndToEndThinned(benchmark::State& state) {
         void SetTitle(const std::string&) override { Sample(); }
         void Start() override {}
         void SetPosition(int64_t) override {
-            if ((++Calls & 255) == 0)
+            if ((++Calls & 2047) == 0) // every 8 M records: the walk is not free
                 Sample();
         }
         void Sample() {
