@@ -157,8 +157,7 @@ void BM_Reference_PlainDecodeLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLasPoints);
 }
 BENCHMARK(BM_Reference_PlainDecodeLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
-KEL_BENCH_RATIO("LAS decode, reader against the plain loop", "BM_LasDecode/iterations:3",
-                "BM_Reference_PlainDecodeLoop/iterations:3");
+KEL_BENCH_RATIO("LAS decode, reader against the plain loop", "BM_LasDecode", "BM_Reference_PlainDecodeLoop");
 
 // The class texts of the class bytes, made once (the import passes
 // classes as texts to the down-sampler).
@@ -456,7 +455,7 @@ void BM_Reference_FromCharsLoop(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
 }
 BENCHMARK(BM_Reference_FromCharsLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
-KEL_BENCH_RATIO("text lines to points, point stream against from_chars", "BM_TextLinesToPoints/iterations:3",
-                "BM_Reference_FromCharsLoop/iterations:3");
+KEL_BENCH_RATIO("text lines to points, point stream against from_chars", "BM_TextLinesToPoints",
+                "BM_Reference_FromCharsLoop");
 
 } // namespace
