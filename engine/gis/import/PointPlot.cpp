@@ -201,10 +201,37 @@ void TPointList::PlotDovList(const std::vector<TDovCanvas*>& Dovs, TClassIDLayer
     }
 }
 
+namespace {
+
+bool HasColour(const TPointZ& p) {
+    return p.nRed >= 0 && p.nRed <= 255 && p.nGreen >= 0 && p.nGreen <= 255 && p.nBlue >= 0 && p.nBlue <= 255;
+}
+
+} // namespace
+
+// A first stage that holds every point of a cloud whose count is known and
+// within the memory limit never spills: it then keeps no order of its
+// cells by fullness (colour flags as the file mode sets them).
+bool TTxtFileData::MaySpill(const TPCDownSample& AFirst) const {
+    if (!IsLas)
+        return true;
+    TWrapStream s = OpenStream();
+    const int64_t n = s.LasStream() ? s.LasStream()->PointCount() : -1;
+    return n < 0 || n > AFirst.MemoryLimit();
+}
+
+TWrapStream TTxtFileData::OpenStream() const {
+    if (FSource) {
+        FSource->SetPosition(0);
+        return TWrapStream(*FSource, IsLas);
+    }
+    return TWrapStream(FFileName, IsLas);
+}
+
 void TTxtFileData::ForEachPoint(const TTxtFileProgressProc& AProgress, int32_t& PntCnt,
                                 const std::function<void(TPointZ&)>& APoint) {
     PntCnt = 0;
-    TWrapStream s(FFileName);
+    TWrapStream s = OpenStream();
     const double fct = GetUnitFactor();
     TPointZ p;
     int64_t records = 0;
@@ -252,8 +279,10 @@ void TTxtFileData::InternalPlotThin(TDovCanvas& Dov, TClassIDLayer& lno, int32_t
     second.SetMode(0, 0);
     first.SetSize(0, PCDownSampleTileSize(PCDownSampleSize[0]));
     first.SetMode(0, PCDownSampleMode[0]);
+    const bool toFile = MaySpill(first);
     ForEachPoint(AProgress, PntCnt, [&](TPointZ& p) {
-        first.Process(p.dX, p.dY, p.dZ, p.nRed, p.nGreen, p.nBlue, p.ClassID, true, false, nullptr, 0);
+        first.Process(p.dX, p.dY, p.dZ, p.nRed, p.nGreen, p.nBlue, p.ClassID, toFile, HasColour(p), nullptr,
+                      0);
     });
     first.Flush();
     const int32_t modes[2] = {PCDownSampleMode[0], PCDownSampleMode[0]};
@@ -281,7 +310,8 @@ void TTxtFileData::InternalPlotClass(const std::vector<TDovCanvas*>& Dovs, TClas
     auto group = [st](const std::string& c) { return ClassGroupIndex(c, st); };
     try {
         PntCnt = 0;
-        TWrapStream s(FFileName);
+        const bool toFile = MaySpill(first);
+        TWrapStream s = OpenStream();
         const double fct = GetUnitFactor();
         TPointZ p;
         int64_t records = 0;
@@ -296,8 +326,8 @@ void TTxtFileData::InternalPlotClass(const std::vector<TDovCanvas*>& Dovs, TClas
             if (PCDownSampleMode[g] < 0)
                 list.AddPoint(p);
             else
-                first.Process(p.dX, p.dY, p.dZ, p.nRed, p.nGreen, p.nBlue, p.ClassID, true, false, nullptr,
-                              g);
+                first.Process(p.dX, p.dY, p.dZ, p.nRed, p.nGreen, p.nBlue, p.ClassID, toFile, HasColour(p),
+                              nullptr, g);
             ++PntCnt;
         }
         first.Flush();

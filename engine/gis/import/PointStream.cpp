@@ -4,8 +4,11 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kel {
@@ -103,23 +106,33 @@ bool ParsePointInt(std::string_view S, int32_t& V) noexcept {
 }
 
 void SplitPointFields(std::string_view Line, std::vector<std::string>& Fields) {
-    Fields.clear();
+    // The strings of the list are kept and refilled, so that a reader
+    // splitting line after line allocates nothing once they have grown.
+    size_t k = 0;
     size_t i = 0;
     const size_t n = Line.size();
     auto skipBlanks = [&] {
         while (i < n && IsBlank(static_cast<unsigned char>(Line[i])))
             ++i;
     };
-    auto add = [&](std::string f) {
-        if (Fields.size() >= kMaxPointFields)
+    auto next = [&]() -> std::string& {
+        if (k >= kMaxPointFields) {
+            Fields.resize(k);
             throw EReadError("More than " + std::to_string(kMaxPointFields) + " fields in a line");
-        Fields.push_back(std::move(f));
+        }
+        if (k == Fields.size())
+            Fields.emplace_back();
+        std::string& f = Fields[k++];
+        f.clear();
+        return f;
     };
     skipBlanks();
-    if (i >= n)
+    if (i >= n) {
+        Fields.clear();
         return;
+    }
     for (;;) {
-        std::string f;
+        std::string& f = next();
         if (i < n && Line[i] == '"') {
             ++i;
             while (i < n) {
@@ -138,21 +151,21 @@ void SplitPointFields(std::string_view Line, std::vector<std::string>& Fields) {
         const size_t start = i;
         while (i < n && Line[i] != ',' && !IsBlank(static_cast<unsigned char>(Line[i])))
             ++i;
-        f.append(Line.substr(start, i - start));
-        add(std::move(f));
+        f.append(Line.data() + start, i - start);
         skipBlanks();
         if (i < n && Line[i] == ',') {
             ++i;
             skipBlanks();
             if (i >= n) {
-                add(std::string());
-                return;
+                next();
+                break;
             }
             continue;
         }
         if (i >= n)
-            return;
+            break;
     }
+    Fields.resize(k);
 }
 
 namespace {
@@ -222,28 +235,188 @@ bool LineToPoint(std::string_view Line, double Fct, const std::vector<int32_t>& 
     return FieldsToPoint(fields, Fct, Column, Pnt);
 }
 
-TWrapStream::TWrapStream(const std::string& AFileName)
-    : FFileStm(std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite)),
-      FTxtStm(std::make_unique<TTxtStream>(*FFileStm)) {
+namespace {
+
+bool HasLazExtension(const std::string& f) {
+    if (f.size() < 4)
+        return false;
+    std::string e = f.substr(f.size() - 4);
+    for (char& c : e)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return e == ".laz";
+}
+
+template <class T> T CellAs(const TLasValue& v) {
+    T r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
+
+void AppendDouble(std::string& S, double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    S.append(buf, r.ptr);
+}
+
+} // namespace
+
+TLasStream::TLasStream(const std::string& AFileName) {
+    if (HasLazExtension(AFileName))
+        throw EReadError(kLazNotSupported);
+    int64_t n = 0;
+    int32_t cols = 0;
+    int32_t fmt[16] = {};
+    FDataModule = LasOpenFile(AFileName.c_str(), n, FReadSize, cols, fmt);
+    Start(n, cols, fmt);
+}
+
+TLasStream::TLasStream(TStream& AStream) {
+    int64_t n = 0;
+    int32_t cols = 0;
+    int32_t fmt[16] = {};
+    FDataModule = LasOpenStream(AStream, n, FReadSize, cols, fmt);
+    Start(n, cols, fmt);
+}
+
+TLasStream::~TLasStream() {
+    if (FDataModule)
+        LasCloseFile(FDataModule);
+}
+
+void TLasStream::Start(int64_t NumPoints, int32_t NumColumns, const int32_t* Formats) {
+    FSize = FReadSize * NumPoints;
+    FPosition = 0;
+    FEof = NumPoints <= 0;
+    FFormat.assign(Formats, Formats + std::clamp(NumColumns, 0, 16));
+    FBuffer.assign(FFormat.size(), TLasValue{});
+}
+
+bool TLasStream::ReadRecord() {
+    if (FEof || !FDataModule)
+        return false;
+    if (LasReadFile(FDataModule, FBuffer.data()) == -1) {
+        FEof = true;
+        return false;
+    }
+    FPosition += FReadSize;
+    if (FPosition >= FSize)
+        FEof = true;
+    return true;
+}
+
+void TLasStream::ReadLn(std::string& S) {
+    S.clear();
+    if (!ReadRecord())
+        return;
+    for (size_t i = 0; i < FFormat.size(); ++i) {
+        if (i)
+            S += ',';
+        const TLasValue& v = FBuffer[i];
+        switch (FFormat[i]) {
+        case pctX:
+        case pctY:
+        case pctZ:
+            AppendDouble(S, CellAs<double>(v));
+            break;
+        case pctRed:
+        case pctGreen:
+        case pctBlue:
+            S += std::to_string(ColorTo8Bit(CellAs<uint16_t>(v)));
+            break;
+        case pctClass:
+            S += std::to_string(CellAs<uint8_t>(v));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool TLasStream::GetPoint(double Fct, const std::vector<int32_t>& Column, TPointZ& Pnt) {
+    if (!ReadRecord())
+        return false;
+    const size_t n = std::min(Column.size(), FBuffer.size());
+    for (size_t i = 0; i < n; ++i) {
+        const TLasValue& v = FBuffer[i];
+        switch (Column[i]) {
+        case pctX:
+            Pnt.dX = CellAs<double>(v) * Fct;
+            break;
+        case pctY:
+            Pnt.dY = CellAs<double>(v) * Fct;
+            break;
+        case pctZ:
+            Pnt.dZ = CellAs<double>(v) * Fct;
+            break;
+        case pctRed:
+            Pnt.nRed = ColorTo8Bit(CellAs<uint16_t>(v));
+            break;
+        case pctGreen:
+            Pnt.nGreen = ColorTo8Bit(CellAs<uint16_t>(v));
+            break;
+        case pctBlue:
+            Pnt.nBlue = ColorTo8Bit(CellAs<uint16_t>(v));
+            break;
+        case pctClass:
+            Pnt.ClassID = std::to_string(CellAs<uint8_t>(v));
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void TLasStream::SetColumnType(std::vector<int32_t>& Column) const {
+    const size_t n = std::min(Column.size(), FFormat.size());
+    std::copy(FFormat.begin(), FFormat.begin() + ptrdiff_t(n), Column.begin());
+}
+
+TWrapStream::TWrapStream(const std::string& AFileName, bool IsLas) {
+    if (IsLas) {
+        FLasStm = std::make_unique<TLasStream>(AFileName);
+        return;
+    }
+    FFileStm = std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite);
+    FTxtStm = std::make_unique<TTxtStream>(*FFileStm);
     FTxtStm->SetMaxLineLength(kMaxPointLineBytes);
 }
 
-TWrapStream::TWrapStream(TStream& AStream) : FTxtStm(std::make_unique<TTxtStream>(AStream)) {
+TWrapStream::TWrapStream(TStream& AStream, bool IsLas) {
+    if (IsLas) {
+        FLasStm = std::make_unique<TLasStream>(AStream);
+        return;
+    }
+    FTxtStm = std::make_unique<TTxtStream>(AStream);
     FTxtStm->SetMaxLineLength(kMaxPointLineBytes);
 }
 
-TWrapStream::~TWrapStream() = default;
+TWrapStream::~TWrapStream() {
+    FLasStm.reset();
+    FTxtStm.reset();
+    FFileStm.reset();
+}
 
 void TWrapStream::ReadLn(std::string& S) {
+    if (FLasStm) {
+        FLasStm->ReadLn(S);
+        return;
+    }
     FTxtStm->ReadLn(FRaw);
     S = FromAnsi(FRaw);
 }
 
 bool TWrapStream::GetPoint(double Fct, const std::vector<int32_t>& Column, TPointZ& Pnt) {
     Pnt.Clear();
-    std::string line;
-    ReadLn(line);
-    SplitPointFields(line, FFields);
+    if (FLasStm)
+        return FLasStm->GetPoint(Fct, Column, Pnt);
+    FTxtStm->ReadLn(FRaw);
+    // Plain ASCII lines need no conversion from the code page.
+    const bool ascii = std::all_of(FRaw.begin(), FRaw.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii)
+        SplitPointFields(FRaw, FFields);
+    else
+        SplitPointFields(FromAnsi(FRaw), FFields);
     return FieldsToPoint(FFields, Fct, Column, Pnt);
 }
 

@@ -4,6 +4,7 @@
 // column assignment, and the record stream over a point file.
 #include "core/base/Stream.h"
 #include "engine/gis/TextStream.h"
+#include "engine/gis/import/LasFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,13 +63,52 @@ bool LineToPoint(std::string_view Line, double Fct, const std::vector<int32_t>& 
 bool FieldsToPoint(const std::vector<std::string>& Fields, double Fct, const std::vector<int32_t>& Column,
                    TPointZ& Pnt);
 
-// A text point file read record by record. Lines are code-page 932 bytes
-// and are given on as UTF-8.
+// A LAS point cloud read record by record through the point-record
+// contract (LasOpenFile). A ".laz" name or a compressed point format
+// raises EReadError kLazNotSupported; a header that does not fit the file
+// raises the reader's EReadError.
+class TLasStream {
+public:
+    explicit TLasStream(const std::string& AFileName);
+    // Over a stream of the caller (kept, not owned).
+    explicit TLasStream(TStream& AStream);
+    ~TLasStream();
+    TLasStream(const TLasStream&) = delete;
+    TLasStream& operator=(const TLasStream&) = delete;
+
+    // The next point as "x,y,z[,r,g,b],class" (shortest decimal texts,
+    // colours in 0..255); empty at the end.
+    void ReadLn(std::string& S);
+    // The next point by the caller's column codes into Pnt; false (Pnt
+    // unchanged) at the end.
+    bool GetPoint(double Fct, const std::vector<int32_t>& Column, TPointZ& Pnt);
+    // Overwrites the first entries of Column with the file's column codes.
+    void SetColumnType(std::vector<int32_t>& Column) const;
+    bool Eof() const noexcept { return FEof; }
+    // The points the file holds.
+    int64_t PointCount() const noexcept { return FReadSize > 0 ? FSize / FReadSize : 0; }
+    int64_t Size() const noexcept { return FSize; }
+    int64_t Position() const noexcept { return FPosition; }
+
+private:
+    void Start(int64_t NumPoints, int32_t NumColumns, const int32_t* Formats);
+    bool ReadRecord();
+    TLasHandle FDataModule = nullptr;
+    bool FEof = true;
+    int64_t FSize = 0;
+    int64_t FReadSize = 0;
+    int64_t FPosition = 0;
+    std::vector<int32_t> FFormat;
+    std::vector<TLasValue> FBuffer;
+};
+
+// A text point file or a point cloud read record by record. Lines of a
+// text file are code-page 932 bytes and are given on as UTF-8.
 class TWrapStream {
 public:
-    explicit TWrapStream(const std::string& AFileName);
+    explicit TWrapStream(const std::string& AFileName, bool IsLas = false);
     // Over a stream of the caller (kept, not owned).
-    explicit TWrapStream(TStream& AStream);
+    explicit TWrapStream(TStream& AStream, bool IsLas = false);
     ~TWrapStream();
     TWrapStream(const TWrapStream&) = delete;
     TWrapStream& operator=(const TWrapStream&) = delete;
@@ -78,13 +118,16 @@ public:
     // Clears Pnt and reads the next record into it; false when the record
     // gives no point.
     bool GetPoint(double Fct, const std::vector<int32_t>& Column, TPointZ& Pnt);
-    bool Eof() const noexcept { return FTxtStm->Eof(); }
-    int64_t Size() const noexcept { return FTxtStm->Size(); }
-    int64_t Position() const noexcept { return FTxtStm->Position(); }
+    bool IsLas() const noexcept { return FLasStm != nullptr; }
+    TLasStream* LasStream() const noexcept { return FLasStm.get(); }
+    bool Eof() const noexcept { return FLasStm ? FLasStm->Eof() : FTxtStm->Eof(); }
+    int64_t Size() const noexcept { return FLasStm ? FLasStm->Size() : FTxtStm->Size(); }
+    int64_t Position() const noexcept { return FLasStm ? FLasStm->Position() : FTxtStm->Position(); }
 
 private:
     std::unique_ptr<TStream> FFileStm;
     std::unique_ptr<TTxtStream> FTxtStm;
+    std::unique_ptr<TLasStream> FLasStm;
     std::string FRaw;
     std::vector<std::string> FFields;
 };

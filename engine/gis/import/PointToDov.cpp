@@ -75,6 +75,44 @@ void AddView(TDovCanvas& Dov, int32_t Scale, double CX, double CY) {
     Dov.addViewAngle(1, Scale, "", 594.5, 420.5, CX, CY, 0, &paper);
 }
 
+TPointProgressFactory& ProgressFactory() {
+    static TPointProgressFactory f;
+    return f;
+}
+
+// The window of one conversion, freed with the scope (also on exceptions).
+class TProgressScope {
+public:
+    TProgressScope(const TTxtFileData& Data, bool IsDEM) : FMax(Data.FileSize) {
+        if (ProgressFactory())
+            FWin = ProgressFactory()();
+        if (!FWin)
+            return;
+        FWin->SetMax(FMax);
+        FWin->SetTitle(IsDEM ? "基盤地図情報(DEM)変換中..." : "メッシュデータ変換中...");
+        FWin->Start();
+    }
+    TTxtFileProgressProc Proc() {
+        if (!FWin)
+            return {};
+        return [w = FWin.get()](int64_t, int64_t Position) { w->SetPosition(Position); };
+    }
+    void Saving() {
+        if (FWin) {
+            FWin->SetPosition(FMax);
+            FWin->SetTitle("ファイル保存中...");
+        }
+    }
+    void Adjusting() {
+        if (FWin)
+            FWin->SetTitle("データ調整実行中...");
+    }
+
+private:
+    int64_t FMax;
+    std::unique_ptr<IPointProgress> FWin;
+};
+
 void RemoveFile(const std::string& f) {
     std::error_code ec;
     fs::remove(f, ec);
@@ -131,8 +169,14 @@ void AddClassLayers(TDovCanvas* Dov, const TClassIDLayer& ClassLayer) {
     }
 }
 
+TPointProgressFactory SetPointProgressFactory(TPointProgressFactory AFactory) {
+    std::swap(ProgressFactory(), AFactory);
+    return AFactory;
+}
+
 bool brelTextFileDataToDovFile(TTxtFileData& Data, const std::string& FileName,
                                const TTxtCnvOption& Options) {
+    TProgressScope progress(Data, Options.IsDEM);
     const std::string lux = LuxName(FileName);
     RemoveFile(lux);
     TDovCanvas dov;
@@ -142,16 +186,21 @@ bool brelTextFileDataToDovFile(TTxtFileData& Data, const std::string& FileName,
     TPointX lim1(1.7976931348623157e308, 1.7976931348623157e308, 1.7976931348623157e308);
     TPointX lim2(-lim1.dX, -lim1.dY, -lim1.dZ);
     if (Options.IsClass) {
-        Data.PlotPoint(dov, map, cnt, lim1, lim2);
+        Data.PlotPoint(dov, map, cnt, lim1, lim2, progress.Proc());
         AddClassLayers(&dov, map);
     } else {
-        map.Add("0", dov.addLayer("S-BGD", 7, 0));
-        Data.PlotPoint(dov, map, cnt, lim1, lim2);
+        // Every point on "S-BGD", whatever class a column gives it.
+        const int32_t layer = dov.addLayer("S-BGD", 7, 0);
+        map.Add("0", layer);
+        map.SetAll(layer);
+        Data.PlotPoint(dov, map, cnt, lim1, lim2, progress.Proc());
     }
     double cx = 0, cy = 0;
     const int32_t scale = CalcViewScale(lim1, lim2, cx, cy);
     AddView(dov, scale, cx, cy);
+    progress.Saving();
     dov.EndWriteData();
+    progress.Adjusting();
     return FinishPointDrawing(FileName, lux, Data, Options.IsAdjust);
 }
 
@@ -159,6 +208,7 @@ bool brelTextFileDataToDovFileClass(TTxtFileData& Data, const std::vector<std::s
                                     const TTxtCnvOption& Options) {
     if (FileNames.empty())
         return false;
+    TProgressScope progress(Data, Options.IsDEM);
     std::vector<std::string> luxes;
     std::vector<std::unique_ptr<TDovCanvas>> owned;
     std::vector<TDovCanvas*> dovs;
@@ -175,15 +225,17 @@ bool brelTextFileDataToDovFileClass(TTxtFileData& Data, const std::vector<std::s
     int32_t cnt = 0;
     TPointX lim1(1.7976931348623157e308, 1.7976931348623157e308, 1.7976931348623157e308);
     TPointX lim2(-lim1.dX, -lim1.dY, -lim1.dZ);
-    Data.InternalPlotClass(dovs, map, cnt, lim1, lim2);
+    Data.InternalPlotClass(dovs, map, cnt, lim1, lim2, progress.Proc());
     double cx = 0, cy = 0;
     const int32_t scale = CalcViewScale(lim1, lim2, cx, cy);
     for (auto& d : owned) {
         AddClassLayers(d.get(), map);
         AddView(*d, scale, cx, cy);
     }
+    progress.Saving();
     for (auto& d : owned)
         d->EndWriteData();
+    progress.Adjusting();
     bool ok = false;
     for (size_t i = 0; i < FileNames.size(); ++i) {
         ok = FinishPointDrawing(FileNames[i], luxes[i], Data, Options.IsAdjust);

@@ -7,6 +7,8 @@
 #include "engine/gis/import/TxtFileData.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,21 @@ int32_t CalcViewScale(const TPointX& LimPnt1, const TPointX& LimPnt2, double& Ce
 // Names the layers of the class map: "S-BGD_" with the class name for
 // classes 0 to 18, else with the class text and class ids from 64.
 void AddClassLayers(TDovCanvas* Dov, const TClassIDLayer& ClassLayer);
+
+// The progress window of the conversions: maximum and position are bytes
+// (or point records) of the input. The user-interface layer installs the
+// shared window; without a factory there is none.
+class IPointProgress {
+public:
+    virtual ~IPointProgress() = default;
+    virtual void SetMax(int64_t Value) = 0;
+    virtual void SetTitle(const std::string& Utf8) = 0;
+    virtual void Start() = 0;
+    virtual void SetPosition(int64_t Value) = 0;
+};
+using TPointProgressFactory = std::function<std::unique_ptr<IPointProgress>()>;
+// Installs the factory; returns the one it replaces.
+TPointProgressFactory SetPointProgressFactory(TPointProgressFactory AFactory);
 
 // File names are UTF-8. True when the drawing was written and adjusted.
 bool brelTextFileDataToDovFile(TTxtFileData& Data, const std::string& FileName, const TTxtCnvOption& Options);

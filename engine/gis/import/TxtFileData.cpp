@@ -65,6 +65,8 @@ int32_t TClassIDLayer::GetLayerNo(TDovCanvas& Dov, const std::string& ClassID) {
     auto it = FIDList.find(ClassID);
     if (it != FIDList.end())
         return it->second;
+    if (FAll >= 0)
+        return FAll;
     int32_t top = 0;
     for (const auto& [c, n] : FIDList)
         top = std::max(top, n);
@@ -102,20 +104,21 @@ bool HasPtsExtension(const std::string& f) {
 } // namespace
 
 bool TTxtFileData::PreLoadFromFile(const std::string& AFileName) {
-    if (IsLas) {
-        // Point clouds have no reader yet: no preview.
-        Clear();
-        FFileName = AFileName;
-        return false;
-    }
-    TFileStream f(AFileName, fmOpenRead | fmShareDenyWrite);
-    return PreLoadFromStream(f, AFileName);
+    Clear();
+    TWrapStream s(AFileName, IsLas);
+    FFileName = AFileName;
+    return PreLoad(s);
 }
 
 bool TTxtFileData::PreLoadFromStream(TStream& AStream, const std::string& AFileName) {
     Clear();
-    TWrapStream s(AStream);
+    TWrapStream s(AStream, IsLas);
     FFileName = AFileName;
+    return PreLoad(s);
+}
+
+bool TTxtFileData::PreLoad(TWrapStream& s) {
+    const std::string AFileName = FFileName;
     FileSize = s.Size();
     std::string line;
     if (HasPtsExtension(AFileName) && !s.Eof())
@@ -125,6 +128,8 @@ bool TTxtFileData::PreLoadFromStream(TStream& AStream, const std::string& AFileN
         Lines.push_back(line);
     }
     DetectColumnTypes();
+    if (s.LasStream())
+        s.LasStream()->SetColumnType(Column);
     int last1 = -1, last2 = -1;
     for (int i = 0; i < ColumnCount(); ++i) {
         if (Column[size_t(i)] == pctX)

@@ -16,6 +16,7 @@
 namespace kel {
 
 class TDovCanvas;
+class TPCDownSample;
 
 enum class TTxtClassSaveType : int32_t { All = 0, Ground = 1, NonGround = 2, Divide = 3 };
 
@@ -42,9 +43,12 @@ public:
     // canvas above the highest number mapped so far.
     int32_t GetLayerNo(TDovCanvas& Dov, const std::string& ClassID);
     const std::map<std::string, int32_t, TClassIDLess>& Map() const { return FIDList; }
+    // Every class not mapped goes to this layer (one layer for all points).
+    void SetAll(int32_t nLNo) { FAll = nLNo; }
 
 private:
     std::map<std::string, int32_t, TClassIDLess> FIDList;
+    int32_t FAll = -1;
 };
 
 // Points accepted so far and the input position.
@@ -59,7 +63,9 @@ public:
     // the other settings stay.
     void Clear();
     // Reads the preview (10 records; the first is dropped for ".pts") and
-    // guesses the columns. True when a line was read and a column exists.
+    // guesses the columns; a point cloud (IsLas set before) takes the
+    // columns of its records. True when a line was read and a column
+    // exists.
     bool PreLoadFromFile(const std::string& AFileName);
     // The same over a stream; AFileName gives the extension and is kept.
     bool PreLoadFromStream(TStream& AStream, const std::string& AFileName);
@@ -79,6 +85,9 @@ public:
     bool IsZ() const { return HasCode(pctZ); }
     bool IsRGB() const { return HasCode(pctRed) && HasCode(pctGreen) && HasCode(pctBlue); }
     const std::string& FileName() const { return FFileName; }
+    // The drawing operations read this stream (kept, not owned) instead of
+    // the file, from its beginning; the file name still names work files.
+    void SetSourceStream(TStream* AStream) { FSource = AStream; }
     void SetFileName(const std::string& f) { FFileName = f; }
 
     // ---- drawing operations; each reads the whole file once. PntCnt is the
@@ -119,6 +128,10 @@ private:
     // Runs APoint for every accepted point of the file.
     void ForEachPoint(const TTxtFileProgressProc& AProgress, int32_t& PntCnt,
                       const std::function<void(TPointZ&)>& APoint);
+    bool PreLoad(TWrapStream& s);
+    TWrapStream OpenStream() const;
+    bool MaySpill(const TPCDownSample& AFirst) const;
+    TStream* FSource = nullptr;
     std::string FFileName;
     std::vector<std::string> FLineData;
 };

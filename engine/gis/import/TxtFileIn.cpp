@@ -1,5 +1,6 @@
 #include "engine/gis/import/TxtFileIn.h"
 
+#include "engine/controls/MessageDlg.h"
 #include "engine/gis/Geodesy.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
@@ -83,7 +84,9 @@ void SetTxtFileInForm(TTxtFileInForm AForm) {
     Form() = std::move(AForm);
 }
 
-bool ExecTxtFileIn(const std::string& szFile, const std::string& szDovFile) {
+namespace {
+
+bool RunTxtFileIn(const std::string& szFile, std::string& szDovFile, const TTxtSaveDialogRun* ADialog) {
     TTxtFileData data;
     data.IsLas = HasExtension(szFile, {".las", ".laz"});
     if (!data.PreLoadFromFile(szFile))
@@ -94,9 +97,35 @@ bool ExecTxtFileIn(const std::string& szFile, const std::string& szDovFile) {
     const TTxtAxisGuess guess = CheckAxisData(data);
     choice.SwapFlg = guess.Swap;
     choice.AxisNoIndex = guess.Zone > 0 ? guess.Zone - 1 : 8;
+    choice.HasDialog = ADialog && *ADialog;
     if (!Form()(data, choice))
         return false;
+    if (choice.HasDialog) {
+        if (choice.Folder) {
+            if (!(*ADialog)(szDovFile))
+                return false;
+        } else {
+            szDovFile = std::filesystem::path(szFile).replace_extension(".dov").string();
+            if (std::filesystem::exists(szDovFile) &&
+                dwaMessageDlg("[" + szDovFile + "]は既に存在します\r\n上書きしますか？", mtWarning,
+                              {mbYes, mbNo}, 0) != mrYes) {
+                szDovFile.clear();
+                return false;
+            }
+        }
+    }
     return TxtFileConvert(data, choice, szDovFile);
+}
+
+} // namespace
+
+bool ExecTxtFileIn(const std::string& szFile, const std::string& szDovFile) {
+    std::string dov = szDovFile;
+    return RunTxtFileIn(szFile, dov, nullptr);
+}
+
+bool ExecTxtFileIn(const std::string& szFile, std::string& szDovFile, const TTxtSaveDialogRun& ADialog) {
+    return RunTxtFileIn(szFile, szDovFile, &ADialog);
 }
 
 } // namespace kel

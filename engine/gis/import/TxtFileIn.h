@@ -29,6 +29,10 @@ struct TTxtFileInChoice {
     bool ClassPCDownSample[2] = {false, false};
     double ClassPCDownSampleSize[2] = {0.1, 0.1};
     int32_t ClassPCDownSampleMethod[2] = {0, 2};
+    // In: a save dialog is offered. Out: the user asks for it
+    // ("図面ファイルの出力先を指示する").
+    bool HasDialog = false;
+    bool Folder = true;
 };
 
 // The exchange test and zone guess on the second preview line read as
@@ -56,6 +60,14 @@ void SetTxtFileInForm(TTxtFileInForm AForm);
 // (no message), there is no form, the form is cancelled or the conversion
 // fails.
 bool ExecTxtFileIn(const std::string& szFile, const std::string& szDovFile);
+// The caller's save dialog: the chosen name in and out, false when it
+// was cancelled.
+using TTxtSaveDialogRun = std::function<bool(std::string& FileName)>;
+// With a save dialog: when the user asked for it, the dialog names the
+// drawing; otherwise it is the input with ".dov", and an existing file is
+// overwritten only when the user agrees. szDovFile is the drawing written
+// (emptied when the user refused to overwrite).
+bool ExecTxtFileIn(const std::string& szFile, std::string& szDovFile, const TTxtSaveDialogRun& ADialog);
 
 } // namespace kel
 

@@ -3,6 +3,7 @@
 // grid, the A0 view, mesh files of latitude and longitude input, and the
 // memory check before points are held.
 #include "engine/gis/import/PointToDov.h"
+#include "engine/gis/import/LasFile.h"
 #include "engine/gis/import/PointList.h"
 
 #include "engine/controls/MessageDlg.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -470,4 +473,156 @@ TEST(PointToDov, PointByPointAsCirclesAndAsOneLine) {
             EXPECT_EQ(kinds, (std::vector<uint32_t>{BREL_POINTZ, BREL_POINTZ, BREL_POLYLINE}));
         DeletePlotCtl(p);
     }
+}
+
+TEST(PointToDov, LasCloudByClassLayers) {
+    // A format-3 cloud of our writer: the file's X is east, so the preview
+    // gives it the Y code; colours 16-bit, class 2 and 6.
+    const std::string in = Dir() + "/cloud.las";
+    {
+        TFileStream f(in, fmCreate);
+        const double scale[3] = {0.01, 0.01, 0.01}, offset[3] = {0, 0, 0};
+        TLasWriter w(f, 3, scale, offset);
+        w.Add({100.25, 200.5, 10.75, 65535, 0, 12800, 2});
+        w.Add({101.5, 201.25, 11.5, 255, 256, 1, 6});
+        w.Add({102.75, 202.5, 12.25, 0, 0, 0, 2});
+        w.Finish();
+    }
+    TTxtFileData d;
+    d.IsLas = true;
+    ASSERT_TRUE(d.PreLoadFromFile(in));
+    EXPECT_EQ(d.Column, (std::vector<int32_t>{2, 1, 3, 4, 5, 6, 7}));
+    d.ClassSaveType = TTxtClassSaveType::All;
+    d.PCDownSampleMode[0] = d.PCDownSampleMode[1] = -1;
+    const std::string out = Dir() + "/cloud.dov";
+    TTxtCnvOption o;
+    o.IsAdjust = true;
+    o.IsClass = true;
+    ASSERT_TRUE(brelTextFileDataToDovFileClass(d, {out}, o));
+    TLoaded l(out);
+    const auto c = l.Clouds();
+    ASSERT_EQ(c.size(), 2u);
+    ExpectPoints(c.at("S-BGD_地表"), {{200.5, 100.25, 10.75, RGBToColorNo(255, 0, 50)},
+                                      {202.5, 102.75, 12.25, RGBToColorNo(0, 0, 0)}});
+    ExpectPoints(c.at("S-BGD_建物"), {{201.25, 101.5, 11.5, RGBToColorNo(255, 1, 1)}});
+}
+
+TEST(PointToDov, ProgressFollowsTheInput) {
+    struct TLog {
+        std::vector<std::string> Events;
+        std::vector<int64_t> Positions;
+    } log;
+    struct TFake : IPointProgress {
+        TLog& L;
+        explicit TFake(TLog& l) : L(l) { L.Events.push_back("create"); }
+        ~TFake() override { L.Events.push_back("free"); }
+        void SetMax(int64_t v) override { L.Events.push_back("max " + std::to_string(v)); }
+        void SetTitle(const std::string& t) override { L.Events.push_back(t); }
+        void Start() override { L.Events.push_back("start"); }
+        void SetPosition(int64_t v) override { L.Positions.push_back(v); }
+    };
+    const TPointProgressFactory old = SetPointProgressFactory(
+        [&]() -> std::unique_ptr<IPointProgress> { return std::make_unique<TFake>(log); });
+    struct TRestore {
+        TPointProgressFactory f;
+        ~TRestore() { SetPointProgressFactory(std::move(f)); }
+    } restore{old};
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += std::to_string(i) + ".5," + std::to_string(i) + ".25,1.5\n";
+    const std::string in = WriteFile("progress.csv", text);
+    for (bool dem : {false, true}) {
+        SCOPED_TRACE(dem);
+        log = {};
+        TTxtFileData d;
+        ASSERT_TRUE(d.PreLoadFromFile(in));
+        TTxtCnvOption o;
+        o.IsDEM = dem;
+        ASSERT_TRUE(brelTextFileDataToDovFile(d, Dir() + "/progress.dov", o));
+        const std::string size = std::to_string(text.size());
+        EXPECT_EQ(log.Events,
+                  (std::vector<std::string>{"create", "max " + size,
+                                            dem ? "基盤地図情報(DEM)変換中..." : "メッシュデータ変換中...",
+                                            "start", "ファイル保存中...", "データ調整実行中...", "free"}));
+        ASSERT_GE(log.Positions.size(), 3u); // the first, every 4096 records, the end
+        EXPECT_TRUE(std::is_sorted(log.Positions.begin(), log.Positions.end()));
+        EXPECT_EQ(log.Positions.back(), int64_t(text.size()));
+    }
+}
+
+TEST(PointToDov, LasThinningMatchesTheSameTextPoints) {
+    // A cloud within the memory limit is thinned without spilling; the
+    // same points as text go through the spilling stage. Both drawings
+    // hold the same points.
+    const std::string las = Dir() + "/thin.las";
+    std::string csv;
+    {
+        TFileStream f(las, fmCreate);
+        const double scale[3] = {0.001, 0.001, 0.001}, offset[3] = {0, 0, 0};
+        TLasWriter w(f, 2, scale, offset);
+        for (int i = 0; i < 3000; ++i) {
+            const double x = (i % 60) * 0.037, y = (i / 60) * 0.041, z = 10 + (i % 7) * 0.125;
+            const uint16_t r = uint16_t(i % 256), g = uint16_t((i * 7) % 256), b = uint16_t((i * 13) % 256);
+            w.Add({x, y, z, r, g, b, 2});
+            char line[128];
+            std::snprintf(line, sizeof line, "%.3f,%.3f,%.3f,%d,%d,%d\n", x, y, z, r, g, b);
+            csv += line;
+        }
+        w.Finish();
+    }
+    const std::string txt = WriteFile("thin.txt", csv);
+    std::map<std::string, std::vector<TPointXColor>> got[2];
+    for (int k = 0; k < 2; ++k) {
+        TTxtFileData d;
+        d.IsLas = k == 0;
+        ASSERT_TRUE(d.PreLoadFromFile(k == 0 ? las : txt));
+        d.Column = {1, 2, 3, 4, 5, 6};
+        d.IsPCDownSample = true;
+        d.PCDownSampleSize[0] = 0.25;
+        d.PCDownSampleMode[0] = 1;
+        const std::string out = Dir() + (k == 0 ? "/thin_las.dov" : "/thin_txt.dov");
+        TTxtCnvOption o;
+        ASSERT_TRUE(brelTextFileDataToDovFile(d, out, o));
+        got[k] = TLoaded(out).Clouds();
+    }
+    ASSERT_EQ(got[0].size(), 1u);
+    const auto& a = got[0].at("S-BGD");
+    const auto& b = got[1].at("S-BGD");
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_GT(a.size(), 50u);
+    EXPECT_LT(a.size(), 3000u);
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(a[i].Pnt.dX, b[i].Pnt.dX, 1e-9);
+        EXPECT_NEAR(a[i].Pnt.dY, b[i].Pnt.dY, 1e-9);
+        EXPECT_EQ(a[i].nColor, b[i].nColor);
+    }
+}
+
+TEST(PointToDov, LasFromASourceStreamOnOneLayer) {
+    TMemoryStream m;
+    {
+        const double scale[3] = {0.001, 0.001, 0.001}, offset[3] = {0, 0, 0};
+        TLasWriter w(m, 3, scale, offset);
+        for (int i = 0; i < 2000; ++i)
+            w.Add({(i % 40) * 0.1, (i / 40) * 0.1, 5, 100, 200, 300, 2});
+        w.Finish();
+    }
+    m.SetPosition(0);
+    TTxtFileData d;
+    d.IsLas = true;
+    ASSERT_TRUE(d.PreLoadFromStream(m, "memory.las"));
+    d.SetSourceStream(&m);
+    d.IsPCDownSample = true;
+    d.PCDownSampleSize[0] = 0.5;
+    d.PCDownSampleMode[0] = 0;
+    const std::string out = Dir() + "/memory.dov";
+    TTxtCnvOption o;
+    o.IsAdjust = true;
+    ASSERT_TRUE(brelTextFileDataToDovFile(d, out, o));
+    const auto c = TLoaded(out).Clouds();
+    ASSERT_EQ(c.size(), 1u);
+    // 4 m by 5 m at 0.5 m cells; the class column (class 2) does not take
+    // the points off the one layer.
+    EXPECT_GT(c.at("S-BGD").size(), 60u);
+    EXPECT_LT(c.at("S-BGD").size(), 2000u);
 }

@@ -2,6 +2,8 @@
 // the file names of the split, the choices applied, cancel and the export.
 #include "engine/gis/import/TxtFileIn.h"
 
+#include "engine/controls/MessageDlg.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
@@ -112,4 +114,70 @@ TEST(TxtFileIn, NonGroundUsesTheOtherGroupsThinning) {
     EXPECT_EQ(d.PCDownSampleMode[0], 0);
     EXPECT_EQ(d.PCDownSampleSize[0], 5);
     EXPECT_EQ(d.ClassSaveType, TTxtClassSaveType::NonGround);
+}
+
+TEST(TxtFileIn, LazFilesEndWithTheirMessage) {
+    const std::string in = WriteIn("scan.laz", "LASF");
+    const std::string out = in + ".dov";
+    fs::remove(out);
+    TFormScope f([](TTxtFileData&, TTxtFileInChoice&) { return true; });
+    EXPECT_EQ(brelTxtFileIn(ToAnsi(in).c_str(), ToAnsi(out).c_str()), 0);
+    EXPECT_EQ(LastErrorMessage(), "LAZ形式は未対応です");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(TxtFileIn, SaveDialogAndOverwriteQuestion) {
+    struct TAnswers : IMessageDialogs {
+        std::vector<std::string> Shown;
+        int Reply = mrNo;
+        IMessageDialogs* Old = SetMessageDialogs(this);
+        ~TAnswers() override { SetMessageDialogs(Old); }
+        TMessageOwner MessageOwner() override { return nullptr; }
+        int ShowMessage(const TMessageRequest& r) override {
+            Shown.push_back(r.Msg);
+            return Reply;
+        }
+    };
+    const std::string in = WriteIn("ask.csv", "1.5,2.5,3.5\n");
+    const std::string beside = (fs::path(in).parent_path() / "ask.dov").string();
+    const std::string chosen = (fs::path(in).parent_path() / "chosen.dov").string();
+    fs::remove(beside);
+    fs::remove(chosen);
+    bool folder = true;
+    TFormScope f([&](TTxtFileData&, TTxtFileInChoice& c) {
+        EXPECT_TRUE(c.HasDialog);
+        c.Folder = folder;
+        return true;
+    });
+    // The user names the drawing in the dialog, or cancels it.
+    int dialogs = 0;
+    bool give = false;
+    const TTxtSaveDialogRun dialog = [&](std::string& name) {
+        ++dialogs;
+        name = chosen;
+        return give;
+    };
+    std::string dov;
+    EXPECT_FALSE(ExecTxtFileIn(in, dov, dialog));
+    EXPECT_FALSE(fs::exists(chosen));
+    give = true;
+    EXPECT_TRUE(ExecTxtFileIn(in, dov, dialog));
+    EXPECT_EQ(dov, chosen);
+    EXPECT_TRUE(fs::exists(chosen));
+    EXPECT_EQ(dialogs, 2);
+    // Beside the input: written, then asked before it is overwritten.
+    folder = false;
+    TAnswers a;
+    EXPECT_TRUE(ExecTxtFileIn(in, dov, dialog));
+    EXPECT_EQ(dov, beside);
+    EXPECT_TRUE(a.Shown.empty());
+    const auto stamp = fs::last_write_time(beside);
+    EXPECT_FALSE(ExecTxtFileIn(in, dov, dialog));
+    ASSERT_EQ(a.Shown.size(), 1u);
+    EXPECT_EQ(a.Shown[0], "[" + beside + "]は既に存在します\r\n上書きしますか？");
+    EXPECT_EQ(dov, "");
+    EXPECT_EQ(fs::last_write_time(beside), stamp);
+    a.Reply = mrYes;
+    EXPECT_TRUE(ExecTxtFileIn(in, dov, dialog));
+    EXPECT_EQ(dialogs, 2);
 }

@@ -1,7 +1,9 @@
-// The shapefile and SIMA import forms and the edit window's import entries
-// of both kinds, installed when the library is loaded.
+// The shapefile, SIMA, point-file and elevation-model import forms and the edit window's import entries
+// of these kinds, installed when the library is loaded.
+#include "engine/gis/import/ui/KelGML00Form.h"
 #include "engine/gis/import/ui/KelSHP02Form.h"
 #include "engine/gis/import/ui/SimaFile00Form.h"
+#include "engine/gis/import/ui/TxtFile00Form.h"
 #include "engine/sxf/import/ui/SxfColorForm.h"
 
 namespace {
@@ -12,6 +14,8 @@ const bool gInstalled = [] {
     };
     kel::InstallSimaInForm();
     kel::InstallShpSimaImportDialogs();
+    kel::InstallTxtFileInForm();
+    kel::InstallGmlDemForm();
     return true;
 }();
 } // namespace
