@@ -2,6 +2,7 @@
 
 #include "engine/tools/ui/MeshSettingsForm.h"
 #include "engine/tools/ui/ToolFormLink.h"
+#include "engine/tools/ui/ToolFormPlace.h"
 
 #include "engine/tools/ConnectFigures.h"
 #include "engine/tools/ui/MakeLineForm.h"
@@ -33,33 +34,6 @@
 #include <cmath>
 
 namespace kel {
-
-namespace {
-
-void PlaceFromCache(QWidget* w, TBrelToolManager* mgr, const char* className) {
-    if (!mgr)
-        return;
-    TToolFormPlace place;
-    place.ClassName = className;
-    place.Form = w;
-    place.Left = -99999;
-    mgr->ReadWindowPos(place, wpRightTop);
-    if (place.Left != -99999)
-        w->move(place.Left, place.Top);
-}
-
-void StorePlace(QWidget* w, TBrelToolManager* mgr, const char* className) {
-    if (!mgr)
-        return;
-    TToolFormPlace place;
-    place.ClassName = className;
-    place.Form = w;
-    place.Left = w->x();
-    place.Top = w->y();
-    mgr->WriteWindowPos(place);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 

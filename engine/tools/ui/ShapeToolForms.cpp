@@ -1,5 +1,7 @@
 #include "engine/tools/ui/ShapeToolForms.h"
 
+#include "engine/tools/ui/ToolFormPlace.h"
+
 #include "core/records/TeskSyu.h"
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/controls/ui/KelGrid.h"
@@ -50,29 +52,6 @@ namespace {
 
 QString U(const char* s) {
     return QString::fromUtf8(s);
-}
-
-void PlaceFromCache(QWidget* w, TBrelToolManager* mgr, const char* className) {
-    if (!mgr)
-        return;
-    TToolFormPlace place;
-    place.ClassName = className;
-    place.Form = w;
-    place.Left = -99999;
-    mgr->ReadWindowPos(place, wpRightTop);
-    if (place.Left != -99999)
-        w->move(place.Left, place.Top);
-}
-
-void StorePlace(QWidget* w, TBrelToolManager* mgr, const char* className) {
-    if (!mgr)
-        return;
-    TToolFormPlace place;
-    place.ClassName = className;
-    place.Form = w;
-    place.Left = w->x();
-    place.Top = w->y();
-    mgr->WriteWindowPos(place);
 }
 
 TDblEdit* NumberEdit(QWidget* parent, const char* name, int32_t decimals) {
