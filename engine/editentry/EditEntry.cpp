@@ -1,6 +1,7 @@
 #include "engine/editentry/EditEntry.h"
 
 #include "engine/dov/DovFile.h"
+#include "engine/dxfimport/ConvertKinds.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/editentry/PreviewWindow.h"
 #include "engine/editwin/EditCommands.h"
@@ -502,5 +503,117 @@ int32_t brelGetMainBlockNo(uint64_t Wnd, int32_t ZuIdx) {
 }
 void brelSetMainBlockNo(uint64_t Wnd, int32_t ZuIdx, int32_t BlkNo) {
     WithWindow(Wnd, [&](TEditWindow& w) { w.SetMainBlockNo(ZuIdx, BlkNo); });
+}
+void brelSetAllowDwgFile(bool Value) {
+    const TEditExchangeServices& x = EditExchangeServices();
+    kel::SetAllowDwgFile(Value && (x.DwgIn || x.DwgOut));
+}
+bool brelGetAllowDwgFile() {
+    return kel::GetAllowDwgFile();
+}
+bool brelSetDrawProc(uint64_t Wnd, const TDrawProcRef* Proc) {
+    return CBoundary(true, [&] {
+        TKelAD00Form* form = TKelAD00Form::FromHandle(Wnd);
+        if (!form)
+            return true;
+        TDrawProc proc;
+        if (Proc && Proc->Code) {
+            const TDrawProcRef ref = *Proc;
+            proc = [ref](TMgrCtrl* ctx, const gdi::TGdiRect* rect) { ref.Code(ref.Data, ctx, rect); };
+        }
+        return form->Model().Dispatch(EWM_SETPARAM, 999, Ptr(&proc)) == 0;
+    });
+}
+void brelDxfClipFlg(uint64_t Wnd, bool Value) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetDxfClip(Value); });
+}
+void brelSetDCS(uint64_t Wnd, int32_t Value) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetPlotAxisMode(Value != 0 ? 0 : 1); });
+}
+void brelGetDCS(uint64_t Wnd, int32_t* Value) {
+    if (!Value)
+        return;
+    *Value = 1;
+    WithWindow(Wnd, [&](TEditWindow& w) { *Value = w.GetPlotAxisMode() != 0 ? 0 : 1; });
+}
+void brelSetScalePitch(uint64_t Wnd, int32_t Value) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetScalePitch(Value); });
+}
+bool brelGetViewAngle(uint64_t Wnd, TSetViewAngle* View) {
+    bool r = false;
+    if (View)
+        WithWindow(Wnd, [&](TEditWindow& w) { r = w.GetViewAngle(*View); });
+    return r;
+}
+void brelSetViewAngle(uint64_t Wnd, const TSetViewAngle* View) {
+    if (View)
+        WithWindow(Wnd, [&](TEditWindow& w) {
+            w.SetViewAngle(*View);
+            w.AllRedraw();
+        });
+}
+void brelSetRotatePitch(uint64_t Wnd, int32_t Value) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetRotatePitch(Value); });
+}
+int32_t brelGetRotatePitch(uint64_t Wnd) {
+    int32_t r = 0;
+    WithWindow(Wnd, [&](TEditWindow& w) { r = w.GetRotatePitch(); });
+    return r;
+}
+void brelSetAutoScalePass(uint64_t Wnd, bool Value) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetAutoScalePass(Value); });
+}
+bool brelGetAutoScalePass(uint64_t Wnd) {
+    bool r = false;
+    WithWindow(Wnd, [&](TEditWindow& w) { r = w.GetAutoScalePass(); });
+    return r;
+}
+void* brelAddButton(uint64_t Wnd) {
+    void* r = nullptr;
+    WithWindow(Wnd, [&](TEditWindow& w) { r = w.AddButton(0, std::string()); });
+    return r;
+}
+void* brelSearchButton(uint64_t Wnd, int32_t Tag) {
+    void* r = nullptr;
+    WithWindow(Wnd, [&](TEditWindow& w) { r = w.SearchButton(Tag); });
+    return r;
+}
+void brelSetNotifyGuiEdit(uint64_t Wnd, const TNotifyGuiEditRef* Proc) {
+    WithWindow(Wnd, [&](TEditWindow& w) {
+        TBrelNotifyGuiEdit f;
+        if (Proc && Proc->Code)
+            f = [ref = *Proc](void* sender, int32_t group) { ref.Code(ref.Data, sender, group); };
+        w.SetNotifyGuiEdit(std::move(f));
+    });
+}
+void brelSetGetGuiCursor(uint64_t Wnd, const TGetGuiCursorRef* Proc) {
+    WithWindow(Wnd, [&](TEditWindow& w) {
+        TBrelGetGuiCursor f;
+        if (Proc && Proc->Code)
+            f = [ref = *Proc](int32_t group) { return ref.Code(ref.Data, group); };
+        w.SetGetGuiCursor(std::move(f));
+    });
+}
+void brelSetNotifyEdit(uint64_t Wnd, const TNotifyEditRef* Proc) {
+    WithWindow(Wnd, [&](TEditWindow& w) {
+        TBrelNotifyEdit f;
+        if (Proc && Proc->Code)
+            f = [ref = *Proc](int32_t id, IBrelNotifyEdit* data) { ref.Code(ref.Data, id, data); };
+        w.SetNotifyEdit(std::move(f));
+    });
+}
+void brelSetHelpGuiEdit(uint64_t Wnd, const char* Help, int32_t Context, const char* Hint) {
+    WithWindow(Wnd, [&](TEditWindow& w) {
+        w.SetHelp_GuiBtn(AnsiString(Help ? Help : ""), Context);
+        (void)Hint;
+    });
+}
+void brelSetHelpEvent(uint64_t Wnd, const char* HelpFile, const THelpContextEventRef* Event) {
+    CBoundaryVoid([&] {
+        TGetBrelHelpContextEvent f;
+        if (Event && Event->Code)
+            f = [ref = *Event](TDwaHelpGene request) { return ref.Code(ref.Data, uint8_t(request)); };
+        kel::brelSetHelpEvent(Wnd, HelpFile, std::move(f));
+    });
 }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/editentry/EditEntry.h"
@@ -8,8 +9,11 @@
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditGisServices.h"
+#include "engine/editwin/EditSwitches.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/gis/KmlExport.h"
+#include "engine/render/DrawPlot.h"
+#include "platform/gdi/GdiColors.h"
 #include "platform/gdi/qt/QtDIBSection.h"
 #include "platform/sys/Codec.h"
 
@@ -485,3 +489,143 @@ TEST_F(EntryFixture, MixedPaperPrintsAsOneJob) {
 }
 
 } // namespace
+
+// The process-wide switches start as the host expects; the raster colours
+// land in the host's drawing record, a system colour resolved.
+TEST(EditSwitchExports, StartValuesAndRoundTrips) {
+    EXPECT_TRUE(brelGetEnableWheelConfig());
+    EXPECT_TRUE(brelGetHelpItemVisible());
+    EXPECT_TRUE(brelGetValidLineDim());
+    EXPECT_FALSE(brelGetOffsetPrintArea());
+    EXPECT_FALSE(brelGetAutoOrientation());
+    EXPECT_FALSE(brelGetPaperSizeVisible());
+    EXPECT_FALSE(brelGetValidZRestrain());
+    EXPECT_FALSE(brelGetAllowDMGrid());
+    EXPECT_EQ(std::u16string(brelGetGBLPrintTitle()), u"");
+    struct Case {
+        void (*Set)(bool);
+        bool (*Get)();
+    } cases[] = {{brelSetEnableWheelConfig, brelGetEnableWheelConfig},
+                 {brelSetOffsetPrintArea, brelGetOffsetPrintArea},
+                 {brelSetAutoOrientation, brelGetAutoOrientation},
+                 {brelSetPaperSizeVisible, brelGetPaperSizeVisible},
+                 {brelSetHelpItemVisible, brelGetHelpItemVisible},
+                 {brelSetValidLineDim, brelGetValidLineDim},
+                 {brelSetValidZRestrain, brelGetValidZRestrain},
+                 {brelSetAllowDMGrid, brelGetAllowDMGrid}};
+    for (const Case& c : cases) {
+        const bool start = c.Get();
+        c.Set(!start);
+        EXPECT_EQ(c.Get(), !start);
+        c.Set(start);
+        EXPECT_EQ(c.Get(), start);
+    }
+    brelSetGBLPrintTitle(u"出力A");
+    EXPECT_EQ(std::u16string(brelGetGBLPrintTitle()), u"出力A");
+    brelSetGBLPrintTitle(nullptr);
+    EXPECT_EQ(std::u16string(brelGetGBLPrintTitle()), u"図面出力");
+    brelSetGBLPrintTitle(u"");
+    // The draw order: the on/off form and the type read each other.
+    brelSetDrawOrder(true);
+    EXPECT_EQ(brelGetDrawOrderType(), 1);
+    brelSetDrawOrderType(2);
+    EXPECT_TRUE(brelGetDrawOrder());
+    brelSetDrawOrderType(0);
+    EXPECT_FALSE(brelGetDrawOrder());
+    // DWG files need a DWG converter or writer in this build.
+    brelSetAllowDwgFile(true);
+    EXPECT_FALSE(brelGetAllowDwgFile());
+    EditExchangeServices().DwgOut = [](const std::vector<TPlotCtl*>&, const std::string&, const IDxfOpt&) {
+        return true;
+    };
+    brelSetAllowDwgFile(true);
+    EXPECT_TRUE(brelGetAllowDwgFile());
+    EditExchangeServices().DwgOut = nullptr;
+    brelSetAllowDwgFile(false);
+
+    TPlotCtl* p = NewPlotCtl();
+    brelSetRstBkColor(p, 12);
+    EXPECT_EQ(p->nBkColor, 12);
+    brelSetRstGrayScale(p, true);
+    EXPECT_EQ(p->nGrayScale, 1);
+    brelSetRstMonoColor(p, true, 0x00123456);
+    EXPECT_EQ(p->nGrayScale, 2);
+    // Packed fields are read through copies.
+    uint32_t mono = p->MonoColor;
+    EXPECT_EQ(mono, 0x00123456u);
+    brelSetRstMonoColor(p, false, 0x80000000u | gdi::COLOR_WINDOWTEXT);
+    EXPECT_EQ(p->nGrayScale, 0);
+    mono = p->MonoColor;
+    EXPECT_EQ(mono, uint32_t(gdi::GetSysColor(gdi::COLOR_WINDOWTEXT)) & 0xFFFFFFu);
+    brelSetRstBrightness(p, -3);
+    const int32_t bright = p->nBrightIdx;
+    EXPECT_EQ(bright, -3);
+    DeletePlotCtl(p);
+}
+
+// The window operations by handle: the host's method pairs reach the
+// window and call back with the host's object; a closed handle gives the
+// "no window" results (True for the draw procedure, 1 for the axis mode).
+TEST_F(EntryFixture, WindowOperationsByHandleAndCallbacks) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    const uint64_t h = f->Handle();
+    struct Seen {
+        int Draws = 0, Cursor = 0;
+    } seen;
+    const TDrawProcRef draw{[](void* d, TMgrCtrl*, const gdi::TGdiRect*) { ++static_cast<Seen*>(d)->Draws; },
+                            &seen};
+    EXPECT_TRUE(brelSetDrawProc(h, &draw));
+    ASSERT_TRUE(bool(f->Model().DrawProc()));
+    f->Model().DrawProc()(nullptr, nullptr);
+    EXPECT_EQ(seen.Draws, 1);
+    const TGetGuiCursorRef cursor{[](void* d, int32_t group) {
+                                      static_cast<Seen*>(d)->Cursor = group;
+                                      return group + 1;
+                                  },
+                                  &seen};
+    brelSetGetGuiCursor(h, &cursor);
+
+    int32_t dcs = -5;
+    brelSetDCS(h, 1);
+    brelGetDCS(h, &dcs);
+    EXPECT_EQ(dcs, 1);
+    EXPECT_EQ(f->Model().GetPlotAxisMode(), 0);
+    brelSetDCS(h, 0);
+    brelGetDCS(h, &dcs);
+    EXPECT_EQ(dcs, 0);
+    EXPECT_EQ(f->Model().GetPlotAxisMode(), 1);
+    brelSetRotatePitch(h, 15);
+    EXPECT_EQ(brelGetRotatePitch(h), f->Model().GetRotatePitch());
+    brelSetAutoScalePass(h, true);
+    EXPECT_TRUE(brelGetAutoScalePass(h));
+    brelSetAutoScalePass(h, false);
+    EXPECT_FALSE(brelGetAutoScalePass(h));
+    TSetViewAngle view{};
+    view.nScale = 1000;
+    view.PaperSize.nWidth = 297;
+    view.PaperSize.nHeight = 210;
+    if (!f->Model().GetPlotCtl()->lpViewAngle[0]) {
+        ASSERT_GE(brelAddViewAngle(f->Model().GetPlotCtl(), 0, &view), 0);
+        f->View().SetView(f->Model().GetPlotCtl()->lpViewAngle[0]);
+    }
+    ASSERT_TRUE(brelGetViewAngle(h, &view));
+    view.dAngle = 0.5;
+    brelSetViewAngle(h, &view);
+    TSetViewAngle back{};
+    ASSERT_TRUE(brelGetViewAngle(h, &back));
+    EXPECT_DOUBLE_EQ(back.dAngle, 0.5);
+
+    brelDestroyEditWindow(h);
+    EXPECT_TRUE(brelSetDrawProc(h, &draw));
+    dcs = -5;
+    brelGetDCS(h, &dcs);
+    EXPECT_EQ(dcs, 1);
+    EXPECT_EQ(brelGetRotatePitch(h), 0);
+    EXPECT_FALSE(brelGetAutoScalePass(h));
+    EXPECT_FALSE(brelGetViewAngle(h, &back));
+    EXPECT_EQ(brelSearchButton(h, 1), nullptr);
+    EXPECT_EQ(brelAddButton(h), nullptr);
+    brelSetViewAngle(h, &view); // nothing happens
+    EXPECT_EQ(seen.Draws, 1);
+}
