@@ -11,6 +11,7 @@
 #include "engine/editwin/EditGisServices.h"
 #include "engine/editwin/EditSwitches.h"
 #include "engine/editwin/ui/EditForm.h"
+#include "engine/editwin/ui/PrintDlg.h"
 #include "engine/gis/KmlExport.h"
 #include "engine/render/DrawPlot.h"
 #include "platform/gdi/GdiColors.h"
@@ -18,8 +19,13 @@
 #include "platform/sys/Codec.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
@@ -436,30 +442,49 @@ std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf) {
 
 // A4 portrait, A3 landscape and A4 portrait in one job: each page on its
 // own paper and orientation.
-TEST_F(EntryFixture, MixedPaperPrintsAsOneJob) {
-    struct Paper {
-        double W, H;
-    };
-    const Paper papers[3] = {{210, 297}, {420, 297}, {210, 297}};
-    TDovFileList list[3];
-    std::string files[3];
-    // The file keeps the views from number 1; view 1 is the one shown.
-    auto* view1 = dovtest::NewRecord<TSetViewAngle>();
-    *view1 = *p_->lpViewAngle[0];
-    view1->nNo = 1;
-    p_->lpViewAngle[1] = view1;
-    for (int i = 0; i < 3; ++i) {
-        TDiskSetPaper& ps = p_->lpViewAngle[1]->PaperSize;
-        ps = {};
-        ps.nWidth = papers[i].W;
-        ps.nHeight = papers[i].H;
-        files[i] = (Dir / ("sheet" + std::to_string(i) + ".dov")).string();
-        ASSERT_TRUE(brelMemToFile(files[i].c_str(), p_));
-        list[i].SetData(AnsiString(files[i]), AnsiString("p" + std::to_string(i)));
+// A window on three pages: A4 portrait, A3 landscape, A4 portrait.
+class MixedPaperFixture : public EntryFixture {
+protected:
+    TKelAD00Form* OpenMixed() {
+        struct Paper {
+            double W, H;
+        };
+        const Paper papers[3] = {{210, 297}, {420, 297}, {210, 297}};
+        TDovFileList list[3];
+        std::string files[3];
+        // The file keeps the views from number 1; view 1 is the one shown.
+        auto* view1 = dovtest::NewRecord<TSetViewAngle>();
+        *view1 = *p_->lpViewAngle[0];
+        view1->nNo = 1;
+        p_->lpViewAngle[1] = view1;
+        for (int i = 0; i < 3; ++i) {
+            TDiskSetPaper& ps = p_->lpViewAngle[1]->PaperSize;
+            ps = {};
+            ps.nWidth = papers[i].W;
+            ps.nHeight = papers[i].H;
+            files[i] = (Dir / ("sheet" + std::to_string(i) + ".dov")).string();
+            EXPECT_TRUE(brelMemToFile(files[i].c_str(), p_));
+            list[i].SetData(AnsiString(files[i]), AnsiString("p" + std::to_string(i)));
+        }
+        uint64_t wnd = 0;
+        brelOpenEditWindowList(3, list, 0, 0, nullptr, &wnd);
+        return TKelAD00Form::FromHandle(wnd);
     }
-    uint64_t wnd = 0;
-    brelOpenEditWindowList(3, list, 0, 0, nullptr, &wnd);
-    TKelAD00Form* f = TKelAD00Form::FromHandle(wnd);
+    // Checks the PDF's three pages: A4 portrait, A3 landscape, A4 portrait.
+    static void ExpectMixedPdf(const std::vector<std::pair<double, double>>& sizes) {
+        ASSERT_EQ(sizes.size(), 3u);
+        const double mm = 72 / 25.4;
+        EXPECT_NEAR(sizes[0].first, 210 * mm, 1);
+        EXPECT_NEAR(sizes[0].second, 297 * mm, 1);
+        EXPECT_NEAR(sizes[1].first, 420 * mm, 1);
+        EXPECT_NEAR(sizes[1].second, 297 * mm, 1);
+        EXPECT_NEAR(sizes[2].first, 210 * mm, 1);
+        EXPECT_NEAR(sizes[2].second, 297 * mm, 1);
+    }
+};
+
+TEST_F(MixedPaperFixture, MixedPaperPrintsAsOneJob) {
+    TKelAD00Form* f = OpenMixed();
     ASSERT_NE(f, nullptr);
     const std::string pdf = (Dir / "job.pdf").string();
     QPrinter printer(QPrinter::HighResolution);
@@ -478,14 +503,89 @@ TEST_F(EntryFixture, MixedPaperPrintsAsOneJob) {
     EXPECT_FALSE(read[0].Landscape);
     if (sizes.empty())
         GTEST_SKIP() << "pdfinfo is not installed";
-    ASSERT_EQ(sizes.size(), 3u);
-    const double mm = 72 / 25.4;
-    EXPECT_NEAR(sizes[0].first, 210 * mm, 1);
-    EXPECT_NEAR(sizes[0].second, 297 * mm, 1);
-    EXPECT_NEAR(sizes[1].first, 420 * mm, 1);
-    EXPECT_NEAR(sizes[1].second, 297 * mm, 1);
-    EXPECT_NEAR(sizes[2].first, 210 * mm, 1);
-    EXPECT_NEAR(sizes[2].second, 297 * mm, 1);
+    ExpectMixedPdf(sizes);
+}
+
+// The print command on the real window: the host's range preselects
+// "selected" with nothing checked, and Print then starts no job; with
+// "all" and the automatic orientation switch the dialog's Print button
+// prints every page on its own paper in one job once the automatic paper
+// box is checked. The switches the run
+// changes are back afterwards; without a printer only the error shows.
+TEST_F(MixedPaperFixture, PrintCommandThroughTheDialog) {
+    TKelAD00Form* f = OpenMixed();
+    ASSERT_NE(f, nullptr);
+    const std::string pdf = (Dir / "command.pdf").string();
+    PrinterHook() = [&]() -> std::unique_ptr<QPrinter> {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(QString::fromStdString(pdf));
+        p->setResolution(100);
+        return p;
+    };
+    struct Seen {
+        bool Selected = false, Def = false, AutoBox = false, AutoChecked = false;
+        int Checked = -1, Rows = 0;
+    } seen;
+    auto press = [&](bool inspect) {
+        QTimer::singleShot(0, [&, inspect] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            TBrelPrintDlg* dlg = PrintDialogOf(*f);
+            if (!d || d != dlg)
+                return;
+            if (inspect) {
+                seen.Selected = dlg->rbnSele->isChecked();
+                seen.Def = dlg->rbnDef->isVisible();
+                seen.Rows = dlg->lstZumen->count();
+                seen.Checked = int(dlg->GetPrintIdx().size());
+                seen.AutoBox = dlg->chkAutoPaper->isVisible();
+                seen.AutoChecked = dlg->chkAutoPaper->isChecked();
+                if (seen.AutoBox && !seen.AutoChecked)
+                    QTest::mouseClick(dlg->chkAutoPaper, Qt::LeftButton, {},
+                                      QPoint(6, dlg->chkAutoPaper->height() / 2));
+            }
+            dlg->DblEdit1->setValue(2);
+            QTest::mouseClick(dlg->btnPrint, Qt::LeftButton);
+        });
+    };
+    brelSetPrintDlgMode(f->Handle(), 3);
+    press(true);
+    f->Item("itmPrint")->trigger();
+    EXPECT_TRUE(seen.Selected);
+    EXPECT_TRUE(seen.Def);
+    EXPECT_EQ(seen.Rows, 3);
+    EXPECT_EQ(seen.Checked, 0);
+    EXPECT_FALSE(seen.AutoBox);
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_TRUE(f->isEnabled());
+
+    brelSetPrintDlgMode(f->Handle(), 2);
+    brelSetAutoOrientation(true);
+    brelSetGBLPrintTitle(u"host");
+    press(true);
+    f->Item("itmPrint")->trigger();
+    brelSetAutoOrientation(false);
+    // The box shows; only the dialog's first showing could have checked it.
+    EXPECT_TRUE(seen.AutoBox);
+    EXPECT_FALSE(seen.AutoChecked);
+    EXPECT_EQ(seen.Checked, 3);
+    EXPECT_FALSE(brelGetOffsetPrintArea());
+    EXPECT_EQ(std::u16string(brelGetGBLPrintTitle()), u"host");
+    brelSetGBLPrintTitle(u"");
+    EXPECT_TRUE(f->isEnabled());
+    ASSERT_TRUE(fs::exists(pdf));
+    const auto sizes = PdfPageSizes(pdf);
+    if (!sizes.empty())
+        ExpectMixedPdf(sizes);
+
+    QString error;
+    PrinterHook() = [] { return std::unique_ptr<QPrinter>(); };
+    PrintErrorHook() = [&](QWidget*, const QString& text) { error = text; };
+    QTest::mouseClick(f->Button("sbnPrint"), Qt::LeftButton);
+    if (error.isEmpty())
+        f->Item("itmPrint")->trigger();
+    EXPECT_EQ(error.toStdString(), "標準プリンタが存在しないか、設定に問題があります");
+    PrinterHook() = nullptr;
 }
 
 } // namespace

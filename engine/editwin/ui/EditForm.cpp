@@ -11,6 +11,7 @@
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/EditSwitches.h"
 #include "engine/editwin/ui/EditMenus.h"
+#include "engine/editwin/ui/PrintDlg.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/qt/RenderOutput.h"
@@ -263,6 +264,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     FModel->SetSnapData(ReadRegSnapInfo());
     SetStyle(TBrelStyle{});
     ConnectEditCommands(*this);
+    ConnectPrintCommands(*this);
     resize(800, 600);
 }
 
