@@ -4,6 +4,7 @@
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/editentry/PreviewWindow.h"
+#include "engine/editwin/DrawingMeasures.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditGisServices.h"
@@ -193,6 +194,10 @@ bool StartEditLibrary() {
         RegisterHeightTools();
         RegisterHeightToolForms();
         RegisterToolForms();
+        // The importers fit their new drawings on the paper with the
+        // library's automatic scale.
+        if (!GetDxfInAutoScale())
+            SetDxfInAutoScale(&brelAutoScale_Mem);
         // The layer check's window on its pages.
         if (!EditDialogServices().OpenPagesWindow)
             EditDialogServices().OpenPagesWindow = [](IBrelInterface*, const std::vector<TDovFileList>& pages,

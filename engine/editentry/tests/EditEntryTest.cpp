@@ -4,8 +4,10 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/dxfimport/ConvertKinds.h"
+#include "engine/dxfimport/DxfImport.h"
 #include "engine/editentry/EditEntry.h"
 #include "engine/editentry/PreviewWindow.h"
+#include "engine/editwin/DrawingMeasures.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditGisServices.h"
@@ -728,4 +730,10 @@ TEST_F(EntryFixture, WindowOperationsByHandleAndCallbacks) {
     EXPECT_EQ(brelAddButton(h), nullptr);
     brelSetViewAngle(h, &view); // nothing happens
     EXPECT_EQ(seen.Draws, 1);
+}
+
+// The importers' automatic-scale hook is the library's own once it started.
+TEST(EditLibraryStart, FillsTheImportersAutoScale) {
+    StartEditLibrary();
+    EXPECT_EQ(GetDxfInAutoScale(), &brelAutoScale_Mem);
 }
