@@ -33,6 +33,8 @@
 #include "platform/win/FileSystem.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
 
 #include <cstdio>
 #include <cstring>
@@ -47,6 +49,10 @@ namespace {
 constexpr uint64_t kStyleEditWindow = 8371428, kStyleEditWindowRvin = 274882084068ull,
                    kStyleEditWindowAJW = 2176224, kStyleEditWindowAOW = 2208992, kStyleViewWindow = 2047104;
 constexpr uint64_t kPagesBit = uint64_t(1) << csPages;
+// The styles of the data-file openers; the single-file one is modal (the
+// suite's own hosts, which add the model view button, are not listed in
+// this build).
+constexpr uint64_t kStyleOpenDovForm = 1340166077670ull, kStyleNoneTirp = 240654450406ull;
 
 void Log(const std::string& what) {
     SetLastErrorMessage(what);
@@ -156,6 +162,66 @@ void OpenList(int32_t n, const TDovFileList* list, uint64_t style, int32_t uID, 
         if (wnd)
             *wnd = h;
     });
+}
+
+// Shows the window modally: returns when it has closed (it frees itself).
+void RunModal(TKelAD00Form* form) {
+    QPointer<TKelAD00Form> alive(form);
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    if (!alive)
+        return;
+    QEventLoop loop;
+    QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The one-entry page list of a data file: its name, and its text as the
+// comment (the file's stored comment when it has none).
+std::vector<TDovFileList> PagesOfDataFile(const TDataFileCtl& d) {
+    const AnsiString name = ToAnsi(d.lpName ? Utf16ToUtf8(d.lpName) : std::string());
+    if (d.lpText && d.lpText[0]) {
+        TDovFileList e{};
+        e.SetData(name, ToAnsi(Utf16ToUtf8(d.lpText)));
+        return {e};
+    }
+    return OnePage(name.c_str());
+}
+
+// Opening on a data file: an open window on it comes to the front;
+// otherwise a new window on the existing file (modal with csModal). A
+// missing file is reported and opens nothing.
+bool OpenDataFile(const TDataFileCtl& d, uint64_t style, const TWindowCreatedProcRef* created,
+                  uint64_t* wnd) {
+    const std::vector<TDovFileList> pages = PagesOfDataFile(d);
+    if (TKelAD00Form* open = FindOpenEditWindow(pages)) {
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+        if (wnd)
+            *wnd = open->Handle();
+        return true;
+    }
+    const std::string file = d.lpName ? Utf16ToUtf8(d.lpName) : std::string();
+    if (file.empty() || !win::FileExists(file)) {
+        Log(file + " は開けませんでした");
+        return false;
+    }
+    TKelAD00Form* form = SetUpWindow(pages, style, 0, 0, nullptr);
+    if (!form)
+        return false;
+    if (created && created->Code)
+        created->Code(created->Data, form->Handle());
+    if (style & (uint64_t(1) << csModal)) {
+        if (wnd)
+            *wnd = 0;
+        RunModal(form);
+        return true;
+    }
+    form->show();
+    if (wnd)
+        *wnd = form->Handle();
+    return true;
 }
 
 // Asks the window to close; true when it did.
@@ -619,6 +685,46 @@ void brelSetHelpEvent(uint64_t Wnd, const char* HelpFile, const THelpContextEven
         if (Event && Event->Code)
             f = [ref = *Event](TDwaHelpGene request) { return ref.Code(ref.Data, uint8_t(request)); };
         kel::brelSetHelpEvent(Wnd, HelpFile, std::move(f));
+    });
+}
+
+int64_t brelOpenWindowOnTirp(uint64_t ParentWnd, TDataFileCtl* DataFile, int32_t uID, int32_t ArcFlg,
+                             uint64_t Style, const TModifiedProcRef* ModifiedProc) {
+    return CBoundary(int64_t(0), [&]() -> int64_t {
+        (void)ParentWnd;
+        (void)DataFile;
+        if (Style & (uint64_t(1) << csModal)) {
+            Log("brelOpenWindowOnTirp: modal windows are not opened here");
+            return 0;
+        }
+        TKelAD00Form* form = SetUpWindow({}, Style, uID, ArcFlg, ModifiedProc);
+        if (!form)
+            return 0;
+        form->show();
+        return int64_t(form->Handle());
+    });
+}
+
+bool OpenDovForm(TDataFileCtl* DataFile) {
+    return CBoundary(false, [&] {
+        StartEditLibrary();
+        if (!DataFile || !BindProjectLibEntries()) {
+            Log("OpenDovForm: the project-file library is not there");
+            return false;
+        }
+        return OpenDataFile(*DataFile, kStyleOpenDovForm, nullptr, nullptr);
+    });
+}
+
+bool NoneTirp_OpenDovForm(const char* FileName, const TWindowCreatedProcRef* CreatedProc) {
+    return CBoundary(false, [&] {
+        if (!FileName || !*FileName)
+            return false;
+        StartEditLibrary();
+        std::u16string name = Utf8ToUtf16(FromAnsi(std::string_view(FileName)));
+        TDataFileCtl d{};
+        d.lpName = name.data();
+        return OpenDataFile(d, kStyleNoneTirp, CreatedProc, nullptr);
     });
 }
 }

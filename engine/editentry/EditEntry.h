@@ -4,6 +4,7 @@
 // checked against the live windows before any use: anything else is not a
 // window and gets the export's "not a window" result. Nothing raises into
 // the host: failures are logged and answered with 0 or False.
+#include "core/base/ProjectLib.h"
 #include "engine/drawing/BrelInterface.h"
 #include "engine/drawing/PageRecords.h"
 #include "platform/sys/KelExport.h"
@@ -169,4 +170,14 @@ KEL_EXPORT void brelSetNotifyEdit(std::uint64_t Wnd, const TNotifyEditRef* Proc)
 KEL_EXPORT void brelSetHelpGuiEdit(std::uint64_t Wnd, const char* Help, std::int32_t Context,
                                    const char* Hint);
 KEL_EXPORT void brelSetHelpEvent(std::uint64_t Wnd, const char* HelpFile, const THelpContextEventRef* Event);
+// A new window with no pages on a project's data file (modal styles are
+// refused with 0, as by brelOpenWindow).
+KEL_EXPORT std::int64_t brelOpenWindowOnTirp(std::uint64_t ParentWnd, kel::TDataFileCtl* DataFile,
+                                             std::int32_t uID, std::int32_t ArcFlg, std::uint64_t Style,
+                                             const TModifiedProcRef* ModifiedProc);
+// The project's data file in a window (an open one comes to the front);
+// False without the project-file library or when nothing opened.
+KEL_EXPORT bool OpenDovForm(kel::TDataFileCtl* DataFile);
+// The file in a modal window; True when a window showed it.
+KEL_EXPORT bool NoneTirp_OpenDovForm(const char* FileName, const TWindowCreatedProcRef* CreatedProc);
 }

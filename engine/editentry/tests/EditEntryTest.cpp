@@ -737,3 +737,51 @@ TEST(EditLibraryStart, FillsTheImportersAutoScale) {
     StartEditLibrary();
     EXPECT_EQ(GetDxfInAutoScale(), &brelAutoScale_Mem);
 }
+
+// The data-file openers: the single-file one shows a modal window on the
+// file (the created callback first) and returns once it closed; without
+// the project-file library the project opener opens nothing; the opener on
+// a data file gives a window without pages, none for a modal style.
+TEST_F(EntryFixture, DataFileOpenersModalAndWithoutTheProjectLibrary) {
+    struct Seen {
+        int Created = 0;
+        uint64_t Handle = 0;
+        bool Modal = false, Visible = false;
+    } seen;
+    const TWindowCreatedProcRef created{[](void* d, uint64_t h) {
+                                            auto* s = static_cast<Seen*>(d);
+                                            ++s->Created;
+                                            s->Handle = h;
+                                            s->Visible = TKelAD00Form::FromHandle(h)->isVisible();
+                                        },
+                                        &seen};
+    QTimer::singleShot(0, [&] {
+        if (TKelAD00Form::LiveForms().size() != 1)
+            return;
+        TKelAD00Form* f = TKelAD00Form::LiveForms().front();
+        seen.Modal = f->windowModality() == Qt::ApplicationModal && f->isVisible();
+        f->close();
+    });
+    EXPECT_TRUE(NoneTirp_OpenDovForm(Files[0].c_str(), &created));
+    EXPECT_EQ(seen.Created, 1);
+    EXPECT_NE(seen.Handle, 0u);
+    EXPECT_FALSE(seen.Visible);
+    EXPECT_TRUE(seen.Modal);
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+    EXPECT_FALSE(NoneTirp_OpenDovForm((Dir / "none.dov").string().c_str(), &created));
+    EXPECT_FALSE(NoneTirp_OpenDovForm(nullptr, nullptr));
+    EXPECT_EQ(seen.Created, 1);
+
+    std::u16string name = fs::path(Files[0]).u16string();
+    TDataFileCtl d{};
+    d.lpName = name.data();
+    EXPECT_FALSE(OpenDovForm(&d));
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+
+    const int64_t h = brelOpenWindowOnTirp(0, &d, 3, 0, uint64_t(8371428), nullptr);
+    TKelAD00Form* f = TKelAD00Form::FromHandle(uint64_t(h));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Model().ListNN(), 0);
+    EXPECT_EQ(brelGetID(f->Handle()), 3);
+    EXPECT_EQ(brelOpenWindowOnTirp(0, &d, 3, 0, uint64_t(1) << csModal, nullptr), 0);
+}
