@@ -12,6 +12,7 @@
 #include "engine/editwin/EditSwitches.h"
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/editwin/ui/PrintDlg.h"
+#include "engine/editwin/ui/SetupDwgForm.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/qt/RenderOutput.h"
@@ -265,6 +266,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     SetStyle(TBrelStyle{});
     ConnectEditCommands(*this);
     ConnectPrintCommands(*this);
+    ConnectSetupDwgCommand(*this);
     resize(800, 600);
 }
 
