@@ -183,3 +183,27 @@ bool brelDovToSxfFile(const char* DovFile, const char* SxfFile, int32_t Flags, i
         return write(d.P, rec.Bytes, SxfFile, Level != 0, user.c_str(), company.c_str()) != 0;
     });
 }
+
+void brelCopyDxfOpt(IDxfOpt* Dest, const IDxfOpt* Source) {
+    CBoundaryVoid([&] {
+        if (!Dest || !Source || Dest == Source)
+            return;
+        Dest->SetUnitIndex(Source->UnitIndex());
+        Dest->SetAxisIndex(Source->AxisIndex());
+        Dest->SetRotateIndex(Source->RotateIndex());
+        Dest->SetWriteHVLine(Source->WriteHVLine());
+        Dest->SetNoPlotFrame(Source->NoPlotFrame());
+        Dest->SetWmfFine(Source->WmfFine());
+        Dest->SetTinMode(Source->TinMode());
+        Dest->SetContourMode(Source->ContourMode());
+        Dest->SetNShapeMode(Source->NShapeMode());
+        Dest->SetDivArc(Source->DivArc());
+        Dest->SetAdjustFont(Source->AdjustFont());
+        Dest->SetExtFont2(Source->ExtFont2());
+        Dest->SetDisconnectARA(Source->DisconnectARA());
+        Dest->SetHatchSolid(Source->HatchSolid());
+        Dest->SetConv3DFace(Source->Conv3DFace());
+        Dest->SetUnion3DFace(Source->Union3DFace());
+        Dest->SetAdjustFontSizeTypes(Source->AdjustFontSizeTypes());
+    });
+}

@@ -7,6 +7,7 @@
 // for DWG, the mode byte and version. Without the export library, or
 // without its writer of the kind, nothing is written and the result is
 // false.
+#include "engine/drawing/DxfOption.h"
 #include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelExport.h"
 
@@ -40,6 +41,11 @@ KEL_EXPORT bool brelDovToDxfFile(const char* DovFile, const char* DxfFile, std::
 // Works on the caller's drawing: the table and paper-line flags change it.
 KEL_EXPORT bool brelDovToDwgFile_mem(kel::TPlotCtl* PlotCtl, const char16_t* DwgFile, std::int32_t Flags);
 KEL_EXPORT bool brelDovToDwgFile(const char16_t* DovFile, const char16_t* DwgFile, std::int32_t Flags);
+// Copies every output option from Source to Dest (unit, axis, rotation,
+// height-check lines, paper frame, resolution, TIN, contours, shape kinds,
+// arcs, font adjustment, ExtFont2, alignment splitting, hatch fill, 3D
+// faces and their union, the font-size kinds, in that order).
+KEL_EXPORT void brelCopyDxfOpt(kel::IDxfOpt* Dest, const kel::IDxfOpt* Source);
 KEL_EXPORT bool brelDovToSxfFile(const char* DovFile, const char* SxfFile, std::int32_t Flags,
                                  std::int32_t Level, const char* UserName, const char* Company);
 }

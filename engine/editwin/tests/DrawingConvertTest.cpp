@@ -164,3 +164,73 @@ TEST_F(ConvertTest, SxfTakesLevelUserAndCompany) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// An options object that records the order of the options set on it.
+class TRecordingOpt final : public IDxfOpt {
+public:
+#define KEL_DXF_OPTION(Type, Name)                                                                           \
+    Type Name() const override {                                                                             \
+        return F##Name;                                                                                      \
+    }                                                                                                        \
+    void Set##Name(Type value) override {                                                                    \
+        F##Name = value;                                                                                     \
+        Order.push_back(#Name);                                                                              \
+    }                                                                                                        \
+    Type F##Name{};
+    KEL_DXF_OPTION(int32_t, UnitIndex)
+    KEL_DXF_OPTION(int32_t, AxisIndex)
+    KEL_DXF_OPTION(int32_t, RotateIndex)
+    KEL_DXF_OPTION(int32_t, TinMode)
+    KEL_DXF_OPTION(int32_t, ContourMode)
+    KEL_DXF_OPTION(int32_t, NShapeMode)
+    KEL_DXF_OPTION(bool, WriteHVLine)
+    KEL_DXF_OPTION(bool, NoPlotFrame)
+    KEL_DXF_OPTION(bool, WmfFine)
+    KEL_DXF_OPTION(bool, DivArc)
+    KEL_DXF_OPTION(bool, AdjustFont)
+    KEL_DXF_OPTION(bool, ExtFont2)
+    KEL_DXF_OPTION(bool, DisconnectARA)
+    KEL_DXF_OPTION(bool, HatchSolid)
+    KEL_DXF_OPTION(bool, Conv3DFace)
+    KEL_DXF_OPTION(bool, Union3DFace)
+    KEL_DXF_OPTION(TDwaAdjustFontSizeTypes, AdjustFontSizeTypes)
+#undef KEL_DXF_OPTION
+    std::vector<std::string> Order;
+};
+
+TEST(CopyDxfOpt, EveryOptionInOrder) {
+    TDxfOption src;
+    src.SetUnitIndex(1);
+    src.SetAxisIndex(2);
+    src.SetRotateIndex(1);
+    src.SetNShapeMode(5);
+    src.SetWmfFine(false);
+    src.SetDivArc(true);
+    src.SetUnion3DFace(true);
+    TDwaAdjustFontSizeTypes types;
+    types.set(atSxf);
+    src.SetAdjustFontSizeTypes(types);
+    TRecordingOpt dest;
+    brelCopyDxfOpt(&dest, &src);
+    EXPECT_EQ(dest.Order,
+              (std::vector<std::string>{"UnitIndex", "AxisIndex", "RotateIndex", "WriteHVLine", "NoPlotFrame",
+                                        "WmfFine", "TinMode", "ContourMode", "NShapeMode", "DivArc",
+                                        "AdjustFont", "ExtFont2", "DisconnectARA", "HatchSolid", "Conv3DFace",
+                                        "Union3DFace", "AdjustFontSizeTypes"}));
+    EXPECT_EQ(dest.FUnitIndex, 1);
+    EXPECT_EQ(dest.FAxisIndex, 2);
+    EXPECT_EQ(dest.FNShapeMode, 5);
+    EXPECT_FALSE(dest.FWmfFine);
+    EXPECT_TRUE(dest.FDisconnectARA);
+    EXPECT_TRUE(dest.FUnion3DFace);
+    EXPECT_EQ(dest.FAdjustFontSizeTypes, types);
+    brelCopyDxfOpt(nullptr, &src); // nothing happens
+    brelCopyDxfOpt(&dest, nullptr);
+    EXPECT_EQ(dest.Order.size(), 17u);
+}
+
+} // namespace
+} // namespace kel
