@@ -3,6 +3,7 @@
 #include "engine/dov/DovFile.h"
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/ui/DxfInForm2.h"
 #include "engine/editentry/PreviewWindow.h"
 #include "engine/editwin/DrawingMeasures.h"
 #include "engine/editwin/EditCommands.h"
@@ -14,6 +15,7 @@
 #include "engine/gis/MapDrawing.h"
 #include "engine/gis/ui/DMGridForm.h"
 #include "engine/gis/ui/Tky2JGDForm.h"
+#include "engine/render/PlotSwitches.h"
 #include "engine/subeditors/FigureMove.h"
 #include "engine/subeditors/LambdaNetwork.h"
 #include "engine/subeditors/MeasureTools.h"
@@ -725,6 +727,36 @@ bool NoneTirp_OpenDovForm(const char* FileName, const TWindowCreatedProcRef* Cre
         TDataFileCtl d{};
         d.lpName = name.data();
         return OpenDataFile(d, kStyleNoneTirp, CreatedProc, nullptr);
+    });
+}
+
+bool NoneTirp_OpenDxfinForm(char* FileName) {
+    return CBoundary(false, [&] {
+        StartEditLibrary();
+        TDxfInForm2 form(nullptr);
+        form.FormInit(brelGetBmpIn(), brelGetPdfIn());
+        form.tirpMode = true;
+        form.ShowModal();
+        const std::string produced = form.ConvFileName;
+        if (produced.empty() || !win::FileExists(produced))
+            return false;
+        if (FileName) {
+            // Cut on a character boundary of the code page.
+            TDovFileList entry{};
+            entry.SetData(ToAnsi(produced), AnsiString());
+            std::memcpy(FileName, entry.lpFileName, sizeof entry.lpFileName);
+        }
+        return true;
+    });
+}
+
+void CreateDxfinForm() {
+    CBoundaryVoid([] {
+        StartEditLibrary();
+        TDxfInForm2 form(nullptr);
+        form.FormInit(brelGetBmpIn(), brelGetPdfIn());
+        form.tirpMode = false;
+        form.ShowModal();
     });
 }
 }

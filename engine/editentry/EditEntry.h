@@ -180,4 +180,10 @@ KEL_EXPORT std::int64_t brelOpenWindowOnTirp(std::uint64_t ParentWnd, kel::TData
 KEL_EXPORT bool OpenDovForm(kel::TDataFileCtl* DataFile);
 // The file in a modal window; True when a window showed it.
 KEL_EXPORT bool NoneTirp_OpenDovForm(const char* FileName, const TWindowCreatedProcRef* CreatedProc);
+// The import dialog, modal: True when it produced an existing drawing
+// file, whose path (system code page, at most 259 bytes, NUL-terminated)
+// goes into FileName when given (a buffer of at least 260 bytes).
+KEL_EXPORT bool NoneTirp_OpenDxfinForm(char* FileName);
+// The import dialog, modal, outside project mode.
+KEL_EXPORT void CreateDxfinForm();
 }

@@ -5,6 +5,7 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/ui/DxfInForm2.h"
 #include "engine/editentry/EditEntry.h"
 #include "engine/editentry/PreviewWindow.h"
 #include "engine/editwin/DrawingMeasures.h"
@@ -784,4 +785,37 @@ TEST_F(EntryFixture, DataFileOpenersModalAndWithoutTheProjectLibrary) {
     EXPECT_EQ(f->Model().ListNN(), 0);
     EXPECT_EQ(brelGetID(f->Handle()), 3);
     EXPECT_EQ(brelOpenWindowOnTirp(0, &d, 3, 0, uint64_t(1) << csModal, nullptr), 0);
+}
+
+// The import dialog of hosts without a project: modal; True with the path
+// of an existing produced file (cut to the entry's 259 bytes), False when
+// closed without one.
+TEST_F(EntryFixture, ImportDialogForHostsWithoutAProject) {
+    auto closeWith = [](std::string produced) {
+        QTimer::singleShot(0, [produced] {
+            auto* f = dynamic_cast<TDxfInForm2*>(QApplication::activeModalWidget());
+            if (!f)
+                return;
+            f->ConvFileName = produced;
+            f->close();
+        });
+    };
+    char buf[260];
+    std::memset(buf, 'x', sizeof buf);
+    closeWith(Files[1]);
+    EXPECT_TRUE(NoneTirp_OpenDxfinForm(buf));
+    EXPECT_EQ(std::string(buf), Files[1]);
+    closeWith((Dir / "none.dov").string());
+    EXPECT_FALSE(NoneTirp_OpenDxfinForm(buf));
+    closeWith(Files[0]);
+    EXPECT_TRUE(NoneTirp_OpenDxfinForm(nullptr));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* f = dynamic_cast<TDxfInForm2*>(QApplication::activeModalWidget());
+        shown = f && !f->tirpMode;
+        if (f)
+            f->close();
+    });
+    CreateDxfinForm();
+    EXPECT_TRUE(shown);
 }
