@@ -2,7 +2,8 @@
 // shared bench drawing): switching to a page read from its file beside the
 // plain file read, saving the shown page beside the drawing file writer,
 // the bounding box of the visible figures beside a plain loop over every
-// figure's outline, and the automatic scale of the whole drawing.
+// figure's outline, the automatic scale of the whole drawing and the whole
+// drawing on A1 as PDF.
 #include "BigDrawing.h"
 #include "Ratio.h"
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include "engine/editwin/DrawingMeasures.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/render/DrawingLoad.h"
+#include "engine/render/qt/RenderOutput.h"
 #include "platform/sys/Codec.h"
 
 #include <filesystem>
@@ -24,14 +26,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Folder() {
-    static const std::string d = [] {
+// The bench's folder, removed with its files when the program ends.
+struct TBenchFolder {
+    std::string Path;
+    TBenchFolder() {
         const fs::path p =
             fs::temp_directory_path() / ("kel-editwin-files-bench-" + std::to_string(::getpid()));
         fs::create_directories(p);
-        return p.string();
-    }();
-    return d;
+        Path = p.string();
+    }
+    ~TBenchFolder() {
+        std::error_code ec;
+        fs::remove_all(Path, ec);
+    }
+};
+
+std::string Folder() {
+    static const TBenchFolder d;
+    return d.Path;
 }
 
 // Two page files of the bench drawing, written once.
@@ -139,6 +151,23 @@ void BM_AutoScale(benchmark::State& state) {
         benchmark::DoNotOptimize(brelAutoScale_Mem(p, true, 100));
 }
 BENCHMARK(BM_AutoScale)->Unit(benchmark::kMillisecond);
+
+// The whole drawing on A1 as a one-page PDF.
+void BM_A1ToPdf(benchmark::State& state) {
+    bench::App();
+    TPlotCtl* p = bench::Big().plot;
+    TSetViewAngle* v = p->lpViewAngle[0];
+    const TDiskSetPaper before = v->PaperSize;
+    TDiskSetPaper a1{};
+    a1.nWidth = 841;
+    a1.nHeight = 594;
+    v->PaperSize = a1;
+    const QString out = QString::fromStdString(Folder() + "/a1.pdf");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RenderToPdf(p, out));
+    v->PaperSize = before;
+}
+BENCHMARK(BM_A1ToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
