@@ -3,6 +3,7 @@
 #include "engine/dov/DovFile.h"
 
 #include "core/base/CacheStream.h"
+#include "core/base/Stream.h"
 
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
@@ -19,6 +20,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace kel;
 
@@ -76,15 +78,15 @@ bool SaveFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux) {
         return false;
     // The drawing goes into a fresh temporary beside the file, which takes the
     // file's place only when complete: a failed save leaves the old file.
+    // The records are gathered in memory first: the file gets them in one
+    // write instead of one small write per field.
     {
-        win::TSafeFileWriter safe(path);
-        bool ok = false;
-        {
-            TFileStream f(safe.Handle(), safe.TempName());
-            ok = brelSaveToStream(f, plot, lux);
-        }
-        if (!ok)
+        TMemoryStream m;
+        if (!brelSaveToStream(m, plot, lux))
             return false;
+        win::TSafeFileWriter safe(path);
+        const std::vector<uint8_t>& bytes = m.Bytes();
+        safe.Write(bytes.data(), bytes.size());
         safe.Commit();
     }
     // The mesh content now travels inside the drawing: its side file goes

@@ -1,8 +1,11 @@
 #include "engine/editentry/EditEntry.h"
 
 #include "engine/dov/DovFile.h"
+#include "engine/dxfimport/ConvertKinds.h"
 #include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/ui/DxfInForm2.h"
 #include "engine/editentry/PreviewWindow.h"
+#include "engine/editwin/DrawingMeasures.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditGisServices.h"
@@ -12,6 +15,7 @@
 #include "engine/gis/MapDrawing.h"
 #include "engine/gis/ui/DMGridForm.h"
 #include "engine/gis/ui/Tky2JGDForm.h"
+#include "engine/render/PlotSwitches.h"
 #include "engine/subeditors/FigureMove.h"
 #include "engine/subeditors/LambdaNetwork.h"
 #include "engine/subeditors/MeasureTools.h"
@@ -31,6 +35,8 @@
 #include "platform/win/FileSystem.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +51,10 @@ namespace {
 constexpr uint64_t kStyleEditWindow = 8371428, kStyleEditWindowRvin = 274882084068ull,
                    kStyleEditWindowAJW = 2176224, kStyleEditWindowAOW = 2208992, kStyleViewWindow = 2047104;
 constexpr uint64_t kPagesBit = uint64_t(1) << csPages;
+// The styles of the data-file openers; the single-file one is modal (the
+// suite's own hosts, which add the model view button, are not listed in
+// this build).
+constexpr uint64_t kStyleOpenDovForm = 1340166077670ull, kStyleNoneTirp = 240654450406ull;
 
 void Log(const std::string& what) {
     SetLastErrorMessage(what);
@@ -156,6 +166,66 @@ void OpenList(int32_t n, const TDovFileList* list, uint64_t style, int32_t uID, 
     });
 }
 
+// Shows the window modally: returns when it has closed (it frees itself).
+void RunModal(TKelAD00Form* form) {
+    QPointer<TKelAD00Form> alive(form);
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    if (!alive)
+        return;
+    QEventLoop loop;
+    QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The one-entry page list of a data file: its name, and its text as the
+// comment (the file's stored comment when it has none).
+std::vector<TDovFileList> PagesOfDataFile(const TDataFileCtl& d) {
+    const AnsiString name = ToAnsi(d.lpName ? Utf16ToUtf8(d.lpName) : std::string());
+    if (d.lpText && d.lpText[0]) {
+        TDovFileList e{};
+        e.SetData(name, ToAnsi(Utf16ToUtf8(d.lpText)));
+        return {e};
+    }
+    return OnePage(name.c_str());
+}
+
+// Opening on a data file: an open window on it comes to the front;
+// otherwise a new window on the existing file (modal with csModal). A
+// missing file is reported and opens nothing.
+bool OpenDataFile(const TDataFileCtl& d, uint64_t style, const TWindowCreatedProcRef* created,
+                  uint64_t* wnd) {
+    const std::vector<TDovFileList> pages = PagesOfDataFile(d);
+    if (TKelAD00Form* open = FindOpenEditWindow(pages)) {
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+        if (wnd)
+            *wnd = open->Handle();
+        return true;
+    }
+    const std::string file = d.lpName ? Utf16ToUtf8(d.lpName) : std::string();
+    if (file.empty() || !win::FileExists(file)) {
+        Log(file + " は開けませんでした");
+        return false;
+    }
+    TKelAD00Form* form = SetUpWindow(pages, style, 0, 0, nullptr);
+    if (!form)
+        return false;
+    if (created && created->Code)
+        created->Code(created->Data, form->Handle());
+    if (style & (uint64_t(1) << csModal)) {
+        if (wnd)
+            *wnd = 0;
+        RunModal(form);
+        return true;
+    }
+    form->show();
+    if (wnd)
+        *wnd = form->Handle();
+    return true;
+}
+
 // Asks the window to close; true when it did.
 bool ClosePolitely(TKelAD00Form* form) {
     form->show();
@@ -192,6 +262,10 @@ bool StartEditLibrary() {
         RegisterHeightTools();
         RegisterHeightToolForms();
         RegisterToolForms();
+        // The importers fit their new drawings on the paper with the
+        // library's automatic scale.
+        if (!GetDxfInAutoScale())
+            SetDxfInAutoScale(&brelAutoScale_Mem);
         // The layer check's window on its pages.
         if (!EditDialogServices().OpenPagesWindow)
             EditDialogServices().OpenPagesWindow = [](IBrelInterface*, const std::vector<TDovFileList>& pages,
@@ -502,5 +576,187 @@ int32_t brelGetMainBlockNo(uint64_t Wnd, int32_t ZuIdx) {
 }
 void brelSetMainBlockNo(uint64_t Wnd, int32_t ZuIdx, int32_t BlkNo) {
     WithWindow(Wnd, [&](TEditWindow& w) { w.SetMainBlockNo(ZuIdx, BlkNo); });
+}
+void brelSetAllowDwgFile(bool Value) {
+    const TEditExchangeServices& x = EditExchangeServices();
+    kel::SetAllowDwgFile(Value && (x.DwgIn || x.DwgOut));
+}
+bool brelGetAllowDwgFile() {
+    return kel::GetAllowDwgFile();
+}
+bool brelSetDrawProc(uint64_t Wnd, const TDrawProcRef* Proc) {
+    return CBoundary(true, [&] {
+        TKelAD00Form* form = TKelAD00Form::FromHandle(Wnd);
+        if (!form)
+            return true;
+        TDrawProc proc;
+        if (Proc && Proc->Code) {
+            const TDrawProcRef ref = *Proc;
+            proc = [ref](TMgrCtrl* ctx, const gdi::TGdiRect* rect) { ref.Code(ref.Data, ctx, rect); };
+        }
+        return form->Model().Dispatch(EWM_SETPARAM, 999, Ptr(&proc)) == 0;
+    });
+}
+void brelDxfClipFlg(uint64_t Wnd, bool Value) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetDxfClip(Value); });
+}
+void brelSetDCS(uint64_t Wnd, int32_t Value) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetPlotAxisMode(Value != 0 ? 0 : 1); });
+}
+void brelGetDCS(uint64_t Wnd, int32_t* Value) {
+    if (!Value)
+        return;
+    *Value = 1;
+    WithWindow(Wnd, [&](TEditWindow& w) { *Value = w.GetPlotAxisMode() != 0 ? 0 : 1; });
+}
+void brelSetScalePitch(uint64_t Wnd, int32_t Value) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetScalePitch(Value); });
+}
+bool brelGetViewAngle(uint64_t Wnd, TSetViewAngle* View) {
+    bool r = false;
+    if (View)
+        WithWindow(Wnd, [&](TEditWindow& w) { r = w.GetViewAngle(*View); });
+    return r;
+}
+void brelSetViewAngle(uint64_t Wnd, const TSetViewAngle* View) {
+    if (View)
+        WithWindow(Wnd, [&](TEditWindow& w) {
+            w.SetViewAngle(*View);
+            w.AllRedraw();
+        });
+}
+void brelSetRotatePitch(uint64_t Wnd, int32_t Value) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetRotatePitch(Value); });
+}
+int32_t brelGetRotatePitch(uint64_t Wnd) {
+    int32_t r = 0;
+    WithWindow(Wnd, [&](TEditWindow& w) { r = w.GetRotatePitch(); });
+    return r;
+}
+void brelSetAutoScalePass(uint64_t Wnd, bool Value) {
+    WithWindow(Wnd, [&](TEditWindow& w) { w.SetAutoScalePass(Value); });
+}
+bool brelGetAutoScalePass(uint64_t Wnd) {
+    bool r = false;
+    WithWindow(Wnd, [&](TEditWindow& w) { r = w.GetAutoScalePass(); });
+    return r;
+}
+void* brelAddButton(uint64_t Wnd) {
+    void* r = nullptr;
+    WithWindow(Wnd, [&](TEditWindow& w) { r = w.AddButton(0, std::string()); });
+    return r;
+}
+void* brelSearchButton(uint64_t Wnd, int32_t Tag) {
+    void* r = nullptr;
+    WithWindow(Wnd, [&](TEditWindow& w) { r = w.SearchButton(Tag); });
+    return r;
+}
+void brelSetNotifyGuiEdit(uint64_t Wnd, const TNotifyGuiEditRef* Proc) {
+    WithWindow(Wnd, [&](TEditWindow& w) {
+        TBrelNotifyGuiEdit f;
+        if (Proc && Proc->Code)
+            f = [ref = *Proc](void* sender, int32_t group) { ref.Code(ref.Data, sender, group); };
+        w.SetNotifyGuiEdit(std::move(f));
+    });
+}
+void brelSetGetGuiCursor(uint64_t Wnd, const TGetGuiCursorRef* Proc) {
+    WithWindow(Wnd, [&](TEditWindow& w) {
+        TBrelGetGuiCursor f;
+        if (Proc && Proc->Code)
+            f = [ref = *Proc](int32_t group) { return ref.Code(ref.Data, group); };
+        w.SetGetGuiCursor(std::move(f));
+    });
+}
+void brelSetNotifyEdit(uint64_t Wnd, const TNotifyEditRef* Proc) {
+    WithWindow(Wnd, [&](TEditWindow& w) {
+        TBrelNotifyEdit f;
+        if (Proc && Proc->Code)
+            f = [ref = *Proc](int32_t id, IBrelNotifyEdit* data) { ref.Code(ref.Data, id, data); };
+        w.SetNotifyEdit(std::move(f));
+    });
+}
+void brelSetHelpGuiEdit(uint64_t Wnd, const char* Help, int32_t Context, const char* Hint) {
+    WithWindow(Wnd, [&](TEditWindow& w) {
+        w.SetHelp_GuiBtn(AnsiString(Help ? Help : ""), Context);
+        (void)Hint;
+    });
+}
+void brelSetHelpEvent(uint64_t Wnd, const char* HelpFile, const THelpContextEventRef* Event) {
+    CBoundaryVoid([&] {
+        TGetBrelHelpContextEvent f;
+        if (Event && Event->Code)
+            f = [ref = *Event](TDwaHelpGene request) { return ref.Code(ref.Data, uint8_t(request)); };
+        kel::brelSetHelpEvent(Wnd, HelpFile, std::move(f));
+    });
+}
+
+int64_t brelOpenWindowOnTirp(uint64_t ParentWnd, TDataFileCtl* DataFile, int32_t uID, int32_t ArcFlg,
+                             uint64_t Style, const TModifiedProcRef* ModifiedProc) {
+    return CBoundary(int64_t(0), [&]() -> int64_t {
+        (void)ParentWnd;
+        (void)DataFile;
+        if (Style & (uint64_t(1) << csModal)) {
+            Log("brelOpenWindowOnTirp: modal windows are not opened here");
+            return 0;
+        }
+        TKelAD00Form* form = SetUpWindow({}, Style, uID, ArcFlg, ModifiedProc);
+        if (!form)
+            return 0;
+        form->show();
+        return int64_t(form->Handle());
+    });
+}
+
+bool OpenDovForm(TDataFileCtl* DataFile) {
+    return CBoundary(false, [&] {
+        StartEditLibrary();
+        if (!DataFile || !BindProjectLibEntries()) {
+            Log("OpenDovForm: the project-file library is not there");
+            return false;
+        }
+        return OpenDataFile(*DataFile, kStyleOpenDovForm, nullptr, nullptr);
+    });
+}
+
+bool NoneTirp_OpenDovForm(const char* FileName, const TWindowCreatedProcRef* CreatedProc) {
+    return CBoundary(false, [&] {
+        if (!FileName || !*FileName)
+            return false;
+        StartEditLibrary();
+        std::u16string name = Utf8ToUtf16(FromAnsi(std::string_view(FileName)));
+        TDataFileCtl d{};
+        d.lpName = name.data();
+        return OpenDataFile(d, kStyleNoneTirp, CreatedProc, nullptr);
+    });
+}
+
+bool NoneTirp_OpenDxfinForm(char* FileName) {
+    return CBoundary(false, [&] {
+        StartEditLibrary();
+        TDxfInForm2 form(nullptr);
+        form.FormInit(brelGetBmpIn(), brelGetPdfIn());
+        form.tirpMode = true;
+        form.ShowModal();
+        const std::string produced = form.ConvFileName;
+        if (produced.empty() || !win::FileExists(produced))
+            return false;
+        if (FileName) {
+            // Cut on a character boundary of the code page.
+            TDovFileList entry{};
+            entry.SetData(ToAnsi(produced), AnsiString());
+            std::memcpy(FileName, entry.lpFileName, sizeof entry.lpFileName);
+        }
+        return true;
+    });
+}
+
+void CreateDxfinForm() {
+    CBoundaryVoid([] {
+        StartEditLibrary();
+        TDxfInForm2 form(nullptr);
+        form.FormInit(brelGetBmpIn(), brelGetPdfIn());
+        form.tirpMode = false;
+        form.ShowModal();
+    });
 }
 }

@@ -4,6 +4,7 @@
 // checked against the live windows before any use: anything else is not a
 // window and gets the export's "not a window" result. Nothing raises into
 // the host: failures are logged and answered with 0 or False.
+#include "core/base/ProjectLib.h"
 #include "engine/drawing/BrelInterface.h"
 #include "engine/drawing/PageRecords.h"
 #include "platform/sys/KelExport.h"
@@ -122,4 +123,67 @@ KEL_EXPORT void brelSetPrintDlgMode(std::uint64_t Wnd, std::int32_t Mode);
 KEL_EXPORT void brelSetOutFileName(std::uint64_t Wnd, std::int32_t Index, const char* FileName);
 KEL_EXPORT std::int32_t brelGetMainBlockNo(std::uint64_t Wnd, std::int32_t ZuIdx);
 KEL_EXPORT void brelSetMainBlockNo(std::uint64_t Wnd, std::int32_t ZuIdx, std::int32_t BlkNo);
+// Callbacks as method pairs of the host's (code and object); the window
+// keeps a copy.
+struct TDrawProcRef {
+    void (*Code)(void* Data, kel::TMgrCtrl* Ctx, const kel::gdi::TGdiRect* Rect);
+    void* Data;
+};
+struct TNotifyGuiEditRef {
+    void (*Code)(void* Data, void* Sender, std::int32_t GroupNo);
+    void* Data;
+};
+struct TGetGuiCursorRef {
+    std::int32_t (*Code)(void* Data, std::int32_t GroupNo);
+    void* Data;
+};
+struct TNotifyEditRef {
+    void (*Code)(void* Data, std::int32_t uId, kel::IBrelNotifyEdit* NotifyData);
+    void* Data;
+};
+struct THelpContextEventRef {
+    std::int32_t (*Code)(void* Data, std::uint8_t Request);
+    void* Data;
+};
+
+// DWG files are allowed only when this build has a DWG converter or writer.
+KEL_EXPORT void brelSetAllowDwgFile(bool Value);
+KEL_EXPORT bool brelGetAllowDwgFile();
+// True when the handle is no window or the window took the procedure.
+KEL_EXPORT bool brelSetDrawProc(std::uint64_t Wnd, const TDrawProcRef* Proc);
+KEL_EXPORT void brelDxfClipFlg(std::uint64_t Wnd, bool Value);
+KEL_EXPORT void brelSetDCS(std::uint64_t Wnd, std::int32_t Value);
+// Value is 1 unless the handle is an edit window in plot axis mode 1.
+KEL_EXPORT void brelGetDCS(std::uint64_t Wnd, std::int32_t* Value);
+KEL_EXPORT void brelSetScalePitch(std::uint64_t Wnd, std::int32_t Value);
+KEL_EXPORT bool brelGetViewAngle(std::uint64_t Wnd, kel::TSetViewAngle* View);
+KEL_EXPORT void brelSetViewAngle(std::uint64_t Wnd, const kel::TSetViewAngle* View);
+KEL_EXPORT void brelSetRotatePitch(std::uint64_t Wnd, std::int32_t Value);
+KEL_EXPORT std::int32_t brelGetRotatePitch(std::uint64_t Wnd);
+KEL_EXPORT void brelSetAutoScalePass(std::uint64_t Wnd, bool Value);
+KEL_EXPORT bool brelGetAutoScalePass(std::uint64_t Wnd);
+KEL_EXPORT void* brelAddButton(std::uint64_t Wnd);
+KEL_EXPORT void* brelSearchButton(std::uint64_t Wnd, std::int32_t Tag);
+KEL_EXPORT void brelSetNotifyGuiEdit(std::uint64_t Wnd, const TNotifyGuiEditRef* Proc);
+KEL_EXPORT void brelSetGetGuiCursor(std::uint64_t Wnd, const TGetGuiCursorRef* Proc);
+KEL_EXPORT void brelSetNotifyEdit(std::uint64_t Wnd, const TNotifyEditRef* Proc);
+KEL_EXPORT void brelSetHelpGuiEdit(std::uint64_t Wnd, const char* Help, std::int32_t Context,
+                                   const char* Hint);
+KEL_EXPORT void brelSetHelpEvent(std::uint64_t Wnd, const char* HelpFile, const THelpContextEventRef* Event);
+// A new window with no pages on a project's data file (modal styles are
+// refused with 0, as by brelOpenWindow).
+KEL_EXPORT std::int64_t brelOpenWindowOnTirp(std::uint64_t ParentWnd, kel::TDataFileCtl* DataFile,
+                                             std::int32_t uID, std::int32_t ArcFlg, std::uint64_t Style,
+                                             const TModifiedProcRef* ModifiedProc);
+// The project's data file in a window (an open one comes to the front);
+// False without the project-file library or when nothing opened.
+KEL_EXPORT bool OpenDovForm(kel::TDataFileCtl* DataFile);
+// The file in a modal window; True when a window showed it.
+KEL_EXPORT bool NoneTirp_OpenDovForm(const char* FileName, const TWindowCreatedProcRef* CreatedProc);
+// The import dialog, modal: True when it produced an existing drawing
+// file, whose path (system code page, at most 259 bytes, NUL-terminated)
+// goes into FileName when given (a buffer of at least 260 bytes).
+KEL_EXPORT bool NoneTirp_OpenDxfinForm(char* FileName);
+// The import dialog, modal, outside project mode.
+KEL_EXPORT void CreateDxfinForm();
 }

@@ -4,9 +4,11 @@
 #include "core/base/Stream.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/editwin/DrawingOutput.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/internal/PageLux.h"
+#include "engine/editwin/internal/WriteBeside.h"
 #include "engine/render/BlockLayout.h"
 #include "engine/render/DrawParam.h"
 #include "engine/render/DrawingLoad.h"
@@ -522,6 +524,10 @@ template <class W> bool WriteBeside(const std::string& target, W&& writer) {
 
 } // namespace
 
+bool WriteFileBeside(const std::string& target, const std::function<bool(const std::string& temp)>& writer) {
+    return WriteBeside(target, writer);
+}
+
 bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const IDxfOpt* opt) {
     if (nIdx < 0 || nIdx >= int32_t(FPages.size()) || outFile.empty())
         return false;
@@ -596,14 +602,7 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
                 info.TextTransparent =
                     nIdx < int32_t(FTextTransparentAry.size()) && FTextTransparentAry[size_t(nIdx)] != 0;
                 info.WmfFine = o.WmfFine();
-                std::unique_ptr<gdi::TMetafileDevice> emf = MakeDrawingEmf(kTargetMetafile, plot, info, true);
-                if (!emf)
-                    return false;
-                const std::vector<uint8_t> bytes = emf->WmfBytes();
-                win::SaveFileSafely(
-                    outFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                    0644);
-                return true;
+                return DrawingToMetafile(plot, outFile, info, false);
             }
             case 2: {
                 if (!ex.EmfOut)

@@ -186,6 +186,17 @@ public:
     bool TextTransparent(int32_t page) const;
     const std::string& TitleFormat() const noexcept { return FTitleFormat; }
     const std::u16string& PrintTitle() const noexcept { return FPrintTitle; }
+    int32_t PrintDlgMode() const noexcept { return FPrintDlgMode; }
+    // The last print dialog's reduce-to-fit, monochrome and reduction
+    // percentage (0 for none) choices.
+    void SetPrintChoices(bool zoomDown, bool mono, double zoomValue) noexcept {
+        FPrintZoomDown = zoomDown;
+        FPrintMono = mono;
+        FPrintZoomValue = zoomValue;
+    }
+    bool PrintZoomDown() const noexcept { return FPrintZoomDown; }
+    bool PrintMono() const noexcept { return FPrintMono; }
+    double PrintZoomValue() const noexcept { return FPrintZoomValue; }
     bool WriteLW() const noexcept { return FWriteLW; }
     int32_t SaveState() const noexcept { return FSaveState; }
     int32_t PageChangeState() const noexcept { return FPageChangeState; }
@@ -466,6 +477,8 @@ private:
     int32_t FPlotAxisMode = 0;
     bool FExtendPoly2Edit = false;
     int32_t FPrintDlgMode = 0;
+    bool FPrintZoomDown = false, FPrintMono = false;
+    double FPrintZoomValue = 0;
     std::vector<TDovFileList> FPages;
     std::vector<uint8_t> FTextTransparentAry;
     std::vector<AnsiString> FOutFileNameAry;

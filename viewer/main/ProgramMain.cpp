@@ -17,6 +17,7 @@
 #include "viewer/roadview/ui/StandAloneHost.h"
 #include "viewer/roadview/ui/StandardDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/routecache/EditWindowLink.h"
 #include "viewer/util/ProgramVersion.h"
 
 #include "core/base/FileCache.h"
@@ -55,7 +56,8 @@ namespace {
 // builders' base-route stations through the railway line stations; the
 // coordinate system, base-map grid and LandXML header records of mesh
 // files; the edit window's LandXML output; the scenes' existing-ground
-// objects of a CAD host.
+// objects of a CAD host; the station-line texts' view scale of the engine's
+// edit windows.
 const bool gEngineEntries = [] {
     InstallSFigExpansion();
     InstallDibDrawingWriters();
@@ -64,6 +66,7 @@ const bool gEngineEntries = [] {
     InstallLandXMLLuxChunks();
     landxml::InstallLandXMLExchange();
     InstallSceneGenkyo();
+    InstallEngineEditWindowResolver();
     return true;
 }();
 

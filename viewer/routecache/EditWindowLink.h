@@ -21,4 +21,11 @@ TBrelGetInterface SetBrelGetInterface(TBrelGetInterface resolver);
 // The edit window's interface, nullptr when the handle is not an edit window.
 IBrelEditInterface* brelGetInterface(TBrelWindowHandle handle);
 
+// Installs the resolver over the engine library's brelGetInterface export
+// when that library is in the process (looked up by name, so that the
+// viewer runs without it): a window reports the scale factor of its
+// drawing view's plotting context. False when the export is not there
+// yet (it is looked up again on use).
+bool InstallEngineEditWindowResolver();
+
 } // namespace kel

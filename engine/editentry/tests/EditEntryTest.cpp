@@ -1,21 +1,34 @@
 #include <gtest/gtest.h>
 
 #include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/dxfimport/ConvertKinds.h"
+#include "engine/dxfimport/DxfImport.h"
+#include "engine/dxfimport/ui/DxfInForm2.h"
 #include "engine/editentry/EditEntry.h"
 #include "engine/editentry/PreviewWindow.h"
+#include "engine/editwin/DrawingMeasures.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditGisServices.h"
+#include "engine/editwin/EditSwitches.h"
 #include "engine/editwin/ui/EditForm.h"
+#include "engine/editwin/ui/PrintDlg.h"
 #include "engine/gis/KmlExport.h"
+#include "engine/render/DrawPlot.h"
+#include "platform/gdi/GdiColors.h"
 #include "platform/gdi/qt/QtDIBSection.h"
 #include "platform/sys/Codec.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
@@ -432,30 +445,49 @@ std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf) {
 
 // A4 portrait, A3 landscape and A4 portrait in one job: each page on its
 // own paper and orientation.
-TEST_F(EntryFixture, MixedPaperPrintsAsOneJob) {
-    struct Paper {
-        double W, H;
-    };
-    const Paper papers[3] = {{210, 297}, {420, 297}, {210, 297}};
-    TDovFileList list[3];
-    std::string files[3];
-    // The file keeps the views from number 1; view 1 is the one shown.
-    auto* view1 = dovtest::NewRecord<TSetViewAngle>();
-    *view1 = *p_->lpViewAngle[0];
-    view1->nNo = 1;
-    p_->lpViewAngle[1] = view1;
-    for (int i = 0; i < 3; ++i) {
-        TDiskSetPaper& ps = p_->lpViewAngle[1]->PaperSize;
-        ps = {};
-        ps.nWidth = papers[i].W;
-        ps.nHeight = papers[i].H;
-        files[i] = (Dir / ("sheet" + std::to_string(i) + ".dov")).string();
-        ASSERT_TRUE(brelMemToFile(files[i].c_str(), p_));
-        list[i].SetData(AnsiString(files[i]), AnsiString("p" + std::to_string(i)));
+// A window on three pages: A4 portrait, A3 landscape, A4 portrait.
+class MixedPaperFixture : public EntryFixture {
+protected:
+    TKelAD00Form* OpenMixed() {
+        struct Paper {
+            double W, H;
+        };
+        const Paper papers[3] = {{210, 297}, {420, 297}, {210, 297}};
+        TDovFileList list[3];
+        std::string files[3];
+        // The file keeps the views from number 1; view 1 is the one shown.
+        auto* view1 = dovtest::NewRecord<TSetViewAngle>();
+        *view1 = *p_->lpViewAngle[0];
+        view1->nNo = 1;
+        p_->lpViewAngle[1] = view1;
+        for (int i = 0; i < 3; ++i) {
+            TDiskSetPaper& ps = p_->lpViewAngle[1]->PaperSize;
+            ps = {};
+            ps.nWidth = papers[i].W;
+            ps.nHeight = papers[i].H;
+            files[i] = (Dir / ("sheet" + std::to_string(i) + ".dov")).string();
+            EXPECT_TRUE(brelMemToFile(files[i].c_str(), p_));
+            list[i].SetData(AnsiString(files[i]), AnsiString("p" + std::to_string(i)));
+        }
+        uint64_t wnd = 0;
+        brelOpenEditWindowList(3, list, 0, 0, nullptr, &wnd);
+        return TKelAD00Form::FromHandle(wnd);
     }
-    uint64_t wnd = 0;
-    brelOpenEditWindowList(3, list, 0, 0, nullptr, &wnd);
-    TKelAD00Form* f = TKelAD00Form::FromHandle(wnd);
+    // Checks the PDF's three pages: A4 portrait, A3 landscape, A4 portrait.
+    static void ExpectMixedPdf(const std::vector<std::pair<double, double>>& sizes) {
+        ASSERT_EQ(sizes.size(), 3u);
+        const double mm = 72 / 25.4;
+        EXPECT_NEAR(sizes[0].first, 210 * mm, 1);
+        EXPECT_NEAR(sizes[0].second, 297 * mm, 1);
+        EXPECT_NEAR(sizes[1].first, 420 * mm, 1);
+        EXPECT_NEAR(sizes[1].second, 297 * mm, 1);
+        EXPECT_NEAR(sizes[2].first, 210 * mm, 1);
+        EXPECT_NEAR(sizes[2].second, 297 * mm, 1);
+    }
+};
+
+TEST_F(MixedPaperFixture, MixedPaperPrintsAsOneJob) {
+    TKelAD00Form* f = OpenMixed();
     ASSERT_NE(f, nullptr);
     const std::string pdf = (Dir / "job.pdf").string();
     QPrinter printer(QPrinter::HighResolution);
@@ -474,14 +506,316 @@ TEST_F(EntryFixture, MixedPaperPrintsAsOneJob) {
     EXPECT_FALSE(read[0].Landscape);
     if (sizes.empty())
         GTEST_SKIP() << "pdfinfo is not installed";
-    ASSERT_EQ(sizes.size(), 3u);
-    const double mm = 72 / 25.4;
-    EXPECT_NEAR(sizes[0].first, 210 * mm, 1);
-    EXPECT_NEAR(sizes[0].second, 297 * mm, 1);
-    EXPECT_NEAR(sizes[1].first, 420 * mm, 1);
-    EXPECT_NEAR(sizes[1].second, 297 * mm, 1);
-    EXPECT_NEAR(sizes[2].first, 210 * mm, 1);
-    EXPECT_NEAR(sizes[2].second, 297 * mm, 1);
+    ExpectMixedPdf(sizes);
+}
+
+// The print command on the real window: the host's range preselects
+// "selected" with nothing checked, and Print then starts no job; with
+// "all" and the automatic orientation switch the dialog's Print button
+// prints every page on its own paper in one job once the automatic paper
+// box is checked. The switches the run
+// changes are back afterwards; without a printer only the error shows.
+TEST_F(MixedPaperFixture, PrintCommandThroughTheDialog) {
+    TKelAD00Form* f = OpenMixed();
+    ASSERT_NE(f, nullptr);
+    const std::string pdf = (Dir / "command.pdf").string();
+    PrinterHook() = [&]() -> std::unique_ptr<QPrinter> {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(QString::fromStdString(pdf));
+        p->setResolution(100);
+        return p;
+    };
+    struct Seen {
+        bool Selected = false, Def = false, AutoBox = false, AutoChecked = false;
+        int Checked = -1, Rows = 0;
+    } seen;
+    auto press = [&](bool inspect) {
+        QTimer::singleShot(0, [&, inspect] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            TBrelPrintDlg* dlg = PrintDialogOf(*f);
+            if (!d || d != dlg)
+                return;
+            if (inspect) {
+                seen.Selected = dlg->rbnSele->isChecked();
+                seen.Def = dlg->rbnDef->isVisible();
+                seen.Rows = dlg->lstZumen->count();
+                seen.Checked = int(dlg->GetPrintIdx().size());
+                seen.AutoBox = dlg->chkAutoPaper->isVisible();
+                seen.AutoChecked = dlg->chkAutoPaper->isChecked();
+                if (seen.AutoBox && !seen.AutoChecked)
+                    QTest::mouseClick(dlg->chkAutoPaper, Qt::LeftButton, {},
+                                      QPoint(6, dlg->chkAutoPaper->height() / 2));
+            }
+            dlg->DblEdit1->setValue(2);
+            QTest::mouseClick(dlg->btnPrint, Qt::LeftButton);
+        });
+    };
+    brelSetPrintDlgMode(f->Handle(), 3);
+    press(true);
+    f->Item("itmPrint")->trigger();
+    EXPECT_TRUE(seen.Selected);
+    EXPECT_TRUE(seen.Def);
+    EXPECT_EQ(seen.Rows, 3);
+    EXPECT_EQ(seen.Checked, 0);
+    EXPECT_FALSE(seen.AutoBox);
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_TRUE(f->isEnabled());
+
+    brelSetPrintDlgMode(f->Handle(), 2);
+    brelSetAutoOrientation(true);
+    brelSetGBLPrintTitle(u"host");
+    press(true);
+    f->Item("itmPrint")->trigger();
+    brelSetAutoOrientation(false);
+    // The box shows; only the dialog's first showing could have checked it.
+    EXPECT_TRUE(seen.AutoBox);
+    EXPECT_FALSE(seen.AutoChecked);
+    EXPECT_EQ(seen.Checked, 3);
+    EXPECT_FALSE(brelGetOffsetPrintArea());
+    EXPECT_EQ(std::u16string(brelGetGBLPrintTitle()), u"host");
+    brelSetGBLPrintTitle(u"");
+    EXPECT_TRUE(f->isEnabled());
+    ASSERT_TRUE(fs::exists(pdf));
+    const auto sizes = PdfPageSizes(pdf);
+    if (!sizes.empty())
+        ExpectMixedPdf(sizes);
+
+    QString error;
+    PrinterHook() = [] { return std::unique_ptr<QPrinter>(); };
+    PrintErrorHook() = [&](QWidget*, const QString& text) { error = text; };
+    QTest::mouseClick(f->Button("sbnPrint"), Qt::LeftButton);
+    if (error.isEmpty())
+        f->Item("itmPrint")->trigger();
+    EXPECT_EQ(error.toStdString(), "標準プリンタが存在しないか、設定に問題があります");
+    PrinterHook() = nullptr;
 }
 
 } // namespace
+
+// The process-wide switches start as the host expects; the raster colours
+// land in the host's drawing record, a system colour resolved.
+TEST(EditSwitchExports, StartValuesAndRoundTrips) {
+    EXPECT_TRUE(brelGetEnableWheelConfig());
+    EXPECT_TRUE(brelGetHelpItemVisible());
+    EXPECT_TRUE(brelGetValidLineDim());
+    EXPECT_FALSE(brelGetOffsetPrintArea());
+    EXPECT_FALSE(brelGetAutoOrientation());
+    EXPECT_FALSE(brelGetPaperSizeVisible());
+    EXPECT_FALSE(brelGetValidZRestrain());
+    EXPECT_FALSE(brelGetAllowDMGrid());
+    EXPECT_EQ(std::u16string(brelGetGBLPrintTitle()), u"");
+    struct Case {
+        void (*Set)(bool);
+        bool (*Get)();
+    } cases[] = {{brelSetEnableWheelConfig, brelGetEnableWheelConfig},
+                 {brelSetOffsetPrintArea, brelGetOffsetPrintArea},
+                 {brelSetAutoOrientation, brelGetAutoOrientation},
+                 {brelSetPaperSizeVisible, brelGetPaperSizeVisible},
+                 {brelSetHelpItemVisible, brelGetHelpItemVisible},
+                 {brelSetValidLineDim, brelGetValidLineDim},
+                 {brelSetValidZRestrain, brelGetValidZRestrain},
+                 {brelSetAllowDMGrid, brelGetAllowDMGrid}};
+    for (const Case& c : cases) {
+        const bool start = c.Get();
+        c.Set(!start);
+        EXPECT_EQ(c.Get(), !start);
+        c.Set(start);
+        EXPECT_EQ(c.Get(), start);
+    }
+    brelSetGBLPrintTitle(u"出力A");
+    EXPECT_EQ(std::u16string(brelGetGBLPrintTitle()), u"出力A");
+    brelSetGBLPrintTitle(nullptr);
+    EXPECT_EQ(std::u16string(brelGetGBLPrintTitle()), u"図面出力");
+    brelSetGBLPrintTitle(u"");
+    // The draw order: the on/off form and the type read each other.
+    brelSetDrawOrder(true);
+    EXPECT_EQ(brelGetDrawOrderType(), 1);
+    brelSetDrawOrderType(2);
+    EXPECT_TRUE(brelGetDrawOrder());
+    brelSetDrawOrderType(0);
+    EXPECT_FALSE(brelGetDrawOrder());
+    // DWG files need a DWG converter or writer in this build.
+    brelSetAllowDwgFile(true);
+    EXPECT_FALSE(brelGetAllowDwgFile());
+    EditExchangeServices().DwgOut = [](const std::vector<TPlotCtl*>&, const std::string&, const IDxfOpt&) {
+        return true;
+    };
+    brelSetAllowDwgFile(true);
+    EXPECT_TRUE(brelGetAllowDwgFile());
+    EditExchangeServices().DwgOut = nullptr;
+    brelSetAllowDwgFile(false);
+
+    TPlotCtl* p = NewPlotCtl();
+    brelSetRstBkColor(p, 12);
+    EXPECT_EQ(p->nBkColor, 12);
+    brelSetRstGrayScale(p, true);
+    EXPECT_EQ(p->nGrayScale, 1);
+    brelSetRstMonoColor(p, true, 0x00123456);
+    EXPECT_EQ(p->nGrayScale, 2);
+    // Packed fields are read through copies.
+    uint32_t mono = p->MonoColor;
+    EXPECT_EQ(mono, 0x00123456u);
+    brelSetRstMonoColor(p, false, 0x80000000u | gdi::COLOR_WINDOWTEXT);
+    EXPECT_EQ(p->nGrayScale, 0);
+    mono = p->MonoColor;
+    EXPECT_EQ(mono, uint32_t(gdi::GetSysColor(gdi::COLOR_WINDOWTEXT)) & 0xFFFFFFu);
+    brelSetRstBrightness(p, -3);
+    const int32_t bright = p->nBrightIdx;
+    EXPECT_EQ(bright, -3);
+    DeletePlotCtl(p);
+}
+
+// The window operations by handle: the host's method pairs reach the
+// window and call back with the host's object; a closed handle gives the
+// "no window" results (True for the draw procedure, 1 for the axis mode).
+TEST_F(EntryFixture, WindowOperationsByHandleAndCallbacks) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    const uint64_t h = f->Handle();
+    struct Seen {
+        int Draws = 0, Cursor = 0;
+    } seen;
+    const TDrawProcRef draw{[](void* d, TMgrCtrl*, const gdi::TGdiRect*) { ++static_cast<Seen*>(d)->Draws; },
+                            &seen};
+    EXPECT_TRUE(brelSetDrawProc(h, &draw));
+    ASSERT_TRUE(bool(f->Model().DrawProc()));
+    f->Model().DrawProc()(nullptr, nullptr);
+    EXPECT_EQ(seen.Draws, 1);
+    const TGetGuiCursorRef cursor{[](void* d, int32_t group) {
+                                      static_cast<Seen*>(d)->Cursor = group;
+                                      return group + 1;
+                                  },
+                                  &seen};
+    brelSetGetGuiCursor(h, &cursor);
+
+    int32_t dcs = -5;
+    brelSetDCS(h, 1);
+    brelGetDCS(h, &dcs);
+    EXPECT_EQ(dcs, 1);
+    EXPECT_EQ(f->Model().GetPlotAxisMode(), 0);
+    brelSetDCS(h, 0);
+    brelGetDCS(h, &dcs);
+    EXPECT_EQ(dcs, 0);
+    EXPECT_EQ(f->Model().GetPlotAxisMode(), 1);
+    brelSetRotatePitch(h, 15);
+    EXPECT_EQ(brelGetRotatePitch(h), f->Model().GetRotatePitch());
+    brelSetAutoScalePass(h, true);
+    EXPECT_TRUE(brelGetAutoScalePass(h));
+    brelSetAutoScalePass(h, false);
+    EXPECT_FALSE(brelGetAutoScalePass(h));
+    TSetViewAngle view{};
+    view.nScale = 1000;
+    view.PaperSize.nWidth = 297;
+    view.PaperSize.nHeight = 210;
+    if (!f->Model().GetPlotCtl()->lpViewAngle[0]) {
+        ASSERT_GE(brelAddViewAngle(f->Model().GetPlotCtl(), 0, &view), 0);
+        f->View().SetView(f->Model().GetPlotCtl()->lpViewAngle[0]);
+    }
+    ASSERT_TRUE(brelGetViewAngle(h, &view));
+    view.dAngle = 0.5;
+    brelSetViewAngle(h, &view);
+    TSetViewAngle back{};
+    ASSERT_TRUE(brelGetViewAngle(h, &back));
+    EXPECT_DOUBLE_EQ(back.dAngle, 0.5);
+
+    brelDestroyEditWindow(h);
+    EXPECT_TRUE(brelSetDrawProc(h, &draw));
+    dcs = -5;
+    brelGetDCS(h, &dcs);
+    EXPECT_EQ(dcs, 1);
+    EXPECT_EQ(brelGetRotatePitch(h), 0);
+    EXPECT_FALSE(brelGetAutoScalePass(h));
+    EXPECT_FALSE(brelGetViewAngle(h, &back));
+    EXPECT_EQ(brelSearchButton(h, 1), nullptr);
+    EXPECT_EQ(brelAddButton(h), nullptr);
+    brelSetViewAngle(h, &view); // nothing happens
+    EXPECT_EQ(seen.Draws, 1);
+}
+
+// The importers' automatic-scale hook is the library's own once it started.
+TEST(EditLibraryStart, FillsTheImportersAutoScale) {
+    StartEditLibrary();
+    EXPECT_EQ(GetDxfInAutoScale(), &brelAutoScale_Mem);
+}
+
+// The data-file openers: the single-file one shows a modal window on the
+// file (the created callback first) and returns once it closed; without
+// the project-file library the project opener opens nothing; the opener on
+// a data file gives a window without pages, none for a modal style.
+TEST_F(EntryFixture, DataFileOpenersModalAndWithoutTheProjectLibrary) {
+    struct Seen {
+        int Created = 0;
+        uint64_t Handle = 0;
+        bool Modal = false, Visible = false;
+    } seen;
+    const TWindowCreatedProcRef created{[](void* d, uint64_t h) {
+                                            auto* s = static_cast<Seen*>(d);
+                                            ++s->Created;
+                                            s->Handle = h;
+                                            s->Visible = TKelAD00Form::FromHandle(h)->isVisible();
+                                        },
+                                        &seen};
+    QTimer::singleShot(0, [&] {
+        if (TKelAD00Form::LiveForms().size() != 1)
+            return;
+        TKelAD00Form* f = TKelAD00Form::LiveForms().front();
+        seen.Modal = f->windowModality() == Qt::ApplicationModal && f->isVisible();
+        f->close();
+    });
+    EXPECT_TRUE(NoneTirp_OpenDovForm(Files[0].c_str(), &created));
+    EXPECT_EQ(seen.Created, 1);
+    EXPECT_NE(seen.Handle, 0u);
+    EXPECT_FALSE(seen.Visible);
+    EXPECT_TRUE(seen.Modal);
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+    EXPECT_FALSE(NoneTirp_OpenDovForm((Dir / "none.dov").string().c_str(), &created));
+    EXPECT_FALSE(NoneTirp_OpenDovForm(nullptr, nullptr));
+    EXPECT_EQ(seen.Created, 1);
+
+    std::u16string name = fs::path(Files[0]).u16string();
+    TDataFileCtl d{};
+    d.lpName = name.data();
+    EXPECT_FALSE(OpenDovForm(&d));
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+
+    const int64_t h = brelOpenWindowOnTirp(0, &d, 3, 0, uint64_t(8371428), nullptr);
+    TKelAD00Form* f = TKelAD00Form::FromHandle(uint64_t(h));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Model().ListNN(), 0);
+    EXPECT_EQ(brelGetID(f->Handle()), 3);
+    EXPECT_EQ(brelOpenWindowOnTirp(0, &d, 3, 0, uint64_t(1) << csModal, nullptr), 0);
+}
+
+// The import dialog of hosts without a project: modal; True with the path
+// of an existing produced file (cut to the entry's 259 bytes), False when
+// closed without one.
+TEST_F(EntryFixture, ImportDialogForHostsWithoutAProject) {
+    auto closeWith = [](std::string produced) {
+        QTimer::singleShot(0, [produced] {
+            auto* f = dynamic_cast<TDxfInForm2*>(QApplication::activeModalWidget());
+            if (!f)
+                return;
+            f->ConvFileName = produced;
+            f->close();
+        });
+    };
+    char buf[260];
+    std::memset(buf, 'x', sizeof buf);
+    closeWith(Files[1]);
+    EXPECT_TRUE(NoneTirp_OpenDxfinForm(buf));
+    EXPECT_EQ(std::string(buf), Files[1]);
+    closeWith((Dir / "none.dov").string());
+    EXPECT_FALSE(NoneTirp_OpenDxfinForm(buf));
+    closeWith(Files[0]);
+    EXPECT_TRUE(NoneTirp_OpenDxfinForm(nullptr));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* f = dynamic_cast<TDxfInForm2*>(QApplication::activeModalWidget());
+        shown = f && !f->tirpMode;
+        if (f)
+            f->close();
+    });
+    CreateDxfinForm();
+    EXPECT_TRUE(shown);
+}

@@ -1,4 +1,5 @@
 #include "engine/editwin/ui/EditForm.h"
+
 #include "engine/editwin/ui/EditCommandsUi.h"
 
 #include "engine/controls/MessageDlg.h"
@@ -8,7 +9,10 @@
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/EditServices.h"
 #include "engine/editwin/EditSettings.h"
+#include "engine/editwin/EditSwitches.h"
 #include "engine/editwin/ui/EditMenus.h"
+#include "engine/editwin/ui/PrintDlg.h"
+#include "engine/editwin/ui/SetupDwgForm.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/qt/RenderOutput.h"
@@ -208,6 +212,10 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     EnsureLibraryStarted();
     setWindowTitle(QStringLiteral("図面出力"));
     FModel = TEditWindow::Create(plot, owned, this);
+    // The host's process-wide switches as they stand when the window opens.
+    FStyleCtx.WriteFileAll = EditSwitches().WriteFileAll;
+    FStyleCtx.ValidZRestrain = EditSwitches().ValidZRestrain;
+    FStyleCtx.HelpItemVisible = EditSwitches().HelpItemVisible;
     // The hit tests draw into bitmaps of their own; this device only marks
     // the window as searchable.
     FHitDevice = std::make_unique<gdi::TQtImageDevice>(1, 1, 96);
@@ -257,6 +265,8 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     FModel->SetSnapData(ReadRegSnapInfo());
     SetStyle(TBrelStyle{});
     ConnectEditCommands(*this);
+    ConnectPrintCommands(*this);
+    ConnectSetupDwgCommand(*this);
     resize(800, 600);
 }
 

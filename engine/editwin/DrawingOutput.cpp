@@ -1,0 +1,129 @@
+#include "engine/editwin/DrawingOutput.h"
+
+#include "engine/controls/MessageDlg.h"
+#include "engine/dov/DovFile.h"
+#include "engine/editwin/EditExchange.h"
+#include "engine/editwin/internal/WriteBeside.h"
+#include "engine/render/DrawParam.h"
+#include "engine/render/DrawingLoad.h"
+#include "platform/sys/CBoundary.h"
+#include "platform/sys/Codec.h"
+#include "platform/win/SafeFile.h"
+
+#include <cmath>
+
+namespace kel {
+
+void MetafilePaperPixels(const TPlotCtl* plot, int32_t dpi, int64_t& width, int64_t& height) {
+    double w = 0, h = 0;
+    View0Paper(plot, w, h);
+    width = int64_t(std::floor(w * dpi / 25.4 + 0.5));
+    height = int64_t(std::floor(h * dpi / 25.4 + 0.5));
+}
+
+void SetEmfReferenceResolution(gdi::TEmfHeaderFields& header, int32_t dpi) noexcept {
+    if (dpi <= 0)
+        return;
+    header.szlMillimeters = {int32_t(std::lround(header.szlDevice.cx * 25.4 / dpi)),
+                             int32_t(std::lround(header.szlDevice.cy * 25.4 / dpi))};
+    header.szlMicrometers = {int32_t(std::lround(header.szlDevice.cx * 25400.0 / dpi)),
+                             int32_t(std::lround(header.szlDevice.cy * 25400.0 / dpi))};
+}
+
+void WidenEmfFrame(gdi::TEmfHeaderFields& header, double mm) noexcept {
+    const int32_t d = int32_t(std::lround(mm * 100));
+    header.rclFrame.left -= d;
+    header.rclFrame.top -= d;
+    header.rclFrame.right += d;
+    header.rclFrame.bottom += d;
+}
+
+bool DrawingToMetafile(TPlotCtl* plot, const std::string& outFile, const TBrelOutInfo& info, bool enhanced) {
+    if (!plot || outFile.empty())
+        return false;
+    const int32_t factor = info.WmfFine ? 3 : 1;
+    struct TDpiKeep {
+        int32_t dpi = GetMetafileDpi();
+        ~TDpiKeep() { SetMetafileDpi(dpi); }
+    } keep;
+    SetMetafileDpi(kScreenDpi * factor);
+    int64_t w = 0, h = 0;
+    MetafilePaperPixels(plot, kScreenDpi * factor, w, h);
+    if (enhanced && (w > kEmfMaxPixels || h > kEmfMaxPixels)) {
+        dwaMessageDlg(
+            "用紙サイズが大きい為、EMF形式では保存できませんでした。\r\n低解像度に変更して保存して下さい。",
+            mtError, {mbOK}, 0);
+        return false;
+    }
+    if (!enhanced && (w > kWmfMaxPixels || h > kWmfMaxPixels)) {
+        dwaMessageDlg("用紙サイズが大きいため、WMF形式では保存できませんでした。\r\n"
+                      "低解像度とするか、EMF形式に変更して保存して下さい。",
+                      mtError, {mbOK}, 0);
+        return false;
+    }
+    if (enhanced) {
+        const TEditExchangeServices& ex = EditExchangeServices();
+        if (!ex.EmfOut)
+            return false;
+        return WriteFileBeside(outFile, [&](const std::string& temp) { return ex.EmfOut(plot, temp, info); });
+    }
+    std::unique_ptr<gdi::TMetafileDevice> emf = MakeDrawingEmf(kTargetMetafile, plot, info, true);
+    if (!emf)
+        return false;
+    const std::vector<uint8_t> bytes = emf->WmfBytes();
+    win::SaveFileSafely(outFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                        0644);
+    return true;
+}
+
+} // namespace kel
+
+using namespace kel;
+
+bool brelDovToWmf(TPlotCtl* PlotCtl, const void* List, const char* OutFile, const TBrelOutInfo* OutInfo,
+                  bool Enhanced) {
+    (void)List;
+    return CBoundary(false, [&] {
+        if (!OutFile || !OutInfo)
+            return false;
+        return DrawingToMetafile(PlotCtl, FromAnsi(std::string_view(OutFile)), *OutInfo, Enhanced);
+    });
+}
+
+bool brelDovToMetaFile_Size(const char* DovFile, const char* OutFile, int32_t PixWidth, int32_t PixHeight,
+                            bool Enhanced, bool Fine, int32_t Reserved) {
+    (void)Reserved;
+    return CBoundary(false, [&] {
+        if (!DovFile || !OutFile)
+            return false;
+        // The file's drawing; files keep their views from number 1, so the
+        // first stored view stands in for view 0 while it is drawn.
+        struct TDrawing {
+            TPlotCtl* P = NewPlotCtl();
+            TSetViewAngle* Alias = nullptr;
+            ~TDrawing() {
+                if (Alias && P->lpViewAngle[0] == Alias)
+                    P->lpViewAngle[0] = nullptr;
+                DeletePlotCtl(P);
+            }
+        } d;
+        if (!brelFileToMem(DovFile, d.P))
+            return false;
+        if (!IsTableRecord(d.P->lpViewAngle[0]))
+            for (int i = 1; i < kViewCount && !d.Alias; ++i)
+                if (IsTableRecord(d.P->lpViewAngle[i]))
+                    d.P->lpViewAngle[0] = d.Alias = d.P->lpViewAngle[i];
+        d.P->bLWDisp = true;
+        TBrelOutInfo info{};
+        info.ColorMode = 64;
+        info.TextTransparent = true;
+        info.PixWidth = PixWidth;
+        info.PixHeight = PixHeight;
+        info.WmfFine = Fine && PixWidth == 0 && PixHeight == 0;
+        return DrawingToMetafile(d.P, FromAnsi(std::string_view(OutFile)), info, Enhanced);
+    });
+}
+
+bool brelDovToMetaFile(const char* DovFile, const char* OutFile, bool Enhanced, bool Fine, int32_t Reserved) {
+    return brelDovToMetaFile_Size(DovFile, OutFile, 0, 0, Enhanced, Fine, Reserved);
+}
