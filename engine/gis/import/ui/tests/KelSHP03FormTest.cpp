@@ -2,6 +2,8 @@
 // events on the real forms.
 #include "engine/gis/import/ui/KelSHP03Form.h"
 
+#include "engine/gis/import/ui/tests/FormTestRig.h"
+
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/gis/import/EsriShape.h"
 
@@ -20,15 +22,7 @@
 namespace kel {
 namespace {
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "kel_gis_import_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+using gistest::EnsureApp;
 
 void WhenShown(std::function<void(TKelSHP03Form&)> act) {
     QTimer::singleShot(0, [act] {

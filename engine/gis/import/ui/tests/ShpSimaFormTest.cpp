@@ -2,7 +2,9 @@
 // the real forms, each conversion read back from the written drawing; and
 // the edit window's import entries of both kinds.
 #include "engine/gis/import/ui/KelSHP02Form.h"
+
 #include "engine/gis/import/ui/SimaFile00Form.h"
+#include "engine/gis/import/ui/tests/FormTestRig.h"
 
 #include "core/values/StaText.h"
 #include "engine/controls/GridModel.h"
@@ -42,41 +44,10 @@
 namespace kel {
 namespace {
 
+using gistest::EnsureApp;
+using gistest::TAnswers;
+
 namespace fs = std::filesystem;
-
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    // Settings of this run only: forms start from their designed states.
-    static const std::string config =
-        (fs::path(KEL_TEST_OUTPUT_DIR) / ("shpform_config_" + std::to_string(::getpid()))).string();
-    fs::remove_all(config);
-    ::setenv("KEL_CONFIG_HOME", config.c_str(), 1);
-    static int argc = 1;
-    static char name[] = "kel_gis_import_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
-// Messages are recorded and answered from a queue (OK when it is empty).
-class TAnswers : public IMessageDialogs {
-public:
-    TAnswers() { prev = SetMessageDialogs(this); }
-    ~TAnswers() override { SetMessageDialogs(prev); }
-    TMessageOwner MessageOwner() override { return nullptr; }
-    int ShowMessage(const TMessageRequest& r) override {
-        Shown.push_back(r.Msg);
-        if (Replies.empty())
-            return mrOk;
-        const int a = Replies.front();
-        Replies.erase(Replies.begin());
-        return a;
-    }
-    std::vector<std::string> Shown;
-    std::vector<int> Replies;
-    IMessageDialogs* prev = nullptr;
-};
 
 template <class F> void WhenShown(std::function<void(F&)> act) {
     QTimer::singleShot(0, [act] {

@@ -4,6 +4,8 @@
 // longitude, the LAS caption, cancel and OK through the import entry.
 #include "engine/gis/import/ui/TxtFile00Form.h"
 
+#include "engine/gis/import/ui/tests/FormTestRig.h"
+
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/controls/ui/KelGrid.h"
@@ -29,39 +31,10 @@
 namespace kel {
 namespace {
 
+using gistest::EnsureApp;
+using gistest::TAnswers;
+
 namespace fs = std::filesystem;
-
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    static const std::string config =
-        (fs::path(KEL_TEST_OUTPUT_DIR) / ("txtform_config_" + std::to_string(::getpid()))).string();
-    fs::remove_all(config);
-    ::setenv("KEL_CONFIG_HOME", config.c_str(), 1);
-    static int argc = 1;
-    static char name[] = "kel_gis_import_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
-class TAnswers : public IMessageDialogs {
-public:
-    TAnswers() { prev = SetMessageDialogs(this); }
-    ~TAnswers() override { SetMessageDialogs(prev); }
-    TMessageOwner MessageOwner() override { return nullptr; }
-    int ShowMessage(const TMessageRequest& r) override {
-        Shown.push_back(r.Msg);
-        if (Replies.empty())
-            return mrOk;
-        const int a = Replies.front();
-        Replies.erase(Replies.begin());
-        return a;
-    }
-    std::vector<std::string> Shown;
-    std::vector<int> Replies;
-    IMessageDialogs* prev = nullptr;
-};
 
 std::string Dir() {
     const fs::path d = fs::path(KEL_TEST_OUTPUT_DIR) / "txtform";
