@@ -26,6 +26,7 @@ TDwaCP01Form::TDwaCP01Form(bool selfHandled, QWidget* parent)
         b->setText(hint);
         b->setToolTip(hint);
         b->setCheckable(true);
+        b->setProperty("Tag", id); // the button of the tool shown down
         tbShortCutBar->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, id] { SelectCpTool(id); });
     };
@@ -116,6 +117,22 @@ bool TDwaCP01Form::eventFilter(QObject* o, QEvent* e) {
             PaintPoints();
             return true;
         }
+        if (e->type() == QEvent::MouseMove && !FSelfHandled) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            QPoint at;
+            if (CpUnderCursor(m->position().toPoint(), at)) {
+                // The cross-hair sits on the point the tool would take.
+                uint32_t shift = 0;
+                if (m->modifiers() & Qt::ShiftModifier)
+                    shift |= kShiftShift;
+                if (m->modifiers() & Qt::AltModifier)
+                    shift |= kShiftAlt;
+                if (m->modifiers() & Qt::ControlModifier)
+                    shift |= kShiftCtrl;
+                PaintBoxMouseMove(shift, at.x(), at.y());
+                return true;
+            }
+        }
         if (e->type() == QEvent::MouseButtonPress) {
             auto* m = static_cast<QMouseEvent*>(e);
             const int32_t flag = Model().ToolMgr().ToolFlg();
@@ -128,6 +145,27 @@ bool TDwaCP01Form::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return TKelAD00Form::eventFilter(o, e);
+}
+
+bool TDwaCP01Form::CpUnderCursor(const QPoint& mouse, QPoint& at) {
+    auto* tool = dynamic_cast<TToolBaseCp*>(Model().ToolMgr().CurTool());
+    if (!tool)
+        return false;
+    const bool deleting = sbnDelCP && sbnDelCP->isChecked() && tool->ToolFlg() == kToolDelCp;
+    const bool moving =
+        sbnMoveCP && sbnMoveCP->isChecked() && tool->ToolFlg() == kToolMoveCp && tool->ActionIndex() == 0;
+    if (!deleting && !moving)
+        return false;
+    int32_t ox = 0, oy = 0;
+    Model().GetPlotOrg(ox, oy);
+    const int32_t k = tool->HitCpData(mouse.x() + ox, mouse.y() + oy);
+    const TCP* cp = tool->lpCpData;
+    if (!cp || k < 0 || k >= cp->cnn())
+        return false;
+    double x = 0, y = 0;
+    Model().ConvAxis1(cp->DataAry[size_t(k)].xx, cp->DataAry[size_t(k)].yy, x, y);
+    at = QPoint(int(std::lround(x)) - ox, int(std::lround(y)) - oy);
+    return true;
 }
 
 void TDwaCP01Form::PaintPoints() {

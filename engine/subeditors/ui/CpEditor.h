@@ -43,6 +43,9 @@ private:
     void SelectCpTool(int32_t id);
     void HandleClick(const QPoint& pos);
     void PaintPoints();
+    // The screen position of the point under the mouse while the delete
+    // tool, or the move tool before its first pick, is down.
+    bool CpUnderCursor(const QPoint& mouse, QPoint& at);
 
     bool FSelfHandled = false;
     bool FInPaint = false;

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTranslator>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace kel;
@@ -298,6 +299,55 @@ TEST_F(SubEditorHost, ControlPointsRefuseAnEmptySetAndNoLeavesTheHostsSet) {
     ASSERT_EQ(cp.cnn(), 2);
     EXPECT_NEAR(cp.DataAry[1].xx, 1010, 0.5);
     EXPECT_EQ(int32_t(cp.head.mode), 1);
+}
+
+// While the delete tool is down, or the move tool before its first pick,
+// the cross-hair sits on the control point under the mouse; elsewhere and
+// after the move's first pick it follows the mouse.
+TEST_F(SubEditorHost, ControlPointCrossHairSnapsToThePointUnderTheMouse) {
+    TCP cp;
+    cp.Add("P1", 1000, 2000, 4, 0, 0);
+    cp.Add("P2", 1020, 2020, 4, 0, 0);
+    Answer(7);
+    WhileOpen<TDwaCP01Form>([](TDwaCP01Form& f) {
+        struct TCloseAfter {
+            TDwaCP01Form& f;
+            ~TCloseAfter() { f.close(); }
+        } closeAfter{f};
+        const double perUnit = std::fabs(f.Model().GetGrCtl()->dvpFact[0]);
+        ASSERT_GT(perUnit, 0);
+        // The cursor's drawing position, in pixels from P1.
+        const auto offPixels = [&] {
+            const THitXYD& h = f.CursorHit();
+            return std::hypot(h.dX - 1000, h.dY - 2000) * perUnit;
+        };
+        const QPoint p1 = SubEditorHost::At(f, 1000, 2000);
+        struct TCase {
+            QToolButton* button;
+            QPoint offset;
+            bool picked; // the move's first pick made
+            bool snapped;
+        };
+        const TCase cases[] = {
+            {f.sbnDelCP, {3, 2}, false, true},   {f.sbnDelCP, {9, 0}, false, false},
+            {f.sbnMoveCP, {-2, 3}, false, true}, {f.sbnMoveCP, {-2, 3}, true, false},
+            {f.sbnAddCP, {3, 2}, false, false},
+        };
+        for (const TCase& c : cases) {
+            if (!c.button->isChecked())
+                c.button->click();
+            ASSERT_TRUE(c.button->isChecked()) << (&c - cases);
+            if (c.picked)
+                QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1020, 2020));
+            QTest::mouseMove(f.PaintBox, p1 + c.offset);
+            const double off = offPixels();
+            if (c.snapped)
+                EXPECT_LT(off, 1.0) << c.button->toolTip().toStdString();
+            else
+                EXPECT_GT(off, 2.0) << c.button->toolTip().toStdString() << " picked " << c.picked;
+        }
+    });
+    brelOpenCpGuiForm2(ToAnsi(File).c_str(), &cp, u"", 0);
 }
 
 namespace {
