@@ -10,6 +10,8 @@
 #include "engine/subeditors/ui/SubEditorWindowExports.h"
 #include "platform/sys/Codec.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <filesystem>
@@ -348,6 +351,79 @@ TEST_F(SubEditorHost, ControlPointCrossHairSnapsToThePointUnderTheMouse) {
         }
     });
     brelOpenCpGuiForm2(ToAnsi(File).c_str(), &cp, u"", 0);
+}
+
+// The debug panel of the control-point window: hidden with the export's
+// style, shown with csDebug; the tree follows the working set (names, the
+// placeholder for an empty one), a point node fills the grid and a root
+// disables it, names are edited in place, a reordered tree reorders the
+// set, the popup's delete and the "CP結線" check change it, and Yes writes
+// the result back.
+TEST_F(SubEditorHost, ControlPointDebugPanel) {
+    TCP cp;
+    cp.Add("P1", 1000, 2000, 4, 0, 0);
+    cp.Add("", 1020, 2020, 5, 0, 0);
+    cp.Add("P3", 990, 2010, 6, 0, 0);
+    Answer(6);
+    WhileOpen<TDwaCP01Form>([](TDwaCP01Form& f) {
+        struct TCloseAfter {
+            TDwaCP01Form& f;
+            ~TCloseAfter() { f.close(); }
+        } closeAfter{f};
+        ASSERT_NE(f.pnlCP1, nullptr);
+        EXPECT_FALSE(f.pnlCP1->isVisible());
+        TBrelStyle s = f.Style();
+        s.set(size_t(csDebug));
+        f.SetStyle(s);
+        ASSERT_TRUE(f.pnlCP1->isVisible());
+        QTreeWidgetItem* root = f.tvCpTree1->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->text(0), QStringLiteral("[CPデータ]"));
+        ASSERT_EQ(root->childCount(), 3);
+        EXPECT_EQ(root->child(1)->text(0), QStringLiteral("(名称未設定)"));
+        // A point node fills the grid; the root empties it.
+        QTest::mouseClick(f.tvCpTree1->viewport(), Qt::LeftButton, {},
+                          f.tvCpTree1->visualItemRect(root->child(2)).center());
+        EXPECT_EQ(f.tvCpTree1->currentItem(), root->child(2));
+        EXPECT_TRUE(f.mgCPData1->isEnabled());
+        EXPECT_EQ(f.mgCPData1->item(0, 1)->text(), QStringLiteral("P3"));
+        EXPECT_EQ(f.mgCPData1->item(1, 1)->text(), QStringLiteral("990.000"));
+        EXPECT_EQ(f.mgCPData1->item(3, 1)->text(), QStringLiteral("6.000"));
+        QTest::mouseClick(f.tvCpTree1->viewport(), Qt::LeftButton, {},
+                          f.tvCpTree1->visualItemRect(root).center());
+        EXPECT_FALSE(f.mgCPData1->isEnabled());
+        // A name typed in place.
+        root->child(1)->setText(0, QStringLiteral("Q2"));
+        EXPECT_EQ(f.WorkData().DataAry[1].Name, "Q2");
+        EXPECT_TRUE(f.CpModified);
+        // The first point dragged to the end.
+        root->addChild(root->takeChild(0));
+        f.ReorderFromTree();
+        ASSERT_EQ(f.WorkData().cnn(), 3);
+        EXPECT_EQ(f.WorkData().DataAry[0].Name, "Q2");
+        EXPECT_EQ(f.WorkData().DataAry[2].Name, "P1");
+        EXPECT_EQ(root->child(2)->text(0), QStringLiteral("P1"));
+        // The popup's delete on the selected point ("P3", now second).
+        f.tvCpTree1->setCurrentItem(root->child(1));
+        f.miCPDel1->trigger();
+        ASSERT_EQ(f.WorkData().cnn(), 2);
+        EXPECT_EQ(root->childCount(), 2);
+        EXPECT_EQ(f.WorkData().DataAry[1].Name, "P1");
+        EXPECT_EQ(f.tvCpTree1->currentItem(), root->child(1)) << "the next point, or the new last";
+        // A point deleted by the tool in the drawing: the tree follows.
+        f.sbnDelCP->click();
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1020, 2020));
+        EXPECT_EQ(f.WorkData().cnn(), 1);
+        EXPECT_EQ(root->childCount(), 1);
+        // "CP結線" sets the working mode.
+        const bool joined = f.cbCPLine1->isChecked();
+        f.cbCPLine1->click();
+        const int32_t mode = f.WorkData().head.mode; // a packed field, read by value
+        EXPECT_EQ(mode, joined ? 0 : 1);
+    });
+    brelOpenCpGuiForm2(ToAnsi(File).c_str(), &cp, u"", 0);
+    ASSERT_EQ(cp.cnn(), 1) << "Yes wrote the edited set back";
+    EXPECT_EQ(cp.DataAry[0].Name, "P1");
 }
 
 namespace {
