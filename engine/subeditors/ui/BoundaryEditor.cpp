@@ -4,6 +4,7 @@
 #include "engine/subeditors/ui/SubEditorFrame.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/sys/Codec.h"
+#include "plot/Plotan.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -62,9 +63,22 @@ TDwaRV00FORM::TDwaRV00FORM(QWidget* parent) : TKelAD00Form(NewPlotCtl(), true, p
         c.InactiveColor = brelColorNoToRef(nullptr, nullptr, c.InactiveColor_CAD);
     }
     PaintBox->installEventFilter(this);
+    // The fit of the whole drawing takes in every boundary point too.
+    Model().SetExtraAutoScale([this](TMgrCtrl& ctx) {
+        for (int32_t t = 0; t < PolyListCount(); ++t) {
+            IRvPolylineList* l = GetPolyList(t);
+            for (int32_t i = 0; l && i < l->GetCount(); ++i)
+                if (IRvPolyline* poly = l->GetItems(i))
+                    for (int32_t k = 0; k < poly->GetCount(); ++k) {
+                        const TPointX q = poly->GetPoints(k);
+                        mgrLimPoint(&ctx, q.dX, q.dY);
+                    }
+        }
+    });
 }
 
 TDwaRV00FORM::~TDwaRV00FORM() {
+    Model().SetExtraAutoScale(nullptr);
     // The tool and its panel go before the lists they show.
     Model().ToolMgr().AllCancel();
     auto& places = SubFormInfoList();

@@ -5,6 +5,7 @@
 #include "engine/subeditors/ui/SubEditorFrame.h"
 
 #include "platform/sys/Codec.h"
+#include "plot/Plotan.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +56,11 @@ TDwaCP01Form::TDwaCP01Form(bool selfHandled, QWidget* parent)
     PaintBox->installEventFilter(this);
     if (!selfHandled)
         BuildDebugPanel();
+    // The fit of the whole drawing takes in every control point too.
+    Model().SetExtraAutoScale([this](TMgrCtrl& ctx) {
+        for (int32_t i = 0; i < wkCpData.cnn() && size_t(i) < wkCpData.DataAry.size(); ++i)
+            mgrLimPoint(&ctx, wkCpData.DataAry[size_t(i)].xx, wkCpData.DataAry[size_t(i)].yy);
+    });
 }
 
 namespace {
@@ -274,6 +280,7 @@ void TDwaCP01Form::miCPDel1Click() {
 }
 
 TDwaCP01Form::~TDwaCP01Form() {
+    Model().SetExtraAutoScale(nullptr);
     Model().ToolMgr().AllCancel();
 }
 

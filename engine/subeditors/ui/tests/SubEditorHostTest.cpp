@@ -149,6 +149,34 @@ TEST_F(SubEditorHost, BoundaryEditWrittenBackOnYesOnly) {
     }
 }
 
+// The fit of the whole drawing takes in the host's boundary points and
+// control points, however far from the drawing's own figures they lie.
+TEST_F(SubEditorHost, WholeDrawingFitTakesInTheHostsPoints) {
+    const auto inside = [](TKelAD00Form& f, double X, double Y) {
+        return f.PaintBox->rect().contains(SubEditorHost::At(f, X, Y));
+    };
+    ListRef a = HostList({{1000, 2000, 0}, {1600, 2900, 0}});
+    Answer(7);
+    WhileOpen<TDwaRV00FORM>([&](TDwaRV00FORM& f) {
+        f.Model().AutoScale();
+        f.DovPlot();
+        EXPECT_TRUE(inside(f, 1600, 2900));
+        EXPECT_TRUE(inside(f, 960, 1960)) << "and the drawing still";
+        f.close();
+    });
+    IRvPolylineList* lists[] = {a.get()};
+    brelOpenEditPolyForm2(ToAnsi(File).c_str(), lists, 1, nullptr, "", 0);
+    TCP cp;
+    cp.Add("P1", 1000, 2000, 4, 0, 0);
+    cp.Add("P2", -3000, 5000, 4, 0, 0);
+    WhileOpen<TDwaCP01Form>([&](TDwaCP01Form& f) {
+        EXPECT_TRUE(inside(f, -3000, 5000)) << "the opening's fit";
+        EXPECT_TRUE(inside(f, 1040, 2000));
+        f.close();
+    });
+    brelOpenCpGuiForm2(ToAnsi(File).c_str(), &cp, u"", 0);
+}
+
 TEST_F(SubEditorHost, UnchangedBoundariesCloseWithoutAQuestion) {
     ListRef a = HostList({{1000, 2000, 0}});
     Answer(6);
