@@ -9,6 +9,7 @@
 #include "engine/subeditors/ui/CpEditor.h"
 #include "engine/subeditors/ui/SubEditorWindowExports.h"
 #include "platform/sys/Codec.h"
+#include "platform/win/FileSystem.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 using namespace kel;
@@ -594,6 +596,72 @@ TEST_F(SubEditorHost, BoundariesAreDrawnInTheirListsColours) {
     });
     IRvPolylineList* lists[] = {a.get(), b.get()};
     brelOpenEditPolyForm2(ToAnsi(File).c_str(), lists, 2, nullptr, "", 0);
+}
+
+// The boundaries are an overlay drawing: one block per polyline (bit 27,
+// list and polyline index), its points as one polyline figure in the
+// "Boundary" line style, rebuilt when a list changes; its temporary file
+// is gone once it is read.
+TEST_F(SubEditorHost, BoundariesAreAnOverlayDrawing) {
+    ListRef a = HostList({{980, 2010, 0}, {1020, 2010, 0}, {1020, 2050, 0}});
+    ListRef b = HostList({{980, 2030, 0}, {1020, 2030, 0}});
+    const auto temps = [] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(win::AppTempFolder(), ec))
+            n += e.path().filename().string().rfind("RVB", 0) == 0;
+        return n;
+    };
+    const int before = temps();
+    WhileOpen<TDwaRV00FORM>([&](TDwaRV00FORM& f) {
+        struct TCloseAfter {
+            TDwaRV00FORM& f;
+            ~TCloseAfter() { f.close(); }
+        } closeAfter{f};
+        TPlotCtl* o = f.OverlayDrawing();
+        ASSERT_NE(o, nullptr);
+        const auto polyOf = [&](int32_t no) -> const TPolyLine* {
+            for (TBlock* blk = o->lpTopBlock; blk; blk = blk->lpNext)
+                if (blk->nBlock == no && blk->lpTop && blk->lpTop->nType == BREL_POLYLINE)
+                    return static_cast<const TPolyLine*>(blk->lpTop->lpData);
+            return nullptr;
+        };
+        const TPolyLine* p0 = polyOf(BoundaryBlockNo(0, 0));
+        const TPolyLine* p1 = polyOf(BoundaryBlockNo(1, 0));
+        ASSERT_NE(p0, nullptr);
+        ASSERT_NE(p1, nullptr);
+        EXPECT_EQ(p0->nN, 3);
+        EXPECT_EQ(p0->lpPoint[2].dY, 2050);
+        EXPECT_EQ(p1->lpPoint[0].dY, 2030);
+        bool style = false;
+        // The drawing record is packed: its table pointers are copied out.
+        for (size_t k = 0; k < kStyleCount; ++k) {
+            const TSetLine* l = nullptr;
+            std::memcpy(&l, reinterpret_cast<const char*>(o) + offsetof(TPlotCtl, lpLine) + k * sizeof l,
+                        sizeof l);
+            style = style || (IsTableRecord(l) && l->nNo == 10 && std::string(l->szName) == "Boundary");
+        }
+        EXPECT_TRUE(style);
+        EXPECT_EQ(temps(), before) << "the temporary drawing is removed";
+        // A point added by the tool: the overlay follows at the next plot.
+        f.sbnEditBoundary->click();
+        auto* tool = dynamic_cast<TToolEditBoundary*>(f.Model().ToolMgr().CurTool());
+        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(tool->Panel(), nullptr);
+        tool->Panel()->SetEditMode(emAdd);
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1000, 2070));
+        f.DovPlot();
+        o = f.OverlayDrawing();
+        ASSERT_NE(o, nullptr);
+        p0 = polyOf(BoundaryBlockNo(0, 0));
+        ASSERT_NE(p0, nullptr);
+        EXPECT_EQ(p0->nN, 4);
+        EXPECT_EQ(temps(), before);
+    });
+    IRvPolylineList* lists[] = {a.get(), b.get()};
+    Answer(7);
+    brelOpenEditPolyForm2(ToAnsi(File).c_str(), lists, 2, nullptr, "", 0);
+    EXPECT_EQ(temps(), before);
 }
 
 TEST_F(SubEditorHost, SimpleControlPointWindowSnapsAddedPoints) {
