@@ -3,9 +3,9 @@
 // optionally only over figures a test accepts (by default the drawing's
 // visibility test), and the records that hit tests, the figure-move dialog
 // and the block operations pass around.
+#include "engine/drawing/MoveFigMode.h"
 #include "engine/drawing/PlotCtl.h"
 
-#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -92,9 +92,6 @@ struct TMoveFigInfo {
     void FreeFindList() noexcept;
 };
 #pragma pack(pop)
-
-enum TMoveFigMode { mmVert, mmHorz, mmVertBottom };
-using TMoveFigModes = std::bitset<3>;
 
 struct TOperateParamRec {
     bool opMainParam = false;

@@ -174,6 +174,8 @@ void TEditWindow::AutoScale() {
         const int32_t previous = mgrGetAutoScalePitch();
         mgrSetAutoScalePitch(int32_t(FAutoScalePitch));
         brelPlot(&ctx, FPlot, nullptr);
+        if (FExtraAutoScale)
+            FExtraAutoScale(ctx);
         int32_t scale = 1000;
         double X = 0, Y = 0;
         const double* L = ctx.LimPoint;

@@ -205,6 +205,10 @@ public:
     // The host's draw callback after each plot; a callback that raises is
     // dropped with an empty one.
     void SetDrawProc(TDrawProc p) { FDrawProc = std::move(p); }
+    // Points a window adds to the automatic-scale extent (mgrLimPoint on the
+    // extent context), after the drawing's own figures.
+    using TExtraAutoScale = std::function<void(TMgrCtrl& ctx)>;
+    void SetExtraAutoScale(TExtraAutoScale f) { FExtraAutoScale = std::move(f); }
 
     // The private messages: the answer by message and code, 0 for unknown ones.
     intptr_t Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam);
@@ -489,6 +493,7 @@ private:
     int32_t FSaveState = 0, FPageChangeState = 0;
     bool FGuiButtonDown = false;
     TDrawProc FDrawProc;
+    TExtraAutoScale FExtraAutoScale;
     std::string FszExeName;
     std::shared_ptr<ILuInterface> FLuInterface;
     AnsiString FGeneHelp;

@@ -92,6 +92,12 @@ bool TToolHPrev::SetHitInfo(const THitInfo& AHitInfo, bool& QuerySelect) {
             FForm->ReadLuLines();
         if (changed && w)
             w->AllRedraw();
+    } else if (FEditor && FForm && FForm->TabIndex() == 1) {
+        // The straight-line page: every second click makes a line.
+        const bool changed = FEditor->AddLineData(AHitInfo.HitXYD.dX, AHitInfo.HitXYD.dY);
+        FForm->ReadLuLines();
+        if (IBrelInterface* w = mIF(); changed && w)
+            w->AllRedraw();
     }
     return TBrelTool::SetHitInfo(AHitInfo, QuerySelect);
 }
@@ -131,7 +137,27 @@ void Marker(gdi::TGdiDevice* c, int32_t x, int32_t y) {
 
 void TToolHPrev::DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) {
     IBrelInterface* w = mIF();
-    if (!canvas || !w || backup || !FEditor || (FForm && FForm->TabIndex() != 0))
+    if (!canvas || !w || backup || !FEditor)
+        return;
+    if (FForm && FForm->TabIndex() == 1) {
+        // The straight line from its kept start to the cursor.
+        const std::vector<TPointX> band = FEditor->GetLineWorkDraw(xyd.dX, xyd.dY);
+        if (band.size() < 2)
+            return;
+        gdi::TGdiPoint px[2];
+        for (int i = 0; i < 2; ++i) {
+            double x = 0, y = 0;
+            w->ConvAxis1(band[size_t(i)].dX, band[size_t(i)].dY, x, y);
+            px[i].x = int32_t(std::floor(x + 0.5)) - xyd.iOrgX;
+            px[i].y = int32_t(std::floor(y + 0.5)) - xyd.iOrgY;
+        }
+        UsePen(canvas, gdi::PS_DOT, kMarkColor);
+        canvas->Polyline(px, 2);
+        UsePen(canvas, gdi::PS_SOLID, kMarkColor);
+        Marker(canvas, px[0].x, px[0].y);
+        return;
+    }
+    if (FForm && FForm->TabIndex() != 0)
         return;
     const int mode = FEditor->EditMode();
     if (mode == hvmNone)

@@ -32,8 +32,10 @@ void TLuHViewEditor::ClampRows() {
 }
 
 void TLuHViewEditor::SetEditMode(int m) {
-    if (m != FEditMode)
+    if (m != FEditMode) {
         FEditIdx = 0;
+        FHasLineStart = false;
+    }
     FEditMode = m;
 }
 
@@ -258,6 +260,58 @@ bool TLuHViewEditor::WriteLine(int idx, const AnsiString& comment,
         for (auto [x, y] : pts)
             l.AddPoint(x, y);
     });
+}
+
+bool TLuHViewEditor::AddLineData(double x, double y) {
+    if (!FHasLineStart) {
+        FHasLineStart = true;
+        FLineStartX = x;
+        FLineStartY = y;
+        return false;
+    }
+    FHasLineStart = false;
+    const double x1 = FLineStartX, y1 = FLineStartY;
+    return Edit([&] {
+        const auto fill = [&](TLuPoints& l) {
+            l.Clear();
+            l.AddPoint(x1, y1);
+            l.AddPoint(x, y);
+        };
+        const int n = FLines.Count();
+        if (n == 0 || LineInputMode == THViewInput::Add) {
+            FLines.AddNewData(AnsiString());
+            CurLine = FLines.Count() - 1;
+            fill(FLines.GetItems(CurLine));
+            return;
+        }
+        ClampRows();
+        switch (LineInputMode) {
+        case THViewInput::Insert:
+            FLines.InsertNewData(CurLine, AnsiString());
+            fill(FLines.GetItems(CurLine));
+            break;
+        case THViewInput::Replace:
+        case THViewInput::ReplaceNext:
+            fill(FLines.GetItems(CurLine));
+            if (LineInputMode == THViewInput::ReplaceNext && CurLine + 1 < FLines.Count())
+                ++CurLine;
+            break;
+        case THViewInput::Add:
+            break;
+        }
+        CurPoint = 0;
+    });
+}
+
+std::vector<TPointX> TLuHViewEditor::GetLineWorkDraw(double x, double y) const {
+    if (!FHasLineStart)
+        return {};
+    return {TPointX(FLineStartX, FLineStartY, 0), TPointX(x, y, 0)};
+}
+
+bool TLuHViewEditor::WriteStraightLine(int idx, const AnsiString& comment, double x1, double y1, double x2,
+                                       double y2) {
+    return WriteLine(idx, comment, {{x1, y1}, {x2, y2}});
 }
 
 uint8_t CalcModesOf(int dataIndex, int filterIndex) {

@@ -51,6 +51,21 @@ public:
     // The rubber band for the cursor, all points with Z 0.
     std::vector<TPointX> GetWorkDraw(double x, double y) const;
 
+    // Straight lines of two points ("直線入力"): the first click keeps the
+    // start, the second makes the line by LineInputMode ("追加" appends,
+    // "挿入" inserts before the current line, "置換" gives the current line
+    // the two points, "置換+改行" then moves to the next line; without lines
+    // every mode appends). True when the lines changed.
+    THViewInput LineInputMode = THViewInput::Add;
+    bool AddLineData(double x, double y);
+    bool LineStartPending() const noexcept { return FHasLineStart; }
+    void DropLineStart() noexcept { FHasLineStart = false; }
+    // The start kept and the cursor; empty without a start.
+    std::vector<TPointX> GetLineWorkDraw(double x, double y) const;
+    // One row of the straight-line grid written back: the line becomes its
+    // comment and the two points (Z 0, results cleared).
+    bool WriteStraightLine(int idx, const AnsiString& comment, double x1, double y1, double x2, double y2);
+
     // The line buttons.
     bool AddLine();
     bool DeleteLine();
@@ -78,6 +93,8 @@ private:
     int FEditMode = hvmNone;
     int FEditIdx = 0;
     int FPolyIdx = -1, FPntIdx = -1;
+    bool FHasLineStart = false;
+    double FLineStartX = 0, FLineStartY = 0;
 };
 
 // The calculation options: data 0 "全データ", 1 "元図データのみ", 2 "面データのみ";

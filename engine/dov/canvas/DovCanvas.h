@@ -18,6 +18,7 @@
 #include "engine/drawing/BrelUCS.h"
 #include "engine/drawing/FigureClip.h"
 #include "engine/drawing/MakePolyline.h"
+#include "engine/drawing/MoveFigMode.h"
 #include "engine/sxf/SxfConst.h"
 #include "platform/mathul/Mathul.h"
 
@@ -36,9 +37,6 @@ struct TTeskSYU;
 struct TTeskHEI;
 struct TTeskHEI_BLOCK;
 class TSafeFileWriterHolder;
-
-enum TMoveFigMode : uint8_t { mmVert = 0, mmHorz = 1, mmVertBottom = 2 };
-using TMoveFigModes = uint8_t; // bit per TMoveFigMode
 
 enum TAddRouteOpt : uint8_t { roHei = 0, roOfk, roJsf, roNin, roHab };
 using TAddRouteOpts = uint8_t; // bit per TAddRouteOpt

@@ -284,8 +284,8 @@ TEST_F(HeightToolServices, SectionPreviewTitleOutputNamesAndReplacement) {
         QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
         QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
         f.gridPointList->item(1, 1)->setText(QStringLiteral("40"));
-        f.PageControl1->setCurrentIndex(1);
-        ASSERT_EQ(f.PageControl1->currentIndex(), 1);
+        f.PageControl1->setCurrentIndex(2);
+        ASSERT_EQ(f.PageControl1->currentIndex(), 2);
         QTest::mouseClick(f.sbnDrawAll, Qt::LeftButton);
         first = f.PreviewHandle();
         ASSERT_NE(first, 0u);

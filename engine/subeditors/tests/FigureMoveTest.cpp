@@ -3,9 +3,11 @@
 // single-move mark, the move modes (the block's own or the default), the
 // cut to the pitch, and the default modes export.
 #include "engine/subeditors/FigureMove.h"
+#include "engine/dov/canvas/DovCanvas.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/DwaHeaderEnumerator.h"
 #include "engine/drawing/HeaderServices.h"
 #include "engine/render/BlockLayout.h"
 #include "platform/gdi/RecordingDevice.h"
@@ -14,8 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 
 using namespace kel;
+
+// The drawing canvas and the figure tables share one set of move modes: a
+// canvas's modes are the bits the move reads.
+static_assert(std::is_same_v<decltype(TDovCanvas::MoveFigMode), TMoveFigModes>);
+static_assert(kMoveVertBottom == (1u << mmVertBottom));
 
 namespace {
 

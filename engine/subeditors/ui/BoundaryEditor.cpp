@@ -1,9 +1,16 @@
 #include "engine/subeditors/ui/BoundaryEditor.h"
 
+#include "engine/dov/DovFile.h"
+#include "engine/dov/canvas/DovCanvas.h"
+#include "engine/drawing/BlockClip.h"
 #include "engine/drawing/BrelColor.h"
+#include "engine/render/AreaIndex.h"
+#include "engine/render/DrawPlot.h"
 #include "engine/subeditors/ui/SubEditorFrame.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/sys/Codec.h"
+#include "platform/win/FileSystem.h"
+#include "plot/Plotan.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,14 +31,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 namespace kel {
 
 namespace {
-
-QColor ToQColor(uint32_t c) {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 QString Number(double v) {
     return QString::number(v, 'f', 3);
@@ -62,13 +67,52 @@ TDwaRV00FORM::TDwaRV00FORM(QWidget* parent) : TKelAD00Form(NewPlotCtl(), true, p
         c.InactiveColor = brelColorNoToRef(nullptr, nullptr, c.InactiveColor_CAD);
     }
     PaintBox->installEventFilter(this);
+    // The overlay drawing over every plot of the page, in the colours of the
+    // lists and the tool's selection.
+    Model().SetDrawProc([this](TMgrCtrl* ctx, const gdi::TGdiRect* rect) {
+        if (FOverlayKey != ListsKey() || FPlottedColours != ColourKey() || !FOverlay)
+            MakeHViewDov(false);
+        if (!FOverlay)
+            return;
+        UpdateColorMode();
+        FPlottedColours = ColourKey();
+        // The boundaries by their colour numbers, whatever colour mode the
+        // page is drawn in; the page's mode is restored afterwards.
+        int32_t mode = 0;
+        uint32_t fixed = 0;
+        brelGetColorMode(&mode, &fixed);
+        struct TRestore {
+            int32_t m;
+            uint32_t f;
+            ~TRestore() { brelSetColorMode(m, f); }
+        } restore{mode, fixed};
+        brelSetColorMode(64, 0);
+        brelCalcClipRect(ctx, FOverlay, nullptr);
+        __DovPlot(ctx, FOverlay, rect, nullptr);
+    });
+    // The fit of the whole drawing takes in every boundary point too.
+    Model().SetExtraAutoScale([this](TMgrCtrl& ctx) {
+        for (int32_t t = 0; t < PolyListCount(); ++t) {
+            IRvPolylineList* l = GetPolyList(t);
+            for (int32_t i = 0; l && i < l->GetCount(); ++i)
+                if (IRvPolyline* poly = l->GetItems(i))
+                    for (int32_t k = 0; k < poly->GetCount(); ++k) {
+                        const TPointX q = poly->GetPoints(k);
+                        mgrLimPoint(&ctx, q.dX, q.dY);
+                    }
+        }
+    });
 }
 
 TDwaRV00FORM::~TDwaRV00FORM() {
+    Model().SetExtraAutoScale(nullptr);
+    Model().SetDrawProc(nullptr);
     // The tool and its panel go before the lists they show.
     Model().ToolMgr().AllCancel();
     auto& places = SubFormInfoList();
     places.Delete(places.IndexOf(Handle()));
+    if (FOverlay)
+        DeletePlotCtl(FOverlay);
 }
 
 TDwaRV00FORM* TDwaRV00FORM::OfInterface(IBrelInterface* w) {
@@ -126,38 +170,145 @@ void TDwaRV00FORM::closeEvent(QCloseEvent* e) {
 
 bool TDwaRV00FORM::eventFilter(QObject* o, QEvent* e) {
     if (o == PaintBox && e->type() == QEvent::Paint && !FInPaint) {
-        // The window paints first; the boundaries go over its picture.
-        FInPaint = true;
-        QApplication::sendEvent(PaintBox, e);
-        FInPaint = false;
-        PaintBoundaries();
-        return true;
+        // The overlay is part of the plotted picture: lists or colours that
+        // changed since the last plot are plotted again first.
+        if (FOverlayKey != ListsKey() || FPlottedColours != ColourKey()) {
+            FInPaint = true;
+            DovPlot();
+            FInPaint = false;
+        }
     }
     return TKelAD00Form::eventFilter(o, e);
 }
 
-void TDwaRV00FORM::PaintBoundaries() {
-    QPainter p(PaintBox);
-    int32_t ox = 0, oy = 0;
-    Model().GetPlotOrg(ox, oy);
-    auto* tool = dynamic_cast<TToolEditBoundary*>(Model().ToolMgr().CurTool());
+namespace {
+
+// FNV-1a over the bytes of values.
+struct THash {
+    uint64_t h = 1469598103934665603ull;
+    template <class T> void Add(const T& v) {
+        unsigned char b[sizeof(T)];
+        std::memcpy(b, &v, sizeof b);
+        for (unsigned char c : b)
+            h = (h ^ c) * 1099511628211ull;
+    }
+};
+
+} // namespace
+
+uint64_t TDwaRV00FORM::ListsKey() const {
+    THash k;
+    k.Add(PolyListCount());
     for (int32_t t = 0; t < PolyListCount(); ++t) {
         IRvPolylineList* l = GetPolyList(t);
-        const TColorRec& c = RvColorTable(t);
-        for (int32_t i = 0; i < l->GetCount(); ++i) {
+        const int32_t n = l ? l->GetCount() : 0;
+        k.Add(n);
+        for (int32_t i = 0; i < n; ++i) {
             IRvPolyline* poly = l->GetItems(i);
-            const bool active = !tool || tool->IsSelectPoly(t, i);
-            p.setPen(QPen(ToQColor(active ? c.ActiveColor : c.InactiveColor), 1));
-            QPolygonF pts;
-            for (int32_t k = 0; k < poly->GetCount(); ++k) {
-                const TPointX q = poly->GetPoints(k);
-                double px = 0, py = 0;
-                Model().ConvAxis1(q.dX, q.dY, px, py);
-                pts << QPointF(px - ox, py - oy);
+            const int32_t m = poly ? poly->GetCount() : 0;
+            k.Add(m);
+            for (int32_t j = 0; j < m; ++j) {
+                const TPointX q = poly->GetPoints(j);
+                k.Add(q.dX);
+                k.Add(q.dY);
             }
-            if (pts.size() > 1)
-                p.drawPolyline(pts);
         }
+    }
+    return k.h;
+}
+
+uint64_t TDwaRV00FORM::ColourKey() const {
+    THash k;
+    auto* tool =
+        dynamic_cast<TToolEditBoundary*>(const_cast<TDwaRV00FORM*>(this)->Model().ToolMgr().CurTool());
+    k.Add(tool != nullptr);
+    if (tool)
+        for (int32_t t = 0; t < PolyListCount(); ++t)
+            for (int32_t i = 0; GetPolyList(t) && i < GetPolyList(t)->GetCount(); ++i)
+                k.Add(tool->IsSelectPoly(t, i));
+    return k.h;
+}
+
+void TDwaRV00FORM::MakeHViewDov(bool redraw) {
+    TPlotCtl* plot = Model().GetPlotCtl();
+    const TSetViewAngle* view = plot ? plot->lpViewAngle[0] : nullptr;
+    if (!IsTableRecord(view))
+        return;
+    const TSetViewAngle v = *view;
+    const uint64_t key = ListsKey();
+    TPlotCtl* built = nullptr;
+    if (auto file = win::CreateUniqueFile(win::AppTempFolder(), "RVB", ".dov")) {
+        // The temporary drawing goes in every case.
+        struct TRemove {
+            std::string f;
+            ~TRemove() {
+                std::error_code ec;
+                std::filesystem::remove(f, ec);
+            }
+        } remove{*file};
+        try {
+            TDovCanvas cv;
+            cv._BeginWriteData(ToAnsi(*file), AnsiString());
+            const TDiskSetPaper paper = v.PaperSize;
+            cv.addViewAngle(1, v.nScale, "", v.dOrgX, v.dOrgY, v.dX, v.dY, v.dAngle, &paper);
+            cv.addLineStyle(10, "Boundary", 0, 0, 2.0, 1.0, 0, 0, 0, 0);
+            cv.LineNo = 10;
+            for (int32_t t = 0; t < PolyListCount(); ++t) {
+                IRvPolylineList* l = GetPolyList(t);
+                for (int32_t i = 0; l && i < l->GetCount(); ++i) {
+                    IRvPolyline* poly = l->GetItems(i);
+                    const int32_t no = BoundaryBlockNo(t, i);
+                    cv.addBlock(no, "", 0);
+                    cv.BlockNo = no;
+                    cv.Color = ColourNoOf(t, i);
+                    std::vector<TPointX> pts;
+                    for (int32_t k = 0; poly && k < poly->GetCount(); ++k)
+                        pts.push_back(poly->GetPoints(k));
+                    if (pts.size() > 1)
+                        cv.PlotPolyLine(int32_t(pts.size()), pts.data());
+                }
+            }
+            cv.EndWriteData();
+            built = NewPlotCtl();
+            if (!LoadDrawingFileChecked(*file, built, nullptr, TBrelReadSkipRec())) {
+                DeletePlotCtl(built);
+                built = nullptr;
+            } else {
+                brelUpdateDRect(built, v.nScale > 0 ? v.nScale : 1000);
+            }
+        } catch (const std::exception&) {
+            if (built)
+                DeletePlotCtl(built);
+            built = nullptr;
+        }
+    }
+    if (FOverlay)
+        DeletePlotCtl(FOverlay);
+    FOverlay = built;
+    FOverlayKey = key;
+    FPlottedColours = ColourKey();
+    if (redraw)
+        DovPlot();
+}
+
+int32_t TDwaRV00FORM::ColourNoOf(int32_t t, int32_t i) {
+    auto* tool = dynamic_cast<TToolEditBoundary*>(Model().ToolMgr().CurTool());
+    const TColorRec& c = RvColorTable(t);
+    return !tool || tool->IsSelectPoly(t, i) ? c.ActiveColor_CAD : c.InactiveColor_CAD;
+}
+
+void TDwaRV00FORM::UpdateColorMode() {
+    if (!FOverlay)
+        return;
+    auto* tool = dynamic_cast<TToolEditBoundary*>(Model().ToolMgr().CurTool());
+    for (TBlock* b = FOverlay->lpTopBlock; b; b = b->lpNext) {
+        if (!IsBoundaryBlock(b->nBlock))
+            continue;
+        const int32_t t = (b->nBlock >> 16) & 0xFF, i = b->nBlock & 0xFFFF;
+        const TColorRec& c = RvColorTable(t);
+        const bool active = !tool || tool->IsSelectPoly(t, i);
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            h->nColor = active ? c.ActiveColor_CAD : c.InactiveColor_CAD;
     }
 }
 

@@ -44,6 +44,10 @@ constexpr int32_t BoundaryBlockNo(int32_t t, int32_t i) noexcept {
 // The shade of an inactive boundary: red kept, green and blue halved and
 // rounded half up (colour as 0x00BBGGRR).
 uint32_t BoundaryShade(uint32_t color) noexcept;
+// A block of the overlay with bit 27 set is a boundary's.
+inline constexpr bool IsBoundaryBlock(int32_t no) noexcept {
+    return (uint32_t(no) & 0x8000000u) != 0;
+}
 
 using TPolyListRef = TKelRef<IRvPolylineList>;
 
@@ -74,13 +78,27 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
+public:
+    // The overlay drawing of the working copies (rebuilt when they
+    // changed): one block per polyline, line style 10 "Boundary", written
+    // through the drawing canvas into a temporary file and read back.
+    void MakeHViewDov(bool redraw);
+    TPlotCtl* OverlayDrawing() const noexcept { return FOverlay; }
+    // The colour numbers of the overlay's blocks: active, or inactive for
+    // a polyline the current boundary tool has not selected.
+    void UpdateColorMode();
+
 private:
-    void PaintBoundaries();
+    uint64_t ListsKey() const;
+    uint64_t ColourKey() const;
+    int32_t ColourNoOf(int32_t t, int32_t i);
 
     std::vector<TPolyListRef> FInterfaceList;
     std::vector<TPolyListRef> FOrgInterfaceList;
     TColorRec FRvColorTable[5];
     bool FInPaint = false;
+    TPlotCtl* FOverlay = nullptr;
+    uint64_t FOverlayKey = 0, FPlottedColours = 0;
 };
 
 enum TRvEditMode : int32_t { emNone = 0, emAdd = 1, emEdit = 2, emDelete = 3 };

@@ -12,7 +12,13 @@
 #include <cstdint>
 #include <string>
 
+class QAction;
+class QCheckBox;
+class QMenu;
+class QTableWidget;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kel {
 
@@ -33,6 +39,24 @@ public:
     std::u16string FCpHelp;
     int32_t FCpHelpContext = 0;
 
+    // The debug panel (shown only when the style holds csDebug): the point
+    // tree (one root, a child per point in order; names edited in place,
+    // children dragged to reorder), the grid of the selected point and the
+    // "CP結線" check.
+    QWidget* pnlCP1 = nullptr;
+    QTreeWidget* tvCpTree1 = nullptr;
+    QTableWidget* mgCPData1 = nullptr;
+    QCheckBox* cbCPLine1 = nullptr;
+    QMenu* pmCP1 = nullptr;
+    QAction* miCPDel1 = nullptr;
+    // The tree rebuilt from the working set, child index selected (limited
+    // to the last one).
+    void RefreshCpTree(int32_t index);
+    // The working set put into the order of the tree's children (after a
+    // drag).
+    void ReorderFromTree();
+    void miCPDel1Click();
+
 protected:
     // The form handles tools 160 and 161 itself (TKelAD00Form1).
     explicit TDwaCP01Form(bool selfHandled, QWidget* parent);
@@ -43,6 +67,14 @@ private:
     void SelectCpTool(int32_t id);
     void HandleClick(const QPoint& pos);
     void PaintPoints();
+    // The screen position of the point under the mouse while the delete
+    // tool, or the move tool before its first pick, is down.
+    bool CpUnderCursor(const QPoint& mouse, QPoint& at);
+    void BuildDebugPanel();
+    void tvCpTree1Change();
+    void tvCpTree1Edited(QTreeWidgetItem* item);
+    int32_t SelectedCp() const;
+    bool FFillingTree = false;
 
     bool FSelfHandled = false;
     bool FInPaint = false;

@@ -1,5 +1,6 @@
 #include "engine/subeditors/ui/GridForm.h"
 
+#include "engine/controls/ui/ControlState.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/HeaderList.h"
 #include "engine/editwin/EditSettings.h"
@@ -86,6 +87,7 @@ TKelAD02Form::TKelAD02Form(IBrelInterface* edit, TBrelToolManager* mgr, QWidget*
     inputLayout->addWidget(rgpInputMode[1]);
     inputLayout->addWidget(cbxPick);
     cbxVirtual = new QCheckBox(QStringLiteral("直線の仮想交点を計算する"), this);
+    cbxVirtual->setObjectName(QStringLiteral("cbxVirtual"));
     cbxVirtual->setChecked(true);
     layout->addWidget(modeBox, 0, 0, 1, 2);
     layout->addWidget(inputBox, 1, 0, 1, 2);
@@ -148,11 +150,21 @@ TKelAD02Form::TKelAD02Form(IBrelInterface* edit, TBrelToolManager* mgr, QWidget*
         GridInit(g);
     SetInputMode(m == imCirCent ? imPoint : m);
     UpdateInputControls();
+    // The user's last choice of virtual intersections and the window's
+    // placement, per user under the form's class name.
+    LoadControlState(this, cbxVirtual);
+    LoadFormPosition(this);
 }
 
 TKelAD02Form::~TKelAD02Form() {
+    SaveState();
     for (int i = 0; i < 4; ++i)
         Header[i] = nullptr;
+}
+
+void TKelAD02Form::SaveState() {
+    SaveControlState(this, cbxVirtual);
+    SaveFormPosition(this);
 }
 
 int32_t TKelAD02Form::Method() const {
@@ -397,6 +409,7 @@ void TKelAD02Form::btnExecClick() {
 
 void TKelAD02Form::closeEvent(QCloseEvent* e) {
     e->ignore();
+    SaveState();
     FSeleBtn = -1;
     if (OnClose)
         OnClose();

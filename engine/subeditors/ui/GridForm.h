@@ -66,6 +66,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void SaveState();
     void InterCalc(int32_t grid);
     void FillSite(int32_t grid, TPointD p);
     void UpdateInputControls();

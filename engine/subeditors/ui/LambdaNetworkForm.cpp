@@ -1,5 +1,6 @@
 #include "engine/subeditors/ui/LambdaNetworkForm.h"
 
+#include "engine/controls/HelpFile.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BlockClip.h"
 #include "engine/drawing/DxfOption.h"
@@ -18,6 +19,7 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -110,6 +112,10 @@ TLAMNET00FORM::TLAMNET00FORM(ILambdaNetworkEvent* netEvent, const std::string& d
         add(sbnSpotInfo);
     }
     sbnSelectCourse->hide();
+    if (QAction* a = Item("Contents1"))
+        connect(a, &QAction::triggered, this, [this] { Contents1Click(); });
+    if (QAction* a = Item("itmHelp"))
+        connect(a, &QAction::triggered, this, [this] { itmHelpClick(); });
     LinkLambdaEditor(&Model(), {FNetEvent.get(), this});
     Model().SetLuHitTest([this](double x, double y, THitTestEx& req) { return HitOverlay(x, y, req); });
     // The overlay is drawn over every plot of the background.
@@ -206,6 +212,42 @@ void TLAMNET00FORM::PageLoaded() {
     LambdaRemapPaper(v, FPaperSize);
     std::memcpy(view, &v, sizeof v);
     Model().SetViewAngle(v);
+}
+
+namespace {
+
+// A help file's page at a context; its contents page without a context
+// (0 or less) or when the context has no page.
+bool OpenHelpAt(const AnsiString& ansiFile, int32_t context) {
+    if (ansiFile.empty())
+        return false;
+    if (context > 0 && HelpFileCommandA(ansiFile.bytes(), HELP_CONTEXT, context) != 0)
+        return true;
+    return HelpFileCommandA(ansiFile.bytes(), HELP_CONTENTS, 0) != 0;
+}
+
+} // namespace
+
+bool TLAMNET00FORM::Contents1Click() {
+    if (!FNetEvent)
+        return false;
+    AnsiString file;
+    int32_t context = 0;
+    FNetEvent->GetHelpInfo(&Model(), 0, file, context);
+    return OpenHelpAt(file, context);
+}
+
+bool TLAMNET00FORM::itmHelpClick() {
+    TBrelToolManager& mgr = Model().ToolMgr();
+    TBrelTool* tool = mgr.CurTool();
+    const int32_t id = tool ? tool->ToolFlg() : 0;
+    if (id >= kToolAddSpot && id <= kToolDisconnectLink)
+        return OpenHelpAt(ToAnsi(tool->HelpFile()), tool->ContextID());
+    // The window's own help, also for the spot-information and route tools.
+    int32_t context = Model().GetGeneHelpContext(mgr.GetDwaHelpGeneFlg());
+    if (context <= 0)
+        context = mgr.ContextID();
+    return OpenHelpAt(Model().GetGeneHelpFile(), context);
 }
 
 bool TLAMNET00FORM::HitOverlay(double dX, double dY, THitTestEx& req) {

@@ -49,6 +49,11 @@ public:
     void SetMode(int32_t mode);
     // The page's view moved onto the host's paper, after it was loaded.
     void PageLoaded();
+    // The help menu: "目次(&C)" opens the host's help (kind 0); "ヘルプの表示(&O)"
+    // the running spot or link tool's own help (tools 192 to 196), else the
+    // window's help at the running tool's context. False when nothing opened.
+    bool Contents1Click();
+    bool itmHelpClick();
     // The overlay drawing as last loaded (null when it could not be read).
     TPlotCtl* NetworkDrawing() const noexcept { return FNet; }
     const std::string& DovFile() const noexcept { return FDovFile; }

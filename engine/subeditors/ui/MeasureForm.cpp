@@ -12,7 +12,9 @@ namespace kel {
 
 namespace {
 constexpr const char* kLabels[3] = {"距離(m)", "水平(m)", "垂直(m)"};
-}
+constexpr const char* kPlaceId = "TLuMeasureForm";
+constexpr int32_t kNoPlace = -99999;
+} // namespace
 
 TLuMeasureForm::TLuMeasureForm(IBrelInterface* edit, TBrelToolManager* mgr, QWidget* owner)
     : QWidget(owner, Qt::Tool), FEdit(edit), FToolMgr(mgr) {
@@ -41,6 +43,28 @@ TLuMeasureForm::TLuMeasureForm(IBrelInterface* edit, TBrelToolManager* mgr, QWid
     RGRP1[m >= 0 && m < 3 ? m : 0]->setChecked(true);
     EditLenLabel->setText(QString::fromUtf8(kLabels[m >= 0 && m < 3 ? m : 0]));
     setMinimumSize(sizeHint());
+    // The position the tool manager keeps for the edit window's life; the
+    // first time the window's right-top corner.
+    if (FToolMgr) {
+        TToolFormPlace place;
+        place.ClassName = kPlaceId;
+        place.Form = this;
+        place.Left = place.Top = kNoPlace;
+        FToolMgr->ReadWindowPos(place, wpRightTop);
+        if (place.Left != kNoPlace || place.Top != kNoPlace)
+            move(place.Left, place.Top);
+    }
+}
+
+TLuMeasureForm::~TLuMeasureForm() {
+    if (!FToolMgr)
+        return;
+    TToolFormPlace place;
+    place.ClassName = kPlaceId;
+    place.Form = this;
+    place.Left = x();
+    place.Top = y();
+    FToolMgr->WriteWindowPos(place);
 }
 
 void TLuMeasureForm::SetData(const THitXYD& p1, const THitXYD& p2, double viewAngle) {

@@ -16,6 +16,7 @@ namespace kel {
 class TLuMeasureForm final : public QWidget, public IMeasureForm {
 public:
     TLuMeasureForm(IBrelInterface* edit, TBrelToolManager* mgr, QWidget* owner);
+    ~TLuMeasureForm() override;
     void SetData(const THitXYD& p1, const THitXYD& p2, double viewAngle) override;
     void DispClear() override;
     void RGRP1Click(int32_t index);

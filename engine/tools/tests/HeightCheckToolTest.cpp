@@ -74,6 +74,19 @@ TEST_F(HeightCheckTool, ClicksByModeAndPage) {
     Form->Tab = 2; // the results page: clicks do nothing
     Click(5, 6);
     EXPECT_EQ(Lux.LuLines().GetItems(0).PntCount(), 2);
+    // The straight-line page: every second click makes a line, one undo
+    // item for it.
+    Form->Tab = 1;
+    Click(10, 20);
+    EXPECT_EQ(Lux.LuLines().Count(), 1);
+    Click(30, 40);
+    ASSERT_EQ(Lux.LuLines().Count(), 2);
+    EXPECT_EQ(Lux.LuLines().GetItems(1).Points[0].dX, 10);
+    EXPECT_EQ(Lux.LuLines().GetItems(1).Points[1].dY, 40);
+    EXPECT_EQ(Win->GetUndoList()->Count(), 3);
+    Win->GetUndoList()->Undo();
+    EXPECT_EQ(Lux.LuLines().Count(), 1);
+    Form->Tab = 2;
     EXPECT_TRUE(Tool->CanCancel());
     Tool->Editor()->SetEditIndex(1); // a point picked for moving
     EXPECT_FALSE(Tool->CanCancel());

@@ -46,6 +46,56 @@ TEST_F(HeightViewEditor, MouseInputModes) {
         EXPECT_EQ(p.dZ, 0);
 }
 
+// Straight lines: every second click makes a line by the line input mode;
+// the first only keeps the start (the rubber band) and records nothing.
+TEST_F(HeightViewEditor, StraightLinesByTwoClicks) {
+    struct TStep {
+        THViewInput mode;
+        int curLine;
+        double x1, y1, x2, y2;
+        int count, at, curAfter;
+    };
+    const TStep steps[] = {
+        {THViewInput::Replace, -1, 0, 0, 10, 0, 1, 0, 0},   // no lines: appends in any mode
+        {THViewInput::Add, 0, 1, 1, 2, 2, 2, 1, 1},         // appended, current
+        {THViewInput::Insert, 1, 5, 5, 6, 6, 3, 1, 1},      // before the current line
+        {THViewInput::Replace, 0, 7, 0, 7, 9, 3, 0, 0},     // the current line's points
+        {THViewInput::ReplaceNext, 1, 8, 0, 8, 9, 3, 1, 2}, // then the next line
+        {THViewInput::ReplaceNext, 2, 3, 3, 4, 4, 3, 2, 2}, // the last line stays current
+    };
+    int wantRecords = 0;
+    for (const TStep& st : steps) {
+        ed.LineInputMode = st.mode;
+        ed.CurLine = st.curLine;
+        EXPECT_FALSE(ed.AddLineData(st.x1, st.y1));
+        EXPECT_EQ(records, wantRecords);
+        const std::vector<TPointX> band = ed.GetLineWorkDraw(30, 40);
+        ASSERT_EQ(band.size(), 2u);
+        EXPECT_EQ(band[0].dX, st.x1);
+        EXPECT_EQ(band[1].dY, 40);
+        EXPECT_TRUE(ed.AddLineData(st.x2, st.y2));
+        EXPECT_EQ(records, ++wantRecords);
+        EXPECT_TRUE(ed.GetLineWorkDraw(30, 40).empty());
+        ASSERT_EQ(lines.Count(), st.count);
+        const TLuPoints& l = lines.GetItems(st.at);
+        ASSERT_EQ(l.PntCount(), 2);
+        EXPECT_EQ(l.Points[0].dX, st.x1);
+        EXPECT_EQ(l.Points[0].dY, st.y1);
+        EXPECT_EQ(l.Points[1].dX, st.x2);
+        EXPECT_EQ(l.Points[1].dY, st.y2);
+        EXPECT_EQ(ed.CurLine, st.curAfter);
+    }
+    // A mode change drops a kept start; a line written again unchanged
+    // records nothing.
+    ed.AddLineData(1, 1);
+    ed.SetEditMode(hvmAdd);
+    EXPECT_FALSE(ed.LineStartPending());
+    EXPECT_FALSE(ed.WriteStraightLine(0, lines.GetItems(0).Comment, 7, 0, 7, 9));
+    EXPECT_EQ(records, wantRecords);
+    EXPECT_TRUE(ed.WriteStraightLine(0, lines.GetItems(0).Comment, 7, 0, 7, 10));
+    EXPECT_EQ(lines.GetItems(0).Points[1].dY, 10);
+}
+
 TEST_F(HeightViewEditor, EditAndDeleteByHits) {
     lines.Add(0, 0, 10, 0, AnsiString());
     lines.Add(0, 5, 10, 5, AnsiString());

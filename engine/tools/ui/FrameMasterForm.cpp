@@ -2,7 +2,9 @@
 
 #include "engine/dov/DovFile.h"
 #include "engine/editwin/EditExchange.h"
+#include "engine/render/DrawParam.h"
 #include "engine/render/qt/RenderOutput.h"
+#include "engine/tools/FramePreview.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 
@@ -263,6 +265,7 @@ void TLuFrameForm::ItemClicked(int i) {
 
 void TLuFrameForm::LoadPreview() {
     FPlotCtl.reset();
+    FPaperFitted = false;
     const std::string name = edtFileName->text().toStdString();
     if (!name.empty()) {
         std::shared_ptr<TPlotCtl> plot(NewPlotCtl(), &DeletePlotCtl);
@@ -272,17 +275,31 @@ void TLuFrameForm::LoadPreview() {
     DispPreview();
 }
 
-// The drawing's paper scaled into the image, centred, keeping its shape.
+// The drawing's paper reset to its extent (with a thin border, so that a
+// frame's own outline on the extent's edge is drawn whole), rendered at
+// the resolution that fits the image (thin lines stay one pixel wide; at
+// most 4096 pixels a side) and scaled into the image, centred, keeping its
+// shape.
 void TLuFrameForm::DispPreview() {
     if (!FPlotCtl) {
         Image->clear();
         return;
     }
-    const QImage paper = RenderToImage(FPlotCtl.get(), 40);
-    if (paper.isNull()) {
-        Image->clear();
-        return;
+    Image->clear();
+    if (!FPaperFitted) {
+        // Once per loaded drawing: the fit changes the drawing's view.
+        if (!FitPaperToDrawingExtent(FPlotCtl.get(), 0.01))
+            return;
+        FPaperFitted = true;
     }
+    double w = 0, h = 0;
+    View0Paper(FPlotCtl.get(), w, h);
+    const QSize room0 = Image->contentsRect().size();
+    const double fit = std::min(room0.width() * 25.4 / w, room0.height() * 25.4 / h);
+    const double dpi = std::min(std::max(fit, 1.0), 4096 * 25.4 / std::max(w, h));
+    const QImage paper = RenderToImage(FPlotCtl.get(), dpi);
+    if (paper.isNull())
+        return;
     const QSize room = Image->contentsRect().size();
     QPixmap shown(room);
     shown.fill(Qt::white);

@@ -64,6 +64,7 @@ private:
     TLuFrameList FList, OrgList;
     int bkIdx = -1;
     std::shared_ptr<TPlotCtl> FPlotCtl;
+    bool FPaperFitted = false; // view 0 of FPlotCtl laid over its extent
     void resizeEvent(QResizeEvent* e) override;
     bool FModified = false;
 };

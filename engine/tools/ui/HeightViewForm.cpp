@@ -36,6 +36,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kel {
 
 namespace {
@@ -102,8 +105,10 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
     setWindowTitle(QString::fromUtf8(kHViewCaption));
     PageControl1 = new QTabWidget(this);
     auto* page0 = new QWidget;
+    auto* page1 = new QWidget;
     auto* page2 = new QWidget;
     PageControl1->addTab(page0, QStringLiteral("切断線入力"));
+    PageControl1->addTab(page1, QStringLiteral("直線入力"));
     PageControl1->addTab(page2, QStringLiteral("座標リスト"));
 
     GridPolylist = new QTableWidget(0, 2, page0);
@@ -178,6 +183,26 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
     g0->addWidget(cbxInputMode, 7, 1);
     g0->addWidget(grpJO, 8, 0, 1, 3);
     g0->addWidget(grpFilter, 8, 3, 1, 3);
+
+    GridLineList = new QTableWidget(0, 6, page1);
+    GridLineList->setObjectName("GridLineList");
+    GridLineList->setHorizontalHeaderLabels({QString(), QStringLiteral("コメント"),
+                                             QStringLiteral("始点 X座標"), QStringLiteral("始点 Y座標"),
+                                             QStringLiteral("終点 X座標"), QStringLiteral("終点 Y座標")});
+    GridLineList->verticalHeader()->hide();
+    edtLineCount = new QSpinBox(page1);
+    edtLineCount->setObjectName("edtLineCount");
+    edtLineCount->setRange(0, 9999);
+    cbxInputMode2 = new QComboBox(page1);
+    cbxInputMode2->setObjectName("cbxInputMode2");
+    cbxInputMode2->addItems({QStringLiteral("追加"), QStringLiteral("挿入"), QStringLiteral("置換"),
+                             QStringLiteral("置換+改行")});
+    auto* g1 = new QGridLayout(page1);
+    g1->addWidget(new QLabel(QStringLiteral("登録数"), page1), 0, 0);
+    g1->addWidget(edtLineCount, 0, 1);
+    g1->addWidget(GridLineList, 1, 0, 1, 4);
+    g1->addWidget(new QLabel(QStringLiteral("マウス入力の動作"), page1), 2, 0);
+    g1->addWidget(cbxInputMode2, 2, 1);
 
     lstLineList = new QListWidget(page2);
     GridAnsList = new QTableWidget(0, 5, page2);
@@ -294,6 +319,26 @@ TLuHViewForm::TLuHViewForm(QWidget* owner, TLuHViewEditor& editor, IBrelInterfac
     connect(GridPolylist, &QTableWidget::cellChanged, this, [this](int, int) {
         if (!FFilling)
             WriteCurLine();
+    });
+    connect(GridLineList, &QTableWidget::cellChanged, this, [this](int r, int) {
+        if (!FFilling)
+            WriteLineRow(r);
+    });
+    connect(GridLineList, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
+        if (!FFilling && r >= 0 && r < FEditor.Lines().Count())
+            FEditor.CurLine = r;
+    });
+    connect(edtLineCount, &QSpinBox::editingFinished, this, [this] {
+        const bool changed = FEditor.SetLineCount(edtLineCount->value());
+        ReadLuLines();
+        if (changed && FmIF)
+            FmIF->AllRedraw();
+    });
+    connect(cbxInputMode2, &QComboBox::currentIndexChanged, this, [this](int i) {
+        FEditor.LineInputMode = THViewInput(std::max(0, i));
+        FEditor.DropLineStart();
+        if (FmIF)
+            FmIF->WorkRedraw();
     });
     connect(btnAdd_Poly, &QPushButton::clicked, this, [this] { Changed(FEditor.AddLine()); });
     connect(btnDelete_Poly, &QPushButton::clicked, this, [this] { Changed(FEditor.DeleteLine()); });
@@ -455,7 +500,7 @@ bool TLuHViewForm::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
     }
-    if (e->type() == QEvent::MouseButtonDblClick && o == PageControl1->widget(1)) {
+    if (e->type() == QEvent::MouseButtonDblClick && o == PageControl1->widget(2)) {
         const auto* m = static_cast<QMouseEvent*>(e);
         if ((m->modifiers() & Qt::ShiftModifier) &&
             chkPlotPolygon->geometry().contains(m->position().toPoint()) && ++FHiddenClicks >= 3) {
@@ -472,6 +517,17 @@ constexpr const char* kSizeId = "TLuHViewForm";
 
 void TLuHViewForm::SetToolManager(TBrelToolManager* mgr) {
     FToolMgr = mgr;
+    // The straight-line page only without a tool manager.
+    if (mgr && FPage == 1) {
+        FPage = 0;
+        FEditor.DropLineStart();
+        const QSignalBlocker b(PageControl1);
+        PageControl1->setCurrentIndex(0);
+    }
+    {
+        const QSignalBlocker b(PageControl1);
+        PageControl1->setTabVisible(1, mgr == nullptr);
+    }
     if (!mgr)
         return;
     TToolFormPlace place;
@@ -529,7 +585,7 @@ void TLuHViewForm::closeEvent(QCloseEvent* e) {
 }
 
 int TLuHViewForm::TabIndex() const {
-    return FPage == 0 ? 0 : 2;
+    return FPage;
 }
 
 void TLuHViewForm::SetCalcModes(uint8_t modes) {
@@ -570,6 +626,102 @@ void TLuHViewForm::ReadLuLines() {
         GridPolylist->setCurrentCell(std::max(0, FEditor.CurLine), 1);
     FFilling = false;
     ShowPoints();
+    ReadLineGrid();
+}
+
+namespace {
+
+QString Coord(double v) {
+    return QString::number(v, 'f', 3);
+}
+
+// A typed coordinate; a cell still showing the stored value (3 decimals)
+// keeps the stored value.
+bool CellValue(const QTableWidgetItem* it, double stored, bool hasStored, double& v) {
+    const QString text = it ? it->text().trimmed() : QString();
+    if (hasStored && text == Coord(stored)) {
+        v = stored;
+        return true;
+    }
+    bool ok = false;
+    v = text.toDouble(&ok);
+    return ok && std::isfinite(v);
+}
+
+} // namespace
+
+// One row per line: its number, comment, first and last point ("-" for a
+// point the line lacks); without lines one disabled row of "-".
+void TLuHViewForm::ReadLineGrid() {
+    FFilling = true;
+    TLuLineList& lines = FEditor.Lines();
+    edtLineCount->setValue(std::min(lines.Count(), edtLineCount->maximum()));
+    GridLineList->setEnabled(lines.Count() > 0);
+    GridLineList->setRowCount(std::max(lines.Count(), 1));
+    const auto plain = [](const QString& text) {
+        auto* it = new QTableWidgetItem(text);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        return it;
+    };
+    if (lines.Count() == 0) {
+        GridLineList->setItem(0, 0, plain(QString()));
+        for (int c = 1; c < 6; ++c)
+            GridLineList->setItem(0, c, plain(QStringLiteral("-")));
+    }
+    for (int i = 0; i < lines.Count(); ++i) {
+        const TLuPoints& l = lines.GetItems(i);
+        GridLineList->setItem(i, 0, plain(QString::number(i + 1)));
+        GridLineList->setItem(i, 1, new QTableWidgetItem(QString::fromStdString(FromAnsi(l.Comment))));
+        const int n = l.PntCount();
+        const TPointX* ends[2] = {n > 0 ? &l.Points[0] : nullptr, n > 1 ? &l.Points[size_t(n - 1)] : nullptr};
+        for (int e = 0; e < 2; ++e) {
+            GridLineList->setItem(i, 2 + 2 * e,
+                                  new QTableWidgetItem(ends[e] ? Coord(ends[e]->dX) : QStringLiteral("-")));
+            GridLineList->setItem(i, 3 + 2 * e,
+                                  new QTableWidgetItem(ends[e] ? Coord(ends[e]->dY) : QStringLiteral("-")));
+        }
+    }
+    if (lines.Count() > 0)
+        GridLineList->setCurrentCell(std::clamp(FEditor.CurLine, 0, lines.Count() - 1),
+                                     std::max(1, GridLineList->currentColumn()));
+    FFilling = false;
+}
+
+// A row written back once all four coordinates are numbers: the line
+// becomes a straight line of two points.
+void TLuHViewForm::WriteLineRow(int row) {
+    TLuLineList& lines = FEditor.Lines();
+    if (row < 0 || row >= lines.Count())
+        return;
+    const TLuPoints& l = lines.GetItems(row);
+    const int n = l.PntCount();
+    const TPointX first = n > 0 ? l.Points[0] : TPointX(0, 0, 0);
+    const TPointX last = n > 1 ? l.Points[size_t(n - 1)] : TPointX(0, 0, 0);
+    double v[4];
+    const double stored[4] = {first.dX, first.dY, last.dX, last.dY};
+    for (int k = 0; k < 4; ++k)
+        if (!CellValue(GridLineList->item(row, 2 + k), stored[k], k < 2 ? n > 0 : n > 1, v[k]))
+            return;
+    const auto* c = GridLineList->item(row, 1);
+    const AnsiString comment = c ? ToAnsi(c->text().toStdString()) : AnsiString();
+    // A line of more points keeps them while its row shows them unchanged.
+    if (n > 2 && comment == l.Comment && v[0] == first.dX && v[1] == first.dY && v[2] == last.dX &&
+        v[3] == last.dY)
+        return;
+    const bool changed = FEditor.WriteStraightLine(row, comment, v[0], v[1], v[2], v[3]);
+    ReadLuLines();
+    if (changed && FmIF)
+        FmIF->AllRedraw();
+}
+
+bool TLuHViewForm::AddLineData(double x, double y) {
+    const bool changed = FEditor.AddLineData(x, y);
+    ReadLuLines();
+    if (changed && FmIF)
+        FmIF->AllRedraw();
+    if (FmIF)
+        FmIF->WorkRedraw();
+    return changed;
 }
 
 void TLuHViewForm::ShowPoints() {
@@ -620,8 +772,11 @@ void TLuHViewForm::WriteCurLine() {
 }
 
 bool TLuHViewForm::SetPage(int page) {
-    if (FPage == 0 && page != 0) {
-        WriteCurLine();
+    if (page < 0 || page > 2 || (page == 1 && !PageControl1->isTabVisible(1)))
+        return false;
+    if (FPage != 2 && page != FPage) {
+        if (FPage == 0)
+            WriteCurLine();
         if (!FEditor.CanLeaveInputPage()) {
             if (Error)
                 Error(QString::fromUtf8(kNoValidCutLine));
@@ -633,9 +788,12 @@ bool TLuHViewForm::SetPage(int page) {
         const QSignalBlocker b(PageControl1);
         PageControl1->setCurrentIndex(page);
     }
+    FEditor.DropLineStart();
     if (FmIF)
         FmIF->WorkRedraw();
-    if (page != 0) {
+    if (page != 2)
+        ReadLuLines();
+    if (page == 2) {
         TLuLineList& lines = FEditor.Lines();
         if (TPlotCtl* plot = FmIF ? FmIF->GetPlotCtl() : nullptr)
             CalcHeightResults(plot, lines, false);
@@ -724,7 +882,14 @@ QMenu* TLuHViewForm::BuildPopupTool() {
         connect(a, &QAction::triggered, this, [this, mode] { SetEditMode(mode); });
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("座標リストを表示(&L)"), this, [this] { SetPage(1); });
+    menu->addAction(QStringLiteral("座標リストを表示(&L)"), this, [this] {
+        // The next visible page.
+        int next = FPage + 1;
+        while (next <= 2 && !PageControl1->isTabVisible(next))
+            ++next;
+        if (next <= 2)
+            SetPage(next);
+    });
     menu->addSeparator();
     menu->addAction(QStringLiteral("地盤高確認機能を終了(&X)"), this, [this] {
         if (OnClose)

@@ -2,8 +2,9 @@
 // "地盤高確認機能": the window of the ground height check tool. Page
 // "切断線入力" holds the cut lines and the points of the current line with
 // their buttons, the mouse and input modes and the calculation options;
-// page "座標リスト" lists the crossings of the lines with the ground or the
-// site and makes their section drawings. Every edit goes through the tool's
+// page "直線入力" (shown only while the window has no tool manager) gives
+// straight lines by their two end points, typed or clicked; page "座標リスト" lists the crossings of the
+// lines with the ground or the site and makes their section drawings. Every edit goes through the tool's
 // cut-line editor (one undo item per change).
 #include "engine/tools/HeightCheckTool.h"
 #include "engine/tools/HeightView.h"
@@ -81,6 +82,14 @@ public:
 
     QTabWidget* PageControl1;
     QTableWidget *GridPolylist, *gridPointList, *GridAnsList;
+    // The straight-line page: one row per line (number, comment, start and
+    // end point), the count of lines and the mode of clicked lines.
+    QTableWidget* GridLineList;
+    QSpinBox* edtLineCount;
+    QComboBox* cbxInputMode2;
+    // A click in the drawing on the straight-line page: every second one
+    // makes a line (true when the lines changed).
+    bool AddLineData(double x, double y);
     QWidget* PaintBox; // the current line's marker beside the line grid
     QSpinBox *edtPolyCount, *edtPointCount;
     QPushButton *btnAdd_Poly, *btnDelete_Poly, *btnInsert_Poly, *btnExchangeU_Poly, *btnExchangeD_Poly;
@@ -101,6 +110,8 @@ private:
     void Changed(bool changed);
     void ShowPoints();
     void WriteCurLine();
+    void ReadLineGrid();
+    void WriteLineRow(int row);
     void SetCalcModes(uint8_t modes);
     TLuHViewEditor& FEditor;
     IBrelInterface* FmIF;

@@ -100,6 +100,29 @@ TEST_F(GridForm, TypedGridPointsFitTheDrawingOntoTheSiteCoordinates) {
     EXPECT_EQ(Grid->edtInterX[0]->text(), Grid->edtNewX[0]->text()) << "the grid points now at their site";
 }
 
+// The choice of virtual intersections and the window's placement are the
+// user's: the next grid window starts with them.
+TEST_F(GridForm, VirtualChoiceAndPlacementAreKept) {
+    TBrelToolManager& mgr = Form->Model().ToolMgr();
+    ClickRadio(Grid->rgpInputMode[0]);
+    ASSERT_TRUE(Grid->cbxVirtual->isVisible());
+    for (const bool checked : {false, true}) {
+        if (Grid->cbxVirtual->isChecked() != checked)
+            QTest::mouseClick(Grid->cbxVirtual, Qt::LeftButton, {},
+                              QPoint(6, Grid->cbxVirtual->height() / 2));
+        ASSERT_EQ(Grid->cbxVirtual->isChecked(), checked);
+        const QPoint at = Grid->pos() + QPoint(checked ? -15 : 25, 18);
+        Grid->move(at);
+        mgr.Cancel();
+        mgr.SetToolFlg(kToolGrid);
+        ASSERT_NE(mgr.CurTool(), nullptr);
+        Grid = static_cast<TKelAD02Form*>(mgr.CurTool()->SubForm());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Grid));
+        EXPECT_EQ(Grid->cbxVirtual->isChecked(), checked);
+        EXPECT_EQ(Grid->pos(), at) << checked;
+    }
+}
+
 TEST_F(GridForm, SameGridPointsAreRefused) {
     ClickRadio(Grid->rgpInputMode[1]);
     Grid->cbxPick->setCurrentIndex(4);

@@ -3,17 +3,20 @@
 // of each mode, a spot deleted by clicking its overlay figure, the route
 // pick started by the host, the temporary background gone afterwards, the
 // host's references given back, and the opening refusals shown, not raised.
+#include "engine/controls/HelpFile.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/editwin/tests/ui/FormFixture.h"
 #include "engine/subeditors/ui/LambdaNetworkForm.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 
+#include <QAction>
 #include <QTest>
 #include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <unistd.h>
@@ -34,8 +37,13 @@ public:
     }
     int32_t AddRef() override { return ++Refs; }
     int32_t Release() override { return --Refs; }
-    void GetHelpInfo(IBrelInterface*, int32_t k, AnsiString&, int32_t&) override {
+    std::string HelpFile; // when set, kind k answers it at context 100 + k
+    void GetHelpInfo(IBrelInterface*, int32_t k, AnsiString& file, int32_t& context) override {
         Calls.push_back("GetHelpInfo " + std::to_string(k));
+        if (!HelpFile.empty()) {
+            file = ToAnsi(HelpFile);
+            context = 100 + k;
+        }
     }
     void EditorOpened(ILambdaInterface* e) override {
         Editor = e;
@@ -165,6 +173,59 @@ TEST_F(LambdaEditorForm, EditModeDeletesAClickedSpotAndTellsTheHostInOrder) {
     EXPECT_EQ(host.Calls[5], "EditorDestroying");
     EXPECT_EQ(host.Calls[6], "EditorClosed");
     EXPECT_EQ(host.Refs, 0) << "the window gave back the host's reference";
+}
+
+class TRecordingOpener final : public IHelpOpener {
+public:
+    std::vector<std::string> Urls;
+    bool OpenUrl(const std::string& url) override {
+        Urls.push_back(url);
+        return true;
+    }
+};
+
+void WriteText(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+}
+
+// "目次(&C)" opens the host's help; "ヘルプの表示(&O)" the help the running spot
+// or link tool got from the host, but the window's own help for the
+// spot-information tool (and without a tool).
+TEST_F(LambdaEditorForm, HelpItemsOpenTheHostsOrTheWindowsHelp) {
+    const std::filesystem::path host = Dir / "lamhelp", own = Dir / "gene";
+    WriteText(host / "context.map", "100=contents\n102=delete\n106=info\n");
+    for (const char* page : {"contents", "delete", "info"})
+        WriteText(host / (std::string(page) + ".htm"), page);
+    WriteText(own / "目次.htm", "own");
+    THost h;
+    h.HelpFile = (Dir / "lamhelp.chm").string();
+    TRecordingOpener opener;
+    IHelpOpener* old = SetHelpOpener(&opener);
+    std::vector<bool> opened;
+    LambdaShownHook() = [&](TLAMNET00FORM* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        f->Model().Set_HelpFile(ToAnsi((Dir / "gene.chm").string()));
+        ASSERT_NE(f->Item("Contents1"), nullptr);
+        ASSERT_NE(f->Item("itmHelp"), nullptr);
+        f->Item("Contents1")->trigger();
+        QTest::mouseClick(f->sbnDelSpot, Qt::LeftButton);
+        f->Item("itmHelp")->trigger();
+        QTest::mouseClick(f->sbnSpotInfo, Qt::LeftButton);
+        ASSERT_EQ(f->Model().ToolMgr().ToolFlg(), kToolSpotInfo);
+        f->Item("itmHelp")->trigger();
+        f->close();
+    };
+    brelEditLambdaNetwork(nullptr, Net.c_str(), &A3, 7, &h);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetHelpOpener(old);
+    ASSERT_EQ(opener.Urls.size(), 3u);
+    const auto endsWith = [](const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(endsWith(opener.Urls[0], "/lamhelp/contents.htm")) << opener.Urls[0];
+    EXPECT_TRUE(endsWith(opener.Urls[1], "/lamhelp/delete.htm")) << opener.Urls[1];
+    EXPECT_NE(opener.Urls[2].find("/gene/"), std::string::npos) << opener.Urls[2];
 }
 
 TEST_F(LambdaEditorForm, RouteSelectionHasNoButtonsAndStartsWhenTheHostAsks) {

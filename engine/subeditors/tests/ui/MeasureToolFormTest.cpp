@@ -72,6 +72,22 @@ TEST_F(MeasureToolForm, TwoClicksMeasureAndTheModeChoosesThePart) {
     EXPECT_EQ(Form->Model().ToolMgr().GetHintMessage(), "座標指示(2/2点目)");
 }
 
+// The window reopens where it was left, as long as the edit window lives.
+TEST_F(MeasureToolForm, ReopensWhereItWasLeft) {
+    TBrelToolManager& mgr = Form->Model().ToolMgr();
+    const QPoint first = Window->pos();
+    const QPoint moved = first + QPoint(37, 29);
+    Window->move(moved);
+    ASSERT_EQ(Window->pos(), moved);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(960, 2000));
+    mgr.Cancel();
+    mgr.SetToolFlg(kToolMeasure);
+    ASSERT_NE(mgr.CurTool(), nullptr);
+    Window = static_cast<TLuMeasureForm*>(static_cast<IMeasureForm*>(mgr.CurTool()->SubForm()));
+    ASSERT_NE(Window, nullptr);
+    EXPECT_EQ(Window->pos(), moved);
+}
+
 TEST_F(MeasureToolForm, AVerticalScreenLineHasNoHorizontalPart) {
     QTest::mouseClick(Window->RGRP1[1], Qt::LeftButton);
     // Along X: up the screen.

@@ -9,7 +9,10 @@
 #include "engine/subeditors/ui/CpEditor.h"
 #include "engine/subeditors/ui/SubEditorWindowExports.h"
 #include "platform/sys/Codec.h"
+#include "platform/win/FileSystem.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -18,7 +21,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+#include <QTreeWidget>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 using namespace kel;
@@ -143,6 +149,34 @@ TEST_F(SubEditorHost, BoundaryEditWrittenBackOnYesOnly) {
         EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
         EXPECT_EQ(SubFormInfoList().Count(), 0) << "the panel's place goes with its window";
     }
+}
+
+// The fit of the whole drawing takes in the host's boundary points and
+// control points, however far from the drawing's own figures they lie.
+TEST_F(SubEditorHost, WholeDrawingFitTakesInTheHostsPoints) {
+    const auto inside = [](TKelAD00Form& f, double X, double Y) {
+        return f.PaintBox->rect().contains(SubEditorHost::At(f, X, Y));
+    };
+    ListRef a = HostList({{1000, 2000, 0}, {1600, 2900, 0}});
+    Answer(7);
+    WhileOpen<TDwaRV00FORM>([&](TDwaRV00FORM& f) {
+        f.Model().AutoScale();
+        f.DovPlot();
+        EXPECT_TRUE(inside(f, 1600, 2900));
+        EXPECT_TRUE(inside(f, 960, 1960)) << "and the drawing still";
+        f.close();
+    });
+    IRvPolylineList* lists[] = {a.get()};
+    brelOpenEditPolyForm2(ToAnsi(File).c_str(), lists, 1, nullptr, "", 0);
+    TCP cp;
+    cp.Add("P1", 1000, 2000, 4, 0, 0);
+    cp.Add("P2", -3000, 5000, 4, 0, 0);
+    WhileOpen<TDwaCP01Form>([&](TDwaCP01Form& f) {
+        EXPECT_TRUE(inside(f, -3000, 5000)) << "the opening's fit";
+        EXPECT_TRUE(inside(f, 1040, 2000));
+        f.close();
+    });
+    brelOpenCpGuiForm2(ToAnsi(File).c_str(), &cp, u"", 0);
 }
 
 TEST_F(SubEditorHost, UnchangedBoundariesCloseWithoutAQuestion) {
@@ -300,6 +334,128 @@ TEST_F(SubEditorHost, ControlPointsRefuseAnEmptySetAndNoLeavesTheHostsSet) {
     EXPECT_EQ(int32_t(cp.head.mode), 1);
 }
 
+// While the delete tool is down, or the move tool before its first pick,
+// the cross-hair sits on the control point under the mouse; elsewhere and
+// after the move's first pick it follows the mouse.
+TEST_F(SubEditorHost, ControlPointCrossHairSnapsToThePointUnderTheMouse) {
+    TCP cp;
+    cp.Add("P1", 1000, 2000, 4, 0, 0);
+    cp.Add("P2", 1020, 2020, 4, 0, 0);
+    Answer(7);
+    WhileOpen<TDwaCP01Form>([](TDwaCP01Form& f) {
+        struct TCloseAfter {
+            TDwaCP01Form& f;
+            ~TCloseAfter() { f.close(); }
+        } closeAfter{f};
+        const double perUnit = std::fabs(f.Model().GetGrCtl()->dvpFact[0]);
+        ASSERT_GT(perUnit, 0);
+        // The cursor's drawing position, in pixels from P1.
+        const auto offPixels = [&] {
+            const THitXYD& h = f.CursorHit();
+            return std::hypot(h.dX - 1000, h.dY - 2000) * perUnit;
+        };
+        const QPoint p1 = SubEditorHost::At(f, 1000, 2000);
+        struct TCase {
+            QToolButton* button;
+            QPoint offset;
+            bool picked; // the move's first pick made
+            bool snapped;
+        };
+        const TCase cases[] = {
+            {f.sbnDelCP, {3, 2}, false, true},   {f.sbnDelCP, {9, 0}, false, false},
+            {f.sbnMoveCP, {-2, 3}, false, true}, {f.sbnMoveCP, {-2, 3}, true, false},
+            {f.sbnAddCP, {3, 2}, false, false},
+        };
+        for (const TCase& c : cases) {
+            if (!c.button->isChecked())
+                c.button->click();
+            ASSERT_TRUE(c.button->isChecked()) << (&c - cases);
+            if (c.picked)
+                QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1020, 2020));
+            QTest::mouseMove(f.PaintBox, p1 + c.offset);
+            const double off = offPixels();
+            if (c.snapped)
+                EXPECT_LT(off, 1.0) << c.button->toolTip().toStdString();
+            else
+                EXPECT_GT(off, 2.0) << c.button->toolTip().toStdString() << " picked " << c.picked;
+        }
+    });
+    brelOpenCpGuiForm2(ToAnsi(File).c_str(), &cp, u"", 0);
+}
+
+// The debug panel of the control-point window: hidden with the export's
+// style, shown with csDebug; the tree follows the working set (names, the
+// placeholder for an empty one), a point node fills the grid and a root
+// disables it, names are edited in place, a reordered tree reorders the
+// set, the popup's delete and the "CP結線" check change it, and Yes writes
+// the result back.
+TEST_F(SubEditorHost, ControlPointDebugPanel) {
+    TCP cp;
+    cp.Add("P1", 1000, 2000, 4, 0, 0);
+    cp.Add("", 1020, 2020, 5, 0, 0);
+    cp.Add("P3", 990, 2010, 6, 0, 0);
+    Answer(6);
+    WhileOpen<TDwaCP01Form>([](TDwaCP01Form& f) {
+        struct TCloseAfter {
+            TDwaCP01Form& f;
+            ~TCloseAfter() { f.close(); }
+        } closeAfter{f};
+        ASSERT_NE(f.pnlCP1, nullptr);
+        EXPECT_FALSE(f.pnlCP1->isVisible());
+        TBrelStyle s = f.Style();
+        s.set(size_t(csDebug));
+        f.SetStyle(s);
+        ASSERT_TRUE(f.pnlCP1->isVisible());
+        QTreeWidgetItem* root = f.tvCpTree1->topLevelItem(0);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->text(0), QStringLiteral("[CPデータ]"));
+        ASSERT_EQ(root->childCount(), 3);
+        EXPECT_EQ(root->child(1)->text(0), QStringLiteral("(名称未設定)"));
+        // A point node fills the grid; the root empties it.
+        QTest::mouseClick(f.tvCpTree1->viewport(), Qt::LeftButton, {},
+                          f.tvCpTree1->visualItemRect(root->child(2)).center());
+        EXPECT_EQ(f.tvCpTree1->currentItem(), root->child(2));
+        EXPECT_TRUE(f.mgCPData1->isEnabled());
+        EXPECT_EQ(f.mgCPData1->item(0, 1)->text(), QStringLiteral("P3"));
+        EXPECT_EQ(f.mgCPData1->item(1, 1)->text(), QStringLiteral("990.000"));
+        EXPECT_EQ(f.mgCPData1->item(3, 1)->text(), QStringLiteral("6.000"));
+        QTest::mouseClick(f.tvCpTree1->viewport(), Qt::LeftButton, {},
+                          f.tvCpTree1->visualItemRect(root).center());
+        EXPECT_FALSE(f.mgCPData1->isEnabled());
+        // A name typed in place.
+        root->child(1)->setText(0, QStringLiteral("Q2"));
+        EXPECT_EQ(f.WorkData().DataAry[1].Name, "Q2");
+        EXPECT_TRUE(f.CpModified);
+        // The first point dragged to the end.
+        root->addChild(root->takeChild(0));
+        f.ReorderFromTree();
+        ASSERT_EQ(f.WorkData().cnn(), 3);
+        EXPECT_EQ(f.WorkData().DataAry[0].Name, "Q2");
+        EXPECT_EQ(f.WorkData().DataAry[2].Name, "P1");
+        EXPECT_EQ(root->child(2)->text(0), QStringLiteral("P1"));
+        // The popup's delete on the selected point ("P3", now second).
+        f.tvCpTree1->setCurrentItem(root->child(1));
+        f.miCPDel1->trigger();
+        ASSERT_EQ(f.WorkData().cnn(), 2);
+        EXPECT_EQ(root->childCount(), 2);
+        EXPECT_EQ(f.WorkData().DataAry[1].Name, "P1");
+        EXPECT_EQ(f.tvCpTree1->currentItem(), root->child(1)) << "the next point, or the new last";
+        // A point deleted by the tool in the drawing: the tree follows.
+        f.sbnDelCP->click();
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1020, 2020));
+        EXPECT_EQ(f.WorkData().cnn(), 1);
+        EXPECT_EQ(root->childCount(), 1);
+        // "CP結線" sets the working mode.
+        const bool joined = f.cbCPLine1->isChecked();
+        f.cbCPLine1->click();
+        const int32_t mode = f.WorkData().head.mode; // a packed field, read by value
+        EXPECT_EQ(mode, joined ? 0 : 1);
+    });
+    brelOpenCpGuiForm2(ToAnsi(File).c_str(), &cp, u"", 0);
+    ASSERT_EQ(cp.cnn(), 1) << "Yes wrote the edited set back";
+    EXPECT_EQ(cp.DataAry[0].Name, "P1");
+}
+
 namespace {
 
 // A translation file with the format's magic and no messages.
@@ -440,6 +596,72 @@ TEST_F(SubEditorHost, BoundariesAreDrawnInTheirListsColours) {
     });
     IRvPolylineList* lists[] = {a.get(), b.get()};
     brelOpenEditPolyForm2(ToAnsi(File).c_str(), lists, 2, nullptr, "", 0);
+}
+
+// The boundaries are an overlay drawing: one block per polyline (bit 27,
+// list and polyline index), its points as one polyline figure in the
+// "Boundary" line style, rebuilt when a list changes; its temporary file
+// is gone once it is read.
+TEST_F(SubEditorHost, BoundariesAreAnOverlayDrawing) {
+    ListRef a = HostList({{980, 2010, 0}, {1020, 2010, 0}, {1020, 2050, 0}});
+    ListRef b = HostList({{980, 2030, 0}, {1020, 2030, 0}});
+    const auto temps = [] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(win::AppTempFolder(), ec))
+            n += e.path().filename().string().rfind("RVB", 0) == 0;
+        return n;
+    };
+    const int before = temps();
+    WhileOpen<TDwaRV00FORM>([&](TDwaRV00FORM& f) {
+        struct TCloseAfter {
+            TDwaRV00FORM& f;
+            ~TCloseAfter() { f.close(); }
+        } closeAfter{f};
+        TPlotCtl* o = f.OverlayDrawing();
+        ASSERT_NE(o, nullptr);
+        const auto polyOf = [&](int32_t no) -> const TPolyLine* {
+            for (TBlock* blk = o->lpTopBlock; blk; blk = blk->lpNext)
+                if (blk->nBlock == no && blk->lpTop && blk->lpTop->nType == BREL_POLYLINE)
+                    return static_cast<const TPolyLine*>(blk->lpTop->lpData);
+            return nullptr;
+        };
+        const TPolyLine* p0 = polyOf(BoundaryBlockNo(0, 0));
+        const TPolyLine* p1 = polyOf(BoundaryBlockNo(1, 0));
+        ASSERT_NE(p0, nullptr);
+        ASSERT_NE(p1, nullptr);
+        EXPECT_EQ(p0->nN, 3);
+        EXPECT_EQ(p0->lpPoint[2].dY, 2050);
+        EXPECT_EQ(p1->lpPoint[0].dY, 2030);
+        bool style = false;
+        // The drawing record is packed: its table pointers are copied out.
+        for (size_t k = 0; k < kStyleCount; ++k) {
+            const TSetLine* l = nullptr;
+            std::memcpy(&l, reinterpret_cast<const char*>(o) + offsetof(TPlotCtl, lpLine) + k * sizeof l,
+                        sizeof l);
+            style = style || (IsTableRecord(l) && l->nNo == 10 && std::string(l->szName) == "Boundary");
+        }
+        EXPECT_TRUE(style);
+        EXPECT_EQ(temps(), before) << "the temporary drawing is removed";
+        // A point added by the tool: the overlay follows at the next plot.
+        f.sbnEditBoundary->click();
+        auto* tool = dynamic_cast<TToolEditBoundary*>(f.Model().ToolMgr().CurTool());
+        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(tool->Panel(), nullptr);
+        tool->Panel()->SetEditMode(emAdd);
+        QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, SubEditorHost::At(f, 1000, 2070));
+        f.DovPlot();
+        o = f.OverlayDrawing();
+        ASSERT_NE(o, nullptr);
+        p0 = polyOf(BoundaryBlockNo(0, 0));
+        ASSERT_NE(p0, nullptr);
+        EXPECT_EQ(p0->nN, 4);
+        EXPECT_EQ(temps(), before);
+    });
+    IRvPolylineList* lists[] = {a.get(), b.get()};
+    Answer(7);
+    brelOpenEditPolyForm2(ToAnsi(File).c_str(), lists, 2, nullptr, "", 0);
+    EXPECT_EQ(temps(), before);
 }
 
 TEST_F(SubEditorHost, SimpleControlPointWindowSnapsAddedPoints) {

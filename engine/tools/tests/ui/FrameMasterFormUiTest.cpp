@@ -1,8 +1,9 @@
 // The frame registration window driven off screen over a private frame
 // master: adding (with the duplicate warning), DXF conversion through the
-// window's reader, reordering, the close question and saving.
+// window's reader, reordering, the close question, saving and the preview.
 #include <gtest/gtest.h>
 
+#include "engine/dov/canvas/DovCanvas.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/tools/ui/FrameMasterForm.h"
 #include "platform/sys/Codec.h"
@@ -182,4 +183,99 @@ TEST_F(FrameMasterForm, PreviewOfTheSelectedFrame) {
     QApplication::processEvents();
     EXPECT_TRUE(drawn());
     EXPECT_LE(f.Image->pixmap().width(), f.Image->contentsRect().width());
+}
+
+namespace {
+
+// A frame drawing: one rectangle X x1..x2 (upwards), Y y1..y2 (rightwards),
+// saved with an A4 paper whose view looks at the origin, far from the frame.
+void WriteFrameDrawing(const std::string& file, int32_t scale, double x1, double y1, double x2, double y2) {
+    TDovCanvas cv;
+    cv._BeginWriteData(ToAnsi(file), AnsiString());
+    cv.AddPaperFrame = false;
+    TDiskSetPaper a4{};
+    a4.nHeight = 210;
+    a4.nWidth = 297;
+    a4.nDirect = 0;
+    cv.addViewAngle(1, scale, "A4", 148.5, 105, 0, 0, 0, &a4);
+    cv.BlockNo = 0;
+    cv.LineNo = 0;
+    cv.Color = 1;
+    cv.SetLayerNo(cv.addLayer("FRAME", 7, 0));
+    cv.PlotLine(x1, y1, x2, y1);
+    cv.PlotLine(x2, y1, x2, y2);
+    cv.PlotLine(x2, y2, x1, y2);
+    cv.PlotLine(x1, y2, x1, y1);
+    cv.EndWriteData();
+}
+
+// The box of the pixels that are not white; empty when all are.
+QRect InkBox(const QPixmap& pm) {
+    const QImage img = pm.toImage();
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 200)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+// The preview lays the paper over the frame's extent before drawing it: a
+// frame far from its saved view fills the image, centred, with its shape
+// (the side along Y across, the side along X upwards) at any view scale.
+TEST_F(FrameMasterForm, PreviewPaperIsTheFramesExtent) {
+    struct TCase {
+        const char* name;
+        int32_t scale;
+        double x1, y1, x2, y2;
+    };
+    const TCase cases[] = {
+        {"wide.dov", 1000, 1000, 5000, 1200, 5400}, // 400 across, 200 up
+        {"tall.dov", 500, -3000, 700, -2400, 1000}, // 300 across, 600 up
+        {"square.dov", 1000, 20000, 20000, 20100, 20100},
+    };
+    std::vector<std::pair<std::string, int>> picks;
+    for (const TCase& c : cases) {
+        const std::string file = (Root / "src" / c.name).string();
+        WriteFrameDrawing(file, c.scale, c.x1, c.y1, c.x2, c.y2);
+        picks.push_back({file, 4});
+    }
+    TLuFrameForm f;
+    f.ChooseFile = [&] {
+        auto p = picks.front();
+        picks.erase(picks.begin());
+        return p;
+    };
+    f.Warn = [](const QString&) {};
+    f.AskDiscard = [](const QString&) { return true; };
+    f.resize(500, 640);
+    f.show();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        QTest::mouseClick(f.btnAdd, Qt::LeftButton);
+    ASSERT_EQ(f.List().Count(), int(std::size(cases)));
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        const TCase& c = cases[row];
+        f.lstItemList->setCurrentRow(row);
+        QApplication::processEvents();
+        ASSERT_TRUE(f.HasPreviewDrawing()) << c.name;
+        const QSize room = f.Image->contentsRect().size();
+        const QRect ink = InkBox(f.Image->pixmap());
+        ASSERT_FALSE(ink.isEmpty()) << c.name;
+        // The outline whole (all four sides), with the frame's shape, as
+        // large as the room allows but for a thin border.
+        const double across = c.y2 - c.y1, up = c.x2 - c.x1;
+        EXPECT_NEAR(double(ink.width()) / ink.height(), across / up, 0.03) << c.name;
+        const double fill =
+            std::max(double(ink.width()) / room.width(), double(ink.height()) / room.height());
+        EXPECT_GT(fill, 0.95) << c.name;
+        EXPECT_LE(fill, 1.0) << c.name;
+        const QImage img = f.Image->pixmap().toImage();
+        for (QPoint side : {QPoint(ink.center().x(), ink.top()), QPoint(ink.center().x(), ink.bottom()),
+                            QPoint(ink.left(), ink.center().y()), QPoint(ink.right(), ink.center().y())})
+            EXPECT_LT(qGray(img.pixel(side)), 200) << c.name << " " << side.x() << "," << side.y();
+        EXPECT_NEAR(ink.center().x(), room.width() / 2.0, 3) << c.name;
+        EXPECT_NEAR(ink.center().y(), room.height() / 2.0, 3) << c.name;
+    }
 }

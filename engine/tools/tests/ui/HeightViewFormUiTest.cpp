@@ -8,8 +8,10 @@
 #include "platform/win/FileSystem.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -48,7 +50,7 @@ TEST(HeightViewForm, PagesButtonsResultsAndDrawings) {
     EXPECT_FALSE(f.GridPolylist->isEnabled());
     EXPECT_EQ(f.GridPolylist->item(0, 1)->text(), QStringLiteral("-"));
     // No valid cut line: the results page is refused.
-    f.PageControl1->setCurrentIndex(1);
+    f.PageControl1->setCurrentIndex(2);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], QStringLiteral("有効な切断線が登録されていません"));
     EXPECT_EQ(f.PageControl1->currentIndex(), 0);
@@ -63,8 +65,8 @@ TEST(HeightViewForm, PagesButtonsResultsAndDrawings) {
     EXPECT_EQ(records, 4);
     QTest::mouseClick(f.btnExchangeU_Poly, Qt::LeftButton); // the first row: nothing
     EXPECT_EQ(records, 4);
-    f.PageControl1->setCurrentIndex(1);
-    EXPECT_EQ(f.PageControl1->currentIndex(), 1);
+    f.PageControl1->setCurrentIndex(2);
+    EXPECT_EQ(f.PageControl1->currentIndex(), 2);
     EXPECT_EQ(f.TabIndex(), 2);
     ASSERT_EQ(f.lstLineList->count(), 2);
     EXPECT_EQ(f.lstLineList->item(0)->text(), QStringLiteral("<全て表示>"));
@@ -126,9 +128,9 @@ TEST(HeightViewForm, HiddenControlsAfterThreeShiftDoubleClicks) {
     QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
     QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
     f.gridPointList->item(1, 1)->setText(QStringLiteral("40"));
-    f.PageControl1->setCurrentIndex(1);
-    ASSERT_EQ(f.PageControl1->currentIndex(), 1);
-    QWidget* page = f.PageControl1->widget(1);
+    f.PageControl1->setCurrentIndex(2);
+    ASSERT_EQ(f.PageControl1->currentIndex(), 2);
+    QWidget* page = f.PageControl1->widget(2);
     EXPECT_FALSE(f.chkPlotPolygon->isVisible());
     EXPECT_FALSE(f.SpeedButton1->isVisible());
     const QPoint inside = f.chkPlotPolygon->geometry().center();
@@ -334,4 +336,95 @@ TEST(HeightViewForm, MarkerFollowsTheCurrentLine) {
         for (int r = 0; r < 3; ++r)
             EXPECT_EQ(markedAt(r), r == cur) << cur << " " << r;
     }
+}
+
+// "直線入力": shown only while the window has no tool manager; lines come
+// from two clicks by the page's own input mode, typed rows are written back
+// as straight lines, the count edit sets the number of lines.
+TEST(HeightViewForm, StraightLinePageWithoutAToolManager) {
+    App();
+    TLuLineList lines;
+    int records = 0;
+    TLuHViewEditor editor(lines, [&](const TLuLineList&) { ++records; });
+    TLuHViewForm f(nullptr, editor, nullptr);
+    QStringList errors;
+    f.Error = [&](const QString& m) { errors << m; };
+    f.show();
+    ASSERT_EQ(f.PageControl1->count(), 3);
+    EXPECT_EQ(f.PageControl1->tabText(1), QStringLiteral("直線入力"));
+    EXPECT_TRUE(f.PageControl1->isTabVisible(1));
+    QStringList heads;
+    for (int c = 0; c < f.GridLineList->columnCount(); ++c)
+        heads << f.GridLineList->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(heads, QStringList({QString(), QStringLiteral("コメント"), QStringLiteral("始点 X座標"),
+                                  QStringLiteral("始点 Y座標"), QStringLiteral("終点 X座標"),
+                                  QStringLiteral("終点 Y座標")}));
+    EXPECT_EQ(f.edtLineCount->maximum(), 9999);
+    // Leaving the first input page needs a valid line, as for the results.
+    f.PageControl1->setCurrentIndex(1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(f.TabIndex(), 0);
+    QTest::mouseClick(f.btnAdd_Poly, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    QTest::mouseClick(f.btnAdd_Pnt, Qt::LeftButton);
+    f.gridPointList->item(1, 1)->setText(QStringLiteral("40"));
+    // The menu's "座標リストを表示(&L)" goes to the next visible page.
+    QMenu* menu = f.BuildPopupTool();
+    menu->actions()[menu->actions().size() - 3]->trigger();
+    delete menu;
+    ASSERT_EQ(f.TabIndex(), 1);
+    EXPECT_EQ(f.PageControl1->currentIndex(), 1);
+    ASSERT_TRUE(f.GridLineList->isEnabled());
+    ASSERT_EQ(f.GridLineList->rowCount(), 1);
+    EXPECT_EQ(f.GridLineList->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(f.GridLineList->item(0, 4)->text(), QStringLiteral("40.000"));
+    const int before = records;
+    // Two clicks make a line: the first records nothing.
+    EXPECT_FALSE(f.AddLineData(100, 200));
+    EXPECT_EQ(records, before);
+    EXPECT_TRUE(f.AddLineData(150, 260));
+    EXPECT_EQ(records, before + 1);
+    ASSERT_EQ(lines.Count(), 2);
+    ASSERT_EQ(f.GridLineList->rowCount(), 2);
+    const QStringList row2 = {f.GridLineList->item(1, 2)->text(), f.GridLineList->item(1, 3)->text(),
+                              f.GridLineList->item(1, 4)->text(), f.GridLineList->item(1, 5)->text()};
+    EXPECT_EQ(row2, QStringList({"100.000", "200.000", "150.000", "260.000"}));
+    // "置換" on the first row (chosen in the grid) gives it the two points.
+    f.cbxInputMode2->setCurrentIndex(2);
+    QTest::mouseClick(f.GridLineList->viewport(), Qt::LeftButton, {},
+                      f.GridLineList->visualItemRect(f.GridLineList->item(0, 1)).center());
+    f.AddLineData(-1, -2);
+    f.AddLineData(-3, -4);
+    EXPECT_EQ(lines.Count(), 2);
+    EXPECT_EQ(lines.GetItems(0).PntCount(), 2);
+    EXPECT_EQ(lines.GetItems(0).Points[1].dX, -3);
+    // A typed end point: the line is its two points, Z 0; an unchanged
+    // write records nothing.
+    const int typed = records;
+    f.GridLineList->item(1, 5)->setText(QStringLiteral("999.5"));
+    EXPECT_EQ(records, typed + 1);
+    EXPECT_EQ(lines.GetItems(1).Points[1].dY, 999.5);
+    f.GridLineList->item(1, 5)->setText(QStringLiteral("999.500"));
+    EXPECT_EQ(records, typed + 1);
+    // A cell that is not a number writes nothing.
+    f.GridLineList->item(1, 2)->setText(QStringLiteral("abc"));
+    EXPECT_EQ(lines.GetItems(1).Points[0].dX, 100);
+    // The count edit: one line left.
+    f.edtLineCount->setFocus();
+    f.edtLineCount->selectAll();
+    QTest::keyClicks(f.edtLineCount, "1");
+    QTest::keyClick(f.edtLineCount, Qt::Key_Return);
+    EXPECT_EQ(lines.Count(), 1);
+    EXPECT_EQ(f.GridLineList->rowCount(), 1);
+    // With a tool manager the page is hidden and the first page shown.
+    TBrelToolManager mgr(nullptr);
+    f.SetToolManager(&mgr);
+    EXPECT_FALSE(f.PageControl1->isTabVisible(1));
+    EXPECT_EQ(f.TabIndex(), 0);
+    EXPECT_EQ(f.PageControl1->currentIndex(), 0);
+    menu = f.BuildPopupTool();
+    menu->actions()[menu->actions().size() - 3]->trigger();
+    delete menu;
+    EXPECT_EQ(f.TabIndex(), 2);
+    f.SetToolManager(nullptr);
 }
