@@ -5,7 +5,9 @@
 #include "viewer/scene/RailSteps.h"
 
 #include "viewer/scene/RouteBuild.h"
+#include "viewer/scene/RouteSources.h"
 #include "viewer/scene/tests/StepRouteFixture.h"
+#include "viewer/scene3d/FukuInfo.h"
 
 #include "core/values/StaList.h"
 #include "engine/rail/RailData.h"
@@ -30,6 +32,7 @@ struct RailRoute {
         list->SetSYU(&s.align.syu);
         list->Add(true);
         list->ResetData();
+        list->BK_Curve().AssignFrom(list->RailCurve()); // later edits survive a rebuild
         s.route.SetRail(std::move(list));
         s.route.SetRoadMode(false);
         rail = s.route.CurRailData();
@@ -221,6 +224,31 @@ TEST(RailSteps, ProfileRailsSweepTheOutlineAndCapTheirEnds) {
     }
 }
 
+TEST(RailSteps, ProfileRailsWidenBySlackInMillimetres) {
+    RailRoute r(true);
+    r.s.route.FRailModel = 1;
+    ASSERT_GT(r.rail->RailSlack().Count(), 0);
+    r.rail->RailSlack().GetItem(0).Slack = 15;
+    r.rail->ResetData(r.rail->RailInfo().AutoCalcTypes());
+    TRailD_Rec rec{};
+    r.rail->GetRailD(100, rec, true, true);
+    ASSERT_GT(rec.SlackL + rec.SlackR, 0);
+    TKel3DModel_Romen m{{}};
+    const auto list = Stations(90, 110, 10);
+    MakeRail(r.s.route, m, *list, 0, 0);
+    // The head's gauge-face point of each rail, moved out by its slack (mm),
+    // placed at the station with its cant.
+    const double h = r.HalfGauge();
+    TRWConv3DPoly c;
+    c.InitParam(r.s.route, *r.rail, 100, 0);
+    TMakePolyline p;
+    p.AddPoint(-h - rec.SlackL, -12.6751, 0);
+    p.AddPoint(h + rec.SlackR, -12.6751, 0);
+    c.ConvSweep(p, 0);
+    EXPECT_TRUE(HasVertex(m, c.Poly2()[0], 1e-9));
+    EXPECT_TRUE(HasVertex(m, c.Poly2()[1], 1e-9));
+}
+
 TEST(RailSteps, SleepersFollowThePitchWithinTheTrack) {
     RailRoute r(false);
     TKel3DModel_Romen sleepers{{}}, concrete{{}};
@@ -340,12 +368,6 @@ TEST(RailSteps, AreaStationListsHoldTheRailwayStations) {
     }
 }
 
-} // namespace
-} // namespace kel
-
-namespace kel {
-namespace {
-
 // Stations and offsets of every vertex of a model.
 void VertexRange(TKel3DModel& m, test::StepRoute& s, double& s1, double& s2, double& o1, double& o2) {
     s1 = o1 = 1e300;
@@ -404,6 +426,29 @@ TEST(RailSteps, RailSolidsCoverTheModellingRangesOfEachTrack) {
     TKel3DModel_RailData off{{}};
     MakeRailData(off, r.s.route, L, 0, 0, true, false);
     EXPECT_EQ(Faces(off), 0);
+}
+
+TEST(RailSteps, CoordinateCacheTakesSectionsAtTheBaseStation) {
+    namespace kt = kel::testing;
+    StepRoute s(false, {{16, 3.5, -2, 0}}, {{16, 3.5, -2, 0}});
+    const TRDMakeModelInfo info = s.route.GetMakeModelInfo(0);
+    TFukuInfo fuku;
+    // Without a base alignment the route's own stations stand.
+    EXPECT_FALSE(RomenCacheSourceOf(s.route, info, &fuku, false).BaseStation);
+    // A base line along the route starting 30 m before it: route station
+    // 100 is base station 130; past the base line's end the station runs on
+    // along its last direction.
+    kt::TestAlignment base;
+    base.Build({1000 - 30 * std::cos(0.4), 2000 - 30 * std::sin(0.4), 0.4}, 0, {kt::Straight(150)});
+    s.route.SetBaseSyu(std::shared_ptr<TTeskSYU>(&base.syu, [](TTeskSYU*) {}));
+    const TRomenCacheSource src = RomenCacheSourceOf(s.route, info, &fuku, false);
+    ASSERT_TRUE(src.BaseStation);
+    for (const auto& [sta, want] : {std::pair{0.0, 30.0}, {100.0, 130.0}, {119.5, 149.5}, {180.0, 210.0}}) {
+        double b = -1;
+        EXPECT_EQ(src.BaseStation(sta, b), &base.syu);
+        EXPECT_NEAR(b, want, 1e-6) << sta;
+    }
+    s.route.SetBaseSyu(nullptr);
 }
 
 } // namespace
