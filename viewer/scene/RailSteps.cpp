@@ -524,7 +524,7 @@ void MakeSolidRange(const TRDRouteData& Route, const TStaList& Stations, double 
                     double Offset, TRailData& RailData, TZimAcisSection& BaseSolid, TZimAcisSection& TopSolid,
                     TZimAcisSection& TroSolid) {
     TZimSection sect;
-    TMakePolyline base, top, tro;
+    TMakePolyline base, top, tro, codes[3];
     const double T = DefaultTolerance();
     for (int i = 0; i < Stations.Count(); ++i) {
         const double t = Stations[i];
@@ -543,15 +543,20 @@ void MakeSolidRange(const TRDRouteData& Route, const TStaList& Stations, double 
         sect.MakeSection(RailData.RailLim());
         THousen housen{};
         sect.Get3DPolyline(base, top, tro, housen, ay, ax, az, kHalfPi - h);
-        for (TMakePolyline* p : {&base, &top, &tro})
-            if (p->Count() > 0)
-                p->DeleteLast();
-        if (base.Count() > 0)
-            BaseSolid.AddSection(base, sect.BasePoly(), housen);
-        if (top.Count() > 0)
-            TopSolid.AddSection(top, sect.TopPoly(), housen);
-        if (tro.Count() > 0)
-            TroSolid.AddSection(tro, sect.TroPoly(), housen);
+        // The rings drop their closing point; their vertex codes (the 2D
+        // sections' Z) must pair with them point for point.
+        const TMakePolyline* org[3] = {&sect.BasePoly(), &sect.TopPoly(), &sect.TroPoly()};
+        TMakePolyline* ring[3] = {&base, &top, &tro};
+        TZimAcisSection* solid[3] = {&BaseSolid, &TopSolid, &TroSolid};
+        for (int k = 0; k < 3; ++k) {
+            if (ring[k]->Count() > 0)
+                ring[k]->DeleteLast();
+            codes[k] = *org[k];
+            if (codes[k].Count() > 0)
+                codes[k].DeleteLast();
+            if (ring[k]->Count() > 0 && codes[k].Count() == ring[k]->Count())
+                solid[k]->AddSection(*ring[k], codes[k], housen);
+        }
     }
     BaseSolid.EndSection();
     TopSolid.EndSection();

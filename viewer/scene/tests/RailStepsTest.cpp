@@ -4,6 +4,7 @@
 // build runs per track, and the railway stations in the area lists.
 #include "viewer/scene/RailSteps.h"
 
+#include "viewer/railmodel/RailwayServices.h"
 #include "viewer/scene/RouteBuild.h"
 #include "viewer/scene/RouteSources.h"
 #include "viewer/scene/tests/StepRouteFixture.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -347,6 +350,53 @@ TEST(RailSteps, BuildRunsTheRailRowsPerFormationItem) {
     const double h = r.HalfGauge();
     EXPECT_TRUE(HasVertex(*r.s.route.RailModel, r.At(100, 0, -h, 0)));
     EXPECT_TRUE(HasVertex(*r.s.route.RailModel, r.At(100, 0, h + 65, -153)));
+}
+
+TEST(RailSteps, ARouteWithItsRailFileBuildsRailsSleepersAndSolids) {
+    // The track written as the route's rail file and read back through the
+    // railway services, as a project's route is loaded.
+    RailRoute r(true);
+    r.rail->RailInfo().Rec().K3DPlotFlg = 1;
+    TRailKenRange& ken = r.rail->RailKenRange();
+    ken.Clear();
+    ken.GetItem(ken.Add()) = TRailKenRange_Rec{0, 200, {}};
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("railsteps-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "LINE.ARA").string();
+    ASSERT_TRUE(r.s.route.Rail()->SaveToFile(file));
+    r.s.route.SetRail(nullptr);
+    TRDRailwayServices sv;
+    sv.LoadRailData(r.s.route, file);
+    std::filesystem::remove_all(dir);
+    r.rail = r.s.route.CurRailData();
+    ASSERT_NE(r.rail, nullptr);
+    ASSERT_TRUE(r.rail->RailInfo().K3DPlotFlg());
+
+    r.s.route.FDivPitch = 10;
+    for (TPlotBit b : {pbRail, pbMakuragi, pbRailData})
+        r.s.route.SetPlotBit(b, true);
+    r.s.route.MakeObjectModel(false);
+    ASSERT_TRUE(r.s.route.RailModel && r.s.route.MakuragiModel && r.s.route.RailDataModel);
+    EXPECT_GT(Faces(*r.s.route.RailModel), 0);
+    EXPECT_GT(Faces(*r.s.route.MakuragiModel), 0);
+    EXPECT_GT(Faces(*r.s.route.RailDataModel), 0);
+    // Where the track has neither cant nor slack the rails stand at the gauge.
+    const double h = r.HalfGauge();
+    int plain = 0;
+    const TStaList* L = r.s.route.GetStaList(0);
+    ASSERT_NE(L, nullptr);
+    for (int i = 0; i < L->Count(); ++i) {
+        const double sta = (*L)[i];
+        TRailD_Rec rec{};
+        r.rail->GetRailD(sta, rec, true, true);
+        if (rec.Cant != 0 || rec.CantH != 0 || rec.SlackL != 0 || rec.SlackR != 0)
+            continue;
+        ++plain;
+        EXPECT_TRUE(HasVertex(*r.s.route.RailModel, r.At(sta, 0, -h - 65, 0))) << sta;
+        EXPECT_TRUE(HasVertex(*r.s.route.RailModel, r.At(sta, 0, h, -153))) << sta;
+    }
+    EXPECT_GT(plain, 0);
 }
 
 TEST(RailSteps, AreaStationListsHoldTheRailwayStations) {
