@@ -471,11 +471,19 @@ TEST(RailSteps, RailSolidsCoverTheModellingRangesOfEachTrack) {
     TKel3DModel_RailData none{{}};
     MakeRailData(none, r.s.route, L, 0, 0, false, false);
     EXPECT_EQ(Faces(none), 0);
-    // A rail line that asks for no 3D track adds no track solids.
+    // A rail line that asks for no 3D track adds no track solids; its
+    // trolley solids follow their own switch.
     r.rail->RailInfo().Rec().K3DPlotFlg = 0;
     TKel3DModel_RailData off{{}};
     MakeRailData(off, r.s.route, L, 0, 0, true, false);
     EXPECT_EQ(Faces(off), 0);
+    r.rail->RailInfo().Rec().Tro3DPlotFlg = 1;
+    TKel3DModel_RailData trolley{{}};
+    MakeRailData(trolley, r.s.route, L, 0, 0, true, true);
+    EXPECT_GT(Faces(trolley), 0);
+    TKel3DModel_RailData noTrolley{{}};
+    MakeRailData(noTrolley, r.s.route, L, 0, 0, true, false);
+    EXPECT_EQ(Faces(noTrolley), 0);
 }
 
 TEST(RailSteps, CoordinateCacheTakesSectionsAtTheBaseStation) {
