@@ -5,6 +5,7 @@
 #include "alignment/Sorvan.h"
 #include "core/values/StaRange.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/rail/RailData.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkRecords.h"
 
@@ -126,6 +127,10 @@ void TRDAreaStaLists::Make(TRDRouteData& Route, int nAreaIdx, bool DivLine, TSta
         }
     if (added)
         L.DeleteDup();
+    if (TRailData* rail = Route.CurRailData()) {
+        rail->AddStaList(L);
+        L.DeleteDup();
+    }
     SetEdgeOffsets(L, ofkY, area);
 }
 

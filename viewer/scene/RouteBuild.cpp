@@ -3,6 +3,7 @@
 #include "viewer/scene/InstalledObjects.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/RailSteps.h"
 #include "viewer/scene/SignStep.h"
 #include "viewer/tinclip/TriangleCross.h"
 
@@ -246,7 +247,8 @@ TRouteBuildTable::TRouteBuildTable() {
 
 // ---- driver
 
-TRouteBuildDriver::TRouteBuildDriver(TRouteBuildTable ATable) : FTable(std::move(ATable)) {}
+TRouteBuildDriver::TRouteBuildDriver(TRouteBuildTable ATable)
+    : FTable(std::move(ATable)), FRailItems(RouteRailItems) {}
 
 void TRouteBuildDriver::RunRow(TRouteBuildContext& C, const TRouteBuildRow& Row, int Index,
                                std::vector<std::string>& Errors) {

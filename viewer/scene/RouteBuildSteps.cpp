@@ -17,6 +17,7 @@
 #include "viewer/scene/PitchLines.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/RailSteps.h"
 #include "viewer/scene/RoadModels.h"
 #include "viewer/scene/SignStep.h"
 #include "viewer/scene/SlopeStep.h"
@@ -193,6 +194,19 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
     T.SetStep(I::MakeSign, [](TRouteBuildContext& C) {
         if (C.Info && C.Info->OfkHei)
             MakeSign(*C.Model, C.Route, C.Area, *C.Info->OfkHei);
+    });
+    T.SetStep(I::MakeRail, [](TRouteBuildContext& C) {
+        if (C.Model && C.StaList)
+            MakeRail(C.Route, *C.Model, *C.StaList, C.Track1, C.Track2);
+    });
+    T.SetStep(I::MakeMakuragi, [](TRouteBuildContext& C) {
+        if (C.Model && C.Model2 && C.StaList)
+            MakeMakuragi(C.Route, *C.Model, *C.Model2, *C.StaList, C.Track1, C.Track2);
+    });
+    T.SetStep(I::MakeRailData, [](TRouteBuildContext& C) {
+        if (C.Model && C.StaList)
+            MakeRailData(*C.Model, C.Route, *C.StaList, C.Track1, C.Track2, C.Route.PlotRailData(),
+                         C.Route.PlotTrolley());
     });
 }
 

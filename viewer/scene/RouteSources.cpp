@@ -3,6 +3,8 @@
 #include "viewer/routecache/OfkSingleData.h"
 #include "viewer/scene3d/FukuInfo.h"
 
+#include "engine/rail/RailLineStations.h"
+
 namespace kel {
 
 TRouteHeights3 RouteHeights3Of(const TRDRouteData& Route, const TRDCalcHeightRec& Rec) {
@@ -30,8 +32,16 @@ TRomenCacheSource RomenCacheSourceOf(const TRDRouteData& Route, const TRDMakeMod
     s.OfkHeiY = Info.OfkHeiY ? Info.OfkHeiY->Memory() : nullptr;
     s.Lnn = LnnOf(Fuku);
     s.SlideMup = SlideMup;
-    // The route's sections are evaluated on its own alignment: there is no
-    // route-to-base station conversion, so BaseStation stays empty.
+    // A route on a base alignment takes its sections at the base station
+    // (the given station where it does not convert).
+    if (Route.BaseSyu() && Route.BaseSyu() != Route.Syu())
+        s.BaseStation = [&Route](double Sta, double& BaseSta) -> TTeskSYU* {
+            double z = 0, sz = 0;
+            std::int32_t flg = 0;
+            TRailLineStations::CalcBaseStaSZ_Core(false, Route.Syu(), Route.BaseSyu(), nullptr, Sta, BaseSta,
+                                                  z, sz, flg);
+            return Route.BaseSyu();
+        };
     s.OfkXyd = [&Route, &Info](const TRDXydCache& Centre, const TOfkSingleData& Section, int FkIdx) {
         TRDOfkXyd out;
         Route.RouteOfkXydEx(Centre, Section, Info, true, FkIdx, out);
