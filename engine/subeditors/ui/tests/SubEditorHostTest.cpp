@@ -26,6 +26,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 using namespace kel;
 using namespace kel::formtest;
@@ -45,9 +48,11 @@ protected:
         gdi::InstallQtDIBSections();
         // A sheet of 200 x 100 mm at 1:1000 centred on (1000, 2000), one
         // line from (960, 2000) to (1040, 2000).
-        const fs::path dir = fs::path(KEL_TEST_OUTPUT_DIR) / "subeditors";
-        fs::create_directories(dir);
-        File = (dir / "host.dov").string();
+        // Per process: tests run side by side and count the temporary files.
+        Dir = fs::path(KEL_TEST_OUTPUT_DIR) / "subeditors" / std::to_string(::getpid());
+        fs::create_directories(Dir / "tmp");
+        ::setenv("TMPDIR", (Dir / "tmp").c_str(), 1);
+        File = (Dir / "host.dov").string();
         ASSERT_TRUE(WriteHostDrawing(File));
         OldQuestion = TKelAD00Form::QuestionHook();
         OldMessage = MessageHook();
@@ -56,7 +61,10 @@ protected:
     void TearDown() override {
         TKelAD00Form::QuestionHook() = OldQuestion;
         MessageHook() = OldMessage;
+        std::error_code ec;
+        fs::remove_all(Dir, ec);
     }
+    fs::path Dir;
     // Runs body on the open sub-editor once the modal run has started.
     template <class TForm, class F> void WhileOpen(F body) {
         QTimer::singleShot(0, [body] {
