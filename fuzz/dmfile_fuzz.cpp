@@ -25,8 +25,8 @@ public:
     void PlotPolygonZ(int32_t n, const kel::TPointX* p) override { Check(n, p); }
     void PlotPolyLineZ(int32_t n, const kel::TPointX* p) override { Check(n, p); }
     void PlotArcZ(double x, double y, double z, double r, double s1, double s2, int32_t) override {
-        KEL_FUZZ_CHECK(std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && r > 0 && std::isfinite(s1) &&
-                       std::isfinite(s2) && s1 <= s2);
+        KEL_FUZZ_CHECK(std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && r > 0 &&
+                       std::isfinite(s1) && std::isfinite(s2) && s1 <= s2);
     }
     void PlotPointZ(double x, double y, double z, uint16_t) override {
         KEL_FUZZ_CHECK(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
@@ -61,7 +61,8 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
                               "0      0   30                0!\r\n"
                               "E57301              2     0   0   2000   3000   5000\r\n";
     out.push_back(std::string("\x00", 1) + sheet);
-    out.push_back(std::string("\x7f", 1) + "I  title                           1 1   1\r\nx\r\ny\r\n" + sheet + sheet);
+    out.push_back(std::string("\x7f", 1) + "I  title                           1 1   1\r\nx\r\ny\r\n" +
+                  sheet + sheet);
     out.push_back(std::string("\x03", 1) + "M X\r\n");
 }
 

@@ -55,7 +55,8 @@ bool TDmHeadCtrl::ReadDmFile(const std::string& dmFile) {
 void TDmHeadCtrl::SearchFolder() {
     FFileList.clear();
     std::error_code ec;
-    const std::filesystem::path dir = FFilePath.empty() ? std::filesystem::path(".") : std::filesystem::path(FFilePath);
+    const std::filesystem::path dir =
+        FFilePath.empty() ? std::filesystem::path(".") : std::filesystem::path(FFilePath);
     std::vector<std::string> names;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         if (IsDmName(it->path()))

@@ -37,8 +37,8 @@ bool RunDmInForm(const std::string& DmFile, std::string& DovFile, const TDmSaveD
         } else {
             DovFile = std::filesystem::path(DmFile).replace_extension(".dov").string();
             if (std::filesystem::exists(DovFile) &&
-                dwaMessageDlg("[" + DovFile + "]は既に存在します\r\n上書きしますか？", mtWarning, {mbYes, mbNo}, 0) !=
-                    mrYes) {
+                dwaMessageDlg("[" + DovFile + "]は既に存在します\r\n上書きしますか？", mtWarning,
+                              {mbYes, mbNo}, 0) != mrYes) {
                 DovFile.clear();
                 return false;
             }
@@ -62,7 +62,8 @@ extern "C" KEL_EXPORT std::uint8_t brelDmIn(const char* DmFile, const char* DovF
     if (!DmFile || !DovFile)
         return 0;
     return kel::CBoundary(std::uint8_t(0), [&]() -> std::uint8_t {
-        return kel::DmInToFile(kel::FromAnsi(std::string_view(DmFile)), kel::FromAnsi(std::string_view(DovFile)))
+        return kel::DmInToFile(kel::FromAnsi(std::string_view(DmFile)),
+                               kel::FromAnsi(std::string_view(DovFile)))
                    ? 1
                    : 0;
     });

@@ -238,7 +238,8 @@ double TDmMRecord::ConvY(int32_t yy, const TDMOption& o) const noexcept {
 }
 
 int32_t TDmMRecord::IsAllowZ(int32_t zz) const noexcept {
-    if ((UnitFact == 1 && zz == -999000) || (UnitFact == 10 && zz == -99900) || (UnitFact == 999 && zz == -999))
+    if ((UnitFact == 1 && zz == -999000) || (UnitFact == 10 && zz == -99900) ||
+        (UnitFact == 999 && zz == -999))
         return 0;
     return zz;
 }
@@ -282,7 +283,8 @@ TDmElement ReadDmElement(std::string_view L) {
     return e;
 }
 
-TDmE7Record ReadDmE7(TTxtStream& S, const std::string& First, int32_t LineCount, int32_t TextKind, bool IsSJIS) {
+TDmE7Record ReadDmE7(TTxtStream& S, const std::string& First, int32_t LineCount, int32_t TextKind,
+                     bool IsSJIS) {
     TDmE7Record r;
     r.D11 = IntOf(Col(First, 1, 1), false);
     r.D12 = IntOf(Col(First, 2, 8), false);
@@ -583,8 +585,8 @@ void TDmHeadData::ConvertFile(TDovCanvas& Dov, TDMSetLayers& Layers, TDMOption& 
     Convert(s, Dov, Layers, DmOpt, Progress);
 }
 
-void TDmHeadData::ConvertBytes(std::string_view Bytes, TDovCanvas& Dov, TDMSetLayers& Layers, TDMOption& DmOpt,
-                               const TDmProgress& Progress) {
+void TDmHeadData::ConvertBytes(std::string_view Bytes, TDovCanvas& Dov, TDMSetLayers& Layers,
+                               TDMOption& DmOpt, const TDmProgress& Progress) {
     TMemoryStream m(Bytes.data(), Bytes.size());
     TTxtStream s(m);
     s.SetMaxLineLength(kDmMaxLine);
@@ -721,8 +723,8 @@ void ConvertSheet(TTxtStream& S, const TDmMRecord& M, TDovCanvas& Dov, TDMSetLay
             Layers.SetTextLayerNo();
             Layers.SetCordToTextNo(e.Code, t.D11 == 1 ? 1 : 0);
             Dov.StrBase = 10;
-            Dov.PlotTextZ(M.ConvX(e.X, O), M.ConvY(e.Y, O), a, std::numbers::pi / 2 - t.D12 * std::numbers::pi / 180,
-                          t.D13 / 10.0, t.D16.c_str());
+            Dov.PlotTextZ(M.ConvX(e.X, O), M.ConvY(e.Y, O), a,
+                          std::numbers::pi / 2 - t.D12 * std::numbers::pi / 180, t.D13 / 10.0, t.D16.c_str());
         } else {
             pass();
         }

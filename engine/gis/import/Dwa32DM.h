@@ -202,7 +202,8 @@ private:
 
 // Reads the text data of an E7 element (the first data line is Line, the
 // further ones come from the stream).
-TDmE7Record ReadDmE7(TTxtStream& S, const std::string& First, int32_t LineCount, int32_t TextKind, bool IsSJIS);
+TDmE7Record ReadDmE7(TTxtStream& S, const std::string& First, int32_t LineCount, int32_t TextKind,
+                     bool IsSJIS);
 
 // The sheets of the opened file and of its folder, in a grid by their
 // neighbour slots.

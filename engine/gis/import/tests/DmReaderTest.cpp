@@ -57,7 +57,11 @@ struct TSheet {
 
 // A sheet header block (one revision group) with its "H " line and records.
 std::string Sheet(const TSheet& s) {
-    std::string out = Line({{1, "M "}, {3, s.Num}, {11, "ShiftJisTitle"}, {31, R(s.Level, 5)}, {66, " 0"},
+    std::string out = Line({{1, "M "},
+                            {3, s.Num},
+                            {11, "ShiftJisTitle"},
+                            {31, R(s.Level, 5)},
+                            {66, " 0"},
                             {68, std::to_string(s.Kind)}});
     out += Line({{1, R(s.X1, 7)},
                  {8, R(s.Y1, 7)},
@@ -80,8 +84,8 @@ std::string Sheet(const TSheet& s) {
 }
 
 // An element header.
-std::string E(const char* kind, const char* code, int dim, int pnts, int lines, int x = 0, int y = 0, int attr = 0,
-              int textKind = 0) {
+std::string E(const char* kind, const char* code, int dim, int pnts, int lines, int x = 0, int y = 0,
+              int attr = 0, int textKind = 0) {
     return Line({{1, kind},
                  {3, code},
                  {21, std::to_string(dim)},
@@ -137,8 +141,9 @@ TEST(DmReader, IndexRecordTitles) {
     const TSheet s;
     {
         // Column 80 "1": the title stands as written.
-        const TDmHeadData h = ReadBytes(Line({{1, "I "}, {5, "Title One"}, {38, " 1"}, {40, "   1"}, {80, "1"}}) +
-                                        "skip1\r\nskip2\r\n" + Sheet(s));
+        const TDmHeadData h =
+            ReadBytes(Line({{1, "I "}, {5, "Title One"}, {38, " 1"}, {40, "   1"}, {80, "1"}}) +
+                      "skip1\r\nskip2\r\n" + Sheet(s));
         ASSERT_EQ(h.Count(), 1);
         EXPECT_TRUE(h.DmIRecord().IsRecord);
         EXPECT_EQ(h.DmIRecord().Skip, 2);
@@ -222,14 +227,10 @@ TEST(DmReader, GatheredValuesAndUnitDetection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Attr);
         TSheet s;
-        s.Records = {E("E2", "7101", 2, 2, 1, 0, 0, c.Attr),
-                     P2({{0, 0}, {1, 1}}),
-                     E("E2", "7101", 2, 2, 1, 0, 0, -999),
-                     P2({{0, 0}, {1, 1}}),
-                     E("E7", "7201", 2, 0, 1, 10, 10, 0),
-                     Text(0, 0, 30, "12.5"),
-                     E("E7", "7201", 2, 0, 1, 10, 10, 0),
-                     Text(0, 0, 30, "13.5")};
+        s.Records = {E("E2", "7101", 2, 2, 1, 0, 0, c.Attr), P2({{0, 0}, {1, 1}}),
+                     E("E2", "7101", 2, 2, 1, 0, 0, -999),   P2({{0, 0}, {1, 1}}),
+                     E("E7", "7201", 2, 0, 1, 10, 10, 0),    Text(0, 0, 30, "12.5"),
+                     E("E7", "7201", 2, 0, 1, 10, 10, 0),    Text(0, 0, 30, "13.5")};
         const TDmHeadData h = ReadBytes(Sheet(s));
         EXPECT_EQ(h.EleList1(), std::vector<int32_t>{c.Attr});
         ASSERT_EQ(h.EleList4().size(), 2u);
@@ -240,8 +241,9 @@ TEST(DmReader, GatheredValuesAndUnitDetection) {
     {
         // Lines 12.5 on average, points 12500: lines in metres, points in mm.
         TSheet s;
-        s.Records = {E("E2", "7101", 2, 1, 1, 0, 0, 12), P2({{0, 0}}),  E("E2", "7101", 2, 1, 1, 0, 0, 13),
-                     P2({{0, 0}}), E("E5", "7301", 2, 0, 0, 5, 5, 12500), E("E5", "5301", 2, 0, 0, 5, 5, 7)};
+        s.Records = {E("E2", "7101", 2, 1, 1, 0, 0, 12),    P2({{0, 0}}),
+                     E("E2", "7101", 2, 1, 1, 0, 0, 13),    P2({{0, 0}}),
+                     E("E5", "7301", 2, 0, 0, 5, 5, 12500), E("E5", "5301", 2, 0, 0, 5, 5, 7)};
         const TDmHeadData h = ReadBytes(Sheet(s));
         EXPECT_EQ(h.EleList2(), std::vector<int32_t>{12500});
         EXPECT_EQ(h.AutoAttrFact1(), 3);
@@ -323,7 +325,9 @@ public:
     void PlotArcZ(double x, double y, double z, double r, double s1, double s2, int32_t) override {
         Calls.push_back({"arc", {{x, y, z}}, s1, s2, r});
     }
-    void PlotPointZ(double x, double y, double z, uint16_t) override { Calls.push_back({"point", {{x, y, z}}}); }
+    void PlotPointZ(double x, double y, double z, uint16_t) override {
+        Calls.push_back({"point", {{x, y, z}}});
+    }
     void PlotTextZ(double x, double y, double z, double s, double h, const char* t) override {
         Calls.push_back({"text", {{x, y, z}}, 0, 0, 0, s, h, t, LayerNo()});
     }
@@ -350,19 +354,18 @@ std::vector<TCall> Convert(const std::string& bytes, TDMOption o = TDMOption()) 
 
 TEST(DmConvert, LinesAreasAndPoints) {
     TSheet s;
-    s.Records = {
-        // A line closing on itself is a polygon, an open area still one.
-        E("E2", "7101", 2, 3, 1, 0, 0, 15000), P2({{0, 0}, {1000, 0}, {0, 0}}),
-        E("E1", "7101", 2, 3, 1, 0, 0, 15000), P2({{0, 0}, {1000, 0}, {0, 1000}}),
-        E("E2", "7101", 2, 2, 1, 0, 0, 15000), P2({{0, 0}, {1000, 0}}),
-        // Point count 0 with three data lines: 13 points.
-        E("E2", "7101", 2, 0, 3), P2({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}),
-        P2({{6, 0}, {7, 1}, {8, 2}, {9, 3}, {10, 4}, {11, 5}}), P2({{12, 0}}),
-        // 3D points carry their Z.
-        E("E2", "7101", 3, 2, 1), P3({{0, 0, 12000}, {5, 5, -999000}}),
-        // Control points are drawn, other points read and not drawn.
-        E("E5", "7301", 2, 0, 0, 2000, 3000, 5000), E("E5", "5301", 2, 2, 1, 0, 0, 5000),
-        P2({{0, 0}, {1, 1}}), E("E5", "7302", 2, 2, 1, 0, 0, 4000), P2({{10, 20}, {30, 40}})};
+    s.Records = {// A line closing on itself is a polygon, an open area still one.
+                 E("E2", "7101", 2, 3, 1, 0, 0, 15000), P2({{0, 0}, {1000, 0}, {0, 0}}),
+                 E("E1", "7101", 2, 3, 1, 0, 0, 15000), P2({{0, 0}, {1000, 0}, {0, 1000}}),
+                 E("E2", "7101", 2, 2, 1, 0, 0, 15000), P2({{0, 0}, {1000, 0}}),
+                 // Point count 0 with three data lines: 13 points.
+                 E("E2", "7101", 2, 0, 3), P2({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}),
+                 P2({{6, 0}, {7, 1}, {8, 2}, {9, 3}, {10, 4}, {11, 5}}), P2({{12, 0}}),
+                 // 3D points carry their Z.
+                 E("E2", "7101", 3, 2, 1), P3({{0, 0, 12000}, {5, 5, -999000}}),
+                 // Control points are drawn, other points read and not drawn.
+                 E("E5", "7301", 2, 0, 0, 2000, 3000, 5000), E("E5", "5301", 2, 2, 1, 0, 0, 5000),
+                 P2({{0, 0}, {1, 1}}), E("E5", "7302", 2, 2, 1, 0, 0, 4000), P2({{10, 20}, {30, 40}})};
     const std::vector<TCall> c = Convert(Sheet(s));
     ASSERT_EQ(c.size(), 8u);
     EXPECT_EQ(c[0].What, "polygon");
@@ -407,17 +410,11 @@ TEST(DmConvert, CirclesArcsAndTexts) {
     TSheet s;
     s.X1 = 0;
     s.Y1 = 0;
-    s.Records = {E("E3", "7101", 2, 3, 1, 0, 0, 2000),
-                 P2({{1000, 0}, {0, 1000}, {-1000, 0}}),
+    s.Records = {E("E3", "7101", 2, 3, 1, 0, 0, 2000), P2({{1000, 0}, {0, 1000}, {-1000, 0}}),
                  // Too few points for a circle: nothing, and the next record reads.
-                 E("E3", "7101", 2, 2, 1),
-                 P2({{1000, 0}, {0, 1000}}),
-                 E("E4", "7101", 2, 3, 1, 0, 0, 3000),
-                 P2({{0, 1000}, {707, 707}, {1000, 0}}),
-                 E("E7", "7201", 2, 0, 1, 100, 200, 0),
-                 Text(0, 0, 30, "A"),
-                 E("E7", "7201", 2, 0, 2, 100, 200, 0, 1),
-                 Text(1, 90, 25, "\x30\x21"),
+                 E("E3", "7101", 2, 2, 1), P2({{1000, 0}, {0, 1000}}), E("E4", "7101", 2, 3, 1, 0, 0, 3000),
+                 P2({{0, 1000}, {707, 707}, {1000, 0}}), E("E7", "7201", 2, 0, 1, 100, 200, 0),
+                 Text(0, 0, 30, "A"), E("E7", "7201", 2, 0, 2, 100, 200, 0, 1), Text(1, 90, 25, "\x30\x21"),
                  Line({{21, "\x30\x22"}})};
     const std::vector<TCall> c = Convert(Sheet(s));
     ASSERT_EQ(c.size(), 4u);
@@ -515,9 +512,8 @@ TEST(DmConvert, TruncatedAndMutatedFilesEnd) {
 namespace {
 
 struct TDir {
-    std::string Path =
-        ::testing::TempDir() + "kel_dm_" + std::to_string(::getpid()) + "_" +
-        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string Path = ::testing::TempDir() + "kel_dm_" + std::to_string(::getpid()) + "_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
     TDir() { std::filesystem::create_directories(Path); }
     ~TDir() { std::filesystem::remove_all(Path); }
     std::string Write(const std::string& name, const std::string& bytes) const {
