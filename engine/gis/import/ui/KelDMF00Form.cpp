@@ -1,11 +1,15 @@
 #include "engine/gis/import/ui/KelDMF00Form.h"
 
+#include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/GroupBox.h"
+#include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +20,9 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <filesystem>
+#include <strings.h>
 
 namespace kel {
 
@@ -31,6 +38,16 @@ QString U(const std::string& s) {
 QString A(const std::string& s) {
     return QString::fromUtf8(FromAnsi(s).c_str());
 }
+bool SaveDmDovDialog(std::string& FileName) {
+    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                                   QString::fromStdString(FileName),
+                                                   QString::fromUtf8("図面ファイル(*.dov)"));
+    if (f.isEmpty())
+        return false;
+    FileName = f.toStdString();
+    return true;
+}
+
 const char* UnitName(int item) {
     return item == 0 ? "[mm単位]" : item == 1 ? "[cm単位]" : "[m単位]";
 }
@@ -349,6 +366,21 @@ void InstallDmInForm() {
             WriteRegEqualFolder(Choice.Folder);
         return ok;
     });
+    // The edit window's import of ".dm" files, with its save dialog.
+    auto& entry = EditExchangeServices().ImportDialog;
+    entry = [previous = entry](const std::string& ext, const std::string& source,
+                               int32_t helpContext) -> std::string {
+        if (strcasecmp(ext.c_str(), ".dm") != 0)
+            return previous ? previous(ext, source, helpContext) : std::string();
+        std::string dov = std::filesystem::path(source).replace_extension(".dov").string();
+        try {
+            const TDmSaveDialogRun dialog(SaveDmDovDialog);
+            return RunDmInForm(source, dov, &dialog) ? dov : std::string();
+        } catch (const EKelError& e) {
+            dwaMessageDlg(e.what(), mtError, {mbOK}, 0);
+            return std::string();
+        }
+    };
 }
 
 } // namespace kel

@@ -5,6 +5,7 @@
 #include "engine/gis/import/ui/KelDMF00Form.h"
 
 #include "engine/controls/ui/GroupBox.h"
+#include "engine/editwin/EditExchange.h"
 #include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,19 @@ TEST(KelDMF00Form, CancelThroughTheEntryWritesNothing) {
             [](QDialog* w) { QTest::mouseClick(static_cast<TKelDM00Form*>(w)->BtnOK, Qt::LeftButton); });
     EXPECT_TRUE(DmInToFile(a, out));
     EXPECT_TRUE(fs::exists(out));
+    // The edit window's entry offers the output choice; beside the input.
+    bool shown = false;
+    OnModal("TKelDM00Form", [&](QDialog* w) {
+        auto* form = static_cast<TKelDM00Form*>(w);
+        shown = form->cbxFolder->isVisible();
+        form->cbxFolder->setChecked(false);
+        QTest::mouseClick(form->BtnOK, Qt::LeftButton);
+    });
+    const auto& entry = EditExchangeServices().ImportDialog;
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry(".DM", a, 7200), (d.Path / "a.dov").string());
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(fs::exists(d.Path / "a.dov"));
     SetDmInForm(nullptr);
 }
 
