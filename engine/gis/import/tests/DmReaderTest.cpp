@@ -9,6 +9,7 @@
 #include "engine/drawing/PlotCtl.h"
 #include "engine/gis/import/dwaDmCONST.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 
@@ -619,4 +620,22 @@ TEST(DmConvert, WritesADrawing) {
     EXPECT_TRUE(std::filesystem::exists(dov));
     EXPECT_GT(std::filesystem::file_size(dov), 0u);
     EXPECT_FALSE(std::filesystem::exists(d.Path + "/out.lux"));
+}
+
+TEST(DmReader, OverlongLinesAndMapLevelZero) {
+    // A line beyond the cap is a broken file, not a buffer without end.
+    TDmHeadData h;
+    const std::string longLine = Sheet(TSheet()) + std::string(size_t(kDmMaxLine) + 10, 'x') + "\r\n";
+    EXPECT_THROW(h.ReadDMHeaderBytes(longLine, "l.dm", true), EReadError);
+    // A sheet without a map level gets the default scale instead of a
+    // division by zero.
+    TSheet s;
+    s.Level = 0;
+    std::vector<std::unique_ptr<TDmHeadData>> list;
+    list.push_back(std::make_unique<TDmHeadData>());
+    list.back()->ReadDMHeaderBytes(Sheet(s), "z.dm", true);
+    const TDmPaperView v = DmPaperView(list);
+    EXPECT_EQ(v.Scale, 1000);
+    EXPECT_EQ(v.Width, 300);
+    EXPECT_EQ(v.Height, 400);
 }
