@@ -7,6 +7,7 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -169,6 +170,13 @@ TKelDM00Form::TKelDM00Form(QWidget* Owner, TDmHeadCtrl& Ctrl, TDmInChoice& Choic
 
     connect(CbkAutoAttr, &QCheckBox::toggled, this, [this] { EnableAttr(); });
     connect(BtnAllSelect, &QPushButton::clicked, this, [this] { SelectAll(); });
+    mniAllSerect = new QAction(U("全て選択"), KelGrid1);
+    mniNotAll = new QAction(U("全て選択解除"), KelGrid1);
+    KelGrid1->addAction(mniAllSerect);
+    KelGrid1->addAction(mniNotAll);
+    KelGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(mniAllSerect, &QAction::triggered, this, [this] { SelectAll(); });
+    connect(mniNotAll, &QAction::triggered, this, [this] { SelectNone(); });
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(KelGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem*) {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QAction;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -63,6 +64,9 @@ public:
     QCheckBox* cbxPlotFrame = nullptr;
     QTableWidget* KelGrid1 = nullptr;
     QPushButton* BtnAllSelect = nullptr;
+    // The grid's pop-up menu.
+    QAction* mniAllSerect = nullptr;
+    QAction* mniNotAll = nullptr;
     QPushButton* BtnOK = nullptr;
     QPushButton* BtnCancel = nullptr;
 

@@ -136,6 +136,13 @@ TEST(KelDMF00Form, GridHeaderAndColumnTicks) {
         g->item(0, 1)->setCheckState(Qt::Unchecked);
         EXPECT_TRUE(ctrl.Items(0, 0)->IsCheck);
         EXPECT_EQ(g->item(0, 0)->checkState(), Qt::Checked);
+        // "全て選択" ticks both; "全て選択解除" leaves the opened file's sheet.
+        QTest::mouseClick(form->BtnAllSelect, Qt::LeftButton);
+        EXPECT_EQ(g->item(0, 1)->checkState(), Qt::Checked);
+        EXPECT_TRUE(ctrl.Items(1, 0)->IsCheck);
+        form->mniNotAll->trigger();
+        EXPECT_EQ(g->item(0, 1)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(g->item(0, 0)->checkState(), Qt::Checked);
         checked = true;
         QTest::mouseClick(form->BtnCancel, Qt::LeftButton);
     });
