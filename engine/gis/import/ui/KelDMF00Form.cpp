@@ -1,15 +1,18 @@
 #include "engine/gis/import/ui/KelDMF00Form.h"
 
+#include "core/base/AppPaths.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
+#include "engine/gis/import/ui/KelSHP02Form.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -158,7 +161,11 @@ TKelDM00Form::TKelDM00Form(QWidget* Owner, TDmHeadCtrl& Ctrl, TDmInChoice& Choic
     gl->addWidget(BtnAllSelect);
     top->addWidget(grid);
 
-    auto* bottom = new QHBoxLayout;
+    pnlBottom1 = new QWidget(this);
+    auto* bottom = new QHBoxLayout(pnlBottom1);
+    btnCheck = new QPushButton(U("確認"), pnlBottom1);
+    btnCheck->setVisible(false);
+    bottom->addWidget(btnCheck);
     BtnOK = new QPushButton(U("変換"), this);
     BtnOK->setDefault(true);
     BtnCancel = new QPushButton(U("キャンセル"), this);
@@ -166,7 +173,9 @@ TKelDM00Form::TKelDM00Form(QWidget* Owner, TDmHeadCtrl& Ctrl, TDmInChoice& Choic
     bottom->addWidget(BtnOK);
     bottom->addWidget(BtnCancel);
     bottom->addStretch();
-    top->addLayout(bottom);
+    top->addWidget(pnlBottom1);
+    pnlBottom1->installEventFilter(this);
+    connect(btnCheck, &QPushButton::clicked, this, [this] { Preview(); });
 
     connect(CbkAutoAttr, &QCheckBox::toggled, this, [this] { EnableAttr(); });
     connect(BtnAllSelect, &QPushButton::clicked, this, [this] { SelectAll(); });
@@ -333,7 +342,49 @@ void TKelDM00Form::BtnOKClick() {
     }
     if (!text.empty() && ShowDmConfirm(this, text) != QDialog::Accepted)
         return;
-    TDMOption& o = FChoice.Opt;
+    FChoice.Opt = FormOptions();
+    FChoice.Folder = cbxFolder->isChecked();
+    accept();
+}
+
+bool TKelDM00Form::eventFilter(QObject* o, QEvent* e) {
+    // Three double clicks on the bottom panel show "確認".
+    if (o == pnlBottom1 && e->type() == QEvent::MouseButtonDblClick && ++FBottomClicks >= 3)
+        btnCheck->setVisible(true);
+    return QDialog::eventFilter(o, e);
+}
+
+void TKelDM00Form::Preview() {
+    std::string dov;
+    try {
+        dov = GetTempFileNameEx("ZDM", ".dov");
+    } catch (const std::exception& e) {
+        dwaMessageDlg(e.what(), mtError, {mbOK}, 0);
+        return;
+    }
+    struct TRemove {
+        std::string F;
+        ~TRemove() {
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::path(F).replace_extension(".lux"), ec);
+            DeleteTempFile(F);
+        }
+    } remove{dov};
+    const TDMOption o = FormOptions();
+    try {
+        ConvertDmFiles(FHeadCtrl.HeadList(), dov, &o);
+    } catch (const std::exception& e) {
+        dwaMessageDlg(e.what(), mtError, {mbOK}, 0);
+        return;
+    }
+    TDovFileList page{};
+    page.SetData(ToAnsi(dov), ToAnsi("確認図面"));
+    if (const TShpPreviewWindow& window = ShpPreviewWindow())
+        window(this, {page}, kDmPreviewStyle);
+}
+
+TDMOption TKelDM00Form::FormOptions() const {
+    TDMOption o;
     o.Init();
     o.UnitFact = RGrpFact->ItemIndex();
     o.IsAutoAttr = CbkAutoAttr->isChecked();
@@ -343,8 +394,7 @@ void TKelDM00Form::BtnOKClick() {
     o.IsSpRead = true;
     o.IsPlotFrame = cbxPlotFrame->isChecked();
     o.IsNotMergin = true;
-    FChoice.Folder = cbxFolder->isChecked();
-    accept();
+    return o;
 }
 
 bool TKelDM00Form::ShowForm(bool IsFolder) {

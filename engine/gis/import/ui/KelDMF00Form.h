@@ -3,6 +3,7 @@
 // the layer scheme and the frames, the sheets of its folder as a grid of
 // check cells laid out by neighbours, and the confirmation of doubtful
 // attribute units before the conversion.
+#include "engine/drawing/PageRecords.h"
 #include "engine/gis/import/DmIn.h"
 
 #include <QDialog>
@@ -47,6 +48,11 @@ public:
     void SelectAll();
     void SelectNone();
     void BtnOKClick();
+    // The options as the form shows them.
+    TDMOption FormOptions() const;
+    // "確認": the selected sheets converted into a private temporary drawing
+    // shown in the preview window, deleted when it closes.
+    void Preview();
 
     QLineEdit* EditMapNum = nullptr;
     QLineEdit* EditMapLevel = nullptr;
@@ -67,18 +73,25 @@ public:
     // The grid's pop-up menu.
     QAction* mniAllSerect = nullptr;
     QAction* mniNotAll = nullptr;
+    QWidget* pnlBottom1 = nullptr;
+    QPushButton* btnCheck = nullptr;
     QPushButton* BtnOK = nullptr;
     QPushButton* BtnCancel = nullptr;
 
 protected:
     void done(int r) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void EnableAttr();
     TDmHeadCtrl& FHeadCtrl;
     TDmInChoice& FChoice;
     bool FIsNodeChg = false;
+    int FBottomClicks = 0;
 };
+
+// The style of the preview window of "確認".
+inline constexpr uint64_t kDmPreviewStyle = 0x100001F3E80ULL;
 
 // Registers the form behind the import entries.
 void InstallDmInForm();

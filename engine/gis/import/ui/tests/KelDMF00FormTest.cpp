@@ -6,6 +6,7 @@
 
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/editwin/EditExchange.h"
+#include "engine/gis/import/ui/KelSHP02Form.h"
 #include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,49 @@ TEST(KelDMF00Form, CancelThroughTheEntryWritesNothing) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(fs::exists(d.Path / "a.dov"));
     SetDmInForm(nullptr);
+}
+
+} // namespace kel
+
+namespace kel {
+
+TEST(KelDMF00Form, HiddenPreviewUsesAPrivateTemporaryDrawing) {
+    EnsureApp();
+    TDir d;
+    const std::string a = d.Write("secret_name.dm", Sheet("A", "", 1000, 0));
+    TDmHeadCtrl ctrl;
+    ASSERT_TRUE(ctrl.CreateDmList(a));
+    TDmInChoice ch;
+    TKelDM00Form f(nullptr, ctrl, ch);
+    std::vector<std::string> seen;
+    uint64_t style = 0;
+    bool existed = false;
+    ShpPreviewWindow() = [&](QWidget*, const std::vector<TDovFileList>& pages, uint64_t s) {
+        ASSERT_EQ(pages.size(), 1u);
+        seen.push_back(FromAnsi(std::string_view(pages[0].lpFileName)));
+        EXPECT_EQ(FromAnsi(std::string_view(pages[0].lpComment)), "確認図面");
+        existed = fs::exists(seen.back()) && fs::file_size(seen.back()) > 0;
+        style = s;
+    };
+    OnModal("TKelDM00Form", [&](QDialog* w) {
+        auto* form = static_cast<TKelDM00Form*>(w);
+        EXPECT_FALSE(form->btnCheck->isVisible());
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseDClick(form->pnlBottom1, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        ASSERT_TRUE(form->btnCheck->isVisible());
+        QTest::mouseClick(form->btnCheck, Qt::LeftButton);
+        QTest::mouseClick(form->BtnCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(f.ShowForm(false));
+    ShpPreviewWindow() = nullptr;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(style, kDmPreviewStyle);
+    const std::string name = fs::path(seen[0]).filename().string();
+    EXPECT_EQ(name.rfind("ZDM", 0), 0u);
+    EXPECT_EQ(name.find("secret_name"), std::string::npos);
+    EXPECT_NE(fs::path(seen[0]).parent_path(), d.Path);
+    EXPECT_FALSE(fs::exists(seen[0]));
 }
 
 } // namespace kel
