@@ -47,7 +47,8 @@ bool RunDmInForm(const std::string& DmFile, std::string& DovFile, const TDmSaveD
     choice.Opt.IsSpRead = true;
     choice.Opt.IsNotMergin = true;
     // The adjustment's own result is not the import's.
-    ConvertDmFiles(ctrl.HeadList(), DovFile, &choice.Opt);
+    const std::unique_ptr<IDmConvertProgress> progress = NewDmProgress();
+    ConvertDmFiles(ctrl.HeadList(), DovFile, &choice.Opt, progress.get());
     return true;
 }
 

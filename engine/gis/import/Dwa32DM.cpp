@@ -798,8 +798,36 @@ TDmPaperView DmPaperView(const std::vector<std::unique_ptr<TDmHeadData>>& HeadLi
     return v;
 }
 
+namespace {
+
+TDmProgressFactory& ProgressFactory() {
+    static TDmProgressFactory f;
+    return f;
+}
+
+std::string Counted(size_t n, size_t total) {
+    return "全体の進行状況(" + std::to_string(n) + "/" + std::to_string(total) + ")";
+}
+
+size_t SelectedFiles(const std::vector<std::unique_ptr<TDmHeadData>>& HeadList) {
+    size_t n = 0;
+    for (const auto& h : HeadList)
+        n += h->IsSelect() ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+void SetDmProgressFactory(TDmProgressFactory F) {
+    ProgressFactory() = std::move(F);
+}
+
+std::unique_ptr<IDmConvertProgress> NewDmProgress() {
+    return ProgressFactory() ? ProgressFactory()() : nullptr;
+}
+
 void ConvertDmToCanvas(TDovCanvas& Dov, const std::vector<std::unique_ptr<TDmHeadData>>& HeadList,
-                       TDMOption& Opt) {
+                       TDMOption& Opt, IDmConvertProgress* Progress) {
     TDMSetLayers layers;
     const TDmPaperView v = DmPaperView(HeadList);
     TDiskSetPaper paper{};
@@ -812,39 +840,67 @@ void ConvertDmToCanvas(TDovCanvas& Dov, const std::vector<std::unique_ptr<TDmHea
     layers.MakeList(Opt.LAYERMode, v.Scale);
     layers.AddLayer(Dov);
     int32_t b = 5000;
+    const size_t steps = SelectedFiles(HeadList);
+    size_t n = 0;
+    TDmProgress lines;
+    if (Progress)
+        lines = [Progress](int64_t v) { Progress->Position(v); };
     for (const auto& h : HeadList) {
         if (!h->IsSelect())
             continue;
+        if (Progress)
+            Progress->Captions(Counted(n, steps), "[" + h->ProgressFileName() + "]の変換進行状況...");
+        ++n;
         Dov.addBlock(b, ToAnsi(BaseName(h->FileName(), false)), 0);
         Dov.BlockNo = b;
         ++b;
-        h->ConvertFile(Dov, layers, Opt, nullptr);
+        h->ConvertFile(Dov, layers, Opt, lines);
+        if (Progress)
+            Progress->Next();
     }
 }
 
 int32_t ConvertDmFiles(const std::vector<std::unique_ptr<TDmHeadData>>& HeadList, const std::string& OutFile,
-                       const TDMOption* DmOpt) {
+                       const TDMOption* DmOpt, IDmConvertProgress* Progress) {
     TDMOption opt;
     if (DmOpt)
         opt = *DmOpt;
     else
         opt.Init();
+    if (Progress) {
+        std::vector<int64_t> steps;
+        for (const auto& h : HeadList)
+            if (h->IsSelect())
+                steps.push_back(h->ProgressCount());
+        Progress->Init(steps);
+    }
     std::error_code ec;
     std::filesystem::remove(std::filesystem::path(OutFile).replace_extension(".lux"), ec);
+    // Ends the drawing, adjusts its units and closes the progress, also
+    // after an error.
+    auto finish = [&]() -> int32_t {
+        if (Progress) {
+            const size_t n = SelectedFiles(HeadList);
+            Progress->Captions(Counted(n, n), "データ調整実行中...");
+        }
+        const int32_t r = opt.IsAdjustUnit ? AdjustUnitDov(ToAnsi(OutFile).c_str(), opt.IsSpRead ? 1 : 0) : 0;
+        if (Progress)
+            Progress->Done();
+        return r;
+    };
     {
         TDovCanvas dov;
         dov.BeginWriteData(Utf8ToUtf16(OutFile), u"DMデータインポート");
         try {
-            ConvertDmToCanvas(dov, HeadList, opt);
+            ConvertDmToCanvas(dov, HeadList, opt, Progress);
         } catch (...) {
             dov.EndWriteData();
-            if (opt.IsAdjustUnit)
-                AdjustUnitDov(ToAnsi(OutFile).c_str(), opt.IsSpRead ? 1 : 0);
+            finish();
             throw;
         }
         dov.EndWriteData();
     }
-    return opt.IsAdjustUnit ? AdjustUnitDov(ToAnsi(OutFile).c_str(), opt.IsSpRead ? 1 : 0) : 0;
+    return finish();
 }
 
 } // namespace kel

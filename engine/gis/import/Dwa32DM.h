@@ -249,12 +249,30 @@ struct TDmPaperView {
 };
 TDmPaperView DmPaperView(const std::vector<std::unique_ptr<TDmHeadData>>& HeadList);
 
+// The two-bar progress of a conversion: one step per file with a selected
+// sheet, sized by its record count (0 is a valid size).
+class IDmConvertProgress {
+public:
+    virtual ~IDmConvertProgress() = default;
+    virtual void Init(const std::vector<int64_t>& Steps) = 0;
+    // UTF-8 captions of the whole and of the current step.
+    virtual void Captions(const std::string& All, const std::string& Step) = 0;
+    virtual void Position(int64_t Lines) = 0;
+    virtual void Next() = 0;
+    virtual void Done() = 0;
+};
+// The progress of the import entries (registered by the user-interface
+// layer); empty or answering null: none.
+using TDmProgressFactory = std::function<std::unique_ptr<IDmConvertProgress>()>;
+void SetDmProgressFactory(TDmProgressFactory F);
+std::unique_ptr<IDmConvertProgress> NewDmProgress();
+
 // Converts the selected sheets of all files into one drawing (UTF-8 name).
 // The result is that of the unit adjustment, or 0 when it is off.
 int32_t ConvertDmFiles(const std::vector<std::unique_ptr<TDmHeadData>>& HeadList, const std::string& OutFile,
-                       const TDMOption* DmOpt);
+                       const TDMOption* DmOpt, IDmConvertProgress* Progress = nullptr);
 // The same onto a canvas the caller has begun writing.
 void ConvertDmToCanvas(TDovCanvas& Dov, const std::vector<std::unique_ptr<TDmHeadData>>& HeadList,
-                       TDMOption& Opt);
+                       TDMOption& Opt, IDmConvertProgress* Progress = nullptr);
 
 } // namespace kel

@@ -616,7 +616,26 @@ TEST(DmConvert, WritesADrawing) {
     d.Write("out.lux", "old");
     TDMOption o;
     o.Init();
-    EXPECT_EQ(ConvertDmFiles(list, dov, &o), 0);
+    struct TRec : IDmConvertProgress {
+        std::vector<int64_t> Steps;
+        std::vector<std::string> Texts;
+        int64_t Last = 0;
+        int Next_ = 0, Done_ = 0;
+        void Init(const std::vector<int64_t>& s) override { Steps = s; }
+        void Captions(const std::string& a, const std::string& b) override { Texts.push_back(a + "|" + b); }
+        void Position(int64_t v) override { Last = std::max(Last, v); }
+        void Next() override { ++Next_; }
+        void Done() override { ++Done_; }
+    } rec;
+    EXPECT_EQ(ConvertDmFiles(list, dov, &o, &rec), 0);
+    EXPECT_EQ(rec.Steps, (std::vector<int64_t>{3, 3}));
+    EXPECT_EQ(rec.Texts, (std::vector<std::string>{"全体の進行状況(0/2)|[one.dm]の変換進行状況...",
+                                                   "全体の進行状況(1/2)|[two.dm]の変換進行状況...",
+                                                   "全体の進行状況(2/2)|データ調整実行中..."}));
+    EXPECT_GT(rec.Last, 0);
+    EXPECT_LE(rec.Last, 3);
+    EXPECT_EQ(rec.Next_, 2);
+    EXPECT_EQ(rec.Done_, 1);
     EXPECT_TRUE(std::filesystem::exists(dov));
     EXPECT_GT(std::filesystem::file_size(dov), 0u);
     EXPECT_FALSE(std::filesystem::exists(d.Path + "/out.lux"));

@@ -3,6 +3,7 @@
 #include "core/base/AppPaths.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/GroupBox.h"
+#include "engine/controls/ui/ProgressForm.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/gis/import/ui/KelSHP02Form.h"
@@ -51,6 +52,26 @@ bool SaveDmDovDialog(std::string& FileName) {
     FileName = f.toStdString();
     return true;
 }
+
+// The two-bar progress window over the active window.
+class TDmProgress2 final : public IDmConvertProgress {
+public:
+    TDmProgress2() : FForm(QApplication::activeWindow()) {}
+    void Init(const std::vector<int64_t>& Steps) override {
+        FForm.InitProgress(Steps);
+        FForm.ShowProgress();
+    }
+    void Captions(const std::string& All, const std::string& Step) override {
+        FForm.SetBarAllCaption(U(All));
+        FForm.SetBarCaption(U(Step));
+    }
+    void Position(int64_t Lines) override { FForm.SetPosition(Lines); }
+    void Next() override { FForm.NextStep(); }
+    void Done() override { FForm.HideProgress(); }
+
+private:
+    TProgress2Form FForm;
+};
 
 const char* UnitName(int item) {
     return item == 0 ? "[mm単位]" : item == 1 ? "[cm単位]" : "[m単位]";
@@ -414,6 +435,11 @@ void TKelDM00Form::done(int r) {
 }
 
 void InstallDmInForm() {
+    SetDmProgressFactory([]() -> std::unique_ptr<IDmConvertProgress> {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return nullptr;
+        return std::make_unique<TDmProgress2>();
+    });
     SetDmSettings(
         {[](const std::string& s, const std::string& n, int32_t d) { return ReadRegInteger(s, n, d); },
          [](const std::string& s, const std::string& n, bool d) { return ReadRegBool(s, n, d); }});
