@@ -1,5 +1,6 @@
 // The shapefile, SIMA, point-file and elevation-model import forms and the edit window's import entries
 // of these kinds, installed when the library is loaded.
+#include "engine/gis/import/ui/KelDMF00Form.h"
 #include "engine/gis/import/ui/KelGML00Form.h"
 #include "engine/gis/import/ui/KelSHP02Form.h"
 #include "engine/gis/import/ui/SimaFile00Form.h"
@@ -16,6 +17,7 @@ const bool gInstalled = [] {
     kel::InstallShpSimaImportDialogs();
     kel::InstallTxtFileInForm();
     kel::InstallGmlDemForm();
+    kel::InstallDmInForm();
     return true;
 }();
 } // namespace
