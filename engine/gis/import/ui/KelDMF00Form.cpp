@@ -209,9 +209,24 @@ TKelDM00Form::TKelDM00Form(QWidget* Owner, TDmHeadCtrl& Ctrl, TDmInChoice& Choic
     connect(mniNotAll, &QAction::triggered, this, [this] { SelectNone(); });
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(KelGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem*) {
-        if (FIsNodeChg)
-            TakeTicks();
+    connect(KelGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
+        if (!FIsNodeChg)
+            return;
+        // The top-left box of a selected range of cells ticks or unticks
+        // every sheet of the range with it.
+        for (const QTableWidgetSelectionRange& r : KelGrid1->selectedRanges()) {
+            if (!it || r.topRow() != it->row() || r.leftColumn() != it->column())
+                continue;
+            FIsNodeChg = false;
+            for (int row = r.topRow(); row <= r.bottomRow(); ++row)
+                for (int col = r.leftColumn(); col <= r.rightColumn(); ++col)
+                    if (QTableWidgetItem* c = KelGrid1->item(row, col);
+                        c && (c->flags() & Qt::ItemIsUserCheckable))
+                        c->setCheckState(it->checkState());
+            FIsNodeChg = true;
+            break;
+        }
+        TakeTicks();
     });
     connect(KelGrid1->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int c) {
         FIsNodeChg = false;

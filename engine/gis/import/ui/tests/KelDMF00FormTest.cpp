@@ -151,6 +151,41 @@ TEST(KelDMF00Form, GridHeaderAndColumnTicks) {
     EXPECT_TRUE(checked);
 }
 
+TEST(KelDMF00Form, TheTopLeftBoxOfASelectedRangeTicksTheRange) {
+    EnsureApp();
+    TDir d;
+    const std::string a = d.Write("a.dm", Sheet("A", "B", 100, 100));
+    d.Write("b.dm", Sheet("B", "C", 100, 100));
+    d.Write("c.dm", Sheet("C", "", 100, 100));
+    TDmHeadCtrl ctrl;
+    ASSERT_TRUE(ctrl.CreateDmList(a));
+    TDmInChoice ch;
+    TKelDM00Form f(nullptr, ctrl, ch);
+    bool checked = false;
+    OnModal("TKelDM00Form", [&](QDialog* w) {
+        auto* form = static_cast<TKelDM00Form*>(w);
+        QTableWidget* g = form->KelGrid1;
+        ASSERT_EQ(g->columnCount(), 3);
+        ASSERT_EQ(g->item(0, 2)->text(), "C");
+        // Sheets B and C selected; ticking B ticks C with it.
+        g->setRangeSelected(QTableWidgetSelectionRange(0, 1, 0, 2), true);
+        g->item(0, 1)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(ctrl.Items(1, 0)->IsCheck);
+        EXPECT_TRUE(ctrl.Items(2, 0)->IsCheck);
+        EXPECT_EQ(g->item(0, 2)->checkState(), Qt::Checked);
+        // A box that is not the range's top-left ticks only itself.
+        g->clearSelection();
+        g->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 1), true);
+        g->item(0, 2)->setCheckState(Qt::Unchecked);
+        EXPECT_FALSE(ctrl.Items(2, 0)->IsCheck);
+        EXPECT_TRUE(ctrl.Items(1, 0)->IsCheck);
+        checked = true;
+        QTest::mouseClick(form->BtnCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(f.ShowForm(false));
+    EXPECT_TRUE(checked);
+}
+
 TEST(KelDMF00Form, UnitQuestionAndOptions) {
     EnsureApp();
     TDir d;
