@@ -1,16 +1,17 @@
 #include "viewer/roadview/ModelOutput.h"
 
+#include "engine/drawing/BrelColor.h"
+#include "engine/editwin/DrawingConvert.h"
+#include "engine/editwin/DrawingMeasures.h"
+#include "engine/editwin/EditExchange.h"
+#include "platform/sys/Codec.h"
+
 #include <filesystem>
 
 namespace kel {
 
-bool IsSceneFileName(const std::string& fileName, int filterIndex) {
-    if (filterIndex == kModelFilterScene)
-        return true;
-    std::string ext = std::filesystem::path(fileName).extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return ext == ".orv3d";
+bool IsSceneFileName(const std::string& fileName) {
+    return std::filesystem::path(fileName).extension().string() == ".orv3d";
 }
 
 int ModelConversionFlags(int filterIndex) {
@@ -24,8 +25,37 @@ int ModelConversionFlags(int filterIndex) {
     }
 }
 
-bool DrawingConverterAvailable() {
-    return false;
+bool ConvertModelDrawing(const std::string& dov, const std::string& file, int flags) {
+    brelAutoScale_File(ToAnsi(dov).c_str(), true, 0);
+    return brelDovToDwgFile(Utf8ToUtf16(dov).c_str(), Utf8ToUtf16(file).c_str(), flags);
+}
+
+namespace {
+using TGetFlag = std::int32_t (*)(std::int32_t);
+using TSetFlag = void (*)(std::int32_t, bool);
+} // namespace
+
+TModelDrawingSwitches::TModelDrawingSwitches() {
+    const auto get = reinterpret_cast<TGetFlag>(ExportLibraryEntry("dovGetFlag"));
+    const auto set = reinterpret_cast<TSetFlag>(ExportLibraryEntry("dovSetFlag"));
+    if (get && set) {
+        FHasFlag = true;
+        FFlag1 = get(1) != 0;
+        set(1, true);
+    }
+    std::int32_t mode = 0;
+    std::uint32_t color = 0;
+    brelGetColorMode(&mode, &color);
+    FColorMode = mode;
+    FColor = color;
+    brelSetColorMode(64, 7);
+}
+
+TModelDrawingSwitches::~TModelDrawingSwitches() {
+    brelSetColorMode(FColorMode, FColor);
+    if (FHasFlag)
+        if (const auto set = reinterpret_cast<TSetFlag>(ExportLibraryEntry("dovSetFlag")))
+            set(1, FFlag1);
 }
 
 std::vector<TDriveLinePoint>

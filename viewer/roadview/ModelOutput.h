@@ -1,8 +1,7 @@
 #pragma once
 // Model output of the road scene: which file form a chosen name and file
 // type give, the converter flags of the drawing forms, and the drive line's
-// points. The drawing forms need the drawing converter, which this build
-// does not have; only the scene file is written.
+// points, and the engine's conversion of the temporary drawing.
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,12 +11,30 @@ namespace kel {
 // Filter rows of the model dialog.
 inline constexpr int kModelFilterDWG = 1, kModelFilterDXF = 2, kModelFilterScene = 3;
 
-// The scene-file row, or a name ending in ".orv3d" in any case.
-bool IsSceneFileName(const std::string& fileName, int filterIndex);
+// A name whose extension is exactly ".orv3d" (capitals are not): the
+// scene file, whatever file type was chosen.
+bool IsSceneFileName(const std::string& fileName);
 // Converter flags: 1216 DWG, 704 DXF, 192 otherwise.
 int ModelConversionFlags(int filterIndex);
-// Whether the drawing converter is present (never in this build).
-bool DrawingConverterAvailable();
+// The drawing file dov scaled to fit, then converted into file with the
+// flags by the engine (through the export library); false when nothing
+// was written.
+bool ConvertModelDrawing(const std::string& dov, const std::string& file, int flags);
+
+// The export library's output switch 1 on and the engine's colour mode 64
+// with colour 7 while a model drawing is made; both as before afterwards.
+class TModelDrawingSwitches {
+public:
+    TModelDrawingSwitches();
+    ~TModelDrawingSwitches();
+    TModelDrawingSwitches(const TModelDrawingSwitches&) = delete;
+    TModelDrawingSwitches& operator=(const TModelDrawingSwitches&) = delete;
+
+private:
+    bool FHasFlag = false, FFlag1 = false;
+    int FColorMode = 0;
+    unsigned FColor = 0;
+};
 
 struct TDriveLineSection {
     double StartLength = 0.0, EndLength = 0.0;

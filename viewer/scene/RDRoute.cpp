@@ -451,23 +451,37 @@ void TRDRoute::FreeGLLists() {
     }
 }
 
-void TRDRoute::DrawModel(TKel3DModel* m, TOutputMode OutputMode, TDrawType DrawType, double LWFactor) {
+void TRDRoute::DrawModel(TKel3DModel* m, TOutputMode OutputMode, TDrawType DrawType, double LWFactor,
+                         TDovCanvas* Dov, TRosenOutputType DxfType) {
     if (!m)
         return;
-    m->SetOutputMode(OutputMode);
     m->SetDrawType(DrawType);
     m->SetLWFactor(LWFactor < 1.0 ? 1.0 : LWFactor);
-    if (OutputMode == TOutputMode::omOpenGL)
+    if (OutputMode == TOutputMode::omOpenGL) {
+        m->SetOutputMode(OutputMode);
         m->MakeGLObject();
+    } else if (Dov) {
+        // The figures go into the canvas; the model is back on OpenGL output
+        // afterwards, so that no later build writes to a finished canvas.
+        m->SetDxfType(DxfType);
+        m->SetOutputMode(OutputMode, Dov);
+        struct TBack {
+            TKel3DModel* m;
+            ~TBack() { m->SetOutputMode(TOutputMode::omOpenGL, nullptr); }
+        } back{m};
+        m->MakeGLObject();
+    } else {
+        m->SetOutputMode(OutputMode);
+    }
 }
 
 void TRDRoute::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
-                            TDrawItems DrawItems, double LWFactor) {
-    if (OutputMode == TOutputMode::omDXF)
+                            TDrawItems DrawItems, double LWFactor, TDovCanvas* Dov) {
+    if (OutputMode == TOutputMode::omDXF && !Dov)
         throw EKelError("calling Rule Error");
     TFpuGuard fpu;
     const bool edge = FParentList ? FParentList->PlotEdge() : true;
-    auto draw = [&](TKel3DModel* m) { DrawModel(m, OutputMode, DrawType, LWFactor); };
+    auto draw = [&](TKel3DModel* m) { DrawModel(m, OutputMode, DrawType, LWFactor, Dov, DxfType); };
     auto drawAll = [&](auto& ary) {
         for (auto& m : ary)
             draw(m.get());
@@ -495,10 +509,11 @@ void TRDRoute::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TD
     if (FPlotRamp && HasDrawItem(DrawItems, diNose))
         draw(NoseModel.get());
     if (FPlotRamp && HasDrawItem(DrawItems, diZebra)) {
+        const TRosenOutputType zebra =
+            DrawType == TDrawType::dtPers ? TRosenOutputType::rtPolyline : TRosenOutputType::rtTriangle;
         if (ZebraModel)
-            ZebraModel->SetDxfType(DrawType == TDrawType::dtPers ? TRosenOutputType::rtPolyline
-                                                                 : TRosenOutputType::rtTriangle);
-        draw(ZebraModel.get());
+            ZebraModel->SetDxfType(zebra);
+        DrawModel(ZebraModel.get(), OutputMode, DrawType, LWFactor, Dov, zebra);
     }
     auto nori = [&](TNoriModelAry& a, bool e) {
         for (auto& p : a)

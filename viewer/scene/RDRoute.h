@@ -104,9 +104,10 @@ public:
     void Road3DLoadFromStream(TStream& Stm);
 
     // ---- display lists and drawing
-    // Draws the chosen kinds into the current OpenGL context.
+    // Draws the chosen kinds into the current OpenGL context, or with omDXF
+    // into Dov as polylines or triangles by DxfType.
     void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
-                      TDrawItems DrawItems, double LWFactor);
+                      TDrawItems DrawItems, double LWFactor, TDovCanvas* Dov = nullptr);
     // One display list per kind whose switch is on; nothing without a panel.
     // Line widths are multiplied by LWFactor (pictures at a set resolution).
     void MakeGLObject(TDrawType DrawType, double LWFactor = 1.0);
@@ -189,7 +190,8 @@ public:
     std::unique_ptr<TKel3DModel_OfkPitch_Param> OfkPitchTextModel;
 
 private:
-    void DrawModel(TKel3DModel* m, TOutputMode OutputMode, TDrawType DrawType, double LWFactor);
+    void DrawModel(TKel3DModel* m, TOutputMode OutputMode, TDrawType DrawType, double LWFactor,
+                   TDovCanvas* Dov = nullptr, TRosenOutputType DxfType = TRosenOutputType::rtTriangle);
     TRDRouteList* FParentList = nullptr;
     TGLPanelBase* FGLPanel = nullptr;
     TRDMST* FRDMST = nullptr;

@@ -397,13 +397,13 @@ void TRDRouteList::RecreateRoutes(const std::vector<int>& Routes, TDrawType Draw
 }
 
 void TRDRouteList::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
-                                TDrawItems DrawItems, double LWFactor) {
+                                TDrawItems DrawItems, double LWFactor, TDovCanvas* Dov) {
     const bool nori = DrawItems == kel::DrawItems(diNoriKiri, diNoriMori);
     const bool gen = DrawItems == kel::DrawItems(diGen);
     for (auto& r : FList) {
         if ((nori && !r->PlotNori()) || (gen && !r->PlotGen()))
             continue;
-        r->DrawGLObject(OutputMode, DxfType, DrawType, DrawItems, LWFactor);
+        r->DrawGLObject(OutputMode, DxfType, DrawType, DrawItems, LWFactor, Dov);
     }
 }
 

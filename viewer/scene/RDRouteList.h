@@ -93,7 +93,7 @@ public:
     // to the origin when the others are.
     void RecreateRoutes(const std::vector<int>& Routes, TDrawType DrawType);
     void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
-                      TDrawItems DrawItems, double LWFactor);
+                      TDrawItems DrawItems, double LWFactor, TDovCanvas* Dov = nullptr);
     void MakeGLList_ASC() {}
     void FreeGLList_ASC() {}
 

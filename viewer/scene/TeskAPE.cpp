@@ -160,7 +160,7 @@ void TTeskAPE::AdjustMstdata() {
     FRDMST->Adjust_MST(def, false);
 }
 
-void TTeskAPE::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType) {
+void TTeskAPE::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDovCanvas* Dov) {
     const TDrawType dt = DrawType();
     auto withEdge = [&](TDrawItems s, TDrawItem edge) {
         return dt == TDrawType::dtFace ? (s | DrawItem(edge)) : s;
@@ -170,17 +170,17 @@ void TTeskAPE::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType) {
         for (int i = 0; i < L.Count(); ++i) {
             TRDRoute* r = L.Items(i);
             if ((r->*on)())
-                r->DrawGLObject(OutputMode, DxfType, dt, items, 1.0);
+                r->DrawGLObject(OutputMode, DxfType, dt, items, 1.0, Dov);
         }
     };
     if (FOption.PlotWLine)
-        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diLine), 1.0);
+        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diLine), 1.0, Dov);
     if (FOption.PlotRomen)
-        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diRomen), 1.0);
+        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diRomen), 1.0, Dov);
     if (FOption.PlotNori)
-        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diNoriKiri, diNoriMori), 1.0);
+        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diNoriKiri, diNoriMori), 1.0, Dov);
     if (FOption.PlotGen)
-        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diGen), 1.0);
+        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diGen), 1.0, Dov);
     if (FOption.PlotBarrier)
         each(withEdge(DrawItems(diBarrier), diBarrierEdge), &TRDRouteData::PlotBarrier);
     if (FOption.PlotGuard)
@@ -197,8 +197,8 @@ void TTeskAPE::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType) {
         for (int i = 0; i < L.Count(); ++i) {
             TRDRoute* r = L.Items(i);
             if (r->PlotRailData() || r->PlotTrolley())
-                r->DrawGLObject(OutputMode, DxfType, dt, withEdge(DrawItems(diRailData), diRailDataEdge),
-                                1.0);
+                r->DrawGLObject(OutputMode, DxfType, dt, withEdge(DrawItems(diRailData), diRailDataEdge), 1.0,
+                                Dov);
         }
     if (FOption.PlotCLM)
         each(withEdge(DrawItems(diCLM), diCLMEdge), &TRDRouteData::PlotCLM);
@@ -206,7 +206,7 @@ void TTeskAPE::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType) {
         each(DrawItems(diSign), &TRDRouteData::PlotSign);
     if (FOption.PlotRamp)
         each(DrawItems(diRamp, diZebra, diNose), &TRDRouteData::PlotRamp);
-    FDrawings->DrawGLObject(OutputMode, DxfType, nullptr, dt, FOption.PlotNori);
+    FDrawings->DrawGLObject(OutputMode, DxfType, Dov, dt, FOption.PlotNori);
 }
 
 // ---- 3D scene file

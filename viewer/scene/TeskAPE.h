@@ -119,7 +119,8 @@ public:
     void SetDrawArea();
     // Loads the default master file and appends the entries the scene lacks.
     void AdjustMstdata();
-    void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType);
+    // With omDXF every 3D object is drawn into Dov (routes, drawings).
+    void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDovCanvas* Dov = nullptr);
 
     // ---- 3D scene file
     // Writes real coordinates: models moved to the origin are moved back for

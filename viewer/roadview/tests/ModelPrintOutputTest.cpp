@@ -6,14 +6,15 @@
 namespace kel {
 namespace {
 
-TEST(ModelOutput, SceneFileByRowOrExtensionAndConverterFlags) {
+TEST(ModelOutput, SceneFileByExactExtensionAndConverterFlags) {
     EXPECT_EQ(ModelConversionFlags(1), 1216);
     EXPECT_EQ(ModelConversionFlags(2), 704);
     EXPECT_EQ(ModelConversionFlags(3), 192);
-    EXPECT_TRUE(IsSceneFileName("a/b.ORV3D", 1)); // capitals are the scene file too
-    EXPECT_TRUE(IsSceneFileName("a/b.dwg", 3));
-    EXPECT_FALSE(IsSceneFileName("a/b.dxf", 2));
-    EXPECT_FALSE(DrawingConverterAvailable());
+    EXPECT_EQ(ModelConversionFlags(0), 192);
+    EXPECT_TRUE(IsSceneFileName("a/b.orv3d"));
+    EXPECT_FALSE(IsSceneFileName("a/b.ORV3D")); // capitals go to the drawing converter
+    EXPECT_FALSE(IsSceneFileName("a/b.dwg"));
+    EXPECT_FALSE(IsSceneFileName("a/b.orv3d.dxf"));
 }
 
 TEST(ModelOutput, DriveLinePointsEveryMetreAndAtTheEnd) {

@@ -1,9 +1,12 @@
 #include "viewer/roadview/ui/RoadOutput.h"
 
+#include "core/values/TempFiles.h"
 #include "engine/controls/FormState.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/dov/canvas/DovCanvas.h"
 #include "engine/glview/GLPanel.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
+#include "platform/sys/Codec.h"
 #include "viewer/roadview/DriveMovie.h"
 #include "viewer/roadview/DriveSession.h"
 #include "viewer/roadview/ModelOutput.h"
@@ -26,6 +29,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <filesystem>
 #include <optional>
 
 namespace kel {
@@ -221,27 +225,143 @@ void TRoadOutput::SaveSceneFile(const std::string& fileName) {
 }
 
 void TRoadOutput::itmSaveModelClick() {
-    // The drawing forms wait for the drawing converter; the scene file is the
-    // one form offered.
-    int index = kModelFilterScene;
+    FForm.MenuLoopEnter();
+    struct TMenuTime {
+        TTeskRD00Form& f;
+        ~TMenuTime() { f.MenuLoopExit(); }
+    } menuTime{FForm};
+    int index = ReadFormRegInteger(kSaveOptionsSection, "FilterIndexCAD", kModelFilterDWG);
     QString name = QString::fromStdString(BaseName(FForm.BrwFile()));
     FOptions->SaveDlgTypeChange(index);
-    const bool ok = ExecuteSaveDialog(&FForm, FOptions->pnlModel, QStringLiteral("モデルデータ保存"),
-                                      QStringLiteral("Orv 3Dモデルファイル(*.orv3d)|*.orv3d"), index,
-                                      QStringLiteral("orv3d"), name,
-                                      [this](int) { FOptions->SaveDlgTypeChange(kModelFilterScene); });
+    const bool ok = ExecuteSaveDialog(
+        &FForm, FOptions->pnlModel, QStringLiteral("モデルデータ保存"),
+        QStringLiteral("AutoCAD DWGファイル(*.dwg)|*.dwg|AutoCAD DXFファイル(*.dxf)|*.dxf|"
+                       "Orv 3Dモデルファイル(*.orv3d)|*.orv3d"),
+        index, QStringLiteral("DWG"), name, [this](int i) { FOptions->SaveDlgTypeChange(i); });
     if (!ok)
         return;
-    WriteFormRegInteger(kSaveOptionsSection, "FilterIndexCAD", kModelFilterScene);
+    FForm.repaint();
+    WriteFormRegInteger(kSaveOptionsSection, "FilterIndexCAD", index);
     const std::string file = name.toStdString();
-    try {
-        SaveSceneFile(file);
-    } catch (const std::exception& e) {
-        dwaMessageBox(std::string("保存に失敗しました。\r") + e.what(), "エラー", MB_ICONERROR, 0);
+    if (IsSceneFileName(file)) {
+        try {
+            SaveSceneFile(file);
+        } catch (const std::exception& e) {
+            dwaMessageBox(std::string("保存に失敗しました。\r") + e.what(), "エラー", MB_ICONERROR, 0);
+            return;
+        }
+        dwaMessageBox("保存しました\r" + file, "情報", MB_ICONINFORMATION, 0);
         return;
     }
+    TTeskAPE* doc = FForm.APEDATA();
+    if (!doc)
+        return;
+    {
+        // The drawing holds real coordinates: the models leave the scene
+        // origin for the write and return to it on every way out.
+        doc->OffsetModelAll(1);
+        struct TBack {
+            TTeskAPE& d;
+            ~TBack() { d.OffsetModelAll(-1); }
+        } back{*doc};
+        try {
+            SaveModel(file, index,
+                      FOptions->OutputTriangles() ? TRosenOutputType::rtTriangle
+                                                  : TRosenOutputType::rtPolyline,
+                      FOptions->OutputDriveLine());
+        } catch (const std::exception& e) {
+            dwaMessageBox(std::string("保存に失敗しました。\r") + e.what(), "エラー", MB_ICONERROR, 0);
+            return;
+        }
+    }
     FOptions->SaveReg();
-    dwaMessageBox("保存しました\r" + file, "情報", MB_ICONINFORMATION, 0);
+}
+
+std::vector<TDriveLinePoint> TRoadOutput::AddDriveLinePoints() {
+    TTeskAPE* doc = FForm.APEDATA();
+    if (!doc || !FForm.DriveGeometry || !doc->RouteList() || doc->RouteList()->Count() == 0)
+        return {};
+    TRDRouteList& L = *doc->RouteList();
+    int idx = doc->Option().DriveIndex;
+    if (idx < 0 || idx >= L.Count())
+        idx = 0;
+    TDriveRouteList path(FForm.DriveGeometry.get());
+    TDriveRouteChoice choice;
+    choice.PreviewPause = FForm.Drive().PreviewsOnePause;
+    choice.OverIC = FForm.Drive().DrivesOverIC;
+    MakeDriveRoute(path, *L.Items(idx), choice);
+    return DriveLinePoints(path);
+}
+
+void TRoadOutput::WriteModelDrawing(TDovCanvas& canvas, TRosenOutputType DxfType, bool OutputDriveLine) {
+    FForm.APEDATA()->DrawGLObject(TOutputMode::omDXF, DxfType, &canvas);
+    if (!OutputDriveLine)
+        return;
+    const std::vector<TDriveLinePoint> line = AddDriveLinePoints();
+    std::vector<TPointX> pts;
+    pts.reserve(line.size());
+    for (const TDriveLinePoint& p : line)
+        pts.push_back(TPointX{p.x, p.y, p.z});
+    canvas.SetLayerNo(canvas.addLayer("DRIVEINGLINE", 7, 0));
+    canvas.LineNo = 0;
+    canvas.Color = 7;
+    if (!pts.empty())
+        canvas.PlotPolyLineZ(static_cast<std::int32_t>(pts.size()), pts.data());
+}
+
+bool TRoadOutput::SaveModel(const std::string& fileName, int filterIndex, TRosenOutputType DxfType,
+                            bool OutputDriveLine) {
+    TTeskAPE* doc = FForm.APEDATA();
+    if (!doc)
+        throw EKelError("保存に失敗しました。");
+    // The output switches as the drawing needs them, restored on every way out.
+    TModelDrawingSwitches switches;
+    // The masters the list and the routes held before, given back after.
+    TRDRouteList& L = *doc->RouteList();
+    std::vector<std::pair<TRDMST*, TRDIMGList*>> held{{L.RDMST(), L.RDIMG()}};
+    for (int i = 0; i < L.Count(); ++i)
+        held.emplace_back(L.Items(i)->RDMST(), L.Items(i)->RDIMG());
+    struct TRestore {
+        TRDRouteList& L;
+        const std::vector<std::pair<TRDMST*, TRDIMGList*>>& held;
+        ~TRestore() {
+            L.SetRDMST(held[0].first);
+            L.SetRDIMG(held[0].second);
+            for (int i = 0; i < L.Count() && std::size_t(i) + 1 < held.size(); ++i) {
+                L.Items(i)->SetRDMST(held[std::size_t(i) + 1].first);
+                L.Items(i)->SetRDIMG(held[std::size_t(i) + 1].second);
+            }
+        }
+    } restore{L, held};
+    TBusy busy(FForm, "モデルデータを保存中");
+    L.SetRDMST(doc->RDMST());
+    L.SetRDIMG(doc->RDIMG());
+    for (int i = 0; i < L.Count(); ++i) {
+        L.Items(i)->SetRDMST(doc->RDMST());
+        L.Items(i)->SetRDIMG(doc->RDIMG());
+    }
+    const std::string dov = MakeTempFileName();
+    struct TRemove {
+        const std::string& f;
+        ~TRemove() {
+            std::error_code ec;
+            std::filesystem::remove(f, ec);
+        }
+    } remove{dov};
+    {
+        TDovCanvas canvas;
+        canvas.BeginWriteData(Utf8ToUtf16(dov), u"OUTPUT");
+        TDiskSetPaper paper{};
+        paper.nWidth = 100;
+        paper.nHeight = 100;
+        const TViewPoint& vp = *doc->CurVP();
+        canvas.addViewAngle(1, vp.eyeY, vp.eyeX, 0, &paper);
+        canvas.PlotPaperLine(false, false);
+        WriteModelDrawing(canvas, DxfType, OutputDriveLine);
+        canvas.EndWriteData();
+    }
+    const auto convert = ConvertDrawing ? ConvertDrawing : ConvertModelDrawing;
+    return convert(dov, fileName, ModelConversionFlags(filterIndex));
 }
 
 bool TRoadOutput::SaveMovieDlg(std::string& fileName, TAviSaveRec& rec) {

@@ -3,8 +3,10 @@
 // information box, the scene file and movies. They act on the window
 // through its panel and drawing area and share one save-options form.
 #include "viewer/dialogs/ui/SaveOptionsForm.h"
+#include "viewer/roadview/ModelOutput.h"
 #include "viewer/roadview/MovieOutput.h"
 #include "viewer/roadview/PictureOutput.h"
+#include "viewer/scene3d/Kel3DModel.h"
 
 #include <QObject>
 
@@ -16,6 +18,7 @@ class QPrinter;
 
 namespace kel {
 
+class TDovCanvas;
 class TTeskRD00Form;
 class TGLPanelBase;
 class TDriveRouteList;
@@ -87,6 +90,20 @@ public:
     // ---- without dialogs
     void SavePicture(const std::string& fileName, const TSavePictureInfo& info);
     void SaveSceneFile(const std::string& fileName);
+    // The scene's 3D objects (and the drive line when asked) as a DWG or
+    // DXF drawing by the filter index, through a temporary drawing that the
+    // engine converts; the models must be at real coordinates. The
+    // converter's result (false: nothing written).
+    bool SaveModel(const std::string& fileName, int filterIndex, TRosenOutputType DxfType,
+                   bool OutputDriveLine);
+    // The scene's objects and, when asked, the drive line on its layer.
+    void WriteModelDrawing(TDovCanvas& canvas, TRosenOutputType DxfType, bool OutputDriveLine);
+    // The drive line of the current drive settings (none without a route).
+    std::vector<TDriveLinePoint> AddDriveLinePoints();
+
+    // The conversion of the temporary drawing into the chosen file (by
+    // default the engine's, ConvertModelDrawing).
+    std::function<bool(const std::string& dov, const std::string& file, int flags)> ConvertDrawing;
 
     // Data name of the hosting program (print title); empty in viewer mode.
     std::function<std::string()> DataName;

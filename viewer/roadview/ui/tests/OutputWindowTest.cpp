@@ -1,17 +1,33 @@
 // The window's output commands on the bundled sample road, under a virtual
 // X server so that the window gets a real OpenGL panel.
+#include "engine/controls/FormState.h"
+#include "engine/controls/MessageDlg.h"
+#include "viewer/dialogs/SaveOptions.h"
+#include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 #include "viewer/roadview/ui/RoadOutput.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/roadview/ui/tests/TestApp.h"
+#include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/TeskAPE.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QOpenGLContext>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 namespace kel {
 namespace {
@@ -68,6 +84,234 @@ TEST(OutputWindow, PictureOfTheSampleRoadAtAGivenSize) {
     // The commands are in the window's menus.
     EXPECT_NE(form->Action("itmSavePicture"), nullptr);
     EXPECT_NE(form->Action("itmPrint"), nullptr);
+}
+
+// Messages are noted instead of shown.
+struct TNotedMessages : IMessageDialogs {
+    std::vector<std::string> Shown;
+    TMessageOwner MessageOwner() override { return nullptr; }
+    int ShowMessage(const TMessageRequest& r) override {
+        Shown.push_back(r.Msg);
+        return 1;
+    }
+};
+
+// Entity kinds of a DXF file by layer, "KIND@LAYER" -> count, read by
+// ezdxf; empty when ezdxf is not there or cannot read the file.
+std::map<std::string, int> DxfEntitiesByLayer(const std::string& file) {
+    std::map<std::string, int> out;
+    const std::string cmd = "/usr/bin/python3 -c \"import sys, ezdxf\nd = ezdxf.readfile(sys.argv[1])\n"
+                            "for e in d.modelspace(): print(e.dxftype() + '@' + e.dxf.layer)\" '" +
+                            file + "' 2>/dev/null";
+    if (FILE* pipe = popen(cmd.c_str(), "r")) {
+        std::string text;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+            text.append(buf, n);
+        pclose(pipe);
+        std::istringstream lines(text);
+        for (std::string l; std::getline(lines, l);)
+            ++out[l];
+    }
+    return out;
+}
+
+int CountKind(const std::map<std::string, int>& m, const std::string& kind, const std::string& layer = {}) {
+    int n = 0;
+    for (const auto& [k, c] : m) {
+        const size_t at = k.find('@');
+        if (k.substr(0, at) == kind && (layer.empty() || k.substr(at + 1) == layer))
+            n += c;
+    }
+    return n;
+}
+
+// The model command driven through its dialog on the sample scene: the type
+// chosen in the list, the name typed, the output type and the drive line;
+// the converter call is recorded and passed on to the engine's.
+TEST(OutputWindow, ModelDataByFileTypeThroughTheEngineConverter) {
+    EnsureApp();
+    QOpenGLContext probe;
+    if (!probe.create())
+        GTEST_SKIP() << "no OpenGL window system here (run under xvfb-run)";
+    if (!fs::exists(KEL_SAMPLE_SCENE))
+        GTEST_SKIP() << "the sample scene is not generated";
+    const bool ezdxf = std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+    TNotedMessages messages;
+    IMessageDialogs* previous = SetMessageDialogs(&messages);
+    auto form = std::make_unique<TTeskRD00Form>();
+    form->resize(800, 600);
+    form->show();
+    Settle();
+    form->Init3DBrowser(KEL_SAMPLE_SCENE);
+    Settle();
+    TRoadOutput* out = RoadOutputOf(*form);
+    ASSERT_NE(out, nullptr);
+    TRDRouteList& routes = *form->APEDATA()->RouteList();
+    ASSERT_GT(routes.Count(), 0);
+    const TPointX origin = *form->APEDATA()->OrgPoint();
+    const bool shifted = routes.ModelsShifted();
+    // The drive path: the first route straight from 0 m to 2.5 m.
+    form->APEDATA()->Option().DriveIndex = 0;
+    form->DriveGeometry = std::make_unique<testing_drive::TStraightGeometry>();
+    testing_drive::MakeRoute(*routes.Items(0), 0.0, 2.5);
+    routes.Items(0)->DriveInfo()->RSSta = 0.0;
+    routes.Items(0)->DriveInfo()->RESta = 2.5;
+    routes.Items(0)->DriveInfo()->EyeHeight = 1.2;
+    const fs::path dir = fs::path(KEL_TEST_OUTPUT_DIR) / "roadview-model";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+
+    struct TCall {
+        std::string Dov, File;
+        int Flags = 0;
+        bool DovThere = false;
+    };
+    std::vector<TCall> calls;
+    out->ConvertDrawing = [&](const std::string& dov, const std::string& file, int flags) {
+        calls.push_back({dov, file, flags, fs::exists(dov)});
+        return ConvertModelDrawing(dov, file, flags);
+    };
+
+    struct TCase {
+        const char* Name;
+        int Row; // in the type list: DWG, DXF, scene file
+        const char* Typed;
+        bool Triangles, DriveLine;
+        double Kmh;          // the routes' drive speed
+        const char* Written; // the file expected, or none
+        int Flags;           // of the converter call, 0: no call
+        const char* Message; // the start of the one message shown, or none
+    };
+    const std::string sceneFile = (dir / "scene" / "scene.orv3d").string();
+    const TCase cases[] = {
+        {"dxf-triangles", 1, "tri", true, true, 40, "tri.dxf", 704, nullptr},
+        {"dxf-polylines", 1, "poly", false, false, 40, "poly.dxf", 704, nullptr},
+        // The drive line of a route without a drive speed: the error is
+        // shown, nothing is written and the models are back all the same.
+        {"drive-line-without-speed", 1, "nospeed", true, true, 0, nullptr, 0,
+         "保存に失敗しました。\r走行速度が正しくありません"},
+        {"dwg", 0, "plan", true, false, 40, nullptr, 1216, nullptr},
+        {"capital-scene-extension", 2, "upper.ORV3D", true, false, 40, nullptr, 192, nullptr},
+        {"scene", 2, "scene", true, false, 40, "scene.orv3d", 0, "保存しました\r"},
+    };
+    int triangleFaces = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        calls.clear();
+        messages.Shown.clear();
+        for (int i = 0; i < routes.Count(); ++i)
+            routes.Items(i)->DriveInfo()->Kmh = c.Kmh;
+        const fs::path caseDir = dir / c.Name;
+        fs::create_directories(caseDir);
+        bool sawDialog = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            sawDialog = true;
+            auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!types || !name) {
+                dlg->reject();
+                return;
+            }
+            QTest::keyClick(types, Qt::Key_Home);
+            for (int i = 0; i < c.Row; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            // The options of the drawing types; the scene file has none.
+            auto* tri = dlg->findChild<QRadioButton*>(QStringLiteral("rbTriangle"));
+            auto* poly = dlg->findChild<QRadioButton*>(QStringLiteral("rbPolyline"));
+            auto* line = dlg->findChild<QCheckBox*>(QStringLiteral("chkOutDriveLine"));
+            if (tri && poly && line && line->isEnabled()) {
+                QTest::mouseClick(c.Triangles ? tri : poly, Qt::LeftButton);
+                if (line->isChecked() != c.DriveLine)
+                    QTest::mouseClick(line, Qt::LeftButton);
+            }
+            dlg->setDirectory(QString::fromStdString(caseDir.string()));
+            name->clear();
+            QTest::keyClicks(name, QString::fromStdString(c.Typed));
+            QTest::keyClick(name, Qt::Key_Return);
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        form->Action("itmSaveModel")->trigger();
+        Settle();
+        ASSERT_TRUE(sawDialog);
+        EXPECT_EQ(ReadFormRegInteger(kSaveOptionsSection, "FilterIndexCAD", -1), c.Row + 1);
+        if (c.Message) {
+            ASSERT_EQ(messages.Shown.size(), 1u);
+            EXPECT_EQ(messages.Shown[0].rfind(c.Message, 0), 0u) << messages.Shown[0];
+        } else {
+            EXPECT_TRUE(messages.Shown.empty()) << messages.Shown.front();
+        }
+        if (c.Flags == 0) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_EQ(calls.size(), 1u) << (messages.Shown.empty() ? "" : messages.Shown[0]);
+            EXPECT_EQ(calls[0].Flags, c.Flags);
+            EXPECT_EQ(fs::path(calls[0].File).filename().string(), c.Typed + std::string(c.Row == 2 ? ""
+                                                                                         : c.Row    ? ".dxf"
+                                                                                                 : ".dwg"));
+            EXPECT_TRUE(calls[0].DovThere) << "the temporary drawing is made before the conversion";
+            EXPECT_FALSE(fs::exists(calls[0].Dov)) << "the temporary drawing is left behind";
+        }
+        // Only the expected file is there; the models are back at the
+        // scene origin.
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(caseDir))
+            files.push_back(e.path().filename().string());
+        if (c.Written) {
+            ASSERT_EQ(files, std::vector<std::string>{c.Written});
+        } else {
+            EXPECT_TRUE(files.empty()) << files.front();
+        }
+        EXPECT_EQ(routes.ModelsShifted(), shifted);
+        EXPECT_EQ(form->APEDATA()->OrgPoint()->dX, origin.dX);
+        if (c.Written && c.Flags == 0)
+            EXPECT_EQ(messages.Shown, std::vector<std::string>{"保存しました\r" + sceneFile});
+        if (!c.Written || c.Flags == 0 || !ezdxf)
+            continue;
+        const auto ents = DxfEntitiesByLayer((caseDir / c.Written).string());
+        ASSERT_FALSE(ents.empty()) << "ezdxf cannot read the drawing";
+        const int faces = CountKind(ents, "3DFACE");
+        const int polylines = CountKind(ents, "POLYLINE");
+        const int driveLine = CountKind(ents, "POLYLINE", "DRIVEINGLINE");
+        // Triangles: every model as 3D faces. Polylines: the road surfaces
+        // and slopes as polylines, the other kinds stay faces; never more
+        // faces than with triangles.
+        if (c.Triangles) {
+            EXPECT_GT(faces, 0);
+            triangleFaces = faces;
+        } else {
+            EXPECT_GT(faces + polylines - driveLine, 0);
+            EXPECT_LE(faces, triangleFaces);
+        }
+        if (c.DriveLine) {
+            // One 3D polyline through the path at 0, 1, 2 and 2.5 m.
+            const std::string cmd =
+                "/usr/bin/python3 -c \"import sys, ezdxf\nd = ezdxf.readfile(sys.argv[1])\n"
+                "for e in d.modelspace().query('POLYLINE[layer==\\\"DRIVEINGLINE\\\"]'):\n"
+                "    print(len(list(e.points())), e.is_3d_polyline)\" '" +
+                (caseDir / c.Written).string() + "'";
+            std::string text;
+            if (FILE* pipe = popen(cmd.c_str(), "r")) {
+                char buf[256];
+                for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+                    text.append(buf, n);
+                pclose(pipe);
+            }
+            EXPECT_EQ(text, "4 True\n");
+        }
+        EXPECT_EQ(driveLine, c.DriveLine ? 1 : 0) << [&] {
+            std::string all;
+            for (const auto& [k, n] : ents)
+                all += k + "=" + std::to_string(n) + " ";
+            return all;
+        }();
+    }
+    SetMessageDialogs(previous);
+    fs::remove_all(dir);
 }
 
 } // namespace
