@@ -10,6 +10,7 @@
 #include "viewer/roadview/ui/RoadOutput.h"
 #include "viewer/roadview/ui/RoadViewDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/roadview/ui/tests/TestApp.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include <GL/gl.h>
@@ -465,15 +466,10 @@ TEST_F(Recording, ThePictureTypeChosenInTheDialogDecidesTheExtensionAndTheFormat
             if (!dlg)
                 return;
             sawDialog = true;
-            auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!types || !name) {
-                dlg->reject();
+            const test::TFileDialogParts parts = test::ChooseFileType(dlg, c.Row);
+            if (!parts.Name)
                 return;
-            }
-            QTest::keyClick(types, Qt::Key_Home);
-            for (int i = 0; i < c.Row; ++i)
-                QTest::keyClick(types, Qt::Key_Down);
+            QLineEdit* name = parts.Name;
             for (auto* v : dlg->findChildren<QAbstractItemView*>())
                 if (v->isVisible() && (v->objectName() == "listView" || v->objectName() == "treeView")) {
                     const int row =

@@ -210,15 +210,10 @@ TEST(OutputWindow, ModelDataByFileTypeThroughTheEngineConverter) {
             if (!dlg)
                 return;
             sawDialog = true;
-            auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!types || !name) {
-                dlg->reject();
+            const test::TFileDialogParts parts = test::ChooseFileType(dlg, c.Row);
+            if (!parts.Name)
                 return;
-            }
-            QTest::keyClick(types, Qt::Key_Home);
-            for (int i = 0; i < c.Row; ++i)
-                QTest::keyClick(types, Qt::Key_Down);
+            QLineEdit* name = parts.Name;
             // The options of the drawing types; the scene file has none.
             auto* tri = dlg->findChild<QRadioButton*>(QStringLiteral("rbTriangle"));
             auto* poly = dlg->findChild<QRadioButton*>(QStringLiteral("rbPolyline"));

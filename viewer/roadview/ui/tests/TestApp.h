@@ -2,6 +2,10 @@
 // The application of the window tests, with shared OpenGL contexts (the
 // partner panel keeps its display lists when it moves between windows).
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 
 namespace kel::test {
 
@@ -22,6 +26,25 @@ inline void Settle() {
         QApplication::processEvents();
         QApplication::sendPostedEvents();
     }
+}
+
+// The widget file dialog's type list and name edit, the type at Row chosen
+// by keys; without them (another dialog) it is rejected and both are null.
+struct TFileDialogParts {
+    QComboBox* Types = nullptr;
+    QLineEdit* Name = nullptr;
+};
+inline TFileDialogParts ChooseFileType(QFileDialog* dlg, int Row) {
+    auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!types || !name) {
+        dlg->reject();
+        return {};
+    }
+    QTest::keyClick(types, Qt::Key_Home);
+    for (int i = 0; i < Row; ++i)
+        QTest::keyClick(types, Qt::Key_Down);
+    return {types, name};
 }
 
 } // namespace kel::test
