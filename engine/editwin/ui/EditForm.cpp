@@ -766,6 +766,10 @@ void TKelAD00Form::DovPlotMode(uint8_t mode) {
     PlotRect({vb.Left, vb.Top, vb.Left + vb.Width, vb.Top + vb.Height});
 }
 
+void TKelAD00Form::UpdatePlotColorMode(int32_t& mode, uint32_t& colour) {
+    brelGetColorMode(&mode, &colour);
+}
+
 void TKelAD00Form::AreaPlot(const gdi::TGdiRect& r) {
     const gdi::TGdiRect grown{r.left - 8, r.top - 8, r.right + 8, r.bottom + 8};
     gdi::TGdiRect out;
@@ -800,6 +804,14 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
     ctx.vphDC = &work;
     View().PrepareContext(ctx);
     {
+        int32_t mode = 0;
+        uint32_t colour = 0;
+        UpdatePlotColorMode(mode, colour);
+        struct TRestoreColor {
+            int32_t m;
+            uint32_t c;
+            ~TRestoreColor() { brelSetColorMode(m, c); }
+        } restoreColor{mode, colour};
         const TPlotScope scope(R, FBackBlack);
         brelCalcClipRect(&ctx, plot, nullptr);
         const uint8_t order = GetDrawOrderTypeValue();

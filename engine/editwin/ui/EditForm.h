@@ -169,6 +169,11 @@ public:
     void FormMouseWheel(const QPoint& paperPos, int delta, Qt::KeyboardModifiers mods);
 
 protected:
+    // Before each plot of the window: reports the engine's colour mode and
+    // fixed colour (restored after the plot) and may set the mode the
+    // window draws in. The base leaves the mode as it is.
+    virtual void UpdatePlotColorMode(int32_t& mode, uint32_t& colour);
+
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;

@@ -3,6 +3,7 @@
 #include "engine/controls/HelpFile.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BlockClip.h"
+#include "engine/drawing/BrelColor.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/render/AreaIndex.h"
@@ -124,6 +125,11 @@ TLAMNET00FORM::TLAMNET00FORM(ILambdaNetworkEvent* netEvent, const std::string& d
             __DovPlot(ctx, FNet, rect, nullptr);
     });
     FNet = ReadNetwork(FDovFile);
+}
+
+void TLAMNET00FORM::UpdatePlotColorMode(int32_t& mode, uint32_t& colour) {
+    brelGetColorMode(&mode, &colour);
+    brelSetColorMode(17, palColor);
 }
 
 TLAMNET00FORM::~TLAMNET00FORM() {
@@ -284,7 +290,6 @@ void TLAMNET00FORM::showEvent(QShowEvent* e) {
 
 bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dovFile,
                              const TDiskSetPaper* paper, int32_t colorNo, ILambdaNetworkEvent* netEvent) {
-    (void)colorNo;
     const std::string problem = LambdaOpenError(backFile, dovFile);
     if (!problem.empty()) {
         if (LambdaMessageHook())
@@ -316,6 +321,15 @@ bool OpenLambdaNetworkEditor(int32_t mode, const char* backFile, const char* dov
     try {
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->SetMode(mode);
+        {
+            // The colour number's RGB value in the 64 colour mode.
+            int32_t oldMode = 0;
+            uint32_t oldColour = 0;
+            brelGetColorMode(&oldMode, &oldColour);
+            brelSetColorMode(64, oldColour);
+            form->SetPalColor(brelColorNoToRef(nullptr, nullptr, colorNo));
+            brelSetColorMode(oldMode, oldColour);
+        }
         TEditWindow& w = form->Model();
         w.SetModified(true);
         w.SetPlotAxisMode(1);

@@ -58,8 +58,14 @@ public:
     TPlotCtl* NetworkDrawing() const noexcept { return FNet; }
     const std::string& DovFile() const noexcept { return FDovFile; }
 
+    // The fixed colour the window draws in (the host's colour number).
+    void SetPalColor(uint32_t rgb) noexcept { palColor = rgb; }
+    uint32_t PalColor() const noexcept { return palColor; }
+
 protected:
     void showEvent(QShowEvent* e) override;
+    // Every plot draws in colour mode 17 with the fixed colour.
+    void UpdatePlotColorMode(int32_t& mode, uint32_t& colour) override;
 
 private:
     bool HitOverlay(double dX, double dY, THitTestEx& req);
@@ -70,6 +76,7 @@ private:
     TDiskSetPaper FPaperSize;
     TPlotCtl* FNet = nullptr;
     bool FShownOnce = false;
+    uint32_t palColor = 0;
     std::map<QToolButton*, QAction*> FActions;
 };
 

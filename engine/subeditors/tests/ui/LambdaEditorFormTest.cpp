@@ -5,6 +5,7 @@
 // host's references given back, and the opening refusals shown, not raised.
 #include "engine/controls/HelpFile.h"
 #include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/drawing/BrelColor.h"
 #include "engine/editwin/tests/ui/FormFixture.h"
 #include "engine/subeditors/ui/LambdaNetworkForm.h"
 #include "platform/sys/Codec.h"
@@ -273,3 +274,52 @@ TEST_F(LambdaEditorForm, RefusedOpeningsShowTheirMessageAndOpenNothing) {
 }
 
 } // namespace
+
+// The host's colour number is the one colour of every plot: the network's
+// links are drawn in it whatever their own colour, and the engine's colour
+// mode is the caller's again once the plot is done.
+TEST_F(LambdaEditorForm, PlotsDrawInTheHostsColour) {
+    THost host;
+    const int32_t colorNo = 3;
+    const TColorRef want = ColorNoToRGB(colorNo);
+    int32_t modeBefore = 0;
+    uint32_t fixedBefore = 0;
+    brelGetColorMode(&modeBefore, &fixedBefore);
+    int32_t hostColoured = 0, otherInk = 0, modeAfter = -1;
+    uint32_t palColor = 0;
+    LambdaShownHook() = [&](TLAMNET00FORM* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        palColor = f->PalColor();
+        f->DovPlot();
+        brelGetColorMode(&modeAfter, nullptr);
+        const QImage shown = f->GrabPaper();
+        const QColor host = QColor(int(want & 0xFF), int((want >> 8) & 0xFF), int((want >> 16) & 0xFF));
+        const QColor paper = f->BackColor() ? Qt::black : Qt::white;
+        // The pixels around both links.
+        for (double Y : {20.0, 60.0}) {
+            const QPoint a = At(f, 25, Y), b = At(f, 55, Y);
+            for (int x = std::min(a.x(), b.x()); x <= std::max(a.x(), b.x()); ++x)
+                for (int y = a.y() - 2; y <= a.y() + 2; ++y) {
+                    if (!shown.rect().contains(x, y))
+                        continue;
+                    const QColor c = shown.pixelColor(x, y);
+                    if (c == host)
+                        ++hostColoured;
+                    else if (c != paper)
+                        ++otherInk;
+                }
+        }
+        f->close();
+    };
+    brelEditLambdaNetwork(nullptr, Net.c_str(), &A3, colorNo, &host);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(palColor, want);
+    EXPECT_GE(hostColoured, 5) << "the links are drawn in the host's colour";
+    EXPECT_EQ(otherInk, 0) << "no other colour on the links";
+    EXPECT_EQ(modeAfter, modeBefore) << "the colour mode is restored after the plot";
+    int32_t modeEnd = 0;
+    uint32_t fixedEnd = 0;
+    brelGetColorMode(&modeEnd, &fixedEnd);
+    EXPECT_EQ(modeEnd, modeBefore);
+    EXPECT_EQ(fixedEnd, fixedBefore);
+}
