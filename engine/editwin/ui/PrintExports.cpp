@@ -1,0 +1,106 @@
+#include "engine/editwin/ui/PrintExports.h"
+
+#include "engine/editwin/ui/PrintDlg.h"
+#include "engine/raster/PrinterInfo.h"
+#include "engine/render/DrawParam.h"
+
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QScreen>
+#include <QtDebug>
+
+#include <algorithm>
+#include <memory>
+
+using namespace kel;
+
+namespace {
+
+const char* const kNoPrinter = "標準プリンタが存在しないか、設定に問題があります";
+
+// Rounded half up by truncation, as every pixel size of the paper.
+int32_t Px(double mm, double dpi) {
+    return int32_t(mm * dpi / 25.4 + 0.5);
+}
+
+void Convert(TVvSize& vv, double dpiX, double dpiY) {
+    vv.iSizeWd = vv.dSizeW * dpiX / 25.4;
+    vv.iSizeHd = vv.dSizeH * dpiY / 25.4;
+    vv.iSizeW = Px(vv.dSizeW, dpiX);
+    vv.iSizeH = Px(vv.dSizeH, dpiY);
+    vv.iLeft = Px(vv.dLeft, dpiX);
+    vv.iTop = Px(vv.dTop, dpiY);
+    vv.iWakuW = Px(vv.dWakuW, dpiX);
+    vv.iWakuH = Px(vv.dWakuH, dpiY);
+}
+
+// The paper on the printer: fitted onto the printable area when it is more
+// than one pixel larger than the physical page and fitting is asked for.
+void PrinterPixels(QPrinter& printer, bool fitPage, double zoomValue, TVvSize& vv) {
+    const double res = printer.resolution();
+    if (zoomValue != 0) {
+        Convert(vv, res * zoomValue / 100, res * zoomValue / 100);
+        return;
+    }
+    const QPageLayout layout = printer.pageLayout();
+    const QRect full = layout.fullRectPixels(int(res));
+    const QRect paint = layout.paintRectPixels(int(res));
+    const bool tooLarge = Px(vv.dSizeW, res) > full.width() + 1 || Px(vv.dSizeH, res) > full.height() + 1;
+    if (!fitPage || !tooLarge || vv.dSizeW <= 0 || vv.dSizeH <= 0) {
+        Convert(vv, res, res);
+        return;
+    }
+    const double f =
+        std::min((paint.width() - paint.left()) / vv.dSizeW, (paint.height() - paint.top()) / vv.dSizeH);
+    vv.iSizeWd = vv.dSizeW * f;
+    vv.iSizeHd = vv.dSizeH * f;
+    vv.iSizeW = int32_t(vv.dSizeW * f);
+    vv.iSizeH = int32_t(vv.dSizeH * f);
+    vv.iWakuW = int32_t(vv.dWakuW * f);
+    vv.iWakuH = int32_t(vv.dWakuH * f);
+    vv.iLeft = int32_t(vv.dLeft * f);
+    vv.iTop = int32_t(vv.dTop * f);
+}
+
+} // namespace
+
+void brelGetPixel(void* Printer, int32_t Mode, int32_t Zoom, bool FitPage, TVvSize* VvSize,
+                  double ZoomValue) {
+    // Only the library's own printer object is taken; a host's pointer to
+    // anything else is never read.
+    if (!VvSize || Printer != static_cast<void*>(&EnginePrinter()))
+        return;
+    try {
+        TVvSize& vv = *VvSize;
+        const int32_t zoom = Zoom == 0 ? 1 : Zoom;
+        if (Mode == 1) {
+            std::unique_ptr<QPrinter> printer = PrinterHook() ? PrinterHook()() : nullptr;
+            if (!printer) {
+                qWarning("brelGetPixel: %s", kNoPrinter);
+                return;
+            }
+            PrinterPixels(*printer, FitPage, ZoomValue, vv);
+        } else if (Mode == 2 || Mode == 3) {
+            Convert(vv, GetMetafileDpi(), GetMetafileDpi());
+        } else {
+            const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                        ? QGuiApplication::primaryScreen()
+                                        : nullptr;
+            const double dx = screen ? screen->logicalDotsPerInchX() : 0;
+            const double dy = screen ? screen->logicalDotsPerInchY() : 0;
+            Convert(vv, dx, dy);
+            vv.iSizeZW = int32_t(vv.dSizeW * dx / 25.4 * zoom / 100 + 0.5);
+            vv.iSizeZH = int32_t(vv.dSizeH * dy / 25.4 * zoom / 100 + 0.5);
+            vv.iWakuZW = int32_t(vv.dWakuW * dx / 25.4 * zoom / 100 + 0.5);
+            vv.iWakuZH = int32_t(vv.dWakuH * dy / 25.4 * zoom / 100 + 0.5);
+            vv.iLeftZ = int32_t(vv.dLeft * dx / 25.4 * zoom / 100 + 0.5);
+            vv.iTopZ = int32_t(vv.dTop * dy / 25.4 * zoom / 100 + 0.5);
+        }
+        vv.iZoom = zoom;
+    } catch (const std::exception& e) {
+        qWarning("brelGetPixel: %s", e.what());
+    } catch (...) {
+        qWarning("brelGetPixel failed");
+    }
+}
