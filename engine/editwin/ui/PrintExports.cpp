@@ -1,8 +1,11 @@
 #include "engine/editwin/ui/PrintExports.h"
 
+#include "engine/dov/DovFile.h"
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/raster/PrinterInfo.h"
 #include "engine/render/DrawParam.h"
+#include "engine/render/DrawingLoad.h"
+#include "engine/render/qt/RenderOutput.h"
 
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -63,7 +66,90 @@ void PrinterPixels(QPrinter& printer, bool fitPage, double zoomValue, TVvSize& v
     vv.iTop = int32_t(vv.dTop * f);
 }
 
+bool IsOurPrinter(void* printer) {
+    return printer && printer == static_cast<void*>(&EnginePrinter());
+}
+
+// A drawing loaded from a file with line weights shown, freed on every way
+// out; the first stored view stands in for view 0 while it is printed.
+struct TFileDrawing {
+    explicit TFileDrawing(const char* file) : P(NewPlotCtl()) {
+        Loaded = file && brelFileToMem(file, P);
+        if (Loaded && !IsTableRecord(P->lpViewAngle[0]))
+            for (int i = 1; i < kViewCount && !Alias; ++i)
+                if (IsTableRecord(P->lpViewAngle[i]))
+                    P->lpViewAngle[0] = Alias = P->lpViewAngle[i];
+        if (Loaded)
+            P->bLWDisp = true;
+    }
+    ~TFileDrawing() {
+        if (Alias && P->lpViewAngle[0] == Alias)
+            P->lpViewAngle[0] = nullptr;
+        DeletePlotCtl(P);
+    }
+    TFileDrawing(const TFileDrawing&) = delete;
+    TFileDrawing& operator=(const TFileDrawing&) = delete;
+    TPlotCtl* P;
+    TSetViewAngle* Alias = nullptr;
+    bool Loaded = false;
+};
+
+template <class F> void Guarded(const char* name, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        qWarning("%s: %s", name, e.what());
+    } catch (...) {
+        qWarning("%s failed", name);
+    }
+}
+
 } // namespace
+
+void brelDovPrintOut2(void* Printer, TPlotCtl* PlotCtl, bool FitPage, bool Gray) {
+    (void)FitPage;
+    (void)Gray;
+    if (!IsOurPrinter(Printer) || !PlotCtl)
+        return;
+    qWarning("brelDovPrintOut3: BeginDocが実行されていません");
+}
+
+void brelDovPrintOut2_File(void* Printer, const char* DovFile, bool FitPage, bool Gray) {
+    Guarded("brelDovPrintOut2_File", [&] {
+        if (!IsOurPrinter(Printer))
+            return;
+        TFileDrawing d(DovFile);
+        if (d.Loaded)
+            brelDovPrintOut2(Printer, d.P, FitPage, Gray);
+    });
+}
+
+void brelDovPrintOutEx(void* Printer, TPlotCtl* PlotCtl, bool FitPage, bool Gray, void* Reserved) {
+    (void)FitPage;
+    (void)Gray;
+    (void)Reserved;
+    Guarded("brelDovPrintOutEx", [&] {
+        if (!IsOurPrinter(Printer) || !PlotCtl || !IsTableRecord(PlotCtl->lpViewAngle[0]))
+            return;
+        std::unique_ptr<QPrinter> printer = PrinterHook() ? PrinterHook()() : nullptr;
+        if (!printer) {
+            qWarning("brelDovPrintOutEx: %s", kNoPrinter);
+            return;
+        }
+        if (!PrintDrawingPages({PlotCtl}, printer.get(), nullptr))
+            qWarning("brelDovPrintOutEx: the print job did not start");
+    });
+}
+
+void brelDovPrintOutEx_File(void* Printer, const char* DovFile, bool FitPage, bool Gray, void* Reserved) {
+    Guarded("brelDovPrintOutEx_File", [&] {
+        if (!IsOurPrinter(Printer))
+            return;
+        TFileDrawing d(DovFile);
+        if (d.Loaded)
+            brelDovPrintOutEx(Printer, d.P, FitPage, Gray, Reserved);
+    });
+}
 
 void brelGetPixel(void* Printer, int32_t Mode, int32_t Zoom, bool FitPage, TVvSize* VvSize,
                   double ZoomValue) {

@@ -4,6 +4,7 @@
 // the printer's resolution comes from the print layer's printer (the print
 // commands' hook), never from the host's object.
 #include "engine/drawing/PageRecords.h"
+#include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
@@ -16,4 +17,16 @@ extern "C" {
 // it was.
 KEL_EXPORT void brelGetPixel(void* Printer, std::int32_t Mode, std::int32_t Zoom, bool FitPage,
                              kel::TVvSize* VvSize, double ZoomValue);
+// Print on the host's running job: the library's printer object has no job
+// of a host's, so these log "brelDovPrintOut3: BeginDocが実行されていません"
+// and print nothing. FitPage and Gray are not applied yet.
+KEL_EXPORT void brelDovPrintOut2(void* Printer, kel::TPlotCtl* PlotCtl, bool FitPage, bool Gray);
+KEL_EXPORT void brelDovPrintOut2_File(void* Printer, const char* DovFile, bool FitPage, bool Gray);
+// One drawing as a job of its own on the print layer's printer, ended in
+// every case; nothing when the printer object is not the library's, there
+// is no printer or the job does not start.
+KEL_EXPORT void brelDovPrintOutEx(void* Printer, kel::TPlotCtl* PlotCtl, bool FitPage, bool Gray,
+                                  void* Reserved);
+KEL_EXPORT void brelDovPrintOutEx_File(void* Printer, const char* DovFile, bool FitPage, bool Gray,
+                                       void* Reserved);
 }

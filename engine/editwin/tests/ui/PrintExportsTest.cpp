@@ -6,8 +6,14 @@
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/raster/PrinterInfo.h"
 
+#include "engine/dov/DovFile.h"
+
 #include <QPageSize>
 #include <QPrinter>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -98,6 +104,76 @@ TEST_F(PrintExportsTest, ForeignObjectOrNoPrinterLeavesThePaper) {
     EXPECT_NO_THROW(brelGetPixel(Printer(), 1, 100, false, &vv, 0));
     EXPECT_EQ(vv.iSizeW, 0);
     EXPECT_EQ(vv.iZoom, 0);
+}
+
+// Printing one drawing: a job of its own to the PDF printer, whose single
+// page pdfinfo reads; the host's job, a foreign printer object or no
+// printer print nothing.
+class PrintOutTest : public dovtest::DrawingTestBase {
+protected:
+    void SetUp() override {
+        formtest::App();
+        DrawingTestBase::SetUp();
+        Dir = std::filesystem::temp_directory_path() / ("kel-printout-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(Dir);
+        Pdf = (Dir / "out.pdf").string();
+        Saved = PrinterHook();
+        PrinterHook() = [pdf = Pdf] {
+            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(QString::fromStdString(pdf));
+            p->setResolution(150);
+            return p;
+        };
+        TDiskSetPaper paper{};
+        paper.nWidth = 210;
+        paper.nHeight = 297;
+        p_->lpViewAngle[0]->PaperSize = paper;
+        p_->lpViewAngle[0]->nScale = 1000;
+        AddFigure(0, BREL_POLYLINE, NewPolyLine({{0, 0, 0}, {30, 100, 0}}), 1);
+    }
+    void TearDown() override {
+        PrinterHook() = Saved;
+        std::filesystem::remove_all(Dir);
+        DrawingTestBase::TearDown();
+    }
+    std::string PdfInfo() {
+        std::string out;
+        if (FILE* f = ::popen(("pdfinfo " + Pdf + " 2>&1").c_str(), "r")) {
+            char buf[256];
+            while (std::fgets(buf, sizeof buf, f))
+                out += buf;
+            ::pclose(f);
+        }
+        return out;
+    }
+    std::filesystem::path Dir;
+    std::string Pdf;
+    std::function<std::unique_ptr<QPrinter>()> Saved;
+};
+
+TEST_F(PrintOutTest, OwnJobToPdfAndNothingWithoutOne) {
+    void* printer = &EnginePrinter();
+    int32_t notAPrinter[64] = {};
+    brelDovPrintOut2(printer, p_, true, false);
+    brelDovPrintOutEx(notAPrinter, p_, true, false, nullptr);
+    brelDovPrintOutEx(printer, nullptr, true, false, nullptr);
+    brelDovPrintOutEx_File(printer, (Dir / "none.dov").string().c_str(), true, false, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(Pdf));
+
+    brelDovPrintOutEx(printer, p_, true, false, nullptr);
+    ASSERT_TRUE(std::filesystem::exists(Pdf));
+    const std::string info = PdfInfo();
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    int pages = 0;
+    std::sscanf(info.c_str() + at, "Pages: %d", &pages);
+    EXPECT_EQ(pages, 1) << info;
+    std::filesystem::remove(Pdf);
+
+    PrinterHook() = [] { return std::unique_ptr<QPrinter>(); };
+    EXPECT_NO_THROW(brelDovPrintOutEx(printer, p_, true, false, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(Pdf));
 }
 
 } // namespace
