@@ -6,6 +6,7 @@
 #include "engine/render/DrawParam.h"
 #include "engine/render/DrawingLoad.h"
 #include "engine/render/qt/RenderOutput.h"
+#include "platform/sys/Codec.h"
 
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -14,7 +15,9 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace kel;
 
@@ -189,4 +192,53 @@ void brelGetPixel(void* Printer, int32_t Mode, int32_t Zoom, bool FitPage, TVvSi
     } catch (...) {
         qWarning("brelGetPixel failed");
     }
+}
+
+bool brelDovPrintOut_List(void* Printer, int32_t Count, const TDovFileList* List, bool FitPage, bool Gray) {
+    (void)FitPage;
+    (void)Gray;
+    bool confirmed = false;
+    Guarded("brelDovPrintOut_List", [&] {
+        if (!IsOurPrinter(Printer) || Count < 0 || (Count > 0 && !List))
+            return;
+        std::unique_ptr<QPrinter> printer = PrinterHook() ? PrinterHook()() : nullptr;
+        TBrelPrintDlg dlg;
+        dlg.setWindowTitle(QStringLiteral("印刷"));
+        dlg.SetPrinter(printer.get());
+        dlg.SetMode(1);
+        for (int32_t i = 0; i < Count; ++i) {
+            const std::string comment(List[i].lpComment,
+                                      strnlen(List[i].lpComment, sizeof List[i].lpComment));
+            dlg.AddPage(QString::fromStdString(FromAnsi(comment)), TPagePaper{}, true);
+        }
+        if (!dlg.Execute())
+            return;
+        confirmed = true;
+        std::vector<int32_t> pages = dlg.GetPrintIdx();
+        if (pages.empty() || !printer)
+            return;
+        printer->setCopyCount(dlg.Copies());
+        printer->setCollateCopies(dlg.PrintCollate());
+        std::vector<std::unique_ptr<TFileDrawing>> files;
+        std::vector<TPlotCtl*> plots;
+        for (int32_t i : pages) {
+            if (i < 0 || i >= Count)
+                continue;
+            const std::string name(List[i].lpFileName,
+                                   strnlen(List[i].lpFileName, sizeof List[i].lpFileName));
+            files.push_back(std::make_unique<TFileDrawing>(name.c_str()));
+            if (files.back()->Loaded && IsTableRecord(files.back()->P->lpViewAngle[0]))
+                plots.push_back(files.back()->P);
+        }
+        try {
+            if (!plots.empty() && !PrintDrawingPages(plots, printer.get(), nullptr))
+                qWarning("brelDovPrintOut_List: the print job did not start");
+        } catch (...) {
+            if (PrintErrorHook())
+                PrintErrorHook()(
+                    nullptr,
+                    QStringLiteral("印刷処理に失敗しました\r\nプリンタの設定などを確認してください"));
+        }
+    });
+    return confirmed;
 }

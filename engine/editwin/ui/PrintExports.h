@@ -27,6 +27,11 @@ KEL_EXPORT void brelDovPrintOut2_File(void* Printer, const char* DovFile, bool F
 // is no printer or the job does not start.
 KEL_EXPORT void brelDovPrintOutEx(void* Printer, kel::TPlotCtl* PlotCtl, bool FitPage, bool Gray,
                                   void* Reserved);
+// The print dialog on the list's comments; the chosen pages (all unless
+// "selected") printed as one job with the dialog's copies and collation.
+// True when the dialog was confirmed; printing errors are shown, not raised.
+KEL_EXPORT bool brelDovPrintOut_List(void* Printer, std::int32_t Count, const kel::TDovFileList* List,
+                                     bool FitPage, bool Gray);
 KEL_EXPORT void brelDovPrintOutEx_File(void* Printer, const char* DovFile, bool FitPage, bool Gray,
                                        void* Reserved);
 }

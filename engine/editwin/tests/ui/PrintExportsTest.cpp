@@ -8,8 +8,11 @@
 
 #include "engine/dov/DovFile.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPageSize>
 #include <QPrinter>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -174,6 +177,42 @@ TEST_F(PrintOutTest, OwnJobToPdfAndNothingWithoutOne) {
     PrinterHook() = [] { return std::unique_ptr<QPrinter>(); };
     EXPECT_NO_THROW(brelDovPrintOutEx(printer, p_, true, false, nullptr));
     EXPECT_FALSE(std::filesystem::exists(Pdf));
+}
+
+// A list of two files: Escape on the dialog prints nothing and gives
+// false; confirming it prints both pages as one job.
+TEST_F(PrintOutTest, ListPrintsChosenPagesAsOneJob) {
+    TDovFileList list[2];
+    const std::string a = (Dir / "a.dov").string(), b = (Dir / "b.dov").string();
+    // Files keep their views from number 1.
+    auto* view1 = dovtest::NewRecord<TSetViewAngle>();
+    *view1 = *p_->lpViewAngle[0];
+    view1->nNo = 1;
+    p_->lpViewAngle[1] = view1;
+    ASSERT_TRUE(brelMemToFile(a.c_str(), p_));
+    ASSERT_TRUE(brelMemToFile(b.c_str(), p_));
+    list[0].SetData(AnsiString(a), AnsiString("one"));
+    list[1].SetData(AnsiString(b), AnsiString("two"));
+    void* printer = &EnginePrinter();
+    QTimer::singleShot(200, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(brelDovPrintOut_List(printer, 2, list, true, false));
+    EXPECT_FALSE(std::filesystem::exists(Pdf));
+    QTimer::singleShot(200, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->accept();
+    });
+    EXPECT_TRUE(brelDovPrintOut_List(printer, 2, list, true, false));
+    const std::string info = PdfInfo();
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    int pages = 0;
+    std::sscanf(info.c_str() + at, "Pages: %d", &pages);
+    EXPECT_EQ(pages, 2) << info;
+    int32_t notAPrinter[64] = {};
+    EXPECT_FALSE(brelDovPrintOut_List(notAPrinter, 2, list, true, false));
 }
 
 } // namespace
