@@ -11,6 +11,8 @@
 #include "platform/win/SafeFile.h"
 
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 namespace kel {
 
@@ -76,9 +78,53 @@ bool DrawingToMetafile(TPlotCtl* plot, const std::string& outFile, const TBrelOu
     return true;
 }
 
+namespace {
+
+// The metafiles given out by handle and not yet taken back.
+std::mutex gEmfMutex;
+std::unordered_map<void*, std::unique_ptr<gdi::TMetafileDevice>>& EmfHandles() {
+    static std::unordered_map<void*, std::unique_ptr<gdi::TMetafileDevice>> handles;
+    return handles;
+}
+
+} // namespace
+
+std::unique_ptr<gdi::TMetafileDevice> TakeEnhMetafile(void* handle) {
+    std::lock_guard<std::mutex> lock(gEmfMutex);
+    auto it = EmfHandles().find(handle);
+    if (it == EmfHandles().end())
+        return nullptr;
+    std::unique_ptr<gdi::TMetafileDevice> dev = std::move(it->second);
+    EmfHandles().erase(it);
+    return dev;
+}
+
 } // namespace kel
 
 using namespace kel;
+
+void* brelGetDovEnhMetaFile(int32_t Mode, TPlotCtl* PlotCtl, const void* List, const TBrelOutInfo* OutInfo) {
+    (void)List;
+    return CBoundary(static_cast<void*>(nullptr), [&]() -> void* {
+        if (!PlotCtl || !OutInfo || !IsTableRecord(PlotCtl->lpViewAngle[0]))
+            return nullptr;
+        struct TBkKeep {
+            TPlotCtl* p;
+            uint8_t bk;
+            ~TBkKeep() { p->nBkColor = bk; }
+        } keep{PlotCtl, PlotCtl->nBkColor};
+        if (PlotCtl->nBkColor != 255)
+            PlotCtl->nBkColor = 0;
+        const int32_t target = Mode == 2 || Mode == 3 ? kTargetMetafile : 0;
+        std::unique_ptr<gdi::TMetafileDevice> dev = MakeDrawingEmf(target, PlotCtl, *OutInfo, true);
+        if (!dev)
+            return nullptr;
+        void* handle = dev.get();
+        std::lock_guard<std::mutex> lock(gEmfMutex);
+        EmfHandles()[handle] = std::move(dev);
+        return handle;
+    });
+}
 
 bool brelDovToWmf(TPlotCtl* PlotCtl, const void* List, const char* OutFile, const TBrelOutInfo* OutInfo,
                   bool Enhanced) {

@@ -11,6 +11,7 @@
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kel {
@@ -33,6 +34,10 @@ void SetEmfReferenceResolution(gdi::TEmfHeaderFields& header, int32_t dpi) noexc
 // The frame (hundredths of a millimetre) widened by mm on every side.
 void WidenEmfFrame(gdi::TEmfHeaderFields& header, double mm) noexcept;
 
+// The metafile behind a handle given out by brelGetDovEnhMetaFile, handed
+// back to its new owner once; null for any other pointer.
+std::unique_ptr<gdi::TMetafileDevice> TakeEnhMetafile(void* handle);
+
 } // namespace kel
 
 extern "C" {
@@ -43,6 +48,13 @@ KEL_EXPORT bool brelDovToWmf(kel::TPlotCtl* PlotCtl, const void* List, const cha
 KEL_EXPORT bool brelDovToMetaFile_Size(const char* DovFile, const char* OutFile, std::int32_t PixWidth,
                                        std::int32_t PixHeight, bool Enhanced, bool Fine,
                                        std::int32_t Reserved);
+// The drawing's paper recorded as an enhanced metafile for output target
+// Mode (2 and 3 at the metafile resolution), clipped to the frame; the
+// drawing's background colour is 0 for the recording unless it is 255.
+// The handle is the library's until taken back (TakeEnhMetafile); null on
+// failure. List is not drawn here.
+KEL_EXPORT void* brelGetDovEnhMetaFile(std::int32_t Mode, kel::TPlotCtl* PlotCtl, const void* List,
+                                       const kel::TBrelOutInfo* OutInfo);
 KEL_EXPORT bool brelDovToMetaFile(const char* DovFile, const char* OutFile, bool Enhanced, bool Fine,
                                   std::int32_t Reserved);
 }

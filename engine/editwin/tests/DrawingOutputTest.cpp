@@ -150,5 +150,29 @@ TEST(EmfHeader, ReferenceResolutionAndWidenedFrame) {
     EXPECT_EQ(h.szlMillimeters.cx, 254);
 }
 
+// The enhanced metafile by handle: the paper at the metafile resolution,
+// the figure recorded, the background colour restored, the handle taken
+// back once; no drawing or a foreign pointer gives nothing.
+TEST_F(OutputTest, EnhMetafileByHandle) {
+    Paper(210, 297);
+    p_->nBkColor = 5;
+    TBrelOutInfo info{};
+    info.ColorMode = 64;
+    info.TextTransparent = true;
+    void* h = brelGetDovEnhMetaFile(2, p_, nullptr, &info);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(p_->nBkColor, 5);
+    std::unique_ptr<gdi::TMetafileDevice> emf = TakeEnhMetafile(h);
+    ASSERT_TRUE(emf);
+    EXPECT_EQ(emf->Header().szlDevice.cx, 794);
+    EXPECT_EQ(emf->Header().szlDevice.cy, 1123);
+    EXPECT_GT(emf->Header().rclBounds.right, emf->Header().rclBounds.left);
+    EXPECT_EQ(TakeEnhMetafile(h), nullptr);
+    int notOurs = 0;
+    EXPECT_EQ(TakeEnhMetafile(&notOurs), nullptr);
+    EXPECT_EQ(brelGetDovEnhMetaFile(2, nullptr, nullptr, &info), nullptr);
+    EXPECT_EQ(brelGetDovEnhMetaFile(2, p_, nullptr, nullptr), nullptr);
+}
+
 } // namespace
 } // namespace kel
