@@ -4,6 +4,7 @@
 // saved and loaded in memory beside the same numbers written and read as
 // flat arrays through the same stream helpers; and the outlines of every
 // layer of a side.
+#include "bench/MemoryUse.h"
 #include "core/base/Stream.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
 
@@ -21,15 +22,11 @@ using namespace kel;
 
 namespace {
 
+using kel::bench::PeakRssKiB;
+
 constexpr int kLines = 12500; // 10 km at 0.8 m
 constexpr double kPitch = 0.8;
 constexpr int kTiers = 4;
-
-int64_t PeakRssKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 // The layers of one side and kind: layer k's lines run from the outer edge
 // of layer k - 1, so neighbouring layers share their edge vertices; every

@@ -13,6 +13,7 @@
 // them costs about as much as the grouping itself); the 10^8 points of the
 // file mode are made on the fly by the same generator (counted in the time).
 #include "Ratio.h"
+#include "bench/MemoryUse.h"
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -32,6 +33,10 @@
 #include "platform/sys/ThreadPool.h"
 
 namespace {
+
+using kel::bench::PeakRssKiB;
+using kel::bench::ResetPeakRss;
+using kel::bench::StatusKiB;
 
 using namespace kel;
 
@@ -67,34 +72,6 @@ const std::vector<TXyz>& Points1e7() {
         return v;
     }();
     return pts;
-}
-
-int64_t PeakRssKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-// The peak resident size is set back to the present one (Linux), so that
-// what earlier benchmarks of the process held does not count.
-bool ResetPeakRss() {
-    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (!f)
-        return false;
-    const bool ok = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && ok;
-}
-
-// A size of /proc/self/status ("VmHWM:" the peak since the last reset,
-// "VmRSS:" the present resident size), KiB (-1 when unknown).
-int64_t StatusKiB(const char* AName) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(AName);
-    while (std::getline(in, line))
-        if (line.compare(0, n, AName) == 0)
-            return std::strtoll(line.c_str() + n, nullptr, 10);
-    return -1;
 }
 
 // Arg 0: every down-sampler starts cold, on fresh pages from the system

@@ -12,6 +12,7 @@
 //   std::from_chars loop over the same bytes.
 // The points are a road corridor: 100 points/m^2, 20 m wide, in scan order.
 #include "Ratio.h"
+#include "bench/MemoryUse.h"
 #include <benchmark/benchmark.h>
 
 #include "engine/gis/import/LasFile.h"
@@ -33,6 +34,10 @@
 #include <vector>
 
 namespace {
+
+using kel::bench::PeakRssKiB;
+using kel::bench::ResetPeakRss;
+using kel::bench::StatusKiB;
 
 using namespace kel;
 
@@ -289,30 +294,6 @@ private:
     int64_t FPos = 0;
     std::vector<uint8_t> FHeader;
 };
-
-int64_t PeakRssKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-bool ResetPeakRss() {
-    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (!f)
-        return false;
-    const bool ok = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && ok;
-}
-
-int64_t StatusKiB(const char* AName) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(AName);
-    while (std::getline(in, line))
-        if (line.compare(0, n, AName) == 0)
-            return std::strtoll(line.c_str() + n, nullptr, 10);
-    return -1;
-}
 
 // Bytes and files in the work folders of this conversion (named after its
 // input) in the application's temporary folder.
