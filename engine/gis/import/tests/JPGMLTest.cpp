@@ -34,8 +34,9 @@ struct TGml {
 
     std::string Text() const {
         std::ostringstream o;
+        // The dataset's own default namespace is not read: any will do.
         o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataset "
-             "xmlns=\"http://fgd.gsi.go.jp/spec/2008/FGD_GMLSchema\""
+             "xmlns=\"urn:kel:test:elevation-dataset\""
           << (Namespace ? " xmlns:gml=\"http://www.opengis.net/gml/3.2\"" : "")
           << ">\n<DEM><type>5mメッシュ（標高）</type>"
           << "<coverage><gml:boundedBy><gml:Envelope srsName=\"" << Srs << "\"><gml:lowerCorner>"
