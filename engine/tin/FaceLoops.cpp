@@ -101,23 +101,12 @@ void AppendLoops(TLoopBytes& b, const TaoVertexListList& l) {
         AppendLoop(b, l[i]);
 }
 
-// Composes into a per-thread buffer (a local one when it is already in use)
-// and writes the result.
+// Composes into a per-thread buffer and writes the result (composing only
+// appends loops, it never saves through a stream again).
 template <class F> void WriteComposed(TStream& S, F&& compose) {
-    thread_local TLoopBytes scratch;
-    thread_local bool busy = false;
-    TLoopBytes local;
-    TLoopBytes& b = busy ? local : scratch;
-    const bool was = busy;
-    busy = true;
+    thread_local TLoopBytes b;
     b.B.clear();
-    try {
-        compose(b);
-    } catch (...) {
-        busy = was;
-        throw;
-    }
-    busy = was;
+    compose(b);
     S.WriteBuffer(b.B.data(), static_cast<int64_t>(b.B.size()));
 }
 
@@ -1015,13 +1004,8 @@ void TaoModelList::SaveToStream(TStream& S, TDicVertexList*) const {
 
 void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
     TaoVertexListList o(true), c(true), r(true), e(true);
-    thread_local std::vector<uint8_t> buffer;
-    std::vector<uint8_t> bytes;
-    bytes.swap(buffer); // a nested load finds the per-thread buffer empty
-    struct TGiveBack {
-        std::vector<uint8_t>& mine;
-        ~TGiveBack() { buffer.swap(mine); }
-    } giveBack{bytes};
+    // Reading loops never loads a model list again: one buffer per thread.
+    thread_local std::vector<uint8_t> bytes;
     ReadBlockBytes(S, bytes);
     TLoopReader in(bytes.data(), static_cast<int64_t>(bytes.size()));
     ReadLoops(in, AVertex, o);
