@@ -1,6 +1,7 @@
 #include "platform/sys/ThreadPool.h"
 
 #include <link.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,9 +36,24 @@ TThreadPool& TThreadPool::Default() {
     return pool;
 }
 
+int UsableProcessorCount() {
+    // The processors the process may run on (a CPU set or taskset limits
+    // them); the machine's count when the mask cannot be read.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return n;
+    }
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 int TThreadPool::DefaultWorkerCount() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n > 1 ? static_cast<int>(n) - 1 : 1;
+    // One thread a usable processor, the caller's among them: more only
+    // take turns on the same processors.
+    const int n = UsableProcessorCount();
+    return n > 1 ? n - 1 : 1;
 }
 
 int TThreadPool::MinWorkers() const {
@@ -331,7 +347,7 @@ void dwaSizeThreadPool(bool AUseAll, TThreadPool* APool, int ACores, int ALogica
     if (ALogical <= 1)
         return;
     TThreadPool& pool = APool ? *APool : CurrentThreadPool();
-    const int procs = AProcessors >= 1 ? AProcessors : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    const int procs = AProcessors >= 1 ? AProcessors : UsableProcessorCount();
     int n = procs - 1;
     if (ALogical > ACores)
         --n;

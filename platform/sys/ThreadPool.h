@@ -56,6 +56,9 @@ private:
     bool FStop = false;
 };
 
+// The processors the calling process may run on (its affinity mask).
+int UsableProcessorCount();
+
 // The pool of the task the calling thread runs, else the module's pool.
 TThreadPool& CurrentThreadPool();
 

@@ -1,6 +1,7 @@
 #include "platform/sys/ThreadPool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <filesystem>
@@ -73,6 +74,37 @@ TEST(WorkerLimits, InvalidLimitsChangeNothingAndReturnPrevious) {
             EXPECT_EQ(pool.MaxWorkers(), 9);
         }
     }
+}
+
+// A process held to some processors (a CPU set, taskset) gets a worker for
+// each of them but its own thread, not one for every processor the machine
+// has, which only take turns on the allowed ones.
+TEST(WorkerLimits, DefaultFollowsTheProcessorsTheProcessMayUse) {
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    std::vector<int> allowed;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &saved))
+            allowed.push_back(c);
+    EXPECT_EQ(UsableProcessorCount(), static_cast<int>(allowed.size()));
+    struct Case {
+        size_t cpus;
+        int workers;
+    } cases[] = {{1, 1}, {2, 1}, {3, 2}, {4, 3}};
+    for (const auto& c : cases) {
+        if (c.cpus > allowed.size())
+            continue;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t i = 0; i < c.cpus; ++i)
+            CPU_SET(allowed[i], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
+        EXPECT_EQ(UsableProcessorCount(), static_cast<int>(c.cpus));
+        EXPECT_EQ(TThreadPool::DefaultWorkerCount(), c.workers) << c.cpus;
+        EXPECT_EQ(TThreadPool().MaxWorkers(), c.workers) << c.cpus;
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
 }
 
 TEST(WorkerLimits, SizingFromTopology) {
