@@ -1,5 +1,7 @@
 #include "engine/editwin/EditWindow.h"
 
+#include "alignment/Sorvan.h"
+#include "engine/dovcalc/DovCalcConst.h"
 #include "engine/dovcalc/PointPick.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
@@ -511,45 +513,56 @@ double Direction(const TPointX& a, const TPointX& b) {
     return dir;
 }
 
+// Feet of the perpendiculars from (dX, dY) on the figure taken as an
+// alignment: the nearest foot (the first of equals) with its station and
+// direction. False when the figure is no alignment or no foot exists.
+bool NearestFootOnFigure(THeader* h, double dX, double dY, double& best, double& dL, double& ax, double& ay,
+                         double& ass) {
+    TTeskSYU syu{};
+    std::vector<TTeskSYU_DATA> rows;
+    TTeskHEI_BLOCK hei{};
+    std::vector<TTeskHEI_DATA> heiRows;
+    if (!brelHeaderToSyu(h, syu, rows, hei, heiRows) || syu.nn < 1)
+        return false;
+    const uint64_t room = sorvan::StationRoom(&syu, nullptr, 2);
+    if (room == 0 || room > (uint64_t(1) << 24))
+        return false;
+    std::vector<double> stations(size_t(room), 0.0);
+    double range[2] = {0, 0};
+    double point[6] = {dX, dY, 0, 0, 0, 0};
+    int32_t count = 0;
+    if (orvGeo1(0, &syu, nullptr, range, point, &count, stations.data()) != 0 || count <= 0)
+        return false;
+    count = std::min<int32_t>(count, int32_t(stations.size()));
+    bool found = false;
+    for (int32_t i = 0; i < count; ++i) {
+        TTeskXYD xyd{};
+        if (orvSyuXYD1(&syu, nullptr, stations[size_t(i)], &xyd) != 0)
+            continue;
+        const double d = std::hypot(dX - xyd.xc, dY - xyd.yc);
+        if (!found || d < best) {
+            found = true;
+            best = d;
+            dL = xyd.sta;
+            ax = xyd.xc;
+            ay = xyd.yc;
+            ass = xyd.sc;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 bool TEditWindow::GetGeo1(THeader* h, double dX, double dY, bool bPntOnly, int32_t& nNo, double& dL,
                           double& ax, double& ay, double& ass) {
     nNo = -1;
     dL = ax = ay = 0;
-    const std::vector<TPointX> pts = FigureVertices(h);
-    if (pts.empty())
+    if (!h || !h->lpData)
         return false;
-    bool found = false;
     double best = 0;
-    // Feet of the perpendiculars on the figure's straight elements, with the
-    // length along the figure; the nearest wins, the first of equals.
-    if (!bPntOnly && pts.size() >= 2) {
-        double along = 0;
-        for (size_t i = 0; i + 1 < pts.size(); ++i) {
-            const TPointX& a = pts[i];
-            const TPointX& b = pts[i + 1];
-            const double ux = b.dX - a.dX, uy = b.dY - a.dY;
-            const double len2 = ux * ux + uy * uy;
-            const double len = std::sqrt(len2);
-            if (len2 > 0) {
-                const double t = ((dX - a.dX) * ux + (dY - a.dY) * uy) / len2;
-                if (t >= 0 && t <= 1) {
-                    const double fx = a.dX + t * ux, fy = a.dY + t * uy;
-                    const double d = std::hypot(dX - fx, dY - fy);
-                    if (!found || d < best) {
-                        found = true;
-                        best = d;
-                        dL = along + t * len;
-                        ax = fx;
-                        ay = fy;
-                        ass = Direction(a, b);
-                    }
-                }
-            }
-            along += len;
-        }
-    }
+    bool found = !bPntOnly && NearestFootOnFigure(h, dX, dY, best, dL, ax, ay, ass);
+    const std::vector<TPointX> pts = FigureVertices(h);
     // The nearest vertex, when it lies strictly nearer than the foot point.
     int32_t vi = -1;
     double vd = 0;

@@ -315,6 +315,41 @@ TEST_F(WindowFixture, NearestPointOfAFigure) {
     EXPECT_EQ(no, -1);
 }
 
+// Arcs are searched through their alignment form: the foot of the radial
+// line, its length along the arc and the tangent's direction.
+TEST_F(WindowFixture, NearestPointOfAnArcAndDirectionsOfBothSteps) {
+    auto* c = NewRecord<TCircle>();
+    c->dR = 10;
+    c->dS1 = 0;
+    c->dS2 = std::numbers::pi / 2;
+    THeader* arc = AddFigure(0, BREL_CIRCLE, c, 0);
+    int32_t no;
+    double len, x, y, dir;
+    ASSERT_TRUE(Win->GetGeo1(arc, 20, 20, false, no, len, x, y, dir));
+    EXPECT_EQ(no, -1);
+    const double r = 10 / std::sqrt(2.0);
+    EXPECT_NEAR(x, r, 1e-9);
+    EXPECT_NEAR(y, r, 1e-9);
+    EXPECT_NEAR(len, 10 * std::numbers::pi / 4, 1e-9);
+    // Without vertices an arc answers nothing for vertices only.
+    EXPECT_FALSE(Win->GetGeo1(arc, 20, 20, true, no, len, x, y, dir));
+    // A radial line meets the arc on either side of the centre; one whose
+    // both ends miss the arc's angles finds no foot.
+    ASSERT_TRUE(Win->GetGeo1(arc, -5, -5, false, no, len, x, y, dir));
+    EXPECT_NEAR(x, r, 1e-9);
+    EXPECT_FALSE(Win->GetGeo1(arc, -5, 3, false, no, len, x, y, dir));
+
+    // A foot and a vertex of one straight element point the same way.
+    THeader* h = Poly({{0, 0, 0}, {3, 4, 0}});
+    double footDir = 0, vertexDir = 0;
+    ASSERT_TRUE(Win->GetGeo1(h, 1.5, 2, false, no, len, x, y, footDir));
+    EXPECT_EQ(no, -1);
+    EXPECT_NEAR(len, 2.5, 1e-12);
+    ASSERT_TRUE(Win->GetGeo1(h, 0, 0.1, true, no, len, x, y, vertexDir));
+    EXPECT_EQ(no, 0);
+    EXPECT_NEAR(footDir, vertexDir, 1e-12);
+}
+
 TEST_F(WindowFixture, AreaOfClosedFigures) {
     THeader* open = Poly({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}});
     double cx, cy, area = -1;
