@@ -21,11 +21,15 @@
 #include "platform/sys/Codec.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -34,12 +38,15 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -254,6 +261,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     connect(ScrollBarV, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarMoved(false, v); });
     pnlScrollBarBlank = new QWidget(pnlWorld);
     pnlScrollBarBlank->setObjectName("pnlScrollBarBlank");
+    BuildSelectAreaPanel();
 
     BuildStatusBar();
     setFocusPolicy(Qt::StrongFocus);
@@ -319,9 +327,12 @@ void TKelAD00Form::BuildMenus() {
             else if (name == "itmDelete")
                 FModel->DeleteCommand();
             else if (name == "itmSelCancel" || name == "itmSelCancel_Sub") {
-                // One Esc cancels a tool step or clears the selection.
-                if (bEscNone)
+                // One Esc cancels a tool step, leaves an area selection or
+                // clears the selection.
+                if (FModel->ToolMgr().CurTool() || bEscNone)
                     bEscNone = false;
+                else if (bSelectMode != 0)
+                    CancelSelectArea();
                 else
                     FModel->CancelSelectHeader();
             } else if (name == "itmPDF") {
@@ -976,6 +987,8 @@ intptr_t TKelAD00Form::SendToHost(uint32_t msg, uintptr_t wParam, intptr_t lPara
 // Commands
 
 void TKelAD00Form::ItemClick(int32_t tag, bool fromMenu) {
+    if (bSelectMode != 0)
+        CancelSelectArea();
     if (tag == 1) {
         DovPlotMode(0);
         return;
@@ -1116,13 +1129,15 @@ void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int
     View().ScrollOffset(sx, sy);
     MakeHitXyd(wkHitXyd, X + sx, Y + sy, shift);
     if (bSelectMode != 0) {
-        const gdi::TGdiPoint p{X + sx, Y + sy};
+        const TPointX p = PaperToDrawing(X + sx, Y + sy);
+        DragTempPos = p;
         if (bSelectMode == 1) {
             if (button == Qt::LeftButton) {
-                DragTempPos = p;
-                FinishAreaSelect();
+                FSelectAreaPoly.resize(1);
+                FSelectAreaPoly.push_back(p);
+                FinishAreaSelect((shift & kShiftCtrl) != 0);
             } else if (button == Qt::RightButton) {
-                LeaveAreaSelect();
+                CancelSelectArea();
             }
         } else if (button == Qt::LeftButton) {
             FSelectAreaPoly.push_back(p);
@@ -1130,8 +1145,9 @@ void TKelAD00Form::PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int
             if (!FSelectAreaPoly.empty())
                 FSelectAreaPoly.pop_back();
             if (FSelectAreaPoly.empty())
-                LeaveAreaSelect();
+                CancelSelectArea();
         }
+        UpdateApplySelectArea();
         PaintBox->update();
         return;
     }
@@ -1173,26 +1189,144 @@ void TKelAD00Form::ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY) 
     PaintBox->update();
 }
 
-void TKelAD00Form::StartAreaSelect(int32_t paperX, int32_t paperY) {
-    bSelectMode = FAreaModeChoice;
-    FSelectAreaPoly.assign(1, gdi::TGdiPoint{paperX, paperY});
-    DragTempPos = {paperX, paperY};
-}
-
-void TKelAD00Form::FinishAreaSelect() {
-    std::vector<gdi::TGdiPoint> poly = FSelectAreaPoly;
-    if (bSelectMode == 1 && !poly.empty()) {
-        const gdi::TGdiPoint a = poly[0], b = DragTempPos;
-        poly = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
+void TKelAD00Form::BuildSelectAreaPanel() {
+    pnlSelectAreaMode = new QWidget(pnlWorld);
+    pnlSelectAreaMode->setObjectName("pnlSelectAreaMode");
+    pnlSelectAreaMode->setAutoFillBackground(true);
+    auto* box = new QGroupBox(QStringLiteral("範囲選択モード"), pnlSelectAreaMode);
+    box->setObjectName("rgpSelectMode");
+    rgpSelectMode = box;
+    auto* group = new QButtonGroup(box);
+    auto* items = new QVBoxLayout(box);
+    const QString captions[2] = {QStringLiteral("矩形"), QStringLiteral("多角形")};
+    for (int i = 0; i < 2; ++i) {
+        auto* r = new QRadioButton(captions[i], box);
+        r->setFocusPolicy(Qt::NoFocus);
+        group->addButton(r, i);
+        items->addWidget(r);
+        rgpSelectModeItem[i] = r;
     }
-    LeaveAreaSelect();
-    gdi::TGdiRect changed{};
-    if (poly.size() >= 3 && FModel->SelectByArea(poly, 1, nullptr, changed))
-        AreaPlot(changed);
+    rgpSelectModeItem[0]->setChecked(true);
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { rgpSelectModeClick(id); });
+    auto* apply = new QPushButton(QStringLiteral("範囲確定"), pnlSelectAreaMode);
+    apply->setObjectName("btnApplySelectArea");
+    apply->setFocusPolicy(Qt::NoFocus);
+    btnApplySelectArea = apply;
+    connect(apply, &QPushButton::clicked, this, [this] {
+        FinishAreaSelect((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
+        QCursor::setPos(btnApplySelectArea->mapToGlobal(btnApplySelectArea->rect().center()));
+    });
+    auto* column = new QVBoxLayout(pnlSelectAreaMode);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->addWidget(box);
+    column->addWidget(apply);
+    pnlSelectAreaMode->adjustSize();
+    pnlSelectAreaMode->hide();
 }
 
-void TKelAD00Form::LeaveAreaSelect() {
+TPointX TKelAD00Form::PaperToDrawing(int32_t paperX, int32_t paperY) {
+    TPointX p;
+    FModel->ConvAxis2(paperX, paperY, p.dX, p.dY);
+    return p;
+}
+
+void TKelAD00Form::StartAreaSelect(int32_t paperX, int32_t paperY) {
+    bMouseDown = true;
+    stPos = QCursor::pos();
+    FSelectAreaPoly.assign(1, PaperToDrawing(paperX, paperY));
+    DragTempPos = FSelectAreaPoly[0];
+    const bool polygon = rgpSelectModeItem[1]->isChecked();
+    bSelectMode = polygon ? 2 : 1;
+    {
+        const QSignalBlocker quiet(rgpSelectModeItem[polygon ? 1 : 0]);
+        rgpSelectModeItem[polygon ? 1 : 0]->setChecked(true);
+    }
+    pnlSelectAreaMode->move(0, 0);
+    pnlSelectAreaMode->show();
+    pnlSelectAreaMode->raise();
+    UpdateApplySelectArea();
+}
+
+void TKelAD00Form::SetAreaModeChoice(int32_t mode) {
+    const int item = mode == 2 ? 1 : 0;
+    rgpSelectModeItem[item]->setChecked(true);
+    rgpSelectModeClick(item);
+}
+
+void TKelAD00Form::rgpSelectModeClick(int32_t item) {
+    if (bSelectMode != 0)
+        bSelectMode = item == 1 ? 2 : 1;
+    UpdateApplySelectArea();
+    PaintBox->update();
+}
+
+void TKelAD00Form::UpdateApplySelectArea() {
+    btnApplySelectArea->setEnabled(bSelectMode == 2 && FSelectAreaPoly.size() > 2);
+}
+
+std::vector<TPointX> TKelAD00Form::AreaSelectPolygon(bool withCursor) {
+    std::vector<TPointX> poly;
+    if (bSelectMode == 1) {
+        if (FSelectAreaPoly.empty())
+            return poly;
+        const TPointX& second = !withCursor && FSelectAreaPoly.size() >= 2 ? FSelectAreaPoly[1] : DragTempPos;
+        if (!withCursor && FSelectAreaPoly.size() < 2)
+            return {FSelectAreaPoly[0]};
+        // The corners of the pixel rectangle, back in drawing coordinates:
+        // upright on the screen whatever the view's angle.
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        FModel->ConvAxis1(FSelectAreaPoly[0].dX, FSelectAreaPoly[0].dY, x1, y1);
+        FModel->ConvAxis1(second.dX, second.dY, x2, y2);
+        for (const auto& [px, py] : {std::pair{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}) {
+            TPointX q;
+            FModel->ConvAxis2(px, py, q.dX, q.dY);
+            poly.push_back(q);
+        }
+        return poly;
+    }
+    poly = FSelectAreaPoly;
+    if (withCursor && bSelectMode == 2)
+        poly.push_back(DragTempPos);
+    return poly;
+}
+
+std::vector<gdi::TGdiPoint> TKelAD00Form::AreaSelectPixels(bool withCursor) {
+    std::vector<gdi::TGdiPoint> out;
+    for (const TPointX& q : AreaSelectPolygon(withCursor)) {
+        double px = 0, py = 0;
+        FModel->ConvAxis1(q.dX, q.dY, px, py);
+        out.push_back({int32_t(std::trunc(px + 0.5)), int32_t(std::trunc(py + 0.5))});
+    }
+    return out;
+}
+
+void TKelAD00Form::FinishAreaSelect(bool ctrl) {
+    const std::vector<gdi::TGdiPoint> poly = AreaSelectPixels(false);
+    CancelSelectArea();
+    if (poly.size() < 3)
+        return;
+    // Ctrl held at this moment takes the area's figures out of the selection.
+    const int32_t mode = ctrl ? 2 : 1;
+    gdi::TGdiRect changed{};
+    bool found = false;
+    FModel->BeginSelectUndo();
+    try {
+        found = FModel->SelectByArea(poly, mode, nullptr, changed);
+    } catch (...) {
+        FModel->EndSelectUndo();
+        throw;
+    }
+    FModel->EndSelectUndo();
+    if (found) {
+        AreaPlot(changed);
+        FModel->ToolMgr().UpdateSelectShape();
+    }
+}
+
+void TKelAD00Form::CancelSelectArea() {
+    pnlSelectAreaMode->hide();
     bSelectMode = 0;
+    bMouseDown = false;
     FSelectAreaPoly.clear();
     PaintBox->update();
 }
@@ -1202,21 +1336,14 @@ void TKelAD00Form::DrawAreaSelection(QPainter& p) {
         return;
     int32_t sx = 0, sy = 0;
     View().ScrollOffset(sx, sy);
-    auto at = [&](const gdi::TGdiPoint& q) { return QPoint(q.x - sx, q.y - sy); };
+    QPolygon poly;
+    for (const gdi::TGdiPoint& q : AreaSelectPixels(true))
+        poly << QPoint(q.x - sx, q.y - sy);
     QPen pen(FBackBlack ? Qt::white : Qt::black, 1, Qt::DotLine);
     p.save();
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    if (bSelectMode == 1) {
-        const QPoint a = at(FSelectAreaPoly[0]), b = at(DragTempPos);
-        p.drawRect(QRect(a, b).normalized());
-    } else {
-        QPolygon poly;
-        for (const gdi::TGdiPoint& q : FSelectAreaPoly)
-            poly << at(q);
-        poly << at(DragTempPos);
-        p.drawPolygon(poly);
-    }
+    p.drawPolygon(poly);
     p.restore();
 }
 
@@ -1241,7 +1368,7 @@ void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
     if (bSelectMode != 0) {
         int32_t sx = 0, sy = 0;
         View().ScrollOffset(sx, sy);
-        DragTempPos = {X + sx, Y + sy};
+        DragTempPos = PaperToDrawing(X + sx, Y + sy);
         PaintBox->update();
         return;
     }
@@ -1389,7 +1516,7 @@ void TKelAD00Form::FormKeyDown(int key, uint32_t shift) {
         // The page buttons (a window with one page has none to go to).
     } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && bSelectMode == 2) {
         if (FSelectAreaPoly.size() >= 3)
-            FinishAreaSelect();
+            FinishAreaSelect((shift & kShiftCtrl) != 0);
     } else if (key == Qt::Key_Space) {
         // The command history repeats its last command.
         if (const auto& repeat = EditWindowServices().RepeatLastCommand)

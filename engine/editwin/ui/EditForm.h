@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QComboBox;
 class QPrinter;
@@ -118,11 +119,23 @@ public:
     void MakeHitXyd(THitXYD& xyd, int32_t iX, int32_t iY, uint32_t shift);
     const THitXYD& CursorHit() const noexcept { return wkHitXyd; }
     bool HandScrolling() const noexcept { return bUScroll; }
-    // Area selection: 0 none, 1 rectangle, 2 polygon; its points in paper
-    // pixels and the mode a shift click starts.
+    // Area selection: 0 none, 1 rectangle, 2 polygon; its clicked points in
+    // drawing coordinates, so that a zoom or scroll while it runs keeps them.
     int32_t SelectMode() const noexcept { return bSelectMode; }
-    const std::vector<gdi::TGdiPoint>& SelectAreaPoly() const noexcept { return FSelectAreaPoly; }
-    void SetAreaModeChoice(int32_t mode) noexcept { FAreaModeChoice = mode == 2 ? 2 : 1; }
+    const std::vector<TPointX>& SelectAreaPoly() const noexcept { return FSelectAreaPoly; }
+    // The mode panel's choice (1 rectangle, 2 polygon), as a click on it.
+    void SetAreaModeChoice(int32_t mode);
+    // The area in drawing coordinates: a rectangle upright on the screen
+    // (its four corners) or the polygon, with the cursor point when asked.
+    std::vector<TPointX> AreaSelectPolygon(bool withCursor);
+    // The same area in paper pixels.
+    std::vector<gdi::TGdiPoint> AreaSelectPixels(bool withCursor);
+    // Leaves a running area selection without selecting.
+    void CancelSelectArea();
+    QWidget* pnlSelectAreaMode = nullptr;
+    QWidget* rgpSelectMode = nullptr;
+    QAbstractButton* rgpSelectModeItem[2] = {};
+    QAbstractButton* btnApplySelectArea = nullptr;
     // The settle timer ran out (the timer's slot; tests call it to settle
     // at once).
     void SettleElapsed();
@@ -208,8 +221,11 @@ private:
     void FormKeyDown(int key, uint32_t shift);
     void ClickFigures(uint32_t shift, int32_t paperX, int32_t paperY);
     void StartAreaSelect(int32_t paperX, int32_t paperY);
-    void FinishAreaSelect();
-    void LeaveAreaSelect();
+    void FinishAreaSelect(bool ctrl);
+    void BuildSelectAreaPanel();
+    void UpdateApplySelectArea();
+    void rgpSelectModeClick(int32_t item);
+    TPointX PaperToDrawing(int32_t paperX, int32_t paperY);
     void DrawAreaSelection(QPainter& p);
     void DrawSnapMarker(QPainter& p);
     void UpdateStatusCoordinates(int32_t X, int32_t Y);
@@ -245,9 +261,11 @@ private:
     bool FSyncingPages = false;
     bool FShown = false;
     void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form
-    int32_t bSelectMode = 0, FAreaModeChoice = 1;
-    std::vector<gdi::TGdiPoint> FSelectAreaPoly;
-    gdi::TGdiPoint DragTempPos{};
+    int32_t bSelectMode = 0;
+    bool bMouseDown = false;
+    QPoint stPos;
+    std::vector<TPointX> FSelectAreaPoly;
+    TPointX DragTempPos{};
 };
 
 } // namespace kel

@@ -6,6 +6,7 @@
 #include "engine/editwin/EditServices.h"
 #include "engine/render/ui/WmfForm.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QScrollBar>
@@ -13,7 +14,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
 #include <QTreeWidget>
+#include <numbers>
 
 #include <stdexcept>
 #include <vector>
@@ -388,13 +391,14 @@ TEST_F(FormFixture, AreaSelectionByRectangleAndPolygon) {
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, a);
     ASSERT_EQ(Form->SelectMode(), 1);
     QTest::mouseMove(Form->PaintBox, b);
-    // The rubber band: dotted edges through the corners, drawn over the paper.
+    // The rubber band: dotted edges through the corners, drawn over the paper
+    // (the edge through the first corner: the cursor's row has the cross-hair).
     const QImage band = Form->GrabPaper();
     const QRect r = QRect(a, b).normalized();
     int ink = 0;
     for (int x = r.left() + 2; x < r.right() - 2; ++x)
-        ink += IsInk(band.pixel(x, r.top()));
-    EXPECT_GT(ink, (r.width() - 4) / 4) << "dots along the top edge";
+        ink += IsInk(band.pixel(x, a.y()));
+    EXPECT_GT(ink, (r.width() - 4) / 4) << "dots along the edge through the first corner";
     EXPECT_LT(ink, r.width() - 4) << "dotted, not solid";
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, b);
     EXPECT_EQ(Form->SelectMode(), 0);
@@ -416,4 +420,87 @@ TEST_F(FormFixture, AreaSelectionByRectangleAndPolygon) {
     EXPECT_EQ(Form->SelectMode(), 0);
     EXPECT_GE(sel.IndexOf(Seven, -1), 0);
     EXPECT_LT(sel.IndexOf(Red, -1), 0);
+}
+
+// The mode panel, the apply button's rule, Ctrl at the finish, the Esc
+// item, one undo step per area that changed the selection, and a rectangle
+// upright on a turned screen.
+TEST_F(FormFixture, AreaSelectionPanelCtrlEscAndTurnedView) {
+    Form->SetStyle(StyleOf({csLuFunctions}));
+    THeaderList& sel = Form->Model().SelectList();
+    TUndoManager& undo = *Form->Model().GetUndoList();
+    ASSERT_NE(Form->pnlSelectAreaMode, nullptr);
+    EXPECT_FALSE(Form->pnlSelectAreaMode->isVisible());
+
+    // Polygon mode chosen on the panel once it shows; two points leave the
+    // apply button disabled and Enter inert.
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(940, 2025));
+    ASSERT_EQ(Form->SelectMode(), 1);
+    EXPECT_TRUE(Form->pnlSelectAreaMode->isVisible());
+    EXPECT_EQ(Form->rgpSelectModeItem[0]->text(), QStringLiteral("矩形"));
+    EXPECT_TRUE(Form->rgpSelectModeItem[0]->isChecked());
+    EXPECT_FALSE(Form->btnApplySelectArea->isEnabled());
+    QTest::mouseClick(Form->rgpSelectModeItem[1], Qt::LeftButton);
+    EXPECT_EQ(Form->SelectMode(), 2);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2025));
+    EXPECT_FALSE(Form->btnApplySelectArea->isEnabled());
+    QTest::keyClick(Form.get(), Qt::Key_Return);
+    EXPECT_EQ(Form->SelectMode(), 2) << "Enter does nothing with two points";
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1060, 2035));
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(940, 2035));
+    EXPECT_TRUE(Form->btnApplySelectArea->isEnabled());
+    const int32_t before = undo.Count();
+    QTest::mouseClick(Form->btnApplySelectArea, Qt::LeftButton);
+    EXPECT_EQ(Form->SelectMode(), 0);
+    EXPECT_FALSE(Form->pnlSelectAreaMode->isVisible());
+    EXPECT_GE(sel.IndexOf(Seven, -1), 0);
+    EXPECT_EQ(undo.Count(), before + 1) << "one step for the area";
+
+    // The next area starts in the mode last chosen; Ctrl at its finish
+    // takes the figures out of the selection.
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(940, 2025));
+    EXPECT_EQ(Form->SelectMode(), 2);
+    Form->SetAreaModeChoice(1);
+    EXPECT_EQ(Form->SelectMode(), 1);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ControlModifier, At(1060, 2035));
+    EXPECT_LT(sel.IndexOf(Seven, -1), 0);
+    EXPECT_EQ(undo.Count(), before + 2);
+
+    // An area over nothing selects nothing and records nothing.
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(905, 2045));
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(910, 2040));
+    EXPECT_EQ(undo.Count(), before + 2);
+
+    // The Esc item leaves a running area selection and keeps the selection.
+    ASSERT_TRUE(
+        Form->Model().ClickSelect(int32_t(Pixel(1000, 1970).x()), int32_t(Pixel(1000, 1970).y()), 0) ||
+        sel.IndexOf(Red, -1) >= 0);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, At(905, 2045));
+    ASSERT_EQ(Form->SelectMode(), 1);
+    Form->Item("itmSelCancel")->trigger();
+    EXPECT_EQ(Form->SelectMode(), 0);
+    EXPECT_GE(sel.IndexOf(Red, -1), 0);
+
+    // A turned view: the rectangle's corners are a pixel rectangle upright
+    // on the screen; in drawing axes they are turned with the view.
+    Form->Model().View().ApplyAngle(std::numbers::pi / 6);
+    Form->SettleElapsed();
+    const QPoint a = At(960, 1990), b = At(1040, 2010);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, Qt::ShiftModifier, a);
+    QTest::mouseMove(Form->PaintBox, b);
+    const std::vector<gdi::TGdiPoint> px = Form->AreaSelectPixels(true);
+    ASSERT_EQ(px.size(), 4u);
+    int32_t sx = 0, sy = 0;
+    Form->View().ScrollOffset(sx, sy);
+    EXPECT_NEAR(px[0].x - sx, a.x(), 1);
+    EXPECT_NEAR(px[0].y - sy, a.y(), 1);
+    EXPECT_NEAR(px[2].x - sx, b.x(), 1);
+    EXPECT_NEAR(px[2].y - sy, b.y(), 1);
+    EXPECT_EQ(px[1].y, px[0].y);
+    EXPECT_EQ(px[1].x, px[2].x);
+    EXPECT_EQ(px[3].x, px[0].x);
+    EXPECT_EQ(px[3].y, px[2].y);
+    const std::vector<TPointX> world = Form->AreaSelectPolygon(true);
+    EXPECT_GT(std::fabs(world[1].dY - world[0].dY), 1) << "the screen's top edge is turned in drawing axes";
+    Form->CancelSelectArea();
 }
