@@ -80,11 +80,12 @@ bool SamePages(const std::vector<TDovFileList>& a, const std::vector<TDovFileLis
 // The window set-up shared by the opening exports; null and a log line when
 // anything fails (the half-made window is freed).
 TKelAD00Form* SetUpWindow(const std::vector<TDovFileList>& pages, uint64_t style, int32_t uID, int32_t arcFlg,
-                          const TModifiedProcRef* proc) {
+                          const TModifiedProcRef* proc, uint64_t parentWnd = 0) {
     StartEditLibrary();
     auto* form = new TKelAD00Form(NewPlotCtl(), true);
     try {
         form->setAttribute(Qt::WA_DeleteOnClose);
+        form->SetParentWnd(parentWnd);
         TEditWindow& w = form->Model();
         w.SetUId(uID);
         w.SetArcFlg(arcFlg);
@@ -99,6 +100,7 @@ TKelAD00Form* SetUpWindow(const std::vector<TDovFileList>& pages, uint64_t style
         w.SetPlotAxisMode(1);
         if (!w.SetZuIdx(0) && !pages.empty())
             throw EInOutError("図面ファイルの読み込みに失敗しました");
+        form->SetUserWndPos();
         return form;
     } catch (const std::exception& e) {
         Log(std::string("edit window set-up: ") + e.what());
@@ -334,7 +336,6 @@ int64_t brelOpenWindow(uint64_t ParentWnd, int32_t ListNN, const TDovFileList* l
                        int32_t ArcFlg, uint64_t Style, const TModifiedProcRef* ModifiedProc,
                        const TWindowCreatedProcRef* CreatedProc) {
     return CBoundary(int64_t(0), [&]() -> int64_t {
-        (void)ParentWnd;
         if (Style & (uint64_t(1) << csModal)) {
             Log("brelOpenWindow: modal windows are not opened here");
             return 0;
@@ -342,7 +343,7 @@ int64_t brelOpenWindow(uint64_t ParentWnd, int32_t ListNN, const TDovFileList* l
         std::vector<TDovFileList> pages;
         if (ListNN > 0 && lpList)
             pages.assign(lpList, lpList + ListNN);
-        TKelAD00Form* form = SetUpWindow(pages, Style, uID, ArcFlg, ModifiedProc);
+        TKelAD00Form* form = SetUpWindow(pages, Style, uID, ArcFlg, ModifiedProc, ParentWnd);
         if (!form)
             return 0;
         if (CreatedProc && CreatedProc->Code)
@@ -693,13 +694,12 @@ void brelSetHelpEvent(uint64_t Wnd, const char* HelpFile, const THelpContextEven
 int64_t brelOpenWindowOnTirp(uint64_t ParentWnd, TDataFileCtl* DataFile, int32_t uID, int32_t ArcFlg,
                              uint64_t Style, const TModifiedProcRef* ModifiedProc) {
     return CBoundary(int64_t(0), [&]() -> int64_t {
-        (void)ParentWnd;
         (void)DataFile;
         if (Style & (uint64_t(1) << csModal)) {
             Log("brelOpenWindowOnTirp: modal windows are not opened here");
             return 0;
         }
-        TKelAD00Form* form = SetUpWindow({}, Style, uID, ArcFlg, ModifiedProc);
+        TKelAD00Form* form = SetUpWindow({}, Style, uID, ArcFlg, ModifiedProc, ParentWnd);
         if (!form)
             return 0;
         form->show();

@@ -387,6 +387,64 @@ TEST_F(EntryFixture, OpenWindowWithTheHostsStyle) {
     EXPECT_EQ(TKelAD00Form::LiveForms().size(), 2u);
 }
 
+// A host window: its widget hears the window's messages, places it ($8302,
+// answered with bounds and a state) and hears the close ($8301). A host that
+// answers 0, or is gone, leaves the window where it is.
+class THostWidget : public QWidget {
+public:
+    std::vector<uint32_t> Seen;
+    intptr_t Answer = 1;
+    QRect Bounds{40, 30, 700, 500};
+    uint8_t State = 0;
+    bool event(QEvent* e) override {
+        if (e->type() != TEditHostEvent::EventType())
+            return QWidget::event(e);
+        auto* m = static_cast<TEditHostEvent*>(e);
+        Seen.push_back(m->Msg);
+        if (m->Msg == EWM_HOST_PLACEMENT && m->LParam && Answer) {
+            const int32_t rec[4] = {Bounds.x(), Bounds.y(), Bounds.width(), Bounds.height()};
+            std::memcpy(reinterpret_cast<char*>(m->LParam), rec, 16);
+            reinterpret_cast<char*>(m->LParam)[16] = char(State);
+        }
+        m->Result = m->Msg == EWM_HOST_PLACEMENT ? Answer : 0;
+        return true;
+    }
+};
+
+TEST_F(EntryFixture, HostWindowPlacesTheWindowAndHearsItClose) {
+    THostWidget host;
+    host.show();
+    const uint64_t wnd = uint64_t(host.winId());
+    const uint64_t style = uint64_t(1) << csPages;
+    const int64_t h = brelOpenWindow(wnd, 2, List, 1, 0, style, nullptr, nullptr);
+    TKelAD00Form* f = TKelAD00Form::FromHandle(uint64_t(h));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(host.Seen, std::vector<uint32_t>{EWM_HOST_PLACEMENT});
+    EXPECT_EQ(f->geometry().size(), host.Bounds.size());
+    EXPECT_FALSE(f->isMaximized());
+
+    // Answered 0: the window keeps its own bounds.
+    host.Answer = 0;
+    host.Bounds = {10, 10, 321, 234};
+    const int64_t h2 = brelOpenWindow(wnd, 1, List, 2, 0, style, nullptr, nullptr);
+    TKelAD00Form* f2 = TKelAD00Form::FromHandle(uint64_t(h2));
+    ASSERT_NE(f2, nullptr);
+    EXPECT_NE(f2->geometry().size(), host.Bounds.size());
+
+    host.Seen.clear();
+    f->Model().SetModified(false);
+    f->close();
+    EXPECT_EQ(host.Seen, std::vector<uint32_t>{EWM_HOST_CLOSED});
+
+    // The host gone: nothing is sent anywhere, nothing changes.
+    auto gone = std::make_unique<THostWidget>();
+    gone->show();
+    const uint64_t goneWnd = uint64_t(gone->winId());
+    gone.reset();
+    const int64_t h3 = brelOpenWindow(goneWnd, 1, List, 3, 0, style, nullptr, nullptr);
+    EXPECT_NE(TKelAD00Form::FromHandle(uint64_t(h3)), nullptr);
+}
+
 // An import form's preview: the window over its owner, modal, named by the
 // first page's comment; the call returns only once the window has gone.
 TEST_F(EntryFixture, ModalPreviewWindowReturnsAfterItClosed) {

@@ -650,7 +650,10 @@ bool TKelAD00Form::eventFilter(QObject* o, QEvent* e) {
         int32_t h = 0, v = 0;
         View().ViewCentre(h, v);
         FModel->SetClientSize(pnlWorld->width(), pnlWorld->height());
-        if (View().vZoom() == 0) {
+        if (flgZoom && FShown) {
+            flgZoom = false;
+            View().AutoZoom();
+        } else if (View().vZoom() == 0) {
             if (FShown)
                 View().AutoZoom();
         } else {
@@ -981,6 +984,47 @@ bool TKelAD00Form::CursorPos(int32_t& x, int32_t& y) {
 
 intptr_t TKelAD00Form::SendToHost(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     return HostSink ? HostSink(msg, wParam, lParam) : 0;
+}
+
+QEvent::Type TEditHostEvent::EventType() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void TKelAD00Form::SetParentWnd(uint64_t wnd) {
+    FParentWnd = wnd;
+    if (wnd == 0) {
+        HostSink = nullptr;
+        return;
+    }
+    // Looked up at each message, so a host window closed meanwhile gets none.
+    HostSink = [wnd](uint32_t msg, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        QWidget* host = QWidget::find(WId(wnd));
+        if (!host)
+            return 0;
+        TEditHostEvent e(msg, wParam, lParam);
+        QCoreApplication::sendEvent(host, &e);
+        return e.Result;
+    };
+}
+
+void TKelAD00Form::SetUserWndPos() {
+    if (!HostSink)
+        return;
+#pragma pack(push, 1)
+    struct {
+        int32_t Left, Top, Width, Height;
+        uint8_t State;
+    } place{};
+#pragma pack(pop)
+    static_assert(sizeof place == 17);
+    if (SendToHost(EWM_HOST_PLACEMENT, uintptr_t(Handle()), reinterpret_cast<intptr_t>(&place)) == 0)
+        return;
+    if (place.Width > 0 && place.Height > 0)
+        setGeometry(place.Left, place.Top, place.Width, place.Height);
+    setWindowState(place.State == 1 ? Qt::WindowMaximized : Qt::WindowNoState);
+    // The first resize fits the paper.
+    flgZoom = true;
 }
 
 // ---------------------------------------------------------------------------

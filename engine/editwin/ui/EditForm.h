@@ -13,6 +13,7 @@
 #include "engine/editwin/EditStyle.h"
 #include "engine/editwin/EditWindow.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QMainWindow>
 #include <QSet>
@@ -55,6 +56,19 @@ protected:
 
 private:
     TKelAD00Form* FForm;
+};
+
+// A message of an edit window to its host window ($8300..$8303), sent to
+// the host's widget and answered by setting Result there.
+class TEditHostEvent : public QEvent {
+public:
+    TEditHostEvent(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+        : QEvent(EventType()), Msg(msg), WParam(wParam), LParam(lParam) {}
+    static QEvent::Type EventType();
+    uint32_t Msg;
+    uintptr_t WParam;
+    intptr_t LParam;
+    intptr_t Result = 0;
 };
 
 class TKelAD00Form : public QMainWindow, private IEditWindowHost {
@@ -171,6 +185,13 @@ public:
     std::function<uint32_t()> Clock;
     // The host window's messages ($8300..$8303).
     std::function<intptr_t(uint32_t, uintptr_t, intptr_t)> HostSink;
+    // The host window by its native handle: messages go to its widget as a
+    // TEditHostEvent while that widget lives (0: none).
+    void SetParentWnd(uint64_t wnd);
+    uint64_t ParentWnd() const noexcept { return FParentWnd; }
+    // Takes the bounds and state the host answers ($8302); nothing when the
+    // host is gone or answers 0.
+    void SetUserWndPos();
 
     // Input of the paper panel.
     void PaintBoxMouseDown(Qt::MouseButton button, uint32_t shift, int32_t X, int32_t Y, bool dbl);
@@ -260,6 +281,8 @@ private:
     bool FSyncingBars = false;
     bool FSyncingPages = false;
     bool FShown = false;
+    bool flgZoom = false;
+    uint64_t FParentWnd = 0;
     void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form
     int32_t bSelectMode = 0;
     bool bMouseDown = false;
