@@ -67,6 +67,23 @@ public:
     virtual int32_t AskYesNoCancel(const std::string& /*text*/) { return 2; }
     // The page list or the shown page changed: page controls, caption.
     virtual void PagesChanged() {}
+    // Drawing for tools: figures plotted onto the back image, a rectangle
+    // (paper pixels) plotted again, figures or a drawing callback on a
+    // tool's device shifted by (mx, my) pixels.
+    virtual void HeaderDraw(const std::vector<THeader*>& /*figures*/) {}
+    virtual void AreaPlot(const gdi::TGdiRect& /*paperRect*/) {}
+    virtual void TempDraw(gdi::TGdiDevice* /*dev*/, int32_t /*mx*/, int32_t /*my*/,
+                          const std::vector<THeader*>& /*figures*/) {}
+    virtual void TempDrawMgr(gdi::TGdiDevice* /*dev*/, int32_t /*mx*/, int32_t /*my*/,
+                             const std::function<void(TMgrCtrl*)>& /*draw*/) {}
+    // The selection summary of the status bar.
+    virtual void UpdateSelectShapeInfo() {}
+    virtual void RefreshMouseCursor() {}
+    // Places a tool window (a QWidget) relative to the drawing area or the
+    // window, keeping its size.
+    virtual void AdjustWindowPos(void* /*form*/, TDwaWndPos /*pos*/) {}
+    virtual bool IsModal() { return false; }
+    virtual bool IsKelMode() { return false; }
 };
 
 class TDwaDelaunay;
@@ -248,6 +265,7 @@ public:
     void SetPageChangedEvent(TBrelPageChangedEvent p) override { FPageChangedEvent = std::move(p); }
     THeaderList* GetHeaderList() override { return &FSelectList; }
     void SetDrawTerminated(bool v) override { FDrawTerminated = v; }
+    bool DrawTerminated() const noexcept { return FDrawTerminated; }
     void SetModified(bool v) override { FModified = v; }
     int32_t GetExeType() override;
     int32_t GetScalePitch() override { return FView.SclPitch(); }
@@ -301,6 +319,23 @@ public:
     void MoveViewCenter(double X, double Y) override { FView.MoveViewCenter(X, Y); }
     void AllRedraw() override;
     void WorkRedraw() override;
+    void HeaderDraw(const std::vector<THeader*>& figures) override { FHost->HeaderDraw(figures); }
+    void AreaPlot(const gdi::TGdiRect& r) override { FHost->AreaPlot(r); }
+    void TempDraw(gdi::TGdiDevice* dev, int32_t mx, int32_t my,
+                  const std::vector<THeader*>& figures) override {
+        if (!FDrawTerminated)
+            FHost->TempDraw(dev, mx, my, figures);
+    }
+    void TempDrawMgr(gdi::TGdiDevice* dev, int32_t mx, int32_t my,
+                     const std::function<void(TMgrCtrl*)>& draw) override {
+        if (!FDrawTerminated)
+            FHost->TempDrawMgr(dev, mx, my, draw);
+    }
+    void UpdateSelectShapeInfo() override { FHost->UpdateSelectShapeInfo(); }
+    void RefreshMouseCursor() override { FHost->RefreshMouseCursor(); }
+    void AdjustWindowPos(void* form, TDwaWndPos pos) override { FHost->AdjustWindowPos(form, pos); }
+    bool IsModal() override { return FHost->IsModal(); }
+    bool IsKelMode() override { return FHost->IsKelMode(); }
     void UpdateDRect() override;
     void AutoZoom() override { FView.AutoZoom(); }
     // Scale and centre so that the drawing fits the paper less its margins

@@ -300,6 +300,13 @@ void PlotOneHeader(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRec
     plot->NewPtn = true;
 }
 
+void PlotFigureAlone(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect* rect) {
+    if (!ctx || !plot || !h)
+        return;
+    if (TMgrCtrl* c = FigureCtrl(ctx, h))
+        PlotOneHeader(c, plot, h, rect, nullptr);
+}
+
 namespace {
 
 std::atomic<int> gBandCount{0};

@@ -29,6 +29,9 @@ bool IsExtentMode(const TMgrCtrl* ctx) noexcept;
 void PlotOneHeader(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect* rect,
                    const TPlotBreakProc* abortProc);
 void PlotHeaderByType(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h);
+// One figure alone through its block's context (the given one for figures
+// of blocks that are not placed), with its block's clip region.
+void PlotFigureAlone(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect* rect);
 void SelectBlockClip(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h);
 bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const TPlotBreakProc* abortProc,
                 bool heightPasses);

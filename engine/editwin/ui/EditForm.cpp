@@ -918,7 +918,7 @@ void TKelAD00Form::PaintBoxPaint(QPainter& p) {
         mgr.DrawShape(&dev, xyd);
     }
     DrawSnapMarker(p);
-    if (!FLeaveCursor) {
+    if (!FLeaveCursor && FCrossVisible && bSelectMode == 0) {
         // The hit box and the cross-hair lines follow the cursor.
         const int32_t s = FModel->HitBoxSize();
         const QColor ink = FBackBlack ? Qt::white : Qt::black;
@@ -1289,6 +1289,7 @@ void TKelAD00Form::StartAreaSelect(int32_t paperX, int32_t paperY) {
     pnlSelectAreaMode->show();
     pnlSelectAreaMode->raise();
     UpdateApplySelectArea();
+    CurShowHide(false, -21);
 }
 
 void TKelAD00Form::SetAreaModeChoice(int32_t mode) {
@@ -1372,7 +1373,7 @@ void TKelAD00Form::CancelSelectArea() {
     bSelectMode = 0;
     bMouseDown = false;
     FSelectAreaPoly.clear();
-    PaintBox->update();
+    RefreshMouseCursor();
 }
 
 void TKelAD00Form::DrawAreaSelection(QPainter& p) {
@@ -1383,11 +1384,20 @@ void TKelAD00Form::DrawAreaSelection(QPainter& p) {
     QPolygon poly;
     for (const gdi::TGdiPoint& q : AreaSelectPixels(true))
         poly << QPoint(q.x - sx, q.y - sy);
-    QPen pen(FBackBlack ? Qt::white : Qt::black, 1, Qt::DotLine);
+    const QColor ink = FBackBlack ? Qt::white : Qt::black;
     p.save();
-    p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    p.drawPolygon(poly);
+    if (bSelectMode == 2 && poly.size() > 3) {
+        // The clicked points solid, the edges through the cursor dotted.
+        const int n = int(poly.size());
+        p.setPen(QPen(ink, 1, Qt::SolidLine));
+        p.drawPolygon(poly.mid(0, n - 1));
+        p.setPen(QPen(ink, 1, Qt::DotLine));
+        p.drawPolyline(QPolygon{poly[n - 2], poly[n - 1], poly[0]});
+    } else {
+        p.setPen(QPen(ink, 1, Qt::DotLine));
+        p.drawPolygon(poly);
+    }
     p.restore();
 }
 
@@ -1423,10 +1433,7 @@ void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
         MakeHitXyd(wkHitXyd, X + sx, Y + sy, shift);
         (void)DrawsOnMove(tool->ToolFlg());
     }
-    int32_t cursor = -1;
-    bool showLine = true;
-    mgr.GetMouseCursor(wkHitXyd, cursor, showLine);
-    PaintBox->update();
+    RefreshMouseCursor();
 }
 
 void TKelAD00Form::UpdateStatusCoordinates(int32_t X, int32_t Y) {

@@ -113,7 +113,14 @@ public:
     void DovPlotMode(uint8_t mode);
     void DovPlot() override { DovPlotMode(0); }
     // The rectangle (paper pixels) grown by 8 and cut to the view, plotted.
-    void AreaPlot(const gdi::TGdiRect& r);
+    void AreaPlot(const gdi::TGdiRect& r) override;
+    // One figure plotted onto the back image (its rectangle grown by 8).
+    void OnePlot(THeader* h);
+    // Status panel 3's summary of the visible selected figures.
+    std::string SelectShapeInfoText();
+    // The hit box and cross-hair shown or not, and the paper's cursor.
+    void CurShowHide(bool visible, int32_t cursor);
+    bool CrossVisible() const noexcept { return FCrossVisible; }
     void SetBackColor(bool black);
     bool BackColor() const noexcept { return FBackBlack; }
     int32_t PlotCount() const noexcept { return FPlotCount; }
@@ -229,6 +236,16 @@ private:
     intptr_t SendToHost(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     int32_t AskYesNoCancel(const std::string& text) override;
     void PagesChanged() override;
+    void HeaderDraw(const std::vector<THeader*>& figures) override;
+    void TempDraw(gdi::TGdiDevice* dev, int32_t mx, int32_t my,
+                  const std::vector<THeader*>& figures) override;
+    void TempDrawMgr(gdi::TGdiDevice* dev, int32_t mx, int32_t my,
+                     const std::function<void(TMgrCtrl*)>& draw) override;
+    void UpdateSelectShapeInfo() override;
+    void RefreshMouseCursor() override;
+    void AdjustWindowPos(void* form, TDwaWndPos pos) override;
+    bool IsModal() override;
+    bool IsKelMode() override;
     void BuildPageBar();
 
     void BuildMenus();
@@ -282,6 +299,7 @@ private:
     bool FSyncingPages = false;
     bool FShown = false;
     bool flgZoom = false;
+    bool FCrossVisible = true;
     uint64_t FParentWnd = 0;
     void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form
     int32_t bSelectMode = 0;
