@@ -1,6 +1,7 @@
 #include "engine/editwin/EditWindow.h"
 
 #include "engine/dovcalc/PointPick.h"
+#include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/HeaderServices.h"
@@ -11,6 +12,7 @@
 #include "engine/render/FigureFilters.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
+#include "plot/Plotan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -124,6 +126,41 @@ void TEditWindow::RecordViewUndo(bool mergeViewPos) {
 
 void TEditWindow::AllRedraw() {
     FHost->DovPlot();
+}
+
+void TEditWindow::TempDrawMgr(gdi::TGdiDevice* dc, int32_t mx, int32_t my,
+                              const std::function<void(TMgrCtrl*)>& proc) {
+    if (!dc || !proc || FDrawTerminated || !FPlot)
+        return;
+    TMgrCtrl ctx = FView.GrCtrl();
+    FView.PrepareContext(ctx);
+    ctx.vphDC = dc;
+    int32_t sx = 0, sy = 0;
+    FView.ScrollOffset(sx, sy);
+    // The draw origin, Plotan's clip rectangle and colour entries 7 and 8
+    // are put back on every way out.
+    struct TScope {
+        int32_t OrgX = 0, OrgY = 0;
+        gdi::TGdiRect Clip{};
+        TScope(int32_t x, int32_t y, const gdi::TGdiRect& clip, bool black) {
+            brelGetDrawOrg(&OrgX, &OrgY);
+            mgrGetClipRect(&Clip);
+            const uint32_t c = black ? 0xFFFFFF : 0;
+            brelSetColorTable(7, c);
+            brelSetColorTable(8, c);
+            brelSetDrawOrg(x, y);
+            mgrSetClipRect(clip.left, clip.top, clip.right, clip.bottom);
+        }
+        ~TScope() {
+            brelSetDrawOrg(OrgX, OrgY);
+            mgrSetClipRect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+            brelSetColorTable(7, 0);
+            brelSetColorTable(8, 0);
+        }
+        TScope(const TScope&) = delete;
+        TScope& operator=(const TScope&) = delete;
+    } scope(sx - mx, sy - my, FView.ViewBox().Rect(), FBackColorFlg);
+    proc(&ctx);
 }
 
 void TEditWindow::WorkRedraw() {
