@@ -219,6 +219,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             r->lpStr[i] = BrelStrAlloc(AnsiString(std::string(texts[i])));
         r->Arrow[0].lFlg = r->Arrow[1].lFlg = awNone;
+        r->nBlock8[2] = 1000; // the lower text near the start, clear of the upper one
         Flag = AddFigure(0, BREL_PARADIM, r, 0);
         Flag->nAttr = 1;
         Flag->nColor = kBlackNo;
@@ -295,7 +296,7 @@ TEST_F(FlagMoveForm, UpperTextSlidesAlongTheFlagLineWithAPreviewAndNoUndo) {
     const int32_t expected = int32_t(std::trunc((w.dX - 1010) / 25 * 10000 + 0.5));
     EXPECT_NEAR(expected, 8400, 100);
     EXPECT_EQ(Ext()[0], expected);
-    EXPECT_EQ(Ext()[2], 5000) << "the lower text stays";
+    EXPECT_EQ(Ext()[2], 1000) << "the lower text stays";
     EXPECT_TRUE(Form->Model().Modified());
     EXPECT_EQ(Form->Model().GetUndoList()->Index(), undo0) << "no undo entry";
     // The text is drawn at its new place.
@@ -331,8 +332,8 @@ TEST_F(FlagMoveForm, StationTextSlidesAlongItsStationLine) {
 }
 
 TEST_F(FlagMoveForm, ThePickedDimensionLineStartsOver) {
-    // The dimension line between the texts: a part without a text code.
-    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1014, 2015));
+    // The dimension line beyond the texts: a part without a text code.
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, At(1030, 2015));
     ASSERT_NE(Form->Model().ToolMgr().CurTool(), nullptr);
     EXPECT_EQ(Form->Model().ToolMgr().CurTool()->ActionIndex(), 0);
     EXPECT_EQ(Form->Model().ToolMgr().GetHintMessage(), "移動する文字列を指示");
