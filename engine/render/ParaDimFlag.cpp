@@ -1,6 +1,6 @@
 #include "engine/render/ParaDimFlag.h"
 
-#include "core/records/TeskSyu.h"
+#include "alignment/Sorvan.h"
 #include "engine/dov/ParaDimRecord.h"
 #include "engine/drawing/BrelFigure.h"
 
