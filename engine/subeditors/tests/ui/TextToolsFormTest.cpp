@@ -117,6 +117,35 @@ TEST_F(TextToolsForm, MoveModesDecideWhatMovesWithThePickedText) {
     }
 }
 
+TEST_F(TextToolsForm, MovedTextIsPreviewedWhereTheMouseIs) {
+    Choose(kToolMoveText);
+    const QPoint from = Inside(A);
+    QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, from);
+    ASSERT_EQ(Form->Model().ToolMgr().CurTool()->ActionIndex(), 1);
+    // 40 pixels straight up: the dotted line and the cursor's vertical
+    // line run up the pick's column, its horizontal line along the
+    // mouse's row; the text's glyphs lie right of the column, above and
+    // below the row.
+    const QPoint offset(0, -40);
+    const auto inkRight = [&](const QImage& img) {
+        int n = 0;
+        for (int dy = -10; dy <= 10; ++dy)
+            for (int dx = 4; dx < 40 && std::abs(dy) > 1; ++dx) {
+                const QPoint q = from + offset + QPoint(dx, dy);
+                n += img.valid(q) && IsInk(img.pixel(q));
+            }
+        return n;
+    };
+    EXPECT_EQ(inkRight(Form->GrabPaper()), 0) << "nothing drawn there before";
+    QTest::mouseMove(Form->PaintBox, from + offset);
+    QApplication::processEvents();
+    EXPECT_GT(inkRight(Form->GrabPaper()), 10) << "the text is drawn displaced with the mouse";
+    EXPECT_EQ(inkRight(Form->BackImage()), 0) << "only on the overlay";
+    const TPointD a0 = Place(A);
+    Form->Model().ToolMgr().Cancel();
+    EXPECT_EQ(Place(A).dX, a0.dX) << "the preview moved nothing";
+}
+
 TEST_F(TextToolsForm, FlipTurnsTheOutputAngleAndUndoTurnsItBack) {
     Choose(kToolAngleText);
     EXPECT_EQ(Form->Model().ToolMgr().GetGuideMessage(0), "文字列出力角の反転(任意文字列を指示/旗上げ不可)");
