@@ -151,6 +151,15 @@ TEST(FlagPartRatio, TextsTakeTheirShareOfTheFlagLine) {
     EXPECT_NEAR(py, 11.5, 1e-6);
     // Any other part code gives nothing.
     EXPECT_FALSE(FlagPartRatio(flag, 3, 1, 25, 14, r, px, py));
+    // Both stations beyond the alignment's end: the range cut to it has no
+    // length, and no share of it is made (nothing is stored).
+    f.dSta1 = 200, f.dSta2 = 300;
+    SetParaDimFixed(*static_cast<TBrelParaDim*>(h->lpData), f);
+    ASSERT_TRUE(PrepareParaDimFlag(h, d.p, flag));
+    EXPECT_DOUBLE_EQ(flag.hSta, flag.eSta);
+    r = -1;
+    EXPECT_FALSE(FlagPartRatio(flag, 1, 1, 140, 14, r, px, py));
+    EXPECT_EQ(r, -1);
     EXPECT_FALSE(FlagPartRatio(flag, 16, 1, 25, 14, r, px, py));
     EXPECT_EQ(FlagPartPlacement(1), 0);
     EXPECT_EQ(FlagPartPlacement(2), 2);
