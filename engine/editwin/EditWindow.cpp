@@ -3,6 +3,8 @@
 #include "alignment/Sorvan.h"
 #include "engine/dovcalc/DovCalcConst.h"
 #include "engine/dovcalc/PointPick.h"
+#include "engine/drawing/BlockClip.h"
+#include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/HeaderServices.h"
@@ -13,6 +15,7 @@
 #include "engine/render/FigureFilters.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
+#include "plot/Plotan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -126,6 +129,93 @@ void TEditWindow::RecordViewUndo(bool mergeViewPos) {
 
 void TEditWindow::AllRedraw() {
     FHost->DovPlot();
+}
+
+namespace {
+
+// The draw origin, Plotan's clip rectangle and colour entries 7 and 8 of a
+// temporary drawing, put back on every way out.
+struct TTempDrawScope {
+    int32_t OrgX = 0, OrgY = 0;
+    gdi::TGdiRect Clip{};
+    TTempDrawScope(int32_t x, int32_t y, const gdi::TGdiRect& clip, bool black) {
+        brelGetDrawOrg(&OrgX, &OrgY);
+        mgrGetClipRect(&Clip);
+        const uint32_t c = black ? 0xFFFFFF : 0;
+        brelSetColorTable(7, c);
+        brelSetColorTable(8, c);
+        brelSetDrawOrg(x, y);
+        mgrSetClipRect(clip.left, clip.top, clip.right, clip.bottom);
+    }
+    ~TTempDrawScope() {
+        brelSetDrawOrg(OrgX, OrgY);
+        mgrSetClipRect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+        brelSetColorTable(7, 0);
+        brelSetColorTable(8, 0);
+    }
+    TTempDrawScope(const TTempDrawScope&) = delete;
+    TTempDrawScope& operator=(const TTempDrawScope&) = delete;
+};
+
+void ReleaseCurRgn(TPlotCtl* plot) noexcept {
+    if (gdi::TGdiRegion* r = plot->hCurRgn)
+        r->Release();
+    plot->hCurRgn = nullptr;
+}
+
+} // namespace
+
+void TEditWindow::TempDraw(gdi::TGdiDevice* dc, int32_t mx, int32_t my, const std::vector<THeader*>& list) {
+    if (!dc || !FPlot || list.empty() || FDrawTerminated)
+        return;
+    TMgrCtrl ctx = FView.GrCtrl();
+    FView.PrepareContext(ctx);
+    ctx.vphDC = dc;
+    int32_t sx = 0, sy = 0;
+    FView.ScrollOffset(sx, sy);
+    gdi::TGdiRect clip = FView.ViewBox().Rect();
+    clip.left -= mx, clip.right -= mx, clip.top -= my, clip.bottom -= my;
+    const TTempDrawScope scope(sx - mx, sy - my, clip, FBackColorFlg);
+    // The block contexts draw onto the device for the while; each gets its
+    // own device back, and no clip region of the device stays selected.
+    std::vector<std::pair<TMgrCtrl*, HMGRDC>> devices;
+    for (TBlock* b = FPlot->lpTopBlock; b; b = b->lpNext)
+        if (b->BlkCtl)
+            devices.emplace_back(b->BlkCtl, b->BlkCtl->vphDC);
+    struct TBack {
+        TPlotCtl* plot;
+        std::vector<std::pair<TMgrCtrl*, HMGRDC>>& devices;
+        ~TBack() {
+            for (auto& [c, d] : devices)
+                c->vphDC = d;
+            ReleaseCurRgn(plot);
+        }
+    } back{FPlot, devices};
+    brelCalcClipRect(&ctx, FPlot, nullptr);
+    ReleaseCurRgn(FPlot);
+    brelUpdateGrCtrlDC(FPlot, dc);
+    for (THeader* h : list) {
+        if (FDrawTerminated)
+            break;
+        TMgrCtrl* blk = h && h->lpParent ? h->lpParent->BlkCtl : nullptr;
+        if (!blk)
+            continue;
+        SelectBlockClip(blk, FPlot, h);
+        PlotHeaderByType(blk, FPlot, h);
+    }
+}
+
+void TEditWindow::TempDrawMgr(gdi::TGdiDevice* dc, int32_t mx, int32_t my,
+                              const std::function<void(TMgrCtrl*)>& proc) {
+    if (!dc || !proc || FDrawTerminated || !FPlot)
+        return;
+    TMgrCtrl ctx = FView.GrCtrl();
+    FView.PrepareContext(ctx);
+    ctx.vphDC = dc;
+    int32_t sx = 0, sy = 0;
+    FView.ScrollOffset(sx, sy);
+    const TTempDrawScope scope(sx - mx, sy - my, FView.ViewBox().Rect(), FBackColorFlg);
+    proc(&ctx);
 }
 
 void TEditWindow::WorkRedraw() {

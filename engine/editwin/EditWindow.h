@@ -388,6 +388,13 @@ public:
     TSnapRec GetSnapData() override { return FSnap; }
     void SetSnapData(const TSnapRec& s) override { FSnap = s; }
     void GetPlotOrg(int32_t& x0, int32_t& y0) override { FView.ScrollOffset(x0, y0); }
+    // Draws the figures onto the device displaced by (mx, my) pixels, each
+    // through its block's context, stopping when the drawing is terminated.
+    void TempDraw(gdi::TGdiDevice* dc, int32_t mx, int32_t my, const std::vector<THeader*>& list) override;
+    // Lets a tool plot onto the device through a copy of the window's
+    // context, displaced by (mx, my) pixels.
+    void TempDrawMgr(gdi::TGdiDevice* dc, int32_t mx, int32_t my,
+                     const std::function<void(TMgrCtrl*)>& proc) override;
     void RegisterFigures(const std::vector<THeader*>& figures) override;
 
     // ---- figure commands (EditCommands.cpp)

@@ -1,4 +1,5 @@
 #include "engine/render/HitTest.h"
+#include "engine/dov/ParaDimRecord.h"
 #include "engine/drawing/BlockClip.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
@@ -463,6 +464,8 @@ private:
             return false;
         if (h->nType == BREL_LINEDIM && h->lpData)
             return HitLineDimParts(b, h);
+        if (h->nType == BREL_PARADIM && h->lpData)
+            return HitParaDimParts(b, h);
         THeader* r = HitHeader(FScope.Bitmap(), b->BlkCtl, FPlot, h, FRect, FHit, false);
         FHit.lpHeader = r;
         if (!r)
@@ -516,6 +519,76 @@ private:
         FHit.BlockNo = b->nBlock;
         FHit.lpBlock = b;
         FHit.SetCord(bits);
+        return true;
+    }
+
+    // The parts of a flag figure drawn alone through a copy of its record:
+    // the copy's leader bits choose the main dimension (0) or one station
+    // line (1 start, 2 end), its texts choose the text. Cord is 16 x part
+    // OR the text bits (1 the first text or a station text, 2 the second).
+    bool HitParaDimParts(TBlock* b, THeader* h) {
+        auto* stored = static_cast<TBrelParaDim*>(h->lpData);
+        TBrelParaDim copy = *stored;
+        TParaDimFixed f = ParaDimFixed(*stored);
+        const int32_t outFlg = f.nOutFlg;
+        const bool texts = FPlot->ShowText();
+        struct TRestore {
+            THeader* h;
+            TBrelParaDim* d;
+            TPlotCtl* plot;
+            bool texts;
+            ~TRestore() {
+                SetParaDimDrawLines(true);
+                h->lpData = d;
+                plot->SetShowText(texts);
+            }
+        } restore{h, stored, FPlot, texts};
+        h->lpData = &copy;
+        gdi::TDIBSection& bmp = FScope.Bitmap();
+        const auto tryPart = [&](int32_t k, char* first, char* second) {
+            f.nOutFlg = k;
+            SetParaDimFixed(copy, f);
+            copy.lpStr[0] = first;
+            copy.lpStr[1] = second;
+            const bool hit = HitHeader(bmp, b->BlkCtl, FPlot, h, FRect, FHit, false) != nullptr;
+            if (hit)
+                bmp.Clear(255);
+            return hit;
+        };
+        const auto taken = [&](int32_t k) { return k == 0 || (outFlg & k) != 0; };
+        int32_t cord = -1;
+        FPlot->SetShowText(false);
+        for (int32_t k = 0; k <= 2 && cord < 0; ++k)
+            if (taken(k) && tryPart(k, stored->lpStr[0], stored->lpStr[1]))
+                cord = 16 * k;
+        // Hidden texts are not hit.
+        if (texts) {
+            FPlot->SetShowText(true);
+            SetParaDimDrawLines(false);
+            int32_t text = -1;
+            for (int32_t k = 0; k <= 2 && text < 0; ++k) {
+                if (!taken(k))
+                    continue;
+                if (k == 0) {
+                    if (tryPart(0, stored->lpStr[0], nullptr))
+                        text = 1;
+                    else if (tryPart(0, nullptr, stored->lpStr[1]))
+                        text = 2;
+                } else if (tryPart(k, stored->lpStr[0], stored->lpStr[1])) {
+                    text = 16 * k | 1;
+                }
+            }
+            if (text >= 0)
+                cord = text;
+        }
+        if (cord < 0) {
+            FHit.lpHeader = nullptr;
+            return false;
+        }
+        FHit.lpHeader = h;
+        FHit.BlockNo = b->nBlock;
+        FHit.lpBlock = b;
+        FHit.SetCord(cord);
         return true;
     }
 

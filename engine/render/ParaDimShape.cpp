@@ -1,4 +1,5 @@
 #include "engine/render/ParaDimShape.h"
+#include "engine/render/ParaDimFlag.h"
 
 #include "alignment/Sorvan.h"
 #include "core/values/ToleranceMath.h"
@@ -235,7 +236,8 @@ void StationLine(TFlagContext& c, int end, double h, double e, double x, double 
     if (orvSyuXYD1(c.syu, nullptr, h, &xc) != 0)
         return;
     const double d = xc.sc;
-    const double o = (c.style->dLen1 + c.style->dLen2 * (f.nLevel - 1) + 0.5) * c.s * c.side + e + x;
+    const double o =
+        (c.style->dLen1 + c.style->dLen2 * (f.nLevel - 1) + kStationLineBeyond) * c.s * c.side + e + x;
     const double i = blank * c.s * c.side + e;
     double ox = 0, oy = 0, ix = 0, iy = 0;
     AcrossPoint(xc.xc, xc.yc, d, o, ox, oy);
@@ -376,24 +378,12 @@ bool kel::ParaDimPlotParts(TPlotCtl* plot, THeader* header, int32_t scale, TBrel
         c.f = ParaDimFixed(*c.rec);
         c.s = scale / 1000.0;
         const TParaDimFixed& f = c.f;
-        TTeskOFK_BLOCK* ofk = f.nOfkNo >= 0 ? GetRouteOfkBlock(route, f.nOfkNo) : nullptr;
-        const TTeskHEI* hei = f.nHeiFLg != 0 ? route->Hei : nullptr;
-        double mx[4] = {}, mn[4] = {};
-        const double stations[4] = {f.stSta, f.edSta, f.dSta1, f.dSta2};
-        for (int i = 0; i < 4; ++i)
-            GetHeiMinMaxAtSta(c.syu, ofk, hei, stations[i], mx[i], mn[i]);
-        double e1, e2;
-        if (f.nHataMode != 0) {
-            c.side = 1;
-            c.base = CompareValueTol(mx[1], mx[0], -1) > 0 ? mx[1] : mx[0];
-            e1 = mx[2];
-            e2 = mx[3];
-        } else {
-            c.side = -1;
-            c.base = CompareValueTol(mn[1], mn[0], -1) < 0 ? mn[1] : mn[0];
-            e1 = mn[2];
-            e2 = mn[3];
-        }
+        TParaDimGeometry g;
+        if (!GetParaDimGeometry(plot, header, g))
+            return false;
+        c.side = g.Side;
+        c.base = g.Base;
+        const double e1 = g.Edge1, e2 = g.Edge2;
         const double x1 = CompareValueTol(std::fabs(e1), std::fabs(c.base), -1) == 0 ? 0 : c.base - e1;
         const double x2 = CompareValueTol(std::fabs(e2), std::fabs(c.base), -1) == 0 ? 0 : c.base - e2;
         if (std::fabs(f.dSta2 - f.dSta1) >= 1e-8 && (f.nKind == 0 || f.nKind == 2))
@@ -408,6 +398,35 @@ bool kel::ParaDimPlotParts(TPlotCtl* plot, THeader* header, int32_t scale, TBrel
                             *lineList, *textList);
         }
     } catch (...) {
+    }
+    return true;
+}
+
+bool kel::GetParaDimGeometry(TPlotCtl* plot, THeader* header, TParaDimGeometry& out) {
+    const TBrelParaDim* rec = nullptr;
+    const TSetHata* style = nullptr;
+    TSetRoute* route = FlagRoute(plot, header, rec, style);
+    if (!route)
+        return false;
+    const TParaDimFixed f = ParaDimFixed(*rec);
+    TTeskOFK_BLOCK* ofk = f.nOfkNo >= 0 ? GetRouteOfkBlock(route, f.nOfkNo) : nullptr;
+    const TTeskHEI* hei = f.nHeiFLg != 0 ? route->Hei : nullptr;
+    double mx[4] = {}, mn[4] = {};
+    const double stations[4] = {f.stSta, f.edSta, f.dSta1, f.dSta2};
+    for (int i = 0; i < 4; ++i)
+        GetHeiMinMaxAtSta(route->Syu, ofk, hei, stations[i], mx[i], mn[i]);
+    out.Style = style;
+    out.Syu = route->Syu;
+    if (f.nHataMode != 0) {
+        out.Side = 1;
+        out.Base = CompareValueTol(mx[1], mx[0], -1) > 0 ? mx[1] : mx[0];
+        out.Edge1 = mx[2];
+        out.Edge2 = mx[3];
+    } else {
+        out.Side = -1;
+        out.Base = CompareValueTol(mn[1], mn[0], -1) < 0 ? mn[1] : mn[0];
+        out.Edge1 = mn[2];
+        out.Edge2 = mn[3];
     }
     return true;
 }

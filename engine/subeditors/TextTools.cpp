@@ -1,17 +1,25 @@
 #include "engine/subeditors/TextTools.h"
 
+#include "alignment/Sorvan.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/dov/DovFile.h"
+#include "engine/dov/ParaDimRecord.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureCopy.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/editwin/DwaUndo.h"
+#include "engine/render/DrawPlot.h"
+#include "engine/render/ParaDimFlag.h"
+#include "engine/render/ParaDimShape.h"
+#include "engine/render/PlotSwitches.h"
 #include "engine/sxf/SFigShapes.h"
 #include "engine/sxf/SxfFeature.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/CBoundary.h"
 #include "plot/Plotan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -167,15 +175,17 @@ public:
 };
 
 // The move of texts: the picked text with its group by the text-move mode,
-// the displacement turned into the text's block.
+// the displacement turned into the text's block; of a flag figure, the
+// place of one of its texts along its line.
 class TToolMoveText : public TOnePickTool {
 public:
     using TOnePickTool::TOnePickTool;
     void InitTool() override {
         Script({HitStep({BREL_TEXT, BREL_PARADIM, BREL_SXFTEXT}), PointStep()});
-        lpSyu = nullptr;
+        ClearFlag();
     }
     bool SnapFree() override { return true; }
+    bool IsUpdateDRect() override { return FFlagChanged; }
     std::string GetGuideMessage(uint32_t) override { return "文字列移動(任意文字列を指示/旗上げ不可)"; }
     std::string GetHintMessage() override {
         return ActionIndex() == 0 ? "移動する文字列を指示" : "移動後の位置を指示";
@@ -189,16 +199,39 @@ public:
         cursor = -21;
         showLine = false;
     }
-    // A flag dimension's part without a text or leader code starts over.
+    // A flag figure's pick prepares its flag data; a part without a text
+    // or station-line code, or a figure that cannot be prepared, starts
+    // over.
     void StepChanged() override {
         THeader* h = ActionIndex() == 1 ? Picked() : nullptr;
-        if (h && h->nType == BREL_PARADIM && (Cord() & 0xF) == 0)
+        if (!h || h->nType != BREL_PARADIM)
+            return;
+        TParaDimFlag flag;
+        if ((Cord() & 0xF) == 0 || !mIF() || !PrepareParaDimFlag(h, mIF()->GetPlotCtl(), flag)) {
             InitTool();
+            return;
+        }
+        lpSyu = flag.lpSyu;
+        HInfo2 = flag.HInfo2;
+        hSta = flag.hSta;
+        eSta = flag.eSta;
+        dx = flag.dx;
+        dx_S = flag.dx_S;
+        dx_E = flag.dx_E;
+        LRFlg = flag.LRFlg;
+        FFlag = flag;
     }
     void Execute() override {
         IBrelInterface* w = mIF();
         THeader* h = Picked();
-        if (!w || !h || (h->nType != BREL_TEXT && h->nType != BREL_SXFTEXT))
+        FFlagChanged = false;
+        if (!w || !h)
+            return;
+        if (h->nType == BREL_PARADIM) {
+            MoveFlagPart(w, h);
+            return;
+        }
+        if (h->nType != BREL_TEXT && h->nType != BREL_SXFTEXT)
             return;
         MoveHeaders = TextMoveSet(h, TextMoveMode(), GetHitXyd(0)->_Shift);
         AddUndo(w, ueMovePnt, MoveHeaders);
@@ -223,7 +256,12 @@ public:
         int32_t x1, y1, x2, y2;
         ConvAxisPixel(first.dX, first.dY, x1, y1);
         ConvAxisPixel(xyd.dX, xyd.dY, x2, y2);
-        DrawPreview(canvas, xyd, x2 - x1, y2 - y1);
+        if (h->nType == BREL_PARADIM) {
+            HataXyd = xyd;
+            w->TempDrawMgr(canvas, 0, 0, [this, h, xyd](TMgrCtrl* ctx) { DrawFlagPreview(ctx, h, xyd); });
+        } else {
+            DrawPreview(canvas, xyd, x2 - x1, y2 - y1);
+        }
         auto pen = gdi::TGdiPen::Create(gdi::PS_DOT, 1, w->GetBackColorFlg() ? 0xFFFFFF : 0);
         canvas->SelectObject(pen.get());
         const gdi::TGdiPoint pts[] = {{x1 - xyd.iOrgX, y1 - xyd.iOrgY}, {x2 - xyd.iOrgX, y2 - xyd.iOrgY}};
@@ -238,8 +276,81 @@ protected:
         const std::vector<THeader*> set = TextMoveSet(h, TextMoveMode(), GetHitXyd(0)->_Shift);
         mIF()->TempDraw(canvas, dx, dy, set);
     }
-    void* lpSyu = nullptr;
+    void ClearFlag() {
+        lpSyu = nullptr;
+        HInfo2 = {};
+        FFlag = {};
+        FFlagChanged = false;
+    }
+    // Paper millimetres to drawing units at the window's scale.
+    double PaperFactor() {
+        const TMgrCtrl* ctl = mIF() ? mIF()->GetGrCtl() : nullptr;
+        return ctl && ctl->lScale != 0 ? std::fabs(double(ctl->lScale)) / 1000.0 : 1.0;
+    }
+    // The ratio of the picked part at the destination; the text row's
+    // offset is kept for the preview.
+    bool PartRatio(double x, double y, int32_t& ratio, double& px, double& py) {
+        if (!lpSyu)
+            return false;
+        const double q = PaperFactor();
+        hdd = (HInfo2.L2 + HInfo2.L3 * (FFlag.nLevel - 1)) * q * LRFlg + dx;
+        return FlagPartRatio(FFlag, Cord(), q, x, y, ratio, px, py);
+    }
+    void MoveFlagPart(IBrelInterface* w, THeader* h) {
+        const int32_t e = FlagPartPlacement(Cord());
+        int32_t ratio = 0;
+        double px = 0, py = 0;
+        if (e < 0 || !h->lpData || !PartRatio(GetHitXyd(1)->dX, GetHitXyd(1)->dY, ratio, px, py))
+            return;
+        int32_t* ext = static_cast<TBrelParaDim*>(h->lpData)->nBlock8;
+        if (ext[e] == ratio)
+            return;
+        ext[e] = ratio;
+        w->SetModified(true);
+        FFlagChanged = true;
+    }
+    // The moved text alone as the figure's plot draws it with the ratio at
+    // the mouse: a copy of the record holding that text only, lines off.
+    void DrawFlagPreview(TMgrCtrl* ctx, THeader* h, const THitXYD& xyd) {
+        const int32_t e = FlagPartPlacement(Cord());
+        int32_t ratio = 0;
+        double px = 0, py = 0;
+        TPlotCtl* plot = mIF()->GetPlotCtl();
+        if (e < 0 || !plot || !h->lpData || !PartRatio(xyd.dX, xyd.dY, ratio, px, py))
+            return;
+        HataXyd.dX = px;
+        HataXyd.dY = py;
+        const auto* stored = static_cast<const TBrelParaDim*>(h->lpData);
+        TBrelParaDim copy = *stored;
+        const int32_t text = e / 2; // 0, 1 the dimension texts, 2, 3 the station texts
+        for (int32_t i = 0; i < 4; ++i)
+            copy.lpStr[i] = i == text ? stored->lpStr[i] : nullptr;
+        TParaDimFixed f = ParaDimFixed(*stored);
+        f.nOutFlg = text == 2 ? 1 : text == 3 ? 2 : 0;
+        SetParaDimFixed(copy, f);
+        copy.nBlock8[e] = ratio;
+        THeader shown = *h;
+        shown.lpData = &copy;
+        shown.lpSubHeader = nullptr;
+        shown.lpNext = nullptr;
+        const bool lines = GetParaDimDrawLines();
+        SetParaDimDrawLines(false);
+        struct TLinesBack {
+            bool on;
+            ~TLinesBack() { SetParaDimDrawLines(on); }
+        } back{lines};
+        PlotHeaderByType(ctx, plot, &shown);
+    }
+
+    TTeskSYU* lpSyu = nullptr;
+    TMgrHata2 HInfo2;
+    double hSta = 0, eSta = 0;
+    double dx = 0, hdd = 0, dx_S = 0, dx_E = 0;
+    int32_t LRFlg = 1;
+    THitXYD HataXyd{};
     std::vector<THeader*> MoveHeaders;
+    TParaDimFlag FFlag;
+    bool FFlagChanged = false;
 };
 
 // The registered move tool: polyline-2 figures too while the window edits
@@ -252,7 +363,7 @@ public:
             Script({HitStep({BREL_TEXT, BREL_PARADIM, BREL_SXFTEXT, BREL_POLYLINE2}), PointStep()});
         else
             Script({HitStep({BREL_TEXT, BREL_PARADIM, BREL_SXFTEXT}), PointStep()});
-        lpSyu = nullptr;
+        ClearFlag();
     }
     void Execute() override {
         THeader* h = Picked();
@@ -366,6 +477,128 @@ void BlockDisplacement(const TBlock* b, double viewAngle, int32_t scale, double&
     }
     dX *= k;
     dY *= k;
+}
+
+int32_t FlagPartPlacement(int32_t part) noexcept {
+    switch (part) {
+    case 1:
+        return 0;
+    case 2:
+        return 2;
+    case 17:
+        return 4;
+    case 33:
+        return 6;
+    default:
+        return -1;
+    }
+}
+
+namespace {
+
+double Dist(double x1, double y1, double x2, double y2) {
+    double dir = 0, d = 0;
+    nubDirectiond(1, x1, y1, x2, y2, &dir, &d);
+    return d;
+}
+
+int32_t Ratio(double part, double whole) {
+    return int32_t(std::trunc(part / whole * 10000 + 0.5));
+}
+
+// A text of the dimension line: the station of the flag line nearest to
+// the destination, as a share of the flag line's length.
+bool FlagTextRatio(const TParaDimFlag& f, double q, double x, double y, int32_t& ratio, double& px,
+                   double& py) {
+    const double hdd = (f.HInfo2.L2 + f.HInfo2.L3 * (f.nLevel - 1)) * q * f.LRFlg + f.dx;
+    TTeskHEI_DATA item{};
+    item.lsta1 = f.hSta;
+    item.d1 = hdd;
+    item.lsta2 = f.eSta;
+    item.d2 = hdd;
+    TTeskHEI_BLOCK blk{};
+    blk.NN = 1;
+    blk.DATA = &item;
+    double range[2] = {f.hSta, f.eSta};
+    double point[6] = {x, y, 0, 0, 0, 0};
+    std::vector<double> feet(size_t(sorvan::StationRoom(f.lpSyu, &blk, 2)));
+    int32_t count = 0;
+    bool found = false;
+    double best = 0, sta = f.hSta;
+    if (orvGeo1(1, f.lpSyu, &blk, range, point, &count, feet.data()) == 0)
+        for (int32_t i = 0; i < count && size_t(i) < feet.size(); ++i) {
+            TTeskXYD p{};
+            if (orvSyuXYD1(f.lpSyu, &blk, feet[size_t(i)], &p) != 0)
+                continue;
+            const double d = Dist(x, y, p.xx, p.yy);
+            if (!found || d < best) {
+                found = true;
+                best = d;
+                sta = feet[size_t(i)];
+                px = p.xx, py = p.yy;
+            }
+        }
+    if (!found) {
+        TTeskXYD a{}, b{};
+        const bool okA = orvSyuXYD1(f.lpSyu, &blk, f.hSta, &a) == 0;
+        const bool okB = orvSyuXYD1(f.lpSyu, &blk, f.eSta, &b) == 0;
+        if (!okA && !okB)
+            return false;
+        const bool atEnd = !okA || (okB && Dist(x, y, b.xx, b.yy) < Dist(x, y, a.xx, a.yy));
+        sta = atEnd ? f.eSta : f.hSta;
+        px = atEnd ? b.xx : a.xx;
+        py = atEnd ? b.yy : a.yy;
+    }
+    double k0 = 0, k1 = 0, ks = 0;
+    if (orvKfkHei(f.lpSyu, &blk, f.hSta, &k0) != 0 || orvKfkHei(f.lpSyu, &blk, f.eSta, &k1) != 0 ||
+        orvKfkHei(f.lpSyu, &blk, sta, &ks) != 0 || !(std::fabs(k1 - k0) > 1e-12))
+        return false;
+    ratio = Ratio(ks - k0, k1 - k0);
+    return true;
+}
+
+// A station text: the destination's foot on the station line across the
+// alignment at that end, from the line's inner end.
+bool FlagLeaderRatio(const TParaDimFlag& f, int end, double q, double x, double y, int32_t& ratio, double& px,
+                     double& py) {
+    TTeskXYD c{};
+    if (orvSyuXYD1(f.lpSyu, nullptr, f.Sta[end], &c) != 0)
+        return false;
+    const double o = end == 0 ? f.dx_S : f.dx_E;
+    const double g = CompareValueTol(std::fabs(f.dx), std::fabs(o), -1) == 0 ? 0 : f.dx - o;
+    const double outer =
+        g + (f.HInfo2.L2 + f.HInfo2.L3 * (f.nLevel - 1) + kStationLineBeyond) * q * f.LRFlg + o;
+    const double inner = f.Blank[end] * q * f.LRFlg + o;
+    double ix = 0, iy = 0, ox = 0, oy = 0;
+    AcrossPoint(c.xc, c.yc, c.sc, inner, ix, iy);
+    AcrossPoint(c.xc, c.yc, c.sc, outer, ox, oy);
+    const double len = std::hypot(ox - ix, oy - iy);
+    if (!(len > 1e-12))
+        return false;
+    const double t = std::clamp(((x - ix) * (ox - ix) + (y - iy) * (oy - iy)) / len, 0.0, len);
+    px = ix + (ox - ix) * t / len;
+    py = iy + (oy - iy) * t / len;
+    ratio = Ratio(t, len);
+    return true;
+}
+
+} // namespace
+
+bool FlagPartRatio(const TParaDimFlag& flag, int32_t part, double q, double x, double y, int32_t& ratio,
+                   double& px, double& py) {
+    if (!flag.lpSyu || flag.lpSyu->nn <= 0 || !flag.lpSyu->data || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    switch (part) {
+    case 1:
+    case 2:
+        return FlagTextRatio(flag, q, x, y, ratio, px, py);
+    case 17:
+        return FlagLeaderRatio(flag, 0, q, x, y, ratio, px, py);
+    case 33:
+        return FlagLeaderRatio(flag, 1, q, x, y, ratio, px, py);
+    default:
+        return false;
+    }
 }
 
 namespace {

@@ -40,6 +40,23 @@ void BlockDisplacement(const TBlock* block, double viewAngle, int32_t scale, dou
 // without a text position are left as they are.
 void MoveSxfFeatureText(const TPlotCtl* plot, THeader* h, double dX, double dY);
 
+struct TParaDimFlag;
+
+// The flag figure's part that a text move moves, by the hit's part code: 1
+// the upper text, 2 the lower text, 17 the station text at the first
+// station, 33 that at the second; the index of its placement value in the
+// figure's record (0, 2, 4, 6), -1 for any other code.
+int32_t FlagPartPlacement(int32_t part) noexcept;
+// The placement value (ten-thousandths of its line) that puts the part at
+// the destination (x, y): the texts of the dimension line at the station of
+// the flag line nearest to it, measured along the flag line; a station
+// text at the destination's foot on its station line, measured from the
+// line's inner end. q turns paper millimetres into drawing units. (px, py)
+// receives the place on the line. False for another part code, a line of
+// no length or an end station the alignment cannot evaluate.
+bool FlagPartRatio(const TParaDimFlag& flag, int32_t part, double q, double x, double y, int32_t& ratio,
+                   double& px, double& py);
+
 // Registers the text tools (101, 103, 102, 104, 111, 105) and the flag
 // tools (64 to 67); a second call does nothing.
 void RegisterTextTools();

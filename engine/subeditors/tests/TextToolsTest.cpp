@@ -4,7 +4,11 @@
 // into a specially placed block.
 #include "engine/subeditors/TextTools.h"
 #include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/dov/tests/FlagFixture.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/render/LineDimShape.h"
+#include "engine/render/ParaDimFlag.h"
+#include "engine/render/ParaDimShape.h"
 #include "engine/sxf/SFigShapes.h"
 #include "engine/sxf/SxfFeature.h"
 
@@ -103,6 +107,141 @@ TEST(TextBlockDisplacement, ScaledIntoTheBlock) {
         BlockDisplacement(&b, 0.2, c.scale, dX, dY);
         EXPECT_NEAR(std::hypot(dX, dY), 5 * c.factor, 1e-9) << c.spMode << c.plotMode;
     }
+}
+
+// The fixture's route: 50 straight along +X from the origin, an arc of
+// radius 200, 50 straight, an offset line 4 to the right (+Y); flag style
+// 10 mm to the first level, 5 mm between levels; station-line gaps 1 mm.
+TEST(FlagPartRatio, TextsTakeTheirShareOfTheFlagLine) {
+    routetest::FlagDrawing d;
+    THeader* h = d.AddFlag(2, 40, 10, 1, 3, "a", "b", "c", "d");
+    TParaDimFlag flag;
+    ASSERT_TRUE(PrepareParaDimFlag(h, d.p, flag));
+    // At 1:1000 the flag line lies 4 + 10 = 14 out, from station 10 to 40.
+    struct Case {
+        int32_t part;
+        double x, y;
+        int32_t ratio;
+        double px, py;
+    } cases[] = {
+        {1, 25, 17, 5000, 25, 14},  // the middle, 3 off the line
+        {2, 16, 11, 2000, 16, 14},  // the lower text on the same line
+        {1, 10, 14, 0, 10, 14},     // on the first end
+        {1, -5, 14, 0, 10, 14},     // before the range: the nearer end
+        {1, 45, 20, 10000, 40, 14}, // beyond it: the other end
+        {2, 37.5, 14, 9167, 37.5, 14},
+    };
+    for (const Case& c : cases) {
+        int32_t r = -1;
+        double px = 0, py = 0;
+        ASSERT_TRUE(FlagPartRatio(flag, c.part, 1, c.x, c.y, r, px, py)) << c.x;
+        EXPECT_EQ(r, c.ratio) << c.x;
+        EXPECT_NEAR(px, c.px, 1e-6) << c.x;
+        EXPECT_NEAR(py, c.py, 1e-6) << c.x;
+    }
+    // Level 2 at 1:500: the line 4 + (10 + 5) x 0.5 = 11.5 out.
+    TParaDimFixed f = ParaDimFixed(*static_cast<TBrelParaDim*>(h->lpData));
+    f.nLevel = 2;
+    SetParaDimFixed(*static_cast<TBrelParaDim*>(h->lpData), f);
+    ASSERT_TRUE(PrepareParaDimFlag(h, d.p, flag));
+    int32_t r = -1;
+    double px = 0, py = 0;
+    ASSERT_TRUE(FlagPartRatio(flag, 1, 0.5, 31, 11, r, px, py));
+    EXPECT_EQ(r, 7000);
+    EXPECT_NEAR(py, 11.5, 1e-6);
+    // Any other part code gives nothing.
+    EXPECT_FALSE(FlagPartRatio(flag, 3, 1, 25, 14, r, px, py));
+    // Both stations beyond the alignment's end: the range cut to it has no
+    // length, and no share of it is made (nothing is stored).
+    f.dSta1 = 200, f.dSta2 = 300;
+    SetParaDimFixed(*static_cast<TBrelParaDim*>(h->lpData), f);
+    ASSERT_TRUE(PrepareParaDimFlag(h, d.p, flag));
+    EXPECT_DOUBLE_EQ(flag.hSta, flag.eSta);
+    r = -1;
+    EXPECT_FALSE(FlagPartRatio(flag, 1, 1, 140, 14, r, px, py));
+    EXPECT_EQ(r, -1);
+    EXPECT_FALSE(FlagPartRatio(flag, 16, 1, 25, 14, r, px, py));
+    EXPECT_EQ(FlagPartPlacement(1), 0);
+    EXPECT_EQ(FlagPartPlacement(2), 2);
+    EXPECT_EQ(FlagPartPlacement(17), 4);
+    EXPECT_EQ(FlagPartPlacement(33), 6);
+    EXPECT_EQ(FlagPartPlacement(0), -1);
+    EXPECT_EQ(FlagPartPlacement(16), -1);
+}
+
+TEST(FlagPartRatio, OnTheArcTheShareFollowsTheStations) {
+    // On the arc (stations 50 to 100) a line of constant offset is as much
+    // shorter or longer as its radius: the shares are those of stations.
+    routetest::FlagDrawing d;
+    THeader* h = d.AddFlag(2, 60, 90, 1, 3, "a", "b", "c", "d");
+    TParaDimFlag flag;
+    ASSERT_TRUE(PrepareParaDimFlag(h, d.p, flag));
+    for (auto [sta, ratio] : {std::pair{75.0, 5000}, {67.5, 2500}, {87.0, 9000}}) {
+        TTeskXYD p{};
+        ASSERT_EQ(orvSyuXYD1(d.Syu(), nullptr, sta, &p), 0);
+        // 20 out along the normal: the nearest point of the flag line (14
+        // out) is at the same station.
+        double x = 0, y = 0;
+        AcrossPoint(p.xc, p.yc, p.sc, 20, x, y);
+        int32_t r = -1;
+        double px = 0, py = 0;
+        ASSERT_TRUE(FlagPartRatio(flag, 1, 1, x, y, r, px, py));
+        EXPECT_EQ(r, ratio) << sta;
+    }
+    // The plot puts the text at the share of the flag line's length: the
+    // text placed at 3000 is found again at 3000.
+    static_cast<TBrelParaDim*>(h->lpData)->nBlock8[0] = 3000;
+    TBrelPtrList lines{}, texts{};
+    TShapeListsGuard guard{lines, texts};
+    ASSERT_TRUE(brelGetShape_ParaDim(d.p, h, 1000, &lines, &texts));
+    const auto* t = static_cast<const TPolyline2_Text*>(texts.Items[0]);
+    ASSERT_EQ(t->TextIndex, 1);
+    int32_t r = -1;
+    double px = 0, py = 0;
+    ASSERT_TRUE(FlagPartRatio(flag, 1, 1, t->dx, t->dy, r, px, py));
+    EXPECT_NEAR(r, 3000, 2);
+}
+
+TEST(FlagPartRatio, StationTextsTakeTheirShareOfTheStationLine) {
+    routetest::FlagDrawing d;
+    THeader* h = d.AddFlag(2, 10, 40, 1, 3, "a", "b", "c", "d");
+    TParaDimFlag flag;
+    ASSERT_TRUE(PrepareParaDimFlag(h, d.p, flag));
+    // At 1:1000 both station lines run from 4 + 1 = 5 out to 14.5 out:
+    // 9.5 long.
+    struct Case {
+        int32_t part;
+        double q, x, y;
+        int32_t ratio;
+    } cases[] = {
+        {17, 1, 10.3, 9.75, 5000}, // the middle, a little off the line
+        {17, 1, 12, 5 + 0.25 * 9.5, 2500},
+        {17, 1, 10, 20, 10000}, // beyond the outer end
+        {17, 1, 10, 0, 0},      // inside the inner end
+        {33, 1, 40, 5 + 0.8 * 9.5, 8000},
+        {17, 0.5, 10, 4.5 + 0.4 * 4.75, 4000}, // 1:500: from 4.5 to 9.25
+    };
+    for (const Case& c : cases) {
+        int32_t r = -1;
+        double px = 0, py = 0;
+        ASSERT_TRUE(FlagPartRatio(flag, c.part, c.q, c.x, c.y, r, px, py)) << c.y;
+        EXPECT_EQ(r, c.ratio) << c.y;
+        EXPECT_NEAR(px, c.part == 17 ? 10 : 40, 1e-9);
+    }
+    // The plot's second station line: its middle is the share 5000.
+    TBrelPtrList lines{}, texts{};
+    TShapeListsGuard guard{lines, texts};
+    ASSERT_TRUE(brelGetShape_ParaDim(d.p, h, 1000, &lines, &texts));
+    const auto* l = static_cast<const TPolyline2_Line*>(lines.Items[lines.Count - 1]);
+    int32_t r = -1;
+    double px = 0, py = 0;
+    ASSERT_TRUE(FlagPartRatio(flag, 33, 1, (l->StX + l->EdX) / 2, (l->StY + l->EdY) / 2, r, px, py));
+    EXPECT_EQ(r, 5000);
+    // An end station the alignment cannot evaluate moves nothing.
+    flag.Sta[0] = 500;
+    EXPECT_FALSE(FlagPartRatio(flag, 17, 1, 10, 9, r, px, py));
+    flag.lpSyu = nullptr;
+    EXPECT_FALSE(FlagPartRatio(flag, 33, 1, 40, 9, r, px, py));
 }
 
 } // namespace
