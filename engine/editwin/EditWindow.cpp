@@ -8,6 +8,7 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/HeaderServices.h"
+#include "engine/editwin/internal/DrawPassScope.h"
 #include "engine/editwin/internal/RingArea.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/BlockLayout.h"
@@ -133,30 +134,6 @@ void TEditWindow::AllRedraw() {
 
 namespace {
 
-// The draw origin, Plotan's clip rectangle and colour entries 7 and 8 of a
-// temporary drawing, put back on every way out.
-struct TTempDrawScope {
-    int32_t OrgX = 0, OrgY = 0;
-    gdi::TGdiRect Clip{};
-    TTempDrawScope(int32_t x, int32_t y, const gdi::TGdiRect& clip, bool black) {
-        brelGetDrawOrg(&OrgX, &OrgY);
-        mgrGetClipRect(&Clip);
-        const uint32_t c = black ? 0xFFFFFF : 0;
-        brelSetColorTable(7, c);
-        brelSetColorTable(8, c);
-        brelSetDrawOrg(x, y);
-        mgrSetClipRect(clip.left, clip.top, clip.right, clip.bottom);
-    }
-    ~TTempDrawScope() {
-        brelSetDrawOrg(OrgX, OrgY);
-        mgrSetClipRect(Clip.left, Clip.top, Clip.right, Clip.bottom);
-        brelSetColorTable(7, 0);
-        brelSetColorTable(8, 0);
-    }
-    TTempDrawScope(const TTempDrawScope&) = delete;
-    TTempDrawScope& operator=(const TTempDrawScope&) = delete;
-};
-
 void ReleaseCurRgn(TPlotCtl* plot) noexcept {
     if (gdi::TGdiRegion* r = plot->hCurRgn)
         r->Release();
@@ -175,7 +152,7 @@ void TEditWindow::TempDraw(gdi::TGdiDevice* dc, int32_t mx, int32_t my, const st
     FView.ScrollOffset(sx, sy);
     gdi::TGdiRect clip = FView.ViewBox().Rect();
     clip.left -= mx, clip.right -= mx, clip.top -= my, clip.bottom -= my;
-    const TTempDrawScope scope(sx - mx, sy - my, clip, FBackColorFlg);
+    const TDrawPassScope scope(sx - mx, sy - my, clip, FBackColorFlg);
     // The block contexts draw onto the device for the while; each gets its
     // own device back, and no clip region of the device stays selected.
     std::vector<std::pair<TMgrCtrl*, HMGRDC>> devices;
@@ -214,7 +191,7 @@ void TEditWindow::TempDrawMgr(gdi::TGdiDevice* dc, int32_t mx, int32_t my,
     ctx.vphDC = dc;
     int32_t sx = 0, sy = 0;
     FView.ScrollOffset(sx, sy);
-    const TTempDrawScope scope(sx - mx, sy - my, FView.ViewBox().Rect(), FBackColorFlg);
+    const TDrawPassScope scope(sx - mx, sy - my, FView.ViewBox().Rect(), FBackColorFlg);
     proc(&ctx);
 }
 

@@ -68,14 +68,9 @@ public:
     // The page list or the shown page changed: page controls, caption.
     virtual void PagesChanged() {}
     // Drawing for tools: figures plotted onto the back image, a rectangle
-    // (paper pixels) plotted again, figures or a drawing callback on a
-    // tool's device shifted by (mx, my) pixels.
+    // (paper pixels) plotted again.
     virtual void HeaderDraw(const std::vector<THeader*>& /*figures*/) {}
     virtual void AreaPlot(const gdi::TGdiRect& /*paperRect*/) {}
-    virtual void TempDraw(gdi::TGdiDevice* /*dev*/, int32_t /*mx*/, int32_t /*my*/,
-                          const std::vector<THeader*>& /*figures*/) {}
-    virtual void TempDrawMgr(gdi::TGdiDevice* /*dev*/, int32_t /*mx*/, int32_t /*my*/,
-                             const std::function<void(TMgrCtrl*)>& /*draw*/) {}
     // The selection summary of the status bar.
     virtual void UpdateSelectShapeInfo() {}
     virtual void RefreshMouseCursor() {}
@@ -321,16 +316,6 @@ public:
     void WorkRedraw() override;
     void HeaderDraw(const std::vector<THeader*>& figures) override { FHost->HeaderDraw(figures); }
     void AreaPlot(const gdi::TGdiRect& r) override { FHost->AreaPlot(r); }
-    void TempDraw(gdi::TGdiDevice* dev, int32_t mx, int32_t my,
-                  const std::vector<THeader*>& figures) override {
-        if (!FDrawTerminated)
-            FHost->TempDraw(dev, mx, my, figures);
-    }
-    void TempDrawMgr(gdi::TGdiDevice* dev, int32_t mx, int32_t my,
-                     const std::function<void(TMgrCtrl*)>& draw) override {
-        if (!FDrawTerminated)
-            FHost->TempDrawMgr(dev, mx, my, draw);
-    }
     void UpdateSelectShapeInfo() override { FHost->UpdateSelectShapeInfo(); }
     void RefreshMouseCursor() override { FHost->RefreshMouseCursor(); }
     void AdjustWindowPos(void* form, TDwaWndPos pos) override { FHost->AdjustWindowPos(form, pos); }

@@ -2,6 +2,8 @@
 
 #include "engine/editwin/ui/EditCommandsUi.h"
 
+#include "engine/editwin/internal/DrawPassScope.h"
+
 #include "engine/controls/MessageDlg.h"
 #include "engine/drawing/BlockClip.h"
 #include "engine/drawing/BrelColor.h"
@@ -97,30 +99,12 @@ QElapsedTimer& MonotonicClock() {
     return t;
 }
 
-// The settings of one plot that are restored on every way out: the draw
-// origin, the clip rectangle and colour entries 7 and 8.
-struct TPlotScope {
-    int32_t OrgX = 0, OrgY = 0;
-    gdi::TGdiRect Clip{};
-    TPlotScope(const gdi::TGdiRect& r, bool black) {
-        brelGetDrawOrg(&OrgX, &OrgY);
-        mgrGetClipRect(&Clip);
-        const uint32_t c = black ? 0xFFFFFF : 0;
-        brelSetColorTable(7, c);
-        brelSetColorTable(8, c);
-        brelSetDrawOrg(r.left, r.top);
-        mgrSetClipRect(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
-    }
-    ~TPlotScope() {
-        brelSetDrawOrg(OrgX, OrgY);
-        mgrSetClipRect(Clip.left, Clip.top, Clip.right, Clip.bottom);
-        brelSetColorTable(7, 0);
-        brelSetColorTable(8, 0);
-    }
-    TPlotScope(const TPlotScope&) = delete;
-    TPlotScope& operator=(const TPlotScope&) = delete;
+// A plot into a work image at r: the origin at its corner, the clip one
+// pixel beyond it.
+struct TPlotScope : TDrawPassScope {
+    TPlotScope(const gdi::TGdiRect& r, bool black)
+        : TDrawPassScope(r.left, r.top, {r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}, black) {}
 };
-
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -237,10 +237,6 @@ private:
     int32_t AskYesNoCancel(const std::string& text) override;
     void PagesChanged() override;
     void HeaderDraw(const std::vector<THeader*>& figures) override;
-    void TempDraw(gdi::TGdiDevice* dev, int32_t mx, int32_t my,
-                  const std::vector<THeader*>& figures) override;
-    void TempDrawMgr(gdi::TGdiDevice* dev, int32_t mx, int32_t my,
-                     const std::function<void(TMgrCtrl*)>& draw) override;
     void UpdateSelectShapeInfo() override;
     void RefreshMouseCursor() override;
     void AdjustWindowPos(void* form, TDwaWndPos pos) override;

@@ -1,11 +1,12 @@
 // What the edit window does for its tools: figures plotted onto the back
-// image, figures and drawing callbacks on a tool's device, the selection
-// summary, the cursor and the placement of tool windows.
+// image, the selection summary, the cursor and the placement of tool
+// windows.
 #include "engine/drawing/BlockClip.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DxfOption.h"
+#include "engine/editwin/internal/DrawPassScope.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/render/DrawPlot.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
@@ -23,34 +24,6 @@
 namespace kel {
 
 namespace {
-
-// Draw origin, clip rectangle and the two contrast colours of the engine,
-// put back on every path.
-struct TDrawScope {
-    int32_t OrgX = 0, OrgY = 0;
-    gdi::TGdiRect Clip{};
-    TDrawScope(int32_t orgX, int32_t orgY, const gdi::TGdiRect& clip, bool black) {
-        brelGetDrawOrg(&OrgX, &OrgY);
-        mgrGetClipRect(&Clip);
-        const uint32_t c = black ? 0xFFFFFF : 0;
-        brelSetColorTable(7, c);
-        brelSetColorTable(8, c);
-        brelSetDrawOrg(orgX, orgY);
-        mgrSetClipRect(clip.left, clip.top, clip.right, clip.bottom);
-    }
-    ~TDrawScope() {
-        brelSetDrawOrg(OrgX, OrgY);
-        mgrSetClipRect(Clip.left, Clip.top, Clip.right, Clip.bottom);
-        brelSetColorTable(7, 0);
-        brelSetColorTable(8, 0);
-    }
-    TDrawScope(const TDrawScope&) = delete;
-    TDrawScope& operator=(const TDrawScope&) = delete;
-};
-
-gdi::TGdiRect Shifted(const gdi::TGdiRect& r, int32_t dx, int32_t dy) {
-    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
 
 // The Z shared by every vertex of a line or polyline of at least two
 // vertices; none for other figures or differing heights.
@@ -170,7 +143,7 @@ void TKelAD00Form::OnePlot(THeader* h) {
             uint32_t c;
             ~TRestoreColor() { brelSetColorMode(m, c); }
         } restoreColor{mode, colour};
-        const TDrawScope scope(sx, sy, R, FBackBlack);
+        const TDrawPassScope scope(sx, sy, R, FBackBlack);
         brelCalcClipRect(&ctx, plot, nullptr);
         brelUpdateGrCtrlDC(plot, &dev);
         PlotFigureAlone(&ctx, plot, h, &R);
@@ -189,45 +162,6 @@ void TKelAD00Form::OnePlot(THeader* h) {
 void TKelAD00Form::HeaderDraw(const std::vector<THeader*>& figures) {
     for (THeader* h : figures)
         OnePlot(h);
-}
-
-void TKelAD00Form::TempDraw(gdi::TGdiDevice* dev, int32_t mx, int32_t my,
-                            const std::vector<THeader*>& figures) {
-    TPlotCtl* plot = FModel->GetPlotCtl();
-    if (!plot || !dev)
-        return;
-    int32_t sx = 0, sy = 0;
-    View().ScrollOffset(sx, sy);
-    // The figures appear moved by (mx, my) pixels on the device.
-    const gdi::TGdiRect R = Shifted(View().ViewBox().Rect(), -mx, -my);
-    TMgrCtrl ctx{};
-    ctx.vphDC = dev;
-    View().PrepareContext(ctx);
-    const TDrawScope scope(sx - mx, sy - my, R, FBackBlack);
-    struct TDevices {
-        TPlotCtl* p;
-        ~TDevices() { brelUpdateGrCtrlDC(p, nullptr); }
-    } devices{plot};
-    brelCalcClipRect(&ctx, plot, nullptr);
-    brelUpdateGrCtrlDC(plot, dev);
-    for (THeader* h : figures) {
-        if (FModel->DrawTerminated())
-            break; // a newer overlay pass is waiting
-        PlotFigureAlone(&ctx, plot, h, &R);
-    }
-}
-
-void TKelAD00Form::TempDrawMgr(gdi::TGdiDevice* dev, int32_t mx, int32_t my,
-                               const std::function<void(TMgrCtrl*)>& draw) {
-    if (!dev || !draw)
-        return;
-    int32_t sx = 0, sy = 0;
-    View().ScrollOffset(sx, sy);
-    // A copy of the window's context on the tool's device.
-    TMgrCtrl copy = View().GrCtrl();
-    copy.vphDC = dev;
-    const TDrawScope scope(sx - mx, sy - my, View().ViewBox().Rect(), FBackBlack);
-    draw(&copy);
 }
 
 std::string TKelAD00Form::SelectShapeInfoText() {
