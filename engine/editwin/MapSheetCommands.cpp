@@ -3,6 +3,7 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/DovFile.h"
 #include "engine/dov/canvas/DovCanvas.h"
+#include "engine/drawing/BlockClip.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelMerge.h"
 #include "engine/drawing/PolylineList.h"
@@ -189,6 +190,28 @@ void MergeDrawingFile(TEditWindow& w, const std::string& file) {
 }
 
 } // namespace
+
+void PlotWindowOverlays(TEditWindow& w, TMgrCtrl& ctx, const gdi::TGdiRect& rect, bool behind) {
+    const std::shared_ptr<TWindowOverlays>& o = w.OverlaySlot();
+    std::vector<TPlotCtl*> list;
+    if (behind) {
+        if (o)
+            list = o->RasterPointers;
+    } else {
+        if (o && o->DMGridDown && o->DMGrid && o->DMGrid->lpTopBlock)
+            list.push_back(o->DMGrid);
+        if (TPlotCtl* h = w.HViewDrawing(); h && h->lpTopBlock)
+            list.push_back(h);
+    }
+    for (TPlotCtl* p : list) {
+        // Their figures' rectangles follow the window's view.
+        TMgrCtrl view{};
+        w.View().PrepareContext(view);
+        brelCalcRect(&view, p);
+        brelCalcClipRect(&ctx, p, nullptr);
+        __DovPlot(&ctx, p, &rect, nullptr);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The 3D model view

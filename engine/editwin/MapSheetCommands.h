@@ -31,6 +31,7 @@
 namespace kel {
 
 class TEditWindow;
+struct TMgrCtrl;
 
 // The placement dialog ("図面配置設定"): the values shown (angle in
 // degrees) in, the values and the changed flags of the controls out.
@@ -121,6 +122,11 @@ TWindowOverlays& WindowOverlays(TEditWindow& w);
 // (null without one).
 TLuCSInfo* WindowCsInfo(TEditWindow& w);
 TDMCalc_Rec* WindowDMGridInfo(TEditWindow& w);
+
+// The window's extra drawings plotted into a context prepared for its view:
+// behind the drawing the background rasters; in front the map-sheet grid
+// while its button is down, then the height view overlay.
+void PlotWindowOverlays(TEditWindow& w, TMgrCtrl& ctx, const gdi::TGdiRect& rect, bool behind);
 
 // ---- the 3D model view
 inline constexpr const char* kModelViewFailed = "3DModelViewを起動できませんでした。\r\n";

@@ -1,6 +1,8 @@
 #include "engine/editwin/ui/EditForm.h"
 
+#include "engine/editwin/MapSheetCommands.h"
 #include "engine/editwin/ui/EditCommandsUi.h"
+#include "engine/editwin/ui/ViewCommandsUi.h"
 
 #include "engine/controls/MessageDlg.h"
 #include "engine/drawing/BlockClip.h"
@@ -265,6 +267,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     FModel->SetSnapData(ReadRegSnapInfo());
     SetStyle(TBrelStyle{});
     ConnectEditCommands(*this);
+    ConnectViewCommands(*this);
     ConnectPrintCommands(*this);
     ConnectSetupDwgCommand(*this);
     resize(800, 600);
@@ -813,6 +816,7 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
             ~TRestoreColor() { brelSetColorMode(m, c); }
         } restoreColor{mode, colour};
         const TPlotScope scope(R, FBackBlack);
+        PlotWindowOverlays(*FModel, ctx, R, true);
         brelCalcClipRect(&ctx, plot, nullptr);
         const uint8_t order = GetDrawOrderTypeValue();
         if (order == 1)
@@ -821,6 +825,7 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
             __DovPlot_LayerOrder(&ctx, plot, &R, nullptr);
         else
             __DovPlot_Area(&ctx, plot, &R, nullptr);
+        PlotWindowOverlays(*FModel, ctx, R, false);
         if (const TDrawProc& proc = FModel->DrawProc()) {
             // A failing host callback is dropped; the plot completes.
             try {
