@@ -34,6 +34,8 @@ namespace kel {
 // The plotting context of a drawing's current view on the printer (the
 // render module's; its header clashes with the surface headers here).
 bool SetupViewCtrl(const TPlotCtl* plot, TMgrCtrl& ctl, gdi::TGdiDevice* dev, double dpi);
+// The export library's table clean-up (EditExchange.h, which clashes too).
+int32_t ExchangeClearUnusedTable(TPlotCtl* drawing, int32_t kinds);
 
 TWindowViewServices& WindowViewServices() noexcept {
     static TWindowViewServices services;
@@ -675,6 +677,20 @@ bool RasterSetupCommand(TEditWindow& w, void* owner) {
         return false;
     w.SetModified(true);
     UpdateRasterDov(w);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Debug menu
+
+bool TableCleanUpCommand(TEditWindow& w, int32_t kinds) {
+    TPlotCtl* p = w.GetPlotCtl();
+    if (!p || ExchangeClearUnusedTable(p, kinds) == 0)
+        return false;
+    w.GetUndoList()->Clear(0);
+    w.ToolMgr().UpdateLayerList();
+    w.SetModified(true);
+    w.AllRedraw();
     return true;
 }
 

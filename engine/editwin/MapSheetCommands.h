@@ -180,6 +180,13 @@ bool RasterSetupCommand(TEditWindow& w, void* owner);
 // The background raster drawings loaded again from the surface file's list.
 void UpdateRasterDov(TEditWindow& w);
 
+// ---- debug menu
+// "テーブル整理": the unused entries of the kinds (1 line styles, 2 layers,
+// 4 text styles) removed by the export library. When any went, the page is
+// modified and redrawn and the undo history emptied: its items could put
+// figures back onto the removed entries. True when any went.
+bool TableCleanUpCommand(TEditWindow& w, int32_t kinds);
+
 // ---- in-house commands
 // The plane point lists of the visible figures for the virtual globe
 // (faces and contours left out when their display is off).

@@ -3,6 +3,7 @@
 #include "engine/editwin/MapSheetCommands.h"
 #include "engine/editwin/ui/EditCommandsUi.h"
 #include "engine/editwin/ui/ViewCommandsUi.h"
+#include "engine/editwin/ui/WindowSwitchesUi.h"
 
 #include "engine/controls/MessageDlg.h"
 #include "engine/drawing/BlockClip.h"
@@ -268,6 +269,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     SetStyle(TBrelStyle{});
     ConnectEditCommands(*this);
     ConnectViewCommands(*this);
+    ConnectWindowSwitches(*this);
     ConnectPrintCommands(*this);
     ConnectSetupDwgCommand(*this);
     resize(800, 600);
