@@ -149,6 +149,9 @@ void InstallViewCommandDialogs() {
 void ConnectViewCommands(TKelAD00Form& f) {
     InstallViewCommandDialogs();
     TEditWindow& m = f.Model();
+    // The state is there from the start: undo steps then scan the drawing
+    // for the 3D view only while one is open.
+    WindowOverlays(m);
     auto on = [&f](const char* item, auto fn) {
         if (QAction* a = f.Item(item))
             QObject::connect(a, &QAction::triggered, &f, fn);
