@@ -202,7 +202,9 @@ void PlotWindowOverlays(TEditWindow& w, TMgrCtrl& ctx, const gdi::TGdiRect& rect
     } else {
         if (o && o->DMGridDown && o->DMGrid && o->DMGrid->lpTopBlock)
             list.push_back(o->DMGrid);
-        if (TPlotCtl* h = w.HViewDrawing(); h && h->lpTopBlock)
+        // The height view is drawn in the debug and height-tool styles.
+        if (TPlotCtl* h = w.HViewDrawing();
+            h && h->lpTopBlock && (StyleOn(w, kStyleDebug) || StyleOn(w, kStyleLuFunctions)))
             list.push_back(h);
     }
     for (TPlotCtl* p : list) {

@@ -125,7 +125,8 @@ TDMCalc_Rec* WindowDMGridInfo(TEditWindow& w);
 
 // The window's extra drawings plotted into a context prepared for its view:
 // behind the drawing the background rasters; in front the map-sheet grid
-// while its button is down, then the height view overlay.
+// while its button is down, then the height view overlay (in the debug and
+// height-tool styles).
 void PlotWindowOverlays(TEditWindow& w, TMgrCtrl& ctx, const gdi::TGdiRect& rect, bool behind);
 
 // ---- the 3D model view

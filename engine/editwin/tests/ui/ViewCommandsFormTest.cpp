@@ -99,6 +99,10 @@ TEST_F(ViewCommandsFormTest, HeightViewCutLinesArePaintedOverThePage) {
     EXPECT_FALSE(RedAt(1000, 2010));
     Form->Model().MakeHViewDov(true);
     EXPECT_TRUE(RedAt(1000, 2010));
+    // Outside the debug and height-tool styles the overlay is not drawn.
+    Form->SetStyle(TBrelStyle{});
+    Form->DovPlot();
+    EXPECT_FALSE(RedAt(1000, 2010));
 }
 
 TEST_F(ViewCommandsFormTest, ModelViewButtonOpensOneViewAndThenBringsItForward) {
