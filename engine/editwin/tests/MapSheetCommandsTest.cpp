@@ -10,7 +10,9 @@
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/MapSheetCommands.h"
 #include "engine/gis/LuxChunks.h"
+#include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuxFile.h"
+#include "engine/tin/SurfaceList.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 
@@ -392,6 +394,34 @@ TEST_F(MapSheetCommandsTest, VertexCopyListsEachSelectedFiguresVertices) {
                                          "1-2\t100.00000\t50.00000\t0.00000\r\n"
                                          "2-1\t1.00000\t2.00000\t3.00000\r\n"
                                          "2-2\t4.50000\t5.25000\t6.00000\r\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapSheetCommandsTest, TinBoundaryTestAddsEachOuterBoundaryWithTheAxesExchanged) {
+    TDwaDelaunay& m = Lux->MeshList().GetItems(Lux->MeshList().Emplace());
+    for (double x : {0.0, 10.0})
+        for (double y : {0.0, 20.0})
+            m.AddPoint(x, y, 5);
+    m.Mesh2(nullptr);
+    const int before = Figures(p_);
+    EXPECT_EQ(TinBoundaryTestCommand(*Win), 1);
+    ASSERT_EQ(Told.size(), 1u) << "the count only: the boundary has points and an area";
+    EXPECT_EQ(Told[0], "FLuxFile.MeshList[ix].GetOuter().count = 1");
+    ASSERT_EQ(Figures(p_), before + 1);
+    THeader* h = p_->lpTopBlock->lpLast;
+    ASSERT_EQ(+h->nType, BREL_POLYGON);
+    double maxX = 0, maxY = 0;
+    const auto* pl = static_cast<const TPolyLine*>(h->lpData);
+    for (int32_t i = 0; i < pl->nN; ++i) {
+        maxX = std::max(maxX, +pl->lpPoint[i].dX);
+        maxY = std::max(maxY, +pl->lpPoint[i].dY);
+    }
+    EXPECT_EQ(maxX, 20) << "X and Y exchanged";
+    EXPECT_EQ(maxY, 10);
+    EXPECT_TRUE(Win->Modified());
 }
 
 } // namespace
