@@ -1208,10 +1208,13 @@ void TUndoManager::AfterStep(TUndoItem& item) {
     if (FmIF) {
         // Figures restored by a figure item get their rectangles and index
         // entries one by one; anything else recomputes the drawing's.
-        if (item.FigureItem() && !item.TouchedMany())
+        if (item.FigureItem() && item.VisibilityOnly()) {
+            // Shown or hidden again: rectangles and index entries stand.
+        } else if (item.FigureItem() && !item.TouchedMany()) {
             FmIF->RegisterFigures(item.Touched());
-        else
+        } else {
             FmIF->UpdateDRect();
+        }
         FmIF->AllRedraw();
     }
     Notify();

@@ -87,6 +87,10 @@ public:
     // and the figures the last undo or redo restored; TouchedMany when there
     // were too many to list.
     virtual bool FigureItem() const { return false; }
+    // Whether its steps change only the figures' display and selection
+    // flags: their rectangles and area-index entries (which hold hidden
+    // figures too) stay valid, so nothing is recomputed after a step.
+    virtual bool VisibilityOnly() const { return false; }
     const std::vector<THeader*>& Touched() const noexcept { return FTouched; }
     bool TouchedMany() const noexcept { return FTouchedMany; }
     int32_t RedoCount() const { return GetRedoCount(); }
@@ -331,6 +335,7 @@ public:
     // Appends without ordering; Sort must follow before the item is used.
     void _AddUndoHead(THeader* h, int32_t nIdx);
     bool FigureItem() const override { return true; }
+    bool VisibilityOnly() const override { return true; }
     void Sort();
 
 protected:

@@ -7,6 +7,7 @@
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/FigureCopy.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/editwin/MapSheetCommands.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawingMove.h"
 #include "engine/render/DrawingProjection.h"
@@ -657,9 +658,9 @@ bool TEditWindow::UndoRedoCommand(bool redo) {
         return false;
     FToolMgr->AllCancel();
     const TEditDialogServices& sv = EditDialogServices();
-    // The content flags matter only to an open 3D view; without one the
-    // drawing is not scanned.
-    const bool view = bool(sv.ModelViewChanged);
+    // The content flags matter only to an open 3D view; a window that keeps
+    // its view commands' state and has no view open does not scan.
+    const bool view = sv.ModelViewChanged && (!FOverlays || FOverlays->ModelView);
     const int32_t before = view ? DrawingContentFlags(FPlot) : 0;
     if (redo)
         FUndo->Redo();
@@ -669,7 +670,7 @@ bool TEditWindow::UndoRedoCommand(bool redo) {
     FToolMgr->UpdateSelectShape();
     if (sv.LayerDialogChanged)
         sv.LayerDialogChanged(this);
-    if (sv.ModelViewChanged) {
+    if (view) {
         if ((before & 4) && !(after & 4))
             sv.ModelViewChanged(this, 1);
         else if ((before & 2) && (after & 2))

@@ -83,6 +83,7 @@ public:
 
 class TDwaDelaunay;
 class IDxfOpt;
+struct TWindowOverlays;
 struct TBrelOutInfo;
 
 // One TIN of the window's surface file as a surface of the height
@@ -427,6 +428,8 @@ public:
     void UpdateLuLines() override { MakeHViewDov(false); }
     void MakeHViewDov(bool redraw) override;
     TPlotCtl* HViewDrawing() const noexcept { return FHView.get(); }
+    // The state of the view, grid and photo commands (MapSheetCommands.h).
+    std::shared_ptr<TWindowOverlays>& OverlaySlot() noexcept { return FOverlays; }
 
     // ---- IBrelSurfaces: the TINs of the surface file, none without one.
     // A surface stays valid until the surface file's TIN list changes.
@@ -542,6 +545,7 @@ private:
     };
     std::unique_ptr<TPlotCtl, TPlotDeleter> FHView;
     std::function<bool(double, double, THitTestEx&)> FLuHitTest;
+    std::shared_ptr<TWindowOverlays> FOverlays;
 };
 
 } // namespace kel

@@ -7,6 +7,7 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/editwin/MapSheetCommands.h"
 #include "platform/sys/Codec.h"
 #include "plot/PlotanDraw.h"
 
@@ -370,6 +371,25 @@ TEST_F(EditCommandsTest, UndoOfSurfaceFigureTellsTheModelView) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], 1) << "the last surface figure went";
     EXPECT_EQ(layerDialog, 2);
+}
+
+// A window that keeps its view commands' state tells only an open view.
+TEST_F(EditCommandsTest, UndoTellsTheModelViewOnlyWhileOneIsOpen) {
+    std::vector<int32_t> told;
+    EditDialogServices().ModelViewChanged = [&](IBrelInterface*, int32_t kind) { told.push_back(kind); };
+    TWindowOverlays& o = WindowOverlays(*Win);
+    int view = 0;
+    THeader* tin = Line(0, 0, 5, 5, 4093);
+    for (bool open : {false, true}) {
+        o.ModelView = open ? &view : nullptr;
+        told.clear();
+        Win->DeleteHeader(tin);
+        Win->UndoCommand();
+        Win->RedoCommand();
+        EXPECT_EQ(told.size(), open ? 1u : 0u) << open;
+        Win->UndoCommand();
+    }
+    o.ModelView = nullptr;
 }
 
 TEST_F(EditCommandsTest, LayerListsSortByNameAndAppendTheSpecialLayers) {

@@ -9,6 +9,7 @@
 #include "engine/tin/SurfaceList.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -616,4 +617,64 @@ TEST_F(UndoFixture, SurfaceItemWithoutASurfaceFileDoesNothing) {
     EXPECT_EQ(item->UndoCount(), 0);
     Undo().Undo();
     EXPECT_EQ(item->RedoCount(), 0);
+}
+
+namespace {
+
+// The area index as text: per cell and side list the IDs of its figures
+// (pieces by their parent's), sorted; then every figure's world rectangle.
+std::string IndexState(TPlotCtl* p) {
+    std::ostringstream o;
+    auto list = [&](const THeaderArea& a) {
+        std::vector<int64_t> ids;
+        for (THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext) {
+            const THeader* h = c->lpHead;
+            ids.push_back(int64_t(h->lpParentHeader ? h->lpParentHeader->HeaderID : h->HeaderID));
+        }
+        std::sort(ids.begin(), ids.end());
+        for (int64_t id : ids)
+            o << id << ',';
+        o << '|';
+    };
+    if (p->AreaHed)
+        for (const auto& row : *p->AreaHed)
+            for (const THeaderArea& cell : row)
+                list(cell);
+    list(p->outHed);
+    list(p->mmHed);
+    for (THeader* h = p->lpTopBlock->lpTop; h; h = h->lpNext) {
+        o.write(reinterpret_cast<const char*>(&h->dRect), sizeof h->dRect);
+    }
+    return o.str();
+}
+
+} // namespace
+
+// Deleting more figures than the step lists and undoing it shows them again
+// without a rebuild: rectangles and index entries stand as a rebuild would
+// make them, also when the drawing was rebuilt while they were hidden.
+TEST_F(UndoFixture, ManyFigureDeleteUndoKeepsTheIndexARebuildMakes) {
+    for (int i = 0; i < 5000; ++i)
+        Line(i * 3.0, (i % 70) * 40.0, i * 3.0 + 2, (i % 70) * 40.0 + 30);
+    Win->UpdateDRect();
+    const std::string index = IndexState(p_);
+    for (bool rebuildWhileHidden : {false, true}) {
+        Win->SelectAll();
+        const std::string state = State(); // shown again, selected again
+        Win->DeleteCommand();
+        ASSERT_FALSE(p_->lpTopBlock->lpTop->bPlot);
+        if (rebuildWhileHidden)
+            Win->UpdateDRect();
+        ASSERT_TRUE(Win->UndoCommand());
+        EXPECT_TRUE(State() == state) << rebuildWhileHidden;
+        EXPECT_TRUE(IndexState(p_) == index) << rebuildWhileHidden;
+        ASSERT_TRUE(Win->RedoCommand());
+        EXPECT_TRUE(IndexState(p_) == index) << rebuildWhileHidden;
+        ASSERT_TRUE(Win->UndoCommand());
+        EXPECT_TRUE(State() == state) << rebuildWhileHidden;
+        Win->UpdateDRect();
+        EXPECT_TRUE(IndexState(p_) == index) << "a rebuild changes nothing";
+        Win->CancelSelectHeader();
+        Undo().Clear(0);
+    }
 }

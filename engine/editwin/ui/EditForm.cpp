@@ -1,6 +1,9 @@
 #include "engine/editwin/ui/EditForm.h"
 
+#include "engine/editwin/MapSheetCommands.h"
 #include "engine/editwin/ui/EditCommandsUi.h"
+#include "engine/editwin/ui/ViewCommandsUi.h"
+#include "engine/editwin/ui/WindowSwitchesUi.h"
 
 #include "engine/editwin/internal/DrawPassScope.h"
 
@@ -257,6 +260,8 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     FModel->SetSnapData(ReadRegSnapInfo());
     SetStyle(TBrelStyle{});
     ConnectEditCommands(*this);
+    ConnectViewCommands(*this);
+    ConnectWindowSwitches(*this);
     ConnectPrintCommands(*this);
     ConnectSetupDwgCommand(*this);
     resize(800, 600);
@@ -811,6 +816,7 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
             ~TRestoreColor() { brelSetColorMode(m, c); }
         } restoreColor{mode, colour};
         const TPlotScope scope(R, FBackBlack);
+        PlotWindowOverlays(*FModel, ctx, R, true);
         brelCalcClipRect(&ctx, plot, nullptr);
         const uint8_t order = GetDrawOrderTypeValue();
         if (order == 1)
@@ -819,6 +825,7 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
             __DovPlot_LayerOrder(&ctx, plot, &R, nullptr);
         else
             __DovPlot_Area(&ctx, plot, &R, nullptr);
+        PlotWindowOverlays(*FModel, ctx, R, false);
         if (const TDrawProc& proc = FModel->DrawProc()) {
             // A failing host callback is dropped; the plot completes.
             try {

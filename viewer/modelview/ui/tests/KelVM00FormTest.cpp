@@ -3,6 +3,7 @@
 // settings, opening files of every kind and the version check's refusals.
 #include <gtest/gtest.h>
 
+#include "engine/editwin/MapSheetCommands.h"
 #include "viewer/modelview/AppVersion.h"
 #include "viewer/modelview/ModelViewLogic.h"
 #include "viewer/modelview/ui/KelVM00Form.h"
@@ -605,6 +606,30 @@ TEST_F(ModelViewWindow, EditWindowCompanion) {
     EXPECT_EQ(CreateModelViewForEditWindow(&owner, QRect(), &ew, 1, ""), nullptr);
     ASSERT_FALSE(msgs.Texts.empty());
     EXPECT_EQ(msgs.Texts.back(), "3DModelViewを起動できませんでした。\r\nno drawing");
+    DeletePlotCtl(ew.Plot);
+}
+
+TEST_F(ModelViewWindow, EditWindowsOpenTheViewThroughTheirServices) {
+    RegisterEditWindowModelView();
+    const TWindowViewServices& sv = WindowViewServices();
+    ASSERT_TRUE(sv.OpenModelView && sv.RaiseModelView && sv.ModelViewDeleted);
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
+    TFakeEditWindow ew;
+    ew.Plot = PointDrawing(12);
+    QWidget owner;
+    bool closed = false;
+    void* v = sv.OpenModelView(&owner, {}, &ew, 1, 59000, "/x/edit.dov", [&] { closed = true; });
+    ASSERT_NE(v, nullptr);
+    auto* f = static_cast<TKelVM00Form*>(v);
+    EXPECT_EQ(f->windowTitle().toStdString(), "3DModelView[edit.dov]");
+    const int built = f->BuildCount();
+    sv.RaiseModelView(v);
+    EXPECT_EQ(f->BuildCount(), built + 1) << "brought forward and rebuilt";
+    sv.ModelViewDeleted(v, 2);
+    EXPECT_TRUE(f->RstList().Count() == 0);
+    delete f;
+    EXPECT_TRUE(closed) << "the window hears that its view went";
     DeletePlotCtl(ew.Plot);
 }
 
