@@ -263,6 +263,10 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     FItems.at("itmBack")->setChecked(FBackBlack);
     FItems.at("itmLWDisp")->setChecked(ReadRegBool("ZUROZADUZ", "LWDispMode", false));
     FModel->SetSnapData(ReadRegSnapInfo());
+    // The tool set's snap window lives with the window, hidden until asked.
+    if (const auto& make = EditWindowServices().CreateSnapWindow)
+        FSnapWnd = make(this, FModel.get());
+    PushSnapToWindow();
     SetStyle(TBrelStyle{});
     ConnectEditCommands(*this);
     ConnectPrintCommands(*this);
@@ -565,12 +569,14 @@ void TKelAD00Form::BuildStatusBar() {
         TSnapRec s = FModel->GetSnapData();
         s.bSnap = down;
         FModel->SetSnapData(s);
+        PushSnapToWindow();
         SnapWndChanged();
     });
     connect(FItems.at("itmSnapOn"), &QAction::triggered, this, [this](bool on) {
         TSnapRec s = FModel->GetSnapData();
         s.bSnap = on;
         FModel->SetSnapData(s);
+        PushSnapToWindow();
         SnapWndChanged();
     });
     connect(SnapPopup, &QMenu::aboutToShow, this,
@@ -1040,6 +1046,12 @@ void TKelAD00Form::SnapWndChanged() {
     StatusPanel[1]->setText(QString::fromStdString(SnapStatusText(s)));
 }
 
+void TKelAD00Form::PushSnapToWindow() {
+    const auto& push = EditWindowServices().SetSnapWindowData;
+    if (FSnapWnd && push)
+        push(FSnapWnd, FModel->GetSnapData());
+}
+
 void TKelAD00Form::OpenSnapWindow() {
     const TEditWindowServices& sv = EditWindowServices();
     if (!FSnapWnd && sv.CreateSnapWindow)
@@ -1061,6 +1073,11 @@ void TKelAD00Form::PaperClick() {
     if (!dialog(this, paper))
         return;
     view->PaperSize = paper;
+    // The paper origin at the centre of the area inside the margins.
+    const bool landscape = paper.nDirect != 0;
+    const double w = landscape ? paper.nHeight : paper.nWidth, h = landscape ? paper.nWidth : paper.nHeight;
+    view->dOrgX = paper.nLeft + (w - paper.nLeft - paper.nRight) / 2;
+    view->dOrgY = paper.nBottom + (h - paper.nTop - paper.nBottom) / 2;
     View().ChangeView(view, View().vZoom(), 0, 0, false);
     FModel->SetModified(true);
     LayoutWorld();
@@ -1352,6 +1369,12 @@ bool TKelAD00Form::event(QEvent* e) {
 void TKelAD00Form::keyPressEvent(QKeyEvent* e) {
     if (!e->isAutoRepeat())
         FKeysDown.insert(e->key());
+    // A key no menu item took goes to the snap window while its button shows.
+    if (const auto& offer = EditWindowServices().SnapWindowShortCut;
+        offer && FSnapWnd && sbnSnap->isVisibleTo(this) && offer(FSnapWnd, e->key(), e->modifiers().toInt())) {
+        e->accept();
+        return;
+    }
     FormKeyDown(e->key(), ShiftOf(e->modifiers()));
     e->accept();
 }

@@ -215,6 +215,7 @@ private:
     void UpdateStatusCoordinates(int32_t X, int32_t Y);
     void WmfBlockClick();
     void OpenSnapWindow();
+    void PushSnapToWindow();
     void PaperClick();
     void ButtonClicked(QToolButton* b, int32_t tag);
     void SyncToolButtons();
