@@ -13,6 +13,7 @@
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/editwin/ui/SetupDwgForm.h"
+#include "engine/editwin/ui/SmallDialogs.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/qt/RenderOutput.h"
@@ -271,6 +272,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     ConnectEditCommands(*this);
     ConnectPrintCommands(*this);
     ConnectSetupDwgCommand(*this);
+    ConnectSmallDialogs(*this);
     resize(800, 600);
 }
 
