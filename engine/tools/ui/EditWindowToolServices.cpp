@@ -4,6 +4,7 @@
 #include "engine/editwin/EditServices.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/editwin/ui/PrintDlg.h"
+#include "engine/tools/ui/KelAD92Form.h"
 #include "engine/tools/ui/LuCmdHistory.h"
 #include "engine/tools/ui/LuPap00Form.h"
 #include "engine/tools/ui/LuSnapWnd.h"
@@ -163,6 +164,10 @@ void InstallEditWindowToolServices() {
         };
     if (!sv.ShowPaperDialog)
         sv.ShowPaperDialog = ShowPaperDialog;
+    if (!EditDialogServices().EditOneLineText)
+        EditDialogServices().EditOneLineText = [](void* owner, TOneLineTextArgs& args) {
+            return EditOneLineText(ToolOwnerWidget(owner), args);
+        };
 }
 
 } // namespace kel

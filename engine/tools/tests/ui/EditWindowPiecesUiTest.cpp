@@ -2,13 +2,16 @@
 // display paper dialog (list, direction, user size, the default printer or
 // none), the snap window (its record, enabling, Ctrl+digit, its place) and
 // the command history behind the popup's repeat and history items, driven
-// on a real edit window through the window's services table.
+// on a real edit window through the window's services table; the one-line
+// text dialog.
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditServices.h"
+#include "engine/editwin/EditSettings.h"
 #include "engine/editwin/tests/ui/FormFixture.h"
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/tools/LuTools.h"
 #include "engine/tools/ui/EditWindowToolServices.h"
+#include "engine/tools/ui/KelAD92Form.h"
 #include "engine/tools/ui/LuCmdHistory.h"
 #include "engine/tools/ui/LuPap00Form.h"
 #include "engine/tools/ui/LuSnapWnd.h"
@@ -23,6 +26,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -436,4 +442,120 @@ TEST_F(EditWindowPieces, PaperCommandRunsTheDialogAndCentresTheOrigin) {
     EXPECT_DOUBLE_EQ(double(v->dOrgX), 210);
     EXPECT_DOUBLE_EQ(double(v->dOrgY), 148.5);
     EXPECT_EQ(Form->Model().View().VvSize().iSizeW, int32_t(std::lround(420 * 96 / 25.4)));
+}
+
+// ---------------------------------------------------------------------------
+// The one-line text dialog
+
+class TextDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        win::SettingsStore::Default().DeleteKey("HKEY_CURRENT_USER\\" + GetAppRegKeyPath());
+        SavedWarning = TKelAD92Form::WarningHook();
+        TKelAD92Form::WarningHook() = [this](QWidget*, const QString& t) { Warned << t; };
+    }
+    void TearDown() override { TKelAD92Form::WarningHook() = SavedWarning; }
+    std::function<void(QWidget*, const QString&)> SavedWarning;
+    QStringList Warned;
+};
+
+TEST_F(TextDialog, CreationColourPanelAndStoredAngle) {
+    WriteRegDouble("TeskLu", "TextAngle", 30);
+    TKelAD92Form f(nullptr);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("文字列編集"));
+    EXPECT_FALSE(f.edtFont->isVisibleTo(&f));
+    EXPECT_TRUE(f.NullCheck());
+    EXPECT_TRUE(f.VisibleUnit());
+    EXPECT_EQ(f.Angle(), 30) << "the last text angle of the user's settings";
+    EXPECT_EQ(f.edtText->maxLength(), 255);
+    f.SetColorNo(256);
+    EXPECT_EQ(f.pnlColor->text(), QStringLiteral("BYLAYER"));
+    EXPECT_EQ(f.pnlColor->palette().color(QPalette::Window),
+              f.pnlColor->style()->standardPalette().color(QPalette::Button));
+    f.SetColorNo(1);
+    EXPECT_TRUE(f.pnlColor->text().isEmpty());
+    EXPECT_NE(f.pnlColor->palette().color(QPalette::Window),
+              f.pnlColor->style()->standardPalette().color(QPalette::Button));
+    f.SetVisibleUnit(false);
+    EXPECT_FALSE(f.lblUnit->isVisibleTo(&f));
+}
+
+TEST_F(TextDialog, EmptyTextRefusedOnlyWithNullCheck) {
+    for (const bool check : {true, false}) {
+        TKelAD92Form f(nullptr);
+        f.SetNullCheck(check);
+        f.edtText->setText(QStringLiteral("  \t "));
+        int result = -1;
+        QTimer::singleShot(0, [&] {
+            f.BitBtn1->click();
+            if (f.isVisible()) // still open: refused
+                f.reject();
+        });
+        result = f.exec();
+        EXPECT_EQ(result, check ? int(QDialog::Rejected) : int(QDialog::Accepted)) << check;
+        EXPECT_EQ(Warned.size(), 1) << check;
+    }
+    EXPECT_EQ(Warned.value(0), QStringLiteral("有効な文字を一文字以上入力して下さい"));
+}
+
+TEST_F(TextDialog, EnterMovesTheFocusEscapeReleaseCancels) {
+    TKelAD92Form f(nullptr);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.activateWindow();
+    f.edtText->setFocus();
+    QTest::keyClick(f.edtText, Qt::Key_Return);
+    EXPECT_TRUE(f.edtHeight->hasFocus());
+    EXPECT_TRUE(f.isVisible()) << "Enter does not close";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(f.edtText->hasFocus());
+    QTest::keyPress(f.edtText, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible()) << "pressing Esc alone does nothing";
+    QTest::keyRelease(f.edtText, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), int(QDialog::Rejected));
+}
+
+TEST_F(TextDialog, ArgumentsInAndOut) {
+    TOneLineTextArgs a;
+    a.Text = "道路中心";
+    a.Height = 2.5;
+    a.ColorNo = 256;
+    a.ShowUnit = false;
+    a.ShowFont = true;
+    a.FontLine = "3: ＭＳ ゴシック";
+    a.AllowAngleEdit = true;
+    a.AngleDeg = 45;
+    QTimer::singleShot(0, [] {
+        auto* d = dynamic_cast<TKelAD92Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->edtText->text(), QStringLiteral("道路中心"));
+        EXPECT_DOUBLE_EQ(d->edtHeight->value(), 2.5);
+        EXPECT_EQ(d->pnlColor->text(), QStringLiteral("BYLAYER"));
+        EXPECT_TRUE(d->edtFont->isVisible());
+        EXPECT_EQ(d->FontName(), QStringLiteral("3: ＭＳ ゴシック"));
+        EXPECT_FALSE(d->lblUnit->isVisible());
+        EXPECT_EQ(d->Angle(), 45);
+        d->edtText->setText(QStringLiteral("側道"));
+        d->edtHeight->setValue(3.125);
+        d->SetAngle(-90);
+        d->BitBtn1->click();
+    });
+    ASSERT_TRUE(EditOneLineText(nullptr, a));
+    EXPECT_EQ(a.Text, "側道");
+    EXPECT_DOUBLE_EQ(a.Height, 3.125);
+    EXPECT_EQ(a.ColorNo, 256);
+    EXPECT_DOUBLE_EQ(a.AngleDeg, -90);
+    // Cancelled: nothing changes; without angle editing the angle stays.
+    a.AllowAngleEdit = false;
+    QTimer::singleShot(0, [] {
+        auto* d = dynamic_cast<TKelAD92Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->edtAngle->isEnabled());
+        d->edtText->setText(QStringLiteral("x"));
+        d->BitBtn2->click();
+    });
+    EXPECT_FALSE(EditOneLineText(nullptr, a));
+    EXPECT_EQ(a.Text, "側道");
 }
