@@ -1,8 +1,11 @@
-// The move-step and wheel settings dialogs driven off screen, alone and
-// from the edit window's setup menu: preselection and results of the step,
-// the wheel setting's filling, visibility, storing on OK only, and the
-// tool manager taking a confirmed setting.
+// The move-step, wheel settings and placement dialogs driven off screen,
+// alone and on the edit window: preselection and results of the step, the
+// wheel setting's filling, visibility, storing on OK only, the tool manager
+// taking a confirmed setting; the placement loaded from the drawing's view
+// with its changed-flags, the axis order and the automatic scale.
 #include "engine/editwin/tests/ui/FormFixture.h"
+#include "engine/controls/ui/KelEdit.h"
+#include "engine/editwin/ui/KelAD93Form.h"
 #include "engine/editwin/ui/SmallDialogs.h"
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <numbers>
 
 using namespace kel;
 using namespace kel::formtest;
@@ -146,4 +150,59 @@ TEST_F(SmallDialogsOnWindow, SetupMenuItemsRunTheDialogs) {
     });
     Form->Item("itmWheelConfig")->trigger();
     EXPECT_EQ(Form->Model().ToolMgr().WheelMode(), 0) << "a confirmed setting is loaded again";
+}
+
+TEST_F(SmallDialogsOnWindow, PlacementDialogLoadsTheViewAndFlagsChanges) {
+    TSetViewAngle* v = p_->lpViewAngle[0];
+    v->dAngle = std::numbers::pi / 2;
+    {
+        TKelAD93Form f(Form.get());
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("図面配置設定"));
+        EXPECT_FALSE(f.DblEAngle->isVisibleTo(&f));
+        f.InitData();
+        EXPECT_EQ(f.DegEdit1->text(), QStringLiteral("90-00-00.000"));
+        EXPECT_DOUBLE_EQ(f.dAngle(), 90);
+        EXPECT_EQ(f.dScale(), 1000);
+        EXPECT_EQ(f.dCx(), 1000);
+        EXPECT_EQ(f.dCy(), 2000);
+        EXPECT_EQ(f.dZoom(), Form->Model().View().vZoom());
+        // Nothing edited: nothing to apply.
+        EXPECT_FALSE(f.ChkScale() || f.ChkAngle() || f.ChkCx() || f.ChkCy() || f.ChkZoom());
+        f.SetdScale(500);
+        f.DblECy->SetValue(2000.5);
+        EXPECT_TRUE(f.ChkScale());
+        EXPECT_TRUE(f.ChkCy());
+        EXPECT_FALSE(f.ChkCx());
+    }
+    // The other axis order exchanges X and Y.
+    Form->Model().SetPlotAxisMode(1);
+    TKelAD93Form f(Form.get());
+    f.InitData();
+    EXPECT_EQ(f.dCx(), 2000);
+    EXPECT_EQ(f.dCy(), 1000);
+    Form->Model().SetPlotAxisMode(0);
+    // Automatic scale: scale and centre from the drawing again, the angle
+    // and zoom as shown.
+    f.SetdZoom(333);
+    f.AutoScaleClick();
+    EXPECT_EQ(f.dScale(), double(p_->lpViewAngle[0]->nScale));
+    EXPECT_EQ(f.dCx(), double(p_->lpViewAngle[0]->dX));
+    EXPECT_EQ(f.dZoom(), 333);
+    EXPECT_DOUBLE_EQ(f.dAngle(), 90);
+}
+
+TEST_F(SmallDialogs, PlacementDialogWithoutAnEditWindowLoadsNothing) {
+    QWidget owner;
+    TKelAD93Form f(&owner);
+    f.SetdScale(250);
+    f.InitData();
+    f.AutoScaleClick();
+    EXPECT_EQ(f.dScale(), 250);
+    EXPECT_EQ(f.wkScale, 0);
+    // The release of Esc cancels.
+    f.show();
+    QTest::keyPress(&f, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    QTest::keyRelease(&f, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
 }
