@@ -13,6 +13,7 @@
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/editwin/ui/SetupDwgForm.h"
+#include "engine/editwin/ui/ScreenCursors.h"
 #include "engine/editwin/ui/SmallDialogs.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace kel {
@@ -172,8 +174,16 @@ std::function<void(QMenu*, const QPoint&)>& TKelAD00Form::PopupHook() {
 
 namespace {
 std::vector<TKelAD00Form*>& LiveFormList() {
-    static std::vector<TKelAD00Form*> forms;
-    return forms;
+    // Kept to the end of the process, so that windows freed late still
+    // find it; windows left open are reported when the library goes.
+    static auto* forms = new std::vector<TKelAD00Form*>;
+    static const struct TReport {
+        ~TReport() {
+            if (!forms->empty())
+                std::fprintf(stderr, "正常に開放していないzeDAZウィンドウが存在します(%d個)\n", int(forms->size()));
+        }
+    } report;
+    return *forms;
 }
 } // namespace
 
@@ -211,6 +221,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     LiveFormList().push_back(this);
     // The library's start-up runs with its first window at the latest.
     EnsureLibraryStarted();
+    InstallDirectionCursors();
     setWindowTitle(QStringLiteral("図面出力"));
     FModel = TEditWindow::Create(plot, owned, this);
     // The host's process-wide switches as they stand when the window opens.
@@ -912,7 +923,7 @@ void TKelAD00Form::PaintBoxPaint(QPainter& p) {
         mgr.DrawShape(&dev, xyd);
     }
     DrawSnapMarker(p);
-    if (!FLeaveCursor) {
+    if (!FLeaveCursor && FCrossShown) {
         // The hit box and the cross-hair lines follow the cursor.
         const int32_t s = FModel->HitBoxSize();
         const QColor ink = FBackBlack ? Qt::white : Qt::black;
@@ -1274,7 +1285,21 @@ void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
     int32_t cursor = -1;
     bool showLine = true;
     mgr.GetMouseCursor(wkHitXyd, cursor, showLine);
+    CurShowHide(showLine, cursor);
     PaintBox->update();
+}
+
+void TKelAD00Form::CurShowHide(bool visible, int32_t cursor) {
+    // Area selection keeps the box and lines hidden under the hand.
+    if (bSelectMode != 0) {
+        visible = false;
+        cursor = -21;
+    }
+    FCrossShown = visible;
+    if (cursor != FCursorNo) {
+        FCursorNo = cursor;
+        PaintBox->setCursor(ScreenCursor(cursor));
+    }
 }
 
 void TKelAD00Form::UpdateStatusCoordinates(int32_t X, int32_t Y) {
@@ -1319,6 +1344,7 @@ void TKelAD00Form::EndRealtimeScroll() {
         return;
     bUScroll = false;
     PaintBox->unsetCursor();
+    FCursorNo = kCursorUnset;
     PaintBox->update();
 }
 

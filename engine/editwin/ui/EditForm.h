@@ -219,6 +219,9 @@ private:
     void PaperClick();
     void ButtonClicked(QToolButton* b, int32_t tag);
     void SyncToolButtons();
+    // The hit box and cross-hair shown or not, and the drawing area's cursor
+    // (a screen cursor number), set only when it changes.
+    void CurShowHide(bool visible, int32_t cursor);
 
     std::shared_ptr<TEditWindow> FModel;
     std::unique_ptr<gdi::TGdiDevice> FHitDevice;
@@ -246,6 +249,9 @@ private:
     bool FSyncingPages = false;
     bool FShown = false;
     void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form
+    static constexpr int32_t kCursorUnset = INT32_MIN;
+    bool FCrossShown = true;
+    int32_t FCursorNo = kCursorUnset;
     int32_t bSelectMode = 0, FAreaModeChoice = 1;
     std::vector<gdi::TGdiPoint> FSelectAreaPoly;
     gdi::TGdiPoint DragTempPos{};

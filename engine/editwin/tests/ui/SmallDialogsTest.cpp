@@ -2,10 +2,12 @@
 // alone and on the edit window: preselection and results of the step, the
 // wheel setting's filling, visibility, storing on OK only, the tool manager
 // taking a confirmed setting; the placement loaded from the drawing's view
-// with its changed-flags, the axis order and the automatic scale.
+// with its changed-flags, the axis order and the automatic scale; the screen
+// cursors and the cursor and cross-hair a tool asks for.
 #include "engine/editwin/tests/ui/FormFixture.h"
 #include "engine/controls/ui/KelEdit.h"
 #include "engine/editwin/ui/KelAD93Form.h"
+#include "engine/editwin/ui/ScreenCursors.h"
 #include "engine/editwin/ui/SmallDialogs.h"
 
 #include <QAction>
@@ -205,4 +207,74 @@ TEST_F(SmallDialogs, PlacementDialogWithoutAnEditWindowLoadsNothing) {
     EXPECT_TRUE(f.isVisible());
     QTest::keyRelease(&f, Qt::Key_Escape);
     EXPECT_FALSE(f.isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// Screen cursors and the cursor a tool asks for
+
+namespace {
+
+constexpr int32_t kHandCursorTool = 902;
+
+// A tool that asks for the hand pointer and no cross-hair.
+struct THandCursorTool : TBrelTool {
+    using TBrelTool::TBrelTool;
+    void InitTool() override {
+        TBrelTool::InitTool();
+        SetToolAttr(taToggle);
+        TOneAction a{};
+        a.Act = evPoint;
+        SetActions({a});
+    }
+    void GetMouseCursor(THitXYD&, int32_t& ACursor, bool& ShowLine) override {
+        ACursor = -21;
+        ShowLine = false;
+    }
+};
+
+} // namespace
+
+TEST_F(SmallDialogs, DirectionAndStandardCursors) {
+    InstallDirectionCursors();
+    InstallDirectionCursors(); // once is enough
+    for (const int32_t n : {256, 257, 258, 260, 261, 262, 264, 265, 266}) {
+        EXPECT_TRUE(HasScreenCursor(n)) << n;
+        const QCursor c = ScreenCursor(n);
+        EXPECT_EQ(c.shape(), Qt::BitmapCursor) << n;
+        EXPECT_EQ(c.hotSpot(), QPoint(16, 16)) << n;
+    }
+    for (const int32_t n : {259, 263, 267, 268})
+        EXPECT_FALSE(HasScreenCursor(n)) << n;
+    // Up and right point their own ways: the pictures differ.
+    EXPECT_NE(ScreenCursor(257).pixmap().toImage(), ScreenCursor(264).pixmap().toImage());
+    const std::pair<int32_t, Qt::CursorShape> standard[] = {
+        {0, Qt::ArrowCursor},         {-1, Qt::BlankCursor},       {-2, Qt::ArrowCursor},
+        {-3, Qt::CrossCursor},        {-4, Qt::IBeamCursor},       {-7, Qt::SizeVerCursor},
+        {-9, Qt::SizeHorCursor},      {-11, Qt::WaitCursor},       {-21, Qt::PointingHandCursor},
+        {-22, Qt::SizeAllCursor},     {1000, Qt::ArrowCursor},
+    };
+    for (const auto& [n, shape] : standard)
+        EXPECT_EQ(ScreenCursor(n).shape(), shape) << n;
+}
+
+TEST_F(SmallDialogsOnWindow, TheToolsCursorAndCrossHair) {
+    static const bool once = [] {
+        RegisterToolClass(kHandCursorTool, &MakeToolOf<THandCursorTool>);
+        return true;
+    }();
+    (void)once;
+    const QPoint p = At(1020, 2010);
+    QTest::mouseMove(Form->PaintBox, p);
+    QApplication::processEvents();
+    EXPECT_EQ(Form->PaintBox->cursor().shape(), Qt::BlankCursor) << "the cross-hair stands for the cursor";
+    QImage img = Form->GrabPaper();
+    EXPECT_TRUE(Near(img, p.x(), 5, IsInk)) << "the vertical line of the cross-hair";
+
+    Form->Model().ToolMgr().SetToolFlg(kHandCursorTool);
+    QTest::mouseMove(Form->PaintBox, p + QPoint(1, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(Form->PaintBox->cursor().shape(), Qt::PointingHandCursor);
+    img = Form->GrabPaper();
+    EXPECT_FALSE(Near(img, p.x() + 1, 5, IsInk)) << "no cross-hair";
+    Form->Model().ToolMgr().AllCancel();
 }
