@@ -16,6 +16,7 @@
 #include "engine/editwin/ui/ScreenCursors.h"
 #include "engine/editwin/ui/SmallDialogs.h"
 #include "engine/render/AreaIndex.h"
+#include "engine/render/GripBoxes.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/qt/RenderOutput.h"
 #include "engine/render/ui/WmfForm.h"
@@ -840,6 +841,7 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
             __DovPlot_LayerOrder(&ctx, plot, &R, nullptr);
         else
             __DovPlot_Area(&ctx, plot, &R, nullptr);
+        PlotGuideBoxAll(ctx, {0, 0, w, h});
         if (const TDrawProc& proc = FModel->DrawProc()) {
             // A failing host callback is dropped; the plot completes.
             try {
@@ -849,6 +851,10 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
                 LogWarning("edit window: the host's draw callback failed and was removed");
             }
         }
+        // The frame and then the sheet outline over everything.
+        const TPaperLine lines = plot->PaperLine;
+        PlotPaperLine(ctx, lines.InPaperLine, View().WakuRect());
+        PlotPaperLine(ctx, lines.OutPaperLine, View().PaperRect());
     }
     {
         QPainter p(&FBack);
@@ -859,6 +865,42 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
     if (OnPlotRect)
         OnPlotRect(R);
     PaintBox->update();
+}
+
+void TKelAD00Form::PlotGuideBoxAll(TMgrCtrl& ctx, const gdi::TGdiRect& device) {
+    TPlotCtl* plot = FModel->GetPlotCtl();
+    const THeaderList& list = FModel->SelectList();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const TGuideRec& g = list.Items(i);
+        if (!g.lpHead || g.Points.empty() || !brelHeaderVisible(plot, g.lpHead))
+            continue;
+        PlotGripBoxes(&ctx, g.nN(), g.Points.data(), -1, g.SelCol, g.Col, &device);
+    }
+}
+
+void TKelAD00Form::PlotPaperLine(TMgrCtrl& ctx, const TLineState& state, const gdi::TGdiRect& paperRect) {
+    TPlotCtl* plot = FModel->GetPlotCtl();
+    if (!plot || state.nFlg == 0)
+        return;
+    const TSetLayer* layer = brelGetLayer(plot, state.nLayer);
+    if (!layer || layer->bVisible == 0)
+        return;
+    const double px[4] = {double(paperRect.left), double(paperRect.right), double(paperRect.right),
+                          double(paperRect.left)};
+    const double py[4] = {double(paperRect.top), double(paperRect.top), double(paperRect.bottom),
+                          double(paperRect.bottom)};
+    TMgrPointX pts[4];
+    for (int i = 0; i < 4; ++i) {
+        pts[i].Z = 0;
+        FModel->ConvAxis2(px[i], py[i], pts[i].X, pts[i].Y);
+    }
+    SelectLineStylePen(&ctx, plot, nullptr, state.nPenNo, ColorNoToRGB(state.nColorNo));
+    // The drawing's running pattern is unaligned in the packed record: an
+    // aligned copy is drawn with and written back.
+    TLINEPTN ptn;
+    std::memcpy(&ptn, &plot->Ptn, sizeof ptn);
+    mgrPolygon_Ptn(&ctx, 4, pts, &ptn);
+    std::memcpy(&plot->Ptn, &ptn, sizeof ptn);
 }
 
 void TKelAD00Form::CopyBackBitmap(const gdi::TGdiRect& source, const gdi::TGdiRect& dest) {

@@ -222,6 +222,10 @@ private:
     // The hit box and cross-hair shown or not, and the drawing area's cursor
     // (a screen cursor number), set only when it changes.
     void CurShowHide(bool visible, int32_t cursor);
+    // The grip marks of the visible selected figures (device: the work
+    // bitmap's rectangle) and one paper outline along a paper rectangle.
+    void PlotGuideBoxAll(TMgrCtrl& ctx, const gdi::TGdiRect& device);
+    void PlotPaperLine(TMgrCtrl& ctx, const TLineState& state, const gdi::TGdiRect& paperRect);
 
     std::shared_ptr<TEditWindow> FModel;
     std::unique_ptr<gdi::TGdiDevice> FHitDevice;

@@ -278,3 +278,62 @@ TEST_F(SmallDialogsOnWindow, TheToolsCursorAndCrossHair) {
     EXPECT_FALSE(Near(img, p.x() + 1, 5, IsInk)) << "no cross-hair";
     Form->Model().ToolMgr().AllCancel();
 }
+
+// ---------------------------------------------------------------------------
+// Grip marks of the selection and the paper outlines on the back image
+
+namespace {
+
+bool IsGuideBlue(QRgb c) {
+    // The guide colour: red 0, green 63, blue 255.
+    return qRed(c) < 40 && qGreen(c) > 30 && qGreen(c) < 100 && qBlue(c) > 200;
+}
+
+} // namespace
+
+TEST_F(SmallDialogsOnWindow, SelectedFiguresShowTheirGrips) {
+    const QPoint end = At(960, 2000);
+    // A corner of the 7 x 7 square about the line's end.
+    const QPoint corner = end + QPoint(-3, -3);
+    EXPECT_FALSE(Near(Form->GrabPaper(), corner.x(), corner.y(), IsGuideBlue, 0)) << "nothing selected yet";
+    Form->Model().SelectHeader(Horz, -1);
+    Form->DovPlotMode(0);
+    QImage img = Form->GrabPaper();
+    EXPECT_TRUE(Near(img, corner.x(), corner.y(), IsGuideBlue, 1)) << "the grip square at the line's end";
+    EXPECT_TRUE(Near(img, end.x() + 3, end.y() + 3, IsGuideBlue, 1));
+    EXPECT_FALSE(Near(img, end.x(), end.y() - 12, IsGuideBlue, 2)) << "only the square";
+    // A hidden figure shows none.
+    Horz->bPlot = false;
+    Form->DovPlotMode(0);
+    EXPECT_FALSE(Near(Form->GrabPaper(), corner.x(), corner.y(), IsGuideBlue, 1));
+    Horz->bPlot = true;
+}
+
+TEST_F(SmallDialogsOnWindow, PaperOutlinesFollowTheirLineStates) {
+    const gdi::TGdiRect paper = Form->Model().View().PaperRect();
+    int32_t sx = 0, sy = 0;
+    Form->Model().View().ScrollOffset(sx, sy);
+    // A point on the sheet's top edge a third of the way along.
+    const int x = (2 * paper.left + paper.right) / 3 - sx, y = paper.top - sy;
+    ASSERT_GE(y, 0) << "the sheet's top edge is in view";
+    auto redAt = [&] { return Near(Form->GrabPaper(), x, y, IsRed, 1); };
+    EXPECT_FALSE(redAt());
+    TPaperLine lines{};
+    lines.OutPaperLine = {1, 0, 0, 1}; // on, layer 0, pen 0, colour 1 (red)
+    p_->PaperLine = lines;
+    Form->DovPlotMode(0);
+    EXPECT_TRUE(redAt()) << "the sheet outline";
+    // Off, a missing layer or a hidden one: no outline.
+    for (const auto& [flag, layerNo] : {std::pair{0, 0}, std::pair{1, 77}}) {
+        lines.OutPaperLine = {flag, layerNo, 0, 1};
+        p_->PaperLine = lines;
+        Form->DovPlotMode(0);
+        EXPECT_FALSE(redAt()) << flag << " " << layerNo;
+    }
+    lines.OutPaperLine = {1, 0, 0, 1};
+    p_->PaperLine = lines;
+    p_->lpLayer[0]->bVisible = 0;
+    Form->DovPlotMode(0);
+    EXPECT_FALSE(redAt()) << "hidden layer";
+    p_->lpLayer[0]->bVisible = -1;
+}
