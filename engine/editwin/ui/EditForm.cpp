@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -267,6 +268,25 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     connect(ScrollBarV, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarMoved(false, v); });
     pnlScrollBarBlank = new QWidget(pnlWorld);
     pnlScrollBarBlank->setObjectName("pnlScrollBarBlank");
+    // The centred message and the current tool's floating hint.
+    pnlMessage = new QLabel(pnlWorld);
+    pnlMessage->setObjectName("pnlMessage");
+    pnlMessage->setAlignment(Qt::AlignCenter);
+    pnlMessage->setFrameShape(QFrame::Box);
+    pnlMessage->setAutoFillBackground(true);
+    pnlMessage->setMargin(12);
+    pnlMessage->hide();
+    pnlHint = new QLabel(pnlWorld);
+    pnlHint->setObjectName("pnlHint");
+    pnlHint->setFrameShape(QFrame::Box);
+    pnlHint->setAutoFillBackground(true);
+    pnlHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    {
+        QPalette hp = pnlHint->palette();
+        hp.setColor(QPalette::Window, QColor(255, 255, 225));
+        pnlHint->setPalette(hp);
+    }
+    pnlHint->hide();
 
     BuildStatusBar();
     setFocusPolicy(Qt::StrongFocus);
@@ -1089,6 +1109,54 @@ void TKelAD00Form::ZoomDown10Click() {
 void TKelAD00Form::ShowGuideMes(uint32_t shift) {
     FModel->ShowGuideMes(shift);
     StatusPanel[3]->setText(QString::fromStdString(FModel->GuideText()));
+    ShowHintMes();
+}
+
+void TKelAD00Form::ShowHintMes() {
+    TBrelTool* tool = FModel->ToolMgr().CurTool();
+    SetHintMessage(tool ? QString::fromStdString(tool->GetHintMessage()) : QString());
+}
+
+void TKelAD00Form::SetHintMessage(const QString& text) {
+    pnlHint->setText(text);
+    if (text.isEmpty()) {
+        pnlHint->resize(0, 0);
+        pnlHint->hide();
+        return;
+    }
+    const QSize t = pnlHint->fontMetrics().size(0, text);
+    pnlHint->resize(t.width() + 8, t.height() + 8);
+    pnlHint->show();
+    pnlHint->raise();
+    AdjustHintWindow();
+}
+
+void TKelAD00Form::AdjustHintWindow() {
+    if (pnlHint->isHidden())
+        return;
+    // Away from the cursor: the top left corner, or the bottom left one
+    // (above the scroll bar) while the cursor is near the top left.
+    const QPoint c = pnlWorld->mapFromGlobal(QCursor::pos());
+    const QPoint m = FLeaveCursor ? c : PaintBox->mapTo(pnlWorld, FMouse);
+    const bool near = pnlWorld->rect().contains(m) && m.x() < pnlHint->width() + 16 &&
+                      m.y() < pnlHint->height() + 16;
+    const int bar = ScrollBarH->isVisible() ? ScrollBarH->height() : 0;
+    const QPoint to = near ? QPoint(0, pnlWorld->height() - bar - pnlHint->height()) : QPoint(0, 0);
+    if (pnlHint->pos() != to)
+        pnlHint->move(to);
+}
+
+void TKelAD00Form::MessagePlot(const QString& text) {
+    pnlMessage->setText(text);
+    if (text.isEmpty()) {
+        pnlMessage->hide();
+        return;
+    }
+    pnlMessage->adjustSize();
+    pnlMessage->move((pnlWorld->width() - pnlMessage->width()) / 2, (pnlWorld->height() - pnlMessage->height()) / 2);
+    pnlMessage->show();
+    pnlMessage->raise();
+    pnlMessage->repaint();
 }
 
 void TKelAD00Form::SnapWndChanged() {
@@ -1295,6 +1363,7 @@ void TKelAD00Form::DrawAreaSelection(QPainter& p) {
 void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
     FLeaveCursor = false;
     FMouse = QPoint(X, Y);
+    AdjustHintWindow();
     if (bUScroll) {
         const QPoint c = PaintBox->mapTo(this, QPoint(X, Y));
         if (c != PrePnt) {

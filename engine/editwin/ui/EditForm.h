@@ -81,6 +81,8 @@ public:
     QScrollBar* ScrollBarH = nullptr;
     QScrollBar* ScrollBarV = nullptr;
     QWidget* pnlScrollBarBlank = nullptr;
+    QLabel* pnlMessage = nullptr; // the centred message over the drawing area
+    QLabel* pnlHint = nullptr;    // the current tool's floating hint
     QToolBar* tbToolBar = nullptr;
     QToolBar* tbShortCutBar = nullptr;
     QLabel* StatusPanel[4] = {};
@@ -114,6 +116,13 @@ public:
     void ZoomDown10Click();
     void SnapWndChanged();
     void ShowGuideMes(uint32_t shift);
+    // The floating hint: the current tool's, a text (sized to it plus 8
+    // pixels each way; none hides it), and its place away from the cursor.
+    void ShowHintMes();
+    void SetHintMessage(const QString& text);
+    void AdjustHintWindow();
+    // The message centred over the drawing area; an empty text removes it.
+    void MessagePlot(const QString& text);
     // The paper pixel of an overlay pixel, and the cursor record built there.
     void MakeHitXyd(THitXYD& xyd, int32_t iX, int32_t iY, uint32_t shift);
     const THitXYD& CursorHit() const noexcept { return wkHitXyd; }

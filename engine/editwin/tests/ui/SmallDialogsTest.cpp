@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -336,4 +337,41 @@ TEST_F(SmallDialogsOnWindow, PaperOutlinesFollowTheirLineStates) {
     Form->DovPlotMode(0);
     EXPECT_FALSE(redAt()) << "hidden layer";
     p_->lpLayer[0]->bVisible = -1;
+}
+
+// ---------------------------------------------------------------------------
+// The centred message and the floating hint
+
+TEST_F(SmallDialogsOnWindow, CentredMessageAndFloatingHint) {
+    Form->MessagePlot(QStringLiteral("航空写真追加中..."));
+    QLabel* m = Form->pnlMessage;
+    ASSERT_TRUE(m->isVisible());
+    EXPECT_EQ(m->text(), QStringLiteral("航空写真追加中..."));
+    const QPoint mc = m->geometry().center(), wc = Form->pnlWorld->rect().center();
+    EXPECT_LE(std::abs(mc.x() - wc.x()), 1);
+    EXPECT_LE(std::abs(mc.y() - wc.y()), 1);
+    Form->MessagePlot({});
+    EXPECT_FALSE(m->isVisible());
+
+    QLabel* h = Form->pnlHint;
+    Form->SetHintMessage(QStringLiteral("始点を指示"));
+    ASSERT_TRUE(h->isVisible());
+    const QSize t = h->fontMetrics().size(0, QStringLiteral("始点を指示"));
+    EXPECT_EQ(h->size(), QSize(t.width() + 8, t.height() + 8));
+    // The cursor far from the top left: the hint stays there.
+    const QPoint far = Form->PaintBox->mapFrom(Form->pnlWorld, Form->pnlWorld->rect().center());
+    QTest::mouseMove(Form->PaintBox, far);
+    EXPECT_EQ(h->pos(), QPoint(0, 0));
+    // Near it: the hint goes to the bottom left corner above the scroll bar.
+    // (The paper may not reach that corner: the move is handed on as the
+    // paper panel would.)
+    const QPoint near = Form->PaintBox->mapFrom(Form->pnlWorld, QPoint(h->width() / 2 + 2, h->height() / 2 + 2));
+    Form->PaintBoxMouseMove(0, near.x(), near.y());
+    const int bar = Form->ScrollBarH->isVisible() ? Form->ScrollBarH->height() : 0;
+    EXPECT_EQ(h->pos(), QPoint(0, Form->pnlWorld->height() - bar - h->height()));
+    Form->PaintBoxMouseMove(0, far.x(), far.y());
+    EXPECT_EQ(h->pos(), QPoint(0, 0));
+    Form->SetHintMessage({});
+    EXPECT_FALSE(h->isVisible());
+    EXPECT_EQ(h->size(), QSize(0, 0));
 }
