@@ -862,6 +862,11 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
         else
             __DovPlot_Area(&ctx, plot, &R, nullptr);
         PlotGuideBoxAll(ctx, {0, 0, w, h});
+        // The height view's lines over the drawing, in file order.
+        if (TPlotCtl* hv = FModel->HViewDrawing(); hv && IsHvDraw() && HasFigures(hv)) {
+            brelCalcClipRect(&ctx, hv, nullptr);
+            __DovPlot(&ctx, hv, &R, nullptr);
+        }
         if (const TDrawProc& proc = FModel->DrawProc()) {
             // A failing host callback is dropped; the plot completes.
             try {
@@ -885,6 +890,17 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
     if (OnPlotRect)
         OnPlotRect(R);
     PaintBox->update();
+}
+
+bool TKelAD00Form::IsHvDraw() const {
+    return FCadStyle.test(csDebug) || FCadStyle.test(csLuFunctions);
+}
+
+bool TKelAD00Form::HasFigures(const TPlotCtl* plot) {
+    for (const TBlock* b = plot ? plot->lpTopBlock : nullptr; b; b = b->lpNext)
+        if (b->lpTop)
+            return true;
+    return false;
 }
 
 void TKelAD00Form::PlotGuideBoxAll(TMgrCtrl& ctx, const gdi::TGdiRect& device) {

@@ -182,6 +182,9 @@ protected:
     // fixed colour (restored after the plot) and may set the mode the
     // window draws in. The base leaves the mode as it is.
     virtual void UpdatePlotColorMode(int32_t& mode, uint32_t& colour);
+    // Whether the height view's lines are drawn: with the debug or the
+    // height-editing style here; sub-editor windows decide for themselves.
+    virtual bool IsHvDraw() const;
 
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -233,6 +236,7 @@ private:
     void CurShowHide(bool visible, int32_t cursor);
     // The grip marks of the visible selected figures (device: the work
     // bitmap's rectangle) and one paper outline along a paper rectangle.
+    static bool HasFigures(const TPlotCtl* plot);
     void PlotGuideBoxAll(TMgrCtrl& ctx, const gdi::TGdiRect& device);
     void PlotPaperLine(TMgrCtrl& ctx, const TLineState& state, const gdi::TGdiRect& paperRect);
 

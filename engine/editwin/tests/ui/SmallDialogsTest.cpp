@@ -375,3 +375,22 @@ TEST_F(SmallDialogsOnWindow, CentredMessageAndFloatingHint) {
     EXPECT_FALSE(h->isVisible());
     EXPECT_EQ(h->size(), QSize(0, 0));
 }
+
+namespace kel::formtest {
+std::shared_ptr<void> AttachCutLine(TEditWindow& w, double x1, double y1, double x2, double y2, int32_t colour);
+}
+
+TEST_F(SmallDialogsOnWindow, HeightViewLinesShowInTheHeightEditingStyle) {
+    // A red cut line across empty paper between the fixture's lines.
+    const std::shared_ptr<void> lux = AttachCutLine(Form->Model(), 955, 1985, 985, 1985, 1);
+    ASSERT_NE(Form->Model().HViewDrawing(), nullptr);
+    const QPoint mid = At(970, 1985);
+    Form->DovPlotMode(0);
+    EXPECT_FALSE(Near(Form->GrabPaper(), mid.x(), mid.y(), IsRed, 1)) << "the plain style shows no height view";
+    TBrelStyle lu;
+    lu.set(size_t(csLuFunctions));
+    Form->SetStyle(lu);
+    Form->DovPlotMode(0);
+    EXPECT_TRUE(Near(Form->GrabPaper(), mid.x(), mid.y(), IsRed, 1)) << "the cut line over the drawing";
+    Form->Model().SetLux(nullptr);
+}
