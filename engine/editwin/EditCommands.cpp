@@ -533,8 +533,8 @@ bool TEditWindow::RevTextAngle(THeader* h, int32_t flg) {
         if (f)
             *f = *f == 0 ? 1 : 0;
         EndFigureUpdate(h);
-        SendNotifyDwaEdit(FNotifyDwaEdit, FuID, uint32_t(h->nGroupNo), h->nType, etAngleRev, uint32_t(flg / 16),
-                          f && *f != 0 ? 1 : 0);
+        SendNotifyDwaEdit(FNotifyDwaEdit, FuID, uint32_t(h->nGroupNo), h->nType, etAngleRev,
+                          uint32_t(flg / 16), f && *f != 0 ? 1 : 0);
         break;
     }
     default:

@@ -19,8 +19,8 @@ bool Meets(const gdi::TGdiRect& a, const gdi::TGdiRect* r) {
 
 } // namespace
 
-void PlotGripBoxes(TMgrCtrl* ctx, int32_t count, const TPointX* points, int32_t current, gdi::TColorRef colour,
-                   gdi::TColorRef otherColour, const gdi::TGdiRect* rect) {
+void PlotGripBoxes(TMgrCtrl* ctx, int32_t count, const TPointX* points, int32_t current,
+                   gdi::TColorRef colour, gdi::TColorRef otherColour, const gdi::TGdiRect* rect) {
     if (!ctx || !ctx->vphDC || count <= 0 || !points)
         return;
     gdi::TGdiDevice& dc = *ctx->vphDC;

@@ -11,7 +11,7 @@
 
 namespace kel {
 
-void PlotGripBoxes(TMgrCtrl* ctx, int32_t count, const TPointX* points, int32_t current, gdi::TColorRef colour,
-                   gdi::TColorRef otherColour, const gdi::TGdiRect* rect);
+void PlotGripBoxes(TMgrCtrl* ctx, int32_t count, const TPointX* points, int32_t current,
+                   gdi::TColorRef colour, gdi::TColorRef otherColour, const gdi::TGdiRect* rect);
 
 } // namespace kel

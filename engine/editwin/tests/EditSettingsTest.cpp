@@ -15,8 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 using namespace kel;
 
@@ -178,9 +178,9 @@ TEST(HelpContexts, MappedWhileRasterInputIsOn) {
     const bool was = brelGetBmpIn();
     // (context, mapped)
     const std::pair<int32_t, int32_t> cases[] = {
-        {1000, 1000},   {4000, 6000},   {8000, 13000}, {8100, 8100},   {9000, 14000}, {15100, 15100},
-        {23000, 28000}, {24000, 32000}, {25000, 5000}, {38000, 46000}, {39000, 47000}, {40000, 40000},
-        {0, 0},         {-1, -1},       {14100, 14100},
+        {1000, 1000},   {4000, 6000},   {8000, 13000},  {8100, 8100},  {9000, 14000},
+        {15100, 15100}, {23000, 28000}, {24000, 32000}, {25000, 5000}, {38000, 46000},
+        {39000, 47000}, {40000, 40000}, {0, 0},         {-1, -1},      {14100, 14100},
     };
     brelSetBmpIn(true);
     for (const auto& [in, out] : cases)

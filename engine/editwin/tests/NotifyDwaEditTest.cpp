@@ -63,7 +63,8 @@ TEST_F(ParaDimNotify, ReversingAParallelDimensionTellsTheHost) {
     };
     std::vector<TSeen> seen;
     w->SetNotifyEdit([&](int32_t uId, IBrelNotifyEdit* n) {
-        seen.push_back({uId, n->GetGroupNo(), n->GetShapeType(), n->GetCord(), n->GetEditType(), n->GetAngleRev()});
+        seen.push_back(
+            {uId, n->GetGroupNo(), n->GetShapeType(), n->GetCord(), n->GetEditType(), n->GetAngleRev()});
     });
     // Hit parts: 1 the main text, 17 the first end label, 33 the second.
     ASSERT_TRUE(w->RevTextAngle(h, 1));

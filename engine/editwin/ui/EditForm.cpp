@@ -12,12 +12,12 @@
 #include "engine/editwin/EditSwitches.h"
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/editwin/ui/PrintDlg.h"
-#include "engine/editwin/ui/SetupDwgForm.h"
 #include "engine/editwin/ui/ScreenCursors.h"
+#include "engine/editwin/ui/SetupDwgForm.h"
 #include "engine/editwin/ui/SmallDialogs.h"
 #include "engine/render/AreaIndex.h"
-#include "engine/render/GripBoxes.h"
 #include "engine/render/DrawPlot.h"
+#include "engine/render/GripBoxes.h"
 #include "engine/render/qt/RenderOutput.h"
 #include "engine/render/ui/WmfForm.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
@@ -26,11 +26,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -182,7 +182,8 @@ std::vector<TKelAD00Form*>& LiveFormList() {
     static const struct TReport {
         ~TReport() {
             if (!forms->empty())
-                std::fprintf(stderr, "正常に開放していないzeDAZウィンドウが存在します(%d個)\n", int(forms->size()));
+                std::fprintf(stderr, "正常に開放していないzeDAZウィンドウが存在します(%d個)\n",
+                             int(forms->size()));
         }
     } report;
     return *forms;
@@ -1154,8 +1155,8 @@ void TKelAD00Form::AdjustHintWindow() {
     // (above the scroll bar) while the cursor is near the top left.
     const QPoint c = pnlWorld->mapFromGlobal(QCursor::pos());
     const QPoint m = FLeaveCursor ? c : PaintBox->mapTo(pnlWorld, FMouse);
-    const bool near = pnlWorld->rect().contains(m) && m.x() < pnlHint->width() + 16 &&
-                      m.y() < pnlHint->height() + 16;
+    const bool near =
+        pnlWorld->rect().contains(m) && m.x() < pnlHint->width() + 16 && m.y() < pnlHint->height() + 16;
     const int bar = ScrollBarH->isVisible() ? ScrollBarH->height() : 0;
     const QPoint to = near ? QPoint(0, pnlWorld->height() - bar - pnlHint->height()) : QPoint(0, 0);
     if (pnlHint->pos() != to)
@@ -1169,7 +1170,8 @@ void TKelAD00Form::MessagePlot(const QString& text) {
         return;
     }
     pnlMessage->adjustSize();
-    pnlMessage->move((pnlWorld->width() - pnlMessage->width()) / 2, (pnlWorld->height() - pnlMessage->height()) / 2);
+    pnlMessage->move((pnlWorld->width() - pnlMessage->width()) / 2,
+                     (pnlWorld->height() - pnlMessage->height()) / 2);
     pnlMessage->show();
     pnlMessage->raise();
     pnlMessage->repaint();
@@ -1526,7 +1528,8 @@ void TKelAD00Form::keyPressEvent(QKeyEvent* e) {
         FKeysDown.insert(e->key());
     // A key no menu item took goes to the snap window while its button shows.
     if (const auto& offer = EditWindowServices().SnapWindowShortCut;
-        offer && FSnapWnd && sbnSnap->isVisibleTo(this) && offer(FSnapWnd, e->key(), e->modifiers().toInt())) {
+        offer && FSnapWnd && sbnSnap->isVisibleTo(this) &&
+        offer(FSnapWnd, e->key(), e->modifiers().toInt())) {
         e->accept();
         return;
     }

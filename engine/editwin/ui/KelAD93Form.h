@@ -25,7 +25,7 @@ public:
     TDblEdit* DblEScale = nullptr;
     TDblEdit* DblECx = nullptr;
     TDblEdit* DblECy = nullptr;
-    TDegEdit* DegEdit1 = nullptr; // radians, shown as degrees-minutes-seconds
+    TDegEdit* DegEdit1 = nullptr;  // radians, shown as degrees-minutes-seconds
     TDblEdit* DblEAngle = nullptr; // hidden
     TDblEdit* DblEZoom = nullptr;
     QPushButton* sbnAutoScale = nullptr;

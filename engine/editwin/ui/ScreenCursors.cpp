@@ -113,9 +113,9 @@ bool HasScreenCursor(int32_t number) {
 void InstallDirectionCursors() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const int32_t bits : {0, kCursorUp, kCursorDown, kCursorLeft, kCursorUp | kCursorLeft,
-                                   kCursorDown | kCursorLeft, kCursorRight, kCursorUp | kCursorRight,
-                                   kCursorDown | kCursorRight})
+        for (const int32_t bits :
+             {0, kCursorUp, kCursorDown, kCursorLeft, kCursorUp | kCursorLeft, kCursorDown | kCursorLeft,
+              kCursorRight, kCursorUp | kCursorRight, kCursorDown | kCursorRight})
             SetScreenCursor(kDirectionCursorBase + bits, DirectionCursor(bits));
     });
 }

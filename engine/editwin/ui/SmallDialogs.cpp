@@ -76,7 +76,8 @@ void TKelAD94Form::SetItemIndex(int index) {
         rbnPitch[index]->setChecked(true);
 }
 
-int32_t ShowMovePitchDialog(int32_t APitch, const std::string& AHelpFile, int32_t AHelpContext, QWidget* AOwner) {
+int32_t ShowMovePitchDialog(int32_t APitch, const std::string& AHelpFile, int32_t AHelpContext,
+                            QWidget* AOwner) {
     (void)AHelpFile;
     TKelAD94Form f(AOwner);
     f.setProperty("HelpContext", AHelpContext);
@@ -172,8 +173,8 @@ int TWheelSetupForm::ZoomModeIndex() const {
 
 void TWheelSetupForm::ZoomModeClick() {
     const bool ratio = ZoomModeIndex() == 0;
-    for (QWidget* w : {static_cast<QWidget*>(trkZoom), static_cast<QWidget*>(lblSmall),
-                       static_cast<QWidget*>(lblLarge)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(trkZoom), static_cast<QWidget*>(lblSmall), static_cast<QWidget*>(lblLarge)})
         w->setVisible(ratio);
     edtZoomPitch->setVisible(!ratio);
     lblPitchUnit->setVisible(!ratio);
@@ -192,7 +193,8 @@ bool ShowWheelSetupDialog(QWidget* AParentWnd, const std::string& AHelpFile, int
     (void)AHelpFile;
     TWheelSetupForm f(AParentWnd);
     f.setProperty("HelpContext", AHelpContext);
-    const QScreen* s = AParentWnd && AParentWnd->screen() ? AParentWnd->screen() : QGuiApplication::primaryScreen();
+    const QScreen* s =
+        AParentWnd && AParentWnd->screen() ? AParentWnd->screen() : QGuiApplication::primaryScreen();
     if (s)
         CentreOn(&f, s->availableGeometry());
     return f.exec() == QDialog::Accepted;

@@ -39,21 +39,22 @@ private:
 
 // The move step chosen from APitch (1..4 "1mm", 5..9 "5mm", else "10mm"):
 // 1, 5 or 10 after OK, APitch after Cancel.
-int32_t ShowMovePitchDialog(int32_t APitch, const std::string& AHelpFile, int32_t AHelpContext, QWidget* AOwner);
+int32_t ShowMovePitchDialog(int32_t APitch, const std::string& AHelpFile, int32_t AHelpContext,
+                            QWidget* AOwner);
 
 class TWheelSetupForm : public QDialog {
 public:
     // Filled from the user's stored wheel setting (the default unless
     // exactly 5 bytes are stored).
     explicit TWheelSetupForm(QWidget* owner);
-    QComboBox* cbxWheelMode = nullptr;  // "スクロールする", "表示倍率を変更する"
-    QGroupBox* rgpZoomMode = nullptr;   // "変化量で指示", "固定ピッチで指示"
+    QComboBox* cbxWheelMode = nullptr; // "スクロールする", "表示倍率を変更する"
+    QGroupBox* rgpZoomMode = nullptr;  // "変化量で指示", "固定ピッチで指示"
     QRadioButton* rbnZoomMode[2] = {};
-    QSlider* trkZoom = nullptr;         // 0..10
-    QLabel* lblSmall = nullptr;         // "(小)"
-    QLabel* lblLarge = nullptr;         // "(大)"
-    QSpinBox* edtZoomPitch = nullptr;   // 1..1000
-    QLabel* lblPitchUnit = nullptr;     // "[%] 単位"
+    QSlider* trkZoom = nullptr;       // 0..10
+    QLabel* lblSmall = nullptr;       // "(小)"
+    QLabel* lblLarge = nullptr;       // "(大)"
+    QSpinBox* edtZoomPitch = nullptr; // 1..1000
+    QLabel* lblPitchUnit = nullptr;   // "[%] 単位"
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
     int32_t FMinWidth = 0, FMinHeight = 0;

@@ -133,7 +133,8 @@ void TKelAD92Form::SetVisibleUnit(bool on) {
 
 void TKelAD92Form::PickColor() {
     int32_t no = FCurColorNo;
-    if (const TColorChooser& choose = ToolFormsColorChooser(); choose && choose(this, no, true) && no != FCurColorNo)
+    if (const TColorChooser& choose = ToolFormsColorChooser();
+        choose && choose(this, no, true) && no != FCurColorNo)
         SetColorNo(no);
 }
 

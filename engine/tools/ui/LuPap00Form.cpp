@@ -152,8 +152,8 @@ TLuPap00Form::TLuPap00Form(QWidget* owner, QPrinter* printer) : QDialog(owner) {
             TDiskSetPaper p{};
             SetPaperName(p, name);
             FPapers.push_back(p);
-            const std::string text =
-                std::string(1, series) + char('0' + d) + ' ' + Pad4(p.nHeight) + " x " + Pad4(p.nWidth) + " mm";
+            const std::string text = std::string(1, series) + char('0' + d) + ' ' + Pad4(p.nHeight) + " x " +
+                                     Pad4(p.nWidth) + " mm";
             cbxSelPaper->addItem(QString::fromStdString(text));
         }
 

@@ -46,7 +46,8 @@ TLuSnapWndForm::TLuSnapWndForm(QWidget* owner) : TOwnedForm(owner) {
     lay->addWidget(chkSnap);
     lay->addWidget(chkSnapOnly);
     lay->addWidget(GroupBox1);
-    FChkBox = {chkSnap, chkTanten, chkKouten, nullptr, nullptr, chkEnshin, chkPointZ, nullptr, nullptr, chkSnapOnly};
+    FChkBox = {chkSnap,   chkTanten, chkKouten, nullptr, nullptr,
+               chkEnshin, chkPointZ, nullptr,   nullptr, chkSnapOnly};
     for (QCheckBox* c : FChkBox)
         if (c)
             connect(c, &QCheckBox::clicked, this, [this] { Changed(); });

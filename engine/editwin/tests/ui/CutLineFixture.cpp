@@ -10,7 +10,8 @@
 
 namespace kel::formtest {
 
-std::shared_ptr<void> AttachCutLine(TEditWindow& w, double x1, double y1, double x2, double y2, int32_t colour) {
+std::shared_ptr<void> AttachCutLine(TEditWindow& w, double x1, double y1, double x2, double y2,
+                                    int32_t colour) {
     auto lux = std::make_shared<TLuxFile>();
     TLuPoints& l = lux->LuLines().GetItems(lux->LuLines().AddNewData(AnsiString("cut")));
     l.DrawInfo.nColor = colour;

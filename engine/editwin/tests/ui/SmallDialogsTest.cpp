@@ -4,11 +4,11 @@
 // taking a confirmed setting; the placement loaded from the drawing's view
 // with its changed-flags, the axis order and the automatic scale; the screen
 // cursors and the cursor and cross-hair a tool asks for.
-#include "engine/editwin/tests/ui/FormFixture.h"
+#include "engine/editwin/ui/SmallDialogs.h"
 #include "engine/controls/ui/KelEdit.h"
+#include "engine/editwin/tests/ui/FormFixture.h"
 #include "engine/editwin/ui/KelAD93Form.h"
 #include "engine/editwin/ui/ScreenCursors.h"
-#include "engine/editwin/ui/SmallDialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -249,10 +249,10 @@ TEST_F(SmallDialogs, DirectionAndStandardCursors) {
     // Up and right point their own ways: the pictures differ.
     EXPECT_NE(ScreenCursor(257).pixmap().toImage(), ScreenCursor(264).pixmap().toImage());
     const std::pair<int32_t, Qt::CursorShape> standard[] = {
-        {0, Qt::ArrowCursor},         {-1, Qt::BlankCursor},       {-2, Qt::ArrowCursor},
-        {-3, Qt::CrossCursor},        {-4, Qt::IBeamCursor},       {-7, Qt::SizeVerCursor},
-        {-9, Qt::SizeHorCursor},      {-11, Qt::WaitCursor},       {-21, Qt::PointingHandCursor},
-        {-22, Qt::SizeAllCursor},     {1000, Qt::ArrowCursor},
+        {0, Qt::ArrowCursor},     {-1, Qt::BlankCursor},   {-2, Qt::ArrowCursor},
+        {-3, Qt::CrossCursor},    {-4, Qt::IBeamCursor},   {-7, Qt::SizeVerCursor},
+        {-9, Qt::SizeHorCursor},  {-11, Qt::WaitCursor},   {-21, Qt::PointingHandCursor},
+        {-22, Qt::SizeAllCursor}, {1000, Qt::ArrowCursor},
     };
     for (const auto& [n, shape] : standard)
         EXPECT_EQ(ScreenCursor(n).shape(), shape) << n;
@@ -365,7 +365,8 @@ TEST_F(SmallDialogsOnWindow, CentredMessageAndFloatingHint) {
     // Near it: the hint goes to the bottom left corner above the scroll bar.
     // (The paper may not reach that corner: the move is handed on as the
     // paper panel would.)
-    const QPoint near = Form->PaintBox->mapFrom(Form->pnlWorld, QPoint(h->width() / 2 + 2, h->height() / 2 + 2));
+    const QPoint near =
+        Form->PaintBox->mapFrom(Form->pnlWorld, QPoint(h->width() / 2 + 2, h->height() / 2 + 2));
     Form->PaintBoxMouseMove(0, near.x(), near.y());
     const int bar = Form->ScrollBarH->isVisible() ? Form->ScrollBarH->height() : 0;
     EXPECT_EQ(h->pos(), QPoint(0, Form->pnlWorld->height() - bar - h->height()));
@@ -377,7 +378,8 @@ TEST_F(SmallDialogsOnWindow, CentredMessageAndFloatingHint) {
 }
 
 namespace kel::formtest {
-std::shared_ptr<void> AttachCutLine(TEditWindow& w, double x1, double y1, double x2, double y2, int32_t colour);
+std::shared_ptr<void> AttachCutLine(TEditWindow& w, double x1, double y1, double x2, double y2,
+                                    int32_t colour);
 }
 
 TEST_F(SmallDialogsOnWindow, HeightViewLinesShowInTheHeightEditingStyle) {
@@ -386,7 +388,8 @@ TEST_F(SmallDialogsOnWindow, HeightViewLinesShowInTheHeightEditingStyle) {
     ASSERT_NE(Form->Model().HViewDrawing(), nullptr);
     const QPoint mid = At(970, 1985);
     Form->DovPlotMode(0);
-    EXPECT_FALSE(Near(Form->GrabPaper(), mid.x(), mid.y(), IsRed, 1)) << "the plain style shows no height view";
+    EXPECT_FALSE(Near(Form->GrabPaper(), mid.x(), mid.y(), IsRed, 1))
+        << "the plain style shows no height view";
     TBrelStyle lu;
     lu.set(size_t(csLuFunctions));
     Form->SetStyle(lu);

@@ -19,16 +19,16 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
-#include <QDoubleSpinBox>
-#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -372,7 +372,8 @@ TEST_F(EditWindowPieces, HistoryKeepsTheLastThreeWithoutDuplicates) {
     record(&Form->Model(), 209);
     record(&Form->Model(), 209);
     record(&Form->Model(), 211);
-    EXPECT_EQ(HistoryCaptions(), (QStringList{QStringLiteral("等高線データ作成"), QStringLiteral("面データ作成")}));
+    EXPECT_EQ(HistoryCaptions(),
+              (QStringList{QStringLiteral("等高線データ作成"), QStringLiteral("面データ作成")}));
     EXPECT_EQ(repeat->text(), QStringLiteral("繰り返し(&R) 等高線データ作成"));
     EXPECT_TRUE(repeat->isEnabled());
     EXPECT_TRUE(Form->Item("itmHistory")->isEnabled());
