@@ -27,6 +27,7 @@
 #include "engine/subeditors/ui/SubEditorFrame.h"
 #include "engine/sxf/import/ui/SxfInLogForm.h"
 #include "engine/tools/LuTools.h"
+#include "engine/tools/ui/EditWindowToolServices.h"
 #include "engine/tools/ui/HeightToolForms.h"
 #include "engine/tools/ui/InputForms.h"
 #include "platform/sys/CBoundary.h"
@@ -264,6 +265,7 @@ bool StartEditLibrary() {
         RegisterHeightTools();
         RegisterHeightToolForms();
         RegisterToolForms();
+        InstallEditWindowToolServices();
         // The importers fit their new drawings on the paper with the
         // library's automatic scale.
         if (!GetDxfInAutoScale())

@@ -1,10 +1,12 @@
 #include "engine/editwin/DwaTool.h"
 
+#include "engine/render/PlotSwitches.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace kel {
 
@@ -176,6 +178,20 @@ std::string GetEngineHelpFile() {
 }
 
 int32_t ConvertHelpContext(int32_t context) {
+    // The help of the raster-input build numbers its topics anew.
+    if (!GetBmpIn())
+        return context;
+    static constexpr std::pair<int32_t, int32_t> kMap[] = {
+        {4000, 6000},   {5000, 7000},   {6000, 10000},  {7000, 11000},  {8000, 13000},  {9000, 14000},
+        {10000, 15000}, {11000, 16000}, {12000, 17000}, {13000, 18000}, {14000, 19000}, {15000, 20000},
+        {16000, 21000}, {17000, 22000}, {18000, 23000}, {19000, 24000}, {20000, 25000}, {21000, 26000},
+        {22000, 27000}, {23000, 28000}, {24000, 32000}, {25000, 5000},  {26000, 34000}, {27000, 35000},
+        {28000, 36000}, {29000, 37000}, {30000, 38000}, {31000, 39000}, {32000, 40000}, {33000, 41000},
+        {34000, 42000}, {35000, 43000}, {36000, 44000}, {37000, 45000}, {38000, 46000}, {39000, 47000},
+    };
+    for (const auto& [from, to] : kMap)
+        if (from == context)
+            return to;
     return context;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/drawing/FigureCopy.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/MapSheetCommands.h"
+#include "engine/editwin/NotifyDwaEdit.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawingMove.h"
 #include "engine/render/DrawingProjection.h"
@@ -533,20 +534,8 @@ bool TEditWindow::RevTextAngle(THeader* h, int32_t flg) {
         if (f)
             *f = *f == 0 ? 1 : 0;
         EndFigureUpdate(h);
-        if (FNotifyDwaEdit) {
-            struct TNotify final : IBrelNotifyEdit {
-                uint32_t group, type, cord;
-                bool rev;
-                uint32_t GetGroupNo() override { return group; }
-                uint32_t GetShapeType() override { return type; }
-                int32_t GetEditType() override { return 4; } // etAngleRev
-                uint32_t GetCord() override { return cord; }
-                bool GetAngleRev() override { return rev; }
-            } n;
-            n.group = uint32_t(h->nGroupNo), n.type = h->nType, n.cord = uint32_t(flg / 16);
-            n.rev = f && *f != 0;
-            FNotifyDwaEdit(FuID, &n);
-        }
+        SendNotifyDwaEdit(FNotifyDwaEdit, FuID, uint32_t(h->nGroupNo), h->nType, etAngleRev,
+                          uint32_t(flg / 16), f && *f != 0 ? 1 : 0);
         break;
     }
     default:

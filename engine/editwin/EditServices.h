@@ -18,6 +18,9 @@ struct TEditWindowServices {
     std::function<void*(void* ownerForm, IBrelInterface* window)> CreateSnapWindow;
     std::function<void(void* snapWindow)> ShowSnapWindow;
     std::function<void(void* snapWindow, const TSnapRec& snap)> SetSnapWindowData;
+    // A key the window did not use (toolkit key code and modifier bits);
+    // true when the snap window took it.
+    std::function<bool(void* snapWindow, int32_t key, int32_t modifiers)> SnapWindowShortCut;
     // The command history of a window: a command chosen (tool flag, 0
     // included) and the repeat of the last one.
     std::function<void(IBrelInterface* window, int32_t flag)> SetCmdHistory;

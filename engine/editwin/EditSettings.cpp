@@ -5,6 +5,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/render/PlotSwitches.h"
+#include "engine/roaddata/DovSyuLine.h"
 #include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/SettingsStore.h"
@@ -183,6 +184,9 @@ bool EnsureLibraryStarted() {
         brelSetSxfFlg(true);
         brelSetMFontMode(true);
         brelSetPdfIn(false);
+        brelSetPieIAFlg(true);
+        // The export library's switches 2 and 3 follow the user's settings.
+        SetOutputSwitch(2, ReadRegBool("DXF", "ExtFont2", true) ? 1 : 0);
         SetAdjustFontSize(ReadRegBool("DXFIN", "AdjustFontSize", false));
         RegisterEditWindowTools();
     });
@@ -211,11 +215,18 @@ KEL_EXPORT bool ReadRegAdjustFont() {
 }
 
 KEL_EXPORT void WriteRegExtFont2(bool value) {
-    CBoundaryVoid([&] { kel::WriteRegBool("DXF", "ExtFont2", value); });
+    CBoundaryVoid([&] {
+        kel::WriteRegBool("DXF", "ExtFont2", value);
+        SetOutputSwitch(2, value ? 1 : 0);
+    });
 }
 
 KEL_EXPORT bool ReadRegExtFont2() {
-    return CBoundary(true, [&] { return kel::ReadRegBool("DXF", "ExtFont2", true); });
+    return CBoundary(true, [&] {
+        const bool v = kel::ReadRegBool("DXF", "ExtFont2", true);
+        SetOutputSwitch(2, v ? 1 : 0);
+        return v;
+    });
 }
 
 KEL_EXPORT void WriteRegDisconnectARA(bool value) {

@@ -296,6 +296,8 @@ public:
     TMgrCtrl* GetGrCtl() override { return &FView.GrCtrl(); }
     TMoveFigInfo* GetFigInfo() override { return &FFigInfo; }
     int32_t GetMovePitch() override { return FMovePitch; }
+    // 1, 5 or 10 mm, as the move-step dialog gives it.
+    void SetMovePitch(int32_t pitch) noexcept { FMovePitch = pitch; }
     gdi::TGdiRect GetHitRect(double dX, double dY) override;
     TUndoManager* GetUndoList() override { return FUndo.get(); }
     TBrelStyle GetCadStyle() override { return FCadStyle; }

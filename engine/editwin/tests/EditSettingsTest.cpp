@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "core/base/AppPaths.h"
+#include "engine/editwin/DwaTool.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/render/PlotSwitches.h"
+#include "engine/roaddata/DovSyuLine.h"
 #include "platform/win/SettingsStore.h"
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 using namespace kel;
 
@@ -154,4 +157,36 @@ TEST(LibraryStartup, RunsOnce) {
     EXPECT_TRUE(brelGetBmpIn());
     EXPECT_FALSE(brelGetPdfIn());
     EXPECT_TRUE(brelGetSxfFlg());
+    EXPECT_TRUE(brelGetPieIAFlg());
+}
+
+TEST_F(SettingsFixture, ExtFont2FollowsIntoTheExportSwitch) {
+    EXPECT_TRUE(ReadRegExtFont2()) << "default on";
+    EXPECT_EQ(GetOutputSwitch(2), 1);
+    WriteRegExtFont2(false);
+    EXPECT_EQ(GetOutputSwitch(2), 0);
+    SetOutputSwitch(2, 1);
+    EXPECT_FALSE(ReadRegExtFont2());
+    EXPECT_EQ(GetOutputSwitch(2), 0) << "reading sets the switch too";
+    WriteRegExtFont2(true);
+    EXPECT_EQ(GetOutputSwitch(2), 1);
+    ASSERT_TRUE(Stored("DXF", "ExtFont2"));
+    EXPECT_EQ(Stored("DXF", "ExtFont2")->text, "1");
+}
+
+TEST(HelpContexts, MappedWhileRasterInputIsOn) {
+    const bool was = brelGetBmpIn();
+    // (context, mapped)
+    const std::pair<int32_t, int32_t> cases[] = {
+        {1000, 1000},   {4000, 6000},   {8000, 13000},  {8100, 8100},  {9000, 14000},
+        {15100, 15100}, {23000, 28000}, {24000, 32000}, {25000, 5000}, {38000, 46000},
+        {39000, 47000}, {40000, 40000}, {0, 0},         {-1, -1},      {14100, 14100},
+    };
+    brelSetBmpIn(true);
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(ConvertHelpContext(in), out) << in;
+    brelSetBmpIn(false);
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(ConvertHelpContext(in), in) << in;
+    brelSetBmpIn(was);
 }

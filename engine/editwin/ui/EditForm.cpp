@@ -17,9 +17,12 @@
 #include "engine/editwin/EditSwitches.h"
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/editwin/ui/PrintDlg.h"
+#include "engine/editwin/ui/ScreenCursors.h"
 #include "engine/editwin/ui/SetupDwgForm.h"
+#include "engine/editwin/ui/SmallDialogs.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
+#include "engine/render/GripBoxes.h"
 #include "engine/render/qt/RenderOutput.h"
 #include "engine/render/ui/WmfForm.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
@@ -56,6 +59,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace kel {
@@ -165,8 +169,17 @@ std::function<void(QMenu*, const QPoint&)>& TKelAD00Form::PopupHook() {
 
 namespace {
 std::vector<TKelAD00Form*>& LiveFormList() {
-    static std::vector<TKelAD00Form*> forms;
-    return forms;
+    // Kept to the end of the process, so that windows freed late still
+    // find it; windows left open are reported when the library goes.
+    static auto* forms = new std::vector<TKelAD00Form*>;
+    static const struct TReport {
+        ~TReport() {
+            if (!forms->empty())
+                std::fprintf(stderr, "正常に開放していないzeDAZウィンドウが存在します(%d個)\n",
+                             int(forms->size()));
+        }
+    } report;
+    return *forms;
 }
 } // namespace
 
@@ -204,6 +217,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     LiveFormList().push_back(this);
     // The library's start-up runs with its first window at the latest.
     EnsureLibraryStarted();
+    InstallDirectionCursors();
     setWindowTitle(QStringLiteral("図面出力"));
     FModel = TEditWindow::Create(plot, owned, this);
     // The host's process-wide switches as they stand when the window opens.
@@ -249,6 +263,25 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     pnlScrollBarBlank = new QWidget(pnlWorld);
     pnlScrollBarBlank->setObjectName("pnlScrollBarBlank");
     BuildSelectAreaPanel();
+    // The centred message and the current tool's floating hint.
+    pnlMessage = new QLabel(pnlWorld);
+    pnlMessage->setObjectName("pnlMessage");
+    pnlMessage->setAlignment(Qt::AlignCenter);
+    pnlMessage->setFrameShape(QFrame::Box);
+    pnlMessage->setAutoFillBackground(true);
+    pnlMessage->setMargin(12);
+    pnlMessage->hide();
+    pnlHint = new QLabel(pnlWorld);
+    pnlHint->setObjectName("pnlHint");
+    pnlHint->setFrameShape(QFrame::Box);
+    pnlHint->setAutoFillBackground(true);
+    pnlHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    {
+        QPalette hp = pnlHint->palette();
+        hp.setColor(QPalette::Window, QColor(255, 255, 225));
+        pnlHint->setPalette(hp);
+    }
+    pnlHint->hide();
 
     BuildStatusBar();
     setFocusPolicy(Qt::StrongFocus);
@@ -258,12 +291,17 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     FItems.at("itmBack")->setChecked(FBackBlack);
     FItems.at("itmLWDisp")->setChecked(ReadRegBool("ZUROZADUZ", "LWDispMode", false));
     FModel->SetSnapData(ReadRegSnapInfo());
+    // The tool set's snap window lives with the window, hidden until asked.
+    if (const auto& make = EditWindowServices().CreateSnapWindow)
+        FSnapWnd = make(this, FModel.get());
+    PushSnapToWindow();
     SetStyle(TBrelStyle{});
     ConnectEditCommands(*this);
     ConnectViewCommands(*this);
     ConnectWindowSwitches(*this);
     ConnectPrintCommands(*this);
     ConnectSetupDwgCommand(*this);
+    ConnectSmallDialogs(*this);
     resize(800, 600);
 }
 
@@ -565,12 +603,14 @@ void TKelAD00Form::BuildStatusBar() {
         TSnapRec s = FModel->GetSnapData();
         s.bSnap = down;
         FModel->SetSnapData(s);
+        PushSnapToWindow();
         SnapWndChanged();
     });
     connect(FItems.at("itmSnapOn"), &QAction::triggered, this, [this](bool on) {
         TSnapRec s = FModel->GetSnapData();
         s.bSnap = on;
         FModel->SetSnapData(s);
+        PushSnapToWindow();
         SnapWndChanged();
     });
     connect(SnapPopup, &QMenu::aboutToShow, this,
@@ -826,6 +866,12 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
         else
             __DovPlot_Area(&ctx, plot, &R, nullptr);
         PlotWindowOverlays(*FModel, ctx, R, false);
+        PlotGuideBoxAll(ctx, {0, 0, w, h});
+        // The height view's lines over the drawing, in file order.
+        if (TPlotCtl* hv = FModel->HViewDrawing(); hv && IsHvDraw() && HasFigures(hv)) {
+            brelCalcClipRect(&ctx, hv, nullptr);
+            __DovPlot(&ctx, hv, &R, nullptr);
+        }
         if (const TDrawProc& proc = FModel->DrawProc()) {
             // A failing host callback is dropped; the plot completes.
             try {
@@ -835,6 +881,10 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
                 LogWarning("edit window: the host's draw callback failed and was removed");
             }
         }
+        // The frame and then the sheet outline over everything.
+        const TPaperLine lines = plot->PaperLine;
+        PlotPaperLine(ctx, lines.InPaperLine, View().WakuRect());
+        PlotPaperLine(ctx, lines.OutPaperLine, View().PaperRect());
     }
     {
         QPainter p(&FBack);
@@ -845,6 +895,53 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
     if (OnPlotRect)
         OnPlotRect(R);
     PaintBox->update();
+}
+
+bool TKelAD00Form::IsHvDraw() const {
+    return FCadStyle.test(csDebug) || FCadStyle.test(csLuFunctions);
+}
+
+bool TKelAD00Form::HasFigures(const TPlotCtl* plot) {
+    for (const TBlock* b = plot ? plot->lpTopBlock : nullptr; b; b = b->lpNext)
+        if (b->lpTop)
+            return true;
+    return false;
+}
+
+void TKelAD00Form::PlotGuideBoxAll(TMgrCtrl& ctx, const gdi::TGdiRect& device) {
+    TPlotCtl* plot = FModel->GetPlotCtl();
+    const THeaderList& list = FModel->SelectList();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const TGuideRec& g = list.Items(i);
+        if (!g.lpHead || g.Points.empty() || !brelHeaderVisible(plot, g.lpHead))
+            continue;
+        PlotGripBoxes(&ctx, g.nN(), g.Points.data(), -1, g.SelCol, g.Col, &device);
+    }
+}
+
+void TKelAD00Form::PlotPaperLine(TMgrCtrl& ctx, const TLineState& state, const gdi::TGdiRect& paperRect) {
+    TPlotCtl* plot = FModel->GetPlotCtl();
+    if (!plot || state.nFlg == 0)
+        return;
+    const TSetLayer* layer = brelGetLayer(plot, state.nLayer);
+    if (!layer || layer->bVisible == 0)
+        return;
+    const double px[4] = {double(paperRect.left), double(paperRect.right), double(paperRect.right),
+                          double(paperRect.left)};
+    const double py[4] = {double(paperRect.top), double(paperRect.top), double(paperRect.bottom),
+                          double(paperRect.bottom)};
+    TMgrPointX pts[4];
+    for (int i = 0; i < 4; ++i) {
+        pts[i].Z = 0;
+        FModel->ConvAxis2(px[i], py[i], pts[i].X, pts[i].Y);
+    }
+    SelectLineStylePen(&ctx, plot, nullptr, state.nPenNo, ColorNoToRGB(state.nColorNo));
+    // The drawing's running pattern is unaligned in the packed record: an
+    // aligned copy is drawn with and written back.
+    TLINEPTN ptn;
+    std::memcpy(&ptn, &plot->Ptn, sizeof ptn);
+    mgrPolygon_Ptn(&ctx, 4, pts, &ptn);
+    std::memcpy(&plot->Ptn, &ptn, sizeof ptn);
 }
 
 void TKelAD00Form::CopyBackBitmap(const gdi::TGdiRect& source, const gdi::TGdiRect& dest) {
@@ -909,7 +1006,7 @@ void TKelAD00Form::PaintBoxPaint(QPainter& p) {
         mgr.DrawShape(&dev, xyd);
     }
     DrawSnapMarker(p);
-    if (!FLeaveCursor && FCrossVisible && bSelectMode == 0) {
+    if (!FLeaveCursor && FCrossShown && bSelectMode == 0) {
         // The hit box and the cross-hair lines follow the cursor.
         const int32_t s = FModel->HitBoxSize();
         const QColor ink = FBackBlack ? Qt::white : Qt::black;
@@ -1076,6 +1173,55 @@ void TKelAD00Form::ZoomDown10Click() {
 void TKelAD00Form::ShowGuideMes(uint32_t shift) {
     FModel->ShowGuideMes(shift);
     StatusPanel[3]->setText(QString::fromStdString(FModel->GuideText()));
+    ShowHintMes();
+}
+
+void TKelAD00Form::ShowHintMes() {
+    TBrelTool* tool = FModel->ToolMgr().CurTool();
+    SetHintMessage(tool ? QString::fromStdString(tool->GetHintMessage()) : QString());
+}
+
+void TKelAD00Form::SetHintMessage(const QString& text) {
+    pnlHint->setText(text);
+    if (text.isEmpty()) {
+        pnlHint->resize(0, 0);
+        pnlHint->hide();
+        return;
+    }
+    const QSize t = pnlHint->fontMetrics().size(0, text);
+    pnlHint->resize(t.width() + 8, t.height() + 8);
+    pnlHint->show();
+    pnlHint->raise();
+    AdjustHintWindow();
+}
+
+void TKelAD00Form::AdjustHintWindow() {
+    if (pnlHint->isHidden())
+        return;
+    // Away from the cursor: the top left corner, or the bottom left one
+    // (above the scroll bar) while the cursor is near the top left.
+    const QPoint c = pnlWorld->mapFromGlobal(QCursor::pos());
+    const QPoint m = FLeaveCursor ? c : PaintBox->mapTo(pnlWorld, FMouse);
+    const bool near =
+        pnlWorld->rect().contains(m) && m.x() < pnlHint->width() + 16 && m.y() < pnlHint->height() + 16;
+    const int bar = ScrollBarH->isVisible() ? ScrollBarH->height() : 0;
+    const QPoint to = near ? QPoint(0, pnlWorld->height() - bar - pnlHint->height()) : QPoint(0, 0);
+    if (pnlHint->pos() != to)
+        pnlHint->move(to);
+}
+
+void TKelAD00Form::MessagePlot(const QString& text) {
+    pnlMessage->setText(text);
+    if (text.isEmpty()) {
+        pnlMessage->hide();
+        return;
+    }
+    pnlMessage->adjustSize();
+    pnlMessage->move((pnlWorld->width() - pnlMessage->width()) / 2,
+                     (pnlWorld->height() - pnlMessage->height()) / 2);
+    pnlMessage->show();
+    pnlMessage->raise();
+    pnlMessage->repaint();
 }
 
 void TKelAD00Form::SnapWndChanged() {
@@ -1086,6 +1232,12 @@ void TKelAD00Form::SnapWndChanged() {
     sbnSnap->setChecked(s.bSnap);
     FModel->UpdateHitBoxSize();
     StatusPanel[1]->setText(QString::fromStdString(SnapStatusText(s)));
+}
+
+void TKelAD00Form::PushSnapToWindow() {
+    const auto& push = EditWindowServices().SetSnapWindowData;
+    if (FSnapWnd && push)
+        push(FSnapWnd, FModel->GetSnapData());
 }
 
 void TKelAD00Form::OpenSnapWindow() {
@@ -1109,6 +1261,11 @@ void TKelAD00Form::PaperClick() {
     if (!dialog(this, paper))
         return;
     view->PaperSize = paper;
+    // The paper origin at the centre of the area inside the margins.
+    const bool landscape = paper.nDirect != 0;
+    const double w = landscape ? paper.nHeight : paper.nWidth, h = landscape ? paper.nWidth : paper.nHeight;
+    view->dOrgX = paper.nLeft + (w - paper.nLeft - paper.nRight) / 2;
+    view->dOrgY = paper.nBottom + (h - paper.nTop - paper.nBottom) / 2;
     View().ChangeView(view, View().vZoom(), 0, 0, false);
     FModel->SetModified(true);
     LayoutWorld();
@@ -1395,6 +1552,7 @@ void TKelAD00Form::DrawAreaSelection(QPainter& p) {
 void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
     FLeaveCursor = false;
     FMouse = QPoint(X, Y);
+    AdjustHintWindow();
     if (bUScroll) {
         const QPoint c = PaintBox->mapTo(this, QPoint(X, Y));
         if (c != PrePnt) {
@@ -1425,6 +1583,19 @@ void TKelAD00Form::PaintBoxMouseMove(uint32_t shift, int32_t X, int32_t Y) {
         (void)DrawsOnMove(tool->ToolFlg());
     }
     RefreshMouseCursor();
+}
+
+void TKelAD00Form::CurShowHide(bool visible, int32_t cursor) {
+    // Area selection keeps the box and lines hidden under the hand.
+    if (bSelectMode != 0) {
+        visible = false;
+        cursor = -21;
+    }
+    FCrossShown = visible;
+    if (cursor != FCursorNo) {
+        FCursorNo = cursor;
+        PaintBox->setCursor(ScreenCursor(cursor));
+    }
 }
 
 void TKelAD00Form::UpdateStatusCoordinates(int32_t X, int32_t Y) {
@@ -1469,6 +1640,7 @@ void TKelAD00Form::EndRealtimeScroll() {
         return;
     bUScroll = false;
     PaintBox->unsetCursor();
+    FCursorNo = kCursorUnset;
     PaintBox->update();
 }
 
@@ -1521,6 +1693,13 @@ bool TKelAD00Form::event(QEvent* e) {
 void TKelAD00Form::keyPressEvent(QKeyEvent* e) {
     if (!e->isAutoRepeat())
         FKeysDown.insert(e->key());
+    // A key no menu item took goes to the snap window while its button shows.
+    if (const auto& offer = EditWindowServices().SnapWindowShortCut;
+        offer && FSnapWnd && sbnSnap->isVisibleTo(this) &&
+        offer(FSnapWnd, e->key(), e->modifiers().toInt())) {
+        e->accept();
+        return;
+    }
     FormKeyDown(e->key(), ShiftOf(e->modifiers()));
     e->accept();
 }

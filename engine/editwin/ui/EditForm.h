@@ -96,6 +96,8 @@ public:
     QScrollBar* ScrollBarH = nullptr;
     QScrollBar* ScrollBarV = nullptr;
     QWidget* pnlScrollBarBlank = nullptr;
+    QLabel* pnlMessage = nullptr; // the centred message over the drawing area
+    QLabel* pnlHint = nullptr;    // the current tool's floating hint
     QToolBar* tbToolBar = nullptr;
     QToolBar* tbShortCutBar = nullptr;
     QLabel* StatusPanel[4] = {};
@@ -118,9 +120,10 @@ public:
     void OnePlot(THeader* h);
     // Status panel 3's summary of the visible selected figures.
     std::string SelectShapeInfoText();
-    // The hit box and cross-hair shown or not, and the paper's cursor.
+    // The hit box and cross-hair shown or not, and the drawing area's cursor
+    // (a screen cursor number), set only when it changes.
     void CurShowHide(bool visible, int32_t cursor);
-    bool CrossVisible() const noexcept { return FCrossVisible; }
+    bool CrossVisible() const noexcept { return FCrossShown; }
     void SetBackColor(bool black);
     bool BackColor() const noexcept { return FBackBlack; }
     int32_t PlotCount() const noexcept { return FPlotCount; }
@@ -136,6 +139,13 @@ public:
     void ZoomDown10Click();
     void SnapWndChanged();
     void ShowGuideMes(uint32_t shift);
+    // The floating hint: the current tool's, a text (sized to it plus 8
+    // pixels each way; none hides it), and its place away from the cursor.
+    void ShowHintMes();
+    void SetHintMessage(const QString& text);
+    void AdjustHintWindow();
+    // The message centred over the drawing area; an empty text removes it.
+    void MessagePlot(const QString& text);
     // The paper pixel of an overlay pixel, and the cursor record built there.
     void MakeHitXyd(THitXYD& xyd, int32_t iX, int32_t iY, uint32_t shift);
     const THitXYD& CursorHit() const noexcept { return wkHitXyd; }
@@ -214,6 +224,9 @@ protected:
     // fixed colour (restored after the plot) and may set the mode the
     // window draws in. The base leaves the mode as it is.
     virtual void UpdatePlotColorMode(int32_t& mode, uint32_t& colour);
+    // Whether the height view's lines are drawn: with the debug or the
+    // height-editing style here; sub-editor windows decide for themselves.
+    virtual bool IsHvDraw() const;
 
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -265,9 +278,15 @@ private:
     void UpdateStatusCoordinates(int32_t X, int32_t Y);
     void WmfBlockClick();
     void OpenSnapWindow();
+    void PushSnapToWindow();
     void PaperClick();
     void ButtonClicked(QToolButton* b, int32_t tag);
     void SyncToolButtons();
+    // The grip marks of the visible selected figures (device: the work
+    // bitmap's rectangle) and one paper outline along a paper rectangle.
+    static bool HasFigures(const TPlotCtl* plot);
+    void PlotGuideBoxAll(TMgrCtrl& ctx, const gdi::TGdiRect& device);
+    void PlotPaperLine(TMgrCtrl& ctx, const TLineState& state, const gdi::TGdiRect& paperRect);
 
     std::shared_ptr<TEditWindow> FModel;
     std::unique_ptr<gdi::TGdiDevice> FHitDevice;
@@ -295,7 +314,6 @@ private:
     bool FSyncingPages = false;
     bool FShown = false;
     bool flgZoom = false;
-    bool FCrossVisible = true;
     uint64_t FParentWnd = 0;
     void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form
     int32_t bSelectMode = 0;
@@ -303,6 +321,9 @@ private:
     QPoint stPos;
     std::vector<TPointX> FSelectAreaPoly;
     TPointX DragTempPos{};
+    static constexpr int32_t kCursorUnset = INT32_MIN;
+    bool FCrossShown = true;
+    int32_t FCursorNo = kCursorUnset;
 };
 
 } // namespace kel

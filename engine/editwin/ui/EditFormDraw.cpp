@@ -76,48 +76,6 @@ std::string GroupText(int32_t g) {
     return (g < 0 ? "-" : "") + s;
 }
 
-Qt::CursorShape CursorShapeOf(int32_t cursor) {
-    switch (cursor) {
-    case -1:
-        return Qt::BlankCursor; // the window draws its own cross-hair
-    case -3:
-        return Qt::CrossCursor;
-    case -4:
-        return Qt::IBeamCursor;
-    case -6:
-        return Qt::SizeBDiagCursor;
-    case -7:
-        return Qt::SizeVerCursor;
-    case -8:
-        return Qt::SizeFDiagCursor;
-    case -9:
-        return Qt::SizeHorCursor;
-    case -10:
-        return Qt::UpArrowCursor;
-    case -11:
-        return Qt::WaitCursor;
-    case -12:
-        return Qt::DragMoveCursor;
-    case -13:
-    case -18:
-        return Qt::ForbiddenCursor;
-    case -14:
-        return Qt::SplitHCursor;
-    case -15:
-        return Qt::SplitVCursor;
-    case -19:
-        return Qt::BusyCursor;
-    case -20:
-        return Qt::WhatsThisCursor;
-    case -21:
-        return Qt::PointingHandCursor;
-    case -22:
-        return Qt::SizeAllCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
-}
-
 } // namespace
 
 void TKelAD00Form::OnePlot(THeader* h) {
@@ -210,25 +168,12 @@ void TKelAD00Form::UpdateSelectShapeInfo() {
     StatusPanel[3]->setText(QString::fromStdString(SelectShapeInfoText()));
 }
 
-void TKelAD00Form::CurShowHide(bool visible, int32_t cursor) {
-    // During an area selection the hit box and lines stay hidden and the
-    // hand cursor is used.
-    if (bSelectMode != 0) {
-        visible = false;
-        cursor = -21;
-    }
-    FCrossVisible = visible;
-    const Qt::CursorShape shape = CursorShapeOf(cursor);
-    if (PaintBox->cursor().shape() != shape)
-        PaintBox->setCursor(shape);
-    PaintBox->update();
-}
-
 void TKelAD00Form::RefreshMouseCursor() {
     int32_t cursor = -1;
     bool showLine = true;
     FModel->ToolMgr().GetMouseCursor(wkHitXyd, cursor, showLine);
     CurShowHide(showLine, cursor);
+    PaintBox->update();
 }
 
 void TKelAD00Form::AdjustWindowPos(void* form, TDwaWndPos pos) {

@@ -240,7 +240,7 @@ const std::vector<TMenuEntry>& MainMenuEntries() {
 const std::vector<TMenuEntry>& PopupMenuEntries() {
     static const std::vector<TMenuEntry> e = {
         {"PopupMenu", "itmRepetition", "繰り返し(&R) "},
-        {"PopupMenu", "itmHistory", "コマンド履歴(&H)"},
+        {"PopupMenu", "itmHistory", "コマンド履歴(&H)", {}, 0, true},
         {"PopupMenu", "", "-"},
         {"PopupMenu", "itmShowTin", "面データの表示(&T)"},
         {"PopupMenu", "itmShowContour", "等高線データの表示(&F)"},
