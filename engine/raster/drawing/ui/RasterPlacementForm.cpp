@@ -82,6 +82,13 @@ protected:
             FForm->ImageMousePress(e->button(), e->position().toPoint());
     }
     void mouseMoveEvent(QMouseEvent* e) override { FForm->ImageMouseMove(e->position().toPoint()); }
+    // The view follows the image's size, whatever resized it.
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        // A burst redraws at its end.
+        if (FForm->isVisible() && !FForm->isMinimized() && !FForm->Waiting())
+            FForm->PlotScreen();
+    }
 
 private:
     TKelDib00Form* FForm;
@@ -246,6 +253,11 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     spbScale = new TSpinButtons(this, QStringLiteral("スケール変更"), "spbScale");
     spbRotate = new TSpinButtons(this, QStringLiteral("回転角変更"), "spbRotate");
     spbLoope = new TSpinButtons(this, QStringLiteral("表示倍率変更"), "spbLoope");
+    // Fixed sizes: changing texts never resize the view.
+    const QFontMetrics fm(font());
+    lblScale->setFixedWidth(fm.horizontalAdvance(QStringLiteral("1/00000000")) + 4);
+    lblAngle->setFixedWidth(fm.horizontalAdvance(QStringLiteral("000ﾟ")) + 4);
+    lblZoom->setFixedWidth(fm.horizontalAdvance(QStringLiteral("000%")) + 4);
     bar->addWidget(lblScale);
     bar->addWidget(spbScale);
     bar->addWidget(lblAngle);
@@ -272,6 +284,11 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     auto* status = new QHBoxLayout;
     stPosition = new QLabel(this);
     stInfo = new QLabel(this);
+    for (QLabel* l : {stPosition, stInfo}) {
+        l->setFixedHeight(fm.height() + 4);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    stInfo->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("元ラスタ情報:00000×00000[Pixel] / 24[bit]")));
     status->addWidget(stPosition, 1);
     status->addWidget(stInfo);
     top->addLayout(status);
