@@ -1,6 +1,11 @@
 // The insert form's tile sources and checks.
 #include "engine/raster/drawing/PhotoInsertLogic.h"
 
+#include "engine/dov/DovFile.h"
+#include "engine/dov/canvas/DovCanvas.h"
+#include "engine/raster/DibFormats.h"
+#include "platform/sys/Codec.h"
+
 #include <algorithm>
 
 namespace kel {
@@ -143,6 +148,66 @@ bool TLuPhotoFormLogic::CanAcceptTiles(ILuGetDMArea* area, void* window, std::st
         return false;
     }
     return true;
+}
+
+bool MakeTileImgDov(const TLuPhotoFormLogic& logic, ILuGetDMArea* area, void* window, const std::string& dovFile,
+                    const TTileMapServices& services) {
+    TTilePoint lower, upper;
+    void* plot = nullptr;
+    if (!area || !area->GetArea(lower, upper, plot))
+        return false;
+    const int type = logic.FTileImgConfig.TileType;
+    if (type < 0 || type >= static_cast<int>(TileSources().size()))
+        return false;
+    TDMCalc_Rec rec;
+    rec.TileFlg = true;
+    rec.TileImg = TileSources()[static_cast<size_t>(type)].Kind;
+    rec.ZoomLv = logic.FTileImgConfig.ZoomLv;
+    TDovCanvas canvas;
+    canvas.BeginWriteData(Utf8ToUtf16(dovFile), Utf8ToUtf16("地理院タイル"));
+    bool placed = false;
+    try {
+        const TDiskSetPaper a0{841, 1189, 0, 0, 0, 0, 1};
+        canvas.addViewAngle(1, 1000, "", 594, 420, 0, 0, 0, &a0);
+        canvas.BlockNo = 0;
+        canvas.SetLayerNo(1);
+        placed = MakeDovTile(rec, window, canvas, logic.FCSInfo, logic.FTileImgConfig.IsDecreaseColor,
+                             TPointX{lower.X, lower.Y, lower.Z}, TPointX{upper.X, upper.Y, upper.Z},
+                             static_cast<TPlotCtl*>(plot), services);
+    } catch (...) {
+        try {
+            canvas.EndWriteData();
+        } catch (...) {
+        }
+        throw;
+    }
+    canvas.EndWriteData();
+    return placed;
+}
+
+bool RasterFileAcceptable(const std::string& fileName, std::string& warning) {
+    warning.clear();
+    if (FindDibFileFormat(fileName))
+        return true;
+    bool holds = false;
+    try {
+        holds = (dwaGetDovShapeFlagsW(Utf8ToUtf16(fileName).c_str()) & 2) != 0;
+    } catch (...) {
+        holds = false;
+    }
+    if (!holds)
+        warning = "ラスタ図形を含まないDovファイルは選択できません";
+    return holds;
+}
+
+std::string RasterOpenFilter(const std::vector<std::string>& extra) {
+    std::vector<std::string> list;
+    GetDibFileFilters(list);
+    list.insert(list.end(), extra.begin(), extra.end());
+    std::string s = MakeAllDibFilter(list, "すべてのラスタ図形ファイル");
+    for (const std::string& f : list)
+        s += "|" + f;
+    return s;
 }
 
 } // namespace kel

@@ -2,7 +2,13 @@
 #include "engine/raster/drawing/ui/PhotoInsertForm.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/SmallWidgets.h"
+#include "engine/raster/drawing/AerialPhoto.h"
+#include "engine/raster/drawing/RasterAdjust.h"
 #include "engine/raster/drawing/ui/PhotoDialogs.h"
+#include "engine/raster/drawing/ui/RasterFileDialogs.h"
+#include "engine/raster/drawing/ui/RasterPlacementForm.h"
+#include "engine/raster/drawing/ui/RasterPreviewWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,11 +21,18 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace kel {
 
 TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     : QDialog(owner), CoordSystemDialog(ShowCoordSystemDialog), FArea(area) {
     setObjectName("TLuPhotoForm");
+    ReferRasterFile = [this](std::string& file, bool& placed) { return DoReferRasterFile(file, placed); };
+    OpenDialog = [](QWidget* owner, std::string& file) {
+        return RunRasterOpenDialog(owner, RasterOpenFilter(), {}, file);
+    };
+    MakeTileImgDov = [this] { return DoMakeTileImgDov(); };
     setWindowTitle(QStringLiteral("航空写真を挿入"));
     auto* top = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
@@ -41,6 +54,10 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     btnAdjust = new QPushButton(QStringLiteral("座標調整"), rst);
     btnAdjust->setEnabled(false);
     rg->addWidget(btnAdjust, 2, 2);
+    Image = new TRasterPreviewWidget(rst);
+    Image->setMinimumSize(240, 180);
+    rg->addWidget(Image, 3, 0, 1, 3);
+    rg->setRowStretch(3, 1);
     PageControl1->addTab(rst, QStringLiteral("ファイル参照"));
     auto* tile = new QWidget;
     auto* tg = new QGridLayout(tile);
@@ -106,6 +123,11 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
         btnPhotoConfig->setEnabled(file.empty());
         btnAdjust->setEnabled(!file.empty());
         UpdateOKButton();
+        DispRaster();
+    });
+    connect(btnAdjust, &QPushButton::clicked, this, [this] {
+        Logic.FPosFlg = OpenDibFile(FDovFileName);
+        DispRaster();
     });
     connect(cbxTileImg, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (FShowing)
@@ -129,6 +151,55 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TLuPhotoForm::DoReferRasterFile(std::string& file, bool& placed) {
+    file.clear();
+    placed = false;
+    std::string chosen;
+    if (!OpenDialog || !OpenDialog(this, chosen))
+        return false;
+    bool positioned = false;
+    try {
+        if (!ConvertPhotoToDrawing(this, Logic.FPhotoConfig, Logic.FCSInfo, chosen, FDovFileName, positioned))
+            return true;
+    } catch (const std::exception& e) {
+        dwaMessageDlgOwned(this, e.what(), mtError, {mbOK}, 0);
+        return true;
+    }
+    placed = positioned || OpenDibFile(FDovFileName);
+    std::error_code ec;
+    if (std::filesystem::exists(chosen, ec))
+        file = chosen;
+    return true;
+}
+
+bool TLuPhotoForm::OpenDibFile(const std::string& file) {
+    TKelDib00Form w(this, RasterRegStore());
+    w.LoadDovFile(file);
+    w.exec();
+    // A registration the user declined to save is not in the file.
+    return w.View.MDibz.PosFlg() && !w.View.Modified;
+}
+
+bool TLuPhotoForm::DoMakeTileImgDov() {
+    dwaPushCursor(Qt::WaitCursor);
+    bool placed = false;
+    try {
+        placed = kel::MakeTileImgDov(Logic, FArea, this, FDovFileName, TileServices);
+    } catch (const std::exception& e) {
+        dwaPopCursor();
+        dwaMessageDlgOwned(this, e.what(), mtError, {mbOK}, 0);
+        return false;
+    }
+    dwaPopCursor();
+    return placed;
+}
+
+void TLuPhotoForm::DispRaster() {
+    dwaPushCursor(Qt::WaitCursor);
+    Image->LoadDrawing(FDovFileName);
+    dwaPopCursor();
 }
 
 void TLuPhotoForm::DispStateTexts() {
@@ -189,6 +260,28 @@ void TLuPhotoForm::done(int r) {
         }
     }
     QDialog::done(r);
+}
+
+bool ShowPhotoForm(QWidget* owner, IValueCache& cache, TLuCSInfo& csInfo, const std::string& drawingFile,
+                   std::string& folder, bool& clearPhoto, ILuGetDMArea* area, bool debugMode) {
+    TLuPhotoForm f(owner, area);
+    f.FDovFileName = drawingFile;
+    f.Logic.FCSInfo = csInfo;
+    f.Logic.FDebugMode = debugMode;
+    f.Logic.LoadValueCache(cache);
+    f.DispData();
+    if (f.exec() != QDialog::Accepted)
+        return false;
+    csInfo = f.Logic.FCSInfo;
+    f.Logic.SaveValueCache(cache);
+    if (f.Logic.TilePage) {
+        folder.clear();
+        clearPhoto = f.Logic.FTileImgConfig.ClearPhoto;
+    } else {
+        folder = std::filesystem::path(f.Logic.FRstFileName).parent_path().string();
+        clearPhoto = false;
+    }
+    return true;
 }
 
 } // namespace kel

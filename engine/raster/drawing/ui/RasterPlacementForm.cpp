@@ -5,12 +5,12 @@
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/SmallWidgets.h"
-#include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/raster/DibResample.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/raster/drawing/RasterDrawing.h"
-#include "engine/render/RasterList.h"
+#include "engine/raster/drawing/RasterPreview.h"
+#include "engine/raster/drawing/ui/RasterPreviewWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -115,18 +115,6 @@ QToolButton* Tool(QWidget* parent, const QString& text, const QString& hint, con
     b->setToolTip(hint);
     b->setObjectName(QString::fromLatin1(name));
     return b;
-}
-
-QImage ToQImage(const TKelDib& part) {
-    if (part.Width() <= 0 || part.Height() <= 0)
-        return {};
-    QImage img(part.Width(), part.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < part.Height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < part.Width(); ++x)
-            row[x] = 0xFF000000u | GetPixel_RGBQuad(part, x, y);
-    }
-    return img;
 }
 
 // The raster as saved and printed: at its registration angle and
@@ -417,30 +405,20 @@ void TKelDib00Form::BuildMenus() {
 }
 
 bool TKelDib00Form::LoadDovFile(const std::string& fileName) {
-    TPlotCtl* plot = NewPlotCtl();
-    bool found = false;
-    try {
-        if (LoadDrawingFileChecked(fileName, plot, nullptr, TBrelReadSkipRec())) {
-            std::unique_ptr<TKelDibz> d;
-            if (brelSearchDibz(plot, d)) {
-                View.MDibz.CopyDibz(d.get());
-                View.FScale = d->Data().Scale;
-                View.FAngle = d->Data().Angle * 180 / kPi;
-                View.SetZoom(d->Data().Magni);
-                found = true;
-            }
-        }
-    } catch (const std::exception&) {
-        found = false;
+    const std::unique_ptr<TKelDibz> d = LoadDrawingRaster(fileName);
+    if (d) {
+        View.MDibz.CopyDibz(d.get());
+        View.FScale = d->Data().Scale;
+        View.FAngle = d->Data().Angle * 180 / kPi;
+        View.SetZoom(d->Data().Magni);
     }
-    FreePlotCtl(plot);
     FFileName = fileName;
     View.Modified = false;
     UpdateCaption();
     View.ZoomFit();
     SetScaleAngle();
     PlotScreen();
-    return found;
+    return d != nullptr;
 }
 
 void TKelDib00Form::SaveDovFile(const std::string& fileName) {
@@ -510,7 +488,7 @@ void TKelDib00Form::Print() {
     TKelDib image;
     if (!RenderAtRegistration(View.MDibz, image))
         return;
-    const QImage img = ToQImage(image);
+    const QImage img = KelDibToQImage(image);
     QPainter p;
     if (!p.begin(printer.get())) {
         dwaMessageDlgOwned(this, "印刷を開始できません", mtError, {mbOK}, 0);
@@ -686,7 +664,7 @@ void TKelDib00Form::PlotScreen() {
     if (View.FlvpPixelX > 0 && View.FlvpPixelY > 0) {
         const gdi::TGdiRect got = View.MDibz.GetBmpArea(part, want);
         if (got.left < got.right && got.top < got.bottom)
-            FShown = ToQImage(part);
+            FShown = KelDibToQImage(part);
     }
     MessagePlot({});
     static_cast<TImageWidget*>(Image)->Rubber = QRect();
