@@ -414,6 +414,7 @@ bool TKelDib00Form::LoadDovFile(const std::string& fileName) {
     }
     FFileName = fileName;
     View.Modified = false;
+    FSavedOnce = false;
     UpdateCaption();
     View.ZoomFit();
     SetScaleAngle();
@@ -431,6 +432,8 @@ void TKelDib00Form::SaveDovFile(const std::string& fileName) {
     }
     dwaPopCursor();
     View.Modified = false;
+    if (fileName == FFileName)
+        FSavedOnce = true;
 }
 
 void TKelDib00Form::SaveAs() {

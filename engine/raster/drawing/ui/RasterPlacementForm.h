@@ -67,6 +67,8 @@ public:
     // The help file of the height-editing tools.
     std::string HelpFile = "TeskLu.HLP";
     const std::string& FileName() const noexcept { return FFileName; }
+    // Whether the drawing was saved to its file since loading.
+    bool SavedOnce() const noexcept { return FSavedOnce; }
     // Closing a modified window asks whether to save it; refused during a burst.
     void done(int r) override;
     TKelDib01Form* Adjust() const noexcept { return FAdjust.get(); }
@@ -156,6 +158,7 @@ private:
     int FPlotCount = 0;
     int FDebugCount = 0;
     int FSaveFilterIndex = 1;
+    bool FSavedOnce = false;
     QPoint FWheelAt;
 };
 
