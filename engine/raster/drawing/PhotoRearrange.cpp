@@ -4,6 +4,7 @@
 #include "engine/render/RasterFigure.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kel {
 
@@ -97,6 +98,31 @@ std::vector<int> TSelPhotoLogic::Result() const {
             r.push_back(FPositions[i] - 1);
     std::sort(r.begin(), r.end());
     return r;
+}
+
+std::array<TMarkerPoint, 4> PhotoMarkerCorners(TKelDibz& dibz, const IPhotoMarkerView& view) {
+    const auto round = [](double v) { return std::floor(v + 0.5); };
+    dibz.ChangeParam(1, view.ViewAngle(), 1, static_cast<std::int32_t>(std::lround(view.ViewScale())),
+                     view.PixelsPerMm() * 25.4);
+    const TPointXY lt = dibz.GetLeftTop();
+    double wx = 0, wy = 0;
+    view.WorldToWindow(lt.dX, lt.dY, wx, wy);
+    const gdi::TGdiSize b = dibz.GetBoundRect();
+    const double cx = round(wx) + b.cx / 2.0, cy = round(wy) + b.cy / 2.0;
+    const TPointXY r = dibz.GetRectPoint();
+    const double w = round(r.dX), h = round(r.dY);
+    int sx = 0, sy = 0;
+    view.ScrollPos(sx, sy);
+    const double left = round(cx - w / 2) - sx, right = round(cx + w / 2) - sx;
+    const double top = round(cy - h / 2) - sy, bottom = round(cy + h / 2) - sy;
+    const double mx = (left + right) / 2, my = (top + bottom) / 2;
+    const double a = dibz.Data().Angle + dibz.Data().BAngle;
+    const double c = std::cos(a), s = std::sin(a);
+    const auto turn = [&](double x, double y) {
+        return TMarkerPoint{static_cast<int>(std::trunc(mx + (x - mx) * c - (y - my) * s)),
+                            static_cast<int>(std::trunc(my + (x - mx) * s + (y - my) * c))};
+    };
+    return {turn(left, top), turn(right, top), turn(right, bottom), turn(left, bottom)};
 }
 
 } // namespace kel

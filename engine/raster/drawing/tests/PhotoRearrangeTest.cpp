@@ -60,3 +60,58 @@ TEST(TSelPhotoLogic, TicksAndPositionsOfTheInputList) {
 
 } // namespace
 } // namespace kel
+
+namespace {
+
+// The edit window's view at 1:scale with ppm pixels a millimetre, north up,
+// its window origin at world point (north0, east0).
+struct TFakeView : kel::IPhotoMarkerView {
+    double Scale = 1000, Ppm = 4, North0 = 2000, East0 = 1000;
+    int Sx = 0, Sy = 0;
+    double ViewAngle() const override { return 0; }
+    double ViewScale() const override { return Scale; }
+    double PixelsPerMm() const override { return Ppm; }
+    void WorldToWindow(double x, double y, double& wx, double& wy) const override {
+        const double k = Ppm * 1000 / Scale; // pixels a metre
+        wx = (y - East0) * k;
+        wy = (North0 - x) * k;
+    }
+    void ScrollPos(int& x, int& y) const override {
+        x = Sx;
+        y = Sy;
+    }
+};
+
+} // namespace
+
+// The outline lies on the photo's world corners as the view shows them.
+TEST(PhotoMarker, OutlineOnThePhotosCornersInTheWindow) {
+    using kel::TMarkerPoint;
+    kel::TKelDibz d;
+    kel::CreateDIB(d.OrgDib(), 100, 50, 24);
+    // 0.5 m pixels, the north-west corner at east 1000, north 2000.
+    d.SetWorldFileParam(1000.25, 1999.75, 0.5, -0.5);
+    ASSERT_TRUE(d.PosFlg());
+    const struct {
+        double Scale, Ppm;
+        int Sx, Sy;
+        std::array<TMarkerPoint, 4> Want;
+    } cases[] = {
+        {1000, 4, 0, 0, {{{0, 0}, {200, 0}, {200, 100}, {0, 100}}}},
+        {1000, 4, 10, 5, {{{-10, -5}, {190, -5}, {190, 95}, {-10, 95}}}},
+        {2000, 4, 0, 0, {{{0, 0}, {100, 0}, {100, 50}, {0, 50}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Scale);
+        TFakeView v;
+        v.Scale = c.Scale;
+        v.Ppm = c.Ppm;
+        v.Sx = c.Sx;
+        v.Sy = c.Sy;
+        const auto got = kel::PhotoMarkerCorners(d, v);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(got[size_t(i)].X, c.Want[size_t(i)].X, 1) << i;
+            EXPECT_NEAR(got[size_t(i)].Y, c.Want[size_t(i)].Y, 1) << i;
+        }
+    }
+}
