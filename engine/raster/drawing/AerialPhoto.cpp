@@ -2,6 +2,7 @@
 #include "engine/raster/drawing/AerialPhoto.h"
 
 #include "core/base/DMGeoInfo.h"
+#include "core/base/AppPaths.h"
 #include "core/values/TempFiles.h"
 #include "engine/raster/DibFormats.h"
 #include "engine/raster/DibResample.h"
@@ -78,6 +79,13 @@ public:
     }
     TPhotoGuard(const TPhotoGuard&) = delete;
     TPhotoGuard& operator=(const TPhotoGuard&) = delete;
+    // A temporary of this conversion: removed on every exit, and registered
+    // with its side files so that one left by an aborted run goes at the
+    // program's end.
+    void Add(const std::string& f) {
+        Files.push_back(f);
+        RegisterPhotoTempFiles(f);
+    }
     std::vector<std::string> Files;
 };
 
@@ -142,6 +150,19 @@ IPhotoUi* PhotoUi() {
     return gPhotoUi;
 }
 
+void RegisterPhotoTempFiles(const std::string& fileName) {
+    if (fileName.empty())
+        return;
+    RegisterTempFile(fileName);
+    RegisterTempFile(WithExt(fileName, ".TMP"));
+    for (const char* ext : {".wld", ".tfw"})
+        RegisterTempFile(WithExt(fileName, ext));
+    RegisterTempFile(fileName + ".aux.xml");
+    if (const TKelDibFileformat* f = FindDibFileFormat(fileName))
+        for (const std::string& w : f->WExts())
+            RegisterTempFile(WithExt(fileName, w));
+}
+
 void DeletePhotoTempFiles(const std::string& fileName) {
     if (fileName.empty())
         return;
@@ -201,7 +222,7 @@ bool ConvertPhotoToDrawing(void* window, const TLuPhotoConfig& config, const TLu
     TPhotoGuard guard;
     InitGdalDataFolder();
     const std::string work = MakeTempFileName(".tif");
-    guard.Files.push_back(work);
+    guard.Add(work);
     std::string src = source;
     std::int32_t srcEpsg = -1, dstEpsg = -1;
     std::int32_t geo = GetGeoInfoFlags(source);
@@ -223,7 +244,7 @@ bool ConvertPhotoToDrawing(void* window, const TLuPhotoConfig& config, const TLu
             std::string copy;
             try {
                 copy = MakeTempFileName(fs::path(source).extension().string());
-                guard.Files.push_back(copy);
+                guard.Add(copy);
                 fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
                 sheet.SaveWorldFile(WithExt(copy, wext), w, h);
             } catch (const std::exception&) {
@@ -294,6 +315,10 @@ bool ConvertPhotoToDrawing(void* window, const TLuPhotoConfig& config, const TLu
 bool ConvertGeoTIFFFile(void* window, const std::string& source, const TLuCSInfo& drawingCS,
                         const TLuPhotoConfig& config, std::string& targetFile) {
     targetFile = MakeTempFileName(".dov");
+    // The drawing is the caller's to merge and delete; registered so that it
+    // does not outlive the program.
+    RegisterTempFile(targetFile);
+    RegisterTempFile(WithExt(targetFile, ".TMP"));
     bool positioned = false;
     bool ok = false;
     try {

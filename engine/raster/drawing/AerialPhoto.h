@@ -56,6 +56,8 @@ void ReduceColorFile(const std::string& target, const std::string& source, std::
 // Deletes the file and the same name with ".tmp" (any case), ".wld", ".tfw"
 // and ".aux.xml" where they exist.
 void DeletePhotoTempFiles(const std::string& fileName);
+// Registers the same files as temporary files of the program (AppPaths.h).
+void RegisterPhotoTempFiles(const std::string& fileName);
 // The size of the image and its format's first world-file extension; false
 // when no format takes the name. The reader's errors reach the caller.
 bool GetImageSizeAndWorldExt(const std::string& source, std::int32_t& width, std::int32_t& height,

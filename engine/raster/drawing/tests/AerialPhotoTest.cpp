@@ -3,6 +3,7 @@
 // drawings; its messages and temporary files; the export's buffer; and the
 // two operations on the placed raster of a drawing in memory.
 #include "engine/raster/drawing/AerialPhoto.h"
+#include "core/base/AppPaths.h"
 #include "core/values/TempFiles.h"
 #include "engine/dov/DovFile.h"
 #include "engine/raster/DibFormats.h"
@@ -137,6 +138,7 @@ TLuPhotoConfig Config(bool translate, TLuCSInfo src, double ratio, bool reduce) 
 
 TEST_F(AerialPhoto, GeoTiffTranslatedAtFullSizeKeepsItsPlace) {
     MakeGeoTiff(Img("site.tif"), 40, 30, 6677);
+    const size_t registered = RegisteredTempFiles().size();
     std::string target;
     ASSERT_TRUE(ConvertGeoTIFFFile(nullptr, Img("site.tif"), CS(csJGD2011, 9),
                                    Config(false, CS(csJGD2011, 9), 1, false), target))
@@ -161,7 +163,22 @@ TEST_F(AerialPhoto, GeoTiffTranslatedAtFullSizeKeepsItsPlace) {
     EXPECT_NEAR(e, -10000 + 79, 1);
     // Only the drawing is left, for the caller to merge and delete.
     EXPECT_EQ(TempLeft(target), std::vector<std::string>{});
-    DeleteFileAndTmp(target);
+    // Every temporary, the drawing among them, is registered for the
+    // program's end: the working TIFF and its world file too.
+    const std::vector<std::string> all = RegisteredTempFiles();
+    const std::vector<std::string> added(all.begin() + std::ptrdiff_t(registered), all.end());
+    auto has = [&](const std::string& ext, const std::string& not_) {
+        return std::any_of(added.begin(), added.end(), [&](const std::string& f) {
+            return fs::path(f).extension() == ext && fs::path(f).stem() != fs::path(not_).stem();
+        });
+    };
+    EXPECT_NE(std::find(added.begin(), added.end(), target), added.end());
+    EXPECT_TRUE(has(".tif", target));
+    EXPECT_TRUE(has(".tfw", target));
+    for (const std::string& f : added)
+        EXPECT_EQ(fs::path(f).parent_path(), fs::path(target).parent_path()) << f;
+    DeleteRegisteredTempFiles();
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(AerialPhoto, ReducedAndHalved) {
