@@ -1,8 +1,8 @@
 // The aerial-photo conversion and the two operations on a placed raster.
 #include "engine/raster/drawing/AerialPhoto.h"
 
-#include "core/base/DMGeoInfo.h"
 #include "core/base/AppPaths.h"
+#include "core/base/DMGeoInfo.h"
 #include "core/values/TempFiles.h"
 #include "engine/raster/DibFormats.h"
 #include "engine/raster/DibResample.h"

@@ -150,8 +150,8 @@ bool TLuPhotoFormLogic::CanAcceptTiles(ILuGetDMArea* area, void* window, std::st
     return true;
 }
 
-bool MakeTileImgDov(const TLuPhotoFormLogic& logic, ILuGetDMArea* area, void* window, const std::string& dovFile,
-                    const TTileMapServices& services) {
+bool MakeTileImgDov(const TLuPhotoFormLogic& logic, ILuGetDMArea* area, void* window,
+                    const std::string& dovFile, const TTileMapServices& services) {
     TTilePoint lower, upper;
     void* plot = nullptr;
     if (!area || !area->GetArea(lower, upper, plot))

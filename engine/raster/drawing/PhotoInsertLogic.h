@@ -73,8 +73,8 @@ public:
 // the caller's area, written as the drawing "地理院タイル" (view 1 at 1:1000,
 // origin at (594, 420) of an A0 sheet without margins, block 0, layer 1)
 // into dovFile. False without an area or a source, or when nothing was placed.
-bool MakeTileImgDov(const TLuPhotoFormLogic& logic, ILuGetDMArea* area, void* window, const std::string& dovFile,
-                    const TTileMapServices& services = {});
+bool MakeTileImgDov(const TLuPhotoFormLogic& logic, ILuGetDMArea* area, void* window,
+                    const std::string& dovFile, const TTileMapServices& services = {});
 
 // The open dialog's close check: an image of a registered format, or a
 // drawing that holds a raster; otherwise false with the warning.

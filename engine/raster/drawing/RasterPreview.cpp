@@ -32,7 +32,8 @@ bool DrawCanvas(TKelDibz& raster, int canvasWidth, int canvasHeight, TRasterPrev
         out.OffY = (canvasHeight - h) / 2;
         return true;
     }
-    const double m = std::min(std::min(double(canvasWidth) / w, 1.0), std::min(double(canvasHeight) / h, 1.0));
+    const double m =
+        std::min(std::min(double(canvasWidth) / w, 1.0), std::min(double(canvasHeight) / h, 1.0));
     raster.ChangeParam(1, 0.0, m, 1, raster.Data().BmpDpi);
     const gdi::TGdiSize b = raster.GetBoundRect();
     if (b.cx <= 0 || b.cy <= 0)

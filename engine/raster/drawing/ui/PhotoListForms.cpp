@@ -5,15 +5,15 @@
 #include "engine/render/RasterFigure.h"
 
 #include <QAction>
-#include <QHeaderView>
-#include <QPainter>
-#include <QPolygon>
-#include <QTabWidget>
-#include <QTableWidget>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QPolygon>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,7 +53,8 @@ std::vector<std::pair<std::string, std::string>> PhotoProperties(const TKelDibz&
     const auto pix = [&](int x, int y) {
         double wx = 0, wy = 0;
         d.OrgPixToXy(x, y, wx, wy);
-        return "(" + std::to_string(x) + ", " + std::to_string(y) + ")→(" + Fixed6(wx) + ", " + Fixed6(wy) + ")";
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ")→(" + Fixed6(wx) + ", " + Fixed6(wy) +
+               ")";
     };
     const int w = d.OrgWidth(), h = d.OrgHeight();
     return {

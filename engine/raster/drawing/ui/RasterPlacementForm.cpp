@@ -1,7 +1,6 @@
 // The raster placement window's widgets.
 #include "engine/raster/drawing/ui/RasterPlacementForm.h"
 
-#include "platform/sys/Codec.h"
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/SmallWidgets.h"
@@ -11,10 +10,11 @@
 #include "engine/raster/drawing/RasterDrawing.h"
 #include "engine/raster/drawing/RasterPreview.h"
 #include "engine/raster/drawing/ui/RasterPreviewWidget.h"
+#include "platform/sys/Codec.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -229,8 +229,8 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     SpeedButton7 = Tool(this, QStringLiteral("再作図"), QStringLiteral("再作図"), "SpeedButton7");
     sbnZuSetup = Tool(this, QStringLiteral("設定"), QStringLiteral("配置設定"), "sbnZuSetup");
     btnClose = Tool(this, QStringLiteral("閉じる"), QStringLiteral("閉じる"), "btnClose");
-    for (QToolButton* b : {sbnSetGrid, sbnZoomWnd, sbnZoomUp, sbnZoomDown, sbnZoomAll, sbnZoomUndo, sbnFileOut,
-                           orgBtn, SpeedButton7, sbnZuSetup})
+    for (QToolButton* b : {sbnSetGrid, sbnZoomWnd, sbnZoomUp, sbnZoomDown, sbnZoomAll, sbnZoomUndo,
+                           sbnFileOut, orgBtn, SpeedButton7, sbnZuSetup})
         bar->addWidget(b);
     auto* scale = new TDblClickLabel(this, "lblScale");
     auto* angle = new TDblClickLabel(this, "lblAngle");
@@ -276,7 +276,8 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
         l->setFixedHeight(fm.height() + 4);
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
-    stInfo->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("元ラスタ情報:00000×00000[Pixel] / 24[bit]")));
+    stInfo->setMinimumWidth(
+        fm.horizontalAdvance(QStringLiteral("元ラスタ情報:00000×00000[Pixel] / 24[bit]")));
     status->addWidget(stPosition, 1);
     status->addWidget(stInfo);
     top->addLayout(status);
@@ -322,7 +323,8 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
         FAdjust->show();
     });
     connect(orgBtn, &QToolButton::clicked, this, [this] {
-        if (dwaMessageDlgOwned(this, "座標登録前の図に戻しますか？", mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+        if (dwaMessageDlgOwned(this, "座標登録前の図に戻しますか？", mtConfirmation, {mbYes, mbNo}, 0) !=
+            mrYes)
             return;
         View.UndoRegistration();
         SetScaleAngle();
@@ -444,7 +446,8 @@ void TKelDib00Form::SaveAs() {
         FSaveFilterIndex = 1;
     r.FilterIndex = FSaveFilterIndex;
     r.InitialDir = Folder(FFileName);
-    r.FileName = ReplaceFileExt(NameOnly(FFileName), kRasterSaveTypes[r.Rows[size_t(r.FilterIndex - 1)]].szExt);
+    r.FileName =
+        ReplaceFileExt(NameOnly(FFileName), kRasterSaveTypes[r.Rows[size_t(r.FilterIndex - 1)]].szExt);
     if (!SaveDialog || !SaveDialog(this, r))
         return;
     if (r.FilterIndex < 1 || r.FilterIndex > static_cast<int>(r.Rows.size()))
@@ -501,8 +504,8 @@ void TKelDib00Form::Print() {
     const QRect page = p.viewport();
     QSize size = img.size();
     size.scale(page.size(), Qt::KeepAspectRatio);
-    const QRect target(page.x() + (page.width() - size.width()) / 2, page.y() + (page.height() - size.height()) / 2,
-                       size.width(), size.height());
+    const QRect target(page.x() + (page.width() - size.width()) / 2,
+                       page.y() + (page.height() - size.height()) / 2, size.width(), size.height());
     p.drawImage(target, img);
     p.end();
 #endif
@@ -647,7 +650,8 @@ void TKelDib00Form::MessagePlot(const QString& text) {
     pnlMessage->setText(text);
     pnlMessage->adjustSize();
     pnlMessage->resize(pnlMessage->width() + 24, pnlMessage->height() + 12);
-    pnlMessage->move((Image->width() - pnlMessage->width()) / 2, (Image->height() - pnlMessage->height()) / 2);
+    pnlMessage->move((Image->width() - pnlMessage->width()) / 2,
+                     (Image->height() - pnlMessage->height()) / 2);
     pnlMessage->show();
     pnlMessage->repaint();
 }

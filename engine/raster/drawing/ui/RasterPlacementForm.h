@@ -26,11 +26,11 @@ namespace kel {
 
 // What the save-as dialog is given and gives back.
 struct TRasterSaveAsRequest {
-    std::vector<int> Rows;   // rows of kRasterSaveTypes offered, in order
-    std::string Filter;      // "name|*ext|name|*ext..."
-    int FilterIndex = 1;     // 1-based into Rows, in and out
-    std::string InitialDir;  // the data file's folder
-    std::string FileName;    // proposed, in; chosen, out
+    std::vector<int> Rows;  // rows of kRasterSaveTypes offered, in order
+    std::string Filter;     // "name|*ext|name|*ext..."
+    int FilterIndex = 1;    // 1-based into Rows, in and out
+    std::string InitialDir; // the data file's folder
+    std::string FileName;   // proposed, in; chosen, out
 };
 
 // Two arrow buttons of a spin ("up" and "down"), each click one step.

@@ -5,10 +5,10 @@
 // fake tile service.
 #include "engine/raster/drawing/ui/PhotoInsertForm.h"
 #include "engine/controls/MessageDlg.h"
-#include "engine/raster/drawing/tests/RasterTestSupport.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/raster/drawing/RasterPreview.h"
 #include "engine/raster/drawing/TileImages.h"
+#include "engine/raster/drawing/tests/RasterTestSupport.h"
 #include "engine/raster/drawing/ui/RasterPlacementForm.h"
 #include "engine/raster/drawing/ui/RasterPreviewWidget.h"
 #include "engine/raster/drawing/ui/tests/UiTestSupport.h"

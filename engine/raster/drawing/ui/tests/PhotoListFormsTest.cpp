@@ -8,14 +8,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QImage>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -154,8 +154,8 @@ TEST(TRearrangePhoto, SelectedPhotoIsOutlinedAndPreviewed) {
         DrawPhotoMarker(painter, nullptr, TView()); // nothing without a photo
     }
     const QRgb blue = qRgb(0, 63, 255);
-    EXPECT_EQ(img.pixel(16, 24), blue); // on the bottom edge
-    EXPECT_EQ(img.pixel(32, 12), blue); // on the right edge
+    EXPECT_EQ(img.pixel(16, 24), blue);                // on the bottom edge
+    EXPECT_EQ(img.pixel(32, 12), blue);                // on the right edge
     EXPECT_EQ(img.pixel(16, 12), qRgb(255, 255, 255)); // inside
     EXPECT_EQ(img.pixel(100, 100), qRgb(255, 255, 255));
     // Z orders unchanged after Cancel.

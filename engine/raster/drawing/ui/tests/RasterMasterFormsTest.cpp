@@ -4,8 +4,8 @@
 // raster folder and shown in the placement window; the previews.
 #include "engine/raster/drawing/ui/RasterMasterForms.h"
 #include "engine/controls/MessageDlg.h"
-#include "engine/raster/drawing/tests/RasterTestSupport.h"
 #include "engine/raster/ImageWriters.h"
+#include "engine/raster/drawing/tests/RasterTestSupport.h"
 #include "engine/raster/drawing/ui/RasterPlacementForm.h"
 #include "engine/raster/drawing/ui/RasterPreviewWidget.h"
 #include "engine/raster/drawing/ui/tests/UiTestSupport.h"

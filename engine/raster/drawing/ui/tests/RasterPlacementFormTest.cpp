@@ -4,27 +4,27 @@
 // bursts, panning, the spins and settings dialog, save-as, printing to a
 // PDF printer, help and the debug keys.
 #include "engine/raster/drawing/ui/RasterPlacementForm.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
-#include "core/values/ToleranceMath.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/raster/DibFormats.h"
 #include "engine/raster/KelDib.h"
 #include "engine/raster/drawing/RasterDrawing.h"
 #include "engine/raster/drawing/ui/tests/UiTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QLabel>
-#include <QAction>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTimer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -427,7 +427,8 @@ TEST(TKelDib00Form, SavedAsEachImageTypeAndAskedBeforeOverwriting) {
         EXPECT_EQ(back.Height(), 300);
         // The next proposal keeps the chosen type's extension.
         s.Save({}, 1);
-        EXPECT_EQ(fs::path(s.Asked.back().FileName).extension().string(), fs::path(t.Name).extension().string());
+        EXPECT_EQ(fs::path(s.Asked.back().FileName).extension().string(),
+                  fs::path(t.Name).extension().string());
     }
     // An existing file: No leaves it as it was.
     const std::string png = (s.D.Dir / "a.png").string();
@@ -511,7 +512,9 @@ TEST(TKelDib00Form, HelpAtTheContextOfTheMode) {
         std::ofstream(help / (std::string(page) + ".htm")) << "<html></html>";
     l.F.HelpFile = (l.D.Dir / "TeskLu.HLP").string();
     TRecordingOpener opener;
-    auto last = [&] { return opener.Urls.empty() ? std::string() : fs::path(opener.Urls.back()).filename().string(); };
+    auto last = [&] {
+        return opener.Urls.empty() ? std::string() : fs::path(opener.Urls.back()).filename().string();
+    };
     QTest::keyClick(l.F.Image, Qt::Key_F1);
     EXPECT_EQ(last(), "view.htm");
     QTest::mouseClick(l.F.sbnZoomWnd, Qt::LeftButton);
