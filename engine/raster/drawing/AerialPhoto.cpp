@@ -4,6 +4,7 @@
 #include "core/base/AppPaths.h"
 #include "core/base/DMGeoInfo.h"
 #include "core/values/TempFiles.h"
+#include "engine/dov/DovFile.h"
 #include "engine/raster/DibFormats.h"
 #include "engine/raster/DibResample.h"
 #include "engine/raster/KelDibMedianCut.h"
@@ -14,7 +15,9 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -129,6 +132,67 @@ void PixelToWorld(const TKelDibz& dz, double col, double row, double& n, double&
     e = d.RealPos[0][1] + scale * (qn * s + qe * c);
 }
 
+// Reads a figure's raster block where it lies, without a copy.
+class TSpanReadStream final : public TStream {
+public:
+    TSpanReadStream(const uint8_t* data, int64_t size) : FData(data), FSize(size) {}
+    int64_t Read(void* buffer, int64_t count) override {
+        const int64_t n = std::max<int64_t>(0, std::min(count, FSize - FPos));
+        if (n > 0)
+            std::memcpy(buffer, FData + FPos, size_t(n));
+        FPos += n;
+        return n;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPos : FSize;
+        FPos = std::max<int64_t>(0, base + offset);
+        return FPos;
+    }
+    int64_t Size() override { return FSize; }
+
+private:
+    const uint8_t* FData;
+    int64_t FSize;
+    int64_t FPos = 0;
+};
+
+// The figure's placed raster, read from its block in place; null when it
+// has none or the block does not read.
+std::unique_ptr<TKelDibz> ReadFigureRaster(const THeader* h) {
+    if (!h || h->nType != BREL_DIBDATA || !h->lpData)
+        return nullptr;
+    const THeldBody* held = FigureHeldBody(*h);
+    if (!held)
+        return nullptr;
+    try {
+        auto d = std::make_unique<TKelDibz>();
+        TSpanReadStream s(held->Data(), held->Size);
+        d->LoadDibzData(s);
+        return d;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+// Stores the raster as the figure's block: written once into a stream of
+// the block's size, then held.
+void StoreFigureRaster(THeader* h, const TKelDibz& dibz) {
+    TMemoryStream s;
+    // Header, placement and a plain image: reserve the size of the pixels.
+    const TKelDib& img = dibz.OrgDib();
+    s.SetSize(int64_t(img.Height()) * ((int64_t(img.Width()) * img.BitCount() + 31) / 32 * 4) + 4096);
+    s.SetPosition(0);
+    dibz.SaveDibzData(s);
+    const int64_t size = s.Position();
+    if (!h->lpData)
+        h->lpData = BrelAllocMem(sizeof(TDibData));
+    auto* d = static_cast<TDibData*>(h->lpData);
+    THeldBody* body = NewHeldBody(s.Memory(), uint32_t(size));
+    BrelFreeMem(d->Dibz);
+    d->Dibz = body;
+}
+
 THeader* FirstRasterHeader(TPlotCtl* plot) {
     if (!plot || !plot->lpTopBlock)
         return nullptr;
@@ -139,6 +203,63 @@ THeader* FirstRasterHeader(TPlotCtl* plot) {
 }
 
 } // namespace
+
+bool HalveImage24(const TKelDib& org, TKelDib& dst) {
+    if (org.BitCount() != 24 || org.MaskEnabled())
+        return false;
+    const int ow = org.Width(), oh = org.Height();
+    const double l = ow * 0.5, m = oh * 0.5;
+    const double fw = std::trunc(l + 0.5), fh = std::trunc(m + 0.5);
+    if (fw < 1 || fh < 1)
+        return false;
+    // The source position of output pixel 0, as the resampler centres it.
+    const double sx0 = (l / 2 - (fw / 2 - 0.5)) / 0.5, sy0 = (m / 2 - (fh / 2 - 0.5)) / 0.5;
+    const int w = int(fw), h = int(fh);
+    if (sx0 < 0 || sy0 < 0 || int(sx0 + 2.0 * (w - 1)) >= ow || int(sy0 + 2.0 * (h - 1)) >= oh)
+        return false;
+    TKelDib out(w, h, 24);
+    std::vector<int> xs(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        xs[size_t(x)] = int(sx0 + 2.0 * x);
+    for (int y = 0; y < h; ++y) {
+        const int iy = int(sy0 + 2.0 * y), my = std::min(iy + 1, oh - 1);
+        const uint8_t* r0 = org.ScanLine(iy);
+        const uint8_t* r1 = my != iy ? org.ScanLine(my) : nullptr;
+        uint8_t* d = out.ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int ix = xs[size_t(x)], mx = std::min(ix + 1, ow - 1);
+            const uint8_t* a = r0 + size_t(ix) * 3;
+            const uint8_t* b = r0 + size_t(mx) * 3;
+            unsigned s0 = a[0], s1 = a[1], s2 = a[2], n = 1;
+            if (mx != ix) {
+                s0 += b[0];
+                s1 += b[1];
+                s2 += b[2];
+                ++n;
+            }
+            if (r1) {
+                const uint8_t* c = r1 + size_t(ix) * 3;
+                s0 += c[0];
+                s1 += c[1];
+                s2 += c[2];
+                ++n;
+                if (mx != ix) {
+                    const uint8_t* e = r1 + size_t(mx) * 3;
+                    s0 += e[0];
+                    s1 += e[1];
+                    s2 += e[2];
+                    ++n;
+                }
+            }
+            uint8_t* p = d + size_t(x) * 3;
+            p[0] = uint8_t(s0 / n);
+            p[1] = uint8_t(s1 / n);
+            p[2] = uint8_t(s2 / n);
+        }
+    }
+    dst = std::move(out);
+    return true;
+}
 
 IPhotoUi* SetPhotoUi(IPhotoUi* ui) {
     IPhotoUi* old = gPhotoUi;
@@ -437,7 +558,9 @@ extern "C" KEL_EXPORT void ChangeSizePhoto(TPlotCtl* plot, double ratio) {
         p1x += -ux * d2 / 2 + vx * d2 / 2;
         p1y += -uy * d2 / 2 + vy * d2 / 2;
         TKelDib resized;
-        GetDibArea(dz->OrgDib(), resized, gdi::TGdiRect{0, 0, W, H}, ratio, ratio, 0, 1, 0, 1, 10, 0, true);
+        if (ratio != 0.5 || !HalveImage24(dz->OrgDib(), resized))
+            GetDibArea(dz->OrgDib(), resized, gdi::TGdiRect{0, 0, W, H}, ratio, ratio, 0, 1, 0, 1, 10, 0,
+                       true);
         if (resized.HasMaskData()) {
             DibCopy(dz->OrgDib(), resized);
         } else { // the same as DibCopy without copying the pixels again

@@ -843,6 +843,13 @@ void TKelDib00Form::keyPressEvent(QKeyEvent* e) {
     }
 }
 
+void TKelDib00Form::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // (A dialog has no minimise box of its own.)
+    if (isModal())
+        FAdjust->InitForm();
+}
+
 void TKelDib00Form::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     if (isVisible() && !isMinimized())

@@ -123,6 +123,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // A modal window starts its adjust dialog anew.
+    void showEvent(QShowEvent* e) override;
 
 private:
     // IRasterAdjustHost
