@@ -3,6 +3,7 @@
 
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/ControlState.h"
 #include "engine/controls/ui/SmallWidgets.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/raster/DibResample.h"
@@ -356,6 +357,7 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     SetScaleAngle();
     UpdateCaption();
     resize(640, 520);
+    LoadFormPosition(this);
 }
 
 TKelDib00Form::~TKelDib00Form() = default;
@@ -544,6 +546,7 @@ void TKelDib00Form::done(int r) {
     }
     if (FAdjust)
         FAdjust->hide();
+    SaveFormPosition(this);
     QDialog::done(r);
 }
 
