@@ -57,6 +57,15 @@ private:
     std::vector<bool> FChecked;
 };
 
+// A photo exported: its image as a BMP file under the name, whatever the
+// extension, and its world file beside it (".bpw", ".pgw", ".tfw", ".jpw"
+// for ".bmp", ".png", ".tif", ".jpg", any case; otherwise "w" appended to
+// the name), six numbers with "." as decimal separator; an unplaced photo
+// gets no world file. EInOutError when a file cannot be written.
+void SavePhotoToFile(const TKelDibz& dibz, const std::string& fileName);
+// The world file's name of an exported photo.
+std::string PhotoWorldFileName(const std::string& fileName);
+
 // What the outline of the selected photo needs of the edit window's view.
 class IPhotoMarkerView {
 public:

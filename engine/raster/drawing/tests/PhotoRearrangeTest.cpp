@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/raster/DibFormats.h"
+#include "engine/raster/DibResample.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace kel {
@@ -114,4 +122,50 @@ TEST(PhotoMarker, OutlineOnThePhotosCornersInTheWindow) {
             EXPECT_NEAR(got[size_t(i)].Y, c.Want[size_t(i)].Y, 1) << i;
         }
     }
+}
+
+// An exported photo reads back as the same placed image through its BMP
+// and world file; the world file's name follows the image's extension.
+TEST(PhotoExport, BmpAndWorldFileReadBackInPlace) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kel_photoexport_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    kel::TKelDibz d;
+    kel::CreateDIB(d.OrgDib(), 40, 30, 24);
+    d.OrgDib().SetPixel(3, 2, 0x123456);
+    d.SetWorldFileParam(1000.25, 1999.75, 0.5, -0.5);
+    const std::string file = (dir / "航空写真1.bmp").string();
+    kel::SavePhotoToFile(d, file);
+    std::ifstream in(dir / "航空写真1.bpw", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "0.5\r\n0\r\n0\r\n-0.5\r\n1000.25\r\n1999.75\r\n");
+    const kel::TKelDibFileformat* bmp = kel::FindDibFileFormat(file);
+    ASSERT_NE(bmp, nullptr);
+    kel::TKelDibz back;
+    bmp->MakeReader()->LoadFromFile(file, back.OrgDib());
+    ASSERT_TRUE(back.LoadWorldFile((dir / "航空写真1.bpw").string()));
+    EXPECT_EQ(back.OrgWidth(), 40);
+    EXPECT_EQ(kel::GetPixel_TColor(back.OrgDib(), 3, 2), 0x123456u);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{40, 30}}) {
+        double n0, e0, n1, e1;
+        d.OrgPixToXy(x, y, n0, e0);
+        back.OrgPixToXy(x, y, n1, e1);
+        EXPECT_NEAR(n0, n1, 1e-9);
+        EXPECT_NEAR(e0, e1, 1e-9);
+    }
+    const struct {
+        const char* In;
+        const char* Out;
+    } names[] = {{"a.BMP", "a.bpw"}, {"a.png", "a.pgw"},    {"a.Tif", "a.tfw"},
+                 {"a.jpg", "a.jpw"}, {"a.tiff", "a.tiffw"}, {"d.x/a", "d.x/aw"}};
+    for (const auto& n : names)
+        EXPECT_EQ(kel::PhotoWorldFileName(n.In), n.Out);
+    // Unplaced: the image only.
+    kel::TKelDibz loose;
+    kel::CreateDIB(loose.OrgDib(), 4, 4, 24);
+    kel::SavePhotoToFile(loose, (dir / "loose.bmp").string());
+    EXPECT_TRUE(fs::exists(dir / "loose.bmp"));
+    EXPECT_FALSE(fs::exists(dir / "loose.bpw"));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }

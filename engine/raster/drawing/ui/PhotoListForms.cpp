@@ -1,10 +1,13 @@
 // The photo order and deletion dialogs' widgets.
 #include "engine/raster/drawing/ui/PhotoListForms.h"
+#include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/SmallWidgets.h"
 #include "engine/raster/drawing/ui/CheckList.h"
 #include "engine/raster/drawing/ui/RasterPreviewWidget.h"
 #include "engine/render/RasterFigure.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +22,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 namespace kel {
 namespace {
@@ -192,7 +196,19 @@ TLuSelPhotoForm::TLuSelPhotoForm(QWidget* owner) : QDialog(owner) {
     ValueListEditor1->setColumnWidth(0, 150);
     ValueListEditor1->setColumnWidth(1, 262);
     ValueListEditor1->verticalHeader()->hide();
-    PageControl1->addTab(ValueListEditor1, QStringLiteral("プロパティ"));
+    auto* props = new QWidget(PageControl1);
+    auto* pl = new QVBoxLayout(props);
+    pl->addWidget(ValueListEditor1, 1);
+    auto* flow = new QHBoxLayout;
+    btnSave1 = new QPushButton(QStringLiteral("エクスポート(&E)"), props);
+    btnSave1->setObjectName("btnSave1");
+    btnSaveAll1 = new QPushButton(QStringLiteral("全エクスポート(&A)"), props);
+    btnSaveAll1->setObjectName("btnSaveAll1");
+    flow->addWidget(btnSave1);
+    flow->addWidget(btnSaveAll1);
+    flow->addStretch();
+    pl->addLayout(flow);
+    PageControl1->addTab(props, QStringLiteral("プロパティ"));
     mid->addWidget(PageControl1, 1);
     top->addLayout(mid);
     pnlBottom = new QLabel(QStringLiteral(" 削除する航空写真にチェックを付けて「決定」を押して下さい"), this);
@@ -215,6 +231,37 @@ TLuSelPhotoForm::TLuSelPhotoForm(QWidget* owner) : QDialog(owner) {
         if (!FFilling)
             DispPreview();
     });
+    SaveDialog = [](QWidget* owner, std::string& file) {
+        QFileDialog d(owner);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setNameFilter(QStringLiteral("ビットマップ (*.bmp)"));
+        d.setDefaultSuffix(QStringLiteral("bmp"));
+        d.selectFile(QString::fromStdString(file));
+        if (!ExecuteSaveDlgAnsiSafe(&d))
+            return false;
+        file = d.selectedFiles().value(0).toStdString();
+        return !file.empty();
+    };
+    FolderDialog = [](QWidget* owner, std::string& folder) {
+        const QString f = QFileDialog::getExistingDirectory(owner);
+        folder = f.toStdString();
+        return !f.isEmpty();
+    };
+    connect(btnSave1, &QPushButton::clicked, this, [this] {
+        const int row = lstRaster->currentRow();
+        if (row < 0 || row >= Logic.Count() || !SaveDialog)
+            return;
+        std::string file = Logic.LineText(row);
+        if (SaveDialog(this, file))
+            ExportPhoto(row, file);
+    });
+    connect(btnSaveAll1, &QPushButton::clicked, this, [this] {
+        std::string folder;
+        if (Logic.Count() == 0 || !FolderDialog || !FolderDialog(this, folder))
+            return;
+        for (int i = 0; i < Logic.Count(); ++i)
+            ExportPhoto(i, (std::filesystem::path(folder) / (Logic.LineText(i) + ".bmp")).string());
+    });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     SetDetailsVisible(false);
@@ -226,6 +273,21 @@ void TLuSelPhotoForm::SetDetailsVisible(bool v) {
         setMinimumHeight(600);
     PageControl1->setVisible(v);
     PageControl1->setCurrentIndex(0);
+}
+
+void TLuSelPhotoForm::ExportPhoto(int i, const std::string& file) {
+    const std::unique_ptr<TKelDibz> d = FigureDibz(Logic.Header(i));
+    if (!d)
+        return;
+    dwaPushCursor(Qt::WaitCursor);
+    try {
+        SavePhotoToFile(*d, file);
+    } catch (const std::exception& e) {
+        dwaPopCursor();
+        dwaMessageDlgOwned(this, e.what(), mtError, {mbOK}, 0);
+        return;
+    }
+    dwaPopCursor();
 }
 
 void TLuSelPhotoForm::DispPreview() {

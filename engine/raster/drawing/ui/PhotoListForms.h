@@ -58,6 +58,14 @@ public:
     QTabWidget* PageControl1;
     TRasterPreviewWidget* Image;
     QTableWidget* ValueListEditor1;
+    QPushButton* btnSave1;
+    QPushButton* btnSaveAll1;
+    // The save dialog (replaceable): the proposed name in, the chosen out.
+    std::function<bool(QWidget*, std::string& file)> SaveDialog;
+    // The folder dialog (replaceable).
+    std::function<bool(QWidget*, std::string& folder)> FolderDialog;
+    // Line i's photo as a BMP file with its world file.
+    void ExportPhoto(int i, const std::string& file);
 
     QListWidget* lstRaster;
     QLabel* pnlBottom;

@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 namespace kel {
 namespace {
 
@@ -165,6 +169,11 @@ TEST(TRearrangePhoto, SelectedPhotoIsOutlinedAndPreviewed) {
 TEST(TLuSelPhotoForm, DebugPagesShowTheSelectedPhotosValues) {
     EnsureApp();
     TPhotos p({{1, 1}, {2, 2}});
+    {
+        auto d = FigureDibz(p.Headers[1]);
+        d->SetWorldFileParam(1001, 1999, 2, -2);
+        SetFigureDibz(p.Headers[1], *d);
+    }
     TLuSelPhotoForm plain(nullptr);
     plain.InitForm(p.Headers);
     plain.show();
@@ -183,6 +192,31 @@ TEST(TLuSelPhotoForm, DebugPagesShowTheSelectedPhotosValues) {
     EXPECT_TRUE(f.Image->HasRaster());
     ClickRow(f.lstRaster, 1);
     EXPECT_EQ(f.ValueListEditor1->rowCount(), 22);
+    // Every photo exported into a folder, named after its line.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kel_selphoto_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    f.FolderDialog = [&](QWidget*, std::string& folder) {
+        folder = dir.string();
+        return true;
+    };
+    QTest::mouseClick(f.btnSaveAll1, Qt::LeftButton);
+    // Line 2 (the photo of Z order 2) is placed and gets its world file.
+    EXPECT_TRUE(fs::exists(dir / "航空写真1.bmp"));
+    EXPECT_FALSE(fs::exists(dir / "航空写真1.bpw"));
+    EXPECT_TRUE(fs::exists(dir / "航空写真2.bmp"));
+    EXPECT_TRUE(fs::exists(dir / "航空写真2.bpw"));
+    std::string proposed;
+    f.SaveDialog = [&](QWidget*, std::string& file) {
+        proposed = file;
+        file = (dir / "one.bmp").string();
+        return true;
+    };
+    QTest::mouseClick(f.btnSave1, Qt::LeftButton);
+    EXPECT_EQ(proposed, "航空写真2");
+    EXPECT_TRUE(fs::exists(dir / "one.bmp"));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
     // Thousands in the file size.
     TKelDibz big;
     big.MutableData().FileSize = 1234567;
