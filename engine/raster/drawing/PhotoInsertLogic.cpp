@@ -1,6 +1,7 @@
 // The insert form's tile sources and checks.
 #include "engine/raster/drawing/PhotoInsertLogic.h"
 
+#include "core/base/Registry.h"
 #include "engine/dov/DovFile.h"
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/raster/DibFormats.h"
@@ -183,6 +184,38 @@ bool MakeTileImgDov(const TLuPhotoFormLogic& logic, ILuGetDMArea* area, void* wi
     }
     canvas.EndWriteData();
     return placed;
+}
+
+namespace {
+std::string TileSetting(const char* name) {
+    TRegistry reg;
+    if (reg.OpenKeyReadOnly("\\Software\\Kel\\KelDMZ00") && reg.ValueExists(name))
+        return reg.ReadString(name);
+    return {};
+}
+} // namespace
+
+std::string TileListPageUrl() {
+    return TileSetting("GsiTileListPage");
+}
+
+std::string TileTermsUrl() {
+    return TileSetting("GsiTermsPage");
+}
+
+std::vector<std::string> TileNotes() {
+    return {"【地理院タイル参照について】",
+            "国土地理院の地理院タイル「写真：全国最新写真（シームレス）」を取り込み保存する機能です。",
+            "",
+            "地理院タイル一覧ページ",
+            TileListPageUrl(),
+            "",
+            "地理院タイルは、国土地理院コンテンツ利用規約に従って利用できます。",
+            TileTermsUrl(),
+            "",
+            "「写真：全国最新写真（シームレス）」は、基本測地成果以外に該当し、",
+            "出典を記載いただくことで、申請なくご利用いただけます。",
+            "出典は「国土地理院」または「地理院タイル」等と記載し、ご利用ください"};
 }
 
 bool RasterFileAcceptable(const std::string& fileName, std::string& warning) {

@@ -76,6 +76,18 @@ public:
 bool MakeTileImgDov(const TLuPhotoFormLogic& logic, ILuGetDMArea* area, void* window,
                     const std::string& dovFile, const TTileMapServices& services = {});
 
+// The survey authority's tile list page and terms of use, settings of the
+// installation (values "GsiTileListPage" and "GsiTermsPage" beside the tile
+// host); empty when not set.
+std::string TileListPageUrl();
+std::string TileTermsUrl();
+// The lines of the tile page's notes, with those addresses.
+std::vector<std::string> TileNotes();
+// The help context of the form: 16102 on the file page, 16104 on the tile page.
+inline int PhotoFormHelpContext(bool tilePage) {
+    return tilePage ? 16104 : 16102;
+}
+
 // The open dialog's close check: an image of a registered format, or a
 // drawing that holds a raster; otherwise false with the warning.
 bool RasterFileAcceptable(const std::string& fileName, std::string& warning);

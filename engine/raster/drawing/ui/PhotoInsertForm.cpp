@@ -1,6 +1,7 @@
 // The aerial-photo insert form's widgets.
 #include "engine/raster/drawing/ui/PhotoInsertForm.h"
 
+#include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/SmallWidgets.h"
 #include "engine/raster/drawing/AerialPhoto.h"
@@ -14,11 +15,14 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -83,6 +87,23 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     tg->addWidget(edtStateText2, 4, 1);
     btnCSInfo = new QPushButton(QStringLiteral("変更..."), tile);
     tg->addWidget(btnCSInfo, 4, 2);
+    BtnMapGsiGo = new QToolButton(tile);
+    BtnMapGsiGo->setObjectName("BtnMapGsiGo");
+    BtnMapGsiGo->setText(QStringLiteral("地理院タイル一覧ページ"));
+    BtnMapGsiGo->setEnabled(!TileListPageUrl().empty());
+    tg->addWidget(BtnMapGsiGo, 5, 0, 1, 3);
+    MemoCaution = new QPlainTextEdit(tile);
+    MemoCaution->setReadOnly(true);
+    MemoCaution->setPlainText(QStringLiteral("地理院タイル参照には、イン\nターネット接続が必要です。"));
+    MemoCaution->setMaximumHeight(48);
+    tg->addWidget(MemoCaution, 6, 0, 1, 3);
+    RichEdit1 = new QPlainTextEdit(tile);
+    RichEdit1->setReadOnly(true);
+    QStringList notes;
+    for (const std::string& l : TileNotes())
+        notes << QString::fromStdString(l);
+    RichEdit1->setPlainText(notes.join(QLatin1Char('\n')));
+    tg->addWidget(RichEdit1, 7, 0, 1, 3);
     PageControl1->addTab(tile, QStringLiteral("地理院タイル参照"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -149,8 +170,27 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
             DispStateTexts();
         }
     });
+    connect(BtnMapGsiGo, &QToolButton::clicked, this, [this] {
+        const std::string url = TileListPageUrl();
+        if (url.empty())
+            return;
+        if (dwaMessageDlgOwned(this, "「地理院タイル一覧」ページをWEBブラウザで開きます\r\n(" + url + ")",
+                               mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
+            return;
+        if (IHelpOpener* o = HelpOpener())
+            o->OpenUrl(url);
+    });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumSize(sizeHint());
+}
+
+void TLuPhotoForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1) {
+        HelpFileCommand(HelpFile, HELP_CONTEXT, PhotoFormHelpContext(Logic.TilePage));
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 bool TLuPhotoForm::DoReferRasterFile(std::string& file, bool& placed) {

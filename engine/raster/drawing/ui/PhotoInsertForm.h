@@ -16,7 +16,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QPlainTextEdit;
 class QTabWidget;
+class QToolButton;
 
 namespace kel {
 
@@ -66,8 +68,16 @@ public:
     QPushButton* btnCSInfo;
     QPushButton* btnOK;
     QPushButton* btnCancel;
+    QToolButton* BtnMapGsiGo;
+    QPlainTextEdit* MemoCaution;
+    QPlainTextEdit* RichEdit1;
+    std::string HelpFile = "TeskLu.HLP";
 
     void done(int r) override;
+
+protected:
+    // F1: help at the page's context.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void DispStateTexts();

@@ -4,6 +4,7 @@
 // hand in the placement window, and the tile page's download from a local
 // fake tile service.
 #include "engine/raster/drawing/ui/PhotoInsertForm.h"
+#include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/raster/drawing/RasterPreview.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -388,6 +390,43 @@ TEST(TLuPhotoForm, TilePageDownloadsIntoTheDrawing) {
     g.show();
     QTest::mouseClick(g.btnOK, Qt::LeftButton);
     EXPECT_TRUE(g.isVisible());
+}
+
+struct TRecordingOpener : IHelpOpener {
+    std::vector<std::string> Urls;
+    IHelpOpener* Old = SetHelpOpener(this);
+    ~TRecordingOpener() override { SetHelpOpener(Old); }
+    bool OpenUrl(const std::string& url) override {
+        Urls.push_back(url);
+        return true;
+    }
+};
+
+TEST(TLuPhotoForm, HelpOfThePageAndEscapeCancels) {
+    EnsureApp();
+    TPhotoFiles files;
+    const fs::path help = files.Dir / "TeskLu";
+    fs::create_directories(help);
+    std::ofstream(help / "context.map") << "16102=file\n16104=tile\n";
+    for (const char* page : {"file", "tile"})
+        std::ofstream(help / (std::string(page) + ".htm")) << "<html></html>";
+    TRecordingOpener opener;
+    TLuPhotoForm f(nullptr, nullptr);
+    f.HelpFile = (files.Dir / "TeskLu.HLP").string();
+    f.DispData();
+    f.show();
+    QTest::keyClick(&f, Qt::Key_F1);
+    ASSERT_EQ(opener.Urls.size(), 1u);
+    EXPECT_EQ(fs::path(opener.Urls[0]).filename(), "file.htm");
+    ClickTab(f, 1);
+    QTest::keyClick(&f, Qt::Key_F1);
+    ASSERT_EQ(opener.Urls.size(), 2u);
+    EXPECT_EQ(fs::path(opener.Urls[1]).filename(), "tile.htm");
+    // The tile page's notes name the tiles' terms.
+    EXPECT_TRUE(f.RichEdit1->toPlainText().startsWith(QStringLiteral("【地理院タイル参照について】")));
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
 }
 
 } // namespace
