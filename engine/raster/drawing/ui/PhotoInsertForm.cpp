@@ -3,6 +3,7 @@
 
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/ControlState.h"
 #include "engine/controls/ui/SmallWidgets.h"
 #include "engine/raster/drawing/AerialPhoto.h"
 #include "engine/raster/drawing/RasterAdjust.h"
@@ -183,6 +184,7 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumSize(sizeHint());
+    LoadFormPosition(this);
 }
 
 void TLuPhotoForm::keyPressEvent(QKeyEvent* e) {
@@ -299,6 +301,7 @@ void TLuPhotoForm::done(int r) {
                 return;
         }
     }
+    SaveFormPosition(this);
     QDialog::done(r);
 }
 

@@ -1,6 +1,7 @@
 // The photo order and deletion dialogs' widgets.
 #include "engine/raster/drawing/ui/PhotoListForms.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/ControlState.h"
 #include "engine/controls/ui/SmallWidgets.h"
 #include "engine/raster/drawing/ui/CheckList.h"
 #include "engine/raster/drawing/ui/RasterPreviewWidget.h"
@@ -342,7 +343,9 @@ bool ShowRearrangePhoto(QWidget* owner, const std::vector<THeader*>& headers, QW
     if (attach)
         attach(&f, 0);
     f.InitForm(headers);
+    LoadFormPosition(&f);
     const bool ok = f.exec() == QDialog::Accepted;
+    SaveFormPosition(&f);
     if (ok)
         f.Logic.Apply();
     if (attach)

@@ -3,6 +3,7 @@
 #include "engine/raster/drawing/ui/CheckList.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/ControlState.h"
 #include "engine/controls/ui/SmallWidgets.h"
 #include "engine/raster/DibFormats.h"
 #include "engine/raster/drawing/PhotoInsertLogic.h"
@@ -84,6 +85,7 @@ TLuRasterForm::TLuRasterForm(QWidget* owner, ILuRasterList& list) : QDialog(owne
     Logic.ReferRasterFile = [this] { return DoReferRasterFile(); };
     Logic.OpenDibFile = [this](const std::string& f) { return OpenDibFile(f); };
     FRasterFolder = [&list] { return list.GetRasterFolder(); };
+    LoadFormPosition(this);
 
     Logic.Warn = [this](const std::string& w) { dwaMessageDlgOwned(this, w, mtWarning, {mbOK}, 0); };
     auto act = [this](void (TLuRasterLogic::*op)()) {
@@ -187,6 +189,7 @@ void TLuRasterForm::done(int r) {
         dwaMessageDlgOwned(this, "設定が変更されています\r\n保存せずに終了してよろしいですか？",
                            mtInformation, {mbOK, mbCancel}, 0) != 1)
         return;
+    SaveFormPosition(this);
     QDialog::done(r);
 }
 
