@@ -33,6 +33,7 @@
 #include <QWheelEvent>
 
 #ifdef KEL_GDI_HAVE_PRINTER
+#include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #endif
@@ -119,14 +120,22 @@ QToolButton* Tool(QWidget* parent, const QString& text, const QString& hint, con
 }
 
 // The raster as saved and printed: at its registration angle and
-// magnification 1, its whole bound rectangle.
-bool RenderAtRegistration(const TKelDibz& raster, TKelDib& out) {
+// magnification 1 (at most the magnification that fits maxW x maxH), its
+// whole bound rectangle.
+bool RenderAtRegistration(const TKelDibz& raster, TKelDib& out, int maxW = 0, int maxH = 0) {
     TKelDibz copy;
     copy.CopyDibz(&raster);
     copy.ChangeParam(0, copy.Data().BAngle, 1, 1, 0);
-    const gdi::TGdiSize b = copy.GetBoundRect();
+    gdi::TGdiSize b = copy.GetBoundRect();
     if (b.cx <= 0 || b.cy <= 0)
         return false;
+    if (maxW > 0 && maxH > 0 && (b.cx > maxW || b.cy > maxH)) {
+        const double m = std::min(double(maxW) / b.cx, double(maxH) / b.cy);
+        copy.ChangeParam(0, copy.Data().BAngle, m, 1, 0);
+        b = copy.GetBoundRect();
+        if (b.cx <= 0 || b.cy <= 0)
+            return false;
+    }
     const gdi::TGdiRect got = copy.GetBmpArea(out, {0, 0, b.cx, b.cy});
     return got.left < got.right && got.top < got.bottom;
 }
@@ -493,8 +502,10 @@ void TKelDib00Form::Print() {
     std::unique_ptr<QPrinter> printer = PrintSetup(this);
     if (!printer)
         return;
+    // Never rendered finer than the page shows it.
+    const QRect paper = printer->pageLayout().paintRectPixels(printer->resolution());
     TKelDib image;
-    if (!RenderAtRegistration(View.MDibz, image))
+    if (!RenderAtRegistration(View.MDibz, image, paper.width(), paper.height()))
         return;
     const QImage img = KelDibToQImage(image);
     QPainter p;

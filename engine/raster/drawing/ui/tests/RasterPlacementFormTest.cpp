@@ -486,6 +486,19 @@ TEST(TKelDib00Form, PrintsTheRasterOnAPdfPage) {
     // One image of the raster's size on the page.
     const std::string images = RunCommand("pdfimages -list '" + pdf + "' 2>&1");
     EXPECT_NE(images.find("   400   300 "), std::string::npos) << images;
+    // A coarse printer gets the raster at the page's resolution, no finer.
+    fs::remove(pdf);
+    l.F.PrintSetup = [pdf](QWidget*) {
+        auto p = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(QString::fromStdString(pdf));
+        p->setResolution(30); // A4: about 230 pixels across the paint area
+        return p;
+    };
+    print->trigger();
+    const std::string coarse = RunCommand("pdfimages -list '" + pdf + "' 2>&1");
+    EXPECT_EQ(coarse.find("   400   300 "), std::string::npos) << coarse;
+    EXPECT_NE(coarse.find(" rgb "), std::string::npos) << coarse;
     // A cancelled print dialog prints nothing.
     fs::remove(pdf);
     l.F.PrintSetup = [](QWidget*) { return std::unique_ptr<QPrinter>(); };
