@@ -8,6 +8,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/raster/DibResample.h"
 #include "engine/raster/ImageWriters.h"
+#include "engine/raster/drawing/RasterAdjust.h"
 #include "engine/raster/drawing/RasterDrawing.h"
 #include "engine/raster/drawing/RasterPreview.h"
 #include "engine/raster/drawing/ui/RasterPreviewWidget.h"
@@ -38,6 +39,7 @@
 #include <QPrinter>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kel {
@@ -369,7 +371,45 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     LoadFormPosition(this);
 }
 
-TKelDib00Form::~TKelDib00Form() = default;
+namespace {
+// The windows opened for project data files.
+std::vector<TKelDib00Form*>& OpenWindows() {
+    static std::vector<TKelDib00Form*> w;
+    return w;
+}
+} // namespace
+
+TKelDib00Form::~TKelDib00Form() {
+    auto& w = OpenWindows();
+    w.erase(std::remove(w.begin(), w.end(), this), w.end());
+    if (OnDestroyed)
+        OnDestroyed();
+}
+
+TKelDib00Form* ShowRasterPlacementWindow(const std::string& fileName, const std::string& comment,
+                                         const std::function<void(TKelDib00Form*)>& onOpened,
+                                         std::function<void()> onClosed) {
+    auto* f = new TKelDib00Form(nullptr, RasterRegStore());
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->DataComment = comment;
+    f->OnDestroyed = std::move(onClosed);
+    f->LoadDovFile(fileName);
+    OpenWindows().push_back(f);
+    if (onOpened)
+        onOpened(f);
+    f->show();
+    return f;
+}
+
+bool SetRasterPlacementAxisMode(const void* window, std::int32_t mode) {
+    for (TKelDib00Form* f : OpenWindows())
+        if (f == window) {
+            f->View.FAxisMode = mode;
+            f->PlotScreen();
+            return true;
+        }
+    return false;
+}
 
 void TKelDib00Form::BuildMenus() {
     auto* menus = new QMenuBar(this);

@@ -84,6 +84,8 @@ public:
     bool Waiting() const noexcept { return FWaitFlg; }
     // Redraws so far (a burst redraws once).
     int PlotCount() const noexcept { return FPlotCount; }
+    // Run when the window is destroyed: the data file is closed there.
+    std::function<void()> OnDestroyed;
 
     QWidget* Image;
     QScrollBar* HScroll;
@@ -163,5 +165,15 @@ private:
     bool FSavedOnce = false;
     QPoint FWheelAt;
 };
+
+// The window as the edit window opens it for a project data file: owned by
+// the application, not modal, freed when closed; the window goes to
+// onOpened, and onClosed runs when it is destroyed.
+TKelDib00Form* ShowRasterPlacementWindow(const std::string& fileName, const std::string& comment,
+                                         const std::function<void(TKelDib00Form*)>& onOpened,
+                                         std::function<void()> onClosed = {});
+// The axis mode of an open placement window found by its handle (the
+// window given to onOpened); false when no such window is open.
+bool SetRasterPlacementAxisMode(const void* window, std::int32_t mode);
 
 } // namespace kel

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -560,6 +561,30 @@ TEST(TKelDib00Form, KeysOpenThePopupAndScrollWithTheHistory) {
     EXPECT_EQ(f.View.Undo.Count(), undo + 3);
     QTest::mouseClick(f.sbnZoomUndo, Qt::LeftButton);
     EXPECT_EQ(f.View.ScrollX, f.HScroll->singleStep());
+}
+
+TEST(TKelDib00Form, OpenedForADataFileAndFoundByItsHandle) {
+    EnsureApp();
+    TDrawing d(400, 300);
+    TKelDib00Form* opened = nullptr;
+    bool closed = false;
+    TKelDib00Form* f = ShowRasterPlacementWindow(
+        d.File, "走査図", [&](TKelDib00Form* w) { opened = w; }, [&] { closed = true; });
+    ASSERT_EQ(opened, f);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->isModal());
+    EXPECT_EQ(f->DataComment, "走査図");
+    EXPECT_EQ(f->View.MDibz.OrgWidth(), 400);
+    EXPECT_TRUE(SetRasterPlacementAxisMode(f, 0));
+    EXPECT_EQ(f->View.FAxisMode, 0);
+    int other = 0;
+    EXPECT_FALSE(SetRasterPlacementAxisMode(&other, 1));
+    QPointer<TKelDib00Form> alive(f);
+    f->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(SetRasterPlacementAxisMode(f, 1));
 }
 
 } // namespace
