@@ -4,7 +4,6 @@
 #include "core/base/AppPaths.h"
 #include "core/base/DMGeoInfo.h"
 #include "core/values/TempFiles.h"
-#include "engine/dov/DovFile.h"
 #include "engine/raster/DibFormats.h"
 #include "engine/raster/DibResample.h"
 #include "engine/raster/KelDibMedianCut.h"
@@ -17,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -130,67 +128,6 @@ void PixelToWorld(const TKelDibz& dz, double col, double row, double& n, double&
     const double qn = -(row - d.PixPos[0].Y), qe = col - d.PixPos[0].X;
     n = d.RealPos[0][0] + scale * (qn * c - qe * s);
     e = d.RealPos[0][1] + scale * (qn * s + qe * c);
-}
-
-// Reads a figure's raster block where it lies, without a copy.
-class TSpanReadStream final : public TStream {
-public:
-    TSpanReadStream(const uint8_t* data, int64_t size) : FData(data), FSize(size) {}
-    int64_t Read(void* buffer, int64_t count) override {
-        const int64_t n = std::max<int64_t>(0, std::min(count, FSize - FPos));
-        if (n > 0)
-            std::memcpy(buffer, FData + FPos, size_t(n));
-        FPos += n;
-        return n;
-    }
-    int64_t Write(const void*, int64_t) override { return 0; }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-        const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPos : FSize;
-        FPos = std::max<int64_t>(0, base + offset);
-        return FPos;
-    }
-    int64_t Size() override { return FSize; }
-
-private:
-    const uint8_t* FData;
-    int64_t FSize;
-    int64_t FPos = 0;
-};
-
-// The figure's placed raster, read from its block in place; null when it
-// has none or the block does not read.
-std::unique_ptr<TKelDibz> ReadFigureRaster(const THeader* h) {
-    if (!h || h->nType != BREL_DIBDATA || !h->lpData)
-        return nullptr;
-    const THeldBody* held = FigureHeldBody(*h);
-    if (!held)
-        return nullptr;
-    try {
-        auto d = std::make_unique<TKelDibz>();
-        TSpanReadStream s(held->Data(), held->Size);
-        d->LoadDibzData(s);
-        return d;
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
-// Stores the raster as the figure's block: written once into a stream of
-// the block's size, then held.
-void StoreFigureRaster(THeader* h, const TKelDibz& dibz) {
-    TMemoryStream s;
-    // Header, placement and a plain image: reserve the size of the pixels.
-    const TKelDib& img = dibz.OrgDib();
-    s.SetSize(int64_t(img.Height()) * ((int64_t(img.Width()) * img.BitCount() + 31) / 32 * 4) + 4096);
-    s.SetPosition(0);
-    dibz.SaveDibzData(s);
-    const int64_t size = s.Position();
-    if (!h->lpData)
-        h->lpData = BrelAllocMem(sizeof(TDibData));
-    auto* d = static_cast<TDibData*>(h->lpData);
-    THeldBody* body = NewHeldBody(s.Memory(), uint32_t(size));
-    BrelFreeMem(d->Dibz);
-    d->Dibz = body;
 }
 
 THeader* FirstRasterHeader(TPlotCtl* plot) {
