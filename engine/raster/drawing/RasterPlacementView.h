@@ -79,7 +79,7 @@ public:
 
     // ± 5 %, keeping the pixel at the view centre.
     void ZoomPlus5(int d);
-    // The pieces of a burst: the pixel under a view point is kept, the
+    // The steps of a burst: the pixel under a view point is kept, the
     // magnification changes, and at the end the view is scrolled so that
     // the kept pixel lies under that view point again.
     void KeepPixel(int vx, int vy);
