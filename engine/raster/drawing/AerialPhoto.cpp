@@ -1,6 +1,7 @@
 // The aerial-photo conversion and the two operations on a placed raster.
 #include "engine/raster/drawing/AerialPhoto.h"
 
+#include "core/base/AppPaths.h"
 #include "core/base/DMGeoInfo.h"
 #include "core/values/TempFiles.h"
 #include "engine/raster/DibFormats.h"
@@ -13,6 +14,7 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -78,6 +80,13 @@ public:
     }
     TPhotoGuard(const TPhotoGuard&) = delete;
     TPhotoGuard& operator=(const TPhotoGuard&) = delete;
+    // A temporary of this conversion: removed on every exit, and registered
+    // with its side files so that one left by an aborted run goes at the
+    // program's end.
+    void Add(const std::string& f) {
+        Files.push_back(f);
+        RegisterPhotoTempFiles(f);
+    }
     std::vector<std::string> Files;
 };
 
@@ -132,6 +141,63 @@ THeader* FirstRasterHeader(TPlotCtl* plot) {
 
 } // namespace
 
+bool HalveImage24(const TKelDib& org, TKelDib& dst) {
+    if (org.BitCount() != 24 || org.MaskEnabled())
+        return false;
+    const int ow = org.Width(), oh = org.Height();
+    const double l = ow * 0.5, m = oh * 0.5;
+    const double fw = std::trunc(l + 0.5), fh = std::trunc(m + 0.5);
+    if (fw < 1 || fh < 1)
+        return false;
+    // The source position of output pixel 0, as the resampler centres it.
+    const double sx0 = (l / 2 - (fw / 2 - 0.5)) / 0.5, sy0 = (m / 2 - (fh / 2 - 0.5)) / 0.5;
+    const int w = int(fw), h = int(fh);
+    if (sx0 < 0 || sy0 < 0 || int(sx0 + 2.0 * (w - 1)) >= ow || int(sy0 + 2.0 * (h - 1)) >= oh)
+        return false;
+    TKelDib out(w, h, 24);
+    std::vector<int> xs(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        xs[size_t(x)] = int(sx0 + 2.0 * x);
+    for (int y = 0; y < h; ++y) {
+        const int iy = int(sy0 + 2.0 * y), my = std::min(iy + 1, oh - 1);
+        const uint8_t* r0 = org.ScanLine(iy);
+        const uint8_t* r1 = my != iy ? org.ScanLine(my) : nullptr;
+        uint8_t* d = out.ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int ix = xs[size_t(x)], mx = std::min(ix + 1, ow - 1);
+            const uint8_t* a = r0 + size_t(ix) * 3;
+            const uint8_t* b = r0 + size_t(mx) * 3;
+            unsigned s0 = a[0], s1 = a[1], s2 = a[2], n = 1;
+            if (mx != ix) {
+                s0 += b[0];
+                s1 += b[1];
+                s2 += b[2];
+                ++n;
+            }
+            if (r1) {
+                const uint8_t* c = r1 + size_t(ix) * 3;
+                s0 += c[0];
+                s1 += c[1];
+                s2 += c[2];
+                ++n;
+                if (mx != ix) {
+                    const uint8_t* e = r1 + size_t(mx) * 3;
+                    s0 += e[0];
+                    s1 += e[1];
+                    s2 += e[2];
+                    ++n;
+                }
+            }
+            uint8_t* p = d + size_t(x) * 3;
+            p[0] = uint8_t(s0 / n);
+            p[1] = uint8_t(s1 / n);
+            p[2] = uint8_t(s2 / n);
+        }
+    }
+    dst = std::move(out);
+    return true;
+}
+
 IPhotoUi* SetPhotoUi(IPhotoUi* ui) {
     IPhotoUi* old = gPhotoUi;
     gPhotoUi = ui;
@@ -140,6 +206,19 @@ IPhotoUi* SetPhotoUi(IPhotoUi* ui) {
 
 IPhotoUi* PhotoUi() {
     return gPhotoUi;
+}
+
+void RegisterPhotoTempFiles(const std::string& fileName) {
+    if (fileName.empty())
+        return;
+    RegisterTempFile(fileName);
+    RegisterTempFile(WithExt(fileName, ".TMP"));
+    for (const char* ext : {".wld", ".tfw"})
+        RegisterTempFile(WithExt(fileName, ext));
+    RegisterTempFile(fileName + ".aux.xml");
+    if (const TKelDibFileformat* f = FindDibFileFormat(fileName))
+        for (const std::string& w : f->WExts())
+            RegisterTempFile(WithExt(fileName, w));
 }
 
 void DeletePhotoTempFiles(const std::string& fileName) {
@@ -201,7 +280,7 @@ bool ConvertPhotoToDrawing(void* window, const TLuPhotoConfig& config, const TLu
     TPhotoGuard guard;
     InitGdalDataFolder();
     const std::string work = MakeTempFileName(".tif");
-    guard.Files.push_back(work);
+    guard.Add(work);
     std::string src = source;
     std::int32_t srcEpsg = -1, dstEpsg = -1;
     std::int32_t geo = GetGeoInfoFlags(source);
@@ -223,7 +302,7 @@ bool ConvertPhotoToDrawing(void* window, const TLuPhotoConfig& config, const TLu
             std::string copy;
             try {
                 copy = MakeTempFileName(fs::path(source).extension().string());
-                guard.Files.push_back(copy);
+                guard.Add(copy);
                 fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
                 sheet.SaveWorldFile(WithExt(copy, wext), w, h);
             } catch (const std::exception&) {
@@ -294,6 +373,10 @@ bool ConvertPhotoToDrawing(void* window, const TLuPhotoConfig& config, const TLu
 bool ConvertGeoTIFFFile(void* window, const std::string& source, const TLuCSInfo& drawingCS,
                         const TLuPhotoConfig& config, std::string& targetFile) {
     targetFile = MakeTempFileName(".dov");
+    // The drawing is the caller's to merge and delete; registered so that it
+    // does not outlive the program.
+    RegisterTempFile(targetFile);
+    RegisterTempFile(WithExt(targetFile, ".TMP"));
     bool positioned = false;
     bool ok = false;
     try {
@@ -412,7 +495,9 @@ extern "C" KEL_EXPORT void ChangeSizePhoto(TPlotCtl* plot, double ratio) {
         p1x += -ux * d2 / 2 + vx * d2 / 2;
         p1y += -uy * d2 / 2 + vy * d2 / 2;
         TKelDib resized;
-        GetDibArea(dz->OrgDib(), resized, gdi::TGdiRect{0, 0, W, H}, ratio, ratio, 0, 1, 0, 1, 10, 0, true);
+        if (ratio != 0.5 || !HalveImage24(dz->OrgDib(), resized))
+            GetDibArea(dz->OrgDib(), resized, gdi::TGdiRect{0, 0, W, H}, ratio, ratio, 0, 1, 0, 1, 10, 0,
+                       true);
         if (resized.HasMaskData()) {
             DibCopy(dz->OrgDib(), resized);
         } else { // the same as DibCopy without copying the pixels again

@@ -9,6 +9,7 @@
 // interface installed by the UI layer.
 #include "engine/drawing/PlotCtl.h"
 #include "engine/gis/CSInfo.h"
+#include "engine/raster/KelDib.h"
 #include "engine/raster/drawing/PhotoConfig.h"
 #include "platform/sys/KelExport.h"
 
@@ -56,6 +57,14 @@ void ReduceColorFile(const std::string& target, const std::string& source, std::
 // Deletes the file and the same name with ".tmp" (any case), ".wld", ".tfw"
 // and ".aux.xml" where they exist.
 void DeletePhotoTempFiles(const std::string& fileName);
+// A 24-bit image halved, unturned: the pixels the general resampler
+// (GetDibArea) gives for a ratio of 1/2, each the truncated mean of the
+// 2 x 2 block at its source position (fewer at the right and bottom
+// edges), in one pass over the source rows. False, nothing done, for
+// another depth or a masked image.
+bool HalveImage24(const TKelDib& org, TKelDib& dst);
+// Registers the same files as temporary files of the program (AppPaths.h).
+void RegisterPhotoTempFiles(const std::string& fileName);
 // The size of the image and its format's first world-file extension; false
 // when no format takes the name. The reader's errors reach the caller.
 bool GetImageSizeAndWorldExt(const std::string& source, std::int32_t& width, std::int32_t& height,

@@ -1,6 +1,12 @@
 // The insert form's tile sources and checks.
 #include "engine/raster/drawing/PhotoInsertLogic.h"
 
+#include "core/base/Registry.h"
+#include "engine/dov/DovFile.h"
+#include "engine/dov/canvas/DovCanvas.h"
+#include "engine/raster/DibFormats.h"
+#include "platform/sys/Codec.h"
+
 #include <algorithm>
 
 namespace kel {
@@ -143,6 +149,98 @@ bool TLuPhotoFormLogic::CanAcceptTiles(ILuGetDMArea* area, void* window, std::st
         return false;
     }
     return true;
+}
+
+bool MakeTileImgDov(const TLuPhotoFormLogic& logic, ILuGetDMArea* area, void* window,
+                    const std::string& dovFile, const TTileMapServices& services) {
+    TTilePoint lower, upper;
+    void* plot = nullptr;
+    if (!area || !area->GetArea(lower, upper, plot))
+        return false;
+    const int type = logic.FTileImgConfig.TileType;
+    if (type < 0 || type >= static_cast<int>(TileSources().size()))
+        return false;
+    TDMCalc_Rec rec;
+    rec.TileFlg = true;
+    rec.TileImg = TileSources()[static_cast<size_t>(type)].Kind;
+    rec.ZoomLv = logic.FTileImgConfig.ZoomLv;
+    TDovCanvas canvas;
+    canvas.BeginWriteData(Utf8ToUtf16(dovFile), Utf8ToUtf16("地理院タイル"));
+    bool placed = false;
+    try {
+        const TDiskSetPaper a0{841, 1189, 0, 0, 0, 0, 1};
+        canvas.addViewAngle(1, 1000, "", 594, 420, 0, 0, 0, &a0);
+        canvas.BlockNo = 0;
+        canvas.SetLayerNo(1);
+        placed = MakeDovTile(rec, window, canvas, logic.FCSInfo, logic.FTileImgConfig.IsDecreaseColor,
+                             TPointX{lower.X, lower.Y, lower.Z}, TPointX{upper.X, upper.Y, upper.Z},
+                             static_cast<TPlotCtl*>(plot), services);
+    } catch (...) {
+        try {
+            canvas.EndWriteData();
+        } catch (...) {
+        }
+        throw;
+    }
+    canvas.EndWriteData();
+    return placed;
+}
+
+namespace {
+std::string TileSetting(const char* name) {
+    TRegistry reg;
+    if (reg.OpenKeyReadOnly("\\Software\\Kel\\KelDMZ00") && reg.ValueExists(name))
+        return reg.ReadString(name);
+    return {};
+}
+} // namespace
+
+std::string TileListPageUrl() {
+    return TileSetting("GsiTileListPage");
+}
+
+std::string TileTermsUrl() {
+    return TileSetting("GsiTermsPage");
+}
+
+std::vector<std::string> TileNotes() {
+    return {"【地理院タイル参照について】",
+            "国土地理院の地理院タイル「写真：全国最新写真（シームレス）」を取り込み保存する機能です。",
+            "",
+            "地理院タイル一覧ページ",
+            TileListPageUrl(),
+            "",
+            "地理院タイルは、国土地理院コンテンツ利用規約に従って利用できます。",
+            TileTermsUrl(),
+            "",
+            "「写真：全国最新写真（シームレス）」は、基本測地成果以外に該当し、",
+            "出典を記載いただくことで、申請なくご利用いただけます。",
+            "出典は「国土地理院」または「地理院タイル」等と記載し、ご利用ください"};
+}
+
+bool RasterFileAcceptable(const std::string& fileName, std::string& warning) {
+    warning.clear();
+    if (FindDibFileFormat(fileName))
+        return true;
+    bool holds = false;
+    try {
+        holds = (dwaGetDovShapeFlagsW(Utf8ToUtf16(fileName).c_str()) & 2) != 0;
+    } catch (...) {
+        holds = false;
+    }
+    if (!holds)
+        warning = "ラスタ図形を含まないDovファイルは選択できません";
+    return holds;
+}
+
+std::string RasterOpenFilter(const std::vector<std::string>& extra) {
+    std::vector<std::string> list;
+    GetDibFileFilters(list);
+    list.insert(list.end(), extra.begin(), extra.end());
+    std::string s = MakeAllDibFilter(list, "すべてのラスタ図形ファイル");
+    for (const std::string& f : list)
+        s += "|" + f;
+    return s;
 }
 
 } // namespace kel

@@ -3,6 +3,7 @@
 // sources and zoom levels of its tile page, the checks that stop its two
 // pages (a drawing without a plane rectangular system, a tile image too
 // large, an unplaced photo) and the OK state.
+#include "engine/gis/TileMap.h"
 #include "engine/gis/TileService.h"
 #include "engine/raster/drawing/PhotoConfig.h"
 
@@ -67,5 +68,33 @@ public:
     // without zones or a tile image too large.
     bool CanAcceptTiles(ILuGetDMArea* area, void* window, std::string& message) const;
 };
+
+// The tile page's download: the tiles of the chosen source and zoom over
+// the caller's area, written as the drawing "地理院タイル" (view 1 at 1:1000,
+// origin at (594, 420) of an A0 sheet without margins, block 0, layer 1)
+// into dovFile. False without an area or a source, or when nothing was placed.
+bool MakeTileImgDov(const TLuPhotoFormLogic& logic, ILuGetDMArea* area, void* window,
+                    const std::string& dovFile, const TTileMapServices& services = {});
+
+// The survey authority's tile list page and terms of use, settings of the
+// installation (values "GsiTileListPage" and "GsiTermsPage" beside the tile
+// host); empty when not set.
+std::string TileListPageUrl();
+std::string TileTermsUrl();
+// The lines of the tile page's notes, with those addresses.
+std::vector<std::string> TileNotes();
+// The help context of the form: 16102 on the file page, 16104 on the tile page.
+inline int PhotoFormHelpContext(bool tilePage) {
+    return tilePage ? 16104 : 16102;
+}
+
+// The open dialog's close check: an image of a registered format, or a
+// drawing that holds a raster; otherwise false with the warning.
+bool RasterFileAcceptable(const std::string& fileName, std::string& warning);
+
+// The open dialog's filter: all raster formats together first
+// ("すべてのラスタ図形ファイル"), then each format's own; extra filters go
+// after the formats' and into the first entry.
+std::string RasterOpenFilter(const std::vector<std::string>& extra = {});
 
 } // namespace kel

@@ -3,7 +3,9 @@
 // widgets: their drawing order front to back, renumbered on apply, and
 // the choice of photos to delete, listed in drawing order.
 #include "engine/drawing/PlotCtl.h"
+#include "engine/raster/KelDibz.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,5 +56,37 @@ private:
     std::vector<int> FPositions; // input position + 1 of each line's header
     std::vector<bool> FChecked;
 };
+
+// A photo exported: its image as a BMP file under the name, whatever the
+// extension, and its world file beside it (".bpw", ".pgw", ".tfw", ".jpw"
+// for ".bmp", ".png", ".tif", ".jpg", any case; otherwise "w" appended to
+// the name), six numbers with "." as decimal separator; an unplaced photo
+// gets no world file. EInOutError when a file cannot be written.
+void SavePhotoToFile(const TKelDibz& dibz, const std::string& fileName);
+// The world file's name of an exported photo.
+std::string PhotoWorldFileName(const std::string& fileName);
+
+// What the outline of the selected photo needs of the edit window's view.
+class IPhotoMarkerView {
+public:
+    virtual double ViewAngle() const = 0; // radians
+    virtual double ViewScale() const = 0; // scale denominator
+    virtual double PixelsPerMm() const = 0;
+    // A world point (X north, Y east) in window pixels.
+    virtual void WorldToWindow(double x, double y, double& wx, double& wy) const = 0;
+    virtual void ScrollPos(int& x, int& y) const = 0;
+
+protected:
+    ~IPhotoMarkerView() = default;
+};
+
+struct TMarkerPoint {
+    int X = 0, Y = 0;
+    bool operator==(const TMarkerPoint&) const = default;
+};
+// The photo's outline in the edit window: its corners left-top, right-top,
+// right-bottom, left-bottom, turned with the photo. The raster's display
+// values are brought up to date for the view.
+std::array<TMarkerPoint, 4> PhotoMarkerCorners(TKelDibz& dibz, const IPhotoMarkerView& view);
 
 } // namespace kel

@@ -183,4 +183,19 @@ void TRasterAdjust::Close() {
     FHost.Redraw();
 }
 
+namespace {
+IRegIntegerStore* gRasterRegStore = nullptr;
+} // namespace
+
+IRegIntegerStore& RasterRegStore() {
+    static TMemoryRegStore memory;
+    return gRasterRegStore ? *gRasterRegStore : memory;
+}
+
+IRegIntegerStore* SetRasterRegStore(IRegIntegerStore* store) {
+    IRegIntegerStore* old = gRasterRegStore;
+    gRasterRegStore = store;
+    return old;
+}
+
 } // namespace kel

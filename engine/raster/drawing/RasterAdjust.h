@@ -41,6 +41,12 @@ private:
     std::map<std::string, std::int32_t> FValues;
 };
 
+// The user's settings the raster windows read and write: set by the edit
+// window (its registry); until then one in memory for the process.
+IRegIntegerStore& RasterRegStore();
+// Returns the previous store (null: the one in memory).
+IRegIntegerStore* SetRasterRegStore(IRegIntegerStore* store);
+
 // What the adjust dialog needs of the placement window.
 class IRasterAdjustHost {
 public:

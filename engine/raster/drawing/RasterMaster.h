@@ -91,6 +91,7 @@ public:
     void InitForm(ILuRasterList& list, const std::vector<std::string>& files);
     int Count() const noexcept { return static_cast<int>(FFileNames.size()); }
     const std::string& Name(int i) const { return FNames[static_cast<size_t>(i)]; }
+    const std::string& FileName(int i) const { return FFileNames[static_cast<size_t>(i)]; }
     bool Checked(int i) const noexcept { return FChecked[static_cast<size_t>(i)]; }
     void SetChecked(int i, bool on) { FChecked[static_cast<size_t>(i)] = on; }
     void SelectAll();

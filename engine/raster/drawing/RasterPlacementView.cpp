@@ -2,6 +2,7 @@
 #include "engine/raster/drawing/RasterPlacementView.h"
 
 #include "core/values/ToleranceMath.h"
+#include "plot/Plotan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +23,70 @@ std::string Fixed(double v, int decimals) {
 }
 
 } // namespace
+
+const TFileExtRec kRasterSaveTypes[kRasterSaveTypeCount] = {
+    {0, "BMP (*.bmp)", ".bmp"},
+    {1, "TIFF (*.tif)", ".tif"},
+    {2, "Kel 図面ファイル V1 (*.dov)", ".dov"},
+    {3, "Kel 図面ファイル V2 SXF対応 (*.dov)", ".dov"},
+    {6, "Kel 図面ファイル V3 Single型廃止 (*.dov)", ".dov"},
+    {4, "JPEG (*.jpg)", ".jpg"},
+    {5, "PNG (*.png)", ".png"},
+};
+
+std::vector<int> RasterSaveTypeRows(bool debug) {
+    std::vector<int> rows;
+    for (int i = 0; i < kRasterSaveTypeCount; ++i)
+        if (debug || RasterSaveDovVersion(i) < 0)
+            rows.push_back(i);
+    return rows;
+}
+
+std::string RasterSaveFilter(const std::vector<int>& rows) {
+    std::string s;
+    for (int r : rows) {
+        if (!s.empty())
+            s += "|";
+        s += std::string(kRasterSaveTypes[r].szName) + "|*" + kRasterSaveTypes[r].szExt;
+    }
+    return s;
+}
+
+int RasterSaveDovVersion(int row) noexcept {
+    switch (row >= 0 && row < kRasterSaveTypeCount ? kRasterSaveTypes[row].OrgIdx : -1) {
+    case 2:
+        return 0;
+    case 3:
+        return 1;
+    case 6:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+int RasterSaveImageFormat(int row) noexcept {
+    // The image writer's formats: 0 BMP, 1 PNG, 2 TIFF, 3 JPEG.
+    switch (row >= 0 && row < kRasterSaveTypeCount ? kRasterSaveTypes[row].OrgIdx : -1) {
+    case 0:
+        return 0;
+    case 1:
+        return 2;
+    case 4:
+        return 3;
+    case 5:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+std::string ReplaceFileExt(const std::string& fileName, const std::string& ext) {
+    const size_t slash = fileName.find_last_of("/\\");
+    const size_t dot = fileName.find_last_of('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExt ? fileName.substr(0, dot) : fileName) + ext;
+}
 
 void TKelDib00View::SetZoom(double z) {
     const double old = FZoom;
@@ -98,9 +163,69 @@ bool TKelDib00View::UndoView() {
 
 void TKelDib00View::ZoomPlus5(int d) {
     UpdateUndo();
-    const double cx = (ScrollX + FlvpPixelX / 2.0) / FZoom, cy = (ScrollY + FlvpPixelY / 2.0) / FZoom;
-    SetZoom(FZoom + (d > 0 ? 0.05 : -0.05));
-    ScrollToCentre(cx, cy);
+    KeepPixel(FlvpPixelX / 2, FlvpPixelY / 2);
+    ZoomBy5(d);
+    ScrollKeptTo(FlvpPixelX / 2, FlvpPixelY / 2);
+}
+
+void TKelDib00View::KeepPixel(int vx, int vy) {
+    FbkCx = (vx + ScrollX) / FZoom;
+    FBkCy = (vy + ScrollY) / FZoom;
+}
+
+void TKelDib00View::ScrollKeptTo(int vx, int vy) {
+    Layout();
+    ScrollX = static_cast<int>(std::floor(FbkCx * FZoom - vx));
+    ScrollY = static_cast<int>(std::floor(FBkCy * FZoom - vy));
+    Layout();
+}
+
+void TKelDib00View::StepScale(int d) {
+    FScale = mgrGetRoundScale(FScale, d > 0 ? 1 : 2);
+}
+
+bool TKelDib00View::ApplySettings(double scale, double angle, double zoomPercent) {
+    bool taken = false;
+    if (std::isfinite(scale) && std::trunc(scale) >= 1 && std::trunc(scale) <= 2147483647.0 &&
+        static_cast<std::int32_t>(std::trunc(scale)) != FScale) {
+        FScale = static_cast<std::int32_t>(std::trunc(scale));
+        taken = true;
+    }
+    if (std::isfinite(angle) && std::fabs(angle - FAngle) >= 1) {
+        FAngle = angle < 0 ? angle + 360 : angle;
+        taken = true;
+    }
+    if (std::isfinite(zoomPercent) && std::fabs(zoomPercent / 100 - FZoom) >= 0.01) {
+        SetZoom(zoomPercent / 100);
+        taken = true;
+    }
+    return taken;
+}
+
+void TKelDib00View::PanStart(int x, int y) {
+    UpdateUndo();
+    FMiddleMode = true;
+    FMiddlePtnX = x;
+    FMiddlePtnY = y;
+    FMiddleBarX = ScrollX;
+    FMiddleBarY = ScrollY;
+}
+
+bool TKelDib00View::PanMove(int x, int y) {
+    if (!FMiddleMode)
+        return false;
+    const int nx = HScrollEnabled ? std::clamp(FMiddleBarX + FMiddlePtnX - x, 0, HScrollMax) : 0;
+    const int ny = VScrollEnabled ? std::clamp(FMiddleBarY + FMiddlePtnY - y, 0, VScrollMax) : 0;
+    if (nx == ScrollX && ny == ScrollY)
+        return false;
+    ScrollX = nx;
+    ScrollY = ny;
+    return true;
+}
+
+void TKelDib00View::PanEnd() {
+    FMiddleMode = false;
+    AddUndoCheck();
 }
 
 void TKelDib00View::Wheel(int delta, int mouseX, int mouseY) {
@@ -110,12 +235,9 @@ void TKelDib00View::Wheel(int delta, int mouseX, int mouseY) {
         Layout();
         return;
     }
-    const double kx = (mouseX + ScrollX) / FZoom, ky = (mouseY + ScrollY) / FZoom;
+    KeepPixel(mouseX, mouseY);
     SetZoom(RasterZoomStep(FZoom, delta > 0 ? 1 : -1));
-    Layout();
-    ScrollX = static_cast<int>(std::floor(kx * FZoom - mouseX));
-    ScrollY = static_cast<int>(std::floor(ky * FZoom - mouseY));
-    Layout();
+    ScrollKeptTo(mouseX, mouseY);
 }
 
 int TKelDib00View::ZoomFit() {

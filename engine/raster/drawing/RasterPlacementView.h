@@ -8,8 +8,30 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kel {
+
+// One save-as type of the placement window: its original index, its filter
+// caption and its extension.
+struct TFileExtRec {
+    std::int32_t OrgIdx;
+    const char* szName;
+    const char* szExt;
+};
+inline constexpr int kRasterSaveTypeCount = 7;
+extern const TFileExtRec kRasterSaveTypes[kRasterSaveTypeCount];
+// The rows offered: the images (original indexes 0, 1, 4, 5) and, in debug
+// mode, the three drawing versions (2, 3, 6), in table order.
+std::vector<int> RasterSaveTypeRows(bool debug);
+// "name|*ext" per row, joined by "|".
+std::string RasterSaveFilter(const std::vector<int>& rows);
+// The drawing file version a row writes (0, 1, 2), or -1 for an image row.
+int RasterSaveDovVersion(int row) noexcept;
+// The image writer's format of a row (SaveRasterImage), or -1 for a drawing row.
+int RasterSaveImageFormat(int row) noexcept;
+// The file name with its extension replaced (or added).
+std::string ReplaceFileExt(const std::string& fileName, const std::string& ext);
 
 class TKelDib00View {
 public:
@@ -31,6 +53,11 @@ public:
     // Zoom window: first corner in scrolled pixels.
     bool FMouseDowned = false;
     int ClickX = 0, ClickY = 0;
+    // The raster pixel held during a burst of zoom clicks or wheel steps.
+    double FbkCx = 0, FBkCy = 0;
+    // Middle-button panning: the mouse and scroll positions at its start.
+    bool FMiddleMode = false;
+    int FMiddlePtnX = 0, FMiddlePtnY = 0, FMiddleBarX = 0, FMiddleBarY = 0;
 
     // Asked before a registration with "調整回転角 = %.6f"; false cancels.
     std::function<bool(const std::string&)> Confirm;
@@ -52,6 +79,23 @@ public:
 
     // ± 5 %, keeping the pixel at the view centre.
     void ZoomPlus5(int d);
+    // The steps of a burst: the pixel under a view point is kept, the
+    // magnification changes, and at the end the view is scrolled so that
+    // the kept pixel lies under that view point again.
+    void KeepPixel(int vx, int vy);
+    void ScrollKeptTo(int vx, int vy);
+    void ZoomBy5(int d) { SetZoom(FZoom + (d > 0 ? 0.05 : -0.05)); }
+    // The scale one rounded step up (d > 0) or down.
+    void StepScale(int d);
+    // The settings dialog's values: the scale when its integer part differs,
+    // the angle when it differs by 1° or more (a negative one turned by
+    // 360°), the magnification (percent) when it differs by 0.01 or more.
+    // True when anything was taken.
+    bool ApplySettings(double scale, double angle, double zoomPercent);
+    // Panning with the middle button; PanMove is true when a position changed.
+    void PanStart(int x, int y);
+    bool PanMove(int x, int y);
+    void PanEnd();
     // A wheel step keeping the pixel under the mouse; a zero delta fits.
     void Wheel(int delta, int mouseX, int mouseY);
     // The whole raster in the panel; the magnification in percent.

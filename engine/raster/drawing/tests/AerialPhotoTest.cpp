@@ -3,9 +3,11 @@
 // drawings; its messages and temporary files; the export's buffer; and the
 // two operations on the placed raster of a drawing in memory.
 #include "engine/raster/drawing/AerialPhoto.h"
+#include "core/base/AppPaths.h"
 #include "core/values/TempFiles.h"
 #include "engine/dov/DovFile.h"
 #include "engine/raster/DibFormats.h"
+#include "engine/raster/DibResample.h"
 #include "engine/raster/drawing/RasterDrawing.h"
 #include "engine/raster/drawing/tests/RasterTestSupport.h"
 #include "engine/render/RasterFigure.h"
@@ -137,6 +139,7 @@ TLuPhotoConfig Config(bool translate, TLuCSInfo src, double ratio, bool reduce) 
 
 TEST_F(AerialPhoto, GeoTiffTranslatedAtFullSizeKeepsItsPlace) {
     MakeGeoTiff(Img("site.tif"), 40, 30, 6677);
+    const size_t registered = RegisteredTempFiles().size();
     std::string target;
     ASSERT_TRUE(ConvertGeoTIFFFile(nullptr, Img("site.tif"), CS(csJGD2011, 9),
                                    Config(false, CS(csJGD2011, 9), 1, false), target))
@@ -161,7 +164,22 @@ TEST_F(AerialPhoto, GeoTiffTranslatedAtFullSizeKeepsItsPlace) {
     EXPECT_NEAR(e, -10000 + 79, 1);
     // Only the drawing is left, for the caller to merge and delete.
     EXPECT_EQ(TempLeft(target), std::vector<std::string>{});
-    DeleteFileAndTmp(target);
+    // Every temporary, the drawing among them, is registered for the
+    // program's end: the working TIFF and its world file too.
+    const std::vector<std::string> all = RegisteredTempFiles();
+    const std::vector<std::string> added(all.begin() + std::ptrdiff_t(registered), all.end());
+    auto has = [&](const std::string& ext, const std::string& not_) {
+        return std::any_of(added.begin(), added.end(), [&](const std::string& f) {
+            return fs::path(f).extension() == ext && fs::path(f).stem() != fs::path(not_).stem();
+        });
+    };
+    EXPECT_NE(std::find(added.begin(), added.end(), target), added.end());
+    EXPECT_TRUE(has(".tif", target));
+    EXPECT_TRUE(has(".tfw", target));
+    for (const std::string& f : added)
+        EXPECT_EQ(fs::path(f).parent_path(), fs::path(target).parent_path()) << f;
+    DeleteRegisteredTempFiles();
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(AerialPhoto, ReducedAndHalved) {
@@ -398,6 +416,32 @@ TEST_F(AerialPhoto, QuantColorOnlyForTrueColour) {
     before->SaveDibzData(a);
     after->SaveDibzData(b);
     EXPECT_EQ(a.Bytes(), b.Bytes());
+}
+
+// Halving a 24-bit image in one pass gives the general resampler's pixels
+// at a ratio of 1/2, odd and even sizes and single rows and columns alike.
+TEST(HalveImage24, SameAsTheResamplerAtOneHalf) {
+    const int sizes[][2] = {{1, 1}, {2, 2}, {3, 3}, {5, 3}, {7, 1}, {1, 7}, {64, 48}, {101, 77}, {2, 9}};
+    std::uint32_t seed = 12345;
+    for (const auto& sz : sizes) {
+        SCOPED_TRACE(std::to_string(sz[0]) + "x" + std::to_string(sz[1]));
+        TKelDib img;
+        CreateDIB(img, sz[0], sz[1], 24);
+        for (int y = 0; y < sz[1]; ++y)
+            for (int x = 0; x < sz[0]; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                img.SetPixel(x, y, seed >> 8 & 0xFFFFFF);
+            }
+        TKelDib fast, general;
+        ASSERT_TRUE(HalveImage24(img, fast));
+        std::int32_t W = 0, H = 0;
+        GetMagSize(W, H, sz[0], sz[1], 0.5, 0.5, 0, 1);
+        GetDibArea(img, general, gdi::TGdiRect{0, 0, W, H}, 0.5, 0.5, 0, 1, 0, 1, 10, 0, true);
+        EXPECT_EQ(fast.SaveToBytes(), general.SaveToBytes());
+    }
+    TKelDib pal, out;
+    CreateDIB(pal, 4, 4, 8);
+    EXPECT_FALSE(HalveImage24(pal, out));
 }
 
 } // namespace

@@ -1,25 +1,43 @@
 // The aerial-photo insert form's widgets.
 #include "engine/raster/drawing/ui/PhotoInsertForm.h"
 
+#include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/ControlState.h"
+#include "engine/controls/ui/SmallWidgets.h"
+#include "engine/raster/drawing/AerialPhoto.h"
+#include "engine/raster/drawing/RasterAdjust.h"
 #include "engine/raster/drawing/ui/PhotoDialogs.h"
+#include "engine/raster/drawing/ui/RasterFileDialogs.h"
+#include "engine/raster/drawing/ui/RasterPlacementForm.h"
+#include "engine/raster/drawing/ui/RasterPreviewWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 namespace kel {
 
 TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     : QDialog(owner), CoordSystemDialog(ShowCoordSystemDialog), FArea(area) {
     setObjectName("TLuPhotoForm");
+    ReferRasterFile = [this](std::string& file, bool& placed) { return DoReferRasterFile(file, placed); };
+    OpenDialog = [](QWidget* owner, std::string& file) {
+        return RunRasterOpenDialog(owner, RasterOpenFilter(), {}, file);
+    };
+    MakeTileImgDov = [this] { return DoMakeTileImgDov(); };
     setWindowTitle(QStringLiteral("航空写真を挿入"));
     auto* top = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
@@ -41,6 +59,10 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     btnAdjust = new QPushButton(QStringLiteral("座標調整"), rst);
     btnAdjust->setEnabled(false);
     rg->addWidget(btnAdjust, 2, 2);
+    Image = new TRasterPreviewWidget(rst);
+    Image->setMinimumSize(240, 180);
+    rg->addWidget(Image, 3, 0, 1, 3);
+    rg->setRowStretch(3, 1);
     PageControl1->addTab(rst, QStringLiteral("ファイル参照"));
     auto* tile = new QWidget;
     auto* tg = new QGridLayout(tile);
@@ -66,6 +88,23 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
     tg->addWidget(edtStateText2, 4, 1);
     btnCSInfo = new QPushButton(QStringLiteral("変更..."), tile);
     tg->addWidget(btnCSInfo, 4, 2);
+    BtnMapGsiGo = new QToolButton(tile);
+    BtnMapGsiGo->setObjectName("BtnMapGsiGo");
+    BtnMapGsiGo->setText(QStringLiteral("地理院タイル一覧ページ"));
+    BtnMapGsiGo->setEnabled(!TileListPageUrl().empty());
+    tg->addWidget(BtnMapGsiGo, 5, 0, 1, 3);
+    MemoCaution = new QPlainTextEdit(tile);
+    MemoCaution->setReadOnly(true);
+    MemoCaution->setPlainText(QStringLiteral("地理院タイル参照には、イン\nターネット接続が必要です。"));
+    MemoCaution->setMaximumHeight(48);
+    tg->addWidget(MemoCaution, 6, 0, 1, 3);
+    RichEdit1 = new QPlainTextEdit(tile);
+    RichEdit1->setReadOnly(true);
+    QStringList notes;
+    for (const std::string& l : TileNotes())
+        notes << QString::fromStdString(l);
+    RichEdit1->setPlainText(notes.join(QLatin1Char('\n')));
+    tg->addWidget(RichEdit1, 7, 0, 1, 3);
     PageControl1->addTab(tile, QStringLiteral("地理院タイル参照"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -106,6 +145,11 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
         btnPhotoConfig->setEnabled(file.empty());
         btnAdjust->setEnabled(!file.empty());
         UpdateOKButton();
+        DispRaster();
+    });
+    connect(btnAdjust, &QPushButton::clicked, this, [this] {
+        Logic.FPosFlg = OpenDibFile(FDovFileName);
+        DispRaster();
     });
     connect(cbxTileImg, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (FShowing)
@@ -127,8 +171,77 @@ TLuPhotoForm::TLuPhotoForm(QWidget* owner, ILuGetDMArea* area)
             DispStateTexts();
         }
     });
+    connect(BtnMapGsiGo, &QToolButton::clicked, this, [this] {
+        const std::string url = TileListPageUrl();
+        if (url.empty())
+            return;
+        if (dwaMessageDlgOwned(this, "「地理院タイル一覧」ページをWEBブラウザで開きます\r\n(" + url + ")",
+                               mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
+            return;
+        if (IHelpOpener* o = HelpOpener())
+            o->OpenUrl(url);
+    });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumSize(sizeHint());
+    LoadFormPosition(this);
+}
+
+void TLuPhotoForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1) {
+        HelpFileCommand(HelpFile, HELP_CONTEXT, PhotoFormHelpContext(Logic.TilePage));
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool TLuPhotoForm::DoReferRasterFile(std::string& file, bool& placed) {
+    file.clear();
+    placed = false;
+    std::string chosen;
+    if (!OpenDialog || !OpenDialog(this, chosen))
+        return false;
+    bool positioned = false;
+    try {
+        if (!ConvertPhotoToDrawing(this, Logic.FPhotoConfig, Logic.FCSInfo, chosen, FDovFileName, positioned))
+            return true;
+    } catch (const std::exception& e) {
+        dwaMessageDlgOwned(this, e.what(), mtError, {mbOK}, 0);
+        return true;
+    }
+    placed = positioned || OpenDibFile(FDovFileName);
+    std::error_code ec;
+    if (std::filesystem::exists(chosen, ec))
+        file = chosen;
+    return true;
+}
+
+bool TLuPhotoForm::OpenDibFile(const std::string& file) {
+    TKelDib00Form w(this, RasterRegStore());
+    w.LoadDovFile(file);
+    w.exec();
+    // A registration the user declined to save is not in the file.
+    return w.View.MDibz.PosFlg() && !w.View.Modified;
+}
+
+bool TLuPhotoForm::DoMakeTileImgDov() {
+    dwaPushCursor(Qt::WaitCursor);
+    bool placed = false;
+    try {
+        placed = kel::MakeTileImgDov(Logic, FArea, this, FDovFileName, TileServices);
+    } catch (const std::exception& e) {
+        dwaPopCursor();
+        dwaMessageDlgOwned(this, e.what(), mtError, {mbOK}, 0);
+        return false;
+    }
+    dwaPopCursor();
+    return placed;
+}
+
+void TLuPhotoForm::DispRaster() {
+    dwaPushCursor(Qt::WaitCursor);
+    Image->LoadDrawing(FDovFileName);
+    dwaPopCursor();
 }
 
 void TLuPhotoForm::DispStateTexts() {
@@ -188,7 +301,30 @@ void TLuPhotoForm::done(int r) {
                 return;
         }
     }
+    SaveFormPosition(this);
     QDialog::done(r);
+}
+
+bool ShowPhotoForm(QWidget* owner, IValueCache& cache, TLuCSInfo& csInfo, const std::string& drawingFile,
+                   std::string& folder, bool& clearPhoto, ILuGetDMArea* area, bool debugMode) {
+    TLuPhotoForm f(owner, area);
+    f.FDovFileName = drawingFile;
+    f.Logic.FCSInfo = csInfo;
+    f.Logic.FDebugMode = debugMode;
+    f.Logic.LoadValueCache(cache);
+    f.DispData();
+    if (f.exec() != QDialog::Accepted)
+        return false;
+    csInfo = f.Logic.FCSInfo;
+    f.Logic.SaveValueCache(cache);
+    if (f.Logic.TilePage) {
+        folder.clear();
+        clearPhoto = f.Logic.FTileImgConfig.ClearPhoto;
+    } else {
+        folder = std::filesystem::path(f.Logic.FRstFileName).parent_path().string();
+        clearPhoto = false;
+    }
+    return true;
 }
 
 } // namespace kel

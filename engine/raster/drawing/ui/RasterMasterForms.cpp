@@ -3,6 +3,15 @@
 #include "engine/raster/drawing/ui/CheckList.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/ControlState.h"
+#include "engine/controls/ui/SmallWidgets.h"
+#include "engine/raster/DibFormats.h"
+#include "engine/raster/drawing/PhotoInsertLogic.h"
+#include "engine/raster/drawing/RasterAdjust.h"
+#include "engine/raster/drawing/RasterDrawing.h"
+#include "engine/raster/drawing/ui/RasterFileDialogs.h"
+#include "engine/raster/drawing/ui/RasterPlacementForm.h"
+#include "engine/raster/drawing/ui/RasterPreviewWidget.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -13,6 +22,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 namespace kel {
 namespace {
@@ -59,9 +70,22 @@ TLuRasterForm::TLuRasterForm(QWidget* owner, ILuRasterList& list) : QDialog(owne
     right->addWidget(SpeedButton1, 2, 1);
     btnOK = new QPushButton(QStringLiteral("保存(&S)"), this);
     btnCancel = new QPushButton(QStringLiteral("閉じる(&C)"), this);
-    right->addWidget(btnOK, 3, 1);
-    right->addWidget(btnCancel, 3, 2);
+    right->addWidget(btnOK, 4, 1);
+    right->addWidget(btnCancel, 4, 2);
+    Image = new TRasterPreviewWidget(this);
+    Image->setMinimumSize(240, 180);
+    right->addWidget(Image, 3, 0, 1, 3);
+    right->setRowStretch(3, 1);
     top->addLayout(right);
+
+    OpenDialog = [&list](QWidget* owner, std::string& file) {
+        return RunRasterOpenDialog(owner, RasterOpenFilter({"Kel図面ファイル (*.dov)|*.dov"}),
+                                   list.GetRasterFolder(), file);
+    };
+    Logic.ReferRasterFile = [this] { return DoReferRasterFile(); };
+    Logic.OpenDibFile = [this](const std::string& f) { return OpenDibFile(f); };
+    FRasterFolder = [&list] { return list.GetRasterFolder(); };
+    LoadFormPosition(this);
 
     Logic.Warn = [this](const std::string& w) { dwaMessageDlgOwned(this, w, mtWarning, {mbOK}, 0); };
     auto act = [this](void (TLuRasterLogic::*op)()) {
@@ -93,6 +117,37 @@ TLuRasterForm::TLuRasterForm(QWidget* owner, ILuRasterList& list) : QDialog(owne
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+std::string TLuRasterForm::DoReferRasterFile() {
+    std::string file;
+    if (!OpenDialog || !OpenDialog(this, file))
+        return {};
+    namespace fs = std::filesystem;
+    if (const TKelDibFileformat* format = FindDibFileFormat(file)) {
+        const std::string target = (fs::path(FRasterFolder()) / fs::path(file).stem()).string() + ".dov";
+        dwaPushCursor(Qt::WaitCursor);
+        repaint();
+        try {
+            ConvertImageToDrawing(*format, file, target, "");
+        } catch (const std::exception& e) {
+            dwaPopCursor();
+            dwaMessageDlgOwned(this, e.what(), mtError, {mbOK}, 0);
+            return {};
+        }
+        dwaPopCursor();
+        OpenDibFile(target);
+        file = target;
+    }
+    std::error_code ec;
+    return fs::exists(file, ec) ? file : std::string();
+}
+
+bool TLuRasterForm::OpenDibFile(const std::string& file) {
+    TKelDib00Form w(this, RasterRegStore());
+    w.LoadDovFile(file);
+    w.exec();
+    return w.SavedOnce();
+}
+
 void TLuRasterForm::ReadFields() {
     Logic.EdtComment = edtComment->text().toStdString();
     Logic.EdtFileName = edtFileName->text().toStdString();
@@ -106,6 +161,16 @@ void TLuRasterForm::Show() {
     lstItemList->setCurrentRow(Logic.ListIdx);
     edtComment->setText(QString::fromStdString(Logic.EdtComment));
     edtFileName->setText(QString::fromStdString(Logic.EdtFileName));
+    // The preview follows the file shown.
+    if (Logic.Lines.empty()) {
+        FShownFile.clear();
+        Image->Clear();
+    } else if (Logic.EdtFileName != FShownFile) {
+        FShownFile = Logic.EdtFileName;
+        dwaPushCursor(Qt::WaitCursor);
+        Image->LoadDrawing(FShownFile);
+        dwaPopCursor();
+    }
     const bool on = Logic.ControlsEnabled;
     for (QWidget* w :
          std::initializer_list<QWidget*>{lstItemList, btnInsert, btnDelete, sbnExchangeU, sbnExchangeD,
@@ -124,6 +189,7 @@ void TLuRasterForm::done(int r) {
         dwaMessageDlgOwned(this, "設定が変更されています\r\n保存せずに終了してよろしいですか？",
                            mtInformation, {mbOK, mbCancel}, 0) != 1)
         return;
+    SaveFormPosition(this);
     QDialog::done(r);
 }
 
@@ -133,6 +199,9 @@ TSelectRasterForm::TSelectRasterForm(QWidget* owner) : QDialog(owner) {
     auto* top = new QVBoxLayout(this);
     lstRaster = new QListWidget(this);
     lstRaster->setObjectName("lstRaster");
+    Image = new TRasterPreviewWidget(this);
+    Image->setMinimumSize(240, 180);
+    top->addWidget(Image, 1);
     AddCheckListActions(
         lstRaster, [this] { Logic.SelectAll(); }, [this] { Logic.UnSelectAll(); },
         [this] { Logic.SelectRev(); }, [this] { Fill(); });
@@ -148,8 +217,23 @@ TSelectRasterForm::TSelectRasterForm(QWidget* owner) : QDialog(owner) {
         if (!FFilling)
             Logic.SetChecked(lstRaster->row(it), it->checkState() == Qt::Checked);
     });
+    connect(lstRaster, &QListWidget::currentRowChanged, this, [this] { DispPreview(); });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TSelectRasterForm::DispPreview() {
+    const int row = lstRaster->currentRow();
+    if (row == FShownRow)
+        return;
+    FShownRow = row;
+    if (row < 0 || row >= Logic.Count()) {
+        Image->Clear();
+        return;
+    }
+    dwaPushCursor(Qt::WaitCursor);
+    Image->LoadDrawing(Logic.FileName(row));
+    dwaPopCursor();
 }
 
 void TSelectRasterForm::Fill() {
@@ -160,6 +244,8 @@ void TSelectRasterForm::Fill() {
     if (Logic.Count() > 0)
         lstRaster->setCurrentRow(0);
     FFilling = false;
+    FShownRow = -999;
+    DispPreview();
 }
 
 void TSelectRasterForm::InitForm(ILuRasterList& list, const std::vector<std::string>& files) {

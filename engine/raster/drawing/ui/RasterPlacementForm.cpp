@@ -1,25 +1,52 @@
 // The raster placement window's widgets.
 #include "engine/raster/drawing/ui/RasterPlacementForm.h"
 
+#include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
-#include "engine/dov/DovFile.h"
+#include "engine/controls/ui/ControlState.h"
+#include "engine/controls/ui/SmallWidgets.h"
+#include "engine/drawing/BrelSettings.h"
 #include "engine/raster/DibResample.h"
+#include "engine/raster/ImageWriters.h"
+#include "engine/raster/drawing/RasterAdjust.h"
 #include "engine/raster/drawing/RasterDrawing.h"
-#include "engine/render/RasterList.h"
+#include "engine/raster/drawing/RasterPreview.h"
+#include "engine/raster/drawing/ui/RasterPreviewWidget.h"
+#include "platform/sys/Codec.h"
 
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#ifdef KEL_GDI_HAVE_PRINTER
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#endif
+
+#include <algorithm>
+#include <filesystem>
+
 namespace kel {
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kBurstMs = 400;
 
 class TImageWidget : public QWidget {
 public:
@@ -28,12 +55,21 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
     }
+    // The zoom window's rubber rectangle in view pixels (empty: none).
+    QRect Rubber;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
         p.drawImage(0, 0, FForm->Shown());
+        if (!Rubber.isNull()) {
+            QPen pen(Qt::black);
+            pen.setStyle(Qt::DotLine);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(Rubber.normalized());
+        }
     }
     void wheelEvent(QWheelEvent* e) override {
         FForm->ImageWheel(e->angleDelta().y(), e->position().toPoint());
@@ -42,10 +78,39 @@ protected:
     void mousePressEvent(QMouseEvent* e) override {
         FForm->ImageMousePress(e->button(), e->position().toPoint());
     }
+    void mouseReleaseEvent(QMouseEvent* e) override { FForm->ImageMouseRelease(e->button()); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::MiddleButton)
+            FForm->ImageDoubleClick(e->button());
+        else
+            FForm->ImageMousePress(e->button(), e->position().toPoint());
+    }
     void mouseMoveEvent(QMouseEvent* e) override { FForm->ImageMouseMove(e->position().toPoint()); }
+    // The view follows the image's size, whatever resized it.
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        // A burst redraws at its end.
+        if (FForm->isVisible() && !FForm->isMinimized() && !FForm->Waiting())
+            FForm->PlotScreen();
+    }
 
 private:
     TKelDib00Form* FForm;
+};
+
+// A label that reports double clicks.
+class TDblClickLabel : public QLabel {
+public:
+    explicit TDblClickLabel(QWidget* parent, const char* name) : QLabel(parent) {
+        setObjectName(QString::fromLatin1(name));
+    }
+    std::function<void()> OnDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override {
+        if (OnDblClick && isEnabled())
+            OnDblClick();
+    }
 };
 
 QToolButton* Tool(QWidget* parent, const QString& text, const QString& hint, const char* name) {
@@ -56,11 +121,111 @@ QToolButton* Tool(QWidget* parent, const QString& text, const QString& hint, con
     return b;
 }
 
+// The raster as saved and printed: at its registration angle and
+// magnification 1 (at most the magnification that fits maxW x maxH), its
+// whole bound rectangle.
+bool RenderAtRegistration(const TKelDibz& raster, TKelDib& out, int maxW = 0, int maxH = 0) {
+    TKelDibz copy;
+    copy.CopyDibz(&raster);
+    copy.ChangeParam(0, copy.Data().BAngle, 1, 1, 0);
+    gdi::TGdiSize b = copy.GetBoundRect();
+    if (b.cx <= 0 || b.cy <= 0)
+        return false;
+    if (maxW > 0 && maxH > 0 && (b.cx > maxW || b.cy > maxH)) {
+        const double m = std::min(double(maxW) / b.cx, double(maxH) / b.cy);
+        copy.ChangeParam(0, copy.Data().BAngle, m, 1, 0);
+        b = copy.GetBoundRect();
+        if (b.cx <= 0 || b.cy <= 0)
+            return false;
+    }
+    const gdi::TGdiRect got = copy.GetBmpArea(out, {0, 0, b.cx, b.cy});
+    return got.left < got.right && got.top < got.bottom;
+}
+
+std::string Folder(const std::string& file) {
+    return std::filesystem::path(file).parent_path().string();
+}
+
+std::string NameOnly(const std::string& file) {
+    return std::filesystem::path(file).filename().string();
+}
+
+// The system's save dialog: the types as name filters; a type change gives
+// the file name that type's extension.
+bool RunSaveDialog(QWidget* owner, TRasterSaveAsRequest& r) {
+    QFileDialog d(owner, QString(), QString::fromStdString(r.InitialDir));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setOption(QFileDialog::DontConfirmOverwrite, true);
+    QStringList filters;
+    for (int row : r.Rows)
+        filters << QString::fromUtf8(kRasterSaveTypes[row].szName);
+    d.setNameFilters(filters);
+    const int idx = std::clamp(r.FilterIndex, 1, static_cast<int>(filters.size())) - 1;
+    d.selectNameFilter(filters.value(idx));
+    d.setDefaultSuffix(QString::fromUtf8(kRasterSaveTypes[r.Rows[static_cast<size_t>(idx)]].szExt + 1));
+    d.selectFile(QString::fromStdString(r.FileName));
+    QObject::connect(&d, &QFileDialog::filterSelected, &d, [&d, &r, filters](const QString& f) {
+        const int i = static_cast<int>(filters.indexOf(f));
+        if (i < 0)
+            return;
+        const char* ext = kRasterSaveTypes[r.Rows[static_cast<size_t>(i)]].szExt;
+        d.setDefaultSuffix(QString::fromUtf8(ext + 1));
+        const QStringList sel = d.selectedFiles();
+        if (!sel.isEmpty())
+            d.selectFile(QString::fromStdString(NameOnly(ReplaceFileExt(sel.first().toStdString(), ext))));
+    });
+    if (!ExecuteSaveDlgAnsiSafe(&d))
+        return false;
+    r.FileName = d.selectedFiles().value(0).toStdString();
+    r.FilterIndex = static_cast<int>(filters.indexOf(d.selectedNameFilter())) + 1;
+    if (r.FilterIndex < 1)
+        r.FilterIndex = 1;
+    return !r.FileName.empty();
+}
+
+#ifdef KEL_GDI_HAVE_PRINTER
+std::unique_ptr<QPrinter> RunPrintDialog(QWidget* owner) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog d(printer.get(), owner);
+    if (d.exec() != QDialog::Accepted)
+        return nullptr;
+    return printer;
+}
+#endif
+
 } // namespace
+
+TSpinButtons::TSpinButtons(QWidget* parent, const QString& hint, const char* name) : QWidget(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setToolTip(hint);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    Up = new QToolButton(this);
+    Up->setArrowType(Qt::UpArrow);
+    Up->setObjectName(QString::fromLatin1(name) + "Up");
+    Down = new QToolButton(this);
+    Down->setArrowType(Qt::DownArrow);
+    Down->setObjectName(QString::fromLatin1(name) + "Down");
+    l->addWidget(Up);
+    l->addWidget(Down);
+    connect(Up, &QToolButton::clicked, this, [this] {
+        if (OnStep)
+            OnStep(+1);
+    });
+    connect(Down, &QToolButton::clicked, this, [this] {
+        if (OnStep)
+            OnStep(-1);
+    });
+}
 
 TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(owner) {
     setObjectName("TKelDib00Form");
     setMinimumSize(500, 400);
+    SaveDialog = RunSaveDialog;
+#ifdef KEL_GDI_HAVE_PRINTER
+    PrintSetup = RunPrintDialog;
+#endif
     auto* top = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     sbnSetGrid = Tool(this, QStringLiteral("座標登録"), QStringLiteral("座標登録（調整）"), "sbnSetGrid");
@@ -70,16 +235,37 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     sbnZoomDown = Tool(this, QStringLiteral("-5%"), QStringLiteral("ズーム（-5%）"), "sbnZoomDown");
     sbnZoomAll = Tool(this, QStringLiteral("全体"), QStringLiteral("ズーム（図面全体）"), "sbnZoomAll");
     sbnZoomUndo = Tool(this, QStringLiteral("戻す"), QStringLiteral("一つ前の倍率に戻す"), "sbnZoomUndo");
+    sbnFileOut =
+        Tool(this, QStringLiteral("保存"), QStringLiteral("ラスタデータをファイルに保存"), "sbnFileOut");
     orgBtn = Tool(this, QStringLiteral("登録前"), QStringLiteral("座標登録前の図に戻す"), "orgBtn");
-    for (QToolButton* b : {sbnSetGrid, sbnZoomWnd, sbnZoomUp, sbnZoomDown, sbnZoomAll, sbnZoomUndo, orgBtn})
+    SpeedButton7 = Tool(this, QStringLiteral("再作図"), QStringLiteral("再作図"), "SpeedButton7");
+    sbnZuSetup = Tool(this, QStringLiteral("設定"), QStringLiteral("配置設定"), "sbnZuSetup");
+    btnClose = Tool(this, QStringLiteral("閉じる"), QStringLiteral("閉じる"), "btnClose");
+    for (QToolButton* b : {sbnSetGrid, sbnZoomWnd, sbnZoomUp, sbnZoomDown, sbnZoomAll, sbnZoomUndo,
+                           sbnFileOut, orgBtn, SpeedButton7, sbnZuSetup})
         bar->addWidget(b);
-    lblScale = new QLabel(this);
-    lblAngle = new QLabel(this);
-    lblZoom = new QLabel(this);
+    auto* scale = new TDblClickLabel(this, "lblScale");
+    auto* angle = new TDblClickLabel(this, "lblAngle");
+    auto* zoom = new TDblClickLabel(this, "lblZoom");
+    lblScale = scale;
+    lblAngle = angle;
+    lblZoom = zoom;
+    spbScale = new TSpinButtons(this, QStringLiteral("スケール変更"), "spbScale");
+    spbRotate = new TSpinButtons(this, QStringLiteral("回転角変更"), "spbRotate");
+    spbLoope = new TSpinButtons(this, QStringLiteral("表示倍率変更"), "spbLoope");
+    // Fixed sizes: changing texts never resize the view.
+    const QFontMetrics fm(font());
+    lblScale->setFixedWidth(fm.horizontalAdvance(QStringLiteral("1/00000000")) + 4);
+    lblAngle->setFixedWidth(fm.horizontalAdvance(QStringLiteral("000ﾟ")) + 4);
+    lblZoom->setFixedWidth(fm.horizontalAdvance(QStringLiteral("000%")) + 4);
     bar->addWidget(lblScale);
+    bar->addWidget(spbScale);
     bar->addWidget(lblAngle);
+    bar->addWidget(spbRotate);
     bar->addWidget(lblZoom);
+    bar->addWidget(spbLoope);
     bar->addStretch();
+    bar->addWidget(btnClose);
     top->addLayout(bar);
     auto* world = new QGridLayout;
     Image = new TImageWidget(this, this);
@@ -89,33 +275,53 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     world->addWidget(VScroll, 0, 1);
     world->addWidget(HScroll, 1, 0);
     top->addLayout(world, 1);
+    pnlMessage = new QLabel(Image);
+    pnlMessage->setObjectName("pnlMessage");
+    pnlMessage->setFrameShape(QFrame::Panel);
+    pnlMessage->setAutoFillBackground(true);
+    pnlMessage->setAlignment(Qt::AlignCenter);
+    pnlMessage->hide();
     auto* status = new QHBoxLayout;
     stPosition = new QLabel(this);
     stInfo = new QLabel(this);
+    for (QLabel* l : {stPosition, stInfo}) {
+        l->setFixedHeight(fm.height() + 4);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    stInfo->setMinimumWidth(
+        fm.horizontalAdvance(QStringLiteral("元ラスタ情報:00000×00000[Pixel] / 24[bit]")));
     status->addWidget(stPosition, 1);
     status->addWidget(stInfo);
     top->addLayout(status);
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName("PopupMenu");
+    BuildMenus();
 
     IRasterAdjustHost& host = *this;
     FAdjust.reset(new TKelDib01Form(this, host, reg));
     View.InitView();
     View.Confirm = [this](const std::string& q) {
-        return dwaMessageDlgOwned(this, q, mtConfirmation, {mbOK, mbCancel}, 0) == 1;
+        return dwaMessageDlgOwned(this, q, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
     };
 
-    connect(sbnZoomUp, &QToolButton::clicked, this, [this] {
-        View.ZoomPlus5(+1);
-        PlotScreen();
-    });
-    connect(sbnZoomDown, &QToolButton::clicked, this, [this] {
-        View.ZoomPlus5(-1);
-        PlotScreen();
-    });
-    connect(sbnZoomAll, &QToolButton::clicked, this, [this] {
+    auto centre = [this] { return QPoint(View.FlvpPixelX / 2, View.FlvpPixelY / 2); };
+    auto plus5 = [this, centre](int d) {
+        const QPoint c = centre();
+        BurstClick([this, d] { View.ZoomBy5(d); }, c.x(), c.y(), true);
+    };
+    connect(sbnZoomUp, &QToolButton::clicked, this, [plus5] { plus5(+1); });
+    connect(sbnZoomDown, &QToolButton::clicked, this, [plus5] { plus5(-1); });
+    spbLoope->OnStep = plus5;
+    spbScale->OnStep = [this](int d) { BurstClick([this, d] { View.StepScale(d); }, 0, 0, false); };
+    // The down arrow turns by +10°, the up arrow by -10°.
+    spbRotate->OnStep = [this](int d) { BurstClick([this, d] { View.Rotate(-d); }, 0, 0, false); };
+    zoom->OnDblClick = [this] { ZoomFitCommand(); };
+    angle->OnDblClick = [this] {
         View.UpdateUndo();
-        View.ZoomFit();
+        View.FAngle = 0;
         PlotScreen();
-    });
+    };
+    connect(sbnZoomAll, &QToolButton::clicked, this, [this] { ZoomFitCommand(); });
     connect(sbnZoomUndo, &QToolButton::clicked, this, [this] {
         View.UndoView();
         PlotScreen();
@@ -124,22 +330,29 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
         if (!FAdjust->isVisible()) {
             FAdjust->setWindowTitle(QStringLiteral("座標設定(２点の座標を指定)"));
             FAdjust->InitForm();
-            sbnZoomWnd->setChecked(false);
+            ZoomWindowOff();
         }
         FAdjust->show();
     });
     connect(orgBtn, &QToolButton::clicked, this, [this] {
-        if (dwaMessageDlgOwned(this, "座標登録前の図に戻しますか？", mtConfirmation, {mbYes, mbNo}, 0) != 6)
+        if (dwaMessageDlgOwned(this, "座標登録前の図に戻しますか？", mtConfirmation, {mbYes, mbNo}, 0) !=
+            mrYes)
             return;
         View.UndoRegistration();
         SetScaleAngle();
         PlotScreen();
     });
     connect(sbnZoomWnd, &QToolButton::toggled, this, [this](bool on) {
-        if (!on)
+        if (!on) {
             View.FMouseDowned = false;
+            static_cast<TImageWidget*>(Image)->Rubber = QRect();
+        }
         Image->setCursor(Qt::CrossCursor);
     });
+    connect(sbnFileOut, &QToolButton::clicked, this, [this] { SaveAs(); });
+    connect(SpeedButton7, &QToolButton::clicked, this, [this] { PlotScreen(); });
+    connect(sbnZuSetup, &QToolButton::clicked, this, [this] { SettingsCommand(); });
+    connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
     auto scrolled = [this] {
         if (FSyncing)
             return;
@@ -153,57 +366,308 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     connect(HScroll, &QScrollBar::valueChanged, this, scrolled);
     connect(VScroll, &QScrollBar::valueChanged, this, scrolled);
     SetScaleAngle();
+    UpdateCaption();
     resize(640, 520);
+    LoadFormPosition(this);
 }
 
-TKelDib00Form::~TKelDib00Form() = default;
+namespace {
+// The windows opened for project data files.
+std::vector<TKelDib00Form*>& OpenWindows() {
+    static std::vector<TKelDib00Form*> w;
+    return w;
+}
+} // namespace
+
+TKelDib00Form::~TKelDib00Form() {
+    auto& w = OpenWindows();
+    w.erase(std::remove(w.begin(), w.end(), this), w.end());
+    if (OnDestroyed)
+        OnDestroyed();
+}
+
+TKelDib00Form* ShowRasterPlacementWindow(const std::string& fileName, const std::string& comment,
+                                         const std::function<void(TKelDib00Form*)>& onOpened,
+                                         std::function<void()> onClosed) {
+    auto* f = new TKelDib00Form(nullptr, RasterRegStore());
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->DataComment = comment;
+    f->OnDestroyed = std::move(onClosed);
+    f->LoadDovFile(fileName);
+    OpenWindows().push_back(f);
+    if (onOpened)
+        onOpened(f);
+    f->show();
+    return f;
+}
+
+bool SetRasterPlacementAxisMode(const void* window, std::int32_t mode) {
+    for (TKelDib00Form* f : OpenWindows())
+        if (f == window) {
+            f->View.FAxisMode = mode;
+            f->PlotScreen();
+            return true;
+        }
+    return false;
+}
+
+void TKelDib00Form::BuildMenus() {
+    auto* menus = new QMenuBar(this);
+    menus->setObjectName("MainMenu");
+    layout()->setMenuBar(menus);
+    auto act = [this](QMenu* m, const QString& text, const std::function<void()>& f) {
+        QAction* a = m->addAction(text);
+        if (f)
+            connect(a, &QAction::triggered, this, f);
+        return a;
+    };
+    QMenu* file = menus->addMenu(QStringLiteral("ファイル(&F)"));
+    act(file, QStringLiteral("開く(&O)..."), nullptr);
+    act(file, QStringLiteral("上書き保存(&S)"), [this] { SaveDovFile(FFileName); });
+    act(file, QStringLiteral("ラスタデータに名前を付けて保存(&E)..."), [this] { SaveAs(); });
+    file->addSeparator();
+    act(file, QStringLiteral("印刷(&P)..."), [this] { Print(); });
+    act(file, QStringLiteral("プリンタの設定(&U)..."), nullptr);
+    file->addSeparator();
+    act(file, QStringLiteral("閉じる(&C)"), [this] { close(); });
+    menus->addMenu(QStringLiteral("編集(&E)"));
+    QMenu* view = menus->addMenu(QStringLiteral("表示(&V)"));
+    act(view, QStringLiteral("任意領域(&W)"), [this] { sbnZoomWnd->toggle(); });
+    act(view, QStringLiteral("拡大 +5% (&U)"), [this] { sbnZoomUp->click(); });
+    act(view, QStringLiteral("縮小 -5% (&D)"), [this] { sbnZoomDown->click(); });
+    act(view, QStringLiteral("図面全体(&A)"), [this] { ZoomFitCommand(); });
+    act(view, QStringLiteral("一つ前の倍率に戻す(&R)"), [this] { sbnZoomUndo->click(); });
+    act(view, QStringLiteral("再作図(&G)"), [this] { PlotScreen(); });
+    view->addMenu(QStringLiteral("Debug"));
+    menus->addMenu(QStringLiteral("作成(&D)"));
+    QMenu* mod = menus->addMenu(QStringLiteral("修正(&M)"));
+    act(mod, QStringLiteral("座標登録(&S)..."), [this] { sbnSetGrid->click(); });
+    act(mod, QStringLiteral("座標登録前の図に戻す(&U)"), [this] { orgBtn->click(); });
+    menus->addMenu(QStringLiteral("設定(&P)"));
+    QMenu* help = menus->addMenu(QStringLiteral("ヘルプ(&H)"));
+    act(help, QStringLiteral("目次(&C)"), [this] { ShowHelp(1000); });
+    act(help, QStringLiteral("ヘルプの表示(&O)"), [this] { HelpCommand(); });
+
+    act(PopupMenu, QStringLiteral("文字の表示(&D)"), nullptr);
+    act(PopupMenu, QStringLiteral("印刷（&O）"), nullptr);
+    act(PopupMenu, QStringLiteral("ファイルへ出力(&S)"), nullptr);
+    act(PopupMenu, QStringLiteral("クリップボードへ転送(&C)"), nullptr);
+    PopupMenu->addSeparator();
+    act(PopupMenu, QStringLiteral("ラスタデータをファイルに保存(&S)"), [this] { SaveAs(); });
+    act(PopupMenu, QStringLiteral("座標登録前の図に戻す(&Z)"), [this] { orgBtn->click(); });
+}
 
 bool TKelDib00Form::LoadDovFile(const std::string& fileName) {
-    TPlotCtl* plot = NewPlotCtl();
-    bool found = false;
-    try {
-        if (LoadDrawingFileChecked(fileName, plot, nullptr, TBrelReadSkipRec())) {
-            std::unique_ptr<TKelDibz> d;
-            if (brelSearchDibz(plot, d)) {
-                View.MDibz.CopyDibz(d.get());
-                View.FScale = d->Data().Scale;
-                View.FAngle = d->Data().Angle * 180 / 3.14159265358979323846;
-                View.SetZoom(d->Data().Magni);
-                found = true;
-            }
-        }
-    } catch (const std::exception&) {
-        found = false;
+    const std::unique_ptr<TKelDibz> d = LoadDrawingRaster(fileName);
+    if (d) {
+        View.MDibz.CopyDibz(d.get());
+        View.FScale = d->Data().Scale;
+        View.FAngle = d->Data().Angle * 180 / kPi;
+        View.SetZoom(d->Data().Magni);
     }
-    FreePlotCtl(plot);
     FFileName = fileName;
     View.Modified = false;
-    setWindowTitle(QString::fromStdString(View.Caption(fileName)));
+    FSavedOnce = false;
+    UpdateCaption();
     View.ZoomFit();
     SetScaleAngle();
     PlotScreen();
-    return found;
+    return d != nullptr;
 }
 
 void TKelDib00Form::SaveDovFile(const std::string& fileName) {
-    WritePlacementDrawing(View.MDibz, fileName, DataComment);
+    dwaPushCursor(Qt::WaitCursor);
+    try {
+        WritePlacementDrawing(View.MDibz, fileName, DataComment);
+    } catch (...) {
+        dwaPopCursor();
+        throw;
+    }
+    dwaPopCursor();
     View.Modified = false;
+    if (fileName == FFileName)
+        FSavedOnce = true;
+}
+
+void TKelDib00Form::SaveAs() {
+    TRasterSaveAsRequest r;
+    r.Rows = RasterSaveTypeRows(View.FDebug);
+    r.Filter = RasterSaveFilter(r.Rows);
+    if (FSaveFilterIndex > static_cast<int>(r.Rows.size()))
+        FSaveFilterIndex = 1;
+    r.FilterIndex = FSaveFilterIndex;
+    r.InitialDir = Folder(FFileName);
+    r.FileName =
+        ReplaceFileExt(NameOnly(FFileName), kRasterSaveTypes[r.Rows[size_t(r.FilterIndex - 1)]].szExt);
+    if (!SaveDialog || !SaveDialog(this, r))
+        return;
+    if (r.FilterIndex < 1 || r.FilterIndex > static_cast<int>(r.Rows.size()))
+        return;
+    FSaveFilterIndex = r.FilterIndex;
+    std::error_code ec;
+    if (std::filesystem::exists(r.FileName, ec) &&
+        dwaMessageDlgOwned(this, "[" + r.FileName + "] は既に存在します\r\n上書きしますか？", mtWarning,
+                           {mbYes, mbNo}, 0) != mrYes)
+        return;
+    const int row = r.Rows[static_cast<size_t>(r.FilterIndex - 1)];
+    MessagePlot(QStringLiteral("ファイル出力中..."));
+    const std::int32_t oldVersion = brelGetDOVFileVer();
+    std::string error;
+    try {
+        if (const int v = RasterSaveDovVersion(row); v >= 0) {
+            brelSetDOVFileVer(v);
+            SaveDovFile(r.FileName);
+        } else {
+            TKelDib image;
+            if (!RenderAtRegistration(View.MDibz, image) ||
+                !SaveRasterImage(Utf8ToUtf16(r.FileName), RasterSaveImageFormat(row), image))
+                error = "[" + r.FileName + "] に保存できませんでした";
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    brelSetDOVFileVer(oldVersion);
+    MessagePlot({});
+    if (!error.empty()) {
+        dwaMessageDlgOwned(this, error, mtError, {mbOK}, 0);
+        return;
+    }
+    dwaMessageDlgOwned(this, "ファイルに保存しました。", mtInformation, {mbOK}, 0);
+}
+
+void TKelDib00Form::Print() {
+#ifdef KEL_GDI_HAVE_PRINTER
+    if (!PrintSetup)
+        return;
+    std::unique_ptr<QPrinter> printer = PrintSetup(this);
+    if (!printer)
+        return;
+    // Never rendered finer than the page shows it.
+    const QRect paper = printer->pageLayout().paintRectPixels(printer->resolution());
+    TKelDib image;
+    if (!RenderAtRegistration(View.MDibz, image, paper.width(), paper.height()))
+        return;
+    const QImage img = KelDibToQImage(image);
+    QPainter p;
+    if (!p.begin(printer.get())) {
+        dwaMessageDlgOwned(this, "印刷を開始できません", mtError, {mbOK}, 0);
+        return;
+    }
+    // Fitted into the page, centred, its proportions kept.
+    const QRect page = p.viewport();
+    QSize size = img.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    const QRect target(page.x() + (page.width() - size.width()) / 2,
+                       page.y() + (page.height() - size.height()) / 2, size.width(), size.height());
+    p.drawImage(target, img);
+    p.end();
+#endif
+}
+
+void TKelDib00Form::ShowHelp(int context) {
+    HelpFileCommand(HelpFile, HELP_CONTEXT, context);
+}
+
+void TKelDib00Form::HelpCommand() {
+    if (FAdjust->isVisible())
+        ShowHelp(69000);
+    else if (sbnZoomWnd->isChecked())
+        ShowHelp(68000);
+    else
+        ShowHelp(60000);
 }
 
 void TKelDib00Form::done(int r) {
+    if (FWaitFlg)
+        return;
     if (View.Modified) {
         const int a = dwaMessageDlgOwned(
             this, "ファイル名:" + FFileName + "\r\nコメント:" + DataComment + "\r\n\r\n保存しますか？",
             mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
-        if (a == 6) {
-            SaveDovFile(FFileName);
-        } else if (a != 7) {
+        if (a == mrYes) {
+            try {
+                SaveDovFile(FFileName);
+            } catch (const std::exception& e) {
+                dwaMessageDlgOwned(this, e.what(), mtError, {mbOK}, 0);
+                return;
+            }
+        } else if (a != mrNo) {
             return;
         }
     }
     if (FAdjust)
         FAdjust->hide();
+    SaveFormPosition(this);
     QDialog::done(r);
+}
+
+bool TKelDib00Form::waiting() {
+    FWaitSt.restart();
+    if (FWaitFlg)
+        return true;
+    FWaitFlg = true;
+    QPointer<TKelDib00Form> self(this);
+    while (FWaitSt.elapsed() < kBurstMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!self)
+            return true;
+        QThread::msleep(2);
+    }
+    FWaitFlg = false;
+    return false;
+}
+
+void TKelDib00Form::BurstClick(const std::function<void()>& change, int vx, int vy, bool keepPixel) {
+    View.PanelW = Image->width() + 19;
+    View.PanelH = Image->height() + 19;
+    if (Ren) {
+        View.UpdateUndo();
+        if (keepPixel)
+            View.KeepPixel(vx, vy);
+        Ren = false;
+    }
+    change();
+    QPointer<TKelDib00Form> self(this);
+    if (waiting()) {
+        if (self)
+            ShowLabels();
+        return;
+    }
+    if (keepPixel)
+        View.ScrollKeptTo(vx, vy);
+    PlotScreen();
+    Ren = true;
+}
+
+void TKelDib00Form::ZoomFitCommand() {
+    View.UpdateUndo();
+    View.ZoomFit();
+    PlotScreen();
+}
+
+void TKelDib00Form::SettingsCommand() {
+    TKelDib93Form d(this);
+    const bool reg = View.MDibz.PosFlg();
+    d.DblEScale->setEnabled(reg);
+    d.DblEAngle->setEnabled(reg);
+    d.SetdScale(View.FScale);
+    d.SetdAngle(View.FAngle);
+    d.SetdZoom(View.Zoom() * 100);
+    if (d.exec() != QDialog::Accepted)
+        return;
+    View.UpdateUndo();
+    if (View.ApplySettings(d.dScale(), d.dAngle(), d.dZoom())) {
+        PlotScreen();
+    } else {
+        View.AddUndoCheck();
+        sbnZoomUndo->setEnabled(View.Undo.Count() > 0);
+    }
+}
+
+void TKelDib00Form::ZoomWindowOff() {
+    sbnZoomWnd->setChecked(false);
+    View.FMouseDowned = false;
+    static_cast<TImageWidget*>(Image)->Rubber = QRect();
 }
 
 void TKelDib00Form::SyncScrollBars() {
@@ -228,26 +692,43 @@ void TKelDib00Form::ShowLabels() {
     stInfo->setText(QString::fromStdString(View.InfoText()));
 }
 
+void TKelDib00Form::UpdateCaption() {
+    setWindowTitle(QString::fromStdString(View.Caption(FFileName)));
+}
+
+void TKelDib00Form::MessagePlot(const QString& text) {
+    if (text.isEmpty()) {
+        pnlMessage->hide();
+        return;
+    }
+    pnlMessage->setText(text);
+    pnlMessage->adjustSize();
+    pnlMessage->resize(pnlMessage->width() + 24, pnlMessage->height() + 12);
+    pnlMessage->move((Image->width() - pnlMessage->width()) / 2,
+                     (Image->height() - pnlMessage->height()) / 2);
+    pnlMessage->show();
+    pnlMessage->repaint();
+}
+
 void TKelDib00Form::PlotScreen() {
+    ++FPlotCount;
     View.PanelW = Image->width() + 19;
     View.PanelH = Image->height() + 19;
     View.Layout();
     SyncScrollBars();
+    if (!View.FMiddleMode)
+        MessagePlot(QStringLiteral("再描画中"));
     TKelDib part;
     const gdi::TGdiRect want{View.ScrollX, View.ScrollY, View.ScrollX + View.FlvpPixelX,
                              View.ScrollY + View.FlvpPixelY};
     FShown = QImage();
     if (View.FlvpPixelX > 0 && View.FlvpPixelY > 0) {
         const gdi::TGdiRect got = View.MDibz.GetBmpArea(part, want);
-        if (got.left < got.right && got.top < got.bottom) {
-            FShown = QImage(part.Width(), part.Height(), QImage::Format_RGB32);
-            for (int y = 0; y < part.Height(); ++y) {
-                auto* row = reinterpret_cast<QRgb*>(FShown.scanLine(y));
-                for (int x = 0; x < part.Width(); ++x)
-                    row[x] = 0xFF000000u | GetPixel_RGBQuad(part, x, y);
-            }
-        }
+        if (got.left < got.right && got.top < got.bottom)
+            FShown = KelDibToQImage(part);
     }
+    MessagePlot({});
+    static_cast<TImageWidget*>(Image)->Rubber = QRect();
     Image->update();
     View.AddUndoCheck();
     sbnZoomUndo->setEnabled(View.Undo.Count() > 0);
@@ -258,12 +739,17 @@ void TKelDib00Form::SetScaleAngle() {
     const bool reg = View.MDibz.PosFlg();
     lblScale->setEnabled(reg);
     lblAngle->setEnabled(reg);
+    spbScale->setEnabled(reg);
+    spbRotate->setEnabled(reg);
     orgBtn->setEnabled(reg);
     sbnSetGrid->setEnabled(!reg);
 }
 
 bool TKelDib00Form::SetZahyou() {
-    return View.SetZahyou();
+    dwaPushCursor(Qt::WaitCursor);
+    const bool ok = View.SetZahyou();
+    dwaPopCursor();
+    return ok;
 }
 
 void TKelDib00Form::Registered() {
@@ -272,8 +758,34 @@ void TKelDib00Form::Registered() {
 }
 
 void TKelDib00Form::ImageWheel(int delta, QPoint at) {
-    View.Wheel(delta, at.x(), at.y());
+    if (View.FMiddleMode)
+        return;
+    if (at.x() < 0 || at.y() < 0 || at.x() > Image->width() || at.y() > Image->height())
+        return;
+    if (delta == 0) {
+        ZoomFitCommand();
+        return;
+    }
+    FWheelAt = at;
+    // The pixel is kept under the first step's point; the burst ends with it
+    // under the last one.
+    View.PanelW = Image->width() + 19;
+    View.PanelH = Image->height() + 19;
+    if (Ren) {
+        View.UpdateUndo();
+        View.KeepPixel(at.x(), at.y());
+        Ren = false;
+    }
+    View.SetZoom(RasterZoomStep(View.Zoom(), delta > 0 ? 1 : -1));
+    QPointer<TKelDib00Form> self(this);
+    if (waiting()) {
+        if (self)
+            ShowLabels();
+        return;
+    }
+    View.ScrollKeptTo(FWheelAt.x(), FWheelAt.y());
     PlotScreen();
+    Ren = true;
 }
 
 void TKelDib00Form::ImageMousePress(Qt::MouseButton b, QPoint at) {
@@ -299,21 +811,68 @@ void TKelDib00Form::ImageMousePress(Qt::MouseButton b, QPoint at) {
                 PlotScreen();
             }
         }
-    } else if (b == Qt::RightButton && sbnZoomWnd->isChecked()) {
-        sbnZoomWnd->setChecked(false);
-        View.FMouseDowned = false;
-        PlotScreen();
+    } else if (b == Qt::RightButton) {
+        if (sbnZoomWnd->isChecked()) {
+            ZoomWindowOff();
+            Image->setCursor(Qt::CrossCursor);
+            PlotScreen();
+        } else {
+            PopupMenu->popup(Image->mapToGlobal(at));
+        }
+    } else if (b == Qt::MiddleButton) {
+        View.PanStart(at.x(), at.y());
+    }
+}
+
+void TKelDib00Form::ImageMouseRelease(Qt::MouseButton b) {
+    if (b != Qt::MiddleButton || !View.FMiddleMode)
+        return;
+    View.PanEnd();
+    sbnZoomUndo->setEnabled(View.Undo.Count() > 0);
+}
+
+void TKelDib00Form::ImageDoubleClick(Qt::MouseButton b) {
+    if (b == Qt::MiddleButton) {
+        View.FMiddleMode = false;
+        ZoomFitCommand();
     }
 }
 
 void TKelDib00Form::ImageMouseMove(QPoint at) {
+    if (View.FMiddleMode) {
+        if (View.PanMove(at.x(), at.y()))
+            PlotScreen();
+        return;
+    }
+    if (sbnZoomWnd->isChecked() && View.FMouseDowned) {
+        auto* image = static_cast<TImageWidget*>(Image);
+        image->Rubber = QRect(QPoint(View.ClickX - View.ScrollX, View.ClickY - View.ScrollY), at);
+        image->setCursor(Qt::PointingHandCursor);
+        image->update();
+        return;
+    }
     const TRasterAdjust& a = FAdjust->Adjust;
     stPosition->setText(QString::fromStdString(View.PositionText(
         at.x(), at.y(), a.PickButton(), a.OkFlg(0), a.PixX(0), a.PixY(0), a.OkFlg(1), a.PixX(1), a.PixY(1))));
 }
 
 void TKelDib00Form::keyPressEvent(QKeyEvent* e) {
-    QScrollBar* v = (e->modifiers() & Qt::ShiftModifier) || !VScroll->isEnabled() ? HScroll : VScroll;
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    if (e->key() == Qt::Key_D && (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)) {
+        ++FDebugCount;
+        View.FDebug = FDebugCount % 4 == 3;
+        UpdateCaption();
+        return;
+    }
+    if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && (mods & Qt::ShiftModifier))) {
+        PopupMenu->popup(Image->mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    if (e->key() == Qt::Key_F1) {
+        HelpCommand();
+        return;
+    }
+    QScrollBar* v = (mods & Qt::ShiftModifier) || !VScroll->isEnabled() ? HScroll : VScroll;
     switch (e->key()) {
     case Qt::Key_PageUp:
         v->setValue(v->value() - v->pageStep());
@@ -338,9 +897,16 @@ void TKelDib00Form::keyPressEvent(QKeyEvent* e) {
     }
 }
 
+void TKelDib00Form::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // (A dialog has no minimise box of its own.)
+    if (isModal())
+        FAdjust->InitForm();
+}
+
 void TKelDib00Form::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
-    if (isVisible())
+    if (isVisible() && !isMinimized())
         PlotScreen();
 }
 

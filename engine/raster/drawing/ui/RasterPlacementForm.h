@@ -1,21 +1,46 @@
 #pragma once
 // The raster placement window "ラスタ図形座標設定" on Qt Widgets over its view
 // (RasterPlacementView.h): the shown part of the raster with its scroll
-// bars, the zoom buttons, wheel, keys and clicks, the labels and status
-// texts, and the adjust dialog as an owned window.
+// bars, the zoom buttons, wheel, keys, clicks and middle-button panning,
+// the scale, rotation and magnification spins with their 400 ms bursts,
+// the labels and status texts, the adjust and settings dialogs, save-as
+// in the image formats (and, in debug mode, the drawing versions),
+// printing, help and the hidden debug mode.
 #include "engine/raster/drawing/RasterPlacementView.h"
 #include "engine/raster/drawing/ui/RasterAdjustForms.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
+class QMenu;
+class QPrinter;
 class QScrollBar;
 class QToolButton;
 
 namespace kel {
+
+// What the save-as dialog is given and gives back.
+struct TRasterSaveAsRequest {
+    std::vector<int> Rows;  // rows of kRasterSaveTypes offered, in order
+    std::string Filter;     // "name|*ext|name|*ext..."
+    int FilterIndex = 1;    // 1-based into Rows, in and out
+    std::string InitialDir; // the data file's folder
+    std::string FileName;   // proposed, in; chosen, out
+};
+
+// Two arrow buttons of a spin ("up" and "down"), each click one step.
+class TSpinButtons : public QWidget {
+public:
+    TSpinButtons(QWidget* parent, const QString& hint, const char* name);
+    QToolButton* Up;
+    QToolButton* Down;
+    std::function<void(int)> OnStep; // +1 up, -1 down
+};
 
 class TKelDib00Form : public QDialog, private IRasterAdjustHost {
 public:
@@ -28,12 +53,39 @@ public:
     void PlotScreen();
     // Writes the placed raster as the window's drawing; not modified afterwards.
     void SaveDovFile(const std::string& fileName);
+    // Save as in the image formats (Algorithms of the save-as command).
+    void SaveAs();
+    // Prints the raster at its registration angle, fitted to the page.
+    void Print();
+    // Help at a context of the help file (through the help dispatcher).
+    void ShowHelp(int context);
+    // The help command: the adjust dialog's context while it is shown, 68000
+    // in zoom-window mode, 60000 otherwise.
+    void HelpCommand();
     // The data file's comment, the title of the saved drawing.
     std::string DataComment;
+    // The help file of the height-editing tools.
+    std::string HelpFile = "TeskLu.HLP";
     const std::string& FileName() const noexcept { return FFileName; }
-    // Closing a modified window asks whether to save it.
+    // Whether the drawing was saved to its file since loading.
+    bool SavedOnce() const noexcept { return FSavedOnce; }
+    // Closing a modified window asks whether to save it; refused during a burst.
     void done(int r) override;
     TKelDib01Form* Adjust() const noexcept { return FAdjust.get(); }
+
+    // The save dialog (replaceable): true with the chosen name and type.
+    std::function<bool(QWidget*, TRasterSaveAsRequest&)> SaveDialog;
+    // The printer, set up by the print dialog (replaceable); null cancels.
+    std::function<std::unique_ptr<QPrinter>(QWidget*)> PrintSetup;
+
+    // Bursts: true while a click must only update the labels; otherwise
+    // waits until 400 ms have passed without a further click.
+    bool waiting();
+    bool Waiting() const noexcept { return FWaitFlg; }
+    // Redraws so far (a burst redraws once).
+    int PlotCount() const noexcept { return FPlotCount; }
+    // Run when the window is destroyed: the data file is closed there.
+    std::function<void()> OnDestroyed;
 
     QWidget* Image;
     QScrollBar* HScroll;
@@ -44,12 +96,21 @@ public:
     QToolButton* sbnZoomDown;
     QToolButton* sbnZoomAll;
     QToolButton* sbnZoomUndo;
+    QToolButton* sbnFileOut;
     QToolButton* orgBtn;
+    QToolButton* SpeedButton7;
+    QToolButton* sbnZuSetup;
+    QToolButton* btnClose;
+    TSpinButtons* spbScale;
+    TSpinButtons* spbRotate;
+    TSpinButtons* spbLoope;
     QLabel* lblScale;
     QLabel* lblAngle;
     QLabel* lblZoom;
+    QLabel* pnlMessage;
     QLabel* stPosition;
     QLabel* stInfo;
+    QMenu* PopupMenu;
 
     // What the image widget shows (for tests and painting).
     const QImage& Shown() const noexcept { return FShown; }
@@ -57,11 +118,15 @@ public:
     // The image widget's events.
     void ImageWheel(int delta, QPoint at);
     void ImageMousePress(Qt::MouseButton b, QPoint at);
+    void ImageMouseRelease(Qt::MouseButton b);
+    void ImageDoubleClick(Qt::MouseButton b);
     void ImageMouseMove(QPoint at);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // A modal window starts its adjust dialog anew.
+    void showEvent(QShowEvent* e) override;
 
 private:
     // IRasterAdjustHost
@@ -76,10 +141,39 @@ private:
     void SetScaleAngle();
     void ShowLabels();
     void SyncScrollBars();
+    void UpdateCaption();
+    void MessagePlot(const QString& text);
+    // One click of a burst command: start (push the view, keep the pixel
+    // under vx, vy), change, and redraw once after the burst.
+    void BurstClick(const std::function<void()>& change, int vx, int vy, bool keepPixel);
+    void ZoomFitCommand();
+    void SettingsCommand();
+    void ZoomWindowOff();
+    void BuildMenus();
+
     std::unique_ptr<TKelDib01Form> FAdjust;
     QImage FShown;
     bool FSyncing = false;
     std::string FFileName;
+    // Bursts.
+    bool Ren = true;
+    bool FWaitFlg = false;
+    QElapsedTimer FWaitSt;
+    int FPlotCount = 0;
+    int FDebugCount = 0;
+    int FSaveFilterIndex = 1;
+    bool FSavedOnce = false;
+    QPoint FWheelAt;
 };
+
+// The window as the edit window opens it for a project data file: owned by
+// the application, not modal, freed when closed; the window goes to
+// onOpened, and onClosed runs when it is destroyed.
+TKelDib00Form* ShowRasterPlacementWindow(const std::string& fileName, const std::string& comment,
+                                         const std::function<void(TKelDib00Form*)>& onOpened,
+                                         std::function<void()> onClosed = {});
+// The axis mode of an open placement window found by its handle (the
+// window given to onOpened); false when no such window is open.
+bool SetRasterPlacementAxisMode(const void* window, std::int32_t mode);
 
 } // namespace kel

@@ -1,9 +1,15 @@
 // The raster master's dialogs driven with QTest (offscreen) over an
-// in-memory master.
+// in-memory master: registrations, the duplicate warning, closing; an
+// image registered through the open dialog, turned into a drawing of the
+// raster folder and shown in the placement window; the previews.
 #include "engine/raster/drawing/ui/RasterMasterForms.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/raster/ImageWriters.h"
 #include "engine/raster/drawing/tests/RasterTestSupport.h"
+#include "engine/raster/drawing/ui/RasterPlacementForm.h"
+#include "engine/raster/drawing/ui/RasterPreviewWidget.h"
 #include "engine/raster/drawing/ui/tests/UiTestSupport.h"
+#include "platform/sys/Codec.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
+#include <filesystem>
 
 namespace kel {
 namespace {
@@ -93,6 +102,96 @@ TEST(TSelectRasterForm, TickedInMasterOrder) {
     });
     EXPECT_TRUE(ShowSelectRasterForm(nullptr, m, files));
     EXPECT_EQ(files, (std::vector<std::string>{"/R/A.DOV", "/R/C.DOV"}));
+}
+
+namespace fs = std::filesystem;
+
+struct TFolders {
+    fs::path Dir = fs::temp_directory_path() / ("kel_masterform_" + std::to_string(::getpid()));
+    fs::path Raster = Dir / "raster";
+    TFolders() {
+        fs::remove_all(Dir);
+        fs::create_directories(Raster);
+        fs::create_directories(Dir / "photos");
+    }
+    ~TFolders() {
+        std::error_code ec;
+        fs::remove_all(Dir, ec);
+    }
+    std::string Image(const std::string& name, int w, int h) {
+        TKelDib img;
+        CreateDIB(img, w, h, 24);
+        const std::string f = (Dir / "photos" / name).string();
+        EXPECT_TRUE(SaveRasterImage(Utf8ToUtf16(f), 1, img));
+        return f;
+    }
+    std::string Drawing(const std::string& name, int w, int h) {
+        TKelDib img;
+        CreateDIB(img, w, h, 24);
+        const std::string f = (Raster / name).string();
+        WriteImageDrawing(img, f, "");
+        return f;
+    }
+};
+
+// A master whose resolved names keep their spelling (the files exist).
+struct TSpelledRasterList : TMemoryRasterList {
+    using TMemoryRasterList::TMemoryRasterList;
+    std::string GetFileName(int i) const override { return E[size_t(i)].second; }
+};
+
+TEST(TLuRasterForm, ImageBecomesADrawingOfTheRasterFolderAndIsPreviewed) {
+    EnsureApp();
+    TDialogs dialogs;
+    TFolders folders;
+    TSpelledRasterList m(folders.Raster.string() + "/");
+    const std::string png = folders.Image("site.png", 80, 60);
+    TLuRasterForm f(nullptr, m);
+    f.OpenDialog = [&](QWidget*, std::string& file) {
+        file = png;
+        return true;
+    };
+    f.InitForm();
+    f.show();
+    EXPECT_FALSE(f.Image->HasRaster());
+    std::string shownFile;
+    QTimer::singleShot(50, [&] {
+        auto* w = dynamic_cast<TKelDib00Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        shownFile = w->FileName();
+        w->reject();
+    });
+    QTest::mouseClick(f.btnAdd, Qt::LeftButton);
+    const std::string dov = (folders.Raster / "site.dov").string();
+    EXPECT_EQ(shownFile, dov);
+    EXPECT_TRUE(fs::exists(dov));
+    ASSERT_EQ(f.lstItemList->count(), 1);
+    EXPECT_EQ(f.lstItemList->item(0)->text(), QStringLiteral("site"));
+    EXPECT_EQ(f.edtFileName->text().toStdString(), dov);
+    ASSERT_TRUE(f.Image->HasRaster());
+    EXPECT_EQ(f.Image->Raster()->OrgWidth(), 80);
+    // A cancelled dialog adds nothing.
+    f.OpenDialog = [](QWidget*, std::string&) { return false; };
+    QTest::mouseClick(f.btnAdd, Qt::LeftButton);
+    EXPECT_EQ(f.lstItemList->count(), 1);
+    EXPECT_TRUE(dialogs.Shown.empty());
+}
+
+TEST(TSelectRasterForm, PreviewFollowsTheSelectedEntry) {
+    EnsureApp();
+    TFolders folders;
+    TSpelledRasterList m(folders.Raster.string() + "/");
+    m.Stored = {{"a", folders.Drawing("a.dov", 30, 20)}, {"b", folders.Drawing("b.dov", 50, 40)}};
+    TSelectRasterForm f(nullptr);
+    f.InitForm(m, {});
+    f.show();
+    ASSERT_TRUE(f.Image->HasRaster());
+    EXPECT_EQ(f.Image->Raster()->OrgWidth(), 30);
+    QTest::mouseClick(f.lstRaster->viewport(), Qt::LeftButton, {},
+                      f.lstRaster->visualItemRect(f.lstRaster->item(1)).center());
+    ASSERT_TRUE(f.Image->HasRaster());
+    EXPECT_EQ(f.Image->Raster()->OrgWidth(), 50);
+    EXPECT_EQ(f.Image->Shown().size(), QSize(50, 40));
 }
 
 } // namespace

@@ -1,19 +1,31 @@
 // The raster placement window driven with QTest and wheel events
 // (offscreen): fitting on load, wheel and button zoom steps with the view
-// history, the zoom window, and a registration through the adjust dialog.
+// history, the zoom window, a registration through the adjust dialog,
+// bursts, panning, the spins and settings dialog, save-as, printing to a
+// PDF printer, help and the debug keys.
 #include "engine/raster/drawing/ui/RasterPlacementForm.h"
+#include "core/values/ToleranceMath.h"
+#include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
+#include "engine/drawing/BrelSettings.h"
+#include "engine/raster/DibFormats.h"
 #include "engine/raster/KelDib.h"
 #include "engine/raster/drawing/RasterDrawing.h"
 #include "engine/raster/drawing/ui/tests/UiTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -21,7 +33,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace kel {
 namespace {
@@ -158,6 +172,419 @@ TEST(TKelDib00Form, RegisteredThroughTheAdjustDialog) {
     const double e2 = g.View.MDibz.Data().RealPos[1][1];
     EXPECT_DOUBLE_EQ(e2, 2010);
     EXPECT_FALSE(g.View.Modified);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+using namespace kel::test;
+namespace fs = std::filesystem;
+
+struct TApp {
+    TApp() { EnsureApp(); }
+};
+
+// A loaded window at 100 %.
+struct TLoaded : TApp {
+    TDrawing D{400, 300};
+    TMemoryRegStore Reg;
+    TKelDib00Form F{nullptr, Reg};
+    TLoaded() {
+        F.show();
+        F.LoadDovFile(D.File);
+        F.View.SetZoom(1);
+        F.PlotScreen();
+    }
+};
+
+// Registers the raster through the adjust dialog (answering the rotation's question).
+void Register(TKelDib00Form& f, TDialogs& dialogs) {
+    QTest::mouseClick(f.sbnSetGrid, Qt::LeftButton);
+    TKelDib01Form* a = f.Adjust();
+    QTest::mouseClick(a->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(f.Image, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseClick(a->BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(f.Image, Qt::LeftButton, {}, QPoint(101, 1));
+    a->edtNewX1->setText("1000");
+    a->edtNewY1->setText("2000");
+    a->edtNewX2->setText("1000");
+    a->edtNewY2->setText("2010");
+    dialogs.Answer = mrOk;
+    QTest::mouseClick(a->btnExec, Qt::LeftButton);
+    dialogs.Shown.clear();
+}
+
+QAction* MenuAction(QWidget* w, const QString& text) {
+    for (QAction* a : w->findChildren<QAction*>())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+TEST(TKelDib00Form, QuickClicksRedrawOnceAndPushTheViewOnce) {
+    TLoaded l;
+    TKelDib00Form& f = l.F;
+    const int plots = f.PlotCount();
+    ASSERT_EQ(f.View.Undo.Count(), 0);
+    bool closedDuringBurst = true;
+    // Four more clicks, each well within 400 ms of the one before.
+    for (int i = 1; i <= 4; ++i)
+        QTimer::singleShot(i * 80, &f, [&f, &closedDuringBurst, i] {
+            QTest::mouseClick(f.sbnZoomUp, Qt::LeftButton);
+            if (i == 2) {
+                f.reject(); // refused while the burst waits
+                closedDuringBurst = !f.isVisible();
+            }
+        });
+    QTest::mouseClick(f.sbnZoomUp, Qt::LeftButton);
+    EXPECT_FALSE(f.Waiting());
+    EXPECT_FALSE(closedDuringBurst);
+    EXPECT_EQ(f.PlotCount() - plots, 1);
+    EXPECT_EQ(f.View.Undo.Count(), 1);
+    EXPECT_EQ(f.lblZoom->text(), QStringLiteral("125%"));
+    // The next click starts a new burst: one more view in the history.
+    QTest::mouseClick(f.spbLoope->Down, Qt::LeftButton);
+    EXPECT_EQ(f.lblZoom->text(), QStringLiteral("120%"));
+    EXPECT_EQ(f.View.Undo.Count(), 2);
+    QTest::mouseClick(f.sbnZoomUndo, Qt::LeftButton);
+    EXPECT_EQ(f.lblZoom->text(), QStringLiteral("125%"));
+}
+
+TEST(TKelDib00Form, MiddleButtonPansWithinTheBarsAndDoubleClickFits) {
+    TLoaded l;
+    TKelDib00Form& f = l.F;
+    f.View.SetZoom(3);
+    f.PlotScreen();
+    ASSERT_TRUE(f.HScroll->isEnabled());
+    ASSERT_TRUE(f.VScroll->isEnabled());
+    ASSERT_EQ(f.View.ScrollX, 0);
+    const int undo = f.View.Undo.Count();
+    QTest::mousePress(f.Image, Qt::MiddleButton, {}, QPoint(100, 100));
+    QTest::mouseMove(f.Image, QPoint(60, 70));
+    EXPECT_EQ(f.View.ScrollX, 40);
+    EXPECT_EQ(f.View.ScrollY, 30);
+    EXPECT_EQ(f.HScroll->value(), 40);
+    EXPECT_EQ(f.VScroll->value(), 30);
+    // Dragging far stops at the bars' ends; the wheel does nothing.
+    QTest::mouseMove(f.Image, QPoint(-5000, -5000));
+    EXPECT_EQ(f.View.ScrollX, f.HScroll->maximum());
+    EXPECT_EQ(f.View.ScrollY, f.VScroll->maximum());
+    Wheel(f.Image, QPoint(50, 50), 120);
+    EXPECT_EQ(f.lblZoom->text(), QStringLiteral("300%"));
+    QTest::mouseMove(f.Image, QPoint(80, 90));
+    QTest::mouseRelease(f.Image, Qt::MiddleButton, {}, QPoint(80, 90));
+    EXPECT_FALSE(f.View.FMiddleMode);
+    EXPECT_EQ(f.View.ScrollX, 20);
+    EXPECT_EQ(f.View.ScrollY, 10);
+    EXPECT_EQ(f.View.Undo.Count(), undo + 1);
+    // After the release moves only show positions.
+    QTest::mouseMove(f.Image, QPoint(10, 10));
+    EXPECT_EQ(f.View.ScrollX, 20);
+    // A second pan is a view of its own in the history; a press without a
+    // move leaves none.
+    QTest::mousePress(f.Image, Qt::MiddleButton, {}, QPoint(100, 100));
+    QTest::mouseMove(f.Image, QPoint(120, 110));
+    QTest::mouseRelease(f.Image, Qt::MiddleButton, {}, QPoint(120, 110));
+    EXPECT_EQ(f.View.ScrollX, 0);
+    EXPECT_EQ(f.View.Undo.Count(), undo + 2);
+    QTest::mousePress(f.Image, Qt::MiddleButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(f.Image, Qt::MiddleButton, {}, QPoint(100, 100));
+    EXPECT_EQ(f.View.Undo.Count(), undo + 2);
+    QTest::mouseClick(f.sbnZoomUndo, Qt::LeftButton);
+    EXPECT_EQ(f.View.ScrollX, 20);
+    EXPECT_EQ(f.View.ScrollY, 10);
+    QTest::mouseDClick(f.Image, Qt::MiddleButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(f.HScroll->isEnabled());
+    EXPECT_FALSE(f.VScroll->isEnabled());
+    EXPECT_FALSE(f.View.FMiddleMode);
+}
+
+TEST(TKelDib00Form, SpinsAndTheSettingsDialogNeedARegisteredRaster) {
+    TDialogs dialogs;
+    TLoaded l;
+    TKelDib00Form& f = l.F;
+    EXPECT_FALSE(f.spbScale->isEnabled());
+    EXPECT_FALSE(f.spbRotate->isEnabled());
+    // Unregistered: the dialog offers the magnification only.
+    QTimer::singleShot(0, &f, [] {
+        auto* d = dynamic_cast<TKelDib93Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->DblEScale->isEnabled());
+        EXPECT_FALSE(d->DblEAngle->isEnabled());
+        EXPECT_TRUE(d->DblEZoom->isEnabled());
+        EXPECT_EQ(d->dZoom(), 100);
+        d->DblEZoom->setValue(50);
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(f.sbnZuSetup, Qt::LeftButton);
+    EXPECT_EQ(f.lblZoom->text(), QStringLiteral(" 50%"));
+
+    Register(f, dialogs);
+    ASSERT_TRUE(f.View.MDibz.PosFlg());
+    EXPECT_TRUE(f.spbScale->isEnabled());
+    f.View.FScale = 1000;
+    const int scale = f.View.FScale;
+    QTest::mouseClick(f.spbScale->Up, Qt::LeftButton);
+    EXPECT_LT(f.View.FScale, scale);
+    QTest::mouseClick(f.spbScale->Down, Qt::LeftButton);
+    QTest::mouseClick(f.spbScale->Down, Qt::LeftButton);
+    EXPECT_GT(f.View.FScale, scale);
+    EXPECT_EQ(f.lblScale->text(), QString("1/%1").arg(f.View.FScale));
+    const double angle = f.View.FAngle;
+    QTest::mouseClick(f.spbRotate->Down, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(f.View.FAngle, NormalizeDeg(angle + 10));
+    QTest::mouseClick(f.spbRotate->Up, Qt::LeftButton);
+    QTest::mouseClick(f.spbRotate->Up, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(f.View.FAngle, NormalizeDeg(angle - 10));
+
+    // Registered: scale and angle taken, a negative angle turned by 360°.
+    const int undo = f.View.Undo.Count();
+    QTimer::singleShot(0, &f, [] {
+        auto* d = dynamic_cast<TKelDib93Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->DblEScale->isEnabled());
+        d->DblEScale->setValue(2500);
+        d->DblEAngle->setValue(-90);
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(f.sbnZuSetup, Qt::LeftButton);
+    EXPECT_EQ(f.View.FScale, 2500);
+    EXPECT_DOUBLE_EQ(f.View.FAngle, 270);
+    EXPECT_EQ(f.lblScale->text(), QStringLiteral("1/2500"));
+    EXPECT_EQ(f.View.Undo.Count(), undo + 1);
+    // Cancel takes nothing.
+    QTimer::singleShot(0, &f, [] {
+        auto* d = dynamic_cast<TKelDib93Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->DblEScale->setValue(100);
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(f.sbnZuSetup, Qt::LeftButton);
+    EXPECT_EQ(f.View.FScale, 2500);
+    f.View.Modified = false;
+}
+
+struct TSaveAs : TLoaded {
+    TDialogs Dialogs;
+    std::vector<TRasterSaveAsRequest> Asked;
+    std::string Answer; // empty: cancelled
+    int Index = 1;
+    TSaveAs() {
+        F.SaveDialog = [this](QWidget*, TRasterSaveAsRequest& r) {
+            Asked.push_back(r);
+            if (Answer.empty())
+                return false;
+            r.FileName = Answer;
+            r.FilterIndex = Index;
+            return true;
+        };
+    }
+    void Save(const std::string& file, int index) {
+        Answer = file;
+        Index = index;
+        QTest::mouseClick(F.sbnFileOut, Qt::LeftButton);
+    }
+};
+
+TEST(TKelDib00Form, SavedAsEachImageTypeAndAskedBeforeOverwriting) {
+    TSaveAs s;
+    s.Save({}, 1);
+    ASSERT_EQ(s.Asked.size(), 1u);
+    EXPECT_EQ(s.Asked[0].Rows.size(), 4u);
+    EXPECT_EQ(s.Asked[0].Filter, "BMP (*.bmp)|*.bmp|TIFF (*.tif)|*.tif|JPEG (*.jpg)|*.jpg|PNG (*.png)|*.png");
+    EXPECT_EQ(s.Asked[0].FileName, "scan.bmp");
+    EXPECT_EQ(s.Asked[0].InitialDir, s.D.Dir.string());
+    EXPECT_TRUE(s.Dialogs.Shown.empty());
+    const struct {
+        int Index;
+        const char* Name;
+    } types[] = {{1, "a.bmp"}, {2, "a.tif"}, {3, "a.jpg"}, {4, "a.png"}};
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.Name);
+        const std::string out = (s.D.Dir / t.Name).string();
+        s.Dialogs.Shown.clear();
+        s.Save(out, t.Index);
+        ASSERT_EQ(s.Dialogs.Shown.size(), 1u);
+        EXPECT_EQ(s.Dialogs.Shown[0], "ファイルに保存しました。");
+        const TKelDibFileformat* format = FindDibFileFormat(out);
+        ASSERT_NE(format, nullptr);
+        TKelDib back;
+        format->MakeReader()->LoadFromFile(out, back);
+        EXPECT_EQ(back.Width(), 400);
+        EXPECT_EQ(back.Height(), 300);
+        // The next proposal keeps the chosen type's extension.
+        s.Save({}, 1);
+        EXPECT_EQ(fs::path(s.Asked.back().FileName).extension().string(),
+                  fs::path(t.Name).extension().string());
+    }
+    // An existing file: No leaves it as it was.
+    const std::string png = (s.D.Dir / "a.png").string();
+    const auto size = fs::file_size(png);
+    s.Dialogs.Shown.clear();
+    s.Dialogs.Answer = mrNo;
+    s.Save(png, 1); // as BMP over the PNG
+    ASSERT_EQ(s.Dialogs.Shown.size(), 1u);
+    EXPECT_EQ(s.Dialogs.Shown[0], "[" + png + "] は既に存在します\r\n上書きしますか？");
+    EXPECT_EQ(fs::file_size(png), size);
+    EXPECT_FALSE(s.F.pnlMessage->isVisible());
+}
+
+TEST(TKelDib00Form, DebugKeysOfferTheDrawingVersions) {
+    TSaveAs s;
+    auto chord = [&] { QTest::keyClick(&s.F, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier); };
+    chord();
+    chord();
+    EXPECT_FALSE(s.F.windowTitle().contains(QStringLiteral("(DEBUG)")));
+    chord();
+    EXPECT_TRUE(s.F.windowTitle().startsWith(QStringLiteral("ラスタ図形座標設定(DEBUG) - ")));
+    const std::int32_t version = brelGetDOVFileVer();
+    const std::string out = (s.D.Dir / "v1.dov").string();
+    s.Save(out, 3); // BMP, TIFF, then "Kel 図面ファイル V1 (*.dov)"
+    ASSERT_EQ(s.Asked.back().Rows.size(), 7u);
+    EXPECT_EQ(RasterSaveDovVersion(s.Asked.back().Rows[2]), 0);
+    EXPECT_EQ(brelGetDOVFileVer(), version);
+    ASSERT_EQ(s.Dialogs.Shown.size(), 1u);
+    EXPECT_EQ(s.Dialogs.Shown[0], "ファイルに保存しました。");
+    TKelDib00Form g(nullptr, s.Reg);
+    EXPECT_TRUE(g.LoadDovFile(out));
+    EXPECT_EQ(g.View.MDibz.OrgWidth(), 400);
+    chord();
+    EXPECT_FALSE(s.F.windowTitle().contains(QStringLiteral("(DEBUG)")));
+    s.Answer.clear();
+    QTest::mouseClick(s.F.sbnFileOut, Qt::LeftButton);
+    EXPECT_EQ(s.Asked.back().Rows.size(), 4u);
+}
+
+TEST(TKelDib00Form, PrintsTheRasterOnAPdfPage) {
+    TLoaded l;
+    const std::string pdf = (l.D.Dir / "out.pdf").string();
+    l.F.PrintSetup = [pdf](QWidget*) {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(QString::fromStdString(pdf));
+        return p;
+    };
+    QAction* print = MenuAction(&l.F, QStringLiteral("印刷(&P)..."));
+    ASSERT_NE(print, nullptr);
+    print->trigger();
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1");
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    // One image of the raster's size on the page.
+    const std::string images = RunCommand("pdfimages -list '" + pdf + "' 2>&1");
+    EXPECT_NE(images.find("   400   300 "), std::string::npos) << images;
+    // A coarse printer gets the raster at the page's resolution, no finer.
+    fs::remove(pdf);
+    l.F.PrintSetup = [pdf](QWidget*) {
+        auto p = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(QString::fromStdString(pdf));
+        p->setResolution(30); // A4: about 230 pixels across the paint area
+        return p;
+    };
+    print->trigger();
+    const std::string coarse = RunCommand("pdfimages -list '" + pdf + "' 2>&1");
+    EXPECT_EQ(coarse.find("   400   300 "), std::string::npos) << coarse;
+    EXPECT_NE(coarse.find(" rgb "), std::string::npos) << coarse;
+    // A cancelled print dialog prints nothing.
+    fs::remove(pdf);
+    l.F.PrintSetup = [](QWidget*) { return std::unique_ptr<QPrinter>(); };
+    print->trigger();
+    EXPECT_FALSE(fs::exists(pdf));
+}
+
+struct TRecordingOpener : IHelpOpener {
+    std::vector<std::string> Urls;
+    IHelpOpener* Old = SetHelpOpener(this);
+    ~TRecordingOpener() override { SetHelpOpener(Old); }
+    bool OpenUrl(const std::string& url) override {
+        Urls.push_back(url);
+        return true;
+    }
+};
+
+TEST(TKelDib00Form, HelpAtTheContextOfTheMode) {
+    TLoaded l;
+    const fs::path help = l.D.Dir / "TeskLu";
+    fs::create_directories(help);
+    std::ofstream(help / "context.map") << "1000=toc\n60000=view\n68000=zoom\n69000=adjust\n";
+    for (const char* page : {"toc", "view", "zoom", "adjust"})
+        std::ofstream(help / (std::string(page) + ".htm")) << "<html></html>";
+    l.F.HelpFile = (l.D.Dir / "TeskLu.HLP").string();
+    TRecordingOpener opener;
+    auto last = [&] {
+        return opener.Urls.empty() ? std::string() : fs::path(opener.Urls.back()).filename().string();
+    };
+    QTest::keyClick(l.F.Image, Qt::Key_F1);
+    EXPECT_EQ(last(), "view.htm");
+    QTest::mouseClick(l.F.sbnZoomWnd, Qt::LeftButton);
+    QTest::keyClick(l.F.Image, Qt::Key_F1);
+    EXPECT_EQ(last(), "zoom.htm");
+    QTest::mouseClick(l.F.sbnSetGrid, Qt::LeftButton);
+    EXPECT_FALSE(l.F.sbnZoomWnd->isChecked());
+    MenuAction(&l.F, QStringLiteral("ヘルプの表示(&O)"))->trigger();
+    EXPECT_EQ(last(), "adjust.htm");
+    MenuAction(&l.F, QStringLiteral("目次(&C)"))->trigger();
+    EXPECT_EQ(last(), "toc.htm");
+    EXPECT_EQ(opener.Urls.size(), 4u);
+}
+
+TEST(TKelDib00Form, KeysOpenThePopupAndScrollWithTheHistory) {
+    TLoaded l;
+    TKelDib00Form& f = l.F;
+    QTest::keyClick(f.Image, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(f.PopupMenu->isVisible());
+    f.PopupMenu->hide();
+    f.View.SetZoom(3);
+    f.PlotScreen();
+    const int undo = f.View.Undo.Count();
+    QTest::keyClick(f.Image, Qt::Key_PageDown);
+    EXPECT_EQ(f.View.ScrollY, f.VScroll->pageStep());
+    QTest::keyClick(f.Image, Qt::Key_Right);
+    EXPECT_EQ(f.View.ScrollX, f.HScroll->singleStep());
+    QTest::keyClick(f.Image, Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_EQ(f.View.ScrollX, f.HScroll->singleStep() + f.HScroll->pageStep());
+    EXPECT_EQ(f.View.Undo.Count(), undo + 3);
+    QTest::mouseClick(f.sbnZoomUndo, Qt::LeftButton);
+    EXPECT_EQ(f.View.ScrollX, f.HScroll->singleStep());
+}
+
+TEST(TKelDib00Form, OpenedForADataFileAndFoundByItsHandle) {
+    EnsureApp();
+    TDrawing d(400, 300);
+    TKelDib00Form* opened = nullptr;
+    bool closed = false;
+    TKelDib00Form* f = ShowRasterPlacementWindow(
+        d.File, "走査図", [&](TKelDib00Form* w) { opened = w; }, [&] { closed = true; });
+    ASSERT_EQ(opened, f);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(f->isModal());
+    EXPECT_EQ(f->DataComment, "走査図");
+    EXPECT_EQ(f->View.MDibz.OrgWidth(), 400);
+    EXPECT_TRUE(SetRasterPlacementAxisMode(f, 0));
+    EXPECT_EQ(f->View.FAxisMode, 0);
+    int other = 0;
+    EXPECT_FALSE(SetRasterPlacementAxisMode(&other, 1));
+    QPointer<TKelDib00Form> alive(f);
+    f->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(SetRasterPlacementAxisMode(f, 1));
 }
 
 } // namespace
