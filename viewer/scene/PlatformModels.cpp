@@ -19,9 +19,10 @@ void MakePFormModel(TKel3DModel_Platform& Model, TJpmData& Platform) {
 
 namespace {
 
-// Model points are (east, north, height).
+// Section points are surveying (north, east, height); the model takes them
+// so and keeps them east first.
 TM3DPoint ModelPoint(const TPointX& p) {
-    return M3DPoint(p.dY, p.dX, p.dZ);
+    return M3DPoint(p.dX, p.dY, p.dZ);
 }
 
 } // namespace
