@@ -1,5 +1,6 @@
 #include "viewer/dialogs/DisplayDataEdit.h"
 
+#include "viewer/railmodel/PFormList.h"
 #include "viewer/roadmodel/PlanLibrary.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RDPlanFile.h"
@@ -7,7 +8,6 @@
 #include "viewer/scene/PlanReload.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
-#include "viewer/railmodel/PFormList.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene3d/RDTypes.h"
 

@@ -424,7 +424,8 @@ void TTeskRD10Form::BuildPFormTab() {
     lblPFormType->setObjectName("lblPFormType");
     right->addWidget(lblPFormType);
     // Column 0 the group title over its rows, 1 the row titles, 2 the content.
-    auto grid = [&](const char* name, const std::vector<std::pair<const char*, std::vector<const char*>>>& groups) {
+    auto grid = [&](const char* name,
+                    const std::vector<std::pair<const char*, std::vector<const char*>>>& groups) {
         int rows = 0;
         for (const auto& g : groups)
             rows += static_cast<int>(g.second.size());
@@ -449,9 +450,12 @@ void TTeskRD10Form::BuildPFormTab() {
         right->addWidget(t);
         return t;
     };
-    gridPFormTan = grid("gridPFormTan", {{"主\n線\n形", {"コメント", "ファイル名", "測点範囲", "プラットホーム範囲", "位置"}}});
-    gridPFormShima = grid("gridPFormShima", {{"主\n線\n形", {"コメント", "ファイル名", "測点範囲", "プラットホーム範囲"}},
-                                             {"副\n線\n形", {"コメント", "ファイル名", "測点範囲"}}});
+    gridPFormTan =
+        grid("gridPFormTan",
+             {{"主\n線\n形", {"コメント", "ファイル名", "測点範囲", "プラットホーム範囲", "位置"}}});
+    gridPFormShima =
+        grid("gridPFormShima", {{"主\n線\n形", {"コメント", "ファイル名", "測点範囲", "プラットホーム範囲"}},
+                                {"副\n線\n形", {"コメント", "ファイル名", "測点範囲"}}});
     lay->addLayout(right, 2);
     connect(lstPForm, &QListWidget::currentRowChanged, this, [this](int row) { DispDataPForm(row); });
     connect(btnAddPForm, &QPushButton::clicked, this, [this] { btnAddPFormClick(); });

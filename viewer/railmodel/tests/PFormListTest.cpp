@@ -173,8 +173,8 @@ TEST(PFormList, SettingsFormKeepsOneNamePerPlatform) {
     EXPECT_TRUE(back.Names(0).empty());
     EXPECT_EQ(back.IndexOf(nullptr), 0);
     // A count beyond the bytes, or a cut name, keeps the list as it was.
-    for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{9, 0, 0, 0, 0, 0, 0, 0},
-                                            std::vector<uint8_t>{1, 0, 0, 0, 5, 0, 0, 0, 'a'}}) {
+    for (const std::vector<uint8_t>& bad :
+         {std::vector<uint8_t>{9, 0, 0, 0, 0, 0, 0, 0}, std::vector<uint8_t>{1, 0, 0, 0, 5, 0, 0, 0, 'a'}}) {
         TMemoryStream s(bad);
         EXPECT_THROW(back.LoadFromStream(s), EReadError);
         EXPECT_EQ(back.Count(), 2);

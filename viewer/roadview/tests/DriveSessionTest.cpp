@@ -2,8 +2,8 @@
 // at given times, pauses, steps, menu time, the partner's longer path, the
 // frame rate, keys and the frame's viewpoint; sight points and
 // interference entries.
-#include "viewer/roadview/DriveMovie.h"
 #include "viewer/roadview/DriveSession.h"
+#include "viewer/roadview/DriveMovie.h"
 #include "viewer/roadview/DriveSight.h"
 
 #include "viewer/roadmodel/DriveIcList.h"
@@ -452,7 +452,7 @@ TEST_F(DriveLoop, RailwayMovieInsertsStillsWhereTheSightPointMeetsAnEntry) {
     L.GetItems(L.Add("橋脚", 400, 420)).Enabled = true;
     L.GetItems(L.Add("信号", 405, 410)).Enabled = true;
     L.GetItems(L.Add("架線柱", 600, 610)).Enabled = false; // not checked in the scene
-    auto path = Path(route, 1000); // sight distance 100
+    auto path = Path(route, 1000);                         // sight distance 100
     TDrivePathMovie movie(*path);
     // Without interference the movie has no stills.
     TAviFrmList plain = BuildFrameList(movie, nullptr, 10000, {}, {});

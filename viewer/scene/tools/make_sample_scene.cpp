@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
         } else if (a == "--out" && i + 1 < argc) {
             out = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: make_sample_scene [--length METRES] [--platform FOLDER] [--out FILE]\n");
+            std::fprintf(stderr,
+                         "usage: make_sample_scene [--length METRES] [--platform FOLDER] [--out FILE]\n");
             return 2;
         }
     }

@@ -407,9 +407,10 @@ TEST_F(DisplayDataForm, RailwayModeShowsAndEditsThePlatforms) {
     selected = folder.Ctl("bad.JFM");
     QTest::mouseClick(f.btnAddPForm, Qt::LeftButton);
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], (std::pair<std::string, std::string>{"登録済みのプラットホームデータです", "警告"}));
-    EXPECT_EQ(warnings[1],
-              (std::pair<std::string, std::string>{"プラットホームデータの読み込みに失敗しました", "エラー"}));
+    EXPECT_EQ(warnings[0],
+              (std::pair<std::string, std::string>{"登録済みのプラットホームデータです", "警告"}));
+    EXPECT_EQ(warnings[1], (std::pair<std::string, std::string>{
+                               "プラットホームデータの読み込みに失敗しました", "エラー"}));
     EXPECT_EQ(f.lstPForm->count(), 2);
     // Moved up: the second comes first.
     QTest::mouseClick(f.btnUpPForm, Qt::LeftButton);

@@ -186,7 +186,9 @@ class TCheckedGenkyo : public ISceneGenkyo {
 public:
     int Count() const override { return 2; }
     void InitGenList() override {}
-    std::function<void()> ReadGenInfo(TStream&) override { return [] {}; }
+    std::function<void()> ReadGenInfo(TStream&) override {
+        return [] {};
+    }
     void SaveGenInfo(TStream&) const override {}
     void OffsetModelAll(std::int8_t) override {}
     void RecreateObj(bool, TDrawType) override {}
