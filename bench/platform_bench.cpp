@@ -20,10 +20,17 @@ namespace kel {
 namespace {
 
 // The tracks as files in a temporary folder, kept for the whole run.
+// Straight tracks, or concentric curves (A of radius 600 m, B 6 m inside).
 struct TPlatformFixture {
-    TPlatformFixture() : folder("bench") {
-        a = folder.AddStraight("A", 0, 0, 0, 600);
-        b = folder.AddStraight("B", 0, 6, 0, 600);
+    explicit TPlatformFixture(bool curved) : folder(curved ? "bench-curved" : "bench") {
+        if (curved) {
+            const testing::Pose p{0, 0, 0};
+            a = folder.AddArc("A", p, 600, 600);
+            b = folder.AddArc("B", testing::Offset(p, 6), 594, 600 * 594.0 / 600.0);
+        } else {
+            a = folder.AddStraight("A", 0, 0, 0, 600);
+            b = folder.AddStraight("B", 0, 6, 0, 600);
+        }
         doc.SetResolver(folder.Resolver());
         doc.init();
         doc.SetPF_TYPE(1);
@@ -40,32 +47,33 @@ struct TPlatformFixture {
     TJpmData doc;
 };
 
-TPlatformFixture& Fixture() {
-    static TPlatformFixture f;
-    return f;
+TPlatformFixture& Fixture(bool curved = false) {
+    static TPlatformFixture straight(false), curve(true);
+    return curved ? curve : straight;
 }
 
+// Argument 1: the curved tracks.
 void BM_PlatformCalc(benchmark::State& st) {
-    TJpmData& d = Fixture().doc;
+    TJpmData& d = Fixture(st.range(0) != 0).doc;
     for (auto _ : st)
         benchmark::DoNotOptimize(d.Calc());
     st.counters["sections"] = d.PlatDList().Count();
 }
-BENCHMARK(BM_PlatformCalc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlatformCalc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PlatformSolids(benchmark::State& st) {
-    TJpmData& d = Fixture().doc;
+    TJpmData& d = Fixture(st.range(0) != 0).doc;
     for (auto _ : st) {
         TZimAcisSection slab, base;
         benchmark::DoNotOptimize(MakePFormAcis(slab, base, &d));
     }
 }
-BENCHMARK(BM_PlatformSolids)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlatformSolids)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_JfmSaveLoad(benchmark::State& st) {
-    TJpmData& d = Fixture().doc;
+    TJpmData& d = Fixture(st.range(0) != 0).doc;
     TJpmData back;
-    back.SetResolver(Fixture().folder.Resolver());
+    back.SetResolver(Fixture(st.range(0) != 0).folder.Resolver());
     for (auto _ : st) {
         TMemoryStream m;
         d.SaveToStream(m);
@@ -73,7 +81,7 @@ void BM_JfmSaveLoad(benchmark::State& st) {
         back.LoadFromStream(m);
     }
 }
-BENCHMARK(BM_JfmSaveLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JfmSaveLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // 10,000 ranges of 5 to 50 m over 100 km, four facilities.
 void FillRanges(TInterfereInfoList& l, int n) {

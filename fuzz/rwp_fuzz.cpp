@@ -1,5 +1,6 @@
-// Railway drawing projects (.RWP, viewer/railmodel ZimpData.h) and the
-// scene's platform block (PFormList.h): only read errors; a refused input
+// Railway drawing projects (.RWP, viewer/railmodel ZimpData.h), the
+// scene's platform block and the platform list's settings form
+// (PFormList.h, files unknown to the project): only read errors; a refused input
 // leaves what the reader held; a taken one saves, and that loads and saves
 // to the same bytes.
 #include "core/base/Stream.h"
@@ -12,6 +13,16 @@
 namespace {
 
 using namespace kel;
+
+// The settings form of the platform list: file names no project knows.
+struct TPFormSettings {
+    TRDPFormList List;
+    TPFormSettings() {
+        List.Resolver = [](const std::string&) { return nullptr; };
+    }
+    void SaveToStream(TStream& S) { List.SaveToStream(S); }
+    void LoadFromStream(TStream& S) { List.LoadFromStream(S); }
+};
 
 template <class T> std::vector<uint8_t> Saved(T& d) {
     TMemoryStream m;
@@ -51,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<uint8_t> input(data, data + size);
     Check<TZimpData>(input);
     Check<TRDPFormList>(input);
+    Check<TPFormSettings>(input);
     return 0;
 }
 
@@ -85,6 +97,11 @@ void Seeds(std::vector<std::string>& out) {
     TMemoryStream p;
     l.Road3DSaveToStream(p);
     out.emplace_back(p.Bytes().begin(), p.Bytes().end());
+    TMemoryStream names;
+    WriteValue(names, int32_t(2));
+    WriteString(names, std::string("a.JFM"));
+    WriteString(names, std::string(""));
+    out.emplace_back(names.Bytes().begin(), names.Bytes().end());
 }
 
 } // namespace kel::fuzz

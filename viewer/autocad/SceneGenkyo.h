@@ -24,6 +24,13 @@ public:
     std::vector<std::int32_t> GLLists() const override;
     std::vector<std::int32_t> TakeGLLists() override;
     void PutGLLists(const std::vector<std::int32_t>& Lists) override;
+    std::vector<std::string> CheckedNames() const override {
+        std::vector<std::string> names;
+        for (int i = 0; i < FList.Count(); ++i)
+            if (FList.GetItems(i).Checked())
+                names.push_back(FList.GetItems(i).Name());
+        return names;
+    }
     std::unique_ptr<IGenkyoListEdit> MakeGenkyoListEdit() override;
 
 private:

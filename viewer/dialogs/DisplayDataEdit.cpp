@@ -1,5 +1,6 @@
 #include "viewer/dialogs/DisplayDataEdit.h"
 
+#include "viewer/railmodel/PFormList.h"
 #include "viewer/roadmodel/PlanLibrary.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RDPlanFile.h"
@@ -72,6 +73,46 @@ TDisplayDataEdit::TDisplayDataEdit(TTeskAPE& Doc, IRDRouteInfoLoader* Loader, st
         FDrawings.push_back(dov.GetItems(i).DataFile());
     const TRDPlanFile& plan = Doc.RDPlanFile();
     FPlanSlope = {plan.FPlotNori, plan.FColorIdx, plan.FLayerIdx};
+    FPForms = std::make_unique<TRDPFormList>();
+    FPForms->Resolver = Doc.PFormList().Resolver;
+    Doc.PFormList().AssignTo(*FPForms);
+}
+
+TDisplayDataEdit::~TDisplayDataEdit() = default;
+
+int TDisplayDataEdit::AddPForm(TDataFileCtl* Ctl, std::string& Warning) {
+    Warning.clear();
+    if (!Ctl)
+        return -1;
+    if (FPForms->IndexOf(Ctl) >= 0) {
+        Warning = "登録済みのプラットホームデータです";
+        return -1;
+    }
+    const int i = FPForms->AddDataFileCtl(Ctl);
+    if (i < 0)
+        Warning = "プラットホームデータの読み込みに失敗しました";
+    return i;
+}
+
+int TDisplayDataEdit::DeletePForm(int Pos) {
+    if (Pos < 0 || Pos >= FPForms->Count())
+        return FPForms->Count() > 0 ? 0 : -1;
+    FPForms->Delete(Pos);
+    return FPForms->Count() == 0 ? -1 : std::min(Pos, FPForms->Count() - 1);
+}
+
+bool TDisplayDataEdit::MovePFormUp(int Pos) {
+    if (Pos <= 0 || Pos >= FPForms->Count())
+        return false;
+    FPForms->Exchange(Pos, Pos - 1);
+    return true;
+}
+
+bool TDisplayDataEdit::MovePFormDown(int Pos) {
+    if (Pos < 0 || Pos + 1 >= FPForms->Count())
+        return false;
+    FPForms->Exchange(Pos, Pos + 1);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -384,12 +425,31 @@ TDisplayDataEdit::TApplyResult TDisplayDataEdit::Apply(IDisplayDataWindow& Windo
             res.DrawingsChanged = true;
         }
 
+    // Platforms: the scene takes the dialog's list when the count differs,
+    // an entry moved or an entry is new.
+    TRDPFormList& pf = FDoc.PFormList();
+    bool pfDiffer = pf.Count() != FPForms->Count();
+    for (int i = 0; i < FPForms->Count(); ++i) {
+        const TDataFileCtl* c = FPForms->GetItems(i).DataFileCtl();
+        const int at = pf.IndexOf(c);
+        if (at < 0)
+            res.NewPForm = true;
+        if (at != i)
+            pfDiffer = true;
+    }
+    if (pfDiffer || res.NewPForm) {
+        FPForms->AssignTo(pf);
+        res.PFormsChanged = true;
+    }
+
     res.ChangedRoutes.assign(changed.begin(), changed.end());
-    if (res.RoutesChanged || res.TexturesChanged || res.DrawingsChanged || res.PlanChanged) {
+    if (res.RoutesChanged || res.TexturesChanged || res.DrawingsChanged || res.PlanChanged || res.NewPForm ||
+        res.PFormsChanged) {
         // Other images, plan data and drawings reach every route; a changed
         // route list alone only the routes refilled or new.
         const bool originMoved = routes.Count() > 0 && (routes.Items(0) != first || changed.count(0) > 0);
-        const bool all = res.PlanChanged || res.DrawingsChanged || imagesDiffer || originMoved;
+        const bool all =
+            res.PlanChanged || res.DrawingsChanged || imagesDiffer || originMoved || res.PFormsChanged;
         Window.RecreateRoutes(res.ChangedRoutes, all);
         Window.DoUpdateRouteList();
         if (res.NewRoute >= 0 && !res.ChangedRoutes.empty())

@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kel {
 
 class TTeskAPE;
+class TRDPFormList;
 class IPlanLinkSource;
 struct TDataFileCtl;
 namespace pln {
@@ -46,6 +48,7 @@ public:
     // The working copies of the document's routes, masters, images,
     // drawings and plan data; UserMasterFile empty: the default master file.
     TDisplayDataEdit(TTeskAPE& Doc, IRDRouteInfoLoader* Loader, std::string UserMasterFile = std::string());
+    ~TDisplayDataEdit();
     TDisplayDataEdit(const TDisplayDataEdit&) = delete;
     TDisplayDataEdit& operator=(const TDisplayDataEdit&) = delete;
 
@@ -62,6 +65,17 @@ public:
     TPlanSlope& PlanSlope() noexcept { return FPlanSlope; }
     // The data files of the placed drawings, in list order.
     std::vector<TDataFileCtl*>& Drawings() noexcept { return FDrawings; }
+
+    // ---- platforms (railway scenes): a copy of the scene's list
+    TRDPFormList& PForms() noexcept { return *FPForms; }
+    // Appends the platform of the data file; -1 with the warning "登録済みの
+    // プラットホームデータです" when it is listed, or "プラットホームデータの
+    // 読み込みに失敗しました" when it cannot be read or fails its check.
+    int AddPForm(TDataFileCtl* Ctl, std::string& Warning);
+    // The position to select after deleting (-1 for an empty list).
+    int DeletePForm(int Pos);
+    bool MovePFormUp(int Pos);
+    bool MovePFormDown(int Pos);
 
     // ---- the route list: positions count the listed entries only (the
     // intersection routes of plan data are not listed)
@@ -127,6 +141,8 @@ public:
         bool PlanChanged = false;
         bool TexturesChanged = false;
         bool DrawingsChanged = false;
+        bool PFormsChanged = false; // the scene took the dialog's platforms
+        bool NewPForm = false;      // among them one the scene did not have
         bool MasterSaved = false;
         bool Rebuilt = false; // false: only repainted
         int NewRoute = -1;    // the last route inserted
@@ -150,6 +166,7 @@ private:
     TRDIMGList FRDIMG;
     TPlanSlope FPlanSlope;
     std::vector<TDataFileCtl*> FDrawings;
+    std::unique_ptr<TRDPFormList> FPForms;
 };
 
 } // namespace kel

@@ -1,5 +1,9 @@
 #include "viewer/railmodel/ZimSettings.h"
 
+#include "alignment/Sorvan.h"
+#include "engine/controls/GdCellGrid.h"
+#include "engine/roaddata/OrvIpList.h"
+
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
@@ -686,6 +690,93 @@ void DefaultIpLabels(int Mode, int StartNo, std::vector<std::string>& List) {
         if (BlankLine(List[i]))
             List[i] = label;
     }
+}
+
+bool GetIpLineList(const TTeskSYU* Syu, std::vector<TTeskIPL2_DATA>& Rows) {
+    Rows.clear();
+    if (!Syu || !Syu->data || Syu->nn <= 0)
+        return false;
+    Rows.assign(static_cast<size_t>(Syu->nn) + 10, TTeskIPL2_DATA{});
+    TTeskIPL2 ipl{};
+    ipl.DATA = Rows.data();
+    const int32_t rc = orvSyuToIPL2(const_cast<TTeskSYU*>(Syu), &ipl);
+    const int n = std::clamp(ipl.ipnn, 0, static_cast<int>(Rows.size()));
+    if (rc == 0 && n >= 1) {
+        Rows.resize(static_cast<size_t>(n));
+        return true;
+    }
+    if (Syu->nn >= 2) {
+        Rows.resize(static_cast<size_t>(std::min(n, Syu->nn)));
+        return true;
+    }
+    Rows.clear();
+    return false;
+}
+
+void FillIpLabels(int Mode, const TTeskSYU* Syu, std::vector<std::string>& List) {
+    std::vector<TTeskIPL2_DATA> rows;
+    if (!GetIpLineList(Syu, rows))
+        return;
+    while (List.size() < rows.size() + 2)
+        List.emplace_back();
+    DefaultIpLabels(Mode, Syu->SyuNameRule.StartIPNo, List);
+}
+
+void MakeIpLabelList(const std::string& AraFileName, const TTeskSYU* Syu, std::vector<std::string>& List,
+                     int Mode) {
+    LoadIpLabelList(AraFileName, List);
+    if (Syu && Syu->nn >= 1)
+        FillIpLabels(Mode, Syu, List);
+}
+
+void BuildIpFigGrids(std::vector<TIpFigTable>& List, double w0, double w1, double h, int KetaXY, int KetaPara,
+                     int KetaLen, int KetaAngle, TPlnIpFigItems PlotItems, const TTeskSYU* Syu,
+                     const std::string& SyuComment, const std::string& AraFileName) {
+    if (!Syu || Syu->nn <= 0 || !Syu->data)
+        return;
+    TIPList ips;
+    std::vector<std::string> labels;
+    MakeIpLabelList(AraFileName, Syu, labels, 1);
+    ips.StartIP = Syu->SyuNameRule.StartIPNo;
+    ips.SKeta_XY = KetaXY;
+    ips.SKeta_Para = KetaPara;
+    ips.SKeta_Len = KetaLen;
+    ips.SKeta_Angle = KetaAngle;
+    ips.Init(Syu, SyuComment);
+    ips.SetIPNameList(labels);
+    ips.VisibleAraComment = (PlotItems & pifTitle) != 0;
+    ips.VisibleBorder = (PlotItems & pifBorder) != 0;
+    std::vector<int> idx;
+    ips.zim4_GetIdxList(idx);
+    for (int i : idx) {
+        if (i < 0 || i >= ips.Count())
+            continue;
+        TGdCellGrid grid;
+        if (!ips.GetItems(i)->MakeIpFigRR(grid))
+            continue;
+        TIpFigTable t;
+        t.ColCount = grid.ColCount();
+        t.RowCount = grid.RowCount();
+        for (int r = 0; r < t.RowCount; ++r)
+            for (int c = 0; c < t.ColCount; ++c)
+                t.Cells.push_back(grid.GetOrgCells(c, r).StrValue());
+        for (int c = 0; c < t.ColCount; ++c)
+            t.ColWidth.push_back(c % 2 == 0 ? w0 : w1);
+        t.RowHeight.assign(static_cast<size_t>(t.RowCount), h);
+        List.push_back(std::move(t));
+    }
+}
+
+void TZimIpFigItem::PlotIpList(IPlotIpFigCanvas& Canvas, const TCSXFSetLAYERS& APlotLayers, int SxfNo,
+                               TPlnIpFigItems PlotItems, const TTeskSYU* lpAra, const std::string& SyuComment,
+                               const std::string& AraFileName, double x, double y, double Angle,
+                               double mmFact) const {
+    double w0 = 0, w1 = 0, h = 0;
+    CellSizes(w0, w1, h);
+    std::vector<TIpFigTable> tables;
+    BuildIpFigGrids(tables, w0 * mmFact, w1 * mmFact, h * mmFact, 6, 6, 6, 6, PlotItems, lpAra, SyuComment,
+                    AraFileName);
+    PlotTables(Canvas, APlotLayers, SxfNo, tables, x, y, Angle, mmFact);
 }
 
 } // namespace kel

@@ -8,6 +8,7 @@
 // Every record writes the TPlotInfoBase name first. Reserved tails are
 // written as zeros and dropped on reading; counts read from a stream are
 // checked against the bytes left before anything is sized by them.
+#include "core/records/TeskSyu.h"
 #include "engine/roaddata/RppData.h"
 #include "engine/sxf/SxfConst.h"
 #include "viewer/railmodel/PlotInfo.h"
@@ -234,6 +235,13 @@ public:
                     std::vector<TIpFigTable>& Tables, double x, double y, double Angle, double mmFact) const;
     // Column widths w0 (even), w1 (odd) and row height h in paper millimetres.
     void CellSizes(double& w0, double& w1, double& h) const;
+    // The IP tables of the alignment drawn from (x, y) on along Angle:
+    // built from its IP line with the labels of its ".AIP" file (numbers
+    // alone by default), six digits throughout; nothing for an alignment
+    // without main points.
+    void PlotIpList(IPlotIpFigCanvas& Canvas, const TCSXFSetLAYERS& APlotLayers, int SxfNo,
+                    TPlnIpFigItems PlotItems, const TTeskSYU* lpAra, const std::string& SyuComment,
+                    const std::string& AraFileName, double x, double y, double Angle, double mmFact) const;
 
     uint32_t Flags = 0;
     TCSXFSetLAYERS Layers;
@@ -247,5 +255,19 @@ void LoadIpLabelList(const std::string& AraFileName, std::vector<std::string>& L
 // empty after trimming (blanks up to U+0020 and U+3000) take "BP", the
 // numbers from StartNo, and "EP" on the last line.
 void DefaultIpLabels(int Mode, int StartNo, std::vector<std::string>& List);
+// The IP line of the alignment (main points plus room for 10 rows); false
+// for no alignment or fewer than two main points when the line fails.
+bool GetIpLineList(const TTeskSYU* Syu, std::vector<TTeskIPL2_DATA>& Rows);
+// Lines appended up to the IP count plus the start and end points, then
+// the default labels of the alignment's IP numbering.
+void FillIpLabels(int Mode, const TTeskSYU* Syu, std::vector<std::string>& List);
+// The ".AIP" labels, filled for an alignment with main points.
+void MakeIpLabelList(const std::string& AraFileName, const TTeskSYU* Syu, std::vector<std::string>& List,
+                     int Mode);
+// One table per IP of the alignment (even columns w0 wide, odd ones w1,
+// rows h high); none for an alignment without main points.
+void BuildIpFigGrids(std::vector<TIpFigTable>& List, double w0, double w1, double h, int KetaXY, int KetaPara,
+                     int KetaLen, int KetaAngle, TPlnIpFigItems PlotItems, const TTeskSYU* Syu,
+                     const std::string& SyuComment, const std::string& AraFileName);
 
 } // namespace kel

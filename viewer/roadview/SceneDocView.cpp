@@ -39,6 +39,8 @@ TRDModelKind KindOf(TLightClass c) {
 } // namespace
 
 void OpenSceneFile(TTeskAPE& Doc, const std::string& FileName, TSceneExtent& Extent) {
+    // Platforms of a scene file are drawn as read, never rebuilt.
+    Doc.PFormList().IsViewerMode = true;
     Doc.Road3DLoadFromFile(FileName);
     TRDRouteList* routes = Doc.RouteList();
     routes->SetIsViewerMode(true);
@@ -55,6 +57,7 @@ void RecreateSceneObjects(TTeskAPE& Doc, const TPointX& Origin, bool Rebuild, TD
     Doc.Drawings().RecreateObj(Rebuild, DrawType);
     if (ISceneGenkyo* g = Doc.Genkyo())
         g->RecreateObj(Rebuild, DrawType);
+    Doc.PFormList().RecreateObj(Rebuild, false, DrawType);
 }
 
 namespace {
@@ -98,6 +101,14 @@ void CallSceneLists(const TTeskAPE& Doc, const std::string& Prop) {
         for (const std::int32_t id : g->GLLists())
             if (id != 0)
                 glCallList(static_cast<GLuint>(id));
+    // Every platform carries the one platform name (in its lists).
+    const TRDPFormList& pf = Doc.PFormList();
+    if (Prop == "GLList_PFORM" || Prop == "GLList_PFORM_EDGE")
+        for (int i = 0; i < pf.Count(); ++i) {
+            const TPFromData& p = pf.GetItems(i);
+            if (const std::int32_t id = Prop == "GLList_PFORM" ? p.GLList_PFORM() : p.GLList_PFORM_EDGE())
+                glCallList(static_cast<GLuint>(id));
+        }
     // Placed and plan-linked drawings are named apart from the routes (a
     // pick on them is no route's).
     TTeskAPE& doc = const_cast<TTeskAPE&>(Doc);
@@ -170,6 +181,14 @@ void TOffscreenSceneLists::Build(TTeskAPE& Doc, TDrawType DrawType, double LWFac
         FGenkyoTaken = true;
         g->RecreateObj(false, DrawType);
     }
+    TRDPFormList& pf = Doc.PFormList();
+    for (int i = 0; i < pf.Count(); ++i) {
+        TPFromData& p = pf.GetItems(i);
+        if (!p.GLPanel())
+            continue;
+        FSavedPForm.emplace_back(&p, p.TakeGLLists());
+        p.MakeGLObject(DrawType);
+    }
 }
 
 void TOffscreenSceneLists::Free(TTeskAPE& Doc) {
@@ -202,6 +221,17 @@ void TOffscreenSceneLists::Free(TTeskAPE& Doc) {
         g->PutGLLists(FSavedGenkyo);
     FSavedGenkyo.clear();
     FGenkyoTaken = false;
+    TRDPFormList& pf = Doc.PFormList();
+    for (auto& [p, ids] : FSavedPForm) {
+        bool present = false;
+        for (int i = 0; i < pf.Count() && !present; ++i)
+            present = &pf.GetItems(i) == p;
+        if (!present)
+            continue;
+        p->FreeGLLists();
+        p->PutGLLists(ids);
+    }
+    FSavedPForm.clear();
 }
 
 } // namespace kel

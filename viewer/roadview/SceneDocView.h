@@ -17,6 +17,7 @@
 namespace kel {
 
 class TTeskAPE;
+class TPFromData;
 
 // Reads the scene (the document unchanged on failure), switches its routes
 // to viewer mode and enlarges Extent by what they hold.
@@ -46,13 +47,16 @@ public:
     // line-width factor).
     void Build(TTeskAPE& Doc, TDrawType DrawType, double LWFactor = 1.0);
     void Free(TTeskAPE& Doc);
-    bool Built() const noexcept { return !FSaved.empty() || !FSavedDov.empty() || FGenkyoTaken; }
+    bool Built() const noexcept {
+        return !FSaved.empty() || !FSavedDov.empty() || FGenkyoTaken || !FSavedPForm.empty();
+    }
 
 private:
     std::vector<std::pair<TRDRoute*, TRDRoute::TGLListSet>> FSaved;
     std::vector<std::pair<TRDDOVData*, std::array<std::int32_t, 6>>> FSavedDov;
     std::vector<std::int32_t> FSavedGenkyo;
     bool FGenkyoTaken = false;
+    std::vector<std::pair<TPFromData*, std::array<std::int32_t, 2>>> FSavedPForm;
 };
 
 } // namespace kel

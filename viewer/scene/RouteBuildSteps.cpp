@@ -121,7 +121,10 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
         MakeOfkPitch(C.Route, C.Route.OfkPitchModel, C.Route.OfkPitchTextModel, C.Route.MstGetter(), src,
                      flags);
     });
-    T.SetStep(I::MakeRomen, [](TRouteBuildContext& C) {
+    // One procedure for the road surface and, on railway routes, the
+    // formation level (its widths the widened formation block of the
+    // route's track).
+    auto romen = [](TRouteBuildContext& C) {
         if (!C.Info || !C.StaList)
             return;
         TRomenStepOptions opt;
@@ -132,7 +135,9 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
         }
         opt.Outlines = &C.Route.RomenAreas;
         MakeRomen(C.Route, *C.Model, *C.Info, *C.StaList, opt);
-    });
+    };
+    T.SetStep(I::MakeRomen, romen);
+    T.SetStep(I::MakeKimen, romen);
     T.SetStep(I::MakeWhiteLine, [](TRouteBuildContext& C) {
         if (!C.Info || !C.StaList || !C.Info->OfkHei)
             return;

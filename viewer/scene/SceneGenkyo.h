@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kel {
@@ -37,6 +38,9 @@ public:
     // put back, the lists compiled meanwhile freed in the current context.
     virtual std::vector<std::int32_t> TakeGLLists() = 0;
     virtual void PutGLLists(const std::vector<std::int32_t>& Lists) = 0;
+    // The names of the checked objects, in list order (the facilities a
+    // railway drive stops at).
+    virtual std::vector<std::string> CheckedNames() const { return {}; }
 };
 
 using TSceneGenkyoFactory =

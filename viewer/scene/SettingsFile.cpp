@@ -210,8 +210,14 @@ void TTeskAPE::SaveToStream(TStream& Stream) {
         else
             WriteKeptOrEmptyList(S, FKeptChunks.HasGenInfo, FKeptChunks.GenInfo);
     });
-    WriteChunk(Stream, kAPEChunkPlatforms,
-               [&](TStream& S) { WriteKeptOrEmptyList(S, FKeptChunks.HasPlatforms, FKeptChunks.Platforms); });
+    // The platforms by their file names; a chunk this program could not read
+    // travels unchanged while the scene has no platforms of its own.
+    WriteChunk(Stream, kAPEChunkPlatforms, [&](TStream& S) {
+        if (FPFormList->Count() > 0 || !FKeptChunks.HasPlatforms)
+            FPFormList->SaveToStream(S);
+        else
+            WriteKeptOrEmptyList(S, true, FKeptChunks.Platforms);
+    });
     WriteChunk(Stream, kAPEChunkMaster, [&](TStream& S) { FRDMST->SaveToStream(S); });
     WriteChunk(Stream, kAPEChunkTextures, [&](TStream& S) { FRDIMG->SaveToStream(S); });
     FMSTtime = TRDMST::GetRoadMstTime(TRDMST::DefaultFileName());
@@ -281,6 +287,7 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
     std::optional<std::vector<std::uint8_t>> genFlags;
     std::optional<std::vector<std::uint8_t>> drawings;
     std::function<void()> genInfo;
+    std::optional<TRDPFormList> platforms;
     while (BytesLeft(Stream) >= 8) {
         std::int32_t tag = 0, size = 0;
         ReadValue(Stream, tag);
@@ -298,10 +305,23 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
             if (FGenkyo)
                 genInfo = FGenkyo->ReadGenInfo(chunk);
             break;
-        case kAPEChunkPlatforms:
-            kept.Platforms = chunk.Bytes();
-            kept.HasPlatforms = true;
+        case kAPEChunkPlatforms: {
+            // Read by their file names; a list that does not read is kept
+            // as its bytes.
+            platforms.emplace(FGLPanel, &FOrgPoint);
+            platforms->Resolver = FPFormList->Resolver;
+            platforms->IsViewerMode = FPFormList->IsViewerMode;
+            try {
+                platforms->LoadFromStream(chunk);
+                kept.Platforms.clear();
+                kept.HasPlatforms = false;
+            } catch (const EKelError&) {
+                platforms.reset();
+                kept.Platforms = chunk.Bytes();
+                kept.HasPlatforms = true;
+            }
             break;
+        }
         case kAPEChunkMaster:
             mst = std::make_unique<TRDMST>();
             mst->LoadFromStream(chunk);
@@ -363,6 +383,8 @@ void TTeskAPE::LoadFromStream(TStream& Stream) {
     if (plnName)
         FPlnFileName = *plnName;
     FKeptChunks = std::move(kept);
+    if (platforms)
+        FPFormList->TakeOver(*platforms);
     // The existing ground as the CAD host offers it now, with the choices
     // the file names.
     if (FGenkyo) {

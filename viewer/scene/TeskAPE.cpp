@@ -1,5 +1,6 @@
 #include "viewer/scene/TeskAPE.h"
 
+#include "viewer/scene/PlatformModels.h"
 #include "viewer/scene/RouteBuild.h"
 #include "viewer/scene/StructureSteps.h"
 #include "viewer/scene3d/RDIMGList.h"
@@ -30,6 +31,8 @@ TTeskAPE::TTeskAPE(TGLPanelBase* AGLPanel) : FGLPanel(AGLPanel) {
     FRDMST = std::make_unique<TRDMST>();
     FRDIMG = std::make_unique<TRDIMGList>();
     FDrawings = std::make_unique<TSceneDrawings>(*this, AGLPanel, &FOrgPoint);
+    FPFormList = std::make_unique<TRDPFormList>(AGLPanel, &FOrgPoint);
+    InstallPlatformBuilders();
     // Bridge and tunnel solids cut the ground meshes of the placed drawings.
     if (TRouteBuildDriver* d = FRouteList->BuildDriver())
         d->SetGroundMeshes([this] { return DovGroundMeshes(RDDovList()); });
@@ -124,7 +127,7 @@ void TTeskAPE::Clear() {
     FRDIMG->Clear();
     FOption.MakerColor = 0x0000FF;
     FOption.DovColor = 0x64C800;
-    FPlatformBlock.clear();
+    FPFormList->Clear();
     FKeptChunks = {};
     FPlnFileName.clear();
     FMSTtime = {};
@@ -140,11 +143,14 @@ void TTeskAPE::InitOrgPoint() {
     TPointX p;
     if (FRouteList->GetOrgPoint(p))
         FOrgPoint = p;
+    else if (FPFormList->GetOrgPoint(p))
+        FOrgPoint = p;
 }
 
 void TTeskAPE::OffsetModelAll(std::int8_t AValue) {
     FRouteList->OffsetModelAll(AValue);
     FDrawings->OffsetModelAll(AValue);
+    FPFormList->OffsetModelAll(AValue);
     if (FGenkyo)
         FGenkyo->OffsetModelAll(AValue);
 }
@@ -206,6 +212,8 @@ void TTeskAPE::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TD
         each(DrawItems(diSign), &TRDRouteData::PlotSign);
     if (FOption.PlotRamp)
         each(DrawItems(diRamp, diZebra, diNose), &TRDRouteData::PlotRamp);
+    if (FOption.PlotPlatform)
+        FPFormList->DrawGLObject(OutputMode, DxfType, Dov, dt, DrawItems(diPForm), 1.0);
     FDrawings->DrawGLObject(OutputMode, DxfType, Dov, dt, FOption.PlotNori);
 }
 
@@ -224,6 +232,17 @@ void TTeskAPE::Road3DSaveToStream(TStream& Stm) {
                 L.OffsetModelAll(-1);
         }
     } back{*FRouteList, shifted};
+    const bool pfShifted = FPFormList->ModelsShifted();
+    if (pfShifted)
+        FPFormList->OffsetModelAll(+1);
+    struct TPfBack {
+        TRDPFormList& L;
+        bool on;
+        ~TPfBack() {
+            if (on)
+                L.OffsetModelAll(-1);
+        }
+    } pfBack{*FPFormList, pfShifted};
     TRoad3DHead head{};
     std::memcpy(head.MagicNumber, kRoad3DMagic, 8);
     head.Major = kRoad3DMajor;
@@ -232,10 +251,7 @@ void TTeskAPE::Road3DSaveToStream(TStream& Stm) {
     WriteBlock(Stm, [&](TStream& S) {
         WriteBlock(S, [&](TStream& B) { FRDIMG->SaveToStream(B); });
         FRouteList->Road3DSaveToStream(S);
-        WriteBlock(S, [&](TStream& B) {
-            if (!FPlatformBlock.empty())
-                B.WriteBuffer(FPlatformBlock.data(), static_cast<int64_t>(FPlatformBlock.size()));
-        });
+        WriteBlock(S, [&](TStream& B) { FPFormList->Road3DSaveToStream(B); });
         WriteBlock(S, [&](TStream& B) { FDrawings->Road3DSavePlnLink(B); });
         WriteBlock(S, [&](TStream& B) { FDrawings->Road3DSaveDov(B); });
         WriteBlock(S, [&](TStream& B) { FDrawings->Road3DSavePlan(B); });
@@ -254,15 +270,15 @@ void TTeskAPE::Road3DLoadFromStream(TStream& Stm) {
     img.SetSearchFolders(FRDIMG->SearchFolders());
     TRDRouteList routes(FGLPanel, &FOrgPoint, this);
     routes.SetRDIMG(&img);
-    std::vector<std::uint8_t> platforms;
+    TRDPFormList platforms(FGLPanel, &FOrgPoint);
+    platforms.IsViewerMode = FPFormList->IsViewerMode;
     auto drawings = std::make_unique<TSceneDrawings>(*this, FGLPanel, &FOrgPoint);
     ReadBlockStrict(Stm, [&](TStream& S) {
         ReadBlockStrict(S, [&](TStream& B) { img.LoadFromStream(B); });
         routes.Road3DLoadFromStream(S);
-        // Platforms have no reader here: their block is kept whole. A file
-        // may end before the later blocks.
+        // A file may end before the later blocks.
         if (BytesLeft(S) > 0)
-            ReadBlockStrict(S, [&](TStream& B) { platforms = ReadRestOfStream(B); });
+            ReadBlockStrict(S, [&](TStream& B) { platforms.Road3DLoadFromStream(B); });
         if (BytesLeft(S) > 0)
             ReadBlockStrict(S, [&](TStream& B) { drawings->Road3DLoadPlnLink(B); });
         if (BytesLeft(S) > 0)
@@ -277,7 +293,7 @@ void TTeskAPE::Road3DLoadFromStream(TStream& Stm) {
     FRouteList->SetRDIMG(FRDIMG.get());
     for (int i = 0; i < FRouteList->Count(); ++i)
         FRouteList->Items(i)->SetRDIMG(FRDIMG.get());
-    FPlatformBlock.swap(platforms);
+    FPFormList->TakeOver(platforms);
     // The hooks set on the document's lists stay with it.
     drawings->RouteInnerPolygons = std::move(FDrawings->RouteInnerPolygons);
     drawings->BuildPlanSlopes = std::move(FDrawings->BuildPlanSlopes);

@@ -8,6 +8,7 @@
 #include "viewer/scene/SettingsFile.h"
 
 #include "engine/drawing/BrelPoint.h"
+#include "viewer/railmodel/PFormList.h"
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDTypes.h"
 
@@ -112,7 +113,8 @@ public:
     void SetPlnFileName(const std::string& s) { FPlnFileName = s; }
 
     // ---- origin and models
-    // (0, 0, 0), then the route list's origin when it has one.
+    // (0, 0, 0), then the route list's origin when it has one, else the
+    // first platform's.
     void InitOrgPoint();
     void Road3DInitOrgPoint(const TPointX& Pnt) noexcept { FOrgPoint = Pnt; }
     void OffsetModelAll(std::int8_t AValue);
@@ -135,8 +137,9 @@ public:
     // Texture files are then also looked for in the scene file's folder.
     void Road3DLoadFromFile(const std::string& szFile);
 
-    // Block 3 of the scene block (platforms) as read; written back unchanged.
-    const std::vector<std::uint8_t>& PlatformBlock() const noexcept { return FPlatformBlock; }
+    // The scene's platforms (block 3 of the scene block).
+    TRDPFormList& PFormList() noexcept { return *FPFormList; }
+    const TRDPFormList& PFormList() const noexcept { return *FPFormList; }
 
     // ---- settings file (SettingsFile.cpp)
     // Writes the settings file: the Reserved bytes of the options are zeroed
@@ -173,7 +176,7 @@ private:
     std::string FPlnFileName;
     TPointX FOrgPoint;
     TGLPanelBase* FGLPanel = nullptr;
-    std::vector<std::uint8_t> FPlatformBlock;
+    std::unique_ptr<TRDPFormList> FPFormList;
     std::unique_ptr<TSceneDrawings> FDrawings;
 
     TAPEKeptChunks FKeptChunks;

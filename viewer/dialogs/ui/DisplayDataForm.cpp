@@ -3,6 +3,7 @@
 #include "viewer/dialogs/ViewDialogs.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/ImageCheckForm.h"
+#include "viewer/railmodel/PFormList.h"
 #include "viewer/roadmodel/RDRouteInfo.h"
 #include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/RDMST.h"
@@ -77,6 +78,8 @@ TTeskRD10Form::TTeskRD10Form(QWidget* Owner, TDisplayDataEdit& Edit, IDisplayDat
     lay->addWidget(PageCtlRoot);
     BuildRouteTab();
     BuildAptTab();
+    if (!FRoadMode)
+        BuildPFormTab();
     if (!FRoadMode && FHost.Genkyo)
         BuildGenkyoTab();
     BuildNoriTab();
@@ -394,6 +397,161 @@ void TTeskRD10Form::BuildAptTab() {
                               TabApt));
     connect(BtnAddAPT, &QPushButton::clicked, this, [this] { BtnAddAPTClick(); });
     connect(BtnDelAPT, &QPushButton::clicked, this, [this] { BtnDelAPTClick(); });
+}
+
+void TTeskRD10Form::BuildPFormTab() {
+    TabPForm = new QWidget(PageCtlRoot);
+    TabPForm->setObjectName("TabPForm");
+    PageCtlRoot->addTab(TabPForm, Q("プラットホーム選択"));
+    auto* lay = new QHBoxLayout(TabPForm);
+    auto* left = new QVBoxLayout;
+    lstPForm = new QListWidget(TabPForm);
+    lstPForm->setObjectName("lstPForm");
+    left->addWidget(lstPForm);
+    auto* row = new QHBoxLayout;
+    btnAddPForm = new QPushButton(Q("追加(&A)"), TabPForm);
+    btnDelPForm = new QPushButton(Q("削除(&D)"), TabPForm);
+    btnUpPForm = new QPushButton(Q("↑"), TabPForm);
+    btnDownPForm = new QPushButton(Q("↓"), TabPForm);
+    for (QPushButton* b : {btnAddPForm, btnDelPForm, btnUpPForm, btnDownPForm}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    left->addLayout(row);
+    lay->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    lblPFormType = new QLabel(TabPForm);
+    lblPFormType->setObjectName("lblPFormType");
+    right->addWidget(lblPFormType);
+    // Column 0 the group title over its rows, 1 the row titles, 2 the content.
+    auto grid = [&](const char* name,
+                    const std::vector<std::pair<const char*, std::vector<const char*>>>& groups) {
+        int rows = 0;
+        for (const auto& g : groups)
+            rows += static_cast<int>(g.second.size());
+        auto* t = new QTableWidget(rows, 3, TabPForm);
+        t->setObjectName(name);
+        t->setHorizontalHeaderLabels({QString(), QString(), Q("内容")});
+        t->verticalHeader()->hide();
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setColumnWidth(0, 24);
+        t->setColumnWidth(1, 120);
+        t->setColumnWidth(2, 400);
+        int r = 0;
+        for (const auto& [title, items] : groups) {
+            t->setItem(r, 0, new QTableWidgetItem(Q(title)));
+            t->setSpan(r, 0, static_cast<int>(items.size()), 1);
+            for (const char* item : items) {
+                t->setItem(r, 1, new QTableWidgetItem(Q(item)));
+                t->setItem(r, 2, new QTableWidgetItem);
+                ++r;
+            }
+        }
+        right->addWidget(t);
+        return t;
+    };
+    gridPFormTan =
+        grid("gridPFormTan",
+             {{"主\n線\n形", {"コメント", "ファイル名", "測点範囲", "プラットホーム範囲", "位置"}}});
+    gridPFormShima =
+        grid("gridPFormShima", {{"主\n線\n形", {"コメント", "ファイル名", "測点範囲", "プラットホーム範囲"}},
+                                {"副\n線\n形", {"コメント", "ファイル名", "測点範囲"}}});
+    lay->addLayout(right, 2);
+    connect(lstPForm, &QListWidget::currentRowChanged, this, [this](int row) { DispDataPForm(row); });
+    connect(btnAddPForm, &QPushButton::clicked, this, [this] { btnAddPFormClick(); });
+    connect(btnDelPForm, &QPushButton::clicked, this, [this] { btnDelPFormClick(); });
+    connect(btnUpPForm, &QPushButton::clicked, this, [this] { btnUpPFormClick(); });
+    connect(btnDownPForm, &QPushButton::clicked, this, [this] { btnDownPFormClick(); });
+    for (QPushButton* b : {btnAddPForm, btnDelPForm, btnUpPForm, btnDownPForm})
+        b->setEnabled(!FHost.EditLock);
+    Update_lstPForm(0);
+}
+
+void TTeskRD10Form::Update_lstPForm(int Select) {
+    if (!lstPForm)
+        return;
+    const TRDPFormList& l = FEdit.PForms();
+    {
+        const QSignalBlocker block(lstPForm);
+        lstPForm->clear();
+        for (int i = 0; i < l.Count(); ++i)
+            lstPForm->addItem(Q(l.Names(i)));
+        if (l.Count() > 0)
+            lstPForm->setCurrentRow(std::clamp(Select, 0, l.Count() - 1));
+    }
+    DispDataPForm(lstPForm->currentRow());
+}
+
+void TTeskRD10Form::DispDataPForm(int PFormIdx) {
+    if (!lstPForm)
+        return;
+    TRDPFormList& l = FEdit.PForms();
+    if (PFormIdx < 0 || PFormIdx >= l.Count()) {
+        lblPFormType->clear();
+        gridPFormTan->hide();
+        gridPFormShima->hide();
+        return;
+    }
+    TJpmData& d = l.GetItems(PFormIdx).PForm();
+    const bool island = d.PF_TYPE() == 1;
+    lblPFormType->setText(Q("種別:") + Q(island ? "島式" : "単式"));
+    QTableWidget* g = island ? gridPFormShima : gridPFormTan;
+    gridPFormTan->setVisible(!island);
+    gridPFormShima->setVisible(island);
+    auto sta = [](double v) { return QString::number(v, 'f', 6); };
+    auto range = [&](double a, double b) { return sta(a) + Q(" ～ ") + sta(b); };
+    auto path = [](TRailRoad& L) {
+        const TDataFileCtl* c = L.DataFileCtl();
+        return Q(EscapeBackslash(c && c->lpName ? Utf16ToUtf8(c->lpName) : std::string()));
+    };
+    auto put = [&](int r, const QString& t) { g->item(r, 2)->setText(t); };
+    TRailRoad& A = d.ALine();
+    put(0, Q(A.Name()));
+    put(1, path(A));
+    put(2, range(A.SyuSSta(), A.SyuESta()));
+    put(3, range(A.SSta(), A.ESta()));
+    if (island) {
+        TRailRoad& B = d.BLine();
+        put(4, Q(B.Name()));
+        put(5, path(B));
+        put(6, range(B.SyuSSta(), B.SyuESta()));
+    } else {
+        put(4, Q(A.PF_Posi() != 0 ? "右" : "左"));
+    }
+}
+
+void TTeskRD10Form::btnAddPFormClick() {
+    if (FHost.EditLock || !FHost.SelectDataFile)
+        return;
+    TDataFileCtl* ctl = FHost.SelectDataFile("プラットホームデータ選択", 16);
+    if (!ctl)
+        return;
+    std::string warning;
+    const int i = FEdit.AddPForm(ctl, warning);
+    if (i < 0) {
+        if (FHost.Warn && !warning.empty())
+            FHost.Warn(warning, FEdit.PForms().IndexOf(ctl) >= 0 ? "警告" : "エラー");
+        return;
+    }
+    Update_lstPForm(i);
+}
+
+void TTeskRD10Form::btnDelPFormClick() {
+    if (FHost.EditLock || !lstPForm || lstPForm->currentRow() < 0)
+        return;
+    Update_lstPForm(FEdit.DeletePForm(lstPForm->currentRow()));
+}
+
+void TTeskRD10Form::btnUpPFormClick() {
+    const int i = lstPForm ? lstPForm->currentRow() : -1;
+    if (!FHost.EditLock && FEdit.MovePFormUp(i))
+        Update_lstPForm(i - 1);
+}
+
+void TTeskRD10Form::btnDownPFormClick() {
+    const int i = lstPForm ? lstPForm->currentRow() : -1;
+    if (!FHost.EditLock && FEdit.MovePFormDown(i))
+        Update_lstPForm(i + 1);
 }
 
 namespace {

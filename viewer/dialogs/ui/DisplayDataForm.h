@@ -154,6 +154,23 @@ public:
     QLabel* MesLabelMst1 = nullptr;
     QLabel* MesLabelMst2 = nullptr;
     QListWidget* lstApt = nullptr;
+    // The platforms tab (railway scenes): the platforms of the scene in
+    // display order, and the shown one's kind and lines.
+    QWidget* TabPForm = nullptr;
+    QListWidget* lstPForm = nullptr;
+    QPushButton* btnAddPForm = nullptr;
+    QPushButton* btnDelPForm = nullptr;
+    QPushButton* btnUpPForm = nullptr;
+    QPushButton* btnDownPForm = nullptr;
+    QLabel* lblPFormType = nullptr;
+    QTableWidget* gridPFormTan = nullptr;
+    QTableWidget* gridPFormShima = nullptr;
+    void btnAddPFormClick();
+    void btnDelPFormClick();
+    void btnUpPFormClick();
+    void btnDownPFormClick();
+    void Update_lstPForm(int Select);
+    void DispDataPForm(int PFormIdx);
     // The existing-ground tab: the objects with their check marks, and the
     // selected one's colour mode, colour and interference colour.
     QListWidget* lstGenkyo = nullptr;
@@ -182,6 +199,7 @@ private:
     void BuildAptTab();
     void BuildGenkyoTab();
     int bkGenIdx = -1;
+    void BuildPFormTab();
     void BuildNoriTab();
     void UpdateLstRoute();
     void UpdateLstApt();

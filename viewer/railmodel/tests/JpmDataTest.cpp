@@ -89,6 +89,39 @@ TEST_F(JpmDoc, CheckMessagesStayInTheDocument) {
     EXPECT_DOUBLE_EQ(d->BLine().ESta(), 85);
 }
 
+TEST_F(JpmDoc, TwoEdgesBetweenConcentricCurvedTracks) {
+    // A curving right with radius 400, B 6 m to its right on the inside
+    // (radius 394): every section finds B 6 m across A's normal, at the
+    // station scaled by the radii, and the platform's solids build.
+    const testing::Pose p{0, 0, 0};
+    const std::string ca = folder.AddArc("CA", p, 400, 300);
+    const std::string cb = folder.AddArc("CB", testing::Offset(p, 6), 394, 300 * 394.0 / 400.0);
+    TJpmData d;
+    d.SetResolver(folder.Resolver());
+    d.init();
+    d.SetPF_TYPE(1);
+    ASSERT_TRUE(d.ALine().LoadFromDataFileCtl(folder.Ctl(ca)));
+    ASSERT_TRUE(d.BLine().LoadFromDataFileCtl(folder.Ctl(cb)));
+    d.ALine().SetSSta(50);
+    d.ALine().SetESta(250);
+    d.ALine().SetdPit(10);
+    d.BLine().SetdPit(10);
+    ASSERT_TRUE(d.Calc()) << d.ERRMes();
+    EXPECT_EQ(d.A_Posi(), 1);
+    const TPlatDList& l = d.PlatDList();
+    ASSERT_GE(l.Count(), 21);
+    for (int i = 0; i < l.Count(); ++i) {
+        const TPlatDData& q = l.GetItem(i);
+        const double dx = q.BPlatD[0].Xyd.xc - q.APlatD.Xyd.xc, dy = q.BPlatD[0].Xyd.yc - q.APlatD.Xyd.yc;
+        EXPECT_NEAR(std::hypot(dx, dy), 6, 1e-3) << q.A_STA();
+        EXPECT_NEAR(q.B_STA(), q.A_STA() * 394.0 / 400.0, 1e-3) << q.A_STA();
+        EXPECT_GE(q.Poly3D.Count(), 8);
+    }
+    TZimAcisSection slab, base;
+    ASSERT_TRUE(MakePFormAcis(slab, base, &d));
+    EXPECT_GT(slab.BodyCount(), 0);
+}
+
 TEST_F(JpmDoc, TwoEdgeSidesAndRangeOfLineB) {
     auto d = Make(1, 150, 2); // reversed range, exchanged by the check
     ASSERT_TRUE(d->ChkData()) << d->ERRMes();

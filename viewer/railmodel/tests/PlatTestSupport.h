@@ -54,9 +54,18 @@ public:
     // towards east), stations 0 .. len, profile flat at height z.
     std::string AddStraight(const std::string& name, double x, double y, double adir, double len,
                             double z = 10) {
+        return AddLine(name, {x, y, adir}, {testing::Straight(len)}, len, z);
+    }
+    // A circular arc of signed radius r (positive turning right) from the
+    // pose, stations 0 .. len, flat at height z.
+    std::string AddArc(const std::string& name, testing::Pose start, double r, double len, double z = 10) {
+        return AddLine(name, start, {testing::Arc(r, len)}, len, z);
+    }
+    std::string AddLine(const std::string& name, testing::Pose start, const std::vector<testing::Elem>& elems,
+                        double len, double z) {
         const std::string file = (dir / (name + ".ARA")).string();
         auto a = std::make_unique<testing::TestAlignment>();
-        a->Build({x, y, adir}, 0, {testing::Straight(len)});
+        a->Build(start, 0, elems);
         EXPECT_TRUE(TeskSYU_WriteFile(file, a->syu));
         TTeskJSF_DATA pts[2] = {};
         pts[0].sta = 0;

@@ -6,6 +6,8 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include "alignment/tests/SorvanTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -347,6 +349,61 @@ TEST(IpLabels, AipFileBesideTheAlignment) {
     }
     LoadIpLabelList(ara, l);
     EXPECT_EQ(l, (std::vector<std::string>{"甲", "乙"}));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(IpLabels, TablesStraightFromAnAlignment) {
+    const auto dir = std::filesystem::temp_directory_path() / ("aipgrid-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string ara = (dir / "LINE.ARA").string();
+    // Two curves: BP, two IPs, EP; IPs numbered from 5.
+    kel::testing::TestAlignment a;
+    a.Build({0, 0, 0}, 0,
+            {kel::testing::Straight(100), kel::testing::Arc(300, 80), kel::testing::Straight(100),
+             kel::testing::Arc(-250, 60), kel::testing::Straight(100)});
+    a.syu.SyuNameRule.StartIPNo = 5;
+    std::vector<std::string> l;
+    MakeIpLabelList(ara, &a.syu, l, 1);
+    EXPECT_EQ(l, (std::vector<std::string>{"BP", "5", "6", "EP"}));
+    MakeIpLabelList(ara, &a.syu, l, 0);
+    EXPECT_EQ(l[1], "IP.5");
+    // The user's label of the second IP stays; a blank one defaults.
+    {
+        std::ofstream f(dir / "LINE.AIP", std::ios::binary);
+        f << "\xEF\xBB\xBF\r\n\xE3\x80\x80\r\n駅東\r\n";
+    }
+    MakeIpLabelList(ara, &a.syu, l, 1);
+    EXPECT_EQ(l, (std::vector<std::string>{"BP", "5", "駅東", "EP"}));
+    // One table per IP, drawn one after the other along the angle.
+    TZimIpFigItem item;
+    TRecordingIpFigCanvas canvas;
+    item.PlotIpList(canvas, item.Layers, 0, pifTitle | pifBorder, &a.syu, "本線", ara, 10, 20, 0, 1);
+    ASSERT_EQ(canvas.Calls.size(), 2u);
+    const TIpFigTable& t = canvas.Calls[0].Table;
+    ASSERT_GT(t.ColCount, 1);
+    ASSERT_GT(t.RowCount, 1);
+    EXPECT_EQ(t.Cells.size(), static_cast<size_t>(t.ColCount * t.RowCount));
+    EXPECT_DOUBLE_EQ(t.ColWidth[0], 23.0);
+    EXPECT_DOUBLE_EQ(t.ColWidth[1], 36.0);
+    EXPECT_DOUBLE_EQ(t.RowHeight[0], 4.5);
+    double ww = 0;
+    for (double w : t.ColWidth)
+        ww += w;
+    EXPECT_DOUBLE_EQ(canvas.Calls[1].y, 20 + ww + 5);
+    EXPECT_DOUBLE_EQ(canvas.Calls[1].x, 10);
+    // The radius of the first curve is in its table.
+    bool radius = false;
+    for (const std::string& c : t.Cells)
+        radius = radius || c.find("300") != std::string::npos;
+    EXPECT_TRUE(radius);
+    // An alignment without main points draws nothing.
+    TTeskSYU empty{};
+    TRecordingIpFigCanvas none;
+    item.PlotIpList(none, item.Layers, 0, 0, &empty, "", ara, 0, 0, 0, 1);
+    EXPECT_TRUE(none.Calls.empty());
+    l = {"x"};
+    MakeIpLabelList((dir / "OTHER.ARA").string(), &empty, l, 1);
+    EXPECT_TRUE(l.empty());
     std::filesystem::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 // frame rate, keys and the frame's viewpoint; sight points and
 // interference entries.
 #include "viewer/roadview/DriveSession.h"
+#include "viewer/roadview/DriveMovie.h"
 #include "viewer/roadview/DriveSight.h"
 
 #include "viewer/roadmodel/DriveIcList.h"
@@ -444,6 +445,51 @@ TEST_F(DriveLoop, RailwayDriveStopsWhereTheSightPointMeetsAnEntry) {
     At(26);
     EXPECT_FALSE(s.Paused());
     EXPECT_NEAR(win.vp.eyeX, 300 + kSpeed * (26 - 19.2), 1e-6);
+}
+
+TEST_F(DriveLoop, RailwayMovieInsertsStillsWhereTheSightPointMeetsAnEntry) {
+    TInterfereInfoList L;
+    L.GetItems(L.Add("橋脚", 400, 420)).Enabled = true;
+    L.GetItems(L.Add("信号", 405, 410)).Enabled = true;
+    L.GetItems(L.Add("架線柱", 600, 610)).Enabled = false; // not checked in the scene
+    auto path = Path(route, 1000);                         // sight distance 100
+    TDrivePathMovie movie(*path);
+    // Without interference the movie has no stills.
+    TAviFrmList plain = BuildFrameList(movie, nullptr, 10000, {}, {});
+    for (const TSaveAviSupRec& r : plain)
+        EXPECT_TRUE(r.Mes.empty());
+    movie.SetInterference({[&](TRDRouteData* r) { return r == &route ? &L : nullptr; },
+                           {"橋脚", "信号", "架線柱"},
+                           [](double v) { return std::to_string(int(v)); }});
+    const TAviFrmList frames = BuildFrameList(movie, nullptr, 10000, {}, {});
+    // Two stops of 20 stills each: at the pier's start, then where the
+    // signal's range begins (the pier is listed again, still active there).
+    ASSERT_EQ(frames.size(), plain.size() + 2 * StillFramesPerStop(10000));
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (!frames[i].Mes.empty() && (i == 0 || frames[i - 1].Mes != frames[i].Mes))
+            starts.push_back(i);
+    ASSERT_EQ(starts.size(), 2u);
+    const std::string pier = "\r\n\r\n名称: 橋脚\r\nキロ程: 400～420";
+    EXPECT_EQ(frames[starts[0]].Mes, "支障物" + pier);
+    EXPECT_EQ(frames[starts[1]].Mes, "支障物" + pier + "\r\n\r\n名称: 信号\r\nキロ程: 405～410");
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::size_t i = starts[k];
+        for (std::size_t j = i; j < i + 20; ++j)
+            EXPECT_EQ(frames[j].Mes, frames[i].Mes);
+        // The moving frame follows its stills at the same place.
+        EXPECT_EQ(frames[i + 20].CurPos1, frames[i].CurPos1);
+        EXPECT_TRUE(frames[i + 20].Mes.empty());
+    }
+    // The stills are the first frames whose sight point reaches 400 and 405
+    // (eye at 300 and 305 m; frames 1/10 s apart).
+    EXPECT_GE(frames[starts[0]].CurPos1, 300 - 1e-9);
+    EXPECT_LT(frames[starts[0]].CurPos1 - kSpeed / 10, 300);
+    EXPECT_GE(frames[starts[1]].CurPos1, 305 - 1e-9);
+    EXPECT_LT(frames[starts[1]].CurPos1 - kSpeed / 10, 305);
+    EXPECT_TRUE(L.GetItems(0).Stoped);
+    EXPECT_TRUE(L.GetItems(1).Stoped);
+    EXPECT_FALSE(L.GetItems(2).Stoped);
 }
 
 } // namespace

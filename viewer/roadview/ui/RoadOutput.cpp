@@ -475,6 +475,10 @@ int TRoadOutput::RecordDrive(const std::string& fileName, const TDriveRouteList&
         PartnerPath = nullptr;
     }
     TDrivePathMovie own(Path);
+    // Railway movies hold still frames where the sight point meets an
+    // interference range.
+    if (!FForm.IsRoadMode())
+        own.SetInterference(FForm.PrepareRailInterference(Path.PreDriveInfo.NoStopInterfere));
     std::optional<TDrivePathMovie> other;
     TDriveScreenState ownState{FForm, Path, {}, {}};
     std::optional<TDriveScreenState> otherState;

@@ -1801,11 +1801,40 @@ void TTeskRD00Form::DriveStart() {
     BeginDrive(std::move(path), std::move(partnerPath));
 }
 
+TInterfereInfoList* TTeskRD00Form::InterfereOf(TRDRouteData* Route) {
+    if (FRoadMode || !Route || !Route->DataFileCtl() || !Route->DataFileCtl()->lpName)
+        return nullptr;
+    return FRailProjects.InterfereOf(Utf16ToUtf8(Route->DataFileCtl()->lpName));
+}
+
+TMovieInterference TTeskRD00Form::PrepareRailInterference(bool NoStop) {
+    TMovieInterference I;
+    if (FRoadMode)
+        return I;
+    if (ISceneGenkyo* g = FAPEDATA->Genkyo())
+        I.GenNames = g->CheckedNames();
+    TRDRouteList& L = *FAPEDATA->RouteList();
+    for (int i = 0; i < L.Count(); ++i)
+        if (TInterfereInfoList* list = InterfereOf(L.Items(i)))
+            PrepareInterference(*list, I.GenNames, NoStop);
+    I.InterfereOf = [this](TRDRouteData* r) { return InterfereOf(r); };
+    I.StaText = [](double v) { return QString::number(v, 'f', 3).toStdString(); };
+    return I;
+}
+
 void TTeskRD00Form::BeginDrive(std::unique_ptr<TDriveRouteList> Path,
                                std::unique_ptr<TDriveRouteList> PartnerPath) {
     if (!Path || FDrive->Driving())
         return;
     FDrive->RailwayHost = !FRoadMode;
+    if (!FRoadMode) {
+        TMovieInterference I = PrepareRailInterference(Path->PreDriveInfo.NoStopInterfere);
+        FDrive->GenNames = std::move(I.GenNames);
+        FDrive->InterfereOf = std::move(I.InterfereOf);
+    } else {
+        FDrive->GenNames.clear();
+        FDrive->InterfereOf = nullptr;
+    }
     FDrive->HasRvinRoute = FAPEDATA->RouteList()->IsExistRvinRoute();
     FDrive->ShowRate = [this](const std::string& t) { FStatus[1]->setText(QString::fromStdString(t)); };
     FDrive->Message = [this](const std::string& t) { dwaMessageDlgOwned(this, t, mtWarning, {mbOK}, 0); };

@@ -2,6 +2,7 @@
 // The road viewer window: a road scene in 3D on an OpenGL panel. The
 // program opens it in viewer mode over a saved scene file, which it shows
 // read-only through the free view (orbit, pan, zoom, preset views).
+#include "viewer/roadview/DriveMovie.h"
 #include "viewer/roadview/DriveSession.h"
 #include "viewer/roadview/FrameLists.h"
 #include "viewer/roadview/Matrix33.h"
@@ -10,6 +11,7 @@
 #include "viewer/roadview/ViewMove.h"
 #include "viewer/roadview/ViewPick.h"
 
+#include "viewer/railmodel/ZimpData.h"
 #include "viewer/roadmodel/RDDOVList.h"
 
 #include "engine/glview/ViewModelCtrl.h"
@@ -136,6 +138,17 @@ public:
     void BeginDrive(std::unique_ptr<TDriveRouteList> Path,
                     std::unique_ptr<TDriveRouteList> PartnerPath = nullptr);
     TDriveSession& Drive() { return *FDrive; }
+    // The railway drawing projects of the scene's routes (one per alignment
+    // file, beside it), whose interference ranges stop railway drives.
+    TRailDrawingProjects& RailProjects() { return FRailProjects; }
+    // A railway route's interference ranges (nullptr for road mode or a
+    // route without an alignment file).
+    TInterfereInfoList* InterfereOf(TRDRouteData* Route);
+    // Before a railway drive or movie: every route's ranges cleared of
+    // stops, enabled by the scene's checked existing-ground objects, all
+    // counted as stopped at with NoStop. The names, the ranges and the
+    // station text for the path.
+    TMovieInterference PrepareRailInterference(bool NoStop);
     // Tests drive the window on their own clock (not while driving).
     void SetDriveClock(IMonotonicClock& Clock);
     // Menus and modal dialogs: their time is taken out of the drive.
@@ -280,6 +293,7 @@ private:
     int FMinWidth = 160, FMinHeight = 120;
     bool DriveFlg = false, FDrivePause = false, FDriveEndAndClose = false;
     std::unique_ptr<TDriveSession> FDrive;
+    TRailDrawingProjects FRailProjects;
     QTimer* FDriveTimer = nullptr;
     TDriveFrame FDriveFrame;
     TViewPoint FStackVP;

@@ -703,5 +703,20 @@ TEST_F(ListStreams, AShortStreamLeavesTheListAndARouteWithoutItsFileIsDropped) {
     EXPECT_NE(back.Items(0)->DataFileCtl(), nullptr);
 }
 
+TEST(RouteBuildSteps, TheStandardTableBuildsTheFormationLevelOfARailwayRoute) {
+    BuildScene s;
+    s.MakeRailway();
+    s.route->FPlotNori = false;
+    TRouteBuildDriver d;
+    d.MakeObjectModel(*s.route, false);
+    for (int a = 0; a < 2; ++a) {
+        ASSERT_NE(s.route->KimenModel[static_cast<size_t>(a)], nullptr) << a;
+        const TKel3DModel& m = *s.route->KimenModel[static_cast<size_t>(a)];
+        EXPECT_GT(m.VertexCount(), 0) << a;
+        EXPECT_EQ(m.ModelType(), TModelType::mtDrawFace);
+    }
+    EXPECT_EQ(s.route->RomenModel[0], nullptr);
+}
+
 } // namespace
 } // namespace kel

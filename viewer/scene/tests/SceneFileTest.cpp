@@ -428,36 +428,85 @@ std::size_t PlatformBlockAt(const std::vector<std::uint8_t>& b) {
     return at;
 }
 
-TEST_F(SceneFile, DrawingsAndPlanDataRoundTripPlatformsAreKeptAndAppendedBytesSkipped) {
+std::vector<std::uint8_t> PlatformBytes(const TRDPFormList& l) {
+    TMemoryStream m;
+    l.Road3DSaveToStream(m);
+    return m.Bytes();
+}
+
+// The model record carries the vertex capacity of polyline models, which
+// a read rounds up until it settles: compare blocks in the form two reads
+// write back.
+std::vector<std::uint8_t> Settled(const TRDPFormList& l) {
+    auto b = PlatformBytes(l);
+    for (int k = 0; k < 2; ++k) {
+        TRDPFormList t;
+        TMemoryStream m(b);
+        t.Road3DLoadFromStream(m);
+        b = PlatformBytes(t);
+    }
+    return b;
+}
+
+TEST_F(SceneFile, DrawingsPlanDataAndPlatformsRoundTripAndAppendedBytesSkipped) {
     doc.RDDovList().Add();
     doc.RDDovList().Add();
     EXPECT_TRUE(doc.HasDov());
+    // No platforms: the block holds the count 0.
     auto b = Save(doc);
-    // A platform block as a newer writer puts it, and bytes no reader knows
-    // at the end of the scene block.
-    const std::size_t at = PlatformBlockAt(b);
+    std::size_t at = PlatformBlockAt(b);
+    EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + long(at), b.begin() + long(at) + 8),
+              (std::vector<std::uint8_t>{4, 0, 0, 0, 0, 0, 0, 0}));
+    // Two platforms with models, and bytes no reader knows at the end of
+    // the scene block.
+    for (int k = 0; k < 2; ++k) {
+        TPFromData& p = doc.PFormList().GetItems(doc.PFormList().Add());
+        p.Model().SetModelType(TModelType::mtDrawFace);
+        p.Model().AddCylinder(100 + k, 200, 3, 0.5, 1.0, 1);
+        p.EdgeModel().SetModelType(TModelType::mtPolyline);
+        const TPolyHandle h = p.EdgeModel().AddPolyline(0, 0, 1);
+        p.EdgeModel().AddPolyPoint(h, M3DPoint(100 + k, 200, 3));
+        p.EdgeModel().AddPolyPoint(h, M3DPoint(110 + k, 200, 3));
+    }
+    const auto platforms = Settled(doc.PFormList());
+    b = Save(doc);
+    at = PlatformBlockAt(b);
     std::uint32_t n = 0;
     std::memcpy(&n, b.data() + at, 4);
-    ASSERT_EQ(n, 0u);
-    const std::vector<std::uint8_t> pfm = {3, 0, 0, 0, 'p', 'f', 'm'};
-    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 4));
-    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), pfm.begin(), pfm.end());
+    const auto written = PlatformBytes(doc.PFormList());
+    ASSERT_EQ(n, written.size());
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), b.begin() + long(at) + 4));
     b.insert(b.end(), {0xEE, 0xEE, 0xEE});
     const std::uint32_t len = static_cast<std::uint32_t>(b.size() - 20);
     std::memcpy(b.data() + 16, &len, 4);
     TTeskAPE back;
     Load(back, b);
     EXPECT_EQ(back.RouteList()->Count(), 2);
-    EXPECT_EQ(back.PlatformBlock(), (std::vector<std::uint8_t>{'p', 'f', 'm'}));
+    ASSERT_EQ(back.PFormList().Count(), 2);
+    EXPECT_TRUE(back.PFormList().Names(0).empty());
+    EXPECT_EQ(Settled(back.PFormList()), platforms);
     EXPECT_EQ(back.RDDovList().Count(), 2);
     EXPECT_TRUE(back.HasDov());
     EXPECT_EQ(back.PlnLinkList().Count(), 0);
-    // Rewritten without the unknown tail but with the kept platforms.
+    // Moved to the origin for display, the file still gets world
+    // coordinates; rewritten without the unknown tail.
+    back.Road3DInitOrgPoint({10, 20, 1});
+    back.PFormList().IsViewerMode = true; // as the viewer reads scenes: models kept
+    back.PFormList().RecreateObj(true, false, TDrawType::dtFace);
+    EXPECT_NE(Settled(back.PFormList()), platforms);
     const auto again = Save(back);
+    EXPECT_NE(Settled(back.PFormList()), platforms); // still at the origin
     TTeskAPE third;
     Load(third, again);
-    EXPECT_EQ(third.PlatformBlock(), back.PlatformBlock());
+    EXPECT_EQ(Settled(third.PFormList()), platforms);
     EXPECT_EQ(third.RDDovList().Count(), 2);
+    // A damaged platform block refuses the whole scene.
+    auto bad = again;
+    at = PlatformBlockAt(bad);
+    bad[at + 4] = 0x7F; // the platform count
+    TTeskAPE fourth;
+    EXPECT_THROW(Load(fourth, bad), EKelError);
+    EXPECT_EQ(fourth.PFormList().Count(), 0);
 }
 
 TEST_F(SceneFile, EmptyDrawingBlocksOfOlderFilesReadAsEmptyLists) {
@@ -473,7 +522,7 @@ TEST_F(SceneFile, EmptyDrawingBlocksOfOlderFilesReadAsEmptyLists) {
     Load(back, b);
     EXPECT_EQ(back.RouteList()->Count(), 2);
     EXPECT_FALSE(back.HasDov());
-    EXPECT_TRUE(back.PlatformBlock().empty());
+    EXPECT_EQ(back.PFormList().Count(), 0);
     // A file that ends after the route list reads as well.
     b.resize(at);
     const std::uint32_t len2 = static_cast<std::uint32_t>(b.size() - 20);

@@ -13,6 +13,8 @@
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
 
+#include "viewer/railmodel/tests/PlatTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -310,6 +312,39 @@ TEST(SettingsFile, KeptChunksTravelUnchanged) {
     Load(again, Save(doc));
     EXPECT_EQ(again.KeptChunks().Platforms, plat);
     EXPECT_EQ(again.KeptChunks().PlanData, doc.KeptChunks().PlanData);
+}
+
+TEST(SettingsFile, PlatformsTravelByTheirFileNames) {
+    plattest::LineFolder folder("settings-platforms");
+    const std::string a = folder.AddStraight("A", 0, 0, 0, 100);
+    TJpmData d;
+    d.SetResolver(folder.Resolver());
+    d.init();
+    ASSERT_TRUE(d.ALine().LoadFromDataFileCtl(folder.Ctl(a)));
+    d.ALine().SetSSta(10);
+    d.ALine().SetESta(60);
+    const std::string jfm = (folder.dir / "P.JFM").string();
+    ASSERT_TRUE(d.SaveToFile(jfm));
+    folder.ctls[jfm] = std::make_unique<plattest::TCtl>(jfm, "ホームP");
+    TTeskAPE doc;
+    doc.PFormList().Resolver = folder.Resolver();
+    ASSERT_EQ(doc.PFormList().AddDataFileCtl(folder.Ctl(jfm)), 0);
+    const Bytes saved = Save(doc);
+    TTeskAPE back;
+    back.PFormList().Resolver = folder.Resolver();
+    Load(back, saved);
+    ASSERT_EQ(back.PFormList().Count(), 1);
+    EXPECT_EQ(back.PFormList().Names(0), "ホームP");
+    EXPECT_EQ(back.PFormList().IndexOf(folder.Ctl(jfm)), 0);
+    EXPECT_TRUE(back.PFormList().GetItems(0).PForm().ChkData());
+    EXPECT_EQ(Save(back), saved);
+    // A project that no longer knows the file: one platform without a file,
+    // written back with an empty name.
+    TTeskAPE unknown;
+    unknown.PFormList().Resolver = [](const std::string&) { return nullptr; };
+    Load(unknown, saved);
+    ASSERT_EQ(unknown.PFormList().Count(), 1);
+    EXPECT_EQ(unknown.PFormList().GetItems(0).DataFileCtl(), nullptr);
 }
 
 // The placed drawings travel by their file names: a drawing placed in the

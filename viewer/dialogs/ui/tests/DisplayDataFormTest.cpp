@@ -5,6 +5,9 @@
 
 #include "UiTestSupport.h"
 #include "viewer/dialogs/tests/DisplayDataScene.h"
+#include "viewer/railmodel/PFormList.h"
+#include "viewer/railmodel/tests/PlatTestSupport.h"
+#include "viewer/scene/TeskAPE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -341,6 +344,93 @@ TEST_F(DisplayDataForm, AnEmptyExistingGroundListDisablesTheGrid) {
     EXPECT_EQ(f.lstGenkyo->count(), 0);
     EXPECT_FALSE(f.gridGenkyo->isEnabled());
     EXPECT_TRUE(f.gridGenkyo->item(1, 0)->text().isEmpty());
+}
+
+// A one-edge platform on line A from 10 to 60, saved as .JFM.
+std::string SavePlatform(plattest::LineFolder& folder, const std::string& line, const std::string& name,
+                         int posi) {
+    TJpmData d;
+    d.SetResolver(folder.Resolver());
+    d.init();
+    EXPECT_TRUE(d.ALine().LoadFromDataFileCtl(folder.Ctl(line)));
+    d.ALine().SetSSta(10);
+    d.ALine().SetESta(60);
+    d.ALine().SetdPit(10);
+    d.ALine().SetPF_Posi(posi);
+    const std::string file = (folder.dir / (name + ".JFM")).string();
+    EXPECT_TRUE(d.SaveToFile(file));
+    folder.ctls[file] = std::make_unique<plattest::TCtl>(file, name);
+    return file;
+}
+
+TEST_F(DisplayDataForm, RailwayModeShowsAndEditsThePlatforms) {
+    plattest::LineFolder folder("dialog");
+    const std::string a = folder.AddStraight("線A", 0, 0, 0, 100);
+    const std::string p1 = SavePlatform(folder, a, "ホーム1", 0), p2 = SavePlatform(folder, a, "ホーム2", 1);
+    folder.ctls["bad.JFM"] = std::make_unique<plattest::TCtl>("bad.JFM", "bad");
+    ape.PFormList().Resolver = folder.Resolver();
+    ASSERT_EQ(ape.PFormList().AddDataFileCtl(folder.Ctl(p1)), 0);
+    {
+        // Road mode has no platform tab.
+        TDisplayDataEdit edit(ape, &loader, master);
+        test::TWindow w;
+        TTeskRD10Form f(nullptr, edit, w, true, Host());
+        EXPECT_EQ(f.TabPForm, nullptr);
+    }
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TTeskRD10Form f(nullptr, edit, w, false, Host());
+    ASSERT_NE(f.TabPForm, nullptr);
+    EXPECT_EQ(f.PageCtlRoot->tabText(f.PageCtlRoot->indexOf(f.TabPForm)).toStdString(), "プラットホーム選択");
+    f.PageCtlRoot->setCurrentWidget(f.TabPForm);
+    f.show();
+    ASSERT_EQ(f.lstPForm->count(), 1);
+    EXPECT_EQ(f.lstPForm->item(0)->text().toStdString(), "ホーム1");
+    EXPECT_EQ(f.lblPFormType->text().toStdString(), "種別:単式");
+    EXPECT_TRUE(f.gridPFormTan->isVisible());
+    EXPECT_FALSE(f.gridPFormShima->isVisible());
+    auto cell = [&](int r) { return f.gridPFormTan->item(r, 2)->text().toStdString(); };
+    EXPECT_EQ(cell(0), "線A");
+    EXPECT_EQ(cell(1), a);
+    EXPECT_EQ(cell(2), "0.000000 ～ 100.000000");
+    EXPECT_EQ(cell(3), "10.000000 ～ 60.000000");
+    EXPECT_EQ(cell(4), "左");
+    EXPECT_EQ(f.gridPFormTan->item(0, 1)->text().toStdString(), "コメント");
+    // Added by the button: the new one selected and shown.
+    selected = folder.Ctl(p2);
+    QTest::mouseClick(f.btnAddPForm, Qt::LeftButton);
+    ASSERT_EQ(f.lstPForm->count(), 2);
+    EXPECT_EQ(f.lstPForm->currentRow(), 1);
+    EXPECT_EQ(cell(4), "右");
+    // Listed already; unreadable.
+    QTest::mouseClick(f.btnAddPForm, Qt::LeftButton);
+    selected = folder.Ctl("bad.JFM");
+    QTest::mouseClick(f.btnAddPForm, Qt::LeftButton);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0],
+              (std::pair<std::string, std::string>{"登録済みのプラットホームデータです", "警告"}));
+    EXPECT_EQ(warnings[1], (std::pair<std::string, std::string>{
+                               "プラットホームデータの読み込みに失敗しました", "エラー"}));
+    EXPECT_EQ(f.lstPForm->count(), 2);
+    // Moved up: the second comes first.
+    QTest::mouseClick(f.btnUpPForm, Qt::LeftButton);
+    EXPECT_EQ(f.lstPForm->item(0)->text().toStdString(), "ホーム2");
+    EXPECT_EQ(f.lstPForm->currentRow(), 0);
+    // Applied: the scene takes the list and rebuilds.
+    const int before = w.rebuilds;
+    f.btnApply->click();
+    ASSERT_EQ(ape.PFormList().Count(), 2);
+    EXPECT_EQ(ape.PFormList().IndexOf(folder.Ctl(p2)), 0);
+    EXPECT_EQ(ape.PFormList().Names(1), "ホーム1");
+    EXPECT_EQ(w.rebuilds, before + 1);
+    // Deleting both leaves the grids hidden.
+    QTest::mouseClick(f.btnDelPForm, Qt::LeftButton);
+    QTest::mouseClick(f.btnDelPForm, Qt::LeftButton);
+    EXPECT_EQ(f.lstPForm->count(), 0);
+    EXPECT_TRUE(f.lblPFormType->text().isEmpty());
+    EXPECT_FALSE(f.gridPFormTan->isVisible());
+    f.btnApply->click();
+    EXPECT_EQ(ape.PFormList().Count(), 0);
 }
 
 } // namespace

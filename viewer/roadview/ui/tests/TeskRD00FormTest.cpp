@@ -12,9 +12,12 @@
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/SceneGenkyo.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/util/HostVersion.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "platform/sys/Codec.h"
 
 #include <QAction>
 #include <QApplication>
@@ -175,6 +178,88 @@ TEST_F(HostedWindow, DriveByKeyEventsOnATestClock) {
     EXPECT_FALSE(f.IsDriveing());
     EXPECT_FALSE(Enabled(f, "itmStopDrive"));
     EXPECT_TRUE(Enabled(f, "itmListVP"));
+}
+
+// The CAD host's existing-ground objects as a railway scene sees them: only
+// their checked names.
+class TCheckedGenkyo : public ISceneGenkyo {
+public:
+    int Count() const override { return 2; }
+    void InitGenList() override {}
+    std::function<void()> ReadGenInfo(TStream&) override {
+        return [] {};
+    }
+    void SaveGenInfo(TStream&) const override {}
+    void OffsetModelAll(std::int8_t) override {}
+    void RecreateObj(bool, TDrawType) override {}
+    std::vector<std::int32_t> GLLists() const override { return {}; }
+    std::vector<std::int32_t> TakeGLLists() override { return {}; }
+    void PutGLLists(const std::vector<std::int32_t>&) override {}
+    std::vector<std::string> CheckedNames() const override { return {"橋脚"}; }
+};
+
+TEST_F(HostedWindow, ARailwayDriveStopsAtTheRangeOfTheRoutesDrawingProject) {
+    // A railway host with one checked existing-ground object, and the
+    // route's drawing project beside its alignment with a range 400 .. 420
+    // of that object and one of an unchecked object before it.
+    SetHostNameOverride("/x/TESKRW.EXE");
+    SetSceneGenkyoFactory([](TGLPanelBase*, const TPointX*) { return std::make_unique<TCheckedGenkyo>(); });
+    struct TReset {
+        ~TReset() {
+            SetHostNameOverride("");
+            SetSceneGenkyoFactory({});
+        }
+    } reset;
+    const std::string ara = (dir / "RAIL.ARA").string();
+    {
+        TZimpData p;
+        p.Init(ara);
+        p.Interfere().Add("架線柱", 200, 210);
+        p.Interfere().Add("橋脚", 400, 420);
+        p.SaveToFile(ara);
+    }
+    std::u16string name = Utf8ToUtf16(ara);
+    TDataFileCtl ctl{};
+    ctl.lpName = name.data();
+    ctl.nType = -1;
+    route.SetDataFileCtl(&ctl);
+    TTeskRD00Form f;
+    ASSERT_TRUE(f.InitForm(records.AddDmyDataFileCtl(settings), nullptr));
+    ASSERT_FALSE(f.IsRoadMode());
+    TInterfereInfoList* list = f.InterfereOf(&route);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(f.InterfereOf(&route), list) << "read once";
+    // The route is not among the scene's: its ranges are enabled here as
+    // the drive start does for the scene's routes.
+    const TMovieInterference I = f.PrepareRailInterference(false);
+    EXPECT_EQ(I.GenNames, (std::vector<std::string>{"橋脚"}));
+    PrepareInterference(*list, I.GenNames, false);
+    EXPECT_FALSE(list->GetItems(0).Enabled);
+    EXPECT_TRUE(list->GetItems(1).Enabled);
+    f.SetDriveClock(clock);
+    auto path = Path();
+    path->PreDriveInfo.SightDistance = 100;
+    f.BeginDrive(std::move(path));
+    ASSERT_TRUE(f.IsDriveing());
+    // 60 km/h: the eye at 200 m after 12 s (sight at 300), past the
+    // unchecked object's range without a stop.
+    clock.t += 12000;
+    f.Drive().Pass();
+    EXPECT_FALSE(f.Drive().Paused());
+    // The sight point reaches 400 m: paused with the eye at 300 m.
+    clock.t += 6200;
+    f.Drive().Pass();
+    EXPECT_TRUE(f.Drive().Paused());
+    EXPECT_NEAR(+f.GetVP().eyeX, 300, 1e-6);
+    EXPECT_TRUE(list->GetItems(1).Stoped);
+    EXPECT_FALSE(list->GetItems(0).Stoped);
+    EXPECT_EQ(f.Drive().InterfereList().Count(), 1);
+    Key(f, Qt::Key_Escape);
+    f.Drive().Pass();
+    f.itmStopDriveClick();
+    f.Drive().Pass();
+    EXPECT_FALSE(f.IsDriveing());
 }
 
 TEST_F(HostedWindow, RouteEndsAndAStartWithoutTheSettingsDialog) {
