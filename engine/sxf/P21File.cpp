@@ -858,14 +858,12 @@ private:
         for (size_t i = 0; i < FData.size(); ++i)
             FNameAt[i] = NameOf(FData[i].name);
         FLayerAt.assign(FData.size(), 0);
-        FStyleAt.assign(FData.size(), TStyleCodes{});
+        FStyleAt.assign(FData.size(), 0);
         FHiddenAt.assign(FData.size(), 0);
         FUsedAt.assign(FData.size(), 0);
-        FCurveIndexAt.assign(FData.size(), 0);
-        int32_t curves = 0;
         for (size_t i = 0; i < FData.size(); ++i)
             if (FNameAt[i] == nCompositeCurve)
-                FCurveIndexAt[i] = ++curves;
+                FCurveAt.push_back(i);
         return true;
     }
     void Header(const TStepItem& inst, bool& schema, bool& foreign) {
@@ -873,10 +871,11 @@ private:
             if (i >= inst.params.size())
                 return {};
             const TStepVal& v = inst.params[i];
-            if (v.kind == TStepValue::String)
-                return std::string(v.text);
-            if (v.kind == TStepValue::List && !v.items().empty() && v.items()[0].kind == TStepValue::String)
-                return std::string(v.items()[0].text);
+            if (v.kind() == TStepValue::String)
+                return std::string(v.text());
+            if (v.kind() == TStepValue::List && !v.items().empty() &&
+                v.items()[0].kind() == TStepValue::String)
+                return std::string(v.items()[0].text());
             return {};
         };
         if (SameName(inst.name, "FILE_NAME")) {
@@ -886,12 +885,12 @@ private:
             FDoc.organisation = str(3);
             FDoc.translator = str(5);
         } else if (SameName(inst.name, "FILE_SCHEMA")) {
-            if (inst.params.size() != 1 || inst.params[0].kind != TStepValue::List) {
+            if (inst.params.size() != 1 || inst.params[0].kind() != TStepValue::List) {
                 foreign = true;
                 return;
             }
             for (const TStepVal& v : inst.params[0].items()) {
-                if (v.kind == TStepValue::String && SameName(v.text, "ASSOCIATIVE_DRAUGHTING"))
+                if (v.kind() == TStepValue::String && SameName(v.text(), "ASSOCIATIVE_DRAUGHTING"))
                     schema = true;
                 else
                     foreign = true;
@@ -913,12 +912,12 @@ private:
     bool Is(const TStepItem& inst, Name n) const { return FNameAt[At(inst)] == n; }
     size_t At(int64_t id) const { return At(*Get(id)); }
     static int64_t RefId(const TStepVal& v) {
-        if (v.kind != TStepValue::Ref)
+        if (v.kind() != TStepValue::Ref)
             return -1;
-        if (v.count)
-            return int64_t(v.count) - 1;
+        if (v.count())
+            return int64_t(v.count()) - 1;
         int64_t id = 0;
-        const auto r = std::from_chars(v.text.data(), v.text.data() + v.text.size(), id);
+        const auto r = std::from_chars(v.text().data(), v.text().data() + v.text().size(), id);
         return r.ec == std::errc() ? id : -1;
     }
     // The instance a parameter refers to, of the entity named (any when
@@ -940,34 +939,34 @@ private:
         }
         return to;
     }
-    static bool IsText(const TStepVal& v) { return v.kind == TStepValue::String; }
+    static bool IsText(const TStepVal& v) { return v.kind() == TStepValue::String; }
     bool Shape(const TStepItem& inst, size_t n) {
         if (inst.params.size() != n)
             return Fail(inst, "パラメータの数が違います");
         return true;
     }
     static bool IsInt(const TStepVal& v) {
-        return v.kind == TStepValue::Number && v.text.find_first_of(".eE") == std::string::npos;
+        return v.kind() == TStepValue::Number && v.text().find_first_of(".eE") == std::string::npos;
     }
     bool Int(const TStepItem& inst, const TStepVal& v, int32_t lo, int32_t hi, int32_t& out) {
         int64_t x = 0;
-        std::string_view t = v.text;
+        std::string_view t = v.text();
         if (!t.empty() && t[0] == '+')
             t.remove_prefix(1);
         const auto r = std::from_chars(t.data(), t.data() + t.size(), x);
         if (!IsInt(v) || r.ec != std::errc() || r.ptr != t.data() + t.size())
             return Fail(inst, "整数ではありません");
         if (x < lo || x > hi) {
-            Issue(sfcErrRange, &inst, "値が範囲外です(" + std::string(v.text) + ")");
+            Issue(sfcErrRange, &inst, "値が範囲外です(" + std::string(v.text()) + ")");
             return false;
         }
         out = int32_t(x);
         return true;
     }
     bool Double(const TStepItem& inst, const TStepVal& v, double& out) {
-        if (v.kind != TStepValue::Number)
+        if (v.kind() != TStepValue::Number)
             return Fail(inst, "実数ではありません");
-        std::string_view t = v.text;
+        std::string_view t = v.text();
         if (!t.empty() && t[0] == '+')
             t.remove_prefix(1);
         const auto r = std::from_chars(t.data(), t.data() + t.size(), out, std::chars_format::general);
@@ -978,11 +977,11 @@ private:
     bool Text(const TStepItem& inst, const TStepVal& v, char* dest) {
         if (!IsText(v))
             return Fail(inst, "文字列ではありません");
-        if (v.text.size() > kSxfTextSize - 1) {
+        if (v.text().size() > kSxfTextSize - 1) {
             Issue(sfcErrText, &inst, "文字列が256バイトを超えています");
             return false;
         }
-        SetSxfText(dest, v.text);
+        SetSxfText(dest, v.text());
         return true;
     }
 
@@ -991,7 +990,7 @@ private:
         for (const TStepItem& a : FData) {
             if (!Is(a, nGroupAssign))
                 continue;
-            if (!Shape(a, 2) || a.params[1].kind != TStepValue::List)
+            if (!Shape(a, 2) || a.params[1].kind() != TStepValue::List)
                 continue;
             const TStepItem* g = Follow(a, a.params[0], nGroup);
             if (!g)
@@ -1000,7 +999,7 @@ private:
                 Fail(*g, "グループ名がありません");
                 continue;
             }
-            const std::string_view name = g->params[0].text;
+            const std::string_view name = g->params[0].text();
             int shared = -1;
             int32_t code = 0;
             for (int s = 0; s < shCount && shared < 0; ++s) {
@@ -1057,7 +1056,7 @@ private:
         for (const TStepItem& inst : FData) {
             if (!Is(inst, nInvisibility))
                 continue;
-            if (!Shape(inst, 1) || inst.params[0].kind != TStepValue::List)
+            if (!Shape(inst, 1) || inst.params[0].kind() != TStepValue::List)
                 continue;
             for (const TStepVal& v : inst.params[0].items()) {
                 const int64_t id = RefId(v);
@@ -1079,7 +1078,7 @@ private:
         if (shared == shColour && Is(*to, nPreColour)) {
             if (to->params.size() == 1 && IsText(to->params[0]))
                 for (int32_t c = 0; c < kSxfPreColours; ++c)
-                    if (SameName(to->params[0].text, kPreColours[c]))
+                    if (SameName(to->params[0].text(), kPreColours[c]))
                         return c + 1;
             Fail(*to, "既定義色ではありません");
             return 0;
@@ -1134,7 +1133,7 @@ private:
             }
             if (!Shape(f, 2) || !Text(f, f.params[0], l.name))
                 continue;
-            bool ok = f.params[1].kind == TStepValue::List || Fail(f, "パターンがリストではありません");
+            bool ok = f.params[1].kind() == TStepValue::List || Fail(f, "パターンがリストではありません");
             const auto& pats = f.params[1].items();
             if (ok && (pats.empty() || pats.size() > 4)) {
                 Issue(sfcErrRange, &f, "ピッチの個数が範囲外です");
@@ -1143,7 +1142,7 @@ private:
             for (size_t i = 0; ok && i < pats.size(); ++i) {
                 const TStepItem* p = Follow(f, pats[i], nCurveStyleFontPattern);
                 ok = p && Shape(*p, 2) && Double(*p, p->params[0], l.pitch[l.segment++]);
-                if (ok && p->params[1].kind == TStepValue::Null) {
+                if (ok && p->params[1].kind() == TStepValue::Null) {
                     if (i + 1 != pats.size())
                         ok = Fail(*p, "見えない長さがありません");
                 } else if (ok) {
@@ -1185,7 +1184,7 @@ private:
             return false;
         const TStepVal& m = w.params[0];
         const TStepVal* value = &m;
-        if (m.kind == TStepValue::List && !m.text.empty() && m.items().size() == 1)
+        if (m.kind() == TStepValue::List && !m.text().empty() && m.items().size() == 1)
             value = &m.items()[0];
         if (!Double(w, *value, v))
             return false;
@@ -1203,7 +1202,7 @@ private:
             const auto it = FCodes[shLayer].find(l.id);
             if (it == FCodes[shLayer].end())
                 continue;
-            if (!Shape(l, 3) || l.params[2].kind != TStepValue::List)
+            if (!Shape(l, 3) || l.params[2].kind() != TStepValue::List)
                 continue;
             for (const TStepVal& v : l.params[2].items()) {
                 const int64_t id = RefId(v);
@@ -1212,7 +1211,7 @@ private:
                 else if (FLayerAt[At(id)])
                     Fail(l, "#" + std::to_string(id) + " が二つのレイヤにあります");
                 else
-                    FLayerAt[At(id)] = it->second;
+                    FLayerAt[At(id)] = uint16_t(it->second);
             }
         }
     }
@@ -1222,40 +1221,40 @@ private:
     // where the style has none).
     bool StyleCodes(const TStepItem& item, int32_t& colour, int32_t& type, int32_t& width) {
         const TStepVal& styles = item.params[1];
-        if (styles.kind != TStepValue::List || styles.items().size() != 1)
+        if (styles.kind() != TStepValue::List || styles.items().size() != 1)
             return Fail(item, "スタイルがありません");
         const TStepItem* psa = Follow(item, styles.items()[0], nStyleAssign);
         if (!psa)
             return false;
         // A style assignment shared by many items is resolved once; one that
         // does not resolve is looked at again, its messages with it.
-        TStyleCodes& known = FStyleAt[At(*psa)];
-        if (known.ok) {
-            colour = known.colour;
-            type = known.type;
-            width = known.width;
+        uint32_t& known = FStyleAt[At(*psa)];
+        if (known) {
+            colour = int32_t(known >> 1 & 0x1FF);
+            type = int32_t(known >> 10 & 0x3F);
+            width = int32_t(known >> 16 & 0x1F);
             return true;
         }
         if (!Shape(*psa, 1))
             return false;
-        if (psa->params[0].kind != TStepValue::List || psa->params[0].items().size() != 1)
+        if (psa->params[0].kind() != TStepValue::List || psa->params[0].items().size() != 1)
             return Fail(*psa, "スタイルがありません");
         const TStepItem* cs = Follow(*psa, psa->params[0].items()[0], nCurveStyle);
         if (!cs || !Shape(*cs, 4))
             return false;
         colour = CodeOf(*cs, cs->params[3], shColour);
-        type = cs->params[1].kind == TStepValue::Null ? 0 : CodeOf(*cs, cs->params[1], shPreFont);
-        width = cs->params[2].kind == TStepValue::Null ? 0 : CodeOf(*cs, cs->params[2], shWidth);
-        const bool ok = colour > 0 && (cs->params[1].kind == TStepValue::Null || type > 0) &&
-                        (cs->params[2].kind == TStepValue::Null || width > 0);
+        type = cs->params[1].kind() == TStepValue::Null ? 0 : CodeOf(*cs, cs->params[1], shPreFont);
+        width = cs->params[2].kind() == TStepValue::Null ? 0 : CodeOf(*cs, cs->params[2], shWidth);
+        const bool ok = colour > 0 && (cs->params[1].kind() == TStepValue::Null || type > 0) &&
+                        (cs->params[2].kind() == TStepValue::Null || width > 0);
         if (ok)
-            known = {colour, type, width, true};
+            known = 1u | uint32_t(colour) << 1 | uint32_t(type) << 10 | uint32_t(width) << 16;
         return ok;
     }
 
     // The features listed by an assembly, into a.
     void Members(const TStepItem& owner, const TStepVal& list, TSfcAssembly& a) {
-        if (list.kind != TStepValue::List) {
+        if (list.kind() != TStepValue::List) {
             Fail(owner, "要素のリストがありません");
             return;
         }
@@ -1303,31 +1302,31 @@ private:
         return to && Shape(*to, count) ? to : nullptr;
     }
     bool Num(const TStepItem& from, const TStepVal& v, size_t i) {
-        if (v.kind != TStepValue::Number)
+        if (v.kind() != TStepValue::Number)
             return Fail(from, "実数ではありません");
-        FViews[i] = v.text;
+        FViews[i] = v.text();
         return true;
     }
     // A typed number NAME(value), or the plain number.
     bool Typed(const TStepItem& from, const TStepVal& v, size_t i) {
-        if (v.kind == TStepValue::List && !v.text.empty() && v.items().size() == 1)
+        if (v.kind() == TStepValue::List && !v.text().empty() && v.items().size() == 1)
             return Num(from, v.items()[0], i);
         return Num(from, v, i);
     }
     // A label holding a code; the fallback where it is empty.
     bool Label(const TStepItem& from, const TStepVal& v, size_t i, std::string_view fallback) {
-        if (v.kind == TStepValue::Null || (v.kind == TStepValue::String && v.text.empty())) {
+        if (v.kind() == TStepValue::Null || (v.kind() == TStepValue::String && v.text().empty())) {
             Own(i, std::string(fallback));
             return true;
         }
-        if (v.kind != TStepValue::String)
+        if (v.kind() != TStepValue::String)
             return Fail(from, "ラベルが文字列ではありません");
-        FViews[i] = v.text;
+        FViews[i] = v.text();
         return true;
     }
     bool XY(const TStepItem& p, size_t ix, size_t iy) {
         const TStepVal& c = p.params[1];
-        if (c.kind != TStepValue::List || !c.text.empty() || c.items().size() != 2)
+        if (c.kind() != TStepValue::List || !c.text().empty() || c.items().size() != 2)
             return Fail(p, "座標が2つではありません");
         return Num(p, c.items()[0], ix) && Num(p, c.items()[1], iy);
     }
@@ -1337,7 +1336,7 @@ private:
     }
     // The points of a list as a count and two lists of coordinates.
     bool PointList(const TStepItem& from, const TStepVal& list, size_t in, size_t ix, size_t iy) {
-        if (list.kind != TStepValue::List || !list.text.empty())
+        if (list.kind() != TStepValue::List || !list.text().empty())
             return Fail(from, "点のリストがありません");
         std::string xs = "(", ys = "(";
         for (size_t j = 0; j < list.items().size(); ++j) {
@@ -1359,20 +1358,20 @@ private:
     // The angle of a direction in degrees: its name where it holds one,
     // else the angle of its ratios; 0 for none.
     bool AngleOf(const TStepItem& from, const TStepVal& v, size_t i) {
-        if (v.kind == TStepValue::Null) {
+        if (v.kind() == TStepValue::Null) {
             Own(i, "0");
             return true;
         }
         const TStepItem* d = Follow(from, v, nDirection);
         if (!d || !Shape(*d, 2))
             return false;
-        if (d->params[0].kind == TStepValue::String && !d->params[0].text.empty()) {
-            FViews[i] = d->params[0].text;
+        if (d->params[0].kind() == TStepValue::String && !d->params[0].text().empty()) {
+            FViews[i] = d->params[0].text();
             return true;
         }
         const TStepVal& r = d->params[1];
         double x = 0, y = 0;
-        if (r.kind != TStepValue::List || r.items().size() != 2 || !Double(*d, r.items()[0], x) ||
+        if (r.kind() != TStepValue::List || r.items().size() != 2 || !Double(*d, r.items()[0], x) ||
             !Double(*d, r.items()[1], y))
             return Fail(*d, "方向が不正です");
         Own(i, Real(std::atan2(y, x) * (180.0 / 3.14159265358979323846)));
@@ -1401,12 +1400,12 @@ private:
     }
     // The colour of a symbol style list.
     bool SymbolColour(const TStepItem& occ, const TStepVal& styles, size_t i) {
-        if (styles.kind != TStepValue::List || styles.items().size() != 1)
+        if (styles.kind() != TStepValue::List || styles.items().size() != 1)
             return Fail(occ, "スタイルがありません");
         const TStepItem* psa = Follow(occ, styles.items()[0], nStyleAssign);
         if (!psa || !Shape(*psa, 1))
             return false;
-        if (psa->params[0].kind != TStepValue::List || psa->params[0].items().size() != 1)
+        if (psa->params[0].kind() != TStepValue::List || psa->params[0].items().size() != 1)
             return Fail(*psa, "スタイルがありません");
         const TStepItem* s = Follow(*psa, psa->params[0].items()[0], nSymbolStyle);
         if (!s || !Shape(*s, 2))
@@ -1445,17 +1444,17 @@ private:
             return false;
         if (!IsText(lit->params[1]))
             return Fail(*lit, "文字列ではありません");
-        FViews[iStr] = lit->params[1].text;
+        FViews[iStr] = lit->params[1].text();
         const TStepVal& path = lit->params[4];
         static constexpr std::string_view kPaths[3] = {".LEFT.", ".RIGHT.", ".DOWN."};
         size_t dir = 3;
-        for (size_t k = 0; k < 3 && path.kind == TStepValue::Enum; ++k)
-            if (SameName(path.text, kPaths[k]))
+        for (size_t k = 0; k < 3 && path.kind() == TStepValue::Enum; ++k)
+            if (SameName(path.text(), kPaths[k]))
                 dir = k;
         if (dir == 3)
             return Fail(*lit, "文字の向きが不正です");
         OwnInt(at + 8, int64_t(dir));
-        if (lit->params[5].kind == TStepValue::Null) {
+        if (lit->params[5].kind() == TStepValue::Null) {
             Own(iFont, "0");
         } else {
             const int32_t f = CodeOf(*lit, lit->params[5], shTextFont);
@@ -1465,10 +1464,10 @@ private:
         }
         // The styles: the box (height, width, slant, colour) and the spacing.
         const TStepVal& styles = occ.params[1];
-        if (styles.kind != TStepValue::List || styles.items().size() != 1)
+        if (styles.kind() != TStepValue::List || styles.items().size() != 1)
             return Fail(occ, "文字のスタイルがありません");
         const TStepItem* psa = Follow(occ, styles.items()[0], nStyleAssign);
-        if (!psa || !Shape(*psa, 1) || psa->params[0].kind != TStepValue::List)
+        if (!psa || !Shape(*psa, 1) || psa->params[0].kind() != TStepValue::List)
             return psa ? Fail(*psa, "文字のスタイルがありません") : false;
         bool box = false;
         Own(at + 4, "0");
@@ -1492,13 +1491,13 @@ private:
                     OwnInt(iColour, c);
                 }
                 const TStepVal& chars = s->params[2];
-                if (chars.kind != TStepValue::List || chars.items().size() != 3)
+                if (chars.kind() != TStepValue::List || chars.items().size() != 3)
                     return Fail(*s, "文字の大きさがありません");
                 static constexpr std::string_view kBox[3] = {"BOX_HEIGHT", "BOX_WIDTH", "BOX_SLANT_ANGLE"};
                 static constexpr size_t kAt[3] = {2, 3, 6};
                 for (size_t k = 0; k < 3; ++k) {
                     const TStepVal& c = chars.items()[k];
-                    if (!SameName(c.text, kBox[k]) || !Typed(*s, c, at + kAt[k]))
+                    if (!SameName(c.text(), kBox[k]) || !Typed(*s, c, at + kAt[k]))
                         return Fail(*s, "文字の大きさが不正です");
                 }
                 box = true;
@@ -1525,7 +1524,7 @@ private:
         if (!pl)
             return false;
         const TStepVal& pts = pl->params[1];
-        if (pts.kind != TStepValue::List || pts.items().size() != 3)
+        if (pts.kind() != TStepValue::List || pts.items().size() != 3)
             return Fail(*pl, "補助線の点が3つではありません");
         for (size_t k = 0; k < 3; ++k) {
             const TStepItem* pt = Follow(*pl, pts.items()[k], nPoint);
@@ -1541,7 +1540,7 @@ private:
             return false;
         for (size_t k = 0; k < 2; ++k) {
             const TStepVal& trim = tc->params[2 + k];
-            if (trim.kind != TStepValue::List || !trim.text.empty() || trim.items().size() != 1)
+            if (trim.kind() != TStepValue::List || !trim.text().empty() || trim.items().size() != 1)
                 return Fail(*tc, "端点がありません");
             const TStepItem* pt = Follow(*tc, trim.items()[0], nPoint);
             if (!pt || !Shape(*pt, 2) || !XY(*pt, at + 2 * k, at + 1 + 2 * k))
@@ -1553,17 +1552,17 @@ private:
     bool Trims(const TStepItem& tc, size_t iDir, size_t iFrom, size_t iTo) {
         for (size_t k = 0; k < 2; ++k) {
             const TStepVal& trim = tc.params[2 + k];
-            if (trim.kind != TStepValue::List || !trim.text.empty() || trim.items().size() != 1 ||
-                !SameName(trim.items()[0].text, "PARAMETER_VALUE") ||
+            if (trim.kind() != TStepValue::List || !trim.text().empty() || trim.items().size() != 1 ||
+                !SameName(trim.items()[0].text(), "PARAMETER_VALUE") ||
                 !Typed(tc, trim.items()[0], k ? iTo : iFrom))
                 return Fail(tc, "角度がありません");
         }
         if (iDir == kNone)
             return true;
         const TStepVal& sense = tc.params[4];
-        if (sense.kind != TStepValue::Enum)
+        if (sense.kind() != TStepValue::Enum)
             return Fail(tc, "向きがありません");
-        return Label(tc, tc.params[0], iDir, SameName(sense.text, ".F.") ? "0" : "1");
+        return Label(tc, tc.params[0], iDir, SameName(sense.text(), ".F.") ? "0" : "1");
     }
     bool CircleAt(const TStepItem& c, size_t at) {
         return PlaceAt(c, 1, at, at + 1, kNone) && Num(c, c.params[2], at + 2);
@@ -1578,8 +1577,8 @@ private:
         if (!area)
             return false;
         const TStepVal& name = area->params[0];
-        if (name.kind == TStepValue::String && !name.text.empty()) {
-            const std::string_view t = name.text;
+        if (name.kind() == TStepValue::String && !name.text().empty()) {
+            const std::string_view t = name.text();
             const size_t semi = t.find(';');
             if (semi == std::string_view::npos)
                 return Fail(*area, "境界の番号が不正です");
@@ -1590,14 +1589,15 @@ private:
             return true;
         }
         const TStepVal& list = area->params[1];
-        if (list.kind != TStepValue::List || list.items().empty())
+        if (list.kind() != TStepValue::List || list.items().empty())
             return Fail(*area, "境界がありません");
         std::string ins = "(";
         for (size_t k = 0; k < list.items().size(); ++k) {
             const TStepItem* cc = Follow(*area, list.items()[k], nCompositeCurve);
             if (!cc)
                 return false;
-            const std::string n = std::to_string(FCurveIndexAt[At(*cc)]);
+            const std::string n = std::to_string(std::lower_bound(FCurveAt.begin(), FCurveAt.end(), At(*cc)) -
+                                                 FCurveAt.begin() + 1);
             if (k == 0)
                 Own(at, n);
             else
@@ -1614,21 +1614,21 @@ private:
             return nullptr;
         }
         const TStepVal& styles = occ.params[1];
-        if (styles.kind != TStepValue::List || styles.items().size() != 1) {
+        if (styles.kind() != TStepValue::List || styles.items().size() != 1) {
             Fail(occ, "スタイルがありません");
             return nullptr;
         }
         const TStepItem* psa = Follow(occ, styles.items()[0], nStyleAssign);
         if (!psa || !Shape(*psa, 1))
             return nullptr;
-        if (psa->params[0].kind != TStepValue::List || psa->params[0].items().size() != 1) {
+        if (psa->params[0].kind() != TStepValue::List || psa->params[0].items().size() != 1) {
             Fail(*psa, "スタイルがありません");
             return nullptr;
         }
         const TStepItem* fs = Follow(*psa, psa->params[0].items()[0], nFillStyle);
         if (!fs || !Shape(*fs, 2))
             return nullptr;
-        if (fs->params[1].kind != TStepValue::List || fs->params[1].items().empty() ||
+        if (fs->params[1].kind() != TStepValue::List || fs->params[1].items().empty() ||
             fs->params[1].items().size() > 4) {
             Fail(*fs, "塗りのスタイルがありません");
             return nullptr;
@@ -1686,19 +1686,19 @@ private:
         }
         case nFillOcc: {
             const TStepItem* psa = nullptr;
-            if (item.params.size() >= 2 && item.params[1].kind == TStepValue::List &&
+            if (item.params.size() >= 2 && item.params[1].kind() == TStepValue::List &&
                 item.params[1].items().size() == 1) {
                 const int64_t p = RefId(item.params[1].items()[0]);
                 psa = p < 0 ? nullptr : Get(p);
             }
             const TStepItem* fs = nullptr;
-            if (psa && psa->params.size() == 1 && psa->params[0].kind == TStepValue::List &&
+            if (psa && psa->params.size() == 1 && psa->params[0].kind() == TStepValue::List &&
                 psa->params[0].items().size() == 1) {
                 const int64_t f = RefId(psa->params[0].items()[0]);
                 fs = f < 0 ? nullptr : Get(f);
             }
             const TStepItem* first = nullptr;
-            if (fs && fs->params.size() == 2 && fs->params[1].kind == TStepValue::List &&
+            if (fs && fs->params.size() == 2 && fs->params[1].kind() == TStepValue::List &&
                 !fs->params[1].items().empty()) {
                 const int64_t f = RefId(fs->params[1].items()[0]);
                 first = f < 0 ? nullptr : Get(f);
@@ -1727,7 +1727,7 @@ private:
         case nDiameterDim:
             return fnDIAMETER_DIMENSION;
         case nLeaderCallout: {
-            if (item.params.size() == 2 && item.params[1].kind == TStepValue::List)
+            if (item.params.size() == 2 && item.params[1].kind() == TStepValue::List)
                 for (const TStepVal& v : item.params[1].items()) {
                     const int64_t id = RefId(v);
                     const TStepItem* c = id < 0 ? nullptr : Get(id);
@@ -1751,7 +1751,7 @@ private:
         const TStepItem* circle = nullptr; // a balloon's circle
     };
     bool Parts(const TStepItem& callout, TParts& parts) {
-        if (!Shape(callout, 2) || callout.params[1].kind != TStepValue::List)
+        if (!Shape(callout, 2) || callout.params[1].kind() != TStepValue::List)
             return Fail(callout, "要素のリストがありません");
         size_t projections = 0;
         for (const TStepVal& v : callout.params[1].items()) {
@@ -1768,8 +1768,8 @@ private:
                 slot = projections < 2 ? &parts.proj[projections++] : nullptr;
                 break;
             case nDimTerm:
-                if (p->params.size() == 5 && p->params[4].kind == TStepValue::Enum)
-                    slot = SameName(p->params[4].text, ".ORIGIN.") ? &parts.origin : &parts.target;
+                if (p->params.size() == 5 && p->params[4].kind() == TStepValue::Enum)
+                    slot = SameName(p->params[4].text(), ".ORIGIN.") ? &parts.origin : &parts.target;
                 break;
             case nLeaderTerm:
                 slot = &parts.target;
@@ -1826,9 +1826,9 @@ private:
             if (!s)
                 return false;
             const TStepVal& closed = s->params[4];
-            if (closed.kind != TStepValue::Enum)
+            if (closed.kind() != TStepValue::Enum)
                 return Fail(*s, "閉じているかがありません");
-            return Label(*s, s->params[0], 4, SameName(closed.text, ".T.") ? "1" : "0") &&
+            return Label(*s, s->params[0], 4, SameName(closed.text(), ".T.") ? "1" : "0") &&
                    PointList(*s, s->params[2], 5, 6, 7);
         }
         case fnTEXT:
@@ -1843,9 +1843,9 @@ private:
             const TStepItem* ds = Symbol(o, 2, nExtSymbol, 4, 5, 6, 7, kNone);
             if (!ds || !IsText(FSymbolDef->params[0]))
                 return ds ? Fail(*FSymbolDef, "記号名がありません") : false;
-            FViews[3] = FSymbolDef->params[0].text;
+            FViews[3] = FSymbolDef->params[0].text();
             const TStepVal& styles = o.params[1];
-            if (styles.kind == TStepValue::List && styles.items().empty())
+            if (styles.kind() == TStepValue::List && styles.items().empty())
                 return Label(*ds, ds->params[0], 2, "0");
             return SymbolColour(o, styles, 2);
         }
@@ -1921,8 +1921,8 @@ private:
                 if (!h || !Shape(*h, 6))
                     return false;
                 const TStepVal& codes = h->params[0];
-                if (codes.kind == TStepValue::String && !codes.text.empty()) {
-                    const std::string_view t = codes.text;
+                if (codes.kind() == TStepValue::String && !codes.text().empty()) {
+                    const std::string_view t = codes.text();
                     const size_t c1 = t.find(','), c2 = c1 == t.npos ? t.npos : t.find(',', c1 + 1);
                     if (c2 == t.npos)
                         return Fail(*h, "ハッチングのコードが不正です");
@@ -1957,7 +1957,7 @@ private:
                 return false;
             if (!IsText(s->params[0]))
                 return Fail(*s, "ハッチング名がありません");
-            FViews[1] = s->params[0].text;
+            FViews[1] = s->params[0].text();
             return true;
         }
         case fnFILL_AREA_STYLE_COLOUR: {
@@ -1985,7 +1985,7 @@ private:
                     return false;
             }
             const TStepVal& tiles = s->params[2];
-            if (tiles.kind != TStepValue::List || tiles.items().size() != 1)
+            if (tiles.kind() != TStepValue::List || tiles.items().size() != 1)
                 return Fail(*s, "タイルがありません");
             const TStepItem* tile = Follow(*s, tiles.items()[0], nTileSymbol);
             const TStepItem* occ = tile && Shape(*tile, 2) ? Sub(*tile, 1, nSymbolOcc, 3) : nullptr;
@@ -1994,7 +1994,7 @@ private:
                 return false;
             if (!IsText(FSymbolDef->params[0]))
                 return Fail(*FSymbolDef, "記号名がありません");
-            FViews[1] = FSymbolDef->params[0].text;
+            FViews[1] = FSymbolDef->params[0].text();
             return true;
         }
         case fnSFIG_LOCATE: {
@@ -2004,14 +2004,14 @@ private:
             const TStepVal& name = sym->params[0];
             if (!IsText(name))
                 return Fail(*sym, "複合図形名がありません");
-            if (!name.text.empty() || sym->params[1].kind == TStepValue::Null) {
-                FViews[1] = name.text;
+            if (!name.text().empty() || sym->params[1].kind() == TStepValue::Null) {
+                FViews[1] = name.text();
             } else {
                 const TStepItem* map = Sub(*sym, 1, nRepMap, 2);
                 const TStepItem* rep = map ? Sub(*map, 1, nSubfig, 3) : nullptr;
                 if (!rep || !IsText(rep->params[0]))
                     return rep ? Fail(*rep, "複合図形名がありません") : false;
-                FViews[1] = rep->params[0].text;
+                FViews[1] = rep->params[0].text();
             }
             const TStepItem* t = Sub(*sym, 2, nSymbolTarget, 4);
             return t && PlaceAt(*t, 1, 2, 3, 4) && Num(*t, t->params[2], 5) && Num(*t, t->params[3], 6);
@@ -2100,16 +2100,14 @@ private:
     std::vector<int64_t> FTables[shCount];
     bool FDense = false;
     std::vector<uint32_t> FFlat;             // number -> position + 1
-    std::vector<int32_t> FLayerAt;           // by position: layer code of a listed item
+    std::vector<uint16_t> FLayerAt;          // by position: layer code of a listed item
     std::vector<uint8_t> FHiddenAt, FUsedAt; // by position
     std::vector<Name> FNameAt;               // by position
-    struct TStyleCodes {
-        int32_t colour = 0, type = 0, width = 0;
-        bool ok = false;
-    };
-    std::vector<TStyleCodes> FStyleAt; // by position: a resolved style assignment
+    // By position: a resolved style assignment, 1 | colour << 1 | type << 10
+    // | width << 16 (0 for none).
+    std::vector<uint32_t> FStyleAt;
     std::unordered_map<int64_t, const TStepItem*> FCurveStyle;
-    std::vector<int32_t> FCurveIndexAt;    // by position: a composite curve's number from 1
+    std::vector<size_t> FCurveAt;          // the composite curves' positions, in order
     const TStepItem* FSymbolDef = nullptr; // the definition of the symbol last read
     std::vector<std::string> FOwned;
     std::vector<std::string_view> FViews;

@@ -47,15 +47,28 @@ struct TStepSpan {
     const TStepVal* begin() const noexcept { return b; }
     const TStepVal* end() const noexcept;
 };
+// Sixteen bytes a value: the flat tables of a large file are several times
+// its size, so a value keeps only where its text starts.
 struct TStepVal {
-    std::string_view text; // as TStepValue::text
-    const TStepVal* kids = nullptr;
-    uint32_t count = 0; // a List's items; a Ref's number + 1 when below 2^32 - 1, else 0
-    TStepValue::Kind kind = TStepValue::Null;
+    static constexpr uint32_t kCountBits = 29;
+    static constexpr uint32_t kMaxCount = (1u << kCountBits) - 1;
+    // String, Number, Enum: the text; List: a typed parameter's keyword
+    // (null for a plain list); Ref: the digits after '#'.
+    const char* ptr = nullptr;
+    // The kind in the top three bits; below them a text's length, a list's
+    // item count, or a Ref's number + 1 (0 when it does not fit).
+    uint32_t bits = uint32_t(TStepValue::Null) << kCountBits;
+    int32_t rel = 0; // a List: where its first item lies, relative to this value
+
+    TStepValue::Kind kind() const noexcept { return TStepValue::Kind(bits >> kCountBits); }
+    uint32_t count() const noexcept { return bits & kMaxCount; }
+    // As TStepValue::text (a plain list's is empty).
+    std::string_view text() const noexcept;
     TStepSpan items() const noexcept {
-        return kind == TStepValue::List ? TStepSpan{kids, count} : TStepSpan{};
+        return kind() == TStepValue::List ? TStepSpan{this + rel, count()} : TStepSpan{};
     }
 };
+static_assert(sizeof(TStepVal) == 16);
 inline const TStepVal& TStepSpan::operator[](size_t i) const noexcept {
     return b[i];
 }

@@ -971,8 +971,8 @@ namespace {
 
 // A flat value against the tree the instance reader gives.
 void ExpectSameValue(const TStepValue& tree, const TStepVal& flat, const std::string& where) {
-    ASSERT_EQ(int(tree.kind), int(flat.kind)) << where;
-    EXPECT_EQ(tree.text, flat.text) << where;
+    ASSERT_EQ(int(tree.kind), int(flat.kind())) << where;
+    EXPECT_EQ(tree.text, flat.text()) << where;
     ASSERT_EQ(tree.items.size(), flat.items().size()) << where;
     for (size_t i = 0; i < tree.items.size(); ++i)
         ExpectSameValue(tree.items[i], flat.items()[i], where + "/" + std::to_string(i));
