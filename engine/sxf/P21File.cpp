@@ -122,23 +122,36 @@ constexpr const char* kNames[nNames] = {"",
 const char* NameText(Name n) noexcept {
     return kNames[n];
 }
+// The names by length, then by their first and last letters: one or two
+// comparisons for most instances.
 Name NameOf(std::string_view entity) {
-    static const std::unordered_map<std::string_view, Name> names = [] {
-        std::unordered_map<std::string_view, Name> m;
-        for (int n = 1; n < nNames; ++n)
-            m.emplace(kNames[n], Name(n));
-        return m;
-    }();
-    auto it = names.find(entity);
-    if (it != names.end())
-        return it->second;
-    if (entity.size() > 64)
+    constexpr size_t kLongest = 64;
+    struct TByLength {
+        std::vector<std::pair<std::string_view, Name>> names[kLongest + 1];
+        TByLength() {
+            for (int n = 1; n < nNames; ++n) {
+                const std::string_view t = kNames[n];
+                if (t.size() <= kLongest)
+                    names[t.size()].push_back({t, Name(n)});
+            }
+        }
+        Name Find(std::string_view e) const {
+            for (const auto& [t, n] : names[e.size()])
+                if (t.front() == e.front() && t.back() == e.back() && t == e)
+                    return n;
+            return nOther;
+        }
+    };
+    static const TByLength table;
+    if (entity.empty() || entity.size() > kLongest)
         return nOther;
-    char up[64];
+    const Name n = table.Find(entity);
+    if (n != nOther)
+        return n;
+    char up[kLongest];
     for (size_t i = 0; i < entity.size(); ++i)
         up[i] = entity[i] >= 'a' && entity[i] <= 'z' ? char(entity[i] - 'a' + 'A') : entity[i];
-    it = names.find(std::string_view(up, entity.size()));
-    return it != names.end() ? it->second : nOther;
+    return table.Find(std::string_view(up, entity.size()));
 }
 
 // A real as Part 21 writes it: a decimal point always, an upper-case E.
@@ -788,15 +801,12 @@ public:
         Hidden();
         Tables();
         LayerItems();
-        for (size_t i = 0; i < FData.size(); ++i) {
-            const TStepItem& inst = FData[i];
-            if (Is(inst, nCompositeCurve))
-                Curve(inst);
-            else if (Is(inst, nSubfig))
-                Sfig(inst);
-            else if (Is(inst, nSheet))
-                Sheet(inst);
-        }
+        for (size_t at : FPlaces[nCompositeCurve])
+            Curve(FData[at]);
+        for (size_t at : FPlaces[nSubfig])
+            Sfig(FData[at]);
+        for (size_t at : FPlaces[nSheet])
+            Sheet(FData[at]);
         return true;
     }
 
@@ -825,20 +835,39 @@ private:
         bool schema = false, foreign = false;
         for (const TStepItem& h : FFile.Header)
             Header(h, schema, foreign);
-        for (const TStepItem& d : FFile.Data)
-            if (d.inSxfComment) {
-                Issue(sfcErrSyntax, nullptr, "SFC形式のファイルです(" + std::to_string(d.line) + "行)");
-                return false;
+        // One pass: feature comments, the highest number, each instance's
+        // entity and the places of the instances read first.
+        int64_t maxId = 0;
+        const TStepItem* sxf = nullptr;
+        for (size_t i = 0; i < FData.size(); ++i) {
+            TStepItem& d = FFile.Data[i];
+            if (d.inSxfComment && !sxf)
+                sxf = &d;
+            maxId = std::max(maxId, d.id);
+            d.tag = NameOf(d.name);
+            switch (d.tag) {
+            case nGroupAssign:
+            case nInvisibility:
+            case nLayerAssign:
+            case nCompositeCurve:
+            case nSubfig:
+            case nSheet:
+                FPlaces[d.tag].push_back(i);
+                break;
+            default:
+                break;
             }
+        }
+        if (sxf) {
+            Issue(sfcErrSyntax, nullptr, "SFC形式のファイルです(" + std::to_string(sxf->line) + "行)");
+            return false;
+        }
         if (!schema || foreign) {
             Issue(sfcErrSyntax, nullptr, "スキーマがASSOCIATIVE_DRAUGHTINGではありません");
             return false;
         }
         // Numbers as written are dense: a flat table from number to
         // position, or a hash map when they are spread.
-        int64_t maxId = 0;
-        for (const TStepItem& d : FData)
-            maxId = std::max(maxId, d.id);
         FDense = maxId <= int64_t(FData.size()) * 4 + 1024;
         if (FDense)
             FFlat.assign(size_t(maxId) + 1, 0);
@@ -854,16 +883,11 @@ private:
             if (FDense)
                 FFlat[size_t(FData[i].id)] = uint32_t(i) + 1;
         }
-        FNameAt.resize(FData.size());
-        for (size_t i = 0; i < FData.size(); ++i)
-            FNameAt[i] = NameOf(FData[i].name);
         FLayerAt.assign(FData.size(), 0);
         FStyleAt.assign(FData.size(), 0);
         FHiddenAt.assign(FData.size(), 0);
         FUsedAt.assign(FData.size(), 0);
-        for (size_t i = 0; i < FData.size(); ++i)
-            if (FNameAt[i] == nCompositeCurve)
-                FCurveAt.push_back(i);
+        FCurveAt = FPlaces[nCompositeCurve];
         return true;
     }
     void Header(const TStepItem& inst, bool& schema, bool& foreign) {
@@ -909,7 +933,8 @@ private:
         return it == FIndex.end() ? nullptr : &FData[it->second];
     }
     size_t At(const TStepItem& inst) const { return size_t(&inst - FData.data()); }
-    bool Is(const TStepItem& inst, Name n) const { return FNameAt[At(inst)] == n; }
+    static bool Is(const TStepItem& inst, Name n) { return inst.tag == n; }
+    static Name NameAt(const TStepItem& inst) { return Name(inst.tag); }
     size_t At(int64_t id) const { return At(*Get(id)); }
     static int64_t RefId(const TStepVal& v) {
         if (v.kind() != TStepValue::Ref)
@@ -987,9 +1012,8 @@ private:
 
     // ---- codes
     void Groups() {
-        for (const TStepItem& a : FData) {
-            if (!Is(a, nGroupAssign))
-                continue;
+        for (size_t at : FPlaces[nGroupAssign]) {
+            const TStepItem& a = FData[at];
             if (!Shape(a, 2) || a.params[1].kind() != TStepValue::List)
                 continue;
             const TStepItem* g = Follow(a, a.params[0], nGroup);
@@ -1053,9 +1077,8 @@ private:
         }
     }
     void Hidden() {
-        for (const TStepItem& inst : FData) {
-            if (!Is(inst, nInvisibility))
-                continue;
+        for (size_t at : FPlaces[nInvisibility]) {
+            const TStepItem& inst = FData[at];
             if (!Shape(inst, 1) || inst.params[0].kind() != TStepValue::List)
                 continue;
             for (const TStepVal& v : inst.params[0].items()) {
@@ -1196,9 +1219,8 @@ private:
     }
 
     void LayerItems() {
-        for (const TStepItem& l : FData) {
-            if (!Is(l, nLayerAssign))
-                continue;
+        for (size_t at : FPlaces[nLayerAssign]) {
+            const TStepItem& l = FData[at];
             const auto it = FCodes[shLayer].find(l.id);
             if (it == FCodes[shLayer].end())
                 continue;
@@ -1640,7 +1662,7 @@ private:
 
     // The kind of a listed instance.
     TFeatureType KindOf(const TStepItem& item) {
-        const Name n = FNameAt[At(item)];
+        const Name n = NameAt(item);
         auto target = [&](size_t p) -> const TStepItem* {
             if (item.params.size() <= p)
                 return nullptr;
@@ -1655,11 +1677,11 @@ private:
             const TStepItem* g = target(2);
             if (!g)
                 return fnNone;
-            switch (FNameAt[At(*g)]) {
+            switch (NameAt(*g)) {
             case nTrimmed: {
                 const int64_t b = g->params.size() == 6 ? RefId(g->params[1]) : -1;
                 const TStepItem* basis = b < 0 ? nullptr : Get(b);
-                const Name bn = basis ? FNameAt[At(*basis)] : nOther;
+                const Name bn = basis ? NameAt(*basis) : nOther;
                 return bn == nLine ? fnLINE : bn == nCircle ? fnARC : bn == nEllipse ? fnELLIPSE_ARC : fnNone;
             }
             case nCircle:
@@ -1675,7 +1697,7 @@ private:
             case nDefinedSymbol: {
                 const int64_t d = g->params.size() == 3 ? RefId(g->params[1]) : -1;
                 const TStepItem* def = d < 0 ? nullptr : Get(d);
-                const Name dn = def ? FNameAt[At(*def)] : nOther;
+                const Name dn = def ? NameAt(*def) : nOther;
                 return dn == nMarkerSymbol ? fnPOINT_MARKER
                        : dn == nExtSymbol  ? fnEXTERNALLY_DEFINED_SYMBOL
                                            : fnNone;
@@ -1703,7 +1725,7 @@ private:
                 const int64_t f = RefId(fs->params[1].items()[0]);
                 first = f < 0 ? nullptr : Get(f);
             }
-            switch (first ? FNameAt[At(*first)] : nOther) {
+            switch (first ? NameAt(*first) : nOther) {
             case nHatching:
                 return fnFILL_AREA_STYLE_HATCHING;
             case nExtHatch:
@@ -1759,7 +1781,7 @@ private:
             if (!p)
                 return false;
             const TStepItem** slot = nullptr;
-            switch (FNameAt[At(*p)]) {
+            switch (NameAt(*p)) {
             case nDimCurve:
             case nLeaderCurve:
                 slot = &parts.curve;
@@ -2049,7 +2071,8 @@ private:
             for (const TStepItem& s : FData)
                 if ((Is(s, nStyledItem) || Is(s, nCurveOcc)) && s.params.size() == 3) {
                     const int64_t target = RefId(s.params[2]);
-                    if (target >= 0)
+                    const TStepItem* t = target >= 0 ? Get(target) : nullptr;
+                    if (t && Is(*t, nCompositeCurve))
                         FCurveStyle.emplace(target, &s);
                 }
         const auto it = FCurveStyle.find(cc.id);
@@ -2102,11 +2125,11 @@ private:
     std::vector<uint32_t> FFlat;             // number -> position + 1
     std::vector<uint16_t> FLayerAt;          // by position: layer code of a listed item
     std::vector<uint8_t> FHiddenAt, FUsedAt; // by position
-    std::vector<Name> FNameAt;               // by position
     // By position: a resolved style assignment, 1 | colour << 1 | type << 10
     // | width << 16 (0 for none).
     std::vector<uint32_t> FStyleAt;
     std::unordered_map<int64_t, const TStepItem*> FCurveStyle;
+    std::vector<size_t> FPlaces[nNames];   // by entity: the places of the instances read first
     std::vector<size_t> FCurveAt;          // the composite curves' positions, in order
     const TStepItem* FSymbolDef = nullptr; // the definition of the symbol last read
     std::vector<std::string> FOwned;

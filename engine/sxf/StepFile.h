@@ -81,6 +81,7 @@ struct TStepItem {
     TStepSpan params;
     int32_t line = 0;
     bool inSxfComment = false;
+    uint8_t tag = 0; // the reader's own mark (0 after parsing)
 };
 
 // Parses an exchange structure. Calls back per instance; returns false with
