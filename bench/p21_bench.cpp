@@ -70,10 +70,13 @@ BENCHMARK(BM_P21LexPass)->Unit(benchmark::kMillisecond);
 // The flat parse alone (every instance indexed, nothing resolved).
 void BM_P21FlatParse(benchmark::State& state) {
     const TBigSfc& b = BigP21();
+    size_t instances = 0;
     for (auto _ : state) {
         TStepFile f;
         benchmark::DoNotOptimize(f.Parse(b.Bytes));
+        instances = f.Data.size();
     }
+    state.counters["instances"] = double(instances);
     state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_P21FlatParse)->Unit(benchmark::kMillisecond);

@@ -817,7 +817,7 @@ private:
         i.code = code;
         i.line = inst ? inst->line : 0;
         std::string text =
-            inst ? "#" + std::to_string(inst->id) + " " + std::string(inst->name) + ": " + why : why;
+            inst ? "#" + std::to_string(inst->id) + " " + std::string(inst->name()) + ": " + why : why;
         i.text = ToAnsi(text).bytes();
         FIssues.push_back(std::move(i));
     }
@@ -844,7 +844,7 @@ private:
             if (d.inSxfComment && !sxf)
                 sxf = &d;
             maxId = std::max(maxId, d.id);
-            d.tag = NameOf(d.name);
+            d.tag = NameOf(d.name());
             switch (d.tag) {
             case nGroupAssign:
             case nInvisibility:
@@ -902,13 +902,13 @@ private:
                 return std::string(v.items()[0].text());
             return {};
         };
-        if (SameName(inst.name, "FILE_NAME")) {
+        if (SameName(inst.name(), "FILE_NAME")) {
             FDoc.fileName = str(0);
             FDoc.timeStamp = str(1);
             FDoc.author = str(2);
             FDoc.organisation = str(3);
             FDoc.translator = str(5);
-        } else if (SameName(inst.name, "FILE_SCHEMA")) {
+        } else if (SameName(inst.name(), "FILE_SCHEMA")) {
             if (inst.params.size() != 1 || inst.params[0].kind() != TStepValue::List) {
                 foreign = true;
                 return;
@@ -2060,7 +2060,7 @@ private:
         OwnInt(0, layer);
         if (!FeatureViews(item, kind))
             return nullptr;
-        return SfcFeatureFromViews(kind, FViews, item.id, item.name, item.line, FIssues);
+        return SfcFeatureFromViews(kind, FViews, item.id, item.name(), item.line, FIssues);
     }
 
     void Curve(const TStepItem& cc) {

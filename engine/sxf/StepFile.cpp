@@ -361,6 +361,16 @@ bool TStepReader::ParseParams(std::vector<TStepValue>& out, int depth) {
     }
 }
 
+namespace {
+bool SetName(TStepInstance& inst, std::string_view name) {
+    inst.name = name;
+    return true;
+}
+bool SetName(TStepItem& inst, std::string_view name) noexcept {
+    return inst.SetName(name);
+}
+} // namespace
+
 template <class Inst, class Params>
 bool TStepReader::NextOf(Inst& inst, TStepSection& section, Params&& params) {
     if (!FError.empty() || FEnded)
@@ -418,7 +428,8 @@ bool TStepReader::NextOf(Inst& inst, TStepSection& section, Params&& params) {
                 return Fail("インスタンス名がありません");
             inst = Inst{};
             inst.line = FLine;
-            inst.name = key;
+            if (!SetName(inst, key))
+                return Fail("エンティティ名が長すぎます");
             if (!Expect(tLParen, "(") || !params(inst) || !Expect(tSemicolon, ";"))
                 return false;
             section = FSection;
@@ -435,7 +446,8 @@ bool TStepReader::NextOf(Inst& inst, TStepSection& section, Params&& params) {
                 return false;
             if (Lex() != tKeyword)
                 return Fail("エンティティ名がありません");
-            inst.name = FLexeme;
+            if (!SetName(inst, FLexeme))
+                return Fail("エンティティ名が長すぎます");
             if (!Expect(tLParen, "(") || !params(inst))
                 return false;
             // Inside a feature comment the closing semicolon may be left out.

@@ -7,6 +7,7 @@
 // 0x5C is never taken for an escape. Comments are skipped, except the
 // feature comments "/*SXF ... SXF*/", which the tokenizer reports as
 // markers around the instances they hold.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -77,12 +78,21 @@ inline const TStepVal* TStepSpan::end() const noexcept {
 }
 struct TStepItem {
     int64_t id = 0;
-    std::string_view name;
+    const char* namePtr = nullptr;
     TStepSpan params;
     int32_t line = 0;
+    uint16_t nameSize = 0;
     bool inSxfComment = false;
     uint8_t tag = 0; // the reader's own mark (0 after parsing)
+    std::string_view name() const noexcept { return {namePtr, nameSize}; }
+    // False for a name too long to keep (no entity is).
+    bool SetName(std::string_view n) noexcept {
+        namePtr = n.data();
+        nameSize = uint16_t(std::min<size_t>(n.size(), UINT16_MAX));
+        return n.size() <= UINT16_MAX;
+    }
 };
+static_assert(sizeof(TStepItem) == 40);
 
 // Parses an exchange structure. Calls back per instance; returns false with
 // a message (line and cause) on a structural fault: no ISO-10303-21 head,

@@ -1001,7 +1001,7 @@ void ExpectSameParse(std::string_view bytes, const std::string& what) {
         for (size_t i = 0; i < trees.size(); ++i) {
             const std::string where = what + " #" + std::to_string(trees[i].id) + " " + trees[i].name;
             EXPECT_EQ(trees[i].id, flats[i].id) << where;
-            EXPECT_EQ(trees[i].name, flats[i].name) << where;
+            EXPECT_EQ(trees[i].name, flats[i].name()) << where;
             EXPECT_EQ(trees[i].line, flats[i].line) << where;
             EXPECT_EQ(trees[i].inSxfComment, flats[i].inSxfComment) << where;
             ASSERT_EQ(trees[i].params.size(), flats[i].params.size()) << where;
