@@ -1304,8 +1304,8 @@ private:
 
     // ---- feature graphs
     static constexpr size_t kNone = size_t(-1);
-    void Own(size_t i, std::string s) {
-        FOwned[i] = std::move(s);
+    void Own(size_t i, std::string_view s) {
+        FOwned[i].assign(s.data(), s.size());
         FViews[i] = FOwned[i];
     }
     void OwnInt(size_t i, int64_t v) {
@@ -1338,7 +1338,7 @@ private:
     // A label holding a code; the fallback where it is empty.
     bool Label(const TStepItem& from, const TStepVal& v, size_t i, std::string_view fallback) {
         if (v.kind() == TStepValue::Null || (v.kind() == TStepValue::String && v.text().empty())) {
-            Own(i, std::string(fallback));
+            Own(i, fallback);
             return true;
         }
         if (v.kind() != TStepValue::String)
@@ -1360,7 +1360,12 @@ private:
     bool PointList(const TStepItem& from, const TStepVal& list, size_t in, size_t ix, size_t iy) {
         if (list.kind() != TStepValue::List || !list.text().empty())
             return Fail(from, "点のリストがありません");
-        std::string xs = "(", ys = "(";
+        // The lists gather in the attributes' own buffers, kept from
+        // feature to feature.
+        std::string& xs = FOwned[ix];
+        std::string& ys = FOwned[iy];
+        xs.assign(1, '(');
+        ys.assign(1, '(');
         for (size_t j = 0; j < list.items().size(); ++j) {
             const TStepItem* pt = Follow(from, list.items()[j], nPoint);
             if (!pt || !Shape(*pt, 2) || !XY(*pt, ix, iy))
@@ -1372,9 +1377,11 @@ private:
             xs += FViews[ix];
             ys += FViews[iy];
         }
+        xs += ')';
+        ys += ')';
+        FViews[ix] = xs;
+        FViews[iy] = ys;
         OwnInt(in, int64_t(list.items().size()));
-        Own(ix, xs + ")");
-        Own(iy, ys + ")");
         return true;
     }
     // The angle of a direction in degrees: its name where it holds one,
