@@ -866,14 +866,19 @@ private:
             Issue(sfcErrSyntax, nullptr, "スキーマがASSOCIATIVE_DRAUGHTINGではありません");
             return false;
         }
-        // Numbers as written are dense: a flat table from number to
-        // position, or a hash map when they are spread.
-        FDense = maxId <= int64_t(FData.size()) * 4 + 1024;
+        // Numbers rising by one from the first (as written here) are their
+        // positions; numbers otherwise dense go through a flat table from
+        // number to position, spread ones through a hash map.
+        FFirst = FData.empty() ? 0 : FData[0].id;
+        FRun = true;
+        for (size_t i = 0; FRun && i < FData.size(); ++i)
+            FRun = FData[i].id - FFirst == int64_t(i);
+        FDense = !FRun && maxId <= int64_t(FData.size()) * 4 + 1024;
         if (FDense)
             FFlat.assign(size_t(maxId) + 1, 0);
-        else
+        else if (!FRun)
             FIndex.reserve(FData.size());
-        for (size_t i = 0; i < FData.size(); ++i) {
+        for (size_t i = 0; !FRun && i < FData.size(); ++i) {
             const bool fresh =
                 FDense ? FFlat[size_t(FData[i].id)] == 0 : FIndex.emplace(FData[i].id, uint32_t(i)).second;
             if (!fresh) {
@@ -924,6 +929,10 @@ private:
 
     // ---- lookups
     const TStepItem* Get(int64_t id) const {
+        if (FRun) {
+            const uint64_t at = uint64_t(id - FFirst);
+            return id >= FFirst && at < FData.size() ? &FData[at] : nullptr;
+        }
         if (FDense) {
             if (id < 0 || size_t(id) >= FFlat.size() || !FFlat[size_t(id)])
                 return nullptr;
@@ -2128,7 +2137,8 @@ private:
     std::unordered_map<int64_t, uint32_t> FIndex;
     std::unordered_map<int64_t, int32_t> FCodes[shCount];
     std::vector<int64_t> FTables[shCount];
-    bool FDense = false;
+    bool FDense = false, FRun = false;
+    int64_t FFirst = 0;                      // the first number of a run
     std::vector<uint32_t> FFlat;             // number -> position + 1
     std::vector<uint16_t> FLayerAt;          // by position: layer code of a listed item
     std::vector<uint8_t> FHiddenAt, FUsedAt; // by position
