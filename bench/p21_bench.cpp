@@ -5,7 +5,9 @@
 // lexing alone lies under it. Reading into records and writing are
 // measured beside the SFC form of the same drawing, and the import of the
 // .p21 into a drawing file whole. Counters: MB/s of each form's own bytes;
-// the peak memory of a read as a multiple of the P21 file's size.
+// the peak memory of a read as a multiple of the P21 file's size. Each
+// pass runs for several seconds, so that one page-faulting first run on a
+// loaded machine does not decide the figure.
 #include "MemoryUse.h"
 #include "Ratio.h"
 #include "SxfBenchDrawing.h"
@@ -52,7 +54,7 @@ const TBigSfc& BigP21() {
 void BM_P21TokenizerPass(benchmark::State& state) {
     TokenizerPass(state, BigP21());
 }
-BENCHMARK(BM_P21TokenizerPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_P21TokenizerPass)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 // Lexing alone over the P21 bytes (every token, no instances built).
 void BM_P21LexPass(benchmark::State& state) {
@@ -65,7 +67,7 @@ void BM_P21LexPass(benchmark::State& state) {
     }
     state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_P21LexPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_P21LexPass)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 // The flat parse alone (every instance indexed, nothing resolved).
 void BM_P21FlatParse(benchmark::State& state) {
@@ -79,28 +81,28 @@ void BM_P21FlatParse(benchmark::State& state) {
     state.counters["instances"] = double(instances);
     state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_P21FlatParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_P21FlatParse)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 void BM_P21Read(benchmark::State& state) {
     ReadForm(state, BigP21(), ReadP21);
 }
-BENCHMARK(BM_P21Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_P21Read)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 void BM_P21Write(benchmark::State& state) {
     WriteForm(state, BigP21(), ReadP21, WriteP21);
 }
-BENCHMARK(BM_P21Write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_P21Write)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 // The SFC form of the same drawing.
 void BM_SfcRead(benchmark::State& state) {
     ReadForm(state, Big(), ReadSfc);
 }
-BENCHMARK(BM_SfcRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SfcRead)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 void BM_SfcWrite(benchmark::State& state) {
     WriteForm(state, Big(), ReadSfc, WriteSfc);
 }
-BENCHMARK(BM_SfcWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SfcWrite)->Unit(benchmark::kMillisecond)->MinTime(5);
 
 // What one read holds at its peak beyond the bytes it reads (the flat
 // tables, the decoded strings and the records), over the file's size.
