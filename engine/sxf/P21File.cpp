@@ -154,6 +154,37 @@ Name NameOf(std::string_view entity) {
     return table.Find(std::string_view(up, entity.size()));
 }
 
+// Whether a name holds an integer (optional sign, digits) or a real (as
+// written here); other names are labels of other writers.
+bool IntText(std::string_view t) noexcept {
+    if (!t.empty() && (t[0] == '-' || t[0] == '+'))
+        t.remove_prefix(1);
+    if (t.empty())
+        return false;
+    for (char c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+bool RealText(std::string_view t) noexcept {
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+// The codes of a name "a,b,c" (three integers), or false.
+bool ThreeCodes(std::string_view t, std::string_view out[3]) noexcept {
+    for (int k = 0; k < 3; ++k) {
+        const size_t comma = k < 2 ? t.find(',') : t.size();
+        if (comma == std::string_view::npos)
+            return false;
+        out[k] = t.substr(0, comma);
+        if (!IntText(out[k]))
+            return false;
+        t = k < 2 ? t.substr(comma + 1) : std::string_view();
+    }
+    return true;
+}
+
 // A real as Part 21 writes it: a decimal point always, an upper-case E.
 void AppendReal(std::string& out, std::string_view t) {
     const size_t e = t.find_first_of("eE");
@@ -1346,13 +1377,12 @@ private:
     }
     // A label holding a code; the fallback where it is empty.
     bool Label(const TStepItem& from, const TStepVal& v, size_t i, std::string_view fallback) {
-        if (v.kind() == TStepValue::Null || (v.kind() == TStepValue::String && v.text().empty())) {
-            Own(i, fallback);
-            return true;
-        }
-        if (v.kind() != TStepValue::String)
+        if (v.kind() != TStepValue::Null && v.kind() != TStepValue::String)
             return Fail(from, "ラベルが文字列ではありません");
-        FViews[i] = v.text();
+        if (v.kind() == TStepValue::String && IntText(v.text()))
+            FViews[i] = v.text();
+        else
+            Own(i, fallback);
         return true;
     }
     bool XY(const TStepItem& p, size_t ix, size_t iy) {
@@ -1403,7 +1433,7 @@ private:
         const TStepItem* d = Follow(from, v, nDirection);
         if (!d || !Shape(*d, 2))
             return false;
-        if (d->params[0].kind() == TStepValue::String && !d->params[0].text().empty()) {
+        if (d->params[0].kind() == TStepValue::String && RealText(d->params[0].text())) {
             FViews[i] = d->params[0].text();
             return true;
         }
@@ -1615,11 +1645,10 @@ private:
         if (!area)
             return false;
         const TStepVal& name = area->params[0];
-        if (name.kind() == TStepValue::String && !name.text().empty()) {
+        const size_t semi =
+            name.kind() == TStepValue::String ? name.text().find(';') : std::string_view::npos;
+        if (semi != std::string_view::npos) {
             const std::string_view t = name.text();
-            const size_t semi = t.find(';');
-            if (semi == std::string_view::npos)
-                return Fail(*area, "境界の番号が不正です");
             FViews[at] = t.substr(0, semi);
             const std::string_view ins = t.substr(semi + 1);
             OwnInt(at + 1, ins.empty() ? 0 : int64_t(std::count(ins.begin(), ins.end(), ',')) + 1);
@@ -1959,14 +1988,11 @@ private:
                 if (!h || !Shape(*h, 6))
                     return false;
                 const TStepVal& codes = h->params[0];
-                if (codes.kind() == TStepValue::String && !codes.text().empty()) {
-                    const std::string_view t = codes.text();
-                    const size_t c1 = t.find(','), c2 = c1 == t.npos ? t.npos : t.find(',', c1 + 1);
-                    if (c2 == t.npos)
-                        return Fail(*h, "ハッチングのコードが不正です");
-                    FViews[2 + i] = t.substr(0, c1);
-                    FViews[6 + i] = t.substr(c1 + 1, c2 - c1 - 1);
-                    FViews[10 + i] = t.substr(c2 + 1);
+                std::string_view three[3];
+                if (codes.kind() == TStepValue::String && ThreeCodes(codes.text(), three)) {
+                    FViews[2 + i] = three[0];
+                    FViews[6 + i] = three[1];
+                    FViews[10 + i] = three[2];
                 } else {
                     const TStepItem* cs = Sub(*h, 1, nCurveStyle, 4);
                     if (!cs)

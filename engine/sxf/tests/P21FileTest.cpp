@@ -518,7 +518,7 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 }
 
 // One hand-made graph per feature kind, in the form other writers give
-// (empty names, angles as directions only): the record read equals the
+// (names empty or of their own, angles as directions only): the record read equals the
 // one its attribute texts make.
 const std::string kKindStyles =
     "#20=CURVE_STYLE('',#9,#13,#1);\n"
@@ -550,7 +550,7 @@ const std::string kKindStyles =
     "#46=POLYLINE('',(#28,#33,#34));\n"
     "#47=COMPOSITE_CURVE('',(),.U.);\n"
     "#48=ANNOTATION_CURVE_OCCURRENCE('',(#21),#47);\n"
-    "#49=DIRECTION('',(0.0,1.0));\n"
+    "#49=DIRECTION('up',(0.0,1.0));\n"
     "#50=AXIS2_PLACEMENT_2D('',#33,#49);\n"
     "#51=DRAUGHTING_SUBFIGURE_REPRESENTATION('part',(),1);\n"
     "#52=REPRESENTATION_MAP(#29,#51);\n";
@@ -603,7 +603,7 @@ TEST(P21File, HandMadeGraphOfEveryKindReadsItsRecord) {
          {"1", "17", "17", "1", "3", "4", "5", "2", "90"}},
         {fnELLIPSE_ARC,
          "#101=ELLIPSE('',#50,5.0,2.0);\n"
-         "#102=TRIMMED_CURVE('',#101,(PARAMETER_VALUE(10.0)),(PARAMETER_VALUE(80.0)),.T.,.PARAMETER.);\n"
+         "#102=TRIMMED_CURVE('arc',#101,(PARAMETER_VALUE(10.0)),(PARAMETER_VALUE(80.0)),.T.,.PARAMETER.);\n"
          "#100=ANNOTATION_CURVE_OCCURRENCE('',(#21),#102);\n",
          {"1", "17", "17", "1", "3", "4", "5", "2", "1", "90", "10", "80"}},
         {fnPOLYLINE,
@@ -652,14 +652,14 @@ TEST(P21File, HandMadeGraphOfEveryKindReadsItsRecord) {
          With({"1", "17", "17", "1", "3", "(1,3,8)", "(2,4,4)", "3", "4", "2.5", "2", "1.5"}, true)},
         {fnFILL_AREA_STYLE_HATCHING,
          "#101=VECTOR('',#49,2.5);\n#102=ONE_DIRECTION_REPEAT_FACTOR('',#101);\n"
-         "#103=FILL_AREA_STYLE_HATCHING('',#20,#102,#33,#33,45.0);\n#104=FILL_AREA_STYLE('',(#103));\n"
+         "#103=FILL_AREA_STYLE_HATCHING('family',#20,#102,#33,#33,45.0);\n#104=FILL_AREA_STYLE('',(#103));\n"
          "#105=PRESENTATION_STYLE_ASSIGNMENT((#104));\n#106=ANNOTATION_FILL_AREA('',(#47));\n"
          "#100=ANNOTATION_FILL_AREA_OCCURRENCE('',(#105),#106,#28);\n",
          {"1", "1", "17", "0", "0", "0",   "17", "0", "0", "0",  "1", "0", "0", "0", "3", "0", "0",
           "0", "4", "0",  "0", "0", "2.5", "0",  "0", "0", "45", "0", "0", "0", "1", "0", "()"}},
         {fnEXTERNALLY_DEFINED_HATCH,
          "#103=EXTERNALLY_DEFINED_HATCH_STYLE('brick',#32);\n#104=FILL_AREA_STYLE('',(#103));\n"
-         "#105=PRESENTATION_STYLE_ASSIGNMENT((#104));\n#106=ANNOTATION_FILL_AREA('',(#47,#47));\n"
+         "#105=PRESENTATION_STYLE_ASSIGNMENT((#104));\n#106=ANNOTATION_FILL_AREA('area',(#47,#47));\n"
          "#100=ANNOTATION_FILL_AREA_OCCURRENCE('',(#105),#106,#28);\n",
          {"1", "brick", "1", "1", "(1)"}},
         {fnFILL_AREA_STYLE_COLOUR,
