@@ -859,7 +859,7 @@ private:
 
     // ---- parsing
     bool Parse(std::string_view bytes) {
-        if (!FFile.Parse(bytes)) {
+        if (!FFile.Parse(bytes, [](std::string_view name) { return uint8_t(NameOf(name)); })) {
             Issue(sfcErrSyntax, nullptr, FFile.Error());
             return false;
         }
@@ -871,11 +871,10 @@ private:
         int64_t maxId = 0;
         const TStepItem* sxf = nullptr;
         for (size_t i = 0; i < FData.size(); ++i) {
-            TStepItem& d = FFile.Data[i];
+            const TStepItem& d = FData[i];
             if (d.inSxfComment && !sxf)
                 sxf = &d;
             maxId = std::max(maxId, d.id);
-            d.tag = NameOf(d.name());
             switch (d.tag) {
             case nGroupAssign:
             case nInvisibility:

@@ -604,7 +604,7 @@ bool TStepReader::LexAll(int64_t& tokens) {
     }
 }
 
-bool TStepFile::Parse(std::string_view bytes) {
+bool TStepFile::Parse(std::string_view bytes, uint8_t (*tagOf)(std::string_view)) {
     Header.clear();
     Data.clear();
     FVals.clear();
@@ -617,8 +617,10 @@ bool TStepFile::Parse(std::string_view bytes) {
     TStepItem inst;
     TStepSection section = TStepSection::None;
     auto params = [&](TStepItem& i) { return reader.ParseFlat(*this, i.params, 1); };
-    while (reader.NextOf(inst, section, params))
+    while (reader.NextOf(inst, section, params)) {
+        inst.tag = tagOf ? tagOf(inst.name()) : 0;
         (section == TStepSection::Header ? Header : Data).push_back(inst);
+    }
     if (reader.Failed()) {
         FError = reader.Error();
         Header.clear();

@@ -160,7 +160,9 @@ public:
     TStepFile() = default;
     TStepFile(const TStepFile&) = delete;
     TStepFile& operator=(const TStepFile&) = delete;
-    bool Parse(std::string_view bytes);
+    // Marks each instance's tag with tagOf(name) when given (while its
+    // name is at hand).
+    bool Parse(std::string_view bytes, uint8_t (*tagOf)(std::string_view) = nullptr);
     const std::string& Error() const noexcept { return FError; }
     std::vector<TStepItem> Header, Data;
 
