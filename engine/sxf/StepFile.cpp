@@ -361,6 +361,16 @@ bool TStepReader::ParseParams(std::vector<TStepValue>& out, int depth) {
     }
 }
 
+namespace {
+bool SetName(TStepInstance& inst, std::string_view name) {
+    inst.name = name;
+    return true;
+}
+bool SetName(TStepItem& inst, std::string_view name) noexcept {
+    return inst.SetName(name);
+}
+} // namespace
+
 template <class Inst, class Params>
 bool TStepReader::NextOf(Inst& inst, TStepSection& section, Params&& params) {
     if (!FError.empty() || FEnded)
@@ -418,7 +428,8 @@ bool TStepReader::NextOf(Inst& inst, TStepSection& section, Params&& params) {
                 return Fail("インスタンス名がありません");
             inst = Inst{};
             inst.line = FLine;
-            inst.name = key;
+            if (!SetName(inst, key))
+                return Fail("エンティティ名が長すぎます");
             if (!Expect(tLParen, "(") || !params(inst) || !Expect(tSemicolon, ";"))
                 return false;
             section = FSection;
@@ -435,7 +446,8 @@ bool TStepReader::NextOf(Inst& inst, TStepSection& section, Params&& params) {
                 return false;
             if (Lex() != tKeyword)
                 return Fail("エンティティ名がありません");
-            inst.name = FLexeme;
+            if (!SetName(inst, FLexeme))
+                return Fail("エンティティ名が長すぎます");
             if (!Expect(tLParen, "(") || !params(inst))
                 return false;
             // Inside a feature comment the closing semicolon may be left out.
@@ -472,55 +484,61 @@ bool TStepReader::ParseFlat(TStepFile& file, TStepSpan& out, int depth) {
         ++FPos;
         return true;
     }
+    auto set = [&](TStepVal& v, TStepValue::Kind kind, std::string_view text) {
+        if (text.size() > TStepVal::kMaxCount)
+            return Fail("文字列が長すぎます");
+        v.ptr = text.data();
+        v.bits = (uint32_t(kind) << TStepVal::kCountBits) | uint32_t(text.size());
+        return true;
+    };
     while (true) {
         TStepVal v;
         Tok t = Lex();
         switch (t) {
         case tString:
-            v.kind = TStepValue::String;
             if (FLexeme.data() == FDecoded.data()) {
                 file.FStrings.push_back(FDecoded);
-                v.text = file.FStrings.back();
-            } else {
-                v.text = FLexeme;
+                if (!set(v, TStepValue::String, file.FStrings.back()))
+                    return false;
+            } else if (!set(v, TStepValue::String, FLexeme)) {
+                return false;
             }
             break;
         case tNumber:
-            v.kind = TStepValue::Number;
-            v.text = FLexeme;
+            if (!set(v, TStepValue::Number, FLexeme))
+                return false;
             break;
         case tEnum:
-            v.kind = TStepValue::Enum;
-            v.text = FLexeme;
+            if (!set(v, TStepValue::Enum, FLexeme))
+                return false;
             break;
         case tRef: {
-            v.kind = TStepValue::Ref;
-            v.text = FLexeme;
             uint64_t id = 0;
             std::from_chars(FLexeme.data(), FLexeme.data() + FLexeme.size(), id);
-            if (id < UINT32_MAX)
-                v.count = static_cast<uint32_t>(id) + 1;
+            v.ptr = FLexeme.data();
+            v.bits = (uint32_t(TStepValue::Ref) << TStepVal::kCountBits) |
+                     (id < TStepVal::kMaxCount ? static_cast<uint32_t>(id) + 1 : 0);
             break;
         }
         case tDollar:
-            v.kind = TStepValue::Null;
+            v.bits = uint32_t(TStepValue::Null) << TStepVal::kCountBits;
             break;
         case tStar:
-            v.kind = TStepValue::Star;
+            v.bits = uint32_t(TStepValue::Star) << TStepVal::kCountBits;
             break;
         case tLParen:
         case tKeyword: { // a list, or a typed parameter NAME(value)
-            v.kind = TStepValue::List;
             if (t == tKeyword) {
-                v.text = FLexeme;
+                v.ptr = FLexeme.data();
                 if (!Expect(tLParen, "("))
                     return false;
             }
             TStepSpan kids;
             if (!ParseFlat(file, kids, depth + 1))
                 return false;
-            v.kids = kids.b;
-            v.count = kids.count;
+            // The items' start in the table until this value has its place.
+            v.bits = (uint32_t(TStepValue::List) << TStepVal::kCountBits) | kids.count;
+            v.rel = kids.count ? int32_t(reinterpret_cast<uintptr_t>(kids.b) - 1) : 0;
             break;
         }
         case tError:
@@ -528,6 +546,8 @@ bool TStepReader::ParseFlat(TStepFile& file, TStepSpan& out, int depth) {
         default:
             return Fail("パラメータが不正です");
         }
+        if (items.size() >= TStepVal::kMaxCount)
+            return Fail("リストが長すぎます");
         items.push_back(v);
         t = Lex();
         if (t == tRParen)
@@ -537,11 +557,39 @@ bool TStepReader::ParseFlat(TStepFile& file, TStepSpan& out, int depth) {
         if (t != tComma)
             return Fail("パラメータの区切りが不正です");
     }
-    // Until the table is whole a run is named by its start + 1.
-    out.b = reinterpret_cast<const TStepVal*>(uintptr_t(file.FVals.size()) + 1);
+    // Until the table is whole a run is named by its start + 1; a list's
+    // items lie relative to it from here on.
+    const size_t base = file.FVals.size();
+    if (base + items.size() >= size_t(INT32_MAX))
+        return Fail("値が多すぎます");
+    out.b = reinterpret_cast<const TStepVal*>(uintptr_t(base) + 1);
     out.count = static_cast<uint32_t>(items.size());
+    for (size_t j = 0; j < items.size(); ++j)
+        if (items[j].kind() == TStepValue::List && items[j].count())
+            items[j].rel -= int32_t(base + j);
     file.FVals.insert(file.FVals.end(), items.begin(), items.end());
     return true;
+}
+
+std::string_view TStepVal::text() const noexcept {
+    switch (kind()) {
+    case TStepValue::String:
+    case TStepValue::Number:
+    case TStepValue::Enum:
+        return {ptr, count()};
+    case TStepValue::List:
+    case TStepValue::Ref: {
+        // A keyword or the digits of a reference: as far as they go.
+        if (!ptr)
+            return {};
+        size_t n = 0;
+        while (IsKeyChar(ptr[n]))
+            ++n;
+        return {ptr, n};
+    }
+    default:
+        return {};
+    }
 }
 
 bool TStepReader::LexAll(int64_t& tokens) {
@@ -556,7 +604,7 @@ bool TStepReader::LexAll(int64_t& tokens) {
     }
 }
 
-bool TStepFile::Parse(std::string_view bytes) {
+bool TStepFile::Parse(std::string_view bytes, uint8_t (*tagOf)(std::string_view)) {
     Header.clear();
     Data.clear();
     FVals.clear();
@@ -569,8 +617,10 @@ bool TStepFile::Parse(std::string_view bytes) {
     TStepItem inst;
     TStepSection section = TStepSection::None;
     auto params = [&](TStepItem& i) { return reader.ParseFlat(*this, i.params, 1); };
-    while (reader.NextOf(inst, section, params))
+    while (reader.NextOf(inst, section, params)) {
+        inst.tag = tagOf ? tagOf(inst.name()) : 0;
         (section == TStepSection::Header ? Header : Data).push_back(inst);
+    }
     if (reader.Failed()) {
         FError = reader.Error();
         Header.clear();
@@ -582,9 +632,6 @@ bool TStepFile::Parse(std::string_view bytes) {
     auto fix = [this](const TStepVal*& b, uint32_t count) {
         b = count ? FVals.data() + (reinterpret_cast<uintptr_t>(b) - 1) : nullptr;
     };
-    for (TStepVal& v : FVals)
-        if (v.kind == TStepValue::List)
-            fix(v.kids, v.count);
     for (std::vector<TStepItem>* items : {&Header, &Data})
         for (TStepItem& i : *items)
             fix(i.params.b, i.params.count);

@@ -7,6 +7,7 @@
 // 0x5C is never taken for an escape. Comments are skipped, except the
 // feature comments "/*SXF ... SXF*/", which the tokenizer reports as
 // markers around the instances they hold.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -47,15 +48,28 @@ struct TStepSpan {
     const TStepVal* begin() const noexcept { return b; }
     const TStepVal* end() const noexcept;
 };
+// Sixteen bytes a value: the flat tables of a large file are several times
+// its size, so a value keeps only where its text starts.
 struct TStepVal {
-    std::string_view text; // as TStepValue::text
-    const TStepVal* kids = nullptr;
-    uint32_t count = 0; // a List's items; a Ref's number + 1 when below 2^32 - 1, else 0
-    TStepValue::Kind kind = TStepValue::Null;
+    static constexpr uint32_t kCountBits = 29;
+    static constexpr uint32_t kMaxCount = (1u << kCountBits) - 1;
+    // String, Number, Enum: the text; List: a typed parameter's keyword
+    // (null for a plain list); Ref: the digits after '#'.
+    const char* ptr = nullptr;
+    // The kind in the top three bits; below them a text's length, a list's
+    // item count, or a Ref's number + 1 (0 when it does not fit).
+    uint32_t bits = uint32_t(TStepValue::Null) << kCountBits;
+    int32_t rel = 0; // a List: where its first item lies, relative to this value
+
+    TStepValue::Kind kind() const noexcept { return TStepValue::Kind(bits >> kCountBits); }
+    uint32_t count() const noexcept { return bits & kMaxCount; }
+    // As TStepValue::text (a plain list's is empty).
+    std::string_view text() const noexcept;
     TStepSpan items() const noexcept {
-        return kind == TStepValue::List ? TStepSpan{kids, count} : TStepSpan{};
+        return kind() == TStepValue::List ? TStepSpan{this + rel, count()} : TStepSpan{};
     }
 };
+static_assert(sizeof(TStepVal) == 16);
 inline const TStepVal& TStepSpan::operator[](size_t i) const noexcept {
     return b[i];
 }
@@ -64,11 +78,21 @@ inline const TStepVal* TStepSpan::end() const noexcept {
 }
 struct TStepItem {
     int64_t id = 0;
-    std::string_view name;
+    const char* namePtr = nullptr;
     TStepSpan params;
     int32_t line = 0;
+    uint16_t nameSize = 0;
     bool inSxfComment = false;
+    uint8_t tag = 0; // the reader's own mark (0 after parsing)
+    std::string_view name() const noexcept { return {namePtr, nameSize}; }
+    // False for a name too long to keep (no entity is).
+    bool SetName(std::string_view n) noexcept {
+        namePtr = n.data();
+        nameSize = uint16_t(std::min<size_t>(n.size(), UINT16_MAX));
+        return n.size() <= UINT16_MAX;
+    }
 };
+static_assert(sizeof(TStepItem) == 40);
 
 // Parses an exchange structure. Calls back per instance; returns false with
 // a message (line and cause) on a structural fault: no ISO-10303-21 head,
@@ -136,7 +160,9 @@ public:
     TStepFile() = default;
     TStepFile(const TStepFile&) = delete;
     TStepFile& operator=(const TStepFile&) = delete;
-    bool Parse(std::string_view bytes);
+    // Marks each instance's tag with tagOf(name) when given (while its
+    // name is at hand).
+    bool Parse(std::string_view bytes, uint8_t (*tagOf)(std::string_view) = nullptr);
     const std::string& Error() const noexcept { return FError; }
     std::vector<TStepItem> Header, Data;
 

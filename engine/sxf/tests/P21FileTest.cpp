@@ -314,7 +314,18 @@ TEST(P21File, WrittenFileIsAPart21GraphWithSharedStyles) {
     for (const auto* list : {&doc.curves, &doc.sfigs, &doc.sheets})
         for (const TSfcAssembly& a : *list)
             features += a.features.size();
-    EXPECT_EQ(size_t(counts["STYLED_ITEM"]), features + 2);
+    // One occurrence or callout per feature, none of our own kinds.
+    size_t occurrences = 0;
+    for (const char* top :
+         {"ANNOTATION_CURVE_OCCURRENCE", "ANNOTATION_TEXT_OCCURRENCE", "ANNOTATION_SYMBOL_OCCURRENCE",
+          "ANNOTATION_FILL_AREA_OCCURRENCE", "ANNOTATION_SUBFIGURE_OCCURRENCE", "LINEAR_DIMENSION",
+          "ANGULAR_DIMENSION", "RADIUS_DIMENSION", "DIAMETER_DIMENSION", "LEADER_DIRECTED_CALLOUT"})
+        occurrences += size_t(counts[top]);
+    // Less the parts of callouts: a text each, a balloon's circle, a tile's symbol.
+    const size_t perKind = features / size_t(kSxfFeatureKinds - 1);
+    EXPECT_EQ(occurrences - perKind * (6 + 1 + 1) - 2, features);
+    for (const auto& [name, n] : counts)
+        EXPECT_EQ(name.find("_FEATURE"), std::string::npos) << name;
 }
 
 // The written file passes a checker of the exchange structure written on
@@ -385,23 +396,39 @@ const std::string kBody =
     // arc: colour 17, line type 17, width 1, in a composite curve of colour red
     "#20=CURVE_STYLE('',#9,#13,#1);\n"
     "#21=PRESENTATION_STYLE_ASSIGNMENT((#20));\n"
-    "#22=ARC_FEATURE(10.0,20.0,5.0,1,0.0,90.0);\n"
-    "#23=STYLED_ITEM('',(#21),#22);\n"
+    "#22=CARTESIAN_POINT('',(10.0,20.0));\n"
+    "#43=AXIS2_PLACEMENT_2D('',#22,$);\n"
+    "#44=CIRCLE('',#43,5.0);\n"
+    "#45=TRIMMED_CURVE('',#44,(PARAMETER_VALUE(0.0)),(PARAMETER_VALUE(90.0)),.T.,.PARAMETER.);\n"
+    "#23=ANNOTATION_CURVE_OCCURRENCE('',(#21),#45);\n"
     "#24=CURVE_STYLE('',#4,#13,#19);\n"
     "#25=PRESENTATION_STYLE_ASSIGNMENT((#24));\n"
     "#26=COMPOSITE_CURVE('',(#23),.U.);\n"
-    "#27=STYLED_ITEM('',(#25),#26);\n"
+    "#27=ANNOTATION_CURVE_OCCURRENCE('',(#25),#26);\n"
     // line in a composite figure
-    "#28=LINE_FEATURE(0.0,0.0,100.5,-2.E-3);\n"
-    "#29=STYLED_ITEM('',(#25),#28);\n"
+    "#46=CARTESIAN_POINT('',(0.0,0.0));\n"
+    "#47=CARTESIAN_POINT('',(100.5,-2.E-3));\n"
+    "#48=DIRECTION('',(1.0,0.0));\n"
+    "#49=VECTOR('',#48,100.5);\n"
+    "#50=LINE('',#46,#49);\n"
+    "#28=TRIMMED_CURVE('',#50,(#46),(#47),.T.,.CARTESIAN.);\n"
+    "#29=ANNOTATION_CURVE_OCCURRENCE('',(#25),#28);\n"
     "#30=DRAUGHTING_SUBFIGURE_REPRESENTATION('part',(#29),2);\n"
     // text and polyline on the sheet
-    "#31=CURVE_STYLE('',$,$,#19);\n"
-    "#32=PRESENTATION_STYLE_ASSIGNMENT((#31));\n"
-    "#33=TEXT_STRING_FEATURE(#16,'it''s',1.0,2.0,3.5,3.0,0.5,30.0,0.0,3,1);\n"
-    "#34=STYLED_ITEM('',(#32),#33);\n"
-    "#35=POLYLINE_FEATURE(3,(0.0,1.5,2.0),(5.0,6.0,7.25));\n"
-    "#36=STYLED_ITEM('',(#21),#35);\n"
+    "#31=TEXT_STYLE_FOR_DEFINED_FONT(#19);\n"
+    "#51=TEXT_STYLE_WITH_BOX_CHARACTERISTICS('',#31,(BOX_HEIGHT(3.5),BOX_WIDTH(3.0),BOX_SLANT_ANGLE(0.0)));\n"
+    "#52=TEXT_STYLE_WITH_SPACING('',#31,LENGTH_MEASURE(0.5));\n"
+    "#32=PRESENTATION_STYLE_ASSIGNMENT((#51,#52));\n"
+    "#53=CARTESIAN_POINT('',(1.0,2.0));\n"
+    "#54=DIRECTION('30.0',(0.866,0.5));\n"
+    "#55=AXIS2_PLACEMENT_2D('',#53,#54);\n"
+    "#33=TEXT_LITERAL('','it''s',#55,'3',.RIGHT.,#16);\n"
+    "#34=ANNOTATION_TEXT_OCCURRENCE('',(#32),#33);\n"
+    "#56=CARTESIAN_POINT('',(0.0,5.0));\n"
+    "#57=CARTESIAN_POINT('',(1.5,6.0));\n"
+    "#58=CARTESIAN_POINT('',(2.0,7.25));\n"
+    "#35=POLYLINE('',(#56,#57,#58));\n"
+    "#36=ANNOTATION_CURVE_OCCURRENCE('',(#21),#35);\n"
     "#37=DRAWING_SHEET_REVISION('\\X2\\5E737A7A\\X0\\',(#34,#36),1,1,0,0);\n"
     "#38=PRESENTATION_LAYER_ASSIGNMENT('road','',(#23,#34));\n"
     "#39=PRESENTATION_LAYER_ASSIGNMENT('hidden','',(#29,#36));\n"
@@ -490,21 +517,225 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
     return s;
 }
 
+// One hand-made graph per feature kind, in the form other writers give
+// (names empty or of their own, angles as directions only): the record read equals the
+// one its attribute texts make.
+const std::string kKindStyles =
+    "#20=CURVE_STYLE('',#9,#13,#1);\n"
+    "#21=PRESENTATION_STYLE_ASSIGNMENT((#20));\n"
+    "#22=SYMBOL_COLOUR(#19);\n"
+    "#23=SYMBOL_STYLE('',#22);\n"
+    "#24=PRESENTATION_STYLE_ASSIGNMENT((#23));\n"
+    "#25=TEXT_STYLE_FOR_DEFINED_FONT(#19);\n"
+    "#26=TEXT_STYLE_WITH_BOX_CHARACTERISTICS('',#25,(BOX_HEIGHT(2.5),BOX_WIDTH(2.0),BOX_SLANT_ANGLE(0.0)));\n"
+    "#27=PRESENTATION_STYLE_ASSIGNMENT((#26));\n"
+    "#28=CARTESIAN_POINT('',(1.0,2.0));\n"
+    "#29=AXIS2_PLACEMENT_2D('',#28,$);\n"
+    "#30=TEXT_LITERAL('','10.5',#29,'5',.RIGHT.,#16);\n"
+    "#31=ANNOTATION_TEXT_OCCURRENCE('',(#27),#30);\n"
+    "#32=EXTERNAL_SOURCE('SXF');\n"
+    "#33=CARTESIAN_POINT('',(3.0,4.0));\n"
+    "#34=CARTESIAN_POINT('',(8.0,4.0));\n"
+    "#35=DIRECTION('',(1.0,0.0));\n"
+    "#36=VECTOR('',#35,5.0);\n"
+    "#37=LINE('',#33,#36);\n"
+    "#38=TRIMMED_CURVE('',#37,(#33),(#34),.T.,.CARTESIAN.);\n"
+    "#39=PRE_DEFINED_TERMINATOR_SYMBOL('2');\n"
+    "#40=AXIS2_PLACEMENT_2D('',#33,$);\n"
+    "#41=SYMBOL_TARGET('',#40,1.5,1.5);\n"
+    "#42=DEFINED_SYMBOL('',#39,#41);\n"
+    "#43=AXIS2_PLACEMENT_2D('',#34,$);\n"
+    "#44=SYMBOL_TARGET('',#43,1.5,1.5);\n"
+    "#45=DEFINED_SYMBOL('',#39,#44);\n"
+    "#46=POLYLINE('',(#28,#33,#34));\n"
+    "#47=COMPOSITE_CURVE('',(),.U.);\n"
+    "#48=ANNOTATION_CURVE_OCCURRENCE('',(#21),#47);\n"
+    "#49=DIRECTION('up',(0.0,1.0));\n"
+    "#50=AXIS2_PLACEMENT_2D('',#33,#49);\n"
+    "#51=DRAUGHTING_SUBFIGURE_REPRESENTATION('part',(),1);\n"
+    "#52=REPRESENTATION_MAP(#29,#51);\n";
+// The text part of kKindStyles' #31 and the dimension attributes before it.
+const char* const kPart[] = {"1", "1", "10.5", "1", "2", "2.5", "2", "0", "0", "0", "5", "1"};
+std::vector<std::string> With(std::vector<std::string> head, bool part) {
+    if (part)
+        head.insert(head.end(), std::begin(kPart), std::end(kPart));
+    return head;
+}
+
+TEST(P21File, HandMadeGraphOfEveryKindReadsItsRecord) {
+    const std::vector<std::string> proj = {"1", "1", "2", "3", "4", "8", "4"};
+    auto dims = [&](std::vector<std::string> head, int projections, int arrows) {
+        for (int i = 0; i < projections; ++i)
+            head.insert(head.end(), proj.begin(), proj.end());
+        const std::vector<std::string> a1 = {"2", "0", "3", "4", "1.5"}, a2 = {"2", "0", "8", "4", "1.5"};
+        if (arrows == 1)
+            head.insert(head.end(), a2.begin(), a2.end());
+        if (arrows == 2) {
+            head.insert(head.end(), a1.begin(), a1.end());
+            head.insert(head.end(), a2.begin(), a2.end());
+        }
+        // flag, font, text, then the text part
+        head.insert(head.end(), {"1", "1", "10.5", "1", "2", "2.5", "2", "0", "0", "0", "5", "1"});
+        return head;
+    };
+    const std::string projections =
+        "#60=PROJECTION_CURVE('',(#21),#46);\n#61=PROJECTION_CURVE('',(#21),#46);\n"
+        "#62=DIMENSION_CURVE_TERMINATOR('',(#24),#42,#63,.ORIGIN.);\n"
+        "#64=DIMENSION_CURVE_TERMINATOR('',(#24),#45,#63,.TARGET.);\n";
+    struct Case {
+        TFeatureType kind;
+        std::string graph; // the feature at #100
+        std::vector<std::string> texts;
+    } cases[] = {
+        {fnLINE,
+         "#100=ANNOTATION_CURVE_OCCURRENCE('',(#21),#38);\n",
+         {"1", "17", "17", "1", "3", "4", "8", "4"}},
+        {fnCIRCLE,
+         "#101=CIRCLE('',#40,2.5);\n#100=ANNOTATION_CURVE_OCCURRENCE('',(#21),#101);\n",
+         {"1", "17", "17", "1", "3", "4", "2.5"}},
+        {fnARC,
+         "#101=CIRCLE('',#40,2.5);\n"
+         "#102=TRIMMED_CURVE('',#101,(PARAMETER_VALUE(10.0)),(PARAMETER_VALUE(80.0)),.F.,.PARAMETER.);\n"
+         "#100=ANNOTATION_CURVE_OCCURRENCE('',(#21),#102);\n",
+         {"1", "17", "17", "1", "3", "4", "2.5", "0", "10", "80"}},
+        {fnELLIPSE,
+         "#101=ELLIPSE('',#50,5.0,2.0);\n#100=ANNOTATION_CURVE_OCCURRENCE('',(#21),#101);\n",
+         {"1", "17", "17", "1", "3", "4", "5", "2", "90"}},
+        {fnELLIPSE_ARC,
+         "#101=ELLIPSE('',#50,5.0,2.0);\n"
+         "#102=TRIMMED_CURVE('arc',#101,(PARAMETER_VALUE(10.0)),(PARAMETER_VALUE(80.0)),.T.,.PARAMETER.);\n"
+         "#100=ANNOTATION_CURVE_OCCURRENCE('',(#21),#102);\n",
+         {"1", "17", "17", "1", "3", "4", "5", "2", "1", "90", "10", "80"}},
+        {fnPOLYLINE,
+         "#100=ANNOTATION_CURVE_OCCURRENCE('',(#21),#46);\n",
+         {"1", "17", "17", "1", "3", "(1,3,8)", "(2,4,4)"}},
+        {fnSPLINE,
+         "#101=B_SPLINE_CURVE('',3,(#28,#33,#34),.UNSPECIFIED.,.T.,.F.);\n"
+         "#100=ANNOTATION_CURVE_OCCURRENCE('',(#21),#101);\n",
+         {"1", "17", "17", "1", "1", "3", "(1,3,8)", "(2,4,4)"}},
+        {fnTEXT,
+         "#100=ANNOTATION_TEXT_OCCURRENCE('',(#27),#30);\n",
+         {"1", "2", "1", "10.5", "1", "2", "2.5", "2", "0", "0", "0", "5", "1"}},
+        {fnPOINT_MARKER,
+         "#101=PRE_DEFINED_POINT_MARKER_SYMBOL('3');\n#102=SYMBOL_TARGET('',#50,0.5,0.5);\n"
+         "#103=DEFINED_SYMBOL('',#101,#102);\n#100=ANNOTATION_SYMBOL_OCCURRENCE('',(#24),#103);\n",
+         {"1", "2", "3", "4", "3", "90", "0.5"}},
+        {fnEXTERNALLY_DEFINED_SYMBOL,
+         "#101=EXTERNALLY_DEFINED_SYMBOL('north',#32);\n#102=SYMBOL_TARGET('',#50,0.5,0.5);\n"
+         "#103=DEFINED_SYMBOL('',#101,#102);\n#100=ANNOTATION_SYMBOL_OCCURRENCE('',(#24),#103);\n",
+         {"1", "1", "2", "north", "3", "4", "90", "0.5"}},
+        {fnLINEAR_DIMENSION,
+         "#63=DIMENSION_CURVE('',(#21),#38);\n" + projections +
+             "#100=LINEAR_DIMENSION('',(#63,#60,#61,#62,#64,#31));\n",
+         dims({"1", "17", "17", "1", "3", "4", "8", "4"}, 2, 2)},
+        {fnANGULAR_DIMENSION,
+         "#101=CIRCLE('',#40,2.5);\n"
+         "#102=TRIMMED_CURVE('',#101,(PARAMETER_VALUE(10.0)),(PARAMETER_VALUE(80.0)),.T.,.PARAMETER.);\n"
+         "#63=DIMENSION_CURVE('',(#21),#102);\n" +
+             projections + "#100=ANGULAR_DIMENSION('',(#31,#64,#62,#61,#60,#63));\n",
+         dims({"1", "17", "17", "1", "3", "4", "2.5", "10", "80"}, 2, 2)},
+        {fnRADIUS_DIMENSION,
+         "#63=DIMENSION_CURVE('',(#21),#38);\n" + projections + "#100=RADIUS_DIMENSION('',(#63,#64,#31));\n",
+         dims({"1", "17", "17", "1", "3", "4", "8", "4"}, 0, 1)},
+        {fnDIAMETER_DIMENSION,
+         "#63=DIMENSION_CURVE('',(#21),#38);\n" + projections +
+             "#100=DIAMETER_DIMENSION('',(#63,#62,#64,#31));\n",
+         dims({"1", "17", "17", "1", "3", "4", "8", "4"}, 0, 2)},
+        {fnLABEL,
+         "#101=LEADER_CURVE('',(#21),#46);\n#102=LEADER_TERMINATOR('',(#24),#42,#101);\n"
+         "#100=LEADER_DIRECTED_CALLOUT('',(#101,#102,#31));\n",
+         With({"1", "17", "17", "1", "3", "(1,3,8)", "(2,4,4)", "2", "1.5"}, true)},
+        {fnBALLOON,
+         "#101=LEADER_CURVE('',(#21),#46);\n#102=LEADER_TERMINATOR('',(#24),#42,#101);\n"
+         "#103=CIRCLE('',#40,2.5);\n#104=ANNOTATION_CURVE_OCCURRENCE('',(#21),#103);\n"
+         "#100=LEADER_DIRECTED_CALLOUT('',(#101,#102,#104,#31));\n",
+         With({"1", "17", "17", "1", "3", "(1,3,8)", "(2,4,4)", "3", "4", "2.5", "2", "1.5"}, true)},
+        {fnFILL_AREA_STYLE_HATCHING,
+         "#101=VECTOR('',#49,2.5);\n#102=ONE_DIRECTION_REPEAT_FACTOR('',#101);\n"
+         "#103=FILL_AREA_STYLE_HATCHING('family',#20,#102,#33,#33,45.0);\n#104=FILL_AREA_STYLE('',(#103));\n"
+         "#105=PRESENTATION_STYLE_ASSIGNMENT((#104));\n#106=ANNOTATION_FILL_AREA('',(#47));\n"
+         "#100=ANNOTATION_FILL_AREA_OCCURRENCE('',(#105),#106,#28);\n",
+         {"1", "1", "17", "0", "0", "0",   "17", "0", "0", "0",  "1", "0", "0", "0", "3", "0", "0",
+          "0", "4", "0",  "0", "0", "2.5", "0",  "0", "0", "45", "0", "0", "0", "1", "0", "()"}},
+        {fnEXTERNALLY_DEFINED_HATCH,
+         "#103=EXTERNALLY_DEFINED_HATCH_STYLE('brick',#32);\n#104=FILL_AREA_STYLE('',(#103));\n"
+         "#105=PRESENTATION_STYLE_ASSIGNMENT((#104));\n#106=ANNOTATION_FILL_AREA('area',(#47,#47));\n"
+         "#100=ANNOTATION_FILL_AREA_OCCURRENCE('',(#105),#106,#28);\n",
+         {"1", "brick", "1", "1", "(1)"}},
+        {fnFILL_AREA_STYLE_COLOUR,
+         "#103=FILL_AREA_STYLE_COLOUR('',#19);\n#104=FILL_AREA_STYLE('',(#103));\n"
+         "#105=PRESENTATION_STYLE_ASSIGNMENT((#104));\n#106=ANNOTATION_FILL_AREA('',(#47));\n"
+         "#100=ANNOTATION_FILL_AREA_OCCURRENCE('',(#105),#106,#28);\n",
+         {"1", "2", "1", "0", "()"}},
+        {fnFILL_AREA_STYLE_TILES,
+         "#101=VECTOR('',#35,4.0);\n#102=VECTOR('',#49,3.0);\n#103=TWO_DIRECTION_REPEAT_FACTOR('',#101,#102);"
+         "\n"
+         "#107=EXTERNALLY_DEFINED_SYMBOL('tile',#32);\n#108=SYMBOL_TARGET('',#50,2.0,0.5);\n"
+         "#109=DEFINED_SYMBOL('',#107,#108);\n#110=ANNOTATION_SYMBOL_OCCURRENCE('',(#24),#109);\n"
+         "#111=FILL_AREA_STYLE_TILE_SYMBOL_WITH_STYLE('',#110);\n"
+         "#112=FILL_AREA_STYLE_TILES('',#103,(#111),1.0);\n#104=FILL_AREA_STYLE('',(#112));\n"
+         "#105=PRESENTATION_STYLE_ASSIGNMENT((#104));\n#106=ANNOTATION_FILL_AREA('',(#47));\n"
+         "#100=ANNOTATION_FILL_AREA_OCCURRENCE('',(#105),#106,#28);\n",
+         {"1", "tile", "2", "3", "4", "4", "0", "3", "90", "2", "0.5", "90", "1", "0", "()"}},
+        {fnSFIG_LOCATE,
+         "#101=SYMBOL_TARGET('',#50,2.0,0.5);\n#102=ANNOTATION_SYMBOL('',#52,#101);\n"
+         "#100=ANNOTATION_SUBFIGURE_OCCURRENCE('',(),#102);\n",
+         {"1", "part", "3", "4", "90", "2", "0.5"}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = SxfFeatureTypeToString(c.kind);
+        const std::string data = kTables + kKindStyles + c.graph +
+                                 "#90=DRAWING_SHEET_REVISION('s',(#100),1,1,0,0);\n"
+                                 "#91=PRESENTATION_LAYER_ASSIGNMENT('road','',(#100));\n"
+                                 "#92=GROUP('layer','');\n#93=APPLIED_GROUP_ASSIGNMENT(#92,(#91));\n";
+        TSfcDocument doc;
+        std::vector<TSfcIssue> issues;
+        ASSERT_TRUE(ReadP21(Wrap(data), doc, issues)) << name << Joined(issues);
+        EXPECT_TRUE(issues.empty()) << name << ": " << Joined(issues);
+        ASSERT_EQ(doc.sheets.size(), 1u) << name;
+        ASSERT_EQ(doc.sheets[0].features.size(), 1u) << name;
+        ASSERT_EQ(doc.sheets[0].features[0].kind, c.kind) << name;
+        std::vector<TSfcIssue> none;
+        void* expected = SfcFeatureFromTexts(c.kind, c.texts, 0, "expected", 0, none);
+        ASSERT_NE(expected, nullptr) << name << Joined(none);
+        EXPECT_EQ(Image(c.kind, doc.sheets[0].features[0].record), Image(c.kind, expected)) << name;
+        FreeSxfFeatureKind(c.kind, expected);
+        // Without its curve or symbol style, the feature is refused with a message.
+        const std::pair<const char*, const char*> styles[] = {
+            {"(#21)", "#20=CURVE_STYLE('',#9,#13,#1);"},
+            {"SYMBOL_OCCURRENCE('',(#24)", "#23=SYMBOL_STYLE('',#22);"}};
+        for (const auto& [use, style] : styles) {
+            if (c.graph.find(use) == std::string::npos)
+                continue;
+            TSfcDocument bare;
+            std::vector<TSfcIssue> why;
+            ASSERT_TRUE(ReadP21(Wrap(Replace(data, style, "#999=GROUP('x','');")), bare, why)) << name;
+            EXPECT_TRUE(bare.sheets[0].features.empty()) << name << " " << use;
+            EXPECT_FALSE(why.empty()) << name;
+        }
+    }
+}
+
 TEST(P21File, BrokenGraphsSkipTheirFeatureWithAMessageNamingTheInstance) {
     struct Case {
         const char* what;
         std::string from, to, named;
     } cases[] = {
-        {"dangling reference", "#35=POLYLINE_FEATURE", "#350=POLYLINE_FEATURE", "#36 "},
-        {"self reference", "#36=STYLED_ITEM('',(#21),#35)", "#36=STYLED_ITEM('',(#36),#36)", "#36 "},
-        {"wrong parameter count", "#35=POLYLINE_FEATURE(3,", "#35=POLYLINE_FEATURE(", "#35 "},
-        {"wrong type", "(0.0,1.5,2.0),(5.0", "(0.0,'x',2.0),(5.0", "#35 "},
-        {"count against list", "#35=POLYLINE_FEATURE(3,", "#35=POLYLINE_FEATURE(4,", "#35 "},
-        {"no style", "#36=STYLED_ITEM('',(#21),#35)", "#36=STYLED_ITEM('',(),#35)", "#36 "},
+        {"dangling reference", "#35=POLYLINE(", "#350=POLYLINE(", "#36 "},
+        {"self reference", "#36=ANNOTATION_CURVE_OCCURRENCE('',(#21),#35)",
+         "#36=ANNOTATION_CURVE_OCCURRENCE('',(#36),#36)", "#36 "},
+        {"wrong parameter count", "#35=POLYLINE('',(", "#35=POLYLINE((", "#35 "},
+        {"wrong type", "#57=CARTESIAN_POINT('',(1.5,", "#57=CARTESIAN_POINT('',('x',", "#57 "},
+        {"three coordinates", "(1.5,6.0)", "(1.5,6.0,1.0)", "#57 "},
+        {"no style", "#36=ANNOTATION_CURVE_OCCURRENCE('',(#21),#35)",
+         "#36=ANNOTATION_CURVE_OCCURRENCE('',(),#35)", "#36 "},
+        {"a text style for a curve", "#36=ANNOTATION_CURVE_OCCURRENCE('',(#21),#35)",
+         "#36=ANNOTATION_CURVE_OCCURRENCE('',(#32),#35)", "#32 "},
         {"no layer", "(#29,#36)", "(#29)", "#36 "},
-        {"not a feature", "#36=STYLED_ITEM('',(#21),#35)", "#36=STYLED_ITEM('',(#21),#12)", "#12 "},
+        {"not a feature", "#36=ANNOTATION_CURVE_OCCURRENCE('',(#21),#35)",
+         "#36=ANNOTATION_CURVE_OCCURRENCE('',(#21),#12)", "#36 "},
         {"listed twice", "(#34,#36)", "(#34,#36,#36)", "#36 "},
-        {"code out of range", "#35=POLYLINE_FEATURE(3,", "#35=POLYLINE_FEATURE(-3,", "#35 "},
+        {"a point that is no point", "(#56,#57,#58)", "(#56,#12,#58)", "#35 "},
     };
     for (const Case& c : cases) {
         TSfcDocument doc;
@@ -542,7 +773,7 @@ TEST(P21File, StructuralFaultsFailTheRead) {
         {"foreign schema", Wrap(good, "('CONFIG_CONTROL_DESIGN')")},
         {"no schema", Replace(Wrap(good), "FILE_SCHEMA(('ASSOCIATIVE_DRAUGHTING'));\n", "")},
         {"duplicate instance number", Wrap(good + "#1=COLOUR_RGB('',0.0,0.0,0.0);\n")},
-        {"syntax", Wrap(Replace(good, "#22=ARC_FEATURE(10.0,", "#22=ARC_FEATURE((10.0,"))},
+        {"syntax", Wrap(Replace(good, "#44=CIRCLE('',#43,5.0);", "#44=CIRCLE(('',#43,5.0);"))},
         {"no end", Wrap(good).substr(0, Wrap(good).size() - 10)},
         {"not an exchange structure", "hello"},
         {"an SFC file", Wrap("/*SXF\n#1 = layer_feature('a','1')\nSXF*/\n")},
@@ -740,8 +971,8 @@ namespace {
 
 // A flat value against the tree the instance reader gives.
 void ExpectSameValue(const TStepValue& tree, const TStepVal& flat, const std::string& where) {
-    ASSERT_EQ(int(tree.kind), int(flat.kind)) << where;
-    EXPECT_EQ(tree.text, flat.text) << where;
+    ASSERT_EQ(int(tree.kind), int(flat.kind())) << where;
+    EXPECT_EQ(tree.text, flat.text()) << where;
     ASSERT_EQ(tree.items.size(), flat.items().size()) << where;
     for (size_t i = 0; i < tree.items.size(); ++i)
         ExpectSameValue(tree.items[i], flat.items()[i], where + "/" + std::to_string(i));
@@ -770,7 +1001,7 @@ void ExpectSameParse(std::string_view bytes, const std::string& what) {
         for (size_t i = 0; i < trees.size(); ++i) {
             const std::string where = what + " #" + std::to_string(trees[i].id) + " " + trees[i].name;
             EXPECT_EQ(trees[i].id, flats[i].id) << where;
-            EXPECT_EQ(trees[i].name, flats[i].name) << where;
+            EXPECT_EQ(trees[i].name, flats[i].name()) << where;
             EXPECT_EQ(trees[i].line, flats[i].line) << where;
             EXPECT_EQ(trees[i].inSxfComment, flats[i].inSxfComment) << where;
             ASSERT_EQ(trees[i].params.size(), flats[i].params.size()) << where;
