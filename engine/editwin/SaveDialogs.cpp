@@ -238,6 +238,42 @@ std::string NameWithKindExt(const std::string& name, const std::string& ext) {
     return SameExt(FileExtOf(name), ext) ? name : name + ext;
 }
 
+// ---- the batch save dialog
+
+bool HasBadFileNameChar(const std::string& name) {
+    return name.find_first_of(kBadFileNameChars) != std::string::npos;
+}
+
+void AddDirRecord(std::vector<std::string>& list, const std::string& dir) {
+    std::string d = dir;
+    if (!d.empty() && !IsDelimiter(d.back()))
+        d += '/';
+    const auto it = std::find(list.begin(), list.end(), d);
+    if (it != list.end()) {
+        std::rotate(list.begin(), it, it + 1);
+        return;
+    }
+    while (list.size() >= 10)
+        list.pop_back();
+    list.insert(list.begin(), d);
+}
+
+void LoadBatchSaveHistory(std::vector<std::string>& list, bool& overWrite) {
+    list.clear();
+    for (int i = 9; i >= 0; --i) {
+        const std::string v = ReadRegString(kFolderSection, "OutDir" + std::to_string(i), "");
+        if (!v.empty())
+            AddDirRecord(list, v);
+    }
+    overWrite = ReadRegBool(kFolderSection, "OverWrite", false);
+}
+
+void SaveBatchSaveHistory(const std::vector<std::string>& list, bool overWrite) {
+    for (size_t i = 0; i < list.size(); ++i)
+        WriteRegString(kFolderSection, "OutDir" + std::to_string(i), list[i]);
+    WriteRegBool(kFolderSection, "OverWrite", overWrite);
+}
+
 // ---- the output options panel
 
 TDxfOptLayout LayoutDxfOptPanel(const TDxfOptLayoutInput& in) {

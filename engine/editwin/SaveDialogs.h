@@ -75,6 +75,20 @@ std::string FileExtOf(const std::string& name);
 // File-name comparison of extensions: case does not count.
 bool SameExt(const std::string& a, const std::string& b);
 
+// ---- the batch save dialog
+
+// The characters no output name may hold.
+inline constexpr const char* kBadFileNameChars = "\\/:,;*?\"<>|";
+bool HasBadFileNameChar(const std::string& name);
+// The folder history (newest first, at most 10): a folder already present
+// (with a trailing delimiter) moves to the top, a new one is inserted there
+// after the oldest entries beyond nine are dropped.
+void AddDirRecord(std::vector<std::string>& list, const std::string& dir);
+// The history and the overwrite switch of "ZUROZADUZ" ("OutDir0".. with 0
+// the newest, "OverWrite").
+void LoadBatchSaveHistory(std::vector<std::string>& list, bool& overWrite);
+void SaveBatchSaveHistory(const std::vector<std::string>& list, bool overWrite);
+
 // ---- the output options panel
 
 // The panel's controls in the order the layout names them.

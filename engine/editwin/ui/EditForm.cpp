@@ -1,6 +1,7 @@
 #include "engine/editwin/ui/EditForm.h"
 
 #include "engine/editwin/ui/EditCommandsUi.h"
+#include "engine/editwin/ui/FileCommands.h"
 
 #include "engine/controls/MessageDlg.h"
 #include "engine/drawing/BlockClip.h"
@@ -267,6 +268,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     ConnectEditCommands(*this);
     ConnectPrintCommands(*this);
     ConnectSetupDwgCommand(*this);
+    ConnectFileCommands(*this);
     resize(800, 600);
 }
 
