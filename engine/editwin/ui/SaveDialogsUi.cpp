@@ -660,13 +660,14 @@ bool TDwaSaveDialog::Execute() {
     if (filter != d.Filter())
         d.SetFilter(filter);
     d.SetFilterIndex(pos + 1);
+    const std::string proposed = FFileName;
     const size_t slash = FFileName.find_last_of('/');
     FFileName = slash == std::string::npos ? FFileName : FFileName.substr(slash + 1);
     d.Form().SetDlgMode(FDxfMode);
     TypeChange();
     d.SetHelpFile(FHelpFile);
     d.SetHelpContext(FHelpID);
-    const std::string dir = !FInitialDir.empty() ? FInitialDir : GetSaveInitialDir(FFileName);
+    const std::string dir = !FInitialDir.empty() ? FInitialDir : GetSaveInitialDir(proposed);
     if (!dir.empty())
         d.setDirectory(Q(dir));
     d.SetFileName(FFileName);
