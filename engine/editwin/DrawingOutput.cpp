@@ -127,7 +127,8 @@ void* brelGetDovEnhMetaFile(int32_t Mode, TPlotCtl* PlotCtl, const void* List, c
         if (PlotCtl->nBkColor != 255)
             PlotCtl->nBkColor = 0;
         const int32_t target = Mode == 2 || Mode == 3 ? kTargetMetafile : 0;
-        std::unique_ptr<gdi::TMetafileDevice> dev = MakeDrawingEmf(target, PlotCtl, *OutInfo, true, DrawingsOf(List));
+        std::unique_ptr<gdi::TMetafileDevice> dev =
+            MakeDrawingEmf(target, PlotCtl, *OutInfo, true, DrawingsOf(List));
         if (!dev)
             return nullptr;
         void* handle = dev.get();
@@ -142,7 +143,8 @@ bool brelDovToWmf(TPlotCtl* PlotCtl, const void* List, const char* OutFile, cons
     return CBoundary(false, [&] {
         if (!OutFile || !OutInfo)
             return false;
-        return DrawingToMetafile(PlotCtl, FromAnsi(std::string_view(OutFile)), *OutInfo, Enhanced, DrawingsOf(List));
+        return DrawingToMetafile(PlotCtl, FromAnsi(std::string_view(OutFile)), *OutInfo, Enhanced,
+                                 DrawingsOf(List));
     });
 }
 

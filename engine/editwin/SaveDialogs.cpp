@@ -41,8 +41,8 @@ const std::array<TSaveFileType, 11>& SaveFileTypes() {
 }
 
 const std::array<TDwaSelectType, 11>& SaveFileTypeOrder() {
-    static const std::array<TDwaSelectType, 11> o = {stDov,   stDWG,   stDxf,   stP21,   stSfc,    stWmf,
-                                                     stEmf,   stDovV1, stDovV2, stDovV3, stLandXML};
+    static const std::array<TDwaSelectType, 11> o = {stDov, stDWG,   stDxf,   stP21,   stSfc,    stWmf,
+                                                     stEmf, stDovV1, stDovV2, stDovV3, stLandXML};
     return o;
 }
 
@@ -124,7 +124,8 @@ std::string GetFilterExt(const std::string& filter, int32_t nIdx) {
     if (start == std::string::npos)
         return {};
     const size_t end = filter.find('|', start);
-    const std::string pattern = filter.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string pattern =
+        filter.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (pattern.find(';') != std::string::npos)
         return {};
     return FileExtOf(pattern);
@@ -225,7 +226,8 @@ std::string FileExtOf(const std::string& name) {
 
 bool SameExt(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -359,8 +361,8 @@ TDxfOptLayout LayoutDxfOptPanel(const TDxfOptLayoutInput& in) {
     columnLeft += 8;
     int32_t y = vis[ocXRotate] ? p[ocXRotate].Bottom() + 4 : 8;
     int32_t columnBottom = 0;
-    for (int c : {ocWriteHVLine, ocNoPlotFrame, ocAdjustFont, ocExtFont2, ocHatchSolid, ocDisconnectARA, ocArcMode,
-                  ocConv3DFace, ocUnion3DFace}) {
+    for (int c : {ocWriteHVLine, ocNoPlotFrame, ocAdjustFont, ocExtFont2, ocHatchSolid, ocDisconnectARA,
+                  ocArcMode, ocConv3DFace, ocUnion3DFace}) {
         if (!vis[size_t(c)])
             continue;
         p[size_t(c)].Left = columnLeft;

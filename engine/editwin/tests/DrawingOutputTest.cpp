@@ -6,11 +6,11 @@
 
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/DovFile.h"
-#include "engine/render/DrawingLoad.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/render/DrawParam.h"
+#include "engine/render/DrawingLoad.h"
 
 #include <cstring>
 #include <filesystem>

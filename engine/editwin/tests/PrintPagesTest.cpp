@@ -48,12 +48,13 @@ TEST(PrintPaper, StandardPaperThatHoldsThePage) {
         int32_t Kind;
         double Short, Long;
     };
-    for (const Case c : {Case{200, 287, 4, 210, 297}, Case{100, 140, 6, 105, 148}, Case{297, 420, 3, 297, 420},
-                         Case{500, 700, 1, 594, 841},
-                         // Both sides count: a long page takes the paper that holds its length.
-                         Case{100, 200, 5, 148, 210}, Case{210, 1000, 0, 841, 1189},
-                         // Beyond A0: its own size.
-                         Case{210, 1300, -1, 210, 1300}, Case{900, 1100, -1, 900, 1100}, Case{0, 0, -1, 0, 0}}) {
+    for (const Case c :
+         {Case{200, 287, 4, 210, 297}, Case{100, 140, 6, 105, 148}, Case{297, 420, 3, 297, 420},
+          Case{500, 700, 1, 594, 841},
+          // Both sides count: a long page takes the paper that holds its length.
+          Case{100, 200, 5, 148, 210}, Case{210, 1000, 0, 841, 1189},
+          // Beyond A0: its own size.
+          Case{210, 1300, -1, 210, 1300}, Case{900, 1100, -1, 900, 1100}, Case{0, 0, -1, 0, 0}}) {
         const TPrinterPaper p = PrinterPaperOfPage({c.W, c.L, false});
         EXPECT_EQ(p.Kind, c.Kind) << c.W << " x " << c.L;
         EXPECT_EQ(p.ShortMm, c.Short);

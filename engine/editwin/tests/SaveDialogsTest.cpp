@@ -74,10 +74,10 @@ TEST(SaveDialogs, FilterExtOfEntries) {
     } cases[] = {
         {"図面 (*.dov)|*.dov|DXF (*.dxf)|*.dxf", 2, ".dxf"},
         {"図面 (*.dov)|*.dov|DXF (*.dxf)|*.dxf", 1, ".dov"},
-        {"図面 (*.dov)|*.dov|DXF (*.dxf)|*.dxf", 3, ""},   // no such entry
-        {"図面|*.dov;*.dxf", 1, ""},                        // several masks
-        {"図面 (*.dov)|*.dov|DXF (*.dxf)|*.dxf", 0, ""},   // below the first
-        {"Kel 図面ファイル (*.dov)|*.DOV", 1, ".DOV"},      // as written
+        {"図面 (*.dov)|*.dov|DXF (*.dxf)|*.dxf", 3, ""}, // no such entry
+        {"図面|*.dov;*.dxf", 1, ""},                     // several masks
+        {"図面 (*.dov)|*.dov|DXF (*.dxf)|*.dxf", 0, ""}, // below the first
+        {"Kel 図面ファイル (*.dov)|*.DOV", 1, ".DOV"},   // as written
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetFilterExt(c.Filter, c.Index), c.Ext) << c.Filter << " " << c.Index;
@@ -219,8 +219,8 @@ TDxfOptLayoutInput PanelInput(TDxfDialogMode mode) {
 } // namespace
 
 TEST(SaveDialogs, PanelLayoutFromDxfToWmf) {
-    TDxfOptLayoutInput in = PanelInput(ModeOf({dmSetup, dmUnit, dmHVLine, dmNoPlotFrame, dmArcMode, dmAdjustFont,
-                                               dmExtFont2, dmTin, dmContour, dmHatchSolid}));
+    TDxfOptLayoutInput in = PanelInput(ModeOf({dmSetup, dmUnit, dmHVLine, dmNoPlotFrame, dmArcMode,
+                                               dmAdjustFont, dmExtFont2, dmTin, dmContour, dmHatchSolid}));
     in.ControlEnabled = true;
     const TDxfOptLayout dxf = LayoutDxfOptPanel(in);
     for (int c : {ocUnit, ocXRotate, ocOutAxis, ocTinMode, ocContourMode, ocWriteHVLine, ocNoPlotFrame,
@@ -245,7 +245,8 @@ TEST(SaveDialogs, PanelLayoutFromDxfToWmf) {
     const TDxfOptLayout wmf = LayoutDxfOptPanel(in);
     for (int c : {ocWmfFine, ocTinMode, ocContourMode, ocWriteHVLine, ocNoPlotFrame})
         EXPECT_TRUE(wmf.Visible[size_t(c)]) << c;
-    for (int c : {ocUnit, ocXRotate, ocOutAxis, ocAdjustFont, ocExtFont2, ocHatchSolid, ocArcMode, ocNShapeMode})
+    for (int c :
+         {ocUnit, ocXRotate, ocOutAxis, ocAdjustFont, ocExtFont2, ocHatchSolid, ocArcMode, ocNShapeMode})
         EXPECT_FALSE(wmf.Visible[size_t(c)]) << c;
     EXPECT_EQ(wmf.Place[ocWmfFine].Top, 4);
     EXPECT_EQ(wmf.Place[ocTinMode].Top, 4 + 56 + 2);

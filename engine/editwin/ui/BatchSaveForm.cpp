@@ -88,9 +88,12 @@ TDwaSaveDialogForm::TDwaSaveDialogForm(QWidget* owner) : QDialog(owner) {
         int Mode;
         bool Selection;
     };
-    const TMark marks[] = {{"itmAllOn", "全て出力", 0, false},       {"itmAllOff", "全て出力解除", 1, false},
-                           {"itmAllInvert", "全て出力反転", 2, false}, {nullptr, nullptr, 0, false},
-                           {"itmSelOn", "選択範囲を出力", 0, true},    {"itmSelOff", "選択範囲を出力解除", 1, true},
+    const TMark marks[] = {{"itmAllOn", "全て出力", 0, false},
+                           {"itmAllOff", "全て出力解除", 1, false},
+                           {"itmAllInvert", "全て出力反転", 2, false},
+                           {nullptr, nullptr, 0, false},
+                           {"itmSelOn", "選択範囲を出力", 0, true},
+                           {"itmSelOff", "選択範囲を出力解除", 1, true},
                            {"itmSelInvert", "選択範囲の出力反転", 2, true}};
     for (const TMark& m : marks) {
         if (!m.Name) {
@@ -354,7 +357,8 @@ bool TDwaSaveDialogForm::Execute() {
 
 void TDwaSaveDialogForm::btnOKClick() {
     if (!CheckFileName()) {
-        ShowError(QStringLiteral("ファイル名に以下の文字は使用できません\n") + QString::fromUtf8(kBadFileNameChars));
+        ShowError(QStringLiteral("ファイル名に以下の文字は使用できません\n") +
+                  QString::fromUtf8(kBadFileNameChars));
         return;
     }
     const std::string dir = OutDir();

@@ -33,8 +33,7 @@ QWidget* OwnerWidget(void* owner) {
 
 // The window's dialog of that class. The forms have no meta-object of
 // their own, so Qt's typed lookup would take any dialog child.
-template <class T>
-T* FindForm(QObject& owner) {
+template <class T> T* FindForm(QObject& owner) {
     for (QDialog* d : owner.findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
         if (auto* t = dynamic_cast<T*>(d))
             return t;

@@ -11,10 +11,10 @@
 #include "engine/editwin/EditServices.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/EditSwitches.h"
+#include "engine/editwin/PrintPages.h"
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/editwin/ui/SetupDwgForm.h"
-#include "engine/editwin/PrintPages.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawParam.h"
 #include "engine/render/DrawPlot.h"
@@ -514,8 +514,9 @@ bool TKelAD00Form::PrintPages(const std::vector<int32_t>& indexes, QPrinter& pri
             static constexpr QPageSize::PageSizeId kA[7] = {QPageSize::A0, QPageSize::A1, QPageSize::A2,
                                                             QPageSize::A3, QPageSize::A4, QPageSize::A5,
                                                             QPageSize::A6};
-            printer.setPageSize(sheet.Kind >= 0 ? QPageSize(kA[sheet.Kind])
-                                                : QPageSize(QSizeF(paper.Width, paper.Length), QPageSize::Millimeter));
+            printer.setPageSize(sheet.Kind >= 0
+                                    ? QPageSize(kA[sheet.Kind])
+                                    : QPageSize(QSizeF(paper.Width, paper.Length), QPageSize::Millimeter));
             printer.setPageOrientation(paper.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         };
         auto scale = [&](size_t i) {

@@ -346,7 +346,8 @@ void RunLineWeightStep(QWidget* owner, const std::vector<std::string>& dovFiles,
                    TAskIcon::Error);
             return;
         }
-        const std::optional<std::string> tmp = win::CreateUniqueFile(win::AppTempFolder(), "LineWeight", ".scr");
+        const std::optional<std::string> tmp =
+            win::CreateUniqueFile(win::AppTempFolder(), "LineWeight", ".scr");
         if (!tmp)
             throw std::runtime_error("スクリプトファイルを作成できません");
         script = *tmp;
@@ -374,7 +375,8 @@ void RunLineWeightStep(QWidget* owner, const std::vector<std::string>& dovFiles,
             char caption[128];
             std::snprintf(caption, sizeof caption, "DXFに線幅を設定しています(%d/%d)", int(i + 1), int(n));
             QProcess proc;
-            proc.start(QString::fromStdString(program), {QStringLiteral("/B"), QString::fromStdString(script)});
+            proc.start(QString::fromStdString(program),
+                       {QStringLiteral("/B"), QString::fromStdString(script)});
             if (!proc.waitForStarted(10000)) {
                 Inform(owner, "AutoCADの起動に失敗しました\r\nスクリプトによる線幅設定は行いませんでした",
                        TAskIcon::Error);

@@ -37,7 +37,8 @@ QString Q(const std::string& s) {
 // ends with the pattern in brackets, else the caption with it.
 QString QtNameFilter(const std::string& caption, const std::string& pattern) {
     const std::string tail = "(" + pattern + ")";
-    if (caption.size() >= tail.size() && caption.compare(caption.size() - tail.size(), tail.size(), tail) == 0)
+    if (caption.size() >= tail.size() &&
+        caption.compare(caption.size() - tail.size(), tail.size(), tail) == 0)
         return Q(caption);
     QString p = Q(pattern);
     p.replace(QLatin1Char(';'), QLatin1Char(' '));
@@ -60,8 +61,8 @@ QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
     return c;
 }
 
-TKelRadioGroup* Radio(QWidget* parent, const char* name, const char* caption, std::initializer_list<const char*> items,
-                      TOptRect r) {
+TKelRadioGroup* Radio(QWidget* parent, const char* name, const char* caption,
+                      std::initializer_list<const char*> items, TOptRect r) {
     auto* g = new TKelRadioGroup(parent);
     g->setObjectName(QString::fromLatin1(name));
     g->SetCaption(QString::fromUtf8(caption));
@@ -137,7 +138,8 @@ void TOtOpenDialog::SetFilter(const std::string& filter) {
     size_t pos = 0;
     while (pos <= filter.size() && !filter.empty()) {
         const size_t bar = filter.find('|', pos);
-        const std::string caption = filter.substr(pos, bar == std::string::npos ? std::string::npos : bar - pos);
+        const std::string caption =
+            filter.substr(pos, bar == std::string::npos ? std::string::npos : bar - pos);
         std::string pattern;
         size_t next = std::string::npos;
         if (bar != std::string::npos) {
@@ -268,7 +270,8 @@ TLuDxfOptForm::TLuDxfOptForm(QWidget* owner) : QDialog(owner) {
     pnlDxfIn = new QWidget(this);
     pnlDxfIn->setObjectName(QStringLiteral("pnlDxfIn"));
     pnlDxfIn->setMinimumSize(420, 120);
-    rgpUnitOpen = Radio(pnlDxfIn, "rgpUnitOpen", "DXFの読み込み単位", {"ｍ単位", "ｍｍ単位"}, {8, 4, 140, 56});
+    rgpUnitOpen =
+        Radio(pnlDxfIn, "rgpUnitOpen", "DXFの読み込み単位", {"ｍ単位", "ｍｍ単位"}, {8, 4, 140, 56});
     if (DwgFilesAllowed())
         rgpUnitOpen->SetCaption(QStringLiteral("DWG/") + rgpUnitOpen->Caption());
     cbxFolder = Check(pnlDxfIn, "cbxFolder", "図面ファイルの出力先を指示する");
@@ -313,14 +316,15 @@ TLuDxfOptForm::TLuDxfOptForm(QWidget* owner) : QDialog(owner) {
     for (int c = ocWriteHVLine; c <= ocUnion3DFace; ++c)
         FDesign[size_t(c)] = {0, 0, 290, 16};
     rgpUnit = Radio(pnlDxfOut, "rgpUnit", "出力単位", {"ｍ単位", "ｍｍ単位"}, FDesign[ocUnit]);
-    rgpXRotate =
-        Radio(pnlDxfOut, "rgpXRotate", "Ｘ軸回転角の処理", {"回転せずに出力", "回転して出力"}, FDesign[ocXRotate]);
-    rgpOutAxis = Radio(pnlDxfOut, "rgpOutAxis", "出力座標値の原点位置", {"実座標", "用紙の左下", "用紙の中心"},
-                       FDesign[ocOutAxis]);
+    rgpXRotate = Radio(pnlDxfOut, "rgpXRotate", "Ｘ軸回転角の処理", {"回転せずに出力", "回転して出力"},
+                       FDesign[ocXRotate]);
+    rgpOutAxis = Radio(pnlDxfOut, "rgpOutAxis", "出力座標値の原点位置",
+                       {"実座標", "用紙の左下", "用紙の中心"}, FDesign[ocOutAxis]);
     rgpWmfFine = Radio(pnlDxfOut, "rgpWmfFine", "出力解像度", {"低解像度", "高解像度"}, FDesign[ocWmfFine]);
-    rgpTinMode = Radio(pnlDxfOut, "rgpTinMode", "面データ出力", {"出力しない", "出力する"}, FDesign[ocTinMode]);
-    rgpContourMode =
-        Radio(pnlDxfOut, "rgpContourMode", "等高線データ出力", {"出力しない", "出力する"}, FDesign[ocContourMode]);
+    rgpTinMode =
+        Radio(pnlDxfOut, "rgpTinMode", "面データ出力", {"出力しない", "出力する"}, FDesign[ocTinMode]);
+    rgpContourMode = Radio(pnlDxfOut, "rgpContourMode", "等高線データ出力", {"出力しない", "出力する"},
+                           FDesign[ocContourMode]);
     chkWriteHVLine = Check(pnlDxfOut, "chkWriteHVLine", "地盤高確認用の直線を図形として保存");
     chkNoPlotFrame = Check(pnlDxfOut, "chkNoPlotFrame", "用紙枠・作図枠を出力しない");
     chkArcMode = Check(pnlDxfOut, "chkArcMode", "線形の円弧を折れ線化して出力");
@@ -485,7 +489,8 @@ int32_t TLuDxfOptForm::NShapeMode() const {
     if (!grpNShapeMode->isVisibleTo(pnlDxfOut) || !FDlgMode.test(dmNShape))
         return -1;
     uint32_t m = 0xFFFFFFFFu;
-    for (const auto& [bit, box] : {std::pair{1u, chkAllowZ}, std::pair{2u, chkNShapeZ}, std::pair{4u, chkNShapeN}})
+    for (const auto& [bit, box] :
+         {std::pair{1u, chkAllowZ}, std::pair{2u, chkNShapeZ}, std::pair{4u, chkNShapeN}})
         m = box->isChecked() ? (m | bit) : (m & ~bit);
     return int32_t(m);
 }
@@ -577,8 +582,9 @@ void TLuOpenDialog::SetSplineOptCapa(double v) {
 }
 void TLuOpenDialog::SetControlEnabled(bool v) {
     TLuDxfOptForm& f = *FForm;
-    for (QWidget* w : std::initializer_list<QWidget*>{f.rgpUnitOpen, f.cbxFolder, f.cbxSpRead, f.edtSpDivCount,
-                                                      f.LblSpDivCount, f.cbxSplineOpt, f.edtSpSimplyCapa})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f.rgpUnitOpen, f.cbxFolder, f.cbxSpRead, f.edtSpDivCount,
+                                         f.LblSpDivCount, f.cbxSplineOpt, f.edtSpSimplyCapa})
         w->setEnabled(v);
 }
 void TLuOpenDialog::SetSpDivCountEnabled(bool v) {
@@ -605,8 +611,8 @@ TLuSaveDialog::~TLuSaveDialog() {
 
 TAskOverwrite& SaveDialogAskOverwrite() {
     static TAskOverwrite ask = [](QWidget* owner, const std::string& text) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("確認"), Q(text), QMessageBox::Yes | QMessageBox::No,
-                        owner);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("確認"), Q(text),
+                        QMessageBox::Yes | QMessageBox::No, owner);
         return box.exec() == QMessageBox::Yes;
     };
     return ask;

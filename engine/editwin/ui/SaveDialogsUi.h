@@ -119,9 +119,9 @@ public:
     QWidget* pnlDxfOut = nullptr;
     TKelRadioGroup *rgpUnit = nullptr, *rgpXRotate = nullptr, *rgpOutAxis = nullptr, *rgpWmfFine = nullptr,
                    *rgpTinMode = nullptr, *rgpContourMode = nullptr;
-    QCheckBox *chkWriteHVLine = nullptr, *chkNoPlotFrame = nullptr, *chkArcMode = nullptr, *chkAdjustFont = nullptr,
-              *chkExtFont2 = nullptr, *chkDisconnectARA = nullptr, *chkHatchSolid = nullptr,
-              *chkConv3DFace = nullptr, *chkUnion3DFace = nullptr;
+    QCheckBox *chkWriteHVLine = nullptr, *chkNoPlotFrame = nullptr, *chkArcMode = nullptr,
+              *chkAdjustFont = nullptr, *chkExtFont2 = nullptr, *chkDisconnectARA = nullptr,
+              *chkHatchSolid = nullptr, *chkConv3DFace = nullptr, *chkUnion3DFace = nullptr;
     QGroupBox* grpNShapeMode = nullptr;
     QCheckBox *chkNShapeZ = nullptr, *chkNShapeN = nullptr, *chkAllowZ = nullptr;
 

@@ -119,7 +119,8 @@ bool PrintDrawing(TPlotCtl* plot, QPrinter* printer) {
 }
 
 bool PrintDrawingPages(const std::vector<TPlotCtl*>& plots, QPrinter* printer,
-                       const std::function<void(size_t)>& layout, const std::function<double(size_t)>& scale) {
+                       const std::function<void(size_t)>& layout,
+                       const std::function<double(size_t)>& scale) {
     if (!printer || plots.empty())
         return false;
     std::lock_guard<std::mutex> lock(RenderLock());

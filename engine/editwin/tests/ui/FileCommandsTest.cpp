@@ -66,7 +66,9 @@ protected:
         ASSERT_TRUE(Form->Model().SetZuIdx(0));
         InstallCommandMessageBoxes();
         Saved = EditDialogServices().Inform;
-        EditDialogServices().Inform = [this](void*, const std::string& text, TAskIcon) { Told.push_back(text); };
+        EditDialogServices().Inform = [this](void*, const std::string& text, TAskIcon) {
+            Told.push_back(text);
+        };
     }
     void TearDown() override {
         EditDialogServices().Inform = Saved;

@@ -87,7 +87,8 @@ protected:
         return p;
     }
     // Prints the page with the choices; the first page's picture at 50 dpi.
-    QImage Print(const std::string& name, bool mono, double zoom, bool autoPaper, std::string* info = nullptr) {
+    QImage Print(const std::string& name, bool mono, double zoom, bool autoPaper,
+                 std::string* info = nullptr) {
         const std::string pdf = (Dir / (name + ".pdf")).string();
         auto printer = PdfPrinter(pdf);
         Form->Model().SetPrintChoices(false, mono, zoom);

@@ -105,7 +105,8 @@ TEST(SaveDialogsForm, KindSwitchInTheShownDialog) {
         QTest::keyClick(kinds, Qt::Key_Down); // the WMF kind
         EXPECT_EQ(name->text().toStdString(), "plan.wmf");
         EXPECT_TRUE(f.rgpWmfFine->isVisible());
-        for (QWidget* w : std::initializer_list<QWidget*>{f.rgpUnit, f.rgpXRotate, f.rgpOutAxis, f.chkAdjustFont})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{f.rgpUnit, f.rgpXRotate, f.rgpOutAxis, f.chkAdjustFont})
             EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
         for (QWidget* w : std::initializer_list<QWidget*>{f.chkWriteHVLine, f.chkNoPlotFrame, f.rgpTinMode})
             EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
