@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QToolButton>
@@ -294,7 +295,47 @@ bool ExportAllCommand(TKelAD00Form& f) {
     return true;
 }
 
+void RebuildReopenMenu(TKelAD00Form& f) {
+    QAction* again = f.Item("itmAgainOpen");
+    QMenu* menu = again ? again->menu() : nullptr;
+    if (!menu)
+        return;
+    menu->clear();
+    TEditWindow& m = f.Model();
+    std::vector<std::string> files;
+    if (ILuInterface* lu = m.LuInterface())
+        if (TBrelFileHistory history = lu->GetFileHistory())
+            history(&f, files);
+    again->setEnabled(!files.empty());
+    const QString shown = QString::fromStdString(Utf8(m.CurFileName())).toUpper();
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QString upper = QString::fromStdString(files[i]).toUpper();
+        const QString caption = QStringLiteral("&") + QChar(char16_t(48 + i)) + QLatin1Char(' ') + upper;
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QStringLiteral("itmAgainOpen_%1").arg(i));
+        a->setEnabled(win::FileExists(files[i]) && upper != shown);
+        const std::string file = files[i];
+        QObject::connect(a, &QAction::triggered, &f, [&f, file] {
+            TEditWindow& w = f.Model();
+            switch (w.CloseCheck()) {
+            case 6:
+                if (!w.SaveCommand())
+                    return;
+                break;
+            case 7:
+                break;
+            default:
+                return;
+            }
+            w.OpenDov(file, 0);
+            f.RefreshPages();
+        });
+    }
+}
+
 void ConnectFileCommands(TKelAD00Form& f) {
+    if (QMenu* file = f.Menu("File1"))
+        QObject::connect(file, &QMenu::aboutToShow, &f, [&f] { RebuildReopenMenu(f); });
     auto on = [&f](const char* item, auto fn) {
         if (QAction* a = f.Item(item))
             QObject::connect(a, &QAction::triggered, &f, fn);

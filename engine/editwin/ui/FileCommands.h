@@ -33,6 +33,11 @@ std::pair<std::string, int32_t> SaveDialogHelp(TEditWindow& m, int request, int3
 bool SaveAsCommand(TKelAD00Form& f);
 bool ExportCommand(TKelAD00Form& f);
 bool ExportAllCommand(TKelAD00Form& f);
+// Rebuilds "開き直す(&R)" from the host's history: "&n file" in upper case
+// (n from '0'), enabled for existing files other than the shown one; a
+// click asks the save question and opens the file as stored (the upper
+// case is only shown: file names here tell cases apart).
+void RebuildReopenMenu(TKelAD00Form& f);
 void ConnectFileCommands(TKelAD00Form& f);
 
 // The program of the line-weight step: the configured path

@@ -271,3 +271,41 @@ TEST_F(FileCommandsTest, LineWeightStepRunsTheConfiguredProgram) {
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(Told, std::vector<std::string>{"スクリプトによる線幅設定を中止しました"});
 }
+
+namespace {
+
+class HistoryHost : public ILuInterface {
+public:
+    std::vector<std::string> Files;
+    TBrelFileHistory GetFileHistory() override {
+        return [this](void*, std::vector<std::string>& out) { out = Files; };
+    }
+};
+
+} // namespace
+
+// The reopen menu from the host's history: upper-case captions numbered
+// from "0", the shown file and missing files disabled; a click opens the
+// file as stored, whose name has lower case letters.
+TEST_F(FileCommandsTest, ReopenMenuFromTheHostsHistory) {
+    QMenu* again = Form->Menu("itmAgainOpen");
+    ASSERT_NE(again, nullptr);
+    Form->Menu("File1")->aboutToShow();
+    EXPECT_TRUE(again->actions().isEmpty()) << "no host, no history";
+    EXPECT_FALSE(Form->Item("itmAgainOpen")->isEnabled());
+
+    auto host = std::make_shared<HistoryHost>();
+    host->Files = {A, B, (Dir / "gone.dov").string()};
+    Form->Model().SetLuInterface(host);
+    Form->Menu("File1")->aboutToShow();
+    const QList<QAction*> items = again->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_TRUE(Form->Item("itmAgainOpen")->isEnabled());
+    EXPECT_EQ(items[1]->text(), QStringLiteral("&1 ") + QString::fromStdString(B).toUpper());
+    EXPECT_FALSE(items[0]->isEnabled()) << "the shown page";
+    EXPECT_TRUE(items[1]->isEnabled());
+    EXPECT_FALSE(items[2]->isEnabled()) << "missing";
+    items[1]->trigger();
+    EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), B);
+    Form->Model().SetLuInterface(nullptr);
+}
