@@ -115,6 +115,30 @@ TFileCommandHooks& FileCommandHooks() {
         TFileCommandHooks x;
         x.AskOverwriteAll = [](const std::string& text) { return AskOverwriteAll(text); };
         x.RunBatchDialog = [](TDwaSaveDialogForm& d) { return d.Execute(); };
+        x.ChooseMergeFiles = [](TKelAD00Form& f) {
+            std::vector<std::string> files;
+            TOtOpenDialog dlg(&f);
+            dlg.setFileMode(QFileDialog::ExistingFiles);
+            dlg.setWindowTitle(QStringLiteral("図面合成"));
+            dlg.SetFilter("Kel 図面ファイル (*.dov)|*.dov");
+            const std::string dir = ReadRegFolder("OPENPATH");
+            if (!dir.empty())
+                dlg.setDirectory(QString::fromStdString(dir));
+            TEditWindow& m = f.Model();
+            const int32_t host = m.GetGeneHelpContext(mhLuMergeDov);
+            if (host > 0) {
+                dlg.SetHelpFile(Utf8(m.GetGeneHelpFile()));
+                dlg.SetHelpContext(host);
+            } else if (m.ToolMgr().IsLuMode()) {
+                dlg.SetHelpFile(m.ToolMgr().HelpFile());
+                dlg.SetHelpContext(16000);
+            }
+            dlg.SetShowHelp(dlg.HelpContext() != 0);
+            if (dlg.Execute())
+                for (const QString& q : dlg.selectedFiles())
+                    files.push_back(q.toStdString());
+            return files;
+        };
         return x;
     }();
     return h;
@@ -295,6 +319,65 @@ bool ExportAllCommand(TKelAD00Form& f) {
     return true;
 }
 
+bool MergeCommand(TKelAD00Form& f) {
+    TEditWindow& m = f.Model();
+    if (m.ListNN() <= 0)
+        return false;
+    const std::vector<std::string> files = FileCommandHooks().ChooseMergeFiles(f);
+    if (files.empty())
+        return false;
+    WriteRegFolder(FolderOf(files.front()), "OPENPATH");
+    const QString shown = QString::fromStdString(Utf8(m.CurFileName())).toUpper();
+    TBrelOpenQuery query;
+    if (ILuInterface* lu = m.LuInterface())
+        query = lu->GetOpenQuery();
+    bool open = false, sxf = false;
+    for (const std::string& file : files) {
+        bool isOpen = QString::fromStdString(file).toUpper() == shown;
+        if (!isOpen) {
+            TOpenQueryCode code = m.GetCadStyle().test(csDebug) ? ocOk : ocOpened;
+            if (query)
+                query(&f, ToAnsi(file), code);
+            isOpen = code == ocRefused || code == ocOpened;
+        }
+        open |= isOpen;
+        sxf |= brelIncludeSxfShape(ToAnsi(file).c_str());
+    }
+    if (open || sxf) {
+        std::string text;
+        if (sxf)
+            text += "合成する図面ファイルにSXF図形が含まれています\r\n";
+        if (open)
+            text += "合成する図面ファイルが開かれています\r\n";
+        Inform(&f, text + "\r\n合成処理を中止しました", TAskIcon::Error);
+        return false;
+    }
+    InstallCommandMessageBoxes();
+    auto& ask = EditDialogServices().Ask;
+    if (!ask || !ask(&f,
+                     "この機能の実行結果は \"元に戻す\" を使用して\r\n以前の状態に戻す事ができません\r\n\r\n"
+                     "実行してよろしいですか?",
+                     TAskKind::YesNo, TAskIcon::Warning))
+        return false;
+    m.GetUndoList()->Clear(0);
+    m.CancelSelectHeader();
+    bool merged = false;
+    for (const std::string& file : files) {
+        try {
+            merged |= MergeFileWithSurface(m, file);
+        } catch (const std::exception& e) {
+            Inform(&f, e.what(), TAskIcon::Error);
+        }
+    }
+    m.SetModified(true);
+    m.UpdateDRect();
+    m.UpdateLuLines();
+    m.AutoScale();
+    m.AllRedraw();
+    m.GetUndoList()->Clear(0);
+    return merged;
+}
+
 void RebuildReopenMenu(TKelAD00Form& f) {
     QAction* again = f.Item("itmAgainOpen");
     QMenu* menu = again ? again->menu() : nullptr;
@@ -344,6 +427,8 @@ void ConnectFileCommands(TKelAD00Form& f) {
     };
     for (const char* n : {"itmSaveAs", "btnSaveAs"})
         on(n, [&f] { SaveAsCommand(f); });
+    for (const char* n : {"itmMerge", "sbnMerge"})
+        on(n, [&f] { MergeCommand(f); });
     for (const char* n : {"itmExport", "itmExport_popup", "sbnExport"})
         on(n, [&f] { ExportCommand(f); });
     for (const char* n : {"itmExportAll", "itmExportAll_Popup", "sbnExportAll"})

@@ -33,6 +33,12 @@ std::pair<std::string, int32_t> SaveDialogHelp(TEditWindow& m, int request, int3
 bool SaveAsCommand(TKelAD00Form& f);
 bool ExportCommand(TKelAD00Form& f);
 bool ExportAllCommand(TKelAD00Form& f);
+// The merge command: the chosen drawing files (with their surfaces) merged
+// into the shown page after the checks and the question; true when merged.
+bool MergeCommand(TKelAD00Form& f);
+// One drawing file with its surface merged into the window's drawing and
+// surface; false when the file cannot be read or the merge fails.
+bool MergeFileWithSurface(TEditWindow& m, const std::string& file);
 // Rebuilds "開き直す(&R)" from the host's history: "&n file" in upper case
 // (n from '0'), enabled for existing files other than the shown one; a
 // click asks the save question and opens the file as stored (the upper
@@ -59,6 +65,9 @@ std::string LineWeightTemplatePath();
 struct TFileCommandHooks {
     std::function<int32_t(const std::string& text)> AskOverwriteAll;
     std::function<bool(TDwaSaveDialogForm& dlg)> RunBatchDialog;
+    // The merge's file choice (the multi-select open dialog); empty on
+    // cancel.
+    std::function<std::vector<std::string>(TKelAD00Form& f)> ChooseMergeFiles;
 };
 TFileCommandHooks& FileCommandHooks();
 

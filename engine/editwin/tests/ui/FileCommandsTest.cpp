@@ -66,6 +66,7 @@ protected:
         ASSERT_TRUE(Form->Model().SetZuIdx(0));
         InstallCommandMessageBoxes();
         Saved = EditDialogServices().Inform;
+        SavedChoose = FileCommandHooks().ChooseMergeFiles;
         EditDialogServices().Inform = [this](void*, const std::string& text, TAskIcon) {
             Told.push_back(text);
         };
@@ -74,6 +75,7 @@ protected:
         EditDialogServices().Inform = Saved;
         FileCommandHooks().AskOverwriteAll = [](const std::string& t) { return AskOverwriteAll(t); };
         FileCommandHooks().RunBatchDialog = [](TDwaSaveDialogForm& d) { return d.Execute(); };
+        FileCommandHooks().ChooseMergeFiles = SavedChoose;
         brelSetDxfOut_VUV(false);
         FormFixture::TearDown();
         std::filesystem::remove_all(Dir);
@@ -98,6 +100,7 @@ protected:
     std::string A, B;
     std::vector<std::string> Told;
     std::function<void(void*, const std::string&, TAskIcon)> Saved;
+    std::function<std::vector<std::string>(TKelAD00Form&)> SavedChoose;
 };
 
 } // namespace
@@ -308,4 +311,48 @@ TEST_F(FileCommandsTest, ReopenMenuFromTheHostsHistory) {
     items[1]->trigger();
     EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), B);
     Form->Model().SetLuInterface(nullptr);
+}
+
+namespace {
+
+int32_t FigureCount(TPlotCtl* p) {
+    int32_t n = 0;
+    for (TBlock* b = p ? p->lpTopBlock : nullptr; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+// Merging: the shown file is refused with its reason; another file is
+// merged after the question, and a declined question merges nothing.
+TEST_F(FileCommandsTest, MergeRefusesTheShownFileAndMergesAnother) {
+    TPlotCtl* shown = Form->Model().GetPlotCtl();
+    const int32_t before = FigureCount(shown);
+    ASSERT_GT(before, 0);
+    std::vector<std::string> chosen{A};
+    FileCommandHooks().ChooseMergeFiles = [&](TKelAD00Form&) { return chosen; };
+    std::vector<std::string> asked;
+    bool yes = false;
+    auto savedAsk = EditDialogServices().Ask;
+    EditDialogServices().Ask = [&](void*, const std::string& t, TAskKind, TAskIcon) {
+        asked.push_back(t);
+        return yes;
+    };
+    Form->Item("itmMerge")->trigger();
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_EQ(Told[0], "合成する図面ファイルが開かれています\r\n\r\n合成処理を中止しました");
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(FigureCount(shown), before);
+    chosen = {B};
+    EXPECT_FALSE(MergeCommand(*Form)) << "declined";
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(FigureCount(shown), before);
+    yes = true;
+    EXPECT_TRUE(MergeCommand(*Form));
+    EXPECT_EQ(FigureCount(Form->Model().GetPlotCtl()), 2 * before);
+    EXPECT_TRUE(Form->Model().Modified());
+    EXPECT_EQ(ReadRegFolder("OPENPATH"), Dir.string() + "/");
+    EditDialogServices().Ask = savedAsk;
 }
