@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -47,6 +48,24 @@ std::string Stem(const std::string& file) {
     return std::filesystem::path(file).stem().string();
 }
 
+// Characters no file name may hold are dropped as they are typed into the
+// name column.
+class TNameKeyFilter : public QObject {
+public:
+    TNameKeyFilter(TKelGrid* grid, QObject* parent) : QObject(parent), FGrid(grid) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && FGrid->Col() == 1) {
+            const QString text = static_cast<QKeyEvent*>(e)->text();
+            if (!text.isEmpty() && HasBadFileNameChar(text.toStdString()))
+                return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    TKelGrid* FGrid;
+};
+
 } // namespace
 
 TDwaSaveDialogForm::TDwaSaveDialogForm(QWidget* owner) : QDialog(owner) {
@@ -80,6 +99,10 @@ TDwaSaveDialogForm::TDwaSaveDialogForm(QWidget* owner) : QDialog(owner) {
         ListGrid->SetCells(c, 0, titles[c]);
     }
     ListGrid->setMinimumHeight(160);
+    auto* keys = new TNameKeyFilter(ListGrid, this);
+    ListGrid->installEventFilter(keys);
+    if (ListGrid->InplaceEditor())
+        ListGrid->InplaceEditor()->installEventFilter(keys);
     top->addWidget(ListGrid, 1);
     PopupMenu = new QMenu(this);
     struct TMark {

@@ -11,7 +11,8 @@
 namespace kel {
 
 bool MergeFileWithSurface(TEditWindow& m, const std::string& file) {
-    std::unique_ptr<TPlotCtl, void (*)(TPlotCtl*)> scratch(NewPlotCtl(), [](TPlotCtl* p) { DeletePlotCtl(p); });
+    std::unique_ptr<TPlotCtl, void (*)(TPlotCtl*)> scratch(NewPlotCtl(),
+                                                           [](TPlotCtl* p) { DeletePlotCtl(p); });
     TLuxFile lux;
     if (!brelFileToMem2(ToAnsi(file).c_str(), scratch.get(), &lux))
         return false;

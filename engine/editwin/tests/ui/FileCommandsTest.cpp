@@ -200,6 +200,11 @@ TEST_F(FileCommandsTest, BatchDialogRefusesBadNamesAndMissingFolders) {
     bool create = false;
     d.AskCreateFolder = [&](const QString&) { return create; };
     d.SetOutDir((Dir / "new" / "deep").string());
+    // Typed into the name column, the forbidden characters never arrive.
+    d.ListGrid->FocusCell(1, 1, true);
+    QTest::keyClicks(d.ListGrid->InplaceEditor(), "x:y*z");
+    EXPECT_EQ(d.ListGrid->InplaceEditor()->text().toStdString().find_first_of(":*"), std::string::npos);
+    EXPECT_NE(d.ListGrid->InplaceEditor()->text().toStdString().find("xyz"), std::string::npos);
     d.SetFileName(0, "bad:name");
     d.btnOKClick();
     ASSERT_EQ(errors.size(), 1u);
