@@ -15,6 +15,9 @@ struct TVvSize {
     double dSizeW, dSizeH, dLeft, dTop, dRight, dBottom, dWakuW, dWakuH, iSizeWd, iSizeHd;
     int32_t iSizeW, iSizeH, iLeft, iTop, iWakuW, iWakuH, iSizeZW, iSizeZH, iLeftZ, iTopZ, iWakuZW, iWakuZH;
 };
+// Two integers, ten doubles and twelve integers with no padding: the
+// record hosts pass by pointer.
+static_assert(sizeof(TVvSize) == 136);
 
 #pragma pack(push, 1)
 struct TDovFileList {

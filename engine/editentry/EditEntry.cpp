@@ -1,4 +1,5 @@
 #include "engine/editentry/EditEntry.h"
+#include "engine/editwin/SaveDialogs.h"
 
 #include "engine/dov/DovFile.h"
 #include "engine/dxfimport/ConvertKinds.h"
@@ -270,6 +271,8 @@ bool StartEditLibrary() {
         // library's automatic scale.
         if (!GetDxfInAutoScale())
             SetDxfInAutoScale(&brelAutoScale_Mem);
+        // The save dialogs offer DWG when the import library allows it.
+        SetDwgFilesAllowedQuery([] { return kel::GetAllowDwgFile(); });
         // The layer check's window on its pages.
         if (!EditDialogServices().OpenPagesWindow)
             EditDialogServices().OpenPagesWindow = [](IBrelInterface*, const std::vector<TDovFileList>& pages,

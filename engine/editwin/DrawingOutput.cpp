@@ -40,7 +40,19 @@ void WidenEmfFrame(gdi::TEmfHeaderFields& header, double mm) noexcept {
     header.rclFrame.bottom += d;
 }
 
-bool DrawingToMetafile(TPlotCtl* plot, const std::string& outFile, const TBrelOutInfo& info, bool enhanced) {
+std::vector<TPlotCtl*> DrawingsOf(const void* list) {
+    std::vector<TPlotCtl*> r;
+    const auto* l = static_cast<const TBrelDrawingList*>(list);
+    if (!l || l->Count <= 0 || !l->Items)
+        return r;
+    for (int32_t i = 0; i < l->Count; ++i)
+        if (l->Items[i])
+            r.push_back(l->Items[i]);
+    return r;
+}
+
+bool DrawingToMetafile(TPlotCtl* plot, const std::string& outFile, const TBrelOutInfo& info, bool enhanced,
+                       const std::vector<TPlotCtl*>& under) {
     if (!plot || outFile.empty())
         return false;
     const int32_t factor = info.WmfFine ? 3 : 1;
@@ -69,7 +81,7 @@ bool DrawingToMetafile(TPlotCtl* plot, const std::string& outFile, const TBrelOu
             return false;
         return WriteFileBeside(outFile, [&](const std::string& temp) { return ex.EmfOut(plot, temp, info); });
     }
-    std::unique_ptr<gdi::TMetafileDevice> emf = MakeDrawingEmf(kTargetMetafile, plot, info, true);
+    std::unique_ptr<gdi::TMetafileDevice> emf = MakeDrawingEmf(kTargetMetafile, plot, info, true, under);
     if (!emf)
         return false;
     const std::vector<uint8_t> bytes = emf->WmfBytes();
@@ -104,7 +116,6 @@ std::unique_ptr<gdi::TMetafileDevice> TakeEnhMetafile(void* handle) {
 using namespace kel;
 
 void* brelGetDovEnhMetaFile(int32_t Mode, TPlotCtl* PlotCtl, const void* List, const TBrelOutInfo* OutInfo) {
-    (void)List;
     return CBoundary(static_cast<void*>(nullptr), [&]() -> void* {
         if (!PlotCtl || !OutInfo || !IsTableRecord(PlotCtl->lpViewAngle[0]))
             return nullptr;
@@ -116,7 +127,8 @@ void* brelGetDovEnhMetaFile(int32_t Mode, TPlotCtl* PlotCtl, const void* List, c
         if (PlotCtl->nBkColor != 255)
             PlotCtl->nBkColor = 0;
         const int32_t target = Mode == 2 || Mode == 3 ? kTargetMetafile : 0;
-        std::unique_ptr<gdi::TMetafileDevice> dev = MakeDrawingEmf(target, PlotCtl, *OutInfo, true);
+        std::unique_ptr<gdi::TMetafileDevice> dev =
+            MakeDrawingEmf(target, PlotCtl, *OutInfo, true, DrawingsOf(List));
         if (!dev)
             return nullptr;
         void* handle = dev.get();
@@ -128,11 +140,11 @@ void* brelGetDovEnhMetaFile(int32_t Mode, TPlotCtl* PlotCtl, const void* List, c
 
 bool brelDovToWmf(TPlotCtl* PlotCtl, const void* List, const char* OutFile, const TBrelOutInfo* OutInfo,
                   bool Enhanced) {
-    (void)List;
     return CBoundary(false, [&] {
         if (!OutFile || !OutInfo)
             return false;
-        return DrawingToMetafile(PlotCtl, FromAnsi(std::string_view(OutFile)), *OutInfo, Enhanced);
+        return DrawingToMetafile(PlotCtl, FromAnsi(std::string_view(OutFile)), *OutInfo, Enhanced,
+                                 DrawingsOf(List));
     });
 }
 

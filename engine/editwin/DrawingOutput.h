@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -24,9 +25,20 @@ inline constexpr int64_t kWmfMaxPixels = 32767, kEmfMaxPixels = 2147483647;
 // The paper of the drawing's first view in metafile pixels at dpi.
 void MetafilePaperPixels(const TPlotCtl* plot, int32_t dpi, int64_t& width, int64_t& height);
 
-// Writes the drawing's paper as a metafile; false (and the message for a
-// too large paper) when it cannot be written.
-bool DrawingToMetafile(TPlotCtl* plot, const std::string& outFile, const TBrelOutInfo& info, bool enhanced);
+// The further drawings a host hands to the metafile exports: Count
+// pointers at Items (the placed rasters of its window).
+struct TBrelDrawingList {
+    int32_t Count;
+    TPlotCtl* const* Items;
+};
+// The list's drawings; none for a null list, a negative count or no items.
+std::vector<TPlotCtl*> DrawingsOf(const void* list);
+
+// Writes the drawing's paper as a metafile, the further drawings under it
+// (the enhanced writer of the exchange table takes the drawing alone);
+// false (and the message for a too large paper) when it cannot be written.
+bool DrawingToMetafile(TPlotCtl* plot, const std::string& outFile, const TBrelOutInfo& info, bool enhanced,
+                       const std::vector<TPlotCtl*>& under = {});
 
 // The header's millimetre sizes as the reference device at dpi sees its
 // device size.
@@ -41,8 +53,8 @@ std::unique_ptr<gdi::TMetafileDevice> TakeEnhMetafile(void* handle);
 } // namespace kel
 
 extern "C" {
-// List (further drawings whose placed rasters join the picture) is not
-// drawn here.
+// List (a TBrelDrawingList or null): further drawings drawn under the
+// drawing in a Windows metafile.
 KEL_EXPORT bool brelDovToWmf(kel::TPlotCtl* PlotCtl, const void* List, const char* OutFile,
                              const kel::TBrelOutInfo* OutInfo, bool Enhanced);
 KEL_EXPORT bool brelDovToMetaFile_Size(const char* DovFile, const char* OutFile, std::int32_t PixWidth,
@@ -52,7 +64,7 @@ KEL_EXPORT bool brelDovToMetaFile_Size(const char* DovFile, const char* OutFile,
 // Mode (2 and 3 at the metafile resolution), clipped to the frame; the
 // drawing's background colour is 0 for the recording unless it is 255.
 // The handle is the library's until taken back (TakeEnhMetafile); null on
-// failure. List is not drawn here.
+// failure. List (a TBrelDrawingList or null) is drawn under the drawing.
 KEL_EXPORT void* brelGetDovEnhMetaFile(std::int32_t Mode, kel::TPlotCtl* PlotCtl, const void* List,
                                        const kel::TBrelOutInfo* OutInfo);
 KEL_EXPORT bool brelDovToMetaFile(const char* DovFile, const char* OutFile, bool Enhanced, bool Fine,

@@ -287,6 +287,7 @@ public:
     IBrelHelpContext* GetHelpInterface() override { return this; }
     void SetLuInterface(std::shared_ptr<ILuInterface> lu) override { FLuInterface = std::move(lu); }
     uint32_t GetLuVersion() override { return FLuInterface ? FLuInterface->GetLuVersion() : 0; }
+    ILuInterface* LuInterface() const noexcept { return FLuInterface.get(); }
     void* GetHWND() override { return this; }
     void* GetForm() override { return this; }
     TPlotCtl* GetPlotCtl() override { return FPlot; }

@@ -37,6 +37,35 @@ int32_t PaperKindOfSize(double shortMm) noexcept {
     return -1;
 }
 
+TPrinterPaper PrinterPaperOfPage(const TPagePaper& page) noexcept {
+    TPrinterPaper r;
+    r.ShortMm = page.Width;
+    r.LongMm = page.Length;
+    if (page.Width <= 0 || page.Length <= 0)
+        return r;
+    for (int32_t n = 6; n >= 0; --n) {
+        double s = 0, l = 0;
+        APaperSize(n, s, l);
+        if (s + 0.5 >= page.Width && l + 0.5 >= page.Length) {
+            r.Kind = n;
+            r.ShortMm = s;
+            r.LongMm = l;
+            return r;
+        }
+    }
+    return r;
+}
+
+double PrintScaleFactor(double paperWmm, double paperHmm, double printableWmm, double printableHmm, bool fit,
+                        double zoomPercent) noexcept {
+    if (zoomPercent > 0)
+        return zoomPercent / 100;
+    if (!fit || paperWmm <= 0 || paperHmm <= 0 || printableWmm <= 0 || printableHmm <= 0)
+        return 1;
+    const double f = std::min(printableWmm / paperWmm, printableHmm / paperHmm);
+    return f < 1 ? f : 1;
+}
+
 int32_t PrinterPaperCode(double shortMm) noexcept {
     switch (PaperKindOfSize(shortMm)) {
     case 2:

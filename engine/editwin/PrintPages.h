@@ -29,6 +29,21 @@ void APaperSize(int32_t n, double& shortMm, double& longMm) noexcept;
 // anything else 256 (custom).
 int32_t PrinterPaperCode(double shortMm) noexcept;
 
+// The paper a printer takes for a page when paper follows the pages: the
+// smallest A-series paper (A0 to A6) that holds both sides of the page,
+// else the page's own size (a standard paper would cut it).
+struct TPrinterPaper {
+    int32_t Kind = -1; // 0..6 for A0..A6, -1 for the page's own size
+    double ShortMm = 0, LongMm = 0;
+};
+TPrinterPaper PrinterPaperOfPage(const TPagePaper& page) noexcept;
+
+// The factor a page's paper is drawn at on the printer: the percentage when
+// one is given (above 0), else with fit the paper reduced onto the
+// printable area when it is larger (never enlarged), else 1.
+double PrintScaleFactor(double paperWmm, double paperHmm, double printableWmm, double printableHmm, bool fit,
+                        double zoomPercent) noexcept;
+
 // The largest sides over the chosen pages (all when indexes is empty).
 void MaxPaperSize(const std::vector<TPagePaper>& papers, const std::vector<int32_t>* indexes,
                   double& maxWidth, double& maxLength) noexcept;

@@ -84,7 +84,7 @@ bool brelGetDrawParam(int32_t target, const TBrelOutInfo&, const TPlotCtl* plot,
 }
 
 std::unique_ptr<gdi::TMetafileDevice> MakeDrawingEmf(int32_t target, TPlotCtl* plot, const TBrelOutInfo& info,
-                                                     bool clip) {
+                                                     bool clip, const std::vector<TPlotCtl*>& under) {
     TMgrCtrl ctl{};
     int32_t w = 0, h = 0;
     if (!brelGetDrawParam(target, info, plot, ctl, w, h))
@@ -102,8 +102,18 @@ std::unique_ptr<gdi::TMetafileDevice> MakeDrawingEmf(int32_t target, TPlotCtl* p
     EnsureAreaIndex(plot, scale);
     if (clip) {
         const gdi::TGdiRect frame{0, 0, w, h};
+        for (TPlotCtl* u : under)
+            if (u && u != plot) {
+                EnsureAreaIndex(u, scale);
+                brelPlot(&ctl, u, &frame);
+            }
         brelPlot(&ctl, plot, &frame);
     } else {
+        for (TPlotCtl* u : under)
+            if (u && u != plot) {
+                brelCalcRect(&ctl, u);
+                brelPlot(&ctl, u, nullptr);
+            }
         brelCalcRect(&ctl, plot);
         brelPlot(&ctl, plot, nullptr);
     }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace kel {
 
@@ -36,7 +37,9 @@ bool brelGetDrawParam(int32_t target, const TBrelOutInfo& info, const TPlotCtl* 
 // A metafile recording of the drawing with every display bit on: with clip,
 // the paper frame only (clipped to it), without, the whole drawing; closed
 // and returned.
+// Further drawings (the placed rasters of a window) are plotted first, on
+// the same context, under the drawing.
 std::unique_ptr<gdi::TMetafileDevice> MakeDrawingEmf(int32_t target, TPlotCtl* plot, const TBrelOutInfo& info,
-                                                     bool clip);
+                                                     bool clip, const std::vector<TPlotCtl*>& under = {});
 
 } // namespace kel

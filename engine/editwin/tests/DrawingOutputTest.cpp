@@ -5,10 +5,12 @@
 #include "engine/editwin/DrawingOutput.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "engine/dov/DovFile.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/render/DrawParam.h"
+#include "engine/render/DrawingLoad.h"
 
 #include <cstring>
 #include <filesystem>
@@ -172,6 +174,39 @@ TEST_F(OutputTest, EnhMetafileByHandle) {
     EXPECT_EQ(TakeEnhMetafile(&notOurs), nullptr);
     EXPECT_EQ(brelGetDovEnhMetaFile(2, nullptr, nullptr, &info), nullptr);
     EXPECT_EQ(brelGetDovEnhMetaFile(2, p_, nullptr, nullptr), nullptr);
+}
+
+// The list's drawings are drawn under the drawing: a copy of the drawing in
+// the list doubles the figures' records; an empty or null list adds none.
+TEST_F(OutputTest, ListDrawingsDrawnUnder) {
+    Paper(210, 297);
+    TBrelOutInfo info{};
+    info.ColorMode = 64;
+    info.TextTransparent = true;
+    const std::string dov = File("copy.dov");
+    ASSERT_TRUE(brelMemToFile(dov.c_str(), p_));
+    TPlotCtl* copy = NewPlotCtl();
+    ASSERT_TRUE(brelFileToMem(dov.c_str(), copy));
+    copy->lpViewAngle[0] = copy->lpViewAngle[1];
+    auto size = [&](const void* list) {
+        const std::string out = File("list.wmf");
+        fs::remove(out);
+        EXPECT_TRUE(brelDovToWmf(p_, list, out.c_str(), &info, false));
+        return fs::exists(out) ? fs::file_size(out) : 0;
+    };
+    TPlotCtl* items[] = {copy, nullptr};
+    const TBrelDrawingList none{0, items}, one{2, items};
+    const auto alone = size(nullptr);
+    EXPECT_GT(alone, 0u);
+    EXPECT_EQ(size(&none), alone);
+    EXPECT_GT(size(&one), alone);
+    // The enhanced recording by handle takes the list as well.
+    std::unique_ptr<gdi::TMetafileDevice> a = TakeEnhMetafile(brelGetDovEnhMetaFile(2, p_, nullptr, &info));
+    std::unique_ptr<gdi::TMetafileDevice> b = TakeEnhMetafile(brelGetDovEnhMetaFile(2, p_, &one, &info));
+    ASSERT_TRUE(a && b);
+    EXPECT_GT(b->WmfBytes().size(), a->WmfBytes().size());
+    copy->lpViewAngle[0] = nullptr;
+    DeletePlotCtl(copy);
 }
 
 } // namespace

@@ -41,3 +41,32 @@ TEST(PrintPaper, MaximumOverChosenPages) {
 }
 
 } // namespace
+
+TEST(PrintPaper, StandardPaperThatHoldsThePage) {
+    struct Case {
+        double W, L;
+        int32_t Kind;
+        double Short, Long;
+    };
+    for (const Case c :
+         {Case{200, 287, 4, 210, 297}, Case{100, 140, 6, 105, 148}, Case{297, 420, 3, 297, 420},
+          Case{500, 700, 1, 594, 841},
+          // Both sides count: a long page takes the paper that holds its length.
+          Case{100, 200, 5, 148, 210}, Case{210, 1000, 0, 841, 1189},
+          // Beyond A0: its own size.
+          Case{210, 1300, -1, 210, 1300}, Case{900, 1100, -1, 900, 1100}, Case{0, 0, -1, 0, 0}}) {
+        const TPrinterPaper p = PrinterPaperOfPage({c.W, c.L, false});
+        EXPECT_EQ(p.Kind, c.Kind) << c.W << " x " << c.L;
+        EXPECT_EQ(p.ShortMm, c.Short);
+        EXPECT_EQ(p.LongMm, c.Long);
+    }
+}
+
+TEST(PrintPaper, ScaleOfAPageOnThePrinter) {
+    // A1 onto A4's printable 190 x 277: the smaller ratio, the width's.
+    EXPECT_NEAR(PrintScaleFactor(594, 841, 190, 277, true, 0), 190.0 / 594, 1e-12);
+    EXPECT_EQ(PrintScaleFactor(594, 841, 190, 277, false, 0), 1);
+    EXPECT_EQ(PrintScaleFactor(100, 100, 190, 277, true, 0), 1) << "never enlarged";
+    EXPECT_EQ(PrintScaleFactor(594, 841, 190, 277, true, 50), 0.5) << "the percentage wins";
+    EXPECT_EQ(PrintScaleFactor(0, 841, 190, 277, true, 0), 1);
+}

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QToolButton>
@@ -30,6 +31,15 @@ QWidget* OwnerWidget(void* owner) {
     return QApplication::activeWindow();
 }
 
+// The window's dialog of that class. The forms have no meta-object of
+// their own, so Qt's typed lookup would take any dialog child.
+template <class T> T* FindForm(QObject& owner) {
+    for (QDialog* d : owner.findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (auto* t = dynamic_cast<T*>(d))
+            return t;
+    return nullptr;
+}
+
 } // namespace
 
 void InstallCommandMessageBoxes() {
@@ -39,7 +49,7 @@ void InstallCommandMessageBoxes() {
         sv.LayerDialogChanged = [](IBrelInterface* window) {
             for (TKelAD00Form* f : TKelAD00Form::LiveForms())
                 if (static_cast<IBrelInterface*>(&f->Model()) == window)
-                    if (auto* dlg = f->findChild<TKelAD01Form*>(); dlg && dlg->isVisible())
+                    if (auto* dlg = FindForm<TKelAD01Form>(*f); dlg && dlg->isVisible())
                         dlg->UpdateInsideLayer();
         };
     if (!sv.Ask)
@@ -134,7 +144,7 @@ void ConnectEditCommands(TKelAD00Form& f) {
         });
     }
     on("itmSetLayer", [&f, &m] {
-        auto* dlg = f.findChild<TKelAD01Form*>();
+        auto* dlg = FindForm<TKelAD01Form>(f);
         if (!dlg)
             dlg = new TKelAD01Form(m, &f, [&m] {
                 m.ToolMgr().UpdateLayerList();
@@ -152,7 +162,7 @@ void ConnectEditCommands(TKelAD00Form& f) {
     on("itmFigVisible", [&f, &m] {
         m.ToolMgr().AllCancel();
         m.AllRedraw();
-        auto* dlg = f.findChild<TKelAD03Form*>();
+        auto* dlg = FindForm<TKelAD03Form>(f);
         if (!dlg) {
             dlg = new TKelAD03Form(m, &f, {});
             dlg->setObjectName("KelAD03Form");

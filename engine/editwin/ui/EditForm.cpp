@@ -2,6 +2,7 @@
 
 #include "engine/editwin/MapSheetCommands.h"
 #include "engine/editwin/ui/EditCommandsUi.h"
+#include "engine/editwin/ui/FileCommands.h"
 #include "engine/editwin/ui/ViewCommandsUi.h"
 #include "engine/editwin/ui/WindowSwitchesUi.h"
 
@@ -15,12 +16,14 @@
 #include "engine/editwin/EditServices.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/EditSwitches.h"
+#include "engine/editwin/PrintPages.h"
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/editwin/ui/ScreenCursors.h"
 #include "engine/editwin/ui/SetupDwgForm.h"
 #include "engine/editwin/ui/SmallDialogs.h"
 #include "engine/render/AreaIndex.h"
+#include "engine/render/DrawParam.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/GripBoxes.h"
 #include "engine/render/qt/RenderOutput.h"
@@ -302,6 +305,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     ConnectPrintCommands(*this);
     ConnectSetupDwgCommand(*this);
     ConnectSmallDialogs(*this);
+    ConnectFileCommands(*this);
     resize(800, 600);
 }
 
@@ -532,15 +536,48 @@ bool TKelAD00Form::PrintPages(const std::vector<int32_t>& indexes, QPrinter& pri
         for (int32_t i : indexes)
             plots.push_back(FModel->PageDrawing(i));
         printer.setDocName(QString::fromStdU16String(FModel->PrintTitle()));
+        // With the unprintable area deducted the drawing keeps its place on
+        // the sheet; otherwise it starts at the printable area's corner.
+        printer.setFullPage(EditSwitches().OffsetPrintArea);
         const int32_t count = int32_t(plots.size());
-        ok = PrintDrawingPages(plots, &printer, [&](size_t i) {
+        const bool fit = FModel->PrintZoomDown();
+        const double zoom = FModel->PrintZoomValue();
+        auto layout = [&](size_t i) {
             StatusPanel[3]->setText(QStringLiteral("ページ  %1/%2を印刷中...").arg(int(i) + 1).arg(count));
             if (!autoPaper || !plots[i])
                 return;
+            // A standard paper that holds the page, else the page's own.
             const TPagePaper paper = PagePaperOf(plots[i]);
-            printer.setPageSize(QPageSize(QSizeF(paper.Width, paper.Length), QPageSize::Millimeter));
+            const TPrinterPaper sheet = PrinterPaperOfPage(paper);
+            static constexpr QPageSize::PageSizeId kA[7] = {QPageSize::A0, QPageSize::A1, QPageSize::A2,
+                                                            QPageSize::A3, QPageSize::A4, QPageSize::A5,
+                                                            QPageSize::A6};
+            printer.setPageSize(sheet.Kind >= 0
+                                    ? QPageSize(kA[sheet.Kind])
+                                    : QPageSize(QSizeF(paper.Width, paper.Length), QPageSize::Millimeter));
             printer.setPageOrientation(paper.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        });
+        };
+        auto scale = [&](size_t i) {
+            if (!plots[i])
+                return 1.0;
+            double w = 0, h = 0;
+            View0Paper(plots[i], w, h);
+            const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+            return PrintScaleFactor(w, h, area.width(), area.height(), fit, zoom);
+        };
+        // Monochrome: every figure in black for the run.
+        int32_t colourMode = 0;
+        uint32_t fixed = 0;
+        brelGetColorMode(&colourMode, &fixed);
+        if (FModel->PrintMono())
+            brelSetColorMode(16, fixed);
+        try {
+            ok = PrintDrawingPages(plots, &printer, layout, scale);
+        } catch (...) {
+            brelSetColorMode(colourMode, fixed);
+            throw;
+        }
+        brelSetColorMode(colourMode, fixed);
     } catch (const std::exception& e) {
         LogWarning(std::string("print: ") + e.what());
         ok = false;

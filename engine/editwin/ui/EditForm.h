@@ -80,6 +80,8 @@ public:
     TEditWindow& Model() noexcept { return *FModel; }
     TEditView& View() noexcept { return FModel->View(); }
     TBrelInterfaceRef Interface() { return FModel->Ref(); }
+    // The page controls and the caption after a command changed the pages.
+    void RefreshPages() { PagesChanged(); }
 
     // ---- style word
     virtual void SetStyle(const TBrelStyle& s);

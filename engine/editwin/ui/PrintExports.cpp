@@ -1,6 +1,8 @@
 #include "engine/editwin/ui/PrintExports.h"
 
 #include "engine/dov/DovFile.h"
+#include "engine/drawing/BrelColor.h"
+#include "engine/editwin/PrintPages.h"
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/raster/PrinterInfo.h"
 #include "engine/render/DrawParam.h"
@@ -97,6 +99,29 @@ struct TFileDrawing {
     bool Loaded = false;
 };
 
+// Drawings on a printer as a host asks: the papers fitted onto the
+// printable area when fitPage is set (reduced only), every figure in black
+// when gray is set; the colour mode is restored on every way out.
+bool PrintForHost(const std::vector<TPlotCtl*>& plots, QPrinter& printer, bool fitPage, bool gray) {
+    auto scale = [&](size_t i) {
+        double w = 0, h = 0;
+        View0Paper(plots[i], w, h);
+        const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+        return PrintScaleFactor(w, h, area.width(), area.height(), fitPage, 0);
+    };
+    int32_t mode = 0;
+    uint32_t fixed = 0;
+    brelGetColorMode(&mode, &fixed);
+    if (gray)
+        brelSetColorMode(16, fixed);
+    struct TRestore {
+        int32_t Mode;
+        uint32_t Fixed;
+        ~TRestore() { brelSetColorMode(Mode, Fixed); }
+    } restore{mode, fixed};
+    return PrintDrawingPages(plots, &printer, nullptr, scale);
+}
+
 template <class F> void Guarded(const char* name, F&& f) {
     try {
         f();
@@ -128,8 +153,6 @@ void brelDovPrintOut2_File(void* Printer, const char* DovFile, bool FitPage, boo
 }
 
 void brelDovPrintOutEx(void* Printer, TPlotCtl* PlotCtl, bool FitPage, bool Gray, void* Reserved) {
-    (void)FitPage;
-    (void)Gray;
     (void)Reserved;
     Guarded("brelDovPrintOutEx", [&] {
         if (!IsOurPrinter(Printer) || !PlotCtl || !IsTableRecord(PlotCtl->lpViewAngle[0]))
@@ -139,7 +162,7 @@ void brelDovPrintOutEx(void* Printer, TPlotCtl* PlotCtl, bool FitPage, bool Gray
             qWarning("brelDovPrintOutEx: %s", kNoPrinter);
             return;
         }
-        if (!PrintDrawingPages({PlotCtl}, printer.get(), nullptr))
+        if (!PrintForHost({PlotCtl}, *printer, FitPage, Gray))
             qWarning("brelDovPrintOutEx: the print job did not start");
     });
 }
@@ -195,8 +218,6 @@ void brelGetPixel(void* Printer, int32_t Mode, int32_t Zoom, bool FitPage, TVvSi
 }
 
 bool brelDovPrintOut_List(void* Printer, int32_t Count, const TDovFileList* List, bool FitPage, bool Gray) {
-    (void)FitPage;
-    (void)Gray;
     bool confirmed = false;
     Guarded("brelDovPrintOut_List", [&] {
         if (!IsOurPrinter(Printer) || Count < 0 || (Count > 0 && !List))
@@ -231,7 +252,7 @@ bool brelDovPrintOut_List(void* Printer, int32_t Count, const TDovFileList* List
                 plots.push_back(files.back()->P);
         }
         try {
-            if (!plots.empty() && !PrintDrawingPages(plots, printer.get(), nullptr))
+            if (!plots.empty() && !PrintForHost(plots, *printer, FitPage, Gray))
                 qWarning("brelDovPrintOut_List: the print job did not start");
         } catch (...) {
             if (PrintErrorHook())

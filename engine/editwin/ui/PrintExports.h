@@ -19,12 +19,13 @@ KEL_EXPORT void brelGetPixel(void* Printer, std::int32_t Mode, std::int32_t Zoom
                              kel::TVvSize* VvSize, double ZoomValue);
 // Print on the host's running job: the library's printer object has no job
 // of a host's, so these log "brelDovPrintOut3: BeginDocが実行されていません"
-// and print nothing. FitPage and Gray are not applied yet.
+// and print nothing.
 KEL_EXPORT void brelDovPrintOut2(void* Printer, kel::TPlotCtl* PlotCtl, bool FitPage, bool Gray);
 KEL_EXPORT void brelDovPrintOut2_File(void* Printer, const char* DovFile, bool FitPage, bool Gray);
 // One drawing as a job of its own on the print layer's printer, ended in
 // every case; nothing when the printer object is not the library's, there
-// is no printer or the job does not start.
+// is no printer or the job does not start. FitPage reduces a paper larger
+// than the printable area onto it; Gray prints every figure in black.
 KEL_EXPORT void brelDovPrintOutEx(void* Printer, kel::TPlotCtl* PlotCtl, bool FitPage, bool Gray,
                                   void* Reserved);
 // The print dialog on the list's comments; the chosen pages (all unless

@@ -119,7 +119,8 @@ bool PrintDrawing(TPlotCtl* plot, QPrinter* printer) {
 }
 
 bool PrintDrawingPages(const std::vector<TPlotCtl*>& plots, QPrinter* printer,
-                       const std::function<void(size_t)>& layout) {
+                       const std::function<void(size_t)>& layout,
+                       const std::function<double(size_t)>& scale) {
     if (!printer || plots.empty())
         return false;
     std::lock_guard<std::mutex> lock(RenderLock());
@@ -135,8 +136,9 @@ bool PrintDrawingPages(const std::vector<TPlotCtl*>& plots, QPrinter* printer,
             if (!dev.NewPage())
                 return false;
         }
+        const double f = scale ? scale(i) : 1.0;
         if (plots[i])
-            PlotOnDevice(plots[i], &dev, printer->resolution(), ERenderOrder::Default);
+            PlotOnDevice(plots[i], &dev, printer->resolution() * (f > 0 ? f : 1.0), ERenderOrder::Default);
     }
     dev.End();
     return true;

@@ -25,9 +25,11 @@ bool RenderToPdf(TPlotCtl* plot, const QString& fileName, int dpi = 600);
 bool PrintDrawing(TPlotCtl* plot, QPrinter* printer);
 // Prints the drawings on consecutive pages of one job; before each page
 // layout(i) may set that page's paper and orientation on the printer.
-// False when the job does not start.
+// False when the job does not start. scale(i), when given, is the factor
+// page i's paper is drawn at.
 bool PrintDrawingPages(const std::vector<TPlotCtl*>& plots, QPrinter* printer,
-                       const std::function<void(size_t)>& layout);
+                       const std::function<void(size_t)>& layout,
+                       const std::function<double(size_t)>& scale = {});
 #endif
 
 } // namespace kel

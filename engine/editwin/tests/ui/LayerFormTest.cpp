@@ -6,6 +6,7 @@
 #include "platform/sys/Codec.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -128,4 +129,27 @@ TEST_F(LayerFormTest, CreateAndCancelCloseQuestion) {
     Dlg->close();
     EXPECT_TRUE(Dlg->isVisible()) << "unapplied changes: No keeps the dialog";
     EXPECT_EQ(Asked.back(), QStringLiteral("変更せず閉じてもよろしいですか"));
+}
+
+// Another dialog of the window (made first) is not taken for the layer
+// dialog, nor for the figure-table dialog.
+TEST_F(FormFixture, LayerCommandFindsItsOwnDialogAmongOthers) {
+    auto* other = new QDialog(Form.get());
+    other->setObjectName("OtherDialog");
+    Form->Item("itmSetLayer")->trigger();
+    TKelAD01Form* layer = nullptr;
+    for (QDialog* d : Form->findChildren<QDialog*>())
+        if (auto* l = dynamic_cast<TKelAD01Form*>(d))
+            layer = l;
+    ASSERT_NE(layer, nullptr) << "a layer dialog was made beside the other one";
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_FALSE(other->isVisible());
+    // A second trigger shows the same dialog again.
+    layer->hide();
+    Form->Item("itmSetLayer")->trigger();
+    int count = 0;
+    for (QDialog* d : Form->findChildren<QDialog*>())
+        count += dynamic_cast<TKelAD01Form*>(d) != nullptr;
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(layer->isVisible());
 }
