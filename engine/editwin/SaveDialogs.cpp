@@ -128,7 +128,7 @@ std::string GetFilterExt(const std::string& filter, int32_t nIdx) {
         filter.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (pattern.find(';') != std::string::npos)
         return {};
-    return FileExtOf(pattern);
+    return win::ExtractFileExt(pattern);
 }
 
 TDxfDialogMode OutputKindMode(const TBrelStyle& style, uint32_t luVersion, bool dwgAllowed) {
@@ -216,14 +216,6 @@ std::string GetSaveInitialDir(const std::string& fileName) {
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
-std::string FileExtOf(const std::string& name) {
-    const size_t slash = name.find_last_of('/');
-    const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    return name.substr(dot);
-}
-
 bool SameExt(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -231,13 +223,8 @@ bool SameExt(const std::string& a, const std::string& b) {
            });
 }
 
-std::string ReplaceFileExt(const std::string& name, const std::string& ext) {
-    const std::string old = FileExtOf(name);
-    return name.substr(0, name.size() - old.size()) + ext;
-}
-
 std::string NameWithKindExt(const std::string& name, const std::string& ext) {
-    return SameExt(FileExtOf(name), ext) ? name : name + ext;
+    return SameExt(win::ExtractFileExt(name), ext) ? name : name + ext;
 }
 
 // ---- the batch save dialog

@@ -65,13 +65,10 @@ std::string ReadRegFolder(const std::string& name);
 // of fileName with its trailing delimiter (empty for an empty name).
 std::string GetSaveInitialDir(const std::string& fileName);
 
-// The save driver's name rules: the extension of name replaced by ext, and
-// the chosen name given the kind's extension when its own differs (case
-// does not count).
-std::string ReplaceFileExt(const std::string& name, const std::string& ext);
+// The save driver's name rule: the chosen name given the kind's extension
+// when its own differs (case does not count). Extensions are replaced with
+// ChangeFileExt and read with ExtractFileExt (platform/win/FileSystem.h).
 std::string NameWithKindExt(const std::string& name, const std::string& ext);
-// The extension of a file name (with the dot), empty without one.
-std::string FileExtOf(const std::string& name);
 // File-name comparison of extensions: case does not count.
 bool SameExt(const std::string& a, const std::string& b);
 

@@ -1,4 +1,6 @@
 // The save dialogs' rules without widgets: the pattern extension of a
+
+#include "platform/win/FileSystem.h"
 // filter entry, the kinds offered per switch, the options a window's style
 // offers, the output options' defaults written only where the dialog showed
 // them, the last folders, the name rules of the save driver and the output
@@ -194,8 +196,8 @@ TEST(SaveDialogs, NameRules) {
     EXPECT_EQ(NameWithKindExt("/d/PLAN.DXF", ".dxf"), "/d/PLAN.DXF");
     EXPECT_EQ(NameWithKindExt("/d/plan.dov", ".dxf"), "/d/plan.dov.dxf");
     EXPECT_EQ(NameWithKindExt("/d.x/plan", ".dxf"), "/d.x/plan.dxf");
-    EXPECT_EQ(ReplaceFileExt("plan.dxf", ".wmf"), "plan.wmf");
-    EXPECT_EQ(ReplaceFileExt("plan", ".wmf"), "plan.wmf");
+    EXPECT_EQ(win::ChangeFileExt("plan.dxf", ".wmf"), "plan.wmf");
+    EXPECT_EQ(win::ChangeFileExt("plan", ".wmf"), "plan.wmf");
 }
 
 namespace {

@@ -71,7 +71,7 @@ std::string OverwriteText(const std::string& name) {
 }
 
 bool IsDxf(const std::string& file) {
-    return SameExt(FileExtOf(file), ".dxf");
+    return SameExt(win::ExtractFileExt(file), ".dxf");
 }
 
 // The lines of a template file in the system code page.

@@ -648,9 +648,9 @@ void TDwaSaveDialog::TypeChange() {
     if (d.Executing()) {
         const QString name = d.NameBoxText();
         if (!name.isEmpty())
-            d.SetNameBoxText(Q(ReplaceFileExt(name.toStdString(), ext)));
+            d.SetNameBoxText(Q(win::ChangeFileExt(name.toStdString(), ext)));
     } else if (!FFileName.empty()) {
-        FFileName = ReplaceFileExt(FFileName, ext);
+        FFileName = win::ChangeFileExt(FFileName, ext);
     }
 }
 

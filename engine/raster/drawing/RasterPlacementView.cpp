@@ -81,13 +81,6 @@ int RasterSaveImageFormat(int row) noexcept {
     }
 }
 
-std::string ReplaceFileExt(const std::string& fileName, const std::string& ext) {
-    const size_t slash = fileName.find_last_of("/\\");
-    const size_t dot = fileName.find_last_of('.');
-    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExt ? fileName.substr(0, dot) : fileName) + ext;
-}
-
 void TKelDib00View::SetZoom(double z) {
     const double old = FZoom;
     FZoom = ClampRasterZoom(z);

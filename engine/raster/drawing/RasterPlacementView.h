@@ -30,8 +30,6 @@ std::string RasterSaveFilter(const std::vector<int>& rows);
 int RasterSaveDovVersion(int row) noexcept;
 // The image writer's format of a row (SaveRasterImage), or -1 for a drawing row.
 int RasterSaveImageFormat(int row) noexcept;
-// The file name with its extension replaced (or added).
-std::string ReplaceFileExt(const std::string& fileName, const std::string& ext);
 
 class TKelDib00View {
 public:

@@ -1,5 +1,7 @@
 // The raster placement window's widgets.
+
 #include "engine/raster/drawing/ui/RasterPlacementForm.h"
+#include "platform/win/FileSystem.h"
 
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
@@ -172,7 +174,8 @@ bool RunSaveDialog(QWidget* owner, TRasterSaveAsRequest& r) {
         d.setDefaultSuffix(QString::fromUtf8(ext + 1));
         const QStringList sel = d.selectedFiles();
         if (!sel.isEmpty())
-            d.selectFile(QString::fromStdString(NameOnly(ReplaceFileExt(sel.first().toStdString(), ext))));
+            d.selectFile(
+                QString::fromStdString(NameOnly(win::ChangeFileExt(sel.first().toStdString(), ext))));
     });
     if (!ExecuteSaveDlgAnsiSafe(&d))
         return false;
@@ -498,7 +501,7 @@ void TKelDib00Form::SaveAs() {
     r.FilterIndex = FSaveFilterIndex;
     r.InitialDir = Folder(FFileName);
     r.FileName =
-        ReplaceFileExt(NameOnly(FFileName), kRasterSaveTypes[r.Rows[size_t(r.FilterIndex - 1)]].szExt);
+        win::ChangeFileExt(NameOnly(FFileName), kRasterSaveTypes[r.Rows[size_t(r.FilterIndex - 1)]].szExt);
     if (!SaveDialog || !SaveDialog(this, r))
         return;
     if (r.FilterIndex < 1 || r.FilterIndex > static_cast<int>(r.Rows.size()))
