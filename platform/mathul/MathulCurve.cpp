@@ -230,6 +230,14 @@ void IntegrateHeading(const Shape& sh, double t, double& u, double& v) {
     v = GaussLegendre(0.0, t, m, [&](double s) { return std::sin(sh.PhiLen(s)); });
 }
 
+namespace {
+std::atomic<bool> gInverseLawSeries{true};
+} // namespace
+
+void SetInverseLawSeries(bool on) noexcept {
+    gInverseLawSeries.store(on);
+}
+
 // ---- Law series ----------------------------------------------------------
 
 namespace {
@@ -263,6 +271,49 @@ template <int N> void LawTaylor(const Shape& sh, double c, double (&f)[N]) {
     }
 }
 
+// Terms of a[j] h^(j+1) needed for |h| up to r: the last one above the
+// rounding there; the last eight must lie well below it (the series
+// converges), and the terms' sizes together may exceed the span by little (no
+// digits lost to cancellation). -1 when it fails.
+int TermsUsed(const double* a, double r) {
+    constexpr int N = LawSeries::kTerms;
+    int last = -1;
+    double abs = 0.0, pw = r;
+    for (int j = 0; j < N; ++j, pw *= r) {
+        const double t = std::fabs(a[j]) * pw;
+        if (!std::isfinite(t))
+            return -1;
+        abs += t;
+        if (t > 1e-17 * r)
+            last = j;
+    }
+    if (last > N - 9 || !(abs <= 16.0 * r))
+        return -1;
+    return last + 1;
+}
+
+// Terms a[n] of the curve length S(c + h) - S(c) = sum a[n] h^(n+1) of a law
+// along the abscissa from the Taylor terms f of y' about c: S' = sqrt(1 + p^2),
+// q = 1 + p^2 and g = sqrt(q), g[0] = sqrt(q[0]),
+// 2 g[0] g[n] = q[n] - sum g[j] g[n-j] (0 < j < n).
+void LengthTerms(const double (&f)[LawSeries::kTerms], double (&a)[LawSeries::kTerms]) {
+    constexpr int N = LawSeries::kTerms;
+    double q[N] = {}, sq[N] = {};
+    for (int n = 0; n < N; ++n)
+        for (int j = 0; j <= n; ++j)
+            q[n] += f[j] * f[n - j];
+    q[0] += 1.0;
+    sq[0] = std::sqrt(q[0]);
+    for (int n = 1; n < N; ++n) {
+        double sum = 0.0;
+        for (int j = 1; j < n; ++j)
+            sum += sq[j] * sq[n - j];
+        sq[n] = (q[n] - sum) / (2.0 * sq[0]);
+    }
+    for (int n = 0; n < N; ++n)
+        a[n] = sq[n] / (n + 1.0);
+}
+
 } // namespace
 
 void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
@@ -270,25 +321,6 @@ void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
     const double width = ext / k, r = 0.5 * width;
     g.state = LawSeries::kRefused;
     g.centre = (i + 0.5) * width;
-    // Terms needed at the half-width r: the last one above the rounding
-    // there; the last eight must lie well below it (the series converges),
-    // and the terms' sizes together may exceed the span by little (no
-    // digits lost to cancellation). -1 when it fails.
-    const auto used = [r](const double* a) {
-        int last = -1;
-        double abs = 0.0, pw = r;
-        for (int j = 0; j < N; ++j, pw *= r) {
-            const double t = std::fabs(a[j]) * pw;
-            if (!std::isfinite(t))
-                return -1;
-            abs += t;
-            if (t > 1e-17 * r)
-                last = j;
-        }
-        if (last > N - 9 || !(abs <= 16.0 * r))
-            return -1;
-        return last + 1;
-    };
     double f[N];
     LawTaylor(*this, g.centre, f);
     int terms = 0;
@@ -311,32 +343,17 @@ void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
             g.a[n] = ec[n] / (n + 1.0);
             g.b[n] = es[n] / (n + 1.0);
         }
-        const int nu = used(g.a), nv = used(g.b);
+        const int nu = TermsUsed(g.a, r), nv = TermsUsed(g.b, r);
         if (nu < 0 || nv < 0)
             return;
         terms = std::max(nu, nv);
         if (base)
             IntegrateHeading(*this, g.centre, g.a0, g.b0);
     } else {
-        // S' = sqrt(1 + p^2): q = 1 + p^2 and g = sqrt(q), g[0] = sqrt(q[0]),
-        // 2 g[0] g[n] = q[n] - sum g[j] g[n-j] (0 < j < n).
-        double q[N] = {}, sq[N] = {};
-        for (int n = 0; n < N; ++n)
-            for (int j = 0; j <= n; ++j)
-                q[n] += f[j] * f[n - j];
-        q[0] += 1.0;
-        sq[0] = std::sqrt(q[0]);
-        for (int n = 1; n < N; ++n) {
-            double sum = 0.0;
-            for (int j = 1; j < n; ++j)
-                sum += sq[j] * sq[n - j];
-            sq[n] = (q[n] - sum) / (2.0 * sq[0]);
-        }
-        for (int n = 0; n < N; ++n) {
-            g.a[n] = sq[n] / (n + 1.0);
-            g.b[n] = 0.0;
-        }
-        terms = used(g.a);
+        LengthTerms(f, g.a);
+        for (double& b : g.b)
+            b = 0.0;
+        terms = TermsUsed(g.a, r);
         if (terms < 0)
             return;
         g.a0 = base ? LenOfXIntegrated(g.centre) : 0.0;
@@ -348,33 +365,98 @@ void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
     g.state = LawSeries::kBuilt;
 }
 
+void Shape::BuildInvSegment(int k, int j, LawSeries::InvSegment& g) const {
+    constexpr int N = LawSeries::kTerms;
+    const double width = lenExt / k, r = 0.5 * width;
+    g.state = LawSeries::kRefused;
+    g.centre = (j + 0.5) * width;
+    g.x0 = XOfLenSolved(g.centre);
+    if (!(std::isfinite(g.x0) && g.x0 >= 0.0 && g.x0 <= ext))
+        return;
+    double f[N], a[N];
+    LawTaylor(*this, g.x0, f);
+    LengthTerms(f, a);
+    // Reversion of sigma = sum a[n] h^(n+1) by Lagrange's formula: with
+    // psi = h / sigma(h) = 1 / sum a[n] h^n, h = sum b[m-1] sigma^m where
+    // b[m-1] is the term of h^(m-1) in psi^m, over m.
+    if (!(a[0] > 0.0))
+        return;
+    double psi[N], pw[N];
+    psi[0] = 1.0 / a[0];
+    for (int n = 1; n < N; ++n) {
+        double sum = 0.0;
+        for (int i = 1; i <= n; ++i)
+            sum += a[i] * psi[n - i];
+        psi[n] = -sum * psi[0];
+    }
+    for (int n = 0; n < N; ++n)
+        pw[n] = psi[n];
+    g.b[0] = psi[0];
+    for (int m = 2; m <= N; ++m) {
+        // pw = pw * psi, terms from h^(m-1) on not needed past the last
+        for (int n = N - 1; n >= 0; --n) {
+            double sum = 0.0;
+            for (int i = 0; i <= n; ++i)
+                sum += pw[i] * psi[n - i];
+            pw[n] = sum;
+        }
+        g.b[m - 1] = pw[m - 1] / m;
+    }
+    const int terms = TermsUsed(g.b, r);
+    if (terms < 0)
+        return;
+    g.n = std::max(terms, 1);
+    g.state = LawSeries::kBuilt;
+}
+
+bool LawSeries::Cut(const Shape& sh) {
+    if (segments >= 0)
+        return segments > 0;
+    // The cut: four segments when the last one (the sharper end) has a
+    // short series, else eight, else none; chosen from that one segment
+    // alone, so the same for every caller.
+    segments = 0;
+    for (int k : {4, kMaxSegments}) {
+        Segment g;
+        sh.BuildSegment(k, k - 1, g, false);
+        if (g.state == kBuilt && g.n <= 12) {
+            segments = k;
+            break;
+        }
+    }
+    if (segments == 0)
+        return false;
+    ext = sh.ext;
+    width = ext / segments;
+    invWidth = sh.lenExt / segments;
+    for (Segment& g : seg)
+        g.state = kUnbuilt;
+    for (InvSegment& g : inv)
+        g.state = kUnbuilt;
+    return true;
+}
+
 const LawSeries::Segment* LawSeries::At(const Shape& sh, double t) {
     if (segments == 0 || !(t >= 0.0 && t <= sh.ext))
         return nullptr;
-    if (segments < 0) {
-        // The cut: four segments when the last one (the sharper end) has a
-        // short series, else eight, else none; chosen from that one segment
-        // alone, so the same for every caller.
-        segments = 0;
-        for (int k : {4, kMaxSegments}) {
-            Segment g;
-            sh.BuildSegment(k, k - 1, g, false);
-            if (g.state == kBuilt && g.n <= 12) {
-                segments = k;
-                break;
-            }
-        }
-        if (segments == 0)
-            return nullptr;
-        ext = sh.ext;
-        width = ext / segments;
-        for (Segment& g : seg)
-            g.state = kUnbuilt;
-    }
+    if (!Cut(sh))
+        return nullptr;
     const int i = std::min(static_cast<int>(t / width), segments - 1);
     Segment& g = seg[i];
     if (g.state == kUnbuilt)
         sh.BuildSegment(segments, i, g);
+    return g.state == kBuilt ? &g : nullptr;
+}
+
+const LawSeries::InvSegment* LawSeries::InvAt(const Shape& sh, double s) {
+    if (segments == 0 || !sh.lengthOnX || !(s >= 0.0 && s <= sh.lenExt))
+        return nullptr;
+    if (!Cut(sh) || !(invWidth > 0.0))
+        return nullptr;
+    const int j = std::min(static_cast<int>(s / invWidth), segments - 1);
+    InvSegment& g = inv[j];
+    if (g.state == kUnbuilt)
+        sh.BuildInvSegment(segments, j, g);
     return g.state == kBuilt ? &g : nullptr;
 }
 
@@ -476,6 +558,7 @@ std::int32_t Shape::InitLaw(std::int32_t k, double rs, double para, double re) {
         abscissaPos = (k == 9 || k == 10 || k == 13 || k == 14);
         lengthOnX = !abscissaPos;
         ext = para;
+        lenExt = lengthOnX ? para : 0.0;
         if (lengthOnX) {
             // Abscissa extent X such that the curve length over [0, X] is para.
             double x = para;
@@ -586,6 +669,24 @@ double Shape::LenOfXIntegrated(double x) const {
 }
 
 double Shape::XOfLen(double s) const {
+    if (series && gInverseLawSeries.load(std::memory_order_relaxed))
+        if (const LawSeries::InvSegment* g = series->InvAt(*this, s)) {
+            // sum b[k] h^(k+1) in four chains of every fourth term (in h^4),
+            // so that the sum's latency is a quarter of one chain's.
+            const double h = s - g->centre, h2 = h * h, h4 = h2 * h2;
+            double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
+            for (int k = (g->n + 3) / 4 * 4 - 4; k >= 0; k -= 4) {
+                r0 = r0 * h4 + g->b[k];
+                r1 = r1 * h4 + g->b[k + 1];
+                r2 = r2 * h4 + g->b[k + 2];
+                r3 = r3 * h4 + g->b[k + 3];
+            }
+            return g->x0 + h * ((r0 + h * r1) + h2 * (r2 + h * r3));
+        }
+    return XOfLenSolved(s);
+}
+
+double Shape::XOfLenSolved(double s) const {
     double x = s;
     // With the series, Newton takes the length and its slope from one
     // segment's sum while the iterate stays inside the element.

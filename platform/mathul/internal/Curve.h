@@ -143,6 +143,23 @@ struct LawSeries {
     } seg[kMaxSegments];
     // The built segment holding position t, or null (integrate).
     const Segment* At(const Shape& sh, double t);
+    // The inverse for the laws of the abscissa that take lengths: the
+    // abscissa as a series in the length about the centres of an equal cut
+    // of the length extent (as many pieces as the cut above), the abscissa
+    // at each centre solved on the forward series, the terms by reverting
+    // the forward series about that abscissa. Built on first use like the
+    // segments; null outside the length extent or where the reverted series
+    // does not converge well (then solved on the forward series).
+    struct InvSegment {
+        std::uint8_t state = kUnbuilt;
+        int n = 0;
+        double centre = 0.0, x0 = 0.0;
+        double b[kTerms] = {};
+    } inv[kMaxSegments];
+    double invWidth = 0.0;
+    const InvSegment* InvAt(const Shape& sh, double s);
+    // Chooses the cut on first use; false when there is no series.
+    bool Cut(const Shape& sh);
     // a0 + sum c[k] h^(k+1) over the terms used, h from the centre.
     static double Eval(const Segment& g, const double* c, double base, double t) {
         const double h = t - g.centre;
@@ -173,6 +190,7 @@ struct Shape {
     bool lengthOnX = false;   // kinds 7, 8, 11, 12: length positions, abscissa law
     double k1 = 0, k2 = 0;    // curvature at start and at the law's end
     double ext = 0;           // law extent: length, or abscissa extent
+    double lenExt = 0;        // kinds 7, 8, 11, 12: the length extent
     // Clothoid data: slope kp, origin offset sig0, start in the origin frame.
     double kp = 0, sig0 = 0, a0 = 0, ca0 = 1, sa0 = 0, U0 = 0, V0 = 0;
     double A2 = 0; // A squared
@@ -183,6 +201,7 @@ struct Shape {
     // Builds segment i of a cut into k segments (its state tells whether it
     // converges); its value at the centre is integrated unless base is false.
     void BuildSegment(int k, int i, LawSeries::Segment& g, bool base = true) const;
+    void BuildInvSegment(int k, int j, LawSeries::InvSegment& g) const;
     double LenOfXIntegrated(double x) const;
 
     // Builds a shape; returns 0, 2004 (absurd winding), 3006 (arc of radius 0)
@@ -194,6 +213,7 @@ struct Shape {
     // Curve length from the start to abscissa x, and its inverse (abscissa laws).
     double LenOfX(double x) const;
     double XOfLen(double s) const;
+    double XOfLenSolved(double s) const; // by Halley's method, never the inverse series
     double PhiOfX(double x) const;
     double YOfX(double x) const;
     double DyOfX(double x) const;
@@ -280,6 +300,9 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
 // they are integrated (tests compare the two). Elements already cached keep
 // what they were built with.
 void SetLawSeries(bool on) noexcept;
+// The inverse series of the abscissa of a length (on by default); off, the
+// abscissa is solved on the forward series (tests compare the two).
+void SetInverseLawSeries(bool on) noexcept;
 // Offset lengths in closed form where they have one (on by default); off,
 // every length is integrated (tests compare the two).
 void SetClosedOffsetLengths(bool on) noexcept;

@@ -376,6 +376,63 @@ TEST(LawSeries, PointsAndLengthsAgreeWithTheIntegration) {
     RecordProperty("worst", std::to_string(worst * 1e12) + " pm");
 }
 
+// The abscissa of a length from the reverted series against Halley's method
+// on the forward series it replaces, on random laws of the abscissa that take
+// lengths (both senses, from straights and between radii), at positions over
+// the length extent and beyond its ends (where Halley's method remains); and
+// the same elements' offset points and lengths through the entries with the
+// reverted series on and off.
+TEST(LawSeries, RevertedAbscissaAgreesWithTheSolvedOne) {
+    std::mt19937 rng(6218);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    constexpr int kKinds[] = {7, 8, 11, 12};
+    const TSENKEId other = Elem(2, 0, 0, 0, 100, 0, 100, 10);
+    double worstX = 0, worstPt = 0;
+    int reverted = 0;
+    constexpr int kCases = 10000;
+    for (int i = 0; i < kCases; ++i) {
+        const int kind = kKinds[i % 4];
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double rSharp = sign * (40 + 2000 * u01(rng));
+        const double rFlat = u01(rng) < 0.5 ? 0.0 : rSharp * (1.5 + 4 * u01(rng));
+        const double para = 10 + 250 * u01(rng);
+        const double t = para * (1.2 * u01(rng) - 0.1);
+        kel::mathul::Shape sh;
+        ASSERT_EQ(sh.Init(kind, rFlat, para, rSharp), 0);
+        kel::mathul::LawSeries series;
+        sh.series = &series;
+        if (series.InvAt(sh, t))
+            ++reverted;
+        const double x = sh.XOfLen(t), solved = sh.XOfLenSolved(t);
+        EXPECT_NEAR(x, solved, 1e-12 * std::max(1.0, std::fabs(t))) << "case " << i << " kind " << kind;
+        worstX = std::max(worstX, std::fabs(x - solved));
+
+        const TSENKEId e =
+            Elem(kind, 1000 * u01(rng), 1000 * u01(rng), 6.28 * u01(rng), rFlat, para, rSharp, para);
+        kel::THEIKOUd p{};
+        p.SetData(0, -2.0, para, -2.0);
+        double fast[4], slow[4];
+        nubSenkeiXYD1d(1, &other, nullptr, 1, &slow[0], &slow[1], &slow[2]);
+        nubSenkeiXYD1d(1, &e, &p, t, &fast[0], &fast[1], &fast[2]);
+        nubKfkxd(&e, &p, t, &fast[3]);
+        kel::mathul::SetInverseLawSeries(false);
+        nubSenkeiXYD1d(1, &e, &p, t, &slow[0], &slow[1], &slow[2]);
+        nubKfkxd(&e, &p, t, &slow[3]);
+        kel::mathul::SetInverseLawSeries(true);
+        for (int k : {0, 1, 3}) {
+            EXPECT_NEAR(fast[k], slow[k], 1e-10) << "case " << i << " kind " << kind << " value " << k;
+            worstPt = std::max(worstPt, std::fabs(fast[k] - slow[k]));
+        }
+        EXPECT_NEAR(fast[2], slow[2], 1e-12) << "case " << i << " kind " << kind;
+    }
+    // Positions beyond the ends (a sixth) and elements without a series
+    // stay solved; most of the rest take the reverted series.
+    EXPECT_GT(reverted, kCases * 2 / 3);
+    RecordProperty("worst abscissa", std::to_string(worstX * 1e12) + " pm");
+    RecordProperty("worst point or length", std::to_string(worstPt * 1e12) + " pm");
+    RecordProperty("reverted", std::to_string(reverted));
+}
+
 // The clothoid's sums with the heading's cosine and sine, ended by the
 // cosine's test alone where the other tests follow from it: the same bits
 // as with the full test, over the whole range where it is used.
