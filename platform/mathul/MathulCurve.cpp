@@ -271,11 +271,11 @@ template <int N> void LawTaylor(const Shape& sh, double c, double (&f)[N]) {
     }
 }
 
-// Terms of a[j] h^(j+1) needed for |h| up to r: the last one above the
-// rounding there; the last eight must lie well below it (the series
-// converges), and the terms' sizes together may exceed the span by little (no
-// digits lost to cancellation). -1 when it fails.
-int TermsUsed(const double* a, double r) {
+// Terms of a[j] h^(j+1) needed for |h| up to r, of a quantity of the size
+// scale: the last one above the rounding there; the last eight must lie well
+// below it (the series converges), and the terms' sizes together may exceed
+// the scale by little (no digits lost to cancellation). -1 when it fails.
+int TermsUsed(const double* a, double r, double scale) {
     constexpr int N = LawSeries::kTerms;
     int last = -1;
     double abs = 0.0, pw = r;
@@ -284,12 +284,58 @@ int TermsUsed(const double* a, double r) {
         if (!std::isfinite(t))
             return -1;
         abs += t;
-        if (t > 1e-17 * r)
+        if (t > 1e-17 * scale)
             last = j;
     }
-    if (last > N - 9 || !(abs <= 16.0 * r))
+    if (last > N - 9 || !(abs <= 16.0 * scale))
         return -1;
     return last + 1;
+}
+
+// Lengths: the scale is the span.
+int TermsUsed(const double* a, double r) {
+    return TermsUsed(a, r, r);
+}
+
+// sum c[k] h^(k+1), k < n, in four chains of every fourth term (in h^4), so
+// that the sum's latency is a quarter of one chain's; n is at most
+// kTerms - 3 (the terms past n are the series' own, below the rounding).
+inline double Sum4(const double* c, int n, double h, double h2, double h4) {
+    double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
+    for (int k = (n + 3) / 4 * 4 - 4; k >= 0; k -= 4) {
+        r0 = r0 * h4 + c[k];
+        r1 = r1 * h4 + c[k + 1];
+        r2 = r2 * h4 + c[k + 2];
+        r3 = r3 * h4 + c[k + 3];
+    }
+    return h * ((r0 + h * r1) + h2 * (r2 + h * r3));
+}
+
+// The terms out[m-1] of sigma^m (m >= 1) of F(h(sigma)), F(x0 + h) =
+// F0 + sum f[k] h^(k+1) and h = sum b[m-1] sigma^m, by Horner's scheme on
+// the series.
+void Compose(const double (&f)[LawSeries::kTerms], const double (&b)[LawSeries::kTerms],
+             double (&out)[LawSeries::kTerms]) {
+    constexpr int N = LawSeries::kTerms;
+    // g holds the terms of sigma^0 .. sigma^(N-1) of the running sum, g[0]
+    // the constant (zero at the end: F0 is kept apart).
+    double g[N + 1] = {};
+    g[0] = f[N - 1];
+    for (int k = N - 2; k >= -1; --k) {
+        double t[N + 1] = {};
+        // t = g * h (h has no constant term), then + f[k] (or 0 for F0)
+        for (int n = 1; n <= N; ++n) {
+            double sum = 0.0;
+            for (int j = 0; j < n; ++j)
+                sum += g[j] * b[n - j - 1];
+            t[n] = sum;
+        }
+        t[0] = k >= 0 ? f[k] : 0.0;
+        for (int n = 0; n <= N; ++n)
+            g[n] = t[n];
+    }
+    for (int m = 1; m <= N; ++m)
+        out[m - 1] = g[m];
 }
 
 // Terms a[n] of the curve length S(c + h) - S(c) = sum a[n] h^(n+1) of a law
@@ -369,6 +415,7 @@ void Shape::BuildInvSegment(int k, int j, LawSeries::InvSegment& g) const {
     constexpr int N = LawSeries::kTerms;
     const double width = lenExt / k, r = 0.5 * width;
     g.state = LawSeries::kRefused;
+    g.full = false;
     g.centre = (j + 0.5) * width;
     g.x0 = XOfLenSolved(g.centre);
     if (!(std::isfinite(g.x0) && g.x0 >= 0.0 && g.x0 <= ext))
@@ -407,6 +454,49 @@ void Shape::BuildInvSegment(int k, int j, LawSeries::InvSegment& g) const {
         return;
     g.n = std::max(terms, 1);
     g.state = LawSeries::kBuilt;
+    // The ordinate (y' = p), the slope p and the heading atan p about x0
+    // (phi' = p' / (1 + p^2)), each composed with the reverted series.
+    double fy[N], fp[N], fphi[N], q[N] = {}, d[N];
+    for (int k = 0; k < N; ++k) {
+        fy[k] = f[k] / (k + 1.0);
+        fp[k] = k + 1 < N ? f[k + 1] : 0.0;
+    }
+    for (int n = 0; n < N; ++n)
+        for (int j = 0; j <= n; ++j)
+            q[n] += f[j] * f[n - j];
+    q[0] += 1.0;
+    for (int k = 0; k < N; ++k) {
+        double sum = k + 1 < N ? (k + 1.0) * f[k + 1] : 0.0;
+        for (int j = 1; j <= k; ++j)
+            sum -= q[j] * d[k - j];
+        d[k] = sum / q[0];
+        fphi[k] = d[k] / (k + 1.0);
+    }
+    Compose(fy, g.b, g.by);
+    Compose(fp, g.b, g.bp);
+    Compose(fphi, g.b, g.bphi);
+    g.y0 = YOfX(g.x0);
+    g.p0 = f[0];
+    g.phi0 = std::atan(f[0]);
+    const int ny = TermsUsed(g.by, r), np = TermsUsed(g.bp, r, 1.0), nphi = TermsUsed(g.bphi, r, 1.0);
+    if (ny < 0 || np < 0 || nphi < 0 || !std::isfinite(g.y0))
+        return;
+    g.nAll = std::max({g.n, ny, np, nphi});
+    g.full = true;
+}
+
+bool Shape::AtLenSeries(double s, double& x, double& y, double& p, double& phi) const {
+    if (!series || !gInverseLawSeries.load(std::memory_order_relaxed))
+        return false;
+    const LawSeries::InvSegment* g = series->InvAt(*this, s);
+    if (!g || !g->full)
+        return false;
+    const double h = s - g->centre, h2 = h * h, h4 = h2 * h2;
+    x = g->x0 + Sum4(g->b, g->nAll, h, h2, h4);
+    y = g->y0 + Sum4(g->by, g->nAll, h, h2, h4);
+    p = g->p0 + Sum4(g->bp, g->nAll, h, h2, h4);
+    phi = g->phi0 + Sum4(g->bphi, g->nAll, h, h2, h4);
+    return true;
 }
 
 bool LawSeries::Cut(const Shape& sh) {
@@ -671,17 +761,8 @@ double Shape::LenOfXIntegrated(double x) const {
 double Shape::XOfLen(double s) const {
     if (series && gInverseLawSeries.load(std::memory_order_relaxed))
         if (const LawSeries::InvSegment* g = series->InvAt(*this, s)) {
-            // sum b[k] h^(k+1) in four chains of every fourth term (in h^4),
-            // so that the sum's latency is a quarter of one chain's.
-            const double h = s - g->centre, h2 = h * h, h4 = h2 * h2;
-            double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
-            for (int k = (g->n + 3) / 4 * 4 - 4; k >= 0; k -= 4) {
-                r0 = r0 * h4 + g->b[k];
-                r1 = r1 * h4 + g->b[k + 1];
-                r2 = r2 * h4 + g->b[k + 2];
-                r3 = r3 * h4 + g->b[k + 3];
-            }
-            return g->x0 + h * ((r0 + h * r1) + h2 * (r2 + h * r3));
+            const double h = s - g->centre, h2 = h * h;
+            return g->x0 + Sum4(g->b, g->n, h, h2, h2 * h2);
         }
     return XOfLenSolved(s);
 }
@@ -1217,7 +1298,21 @@ void Curve::Point(double t, double& x, double& y, double& dir) const {
             return;
     }
     // A constant offset needs no curve length of an abscissa position.
-    const Local l = sh.At(t, !pc.Constant() && sh.abscissaPos);
+    Local l;
+    double px, py, pp, pphi;
+    if (sh.lengthOnX && sh.AtLenSeries(t, px, py, pp, pphi)) {
+        // the heading's tangent is p
+        const double rq = std::sqrt(1.0 + pp * pp);
+        l.u = px;
+        l.v = py;
+        l.phi = pphi;
+        l.cphi = 1.0 / rq;
+        l.sphi = pp / rq;
+        l.trig = true;
+        l.s = t;
+    } else {
+        l = sh.At(t, !pc.Constant() && sh.abscissaPos);
+    }
     x = p0.x + l.u * ss + l.v * cs;
     y = p0.y + l.u * cs - l.v * ss;
     dir = s0 + l.phi;
@@ -1334,8 +1429,11 @@ bool Curve::ConstantOffsetLength(double t, double& len) const {
         break;
     case Law::CubicX:
     case Law::SineX: {
-        const double x = sh.abscissaPos ? t : sh.XOfLen(t);
-        phi = std::atan(sh.DyOfX(x));
+        double x, y, p;
+        if (sh.abscissaPos || !sh.AtLenSeries(t, x, y, p, phi)) {
+            x = sh.abscissaPos ? t : sh.XOfLen(t);
+            phi = std::atan(sh.DyOfX(x));
+        }
         if (sh.abscissaPos)
             s = sh.LenOfX(x);
         // |kappa| <= |y''|: linear in x for the cubic, between its end

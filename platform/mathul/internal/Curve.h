@@ -150,11 +150,15 @@ struct LawSeries {
     // the forward series about that abscissa. Built on first use like the
     // segments; null outside the length extent or where the reverted series
     // does not converge well (then solved on the forward series).
+    // With full, the ordinate, slope and heading as series in the length
+    // too (the forward ones composed with the reverted one), n terms of
+    // each.
     struct InvSegment {
         std::uint8_t state = kUnbuilt;
-        int n = 0;
-        double centre = 0.0, x0 = 0.0;
-        double b[kTerms] = {};
+        bool full = false;
+        int n = 0, nAll = 0;
+        double centre = 0.0, x0 = 0.0, y0 = 0.0, p0 = 0.0, phi0 = 0.0;
+        double b[kTerms] = {}, by[kTerms] = {}, bp[kTerms] = {}, bphi[kTerms] = {};
     } inv[kMaxSegments];
     double invWidth = 0.0;
     const InvSegment* InvAt(const Shape& sh, double s);
@@ -214,6 +218,9 @@ struct Shape {
     double LenOfX(double x) const;
     double XOfLen(double s) const;
     double XOfLenSolved(double s) const; // by Halley's method, never the inverse series
+    // Abscissa x, ordinate y, slope p and heading phi at length s from the
+    // reverted series (kinds 7, 8, 11, 12); false where there is none.
+    bool AtLenSeries(double s, double& x, double& y, double& p, double& phi) const;
     double PhiOfX(double x) const;
     double YOfX(double x) const;
     double DyOfX(double x) const;

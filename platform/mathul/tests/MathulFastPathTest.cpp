@@ -376,8 +376,9 @@ TEST(LawSeries, PointsAndLengthsAgreeWithTheIntegration) {
     RecordProperty("worst", std::to_string(worst * 1e12) + " pm");
 }
 
-// The abscissa of a length from the reverted series against Halley's method
-// on the forward series it replaces, on random laws of the abscissa that take
+// The abscissa of a length from the reverted series (and the ordinate, slope
+// and heading from the composed ones) against Halley's method on the forward
+// series and the closed forms they replace, on random laws of the abscissa that take
 // lengths (both senses, from straights and between radii), at positions over
 // the length extent and beyond its ends (where Halley's method remains); and
 // the same elements' offset points and lengths through the entries with the
@@ -388,7 +389,7 @@ TEST(LawSeries, RevertedAbscissaAgreesWithTheSolvedOne) {
     constexpr int kKinds[] = {7, 8, 11, 12};
     const TSENKEId other = Elem(2, 0, 0, 0, 100, 0, 100, 10);
     double worstX = 0, worstPt = 0;
-    int reverted = 0;
+    int reverted = 0, full = 0;
     constexpr int kCases = 10000;
     for (int i = 0; i < kCases; ++i) {
         const int kind = kKinds[i % 4];
@@ -406,6 +407,15 @@ TEST(LawSeries, RevertedAbscissaAgreesWithTheSolvedOne) {
         const double x = sh.XOfLen(t), solved = sh.XOfLenSolved(t);
         EXPECT_NEAR(x, solved, 1e-12 * std::max(1.0, std::fabs(t))) << "case " << i << " kind " << kind;
         worstX = std::max(worstX, std::fabs(x - solved));
+        double sx, sy, sp, sphi;
+        if (sh.AtLenSeries(t, sx, sy, sp, sphi)) {
+            EXPECT_NEAR(sx, solved, 1e-12 * std::max(1.0, std::fabs(t))) << "case " << i;
+            EXPECT_NEAR(sy, sh.YOfX(solved), 1e-12 * std::max(1.0, std::fabs(t))) << "case " << i;
+            EXPECT_NEAR(sp, sh.DyOfX(solved), 1e-13) << "case " << i;
+            EXPECT_NEAR(sphi, std::atan(sh.DyOfX(solved)), 1e-13) << "case " << i;
+            worstX = std::max({worstX, std::fabs(sx - solved), std::fabs(sy - sh.YOfX(solved))});
+            ++full;
+        }
 
         const TSENKEId e =
             Elem(kind, 1000 * u01(rng), 1000 * u01(rng), 6.28 * u01(rng), rFlat, para, rSharp, para);
@@ -428,9 +438,11 @@ TEST(LawSeries, RevertedAbscissaAgreesWithTheSolvedOne) {
     // Positions beyond the ends (a sixth) and elements without a series
     // stay solved; most of the rest take the reverted series.
     EXPECT_GT(reverted, kCases * 2 / 3);
+    EXPECT_GT(full, reverted * 9 / 10);
     RecordProperty("worst abscissa", std::to_string(worstX * 1e12) + " pm");
     RecordProperty("worst point or length", std::to_string(worstPt * 1e12) + " pm");
     RecordProperty("reverted", std::to_string(reverted));
+    RecordProperty("with ordinate, slope and heading", std::to_string(full));
 }
 
 // The clothoid's sums with the heading's cosine and sine, ended by the
