@@ -311,6 +311,16 @@ inline double Sum4(const double* c, int n, double h, double h2, double h4) {
     return h * ((r0 + h * r1) + h2 * (r2 + h * r3));
 }
 
+// The same in two chains (in h^2); n at most kTerms - 1.
+inline double Sum2(const double* c, int n, double h, double h2) {
+    double r0 = 0.0, r1 = 0.0;
+    for (int k = (n + 1) / 2 * 2 - 2; k >= 0; k -= 2) {
+        r0 = r0 * h2 + c[k];
+        r1 = r1 * h2 + c[k + 1];
+    }
+    return h * (r0 + h * r1);
+}
+
 // The terms out[m-1] of sigma^m (m >= 1) of F(h(sigma)), F(x0 + h) =
 // F0 + sum f[k] h^(k+1) and h = sum b[m-1] sigma^m, by Horner's scheme on
 // the series.
@@ -366,6 +376,7 @@ void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
     constexpr int N = LawSeries::kTerms;
     const double width = ext / k, r = 0.5 * width;
     g.state = LawSeries::kRefused;
+    g.heading = false;
     g.centre = (i + 0.5) * width;
     double f[N];
     LawTaylor(*this, g.centre, f);
@@ -395,6 +406,19 @@ void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
         terms = std::max(nu, nv);
         if (base)
             IntegrateHeading(*this, g.centre, g.a0, g.b0);
+        // The heading f and its cosine and sine ec, es about the centre.
+        g.phi0 = f[0];
+        g.c0 = ec[0];
+        g.s0 = es[0];
+        for (int n = 0; n < N; ++n) {
+            g.phi[n] = n + 1 < N ? f[n + 1] : 0.0;
+            g.c[n] = n + 1 < N ? ec[n + 1] : 0.0;
+            g.s[n] = n + 1 < N ? es[n + 1] : 0.0;
+        }
+        const int nphi = TermsUsed(g.phi, r, 1.0), nc = TermsUsed(g.c, r, 1.0), ns = TermsUsed(g.s, r, 1.0);
+        g.heading = base && nphi >= 0 && nc >= 0 && ns >= 0;
+        if (g.heading)
+            g.nHeading = std::max({terms, nphi, nc, ns});
     } else {
         LengthTerms(f, g.a);
         for (double& b : g.b)
@@ -483,6 +507,19 @@ void Shape::BuildInvSegment(int k, int j, LawSeries::InvSegment& g) const {
         return;
     g.nAll = std::max({g.n, ny, np, nphi});
     g.full = true;
+}
+
+bool Shape::SineLenSeries(double t, double& u, double& v, double& phi, double& c, double& s) const {
+    const LawSeries::Segment* g = series ? series->At(*this, t) : nullptr;
+    if (!g || !g->heading)
+        return false;
+    const double h = t - g->centre, h2 = h * h;
+    u = g->a0 + Sum2(g->a, g->nHeading, h, h2);
+    v = g->b0 + Sum2(g->b, g->nHeading, h, h2);
+    phi = g->phi0 + Sum2(g->phi, g->nHeading, h, h2);
+    c = g->c0 + Sum2(g->c, g->nHeading, h, h2);
+    s = g->s0 + Sum2(g->s, g->nHeading, h, h2);
+    return true;
 }
 
 bool Shape::AtLenSeries(double s, double& x, double& y, double& p, double& phi) const {
@@ -1300,7 +1337,10 @@ void Curve::Point(double t, double& x, double& y, double& dir) const {
     // A constant offset needs no curve length of an abscissa position.
     Local l;
     double px, py, pp, pphi;
-    if (sh.lengthOnX && sh.AtLenSeries(t, px, py, pp, pphi)) {
+    if (sh.law == Law::SineLen && sh.SineLenSeries(t, l.u, l.v, l.phi, l.cphi, l.sphi)) {
+        l.trig = true;
+        l.s = t;
+    } else if (sh.lengthOnX && sh.AtLenSeries(t, px, py, pp, pphi)) {
         // the heading's tangent is p
         const double rq = std::sqrt(1.0 + pp * pp);
         l.u = px;

@@ -135,11 +135,15 @@ struct LawSeries {
     enum : std::uint8_t { kUnbuilt, kBuilt, kRefused };
     int segments = -1; // -1: the cut is not chosen yet; 0: no series
     double width = 0.0, ext = 0.0;
+    // For the sine law with heading, also the heading and its cosine and
+    // sine as series (base + sum c[k] h^(k+1)), nHeading terms of each and of
+    // a and b.
     struct Segment {
         std::uint8_t state = kUnbuilt;
-        int n = 0; // terms used
-        double centre = 0.0, a0 = 0.0, b0 = 0.0;
-        double a[kTerms] = {}, b[kTerms] = {};
+        bool heading = false;
+        int n = 0, nHeading = 0; // terms used
+        double centre = 0.0, a0 = 0.0, b0 = 0.0, phi0 = 0.0, c0 = 1.0, s0 = 0.0;
+        double a[kTerms] = {}, b[kTerms] = {}, phi[kTerms] = {}, c[kTerms] = {}, s[kTerms] = {};
     } seg[kMaxSegments];
     // The built segment holding position t, or null (integrate).
     const Segment* At(const Shape& sh, double t);
@@ -221,6 +225,10 @@ struct Shape {
     // Abscissa x, ordinate y, slope p and heading phi at length s from the
     // reverted series (kinds 7, 8, 11, 12); false where there is none.
     bool AtLenSeries(double s, double& x, double& y, double& p, double& phi) const;
+    // Point u, v, heading phi and its cosine and sine at length t of the
+    // sine law of the length from its segment's series; false where there is
+    // none.
+    bool SineLenSeries(double t, double& u, double& v, double& phi, double& c, double& s) const;
     double PhiOfX(double x) const;
     double YOfX(double x) const;
     double DyOfX(double x) const;

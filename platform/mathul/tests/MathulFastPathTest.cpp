@@ -445,6 +445,50 @@ TEST(LawSeries, RevertedAbscissaAgreesWithTheSolvedOne) {
     RecordProperty("with ordinate, slope and heading", std::to_string(full));
 }
 
+// The sine law of the length: the point, heading and the heading's cosine
+// and sine from one segment's series against the point sums and closed-form
+// heading they replace, on random shapes (both senses, from straights and
+// between radii) over the element.
+TEST(LawSeries, SineLawHeadingSeriesAgreesWithTheClosedForm) {
+    std::mt19937 rng(6219);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    double worstPt = 0, worstDir = 0;
+    int used = 0;
+    constexpr int kCases = 10000;
+    for (int i = 0; i < kCases; ++i) {
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double rSharp = sign * (40 + 2000 * u01(rng));
+        const double rFlat = u01(rng) < 0.5 ? 0.0 : rSharp * (1.5 + 4 * u01(rng));
+        const double para = 10 + 250 * u01(rng);
+        const double t = para * u01(rng);
+        kel::mathul::Shape sh;
+        ASSERT_EQ(sh.Init(6, rFlat, para, rSharp), 0);
+        kel::mathul::LawSeries series;
+        sh.series = &series;
+        double u, v, phi, c, sn;
+        if (!sh.SineLenSeries(t, u, v, phi, c, sn))
+            continue;
+        ++used;
+        const kel::mathul::LawSeries::Segment* g = series.At(sh, t);
+        ASSERT_NE(g, nullptr);
+        double su, sv;
+        kel::mathul::LawSeries::EvalBoth(*g, t, su, sv);
+        const double sphi = sh.PhiLen(t);
+        EXPECT_NEAR(u, su, 1e-12 * para) << "case " << i;
+        EXPECT_NEAR(v, sv, 1e-12 * para) << "case " << i;
+        EXPECT_NEAR(phi, sphi, 1e-13) << "case " << i;
+        EXPECT_NEAR(c, std::cos(sphi), 1e-13) << "case " << i;
+        EXPECT_NEAR(sn, std::sin(sphi), 1e-13) << "case " << i;
+        worstPt = std::max({worstPt, std::fabs(u - su), std::fabs(v - sv)});
+        worstDir = std::max({worstDir, std::fabs(phi - sphi), std::fabs(c - std::cos(sphi)),
+                             std::fabs(sn - std::sin(sphi))});
+    }
+    EXPECT_GT(used, kCases * 9 / 10);
+    RecordProperty("worst point", std::to_string(worstPt * 1e12) + " pm");
+    RecordProperty("worst heading", std::to_string(worstDir * 1e15) + " e-15");
+    RecordProperty("with series", std::to_string(used));
+}
+
 // The clothoid's sums with the heading's cosine and sine, ended by the
 // cosine's test alone where the other tests follow from it: the same bits
 // as with the full test, over the whole range where it is used.
