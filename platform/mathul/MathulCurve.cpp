@@ -321,6 +321,30 @@ inline double Sum2(const double* c, int n, double h, double h2) {
     return h * (r0 + h * r1);
 }
 
+// From the Taylor terms f of y' about c, the terms (of h^(k+1)) of the
+// ordinate (y' = p), the slope p and the heading atan p
+// (phi' = p' / (1 + p^2)) about c.
+void AbscissaTaylor(const double (&f)[LawSeries::kTerms], double (&fy)[LawSeries::kTerms],
+                    double (&fp)[LawSeries::kTerms], double (&fphi)[LawSeries::kTerms]) {
+    constexpr int N = LawSeries::kTerms;
+    double q[N] = {}, d[N];
+    for (int k = 0; k < N; ++k) {
+        fy[k] = f[k] / (k + 1.0);
+        fp[k] = k + 1 < N ? f[k + 1] : 0.0;
+    }
+    for (int n = 0; n < N; ++n)
+        for (int j = 0; j <= n; ++j)
+            q[n] += f[j] * f[n - j];
+    q[0] += 1.0;
+    for (int k = 0; k < N; ++k) {
+        double sum = k + 1 < N ? (k + 1.0) * f[k + 1] : 0.0;
+        for (int j = 1; j <= k; ++j)
+            sum -= q[j] * d[k - j];
+        d[k] = sum / q[0];
+        fphi[k] = d[k] / (k + 1.0);
+    }
+}
+
 // The terms out[m-1] of sigma^m (m >= 1) of F(h(sigma)), F(x0 + h) =
 // F0 + sum f[k] h^(k+1) and h = sum b[m-1] sigma^m, by Horner's scheme on
 // the series.
@@ -428,6 +452,16 @@ void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
             return;
         g.a0 = base ? LenOfXIntegrated(g.centre) : 0.0;
         g.b0 = 0.0;
+        if (base) {
+            AbscissaTaylor(f, g.y, g.p, g.phi);
+            g.y0 = YOfX(g.centre);
+            g.p0 = f[0];
+            g.phi0 = std::atan(f[0]);
+            const int ny = TermsUsed(g.y, r), np = TermsUsed(g.p, r, 1.0), nphi = TermsUsed(g.phi, r, 1.0);
+            g.heading = ny >= 0 && np >= 0 && nphi >= 0 && std::isfinite(g.y0);
+            if (g.heading)
+                g.nHeading = std::max({terms, ny, np, nphi});
+        }
     }
     if (!(std::isfinite(g.a0) && std::isfinite(g.b0)))
         return;
@@ -478,24 +512,10 @@ void Shape::BuildInvSegment(int k, int j, LawSeries::InvSegment& g) const {
         return;
     g.n = std::max(terms, 1);
     g.state = LawSeries::kBuilt;
-    // The ordinate (y' = p), the slope p and the heading atan p about x0
-    // (phi' = p' / (1 + p^2)), each composed with the reverted series.
-    double fy[N], fp[N], fphi[N], q[N] = {}, d[N];
-    for (int k = 0; k < N; ++k) {
-        fy[k] = f[k] / (k + 1.0);
-        fp[k] = k + 1 < N ? f[k + 1] : 0.0;
-    }
-    for (int n = 0; n < N; ++n)
-        for (int j = 0; j <= n; ++j)
-            q[n] += f[j] * f[n - j];
-    q[0] += 1.0;
-    for (int k = 0; k < N; ++k) {
-        double sum = k + 1 < N ? (k + 1.0) * f[k + 1] : 0.0;
-        for (int j = 1; j <= k; ++j)
-            sum -= q[j] * d[k - j];
-        d[k] = sum / q[0];
-        fphi[k] = d[k] / (k + 1.0);
-    }
+    // The ordinate, slope and heading about x0, each composed with the
+    // reverted series.
+    double fy[N], fp[N], fphi[N];
+    AbscissaTaylor(f, fy, fp, fphi);
     Compose(fy, g.b, g.by);
     Compose(fp, g.b, g.bp);
     Compose(fphi, g.b, g.bphi);
@@ -519,6 +539,18 @@ bool Shape::SineLenSeries(double t, double& u, double& v, double& phi, double& c
     phi = g->phi0 + Sum2(g->phi, g->nHeading, h, h2);
     c = g->c0 + Sum2(g->c, g->nHeading, h, h2);
     s = g->s0 + Sum2(g->s, g->nHeading, h, h2);
+    return true;
+}
+
+bool Shape::AtXSeries(double x, bool needS, double& y, double& p, double& phi, double& len) const {
+    const LawSeries::Segment* g = series ? series->At(*this, x) : nullptr;
+    if (!g || !g->heading)
+        return false;
+    const double h = x - g->centre, h2 = h * h;
+    y = g->y0 + Sum2(g->y, g->nHeading, h, h2);
+    p = g->p0 + Sum2(g->p, g->nHeading, h, h2);
+    phi = g->phi0 + Sum2(g->phi, g->nHeading, h, h2);
+    len = needS ? LawSeries::Eval(*g, g->a, g->a0, x) : x;
     return true;
 }
 
@@ -1334,22 +1366,28 @@ void Curve::Point(double t, double& x, double& y, double& dir) const {
         if (d != 0.0 ? SeriesPoint<true>(t, d, x, y, dir) : SeriesPoint<false>(t, 0.0, x, y, dir))
             return;
     }
-    // A constant offset needs no curve length of an abscissa position.
+    // A constant offset needs no curve length of an abscissa position. The
+    // series of the heading replace the sines and arctangents of the closed
+    // forms where they save time (not for the cubic along the abscissa,
+    // whose closed forms are cheaper).
     Local l;
     double px, py, pp, pphi;
     if (sh.law == Law::SineLen && sh.SineLenSeries(t, l.u, l.v, l.phi, l.cphi, l.sphi)) {
         l.trig = true;
         l.s = t;
-    } else if (sh.lengthOnX && sh.AtLenSeries(t, px, py, pp, pphi)) {
+    } else if (sh.lengthOnX ? sh.AtLenSeries(t, px, py, pp, pphi)
+                            : sh.abscissaPos && sh.law == Law::SineX &&
+                                  sh.AtXSeries(t, !pc.Constant(), py, pp, pphi, l.s)) {
         // the heading's tangent is p
         const double rq = std::sqrt(1.0 + pp * pp);
-        l.u = px;
+        l.u = sh.lengthOnX ? px : t;
         l.v = py;
         l.phi = pphi;
         l.cphi = 1.0 / rq;
         l.sphi = pp / rq;
         l.trig = true;
-        l.s = t;
+        if (sh.lengthOnX)
+            l.s = t;
     } else {
         l = sh.At(t, !pc.Constant() && sh.abscissaPos);
     }

@@ -135,15 +135,17 @@ struct LawSeries {
     enum : std::uint8_t { kUnbuilt, kBuilt, kRefused };
     int segments = -1; // -1: the cut is not chosen yet; 0: no series
     double width = 0.0, ext = 0.0;
-    // For the sine law with heading, also the heading and its cosine and
-    // sine as series (base + sum c[k] h^(k+1)), nHeading terms of each and of
-    // a and b.
+    // With heading, also the heading phi as a series (base + sum
+    // c[k] h^(k+1)), with its cosine c and sine s for the sine law of the
+    // length, with the ordinate y and slope p for the laws of the abscissa;
+    // nHeading terms of each and of a and b.
     struct Segment {
         std::uint8_t state = kUnbuilt;
         bool heading = false;
         int n = 0, nHeading = 0; // terms used
-        double centre = 0.0, a0 = 0.0, b0 = 0.0, phi0 = 0.0, c0 = 1.0, s0 = 0.0;
-        double a[kTerms] = {}, b[kTerms] = {}, phi[kTerms] = {}, c[kTerms] = {}, s[kTerms] = {};
+        double centre = 0.0, a0 = 0.0, b0 = 0.0, phi0 = 0.0, c0 = 1.0, s0 = 0.0, y0 = 0.0, p0 = 0.0;
+        double a[kTerms] = {}, b[kTerms] = {}, phi[kTerms] = {};
+        double c[kTerms] = {}, s[kTerms] = {}, y[kTerms] = {}, p[kTerms] = {};
     } seg[kMaxSegments];
     // The built segment holding position t, or null (integrate).
     const Segment* At(const Shape& sh, double t);
@@ -229,6 +231,10 @@ struct Shape {
     // sine law of the length from its segment's series; false where there is
     // none.
     bool SineLenSeries(double t, double& u, double& v, double& phi, double& c, double& s) const;
+    // Ordinate y, slope p, heading phi and (with needS, else x) curve length
+    // at abscissa x of a law of the abscissa from its segment's series; false
+    // where there is none.
+    bool AtXSeries(double x, bool needS, double& y, double& p, double& phi, double& len) const;
     double PhiOfX(double x) const;
     double YOfX(double x) const;
     double DyOfX(double x) const;
