@@ -554,6 +554,31 @@ bool Shape::AtXSeries(double x, bool needS, double& y, double& p, double& phi, d
     return true;
 }
 
+bool Shape::LenPhiSeries(double t, double& x, double& len, double& phi) const {
+    if (!series)
+        return false;
+    if (lengthOnX) {
+        if (!gInverseLawSeries.load(std::memory_order_relaxed))
+            return false;
+        const LawSeries::InvSegment* g = series->InvAt(*this, t);
+        if (!g || !g->full)
+            return false;
+        const double h = t - g->centre, h2 = h * h, h4 = h2 * h2;
+        x = g->x0 + Sum4(g->b, g->nAll, h, h2, h4);
+        phi = g->phi0 + Sum4(g->bphi, g->nAll, h, h2, h4);
+        len = t;
+        return true;
+    }
+    const LawSeries::Segment* g = series->At(*this, t);
+    if (!g || !g->heading)
+        return false;
+    const double h = t - g->centre, h2 = h * h;
+    x = t;
+    len = g->a0 + Sum2(g->a, g->nHeading, h, h2);
+    phi = g->phi0 + Sum2(g->phi, g->nHeading, h, h2);
+    return true;
+}
+
 bool Shape::AtLenSeries(double s, double& x, double& y, double& p, double& phi) const {
     if (!series || !gInverseLawSeries.load(std::memory_order_relaxed))
         return false;
@@ -1507,13 +1532,13 @@ bool Curve::ConstantOffsetLength(double t, double& len) const {
         break;
     case Law::CubicX:
     case Law::SineX: {
-        double x, y, p;
-        if (sh.abscissaPos || !sh.AtLenSeries(t, x, y, p, phi)) {
+        double x;
+        if (!sh.LenPhiSeries(t, x, s, phi)) {
             x = sh.abscissaPos ? t : sh.XOfLen(t);
             phi = std::atan(sh.DyOfX(x));
+            if (sh.abscissaPos)
+                s = sh.LenOfX(x);
         }
-        if (sh.abscissaPos)
-            s = sh.LenOfX(x);
         // |kappa| <= |y''|: linear in x for the cubic, between its end
         // values for the sine law.
         kmax = sh.law == Law::CubicX ? std::max(std::fabs(sh.k1), std::fabs(sh.D2yOfX(x)))

@@ -235,6 +235,10 @@ struct Shape {
     // at abscissa x of a law of the abscissa from its segment's series; false
     // where there is none.
     bool AtXSeries(double x, bool needS, double& y, double& p, double& phi, double& len) const;
+    // Abscissa x, curve length len and heading phi at position t of a law of
+    // the abscissa from the series (reverted for the kinds that take
+    // lengths); false where there is none.
+    bool LenPhiSeries(double t, double& x, double& len, double& phi) const;
     double PhiOfX(double x) const;
     double YOfX(double x) const;
     double DyOfX(double x) const;
