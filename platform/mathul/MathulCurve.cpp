@@ -572,10 +572,10 @@ bool Shape::LenPhiSeries(double t, double& x, double& len, double& phi) const {
     const LawSeries::Segment* g = series->At(*this, t);
     if (!g || !g->heading)
         return false;
-    const double h = t - g->centre, h2 = h * h;
+    const double h = t - g->centre, h2 = h * h, h4 = h2 * h2;
     x = t;
-    len = g->a0 + Sum2(g->a, g->nHeading, h, h2);
-    phi = g->phi0 + Sum2(g->phi, g->nHeading, h, h2);
+    len = g->a0 + Sum4(g->a, g->nHeading, h, h2, h4);
+    phi = g->phi0 + Sum4(g->phi, g->nHeading, h, h2, h4);
     return true;
 }
 
