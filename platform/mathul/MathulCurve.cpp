@@ -345,33 +345,6 @@ void AbscissaTaylor(const double (&f)[LawSeries::kTerms], double (&fy)[LawSeries
     }
 }
 
-// The terms out[m-1] of sigma^m (m >= 1) of F(h(sigma)), F(x0 + h) =
-// F0 + sum f[k] h^(k+1) and h = sum b[m-1] sigma^m, by Horner's scheme on
-// the series.
-void Compose(const double (&f)[LawSeries::kTerms], const double (&b)[LawSeries::kTerms],
-             double (&out)[LawSeries::kTerms]) {
-    constexpr int N = LawSeries::kTerms;
-    // g holds the terms of sigma^0 .. sigma^(N-1) of the running sum, g[0]
-    // the constant (zero at the end: F0 is kept apart).
-    double g[N + 1] = {};
-    g[0] = f[N - 1];
-    for (int k = N - 2; k >= -1; --k) {
-        double t[N + 1] = {};
-        // t = g * h (h has no constant term), then + f[k] (or 0 for F0)
-        for (int n = 1; n <= N; ++n) {
-            double sum = 0.0;
-            for (int j = 0; j < n; ++j)
-                sum += g[j] * b[n - j - 1];
-            t[n] = sum;
-        }
-        t[0] = k >= 0 ? f[k] : 0.0;
-        for (int n = 0; n <= N; ++n)
-            g[n] = t[n];
-    }
-    for (int m = 1; m <= N; ++m)
-        out[m - 1] = g[m];
-}
-
 // Terms a[n] of the curve length S(c + h) - S(c) = sum a[n] h^(n+1) of a law
 // along the abscissa from the Taylor terms f of y' about c: S' = sqrt(1 + p^2),
 // q = 1 + p^2 and g = sqrt(q), g[0] = sqrt(q[0]),
@@ -452,7 +425,7 @@ void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
             return;
         g.a0 = base ? LenOfXIntegrated(g.centre) : 0.0;
         g.b0 = 0.0;
-        if (base) {
+        if (base && abscissaPos) { // for constant-offset lengths
             AbscissaTaylor(f, g.y, g.p, g.phi);
             g.y0 = YOfX(g.centre);
             g.p0 = f[0];
@@ -481,32 +454,35 @@ void Shape::BuildInvSegment(int k, int j, LawSeries::InvSegment& g) const {
     double f[N], a[N];
     LawTaylor(*this, g.x0, f);
     LengthTerms(f, a);
-    // Reversion of sigma = sum a[n] h^(n+1) by Lagrange's formula: with
-    // psi = h / sigma(h) = 1 / sum a[n] h^n, h = sum b[m-1] sigma^m where
-    // b[m-1] is the term of h^(m-1) in psi^m, over m.
+    // Reversion of sigma = sum a[k] h^(k+1): with P[j][n] the term of
+    // sigma^n in h^j, the term of sigma^n of the sum is a[0] b[n-1] plus
+    // terms of lower b only, so each b follows from the ones before; the
+    // powers of h then give the other quantities as series in sigma too.
     if (!(a[0] > 0.0))
         return;
-    double psi[N], pw[N];
-    psi[0] = 1.0 / a[0];
-    for (int n = 1; n < N; ++n) {
-        double sum = 0.0;
-        for (int i = 1; i <= n; ++i)
-            sum += a[i] * psi[n - i];
-        psi[n] = -sum * psi[0];
-    }
-    for (int n = 0; n < N; ++n)
-        pw[n] = psi[n];
-    g.b[0] = psi[0];
-    for (int m = 2; m <= N; ++m) {
-        // pw = pw * psi, terms from h^(m-1) on not needed past the last
-        for (int n = N - 1; n >= 0; --n) {
+    double P[N + 1][N + 1] = {};
+    for (int n = 1; n <= N; ++n) {
+        for (int j = 2; j <= n; ++j) {
             double sum = 0.0;
-            for (int i = 0; i <= n; ++i)
-                sum += pw[i] * psi[n - i];
-            pw[n] = sum;
+            for (int i = j - 1; i <= n - 1; ++i)
+                sum += P[j - 1][i] * P[1][n - i];
+            P[j][n] = sum;
         }
-        g.b[m - 1] = pw[m - 1] / m;
+        double rest = 0.0;
+        for (int k = 1; k + 1 <= n; ++k)
+            rest += a[k] * P[k + 1][n];
+        P[1][n] = ((n == 1 ? 1.0 : 0.0) - rest) / a[0];
+        g.b[n - 1] = P[1][n];
     }
+    // F(x0 + h) - F(x0) = sum f[k] h^(k+1): its term of sigma^n.
+    const auto compose = [&P](const double (&fk)[N], double (&out)[N]) {
+        for (int n = 1; n <= N; ++n) {
+            double sum = 0.0;
+            for (int k = 0; k < n; ++k)
+                sum += fk[k] * P[k + 1][n];
+            out[n - 1] = sum;
+        }
+    };
     const int terms = TermsUsed(g.b, r);
     if (terms < 0)
         return;
@@ -516,9 +492,9 @@ void Shape::BuildInvSegment(int k, int j, LawSeries::InvSegment& g) const {
     // reverted series.
     double fy[N], fp[N], fphi[N];
     AbscissaTaylor(f, fy, fp, fphi);
-    Compose(fy, g.b, g.by);
-    Compose(fp, g.b, g.bp);
-    Compose(fphi, g.b, g.bphi);
+    compose(fy, g.by);
+    compose(fp, g.bp);
+    compose(fphi, g.bphi);
     g.y0 = YOfX(g.x0);
     g.p0 = f[0];
     g.phi0 = std::atan(f[0]);
@@ -539,18 +515,6 @@ bool Shape::SineLenSeries(double t, double& u, double& v, double& phi, double& c
     phi = g->phi0 + Sum2(g->phi, g->nHeading, h, h2);
     c = g->c0 + Sum2(g->c, g->nHeading, h, h2);
     s = g->s0 + Sum2(g->s, g->nHeading, h, h2);
-    return true;
-}
-
-bool Shape::AtXSeries(double x, bool needS, double& y, double& p, double& phi, double& len) const {
-    const LawSeries::Segment* g = series ? series->At(*this, x) : nullptr;
-    if (!g || !g->heading)
-        return false;
-    const double h = x - g->centre, h2 = h * h;
-    y = g->y0 + Sum2(g->y, g->nHeading, h, h2);
-    p = g->p0 + Sum2(g->p, g->nHeading, h, h2);
-    phi = g->phi0 + Sum2(g->phi, g->nHeading, h, h2);
-    len = needS ? LawSeries::Eval(*g, g->a, g->a0, x) : x;
     return true;
 }
 
@@ -1393,26 +1357,23 @@ void Curve::Point(double t, double& x, double& y, double& dir) const {
     }
     // A constant offset needs no curve length of an abscissa position. The
     // series of the heading replace the sines and arctangents of the closed
-    // forms where they save time (not for the cubic along the abscissa,
-    // whose closed forms are cheaper).
+    // forms for the laws of the length (along the abscissa the closed forms
+    // need no segment, which a caller asking once would pay for).
     Local l;
     double px, py, pp, pphi;
     if (sh.law == Law::SineLen && sh.SineLenSeries(t, l.u, l.v, l.phi, l.cphi, l.sphi)) {
         l.trig = true;
         l.s = t;
-    } else if (sh.lengthOnX ? sh.AtLenSeries(t, px, py, pp, pphi)
-                            : sh.abscissaPos && sh.law == Law::SineX &&
-                                  sh.AtXSeries(t, !pc.Constant(), py, pp, pphi, l.s)) {
+    } else if (sh.lengthOnX && sh.AtLenSeries(t, px, py, pp, pphi)) {
         // the heading's tangent is p
         const double rq = std::sqrt(1.0 + pp * pp);
-        l.u = sh.lengthOnX ? px : t;
+        l.u = px;
         l.v = py;
         l.phi = pphi;
         l.cphi = 1.0 / rq;
         l.sphi = pp / rq;
         l.trig = true;
-        if (sh.lengthOnX)
-            l.s = t;
+        l.s = t;
     } else {
         l = sh.At(t, !pc.Constant() && sh.abscissaPos);
     }

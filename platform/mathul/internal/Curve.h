@@ -137,8 +137,8 @@ struct LawSeries {
     double width = 0.0, ext = 0.0;
     // With heading, also the heading phi as a series (base + sum
     // c[k] h^(k+1)), with its cosine c and sine s for the sine law of the
-    // length, with the ordinate y and slope p for the laws of the abscissa;
-    // nHeading terms of each and of a and b.
+    // length, with the ordinate y and slope p for the laws along the
+    // abscissa; nHeading terms of each and of a and b.
     struct Segment {
         std::uint8_t state = kUnbuilt;
         bool heading = false;
@@ -231,10 +231,6 @@ struct Shape {
     // sine law of the length from its segment's series; false where there is
     // none.
     bool SineLenSeries(double t, double& u, double& v, double& phi, double& c, double& s) const;
-    // Ordinate y, slope p, heading phi and (with needS, else x) curve length
-    // at abscissa x of a law of the abscissa from its segment's series; false
-    // where there is none.
-    bool AtXSeries(double x, bool needS, double& y, double& p, double& phi, double& len) const;
     // Abscissa x, curve length len and heading phi at position t of a law of
     // the abscissa from the series (reverted for the kinds that take
     // lengths); false where there is none.

@@ -447,10 +447,11 @@ TEST(LawSeries, RevertedAbscissaAgreesWithTheSolvedOne) {
 
 // The sine law of the length: the point, heading and the heading's cosine
 // and sine from one segment's series against the point sums and closed-form
-// heading they replace; the same for the sine law along the abscissa (its
-// ordinate, slope and heading); on random shapes (both senses, from
-// straights and between radii) over the element.
-TEST(LawSeries, SineLawHeadingSeriesAgreesWithTheClosedForm) {
+// heading they replace; the laws along the abscissa: the curve length and
+// heading from one segment's series against the length's sum and the
+// closed-form heading; on random shapes (both senses, from straights and
+// between radii) over the element.
+TEST(LawSeries, HeadingSeriesAgreeWithTheClosedForms) {
     std::mt19937 rng(6219);
     std::uniform_real_distribution<double> u01(0.0, 1.0);
     double worstPt = 0, worstDir = 0;
@@ -485,28 +486,27 @@ TEST(LawSeries, SineLawHeadingSeriesAgreesWithTheClosedForm) {
                              std::fabs(sn - std::sin(sphi))});
     }
     EXPECT_GT(used, kCases * 9 / 10);
-    // The sine law along the abscissa: ordinate, slope, heading and length.
+    // The laws along the abscissa: curve length and heading.
     int usedX = 0;
     for (int i = 0; i < kCases; ++i) {
         const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
         const double rSharp = sign * (40 + 2000 * u01(rng));
         const double rFlat = u01(rng) < 0.5 ? 0.0 : rSharp * (1.5 + 4 * u01(rng));
         const double para = 10 + 250 * u01(rng);
-        const double x = para * u01(rng);
+        const double t = para * u01(rng);
         kel::mathul::Shape sh;
-        ASSERT_EQ(sh.Init(i % 2 ? 10 : 14, rFlat, para, rSharp), 0);
+        ASSERT_EQ(sh.Init(9 + i % 2, rFlat, para, rSharp), 0);
         kel::mathul::LawSeries series;
         sh.series = &series;
-        double y, p, phi, len;
-        if (!sh.AtXSeries(x, true, y, p, phi, len))
+        double x, len, phi;
+        if (!sh.LenPhiSeries(t, x, len, phi))
             continue;
         ++usedX;
-        EXPECT_NEAR(y, sh.YOfX(x), 1e-12 * para) << "case " << i;
-        EXPECT_NEAR(p, sh.DyOfX(x), 1e-13) << "case " << i;
+        EXPECT_EQ(x, t);
+        EXPECT_NEAR(len, sh.LenOfX(x), 1e-12 * para) << "case " << i;
         EXPECT_NEAR(phi, std::atan(sh.DyOfX(x)), 1e-13) << "case " << i;
-        EXPECT_EQ(len, sh.LenOfX(x)) << "case " << i;
-        worstPt = std::max(worstPt, std::fabs(y - sh.YOfX(x)));
-        worstDir = std::max({worstDir, std::fabs(p - sh.DyOfX(x)), std::fabs(phi - std::atan(sh.DyOfX(x)))});
+        worstPt = std::max(worstPt, std::fabs(len - sh.LenOfX(x)));
+        worstDir = std::max(worstDir, std::fabs(phi - std::atan(sh.DyOfX(x))));
     }
     EXPECT_GT(usedX, kCases * 8 / 10);
     RecordProperty("worst point", std::to_string(worstPt * 1e12) + " pm");
