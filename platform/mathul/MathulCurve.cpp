@@ -425,15 +425,14 @@ void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
             return;
         g.a0 = base ? LenOfXIntegrated(g.centre) : 0.0;
         g.b0 = 0.0;
-        if (base && abscissaPos) { // for constant-offset lengths
-            AbscissaTaylor(f, g.y, g.p, g.phi);
-            g.y0 = YOfX(g.centre);
-            g.p0 = f[0];
+        if (base && abscissaPos) { // the heading, for constant-offset lengths
+            double fy[N], fp[N];
+            AbscissaTaylor(f, fy, fp, g.phi);
             g.phi0 = std::atan(f[0]);
-            const int ny = TermsUsed(g.y, r), np = TermsUsed(g.p, r, 1.0), nphi = TermsUsed(g.phi, r, 1.0);
-            g.heading = ny >= 0 && np >= 0 && nphi >= 0 && std::isfinite(g.y0);
+            const int nphi = TermsUsed(g.phi, r, 1.0);
+            g.heading = nphi >= 0;
             if (g.heading)
-                g.nHeading = std::max({terms, ny, np, nphi});
+                g.nHeading = std::max(terms, nphi);
         }
     }
     if (!(std::isfinite(g.a0) && std::isfinite(g.b0)))
@@ -475,7 +474,7 @@ void Shape::BuildInvSegment(int k, int j, LawSeries::InvSegment& g) const {
         g.b[n - 1] = P[1][n];
     }
     // F(x0 + h) - F(x0) = sum f[k] h^(k+1): its term of sigma^n.
-    const auto compose = [&P](const double (&fk)[N], double (&out)[N]) {
+    const auto compose = [&P](const double(&fk)[N], double(&out)[N]) {
         for (int n = 1; n <= N; ++n) {
             double sum = 0.0;
             for (int k = 0; k < n; ++k)

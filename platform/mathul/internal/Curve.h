@@ -136,16 +136,15 @@ struct LawSeries {
     int segments = -1; // -1: the cut is not chosen yet; 0: no series
     double width = 0.0, ext = 0.0;
     // With heading, also the heading phi as a series (base + sum
-    // c[k] h^(k+1)), with its cosine c and sine s for the sine law of the
-    // length, with the ordinate y and slope p for the laws along the
-    // abscissa; nHeading terms of each and of a and b.
+    // c[k] h^(k+1)) for the sine law of the length (with its cosine c and
+    // sine s) and the laws along the abscissa; nHeading terms of each and of
+    // a and b.
     struct Segment {
         std::uint8_t state = kUnbuilt;
         bool heading = false;
         int n = 0, nHeading = 0; // terms used
-        double centre = 0.0, a0 = 0.0, b0 = 0.0, phi0 = 0.0, c0 = 1.0, s0 = 0.0, y0 = 0.0, p0 = 0.0;
-        double a[kTerms] = {}, b[kTerms] = {}, phi[kTerms] = {};
-        double c[kTerms] = {}, s[kTerms] = {}, y[kTerms] = {}, p[kTerms] = {};
+        double centre = 0.0, a0 = 0.0, b0 = 0.0, phi0 = 0.0, c0 = 1.0, s0 = 0.0;
+        double a[kTerms] = {}, b[kTerms] = {}, phi[kTerms] = {}, c[kTerms] = {}, s[kTerms] = {};
     } seg[kMaxSegments];
     // The built segment holding position t, or null (integrate).
     const Segment* At(const Shape& sh, double t);
@@ -156,9 +155,9 @@ struct LawSeries {
     // the forward series about that abscissa. Built on first use like the
     // segments; null outside the length extent or where the reverted series
     // does not converge well (then solved on the forward series).
-    // With full, the ordinate, slope and heading as series in the length
-    // too (the forward ones composed with the reverted one), n terms of
-    // each.
+    // n terms of the abscissa; with full, also the ordinate, slope and
+    // heading as series in the length (the forward ones composed with the
+    // reverted one), nAll terms of each of the four.
     struct InvSegment {
         std::uint8_t state = kUnbuilt;
         bool full = false;

@@ -482,8 +482,8 @@ TEST(LawSeries, HeadingSeriesAgreeWithTheClosedForms) {
         EXPECT_NEAR(c, std::cos(sphi), 1e-13) << "case " << i;
         EXPECT_NEAR(sn, std::sin(sphi), 1e-13) << "case " << i;
         worstPt = std::max({worstPt, std::fabs(u - su), std::fabs(v - sv)});
-        worstDir = std::max({worstDir, std::fabs(phi - sphi), std::fabs(c - std::cos(sphi)),
-                             std::fabs(sn - std::sin(sphi))});
+        worstDir = std::max(
+            {worstDir, std::fabs(phi - sphi), std::fabs(c - std::cos(sphi)), std::fabs(sn - std::sin(sphi))});
     }
     EXPECT_GT(used, kCases * 9 / 10);
     // The laws along the abscissa: curve length and heading.
