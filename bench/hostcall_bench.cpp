@@ -107,6 +107,26 @@ void BM_Lib_TransitionOffsetLength(benchmark::State& st) {
 }
 BENCHMARK(BM_Lib_TransitionOffsetLength)->Arg(3)->DenseRange(6, 14);
 
+// The first point of an element: every call asks for a new element (its
+// start moved), so the library builds it anew, with the series segments the
+// point needs, as a caller visiting each element once pays.
+void BM_Lib_TransitionFirstPoint(benchmark::State& st) {
+    TSENKEId e = TransitionRecord(int(st.range(0)));
+    THEIKOUd p{};
+    p.SetData(0, -2.0, e.len, -2.0);
+    double t = 0, sum = 0;
+    for (auto _ : st) {
+        double x, y, d;
+        e.x1 += 0.001;
+        nubSenkeiXYD1d(1, &e, &p, t, &x, &y, &d);
+        sum += x + y + d;
+        t = Next(t, e.len);
+    }
+    benchmark::DoNotOptimize(sum);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Lib_TransitionFirstPoint)->Arg(3)->DenseRange(6, 14);
+
 [[maybe_unused]] const bool kTransitionRatios = [] {
     for (int k = 6; k <= 14; ++k) {
         const std::string n = std::to_string(k);
@@ -114,6 +134,8 @@ BENCHMARK(BM_Lib_TransitionOffsetLength)->Arg(3)->DenseRange(6, 14);
                            "BM_Lib_TransitionOffsetPoint/" + n, "BM_Lib_TransitionOffsetPoint/3");
         kelbench::AddRatio("kind " + n + " offset length, beside the clothoid's",
                            "BM_Lib_TransitionOffsetLength/" + n, "BM_Lib_TransitionOffsetLength/3");
+        kelbench::AddRatio("kind " + n + " first point of an element, beside the clothoid's",
+                           "BM_Lib_TransitionFirstPoint/" + n, "BM_Lib_TransitionFirstPoint/3");
     }
     return true;
 }();

@@ -230,6 +230,14 @@ void IntegrateHeading(const Shape& sh, double t, double& u, double& v) {
     v = GaussLegendre(0.0, t, m, [&](double s) { return std::sin(sh.PhiLen(s)); });
 }
 
+namespace {
+std::atomic<bool> gInverseLawSeries{true};
+} // namespace
+
+void SetInverseLawSeries(bool on) noexcept {
+    gInverseLawSeries.store(on);
+}
+
 // ---- Law series ----------------------------------------------------------
 
 namespace {
@@ -263,32 +271,110 @@ template <int N> void LawTaylor(const Shape& sh, double c, double (&f)[N]) {
     }
 }
 
+// Terms of a[j] h^(j+1) needed for |h| up to r, of a quantity of the size
+// scale: the last one above the rounding there; the last eight must lie well
+// below it (the series converges), and the terms' sizes together may exceed
+// the scale by little (no digits lost to cancellation). -1 when it fails.
+int TermsUsed(const double* a, double r, double scale) {
+    constexpr int N = LawSeries::kTerms;
+    int last = -1;
+    double abs = 0.0, pw = r;
+    for (int j = 0; j < N; ++j, pw *= r) {
+        const double t = std::fabs(a[j]) * pw;
+        if (!std::isfinite(t))
+            return -1;
+        abs += t;
+        if (t > 1e-17 * scale)
+            last = j;
+    }
+    if (last > N - 9 || !(abs <= 16.0 * scale))
+        return -1;
+    return last + 1;
+}
+
+// Lengths: the scale is the span.
+int TermsUsed(const double* a, double r) {
+    return TermsUsed(a, r, r);
+}
+
+// sum c[k] h^(k+1), k < n, in four chains of every fourth term (in h^4), so
+// that the sum's latency is a quarter of one chain's; n is at most
+// kTerms - 3 (the terms past n are the series' own, below the rounding).
+inline double Sum4(const double* c, int n, double h, double h2, double h4) {
+    double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
+    for (int k = (n + 3) / 4 * 4 - 4; k >= 0; k -= 4) {
+        r0 = r0 * h4 + c[k];
+        r1 = r1 * h4 + c[k + 1];
+        r2 = r2 * h4 + c[k + 2];
+        r3 = r3 * h4 + c[k + 3];
+    }
+    return h * ((r0 + h * r1) + h2 * (r2 + h * r3));
+}
+
+// The same in two chains (in h^2); n at most kTerms - 1.
+inline double Sum2(const double* c, int n, double h, double h2) {
+    double r0 = 0.0, r1 = 0.0;
+    for (int k = (n + 1) / 2 * 2 - 2; k >= 0; k -= 2) {
+        r0 = r0 * h2 + c[k];
+        r1 = r1 * h2 + c[k + 1];
+    }
+    return h * (r0 + h * r1);
+}
+
+// From the Taylor terms f of y' about c, the terms (of h^(k+1)) of the
+// ordinate (y' = p), the slope p and the heading atan p
+// (phi' = p' / (1 + p^2)) about c.
+void AbscissaTaylor(const double (&f)[LawSeries::kTerms], double (&fy)[LawSeries::kTerms],
+                    double (&fp)[LawSeries::kTerms], double (&fphi)[LawSeries::kTerms]) {
+    constexpr int N = LawSeries::kTerms;
+    double q[N] = {}, d[N];
+    for (int k = 0; k < N; ++k) {
+        fy[k] = f[k] / (k + 1.0);
+        fp[k] = k + 1 < N ? f[k + 1] : 0.0;
+    }
+    for (int n = 0; n < N; ++n)
+        for (int j = 0; j <= n; ++j)
+            q[n] += f[j] * f[n - j];
+    q[0] += 1.0;
+    for (int k = 0; k < N; ++k) {
+        double sum = k + 1 < N ? (k + 1.0) * f[k + 1] : 0.0;
+        for (int j = 1; j <= k; ++j)
+            sum -= q[j] * d[k - j];
+        d[k] = sum / q[0];
+        fphi[k] = d[k] / (k + 1.0);
+    }
+}
+
+// Terms a[n] of the curve length S(c + h) - S(c) = sum a[n] h^(n+1) of a law
+// along the abscissa from the Taylor terms f of y' about c: S' = sqrt(1 + p^2),
+// q = 1 + p^2 and g = sqrt(q), g[0] = sqrt(q[0]),
+// 2 g[0] g[n] = q[n] - sum g[j] g[n-j] (0 < j < n).
+void LengthTerms(const double (&f)[LawSeries::kTerms], double (&a)[LawSeries::kTerms]) {
+    constexpr int N = LawSeries::kTerms;
+    double q[N] = {}, sq[N] = {};
+    for (int n = 0; n < N; ++n)
+        for (int j = 0; j <= n; ++j)
+            q[n] += f[j] * f[n - j];
+    q[0] += 1.0;
+    sq[0] = std::sqrt(q[0]);
+    for (int n = 1; n < N; ++n) {
+        double sum = 0.0;
+        for (int j = 1; j < n; ++j)
+            sum += sq[j] * sq[n - j];
+        sq[n] = (q[n] - sum) / (2.0 * sq[0]);
+    }
+    for (int n = 0; n < N; ++n)
+        a[n] = sq[n] / (n + 1.0);
+}
+
 } // namespace
 
 void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
     constexpr int N = LawSeries::kTerms;
     const double width = ext / k, r = 0.5 * width;
     g.state = LawSeries::kRefused;
+    g.heading = false;
     g.centre = (i + 0.5) * width;
-    // Terms needed at the half-width r: the last one above the rounding
-    // there; the last eight must lie well below it (the series converges),
-    // and the terms' sizes together may exceed the span by little (no
-    // digits lost to cancellation). -1 when it fails.
-    const auto used = [r](const double* a) {
-        int last = -1;
-        double abs = 0.0, pw = r;
-        for (int j = 0; j < N; ++j, pw *= r) {
-            const double t = std::fabs(a[j]) * pw;
-            if (!std::isfinite(t))
-                return -1;
-            abs += t;
-            if (t > 1e-17 * r)
-                last = j;
-        }
-        if (last > N - 9 || !(abs <= 16.0 * r))
-            return -1;
-        return last + 1;
-    };
     double f[N];
     LawTaylor(*this, g.centre, f);
     int terms = 0;
@@ -311,36 +397,43 @@ void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
             g.a[n] = ec[n] / (n + 1.0);
             g.b[n] = es[n] / (n + 1.0);
         }
-        const int nu = used(g.a), nv = used(g.b);
+        const int nu = TermsUsed(g.a, r), nv = TermsUsed(g.b, r);
         if (nu < 0 || nv < 0)
             return;
         terms = std::max(nu, nv);
         if (base)
             IntegrateHeading(*this, g.centre, g.a0, g.b0);
-    } else {
-        // S' = sqrt(1 + p^2): q = 1 + p^2 and g = sqrt(q), g[0] = sqrt(q[0]),
-        // 2 g[0] g[n] = q[n] - sum g[j] g[n-j] (0 < j < n).
-        double q[N] = {}, sq[N] = {};
-        for (int n = 0; n < N; ++n)
-            for (int j = 0; j <= n; ++j)
-                q[n] += f[j] * f[n - j];
-        q[0] += 1.0;
-        sq[0] = std::sqrt(q[0]);
-        for (int n = 1; n < N; ++n) {
-            double sum = 0.0;
-            for (int j = 1; j < n; ++j)
-                sum += sq[j] * sq[n - j];
-            sq[n] = (q[n] - sum) / (2.0 * sq[0]);
-        }
+        // The heading f and its cosine and sine ec, es about the centre.
+        g.phi0 = f[0];
+        g.c0 = ec[0];
+        g.s0 = es[0];
         for (int n = 0; n < N; ++n) {
-            g.a[n] = sq[n] / (n + 1.0);
-            g.b[n] = 0.0;
+            g.phi[n] = n + 1 < N ? f[n + 1] : 0.0;
+            g.c[n] = n + 1 < N ? ec[n + 1] : 0.0;
+            g.s[n] = n + 1 < N ? es[n + 1] : 0.0;
         }
-        terms = used(g.a);
+        const int nphi = TermsUsed(g.phi, r, 1.0), nc = TermsUsed(g.c, r, 1.0), ns = TermsUsed(g.s, r, 1.0);
+        g.heading = base && nphi >= 0 && nc >= 0 && ns >= 0;
+        if (g.heading)
+            g.nHeading = std::max({terms, nphi, nc, ns});
+    } else {
+        LengthTerms(f, g.a);
+        for (double& b : g.b)
+            b = 0.0;
+        terms = TermsUsed(g.a, r);
         if (terms < 0)
             return;
         g.a0 = base ? LenOfXIntegrated(g.centre) : 0.0;
         g.b0 = 0.0;
+        if (base && abscissaPos) { // the heading, for constant-offset lengths
+            double fy[N], fp[N];
+            AbscissaTaylor(f, fy, fp, g.phi);
+            g.phi0 = std::atan(f[0]);
+            const int nphi = TermsUsed(g.phi, r, 1.0);
+            g.heading = nphi >= 0;
+            if (g.heading)
+                g.nHeading = std::max(terms, nphi);
+        }
     }
     if (!(std::isfinite(g.a0) && std::isfinite(g.b0)))
         return;
@@ -348,33 +441,169 @@ void Shape::BuildSegment(int k, int i, LawSeries::Segment& g, bool base) const {
     g.state = LawSeries::kBuilt;
 }
 
+void Shape::BuildInvSegment(int k, int j, LawSeries::InvSegment& g) const {
+    constexpr int N = LawSeries::kTerms;
+    const double width = lenExt / k, r = 0.5 * width;
+    g.state = LawSeries::kRefused;
+    g.full = false;
+    g.centre = (j + 0.5) * width;
+    g.x0 = XOfLenSolved(g.centre);
+    if (!(std::isfinite(g.x0) && g.x0 >= 0.0 && g.x0 <= ext))
+        return;
+    double f[N], a[N];
+    LawTaylor(*this, g.x0, f);
+    LengthTerms(f, a);
+    // Reversion of sigma = sum a[k] h^(k+1): with P[j][n] the term of
+    // sigma^n in h^j, the term of sigma^n of the sum is a[0] b[n-1] plus
+    // terms of lower b only, so each b follows from the ones before; the
+    // powers of h then give the other quantities as series in sigma too.
+    if (!(a[0] > 0.0))
+        return;
+    double P[N + 1][N + 1] = {};
+    for (int n = 1; n <= N; ++n) {
+        for (int j = 2; j <= n; ++j) {
+            double sum = 0.0;
+            for (int i = j - 1; i <= n - 1; ++i)
+                sum += P[j - 1][i] * P[1][n - i];
+            P[j][n] = sum;
+        }
+        double rest = 0.0;
+        for (int k = 1; k + 1 <= n; ++k)
+            rest += a[k] * P[k + 1][n];
+        P[1][n] = ((n == 1 ? 1.0 : 0.0) - rest) / a[0];
+        g.b[n - 1] = P[1][n];
+    }
+    // F(x0 + h) - F(x0) = sum f[k] h^(k+1): its term of sigma^n.
+    const auto compose = [&P](const double(&fk)[N], double(&out)[N]) {
+        for (int n = 1; n <= N; ++n) {
+            double sum = 0.0;
+            for (int k = 0; k < n; ++k)
+                sum += fk[k] * P[k + 1][n];
+            out[n - 1] = sum;
+        }
+    };
+    const int terms = TermsUsed(g.b, r);
+    if (terms < 0)
+        return;
+    g.n = std::max(terms, 1);
+    g.state = LawSeries::kBuilt;
+    // The ordinate, slope and heading about x0, each composed with the
+    // reverted series.
+    double fy[N], fp[N], fphi[N];
+    AbscissaTaylor(f, fy, fp, fphi);
+    compose(fy, g.by);
+    compose(fp, g.bp);
+    compose(fphi, g.bphi);
+    g.y0 = YOfX(g.x0);
+    g.p0 = f[0];
+    g.phi0 = std::atan(f[0]);
+    const int ny = TermsUsed(g.by, r), np = TermsUsed(g.bp, r, 1.0), nphi = TermsUsed(g.bphi, r, 1.0);
+    if (ny < 0 || np < 0 || nphi < 0 || !std::isfinite(g.y0))
+        return;
+    g.nAll = std::max({g.n, ny, np, nphi});
+    g.full = true;
+}
+
+bool Shape::SineLenSeries(double t, double& u, double& v, double& phi, double& c, double& s) const {
+    const LawSeries::Segment* g = series ? series->At(*this, t) : nullptr;
+    if (!g || !g->heading)
+        return false;
+    const double h = t - g->centre, h2 = h * h;
+    u = g->a0 + Sum2(g->a, g->nHeading, h, h2);
+    v = g->b0 + Sum2(g->b, g->nHeading, h, h2);
+    phi = g->phi0 + Sum2(g->phi, g->nHeading, h, h2);
+    c = g->c0 + Sum2(g->c, g->nHeading, h, h2);
+    s = g->s0 + Sum2(g->s, g->nHeading, h, h2);
+    return true;
+}
+
+bool Shape::LenPhiSeries(double t, double& x, double& len, double& phi) const {
+    if (!series)
+        return false;
+    if (lengthOnX) {
+        if (!gInverseLawSeries.load(std::memory_order_relaxed))
+            return false;
+        const LawSeries::InvSegment* g = series->InvAt(*this, t);
+        if (!g || !g->full)
+            return false;
+        const double h = t - g->centre, h2 = h * h, h4 = h2 * h2;
+        x = g->x0 + Sum4(g->b, g->nAll, h, h2, h4);
+        phi = g->phi0 + Sum4(g->bphi, g->nAll, h, h2, h4);
+        len = t;
+        return true;
+    }
+    const LawSeries::Segment* g = series->At(*this, t);
+    if (!g || !g->heading)
+        return false;
+    const double h = t - g->centre, h2 = h * h, h4 = h2 * h2;
+    x = t;
+    len = g->a0 + Sum4(g->a, g->nHeading, h, h2, h4);
+    phi = g->phi0 + Sum4(g->phi, g->nHeading, h, h2, h4);
+    return true;
+}
+
+bool Shape::AtLenSeries(double s, double& x, double& y, double& p, double& phi) const {
+    if (!series || !gInverseLawSeries.load(std::memory_order_relaxed))
+        return false;
+    const LawSeries::InvSegment* g = series->InvAt(*this, s);
+    if (!g || !g->full)
+        return false;
+    const double h = s - g->centre, h2 = h * h, h4 = h2 * h2;
+    x = g->x0 + Sum4(g->b, g->nAll, h, h2, h4);
+    y = g->y0 + Sum4(g->by, g->nAll, h, h2, h4);
+    p = g->p0 + Sum4(g->bp, g->nAll, h, h2, h4);
+    phi = g->phi0 + Sum4(g->bphi, g->nAll, h, h2, h4);
+    return true;
+}
+
+bool LawSeries::Cut(const Shape& sh) {
+    if (segments >= 0)
+        return segments > 0;
+    // The cut: four segments when the last one (the sharper end) has a
+    // short series, else eight, else none; chosen from that one segment
+    // alone, so the same for every caller.
+    segments = 0;
+    for (int k : {4, kMaxSegments}) {
+        Segment g;
+        sh.BuildSegment(k, k - 1, g, false);
+        if (g.state == kBuilt && g.n <= 12) {
+            segments = k;
+            break;
+        }
+    }
+    if (segments == 0)
+        return false;
+    ext = sh.ext;
+    width = ext / segments;
+    invWidth = sh.lenExt / segments;
+    for (Segment& g : seg)
+        g.state = kUnbuilt;
+    for (InvSegment& g : inv)
+        g.state = kUnbuilt;
+    return true;
+}
+
 const LawSeries::Segment* LawSeries::At(const Shape& sh, double t) {
     if (segments == 0 || !(t >= 0.0 && t <= sh.ext))
         return nullptr;
-    if (segments < 0) {
-        // The cut: four segments when the last one (the sharper end) has a
-        // short series, else eight, else none; chosen from that one segment
-        // alone, so the same for every caller.
-        segments = 0;
-        for (int k : {4, kMaxSegments}) {
-            Segment g;
-            sh.BuildSegment(k, k - 1, g, false);
-            if (g.state == kBuilt && g.n <= 12) {
-                segments = k;
-                break;
-            }
-        }
-        if (segments == 0)
-            return nullptr;
-        ext = sh.ext;
-        width = ext / segments;
-        for (Segment& g : seg)
-            g.state = kUnbuilt;
-    }
+    if (!Cut(sh))
+        return nullptr;
     const int i = std::min(static_cast<int>(t / width), segments - 1);
     Segment& g = seg[i];
     if (g.state == kUnbuilt)
         sh.BuildSegment(segments, i, g);
+    return g.state == kBuilt ? &g : nullptr;
+}
+
+const LawSeries::InvSegment* LawSeries::InvAt(const Shape& sh, double s) {
+    if (segments == 0 || !sh.lengthOnX || !(s >= 0.0 && s <= sh.lenExt))
+        return nullptr;
+    if (!Cut(sh) || !(invWidth > 0.0))
+        return nullptr;
+    const int j = std::min(static_cast<int>(s / invWidth), segments - 1);
+    InvSegment& g = inv[j];
+    if (g.state == kUnbuilt)
+        sh.BuildInvSegment(segments, j, g);
     return g.state == kBuilt ? &g : nullptr;
 }
 
@@ -476,6 +705,7 @@ std::int32_t Shape::InitLaw(std::int32_t k, double rs, double para, double re) {
         abscissaPos = (k == 9 || k == 10 || k == 13 || k == 14);
         lengthOnX = !abscissaPos;
         ext = para;
+        lenExt = lengthOnX ? para : 0.0;
         if (lengthOnX) {
             // Abscissa extent X such that the curve length over [0, X] is para.
             double x = para;
@@ -586,6 +816,15 @@ double Shape::LenOfXIntegrated(double x) const {
 }
 
 double Shape::XOfLen(double s) const {
+    if (series && gInverseLawSeries.load(std::memory_order_relaxed))
+        if (const LawSeries::InvSegment* g = series->InvAt(*this, s)) {
+            const double h = s - g->centre, h2 = h * h;
+            return g->x0 + Sum4(g->b, g->n, h, h2, h2 * h2);
+        }
+    return XOfLenSolved(s);
+}
+
+double Shape::XOfLenSolved(double s) const {
     double x = s;
     // With the series, Newton takes the length and its slope from one
     // segment's sum while the iterate stays inside the element.
@@ -1115,8 +1354,28 @@ void Curve::Point(double t, double& x, double& y, double& dir) const {
         if (d != 0.0 ? SeriesPoint<true>(t, d, x, y, dir) : SeriesPoint<false>(t, 0.0, x, y, dir))
             return;
     }
-    // A constant offset needs no curve length of an abscissa position.
-    const Local l = sh.At(t, !pc.Constant() && sh.abscissaPos);
+    // A constant offset needs no curve length of an abscissa position. The
+    // series of the heading replace the sines and arctangents of the closed
+    // forms for the laws of the length (along the abscissa the closed forms
+    // need no segment, which a caller asking once would pay for).
+    Local l;
+    double px, py, pp, pphi;
+    if (sh.law == Law::SineLen && sh.SineLenSeries(t, l.u, l.v, l.phi, l.cphi, l.sphi)) {
+        l.trig = true;
+        l.s = t;
+    } else if (sh.lengthOnX && sh.AtLenSeries(t, px, py, pp, pphi)) {
+        // the heading's tangent is p
+        const double rq = std::sqrt(1.0 + pp * pp);
+        l.u = px;
+        l.v = py;
+        l.phi = pphi;
+        l.cphi = 1.0 / rq;
+        l.sphi = pp / rq;
+        l.trig = true;
+        l.s = t;
+    } else {
+        l = sh.At(t, !pc.Constant() && sh.abscissaPos);
+    }
     x = p0.x + l.u * ss + l.v * cs;
     y = p0.y + l.u * cs - l.v * ss;
     dir = s0 + l.phi;
@@ -1233,10 +1492,13 @@ bool Curve::ConstantOffsetLength(double t, double& len) const {
         break;
     case Law::CubicX:
     case Law::SineX: {
-        const double x = sh.abscissaPos ? t : sh.XOfLen(t);
-        phi = std::atan(sh.DyOfX(x));
-        if (sh.abscissaPos)
-            s = sh.LenOfX(x);
+        double x;
+        if (!sh.LenPhiSeries(t, x, s, phi)) {
+            x = sh.abscissaPos ? t : sh.XOfLen(t);
+            phi = std::atan(sh.DyOfX(x));
+            if (sh.abscissaPos)
+                s = sh.LenOfX(x);
+        }
         // |kappa| <= |y''|: linear in x for the cubic, between its end
         // values for the sine law.
         kmax = sh.law == Law::CubicX ? std::max(std::fabs(sh.k1), std::fabs(sh.D2yOfX(x)))

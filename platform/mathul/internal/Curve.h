@@ -135,14 +135,40 @@ struct LawSeries {
     enum : std::uint8_t { kUnbuilt, kBuilt, kRefused };
     int segments = -1; // -1: the cut is not chosen yet; 0: no series
     double width = 0.0, ext = 0.0;
+    // With heading, also the heading phi as a series (base + sum
+    // c[k] h^(k+1)) for the sine law of the length (with its cosine c and
+    // sine s) and the laws along the abscissa; nHeading terms of each and of
+    // a and b.
     struct Segment {
         std::uint8_t state = kUnbuilt;
-        int n = 0; // terms used
-        double centre = 0.0, a0 = 0.0, b0 = 0.0;
-        double a[kTerms] = {}, b[kTerms] = {};
+        bool heading = false;
+        int n = 0, nHeading = 0; // terms used
+        double centre = 0.0, a0 = 0.0, b0 = 0.0, phi0 = 0.0, c0 = 1.0, s0 = 0.0;
+        double a[kTerms] = {}, b[kTerms] = {}, phi[kTerms] = {}, c[kTerms] = {}, s[kTerms] = {};
     } seg[kMaxSegments];
     // The built segment holding position t, or null (integrate).
     const Segment* At(const Shape& sh, double t);
+    // The inverse for the laws of the abscissa that take lengths: the
+    // abscissa as a series in the length about the centres of an equal cut
+    // of the length extent (as many pieces as the cut above), the abscissa
+    // at each centre solved on the forward series, the terms by reverting
+    // the forward series about that abscissa. Built on first use like the
+    // segments; null outside the length extent or where the reverted series
+    // does not converge well (then solved on the forward series).
+    // n terms of the abscissa; with full, also the ordinate, slope and
+    // heading as series in the length (the forward ones composed with the
+    // reverted one), nAll terms of each of the four.
+    struct InvSegment {
+        std::uint8_t state = kUnbuilt;
+        bool full = false;
+        int n = 0, nAll = 0;
+        double centre = 0.0, x0 = 0.0, y0 = 0.0, p0 = 0.0, phi0 = 0.0;
+        double b[kTerms] = {}, by[kTerms] = {}, bp[kTerms] = {}, bphi[kTerms] = {};
+    } inv[kMaxSegments];
+    double invWidth = 0.0;
+    const InvSegment* InvAt(const Shape& sh, double s);
+    // Chooses the cut on first use; false when there is no series.
+    bool Cut(const Shape& sh);
     // a0 + sum c[k] h^(k+1) over the terms used, h from the centre.
     static double Eval(const Segment& g, const double* c, double base, double t) {
         const double h = t - g.centre;
@@ -173,6 +199,7 @@ struct Shape {
     bool lengthOnX = false;   // kinds 7, 8, 11, 12: length positions, abscissa law
     double k1 = 0, k2 = 0;    // curvature at start and at the law's end
     double ext = 0;           // law extent: length, or abscissa extent
+    double lenExt = 0;        // kinds 7, 8, 11, 12: the length extent
     // Clothoid data: slope kp, origin offset sig0, start in the origin frame.
     double kp = 0, sig0 = 0, a0 = 0, ca0 = 1, sa0 = 0, U0 = 0, V0 = 0;
     double A2 = 0; // A squared
@@ -183,6 +210,7 @@ struct Shape {
     // Builds segment i of a cut into k segments (its state tells whether it
     // converges); its value at the centre is integrated unless base is false.
     void BuildSegment(int k, int i, LawSeries::Segment& g, bool base = true) const;
+    void BuildInvSegment(int k, int j, LawSeries::InvSegment& g) const;
     double LenOfXIntegrated(double x) const;
 
     // Builds a shape; returns 0, 2004 (absurd winding), 3006 (arc of radius 0)
@@ -194,6 +222,18 @@ struct Shape {
     // Curve length from the start to abscissa x, and its inverse (abscissa laws).
     double LenOfX(double x) const;
     double XOfLen(double s) const;
+    double XOfLenSolved(double s) const; // by Halley's method, never the inverse series
+    // Abscissa x, ordinate y, slope p and heading phi at length s from the
+    // reverted series (kinds 7, 8, 11, 12); false where there is none.
+    bool AtLenSeries(double s, double& x, double& y, double& p, double& phi) const;
+    // Point u, v, heading phi and its cosine and sine at length t of the
+    // sine law of the length from its segment's series; false where there is
+    // none.
+    bool SineLenSeries(double t, double& u, double& v, double& phi, double& c, double& s) const;
+    // Abscissa x, curve length len and heading phi at position t of a law of
+    // the abscissa from the series (reverted for the kinds that take
+    // lengths); false where there is none.
+    bool LenPhiSeries(double t, double& x, double& len, double& phi) const;
     double PhiOfX(double x) const;
     double YOfX(double x) const;
     double DyOfX(double x) const;
@@ -280,6 +320,9 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
 // they are integrated (tests compare the two). Elements already cached keep
 // what they were built with.
 void SetLawSeries(bool on) noexcept;
+// The inverse series of the abscissa of a length (on by default); off, the
+// abscissa is solved on the forward series (tests compare the two).
+void SetInverseLawSeries(bool on) noexcept;
 // Offset lengths in closed form where they have one (on by default); off,
 // every length is integrated (tests compare the two).
 void SetClosedOffsetLengths(bool on) noexcept;

@@ -376,6 +376,144 @@ TEST(LawSeries, PointsAndLengthsAgreeWithTheIntegration) {
     RecordProperty("worst", std::to_string(worst * 1e12) + " pm");
 }
 
+// The abscissa of a length from the reverted series (and the ordinate, slope
+// and heading from the composed ones) against Halley's method on the forward
+// series and the closed forms they replace, on random laws of the abscissa that take
+// lengths (both senses, from straights and between radii), at positions over
+// the length extent and beyond its ends (where Halley's method remains); and
+// the same elements' offset points and lengths through the entries with the
+// reverted series on and off.
+TEST(LawSeries, RevertedAbscissaAgreesWithTheSolvedOne) {
+    std::mt19937 rng(6218);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    constexpr int kKinds[] = {7, 8, 11, 12};
+    const TSENKEId other = Elem(2, 0, 0, 0, 100, 0, 100, 10);
+    double worstX = 0, worstPt = 0;
+    int reverted = 0, full = 0;
+    constexpr int kCases = 10000;
+    for (int i = 0; i < kCases; ++i) {
+        const int kind = kKinds[i % 4];
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double rSharp = sign * (40 + 2000 * u01(rng));
+        const double rFlat = u01(rng) < 0.5 ? 0.0 : rSharp * (1.5 + 4 * u01(rng));
+        const double para = 10 + 250 * u01(rng);
+        const double t = para * (1.2 * u01(rng) - 0.1);
+        kel::mathul::Shape sh;
+        ASSERT_EQ(sh.Init(kind, rFlat, para, rSharp), 0);
+        kel::mathul::LawSeries series;
+        sh.series = &series;
+        if (series.InvAt(sh, t))
+            ++reverted;
+        const double x = sh.XOfLen(t), solved = sh.XOfLenSolved(t);
+        EXPECT_NEAR(x, solved, 1e-12 * std::max(1.0, std::fabs(t))) << "case " << i << " kind " << kind;
+        worstX = std::max(worstX, std::fabs(x - solved));
+        double sx, sy, sp, sphi;
+        if (sh.AtLenSeries(t, sx, sy, sp, sphi)) {
+            EXPECT_NEAR(sx, solved, 1e-12 * std::max(1.0, std::fabs(t))) << "case " << i;
+            EXPECT_NEAR(sy, sh.YOfX(solved), 1e-12 * std::max(1.0, std::fabs(t))) << "case " << i;
+            EXPECT_NEAR(sp, sh.DyOfX(solved), 1e-13) << "case " << i;
+            EXPECT_NEAR(sphi, std::atan(sh.DyOfX(solved)), 1e-13) << "case " << i;
+            worstX = std::max({worstX, std::fabs(sx - solved), std::fabs(sy - sh.YOfX(solved))});
+            ++full;
+        }
+
+        const TSENKEId e =
+            Elem(kind, 1000 * u01(rng), 1000 * u01(rng), 6.28 * u01(rng), rFlat, para, rSharp, para);
+        kel::THEIKOUd p{};
+        p.SetData(0, -2.0, para, -2.0);
+        double fast[4], slow[4];
+        nubSenkeiXYD1d(1, &other, nullptr, 1, &slow[0], &slow[1], &slow[2]);
+        nubSenkeiXYD1d(1, &e, &p, t, &fast[0], &fast[1], &fast[2]);
+        nubKfkxd(&e, &p, t, &fast[3]);
+        kel::mathul::SetInverseLawSeries(false);
+        nubSenkeiXYD1d(1, &e, &p, t, &slow[0], &slow[1], &slow[2]);
+        nubKfkxd(&e, &p, t, &slow[3]);
+        kel::mathul::SetInverseLawSeries(true);
+        for (int k : {0, 1, 3}) {
+            EXPECT_NEAR(fast[k], slow[k], 1e-10) << "case " << i << " kind " << kind << " value " << k;
+            worstPt = std::max(worstPt, std::fabs(fast[k] - slow[k]));
+        }
+        EXPECT_NEAR(fast[2], slow[2], 1e-12) << "case " << i << " kind " << kind;
+    }
+    // Positions beyond the ends (a sixth) and elements without a series
+    // stay solved; most of the rest take the reverted series.
+    EXPECT_GT(reverted, kCases * 2 / 3);
+    EXPECT_GT(full, reverted * 9 / 10);
+    RecordProperty("worst abscissa", std::to_string(worstX * 1e12) + " pm");
+    RecordProperty("worst point or length", std::to_string(worstPt * 1e12) + " pm");
+    RecordProperty("reverted", std::to_string(reverted));
+    RecordProperty("with ordinate, slope and heading", std::to_string(full));
+}
+
+// The sine law of the length: the point, heading and the heading's cosine
+// and sine from one segment's series against the point sums and closed-form
+// heading they replace; the laws along the abscissa: the curve length and
+// heading from one segment's series against the length's sum and the
+// closed-form heading; on random shapes (both senses, from straights and
+// between radii) over the element.
+TEST(LawSeries, HeadingSeriesAgreeWithTheClosedForms) {
+    std::mt19937 rng(6219);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    double worstPt = 0, worstDir = 0;
+    int used = 0;
+    constexpr int kCases = 10000;
+    for (int i = 0; i < kCases; ++i) {
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double rSharp = sign * (40 + 2000 * u01(rng));
+        const double rFlat = u01(rng) < 0.5 ? 0.0 : rSharp * (1.5 + 4 * u01(rng));
+        const double para = 10 + 250 * u01(rng);
+        const double t = para * u01(rng);
+        kel::mathul::Shape sh;
+        ASSERT_EQ(sh.Init(6, rFlat, para, rSharp), 0);
+        kel::mathul::LawSeries series;
+        sh.series = &series;
+        double u, v, phi, c, sn;
+        if (!sh.SineLenSeries(t, u, v, phi, c, sn))
+            continue;
+        ++used;
+        const kel::mathul::LawSeries::Segment* g = series.At(sh, t);
+        ASSERT_NE(g, nullptr);
+        double su, sv;
+        kel::mathul::LawSeries::EvalBoth(*g, t, su, sv);
+        const double sphi = sh.PhiLen(t);
+        EXPECT_NEAR(u, su, 1e-12 * para) << "case " << i;
+        EXPECT_NEAR(v, sv, 1e-12 * para) << "case " << i;
+        EXPECT_NEAR(phi, sphi, 1e-13) << "case " << i;
+        EXPECT_NEAR(c, std::cos(sphi), 1e-13) << "case " << i;
+        EXPECT_NEAR(sn, std::sin(sphi), 1e-13) << "case " << i;
+        worstPt = std::max({worstPt, std::fabs(u - su), std::fabs(v - sv)});
+        worstDir = std::max(
+            {worstDir, std::fabs(phi - sphi), std::fabs(c - std::cos(sphi)), std::fabs(sn - std::sin(sphi))});
+    }
+    EXPECT_GT(used, kCases * 9 / 10);
+    // The laws along the abscissa: curve length and heading.
+    int usedX = 0;
+    for (int i = 0; i < kCases; ++i) {
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double rSharp = sign * (40 + 2000 * u01(rng));
+        const double rFlat = u01(rng) < 0.5 ? 0.0 : rSharp * (1.5 + 4 * u01(rng));
+        const double para = 10 + 250 * u01(rng);
+        const double t = para * u01(rng);
+        kel::mathul::Shape sh;
+        ASSERT_EQ(sh.Init(9 + i % 2, rFlat, para, rSharp), 0);
+        kel::mathul::LawSeries series;
+        sh.series = &series;
+        double x, len, phi;
+        if (!sh.LenPhiSeries(t, x, len, phi))
+            continue;
+        ++usedX;
+        EXPECT_EQ(x, t);
+        EXPECT_NEAR(len, sh.LenOfX(x), 1e-12 * para) << "case " << i;
+        EXPECT_NEAR(phi, std::atan(sh.DyOfX(x)), 1e-13) << "case " << i;
+        worstPt = std::max(worstPt, std::fabs(len - sh.LenOfX(x)));
+        worstDir = std::max(worstDir, std::fabs(phi - std::atan(sh.DyOfX(x))));
+    }
+    EXPECT_GT(usedX, kCases * 8 / 10);
+    RecordProperty("worst point", std::to_string(worstPt * 1e12) + " pm");
+    RecordProperty("worst heading", std::to_string(worstDir * 1e15) + " e-15");
+    RecordProperty("with series", std::to_string(used) + " and " + std::to_string(usedX));
+}
+
 // The clothoid's sums with the heading's cosine and sine, ended by the
 // cosine's test alone where the other tests follow from it: the same bits
 // as with the full test, over the whole range where it is used.
