@@ -6,6 +6,7 @@
 // spline division, composite-figure expansion, text factor, font cell
 // measurer) is the engine library's too.
 #include "alignment/tests/SorvanTestSupport.h"
+#include "engine/controls/TextMetric.h"
 #include "engine/roaddata/DovSyuLine.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,90 @@ TEST_F(QuillonLibraryTest, FontCellFactorIsTheEngines) {
     EXPECT_EQ(get("face"), 0.5);
     set(nullptr);
     EXPECT_EQ(get("face"), 1.0);
+}
+
+TEST_F(QuillonLibraryTest, EngineSettingsAreTheEngines) {
+    auto set = D<void (*)(int32_t)>("brelSetDOVFileVer");
+    auto get = Hidden<int32_t (*)()>("brelGetDOVFileVer");
+    auto setMask = D<void (*)(int32_t)>("brelSetMFigMask");
+    auto mask = Hidden<int32_t (*)()>("MFIG_MASK");
+    ASSERT_TRUE(set && get && setMask && mask);
+    const int32_t old = get(), oldMask = mask();
+    for (int32_t ver : {2, 1, 0}) {
+        set(ver);
+        EXPECT_EQ(get(), ver);
+    }
+    setMask(37);
+    EXPECT_EQ(mask(), 37);
+    set(old);
+    setMask(oldMask);
+}
+
+TEST_F(QuillonLibraryTest, DrawOrderTypeIsTheEngines) {
+    auto set = D<void (*)(uint8_t)>("brelSetDrawOrderType");
+    auto get = Hidden<uint8_t (*)()>("_ZN3kel21GetDrawOrderTypeValueEv");
+    ASSERT_TRUE(set && get);
+    const uint8_t old = get();
+    for (uint8_t type : {1, 2, 0}) {
+        set(type);
+        EXPECT_EQ(get(), type);
+    }
+    set(old);
+}
+
+// A measurer as the host registers it in the engine library: every text
+// inked from row 40 of an ascent of 200.
+class TFixedInk : public kel::IGlyphMeasurer {
+public:
+    kel::TGlyphInk Measure(const std::string&, kel::TFontStyles, const std::string&) override {
+        ++Calls;
+        return {200, 56, 40, 30};
+    }
+    int Calls = 0;
+};
+
+// Texts Quillon sizes are measured by the engine library's measurer.
+TEST_F(QuillonLibraryTest, TextMetricIsTheEngines) {
+    auto setMeasurer = D<void (*)(kel::IGlyphMeasurer*)>("brelSetTextMetricMeasurer");
+    auto dFact = D<double (*)(const std::string&, kel::TFontStyles)>("brelGetAcadFontFact");
+    auto fact = Hidden<double (*)(const std::string&, kel::TFontStyles)>(
+        "_ZN3kel15GetAcadFontFactERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEh");
+    ASSERT_TRUE(setMeasurer && dFact && fact);
+    setMeasurer(nullptr);
+    EXPECT_EQ(fact("Face", 0), 1.0); // neutral without a measurer
+    TFixedInk ink;
+    setMeasurer(&ink);
+    const double f = fact("Face", 0);
+    EXPECT_GT(ink.Calls, 0);
+    EXPECT_NE(f, 1.0);
+    EXPECT_EQ(f, dFact("Face", 0));
+    setMeasurer(nullptr);
+    EXPECT_EQ(fact("Face", 0), 1.0);
+}
+
+bool FortyTwo(bool, kel::TTeskSYU*, kel::TTeskSYU*, double, double& result) {
+    result = 42;
+    return true;
+}
+
+// The railway station conversion installed in the engine library answers
+// for Quillon's station builders.
+TEST_F(QuillonLibraryTest, RailwayConversionIsTheEngines) {
+    using TProc = bool (*)(bool, kel::TTeskSYU*, kel::TTeskSYU*, double, double&);
+    auto dGet = D<TProc (*)()>("brelGetRestoreBaseStaProc");
+    auto dSet = D<void (*)(TProc)>("brelSetRestoreBaseStaProc");
+    auto restore = Hidden<TProc>("_ZN3kel17TRailLineDataBase19RestoreBaseSta_CoreEbPNS_8TTeskSYUES2_dRd");
+    ASSERT_TRUE(dGet && dSet && restore);
+    const TProc old = dGet();
+    kel::TTeskSYU syu{}, base{};
+    double result = 0;
+    dSet(&FortyTwo);
+    EXPECT_TRUE(restore(false, &syu, &base, 10, result));
+    EXPECT_EQ(result, 42);
+    dSet(nullptr); // the projection: no base, the station itself
+    EXPECT_TRUE(restore(false, &syu, nullptr, 10, result));
+    EXPECT_EQ(result, 10);
+    dSet(old);
 }
 
 // The other way round: state Quillon's carried code sets is the engine
