@@ -6,6 +6,7 @@
 // spline division, composite-figure expansion, text factor, font cell
 // measurer) is the engine library's too.
 #include "alignment/tests/SorvanTestSupport.h"
+#include "engine/controls/MessageDlg.h"
 #include "engine/controls/TextMetric.h"
 #include "engine/roaddata/DovSyuLine.h"
 
@@ -266,6 +267,31 @@ TEST_F(QuillonLibraryTest, RailwayConversionIsTheEngines) {
     EXPECT_TRUE(restore(false, &syu, nullptr, 10, result));
     EXPECT_EQ(result, 10);
     dSet(old);
+}
+
+// A dialog layer as the host registers it in the engine library.
+class TRecordedDialogs : public kel::IMessageDialogs {
+public:
+    kel::TMessageOwner MessageOwner() override { return this; }
+    int ShowMessage(const kel::TMessageRequest& r) override {
+        Shown.push_back(r.Msg);
+        return kel::mrOk;
+    }
+    std::vector<std::string> Shown;
+};
+
+// Messages of the engine code inside Quillon reach the host's dialogs.
+TEST_F(QuillonLibraryTest, MessageDialogsAreTheEngines) {
+    auto dSet = D<kel::IMessageDialogs* (*)(kel::IMessageDialogs*)>("brelSetMessageDialogs");
+    auto show = Hidden<void (*)(const std::string&)>(
+        "_ZN3kel14dwaShowMessageERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
+    ASSERT_TRUE(dSet && show);
+    TRecordedDialogs dialogs;
+    kel::IMessageDialogs* old = dSet(&dialogs);
+    show("a message of the engine");
+    dSet(old);
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0], "a message of the engine");
 }
 
 // The other way round: state Quillon's carried code sets is the engine

@@ -6,8 +6,10 @@
 // engine settings (file version, figure mask, WMF number mode, zoom limit),
 // the arc division mode, the spline division of cubic curves, the installed
 // composite-figure expansion, the draw-order type, the shared text metric
-// with the measurer the host registered and the railway station conversion. Without the engine library loaded
+// with the measurer the host registered, the railway station conversion and
+// the message dialogs the host registered. Without the engine library loaded
 // (a program linking the units statically) every copy keeps its own state.
+#include "engine/controls/MessageDlg.h"
 #include "engine/controls/TextMetric.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelColor.h"
@@ -64,6 +66,11 @@ const bool gBound = [] {
     rail.SetProc = Entry<decltype(rail.SetProc)>(lib, "brelSetRestoreBaseStaProc");
     rail.GetProc = Entry<decltype(rail.GetProc)>(lib, "brelGetRestoreBaseStaProc");
     kel::TRailLineDataBase::Bind(rail);
+
+    kel::TMessageDialogsLink dialogs;
+    dialogs.SetDialogs = Entry<decltype(dialogs.SetDialogs)>(lib, "brelSetMessageDialogs");
+    dialogs.GetDialogs = Entry<decltype(dialogs.GetDialogs)>(lib, "brelGetMessageDialogs");
+    kel::BindMessageDialogs(dialogs);
     // The library stays loaded with this one, which needs it.
     dlclose(lib);
     return true;
