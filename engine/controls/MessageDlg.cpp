@@ -7,13 +7,15 @@ namespace kel {
 
 namespace {
 IMessageDialogs* gDialogs = nullptr;
+TMessageDialogsLink gLink;
 
 int Show(TMessageRequest r) {
-    if (!gDialogs) {
+    IMessageDialogs* dialogs = MessageDialogs();
+    if (!dialogs) {
         std::fprintf(stderr, "%s\n", r.Msg.c_str());
         return mrNone;
     }
-    return gDialogs->ShowMessage(r);
+    return dialogs->ShowMessage(r);
 }
 
 TMessageRequest Request(TMessageOwner owner, const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons,
@@ -58,18 +60,25 @@ int ModalResultOf(TMsgDlgBtn b) {
     return mrNone;
 }
 
+void BindMessageDialogs(const TMessageDialogsLink& link) noexcept {
+    gLink = link;
+}
+
 IMessageDialogs* SetMessageDialogs(IMessageDialogs* Dialogs) {
+    if (gLink.SetDialogs)
+        return gLink.SetDialogs(Dialogs);
     IMessageDialogs* old = gDialogs;
     gDialogs = Dialogs;
     return old;
 }
 
 IMessageDialogs* MessageDialogs() {
-    return gDialogs;
+    return gLink.GetDialogs ? gLink.GetDialogs() : gDialogs;
 }
 
 TMessageOwner GetMessageOwnerWnd() {
-    return gDialogs ? gDialogs->MessageOwner() : nullptr;
+    IMessageDialogs* dialogs = MessageDialogs();
+    return dialogs ? dialogs->MessageOwner() : nullptr;
 }
 
 int dwaMessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
@@ -171,8 +180,8 @@ int MessageDlgOnActive(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButto
                        TMsgDlgBtn DefaultButton) {
     // Only painting is let through: a click waiting in the queue must not
     // reach a window whose data is in the middle of a change.
-    if (gDialogs)
-        gDialogs->ProcessPaint();
+    if (IMessageDialogs* dialogs = MessageDialogs())
+        dialogs->ProcessPaint();
     return MessageDlgOnWindow(GetMessageOwnerWnd(), Msg, DlgType, Buttons, HelpCtx, DefaultButton, false);
 }
 
@@ -204,3 +213,11 @@ void DbgAddStringP(const std::string& Caption, const std::string& Text) {
 }
 
 } // namespace kel
+
+KEL_EXPORT kel::IMessageDialogs* brelSetMessageDialogs(kel::IMessageDialogs* dialogs) {
+    return kel::SetMessageDialogs(dialogs);
+}
+
+KEL_EXPORT kel::IMessageDialogs* brelGetMessageDialogs() {
+    return kel::MessageDialogs();
+}

@@ -6,6 +6,7 @@
 // stderr and the result is mrNone, so no question is ever answered "yes" by
 // default.
 #include "engine/controls/WndGeometry.h"
+#include "platform/sys/KelExport.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -109,6 +110,16 @@ public:
 // Registers the dialog layer (nullptr: none); returns the previous one.
 IMessageDialogs* SetMessageDialogs(IMessageDialogs* Dialogs);
 IMessageDialogs* MessageDialogs();
+// The registered dialog layer belongs to the engine library (the host
+// registers it there). A library that carries its own copy of this unit
+// (the export library) binds its copy to the engine library's exports when
+// it is loaded, so that its messages reach the host's dialogs; null entries
+// keep the copy's own registration.
+struct TMessageDialogsLink {
+    IMessageDialogs* (*SetDialogs)(IMessageDialogs*) = nullptr;
+    IMessageDialogs* (*GetDialogs)() = nullptr;
+};
+void BindMessageDialogs(const TMessageDialogsLink& link) noexcept;
 
 TMessageOwner GetMessageOwnerWnd();
 
@@ -147,3 +158,9 @@ void DebugWndAddString(const std::string& S);
 void DbgAddStringP(const std::string& Caption, const std::string& Text);
 
 } // namespace kel
+
+extern "C" {
+// The dialog layer registered in the engine (see above).
+KEL_EXPORT kel::IMessageDialogs* brelSetMessageDialogs(kel::IMessageDialogs* dialogs);
+KEL_EXPORT kel::IMessageDialogs* brelGetMessageDialogs();
+}

@@ -1,5 +1,6 @@
 #include "engine/controls/TextMetric.h"
 
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ void TDwaTextMetricCache::AcadDimTextParam(const std::string& AFontName, TFontSt
 namespace {
 IGlyphMeasurer* gMeasurer = nullptr;
 std::unique_ptr<TDwaTextMetricCache> gCache;
+TTextMetricLink gLink;
 
 TDwaTextMetricCache& Shared() {
     if (!gCache)
@@ -98,21 +100,36 @@ TDwaTextMetricCache& Shared() {
 }
 } // namespace
 
+void BindTextMetric(const TTextMetricLink& link) noexcept {
+    gLink = link;
+}
+
 void SetTextMetricMeasurer(IGlyphMeasurer* Measurer) {
+    if (gLink.SetMeasurer)
+        return gLink.SetMeasurer(Measurer);
     gMeasurer = Measurer;
     gCache.reset();
 }
 
 TDwaTextMetricParam GetTextMetric(const std::string& FontName, TFontStyles Styles, const std::string& Text) {
+    if (gLink.TextMetric) {
+        TDwaTextMetricParam p;
+        gLink.TextMetric(FontName, Styles, Text, &p);
+        return p;
+    }
     return Shared().TextMetric(FontName, Styles, Text);
 }
 
 double GetAcadFontFact(const std::string& FontName, TFontStyles Styles) {
+    if (gLink.AcadFontFact)
+        return gLink.AcadFontFact(FontName, Styles);
     return Shared().AcadFontFact(FontName, Styles);
 }
 
 void GetAcadDimTextParam(const std::string& AFontName, TFontStyles AStyles, const std::string& AText,
                          double& FontFact, double& AdjustFact1, double& AdjustFact2) {
+    if (gLink.AcadDimTextParam)
+        return gLink.AcadDimTextParam(AFontName, AStyles, AText, &FontFact, &AdjustFact1, &AdjustFact2);
     Shared().AcadDimTextParam(AFontName, AStyles, AText, FontFact, AdjustFact1, AdjustFact2);
 }
 
@@ -146,3 +163,34 @@ std::string TEnumFont2::Lookup(const std::string& Name) const {
 }
 
 } // namespace kel
+
+KEL_EXPORT void brelSetTextMetricMeasurer(kel::IGlyphMeasurer* measurer) {
+    kel::CBoundaryVoid([&] { kel::SetTextMetricMeasurer(measurer); });
+}
+
+KEL_EXPORT void brelGetTextMetric(const std::string& fontName, kel::TFontStyles styles,
+                                  const std::string& text, kel::TDwaTextMetricParam* param) {
+    kel::CBoundaryVoid([&] {
+        if (param)
+            *param = kel::GetTextMetric(fontName, styles, text);
+    });
+}
+
+KEL_EXPORT double brelGetAcadFontFact(const std::string& fontName, kel::TFontStyles styles) {
+    return kel::CBoundary(1.0, [&] { return kel::GetAcadFontFact(fontName, styles); });
+}
+
+KEL_EXPORT void brelGetAcadDimTextParam(const std::string& fontName, kel::TFontStyles styles,
+                                        const std::string& text, double* fontFact, double* adjust1,
+                                        double* adjust2) {
+    kel::CBoundaryVoid([&] {
+        double f = 1, a1 = 0, a2 = 0;
+        kel::GetAcadDimTextParam(fontName, styles, text, f, a1, a2);
+        if (fontFact)
+            *fontFact = f;
+        if (adjust1)
+            *adjust1 = a1;
+        if (adjust2)
+            *adjust2 = a2;
+    });
+}

@@ -5,6 +5,8 @@
 // begins and ends, and the results are cached per font description (name
 // and style set; bold and regular apart). The rendering itself is done by
 // a measurer that the user-interface layer supplies.
+#include "platform/sys/KelExport.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -89,6 +91,20 @@ double GetAcadFontFact(const std::string& FontName, TFontStyles Styles);
 void GetAcadDimTextParam(const std::string& AFontName, TFontStyles AStyles, const std::string& AText,
                          double& FontFact, double& AdjustFact1, double& AdjustFact2);
 
+// The shared cache and its measurer belong to the engine library. A library
+// that carries its own copy of this unit (the export library) binds its
+// copy to the engine library's exports when it is loaded, so that texts are
+// measured by the measurer the host registered there; null entries keep
+// the copy's own cache.
+struct TTextMetricLink {
+    void (*SetMeasurer)(IGlyphMeasurer*) = nullptr;
+    void (*TextMetric)(const std::string&, TFontStyles, const std::string&, TDwaTextMetricParam*) = nullptr;
+    double (*AcadFontFact)(const std::string&, TFontStyles) = nullptr;
+    void (*AcadDimTextParam)(const std::string&, TFontStyles, const std::string&, double*, double*,
+                             double*) = nullptr;
+};
+void BindTextMetric(const TTextMetricLink& link) noexcept;
+
 // From every installed font name, English or Japanese, to the font's
 // Japanese family name (and "@" forms of vertical writing likewise).
 struct TFontFamilyNames {
@@ -113,3 +129,14 @@ private:
 };
 
 } // namespace kel
+
+extern "C" {
+// The shared text metric of the engine (see above), for the export library.
+KEL_EXPORT void brelSetTextMetricMeasurer(kel::IGlyphMeasurer* measurer);
+KEL_EXPORT void brelGetTextMetric(const std::string& fontName, kel::TFontStyles styles,
+                                  const std::string& text, kel::TDwaTextMetricParam* param);
+KEL_EXPORT double brelGetAcadFontFact(const std::string& fontName, kel::TFontStyles styles);
+KEL_EXPORT void brelGetAcadDimTextParam(const std::string& fontName, kel::TFontStyles styles,
+                                        const std::string& text, double* fontFact, double* adjust1,
+                                        double* adjust2);
+}

@@ -1248,16 +1248,25 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
 // Composite figures.
 
 namespace {
-TExpandSFigPlacement gExpandSFig = nullptr;
+std::atomic<TExpandSFigPlacement> gExpandSFig{nullptr};
+TExpandSFigLink gExpandSFigLink;
 
 } // namespace
 
+void BindExpandSFigPlacement(const TExpandSFigLink& link) noexcept {
+    gExpandSFigLink = link;
+}
+
 void SetExpandSFigPlacement(TExpandSFigPlacement proc) noexcept {
-    gExpandSFig = proc;
+    if (gExpandSFigLink.SetExpandSFigPlacement)
+        gExpandSFigLink.SetExpandSFigPlacement(proc);
+    else
+        gExpandSFig = proc;
 }
 
 TExpandSFigPlacement GetExpandSFigPlacement() noexcept {
-    return gExpandSFig;
+    return gExpandSFigLink.GetExpandSFigPlacement ? gExpandSFigLink.GetExpandSFigPlacement()
+                                                  : gExpandSFig.load();
 }
 
 void ExpandPaperSFig(TPlotCtl& plot) {
@@ -1268,12 +1277,13 @@ void ExpandPaperSFig(TPlotCtl& plot) {
     TSFigShapesList list;
     std::vector<TPaperSheetInfo> sheets;
     brelGetSFigList2(&plot, &list, &sheets);
-    if (sheets.empty() || !gExpandSFig)
+    const TExpandSFigPlacement expand = GetExpandSFigPlacement();
+    if (sheets.empty() || !expand)
         return;
     const auto t0 = std::chrono::steady_clock::now();
     for (const TPaperSheetInfo& s : sheets) {
         list.ClearTable();
-        gExpandSFig(&plot, list, s.PapIdx, s.lpPapBlock, s.SfigLoc, false);
+        expand(&plot, list, s.PapIdx, s.lpPapBlock, s.SfigLoc, false);
     }
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
@@ -2052,4 +2062,12 @@ bool brelLoadFromStream(TPlotCtl* plot, TLuxFile* lux, TStream& S) {
     TBrelReadSkipRec options;
     LoadDrawingStream(*plot, lux, S, options);
     return true;
+}
+
+KEL_EXPORT void brelSetExpandSFigPlacement(kel::TExpandSFigPlacement proc) {
+    kel::SetExpandSFigPlacement(proc);
+}
+
+KEL_EXPORT kel::TExpandSFigPlacement brelGetExpandSFigPlacement() {
+    return kel::GetExpandSFigPlacement();
 }

@@ -44,13 +44,22 @@ void BuildBasicTable(int32_t mode, std::array<TColorRef, 15>& t) {
     }
 }
 
-TColorState& State() {
+TColorState& OwnState() {
     static TColorState s = [] {
         TColorState init;
         BuildBasicTable(init.Mode, init.Basic);
         return init;
     }();
     return s;
+}
+
+TColorStateLink gStateLink = nullptr;
+
+TColorState& State() {
+    if (gStateLink)
+        if (void* bound = gStateLink())
+            return *static_cast<TColorState*>(bound);
+    return OwnState();
 }
 
 // The palette of numbers 0..256, built once from the level and grey tables
@@ -130,6 +139,10 @@ int32_t Distance2(TColorRef a, TColorRef b) noexcept {
 }
 
 } // namespace
+
+void BindColorState(TColorStateLink state) noexcept {
+    gStateLink = state;
+}
 
 int32_t CurrentColorMode() noexcept {
     return State().Mode;
@@ -372,3 +385,7 @@ KEL_EXPORT std::int32_t brelRGBToColorNo(std::uint32_t color) {
 }
 
 } // extern "C"
+
+KEL_EXPORT void* brelColorState() {
+    return &State();
+}

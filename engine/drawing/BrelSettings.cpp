@@ -17,8 +17,13 @@ struct TSettings {
     bool ZoomLimit = true;
 };
 
+TBrelSettingsLink gSettingsLink = nullptr;
+
 TSettings& Settings() {
     static TSettings s;
+    if (gSettingsLink)
+        if (void* bound = gSettingsLink())
+            return *static_cast<TSettings*>(bound);
     return s;
 }
 
@@ -163,6 +168,10 @@ uint32_t DovVersionNumber(int32_t fileVer) noexcept {
     }
 }
 
+void BindBrelSettings(TBrelSettingsLink state) noexcept {
+    gSettingsLink = state;
+}
+
 } // namespace kel
 
 using namespace kel;
@@ -291,3 +300,7 @@ KEL_EXPORT void brelGetDrawOrg(std::int32_t* x, std::int32_t* y) {
 }
 
 } // extern "C"
+
+KEL_EXPORT void* brelSettingsState() {
+    return &Settings();
+}

@@ -14,6 +14,7 @@ namespace kel {
 namespace {
 
 std::atomic<int32_t> gDivArcMode{0};
+TDivArcModeLink gLink;
 
 // The most points one division makes; more counts as a failed allocation.
 constexpr double kMaxArcPoints = 1 << 24;
@@ -25,12 +26,19 @@ void ClearPoly(TPolyLine& p) noexcept {
 
 } // namespace
 
+void BindDivArcMode(const TDivArcModeLink& link) noexcept {
+    gLink = link;
+}
+
 void SetDivArcMode(int32_t mode) noexcept {
-    gDivArcMode.store(mode);
+    if (gLink.SetDivArcMode)
+        gLink.SetDivArcMode(mode);
+    else
+        gDivArcMode.store(mode);
 }
 
 int32_t DivArcMode() noexcept {
-    return gDivArcMode.load();
+    return gLink.GetDivArcMode ? gLink.GetDivArcMode() : gDivArcMode.load();
 }
 
 int32_t ArcBaseCount(double r, bool fine) noexcept {
@@ -42,7 +50,7 @@ int32_t ArcBaseCount(double r, bool fine) noexcept {
     if (a < 1)
         return 8;
     int32_t n = RoundInt(std::log10(a) * 4 + 8);
-    if (fine && gDivArcMode.load(std::memory_order_relaxed) == 0)
+    if (fine && DivArcMode() == 0)
         n *= 10;
     return n;
 }

@@ -27,6 +27,7 @@ namespace kel {
 namespace {
 
 std::atomic<uint8_t> gDrawOrderType{0};
+TDrawOrderLink gDrawOrderLink;
 
 std::mutex& SinkMutex() {
     static std::mutex m;
@@ -230,7 +231,18 @@ bool MatchHeightState(uint16_t allowZ, uint16_t wanted) noexcept {
 }
 
 uint8_t GetDrawOrderTypeValue() noexcept {
-    return gDrawOrderType.load();
+    return gDrawOrderLink.GetDrawOrderType ? gDrawOrderLink.GetDrawOrderType() : gDrawOrderType.load();
+}
+
+void SetDrawOrderTypeValue(uint8_t type) noexcept {
+    if (gDrawOrderLink.SetDrawOrderType)
+        gDrawOrderLink.SetDrawOrderType(type);
+    else
+        gDrawOrderType.store(type);
+}
+
+void BindDrawOrderType(const TDrawOrderLink& link) noexcept {
+    gDrawOrderLink = link;
 }
 
 void SelectBlockClip(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
@@ -677,15 +689,15 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT std::uint8_t brelGetDrawOrderType() {
-    return kel::CBoundary<std::uint8_t>(0, [&] { return gDrawOrderType.load(); });
+    return kel::CBoundary<std::uint8_t>(0, [&] { return GetDrawOrderTypeValue(); });
 }
 
 KEL_EXPORT void brelSetDrawOrderType(std::uint8_t type) {
-    kel::CBoundaryVoid([&] { gDrawOrderType.store(type); });
+    kel::CBoundaryVoid([&] { SetDrawOrderTypeValue(type); });
 }
 
 KEL_EXPORT void brelSetDrawOrder(bool on) {
-    kel::CBoundaryVoid([&] { gDrawOrderType.store(on ? 1 : 0); });
+    kel::CBoundaryVoid([&] { SetDrawOrderTypeValue(on ? 1 : 0); });
 }
 
 KEL_EXPORT void brelUpdateGrCtrlDC(TPlotCtl* plot, HMGRDC dc) {
@@ -754,7 +766,7 @@ KEL_EXPORT bool __DovPlot_Area(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRec
 
 KEL_EXPORT bool brelPlot(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect) {
     return kel::CBoundary(false, [&]() -> bool {
-        const uint8_t type = gDrawOrderType.load();
+        const uint8_t type = GetDrawOrderTypeValue();
         const TOrderProc order = type == 1 ? &__DovPlot : type == 2 ? &__DovPlot_LayerOrder : &__DovPlot_Area;
         return PlotWithRestore(ctx, plot, rect, rect != nullptr || type != 1, order);
     });

@@ -25,14 +25,18 @@ struct TSwitches {
     std::atomic<uint8_t> Out[11] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
     std::atomic<uint8_t> Out256{0};
     std::atomic<bool> OutVTQ{false};
+    std::atomic<TFontCellFactor> CellFactor{nullptr};
 };
+
+TPlotSwitchLink gLink;
 
 TSwitches& S() {
     static TSwitches s;
+    if (gLink.State)
+        if (void* bound = gLink.State())
+            return *static_cast<TSwitches*>(bound);
     return s;
 }
-
-TPlotSwitchLink gLink;
 
 double OwnScreenMMPerPixel() noexcept {
     return 1.0 / (S().ScreenDpi.load() * 0.03937007874015748);
@@ -148,16 +152,12 @@ double ScreenMMPerPixel() noexcept {
     return gLink.ScreenMMPerPixel ? gLink.ScreenMMPerPixel() : OwnScreenMMPerPixel();
 }
 
-namespace {
-std::atomic<TFontCellFactor> gCellFactor{nullptr};
-}
-
 void SetFontCellFactor(TFontCellFactor proc) noexcept {
-    gCellFactor.store(proc);
+    S().CellFactor.store(proc);
 }
 
 double FontCellFactor(const char* ansiFace) {
-    TFontCellFactor proc = gCellFactor.load();
+    TFontCellFactor proc = S().CellFactor.load();
     const double f = proc && ansiFace ? proc(ansiFace) : 1.0;
     return f > 0 && f <= 1 ? f : 1.0;
 }
@@ -276,5 +276,17 @@ KEL_EXPORT void brelSetOutputVTQ(bool on) {
 }
 KEL_EXPORT bool brelGetOutputVTQ() {
     return S().OutVTQ;
+}
+KEL_EXPORT void brelSetPlotTextFactor(double factor) {
+    SetPlotTextFactor(factor);
+}
+KEL_EXPORT double brelGetPlotTextFactor() {
+    return GetPlotTextFactor();
+}
+KEL_EXPORT void brelSetFontCellFactor(kel::TFontCellFactor proc) {
+    SetFontCellFactor(proc);
+}
+KEL_EXPORT void* brelPlotSwitchState() {
+    return &S();
 }
 }

@@ -62,6 +62,10 @@ struct TPlotSwitchLink {
     int32_t (*GetOutputSwitch)(int32_t) = nullptr;
     void (*SetOutputVTQ)(bool) = nullptr;
     bool (*GetOutputVTQ)() = nullptr;
+    // The whole store (brelPlotSwitchState of the same build): every
+    // switch above and the drawing switches, text factor, screen
+    // resolution and font cell measurer beside them.
+    void* (*State)() = nullptr;
 };
 void BindPlotSwitches(const TPlotSwitchLink& link) noexcept;
 
@@ -115,4 +119,11 @@ KEL_EXPORT void brelSetOutputSwitch(int32_t no, uint8_t value);
 KEL_EXPORT int32_t brelGetOutputSwitch(int32_t no);
 KEL_EXPORT void brelSetOutputVTQ(bool on);
 KEL_EXPORT bool brelGetOutputVTQ();
+// The text scale factor of previews and the font cell measurer.
+KEL_EXPORT void brelSetPlotTextFactor(double factor);
+KEL_EXPORT double brelGetPlotTextFactor();
+KEL_EXPORT void brelSetFontCellFactor(kel::TFontCellFactor proc);
+// The engine's switch store, for BindPlotSwitches of the export library
+// built with it.
+KEL_EXPORT void* brelPlotSwitchState();
 }

@@ -6,16 +6,28 @@ namespace kel {
 
 namespace {
 TRailLineDataBase::TRestoreBaseStaProc gRestoreProc = nullptr;
+TRailLineDataBase::TLink gLink;
 } // namespace
 
+void TRailLineDataBase::Bind(const TLink& link) noexcept {
+    gLink = link;
+}
+
 void TRailLineDataBase::SetRestoreBaseStaProc(TRestoreBaseStaProc Proc) {
-    gRestoreProc = Proc;
+    if (gLink.SetProc)
+        gLink.SetProc(Proc);
+    else
+        gRestoreProc = Proc;
+}
+
+TRailLineDataBase::TRestoreBaseStaProc TRailLineDataBase::GetRestoreBaseStaProc() {
+    return gLink.GetProc ? gLink.GetProc() : gRestoreProc;
 }
 
 bool TRailLineDataBase::RestoreBaseSta_Core(bool SkipConvert, TTeskSYU* Syu, TTeskSYU* Base, double BaseSta,
                                             double& Result) {
-    if (gRestoreProc != nullptr)
-        return gRestoreProc(SkipConvert, Syu, Base, BaseSta, Result);
+    if (const TRestoreBaseStaProc proc = GetRestoreBaseStaProc())
+        return proc(SkipConvert, Syu, Base, BaseSta, Result);
     Result = BaseSta;
     if (!Base || SkipConvert || Base == Syu)
         return true;
@@ -26,3 +38,11 @@ bool TRailLineDataBase::RestoreBaseSta_Core(bool SkipConvert, TTeskSYU* Syu, TTe
 }
 
 } // namespace kel
+
+KEL_EXPORT void brelSetRestoreBaseStaProc(kel::TRailLineDataBase::TRestoreBaseStaProc proc) {
+    kel::TRailLineDataBase::SetRestoreBaseStaProc(proc);
+}
+
+KEL_EXPORT kel::TRailLineDataBase::TRestoreBaseStaProc brelGetRestoreBaseStaProc() {
+    return kel::TRailLineDataBase::GetRestoreBaseStaProc();
+}

@@ -5,6 +5,7 @@
 // conversion, the base station's point is projected onto the alignment.
 // The railway line data of a route (engine/rail) derive from this class.
 #include "core/records/TeskSyu.h"
+#include "platform/sys/KelExport.h"
 
 namespace kel {
 
@@ -22,6 +23,23 @@ public:
     using TRestoreBaseStaProc = bool (*)(bool SkipConvert, TTeskSYU* Syu, TTeskSYU* Base, double BaseSta,
                                          double& Result);
     static void SetRestoreBaseStaProc(TRestoreBaseStaProc Proc);
+    static TRestoreBaseStaProc GetRestoreBaseStaProc();
+
+    // The installed conversion belongs to the engine library (which
+    // installs it when loaded). A library that carries its own copy of this
+    // unit (the export library) binds its copy to the engine library's
+    // exports when it is loaded; null entries keep the copy's own.
+    struct TLink {
+        void (*SetProc)(TRestoreBaseStaProc) = nullptr;
+        TRestoreBaseStaProc (*GetProc)() = nullptr;
+    };
+    static void Bind(const TLink& link) noexcept;
 };
 
 } // namespace kel
+
+extern "C" {
+// The railway conversion installed in the engine (null: the projection).
+KEL_EXPORT void brelSetRestoreBaseStaProc(kel::TRailLineDataBase::TRestoreBaseStaProc proc);
+KEL_EXPORT kel::TRailLineDataBase::TRestoreBaseStaProc brelGetRestoreBaseStaProc();
+}

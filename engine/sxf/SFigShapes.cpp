@@ -1078,15 +1078,29 @@ const TCubicTables& CubicTables() {
 }
 
 std::atomic<int32_t> gSplineDivision{20};
+TSplineDivisionLink gSplineLink;
 
-} // namespace
-
-void SetSplineDivision(int32_t n) noexcept {
+void OwnSetSplineDivision(int32_t n) noexcept {
     gSplineDivision.store(n < 5 || n > 20 ? 20 : n);
 }
 
+} // namespace
+
+void BindSplineDivision(const TSplineDivisionLink& link) noexcept {
+    gSplineLink = link;
+}
+
+void SetSplineDivision(int32_t n) noexcept {
+    if (gSplineLink.SetSplineDivision)
+        gSplineLink.SetSplineDivision(n);
+    else
+        OwnSetSplineDivision(n);
+}
+
 int32_t GetSplineDivision() noexcept {
-    return gSplineDivision.load();
+    const int32_t n =
+        gSplineLink.GetSplineDivision ? gSplineLink.GetSplineDivision() : gSplineDivision.load();
+    return n < 5 || n > 20 ? 20 : n;
 }
 
 void SplinePointAt(int32_t row, const double x[4], const double y[4], double& px, double& py) noexcept {
@@ -1104,3 +1118,11 @@ void SplinePoint(double t, const double x[4], const double y[4], double& px, dou
 }
 
 } // namespace kel
+
+KEL_EXPORT void brelSetSplineDivision(std::int32_t n) {
+    kel::SetSplineDivision(n);
+}
+
+KEL_EXPORT std::int32_t brelGetSplineDivision() {
+    return kel::GetSplineDivision();
+}

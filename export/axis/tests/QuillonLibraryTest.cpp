@@ -1,15 +1,27 @@
 // libquillon.so and libdrafton.so loaded by a host: the engine's
 // cap-height mode and font-size adjustment are Quillon's switches 8 and 3,
 // and the division step, the join switch and the IA switch set through
-// either library are the other's, also for Quillon's own divisions.
+// either library are the other's, also for Quillon's own divisions. The
+// engine state the engine code inside Quillon reads (colour state, arc and
+// spline division, composite-figure expansion, text factor, font cell
+// measurer) is the engine library's too.
 #include "alignment/tests/SorvanTestSupport.h"
+#include "engine/controls/MessageDlg.h"
+#include "engine/controls/TextMetric.h"
 #include "engine/roaddata/DovSyuLine.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,9 +49,276 @@ protected:
         EXPECT_NE(f, nullptr) << name;
         return f;
     }
+    // A function of the engine code Quillon carries (hidden, so not in its
+    // dynamic table): its address from the library file's symbol table.
+    template <class F> F Hidden(const char* mangled) {
+        void* f = FindLocalSymbol(FQuillon, mangled);
+        EXPECT_NE(f, nullptr) << mangled;
+        return reinterpret_cast<F>(f);
+    }
+    static void* FindLocalSymbol(void* handle, const char* mangled) {
+        link_map* map = nullptr;
+        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+            return nullptr;
+        const auto& functions = FunctionsOf(map->l_name);
+        const auto it = functions.find(mangled);
+        return it == functions.end() ? nullptr : reinterpret_cast<void*>(map->l_addr + it->second);
+    }
+    // The defined functions of an ELF file's symbol table (read once).
+    static const std::map<std::string, uint64_t>& FunctionsOf(const std::string& path) {
+        static std::map<std::string, std::map<std::string, uint64_t>> cache;
+        auto [at, fresh] = cache.try_emplace(path);
+        if (!fresh)
+            return at->second;
+        std::ifstream in(path, std::ios::binary);
+        auto read = [&](uint64_t offset, void* to, size_t n) {
+            in.clear();
+            in.seekg(std::streamoff(offset));
+            return bool(in.read(static_cast<char*>(to), std::streamsize(n)));
+        };
+        Elf64_Ehdr eh{};
+        if (!read(0, &eh, sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
+            return at->second;
+        std::vector<Elf64_Shdr> sections(eh.e_shnum);
+        if (!read(eh.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr)))
+            return at->second;
+        for (const Elf64_Shdr& symtab : sections) {
+            if (symtab.sh_type != SHT_SYMTAB || symtab.sh_link >= sections.size())
+                continue;
+            const Elf64_Shdr& strtab = sections[symtab.sh_link];
+            std::vector<Elf64_Sym> syms(symtab.sh_size / sizeof(Elf64_Sym));
+            std::string names(strtab.sh_size, '\0');
+            if (!read(symtab.sh_offset, syms.data(), syms.size() * sizeof(Elf64_Sym)) ||
+                !read(strtab.sh_offset, names.data(), names.size()))
+                continue;
+            for (const Elf64_Sym& sym : syms)
+                if (ELF64_ST_TYPE(sym.st_info) == STT_FUNC && sym.st_value != 0 && sym.st_name < names.size())
+                    at->second.emplace(names.c_str() + sym.st_name, sym.st_value);
+        }
+        return at->second;
+    }
     void* FDrafton = nullptr;
     void* FQuillon = nullptr;
 };
+
+// Engine state set through the engine library is what the engine code
+// inside Quillon reads: each value set there is read by Quillon's copy of
+// the accessor, then the old value is put back.
+TEST_F(QuillonLibraryTest, ArcDivisionModeIsTheEngines) {
+    auto set = D<void (*)(int32_t)>("brelSetDivArcMode");
+    auto get = Hidden<int32_t (*)()>("_ZN3kel10DivArcModeEv");
+    ASSERT_TRUE(set && get);
+    const int32_t old = get();
+    for (int32_t mode : {1, 0, 1}) {
+        set(mode);
+        EXPECT_EQ(get(), mode);
+    }
+    set(old);
+}
+
+TEST_F(QuillonLibraryTest, SplineDivisionIsTheEngines) {
+    auto set = D<void (*)(int32_t)>("brelSetSplineDivision");
+    auto get = Hidden<int32_t (*)()>("_ZN3kel17GetSplineDivisionEv");
+    ASSERT_TRUE(set && get);
+    const int32_t old = get();
+    for (int32_t n : {7, 20, 5}) {
+        set(n);
+        EXPECT_EQ(get(), n);
+    }
+    set(old);
+}
+
+// The colour mode, the fixed colour and the basic colour table.
+TEST_F(QuillonLibraryTest, ColourStateIsTheEngines) {
+    auto setMode = D<void (*)(int32_t, uint32_t)>("brelSetColorMode");
+    auto getMode = D<uint32_t (*)(int32_t*, uint32_t*)>("brelGetColorMode");
+    auto setTable = D<void (*)(int32_t, uint32_t)>("brelSetColorTable");
+    auto mode = Hidden<int32_t (*)()>("_ZN3kel16CurrentColorModeEv");
+    auto fixed = Hidden<uint32_t (*)()>("_ZN3kel17CurrentFixedColorEv");
+    auto rgb = Hidden<uint32_t (*)(int32_t)>("_ZN3kel12ColorNoToRGBEi");
+    ASSERT_TRUE(setMode && getMode && setTable && mode && fixed && rgb);
+    int32_t oldMode = 0;
+    uint32_t oldFixed = 0;
+    getMode(&oldMode, &oldFixed);
+    setMode(48, 0x123456);
+    EXPECT_EQ(mode(), 48);
+    EXPECT_EQ(fixed(), 0x123456u);
+    setTable(9, 0x0A0B0C);
+    EXPECT_EQ(rgb(9), 0x0A0B0Cu);
+    setMode(oldMode, oldFixed);
+    EXPECT_EQ(mode(), oldMode);
+    EXPECT_NE(rgb(9), 0x0A0B0Cu);
+}
+
+// The composite-figure expansion the engine library installs when loaded.
+TEST_F(QuillonLibraryTest, CompositeExpansionIsTheEngines) {
+    auto dExpansion = D<void* (*)()>("brelGetExpandSFigPlacement");
+    auto expansion = Hidden<void* (*)()>("_ZN3kel22GetExpandSFigPlacementEv");
+    ASSERT_TRUE(dExpansion && expansion);
+    EXPECT_NE(expansion(), nullptr);
+    EXPECT_EQ(expansion(), dExpansion());
+}
+
+TEST_F(QuillonLibraryTest, TextFactorIsTheEngines) {
+    auto set = D<void (*)(double)>("brelSetPlotTextFactor");
+    auto get = Hidden<double (*)()>("_ZN3kel17GetPlotTextFactorEv");
+    ASSERT_TRUE(set && get);
+    const double old = get();
+    set(2.5);
+    EXPECT_EQ(get(), 2.5);
+    set(old);
+    EXPECT_EQ(get(), old);
+}
+
+double HalfCell(const char*) {
+    return 0.5;
+}
+
+// The font cell measurer the host installs in the engine library.
+TEST_F(QuillonLibraryTest, FontCellFactorIsTheEngines) {
+    auto set = D<void (*)(double (*)(const char*))>("brelSetFontCellFactor");
+    auto get = Hidden<double (*)(const char*)>("_ZN3kel14FontCellFactorEPKc");
+    ASSERT_TRUE(set && get);
+    set(&HalfCell);
+    EXPECT_EQ(get("face"), 0.5);
+    set(nullptr);
+    EXPECT_EQ(get("face"), 1.0);
+}
+
+TEST_F(QuillonLibraryTest, EngineSettingsAreTheEngines) {
+    auto set = D<void (*)(int32_t)>("brelSetDOVFileVer");
+    auto get = Hidden<int32_t (*)()>("brelGetDOVFileVer");
+    auto setMask = D<void (*)(int32_t)>("brelSetMFigMask");
+    auto mask = Hidden<int32_t (*)()>("MFIG_MASK");
+    ASSERT_TRUE(set && get && setMask && mask);
+    const int32_t old = get(), oldMask = mask();
+    for (int32_t ver : {2, 1, 0}) {
+        set(ver);
+        EXPECT_EQ(get(), ver);
+    }
+    setMask(37);
+    EXPECT_EQ(mask(), 37);
+    set(old);
+    setMask(oldMask);
+}
+
+TEST_F(QuillonLibraryTest, DrawOrderTypeIsTheEngines) {
+    auto set = D<void (*)(uint8_t)>("brelSetDrawOrderType");
+    auto get = Hidden<uint8_t (*)()>("_ZN3kel21GetDrawOrderTypeValueEv");
+    ASSERT_TRUE(set && get);
+    const uint8_t old = get();
+    for (uint8_t type : {1, 2, 0}) {
+        set(type);
+        EXPECT_EQ(get(), type);
+    }
+    set(old);
+}
+
+// A measurer as the host registers it in the engine library: every text
+// inked from row 40 of an ascent of 200.
+class TFixedInk : public kel::IGlyphMeasurer {
+public:
+    kel::TGlyphInk Measure(const std::string&, kel::TFontStyles, const std::string&) override {
+        ++Calls;
+        return {200, 56, 40, 30};
+    }
+    int Calls = 0;
+};
+
+// Texts Quillon sizes are measured by the engine library's measurer.
+TEST_F(QuillonLibraryTest, TextMetricIsTheEngines) {
+    auto setMeasurer = D<void (*)(kel::IGlyphMeasurer*)>("brelSetTextMetricMeasurer");
+    auto dFact = D<double (*)(const std::string&, kel::TFontStyles)>("brelGetAcadFontFact");
+    auto fact = Hidden<double (*)(const std::string&, kel::TFontStyles)>(
+        "_ZN3kel15GetAcadFontFactERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEh");
+    ASSERT_TRUE(setMeasurer && dFact && fact);
+    setMeasurer(nullptr);
+    EXPECT_EQ(fact("Face", 0), 1.0); // neutral without a measurer
+    TFixedInk ink;
+    setMeasurer(&ink);
+    const double f = fact("Face", 0);
+    EXPECT_GT(ink.Calls, 0);
+    EXPECT_NE(f, 1.0);
+    EXPECT_EQ(f, dFact("Face", 0));
+    setMeasurer(nullptr);
+    EXPECT_EQ(fact("Face", 0), 1.0);
+}
+
+bool FortyTwo(bool, kel::TTeskSYU*, kel::TTeskSYU*, double, double& result) {
+    result = 42;
+    return true;
+}
+
+// The railway station conversion installed in the engine library answers
+// for Quillon's station builders.
+TEST_F(QuillonLibraryTest, RailwayConversionIsTheEngines) {
+    using TProc = bool (*)(bool, kel::TTeskSYU*, kel::TTeskSYU*, double, double&);
+    auto dGet = D<TProc (*)()>("brelGetRestoreBaseStaProc");
+    auto dSet = D<void (*)(TProc)>("brelSetRestoreBaseStaProc");
+    auto restore = Hidden<TProc>("_ZN3kel17TRailLineDataBase19RestoreBaseSta_CoreEbPNS_8TTeskSYUES2_dRd");
+    ASSERT_TRUE(dGet && dSet && restore);
+    const TProc old = dGet();
+    kel::TTeskSYU syu{}, base{};
+    double result = 0;
+    dSet(&FortyTwo);
+    EXPECT_TRUE(restore(false, &syu, &base, 10, result));
+    EXPECT_EQ(result, 42);
+    dSet(nullptr); // the projection: no base, the station itself
+    EXPECT_TRUE(restore(false, &syu, nullptr, 10, result));
+    EXPECT_EQ(result, 10);
+    dSet(old);
+}
+
+// A dialog layer as the host registers it in the engine library.
+class TRecordedDialogs : public kel::IMessageDialogs {
+public:
+    kel::TMessageOwner MessageOwner() override { return this; }
+    int ShowMessage(const kel::TMessageRequest& r) override {
+        Shown.push_back(r.Msg);
+        return kel::mrOk;
+    }
+    std::vector<std::string> Shown;
+};
+
+// Messages of the engine code inside Quillon reach the host's dialogs.
+TEST_F(QuillonLibraryTest, MessageDialogsAreTheEngines) {
+    auto dSet = D<kel::IMessageDialogs* (*)(kel::IMessageDialogs*)>("brelSetMessageDialogs");
+    auto show = Hidden<void (*)(const std::string&)>(
+        "_ZN3kel14dwaShowMessageERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
+    ASSERT_TRUE(dSet && show);
+    TRecordedDialogs dialogs;
+    kel::IMessageDialogs* old = dSet(&dialogs);
+    show("a message of the engine");
+    dSet(old);
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0], "a message of the engine");
+}
+
+// The other way round: state Quillon's carried code sets is the engine
+// library's (the drawing switches have no setter export of their own).
+TEST_F(QuillonLibraryTest, QuillonSetsTheEnginesState) {
+    auto setArcMode = Hidden<void (*)(int32_t)>("_ZN3kel13SetDivArcModeEi");
+    auto dArcMode = D<int32_t (*)()>("brelGetDivArcMode");
+    auto setSpline = Hidden<void (*)(int32_t)>("_ZN3kel17SetSplineDivisionEi");
+    auto dSpline = D<int32_t (*)()>("brelGetSplineDivision");
+    auto setTextFactor = Hidden<void (*)(double)>("_ZN3kel17SetPlotTextFactorEd");
+    auto dTextFactor = D<double (*)()>("brelGetPlotTextFactor");
+    ASSERT_TRUE(setArcMode && dArcMode && setSpline && dSpline && setTextFactor && dTextFactor);
+    const int32_t arc = dArcMode();
+    setArcMode(arc == 0 ? 1 : 0);
+    EXPECT_EQ(dArcMode(), arc == 0 ? 1 : 0);
+    setArcMode(arc);
+    const int32_t spline = dSpline();
+    setSpline(9);
+    EXPECT_EQ(dSpline(), 9);
+    setSpline(3); // out of range: 20
+    EXPECT_EQ(dSpline(), 20);
+    setSpline(spline);
+    const double factor = dTextFactor();
+    setTextFactor(0.75);
+    EXPECT_EQ(dTextFactor(), 0.75);
+    setTextFactor(factor);
+}
 
 TEST_F(QuillonLibraryTest, SharedSwitches) {
     auto getFlag = Q<int32_t (*)(int32_t)>("dovGetFlag");

@@ -5,7 +5,10 @@
 // read and write one value: the numbered output switches (3 the font-size
 // adjustment, 8 the cap-height mode) and the DXF output mode, the font
 // mode, the screen's millimetres per pixel, the division step, the join
-// switch of the main-line division and the IA switch of the IP line.
+// switch of the main-line division and the IA switch of the IP line, and
+// the whole plot switch store beside them (text factor, drawing switches,
+// font cell measurer). The engine's other state is bound in
+// export/common/onload/EngineStateLink.cpp.
 #include "engine/render/PlotSwitches.h"
 #include "engine/roaddata/DovSyuLine.h"
 #include "export/options/EngineLink.h"
@@ -42,6 +45,7 @@ const bool gBound = [] {
     plot.GetOutputSwitch = Entry<int32_t (*)(int32_t)>(lib, "brelGetOutputSwitch");
     plot.SetOutputVTQ = Entry<void (*)(bool)>(lib, "brelSetOutputVTQ");
     plot.GetOutputVTQ = Entry<bool (*)()>(lib, "brelGetOutputVTQ");
+    plot.State = Entry<void* (*)()>(lib, "brelPlotSwitchState");
     kel::BindPlotSwitches(plot);
 
     kel::TSyuLineSwitchLink syu;
