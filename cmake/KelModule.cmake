@@ -53,6 +53,8 @@ function(kel_tests name)
     return()
   endif()
   add_executable(kel_${name}_tests ${KT_SOURCES})
+  # Tests write into the output folder without making it first.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
   target_compile_options(kel_${name}_tests PRIVATE ${KEL_WARNINGS})
   target_compile_definitions(kel_${name}_tests PRIVATE
     KEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -171,6 +172,7 @@ TEST(InsertedDrawing, EmbeddedDrawingsGetTheirRectanglesOnLoading) {
     auto* ins = new TBrelInsertFile();
     ins->SetlpPlot(inner);
     dovtest::AppendFigure(*outer, 3, BREL_INSERTFILE, ins);
+    std::filesystem::create_directories(KEL_TEST_OUTPUT_DIR);
     const std::string path =
         std::string(KEL_TEST_OUTPUT_DIR) + "/render-inserted-" + std::to_string(::getpid()) + ".dov";
     ASSERT_TRUE(brelMemToFile(path.c_str(), outer));
