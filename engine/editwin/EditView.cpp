@@ -363,12 +363,13 @@ void TEditView::SetViewAngle(const TSetViewAngle& view) {
 }
 
 void TEditView::RefreshLabels() {
-    FScaleLabel = "1/" + std::to_string(FvScale);
+    const TBlockSpInfo* sp = FHost.OperatedBlockPlacement();
+    FScaleLabel = "1/" + std::to_string(sp ? sp->SpScale : FvScale);
     std::string z = std::to_string(FvZoom);
     while (z.size() < 3)
         z.insert(z.begin(), ' ');
     FZoomLabel = z + "%";
-    FAngleLabel = AngleLabelText(FvAngle, FPlotAxisMode);
+    FAngleLabel = AngleLabelText(sp ? sp->dSpAngle : FvAngle, FPlotAxisMode);
 }
 
 void TEditView::UpdateLayout() {
@@ -660,7 +661,12 @@ void TEditView::ApplyScale(int32_t n) {
 
 void TEditView::FinishScale() {
     FHost.RecordViewUndo(false);
-    SetvScale(FPendingScale);
+    if (TBlockSpInfo* sp = FHost.OperatedBlockPlacement()) {
+        sp->SpScale = FPendingScale;
+        flUpdateRect = true;
+    } else {
+        SetvScale(FPendingScale);
+    }
     FHost.SetModified();
     FHost.ParamNotify();
 }
@@ -673,7 +679,8 @@ void TEditView::AngleSpin(bool up, bool ctrl, bool shift) {
         else if (shift)
             step = 90;
     }
-    const double current = FWaitFlg ? FPendingAngle : FvAngle;
+    const TBlockSpInfo* sp = FHost.OperatedBlockPlacement();
+    const double current = FWaitFlg ? FPendingAngle : sp ? sp->dSpAngle : FvAngle;
     ApplyAngle(current + (up ? -step : step) * std::numbers::pi / 180.0);
     if (!FWaitFlg) {
         FModifiedRect = FViewRect.Rect();
@@ -697,14 +704,25 @@ void TEditView::ApplyAngle(double a) {
 
 void TEditView::FinishAngle() {
     FHost.RecordViewUndo(false);
-    SetvAngle(FPendingAngle);
+    if (TBlockSpInfo* sp = FHost.OperatedBlockPlacement()) {
+        sp->dSpAngle = FPendingAngle;
+        flUpdateRect = true;
+    } else {
+        SetvAngle(FPendingAngle);
+    }
     FHost.SetModified();
     FHost.ParamNotify();
 }
 
 void TEditView::MoveCenter(double X, double Y) {
-    SetvX(X);
-    SetvY(Y);
+    if (TBlockSpInfo* sp = FHost.OperatedBlockPlacement()) {
+        sp->dSpX0 = X;
+        sp->dSpY0 = Y;
+        flUpdateRect = true;
+    } else {
+        SetvX(X);
+        SetvY(Y);
+    }
     FHost.SetModified();
     FHost.ParamNotify();
 }

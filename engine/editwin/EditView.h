@@ -112,6 +112,9 @@ public:
     // The plotting context of the block the window operates on, null when
     // none: positions then go through that block's placement.
     virtual TMgrCtrl* OperatedBlockContext() { return nullptr; }
+    // The placement of that block, null when none: the scale, the angle and
+    // the origin point of the view's commands then go into it.
+    virtual TBlockSpInfo* OperatedBlockPlacement() { return nullptr; }
 };
 
 class TEditView {
