@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace kel {
@@ -200,6 +201,17 @@ int32_t FitZoomValue(int32_t W, int32_t H, int32_t iSizeW, int32_t iSizeH, int32
     return std::clamp(std::min(fit(W, iSizeW), fit(H, iSizeH)), 1, limit);
 }
 
+std::string ZoomLabelText(int32_t zoom, int32_t zoomBase) {
+    char buf[48];
+    if (zoomBase == 10000)
+        std::snprintf(buf, sizeof buf, "%.2f%%", zoom / 100.0);
+    else if (zoomBase == 1000)
+        std::snprintf(buf, sizeof buf, "%.1f%%", zoom / 10.0);
+    else
+        std::snprintf(buf, sizeof buf, "%3d%%", zoom);
+    return buf;
+}
+
 std::string AngleLabelText(double angle, int32_t plotAxisMode) {
     constexpr double kTwoPi = 2 * std::numbers::pi;
     if (plotAxisMode != 0) {
@@ -365,10 +377,7 @@ void TEditView::SetViewAngle(const TSetViewAngle& view) {
 void TEditView::RefreshLabels() {
     const TBlockSpInfo* sp = FHost.OperatedBlockPlacement();
     FScaleLabel = "1/" + std::to_string(sp ? sp->SpScale : FvScale);
-    std::string z = std::to_string(FvZoom);
-    while (z.size() < 3)
-        z.insert(z.begin(), ' ');
-    FZoomLabel = z + "%";
+    FZoomLabel = ZoomLabelText(FvZoom);
     FAngleLabel = AngleLabelText(sp ? sp->dSpAngle : FvAngle, FPlotAxisMode);
 }
 

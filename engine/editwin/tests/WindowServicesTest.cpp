@@ -313,3 +313,13 @@ TEST(WindowFiles, TemporaryDrawingNamesAreNewAndPrivate) {
         EXPECT_FALSE(fs::exists(f));
     }
 }
+
+TEST(WindowLabels, ZoomByTheZoomBase) {
+    const struct {
+        int32_t zoom, base;
+        const char* text;
+    } cases[] = {{60, 100, " 60%"},   {1234, 100, "1234%"},   {1234, 10000, "12.34%"},
+                 {5, 10000, "0.05%"}, {1234, 1000, "123.4%"}, {7, 1000, "0.7%"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ZoomLabelText(c.zoom, c.base), c.text) << c.zoom << " " << c.base;
+}
