@@ -136,6 +136,20 @@ TBlockSpInfo* TEditWindow::OperatedBlockPlacement() {
     return b ? &b->SpInfo : nullptr;
 }
 
+void TEditWindow::ChangeViewNum(int32_t z, int32_t ph, int32_t pv) {
+    TSetViewAngle* view = FPlot ? FPlot->lpViewAngle[0] : nullptr;
+    const bool unscaled = view && view->nScale == 0;
+    constexpr int32_t kKeepZoom = 1; // the page change state msNone
+    FView.ChangeView(view, z, ph, pv, FPageChangeState == kKeepZoom);
+    if (!view) {
+        FView.SetView(nullptr);
+        FView.ResetZoomForFit();
+        FView.AutoZoom();
+    }
+    if (unscaled)
+        AutoScale();
+}
+
 std::string TEditWindow::GetTempDrawingName() {
     return MakeTempFileName(".dov");
 }

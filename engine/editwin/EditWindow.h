@@ -199,6 +199,11 @@ public:
     // the drawing's view record: named by the page's operation parameters,
     // present and with a placement of its own. Null when there is none.
     TBlock* OperationBlock() const noexcept;
+    // The drawing's current view shown: its scale, angle and centre; a view
+    // of scale 0 gets 1000 and is scaled automatically; else zoom z (> 0)
+    // and the view positions ph, pv (fractions of 2^24 of the sheet) are
+    // kept while pages keep their zoom, otherwise the sheet is fitted.
+    void ChangeViewNum(int32_t z, int32_t ph, int32_t pv);
     // Whether the host runs in its height-editing mode (always so in the
     // debug style; never without a host interface).
     bool GetHostLuMode();

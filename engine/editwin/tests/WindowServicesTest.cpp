@@ -5,6 +5,7 @@
 #include "core/values/TempFiles.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/DxfOption.h"
 #include "engine/editwin/EditWindow.h"
 
 #include <cmath>
@@ -322,4 +323,39 @@ TEST(WindowLabels, ZoomByTheZoomBase) {
                  {5, 10000, "0.05%"}, {1234, 1000, "123.4%"}, {7, 1000, "0.7%"}};
     for (const auto& c : cases)
         EXPECT_EQ(ZoomLabelText(c.zoom, c.base), c.text) << c.zoom << " " << c.base;
+}
+
+TEST_F(PageFilesFixture, ShownPagesKeepTheirZoomOrFitOrScaleThemselves) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    const int32_t fitted = Win->View().vZoom();
+    ASSERT_GT(fitted, 0);
+    // Pages that keep the zoom: the zoom and the view position carry over.
+    Set(205, msNone);
+    Win->ZoomSet(fitted + 40);
+    int32_t z0, h0, v0;
+    Win->View().GetViewPos(z0, h0, v0);
+    ASSERT_TRUE(Win->SetZuIdx(1));
+    int32_t z1, h1, v1;
+    Win->View().GetViewPos(z1, h1, v1);
+    EXPECT_EQ(z1, fitted + 40);
+    EXPECT_NEAR(h1, h0, 1 << 12);
+    EXPECT_NEAR(v1, v0, 1 << 12);
+    // Pages that fit: the sheet is fitted again.
+    Set(205, msAutoZoom);
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    EXPECT_EQ(Win->View().vZoom(), fitted);
+    // A page whose view has no scale opens at a scale of its own, centred
+    // on its figures.
+    p_->lpViewAngle[0]->nScale = 0;
+    const std::string unscaled = (Dir / "unscaled.dov").string();
+    ASSERT_TRUE(brelMemToFile(unscaled.c_str(), p_));
+    TPageRecord rec{};
+    rec.index = 1;
+    rec.entry.SetData(AnsiString(unscaled), AnsiString());
+    Set(300, reinterpret_cast<intptr_t>(&rec));
+    ASSERT_TRUE(Win->SetZuIdx(1));
+    EXPECT_GE(Win->View().vScale(), 788);
+    EXPECT_DOUBLE_EQ(Win->View().vX(), 200);
+    EXPECT_DOUBLE_EQ(Win->View().vY(), 225);
+    EXPECT_GT(Win->View().vZoom(), 0);
 }
