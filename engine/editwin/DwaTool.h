@@ -81,6 +81,27 @@ public:
     virtual void GetMouseCursor(THitXYD& HitXyd, int32_t& ACursor, bool& ShowLine);
     virtual void* GetButton() { return nullptr; }
 
+    // The same operations under the names that tools of other modules call
+    // them by (overriding goes through the names above).
+    void ActionChanged() { StepChanged(); }
+    bool NextQuery() { return AcceptStep(); }
+    bool GetIsUpdateDRect() { return IsUpdateDRect(); }
+    bool GetIsRedraw() { return IsRedraw(); }
+    bool GetIsShapeSelect() { return IsShapeSelect(); }
+    bool GetCanCancel() { return CanCancel(); }
+    bool GetIsChangeRedraw() { return IsChangeRedraw(); }
+    void SelectChanged() { SelectionChanged(); }
+    bool GetIsBlockCoord() { return IsBlockCoord(); }
+    bool GetSnapFree() { return SnapFree(); }
+    bool GetHitMode() { return HitMode(); }
+    TSnapRec GetSnapMode() { return QuerySnapMode(); }
+    bool GetSnapCursor() { return CursorSnaps(); }
+    bool GetAlwaysDrawShape() { return AlwaysDrawShape(); }
+    int32_t GetContextID() { return ContextID(); }
+    std::string GetHelpFile() { return HelpFile(); }
+    void* GetSubForm() { return SubForm(); }
+    bool ShowPopup(int32_t X, int32_t Y) { return ShowToolPopup(X, Y); }
+
     // Runs Created and then InitTool; the registry calls it once after
     // construction.
     void Construct();

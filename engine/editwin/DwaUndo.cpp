@@ -5,6 +5,7 @@
 #include "engine/drawing/FigureCopy.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/HitTest.h"
+#include "engine/sxf/SxfFeature.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuLines.h"
 #include "engine/tin/LuxFile.h"
@@ -58,6 +59,29 @@ void RestoreShapeHeightState(THeader* h, bool valid, uint32_t captured) noexcept
     if (!h->OrgSxfShape || !valid)
         return;
     h->OrgSxfShape->HState = (h->OrgSxfShape->HState & ~kSxfHeightState) | (captured & kSxfHeightState);
+}
+
+std::vector<double> ShapeHeights(const THeader* h) {
+    const TSFigShape* s = h->OrgSxfShape;
+    if (!s || s->HCount <= 0 || !s->dHeights)
+        return {};
+    return std::vector<double>(s->dHeights, s->dHeights + s->HCount);
+}
+
+// The shape's height list becomes a copy of the captured one (the copy is
+// made before the old list goes).
+void RestoreShapeHeights(THeader* h, bool valid, const std::vector<double>& heights) {
+    TSFigShape* s = h->OrgSxfShape;
+    if (!s || !valid)
+        return;
+    double* copy = nullptr;
+    if (!heights.empty()) {
+        copy = static_cast<double*>(SxfAlloc(sizeof(double) * heights.size()));
+        std::memcpy(copy, heights.data(), sizeof(double) * heights.size());
+    }
+    SxfFree(s->dHeights);
+    s->dHeights = copy;
+    s->HCount = int32_t(heights.size());
 }
 
 bool IsMovePntKind(uint32_t kind) noexcept {
@@ -670,6 +694,7 @@ TMovePntUndo::TRec TMovePntUndo::Capture(THeader* h, int32_t nIdx) {
     r.Supported = true;
     r.bValidSxfShape = h->OrgSxfShape != nullptr;
     r.SxfHState = ShapeState(h);
+    r.SxfHeights = ShapeHeights(h);
     return r;
 }
 
@@ -694,6 +719,7 @@ void TMovePntUndo::Restore(THeader* h, const TRec& r) {
     h->SetAllowZ(r.nAllowZ, -1);
     SetSelect(h, r.nAlign, -1);
     RestoreShapeHeightState(h, r.bValidSxfShape, r.SxfHState);
+    RestoreShapeHeights(h, r.bValidSxfShape, r.SxfHeights);
 }
 
 TMoveCloudItem TMovePntUndo::CapturePoint(THeader* h, int32_t idx) {
@@ -811,6 +837,8 @@ TShapePropUndo::TRec TShapePropUndo::Capture(THeader* h, int32_t nIdx) const {
     r.bValidSxf = h->OrgSxfShape != nullptr;
     r.SxfHState = ShapeState(h);
     r.ZValues = GetHeaderZValues(h, -1);
+    r.SxfHeights = ShapeHeights(h);
+    r.bSxfHeights = !r.SxfHeights.empty();
     return r;
 }
 
@@ -834,8 +862,10 @@ void TShapePropUndo::Restore(THeader* h, const TRec& r) {
     h->SetAllowZ(r.nAllowZ, -1);
     SetSelect(h, r.nAlign, -1);
     SetHeaderZValues(h, -1, r.ZValues);
-    // The shape's own state comes back as it was captured.
+    // The shape's own state and heights come back as they were captured,
+    // not as derived from the figure's Z.
     RestoreShapeHeightState(h, r.bValidSxf, r.SxfHState);
+    RestoreShapeHeights(h, r.bValidSxf && r.bSxfHeights, r.SxfHeights);
 }
 
 TPropCloudItem TShapePropUndo::CapturePoint(THeader* h, int32_t idx) {
@@ -899,6 +929,8 @@ THeightUndo::TRec THeightUndo::CaptureFigure(THeader* h, int32_t nIdx) const {
     r.ZValues = GetHeaderZValues(h, nIdx);
     r.bValidSxf = h->OrgSxfShape != nullptr;
     r.SxfHState = ShapeState(h);
+    r.SxfHeights = ShapeHeights(h);
+    r.bSxfHeights = !r.SxfHeights.empty();
     return r;
 }
 
@@ -969,6 +1001,7 @@ void THeightUndo::RestoreList(std::vector<TRec>& list, bool capture) {
         h->SetAllowZ(rr.nAllowZ, rr.nIdx);
         SetSelect(h, rr.nAlign, rr.nIdx);
         RestoreShapeHeightState(h, rr.bValidSxf, rr.SxfHState);
+        RestoreShapeHeights(h, rr.bValidSxf && rr.bSxfHeights, rr.SxfHeights);
     }
 }
 

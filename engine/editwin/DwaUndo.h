@@ -399,6 +399,7 @@ private:
         bool Supported = false;
         bool bValidSxfShape = false;
         uint32_t SxfHState = 0;
+        std::vector<double> SxfHeights; // the shape's height list
     };
     TRec Capture(THeader* h, int32_t nIdx);
     void Restore(THeader* h, const TRec& r);
@@ -460,6 +461,8 @@ private:
         bool bValidSxf = false;
         uint32_t SxfHState = 0;
         std::vector<double> ZValues;
+        bool bSxfHeights = false; // the shape had heights
+        std::vector<double> SxfHeights;
     };
     TRec Capture(THeader* h, int32_t nIdx) const;
     void Restore(THeader* h, const TRec& r);
@@ -495,6 +498,8 @@ private:
         int32_t SoilIdx = 0, MeshIdx = 0;
         bool bValidSxf = false;
         uint32_t SxfHState = 0;
+        bool bSxfHeights = false; // the shape had heights
+        std::vector<double> SxfHeights;
     };
     TRec CaptureFigure(THeader* h, int32_t nIdx) const;
     TRec CaptureMesh(TDwaDelaunay& mesh, int32_t soilIdx, int32_t meshIdx) const;

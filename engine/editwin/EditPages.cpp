@@ -317,9 +317,8 @@ bool TEditWindow::SetZuIdx(int32_t value) {
         FHost->PagesChanged();
         return false;
     }
-    const int32_t keepZoom = FView.vZoom();
-    int32_t keepH = 0, keepV = 0;
-    FView.ViewCentre(keepH, keepV);
+    int32_t keepZoom = 0, keepH = 0, keepV = 0;
+    FView.GetViewPos(keepZoom, keepH, keepV);
     FreeMoveFigInfo(FFigInfo);
     FToolMgr->AllCancel();
     switch (CloseCheck()) {
@@ -379,14 +378,7 @@ bool TEditWindow::SetZuIdx(int32_t value) {
                         ? FOpeParamAry[size_t(value)]
                         : TOperateParamRec{true, 0};
     }
-    FView.SetView(FPlot->lpViewAngle[0]);
-    if (loaded && keepZoom != 0 && FPageChangeState == msNone) {
-        FView.ZoomValue(keepZoom);
-        FView.ScrollTo(keepH, keepV);
-    } else {
-        FView.ResetZoomForFit();
-        FView.AutoZoom();
-    }
+    ChangeViewNum(loaded ? keepZoom : 0, keepH, keepV);
     FEnableParamNotify = notify;
     FHost->PagesChanged();
     AllRedraw();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace kel {
@@ -200,6 +201,17 @@ int32_t FitZoomValue(int32_t W, int32_t H, int32_t iSizeW, int32_t iSizeH, int32
     return std::clamp(std::min(fit(W, iSizeW), fit(H, iSizeH)), 1, limit);
 }
 
+std::string ZoomLabelText(int32_t zoom, int32_t zoomBase) {
+    char buf[48];
+    if (zoomBase == 10000)
+        std::snprintf(buf, sizeof buf, "%.2f%%", zoom / 100.0);
+    else if (zoomBase == 1000)
+        std::snprintf(buf, sizeof buf, "%.1f%%", zoom / 10.0);
+    else
+        std::snprintf(buf, sizeof buf, "%3d%%", zoom);
+    return buf;
+}
+
 std::string AngleLabelText(double angle, int32_t plotAxisMode) {
     constexpr double kTwoPi = 2 * std::numbers::pi;
     if (plotAxisMode != 0) {
@@ -363,12 +375,10 @@ void TEditView::SetViewAngle(const TSetViewAngle& view) {
 }
 
 void TEditView::RefreshLabels() {
-    FScaleLabel = "1/" + std::to_string(FvScale);
-    std::string z = std::to_string(FvZoom);
-    while (z.size() < 3)
-        z.insert(z.begin(), ' ');
-    FZoomLabel = z + "%";
-    FAngleLabel = AngleLabelText(FvAngle, FPlotAxisMode);
+    const TBlockSpInfo* sp = FHost.OperatedBlockPlacement();
+    FScaleLabel = "1/" + std::to_string(sp ? sp->SpScale : FvScale);
+    FZoomLabel = ZoomLabelText(FvZoom);
+    FAngleLabel = AngleLabelText(sp ? sp->dSpAngle : FvAngle, FPlotAxisMode);
 }
 
 void TEditView::UpdateLayout() {
@@ -660,7 +670,12 @@ void TEditView::ApplyScale(int32_t n) {
 
 void TEditView::FinishScale() {
     FHost.RecordViewUndo(false);
-    SetvScale(FPendingScale);
+    if (TBlockSpInfo* sp = FHost.OperatedBlockPlacement()) {
+        sp->SpScale = FPendingScale;
+        flUpdateRect = true;
+    } else {
+        SetvScale(FPendingScale);
+    }
     FHost.SetModified();
     FHost.ParamNotify();
 }
@@ -673,7 +688,8 @@ void TEditView::AngleSpin(bool up, bool ctrl, bool shift) {
         else if (shift)
             step = 90;
     }
-    const double current = FWaitFlg ? FPendingAngle : FvAngle;
+    const TBlockSpInfo* sp = FHost.OperatedBlockPlacement();
+    const double current = FWaitFlg ? FPendingAngle : sp ? sp->dSpAngle : FvAngle;
     ApplyAngle(current + (up ? -step : step) * std::numbers::pi / 180.0);
     if (!FWaitFlg) {
         FModifiedRect = FViewRect.Rect();
@@ -697,14 +713,25 @@ void TEditView::ApplyAngle(double a) {
 
 void TEditView::FinishAngle() {
     FHost.RecordViewUndo(false);
-    SetvAngle(FPendingAngle);
+    if (TBlockSpInfo* sp = FHost.OperatedBlockPlacement()) {
+        sp->dSpAngle = FPendingAngle;
+        flUpdateRect = true;
+    } else {
+        SetvAngle(FPendingAngle);
+    }
     FHost.SetModified();
     FHost.ParamNotify();
 }
 
 void TEditView::MoveCenter(double X, double Y) {
-    SetvX(X);
-    SetvY(Y);
+    if (TBlockSpInfo* sp = FHost.OperatedBlockPlacement()) {
+        sp->dSpX0 = X;
+        sp->dSpY0 = Y;
+        flUpdateRect = true;
+    } else {
+        SetvX(X);
+        SetvY(Y);
+    }
     FHost.SetModified();
     FHost.ParamNotify();
 }

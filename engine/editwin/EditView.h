@@ -84,6 +84,9 @@ int32_t FitZoomValue(int32_t W, int32_t H, int32_t iSizeW, int32_t iSizeH, int32
 // the angle is turned to one full turn minus itself while plotAxisMode is
 // not 0.
 std::string AngleLabelText(double angle, int32_t plotAxisMode);
+// The zoom label: "%3d%" of the zoom value, or the value in hundredths
+// ("%.2f%") for a zoom base of 10000 and in tenths ("%.1f%") for 1000.
+std::string ZoomLabelText(int32_t zoom, int32_t zoomBase = 100);
 
 class IEditViewHost {
 public:
@@ -112,6 +115,9 @@ public:
     // The plotting context of the block the window operates on, null when
     // none: positions then go through that block's placement.
     virtual TMgrCtrl* OperatedBlockContext() { return nullptr; }
+    // The placement of that block, null when none: the scale, the angle and
+    // the origin point of the view's commands then go into it.
+    virtual TBlockSpInfo* OperatedBlockPlacement() { return nullptr; }
 };
 
 class TEditView {

@@ -1,12 +1,15 @@
 #include "engine/editwin/EditWindow.h"
 
 #include "alignment/Sorvan.h"
+#include "core/values/TempFiles.h"
+#include "engine/controls/MessageDlg.h"
 #include "engine/dovcalc/DovCalcConst.h"
 #include "engine/dovcalc/PointPick.h"
 #include "engine/drawing/BlockClip.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/FigureOutline.h"
 #include "engine/drawing/HeaderServices.h"
 #include "engine/editwin/internal/DrawPassScope.h"
 #include "engine/editwin/internal/RingArea.h"
@@ -107,6 +110,54 @@ bool TEditWindow::StartSettleTimer(uint32_t ms) {
 }
 void TEditWindow::CopyBackBitmap(const gdi::TGdiRect& source, const gdi::TGdiRect& dest) {
     FHost->CopyBackBitmap(source, dest);
+}
+
+TBlock* TEditWindow::OperationBlock() const noexcept {
+    if (!FPlot || FOpeParam.opMainParam || FOpeParam.opBlkNo == 0)
+        return nullptr;
+    for (TBlock* b = FPlot->lpTopBlock; b; b = b->lpNext)
+        if (b->nBlock == FOpeParam.opBlkNo)
+            return b->nSpMode != 0 ? b : nullptr;
+    return nullptr;
+}
+
+TMgrCtrl* TEditWindow::OperatedBlockContext() {
+    const TBlock* b = OperationBlock();
+    if (!b)
+        return nullptr;
+    // The view's context is prepared by the caller; the block's placement
+    // is laid over a copy of it.
+    SetupBlockMgrCtrl(&FOpeBlockCtl, &FView.GrCtrl(), FPlot, b);
+    return &FOpeBlockCtl;
+}
+
+TBlockSpInfo* TEditWindow::OperatedBlockPlacement() {
+    TBlock* b = OperationBlock();
+    return b ? &b->SpInfo : nullptr;
+}
+
+void TEditWindow::ChangeViewNum(int32_t z, int32_t ph, int32_t pv) {
+    TSetViewAngle* view = FPlot ? FPlot->lpViewAngle[0] : nullptr;
+    const bool unscaled = view && view->nScale == 0;
+    constexpr int32_t kKeepZoom = 1; // the page change state msNone
+    FView.ChangeView(view, z, ph, pv, FPageChangeState == kKeepZoom);
+    if (!view) {
+        FView.SetView(nullptr);
+        FView.ResetZoomForFit();
+        FView.AutoZoom();
+    }
+    if (unscaled)
+        AutoScale();
+}
+
+std::string TEditWindow::GetTempDrawingName() {
+    return MakeTempFileName(".dov");
+}
+
+bool TEditWindow::GetHostLuMode() {
+    if (HasStyle(FCadStyle, kStyleDebug))
+        return true;
+    return FLuInterface && FLuInterface->GetLuMode();
 }
 
 void TEditWindow::RecordViewUndo(bool mergeViewPos) {
@@ -256,9 +307,19 @@ void TEditWindow::AutoScale() {
             Y = -cx * std::sin(a) + cy * std::cos(a);
         }
         mgrSetAutoScalePitch(previous);
-        FView.SetvScale(scale);
-        FView.SetvX(X);
-        FView.SetvY(Y);
+        // With scale pitches the page's own default scale wins; the centre
+        // then stays.
+        const int32_t def =
+            HasStyle(FCadStyle, kStyleScalePitch) && FZuIdx >= 0 && FZuIdx < int32_t(FDefScaleAry.size())
+                ? FDefScaleAry[size_t(FZuIdx)]
+                : 0;
+        if (def > 0) {
+            FView.SetvScale(def);
+        } else {
+            FView.SetvScale(scale);
+            FView.SetvX(X);
+            FView.SetvY(Y);
+        }
     }
     FView.ResetZoomForFit();
     FView.AutoZoom();
@@ -391,8 +452,13 @@ void TEditWindow::SetMainBlockNo(int32_t zuIdx, int32_t blkNo) {
     if (zuIdx < 0 || zuIdx >= int32_t(FOpeParamAry.size()))
         return;
     FOpeParamAry[size_t(zuIdx)] = {false, blkNo};
-    if (zuIdx == FZuIdx)
+    if (zuIdx == FZuIdx) {
         FOpeParam = FOpeParamAry[size_t(zuIdx)];
+        // The labels show the block's scale and angle now; hover feedback
+        // follows the cursor again.
+        FView.RefreshLabels();
+        FHost->RefreshMouseCursor();
+    }
 }
 
 int32_t TEditWindow::GetMainBlockNo(int32_t zuIdx) {
@@ -402,6 +468,7 @@ int32_t TEditWindow::GetMainBlockNo(int32_t zuIdx) {
 }
 
 void TEditWindow::CallGuiSetupEvent(int32_t groupNo) {
+    DbgAddStringP("Drafton", "Group番号 : " + std::to_string(groupNo));
     if (FNotifyGuiEdit)
         FNotifyGuiEdit(this, groupNo);
 }
@@ -813,6 +880,48 @@ void TEditWindow::SelectAll() {
     AllRedraw();
 }
 
+bool TEditWindow::SelectInner() {
+    if (!Searchable() || ToolBlocksSelection(true))
+        return false;
+    bool found = false;
+    gdi::TGdiRect all{};
+    {
+        TSelectScope scope(*this);
+        // The outlines are taken from the selection as it was: what the
+        // first outline adds is no outline itself.
+        THitTestRecAry skip;
+        skip.reserve(size_t(FSelectList.Count()));
+        for (int32_t i = 0; i < FSelectList.Count(); ++i)
+            skip.push_back({FSelectList.Items(i).lpHead, FSelectList.Items(i).nIdx});
+        for (const THitTestRec& e : skip) {
+            TPolyLine outline;
+            HeaderToPolyLineEx(e.HitHead, outline, false, e.Cord);
+            std::vector<gdi::TGdiPoint> pixels;
+            pixels.reserve(size_t(std::max(outline.nN, 0)));
+            for (int32_t k = 0; k < outline.nN; ++k) {
+                double px, py;
+                FView.ConvAxis1(outline.lpPoint[k].dX, outline.lpPoint[k].dY, px, py);
+                pixels.push_back({int32_t(std::trunc(px + 0.5)), int32_t(std::trunc(py + 0.5))});
+            }
+            FreePolyLine(outline);
+            if (pixels.size() < 3)
+                continue;
+            gdi::TGdiRect r;
+            if (SelectByArea(pixels, 1, &skip, r)) {
+                all = found ? gdi::TGdiRect{std::min(all.left, r.left), std::min(all.top, r.top),
+                                            std::max(all.right, r.right), std::max(all.bottom, r.bottom)}
+                            : r;
+                found = true;
+            }
+        }
+    }
+    if (!found)
+        return false;
+    PlotAround(all);
+    FToolMgr->UpdateSelectShape();
+    return true;
+}
+
 void TEditWindow::CancelSelectHeader() {
     if (FSelectList.Count() == 0)
         return;
@@ -935,9 +1044,7 @@ intptr_t TEditWindow::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) 
         if (wParam == 0) {
             AllRedraw();
         } else if (wParam == 1) {
-            FNotifyAutoScale = true;
-            FView.AutoZoom();
-            ParamNotify();
+            AutoScale();
         }
         return 0;
     case EWM_GETINTERFACE:
@@ -1023,6 +1130,7 @@ intptr_t TEditWindow::SetParam(uintptr_t code, intptr_t lParam) {
         return 0;
     }
     case 200:
+        // The page shown afterwards: the page export hands it on.
         SetZuIdx(int32_t(lParam));
         return FZuIdx;
     case 202:
@@ -1063,8 +1171,15 @@ intptr_t TEditWindow::SetParam(uintptr_t code, intptr_t lParam) {
         if (index < 0 || index >= int32_t(FPages.size()))
             return 0;
         std::memcpy(&FPages[size_t(index)], reinterpret_cast<const char*>(lParam) + 4, sizeof(TDovFileList));
-        if (index == FZuIdx)
+        if (index == FZuIdx) {
+            // The shown page is read again from its (new) file; when that
+            // cannot be shown the page stays as it was.
             FModified = false;
+            FZuIdx = -1;
+            if (!SetZuIdx(index))
+                FZuIdx = index;
+        }
+        FHost->PagesChanged();
         return 0;
     }
     case 999:

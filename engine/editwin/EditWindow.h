@@ -196,6 +196,28 @@ public:
     const std::vector<TDovFileList>& Pages() const noexcept { return FPages; }
     int32_t ZuIdx() const noexcept { return FZuIdx; }
     TOperateParamRec OpeParam() const noexcept { return FOpeParam; }
+    // The block that carries the shown page's view parameters instead of
+    // the drawing's view record: named by the page's operation parameters,
+    // present and with a placement of its own. Null when there is none.
+    TBlock* OperationBlock() const noexcept;
+    // The drawing's current view shown: its scale, angle and centre; a view
+    // of scale 0 gets 1000 and is scaled automatically; else zoom z (> 0)
+    // and the view positions ph, pv (fractions of 2^24 of the sheet) are
+    // kept while pages keep their zoom, otherwise the sheet is fitted.
+    void ChangeViewNum(int32_t z, int32_t ph, int32_t pv);
+    // Whether the host runs in its height-editing mode (always so in the
+    // debug style; never without a host interface).
+    bool GetHostLuMode();
+    // Whether the height-view drawing is shown.
+    bool IsHvDraw() const noexcept {
+        return HasStyle(FCadStyle, kStyleDebug) || HasStyle(FCadStyle, kStyleLuFunctions);
+    }
+    // The view's scroll offsets in pixels (0 for a disabled bar).
+    void GetScrollPos(int32_t& x, int32_t& y) { FView.ScrollOffset(x, y); }
+    // A new drawing file name of its own in the program's private temporary
+    // folder (the file is made empty, so that no one else takes the name);
+    // the caller deletes it with DeleteFileAndTmp.
+    static std::string GetTempDrawingName();
     bool TextTransparent(int32_t page) const;
     const std::string& TitleFormat() const noexcept { return FTitleFormat; }
     const std::u16string& PrintTitle() const noexcept { return FPrintTitle; }
@@ -232,6 +254,9 @@ public:
     bool ClickSelect(int32_t X, int32_t Y, uint32_t shift);
     void SelectHeader(THeader* h, int32_t nIdx);
     void SelectAll();
+    // Adds the figures inside the outlines of the selected figures (one
+    // step); false when nothing was found.
+    bool SelectInner();
     void CancelSelectHeader();
     void DeleteSelectHeader();
     // Pixel polygon; mode 1 select, 2 deselect; hits equal to skip entries
@@ -463,6 +488,8 @@ private:
     uint32_t TickCount() override;
     bool StartSettleTimer(uint32_t ms) override;
     void CopyBackBitmap(const gdi::TGdiRect& source, const gdi::TGdiRect& dest) override;
+    TMgrCtrl* OperatedBlockContext() override;
+    TBlockSpInfo* OperatedBlockPlacement() override;
 
     bool Searchable() const noexcept { return FPlot && FDevice; }
     bool SnapResult(bool found, const TPointX& p, const THitTestEx& req, int32_t tanFlg, THitInfo& info);
@@ -507,6 +534,7 @@ private:
     TMoveFigInfo FFigInfo{};
     TOperateParamRec FOpeParam{true, 0};
     std::vector<TOperateParamRec> FOpeParamAry;
+    TMgrCtrl FOpeBlockCtl{}; // the operation block's context for conversions
     int32_t FMovePitch = 1;
     uint32_t FAutoScalePitch = 0;
     bool FAutoScalePass = false, FMFigFormVisible = false, FValidDrawOrder = false;

@@ -686,7 +686,9 @@ void TestTile(TPlotCtl* plot, THeader* h, THitAreaInfo& info, const gdi::TGdiRec
         }
         return;
     }
-    for (int y = 0; y < hgt && !cross; ++y) {
+    // Rows are scanned until both are known: ink outside the area seen
+    // first must not hide the ink inside it.
+    for (int y = 0; y < hgt && !(touch && cross); ++y) {
         const uint32_t* wr = info.WakuBmp->ScanLine32(y);
         const uint32_t* pr = info.IsRectPoly ? nullptr : info.PolyBmp->ScanLine32(y);
         const int dy = tile.top + y;

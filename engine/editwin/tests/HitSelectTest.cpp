@@ -206,3 +206,51 @@ TEST_F(HitFixture, RectangleUpdateKeepsTheAreaIndex) {
     Win->UpdateDRect();
     EXPECT_EQ(listed(), before);
 }
+
+// Selecting inside the selected figures: the outline of a selected polygon
+// selects what lies in it by the area rule, in one undo step; outlines of
+// fewer than three points select nothing and leave no step.
+TEST_F(HitFixture, SelectInsideTheSelectedFigures) {
+    THeader* square = AddFigure(
+        0, BREL_POLYGON, NewPolyLine({{985, 1995, 0}, {1015, 1995, 0}, {1015, 2005, 0}, {985, 2005, 0}}), 0);
+    square->HeaderID = p_->ID_Current++;
+    Win->UpdateDRect();
+    TUndoManager& undo = *Win->GetUndoList();
+    Win->SelectHeader(B, -1);
+    const int32_t steps = undo.Count();
+    EXPECT_FALSE(Win->SelectInner()) << "a line has no area";
+    EXPECT_EQ(undo.Count(), steps);
+    EXPECT_EQ(Win->SelectList().Count(), 1);
+
+    Win->SelectList().Clear();
+    B->nAlign = 0;
+    Win->SelectHeader(square, -1);
+    Win->SetSelMode(amConnotation);
+    ASSERT_TRUE(Win->SelectInner());
+    EXPECT_TRUE(Selected(A));
+    EXPECT_FALSE(Selected(B)) << "B leaves the square";
+    EXPECT_TRUE(Selected(square));
+    EXPECT_EQ(undo.Count(), steps + 2) << "the square's selection and one step for what it added";
+    ASSERT_TRUE(Win->UndoCommand());
+    EXPECT_FALSE(Selected(A));
+    EXPECT_TRUE(Selected(square));
+
+    Win->SetSelMode(amCross);
+    ASSERT_TRUE(Win->SelectInner());
+    EXPECT_TRUE(Selected(A));
+    EXPECT_TRUE(Selected(B)) << "B crosses the square";
+}
+
+// The crossing rule takes a figure that runs through the area with both
+// ends outside it, whichever way it runs.
+TEST_F(HitFixture, CrossingRuleTakesFiguresRunningThrough) {
+    Win->SetSelMode(amCross);
+    gdi::TGdiRect r;
+    const std::vector<gdi::TGdiPoint> across{{1250, 620}, {1300, 620}, {1300, 650}, {1250, 650}};
+    ASSERT_TRUE(Win->SelectByArea(across, 1, nullptr, r));
+    EXPECT_TRUE(Selected(A)) << "A runs through from left to right";
+    EXPECT_TRUE(Selected(B)) << "B runs through from bottom to top";
+    Win->SetSelMode(amConnotation);
+    Win->SelectList().Clear();
+    EXPECT_FALSE(Win->SelectByArea(across, 1, nullptr, r)) << "neither lies inside";
+}

@@ -5,6 +5,7 @@
 #include "engine/drawing/FigureCopy.h"
 #include "engine/editwin/DwaUndo.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/sxf/SxfFeature.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/SurfaceList.h"
 #include "platform/sys/KelError.h"
@@ -338,6 +339,44 @@ TEST_F(UndoFixture, ShapePropertiesRestoreTheCapturedShapeState) {
         EXPECT_EQ(int(l->nLayer), 2);
     }
     l->OrgSxfShape = nullptr;
+}
+
+namespace {
+// An SXF shape whose height list lives where the shape's readers put it.
+struct TShapeWithHeights {
+    TSFigShape Shape;
+    explicit TShapeWithHeights(const std::vector<double>& h) { Set(h); }
+    ~TShapeWithHeights() { SxfFree(Shape.dHeights); }
+    void Set(const std::vector<double>& h) {
+        SxfFree(Shape.dHeights);
+        Shape.dHeights = static_cast<double*>(SxfAlloc(sizeof(double) * h.size()));
+        std::memcpy(Shape.dHeights, h.data(), sizeof(double) * h.size());
+        Shape.HCount = int32_t(h.size());
+    }
+    std::vector<double> Get() const { return {Shape.dHeights, Shape.dHeights + Shape.HCount}; }
+};
+} // namespace
+
+// The point, property and height items give the shape back the height list
+// they captured, whatever the figure's Z says.
+TEST_F(UndoFixture, ShapeHeightListsComeBackAsCaptured) {
+    for (TUndoEvent kind : {ueMovePnt, ueProp, ueHeights}) {
+        SCOPED_TRACE(int(kind));
+        THeader* l = Line(0, 0, 1, 1);
+        TShapeWithHeights shape({5, 6});
+        l->OrgSxfShape = &shape.Shape;
+        Undo().AddUndoData(kind)->AddUndoHead(static_cast<void*>(l), -1);
+        static_cast<TLine*>(l->lpData)->dZ1 = 50;
+        shape.Set({9});
+        for (int round = 0; round < 2; ++round) {
+            Undo().Undo();
+            EXPECT_EQ(shape.Get(), (std::vector<double>{5, 6}));
+            EXPECT_DOUBLE_EQ(static_cast<TLine*>(l->lpData)->dZ1, 0);
+            Undo().Redo();
+            EXPECT_EQ(shape.Get(), (std::vector<double>{9}));
+        }
+        l->OrgSxfShape = nullptr;
+    }
 }
 
 TEST_F(UndoFixture, LayerAndViewItems) {

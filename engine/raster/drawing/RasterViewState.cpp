@@ -21,6 +21,11 @@ void TZoomUndo::Add(std::int32_t scale, double zoom, double cx, double cy, doubl
     FList.push_back({scale, zoom, cx, cy, angle});
 }
 
+void TZoomUndo::SetCount(int n) {
+    n = std::clamp(n, 0, kMaxCount);
+    FList.resize(size_t(n), TZoomUndoData{0, 0, 0, 0, 0});
+}
+
 bool TZoomUndo::Undo(TZoomUndoData& data) {
     if (FList.empty())
         return false;

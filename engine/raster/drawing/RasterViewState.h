@@ -22,6 +22,9 @@ public:
     // Pops the newest entry; false when there is none.
     bool Undo(TZoomUndoData& data);
     int Count() const noexcept { return static_cast<int>(FList.size()); }
+    // Keeps the oldest n entries, or adds zeroed ones up to n; n is held
+    // within 0..50.
+    void SetCount(int n);
     void Clear() noexcept { FList.clear(); }
     const TZoomUndoData* Top() const noexcept { return FList.empty() ? nullptr : &FList.back(); }
 

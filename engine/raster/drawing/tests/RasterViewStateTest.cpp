@@ -24,6 +24,27 @@ TEST(TZoomUndo, FiftyEntriesTheOldestDropped) {
     EXPECT_EQ(u.Count(), 0);
 }
 
+TEST(TZoomUndo, CountWrittenKeepsTheOldestOrAddsEmptyEntries) {
+    TZoomUndo u;
+    for (int i = 1; i <= 5; ++i)
+        u.Add(i, i, i, i, i);
+    u.SetCount(2);
+    ASSERT_EQ(u.Count(), 2);
+    TZoomUndoData d;
+    ASSERT_TRUE(u.Undo(d));
+    EXPECT_EQ(d.Scale, 2) << "the newest entries went";
+    u.SetCount(3);
+    ASSERT_EQ(u.Count(), 3);
+    ASSERT_TRUE(u.Undo(d));
+    EXPECT_EQ(d, (TZoomUndoData{0, 0, 0, 0, 0}));
+    u.SetCount(-4);
+    EXPECT_EQ(u.Count(), 0);
+    u.SetCount(80);
+    EXPECT_EQ(u.Count(), TZoomUndo::kMaxCount);
+    u.Add(7, 7, 7, 7, 7);
+    EXPECT_EQ(u.Count(), TZoomUndo::kMaxCount) << "a full history still drops its oldest";
+}
+
 TEST(RasterZoom, StepsAndLimits) {
     struct {
         double zoom;
