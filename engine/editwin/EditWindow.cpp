@@ -1047,6 +1047,8 @@ intptr_t TEditWindow::Dispatch(uint32_t msg, uintptr_t wParam, intptr_t lParam) 
             AutoScale();
         }
         return 0;
+    case EWM_CLOSE:
+        return FHost->HostCloseRequest(wParam == 1);
     case EWM_GETINTERFACE:
         if (wParam == 1)
             return reinterpret_cast<intptr_t>(static_cast<IBrelHelpContext*>(this));

@@ -37,6 +37,8 @@ inline constexpr uint32_t EWM_GETPARAM = 0x7401;
 inline constexpr uint32_t EWM_SETPARAM = 0x7501;
 inline constexpr uint32_t EWM_PLOT = 0x7410;
 inline constexpr uint32_t EWM_GETINTERFACE = 0x83FF;
+// A host's request to close the window (wParam 1: without asking).
+inline constexpr uint32_t EWM_CLOSE = 0x0010;
 inline constexpr uint32_t EWM_HOST_DESTROYED = 0x8300;
 inline constexpr uint32_t EWM_HOST_CLOSED = 0x8301;
 inline constexpr uint32_t EWM_HOST_PLACEMENT = 0x8302;
@@ -79,6 +81,11 @@ public:
     virtual void AdjustWindowPos(void* /*form*/, TDwaWndPos /*pos*/) {}
     virtual bool IsModal() { return false; }
     virtual bool IsKelMode() { return false; }
+    // The style applied again (host-dependent parts appear or go).
+    virtual void ReapplyStyle() {}
+    // A host's close request ($0010; discard: close without asking): 1 when
+    // the window refused and stays, else 0.
+    virtual intptr_t HostCloseRequest(bool /*discard*/) { return 0; }
 };
 
 class TDwaDelaunay;
@@ -310,7 +317,10 @@ public:
     bool GetExtendPoly2Edit() override { return FExtendPoly2Edit; }
     void SetPrintDlgMode(int32_t m) override { FPrintDlgMode = m; }
     IBrelHelpContext* GetHelpInterface() override { return this; }
-    void SetLuInterface(std::shared_ptr<ILuInterface> lu) override { FLuInterface = std::move(lu); }
+    void SetLuInterface(std::shared_ptr<ILuInterface> lu) override {
+        FLuInterface = std::move(lu);
+        FHost->ReapplyStyle();
+    }
     uint32_t GetLuVersion() override { return FLuInterface ? FLuInterface->GetLuVersion() : 0; }
     ILuInterface* LuInterface() const noexcept { return FLuInterface.get(); }
     void* GetHWND() override { return this; }

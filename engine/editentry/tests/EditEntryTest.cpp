@@ -252,6 +252,73 @@ TEST_F(EntryFixture, KeysAndCloseQuestionOnTheRealWindow) {
     EXPECT_TRUE(brelDestroyEditWindow(handle));
 }
 
+// A host's close message: refused while the question is cancelled, without
+// asking when told to discard, and a second question never follows the
+// first on the close itself.
+TEST_F(EntryFixture, HostsCloseMessageAsksOnceOrDiscards) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    const uint64_t handle = f->Handle();
+    f->Model().SetModified(true);
+    Asked = 0;
+    Answers = {2};
+    EXPECT_EQ(f->Model().Dispatch(EWM_CLOSE, 0, 0), 1) << "refused";
+    EXPECT_EQ(Asked, 1);
+    EXPECT_TRUE(f->CloseRequested());
+    EXPECT_TRUE(f->Model().Modified());
+    EXPECT_EQ(TKelAD00Form::FromHandle(handle), f);
+
+    Answers = {7};
+    EXPECT_EQ(f->Model().Dispatch(EWM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(Asked, 2) << "one question for the whole close";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TKelAD00Form::FromHandle(handle), nullptr);
+
+    TKelAD00Form* g = OpenList();
+    ASSERT_NE(g, nullptr);
+    const uint64_t second = g->Handle();
+    g->Model().SetModified(true);
+    EXPECT_EQ(g->Model().Dispatch(EWM_CLOSE, 1, 0), 0);
+    EXPECT_EQ(Asked, 2) << "discarded without asking";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TKelAD00Form::FromHandle(second), nullptr);
+}
+
+// A dialog that changed the drawing marks the edit window it belongs to.
+TEST_F(EntryFixture, DialogsMarkTheirEditWindowModified) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    f->Model().SetModified(false);
+    auto* panel = new QWidget(f);
+    auto* inner = new QWidget(panel);
+    EXPECT_TRUE(NotifyCadModified(inner));
+    EXPECT_TRUE(f->Model().Modified());
+    QWidget alone;
+    EXPECT_FALSE(NotifyCadModified(&alone));
+    EXPECT_FALSE(NotifyCadModified(nullptr));
+}
+
+// Storing the host interface applies the style again, so host-dependent
+// parts follow it.
+TEST_F(EntryFixture, HostInterfaceReappliesTheStyle) {
+    struct TCountingForm : TKelAD00Form {
+        using TKelAD00Form::TKelAD00Form;
+        int Styles = 0;
+        void SetStyle(const TBrelStyle& s) override {
+            ++Styles;
+            TKelAD00Form::SetStyle(s);
+        }
+    };
+    auto form = std::make_unique<TCountingForm>(NewPlotCtl(), true);
+    TBrelStyle style;
+    style.set(size_t(csPages));
+    form->SetStyle(style);
+    const int before = form->Styles;
+    form->Model().SetLuInterface(std::make_shared<ILuInterface>());
+    EXPECT_EQ(form->Styles, before + 1);
+    EXPECT_EQ(form->Style() & style, style) << "the window's style stays, host-dependent parts join it";
+}
+
 TEST_F(EntryFixture, InterfaceOfALiveWindowAndCloseAll) {
     TKelAD00Form* f = OpenList();
     ASSERT_NE(f, nullptr);

@@ -64,6 +64,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace kel {
 
@@ -600,8 +601,38 @@ int32_t TKelAD00Form::AskYesNoCancel(const std::string& text) {
     return QuestionHook()(this, QString::fromStdString(text));
 }
 
+intptr_t TKelAD00Form::HostCloseRequest(bool discard) {
+    bCloseFlg = true;
+    FExtCloseResult = 0;
+    if (discard)
+        FModel->SetModified(false);
+    if (!HandlesCloseQuery()) {
+        // Straight to the ordinary close, with whatever it asks.
+        close();
+        return 0;
+    }
+    if (!FModel->FormCloseQuery())
+        return 1;
+    // The window holds no modal result of its own: none (0) stays. The
+    // question was answered here: the close that follows does not ask again.
+    FModel->SetModified(false);
+    FCloseAsked = true;
+    close();
+    return 0;
+}
+
+bool NotifyCadModified(QWidget* form) {
+    for (QWidget* w = form; w; w = w->parentWidget())
+        if (auto* edit = dynamic_cast<TKelAD00Form*>(w)) {
+            edit->Model().SetModified(true);
+            return true;
+        }
+    return false;
+}
+
 void TKelAD00Form::closeEvent(QCloseEvent* e) {
-    if (!FModel->FormCloseQuery()) {
+    const bool asked = std::exchange(FCloseAsked, false);
+    if (!asked && !FModel->FormCloseQuery()) {
         e->ignore();
         return;
     }

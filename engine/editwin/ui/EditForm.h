@@ -85,6 +85,12 @@ public:
 
     // ---- style word
     virtual void SetStyle(const TBrelStyle& s);
+    // Whether a host's close request runs the close query first (the base
+    // window does; a sub-editor may close at once).
+    virtual bool HandlesCloseQuery() { return true; }
+    // The modal result a host's close request leaves (0 until one came).
+    int32_t ExtCloseResult() const noexcept { return FExtCloseResult; }
+    bool CloseRequested() const noexcept { return bCloseFlg; }
     virtual void AdjustStyle() {}
     TBrelStyle Style() const noexcept { return FCadStyle; }
     TStyleContext& StyleContext() noexcept { return FStyleCtx; }
@@ -237,6 +243,8 @@ protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void ReapplyStyle() override { SetStyle(FCadStyle); }
+    intptr_t HostCloseRequest(bool discard) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
@@ -316,6 +324,8 @@ private:
     bool FSyncingPages = false;
     bool FShown = false;
     bool flgZoom = false;
+    bool bCloseFlg = false, FCloseAsked = false;
+    int32_t FExtCloseResult = 0;
     uint64_t FParentWnd = 0;
     void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form
     int32_t bSelectMode = 0;
@@ -327,5 +337,10 @@ private:
     bool FCrossShown = true;
     int32_t FCursorNo = kCursorUnset;
 };
+
+// For dialogs that change the drawing behind an edit window: the first
+// owner of form (along its parents) that is an edit window is marked
+// modified; false when none is.
+bool NotifyCadModified(QWidget* form);
 
 } // namespace kel
