@@ -389,10 +389,12 @@ int PlotBandCount(TMgrCtrl* ctx, const TPlotBreakProc* abortProc) {
         return std::clamp(forced, 1, std::max(1, height));
     TThreadPool* pool = gBandPool.load();
     const int workers = (pool ? *pool : dwaGetThreadPool()).MaxWorkers();
-    // A band a thread (the caller takes part): figures near band edges are
-    // plotted by both bands, which costs more than the uneven spread of the
-    // figures over the bands; none lower than 32 rows.
-    return std::clamp(workers + 1, 1, std::max(1, height / 32));
+    // A band a thread (the caller takes part), no more than the processors
+    // the process may run on: figures near band edges are plotted by both
+    // bands, which costs more than the uneven spread of the figures over the
+    // bands; none lower than 32 rows.
+    const int threads = std::min(workers + 1, std::max(1, UsableProcessorCount()));
+    return std::clamp(threads, 1, std::max(1, height / 32));
 }
 
 // Finds the rectangles of a figure that are due in the plot.

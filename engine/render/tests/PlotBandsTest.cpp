@@ -15,6 +15,7 @@
 #include "plot/PlotanDraw.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <QImage>
 
@@ -140,6 +141,33 @@ TEST_F(PlotBands, BandedImagesEqualTheOneBandImage) {
         // Bands chosen by the pool and the height.
         EXPECT_EQ(testing::DifferingRows(Render(dpi, 0, &four), ref), "") << dpi << " dpi, automatic bands";
     }
+}
+
+// Held to one processor, the automatic choice plots without bands (a band
+// for the worker would only take turns with the caller); with two it bands.
+TEST_F(PlotBands, AutomaticBandsFollowTheUsableProcessors) {
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &saved))
+            cpus.push_back(c);
+    TThreadPool four(4);
+    for (size_t n : {size_t(1), size_t(2)}) {
+        if (n > cpus.size())
+            continue;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t i = 0; i < n; ++i)
+            CPU_SET(cpus[i], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
+        const TPlotBandStats before = GetPlotBandStats();
+        (void)Render(96, 0, &four);
+        const TPlotBandStats after = GetPlotBandStats();
+        EXPECT_EQ(after.Banded - before.Banded, n == 1 ? 0u : 1u) << n << " processors";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
 }
 
 TEST_F(PlotBands, WideLinesOverBandEdges) {
