@@ -835,6 +835,14 @@ TShapePropUndo::TRec TShapePropUndo::Capture(THeader* h, int32_t nIdx) const {
     r.nAllowZ = h->GetAllowZ(-1);
     r.nIdx = nIdx;
     r.bValidSxf = h->OrgSxfShape != nullptr;
+    if (const TSFigShape* s = h->OrgSxfShape; s && s->lpStruct) {
+        const int32_t kind =
+            SxfFeatureNameToType(std::string_view(s->FeatureName, strnlen(s->FeatureName, 256)));
+        r.SxfLayer = GetFeatureLayer(kind, s->lpStruct);
+        r.SxfLineType = GetFeatureLineType(kind, s->lpStruct);
+        r.SxfFont = GetFeatureFont(kind, s->lpStruct);
+        r.SxfColor = GetFeatureColor(kind, s->lpStruct);
+    }
     r.SxfHState = ShapeState(h);
     r.ZValues = GetHeaderZValues(h, -1);
     r.SxfHeights = ShapeHeights(h);
@@ -862,6 +870,18 @@ void TShapePropUndo::Restore(THeader* h, const TRec& r) {
     h->SetAllowZ(r.nAllowZ, -1);
     SetSelect(h, r.nAlign, -1);
     SetHeaderZValues(h, -1, r.ZValues);
+    if (TSFigShape* s = h->OrgSxfShape; r.bValidSxf && s && s->lpStruct) {
+        const int32_t kind =
+            SxfFeatureNameToType(std::string_view(s->FeatureName, strnlen(s->FeatureName, 256)));
+        if (r.SxfLayer >= 0)
+            SetFeatureLayer(kind, s->lpStruct, r.SxfLayer);
+        if (r.SxfLineType >= 0)
+            SetFeatureLineType(kind, s->lpStruct, r.SxfLineType);
+        if (r.SxfFont >= 0)
+            SetFeatureFont(kind, s->lpStruct, r.SxfFont);
+        if (r.SxfColor >= 0)
+            SetFeatureColor(kind, s->lpStruct, r.SxfColor);
+    }
     // The shape's own state and heights come back as they were captured,
     // not as derived from the figure's Z.
     RestoreShapeHeightState(h, r.bValidSxf, r.SxfHState);

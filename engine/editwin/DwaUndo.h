@@ -459,6 +459,9 @@ private:
         uint16_t nAllowZ = 0;
         int32_t nIdx = -1;
         bool bValidSxf = false;
+        // The shape's feature layer, line type, font and colour (-1 when
+        // its kind has none).
+        int32_t SxfLayer = -1, SxfLineType = -1, SxfFont = -1, SxfColor = -1;
         uint32_t SxfHState = 0;
         std::vector<double> ZValues;
         bool bSxfHeights = false; // the shape had heights

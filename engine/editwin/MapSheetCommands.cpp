@@ -130,15 +130,6 @@ void ReadPlacement(TEditWindow& w, TPlacementArgs& a, bool withAngle) {
     a.Cy = y;
 }
 
-std::vector<THeader*> RasterHeaders(TPlotCtl* p) {
-    std::vector<THeader*> list;
-    for (TBlock* b = p ? p->lpTopBlock : nullptr; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext)
-            if (h->nType == BREL_DIBDATA)
-                list.push_back(h);
-    return list;
-}
-
 // A temporary drawing file name "Kel*.dov" in the temporary folder, deleted
 // when the holder goes.
 struct TTempDov {
@@ -518,7 +509,7 @@ bool InsertPhotoCommand(TEditWindow& w, void* owner) {
         return false;
     if (a.ReplacePhotos) {
         w.ToolMgr().AllCancel();
-        const std::vector<THeader*> photos = RasterHeaders(w.GetPlotCtl());
+        const std::vector<THeader*> photos = RasterFigures(w.GetPlotCtl());
         for (int32_t i = int32_t(photos.size()) - 1; i >= 0; --i) {
             if (w.GetPlotCtl()->AreaHed)
                 RemoveHeaderArea(w.GetPlotCtl(), photos[size_t(i)]);
@@ -605,7 +596,7 @@ bool AddPhotosCommand(TEditWindow& w, void* owner) {
 }
 
 bool RearrangePhotoCommand(TEditWindow& w, void* owner) {
-    const std::vector<THeader*> photos = RasterHeaders(w.GetPlotCtl());
+    const std::vector<THeader*> photos = RasterFigures(w.GetPlotCtl());
     const auto& dialog = WindowViewServices().RearrangePhotos;
     if (photos.empty() || !dialog)
         return false;

@@ -11,8 +11,6 @@
 
 namespace kel {
 
-namespace {
-
 std::vector<THeader*> RasterFigures(TPlotCtl* p) {
     std::vector<THeader*> list;
     for (TBlock* b = p ? p->lpTopBlock : nullptr; b; b = b->lpNext)
@@ -21,8 +19,6 @@ std::vector<THeader*> RasterFigures(TPlotCtl* p) {
                 list.push_back(h);
     return list;
 }
-
-} // namespace
 
 bool RemovePhotos(TEditWindow& w) {
     TPlotCtl* p = w.GetPlotCtl();

@@ -69,6 +69,8 @@ bool DeleteContourCommand(TEditWindow& w);
 // The photo deletion: the chosen raster figures (the only one outside the
 // debug style) taken out and freed after the question; no undo item.
 bool RemovePhotos(TEditWindow& w);
+// The placed rasters (photos) of a drawing, in file order.
+std::vector<THeader*> RasterFigures(TPlotCtl* p);
 // Every raster figure moves one place back in the drawing order, so that
 // photos added next come first.
 void RaisePhotoZOrder(TEditWindow& w);

@@ -33,4 +33,11 @@ struct TDrawPassScope {
     TDrawPassScope& operator=(const TDrawPassScope&) = delete;
 };
 
+// Puts the engine's colour mode and colour back when a plot ends.
+struct TColorModeRestore {
+    int32_t Mode = 0;
+    uint32_t Colour = 0;
+    ~TColorModeRestore() { brelSetColorMode(Mode, Colour); }
+};
+
 } // namespace kel

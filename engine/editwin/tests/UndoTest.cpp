@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -376,6 +377,68 @@ TEST_F(UndoFixture, ShapeHeightListsComeBackAsCaptured) {
             EXPECT_EQ(shape.Get(), (std::vector<double>{9}));
         }
         l->OrgSxfShape = nullptr;
+    }
+}
+
+// The property item gives an imported figure's SXF feature back its layer,
+// line type, font and colour; fields a kind lacks stay untouched.
+TEST_F(UndoFixture, ShapePropertiesBringTheFeaturesAttributesBack) {
+    struct Case {
+        const char* name;
+        std::function<void*()> make;
+        bool hasLineType, hasFont;
+    } cases[] = {
+        {"line",
+         [] {
+             return static_cast<void*>(new TLine_Struct{3, 4, 5, 1, 0, 0, 1, 1});
+         },
+         true, false},
+        {"text",
+         [] {
+             auto* t = new TText_Struct{};
+             t->layer = 3;
+             t->color = 4;
+             t->font = 6;
+             return static_cast<void*>(t);
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THeader* l = Line(0, 0, 1, 1);
+        TSFigShape shape;
+        std::strcpy(shape.FeatureName, c.name);
+        shape.lpStruct = c.make();
+        l->OrgSxfShape = &shape;
+        const int32_t kind = SxfFeatureNameToType(c.name);
+        auto attrs = [&] {
+            return std::vector<int32_t>{
+                GetFeatureLayer(kind, shape.lpStruct), GetFeatureLineType(kind, shape.lpStruct),
+                GetFeatureFont(kind, shape.lpStruct), GetFeatureColor(kind, shape.lpStruct)};
+        };
+        const std::vector<int32_t> before = attrs();
+        EXPECT_EQ(before[1] >= 0, c.hasLineType);
+        EXPECT_EQ(before[2] >= 0, c.hasFont);
+        Undo().AddUndoData(ueProp)->AddUndoHead(static_cast<void*>(l), -1);
+        SetFeatureLayer(kind, shape.lpStruct, 9);
+        SetFeatureColor(kind, shape.lpStruct, 11);
+        if (c.hasLineType)
+            SetFeatureLineType(kind, shape.lpStruct, 12);
+        if (c.hasFont)
+            SetFeatureFont(kind, shape.lpStruct, 13);
+        const std::vector<int32_t> after = attrs();
+        for (int round = 0; round < 2; ++round) {
+            Undo().Undo();
+            EXPECT_EQ(attrs(), before);
+            Undo().Redo();
+            EXPECT_EQ(attrs(), after);
+        }
+        l->OrgSxfShape = nullptr;
+        if (kind == fnLINE)
+            delete static_cast<TLine_Struct*>(shape.lpStruct);
+        else
+            delete static_cast<TText_Struct*>(shape.lpStruct);
+        shape.lpStruct = nullptr;
     }
 }
 

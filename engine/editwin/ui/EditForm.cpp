@@ -918,11 +918,7 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
         int32_t mode = 0;
         uint32_t colour = 0;
         UpdatePlotColorMode(mode, colour);
-        struct TRestoreColor {
-            int32_t m;
-            uint32_t c;
-            ~TRestoreColor() { brelSetColorMode(m, c); }
-        } restoreColor{mode, colour};
+        const TColorModeRestore restoreColor{mode, colour};
         const TPlotScope scope(R, FBackBlack);
         PlotWindowOverlays(*FModel, ctx, R, true);
         brelCalcClipRect(&ctx, plot, nullptr);

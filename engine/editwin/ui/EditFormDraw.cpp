@@ -96,11 +96,7 @@ void TKelAD00Form::OnePlot(THeader* h) {
         int32_t mode = 0;
         uint32_t colour = 0;
         UpdatePlotColorMode(mode, colour);
-        struct TRestoreColor {
-            int32_t m;
-            uint32_t c;
-            ~TRestoreColor() { brelSetColorMode(m, c); }
-        } restoreColor{mode, colour};
+        const TColorModeRestore restoreColor{mode, colour};
         const TDrawPassScope scope(sx, sy, R, FBackBlack);
         brelCalcClipRect(&ctx, plot, nullptr);
         brelUpdateGrCtrlDC(plot, &dev);
