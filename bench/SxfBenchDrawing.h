@@ -5,16 +5,23 @@
 // tokenizer pass, reading into records, writing.
 #include <benchmark/benchmark.h>
 
+#include "engine/drawing/BrelSettings.h"
 #include "engine/sxf/SfcFile.h"
 #include "engine/sxf/StepFile.h"
+#include "engine/sxf/expand/SxfExpand.h"
+#include "engine/sxf/import/SxfIn.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kel::bench {
 
@@ -238,6 +245,24 @@ inline void WriteForm(benchmark::State& state, const TBigSfc& b, TReadForm read,
     read(b.Bytes, doc, issues);
     for (auto _ : state)
         benchmark::DoNotOptimize(write(doc));
+    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The whole import of the drawing's bytes in one form (the file written
+// into a folder of this run, ext its extension) into a drawing file.
+inline void ImportForm(benchmark::State& state, const TBigSfc& b, const char* ext, uint8_t mode) {
+    InstallSFigExpansion();
+    brelSetDOVFileVer(2);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / (std::string(ext) + "-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string in = (dir / ("big." + std::string(ext))).string(), out = (dir / "big.dov").string();
+    std::ofstream(in, std::ios::binary) << b.Bytes;
+    for (auto _ : state)
+        if (SxfImport(in, out, 0, 20, mode, false, nullptr, 0.01) != 0)
+            state.SkipWithError("the import failed");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
 }
 

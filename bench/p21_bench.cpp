@@ -13,17 +13,11 @@
 #include "SxfBenchDrawing.h"
 #include <benchmark/benchmark.h>
 
-#include "engine/drawing/BrelSettings.h"
 #include "engine/sxf/P21File.h"
 #include "engine/sxf/SfcFile.h"
 #include "engine/sxf/StepFile.h"
-#include "engine/sxf/expand/SxfExpand.h"
-#include "engine/sxf/import/SxfIn.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 using namespace kel;
 using namespace kel::bench;
@@ -129,20 +123,7 @@ void BM_P21ReadPeakMemory(benchmark::State& state) {
 BENCHMARK(BM_P21ReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_P21Import(benchmark::State& state) {
-    const TBigSfc& b = BigP21();
-    InstallSFigExpansion();
-    brelSetDOVFileVer(2);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("p21-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string in = (dir / "big.p21").string(), out = (dir / "big.dov").string();
-    std::ofstream(in, std::ios::binary) << b.Bytes;
-    for (auto _ : state)
-        if (SxfImport(in, out, 0, 20, sxfP21, false, nullptr, 0.01) != 0)
-            state.SkipWithError("the import failed");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+    ImportForm(state, BigP21(), "p21", sxfP21);
 }
 BENCHMARK(BM_P21Import)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -10,19 +10,13 @@
 #include "SxfBenchDrawing.h"
 #include <benchmark/benchmark.h>
 
-#include "engine/drawing/BrelSettings.h"
 #include "engine/sxf/SfcFile.h"
 #include "engine/sxf/StepFile.h"
-#include "engine/sxf/expand/SxfExpand.h"
-#include "engine/sxf/import/SxfIn.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <unistd.h>
 
 using namespace kel;
 using namespace kel::bench;
@@ -45,20 +39,7 @@ void BM_SfcWrite(benchmark::State& state) {
 BENCHMARK(BM_SfcWrite)->Unit(benchmark::kMillisecond);
 
 void BM_SxfImport(benchmark::State& state) {
-    const TBigSfc& b = Big();
-    InstallSFigExpansion();
-    brelSetDOVFileVer(2);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("sfc-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string in = (dir / "big.sfc").string(), out = (dir / "big.dov").string();
-    std::ofstream(in, std::ios::binary) << b.Bytes;
-    for (auto _ : state)
-        if (SxfImport(in, out, 0, 20, sxfSFC, false, nullptr, 0.01) != 0)
-            state.SkipWithError("the import failed");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    state.counters["MB/s"] = benchmark::Counter(b.MB, benchmark::Counter::kIsIterationInvariantRate);
+    ImportForm(state, Big(), "sfc", sxfSFC);
 }
 BENCHMARK(BM_SxfImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
