@@ -12,6 +12,7 @@
 #include "engine/drawing/FigureOutline.h"
 #include "engine/drawing/HeaderServices.h"
 #include "engine/editwin/internal/DrawPassScope.h"
+#include "engine/editwin/internal/FigureVertices.h"
 #include "engine/editwin/internal/RingArea.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/BlockLayout.h"
@@ -626,21 +627,6 @@ bool TEditWindow::GetPointZ(double dX, double dY, THitInfo& info) {
 
 namespace {
 
-std::vector<TPointX> FigureVertices(const THeader* h) {
-    std::vector<TPointX> pts;
-    if (!h || !h->lpData)
-        return pts;
-    if (h->nType == BREL_LINE) {
-        const auto* l = static_cast<const TLine*>(h->lpData);
-        pts = {TPointX(l->dX1, l->dY1, l->dZ1), TPointX(l->dX2, l->dY2, l->dZ2)};
-    } else if (h->nType == BREL_POLYLINE || h->nType == BREL_POLYGON) {
-        const auto* p = static_cast<const TPolyLine*>(h->lpData);
-        for (int32_t i = 0; p->lpPoint && i < p->nN; ++i)
-            pts.push_back(p->lpPoint[i]);
-    }
-    return pts;
-}
-
 double Direction(const TPointX& a, const TPointX& b) {
     double dir = 0, dist = 0;
     nubDirectiond(0, a.dX, a.dY, b.dX, b.dY, &dir, &dist);
@@ -696,7 +682,7 @@ bool TEditWindow::GetGeo1(THeader* h, double dX, double dY, bool bPntOnly, int32
         return false;
     double best = 0;
     bool found = !bPntOnly && NearestFootOnFigure(h, dX, dY, best, dL, ax, ay, ass);
-    const std::vector<TPointX> pts = FigureVertices(h);
+    const std::vector<TPointX> pts = LineFigureVertices(h);
     // The nearest vertex, when it lies strictly nearer than the foot point.
     int32_t vi = -1;
     double vd = 0;

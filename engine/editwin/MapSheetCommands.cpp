@@ -11,6 +11,7 @@
 #include "engine/editwin/EditGisServices.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/SurfaceCommands.h"
+#include "engine/editwin/internal/FigureVertices.h"
 #include "engine/gis/LuxChunks.h"
 #include "engine/raster/drawing/PhotoConfig.h"
 #include "engine/render/AreaIndex.h"
@@ -741,18 +742,11 @@ std::vector<TPointX> FigureVertices(const THeader* h) {
     if (!h->lpData)
         return v;
     switch (h->nType) {
-    case BREL_LINE: {
-        const auto* l = static_cast<const TLine*>(h->lpData);
-        v = {{l->dX1, l->dY1, l->dZ1}, {l->dX2, l->dY2, l->dZ2}};
-        break;
-    }
+    case BREL_LINE:
     case BREL_POLYLINE:
-    case BREL_POLYGON: {
-        const auto* pl = static_cast<const TPolyLine*>(h->lpData);
-        if (pl->lpPoint)
-            v.assign(pl->lpPoint, pl->lpPoint + std::max(pl->nN, 0));
+    case BREL_POLYGON:
+        v = LineFigureVertices(h);
         break;
-    }
     case BREL_CIRCLE: {
         const auto* c = static_cast<const TCircle*>(h->lpData);
         v = {{c->dX, c->dY, c->dZ}};

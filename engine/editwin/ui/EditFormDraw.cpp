@@ -7,6 +7,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/internal/DrawPassScope.h"
+#include "engine/editwin/internal/FigureVertices.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/render/DrawPlot.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
@@ -28,26 +29,11 @@ namespace {
 // The Z shared by every vertex of a line or polyline of at least two
 // vertices; none for other figures or differing heights.
 std::optional<double> FigureElevation(const THeader* h) {
-    if (!h->lpData)
+    const std::vector<TPointX> pts = LineFigureVertices(h);
+    if (pts.size() < 2)
         return std::nullopt;
-    const TPointX* pts = nullptr;
-    int32_t n = 0;
-    TPointX two[2];
-    if (h->nType == BREL_LINE) {
-        const auto* l = static_cast<const TLine*>(h->lpData);
-        two[0] = TPointX(l->dX1, l->dY1, l->dZ1);
-        two[1] = TPointX(l->dX2, l->dY2, l->dZ2);
-        pts = two;
-        n = 2;
-    } else if (h->nType == BREL_POLYLINE || h->nType == BREL_POLYGON) {
-        const auto* p = static_cast<const TPolyLine*>(h->lpData);
-        pts = p->lpPoint;
-        n = pts ? p->nN : 0;
-    }
-    if (n < 2)
-        return std::nullopt;
-    for (int32_t i = 1; i < n; ++i)
-        if (pts[i].dZ != pts[0].dZ)
+    for (const TPointX& p : pts)
+        if (p.dZ != pts[0].dZ)
             return std::nullopt;
     return pts[0].dZ;
 }
