@@ -342,7 +342,7 @@ THeader* NewSubHeader(THeader* parent) {
 }
 
 void UpdateIRectByCtrl(TMgrCtrl* ctl, TPlotCtl* plot, THeader* h) {
-    if (!h || h->nType == 0 || !brelGetLayer(plot, h->nLayer))
+    if (!h || h->nType == 0 || !GetLayerRec(plot, h->nLayer, false))
         return;
     const bool extent = ExtentMode(ctl);
     if (extent && IsScaleDependent(plot, h))
@@ -351,7 +351,10 @@ void UpdateIRectByCtrl(TMgrCtrl* ctl, TPlotCtl* plot, THeader* h) {
     TDRect world;
     std::memcpy(static_cast<void*>(world), h->dRect, sizeof(world));
     DRectToDeviceRect(ctl, world, r);
-    std::memcpy(&h->iRect, &r, sizeof(r));
+    // Most passes find most rectangles as they were: a record left as it
+    // is need not be written back to memory.
+    if (std::memcmp(&h->iRect, &r, sizeof(r)) != 0)
+        std::memcpy(&h->iRect, &r, sizeof(r));
     if (h->UnknownRect == 2)
         h->UnknownRect = 0;
     if (!h->lpSubHeader)
@@ -1006,12 +1009,14 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
             for (int32_t k = 0; k < run.n; ++k) {
                 THeader* h = run.figs[k];
                 if (k + 8 < run.n) {
-                    // The rectangles of a figure a few steps on: each figure's
-                    // record is read and written once, so waiting for it is
-                    // most of the pass.
+                    // The record of a figure a few steps on (its kind and
+                    // layer, its rectangles): each figure's record is read
+                    // once (and written only where its rectangle changes), so
+                    // waiting for it is most of the pass.
                     const char* ahead = reinterpret_cast<const char*>(run.figs[k + 8]);
-                    __builtin_prefetch(ahead + offsetof(THeader, dRect), 1);
-                    __builtin_prefetch(ahead + offsetof(THeader, iRect), 1);
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + offsetof(THeader, dRect));
+                    __builtin_prefetch(ahead + offsetof(THeader, iRect));
                 }
                 if (OwnTextRect(h, capHeight)) {
                     brelUpdateOneDRect(plot, ctl->lScale, h);

@@ -516,6 +516,16 @@ TEST_F(AreaIndex, PlotRectanglesEqualTheStepsFigureByFigure) {
         spoil();
         brelCalcRect(&ctl, p_);
         EXPECT_EQ(rects(), want);
+        // Through another view and back: each rectangle renewed twice, and
+        // then found as it stands.
+        TMgrCtrl other{};
+        SheetContext(other, 1300, 1000, 2000);
+        brelCalcRect(&other, p_);
+        EXPECT_NE(rects(), want);
+        for (int pass = 0; pass < 2; ++pass) {
+            brelCalcRect(&ctl, p_);
+            EXPECT_EQ(rects(), want) << pass;
+        }
     }
     brelSetCapHeightMode(false);
 }

@@ -195,6 +195,29 @@ TEST_F(PlotBands, OnePercentWindow) {
         EXPECT_EQ(testing::DifferingRows(Render(96, count, &four), ref), "") << count << " bands";
 }
 
+// The window plotted after the whole sheet (every device rectangle
+// renewed, most changed) and plotted again at once (every rectangle found
+// as it was) gives the pixels of its first plot, in one band and in
+// several.
+TEST_F(PlotBands, WindowAfterOtherViewsEqualsItsFirstPlot) {
+    const int32_t sheetScale = p_->lpViewAngle[0]->nScale;
+    const auto window = [&](int count, TThreadPool* pool) {
+        p_->lpViewAngle[0]->nScale = int32_t(kSheetScale / 10);
+        const QImage image = Render(96, count, pool);
+        p_->lpViewAngle[0]->nScale = sheetScale;
+        return image;
+    };
+    const QImage first = window(1, nullptr);
+    TThreadPool three(3);
+    for (int count : {1, 5}) {
+        const QImage whole = Render(96, count, &three);
+        EXPECT_NE(testing::DifferingRows(whole, first), "");
+        EXPECT_EQ(testing::DifferingRows(window(count, &three), first), "")
+            << count << " bands after the sheet";
+        EXPECT_EQ(testing::DifferingRows(window(count, &three), first), "") << count << " bands again";
+    }
+}
+
 // A device of the split interface that draws nothing and notes each line
 // and text it is given, with its points; a band keeps the primitives that
 // start on its rows.
