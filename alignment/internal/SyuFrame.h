@@ -13,6 +13,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "alignment/internal/RowsWritten.h"
 #include "core/records/SyuElement.h"
@@ -350,11 +353,7 @@ private:
         int base = n;
         if (k < blocks) {
             const int first = 1 + k * kBlock, last = std::min(first + kBlock, n);
-            const double* a = x.sta.data();
-            int below = 0;
-            for (int i = first; i < last; ++i)
-                below += a[i] < sta ? 1 : 0;
-            base = first + below;
+            base = first + CountBelow(x.sta.data() + first, last - first, sta);
         }
         const bool brackets =
             base < n ? (StaOf(base) >= sta && (base == 1 || StaOf(base - 1) < sta)) : !(StaOf(n - 1) >= sta);
@@ -363,6 +362,23 @@ private:
         x.rows = nullptr; // the rows have changed since the copy was made
         x.streak = 0;
         return Bisect(sta, n);
+    }
+    // How many of the n stations at a lie below sta: two at a time where
+    // the processor compares pairs (the scalar loop kept the station in
+    // memory and waited on each count).
+    static int CountBelow(const double* a, int n, double sta) noexcept {
+        int i = 0;
+        std::int64_t below = 0;
+#if defined(__SSE2__)
+        const __m128d s = _mm_set1_pd(sta);
+        __m128i acc = _mm_setzero_si128();
+        for (; i + 2 <= n; i += 2)
+            acc = _mm_sub_epi64(acc, _mm_castpd_si128(_mm_cmplt_pd(_mm_loadu_pd(a + i), s)));
+        below = _mm_cvtsi128_si64(acc) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc));
+#endif
+        for (; i < n; ++i)
+            below += a[i] < sta ? 1 : 0;
+        return int(below);
     }
     const unsigned char* RowPtr(int i) const {
         return reinterpret_cast<const unsigned char*>(rows_) + std::ptrdiff_t(i) * sizeof(TTeskSYU_DATA);

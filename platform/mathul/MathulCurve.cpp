@@ -1136,11 +1136,23 @@ struct CurveCacheEntry {
 
 // The elements last built on this thread, by a hash of their record: a
 // caller alternating between a few elements (stations at random on a short
-// alignment, two alignments side by side) keeps them all.
+// alignment, two alignments side by side) keeps them all. A thread that
+// keeps asking for more elements than the table holds (stations at random
+// along a long alignment: more than half of a run of calls rebuilt their
+// element) moves on to a table of 1024 slots, made then (the small table's
+// elements are built again as they are asked for).
 constexpr unsigned kCurveSlotBits = 4;
+constexpr unsigned kLargeCurveSlotBits = 10;
+constexpr unsigned kCurveMissRun = 1024;
 struct CurveCache {
-    CurveCacheEntry slot[1u << kCurveSlotBits];
-    CurveCacheEntry* last = &slot[0]; // the one used last, tried first
+    CurveCacheEntry small[1u << kCurveSlotBits];
+    std::unique_ptr<CurveCacheEntry[]> large;
+    CurveCacheEntry* slots = small;
+    unsigned bits = kCurveSlotBits;
+    CurveCacheEntry* last = &small[0]; // the one used last, tried first
+    // Calls that did not find the last element, and those that built one,
+    // in the current run.
+    unsigned asked = 0, built = 0;
 };
 
 // The calling thread's cache: a plain per-thread pointer (reached through a
@@ -1207,28 +1219,47 @@ namespace {
 CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e) {
     CurveKey key;
     key.Load(mode, e);
-    CurveCacheEntry& s = cache.slot[key.Slot(kCurveSlotBits)];
-    if (!s.valid || !(s.key == key)) {
-        s.valid = false;
-        BuildCached(s.c, s.rc, mode, e);
-        const Law law = s.c.sh.law;
-        if (s.rc == kNubOk && (law == Law::SineLen || law == Law::CubicX || law == Law::SineX) &&
-            gLawSeries.load(std::memory_order_relaxed)) {
-            if (!s.series) {
-                try {
-                    s.series = std::make_unique<LawSeries>();
-                } catch (...) {
-                    // without memory for it the law is integrated
-                }
-            }
-            if (s.series) {
-                s.series->segments = -1; // segments built as they are asked for
-                s.c.sh.series = s.series.get();
+    CurveCacheEntry* at = &cache.slots[key.Slot(cache.bits)];
+    const bool found = at->valid && at->key == key;
+    if (++cache.asked >= kCurveMissRun)
+        cache.asked = cache.built = 0;
+    if (found) [[likely]]
+        return at;
+    if (++cache.built > kCurveMissRun / 2 && cache.bits == kCurveSlotBits) {
+        CurveCacheEntry* large = nullptr;
+        try {
+            large = new CurveCacheEntry[std::size_t(1) << kLargeCurveSlotBits];
+        } catch (...) {
+            // without memory for it the small table stays
+        }
+        if (large) {
+            cache.large.reset(large);
+            cache.slots = large;
+            cache.bits = kLargeCurveSlotBits;
+            at = &large[key.Slot(kLargeCurveSlotBits)];
+        }
+        cache.asked = cache.built = 0;
+    }
+    CurveCacheEntry& s = *at;
+    s.valid = false;
+    BuildCached(s.c, s.rc, mode, e);
+    const Law law = s.c.sh.law;
+    if (s.rc == kNubOk && (law == Law::SineLen || law == Law::CubicX || law == Law::SineX) &&
+        gLawSeries.load(std::memory_order_relaxed)) {
+        if (!s.series) {
+            try {
+                s.series = std::make_unique<LawSeries>();
+            } catch (...) {
+                // without memory for it the law is integrated
             }
         }
-        s.key = key;
-        s.valid = true;
+        if (s.series) {
+            s.series->segments = -1; // segments built as they are asked for
+            s.c.sh.series = s.series.get();
+        }
     }
+    s.key = key;
+    s.valid = true;
     return &s;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -744,6 +745,58 @@ TEST(Evaluation, RecordsTakenInTurnGiveTheirOwnPoints) {
                         std::memcmp(&d, &fresh[i][2], 8) == 0)
                 << "round " << round << " record " << i;
         }
+}
+
+// A thread asking for far more records than its first table holds, at
+// random (most calls build their element), moves on to the larger table: on
+// every round, and for records rewritten in place there, each record gives
+// the bits of a thread that saw only that record, with and without an
+// offset piece.
+TEST(Evaluation, ManyRecordsAtRandomGiveTheirOwnPoints) {
+    const std::vector<TSENKEId> base = Elements();
+    std::vector<TSENKEId> es;
+    for (int k = 0; k < 1500; ++k) {
+        TSENKEId e = base[std::size_t(k) % base.size()];
+        e.x1 += 7.0 * k;
+        e.s1 += 1e-3 * k;
+        es.push_back(e);
+    }
+    THEIKOUd p{};
+    p.SetData(0, 1.5, 30, -2.5);
+    using TPoint = std::array<double, 3>;
+    const auto alone = [&](const TSENKEId& e, bool piece) {
+        TPoint out{};
+        std::thread th([&] { nubSenkeiXYD1d(1, &e, piece ? &p : nullptr, 11.5, &out[0], &out[1], &out[2]); });
+        th.join();
+        return out;
+    };
+    std::vector<TPoint> want(es.size());
+    for (std::size_t i = 0; i < es.size(); ++i)
+        want[i] = alone(es[i], i % 3 == 0);
+    const auto same = [](const TPoint& a, const TPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::thread th([&] {
+        std::mt19937 rng(62);
+        std::uniform_int_distribution<std::size_t> pick(0, es.size() - 1);
+        const auto ask = [&](std::size_t i) {
+            TPoint got{};
+            nubSenkeiXYD1d(1, &es[i], i % 3 == 0 ? &p : nullptr, 11.5, &got[0], &got[1], &got[2]);
+            return got;
+        };
+        int wrong = 0;
+        for (int call = 0; call < 20000; ++call) {
+            const std::size_t i = pick(rng);
+            wrong += same(ask(i), want[i]) ? 0 : 1;
+            if (call % 997 == 0) {
+                // Rewritten in place while the thread may hold it.
+                const std::size_t j = pick(rng);
+                es[j].len *= 1.01;
+                want[j] = alone(es[j], j % 3 == 0);
+                wrong += same(ask(j), want[j]) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    });
+    th.join();
 }
 
 TEST(Evaluation, RecordsRewrittenInPlaceGiveTheirOwnPoints) {
