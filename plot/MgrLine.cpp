@@ -57,7 +57,7 @@ bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double
     const double e = 1e-13 * (f * world + fixed + std::fabs(dx) + std::fabs(dy)) + 1e-12;
     if (!std::isfinite(e) || !RoundsAlike(dx, e) || !RoundsAlike(dy, e))
         return false;
-    q = {RoundedDeviceInt(dx), RoundedDeviceInt(dy)};
+    q = {DeviceInt(Round2(dx)), DeviceInt(Round2(dy))};
     return true;
 }
 

@@ -36,22 +36,6 @@ inline double Round2(double v) noexcept {
     return FloorNear(v * 100.0 + 0.5) / 100.0;
 }
 
-// DeviceInt(Round2(v)), the device integer of every drawn point, without
-// the division by 100: with k = floor(100 v + 0.5) (Round2's own first
-// step), Round2 gives the double nearest k / 100, and floor of that plus 0.5
-// is floor((k + 50) / 100) in integers: for |v| <= 1e13 the two roundings
-// move k / 100 + 0.5 by less than 0.002, while it lies at least 0.01 from an
-// integer unless it is one (then every step is exact). Other values take
-// the two steps as written.
-inline std::int32_t RoundedDeviceInt(double v) noexcept {
-    if (!(std::fabs(v) <= 1e13))
-        return DeviceInt(Round2(v));
-    const std::int64_t t = static_cast<std::int64_t>(FloorNear(v * 100.0 + 0.5)) + 50;
-    const std::int64_t q = t / 100 - (t % 100 < 0 ? 1 : 0);
-    constexpr std::int64_t kFar = 1000000000;
-    return static_cast<std::int32_t>(q > kFar ? kFar : q < -kFar ? -kFar : q);
-}
-
 // ---- transforms (world to device)
 inline void ToDevice(const TMgrCtrl* c, double p, double q, double& dx, double& dy) noexcept {
     dx = p * c->dvpFact[0] + c->lvvZero[0] - c->lvpOffset[0];
@@ -76,7 +60,7 @@ inline void Forward(const TMgrCtrl* c, double x, double y, double& dx, double& d
 inline gdi::TGdiPoint DevicePoint(const TMgrCtrl* c, double x, double y) noexcept {
     double dx, dy;
     Forward(c, x, y, dx, dy);
-    return {RoundedDeviceInt(dx), RoundedDeviceInt(dy)};
+    return {DeviceInt(Round2(dx)), DeviceInt(Round2(dy))};
 }
 
 } // namespace kel::mgr

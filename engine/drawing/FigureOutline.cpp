@@ -226,8 +226,8 @@ void DRectToDeviceRect(TMgrCtrl* ctl, const TDRect& world, gdi::TGdiRect& device
             double dx, dy;
             // Corner k of the diagonal: its device X and device Y.
             mgr::Forward(ctl, xs[k], ys[k], dx, dy);
-            a[k] = mgr::RoundedDeviceInt(dx);
-            b[k] = mgr::RoundedDeviceInt(dy);
+            a[k] = mgr::DeviceInt(mgr::Round2(dx));
+            b[k] = mgr::DeviceInt(mgr::Round2(dy));
         }
         int32_t minX = std::min(a[0], a[1]), maxX = std::max(a[0], a[1]);
         int32_t minY = std::min(b[0], b[1]), maxY = std::max(b[0], b[1]);

@@ -1,12 +1,7 @@
 #include "PlotFixture.h"
 
-#include "plot/PlotanPoint.h"
-
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <numbers>
-#include <random>
 
 namespace kel {
 namespace {
@@ -212,60 +207,6 @@ TEST(MgrAxis, TextDirectionFollowsAngleAndAxes) {
     const double a = std::numbers::pi / 2 - 0.5;
     EXPECT_NEAR(c.Margin[4], std::sin(2 * std::numbers::pi - a), 1e-15);
     EXPECT_NEAR(c.Margin[5], std::cos(2 * std::numbers::pi - a), 1e-15);
-}
-
-// The device integer without the division equals rounding to two decimals
-// and then to an integer: on halves and hundredths and next to them, at
-// every magnitude up to past the limit of the short path, on random values
-// and on the values either path treats apart.
-TEST(MgrAxis, RoundedDeviceIntEqualsTheTwoRoundings) {
-    const auto expectSame = [](double v) {
-        ASSERT_EQ(mgr::RoundedDeviceInt(v), mgr::DeviceInt(mgr::Round2(v))) << std::hexfloat << v;
-    };
-    const double specials[] = {0.0,
-                               -0.0,
-                               1e-9,
-                               -1e-9,
-                               1e-8,
-                               -1e-8,
-                               0.005,
-                               -0.005,
-                               0.495,
-                               -0.495,
-                               0.4949999999999999,
-                               0.5,
-                               -0.5,
-                               1e9 - 0.5,
-                               1e9 + 0.5,
-                               -1e9 - 0.5,
-                               -1e9 + 0.5,
-                               1e13,
-                               -1e13,
-                               std::nextafter(1e13, 2e13),
-                               1e15,
-                               -1e300,
-                               std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::denorm_min()};
-    for (double v : specials)
-        expectSame(v);
-    // Hundredths and the doubles around them, from 1 to 1e13.
-    for (double scale = 1; scale <= 1e13; scale *= 10)
-        for (int k = -250; k <= 250; ++k) {
-            const double v = scale + k * 0.005;
-            for (double w : {v, -v, std::nextafter(v, 0.0), std::nextafter(v, 1e300), std::nextafter(-v, 0.0),
-                             std::nextafter(-v, -1e300)})
-                expectSame(w);
-        }
-    std::mt19937_64 rng(20261229);
-    std::uniform_real_distribution<double> exponent(-10, 13.2), unit(-1, 1);
-    for (int i = 0; i < 2000000; ++i) {
-        const double v = unit(rng) * std::pow(10.0, exponent(rng));
-        expectSame(v);
-        // The same value on the last hundredth's grid.
-        expectSame(std::round(v * 200) / 200);
-    }
 }
 
 } // namespace
