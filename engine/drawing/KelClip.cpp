@@ -425,9 +425,9 @@ public:
         const int coarse = std::max(0, stripBits + xBits - 64);
         const int stripAt = xBits - coarse; // below 64
         auto coarseX = [&](int64_t x) { return static_cast<uint64_t>(x - minX) >> coarse; };
+        // Sorted as (key, side) pairs; the ranges are read from the sides.
         struct TEntry {
-            uint64_t key, x1;
-            int64_t y0, y1;
+            uint64_t key;
             uint32_t side;
         };
         std::vector<TEntry> e, tmp;
@@ -435,8 +435,7 @@ public:
         for (size_t i = 0; i < n; ++i) {
             const TSide& q = FSide[i];
             for (uint64_t st = StripOf(q.y0), s1 = StripOf(q.y1); st <= s1; ++st)
-                e.push_back(
-                    {st << stripAt | coarseX(q.x0), coarseX(q.x1), q.y0, q.y1, static_cast<uint32_t>(i)});
+                e.push_back({st << stripAt | coarseX(q.x0), static_cast<uint32_t>(i)});
         }
         const size_t m = e.size();
         constexpr int kBits = 11;
@@ -461,15 +460,17 @@ public:
             e.swap(tmp);
         }
         tmp = {};
+        const uint64_t xMask = (uint64_t(1) << stripAt) - 1;
         for (size_t k = 0; k < m; ++k) {
             const TEntry s = e[k];
-            const uint64_t strip = s.key >> stripAt;
-            for (size_t j = k + 1; j < m && (e[j].key >> stripAt) == strip &&
-                                   (e[j].key & ((uint64_t(1) << stripAt) - 1)) <= s.x1;
-                 ++j) {
-                if (e[j].y0 > s.y1 || s.y0 > e[j].y1)
+            const TSide& a = FSide[s.side];
+            // Keys of the same strip up to the coarse end of this side.
+            const uint64_t last = (s.key & ~xMask) | coarseX(a.x1);
+            for (size_t j = k + 1; j < m && e[j].key <= last; ++j) {
+                const TSide& b = FSide[e[j].side];
+                if (b.y0 > a.y1 || a.y0 > b.y1)
                     continue;
-                if (!visit(s.side, e[j].side, strip))
+                if (!visit(s.side, e[j].side, s.key >> stripAt))
                     return false;
             }
         }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -140,6 +142,61 @@ TMakePolyline TMakePolyline::CrossPoint(TCrossIndex& index) const {
     return r;
 }
 
+namespace {
+// Spans in ascending order of lo (finite): a radix sort of the order-keeping
+// integer images of lo, eleven bits a pass, skipping digits every key
+// shares.
+template <class TSpanT> void SortByLo(std::vector<TSpanT>& spans) {
+    const size_t n = spans.size();
+    if (n < 64) {
+        std::sort(spans.begin(), spans.end(), [](const TSpanT& a, const TSpanT& b) { return a.lo < b.lo; });
+        return;
+    }
+    struct TKey {
+        uint64_t key;
+        uint32_t at;
+    };
+    std::vector<TKey> k(n), tmp(n);
+    uint64_t lo = ~uint64_t(0), hi = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double d = spans[i].lo;
+        if (d == 0)
+            d = 0; // -0 and +0 alike
+        uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        b = (b & 0x8000000000000000ULL) ? ~b : (b | 0x8000000000000000ULL);
+        k[i] = {b, static_cast<uint32_t>(i)};
+        lo = std::min(lo, b);
+        hi = std::max(hi, b);
+    }
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    std::vector<uint32_t> count(kBuckets);
+    const uint64_t differ = lo ^ hi;
+    for (int shift = 0; shift < 64; shift += kBits) {
+        if ((differ >> shift) == 0)
+            break; // higher digits are the same in every key
+        std::fill(count.begin(), count.end(), 0);
+        for (const TKey& q : k)
+            ++count[(q.key >> shift) & (kBuckets - 1)];
+        uint32_t sum = 0;
+        for (auto& c : count) {
+            const uint32_t t = c;
+            c = sum;
+            sum += t;
+        }
+        for (const TKey& q : k)
+            tmp[count[(q.key >> shift) & (kBuckets - 1)]++] = q;
+        k.swap(tmp);
+    }
+    std::vector<TSpanT> sorted;
+    sorted.reserve(n);
+    for (const TKey& q : k)
+        sorted.push_back(spans[q.at]);
+    spans.swap(sorted);
+}
+} // namespace
+
 bool TMakePolyline::HasCrossPoint() const {
     const int n = Count();
     if (n < 4)
@@ -192,7 +249,7 @@ bool TMakePolyline::HasCrossPoint() const {
         spans[static_cast<size_t>(i)] = {std::min(ax, bx), std::max(ax, bx), std::min(ay, by),
                                          std::max(ay, by), i};
     }
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+    SortByLo(spans);
     for (size_t k = 0; k < spans.size(); ++k) {
         const Span& a = spans[k];
         for (size_t m = k + 1; m < spans.size() && spans[m].lo <= a.hi + margin; ++m) {
