@@ -388,17 +388,29 @@ public:
     struct TSide {
         int64_t x0, x1, y0, y1;
     };
-    explicit TSideSweep(std::vector<TSide> sides) : FSide(std::move(sides)) {}
+    // The sides of ring a, then those of ring b (when given).
+    explicit TSideSweep(const std::vector<TGridPt>& a, const std::vector<TGridPt>* b = nullptr)
+        : FA(a), FB(b), FNA(a.size()) {}
+
+    // The range of side i, from its corners.
+    TSide Side(size_t i) const {
+        const std::vector<TGridPt>& r = i < FNA ? FA : *FB;
+        const size_t k = i < FNA ? i : i - FNA, n = r.size();
+        const TGridPt &u = r[k], &v = r[k + 1 == n ? 0 : k + 1];
+        return {std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y), std::max(u.y, v.y)};
+    }
 
     // The strip of Y value y.
     uint64_t StripOf(int64_t y) const { return static_cast<uint64_t>(y - FMinY) >> FShift; }
 
     template <class Visit> bool Run(Visit visit) {
-        const size_t n = FSide.size();
-        int64_t minX = FSide[0].x0, maxX = FSide[0].x1, maxY = FSide[0].y1;
-        FMinY = FSide[0].y0;
+        const size_t n = FNA + (FB ? FB->size() : 0);
+        const TSide first = Side(0);
+        int64_t minX = first.x0, maxX = first.x1, maxY = first.y1;
+        FMinY = first.y0;
         long double extent = 0;
-        for (const TSide& q : FSide) {
+        for (size_t i = 0; i < n; ++i) {
+            const TSide q = Side(i);
             minX = std::min(minX, q.x0);
             maxX = std::max(maxX, q.x1);
             FMinY = std::min(FMinY, q.y0);
@@ -414,8 +426,10 @@ public:
         size_t entries = 0;
         for (;;) {
             entries = 0;
-            for (const TSide& q : FSide)
+            for (size_t i = 0; i < n; ++i) {
+                const TSide q = Side(i);
                 entries += static_cast<size_t>(StripOf(q.y1) - StripOf(q.y0) + 1);
+            }
             if (entries <= 4 * n + 1024 || FShift >= 63)
                 break;
             ++FShift;
@@ -433,7 +447,7 @@ public:
         std::vector<TEntry> e, tmp;
         e.reserve(entries);
         for (size_t i = 0; i < n; ++i) {
-            const TSide& q = FSide[i];
+            const TSide q = Side(i);
             for (uint64_t st = StripOf(q.y0), s1 = StripOf(q.y1); st <= s1; ++st)
                 e.push_back({st << stripAt | coarseX(q.x0), static_cast<uint32_t>(i)});
         }
@@ -463,11 +477,11 @@ public:
         const uint64_t xMask = (uint64_t(1) << stripAt) - 1;
         for (size_t k = 0; k < m; ++k) {
             const TEntry s = e[k];
-            const TSide& a = FSide[s.side];
+            const TSide a = Side(s.side);
             // Keys of the same strip up to the coarse end of this side.
             const uint64_t last = (s.key & ~xMask) | coarseX(a.x1);
             for (size_t j = k + 1; j < m && e[j].key <= last; ++j) {
-                const TSide& b = FSide[e[j].side];
+                const TSide b = Side(e[j].side);
                 if (b.y0 > a.y1 || a.y0 > b.y1)
                     continue;
                 if (!visit(s.side, e[j].side, s.key >> stripAt))
@@ -478,30 +492,19 @@ public:
     }
 
 private:
-    std::vector<TSide> FSide;
+    const std::vector<TGridPt>& FA;
+    const std::vector<TGridPt>* FB;
+    size_t FNA;
     int64_t FMinY = 0;
     int FShift = 0;
 };
-
-void AddSides(const std::vector<TGridPt>& p, std::vector<TSideSweep::TSide>& sides) {
-    const size_t n = p.size();
-    for (size_t i = 0; i < n; ++i) {
-        const TGridPt &u = p[i], &v = p[(i + 1) % n];
-        sides.push_back({std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y), std::max(u.y, v.y)});
-    }
-}
 
 // Simplicity of a ring on the grid, exact in 128-bit integers.
 template <class Path> bool RingIsSimple(const Path& path) {
     std::vector<TGridPt> p;
     if (!RingCorners(path, p))
         return false;
-    std::vector<TSideSweep::TSide> sides;
-    sides.reserve(p.size());
-    AddSides(p, sides);
-    return TSideSweep(std::move(sides)).Run([&](size_t i, size_t j, uint64_t) {
-        return !SidesMeet(p, i, j);
-    });
+    return TSideSweep(p).Run([&](size_t i, size_t j, uint64_t) { return !SidesMeet(p, i, j); });
 }
 
 // Nearest whole number to q / d (d > 0), halves away from zero.
@@ -550,10 +553,6 @@ TOwnOverlay RunOwnOverlay(const CL::Path& subj, const CL::Path& clip, TClipType 
             std::reverse(r.begin(), r.end());
     }
     const size_t nA = ring[0].size(), nB = ring[1].size();
-    std::vector<TSideSweep::TSide> sides;
-    sides.reserve(nA + nB);
-    AddSides(ring[0], sides);
-    AddSides(ring[1], sides);
     // A crossing of subject side sa and clip side sb: where along each side
     // (num / den, den > 0), the point, and whether the subject goes into the
     // clip there.
@@ -565,7 +564,7 @@ TOwnOverlay RunOwnOverlay(const CL::Path& subj, const CL::Path& clip, TClipType 
     };
     std::vector<TCross> cross;
     bool simple = true, special = false;
-    TSideSweep sweep(std::move(sides));
+    TSideSweep sweep(ring[0], &ring[1]);
     sweep.Run([&](size_t s, size_t t, uint64_t strip) {
         if ((s < nA) == (t < nA)) {
             const size_t off = s < nA ? 0 : nA;
