@@ -250,15 +250,53 @@ bool TMakePolyline::HasCrossPoint() const {
                                          std::max(ay, by), i};
     }
     SortByLo(spans);
-    for (size_t k = 0; k < spans.size(); ++k) {
-        const Span& a = spans[k];
-        for (size_t m = k + 1; m < spans.size() && spans[m].lo <= a.hi + margin; ++m) {
-            const Span& b = spans[m];
-            if (b.olo > a.ohi + margin || a.olo > b.ohi + margin)
-                continue;
-            const int i = std::min(a.seg, b.seg), j = std::max(a.seg, b.seg);
-            if (j >= i + 2 && pairCrosses(i, j))
-                return true;
+    // Strips across the sweep, a few spans wide: a span goes into every
+    // strip that [olo, ohi + margin] reaches, so that two spans the filter
+    // below keeps share one; within a strip they stay in order of lo. Where
+    // the strips would hold too many entries, one strip (all spans).
+    const size_t ns = spans.size();
+    double oMin = INFINITY, oMax = -INFINITY, oExt = 0;
+    for (const Span& q : spans) {
+        oMin = std::min(oMin, q.olo);
+        oMax = std::max(oMax, q.ohi + margin);
+        oExt += q.ohi - q.olo;
+    }
+    constexpr double kMaxStrips = 1048576.0;
+    const double h = std::max({4 * oExt / static_cast<double>(ns), 2 * margin, (oMax - oMin) / kMaxStrips});
+    bool one = !(h > 0) || !std::isfinite(h) || !((oMax - oMin) / h < 2 * kMaxStrips);
+    auto stripOf = [&](double v) { return one ? size_t(0) : static_cast<size_t>((v - oMin) / h); };
+    size_t entries = 0;
+    for (const Span& q : spans)
+        entries += stripOf(q.ohi + margin) - stripOf(q.olo) + 1;
+    if (entries > 4 * ns + 1024) {
+        one = true;
+        entries = ns;
+    }
+    const size_t strips = stripOf(oMax) + 1;
+    std::vector<uint32_t> start(strips + 1, 0), list(entries);
+    for (const Span& q : spans)
+        for (size_t st = stripOf(q.olo), s1 = stripOf(q.ohi + margin); st <= s1; ++st)
+            ++start[st + 1];
+    for (size_t st = 0; st < strips; ++st)
+        start[st + 1] += start[st];
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t k = 0; k < ns; ++k)
+            for (size_t st = stripOf(spans[k].olo), s1 = stripOf(spans[k].ohi + margin); st <= s1; ++st)
+                list[fill[st]++] = static_cast<uint32_t>(k);
+    }
+    for (size_t st = 0; st < strips; ++st) {
+        const size_t end = start[st + 1];
+        for (size_t k = start[st]; k < end; ++k) {
+            const Span& a = spans[list[k]];
+            for (size_t m = k + 1; m < end && spans[list[m]].lo <= a.hi + margin; ++m) {
+                const Span& b = spans[list[m]];
+                if (b.olo > a.ohi + margin || a.olo > b.ohi + margin)
+                    continue;
+                const int i = std::min(a.seg, b.seg), j = std::max(a.seg, b.seg);
+                if (j >= i + 2 && pairCrosses(i, j))
+                    return true;
+            }
         }
     }
     return false;
