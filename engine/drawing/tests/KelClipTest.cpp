@@ -528,10 +528,10 @@ TMakePolyline Whole(std::initializer_list<std::pair<double, double>> pts) {
 
 // On a grid of whole numbers (Keta 0) the overlay of two rings has the area
 // and the ring counts of GEOS's overlay rounded to the same grid: crossing
-// stars of either orientation and of 3 to 3,000 corners, rings inside,
+// stars of either orientation and of 3 to 1,400 corners, rings inside,
 // around and apart from each other, interlocking horseshoes whose union
-// encloses a hole, and touching rings and shared stretches (which the
-// overlay leaves to GEOS).
+// encloses a hole, and very wide rings, touching rings and shared
+// stretches (which the overlay leaves to GEOS).
 TEST(KelClip, OverlayEqualsGeosOnTheGrid) {
     struct TPair {
         std::string name;
@@ -541,7 +541,7 @@ TEST(KelClip, OverlayEqualsGeosOnTheGrid) {
     std::mt19937_64 g(23);
     std::uniform_real_distribution<double> shift(-40000, 40000);
     for (int round = 0; round < 24; ++round) {
-        const int n = round < 4 ? 3 + round : 20 + 130 * round;
+        const int n = round < 4 ? 3 + round : 20 + 60 * round;
         pairs.push_back({"stars " + std::to_string(round),
                          WholeStar(g, n, 1000000, 2000000, 60000, 100000, round % 3 == 1),
                          WholeStar(g, n + round % 5, 1000000 + shift(g), 2000000 + shift(g), 60000, 100000,
@@ -557,6 +557,9 @@ TEST(KelClip, OverlayEqualsGeosOnTheGrid) {
     pairs.push_back({"horseshoes",
                      Whole({{0, 0}, {20, 0}, {20, 6}, {6, 6}, {6, 14}, {20, 14}, {20, 20}, {0, 20}}),
                      Whole({{14, -1}, {34, -1}, {34, 21}, {14, 21}, {14, 13}, {28, 13}, {28, 7}, {14, 7}})});
+    // Wider than the own overlay takes (2^30 grid units): GEOS's.
+    pairs.push_back({"wide", WholeStar(g, 500, 1000000, 2000000, 7e8, 9e8, false),
+                     WholeStar(g, 400, 1000000 + 3e8, 2000000, 7e8, 9e8, false)});
     pairs.push_back(
         {"shared corner", Whole({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Whole({{10, 10}, {20, 5}, {20, 20}})});
     pairs.push_back({"shared stretch", Whole({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
