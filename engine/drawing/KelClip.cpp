@@ -318,6 +318,462 @@ bool RunLibrary(const CL::Paths& subj, bool subjClosed, const CL::Paths& clip, T
         return false;
     }
 }
+// Rings on the grid for the exact tests below: corners repeated at once
+// count once, coordinates within 2^61 in magnitude.
+struct TGridPt {
+    int64_t x, y;
+    bool operator==(const TGridPt&) const = default;
+};
+using I128 = __int128;
+
+template <class Path> bool RingCorners(const Path& path, std::vector<TGridPt>& p) {
+    constexpr int64_t kMax = int64_t(1) << 61;
+    p.clear();
+    p.reserve(path.size());
+    for (const auto& q : path) {
+        if (q.X > kMax || q.X < -kMax || q.Y > kMax || q.Y < -kMax)
+            return false;
+        const TGridPt v{q.X, q.Y};
+        if (p.empty() || !(p.back() == v))
+            p.push_back(v);
+    }
+    while (p.size() > 1 && p.front() == p.back())
+        p.pop_back();
+    return p.size() >= 3;
+}
+
+int Orient(const TGridPt& a, const TGridPt& b, const TGridPt& c) {
+    const I128 v = I128(b.x - a.x) * I128(c.y - a.y) - I128(b.y - a.y) * I128(c.x - a.x);
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+// c on the segment a-b, given that the three are collinear.
+bool Within(const TGridPt& a, const TGridPt& b, const TGridPt& c) {
+    return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
+           c.y <= std::max(a.y, b.y);
+}
+// Whether sides i and j of one ring meet anywhere but at a corner they
+// share as neighbours.
+bool SidesMeet(const std::vector<TGridPt>& p, size_t i, size_t j) {
+    const size_t n = p.size();
+    const TGridPt &a = p[i], &b = p[(i + 1) % n], &c = p[j], &d = p[(j + 1) % n];
+    if ((i + 1) % n == j || (j + 1) % n == i) {
+        // Neighbours meet elsewhere only when the far corner of one lies
+        // back along the other.
+        const bool after = (i + 1) % n == j;
+        const TGridPt& s = after ? b : a; // the shared corner
+        const TGridPt& u = after ? a : b;
+        const TGridPt& v = after ? d : c;
+        if (Orient(u, s, v) != 0)
+            return false;
+        return I128(u.x - s.x) * I128(v.x - s.x) + I128(u.y - s.y) * I128(v.y - s.y) > 0;
+    }
+    const int o1 = Orient(a, b, c), o2 = Orient(a, b, d), o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+    if (o1 * o2 < 0 && o3 * o4 < 0)
+        return true;
+    return (o1 == 0 && Within(a, b, c)) || (o2 == 0 && Within(a, b, d)) || (o3 == 0 && Within(c, d, a)) ||
+           (o4 == 0 && Within(c, d, b));
+}
+
+// The pairs of sides whose ranges overlap, among the sides of one or two
+// rings: the sides go into horizontal strips a few sides high (a side into
+// every strip its Y range reaches), sorted by strip and then by least X (a
+// radix sort; X coarsened where strip and X do not fit one key, which keeps
+// the scan sound). Two sides that meet share a strip, and within a strip
+// each side is paired with the later ones whose X range may reach it and
+// whose Y range overlaps its own. visit(s, t, strip) gets side numbers
+// (the second ring's after the first's) and returns false to stop; a pair
+// spanning several strips is visited in each.
+class TSideSweep {
+public:
+    struct TSide {
+        int64_t x0, x1, y0, y1;
+    };
+    // The sides of ring a, then those of ring b (when given).
+    explicit TSideSweep(const std::vector<TGridPt>& a, const std::vector<TGridPt>* b = nullptr)
+        : FA(a), FB(b), FNA(a.size()) {}
+
+    // The range of side i, from its corners.
+    TSide Side(size_t i) const {
+        const std::vector<TGridPt>& r = i < FNA ? FA : *FB;
+        const size_t k = i < FNA ? i : i - FNA, n = r.size();
+        const TGridPt &u = r[k], &v = r[k + 1 == n ? 0 : k + 1];
+        return {std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y), std::max(u.y, v.y)};
+    }
+
+    // The strip of Y value y.
+    uint64_t StripOf(int64_t y) const { return static_cast<uint64_t>(y - FMinY) >> FShift; }
+
+    template <class Visit> bool Run(Visit visit) {
+        const size_t n = FNA + (FB ? FB->size() : 0);
+        const TSide first = Side(0);
+        int64_t minX = first.x0, maxX = first.x1, maxY = first.y1;
+        FMinY = first.y0;
+        long double extent = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const TSide q = Side(i);
+            minX = std::min(minX, q.x0);
+            maxX = std::max(maxX, q.x1);
+            FMinY = std::min(FMinY, q.y0);
+            maxY = std::max(maxY, q.y1);
+            extent += static_cast<long double>(q.y1 - q.y0);
+        }
+        auto bitsOf = [](uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); };
+        const uint64_t spanY = static_cast<uint64_t>(maxY - FMinY);
+        // Strips of a power of two high, about four sides on average.
+        FShift = bitsOf(static_cast<uint64_t>(4 * extent / static_cast<long double>(n)));
+        while (FShift < 63 && (spanY >> FShift) > (uint64_t(1) << 20))
+            ++FShift;
+        size_t entries = 0;
+        for (;;) {
+            entries = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const TSide q = Side(i);
+                entries += static_cast<size_t>(StripOf(q.y1) - StripOf(q.y0) + 1);
+            }
+            if (entries <= 4 * n + 1024 || FShift >= 63)
+                break;
+            ++FShift;
+        }
+        const int stripBits = bitsOf(spanY >> FShift);
+        const int xBits = bitsOf(static_cast<uint64_t>(maxX - minX));
+        const int coarse = std::max(0, stripBits + xBits - 64);
+        const int stripAt = xBits - coarse; // below 64
+        auto coarseX = [&](int64_t x) { return static_cast<uint64_t>(x - minX) >> coarse; };
+        // Sorted as (key, side) pairs; the ranges are read from the sides.
+        struct TEntry {
+            uint64_t key;
+            uint32_t side;
+        };
+        std::vector<TEntry> e, tmp;
+        e.reserve(entries);
+        for (size_t i = 0; i < n; ++i) {
+            const TSide q = Side(i);
+            for (uint64_t st = StripOf(q.y0), s1 = StripOf(q.y1); st <= s1; ++st)
+                e.push_back({st << stripAt | coarseX(q.x0), static_cast<uint32_t>(i)});
+        }
+        const size_t m = e.size();
+        constexpr int kBits = 11;
+        constexpr size_t kBuckets = size_t(1) << kBits;
+        uint64_t all = 0;
+        for (const TEntry& q : e)
+            all |= q.key;
+        tmp.resize(m);
+        std::vector<uint32_t> count(kBuckets);
+        for (int shift = 0; shift < 64 && (all >> shift) != 0; shift += kBits) {
+            std::fill(count.begin(), count.end(), 0);
+            for (const TEntry& q : e)
+                ++count[(q.key >> shift) & (kBuckets - 1)];
+            uint32_t sum = 0;
+            for (auto& c : count) {
+                const uint32_t t = c;
+                c = sum;
+                sum += t;
+            }
+            for (const TEntry& q : e)
+                tmp[count[(q.key >> shift) & (kBuckets - 1)]++] = q;
+            e.swap(tmp);
+        }
+        tmp = {};
+        const uint64_t xMask = (uint64_t(1) << stripAt) - 1;
+        for (size_t k = 0; k < m; ++k) {
+            const TEntry s = e[k];
+            const TSide a = Side(s.side);
+            // Keys of the same strip up to the coarse end of this side.
+            const uint64_t last = (s.key & ~xMask) | coarseX(a.x1);
+            for (size_t j = k + 1; j < m && e[j].key <= last; ++j) {
+                const TSide b = Side(e[j].side);
+                if (b.y0 > a.y1 || a.y0 > b.y1)
+                    continue;
+                if (!visit(s.side, e[j].side, s.key >> stripAt))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    const std::vector<TGridPt>& FA;
+    const std::vector<TGridPt>* FB;
+    size_t FNA;
+    int64_t FMinY = 0;
+    int FShift = 0;
+};
+
+// Simplicity of a ring on the grid, exact in 128-bit integers.
+template <class Path> bool RingIsSimple(const Path& path) {
+    std::vector<TGridPt> p;
+    if (!RingCorners(path, p))
+        return false;
+    return TSideSweep(p).Run([&](size_t i, size_t j, uint64_t) { return !SidesMeet(p, i, j); });
+}
+
+// Nearest whole number to q / d (d > 0), halves away from zero.
+int64_t RoundDiv(I128 q, I128 d) {
+    const I128 r = q >= 0 ? (2 * q + d) / (2 * d) : -((-2 * q + d) / (2 * d));
+    return static_cast<int64_t>(r);
+}
+
+enum class TOwnOverlay { Done, NotSimple, Cannot };
+
+// The overlay of two simple rings on the grid whose sides cross only
+// properly (no corner of one on the other, no shared stretch): the
+// crossings split both rings into pieces alternately inside and outside
+// the other, and the result rings follow the pieces of each that the
+// operation keeps (both rings counter-clockwise; the clip backwards for a
+// difference), the crossings rounded to the nearest grid point. Outer rings
+// come out counter-clockwise and holes clockwise. Rings wider than 2^30
+// grid units, touching rings and other special positions are left to the
+// general overlay (Cannot); a ring that is not simple to the clipping
+// library (NotSimple).
+TOwnOverlay RunOwnOverlay(const CL::Path& subj, const CL::Path& clip, TClipType type, CL::Paths& sol) {
+    sol.clear();
+    std::vector<TGridPt> ring[2];
+    if (!RingCorners(subj, ring[0]) || !RingCorners(clip, ring[1]))
+        return TOwnOverlay::NotSimple;
+    int64_t minX = ring[0][0].x, minY = ring[0][0].y, maxX = minX, maxY = minY;
+    for (const auto& r : ring)
+        for (const TGridPt& q : r) {
+            minX = std::min(minX, q.x);
+            maxX = std::max(maxX, q.x);
+            minY = std::min(minY, q.y);
+            maxY = std::max(maxY, q.y);
+        }
+    constexpr int64_t kSpan = int64_t(1) << 30;
+    if (maxX - minX >= kSpan || maxY - minY >= kSpan)
+        return TOwnOverlay::Cannot;
+    // Counter-clockwise both (twice the area in 128 bits: below 2^91).
+    for (auto& r : ring) {
+        I128 a2 = 0;
+        for (size_t k = 0, n = r.size(); k < n; ++k)
+            a2 += I128(r[k].x - minX) * I128(r[(k + 1) % n].y - minY) -
+                  I128(r[(k + 1) % n].x - minX) * I128(r[k].y - minY);
+        if (a2 == 0)
+            return TOwnOverlay::NotSimple;
+        if (a2 < 0)
+            std::reverse(r.begin(), r.end());
+    }
+    const size_t nA = ring[0].size(), nB = ring[1].size();
+    // A crossing of subject side sa and clip side sb: where along each side
+    // (num / den, den > 0), the point, and whether the subject goes into the
+    // clip there.
+    struct TCross {
+        uint32_t sa, sb;
+        int64_t numA, numB, den;
+        int64_t x, y;
+        bool intoB;
+    };
+    std::vector<TCross> cross;
+    bool simple = true, special = false;
+    TSideSweep sweep(ring[0], &ring[1]);
+    sweep.Run([&](size_t s, size_t t, uint64_t strip) {
+        if ((s < nA) == (t < nA)) {
+            const size_t off = s < nA ? 0 : nA;
+            if (SidesMeet(ring[off ? 1 : 0], s - off, t - off)) {
+                simple = false;
+                return false;
+            }
+            return true;
+        }
+        if (s > t)
+            std::swap(s, t);
+        const size_t i = s, j = t - nA;
+        const TGridPt &a = ring[0][i], &b = ring[0][(i + 1) % nA], &c = ring[1][j],
+                      &d = ring[1][(j + 1) % nB];
+        // Orientations exact in 64 bits: differences below 2^30.
+        auto orient = [](const TGridPt& u, const TGridPt& v, const TGridPt& w) {
+            return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+        };
+        const int64_t o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+        if ((o1 == 0 && Within(a, b, c)) || (o2 == 0 && Within(a, b, d)) || (o3 == 0 && Within(c, d, a)) ||
+            (o4 == 0 && Within(c, d, b))) {
+            special = true;
+            return false;
+        }
+        if (!((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)))
+            return true;
+        // Once for a pair: in the lowest strip both reach.
+        if (sweep.StripOf(std::max(std::min(a.y, b.y), std::min(c.y, d.y))) != strip)
+            return true;
+        // Along a-b: t = o3 / (o3 - o4); along c-d: u = o1 / (o1 - o2).
+        int64_t numA = o3, denA = o3 - o4, numB = o1, denB = o1 - o2;
+        if (denA < 0) {
+            numA = -numA;
+            denA = -denA;
+        }
+        if (denB < 0) {
+            numB = -numB;
+            denB = -denB;
+        }
+        // denA and denB are equal: both |(b - a) x (d - c)|.
+        const int64_t x = a.x + RoundDiv(I128(b.x - a.x) * numA, denA);
+        const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
+        cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, o4 > 0});
+        return true;
+    });
+    if (!simple)
+        return TOwnOverlay::NotSimple;
+    if (special)
+        return TOwnOverlay::Cannot;
+    auto toPath = [&](const std::vector<TGridPt>& r, bool reversed) {
+        CL::Path path;
+        path.reserve(r.size());
+        for (const TGridPt& q : r)
+            path.emplace_back(q.x, q.y);
+        if (reversed)
+            std::reverse(path.begin(), path.end());
+        return path;
+    };
+    if (cross.empty()) {
+        // Inside: the crossing number of a ray to the right from a corner
+        // (no corner lies on the other ring: that would be a crossing or a
+        // special position found above).
+        auto inside = [](const TGridPt& q, const std::vector<TGridPt>& r) {
+            bool in = false;
+            for (size_t k = 0, n = r.size(); k < n; ++k) {
+                const TGridPt &u = r[k], &v = r[(k + 1) % n];
+                if ((u.y > q.y) != (v.y > q.y)) {
+                    const I128 side = I128(v.x - u.x) * I128(q.y - u.y) - I128(v.y - u.y) * I128(q.x - u.x);
+                    if ((side > 0) == (v.y > u.y))
+                        in = !in;
+                }
+            }
+            return in;
+        };
+        const bool aInB = inside(ring[0][0], ring[1]), bInA = inside(ring[1][0], ring[0]);
+        switch (type) {
+        case ctIntersection:
+            if (aInB)
+                sol.push_back(toPath(ring[0], false));
+            else if (bInA)
+                sol.push_back(toPath(ring[1], false));
+            break;
+        case ctUnion:
+            if (aInB)
+                sol.push_back(toPath(ring[1], false));
+            else if (bInA)
+                sol.push_back(toPath(ring[0], false));
+            else {
+                sol.push_back(toPath(ring[0], false));
+                sol.push_back(toPath(ring[1], false));
+            }
+            break;
+        default:
+            if (!aInB) {
+                sol.push_back(toPath(ring[0], false));
+                if (bInA)
+                    sol.push_back(toPath(ring[1], true));
+            }
+            break;
+        }
+        return TOwnOverlay::Done;
+    }
+    // Each ring's walk: its corners with the crossings on each side in
+    // order along it (code -1 - crossing); where each crossing stands in
+    // both walks.
+    const size_t nc = cross.size();
+    std::vector<int32_t> walk[2];
+    std::vector<uint32_t> at[2];
+    for (int w = 0; w < 2; ++w) {
+        const size_t n = w == 0 ? nA : nB;
+        std::vector<uint32_t> start(n + 1, 0), list(nc);
+        for (const TCross& c : cross)
+            ++start[(w == 0 ? c.sa : c.sb) + 1];
+        for (size_t k = 0; k < n; ++k)
+            start[k + 1] += start[k];
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t c = 0; c < nc; ++c)
+            list[fill[w == 0 ? cross[c].sa : cross[c].sb]++] = static_cast<uint32_t>(c);
+        walk[w].reserve(n + nc);
+        at[w].resize(nc);
+        for (size_t k = 0; k < n; ++k) {
+            walk[w].push_back(static_cast<int32_t>(k));
+            auto b = list.begin() + start[k], e = list.begin() + start[k + 1];
+            if (e - b > 1)
+                std::sort(b, e, [&](uint32_t p, uint32_t q) {
+                    const TCross &u = cross[p], &v = cross[q];
+                    const int64_t nu = w == 0 ? u.numA : u.numB, nv = w == 0 ? v.numA : v.numB;
+                    return I128(nu) * v.den < I128(nv) * u.den;
+                });
+            for (auto it = b; it != e; ++it) {
+                at[w][*it] = static_cast<uint32_t>(walk[w].size());
+                walk[w].push_back(-1 - static_cast<int32_t>(*it));
+            }
+        }
+    }
+    // The subject walks forwards from crossings where it leaves the clip
+    // (union, difference) or enters it (intersection); the clip forwards,
+    // or backwards for a difference.
+    const bool startInto = type == ctIntersection;
+    const bool clipBack = type == ctDifference;
+    std::vector<uint8_t> used(nc, 0);
+    for (size_t c0 = 0; c0 < nc; ++c0) {
+        if (used[c0] || cross[c0].intoB != startInto)
+            continue;
+        CL::Path path;
+        auto emit = [&path](int64_t x, int64_t y) {
+            const CL::IntPoint q(x, y);
+            if (path.empty() || !(path.back() == q))
+                path.push_back(q);
+        };
+        size_t c = c0;
+        int w = 0;
+        for (size_t guard = 0; guard <= 2 * (nA + nB + nc); ++guard) {
+            used[c] = 1;
+            emit(cross[c].x, cross[c].y);
+            const bool back = w == 1 && clipBack;
+            const size_t len = walk[w].size();
+            size_t k = at[w][c];
+            for (;;) {
+                k = back ? (k + len - 1) % len : (k + 1) % len;
+                const int32_t v = walk[w][k];
+                if (v < 0) {
+                    c = static_cast<size_t>(-1 - v);
+                    break;
+                }
+                const TGridPt& q = ring[w][static_cast<size_t>(v)];
+                emit(q.x, q.y);
+            }
+            w = 1 - w;
+            if (c == c0)
+                break;
+        }
+        if (c != c0)
+            return TOwnOverlay::Cannot; // a walk that does not close: leave it to the general overlay
+        while (path.size() > 1 && path.front() == path.back())
+            path.pop_back();
+        if (path.size() >= 3)
+            sol.push_back(std::move(path));
+    }
+    // Rounding may turn a sliver over: each ring is oriented by its part.
+    // Rings that cross make one piece, so that an intersection or a
+    // difference has no holes and a union one outer ring round its holes,
+    // the ring of the largest area.
+    std::vector<I128> area(sol.size(), 0);
+    size_t outer = 0;
+    for (size_t r = 0; r < sol.size(); ++r) {
+        const CL::Path& q = sol[r];
+        for (size_t k = 0, n = q.size(); k < n; ++k)
+            area[r] += I128(q[k].X - minX) * I128(q[(k + 1) % n].Y - minY) -
+                       I128(q[(k + 1) % n].X - minX) * I128(q[k].Y - minY);
+        if ((area[r] < 0 ? -area[r] : area[r]) > (area[outer] < 0 ? -area[outer] : area[outer]))
+            outer = r;
+    }
+    // A ring rounded flat (no area) is dropped.
+    size_t kept = 0;
+    for (size_t r = 0; r < sol.size(); ++r) {
+        if (area[r] == 0)
+            continue;
+        const bool ccw = type != ctUnion || r == outer;
+        if ((area[r] > 0) != ccw)
+            std::reverse(sol[r].begin(), sol[r].end());
+        if (kept != r)
+            sol[kept] = std::move(sol[r]);
+        ++kept;
+    }
+    sol.resize(kept);
+    return TOwnOverlay::Done;
+}
+
 // One overlay of a subject ring and a clip ring on the grid through GEOS
 // (OverlayNG), its rings rounded back onto the grid: outer rings
 // counter-clockwise, holes clockwise, as the clipping library hands them
@@ -351,10 +807,12 @@ bool RunOverlay(const CL::Path& subj, const CL::Path& clip, TClipType type, CL::
     } c;
     if (!c.h)
         return false;
+    // Rings that are not simple are left to the clipping library.
+    if (!RingIsSimple(subj) || !RingIsSimple(clip))
+        return false;
     GEOSGeometry* a = c.Polygon(subj);
     GEOSGeometry* b = c.Polygon(clip);
-    if (!a || !b || GEOSisSimple_r(c.h, GEOSGetExteriorRing_r(c.h, a)) != 1 ||
-        GEOSisSimple_r(c.h, GEOSGetExteriorRing_r(c.h, b)) != 1)
+    if (!a || !b)
         return false;
     GEOSGeometry* r = c.Own(type == ctIntersection ? GEOSIntersection_r(c.h, a, b)
                             : type == ctUnion      ? GEOSUnion_r(c.h, a, b)
@@ -439,6 +897,10 @@ bool TCMClipEncod::Poly2Path(const TMakePolyline& src, TPaths64& dst, bool isZFi
 
 void TCMClipEncod::Path2Poly(const TPaths64& src, TPolylineList& dst, bool withZ) const {
     Decode(src, {MvX, MvY, MvZ, Fact}, IsCrossSplit, withZ, dst);
+}
+
+bool IsSimpleRing(const TPath64& ring) {
+    return RingIsSimple(ring);
 }
 
 bool IsSelfCrossingPolygon(const TMakePolyline& poly) {
@@ -581,8 +1043,15 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
                          csubj[0].size() >= 3 && cclip[0].size() >= 3 &&
                          (ClipType == ctIntersection || ClipType == ctUnion || ClipType == ctDifference) &&
                          (FillType == frNonZero || FillType == frEvenOdd);
-    if (!(overlay && RunOverlay(csubj[0], cclip[0], ClipType, sol)) &&
-        !RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol))
+    // Two simple rings in general position take the own overlay, other
+    // simple rings GEOS's; what neither takes goes to the clipping library.
+    bool done = false;
+    if (overlay) {
+        const TOwnOverlay own = RunOwnOverlay(csubj[0], cclip[0], ClipType, sol);
+        done = own == TOwnOverlay::Done ||
+               (own == TOwnOverlay::Cannot && RunOverlay(csubj[0], cclip[0], ClipType, sol));
+    }
+    if (!done && !RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol))
         return false;
     if (flat) {
         Decode(sol, grid, IsCrossSplit(), list);

@@ -61,6 +61,12 @@ private:
     int FKeta = 6;
 };
 
+// Whether a ring on the grid (last point joined to the first; a point
+// repeated at once counts once) is simple: at least three corners, no side
+// meets another but its neighbours at their shared corner, and no side folds
+// back onto the next. Exact; false for coordinates beyond 2^61 in magnitude.
+bool IsSimpleRing(const TPath64& ring);
+
 // Whether the ring (first point joined to the last) crosses itself; false
 // below three points.
 bool IsSelfCrossingPolygon(const TMakePolyline& poly);

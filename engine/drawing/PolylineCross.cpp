@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -140,6 +142,61 @@ TMakePolyline TMakePolyline::CrossPoint(TCrossIndex& index) const {
     return r;
 }
 
+namespace {
+// Spans in ascending order of lo (finite): a radix sort of the order-keeping
+// integer images of lo, eleven bits a pass, skipping digits every key
+// shares.
+template <class TSpanT> void SortByLo(std::vector<TSpanT>& spans) {
+    const size_t n = spans.size();
+    if (n < 64) {
+        std::sort(spans.begin(), spans.end(), [](const TSpanT& a, const TSpanT& b) { return a.lo < b.lo; });
+        return;
+    }
+    struct TKey {
+        uint64_t key;
+        uint32_t at;
+    };
+    std::vector<TKey> k(n), tmp(n);
+    uint64_t lo = ~uint64_t(0), hi = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double d = spans[i].lo;
+        if (d == 0)
+            d = 0; // -0 and +0 alike
+        uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        b = (b & 0x8000000000000000ULL) ? ~b : (b | 0x8000000000000000ULL);
+        k[i] = {b, static_cast<uint32_t>(i)};
+        lo = std::min(lo, b);
+        hi = std::max(hi, b);
+    }
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    std::vector<uint32_t> count(kBuckets);
+    const uint64_t differ = lo ^ hi;
+    for (int shift = 0; shift < 64; shift += kBits) {
+        if ((differ >> shift) == 0)
+            break; // higher digits are the same in every key
+        std::fill(count.begin(), count.end(), 0);
+        for (const TKey& q : k)
+            ++count[(q.key >> shift) & (kBuckets - 1)];
+        uint32_t sum = 0;
+        for (auto& c : count) {
+            const uint32_t t = c;
+            c = sum;
+            sum += t;
+        }
+        for (const TKey& q : k)
+            tmp[count[(q.key >> shift) & (kBuckets - 1)]++] = q;
+        k.swap(tmp);
+    }
+    std::vector<TSpanT> sorted;
+    sorted.reserve(n);
+    for (const TKey& q : k)
+        sorted.push_back(spans[q.at]);
+    spans.swap(sorted);
+}
+} // namespace
+
 bool TMakePolyline::HasCrossPoint() const {
     const int n = Count();
     if (n < 4)
@@ -192,16 +249,54 @@ bool TMakePolyline::HasCrossPoint() const {
         spans[static_cast<size_t>(i)] = {std::min(ax, bx), std::max(ax, bx), std::min(ay, by),
                                          std::max(ay, by), i};
     }
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
-    for (size_t k = 0; k < spans.size(); ++k) {
-        const Span& a = spans[k];
-        for (size_t m = k + 1; m < spans.size() && spans[m].lo <= a.hi + margin; ++m) {
-            const Span& b = spans[m];
-            if (b.olo > a.ohi + margin || a.olo > b.ohi + margin)
-                continue;
-            const int i = std::min(a.seg, b.seg), j = std::max(a.seg, b.seg);
-            if (j >= i + 2 && pairCrosses(i, j))
-                return true;
+    SortByLo(spans);
+    // Strips across the sweep, a few spans wide: a span goes into every
+    // strip that [olo, ohi + margin] reaches, so that two spans the filter
+    // below keeps share one; within a strip they stay in order of lo. Where
+    // the strips would hold too many entries, one strip (all spans).
+    const size_t ns = spans.size();
+    double oMin = INFINITY, oMax = -INFINITY, oExt = 0;
+    for (const Span& q : spans) {
+        oMin = std::min(oMin, q.olo);
+        oMax = std::max(oMax, q.ohi + margin);
+        oExt += q.ohi - q.olo;
+    }
+    constexpr double kMaxStrips = 1048576.0;
+    const double h = std::max({4 * oExt / static_cast<double>(ns), 2 * margin, (oMax - oMin) / kMaxStrips});
+    bool one = !(h > 0) || !std::isfinite(h) || !((oMax - oMin) / h < 2 * kMaxStrips);
+    auto stripOf = [&](double v) { return one ? size_t(0) : static_cast<size_t>((v - oMin) / h); };
+    size_t entries = 0;
+    for (const Span& q : spans)
+        entries += stripOf(q.ohi + margin) - stripOf(q.olo) + 1;
+    if (entries > 4 * ns + 1024) {
+        one = true;
+        entries = ns;
+    }
+    const size_t strips = stripOf(oMax) + 1;
+    std::vector<uint32_t> start(strips + 1, 0), list(entries);
+    for (const Span& q : spans)
+        for (size_t st = stripOf(q.olo), s1 = stripOf(q.ohi + margin); st <= s1; ++st)
+            ++start[st + 1];
+    for (size_t st = 0; st < strips; ++st)
+        start[st + 1] += start[st];
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t k = 0; k < ns; ++k)
+            for (size_t st = stripOf(spans[k].olo), s1 = stripOf(spans[k].ohi + margin); st <= s1; ++st)
+                list[fill[st]++] = static_cast<uint32_t>(k);
+    }
+    for (size_t st = 0; st < strips; ++st) {
+        const size_t end = start[st + 1];
+        for (size_t k = start[st]; k < end; ++k) {
+            const Span& a = spans[list[k]];
+            for (size_t m = k + 1; m < end && spans[list[m]].lo <= a.hi + margin; ++m) {
+                const Span& b = spans[list[m]];
+                if (b.olo > a.ohi + margin || a.olo > b.ohi + margin)
+                    continue;
+                const int i = std::min(a.seg, b.seg), j = std::max(a.seg, b.seg);
+                if (j >= i + 2 && pairCrosses(i, j))
+                    return true;
+            }
         }
     }
     return false;

@@ -291,6 +291,20 @@ public:
     }
     // A fresh triangle whose mates the caller links (bulk building).
     void SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem* c);
+    // The same, leaving the corners' half-edge lists to the caller too.
+    void SetTriangleBare(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
+        if (FCount != 0 || FMore)
+            FreeEdges();
+        FCount = 3;
+        TVertexItem* v[3] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            THalfEdge& h = FInline[i];
+            h.FStart = v[i];
+            h.FLoop = this;
+            h.FNext = &FInline[(i + 1) % 3];
+            h.FMate = nullptr;
+        }
+    }
     // Corners in loop order; false unless exactly three half-edges.
     bool GetTri(TFLTrianglePoint& ATri);
     // The corners' plan extent (computed on each call; faces keep no copy,

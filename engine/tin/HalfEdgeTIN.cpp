@@ -740,9 +740,7 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
     largeblock::TBlockArray<int> edges(3 * nt);
     // The faces first, walking the triangles in order: their corners are
     // only pointers here, so that no vertex record is read while the face
-    // records stream out. A face's half-edges are first handed to a scratch
-    // vertex, whose list is emptied again.
-    TVertexItem sink;
+    // records stream out.
     for (size_t t = 0; t < nt; ++t) {
         const size_t i0 = static_cast<size_t>(sorted[3 * t]), i1 = static_cast<size_t>(sorted[3 * t + 1]),
                      i2 = static_cast<size_t>(sorted[3 * t + 2]);
@@ -750,11 +748,7 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         StoreFace(F);
         // Counter-clockwise in the mathematical plane is stored reversed:
         // sweep side j (corner j to j + 1) is stored side 2 - j.
-        F->SetTriangleUnlinked(&sink, &sink, &sink);
-        sink.FEdgeList.clear();
-        F->TriEdge(0)->FStart = items[i0];
-        F->TriEdge(1)->FStart = items[i2];
-        F->TriEdge(2)->FStart = items[i1];
+        F->SetTriangleBare(items[i0], items[i2], items[i1]);
         const int e = 3 * static_cast<int>(t);
         edges[static_cast<size_t>(at[i0]++)] = e;
         edges[static_cast<size_t>(at[i2]++)] = e + 1;

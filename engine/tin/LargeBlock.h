@@ -4,23 +4,109 @@
 // megabytes 4 KiB at a time costs more than building the records in them;
 // populated huge pages cost a tenth of that. Where the kernel cannot
 // populate the mapping (older kernels) the pages fault in on first write.
+//
+// A released block is kept for the next request instead of going back to
+// the system at once (as the heap keeps small blocks): fresh pages must be
+// cleared by the kernel, and on a virtual machine first touched by the host
+// too, which costs more than the whole triangulation that fills them. Kept
+// blocks are marked free-on-pressure, so that the kernel may take their
+// pages back when memory runs short (a taken page comes back cleared on the
+// next write); at most an eighth of the machine's memory is kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace kel::largeblock {
 
 inline constexpr size_t kHuge = size_t(2) << 20;
 
-// A block of at least bytes, zero-filled; throws std::bad_alloc.
+inline size_t RoundUp(size_t bytes) {
+    return (bytes + kHuge - 1) / kHuge * kHuge;
+}
+
+#ifdef __linux__
+namespace detail {
+struct TKept {
+    std::mutex M;
+    std::vector<std::pair<char*, size_t>> Blocks; // start, length (whole huge pages)
+    size_t Bytes = 0;
+    size_t Limit = 0;
+};
+// Never destroyed: blocks may be released from other static destructors.
+inline TKept& Kept() {
+    static TKept* k = [] {
+        auto* r = new TKept;
+        const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+        r->Limit = pages > 0 && size > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(size) / 8 : 0;
+        return r;
+    }();
+    return *k;
+}
+// The smallest kept block of at least len bytes, cut to len (the rest goes
+// back to the system); null when none fits.
+inline char* TakeKept(size_t len) {
+    TKept& k = Kept();
+    std::lock_guard<std::mutex> lock(k.M);
+    size_t best = k.Blocks.size();
+    for (size_t i = 0; i < k.Blocks.size(); ++i)
+        if (k.Blocks[i].second >= len &&
+            (best == k.Blocks.size() || k.Blocks[i].second < k.Blocks[best].second))
+            best = i;
+    if (best == k.Blocks.size())
+        return nullptr;
+    auto [p, have] = k.Blocks[best];
+    k.Blocks[best] = k.Blocks.back();
+    k.Blocks.pop_back();
+    k.Bytes -= have;
+    if (have > len)
+        munmap(p + len, have - len);
+    return p;
+}
+} // namespace detail
+
+// Limit of kept bytes (for tests and for callers that want memory back at
+// once: 0 releases every kept block); returns the previous limit.
+inline size_t SetKeptLimit(size_t bytes) {
+    detail::TKept& k = detail::Kept();
+    std::lock_guard<std::mutex> lock(k.M);
+    const size_t old = k.Limit;
+    k.Limit = bytes;
+    while (k.Bytes > k.Limit && !k.Blocks.empty()) {
+        munmap(k.Blocks.back().first, k.Blocks.back().second);
+        k.Bytes -= k.Blocks.back().second;
+        k.Blocks.pop_back();
+    }
+    return old;
+}
+
+inline size_t KeptBytes() {
+    detail::TKept& k = detail::Kept();
+    std::lock_guard<std::mutex> lock(k.M);
+    return k.Bytes;
+}
+#endif
+
+// A block of at least bytes whose content is unspecified (zero when fresh,
+// the last user's data when kept); throws std::bad_alloc.
 inline void* Map(size_t bytes) {
 #ifdef __linux__
-    const size_t len = (bytes + kHuge - 1) / kHuge * kHuge;
+    const size_t len = RoundUp(bytes ? bytes : 1);
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+    if (char* kept = detail::TakeKept(len)) {
+        // Pages the kernel took back meanwhile are faulted in again.
+        madvise(kept, len, MADV_POPULATE_WRITE);
+        return kept;
+    }
     void* raw = mmap(nullptr, len + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         throw std::bad_alloc();
@@ -33,9 +119,6 @@ inline void* Map(size_t bytes) {
         munmap(reinterpret_cast<void*>(a + len), r + kHuge - a);
     void* p = reinterpret_cast<void*>(a);
     madvise(p, len, MADV_HUGEPAGE);
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
     madvise(p, len, MADV_POPULATE_WRITE);
     return p;
 #else
@@ -46,19 +129,35 @@ inline void* Map(size_t bytes) {
 #endif
 }
 
+// Releases a block of Map(bytes): kept for the next Map while the kept
+// bytes stay within the limit, otherwise back to the system.
 inline void Unmap(void* p, size_t bytes) noexcept {
     if (!p)
         return;
 #ifdef __linux__
-    munmap(p, (bytes + kHuge - 1) / kHuge * kHuge);
+    const size_t len = RoundUp(bytes ? bytes : 1);
+    detail::TKept& k = detail::Kept();
+    {
+        std::lock_guard<std::mutex> lock(k.M);
+        if (k.Bytes + len <= k.Limit) {
+            try {
+                k.Blocks.emplace_back(static_cast<char*>(p), len);
+                k.Bytes += len;
+                madvise(p, len, MADV_FREE);
+                return;
+            } catch (...) {
+            }
+        }
+    }
+    munmap(p, len);
 #else
     (void)bytes;
     std::free(p);
 #endif
 }
 
-// An array of trivially constructible T in one such block, unfilled by the
-// caller's contract (the block itself is zero).
+// An array of trivially constructible T in one such block, unfilled: the
+// caller writes every element before reading it.
 template <class T> class TBlockArray {
 public:
     TBlockArray() = default;

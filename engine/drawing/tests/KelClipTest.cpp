@@ -2,11 +2,13 @@
 
 #include "PointListTestUtil.h"
 
+#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 
 using namespace kel;
 
@@ -349,4 +351,239 @@ TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
             }
         }
     }
+}
+
+// The ring simplicity test that decides whether a ring may go to the
+// overlay agrees with GEOS's on seeded rings: small lattices full of
+// touching corners, folds, repeated and collinear points, and random
+// stars with a spike pulled across the ring or onto one of its corners.
+TEST(KelClip, RingSimplicityAgreesWithGeos) {
+    GEOSContextHandle_t h = GEOS_init_r();
+    auto geosSimple = [h](const TPath64& r, bool& made) {
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size() + 1), 2);
+        for (size_t k = 0; k <= r.size(); ++k)
+            GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(k), static_cast<double>(r[k % r.size()].X),
+                                 static_cast<double>(r[k % r.size()].Y));
+        GEOSGeometry* ring = GEOSGeom_createLinearRing_r(h, s);
+        made = ring != nullptr;
+        if (!ring)
+            return false;
+        const char v = GEOSisSimple_r(h, ring);
+        GEOSGeom_destroy_r(h, ring);
+        return v == 1;
+    };
+    std::mt19937_64 g(17);
+    int simple = 0, notSimple = 0;
+    auto check = [&](const TPath64& r) {
+        bool made = false;
+        const bool expected = geosSimple(r, made);
+        if (!made)
+            return;
+        // Fewer than three distinct corners: never simple here (GEOS takes
+        // a ring of one repeated point as simple).
+        std::set<std::pair<int64_t, int64_t>> corners;
+        for (const auto& p : r)
+            corners.insert({p.X, p.Y});
+        if (corners.size() < 3) {
+            EXPECT_FALSE(IsSimpleRing(r));
+            return;
+        }
+        const bool got = IsSimpleRing(r);
+        (expected ? simple : notSimple) += 1;
+        if (got != expected) {
+            std::string text;
+            for (const auto& p : r)
+                text += "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
+            ADD_FAILURE() << text << " geos " << expected;
+        }
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::uniform_int_distribution<int> len(3, 9), coord(0, round % 2 ? 3 : 6);
+        TPath64 r;
+        const int n = len(g);
+        for (int k = 0; k < n; ++k)
+            r.push_back({coord(g), coord(g), 0});
+        if (round % 5 == 0)
+            r.push_back(r[static_cast<size_t>(n / 2)]); // a corner repeated at once or later
+        check(r);
+    }
+    std::uniform_real_distribution<double> rad(600, 1000);
+    for (int round = 0; round < 400; ++round) {
+        const int n = 8 + round;
+        TPath64 r;
+        for (int k = 0; k < n; ++k) {
+            const double t = 2 * M_PI * k / n, q = rad(g);
+            r.push_back({std::llround(5e8 + q * std::cos(t)), std::llround(-3e8 + q * std::sin(t)), 0});
+        }
+        check(r);
+        const size_t at = static_cast<size_t>(round) % r.size();
+        TPath64 spike = r;
+        // Across the ring, onto a far corner, onto the middle of a far side.
+        spike[at] = {2 * static_cast<int64_t>(5e8) - r[at].X, 2 * static_cast<int64_t>(-3e8) - r[at].Y, 0};
+        check(spike);
+        spike[at] = r[(at + r.size() / 2) % r.size()];
+        check(spike);
+        const TPoint64 &u = r[(at + r.size() / 2) % r.size()], &v = r[(at + r.size() / 2 + 1) % r.size()];
+        if ((u.X + v.X) % 2 == 0 && (u.Y + v.Y) % 2 == 0) {
+            spike[at] = {(u.X + v.X) / 2, (u.Y + v.Y) / 2, 0};
+            check(spike);
+        }
+    }
+    GEOS_finish_r(h);
+    EXPECT_GT(simple, 1000);
+    EXPECT_GT(notSimple, 1000);
+}
+
+namespace {
+// GEOS's overlay of the same rings with its vertices rounded to whole
+// numbers (the facade's grid at Keta 0): signed area (outer rings
+// positive) and ring counts.
+TRings GeosRounded(const TMakePolyline& a, const TMakePolyline& b, TClipType type) {
+    GEOSContextHandle_t h = GEOS_init_r();
+    auto polygon = [h](const TMakePolyline& p) {
+        const auto& q = p.Points();
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(q.size() + 1), 2);
+        for (size_t k = 0; k <= q.size(); ++k)
+            GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(k), q[k % q.size()].dX, q[k % q.size()].dY);
+        return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+    };
+    GEOSGeometry *ga = polygon(a), *gb = polygon(b);
+    GEOSGeometry* r = type == ctIntersection ? GEOSIntersection_r(h, ga, gb)
+                      : type == ctUnion      ? GEOSUnion_r(h, ga, gb)
+                                             : GEOSDifference_r(h, ga, gb);
+    TRings s;
+    auto ring = [&](const GEOSGeometry* g, bool outer) {
+        const GEOSCoordSequence* q = GEOSGeom_getCoordSeq_r(h, g);
+        unsigned n = 0;
+        GEOSCoordSeq_getSize_r(h, q, &n);
+        double area = 0, px = 0, py = 0, fx = 0, fy = 0;
+        for (unsigned k = 0; k < n; ++k) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(h, q, k, &x, &y);
+            x = std::round(x) - 1000000;
+            y = std::round(y) - 2000000;
+            if (k == 0) {
+                fx = x;
+                fy = y;
+            } else
+                area += (px * y - x * py) / 2;
+            px = x;
+            py = y;
+        }
+        area += (px * fy - fx * py) / 2;
+        if (std::fabs(area) == 0)
+            return;
+        s.area += outer ? std::fabs(area) : -std::fabs(area);
+        ++(outer ? s.outer : s.holes);
+    };
+    for (int i = 0; i < GEOSGetNumGeometries_r(h, r); ++i) {
+        const GEOSGeometry* g = GEOSGetGeometryN_r(h, r, i);
+        if (GEOSGeomTypeId_r(h, g) != GEOS_POLYGON || GEOSisEmpty_r(h, g))
+            continue;
+        ring(GEOSGetExteriorRing_r(h, g), true);
+        for (int k = 0; k < GEOSGetNumInteriorRings_r(h, g); ++k)
+            ring(GEOSGetInteriorRingN_r(h, g, k), false);
+    }
+    GEOSGeom_destroy_r(h, r);
+    GEOSGeom_destroy_r(h, ga);
+    GEOSGeom_destroy_r(h, gb);
+    GEOS_finish_r(h);
+    return s;
+}
+
+// Signed area and ring counts of a result on whole numbers round (1e6, 2e6).
+TRings WholeRings(const TPolylineList& l) {
+    TRings s;
+    for (int i = 0; i < l.Count(); ++i) {
+        const auto& q = l[i].Points();
+        double a = 0;
+        for (size_t k = 0; k < q.size(); ++k) {
+            const TPointX& p0 = q[k];
+            const TPointX& p1 = q[(k + 1) % q.size()];
+            a += ((p0.dX - 1000000) * (p1.dY - 2000000) - (p1.dX - 1000000) * (p0.dY - 2000000)) / 2;
+        }
+        s.area += a;
+        ++(a > 0 ? s.outer : s.holes);
+    }
+    return s;
+}
+
+TMakePolyline WholeStar(std::mt19937_64& g, int n, double cx, double cy, double r0, double r1, bool cw) {
+    std::uniform_real_distribution<double> r(r0, r1);
+    TMakePolyline p;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * (cw ? n - k : k) / n, q = r(g);
+        p.AddPoint(std::round(cx + q * std::cos(t)), std::round(cy + q * std::sin(t)), 0);
+    }
+    return p;
+}
+
+TMakePolyline Whole(std::initializer_list<std::pair<double, double>> pts) {
+    TMakePolyline p;
+    for (auto [x, y] : pts)
+        p.AddPoint(1000000 + x, 2000000 + y, 0);
+    return p;
+}
+} // namespace
+
+// On a grid of whole numbers (Keta 0) the overlay of two rings has the area
+// and the ring counts of GEOS's overlay rounded to the same grid: crossing
+// stars of either orientation and of 3 to 1,400 corners, rings inside,
+// around and apart from each other, interlocking horseshoes whose union
+// encloses a hole, and very wide rings, touching rings and shared
+// stretches (which the overlay leaves to GEOS).
+TEST(KelClip, OverlayEqualsGeosOnTheGrid) {
+    struct TPair {
+        std::string name;
+        TMakePolyline a, b;
+    };
+    std::vector<TPair> pairs;
+    std::mt19937_64 g(23);
+    std::uniform_real_distribution<double> shift(-40000, 40000);
+    for (int round = 0; round < 24; ++round) {
+        const int n = round < 4 ? 3 + round : 20 + 60 * round;
+        pairs.push_back({"stars " + std::to_string(round),
+                         WholeStar(g, n, 1000000, 2000000, 60000, 100000, round % 3 == 1),
+                         WholeStar(g, n + round % 5, 1000000 + shift(g), 2000000 + shift(g), 60000, 100000,
+                                   round % 4 == 2)});
+    }
+    pairs.push_back({"inside", WholeStar(g, 300, 1000000, 2000000, 60000, 100000, false),
+                     WholeStar(g, 200, 1000000, 2000000, 20000, 50000, true)});
+    pairs.push_back({"around", WholeStar(g, 200, 1000000, 2000000, 20000, 50000, false),
+                     WholeStar(g, 300, 1000000, 2000000, 60000, 100000, false)});
+    pairs.push_back({"apart", WholeStar(g, 200, 1000000, 2000000, 20000, 50000, false),
+                     WholeStar(g, 300, 1300000, 2000000, 60000, 100000, false)});
+    // Horseshoes opening towards each other, arms overlapping.
+    pairs.push_back({"horseshoes",
+                     Whole({{0, 0}, {20, 0}, {20, 6}, {6, 6}, {6, 14}, {20, 14}, {20, 20}, {0, 20}}),
+                     Whole({{14, -1}, {34, -1}, {34, 21}, {14, 21}, {14, 13}, {28, 13}, {28, 7}, {14, 7}})});
+    // Wider than the own overlay takes (2^30 grid units): GEOS's.
+    pairs.push_back({"wide", WholeStar(g, 500, 1000000, 2000000, 7e8, 9e8, false),
+                     WholeStar(g, 400, 1000000 + 3e8, 2000000, 7e8, 9e8, false)});
+    pairs.push_back(
+        {"shared corner", Whole({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Whole({{10, 10}, {20, 5}, {20, 20}})});
+    pairs.push_back({"shared stretch", Whole({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+                     Whole({{5, 0}, {15, 0}, {15, 7}, {5, 7}})});
+    pairs.push_back({"corner on a side", Whole({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+                     Whole({{5, 5}, {15, 2}, {15, 12}, {10, 8}})});
+    int holes = 0;
+    for (const auto& p : pairs)
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference}) {
+            SCOPED_TRACE(testing::Message() << p.name << " " << type);
+            TCKelClip c(false);
+            c.Keta = 0;
+            c.ClipType = type;
+            c.KeepCollinear = false;
+            c.SetIsCrossSplit(false); // the rings as the overlay makes them
+            c.AddPoly(p.a);
+            c.AddClip(p.b);
+            TPolylineList out;
+            ASSERT_TRUE(c.Execute(out));
+            const TRings got = WholeRings(out), want = GeosRounded(p.a, p.b, type);
+            EXPECT_NEAR(got.area, want.area, 1e-9 * std::max(1.0, std::fabs(want.area)));
+            EXPECT_EQ(got.outer, want.outer);
+            EXPECT_EQ(got.holes, want.holes);
+            holes += got.holes;
+        }
+    EXPECT_GE(holes, 2); // the horseshoes' union, the difference with a ring inside
 }

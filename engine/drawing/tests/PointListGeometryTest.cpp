@@ -316,3 +316,42 @@ TEST(PointListCross, HasCrossPointMatchesFullScan) {
     EXPECT_GT(crossing, 500);
     EXPECT_GT(simple, 500);
 }
+
+// The same on lines long enough for the sweep's sort by keys: random walks
+// round zero (negative, zero and positive X, both signs of zero), stars
+// whose closing side is made to cross, and coarse grids.
+TEST(PointListCross, HasCrossPointMatchesFullScanOnLongLines) {
+    std::mt19937 rng(35);
+    int crossing = 0, simple = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const int kind = trial % 3;
+        const int n = 64 + static_cast<int>(rng() % 300);
+        TMakePolyline p;
+        if (kind == 0) {
+            double x = -0.0, y = 0;
+            for (int i = 0; i < n; ++i) {
+                p.AddPoint(TPointX{x, y, 0});
+                x += (static_cast<double>(rng() % 2001) - 1000) * 1e-3;
+                y += static_cast<double>(rng() % 1000) * 1e-3 * (trial % 6 == 0 ? -1 : 1);
+            }
+        } else if (kind == 1) {
+            for (int i = 0; i < n; ++i) {
+                const double t = 2 * M_PI * i / n, r = 10 + static_cast<double>(rng() % 100) * 1e-2;
+                p.AddPoint(TPointX{r * std::cos(t), r * std::sin(t), 0});
+            }
+            if (trial % 2 == 0)
+                p.AddPoint(TPointX{p.Points()[static_cast<size_t>(n / 2)].dX * 1.2, 0.5, 0});
+        } else {
+            for (int i = 0; i < n; ++i)
+                p.AddPoint(TPointX{static_cast<double>(rng() % 40) - 20, static_cast<double>(rng() % 40), 0});
+        }
+        if (trial % 4 == 0)
+            p.AddPoint(p.First());
+        TCrossIndex idx;
+        const bool want = p.CrossPoint(idx).Count() > 0;
+        ASSERT_EQ(p.HasCrossPoint(), want) << "trial " << trial;
+        (want ? crossing : simple)++;
+    }
+    EXPECT_GT(crossing, 50);
+    EXPECT_GT(simple, 50);
+}

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
 
 #include "TinTestUtil.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/LargeBlock.h"
 #include "engine/tin/Predicates.h"
 
 using namespace kel;
@@ -498,5 +500,33 @@ TEST(Mesh2, SweepBuildFromMatesEqualsBuildThroughVertexLists) {
         const TTinRecords c = Records(shuffledFast), e = Records(shuffledSlow);
         EXPECT_TRUE(c == e);
         EXPECT_EQ(c.corners.size(), a.corners.size());
+    }
+}
+
+// The triangulation's large blocks are kept for the next surface holding
+// the last one's data: a surface built on them has the same records as one
+// built on fresh (cleared) blocks, also for the face store of a large one.
+TEST(Mesh2, KeptBlocksOfAnEarlierSurfaceGiveTheSameRecords) {
+    auto build = [](int n, unsigned seed) {
+        auto d = std::make_unique<TDwaDelaunay>();
+        std::mt19937_64 g(seed);
+        std::uniform_real_distribution<double> u(0, 400);
+        for (int i = 0; i < n; ++i)
+            d->AddPoint(-9000 + u(g), 4000 + u(g), 0, true);
+        d->Mesh2(nullptr);
+        return d;
+    };
+    for (int n : {3000, 120000}) {
+        SCOPED_TRACE(n);
+        const size_t old = largeblock::SetKeptLimit(0);
+        const TTinRecords fresh = Records(*build(n, 11));
+        largeblock::SetKeptLimit(size_t(1) << 30);
+        build(n + 500, 12).reset(); // leaves its blocks kept
+        ASSERT_GT(largeblock::KeptBytes(), 0u);
+        auto again = build(n, 11);
+        again->CheckTin();
+        EXPECT_TRUE(Records(*again) == fresh);
+        again.reset();
+        largeblock::SetKeptLimit(old);
     }
 }

@@ -1,0 +1,103 @@
+#include "engine/tin/LargeBlock.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using namespace kel::largeblock;
+
+namespace {
+
+// Whether every page of [p, p + bytes) is mapped in this process.
+bool Mapped(const void* p, size_t bytes) {
+    std::vector<unsigned char> v((bytes + 4095) / 4096);
+    return mincore(const_cast<void*>(p), bytes, v.data()) == 0;
+}
+
+bool Unmapped(const void* p, size_t bytes) {
+    std::vector<unsigned char> v((bytes + 4095) / 4096);
+    return mincore(const_cast<void*>(p), bytes, v.data()) != 0 && errno == ENOMEM;
+}
+
+struct TLimit {
+    size_t old;
+    explicit TLimit(size_t bytes) : old(SetKeptLimit(0)) { SetKeptLimit(bytes); }
+    ~TLimit() { SetKeptLimit(old); }
+};
+
+} // namespace
+
+// A released block serves the next request; a smaller request takes the
+// smallest block that fits and gives the rest back to the system.
+TEST(LargeBlock, ReleasedBlocksAreReusedAndCutToSize) {
+    TLimit limit(size_t(64) << 20);
+    char* big = static_cast<char*>(Map(size_t(16) << 20));
+    char* small = static_cast<char*>(Map(size_t(6) << 20));
+    std::memset(big, 1, size_t(16) << 20);
+    Unmap(big, size_t(16) << 20);
+    Unmap(small, size_t(6) << 20);
+    EXPECT_EQ(KeptBytes(), size_t(22) << 20);
+    // 5 MiB rounds to 6: the small block fits exactly.
+    EXPECT_EQ(Map(size_t(5) << 20), small);
+    // 3 MiB rounds to 4: cut from the big block, its last 12 MiB unmapped.
+    char* cut = static_cast<char*>(Map(size_t(3) << 20));
+    EXPECT_EQ(cut, big);
+    EXPECT_EQ(KeptBytes(), 0u);
+    EXPECT_TRUE(Mapped(cut, size_t(4) << 20));
+    EXPECT_TRUE(Unmapped(big + (size_t(4) << 20), size_t(12) << 20));
+    // Writable end to end.
+    std::memset(cut, 2, size_t(4) << 20);
+    std::memset(small, 3, size_t(6) << 20);
+    Unmap(cut, size_t(3) << 20);
+    Unmap(small, size_t(5) << 20);
+    EXPECT_EQ(KeptBytes(), size_t(10) << 20);
+    // None fits: a fresh block.
+    char* fresh = static_cast<char*>(Map(size_t(8) << 20));
+    EXPECT_NE(fresh, cut);
+    EXPECT_NE(fresh, small);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(fresh) % kHuge, 0u);
+    Unmap(fresh, size_t(8) << 20);
+}
+
+// Blocks beyond the limit go back to the system at once; lowering the
+// limit gives kept blocks back.
+TEST(LargeBlock, KeptBytesStayWithinTheLimit) {
+    TLimit limit(size_t(8) << 20);
+    char* a = static_cast<char*>(Map(size_t(6) << 20));
+    char* b = static_cast<char*>(Map(size_t(4) << 20));
+    Unmap(a, size_t(6) << 20);
+    Unmap(b, size_t(4) << 20); // 6 + 4 > 8
+    EXPECT_EQ(KeptBytes(), size_t(6) << 20);
+    EXPECT_TRUE(Unmapped(b, size_t(4) << 20));
+    EXPECT_TRUE(Mapped(a, size_t(6) << 20));
+    SetKeptLimit(0);
+    EXPECT_EQ(KeptBytes(), 0u);
+    EXPECT_TRUE(Unmapped(a, size_t(6) << 20));
+}
+
+// Threads taking and releasing blocks at once never share one.
+TEST(LargeBlock, ThreadsNeverShareABlock) {
+    TLimit limit(size_t(64) << 20);
+    std::vector<std::thread> threads;
+    std::vector<int> bad(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &bad] {
+            for (int r = 0; r < 50; ++r) {
+                const size_t bytes = (size_t(1 + (t + r) % 3)) << 20;
+                auto* p = static_cast<unsigned char*>(Map(bytes));
+                std::memset(p, t + 1, bytes);
+                std::this_thread::yield();
+                for (size_t i = 0; i < bytes; i += 4096)
+                    bad[static_cast<size_t>(t)] += p[i] != t + 1;
+                Unmap(p, bytes);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(bad[static_cast<size_t>(t)], 0) << t;
+}
