@@ -117,6 +117,15 @@ const TCSXFSetLAYERS& TZimHeimenItem::DefaultLayers() {
     return t;
 }
 
+void TZimHeimenItem::SetLayers(TCSXFSetLAYERS& ALayers, int32_t AStart,
+                               const std::vector<TSxfSetLAYER>& AEntries) {
+    if (AStart < 0)
+        throw EKelError("レイヤ設定の開始位置が不正です (" + std::to_string(AStart) + ")");
+    ALayers.SetCount(AStart + static_cast<int32_t>(AEntries.size()));
+    for (std::size_t i = 0; i < AEntries.size(); ++i)
+        ALayers.SetLAYER(AStart + static_cast<int32_t>(i), AEntries[i]);
+}
+
 TZimHeimenItem::TZimHeimenItem() {
     TZimHeimenItem::Init();
 }
@@ -181,7 +190,12 @@ void TZimHeimenItem::Init() {
     InitKeta();
     InitFlgs |= 0xFu;
     PlotKeba = true;
-    CopyTable(Layers, DefaultLayers());
+    Layers.Clear();
+    const TCSXFSetLAYERS& defs = DefaultLayers();
+    std::vector<TSxfSetLAYER> entries;
+    for (int32_t i = 0; i < defs.Count(); ++i)
+        entries.push_back(defs.GetLAYER(i));
+    SetLayers(Layers, 0, entries);
 }
 
 void TZimHeimenItem::SetFact(double f) {
@@ -357,9 +371,9 @@ private:
     decltype(TKelGridModel::OnClick) FClick;
 };
 
-constexpr uint16_t kGridLength = ckInput | ckLength;  // 0x8100
+constexpr uint16_t kGridLength = ckInput | ckLength;   // 0x8100
 constexpr uint16_t kGridInteger = ckInput | ckInteger; // 0x8500
-constexpr uint16_t kGridAngle = ckInput | ckDeg;      // 0x8700
+constexpr uint16_t kGridAngle = ckInput | ckDeg;       // 0x8700
 
 // One settings row: its group, the cell's type word, its control type (0
 // for a number cell, ctOther1 + n for a choice from other value list n),
@@ -431,8 +445,8 @@ void TZimHeimenItem::DispGrid(TKelGridModel& AGrid, int32_t ACol) {
     TGridOtherValues& lists = AGrid.ValueList().OtherValues();
     lists.SetOtherValue(0, {"なし", "あり"});
     lists.SetOtherValue(1, {"内側", "外側", "左側", "右側"});
-    lists.SetOtherValue(2, {"<表示しない>", "ddd-mm-ss.sss", "ddd.mmss", "DEG表示", "dd度mm分ss.sss秒",
-                            "ddﾟmm'ss.sss\""});
+    lists.SetOtherValue(
+        2, {"<表示しない>", "ddd-mm-ss.sss", "ddd.mmss", "DEG表示", "dd度mm分ss.sss秒", "ddﾟmm'ss.sss\""});
     lists.SetOtherValue(3, {"用紙方向", "線形方向"});
     int32_t row = 1;
     for (const THeimenGridRow& r : HeimenGridRows(*this)) {
@@ -458,16 +472,19 @@ void TZimHeimenItem::GetGrid(TKelGridModel& AGrid, int32_t ACol) {
             const int32_t idx = AGrid.GetItemIndex(ACol, at);
             if (idx < 0)
                 continue;
-            std::visit([idx](auto* f) { *f = static_cast<std::remove_pointer_t<decltype(f)>>(idx); }, r.Field);
+            std::visit([idx](auto* f) { *f = static_cast<std::remove_pointer_t<decltype(f)>>(idx); },
+                       r.Field);
             continue;
         }
         if (r.Word == kGridInteger) {
             const int32_t v = AGrid.GetIntValue(ACol, at);
-            std::visit([v](auto* f) { *f = static_cast<std::remove_pointer_t<decltype(f)>>(v & 0xFF); }, r.Field);
+            std::visit([v](auto* f) { *f = static_cast<std::remove_pointer_t<decltype(f)>>(v & 0xFF); },
+                       r.Field);
             continue;
         }
         // The value the field shows, read back as the grid reads its cells.
-        const double shown = AGrid.ParseText(r.Word, ffDisplay, AGrid.FormatValue(r.Word, ACol, ffDisplay, FieldValue(r)));
+        const double shown =
+            AGrid.ParseText(r.Word, ffDisplay, AGrid.FormatValue(r.Word, ACol, ffDisplay, FieldValue(r)));
         const double v = AGrid.GetValue(ACol, at);
         if (v != shown)
             *std::get<double*>(r.Field) = v;

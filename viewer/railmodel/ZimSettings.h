@@ -59,6 +59,10 @@ public:
     void SetInitFlag(int ABit, bool AValue);
     // The 18 default entries.
     static const TCSXFSetLAYERS& DefaultLayers();
+    // Gives ALayers AStart + AEntries.size() entries and stores AEntries
+    // from entry AStart on; the entries before AStart stay. EKelError for a
+    // negative AStart.
+    static void SetLayers(TCSXFSetLAYERS& ALayers, int32_t AStart, const std::vector<TSxfSetLAYER>& AEntries);
 
     // The settings in column ACol of a settings grid, rows 1 to 29 (the
     // caller gives at least 30 rows and a column that is not fixed): number

@@ -123,6 +123,29 @@ TEST(HeimenItem, StoredLayerTablesAreMended) {
         EXPECT_TRUE(t.Layers.GetLAYER(i).Same(TZimHeimenItem::DefaultLayers().GetLAYER(i), false)) << i;
 }
 
+TEST(HeimenItem, SetLayersPlacesEntriesFromAStart) {
+    const TCSXFSetLAYERS& defs = TZimHeimenItem::DefaultLayers();
+    TZimHeimenItem h;
+    ASSERT_EQ(h.Layers.Count(), 18);
+    for (int i = 0; i < 18; ++i)
+        EXPECT_TRUE(h.Layers.GetLAYER(i).Same(defs.GetLAYER(i), true)) << i;
+    // Entries 5 and 6 stored from entry 1: three entries, the first kept.
+    TZimHeimenItem::SetLayers(h.Layers, 1, {defs.GetLAYER(5), defs.GetLAYER(6)});
+    ASSERT_EQ(h.Layers.Count(), 3);
+    EXPECT_EQ(U(h.Layers.GetLname(0)), "軌道中心");
+    EXPECT_EQ(U(h.Layers.GetLname(1)), "IP位置");
+    EXPECT_EQ(U(h.Layers.GetLname(2)), "曲線引出線");
+    EXPECT_EQ(h.Layers.GetMode(2), 191);
+    // Beyond the end: the table grows up to AStart first.
+    TCSXFSetLAYERS t;
+    TZimHeimenItem::SetLayers(t, 2, {defs.GetLAYER(17)});
+    ASSERT_EQ(t.Count(), 3);
+    EXPECT_EQ(U(t.GetLineName(2)), "KENTROLLEY");
+    TZimHeimenItem::SetLayers(t, 0, {});
+    EXPECT_EQ(t.Count(), 0);
+    EXPECT_THROW(TZimHeimenItem::SetLayers(t, -1, {}), EKelError);
+}
+
 TEST(HeimenItem, SetFactScalesPaperLengthsOnly) {
     TZimHeimenItem h;
     h.IpExtLen = 1.5;
@@ -189,7 +212,7 @@ TEST_F(HeimenGrid, RowsShowTheFieldsWithTheirFormatsAndCodes) {
     EXPECT_EQ(h.GridCode().size(), 29u);
     EXPECT_EQ(h.GridCodeOfRow(0), nullptr);
     EXPECT_EQ(h.GridCodeOfRow(30), nullptr);
-    EXPECT_DOUBLE_EQ(g.GetValue(1, 2), 2.0);  // ChuLen
+    EXPECT_DOUBLE_EQ(g.GetValue(1, 2), 2.0);   // ChuLen
     EXPECT_DOUBLE_EQ(g.GetValue(1, 16), 65.0); // HatLen
     EXPECT_EQ(g.GetIntValue(1, 25), 8);        // KetaPnt
     EXPECT_NEAR(g.GetValue(1, 7), 0.5235987755982988, 1e-9);
@@ -223,14 +246,14 @@ TEST_F(HeimenGrid, ShownAndReadBackWithoutEditsChangesNothing) {
 TEST_F(HeimenGrid, EditedCellsReachTheFields) {
     TZimHeimenItem h;
     h.DispGrid(g, 1);
-    g.SetValue(1, 1, 0.75);            // SyuR
-    g.SetValue(1, 7, std::atan(1.0));  // ArwDeg, 45 degrees
-    g.SetCells(1, 12, "DEG表示");      // IpDegMode
-    g.SetCells(1, 14, "線形方向");     // IPDirect
-    g.SetCells(1, 19, "12.5");         // SlpSLen
-    g.SetCells(1, 21, "70");           // BrkLen
-    g.SetCells(1, 25, "5");            // KetaPnt
-    g.SetCells(1, 15, "上側");         // HatDirect: not a choice, kept
+    g.SetValue(1, 1, 0.75);           // SyuR
+    g.SetValue(1, 7, std::atan(1.0)); // ArwDeg, 45 degrees
+    g.SetCells(1, 12, "DEG表示");     // IpDegMode
+    g.SetCells(1, 14, "線形方向");    // IPDirect
+    g.SetCells(1, 19, "12.5");        // SlpSLen
+    g.SetCells(1, 21, "70");          // BrkLen
+    g.SetCells(1, 25, "5");           // KetaPnt
+    g.SetCells(1, 15, "上側");        // HatDirect: not a choice, kept
     h.HatDirect = 2;
     h.GetGrid(g, 1);
     EXPECT_DOUBLE_EQ(h.SyuR, 0.75);
