@@ -452,5 +452,34 @@ TEST_F(DisplayDataForm, ANewPlatformPutsTheEyeAtItsOrigin) {
     EXPECT_DOUBLE_EQ(w.vp.eyeX, 5);
 }
 
+// During a drive the platforms can be neither added, deleted nor moved:
+// the four buttons are off and a click changes nothing.
+TEST_F(DisplayDataForm, DrivingLocksThePlatformButtons) {
+    plattest::LineFolder folder("lock");
+    const std::string line = folder.AddStraight("線L", 0, 0, 0, 100);
+    const std::string p1 = SavePlatform(folder, line, "L1", 0), p2 = SavePlatform(folder, line, "L2", 1);
+    ape.PFormList().Resolver = folder.Resolver();
+    ASSERT_EQ(ape.PFormList().AddDataFileCtl(folder.Ctl(p1)), 0);
+    ASSERT_EQ(ape.PFormList().AddDataFileCtl(folder.Ctl(p2)), 1);
+    selected = folder.Ctl(SavePlatform(folder, line, "L3", 0)); // what an add would take
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TDisplayDataHost host = Host();
+    host.EditLock = true;
+    TTeskRD10Form f(nullptr, edit, w, false, host);
+    f.PageCtlRoot->setCurrentWidget(f.TabPForm);
+    f.show();
+    for (QPushButton* b : {f.btnAddPForm, f.btnDelPForm, f.btnUpPForm, f.btnDownPForm}) {
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    ASSERT_EQ(f.lstPForm->count(), 2);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(f.lstPForm->item(0)->text().toStdString(), "L1");
+    QTest::mouseClick(f.btnApply, Qt::LeftButton);
+    EXPECT_EQ(ape.PFormList().IndexOf(folder.Ctl(p1)), 0);
+    EXPECT_EQ(ape.PFormList().Count(), 2);
+}
+
 } // namespace
 } // namespace kel
