@@ -170,6 +170,8 @@ struct TBenchWindow : kel::IDisplayDataWindow {
     }
     void DoUpdateRouteList() override {}
     void InitViewPoint(int) override {}
+    kel::TViewPoint GetVP() const override { return {}; }
+    void SetVP(const kel::TViewPoint&) override {}
     void GLRepaint() override {}
 };
 

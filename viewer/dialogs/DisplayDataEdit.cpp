@@ -452,8 +452,17 @@ TDisplayDataEdit::TApplyResult TDisplayDataEdit::Apply(IDisplayDataWindow& Windo
             res.PlanChanged || res.DrawingsChanged || imagesDiffer || originMoved || res.PFormsChanged;
         Window.RecreateRoutes(res.ChangedRoutes, all);
         Window.DoUpdateRouteList();
-        if (res.NewRoute >= 0 && !res.ChangedRoutes.empty())
+        TPointX org;
+        if (res.NewRoute >= 0 && !res.ChangedRoutes.empty()) {
             Window.InitViewPoint(res.ChangedRoutes.back());
+        } else if (res.NewPForm && pf.GetOrgPoint(org)) {
+            TViewPoint vp = Window.GetVP();
+            vp.eyeX = org.dX;
+            vp.eyeY = org.dY;
+            vp.eyeZ = org.dZ;
+            Window.SetVP(vp);
+            res.EyeOnPForm = true;
+        }
         res.Rebuilt = true;
     } else {
         Window.GLRepaint();

@@ -9,6 +9,7 @@
 #include "viewer/roadmodel/RDRouteInfoList.h"
 #include "viewer/scene3d/RDIMGList.h"
 #include "viewer/scene3d/RDMST.h"
+#include "viewer/scene3d/RDTypes.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,9 @@ public:
     virtual void DoUpdateRouteList() = 0;
     // Puts the viewpoint on the scene route at Index.
     virtual void InitViewPoint(int Index) = 0;
+    // The window's current viewpoint, and setting it (with a repaint).
+    virtual TViewPoint GetVP() const = 0;
+    virtual void SetVP(const TViewPoint& VP) = 0;
     virtual void GLRepaint() = 0;
 };
 
@@ -144,11 +148,15 @@ public:
         bool PFormsChanged = false; // the scene took the dialog's platforms
         bool NewPForm = false;      // among them one the scene did not have
         bool MasterSaved = false;
-        bool Rebuilt = false; // false: only repainted
-        int NewRoute = -1;    // the last route inserted
+        bool Rebuilt = false;    // false: only repainted
+        int NewRoute = -1;       // the last route inserted
+        bool EyeOnPForm = false; // the eye moved to the platforms' origin
     };
     // Checks every working copy, then writes them into the document. An
-    // invalid copy raises EKelError before anything is written.
+    // invalid copy raises EKelError before anything is written. After a
+    // rebuild the viewpoint goes onto a new route; failing that, with a new
+    // platform, the eye goes to the origin the scene's platforms suggest
+    // (its angles kept).
     TApplyResult Apply(IDisplayDataWindow& Window);
 
     // The message the dialog shows for an error during Apply.

@@ -46,7 +46,9 @@ void TZimKimenKakuList::MakeKakuList(TRailList* ARailList) {
         const double s1 = c1 - cr.CLen1, s2 = c2 + cr.CLen2;
         std::vector<double> stas;
         if (cants.HasInsCant(i)) {
-            // The inserted cant's own transition: half its length either side.
+            // Where both full cants stand: the ends of the inserted cant's
+            // run-off, half its length either side of its station (the
+            // inserted cant itself, in millimetres, is no station offset).
             const double h = cr.InsCLen / 2;
             stas = {cr.InsCantSta - h, cr.InsCantSta + h};
         } else {

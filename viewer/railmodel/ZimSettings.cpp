@@ -2,6 +2,7 @@
 
 #include "alignment/Sorvan.h"
 #include "engine/controls/GdCellGrid.h"
+#include "engine/controls/GridModel.h"
 #include "engine/roaddata/OrvIpList.h"
 
 #include "platform/sys/Codec.h"
@@ -13,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace kel {
 
@@ -113,6 +117,15 @@ const TCSXFSetLAYERS& TZimHeimenItem::DefaultLayers() {
     return t;
 }
 
+void TZimHeimenItem::SetLayers(TCSXFSetLAYERS& ALayers, int32_t AStart,
+                               const std::vector<TSxfSetLAYER>& AEntries) {
+    if (AStart < 0)
+        throw EKelError("レイヤ設定の開始位置が不正です (" + std::to_string(AStart) + ")");
+    ALayers.SetCount(AStart + static_cast<int32_t>(AEntries.size()));
+    for (std::size_t i = 0; i < AEntries.size(); ++i)
+        ALayers.SetLAYER(AStart + static_cast<int32_t>(i), AEntries[i]);
+}
+
 TZimHeimenItem::TZimHeimenItem() {
     TZimHeimenItem::Init();
 }
@@ -177,7 +190,12 @@ void TZimHeimenItem::Init() {
     InitKeta();
     InitFlgs |= 0xFu;
     PlotKeba = true;
-    CopyTable(Layers, DefaultLayers());
+    Layers.Clear();
+    const TCSXFSetLAYERS& defs = DefaultLayers();
+    std::vector<TSxfSetLAYER> entries;
+    for (int32_t i = 0; i < defs.Count(); ++i)
+        entries.push_back(defs.GetLAYER(i));
+    SetLayers(Layers, 0, entries);
 }
 
 void TZimHeimenItem::SetFact(double f) {
@@ -304,6 +322,173 @@ void TZimHeimenItem::LoadFromStream(TStream& S) {
         VisibleSubIP = false;
     }
     Skip(S, kHeimenReserve, "平面図設定の予備領域");
+}
+
+// ---------------------------------------------------------------- plan settings grid
+
+namespace {
+
+// The grid's handlers are parked while a record fills or reads the grid and
+// put back on every path.
+class TParkedGridEvents {
+public:
+    explicit TParkedGridEvents(TKelGridModel& G)
+        : FGrid(G), FColRow(std::exchange(G.OnColRowChanged, nullptr)),
+          FCtrlMouse(std::exchange(G.OnCtrlMouseDown, nullptr)),
+          FButton(std::exchange(G.OnGridButtonClick, nullptr)),
+          FDropDown(std::exchange(G.OnComboDropDown, nullptr)),
+          FSelected(std::exchange(G.OnComboSelected, nullptr)),
+          FCloseUp(std::exchange(G.OnComboCloseUp, nullptr)),
+          FClipboard(std::exchange(G.OnGridClipboardEvent, nullptr)),
+          FCheck(std::exchange(G.OnCheckCellEvent, nullptr)), FSelect(std::exchange(G.OnSelectCell, nullptr)),
+          FClick(std::exchange(G.OnClick, nullptr)) {}
+    ~TParkedGridEvents() {
+        FGrid.OnColRowChanged = std::move(FColRow);
+        FGrid.OnCtrlMouseDown = std::move(FCtrlMouse);
+        FGrid.OnGridButtonClick = std::move(FButton);
+        FGrid.OnComboDropDown = std::move(FDropDown);
+        FGrid.OnComboSelected = std::move(FSelected);
+        FGrid.OnComboCloseUp = std::move(FCloseUp);
+        FGrid.OnGridClipboardEvent = std::move(FClipboard);
+        FGrid.OnCheckCellEvent = std::move(FCheck);
+        FGrid.OnSelectCell = std::move(FSelect);
+        FGrid.OnClick = std::move(FClick);
+    }
+    TParkedGridEvents(const TParkedGridEvents&) = delete;
+    TParkedGridEvents& operator=(const TParkedGridEvents&) = delete;
+
+private:
+    TKelGridModel& FGrid;
+    decltype(TKelGridModel::OnColRowChanged) FColRow;
+    decltype(TKelGridModel::OnCtrlMouseDown) FCtrlMouse;
+    decltype(TKelGridModel::OnGridButtonClick) FButton;
+    decltype(TKelGridModel::OnComboDropDown) FDropDown;
+    decltype(TKelGridModel::OnComboSelected) FSelected;
+    decltype(TKelGridModel::OnComboCloseUp) FCloseUp;
+    decltype(TKelGridModel::OnGridClipboardEvent) FClipboard;
+    decltype(TKelGridModel::OnCheckCellEvent) FCheck;
+    decltype(TKelGridModel::OnSelectCell) FSelect;
+    decltype(TKelGridModel::OnClick) FClick;
+};
+
+constexpr uint16_t kGridLength = ckInput | ckLength;   // 0x8100
+constexpr uint16_t kGridInteger = ckInput | ckInteger; // 0x8500
+constexpr uint16_t kGridAngle = ckInput | ckDeg;       // 0x8700
+
+// One settings row: its group, the cell's type word, its control type (0
+// for a number cell, ctOther1 + n for a choice from other value list n),
+// the row's parameter and the field it shows.
+struct THeimenGridRow {
+    TGridGroup_Heimen Grp;
+    uint16_t Word;
+    int32_t Ctrl;
+    int32_t Param;
+    std::variant<double*, int32_t*, uint8_t*, int8_t*> Field;
+};
+
+std::array<THeimenGridRow, 29> HeimenGridRows(TZimHeimenItem& h) {
+    using G = TGridGroup_Heimen;
+    const int32_t list0 = ctOther1, list1 = ctOther1 + 1, list2 = ctOther1 + 2, list3 = ctOther1 + 3;
+    return {{
+        {G::eElementPoint, kGridLength, 0, 0, &h.SyuR},
+        {G::eChain, kGridLength, 0, 0, &h.ChuLen},
+        {G::eChain, kGridLength, 0, 0, &h.ChuR1},
+        {G::eChain, kGridLength, 0, 0, &h.ChuR2},
+        {G::eArrow, kGridLength, 0, 0, &h.ArwHLen},
+        {G::eArrow, kGridLength, 0, 0, &h.ArwLen},
+        {G::eArrow, kGridAngle, 0, 0, &h.ArwDeg},
+        {G::eArrow, kGridLength, 0, 0, &h.ArwMgn},
+        {G::eIP, kGridLength, 0, 0, &h.IpLen},
+        {G::eIP, 0, list0, 0, &h.IpMode},
+        {G::eIP, kGridLength, 0, 0, &h.IpR},
+        {G::eIP, 0, list2, 0, &h.IpDegMode},
+        {G::eIP, kGridLength, 0, 1, &h.IPDist},
+        {G::eIP, 0, list3, 2, &h.IPDirect},
+        {G::eCurveLeader, 0, list1, 0, &h.HatDirect},
+        {G::eCurveLeader, kGridLength, 0, 0, &h.HatLen},
+        {G::eSlopeLeader, 0, list1, 1, &h.SlpDirect},
+        {G::eSlopeLeader, kGridLength, 0, 1, &h.SlpHLen},
+        {G::eSlopeLeader, kGridLength, 0, 0, &h.SlpSLen},
+        {G::eBrakeLeader, 0, list1, 1, &h.BrkDirect},
+        {G::eBrakeLeader, kGridLength, 0, 1, &h.BrkLen},
+        {G::eBrakeLeader, kGridLength, 0, 0, &h.BrkW},
+        {G::eBrakeLeader, kGridLength, 0, 0, &h.BrkH},
+        {G::eDigits, kGridInteger, 0, 6, &h.KetaSta},
+        {G::eDigits, kGridInteger, 0, 8, &h.KetaPnt},
+        {G::eDigits, kGridInteger, 0, 4, &h.KetaDeg},
+        {G::eDigits, kGridInteger, 0, 6, &h.KetaLen},
+        {G::eDigits, kGridInteger, 0, 6, &h.KetaPara},
+        {G::eDigits, kGridInteger, 0, 6, &h.KetaSlp},
+    }};
+}
+
+double FieldValue(const THeimenGridRow& r) {
+    return std::visit([](auto* f) { return static_cast<double>(*f); }, r.Field);
+}
+
+} // namespace
+
+THeimenGridCode TZimHeimenItem::AddGridCode(TGridGroup_Heimen AGrp, int32_t AParam) {
+    FGridCode.push_back({AGrp, AParam});
+    return FGridCode.back();
+}
+
+const THeimenGridCode* TZimHeimenItem::GridCodeOfRow(int32_t ARow) const {
+    if (ARow < 1 || ARow > static_cast<int32_t>(FGridCode.size()))
+        return nullptr;
+    return &FGridCode[static_cast<std::size_t>(ARow - 1)];
+}
+
+void TZimHeimenItem::DispGrid(TKelGridModel& AGrid, int32_t ACol) {
+    TParkedGridEvents parked(AGrid);
+    FGridCode.clear();
+    TGridOtherValues& lists = AGrid.ValueList().OtherValues();
+    lists.SetOtherValue(0, {"なし", "あり"});
+    lists.SetOtherValue(1, {"内側", "外側", "左側", "右側"});
+    lists.SetOtherValue(
+        2, {"<表示しない>", "ddd-mm-ss.sss", "ddd.mmss", "DEG表示", "dd度mm分ss.sss秒", "ddﾟmm'ss.sss\""});
+    lists.SetOtherValue(3, {"用紙方向", "線形方向"});
+    int32_t row = 1;
+    for (const THeimenGridRow& r : HeimenGridRows(*this)) {
+        AGrid.SetCellType(ACol, row, r.Word);
+        AGrid.SetCtrlType(ACol, row, r.Ctrl);
+        if (r.Ctrl != 0)
+            AGrid.SetItemIndex(ACol, row, static_cast<int32_t>(FieldValue(r)));
+        else
+            AGrid.SetValue(ACol, row, FieldValue(r));
+        AddGridCode(r.Grp, r.Param);
+        ++row;
+    }
+}
+
+void TZimHeimenItem::GetGrid(TKelGridModel& AGrid, int32_t ACol) {
+    TParkedGridEvents parked(AGrid);
+    int32_t row = 1;
+    for (const THeimenGridRow& r : HeimenGridRows(*this)) {
+        const int32_t at = row++;
+        if (r.Ctrl != 0) {
+            if (!AGrid.HasDropDown(ACol, at))
+                continue;
+            const int32_t idx = AGrid.GetItemIndex(ACol, at);
+            if (idx < 0)
+                continue;
+            std::visit([idx](auto* f) { *f = static_cast<std::remove_pointer_t<decltype(f)>>(idx); },
+                       r.Field);
+            continue;
+        }
+        if (r.Word == kGridInteger) {
+            const int32_t v = AGrid.GetIntValue(ACol, at);
+            std::visit([v](auto* f) { *f = static_cast<std::remove_pointer_t<decltype(f)>>(v & 0xFF); },
+                       r.Field);
+            continue;
+        }
+        // The value the field shows, read back as the grid reads its cells.
+        const double shown =
+            AGrid.ParseText(r.Word, ffDisplay, AGrid.FormatValue(r.Word, ACol, ffDisplay, FieldValue(r)));
+        const double v = AGrid.GetValue(ACol, at);
+        if (v != shown)
+            *std::get<double*>(r.Field) = v;
+    }
 }
 
 // ---------------------------------------------------------------- section

@@ -23,6 +23,27 @@ namespace kel {
 
 // ---------------------------------------------------------------- plan
 
+class TKelGridModel;
+
+// The groups of the plan settings' grid rows.
+enum class TGridGroup_Heimen : uint8_t {
+    eElementPoint,
+    eChain,
+    eArrow,
+    eIP,
+    eCurveLeader,
+    eSlopeLeader,
+    eBrakeLeader,
+    eDigits
+};
+
+// What a settings row of the grid shows: its group and a parameter.
+struct THeimenGridCode {
+    TGridGroup_Heimen Grp = TGridGroup_Heimen::eElementPoint;
+    int32_t Param = 0;
+    bool operator==(const THeimenGridCode&) const = default;
+};
+
 class TZimHeimenItem : public TPlotInfoBase {
 public:
     TZimHeimenItem();
@@ -38,6 +59,26 @@ public:
     void SetInitFlag(int ABit, bool AValue);
     // The 18 default entries.
     static const TCSXFSetLAYERS& DefaultLayers();
+    // Gives ALayers AStart + AEntries.size() entries and stores AEntries
+    // from entry AStart on; the entries before AStart stay. EKelError for a
+    // negative AStart.
+    static void SetLayers(TCSXFSetLAYERS& ALayers, int32_t AStart, const std::vector<TSxfSetLAYER>& AEntries);
+
+    // The settings in column ACol of a settings grid, rows 1 to 29 (the
+    // caller gives at least 30 rows and a column that is not fixed): number
+    // cells with their formats, the four choice lists as the grid's other
+    // value lists 0 to 3 and choice cells by item index. GridCode is rebuilt,
+    // one code per row in row order. The grid's handlers are parked meanwhile.
+    void DispGrid(TKelGridModel& AGrid, int32_t ACol);
+    // Reads rows 1 to 29 of column ACol back into the fields. A number cell
+    // whose value is the one the field shows keeps the field as it is (no
+    // loss to the grid's decimals); a choice cell whose text is not one of
+    // its items keeps the field.
+    void GetGrid(TKelGridModel& AGrid, int32_t ACol);
+    THeimenGridCode AddGridCode(TGridGroup_Heimen AGrp, int32_t AParam);
+    // The code of grid row ARow (1 to 29) after DispGrid; nil for other rows.
+    const THeimenGridCode* GridCodeOfRow(int32_t ARow) const;
+    const std::vector<THeimenGridCode>& GridCode() const { return FGridCode; }
 
     TCSXFSetLAYERS Layers;
     double SyuR = 0.5, StaDist = 2.5, ChuLen = 2.0, ChuR1 = 1.0, ChuR2 = 1.5;
@@ -65,6 +106,9 @@ public:
     int8_t KetaSta = 6, KetaDeg = 3, KetaLen = 6, KetaPara = 6, KetaSlp = 1, KetaPnt = 8;
     uint32_t InitFlgs = 0xF;
     bool PlotKeba = true;
+
+private:
+    std::vector<THeimenGridCode> FGridCode;
 };
 
 // ---------------------------------------------------------------- section

@@ -67,6 +67,7 @@ void TKel3DModel::Clear() {
     FAttr.clear();
     FVertexCount = 0;
     FCapacity = 0;
+    FStoredCapacity = -1;
     ClearFace();
     ClearPolyline();
     ClearText();
@@ -129,6 +130,7 @@ void TKel3DModel::SetCapacity(std::int32_t Value) {
         FVertex.resize(static_cast<std::size_t>(Value));
         FAttr.resize(static_cast<std::size_t>(Value));
         FCapacity = Value;
+        FStoredCapacity = -1;
     }
 }
 

@@ -434,6 +434,10 @@ protected:
     friend class TKel3DModelStreamer;
 
     std::int32_t FCapacity = 0;
+    // The capacity a contour record was read with, -1 for none. It is
+    // written back while the capacity is still the one that read gave, so
+    // that reading and writing a record gives back its bytes.
+    std::int32_t FStoredCapacity = -1;
     TModelType FModelType = TModelType::mtDrawFace;
     TDrawType FDrawType = TDrawType::dtFace;
     TRosenOutputType FDxfType = TRosenOutputType::rtTriangle;

@@ -226,7 +226,10 @@ public:
         }
         case TModelType::mtPolyline:
             WriteValue(S, m.FVertexCount);
-            WriteValue(S, m.FCapacity);
+            // The capacity read is written back unless the model has grown
+            // since: each read grows the capacity by one step, so writing
+            // the grown value would change the record at every re-read.
+            WriteValue(S, m.FStoredCapacity >= m.FVertexCount ? m.FStoredCapacity : m.FCapacity);
             WriteVertices(m, S);
             WriteColors(m, S);
             WritePolylines(m, S);
@@ -276,6 +279,7 @@ public:
     // ---- reading into a fresh model
     bool FVertices = false, FColors = false, FFaces = false, FPolys = false, FTexts = false, FPoints = false;
     bool FGrowCapacity = false;
+    std::int32_t FStoredCapacity = -1; // as the contour record holds it
 
     void ReadVertices(TKel3DModel& m, TStream& S, std::int32_t n) {
         m.FVertex.assign(static_cast<std::size_t>(n), TPointX{});
@@ -446,6 +450,7 @@ public:
             ReadValue(S, capacity);
             ReadVertices(m, S, n);
             FGrowCapacity = true;
+            FStoredCapacity = capacity;
             // The stored capacity only sizes free room: it is kept within
             // twice the vertex count plus one growth step.
             m.FCapacity = static_cast<std::int32_t>(
@@ -511,6 +516,7 @@ public:
             m.FAttr = std::move(fresh.FAttr);
             m.FVertexCount = fresh.FVertexCount;
             m.FCapacity = fresh.FVertexCount;
+            m.FStoredCapacity = FGrowCapacity ? FStoredCapacity : -1;
             if (FGrowCapacity) {
                 // The stored capacity, grown once by the growth rule.
                 const std::int64_t c = fresh.FCapacity;

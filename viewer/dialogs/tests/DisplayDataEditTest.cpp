@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <tuple>
 
 namespace kel {
@@ -174,6 +175,56 @@ TEST_F(DisplayDataEdit, ChoosingPlanDataFollowsThePlansShownRoutes) {
               e.ChoosePlan("/plans/P2.pln", nullptr, host, warning));
     EXPECT_EQ("/plans/P2.pln", e.Entries().FPlnFileName);
     EXPECT_EQ(2, e.ListCount());
+}
+
+// Where Apply puts the viewpoint: onto a new route; failing that, with a new
+// platform, the eye onto the platforms' origin (angles kept); otherwise the
+// viewpoint stays.
+TEST_F(DisplayDataEdit, ViewpointAfterANewRouteOrPlatform) {
+    plattest::LineFolder folder("vp");
+    const std::string line = folder.AddStraight("線P", 1000, -500, 0, 100, 20);
+    const std::string p1 = test::SavePlatform(folder, line, "P1", 0),
+                      p2 = test::SavePlatform(folder, line, "P2", 1);
+    ape.PFormList().Resolver = folder.Resolver();
+    struct Case {
+        const char* what;
+        bool addRoute, addPForm, swapPForms;
+        int viewpoint; // route the viewpoint goes to, -1 none
+        bool eye;      // the eye goes to the platforms' origin
+    } cases[] = {
+        {"a new platform", false, true, false, -1, true},
+        {"a new route and a new platform", true, true, false, 2, false},
+        {"platforms reordered only", false, false, true, -1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ape.PFormList().Clear();
+        ASSERT_EQ(ape.PFormList().AddDataFileCtl(folder.Ctl(p1)), 0);
+        if (!k.addPForm)
+            ASSERT_EQ(ape.PFormList().AddDataFileCtl(folder.Ctl(p2)), 1);
+        while (ape.RouteList()->Count() > 2)
+            ape.RouteList()->Delete(ape.RouteList()->Count() - 1);
+        TDisplayDataEdit e(ape, &loader, master);
+        std::vector<std::string> warnings;
+        if (k.addRoute)
+            ASSERT_EQ(2, e.AddRoute(&c.ctl, warnings));
+        std::string warning;
+        if (k.addPForm)
+            ASSERT_EQ(e.AddPForm(folder.Ctl(p2), warning), 1);
+        if (k.swapPForms)
+            ASSERT_TRUE(e.MovePFormDown(0));
+        test::TWindow w;
+        w.vp = {1, 2, 3, 0.5, 0.25, 0.125};
+        const auto r = e.Apply(w);
+        EXPECT_TRUE(r.Rebuilt);
+        EXPECT_EQ(w.viewpoint, k.viewpoint);
+        EXPECT_EQ(r.EyeOnPForm, k.eye);
+        EXPECT_EQ(w.vpSets, k.eye ? 1 : 0);
+        const TViewPoint want =
+            k.eye ? TViewPoint{1010, -500, 20, 0.5, 0.25, 0.125} : TViewPoint{1, 2, 3, 0.5, 0.25, 0.125};
+        EXPECT_EQ(std::memcmp(&w.vp, &want, sizeof want), 0)
+            << w.vp.eyeX << " " << w.vp.eyeY << " " << w.vp.eyeZ;
+    }
 }
 
 } // namespace

@@ -1,15 +1,18 @@
 #pragma once
 // A scene of two routes (A, B) on one road with their data files, a third
 // data file (C) to add, a loader that puts every file on that road, a user
-// master file of the built-in master, and a window that records what it is
-// asked to do: for the display data dialog's tests.
+// master file of the built-in master, a window that records what it is
+// asked to do, and platform files on lines of a folder: for the display
+// data dialog's tests.
 #include "viewer/dialogs/DisplayDataEdit.h"
 
+#include "viewer/railmodel/JpmData.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene3d/RDMST.h"
 
+#include "viewer/railmodel/tests/PlatTestSupport.h"
 #include "viewer/roadmodel/tests/RoadRoute.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
@@ -68,8 +71,33 @@ struct TWindow : IDisplayDataWindow {
     }
     void DoUpdateRouteList() override { ++updates; }
     void InitViewPoint(int Index) override { viewpoint = Index; }
+    TViewPoint vp{};
+    int vpSets = 0;
+    TViewPoint GetVP() const override { return vp; }
+    void SetVP(const TViewPoint& VP) override {
+        vp = VP;
+        ++vpSets;
+    }
     void GLRepaint() override { ++repaints; }
 };
+
+// A one-edge platform on the line from station 10 to 60, saved as .JFM in
+// the folder and known to its project records.
+inline std::string SavePlatform(plattest::LineFolder& folder, const std::string& line,
+                                const std::string& name, int posi) {
+    TJpmData d;
+    d.SetResolver(folder.Resolver());
+    d.init();
+    EXPECT_TRUE(d.ALine().LoadFromDataFileCtl(folder.Ctl(line)));
+    d.ALine().SetSSta(10);
+    d.ALine().SetESta(60);
+    d.ALine().SetdPit(10);
+    d.ALine().SetPF_Posi(posi);
+    const std::string file = (folder.dir / (name + ".JFM")).string();
+    EXPECT_TRUE(d.SaveToFile(file));
+    folder.ctls[file] = std::make_unique<plattest::TCtl>(file, name);
+    return file;
+}
 
 struct DisplayDataScene {
     RoadFixture road{200, 10, 1};

@@ -78,6 +78,39 @@ TEST_F(WidenTrack, CurveWideningOnTheOuterSide) {
     EXPECT_EQ(l.Count(), 0);
 }
 
+// An inserted cant of 150 at 230 with a 20 m run-off: the widening is looked
+// up at both ends of the run-off, 220 (cant 103) and 240 (cant 150), and the
+// larger, 2 x 150 = 300 mm, covers the whole curve. Half the inserted cant
+// read as metres (75 m) would look at 155 and 305, inside the transitions
+// (cants about 95 and 38), and miss the inserted cant.
+TEST_F(WidenTrack, InsertedCantLooksAtBothEndsOfItsRunOff) {
+    TRailCant_Rec& c = T().RailCant().GetItem(0);
+    c.HasInsCant = 1;
+    c.InsCantSta = 230;
+    c.InsCant = 150;
+    c.InsCLen = 20;
+    c.InsCMode = 0;
+    F.Rebuild();
+    ASSERT_TRUE(T().RailCant().HasInsCant(0));
+    TRailD_Rec r;
+    T().GetRailD(220, r, false, true);
+    ASSERT_EQ(r.Cant, 103);
+    T().GetRailD(240, r, false, true);
+    ASSERT_EQ(r.Cant, 150);
+    TZimKimenKakuList l;
+    l.MakeKakuList(&F.List);
+    ASSERT_EQ(l.Count(), 1);
+    EXPECT_DOUBLE_EQ(l.Item(0).sta1, 100);
+    EXPECT_DOUBLE_EQ(l.Item(0).sta2, 320);
+    EXPECT_DOUBLE_EQ(l.Item(0).KakuL, 300);
+    // A formation entry that ends before the run-off's far end: only 220
+    // lies in a widened entry, so its cant decides.
+    T().RailKimen().GetItem(0).ESta = 230;
+    l.MakeKakuList(&F.List);
+    ASSERT_EQ(l.Count(), 1);
+    EXPECT_DOUBLE_EQ(l.Item(0).KakuL, 206);
+}
+
 TEST_F(WidenTrack, WidenedFormationCutAtTheAlignmentEnds) {
     TRailKimen out;
     MakeKakuData(out, F.List);

@@ -32,16 +32,7 @@ TEST(PFormList, SceneBlockRoundTripAndDamage) {
         p.EdgeModel().AddPolyPoint(h, M3DPoint(2000 + k, 1000, 31));
         p.EdgeModel().AddPolyPoint(h, M3DPoint(2010 + k, 1000, 31));
     }
-    // The model record carries the vertex capacity of polyline models,
-    // which a read rounds up until it settles: the form two reads write
-    // back is read and written unchanged.
-    auto bytes = Block(l);
-    for (int r = 0; r < 2; ++r) {
-        TRDPFormList once;
-        TMemoryStream m(bytes);
-        once.Road3DLoadFromStream(m);
-        bytes = Block(once);
-    }
+    const auto bytes = Block(l);
     TRDPFormList back(&org);
     TMemoryStream in(bytes);
     back.Road3DLoadFromStream(in);

@@ -3,6 +3,7 @@
 #include "viewer/railmodel/ZimSettings.h"
 #include "viewer/railmodel/ZimSect.h"
 
+#include "engine/controls/GridModel.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
@@ -122,6 +123,29 @@ TEST(HeimenItem, StoredLayerTablesAreMended) {
         EXPECT_TRUE(t.Layers.GetLAYER(i).Same(TZimHeimenItem::DefaultLayers().GetLAYER(i), false)) << i;
 }
 
+TEST(HeimenItem, SetLayersPlacesEntriesFromAStart) {
+    const TCSXFSetLAYERS& defs = TZimHeimenItem::DefaultLayers();
+    TZimHeimenItem h;
+    ASSERT_EQ(h.Layers.Count(), 18);
+    for (int i = 0; i < 18; ++i)
+        EXPECT_TRUE(h.Layers.GetLAYER(i).Same(defs.GetLAYER(i), true)) << i;
+    // Entries 5 and 6 stored from entry 1: three entries, the first kept.
+    TZimHeimenItem::SetLayers(h.Layers, 1, {defs.GetLAYER(5), defs.GetLAYER(6)});
+    ASSERT_EQ(h.Layers.Count(), 3);
+    EXPECT_EQ(U(h.Layers.GetLname(0)), "軌道中心");
+    EXPECT_EQ(U(h.Layers.GetLname(1)), "IP位置");
+    EXPECT_EQ(U(h.Layers.GetLname(2)), "曲線引出線");
+    EXPECT_EQ(h.Layers.GetMode(2), 191);
+    // Beyond the end: the table grows up to AStart first.
+    TCSXFSetLAYERS t;
+    TZimHeimenItem::SetLayers(t, 2, {defs.GetLAYER(17)});
+    ASSERT_EQ(t.Count(), 3);
+    EXPECT_EQ(U(t.GetLineName(2)), "KENTROLLEY");
+    TZimHeimenItem::SetLayers(t, 0, {});
+    EXPECT_EQ(t.Count(), 0);
+    EXPECT_THROW(TZimHeimenItem::SetLayers(t, -1, {}), EKelError);
+}
+
 TEST(HeimenItem, SetFactScalesPaperLengthsOnly) {
     TZimHeimenItem h;
     h.IpExtLen = 1.5;
@@ -132,6 +156,129 @@ TEST(HeimenItem, SetFactScalesPaperLengthsOnly) {
     EXPECT_EQ(h.IpExtLen, 1.5);
     EXPECT_EQ(h.ArwDeg, 0.5235987755982988);
     EXPECT_EQ(h.KetaSta, 6);
+}
+
+// The settings grid: a title column, the settings in column 1, a spare
+// column 2; rows 0 (title) to 29.
+struct HeimenGrid : ::testing::Test {
+    HeimenGrid() {
+        g.SetColCount(3);
+        g.SetRowCount(30);
+        g.SetFixedCols(1);
+        g.SetFixedRows(1);
+        g.SetDefaultColWidth(120);
+    }
+    TKelGridModel g;
+};
+
+TEST_F(HeimenGrid, RowsShowTheFieldsWithTheirFormatsAndCodes) {
+    TZimHeimenItem h;
+    h.SlpDirect = 2;
+    h.IPDirect = 1;
+    h.IpDegMode = 5;
+    h.DispGrid(g, 1);
+    using G = TGridGroup_Heimen;
+    struct Row {
+        int row;
+        uint16_t word;
+        int32_t ctrl;
+        const char* text; // for the choice cells
+        G grp;
+        int32_t param;
+    } rows[] = {
+        {1, 0x8100, 0, nullptr, G::eElementPoint, 0},
+        {7, 0x8700, 0, nullptr, G::eArrow, 0},
+        {10, 0, 0x101, "なし", G::eIP, 0},
+        {12, 0, 0x103, "ddﾟmm'ss.sss\"", G::eIP, 0},
+        {13, 0x8100, 0, nullptr, G::eIP, 1},
+        {14, 0, 0x104, "線形方向", G::eIP, 2},
+        {15, 0, 0x102, "内側", G::eCurveLeader, 0},
+        {17, 0, 0x102, "左側", G::eSlopeLeader, 1},
+        {20, 0, 0x102, "外側", G::eBrakeLeader, 1},
+        {24, 0x8500, 0, nullptr, G::eDigits, 6},
+        {26, 0x8500, 0, nullptr, G::eDigits, 4},
+        {29, 0x8500, 0, nullptr, G::eDigits, 6},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(g.GetCellType(1, r.row), r.word) << r.row;
+        EXPECT_EQ(g.GetCtrlType(1, r.row), r.ctrl) << r.row;
+        if (r.text) {
+            EXPECT_EQ(UnescapeCellText(g.GetCells(1, r.row)), r.text) << r.row;
+        }
+        const THeimenGridCode* c = h.GridCodeOfRow(r.row);
+        ASSERT_NE(c, nullptr) << r.row;
+        EXPECT_EQ(*c, (THeimenGridCode{r.grp, r.param})) << r.row;
+    }
+    EXPECT_EQ(h.GridCode().size(), 29u);
+    EXPECT_EQ(h.GridCodeOfRow(0), nullptr);
+    EXPECT_EQ(h.GridCodeOfRow(30), nullptr);
+    EXPECT_DOUBLE_EQ(g.GetValue(1, 2), 2.0);   // ChuLen
+    EXPECT_DOUBLE_EQ(g.GetValue(1, 16), 65.0); // HatLen
+    EXPECT_EQ(g.GetIntValue(1, 25), 8);        // KetaPnt
+    EXPECT_NEAR(g.GetValue(1, 7), 0.5235987755982988, 1e-9);
+    // A second show rebuilds the codes rather than adding to them.
+    h.DispGrid(g, 1);
+    EXPECT_EQ(h.GridCode().size(), 29u);
+}
+
+TEST_F(HeimenGrid, ShownAndReadBackWithoutEditsChangesNothing) {
+    TZimHeimenItem h;
+    // Values finer than the grid shows, and every choice away from 0.
+    h.SyuR = 1.234567891;
+    h.BrkW = 7.000000004;
+    h.ArwDeg = 0.5;
+    h.IpMode = 1;
+    h.IpDegMode = 4;
+    h.IPDirect = 1;
+    h.HatDirect = 3;
+    h.KetaDeg = 2;
+    const auto before = Bytes(h);
+    g.SetCells(0, 5, "title");
+    g.SetCells(2, 5, "spare");
+    h.DispGrid(g, 1);
+    EXPECT_EQ(g.GetCells(1, 1), "1.23457") << "the grid shows five decimals";
+    h.GetGrid(g, 1);
+    EXPECT_EQ(Bytes(h), before);
+    EXPECT_EQ(g.GetCells(0, 5), "title");
+    EXPECT_EQ(g.GetCells(2, 5), "spare");
+}
+
+TEST_F(HeimenGrid, EditedCellsReachTheFields) {
+    TZimHeimenItem h;
+    h.DispGrid(g, 1);
+    g.SetValue(1, 1, 0.75);           // SyuR
+    g.SetValue(1, 7, std::atan(1.0)); // ArwDeg, 45 degrees
+    g.SetCells(1, 12, "DEG表示");     // IpDegMode
+    g.SetCells(1, 14, "線形方向");    // IPDirect
+    g.SetCells(1, 19, "12.5");        // SlpSLen
+    g.SetCells(1, 21, "70");          // BrkLen
+    g.SetCells(1, 25, "5");           // KetaPnt
+    g.SetCells(1, 15, "上側");        // HatDirect: not a choice, kept
+    h.HatDirect = 2;
+    h.GetGrid(g, 1);
+    EXPECT_DOUBLE_EQ(h.SyuR, 0.75);
+    EXPECT_NEAR(h.ArwDeg, std::atan(1.0), 1e-9);
+    EXPECT_EQ(h.IpDegMode, 3);
+    EXPECT_EQ(h.IPDirect, 1);
+    EXPECT_DOUBLE_EQ(h.SlpSLen, 12.5);
+    EXPECT_DOUBLE_EQ(h.BrkLen, 70.0);
+    EXPECT_EQ(h.KetaPnt, 5);
+    EXPECT_EQ(h.HatDirect, 2);
+    EXPECT_DOUBLE_EQ(h.ChuLen, 2.0) << "untouched rows keep their fields";
+}
+
+TEST_F(HeimenGrid, HandlersAreParkedAndPutBack) {
+    int fired = 0;
+    g.OnColRowChanged = [&](int32_t, int32_t) { ++fired; };
+    g.OnClick = [&] { ++fired; };
+    TZimHeimenItem h;
+    h.DispGrid(g, 1);
+    h.GetGrid(g, 1);
+    EXPECT_EQ(fired, 0);
+    ASSERT_TRUE(g.OnColRowChanged);
+    ASSERT_TRUE(g.OnClick);
+    g.OnClick();
+    EXPECT_EQ(fired, 1);
 }
 
 TEST(DanmenItem, DefaultsAndRepairingGetters) {

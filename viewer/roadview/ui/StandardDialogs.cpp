@@ -103,6 +103,11 @@ public:
         if (FWindow)
             FWindow->InitViewPoint(Index, 0);
     }
+    TViewPoint GetVP() const override { return FWindow ? FWindow->GetVP() : TViewPoint{}; }
+    void SetVP(const TViewPoint& VP) override {
+        if (FWindow)
+            FWindow->SetVP(VP);
+    }
     void GLRepaint() override {
         if (FWindow)
             FWindow->GLRepaint();

@@ -434,20 +434,6 @@ std::vector<std::uint8_t> PlatformBytes(const TRDPFormList& l) {
     return m.Bytes();
 }
 
-// The model record carries the vertex capacity of polyline models, which
-// a read rounds up until it settles: compare blocks in the form two reads
-// write back.
-std::vector<std::uint8_t> Settled(const TRDPFormList& l) {
-    auto b = PlatformBytes(l);
-    for (int k = 0; k < 2; ++k) {
-        TRDPFormList t;
-        TMemoryStream m(b);
-        t.Road3DLoadFromStream(m);
-        b = PlatformBytes(t);
-    }
-    return b;
-}
-
 TEST_F(SceneFile, DrawingsPlanDataAndPlatformsRoundTripAndAppendedBytesSkipped) {
     doc.RDDovList().Add();
     doc.RDDovList().Add();
@@ -468,7 +454,7 @@ TEST_F(SceneFile, DrawingsPlanDataAndPlatformsRoundTripAndAppendedBytesSkipped) 
         p.EdgeModel().AddPolyPoint(h, M3DPoint(100 + k, 200, 3));
         p.EdgeModel().AddPolyPoint(h, M3DPoint(110 + k, 200, 3));
     }
-    const auto platforms = Settled(doc.PFormList());
+    const auto platforms = PlatformBytes(doc.PFormList());
     b = Save(doc);
     at = PlatformBlockAt(b);
     std::uint32_t n = 0;
@@ -484,7 +470,7 @@ TEST_F(SceneFile, DrawingsPlanDataAndPlatformsRoundTripAndAppendedBytesSkipped) 
     EXPECT_EQ(back.RouteList()->Count(), 2);
     ASSERT_EQ(back.PFormList().Count(), 2);
     EXPECT_TRUE(back.PFormList().Names(0).empty());
-    EXPECT_EQ(Settled(back.PFormList()), platforms);
+    EXPECT_EQ(PlatformBytes(back.PFormList()), platforms);
     EXPECT_EQ(back.RDDovList().Count(), 2);
     EXPECT_TRUE(back.HasDov());
     EXPECT_EQ(back.PlnLinkList().Count(), 0);
@@ -493,12 +479,13 @@ TEST_F(SceneFile, DrawingsPlanDataAndPlatformsRoundTripAndAppendedBytesSkipped) 
     back.Road3DInitOrgPoint({10, 20, 1});
     back.PFormList().IsViewerMode = true; // as the viewer reads scenes: models kept
     back.PFormList().RecreateObj(true, false, TDrawType::dtFace);
-    EXPECT_NE(Settled(back.PFormList()), platforms);
+    EXPECT_NE(PlatformBytes(back.PFormList()), platforms);
     const auto again = Save(back);
-    EXPECT_NE(Settled(back.PFormList()), platforms); // still at the origin
+    EXPECT_NE(PlatformBytes(back.PFormList()), platforms); // still at the origin
     TTeskAPE third;
     Load(third, again);
-    EXPECT_EQ(Settled(third.PFormList()), platforms);
+    EXPECT_EQ(PlatformBytes(third.PFormList()), platforms);
+    EXPECT_EQ(Save(third), again) << "read and written again, the scene keeps its bytes";
     EXPECT_EQ(third.RDDovList().Count(), 2);
     // A damaged platform block refuses the whole scene.
     auto bad = again;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace kel {
@@ -111,6 +112,53 @@ TEST_F(Scene3DRecord, ContourPayloadRestoresTheGrownCapacity) {
     EXPECT_EQ(r.VertexCount(), 10);
     EXPECT_EQ(r.Capacity(), 4096 + 4096);
     EXPECT_EQ(r.PolyList(1)[0].VertexIdx.size(), 10u);
+}
+
+// The capacity field of a contour record (after the present flag, the type
+// byte and the vertex count).
+std::int32_t StoredCapacity(const std::vector<std::uint8_t>& b) {
+    std::int32_t c = 0;
+    std::memcpy(&c, b.data() + 6, 4);
+    return c;
+}
+
+TEST_F(Scene3DRecord, ContourRecordKeepsItsBytesAcrossReReads) {
+    TKel3DModel m;
+    m.SetModelType(TModelType::mtPolyline);
+    const TPolyHandle h = m.AddPolyline(1, 0, 1);
+    for (int i = 0; i < 10; ++i)
+        m.AddPolyPoint(h, M3DPoint(i, 0, 0));
+    const auto first = Save(&m);
+    ASSERT_EQ(StoredCapacity(first), 4096);
+    // Read, write, read, write: the same bytes each time, though each read
+    // grows the model's capacity by one step.
+    TKel3DModel r1, r2;
+    Load(r1, first);
+    EXPECT_EQ(r1.Capacity(), 8192);
+    const auto second = Save(&r1);
+    EXPECT_EQ(second, first);
+    Load(r2, second);
+    EXPECT_EQ(Save(&r2), first);
+    // A record whose capacity grew with earlier re-reads still reads, and is
+    // written back as it stands.
+    auto older = first;
+    const std::int32_t grown = 2 * 10 + 8192;
+    std::memcpy(older.data() + 6, &grown, 4);
+    TKel3DModel r3;
+    Load(r3, older);
+    EXPECT_EQ(r3.VertexCount(), 10);
+    EXPECT_EQ(Save(&r3), older);
+    // A model that grew after the read writes its new capacity.
+    while (r2.VertexCount() <= r2.Capacity() - 1)
+        r2.AddPoint(0, 0, r2.VertexCount(), 0);
+    r2.AddPoint(1, 1, 1, 0);
+    EXPECT_EQ(r2.Capacity(), 8192 + 4096);
+    EXPECT_EQ(StoredCapacity(Save(&r2)), 8192 + 4096);
+    // So does a cleared one refilled.
+    r1.Clear();
+    r1.SetModelType(TModelType::mtPolyline);
+    r1.AddPoint(0, 0, 0, 0);
+    EXPECT_EQ(StoredCapacity(Save(&r1)), 4096);
 }
 
 TEST_F(Scene3DRecord, PointPayloadKeepsColoursOrTheirAbsence) {

@@ -346,22 +346,7 @@ TEST_F(DisplayDataForm, AnEmptyExistingGroundListDisablesTheGrid) {
     EXPECT_TRUE(f.gridGenkyo->item(1, 0)->text().isEmpty());
 }
 
-// A one-edge platform on line A from 10 to 60, saved as .JFM.
-std::string SavePlatform(plattest::LineFolder& folder, const std::string& line, const std::string& name,
-                         int posi) {
-    TJpmData d;
-    d.SetResolver(folder.Resolver());
-    d.init();
-    EXPECT_TRUE(d.ALine().LoadFromDataFileCtl(folder.Ctl(line)));
-    d.ALine().SetSSta(10);
-    d.ALine().SetESta(60);
-    d.ALine().SetdPit(10);
-    d.ALine().SetPF_Posi(posi);
-    const std::string file = (folder.dir / (name + ".JFM")).string();
-    EXPECT_TRUE(d.SaveToFile(file));
-    folder.ctls[file] = std::make_unique<plattest::TCtl>(file, name);
-    return file;
-}
+using test::SavePlatform;
 
 TEST_F(DisplayDataForm, RailwayModeShowsAndEditsThePlatforms) {
     plattest::LineFolder folder("dialog");
@@ -431,6 +416,69 @@ TEST_F(DisplayDataForm, RailwayModeShowsAndEditsThePlatforms) {
     EXPECT_FALSE(f.gridPFormTan->isVisible());
     f.btnApply->click();
     EXPECT_EQ(ape.PFormList().Count(), 0);
+}
+
+// A platform added and applied puts the eye at the origin the platforms
+// suggest: the start of platform 0 on its line, rounded with halves to the
+// even number (a line at height 12.5 gives 12), the angles kept.
+TEST_F(DisplayDataForm, ANewPlatformPutsTheEyeAtItsOrigin) {
+    plattest::LineFolder folder("eye");
+    const std::string line = folder.AddStraight("線B", 200, 300, 0, 100, 12.5);
+    const std::string p = SavePlatform(folder, line, "ホーム3", 0);
+    ape.PFormList().Resolver = folder.Resolver();
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    w.vp = {1, 2, 3, 0.7, -0.1, 0.05};
+    TTeskRD10Form f(nullptr, edit, w, false, Host());
+    f.PageCtlRoot->setCurrentWidget(f.TabPForm);
+    f.show();
+    selected = folder.Ctl(p);
+    QTest::mouseClick(f.btnAddPForm, Qt::LeftButton);
+    ASSERT_EQ(f.lstPForm->count(), 1);
+    QTest::mouseClick(f.btnApply, Qt::LeftButton);
+    ASSERT_EQ(ape.PFormList().Count(), 1);
+    EXPECT_EQ(w.vpSets, 1);
+    EXPECT_EQ(w.viewpoint, -1);
+    EXPECT_DOUBLE_EQ(w.vp.eyeX, 210); // 10 m north of the line's start
+    EXPECT_DOUBLE_EQ(w.vp.eyeY, 300);
+    EXPECT_DOUBLE_EQ(w.vp.eyeZ, 12);
+    EXPECT_DOUBLE_EQ(w.vp.AngleH, 0.7);
+    EXPECT_DOUBLE_EQ(w.vp.AngleV, -0.1);
+    EXPECT_DOUBLE_EQ(w.vp.AngleB, 0.05);
+    // Applied again: nothing new, the eye stays where the user put it.
+    w.vp.eyeX = 5;
+    QTest::mouseClick(f.btnApply, Qt::LeftButton);
+    EXPECT_EQ(w.vpSets, 1);
+    EXPECT_DOUBLE_EQ(w.vp.eyeX, 5);
+}
+
+// During a drive the platforms can be neither added, deleted nor moved:
+// the four buttons are off and a click changes nothing.
+TEST_F(DisplayDataForm, DrivingLocksThePlatformButtons) {
+    plattest::LineFolder folder("lock");
+    const std::string line = folder.AddStraight("線L", 0, 0, 0, 100);
+    const std::string p1 = SavePlatform(folder, line, "L1", 0), p2 = SavePlatform(folder, line, "L2", 1);
+    ape.PFormList().Resolver = folder.Resolver();
+    ASSERT_EQ(ape.PFormList().AddDataFileCtl(folder.Ctl(p1)), 0);
+    ASSERT_EQ(ape.PFormList().AddDataFileCtl(folder.Ctl(p2)), 1);
+    selected = folder.Ctl(SavePlatform(folder, line, "L3", 0)); // what an add would take
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TDisplayDataHost host = Host();
+    host.EditLock = true;
+    TTeskRD10Form f(nullptr, edit, w, false, host);
+    f.PageCtlRoot->setCurrentWidget(f.TabPForm);
+    f.show();
+    for (QPushButton* b : {f.btnAddPForm, f.btnDelPForm, f.btnUpPForm, f.btnDownPForm}) {
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    ASSERT_EQ(f.lstPForm->count(), 2);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(f.lstPForm->item(0)->text().toStdString(), "L1");
+    QTest::mouseClick(f.btnApply, Qt::LeftButton);
+    EXPECT_EQ(ape.PFormList().IndexOf(folder.Ctl(p1)), 0);
+    EXPECT_EQ(ape.PFormList().Count(), 2);
 }
 
 } // namespace
