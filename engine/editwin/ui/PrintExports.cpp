@@ -265,7 +265,8 @@ bool brelDovPrintOut_List(void* Printer, int32_t Count, const TDovFileList* List
                 const int32_t i = pages[size_t(k)];
                 if (i < 0 || i >= Count)
                     continue;
-                TFileDrawing d(FromAnsi(field(List[i].lpFileName, sizeof List[i].lpFileName)).c_str());
+                // The entry holds the name in the system code page, as the loader takes it.
+                TFileDrawing d(field(List[i].lpFileName, sizeof List[i].lpFileName).c_str());
                 // Each page on its own paper when the dialog says so.
                 if (autoPaper && d.Loaded && IsTableRecord(d.P->lpViewAngle[0]))
                     SetPrinterPaperOfPage(*printer, PagePaperOf(d.P));

@@ -113,9 +113,10 @@ protected:
             p_->lpViewAngle[0]->PaperSize = paper;
             *view1 = *p_->lpViewAngle[0];
             view1->nNo = 1;
-            Files[i] = (Dir / ("page" + std::to_string(i) + ".dov")).string();
-            ASSERT_TRUE(brelMemToFile(Files[i].c_str(), p_));
-            List[i].SetData(AnsiString(Files[i]), ToAnsi(pages[i].Comment));
+            // Names beyond ASCII: the entries hold them in the system code page.
+            Files[i] = (Dir / ("図面" + std::to_string(i) + ".dov")).string();
+            ASSERT_TRUE(brelMemToFile(ToAnsi(Files[i]).c_str(), p_));
+            List[i].SetData(ToAnsi(Files[i]), ToAnsi(pages[i].Comment));
         }
     }
     void TearDown() override {
@@ -232,7 +233,7 @@ TEST_F(ListPrintTest, PrintOutsOnTheHostsJob) {
     void* printer = &EnginePrinter();
     brelDovPrintOut2(printer, p_, false, false);
     EXPECT_EQ(LastErrorMessage(), "brelDovPrintOut3: BeginDocが実行されていません");
-    brelDovPrintOut2_File(printer, Files[0].c_str(), false, false);
+    brelDovPrintOut2_File(printer, ToAnsi(Files[0]).c_str(), false, false);
     EXPECT_EQ(LastErrorMessage(), "brelDovPrintOut3: BeginDocが実行されていません");
     EXPECT_FALSE(std::filesystem::exists(Pdf));
 
@@ -243,7 +244,7 @@ TEST_F(ListPrintTest, PrintOutsOnTheHostsJob) {
     brelDovPrintOut2(printer, p_, true, true);
     EXPECT_EQ(LastErrorMessage(), "");
     ASSERT_TRUE(job.NewSheet());
-    brelDovPrintOut2_File(printer, Files[1].c_str(), false, false);
+    brelDovPrintOut2_File(printer, ToAnsi(Files[1]).c_str(), false, false);
     ASSERT_TRUE(job.NewSheet());
     brelDovPrintOutEx(printer, p_, false, false, nullptr);
     EXPECT_FALSE(job.Printing());
