@@ -2,10 +2,12 @@
 #include "engine/editwin/SaveDialogs.h"
 
 #include "engine/dov/DovFile.h"
+#include "engine/drawing/BrelFigure.h"
 #include "engine/dxfimport/ConvertKinds.h"
 #include "engine/dxfimport/DxfImport.h"
 #include "engine/dxfimport/ui/DxfInForm2.h"
 #include "engine/editentry/PreviewWindow.h"
+#include "engine/editentry/RasterWindows.h"
 #include "engine/editwin/DrawingMeasures.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditExchange.h"
@@ -40,6 +42,7 @@
 #include <QEventLoop>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -195,11 +198,13 @@ std::vector<TDovFileList> PagesOfDataFile(const TDataFileCtl& d) {
 }
 
 // Opening on a data file: an open window on it comes to the front;
-// otherwise a new window on the existing file (modal with csModal). A
+// otherwise a new window on the existing file (modal with csModal), or the
+// raster placement window for a raster file while raster input is on. A
 // missing file is reported and opens nothing.
 bool OpenDataFile(const TDataFileCtl& d, uint64_t style, const TWindowCreatedProcRef* created,
                   uint64_t* wnd) {
     const std::vector<TDovFileList> pages = PagesOfDataFile(d);
+    const std::string file = d.lpName ? Utf16ToUtf8(d.lpName) : std::string();
     if (TKelAD00Form* open = FindOpenEditWindow(pages)) {
         open->showNormal();
         open->raise();
@@ -208,10 +213,28 @@ bool OpenDataFile(const TDataFileCtl& d, uint64_t style, const TWindowCreatedPro
             *wnd = open->Handle();
         return true;
     }
-    const std::string file = d.lpName ? Utf16ToUtf8(d.lpName) : std::string();
+    if (const uint64_t raster = RaiseRasterWindow(file)) {
+        if (wnd)
+            *wnd = raster;
+        return true;
+    }
     if (file.empty() || !win::FileExists(file)) {
         Log(file + " は開けませんでした");
         return false;
+    }
+    if (DrawingFileKind(file) == 2) {
+        if (!GetBmpIn()) {
+            Log("このバージョンでラスタ現況を表示する事はできません");
+            return false;
+        }
+        const std::string comment = d.lpText ? Utf16ToUtf8(d.lpText) : std::string();
+        const uint64_t r = OpenRasterWindow(file, comment, [&](uint64_t h) {
+            if (created && created->Code)
+                created->Code(created->Data, h);
+        });
+        if (wnd)
+            *wnd = r;
+        return true;
     }
     TKelAD00Form* form = SetUpWindow(pages, style, 0, 0, nullptr);
     if (!form)
@@ -313,6 +336,34 @@ bool StartEditLibrary() {
                           double tolerance) {
                 return brelDxfIn2(ToAnsi(source).c_str(), ToAnsi(dov).c_str(), unit, spDiv, nullptr,
                                   tolerance);
+            };
+        // The open command's filter from the importable kinds: the own
+        // drawing, DWG when allowed, DXF, SXF, and the map and survey kinds
+        // in the debug style or once the host switched map input on.
+        if (!ex.OpenDialogFilter)
+            ex.OpenDialogFilter = [](bool debug) {
+                using enum TDwaOpenFileType;
+                TDwaOpenFileTypeDynArray kinds{mftDov};
+                if (kel::GetAllowDwgFile())
+                    kinds.push_back(mftDwg);
+                kinds.push_back(mftDxf);
+                kinds.push_back(mftSxf);
+                if (debug || brelGetDm())
+                    for (TDwaOpenFileType t : {mftDm, mftShp, mftXml, mftSim, mftTxt, mftZip})
+                        kinds.push_back(t);
+                TDwaFileExtList list;
+                list.Init("すべてのファイル", kinds);
+                TOpenDialogFilter r;
+                r.Filter = list.GetFilter();
+                for (TDwaOpenFileType t : {mftExtAll, mftDwg, mftDxf, mftSxf}) {
+                    const int i = list.FilterIndex(t);
+                    if (i <= 0)
+                        continue;
+                    if (t != mftSxf)
+                        r.OptionIndexes.push_back(i);
+                    r.SpDivIndexes.push_back(i);
+                }
+                return r;
             };
         // The SXF reader and colour dialog, and SXF in the conversion dialog.
         InstallSxfImportUi();
@@ -427,11 +478,14 @@ bool brelDestroyEditWindow(uint64_t Wnd) {
 bool CloseDovForm() {
     return CBoundary(false, [] {
         bool all = true;
-        // Every window is asked, also after one refused.
+        // Every window is asked, also after one refused: the edit windows,
+        // then the raster placement windows.
         const std::vector<TKelAD00Form*> forms = TKelAD00Form::LiveForms();
         for (TKelAD00Form* f : forms)
             if (TKelAD00Form::FromHandle(f->Handle()) && !ClosePolitely(f))
                 all = false;
+        if (!CloseRasterWindows())
+            all = false;
         return all;
     });
 }
@@ -607,13 +661,23 @@ void brelDxfClipFlg(uint64_t Wnd, bool Value) {
     WithWindow(Wnd, [&](TEditWindow& w) { w.SetDxfClip(Value); });
 }
 void brelSetDCS(uint64_t Wnd, int32_t Value) {
-    WithWindow(Wnd, [&](TEditWindow& w) { w.SetPlotAxisMode(Value != 0 ? 0 : 1); });
+    CBoundaryVoid([&] {
+        if (TKelAD00Form* form = TKelAD00Form::FromHandle(Wnd))
+            form->Model().SetPlotAxisMode(Value != 0 ? 0 : 1);
+        else
+            SetRasterWindowAxisMode(Wnd, Value);
+    });
 }
 void brelGetDCS(uint64_t Wnd, int32_t* Value) {
-    if (!Value)
-        return;
-    *Value = 1;
-    WithWindow(Wnd, [&](TEditWindow& w) { *Value = w.GetPlotAxisMode() != 0 ? 0 : 1; });
+    CBoundaryVoid([&] {
+        if (!Value)
+            return;
+        *Value = 1;
+        if (TKelAD00Form* form = TKelAD00Form::FromHandle(Wnd))
+            *Value = form->Model().GetPlotAxisMode() != 0 ? 0 : 1;
+        else
+            GetRasterWindowAxisMode(Wnd, *Value);
+    });
 }
 void brelSetScalePitch(uint64_t Wnd, int32_t Value) {
     WithWindow(Wnd, [&](TEditWindow& w) { w.SetScalePitch(Value); });

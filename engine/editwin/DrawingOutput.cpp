@@ -79,7 +79,8 @@ bool DrawingToMetafile(TPlotCtl* plot, const std::string& outFile, const TBrelOu
         const TEditExchangeServices& ex = EditExchangeServices();
         if (!ex.EmfOut)
             return false;
-        return WriteFileBeside(outFile, [&](const std::string& temp) { return ex.EmfOut(plot, temp, info); });
+        return WriteFileBeside(outFile,
+                               [&](const std::string& temp) { return ex.EmfOut(plot, under, temp, info); });
     }
     std::unique_ptr<gdi::TMetafileDevice> emf = MakeDrawingEmf(kTargetMetafile, plot, info, true, under);
     if (!emf)

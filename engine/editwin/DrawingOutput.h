@@ -35,7 +35,7 @@ struct TBrelDrawingList {
 std::vector<TPlotCtl*> DrawingsOf(const void* list);
 
 // Writes the drawing's paper as a metafile, the further drawings under it
-// (the enhanced writer of the exchange table takes the drawing alone);
+// (an enhanced one through the exchange table's writer, which takes both);
 // false (and the message for a too large paper) when it cannot be written.
 bool DrawingToMetafile(TPlotCtl* plot, const std::string& outFile, const TBrelOutInfo& info, bool enhanced,
                        const std::vector<TPlotCtl*>& under = {});

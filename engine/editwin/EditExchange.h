@@ -25,6 +25,14 @@ inline constexpr int32_t kReaderBadInputName = 0x1000000, kReaderBadInput = 0x10
 // The flag added to the DWG reader's unit in height-editing mode.
 inline constexpr int32_t kDwgInHeightMode = 0x40000000;
 
+// The open dialog's filter ("caption|pattern|…", every importable kind
+// first) and the one-based filter indexes for which the import options
+// and the spline division count are enabled.
+struct TOpenDialogFilter {
+    std::string Filter;
+    std::vector<int32_t> OptionIndexes, SpDivIndexes;
+};
+
 struct TEditExchangeServices {
     // Readers into a drawing file: source, destination, unit index, spline
     // division count, spline tidying tolerance (-1 off); 0 on success.
@@ -53,8 +61,16 @@ struct TEditExchangeServices {
     // LandXML of a surface; projectFile names the shown page.
     std::function<bool(TLuxFile* surface, const std::string& projectFile, const std::string& outFile)>
         LandXmlOut;
-    // Enhanced metafiles (Windows metafiles are written by the window).
-    std::function<bool(TPlotCtl* drawing, const std::string& outFile, const TBrelOutInfo& info)> EmfOut;
+    // The open command's filter over the kinds offered (the map and survey
+    // kinds too when gis is set); filled by the library start from the
+    // importable kinds. Empty: the own drawing format alone.
+    std::function<TOpenDialogFilter(bool gis)> OpenDialogFilter;
+    // Enhanced metafiles (Windows metafiles are written by the window): the
+    // drawing, the further drawings drawn under it (a host's list or the
+    // window's placed rasters; often none), the output file, the options.
+    std::function<bool(TPlotCtl* drawing, const std::vector<TPlotCtl*>& under, const std::string& outFile,
+                       const TBrelOutInfo& info)>
+        EmfOut;
 
     // The export library's removal of unused table entries: the drawing and
     // the kinds (bits 1 line styles, 2 layers, 4 text styles, 8 system

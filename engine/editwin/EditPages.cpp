@@ -256,10 +256,29 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit) {
     return result;
 }
 
-bool TEditWindow::OpenDov(const std::string& file, int32_t unit) {
+bool TEditWindow::OpenDov(const std::string& file, int32_t unit, bool newWindow) {
+    // The host may refuse a file (one it has open elsewhere, say).
+    if (FLuInterface)
+        if (const TBrelOpenQuery query = FLuInterface->GetOpenQuery()) {
+            TOpenQueryCode code = ocOk;
+            const bool asked = Guarded("open query", [&] {
+                query(this, ToAnsi(file), code);
+                return true;
+            });
+            if (!asked || (code != ocOk && code != ocCancelRst))
+                return false;
+        }
     const std::string dov = MakeOpenable(file, unit);
     if (dov.empty())
         return false;
+    if (newWindow) {
+        if (!FLuInterface)
+            return false;
+        return Guarded("open in a new window", [&] {
+            FLuInterface->OpenDovFiles({dov});
+            return true;
+        });
+    }
     FUndo->Clear(0);
     FSelectList.Clear();
     CloseDov();
@@ -275,8 +294,30 @@ bool TEditWindow::OpenDov(const std::string& file, int32_t unit) {
     if (!shown) {
         CloseDov();
         FHost->ShowWarning("無効なファイルです");
+        return false;
     }
-    return shown;
+    TellHostFileShown(ansi);
+    return true;
+}
+
+void TEditWindow::TellHostFileShown(const AnsiString& file) {
+    if (!FLuInterface)
+        return;
+    if (const TBrelOpenedFile opened = FLuInterface->GetFileOpen())
+        Guarded("opened file", [&] {
+            opened(this, file);
+            return true;
+        });
+}
+
+bool TEditWindow::KeepOpenForHost(bool hostAsked, bool panelVisible) {
+    if (!FLuInterface || hostAsked || !GetHostLuMode() || FCadStyle.test(size_t(csNetEdit)) || !panelVisible)
+        return false;
+    if (FLuInterface->OpenFileCount() > 1)
+        return false;
+    CloseDov();
+    TellHostFileShown(AnsiString());
+    return true;
 }
 
 bool TEditWindow::OpenCommand(const std::string& file, int32_t unit) {
@@ -359,6 +400,8 @@ bool TEditWindow::SetZuIdx(int32_t value) {
         TBrelReadSkipRec options;
         loaded = LoadDrawingFileChecked(path, FPlot, FLux, options);
         if (loaded) {
+            LoadSideSurface(FLux, FPlot, path, FToolMgr->IsLuMode());
+            CutHeightLinesForHost();
             SelectCurrentView(FPlot);
             UpdateLoadedDrawing(FPlot);
         }
@@ -385,6 +428,11 @@ bool TEditWindow::SetZuIdx(int32_t value) {
     if (FPageChangedEvent)
         FPageChangedEvent(this, value, old);
     return true;
+}
+
+void TEditWindow::CutHeightLinesForHost() {
+    if (FLuInterface && FLuInterface->GetLuVersion() < 0x01060000)
+        CutLuLinesToTwoPoints(FLux);
 }
 
 void TEditWindow::DovReload() {
@@ -539,6 +587,7 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
             TBrelReadSkipRec options;
             if (!LoadDrawingFileChecked(path, scratch.get(), scratchLux.get(), options))
                 return false;
+            LoadSideSurface(scratchLux.get(), scratch.get(), path, FToolMgr->IsLuMode());
             SelectCurrentView(scratch.get());
             UpdateLoadedDrawing(scratch.get());
             return true;
@@ -589,19 +638,16 @@ bool TEditWindow::SaveFileCore(int32_t nIdx, const std::string& outFile, const I
                 const std::vector<TPlotCtl*> drawings{plot};
                 return WriteBeside(outFile, [&](const std::string& temp) { return w(drawings, temp, o); });
             }
-            case 1: {
+            case 1:
+            case 2: {
+                // Both metafile kinds through the one writer: the paper
+                // limit of the kind, the resolution raised for the output
+                // only, the page's own text background.
                 TBrelOutInfo info = MakeOutInfo(false, false);
                 info.TextTransparent =
                     nIdx < int32_t(FTextTransparentAry.size()) && FTextTransparentAry[size_t(nIdx)] != 0;
                 info.WmfFine = o.WmfFine();
-                return DrawingToMetafile(plot, outFile, info, false);
-            }
-            case 2: {
-                if (!ex.EmfOut)
-                    return false;
-                TBrelOutInfo info = MakeOutInfo(false, false);
-                return WriteBeside(outFile,
-                                   [&](const std::string& temp) { return ex.EmfOut(plot, temp, info); });
+                return DrawingToMetafile(plot, outFile, info, kind == 2);
             }
             case 5: {
                 if (!ex.LandXmlOut)
@@ -662,24 +708,26 @@ void TEditWindow::ReleasePageDrawing(TPlotCtl* plot) noexcept {
         DeletePlotCtl(plot);
 }
 
+TPagePaper PagePaperOfFile(const std::string& path) {
+    TPagePaper paper;
+    TPlotCtl* p = NewPlotCtl();
+    const bool loaded = Guarded("page paper", [&] {
+        TBrelReadSkipRec options;
+        if (!LoadDrawingFileChecked(path, p, nullptr, options))
+            return false;
+        SelectCurrentView(p);
+        return true;
+    });
+    if (loaded && p->lpViewAngle[0])
+        paper = PagePaperOf(p);
+    DeletePlotCtl(p);
+    return paper;
+}
+
 std::vector<TPagePaper> TEditWindow::MakePaperList() const {
     std::vector<TPagePaper> out;
-    for (const TDovFileList& e : FPages) {
-        TPagePaper paper;
-        TPlotCtl* p = NewPlotCtl();
-        const std::string path = EntryText(e.lpFileName, sizeof e.lpFileName);
-        const bool loaded = Guarded("page paper", [&] {
-            TBrelReadSkipRec options;
-            if (!LoadDrawingFileChecked(path, p, nullptr, options))
-                return false;
-            SelectCurrentView(p);
-            return true;
-        });
-        if (loaded && p->lpViewAngle[0])
-            paper = PagePaperOf(p);
-        DeletePlotCtl(p);
-        out.push_back(paper);
-    }
+    for (const TDovFileList& e : FPages)
+        out.push_back(PagePaperOfFile(EntryText(e.lpFileName, sizeof e.lpFileName)));
     return out;
 }
 

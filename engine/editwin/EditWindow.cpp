@@ -1,4 +1,5 @@
 #include "engine/editwin/EditWindow.h"
+#include "engine/editwin/internal/PageLux.h"
 
 #include "alignment/Sorvan.h"
 #include "core/values/TempFiles.h"
@@ -44,6 +45,8 @@ TEditWindow::TEditWindow(TPlotCtl* plot, bool owned, IEditWindowHost* host)
     : FHost(host ? host : &FDefaultHost), FPlot(plot), FOwned(owned), FView(*this) {
     FUndo = std::make_unique<TUndoManager>(this);
     FToolMgr = std::make_unique<TBrelToolManager>(this);
+    FOwnLux = std::shared_ptr<TLuxFile>(NewLuxFile().release(), TLuxDeleter{});
+    FLux = FOwnLux.get();
     if (FPlot && FPlot->lpViewAngle[0])
         FView.SetView(FPlot->lpViewAngle[0]);
 }

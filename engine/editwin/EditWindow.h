@@ -159,9 +159,19 @@ public:
     // overwrite); empty when the kind is not offered, the conversion failed
     // or was refused. Converter failures are warned, never raised.
     std::string MakeOpenable(const std::string& file, int32_t unit);
-    // Opens a file in this window as its one page; false when nothing was
-    // opened.
-    bool OpenDov(const std::string& file, int32_t unit);
+    // Opens a file in this window as its one page (newWindow: hands the
+    // drawing to the host to open in a window of its own; nothing without
+    // a host); false when nothing was opened. The host's open query is
+    // asked first and may refuse; the host hears of the file shown.
+    bool OpenDov(const std::string& file, int32_t unit, bool newWindow = false);
+    // The close rule of height-editing hosts: a user's close of the host's
+    // last drawing window (while the drawing area is visible) empties the
+    // window instead and tells the host that no file is shown. True when
+    // the window emptied itself and must stay open.
+    bool KeepOpenForHost(bool hostAsked, bool panelVisible);
+    // The host's opened-file callback, when it has one, told the file now
+    // shown (empty: none).
+    void TellHostFileShown(const AnsiString& file);
     // The open command: the save question first (a failed save or Cancel
     // stops it), then OpenDov.
     bool OpenCommand(const std::string& file, int32_t unit);
@@ -215,6 +225,9 @@ public:
     // Whether the host runs in its height-editing mode (always so in the
     // debug style; never without a host interface).
     bool GetHostLuMode();
+    // Hosts older than version 1.6 read height lines of two points only:
+    // for them every longer height line of the surface is cut so.
+    void CutHeightLinesForHost();
     // Whether the height-view drawing is shown.
     bool IsHvDraw() const noexcept {
         return HasStyle(FCadStyle, kStyleDebug) || HasStyle(FCadStyle, kStyleLuFunctions);
@@ -526,6 +539,8 @@ private:
     TPlotCtl* FPlot;
     bool FOwned;
     gdi::TGdiDevice* FDevice = nullptr;
+    // The shown page's surface: the window's own unless SetLux lends another.
+    std::shared_ptr<TLuxFile> FOwnLux;
     TLuxFile* FLux = nullptr;
     std::vector<std::unique_ptr<TTinSurface>> FSurfaces;
     TEditView FView;

@@ -19,6 +19,8 @@ struct TPagePaper {
 
 // The paper of a drawing's current view as it is plotted.
 TPagePaper PagePaperOf(const TPlotCtl* plot);
+// The paper of a drawing file's current view; 0 x 0 when it cannot be read.
+TPagePaper PagePaperOfFile(const std::string& file);
 
 // The smallest A-series paper (0 for A0 .. 6 for A6) whose shorter side
 // covers shortMm; -1 when none does (shorter side above 841 mm).

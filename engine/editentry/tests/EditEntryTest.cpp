@@ -16,7 +16,11 @@
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/editwin/ui/PrintDlg.h"
 #include "engine/gis/KmlExport.h"
+#include "engine/raster/KelDib.h"
+#include "engine/raster/drawing/RasterDrawing.h"
+#include "engine/raster/drawing/ui/RasterPlacementForm.h"
 #include "engine/render/DrawPlot.h"
+#include "engine/render/PlotSwitches.h"
 #include "platform/gdi/GdiColors.h"
 #include "platform/gdi/qt/QtDIBSection.h"
 #include "platform/sys/Codec.h"
@@ -910,6 +914,58 @@ TEST_F(EntryFixture, DataFileOpenersModalAndWithoutTheProjectLibrary) {
     EXPECT_EQ(f->Model().ListNN(), 0);
     EXPECT_EQ(brelGetID(f->Handle()), 3);
     EXPECT_EQ(brelOpenWindowOnTirp(0, &d, 3, 0, uint64_t(1) << csModal, nullptr), 0);
+}
+
+// A raster file (placed rasters only) opens in the raster placement window
+// while raster input is on, refused without it; a second open brings the
+// window back; the axis-mode exports reach it by its handle; closing all
+// windows closes it too.
+TEST_F(EntryFixture, RasterFileOpensInThePlacementWindow) {
+    // The library's start sets the switches first.
+    StartEditLibrary();
+    TKelDib img;
+    CreateDIB(img, 40, 30, 24);
+    const std::string scan = (Dir / "scan.dov").string();
+    WriteImageDrawing(img, scan, "");
+    struct Seen {
+        int Created = 0;
+        uint64_t Handle = 0;
+    } seen;
+    const TWindowCreatedProcRef created{[](void* d, uint64_t h) {
+                                            auto* s = static_cast<Seen*>(d);
+                                            ++s->Created;
+                                            s->Handle = h;
+                                        },
+                                        &seen};
+    const bool bmpIn = GetBmpIn();
+    brelSetBmpIn(false);
+    EXPECT_FALSE(NoneTirp_OpenDovForm(scan.c_str(), &created));
+    EXPECT_TRUE(OpenRasterPlacementWindows().empty());
+    EXPECT_EQ(seen.Created, 0);
+    brelSetBmpIn(true);
+    EXPECT_TRUE(NoneTirp_OpenDovForm(scan.c_str(), &created));
+    ASSERT_EQ(OpenRasterPlacementWindows().size(), 1u);
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty()) << "no edit window";
+    TKelDib00Form* r = OpenRasterPlacementWindows().front();
+    EXPECT_EQ(seen.Created, 1);
+    EXPECT_EQ(seen.Handle, uint64_t(reinterpret_cast<uintptr_t>(r)));
+    EXPECT_TRUE(NoneTirp_OpenDovForm(scan.c_str(), &created));
+    EXPECT_EQ(OpenRasterPlacementWindows().size(), 1u) << "found, not opened twice";
+    EXPECT_EQ(seen.Created, 1);
+
+    // The axis mode passes unchanged to the raster window.
+    brelSetDCS(seen.Handle, 0);
+    int32_t mode = -1;
+    brelGetDCS(seen.Handle, &mode);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(r->View.FAxisMode, 0);
+    brelGetDCS(uint64_t(12345), &mode);
+    EXPECT_EQ(mode, 1) << "neither window";
+
+    EXPECT_TRUE(CloseDovForm());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(OpenRasterPlacementWindows().empty());
+    brelSetBmpIn(bmpIn);
 }
 
 // The import dialog of hosts without a project: modal; True with the path

@@ -79,7 +79,8 @@ TEST_F(OutputTest, PaperLimitsPerKindAndResolutionRestored) {
     // No enhanced writer in this build: refused without a message.
     EXPECT_FALSE(brelDovToWmf(p_, nullptr, emf.c_str(), &info, true));
     int32_t seenDpi = 0;
-    EditExchangeServices().EmfOut = [&](TPlotCtl*, const std::string& out, const TBrelOutInfo&) {
+    EditExchangeServices().EmfOut = [&](TPlotCtl*, const std::vector<TPlotCtl*>&, const std::string& out,
+                                        const TBrelOutInfo&) {
         seenDpi = GetMetafileDpi();
         std::ofstream(out) << "EMF";
         return true;
@@ -103,12 +104,14 @@ TEST_F(OutputTest, FailedWritesKeepTheOldFileAndFilesConvert) {
     const std::string emf = File("keep.emf");
     std::ofstream(emf) << "old";
     TBrelOutInfo info{};
-    EditExchangeServices().EmfOut = [](TPlotCtl*, const std::string& out, const TBrelOutInfo&) {
+    EditExchangeServices().EmfOut = [](TPlotCtl*, const std::vector<TPlotCtl*>&, const std::string& out,
+                                       const TBrelOutInfo&) {
         std::ofstream(out) << "half";
         return false;
     };
     EXPECT_FALSE(brelDovToWmf(p_, nullptr, emf.c_str(), &info, true));
-    EditExchangeServices().EmfOut = [](TPlotCtl*, const std::string& out, const TBrelOutInfo&) -> bool {
+    EditExchangeServices().EmfOut = [](TPlotCtl*, const std::vector<TPlotCtl*>&, const std::string& out,
+                                       const TBrelOutInfo&) -> bool {
         std::ofstream(out) << "half";
         throw std::runtime_error("disk full");
     };
@@ -205,6 +208,22 @@ TEST_F(OutputTest, ListDrawingsDrawnUnder) {
     std::unique_ptr<gdi::TMetafileDevice> b = TakeEnhMetafile(brelGetDovEnhMetaFile(2, p_, &one, &info));
     ASSERT_TRUE(a && b);
     EXPECT_GT(b->WmfBytes().size(), a->WmfBytes().size());
+    // The enhanced writer of the exchange table is handed the list's
+    // drawings (null entries dropped) beside the drawing.
+    std::vector<std::vector<TPlotCtl*>> seen;
+    EditExchangeServices().EmfOut = [&](TPlotCtl* drawing, const std::vector<TPlotCtl*>& under,
+                                        const std::string& out, const TBrelOutInfo&) {
+        EXPECT_EQ(drawing, p_);
+        seen.push_back(under);
+        std::ofstream(out) << "EMF";
+        return true;
+    };
+    const std::string emf = File("list.emf");
+    EXPECT_TRUE(brelDovToWmf(p_, &one, emf.c_str(), &info, true));
+    EXPECT_TRUE(brelDovToWmf(p_, nullptr, emf.c_str(), &info, true));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::vector<TPlotCtl*>{copy});
+    EXPECT_TRUE(seen[1].empty());
     copy->lpViewAngle[0] = nullptr;
     DeletePlotCtl(copy);
 }

@@ -5,6 +5,7 @@
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/render/DrawParam.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 
@@ -256,6 +257,48 @@ TEST_F(PagesFixture, OutputKindByExtensionThroughTheWriters) {
     // Exchange kinds need options.
     EXPECT_FALSE(Win->SaveFileCore(0, dxf, nullptr));
     EXPECT_TRUE(Leftovers({dxf, sfc, txt}).empty());
+}
+
+// An enhanced metafile from the window goes through the same writer as the
+// exported one: the resolution raised for the output only (three times the
+// screen's with fine output), the written page's own text background, no
+// further drawings under it; a failing writer leaves the old file.
+TEST_F(PagesFixture, WindowEnhancedMetafileThroughTheOneWriter) {
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    // Page 2 (index 1) gets an opaque text background; page 1 keeps it clear.
+    Win->Dispatch(EWM_SETPARAM, 207, intptr_t(2 << 8));
+    struct TSeen {
+        int32_t Dpi;
+        bool Transparent;
+        size_t Under;
+    };
+    std::vector<TSeen> seen;
+    bool ok = true;
+    EditExchangeServices().EmfOut = [&](TPlotCtl*, const std::vector<TPlotCtl*>& under,
+                                        const std::string& out, const TBrelOutInfo& info) {
+        seen.push_back({GetMetafileDpi(), info.TextTransparent, under.size()});
+        std::ofstream(out) << "EMF";
+        return ok;
+    };
+    const int32_t before = GetMetafileDpi();
+    TDxfOption opt;
+    const std::string emf = (Dir / "page.EMF").string();
+    opt.SetWmfFine(true);
+    EXPECT_TRUE(Win->SaveFileCore(0, emf, &opt));
+    opt.SetWmfFine(false);
+    EXPECT_TRUE(Win->SaveFileCore(1, emf, &opt));
+    ok = false;
+    std::ofstream(emf) << "old";
+    EXPECT_FALSE(Win->SaveFileCore(0, emf, &opt));
+    EXPECT_EQ(ReadAll(emf), "old");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].Dpi, 288);
+    EXPECT_TRUE(seen[0].Transparent);
+    EXPECT_EQ(seen[1].Dpi, 96);
+    EXPECT_FALSE(seen[1].Transparent);
+    EXPECT_EQ(seen[0].Under + seen[1].Under, 0u);
+    EXPECT_EQ(GetMetafileDpi(), before);
+    EXPECT_TRUE(Leftovers({emf}).empty());
 }
 
 // A library above the engine fills the DXF entry through the export: the

@@ -81,6 +81,7 @@ TEST(HeightOverlay, WindowRebuildsItFromTheSurfaceFilesCutLines) {
     v->nScale = 500;
     page->lpViewAngle[0] = v;
     auto win = TEditWindow::Create(page, true);
+    win->SetLux(nullptr);
     win->MakeHViewDov(false);
     EXPECT_EQ(win->HViewDrawing(), nullptr) << "no surface file";
     TLuxFile lux;

@@ -714,6 +714,8 @@ TEST_F(UndoFixture, SurfaceItemsRestoreTheSurfaceFile) {
 }
 
 TEST_F(UndoFixture, SurfaceItemWithoutASurfaceFileDoesNothing) {
+    // The window lends out no surface object.
+    Win->SetLux(nullptr);
     TUndoItem* item = Undo().AddUndoData(ueContour);
     item->AddUndoHead(static_cast<void*>(nullptr), -1);
     EXPECT_EQ(item->UndoCount(), 0);

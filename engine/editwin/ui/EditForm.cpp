@@ -19,6 +19,7 @@
 #include "engine/editwin/PrintPages.h"
 #include "engine/editwin/ui/EditMenus.h"
 #include "engine/editwin/ui/PrintDlg.h"
+#include "engine/editwin/ui/PrintJob.h"
 #include "engine/editwin/ui/ScreenCursors.h"
 #include "engine/editwin/ui/SetupDwgForm.h"
 #include "engine/editwin/ui/SmallDialogs.h"
@@ -539,24 +540,15 @@ bool TKelAD00Form::PrintPages(const std::vector<int32_t>& indexes, QPrinter& pri
         printer.setDocName(QString::fromStdU16String(FModel->PrintTitle()));
         // With the unprintable area deducted the drawing keeps its place on
         // the sheet; otherwise it starts at the printable area's corner.
-        printer.setFullPage(EditSwitches().OffsetPrintArea);
-        const int32_t count = int32_t(plots.size());
         const bool fit = FModel->PrintZoomDown();
+        printer.setFullPage(EditSwitches().OffsetPrintArea && !fit);
+        const int32_t count = int32_t(plots.size());
         const double zoom = FModel->PrintZoomValue();
         auto layout = [&](size_t i) {
             StatusPanel[3]->setText(QStringLiteral("ページ  %1/%2を印刷中...").arg(int(i) + 1).arg(count));
             if (!autoPaper || !plots[i])
                 return;
-            // A standard paper that holds the page, else the page's own.
-            const TPagePaper paper = PagePaperOf(plots[i]);
-            const TPrinterPaper sheet = PrinterPaperOfPage(paper);
-            static constexpr QPageSize::PageSizeId kA[7] = {QPageSize::A0, QPageSize::A1, QPageSize::A2,
-                                                            QPageSize::A3, QPageSize::A4, QPageSize::A5,
-                                                            QPageSize::A6};
-            printer.setPageSize(sheet.Kind >= 0
-                                    ? QPageSize(kA[sheet.Kind])
-                                    : QPageSize(QSizeF(paper.Width, paper.Length), QPageSize::Millimeter));
-            printer.setPageOrientation(paper.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            SetPrinterPaperOfPage(printer, PagePaperOf(plots[i]));
         };
         auto scale = [&](size_t i) {
             if (!plots[i])
@@ -632,7 +624,13 @@ bool NotifyCadModified(QWidget* form) {
 
 void TKelAD00Form::closeEvent(QCloseEvent* e) {
     const bool asked = std::exchange(FCloseAsked, false);
+    const bool hostAsked = std::exchange(bCloseFlg, false);
     if (!asked && !FModel->FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    // A height-editing host keeps its last drawing window: emptied, not closed.
+    if (FModel->KeepOpenForHost(hostAsked, PaintBox->isVisible())) {
         e->ignore();
         return;
     }

@@ -11,6 +11,7 @@
 #include "engine/editwin/ui/BatchSaveForm.h"
 #include "engine/editwin/ui/EditCommandsUi.h"
 #include "engine/editwin/ui/EditForm.h"
+#include "engine/editwin/ui/OpenCommands.h"
 #include "engine/editwin/ui/SaveDialogsUi.h"
 #include "engine/render/PlotSwitches.h"
 #include "platform/sys/Codec.h"
@@ -203,6 +204,7 @@ bool SaveAsCommand(TKelAD00Form& f) {
         return false;
     if (TDovFileList* list = m.GetDovFileList())
         list[m.ZuIdx()].SetData(ToAnsi(rec.FileName), ToAnsi(rec.FileName));
+    m.TellHostFileShown(ToAnsi(rec.FileName));
     m.GetUndoList()->Clear(0);
     f.RefreshPages();
     return true;
@@ -369,6 +371,7 @@ bool MergeCommand(TKelAD00Form& f) {
             Inform(&f, e.what(), TAskIcon::Error);
         }
     }
+    m.CutHeightLinesForHost();
     m.SetModified(true);
     m.UpdateDRect();
     m.UpdateLuLines();
@@ -433,6 +436,12 @@ void ConnectFileCommands(TKelAD00Form& f) {
         on(n, [&f] { ExportCommand(f); });
     for (const char* n : {"itmExportAll", "itmExportAll_Popup", "sbnExportAll"})
         on(n, [&f] { ExportAllCommand(f); });
+    ConnectOpenCommands(f);
+    // The about box is the height-editing host's own; nothing without one.
+    on("itmAbout", [&f] {
+        if (ILuInterface* lu = f.Model().LuInterface())
+            lu->LuAbout(reinterpret_cast<void*>(f.Handle()));
+    });
 }
 
 // ---- the line-weight step

@@ -1,6 +1,7 @@
 // Kept apart from the file commands: the surface file's header and the
 // exchange records do not build in one unit.
 #include "engine/editwin/EditWindow.h"
+#include "engine/editwin/internal/PageLux.h"
 #include "engine/render/DrawingLoad.h"
 #include "engine/tin/DovLuxMerge.h"
 #include "engine/tin/LuxFile.h"
@@ -16,6 +17,7 @@ bool MergeFileWithSurface(TEditWindow& m, const std::string& file) {
     TLuxFile lux;
     if (!brelFileToMem2(ToAnsi(file).c_str(), scratch.get(), &lux))
         return false;
+    LoadSideSurface(&lux, scratch.get(), file, true);
     return MergeDovWithLux(m.GetPlotCtl(), scratch.get(), m.GetLux(), &lux, false, false);
 }
 

@@ -2,14 +2,21 @@
 
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelColor.h"
+#include "engine/editwin/EditSwitches.h"
 #include "engine/editwin/PrintPages.h"
+#include "engine/editwin/ui/MesForm.h"
 #include "engine/editwin/ui/PrintDlg.h"
+#include "engine/editwin/ui/PrintJob.h"
 #include "engine/raster/PrinterInfo.h"
 #include "engine/render/DrawParam.h"
 #include "engine/render/DrawingLoad.h"
 #include "engine/render/qt/RenderOutput.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPrinter>
@@ -99,29 +106,6 @@ struct TFileDrawing {
     bool Loaded = false;
 };
 
-// Drawings on a printer as a host asks: the papers fitted onto the
-// printable area when fitPage is set (reduced only), every figure in black
-// when gray is set; the colour mode is restored on every way out.
-bool PrintForHost(const std::vector<TPlotCtl*>& plots, QPrinter& printer, bool fitPage, bool gray) {
-    auto scale = [&](size_t i) {
-        double w = 0, h = 0;
-        View0Paper(plots[i], w, h);
-        const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-        return PrintScaleFactor(w, h, area.width(), area.height(), fitPage, 0);
-    };
-    int32_t mode = 0;
-    uint32_t fixed = 0;
-    brelGetColorMode(&mode, &fixed);
-    if (gray)
-        brelSetColorMode(16, fixed);
-    struct TRestore {
-        int32_t Mode;
-        uint32_t Fixed;
-        ~TRestore() { brelSetColorMode(Mode, Fixed); }
-    } restore{mode, fixed};
-    return PrintDrawingPages(plots, &printer, nullptr, scale);
-}
-
 template <class F> void Guarded(const char* name, F&& f) {
     try {
         f();
@@ -135,40 +119,54 @@ template <class F> void Guarded(const char* name, F&& f) {
 } // namespace
 
 void brelDovPrintOut2(void* Printer, TPlotCtl* PlotCtl, bool FitPage, bool Gray) {
-    (void)FitPage;
-    (void)Gray;
-    if (!IsOurPrinter(Printer) || !PlotCtl)
-        return;
-    qWarning("brelDovPrintOut3: BeginDocが実行されていません");
+    CBoundaryVoid([&] {
+        if (!IsOurPrinter(Printer) || !PlotCtl)
+            return;
+        TPrintJob* job = RunningPrintJob(EnginePrinter());
+        if (!job)
+            throw EKelError("brelDovPrintOut3: BeginDocが実行されていません");
+        job->PrintDrawing(PlotCtl, FitPage, Gray);
+    });
 }
 
 void brelDovPrintOut2_File(void* Printer, const char* DovFile, bool FitPage, bool Gray) {
-    Guarded("brelDovPrintOut2_File", [&] {
+    CBoundaryVoid([&] {
         if (!IsOurPrinter(Printer))
             return;
         TFileDrawing d(DovFile);
-        if (d.Loaded)
-            brelDovPrintOut2(Printer, d.P, FitPage, Gray);
+        if (!d.Loaded)
+            return;
+        TPrintJob* job = RunningPrintJob(EnginePrinter());
+        if (!job)
+            throw EKelError("brelDovPrintOut3: BeginDocが実行されていません");
+        job->PrintDrawing(d.P, FitPage, Gray);
     });
 }
 
 void brelDovPrintOutEx(void* Printer, TPlotCtl* PlotCtl, bool FitPage, bool Gray, void* Reserved) {
     (void)Reserved;
-    Guarded("brelDovPrintOutEx", [&] {
+    CBoundaryVoid([&] {
         if (!IsOurPrinter(Printer) || !PlotCtl || !IsTableRecord(PlotCtl->lpViewAngle[0]))
             return;
-        std::unique_ptr<QPrinter> printer = PrinterHook() ? PrinterHook()() : nullptr;
-        if (!printer) {
-            qWarning("brelDovPrintOutEx: %s", kNoPrinter);
+        // On a running job (a host's) the drawing goes on its sheet and the
+        // job is ended; otherwise on a job of its own.
+        if (TPrintJob* running = RunningPrintJob(EnginePrinter())) {
+            running->PrintDrawing(PlotCtl, FitPage, Gray);
+            running->End();
             return;
         }
-        if (!PrintForHost({PlotCtl}, *printer, FitPage, Gray))
-            qWarning("brelDovPrintOutEx: the print job did not start");
+        TPrintJob job(EnginePrinter());
+        if (!job.Printer())
+            throw EKelError(std::string("brelDovPrintOutEx: ") + kNoPrinter);
+        if (!job.Begin(QString(), EditSwitches().OffsetPrintArea && !FitPage))
+            throw EKelError("brelDovPrintOutEx: the print job did not start");
+        job.PrintDrawing(PlotCtl, FitPage, Gray);
+        job.End();
     });
 }
 
 void brelDovPrintOutEx_File(void* Printer, const char* DovFile, bool FitPage, bool Gray, void* Reserved) {
-    Guarded("brelDovPrintOutEx_File", [&] {
+    CBoundaryVoid([&] {
         if (!IsOurPrinter(Printer))
             return;
         TFileDrawing d(DovFile);
@@ -222,39 +220,76 @@ bool brelDovPrintOut_List(void* Printer, int32_t Count, const TDovFileList* List
     Guarded("brelDovPrintOut_List", [&] {
         if (!IsOurPrinter(Printer) || Count < 0 || (Count > 0 && !List))
             return;
-        std::unique_ptr<QPrinter> printer = PrinterHook() ? PrinterHook()() : nullptr;
+        // The printer object's settings are the run's; whatever the run
+        // changes on it is put back on every way out.
+        TPrinterObject& object = EnginePrinter();
+        struct TRestore {
+            TPrinterObject& Object;
+            TPrinterObject Saved;
+            ~TRestore() { Object = Saved; }
+        } restore{object, object};
+        TPrintJob job(object);
+        auto field = [](const char* bytes, size_t max) { return std::string(bytes, strnlen(bytes, max)); };
         TBrelPrintDlg dlg;
         dlg.setWindowTitle(QStringLiteral("印刷"));
-        dlg.SetPrinter(printer.get());
+        dlg.SetPrinter(job.Printer());
+        dlg.SetShowAutoPaper(brelGetAutoOrientation());
+        dlg.SetShowPaperSize(brelGetPaperSizeVisible());
         dlg.SetMode(1);
-        for (int32_t i = 0; i < Count; ++i) {
-            const std::string comment(List[i].lpComment,
-                                      strnlen(List[i].lpComment, sizeof List[i].lpComment));
-            dlg.AddPage(QString::fromStdString(FromAnsi(comment)), TPagePaper{}, true);
-        }
-        if (!dlg.Execute())
+        dlg.cbxPrintZoom->setChecked(FitPage);
+        dlg.cbxPrintMono->setChecked(Gray);
+        for (int32_t i = 0; i < Count; ++i)
+            dlg.AddPage(QString::fromStdString(FromAnsi(field(List[i].lpComment, sizeof List[i].lpComment))),
+                        PagePaperOfFile(FromAnsi(field(List[i].lpFileName, sizeof List[i].lpFileName))),
+                        true);
+        TMesForm mes;
+        const bool ok = dlg.Execute();
+        dlg.SetPrinter(nullptr);
+        if (!ok)
             return;
         confirmed = true;
-        std::vector<int32_t> pages = dlg.GetPrintIdx();
+        const std::vector<int32_t> pages = dlg.GetPrintIdx();
+        QPrinter* printer = job.Printer();
         if (pages.empty() || !printer)
             return;
+        const bool fit = dlg.PrintZoom(), gray = dlg.PrintMono(), autoPaper = dlg.AutoPaper();
         printer->setCopyCount(dlg.Copies());
         printer->setCollateCopies(dlg.PrintCollate());
-        std::vector<std::unique_ptr<TFileDrawing>> files;
-        std::vector<TPlotCtl*> plots;
-        for (int32_t i : pages) {
-            if (i < 0 || i >= Count)
-                continue;
-            const std::string name(List[i].lpFileName,
-                                   strnlen(List[i].lpFileName, sizeof List[i].lpFileName));
-            files.push_back(std::make_unique<TFileDrawing>(name.c_str()));
-            if (files.back()->Loaded && IsTableRecord(files.back()->P->lpViewAngle[0]))
-                plots.push_back(files.back()->P);
-        }
+        object.DevMode.dmFields |= DM_COLLATE;
+        object.DevMode.dmCollate = dlg.PrintCollate() ? 1 : 0;
+        mes.show();
+        mes.SetMes(QStringLiteral("印刷開始..."));
         try {
-            if (!plots.empty() && !PrintForHost(plots, *printer, FitPage, Gray))
-                qWarning("brelDovPrintOut_List: the print job did not start");
+            const int32_t n = int32_t(pages.size());
+            for (int32_t k = 0; k < n && !mes.Cancelled(); ++k) {
+                const int32_t i = pages[size_t(k)];
+                if (i < 0 || i >= Count)
+                    continue;
+                // The entry holds the name in the system code page, as the loader takes it.
+                TFileDrawing d(field(List[i].lpFileName, sizeof List[i].lpFileName).c_str());
+                // Each page on its own paper when the dialog says so.
+                if (autoPaper && d.Loaded && IsTableRecord(d.P->lpViewAngle[0]))
+                    SetPrinterPaperOfPage(*printer, PagePaperOf(d.P));
+                if (!job.Printing()) {
+                    if (!job.Begin(QString(), EditSwitches().OffsetPrintArea && !fit))
+                        break;
+                } else if (!job.NewSheet()) {
+                    throw EKelError("new sheet refused");
+                }
+                mes.SetMes(QStringLiteral("ページ  %1/%2を印刷中...").arg(i + 1).arg(n));
+                if (d.Loaded)
+                    job.PrintDrawing(d.P, fit, gray);
+                // Only the progress window takes input meanwhile (it is
+                // modal): its cancel button, its painting.
+                QCoreApplication::processEvents();
+            }
+            job.End();
+            mes.SetMes(QString());
+            mes.hide();
+            ApplyPrinterObject(object, *printer);
         } catch (...) {
+            job.End();
+            mes.SetMes(QString());
             if (PrintErrorHook())
                 PrintErrorHook()(
                     nullptr,

@@ -143,6 +143,14 @@ bool PrintDrawingPages(const std::vector<TPlotCtl*>& plots, QPrinter* printer,
     dev.End();
     return true;
 }
+
+bool PrintDrawingOnPage(TPlotCtl* plot, gdi::TQtPrinterDevice& dev, QPrinter& printer, double scale) {
+    if (!plot || !dev.Painter())
+        return false;
+    std::lock_guard<std::mutex> lock(RenderLock());
+    PlotOnDevice(plot, &dev, printer.resolution() * (scale > 0 ? scale : 1.0), ERenderOrder::Default);
+    return true;
+}
 #endif
 
 } // namespace kel

@@ -10,6 +10,9 @@
 #include <vector>
 
 class QPrinter;
+namespace kel::gdi {
+class TQtPrinterDevice;
+}
 
 namespace kel {
 
@@ -30,6 +33,9 @@ bool PrintDrawing(TPlotCtl* plot, QPrinter* printer);
 bool PrintDrawingPages(const std::vector<TPlotCtl*>& plots, QPrinter* printer,
                        const std::function<void(size_t)>& layout,
                        const std::function<double(size_t)>& scale = {});
+// Draws view 0 on the current page of a job that the caller runs on dev
+// (a device on printer), at the printer's resolution times scale.
+bool PrintDrawingOnPage(TPlotCtl* plot, gdi::TQtPrinterDevice& dev, QPrinter& printer, double scale = 1.0);
 #endif
 
 } // namespace kel

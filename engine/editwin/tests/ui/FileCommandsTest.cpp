@@ -123,13 +123,38 @@ TEST_F(FileCommandsTest, ExportWritesTheShownPageAndKeepsItsEntry) {
     EXPECT_TRUE(Told.empty());
 }
 
+namespace {
+
+// A host that records which file the window says it shows.
+class OpenedHost : public ILuInterface {
+public:
+    std::vector<std::string> Opened;
+    TBrelOpenedFile GetFileOpen() override {
+        return [this](void*, const AnsiString& file) { Opened.push_back(FromAnsi(file)); };
+    }
+};
+
+} // namespace
+
+// Save-as renames the page and tells the host the new name; a cancelled
+// dialog tells it nothing.
 TEST_F(FileCommandsTest, SaveAsRenamesThePage) {
+    auto host = std::make_shared<OpenedHost>();
+    Form->Model().SetLuInterface(host);
     TypeName("renamed");
     Form->Item("itmSaveAs")->trigger();
     const std::string renamed = (Dir / "renamed.dov").string();
     EXPECT_TRUE(std::filesystem::exists(renamed)) << "in the page's own folder";
     EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), renamed);
     EXPECT_NE(Form->windowTitle().toStdString().find("renamed.dov"), std::string::npos);
+    EXPECT_EQ(host->Opened, std::vector<std::string>{renamed});
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            QTest::keyClick(w, Qt::Key_Escape);
+    });
+    Form->Item("itmSaveAs")->trigger();
+    EXPECT_EQ(host->Opened.size(), 1u);
+    Form->Model().SetLuInterface(nullptr);
 }
 
 TEST_F(FileCommandsTest, SaveAllWritesMarkedPagesAndAsksBeforeOverwriting) {
@@ -360,4 +385,51 @@ TEST_F(FileCommandsTest, MergeRefusesTheShownFileAndMergesAnother) {
     EXPECT_TRUE(Form->Model().Modified());
     EXPECT_EQ(ReadRegFolder("OPENPATH"), Dir.string() + "/");
     EditDialogServices().Ask = savedAsk;
+}
+
+namespace {
+
+class NewWindowHost : public ILuInterface {
+public:
+    std::vector<std::string> Files;
+    void OpenDovFiles(const std::vector<std::string>& files) override {
+        Files.insert(Files.end(), files.begin(), files.end());
+    }
+};
+
+} // namespace
+
+// The open commands through the open dialog: this window shows the chosen
+// file, the dialog's options go back to the settings as shown and the
+// file's folder becomes the open folder; in a new window the host opens the
+// file and this window keeps its page; a cancelled dialog opens nothing.
+TEST_F(FileCommandsTest, OpenCommandsThroughTheOpenDialog) {
+    WriteRegInteger("DXFIN", "UnitFlg", 1);
+    WriteRegBool("DXFIN", "SpRead", false);
+    TypeName(B);
+    Form->Item("itmOpen")->trigger();
+    EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), B);
+    EXPECT_EQ(Form->Model().ListNN(), 1);
+    EXPECT_EQ(ReadRegInteger("DXFIN", "UnitFlg", -1), 1);
+    EXPECT_FALSE(ReadRegBool("DXFIN", "SpRead", true));
+    EXPECT_EQ(ReadRegInteger("TeskLu", "OpenDlgFilterIndex", 0), 1);
+    EXPECT_EQ(ReadRegFolder("OPENPATH"), Dir.string() + "/");
+
+    auto host = std::make_shared<NewWindowHost>();
+    Form->Model().SetLuInterface(host);
+    TypeName(A);
+    QAction* newOpen = Form->Item("itmNewOpen");
+    ASSERT_NE(newOpen, nullptr);
+    newOpen->setEnabled(true);
+    newOpen->trigger();
+    EXPECT_EQ(host->Files, std::vector<std::string>{A});
+    EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), B);
+
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            QTest::keyClick(w, Qt::Key_Escape);
+    });
+    Form->Item("itmOpen")->trigger();
+    EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), B);
+    Form->Model().SetLuInterface(nullptr);
 }

@@ -414,6 +414,19 @@ bool SetRasterPlacementAxisMode(const void* window, std::int32_t mode) {
     return false;
 }
 
+bool GetRasterPlacementAxisMode(const void* window, std::int32_t& mode) {
+    for (TKelDib00Form* f : OpenWindows())
+        if (f == window) {
+            mode = f->View.FAxisMode;
+            return true;
+        }
+    return false;
+}
+
+std::vector<TKelDib00Form*> OpenRasterPlacementWindows() {
+    return OpenWindows();
+}
+
 void TKelDib00Form::BuildMenus() {
     auto* menus = new QMenuBar(this);
     menus->setObjectName("MainMenu");

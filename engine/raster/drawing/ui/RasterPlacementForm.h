@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -175,5 +176,9 @@ TKelDib00Form* ShowRasterPlacementWindow(const std::string& fileName, const std:
 // The axis mode of an open placement window found by its handle (the
 // window given to onOpened); false when no such window is open.
 bool SetRasterPlacementAxisMode(const void* window, std::int32_t mode);
+// Its axis mode; false when no such window is open.
+bool GetRasterPlacementAxisMode(const void* window, std::int32_t& mode);
+// The placement windows open now, oldest first.
+std::vector<TKelDib00Form*> OpenRasterPlacementWindows();
 
 } // namespace kel

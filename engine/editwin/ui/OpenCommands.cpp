@@ -1,0 +1,104 @@
+#include "engine/editwin/ui/OpenCommands.h"
+
+#include "engine/editwin/DwaTool.h"
+#include "engine/editwin/EditExchange.h"
+#include "engine/editwin/EditSettings.h"
+#include "engine/editwin/SaveDialogs.h"
+#include "engine/editwin/ui/EditForm.h"
+#include "engine/editwin/ui/SaveDialogsUi.h"
+#include "platform/sys/Codec.h"
+
+#include <QAction>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace kel {
+
+namespace {
+
+std::string FolderOfFile(const std::string& file) {
+    const size_t at = file.find_last_of('/');
+    return at == std::string::npos ? std::string() : file.substr(0, at + 1);
+}
+
+bool Contains(const std::vector<int32_t>& v, int32_t x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+} // namespace
+
+bool OpenFileCommand(TKelAD00Form& f, bool newWindow) {
+    TEditWindow& m = f.Model();
+    const TEditExchangeServices& ex = EditExchangeServices();
+    TOpenDialogFilter filter;
+    if (ex.OpenDialogFilter)
+        filter = ex.OpenDialogFilter(m.GetCadStyle().test(size_t(csDebug)));
+    if (filter.Filter.empty())
+        filter.Filter = "Kel 図面ファイル(*.dov)|*.dov";
+    TLuOpenDialog dlg(&f);
+    dlg.setWindowTitle(newWindow ? QStringLiteral("図面を新しいウィンドウで開く")
+                                 : QStringLiteral("図面を開く"));
+    dlg.SetFilter(filter.Filter);
+    dlg.SetUnitIndex(ReadRegInteger("DXFIN", "UnitFlg", 0));
+    dlg.SetChecked(ReadRegBool("DXFIN", "EqualFolder", true));
+    dlg.SetSpDivCount(ReadRegInteger("TeskLu", "SpLineDivCount", 20));
+    dlg.SetSpRead(ReadRegBool("DXFIN", "SpRead", true));
+    dlg.SetSplineOptUse(ReadRegBool("TeskLu", "SpLineOptimization", true));
+    dlg.SetSplineOptCapa(ReadRegDouble("TeskLu", "SpLineOptimizationCapacity", 0.01));
+    dlg.SetFilterIndex(std::max(1, ReadRegInteger("TeskLu", "OpenDlgFilterIndex", 0)));
+    auto enable = [&] {
+        dlg.SetControlEnabled(Contains(filter.OptionIndexes, dlg.FilterIndex()));
+        dlg.SetSpDivCountEnabled(Contains(filter.SpDivIndexes, dlg.FilterIndex()));
+    };
+    enable();
+    dlg.OnTypeChange = enable;
+    const std::string dir = ReadRegFolder("OPENPATH");
+    if (!dir.empty())
+        dlg.setDirectory(QString::fromStdString(dir));
+    const int32_t host = m.GetGeneHelpContext(newWindow ? mhLuOpnNew : mhLuOpn);
+    if (host > 0) {
+        dlg.SetHelpFile(FromAnsi(m.GetGeneHelpFile()));
+        dlg.SetHelpContext(host);
+    } else if (m.ToolMgr().IsLuMode()) {
+        dlg.SetHelpFile(m.ToolMgr().HelpFile());
+        dlg.SetHelpContext(newWindow ? 8000 : 7000);
+    }
+    dlg.SetShowHelp(dlg.HelpContext() != 0);
+    if (!dlg.Execute())
+        return false;
+    WriteRegInteger("DXFIN", "UnitFlg", dlg.UnitIndex());
+    WriteRegBool("DXFIN", "EqualFolder", dlg.Checked());
+    WriteRegInteger("TeskLu", "SpLineDivCount", dlg.SpDivCount());
+    WriteRegBool("DXFIN", "SpRead", dlg.SpRead());
+    WriteRegBool("TeskLu", "SpLineOptimization", dlg.SplineOptUse());
+    WriteRegDouble("TeskLu", "SpLineOptimizationCapacity", dlg.SplineOptCapa());
+    WriteRegInteger("TeskLu", "OpenDlgFilterIndex", dlg.FilterIndex());
+    const std::string file = dlg.FileName();
+    bool opened = false;
+    if (newWindow) {
+        opened = m.OpenDov(file, dlg.UnitIndex(), true);
+    } else {
+        // The save question first: a failed save or Cancel keeps the page.
+        opened = m.OpenCommand(file, dlg.UnitIndex());
+    }
+    WriteRegFolder(FolderOfFile(file), "OPENPATH");
+    f.RefreshPages();
+    return opened;
+}
+
+void ConnectOpenCommands(TKelAD00Form& f) {
+    auto on = [&f](const char* item, bool newWindow) {
+        if (QAction* a = f.Item(item))
+            QObject::connect(a, &QAction::triggered, &f, [&f, newWindow] { OpenFileCommand(f, newWindow); });
+        if (QToolButton* b = f.Button(item))
+            QObject::connect(b, &QToolButton::clicked, &f,
+                             [&f, newWindow] { OpenFileCommand(f, newWindow); });
+    };
+    on("itmOpen", false);
+    on("sbnOpen", false);
+    on("itmNewOpen", true);
+    on("sbnNew", true);
+}
+
+} // namespace kel
