@@ -364,6 +364,11 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
             FAdjust->InitForm();
             ZoomWindowOff();
         }
+        // First shown under the tool bar's left end; later where the user left it.
+        if (!FAdjustPlaced) {
+            FAdjust->move(sbnSetGrid->mapToGlobal(QPoint(0, sbnSetGrid->height())));
+            FAdjustPlaced = true;
+        }
         FAdjust->show();
     });
     connect(orgBtn, &QToolButton::clicked, this, [this] {

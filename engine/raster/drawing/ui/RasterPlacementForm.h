@@ -197,6 +197,7 @@ private:
     bool FSavedOnce = false;
     QPoint FWheelAt;
     QMenu* FDebugMenu = nullptr;
+    bool FAdjustPlaced = false;
     std::shared_ptr<QPrinter> FPrinter;
 };
 

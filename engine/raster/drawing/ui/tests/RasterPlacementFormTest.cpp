@@ -140,6 +140,8 @@ TEST(TKelDib00Form, RegisteredThroughTheAdjustDialog) {
     TKelDib01Form* a = f.Adjust();
     ASSERT_TRUE(a->isVisible());
     EXPECT_EQ(a->windowTitle(), QStringLiteral("座標設定(２点の座標を指定)"));
+    // Under the tool bar's left end.
+    EXPECT_EQ(a->pos(), f.sbnSetGrid->mapToGlobal(QPoint(0, f.sbnSetGrid->height())));
     QTest::mouseClick(a->BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(f.View.Fxyflg);
     // (A null point would mean the widget's centre to QTest.)
