@@ -7,8 +7,8 @@
 // agree: counter "same_output"), the whole conversion into a drawing
 // (colour reduction off) beside the step plus a bare libtiff read of the
 // working file; and ChangeSizePhoto at 0.5 on a 10000 x 10000 raster in a
-// drawing in memory. Counters: MPix/s of the source pixels and the peak
-// resident set (MiB).
+// drawing in memory, beside the bare copy, halving and copy of its pixels.
+// Counters: MPix/s of the source pixels and the peak resident set (MiB).
 #include "Ratio.h"
 
 #include "core/values/TempFiles.h"
@@ -301,13 +301,49 @@ void BM_ChangeSizePhoto(benchmark::State& state) {
     SetRates(state, double(n) * n);
 }
 
+// The bare work of a halving in place, as a reference: the raster's pixels
+// copied out of the figure's block, each 2 x 2 square averaged into a new
+// image, and that copied into a new block.
+void BM_ChangeSizeBare(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TKelDib img;
+    CreateDIB(img, n, n, 24);
+    for (int y = 0; y < n; y += 7)
+        for (int x = 0; x < n; x += 5)
+            img.SetPixel(x, y, static_cast<std::uint32_t>(x * 31 + y * 17));
+    const std::vector<std::uint8_t> block = img.SaveToBytes();
+    const size_t stride = size_t(img.Stride()), head = block.size() - stride * size_t(n);
+    img = TKelDib();
+    for (auto _ : state) {
+        std::vector<std::uint8_t> src(block.begin() + std::ptrdiff_t(head), block.end());
+        const int w = n / 2;
+        const size_t outStride = (size_t(w) * 3 + 3) / 4 * 4;
+        std::vector<std::uint8_t> out(outStride * size_t(w));
+        for (int y = 0; y < w; ++y) {
+            const std::uint8_t* r0 = src.data() + size_t(2 * y) * stride;
+            const std::uint8_t* r1 = r0 + stride;
+            std::uint8_t* d = out.data() + size_t(y) * outStride;
+            for (int x = 0; x < 3 * w; ++x) {
+                const size_t i = size_t(x / 3) * 6 + size_t(x % 3);
+                d[x] = std::uint8_t((unsigned(r0[i]) + r0[i + 3] + r1[i] + r1[i + 3]) / 4);
+            }
+        }
+        std::vector<std::uint8_t> written(out.begin(), out.end());
+        benchmark::DoNotOptimize(written.data());
+    }
+    SetRates(state, double(n) * n);
+}
+
 BENCHMARK(BM_LibStep)->DenseRange(0, 2)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_GdalDirect)->DenseRange(0, 2)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_LibtiffRead)->DenseRange(0, 2)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ConvertGeoTIFF)->DenseRange(0, 2)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ChangeSizePhoto)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ChangeSizeBare)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 KEL_BENCH_RATIO("translate at Ratio 1: library over GDALTranslate", "BM_LibStep/0", "BM_GdalDirect/0");
 KEL_BENCH_RATIO("translate at Ratio 0.5: library over GDALTranslate", "BM_LibStep/1", "BM_GdalDirect/1");
 KEL_BENCH_RATIO("warp at 0.25: library over GDALWarp", "BM_LibStep/2", "BM_GdalDirect/2");
+KEL_BENCH_RATIO("ChangeSizePhoto at 0.5 over a bare copy, halving and copy", "BM_ChangeSizePhoto/10000",
+                "BM_ChangeSizeBare/10000");
 
 } // namespace

@@ -2,7 +2,8 @@
 // layout with plain, LZSS and range-coded images, the headerless layout
 // (LZSS) and a bare BMP stream. Properties: reading
 // either raises a stream error and leaves the raster as it was, or gives a
-// raster whose image writes and reads back to the same size and pixels.
+// raster whose image writes and reads back to the same size and pixels;
+// reading the bytes in place, with or without keeping them, agrees.
 #include "engine/raster/KelDibz.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/KelError.h"
@@ -57,13 +58,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TKelDibz d;
     d.SetZOrder(9);
     TMemoryStream in(std::vector<uint8_t>(data, data + size));
+    bool failed = false;
     try {
         d.LoadDibzData(in);
     } catch (const EKelError&) {
         KEL_FUZZ_CHECK(d.ZOrder() == 9 && d.OrgWidth() == 1);
-        return 0;
+        failed = true;
     }
-    if (d.OrgDib().Empty())
+    // Read where the bytes lie, kept or not: the same outcome and image.
+    for (const bool keep : {true, false}) {
+        TKelDibz v;
+        v.SetZOrder(9);
+        try {
+            v.LoadDibzData(data, size, keep);
+        } catch (const EKelError&) {
+            KEL_FUZZ_CHECK(failed && v.ZOrder() == 9 && v.OrgWidth() == 1);
+            continue;
+        }
+        KEL_FUZZ_CHECK(!failed);
+        const TKelDibz& cv = v;
+        const TKelDibz& cd = d;
+        KEL_FUZZ_CHECK(cv.OrgDib().SaveToBytes() == cd.OrgDib().SaveToBytes());
+        KEL_FUZZ_CHECK(v.HoldsLoadedBytes() == keep);
+        if (cv.OrgDib().Empty())
+            continue;
+        TMemoryStream a, b;
+        v.SaveDibzData(a);
+        KEL_FUZZ_CHECK(v.DibzDataSize() < 0 || v.DibzDataSize() == a.Size());
+        if (keep) {
+            d.SaveDibzData(b);
+            KEL_FUZZ_CHECK(a.Bytes() == b.Bytes());
+        }
+    }
+    if (failed || d.OrgDib().Empty())
         return 0;
     // The raster shown as a plot shows it, from the stored placement: a
     // part of at most 64 x 64 pixels of its turned and scaled image, each

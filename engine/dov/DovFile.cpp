@@ -455,7 +455,7 @@ THeldBody* NewHeldBody(const void* data, uint32_t size) {
     EnsureDisposers();
     auto* h = static_cast<THeldBody*>(BrelAllocMem(sizeof(THeldBody) + size));
     h->Size = size;
-    if (size)
+    if (size && data)
         std::memcpy(h->Data(), data, size);
     return h;
 }

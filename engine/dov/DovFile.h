@@ -96,6 +96,7 @@ struct THeldBody {
     uint8_t* Data() noexcept { return reinterpret_cast<uint8_t*>(this + 1); }
     const uint8_t* Data() const noexcept { return reinterpret_cast<const uint8_t*>(this + 1); }
 };
+// Null data leaves the body's bytes for the caller to fill.
 THeldBody* NewHeldBody(const void* data, uint32_t size);
 // The bytes held by a figure of a held kind (null for other kinds or none).
 const THeldBody* FigureHeldBody(const THeader& h) noexcept;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 namespace kel {
@@ -23,6 +24,43 @@ double Dist(double x1, double y1, double x2, double y2) {
     return std::hypot(x2 - x1, y2 - y1);
 }
 
+// A read-only stream over bytes it does not own: a block is decoded where
+// it lies, without a copy.
+class TByteViewStream : public TStream {
+public:
+    TByteViewStream(const uint8_t* data, size_t size) : FData(data), FSize(int64_t(size)) {}
+    int64_t Read(void* Buffer, int64_t Count) override {
+        if (Count <= 0 || FPosition < 0 || FPosition >= FSize)
+            return 0;
+        const int64_t n = std::min(Count, FSize - FPosition);
+        std::memcpy(Buffer, FData + FPosition, size_t(n));
+        FPosition += n;
+        return n;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+        const int64_t base = Origin == soBeginning ? 0 : Origin == soCurrent ? FPosition : FSize;
+        FPosition = std::max<int64_t>(base + Offset, 0);
+        return FPosition;
+    }
+    int64_t Size() override { return FSize; }
+    const uint8_t* Memory() const noexcept { return FData; }
+
+private:
+    const uint8_t* FData;
+    int64_t FSize;
+    int64_t FPosition = 0;
+};
+
+// The stream's bytes when it holds them in memory (null otherwise).
+const uint8_t* InPlaceBytes(TStream& S) {
+    if (auto* m = dynamic_cast<TMemoryStream*>(&S))
+        return m->Memory();
+    if (auto* v = dynamic_cast<TByteViewStream*>(&S))
+        return v->Memory();
+    return nullptr;
+}
+
 // Reads a BMP stream at the stream position into image; the stream moves
 // past it.
 void LoadBmpFromStream(TStream& S, TKelDib& image) {
@@ -32,9 +70,9 @@ void LoadBmpFromStream(TStream& S, TKelDib& image) {
     const int64_t start = S.Position();
     TKelDib fresh;
     size_t used = 0;
-    if (auto* m = dynamic_cast<TMemoryStream*>(&S)) {
+    if (const uint8_t* m = InPlaceBytes(S)) {
         // Read in place: an aerial photo is hundreds of megabytes.
-        used = fresh.LoadFromBytes(m->Memory() + start, static_cast<size_t>(left));
+        used = fresh.LoadFromBytes(m + start, static_cast<size_t>(left));
     } else {
         std::vector<uint8_t> bytes(static_cast<size_t>(left));
         S.ReadBuffer(bytes.data(), left);
@@ -42,6 +80,16 @@ void LoadBmpFromStream(TStream& S, TKelDib& image) {
     }
     S.SetPosition(start + int64_t(used));
     image = std::move(fresh);
+}
+
+// The image's BMP stream (as SaveToBytes gives it) written row by row,
+// without a copy of the whole.
+void WriteBmpTo(const TKelDib& image, TStream& S) {
+    const std::vector<uint8_t> head = image.BmpHeaderBytes();
+    S.WriteBuffer(head.data(), int64_t(head.size()));
+    const int64_t stride = image.Empty() ? 0 : image.Stride();
+    for (int y = image.Height() - 1; stride > 0 && y >= 0; --y)
+        S.WriteBuffer(image.ScanLine(y), stride);
 }
 
 void LoadBmpFromBytes(const std::vector<uint8_t>& bytes, TKelDib& image) {
@@ -156,6 +204,15 @@ double TKelDibz::Ratio_y() noexcept {
 }
 
 bool TKelDibz::LoadDibzData(TStream& S) {
+    return LoadDibzStream(S, true);
+}
+
+bool TKelDibz::LoadDibzData(const uint8_t* data, size_t size, bool keepBytes) {
+    TByteViewStream s(data, size);
+    return LoadDibzStream(s, keepBytes);
+}
+
+bool TKelDibz::LoadDibzStream(TStream& S, bool keepBytes) {
     TKelDibz fresh;
     fresh.CopyDibz(this);
     fresh.FMonoColor = FMonoColor;
@@ -209,26 +266,44 @@ bool TKelDibz::LoadDibzData(TStream& S) {
     fresh.FData.GrayScale = 1;
     fresh.FData.BrightIdx = 10;
     // The bytes of the block, kept for an unchanged save.
+    std::shared_ptr<const std::vector<uint8_t>> kept;
     const int64_t end = S.Position();
-    std::vector<uint8_t> bytes(size_t(end - p));
-    S.SetPosition(p);
-    if (!bytes.empty())
-        S.ReadBuffer(bytes.data(), int64_t(bytes.size()));
+    if (keepBytes && end > p) {
+        auto bytes = std::make_shared<std::vector<uint8_t>>();
+        if (const uint8_t* m = InPlaceBytes(S)) {
+            bytes->assign(m + p, m + end);
+        } else {
+            bytes->resize(size_t(end - p));
+            S.SetPosition(p);
+            S.ReadBuffer(bytes->data(), int64_t(bytes->size()));
+        }
+        S.SetPosition(end);
+        kept = std::move(bytes);
+    }
     // The image moves over; the rest is copied.
     TKelDib image = std::move(fresh.FOrgDib);
     fresh.FOrgDib = TKelDib();
+    fresh.FLoadedBytes.reset();
     CopyDibz(&fresh);
     FOrgDib = std::move(image);
-    FLoadedBytes = std::move(bytes);
+    FLoadedBytes = std::move(kept);
     return true;
 }
 
 bool TKelDibz::SaveDibzData(TStream& S) const {
-    if (!FLoadedBytes.empty()) {
-        S.WriteBuffer(FLoadedBytes.data(), int64_t(FLoadedBytes.size()));
+    if (FLoadedBytes) {
+        S.WriteBuffer(FLoadedBytes->data(), int64_t(FLoadedBytes->size()));
         return true;
     }
     return SaveDibzDataCoded(S, FOrgDib.BitCount() < 24 ? 2 : 0);
+}
+
+int64_t TKelDibz::DibzDataSize() const {
+    if (FLoadedBytes)
+        return int64_t(FLoadedBytes->size());
+    if (FOrgDib.Empty() || FOrgDib.BitCount() < 24)
+        return -1;
+    return 16 + 1 + int64_t(sizeof(TKelDibzData)) + int64_t(FOrgDib.BmpSize()) + 1;
 }
 
 bool TKelDibz::SaveDibzDataCoded(TStream& S, int32_t coding) const {
@@ -236,9 +311,8 @@ bool TKelDibz::SaveDibzDataCoded(TStream& S, int32_t coding) const {
         throw EInOutError("ビットマップイメージがありません。");
     if (coding < 0 || coding > 2)
         throw EInOutError("未対応の画像符号化です");
-    const std::vector<uint8_t> bmp = FOrgDib.SaveToBytes();
     TKelDibzData rec = FData;
-    rec.FileSize = static_cast<int32_t>(bmp.size());
+    rec.FileSize = static_cast<int32_t>(FOrgDib.BmpSize());
     std::memset(rec.dummy, 0, sizeof rec.dummy);
     uint8_t head[16] = {};
     std::memcpy(head, kMagic, 8);
@@ -250,17 +324,18 @@ bool TKelDibz::SaveDibzDataCoded(TStream& S, int32_t coding) const {
     if (coding == 2) {
         TRngEncderStream enc;
         enc.Init(rec.FileSize, S);
-        enc.WriteBuffer(bmp.data(), int64_t(bmp.size()));
+        WriteBmpTo(FOrgDib, enc);
         enc.EndEncode();
         if (enc.Error() != 0)
             throw EWriteError("画像データを書き込めません");
     } else if (coding == 1) {
+        const std::vector<uint8_t> bmp = FOrgDib.SaveToBytes();
         const std::vector<uint8_t> z = TKelLzss::Encode(bmp.data(), bmp.size());
         if (!z.empty())
             S.WriteBuffer(z.data(), int64_t(z.size()));
         return true; // the coded image runs to the end of the block
     } else {
-        S.WriteBuffer(bmp.data(), int64_t(bmp.size()));
+        WriteBmpTo(FOrgDib, S);
     }
     S.WriteBuffer(&FZOrder, 1);
     return true;

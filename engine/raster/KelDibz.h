@@ -12,6 +12,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,18 @@ public:
     // a bare BMP stream); a short or corrupt block raises EReadError and
     // leaves the raster as it was.
     bool LoadDibzData(TStream& S);
+    // The same from a block in memory, decoded where it lies; without
+    // keepBytes the block is not kept (for a raster about to change).
+    bool LoadDibzData(const uint8_t* data, size_t size, bool keepBytes);
     // Current layout: range-coded below 24 bits per pixel, plain otherwise;
     // EInOutError for an empty image. A raster read by LoadDibzData and not
     // changed since writes back the bytes it was read from, so a drawing's
     // raster body survives a read and a save byte for byte.
     bool SaveDibzData(TStream& S) const;
+    // The byte count SaveDibzData writes when known without coding the
+    // image (the kept block, or a plain image of 24 bits or more); -1
+    // otherwise.
+    int64_t DibzDataSize() const;
     // Current layout in a chosen coding (0 plain, 1 LZSS, 2 range coder).
     bool SaveDibzDataCoded(TStream& S, int32_t coding) const;
     // The headerless layout: placement and the LZSS-coded image, no Z order.
@@ -154,10 +162,11 @@ public:
     double Ss() const noexcept { return ss; }
 
     // True while the raster holds the bytes of the block it was read from.
-    bool HoldsLoadedBytes() const noexcept { return !FLoadedBytes.empty(); }
+    bool HoldsLoadedBytes() const noexcept { return FLoadedBytes != nullptr; }
 
 private:
-    void Touch() noexcept { FLoadedBytes.clear(); }
+    void Touch() noexcept { FLoadedBytes.reset(); }
+    bool LoadDibzStream(TStream& S, bool keepBytes);
     struct TPlaceInfo {
         double f, px, py;
     };
@@ -172,7 +181,8 @@ private:
     std::string FOrgFileName;
     uint32_t FMonoColor = 0;
     uint8_t FZOrder = 0;
-    std::vector<uint8_t> FLoadedBytes; // the block read, while unchanged
+    // The block read, while unchanged (shared by copies: never altered).
+    std::shared_ptr<const std::vector<uint8_t>> FLoadedBytes;
 };
 
 // Draw order of raster figures: lower Z order first, then smaller figure id.

@@ -10,7 +10,9 @@ namespace kel {
 
 // A new raster object for the figure; null for another kind, a figure
 // without record, or a block that does not read (the error is swallowed).
-std::unique_ptr<TKelDibz> FigureDibz(const THeader* h);
+// Without keepBytes the object does not keep the block for an unchanged
+// save (for a raster that is about to change).
+std::unique_ptr<TKelDibz> FigureDibz(const THeader* h, bool keepBytes = true);
 // Attaches a raster to a figure as the block form the drawing file keeps
 // (the figure's data record is made when missing).
 void SetFigureDibz(THeader* h, const TKelDibz& dibz);

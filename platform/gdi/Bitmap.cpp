@@ -118,7 +118,13 @@ void TBitmap::SetMaskData(int x, int y, bool present) {
     b = present ? static_cast<std::uint8_t>(b | bit) : static_cast<std::uint8_t>(b & ~bit);
 }
 
-std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
+std::size_t TBitmap::BmpSize() const noexcept {
+    const int w = FWidth > 0 && FHeight > 0 ? FWidth : 0;
+    const std::size_t rows = w > 0 ? static_cast<std::size_t>(FHeight) : 0;
+    return 14 + 40 + FPalette.size() * 4 + static_cast<std::size_t>(StrideOf(w, FBitCount)) * rows;
+}
+
+std::vector<std::uint8_t> TBitmap::BmpHeaderBytes() const {
     const int w = FWidth > 0 && FHeight > 0 ? FWidth : 0;
     const int h = w > 0 ? FHeight : 0;
     const std::uint32_t stride = static_cast<std::uint32_t>(StrideOf(w, FBitCount));
@@ -126,7 +132,7 @@ std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
     const std::uint32_t offBits = 14 + 40 + palBytes;
     const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(h);
     std::vector<std::uint8_t> b;
-    b.reserve(offBits + imageSize);
+    b.reserve(offBits);
     Put16(b, 0x4D42);
     Put32(b, offBits + imageSize);
     Put32(b, 0);
@@ -148,7 +154,16 @@ std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
         b.push_back(q.rgbRed);
         b.push_back(q.rgbReserved);
     }
-    for (int y = h - 1; y >= 0; --y) {
+    return b;
+}
+
+std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
+    std::vector<std::uint8_t> b = BmpHeaderBytes();
+    const int h = FWidth > 0 ? FHeight : 0;
+    const std::size_t stride =
+        static_cast<std::size_t>(StrideOf(FWidth > 0 && h > 0 ? FWidth : 0, FBitCount));
+    b.reserve(BmpSize());
+    for (int y = h - 1; stride > 0 && y >= 0; --y) {
         const std::uint8_t* row = ScanLine(y);
         b.insert(b.end(), row, row + stride);
     }
@@ -201,6 +216,7 @@ std::size_t TBitmap::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
     const std::size_t imageBytes = stride * static_cast<std::size_t>(h);
     if (offBits > size || size - offBits < imageBytes)
         fail("short pixel data");
+    // Not cleared: every byte is copied below.
     fresh.FBits.resize(imageBytes);
     // A bitmap without pixels (zero width) copies nothing.
     for (std::int32_t r = 0; stride > 0 && r < h; ++r) {

@@ -6,9 +6,24 @@
 // files or are built pixel by pixel without a device.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace kel::gdi {
+
+// An allocator whose default construction leaves the bytes as they are: a
+// buffer that is copied over whole is not cleared first.
+template <class T> struct TNoInitAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = TNoInitAllocator<U>; };
+    TNoInitAllocator() = default;
+    template <class U> TNoInitAllocator(const TNoInitAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
 
 // A colour-table entry in file order: blue, green, red, reserved.
 struct TRgbQuad {
@@ -69,6 +84,10 @@ public:
     // BMP file image: 14-byte file header, 40-byte info header, colour
     // table, bottom-up rows. An empty bitmap writes a 0 x 0 image.
     std::vector<std::uint8_t> SaveToBytes() const;
+    // The same image's headers and colour table (what precedes the rows),
+    // and the byte count of the whole image.
+    std::vector<std::uint8_t> BmpHeaderBytes() const;
+    std::size_t BmpSize() const noexcept;
     // Reads a BMP file image into a fresh bitmap and takes it on success;
     // EReadError on a short, corrupt or unsupported image (uncompressed
     // 1/4/8/16/24/32 bits only; negative heights are top-down images). Returns
@@ -80,7 +99,8 @@ private:
     int FHeight = 0;
     int FBitCount = 24;
     std::vector<TRgbQuad> FPalette;
-    std::vector<std::uint8_t> FBits; // top-down rows
+    // Top-down rows; every way of sizing them but the reader clears them.
+    std::vector<std::uint8_t, TNoInitAllocator<std::uint8_t>> FBits;
     bool FMaskEnabled = false;
     std::vector<std::uint8_t> FMask; // (width + 7) div 8 bytes a row, top row first
 };

@@ -158,12 +158,25 @@ bool HalveImage24(const TKelDib& org, TKelDib& dst) {
     std::vector<int> xs(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x)
         xs[size_t(x)] = int(sx0 + 2.0 * x);
+    // Columns whose right neighbour lies inside the image: four samples.
+    int wFull = 0;
+    while (wFull < w && xs[size_t(wFull)] + 1 < ow)
+        ++wFull;
     for (int y = 0; y < h; ++y) {
         const int iy = int(sy0 + 2.0 * y), my = std::min(iy + 1, oh - 1);
         const uint8_t* r0 = org.ScanLine(iy);
         const uint8_t* r1 = my != iy ? org.ScanLine(my) : nullptr;
         uint8_t* d = out.ScanLine(y);
-        for (int x = 0; x < w; ++x) {
+        int x = 0;
+        if (r1)
+            for (; x < wFull; ++x) {
+                const uint8_t* a = r0 + size_t(xs[size_t(x)]) * 3;
+                const uint8_t* c = r1 + size_t(xs[size_t(x)]) * 3;
+                uint8_t* p = d + size_t(x) * 3;
+                for (int k = 0; k < 3; ++k)
+                    p[k] = uint8_t((unsigned(a[k]) + a[k + 3] + c[k] + c[k + 3]) / 4);
+            }
+        for (; x < w; ++x) {
             const int ix = xs[size_t(x)], mx = std::min(ix + 1, ow - 1);
             const uint8_t* a = r0 + size_t(ix) * 3;
             const uint8_t* b = r0 + size_t(mx) * 3;
@@ -430,7 +443,7 @@ extern "C" KEL_EXPORT void QuantColorPhoto(TPlotCtl* plot) {
         THeader* h = FirstRasterHeader(plot);
         if (!h)
             return;
-        std::unique_ptr<TKelDibz> dz = FigureDibz(h);
+        std::unique_ptr<TKelDibz> dz = FigureDibz(h, false);
         if (!dz || dz->OrgBitCount() != 24)
             return;
         TKelDib q;
@@ -451,7 +464,7 @@ extern "C" KEL_EXPORT void ChangeSizePhoto(TPlotCtl* plot, double ratio) {
         THeader* h = FirstRasterHeader(plot);
         if (!h)
             return;
-        std::unique_ptr<TKelDibz> dz = FigureDibz(h);
+        std::unique_ptr<TKelDibz> dz = FigureDibz(h, false);
         if (!dz)
             return;
         dz->ChangeParam(1, 0, 1, 2500, 96);

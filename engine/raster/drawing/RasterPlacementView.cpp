@@ -121,6 +121,14 @@ void TKelDib00View::GetPixelXY(int x, int y, std::int32_t& ax, std::int32_t& ay)
     ay = static_cast<std::int32_t>(std::floor((y + ScrollY) / FZoom));
 }
 
+TRasterGridMark TKelDib00View::GridMark(std::int32_t px, std::int32_t py) const {
+    TRasterGridMark m;
+    m.Size = std::max(1, static_cast<int>(std::floor(FZoom + 0.5)));
+    m.X = static_cast<int>(std::floor(px * FZoom - ScrollX));
+    m.Y = static_cast<int>(std::floor(py * FZoom - ScrollY));
+    return m;
+}
+
 void TKelDib00View::UpdateUndo() {
     Undo.Add(FScale, FZoom, (ScrollX + FlvpPixelX / 2.0) / FZoom, (ScrollY + FlvpPixelY / 2.0) / FZoom,
              FAngle);

@@ -31,6 +31,11 @@ int RasterSaveDovVersion(int row) noexcept;
 // The image writer's format of a row (SaveRasterImage), or -1 for a drawing row.
 int RasterSaveImageFormat(int row) noexcept;
 
+// A picked pixel's mark in the view.
+struct TRasterGridMark {
+    int X = 0, Y = 0, Size = 1;
+};
+
 class TKelDib00View {
 public:
     TKelDibz MDibz;
@@ -69,6 +74,9 @@ public:
     void Layout();
     // The source pixel under a view point.
     void GetPixelXY(int x, int y, std::int32_t& ax, std::int32_t& ay) const;
+    // Where a picked source pixel is marked in the view: the corner and
+    // side of a square, max(1, the magnification rounded) pixels wide.
+    TRasterGridMark GridMark(std::int32_t px, std::int32_t py) const;
 
     void UpdateUndo();
     // After a redraw: an entry equal to the current view is dropped.

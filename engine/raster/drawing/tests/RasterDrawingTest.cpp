@@ -4,6 +4,7 @@
 #include "engine/raster/drawing/RasterDrawing.h"
 #include "core/base/DMGeoInfo.h"
 #include "engine/dov/DovFile.h"
+#include "engine/raster/drawing/AerialPhoto.h"
 #include "engine/render/RasterFigure.h"
 #include "platform/sys/Codec.h"
 
@@ -12,9 +13,12 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -227,6 +231,126 @@ TEST(RasterDrawing, WorldFileWithoutSixNumbers) {
     auto r = FigureDibz(l.Rasters().at(0));
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->PosFlg());
+}
+
+// 64-bit FNV-1a of a byte sequence.
+std::uint64_t Fnv(const std::vector<std::uint8_t>& b) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::uint8_t c : b) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// A 9 x 7 raster of a fixed pattern (24-bit rows end in a padding byte),
+// placed by two reference pairs, with a Z order.
+TKelDibz PatternRaster(int bits) {
+    TKelDibz d;
+    TKelDib img;
+    CreateDIB(img, 9, 7, bits);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x)
+            if (bits == 24)
+                img.SetPixel(x, y, std::uint32_t(x * 0x10203 + y * 0x30201));
+            else
+                SetPixels(img, x, y, std::uint32_t(x * 5 + y));
+    d.OrgDib() = img;
+    *d.GetPixPos(0) = TDibzPixPoint{0, 0};
+    *d.GetRealPos(0) = TPointXY{1000, 2000};
+    *d.GetPixPos(1) = TDibzPixPoint{8, 0};
+    *d.GetRealPos(1) = TPointXY{1000, 2004};
+    d.SetPosFlg(true);
+    d.CalcParam();
+    d.SetZOrder(3);
+    return d;
+}
+
+// Every written form of a raster keeps the bytes drawings already hold
+// (checksums of the forms as drawings have them); a figure holds exactly
+// what SaveDibzData writes, and reads back into the same pixels whether or
+// not the block is kept.
+TEST(RasterBody, WrittenFormsKeepTheirBytes) {
+    const struct {
+        int Bits, Form; // form -1: SaveDibzData, 0..2: coded, 3: headerless
+        std::int64_t Size;
+        std::uint64_t Hash;
+    } forms[] = {
+        {24, -1, 644, 0x0a023c21750179cbull}, {24, 0, 644, 0x0a023c21750179cbull},
+        {24, 1, 653, 0x282550c263f003f1ull},  {24, 2, 586, 0xb1b6997eaca68acaull},
+        {24, 3, 637, 0x6b79494a5779eaf7ull},  {8, -1, 699, 0x346e40a518777d48ull},
+        {8, 0, 1556, 0x1c29fdec522c3d40ull},  {8, 1, 529, 0xf3b4188e74f399e2ull},
+        {8, 2, 699, 0x346e40a518777d48ull},   {8, 3, 513, 0x8153f6d5836bfd44ull},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(std::to_string(f.Bits) + " bits, form " + std::to_string(f.Form));
+        const TKelDibz d = PatternRaster(f.Bits);
+        TMemoryStream s;
+        if (f.Form < 0)
+            d.SaveDibzData(s);
+        else if (f.Form == 3)
+            d.SaveDibzData_V100(s);
+        else
+            d.SaveDibzDataCoded(s, f.Form);
+        EXPECT_EQ(s.Size(), f.Size);
+        EXPECT_EQ(Fnv(s.Bytes()), f.Hash);
+        if (f.Form != -1)
+            continue;
+        // The size known before writing is the size written.
+        EXPECT_EQ(d.DibzDataSize(), f.Bits == 24 ? f.Size : -1);
+        THeader h{};
+        h.nType = BREL_DIBDATA;
+        SetFigureDibz(&h, d);
+        const THeldBody* held = FigureHeldBody(h);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(std::vector<std::uint8_t>(held->Data(), held->Data() + held->Size), s.Bytes());
+        for (const bool keep : {true, false}) {
+            const std::unique_ptr<TKelDibz> back = FigureDibz(&h, keep);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->HoldsLoadedBytes(), keep);
+            EXPECT_EQ(back->DibzDataSize(), keep ? f.Size : f.Bits == 24 ? f.Size : -1);
+            const TKelDibz& read = *back;
+            EXPECT_EQ(read.OrgDib().SaveToBytes(), d.OrgDib().SaveToBytes());
+            // Set again (the kept block, or coded anew), the figure holds the same block.
+            THeader g{};
+            g.nType = BREL_DIBDATA;
+            SetFigureDibz(&g, *back);
+            EXPECT_EQ(back->HoldsLoadedBytes(), keep);
+            const THeldBody* again = FigureHeldBody(g);
+            EXPECT_EQ(std::vector<std::uint8_t>(again->Data(), again->Data() + again->Size), s.Bytes());
+            FreeHeaderContent(g);
+        }
+        FreeHeaderContent(h);
+    }
+}
+
+// A drawing with a changed raster, written, read and written again, is
+// the same file; so is one whose raster was only read.
+TEST(RasterBody, DrawingWrittenReadAndWrittenAgainIsTheSame) {
+    TDir dir;
+    const std::string dov = dir / "p.dov";
+    WriteImageDrawing(PatternRaster(24).OrgDib(), dov, "");
+    auto bytesOf = [](TPlotCtl* plot) {
+        TMemoryStream s;
+        EXPECT_TRUE(brelSaveToStream(s, plot, nullptr));
+        return s.Bytes();
+    };
+    for (const double ratio : {1.0, 0.5, 0.3}) {
+        SCOPED_TRACE(ratio);
+        TLoaded a;
+        ASSERT_TRUE(LoadDrawingFileChecked(dov, a.Plot, nullptr, TBrelReadSkipRec()));
+        THeader* h = const_cast<THeader*>(a.Rasters().at(0));
+        SetFigureDibz(h, PatternRaster(24));
+        ChangeSizePhoto(a.Plot, ratio);
+        const std::vector<std::uint8_t> first = bytesOf(a.Plot);
+        TLoaded b;
+        TMemoryStream in(first);
+        ASSERT_TRUE(brelLoadFromStream(b.Plot, nullptr, in));
+        EXPECT_EQ(bytesOf(b.Plot), first);
+        const std::unique_ptr<TKelDibz> r = FigureDibz(b.Rasters().at(0));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->OrgWidth(), ratio == 1 ? 9 : ratio == 0.5 ? 5 : 3);
+    }
 }
 
 } // namespace

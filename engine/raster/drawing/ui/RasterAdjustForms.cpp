@@ -9,6 +9,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,7 +105,9 @@ TKelDib01Form::TKelDib01Form(QWidget* owner, IRasterAdjustHost& host, IRegIntege
     len->addWidget(new QLabel(QStringLiteral("距離(m)"), this));
     edtGridLength = Named(new QLineEdit(Fixed6(1), this), "edtGridLength");
     len->addWidget(edtGridLength);
-    len->addWidget(new QLabel(QStringLiteral("倍率"), this));
+    lblMag = Named(new QLabel(QStringLiteral("倍率"), this), "lblMag");
+    lblMag->installEventFilter(this);
+    len->addWidget(lblMag);
     edtMag = Named(new QLineEdit(Fixed6(1), this), "edtMag");
     len->addWidget(edtMag);
     top->addLayout(len);
@@ -151,6 +155,13 @@ TKelDib01Form::TKelDib01Form(QWidget* owner, IRasterAdjustHost& host, IRegIntege
         UpdateControls();
     });
     connect(btnExec, &QPushButton::clicked, this, [this] { Execute(); });
+    InputQuery = [this](const QString& caption, const QString& prompt, QString& text) {
+        bool ok = false;
+        const QString t = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
+        if (ok)
+            text = t;
+        return ok;
+    };
 }
 
 QLineEdit* TKelDib01Form::PixEdit(int i, bool x) const {
@@ -169,13 +180,61 @@ void TKelDib01Form::ShowPixels() {
     FShowing = was;
 }
 
+void TKelDib01Form::ClearWorldEdits() {
+    for (QLineEdit* e : {edtNewX1, edtNewY1, edtNewX2, edtNewY2})
+        e->setText(Fixed6(0));
+}
+
 void TKelDib01Form::InitForm() {
     Adjust.InitForm();
-    edtNewX1->setText(Fixed6(0));
-    edtNewY1->setText(Fixed6(0));
-    edtNewX2->setText(Fixed6(0));
-    edtNewY2->setText(Fixed6(0));
+    ClearWorldEdits();
     UpdateControls();
+}
+
+void TKelDib01Form::Clear() {
+    Adjust.Clear();
+    ClearWorldEdits();
+    UpdateControls();
+}
+
+bool TKelDib01Form::eventFilter(QObject* o, QEvent* e) {
+    if (o == lblMag && e->type() == QEvent::MouseButtonDblClick) {
+        MagnificationCalculator();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TKelDib01Form::MagnificationCalculator() {
+    if (!edtMag->isEnabled() || !InputQuery)
+        return;
+    // Asked again until the answer is a whole number above 0.
+    auto ask = [this](const QString& prompt, const QString& proposed, std::int32_t& value) {
+        QString text = proposed;
+        for (;;) {
+            if (!InputQuery(QStringLiteral("倍率計算"), prompt, text))
+                return false;
+            bool ok = false;
+            const int v = text.trimmed().toInt(&ok);
+            if (ok && v > 0) {
+                value = v;
+                return true;
+            }
+        }
+    };
+    std::int32_t dpi = 0, n = 0;
+    if (!ask(QStringLiteral("解像度(DPI)は？"), QStringLiteral("600"), dpi) ||
+        !ask(QStringLiteral("図面スケール(1/n)は？"), QStringLiteral("1000"), n))
+        return;
+    edtMag->setText(Fixed6(ScanMagnification(dpi, n)));
+}
+
+void TKelDib01Form::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1 && OnHelp) {
+        OnHelp();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TKelDib01Form::SetXY(std::int32_t x, std::int32_t y) {
@@ -282,6 +341,14 @@ void TKelDib93Form::SetdAngle(double v) {
 void TKelDib93Form::SetdZoom(double v) {
     if (DblEZoom->value() != v)
         DblEZoom->setValue(v);
+}
+
+void TKelDib93Form::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1 && OnHelp) {
+        OnHelp();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 } // namespace kel

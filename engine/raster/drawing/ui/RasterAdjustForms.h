@@ -6,6 +6,9 @@
 #include "engine/raster/drawing/RasterAdjust.h"
 
 #include <QDialog>
+#include <QString>
+
+#include <functional>
 
 class QButtonGroup;
 class QDoubleSpinBox;
@@ -24,6 +27,16 @@ public:
     TRasterAdjust Adjust;
 
     void InitForm();
+    // Points, flags and world-point edits back to nothing set.
+    void Clear();
+    // F1: help at the dialog's context.
+    std::function<void()> OnHelp;
+    // A question of the magnification calculator (replaceable): true with
+    // the answer in text, which comes in proposed.
+    std::function<bool(const QString& caption, const QString& prompt, QString& text)> InputQuery;
+    // The calculator (double click on the magnification label, while its
+    // edit is enabled): resolution and drawing scale give metres a pixel.
+    void MagnificationCalculator();
     // A pixel picked in the placement window.
     void SetXY(std::int32_t x, std::int32_t y);
     void UpdateControls();
@@ -45,13 +58,17 @@ public:
     QButtonGroup* rgpMode;
     QLineEdit* edtGridLength;
     QLineEdit* edtMag;
+    QLabel* lblMag;
     QPushButton* btnExec;
     QLabel* stBer;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void ClearWorldEdits();
     void ShowPixels();
     void Execute();
     QLineEdit* PixEdit(int i, bool x) const;
@@ -74,6 +91,11 @@ public:
     QDoubleSpinBox* DblEZoom;
     QPushButton* btnOK;
     QPushButton* btnCancel;
+    // F1: help at the dialog's context.
+    std::function<void()> OnHelp;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 } // namespace kel

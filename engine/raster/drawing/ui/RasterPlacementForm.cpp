@@ -7,16 +7,20 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/ControlState.h"
 #include "engine/controls/ui/SmallWidgets.h"
+#include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/raster/DibResample.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/raster/drawing/RasterAdjust.h"
 #include "engine/raster/drawing/RasterDrawing.h"
 #include "engine/raster/drawing/RasterPreview.h"
+#include "engine/raster/drawing/ui/PhotoListForms.h"
+#include "engine/raster/drawing/ui/RasterFileDialogs.h"
 #include "engine/raster/drawing/ui/RasterPreviewWidget.h"
 #include "platform/sys/Codec.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -37,6 +41,7 @@
 
 #ifdef KEL_GDI_HAVE_PRINTER
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #endif
@@ -187,14 +192,33 @@ bool RunSaveDialog(QWidget* owner, TRasterSaveAsRequest& r) {
 }
 
 #ifdef KEL_GDI_HAVE_PRINTER
-std::unique_ptr<QPrinter> RunPrintDialog(QWidget* owner) {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog d(printer.get(), owner);
-    if (d.exec() != QDialog::Accepted)
-        return nullptr;
-    return printer;
+bool RunPrintDialog(QWidget* owner, QPrinter& printer) {
+    QPrintDialog d(&printer, owner);
+    return d.exec() == QDialog::Accepted;
+}
+
+bool RunPageSetupDialog(QWidget* owner, QPrinter& printer) {
+    QPageSetupDialog d(&printer, owner);
+    return d.exec() == QDialog::Accepted;
 }
 #endif
+
+// The title of a drawing file (empty when its header does not read).
+std::string DrawingTitle(const std::string& file) {
+    try {
+        TFileStream s(file, fmOpenRead | fmShareDenyNone);
+        TDovFileHeader h;
+        ReadDovHeader(s, h);
+        return FromAnsi(h.Title());
+    } catch (...) {
+        return {};
+    }
+}
+
+// The system's open dialog for a drawing holding a raster.
+bool RunDrawingOpenDialog(QWidget* owner, const std::string& initialDir, std::string& file) {
+    return RunRasterOpenDialog(owner, "Kel図面ファイル (*.dov)|*.dov", initialDir, file);
+}
 
 } // namespace
 
@@ -226,8 +250,12 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
     setObjectName("TKelDib00Form");
     setMinimumSize(500, 400);
     SaveDialog = RunSaveDialog;
+    OpenDialog = [this](QWidget* owner, std::string& file) {
+        return RunDrawingOpenDialog(owner, Folder(FFileName), file);
+    };
 #ifdef KEL_GDI_HAVE_PRINTER
     PrintSetup = RunPrintDialog;
+    PrinterSetup = RunPageSetupDialog;
 #endif
     auto* top = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -302,6 +330,7 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
 
     IRasterAdjustHost& host = *this;
     FAdjust.reset(new TKelDib01Form(this, host, reg));
+    FAdjust->OnHelp = [this] { ShowHelp(69000); };
     View.InitView();
     View.Confirm = [this](const std::string& q) {
         return dwaMessageDlgOwned(this, q, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
@@ -335,12 +364,18 @@ TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(ow
             FAdjust->InitForm();
             ZoomWindowOff();
         }
+        // First shown under the tool bar's left end; later where the user left it.
+        if (!FAdjustPlaced) {
+            FAdjust->move(sbnSetGrid->mapToGlobal(QPoint(0, sbnSetGrid->height())));
+            FAdjustPlaced = true;
+        }
         FAdjust->show();
     });
     connect(orgBtn, &QToolButton::clicked, this, [this] {
         if (dwaMessageDlgOwned(this, "座標登録前の図に戻しますか？", mtConfirmation, {mbYes, mbNo}, 0) !=
             mrYes)
             return;
+        FAdjust->Clear();
         View.UndoRegistration();
         SetScaleAngle();
         PlotScreen();
@@ -438,15 +473,16 @@ void TKelDib00Form::BuildMenus() {
         return a;
     };
     QMenu* file = menus->addMenu(QStringLiteral("ファイル(&F)"));
-    act(file, QStringLiteral("開く(&O)..."), nullptr);
+    act(file, QStringLiteral("開く(&O)..."), [this] { OpenCommand(); });
     act(file, QStringLiteral("上書き保存(&S)"), [this] { SaveDovFile(FFileName); });
     act(file, QStringLiteral("ラスタデータに名前を付けて保存(&E)..."), [this] { SaveAs(); });
     file->addSeparator();
     act(file, QStringLiteral("印刷(&P)..."), [this] { Print(); });
-    act(file, QStringLiteral("プリンタの設定(&U)..."), nullptr);
+    act(file, QStringLiteral("プリンタの設定(&U)..."), [this] { PrinterSetupCommand(); });
     file->addSeparator();
     act(file, QStringLiteral("閉じる(&C)"), [this] { close(); });
-    menus->addMenu(QStringLiteral("編集(&E)"));
+    QMenu* edit = menus->addMenu(QStringLiteral("編集(&E)"));
+    act(edit, QStringLiteral("クリップボードへ転送(&C)"), [this] { CopyView(); });
     QMenu* view = menus->addMenu(QStringLiteral("表示(&V)"));
     act(view, QStringLiteral("任意領域(&W)"), [this] { sbnZoomWnd->toggle(); });
     act(view, QStringLiteral("拡大 +5% (&U)"), [this] { sbnZoomUp->click(); });
@@ -454,27 +490,47 @@ void TKelDib00Form::BuildMenus() {
     act(view, QStringLiteral("図面全体(&A)"), [this] { ZoomFitCommand(); });
     act(view, QStringLiteral("一つ前の倍率に戻す(&R)"), [this] { sbnZoomUndo->click(); });
     act(view, QStringLiteral("再作図(&G)"), [this] { PlotScreen(); });
-    view->addMenu(QStringLiteral("Debug"));
-    menus->addMenu(QStringLiteral("作成(&D)"));
+    // Debug mode only: the placement values of the raster.
+    FDebugMenu = view->addMenu(QStringLiteral("Debug"));
+    act(FDebugMenu, QStringLiteral("ラスタ情報(&I)..."), [this] {
+        std::string text;
+        for (const auto& [name, value] : PhotoProperties(View.MDibz))
+            text += name + " = " + value + "\r\n";
+        dwaMessageDlgOwned(this, text, mtInformation, {mbOK}, 0);
+    });
+    FDebugMenu->setEnabled(false);
+    // Nothing is drawn in this window: the menu stays disabled.
+    menus->addMenu(QStringLiteral("作成(&D)"))->setEnabled(false);
     QMenu* mod = menus->addMenu(QStringLiteral("修正(&M)"));
     act(mod, QStringLiteral("座標登録(&S)..."), [this] { sbnSetGrid->click(); });
     act(mod, QStringLiteral("座標登録前の図に戻す(&U)"), [this] { orgBtn->click(); });
-    menus->addMenu(QStringLiteral("設定(&P)"));
+    QMenu* settings = menus->addMenu(QStringLiteral("設定(&P)"));
+    act(settings, QStringLiteral("配置設定(&P)..."), [this] { sbnZuSetup->click(); });
     QMenu* help = menus->addMenu(QStringLiteral("ヘルプ(&H)"));
     act(help, QStringLiteral("目次(&C)"), [this] { ShowHelp(1000); });
     act(help, QStringLiteral("ヘルプの表示(&O)"), [this] { HelpCommand(); });
 
-    act(PopupMenu, QStringLiteral("文字の表示(&D)"), nullptr);
-    act(PopupMenu, QStringLiteral("印刷（&O）"), nullptr);
-    act(PopupMenu, QStringLiteral("ファイルへ出力(&S)"), nullptr);
-    act(PopupMenu, QStringLiteral("クリップボードへ転送(&C)"), nullptr);
+    // The status texts under the view, shown or hidden.
+    QAction* texts = act(PopupMenu, QStringLiteral("文字の表示(&D)"), nullptr);
+    texts->setCheckable(true);
+    texts->setChecked(true);
+    connect(texts, &QAction::toggled, this, [this](bool on) {
+        stPosition->setVisible(on);
+        stInfo->setVisible(on);
+    });
+    act(PopupMenu, QStringLiteral("印刷（&O）"), [this] { Print(); });
+    act(PopupMenu, QStringLiteral("ファイルへ出力(&S)"), [this] { ExportView(); });
+    act(PopupMenu, QStringLiteral("クリップボードへ転送(&C)"), [this] { CopyView(); });
     PopupMenu->addSeparator();
     act(PopupMenu, QStringLiteral("ラスタデータをファイルに保存(&S)"), [this] { SaveAs(); });
     act(PopupMenu, QStringLiteral("座標登録前の図に戻す(&Z)"), [this] { orgBtn->click(); });
 }
 
 bool TKelDib00Form::LoadDovFile(const std::string& fileName) {
-    const std::unique_ptr<TKelDibz> d = LoadDrawingRaster(fileName);
+    return LoadRaster(LoadDrawingRaster(fileName), fileName);
+}
+
+bool TKelDib00Form::LoadRaster(std::unique_ptr<TKelDibz> d, const std::string& fileName) {
     if (d) {
         View.MDibz.CopyDibz(d.get());
         View.FScale = d->Data().Scale;
@@ -505,39 +561,48 @@ void TKelDib00Form::SaveDovFile(const std::string& fileName) {
         FSavedOnce = true;
 }
 
-void TKelDib00Form::SaveAs() {
+bool TKelDib00Form::AskSaveFile(const std::vector<int>& rows, int& filterIndex, std::string& file) {
     TRasterSaveAsRequest r;
-    r.Rows = RasterSaveTypeRows(View.FDebug);
+    r.Rows = rows;
     r.Filter = RasterSaveFilter(r.Rows);
-    if (FSaveFilterIndex > static_cast<int>(r.Rows.size()))
-        FSaveFilterIndex = 1;
-    r.FilterIndex = FSaveFilterIndex;
+    if (filterIndex < 1 || filterIndex > static_cast<int>(r.Rows.size()))
+        filterIndex = 1;
+    r.FilterIndex = filterIndex;
     r.InitialDir = Folder(FFileName);
     r.FileName =
         win::ChangeFileExt(NameOnly(FFileName), kRasterSaveTypes[r.Rows[size_t(r.FilterIndex - 1)]].szExt);
     if (!SaveDialog || !SaveDialog(this, r))
-        return;
+        return false;
     if (r.FilterIndex < 1 || r.FilterIndex > static_cast<int>(r.Rows.size()))
-        return;
-    FSaveFilterIndex = r.FilterIndex;
+        return false;
+    filterIndex = r.FilterIndex;
     std::error_code ec;
     if (std::filesystem::exists(r.FileName, ec) &&
         dwaMessageDlgOwned(this, "[" + r.FileName + "] は既に存在します\r\n上書きしますか？", mtWarning,
                            {mbYes, mbNo}, 0) != mrYes)
+        return false;
+    file = r.FileName;
+    return true;
+}
+
+void TKelDib00Form::SaveAs() {
+    const std::vector<int> rows = RasterSaveTypeRows(View.FDebug);
+    std::string file;
+    if (!AskSaveFile(rows, FSaveFilterIndex, file))
         return;
-    const int row = r.Rows[static_cast<size_t>(r.FilterIndex - 1)];
+    const int row = rows[static_cast<size_t>(FSaveFilterIndex - 1)];
     MessagePlot(QStringLiteral("ファイル出力中..."));
     const std::int32_t oldVersion = brelGetDOVFileVer();
     std::string error;
     try {
         if (const int v = RasterSaveDovVersion(row); v >= 0) {
             brelSetDOVFileVer(v);
-            SaveDovFile(r.FileName);
+            SaveDovFile(file);
         } else {
             TKelDib image;
             if (!RenderAtRegistration(View.MDibz, image) ||
-                !SaveRasterImage(Utf8ToUtf16(r.FileName), RasterSaveImageFormat(row), image))
-                error = "[" + r.FileName + "] に保存できませんでした";
+                !SaveRasterImage(Utf8ToUtf16(file), RasterSaveImageFormat(row), image))
+                error = "[" + file + "] に保存できませんでした";
         }
     } catch (const std::exception& e) {
         error = e.what();
@@ -551,12 +616,18 @@ void TKelDib00Form::SaveAs() {
     dwaMessageDlgOwned(this, "ファイルに保存しました。", mtInformation, {mbOK}, 0);
 }
 
+QPrinter* TKelDib00Form::Printer() {
+#ifdef KEL_GDI_HAVE_PRINTER
+    if (!FPrinter)
+        FPrinter = std::make_shared<QPrinter>(QPrinter::HighResolution);
+#endif
+    return FPrinter.get();
+}
+
 void TKelDib00Form::Print() {
 #ifdef KEL_GDI_HAVE_PRINTER
-    if (!PrintSetup)
-        return;
-    std::unique_ptr<QPrinter> printer = PrintSetup(this);
-    if (!printer)
+    QPrinter* printer = Printer();
+    if (!PrintSetup || !PrintSetup(this, *printer))
         return;
     // Never rendered finer than the page shows it.
     const QRect paper = printer->pageLayout().paintRectPixels(printer->resolution());
@@ -565,7 +636,7 @@ void TKelDib00Form::Print() {
         return;
     const QImage img = KelDibToQImage(image);
     QPainter p;
-    if (!p.begin(printer.get())) {
+    if (!p.begin(printer)) {
         dwaMessageDlgOwned(this, "印刷を開始できません", mtError, {mbOK}, 0);
         return;
     }
@@ -578,6 +649,115 @@ void TKelDib00Form::Print() {
     p.drawImage(target, img);
     p.end();
 #endif
+}
+
+void TKelDib00Form::PrinterSetupCommand() {
+#ifdef KEL_GDI_HAVE_PRINTER
+    if (PrinterSetup)
+        PrinterSetup(this, *Printer());
+#endif
+}
+
+bool TKelDib00Form::QuerySave() {
+    if (!View.Modified)
+        return true;
+    const int a = dwaMessageDlgOwned(
+        this, "ファイル名:" + FFileName + "\r\nコメント:" + DataComment + "\r\n\r\n保存しますか？",
+        mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+    if (a == mrNo)
+        return true;
+    if (a != mrYes)
+        return false;
+    try {
+        SaveDovFile(FFileName);
+    } catch (const std::exception& e) {
+        dwaMessageDlgOwned(this, e.what(), mtError, {mbOK}, 0);
+        return false;
+    }
+    return true;
+}
+
+void TKelDib00Form::OpenCommand() {
+    if (FWaitFlg || !QuerySave())
+        return;
+    std::string file;
+    if (!OpenDialog || !OpenDialog(this, file))
+        return;
+    // The raster shown stays until the new one has been read.
+    std::unique_ptr<TKelDibz> d = LoadDrawingRaster(file);
+    if (!d) {
+        dwaMessageDlgOwned(this, "ラスタ図形を含まないDovファイルは選択できません", mtWarning, {mbOK}, 0);
+        return;
+    }
+    // The adjust dialog's points belong to the raster shown so far.
+    FAdjust->close();
+    FAdjust->Clear();
+    ZoomWindowOff();
+    View.Undo.Clear();
+    View.ScrollX = View.ScrollY = 0;
+    DataComment = DrawingTitle(file);
+    LoadRaster(std::move(d), file);
+}
+
+void TKelDib00Form::DrawGridMarks() {
+    if (FShown.format() != QImage::Format_RGB32 && FShown.format() != QImage::Format_ARGB32)
+        FShown = FShown.convertToFormat(QImage::Format_RGB32);
+    // A square's outline, clipped to the image.
+    auto frame = [this](int x, int y, int s, QRgb c) {
+        for (int i = 0; i < s; ++i)
+            for (const QPoint p :
+                 {QPoint(x + i, y), QPoint(x + i, y + s - 1), QPoint(x, y + i), QPoint(x + s - 1, y + i)})
+                if (FShown.valid(p))
+                    FShown.setPixel(p, c);
+    };
+    const TRasterAdjust& a = FAdjust->Adjust;
+    const QRgb colours[2] = {qRgb(0, 255, 0), qRgb(255, 0, 0)};
+    for (int i = 0; i < 2; ++i) {
+        if (!a.OkFlg(i))
+            continue;
+        const TRasterGridMark m = View.GridMark(a.PixX(i), a.PixY(i));
+        frame(m.X, m.Y, m.Size, colours[i]);
+        frame(m.X - 1, m.Y - 1, m.Size + 2, colours[i]);
+    }
+}
+
+bool TKelDib00Form::ShownPart(TKelDib& out) const {
+    if (View.FlvpPixelX <= 0 || View.FlvpPixelY <= 0)
+        return false;
+    const gdi::TGdiRect want{View.ScrollX, View.ScrollY, View.ScrollX + View.FlvpPixelX,
+                             View.ScrollY + View.FlvpPixelY};
+    const gdi::TGdiRect got = View.MDibz.GetBmpArea(out, want);
+    return got.left < got.right && got.top < got.bottom;
+}
+
+void TKelDib00Form::ExportView() {
+    std::vector<int> rows;
+    for (int row : RasterSaveTypeRows(false))
+        if (RasterSaveDovVersion(row) < 0)
+            rows.push_back(row);
+    std::string file;
+    if (!AskSaveFile(rows, FExportFilterIndex, file))
+        return;
+    const int row = rows[static_cast<size_t>(FExportFilterIndex - 1)];
+    TKelDib image;
+    std::string error;
+    try {
+        if (!ShownPart(image) || !SaveRasterImage(Utf8ToUtf16(file), RasterSaveImageFormat(row), image))
+            error = "[" + file + "] に保存できませんでした";
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!error.empty()) {
+        dwaMessageDlgOwned(this, error, mtError, {mbOK}, 0);
+        return;
+    }
+    dwaMessageDlgOwned(this, "ファイルに保存しました。", mtInformation, {mbOK}, 0);
+}
+
+void TKelDib00Form::CopyView() {
+    TKelDib image;
+    if (ShownPart(image))
+        QGuiApplication::clipboard()->setImage(KelDibToQImage(image));
 }
 
 void TKelDib00Form::ShowHelp(int context) {
@@ -594,23 +774,8 @@ void TKelDib00Form::HelpCommand() {
 }
 
 void TKelDib00Form::done(int r) {
-    if (FWaitFlg)
+    if (FWaitFlg || !QuerySave())
         return;
-    if (View.Modified) {
-        const int a = dwaMessageDlgOwned(
-            this, "ファイル名:" + FFileName + "\r\nコメント:" + DataComment + "\r\n\r\n保存しますか？",
-            mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
-        if (a == mrYes) {
-            try {
-                SaveDovFile(FFileName);
-            } catch (const std::exception& e) {
-                dwaMessageDlgOwned(this, e.what(), mtError, {mbOK}, 0);
-                return;
-            }
-        } else if (a != mrNo) {
-            return;
-        }
-    }
     if (FAdjust)
         FAdjust->hide();
     SaveFormPosition(this);
@@ -663,6 +828,7 @@ void TKelDib00Form::ZoomFitCommand() {
 
 void TKelDib00Form::SettingsCommand() {
     TKelDib93Form d(this);
+    d.OnHelp = [this] { ShowHelp(68000); };
     const bool reg = View.MDibz.PosFlg();
     d.DblEScale->setEnabled(reg);
     d.DblEAngle->setEnabled(reg);
@@ -735,14 +901,9 @@ void TKelDib00Form::PlotScreen() {
     if (!View.FMiddleMode)
         MessagePlot(QStringLiteral("再描画中"));
     TKelDib part;
-    const gdi::TGdiRect want{View.ScrollX, View.ScrollY, View.ScrollX + View.FlvpPixelX,
-                             View.ScrollY + View.FlvpPixelY};
-    FShown = QImage();
-    if (View.FlvpPixelX > 0 && View.FlvpPixelY > 0) {
-        const gdi::TGdiRect got = View.MDibz.GetBmpArea(part, want);
-        if (got.left < got.right && got.top < got.bottom)
-            FShown = KelDibToQImage(part);
-    }
+    FShown = ShownPart(part) ? KelDibToQImage(part) : QImage();
+    if (FAdjust->isVisible() && !FShown.isNull())
+        DrawGridMarks();
     MessagePlot({});
     static_cast<TImageWidget*>(Image)->Rubber = QRect();
     Image->update();
@@ -877,6 +1038,7 @@ void TKelDib00Form::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_D && (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)) {
         ++FDebugCount;
         View.FDebug = FDebugCount % 4 == 3;
+        FDebugMenu->setEnabled(View.FDebug);
         UpdateCaption();
         return;
     }

@@ -56,8 +56,18 @@ public:
     void SaveDovFile(const std::string& fileName);
     // Save as in the image formats (Algorithms of the save-as command).
     void SaveAs();
-    // Prints the raster at its registration angle, fitted to the page.
+    // Prints the raster at its registration angle, fitted to the page of
+    // the window's printer.
     void Print();
+    // The printer set-up of the window's printer (paper, orientation),
+    // kept for the next print.
+    void PrinterSetupCommand();
+    // Opens another drawing holding a raster (a modified one asks first).
+    void OpenCommand();
+    // The part of the raster the view shows, as an image file (the image
+    // types of save-as) or on the clipboard.
+    void ExportView();
+    void CopyView();
     // Help at a context of the help file (through the help dispatcher).
     void ShowHelp(int context);
     // The help command: the adjust dialog's context while it is shown, 68000
@@ -76,8 +86,15 @@ public:
 
     // The save dialog (replaceable): true with the chosen name and type.
     std::function<bool(QWidget*, TRasterSaveAsRequest&)> SaveDialog;
-    // The printer, set up by the print dialog (replaceable); null cancels.
-    std::function<std::unique_ptr<QPrinter>(QWidget*)> PrintSetup;
+    // The print dialog on the window's printer (replaceable); false cancels.
+    std::function<bool(QWidget*, QPrinter&)> PrintSetup;
+    // The printer set-up dialog on the window's printer (replaceable);
+    // false cancels.
+    std::function<bool(QWidget*, QPrinter&)> PrinterSetup;
+    // The open dialog for a drawing (replaceable): true with the chosen name.
+    std::function<bool(QWidget*, std::string& file)> OpenDialog;
+    // The window's printer, made on first use and kept while the window lives.
+    QPrinter* Printer();
 
     // Bursts: true while a click must only update the labels; otherwise
     // waits until 400 ms have passed without a further click.
@@ -151,6 +168,20 @@ private:
     void SettingsCommand();
     void ZoomWindowOff();
     void BuildMenus();
+    // Takes the raster read from a drawing file (none: an empty view).
+    bool LoadRaster(std::unique_ptr<TKelDibz> d, const std::string& fileName);
+    // A modified drawing asks whether to save it: false to stay (Cancel, or
+    // the save failed).
+    bool QuerySave();
+    // The set pixel points of the shown adjust dialog marked on the view:
+    // point 1 in lime, point 2 in red.
+    void DrawGridMarks();
+    // The part of the rendered raster the view shows; false when none.
+    bool ShownPart(TKelDib& out) const;
+    // Asks for a file of one of the save-as types rows (filterIndex, 1-based
+    // into rows, proposed and chosen), with the overwrite question; false
+    // when cancelled.
+    bool AskSaveFile(const std::vector<int>& rows, int& filterIndex, std::string& file);
 
     std::unique_ptr<TKelDib01Form> FAdjust;
     QImage FShown;
@@ -163,8 +194,12 @@ private:
     int FPlotCount = 0;
     int FDebugCount = 0;
     int FSaveFilterIndex = 1;
+    int FExportFilterIndex = 1;
     bool FSavedOnce = false;
     QPoint FWheelAt;
+    QMenu* FDebugMenu = nullptr;
+    bool FAdjustPlaced = false;
+    std::shared_ptr<QPrinter> FPrinter;
 };
 
 // The window as the edit window opens it for a project data file: owned by

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace kel {
 namespace {
 
@@ -139,6 +142,46 @@ TEST(TKelDib01Form, MagnificationMethodHidesThePointTwo) {
     ClickRadio(f.rgpMode, 0);
     EXPECT_TRUE(f.edtNewX2->isVisible());
     EXPECT_FALSE(f.edtGridLength->isEnabled());
+}
+
+// The magnification calculator: asked for the resolution and the drawing
+// scale, each again until a whole number above 0; 600 dpi at 1/1000 gives
+// 0.042333 m a pixel; cancelling changes nothing; only with the
+// magnification method.
+TEST(TKelDib01Form, MagnificationCalculatorFromResolutionAndScale) {
+    EnsureApp();
+    THost host;
+    TMemoryRegStore reg;
+    TKelDib01Form f(nullptr, host, reg);
+    f.InitForm();
+    f.show();
+    std::vector<std::pair<QString, QString>> asked; // prompt, proposed
+    std::vector<QString> answers;
+    f.InputQuery = [&](const QString& caption, const QString& prompt, QString& text) {
+        EXPECT_EQ(caption, QStringLiteral("倍率計算"));
+        asked.emplace_back(prompt, text);
+        if (answers.empty())
+            return false;
+        text = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    };
+    QTest::mouseDClick(f.lblMag, Qt::LeftButton);
+    EXPECT_TRUE(asked.empty()); // the distance method: the edit is disabled
+    ClickRadio(f.rgpMode, 2);
+    answers = {"abc", "0", "-3", "600", "1000"};
+    QTest::mouseDClick(f.lblMag, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked[0], std::make_pair(QStringLiteral("解像度(DPI)は？"), QStringLiteral("600")));
+    EXPECT_EQ(asked[1].second, QStringLiteral("abc"));
+    EXPECT_EQ(asked[4], std::make_pair(QStringLiteral("図面スケール(1/n)は？"), QStringLiteral("1000")));
+    EXPECT_EQ(f.edtMag->text(), QStringLiteral("0.042333"));
+    answers = {"300"}; // then cancelled at the scale
+    QTest::mouseDClick(f.lblMag, Qt::LeftButton);
+    EXPECT_EQ(f.edtMag->text(), QStringLiteral("0.042333"));
+    answers = {"1200", "1000"};
+    QTest::mouseDClick(f.lblMag, Qt::LeftButton);
+    EXPECT_EQ(f.edtMag->text(), QStringLiteral("0.021167"));
 }
 
 TEST(TKelDib93Form, ValuesInAndOut) {

@@ -16,10 +16,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
@@ -36,6 +39,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 namespace kel {
 namespace {
@@ -135,6 +140,8 @@ TEST(TKelDib00Form, RegisteredThroughTheAdjustDialog) {
     TKelDib01Form* a = f.Adjust();
     ASSERT_TRUE(a->isVisible());
     EXPECT_EQ(a->windowTitle(), QStringLiteral("座標設定(２点の座標を指定)"));
+    // Under the tool bar's left end.
+    EXPECT_EQ(a->pos(), f.sbnSetGrid->mapToGlobal(QPoint(0, f.sbnSetGrid->height())));
     QTest::mouseClick(a->BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(f.View.Fxyflg);
     // (A null point would mean the widget's centre to QTest.)
@@ -469,15 +476,25 @@ TEST(TKelDib00Form, DebugKeysOfferTheDrawingVersions) {
     EXPECT_EQ(s.Asked.back().Rows.size(), 4u);
 }
 
+// The print dialog's stand-in: the window's printer writes a PDF file (at
+// a resolution, 0 leaving it); no printer is needed.
+std::function<bool(QWidget*, QPrinter&)> PdfPrinter(const std::string& pdf, int resolution = 0,
+                                                    int* calls = nullptr) {
+    return [pdf, resolution, calls](QWidget*, QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf));
+        if (resolution > 0)
+            p.setResolution(resolution);
+        if (calls)
+            ++*calls;
+        return true;
+    };
+}
+
 TEST(TKelDib00Form, PrintsTheRasterOnAPdfPage) {
     TLoaded l;
     const std::string pdf = (l.D.Dir / "out.pdf").string();
-    l.F.PrintSetup = [pdf](QWidget*) {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(QString::fromStdString(pdf));
-        return p;
-    };
+    l.F.PrintSetup = PdfPrinter(pdf);
     QAction* print = MenuAction(&l.F, QStringLiteral("印刷(&P)..."));
     ASSERT_NE(print, nullptr);
     print->trigger();
@@ -489,22 +506,282 @@ TEST(TKelDib00Form, PrintsTheRasterOnAPdfPage) {
     EXPECT_NE(images.find("   400   300 "), std::string::npos) << images;
     // A coarse printer gets the raster at the page's resolution, no finer.
     fs::remove(pdf);
-    l.F.PrintSetup = [pdf](QWidget*) {
-        auto p = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(QString::fromStdString(pdf));
-        p->setResolution(30); // A4: about 230 pixels across the paint area
-        return p;
-    };
+    l.F.PrintSetup = PdfPrinter(pdf, 30); // A4: about 230 pixels across the paint area
     print->trigger();
     const std::string coarse = RunCommand("pdfimages -list '" + pdf + "' 2>&1");
     EXPECT_EQ(coarse.find("   400   300 "), std::string::npos) << coarse;
     EXPECT_NE(coarse.find(" rgb "), std::string::npos) << coarse;
     // A cancelled print dialog prints nothing.
     fs::remove(pdf);
-    l.F.PrintSetup = [](QWidget*) { return std::unique_ptr<QPrinter>(); };
+    l.F.PrintSetup = [](QWidget*, QPrinter&) { return false; };
     print->trigger();
     EXPECT_FALSE(fs::exists(pdf));
+}
+
+// The page of a PDF as "width x height" in points, from pdfinfo.
+std::pair<double, double> PdfPageSize(const std::string& pdf) {
+    const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1");
+    const size_t at = info.find("Page size:");
+    double w = 0, h = 0;
+    if (at != std::string::npos)
+        std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h);
+    return {w, h};
+}
+
+// The printer set-up changes the window's printer, which the next print
+// (popup or menu) uses; no real printer is involved.
+TEST(TKelDib00Form, PrinterSetUpIsKeptForPrinting) {
+    TLoaded l;
+    const std::string pdf = (l.D.Dir / "page.pdf").string();
+    int printed = 0;
+    l.F.PrintSetup = PdfPrinter(pdf, 0, &printed);
+    QPrinter* seen = nullptr;
+    l.F.PrinterSetup = [&seen](QWidget*, QPrinter& p) {
+        seen = &p;
+        p.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    };
+    // Printed from the popup: portrait.
+    QTest::mouseClick(l.F.Image, Qt::RightButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(l.F.PopupMenu->isVisible());
+    QAction* popupPrint = MenuAction(l.F.PopupMenu, QStringLiteral("印刷（&O）"));
+    ASSERT_NE(popupPrint, nullptr);
+    QTest::mouseClick(l.F.PopupMenu, Qt::LeftButton, {}, l.F.PopupMenu->actionGeometry(popupPrint).center());
+    EXPECT_EQ(printed, 1);
+    ASSERT_TRUE(fs::exists(pdf));
+    auto [w0, h0] = PdfPageSize(pdf);
+    EXPECT_LT(w0, h0);
+    // Set up for landscape, printed from the menu.
+    MenuAction(&l.F, QStringLiteral("プリンタの設定(&U)..."))->trigger();
+    EXPECT_EQ(seen, l.F.Printer());
+    fs::remove(pdf);
+    MenuAction(&l.F, QStringLiteral("印刷(&P)..."))->trigger();
+    EXPECT_EQ(printed, 2);
+    auto [w1, h1] = PdfPageSize(pdf);
+    EXPECT_GT(w1, h1);
+    EXPECT_DOUBLE_EQ(w1, h0);
+}
+
+// Clicks an item of the popup menu opened by a right click in the view.
+void ClickPopupItem(TKelDib00Form& f, const QString& text) {
+    QTest::mouseClick(f.Image, Qt::RightButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(f.PopupMenu->isVisible());
+    QAction* a = MenuAction(f.PopupMenu, text);
+    ASSERT_NE(a, nullptr) << text.toStdString();
+    QTest::mouseClick(f.PopupMenu, Qt::LeftButton, {}, f.PopupMenu->actionGeometry(a).center());
+    EXPECT_FALSE(f.PopupMenu->isVisible());
+}
+
+// "開く": a modified raster asks first (Cancel stays); a file without a
+// raster is refused and the shown raster kept; a drawing with a raster
+// replaces it, with its title as the comment and a fresh history.
+TEST(TKelDib00Form, OpensAnotherDrawing) {
+    TDialogs dialogs;
+    TLoaded l;
+    TKelDib00Form& f = l.F;
+    const fs::path other = l.D.Dir / "other.dov";
+    {
+        TKelDib img;
+        CreateDIB(img, 120, 90, 8);
+        WriteImageDrawing(img, other.string(), "航空写真2");
+    }
+    const fs::path text = l.D.Dir / "note.dov";
+    std::ofstream(text) << "not a drawing";
+    std::vector<std::string> chosen;
+    std::string answer;
+    f.OpenDialog = [&](QWidget*, std::string& file) {
+        chosen.push_back(file);
+        if (answer.empty())
+            return false;
+        file = answer;
+        return true;
+    };
+    QAction* open = MenuAction(&f, QStringLiteral("開く(&O)..."));
+    ASSERT_NE(open, nullptr);
+    // Modified: Cancel keeps the window as it is, without the dialog.
+    f.View.Modified = true;
+    dialogs.Answer = mrCancel;
+    open->trigger();
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].rfind("ファイル名:" + l.D.File + "\r\n", 0), 0u);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(f.View.Modified);
+    // No: the dialog runs; cancelled, nothing changes.
+    dialogs.Shown.clear();
+    dialogs.Answer = mrNo;
+    open->trigger();
+    EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(f.View.MDibz.OrgWidth(), 400);
+    // A file without a raster.
+    f.View.Modified = false;
+    dialogs.Shown.clear();
+    answer = text.string();
+    open->trigger();
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0], "ラスタ図形を含まないDovファイルは選択できません");
+    EXPECT_EQ(f.View.MDibz.OrgWidth(), 400);
+    EXPECT_EQ(f.FileName(), l.D.File);
+    // A drawing with a raster.
+    QTest::mouseClick(f.sbnZoomUp, Qt::LeftButton);
+    ASSERT_GT(f.View.Undo.Count(), 0);
+    dialogs.Shown.clear();
+    answer = other.string();
+    open->trigger();
+    EXPECT_TRUE(dialogs.Shown.empty());
+    EXPECT_EQ(f.View.MDibz.OrgWidth(), 120);
+    EXPECT_EQ(f.View.MDibz.OrgBitCount(), 8);
+    EXPECT_EQ(f.FileName(), other.string());
+    EXPECT_TRUE(f.windowTitle().endsWith(QString::fromStdString(other.string()).toUpper()));
+    EXPECT_EQ(f.DataComment, "航空写真2");
+    EXPECT_EQ(f.View.Undo.Count(), 0);
+    EXPECT_FALSE(f.View.Modified);
+    EXPECT_EQ(f.stInfo->text(), QStringLiteral("元ラスタ情報:120×90[Pixel] / 8[bit]"));
+}
+
+// The popup's and the edit menu's commands on the part the view shows:
+// to the clipboard, to an image file, and the status texts shown or not.
+TEST(TKelDib00Form, PopupCommandsWorkOnTheShownPart) {
+    TSaveAs s;
+    TKelDib00Form& f = s.F;
+    f.View.SetZoom(2);
+    f.PlotScreen();
+    ASSERT_TRUE(f.HScroll->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    ClickPopupItem(f, QStringLiteral("クリップボードへ転送(&C)"));
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), f.Shown().size());
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), f.Shown().convertToFormat(QImage::Format_RGB32));
+    QGuiApplication::clipboard()->clear();
+    MenuAction(f.findChild<QMenuBar*>("MainMenu"), QStringLiteral("クリップボードへ転送(&C)"))->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), f.Shown().size());
+    // To a file: the image types only, the shown part's size.
+    const std::string png = (s.D.Dir / "view.png").string();
+    s.Answer = png;
+    s.Index = 4;
+    ClickPopupItem(f, QStringLiteral("ファイルへ出力(&S)"));
+    ASSERT_FALSE(s.Asked.empty());
+    EXPECT_EQ(s.Asked.back().Filter,
+              "BMP (*.bmp)|*.bmp|TIFF (*.tif)|*.tif|JPEG (*.jpg)|*.jpg|PNG (*.png)|*.png");
+    ASSERT_EQ(s.Dialogs.Shown.size(), 1u);
+    EXPECT_EQ(s.Dialogs.Shown[0], "ファイルに保存しました。");
+    TKelDib back;
+    FindDibFileFormat(png)->MakeReader()->LoadFromFile(png, back);
+    EXPECT_EQ(back.Width(), f.Shown().width());
+    EXPECT_EQ(back.Height(), f.Shown().height());
+    EXPECT_EQ(back.Width(), f.View.FlvpPixelX);
+    // In debug mode still no drawing types, and the type chosen last is proposed.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&f, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    s.Answer.clear();
+    ClickPopupItem(f, QStringLiteral("ファイルへ出力(&S)"));
+    EXPECT_EQ(s.Asked.back().Rows.size(), 4u);
+    EXPECT_EQ(s.Asked.back().FilterIndex, 4);
+    EXPECT_EQ(s.Asked.back().FileName, "scan.png");
+    // The status texts.
+    ASSERT_TRUE(f.stInfo->isVisible());
+    ClickPopupItem(f, QStringLiteral("文字の表示(&D)"));
+    EXPECT_FALSE(f.stInfo->isVisible());
+    EXPECT_FALSE(f.stPosition->isVisible());
+    ClickPopupItem(f, QStringLiteral("文字の表示(&D)"));
+    EXPECT_TRUE(f.stInfo->isVisible());
+}
+
+// The menus without a toolbar twin: the settings dialog from "設定", the
+// raster's values from the debug submenu (only in debug mode); nothing to
+// create here.
+TEST(TKelDib00Form, SettingsAndDebugMenus) {
+    TDialogs dialogs;
+    TLoaded l;
+    TKelDib00Form& f = l.F;
+    bool shown = false;
+    QTimer::singleShot(0, &f, [&shown] {
+        auto* d = dynamic_cast<TKelDib93Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        d->DblEZoom->setValue(50);
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
+    MenuAction(f.findChild<QMenuBar*>("MainMenu"), QStringLiteral("配置設定(&P)..."))->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(f.lblZoom->text(), QStringLiteral(" 50%"));
+    QMenu* debug = nullptr;
+    QMenu* create = nullptr;
+    for (QMenu* m : f.findChild<QMenuBar*>("MainMenu")->findChildren<QMenu*>()) {
+        if (m->title() == QStringLiteral("Debug"))
+            debug = m;
+        if (m->title() == QStringLiteral("作成(&D)"))
+            create = m;
+    }
+    ASSERT_NE(debug, nullptr);
+    ASSERT_NE(create, nullptr);
+    EXPECT_FALSE(create->isEnabled());
+    EXPECT_FALSE(debug->isEnabled());
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&f, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(debug->isEnabled());
+    MenuAction(debug, QStringLiteral("ラスタ情報(&I)..."))->trigger();
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_NE(dialogs.Shown[0].find("Dibz.OrgWidth = 400\r\n"), std::string::npos) << dialogs.Shown[0];
+    EXPECT_NE(dialogs.Shown[0].find("Dibz.PosFlg = False\r\n"), std::string::npos);
+    QTest::keyClick(&f, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(debug->isEnabled());
+}
+
+// While the adjust dialog shows, the picked pixels are marked: point 1 in
+// lime, point 2 in red, squares as wide as the magnification; closing the
+// dialog takes the marks away.
+TEST(TKelDib00Form, PickedPointsAreMarkedWhileTheAdjustDialogShows) {
+    TLoaded l;
+    TKelDib00Form& f = l.F;
+    const QRgb lime = qRgb(0, 255, 0), red = qRgb(255, 0, 0);
+    auto at = [&f](int x, int y) { return f.Shown().pixel(x, y) & 0xFFFFFF; };
+    QTest::mouseClick(f.sbnSetGrid, Qt::LeftButton);
+    TKelDib01Form* a = f.Adjust();
+    QTest::mouseClick(a->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(f.Image, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(a->BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(f.Image, Qt::LeftButton, {}, QPoint(50, 20));
+    // At 100 %: the pixel and a three-pixel frame around it.
+    EXPECT_EQ(at(10, 10), lime & 0xFFFFFF);
+    EXPECT_EQ(at(9, 9), lime & 0xFFFFFF);
+    EXPECT_EQ(at(11, 11), lime & 0xFFFFFF);
+    EXPECT_NE(at(12, 12), lime & 0xFFFFFF);
+    EXPECT_EQ(at(50, 20), red & 0xFFFFFF);
+    EXPECT_EQ(at(49, 21), red & 0xFFFFFF);
+    // At 300 %: squares three pixels wide at three times the place.
+    f.View.SetZoom(3);
+    f.PlotScreen();
+    EXPECT_EQ(at(30, 30), lime & 0xFFFFFF);
+    EXPECT_EQ(at(32, 32), lime & 0xFFFFFF);
+    EXPECT_EQ(at(29, 33), lime & 0xFFFFFF);
+    EXPECT_NE(at(31, 31), lime & 0xFFFFFF);
+    EXPECT_EQ(at(150, 60), red & 0xFFFFFF);
+    a->close();
+    EXPECT_NE(at(30, 30), lime & 0xFFFFFF);
+    EXPECT_NE(at(150, 60), red & 0xFFFFFF);
+}
+
+// Undoing a registration clears the adjust dialog as well.
+TEST(TKelDib00Form, UndoingTheRegistrationClearsTheAdjustDialog) {
+    TDialogs dialogs;
+    TLoaded l;
+    TKelDib00Form& f = l.F;
+    Register(f, dialogs);
+    ASSERT_TRUE(f.View.MDibz.PosFlg());
+    TKelDib01Form* a = f.Adjust();
+    ASSERT_EQ(a->edtNewY2->text(), QStringLiteral("2010"));
+    dialogs.Answer = mrYes;
+    QTest::mouseClick(f.orgBtn, Qt::LeftButton);
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0], "座標登録前の図に戻しますか？");
+    EXPECT_FALSE(f.View.MDibz.PosFlg());
+    EXPECT_TRUE(f.sbnSetGrid->isEnabled());
+    for (QLineEdit* e : {a->edtNewX1, a->edtNewY1, a->edtNewX2, a->edtNewY2})
+        EXPECT_EQ(e->text(), QStringLiteral("0.000000"));
+    EXPECT_FALSE(a->Adjust.OkFlg(0));
+    EXPECT_EQ(a->Adjust.PixX(1), 0);
+    f.View.Modified = false;
 }
 
 struct TRecordingOpener : IHelpOpener {
@@ -541,6 +818,19 @@ TEST(TKelDib00Form, HelpAtTheContextOfTheMode) {
     MenuAction(&l.F, QStringLiteral("目次(&C)"))->trigger();
     EXPECT_EQ(last(), "toc.htm");
     EXPECT_EQ(opener.Urls.size(), 4u);
+    // F1 in the dialogs: the adjust dialog's and the settings dialog's contexts.
+    QTest::keyClick(l.F.Adjust(), Qt::Key_F1);
+    EXPECT_EQ(last(), "adjust.htm");
+    l.F.Adjust()->close();
+    QTimer::singleShot(0, &l.F, [] {
+        auto* d = dynamic_cast<TKelDib93Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        QTest::keyClick(d->DblEZoom, Qt::Key_F1);
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(l.F.sbnZuSetup, Qt::LeftButton);
+    EXPECT_EQ(last(), "zoom.htm");
+    EXPECT_EQ(opener.Urls.size(), 6u);
 }
 
 TEST(TKelDib00Form, KeysOpenThePopupAndScrollWithTheHistory) {
