@@ -8,8 +8,8 @@
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/DrawingOutput.h"
 #include "engine/editwin/ShapeEx.h"
-#include "engine/render/AreaIndex.h"
 #include "engine/editwin/ui/EditForm.h"
+#include "engine/render/AreaIndex.h"
 #include "platform/sys/Codec.h"
 
 #include <QApplication>
