@@ -7,9 +7,11 @@
 
 #include "engine/drawing/BrelPoint.h"
 #include "engine/editwin/DwaTool.h"
+#include "engine/editwin/MapSheetCommands.h"
 #include "platform/sys/Codec.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QLabel>
 #include <QMimeData>
@@ -370,6 +372,21 @@ TEST_F(InterfaceFixture, TheClipboardCopyRunsUnderTheCentredMessage) {
     EXPECT_TRUE(shownWhileSet);
     EXPECT_EQ(textWhileSet, QStringLiteral("クリップボードへ転送中..."));
     EXPECT_FALSE(Form->pnlMessage->isVisible()) << "removed afterwards";
+}
+
+TEST_F(InterfaceFixture, ThePhotoProgressShowsOverTheViewWithTheHourglass) {
+    const auto& progress = WindowViewServices().Progress;
+    ASSERT_TRUE(bool(progress)) << "installed with the window";
+    for (const char* text : {"航空写真追加中...", "航空写真追加中(1/2)", "航空写真追加中(2/2)"}) {
+        progress(Form->Model(), text);
+        EXPECT_TRUE(Form->pnlMessage->isVisible()) << text;
+        EXPECT_EQ(Form->pnlMessage->text(), QString::fromUtf8(text));
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    progress(Form->Model(), "");
+    EXPECT_FALSE(Form->pnlMessage->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is back, once";
 }
 
 TEST_F(InterfaceFixture, ThePointOfACloudEntryIsMarkedInTheSelectionColour) {
