@@ -246,6 +246,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     BuildMenus();
     BuildToolBars();
     BuildPageBar();
+    BuildLuDummyBar();
 
     pnlWorld = new QWidget(this);
     pnlWorld->setObjectName("pnlWorld");

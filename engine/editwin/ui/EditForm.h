@@ -181,6 +181,10 @@ public:
     // hides then. Anything that is not a live widget is ignored.
     void SetParentTo(void* window) override;
     void MoveParent(void* parent) override;
+    // The drawing area and its bars shown, or hidden with the reduced bar
+    // tbLuDummy in their place (files may be dropped on the window then).
+    void EnablePanel(bool on);
+    QToolBar* tbLuDummy = nullptr;
     // The paper pixel of an overlay pixel, and the cursor record built there.
     void MakeHitXyd(THitXYD& xyd, int32_t iX, int32_t iY, uint32_t shift);
     const THitXYD& CursorHit() const noexcept { return wkHitXyd; }
@@ -300,6 +304,7 @@ private:
     // The hit box and the cross-hair lines, each pixel drawn the inverse of
     // the picture below.
     void DrawCursorShapes(QPainter& p);
+    void BuildLuDummyBar();
     void BuildPageBar();
 
     void BuildMenus();

@@ -146,6 +146,64 @@ void TKelAD00Form::SetGuiButtonHint(const AnsiString& hint) {
 // ---------------------------------------------------------------------------
 // Embedding
 
+void TKelAD00Form::BuildLuDummyBar() {
+    addToolBarBreak();
+    tbLuDummy = addToolBar(QStringLiteral("tbLuDummy"));
+    tbLuDummy->setObjectName("tbLuDummy");
+    tbLuDummy->setMovable(false);
+    // Each button does what its twin on the main bar does.
+    struct TEntry {
+        const char* Name;
+        const char* Hint;
+        const char* Twin;
+    };
+    static constexpr TEntry entries[] = {
+        {"sbnNew2", "新しいウィンドウで図面を開く", "sbnNew"},
+        {"sbnOpen2", "図面を開く", "sbnOpen"},
+        {nullptr, nullptr, nullptr},
+        {"sbnPrinterSetup2", "プリンタ設定", "PrinterSetupBtn"},
+        {nullptr, nullptr, nullptr},
+        {"sbnClose2", "閉じる", "btnClose"},
+    };
+    for (const TEntry& e : entries) {
+        if (!e.Name) {
+            tbLuDummy->addSeparator();
+            continue;
+        }
+        auto* b = new QToolButton(tbLuDummy);
+        b->setObjectName(QString::fromLatin1(e.Name));
+        b->setText(QString::fromUtf8(e.Hint));
+        b->setToolTip(QString::fromUtf8(e.Hint));
+        b->setFocusPolicy(Qt::NoFocus);
+        tbLuDummy->addWidget(b);
+        FButtons[e.Name] = b;
+        const std::string twin = e.Twin;
+        connect(b, &QToolButton::clicked, this, [this, twin] {
+            if (QToolButton* t = Button(twin))
+                t->click();
+        });
+    }
+    tbLuDummy->hide();
+}
+
+void TKelAD00Form::EnablePanel(bool on) {
+    pnlWorld->setVisible(on);
+    for (QToolBar* b : {tbToolBar, tbShortCutBar})
+        b->setVisible(on);
+    if (tbPageBar)
+        tbPageBar->setVisible(on && FCadStyle.test(csPages) && FModel->ListNN() > 0);
+    // The reduced bar's buttons are enabled as their twins are.
+    for (const auto& [name, twin] :
+         {std::pair{"sbnNew2", "sbnNew"}, std::pair{"sbnOpen2", "sbnOpen"},
+          std::pair{"sbnPrinterSetup2", "PrinterSetupBtn"}, std::pair{"sbnClose2", "btnClose"}})
+        if (QToolButton* b = Button(name))
+            if (QToolButton* t = Button(twin))
+                b->setEnabled(t->isEnabled());
+    tbLuDummy->setVisible(!on);
+    InitToolBar();
+    setAcceptDrops(!on);
+}
+
 void TKelAD00Form::SetParentTo(void* window) {
     QWidget* w = LiveWidget(window);
     if (!w || !w->isWindow() || w == this || w->isAncestorOf(this))

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -249,6 +250,39 @@ TEST_F(InterfaceFixture, MoveParentLendsTheDrawingAreaAndTakesItBack) {
     ASSERT_EQ(area->parentWidget(), host.get());
     Form.reset();
     EXPECT_TRUE(host->findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(InterfaceFixture, WithoutItsPanelTheWindowShowsTheReducedBar) {
+    ASSERT_NE(Form->tbLuDummy, nullptr);
+    EXPECT_FALSE(Form->tbLuDummy->isVisible());
+    Form->EnablePanel(false);
+    EXPECT_FALSE(Form->pnlAll()->isVisible());
+    EXPECT_FALSE(Form->tbToolBar->isVisible());
+    EXPECT_FALSE(Form->tbShortCutBar->isVisible());
+    EXPECT_TRUE(Form->tbLuDummy->isVisible());
+    EXPECT_TRUE(Form->acceptDrops()) << "files may be dropped while the panel is hidden";
+    // Its buttons act as their twins on the main bar.
+    QApplication::processEvents();
+    ASSERT_TRUE(Form->Button("sbnOpen2")->isVisible());
+    // (the open command itself stays out of this test: only the spy listens)
+    QObject::disconnect(Form->Button("sbnOpen"), &QToolButton::clicked, nullptr, nullptr);
+    QSignalSpy open(Form->Button("sbnOpen"), &QToolButton::clicked);
+    EXPECT_EQ(Form->Button("sbnOpen2")->isEnabled(), Form->Button("sbnOpen")->isEnabled());
+    QTest::mouseClick(Form->Button("sbnOpen2"), Qt::LeftButton);
+    EXPECT_EQ(open.count(), Form->Button("sbnOpen")->isEnabled() ? 1 : 0);
+    Form->Button("sbnOpen")->setEnabled(true);
+    Form->EnablePanel(false);
+    QTest::mouseClick(Form->Button("sbnOpen2"), Qt::LeftButton);
+    EXPECT_EQ(open.count(), 1) << "an enabled twin runs";
+    Form->EnablePanel(true);
+    EXPECT_TRUE(Form->pnlAll()->isVisible());
+    EXPECT_TRUE(Form->tbShortCutBar->isVisible());
+    EXPECT_FALSE(Form->tbLuDummy->isVisible());
+    EXPECT_FALSE(Form->acceptDrops());
+    Form->EnablePanel(false);
+    QApplication::processEvents();
+    QTest::mouseClick(Form->Button("sbnClose2"), Qt::LeftButton);
+    EXPECT_FALSE(Form->isVisible()) << "the close button closes the window";
 }
 
 TEST_F(InterfaceFixture, SnappingReadsOffWhereTheSnapButtonIsHidden) {
