@@ -382,7 +382,7 @@ public:
     virtual void* AddButton(int32_t, const std::string&) { return nullptr; }                         // 102
     virtual void* SearchButton(int32_t) { return nullptr; }                                          // 103
     virtual void* GetShortCutButton(int32_t) { return nullptr; }                                     // 104
-    virtual void SetHelp_GuiBtn(const AnsiString&, int32_t) {}                                       // 105
+    virtual void SetHelp_GuiBtn(const AnsiString&, int32_t, const AnsiString& /*hint*/) {}           // 105
     virtual void SetHelp_AddBtn(int32_t, const AnsiString&, int32_t) {}                              // 106
     virtual int32_t HitTest_Select(double, double) { return -1; }                                    // 107
     virtual bool HitTestGrp(double, double, THitTestEx&) { return false; }                           // 108
@@ -429,7 +429,7 @@ public:
     }
     virtual void DeleteHeader(THeader*) {}                                                   // 130
     virtual void ShowGuideMes(unsigned /*shift*/) {}                                         // 131
-    virtual void ShowHintMes(const std::string&) {}                                          // 132
+    virtual void ShowHintMes() {}                                                            // 132
     virtual void MakeFigInfo() {}                                                            // 133
     virtual bool AddUndoBuffer_SelectShape(TUndoEvent) { return false; }                     // 134
     virtual THeader* MakePolyline(const TPolyLine&, uint16_t, bool) { return nullptr; }      // 135

@@ -747,8 +747,7 @@ void brelSetNotifyEdit(uint64_t Wnd, const TNotifyEditRef* Proc) {
 }
 void brelSetHelpGuiEdit(uint64_t Wnd, const char* Help, int32_t Context, const char* Hint) {
     WithWindow(Wnd, [&](TEditWindow& w) {
-        w.SetHelp_GuiBtn(AnsiString(Help ? Help : ""), Context);
-        (void)Hint;
+        w.SetHelp_GuiBtn(AnsiString(Help ? Help : ""), Context, AnsiString(Hint ? Hint : ""));
     });
 }
 void brelSetHelpEvent(uint64_t Wnd, const char* HelpFile, const THelpContextEventRef* Event) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace kel {
 
@@ -18,6 +19,8 @@ struct TEditWindowServices {
     std::function<void*(void* ownerForm, IBrelInterface* window)> CreateSnapWindow;
     std::function<void(void* snapWindow)> ShowSnapWindow;
     std::function<void(void* snapWindow, const TSnapRec& snap)> SetSnapWindowData;
+    // The help the snap window opens (file name in UTF-8, context).
+    std::function<void(void* snapWindow, const std::string& file, int32_t context)> SetSnapWindowHelp;
     // A key the window did not use (toolkit key code and modifier bits);
     // true when the snap window took it.
     std::function<bool(void* snapWindow, int32_t key, int32_t modifiers)> SnapWindowShortCut;

@@ -285,6 +285,19 @@ void TEditWindow::ShowGuideMes(unsigned shift) {
     FGuideText = FToolMgr ? FToolMgr->GetGuideMessage(shift) : std::string();
 }
 
+TSnapRec TEditWindow::GetSnapData() {
+    TSnapRec s = FSnap;
+    if (!FHost->SnapAvailable())
+        s.bSnap = false;
+    return s;
+}
+
+void TEditWindow::SetHelp_GuiBtn(const AnsiString& file, int32_t context, const AnsiString& hint) {
+    FGuiHelp = file;
+    FGuiHelpContext = context;
+    FHost->SetGuiButtonHint(hint);
+}
+
 void TEditWindow::AutoScale() {
     FNotifyAutoScale = true;
     TSetViewAngle* view = FPlot ? FPlot->lpViewAngle[0] : nullptr;

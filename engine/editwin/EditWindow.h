@@ -86,6 +86,22 @@ public:
     // A host's close request ($0010; discard: close without asking): 1 when
     // the window refused and stays, else 0.
     virtual intptr_t HostCloseRequest(bool /*discard*/) { return 0; }
+    // The command bar: laid out again; a button added at its end (tag and
+    // hint) and found by its tag; help stored on an added button; the hint
+    // of the GUI-setting button.
+    virtual void InitToolBar() {}
+    virtual void* AddButton(int32_t /*tag*/, const std::string& /*hint*/) { return nullptr; }
+    virtual void* SearchButton(int32_t /*tag*/) { return nullptr; }
+    virtual void SetHelp_AddBtn(int32_t /*tag*/, const AnsiString& /*file*/, int32_t /*context*/) {}
+    virtual void SetGuiButtonHint(const AnsiString& /*hint*/) {}
+    // The current tool's floating hint shown or hidden.
+    virtual void ShowHintMes() {}
+    // Embedding: another top-level window owned by this one; the drawing
+    // area moved into a host's widget (null: back into the window).
+    virtual void SetParentTo(void* /*window*/) {}
+    virtual void MoveParent(void* /*parent*/) {}
+    // Whether snapping exists in this window (its snap button shows).
+    virtual bool SnapAvailable() { return true; }
 };
 
 class TDwaDelaunay;
@@ -422,8 +438,27 @@ public:
     bool IsDebug() override { return HasStyle(FCadStyle, kStyleDebug); }
     void CallGuiSetupEvent(int32_t groupNo) override;
     int32_t CallGuiSetupCursor(int32_t groupNo) override;
-    TSnapRec GetSnapData() override { return FSnap; }
-    void SetSnapData(const TSnapRec& s) override { FSnap = s; }
+    // Snapping reads off, and takes no settings, where the window has no
+    // snap button.
+    TSnapRec GetSnapData() override;
+    void SetSnapData(const TSnapRec& s) override {
+        if (FHost->SnapAvailable())
+            FSnap = s;
+    }
+    void InitToolBar() override { FHost->InitToolBar(); }
+    void* AddButton(int32_t tag, const std::string& hint) override { return FHost->AddButton(tag, hint); }
+    void* SearchButton(int32_t tag) override { return FHost->SearchButton(tag); }
+    void SetHelp_AddBtn(int32_t tag, const AnsiString& file, int32_t context) override {
+        FHost->SetHelp_AddBtn(tag, file, context);
+    }
+    // The help of the GUI-setting button (used by the help request of its
+    // tool) and its hint.
+    void SetHelp_GuiBtn(const AnsiString& file, int32_t context, const AnsiString& hint) override;
+    const AnsiString& GuiHelpFile() const noexcept { return FGuiHelp; }
+    int32_t GuiHelpContext() const noexcept { return FGuiHelpContext; }
+    void ShowHintMes() override { FHost->ShowHintMes(); }
+    void SetParentTo(void* window) override { FHost->SetParentTo(window); }
+    void MoveParent(void* parent) override { FHost->MoveParent(parent); }
     void GetPlotOrg(int32_t& x0, int32_t& y0) override { FView.ScrollOffset(x0, y0); }
     // Draws the figures onto the device displaced by (mx, my) pixels, each
     // through its block's context, stopping when the drawing is terminated.
@@ -593,6 +628,8 @@ private:
     TBrelPageChangedEvent FPageChangedEvent;
     std::map<int32_t, TToolButtonState> FButtons;
     std::string FGuideText;
+    AnsiString FGuiHelp;
+    int32_t FGuiHelpContext = 0;
     std::vector<int32_t> FDefScaleAry;
     bool FCallDovReload = false, FWaitFlg = false, FIsWriteDov = false;
     uint8_t FArcFlg = 0;

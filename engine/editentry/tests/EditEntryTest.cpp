@@ -817,6 +817,13 @@ TEST_F(EntryFixture, WindowOperationsByHandleAndCallbacks) {
                                   },
                                   &seen};
     brelSetGetGuiCursor(h, &cursor);
+    // The host's button on the command bar, and the GUI button's help and hint.
+    void* added = brelAddButton(h);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(brelSearchButton(h, 0), added);
+    brelSetHelpGuiEdit(h, "gui.chm", 12, "GUI hint");
+    EXPECT_EQ(f->Button("sbnGui")->toolTip(), QStringLiteral("GUI hint"));
+    EXPECT_EQ(f->Model().GuiHelpContext(), 12);
 
     int32_t dcs = -5;
     brelSetDCS(h, 1);

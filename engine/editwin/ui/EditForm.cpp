@@ -9,6 +9,7 @@
 #include "engine/editwin/internal/DrawPassScope.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/PopupOwner.h"
 #include "engine/drawing/BlockClip.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
@@ -220,8 +221,10 @@ std::function<int32_t(QWidget*, const QString&)>& TKelAD00Form::QuestionHook() {
 TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainWindow(parent) {
     setObjectName("KelAD00Form");
     LiveFormList().push_back(this);
-    // The library's start-up runs with its first window at the latest.
+    // The library's start-up runs with its first window at the latest;
+    // popup menus of controls without an owner belong to their window.
     EnsureLibraryStarted();
+    InstallPopupOwnerRule();
     InstallDirectionCursors();
     setWindowTitle(QStringLiteral("図面出力"));
     FModel = TEditWindow::Create(plot, owned, this);
@@ -244,6 +247,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     BuildMenus();
     BuildToolBars();
     BuildPageBar();
+    BuildLuDummyBar();
 
     pnlWorld = new QWidget(this);
     pnlWorld->setObjectName("pnlWorld");
@@ -313,6 +317,9 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
 
 TKelAD00Form::~TKelAD00Form() {
     std::erase(LiveFormList(), this);
+    // A drawing area lent to a host's widget goes with its window.
+    if (pnlWorld && centralWidget() != pnlWorld)
+        MoveParent(nullptr);
     SettleTimer->stop();
     // Tools first: they still talk to the window; nothing is re-posted.
     if (FModel)
@@ -382,6 +389,8 @@ void TKelAD00Form::BuildMenus() {
             } else if (name == "itmRepetition") {
                 if (const auto& repeat = EditWindowServices().RepeatLastCommand)
                     repeat(FModel.get());
+            } else if (name == "itmClipOut") {
+                DovPlotMode(3);
             } else if (name == "itmSave") {
                 FModel->SaveCommand();
             } else if (name == "miClose")
@@ -657,6 +666,7 @@ void TKelAD00Form::BuildStatusBar() {
         sb->addWidget(StatusPanel[i], i == 3 ? 1 : 0);
     }
     StatusPanel[0]->setMinimumWidth(260);
+    StatusPanel[2]->setMinimumWidth(280);
     sbnSnap = new QToolButton(StatusPanel[1]);
     sbnSnap->setObjectName("sbnSnap");
     sbnSnap->setText(QStringLiteral("スナップ"));
@@ -724,7 +734,7 @@ void TKelAD00Form::SetStyle(const TBrelStyle& style) {
     const bool lu = FCadStyle.test(csLuFunctions) || FCadStyle.test(csDebug);
     FItems.at("itmSaveAs")->setShortcut(lu ? QKeySequence(Qt::Key_F12) : QKeySequence());
     FItems.at("itmExport")->setShortcut(lu ? QKeySequence() : QKeySequence(Qt::Key_F12));
-    StatusPanel[1]->setMinimumWidth(sbnSnap->isVisible() ? sbnSnap->sizeHint().width() + 142 : 0);
+    StatusPanel[1]->setMinimumWidth(SnapAvailable() ? sbnSnap->sizeHint().width() + 142 : 0);
     // Wheel settings: the stored ones in the debug style, else the fixed
     // ones.
     if (FCadStyle.test(csDebug)) {
@@ -735,6 +745,7 @@ void TKelAD00Form::SetStyle(const TBrelStyle& style) {
         FModel->ToolMgr().SetWheelSettings(0, 1, 5, 5);
     }
     AdjustStyle();
+    InitToolBar();
 }
 
 // ---------------------------------------------------------------------------
@@ -754,10 +765,13 @@ bool TKelAD00Form::eventFilter(QObject* o, QEvent* e) {
         } else {
             View().UpdateLayout();
             View().SetScrollPositions(h, v);
-            if (View().UpdateViewRect() || FBack.isNull())
+            // The centred message keeps the picture as it is.
+            if ((View().UpdateViewRect() || FBack.isNull()) && pnlMessage->isHidden())
                 DovPlotMode(0);
         }
         LayoutWorld();
+        if (!pnlMessage->isHidden())
+            MessagePlot(pnlMessage->text());
     }
     return QMainWindow::eventFilter(o, e);
 }
@@ -773,6 +787,7 @@ void TKelAD00Form::showEvent(QShowEvent* e) {
             DovPlotMode(0);
         LayoutWorld();
     }
+    InitToolBar();
 }
 
 void TKelAD00Form::LayoutWorld() {
@@ -845,6 +860,10 @@ void TKelAD00Form::ShowWarning(const std::string& text) {
 }
 
 void TKelAD00Form::DovPlotMode(uint8_t mode) {
+    if (mode == 3) {
+        ClipboardCopy();
+        return;
+    }
     if (mode != 0)
         return;
     TPlotCtl* plot = FModel->GetPlotCtl();
@@ -977,7 +996,10 @@ void TKelAD00Form::PlotGuideBoxAll(TMgrCtrl& ctx, const gdi::TGdiRect& device) {
         const TGuideRec& g = list.Items(i);
         if (!g.lpHead || g.Points.empty() || !brelHeaderVisible(plot, g.lpHead))
             continue;
-        PlotGripBoxes(&ctx, g.nN(), g.Points.data(), -1, g.SelCol, g.Col, &device);
+        // A point-cloud entry holds its selected point alone, drawn in the
+        // selection colour.
+        const int32_t current = g.lpHead->nType == BREL_POINTCLOUD ? (g.nIdx >= 0 ? 0 : -1) : g.nIdx;
+        PlotGripBoxes(&ctx, g.nN(), g.Points.data(), current, g.SelCol, g.Col, &device);
     }
 }
 
@@ -1068,17 +1090,8 @@ void TKelAD00Form::PaintBoxPaint(QPainter& p) {
         mgr.DrawShape(&dev, xyd);
     }
     DrawSnapMarker(p);
-    if (!FLeaveCursor && FCrossShown && bSelectMode == 0) {
-        // The hit box and the cross-hair lines follow the cursor.
-        const int32_t s = FModel->HitBoxSize();
-        const QColor ink = FBackBlack ? Qt::white : Qt::black;
-        p.setPen(QPen(ink, 1));
-        p.setBrush(Qt::NoBrush);
-        const int32_t left = FMouse.x() - s / 2, top = FMouse.y() - s / 2;
-        p.drawRect(left, top, s - 1, s - 1);
-        p.drawLine(0, top + s / 2, PaintBox->width(), top + s / 2);
-        p.drawLine(left + s / 2, 0, left + s / 2, PaintBox->height());
-    }
+    if (!FLeaveCursor && FCrossShown && bSelectMode == 0)
+        DrawCursorShapes(p);
 }
 
 void TKelAD00Form::DrawSnapMarker(QPainter& p) {
@@ -1234,7 +1247,7 @@ void TKelAD00Form::ZoomDown10Click() {
 
 void TKelAD00Form::ShowGuideMes(uint32_t shift) {
     FModel->ShowGuideMes(shift);
-    StatusPanel[3]->setText(QString::fromStdString(FModel->GuideText()));
+    StatusPanel[2]->setText(QString::fromStdString(FModel->GuideText()));
     ShowHintMes();
 }
 
@@ -1287,7 +1300,7 @@ void TKelAD00Form::MessagePlot(const QString& text) {
 }
 
 void TKelAD00Form::SnapWndChanged() {
-    if (!sbnSnap->isVisible())
+    if (!SnapAvailable())
         return;
     const TSnapRec s = FModel->GetSnapData();
     WriteRegSnapInfo(s);
@@ -1308,6 +1321,17 @@ void TKelAD00Form::OpenSnapWindow() {
         FSnapWnd = sv.CreateSnapWindow(this, FModel.get());
     if (!FSnapWnd)
         return;
+    // Its help: the host's for the snap window, else the height tools' in
+    // their help mode, else none.
+    if (sv.SetSnapWindowHelp) {
+        const int32_t context = FModel->GetGeneHelpContext(mhSnapWnd);
+        if (context >= 0)
+            sv.SetSnapWindowHelp(FSnapWnd, FromAnsi(FModel->GetGeneHelpFile()), context);
+        else if (FModel->ToolMgr().IsLuMode())
+            sv.SetSnapWindowHelp(FSnapWnd, FModel->ToolMgr().HelpFile(), 14100);
+        else
+            sv.SetSnapWindowHelp(FSnapWnd, {}, 0);
+    }
     if (sv.SetSnapWindowData)
         sv.SetSnapWindowData(FSnapWnd, FModel->GetSnapData());
     if (sv.ShowSnapWindow)
@@ -1744,7 +1768,7 @@ bool TKelAD00Form::event(QEvent* e) {
         if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && FModel->ToolMgr().CurTool()) {
             FModel->ToolMgr().OneCancel();
             bEscNone = true;
-            StatusPanel[3]->clear();
+            StatusPanel[2]->clear();
             SyncToolButtons();
             PaintBox->update();
         }

@@ -12,10 +12,12 @@
 // open through PopupHook.
 #include "engine/editwin/EditStyle.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/editwin/ui/BrelSpeedButton.h"
 
 #include <QEvent>
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
@@ -119,8 +121,14 @@ public:
     const QImage& BackImage() const noexcept { return FBack; }
     // The drawing area as the screen shows it (back image and overlay).
     QImage GrabPaper();
-    // Mode 0: the visible part plotted anew; other modes do nothing here.
+    // Mode 0: the visible part plotted anew; 3: the page's paper put on the
+    // clipboard as a metafile; other modes do nothing here.
     void DovPlotMode(uint8_t mode);
+    // The clipboard copy of mode 3, under the centred message; false (and
+    // the reason logged) when no metafile could be made.
+    bool ClipboardCopy();
+    // The clipboard format of that metafile.
+    static QString ClipboardMetafileMime() { return QStringLiteral("image/x-wmf"); }
     void DovPlot() override { DovPlotMode(0); }
     // The rectangle (paper pixels) grown by 8 and cut to the view, plotted.
     void AreaPlot(const gdi::TGdiRect& r) override;
@@ -149,11 +157,34 @@ public:
     void ShowGuideMes(uint32_t shift);
     // The floating hint: the current tool's, a text (sized to it plus 8
     // pixels each way; none hides it), and its place away from the cursor.
-    void ShowHintMes();
+    void ShowHintMes() override;
     void SetHintMessage(const QString& text);
     void AdjustHintWindow();
     // The message centred over the drawing area; an empty text removes it.
+    // While it shows, a resize keeps the picture (no plot).
     void MessagePlot(const QString& text);
+
+    // ---- command bar and embedding (also through the window interface)
+    // Hides the separators that no shown button follows and keeps the
+    // added buttons at the end of the command bar; nothing while the
+    // window is not shown.
+    void InitToolBar() override;
+    // A command button appended to tbShortCutBar (tag, hint), owned by the
+    // window; the first added button with a tag, or null.
+    TBrelSpeedButton* AddSpeedButton(int32_t tag = 0, const QString& hint = {});
+    TBrelSpeedButton* FindSpeedButton(int32_t tag) const;
+    std::vector<TBrelSpeedButton*> AddedButtons() const;
+    // The drawing area's panel (moved out by MoveParent).
+    QWidget* pnlAll() const noexcept { return pnlWorld; }
+    // A top-level window (its address or native id) owned by this one; the
+    // drawing area moved into a host's widget, or back (null): the window
+    // hides then. Anything that is not a live widget is ignored.
+    void SetParentTo(void* window) override;
+    void MoveParent(void* parent) override;
+    // The drawing area and its bars shown, or hidden with the reduced bar
+    // tbLuDummy in their place (files may be dropped on the window then).
+    void EnablePanel(bool on);
+    QToolBar* tbLuDummy = nullptr;
     // The paper pixel of an overlay pixel, and the cursor record built there.
     void MakeHitXyd(THitXYD& xyd, int32_t iX, int32_t iY, uint32_t shift);
     const THitXYD& CursorHit() const noexcept { return wkHitXyd; }
@@ -265,6 +296,15 @@ private:
     void AdjustWindowPos(void* form, TDwaWndPos pos) override;
     bool IsModal() override;
     bool IsKelMode() override;
+    void* AddButton(int32_t tag, const std::string& hint) override;
+    void* SearchButton(int32_t tag) override;
+    void SetHelp_AddBtn(int32_t tag, const AnsiString& file, int32_t context) override;
+    void SetGuiButtonHint(const AnsiString& hint) override;
+    bool SnapAvailable() override;
+    // The hit box and the cross-hair lines, each pixel drawn the inverse of
+    // the picture below.
+    void DrawCursorShapes(QPainter& p);
+    void BuildLuDummyBar();
     void BuildPageBar();
 
     void BuildMenus();
@@ -335,6 +375,7 @@ private:
     TPointX DragTempPos{};
     static constexpr int32_t kCursorUnset = INT32_MIN;
     bool FCrossShown = true;
+    std::vector<QPointer<TBrelSpeedButton>> FAddBtnList;
     int32_t FCursorNo = kCursorUnset;
 };
 

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 
@@ -138,6 +139,20 @@ void InstallViewCommandDialogs() {
         ed.ModelViewChanged = [](IBrelInterface* window, int32_t kind) {
             if (TKelAD00Form* f = FormOf(window))
                 NotifyModelView(f->Model(), kind);
+        };
+    // The photo commands' progress: the centred message with the hourglass
+    // cursor while it shows.
+    if (!sv.Progress)
+        sv.Progress = [](TEditWindow& w, const std::string& text) {
+            TKelAD00Form* f = FormOf(&w);
+            if (!f)
+                return;
+            const bool was = !f->pnlMessage->isHidden();
+            f->MessagePlot(QString::fromStdString(text));
+            if (!was && !text.empty())
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            else if (was && text.empty())
+                QApplication::restoreOverrideCursor();
         };
     TSurfaceDialogServices& su = SurfaceDialogServices();
     if (!su.TinDeleted)

@@ -134,6 +134,13 @@ void InstallEditWindowToolServices() {
             if (TLuSnapWndForm* s = SnapWindow(w))
                 s->SetSnapData(snap);
         };
+    if (!sv.SetSnapWindowHelp)
+        sv.SetSnapWindowHelp = [](void* w, const std::string& file, int32_t context) {
+            if (TLuSnapWndForm* s = SnapWindow(w)) {
+                s->HelpFile = file;
+                s->HelpContext = context;
+            }
+        };
     if (!sv.SnapWindowShortCut)
         sv.SnapWindowShortCut = [](void* w, int32_t key, int32_t modifiers) {
             TLuSnapWndForm* s = SnapWindow(w);

@@ -1,5 +1,6 @@
 #include "engine/tools/ui/LuSnapWnd.h"
 
+#include "engine/controls/HelpFile.h"
 #include "engine/editwin/DwaTool.h"
 
 #include <QCheckBox>
@@ -108,6 +109,11 @@ bool TLuSnapWndForm::ShortCut(int key, Qt::KeyboardModifiers mods) {
 }
 
 void TLuSnapWndForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier && HelpContext > 0) {
+        HelpFileCommand(HelpFile, HELP_CONTEXT, HelpContext);
+        e->accept();
+        return;
+    }
     if (ShortCut(e->key(), e->modifiers())) {
         e->accept();
         return;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 class QCheckBox;
 class QGroupBox;
@@ -44,6 +45,9 @@ public:
     TSnapRec SnapData() const;
     void SetSnapData(const TSnapRec& value);
     std::function<void(QObject* Sender)> OnChanged;
+    // The window's help (UTF-8 file name, context; 0: none), opened by F1.
+    std::string HelpFile;
+    int32_t HelpContext = 0;
 
     // The place kept by the tool manager, or the owner's left bottom.
     void ReadWindowPos();

@@ -208,9 +208,10 @@ TEST_F(FormFixture, SnappingToolReceivesTheExactEndAndTheMarkerShows) {
     QTest::mouseMove(Form->PaintBox, off);
     const QImage shown = Form->GrabPaper();
     // The end-point mark: a plus with vertical arms above and below the end
-    // (the line itself is horizontal), at the end and not at the cursor.
+    // (the line itself is horizontal), at the end and not at the cursor
+    // (3 pixels above the end the hit box's top edge inverts the mark).
     EXPECT_TRUE(IsInk(shown.pixel(end + QPoint(0, 3))));
-    EXPECT_TRUE(IsInk(shown.pixel(end + QPoint(0, -3))));
+    EXPECT_TRUE(IsInk(shown.pixel(end + QPoint(0, -2))));
     QTest::mouseClick(Form->PaintBox, Qt::LeftButton, {}, off);
     ASSERT_EQ(gPicked.size(), 1u);
     EXPECT_DOUBLE_EQ(gPicked[0].dX, 960);
@@ -378,6 +379,9 @@ TEST_F(FormFixture, DisplayAndSnapSettingsPersistForTheNextWindow) {
     Form = std::make_unique<TKelAD00Form>(p_, false);
     EXPECT_TRUE(Form->BackColor());
     EXPECT_TRUE(Form->Item("itmBack")->isChecked());
+    // Read where the window snaps (its snap button shows).
+    EXPECT_FALSE(Form->Model().GetSnapData().bSnap);
+    Form->SetStyle(StyleOf({csLuFunctions}));
     const TSnapRec again = Form->Model().GetSnapData();
     EXPECT_TRUE(again.bSnap && again.bEnshin);
     EXPECT_FALSE(again.bTanten);

@@ -192,10 +192,10 @@ TEST_F(TextToolsForm, FlagToolGuideFollowsCtrlAndShift) {
                                                                   : Qt::AltModifier;
         QKeyEvent press(QEvent::KeyPress, key, c.keys & ~own);
         QApplication::sendEvent(Form.get(), &press);
-        EXPECT_EQ(Form->StatusPanel[3]->text().toStdString(), c.guide);
+        EXPECT_EQ(Form->StatusPanel[2]->text().toStdString(), c.guide);
         QKeyEvent release(QEvent::KeyRelease, key, own);
         QApplication::sendEvent(Form.get(), &release);
-        EXPECT_EQ(Form->StatusPanel[3]->text().toStdString(),
+        EXPECT_EQ(Form->StatusPanel[2]->text().toStdString(),
                   "引き出し角の変更(+Ctrl:法線方向,+Shift:長さ変更機能ON/OFF)");
     }
     EXPECT_EQ(Form->Model().ToolMgr().GetHintMessage(), "引き出し角・長さ編集を行う旗上げを指示");

@@ -4,6 +4,7 @@
 // the command history behind the popup's repeat and history items, driven
 // on a real edit window through the window's services table; the one-line
 // text dialog.
+#include "engine/controls/HelpFile.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditServices.h"
 #include "engine/editwin/EditSettings.h"
@@ -559,4 +560,72 @@ TEST_F(TextDialog, ArgumentsInAndOut) {
     });
     EXPECT_FALSE(EditOneLineText(nullptr, a));
     EXPECT_EQ(a.Text, "側道");
+}
+
+namespace {
+struct TRecordingOpener : IHelpOpener {
+    std::vector<std::string> Urls;
+    bool OpenUrl(const std::string& Url) override {
+        Urls.push_back(Url);
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(EditWindowPieces, SnapWindowHelpComesFromTheHostOrTheHeightTools) {
+    // A help folder "host" whose context 7300 is the snap window's page.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("snap_help_" + std::to_string(QCoreApplication::applicationPid()));
+    std::filesystem::create_directories(root / "host");
+    std::FILE* map = std::fopen((root / "host" / "context.map").c_str(), "w");
+    ASSERT_NE(map, nullptr);
+    std::fputs("7300=snap\n", map);
+    std::fclose(map);
+    std::fclose(std::fopen((root / "host" / "snap.htm").c_str(), "w"));
+    const std::string oldRoot = HelpRoot();
+    SetHelpRoot(root.string() + "/");
+    TRecordingOpener opener;
+    IHelpOpener* oldOpener = SetHelpOpener(&opener);
+
+    TEditWindow& m = Form->Model();
+    TBrelToolManager& mgr = m.ToolMgr();
+    struct TCase {
+        const char* What;
+        bool Host;
+        THelpMode Mode;
+        std::string File;
+        int32_t Context;
+    } cases[] = {
+        {"the host's help", true, hmCAD, "host.chm", 7300},
+        {"the height tools' help", false, hmLU, mgr.HelpFile(), 0},
+        {"none", false, hmCAD, "", 0},
+    };
+    for (TCase& c : cases) {
+        m.Set_HelpFile(AnsiString("host.chm"));
+        m.Set_RequestHelpConText(
+            c.Host ? TGetBrelHelpContextEvent([](TDwaHelpGene r) { return r == mhSnapWnd ? 7300 : -1; })
+                   : TGetBrelHelpContextEvent());
+        mgr.SetHelpMode(c.Mode);
+        if (c.Mode == hmLU) {
+            c.File = mgr.HelpFile();
+            c.Context = 14100;
+        }
+        Form->Item("itmOpenSnapDlg")->trigger();
+        ASSERT_TRUE(Snap()->isVisible()) << c.What;
+        EXPECT_EQ(Snap()->HelpFile, c.File) << c.What;
+        EXPECT_EQ(Snap()->HelpContext, c.Context) << c.What;
+        Snap()->hide();
+    }
+    // F1 in the snap window opens the host's page.
+    m.Set_RequestHelpConText([](TDwaHelpGene r) { return r == mhSnapWnd ? 7300 : -1; });
+    mgr.SetHelpMode(hmNorm);
+    Form->Item("itmOpenSnapDlg")->trigger();
+    opener.Urls.clear();
+    QTest::keyClick(Snap(), Qt::Key_F1);
+    ASSERT_EQ(opener.Urls.size(), 1u);
+    EXPECT_NE(opener.Urls[0].find("snap.htm"), std::string::npos) << opener.Urls[0];
+
+    SetHelpOpener(oldOpener);
+    SetHelpRoot(oldRoot);
+    std::filesystem::remove_all(root);
 }
