@@ -395,19 +395,25 @@ public:
         (void)ass;
         return false;
     }
-    virtual bool EditText(THeader*, int32_t) { return false; }                                    // 113
-    virtual bool EditText_Danmen(THeader*, int32_t) { return false; }                             // 114
-    virtual bool EditText_ParaDim(THeader*, int32_t) { return false; }                            // 115
-    virtual bool EditText_RouteDim(THeader*, int32_t) { return false; }                           // 116
-    virtual bool EditText_LineDim(THeader*, int32_t) { return false; }                            // 117
-    virtual bool EditText_Polyline2(THeader*, int32_t) { return false; }                          // 118
-    virtual bool RevTextAngle(THeader*, int32_t) { return false; }                                // 119
-    virtual bool FactTextAll() { return false; }                                                  // 120
-    virtual bool EditRouteDimData(THeader*, int32_t, uint32_t, double, double) { return false; }  // 121
-    virtual bool EditRouteDim(THeader*, int32_t) { return false; }                                // 122
-    virtual bool EditPolyline2Data(THeader*, int32_t, uint32_t, double, double) { return false; } // 123
-    virtual bool EditPolyline2(THeader*, int32_t) { return false; }                               // 124
-    virtual bool MoveHeader(THeader*, double, double) { return false; }                           // 125
+    virtual bool EditText(THeader*, int32_t) { return false; }                                   // 113
+    virtual bool EditText_Danmen(THeader*, int32_t) { return false; }                            // 114
+    virtual bool EditText_ParaDim(THeader*, int32_t) { return false; }                           // 115
+    virtual bool EditText_RouteDim(THeader*, int32_t) { return false; }                          // 116
+    virtual bool EditText_LineDim(THeader*, int32_t) { return false; }                           // 117
+    virtual bool EditText_Polyline2(THeader*, int32_t) { return false; }                         // 118
+    virtual bool RevTextAngle(THeader*, int32_t) { return false; }                               // 119
+    virtual bool FactTextAll() { return false; }                                                 // 120
+    virtual bool EditRouteDimData(THeader*, int32_t, uint32_t, double, double) { return false; } // 121
+    virtual bool EditRouteDim(THeader*, int32_t, uint32_t, double, double) { return false; }     // 122
+    // A line with texts (hit segment, or -1 for the whole figure) dragged
+    // from the grip point (hitX, hitY) to (dX, dY).
+    virtual bool EditPolyline2Data(THeader*, int32_t, uint32_t, double, double, double, double) { // 123
+        return false;
+    }
+    virtual bool EditPolyline2(THeader*, int32_t, uint32_t, double, double, double, double) { // 124
+        return false;
+    }
+    virtual bool MoveHeader(THeader*, double, double) { return false; } // 125
     virtual THeader* MakeText_core(double, double, double, double, uint32_t, const AnsiString&, int32_t,
                                    int32_t) {
         return nullptr;

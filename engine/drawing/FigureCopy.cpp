@@ -2,6 +2,7 @@
 
 #include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelError.h"
+#include "plot/PlotanDraw.h"
 
 #include <atomic>
 #include <cstring>
@@ -106,6 +107,8 @@ void* CopyFigureData(uint32_t kind, const void* data) {
         return Plain<TBrelRoute>(data);
     case BREL_DANMEN:
         return Plain<TBrelDanmen>(data);
+    case BREL_SXFTEXT:
+        return Plain<TText_Struct>(data);
     case BREL_PAPERLINE:
         return Plain<TPaperLine>(data);
     case BREL_SET_POINT:

@@ -778,6 +778,8 @@ TTextUndo::TRec TTextUndo::Capture(THeader* h) {
     r.Head.SFigLocList = nullptr;
     r.Head.lpSubHeader = nullptr;
     r.Head.lpNext = nullptr;
+    r.Head.OrgSxfShape = nullptr;
+    r.HasFeature = ReadSxfFeatureText(h, r.Feature);
     return r;
 }
 
@@ -794,6 +796,8 @@ void TTextUndo::Restore(THeader* h, const TRec& r) {
     h->nColor = r.Head.nColor;
     h->nLayer = r.Head.nLayer;
     ReplaceFigureData(Plot(), h, r.Head.nType, data);
+    if (r.HasFeature)
+        WriteSxfFeatureText(h, r.Feature);
     Touch(h);
 }
 

@@ -19,6 +19,7 @@
 #include "engine/drawing/BrelInterface.h"
 #include "engine/drawing/HeaderList.h"
 #include "engine/drawing/PlotCtl.h"
+#include "engine/editwin/SxfFeatureText.h"
 
 #include <cstdint>
 #include <functional>
@@ -428,6 +429,9 @@ private:
     struct TRec {
         THeader Head{};
         void* Data = nullptr;
+        // The text of the SXF feature the figure was imported from.
+        bool HasFeature = false;
+        TSxfFeatureText Feature;
     };
     TRec Capture(THeader* h);
     void Restore(THeader* h, const TRec& r);

@@ -9,6 +9,7 @@
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/MapSheetCommands.h"
 #include "engine/editwin/NotifyDwaEdit.h"
+#include "engine/editwin/SxfFeatureText.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawingMove.h"
 #include "engine/render/DrawingProjection.h"
@@ -336,18 +337,8 @@ THeader* TEditWindow::MakeEllipse(const TEllipse& ellipse, uint16_t allowZ, int3
 // Text edits
 
 // An SXF text: the new height scales the width too.
-static bool EditSxfText(TEditWindow& w, THeader* h, const TEditDialogServices& sv) {
+static void ApplySxfText(THeader* h, const TOneLineTextArgs& a) {
     auto* t = static_cast<TText_Struct*>(h->lpData);
-    TOneLineTextArgs a;
-    a.Text = FromAnsi(std::string_view(t->str, strnlen(t->str, sizeof t->str)));
-    a.Height = t->height;
-    a.ColorNo = h->nColor;
-    a.ShowFont = w.IsDebug();
-    a.FontLine = std::to_string(h->nAttr) + ": ";
-    a.AllowAngleEdit = true;
-    a.AngleDeg = t->angle;
-    if (!sv.EditOneLineText(w.GetForm(), a) || !(a.Height > 0))
-        return false;
     const AnsiString text = ToAnsi(a.Text);
     const double ratio = t->height > 0 ? a.Height / t->height : 1.0;
     t->height *= ratio;
@@ -357,40 +348,58 @@ static bool EditSxfText(TEditWindow& w, THeader* h, const TEditDialogServices& s
     t->color = a.ColorNo;
     h->nColor = a.ColorNo;
     t->angle = a.AngleDeg;
-    return true;
+    // The feature it was imported from keeps its own copy of the text.
+    TSxfFeatureText f;
+    if (ReadSxfFeatureText(h, f)) {
+        f.Str.fill(0);
+        std::memcpy(f.Str.data(), t->str, 256);
+        f.Part.height *= ratio;
+        f.Part.width *= ratio;
+        f.Color = a.ColorNo;
+        WriteSxfFeatureText(h, f);
+    }
 }
 
 bool TEditWindow::EditText(THeader* h, int32_t) {
     const auto& dialog = EditDialogServices().EditOneLineText;
-    if (h && dialog && h->nType == BREL_SXFTEXT && h->lpData) {
-        BeginFigureUpdate(h);
-        const bool done = EditSxfText(*this, h, EditDialogServices());
-        EndFigureUpdate(h);
-        if (done)
-            FModified = true;
-        return done;
-    }
-    if (!h || !dialog || h->nType != BREL_TEXT || !h->lpData)
+    if (!h || !dialog || (h->nType != BREL_TEXT && h->nType != BREL_SXFTEXT) || !h->lpData)
         return false;
+    const bool sxf = h->nType == BREL_SXFTEXT;
     auto* t = static_cast<TText*>(h->lpData);
+    auto* st = static_cast<TText_Struct*>(h->lpData);
     TOneLineTextArgs a;
-    a.Text = FromAnsi(std::string_view(t->lpStr ? t->lpStr : ""));
-    a.Height = t->dHeight;
+    if (sxf) {
+        a.Text = FromAnsi(std::string_view(st->str, strnlen(st->str, sizeof st->str)));
+        a.Height = st->height;
+        a.AngleDeg = st->angle;
+    } else {
+        a.Text = FromAnsi(std::string_view(t->lpStr ? t->lpStr : ""));
+        a.Height = t->dHeight;
+        a.ShowUnit = true;
+        a.AngleDeg = t->dS * 180.0 / kPi;
+    }
     a.ColorNo = h->nColor;
-    a.ShowUnit = true;
     a.ShowFont = IsDebug();
     a.FontLine = std::to_string(h->nAttr) + ": ";
     if (h->nAttr >= 0 && h->nAttr < 256 && IsTableRecord(FPlot->lpText[h->nAttr]))
         a.FontLine += FromAnsi(
             std::string_view(FPlot->lpText[h->nAttr]->szName, strnlen(FPlot->lpText[h->nAttr]->szName, 32)));
     a.AllowAngleEdit = true;
-    a.AngleDeg = t->dS * 180.0 / kPi;
-    if (!dialog(GetForm(), a))
+    if (!dialog(GetForm(), a) || (sxf && !(a.Height > 0)))
         return false;
+    if (sxf) {
+        RecordTextUndo({h});
+        BeginFigureUpdate(h);
+        ApplySxfText(h, a);
+        EndFigureUpdate(h);
+        FModified = true;
+        return true;
+    }
     const AnsiString text = ToAnsi(a.Text);
     char* s = BrelStrAlloc(text);
     if (!s)
         return false;
+    RecordTextUndo({h});
     BeginFigureUpdate(h);
     BrelFreeMem(t->lpStr);
     t->lpStr = s;
@@ -435,25 +444,34 @@ bool TEditWindow::EditText_Danmen(THeader* h, int32_t) {
         ShowWarning("同一の断面名称が存在します");
         return false;
     }
-    std::memset(d->szName, 0, sizeof d->szName);
-    std::memcpy(d->szName, newName.data(), newName.size());
-    d->dHeight = a.Height;
-    d->nTextColor = a.ColorNo;
-    d->dHeightDan = 1.1 * a.Height;
+    // The texts of the section blocks that name the section as "A-A".
+    std::vector<THeader*> changed{h};
+    std::vector<std::string> renamed;
     if (newName != oldName)
         ForEachFigure(FPlot, [&](TBlock* b, THeader* o) {
             if (o->nType != BREL_TEXT || b->nBlock < 300 || b->nBlock > 499 || !o->lpData)
                 return;
             auto* t = static_cast<TText*>(o->lpData);
             std::string s(t->lpStr ? t->lpStr : "");
-            if (!ReplaceSectionPair(s, oldName, newName))
-                return;
-            if (char* n = BrelStrAlloc(AnsiString(s))) {
-                BrelFreeMem(t->lpStr);
-                t->lpStr = n;
-                t->nLen[0] = int16_t(std::min<size_t>(s.size(), 32767));
+            if (ReplaceSectionPair(s, oldName, newName)) {
+                changed.push_back(o);
+                renamed.push_back(std::move(s));
             }
         });
+    RecordTextUndo(changed);
+    std::memset(d->szName, 0, sizeof d->szName);
+    std::memcpy(d->szName, newName.data(), newName.size());
+    d->dHeight = a.Height;
+    d->nTextColor = a.ColorNo;
+    d->dHeightDan = 1.1 * a.Height;
+    for (size_t i = 0; i < renamed.size(); ++i) {
+        auto* t = static_cast<TText*>(changed[i + 1]->lpData);
+        if (char* n = BrelStrAlloc(AnsiString(renamed[i]))) {
+            BrelFreeMem(t->lpStr);
+            t->lpStr = n;
+            t->nLen[0] = int16_t(std::min<size_t>(renamed[i].size(), 32767));
+        }
+    }
     UpdateDRect();
     DovPlot();
     FModified = true;
@@ -477,6 +495,7 @@ bool TEditWindow::EditText_RouteDim(THeader* h, int32_t) {
         BrelFreeMem(s2);
         return false;
     }
+    RecordTextUndo({h});
     BeginFigureUpdate(h);
     BrelFreeMem(r->szStr1);
     BrelFreeMem(r->szStr2);
@@ -514,6 +533,15 @@ bool TEditWindow::RevTextAngle(THeader* h, int32_t flg) {
             t->angle += 360.0;
         if (t->b_pnt >= 1 && t->b_pnt <= 9)
             t->b_pnt = 10 - t->b_pnt;
+        TSxfFeatureText f;
+        if (ReadSxfFeatureText(h, f)) {
+            f.Part.angle = std::fmod(f.Part.angle + 180.0, 360.0);
+            if (f.Part.angle < 0)
+                f.Part.angle += 360.0;
+            if (f.Part.b_pnt >= 1 && f.Part.b_pnt <= 9)
+                f.Part.b_pnt = 10 - f.Part.b_pnt;
+            WriteSxfFeatureText(h, f);
+        }
         EndFigureUpdate(h);
         break;
     }
@@ -559,28 +587,6 @@ bool TEditWindow::FactTextAll() {
     brelZoomFontSize(FPlot, factor);
     UpdateDRect();
     DovPlot();
-    FModified = true;
-    return true;
-}
-
-bool TEditWindow::EditRouteDimData(THeader* h, int32_t, uint32_t shift, double dX, double dY) {
-    if (!h || h->nType != BREL_ROUTEDIM || !h->lpData)
-        return false;
-    auto* r = static_cast<TRouteDim*>(h->lpData);
-    double dir = std::atan2(dY - r->dY, dX - r->dX);
-    const double dist = std::hypot(dX - r->dX, dY - r->dY);
-    if (shift & kShiftCtrl) {
-        // The side of the mouse point relative to the route direction.
-        const double ly = -(dX - r->dX) * std::sin(r->dSc) + (dY - r->dY) * std::cos(r->dSc);
-        dir = ly >= 0 ? r->dSc + kPi / 2 : r->dSc - kPi / 2;
-    }
-    BeginFigureUpdate(h);
-    r->dAngle = NormRad(dir);
-    if (shift & kShiftShift) {
-        const double fact = FView.GrCtrl().dscFact[0];
-        r->dLen = std::fabs(dist - r->dD) * fact;
-    }
-    EndFigureUpdate(h);
     FModified = true;
     return true;
 }

@@ -229,7 +229,11 @@ void TEditWindow::TempDraw(gdi::TGdiDevice* dc, int32_t mx, int32_t my, const st
     for (THeader* h : list) {
         if (FDrawTerminated)
             break;
-        TMgrCtrl* blk = h && h->lpParent ? h->lpParent->BlkCtl : nullptr;
+        if (!h)
+            continue;
+        // A figure of no block (a tool's detached copy) draws through the
+        // window's context.
+        TMgrCtrl* blk = h->lpParent ? h->lpParent->BlkCtl : &ctx;
         if (!blk)
             continue;
         SelectBlockClip(blk, FPlot, h);

@@ -488,6 +488,16 @@ public:
     bool RevTextAngle(THeader* h, int32_t flg) override;
     bool FactTextAll() override;
     bool EditRouteDimData(THeader* h, int32_t, uint32_t shift, double dX, double dY) override;
+    // ---- the text parts and leaders of dimensions (TextPartEdits.cpp):
+    // each accepted change is one undo item, recorded before it is made.
+    bool EditText_ParaDim(THeader* h, int32_t flg) override;
+    bool EditText_LineDim(THeader* h, int32_t) override;
+    bool EditText_Polyline2(THeader* h, int32_t index) override;
+    bool EditRouteDim(THeader* h, int32_t, uint32_t shift, double dX, double dY) override;
+    bool EditPolyline2Data(THeader* h, int32_t hitIdx, uint32_t shift, double hitX, double hitY, double dX,
+                           double dY) override;
+    bool EditPolyline2(THeader* h, int32_t hitIdx, uint32_t shift, double hitX, double hitY, double dX,
+                       double dY) override;
     bool MoveHeader(THeader* h, double mx, double my) override;
     void DeleteHeader(THeader* h) override;
     void InputText(double dX, double dY) override;
@@ -560,6 +570,8 @@ private:
     void EndFigureUpdate(THeader* h);
     void NotifyTextChanged(THeader* h);
     void NotifyPoly2Changed(THeader* h);
+    // One undo item holding the figures' present state (kind ueText).
+    void RecordTextUndo(const std::vector<THeader*>& figures);
     THeader* AddFigure(int32_t blockNo, uint32_t type, void* data, uint16_t allowZ, int32_t surface);
     void PlaceNewFigure(THeader* h, bool deviceRect);
     THeader* NewText(double X, double Y, double AAngle, double AHeight, uint32_t modes,

@@ -255,11 +255,7 @@ void NotifyModelView(TEditWindow& w, int32_t kind) {
 // ---------------------------------------------------------------------------
 // Placement
 
-bool ZuSetupCommand(TEditWindow& w, void* owner) {
-    TPlotCtl* p = w.GetPlotCtl();
-    const auto& dialog = WindowViewServices().Placement;
-    if (!p || !p->lpViewAngle[0] || !dialog)
-        return false;
+TPlacementArgs PlacementArgsOf(TEditWindow& w) {
     TPlacementArgs a;
     ReadPlacement(w, a, true);
     a.Zoom = w.View().vZoom();
@@ -268,6 +264,15 @@ bool ZuSetupCommand(TEditWindow& w, void* owner) {
         w.AutoScale();
         ReadPlacement(w, args, false);
     };
+    return a;
+}
+
+bool ZuSetupCommand(TEditWindow& w, void* owner) {
+    TPlotCtl* p = w.GetPlotCtl();
+    const auto& dialog = WindowViewServices().Placement;
+    if (!p || !p->lpViewAngle[0] || !dialog)
+        return false;
+    TPlacementArgs a = PlacementArgsOf(w);
     if (!dialog(owner, a))
         return false;
     if (w.GetPlotAxisMode() != 0) {

@@ -19,6 +19,7 @@
 #include "engine/gis/CSInfo.h"
 #include "engine/gis/DMCalc.h"
 #include "engine/gis/Geodesy.h"
+#include "engine/gis/TileMap.h"
 #include "engine/raster/drawing/PhotoConfig.h"
 #include "platform/gdi/GdiObjects.h"
 
@@ -73,6 +74,9 @@ struct TWindowViewServices {
     // "図面の座標系設定" on the drawing's system.
     std::function<bool(void* owner, TLuCSInfo& cs)> CoordSystem;
     std::function<bool(void* owner, TPhotoInsertArgs& args)> PhotoInsert;
+    // What the photo dialog's tile page downloads through (empty: the
+    // process's cache, network client and hosts).
+    TTileMapServices PhotoTiles;
     // The image files for the multiple insertion (empty: Cancel).
     std::function<std::vector<std::string>(void* owner, int32_t help)> PhotoFiles;
     // "航空写真の加工設定" on the settings and the drawing's system.
@@ -86,6 +90,8 @@ struct TWindowViewServices {
     // "背景に表示するラスタ図形の選択" on the names; "ラスタ図形登録".
     std::function<bool(void* owner, std::vector<std::string>& names, int32_t help)> ChooseBackgroundRasters;
     std::function<bool(void* owner, int32_t help)> RasterMaster;
+    // The default files of the frame and raster master lists.
+    std::function<std::string()> FrameMasterFile, RasterMasterFile;
     // The settings of the photo conversion, loaded and stored per user.
     std::function<void(TLuPhotoConfig& config)> LoadPhotoConfig;
     std::function<void(const TLuPhotoConfig& config)> SavePhotoConfig;
@@ -144,6 +150,9 @@ void NotifyModelView(TEditWindow& w, int32_t kind);
 // the block under operation or the window's view. True when anything was
 // applied.
 bool ZuSetupCommand(TEditWindow& w, void* owner);
+// What the placement dialog shows for the window (X and Y exchanged with
+// surveying axes), with its automatic scale.
+TPlacementArgs PlacementArgsOf(TEditWindow& w);
 
 // ---- map-sheet grid and coordinate system
 // The plotted extent of the drawing (photos left out), the corners pulled

@@ -51,6 +51,30 @@ int32_t Context(TBrelToolManager* mgr, int32_t lu, int32_t cad) {
     return mgr && mgr->IsLuMode() ? lu : ConvertHelpContext(cad);
 }
 
+// A copy of a figure for a preview: the same header values with its data
+// copied deeply, in no block's chain and linked to no figure, group 0, its
+// rectangle to be computed; freed with the holder. It keeps the pointer to
+// its block, whose plotting context and visibility it is drawn with.
+class TDetachedCopy {
+public:
+    explicit TDetachedCopy(const THeader* h) : FCopy(NewHeader()) {
+        *FCopy = *h;
+        // Nothing of the original is owned by the copy until its data is copied.
+        FCopy->lpData = nullptr;
+        FCopy->lpNext = nullptr, FCopy->lpSubHeader = nullptr;
+        FCopy->lpParentHeader = nullptr, FCopy->OrgSxfShape = nullptr, FCopy->SFigLocCount = 0;
+        FCopy->SFigLocList = nullptr, FCopy->nGroupNo = 0, FCopy->UnknownRect = 1;
+        FCopy->lpData = CopyFigureData(h->nType, h->lpData);
+    }
+    ~TDetachedCopy() { brelFreePlotHeader(FCopy); }
+    TDetachedCopy(const TDetachedCopy&) = delete;
+    TDetachedCopy& operator=(const TDetachedCopy&) = delete;
+    THeader* Get() const noexcept { return FCopy; }
+
+private:
+    THeader* FCopy;
+};
+
 void AddUndo(IBrelInterface* w, TUndoEvent kind, const std::vector<THeader*>& figures) {
     TUndoManager* undo = w ? w->GetUndoList() : nullptr;
     if (!undo)
@@ -97,7 +121,7 @@ public:
             break;
         case BREL_TEXT:
         case BREL_SXFTEXT:
-            AddUndo(w, ueText, {h});
+            // The window records the text when the dialog is confirmed.
             w->EditText(h, c);
             break;
         case BREL_POLYLINE2:
@@ -368,11 +392,25 @@ public:
     void Execute() override {
         THeader* h = Picked();
         if (h && h->nType == BREL_POLYLINE2) {
+            const THitXYD p1 = *GetHitXyd(0), p2 = *GetHitXyd(1);
             if (mIF())
-                mIF()->EditPolyline2Data(h, -1, GetHitXyd(1)->_Shift, GetHitXyd(1)->dX, GetHitXyd(1)->dY);
+                mIF()->EditPolyline2(h, -1, p2._Shift, p1.dX, p1.dY, p2.dX, p2.dY);
             return;
         }
         TToolMoveText::Execute();
+    }
+
+protected:
+    void DrawPreview(gdi::TGdiDevice* canvas, const THitXYD& xyd, int32_t dx, int32_t dy) override {
+        THeader* h = Picked();
+        if (h->nType != BREL_POLYLINE2) {
+            TToolMoveText::DrawPreview(canvas, xyd, dx, dy);
+            return;
+        }
+        const THitXYD p1 = *GetHitXyd(0);
+        TDetachedCopy copy(h);
+        mIF()->EditPolyline2Data(copy.Get(), -1, xyd._Shift, p1.dX, p1.dY, xyd.dX, xyd.dY);
+        mIF()->TempDraw(canvas, 0, 0, {copy.Get()});
     }
 };
 
@@ -640,35 +678,24 @@ public:
         THeader* h = GetHitInfo(0)->HitShape;
         if (!w || !h)
             return;
-        const THitXYD p2 = *GetHitXyd(1);
-        AddUndo(w, ueText, {h});
+        const THitXYD p1 = *GetHitXyd(0), p2 = *GetHitXyd(1);
         if (h->nType == BREL_ROUTEDIM)
-            w->EditRouteDimData(h, 0, p2._Shift, p2.dX, p2.dY);
+            w->EditRouteDim(h, 0, p2._Shift, p2.dX, p2.dY);
         else
-            w->EditPolyline2Data(h, GetHitInfo(0)->Cord, p2._Shift, p2.dX, p2.dY);
-        w->SetModified(true);
+            w->EditPolyline2(h, GetHitInfo(0)->Cord, p2._Shift, p1.dX, p1.dY, p2.dX, p2.dY);
     }
     void DrawShape(gdi::TGdiDevice* canvas, const THitXYD& xyd, bool backup) override {
         IBrelInterface* w = mIF();
         THeader* h = ActionIndex() >= 1 ? GetHitInfo(0)->HitShape : nullptr;
         if (backup || !canvas || !w || !h)
             return;
-        THeader* copy = NewHeader();
-        struct TFree {
-            THeader* h;
-            ~TFree() { brelFreePlotHeader(h); }
-        } release{copy};
-        *copy = *h;
-        // Nothing of the original is owned by the copy until its data is copied.
-        copy->lpData = nullptr;
-        copy->lpParent = nullptr, copy->lpNext = nullptr, copy->lpSubHeader = nullptr;
-        copy->lpParentHeader = nullptr, copy->OrgSxfShape = nullptr, copy->SFigLocCount = 0;
-        copy->SFigLocList = nullptr, copy->nGroupNo = 0, copy->UnknownRect = 1;
-        copy->lpData = CopyFigureData(h->nType, h->lpData);
+        TDetachedCopy detached(h);
+        THeader* copy = detached.Get();
+        const THitXYD p1 = *GetHitXyd(0);
         if (h->nType == BREL_ROUTEDIM)
             w->EditRouteDimData(copy, 0, xyd._Shift, xyd.dX, xyd.dY);
         else
-            w->EditPolyline2Data(copy, GetHitInfo(0)->Cord, xyd._Shift, xyd.dX, xyd.dY);
+            w->EditPolyline2Data(copy, GetHitInfo(0)->Cord, xyd._Shift, p1.dX, p1.dY, xyd.dX, xyd.dY);
         w->TempDraw(canvas, 0, 0, {copy});
     }
 };

@@ -2,6 +2,7 @@
 
 #include "engine/editwin/MapSheetCommands.h"
 #include "engine/editwin/ui/EditCommandsUi.h"
+#include "engine/editwin/ui/EditFormColorModes.h"
 #include "engine/editwin/ui/FileCommands.h"
 #include "engine/editwin/ui/ViewCommandsUi.h"
 #include "engine/editwin/ui/WindowSwitchesUi.h"
@@ -308,6 +309,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     ConnectEditCommands(*this);
     ConnectViewCommands(*this);
     ConnectWindowSwitches(*this);
+    ConnectColorModes(*this);
     ConnectPrintCommands(*this);
     ConnectSetupDwgCommand(*this);
     ConnectSmallDialogs(*this);
@@ -894,10 +896,6 @@ void TKelAD00Form::DovPlotMode(uint8_t mode) {
     PlotRect({vb.Left, vb.Top, vb.Left + vb.Width, vb.Top + vb.Height});
 }
 
-void TKelAD00Form::UpdatePlotColorMode(int32_t& mode, uint32_t& colour) {
-    brelGetColorMode(&mode, &colour);
-}
-
 void TKelAD00Form::AreaPlot(const gdi::TGdiRect& r) {
     const gdi::TGdiRect grown{r.left - 8, r.top - 8, r.right + 8, r.bottom + 8};
     gdi::TGdiRect out;
@@ -948,8 +946,10 @@ void TKelAD00Form::PlotRect(const gdi::TGdiRect& R) {
             __DovPlot_Area(&ctx, plot, &R, nullptr);
         PlotWindowOverlays(*FModel, ctx, R, false);
         PlotGuideBoxAll(ctx, {0, 0, w, h});
-        // The height view's lines over the drawing, in file order.
+        // The height view's lines over the drawing, in file order, in the
+        // colours of their line styles whatever the figures' colour mode.
         if (TPlotCtl* hv = FModel->HViewDrawing(); hv && IsHvDraw() && HasFigures(hv)) {
+            brelSetColorMode(mode, colour);
             brelCalcClipRect(&ctx, hv, nullptr);
             __DovPlot(&ctx, hv, &R, nullptr);
         }

@@ -97,6 +97,16 @@ public:
     TBrelStyle Style() const noexcept { return FCadStyle; }
     TStyleContext& StyleContext() noexcept { return FStyleCtx; }
 
+    // ---- colour modes (EditFormColorModes.cpp)
+    // 1 figure colours, 3 by height kind, 0 by level (2: one fixed colour).
+    virtual int32_t GetShapeColorMode();
+    // Checks the item of the mode and redraws.
+    void SetShapeColorMode(int32_t mode);
+    // The figure-colour display's mode (17 one colour, 64 eight colours)
+    // and its colour.
+    int32_t ColorMode = 64;
+    uint32_t palColor = 0;
+
     // ---- controls by name
     QAction* Item(const std::string& name) const;
     QToolButton* Button(const std::string& name) const;
@@ -260,8 +270,8 @@ public:
 
 protected:
     // Before each plot of the window: reports the engine's colour mode and
-    // fixed colour (restored after the plot) and may set the mode the
-    // window draws in. The base leaves the mode as it is.
+    // fixed colour (restored after the plot) and sets the mode the window
+    // draws in, by its shape colour mode.
     virtual void UpdatePlotColorMode(int32_t& mode, uint32_t& colour);
     // Whether the height view's lines are drawn: with the debug or the
     // height-editing style here; sub-editor windows decide for themselves.

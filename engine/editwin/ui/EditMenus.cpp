@@ -206,6 +206,7 @@ const std::vector<TMenuEntry>& MainMenuEntries() {
         {"itmBright_NetBG", "itmNetBr090", "90%(&9)"},
         {"itmBright_NetBG", "itmNetBr100", "100%(&0)"},
         {"itmSetup", "", "-"},
+        {"itmSetup", "itmFrameMst", "図枠登録(&Z)..."},
         {"itmSetup", "itmRasterSetup", "ラスタ図形登録(&R)..."},
         {"itmSetup", "", "-"},
         {"itmSetup", "itmPntMode", "座標取得モードの設定(&P)"},

@@ -33,17 +33,6 @@ void SetIfChanged(TKelEdit* e, double v) {
 
 } // namespace
 
-TBlock* OperateParamBlock(TKelAD00Form& form) {
-    const TOperateParamRec op = form.Model().OpeParam();
-    TPlotCtl* plot = form.Model().GetPlotCtl();
-    if (!plot || op.opMainParam || op.opBlkNo == 0)
-        return nullptr;
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        if (b->nBlock == op.opBlkNo)
-            return b;
-    return nullptr;
-}
-
 TKelAD93Form::TKelAD93Form(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("KelAD93Form"));
     setWindowTitle(QStringLiteral("図面配置設定"));
@@ -128,62 +117,50 @@ void TKelAD93Form::SetdZoom(double v) {
     SetIfChanged(DblEZoom, v);
 }
 
-TKelAD00Form* TKelAD93Form::OwnerWindow() const {
-    return dynamic_cast<TKelAD00Form*>(parentWidget());
-}
-
-bool TKelAD93Form::ReadPlacement(double& scale, double& angle, double& x, double& y) const {
-    TKelAD00Form* w = OwnerWindow();
-    if (!w)
-        return false;
-    if (const TBlock* b = OperateParamBlock(*w)) {
-        const TBlockSpInfo sp = b->SpInfo;
-        scale = sp.SpScale;
-        angle = sp.dSpAngle;
-        x = sp.dSpX0;
-        y = sp.dSpY0;
-    } else {
-        TPlotCtl* plot = w->Model().GetPlotCtl();
-        const TSetViewAngle* v = plot ? plot->lpViewAngle[0] : nullptr;
-        if (!v)
-            return false;
-        scale = v->nScale;
-        angle = v->dAngle;
-        x = v->dX;
-        y = v->dY;
-    }
-    if (w->Model().GetPlotAxisMode() != 0)
-        std::swap(x, y);
-    return true;
+void TKelAD93Form::Load(const TPlacementArgs& a) {
+    SetdScale(a.Scale);
+    SetdAngle(a.Angle);
+    SetdCx(a.Cx);
+    SetdCy(a.Cy);
+    SetdZoom(a.Zoom);
+    // As the controls read them back, so that only an edit counts as a
+    // change (the angle goes through radians and its seconds' places).
+    wkScale = dScale();
+    wkAngle = dAngle();
+    wkCx = dCx();
+    wkCy = dCy();
+    wkZoom = dZoom();
+    FAutoScale = a.AutoScale;
+    sbnAutoScale->setEnabled(bool(FAutoScale));
 }
 
 void TKelAD93Form::InitData() {
-    double scale = 0, angle = 0, x = 0, y = 0;
-    if (!ReadPlacement(scale, angle, x, y))
-        return;
-    wkScale = scale;
-    wkAngle = angle * 180.0 / std::numbers::pi;
-    wkCx = x;
-    wkCy = y;
-    wkZoom = double(OwnerWindow()->View().vZoom());
-    SetdScale(wkScale);
-    SetdAngle(wkAngle);
-    SetdCx(wkCx);
-    SetdCy(wkCy);
-    SetdZoom(wkZoom);
+    if (auto* w = dynamic_cast<TKelAD00Form*>(parentWidget()))
+        Load(PlacementArgsOf(w->Model()));
+}
+
+void TKelAD93Form::Store(TPlacementArgs& a) const {
+    a.Scale = dScale();
+    a.Angle = dAngle();
+    a.Cx = dCx();
+    a.Cy = dCy();
+    a.Zoom = dZoom();
+    a.ChkScale = ChkScale();
+    a.ChkAngle = ChkAngle();
+    a.ChkCx = ChkCx();
+    a.ChkCy = ChkCy();
+    a.ChkZoom = ChkZoom();
 }
 
 void TKelAD93Form::AutoScaleClick() {
-    TKelAD00Form* w = OwnerWindow();
-    if (!w)
+    if (!FAutoScale)
         return;
-    w->Model().AutoScale();
-    double scale = 0, angle = 0, x = 0, y = 0;
-    if (!ReadPlacement(scale, angle, x, y))
-        return;
-    SetdScale(scale);
-    SetdCx(x);
-    SetdCy(y);
+    TPlacementArgs a;
+    Store(a);
+    FAutoScale(a);
+    SetdScale(a.Scale);
+    SetdCx(a.Cx);
+    SetdCy(a.Cy);
 }
 
 void TKelAD93Form::keyPressEvent(QKeyEvent* e) {
@@ -198,6 +175,15 @@ void TKelAD93Form::keyReleaseEvent(QKeyEvent* e) {
         return;
     }
     QDialog::keyReleaseEvent(e);
+}
+
+bool ShowPlacementDialog(QWidget* owner, TPlacementArgs& args) {
+    TKelAD93Form f(owner);
+    f.Load(args);
+    if (f.exec() != QDialog::Accepted)
+        return false;
+    f.Store(args);
+    return true;
 }
 
 } // namespace kel

@@ -1,13 +1,17 @@
 #pragma once
 // "図面配置設定": the placement dialog of the edit window: scale, rotation
 // angle (degrees-minutes-seconds), centre and display zoom of the drawing,
-// or of the block the page operates on. InitData loads the values; each
-// changed-flag tells whether a control now differs from what was loaded, so
-// that the caller applies only what the user changed. "自動計算" runs the
-// window's automatic scale and reloads scale and centre.
+// or of the block the page operates on. Load takes the values the window
+// command read; each changed-flag tells whether a control now differs from
+// what was loaded, so that the command applies only what the user changed.
+// "自動計算" runs the command's automatic scale and shows scale and centre
+// again.
+#include "engine/editwin/MapSheetCommands.h"
+
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 
 class QPushButton;
 
@@ -15,8 +19,6 @@ namespace kel {
 
 class TDblEdit;
 class TDegEdit;
-class TKelAD00Form;
-struct TBlock;
 
 class TKelAD93Form : public QDialog {
 public:
@@ -48,7 +50,12 @@ public:
     bool ChkCy() const { return dCy() != wkCy; }
     bool ChkZoom() const { return dZoom() != wkZoom; }
 
-    // From the owner edit window (nothing for another owner).
+    // The values shown and remembered as loaded; the automatic scale of
+    // the arguments is kept for "自動計算".
+    void Load(const TPlacementArgs& args);
+    // The values and the changed flags.
+    void Store(TPlacementArgs& args) const;
+    // Load of what the owner edit window shows (nothing for another owner).
     void InitData();
     void AutoScaleClick();
 
@@ -59,12 +66,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    TKelAD00Form* OwnerWindow() const;
-    // Scale, angle (radians), X and Y of the operated block or view 0.
-    bool ReadPlacement(double& scale, double& angle, double& x, double& y) const;
+    std::function<void(TPlacementArgs&)> FAutoScale;
 };
 
-// The block the window's current page operates on, or null.
-TBlock* OperateParamBlock(TKelAD00Form& form);
+// The placement dialog modal over owner; false on Cancel.
+bool ShowPlacementDialog(QWidget* owner, TPlacementArgs& args);
 
 } // namespace kel

@@ -4,6 +4,7 @@
 #include "engine/editwin/MapSheetCommands.h"
 #include "engine/editwin/SurfaceCommands.h"
 #include "engine/editwin/ui/EditForm.h"
+#include "engine/editwin/ui/KelAD93Form.h"
 #include "engine/raster/drawing/AerialPhoto.h"
 #include "engine/raster/drawing/ui/PhotoDialogs.h"
 #include "engine/raster/drawing/ui/PhotoInsertForm.h"
@@ -106,7 +107,10 @@ void InstallViewCommandDialogs() {
             form.setWindowTitle(QStringLiteral("航空写真を挿入"));
             form.Logic.FCSInfo = a.CsInfo;
             form.Logic.FDebugMode = a.Debug;
-            form.Logic.FRstFileName = a.OutputFile;
+            // The photo or the tiles go into the output drawing; no image is
+            // chosen yet.
+            form.FDovFileName = a.OutputFile;
+            form.TileServices = WindowViewServices().PhotoTiles;
             TKelAD00Form* f = FormOf(owner);
             std::unique_ptr<TCacheAdapter> cache;
             if (f) {
@@ -186,6 +190,11 @@ void ConnectViewCommands(TKelAD00Form& f) {
         ModelViewCommand(m, &f, {g.left(), g.top(), g.right() + 1, g.bottom() + 1}, shift, caption());
     };
     both("itmModelView", "sbnModelView", modelView);
+    // "図面配置設定" unless the host put its own.
+    if (!WindowViewServices().Placement)
+        WindowViewServices().Placement = [](void* owner, TPlacementArgs& a) {
+            return ShowPlacementDialog(static_cast<TKelAD00Form*>(owner), a);
+        };
     click("sbnZuSetup", [&f, &m] {
         if (ZuSetupCommand(m, &f))
             f.update();

@@ -124,6 +124,7 @@ TLuCmdHistory& CmdHistoryOf(TKelAD00Form& form) {
 }
 
 void InstallEditWindowToolServices() {
+    InstallRasterMasterServices();
     TEditWindowServices& sv = EditWindowServices();
     if (!sv.CreateSnapWindow)
         sv.CreateSnapWindow = CreateSnapWindow;

@@ -18,6 +18,9 @@ class TLuSnapWndForm;
 // command-history entry of its dialog table (once is enough; later calls
 // keep what is there).
 void InstallEditWindowToolServices();
+// The raster master dialogs and the master files of the window's setup
+// menu (RasterMasterServices.cpp); part of the above.
+void InstallRasterMasterServices();
 
 // The command history of a window, made on first use with the window's
 // command buttons registered.

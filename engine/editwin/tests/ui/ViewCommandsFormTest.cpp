@@ -31,6 +31,8 @@ protected:
         TBrelStyle s;
         s.set(size_t(csLuFunctions));
         Form->SetStyle(s);
+        // Figures in their own colours (the height tools' default is by level).
+        Form->SetShapeColorMode(1);
         Form->Model().SetLux(Lux);
         // The grid settings switch the sheet outlines on in a system that
         // carries them; the grid is one red line north of the drawing.
