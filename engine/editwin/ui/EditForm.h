@@ -177,8 +177,9 @@ public:
     // The drawing area's panel (moved out by MoveParent).
     QWidget* pnlAll() const noexcept { return pnlWorld; }
     // A top-level window (its address or native id) owned by this one; the
-    // drawing area moved into a host's widget, or back (null): the window
-    // hides then. Anything that is not a live widget is ignored.
+    // drawing area with the bars above it moved into a host's widget, or
+    // back (null): the window hides then. Anything that is not a live widget
+    // outside them is ignored.
     void SetParentTo(void* window) override;
     void MoveParent(void* parent) override;
     // The drawing area and its bars shown, or hidden with the reduced bar
