@@ -300,6 +300,10 @@ private:
     void* AddButton(int32_t tag, const std::string& hint) override;
     void* SearchButton(int32_t tag) override;
     void SetHelp_AddBtn(int32_t tag, const AnsiString& file, int32_t context) override;
+    // F1 over an added button that has a help context (or on it while it
+    // has the focus): true, and with open the button's help is shown (its
+    // file, else the tools' help file; context -1 the contents).
+    bool AddedButtonHelp(const QKeyEvent* e, bool open);
     void SetGuiButtonHint(const AnsiString& hint) override;
     bool SnapAvailable() override;
     // The hit box and the cross-hair lines, each pixel drawn the inverse of

@@ -1,10 +1,11 @@
 // The edit window's answers to the window interface that concern its
 // widgets: the command bar with the buttons hosts and tools add to it, the
-// help of those buttons and of the
+// help of those buttons (also by the help key over them) and of the
 // GUI-setting button, the floating hint, the owner of other top-level
 // windows, moving the tool bars and the drawing area into a host's widget
 // and back, the page copied to the clipboard, and the cursor shapes drawn
 // over the picture.
+#include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/DrawingOutput.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMimeData>
 #include <QPainter>
@@ -200,6 +202,25 @@ void TKelAD00Form::SetHelp_AddBtn(int32_t tag, const AnsiString& file, int32_t c
         b->HelpFile = std::string(file.data(), file.size());
         b->HelpContext = context;
     }
+}
+
+bool TKelAD00Form::AddedButtonHelp(const QKeyEvent* e, bool open) {
+    if (e->key() != Qt::Key_F1 || e->modifiers() != Qt::NoModifier)
+        return false;
+    for (TBrelSpeedButton* b : AddedButtons()) {
+        if (b->HelpContext == 0 || !b->isVisible() || !(b->underMouse() || b->hasFocus()))
+            continue;
+        if (open) {
+            // A button that names no file has the help of the window's tools.
+            const std::string file = b->HelpFile.empty() ? FModel->ToolMgr().HelpFile() : b->HelpFile;
+            const bool contents = b->HelpContext == -1;
+            if (HelpFileCommandA(file, contents ? HELP_CONTENTS : HELP_CONTEXT,
+                                 contents ? 0 : b->HelpContext) == 0)
+                DbgAddStringP("Drafton", ("no help for an added button: " + file).c_str());
+        }
+        return true;
+    }
+    return false;
 }
 
 void TKelAD00Form::SetGuiButtonHint(const AnsiString& hint) {

@@ -1,11 +1,12 @@
 // The window interface on the real form: buttons a tool adds to the command
-// bar, their help and the GUI button's, the floating
+// bar, their help (also by the help key) and the GUI button's, the floating
 // hint and the guide text, owning other windows and lending the bars and the
 // drawing area to a host, snapping where the window has no snap button, the
 // inverted cursor shapes, the centred message over a resize and the selected
 // point of a grip.
 #include "engine/editwin/tests/ui/FormFixture.h"
 
+#include "engine/controls/HelpFile.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/MapSheetCommands.h"
@@ -19,9 +20,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -312,6 +316,89 @@ TEST_F(InterfaceFixture, MoveParentLendsTheBarsAndTheDrawingAreaAndTakesThemBack
     ASSERT_EQ(area->parentWidget()->parentWidget(), host.get());
     Form.reset();
     EXPECT_TRUE(host->findChildren<QWidget*>().isEmpty());
+}
+
+namespace {
+struct TRecordingOpener : IHelpOpener {
+    std::vector<std::string> Urls;
+    bool OpenUrl(const std::string& Url) override {
+        Urls.push_back(Url);
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(InterfaceFixture, TheHelpKeyOverAnAddedButtonOpensItsHelp) {
+    // Two help folders: the tool's "tool" and the window's tools' (the
+    // engine help) with a page each, and a contents page.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("addbtn_help_" + std::to_string(QCoreApplication::applicationPid()));
+    auto write = [](const std::filesystem::path& f, const char* text) {
+        std::filesystem::create_directories(f.parent_path());
+        std::FILE* out = std::fopen(f.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(text, out);
+        std::fclose(out);
+    };
+    const std::string engine = std::filesystem::path(Form->Model().ToolMgr().HelpFile()).stem().string();
+    write(root / "tool" / "context.map", "4711=tool_page\n");
+    write(root / "tool" / "tool_page.htm", "");
+    write(root / "tool" / "目次.htm", "");
+    write(root / engine / "context.map", "4712=engine_page\n");
+    write(root / engine / "engine_page.htm", "");
+    const std::string oldRoot = HelpRoot();
+    SetHelpRoot(root.string() + "/");
+    TRecordingOpener opener;
+    IHelpOpener* oldOpener = SetHelpOpener(&opener);
+
+    TBrelSpeedButton* b = Form->AddSpeedButton(kButtonTag, QStringLiteral("ツールのボタン"));
+    QApplication::processEvents();
+    const QPoint off = At(1000, 2000);
+    struct TCase {
+        const char* What;
+        std::string File;
+        int32_t Context;
+        bool Over;
+        Qt::KeyboardModifiers Mods;
+        const char* Page; // nullptr: nothing opened
+    } cases[] = {
+        {"its context", "tool.chm", 4711, true, Qt::NoModifier, "tool_page.htm"},
+        {"-1 the contents", "tool.chm", -1, true, Qt::NoModifier, "目次.htm"},
+        {"no file: the tools' help", "", 4712, true, Qt::NoModifier, "engine_page.htm"},
+        {"the mouse elsewhere", "tool.chm", 4711, false, Qt::NoModifier, nullptr},
+        {"with Shift", "tool.chm", 4711, true, Qt::ShiftModifier, nullptr},
+        {"no context", "tool.chm", 0, true, Qt::NoModifier, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        W().SetHelp_AddBtn(kButtonTag, AnsiString(c.File), c.Context);
+        if (c.Over)
+            QTest::mouseMove(b, QPoint(5, 5));
+        else
+            QTest::mouseMove(Form->PaintBox, off);
+        ASSERT_EQ(b->underMouse(), c.Over);
+        opener.Urls.clear();
+        QTest::keyClick(Form.get(), Qt::Key_F1, c.Mods);
+        if (!c.Page) {
+            EXPECT_TRUE(opener.Urls.empty()) << opener.Urls.front();
+            continue;
+        }
+        ASSERT_EQ(opener.Urls.size(), 1u);
+        const std::string url =
+            QUrl::fromPercentEncoding(QByteArray::fromStdString(opener.Urls[0])).toStdString();
+        EXPECT_NE(url.find(c.Page), std::string::npos) << url;
+    }
+    // A hidden button has no help.
+    W().SetHelp_AddBtn(kButtonTag, AnsiString("tool.chm"), 4711);
+    QTest::mouseMove(b, QPoint(5, 5));
+    b->hide();
+    opener.Urls.clear();
+    QTest::keyClick(Form.get(), Qt::Key_F1);
+    EXPECT_TRUE(opener.Urls.empty());
+
+    SetHelpOpener(oldOpener);
+    SetHelpRoot(oldRoot);
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(InterfaceFixture, WithoutItsPanelTheWindowShowsTheReducedBar) {
