@@ -1765,6 +1765,11 @@ bool TKelAD00Form::event(QEvent* e) {
     // tool, and the menu's Esc item then leaves the selection alone.
     if (e->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(e);
+        // The help key over an added button is the button's, not a shortcut.
+        if (AddedButtonHelp(k, false)) {
+            e->accept();
+            return true;
+        }
         if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && FModel->ToolMgr().CurTool()) {
             FModel->ToolMgr().OneCancel();
             bEscNone = true;
@@ -1779,6 +1784,10 @@ bool TKelAD00Form::event(QEvent* e) {
 void TKelAD00Form::keyPressEvent(QKeyEvent* e) {
     if (!e->isAutoRepeat())
         FKeysDown.insert(e->key());
+    if (AddedButtonHelp(e, true)) {
+        e->accept();
+        return;
+    }
     // A key no menu item took goes to the snap window while its button shows.
     if (const auto& offer = EditWindowServices().SnapWindowShortCut;
         offer && FSnapWnd && sbnSnap->isVisibleTo(this) &&

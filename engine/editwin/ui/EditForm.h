@@ -187,8 +187,9 @@ public:
     // The drawing area's panel (moved out by MoveParent).
     QWidget* pnlAll() const noexcept { return pnlWorld; }
     // A top-level window (its address or native id) owned by this one; the
-    // drawing area moved into a host's widget, or back (null): the window
-    // hides then. Anything that is not a live widget is ignored.
+    // drawing area with the bars above it moved into a host's widget, or
+    // back (null): the window hides then. Anything that is not a live widget
+    // outside them is ignored.
     void SetParentTo(void* window) override;
     void MoveParent(void* parent) override;
     // The drawing area and its bars shown, or hidden with the reduced bar
@@ -309,6 +310,10 @@ private:
     void* AddButton(int32_t tag, const std::string& hint) override;
     void* SearchButton(int32_t tag) override;
     void SetHelp_AddBtn(int32_t tag, const AnsiString& file, int32_t context) override;
+    // F1 over an added button that has a help context (or on it while it
+    // has the focus): true, and with open the button's help is shown (its
+    // file, else the tools' help file; context -1 the contents).
+    bool AddedButtonHelp(const QKeyEvent* e, bool open);
     void SetGuiButtonHint(const AnsiString& hint) override;
     bool SnapAvailable() override;
     // The hit box and the cross-hair lines, each pixel drawn the inverse of

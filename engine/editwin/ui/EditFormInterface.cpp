@@ -1,9 +1,11 @@
 // The edit window's answers to the window interface that concern its
 // widgets: the command bar with the buttons hosts and tools add to it, the
-// help of those buttons and of the GUI-setting button, the floating hint,
-// the owner of other top-level windows, moving the drawing area into a
-// host's widget and back, the page copied to the clipboard, and the cursor
-// shapes drawn over the picture.
+// help of those buttons (also by the help key over them) and of the
+// GUI-setting button, the floating hint, the owner of other top-level
+// windows, moving the tool bars and the drawing area into a host's widget
+// and back, the page copied to the clipboard, and the cursor shapes drawn
+// over the picture.
+#include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/DrawingOutput.h"
@@ -14,11 +16,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 #include <algorithm>
@@ -40,22 +44,84 @@ QWidget* LiveWidget(void* handle) {
     return nullptr;
 }
 
-// Put into a host widget that holds the drawing area: when the host goes
-// first, the area returns to its window before the host's children are
-// deleted (children go in the order they came, this one first).
+// The panel lent to a host's widget: the window's tool bars stacked above
+// its drawing area, as they stand in the window.
+class TPanelHolder : public QWidget {
+public:
+    explicit TPanelHolder(QWidget* host) : QWidget(host) {
+        setObjectName(QStringLiteral("pnlAll"));
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+    }
+    QPointer<QObject> Keeper;
+};
+
+// Put into the host widget with the panel: when the host goes first, the
+// panel returns to its window before the host's children are deleted
+// (children go in the order they came, this one first). A host without a
+// layout keeps the panel at its own size.
 class TPanelKeeper : public QObject {
 public:
-    TPanelKeeper(QWidget* host, TKelAD00Form* form, QWidget* panel)
-        : QObject(host), FForm(form), FPanel(panel) {}
+    TPanelKeeper(QWidget* host, TKelAD00Form* form, TPanelHolder* holder)
+        : QObject(host), FForm(form), FHolder(holder) {
+        holder->Keeper = this;
+        host->installEventFilter(this);
+    }
     ~TPanelKeeper() override {
-        if (FForm && FPanel && FPanel->parentWidget() != FForm)
+        // Only while the panel is still in this host (it may have moved on).
+        if (FForm && FHolder && FHolder->parent() == parent())
             FForm->MoveParent(nullptr);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == parent() && e->type() == QEvent::Resize && FHolder && FHolder->parent() == o) {
+            auto* host = static_cast<QWidget*>(o);
+            if (!host->layout())
+                FHolder->setGeometry(host->rect());
+        }
+        return false;
     }
 
 private:
     QPointer<TKelAD00Form> FForm;
-    QPointer<QWidget> FPanel;
+    QPointer<TPanelHolder> FHolder;
 };
+
+// The window's bars that go with its drawing area, top to bottom.
+std::vector<QToolBar*> PanelBars(TKelAD00Form& f) {
+    std::vector<QToolBar*> r;
+    for (QToolBar* b : {f.tbToolBar, f.tbShortCutBar, f.tbPageBar})
+        if (b)
+            r.push_back(b);
+    return r;
+}
+
+TPanelHolder* LentHolder(TKelAD00Form& f) {
+    return f.pnlWorld ? dynamic_cast<TPanelHolder*>(f.pnlWorld->parentWidget()) : nullptr;
+}
+
+// The bars and the drawing area back in the window, each bar on its own
+// line above the reduced bar, each shown or hidden as it was.
+void TakeBackPanel(TKelAD00Form& f) {
+    TPanelHolder* holder = LentHolder(f);
+    if (!holder)
+        return;
+    if (holder->Keeper)
+        holder->Keeper->deleteLater();
+    if (QWidget* host = holder->parentWidget(); host && host->layout())
+        host->layout()->removeWidget(holder);
+    holder->hide();
+    for (QToolBar* bar : PanelBars(f)) {
+        const bool hidden = bar->isHidden();
+        holder->layout()->removeWidget(bar);
+        f.insertToolBar(f.tbLuDummy, bar);
+        f.insertToolBarBreak(f.tbLuDummy);
+        bar->setVisible(!hidden);
+    }
+    holder->layout()->removeWidget(f.pnlWorld);
+    f.setCentralWidget(f.pnlWorld);
+    delete holder;
+}
 
 } // namespace
 
@@ -138,6 +204,25 @@ void TKelAD00Form::SetHelp_AddBtn(int32_t tag, const AnsiString& file, int32_t c
     }
 }
 
+bool TKelAD00Form::AddedButtonHelp(const QKeyEvent* e, bool open) {
+    if (e->key() != Qt::Key_F1 || e->modifiers() != Qt::NoModifier)
+        return false;
+    for (TBrelSpeedButton* b : AddedButtons()) {
+        if (b->HelpContext == 0 || !b->isVisible() || !(b->underMouse() || b->hasFocus()))
+            continue;
+        if (open) {
+            // A button that names no file has the help of the window's tools.
+            const std::string file = b->HelpFile.empty() ? FModel->ToolMgr().HelpFile() : b->HelpFile;
+            const bool contents = b->HelpContext == -1;
+            if (HelpFileCommandA(file, contents ? HELP_CONTENTS : HELP_CONTEXT,
+                                 contents ? 0 : b->HelpContext) == 0)
+                DbgAddStringP("Drafton", ("no help for an added button: " + file).c_str());
+        }
+        return true;
+    }
+    return false;
+}
+
 void TKelAD00Form::SetGuiButtonHint(const AnsiString& hint) {
     if (QToolButton* b = Button("sbnGui"))
         b->setToolTip(QString::fromStdString(FromAnsi(hint)));
@@ -218,29 +303,46 @@ void TKelAD00Form::MoveParent(void* parent) {
     if (!parent) {
         hide();
         pnlWorld->hide();
-        if (centralWidget() != pnlWorld) {
-            if (QWidget* old = pnlWorld->parentWidget(); old && old->layout())
-                old->layout()->removeWidget(pnlWorld);
-            setCentralWidget(pnlWorld);
-        }
+        TakeBackPanel(*this);
         pnlWorld->show();
         return;
     }
     QWidget* host = LiveWidget(parent);
-    // Only a widget outside the drawing area (and not this window) can hold it.
-    if (!host || host == this || host == pnlWorld || pnlWorld->isAncestorOf(host))
+    // Only a widget outside the lent panel (and not this window) can hold it.
+    if (!host || host == this)
         return;
-    if (centralWidget() == pnlWorld)
-        takeCentralWidget();
-    else if (QWidget* old = pnlWorld->parentWidget(); old && old->layout())
-        old->layout()->removeWidget(pnlWorld);
-    new TPanelKeeper(host, this, pnlWorld);
-    pnlWorld->setParent(host);
-    if (host->layout())
-        host->layout()->addWidget(pnlWorld);
-    else
-        pnlWorld->setGeometry(host->rect());
+    const std::vector<QToolBar*> bars = PanelBars(*this);
+    auto inPanel = [&](QWidget* w) {
+        if (w == pnlWorld || pnlWorld->isAncestorOf(w))
+            return true;
+        if (TPanelHolder* held = LentHolder(*this); held && (w == held || held->isAncestorOf(w)))
+            return true;
+        return std::any_of(bars.begin(), bars.end(),
+                           [w](QToolBar* b) { return w == b || b->isAncestorOf(w); });
+    };
+    if (inPanel(host))
+        return;
+    // From another host: home first, so that the first host's keeper lets go.
+    TakeBackPanel(*this);
+    auto* holder = new TPanelHolder(nullptr);
+    new TPanelKeeper(host, this, holder);
+    for (QToolBar* bar : bars) {
+        const bool hidden = bar->isHidden();
+        removeToolBar(bar);
+        bar->setParent(holder);
+        holder->layout()->addWidget(bar);
+        bar->setVisible(!hidden);
+    }
+    takeCentralWidget();
+    pnlWorld->setParent(holder);
+    static_cast<QVBoxLayout*>(holder->layout())->addWidget(pnlWorld, 1);
     pnlWorld->show();
+    holder->setParent(host);
+    if (host->layout())
+        host->layout()->addWidget(holder);
+    else
+        holder->setGeometry(host->rect());
+    holder->show();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 // The window interface on the real form: buttons a tool adds to the command
-// bar, their help and the GUI button's, the floating hint and the guide
-// text, owning other windows and lending the drawing area to a host,
-// snapping where the window has no snap button, the inverted cursor shapes,
-// the centred message over a resize and the selected point of a grip.
+// bar, their help (also by the help key) and the GUI button's, the floating
+// hint and the guide text, owning other windows and lending the bars and the
+// drawing area to a host, snapping where the window has no snap button, the
+// inverted cursor shapes, the centred message over a resize and the selected
+// point of a grip.
 #include "engine/editwin/tests/ui/FormFixture.h"
 
+#include "engine/controls/HelpFile.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/MapSheetCommands.h"
@@ -18,9 +20,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -206,9 +211,32 @@ TEST_F(InterfaceFixture, SetParentToMakesTheWindowTheOwner) {
     EXPECT_TRUE(byId.isNull());
 }
 
-TEST_F(InterfaceFixture, MoveParentLendsTheDrawingAreaAndTakesItBack) {
+TEST_F(InterfaceFixture, MoveParentLendsTheBarsAndTheDrawingAreaAndTakesThemBack) {
     QWidget* area = Form->pnlAll();
+    QToolBar* bars[] = {Form->tbToolBar, Form->tbShortCutBar};
     ASSERT_EQ(Form->centralWidget(), area);
+    TBrelSpeedButton* added = Form->AddSpeedButton(kButtonTag, QStringLiteral("ホストのボタン"));
+    added->OnClick = [] { ++gButtonClicks; };
+    QApplication::processEvents();
+    // Where the window shows them: the bars stacked above the area.
+    const QRect homeTool = bars[0]->geometry(), homeShort = bars[1]->geometry(), homeArea = area->geometry();
+    ASSERT_LT(homeTool.bottom(), homeShort.top());
+    ASSERT_LT(homeShort.bottom(), homeArea.top());
+    auto backHome = [&](const char* when) {
+        EXPECT_EQ(Form->centralWidget(), area) << when;
+        for (QToolBar* b : bars) {
+            EXPECT_EQ(b->parentWidget(), Form.get()) << when;
+            EXPECT_EQ(Form->toolBarArea(b), Qt::TopToolBarArea) << when;
+        }
+        EXPECT_EQ(Form->tbPageBar->parentWidget(), Form.get()) << when;
+        EXPECT_TRUE(Form->tbPageBar->isHidden()) << when << ": hidden as it was";
+        EXPECT_TRUE(Form->tbLuDummy->isHidden()) << when;
+        Form->show();
+        QApplication::processEvents();
+        EXPECT_EQ(bars[0]->geometry(), homeTool) << when;
+        EXPECT_EQ(bars[1]->geometry(), homeShort) << when;
+        EXPECT_EQ(area->geometry(), homeArea) << when;
+    };
     {
         QWidget host;
         auto* layout = new QVBoxLayout(&host);
@@ -217,39 +245,160 @@ TEST_F(InterfaceFixture, MoveParentLendsTheDrawingAreaAndTakesItBack) {
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         W().MoveParent(static_cast<QWidget*>(&host));
-        EXPECT_EQ(area->parentWidget(), &host);
+        QWidget* panel = area->parentWidget();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->parentWidget(), &host);
         EXPECT_EQ(Form->centralWidget(), nullptr);
         QApplication::processEvents();
-        EXPECT_EQ(area->size(), host.size()) << "laid out in the host";
-        // The area still works: the cursor's coordinates reach the status
-        // bar (the window hidden, as a host that embeds it keeps it).
+        EXPECT_EQ(panel->size(), host.size()) << "laid out in the host";
+        // The bars go along, in their order above the area, as wide as it.
+        for (QToolBar* b : bars) {
+            EXPECT_EQ(b->parentWidget(), panel);
+            EXPECT_TRUE(b->isVisible());
+            EXPECT_EQ(b->width(), host.width());
+        }
+        EXPECT_EQ(Form->tbPageBar->parentWidget(), panel);
+        EXPECT_FALSE(Form->tbPageBar->isVisible()) << "a hidden bar stays hidden";
+        EXPECT_EQ(Form->tbLuDummy->parentWidget(), Form.get()) << "the reduced bar is the window's own";
+        EXPECT_LT(bars[0]->geometry().bottom(), bars[1]->geometry().top());
+        EXPECT_LT(bars[1]->geometry().bottom(), area->geometry().top());
+        EXPECT_EQ(area->width(), host.width());
+        EXPECT_EQ(area->geometry().bottom(), host.height() - 1);
+        // The area and the bars still work: the cursor's coordinates reach
+        // the status bar, a button on the bar runs (the window hidden, as a
+        // host that embeds it keeps it).
         Form->hide();
         Form->StatusPanel[0]->clear();
         QTest::mouseMove(Form->PaintBox, At(1000, 2000) + QPoint(3, 3));
         QTest::mouseMove(Form->PaintBox, At(1000, 2000));
         EXPECT_FALSE(Form->StatusPanel[0]->text().isEmpty());
-        // A control inside the area cannot hold it.
-        W().MoveParent(static_cast<QWidget*>(Form->PaintBox));
-        EXPECT_EQ(area->parentWidget(), &host);
+        QTest::mouseClick(added, Qt::LeftButton);
+        EXPECT_EQ(gButtonClicks, 1);
+        // Nothing inside the lent panel can hold it.
+        for (QWidget* inside : {static_cast<QWidget*>(Form->PaintBox), static_cast<QWidget*>(bars[1]),
+                                static_cast<QWidget*>(added), panel}) {
+            W().MoveParent(inside);
+            EXPECT_EQ(area->parentWidget(), panel);
+            EXPECT_EQ(panel->parentWidget(), &host);
+        }
 
         Form->show();
         W().MoveParent(nullptr);
-        EXPECT_EQ(Form->centralWidget(), area);
+        EXPECT_FALSE(Form->isVisible()) << "the window hides as it takes its panel back";
         EXPECT_TRUE(area->isVisibleTo(Form.get()));
-        EXPECT_FALSE(Form->isVisible()) << "the window hides as it takes its area back";
+        EXPECT_TRUE(host.findChildren<QWidget*>().isEmpty());
+        backHome("taken back");
 
-        // A host that goes first hands the area back.
+        // A host that goes first hands the panel back.
         W().MoveParent(static_cast<QWidget*>(&host));
-        EXPECT_EQ(area->parentWidget(), &host);
+        EXPECT_EQ(bars[1]->parentWidget()->parentWidget(), &host);
     }
-    EXPECT_EQ(Form->centralWidget(), area);
+    backHome("host gone");
 
-    // A window that goes first takes its area with it.
+    // Moved on to a second host, the panel stays there when the first goes.
+    {
+        auto first = std::make_unique<QWidget>();
+        QWidget second;
+        W().MoveParent(static_cast<QWidget*>(first.get()));
+        W().MoveParent(static_cast<QWidget*>(&second));
+        EXPECT_TRUE(first->findChildren<QWidget*>().isEmpty());
+        first.reset();
+        ASSERT_NE(area->parentWidget(), Form.get());
+        EXPECT_EQ(area->parentWidget()->parentWidget(), &second);
+        EXPECT_EQ(bars[0]->parentWidget(), area->parentWidget());
+        W().MoveParent(nullptr);
+    }
+    backHome("from the second host");
+
+    // A window that goes first takes its panel with it.
     auto host = std::make_unique<QWidget>();
     W().MoveParent(static_cast<QWidget*>(host.get()));
-    ASSERT_EQ(area->parentWidget(), host.get());
+    ASSERT_EQ(area->parentWidget()->parentWidget(), host.get());
     Form.reset();
     EXPECT_TRUE(host->findChildren<QWidget*>().isEmpty());
+}
+
+namespace {
+struct TRecordingOpener : IHelpOpener {
+    std::vector<std::string> Urls;
+    bool OpenUrl(const std::string& Url) override {
+        Urls.push_back(Url);
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(InterfaceFixture, TheHelpKeyOverAnAddedButtonOpensItsHelp) {
+    // Two help folders: the tool's "tool" and the window's tools' (the
+    // engine help) with a page each, and a contents page.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("addbtn_help_" + std::to_string(QCoreApplication::applicationPid()));
+    auto write = [](const std::filesystem::path& f, const char* text) {
+        std::filesystem::create_directories(f.parent_path());
+        std::FILE* out = std::fopen(f.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(text, out);
+        std::fclose(out);
+    };
+    const std::string engine = std::filesystem::path(Form->Model().ToolMgr().HelpFile()).stem().string();
+    write(root / "tool" / "context.map", "4711=tool_page\n");
+    write(root / "tool" / "tool_page.htm", "");
+    write(root / "tool" / "目次.htm", "");
+    write(root / engine / "context.map", "4712=engine_page\n");
+    write(root / engine / "engine_page.htm", "");
+    const std::string oldRoot = HelpRoot();
+    SetHelpRoot(root.string() + "/");
+    TRecordingOpener opener;
+    IHelpOpener* oldOpener = SetHelpOpener(&opener);
+
+    TBrelSpeedButton* b = Form->AddSpeedButton(kButtonTag, QStringLiteral("ツールのボタン"));
+    QApplication::processEvents();
+    const QPoint off = At(1000, 2000);
+    struct TCase {
+        const char* What;
+        std::string File;
+        int32_t Context;
+        bool Over;
+        Qt::KeyboardModifiers Mods;
+        const char* Page; // nullptr: nothing opened
+    } cases[] = {
+        {"its context", "tool.chm", 4711, true, Qt::NoModifier, "tool_page.htm"},
+        {"-1 the contents", "tool.chm", -1, true, Qt::NoModifier, "目次.htm"},
+        {"no file: the tools' help", "", 4712, true, Qt::NoModifier, "engine_page.htm"},
+        {"the mouse elsewhere", "tool.chm", 4711, false, Qt::NoModifier, nullptr},
+        {"with Shift", "tool.chm", 4711, true, Qt::ShiftModifier, nullptr},
+        {"no context", "tool.chm", 0, true, Qt::NoModifier, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        W().SetHelp_AddBtn(kButtonTag, AnsiString(c.File), c.Context);
+        if (c.Over)
+            QTest::mouseMove(b, QPoint(5, 5));
+        else
+            QTest::mouseMove(Form->PaintBox, off);
+        ASSERT_EQ(b->underMouse(), c.Over);
+        opener.Urls.clear();
+        QTest::keyClick(Form.get(), Qt::Key_F1, c.Mods);
+        if (!c.Page) {
+            EXPECT_TRUE(opener.Urls.empty()) << opener.Urls.front();
+            continue;
+        }
+        ASSERT_EQ(opener.Urls.size(), 1u);
+        const std::string url =
+            QUrl::fromPercentEncoding(QByteArray::fromStdString(opener.Urls[0])).toStdString();
+        EXPECT_NE(url.find(c.Page), std::string::npos) << url;
+    }
+    // A hidden button has no help.
+    W().SetHelp_AddBtn(kButtonTag, AnsiString("tool.chm"), 4711);
+    QTest::mouseMove(b, QPoint(5, 5));
+    b->hide();
+    opener.Urls.clear();
+    QTest::keyClick(Form.get(), Qt::Key_F1);
+    EXPECT_TRUE(opener.Urls.empty());
+
+    SetHelpOpener(oldOpener);
+    SetHelpRoot(oldRoot);
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(InterfaceFixture, WithoutItsPanelTheWindowShowsTheReducedBar) {
