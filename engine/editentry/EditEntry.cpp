@@ -1,6 +1,7 @@
 #include "engine/editentry/EditEntry.h"
 #include "engine/editwin/SaveDialogs.h"
 
+#include "engine/controls/ui/ControlState.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/dxfimport/ConvertKinds.h"
@@ -45,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <strings.h>
 
@@ -105,6 +107,8 @@ TKelAD00Form* SetUpWindow(const std::vector<TDovFileList>& pages, uint64_t style
         w.SetPlotAxisMode(1);
         if (!w.SetZuIdx(0) && !pages.empty())
             throw EInOutError("図面ファイルの読み込みに失敗しました");
+        // The user's last placement, then the host's when it gives one.
+        LoadFormPosition(form);
         form->SetUserWndPos();
         return form;
     } catch (const std::exception& e) {
@@ -173,16 +177,52 @@ void OpenList(int32_t n, const TDovFileList* list, uint64_t style, int32_t uID, 
     });
 }
 
-// Shows the window modally: returns when it has closed (it frees itself).
-void RunModal(TKelAD00Form* form) {
+// Ends a modal run when its window has been closed (hidden for good).
+class TModalEnd : public QObject {
+public:
+    explicit TModalEnd(QEventLoop& loop) : FLoop(loop) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        // Looked at once the hiding is over (a minimised window stays visible).
+        if (e->type() == QEvent::Hide) {
+            QPointer<QWidget> w(static_cast<QWidget*>(o));
+            QEventLoop* loop = &FLoop;
+            QMetaObject::invokeMethod(
+                loop,
+                [w, loop] {
+                    if (!w || !w->isVisible())
+                        loop->quit();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QEventLoop& FLoop;
+};
+
+// Shows the window modally: returns when it has closed, with its modal
+// result (0 when it went another way), and frees it.
+int32_t RunModal(TKelAD00Form* form) {
     QPointer<TKelAD00Form> alive(form);
     form->setWindowModality(Qt::ApplicationModal);
+    // Freed here, after its result was read.
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->show();
     if (!alive)
-        return;
+        return 0;
     QEventLoop loop;
+    TModalEnd end(loop);
+    form->installEventFilter(&end);
     QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (form->isVisible())
+        loop.exec();
+    if (!alive)
+        return 0;
+    form->removeEventFilter(&end);
+    const int32_t result = form->ModalResult();
+    delete form;
+    return result;
 }
 
 // The one-entry page list of a data file: its name, and its text as the
@@ -197,14 +237,38 @@ std::vector<TDovFileList> PagesOfDataFile(const TDataFileCtl& d) {
     return OnePage(name.c_str());
 }
 
+// The names an import gave the project's records, kept for the library's
+// lifetime: the caller's old strings are the project library's, not ours
+// to free.
+std::u16string& ImportedName(const TDataFileCtl* d, int which) {
+    static std::map<std::pair<const TDataFileCtl*, int>, std::u16string> names;
+    return names[{d, which}];
+}
+
+std::string BaseNameOf(const std::string& file) {
+    std::string name = win::ExtractFileName(file);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 // Opening on a data file: an open window on it comes to the front;
 // otherwise a new window on the existing file (modal with csModal), or the
 // raster placement window for a raster file while raster input is on. A
-// missing file is reported and opens nothing.
-bool OpenDataFile(const TDataFileCtl& d, uint64_t style, const TWindowCreatedProcRef* created,
-                  uint64_t* wnd) {
-    const std::vector<TDovFileList> pages = PagesOfDataFile(d);
-    const std::string file = d.lpName ? Utf16ToUtf8(d.lpName) : std::string();
+// missing file runs the import dialog with csReadDxf when one is installed,
+// else it is reported and opens nothing. record is the caller's own data
+// file (null for the library's one-call record): a failed open cancels it,
+// a window closes it when destroyed, an import renames it.
+bool OpenDataFile(const TDataFileCtl& d, uint64_t style, const TWindowCreatedProcRef* created, uint64_t* wnd,
+                  TDataFileCtl* record = nullptr) {
+    std::vector<TDovFileList> pages = PagesOfDataFile(d);
+    std::string file = d.lpName ? Utf16ToUtf8(d.lpName) : std::string();
+    const auto fail = [&] {
+        if (record)
+            ProjectLibCancelDataFile(record);
+        if (wnd)
+            *wnd = 0;
+        return false;
+    };
     if (TKelAD00Form* open = FindOpenEditWindow(pages)) {
         open->showNormal();
         open->raise();
@@ -218,33 +282,65 @@ bool OpenDataFile(const TDataFileCtl& d, uint64_t style, const TWindowCreatedPro
             *wnd = raster;
         return true;
     }
+    bool imported = false;
     if (file.empty() || !win::FileExists(file)) {
-        Log(file + " は開けませんでした");
-        return false;
+        const auto& import = EditExchangeServices().ProjectImportDialog;
+        if (!(style & (uint64_t(1) << csReadDxf)) || !import) {
+            Log(file + " は開けませんでした");
+            return fail();
+        }
+        const std::string source = d.lpText ? Utf16ToUtf8(d.lpText) : std::string();
+        const std::string produced = import(source);
+        if (produced.empty() || !win::FileExists(produced))
+            return fail();
+        file = produced;
+        std::string comment = source;
+        if (record) {
+            std::u16string& name = ImportedName(record, 0);
+            name = Utf8ToUtf16(produced);
+            record->lpName = name.data();
+            // An entry still to be named takes the produced file's name.
+            if (source == "*") {
+                std::u16string& text = ImportedName(record, 1);
+                text = Utf8ToUtf16(BaseNameOf(produced));
+                record->lpText = text.data();
+                comment = BaseNameOf(produced);
+            }
+        } else if (source == "*") {
+            comment = BaseNameOf(produced);
+        }
+        TDovFileList e{};
+        e.SetData(ToAnsi(produced), ToAnsi(comment));
+        pages = {e};
+        imported = true;
     }
     if (DrawingFileKind(file) == 2) {
         if (!GetBmpIn()) {
             Log("このバージョンでラスタ現況を表示する事はできません");
-            return false;
+            return fail();
         }
         const std::string comment = d.lpText ? Utf16ToUtf8(d.lpText) : std::string();
-        const uint64_t r = OpenRasterWindow(file, comment, [&](uint64_t h) {
-            if (created && created->Code)
-                created->Code(created->Data, h);
-        });
+        const uint64_t r = OpenRasterWindow(
+            file, comment,
+            [&](uint64_t h) {
+                if (!imported && created && created->Code)
+                    created->Code(created->Data, h);
+            },
+            record);
         if (wnd)
             *wnd = r;
         return true;
     }
     TKelAD00Form* form = SetUpWindow(pages, style, 0, 0, nullptr);
     if (!form)
-        return false;
-    if (created && created->Code)
+        return fail();
+    CloseDataFileWithWindow(form, record);
+    if (!imported && created && created->Code)
         created->Code(created->Data, form->Handle());
     if (style & (uint64_t(1) << csModal)) {
+        const int32_t result = RunModal(form);
         if (wnd)
-            *wnd = 0;
-        RunModal(form);
+            *wnd = result == 6 ? 1 : 0;
         return true;
     }
     form->show();
@@ -309,6 +405,18 @@ bool StartEditLibrary() {
                                                     const std::string& fileName) {
                 if (!ShowLoadedModelViewer(static_cast<QWidget*>(owner), drawing, fileName))
                     throw EKelError("3DModelViewを起動できませんでした。");
+            };
+        // The import dialog of a project's drawing still to be made.
+        if (!EditExchangeServices().ProjectImportDialog)
+            EditExchangeServices().ProjectImportDialog = [](const std::string& source) {
+                TDxfInForm2 form(nullptr);
+                form.FormInit(brelGetBmpIn(), brelGetPdfIn());
+                form.tirpMode = true;
+                // "*" names nothing yet: the drawing takes no comment from it.
+                if (source != "*")
+                    form.szComment = source;
+                form.ShowModal();
+                return form.ConvFileName;
             };
         // The GIS services of the window.
         TEditGisServices& gis = EditGisServices();
@@ -392,10 +500,6 @@ int64_t brelOpenWindow(uint64_t ParentWnd, int32_t ListNN, const TDovFileList* l
                        int32_t ArcFlg, uint64_t Style, const TModifiedProcRef* ModifiedProc,
                        const TWindowCreatedProcRef* CreatedProc) {
     return CBoundary(int64_t(0), [&]() -> int64_t {
-        if (Style & (uint64_t(1) << csModal)) {
-            Log("brelOpenWindow: modal windows are not opened here");
-            return 0;
-        }
         std::vector<TDovFileList> pages;
         if (ListNN > 0 && lpList)
             pages.assign(lpList, lpList + ListNN);
@@ -404,6 +508,9 @@ int64_t brelOpenWindow(uint64_t ParentWnd, int32_t ListNN, const TDovFileList* l
             return 0;
         if (CreatedProc && CreatedProc->Code)
             CreatedProc->Code(CreatedProc->Data, form->Handle());
+        // A modal window answers whether it closed with Yes (saved).
+        if (Style & (uint64_t(1) << csModal))
+            return RunModal(form) == 6 ? 1 : 0;
         form->show();
         return int64_t(form->Handle());
     });
@@ -419,6 +526,9 @@ void brelOpenWindow_Interface(IBrelInterface** Result, uint64_t ParentWnd, int32
         *Result = nullptr;
         const int64_t h =
             brelOpenWindow(ParentWnd, ListNN, lpList, uID, ArcFlg, Style, ModifiedProc, CreatedProc);
+        // A modal window's result is no handle.
+        if (Style & (uint64_t(1) << csModal))
+            return;
         if (TKelAD00Form* form = TKelAD00Form::FromHandle(uint64_t(h)))
             *Result = &form->Model();
     });
@@ -762,14 +872,12 @@ void brelSetHelpEvent(uint64_t Wnd, const char* HelpFile, const THelpContextEven
 int64_t brelOpenWindowOnTirp(uint64_t ParentWnd, TDataFileCtl* DataFile, int32_t uID, int32_t ArcFlg,
                              uint64_t Style, const TModifiedProcRef* ModifiedProc) {
     return CBoundary(int64_t(0), [&]() -> int64_t {
-        (void)DataFile;
-        if (Style & (uint64_t(1) << csModal)) {
-            Log("brelOpenWindowOnTirp: modal windows are not opened here");
-            return 0;
-        }
         TKelAD00Form* form = SetUpWindow({}, Style, uID, ArcFlg, ModifiedProc, ParentWnd);
         if (!form)
             return 0;
+        CloseDataFileWithWindow(form, DataFile);
+        if (Style & (uint64_t(1) << csModal))
+            return RunModal(form) == 6 ? 1 : 0;
         form->show();
         return int64_t(form->Handle());
     });
@@ -782,7 +890,7 @@ bool OpenDovForm(TDataFileCtl* DataFile) {
             Log("OpenDovForm: the project-file library is not there");
             return false;
         }
-        return OpenDataFile(*DataFile, kStyleOpenDovForm, nullptr, nullptr);
+        return OpenDataFile(*DataFile, kStyleOpenDovForm, nullptr, nullptr, DataFile);
     });
 }
 

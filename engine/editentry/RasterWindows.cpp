@@ -1,5 +1,6 @@
 #include "engine/editentry/RasterWindows.h"
 
+#include "core/base/ProjectLib.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/raster/drawing/ui/RasterPlacementForm.h"
 #include "engine/render/DrawingLoad.h"
@@ -50,9 +51,16 @@ uint64_t RaiseRasterWindow(const std::string& file) {
     return 0;
 }
 
+void CloseDataFileWithWindow(QObject* window, TDataFileCtl* dataFile) {
+    if (window && dataFile)
+        QObject::connect(window, &QObject::destroyed, [dataFile] { ProjectLibCloseDataFile(dataFile); });
+}
+
 uint64_t OpenRasterWindow(const std::string& file, const std::string& comment,
-                          const std::function<void(uint64_t)>& created) {
+                          const std::function<void(uint64_t)>& created, TDataFileCtl* dataFile) {
     TKelDib00Form* f = ShowRasterPlacementWindow(file, comment, [&](TKelDib00Form* w) {
+        // Bound before anything can close it.
+        CloseDataFileWithWindow(w, dataFile);
         if (created)
             created(HandleOf(w));
     });

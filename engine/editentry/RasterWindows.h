@@ -8,7 +8,15 @@
 #include <functional>
 #include <string>
 
+class QObject;
+
 namespace kel {
+
+struct TDataFileCtl;
+
+// The project's data file of a window: closed through the project-file
+// library when the window is destroyed (nothing for null).
+void CloseDataFileWithWindow(QObject* window, TDataFileCtl* dataFile);
 
 // The kind of a drawing file's content: 2 when its figures are placed
 // rasters only, 1 when it has other figures, 0 when it has none or cannot
@@ -18,9 +26,10 @@ int32_t DrawingFileKind(const std::string& file);
 // ignoring case), or 0; the window is brought to the front.
 uint64_t RaiseRasterWindow(const std::string& file);
 // Opens a placement window on the file; created, when given, hears its
-// handle before it is shown. Its handle.
+// handle before it is shown. dataFile, when given, is the project's record
+// of the file, closed with the window. Its handle.
 uint64_t OpenRasterWindow(const std::string& file, const std::string& comment,
-                          const std::function<void(uint64_t)>& created);
+                          const std::function<void(uint64_t)>& created, TDataFileCtl* dataFile = nullptr);
 // The axis mode of the placement window with the handle; false when the
 // handle is none of them.
 bool SetRasterWindowAxisMode(uint64_t handle, int32_t mode);

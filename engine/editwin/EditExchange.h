@@ -53,6 +53,11 @@ struct TEditExchangeServices {
     std::function<std::string(const std::string& ext, const std::string& source, int32_t helpContext)>
         ImportDialog;
 
+    // The import dialog of a project's drawing that does not exist yet (in
+    // project mode, with the raster and PDF input switches): the entry's
+    // text as its source; the produced file, empty when none was made.
+    std::function<std::string(const std::string& source)> ProjectImportDialog;
+
     // Writers: the drawings (the page and, when asked, the height view), the
     // output file, the options; true when the file was written.
     using TDrawingWriter = std::function<bool(const std::vector<TPlotCtl*>& drawings,

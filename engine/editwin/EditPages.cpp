@@ -455,10 +455,13 @@ void TEditWindow::DelayDovReload() {
     DovReload();
 }
 
-bool TEditWindow::FormCloseQuery() {
+bool TEditWindow::FormCloseQuery(int32_t* answer) {
     if (FWaitFlg)
         return false;
-    switch (CloseCheck()) {
+    const int32_t a = CloseCheck();
+    if (answer)
+        *answer = a;
+    switch (a) {
     case 6:
         if (!SaveDovFile(FromAnsi(CurFileName()), nullptr))
             return false;

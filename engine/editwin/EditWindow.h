@@ -195,7 +195,9 @@ public:
     void DovReload();
     void DelayDovReload();
     // The close query: false while busy, on Cancel and when the save fails.
-    bool FormCloseQuery();
+    // answer, when given, hears the close question's answer (6 or 7 when
+    // closing is allowed).
+    bool FormCloseQuery(int32_t* answer = nullptr);
     void SetWaitFlg(bool on) noexcept { FWaitFlg = on; }
     // The save core: page nIdx to outFile in the kind its extension selects;
     // every kind but the own format needs options. A failed save keeps the

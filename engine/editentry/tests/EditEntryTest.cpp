@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <unistd.h>
 
@@ -433,6 +434,22 @@ TEST_F(EntryFixture, PropertiesByHandleAndClosedHandleResults) {
 
 // A host's window with its own style: the created callback first; a set-up
 // failure and a modal style give 0 instead of raising into the host.
+// Runs act once on the modal edit window as soon as it is shown.
+static void WhenModalShown(std::function<void(TKelAD00Form*)> act) {
+    auto* t = new QTimer;
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, [t, act = std::move(act)] {
+        for (TKelAD00Form* f : TKelAD00Form::LiveForms())
+            if (f->isModal() && f->isVisible()) {
+                t->stop();
+                t->deleteLater();
+                act(f);
+                return;
+            }
+    });
+    t->start();
+}
+
 TEST_F(EntryFixture, OpenWindowWithTheHostsStyle) {
     struct Seen {
         std::vector<uint64_t> Handles;
@@ -454,7 +471,14 @@ TEST_F(EntryFixture, OpenWindowWithTheHostsStyle) {
     gone[0].SetData(AnsiString((Dir / "none.dov").string()), AnsiString("x"));
     EXPECT_EQ(brelOpenWindow(0, 1, gone, 0, 0, style, nullptr, &created), 0);
     EXPECT_EQ(seen.Handles.size(), 1u);
+    // Modal: the call returns once the window closed, with 0 unless saved.
+    size_t during = 0;
+    WhenModalShown([&](TKelAD00Form* f) {
+        during = TKelAD00Form::LiveForms().size();
+        f->close();
+    });
     EXPECT_EQ(brelOpenWindow(0, 2, List, 0, 0, style | (uint64_t(1) << csModal), nullptr, nullptr), 0);
+    EXPECT_EQ(during, 3u);
     EXPECT_EQ(TKelAD00Form::LiveForms().size(), 2u);
 }
 
@@ -905,7 +929,17 @@ TEST_F(EntryFixture, DataFileOpenersModalAndWithoutTheProjectLibrary) {
     EXPECT_FALSE(seen.Visible);
     EXPECT_TRUE(seen.Modal);
     EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+    // A missing file runs the import dialog; closed without a product,
+    // nothing opens.
+    bool importShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = dynamic_cast<TDxfInForm2*>(QApplication::activeModalWidget());
+        importShown = dlg && dlg->tirpMode;
+        if (dlg)
+            dlg->close();
+    });
     EXPECT_FALSE(NoneTirp_OpenDovForm((Dir / "none.dov").string().c_str(), &created));
+    EXPECT_TRUE(importShown);
     EXPECT_FALSE(NoneTirp_OpenDovForm(nullptr, nullptr));
     EXPECT_EQ(seen.Created, 1);
 
@@ -920,7 +954,9 @@ TEST_F(EntryFixture, DataFileOpenersModalAndWithoutTheProjectLibrary) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Model().ListNN(), 0);
     EXPECT_EQ(brelGetID(f->Handle()), 3);
+    WhenModalShown([](TKelAD00Form* w) { w->close(); });
     EXPECT_EQ(brelOpenWindowOnTirp(0, &d, 3, 0, uint64_t(1) << csModal, nullptr), 0);
+    EXPECT_EQ(TKelAD00Form::LiveForms().size(), 1u) << "the modal one freed";
 }
 
 // A raster file (placed rasters only) opens in the raster placement window
@@ -1006,4 +1042,235 @@ TEST_F(EntryFixture, ImportDialogForHostsWithoutAProject) {
     });
     CreateDxfinForm();
     EXPECT_TRUE(shown);
+}
+
+namespace {
+
+// A stand-in for the project-file library: records which data files it was
+// told to close or to cancel.
+struct TProjectCalls {
+    std::vector<TDataFileCtl*> Closed, Cancelled;
+};
+TProjectCalls gProject;
+
+class TFakeProjectModule : public TProjectModule {
+public:
+    void* Entry(const char* name) override {
+        const std::string n = name;
+        if (n == "tirpCloseDataFile")
+            return reinterpret_cast<void*>(+[](TDataFileCtl* c) { gProject.Closed.push_back(c); });
+        if (n == "tirpCancelDataFile")
+            return reinterpret_cast<void*>(+[](TDataFileCtl* c) { gProject.Cancelled.push_back(c); });
+        if (n == "tirpGetInitialDir")
+            return reinterpret_cast<void*>(+[](char16_t* b, int32_t cap) {
+                if (b && cap > 0)
+                    b[0] = 0;
+            });
+        return nullptr;
+    }
+};
+
+// Binds the stand-in for one test; the import dialog entry is restored too.
+class ProjectFixture : public EntryFixture {
+protected:
+    void SetUp() override {
+        EntryFixture::SetUp();
+        StartEditLibrary();
+        gProject = {};
+        UnbindProjectLibEntries();
+        OldLoader = SetProjectLibLoader([] { return std::make_unique<TFakeProjectModule>(); });
+        OldImport = EditExchangeServices().ProjectImportDialog;
+    }
+    void TearDown() override {
+        EditExchangeServices().ProjectImportDialog = OldImport;
+        UnbindProjectLibEntries();
+        SetProjectLibLoader(OldLoader);
+        EntryFixture::TearDown();
+    }
+    TProjectLibLoader OldLoader;
+    std::function<std::string(const std::string&)> OldImport;
+};
+
+} // namespace
+
+// A modal window's close answers the host: Yes (saved) gives 1, No or an
+// unchanged page 0; a cancelled question keeps the window until it is
+// answered; the host's own close request takes its answer too.
+TEST_F(EntryFixture, ModalWindowReturnsTheCloseAnswer) {
+    struct Case {
+        const char* Name;
+        bool Modified, ByHost;
+        std::vector<int32_t> Answers;
+        int64_t Result;
+        int32_t Figures; // in the page file afterwards
+        int32_t Questions;
+    };
+    const Case cases[] = {
+        {"saved", true, false, {6}, 1, 2, 1},
+        {"not saved", true, false, {7}, 0, 1, 1},
+        {"cancelled, then saved", true, false, {2, 6}, 1, 2, 2},
+        {"unchanged", false, false, {}, 0, 1, 0},
+        {"host's close, saved", true, true, {6}, 1, 2, 1},
+    };
+    const uint64_t style = (uint64_t(1) << csFileSave) | (uint64_t(1) << csModal);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = (Dir / ("modal" + std::to_string(n++) + ".dov")).string();
+        fs::copy_file(Files[0], file);
+        TDovFileList page[1];
+        page[0].SetData(AnsiString(file), AnsiString("modal"));
+        Answers = c.Answers;
+        Asked = 0;
+        bool stayedAfterCancel = true;
+        WhenModalShown([&](TKelAD00Form* f) {
+            if (c.Modified) {
+                THeader* h = AppendNewFigure(FindBlockByNo(f->Model().GetPlotCtl(), 0));
+                h->nType = BREL_POLYLINE;
+                h->lpData = NewPolyLine({{0, 5, 0}, {1, 5, 0}});
+                f->Model().SetModified(true);
+            }
+            if (c.ByHost) {
+                f->Model().Dispatch(EWM_CLOSE, 0, 0);
+                return;
+            }
+            QTest::mouseClick(f->Button("btnClose"), Qt::LeftButton);
+            if (c.Answers.size() > 1) {
+                stayedAfterCancel = TKelAD00Form::LiveForms().size() == 1 && f->isVisible();
+                QTest::mouseClick(f->Button("btnClose"), Qt::LeftButton);
+            }
+        });
+        EXPECT_EQ(brelOpenWindow(0, 1, page, 0, 0, style, nullptr, nullptr), c.Result);
+        EXPECT_TRUE(stayedAfterCancel);
+        EXPECT_TRUE(TKelAD00Form::LiveForms().empty()) << "freed on return";
+        EXPECT_EQ(Asked, c.Questions);
+        EXPECT_EQ(FileFigureCount(file), c.Figures);
+    }
+    // The modal window's result is no window: no interface.
+    IBrelInterface* itf = reinterpret_cast<IBrelInterface*>(1);
+    WhenModalShown([](TKelAD00Form* f) { f->close(); });
+    brelOpenWindow_Interface(&itf, 0, 1, List, 0, 0, style, nullptr, nullptr);
+    EXPECT_EQ(itf, nullptr);
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+}
+
+// A closed window's bounds are where the next one opens; a host that
+// places its windows has the last word.
+TEST_F(EntryFixture, NextWindowOpensWhereTheLastClosed) {
+    TKelAD00Form* f = OpenList();
+    ASSERT_NE(f, nullptr);
+    const QRect placed(70, 50, 520, 380);
+    f->setGeometry(placed);
+    QTest::mouseClick(f->Button("btnClose"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(TKelAD00Form::LiveForms().empty());
+
+    uint64_t wnd = 0;
+    brelOpenEditWindow(Files[1].c_str(), 1, 0, nullptr, &wnd);
+    TKelAD00Form* g = TKelAD00Form::FromHandle(wnd);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->geometry(), placed);
+
+    THostWidget host;
+    host.show();
+    host.Bounds = {30, 20, 610, 430};
+    const int64_t h = brelOpenWindow(uint64_t(host.winId()), 1, List, 1, 0, 0, nullptr, nullptr);
+    ASSERT_NE(TKelAD00Form::FromHandle(uint64_t(h)), nullptr);
+    EXPECT_EQ(TKelAD00Form::FromHandle(uint64_t(h))->geometry().size(), host.Bounds.size());
+}
+
+// The project's data file: closed when its edit or raster window goes,
+// cancelled when the open fails; a file not yet made runs the import
+// dialog, whose product is opened and names the entry.
+TEST_F(ProjectFixture, DataFileClosedWithItsWindowAndCancelledOnFailure) {
+    std::u16string name = fs::path(Files[0]).u16string();
+    std::u16string text = u"平面図";
+    TDataFileCtl d{};
+    d.lpName = name.data();
+    d.lpText = text.data();
+    ASSERT_TRUE(OpenDovForm(&d));
+    ASSERT_EQ(TKelAD00Form::LiveForms().size(), 1u);
+    TKelAD00Form* f = TKelAD00Form::LiveForms().front();
+    EXPECT_TRUE(gProject.Closed.empty());
+    QTest::mouseClick(f->Button("btnClose"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gProject.Closed, std::vector<TDataFileCtl*>{&d});
+
+    // A raster drawing's window closes it too.
+    TKelDib img;
+    CreateDIB(img, 40, 30, 24);
+    const std::string scan = (Dir / "scan.dov").string();
+    WriteImageDrawing(img, scan, "");
+    const bool bmpIn = GetBmpIn();
+    brelSetBmpIn(true);
+    std::u16string scanName = fs::path(scan).u16string();
+    TDataFileCtl r{};
+    r.lpName = scanName.data();
+    ASSERT_TRUE(OpenDovForm(&r));
+    ASSERT_EQ(OpenRasterPlacementWindows().size(), 1u);
+    EXPECT_EQ(gProject.Closed.size(), 1u);
+    EXPECT_TRUE(CloseDovForm());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gProject.Closed, (std::vector<TDataFileCtl*>{&d, &r}));
+    // A host without a project: the library's own record is never handed on.
+    EXPECT_TRUE(NoneTirp_OpenDovForm(scan.c_str(), nullptr));
+    EXPECT_TRUE(CloseDovForm());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gProject.Closed.size(), 2u);
+    brelSetBmpIn(bmpIn);
+
+    // Refused raster: cancelled.
+    brelSetBmpIn(false);
+    EXPECT_FALSE(OpenDovForm(&r));
+    brelSetBmpIn(bmpIn);
+    EXPECT_EQ(gProject.Cancelled, std::vector<TDataFileCtl*>{&r});
+    EXPECT_TRUE(OpenRasterPlacementWindows().empty());
+}
+
+TEST_F(ProjectFixture, MissingDrawingRunsTheImportDialog) {
+    const std::string planned = (Dir / "planned.dov").string();
+    std::u16string name = fs::path(planned).u16string();
+    std::u16string star = u"*";
+    TDataFileCtl d{};
+    d.lpName = name.data();
+    d.lpText = star.data();
+
+    // No import installed: as without one, reported and cancelled.
+    EditExchangeServices().ProjectImportDialog = nullptr;
+    EXPECT_FALSE(OpenDovForm(&d));
+    EXPECT_EQ(gProject.Cancelled, std::vector<TDataFileCtl*>{&d});
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+
+    // The import makes nothing: cancelled, the entry unchanged.
+    std::vector<std::string> sources;
+    std::string produce;
+    EditExchangeServices().ProjectImportDialog = [&](const std::string& source) {
+        sources.push_back(source);
+        return produce;
+    };
+    EXPECT_FALSE(OpenDovForm(&d));
+    produce = (Dir / "gone.dov").string();
+    EXPECT_FALSE(OpenDovForm(&d));
+    EXPECT_EQ(gProject.Cancelled.size(), 3u);
+    EXPECT_EQ(d.lpName, name.data());
+    EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
+
+    // A produced drawing: opened, and it names the entry.
+    const std::string made = (Dir / "測量図.dov").string();
+    fs::copy_file(Files[1], made);
+    produce = made;
+    EXPECT_TRUE(OpenDovForm(&d));
+    EXPECT_EQ(sources, (std::vector<std::string>{"*", "*", "*"}));
+    EXPECT_EQ(Utf16ToUtf8(d.lpName), made);
+    EXPECT_EQ(Utf16ToUtf8(d.lpText), "測量図");
+    ASSERT_EQ(TKelAD00Form::LiveForms().size(), 1u);
+    TKelAD00Form* f = TKelAD00Form::LiveForms().front();
+    EXPECT_EQ(FromAnsi(f->Model().CurFileName()), made);
+    EXPECT_EQ(gProject.Cancelled.size(), 3u);
+    // Opened again, the entry finds its window.
+    EXPECT_TRUE(OpenDovForm(&d));
+    EXPECT_EQ(TKelAD00Form::LiveForms().size(), 1u);
+    EXPECT_EQ(sources.size(), 3u);
+    brelDestroyEditWindow(f->Handle());
+    EXPECT_EQ(gProject.Closed, std::vector<TDataFileCtl*>{&d});
 }

@@ -10,6 +10,7 @@
 #include "engine/editwin/internal/DrawPassScope.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/ControlState.h"
 #include "engine/controls/ui/PopupOwner.h"
 #include "engine/drawing/BlockClip.h"
 #include "engine/drawing/BrelColor.h"
@@ -614,10 +615,10 @@ intptr_t TKelAD00Form::HostCloseRequest(bool discard) {
         close();
         return 0;
     }
-    if (!FModel->FormCloseQuery())
+    if (!FModel->FormCloseQuery(&FCloseAnswer))
         return 1;
-    // The window holds no modal result of its own: none (0) stays. The
-    // question was answered here: the close that follows does not ask again.
+    // The question was answered here: the close that follows does not ask
+    // again (and takes this answer as its modal result).
     FModel->SetModified(false);
     FCloseAsked = true;
     close();
@@ -636,16 +637,21 @@ bool NotifyCadModified(QWidget* form) {
 void TKelAD00Form::closeEvent(QCloseEvent* e) {
     const bool asked = std::exchange(FCloseAsked, false);
     const bool hostAsked = std::exchange(bCloseFlg, false);
-    if (!asked && !FModel->FormCloseQuery()) {
+    int32_t answer = asked ? FCloseAnswer : 0;
+    if (!asked && !FModel->FormCloseQuery(&answer)) {
         e->ignore();
         return;
     }
+    if (FCadStyle.test(size_t(csModal)))
+        FModalResult = FExtCloseResult != 0 ? FExtCloseResult : answer;
     // A height-editing host keeps its last drawing window: emptied, not closed.
     if (FModel->KeepOpenForHost(hostAsked, PaintBox->isVisible())) {
         e->ignore();
         return;
     }
     e->accept();
+    // The placement the next window opens with.
+    SaveFormPosition(this);
     // The host hears of the close with the window's restored placement.
 #pragma pack(push, 1)
     struct {

@@ -93,6 +93,10 @@ public:
     // The modal result a host's close request leaves (0 until one came).
     int32_t ExtCloseResult() const noexcept { return FExtCloseResult; }
     bool CloseRequested() const noexcept { return bCloseFlg; }
+    // A modal window's result once it closed: the host's close result when
+    // it set one, else the close question's answer (6 saved, 7 not); 0
+    // while open and for a modeless window.
+    int32_t ModalResult() const noexcept { return FModalResult; }
     virtual void AdjustStyle() {}
     TBrelStyle Style() const noexcept { return FCadStyle; }
     TStyleContext& StyleContext() noexcept { return FStyleCtx; }
@@ -381,6 +385,7 @@ private:
     bool flgZoom = false;
     bool bCloseFlg = false, FCloseAsked = false;
     int32_t FExtCloseResult = 0;
+    int32_t FCloseAnswer = 0, FModalResult = 0;
     uint64_t FParentWnd = 0;
     void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form
     int32_t bSelectMode = 0;

@@ -1,5 +1,6 @@
 #include "engine/editwin/ui/OpenCommands.h"
 
+#include "engine/controls/ui/ControlState.h"
 #include "engine/editwin/DwaTool.h"
 #include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
@@ -77,6 +78,8 @@ bool OpenFileCommand(TKelAD00Form& f, bool newWindow) {
     const std::string file = dlg.FileName();
     bool opened = false;
     if (newWindow) {
+        // The new window opens where this one is now.
+        SaveFormPosition(&f);
         opened = m.OpenDov(file, dlg.UnitIndex(), true);
     } else {
         // The save question first: a failed save or Cancel keeps the page.

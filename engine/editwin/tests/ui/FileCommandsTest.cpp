@@ -387,13 +387,26 @@ TEST_F(FileCommandsTest, MergeRefusesTheShownFileAndMergesAnother) {
     EditDialogServices().Ask = savedAsk;
 }
 
+namespace kel {
+// The placement reader of the form-state module (its header's names clash
+// with the grid's, which this file needs).
+void LoadFormPosition(QWidget* Form, QWidget* Companion, win::SettingsStore* Store);
+} // namespace kel
+
 namespace {
 
 class NewWindowHost : public ILuInterface {
 public:
     std::vector<std::string> Files;
+    // The edit window's placement in the settings as the new window would read it.
+    QRect Saved;
     void OpenDovFiles(const std::vector<std::string>& files) override {
         Files.insert(Files.end(), files.begin(), files.end());
+        QWidget probe;
+        probe.setProperty("KelClassName", "TKelAD00Form");
+        probe.setGeometry(0, 0, 10, 10);
+        LoadFormPosition(&probe, nullptr, nullptr);
+        Saved = probe.geometry();
     }
 };
 
@@ -421,8 +434,11 @@ TEST_F(FileCommandsTest, OpenCommandsThroughTheOpenDialog) {
     QAction* newOpen = Form->Item("itmNewOpen");
     ASSERT_NE(newOpen, nullptr);
     newOpen->setEnabled(true);
+    const QRect placed(60, 40, 510, 370);
+    Form->setGeometry(placed);
     newOpen->trigger();
     EXPECT_EQ(host->Files, std::vector<std::string>{A});
+    EXPECT_EQ(host->Saved, placed) << "saved before the new window opens";
     EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), B);
 
     QTimer::singleShot(0, [] {
