@@ -1,6 +1,7 @@
 #include "engine/editentry/EditEntry.h"
 #include "engine/editwin/SaveDialogs.h"
 
+#include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/ControlState.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
@@ -286,7 +287,9 @@ bool OpenDataFile(const TDataFileCtl& d, uint64_t style, const TWindowCreatedPro
     if (file.empty() || !win::FileExists(file)) {
         const auto& import = EditExchangeServices().ProjectImportDialog;
         if (!(style & (uint64_t(1) << csReadDxf)) || !import) {
-            Log(file + " は開けませんでした");
+            // The user hears of the missing drawing once; the open then fails
+            // without a further message.
+            dwaMessageDlg(file + " は開けませんでした", mtWarning, {mbOK}, 0);
             return fail();
         }
         const std::string source = d.lpText ? Utf16ToUtf8(d.lpText) : std::string();

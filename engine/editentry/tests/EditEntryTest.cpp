@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/controls/MessageDlg.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
@@ -1235,9 +1236,22 @@ TEST_F(ProjectFixture, MissingDrawingRunsTheImportDialog) {
     d.lpName = name.data();
     d.lpText = star.data();
 
-    // No import installed: as without one, reported and cancelled.
+    // No import installed: as without one, the warning once, then cancelled.
+    struct TWarnings final : IMessageDialogs {
+        TMessageOwner MessageOwner() override { return nullptr; }
+        int ShowMessage(const TMessageRequest& r) override {
+            Shown.push_back(r);
+            return mrOk;
+        }
+        std::vector<TMessageRequest> Shown;
+    } warnings;
+    IMessageDialogs* previous = SetMessageDialogs(&warnings);
     EditExchangeServices().ProjectImportDialog = nullptr;
     EXPECT_FALSE(OpenDovForm(&d));
+    SetMessageDialogs(previous);
+    ASSERT_EQ(warnings.Shown.size(), 1u);
+    EXPECT_EQ(warnings.Shown[0].Msg, planned + " は開けませんでした");
+    EXPECT_EQ(warnings.Shown[0].DlgType, mtWarning);
     EXPECT_EQ(gProject.Cancelled, std::vector<TDataFileCtl*>{&d});
     EXPECT_TRUE(TKelAD00Form::LiveForms().empty());
 
