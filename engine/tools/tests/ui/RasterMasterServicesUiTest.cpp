@@ -70,6 +70,9 @@ protected:
     TPlotCtl* Plot = nullptr;
     TLuxFile* Lux = nullptr;
     std::shared_ptr<TEditWindow> Win;
+    // The application exists before the owner widget is made, also when a
+    // test of this fixture runs alone.
+    QApplication& Application = App();
     QWidget Owner;
 };
 
