@@ -1,4 +1,5 @@
 #include "engine/drawing/KelClip.h"
+#include "engine/drawing/internal/RadixSort.h"
 
 #include <geos_c.h>
 #include <polyclipping/clipper.hpp>
@@ -452,27 +453,10 @@ public:
                 e.push_back({st << stripAt | coarseX(q.x0), static_cast<uint32_t>(i)});
         }
         const size_t m = e.size();
-        constexpr int kBits = 11;
-        constexpr size_t kBuckets = size_t(1) << kBits;
         uint64_t all = 0;
         for (const TEntry& q : e)
             all |= q.key;
-        tmp.resize(m);
-        std::vector<uint32_t> count(kBuckets);
-        for (int shift = 0; shift < 64 && (all >> shift) != 0; shift += kBits) {
-            std::fill(count.begin(), count.end(), 0);
-            for (const TEntry& q : e)
-                ++count[(q.key >> shift) & (kBuckets - 1)];
-            uint32_t sum = 0;
-            for (auto& c : count) {
-                const uint32_t t = c;
-                c = sum;
-                sum += t;
-            }
-            for (const TEntry& q : e)
-                tmp[count[(q.key >> shift) & (kBuckets - 1)]++] = q;
-            e.swap(tmp);
-        }
+        radixsort::SortByKey(e, tmp, all);
         tmp = {};
         const uint64_t xMask = (uint64_t(1) << stripAt) - 1;
         for (size_t k = 0; k < m; ++k) {

@@ -5,6 +5,7 @@
 // product of both segment counts.
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/internal/PlaneLines.h"
+#include "engine/drawing/internal/RadixSort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,39 +157,15 @@ template <class TSpanT> void SortByLo(std::vector<TSpanT>& spans) {
         uint64_t key;
         uint32_t at;
     };
-    std::vector<TKey> k(n), tmp(n);
+    std::vector<TKey> k(n), tmp;
     uint64_t lo = ~uint64_t(0), hi = 0;
     for (size_t i = 0; i < n; ++i) {
-        double d = spans[i].lo;
-        if (d == 0)
-            d = 0; // -0 and +0 alike
-        uint64_t b;
-        std::memcpy(&b, &d, sizeof b);
-        b = (b & 0x8000000000000000ULL) ? ~b : (b | 0x8000000000000000ULL);
+        const uint64_t b = radixsort::OrderedBits(spans[i].lo);
         k[i] = {b, static_cast<uint32_t>(i)};
         lo = std::min(lo, b);
         hi = std::max(hi, b);
     }
-    constexpr int kBits = 11;
-    constexpr size_t kBuckets = size_t(1) << kBits;
-    std::vector<uint32_t> count(kBuckets);
-    const uint64_t differ = lo ^ hi;
-    for (int shift = 0; shift < 64; shift += kBits) {
-        if ((differ >> shift) == 0)
-            break; // higher digits are the same in every key
-        std::fill(count.begin(), count.end(), 0);
-        for (const TKey& q : k)
-            ++count[(q.key >> shift) & (kBuckets - 1)];
-        uint32_t sum = 0;
-        for (auto& c : count) {
-            const uint32_t t = c;
-            c = sum;
-            sum += t;
-        }
-        for (const TKey& q : k)
-            tmp[count[(q.key >> shift) & (kBuckets - 1)]++] = q;
-        k.swap(tmp);
-    }
+    radixsort::SortByKey(k, tmp, lo ^ hi);
     std::vector<TSpanT> sorted;
     sorted.reserve(n);
     for (const TKey& q : k)
