@@ -19,11 +19,25 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 namespace kel::formtest {
+
+// The output of a shell command and its errors (the PDF tools read printed
+// files back).
+inline std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* f = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, f))
+            out += buf;
+        ::pclose(f);
+    }
+    return out;
+}
 
 inline QApplication& App() {
     static int argc = 1;

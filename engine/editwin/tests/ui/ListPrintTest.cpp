@@ -30,16 +30,7 @@
 namespace kel {
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* f = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, f))
-            out += buf;
-        ::pclose(f);
-    }
-    return out;
-}
+using formtest::Shell;
 
 // Page sizes of a PDF in points, rounded ("595x842").
 std::vector<std::string> PageSizes(const std::string& pdf) {

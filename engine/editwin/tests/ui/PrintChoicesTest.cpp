@@ -24,17 +24,6 @@ using namespace kel::formtest;
 
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* f = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, f))
-            out += buf;
-        ::pclose(f);
-    }
-    return out;
-}
-
 struct TInk {
     int Red = 0, Dark = 0;
     QRect Box;
