@@ -448,6 +448,14 @@ bool StartEditLibrary() {
                 return brelDxfIn2(ToAnsi(source).c_str(), ToAnsi(dov).c_str(), unit, spDiv, nullptr,
                                   tolerance);
             };
+        // The importers' 3D switch: nonzero elevations read as entered
+        // heights.
+        if (!ex.EnteredHeightsSwitch)
+            ex.EnteredHeightsSwitch = [](bool on) {
+                const bool old = GetDxfIn3DSwitch();
+                SetDxfIn3DSwitch(on);
+                return old;
+            };
         // The open command's filter from the importable kinds: the own
         // drawing, DWG when allowed, DXF, SXF, and the map and survey kinds
         // in the debug style or once the host switched map input on.

@@ -304,6 +304,7 @@ private:
     bool CursorPos(int32_t& x, int32_t& y) override;
     intptr_t SendToHost(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     int32_t AskYesNoCancel(const std::string& text) override;
+    std::string AskConvertedFile(const std::string& proposed) override;
     void PagesChanged() override;
     void HeaderDraw(const std::vector<THeader*>& figures) override;
     void UpdateSelectShapeInfo() override;
