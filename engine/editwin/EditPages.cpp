@@ -238,8 +238,8 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
                     return false;
             } else {
                 dest = proposed;
-                if (win::FileExists(dest) &&
-                    FHost->AskYesNoCancel("[" + dest + "]は既に存在します" + "\r\n" + "上書きしますか？") != 6)
+                if (win::FileExists(dest) && FHost->AskYesNoCancel("[" + dest + "]は既に存在します" + "\r\n" +
+                                                                   "上書きしますか？") != 6)
                     return false;
             }
             // The elevation switch holds for this conversion only.
