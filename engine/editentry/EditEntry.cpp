@@ -308,6 +308,8 @@ bool OpenDataFile(const TDataFileCtl& d, uint64_t style, const TWindowCreatedPro
                 text = Utf8ToUtf16(BaseNameOf(produced));
                 record->lpText = text.data();
                 comment = BaseNameOf(produced);
+                // The project tree shows the new name too.
+                ProjectLibSetNodeText(record, text);
             }
         } else if (source == "*") {
             comment = BaseNameOf(produced);
