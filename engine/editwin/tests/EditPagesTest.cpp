@@ -565,6 +565,36 @@ TEST_F(PagesFixture, ConversionTakesTheChosenFileAndTheHeightSwitch) {
     EXPECT_FALSE(heights);
 }
 
+// The DWG reader, when there is one, converts DXF too; in height-editing
+// mode its unit carries the height-mode flag.
+TEST_F(PagesFixture, DwgReaderTakesTheHeightModeFlag) {
+    const std::string dxf = (Dir / "sheet.dxf").string();
+    std::ofstream(dxf) << "0\nEOF\n";
+    std::vector<int32_t> units;
+    EditExchangeServices().DwgIn = [&](const std::string&, const std::string& dov, int32_t unit, int32_t,
+                                       double) -> int32_t {
+        units.push_back(unit);
+        fs::copy_file(Files[1], dov, fs::copy_options::overwrite_existing);
+        return 0;
+    };
+    struct Case {
+        bool HeightMode;
+        int32_t Unit;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 1 | kDwgInHeightMode}}) {
+        SCOPED_TRACE(c.HeightMode);
+        TBrelStyle style;
+        style.set(size_t(csFileSave));
+        if (c.HeightMode)
+            style.set(size_t(csLuFunctions));
+        Win->SetStyle(style);
+        fs::remove(Dir / "sheet.dov");
+        units.clear();
+        EXPECT_TRUE(Win->OpenCommand(dxf, 1));
+        EXPECT_EQ(units, std::vector<int32_t>{c.Unit});
+    }
+}
+
 TEST_F(PagesFixture, FailedSaveStopsTheOpen) {
     ASSERT_TRUE(Win->SetZuIdx(0));
     Win->SetModified(true);
