@@ -255,6 +255,11 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, boo
                         Set(Old);
                 }
             } heights(ex.EnteredHeightsSwitch, enteredHeights);
+            struct TEnableBack {
+                IEditWindowHost* Host;
+                explicit TEnableBack(IEditWindowHost* host) : Host(host) { Host->SetConverting(true); }
+                ~TEnableBack() { Host->SetConverting(false); }
+            } disabled(FHost);
             const int32_t divCount = ReadRegInteger("TeskLu", "SpLineDivCount", 20);
             const double tolerance = ReadRegBool("TeskLu", "SpLineOptimization", true)
                                          ? ReadRegDouble("TeskLu", "SpLineOptimizationCapacity", 0.01)

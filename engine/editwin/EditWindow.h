@@ -107,6 +107,9 @@ public:
     // folder); empty when cancelled, so that without widgets nothing is
     // converted unasked.
     virtual std::string AskConvertedFile(const std::string& /*proposed*/) { return {}; }
+    // The window disabled while a converter runs (off: enabled again, the
+    // focus given back when it had it).
+    virtual void SetConverting(bool /*on*/) {}
 };
 
 class TDwaDelaunay;

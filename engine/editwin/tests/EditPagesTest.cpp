@@ -38,6 +38,8 @@ struct TScriptedHost : IEditWindowHost {
         Proposed.push_back(proposed);
         return Destination;
     }
+    bool Converting = false;
+    void SetConverting(bool on) override { Converting = on; }
 };
 
 int32_t FigureCount(const TPlotCtl* p) {
@@ -515,6 +517,7 @@ TEST_F(PagesFixture, ConversionTakesTheChosenFileAndTheHeightSwitch) {
     std::vector<Call> calls;
     EditExchangeServices().DxfIn = [&](const std::string&, const std::string& dov, int32_t, int32_t div,
                                        double tolerance) -> int32_t {
+        EXPECT_TRUE(Host.Converting) << "the window is disabled meanwhile";
         calls.push_back({dov, heights, div, tolerance});
         fs::copy_file(Files[1], dov, fs::copy_options::overwrite_existing);
         return 0;
@@ -553,6 +556,7 @@ TEST_F(PagesFixture, ConversionTakesTheChosenFileAndTheHeightSwitch) {
             EXPECT_TRUE(fs::exists(c.Shown));
         }
         EXPECT_FALSE(heights) << "the switch is given back";
+        EXPECT_FALSE(Host.Converting);
     }
     // A converter that raises gives the switch back too.
     EditExchangeServices().DxfIn = [&](const std::string&, const std::string&, int32_t, int32_t,
@@ -563,6 +567,7 @@ TEST_F(PagesFixture, ConversionTakesTheChosenFileAndTheHeightSwitch) {
     Host.Destination = (out / "again.dov").string();
     EXPECT_FALSE(Win->OpenCommand(dxf, 0, true, true));
     EXPECT_FALSE(heights);
+    EXPECT_FALSE(Host.Converting);
 }
 
 // The DWG reader, when there is one, converts DXF too; in height-editing

@@ -45,6 +45,18 @@ std::string TKelAD00Form::AskConvertedFile(const std::string& proposed) {
     return dlg.FileName();
 }
 
+void TKelAD00Form::SetConverting(bool on) {
+    if (on) {
+        FConvertingHadFocus = isActiveWindow();
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    if (FConvertingHadFocus)
+        activateWindow();
+    FConvertingHadFocus = false;
+}
+
 bool OpenFileCommand(TKelAD00Form& f, bool newWindow) {
     TEditWindow& m = f.Model();
     const TEditExchangeServices& ex = EditExchangeServices();

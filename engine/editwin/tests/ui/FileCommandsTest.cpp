@@ -465,6 +465,7 @@ TEST_F(FileCommandsTest, OpenDialogChoicesReachTheConversion) {
     };
     std::vector<std::pair<std::string, bool>> calls;
     ex.DxfIn = [&](const std::string&, const std::string& dov, int32_t, int32_t, double) -> int32_t {
+        EXPECT_FALSE(Form->isEnabled()) << "the window is disabled while converting";
         calls.push_back({dov, heights});
         std::filesystem::copy_file(B, dov, std::filesystem::copy_options::overwrite_existing);
         return 0;
@@ -504,6 +505,7 @@ TEST_F(FileCommandsTest, OpenDialogChoicesReachTheConversion) {
     EXPECT_EQ(calls[0].first, target + ".dov");
     EXPECT_TRUE(calls[0].second);
     EXPECT_FALSE(heights);
+    EXPECT_TRUE(Form->isEnabled());
     EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), target + ".dov");
     EXPECT_FALSE(std::filesystem::exists(Dir / "survey.dov")) << "nothing beside the source";
 }
