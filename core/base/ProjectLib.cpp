@@ -47,9 +47,11 @@ struct BindingState {
     TTirpDataFileProc closeDataFile = nullptr;
     TTirpDataFileProc cancelDataFile = nullptr;
     TTirpGetString getInitialDir = nullptr;
+    TTirpSetNodeText setNodeText = nullptr;
     ~BindingState() {
         closeDataFile = cancelDataFile = nullptr;
         getInitialDir = nullptr;
+        setNodeText = nullptr;
         bound.reset();
     }
 };
@@ -222,6 +224,7 @@ bool BindProjectLibEntries() {
     b.closeDataFile = close;
     b.cancelDataFile = cancel;
     b.getInitialDir = initial;
+    b.setNodeText = reinterpret_cast<TTirpSetNodeText>(b.bound->Entry("tirpSetNodeText"));
     return true;
 }
 
@@ -235,10 +238,16 @@ void ProjectLibCancelDataFile(TDataFileCtl* Ctl) {
         fn(Ctl);
 }
 
+void ProjectLibSetNodeText(TDataFileCtl* Ctl, const std::u16string& Text) {
+    if (auto fn = Binding().setNodeText)
+        fn(Ctl, Text.c_str());
+}
+
 void UnbindProjectLibEntries() {
     auto& b = Binding();
     b.closeDataFile = b.cancelDataFile = nullptr;
     b.getInitialDir = nullptr;
+    b.setNodeText = nullptr;
     b.bound.reset();
 }
 

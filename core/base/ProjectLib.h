@@ -61,6 +61,7 @@ using TTirpGetFileToDataCtl = TDataFileCtl* (*)(const char16_t* FileName);
 using TTirpGetString = void (*)(char16_t* Buffer, int32_t Capacity); // fills a 0-terminated text
 using TTirpDeleteUpdateProc = void (*)(TUpdateProc* Proc);
 using TTirpDataFileProc = void (*)(TDataFileCtl* Ctl);
+using TTirpSetNodeText = void (*)(TDataFileCtl* Ctl, const char16_t* Text); // 0-terminated
 
 class EProjectLibError : public EKelError {
 public:
@@ -100,6 +101,9 @@ TProjectLibLoader SetProjectLibLoader(TProjectLibLoader Loader);
 bool BindProjectLibEntries();
 void ProjectLibCloseDataFile(TDataFileCtl* Ctl);
 void ProjectLibCancelDataFile(TDataFileCtl* Ctl);
+// The caption of the record's node in the project tree (tirpSetNodeText,
+// bound with the others but not required: without it nothing happens).
+void ProjectLibSetNodeText(TDataFileCtl* Ctl, const std::u16string& Text);
 // Forgets the bound entries and unloads the library (done at unload too).
 void UnbindProjectLibEntries();
 

@@ -308,6 +308,8 @@ bool OpenDataFile(const TDataFileCtl& d, uint64_t style, const TWindowCreatedPro
                 text = Utf8ToUtf16(BaseNameOf(produced));
                 record->lpText = text.data();
                 comment = BaseNameOf(produced);
+                // The project tree shows the new name too.
+                ProjectLibSetNodeText(record, text);
             }
         } else if (source == "*") {
             comment = BaseNameOf(produced);
@@ -447,6 +449,14 @@ bool StartEditLibrary() {
                           double tolerance) {
                 return brelDxfIn2(ToAnsi(source).c_str(), ToAnsi(dov).c_str(), unit, spDiv, nullptr,
                                   tolerance);
+            };
+        // The importers' 3D switch: nonzero elevations read as entered
+        // heights.
+        if (!ex.EnteredHeightsSwitch)
+            ex.EnteredHeightsSwitch = [](bool on) {
+                const bool old = GetDxfIn3DSwitch();
+                SetDxfIn3DSwitch(on);
+                return old;
             };
         // The open command's filter from the importable kinds: the own
         // drawing, DWG when allowed, DXF, SXF, and the map and survey kinds

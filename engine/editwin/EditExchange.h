@@ -43,6 +43,9 @@ struct TEditExchangeServices {
     std::function<int32_t(const std::string& source, const std::string& dov, int32_t spDivCount, int32_t mode,
                           double tolerance)>
         SxfIn;
+    // The readers' switch that takes nonzero elevations as entered heights:
+    // set to the value given, answering the value it had.
+    std::function<bool(bool on)> EnteredHeightsSwitch;
     // The SXF colour dialog: the colour number in and out, the by-layer
     // choice shown, the owner window (0 none), the help context; true when
     // a different number was confirmed.

@@ -6,6 +6,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/editwin/DrawingOutput.h"
 #include "engine/editwin/EditExchange.h"
+#include "engine/editwin/EditSettings.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/internal/PageLux.h"
 #include "engine/editwin/internal/WriteBeside.h"
@@ -216,7 +217,8 @@ void TEditWindow::CloseDov() {
     FHost->PagesChanged();
 }
 
-std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit) {
+std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit, bool chooseFolder,
+                                      bool enteredHeights) {
     const int32_t kind = OpenKindOfFile(file);
     if (kind == 0)
         return file;
@@ -227,18 +229,50 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit) {
     std::string result;
     Guarded("conversion", [&]() -> bool {
         if (kind == 1 || kind == 12 || kind == 2 || kind == 3) {
-            const std::string dest = win::ChangeFileExt(file, ".dov");
-            if (win::FileExists(dest) &&
-                FHost->AskYesNoCancel("[" + dest + "]は既に存在します" + "\r\n" + "上書きしますか？") != 6)
-                return false;
+            const std::string proposed = win::ChangeFileExt(file, ".dov");
+            std::string dest;
+            if (chooseFolder) {
+                // The user's dialog asks before it overwrites.
+                dest = FHost->AskConvertedFile(proposed);
+                if (dest.empty())
+                    return false;
+            } else {
+                dest = proposed;
+                if (win::FileExists(dest) && FHost->AskYesNoCancel("[" + dest + "]は既に存在します" + "\r\n" +
+                                                                   "上書きしますか？") != 6)
+                    return false;
+            }
+            // The elevation switch holds for this conversion only.
+            struct TSwitchBack {
+                const std::function<bool(bool)>& Set;
+                bool Old = false;
+                TSwitchBack(const std::function<bool(bool)>& set, bool on) : Set(set) {
+                    if (Set)
+                        Old = Set(on);
+                }
+                ~TSwitchBack() {
+                    if (Set)
+                        Set(Old);
+                }
+            } heights(ex.EnteredHeightsSwitch, enteredHeights);
+            struct TEnableBack {
+                IEditWindowHost* Host;
+                explicit TEnableBack(IEditWindowHost* host) : Host(host) { Host->SetConverting(true); }
+                ~TEnableBack() { Host->SetConverting(false); }
+            } disabled(FHost);
+            const int32_t divCount = ReadRegInteger("TeskLu", "SpLineDivCount", 20);
+            const double tolerance = ReadRegBool("TeskLu", "SpLineOptimization", true)
+                                         ? ReadRegDouble("TeskLu", "SpLineOptimizationCapacity", 0.01)
+                                         : -1.0;
             if (kind == 2 || kind == 3) {
-                ex.SxfIn(file, dest, 0, kind == 2 ? 0 : 1, -1);
+                ex.SxfIn(file, dest, divCount, kind == 2 ? 0 : 1, tolerance);
                 if (win::FileExists(dest))
                     result = dest;
                 return true;
             }
             const TEditExchangeServices::TReader& reader = ex.DwgIn ? ex.DwgIn : ex.DxfIn;
-            const int32_t code = reader(file, dest, unit, 0, -1);
+            const int32_t readUnit = ex.DwgIn && FToolMgr->IsLuMode() ? unit | kDwgInHeightMode : unit;
+            const int32_t code = reader(file, dest, readUnit, divCount, tolerance);
             if (code != 0) {
                 if (code != kReaderCancelled)
                     FHost->ShowWarning(DxfInReason(code) + "\r\n\r\n" + "[" + file +
@@ -256,7 +290,8 @@ std::string TEditWindow::MakeOpenable(const std::string& file, int32_t unit) {
     return result;
 }
 
-bool TEditWindow::OpenDov(const std::string& file, int32_t unit, bool newWindow) {
+bool TEditWindow::OpenDov(const std::string& file, int32_t unit, bool newWindow, bool chooseFolder,
+                          bool enteredHeights) {
     // The host may refuse a file (one it has open elsewhere, say).
     if (FLuInterface)
         if (const TBrelOpenQuery query = FLuInterface->GetOpenQuery()) {
@@ -268,7 +303,7 @@ bool TEditWindow::OpenDov(const std::string& file, int32_t unit, bool newWindow)
             if (!asked || (code != ocOk && code != ocCancelRst))
                 return false;
         }
-    const std::string dov = MakeOpenable(file, unit);
+    const std::string dov = MakeOpenable(file, unit, chooseFolder, enteredHeights);
     if (dov.empty())
         return false;
     if (newWindow) {
@@ -320,7 +355,7 @@ bool TEditWindow::KeepOpenForHost(bool hostAsked, bool panelVisible) {
     return true;
 }
 
-bool TEditWindow::OpenCommand(const std::string& file, int32_t unit) {
+bool TEditWindow::OpenCommand(const std::string& file, int32_t unit, bool chooseFolder, bool enteredHeights) {
     switch (CloseCheck()) {
     case 6:
         if (!SaveDovFile(FromAnsi(CurFileName()), nullptr))
@@ -332,7 +367,7 @@ bool TEditWindow::OpenCommand(const std::string& file, int32_t unit) {
     default:
         return false;
     }
-    return OpenDov(file, unit);
+    return OpenDov(file, unit, false, chooseFolder, enteredHeights);
 }
 
 bool TEditWindow::SetZuIdx(int32_t value) {

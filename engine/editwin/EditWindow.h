@@ -102,6 +102,14 @@ public:
     virtual void MoveParent(void* /*parent*/) {}
     // Whether snapping exists in this window (its snap button shows).
     virtual bool SnapAvailable() { return true; }
+    // The drawing file a conversion writes, asked of the user (proposed:
+    // the source's name with the drawing extension, in the source's
+    // folder); empty when cancelled, so that without widgets nothing is
+    // converted unasked.
+    virtual std::string AskConvertedFile(const std::string& /*proposed*/) { return {}; }
+    // The window disabled while a converter runs (off: enabled again, the
+    // focus given back when it had it).
+    virtual void SetConverting(bool /*on*/) {}
 };
 
 class TDwaDelaunay;
@@ -174,12 +182,17 @@ public:
     // the drawing its converter made (beside it, after asking before an
     // overwrite); empty when the kind is not offered, the conversion failed
     // or was refused. Converter failures are warned, never raised.
-    std::string MakeOpenable(const std::string& file, int32_t unit);
+    // chooseFolder: the user names the drawing the converter writes;
+    // enteredHeights: the readers take nonzero elevations as entered
+    // heights for this conversion.
+    std::string MakeOpenable(const std::string& file, int32_t unit, bool chooseFolder = false,
+                             bool enteredHeights = false);
     // Opens a file in this window as its one page (newWindow: hands the
     // drawing to the host to open in a window of its own; nothing without
     // a host); false when nothing was opened. The host's open query is
     // asked first and may refuse; the host hears of the file shown.
-    bool OpenDov(const std::string& file, int32_t unit, bool newWindow = false);
+    bool OpenDov(const std::string& file, int32_t unit, bool newWindow = false, bool chooseFolder = false,
+                 bool enteredHeights = false);
     // The close rule of height-editing hosts: a user's close of the host's
     // last drawing window (while the drawing area is visible) empties the
     // window instead and tells the host that no file is shown. True when
@@ -190,7 +203,8 @@ public:
     void TellHostFileShown(const AnsiString& file);
     // The open command: the save question first (a failed save or Cancel
     // stops it), then OpenDov.
-    bool OpenCommand(const std::string& file, int32_t unit);
+    bool OpenCommand(const std::string& file, int32_t unit, bool chooseFolder = false,
+                     bool enteredHeights = false);
     // The shown page reloaded from its file (deferred while a tool runs).
     void DovReload();
     void DelayDovReload();

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -247,6 +249,33 @@ TEST_F(ProjectLibTest, BindingSucceedsOnceAndStaysBound) {
     EXPECT_EQ(gClosed, 1);
     UnbindProjectLibEntries();
     EXPECT_EQ(unloads, 1);
+}
+
+// The node caption entry is optional: without it the binding holds and
+// renaming does nothing; with it the record and text reach the library.
+TEST_F(ProjectLibTest, NodeCaptionEntryIsOptional) {
+    static std::vector<std::pair<TDataFileCtl*, std::u16string>> renamed;
+    renamed.clear();
+    auto rename = +[](TDataFileCtl* c, const char16_t* t) { renamed.push_back({c, t}); };
+    for (const bool with : {false, true}) {
+        SCOPED_TRACE(with);
+        std::map<std::string, void*> entries{{"tirpCloseDataFile", reinterpret_cast<void*>(&FakeClose)},
+                                             {"tirpCancelDataFile", reinterpret_cast<void*>(&FakeCancel)},
+                                             {"tirpGetInitialDir", reinterpret_cast<void*>(&FakeInitialDir)}};
+        if (with)
+            entries["tirpSetNodeText"] = reinterpret_cast<void*>(rename);
+        int unloads = 0;
+        SetProjectLibLoader([&] { return std::make_unique<FakeModule>(entries, &unloads); });
+        ASSERT_TRUE(BindProjectLibEntries());
+        TDataFileCtl d{};
+        ProjectLibSetNodeText(&d, u"平面図");
+        using TNodeText = std::pair<TDataFileCtl*, std::u16string>;
+        EXPECT_EQ(renamed,
+                  with ? std::vector<TNodeText>{TNodeText(&d, u"平面図")} : std::vector<TNodeText>{});
+        UnbindProjectLibEntries();
+        ProjectLibSetNodeText(&d, u"後");
+        EXPECT_EQ(renamed.size(), with ? 1u : 0u) << "nothing once unbound";
+    }
 }
 
 TEST_F(ProjectLibTest, WithoutALibraryBindingFails) {

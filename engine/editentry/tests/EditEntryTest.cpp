@@ -1051,6 +1051,7 @@ namespace {
 // told to close or to cancel.
 struct TProjectCalls {
     std::vector<TDataFileCtl*> Closed, Cancelled;
+    std::vector<std::pair<TDataFileCtl*, std::u16string>> NodeTexts;
 };
 TProjectCalls gProject;
 
@@ -1062,6 +1063,10 @@ public:
             return reinterpret_cast<void*>(+[](TDataFileCtl* c) { gProject.Closed.push_back(c); });
         if (n == "tirpCancelDataFile")
             return reinterpret_cast<void*>(+[](TDataFileCtl* c) { gProject.Cancelled.push_back(c); });
+        if (n == "tirpSetNodeText")
+            return reinterpret_cast<void*>(+[](TDataFileCtl* c, const char16_t* t) {
+                gProject.NodeTexts.push_back({c, t});
+            });
         if (n == "tirpGetInitialDir")
             return reinterpret_cast<void*>(+[](char16_t* b, int32_t cap) {
                 if (b && cap > 0)
@@ -1277,6 +1282,9 @@ TEST_F(ProjectFixture, MissingDrawingRunsTheImportDialog) {
     EXPECT_EQ(sources, (std::vector<std::string>{"*", "*", "*"}));
     EXPECT_EQ(Utf16ToUtf8(d.lpName), made);
     EXPECT_EQ(Utf16ToUtf8(d.lpText), "測量図");
+    // The project tree's node is renamed once, for this entry alone.
+    using TNodeText = std::pair<TDataFileCtl*, std::u16string>;
+    EXPECT_EQ(gProject.NodeTexts, std::vector<TNodeText>{TNodeText(&d, u"測量図")});
     ASSERT_EQ(TKelAD00Form::LiveForms().size(), 1u);
     TKelAD00Form* f = TKelAD00Form::LiveForms().front();
     EXPECT_EQ(FromAnsi(f->Model().CurFileName()), made);
@@ -1287,4 +1295,19 @@ TEST_F(ProjectFixture, MissingDrawingRunsTheImportDialog) {
     EXPECT_EQ(sources.size(), 3u);
     brelDestroyEditWindow(f->Handle());
     EXPECT_EQ(gProject.Closed, std::vector<TDataFileCtl*>{&d});
+
+    // An entry that has its name keeps its node's caption.
+    std::u16string named = u"縦断図";
+    std::u16string other = fs::path(Dir / "other.dov").u16string();
+    TDataFileCtl e{};
+    e.lpName = other.data();
+    e.lpText = named.data();
+    const std::string made2 = (Dir / "縦断.dov").string();
+    fs::copy_file(Files[0], made2);
+    produce = made2;
+    EXPECT_TRUE(OpenDovForm(&e));
+    EXPECT_EQ(Utf16ToUtf8(e.lpName), made2);
+    EXPECT_EQ(Utf16ToUtf8(e.lpText), "縦断図");
+    EXPECT_EQ(gProject.NodeTexts.size(), 1u);
+    EXPECT_TRUE(CloseDovForm());
 }

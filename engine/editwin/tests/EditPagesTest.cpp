@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/editwin/EditExchange.h"
+#include "engine/editwin/EditSettings.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/render/DrawParam.h"
 #include "platform/sys/Codec.h"
@@ -30,6 +31,15 @@ struct TScriptedHost : IEditWindowHost {
         return a;
     }
     void ShowWarning(const std::string& text) override { Warnings.push_back(text); }
+    // The destination named by the user; empty: cancelled.
+    std::string Destination;
+    std::vector<std::string> Proposed;
+    std::string AskConvertedFile(const std::string& proposed) override {
+        Proposed.push_back(proposed);
+        return Destination;
+    }
+    bool Converting = false;
+    void SetConverting(bool on) override { Converting = on; }
 };
 
 int32_t FigureCount(const TPlotCtl* p) {
@@ -464,6 +474,130 @@ TEST_F(PagesFixture, OpenThroughTheConverters) {
     EXPECT_FALSE(Win->OpenCommand((Dir / "a.jpg").string(), 0));
     EXPECT_TRUE(Host.Warnings.empty());
     EXPECT_EQ(Win->ListNN(), 1);
+}
+
+// The open dialog's choices reach the conversion: the user names the
+// drawing written (anywhere; cancelling converts nothing), the elevation
+// switch is on for the conversion alone, and the spline settings come from
+// the user's settings.
+TEST_F(PagesFixture, ConversionTakesTheChosenFileAndTheHeightSwitch) {
+    // The user's settings in the test's folder.
+    struct TSettingsHere {
+        std::string Old;
+        bool Had;
+        explicit TSettingsHere(const fs::path& dir) : Had(::getenv("KEL_CONFIG_HOME") != nullptr) {
+            if (Had)
+                Old = ::getenv("KEL_CONFIG_HOME");
+            ::setenv("KEL_CONFIG_HOME", dir.c_str(), 1);
+        }
+        ~TSettingsHere() {
+            if (Had)
+                ::setenv("KEL_CONFIG_HOME", Old.c_str(), 1);
+            else
+                ::unsetenv("KEL_CONFIG_HOME");
+        }
+    } settings(Dir);
+    WriteRegInteger("TeskLu", "SpLineDivCount", 7);
+    WriteRegBool("TeskLu", "SpLineOptimization", false);
+    ASSERT_TRUE(Win->SetZuIdx(0));
+    const std::string dxf = (Dir / "site.dxf").string();
+    std::ofstream(dxf) << "0\nEOF\n";
+    bool heights = false;
+    EditExchangeServices().EnteredHeightsSwitch = [&](bool on) {
+        const bool old = heights;
+        heights = on;
+        return old;
+    };
+    struct Call {
+        std::string Dov;
+        bool Heights;
+        int32_t DivCount;
+        double Tolerance;
+    };
+    std::vector<Call> calls;
+    EditExchangeServices().DxfIn = [&](const std::string&, const std::string& dov, int32_t, int32_t div,
+                                       double tolerance) -> int32_t {
+        EXPECT_TRUE(Host.Converting) << "the window is disabled meanwhile";
+        calls.push_back({dov, heights, div, tolerance});
+        fs::copy_file(Files[1], dov, fs::copy_options::overwrite_existing);
+        return 0;
+    };
+    const fs::path out = Dir / "out";
+    fs::create_directories(out);
+    struct Case {
+        const char* Name;
+        bool Choose, Heights;
+        std::string Destination; // the user's answer
+        std::string Shown;       // the page afterwards
+        bool Converted;
+    };
+    const std::string chosen = (out / "現況.dov").string();
+    const std::string beside = (Dir / "site.dov").string();
+    const Case cases[] = {
+        {"cancelled", true, true, "", Files[0], false},
+        {"chosen folder, heights", true, true, chosen, chosen, true},
+        {"beside the source, no heights", false, false, "unused", beside, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        calls.clear();
+        Host.Proposed.clear();
+        Host.Destination = c.Destination;
+        heights = false;
+        EXPECT_EQ(Win->OpenCommand(dxf, 0, c.Choose, c.Heights), c.Converted);
+        EXPECT_EQ(Host.Proposed, c.Choose ? std::vector<std::string>{beside} : std::vector<std::string>{});
+        EXPECT_EQ(FromAnsi(Win->CurFileName()), c.Shown);
+        ASSERT_EQ(calls.size(), c.Converted ? 1u : 0u);
+        if (c.Converted) {
+            EXPECT_EQ(calls[0].Dov, c.Shown);
+            EXPECT_EQ(calls[0].Heights, c.Heights);
+            EXPECT_EQ(calls[0].DivCount, 7);
+            EXPECT_EQ(calls[0].Tolerance, -1.0);
+            EXPECT_TRUE(fs::exists(c.Shown));
+        }
+        EXPECT_FALSE(heights) << "the switch is given back";
+        EXPECT_FALSE(Host.Converting);
+    }
+    // A converter that raises gives the switch back too.
+    EditExchangeServices().DxfIn = [&](const std::string&, const std::string&, int32_t, int32_t,
+                                       double) -> int32_t {
+        EXPECT_TRUE(heights);
+        throw std::runtime_error("converter failed");
+    };
+    Host.Destination = (out / "again.dov").string();
+    EXPECT_FALSE(Win->OpenCommand(dxf, 0, true, true));
+    EXPECT_FALSE(heights);
+    EXPECT_FALSE(Host.Converting);
+}
+
+// The DWG reader, when there is one, converts DXF too; in height-editing
+// mode its unit carries the height-mode flag.
+TEST_F(PagesFixture, DwgReaderTakesTheHeightModeFlag) {
+    const std::string dxf = (Dir / "sheet.dxf").string();
+    std::ofstream(dxf) << "0\nEOF\n";
+    std::vector<int32_t> units;
+    EditExchangeServices().DwgIn = [&](const std::string&, const std::string& dov, int32_t unit, int32_t,
+                                       double) -> int32_t {
+        units.push_back(unit);
+        fs::copy_file(Files[1], dov, fs::copy_options::overwrite_existing);
+        return 0;
+    };
+    struct Case {
+        bool HeightMode;
+        int32_t Unit;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 1 | kDwgInHeightMode}}) {
+        SCOPED_TRACE(c.HeightMode);
+        TBrelStyle style;
+        style.set(size_t(csFileSave));
+        if (c.HeightMode)
+            style.set(size_t(csLuFunctions));
+        Win->SetStyle(style);
+        fs::remove(Dir / "sheet.dov");
+        units.clear();
+        EXPECT_TRUE(Win->OpenCommand(dxf, 1));
+        EXPECT_EQ(units, std::vector<int32_t>{c.Unit});
+    }
 }
 
 TEST_F(PagesFixture, FailedSaveStopsTheOpen) {

@@ -304,6 +304,8 @@ private:
     bool CursorPos(int32_t& x, int32_t& y) override;
     intptr_t SendToHost(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     int32_t AskYesNoCancel(const std::string& text) override;
+    std::string AskConvertedFile(const std::string& proposed) override;
+    void SetConverting(bool on) override;
     void PagesChanged() override;
     void HeaderDraw(const std::vector<THeader*>& figures) override;
     void UpdateSelectShapeInfo() override;
@@ -385,6 +387,7 @@ private:
     bool flgZoom = false;
     bool bCloseFlg = false, FCloseAsked = false;
     int32_t FExtCloseResult = 0;
+    bool FConvertingHadFocus = false; // while a converter runs
     int32_t FCloseAnswer = 0, FModalResult = 0;
     uint64_t FParentWnd = 0;
     void* FSnapWnd = nullptr; // the tool set's snap window, owned by this form

@@ -29,6 +29,34 @@ bool Contains(const std::vector<int32_t>& v, int32_t x) {
 
 } // namespace
 
+std::string TKelAD00Form::AskConvertedFile(const std::string& proposed) {
+    TOtSaveDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("図面ファイル保存先"));
+    dlg.SetFilter("Kel 図面ファイル(*.dov)|*.dov");
+    dlg.setDefaultSuffix(QStringLiteral("dov"));
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+    const std::string folder = FolderOfFile(proposed);
+    if (!folder.empty())
+        dlg.setDirectory(QString::fromStdString(folder));
+    dlg.SetFileName(proposed.substr(folder.size()));
+    if (!dlg.Execute())
+        return {};
+    // A file the converter cannot write is its output-name error.
+    return dlg.FileName();
+}
+
+void TKelAD00Form::SetConverting(bool on) {
+    if (on) {
+        FConvertingHadFocus = isActiveWindow();
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    if (FConvertingHadFocus)
+        activateWindow();
+    FConvertingHadFocus = false;
+}
+
 bool OpenFileCommand(TKelAD00Form& f, bool newWindow) {
     TEditWindow& m = f.Model();
     const TEditExchangeServices& ex = EditExchangeServices();
@@ -80,10 +108,10 @@ bool OpenFileCommand(TKelAD00Form& f, bool newWindow) {
     if (newWindow) {
         // The new window opens where this one is now.
         SaveFormPosition(&f);
-        opened = m.OpenDov(file, dlg.UnitIndex(), true);
+        opened = m.OpenDov(file, dlg.UnitIndex(), true, dlg.Checked(), dlg.SpRead());
     } else {
         // The save question first: a failed save or Cancel keeps the page.
-        opened = m.OpenCommand(file, dlg.UnitIndex());
+        opened = m.OpenCommand(file, dlg.UnitIndex(), dlg.Checked(), dlg.SpRead());
     }
     WriteRegFolder(FolderOfFile(file), "OPENPATH");
     f.RefreshPages();

@@ -8,6 +8,7 @@
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/dov/DovFile.h"
 #include "engine/editwin/EditCommands.h"
+#include "engine/editwin/EditExchange.h"
 #include "engine/editwin/EditSettings.h"
 #include "engine/editwin/SaveDialogs.h"
 #include "engine/editwin/ui/BatchSaveForm.h"
@@ -448,4 +449,63 @@ TEST_F(FileCommandsTest, OpenCommandsThroughTheOpenDialog) {
     Form->Item("itmOpen")->trigger();
     EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), B);
     Form->Model().SetLuInterface(nullptr);
+}
+
+// The open dialog's destination and elevation boxes, checked, reach the
+// DXF conversion: the drawing is written where the destination dialog
+// says, and the elevation switch is on while the converter runs.
+TEST_F(FileCommandsTest, OpenDialogChoicesReachTheConversion) {
+    TEditExchangeServices& ex = EditExchangeServices();
+    const TEditExchangeServices saved = ex;
+    bool heights = false;
+    ex.EnteredHeightsSwitch = [&](bool on) {
+        const bool old = heights;
+        heights = on;
+        return old;
+    };
+    std::vector<std::pair<std::string, bool>> calls;
+    ex.DxfIn = [&](const std::string&, const std::string& dov, int32_t, int32_t, double) -> int32_t {
+        EXPECT_FALSE(Form->isEnabled()) << "the window is disabled while converting";
+        calls.push_back({dov, heights});
+        std::filesystem::copy_file(B, dov, std::filesystem::copy_options::overwrite_existing);
+        return 0;
+    };
+    const std::string dxf = (Dir / "survey.dxf").string();
+    std::ofstream(dxf) << "0\nEOF\n";
+    WriteRegBool("DXFIN", "EqualFolder", true);
+    WriteRegBool("DXFIN", "SpRead", true);
+    const std::string target = (Dir / "out" / "survey").string();
+    // The destination dialog comes up once the open dialog is gone: it is
+    // looked for until it shows.
+    QString title;
+    QString proposed;
+    auto* poll = new QTimer(Form.get());
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        auto* dlg = dynamic_cast<TOtOpenDialog*>(QApplication::activeModalWidget());
+        if (!dlg || dlg->windowTitle() != QStringLiteral("図面ファイル保存先"))
+            return;
+        poll->stop();
+        title = dlg->windowTitle();
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        QTest::qWait(300);
+        proposed = edit->text();
+        // Without an extension: the dialog adds the drawing's.
+        edit->setText(QString::fromStdString(target));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    poll->start(50);
+    TypeName(dxf);
+    Form->Item("itmOpen")->trigger();
+    poll->stop();
+    ex = saved;
+    EXPECT_EQ(title, QStringLiteral("図面ファイル保存先"));
+    EXPECT_EQ(proposed, QStringLiteral("survey.dov"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, target + ".dov");
+    EXPECT_TRUE(calls[0].second);
+    EXPECT_FALSE(heights);
+    EXPECT_TRUE(Form->isEnabled());
+    EXPECT_EQ(FromAnsi(Form->Model().CurFileName()), target + ".dov");
+    EXPECT_FALSE(std::filesystem::exists(Dir / "survey.dov")) << "nothing beside the source";
 }
