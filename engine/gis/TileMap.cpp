@@ -159,6 +159,14 @@ TTileRunParts ResolveTileServices(const TTileMapServices& services) {
     return r;
 }
 
+bool ShowNoTiles(const TTileMapServices& services) {
+    if (services.ShowError)
+        services.ShowError(kNoTiles);
+    else
+        dwaMessageDlg(kNoTiles, mtError, {mbOK}, 0);
+    return false;
+}
+
 bool MakeDovTile(TDMCalc_Rec& rec, void* parent, TDovCanvas& canvas, const TLuCSInfo& cs, bool decreaseColor,
                  const TPointX& xy1, const TPointX& xy2, TPlotCtl* /*plotCtl*/,
                  const TTileMapServices& services) {
@@ -186,7 +194,7 @@ bool MakeDovTile(TDMCalc_Rec& rec, void* parent, TDovCanvas& canvas, const TLuCS
     for (const auto& col : grid)
         cells += col.size();
     if (cells == 0)
-        return false;
+        return ShowNoTiles(services);
     if (!ConfirmTileCount(cells, services))
         return false;
     TTempFiles temps;

@@ -69,12 +69,15 @@ struct TTileRunParts {
     TTileCache* Cache = nullptr;
 };
 TTileRunParts ResolveTileServices(const TTileMapServices& services);
+// Tells the user that no tiles could be had: the services' ShowError, else
+// the error dialog. Always false, for the failing caller to return.
+bool ShowNoTiles(const TTileMapServices& services);
 
 // The tiles of rec's kind and zoom under the box xy1..xy2, merged into the
 // canvas's drawing in block 1003 "TileMesh"; true when something was
 // placed. False with nothing done when the coordinate system is not a
 // plane rectangular one or tiles are off; false after the error message
-// when no tile could be had or a step failed.
+// when the area covers no tile, no tile could be had or a step failed.
 bool MakeDovTile(TDMCalc_Rec& rec, void* parent, TDovCanvas& canvas, const TLuCSInfo& cs, bool decreaseColor,
                  const TPointX& xy1, const TPointX& xy2, TPlotCtl* plotCtl,
                  const TTileMapServices& services = {});

@@ -65,9 +65,12 @@ private:
     std::function<bool(TPointX&, TPointX&)> FArea;
 };
 
+// The form of a window model or of the form itself (the commands pass the
+// form as their dialogs' owner).
 TKelAD00Form* FormOf(void* window) {
     for (TKelAD00Form* f : TKelAD00Form::LiveForms())
-        if (static_cast<IBrelInterface*>(&f->Model()) == window || &f->Model() == window)
+        if (static_cast<IBrelInterface*>(&f->Model()) == window || &f->Model() == window ||
+            static_cast<void*>(f) == window)
             return f;
     return nullptr;
 }
@@ -116,6 +119,9 @@ void InstallViewCommandDialogs() {
             if (f) {
                 cache = std::make_unique<TCacheAdapter>(f->Model().ToolMgr().Values());
                 form.Logic.LoadValueCache(*cache);
+            } else {
+                // No stored settings: the tile sources are still offered.
+                form.Logic.FillTileList();
             }
             form.ReferRasterFile = [&form, &a](std::string& file, bool& placed) {
                 const QString name = QFileDialog::getOpenFileName(&form);

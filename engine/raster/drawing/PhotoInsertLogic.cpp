@@ -155,11 +155,13 @@ bool MakeTileImgDov(const TLuPhotoFormLogic& logic, ILuGetDMArea* area, void* wi
                     const std::string& dovFile, const TTileMapServices& services) {
     TTilePoint lower, upper;
     void* plot = nullptr;
+    // Without an area or a tile source nothing can be fetched: said, not
+    // left to an OK button that seems to do nothing.
     if (!area || !area->GetArea(lower, upper, plot))
-        return false;
+        return ShowNoTiles(services);
     const int type = logic.FTileImgConfig.TileType;
     if (type < 0 || type >= static_cast<int>(TileSources().size()))
-        return false;
+        return ShowNoTiles(services);
     TDMCalc_Rec rec;
     rec.TileFlg = true;
     rec.TileImg = TileSources()[static_cast<size_t>(type)].Kind;
