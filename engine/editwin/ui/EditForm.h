@@ -60,14 +60,15 @@ private:
     TKelAD00Form* FForm;
 };
 
-// A message of an edit window to its host window ($8300..$8303), sent to
-// the host's widget and answered by setting Result there.
 // Posted to the application object when a help file is missing, so that
 // the host program can show its own help.
 inline constexpr uint32_t EWM_APP_HELP = 0xB01F;
 // The object that stands for the process's application window.
 QObject* FindAppWindow();
 
+// A message of an edit window to its host window ($8300..$8303), sent to
+// the host's widget and answered by setting Result there; also the help
+// request posted to the application.
 class TEditHostEvent : public QEvent {
 public:
     TEditHostEvent(uint32_t msg, uintptr_t wParam, intptr_t lParam)

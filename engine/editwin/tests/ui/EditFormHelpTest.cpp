@@ -6,6 +6,7 @@
 
 #include "engine/controls/HelpFile.h"
 #include "engine/editwin/DwaTool.h"
+#include "engine/editwin/ui/BrelSpeedButton.h"
 
 #include <QUrl>
 
@@ -242,6 +243,17 @@ TEST_F(HelpFixture, AMissingHelpFileIsAskedOfTheHostProgram) {
         }
     }
     mgr.FreeCurTool();
+    // An added button whose help file is missing asks the host for its context.
+    TBrelSpeedButton* b = Form->AddSpeedButton(778, QStringLiteral("ボタン"));
+    QApplication::processEvents();
+    Form->Model().SetHelp_AddBtn(778, AnsiString("nobutton.chm"), 123);
+    QTest::mouseMove(b, QPoint(5, 5));
+    ASSERT_TRUE(b->underMouse());
+    HostAnswer = 55;
+    EXPECT_EQ(Run([&] { F1(); }), "");
+    ASSERT_EQ(Spy.Requests.size(), 1u);
+    EXPECT_EQ(Spy.Requests[0], std::make_pair(uintptr_t(1), intptr_t(123)));
+    EXPECT_TRUE(Asked.empty()) << "the button's help, not the window's";
 }
 
 } // namespace
