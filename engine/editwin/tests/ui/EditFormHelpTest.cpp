@@ -190,6 +190,11 @@ TEST_F(HelpFixture, TheHelpKeyAndItemFollowTheHostThenTheGuiButtonThenTheTools) 
         }
     }
     mgr.FreeCurTool();
+    // With Ctrl held the help key asks nothing and opens nothing.
+    HostAnswer = 55;
+    EXPECT_EQ(Run([&] { F1(Qt::ControlModifier | Qt::ShiftModifier); }), "");
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_TRUE(Spy.Requests.empty());
 }
 
 TEST_F(HelpFixture, TheContentsItemAsksTheHostThenOpensTheToolsFirstPage) {
