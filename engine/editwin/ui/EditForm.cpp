@@ -385,6 +385,10 @@ void TKelAD00Form::BuildMenus() {
                     QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
                 else
                     LogWarning("manual not found: " + pdf.toStdString());
+            } else if (name == "itmHelp") {
+                HelpClick();
+            } else if (name == "Contents1") {
+                ContentsClick();
             } else if (name == "itmOpenSnapDlg" || name == "itmPntMode") {
                 OpenSnapWindow();
             } else if (name == "itmPaper") {
@@ -1791,6 +1795,13 @@ void TKelAD00Form::keyPressEvent(QKeyEvent* e) {
     if (!e->isAutoRepeat())
         FKeysDown.insert(e->key());
     if (AddedButtonHelp(e, true)) {
+        e->accept();
+        return;
+    }
+    // The help key is the window's help request, with Ctrl held nothing.
+    if (e->key() == Qt::Key_F1) {
+        if (!(e->modifiers() & Qt::ControlModifier))
+            HelpClick();
         e->accept();
         return;
     }

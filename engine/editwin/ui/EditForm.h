@@ -60,8 +60,15 @@ private:
     TKelAD00Form* FForm;
 };
 
+// Posted to the application object when a help file is missing, so that
+// the host program can show its own help.
+inline constexpr uint32_t EWM_APP_HELP = 0xB01F;
+// The object that stands for the process's application window.
+QObject* FindAppWindow();
+
 // A message of an edit window to its host window ($8300..$8303), sent to
-// the host's widget and answered by setting Result there.
+// the host's widget and answered by setting Result there; also the help
+// request posted to the application.
 class TEditHostEvent : public QEvent {
 public:
     TEditHostEvent(uint32_t msg, uintptr_t wParam, intptr_t lParam)
@@ -320,6 +327,17 @@ private:
     // has the focus): true, and with open the button's help is shown (its
     // file, else the tools' help file; context -1 the contents).
     bool AddedButtonHelp(const QKeyEvent* e, bool open);
+    // Opens a help file at a context (-1 its contents); a file that does
+    // not exist is asked of the host program: EWM_APP_HELP posted to the
+    // application with the command (1 a context, 3 the contents) and the
+    // context (0 for the contents). False when nothing could be shown.
+    bool ShowHelp(const std::string& file, int32_t context);
+    bool ShowHelp(const AnsiString& file, int32_t context);
+    // "ヘルプの表示" and the help key: the host's context for the current
+    // tool, else the GUI button's help for the GUI-setup tool, else the
+    // tools' help. "目次": the host's contents, else the tools' first page.
+    void HelpClick();
+    void ContentsClick();
     void SetGuiButtonHint(const AnsiString& hint) override;
     bool SnapAvailable() override;
     // The hit box and the cross-hair lines, each pixel drawn the inverse of

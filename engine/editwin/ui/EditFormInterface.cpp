@@ -212,10 +212,9 @@ bool TKelAD00Form::AddedButtonHelp(const QKeyEvent* e, bool open) {
             continue;
         if (open) {
             // A button that names no file has the help of the window's tools.
-            const std::string file = b->HelpFile.empty() ? FModel->ToolMgr().HelpFile() : b->HelpFile;
-            const bool contents = b->HelpContext == -1;
-            if (HelpFileCommandA(file, contents ? HELP_CONTENTS : HELP_CONTEXT,
-                                 contents ? 0 : b->HelpContext) == 0)
+            const std::string file =
+                b->HelpFile.empty() ? FModel->ToolMgr().HelpFile() : FromAnsi(b->HelpFile);
+            if (!ShowHelp(file, b->HelpContext))
                 DbgAddStringP("Drafton", ("no help for an added button: " + file).c_str());
         }
         return true;
