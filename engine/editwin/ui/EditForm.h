@@ -336,8 +336,9 @@ private:
     // "ヘルプの表示" and the help key: the host's context for the current
     // tool, else the GUI button's help for the GUI-setup tool, else the
     // tools' help. "目次": the host's contents, else the tools' first page.
-    void HelpClick();
-    void ContentsClick();
+    // Windows built on this form with help of their own override them.
+    virtual void HelpClick();
+    virtual void ContentsClick();
     void SetGuiButtonHint(const AnsiString& hint) override;
     bool SnapAvailable() override;
     // The hit box and the cross-hair lines, each pixel drawn the inverse of

@@ -113,10 +113,6 @@ TLAMNET00FORM::TLAMNET00FORM(ILambdaNetworkEvent* netEvent, const std::string& d
         add(sbnSpotInfo);
     }
     sbnSelectCourse->hide();
-    if (QAction* a = Item("Contents1"))
-        connect(a, &QAction::triggered, this, [this] { Contents1Click(); });
-    if (QAction* a = Item("itmHelp"))
-        connect(a, &QAction::triggered, this, [this] { itmHelpClick(); });
     LinkLambdaEditor(&Model(), {FNetEvent.get(), this});
     Model().SetLuHitTest([this](double x, double y, THitTestEx& req) { return HitOverlay(x, y, req); });
     // The overlay is drawn over every plot of the background.

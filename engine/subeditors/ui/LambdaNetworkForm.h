@@ -54,6 +54,9 @@ public:
     // window's help at the running tool's context. False when nothing opened.
     bool Contents1Click();
     bool itmHelpClick();
+    // The help items and the help key take the help above.
+    void HelpClick() override { itmHelpClick(); }
+    void ContentsClick() override { Contents1Click(); }
     // The overlay drawing as last loaded (null when it could not be read).
     TPlotCtl* NetworkDrawing() const noexcept { return FNet; }
     const std::string& DovFile() const noexcept { return FDovFile; }

@@ -8,8 +8,8 @@
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/MapSheetCommands.h"
 #include "engine/gis/WebTiles.h"
-#include "engine/raster/KelDib.h"
 #include "engine/raster/ImageWriters.h"
+#include "engine/raster/KelDib.h"
 #include "engine/raster/drawing/TileImages.h"
 #include "engine/raster/drawing/ui/PhotoInsertForm.h"
 #include "engine/render/RasterList.h"
@@ -157,7 +157,8 @@ TEST_F(PhotoTilesFormTest, AnEmptyDrawingTellsWhyNothingIsPlaced) {
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
         EXPECT_TRUE(d.isVisible()) << "the dialog stays for another choice";
         ASSERT_EQ(messages.Shown.size(), 1u);
-        EXPECT_EQ(messages.Shown[0], "地理院タイルを取得できませんでした。\r「図面の座標系」を確認してください。");
+        EXPECT_EQ(messages.Shown[0],
+                  "地理院タイルを取得できませんでした。\r「図面の座標系」を確認してください。");
     });
     EXPECT_EQ(Fetcher.Calls, 0);
     EXPECT_EQ(Rasters(), 0u);
