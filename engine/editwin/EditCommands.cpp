@@ -605,6 +605,22 @@ bool TEditWindow::MoveHeader(THeader* h, double mx, double my) {
     return ok;
 }
 
+bool TEditWindow::MoveFigBlock(int32_t st, int32_t ed, double mx, double my) {
+    // The numbers of the range that name a block, each once: a wide range
+    // costs no more than the drawing's blocks.
+    std::vector<int32_t> blocks;
+    for (const TBlock* b = FPlot ? FPlot->lpTopBlock : nullptr; b; b = b->lpNext)
+        if (b->nBlock >= st && b->nBlock <= ed)
+            blocks.push_back(b->nBlock);
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    return MoveFigBlock(blocks, mx, my);
+}
+
+bool TEditWindow::MoveFigBlock(const std::vector<int32_t>& blocks, double mx, double my) {
+    return MoveBlocksOnPaper(FPlot, GetGrCtl(), blocks, mx, my);
+}
+
 void TEditWindow::DeleteHeader(THeader* h) {
     if (!FPlot || !h || !h->bPlot)
         return;

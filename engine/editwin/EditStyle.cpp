@@ -17,11 +17,13 @@ enum class TRule : uint8_t {
     ExportAll,    // csFileConv and csPages while the write-all switch is on
     LuHeightMode, // csLuFunctions while the host is in height mode
     LuVersion,    // csLuFunctions; csDebug only below the version
+    LuOrNet,      // csLuFunctions; csNetEdit instead below the version
     FontDel,      // csFontEdit without csLuFunctions
     HCalcMode,    // csLuFunctions or csReadDxf while the suppression switch is on
     Help,         // the help switch
     HelpPdf,      // csLuFunctions when the help items show, else csDebug
     HelpAbout,    // csLuFunctions or csNetEdit when they show, else csDebug
+    Wheel,        // the wheel-settings switch
 };
 
 struct TRow {
@@ -140,6 +142,23 @@ const std::vector<TRow>& Rows() {
                              "itmTrimShape"});
         rule(TRule::LuVersion, {"sbnHVLine", "itmHVline", "itmPntMode", "sbnSelectHead", "itmSelectHead"},
              Ver(1, 5, 0, 0));
+        // The shape menu shows when its polyline items do.
+        rule(TRule::LuOrNet,
+             {"sbnMakePoly", "itmMakePoly", "sbnCutPoly", "itmCutPoly", "sbnOffset", "itmOffset", "itmShape"},
+             Ver(1, 5, 0, 0));
+        rule(TRule::LuVersion,
+             {"itmFrameMst", "itmRasterSetup", "itmShowRaster", "sbnGetPolyArea", "itmGetPolyArea"},
+             Ver(1, 6, 0, 0));
+        rule(TRule::LuVersion, {"itmOptPoly", "sbnOptPoly"}, Ver(2, 1, 0, 0));
+        rule(TRule::LuVersion,
+             {"itmMakeTIN", "itmDelTin", "sbnMakeTin", "sbnDelTin", "itmMakeContour", "itmDelContour",
+              "sbnMakeContour", "sbnDelContour", "sbnCalcHeight", "itmSelCalcHeight", "sbnCrossPntIns",
+              "itmInsertCrossPnt", "btnInsPhoto2", "itmInsPhoto2"},
+             Ver(3, 0, 0, 0));
+        // The map-sheet frame's two buttons stand for their panel.
+        rule(TRule::LuVersion, {"sbnDMGrid1", "sbnDMGrid2", "itmDMGrid1", "itmCsInfo"}, Ver(5, 5, 0, 0));
+        rule(TRule::LuVersion, {"sbnOffsetCopyTin", "itmOffsetCopyTin"}, Ver(5, 6, 0, 0));
+        rule(TRule::Wheel, {"itmWheelConfig"});
         rule(TRule::Help, {"Contents1", "itmHelp"});
         rule(TRule::HelpPdf, {"itmPDF"});
         rule(TRule::HelpAbout, {"itmAbout"});
@@ -189,6 +208,10 @@ bool StyleControlVisible(std::string_view name, const TBrelStyle& s, const TStyl
         return debug || (has(csLuFunctions) && ctx.HasLuInterface && ctx.LuMode);
     case TRule::LuVersion:
         return debug || (ctx.LuVersion >= row->Version && has(csLuFunctions));
+    case TRule::LuOrNet:
+        return debug || has(ctx.LuVersion >= row->Version ? csLuFunctions : csNetEdit);
+    case TRule::Wheel:
+        return debug || ctx.WheelConfig;
     case TRule::FontDel:
         return debug || (has(csFontEdit) && !has(csLuFunctions));
     case TRule::HCalcMode:

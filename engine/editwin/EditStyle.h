@@ -21,6 +21,7 @@ struct TStyleContext {
     bool WriteFileAll = false;    // the process-wide write-all switch
     bool ValidZRestrain = false;  // the height-calculation suppression switch
     bool HelpItemVisible = false; // the process-wide help switch
+    bool WheelConfig = true;      // the process-wide wheel-settings switch
 };
 
 // The stored form of a style word: csLineWeight always, csPages with

@@ -379,6 +379,7 @@ void TEditView::RefreshLabels() {
     FScaleLabel = "1/" + std::to_string(sp ? sp->SpScale : FvScale);
     FZoomLabel = ZoomLabelText(FvZoom);
     FAngleLabel = AngleLabelText(sp ? sp->dSpAngle : FvAngle, FPlotAxisMode);
+    FHost.LabelsChanged();
 }
 
 void TEditView::UpdateLayout() {
@@ -517,6 +518,7 @@ void TEditView::ZoomValue(int32_t z) {
     while (zl.size() < 3)
         zl.insert(zl.begin(), ' ');
     FZoomLabel = zl + "%";
+    FHost.LabelsChanged();
     SetvZoom(target);
     int32_t cx = 0, cy = 0;
     if (aboutCursor && !FHost.CursorPos(cx, cy))
@@ -662,6 +664,7 @@ void TEditView::ScaleSpin(int32_t type) {
 
 void TEditView::ApplyScale(int32_t n) {
     FScaleLabel = "1/" + std::to_string(n);
+    FHost.LabelsChanged();
     FPendingScale = n;
     if (WaitDelay(kSettleScale))
         return;
@@ -705,6 +708,7 @@ void TEditView::ApplyAngle(double a) {
     if (a >= kTwoPi)
         a = 0;
     FAngleLabel = AngleLabelText(a, FPlotAxisMode);
+    FHost.LabelsChanged();
     FPendingAngle = a;
     if (WaitDelay(kSettleAngle))
         return;

@@ -98,6 +98,8 @@ public:
     virtual void RepaintOverlay() {}
     virtual void ParamNotify() {}
     virtual void SetModified() {}
+    // The scale, zoom or angle label changed: shown at once.
+    virtual void LabelsChanged() {}
     // A new view-position undo entry holding the current view record; with
     // mergeViewPos a current view-position entry is emptied and reused.
     virtual void RecordViewUndo(bool /*mergeViewPos*/) {}

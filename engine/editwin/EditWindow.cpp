@@ -151,7 +151,7 @@ void TEditWindow::ChangeViewNum(int32_t z, int32_t ph, int32_t pv) {
         FView.AutoZoom();
     }
     if (unscaled)
-        AutoScale();
+        FitScale();
 }
 
 std::string TEditWindow::GetTempDrawingName() {
@@ -302,7 +302,7 @@ void TEditWindow::SetHelp_GuiBtn(const AnsiString& file, int32_t context, const 
     FHost->SetGuiButtonHint(hint);
 }
 
-void TEditWindow::AutoScale() {
+void TEditWindow::FitScale() {
     FNotifyAutoScale = true;
     TSetViewAngle* view = FPlot ? FPlot->lpViewAngle[0] : nullptr;
     if (!FAutoScalePass && view) {
@@ -467,6 +467,19 @@ bool TEditWindow::GetViewAngle(TSetViewAngle& v) {
         return false;
     v = *FPlot->lpViewAngle[0];
     return true;
+}
+
+void TEditWindow::ResetViewAngle() {
+    if (TBlockSpInfo* sp = OperatedBlockPlacement()) {
+        sp->dSpAngle = 0;
+        FView.SetUpdateRectFlag();
+    } else {
+        FView.SetvAngle(0);
+    }
+    FHost->DovPlot();
+    FView.RefreshLabels();
+    FModified = true;
+    ParamNotify();
 }
 
 void TEditWindow::SetMainBlockNo(int32_t zuIdx, int32_t blkNo) {

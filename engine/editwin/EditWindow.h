@@ -110,6 +110,8 @@ public:
     // The window disabled while a converter runs (off: enabled again, the
     // focus given back when it had it).
     virtual void SetConverting(bool /*on*/) {}
+    // The tool bar's scale, zoom or angle label changed.
+    virtual void LabelsChanged() {}
 };
 
 class TDwaDelaunay;
@@ -155,7 +157,11 @@ public:
     // The device of hit tests (an off-screen image of the drawing area).
     void SetDevice(gdi::TGdiDevice* dev) noexcept;
     void SetClientSize(int32_t W, int32_t H);
-    void SetStyle(const TBrelStyle& s) { FCadStyle = s; }
+    // The style word; its scale-pitch item switches the scale steps.
+    void SetStyle(const TBrelStyle& s) {
+        FCadStyle = s;
+        FView.SetScalePitchStyle(s.test(size_t(kStyleScalePitch)));
+    }
     bool Modified() const noexcept { return FModified; }
     int32_t HitBoxSize() const noexcept { return FHitBoxSize; }
     void SetUId(int32_t id) noexcept { FuID = id; }
@@ -409,7 +415,23 @@ public:
     void AutoZoom() override { FView.AutoZoom(); }
     // Scale and centre so that the drawing fits the paper less its margins
     // (scale 1000 and centre (0, 0) for an empty drawing), then the fit.
-    void AutoScale() override;
+    // The automatic scale; nothing while the window shows no scale box
+    // (SetScaleBoxShown).
+    void AutoScale() override {
+        if (FScaleBoxShown)
+            FitScale();
+    }
+    // Scale and centre that fit the drawing, then the fitting zoom, whether
+    // or not the scale box shows: for a page without a scale and for the
+    // placement dialog's own request.
+    void FitScale();
+    // Whether the scale spin is on the tool bar; a window without one keeps
+    // its scale (true until a form says otherwise).
+    void SetScaleBoxShown(bool shown) noexcept { FScaleBoxShown = shown; }
+    bool ScaleBoxShown() const noexcept { return FScaleBoxShown; }
+    // The view (or the operated block) turned back to angle 0 without an
+    // undo entry: redrawn, labels renewed, modified, notified.
+    void ResetViewAngle();
     void ZoomSet(int32_t z) override { FView.ZoomSet(z); }
     uint32_t GetZoomValue() override { return uint32_t(FView.vZoom()); }
     void ZoomInc(int32_t step) override { FView.ZoomInc(step); }
@@ -515,6 +537,11 @@ public:
     bool EditPolyline2(THeader* h, int32_t hitIdx, uint32_t shift, double hitX, double hitY, double dX,
                        double dY) override;
     bool MoveHeader(THeader* h, double mx, double my) override;
+    // Moves the figure blocks st..ed, or the listed ones, by (mx, my) paper
+    // millimetres both ways; rectangles and extent follow, the redraw is the
+    // caller's. True when any block moved.
+    bool MoveFigBlock(int32_t st, int32_t ed, double mx, double my);
+    bool MoveFigBlock(const std::vector<int32_t>& blocks, double mx, double my);
     void DeleteHeader(THeader* h) override;
     void InputText(double dX, double dY) override;
     void GetLayerList(TNamedNumbers& list) override;
@@ -574,6 +601,7 @@ private:
     void CopyBackBitmap(const gdi::TGdiRect& source, const gdi::TGdiRect& dest) override;
     TMgrCtrl* OperatedBlockContext() override;
     TBlockSpInfo* OperatedBlockPlacement() override;
+    void LabelsChanged() override { FHost->LabelsChanged(); }
 
     bool Searchable() const noexcept { return FPlot && FDevice; }
     bool SnapResult(bool found, const TPointX& p, const THitTestEx& req, int32_t tanFlg, THitInfo& info);
@@ -626,6 +654,7 @@ private:
     int32_t FMovePitch = 1;
     uint32_t FAutoScalePitch = 0;
     bool FAutoScalePass = false, FMFigFormVisible = false, FValidDrawOrder = false;
+    bool FScaleBoxShown = true;
     uint8_t FGetDrawOrderType = 0;
     int32_t FPlotAxisMode = 0;
     bool FExtendPoly2Edit = false;

@@ -261,7 +261,7 @@ TPlacementArgs PlacementArgsOf(TEditWindow& w) {
     a.Zoom = w.View().vZoom();
     a.HelpContext = w.ToolMgr().IsLuMode() ? 25000 : 23000;
     a.AutoScale = [&w](TPlacementArgs& args) {
-        w.AutoScale();
+        w.FitScale();
         ReadPlacement(w, args, false);
     };
     return a;

@@ -413,6 +413,29 @@ bool MoveBlockBy(TPlotCtl* plot, TBlock* block, double dX, double dY, uint8_t mo
     return refill || dX != 0 || dY != 0;
 }
 
+bool MoveBlocksOnPaper(TPlotCtl* plot, TMgrCtrl* ctl, const std::vector<int32_t>& blocks, double dX,
+                       double dY, const std::function<uint8_t(int32_t)>& modesOf) {
+    if (!plot)
+        return false;
+    constexpr uint8_t kBothAxes = 1u << 0 | 1u << 1; // vertical and horizontal
+    bool moved = false;
+    for (int32_t no : blocks) {
+        TBlock* b = FindBlockByNo(plot, no);
+        if (!b)
+            continue;
+        MoveBlockBy(plot, b, dX, dY, modesOf ? modesOf(no) : kBothAxes);
+        moved = true;
+    }
+    if (moved) {
+        plot->nRangeFlg = 0;
+        const TSetViewAngle* v = plot->lpViewAngle[0];
+        const int32_t scale = v ? v->nScale : 0;
+        brelUpdateDRect(plot, scale > 0 ? scale : 1000);
+        brelCalcRect(ctl, plot);
+    }
+    return moved;
+}
+
 } // namespace kel
 
 using namespace kel;

@@ -8,6 +8,8 @@
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace kel {
 
@@ -55,6 +57,12 @@ void MoveBlockFigures(TPlotCtl* plot, int32_t blockNo, double x0, double y0, dou
 // Moves a block by a paper distance; true when the caller must refill the
 // area index.
 bool MoveBlockBy(TPlotCtl* plot, TBlock* block, double dX, double dY, uint8_t mode);
+// Moves each listed block that exists by (dX, dY) paper millimetres with the
+// modes modesOf gives it (both axes without modesOf). When one moved the
+// drawing's range flag is reset, its world rectangles are recomputed at view
+// 0's scale and its extent through ctl. True when any block moved.
+bool MoveBlocksOnPaper(TPlotCtl* plot, TMgrCtrl* ctl, const std::vector<int32_t>& blocks, double dX,
+                       double dY, const std::function<uint8_t(int32_t)>& modesOf = {});
 void ShiftBlockClipRect(TBlock* block, double dX, double dY);
 // The figures generated from composite SXF figures are freed and unlinked.
 void RemoveSxfGeneratedFigures(TPlotCtl* plot);

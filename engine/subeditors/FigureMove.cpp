@@ -35,17 +35,6 @@ bool Movable(const TFigInfo& e) {
     return e.bVisible && !e.isEmpty;
 }
 
-int32_t View0Scale(TPlotCtl* plot) {
-    TSetViewAngle* v = nullptr;
-    if (plot)
-        std::memcpy(&v, reinterpret_cast<const char*>(plot) + offsetof(TPlotCtl, lpViewAngle), sizeof v);
-    if (!v)
-        return 1000;
-    int32_t s = 0;
-    std::memcpy(&s, reinterpret_cast<const char*>(v) + offsetof(TSetViewAngle, nScale), sizeof s);
-    return s > 0 ? s : 1000;
-}
-
 } // namespace
 
 TFigMoveFormMaker& FigMoveFormMaker() {
@@ -258,20 +247,10 @@ bool MoveFigureBlocks(IBrelInterface* w, const std::vector<int32_t>& blocks, dou
     TPlotCtl* plot = w ? w->GetPlotCtl() : nullptr;
     if (!plot)
         return false;
-    bool moved = false;
-    for (int32_t no : blocks) {
-        TBlock* b = FindBlockByNo(plot, no);
-        if (!b)
-            continue;
-        MoveBlockBy(plot, b, dx, dy, useModes ? list.ModesOf(no) : uint8_t(kMoveVert | kMoveHorz));
-        moved = true;
-    }
-    if (moved) {
-        plot->nRangeFlg = 0;
-        brelUpdateDRect(plot, View0Scale(plot));
-        brelCalcRect(w->GetGrCtl(), plot);
-    }
-    return moved;
+    if (!useModes)
+        return MoveBlocksOnPaper(plot, w->GetGrCtl(), blocks, dx, dy);
+    return MoveBlocksOnPaper(plot, w->GetGrCtl(), blocks, dx, dy,
+                             [&list](int32_t no) { return list.ModesOf(no); });
 }
 
 namespace {

@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <set>
 
@@ -193,6 +196,51 @@ bool ExecuteSaveDlgAnsiSafe(QFileDialog* Dialog) {
         Dialog->selectFile(QString::fromStdString(file));
     }
     return RunAnsiSafe(Dialog);
+}
+
+TSpinButtons::TSpinButtons(QWidget* parent, const QString& hint, const char* name) : QWidget(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setToolTip(hint);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    Up = new QToolButton(this);
+    Up->setArrowType(Qt::UpArrow);
+    Up->setObjectName(QString::fromLatin1(name) + "Up");
+    Down = new QToolButton(this);
+    Down->setArrowType(Qt::DownArrow);
+    Down->setObjectName(QString::fromLatin1(name) + "Down");
+    for (QToolButton* b : {Up, Down}) {
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->installEventFilter(this);
+        l->addWidget(b);
+    }
+    connect(Up, &QToolButton::clicked, this, [this] {
+        if (OnStep)
+            OnStep(+1);
+    });
+    connect(Down, &QToolButton::clicked, this, [this] {
+        if (OnStep)
+            OnStep(-1);
+    });
+}
+
+bool TSpinButtons::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+        FModifiers = static_cast<QMouseEvent*>(e)->modifiers();
+    return QWidget::eventFilter(o, e);
+}
+
+TDblClickLabel::TDblClickLabel(QWidget* parent, const char* name) : QLabel(parent) {
+    setObjectName(QString::fromLatin1(name));
+}
+
+void TDblClickLabel::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (OnDblClick && isEnabled())
+        OnDblClick();
+    else
+        QLabel::mouseDoubleClickEvent(e);
 }
 
 } // namespace kel

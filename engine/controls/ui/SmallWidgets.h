@@ -6,12 +6,14 @@
 #include "engine/controls/FormUtils.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <functional>
 #include <vector>
 
 class QFileDialog;
+class QToolButton;
 
 namespace kel {
 
@@ -61,5 +63,32 @@ void dwaPopCursor();
 // Runs a file dialog until its chosen name has a form in the system code page.
 bool ExecuteOpenDlgAnsiSafe(QFileDialog* Dialog);
 bool ExecuteSaveDlgAnsiSafe(QFileDialog* Dialog);
+
+// Two arrow buttons of a spin ("up" and "down"), each click one step; held
+// down, a button repeats. Modifiers() gives the keys held at the last press.
+class TSpinButtons : public QWidget {
+public:
+    TSpinButtons(QWidget* parent, const QString& hint, const char* name);
+    QToolButton* Up;
+    QToolButton* Down;
+    std::function<void(int)> OnStep; // +1 up, -1 down
+    Qt::KeyboardModifiers Modifiers() const noexcept { return FModifiers; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    Qt::KeyboardModifiers FModifiers;
+};
+
+// A label that reports double clicks while it is enabled.
+class TDblClickLabel : public QLabel {
+public:
+    TDblClickLabel(QWidget* parent, const char* name);
+    std::function<void()> OnDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
 
 } // namespace kel

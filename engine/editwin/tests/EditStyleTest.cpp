@@ -28,6 +28,18 @@ TEST(EditStyle, VisibilityRules) {
     help.HelpItemVisible = true;
     TStyleContext writeAll;
     writeAll.WriteFileAll = true;
+    // Hosts just below and at each version that unlocks commands.
+    auto host = [](uint32_t a, uint32_t b, uint32_t c) {
+        TStyleContext x;
+        x.LuVersion = a << 24 | b << 16 | c << 8;
+        return x;
+    };
+    const TStyleContext lu159 = host(1, 5, 9), lu16 = host(1, 6, 0), lu209 = host(2, 0, 9),
+                        lu21 = host(2, 1, 0), lu299 = host(2, 9, 9), lu30 = host(3, 0, 0),
+                        lu549 = host(5, 4, 9), lu55 = host(5, 5, 0), lu559 = host(5, 5, 9),
+                        lu56 = host(5, 6, 0);
+    TStyleContext noWheel;
+    noWheel.WheelConfig = false;
     struct Case {
         const char* name;
         TBrelStyle style;
@@ -58,6 +70,33 @@ TEST(EditStyle, VisibilityRules) {
         {"itmAbout", StyleOf({csNetEdit}), &help, true},
         {"itmAbout", StyleOf({csNetEdit}), &none, false},
         {"sbnShowTin", StyleOf({csTinViewBtn}), &none, true},
+        // Below 1.5 the polyline commands follow csNetEdit, from 1.5 csLuFunctions;
+        // the shape menu goes with them.
+        {"sbnMakePoly", StyleOf({csNetEdit}), &lu14, true},
+        {"sbnMakePoly", StyleOf({csLuFunctions}), &lu14, false},
+        {"itmOffset", StyleOf({csLuFunctions}), &lu15, true},
+        {"itmOffset", StyleOf({csNetEdit}), &lu15, false},
+        {"itmShape", StyleOf({csNetEdit}), &lu14, true},
+        {"itmShape", StyleOf({csLuFunctions}), &lu14, false},
+        {"itmCutPoly", StyleOf({csDebug}), &lu14, true},
+        {"itmFrameMst", StyleOf({csLuFunctions}), &lu159, false},
+        {"itmFrameMst", StyleOf({csLuFunctions}), &lu16, true},
+        {"itmRasterSetup", StyleOf({csDebug}), &lu159, true},
+        {"itmGetPolyArea", StyleOf({csNetEdit}), &lu16, false},
+        {"itmOptPoly", StyleOf({csLuFunctions}), &lu209, false},
+        {"itmOptPoly", StyleOf({csLuFunctions}), &lu21, true},
+        {"itmMakeTIN", StyleOf({csLuFunctions}), &lu299, false},
+        {"itmMakeTIN", StyleOf({csLuFunctions}), &lu30, true},
+        {"itmInsPhoto2", StyleOf({csLuFunctions}), &lu30, true},
+        {"itmDMGrid1", StyleOf({csLuFunctions}), &lu549, false},
+        {"sbnDMGrid1", StyleOf({csLuFunctions}), &lu55, true},
+        {"sbnDMGrid2", StyleOf({csLuFunctions}), &lu549, false},
+        {"itmCsInfo", StyleOf({csDebug}), &none, true},
+        {"itmOffsetCopyTin", StyleOf({csLuFunctions}), &lu559, false},
+        {"itmOffsetCopyTin", StyleOf({csLuFunctions}), &lu56, true},
+        {"itmWheelConfig", StyleOf({}), &none, true},
+        {"itmWheelConfig", StyleOf({}), &noWheel, false},
+        {"itmWheelConfig", StyleOf({csDebug}), &noWheel, true},
         {"ZoomAll", StyleOf({}), &none, true}, // not touched by the rules
     };
     for (const Case& c : cases)

@@ -234,6 +234,7 @@ TKelAD00Form::TKelAD00Form(TPlotCtl* plot, bool owned, QWidget* parent) : QMainW
     FStyleCtx.WriteFileAll = EditSwitches().WriteFileAll;
     FStyleCtx.ValidZRestrain = EditSwitches().ValidZRestrain;
     FStyleCtx.HelpItemVisible = EditSwitches().HelpItemVisible;
+    FStyleCtx.WheelConfig = EditSwitches().EnableWheelConfig;
     // The hit tests draw into bitmaps of their own; this device only marks
     // the window as searchable.
     FHitDevice = std::make_unique<gdi::TQtImageDevice>(1, 1, 96);
@@ -454,6 +455,8 @@ void TKelAD00Form::BuildToolBars() {
     }
     for (const TButtonEntry& e : ToolButtonEntries()) {
         QToolBar* bar = e.Bar == "tbToolBar" ? tbToolBar : tbShortCutBar;
+        if (bar == tbToolBar && e.Name == "btnClose")
+            BuildViewBoxes(bar);
         if (e.Kind == TButtonKind::Separator) {
             bar->addSeparator();
             continue;
@@ -756,6 +759,7 @@ void TKelAD00Form::SetStyle(const TBrelStyle& style) {
     } else {
         FModel->ToolMgr().SetWheelSettings(0, 1, 5, 5);
     }
+    ApplyViewBoxStyle();
     AdjustStyle();
     InitToolBar();
 }
@@ -792,6 +796,7 @@ void TKelAD00Form::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!FShown) {
         FShown = true;
+        View().RefreshLabels();
         FModel->SetClientSize(pnlWorld->width(), pnlWorld->height());
         if (View().vZoom() == 0)
             View().AutoZoom();

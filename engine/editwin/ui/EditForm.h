@@ -40,6 +40,8 @@ class QToolButton;
 namespace kel {
 
 class TKelAD00Form;
+class TDblClickLabel;
+class TSpinButtons;
 
 // The paper panel of the drawing area: shows the back image and paints the
 // overlay; its mouse events go to the form.
@@ -131,6 +133,15 @@ public:
     QLabel* pnlHint = nullptr;    // the current tool's floating hint
     QToolBar* tbToolBar = nullptr;
     QToolBar* tbShortCutBar = nullptr;
+    // The scale, angle and zoom boxes of tbToolBar: each label shows the
+    // value (a double click: automatic scale, angle 0, whole drawing), each
+    // spin steps it.
+    TDblClickLabel* ScaleLabel = nullptr;
+    TDblClickLabel* SSLabel = nullptr;
+    TDblClickLabel* ZmLabel = nullptr;
+    TSpinButtons* spbScale = nullptr;
+    TSpinButtons* spbRotate = nullptr;
+    TSpinButtons* spbLoope = nullptr;
     QLabel* StatusPanel[4] = {};
     QToolButton* sbnSnap = nullptr;
     QMenu* PopupMenu = nullptr;
@@ -349,6 +360,10 @@ private:
 
     void BuildMenus();
     void BuildToolBars();
+    void BuildViewBoxes(QToolBar* bar);
+    // The boxes' hints and the automatic scale by the style word.
+    void ApplyViewBoxStyle();
+    void LabelsChanged() override;
     void BuildStatusBar();
     void LayoutWorld();
     void SyncScrollBars();

@@ -9,12 +9,14 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DwaHeaderEnumerator.h"
 #include "engine/drawing/HeaderServices.h"
+#include "engine/editwin/EditWindow.h"
 #include "engine/render/BlockLayout.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "plot/Plotan.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -250,3 +252,32 @@ TEST(FigureMovePitch, DisplacementsAreCutToWholePitches) {
 }
 
 } // namespace
+
+// The window's own block move: a range or a list of block numbers, both axes
+// whatever the blocks' modes, only blocks that exist; rectangles follow.
+TEST_F(FigureMove, TheWindowMovesBlocksByNumberBothWays) {
+    auto w = TEditWindow::Create(p_, false);
+    const TPointD p0 = Place(Parent), c0 = Place(Child), h0 = Place(Horz);
+    // A flag value that neither a reset nor a recomputed extent leaves.
+    constexpr int32_t kStale = 7;
+    p_->nRangeFlg = kStale;
+    EXPECT_TRUE(w->MoveFigBlock(100, 101, 7, -3));
+    EXPECT_NE(+p_->nRangeFlg, kStale) << "the extent was reset and recomputed";
+    EXPECT_EQ(Place(Parent).dX, p0.dX + 7);
+    EXPECT_EQ(Place(Parent).dY, p0.dY - 3);
+    EXPECT_EQ(Place(Child).dY, c0.dY - 3);
+    EXPECT_EQ(Place(Horz).dX, h0.dX) << "outside the range";
+    EXPECT_TRUE(w->MoveFigBlock(std::vector<int32_t>{200, 4000}, 0, 5));
+    EXPECT_EQ(Place(Horz).dY, h0.dY + 5) << "a horizontal-only figure moves up too";
+    // Nothing to move: no block in the range, an empty or reversed range.
+    p_->nRangeFlg = kStale;
+    EXPECT_FALSE(w->MoveFigBlock(102, 199, 1, 1));
+    EXPECT_FALSE(w->MoveFigBlock(200, 100, 1, 1));
+    EXPECT_FALSE(w->MoveFigBlock(std::vector<int32_t>{}, 1, 1));
+    EXPECT_EQ(+p_->nRangeFlg, kStale) << "the extent stays when nothing moved";
+    // The widest range costs only the drawing's blocks.
+    const TPointD p1 = Place(Parent);
+    EXPECT_TRUE(w->MoveFigBlock(INT32_MIN, INT32_MAX, 2, 0));
+    EXPECT_EQ(Place(Parent).dX, p1.dX + 2);
+    EXPECT_EQ(Place(Horz).dX, h0.dX + 2);
+}

@@ -261,5 +261,38 @@ TEST_F(HelpFixture, AMissingHelpFileIsAskedOfTheHostProgram) {
     EXPECT_TRUE(Asked.empty()) << "the button's help, not the window's";
 }
 
+// Ctrl+F1 belongs to "条件指定による図形選択": it starts that tool and asks
+// for no help; where the item is hidden the key does nothing at all.
+TEST_F(HelpFixture, CtrlF1StartsTheConditionSelectionAndAsksNoHelp) {
+    constexpr int32_t kSelectHeadFlag = 118;
+    if (!ToolClassManager().GetClasses(kSelectHeadFlag))
+        RegisterToolClass(kSelectHeadFlag, &MakeToolOf<THelpTool>);
+    TBrelToolManager& mgr = Form->Model().ToolMgr();
+    Form->Model().Set_HelpFile(AnsiString("host.chm"));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    HostAnswer = 55;
+    for (const bool shown : {false, true}) {
+        TBrelStyle s;
+        if (shown)
+            s.set(csDebug);
+        Form->SetStyle(s);
+        ASSERT_EQ(Form->Item("itmSelectHead")->isVisible(), shown);
+        EXPECT_EQ(Run([&] { F1(Qt::ControlModifier); }), "") << shown;
+        EXPECT_TRUE(Asked.empty()) << shown;
+        EXPECT_TRUE(Spy.Requests.empty()) << shown;
+        TBrelTool* tool = mgr.CurTool();
+        if (shown) {
+            ASSERT_NE(tool, nullptr);
+            EXPECT_EQ(tool->ToolFlg(), kSelectHeadFlag);
+        } else {
+            EXPECT_EQ(tool, nullptr);
+        }
+    }
+    // The plain key still opens the running tool's help.
+    EXPECT_EQ(Run([&] { F1(); }), "host_55.htm");
+    mgr.FreeCurTool();
+}
+
 } // namespace
 } // namespace kel::formtest

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace kel;
@@ -78,6 +79,15 @@ TEST_F(ViewCommandsFormTest, GridButtonDrawsTheGridOverThePageAndRaisingHidesIt)
     QToolButton* b = Form->Button("sbnDMGrid1");
     ASSERT_TRUE(b);
     ASSERT_TRUE(b->isCheckable());
+    // The map-sheet frame needs a height host of 5.5 or later; the debug
+    // style shows it anyway.
+    QAction* holder = Form->tbToolBar->findChild<QAction*>("sbnDMGrid1_holder");
+    ASSERT_TRUE(holder);
+    EXPECT_FALSE(holder->isVisible()) << "no height host";
+    TBrelStyle s = Form->Style();
+    s.set(size_t(csDebug));
+    Form->SetStyle(s);
+    ASSERT_TRUE(holder->isVisible());
     EXPECT_FALSE(RedAt(1000, 2040));
     GridAnswer = false;
     QTest::mouseClick(b, Qt::LeftButton);

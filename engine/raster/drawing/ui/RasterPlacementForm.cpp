@@ -105,21 +105,6 @@ private:
     TKelDib00Form* FForm;
 };
 
-// A label that reports double clicks.
-class TDblClickLabel : public QLabel {
-public:
-    explicit TDblClickLabel(QWidget* parent, const char* name) : QLabel(parent) {
-        setObjectName(QString::fromLatin1(name));
-    }
-    std::function<void()> OnDblClick;
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent*) override {
-        if (OnDblClick && isEnabled())
-            OnDblClick();
-    }
-};
-
 QToolButton* Tool(QWidget* parent, const QString& text, const QString& hint, const char* name) {
     auto* b = new QToolButton(parent);
     b->setText(text);
@@ -221,30 +206,6 @@ bool RunDrawingOpenDialog(QWidget* owner, const std::string& initialDir, std::st
 }
 
 } // namespace
-
-TSpinButtons::TSpinButtons(QWidget* parent, const QString& hint, const char* name) : QWidget(parent) {
-    setObjectName(QString::fromLatin1(name));
-    setToolTip(hint);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    Up = new QToolButton(this);
-    Up->setArrowType(Qt::UpArrow);
-    Up->setObjectName(QString::fromLatin1(name) + "Up");
-    Down = new QToolButton(this);
-    Down->setArrowType(Qt::DownArrow);
-    Down->setObjectName(QString::fromLatin1(name) + "Down");
-    l->addWidget(Up);
-    l->addWidget(Down);
-    connect(Up, &QToolButton::clicked, this, [this] {
-        if (OnStep)
-            OnStep(+1);
-    });
-    connect(Down, &QToolButton::clicked, this, [this] {
-        if (OnStep)
-            OnStep(-1);
-    });
-}
 
 TKelDib00Form::TKelDib00Form(QWidget* owner, IRegIntegerStore& reg) : QDialog(owner) {
     setObjectName("TKelDib00Form");

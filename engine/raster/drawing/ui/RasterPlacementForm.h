@@ -6,6 +6,7 @@
 // the labels and status texts, the adjust and settings dialogs, save-as
 // in the image formats (and, in debug mode, the drawing versions),
 // printing, help and the hidden debug mode.
+#include "engine/controls/ui/SmallWidgets.h"
 #include "engine/raster/drawing/RasterPlacementView.h"
 #include "engine/raster/drawing/ui/RasterAdjustForms.h"
 
@@ -32,15 +33,6 @@ struct TRasterSaveAsRequest {
     int FilterIndex = 1;    // 1-based into Rows, in and out
     std::string InitialDir; // the data file's folder
     std::string FileName;   // proposed, in; chosen, out
-};
-
-// Two arrow buttons of a spin ("up" and "down"), each click one step.
-class TSpinButtons : public QWidget {
-public:
-    TSpinButtons(QWidget* parent, const QString& hint, const char* name);
-    QToolButton* Up;
-    QToolButton* Down;
-    std::function<void(int)> OnStep; // +1 up, -1 down
 };
 
 class TKelDib00Form : public QDialog, private IRasterAdjustHost {

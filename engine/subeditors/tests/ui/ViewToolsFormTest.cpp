@@ -1,6 +1,7 @@
 // The view tools in the edit window, driven by wheel, mouse and keys: the
 // zoom about the cursor with its settle wait and scaled preview, the window
 // zoom's two clicks, Esc, and button against menu item on a running tool.
+#include "engine/controls/ui/SmallWidgets.h"
 #include "engine/editwin/tests/ui/FormFixture.h"
 #include "engine/subeditors/ViewTools.h"
 
@@ -162,4 +163,39 @@ TEST_F(ViewToolsForm, ZoomButtonsAndTheirUndo) {
     EXPECT_EQ(v.vZoom(), z0);
     QTest::mouseClick(Form->Button("sbnZoomAll"), Qt::LeftButton);
     EXPECT_EQ(v.vZoom(), z0) << "the fit of a fitted sheet changes nothing";
+}
+
+// The tool bar's zoom box: its spin steps as the zoom buttons do and its
+// label shows the zoom at once; the label's double click is the
+// whole-drawing button.
+TEST_F(ViewToolsForm, TheZoomBoxStepsAndFitsAsTheZoomButtons) {
+    TEditView& v = Form->Model().View();
+    const int32_t fit = v.vZoom();
+    ASSERT_GT(fit, 0);
+    EXPECT_EQ(Form->ZmLabel->text().toStdString(), v.ZoomLabel());
+    QTest::mouseClick(Form->spbLoope->Up, Qt::LeftButton);
+    EXPECT_EQ(Form->ZmLabel->text().toStdString(), v.ZoomLabel()) << "shown before the settle";
+    Form->SettleElapsed();
+    const int32_t up = v.vZoom();
+    EXPECT_GT(up, fit);
+    QTest::mouseClick(Form->spbLoope->Down, Qt::LeftButton);
+    Form->SettleElapsed();
+    EXPECT_LT(v.vZoom(), up);
+    EXPECT_EQ(Form->ZmLabel->text().toStdString(), v.ZoomLabel());
+    // The label's double click gives what the whole-drawing button gives.
+    auto zoomAway = [&] {
+        v.ZoomValue(fit * 3);
+        Form->SettleElapsed();
+        ASSERT_EQ(v.vZoom(), fit * 3);
+    };
+    zoomAway();
+    QTest::mouseDClick(Form->ZmLabel, Qt::LeftButton);
+    Form->SettleElapsed();
+    const int32_t byLabel = v.vZoom();
+    EXPECT_NE(byLabel, fit * 3);
+    zoomAway();
+    QTest::mouseClick(Form->Button("sbnZoomAll"), Qt::LeftButton);
+    Form->SettleElapsed();
+    EXPECT_EQ(v.vZoom(), byLabel);
+    EXPECT_EQ(Form->ZmLabel->text().toStdString(), v.ZoomLabel());
 }
