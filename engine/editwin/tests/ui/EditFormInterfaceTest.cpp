@@ -32,13 +32,6 @@
 namespace kel::formtest {
 namespace {
 
-TBrelStyle StyleOf(std::initializer_list<int> items) {
-    TBrelStyle s;
-    for (int i : items)
-        s.set(size_t(i));
-    return s;
-}
-
 // A tool that puts a button of its own on the command bar when it starts
 // (once), shows the hint and guide of the moment and records its points.
 constexpr int32_t kButtonTool = 931, kButtonTag = 777;

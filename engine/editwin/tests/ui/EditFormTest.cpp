@@ -53,13 +53,6 @@ void RegisterTestTools() {
     (void)once;
 }
 
-TBrelStyle StyleOf(std::initializer_list<int> items) {
-    TBrelStyle s;
-    for (int i : items)
-        s.set(size_t(i));
-    return s;
-}
-
 } // namespace
 
 TEST_F(FormFixture, BackImageHasInkAtEveryFigure) {

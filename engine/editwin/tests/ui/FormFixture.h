@@ -64,6 +64,14 @@ inline QApplication& App() {
     return *app;
 }
 
+// A style word of the listed items.
+inline TBrelStyle StyleOf(std::initializer_list<int> items) {
+    TBrelStyle s;
+    for (int i : items)
+        s.set(size_t(i));
+    return s;
+}
+
 inline bool IsInk(QRgb c) {
     return qRed(c) < 160 || qGreen(c) < 160 || qBlue(c) < 160;
 }

@@ -16,13 +16,6 @@
 namespace kel::formtest {
 namespace {
 
-TBrelStyle StyleOf(std::initializer_list<int> items) {
-    TBrelStyle s;
-    for (int i : items)
-        s.set(size_t(i));
-    return s;
-}
-
 class ViewBoxes : public FormFixture {
 protected:
     QAction* Holder(const char* name) {
