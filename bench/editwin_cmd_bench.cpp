@@ -1,18 +1,24 @@
 // The edit window's commands on the 1 M-figure bench drawing: deleting 100k
 // selected figures with its undo and redo, duplicate removal over the
 // whole drawing with 10 % duplicates and its undo, the text-size factor on
-// the drawing's 50k texts, and the layer dialog's load and apply with 4096
-// layers.
+// the drawing's 50k texts, the layer dialog's load and apply with 4096
+// layers, and the TIN rebuild from 500k height points against the
+// triangulation of the same points alone.
 #include "BigDrawing.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/LayerTable.h"
+#include "engine/editwin/SurfaceCommands.h"
+#include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/LuxFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -119,6 +125,82 @@ void BM_LayerDialog4096(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_LayerDialog4096)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The window's TIN command over 500k height points (the surface figures
+// written into the drawing included), first build and rebuild, against the
+// triangulation of the same points alone.
+void BM_TinRebuild500k(benchmark::State& st) {
+    constexpr int kPoints = 500000, kLayer = 5;
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    auto* v = Rec<TSetViewAngle>();
+    v->nScale = 1000;
+    v->PaperSize.nWidth = 297;
+    v->PaperSize.nHeight = 210;
+    p->lpViewAngle[0] = p->lpViewAngle[1] = v;
+    for (int no : {kLayer, 4088, 4089, 4090, 4091, 4092, 4093, 4094})
+        if (!IsTableRecord(p->lpLayer[no])) {
+            TSetLayer l{};
+            l.nNo = no;
+            l.bVisible = -1;
+            brelAddSetLayer(p, no, &l);
+        }
+    std::mt19937_64 g(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    const double side = std::sqrt(double(kPoints));
+    std::vector<TPointX> pts(kPoints);
+    for (TPointX& q : pts)
+        q = TPointX(-120000 + u(g) * side, 250000 + u(g) * side, 10 + u(g));
+    TBlock* b = FindBlockByNo(p, 0);
+    for (const TPointX& q : pts) {
+        THeader* h = AppendNewFigure(b);
+        h->nType = BREL_POINTZ;
+        h->lpData = new (BrelAllocMem(sizeof(TPointX))) TPointX(q);
+        h->nLayer = kLayer;
+        h->nAllowZ = 2;
+        h->bPlot = true;
+        h->HeaderID = p->ID_Current++;
+    }
+    TLuxFile lux;
+    {
+        auto w = TEditWindow::Create(p, false);
+        w->SetLux(&lux);
+        w->View().PrepareContext(w->View().GrCtrl());
+        EditDialogServices().Ask = [](void*, const std::string&, TAskKind, TAskIcon) { return true; };
+        SurfaceDialogServices().TinSettings = [](TEditWindow&, TMakeMeshInfoRec& info, bool&, int32_t) {
+            TMakeMeshLayerInfo l;
+            l.FLayerNo = kLayer;
+            info.FLayerInfo = {l};
+            return true;
+        };
+        for (auto _ : st) {
+            const double build = Seconds([&] { MakeTinCommand(*w); });
+            const double rebuild = Seconds([&] { MakeTinCommand(*w); });
+            double reference = 0;
+            int32_t faces = 0;
+            {
+                TDwaDelaunay d;
+                d.VertexList().Reserve(kPoints);
+                for (const TPointX& q : pts)
+                    d.AddPoint(q.dX, q.dY, q.dZ, true);
+                reference = Seconds([&] { d.Mesh2(nullptr); });
+                faces = d.Tin().FaceCount();
+            }
+            st.counters["build_s"] = build;
+            st.counters["rebuild_s"] = rebuild;
+            st.counters["triangulation_s"] = reference;
+            st.counters["rebuild_ratio"] = rebuild / reference;
+            st.counters["faces"] = faces;
+            st.counters["command_faces"] =
+                lux.MeshList().Count() > 0 ? lux.MeshList().GetItems(0).Tin().FaceCount() : 0;
+        }
+        SurfaceDialogServices() = TSurfaceDialogServices{};
+        EditDialogServices() = TEditDialogServices{};
+    }
+    lux.MeshList().Clear();
+    DeletePlotCtl(p);
+}
+BENCHMARK(BM_TinRebuild500k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace kel
