@@ -160,7 +160,7 @@ template <class TSpanT> void SortByLo(std::vector<TSpanT>& spans) {
     std::vector<TKey> k(n), tmp;
     uint64_t lo = ~uint64_t(0), hi = 0;
     for (size_t i = 0; i < n; ++i) {
-        const uint64_t b = radixsort::OrderedBits(spans[i].lo);
+        const uint64_t b = OrderedBits(spans[i].lo);
         k[i] = {b, static_cast<uint32_t>(i)};
         lo = std::min(lo, b);
         hi = std::max(hi, b);

@@ -317,7 +317,7 @@ void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
     for (size_t i = 0; i < n; ++i) {
         const dVertex& v = FList[i]->Vertex;
         finite = finite && !std::isnan(v.x) && !std::isnan(v.y);
-        k.push_back({tinsort::DoubleKey(v.x), static_cast<uint32_t>(i)});
+        k.push_back({OrderedBits(v.x), static_cast<uint32_t>(i)});
         x0.push_back(v.x);
         y0.push_back(v.y);
     }

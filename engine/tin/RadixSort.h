@@ -1,9 +1,11 @@
 #pragma once
 // Stable LSD radix sort of (key, index) records by a 64-bit key, for the
-// large sorts of triangulation; doubles map to keys in their exact order.
+// large sorts of triangulation; doubles map to keys in their exact order
+// through OrderedBits.
+#include "core/base/OrderedBits.h"
+
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace kel::tinsort {
@@ -12,15 +14,6 @@ struct TKeyIdx {
     uint64_t key;
     uint32_t idx;
 };
-
-// Monotonic map of a double (not NaN) to an unsigned key; -0 and +0 equal.
-inline uint64_t DoubleKey(double d) {
-    if (d == 0)
-        d = 0;
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return (b & 0x8000000000000000ULL) ? ~b : (b | 0x8000000000000000ULL);
-}
 
 inline void SortByKey(std::vector<TKeyIdx>& a) {
     const size_t n = a.size();

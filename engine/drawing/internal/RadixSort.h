@@ -1,22 +1,14 @@
 #pragma once
 // Stable LSD radix sort of records by their 64-bit `key`, eleven bits a pass,
 // for the strip sweeps of the clipping facade and the polyline crossing test.
+#include "core/base/OrderedBits.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace kel::radixsort {
-
-// The order-keeping unsigned image of a finite double; -0 and +0 alike.
-inline uint64_t OrderedBits(double d) {
-    if (d == 0)
-        d = 0;
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return (b & 0x8000000000000000ULL) ? ~b : (b | 0x8000000000000000ULL);
-}
 
 // Sorts `items` by key. `varying` holds every bit in which two keys may
 // differ (the OR of keys counted from 0, or lowest ^ highest): digits above
