@@ -554,20 +554,9 @@ void TFaceLoop::SetLoop(TVertexItem* const* V, int n) {
 }
 
 void TFaceLoop::SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
-    // A face without half-edges holds only cleared ones (every path that
-    // ends with none clears them): nothing to free or clear.
-    if (FCount != 0 || FMore)
-        FreeEdges();
-    FCount = 3;
-    TVertexItem* v[3] = {a, b, c};
-    for (int i = 0; i < 3; ++i) {
-        THalfEdge& h = FInline[i];
-        h.FStart = v[i];
-        h.FLoop = this;
-        h.FNext = &FInline[(i + 1) % 3];
-        h.FMate = nullptr;
-        v[i]->FEdgeList.push_back(&h);
-    }
+    SetTriangleBare(a, b, c);
+    for (THalfEdge& h : FInline)
+        h.FStart->FEdgeList.push_back(&h);
 }
 
 bool TFaceLoop::GetTri(TFLTrianglePoint& ATri) {

@@ -293,6 +293,8 @@ public:
     void SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem* c);
     // The same, leaving the corners' half-edge lists to the caller too.
     void SetTriangleBare(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
+        // A face without half-edges holds only cleared ones (every path that
+        // ends with none clears them): nothing to free or clear.
         if (FCount != 0 || FMore)
             FreeEdges();
         FCount = 3;
