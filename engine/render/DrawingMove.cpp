@@ -4,6 +4,7 @@
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/MoveFigMode.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/PlotSwitches.h"
@@ -417,7 +418,7 @@ bool MoveBlocksOnPaper(TPlotCtl* plot, TMgrCtrl* ctl, const std::vector<int32_t>
                        double dY, const std::function<uint8_t(int32_t)>& modesOf) {
     if (!plot)
         return false;
-    constexpr uint8_t kBothAxes = 1u << 0 | 1u << 1; // vertical and horizontal
+    constexpr uint8_t kBothAxes = 1u << mmVert | 1u << mmHorz;
     bool moved = false;
     for (int32_t no : blocks) {
         TBlock* b = FindBlockByNo(plot, no);
