@@ -252,12 +252,13 @@ TMakePolyline RandomStar(std::mt19937_64& g, int n, double cx, double cy) {
     return p;
 }
 // Signed area of the rings (counter-clockwise positive) and the number of
-// rings of each orientation.
+// rings of each orientation; coordinates taken relative to (ox, oy), a point
+// near the rings, so that the products keep their precision.
 struct TRings {
     double area = 0;
     int outer = 0, holes = 0;
 };
-TRings Rings(const TPolylineList& l) {
+TRings Rings(const TPolylineList& l, double ox = 1000, double oy = 2000) {
     TRings s;
     for (int i = 0; i < l.Count(); ++i) {
         const auto& q = l[i].Points();
@@ -265,7 +266,7 @@ TRings Rings(const TPolylineList& l) {
         for (size_t k = 0; k < q.size(); ++k) {
             const TPointX& p0 = q[k];
             const TPointX& p1 = q[(k + 1) % q.size()];
-            a += ((p0.dX - 1000) * (p1.dY - 2000) - (p1.dX - 1000) * (p0.dY - 2000)) / 2;
+            a += ((p0.dX - ox) * (p1.dY - oy) - (p1.dX - ox) * (p0.dY - oy)) / 2;
         }
         s.area += a;
         ++(a > 0 ? s.outer : s.holes);
@@ -493,19 +494,7 @@ TRings GeosRounded(const TMakePolyline& a, const TMakePolyline& b, TClipType typ
 
 // Signed area and ring counts of a result on whole numbers round (1e6, 2e6).
 TRings WholeRings(const TPolylineList& l) {
-    TRings s;
-    for (int i = 0; i < l.Count(); ++i) {
-        const auto& q = l[i].Points();
-        double a = 0;
-        for (size_t k = 0; k < q.size(); ++k) {
-            const TPointX& p0 = q[k];
-            const TPointX& p1 = q[(k + 1) % q.size()];
-            a += ((p0.dX - 1000000) * (p1.dY - 2000000) - (p1.dX - 1000000) * (p0.dY - 2000000)) / 2;
-        }
-        s.area += a;
-        ++(a > 0 ? s.outer : s.holes);
-    }
-    return s;
+    return Rings(l, 1000000, 2000000);
 }
 
 TMakePolyline WholeStar(std::mt19937_64& g, int n, double cx, double cy, double r0, double r1, bool cw) {

@@ -22,21 +22,15 @@ namespace {
 constexpr int32_t kToolContext = 4321;
 
 // A tool at a given flag with its own help file and context.
-struct THelpTool : TBrelTool {
-    using TBrelTool::TBrelTool;
-    void InitTool() override {
-        TBrelTool::InitTool();
-        SetToolAttr(taToggle);
-        TOneAction a{};
-        a.Act = evPoint;
-        SetActions({a});
-    }
+struct THelpTool : TOnePointTool {
+    using TOnePointTool::TOnePointTool;
     bool IsRedraw() override { return false; }
     int32_t ContextID() override { return kToolContext; }
     std::string HelpFile() override { return "toolhelp.chm"; }
 };
 
-struct TRecordingOpener : IHelpOpener {
+// Records the opened addresses with their percent escapes decoded.
+struct TDecodingOpener : IHelpOpener {
     std::vector<std::string> Urls;
     bool OpenUrl(const std::string& Url) override {
         Urls.push_back(QUrl::fromPercentEncoding(QByteArray::fromStdString(Url)).toStdString());
@@ -127,7 +121,7 @@ protected:
     std::filesystem::path Root;
     std::string OldRoot;
     IHelpOpener* OldOpener = nullptr;
-    TRecordingOpener Opener;
+    TDecodingOpener Opener;
     TAppHelpSpy Spy;
     std::vector<TDwaHelpGene> Asked;
     int32_t HostAnswer = -1;

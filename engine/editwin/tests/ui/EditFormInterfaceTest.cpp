@@ -39,14 +39,10 @@ int gButtonClicks = 0;
 std::string gHint, gGuide;
 std::vector<THitXYD> gPoints;
 
-struct TButtonTool : TBrelTool {
-    using TBrelTool::TBrelTool;
+struct TButtonTool : TOnePointTool {
+    using TOnePointTool::TOnePointTool;
     void InitTool() override {
-        TBrelTool::InitTool();
-        SetToolAttr(taToggle);
-        TOneAction a{};
-        a.Act = evPoint;
-        SetActions({a});
+        TOnePointTool::InitTool();
         if (!mIF()->SearchButton(kButtonTag)) {
             auto* b = static_cast<TBrelSpeedButton*>(mIF()->AddButton(kButtonTag, "ツールのボタン"));
             b->OnClick = [] { ++gButtonClicks; };
@@ -310,16 +306,6 @@ TEST_F(InterfaceFixture, MoveParentLendsTheBarsAndTheDrawingAreaAndTakesThemBack
     Form.reset();
     EXPECT_TRUE(host->findChildren<QWidget*>().isEmpty());
 }
-
-namespace {
-struct TRecordingOpener : IHelpOpener {
-    std::vector<std::string> Urls;
-    bool OpenUrl(const std::string& Url) override {
-        Urls.push_back(Url);
-        return true;
-    }
-};
-} // namespace
 
 TEST_F(InterfaceFixture, TheHelpKeyOverAnAddedButtonOpensItsHelp) {
     // Two help folders: the tool's "tool" and the window's tools' (the

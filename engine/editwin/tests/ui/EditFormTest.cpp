@@ -31,15 +31,8 @@ namespace {
 std::vector<THitXYD> gPicked;
 constexpr int32_t kSnapTestTool = 901;
 
-struct TSnapPointTool : TBrelTool {
-    using TBrelTool::TBrelTool;
-    void InitTool() override {
-        TBrelTool::InitTool();
-        SetToolAttr(taToggle);
-        TOneAction a{};
-        a.Act = evPoint;
-        SetActions({a});
-    }
+struct TSnapPointTool : TOnePointTool {
+    using TOnePointTool::TOnePointTool;
     bool CursorSnaps() override { return true; }
     bool IsRedraw() override { return false; }
     void Execute() override { gPicked.push_back(GetHitInfo(0)->HitXYD); }

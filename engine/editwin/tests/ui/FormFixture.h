@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "core/base/AppPaths.h"
+#include "engine/controls/HelpFile.h"
 #include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/DxfOption.h"
+#include "engine/editwin/DwaTool.h"
 #include "engine/editwin/ui/EditForm.h"
 #include "platform/gdi/qt/QtDIBSection.h"
 #include "platform/win/SettingsStore.h"
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kel::formtest {
 
@@ -63,6 +66,27 @@ inline QApplication& App() {
     }();
     return *app;
 }
+
+// A test tool that toggles with its button and takes one point a run.
+struct TOnePointTool : TBrelTool {
+    using TBrelTool::TBrelTool;
+    void InitTool() override {
+        TBrelTool::InitTool();
+        SetToolAttr(taToggle);
+        TOneAction a{};
+        a.Act = evPoint;
+        SetActions({a});
+    }
+};
+
+// Records the addresses the help opener is asked to open, as given.
+struct TRecordingOpener : IHelpOpener {
+    std::vector<std::string> Urls;
+    bool OpenUrl(const std::string& Url) override {
+        Urls.push_back(Url);
+        return true;
+    }
+};
 
 // A style word of the listed items.
 inline TBrelStyle StyleOf(std::initializer_list<int> items) {

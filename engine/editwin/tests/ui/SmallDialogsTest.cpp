@@ -218,15 +218,8 @@ namespace {
 constexpr int32_t kHandCursorTool = 902;
 
 // A tool that asks for the hand pointer and no cross-hair.
-struct THandCursorTool : TBrelTool {
-    using TBrelTool::TBrelTool;
-    void InitTool() override {
-        TBrelTool::InitTool();
-        SetToolAttr(taToggle);
-        TOneAction a{};
-        a.Act = evPoint;
-        SetActions({a});
-    }
+struct THandCursorTool : TOnePointTool {
+    using TOnePointTool::TOnePointTool;
     void GetMouseCursor(THitXYD&, int32_t& ACursor, bool& ShowLine) override {
         ACursor = -21;
         ShowLine = false;

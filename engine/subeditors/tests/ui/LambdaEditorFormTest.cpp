@@ -176,15 +176,6 @@ TEST_F(LambdaEditorForm, EditModeDeletesAClickedSpotAndTellsTheHostInOrder) {
     EXPECT_EQ(host.Refs, 0) << "the window gave back the host's reference";
 }
 
-class TRecordingOpener final : public IHelpOpener {
-public:
-    std::vector<std::string> Urls;
-    bool OpenUrl(const std::string& url) override {
-        Urls.push_back(url);
-        return true;
-    }
-};
-
 void WriteText(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p) << text;

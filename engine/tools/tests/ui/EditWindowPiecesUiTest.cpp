@@ -562,16 +562,6 @@ TEST_F(TextDialog, ArgumentsInAndOut) {
     EXPECT_EQ(a.Text, "側道");
 }
 
-namespace {
-struct TRecordingOpener : IHelpOpener {
-    std::vector<std::string> Urls;
-    bool OpenUrl(const std::string& Url) override {
-        Urls.push_back(Url);
-        return true;
-    }
-};
-} // namespace
-
 TEST_F(EditWindowPieces, SnapWindowHelpComesFromTheHostOrTheHeightTools) {
     // A help folder "host" whose context 7300 is the snap window's page.
     const std::filesystem::path root = std::filesystem::temp_directory_path() /
