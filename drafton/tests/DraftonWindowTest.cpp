@@ -908,3 +908,17 @@ for e in ezdxf.readfile(sys.argv[1]).modelspace():
             }
     EXPECT_TRUE(sawText);
 }
+// The window opens with the sheet fitted into its drawing area: the
+// whole-drawing zoom a user asks (Ctrl+E) then changes nothing.
+TEST_F(DraftonWindowTest, OpensWithTheSheetFittedIntoTheWindow) {
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::qWait(100);
+    const int32_t opened = form->Model().View().vZoom();
+    QTest::keyClick(form, Qt::Key_E, Qt::ControlModifier);
+    QTest::qWait(100);
+    EXPECT_GT(opened, 1);
+    EXPECT_EQ(form->Model().View().vZoom(), opened);
+}
