@@ -765,10 +765,6 @@ void TKelAD00Form::BuildStatusBar() {
     sbnSnap->setMenu(SnapPopup);
     sbnSnap->setPopupMode(QToolButton::MenuButtonPopup);
     FButtons["sbnSnap"] = sbnSnap;
-    // The panel is as high as the button, and its text starts beside it.
-    sbnSnap->resize(sbnSnap->sizeHint());
-    StatusPanel[1]->setMinimumHeight(sbnSnap->height());
-    StatusPanel[1]->setIndent(sbnSnap->width() + 4);
     connect(sbnSnap, &QToolButton::clicked, this, [this](bool down) {
         TSnapRec s = FModel->GetSnapData();
         s.bSnap = down;
@@ -833,7 +829,9 @@ void TKelAD00Form::SetStyle(const TBrelStyle& style) {
     FItems.at("itmSaveAs")->setShortcut(lu ? QKeySequence(Qt::Key_F12) : QKeySequence());
     FItems.at("itmExport")->setShortcut(lu ? QKeySequence() : QKeySequence(Qt::Key_F12));
     StatusPanel[1]->setMinimumWidth(SnapAvailable() ? sbnSnap->sizeHint().width() + 142 : 0);
-    StatusPanel[1]->setIndent(SnapAvailable() ? sbnSnap->width() + 4 : 0);
+    // The panel is as high as the button, and its text starts beside it.
+    StatusPanel[1]->setMinimumHeight(SnapAvailable() ? sbnSnap->sizeHint().height() : 0);
+    StatusPanel[1]->setIndent(SnapAvailable() ? sbnSnap->sizeHint().width() + 4 : 0);
     // Wheel settings: the stored ones in the debug style, else the fixed
     // ones.
     if (FCadStyle.test(csDebug)) {
