@@ -404,7 +404,7 @@ TEST_F(DraftonWindowTest, ImportsADxfThroughTheMenuAndExportsIt) {
             return r;
         };
         const auto fromDwg = dwgtest::List("libredwg", dwg), fromDxf = dwgtest::List("libdxfrw", dxf);
-        EXPECT_EQ(fromDwg["error"], dwgtest::ReaderWarning("libredwg", dwg)) << fromDwg.dump();
+        EXPECT_EQ(fromDwg["error"], 0) << fromDwg.dump();
         EXPECT_EQ(kinds(fromDwg), kinds(fromDxf)) << fromDwg.dump() << "\n" << fromDxf.dump();
         EXPECT_FALSE(kinds(fromDwg).empty());
     }
@@ -470,7 +470,7 @@ TEST_F(DraftonWindowTest, TheDwgSaveSettingsWriteFilledCirclesAsThreeCircles) {
     auto radii = [](const std::string& file) {
         std::vector<double> r;
         const nlohmann::json listing = dwgtest::List("libredwg", file);
-        EXPECT_EQ(listing["error"], dwgtest::ReaderWarning("libredwg", file)) << listing.dump();
+        EXPECT_EQ(listing["error"], 0) << listing.dump();
         for (const auto& e : listing["entities"])
             if (e["owner"] == "*Model_Space" && e["type"] == "CIRCLE")
                 r.push_back(std::round(double(e["r"]) * 1000) / 1000);

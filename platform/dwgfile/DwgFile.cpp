@@ -1544,7 +1544,9 @@ private:
                 b.RC(50);
                 b.RC(50);
                 b.RC(0);
-                b.BS(1); // rectangular clip boundary: the whole image
+                if (R2010())
+                    b.B(0); // clip mode: outside
+                b.BS(1);    // rectangular clip boundary: the whole image
                 b.RD2(-0.5, -0.5);
                 b.RD2(w - 0.5, hgt - 0.5);
             },
@@ -2014,6 +2016,31 @@ private:
             PutRL(a, 0);
         PutRL(a, 1); // saves
         a.append(15, '\0');
+        if (rel_ >= 1032)
+            a.append(6, '\0'); // three more zero shorts
+        return a;
+    }
+
+    // The writing program: the section's name, then version, comment and
+    // product description, each a UTF-16 text after 16 bytes of checksum
+    // (left zero).
+    static std::string AppInfo() {
+        auto text = [](std::string& out, const std::string& ascii) {
+            PutRS(out, uint16_t(ascii.size() + 1));
+            for (const char c : ascii + '\0')
+                PutRS(out, uint8_t(c));
+        };
+        std::string a;
+        PutRL(a, 2);
+        text(a, "AppInfoDataList");
+        PutRL(a, 3);
+        a.append(16, '\0');
+        text(a, "1.0");
+        a.append(16, '\0');
+        text(a, "");
+        a.append(16, '\0');
+        text(a, "<ProductInformation name =\"kel\" build_version=\"1.0\" registry_version=\"1.0\" "
+                "install_id_string=\"kel\" registry_localeID=\"1041\"/>");
         return a;
     }
 
@@ -2033,6 +2060,7 @@ private:
         sections.push_back({"AcDb:Handles", ObjectMap(at)});
         sections.push_back({"AcDb:AcDbObjects", std::move(objects)});
         sections.push_back({"AcDb:AuxHeader", AuxHeader()});
+        sections.push_back({"AcDb:AppInfo", AppInfo(), false});
         return WritePagedDwg("AC" + std::to_string(rel_), 38, sections);
     }
 
