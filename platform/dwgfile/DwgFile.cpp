@@ -1893,7 +1893,7 @@ private:
         PutRaw(s, start, 16);
         PutRL(s, uint32_t(b.buf.size()));
         if (R2010())
-            PutRL(s, 0);
+            PutRL(s, 0); // the high word, as the file's maintenance release says
         PutRaw(s, b.buf.data(), b.buf.size());
         PutRS(s, Crc(s, 16, s.size(), 0xC0C1));
         PutRaw(s, end, 16);

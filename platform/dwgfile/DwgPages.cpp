@@ -362,7 +362,9 @@ std::string WritePagedDwg(const std::string& acadVer, uint16_t codePage,
 
     std::string fh = acadVer.substr(0, 6);
     fh.append(5, '\0');
-    fh += char(0); // maintenance release
+    // The maintenance release: from AC1024 above 3, which tells readers the
+    // header and class sections hold the high word of their size.
+    fh += char(acadVer >= "AC1024" ? 4 : 0);
     fh += char(3);
     PutRL(fh, 0);     // no preview image
     fh += char(0x1F); // the writer's release bytes

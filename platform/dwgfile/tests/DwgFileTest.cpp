@@ -92,22 +92,14 @@ TEST(DwgFile, ImpossibleDrawingsFail) {
     EXPECT_EQ(WriteDwg(d, "AC1015").substr(0, 6), "AC1015");
 }
 
-// The releases written, and the readers of each: the second reader reads
-// ours up to AC1018 (of AC1024 on it stops with its errors 8 or 10, as it
-// stops at the objects of the CAD program's files from R2004 on).
+// The releases written; both readers read every one of them.
 const char* const kReleases[] = {"AC1015", "AC1018", "AC1024", "AC1027", "AC1032"};
-std::vector<std::string> ReadersOf(const std::string& release) {
-    if (release <= "AC1018")
-        return {kReaders[0], kReaders[1]};
-    return {kReaders[0]};
-}
-
 TEST(DwgFile, EveryKindReadByBothReaders) {
     NEED_READERS();
     std::vector<TExpect> want;
     const TDrawing d = EveryKind(want);
     for (const std::string release : kReleases)
-        for (const std::string& reader : ReadersOf(release)) {
+        for (const std::string reader : kReaders) {
             SCOPED_TRACE(release + " " + reader);
             const fs::path p = Save(WriteDwg(d, release), "every-kind-" + release + ".dwg");
             const json j = List(reader, p);
@@ -140,7 +132,7 @@ TEST(DwgFile, RandomDrawingsReadByBothReaders) {
         for (const std::string release : kReleases) {
             const fs::path p =
                 Save(WriteDwg(d, release), "random-" + std::to_string(seed) + "-" + release + ".dwg");
-            for (const std::string& reader : ReadersOf(release)) {
+            for (const std::string reader : kReaders) {
                 SCOPED_TRACE(release + " " + reader);
                 ExpectEntities(List(reader, p), want, reader == "libdxfrw", release);
             }
@@ -197,8 +189,6 @@ TEST(DwgFile, PolyfaceMeshReadBack) {
         SCOPED_TRACE(release);
         const fs::path p = Save(WriteDwg(d, release), "pface-" + release + ".dwg");
         EXPECT_EQ(List("libredwg", p)["error"], 0);
-        if (release > "AC1018")
-            continue;
         const json j = List("libdxfrw", p);
         ASSERT_EQ(j["error"], 0) << j.dump();
         ASSERT_EQ(j["entities"].size(), 1u) << j.dump();
@@ -228,7 +218,8 @@ TEST(DwgFile, DirectColoursReadAsWritten) {
         int index;
     } const cases[] = {{"AC1015", "libredwg", -1, 250},       {"AC1015", "libdxfrw", -1, 250},
                        {"AC1018", "libredwg", 0x0A141E, 250}, {"AC1018", "libdxfrw", -1, 250},
-                       {"AC1024", "libredwg", 0x0A141E, 250}, {"AC1032", "libredwg", 0x0A141E, 250}};
+                       {"AC1024", "libredwg", 0x0A141E, 250}, {"AC1024", "libdxfrw", -1, 250},
+                       {"AC1032", "libredwg", 0x0A141E, 250}, {"AC1032", "libdxfrw", -1, 250}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.release) + " " + c.reader);
         const json j =
