@@ -508,6 +508,53 @@ TEST_F(DraftonWindowTest, TheDwgSaveSettingsWriteFilledCirclesAsThreeCircles) {
     chooseFill(false);
 }
 
+// The release chosen in ファイル(&F) → DWG/DXF保存設定(&W)... is the one the
+// window's DWG output writes, or the nearest release written: "R14形式"
+// gives a file of release 2000 that an outside reader reads with the
+// fixture's figures, "2018形式" one of release 2018.
+TEST_F(DraftonWindowTest, TheChosenDwgReleaseIsWrittenOrTheNearestOne) {
+    if (!dwgtest::ReadersInstalled())
+        GTEST_SKIP() << "the DWG readers are not installed (scripts/install-deps --npm)";
+    struct TKeep {
+        TDwgSaveSettings Kept = ReadDwgSaveSettings();
+        ~TKeep() { WriteDwgSaveSettings(Kept); }
+    } keep;
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    const struct { const char *caption, *written; } cases[] = {{"R14形式", "AC1015"}, {"2018形式", "AC1032"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        {
+            TDialogScript script;
+            script.Then({[](QWidget* w) { return dynamic_cast<TLuSetupDWGForm*>(w) != nullptr; },
+                         [&c](QWidget* w) {
+                             auto* f = dynamic_cast<TLuSetupDWGForm*>(w);
+                             for (QRadioButton* b : f->rgDwgVer)
+                                 if (b->text() == QString::fromUtf8(c.caption))
+                                     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+                             QTest::mouseClick(f->btnOK, Qt::LeftButton);
+                         }});
+            MenuKeys(*form, Qt::Key_F, Qt::Key_W);
+            EXPECT_TRUE(script.Done());
+        }
+        const std::string dwg = (Dir / (std::string("版 ") + c.written + ".dwg")).string();
+        ExportThroughMenu(*form, QStringLiteral("AutoCAD DWGファイル (*.dwg)"), dwg);
+        std::ifstream in(dwg, std::ios::binary);
+        char magic[7] = {};
+        in.read(magic, 6);
+        EXPECT_STREQ(magic, c.written);
+        const nlohmann::json listing = dwgtest::List("libredwg", dwg);
+        ASSERT_EQ(listing["error"], 0) << listing.dump();
+        std::map<std::string, int> kinds;
+        for (const auto& e : listing.value("entities", nlohmann::json::array()))
+            if (e["owner"] == "*Model_Space" && e["layer"] != "SYSLAYER")
+                ++kinds[e["type"].get<std::string>() + " " + e["layer"].get<std::string>()];
+        EXPECT_EQ(kinds["LINE 道路中心"], 2) << listing.dump();
+        EXPECT_EQ(kinds["CIRCLE BORDER"], 1) << listing.dump();
+        EXPECT_EQ(kinds["TEXT BORDER"], 1) << listing.dump();
+    }
+}
+
 // The program hosts the windows as the height-editing design program does,
 // for which the stored certification switch of the LandXML import counts:
 // a LandXML file the program is started on opens its settings dialog with

@@ -2148,6 +2148,8 @@ bool DwgReleaseWritten(const std::string& acadVer) {
 }
 
 std::string DwgReleaseFor(const std::string& requested) {
+    if (requested == "AC1014")
+        return "AC1015";
     if (requested == "AC1021")
         return "AC1018";
     return DwgReleaseWritten(requested) ? requested : std::string();

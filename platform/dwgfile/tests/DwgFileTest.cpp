@@ -92,6 +92,21 @@ TEST(DwgFile, ImpossibleDrawingsFail) {
     EXPECT_EQ(WriteDwg(d, "AC1015").substr(0, 6), "AC1015");
 }
 
+// The releases asked for map to the releases written: those written as
+// they are, R14 and 2007 to the nearest ones, 2000 and 2004; the others to
+// none.
+TEST(DwgFile, ReleasesAskedForMapToReleasesWritten) {
+    const std::pair<const char*, const char*> cases[] = {{"AC1012", ""},       {"AC1014", "AC1015"},
+                                                         {"AC1015", "AC1015"}, {"AC1018", "AC1018"},
+                                                         {"AC1021", "AC1018"}, {"AC1024", "AC1024"},
+                                                         {"AC1027", "AC1027"}, {"AC1032", "AC1032"},
+                                                         {"AC1033", ""},       {"", ""}};
+    for (const auto& [asked, written] : cases) {
+        EXPECT_EQ(DwgReleaseFor(asked), written) << asked;
+        EXPECT_EQ(DwgReleaseWritten(asked), *written && std::string(asked) == written) << asked;
+    }
+}
+
 // The releases written; both readers read every one of them.
 const char* const kReleases[] = {"AC1015", "AC1018", "AC1024", "AC1027", "AC1032"};
 TEST(DwgFile, EveryKindReadByBothReaders) {
