@@ -18,6 +18,7 @@
 #include "engine/editwin/ui/EditForm.h"
 #include "engine/editwin/ui/SetupDwgForm.h"
 #include "engine/formats/ExchangeFormats.h"
+#include "engine/render/qt/RenderOutput.h"
 #include "engine/sxf/SxfFeature.h"
 #include "platform/dwgfile/tests/DwgReaders.h"
 #include "platform/sys/Codec.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -404,7 +406,7 @@ TEST_F(DraftonWindowTest, ImportsADxfThroughTheMenuAndExportsIt) {
             return r;
         };
         const auto fromDwg = dwgtest::List("libredwg", dwg), fromDxf = dwgtest::List("libdxfrw", dxf);
-        EXPECT_EQ(fromDwg["error"], dwgtest::ReaderWarning("libredwg", dwg)) << fromDwg.dump();
+        EXPECT_EQ(fromDwg["error"], 0) << fromDwg.dump();
         EXPECT_EQ(kinds(fromDwg), kinds(fromDxf)) << fromDwg.dump() << "\n" << fromDxf.dump();
         EXPECT_FALSE(kinds(fromDwg).empty());
     }
@@ -470,7 +472,7 @@ TEST_F(DraftonWindowTest, TheDwgSaveSettingsWriteFilledCirclesAsThreeCircles) {
     auto radii = [](const std::string& file) {
         std::vector<double> r;
         const nlohmann::json listing = dwgtest::List("libredwg", file);
-        EXPECT_EQ(listing["error"], dwgtest::ReaderWarning("libredwg", file)) << listing.dump();
+        EXPECT_EQ(listing["error"], 0) << listing.dump();
         for (const auto& e : listing["entities"])
             if (e["owner"] == "*Model_Space" && e["type"] == "CIRCLE")
                 r.push_back(std::round(double(e["r"]) * 1000) / 1000);
@@ -506,6 +508,175 @@ TEST_F(DraftonWindowTest, TheDwgSaveSettingsWriteFilledCirclesAsThreeCircles) {
     if (auto get = reinterpret_cast<TGetFlag>(ExportLibraryEntry("dovGetFlag")))
         EXPECT_EQ(get(10), 0);
     chooseFill(false);
+}
+
+// The release chosen in ファイル(&F) → DWG/DXF保存設定(&W)... is the one the
+// window's DWG output writes, or the nearest release written: "R14形式"
+// gives a file of release 2000 that an outside reader reads with the
+// fixture's figures, "2018形式" one of release 2018.
+TEST_F(DraftonWindowTest, TheChosenDwgReleaseIsWrittenOrTheNearestOne) {
+    if (!dwgtest::ReadersInstalled())
+        GTEST_SKIP() << "the DWG readers are not installed (scripts/install-deps --npm)";
+    struct TKeep {
+        TDwgSaveSettings Kept = ReadDwgSaveSettings();
+        ~TKeep() { WriteDwgSaveSettings(Kept); }
+    } keep;
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    const struct { const char *caption, *written; } cases[] = {{"R14形式", "AC1015"}, {"2018形式", "AC1032"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        {
+            TDialogScript script;
+            script.Then({[](QWidget* w) { return dynamic_cast<TLuSetupDWGForm*>(w) != nullptr; },
+                         [&c](QWidget* w) {
+                             auto* f = dynamic_cast<TLuSetupDWGForm*>(w);
+                             for (QRadioButton* b : f->rgDwgVer)
+                                 if (b->text() == QString::fromUtf8(c.caption))
+                                     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+                             QTest::mouseClick(f->btnOK, Qt::LeftButton);
+                         }});
+            MenuKeys(*form, Qt::Key_F, Qt::Key_W);
+            EXPECT_TRUE(script.Done());
+        }
+        const std::string dwg = (Dir / (std::string("版 ") + c.written + ".dwg")).string();
+        ExportThroughMenu(*form, QStringLiteral("AutoCAD DWGファイル (*.dwg)"), dwg);
+        std::ifstream in(dwg, std::ios::binary);
+        char magic[7] = {};
+        in.read(magic, 6);
+        EXPECT_STREQ(magic, c.written);
+        const nlohmann::json listing = dwgtest::List("libredwg", dwg);
+        ASSERT_EQ(listing["error"], 0) << listing.dump();
+        std::map<std::string, int> kinds;
+        for (const auto& e : listing.value("entities", nlohmann::json::array()))
+            if (e["owner"] == "*Model_Space" && e["layer"] != "SYSLAYER")
+                ++kinds[e["type"].get<std::string>() + " " + e["layer"].get<std::string>()];
+        EXPECT_EQ(kinds["LINE 道路中心"], 2) << listing.dump();
+        EXPECT_EQ(kinds["CIRCLE BORDER"], 1) << listing.dump();
+        EXPECT_EQ(kinds["TEXT BORDER"], 1) << listing.dump();
+    }
+}
+
+// The ink of an image: its pixels darker or more coloured than the white
+// background; red: the pixels of a red line (also its light edges).
+std::vector<bool> Ink(const QImage& image, bool redOnly = false) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    std::vector<bool> ink(size_t(rgb.width()) * size_t(rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb c = rgb.pixel(x, y);
+            const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+            ink[size_t(y) * size_t(rgb.width()) + size_t(x)] =
+                redOnly ? qRed(c) > std::max(qGreen(c), qBlue(c)) + 40
+                        : lo < 200 || std::max({qRed(c), qGreen(c), qBlue(c)}) > lo + 40;
+        }
+    return ink;
+}
+
+// The DWG the window writes, turned into SVG by the outside reader's own
+// conversion, is drawn by rsvg-convert at the size of the window's page as
+// our renderer draws it, its view box set to the same part of the drawing
+// (found from the red road lines: where ours draws them and where the
+// reader lists them; the page cuts the drawing on its right, and so the
+// picture of the SVG). Outside the boxes of the texts (drawn in other fonts
+// by each) at most 3 % of the ink pixels of either picture lie farther than
+// 2 pixels from ink of the other; in each text's box both have ink.
+TEST_F(DraftonWindowTest, TheDwgOutputDrawsAsOurRendering) {
+    if (!dwgtest::ReadersInstalled())
+        GTEST_SKIP() << "the DWG readers are not installed (scripts/install-deps --npm)";
+    if (Shell("command -v rsvg-convert").empty())
+        GTEST_SKIP() << "rsvg-convert is not installed (scripts/install-deps)";
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    const std::string dwg = (Dir / "絵 picture.dwg").string();
+    ExportThroughMenu(*form, QStringLiteral("AutoCAD DWGファイル (*.dwg)"), dwg);
+    const QImage ours = RenderToImage(form->Model().GetPlotCtl(), 100);
+    const int w = ours.width(), h = ours.height();
+    // Where ours draws the red lines, and where they are in the drawing.
+    const std::vector<bool> red = Ink(ours, true);
+    double px0 = w, py0 = h, px1 = -1, py1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (red[size_t(y) * size_t(w) + size_t(x)])
+                px0 = std::min(px0, x + 0.5), py0 = std::min(py0, y + 0.5), px1 = std::max(px1, x + 0.5),
+                py1 = std::max(py1, y + 0.5);
+    ASSERT_GT(px1, px0 + 100) << "the page has no red lines";
+    const nlohmann::json listing = dwgtest::List("libredwg", dwg);
+    ASSERT_EQ(listing["error"], 0) << listing.dump();
+    double X0 = 1e300, Y0 = 1e300, X1 = -1e300, Y1 = -1e300;
+    struct TBox {
+        double x0, y0, x1, y1;
+    };
+    std::vector<TBox> texts;
+    for (const auto& e : listing.value("entities", nlohmann::json::array())) {
+        if (e["owner"] != "*Model_Space")
+            continue;
+        if (e["type"] == "LINE")
+            for (const auto& q : e["p"]) {
+                X0 = std::min(X0, q[0].get<double>()), X1 = std::max(X1, q[0].get<double>());
+                Y0 = std::min(Y0, q[1].get<double>()), Y1 = std::max(Y1, q[1].get<double>());
+            }
+        if (e["type"] == "TEXT") {
+            const double x = e["p"][0][0], y = e["p"][0][1], th = e["height"];
+            const std::u16string t = Utf8ToUtf16(e["text"].get<std::string>());
+            texts.push_back({x - th, y - th, x + (double(t.size()) + 1) * th * 1.2, y + 2 * th});
+        }
+    }
+    ASSERT_GT(X1, X0);
+    ASSERT_EQ(texts.size(), 1u) << listing.dump();
+    // Pixels per drawing unit (from the lines' height: the page cuts them
+    // on the right), and the drawing's point at the page's corner.
+    const double s = (py1 - py0) / (Y1 - Y0), left = X0 - px0 / s, top = Y1 + py0 / s;
+    EXPECT_LE((px1 - px0) / s, X1 - X0 + 2 / s);
+    std::string svg = Shell("node '" + std::string(KEL_SCRIPTS_DIR) + "/dwg-svg.mjs' '" +
+                            testtools::NpmFolder() + "' '" + dwg + "'");
+    const size_t vb = svg.find("viewBox=\"");
+    ASSERT_NE(vb, std::string::npos) << svg;
+    const size_t vbEnd = svg.find('"', vb + 9);
+    char box[200];
+    std::snprintf(box, sizeof box, "viewBox=\"%.9g %.9g %.9g %.9g", left, -top, w / s, h / s);
+    svg.replace(vb, vbEnd - vb, box);
+    const std::string svgFile = (Dir / "picture.svg").string(), png = (Dir / "picture.png").string();
+    std::ofstream(svgFile) << svg;
+    Shell("rsvg-convert -b white -w " + std::to_string(w) + " -h " + std::to_string(h) + " -o '" + png +
+          "' '" + svgFile + "'");
+    const QImage theirs(QString::fromStdString(png));
+    ASSERT_EQ(theirs.size(), ours.size()) << png;
+    const std::vector<bool> a = Ink(ours), b = Ink(theirs);
+    auto inText = [&](int x, int y, const TBox& t) {
+        const double X = left + (x + 0.5) / s, Y = top - (y + 0.5) / s;
+        return X >= t.x0 && X <= t.x1 && Y >= t.y0 && Y <= t.y1;
+    };
+    auto near = [&](const std::vector<bool>& ink, int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int u = x + dx, v = y + dy;
+                if (u >= 0 && v >= 0 && u < w && v < h && ink[size_t(v) * size_t(w) + size_t(u)])
+                    return true;
+            }
+        return false;
+    };
+    int inkA = 0, inkB = 0, apartA = 0, apartB = 0, textA = 0, textB = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (!a[i] && !b[i])
+                continue;
+            if (inText(x, y, texts[0])) {
+                textA += a[i], textB += b[i];
+                continue;
+            }
+            if (a[i] && (++inkA, !near(b, x, y)))
+                ++apartA;
+            if (b[i] && (++inkB, !near(a, x, y)))
+                ++apartB;
+        }
+    EXPECT_GT(inkA, 1000);
+    EXPECT_GT(inkB, 1000);
+    EXPECT_LE(apartA, inkA * 3 / 100) << apartA << " of " << inkA << " ink pixels of ours";
+    EXPECT_LE(apartB, inkB * 3 / 100) << apartB << " of " << inkB << " ink pixels of the SVG";
+    EXPECT_GT(textA, 50);
+    EXPECT_GT(textB, 50);
 }
 
 // The program hosts the windows as the height-editing design program does,

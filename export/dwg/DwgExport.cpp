@@ -1521,11 +1521,12 @@ int32_t DovToDwgRun(TPlotCtl* lpPlot, const TDovList2_p& OutPlot, const TDxfOutI
         SetWriteProcs_DWG();
         if (OutPlot.nN() <= 0 || !OutPlot.GetlpPlot(0) || !lpPlot || FileName.empty())
             return 0;
-        // A DWG the encoder cannot write (none at all, or R14, older than
-        // its release): refused before anything is built, the target untouched.
+        // A DWG the encoder cannot write (none at all, or of a version code
+        // that names no release): refused before anything is built, the
+        // target untouched. R14 is written as 2000, the nearest release.
         const int8_t type = SaveType != -1 ? SaveType : SameExtDxf(FileName) ? kOdaSaveDxf : kOdaSaveDwg;
         const uint16_t ver = DwgVer == 32766 ? gDefaultVer : DwgVer;
-        if (type == kOdaSaveDwg && (!DwgWriteAvailable() || ver == kOdaVerR14)) {
+        if (type == kOdaSaveDwg && (!DwgWriteAvailable() || OdaAcadVer(ver).empty())) {
             ShowFailure("DWG形式は出力できません", caption);
             return 0;
         }

@@ -2291,7 +2291,7 @@ void TDxfDwgateWriter::odaSaveFile(TOdaHandle h, const char16_t* file, uint16_t 
     const std::string target = Name(file, "odaSaveFile");
     if (saveType == kOdaSaveDwg) {
         // The DWG encoder writes releases 2000, 2004, 2010, 2013 and 2018;
-        // 2007 is written as 2004, which it reads; R14 is refused.
+        // R14 is written as 2000 and 2007 as 2004, the nearest ones.
         const std::string requested = OdaAcadVer(version);
         if (requested.empty())
             Fail("odaSaveFile: DWGバージョンが不正です: " + Int(version));

@@ -1544,7 +1544,9 @@ private:
                 b.RC(50);
                 b.RC(50);
                 b.RC(0);
-                b.BS(1); // rectangular clip boundary: the whole image
+                if (R2010())
+                    b.B(0); // clip mode: outside
+                b.BS(1);    // rectangular clip boundary: the whole image
                 b.RD2(-0.5, -0.5);
                 b.RD2(w - 0.5, hgt - 0.5);
             },
@@ -1891,7 +1893,7 @@ private:
         PutRaw(s, start, 16);
         PutRL(s, uint32_t(b.buf.size()));
         if (R2010())
-            PutRL(s, 0);
+            PutRL(s, 0); // the high word, as the file's maintenance release says
         PutRaw(s, b.buf.data(), b.buf.size());
         PutRS(s, Crc(s, 16, s.size(), 0xC0C1));
         PutRaw(s, end, 16);
@@ -2014,6 +2016,31 @@ private:
             PutRL(a, 0);
         PutRL(a, 1); // saves
         a.append(15, '\0');
+        if (rel_ >= 1032)
+            a.append(6, '\0'); // three more zero shorts
+        return a;
+    }
+
+    // The writing program: the section's name, then version, comment and
+    // product description, each a UTF-16 text after 16 bytes of checksum
+    // (left zero).
+    static std::string AppInfo() {
+        auto text = [](std::string& out, const std::string& ascii) {
+            PutRS(out, uint16_t(ascii.size() + 1));
+            for (const char c : ascii + '\0')
+                PutRS(out, uint8_t(c));
+        };
+        std::string a;
+        PutRL(a, 2);
+        text(a, "AppInfoDataList");
+        PutRL(a, 3);
+        a.append(16, '\0');
+        text(a, "1.0");
+        a.append(16, '\0');
+        text(a, "");
+        a.append(16, '\0');
+        text(a, "<ProductInformation name =\"kel\" build_version=\"1.0\" registry_version=\"1.0\" "
+                "install_id_string=\"kel\" registry_localeID=\"1041\"/>");
         return a;
     }
 
@@ -2033,6 +2060,7 @@ private:
         sections.push_back({"AcDb:Handles", ObjectMap(at)});
         sections.push_back({"AcDb:AcDbObjects", std::move(objects)});
         sections.push_back({"AcDb:AuxHeader", AuxHeader()});
+        sections.push_back({"AcDb:AppInfo", AppInfo(), false});
         return WritePagedDwg("AC" + std::to_string(rel_), 38, sections);
     }
 
@@ -2120,6 +2148,8 @@ bool DwgReleaseWritten(const std::string& acadVer) {
 }
 
 std::string DwgReleaseFor(const std::string& requested) {
+    if (requested == "AC1014")
+        return "AC1015";
     if (requested == "AC1021")
         return "AC1018";
     return DwgReleaseWritten(requested) ? requested : std::string();

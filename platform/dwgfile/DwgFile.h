@@ -85,9 +85,10 @@ void NeedStyle(std::vector<TStyle>& styles, const std::string& name);
 bool DwgReleaseWritten(const std::string& acadVer);
 
 // The release written when one is asked for: AC1015, AC1018, AC1024,
-// AC1027 and AC1032 as they are; AC1021 (R2007, whose files are of another
-// build) as AC1018, which R2007 reads; empty for releases before AC1015 and
-// names not known.
+// AC1027 and AC1032 as they are; the two between them the nearest one
+// written that reads like them: AC1014 (R14) as AC1015, AC1021 (R2007,
+// whose files are of another build) as AC1018, which R2007 reads; empty
+// for releases before AC1014 and names not known.
 std::string DwgReleaseFor(const std::string& requested);
 
 // The bytes of the file. Throws EKelError for a release not written, an

@@ -8,7 +8,8 @@
 //   compressed bytes, padding) and a copy of the page directory.
 // Every page decompresses to the sections' page size (0x7400 bytes): the
 // last page of a section is filled with zeros, as the section map gives the
-// section's true size.
+// section's true size. A section stored uncompressed is one page of its
+// size rounded up to 0x80 bytes, also filled with zeros.
 #include "platform/dwgfile/DwgPages.h"
 
 #include "platform/sys/KelError.h"
@@ -77,6 +78,16 @@ void Pad(std::string& out, size_t headerSize, size_t dataSize) {
     const size_t used = headerSize + dataSize;
     for (size_t i = 0; used + i < total; ++i)
         out += char(Sequence()[i % Sequence().size()]);
+}
+
+// The bytes a page of the section holds before compression: a stored
+// section is one page of its size rounded up to 0x80.
+uint32_t PageSizeOf(const TPagedSection& section) {
+    if (section.compressed)
+        return kPageSize;
+    if (section.bytes.size() > kPageSize)
+        throw EKelError("DWG: 圧縮しないセクションが大きすぎます: " + section.name);
+    return std::max<uint32_t>(0x80, uint32_t((section.bytes.size() + 0x7F) & ~size_t(0x7F)));
 }
 
 // The literal-length encoding: 1-15 for runs of 4-18, else 0, the rest in
@@ -220,10 +231,11 @@ std::string WritePagedDwg(const std::string& acadVer, uint16_t codePage,
     uint32_t nextPage = 1;
     for (size_t s = 0; s < sections.size(); ++s) {
         const std::string& bytes = sections[s].bytes;
-        for (uint64_t start = 0; start < bytes.size(); start += kPageSize) {
-            std::string plain = bytes.substr(size_t(start), kPageSize);
-            plain.resize(kPageSize, '\0');
-            const std::string packed = DwgCompress(plain);
+        const uint32_t pageSize = PageSizeOf(sections[s]);
+        for (uint64_t start = 0; start < bytes.size(); start += pageSize) {
+            std::string plain = bytes.substr(size_t(start), pageSize);
+            plain.resize(pageSize, '\0');
+            const std::string packed = sections[s].compressed ? DwgCompress(plain) : plain;
             const size_t at = out.size();
             const uint32_t dataCrc =
                 DwgPageChecksum(0, reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
@@ -275,9 +287,9 @@ std::string WritePagedDwg(const std::string& acadVer, uint16_t codePage,
     for (size_t s = 0; s < sections.size(); ++s) {
         PutRLL(map, sections[s].bytes.size());
         PutRL(map, uint32_t(refs[s].size()));
-        PutRL(map, kPageSize);
+        PutRL(map, PageSizeOf(sections[s]));
         PutRL(map, 1);
-        PutRL(map, 2); // compressed
+        PutRL(map, sections[s].compressed ? 2 : 1);
         PutRL(map, uint32_t(s + 1));
         PutRL(map, 0); // not encrypted
         char name[64] = {};
@@ -350,7 +362,9 @@ std::string WritePagedDwg(const std::string& acadVer, uint16_t codePage,
 
     std::string fh = acadVer.substr(0, 6);
     fh.append(5, '\0');
-    fh += char(0); // maintenance release
+    // The maintenance release: from AC1024 above 3, which tells readers the
+    // header and class sections hold the high word of their size.
+    fh += char(acadVer >= "AC1024" ? 4 : 0);
     fh += char(3);
     PutRL(fh, 0);     // no preview image
     fh += char(0x1F); // the writer's release bytes

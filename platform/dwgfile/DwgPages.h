@@ -10,10 +10,13 @@
 
 namespace kel::dwgfile {
 
-// A section of the file: its name ("AcDb:Header", ...) and bytes.
+// A section of the file: its name ("AcDb:Header", ...) and bytes. A small
+// section of file information (AcDb:AppInfo) is stored uncompressed, in one
+// page of its size rounded up to 0x80 bytes, as the format keeps it.
 struct TPagedSection {
     std::string name;
     std::string bytes;
+    bool compressed = true;
 };
 
 // The file: acadVer ("AC1018", ...), the code page number of the file

@@ -939,7 +939,7 @@ TEST_F(DwgExportTest, EditWindowEntry) {
     EXPECT_EQ(ReadAll(g).substr(0, 6), "AC1018");
     if (dwgtest::ReadersInstalled()) {
         const auto listing = dwgtest::List("libredwg", g);
-        EXPECT_EQ(listing["error"], dwgtest::ReaderWarning("libredwg", g));
+        EXPECT_EQ(listing["error"], 0);
         std::vector<std::string> kinds;
         for (const auto& e : listing["entities"])
             if (e["owner"] == "*Model_Space")
@@ -965,8 +965,8 @@ TEST_F(DwgExportTest, FailureBoxWithoutASink) {
     SetDwgMessageSink(nullptr);
     TDialogCatcher dialogs;
     IMessageDialogs* old = SetMessageDialogs(&dialogs);
-    // R14 is a DWG release the encoder does not write: refused up front.
-    const int32_t r = Export(dir / "x.dwg", 0, 21);
+    // A version code that names no DWG release: refused up front.
+    const int32_t r = Export(dir / "x.dwg", 0, 22);
     SetMessageDialogs(old);
     EXPECT_EQ(r, 0);
     EXPECT_TRUE(rec->Calls.empty());

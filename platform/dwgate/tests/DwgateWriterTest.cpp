@@ -437,8 +437,7 @@ TEST_F(DxfBackendTest, RefusedSavesLeaveTheTarget) {
         uint16_t version;
         int8_t type;
         const char* message;
-    } cases[] = {{21, 0, "DWG形式は出力できません"},
-                 {22, 1, "odaSaveFile: DWGバージョンが不正です: 22"},
+    } cases[] = {{22, 1, "odaSaveFile: DWGバージョンが不正です: 22"},
                  {22, 0, "odaSaveFile: DWGバージョンが不正です: 22"},
                  {27, 2, "odaSaveFile: 保存形式が不正です: 2"}};
     for (const auto& c : cases) {
@@ -528,7 +527,7 @@ namespace {
 // DWG readers with the entities the same drawing saved as DXF reads back
 // with (kinds, layers, owners and points in order, dimensions with their
 // blocks of parts; handles are given anew by each format). Later releases
-// are written as asked, 2007 as 2004; R14 fails and leaves the target as it was.
+// are written as asked, R14 as 2000 and 2007 as 2004.
 // An image goes in with its size in pixels read from its file (2 x 3).
 TEST_F(DxfBackendTest, SavedAsDwgReadsLikeTheDxf) {
     using namespace dwgtest;
@@ -570,21 +569,18 @@ TEST_F(DxfBackendTest, SavedAsDwgReadsLikeTheDxf) {
                     EXPECT_TRUE(Near(a[v].get<double>(), b[v].get<double>(), 1e-9)) << v;
         }
     }
-    const std::pair<uint16_t, const char*> later[] = {
-        {kOdaVer2004, "AC1018"}, {kOdaVer2007, "AC1018"}, {kOdaVer2010, "AC1024"}, {kOdaVer2018, "AC1032"}};
-    for (const auto& [version, written] : later) {
-        w->odaSaveFile(h, File("later.dwg").c_str(), version, kOdaSaveDwg);
-        EXPECT_EQ(ReadAll(dir / "later.dwg").substr(0, 6), written) << version;
-        EXPECT_EQ(List("libredwg", dir / "later.dwg")["entities"].size(), dxf["entities"].size()) << version;
+    const std::pair<uint16_t, const char*> others[] = {{kOdaVerR14, "AC1015"},
+                                                       {kOdaVer2004, "AC1018"},
+                                                       {kOdaVer2007, "AC1018"},
+                                                       {kOdaVer2010, "AC1024"},
+                                                       {kOdaVer2018, "AC1032"}};
+    for (const auto& [version, written] : others) {
+        w->odaSaveFile(h, File("other.dwg").c_str(), version, kOdaSaveDwg);
+        EXPECT_EQ(ReadAll(dir / "other.dwg").substr(0, 6), written) << version;
+        const json j = List("libredwg", dir / "other.dwg");
+        EXPECT_EQ(j["error"], 0) << version;
+        EXPECT_EQ(j["entities"].size(), dxf["entities"].size()) << version;
     }
-    std::ofstream(dir / "keep.dwg") << "previous";
-    try {
-        w->odaSaveFile(h, File("keep.dwg").c_str(), kOdaVerR14, kOdaSaveDwg);
-        ADD_FAILURE() << "R14 was written";
-    } catch (const EOdaException& e) {
-        EXPECT_STREQ(e.what(), "DWG形式は出力できません");
-    }
-    EXPECT_EQ(ReadAll(dir / "keep.dwg"), "previous");
     WriteTinyTiff(dir / "a.tif");
     const TOdaPoint org{100, 100, 0}, u{0.5, 0, 0}, v{0, 0.5, 0};
     w->odaAddRaster(h, u"a.tif", &org, &u, &v, 0, 0);

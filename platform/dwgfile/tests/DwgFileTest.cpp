@@ -29,27 +29,30 @@ using namespace kel::dwgtest;
 using namespace kel::dwgfile::drawtest;
 
 // The readers read the drawings a CAD program saved in the releases R2000 to
-// 2018 and list the one entity of each as the program listed it. The second
-// reader reads releases up to R2000 only: from R2004 it stops at the objects
-// of these files (its error 12), so it is held to R2000.
+// 2018 and list the one entity of each as the program listed it. The first
+// reader answers the R2004 files with its warning 64 (a value out of bounds
+// it passes over), the others with 0. The second reader reads R2000 only:
+// of every later release it stops at the objects (its error 12) and lists
+// nothing.
 TEST(DwgFile, OutsideReadersListDrawingsOfACadProgramAsItDoes) {
     NEED_READERS();
     const fs::path root = fs::path(KEL_SHARED_DATA_DIR) / "dwg";
-    int compared = 0;
-    for (const char* release : {"2000", "2004", "2007", "2010", "2013", "2018"}) {
+    int compared = 0, refused = 0;
+    for (const std::string release : {"2000", "2004", "2007", "2010", "2013", "2018"}) {
         for (const auto& f : fs::directory_iterator(root / release)) {
             if (f.path().extension() != ".dwg")
                 continue;
             const TListing l = ReadListing(fs::path(f.path()).replace_extension(".txt"));
-            for (const char* reader : kReaders) {
-                if (std::string(reader) == "libdxfrw" && std::string(release) != "2000")
-                    continue;
-                SCOPED_TRACE(std::string(reader) + " " + f.path().string());
+            for (const std::string reader : kReaders) {
+                SCOPED_TRACE(reader + " " + f.path().string());
                 const json j = List(reader, f.path());
-                // Below 128 the first reader's codes are warnings (64 on the
-                // R2004 files: a value out of bounds it passes over).
-                ASSERT_GE(j["error"].get<int>(), 0) << j.dump();
-                ASSERT_LT(j["error"].get<int>(), 128) << j.dump();
+                if (reader == "libdxfrw" && release != "2000") {
+                    EXPECT_EQ(j["error"], 12) << j.dump();
+                    EXPECT_TRUE(j["entities"].empty()) << j.dump();
+                    ++refused;
+                    continue;
+                }
+                ASSERT_EQ(j["error"], reader == "libredwg" && release == "2004" ? 64 : 0) << j.dump();
                 std::vector<json> model;
                 for (const auto& e : j["entities"])
                     if (e["owner"] == "*Model_Space")
@@ -61,6 +64,7 @@ TEST(DwgFile, OutsideReadersListDrawingsOfACadProgramAsItDoes) {
         }
     }
     EXPECT_EQ(compared, 6 * 7 + 7);
+    EXPECT_EQ(refused, 5 * 7);
 }
 
 // What the format cannot hold fails with its reason: a text longer than
@@ -88,27 +92,34 @@ TEST(DwgFile, ImpossibleDrawingsFail) {
     EXPECT_EQ(WriteDwg(d, "AC1015").substr(0, 6), "AC1015");
 }
 
-// The releases written, and the readers of each: the second reader reads
-// ours up to AC1018 (of AC1024 on it stops with its errors 8 or 10, as it
-// stops at the objects of the CAD program's files from R2004 on).
-const char* const kReleases[] = {"AC1015", "AC1018", "AC1024", "AC1027", "AC1032"};
-std::vector<std::string> ReadersOf(const std::string& release) {
-    if (release <= "AC1018")
-        return {kReaders[0], kReaders[1]};
-    return {kReaders[0]};
+// The releases asked for map to the releases written: those written as
+// they are, R14 and 2007 to the nearest ones, 2000 and 2004; the others to
+// none.
+TEST(DwgFile, ReleasesAskedForMapToReleasesWritten) {
+    const std::pair<const char*, const char*> cases[] = {{"AC1012", ""},       {"AC1014", "AC1015"},
+                                                         {"AC1015", "AC1015"}, {"AC1018", "AC1018"},
+                                                         {"AC1021", "AC1018"}, {"AC1024", "AC1024"},
+                                                         {"AC1027", "AC1027"}, {"AC1032", "AC1032"},
+                                                         {"AC1033", ""},       {"", ""}};
+    for (const auto& [asked, written] : cases) {
+        EXPECT_EQ(DwgReleaseFor(asked), written) << asked;
+        EXPECT_EQ(DwgReleaseWritten(asked), *written && std::string(asked) == written) << asked;
+    }
 }
 
+// The releases written; both readers read every one of them.
+const char* const kReleases[] = {"AC1015", "AC1018", "AC1024", "AC1027", "AC1032"};
 TEST(DwgFile, EveryKindReadByBothReaders) {
     NEED_READERS();
     std::vector<TExpect> want;
     const TDrawing d = EveryKind(want);
     for (const std::string release : kReleases)
-        for (const std::string& reader : ReadersOf(release)) {
+        for (const std::string reader : kReaders) {
             SCOPED_TRACE(release + " " + reader);
             const fs::path p = Save(WriteDwg(d, release), "every-kind-" + release + ".dwg");
             const json j = List(reader, p);
             const bool ansiOnly = reader == "libdxfrw";
-            ExpectEntities(j, want, ansiOnly, release, ReaderWarning(reader, p));
+            ExpectEntities(j, want, ansiOnly, release);
             if (HasFatalFailure())
                 return;
             for (const auto& e : j["entities"])
@@ -136,10 +147,9 @@ TEST(DwgFile, RandomDrawingsReadByBothReaders) {
         for (const std::string release : kReleases) {
             const fs::path p =
                 Save(WriteDwg(d, release), "random-" + std::to_string(seed) + "-" + release + ".dwg");
-            for (const std::string& reader : ReadersOf(release)) {
+            for (const std::string reader : kReaders) {
                 SCOPED_TRACE(release + " " + reader);
-                ExpectEntities(List(reader, p), want, reader == "libdxfrw", release,
-                               ReaderWarning(reader, p));
+                ExpectEntities(List(reader, p), want, reader == "libdxfrw", release);
             }
         }
     }
@@ -164,7 +174,7 @@ TEST(DwgFile, ObjectsOverSeveralPagesReadBack) {
     const fs::path p = Save(bytes, "pages.dwg");
     for (const std::string reader : kReaders) {
         SCOPED_TRACE(reader);
-        ExpectEntities(List(reader, p), want, reader == "libdxfrw", "AC1018", ReaderWarning(reader, p));
+        ExpectEntities(List(reader, p), want, reader == "libdxfrw", "AC1018");
     }
 }
 
@@ -193,9 +203,7 @@ TEST(DwgFile, PolyfaceMeshReadBack) {
     for (const std::string release : kReleases) {
         SCOPED_TRACE(release);
         const fs::path p = Save(WriteDwg(d, release), "pface-" + release + ".dwg");
-        EXPECT_EQ(List("libredwg", p)["error"], ReaderWarning("libredwg", p));
-        if (release > "AC1018")
-            continue;
+        EXPECT_EQ(List("libredwg", p)["error"], 0);
         const json j = List("libdxfrw", p);
         ASSERT_EQ(j["error"], 0) << j.dump();
         ASSERT_EQ(j["entities"].size(), 1u) << j.dump();
@@ -225,7 +233,8 @@ TEST(DwgFile, DirectColoursReadAsWritten) {
         int index;
     } const cases[] = {{"AC1015", "libredwg", -1, 250},       {"AC1015", "libdxfrw", -1, 250},
                        {"AC1018", "libredwg", 0x0A141E, 250}, {"AC1018", "libdxfrw", -1, 250},
-                       {"AC1024", "libredwg", 0x0A141E, 250}, {"AC1032", "libredwg", 0x0A141E, 250}};
+                       {"AC1024", "libredwg", 0x0A141E, 250}, {"AC1024", "libdxfrw", -1, 250},
+                       {"AC1032", "libredwg", 0x0A141E, 250}, {"AC1032", "libdxfrw", -1, 250}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.release) + " " + c.reader);
         const json j =

@@ -46,16 +46,6 @@ inline json List(const std::string& reader, const fs::path& file) {
     return json::parse(out.substr(at));
 }
 
-// What the first reader reports of a file of ours it reads whole: a value
-// out of bounds (64) from release AC1018 on (of the CAD program's files it
-// reports it of R2004 only); nothing (0) of AC1015 and from the second reader.
-inline int ReaderWarning(const std::string& reader, const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    char magic[7] = {};
-    in.read(magic, 6);
-    return reader == "libredwg" && std::string(magic) >= "AC1018" ? 64 : 0;
-}
-
 inline bool Near(double a, double b, double rel) {
     return std::fabs(a - b) <= rel * std::max({1.0, std::fabs(a), std::fabs(b)});
 }

@@ -355,8 +355,7 @@ TEST(OutputWindow, ModelDataByFileTypeThroughTheEngineConverter) {
             EXPECT_STREQ(magic, "AC1018"); // the default release, 2007, is written as 2004
             if (kel::dwgtest::ReadersInstalled()) {
                 const auto listing = kel::dwgtest::List("libredwg", caseDir / c.Written);
-                EXPECT_EQ(listing["error"], kel::dwgtest::ReaderWarning("libredwg", caseDir / c.Written))
-                    << listing.dump().substr(0, 500);
+                EXPECT_EQ(listing["error"], 0) << listing.dump().substr(0, 500);
                 int faces = 0;
                 for (const auto& e : listing["entities"])
                     faces += e["type"] == "3DFACE";
