@@ -220,7 +220,7 @@ void BM_TwoPolygonsFacade(benchmark::State& state) {
 // Third argument: collinear vertices kept (the clipping library) or not
 // (the overlay).
 BENCHMARK(BM_TwoPolygonsFacade)
-    ->ArgsProduct({{0, 1, 2}, {100000}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 
@@ -258,7 +258,7 @@ void BM_TwoPolygonsGeos(benchmark::State& state) {
     GEOSGeom_destroy_r(g.h, gb);
 }
 BENCHMARK(BM_TwoPolygonsGeos)
-    ->ArgsProduct({{0, 1, 2}, {100000}})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 

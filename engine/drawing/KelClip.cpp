@@ -97,23 +97,36 @@ CL::ClipType TypeOf(TClipType t) {
     }
 }
 
-// Heights of the result vertices: an input vertex keeps its own; a new
-// vertex takes it from the subject and clip edges through it.
+// Heights of the result vertices: an input vertex keeps its own (the
+// subject's where both have one, the later where a path repeats a place); a
+// new vertex takes it from the first subject edge through it (one unit of
+// slack, as result vertices are rounded) and the first clip edge, or a second
+// subject edge. The vertices are looked up in a sorted table and the edges
+// through a point in horizontal strips (built at the first new vertex), each
+// strip listing its edges in path order, so that the first edge found is the
+// first in order.
 class TZFiller {
 public:
     TZFiller(const TPaths64& subj, bool subjClosed, const TPaths64& clip, TCalcZFill mode)
-        : FSubj(subj), FClip(clip), FSubjClosed(subjClosed), FMode(mode) {
+        : FSubj(subj, subjClosed), FClip(clip, true), FMode(mode) {
         if (mode == czNone)
             return; // no heights: the vertex table is never read
-        for (const auto& path : clip)
-            for (const auto& p : path)
-                FVertexZ[{p.X, p.Y}] = p.Z;
-        for (const auto& path : subj) // the subject's height wins at shared places
-            for (const auto& p : path)
-                FVertexZ[{p.X, p.Y}] = p.Z;
+        size_t n = 0;
+        for (const auto* paths : {&clip, &subj})
+            for (const auto& path : *paths)
+                n += path.size();
+        FVertexZ.reserve(n);
+        for (const auto* paths : {&clip, &subj})
+            for (const auto& path : *paths)
+                for (const auto& p : path)
+                    FVertexZ.push_back({p.X, p.Y, p.Z, static_cast<uint32_t>(FVertexZ.size())});
+        // By place, the later entry of a place first.
+        std::sort(FVertexZ.begin(), FVertexZ.end(), [](const TVertex& a, const TVertex& b) {
+            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.order > b.order;
+        });
     }
 
-    TPaths64 Fill(const CL::Paths& sol) const {
+    template <class Paths> TPaths64 Fill(const Paths& sol) const {
         TPaths64 out(sol.size());
         for (size_t i = 0; i < sol.size(); ++i) {
             out[i].reserve(sol[i].size());
@@ -124,6 +137,10 @@ public:
     }
 
 private:
+    struct TVertex {
+        int64_t x, y, z;
+        uint32_t order;
+    };
     struct Edge {
         TPoint64 a, b;
     };
@@ -145,39 +162,113 @@ private:
         return std::fabs(cross) / len <= 1.0;
     }
 
-    static bool FindEdge(const TPaths64& paths, bool closed, int64_t x, int64_t y, Edge& e,
-                         const Edge* other) {
-        for (const auto& path : paths) {
-            const size_t n = path.size();
-            const size_t edges = closed ? n : (n > 0 ? n - 1 : 0);
-            for (size_t i = 0; i < edges; ++i) {
-                const TPoint64& a = path[i];
-                const TPoint64& b = path[(i + 1) % n];
-                if (other && other->a == a && other->b == b)
+    // The edges of a path set in path order, in horizontal strips of a power
+    // of two high: an edge in every strip its Y range (one unit wider each
+    // way) reaches.
+    class TEdges {
+    public:
+        TEdges(const TPaths64& paths, bool closed) : FPaths(paths), FClosed(closed) {}
+
+        // The first edge in order through (x, y) other than `other`.
+        bool Find(int64_t x, int64_t y, Edge& e, const Edge* other) const {
+            if (!FBuilt)
+                Build();
+            if (FEdges.empty() || y < FMinY || y > FMaxY)
+                return false;
+            const uint64_t st = StripOf(y);
+            for (uint32_t k = FStart[st], end = FStart[st + 1]; k < end; ++k) {
+                const Edge& q = FEdges[FList[k]];
+                if (other && other->a == q.a && other->b == q.b)
                     continue;
-                if (OnEdge(a, b, x, y)) {
-                    e = {a, b};
+                if (OnEdge(q.a, q.b, x, y)) {
+                    e = q;
                     return true;
                 }
             }
+            return false;
         }
-        return false;
-    }
+
+    private:
+        uint64_t StripOf(int64_t y) const {
+            return (static_cast<uint64_t>(y) - static_cast<uint64_t>(FMinY)) >> FShift;
+        }
+        uint64_t FirstStrip(const Edge& q) const { return StripOf(std::min(q.a.Y, q.b.Y) - 1); }
+        uint64_t LastStrip(const Edge& q) const { return StripOf(std::max(q.a.Y, q.b.Y) + 1); }
+
+        void Build() const {
+            FBuilt = true;
+            for (const auto& path : FPaths) {
+                const size_t n = path.size();
+                const size_t edges = FClosed ? n : (n > 0 ? n - 1 : 0);
+                for (size_t i = 0; i < edges; ++i)
+                    FEdges.push_back({path[i], path[(i + 1) % n]});
+            }
+            if (FEdges.empty())
+                return;
+            FMinY = std::min(FEdges[0].a.Y, FEdges[0].b.Y) - 1;
+            FMaxY = std::max(FEdges[0].a.Y, FEdges[0].b.Y) + 1;
+            long double extent = 0;
+            for (const Edge& q : FEdges) {
+                const int64_t y0 = std::min(q.a.Y, q.b.Y) - 1, y1 = std::max(q.a.Y, q.b.Y) + 1;
+                FMinY = std::min(FMinY, y0);
+                FMaxY = std::max(FMaxY, y1);
+                extent += static_cast<long double>(y1 - y0);
+            }
+            const size_t m = FEdges.size();
+            auto bitsOf = [](uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); };
+            // About four edges a strip, at most 2^20 strips and 4m + 1024 entries.
+            FShift = bitsOf(static_cast<uint64_t>(extent / static_cast<long double>(m) / 4));
+            const uint64_t span = static_cast<uint64_t>(FMaxY) - static_cast<uint64_t>(FMinY);
+            while (FShift < 63 && (span >> FShift) > (uint64_t(1) << 20))
+                ++FShift;
+            for (;;) {
+                size_t entries = 0;
+                for (const Edge& q : FEdges)
+                    entries += static_cast<size_t>(LastStrip(q) - FirstStrip(q) + 1);
+                if (entries <= 4 * m + 1024 || FShift >= 63)
+                    break;
+                ++FShift;
+            }
+            const size_t strips = static_cast<size_t>(span >> FShift) + 1;
+            FStart.assign(strips + 1, 0);
+            for (const Edge& q : FEdges)
+                for (uint64_t st = FirstStrip(q), s1 = LastStrip(q); st <= s1; ++st)
+                    ++FStart[st + 1];
+            for (size_t k = 0; k < strips; ++k)
+                FStart[k + 1] += FStart[k];
+            FList.resize(FStart[strips]);
+            std::vector<uint32_t> fill(FStart.begin(), FStart.end() - 1);
+            for (size_t i = 0; i < m; ++i)
+                for (uint64_t st = FirstStrip(FEdges[i]), s1 = LastStrip(FEdges[i]); st <= s1; ++st)
+                    FList[fill[st]++] = static_cast<uint32_t>(i);
+        }
+
+        const TPaths64& FPaths;
+        bool FClosed;
+        mutable bool FBuilt = false;
+        mutable std::vector<Edge> FEdges;
+        mutable std::vector<uint32_t> FStart, FList;
+        mutable int64_t FMinY = 0, FMaxY = 0;
+        mutable int FShift = 0;
+    };
 
     TPoint64 ZAt(int64_t x, int64_t y) const {
-        auto it = FVertexZ.find({x, y});
-        if (it != FVertexZ.end())
-            return {x, y, it->second};
+        auto it = std::lower_bound(FVertexZ.begin(), FVertexZ.end(), std::pair{x, y},
+                                   [](const TVertex& v, const std::pair<int64_t, int64_t>& p) {
+                                       return v.x != p.first ? v.x < p.first : v.y < p.second;
+                                   });
+        if (it != FVertexZ.end() && it->x == x && it->y == y)
+            return {x, y, it->z};
         const TPoint64 p{x, y, 0};
         Edge e1{}, e2{};
-        bool has1 = FindEdge(FSubj, FSubjClosed, x, y, e1, nullptr);
-        bool has2 = FindEdge(FClip, true, x, y, e2, nullptr);
+        bool has1 = FSubj.Find(x, y, e1, nullptr);
+        bool has2 = FClip.Find(x, y, e2, nullptr);
         if (has1 && !has2)
-            has2 = FindEdge(FSubj, FSubjClosed, x, y, e2, &e1);
+            has2 = FSubj.Find(x, y, e2, &e1);
         if (!has1 && has2) {
             e1 = e2;
             has1 = true;
-            has2 = FindEdge(FClip, true, x, y, e2, &e1);
+            has2 = FClip.Find(x, y, e2, &e1);
         }
         if (!has1)
             return p;
@@ -195,11 +286,9 @@ private:
                     std::trunc(static_cast<double>(z1) + (static_cast<double>(z2 - z1)) / 2 + 0.5))};
     }
 
-    const TPaths64& FSubj;
-    const TPaths64& FClip;
-    bool FSubjClosed;
+    TEdges FSubj, FClip;
     TCalcZFill FMode;
-    std::map<std::pair<int64_t, int64_t>, int64_t> FVertexZ;
+    std::vector<TVertex> FVertexZ;
 };
 
 int64_t ZOf(const TPoint64& p) {
@@ -920,7 +1009,8 @@ TCKelClip TCKelClip::CreatePoly(bool ownsObjects, bool) {
 
 TCKelClip::TCKelClip(TCKelClip&& o) noexcept
     : Keta(o.Keta), ClipType(o.ClipType), FillType(o.FillType), CalcZFill(o.CalcZFill),
-      FOwnsObjects(o.FOwnsObjects), FIsPolygon(o.FIsPolygon), FIsCrossSplit(o.FIsCrossSplit), FFact(o.FFact),
+      KeepCollinear(o.KeepCollinear), FOwnsObjects(o.FOwnsObjects), FOwnOverlay(o.FOwnOverlay),
+      FIsPolygon(o.FIsPolygon), FIsCrossSplit(o.FIsCrossSplit), FFact(o.FFact),
       FPolyList(std::move(o.FPolyList)), FClipList(std::move(o.FClipList)) {
     o.FPolyList.clear();
     o.FClipList.clear();
@@ -1023,17 +1113,20 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
         csubj = ToClipper(subj);
         cclip = ToClipper(clip);
     }
-    const bool overlay = flat && !KeepCollinear && FIsPolygon && csubj.size() == 1 && cclip.size() == 1 &&
+    // One simple subject ring and one simple clip ring whose sides cross
+    // only properly take the own overlay, which keeps every corner of the
+    // inputs (heights are filled in afterwards as for the library's result).
+    // Without collinear vertices kept, touching rings go to GEOS's overlay;
+    // what neither takes goes to the clipping library.
+    const bool overlay = FOwnOverlay && FIsPolygon && csubj.size() == 1 && cclip.size() == 1 &&
                          csubj[0].size() >= 3 && cclip[0].size() >= 3 &&
                          (ClipType == ctIntersection || ClipType == ctUnion || ClipType == ctDifference) &&
                          (FillType == frNonZero || FillType == frEvenOdd);
-    // Two simple rings in general position take the own overlay, other
-    // simple rings GEOS's; what neither takes goes to the clipping library.
     bool done = false;
     if (overlay) {
         const TOwnOverlay own = RunOwnOverlay(csubj[0], cclip[0], ClipType, sol);
-        done = own == TOwnOverlay::Done ||
-               (own == TOwnOverlay::Cannot && RunOverlay(csubj[0], cclip[0], ClipType, sol));
+        done = own == TOwnOverlay::Done || (own == TOwnOverlay::Cannot && flat && !KeepCollinear &&
+                                            RunOverlay(csubj[0], cclip[0], ClipType, sol));
     }
     if (!done && !RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol))
         return false;
