@@ -310,7 +310,7 @@ TEST(KelClip, OverlayEqualsTheClippingLibraryInArea) {
 
 // What the overlay does not take runs through the clipping library with
 // collinear vertices kept or not: a self-crossing subject, rings with
-// heights sharing a stretch of side, two subjects, exclusive or.
+// heights sharing a stretch of side, subject rings that cross, exclusive or.
 TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
     const TMakePolyline bowtie = Line({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
     const TMakePolyline square = Square(2, -1, 8, 11, 5);
@@ -322,7 +322,7 @@ TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
     } cases[] = {
         {"self-crossing", {bowtie}, ctIntersection, czNone},
         {"heights, a shared stretch", {Square(2, 0, 10, 10, 1)}, ctIntersection, czPoly},
-        {"two subjects", {Square(0, 0, 4, 4), Square(6, 6, 10, 10)}, ctUnion, czNone},
+        {"subjects that cross", {Square(0, 0, 6, 6), Square(4, 4, 10, 10)}, ctUnion, czNone},
         {"xor", {Square(0, 0, 10, 10)}, ctXor, czNone},
     };
     for (const auto& k : cases) {
@@ -706,30 +706,41 @@ bool SameRings(const TPolylineList& a, const TPolylineList& b, std::string& why)
 
 // The default call (collinear vertices kept) gives the rings of the clipping
 // library's run, vertex for vertex up to the start of each ring, on seeded
-// inputs: crossing stars of either orientation with extra corners on their
-// straight runs and heights (none, czPoly, czDiv; through an encoder too),
-// a ring inside another (the difference has a hole), horseshoes whose union
-// encloses a hole, and the inputs the overlay leaves to the library (touching
-// rings, a shared stretch, two subject rings, a figure eight). Input corners
-// keep their heights; a crossing's height is the one found by trying every
-// edge in order.
+// inputs under both fill rules: crossing stars of either orientation with
+// extra corners on their straight runs and heights (none, czPoly, czDiv;
+// through an encoder too), a ring inside another (the difference has a
+// hole), horseshoes whose union encloses a hole, several rings a side (a star
+// with a hole, two stars apart, a star inside a star of the same turn, which
+// the non-zero rule fills and the even-odd rule does not, islands in a hole),
+// and the inputs the overlay leaves to the library (touching rings, a shared
+// stretch, rings of one side that cross, a figure eight). Input corners keep
+// their heights; a crossing's height is the one found by trying every edge in
+// order.
 TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
     struct TPair {
         std::string name;
-        std::vector<TMakePolyline> subj;
-        TMakePolyline clip;
+        std::vector<TMakePolyline> subj, clip;
     };
     std::vector<TPair> pairs;
     std::mt19937_64 g(29);
     std::uniform_real_distribution<double> shift(-40, 40);
-    for (int round = 0; round < 30; ++round) {
-        const int n = 5 + 23 * round;
-        pairs.push_back({"stars " + std::to_string(round),
-                         {CollinearStar(g, n, 5000, 7000, round % 3 == 1)},
-                         CollinearStar(g, n + round % 4, 5000 + shift(g), 7000 + shift(g), round % 4 == 2)});
+    for (int round = 0; round < 20; ++round) {
+        const int n = 5 + 31 * round;
+        pairs.push_back(
+            {"stars " + std::to_string(round),
+             {CollinearStar(g, n, 5000, 7000, round % 3 == 1)},
+             {CollinearStar(g, n + round % 4, 5000 + shift(g), 7000 + shift(g), round % 4 == 2)}});
     }
+    // Stars of radius 60 to 100 scaled round their centre.
+    auto scaled = [&g](int n, double cx, double cy, double f, bool cw) {
+        TMakePolyline p = CollinearStar(g, n, 0, 0, cw);
+        TMakePolyline q;
+        for (const auto& v : p.Points())
+            q.AddPoint(cx + std::round(v.dX * f), cy + std::round(v.dY * f), v.dZ);
+        return q;
+    };
     pairs.push_back(
-        {"inside", {CollinearStar(g, 200, 5000, 7000, false)}, Square(4980, 6980, 5020, 7020, 8)});
+        {"inside", {CollinearStar(g, 200, 5000, 7000, false)}, {Square(4980, 6980, 5020, 7020, 8)}});
     pairs.push_back({"horseshoes",
                      {Line({{0, 0, 2},
                             {20, 0, 2},
@@ -739,40 +750,64 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
                             {20, 14, 6},
                             {20, 20, 6},
                             {0, 20, 6}})},
-                     Line({{14, -1, 10},
-                           {34, -1, 10},
-                           {34, 21, 10},
-                           {14, 21, 10},
-                           {14, 13, 20},
-                           {28, 13, 20},
-                           {28, 7, 20},
-                           {14, 7, 20}})});
+                     {Line({{14, -1, 10},
+                            {34, -1, 10},
+                            {34, 21, 10},
+                            {14, 21, 10},
+                            {14, 13, 20},
+                            {28, 13, 20},
+                            {28, 7, 20},
+                            {14, 7, 20}})}});
+    for (int round = 0; round < 4; ++round) {
+        const int n = 40 + 70 * round;
+        const bool cw = round % 2 == 1;
+        pairs.push_back({"a star with a hole " + std::to_string(round),
+                         {scaled(n, 5000, 7000, 1, cw), scaled(n / 2, 5000, 7000, 0.4, !cw)},
+                         {scaled(n, 5030 + round, 7010, 1, false)}});
+        pairs.push_back({"two stars apart " + std::to_string(round),
+                         {scaled(n, 5000, 7000, 0.5, cw), scaled(n, 5150, 7000, 0.5, false)},
+                         {scaled(n, 5075, 7000 + round, 0.9, cw)}});
+        pairs.push_back({"a star in a star of the same turn " + std::to_string(round),
+                         {scaled(n, 5000, 7000, 1, cw), scaled(n, 5000, 7000, 0.45, cw)},
+                         {scaled(n, 5035, 7005, 0.8, !cw)}});
+        pairs.push_back({"islands in a hole " + std::to_string(round),
+                         {scaled(n, 5000, 7000, 1, false), scaled(n, 5000, 7000, 0.5, true)},
+                         {scaled(n, 4990, 7000, 0.15, false), scaled(n, 5040, 7000, 0.15, cw),
+                          scaled(n, 5000, 7045, 0.3, false)}});
+    }
     pairs.push_back(
-        {"shared corner", {Square(0, 0, 10, 10, 3)}, Line({{10, 10, 1}, {20, 5, 1}, {20, 20, 1}})});
-    pairs.push_back({"shared stretch", {Square(0, 0, 10, 10, 3)}, Square(5, 0, 15, 7, 9)});
+        {"shared corner", {Square(0, 0, 10, 10, 3)}, {Line({{10, 10, 1}, {20, 5, 1}, {20, 20, 1}})}});
+    pairs.push_back({"shared stretch", {Square(0, 0, 10, 10, 3)}, {Square(5, 0, 15, 7, 9)}});
     pairs.push_back({"corner on a side",
                      {Square(0, 0, 10, 10, 3)},
-                     Line({{5, 5, 2}, {15, 2, 2}, {15, 12, 2}, {10, 8, 2}})});
+                     {Line({{5, 5, 2}, {15, 2, 2}, {15, 12, 2}, {10, 8, 2}})}});
     pairs.push_back(
-        {"two subjects", {Square(0, 0, 4, 4, 1), Square(6, 6, 10, 10, 2)}, Square(2, 2, 8, 8, 5)});
+        {"two squares", {Square(0, 0, 4, 4, 1), Square(6, 6, 10, 10, 2)}, {Square(2, 2, 8, 8, 5)}});
     pairs.push_back(
-        {"figure eight", {Line({{0, 0, 1}, {10, 10, 1}, {10, 0, 1}, {0, 10, 1}})}, Square(2, -1, 8, 11, 5)});
+        {"subjects that cross", {Square(0, 0, 6, 6, 1), Square(4, 4, 10, 10, 2)}, {Square(2, 1, 8, 9, 5)}});
+    pairs.push_back({"figure eight",
+                     {Line({{0, 0, 1}, {10, 10, 1}, {10, 0, 1}, {0, 10, 1}})},
+                     {Square(2, -1, 8, 11, 5)}});
     int compared = 0, nonEmpty = 0, collinear = 0, holes = 0, crossings = 0;
     for (const auto& p : pairs)
         for (TClipType type : {ctIntersection, ctUnion, ctDifference})
             for (TCalcZFill z : {czNone, czPoly, czDiv})
-                for (bool withEncoder : {false, true}) {
+                for (int run = 0; run < 4; ++run) {
+                    const bool withEncoder = run % 2 != 0;
+                    const TFillRule fill = run < 2 ? frNonZero : frEvenOdd;
                     SCOPED_TRACE(testing::Message()
-                                 << p.name << " " << type << " " << z << " " << withEncoder);
+                                 << p.name << " " << type << " " << z << " " << withEncoder << " " << fill);
                     TPolylineList got, want;
                     for (bool library : {false, true}) {
                         TCKelClip c(false);
                         c.Keta = kCmpKeta;
                         c.ClipType = type;
+                        c.FillType = fill;
                         c.CalcZFill = z;
                         for (const auto& s : p.subj)
                             c.AddPoly(s);
-                        c.AddClip(p.clip);
+                        for (const auto& s : p.clip)
+                            c.AddClip(s);
                         TCMClipEncod e;
                         e.SetKeta(kCmpKeta);
                         e.SetOrg(0, 0, 0);
@@ -786,7 +821,11 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
                     // The corners of the inputs on straight runs that the result holds,
                     // its holes, and the heights of its crossings.
                     std::set<std::pair<double, double>> extra;
-                    for (const auto* r : {&p.clip, &p.subj[0]})
+                    std::vector<const TMakePolyline*> rings;
+                    for (const auto* side : {&p.subj, &p.clip})
+                        for (const auto& r : *side)
+                            rings.push_back(&r);
+                    for (const TMakePolyline* r : rings)
                         for (size_t k = 0; k < r->Points().size(); ++k) {
                             const auto& v = r->Points();
                             const TPointX &u = v[(k + v.size() - 1) % v.size()], &w = v[(k + 1) % v.size()];
@@ -797,19 +836,19 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
                     for (int i = 0; i < got.Count(); ++i) {
                         for (const auto& q : got[i].Points()) {
                             collinear += extra.count({q.dX, q.dY}) > 0;
-                            if (z == czNone || p.subj.size() != 1)
+                            if (z == czNone || p.subj.size() != 1 || p.clip.size() != 1)
                                 continue;
                             // Corners keep their own heights; a crossing within two grid
                             // units of a corner may be where rounding made the ring touch
                             // itself, and the split takes heights from the result's edges.
                             bool nearCorner = false;
-                            for (const auto* r : {&p.subj[0], &p.clip})
+                            for (const TMakePolyline* r : rings)
                                 for (const auto& v : r->Points())
                                     nearCorner |= std::fabs(v.dX - q.dX) * kCmpFact < 2.001 &&
                                                   std::fabs(v.dY - q.dY) * kCmpFact < 2.001;
                             if (nearCorner)
                                 continue;
-                            const double h = CrossingHeight(p.subj[0], p.clip, z, q);
+                            const double h = CrossingHeight(p.subj[0], p.clip[0], z, q);
                             if (std::isnan(h))
                                 continue;
                             EXPECT_NEAR(q.dZ, h, 1e-9) << q.dX << "," << q.dY;
@@ -817,7 +856,7 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
                         }
                     }
                 }
-    EXPECT_EQ(compared, static_cast<int>(pairs.size()) * 18);
+    EXPECT_EQ(compared, static_cast<int>(pairs.size()) * 36);
     EXPECT_GT(nonEmpty, compared * 3 / 4);
     EXPECT_GT(collinear, 1000); // corners on straight runs stay in the result
     EXPECT_GT(holes, 4);
