@@ -101,7 +101,7 @@ CL::ClipType TypeOf(TClipType t) {
 // subject's where both have one, the later where a path repeats a place); a
 // new vertex takes it from the first subject edge through it (one unit of
 // slack, as result vertices are rounded) and the first clip edge, or a second
-// subject edge. The vertices are looked up in a sorted table and the edges
+// subject edge. The vertices are looked up in a hash table and the edges
 // through a point in horizontal strips (built at the first new vertex), each
 // strip listing its edges in path order, so that the first edge found is the
 // first in order.
@@ -115,15 +115,18 @@ public:
         for (const auto* paths : {&clip, &subj})
             for (const auto& path : *paths)
                 n += path.size();
-        FVertexZ.reserve(n);
+        // Open addressing, at most half full; a place written again takes
+        // the later height (the subject's after the clip's).
+        size_t cap = 16;
+        while (cap < 2 * n)
+            cap *= 2;
+        FSlots.assign(cap, {});
         for (const auto* paths : {&clip, &subj})
             for (const auto& path : *paths)
-                for (const auto& p : path)
-                    FVertexZ.push_back({p.X, p.Y, p.Z, static_cast<uint32_t>(FVertexZ.size())});
-        // By place, the later entry of a place first.
-        std::sort(FVertexZ.begin(), FVertexZ.end(), [](const TVertex& a, const TVertex& b) {
-            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.order > b.order;
-        });
+                for (const auto& p : path) {
+                    TSlot& slot = FSlots[SlotOf(p.X, p.Y)];
+                    slot = {p.X, p.Y, p.Z, true};
+                }
     }
 
     template <class Paths> TPaths64 Fill(const Paths& sol) const {
@@ -137,10 +140,20 @@ public:
     }
 
 private:
-    struct TVertex {
-        int64_t x, y, z;
-        uint32_t order;
+    struct TSlot {
+        int64_t x = 0, y = 0, z = 0;
+        bool used = false;
     };
+    // The slot of place (x, y): its own or the free one where it would go.
+    size_t SlotOf(int64_t x, int64_t y) const {
+        const size_t mask = FSlots.size() - 1;
+        uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^
+                     static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 29;
+        for (size_t k = static_cast<size_t>(h) & mask;; k = (k + 1) & mask)
+            if (!FSlots[k].used || (FSlots[k].x == x && FSlots[k].y == y))
+                return k;
+    }
     struct Edge {
         TPoint64 a, b;
     };
@@ -253,12 +266,8 @@ private:
     };
 
     TPoint64 ZAt(int64_t x, int64_t y) const {
-        auto it = std::lower_bound(FVertexZ.begin(), FVertexZ.end(), std::pair{x, y},
-                                   [](const TVertex& v, const std::pair<int64_t, int64_t>& p) {
-                                       return v.x != p.first ? v.x < p.first : v.y < p.second;
-                                   });
-        if (it != FVertexZ.end() && it->x == x && it->y == y)
-            return {x, y, it->z};
+        if (const TSlot& v = FSlots[SlotOf(x, y)]; v.used)
+            return {x, y, v.z};
         const TPoint64 p{x, y, 0};
         Edge e1{}, e2{};
         bool has1 = FSubj.Find(x, y, e1, nullptr);
@@ -288,7 +297,7 @@ private:
 
     TEdges FSubj, FClip;
     TCalcZFill FMode;
-    std::vector<TVertex> FVertexZ;
+    std::vector<TSlot> FSlots; // the input vertices' heights by place
 };
 
 int64_t ZOf(const TPoint64& p) {

@@ -219,6 +219,23 @@ TEST(KelClip, ZFill) {
         if (p.dX == 5) {
             EXPECT_EQ(p.dZ, 1000);
         }
+
+    // A corner the subject shares with the clip keeps the subject's height.
+    TCKelClip u;
+    u.Keta = 0;
+    u.CalcZFill = czDiv;
+    u.ClipType = ctUnion;
+    u.AddPoly(Square(0, 0, 10, 10, 1000));
+    u.AddClip(Square(10, 10, 20, 20, 3000));
+    ASSERT_TRUE(u.Execute(out));
+    int shared = 0;
+    for (int i = 0; i < out.Count(); ++i)
+        for (const auto& p : out[i].Points())
+            if (p.dX == 10 && p.dY == 10) {
+                EXPECT_EQ(p.dZ, 1000);
+                ++shared;
+            }
+    EXPECT_GT(shared, 0);
 }
 
 TEST(KelClip, OffsetMiterAndRangeFailure) {
