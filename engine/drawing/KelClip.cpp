@@ -631,15 +631,20 @@ struct TRingSet {
     std::vector<uint32_t> next, ring;
     std::vector<uint32_t> first; // each ring's first corner, and the end
     size_t Rings() const { return first.size() - 1; }
-    void Add(const std::vector<TGridPt>& r) {
+    // Appends ring r (taken over whole as the first ring).
+    void Add(std::vector<TGridPt>&& r) {
         if (first.empty())
             first.push_back(0);
         const uint32_t at = static_cast<uint32_t>(p.size()), id = static_cast<uint32_t>(Rings());
-        for (size_t k = 0; k < r.size(); ++k) {
-            p.push_back(r[k]);
-            next.push_back(k + 1 == r.size() ? at : at + static_cast<uint32_t>(k) + 1);
-            ring.push_back(id);
-        }
+        const size_t n = r.size();
+        if (p.empty())
+            p = std::move(r);
+        else
+            p.insert(p.end(), r.begin(), r.end());
+        next.resize(at + n);
+        ring.resize(at + n, id);
+        for (size_t k = 0; k < n; ++k)
+            next[at + k] = k + 1 == n ? at : at + static_cast<uint32_t>(k) + 1;
         first.push_back(static_cast<uint32_t>(p.size()));
     }
 };
@@ -665,17 +670,20 @@ TOwnOverlay BoundaryRings(const CL::Paths& paths, TFillRule fill, TRingSet& set)
         if (!RingCorners(paths[r], rings[r]))
             return TOwnOverlay::NotSimple;
         const auto& q = rings[r];
-        const auto [lx, hx] =
-            std::minmax_element(q.begin(), q.end(), [](auto& u, auto& v) { return u.x < v.x; });
-        const auto [ly, hy] =
-            std::minmax_element(q.begin(), q.end(), [](auto& u, auto& v) { return u.y < v.y; });
-        if (hx->x - lx->x >= kOverlaySpan || hy->y - ly->y >= kOverlaySpan)
+        int64_t lx = q[0].x, hx = lx, ly = q[0].y, hy = ly;
+        for (const TGridPt& v : q) {
+            lx = std::min(lx, v.x);
+            hx = std::max(hx, v.x);
+            ly = std::min(ly, v.y);
+            hy = std::max(hy, v.y);
+        }
+        if (hx - lx >= kOverlaySpan || hy - ly >= kOverlaySpan)
             return TOwnOverlay::Cannot;
-        // Twice the area in 128 bits, relative to the first corner.
+        // Twice the area relative to the first corner: terms below 2^62, their
+        // sum in 128 bits.
         I128 a2 = 0;
-        for (size_t k = 0, n = q.size(); k < n; ++k)
-            a2 += I128(q[k].x - q[0].x) * I128(q[(k + 1) % n].y - q[0].y) -
-                  I128(q[(k + 1) % n].x - q[0].x) * I128(q[k].y - q[0].y);
+        for (size_t k = 1; k + 1 < q.size(); ++k)
+            a2 += (q[k].x - q[0].x) * (q[k + 1].y - q[0].y) - (q[k + 1].x - q[0].x) * (q[k].y - q[0].y);
         if (a2 == 0)
             return TOwnOverlay::NotSimple;
         turn[r] = a2 > 0 ? 1 : -1;
@@ -704,7 +712,7 @@ TOwnOverlay BoundaryRings(const CL::Paths& paths, TFillRule fill, TRingSet& set)
     if (std::count(bounds.begin(), bounds.end(), 1) != static_cast<std::ptrdiff_t>(rings.size())) {
         TRingSet all;
         for (const auto& r : rings)
-            all.Add(r);
+            all.Add(std::vector<TGridPt>(r));
         TOwnOverlay state = TOwnOverlay::Done;
         TSideSweep(all.p, nullptr, &all.next).Run([&](size_t i, size_t j, uint64_t) {
             if (!SidesMeetBy(
@@ -718,7 +726,7 @@ TOwnOverlay BoundaryRings(const CL::Paths& paths, TFillRule fill, TRingSet& set)
     }
     for (size_t r = 0; r < rings.size(); ++r)
         if (bounds[r])
-            set.Add(rings[r]);
+            set.Add(std::move(rings[r]));
     if (set.first.empty())
         set.first.push_back(0);
     return TOwnOverlay::Done;
