@@ -198,17 +198,20 @@ TClipType OpOf(int64_t k) {
     return k == 0 ? ctIntersection : k == 1 ? ctUnion : ctDifference;
 }
 
-void BM_TwoPolygonsFacade(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(1));
-    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
+// Runs the facade on the subjects and the clip as the benchmark's state
+// says (operation in range 0), keeping collinear vertices and filling
+// heights as asked; the result's area and ring count as counters.
+void RunFacade(benchmark::State& state, const std::vector<const TMakePolyline*>& subjects,
+               const TMakePolyline& clip, bool keepCollinear, TCalcZFill z) {
     double area = 0;
     for (auto _ : state) {
         TCKelClip c(false);
         c.ClipType = OpOf(state.range(0));
-        c.KeepCollinear = state.range(2) != 0;
-        c.CalcZFill = state.range(2) == 2 ? czPoly : czNone;
-        c.AddPoly(a);
-        c.AddClip(b);
+        c.KeepCollinear = keepCollinear;
+        c.CalcZFill = z;
+        for (const TMakePolyline* s : subjects)
+            c.AddPoly(*s);
+        c.AddClip(clip);
         TPolylineList out;
         c.Execute(out);
         state.PauseTiming();
@@ -217,6 +220,12 @@ void BM_TwoPolygonsFacade(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["area"] = area;
+}
+
+void BM_TwoPolygonsFacade(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(1));
+    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
+    RunFacade(state, {&a}, b, state.range(2) != 0, state.range(2) == 2 ? czPoly : czNone);
 }
 // Third argument: collinear vertices kept (the default call), not kept, or
 // kept with heights for the new vertices (czPoly).
@@ -282,21 +291,7 @@ TMakePolyline Hole(int n) {
 void BM_RingWithHoleFacade(benchmark::State& state) {
     const int n = static_cast<int>(state.range(1));
     const TMakePolyline a = Star(n, kCx, kCy, 1), hole = Hole(n), b = Star(n, kCx + 7, kCy + 3, 2);
-    double area = 0;
-    for (auto _ : state) {
-        TCKelClip c(false);
-        c.ClipType = OpOf(state.range(0));
-        c.AddPoly(a);
-        c.AddPoly(hole);
-        c.AddClip(b);
-        TPolylineList out;
-        c.Execute(out);
-        state.PauseTiming();
-        area = std::fabs(RingsArea(out));
-        state.counters["rings"] = out.Count();
-        state.ResumeTiming();
-    }
-    state.counters["area"] = area;
+    RunFacade(state, {&a, &hole}, b, true, czNone);
 }
 BENCHMARK(BM_RingWithHoleFacade)
     ->ArgsProduct({{0, 2}, {1000, 10000, 100000}})

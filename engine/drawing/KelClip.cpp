@@ -655,6 +655,23 @@ constexpr size_t kOverlayRings = 64;
 // The widest extent in grid units, so that orientations are exact in 64 bits.
 constexpr int64_t kOverlaySpan = int64_t(1) << 30;
 
+// The bounding box of corners (of one list at least).
+struct TGridBox {
+    int64_t x0, x1, y0, y1;
+    explicit TGridBox(const std::vector<TGridPt>& p) : x0(p[0].x), x1(p[0].x), y0(p[0].y), y1(p[0].y) {
+        Add(p);
+    }
+    void Add(const std::vector<TGridPt>& p) {
+        for (const TGridPt& q : p) {
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+    }
+    bool FitsOverlay() const { return x1 - x0 < kOverlaySpan && y1 - y0 < kOverlaySpan; }
+};
+
 // The rings of paths that bound their filled region by the fill rule, each
 // turned to have the region on its left (outer rings counter-clockwise,
 // holes clockwise); a ring inside the region on both sides (non-zero rule,
@@ -670,14 +687,7 @@ TOwnOverlay BoundaryRings(const CL::Paths& paths, TFillRule fill, TRingSet& set)
         if (!RingCorners(paths[r], rings[r]))
             return TOwnOverlay::NotSimple;
         const auto& q = rings[r];
-        int64_t lx = q[0].x, hx = lx, ly = q[0].y, hy = ly;
-        for (const TGridPt& v : q) {
-            lx = std::min(lx, v.x);
-            hx = std::max(hx, v.x);
-            ly = std::min(ly, v.y);
-            hy = std::max(hy, v.y);
-        }
-        if (hx - lx >= kOverlaySpan || hy - ly >= kOverlaySpan)
+        if (!TGridBox(q).FitsOverlay())
             return TOwnOverlay::Cannot;
         // Twice the area relative to the first corner: terms below 2^62, their
         // sum in 128 bits.
@@ -753,16 +763,11 @@ TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipTyp
             return b;
     if (set[0].p.empty() || set[1].p.empty())
         return TOwnOverlay::Cannot; // no region on one side
-    int64_t minX = set[0].p[0].x, minY = set[0].p[0].y, maxX = minX, maxY = minY;
-    for (const auto& r : set)
-        for (const TGridPt& q : r.p) {
-            minX = std::min(minX, q.x);
-            maxX = std::max(maxX, q.x);
-            minY = std::min(minY, q.y);
-            maxY = std::max(maxY, q.y);
-        }
-    if (maxX - minX >= kOverlaySpan || maxY - minY >= kOverlaySpan)
+    TGridBox box(set[0].p);
+    box.Add(set[1].p);
+    if (!box.FitsOverlay())
         return TOwnOverlay::Cannot;
+    const int64_t minX = box.x0, minY = box.y0;
     const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
     const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
     const size_t nA = pa.size(), nB = pb.size();
