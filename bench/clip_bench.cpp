@@ -251,12 +251,9 @@ struct TGeos {
     }
 };
 
-void BM_TwoPolygonsGeos(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(1));
-    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
-    TGeos g;
-    GEOSGeometry* ga = g.Polygon(a);
-    GEOSGeometry* gb = g.Polygon(b);
+// The operation of range 0 (intersection, union, difference) of ga and gb
+// through GEOS, which are freed afterwards; area and parts as counters.
+void RunGeos(benchmark::State& state, const TGeos& g, GEOSGeometry* ga, GEOSGeometry* gb) {
     double area = 0;
     for (auto _ : state) {
         GEOSGeometry* r = state.range(0) == 0   ? GEOSIntersection_r(g.h, ga, gb)
@@ -271,6 +268,13 @@ void BM_TwoPolygonsGeos(benchmark::State& state) {
     state.counters["area"] = area;
     GEOSGeom_destroy_r(g.h, ga);
     GEOSGeom_destroy_r(g.h, gb);
+}
+
+void BM_TwoPolygonsGeos(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(1));
+    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
+    TGeos g;
+    RunGeos(state, g, g.Polygon(a), g.Polygon(b));
 }
 BENCHMARK(BM_TwoPolygonsGeos)
     ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
@@ -302,21 +306,7 @@ void BM_RingWithHoleGeos(benchmark::State& state) {
     const int n = static_cast<int>(state.range(1));
     const TMakePolyline a = Star(n, kCx, kCy, 1), hole = Hole(n), b = Star(n, kCx + 7, kCy + 3, 2);
     TGeos g;
-    GEOSGeometry* ga = g.Polygon(a, &hole);
-    GEOSGeometry* gb = g.Polygon(b);
-    double area = 0;
-    for (auto _ : state) {
-        GEOSGeometry* r =
-            state.range(0) == 0 ? GEOSIntersection_r(g.h, ga, gb) : GEOSDifference_r(g.h, ga, gb);
-        state.PauseTiming();
-        GEOSArea_r(g.h, r, &area);
-        state.counters["polygons"] = GEOSGetNumGeometries_r(g.h, r);
-        GEOSGeom_destroy_r(g.h, r);
-        state.ResumeTiming();
-    }
-    state.counters["area"] = area;
-    GEOSGeom_destroy_r(g.h, ga);
-    GEOSGeom_destroy_r(g.h, gb);
+    RunGeos(state, g, g.Polygon(a, &hole), g.Polygon(b));
 }
 BENCHMARK(BM_RingWithHoleGeos)
     ->ArgsProduct({{0, 2}, {1000, 10000, 100000}})
