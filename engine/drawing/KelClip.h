@@ -90,12 +90,14 @@ public:
     TFillRule FillType = frNonZero;
     TCalcZFill CalcZFill = czNone;
     // Vertices of the inputs that lie on a straight run are kept in the
-    // result. One simple subject ring against one simple clip ring whose
-    // sides cross only properly runs through the facade's own overlay either
-    // way (its rings may start at another vertex than the clipping
-    // library's). Without the switch (and without heights or an encoder),
-    // such rings that touch go through GEOS's overlay, which may leave
-    // collinear vertices out; everything else takes the clipping library.
+    // result. Polygons of simple rings (each side's apart from one another,
+    // at most 64 a side) whose sides cross the other side's only properly run
+    // through the facade's own overlay either way (for intersection, union
+    // and difference under the non-zero or even-odd rule; its rings may start
+    // at another vertex than the clipping library's). Without the switch (and
+    // without heights or an encoder), one subject ring and one clip ring that
+    // touch go through GEOS's overlay, which may leave collinear vertices
+    // out; everything else takes the clipping library.
     bool KeepCollinear = true;
     bool IsCrossSplit() const noexcept { return FIsPolygon && FIsCrossSplit; }
     void SetIsCrossSplit(bool v) noexcept { FIsCrossSplit = v; }
