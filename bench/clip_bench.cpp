@@ -173,7 +173,7 @@ TMakePolyline Star(int n, double cx, double cy, unsigned seed) {
     for (int k = 0; k < n; ++k) {
         const double t = 2 * M_PI * k / n;
         const double r = 100 + 10 * std::sin(40 * t + p1) + 3 * std::sin(173 * t + p2) + u(g);
-        p.AddPoint(cx + r * std::cos(t), cy + r * std::sin(t), 0);
+        p.AddPoint(cx + r * std::cos(t), cy + r * std::sin(t), r); // heights for the runs with them
     }
     return p;
 }
@@ -198,16 +198,20 @@ TClipType OpOf(int64_t k) {
     return k == 0 ? ctIntersection : k == 1 ? ctUnion : ctDifference;
 }
 
-void BM_TwoPolygonsFacade(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(1));
-    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
+// Runs the facade on the subjects and the clip as the benchmark's state
+// says (operation in range 0), keeping collinear vertices and filling
+// heights as asked; the result's area and ring count as counters.
+void RunFacade(benchmark::State& state, const std::vector<const TMakePolyline*>& subjects,
+               const TMakePolyline& clip, bool keepCollinear, TCalcZFill z) {
     double area = 0;
     for (auto _ : state) {
         TCKelClip c(false);
         c.ClipType = OpOf(state.range(0));
-        c.KeepCollinear = state.range(2) != 0;
-        c.AddPoly(a);
-        c.AddClip(b);
+        c.KeepCollinear = keepCollinear;
+        c.CalcZFill = z;
+        for (const TMakePolyline* s : subjects)
+            c.AddPoly(*s);
+        c.AddClip(clip);
         TPolylineList out;
         c.Execute(out);
         state.PauseTiming();
@@ -217,31 +221,39 @@ void BM_TwoPolygonsFacade(benchmark::State& state) {
     }
     state.counters["area"] = area;
 }
-// Third argument: collinear vertices kept (the clipping library) or not
-// (the overlay).
+
+void BM_TwoPolygonsFacade(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(1));
+    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
+    RunFacade(state, {&a}, b, state.range(2) != 0, state.range(2) == 2 ? czPoly : czNone);
+}
+// Third argument: collinear vertices kept (the default call), not kept, or
+// kept with heights for the new vertices (czPoly).
 BENCHMARK(BM_TwoPolygonsFacade)
-    ->ArgsProduct({{0, 1, 2}, {100000}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}, {1, 0, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 
 struct TGeos {
     GEOSContextHandle_t h = GEOS_init_r();
     ~TGeos() { GEOS_finish_r(h); }
-    GEOSGeometry* Polygon(const TMakePolyline& p) const {
+    GEOSGeometry* Ring(const TMakePolyline& p) const {
         const auto& q = p.Points();
         GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(q.size() + 1), 2);
         for (size_t k = 0; k <= q.size(); ++k)
             GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(k), q[k % q.size()].dX, q[k % q.size()].dY);
-        return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+        return GEOSGeom_createLinearRing_r(h, s);
+    }
+    // A polygon, with one hole when given.
+    GEOSGeometry* Polygon(const TMakePolyline& p, const TMakePolyline* hole = nullptr) const {
+        GEOSGeometry* holes[1] = {hole ? Ring(*hole) : nullptr};
+        return GEOSGeom_createPolygon_r(h, Ring(p), hole ? holes : nullptr, hole ? 1 : 0);
     }
 };
 
-void BM_TwoPolygonsGeos(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(1));
-    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
-    TGeos g;
-    GEOSGeometry* ga = g.Polygon(a);
-    GEOSGeometry* gb = g.Polygon(b);
+// The operation of range 0 (intersection, union, difference) of ga and gb
+// through GEOS, which are freed afterwards; area and parts as counters.
+void RunGeos(benchmark::State& state, const TGeos& g, GEOSGeometry* ga, GEOSGeometry* gb) {
     double area = 0;
     for (auto _ : state) {
         GEOSGeometry* r = state.range(0) == 0   ? GEOSIntersection_r(g.h, ga, gb)
@@ -257,8 +269,47 @@ void BM_TwoPolygonsGeos(benchmark::State& state) {
     GEOSGeom_destroy_r(g.h, ga);
     GEOSGeom_destroy_r(g.h, gb);
 }
+
+void BM_TwoPolygonsGeos(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(1));
+    const TMakePolyline a = Star(n, kCx, kCy, 1), b = Star(n, kCx + 7, kCy + 3, 2);
+    TGeos g;
+    RunGeos(state, g, g.Polygon(a), g.Polygon(b));
+}
 BENCHMARK(BM_TwoPolygonsGeos)
-    ->ArgsProduct({{0, 1, 2}, {100000}})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+
+// A star with a hole (a star of half the vertices at half the size)
+// against a star, through the default facade call and through GEOS.
+TMakePolyline Hole(int n) {
+    TMakePolyline h = Star(n / 2, 0, 0, 3), out;
+    for (int k = h.Count() - 1; k >= 0; --k) {
+        const TPointX& p = h.GetPoint(k);
+        out.AddPoint(kCx + p.dX / 2, kCy + p.dY / 2, p.dZ);
+    }
+    return out;
+}
+
+void BM_RingWithHoleFacade(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(1));
+    const TMakePolyline a = Star(n, kCx, kCy, 1), hole = Hole(n), b = Star(n, kCx + 7, kCy + 3, 2);
+    RunFacade(state, {&a, &hole}, b, true, czNone);
+}
+BENCHMARK(BM_RingWithHoleFacade)
+    ->ArgsProduct({{0, 2}, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+
+void BM_RingWithHoleGeos(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(1));
+    const TMakePolyline a = Star(n, kCx, kCy, 1), hole = Hole(n), b = Star(n, kCx + 7, kCy + 3, 2);
+    TGeos g;
+    RunGeos(state, g, g.Polygon(a, &hole), g.Polygon(b));
+}
+BENCHMARK(BM_RingWithHoleGeos)
+    ->ArgsProduct({{0, 2}, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 
@@ -284,16 +335,26 @@ void BM_UnionGeos(benchmark::State& state) {
 BENCHMARK(BM_UnionGeos)->Unit(benchmark::kMillisecond);
 } // namespace
 
-KEL_BENCH_RATIO("intersection of two 10^5-vertex polygons, collinear vertices kept, the engine beside GEOS",
-                "BM_TwoPolygonsFacade/0/100000/1", "BM_TwoPolygonsGeos/0/100000");
-KEL_BENCH_RATIO("union of two 10^5-vertex polygons, collinear vertices kept, the engine beside GEOS",
-                "BM_TwoPolygonsFacade/1/100000/1", "BM_TwoPolygonsGeos/1/100000");
-KEL_BENCH_RATIO("difference of two 10^5-vertex polygons, collinear vertices kept, the engine beside GEOS",
-                "BM_TwoPolygonsFacade/2/100000/1", "BM_TwoPolygonsGeos/2/100000");
-KEL_BENCH_RATIO("intersection of two 10^5-vertex polygons, the engine's overlay beside GEOS",
-                "BM_TwoPolygonsFacade/0/100000/0", "BM_TwoPolygonsGeos/0/100000");
-KEL_BENCH_RATIO("union of two 10^5-vertex polygons, the engine's overlay beside GEOS",
-                "BM_TwoPolygonsFacade/1/100000/0", "BM_TwoPolygonsGeos/1/100000");
-KEL_BENCH_RATIO("difference of two 10^5-vertex polygons, the engine's overlay beside GEOS",
-                "BM_TwoPolygonsFacade/2/100000/0", "BM_TwoPolygonsGeos/2/100000");
+// Ours over GEOS for each operation, size and kind of call.
+[[maybe_unused]] const bool kTwoPolygonRatios = [] {
+    const char* ops[] = {"intersection", "union", "difference"};
+    const char* kinds[] = {"the engine's overlay", "collinear vertices kept (the default call)",
+                           "collinear vertices kept, with heights"};
+    for (int op = 0; op < 3; ++op)
+        for (const char* n : {"1000", "10000", "100000"}) {
+            for (int kind : {1, 2, 0})
+                kelbench::AddRatio(std::string(ops[op]) + " of two " + n + "-vertex polygons, " +
+                                       kinds[kind] + ", the engine beside GEOS",
+                                   "BM_TwoPolygonsFacade/" + std::to_string(op) + "/" + n + "/" +
+                                       std::to_string(kind),
+                                   "BM_TwoPolygonsGeos/" + std::to_string(op) + "/" + n);
+            if (op != 1)
+                kelbench::AddRatio(
+                    std::string(ops[op]) + " of a " + n +
+                        "-vertex polygon with a hole and a polygon, the default call beside GEOS",
+                    "BM_RingWithHoleFacade/" + std::to_string(op) + "/" + n,
+                    "BM_RingWithHoleGeos/" + std::to_string(op) + "/" + n);
+        }
+    return true;
+}();
 KEL_BENCH_RATIO("union of many squares, the engine beside GEOS", "BM_UnionEngine", "BM_UnionGeos");

@@ -97,23 +97,39 @@ CL::ClipType TypeOf(TClipType t) {
     }
 }
 
-// Heights of the result vertices: an input vertex keeps its own; a new
-// vertex takes it from the subject and clip edges through it.
+// Heights of the result vertices: an input vertex keeps its own (the
+// subject's where both have one, the later where a path repeats a place); a
+// new vertex takes it from the first subject edge through it (one unit of
+// slack, as result vertices are rounded) and the first clip edge, or a second
+// subject edge. The vertices are looked up in a hash table and the edges
+// through a point in horizontal strips (built at the first new vertex), each
+// strip listing its edges in path order, so that the first edge found is the
+// first in order.
 class TZFiller {
 public:
     TZFiller(const TPaths64& subj, bool subjClosed, const TPaths64& clip, TCalcZFill mode)
-        : FSubj(subj), FClip(clip), FSubjClosed(subjClosed), FMode(mode) {
+        : FSubj(subj, subjClosed), FClip(clip, true), FMode(mode) {
         if (mode == czNone)
             return; // no heights: the vertex table is never read
-        for (const auto& path : clip)
-            for (const auto& p : path)
-                FVertexZ[{p.X, p.Y}] = p.Z;
-        for (const auto& path : subj) // the subject's height wins at shared places
-            for (const auto& p : path)
-                FVertexZ[{p.X, p.Y}] = p.Z;
+        size_t n = 0;
+        for (const auto* paths : {&clip, &subj})
+            for (const auto& path : *paths)
+                n += path.size();
+        // Open addressing, at most half full; a place written again takes
+        // the later height (the subject's after the clip's).
+        size_t cap = 16;
+        while (cap < 2 * n)
+            cap *= 2;
+        FSlots.assign(cap, {});
+        for (const auto* paths : {&clip, &subj})
+            for (const auto& path : *paths)
+                for (const auto& p : path) {
+                    TSlot& slot = FSlots[SlotOf(p.X, p.Y)];
+                    slot = {p.X, p.Y, p.Z, true};
+                }
     }
 
-    TPaths64 Fill(const CL::Paths& sol) const {
+    template <class Paths> TPaths64 Fill(const Paths& sol) const {
         TPaths64 out(sol.size());
         for (size_t i = 0; i < sol.size(); ++i) {
             out[i].reserve(sol[i].size());
@@ -124,6 +140,20 @@ public:
     }
 
 private:
+    struct TSlot {
+        int64_t x = 0, y = 0, z = 0;
+        bool used = false;
+    };
+    // The slot of place (x, y): its own or the free one where it would go.
+    size_t SlotOf(int64_t x, int64_t y) const {
+        const size_t mask = FSlots.size() - 1;
+        uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^
+                     static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 29;
+        for (size_t k = static_cast<size_t>(h) & mask;; k = (k + 1) & mask)
+            if (!FSlots[k].used || (FSlots[k].x == x && FSlots[k].y == y))
+                return k;
+    }
     struct Edge {
         TPoint64 a, b;
     };
@@ -145,39 +175,109 @@ private:
         return std::fabs(cross) / len <= 1.0;
     }
 
-    static bool FindEdge(const TPaths64& paths, bool closed, int64_t x, int64_t y, Edge& e,
-                         const Edge* other) {
-        for (const auto& path : paths) {
-            const size_t n = path.size();
-            const size_t edges = closed ? n : (n > 0 ? n - 1 : 0);
-            for (size_t i = 0; i < edges; ++i) {
-                const TPoint64& a = path[i];
-                const TPoint64& b = path[(i + 1) % n];
-                if (other && other->a == a && other->b == b)
+    // The edges of a path set in path order, in horizontal strips of a power
+    // of two high: an edge in every strip its Y range (one unit wider each
+    // way) reaches.
+    class TEdges {
+    public:
+        TEdges(const TPaths64& paths, bool closed) : FPaths(paths), FClosed(closed) {}
+
+        // The first edge in order through (x, y) other than `other`.
+        bool Find(int64_t x, int64_t y, Edge& e, const Edge* other) const {
+            if (!FBuilt)
+                Build();
+            if (FEdges.empty() || y < FMinY || y > FMaxY)
+                return false;
+            const uint64_t st = StripOf(y);
+            for (uint32_t k = FStart[st], end = FStart[st + 1]; k < end; ++k) {
+                const Edge& q = FEdges[FList[k]];
+                if (other && other->a == q.a && other->b == q.b)
                     continue;
-                if (OnEdge(a, b, x, y)) {
-                    e = {a, b};
+                if (OnEdge(q.a, q.b, x, y)) {
+                    e = q;
                     return true;
                 }
             }
+            return false;
         }
-        return false;
-    }
+
+    private:
+        uint64_t StripOf(int64_t y) const {
+            return (static_cast<uint64_t>(y) - static_cast<uint64_t>(FMinY)) >> FShift;
+        }
+        uint64_t FirstStrip(const Edge& q) const { return StripOf(std::min(q.a.Y, q.b.Y) - 1); }
+        uint64_t LastStrip(const Edge& q) const { return StripOf(std::max(q.a.Y, q.b.Y) + 1); }
+
+        void Build() const {
+            FBuilt = true;
+            for (const auto& path : FPaths) {
+                const size_t n = path.size();
+                const size_t edges = FClosed ? n : (n > 0 ? n - 1 : 0);
+                for (size_t i = 0; i < edges; ++i)
+                    FEdges.push_back({path[i], path[(i + 1) % n]});
+            }
+            if (FEdges.empty())
+                return;
+            FMinY = std::min(FEdges[0].a.Y, FEdges[0].b.Y) - 1;
+            FMaxY = std::max(FEdges[0].a.Y, FEdges[0].b.Y) + 1;
+            long double extent = 0;
+            for (const Edge& q : FEdges) {
+                const int64_t y0 = std::min(q.a.Y, q.b.Y) - 1, y1 = std::max(q.a.Y, q.b.Y) + 1;
+                FMinY = std::min(FMinY, y0);
+                FMaxY = std::max(FMaxY, y1);
+                extent += static_cast<long double>(y1 - y0);
+            }
+            const size_t m = FEdges.size();
+            auto bitsOf = [](uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); };
+            // About four edges a strip, at most 2^20 strips and 4m + 1024 entries.
+            FShift = bitsOf(static_cast<uint64_t>(extent / static_cast<long double>(m) / 4));
+            const uint64_t span = static_cast<uint64_t>(FMaxY) - static_cast<uint64_t>(FMinY);
+            while (FShift < 63 && (span >> FShift) > (uint64_t(1) << 20))
+                ++FShift;
+            for (;;) {
+                size_t entries = 0;
+                for (const Edge& q : FEdges)
+                    entries += static_cast<size_t>(LastStrip(q) - FirstStrip(q) + 1);
+                if (entries <= 4 * m + 1024 || FShift >= 63)
+                    break;
+                ++FShift;
+            }
+            const size_t strips = static_cast<size_t>(span >> FShift) + 1;
+            FStart.assign(strips + 1, 0);
+            for (const Edge& q : FEdges)
+                for (uint64_t st = FirstStrip(q), s1 = LastStrip(q); st <= s1; ++st)
+                    ++FStart[st + 1];
+            for (size_t k = 0; k < strips; ++k)
+                FStart[k + 1] += FStart[k];
+            FList.resize(FStart[strips]);
+            std::vector<uint32_t> fill(FStart.begin(), FStart.end() - 1);
+            for (size_t i = 0; i < m; ++i)
+                for (uint64_t st = FirstStrip(FEdges[i]), s1 = LastStrip(FEdges[i]); st <= s1; ++st)
+                    FList[fill[st]++] = static_cast<uint32_t>(i);
+        }
+
+        const TPaths64& FPaths;
+        bool FClosed;
+        mutable bool FBuilt = false;
+        mutable std::vector<Edge> FEdges;
+        mutable std::vector<uint32_t> FStart, FList;
+        mutable int64_t FMinY = 0, FMaxY = 0;
+        mutable int FShift = 0;
+    };
 
     TPoint64 ZAt(int64_t x, int64_t y) const {
-        auto it = FVertexZ.find({x, y});
-        if (it != FVertexZ.end())
-            return {x, y, it->second};
+        if (const TSlot& v = FSlots[SlotOf(x, y)]; v.used)
+            return {x, y, v.z};
         const TPoint64 p{x, y, 0};
         Edge e1{}, e2{};
-        bool has1 = FindEdge(FSubj, FSubjClosed, x, y, e1, nullptr);
-        bool has2 = FindEdge(FClip, true, x, y, e2, nullptr);
+        bool has1 = FSubj.Find(x, y, e1, nullptr);
+        bool has2 = FClip.Find(x, y, e2, nullptr);
         if (has1 && !has2)
-            has2 = FindEdge(FSubj, FSubjClosed, x, y, e2, &e1);
+            has2 = FSubj.Find(x, y, e2, &e1);
         if (!has1 && has2) {
             e1 = e2;
             has1 = true;
-            has2 = FindEdge(FClip, true, x, y, e2, &e1);
+            has2 = FClip.Find(x, y, e2, &e1);
         }
         if (!has1)
             return p;
@@ -195,11 +295,9 @@ private:
                     std::trunc(static_cast<double>(z1) + (static_cast<double>(z2 - z1)) / 2 + 0.5))};
     }
 
-    const TPaths64& FSubj;
-    const TPaths64& FClip;
-    bool FSubjClosed;
+    TEdges FSubj, FClip;
     TCalcZFill FMode;
-    std::map<std::pair<int64_t, int64_t>, int64_t> FVertexZ;
+    std::vector<TSlot> FSlots; // the input vertices' heights by place
 };
 
 int64_t ZOf(const TPoint64& p) {
@@ -352,15 +450,14 @@ bool Within(const TGridPt& a, const TGridPt& b, const TGridPt& c) {
     return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
            c.y <= std::max(a.y, b.y);
 }
-// Whether sides i and j of one ring meet anywhere but at a corner they
-// share as neighbours.
-bool SidesMeet(const std::vector<TGridPt>& p, size_t i, size_t j) {
-    const size_t n = p.size();
-    const TGridPt &a = p[i], &b = p[(i + 1) % n], &c = p[j], &d = p[(j + 1) % n];
-    if ((i + 1) % n == j || (j + 1) % n == i) {
+// Whether sides i and j meet anywhere but at a corner they share as
+// neighbours; side k runs from corner k to corner next(k).
+template <class Next> bool SidesMeetBy(const std::vector<TGridPt>& p, Next next, size_t i, size_t j) {
+    const TGridPt &a = p[i], &b = p[next(i)], &c = p[j], &d = p[next(j)];
+    if (next(i) == j || next(j) == i) {
         // Neighbours meet elsewhere only when the far corner of one lies
         // back along the other.
-        const bool after = (i + 1) % n == j;
+        const bool after = next(i) == j;
         const TGridPt& s = after ? b : a; // the shared corner
         const TGridPt& u = after ? a : b;
         const TGridPt& v = after ? d : c;
@@ -373,6 +470,12 @@ bool SidesMeet(const std::vector<TGridPt>& p, size_t i, size_t j) {
         return true;
     return (o1 == 0 && Within(a, b, c)) || (o2 == 0 && Within(a, b, d)) || (o3 == 0 && Within(c, d, a)) ||
            (o4 == 0 && Within(c, d, b));
+}
+// The same for sides i and j of one ring.
+bool SidesMeet(const std::vector<TGridPt>& p, size_t i, size_t j) {
+    const size_t n = p.size();
+    return SidesMeetBy(
+        p, [n](size_t k) { return k + 1 == n ? 0 : k + 1; }, i, j);
 }
 
 // The pairs of sides whose ranges overlap, among the sides of one or two
@@ -389,15 +492,21 @@ public:
     struct TSide {
         int64_t x0, x1, y0, y1;
     };
-    // The sides of ring a, then those of ring b (when given).
-    explicit TSideSweep(const std::vector<TGridPt>& a, const std::vector<TGridPt>* b = nullptr)
-        : FA(a), FB(b), FNA(a.size()) {}
+    // The sides of ring a, then those of ring b (when given). With next
+    // arrays, a and b are sets of rings whose side k runs from corner k to
+    // corner next[k].
+    explicit TSideSweep(const std::vector<TGridPt>& a, const std::vector<TGridPt>* b = nullptr,
+                        const std::vector<uint32_t>* nextA = nullptr,
+                        const std::vector<uint32_t>* nextB = nullptr)
+        : FA(a), FB(b), FNextA(nextA), FNextB(nextB), FNA(a.size()) {}
 
     // The range of side i, from its corners.
     TSide Side(size_t i) const {
-        const std::vector<TGridPt>& r = i < FNA ? FA : *FB;
-        const size_t k = i < FNA ? i : i - FNA, n = r.size();
-        const TGridPt &u = r[k], &v = r[k + 1 == n ? 0 : k + 1];
+        const bool first = i < FNA;
+        const std::vector<TGridPt>& r = first ? FA : *FB;
+        const std::vector<uint32_t>* next = first ? FNextA : FNextB;
+        const size_t k = first ? i : i - FNA, n = r.size();
+        const TGridPt &u = r[k], &v = r[next ? (*next)[k] : (k + 1 == n ? 0 : k + 1)];
         return {std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y), std::max(u.y, v.y)};
     }
 
@@ -478,6 +587,7 @@ public:
 private:
     const std::vector<TGridPt>& FA;
     const std::vector<TGridPt>* FB;
+    const std::vector<uint32_t>*FNextA, *FNextB;
     size_t FNA;
     int64_t FMinY = 0;
     int FShift = 0;
@@ -499,44 +609,168 @@ int64_t RoundDiv(I128 q, I128 d) {
 
 enum class TOwnOverlay { Done, NotSimple, Cannot };
 
-// The overlay of two simple rings on the grid whose sides cross only
-// properly (no corner of one on the other, no shared stretch): the
-// crossings split both rings into pieces alternately inside and outside
-// the other, and the result rings follow the pieces of each that the
-// operation keeps (both rings counter-clockwise; the clip backwards for a
-// difference), the crossings rounded to the nearest grid point. Outer rings
-// come out counter-clockwise and holes clockwise. Rings wider than 2^30
-// grid units, touching rings and other special positions are left to the
-// general overlay (Cannot); a ring that is not simple to the clipping
-// library (NotSimple).
-TOwnOverlay RunOwnOverlay(const CL::Path& subj, const CL::Path& clip, TClipType type, CL::Paths& sol) {
-    sol.clear();
-    std::vector<TGridPt> ring[2];
-    if (!RingCorners(subj, ring[0]) || !RingCorners(clip, ring[1]))
-        return TOwnOverlay::NotSimple;
-    int64_t minX = ring[0][0].x, minY = ring[0][0].y, maxX = minX, maxY = minY;
-    for (const auto& r : ring)
-        for (const TGridPt& q : r) {
-            minX = std::min(minX, q.x);
-            maxX = std::max(maxX, q.x);
-            minY = std::min(minY, q.y);
-            maxY = std::max(maxY, q.y);
+// Whether q lies inside the rings of a set by the even-odd rule: the
+// crossing number of a ray to the right (q on no side of the set).
+bool InsideRings(const TGridPt& q, const std::vector<TGridPt>& p, const std::vector<uint32_t>& next) {
+    bool in = false;
+    for (size_t k = 0, n = p.size(); k < n; ++k) {
+        const TGridPt &u = p[k], &v = p[next[k]];
+        if ((u.y > q.y) != (v.y > q.y)) {
+            const I128 side = I128(v.x - u.x) * I128(q.y - u.y) - I128(v.y - u.y) * I128(q.x - u.x);
+            if ((side > 0) == (v.y > u.y))
+                in = !in;
         }
-    constexpr int64_t kSpan = int64_t(1) << 30;
-    if (maxX - minX >= kSpan || maxY - minY >= kSpan)
+    }
+    return in;
+}
+
+// The rings of one side of an overlay on the grid: the corners of every ring
+// one after the other, each corner's successor on its ring and its ring.
+struct TRingSet {
+    std::vector<TGridPt> p;
+    std::vector<uint32_t> next, ring;
+    std::vector<uint32_t> first; // each ring's first corner, and the end
+    size_t Rings() const { return first.size() - 1; }
+    // Appends ring r (taken over whole as the first ring).
+    void Add(std::vector<TGridPt>&& r) {
+        if (first.empty())
+            first.push_back(0);
+        const uint32_t at = static_cast<uint32_t>(p.size()), id = static_cast<uint32_t>(Rings());
+        const size_t n = r.size();
+        if (p.empty())
+            p = std::move(r);
+        else
+            p.insert(p.end(), r.begin(), r.end());
+        next.resize(at + n);
+        ring.resize(at + n, id);
+        for (size_t k = 0; k < n; ++k)
+            next[at + k] = k + 1 == n ? at : at + static_cast<uint32_t>(k) + 1;
+        first.push_back(static_cast<uint32_t>(p.size()));
+    }
+};
+
+// At most this many rings a side go through the own overlay: deciding which
+// rings bound the filled region tests each ring against every other.
+constexpr size_t kOverlayRings = 64;
+// The widest extent in grid units, so that orientations are exact in 64 bits.
+constexpr int64_t kOverlaySpan = int64_t(1) << 30;
+
+// The bounding box of corners (of one list at least).
+struct TGridBox {
+    int64_t x0, x1, y0, y1;
+    explicit TGridBox(const std::vector<TGridPt>& p) : x0(p[0].x), x1(p[0].x), y0(p[0].y), y1(p[0].y) {
+        Add(p);
+    }
+    void Add(const std::vector<TGridPt>& p) {
+        for (const TGridPt& q : p) {
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+    }
+    bool FitsOverlay() const { return x1 - x0 < kOverlaySpan && y1 - y0 < kOverlaySpan; }
+};
+
+// The rings of paths that bound their filled region by the fill rule, each
+// turned to have the region on its left (outer rings counter-clockwise,
+// holes clockwise); a ring inside the region on both sides (non-zero rule,
+// nested rings of one direction) takes no part. The rings must not meet one
+// another (checked by the caller's sweep). NotSimple for a ring of fewer than
+// three corners or without area, Cannot for too many rings.
+TOwnOverlay BoundaryRings(const CL::Paths& paths, TFillRule fill, TRingSet& set) {
+    if (paths.size() > kOverlayRings)
         return TOwnOverlay::Cannot;
-    // Counter-clockwise both (twice the area in 128 bits: below 2^91).
-    for (auto& r : ring) {
+    std::vector<std::vector<TGridPt>> rings(paths.size());
+    std::vector<int> turn(paths.size());
+    for (size_t r = 0; r < paths.size(); ++r) {
+        if (!RingCorners(paths[r], rings[r]))
+            return TOwnOverlay::NotSimple;
+        const auto& q = rings[r];
+        if (!TGridBox(q).FitsOverlay())
+            return TOwnOverlay::Cannot;
+        // Twice the area relative to the first corner: terms below 2^62, their
+        // sum in 128 bits.
         I128 a2 = 0;
-        for (size_t k = 0, n = r.size(); k < n; ++k)
-            a2 += I128(r[k].x - minX) * I128(r[(k + 1) % n].y - minY) -
-                  I128(r[(k + 1) % n].x - minX) * I128(r[k].y - minY);
+        for (size_t k = 1; k + 1 < q.size(); ++k)
+            a2 += (q[k].x - q[0].x) * (q[k + 1].y - q[0].y) - (q[k + 1].x - q[0].x) * (q[k].y - q[0].y);
         if (a2 == 0)
             return TOwnOverlay::NotSimple;
-        if (a2 < 0)
-            std::reverse(r.begin(), r.end());
+        turn[r] = a2 > 0 ? 1 : -1;
     }
-    const size_t nA = ring[0].size(), nB = ring[1].size();
+    std::vector<uint8_t> bounds(rings.size(), 0);
+    for (size_t r = 0; r < rings.size(); ++r) {
+        // The winding number just outside ring r: the rings around it.
+        int around = 0;
+        for (size_t o = 0; o < rings.size() && rings.size() > 1; ++o) {
+            if (o == r)
+                continue;
+            std::vector<uint32_t> next(rings[o].size());
+            for (size_t k = 0; k < next.size(); ++k)
+                next[k] = static_cast<uint32_t>(k + 1 == next.size() ? 0 : k + 1);
+            if (InsideRings(rings[r][0], rings[o], next))
+                around += fill == frEvenOdd ? 1 : turn[o];
+        }
+        const bool filledOut = fill == frEvenOdd ? around % 2 != 0 : around != 0;
+        const bool filledIn = fill == frEvenOdd ? !filledOut : around + turn[r] != 0;
+        bounds[r] = filledOut != filledIn;
+        if (bounds[r] && (turn[r] > 0) != filledIn)
+            std::reverse(rings[r].begin(), rings[r].end());
+    }
+    // The caller's sweep sees only the bounding rings: where a ring is left
+    // out, all of them are checked here to be simple and apart.
+    if (std::count(bounds.begin(), bounds.end(), 1) != static_cast<std::ptrdiff_t>(rings.size())) {
+        TRingSet all;
+        for (const auto& r : rings)
+            all.Add(std::vector<TGridPt>(r));
+        TOwnOverlay state = TOwnOverlay::Done;
+        TSideSweep(all.p, nullptr, &all.next).Run([&](size_t i, size_t j, uint64_t) {
+            if (!SidesMeetBy(
+                    all.p, [&all](size_t k) { return all.next[k]; }, i, j))
+                return true;
+            state = all.ring[i] == all.ring[j] ? TOwnOverlay::NotSimple : TOwnOverlay::Cannot;
+            return false;
+        });
+        if (state != TOwnOverlay::Done)
+            return state;
+    }
+    for (size_t r = 0; r < rings.size(); ++r)
+        if (bounds[r])
+            set.Add(std::move(rings[r]));
+    if (set.first.empty())
+        set.first.push_back(0);
+    return TOwnOverlay::Done;
+}
+
+// The overlay of two sets of simple rings on the grid (each set's rings
+// apart from one another) whose sides cross only properly (no corner of
+// one set on the other, no shared stretch): the rings that bound each set's
+// region by the fill rule, turned to have it on their left, are split by
+// the crossings into pieces alternately inside and outside the other region,
+// and the result rings follow the pieces that the operation keeps (the clip
+// backwards for a difference), the crossings rounded to the nearest grid
+// point; a ring without crossings is kept whole or left out. Outer rings
+// come out counter-clockwise and holes clockwise. Rings wider than 2^30 grid
+// units, rings of a set that meet, touching sets, other special positions
+// and more than kOverlayRings rings a side are left to the general overlay
+// (Cannot); a ring that is not simple to the clipping library (NotSimple).
+TOwnOverlay RunOwnOverlay(const CL::Paths& subj, const CL::Paths& clip, TClipType type, TFillRule fill,
+                          CL::Paths& sol) {
+    sol.clear();
+    TRingSet set[2];
+    for (int w = 0; w < 2; ++w)
+        if (const TOwnOverlay b = BoundaryRings(w == 0 ? subj : clip, fill, set[w]); b != TOwnOverlay::Done)
+            return b;
+    if (set[0].p.empty() || set[1].p.empty())
+        return TOwnOverlay::Cannot; // no region on one side
+    TGridBox box(set[0].p);
+    box.Add(set[1].p);
+    if (!box.FitsOverlay())
+        return TOwnOverlay::Cannot;
+    const int64_t minX = box.x0, minY = box.y0;
+    const std::vector<TGridPt>&pa = set[0].p, &pb = set[1].p;
+    const std::vector<uint32_t>&na = set[0].next, &nb = set[1].next;
+    const size_t nA = pa.size(), nB = pb.size();
     // A crossing of subject side sa and clip side sb: where along each side
     // (num / den, den > 0), the point, and whether the subject goes into the
     // clip there.
@@ -548,115 +782,74 @@ TOwnOverlay RunOwnOverlay(const CL::Path& subj, const CL::Path& clip, TClipType 
     };
     std::vector<TCross> cross;
     bool simple = true, special = false;
-    TSideSweep sweep(ring[0], &ring[1]);
-    sweep.Run([&](size_t s, size_t t, uint64_t strip) {
-        if ((s < nA) == (t < nA)) {
-            const size_t off = s < nA ? 0 : nA;
-            if (SidesMeet(ring[off ? 1 : 0], s - off, t - off)) {
-                simple = false;
+    {
+        TSideSweep sweep(pa, &pb, &na, &nb);
+        sweep.Run([&](size_t s, size_t t, uint64_t strip) {
+            if ((s < nA) == (t < nA)) {
+                const size_t off = s < nA ? 0 : nA;
+                const TRingSet& r = set[off ? 1 : 0];
+                if (SidesMeetBy(
+                        r.p, [&r](size_t k) { return r.next[k]; }, s - off, t - off)) {
+                    // Within a ring the ring is not simple; rings of one set
+                    // that meet are left to the general overlay.
+                    if (r.ring[s - off] == r.ring[t - off])
+                        simple = false;
+                    else
+                        special = true;
+                    return false;
+                }
+                return true;
+            }
+            if (s > t)
+                std::swap(s, t);
+            const size_t i = s, j = t - nA;
+            const TGridPt &a = pa[i], &b = pa[na[i]], &c = pb[j], &d = pb[nb[j]];
+            // Orientations exact in 64 bits: differences below 2^30.
+            auto orient = [](const TGridPt& u, const TGridPt& v, const TGridPt& w) {
+                return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+            };
+            const int64_t o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a),
+                          o4 = orient(c, d, b);
+            if ((o1 == 0 && Within(a, b, c)) || (o2 == 0 && Within(a, b, d)) ||
+                (o3 == 0 && Within(c, d, a)) || (o4 == 0 && Within(c, d, b))) {
+                special = true;
                 return false;
             }
+            if (!((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)))
+                return true;
+            // Once for a pair: in the lowest strip both reach.
+            if (sweep.StripOf(std::max(std::min(a.y, b.y), std::min(c.y, d.y))) != strip)
+                return true;
+            // Along a-b: t = o3 / (o3 - o4); along c-d: u = o1 / (o1 - o2).
+            int64_t numA = o3, denA = o3 - o4, numB = o1, denB = o1 - o2;
+            if (denA < 0) {
+                numA = -numA;
+                denA = -denA;
+            }
+            if (denB < 0) {
+                numB = -numB;
+                denB = -denB;
+            }
+            // denA and denB are equal: both |(b - a) x (d - c)|.
+            const int64_t x = a.x + RoundDiv(I128(b.x - a.x) * numA, denA);
+            const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
+            cross.push_back(
+                {static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, o4 > 0});
             return true;
-        }
-        if (s > t)
-            std::swap(s, t);
-        const size_t i = s, j = t - nA;
-        const TGridPt &a = ring[0][i], &b = ring[0][(i + 1) % nA], &c = ring[1][j],
-                      &d = ring[1][(j + 1) % nB];
-        // Orientations exact in 64 bits: differences below 2^30.
-        auto orient = [](const TGridPt& u, const TGridPt& v, const TGridPt& w) {
-            return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
-        };
-        const int64_t o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
-        if ((o1 == 0 && Within(a, b, c)) || (o2 == 0 && Within(a, b, d)) || (o3 == 0 && Within(c, d, a)) ||
-            (o4 == 0 && Within(c, d, b))) {
-            special = true;
-            return false;
-        }
-        if (!((o1 > 0) != (o2 > 0) && (o3 > 0) != (o4 > 0)))
-            return true;
-        // Once for a pair: in the lowest strip both reach.
-        if (sweep.StripOf(std::max(std::min(a.y, b.y), std::min(c.y, d.y))) != strip)
-            return true;
-        // Along a-b: t = o3 / (o3 - o4); along c-d: u = o1 / (o1 - o2).
-        int64_t numA = o3, denA = o3 - o4, numB = o1, denB = o1 - o2;
-        if (denA < 0) {
-            numA = -numA;
-            denA = -denA;
-        }
-        if (denB < 0) {
-            numB = -numB;
-            denB = -denB;
-        }
-        // denA and denB are equal: both |(b - a) x (d - c)|.
-        const int64_t x = a.x + RoundDiv(I128(b.x - a.x) * numA, denA);
-        const int64_t y = a.y + RoundDiv(I128(b.y - a.y) * numA, denA);
-        cross.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j), numA, numB, denA, x, y, o4 > 0});
-        return true;
-    });
+        });
+    }
     if (!simple)
         return TOwnOverlay::NotSimple;
     if (special)
         return TOwnOverlay::Cannot;
-    auto toPath = [&](const std::vector<TGridPt>& r, bool reversed) {
-        CL::Path path;
-        path.reserve(r.size());
-        for (const TGridPt& q : r)
-            path.emplace_back(q.x, q.y);
-        if (reversed)
-            std::reverse(path.begin(), path.end());
-        return path;
-    };
-    if (cross.empty()) {
-        // Inside: the crossing number of a ray to the right from a corner
-        // (no corner lies on the other ring: that would be a crossing or a
-        // special position found above).
-        auto inside = [](const TGridPt& q, const std::vector<TGridPt>& r) {
-            bool in = false;
-            for (size_t k = 0, n = r.size(); k < n; ++k) {
-                const TGridPt &u = r[k], &v = r[(k + 1) % n];
-                if ((u.y > q.y) != (v.y > q.y)) {
-                    const I128 side = I128(v.x - u.x) * I128(q.y - u.y) - I128(v.y - u.y) * I128(q.x - u.x);
-                    if ((side > 0) == (v.y > u.y))
-                        in = !in;
-                }
-            }
-            return in;
-        };
-        const bool aInB = inside(ring[0][0], ring[1]), bInA = inside(ring[1][0], ring[0]);
-        switch (type) {
-        case ctIntersection:
-            if (aInB)
-                sol.push_back(toPath(ring[0], false));
-            else if (bInA)
-                sol.push_back(toPath(ring[1], false));
-            break;
-        case ctUnion:
-            if (aInB)
-                sol.push_back(toPath(ring[1], false));
-            else if (bInA)
-                sol.push_back(toPath(ring[0], false));
-            else {
-                sol.push_back(toPath(ring[0], false));
-                sol.push_back(toPath(ring[1], false));
-            }
-            break;
-        default:
-            if (!aInB) {
-                sol.push_back(toPath(ring[0], false));
-                if (bInA)
-                    sol.push_back(toPath(ring[1], true));
-            }
-            break;
-        }
-        return TOwnOverlay::Done;
-    }
     // Each ring's walk: its corners with the crossings on each side in
-    // order along it (code -1 - crossing); where each crossing stands in
-    // both walks.
+    // order along it (code -1 - crossing), the rings of a set one after the
+    // other; where each crossing stands in both walks, and each ring's
+    // stretch of its walk.
     const size_t nc = cross.size();
     std::vector<int32_t> walk[2];
-    std::vector<uint32_t> at[2];
+    std::vector<uint32_t> at[2], from[2];
+    std::vector<uint8_t> crossed[2];
     for (int w = 0; w < 2; ++w) {
         const size_t n = w == 0 ? nA : nB;
         std::vector<uint32_t> start(n + 1, 0), list(nc);
@@ -669,7 +862,10 @@ TOwnOverlay RunOwnOverlay(const CL::Path& subj, const CL::Path& clip, TClipType 
             list[fill[w == 0 ? cross[c].sa : cross[c].sb]++] = static_cast<uint32_t>(c);
         walk[w].reserve(n + nc);
         at[w].resize(nc);
+        crossed[w].assign(set[w].Rings(), 0);
         for (size_t k = 0; k < n; ++k) {
+            if (k == set[w].first[set[w].ring[k]])
+                from[w].push_back(static_cast<uint32_t>(walk[w].size()));
             walk[w].push_back(static_cast<int32_t>(k));
             auto b = list.begin() + start[k], e = list.begin() + start[k + 1];
             if (e - b > 1)
@@ -678,11 +874,14 @@ TOwnOverlay RunOwnOverlay(const CL::Path& subj, const CL::Path& clip, TClipType 
                     const int64_t nu = w == 0 ? u.numA : u.numB, nv = w == 0 ? v.numA : v.numB;
                     return I128(nu) * v.den < I128(nv) * u.den;
                 });
+            if (b != e)
+                crossed[w][set[w].ring[k]] = 1;
             for (auto it = b; it != e; ++it) {
                 at[w][*it] = static_cast<uint32_t>(walk[w].size());
                 walk[w].push_back(-1 - static_cast<int32_t>(*it));
             }
         }
+        from[w].push_back(static_cast<uint32_t>(walk[w].size()));
     }
     // The subject walks forwards from crossings where it leaves the clip
     // (union, difference) or enters it (intersection); the clip forwards,
@@ -705,16 +904,18 @@ TOwnOverlay RunOwnOverlay(const CL::Path& subj, const CL::Path& clip, TClipType 
             used[c] = 1;
             emit(cross[c].x, cross[c].y);
             const bool back = w == 1 && clipBack;
-            const size_t len = walk[w].size();
             size_t k = at[w][c];
+            // The stretch of the walk of the ring this crossing is on.
+            const uint32_t r = set[w].ring[static_cast<size_t>(w == 0 ? cross[c].sa : cross[c].sb)];
+            const size_t lo = from[w][r], hi = from[w][r + 1];
             for (;;) {
-                k = back ? (k + len - 1) % len : (k + 1) % len;
+                k = back ? (k == lo ? hi - 1 : k - 1) : (k + 1 == hi ? lo : k + 1);
                 const int32_t v = walk[w][k];
                 if (v < 0) {
                     c = static_cast<size_t>(-1 - v);
                     break;
                 }
-                const TGridPt& q = ring[w][static_cast<size_t>(v)];
+                const TGridPt& q = set[w].p[static_cast<size_t>(v)];
                 emit(q.x, q.y);
             }
             w = 1 - w;
@@ -728,10 +929,27 @@ TOwnOverlay RunOwnOverlay(const CL::Path& subj, const CL::Path& clip, TClipType 
         if (path.size() >= 3)
             sol.push_back(std::move(path));
     }
-    // Rounding may turn a sliver over: each ring is oriented by its part.
-    // Rings that cross make one piece, so that an intersection or a
-    // difference has no holes and a union one outer ring round its holes,
-    // the ring of the largest area.
+    const size_t walked = sol.size();
+    // Rings without crossings, whole: inside the other region or outside
+    // (no corner lies on the other set: that would be a crossing or a
+    // special position found above).
+    for (int w = 0; w < 2; ++w)
+        for (size_t r = 0; r < set[w].Rings(); ++r) {
+            if (crossed[w][r])
+                continue;
+            const TRingSet& o = set[1 - w];
+            const bool in = InsideRings(set[w].p[set[w].first[r]], o.p, o.next);
+            const bool keep = type == ctIntersection ? in : w == 0 ? !in : type == ctUnion ? !in : in;
+            if (!keep)
+                continue;
+            CL::Path path;
+            path.reserve(set[w].first[r + 1] - set[w].first[r]);
+            for (size_t k = set[w].first[r]; k < set[w].first[r + 1]; ++k)
+                path.emplace_back(set[w].p[k].x, set[w].p[k].y);
+            if (w == 1 && clipBack)
+                std::reverse(path.begin(), path.end());
+            sol.push_back(std::move(path));
+        }
     std::vector<I128> area(sol.size(), 0);
     size_t outer = 0;
     for (size_t r = 0; r < sol.size(); ++r) {
@@ -739,17 +957,24 @@ TOwnOverlay RunOwnOverlay(const CL::Path& subj, const CL::Path& clip, TClipType 
         for (size_t k = 0, n = q.size(); k < n; ++k)
             area[r] += I128(q[k].X - minX) * I128(q[(k + 1) % n].Y - minY) -
                        I128(q[(k + 1) % n].X - minX) * I128(q[k].Y - minY);
-        if ((area[r] < 0 ? -area[r] : area[r]) > (area[outer] < 0 ? -area[outer] : area[outer]))
+        if (r < walked && (area[r] < 0 ? -area[r] : area[r]) > (area[outer] < 0 ? -area[outer] : area[outer]))
             outer = r;
     }
-    // A ring rounded flat (no area) is dropped.
+    // Rounding may turn a sliver over. Two crossing rings make one piece, so
+    // that an intersection or a difference has no holes and a union one
+    // outer ring round its holes, the ring of the largest area: each walked
+    // ring is oriented by its part. Walked rings of larger sets keep the
+    // turn of their walk. A ring rounded flat (no area) is dropped.
+    const bool twoRings = set[0].Rings() == 1 && set[1].Rings() == 1;
     size_t kept = 0;
     for (size_t r = 0; r < sol.size(); ++r) {
         if (area[r] == 0)
             continue;
-        const bool ccw = type != ctUnion || r == outer;
-        if ((area[r] > 0) != ccw)
-            std::reverse(sol[r].begin(), sol[r].end());
+        if (twoRings && r < walked) {
+            const bool ccw = type != ctUnion || r == outer;
+            if ((area[r] > 0) != ccw)
+                std::reverse(sol[r].begin(), sol[r].end());
+        }
         if (kept != r)
             sol[kept] = std::move(sol[r]);
         ++kept;
@@ -920,7 +1145,8 @@ TCKelClip TCKelClip::CreatePoly(bool ownsObjects, bool) {
 
 TCKelClip::TCKelClip(TCKelClip&& o) noexcept
     : Keta(o.Keta), ClipType(o.ClipType), FillType(o.FillType), CalcZFill(o.CalcZFill),
-      FOwnsObjects(o.FOwnsObjects), FIsPolygon(o.FIsPolygon), FIsCrossSplit(o.FIsCrossSplit), FFact(o.FFact),
+      KeepCollinear(o.KeepCollinear), FOwnsObjects(o.FOwnsObjects), FOwnOverlay(o.FOwnOverlay),
+      FIsPolygon(o.FIsPolygon), FIsCrossSplit(o.FIsCrossSplit), FFact(o.FFact),
       FPolyList(std::move(o.FPolyList)), FClipList(std::move(o.FClipList)) {
     o.FPolyList.clear();
     o.FClipList.clear();
@@ -1023,17 +1249,21 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
         csubj = ToClipper(subj);
         cclip = ToClipper(clip);
     }
-    const bool overlay = flat && !KeepCollinear && FIsPolygon && csubj.size() == 1 && cclip.size() == 1 &&
-                         csubj[0].size() >= 3 && cclip[0].size() >= 3 &&
+    // Simple rings, each side's apart from one another, whose sides cross
+    // the other side's only properly take the own overlay, which keeps every
+    // corner of the inputs (heights are filled in afterwards as for the
+    // library's result). Without collinear vertices kept, a subject ring and
+    // a clip ring that touch go to GEOS's overlay; what neither takes goes to
+    // the clipping library.
+    const bool overlay = FOwnOverlay && FIsPolygon && !csubj.empty() && !cclip.empty() &&
                          (ClipType == ctIntersection || ClipType == ctUnion || ClipType == ctDifference) &&
                          (FillType == frNonZero || FillType == frEvenOdd);
-    // Two simple rings in general position take the own overlay, other
-    // simple rings GEOS's; what neither takes goes to the clipping library.
     bool done = false;
     if (overlay) {
-        const TOwnOverlay own = RunOwnOverlay(csubj[0], cclip[0], ClipType, sol);
+        const TOwnOverlay own = RunOwnOverlay(csubj, cclip, ClipType, FillType, sol);
         done = own == TOwnOverlay::Done ||
-               (own == TOwnOverlay::Cannot && RunOverlay(csubj[0], cclip[0], ClipType, sol));
+               (own == TOwnOverlay::Cannot && flat && !KeepCollinear && csubj.size() == 1 &&
+                cclip.size() == 1 && RunOverlay(csubj[0], cclip[0], ClipType, sol));
     }
     if (!done && !RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol))
         return false;

@@ -90,10 +90,14 @@ public:
     TFillRule FillType = frNonZero;
     TCalcZFill CalcZFill = czNone;
     // Vertices of the inputs that lie on a straight run are kept in the
-    // result. Without (and without heights) one subject ring and one clip
-    // ring run through a faster overlay, whose rings may start elsewhere
-    // and leave such vertices out; inputs it cannot take (self-crossing
-    // rings) fall back to the same clipping as with the switch on.
+    // result. Polygons of simple rings (each side's apart from one another,
+    // at most 64 a side) whose sides cross the other side's only properly run
+    // through the facade's own overlay either way (for intersection, union
+    // and difference under the non-zero or even-odd rule; its rings may start
+    // at another vertex than the clipping library's). Without the switch (and
+    // without heights or an encoder), one subject ring and one clip ring that
+    // touch go through GEOS's overlay, which may leave collinear vertices
+    // out; everything else takes the clipping library.
     bool KeepCollinear = true;
     bool IsCrossSplit() const noexcept { return FIsPolygon && FIsCrossSplit; }
     void SetIsCrossSplit(bool v) noexcept { FIsCrossSplit = v; }
@@ -130,7 +134,11 @@ private:
     void Add(std::vector<const TMakePolyline*>& list, const TMakePolyline& poly);
     void ClearList(std::vector<const TMakePolyline*>& list);
 
+    // Tests compare the own overlay with the clipping library's run.
+    friend struct TClipLibraryRun;
+
     bool FOwnsObjects;
+    bool FOwnOverlay = true;
     bool FIsPolygon = true;
     bool FIsCrossSplit = true;
     double FFact = 1e6;

@@ -1,4 +1,5 @@
 #include "engine/drawing/KelClip.h"
+#include "engine/drawing/internal/ClipLibraryRun.h"
 
 #include "PointListTestUtil.h"
 
@@ -218,6 +219,23 @@ TEST(KelClip, ZFill) {
         if (p.dX == 5) {
             EXPECT_EQ(p.dZ, 1000);
         }
+
+    // A corner the subject shares with the clip keeps the subject's height.
+    TCKelClip u;
+    u.Keta = 0;
+    u.CalcZFill = czDiv;
+    u.ClipType = ctUnion;
+    u.AddPoly(Square(0, 0, 10, 10, 1000));
+    u.AddClip(Square(10, 10, 20, 20, 3000));
+    ASSERT_TRUE(u.Execute(out));
+    int shared = 0;
+    for (int i = 0; i < out.Count(); ++i)
+        for (const auto& p : out[i].Points())
+            if (p.dX == 10 && p.dY == 10) {
+                EXPECT_EQ(p.dZ, 1000);
+                ++shared;
+            }
+    EXPECT_GT(shared, 0);
 }
 
 TEST(KelClip, OffsetMiterAndRangeFailure) {
@@ -275,10 +293,9 @@ TRings Rings(const TPolylineList& l, double ox = 1000, double oy = 2000) {
 }
 } // namespace
 
-// Without collinear vertices asked for, one subject and one clip ring go
-// through the overlay: on seeded random rings its results have the area of
-// the clipping library's to 1e-9 relative, and as many outer rings and
-// holes, oriented as the library's.
+// One subject and one clip ring go through the overlay: on seeded random
+// rings its results have the area of the clipping library's to 1e-9
+// relative, and as many outer rings and holes, oriented as the library's.
 TEST(KelClip, OverlayEqualsTheClippingLibraryInArea) {
     std::mt19937_64 g(11);
     std::uniform_real_distribution<double> shift(-4, 4);
@@ -297,7 +314,7 @@ TEST(KelClip, OverlayEqualsTheClippingLibraryInArea) {
                     c.KeepCollinear = keep;
                     c.AddPoly(a);
                     c.AddClip(b);
-                    ASSERT_TRUE(c.Execute(keep ? lib : ovl));
+                    ASSERT_TRUE(keep ? TClipLibraryRun::Execute(c, nullptr, lib) : c.Execute(ovl));
                 }
                 const TRings x = Rings(lib), y = Rings(ovl);
                 ASSERT_GT(std::fabs(x.area), 1);
@@ -308,9 +325,9 @@ TEST(KelClip, OverlayEqualsTheClippingLibraryInArea) {
     }
 }
 
-// What the overlay does not take runs through the clipping library as with
-// collinear vertices kept: a self-crossing subject, heights, two subjects,
-// exclusive or.
+// What the overlay does not take runs through the clipping library with
+// collinear vertices kept or not: a self-crossing subject, rings with
+// heights sharing a stretch of side, subject rings that cross, exclusive or.
 TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
     const TMakePolyline bowtie = Line({{0, 0}, {10, 10}, {10, 0}, {0, 10}});
     const TMakePolyline square = Square(2, -1, 8, 11, 5);
@@ -321,36 +338,38 @@ TEST(KelClip, OverlayFallsBackToTheClippingLibrary) {
         TCalcZFill z;
     } cases[] = {
         {"self-crossing", {bowtie}, ctIntersection, czNone},
-        {"heights", {Square(0, 0, 10, 10, 1)}, ctIntersection, czPoly},
-        {"two subjects", {Square(0, 0, 4, 4), Square(6, 6, 10, 10)}, ctUnion, czNone},
+        {"heights, a shared stretch", {Square(2, 0, 10, 10, 1)}, ctIntersection, czPoly},
+        {"subjects that cross", {Square(0, 0, 6, 6), Square(4, 4, 10, 10)}, ctUnion, czNone},
         {"xor", {Square(0, 0, 10, 10)}, ctXor, czNone},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        TPolylineList out[2];
-        for (int keep = 0; keep < 2; ++keep) {
+        TPolylineList out[3];
+        for (int run = 0; run < 3; ++run) {
             TCKelClip c;
             c.ClipType = k.type;
             c.CalcZFill = k.z;
-            c.KeepCollinear = keep != 0;
+            c.KeepCollinear = run != 0;
             for (const auto& s : k.subjects)
                 c.AddPoly(s);
             c.AddClip(square);
-            ASSERT_TRUE(c.Execute(out[keep]));
+            ASSERT_TRUE(run == 2 ? TClipLibraryRun::Execute(c, nullptr, out[run]) : c.Execute(out[run]));
         }
-        ASSERT_EQ(out[0].Count(), out[1].Count());
+        for (int run = 1; run < 3; ++run)
+            ASSERT_EQ(out[0].Count(), out[run].Count());
         ASSERT_GT(out[0].Count(), 0);
-        for (int i = 0; i < out[0].Count(); ++i) {
-            ASSERT_EQ(out[0][i].Count(), out[1][i].Count());
-            for (int j = 0; j < out[0][i].Count(); ++j) {
-                EXPECT_EQ(out[0][i].Points()[static_cast<size_t>(j)].dX,
-                          out[1][i].Points()[static_cast<size_t>(j)].dX);
-                EXPECT_EQ(out[0][i].Points()[static_cast<size_t>(j)].dY,
-                          out[1][i].Points()[static_cast<size_t>(j)].dY);
-                EXPECT_EQ(out[0][i].Points()[static_cast<size_t>(j)].dZ,
-                          out[1][i].Points()[static_cast<size_t>(j)].dZ);
+        for (int run = 1; run < 3; ++run)
+            for (int i = 0; i < out[0].Count(); ++i) {
+                ASSERT_EQ(out[0][i].Count(), out[run][i].Count());
+                for (int j = 0; j < out[0][i].Count(); ++j) {
+                    EXPECT_EQ(out[0][i].Points()[static_cast<size_t>(j)].dX,
+                              out[run][i].Points()[static_cast<size_t>(j)].dX);
+                    EXPECT_EQ(out[0][i].Points()[static_cast<size_t>(j)].dY,
+                              out[run][i].Points()[static_cast<size_t>(j)].dY);
+                    EXPECT_EQ(out[0][i].Points()[static_cast<size_t>(j)].dZ,
+                              out[run][i].Points()[static_cast<size_t>(j)].dZ);
+                }
             }
-        }
     }
 }
 
@@ -575,4 +594,288 @@ TEST(KelClip, OverlayEqualsGeosOnTheGrid) {
             holes += got.holes;
         }
     EXPECT_GE(holes, 2); // the horseshoes' union, the difference with a ring inside
+}
+
+TEST(KelClip, AMovedFacadeKeepsItsSettings) {
+    TCKelClip a(false);
+    a.Keta = 3;
+    a.ClipType = ctDifference;
+    a.FillType = frEvenOdd;
+    a.CalcZFill = czDiv;
+    a.KeepCollinear = false;
+    a.SetIsCrossSplit(false);
+    const TCKelClip b(std::move(a));
+    EXPECT_EQ(b.Keta, 3);
+    EXPECT_EQ(b.ClipType, ctDifference);
+    EXPECT_EQ(b.FillType, frEvenOdd);
+    EXPECT_EQ(b.CalcZFill, czDiv);
+    EXPECT_FALSE(b.KeepCollinear);
+    EXPECT_FALSE(b.IsCrossSplit());
+}
+
+namespace {
+// A star of whole-number corners round (cx, cy) with heights; every third
+// side gets its midpoint as an extra corner on the straight run (its
+// height halfway), where the side's ends allow an exact midpoint.
+TMakePolyline CollinearStar(std::mt19937_64& g, int n, double cx, double cy, bool cw) {
+    std::uniform_real_distribution<double> r(60, 100);
+    std::uniform_int_distribution<int> z(0, 400);
+    std::vector<TPointX> c;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * (cw ? n - k : k) / n, q = r(g);
+        c.push_back({std::round(cx + q * std::cos(t)), std::round(cy + q * std::sin(t)), 2.0 * z(g)});
+    }
+    TMakePolyline p;
+    for (size_t k = 0; k < c.size(); ++k) {
+        const TPointX &u = c[k], &v = c[(k + 1) % c.size()];
+        p.AddPoint(u);
+        const double dx = v.dX - u.dX, dy = v.dY - u.dY;
+        if (k % 3 == 0 && std::fmod(dx, 2) == 0 && std::fmod(dy, 2) == 0)
+            p.AddPoint(u.dX + dx / 2, u.dY + dy / 2, (u.dZ + v.dZ) / 2);
+    }
+    return p;
+}
+
+// The grid of the comparison below: three decimals.
+constexpr int kCmpKeta = 3;
+constexpr double kCmpFact = 1000;
+
+// The height of a new vertex p as the facade defines it, found by trying
+// every edge in order on the grid: along the first subject edge within one
+// grid unit of p (the first clip edge when both its ends have height 0), for
+// czDiv the mean with the first clip edge. NaN when p is not near both.
+double CrossingHeight(const TMakePolyline& subj, const TMakePolyline& clip, TCalcZFill mode,
+                      const TPointX& p) {
+    auto grid = [](double v) { return std::llround(v * kCmpFact); };
+    const TPoint64 at{grid(p.dX), grid(p.dY), 0};
+    // Clip heights are on the grid only for czDiv.
+    auto edge = [&](const TMakePolyline& r, bool heights, TPoint64& a, TPoint64& b) {
+        const auto& v = r.Points();
+        for (size_t k = 0; k < v.size(); ++k) {
+            const TPointX &u = v[k], &w = v[(k + 1) % v.size()];
+            a = {grid(u.dX), grid(u.dY), heights ? grid(u.dZ) : 0};
+            b = {grid(w.dX), grid(w.dY), heights ? grid(w.dZ) : 0};
+            const double ax = static_cast<double>(a.X), ay = static_cast<double>(a.Y),
+                         bx = static_cast<double>(b.X), by = static_cast<double>(b.Y),
+                         px = static_cast<double>(at.X), py = static_cast<double>(at.Y);
+            if (px < std::min(ax, bx) - 1 || px > std::max(ax, bx) + 1 || py < std::min(ay, by) - 1 ||
+                py > std::max(ay, by) + 1)
+                continue;
+            const double len = std::hypot(bx - ax, by - ay);
+            const double dist = len == 0 ? std::hypot(px - ax, py - ay)
+                                         : std::fabs((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / len;
+            if (dist <= 1)
+                return true;
+        }
+        return false;
+    };
+    TPoint64 a1, b1, a2, b2;
+    if (!edge(subj, true, a1, b1) || !edge(clip, mode == czDiv, a2, b2))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double z1 = static_cast<double>(TCKelClip::InterpolateZ(a1, b1, at)),
+                 z2 = static_cast<double>(TCKelClip::InterpolateZ(a2, b2, at));
+    if (mode == czPoly)
+        return (a1.Z == 0 && b1.Z == 0 ? z2 : z1) / kCmpFact;
+    return std::trunc(z1 + (z2 - z1) / 2 + 0.5) / kCmpFact;
+}
+
+// Whether two results hold the same rings: each ring of one is a ring of
+// the other with the same points in the same cyclic order, whatever point
+// it starts at. Crossings may stand one grid unit apart (the library rounds
+// them in floating point, the overlay exactly to the nearest): such points
+// count as equal, their heights checked by the caller; points at the same
+// place have the same height.
+bool SameRings(const TPolylineList& a, const TPolylineList& b, std::string& why) {
+    if (a.Count() != b.Count()) {
+        why = "ring counts " + std::to_string(a.Count()) + " and " + std::to_string(b.Count());
+        return false;
+    }
+    std::vector<bool> used(static_cast<size_t>(b.Count()), false);
+    for (int i = 0; i < a.Count(); ++i) {
+        const auto& p = a[i].Points();
+        bool found = false;
+        for (int j = 0; j < b.Count() && !found; ++j) {
+            const auto& q = b[j].Points();
+            if (used[static_cast<size_t>(j)] || q.size() != p.size())
+                continue;
+            for (size_t shift = 0; shift < q.size() && !found; ++shift) {
+                bool all = true;
+                for (size_t k = 0; k < p.size() && all; ++k) {
+                    const TPointX &u = p[k], &v = q[(k + shift) % q.size()];
+                    all = std::fabs(u.dX - v.dX) * kCmpFact <= 1.001 &&
+                          std::fabs(u.dY - v.dY) * kCmpFact <= 1.001 &&
+                          (u.dX != v.dX || u.dY != v.dY || u.dZ == v.dZ);
+                }
+                if (all) {
+                    found = true;
+                    used[static_cast<size_t>(j)] = true;
+                }
+            }
+        }
+        if (!found) {
+            why = "ring " + std::to_string(i) + " of " + std::to_string(p.size()) + " points";
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+// The default call (collinear vertices kept) gives the rings of the clipping
+// library's run, vertex for vertex up to the start of each ring, on seeded
+// inputs under both fill rules: crossing stars of either orientation with
+// extra corners on their straight runs and heights (none, czPoly, czDiv;
+// through an encoder too), a ring inside another (the difference has a
+// hole), horseshoes whose union encloses a hole, several rings a side (a star
+// with a hole, two stars apart, a star inside a star of the same turn, which
+// the non-zero rule fills and the even-odd rule does not, islands in a hole),
+// and the inputs the overlay leaves to the library (touching rings, a shared
+// stretch, rings of one side that cross, a figure eight). Input corners keep
+// their heights; a crossing's height is the one found by trying every edge in
+// order.
+TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
+    struct TPair {
+        std::string name;
+        std::vector<TMakePolyline> subj, clip;
+    };
+    std::vector<TPair> pairs;
+    std::mt19937_64 g(29);
+    std::uniform_real_distribution<double> shift(-40, 40);
+    for (int round = 0; round < 20; ++round) {
+        const int n = 5 + 31 * round;
+        pairs.push_back(
+            {"stars " + std::to_string(round),
+             {CollinearStar(g, n, 5000, 7000, round % 3 == 1)},
+             {CollinearStar(g, n + round % 4, 5000 + shift(g), 7000 + shift(g), round % 4 == 2)}});
+    }
+    // Stars of radius 60 to 100 scaled round their centre.
+    auto scaled = [&g](int n, double cx, double cy, double f, bool cw) {
+        TMakePolyline p = CollinearStar(g, n, 0, 0, cw);
+        TMakePolyline q;
+        for (const auto& v : p.Points())
+            q.AddPoint(cx + std::round(v.dX * f), cy + std::round(v.dY * f), v.dZ);
+        return q;
+    };
+    pairs.push_back(
+        {"inside", {CollinearStar(g, 200, 5000, 7000, false)}, {Square(4980, 6980, 5020, 7020, 8)}});
+    pairs.push_back({"horseshoes",
+                     {Line({{0, 0, 2},
+                            {20, 0, 2},
+                            {20, 6, 2},
+                            {6, 6, 4},
+                            {6, 14, 4},
+                            {20, 14, 6},
+                            {20, 20, 6},
+                            {0, 20, 6}})},
+                     {Line({{14, -1, 10},
+                            {34, -1, 10},
+                            {34, 21, 10},
+                            {14, 21, 10},
+                            {14, 13, 20},
+                            {28, 13, 20},
+                            {28, 7, 20},
+                            {14, 7, 20}})}});
+    for (int round = 0; round < 4; ++round) {
+        const int n = 40 + 70 * round;
+        const bool cw = round % 2 == 1;
+        pairs.push_back({"a star with a hole " + std::to_string(round),
+                         {scaled(n, 5000, 7000, 1, cw), scaled(n / 2, 5000, 7000, 0.4, !cw)},
+                         {scaled(n, 5030 + round, 7010, 1, false)}});
+        pairs.push_back({"two stars apart " + std::to_string(round),
+                         {scaled(n, 5000, 7000, 0.5, cw), scaled(n, 5150, 7000, 0.5, false)},
+                         {scaled(n, 5075, 7000 + round, 0.9, cw)}});
+        pairs.push_back({"a star in a star of the same turn " + std::to_string(round),
+                         {scaled(n, 5000, 7000, 1, cw), scaled(n, 5000, 7000, 0.45, cw)},
+                         {scaled(n, 5035, 7005, 0.8, !cw)}});
+        pairs.push_back({"islands in a hole " + std::to_string(round),
+                         {scaled(n, 5000, 7000, 1, false), scaled(n, 5000, 7000, 0.5, true)},
+                         {scaled(n, 4990, 7000, 0.15, false), scaled(n, 5040, 7000, 0.15, cw),
+                          scaled(n, 5000, 7045, 0.3, false)}});
+    }
+    pairs.push_back(
+        {"shared corner", {Square(0, 0, 10, 10, 3)}, {Line({{10, 10, 1}, {20, 5, 1}, {20, 20, 1}})}});
+    pairs.push_back({"shared stretch", {Square(0, 0, 10, 10, 3)}, {Square(5, 0, 15, 7, 9)}});
+    pairs.push_back({"corner on a side",
+                     {Square(0, 0, 10, 10, 3)},
+                     {Line({{5, 5, 2}, {15, 2, 2}, {15, 12, 2}, {10, 8, 2}})}});
+    pairs.push_back(
+        {"two squares", {Square(0, 0, 4, 4, 1), Square(6, 6, 10, 10, 2)}, {Square(2, 2, 8, 8, 5)}});
+    pairs.push_back(
+        {"subjects that cross", {Square(0, 0, 6, 6, 1), Square(4, 4, 10, 10, 2)}, {Square(2, 1, 8, 9, 5)}});
+    pairs.push_back({"figure eight",
+                     {Line({{0, 0, 1}, {10, 10, 1}, {10, 0, 1}, {0, 10, 1}})},
+                     {Square(2, -1, 8, 11, 5)}});
+    int compared = 0, nonEmpty = 0, collinear = 0, holes = 0, crossings = 0;
+    for (const auto& p : pairs)
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference})
+            for (TCalcZFill z : {czNone, czPoly, czDiv})
+                for (int run = 0; run < 4; ++run) {
+                    const bool withEncoder = run % 2 != 0;
+                    const TFillRule fill = run < 2 ? frNonZero : frEvenOdd;
+                    SCOPED_TRACE(testing::Message()
+                                 << p.name << " " << type << " " << z << " " << withEncoder << " " << fill);
+                    TPolylineList got, want;
+                    for (bool library : {false, true}) {
+                        TCKelClip c(false);
+                        c.Keta = kCmpKeta;
+                        c.ClipType = type;
+                        c.FillType = fill;
+                        c.CalcZFill = z;
+                        for (const auto& s : p.subj)
+                            c.AddPoly(s);
+                        for (const auto& s : p.clip)
+                            c.AddClip(s);
+                        TCMClipEncod e;
+                        e.SetKeta(kCmpKeta);
+                        e.SetOrg(0, 0, 0);
+                        TCMClipEncod* enc = withEncoder ? &e : nullptr;
+                        ASSERT_TRUE(library ? TClipLibraryRun::Execute(c, enc, want) : c.Execute(enc, got));
+                    }
+                    std::string why;
+                    EXPECT_TRUE(SameRings(want, got, why)) << why;
+                    ++compared;
+                    nonEmpty += got.Count() > 0;
+                    // The corners of the inputs on straight runs that the result holds,
+                    // its holes, and the heights of its crossings.
+                    std::set<std::pair<double, double>> extra;
+                    std::vector<const TMakePolyline*> rings;
+                    for (const auto* side : {&p.subj, &p.clip})
+                        for (const auto& r : *side)
+                            rings.push_back(&r);
+                    for (const TMakePolyline* r : rings)
+                        for (size_t k = 0; k < r->Points().size(); ++k) {
+                            const auto& v = r->Points();
+                            const TPointX &u = v[(k + v.size() - 1) % v.size()], &w = v[(k + 1) % v.size()];
+                            if ((w.dX - u.dX) * (v[k].dY - u.dY) == (w.dY - u.dY) * (v[k].dX - u.dX))
+                                extra.insert({v[k].dX, v[k].dY});
+                        }
+                    holes += Rings(got).holes;
+                    for (int i = 0; i < got.Count(); ++i) {
+                        for (const auto& q : got[i].Points()) {
+                            collinear += extra.count({q.dX, q.dY}) > 0;
+                            if (z == czNone || p.subj.size() != 1 || p.clip.size() != 1)
+                                continue;
+                            // Corners keep their own heights; a crossing within two grid
+                            // units of a corner may be where rounding made the ring touch
+                            // itself, and the split takes heights from the result's edges.
+                            bool nearCorner = false;
+                            for (const TMakePolyline* r : rings)
+                                for (const auto& v : r->Points())
+                                    nearCorner |= std::fabs(v.dX - q.dX) * kCmpFact < 2.001 &&
+                                                  std::fabs(v.dY - q.dY) * kCmpFact < 2.001;
+                            if (nearCorner)
+                                continue;
+                            const double h = CrossingHeight(p.subj[0], p.clip[0], z, q);
+                            if (std::isnan(h))
+                                continue;
+                            EXPECT_NEAR(q.dZ, h, 1e-9) << q.dX << "," << q.dY;
+                            ++crossings;
+                        }
+                    }
+                }
+    EXPECT_EQ(compared, static_cast<int>(pairs.size()) * 36);
+    EXPECT_GT(nonEmpty, compared * 3 / 4);
+    EXPECT_GT(collinear, 1000); // corners on straight runs stay in the result
+    EXPECT_GT(holes, 4);
+    EXPECT_GT(crossings, 1000);
 }

@@ -1,0 +1,17 @@
+#pragma once
+// The facade's run through the clipping library alone, bypassing its own
+// overlay: the reference the overlay's results are compared with.
+#include "engine/drawing/KelClip.h"
+
+namespace kel {
+
+struct TClipLibraryRun {
+    static bool Execute(TCKelClip& c, TCMClipEncod* encode, TPolylineList& list) {
+        c.FOwnOverlay = false;
+        const bool ok = c.Execute(encode, list);
+        c.FOwnOverlay = true;
+        return ok;
+    }
+};
+
+} // namespace kel
