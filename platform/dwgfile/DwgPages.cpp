@@ -65,10 +65,7 @@ const std::array<uint32_t, 256>& Crc32Table() {
     return t;
 }
 uint32_t Crc32(const std::string& s) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (const char ch : s)
-        c = Crc32Table()[(c ^ uint8_t(ch)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return DwgCrc32(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
 
 // Padding to a multiple of 0x20 plus one more 0x20, filled with the sequence.
@@ -96,6 +93,92 @@ void PutLiteralLength(std::string& out, size_t n) {
 }
 
 } // namespace
+
+uint32_t DwgCrc32(const uint8_t* data, size_t size) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+        c = Crc32Table()[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+uint8_t DwgSequenceByte(size_t i) {
+    return Sequence()[i % Sequence().size()];
+}
+
+std::string DwgDecompress(const uint8_t* data, size_t size, size_t outSize) {
+    std::string out;
+    out.reserve(outSize);
+    size_t i = 0;
+    auto byte = [&]() -> uint8_t {
+        if (i >= size)
+            throw EKelError("DWG: 圧縮データが途中で切れています");
+        return data[i++];
+    };
+    // A long count: zero bytes of 0xFF each, then the last byte.
+    auto longCount = [&]() {
+        size_t n = 0;
+        for (uint8_t b = byte();; b = byte()) {
+            if (b) {
+                n += b;
+                break;
+            }
+            n += 0xFF;
+        }
+        return n;
+    };
+    auto literal = [&](size_t n) {
+        if (n > size - i || n > outSize - out.size())
+            throw EKelError("DWG: 圧縮データのリテラルが範囲を超えています");
+        out.append(reinterpret_cast<const char*>(data + i), n);
+        i += n;
+    };
+    // The literal run that follows an opcode of count 0: a length of 4 and more.
+    auto literalRun = [&](uint8_t op) { literal(op ? size_t(op) + 3 : longCount() + 0x12); };
+    uint8_t op = byte();
+    if (op < 0x10) {
+        literalRun(op);
+        op = byte();
+    }
+    for (;;) {
+        if (op == 0x11)
+            break;
+        size_t length, offset, lit;
+        if (op < 0x10) {
+            throw EKelError("DWG: 圧縮データの命令が不正です");
+        } else if (op < 0x20) {
+            length = op & 7 ? size_t(op & 7) + 2 : longCount() + 9;
+            const uint8_t a = byte(), b = byte();
+            offset = (size_t(op & 8) << 11) + ((size_t(a) >> 2) | (size_t(b) << 6)) + 0x4000;
+            lit = a & 3;
+        } else if (op < 0x40) {
+            length = op == 0x20 ? longCount() + 0x21 : size_t(op) - 0x1E;
+            const uint8_t a = byte(), b = byte();
+            offset = ((size_t(a) >> 2) | (size_t(b) << 6)) + 1;
+            lit = a & 3;
+        } else {
+            length = size_t(op >> 4) - 1;
+            const uint8_t b = byte();
+            offset = ((size_t(b) << 2) | ((op & 0x0C) >> 2)) + 1;
+            lit = op & 3;
+        }
+        if (offset > out.size() || length > outSize - out.size())
+            throw EKelError("DWG: 圧縮データの参照が範囲を超えています");
+        const size_t from = out.size() - offset;
+        for (size_t k = 0; k < length; ++k)
+            out += out[from + k];
+        if (lit) {
+            literal(lit);
+            op = byte();
+        } else {
+            op = byte();
+            if (op < 0x10) {
+                literalRun(op);
+                op = byte();
+            }
+        }
+    }
+    return out;
+}
 
 uint32_t DwgPageChecksum(uint32_t seed, const uint8_t* data, size_t size) {
     uint32_t s1 = seed & 0xFFFF, s2 = seed >> 16;

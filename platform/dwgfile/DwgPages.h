@@ -28,4 +28,16 @@ std::string DwgCompress(const std::string& data);
 // The page checksum of the format (two 16-bit sums modulo 0xFFF1) from seed.
 uint32_t DwgPageChecksum(uint32_t seed, const uint8_t* data, size_t size);
 
+// The inverse of DwgCompress: the bytes of the stream, at most outSize of
+// them (more is damage); throws
+// EKelError when the stream is damaged (a copy from before the start, a run
+// past the end of either side, no end mark).
+std::string DwgDecompress(const uint8_t* data, size_t size, size_t outSize);
+
+// The fixed byte sequence of the format that encrypts the page directory.
+uint8_t DwgSequenceByte(size_t i);
+
+// The CRC-32 of the page directory.
+uint32_t DwgCrc32(const uint8_t* data, size_t size);
+
 } // namespace kel::dwgfile

@@ -131,24 +131,37 @@ std::string Bytes(const fs::path& p) {
 
 const fs::path kData = fs::path(KEL_SHARED_DATA_DIR) / "dwg";
 
-// Each drawing of release R2000 a CAD program saved holds one entity, read
-// as that program listed it (handle, layer, points, radius, angles, text).
+// Each drawing a CAD program saved, in every release of the paged layout
+// and before it, holds one entity, read as that program listed it (handle,
+// layer, points, radius, angles, text).
 TEST(DwgRead, DrawingsOfACadProgramReadAsItListsThem) {
-    int compared = 0;
-    for (const auto& f : fs::directory_iterator(kData / "2000")) {
-        if (f.path().extension() != ".dwg")
-            continue;
-        SCOPED_TRACE(f.path().string());
-        const TReadDrawing r = ReadDwgFile(f.path().string());
-        EXPECT_EQ(r.release, "AC1015");
-        EXPECT_EQ(r.codePage, 30); // ANSI_1252
-        ASSERT_EQ(r.drawing.model.size(), 1u);
-        EXPECT_TRUE(r.skipped.empty());
-        CompareWithListing(Listed(r.drawing.model[0], "*Model_Space"),
-                           ReadListing(fs::path(f.path()).replace_extension(".txt")));
-        ++compared;
+    const struct {
+        const char *dir, *release;
+    } kReleases[] = {
+        {"2000", "AC1015"}, {"2004", "AC1018"}, {"2010", "AC1024"}, {"2013", "AC1027"}, {"2018", "AC1032"}};
+    for (const auto& rel : kReleases) {
+        int compared = 0;
+        for (const auto& f : fs::directory_iterator(kData / rel.dir)) {
+            if (f.path().extension() != ".dwg")
+                continue;
+            SCOPED_TRACE(f.path().string());
+            TReadDrawing r;
+            try {
+                r = ReadDwgFile(f.path().string());
+            } catch (const EDwgReadError& e) {
+                ADD_FAILURE() << e.what();
+                continue;
+            }
+            EXPECT_EQ(r.release, rel.release);
+            EXPECT_EQ(r.codePage, 30); // ANSI_1252
+            ASSERT_EQ(r.drawing.model.size(), 1u);
+            EXPECT_TRUE(r.skipped.empty());
+            CompareWithListing(Listed(r.drawing.model[0], "*Model_Space"),
+                               ReadListing(fs::path(f.path()).replace_extension(".txt")));
+            ++compared;
+        }
+        EXPECT_EQ(compared, 7) << rel.dir;
     }
-    EXPECT_EQ(compared, 7);
 }
 
 // The drawings of release R14 are read whole; the kinds not read are
@@ -182,42 +195,53 @@ TEST(DwgRead, DrawingsOfReleaseR14AreReadWhole) {
     EXPECT_TRUE(pface);
 }
 
-// Drawings our encoder writes read back to what was written: every kind in
-// model space and in blocks, Japanese layer names, texts and block names,
-// the header's line-type scale; random drawings of every magnitude.
+// The releases our encoder writes.
+const char* const kWritten[] = {"AC1015", "AC1018", "AC1024", "AC1027", "AC1032"};
+
+// Drawings our encoder writes read back to what was written, in every
+// release: every kind in model space and in blocks, Japanese layer names,
+// texts and block names, direct colours; random drawings of every
+// magnitude.
 TEST(DwgRead, DrawingsWeWriteReadBack) {
-    std::vector<TExpect> want;
-    const TDrawing d = EveryKind(want);
-    const TReadDrawing r = ReadDwg(WriteDwg(d, "AC1015"));
-    EXPECT_EQ(r.release, "AC1015");
-    EXPECT_EQ(r.codePage, 38); // ANSI_932
-    EXPECT_TRUE(r.skipped.empty());
-    ExpectEntities(Listing(r), want, false, "AC1015", 0, true);
-    std::set<std::string> layers, blocks;
-    for (const TLayer& l : r.drawing.layers)
-        layers.insert(l.name);
-    EXPECT_EQ(layers, (std::set<std::string>{"0", "Hidden", "道路中心"}));
-    for (size_t i = 0; i < r.drawing.layers.size(); ++i)
-        if (r.drawing.layers[i].name == "Hidden")
-            EXPECT_TRUE(r.drawing.layers[i].off);
-    for (const TBlock& b : r.drawing.blocks)
-        blocks.insert(b.name);
-    EXPECT_EQ(blocks, (std::set<std::string>{"標識", "*D1"}));
-    for (const TEntity& e : r.drawing.model) {
-        if (e.type == "TEXT")
-            EXPECT_EQ(e.textStyle, "ＭＳ ゴシック");
-        if (e.type == "IMAGE")
-            EXPECT_EQ(S(e, 1), "写真 1.tif");
-        if (e.type == "DIMENSION")
-            EXPECT_EQ(S(e, 3), "寸法1");
-        if (e.type == "HATCH")
-            EXPECT_EQ(G(e, 93), 3);
-    }
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::vector<TExpect> w;
-        const TDrawing rd = RandomDrawing(seed, w);
-        ExpectEntities(Listing(ReadDwg(WriteDwg(rd, "AC1015"))), w, false, "AC1015", 0, true);
+    for (const char* release : kWritten) {
+        SCOPED_TRACE(release);
+        std::vector<TExpect> want;
+        TDrawing d = EveryKind(want);
+        d.model[0].color = 0x3000000u | 0x1E140A; // red 10, green 20, blue 30
+        TReadDrawing r;
+        ASSERT_NO_THROW(r = ReadDwg(WriteDwg(d, release)));
+        EXPECT_EQ(r.release, release);
+        EXPECT_EQ(r.codePage, 38); // ANSI_932
+        EXPECT_TRUE(r.skipped.empty());
+        ExpectEntities(Listing(r), want, false, "AC1015", 0, true);
+        // Release AC1015 keeps the nearest colour index only (a dark grey).
+        EXPECT_EQ(r.drawing.model[0].color, std::string(release) == "AC1015" ? 250u : d.model[0].color);
+        std::set<std::string> layers, blocks;
+        for (const TLayer& l : r.drawing.layers)
+            layers.insert(l.name);
+        EXPECT_EQ(layers, (std::set<std::string>{"0", "Hidden", "道路中心"}));
+        for (size_t i = 0; i < r.drawing.layers.size(); ++i)
+            if (r.drawing.layers[i].name == "Hidden")
+                EXPECT_TRUE(r.drawing.layers[i].off);
+        for (const TBlock& b : r.drawing.blocks)
+            blocks.insert(b.name);
+        EXPECT_EQ(blocks, (std::set<std::string>{"標識", "*D1"}));
+        for (const TEntity& e : r.drawing.model) {
+            if (e.type == "TEXT")
+                EXPECT_EQ(e.textStyle, "ＭＳ ゴシック");
+            if (e.type == "IMAGE")
+                EXPECT_EQ(S(e, 1), "写真 1.tif");
+            if (e.type == "DIMENSION")
+                EXPECT_EQ(S(e, 3), "寸法1");
+            if (e.type == "HATCH")
+                EXPECT_EQ(G(e, 93), 3);
+        }
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            std::vector<TExpect> w;
+            const TDrawing rd = RandomDrawing(seed, w);
+            ExpectEntities(Listing(ReadDwg(WriteDwg(rd, release))), w, false, "AC1015", 0, true);
+        }
     }
 }
 
