@@ -5,7 +5,9 @@
 // a section map naming the sections and their pages, and a page map giving
 // every page's size (its place follows from the sizes).
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kel::dwgfile {
@@ -20,6 +22,14 @@ struct TPagedSection {
 // header, the sections in the order they are written.
 std::string WritePagedDwg(const std::string& acadVer, uint16_t codePage,
                           const std::vector<TPagedSection>& sections);
+
+// The sections the drawing needs ("AcDb:Header", "AcDb:Classes",
+// "AcDb:Handles", "AcDb:AcDbObjects") of such a file, by name: the page
+// directory decrypted and its CRC checked, the page and section maps, every
+// page's header and checksums checked and its bytes decompressed. A damaged
+// file raises EDwgReadError (DwgRead.h); no section is given more memory
+// than the file's bytes can describe.
+std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes);
 
 // The LZ77 stream of the pages: literal runs and back references of up to
 // 0x4000 bytes, ended by 0x11.
