@@ -252,12 +252,15 @@ TEST(DwgRead, DrawingsWeWriteReadBack) {
 TEST(DwgRead, OutsideReaderAgrees) {
     NEED_READERS();
     std::vector<fs::path> files;
-    for (const char* dir : {"2000", "r14"})
+    for (const char* dir : {"2000", "r14", "2004", "2010", "2013", "2018"})
         for (const auto& f : fs::directory_iterator(kData / dir))
             if (f.path().extension() == ".dwg")
                 files.push_back(f.path());
-    std::vector<TExpect> want;
-    files.push_back(Save(WriteDwg(EveryKind(want), "AC1015"), "read-every-kind.dwg"));
+    for (const char* release : kWritten) {
+        std::vector<TExpect> want;
+        files.push_back(
+            Save(WriteDwg(EveryKind(want), release), std::string("read-every-kind-") + release + ".dwg"));
+    }
     for (const fs::path& f : files) {
         SCOPED_TRACE(f.string());
         const json ours = Listing(ReadDwgFile(f.string()));
