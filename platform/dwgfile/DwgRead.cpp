@@ -1,10 +1,13 @@
-// The DWG reader of releases AC1012 to AC1015. The file is read as
+// The DWG reader of releases AC1012 to AC1015 and, with the sections read
+// out of their pages (DwgPages.h), AC1018 to AC1032. The file is read as
 //   file header: release, code page, section locators, CRC, sentinel
 //   header variables: sentinel, size, bit data (LTSCALE is taken), CRC
 //   classes: sentinel, size, the class records (number, names), CRC
 //   object map: pages of handle and location deltas, each with its CRC
 //   objects: modular-short size, bit data, CRC; the data part first, the
-//   handle references from the bit the object's size names
+//   handle references from the bit the object's size names (from AC1024
+//   the handle stream's size follows the object's size; from AC1021 the
+//   texts are UTF-16 in a stream at the end of the data part)
 // Every object of the map is decoded by its type into a record; entities
 // are then gathered by their owners (model space, the block records, a
 // polyline's vertices, an insert's attributes) in handle order.

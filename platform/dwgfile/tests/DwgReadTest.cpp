@@ -362,7 +362,19 @@ TEST(DwgRead, DamagedCopiesAreRefused) {
     ExpectRefused("AC1015", "header only");
     std::string other = good;
     other.replace(0, 6, "AC1018");
-    ExpectRefused(other, "release not read");
+    ExpectRefused(other, "another release's layout");
+    // Release 2007 codes its pages its own way: the CAD program's files of
+    // it are refused naming the release.
+    for (const auto& f : fs::directory_iterator(kData / "2007"))
+        if (f.path().extension() == ".dwg") {
+            SCOPED_TRACE(f.path().string());
+            try {
+                ReadDwgFile(f.path().string());
+                ADD_FAILURE() << "read";
+            } catch (const EDwgReadError& e) {
+                EXPECT_EQ(std::string(e.what()), "DWG: このバージョンの図面は読み込めません (AC1021)");
+            }
+        }
 }
 
 // The CRC of bytes, stored big-endian (object map pages) or little-endian.
