@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -156,6 +157,11 @@ TEST(DwgRead, DrawingsOfACadProgramReadAsItListsThem) {
             }
             EXPECT_EQ(r.release, rel.release);
             EXPECT_EQ(r.codePage, 30); // ANSI_1252
+            EXPECT_EQ(r.ltscale, 1);
+            std::set<std::string> layers;
+            for (const TLayer& l : r.drawing.layers)
+                layers.insert(l.name);
+            EXPECT_EQ(layers, (std::set<std::string>{"0"}));
             ASSERT_EQ(r.drawing.model.size(), 1u);
             EXPECT_TRUE(r.skipped.empty());
             CompareWithListing(Listed(r.drawing.model[0], "*Model_Space"),
@@ -441,6 +447,39 @@ TEST(DwgRead, DamageBehindRightCrcsIsHandled) {
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(read, 0);
+}
+
+// The page stream decompresses to what was compressed: random bytes
+// (literal runs only), text with near and far repeats, a page of zeros (one
+// long copy), short inputs; a stream asked for fewer bytes than it holds, or
+// cut anywhere, is refused.
+TEST(DwgRead, PageStreamsDecompressToWhatWasCompressed) {
+    std::mt19937 rng(5);
+    auto random = [&](size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s)
+            c = char(rng());
+        return s;
+    };
+    std::string text;
+    while (text.size() < 60000)
+        text += "LINE " + std::to_string(rng() % 1000) + " 道路中心 " + random(rng() % 40);
+    const std::string kCases[] = {random(4),
+                                  random(19),
+                                  random(300),
+                                  random(0x7400),
+                                  text,
+                                  std::string(0x7400, '\0'),
+                                  "abcd" + std::string(5000, 'x') + random(3)};
+    for (const std::string& in : kCases) {
+        SCOPED_TRACE(in.size());
+        const std::string packed = DwgCompress(in);
+        const auto* p = reinterpret_cast<const uint8_t*>(packed.data());
+        EXPECT_EQ(DwgDecompress(p, packed.size(), in.size()), in);
+        EXPECT_THROW(DwgDecompress(p, packed.size(), in.size() - 1), EKelError);
+        for (size_t cut = 0; cut + 3 < packed.size(); cut += 1 + packed.size() / 13)
+            EXPECT_THROW(DwgDecompress(p, cut, in.size()), EKelError) << cut;
+    }
 }
 
 // ---- damaged files of the paged layout (releases 2004 to 2018)
