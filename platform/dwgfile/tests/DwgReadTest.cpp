@@ -205,6 +205,8 @@ TEST(DwgRead, DrawingsOfReleaseR14AreReadWhole) {
 
 // The releases our encoder writes.
 const char* const kWritten[] = {"AC1015", "AC1018", "AC1024", "AC1027", "AC1032"};
+// Those of the paged layout.
+const char* const kPaged[] = {"AC1018", "AC1024", "AC1027", "AC1032"};
 
 // Drawings our encoder writes read back to what was written, in every
 // release: every kind in model space and in blocks, Japanese layer names,
@@ -250,6 +252,27 @@ TEST(DwgRead, DrawingsWeWriteReadBack) {
             const TDrawing rd = RandomDrawing(seed, w);
             ExpectEntities(Listing(ReadDwg(WriteDwg(rd, release))), w, false, "AC1015", 0, true);
         }
+    }
+}
+
+// A drawing whose objects fill several pages of their section (4,000
+// lines) reads back whole in every paged release.
+TEST(DwgRead, ObjectsOverSeveralPagesReadBack) {
+    TDrawing d;
+    std::vector<TExpect> want;
+    for (int i = 0; i < 4000; ++i) {
+        const double x = i * 0.37, y = std::sin(i) * 1e4;
+        std::vector<TGroup> g;
+        Pt(g, 10, x, y, 0);
+        Pt(g, 11, x + 1, y - 2, i % 7);
+        d.model.push_back(Ent("LINE", g));
+        want.push_back({"LINE", "0", "*Model_Space", "", "", {{x, y, 0}, {x + 1, y - 2, double(i % 7)}}});
+    }
+    for (const char* release : kPaged) {
+        SCOPED_TRACE(release);
+        const std::string bytes = WriteDwg(d, release);
+        ASSERT_GT(ReadPagedDwg(bytes).at("AcDb:AcDbObjects").size(), 3u * 0x7400);
+        ExpectEntities(Listing(ReadDwg(bytes)), want, false, release, 0, true);
     }
 }
 
@@ -483,8 +506,6 @@ TEST(DwgRead, PageStreamsDecompressToWhatWasCompressed) {
 }
 
 // ---- damaged files of the paged layout (releases 2004 to 2018)
-
-const char* const kPaged[] = {"AC1018", "AC1024", "AC1027", "AC1032"};
 
 uint32_t Le32(const std::string& b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
