@@ -591,9 +591,18 @@ public:
                 Fail("暗号化された図面は読み込めません");
             if (maxSize == 0 || maxSize > 0x100000 || size > uint64_t(pageCount) * maxSize)
                 Fail("セクション " + name + " の大きさが不正です");
+            // What its pages can hold: each page's bytes lie in the file and
+            // expand at most 255 times (a zero byte of a long count).
+            uint64_t room = 0;
+            for (uint32_t p = 0; p < pageCount; ++p) {
+                const uint32_t packed = Le32(m + refs + size_t(p) * 16 + 4);
+                if (packed > n_)
+                    Fail("セクション " + name + " のページがファイルの外に及びます");
+                room += compressed == 2 ? std::min<uint64_t>(maxSize, uint64_t(packed) * 255 + 0x40)
+                                        : std::min<uint64_t>(maxSize, packed);
+            }
             total += size;
-            // Nothing expands more than 255 times.
-            if (total > uint64_t(n_) * 255)
+            if (size > room || total > uint64_t(n_) * 255)
                 Fail("セクション " + name + " の大きさがファイルに見合いません");
             std::string bytes(size_t(size), '\0');
             for (uint32_t p = 0; p < pageCount; ++p) {

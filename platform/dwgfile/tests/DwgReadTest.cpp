@@ -738,6 +738,14 @@ TEST(DwgRead, ImpossiblePageAndSectionMapsAreRefused) {
              [&](std::string& m) { SetLe32(m, SectionEntry(m, objects) + 12, 0); },
              {},
              "大きさ"},
+            {"section larger than its pages can hold",
+             [&](std::string& m) {
+                 const size_t e = SectionEntry(m, objects);
+                 SetLe32(m, e + 12, 0x100000);
+                 SetLe64(m, e, uint64_t(0x100000) * Le32(m, e + 8));
+             },
+             {},
+             "見合いません"},
             {"page not in the page map",
              [&](std::string& m) { SetLe32(m, SectionEntry(m, objects) + 0x60, 999); },
              {},
