@@ -53,7 +53,8 @@ void MakeMapCrcsRight(std::string& b, size_t mapAt, size_t mapSize, std::string&
                     v |= uint64_t(c & (location && !(c & 0x80) ? 0x3F : 0x7F)) << shift;
                     shift += 7;
                 }
-                if (location)
+                // A step beyond any file is left as it is.
+                if (location && v < (uint64_t(1) << 40))
                     loc += (c & 0x40) && !(c & 0x80) ? -int64_t(v) : int64_t(v);
             }
             if (loc < 0 || uint64_t(loc) + 2 > objects.size())
