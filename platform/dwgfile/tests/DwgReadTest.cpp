@@ -258,16 +258,8 @@ TEST(DwgRead, DrawingsWeWriteReadBack) {
 // A drawing whose objects fill several pages of their section (4,000
 // lines) reads back whole in every paged release.
 TEST(DwgRead, ObjectsOverSeveralPagesReadBack) {
-    TDrawing d;
     std::vector<TExpect> want;
-    for (int i = 0; i < 4000; ++i) {
-        const double x = i * 0.37, y = std::sin(i) * 1e4;
-        std::vector<TGroup> g;
-        Pt(g, 10, x, y, 0);
-        Pt(g, 11, x + 1, y - 2, i % 7);
-        d.model.push_back(Ent("LINE", g));
-        want.push_back({"LINE", "0", "*Model_Space", "", "", {{x, y, 0}, {x + 1, y - 2, double(i % 7)}}});
-    }
+    const TDrawing d = ManyLines(want);
     for (const char* release : kPaged) {
         SCOPED_TRACE(release);
         const std::string bytes = WriteDwg(d, release);
