@@ -1,16 +1,19 @@
 // DWG files opened by file name (platform/dwgfile DwgRead.h) and, when they
 // read, converted through the DWG import (engine/dxfimport DwgImport.h),
-// each as given and with its CRCs made right:
+// each as given and with its CRCs made right (from release 2004 the pages'
+// checksums, and the CRCs inside the sections with the sections paged anew):
 // a file is read or refused with the reader's error, never more is
 // allocated than its bytes describe, the import gives one of its result
 // codes, leaves no drawing file when it fails, and a drawing it writes loads.
 #include "fuzz/DwgPathFuzzSupport.h"
 #include "platform/dwgfile/DwgFile.h"
+#include "platform/dwgfile/DwgPages.h"
 #include "platform/dwgfile/DwgRead.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -31,28 +34,10 @@ void Put(std::string& b, size_t at, uint16_t v, bool bigEndian) {
     b[at + 1] = char(bigEndian ? v & 0xFF : v >> 8);
 }
 
-// The CRCs of a file of release R2000 made right wherever its structure is
-// found (the objects the map names, the map's pages, the header variables
-// and classes, the file header), so that the fuzzer's changes reach what
-// the CRCs guard.
-void MakeCrcsRight(std::string& b) {
-    const uint64_t records = RL(b, 0x15);
-    if (records < 3 || records > 6 || 0x19 + records * 9 + 2 > b.size())
-        return;
-    size_t mapAt = 0, mapSize = 0;
-    for (size_t r = 0; r < records; ++r) {
-        const size_t at = 0x19 + r * 9;
-        const uint64_t seeker = RL(b, at + 1), size = RL(b, at + 5);
-        if (b[at] == 2 && seeker < b.size()) {
-            mapAt = size_t(seeker);
-            mapSize = size_t(std::min<uint64_t>(size, b.size() - seeker));
-        } else if (b[at] == 0 || b[at] == 1) {
-            const uint64_t len = RL(b, size_t(seeker) + 16);
-            if (seeker < b.size() && len < b.size() && seeker + 20 + len + 2 <= b.size())
-                Put(b, size_t(seeker + 20 + len), Crc(b, size_t(seeker) + 16, size_t(4 + len), 0xC0C1),
-                    false);
-        }
-    }
+// The CRCs of the object map's pages and of the objects it names (their
+// places in objects, from AC1024 with the handle stream's size after the
+// object's size) made right.
+void MakeMapCrcsRight(std::string& b, size_t mapAt, size_t mapSize, std::string& objects, bool r2010) {
     for (size_t at = mapAt; at + 2 <= mapAt + mapSize;) {
         const size_t size = size_t(uint8_t(b[at])) << 8 | uint8_t(b[at + 1]);
         if (size < 2 || at + size + 2 > b.size())
@@ -68,24 +53,138 @@ void MakeCrcsRight(std::string& b) {
                     v |= uint64_t(c & (location && !(c & 0x80) ? 0x3F : 0x7F)) << shift;
                     shift += 7;
                 }
-                if (location)
+                // A step beyond any file is left as it is.
+                if (location && v < (uint64_t(1) << 40))
                     loc += (c & 0x40) && !(c & 0x80) ? -int64_t(v) : int64_t(v);
             }
-            if (loc < 0 || uint64_t(loc) + 2 > b.size())
+            if (loc < 0 || uint64_t(loc) + 2 > objects.size())
                 continue;
-            const size_t n = size_t(uint8_t(b[size_t(loc)])) | size_t(uint8_t(b[size_t(loc) + 1]) & 0x7F)
-                                                                   << 8;
-            if (!(uint8_t(b[size_t(loc) + 1]) & 0x80) && size_t(loc) + 2 + n + 2 <= b.size())
-                Put(b, size_t(loc) + 2 + n, Crc(b, size_t(loc), 2 + n, 0xC0C1), false);
+            const size_t o = size_t(loc);
+            const size_t n = size_t(uint8_t(objects[o])) | size_t(uint8_t(objects[o + 1]) & 0x7F) << 8;
+            size_t data = o + 2;
+            if (r2010) {
+                while (data < objects.size() && (uint8_t(objects[data]) & 0x80) && data < o + 12)
+                    ++data;
+                ++data;
+            }
+            if (!(uint8_t(objects[o + 1]) & 0x80) && data + n + 2 <= objects.size())
+                Put(objects, data + n, Crc(objects, o, data - o + n, 0xC0C1), false);
         }
         Put(b, at + size, Crc(b, at, size, 0xC0C1), true);
         if (size == 2)
             break;
         at += size + 2;
     }
+}
+
+// The CRC of a section between sentinels: its size (from AC1024 two words)
+// and data.
+void MakeSectionCrcRight(std::string& b, size_t at, bool r2010) {
+    const size_t sizeBytes = r2010 ? 8 : 4;
+    const uint64_t len = RL(b, at + 16);
+    if (len < b.size() && at + 16 + sizeBytes + len + 2 <= b.size())
+        Put(b, size_t(at + 16 + sizeBytes + len), Crc(b, at + 16, size_t(sizeBytes + len), 0xC0C1), false);
+}
+
+// The CRCs of a file of release R2000 made right wherever its structure is
+// found (the objects the map names, the map's pages, the header variables
+// and classes, the file header), so that the fuzzer's changes reach what
+// the CRCs guard.
+void MakeCrcsRight(std::string& b) {
+    const uint64_t records = RL(b, 0x15);
+    if (records < 3 || records > 6 || 0x19 + records * 9 + 2 > b.size())
+        return;
+    size_t mapAt = 0, mapSize = 0;
+    for (size_t r = 0; r < records; ++r) {
+        const size_t at = 0x19 + r * 9;
+        const uint64_t seeker = RL(b, at + 1), size = RL(b, at + 5);
+        if (b[at] == 2 && seeker < b.size()) {
+            mapAt = size_t(seeker);
+            mapSize = size_t(std::min<uint64_t>(size, b.size() - seeker));
+        } else if ((b[at] == 0 || b[at] == 1) && seeker < b.size()) {
+            MakeSectionCrcRight(b, size_t(seeker), false);
+        }
+    }
+    MakeMapCrcsRight(b, mapAt, mapSize, b, false);
     static const uint16_t kXor[] = {0, 0, 0, 0xA598, 0x8101, 0x3CC4, 0x8461};
     const size_t crcAt = 0x19 + size_t(records) * 9;
     Put(b, crcAt, uint16_t(Crc(b, 0, crcAt, 0) ^ kXor[records]), false);
+}
+
+void SetRL(std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
+}
+
+// The checksums of a paged file (releases 2004 to 2018) made right in place:
+// every page's (the data pages' headers unmasked and masked again) and the
+// page directory's CRC.
+void MakePageChecksumsRight(std::string& b) {
+    using kel::dwgfile::DwgPageChecksum;
+    auto* u = reinterpret_cast<uint8_t*>(b.data());
+    for (size_t at = 0x100; at + 0x20 <= b.size();) {
+        const uint64_t type = RL(b, at);
+        std::string h = b.substr(at, 0x20);
+        const uint32_t mask = 0x4164536Bu ^ uint32_t(at);
+        if (type == 0x41630E3B || type == 0x4163003B) {
+            const uint64_t packed = RL(b, at + 8);
+            if (packed > b.size() - at - 0x14)
+                break;
+            SetRL(b, at + 16, 0);
+            SetRL(b, at + 16,
+                  DwgPageChecksum(DwgPageChecksum(0, u + at, 0x14), u + at + 0x14, size_t(packed)));
+            at += 0x20 + ((size_t(packed) + 0x1F) & ~size_t(0x1F));
+            continue;
+        }
+        for (size_t i = 0; i < 0x20; ++i)
+            h[i] = char(uint8_t(h[i]) ^ uint8_t(mask >> (8 * (i % 4))));
+        const uint64_t packed = RL(h, 8);
+        if (RL(h, 0) != 0x4163043B || packed > b.size() - at - 0x20)
+            break;
+        const uint32_t dataSum = DwgPageChecksum(0, u + at + 0x20, size_t(packed));
+        SetRL(h, 0x1C, dataSum);
+        SetRL(h, 0x18, 0);
+        SetRL(h, 0x18, DwgPageChecksum(dataSum, reinterpret_cast<const uint8_t*>(h.data()), 0x20));
+        for (size_t i = 0; i < 0x20; ++i)
+            b[at + i] = char(uint8_t(h[i]) ^ uint8_t(mask >> (8 * (i % 4))));
+        at += 0x20 + ((size_t(packed) + 0x1F) & ~size_t(0x1F));
+    }
+    if (b.size() < 0x100)
+        return;
+    std::string dir = b.substr(0x80, 0x6C);
+    for (size_t i = 0; i < dir.size(); ++i)
+        dir[i] = char(uint8_t(dir[i]) ^ kel::dwgfile::DwgSequenceByte(i));
+    SetRL(dir, 0x68, 0);
+    SetRL(dir, 0x68, kel::dwgfile::DwgCrc32(reinterpret_cast<const uint8_t*>(dir.data()), dir.size()));
+    for (size_t i = 0; i < dir.size(); ++i)
+        b[0x80 + i] = char(uint8_t(dir[i]) ^ kel::dwgfile::DwgSequenceByte(i));
+}
+
+// A paged file with its checksums right and, when its sections read, the
+// CRCs inside them made right and the sections paged anew, so that the
+// fuzzer's changes reach the objects.
+void MakePagedCrcsRight(std::string& b) {
+    MakePageChecksumsRight(b);
+    std::map<std::string, std::string> s;
+    try {
+        s = kel::dwgfile::ReadPagedDwg(b);
+    } catch (const kel::dwgfile::EDwgReadError&) {
+        return;
+    }
+    const std::string release = b.substr(0, 6);
+    const bool r2010 = release >= "AC1024";
+    MakeSectionCrcRight(s["AcDb:Header"], 0, r2010);
+    MakeSectionCrcRight(s["AcDb:Classes"], 0, r2010);
+    std::string& map = s["AcDb:Handles"];
+    MakeMapCrcsRight(map, 0, map.size(), s["AcDb:AcDbObjects"], r2010);
+    std::vector<kel::dwgfile::TPagedSection> sections;
+    for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"})
+        sections.push_back({name, s[name]});
+    try {
+        b = kel::dwgfile::WritePagedDwg(release, uint16_t(RL(b, 0x13) & 0xFFFF), sections);
+    } catch (const kel::EKelError&) {
+        // sections too short to compress
+    }
 }
 
 void ReadAndConvert(const std::string& bytes, const std::string& dwg, const std::string& dov) {
@@ -108,7 +207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes(reinterpret_cast<const char*>(data), size);
     ReadAndConvert(bytes, dwg, dov);
     std::string right = bytes;
-    MakeCrcsRight(right);
+    if (right.size() >= 6 && right.compare(0, 6, "AC1018") >= 0)
+        MakePagedCrcsRight(right);
+    else
+        MakeCrcsRight(right);
     if (right != bytes)
         ReadAndConvert(right, dwg, dov);
     return 0;
@@ -155,10 +257,13 @@ void Seeds(std::vector<std::string>& out) {
     b.entities.push_back(Ent("CIRCLE", {{10, "0"}, {20, "6"}, {30, "0"}, {40, "1"}}));
     d.blocks.push_back(b);
     d.model.push_back(Ent("INSERT", {{2, "標識"}, {10, "5"}, {20, "5"}, {30, "0"}, {41, "2"}, {50, "90"}}));
-    out.push_back(dwgfile::WriteDwg(d, "AC1015"));
+    // Every release written: the paged ones of 2004 and 2018 too.
+    for (const char* release : {"AC1015", "AC1018", "AC1032"})
+        out.push_back(dwgfile::WriteDwg(d, release));
     d.model.resize(1);
     d.blocks.clear();
-    out.push_back(dwgfile::WriteDwg(d, "AC1015"));
+    for (const char* release : {"AC1015", "AC1018", "AC1024"})
+        out.push_back(dwgfile::WriteDwg(d, release));
 }
 
 } // namespace kel::fuzz

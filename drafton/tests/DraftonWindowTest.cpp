@@ -430,25 +430,19 @@ TEST_F(DraftonWindowTest, ImportsADxfThroughTheMenuAndExportsIt) {
     ExpectFixtureFigures(ReadDxf(dxf2));
 }
 
-// A DWG file the program wrote opens again through the file menu: the
-// open dialog takes it, the destination dialog proposes its drawing beside
-// it, and the page shows the figures of the page it was written from, on
-// their layers.
+// A DWG file the program wrote with its default release (2007, written as
+// 2004) opens again through the file menu: the open dialog takes it, the
+// destination dialog proposes its drawing beside it, and the page shows the
+// figures of the page it was written from, on their layers.
 TEST_F(DraftonWindowTest, OpensADwgFileThroughTheMenu) {
     TKelAD00Form* form = OpenStartWindow();
     ASSERT_NE(form, nullptr);
     const auto written = FiguresByLayer(form->Model().GetPlotCtl());
     const std::string dwg = (Dir / "図面 drawing.dwg").string();
-    // The DWG reader reads releases up to 2000: the stored DWG save settings
-    // name that release for this save (put back afterwards).
-    struct TKeep {
-        TDwgSaveSettings Kept = ReadDwgSaveSettings();
-        ~TKeep() { WriteDwgSaveSettings(Kept); }
-    } keep;
-    TDwgSaveSettings release2000 = keep.Kept;
-    release2000.DwgVer = 23;
-    WriteDwgSaveSettings(release2000);
     ExportThroughMenu(*form, QStringLiteral("AutoCAD DWGファイル (*.dwg)"), dwg);
+    char magic[7] = {};
+    std::ifstream(fs::path(dwg), std::ios::binary).read(magic, 6);
+    EXPECT_STREQ(magic, "AC1018");
     EXPECT_EQ(OpenThroughMenu(*form, dwg), QStringLiteral("図面 drawing.dov"));
     EXPECT_EQ(FromAnsi(form->Model().CurFileName()), (Dir / "図面 drawing.dov").string());
     EXPECT_EQ(FiguresByLayer(form->Model().GetPlotCtl()), written);

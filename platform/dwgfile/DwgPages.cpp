@@ -11,12 +11,14 @@
 // section's true size. A section stored uncompressed is one page of its
 // size rounded up to 0x80 bytes, also filled with zeros.
 #include "platform/dwgfile/DwgPages.h"
+#include "platform/dwgfile/DwgRead.h"
 
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <set>
 
 namespace kel::dwgfile {
 namespace {
@@ -66,10 +68,7 @@ const std::array<uint32_t, 256>& Crc32Table() {
     return t;
 }
 uint32_t Crc32(const std::string& s) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (const char ch : s)
-        c = Crc32Table()[(c ^ uint8_t(ch)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return DwgCrc32(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
 
 // Padding to a multiple of 0x20 plus one more 0x20, filled with the sequence.
@@ -107,6 +106,92 @@ void PutLiteralLength(std::string& out, size_t n) {
 }
 
 } // namespace
+
+uint32_t DwgCrc32(const uint8_t* data, size_t size) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+        c = Crc32Table()[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+uint8_t DwgSequenceByte(size_t i) {
+    return Sequence()[i % Sequence().size()];
+}
+
+std::string DwgDecompress(const uint8_t* data, size_t size, size_t outSize) {
+    std::string out;
+    out.reserve(outSize);
+    size_t i = 0;
+    auto byte = [&]() -> uint8_t {
+        if (i >= size)
+            throw EKelError("DWG: 圧縮データが途中で切れています");
+        return data[i++];
+    };
+    // A long count: zero bytes of 0xFF each, then the last byte.
+    auto longCount = [&]() {
+        size_t n = 0;
+        for (uint8_t b = byte();; b = byte()) {
+            if (b) {
+                n += b;
+                break;
+            }
+            n += 0xFF;
+        }
+        return n;
+    };
+    auto literal = [&](size_t n) {
+        if (n > size - i || n > outSize - out.size())
+            throw EKelError("DWG: 圧縮データのリテラルが範囲を超えています");
+        out.append(reinterpret_cast<const char*>(data + i), n);
+        i += n;
+    };
+    // The literal run that follows an opcode of count 0: a length of 4 and more.
+    auto literalRun = [&](uint8_t op) { literal(op ? size_t(op) + 3 : longCount() + 0x12); };
+    uint8_t op = byte();
+    if (op < 0x10) {
+        literalRun(op);
+        op = byte();
+    }
+    for (;;) {
+        if (op == 0x11)
+            break;
+        size_t length, offset, lit;
+        if (op < 0x10) {
+            throw EKelError("DWG: 圧縮データの命令が不正です");
+        } else if (op < 0x20) {
+            length = op & 7 ? size_t(op & 7) + 2 : longCount() + 9;
+            const uint8_t a = byte(), b = byte();
+            offset = (size_t(op & 8) << 11) + ((size_t(a) >> 2) | (size_t(b) << 6)) + 0x4000;
+            lit = a & 3;
+        } else if (op < 0x40) {
+            length = op == 0x20 ? longCount() + 0x21 : size_t(op) - 0x1E;
+            const uint8_t a = byte(), b = byte();
+            offset = ((size_t(a) >> 2) | (size_t(b) << 6)) + 1;
+            lit = a & 3;
+        } else {
+            length = size_t(op >> 4) - 1;
+            const uint8_t b = byte();
+            offset = ((size_t(b) << 2) | ((op & 0x0C) >> 2)) + 1;
+            lit = op & 3;
+        }
+        if (offset > out.size() || length > outSize - out.size())
+            throw EKelError("DWG: 圧縮データの参照が範囲を超えています");
+        const size_t from = out.size() - offset;
+        for (size_t k = 0; k < length; ++k)
+            out += out[from + k];
+        if (lit) {
+            literal(lit);
+            op = byte();
+        } else {
+            op = byte();
+            if (op < 0x10) {
+                literalRun(op);
+                op = byte();
+            }
+        }
+    }
+    return out;
+}
 
 uint32_t DwgPageChecksum(uint32_t seed, const uint8_t* data, size_t size) {
     uint32_t s1 = seed & 0xFFFF, s2 = seed >> 16;
@@ -386,6 +471,214 @@ std::string WritePagedDwg(const std::string& acadVer, uint16_t codePage,
         fh += char(Sequence()[i]);
     out.replace(0, fh.size(), fh);
     return out;
+}
+
+// ---- reading
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw EDwgReadError("DWG: " + what);
+}
+// The message of an error of the page coding, without its "DWG: ".
+std::string Reason(const EKelError& e) {
+    const std::string m = e.what();
+    return m.rfind("DWG: ", 0) == 0 ? m.substr(5) : m;
+}
+
+class TPageReader {
+public:
+    explicit TPageReader(std::string_view bytes)
+        : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()) {}
+
+    static uint32_t Le32(const uint8_t* p) {
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    }
+    static uint64_t Le64(const uint8_t* p) { return Le32(p) | (uint64_t(Le32(p + 4)) << 32); }
+
+    // A system page (page map, section map) at a place: its bytes.
+    std::string SystemPage(uint64_t at, uint32_t type, const char* what) const {
+        if (at > n_ || n_ - at < 0x14)
+            Fail(std::string(what) + "がファイルの外を指しています");
+        uint8_t h[0x14];
+        std::memcpy(h, b_ + at, 0x14);
+        if (Le32(h) != type)
+            Fail(std::string(what) + "の印がありません");
+        const uint32_t size = Le32(h + 4), packed = Le32(h + 8), kind = Le32(h + 12), sum = Le32(h + 16);
+        if (packed > n_ - at - 0x14)
+            Fail(std::string(what) + "がファイルの外に及びます");
+        // A stream expands at most 255 times (a zero byte of a long count).
+        if (size > uint64_t(packed) * 255 + 0x40)
+            Fail(std::string(what) + "の大きさが不正です (" + std::to_string(size) + ")");
+        std::memset(h + 16, 0, 4);
+        const uint8_t* data = b_ + at + 0x14;
+        if (DwgPageChecksum(DwgPageChecksum(0, h, 0x14), data, packed) != sum)
+            Fail(std::string(what) + "のチェックサムが一致しません");
+        if (kind == 1) {
+            if (packed < size)
+                Fail(std::string(what) + "が途中で切れています");
+            return std::string(reinterpret_cast<const char*>(data), size);
+        }
+        if (kind != 2)
+            Fail(std::string(what) + "の圧縮の種類が不正です");
+        try {
+            return DwgDecompress(data, packed, size);
+        } catch (const EKelError& e) {
+            Fail(std::string(what) + ": " + Reason(e));
+        }
+    }
+
+    // The page directory at 0x80, the page map, the section map, then the
+    // pages of the sections the drawing needs.
+    std::map<std::string, std::string> Read() {
+        std::map<std::string, std::string> sections_;
+        if (n_ < 0x100)
+            Fail("ファイルが短すぎます");
+        uint8_t dir[0x6C];
+        for (size_t i = 0; i < sizeof dir; ++i)
+            dir[i] = uint8_t(b_[0x80 + i] ^ DwgSequenceByte(i));
+        if (std::memcmp(dir, "AcFssFcAJMB", 12) != 0)
+            Fail("ページの目録の印がありません");
+        const uint32_t crc = Le32(dir + 0x68);
+        std::memset(dir + 0x68, 0, 4);
+        if (DwgCrc32(dir, sizeof dir) != crc)
+            Fail("ページの目録のCRCが一致しません");
+        // The copy of the directory closes the file: a file cut short lacks it.
+        const uint64_t copyAt = Le64(dir + 0x34);
+        if (copyAt > n_ || n_ - copyAt < 0x6C)
+            Fail("ファイルが途中で切れています");
+        const uint32_t sectionMapId = Le32(dir + 0x5C);
+        const uint64_t pageMapAt = Le64(dir + 0x54) + 0x100;
+        // The page map: every page's number and size; the pages lie in
+        // its order from 0x100 on. Gaps have a negative number and four
+        // more words.
+        const std::string pm = SystemPage(pageMapAt, 0x41630E3B, "ページの一覧");
+        std::map<uint32_t, std::pair<uint64_t, uint32_t>> pages; // number to place and size
+        uint64_t at = 0x100;
+        for (size_t i = 0; i + 8 <= pm.size();) {
+            const int32_t number = int32_t(Le32(reinterpret_cast<const uint8_t*>(pm.data()) + i));
+            const uint32_t size = Le32(reinterpret_cast<const uint8_t*>(pm.data()) + i + 4);
+            i += 8;
+            if (number < 0)
+                i += 16;
+            else
+                pages[uint32_t(number)] = {at, size};
+            at += size; // a page past the end is refused when it is used
+        }
+        auto place = [&](uint32_t number, const char* what) {
+            const auto it = pages.find(number);
+            if (it == pages.end())
+                Fail(std::string(what) + "のページ " + std::to_string(number) + " が一覧にありません");
+            if (it->second.first >= n_)
+                Fail(std::string(what) + "のページ " + std::to_string(number) + " がファイルの外です");
+            return it->second.first;
+        };
+        const std::string sm =
+            SystemPage(place(sectionMapId, "セクションの一覧"), 0x4163003B, "セクションの一覧");
+        const auto* m = reinterpret_cast<const uint8_t*>(sm.data());
+        if (sm.size() < 20)
+            Fail("セクションの一覧が短すぎます");
+        const uint32_t count = Le32(m);
+        // Each section takes at least 0x60 bytes of the map.
+        if (count > (sm.size() - 20) / 0x60)
+            Fail("セクションの数が不正です (" + std::to_string(count) + ")");
+        static const std::set<std::string> kNeeded = {"AcDb:Header", "AcDb:Classes", "AcDb:Handles",
+                                                      "AcDb:AcDbObjects"};
+        uint64_t total = 0;
+        size_t i = 20;
+        for (uint32_t k = 0; k < count; ++k) {
+            if (sm.size() - i < 0x60)
+                Fail("セクションの一覧が途中で切れています");
+            const uint64_t size = Le64(m + i);
+            const uint32_t pageCount = Le32(m + i + 8), maxSize = Le32(m + i + 12);
+            const uint32_t compressed = Le32(m + i + 20), id = Le32(m + i + 24), encrypted = Le32(m + i + 28);
+            std::string name(reinterpret_cast<const char*>(m + i + 32), 64);
+            name.resize(std::strlen(name.c_str()));
+            i += 0x60;
+            if (pageCount > (sm.size() - i) / 16)
+                Fail("セクション " + name + " のページ数が不正です (" + std::to_string(pageCount) + ")");
+            const size_t refs = i;
+            i += size_t(pageCount) * 16;
+            if (!kNeeded.count(name))
+                continue;
+            if (encrypted == 1)
+                Fail("暗号化された図面は読み込めません");
+            if (maxSize == 0 || maxSize > 0x100000 || size > uint64_t(pageCount) * maxSize)
+                Fail("セクション " + name + " の大きさが不正です");
+            // What its pages can hold: each page's bytes lie in the file and
+            // expand at most 255 times (a zero byte of a long count).
+            uint64_t room = 0;
+            for (uint32_t p = 0; p < pageCount; ++p) {
+                const uint32_t packed = Le32(m + refs + size_t(p) * 16 + 4);
+                if (packed > n_)
+                    Fail("セクション " + name + " のページがファイルの外に及びます");
+                room += compressed == 2 ? std::min<uint64_t>(maxSize, uint64_t(packed) * 255 + 0x40)
+                                        : std::min<uint64_t>(maxSize, packed);
+            }
+            total += size;
+            if (size > room || total > uint64_t(n_) * 255)
+                Fail("セクション " + name + " の大きさがファイルに見合いません");
+            std::string bytes(size_t(size), '\0');
+            for (uint32_t p = 0; p < pageCount; ++p) {
+                const uint8_t* r = m + refs + size_t(p) * 16;
+                const uint32_t number = Le32(r), packed = Le32(r + 4);
+                const uint64_t start = Le64(r + 8);
+                const uint64_t pageAt = place(number, name.c_str());
+                const std::string page = DataPage(pageAt, id, packed, compressed == 2, maxSize, name);
+                if (start >= size)
+                    continue; // past the section's bytes: filling only
+                const size_t n = size_t(std::min<uint64_t>(page.size(), size - start));
+                std::memcpy(bytes.data() + start, page.data(), n);
+            }
+            sections_[name] = std::move(bytes);
+        }
+        return sections_;
+    }
+
+    // A data page: its header unmasked by its place and checked, then its
+    // bytes (decompressed to the section's page size).
+    std::string DataPage(uint64_t at, uint32_t id, uint32_t packed, bool compressed, uint32_t pageSize,
+                         const std::string& name) const {
+        const std::string what = "セクション " + name + " のページ";
+        if (at > n_ || n_ - at < 0x20)
+            Fail(what + "がファイルの外を指しています");
+        uint8_t h[0x20];
+        const uint32_t mask = 0x4164536Bu ^ uint32_t(at);
+        for (size_t k = 0; k < 0x20; ++k)
+            h[k] = uint8_t(b_[at + k] ^ uint8_t(mask >> (8 * (k % 4))));
+        if (Le32(h) != 0x4163043B)
+            Fail(what + "の印がありません");
+        if (Le32(h + 4) != id)
+            Fail(what + "のセクション番号が一致しません");
+        const uint32_t size = Le32(h + 8);
+        if (size != packed || size > n_ - at - 0x20)
+            Fail(what + "がファイルの外に及びます");
+        const uint8_t* data = b_ + at + 0x20;
+        const uint32_t dataSum = DwgPageChecksum(0, data, size);
+        if (dataSum != Le32(h + 0x1C))
+            Fail(what + "のチェックサムが一致しません");
+        const uint32_t headerSum = Le32(h + 0x18);
+        std::memset(h + 0x18, 0, 4);
+        if (DwgPageChecksum(dataSum, h, 0x20) != headerSum)
+            Fail(what + "の見出しのチェックサムが一致しません");
+        if (!compressed)
+            return std::string(reinterpret_cast<const char*>(data), std::min(size, pageSize));
+        try {
+            return DwgDecompress(data, size, pageSize);
+        } catch (const EKelError& e) {
+            Fail(what + ": " + Reason(e));
+        }
+    }
+
+private:
+    const uint8_t* b_;
+    size_t n_;
+};
+
+} // namespace
+
+std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes) {
+    return TPageReader(bytes).Read();
 }
 
 } // namespace kel::dwgfile

@@ -5,7 +5,9 @@
 // a section map naming the sections and their pages, and a page map giving
 // every page's size (its place follows from the sizes).
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kel::dwgfile {
@@ -24,11 +26,31 @@ struct TPagedSection {
 std::string WritePagedDwg(const std::string& acadVer, uint16_t codePage,
                           const std::vector<TPagedSection>& sections);
 
+// The sections the drawing needs ("AcDb:Header", "AcDb:Classes",
+// "AcDb:Handles", "AcDb:AcDbObjects") of such a file, by name: the page
+// directory decrypted and its CRC checked, the page and section maps, every
+// page's header and checksums checked and its bytes decompressed. A damaged
+// file raises EDwgReadError (DwgRead.h); no section is given more memory
+// than the file's bytes can describe.
+std::map<std::string, std::string> ReadPagedDwg(std::string_view bytes);
+
 // The LZ77 stream of the pages: literal runs and back references of up to
 // 0x4000 bytes, ended by 0x11.
 std::string DwgCompress(const std::string& data);
 
 // The page checksum of the format (two 16-bit sums modulo 0xFFF1) from seed.
 uint32_t DwgPageChecksum(uint32_t seed, const uint8_t* data, size_t size);
+
+// The inverse of DwgCompress: the bytes of the stream, at most outSize of
+// them (more is damage); throws
+// EKelError when the stream is damaged (a copy from before the start, a run
+// past the end of either side, no end mark).
+std::string DwgDecompress(const uint8_t* data, size_t size, size_t outSize);
+
+// The fixed byte sequence of the format that encrypts the page directory.
+uint8_t DwgSequenceByte(size_t i);
+
+// The CRC-32 of the page directory.
+uint32_t DwgCrc32(const uint8_t* data, size_t size);
 
 } // namespace kel::dwgfile

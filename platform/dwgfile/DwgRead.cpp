@@ -1,15 +1,19 @@
-// The DWG reader of releases AC1012 to AC1015. The file is read as
+// The DWG reader of releases AC1012 to AC1015 and, with the sections read
+// out of their pages (DwgPages.h), AC1018 to AC1032. The file is read as
 //   file header: release, code page, section locators, CRC, sentinel
 //   header variables: sentinel, size, bit data (LTSCALE is taken), CRC
 //   classes: sentinel, size, the class records (number, names), CRC
 //   object map: pages of handle and location deltas, each with its CRC
 //   objects: modular-short size, bit data, CRC; the data part first, the
-//   handle references from the bit the object's size names
+//   handle references from the bit the object's size names (from AC1024
+//   the handle stream's size follows the object's size; from AC1021 the
+//   texts are UTF-16 in a stream at the end of the data part)
 // Every object of the map is decoded by its type into a record; entities
 // are then gathered by their owners (model space, the block records, a
 // polyline's vertices, an insert's attributes) in handle order.
 #include "platform/dwgfile/DwgRead.h"
 #include "platform/dwgfile/DwgFormat.h"
+#include "platform/dwgfile/DwgPages.h"
 
 #include "platform/sys/Codec.h"
 
@@ -212,14 +216,46 @@ public:
             return 0;
         return BD();
     }
-    // A text: its length and the bytes of the code page.
+    // From AC1021 the texts are UTF-16 in a string stream of their own.
+    void Strings(TBits* s) { str_ = s; }
+    bool HasStrings() const { return str_ != nullptr; }
+    // A text: its length and the bytes of the code page, or from AC1021
+    // the UTF-16 units of the string stream given as UTF-8.
     std::string T() {
+        if (str_) {
+            const int n = str_->BS();
+            const uint32_t len = str_->Count(uint16_t(n), 16);
+            std::u16string u(len, u'\0');
+            for (uint32_t i = 0; i < len; ++i)
+                u[i] = char16_t(str_->RS());
+            return Utf16ToUtf8(u);
+        }
         const int n = BS();
         const uint32_t len = Count(uint16_t(n), 8);
         std::string s(len, '\0');
         for (uint32_t i = 0; i < len; ++i)
             s[i] = char(RC());
         return s;
+    }
+    // A long of up to seven bytes, its byte count in three bits.
+    uint64_t BLL() {
+        const unsigned n = unsigned(B()) << 2 | BB();
+        uint64_t v = 0;
+        for (unsigned i = 0; i < n; ++i)
+            v |= uint64_t(RC()) << (8 * i);
+        return v;
+    }
+    // The object type of AC1024 and later: a byte, a byte above 0x1F0, or
+    // a short.
+    int BOT() {
+        switch (BB()) {
+        case 0:
+            return RC();
+        case 1:
+            return RC() + 0x1F0;
+        default:
+            return RS();
+        }
     }
     // A handle reference made absolute against the object's own handle.
     uint64_t H(uint64_t self = 0) {
@@ -251,7 +287,38 @@ private:
     const uint8_t* p_;
     size_t end_, pos_ = 0;
     const char* where_;
+    TBits* str_ = nullptr;
 };
+
+// The string stream of data ending at bit end (from AC1021): a bit at the
+// end says whether there are texts, before it their size in bits (15 bits
+// a word, the high word first); the texts come before the size. Returns
+// where the data before the texts ends; sets up the stream.
+size_t StringStream(TBits& data, TBits& strings, size_t end) {
+    if (end < 1 || end <= data.Pos())
+        Fail("文字列の位置が不正です");
+    strings.Seek(end - 1);
+    if (!strings.B())
+        return end - 1;
+    if (end < 17)
+        Fail("文字列の大きさが不正です");
+    size_t at = end - 17;
+    strings.Seek(at);
+    size_t size = strings.RS();
+    if (size & 0x8000) {
+        if (at < 16)
+            Fail("文字列の大きさが不正です");
+        at -= 16;
+        strings.Seek(at);
+        size = (size & 0x7FFF) | (size_t(strings.RS()) << 15);
+    }
+    if (size > at || at - size < data.Pos())
+        Fail("文字列の大きさが不正です (" + std::to_string(size) + ")");
+    strings.Seek(at - size);
+    strings.Limit(at);
+    data.Strings(&strings);
+    return at - size;
+}
 
 // ---- texts
 
@@ -316,9 +383,37 @@ public:
 
     TReadDrawing Read() {
         FileHeader();
-        HeaderVariables();
-        Classes();
-        ObjectMap();
+        if (r2004_) {
+            // The sections are read out of their pages; each is then read
+            // as the whole of the bytes in turn.
+            sections_ = ReadPagedDwg(std::string_view(reinterpret_cast<const char*>(b_), n_));
+            auto use = [&](const char* name) {
+                const std::string& s = sections_[name];
+                b_ = reinterpret_cast<const uint8_t*>(s.data());
+                n_ = s.size();
+                if (!n_)
+                    Fail(std::string("セクション ") + name + " がありません");
+            };
+            use("AcDb:Header");
+            headerAt_ = 0;
+            headerSize_ = n_;
+            HeaderVariables();
+            use("AcDb:Classes");
+            classesAt_ = 0;
+            classesSize_ = n_;
+            Classes();
+            objectsSize_ = sections_["AcDb:AcDbObjects"].size();
+            use("AcDb:Handles");
+            mapAt_ = 0;
+            mapSize_ = n_;
+            ObjectMap();
+            use("AcDb:AcDbObjects");
+        } else {
+            objectsSize_ = n_;
+            HeaderVariables();
+            Classes();
+            ObjectMap();
+        }
         for (const auto& [handle, at] : map_)
             Object(handle, at);
         Assemble();
@@ -329,7 +424,12 @@ private:
     const uint8_t* b_;
     size_t n_;
     TReadDrawing out_;
-    bool r2000_ = false;
+    int rel_ = 0; // the release number: 1012 for AC1012 ...
+    // R2000 and later, R2004 (paged, colour values, owned lists), R2007
+    // (UTF-16 string stream), R2010 (handle stream size, short types), R2013
+    bool r2000_ = false, r2004_ = false, r2007_ = false, r2010_ = false, r2013_ = false, r2018_ = false;
+    std::map<std::string, std::string> sections_; // from AC1018: the sections the drawing needs
+    size_t objectsSize_ = 0;                      // where objects may lie: the file or its objects section
     size_t headerAt_ = 0, headerSize_ = 0, classesAt_ = 0, classesSize_ = 0, mapAt_ = 0, mapSize_ = 0;
     std::map<uint64_t, size_t> map_;     // handle to file offset
     std::map<int, std::string> classes_; // class number to DXF name
@@ -357,10 +457,11 @@ private:
         // Writers count a closing zero in the length.
         while (!bytes.empty() && bytes.back() == '\0')
             bytes.pop_back();
+        // From AC1021 the texts are read as UTF-8 already.
         bool plain = true;
         for (const char c : bytes)
             if ((unsigned char)c >= 0x80)
-                plain = false;
+                plain = r2007_;
         std::string s;
         if (plain) {
             s = bytes;
@@ -381,8 +482,16 @@ private:
         out_.release.assign(reinterpret_cast<const char*>(b_), 6);
         if (!DwgReleaseRead(out_.release))
             Fail("このバージョンの図面は読み込めません (" + out_.release + ")");
-        r2000_ = out_.release == "AC1015";
+        rel_ = std::atoi(out_.release.c_str() + 2);
+        r2000_ = rel_ >= 1015;
+        r2004_ = rel_ >= 1018;
+        r2007_ = rel_ >= 1021;
+        r2010_ = rel_ >= 1024;
+        r2013_ = rel_ >= 1027;
+        r2018_ = rel_ >= 1032;
         out_.codePage = RS(0x13);
+        if (r2004_)
+            return;
         const uint32_t records = RL(0x15);
         if (records > 16 || 0x19 + size_t(records) * 9 + 2 + 16 > n_)
             Fail("ファイルヘッダが不正です");
@@ -424,11 +533,15 @@ private:
             Fail(std::string(what) + "が短すぎます");
         if (std::memcmp(b_ + at, sentinel, 16) != 0)
             Fail(std::string(what) + "の始まりの印がありません");
+        // From AC1024 the size has a second word.
+        const size_t sizeBytes = r2010_ ? 8 : 4;
+        if (size < 16 + sizeBytes + 2)
+            Fail(std::string(what) + "が短すぎます");
         const uint32_t len = RL(at + 16);
-        if (len > size - 16 - 4 - 2)
+        if ((r2010_ && RL(at + 20) != 0) || len > size - 16 - sizeBytes - 2)
             Fail(std::string(what) + "の大きさが不正です");
-        const size_t data = at + 20;
-        if (DwgCrc(b_ + at + 16, 4 + len, 0xC0C1) != RS(data + len))
+        const size_t data = at + 16 + sizeBytes;
+        if (DwgCrc(b_ + at + 16, sizeBytes + len, 0xC0C1) != RS(data + len))
             Fail(std::string(what) + "のCRCが一致しません");
         return {data, len};
     }
@@ -436,6 +549,11 @@ private:
     void HeaderVariables() {
         const auto [at, len] = Section(headerAt_, headerSize_, kHeaderStart, "ヘッダ変数");
         TBits b(b_ + at, len, "ヘッダ変数");
+        TBits strings(b_ + at, len, "ヘッダ変数の文字列");
+        if (r2007_)
+            b.Limit(StringStream(b, strings, b.RL()));
+        if (r2013_)
+            b.BLL(); // REQUIREDVERSIONS
         for (int i = 0; i < 4; ++i)
             b.BD();
         for (int i = 0; i < 4; ++i)
@@ -444,14 +562,19 @@ private:
         b.BL();
         if (!r2000_)
             b.BS();
-        b.H(); // current viewport entity header
-        const int bits = r2000_ ? 20 : 26;
+        if (!r2004_)
+            b.H(); // current viewport entity header
+        const int bits = r2004_ ? 21 : r2000_ ? 20 : 26;
         for (int i = 0; i < bits; ++i)
             b.B();
         // PROXYGRAPHICS to TEXTQLTY, with the ones of R13 and R14 among them
         const int shorts = r2000_ ? 8 + 5 + 14 : 8 + 5 + 14 + 4;
-        for (int i = 0; i < shorts; ++i)
+        for (int i = 0; i < shorts; ++i) {
             b.BS();
+            if (r2004_ && i == 7)
+                for (int k = 0; k < 3; ++k)
+                    b.BL();
+        }
         const double lt = b.BD();
         out_.ltscale = std::isfinite(lt) && lt > 0 ? lt : 1;
     }
@@ -459,8 +582,17 @@ private:
     void Classes() {
         const auto [at, len] = Section(classesAt_, classesSize_, kClassesStart, "クラス");
         TBits b(b_ + at, len, "クラス");
+        TBits strings(b_ + at, len, "クラスの文字列");
+        if (r2007_)
+            b.Limit(StringStream(b, strings, b.RL()));
+        if (r2004_) {
+            b.BS(); // the highest class number
+            b.RC();
+            b.RC();
+            b.B();
+        }
         // Each record takes at least 2 + 2 + 3 * 2 + 1 + 2 bits; the last bits pad the section.
-        while (b.Left() >= 8 * 8) {
+        while (b.Left() >= (r2007_ ? 5 * 2 + 1 + 5 * 2 : 8 * 8)) {
             const int number = b.BS();
             b.BS(); // proxy flags
             b.T();
@@ -470,6 +602,9 @@ private:
                 dxf.pop_back();
             b.B();
             const int id = b.BS();
+            if (r2004_)
+                for (int k = 0; k < 5; ++k)
+                    b.BL(); // objects of the class, releases
             if (number < 500)
                 break;
             classes_[number] = dxf;
@@ -498,7 +633,7 @@ private:
             while (i < pageEnd) {
                 h += uint64_t(MC(i, pageEnd, false));
                 loc += MC(i, pageEnd, true);
-                if (loc < 0 || uint64_t(loc) >= n_)
+                if (loc < 0 || uint64_t(loc) >= objectsSize_)
                     Fail("オブジェクトマップが指す位置がファイルの外です (" + Hex(h) + ")");
                 if (map_.emplace(h, size_t(loc)).second)
                     order_.push_back(h);
@@ -621,7 +756,7 @@ private:
     }
 
     void Object(uint64_t handle, size_t at) {
-        // Modular short size.
+        // Modular short size; from AC1024 the size of the handle stream.
         size_t i = at;
         uint32_t size = 0;
         for (int shift = 0;; shift += 15) {
@@ -633,17 +768,38 @@ private:
             if (!(w & 0x8000))
                 break;
         }
+        uint64_t handleBits = 0;
+        if (r2010_) {
+            const int64_t hs = MC(i, n_, false);
+            handleBits = uint64_t(hs);
+        }
         if (size > n_ - i || n_ - i - size < 2)
             Fail("オブジェクト " + Hex(handle) + " がファイルの外に及びます");
         if (DwgCrc(b_ + at, i - at + size, 0xC0C1) != RS(i + size))
             Fail("オブジェクト " + Hex(handle) + " のCRCが一致しません");
         const std::string where = "オブジェクト " + Hex(handle);
+        if (handleBits > uint64_t(size) * 8)
+            Fail(where + " のハンドルの大きさが不正です");
         TBits b(b_ + i, size, where.c_str());
+        TBits strings(b_ + i, size, where.c_str());
         TRef r;
-        r.type = b.BS();
         size_t dataBits = 0;
-        if (r2000_)
-            dataBits = b.RL();
+        if (r2010_) {
+            dataBits = size_t(uint64_t(size) * 8 - handleBits);
+            r.type = b.BOT();
+        } else {
+            r.type = b.BS();
+            if (r2000_)
+                dataBits = b.RL();
+        }
+        // The data ends where the handles begin; from AC1021 its texts are
+        // at its end.
+        size_t dataEnd = dataBits;
+        if (r2007_) {
+            if (dataBits > size_t(size) * 8)
+                Fail(where + " の大きさが不正です");
+            dataEnd = StringStream(b, strings, dataBits);
+        }
         r.handle = b.H();
         if (r.handle != handle)
             Fail(where + " のハンドルがオブジェクトマップと一致しません");
@@ -678,27 +834,51 @@ private:
         r.dxf = classDxf;
         if (entity) {
             if (b.B()) { // a preview image
-                const uint32_t n = b.RL();
-                b.Need(size_t(n) * 8);
+                const uint64_t n = r2010_ ? b.BLL() : b.RL();
+                if (n > b.Left() / 8)
+                    Fail(where + " の画像が途中で切れています");
                 b.Seek(b.Pos() + size_t(n) * 8);
             }
             if (!r2000_)
-                dataBits = b.RL();
+                dataEnd = dataBits = b.RL();
             r.mode = int(b.BB());
             const uint32_t reactors = b.Count(b.BL(), 8);
+            const bool noXdic = r2004_ && b.B();
+            if (r2013_)
+                b.B(); // binary data
             bool byLayerLt = false;
             if (!r2000_)
                 byLayerLt = b.B();
-            const bool noLinks = b.B();
-            r.ent.color = uint32_t(b.CMC());
+            const bool noLinks = r2004_ || b.B();
+            bool bookColour = false;
+            if (r2004_) {
+                // The colour index and its flags: a colour value follows,
+                // a colour book's handle, a transparency.
+                const int flags = b.BS();
+                r.ent.color = uint32_t(flags & 0x1FF);
+                if (flags & 0x8000)
+                    r.ent.color = DirectColour(b.BL());
+                if (flags & 0x2000)
+                    b.BL();
+                bookColour = flags & 0x4000;
+            } else {
+                r.ent.color = uint32_t(b.CMC());
+            }
             r.ent.ltscale = b.BD();
-            int plotFlags = 0;
+            int plotFlags = 0, materialFlags = 0, styles = 0;
             if (r2000_) {
                 r.ltFlags = int(b.BB());
                 plotFlags = int(b.BB());
             } else {
                 r.ltFlags = byLayerLt ? 0 : 3;
             }
+            if (r2007_) {
+                materialFlags = int(b.BB());
+                b.RC(); // shadows
+            }
+            if (r2010_)
+                for (int k = 0; k < 3; ++k)
+                    styles += b.B();
             b.BS(); // invisibility
             if (r2000_)
                 r.ent.lweight = Weight(b.RC());
@@ -710,7 +890,8 @@ private:
                 r.owner = h.H(handle);
             for (uint32_t k = 0; k < reactors; ++k)
                 h.H(handle);
-            h.H(handle); // extension dictionary
+            if (!noXdic)
+                h.H(handle); // extension dictionary
             if (!r2000_) {
                 r.layer = h.H(handle);
                 if (r.ltFlags == 3)
@@ -720,15 +901,21 @@ private:
                 h.H(handle);
                 h.H(handle);
             }
+            if (bookColour)
+                h.H(handle);
             if (r2000_) {
                 r.layer = h.H(handle);
                 if (r.ltFlags == 3)
                     r.ltype = h.H(handle);
+                if (materialFlags == 3)
+                    h.H(handle);
                 if (plotFlags == 3)
+                    h.H(handle);
+                for (int k = 0; k < styles; ++k)
                     h.H(handle);
             }
             b.Seek(dataStart);
-            b.Limit(dataBits);
+            b.Limit(dataEnd);
             if (kind)
                 EntityData(r, kind, b, h);
             else if (r.type == 4 || r.type == 5 || r.type == 6)
@@ -738,28 +925,40 @@ private:
                     classDxf.empty() ? (OtherEntity(r.type) ? OtherEntity(r.type) : "UNKNOWN") : classDxf;
         } else {
             if (!r2000_)
-                dataBits = b.RL();
+                dataEnd = dataBits = b.RL();
             const uint32_t reactors = b.Count(b.BL(), 8);
+            const bool noXdic = r2004_ && b.B();
+            if (r2013_)
+                b.B(); // binary data
             const size_t dataStart = b.Pos();
             TBits h(b_ + i, size, where.c_str());
             h.Seek(dataBits);
             r.owner = h.H(handle);
             for (uint32_t k = 0; k < reactors; ++k)
                 h.H(handle);
-            h.H(handle); // extension dictionary
+            if (!noXdic)
+                h.H(handle); // extension dictionary
             b.Seek(dataStart);
-            b.Limit(dataBits);
+            b.Limit(dataEnd);
             ObjectData(r, b, h);
         }
         objects_.emplace(handle, std::move(r));
     }
 
+    // A colour value (its kind in the high byte, red, green, blue) as the
+    // drawing's colour number: 0x3000000 and the colour, red lowest.
+    static uint32_t DirectColour(uint32_t v) {
+        if ((v >> 24) != 0xC2)
+            return (v >> 24) == 0xC3 ? (v & 0xFF) : (v >> 24) == 0xC1 ? 0 : 256;
+        return 0x3000000u | ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
+    }
     // The common part of a table record: its name.
     std::string EntryName(TBits& b) {
         std::string name = Text(b.T());
-        b.B();  // 64-flag
-        b.BS(); // xref index
-        b.B();  // xref dependent
+        b.B(); // 64-flag
+        if (!r2007_)
+            b.BS(); // xref index
+        b.B();      // xref dependent
         return name;
     }
 
@@ -773,6 +972,8 @@ private:
             b.B(); // overlaid
             if (r2000_)
                 b.B(); // loaded
+            if (r2004_)
+                b.Count(b.BL(), 0); // owned entities
             b.BD3(r.base);
             break;
         }
@@ -791,9 +992,22 @@ private:
             const int c = b.CMC();
             r.layerRec.off = c < 0;
             r.layerRec.color = uint32_t(std::abs(c));
+            if (r2004_) {
+                // The colour value, then the names of the colour and its book.
+                const uint32_t v = b.BL();
+                if ((v >> 24) == 0xC2)
+                    r.layerRec.color = DirectColour(v);
+                const int names = b.RC();
+                if (names & 1)
+                    b.T();
+                if (names & 2)
+                    b.T();
+            }
             h.H(r.handle); // xref block
             if (r2000_)
-                h.H(r.handle);               // plot style
+                h.H(r.handle); // plot style
+            if (r2007_)
+                h.H(r.handle);               // material
             r.refs.push_back(h.H(r.handle)); // line type
             break;
         }
@@ -930,11 +1144,24 @@ private:
         PutThickness(e, thickness);
         PutNormal(e, n);
         if (r.type == 2 || r.type == 3) {
+            if (r2010_)
+                b.RC(); // class version
+            if (r2018_ && b.RC() > 1) {
+                // An attribute of several lines (an MTEXT of its own): its
+                // text as read, no tag.
+                r.refs.push_back(h.H(r.handle));
+                return;
+            }
             e.body.push_back({2, Text(b.T())});
             b.BS(); // field length
             PutI(e, 70, b.RC());
-            if (r.type == 3)
+            if (r2007_)
+                b.B(); // position locked
+            if (r.type == 3) {
+                if (r2010_)
+                    b.RC(); // class version
                 e.body.push_back({3, Text(b.T())});
+            }
         }
         if (ver != 0)
             PutI(e, r.type == 1 ? 73 : 74, ver);
@@ -979,6 +1206,8 @@ private:
             const double rot = b.BD();
             b.BD3(n);
             const bool atts = b.B();
+            if (atts && r2004_)
+                b.Count(b.BL(), 0); // owned attributes
             Put3(e, 10, p);
             if (s[0] != 1)
                 Put(e, 41, s[0]);
@@ -1221,6 +1450,8 @@ private:
             b.BD3(n);
             b.BD3(x);
             const double width = b.BD();
+            if (r2007_)
+                b.BD(); // height of the frame
             const double height = b.BD();
             const int attach = b.BS();
             const int dir = b.BS();
@@ -1268,7 +1499,10 @@ private:
     }
 
     void PolylineRefs(TRef& r, TBits& h) {
-        // First and last vertex, then the SEQEND.
+        // First and last vertex, then the SEQEND; from AC1018 the owned
+        // vertices instead (they are found by their owner).
+        if (r2004_)
+            return;
         r.refs.push_back(h.H(r.handle));
         r.refs.push_back(h.H(r.handle));
         r.refs.push_back(h.H(r.handle));
@@ -1288,6 +1522,7 @@ private:
             b.BD3(n);
         const uint32_t np = b.Count(b.BL(), r2000_ ? 4 : 128);
         const uint32_t nb = flags & 16 ? b.Count(b.BL(), 2) : 0;
+        const uint32_t ni = r2010_ && (flags & 1024) ? b.Count(b.BL(), 2) : 0;
         const uint32_t nw = flags & 32 ? b.Count(b.BL(), 4) : 0;
         std::vector<std::pair<double, double>> pts;
         pts.reserve(np);
@@ -1305,6 +1540,8 @@ private:
         std::vector<double> bulges(nb), sw(nw), ew(nw);
         for (double& v : bulges)
             v = b.BD();
+        for (uint32_t k = 0; k < ni; ++k)
+            b.BL(); // vertex ids
         for (uint32_t k = 0; k < nw; ++k) {
             sw[k] = b.BD();
             ew[k] = b.BD();
@@ -1331,6 +1568,23 @@ private:
 
     void Hatch(TRef& r, TBits& b) {
         TEntity& e = r.ent;
+        if (r2004_) {
+            // The gradient: kind, angle, shift, tint and its colours.
+            b.BL();
+            b.BL();
+            b.BD();
+            b.BD();
+            b.BL();
+            b.BD();
+            const uint32_t colours = b.Count(b.BL(), 2 + 2 + 2 + 8);
+            for (uint32_t k = 0; k < colours; ++k) {
+                b.BD();
+                b.BS();
+                b.BL();
+                b.RC();
+            }
+            b.T();
+        }
         const double elev = b.BD();
         double n[3];
         b.BD3(n);
@@ -1435,6 +1689,10 @@ private:
     void Spline(TRef& r, TBits& b) {
         TEntity& e = r.ent;
         const int scenario = b.BL();
+        if (r2013_) {
+            b.BL(); // spline flags
+            b.BL(); // knot parameters
+        }
         const int degree = b.BL();
         PutI(e, 71, degree);
         if (scenario == 2) {
@@ -1482,6 +1740,8 @@ private:
     void Dimension(TRef& r, TBits& b, TBits& h) {
         TEntity& e = r.ent;
         double n[3], mid[2];
+        if (r2010_)
+            b.RC(); // class version
         b.BD3(n);
         b.RD2(mid);
         const double elev = b.BD();
@@ -1497,6 +1757,11 @@ private:
             b.BS();
             b.BD();
             b.BD();
+        }
+        if (r2007_) {
+            b.B();
+            b.B(); // arrows flipped
+            b.B();
         }
         double p12[2];
         b.RD2(p12);
@@ -1731,7 +1996,8 @@ private:
 } // namespace
 
 bool DwgReleaseRead(std::string_view release) {
-    return release == "AC1012" || release == "AC1014" || release == "AC1015";
+    return release == "AC1012" || release == "AC1014" || release == "AC1015" || release == "AC1018" ||
+           release == "AC1024" || release == "AC1027" || release == "AC1032";
 }
 
 std::string DwgCodePageName(int cp) {

@@ -296,17 +296,25 @@ std::string AsDxf(const dwgfile::TDrawing& d) {
     return dxftest::Ascii(t);
 }
 
-// Written by our DWG encoder and as DXF from one source, the drawing
-// converts to the same figures either way.
+// The releases our DWG encoder writes.
+const char* const kReleases[] = {"AC1015", "AC1018", "AC1024", "AC1027", "AC1032"};
+
+// Written by our DWG encoder in every release and as DXF from one source,
+// the drawing converts to the same figures either way.
 TEST_F(DwgFileImport, DwgAndDxfOfOneSourceConvertAlike) {
     const dwgfile::TDrawing src = Source();
-    std::ofstream(dir / "plan.dwg", std::ios::binary) << dwgfile::WriteDwg(src, "AC1015");
     std::ofstream(dir / "plan.dxf", std::ios::binary) << AsDxf(src);
-    TEndProgress p;
-    ASSERT_EQ(Convert(dir / "plan.dwg", dir / "viaDwg.dov", &p), kDxfInOk) << p.EndText;
     ASSERT_EQ(Convert(dir / "plan.dxf", dir / "viaDxf.dov"), kDxfInOk);
-    const std::multiset<std::string> a = Figures((dir / "viaDwg.dov").string()),
-                                     b = Figures((dir / "viaDxf.dov").string());
+    const std::multiset<std::string> b = Figures((dir / "viaDxf.dov").string());
+    for (const char* release : kReleases) {
+        SCOPED_TRACE(release);
+        std::ofstream(dir / "plan.dwg", std::ios::binary | std::ios::trunc)
+            << dwgfile::WriteDwg(src, release);
+        TEndProgress p;
+        ASSERT_EQ(Convert(dir / "plan.dwg", dir / "viaDwg.dov", &p), kDxfInOk) << p.EndText;
+        EXPECT_EQ(Figures((dir / "viaDwg.dov").string()), b);
+    }
+    const std::multiset<std::string> a = b;
     EXPECT_EQ(a, b);
     // Every kind arrived: the line on its layer with the axes exchanged, the
     // Japanese text, the block placed twice (a line and a circle each), the
@@ -328,23 +336,25 @@ TEST_F(DwgFileImport, DwgAndDxfOfOneSourceConvertAlike) {
 
 const fs::path kData = fs::path(KEL_SHARED_DATA_DIR) / "dwg";
 
-// The CAD program's drawings of release 2000 convert, each to the figure of
-// its one entity (a paragraph text to a text, a point to a point cloud).
+// The CAD program's drawings of releases 2000 to 2018 convert, each to the
+// figure of its one entity (a paragraph text to a text, a point to a point
+// cloud).
 TEST_F(DwgFileImport, CadProgramDrawingsConvert) {
     const std::map<std::string, std::string> kinds = {
         {"Arc", "BREL_CIRCLE"},       {"circle", "BREL_CIRCLE"}, {"Line", "BREL_LINE"},
         {"Ellipse", "BREL_ELLIPSE"},  {"Text", "BREL_TEXT"},     {"Point", "BREL_POINTCLOUD"},
         {"Polyline", "BREL_POLYLINE"}};
-    for (const auto& [name, kind] : kinds) {
-        SCOPED_TRACE(name);
-        const fs::path out = dir / (name + ".dov");
-        TEndProgress p;
-        ASSERT_EQ(Convert(kData / "2000" / (name + ".dwg"), out, &p), kDxfInOk) << p.EndText;
-        EXPECT_EQ(p.EndText, "正常に読み込まれました");
-        std::map<std::string, int> got = Kinds(Figures(out.string()));
-        got.erase("BREL_SET_LAYER");
-        EXPECT_EQ(got[kind], 1);
-    }
+    for (const char* release : {"2000", "2004", "2010", "2013", "2018"})
+        for (const auto& [name, kind] : kinds) {
+            SCOPED_TRACE(std::string(release) + "/" + name);
+            const fs::path out = dir / (name + ".dov");
+            TEndProgress p;
+            ASSERT_EQ(Convert(kData / release / (name + ".dwg"), out, &p), kDxfInOk) << p.EndText;
+            EXPECT_EQ(p.EndText, "正常に読み込まれました");
+            std::map<std::string, int> got = Kinds(Figures(out.string()));
+            got.erase("BREL_SET_LAYER");
+            EXPECT_EQ(got[kind], 1);
+        }
 }
 
 // The DWG and the DXF the CAD program saved of one drawing (a leader, a
@@ -363,20 +373,23 @@ TEST_F(DwgFileImport, DwgAndDxfOfTheCadProgramConvertAlike) {
     EXPECT_TRUE(told) << testing::PrintToString(p.EndLog);
 }
 
-// A damaged DWG file is refused with the import's code and the reader's
-// message; no drawing is left.
+// A damaged DWG file of every release is refused with the import's code
+// and the reader's message; no drawing is left.
 TEST_F(DwgFileImport, DamagedDwgIsRefusedWithAMessage) {
-    std::string bytes = dwgfile::WriteDwg(Source(), "AC1015");
-    bytes.resize(bytes.size() * 2 / 3);
-    std::ofstream(dir / "cut.dwg", std::ios::binary) << bytes;
-    TEndProgress p;
-    EXPECT_EQ(Convert(dir / "cut.dwg", dir / "cut.dov", &p), kDxfInOther);
-    EXPECT_EQ(p.EndText, "ERROR:原因不明のエラー");
-    bool said = false;
-    for (const std::string& l : p.EndLog)
-        said = said || l.find("DWG: ") != std::string::npos;
-    EXPECT_TRUE(said) << testing::PrintToString(p.EndLog);
-    EXPECT_FALSE(fs::exists(dir / "cut.dov"));
+    for (const char* release : kReleases) {
+        SCOPED_TRACE(release);
+        std::string bytes = dwgfile::WriteDwg(Source(), release);
+        bytes.resize(bytes.size() * 2 / 3);
+        std::ofstream(dir / "cut.dwg", std::ios::binary | std::ios::trunc) << bytes;
+        TEndProgress p;
+        EXPECT_EQ(Convert(dir / "cut.dwg", dir / "cut.dov", &p), kDxfInOther);
+        EXPECT_EQ(p.EndText, "ERROR:原因不明のエラー");
+        bool said = false;
+        for (const std::string& l : p.EndLog)
+            said = said || l.find("DWG: ") != std::string::npos;
+        EXPECT_TRUE(said) << testing::PrintToString(p.EndLog);
+        EXPECT_FALSE(fs::exists(dir / "cut.dov"));
+    }
 }
 
 } // namespace

@@ -160,16 +160,8 @@ TEST(DwgFile, RandomDrawingsReadByBothReaders) {
 // its place.
 TEST(DwgFile, ObjectsOverSeveralPagesReadBack) {
     NEED_READERS();
-    TDrawing d;
     std::vector<TExpect> want;
-    for (int i = 0; i < 4000; ++i) {
-        const double x = i * 0.37, y = std::sin(i) * 1e4;
-        std::vector<TGroup> g;
-        Pt(g, 10, x, y, 0);
-        Pt(g, 11, x + 1, y - 2, i % 7);
-        d.model.push_back(Ent("LINE", g));
-        want.push_back({"LINE", "0", "*Model_Space", "", "", {{x, y, 0}, {x + 1, y - 2, double(i % 7)}}});
-    }
+    const TDrawing d = ManyLines(want);
     const std::string bytes = WriteDwg(d, "AC1018");
     const fs::path p = Save(bytes, "pages.dwg");
     for (const std::string reader : kReaders) {

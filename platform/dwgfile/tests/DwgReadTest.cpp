@@ -2,6 +2,7 @@
 // listing and against an outside reader's, the drawings our encoder writes
 // read back, and damaged copies refused.
 #include "platform/dwgfile/DwgRead.h"
+#include "platform/dwgfile/DwgPages.h"
 #include "platform/dwgfile/tests/DwgReaders.h"
 #include "platform/dwgfile/tests/DwgTestDrawings.h"
 
@@ -11,7 +12,9 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -131,24 +134,42 @@ std::string Bytes(const fs::path& p) {
 
 const fs::path kData = fs::path(KEL_SHARED_DATA_DIR) / "dwg";
 
-// Each drawing of release R2000 a CAD program saved holds one entity, read
-// as that program listed it (handle, layer, points, radius, angles, text).
+// Each drawing a CAD program saved, in every release of the paged layout
+// and before it, holds one entity, read as that program listed it (handle,
+// layer, points, radius, angles, text).
 TEST(DwgRead, DrawingsOfACadProgramReadAsItListsThem) {
-    int compared = 0;
-    for (const auto& f : fs::directory_iterator(kData / "2000")) {
-        if (f.path().extension() != ".dwg")
-            continue;
-        SCOPED_TRACE(f.path().string());
-        const TReadDrawing r = ReadDwgFile(f.path().string());
-        EXPECT_EQ(r.release, "AC1015");
-        EXPECT_EQ(r.codePage, 30); // ANSI_1252
-        ASSERT_EQ(r.drawing.model.size(), 1u);
-        EXPECT_TRUE(r.skipped.empty());
-        CompareWithListing(Listed(r.drawing.model[0], "*Model_Space"),
-                           ReadListing(fs::path(f.path()).replace_extension(".txt")));
-        ++compared;
+    const struct {
+        const char *dir, *release;
+    } kReleases[] = {
+        {"2000", "AC1015"}, {"2004", "AC1018"}, {"2010", "AC1024"}, {"2013", "AC1027"}, {"2018", "AC1032"}};
+    for (const auto& rel : kReleases) {
+        int compared = 0;
+        for (const auto& f : fs::directory_iterator(kData / rel.dir)) {
+            if (f.path().extension() != ".dwg")
+                continue;
+            SCOPED_TRACE(f.path().string());
+            TReadDrawing r;
+            try {
+                r = ReadDwgFile(f.path().string());
+            } catch (const EDwgReadError& e) {
+                ADD_FAILURE() << e.what();
+                continue;
+            }
+            EXPECT_EQ(r.release, rel.release);
+            EXPECT_EQ(r.codePage, 30); // ANSI_1252
+            EXPECT_EQ(r.ltscale, 1);
+            std::set<std::string> layers;
+            for (const TLayer& l : r.drawing.layers)
+                layers.insert(l.name);
+            EXPECT_EQ(layers, (std::set<std::string>{"0"}));
+            ASSERT_EQ(r.drawing.model.size(), 1u);
+            EXPECT_TRUE(r.skipped.empty());
+            CompareWithListing(Listed(r.drawing.model[0], "*Model_Space"),
+                               ReadListing(fs::path(f.path()).replace_extension(".txt")));
+            ++compared;
+        }
+        EXPECT_EQ(compared, 7) << rel.dir;
     }
-    EXPECT_EQ(compared, 7);
 }
 
 // The drawings of release R14 are read whole; the kinds not read are
@@ -182,42 +203,68 @@ TEST(DwgRead, DrawingsOfReleaseR14AreReadWhole) {
     EXPECT_TRUE(pface);
 }
 
-// Drawings our encoder writes read back to what was written: every kind in
-// model space and in blocks, Japanese layer names, texts and block names,
-// the header's line-type scale; random drawings of every magnitude.
+// The releases our encoder writes.
+const char* const kWritten[] = {"AC1015", "AC1018", "AC1024", "AC1027", "AC1032"};
+// Those of the paged layout.
+const char* const kPaged[] = {"AC1018", "AC1024", "AC1027", "AC1032"};
+
+// Drawings our encoder writes read back to what was written, in every
+// release: every kind in model space and in blocks, Japanese layer names,
+// texts and block names, direct colours; random drawings of every
+// magnitude.
 TEST(DwgRead, DrawingsWeWriteReadBack) {
-    std::vector<TExpect> want;
-    const TDrawing d = EveryKind(want);
-    const TReadDrawing r = ReadDwg(WriteDwg(d, "AC1015"));
-    EXPECT_EQ(r.release, "AC1015");
-    EXPECT_EQ(r.codePage, 38); // ANSI_932
-    EXPECT_TRUE(r.skipped.empty());
-    ExpectEntities(Listing(r), want, false, "AC1015", 0, true);
-    std::set<std::string> layers, blocks;
-    for (const TLayer& l : r.drawing.layers)
-        layers.insert(l.name);
-    EXPECT_EQ(layers, (std::set<std::string>{"0", "Hidden", "道路中心"}));
-    for (size_t i = 0; i < r.drawing.layers.size(); ++i)
-        if (r.drawing.layers[i].name == "Hidden")
-            EXPECT_TRUE(r.drawing.layers[i].off);
-    for (const TBlock& b : r.drawing.blocks)
-        blocks.insert(b.name);
-    EXPECT_EQ(blocks, (std::set<std::string>{"標識", "*D1"}));
-    for (const TEntity& e : r.drawing.model) {
-        if (e.type == "TEXT")
-            EXPECT_EQ(e.textStyle, "ＭＳ ゴシック");
-        if (e.type == "IMAGE")
-            EXPECT_EQ(S(e, 1), "写真 1.tif");
-        if (e.type == "DIMENSION")
-            EXPECT_EQ(S(e, 3), "寸法1");
-        if (e.type == "HATCH")
-            EXPECT_EQ(G(e, 93), 3);
+    for (const char* release : kWritten) {
+        SCOPED_TRACE(release);
+        std::vector<TExpect> want;
+        TDrawing d = EveryKind(want);
+        d.model[0].color = 0x3000000u | 0x1E140A; // red 10, green 20, blue 30
+        TReadDrawing r;
+        ASSERT_NO_THROW(r = ReadDwg(WriteDwg(d, release)));
+        EXPECT_EQ(r.release, release);
+        EXPECT_EQ(r.codePage, 38); // ANSI_932
+        EXPECT_TRUE(r.skipped.empty());
+        ExpectEntities(Listing(r), want, false, "AC1015", 0, true);
+        // Release AC1015 keeps the nearest colour index only (a dark grey).
+        EXPECT_EQ(r.drawing.model[0].color, std::string(release) == "AC1015" ? 250u : d.model[0].color);
+        std::set<std::string> layers, blocks;
+        for (const TLayer& l : r.drawing.layers)
+            layers.insert(l.name);
+        EXPECT_EQ(layers, (std::set<std::string>{"0", "Hidden", "道路中心"}));
+        for (size_t i = 0; i < r.drawing.layers.size(); ++i)
+            if (r.drawing.layers[i].name == "Hidden")
+                EXPECT_TRUE(r.drawing.layers[i].off);
+        for (const TBlock& b : r.drawing.blocks)
+            blocks.insert(b.name);
+        EXPECT_EQ(blocks, (std::set<std::string>{"標識", "*D1"}));
+        for (const TEntity& e : r.drawing.model) {
+            if (e.type == "TEXT")
+                EXPECT_EQ(e.textStyle, "ＭＳ ゴシック");
+            if (e.type == "IMAGE")
+                EXPECT_EQ(S(e, 1), "写真 1.tif");
+            if (e.type == "DIMENSION")
+                EXPECT_EQ(S(e, 3), "寸法1");
+            if (e.type == "HATCH")
+                EXPECT_EQ(G(e, 93), 3);
+        }
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            std::vector<TExpect> w;
+            const TDrawing rd = RandomDrawing(seed, w);
+            ExpectEntities(Listing(ReadDwg(WriteDwg(rd, release))), w, false, "AC1015", 0, true);
+        }
     }
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::vector<TExpect> w;
-        const TDrawing rd = RandomDrawing(seed, w);
-        ExpectEntities(Listing(ReadDwg(WriteDwg(rd, "AC1015"))), w, false, "AC1015", 0, true);
+}
+
+// A drawing whose objects fill several pages of their section (4,000
+// lines) reads back whole in every paged release.
+TEST(DwgRead, ObjectsOverSeveralPagesReadBack) {
+    std::vector<TExpect> want;
+    const TDrawing d = ManyLines(want);
+    for (const char* release : kPaged) {
+        SCOPED_TRACE(release);
+        const std::string bytes = WriteDwg(d, release);
+        ASSERT_GT(ReadPagedDwg(bytes).at("AcDb:AcDbObjects").size(), 3u * 0x7400);
+        ExpectEntities(Listing(ReadDwg(bytes)), want, false, release, 0, true);
     }
 }
 
@@ -226,12 +273,15 @@ TEST(DwgRead, DrawingsWeWriteReadBack) {
 TEST(DwgRead, OutsideReaderAgrees) {
     NEED_READERS();
     std::vector<fs::path> files;
-    for (const char* dir : {"2000", "r14"})
+    for (const char* dir : {"2000", "r14", "2004", "2010", "2013", "2018"})
         for (const auto& f : fs::directory_iterator(kData / dir))
             if (f.path().extension() == ".dwg")
                 files.push_back(f.path());
-    std::vector<TExpect> want;
-    files.push_back(Save(WriteDwg(EveryKind(want), "AC1015"), "read-every-kind.dwg"));
+    for (const char* release : kWritten) {
+        std::vector<TExpect> want;
+        files.push_back(
+            Save(WriteDwg(EveryKind(want), release), std::string("read-every-kind-") + release + ".dwg"));
+    }
     for (const fs::path& f : files) {
         SCOPED_TRACE(f.string());
         const json ours = Listing(ReadDwgFile(f.string()));
@@ -333,7 +383,19 @@ TEST(DwgRead, DamagedCopiesAreRefused) {
     ExpectRefused("AC1015", "header only");
     std::string other = good;
     other.replace(0, 6, "AC1018");
-    ExpectRefused(other, "release not read");
+    ExpectRefused(other, "another release's layout");
+    // Release 2007 codes its pages its own way: the CAD program's files of
+    // it are refused naming the release.
+    for (const auto& f : fs::directory_iterator(kData / "2007"))
+        if (f.path().extension() == ".dwg") {
+            SCOPED_TRACE(f.path().string());
+            try {
+                ReadDwgFile(f.path().string());
+                ADD_FAILURE() << "read";
+            } catch (const EDwgReadError& e) {
+                EXPECT_EQ(std::string(e.what()), "DWG: このバージョンの図面は読み込めません (AC1021)");
+            }
+        }
 }
 
 // The CRC of bytes, stored big-endian (object map pages) or little-endian.
@@ -400,6 +462,376 @@ TEST(DwgRead, DamageBehindRightCrcsIsHandled) {
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(read, 0);
+}
+
+// The page stream decompresses to what was compressed: random bytes
+// (literal runs only), text with near and far repeats, a page of zeros (one
+// long copy), short inputs; a stream asked for fewer bytes than it holds, or
+// cut anywhere, is refused.
+TEST(DwgRead, PageStreamsDecompressToWhatWasCompressed) {
+    std::mt19937 rng(5);
+    auto random = [&](size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s)
+            c = char(rng());
+        return s;
+    };
+    std::string text;
+    while (text.size() < 60000)
+        text += "LINE " + std::to_string(rng() % 1000) + " 道路中心 " + random(rng() % 40);
+    const std::string kCases[] = {random(4),
+                                  random(19),
+                                  random(300),
+                                  random(0x7400),
+                                  text,
+                                  std::string(0x7400, '\0'),
+                                  "abcd" + std::string(5000, 'x') + random(3)};
+    for (const std::string& in : kCases) {
+        SCOPED_TRACE(in.size());
+        const std::string packed = DwgCompress(in);
+        const auto* p = reinterpret_cast<const uint8_t*>(packed.data());
+        EXPECT_EQ(DwgDecompress(p, packed.size(), in.size()), in);
+        EXPECT_THROW(DwgDecompress(p, packed.size(), in.size() - 1), EKelError);
+        for (size_t cut = 0; cut + 3 < packed.size(); cut += 1 + packed.size() / 13)
+            EXPECT_THROW(DwgDecompress(p, cut, in.size()), EKelError) << cut;
+    }
+}
+
+// ---- damaged files of the paged layout (releases 2004 to 2018)
+
+uint32_t Le32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+uint64_t Le64(const std::string& b, size_t at) {
+    return Le32(b, at) | uint64_t(Le32(b, at + 4)) << 32;
+}
+void SetLe32(std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
+}
+void SetLe64(std::string& b, size_t at, uint64_t v) {
+    SetLe32(b, at, uint32_t(v));
+    SetLe32(b, at + 4, uint32_t(v >> 32));
+}
+
+// A page of the file: where it starts and how many of its bytes (header and
+// data) its checksums guard.
+struct TPageSpan {
+    size_t at, guarded;
+    uint32_t section; // of a data page; 0 for the maps
+};
+std::vector<TPageSpan> PageSpans(const std::string& b) {
+    std::vector<TPageSpan> out;
+    for (size_t at = 0x100; at + 0x20 <= b.size();) {
+        const uint32_t type = Le32(b, at);
+        size_t header = 0x14, packed = Le32(b, at + 8);
+        uint32_t section = 0;
+        if (type != 0x41630E3B && type != 0x4163003B) {
+            std::string h = b.substr(at, 0x20);
+            const uint32_t mask = 0x4164536Bu ^ uint32_t(at);
+            for (size_t i = 0; i < h.size(); ++i)
+                h[i] = char(uint8_t(h[i]) ^ uint8_t(mask >> (8 * (i % 4))));
+            if (Le32(h, 0) != 0x4163043B)
+                break;
+            header = 0x20;
+            packed = Le32(h, 8);
+            section = Le32(h, 4);
+        }
+        out.push_back({at, header + packed, section});
+        at += 0x20 + ((packed + 0x1F) & ~size_t(0x1F));
+    }
+    return out;
+}
+
+// The page directory at 0x80 decrypted, and encrypted again with its CRC.
+std::string Directory(const std::string& b) {
+    std::string d = b.substr(0x80, 0x6C);
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = char(uint8_t(d[i]) ^ DwgSequenceByte(i));
+    return d;
+}
+std::string Encrypted(std::string d) {
+    SetLe32(d, 0x68, 0);
+    SetLe32(d, 0x68, DwgCrc32(reinterpret_cast<const uint8_t*>(d.data()), d.size()));
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = char(uint8_t(d[i]) ^ DwgSequenceByte(i));
+    return d;
+}
+
+std::string SystemPage(uint32_t type, const std::string& plain) {
+    const std::string packed = DwgCompress(plain);
+    std::string h(0x14, '\0');
+    SetLe32(h, 0, type);
+    SetLe32(h, 4, uint32_t(plain.size()));
+    SetLe32(h, 8, uint32_t(packed.size()));
+    SetLe32(h, 12, 2);
+    const auto* hp = reinterpret_cast<const uint8_t*>(h.data());
+    SetLe32(h, 16,
+            DwgPageChecksum(DwgPageChecksum(0, hp, 0x14), reinterpret_cast<const uint8_t*>(packed.data()),
+                            packed.size()));
+    std::string page = h + packed;
+    page.resize(0x20 + ((packed.size() + 0x1F) & ~size_t(0x1F)), '\0');
+    return page;
+}
+std::string PlainSystemPage(const std::string& b, size_t at) {
+    return DwgDecompress(reinterpret_cast<const uint8_t*>(b.data()) + at + 0x14, Le32(b, at + 8),
+                         Le32(b, at + 4));
+}
+
+// The file with its section map and page map changed (edits of their plain
+// bytes) and written anew at the end, the page directory made to point at
+// them with its CRC right: damage the checksums cannot find.
+using TPageList = std::vector<std::pair<int32_t, uint32_t>>;
+std::string Remapped(const std::string& b, const std::function<void(std::string&)>& sectionMap,
+                     const std::function<void(TPageList&)>& pageMap = {}) {
+    std::string dir = Directory(b);
+    const size_t pageMapAt = size_t(Le64(dir, 0x54)) + 0x100;
+    const std::string pm = PlainSystemPage(b, pageMapAt);
+    TPageList pages;
+    size_t mapAt = 0x100, at = 0x100;
+    int32_t last = 0;
+    for (size_t i = 0; i + 8 <= pm.size(); i += 8) {
+        const auto number = int32_t(Le32(pm, i));
+        if (uint32_t(number) == Le32(dir, 0x5C))
+            mapAt = at;
+        at += Le32(pm, i + 4);
+        last = std::max(last, number);
+        if (uint32_t(number) != Le32(dir, 0x50))
+            pages.push_back({number, Le32(pm, i + 4)});
+    }
+    std::string sm = PlainSystemPage(b, mapAt);
+    sectionMap(sm);
+    std::string out = b.substr(0, pageMapAt);
+    const std::string smPage = SystemPage(0x4163003B, sm);
+    out += smPage;
+    pages.push_back({last + 1, uint32_t(smPage.size())});
+    if (pageMap)
+        pageMap(pages);
+    const int32_t pmNumber = last + 2;
+    std::string pmPage;
+    uint32_t pmSize = 0;
+    for (int round = 0; round < 8; ++round) {
+        std::string list;
+        for (const auto& [n, size] : pages) {
+            list += std::string(8, '\0');
+            SetLe32(list, list.size() - 8, uint32_t(n));
+            SetLe32(list, list.size() - 4, size);
+        }
+        list += std::string(8, '\0');
+        SetLe32(list, list.size() - 8, uint32_t(pmNumber));
+        SetLe32(list, list.size() - 4, pmSize);
+        pmPage = SystemPage(0x41630E3B, list);
+        if (pmPage.size() == pmSize)
+            break;
+        pmSize = uint32_t(pmPage.size());
+    }
+    const size_t newPmAt = out.size();
+    out += pmPage;
+    SetLe32(dir, 0x28, uint32_t(pmNumber));
+    SetLe64(dir, 0x2C, newPmAt + pmSize - 0x100);
+    SetLe64(dir, 0x34, out.size());
+    SetLe32(dir, 0x40, uint32_t(pages.size() + 1));
+    SetLe32(dir, 0x50, uint32_t(pmNumber));
+    SetLe64(dir, 0x54, newPmAt - 0x100);
+    SetLe32(dir, 0x5C, uint32_t(last + 1));
+    SetLe32(dir, 0x60, uint32_t(pmNumber));
+    const std::string enc = Encrypted(dir);
+    out += enc;
+    out.replace(0x80, enc.size(), enc);
+    return out;
+}
+
+// Where the section of a name is described in the section map.
+size_t SectionEntry(const std::string& sm, const std::string& name) {
+    size_t i = 20;
+    for (uint32_t k = 0; k < Le32(sm, 0); ++k) {
+        if (std::string(sm.c_str() + i + 32) == name)
+            return i;
+        i += 0x60 + size_t(Le32(sm, i + 8)) * 16;
+    }
+    ADD_FAILURE() << "no section " << name;
+    return 20;
+}
+
+void ExpectRefusedSaying(const std::string& bytes, const std::string& what, const std::string& part) {
+    try {
+        ReadDwg(bytes);
+        ADD_FAILURE() << what << ": read";
+    } catch (const EDwgReadError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("DWG: ", 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << what << ": " << e.what();
+    }
+}
+
+// A paged file truncated at every page and inside it, or with a byte
+// flipped in every page's header and data, or in the page directory, is
+// refused with a message (the checksums and CRCs find the flips).
+TEST(DwgRead, DamagedPagedCopiesAreRefused) {
+    for (const char* release : kPaged) {
+        SCOPED_TRACE(release);
+        std::vector<TExpect> want;
+        const std::string good = WriteDwg(EveryKind(want), release);
+        ASSERT_NO_THROW(ReadDwg(good));
+        const std::vector<TPageSpan> spans = PageSpans(good);
+        ASSERT_GE(spans.size(), 7u); // five sections, the section map and the page map
+        for (const TPageSpan& s : spans) {
+            // The fifth section, the auxiliary header, is not read.
+            if (s.section == 5)
+                continue;
+            SCOPED_TRACE("page at " + std::to_string(s.at));
+            for (const size_t cut : {s.at, s.at + s.guarded / 2, s.at + s.guarded})
+                ExpectRefused(good.substr(0, cut), "truncated");
+            for (const size_t k : {size_t(0), size_t(9), s.guarded / 2, s.guarded - 1}) {
+                std::string flipped = good;
+                flipped[s.at + k] = char(flipped[s.at + k] ^ 0x21);
+                ExpectRefused(flipped, "flipped at " + std::to_string(k));
+            }
+        }
+        ExpectRefused(good.substr(0, good.size() - 1), "the directory's copy cut");
+        for (size_t k = 0; k < 0x6C; k += 5) {
+            std::string flipped = good;
+            flipped[0x80 + k] = char(flipped[0x80 + k] ^ 0x04);
+            ExpectRefused(flipped, "directory flipped at " + std::to_string(k));
+        }
+    }
+}
+
+// Maps whose checksums are right but whose counts and places are not: the
+// page map past the end, pages lying past it, sections, pages and sizes no
+// file of that size can hold. Each is refused with a message saying what,
+// before memory is taken for it.
+TEST(DwgRead, ImpossiblePageAndSectionMapsAreRefused) {
+    for (const char* release : kPaged) {
+        SCOPED_TRACE(release);
+        std::vector<TExpect> want;
+        const std::string good = WriteDwg(EveryKind(want), release);
+        // Written anew unchanged, the file reads as before.
+        const std::string same = Remapped(good, [](std::string&) {});
+        ASSERT_NE(same, good);
+        EXPECT_EQ(Listing(ReadDwg(same)), Listing(ReadDwg(good)));
+        const std::string objects = "AcDb:AcDbObjects";
+        const struct {
+            const char* what;
+            std::function<void(std::string&)> sectionMap;
+            std::function<void(TPageList&)> pageMap;
+            const char* says;
+        } kCases[] = {
+            {"sections", [](std::string& m) { SetLe32(m, 0, 0x10000000); }, {}, "セクションの数"},
+            {"pages of a section",
+             [&](std::string& m) { SetLe32(m, SectionEntry(m, objects) + 8, 0x7FFFFFFF); },
+             {},
+             "ページ数"},
+            {"section size",
+             [&](std::string& m) { SetLe64(m, SectionEntry(m, objects), uint64_t(1) << 40); },
+             {},
+             "大きさ"},
+            {"page size",
+             [&](std::string& m) { SetLe32(m, SectionEntry(m, objects) + 12, 0); },
+             {},
+             "大きさ"},
+            {"section larger than its pages can hold",
+             [&](std::string& m) {
+                 const size_t e = SectionEntry(m, objects);
+                 SetLe32(m, e + 12, 0x100000);
+                 SetLe64(m, e, uint64_t(0x100000) * Le32(m, e + 8));
+             },
+             {},
+             "見合いません"},
+            {"page not in the page map",
+             [&](std::string& m) { SetLe32(m, SectionEntry(m, objects) + 0x60, 999); },
+             {},
+             "一覧にありません"},
+            {"page past the end", [](std::string&) {}, [](TPageList& p) { p[0].second = 0x7FFFFFF0; },
+             "ファイルの外"},
+        };
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(c.what);
+            ExpectRefusedSaying(Remapped(good, c.sectionMap, c.pageMap), c.what, c.says);
+        }
+        // The page map's place past the end of the file.
+        std::string dir = Directory(good);
+        SetLe64(dir, 0x54, good.size() * 4);
+        std::string far = good;
+        far.replace(0x80, 0x6C, Encrypted(dir));
+        ExpectRefusedSaying(far, "page map", "ファイルの外");
+    }
+}
+
+// The sections of a paged file (as the reader finds them), written anew.
+std::string Repacked(const std::string& release, const std::map<std::string, std::string>& s) {
+    std::vector<TPagedSection> sections;
+    for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"})
+        sections.push_back({name, s.at(name)});
+    return WritePagedDwg(release, 38, sections);
+}
+
+// Damage inside the sections with every CRC right: bits of every object
+// flipped in turn (every 31st bit), its CRC made right, the file paged
+// again. Counts become huge, handles point anywhere, texts run past their
+// stream: refused or read, never a crash.
+TEST(DwgRead, DamageBehindRightChecksumsIsHandled) {
+    for (const char* release : {"AC1018", "AC1032"}) {
+        SCOPED_TRACE(release);
+        const bool r2010 = std::string(release) >= "AC1024";
+        std::vector<TExpect> want;
+        const std::map<std::string, std::string> sections = ReadPagedDwg(WriteDwg(EveryKind(want), release));
+        EXPECT_EQ(Listing(ReadDwg(Repacked(release, sections))).dump(),
+                  Listing(ReadDwg(WriteDwg(EveryKind(want), release))).dump());
+        // The objects' places from the object map.
+        const std::string& map = sections.at("AcDb:Handles");
+        std::vector<size_t> places;
+        for (size_t at = 0; at + 2 <= map.size();) {
+            const size_t size = size_t(uint8_t(map[at])) << 8 | uint8_t(map[at + 1]);
+            if (size <= 2)
+                break;
+            int64_t loc = 0;
+            for (size_t i = at + 2; i < at + size;) {
+                while (uint8_t(map[i]) & 0x80)
+                    ++i;
+                ++i; // the handle
+                uint64_t v = 0;
+                int shift = 0;
+                while (uint8_t(map[i]) & 0x80) {
+                    v |= uint64_t(uint8_t(map[i++]) & 0x7F) << shift;
+                    shift += 7;
+                }
+                const uint8_t c = uint8_t(map[i++]);
+                v |= uint64_t(c & 0x3F) << shift;
+                loc += c & 0x40 ? -int64_t(v) : int64_t(v);
+                places.push_back(size_t(loc));
+            }
+            at += size + 2;
+        }
+        ASSERT_GT(places.size(), 20u);
+        int refused = 0, read = 0;
+        const std::string& objects = sections.at("AcDb:AcDbObjects");
+        for (const size_t o : places) {
+            const size_t size = size_t(uint8_t(objects[o])) | size_t(uint8_t(objects[o + 1])) << 8;
+            ASSERT_LT(size, 0x8000u);
+            size_t data = o + 2;
+            if (r2010)
+                while (uint8_t(objects[data++]) & 0x80) {
+                }
+            for (size_t bit = 0; bit < size * 8; bit += 31) {
+                std::map<std::string, std::string> s = sections;
+                std::string& b = s["AcDb:AcDbObjects"];
+                b[data + bit / 8] = char(b[data + bit / 8] ^ (0x80 >> (bit % 8)));
+                const uint16_t c =
+                    DwgCrc(reinterpret_cast<const uint8_t*>(b.data()) + o, data + size - o, 0xC0C1);
+                b[data + size] = char(c & 0xFF);
+                b[data + size + 1] = char(c >> 8);
+                try {
+                    ReadDwg(Repacked(release, s));
+                    ++read;
+                } catch (const EDwgReadError&) {
+                    ++refused;
+                }
+            }
+        }
+        EXPECT_GT(refused, 0);
+        EXPECT_GT(read, 0);
+    }
 }
 
 } // namespace

@@ -346,6 +346,21 @@ inline TDrawing EveryKind(std::vector<TExpect>& want) {
     return d;
 }
 
+// 4,000 lines in model space: more objects than one page of their section
+// holds.
+inline TDrawing ManyLines(std::vector<TExpect>& want) {
+    TDrawing d;
+    for (int i = 0; i < 4000; ++i) {
+        const double x = i * 0.37, y = std::sin(i) * 1e4;
+        std::vector<TGroup> g;
+        Pt(g, 10, x, y, 0);
+        Pt(g, 11, x + 1, y - 2, i % 7);
+        d.model.push_back(Ent("LINE", g));
+        want.push_back({"LINE", "0", "*Model_Space", "", "", {{x, y, 0}, {x + 1, y - 2, double(i % 7)}}});
+    }
+    return d;
+}
+
 // A drawing of random figures: every kind, on layers and in blocks with
 // names in and beyond code page 932, coordinates of every magnitude.
 inline TDrawing RandomDrawing(uint32_t seed, std::vector<TExpect>& want) {
