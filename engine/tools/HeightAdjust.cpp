@@ -130,8 +130,12 @@ bool ApplyHeightAdjust(IBrelInterface* mIF, const THOpRequest& req) {
                 layer.GetItems(k).HeightOperation(op);
             }
         }
-        ClearTinPlotHeaders(mIF);
-        MakeTinPlotHeaders(mIF);
+        // Only heights changed: the surface figures take them in place
+        // where they are the ones a rebuild would make.
+        if (!RenewTinPlotHeights(mIF)) {
+            ClearTinPlotHeaders(mIF);
+            MakeTinPlotHeaders(mIF);
+        }
     }
     mIF->SetModified(true);
     mIF->AllRedraw();
