@@ -14,7 +14,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -23,6 +26,24 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // A point record without its slope ratio, and the smallest edge block.
 constexpr std::int64_t kOldPointSize = 49;
+
+// Little-endian values appended to a buffer, as the stream writes them.
+template <class T> void Put(std::vector<std::uint8_t>& b, T v) {
+    std::uint8_t raw[sizeof(T)];
+    std::memcpy(raw, &v, sizeof(T));
+    b.insert(b.end(), raw, raw + sizeof(T));
+}
+
+// The 57-byte point record.
+void PutPoint(std::vector<std::uint8_t>& b, const TAOExPoint& p) {
+    for (double v : {p.dx, p.dy, p.dz, p.dSta, p.dSS})
+        Put(b, v);
+    Put(b, static_cast<std::uint8_t>(p.IsMid ? 1 : 0));
+    Put(b, p.MidFact);
+    Put(b, p.dSlp);
+}
+
+constexpr std::uint32_t kPointSize = 57;
 
 double Round(double v, int keta) {
     return RoundDecText(v, keta);
@@ -123,14 +144,10 @@ int TAOExPoint::MakeDivPoint(const TAOExPoint& ANext, double xLen, double dEps, 
 }
 
 void TAOExPoint::SaveToStream(TStream& S) const {
-    WriteValue(S, dx);
-    WriteValue(S, dy);
-    WriteValue(S, dz);
-    WriteValue(S, dSta);
-    WriteValue(S, dSS);
-    WriteBoolean(S, IsMid);
-    WriteValue(S, MidFact);
-    WriteValue(S, dSlp);
+    std::vector<std::uint8_t> b;
+    b.reserve(kPointSize);
+    PutPoint(b, *this);
+    S.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
 }
 
 void TAOExPoint::LoadFromStream(TStream& S) {
@@ -346,14 +363,25 @@ double TAOExPoints::ResetSta(double ARsLen, bool IsRev) {
 std::int32_t TAOExPoints::SaveToStream(TStream& S, std::int32_t St) {
     for (int i = 0; i < Count(); ++i)
         FItems[static_cast<std::size_t>(i)]->Attr = St + i;
-    WriteBlock(S, [this](TStream& B) {
-        WriteValue(B, static_cast<std::int32_t>(Count()));
-        WriteValue(B, FSSta);
-        WriteValue(B, FESta);
-        WriteValue(B, 0.0);
-        for (TAOExPoint* p : FItems)
-            WriteBlock(B, [p](TStream& P) { p->SaveToStream(P); });
-    });
+    // The edge's block of point blocks composed in memory and written at
+    // once (one buffer a thread, kept between edges).
+    thread_local std::vector<std::uint8_t> b;
+    b.clear();
+    b.reserve(4 + 28 + FItems.size() * (4 + kPointSize));
+    Put(b, std::uint32_t{0});
+    Put(b, static_cast<std::int32_t>(Count()));
+    Put(b, FSSta);
+    Put(b, FESta);
+    Put(b, 0.0);
+    for (const TAOExPoint* p : FItems) {
+        Put(b, kPointSize);
+        PutPoint(b, *p);
+    }
+    if (b.size() - 4 > std::numeric_limits<std::uint32_t>::max())
+        throw EWriteError("Stream write error: block longer than 4 GiB");
+    const auto len = static_cast<std::uint32_t>(b.size() - 4);
+    std::memcpy(b.data(), &len, 4);
+    S.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
     return St + Count();
 }
 

@@ -64,6 +64,50 @@ TEST(AOExPointsTest, SavingNumbersThePointsAndLoadingFindsThemByNumber) {
     EXPECT_EQ(R[1]->ESta(), 5);
 }
 
+// The edges written value by value through block streams, as the stream
+// form is defined: the composed bytes are the same, mid points, odd values
+// and an empty edge included.
+TEST(AOExPointsTest, EdgeBytesAreThoseOfValueByValueBlocks) {
+    TAOExPointsList L;
+    Edge(L, {1.1, 2.2, 7.0 / 3});
+    Edge(L, {});
+    TAOExPoints& e = Edge(L, {3, 4, 5, 6});
+    e[1]->IsMid = true;
+    e[1]->MidFact = 0.37;
+    e[2]->dz = std::nan("");
+    e[3]->dSlp = -0.0;
+    TAOExPoint single;
+    single.SetData(TPointX{1e300, -3e-300, 5}, 2.5, 0.25, 0.125);
+    single.IsMid = true;
+    TMemoryStream ours, ref;
+    L.BeginSaveStream(ours);
+    L.EndSaveStream();
+    single.SaveToStream(ours);
+    auto point = [](TStream& P, const TAOExPoint& p) {
+        WriteValue(P, p.dx);
+        WriteValue(P, p.dy);
+        WriteValue(P, p.dz);
+        WriteValue(P, p.dSta);
+        WriteValue(P, p.dSS);
+        WriteBoolean(P, p.IsMid);
+        WriteValue(P, p.MidFact);
+        WriteValue(P, p.dSlp);
+    };
+    WriteValue(ref, static_cast<std::int32_t>(L.Count()));
+    for (int i = 0; i < L.Count(); ++i)
+        WriteBlock(ref, [&](TStream& B) {
+            const TAOExPoints& x = *L[i];
+            WriteValue(B, static_cast<std::int32_t>(x.Count()));
+            WriteValue(B, x.SSta());
+            WriteValue(B, x.ESta());
+            WriteValue(B, 0.0);
+            for (int k = 0; k < x.Count(); ++k)
+                WriteBlock(B, [&](TStream& P) { point(P, *x[k]); });
+        });
+    point(ref, single);
+    EXPECT_EQ(ours.Bytes(), ref.Bytes());
+}
+
 TEST(AOExPointsTest, APointOfAnOlderWriterLoadsWithoutItsSlope) {
     TMemoryStream s;
     WriteValue(s, std::int32_t{1});
