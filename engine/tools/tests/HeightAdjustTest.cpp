@@ -148,6 +148,23 @@ TEST_F(HeightAdjustTest, NothingHappensQuietlyOrWithAWarning) {
     EXPECT_FALSE(Win->Modified());
 }
 
+// A drawing whose only shown figure is a surface figure: the run goes on to
+// the confirmation and changes nothing of the figure; with the figure
+// hidden there is nothing to adjust.
+TEST_F(HeightAdjustTest, ASurfaceFigureAloneIsNoTargetButNoEmptyDrawing) {
+    THeader* tinFig = Poly({{0, 0, 5}, {1, 0, 5}}, LU_TIN);
+    Form->Sele = 1, Form->Tin = false, Form->Op = 0, Form->Value = 1;
+    EXPECT_TRUE(Tool->Apply());
+    EXPECT_TRUE(Told.empty());
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].rfind("標高値調整を実行します", 0), 0u);
+    EXPECT_EQ(Zs(tinFig), (std::vector<double>{5, 5}));
+    tinFig->bPlot = false;
+    EXPECT_FALSE(Tool->Apply());
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_EQ(Told[0], "調整対象となる図形がありません\r\n処理を中断します");
+}
+
 TEST_F(HeightAdjustTest, SelectionTargetsAndTheSurfaceInOneUndoStep) {
     AddSurface();
     THeader* a = Poly({{0, 0, 10}, {1, 0, 12}});
