@@ -12,6 +12,7 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -44,6 +45,42 @@ void PutPoint(std::vector<std::uint8_t>& b, const TAOExPoint& p) {
 }
 
 constexpr std::uint32_t kPointSize = 57;
+
+// Values taken from bytes in memory; a read past the end fails as a short
+// stream read does.
+class TByteReader {
+public:
+    TByteReader(const std::uint8_t* p, std::int64_t n) : FP(p), FEnd(n) {}
+    std::int64_t Left() const { return FEnd - FPos; }
+    std::int64_t Pos() const { return FPos; }
+    template <class T> T Get() {
+        if (Left() < static_cast<std::int64_t>(sizeof(T)))
+            throw EReadError("Stream read error");
+        T v;
+        std::memcpy(&v, FP + FPos, sizeof(T));
+        FPos += static_cast<std::int64_t>(sizeof(T));
+        return v;
+    }
+    void Skip(std::int64_t n) { FPos += n; }
+
+private:
+    const std::uint8_t* FP;
+    std::int64_t FPos = 0, FEnd;
+};
+
+// A point record of 49 bytes or more; the slope ratio only when the record
+// holds more than the older form.
+void ReadPointRecord(TByteReader& r, TAOExPoint& p) {
+    p.dx = r.Get<double>();
+    p.dy = r.Get<double>();
+    p.dz = r.Get<double>();
+    p.dSta = r.Get<double>();
+    p.dSS = r.Get<double>();
+    p.IsMid = r.Get<std::uint8_t>() != 0;
+    p.MidFact = r.Get<double>();
+    if (r.Left() > 0)
+        p.dSlp = r.Get<double>();
+}
 
 double Round(double v, int keta) {
     return RoundDecText(v, keta);
@@ -389,28 +426,35 @@ void TAOExPoints::LoadFromStream(TStream& S) {
     if (!FOwner || !FOwner->FCacheOpen)
         throw EKelError("TAOExPoints.LoadFromStream: no open point cache");
     Clear();
-    ReadBlock(S, [this](TStream& B) {
-        std::int32_t n = 0;
-        ReadValue(B, n);
-        ReadValue(B, FSSta);
-        ReadValue(B, FESta);
-        double reserved = 0;
-        ReadValue(B, reserved);
-        if (n < 0 || n > BytesLeft(B) / (4 + kOldPointSize))
-            throw EReadError("TAOExPoints: point count " + std::to_string(n) + " beyond the data");
-        FItems.reserve(static_cast<std::size_t>(n));
-        for (std::int32_t i = 0; i < n; ++i) {
-            auto p = std::make_unique<TAOExPoint>(this);
-            std::uint32_t len = 0;
-            ReadValue(B, len);
-            if (len < kOldPointSize || static_cast<std::int64_t>(len) > BytesLeft(B))
-                throw EReadError("TAOExPoints: point block of " + std::to_string(len) + " bytes");
-            B.Seek(-4, soCurrent);
-            ReadBlock(B, [&p](TStream& P) { p->LoadFromStream(P); });
-            FOwner->FCachePnt.push_back(p.get());
-            FItems.push_back(p.release());
-        }
-    });
+    // The edge's block read at once and its point blocks taken from memory,
+    // with the checks of the block streams: a block ends at its length or at
+    // the data's end, whichever comes first.
+    std::uint32_t blockLen = 0;
+    ReadValue(S, blockLen);
+    const std::int64_t size = std::min<std::int64_t>(blockLen, BytesLeft(S));
+    thread_local std::vector<std::uint8_t> bytes;
+    bytes.resize(static_cast<std::size_t>(size));
+    if (size > 0)
+        S.ReadBuffer(bytes.data(), size);
+    TByteReader B(bytes.data(), size);
+    const auto n = B.Get<std::int32_t>();
+    FSSta = B.Get<double>();
+    FESta = B.Get<double>();
+    B.Get<double>(); // reserved
+    if (n < 0 || n > B.Left() / (4 + kOldPointSize))
+        throw EReadError("TAOExPoints: point count " + std::to_string(n) + " beyond the data");
+    FItems.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        auto p = std::make_unique<TAOExPoint>(this);
+        const auto len = B.Get<std::uint32_t>();
+        if (len < kOldPointSize || static_cast<std::int64_t>(len) > B.Left())
+            throw EReadError("TAOExPoints: point block of " + std::to_string(len) + " bytes");
+        TByteReader P(bytes.data() + B.Pos(), len);
+        ReadPointRecord(P, *p);
+        B.Skip(len);
+        FOwner->FCachePnt.push_back(p.get());
+        FItems.push_back(p.release());
+    }
 }
 
 // --- all edges ---
