@@ -15,6 +15,20 @@
 namespace kel {
 namespace {
 
+// Case t of a sweep over cut and damaged bytes: the first t bytes while t
+// is below the size, then one to three of the first `span` bytes replaced
+// (every fifth case by 0xFF, else by a value below `values`).
+std::vector<uint8_t> CutOrDamaged(const std::vector<uint8_t>& bytes, int t, std::mt19937& rng, size_t span,
+                                  unsigned values) {
+    std::vector<uint8_t> data = bytes;
+    if (t < int(bytes.size()))
+        data.resize(size_t(t));
+    else
+        for (int k = 0; k < 1 + t % 3; ++k)
+            data[rng() % span] = static_cast<uint8_t>(t % 5 == 0 ? 0xFF : rng() % values);
+    return data;
+}
+
 TEST(DicVertexList, SetDblKetaAndRounding) {
     TDicVertexList d(3, true);
     struct Case {
@@ -190,12 +204,7 @@ TEST(DicVertexList, VertexBlockEqualsValueByValueBlock) {
     const std::vector<uint8_t> bytes = ours.Bytes();
     int accepted = 0, refused = 0;
     for (int t = 0; t < 3000; ++t) {
-        std::vector<uint8_t> data = bytes;
-        if (t < int(bytes.size()))
-            data.resize(size_t(t));
-        else
-            for (int k = 0; k < 1 + t % 3; ++k)
-                data[rng() % 8] = static_cast<uint8_t>(t % 5 == 0 ? 0xFF : rng() % 64);
+        const std::vector<uint8_t> data = CutOrDamaged(bytes, t, rng, 8, 64);
         std::vector<uint64_t> a, b;
         int64_t endA = -1, endB = -1;
         bool okA = true, okB = true;
@@ -610,12 +619,7 @@ TEST_F(ModelListTest, StreamFormEqualsValueByValueBlocks) {
     const std::vector<uint8_t> bytes = ours.Bytes();
     int accepted = 0, refused = 0;
     for (int t = 0; t < 4000; ++t) {
-        std::vector<uint8_t> data = bytes;
-        if (t < int(bytes.size()))
-            data.resize(size_t(t));
-        else
-            for (int k = 0; k < 1 + t % 3; ++k)
-                data[rng() % data.size()] = static_cast<uint8_t>(t % 5 == 0 ? 0xFF : rng() % 8);
+        const std::vector<uint8_t> data = CutOrDamaged(bytes, t, rng, bytes.size(), 8);
         std::vector<std::vector<double>> a, b;
         int64_t endA = -1, endB = -1;
         bool okA = true, okB = true;
