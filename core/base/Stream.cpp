@@ -235,9 +235,16 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
     if (Count > std::numeric_limits<int64_t>::max() - FPosition)
         return 0;
     const int64_t end = FPosition + Count;
-    if (end > Size())
-        FData.resize(static_cast<size_t>(end));
-    std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
+    const auto* src = static_cast<const uint8_t*>(Buffer);
+    if (FPosition == Size()) {
+        // Appending, the common case: the bytes go in without zeroing the
+        // new room first.
+        FData.insert(FData.end(), src, src + Count);
+    } else {
+        if (end > Size())
+            FData.resize(static_cast<size_t>(end));
+        std::memcpy(FData.data() + FPosition, src, static_cast<size_t>(Count));
+    }
     FPosition = end;
     return Count;
 }

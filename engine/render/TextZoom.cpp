@@ -109,6 +109,22 @@ void ZoomFigure(TBackupValueList& list, THeader* h, double f) {
     }
 }
 
+// The kinds ZoomFigure changes; the others are passed over before the
+// visibility test.
+bool HasTextHeight(uint32_t type) {
+    switch (type) {
+    case BREL_TEXT:
+    case BREL_SXFTEXT:
+    case BREL_POLYLINE2:
+    case BREL_PARADIM:
+    case BREL_AXISLINE:
+    case BREL_DANMEN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CollectFigures(THeader* h, std::unordered_map<const void*, const THeader*>& out) {
     for (; h; h = h->lpNext) {
         out.emplace(h, h);
@@ -236,10 +252,10 @@ std::unique_ptr<TBackupValueList> ZoomFontSize(TPlotCtl* plot, double factor) {
     }
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            if (brelHeaderVisible(plot, h))
+            if (HasTextHeight(h->nType) && brelHeaderVisible(plot, h))
                 ZoomFigure(*list, h, f);
             for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
-                if (brelHeaderVisible(plot, s))
+                if (HasTextHeight(s->nType) && brelHeaderVisible(plot, s))
                     ZoomFigure(*list, s, f);
         }
     return list;

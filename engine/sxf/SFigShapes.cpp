@@ -200,11 +200,16 @@ std::vector<std::string_view> SplitAt(std::string_view s, std::string_view sep) 
     }
 }
 
-void SetFeatureName(TSFigShape* s, std::string_view name) {
+// The name, cut to 255 bytes, and its kind.
+void SetFeatureName(TSFigShape* s, std::string_view name, TFeatureType kind) {
     const size_t n = std::min<size_t>(name.size(), 255);
     std::memset(s->FeatureName, 0, sizeof s->FeatureName);
     std::memcpy(s->FeatureName, name.data(), n);
-    s->FType = SxfFeatureNameToType(std::string_view(s->FeatureName, n));
+    s->FType = kind;
+}
+
+void SetFeatureName(TSFigShape* s, std::string_view name) {
+    SetFeatureName(s, name, SxfFeatureNameToType(name.substr(0, std::min<size_t>(name.size(), 255))));
 }
 
 std::string_view FeatureNameOf(const TSFigShape* s) {
@@ -330,7 +335,8 @@ int32_t TSFigShapes::AddShape(std::string_view featureName, const void* record, 
     if (kind == fnNone)
         return -1;
     std::unique_ptr<TSFigShape> s = NewShape();
-    SetFeatureName(s.get(), featureName);
+    // A known kind's name is far below the 255 bytes kept: the kind stands.
+    SetFeatureName(s.get(), featureName, kind);
     CopySxfFeatureKind(kind, s->lpStruct, record);
     struct Guard {
         std::unique_ptr<TSFigShape>& s;

@@ -367,32 +367,39 @@ void TDicVertexList::BeginSaveStream(TStream& S) {
     for (TVertexItem* v : FItems)
         if (!v)
             throw EKelError("TDicVertexList: a coordinate without a vertex cannot be saved");
-    WriteBlock(S, [this](TStream& B) {
+    // The block's length and the coordinates composed in memory and written
+    // at once: the bytes a block of three values a vertex makes.
+    WriteComposed(S, [this](TLoopBytes& b) {
+        const size_t at = b.OpenBlock();
+        b.B.reserve(b.B.size() + FItems.size() * 24);
         int n = 0;
         for (TVertexItem* v : FItems) {
             v->Attr = n++;
-            WriteValue(B, v->Vertex.x);
-            WriteValue(B, v->Vertex.y);
-            WriteValue(B, v->Vertex.z);
+            b.Put(v->Vertex.x);
+            b.Put(v->Vertex.y);
+            b.Put(v->Vertex.z);
         }
+        b.CloseBlock(at);
     });
 }
 
 void TDicVertexList::BeginLoadStream(TStream& S) {
     EndLoadStream();
     std::vector<std::unique_ptr<TVertexItem>> cache;
-    ReadBlock(S, [&](TStream& B) {
-        const int64_t len = B.Size();
-        if (len % 24 != 0)
-            throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
-        cache.reserve(static_cast<size_t>(len / 24));
-        for (int64_t i = 0; i < len / 24; ++i) {
-            double xyz[3];
-            for (double& c : xyz)
-                ReadValue(B, c);
-            cache.push_back(std::make_unique<TVertexItem>(xyz[0], xyz[1], xyz[2]));
-        }
-    });
+    // The block's bytes at once (the window a block stream would give).
+    std::vector<uint8_t> bytes;
+    ReadBlockBytes(S, bytes);
+    const auto len = static_cast<int64_t>(bytes.size());
+    if (len % 24 != 0)
+        throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
+    cache.reserve(static_cast<size_t>(len / 24));
+    TLoopReader in(bytes.data(), len);
+    for (int64_t i = 0; i < len / 24; ++i) {
+        const auto x = in.Get<double>();
+        const auto y = in.Get<double>();
+        const auto z = in.Get<double>();
+        cache.push_back(std::make_unique<TVertexItem>(x, y, z));
+    }
     Clear();
     FCachePnt.reserve(cache.size());
     for (auto& v : cache)

@@ -111,6 +111,85 @@ bool MakeTinPlotHeaders(IBrelInterface* mIF) {
     return true;
 }
 
+namespace {
+
+// A figure as MakePolyHeader leaves it for a triangle, apart from its
+// heights, number, links and rectangles.
+bool IsFreshTinFigure(const THeader* h) {
+    return h->nType == BREL_POLYGON && h->nLayer == LU_TIN && h->nColor == 256 && h->nAllowZ == 2 &&
+           h->bPlot && h->nAttr == 0 && h->nAlign == 0 && h->nGroupNo == 0 && !h->lpSubHeader &&
+           !h->lpParentHeader && !h->bNotFree && h->nSurface == 0 && !h->OrgSxfShape && h->OrgSxfID == 0 &&
+           h->SFigLocCount == 0 && !h->SFigLocList && h->lpData &&
+           static_cast<const TPolyLine*>(h->lpData)->nN == 4 &&
+           static_cast<const TPolyLine*>(h->lpData)->lpPoint;
+}
+
+bool SamePlan(const TPointX& p, const dVertex& v) {
+    return p.dX == v.x && p.dY == v.y;
+}
+
+} // namespace
+
+bool RenewTinPlotHeights(IBrelInterface* mIF) {
+    TLuxFile* lux = mIF ? mIF->GetLux() : nullptr;
+    TPlotCtl* plot = mIF ? mIF->GetPlotCtl() : nullptr;
+    TBlock* b0 = plot ? FindBlockByNo(plot, 0) : nullptr;
+    if (!lux || !b0)
+        return false;
+    for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        if (b != b0)
+            for (const THeader* h = b->lpTop; h; h = h->lpNext)
+                if (h->nLayer == LU_TIN)
+                    return false;
+    // The surface figures: the tail of block 0 from its first one.
+    THeader* before = nullptr;
+    THeader* first = b0->lpTop;
+    while (first && first->nLayer != LU_TIN) {
+        before = first;
+        first = first->lpNext;
+    }
+    // First pass: every figure matches its face; nothing is written.
+    THeader* h = first;
+    for (int32_t i = 0; i < lux->MeshList().Count(); ++i)
+        for (TFaceLoop* F : lux->MeshList().GetItems(i).Tin().Faces()) {
+            if (F->EdgeCount() != 3)
+                continue;
+            if (!h || !IsFreshTinFigure(h))
+                return false;
+            const TPointX* p = static_cast<const TPolyLine*>(h->lpData)->lpPoint;
+            for (int k = 0; k < 3; ++k)
+                if (!SamePlan(p[k], F->Edge(k)->FStart->Vertex))
+                    return false;
+            if (!SamePlan(p[3], F->Edge(0)->FStart->Vertex))
+                return false;
+            h = h->lpNext;
+        }
+    if (h || !first)
+        return false;
+    // Second pass: heights and numbers, as a rebuild leaves them.
+    bool current = false;
+    h = first;
+    for (int32_t i = 0; i < lux->MeshList().Count(); ++i)
+        for (TFaceLoop* F : lux->MeshList().GetItems(i).Tin().Faces()) {
+            if (F->EdgeCount() != 3)
+                continue;
+            TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
+            for (int k = 0; k < 3; ++k)
+                p[k].dZ = F->Edge(k)->FStart->Vertex.z;
+            p[3].dZ = p[0].dZ;
+            h->HeaderID = plot->ID_Current++;
+            h->PlotID = 0;
+            current = current || b0->lpCurrent == h;
+            h = h->lpNext;
+        }
+    // The removal of the old figures would have left the block's current
+    // figure on the one before them.
+    if (current)
+        b0->lpCurrent = before;
+    // Rectangles and the area index stand: the plan is unchanged.
+    return true;
+}
+
 bool PlotMeshesToDrawing(TLuxFile& Lux, TPlotCtl& PlotCtl) {
     std::vector<THeader*> list;
     PlotAllMeshes(Lux, PlotCtl, list);

@@ -28,6 +28,13 @@ void MakeTinShapes(TDwaDelaunay& AMesh, std::vector<THeader*>& AList);
 bool AppendHeadersToBlock0(TPlotCtl& APlot, std::vector<THeader*>& AList);
 
 bool MakeTinPlotHeaders(IBrelInterface* mIF);
+// After a change of the meshes' heights alone: where the drawing's surface
+// figures are those MakeTinPlotHeaders would make again (the same faces in
+// the same order as the tail of block 0, nowhere else, in the plan the
+// faces have, with the attributes a new figure gets), their heights are
+// taken from the faces in place and each gets the drawing's next number, as
+// the rebuilt figures would; true. Otherwise nothing changes: false.
+bool RenewTinPlotHeights(IBrelInterface* mIF);
 bool PlotMeshesToDrawing(TLuxFile& Lux, TPlotCtl& PlotCtl);
 void ClearTinPlotHeaders(IBrelInterface* mIF);
 void ClearTinPlotHeaders(TPlotCtl& PlotCtl);

@@ -70,6 +70,10 @@ bool ApplyHeightAdjust(IBrelInterface* mIF, const THOpRequest& req) {
         return false;
 
     THitTestRecList targets;
+    // Surface figures take their heights from the meshes, never from the
+    // operation: they are left out of the targets, and only whether one is
+    // shown is kept (it makes the drawing's figures not empty).
+    bool surfaceShown = false;
     if (req.SeleMode == 0) {
         THeaderList* sel = mIF->GetHeaderList();
         if (sel && sel->Count() > 0) {
@@ -80,11 +84,15 @@ bool ApplyHeightAdjust(IBrelInterface* mIF, const THOpRequest& req) {
             brelSelectHeaderAll2(mIF->GetPlotCtl(), targets);
         }
     } else if (req.SeleMode == 1) {
-        CollectDrawingHitRecs(mIF->GetPlotCtl(), targets, false,
-                              [](TPlotCtl* p, THeader* h) { return brelHeaderVisible(p, h); });
+        CollectDrawingHitRecs(mIF->GetPlotCtl(), targets, false, [&surfaceShown](TPlotCtl* p, THeader* h) {
+            if (h->nLayer != LU_TIN)
+                return brelHeaderVisible(p, h);
+            surfaceShown = surfaceShown || brelHeaderVisible(p, h);
+            return false;
+        });
     }
     const bool withTin = req.TinFlg && lux && (!lux->MeshList().IsEmpty() || !lux->SoilList().IsEmpty());
-    if (targets.empty() && !withTin) {
+    if (targets.empty() && !surfaceShown && !withTin) {
         Warn(mIF, "調整対象となる図形がありません\r\n処理を中断します");
         return false;
     }
@@ -130,8 +138,12 @@ bool ApplyHeightAdjust(IBrelInterface* mIF, const THOpRequest& req) {
                 layer.GetItems(k).HeightOperation(op);
             }
         }
-        ClearTinPlotHeaders(mIF);
-        MakeTinPlotHeaders(mIF);
+        // Only heights changed: the surface figures take them in place
+        // where they are the ones a rebuild would make.
+        if (!RenewTinPlotHeights(mIF)) {
+            ClearTinPlotHeaders(mIF);
+            MakeTinPlotHeaders(mIF);
+        }
     }
     mIF->SetModified(true);
     mIF->AllRedraw();

@@ -447,8 +447,10 @@ public:
     ~TAcisPool() { Clear(); }
 
     T* Add() {
+        // A block is raw storage: each entity constructs its own bytes, so
+        // the block is not zeroed first.
         if (FCount == FBlocks.size() * kBlock)
-            FBlocks.push_back(std::make_unique<TSlot[]>(kBlock));
+            FBlocks.push_back(std::make_unique_for_overwrite<TSlot[]>(kBlock));
         T* p = new (FBlocks[FCount / kBlock][FCount % kBlock].bytes) T();
         ++FCount;
         return p;

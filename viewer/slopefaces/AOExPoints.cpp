@@ -12,9 +12,13 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -23,6 +27,60 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // A point record without its slope ratio, and the smallest edge block.
 constexpr std::int64_t kOldPointSize = 49;
+
+// Little-endian values appended to a buffer, as the stream writes them.
+template <class T> void Put(std::vector<std::uint8_t>& b, T v) {
+    std::uint8_t raw[sizeof(T)];
+    std::memcpy(raw, &v, sizeof(T));
+    b.insert(b.end(), raw, raw + sizeof(T));
+}
+
+// The 57-byte point record.
+void PutPoint(std::vector<std::uint8_t>& b, const TAOExPoint& p) {
+    for (double v : {p.dx, p.dy, p.dz, p.dSta, p.dSS})
+        Put(b, v);
+    Put(b, static_cast<std::uint8_t>(p.IsMid ? 1 : 0));
+    Put(b, p.MidFact);
+    Put(b, p.dSlp);
+}
+
+constexpr std::uint32_t kPointSize = 57;
+
+// Values taken from bytes in memory; a read past the end fails as a short
+// stream read does.
+class TByteReader {
+public:
+    TByteReader(const std::uint8_t* p, std::int64_t n) : FP(p), FEnd(n) {}
+    std::int64_t Left() const { return FEnd - FPos; }
+    std::int64_t Pos() const { return FPos; }
+    template <class T> T Get() {
+        if (Left() < static_cast<std::int64_t>(sizeof(T)))
+            throw EReadError("Stream read error");
+        T v;
+        std::memcpy(&v, FP + FPos, sizeof(T));
+        FPos += static_cast<std::int64_t>(sizeof(T));
+        return v;
+    }
+    void Skip(std::int64_t n) { FPos += n; }
+
+private:
+    const std::uint8_t* FP;
+    std::int64_t FPos = 0, FEnd;
+};
+
+// A point record of 49 bytes or more; the slope ratio only when the record
+// holds more than the older form.
+void ReadPointRecord(TByteReader& r, TAOExPoint& p) {
+    p.dx = r.Get<double>();
+    p.dy = r.Get<double>();
+    p.dz = r.Get<double>();
+    p.dSta = r.Get<double>();
+    p.dSS = r.Get<double>();
+    p.IsMid = r.Get<std::uint8_t>() != 0;
+    p.MidFact = r.Get<double>();
+    if (r.Left() > 0)
+        p.dSlp = r.Get<double>();
+}
 
 double Round(double v, int keta) {
     return RoundDecText(v, keta);
@@ -123,14 +181,10 @@ int TAOExPoint::MakeDivPoint(const TAOExPoint& ANext, double xLen, double dEps, 
 }
 
 void TAOExPoint::SaveToStream(TStream& S) const {
-    WriteValue(S, dx);
-    WriteValue(S, dy);
-    WriteValue(S, dz);
-    WriteValue(S, dSta);
-    WriteValue(S, dSS);
-    WriteBoolean(S, IsMid);
-    WriteValue(S, MidFact);
-    WriteValue(S, dSlp);
+    std::vector<std::uint8_t> b;
+    b.reserve(kPointSize);
+    PutPoint(b, *this);
+    S.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
 }
 
 void TAOExPoint::LoadFromStream(TStream& S) {
@@ -346,14 +400,25 @@ double TAOExPoints::ResetSta(double ARsLen, bool IsRev) {
 std::int32_t TAOExPoints::SaveToStream(TStream& S, std::int32_t St) {
     for (int i = 0; i < Count(); ++i)
         FItems[static_cast<std::size_t>(i)]->Attr = St + i;
-    WriteBlock(S, [this](TStream& B) {
-        WriteValue(B, static_cast<std::int32_t>(Count()));
-        WriteValue(B, FSSta);
-        WriteValue(B, FESta);
-        WriteValue(B, 0.0);
-        for (TAOExPoint* p : FItems)
-            WriteBlock(B, [p](TStream& P) { p->SaveToStream(P); });
-    });
+    // The edge's block of point blocks composed in memory and written at
+    // once (one buffer a thread, kept between edges).
+    thread_local std::vector<std::uint8_t> b;
+    b.clear();
+    b.reserve(4 + 28 + FItems.size() * (4 + kPointSize));
+    Put(b, std::uint32_t{0});
+    Put(b, static_cast<std::int32_t>(Count()));
+    Put(b, FSSta);
+    Put(b, FESta);
+    Put(b, 0.0);
+    for (const TAOExPoint* p : FItems) {
+        Put(b, kPointSize);
+        PutPoint(b, *p);
+    }
+    if (b.size() - 4 > std::numeric_limits<std::uint32_t>::max())
+        throw EWriteError("Stream write error: block longer than 4 GiB");
+    const auto len = static_cast<std::uint32_t>(b.size() - 4);
+    std::memcpy(b.data(), &len, 4);
+    S.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
     return St + Count();
 }
 
@@ -361,28 +426,35 @@ void TAOExPoints::LoadFromStream(TStream& S) {
     if (!FOwner || !FOwner->FCacheOpen)
         throw EKelError("TAOExPoints.LoadFromStream: no open point cache");
     Clear();
-    ReadBlock(S, [this](TStream& B) {
-        std::int32_t n = 0;
-        ReadValue(B, n);
-        ReadValue(B, FSSta);
-        ReadValue(B, FESta);
-        double reserved = 0;
-        ReadValue(B, reserved);
-        if (n < 0 || n > BytesLeft(B) / (4 + kOldPointSize))
-            throw EReadError("TAOExPoints: point count " + std::to_string(n) + " beyond the data");
-        FItems.reserve(static_cast<std::size_t>(n));
-        for (std::int32_t i = 0; i < n; ++i) {
-            auto p = std::make_unique<TAOExPoint>(this);
-            std::uint32_t len = 0;
-            ReadValue(B, len);
-            if (len < kOldPointSize || static_cast<std::int64_t>(len) > BytesLeft(B))
-                throw EReadError("TAOExPoints: point block of " + std::to_string(len) + " bytes");
-            B.Seek(-4, soCurrent);
-            ReadBlock(B, [&p](TStream& P) { p->LoadFromStream(P); });
-            FOwner->FCachePnt.push_back(p.get());
-            FItems.push_back(p.release());
-        }
-    });
+    // The edge's block read at once and its point blocks taken from memory,
+    // with the checks of the block streams: a block ends at its length or at
+    // the data's end, whichever comes first.
+    std::uint32_t blockLen = 0;
+    ReadValue(S, blockLen);
+    const std::int64_t size = std::min<std::int64_t>(blockLen, BytesLeft(S));
+    thread_local std::vector<std::uint8_t> bytes;
+    bytes.resize(static_cast<std::size_t>(size));
+    if (size > 0)
+        S.ReadBuffer(bytes.data(), size);
+    TByteReader B(bytes.data(), size);
+    const auto n = B.Get<std::int32_t>();
+    FSSta = B.Get<double>();
+    FESta = B.Get<double>();
+    B.Get<double>(); // reserved
+    if (n < 0 || n > B.Left() / (4 + kOldPointSize))
+        throw EReadError("TAOExPoints: point count " + std::to_string(n) + " beyond the data");
+    FItems.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        auto p = std::make_unique<TAOExPoint>(this);
+        const auto len = B.Get<std::uint32_t>();
+        if (len < kOldPointSize || static_cast<std::int64_t>(len) > B.Left())
+            throw EReadError("TAOExPoints: point block of " + std::to_string(len) + " bytes");
+        TByteReader P(bytes.data() + B.Pos(), len);
+        ReadPointRecord(P, *p);
+        B.Skip(len);
+        FOwner->FCachePnt.push_back(p.get());
+        FItems.push_back(p.release());
+    }
 }
 
 // --- all edges ---

@@ -11,6 +11,7 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
+#include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/MeshTinVolume.h"
 #include "viewer/tinclip/KelClipMeshTin.h"
 #include "viewer/tinclip/KelClipRectBuket.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <unordered_map>
 
 namespace kel {
@@ -527,6 +529,9 @@ void TOrv3DMergeGrdMesh::AssignInput(TOrv3DMergeGrdMesh& ASrc) {
 
 bool TOrv3DMergeGrdMesh::MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdProc) {
     TDwaDelaunay* ground = nullptr;
+    // The ground's height grid is built once for all the areas: each area's
+    // generation opens its batch inside this one.
+    std::optional<TGroundHeightBatch> heights;
     bool any = false;
     for (auto& a : FPolyList) {
         a->ClearTin();
@@ -540,6 +545,8 @@ bool TOrv3DMergeGrdMesh::MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdPro
         }
         SlopeBusyText("現況地形ファイル読み込み中...");
         if (ground) {
+            if (!heights)
+                heights.emplace(std::vector<TDwaDelaunay*>{ground});
             a->MakeDmyGrdTinPolygon();
             any = a->MakeDmyGrdTinNrKdn({ground}) || any;
         }

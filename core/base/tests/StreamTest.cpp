@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <filesystem>
@@ -483,6 +484,31 @@ TEST(StreamBlocks, PlainProcedureForm) {
     TMemoryStream m(b);
     ReadBlock(m, &back, [](void* c, TStream& w) { ReadValue(w, static_cast<Ctx*>(c)->value); });
     EXPECT_EQ(back.value, 0x11223344);
+}
+
+// Writes at the end, inside, across the end and beyond it after a seek:
+// the bytes a plain array model of the stream holds.
+TEST(StreamMemory, WritesEverywhereKeepTheBytesOfAnArray) {
+    TMemoryStream s;
+    std::vector<uint8_t> model;
+    int64_t pos = 0;
+    std::mt19937 rng(9);
+    for (int t = 0; t < 2000; ++t) {
+        if (t % 3 == 0) {
+            pos = int64_t(rng() % (model.size() + 9));
+            s.SetPosition(pos);
+        }
+        std::vector<uint8_t> data(1 + rng() % 12);
+        for (uint8_t& b : data)
+            b = static_cast<uint8_t>(rng());
+        s.WriteBuffer(data.data(), int64_t(data.size()));
+        if (model.size() < size_t(pos) + data.size())
+            model.resize(size_t(pos) + data.size());
+        std::copy(data.begin(), data.end(), model.begin() + pos);
+        pos += int64_t(data.size());
+        ASSERT_EQ(s.Position(), pos);
+    }
+    EXPECT_EQ(s.Bytes(), model);
 }
 
 TEST(StreamWindows, MemoryWindow) {

@@ -153,6 +153,38 @@ TEST_F(TextZoomTest, HiddenFiguresKeepTheirSizes) {
     EXPECT_EQ(Val(static_cast<TText*>(shown->lpData)->dHeight), 6.0);
 }
 
+// A text held by another figure scales as its owner is shown: the owner's
+// kind has no size of its own, its layer decides.
+TEST_F(TextZoomTest, TextsInsideOtherFiguresFollowTheirOwners) {
+    AddLayer(1, false);
+    auto subText = [](THeader* owner, double height) {
+        auto* t = NewRecord<TText>();
+        t->lpStr = BrelStrAlloc(AnsiString("S"));
+        t->nLen[0] = 1;
+        t->dHeight = height;
+        THeader* s = NewHeader();
+        s->nType = BREL_TEXT;
+        s->lpData = t;
+        s->bPlot = true;
+        s->bNotFree = true;
+        s->lpParentHeader = owner;
+        s->lpParent = owner->lpParent;
+        s->lpNext = owner->lpSubHeader;
+        owner->lpSubHeader = s;
+        return t;
+    };
+    THeader* shownOwner = AddLine(0, 0, 1, 0);
+    shownOwner->bPlot = true;
+    THeader* hiddenOwner = AddLine(0, 1, 1, 1);
+    hiddenOwner->bPlot = true;
+    hiddenOwner->nLayer = 1;
+    TText* a = subText(shownOwner, 2.0);
+    TText* b = subText(hiddenOwner, 2.0);
+    brelZoomFontSize(p_, 1.5);
+    EXPECT_EQ(Val(a->dHeight), 3.0);
+    EXPECT_EQ(Val(b->dHeight), 2.0);
+}
+
 TEST_F(TextZoomTest, ZoomThenRestoreSavesTheSameBytes) {
     AddText("A", 0, 0, 2.3);
     AddText("B", 5, 0, 0.7);

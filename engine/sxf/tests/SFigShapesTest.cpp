@@ -185,6 +185,38 @@ TEST(SFigShapes, HostileStreamsLeaveTheFigureEmpty) {
     }
 }
 
+// A shape added by name keeps the name as written and the kind the name
+// gives in any case; names of no kind, however long, add nothing.
+TEST(SFigShapes, AddedShapesKeepTheirNameAndItsKind) {
+    TLine_Struct l = Line(1, 0, 0, 10, 0);
+    double xs[] = {0, 1}, ys[] = {5, 6};
+    TPolyline_Struct pl{3, 4, 1, 1, 2, 0, xs, ys};
+    TSfigloc_Struct loc{};
+    loc.ratio_x = loc.ratio_y = 1;
+    const struct {
+        const char* Name;
+        const void* Record;
+        TFeatureType Kind;
+    } cases[] = {{"LINE", &l, fnLINE},
+                 {"line", &l, fnLINE},
+                 {"Line", &l, fnLINE},
+                 {"polyLINE", &pl, fnPOLYLINE},
+                 {"SFIG_LOCATE", &loc, fnSFIG_LOCATE}};
+    TSFigShapes f(AnsiString("f"), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int32_t k = f.AddShape(c.Name, c.Record, nullptr);
+        ASSERT_GE(k, 0);
+        EXPECT_EQ(f.GetItems(k)->FType, c.Kind);
+        EXPECT_EQ(f.GetItems(k)->FType, SxfFeatureNameToType(c.Name));
+        EXPECT_EQ(std::string(f.GetItems(k)->FeatureName), c.Name);
+    }
+    EXPECT_EQ(f.AddShape("CURVE", &l, nullptr), -1);
+    EXPECT_EQ(f.AddShape(std::string(300, 'L'), &l, nullptr), -1);
+    EXPECT_EQ(f.AddShape("LINE" + std::string(300, ' '), &l, nullptr), -1);
+    EXPECT_EQ(f.Count(), 5);
+}
+
 TEST(SFigShapes, ShapesOfUnknownKindsAreDropped) {
     TMemoryStream m;
     WriteString(m, AnsiString("f"));

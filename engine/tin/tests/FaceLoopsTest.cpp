@@ -15,6 +15,20 @@
 namespace kel {
 namespace {
 
+// Case t of a sweep over cut and damaged bytes: the first t bytes while t
+// is below the size, then one to three of the first `span` bytes replaced
+// (every fifth case by 0xFF, else by a value below `values`).
+std::vector<uint8_t> CutOrDamaged(const std::vector<uint8_t>& bytes, int t, std::mt19937& rng, size_t span,
+                                  unsigned values) {
+    std::vector<uint8_t> data = bytes;
+    if (t < int(bytes.size()))
+        data.resize(size_t(t));
+    else
+        for (int k = 0; k < 1 + t % 3; ++k)
+            data[rng() % span] = static_cast<uint8_t>(t % 5 == 0 ? 0xFF : rng() % values);
+    return data;
+}
+
 TEST(DicVertexList, SetDblKetaAndRounding) {
     TDicVertexList d(3, true);
     struct Case {
@@ -162,6 +176,91 @@ TEST(DicVertexList, CoordinateSetIsNotSavedAndBadBlocksAreReadErrors) {
     TDicVertexList d(3, true);
     EXPECT_THROW(d.BeginLoadStream(bad), EReadError);
     EXPECT_THROW(d.FindCachePnt(0), EReadError);
+}
+
+// The vertex block against the same block written and read value by value
+// through block streams: the same bytes, and on cut or damaged bytes the
+// same vertices (bit for bit) or the same refusal, ending at the same place.
+TEST(DicVertexList, VertexBlockEqualsValueByValueBlock) {
+    TDicVertexList d(3, true);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-3e5, 3e5);
+    for (int i = 0; i < 30; ++i)
+        d.AddPoint(u(rng), u(rng), u(rng) * 1e-3);
+    TMemoryStream ours, ref;
+    d.BeginSaveStream(ours);
+    d.EndSaveStream();
+    WriteBlock(ref, [&](TStream& B) {
+        for (const TPointX& p : d.Keys()) {
+            WriteValue(B, p.dX);
+            WriteValue(B, p.dY);
+            WriteValue(B, p.dZ);
+        }
+    });
+    WriteValue(ref, int32_t(77)); // what follows the block stays in place
+    WriteValue(ours, int32_t(77));
+    ASSERT_EQ(ours.Bytes(), ref.Bytes());
+
+    const std::vector<uint8_t> bytes = ours.Bytes();
+    int accepted = 0, refused = 0;
+    for (int t = 0; t < 3000; ++t) {
+        const std::vector<uint8_t> data = CutOrDamaged(bytes, t, rng, 8, 64);
+        std::vector<uint64_t> a, b;
+        int64_t endA = -1, endB = -1;
+        bool okA = true, okB = true;
+        {
+            TMemoryStream in(data);
+            TDicVertexList dd(3, true);
+            try {
+                dd.BeginLoadStream(in);
+                endA = in.Position();
+                for (int i = 0;; ++i) {
+                    const TVertexItem* v = nullptr;
+                    try {
+                        v = dd.FindCachePnt(i);
+                    } catch (const EReadError&) {
+                        break;
+                    }
+                    for (double c : {v->Vertex.x, v->Vertex.y, v->Vertex.z}) {
+                        uint64_t w;
+                        std::memcpy(&w, &c, 8);
+                        a.push_back(w);
+                    }
+                }
+            } catch (const EReadError&) {
+                okA = false;
+            }
+            dd.EndLoadStream();
+        }
+        {
+            TMemoryStream in(data);
+            try {
+                ReadBlock(in, [&](TStream& B) {
+                    if (B.Size() % 24 != 0)
+                        throw EReadError("length");
+                    for (int64_t i = 0; i < B.Size() / 8; ++i) {
+                        double c = 0;
+                        ReadValue(B, c);
+                        uint64_t w;
+                        std::memcpy(&w, &c, 8);
+                        b.push_back(w);
+                    }
+                });
+                endB = in.Position();
+            } catch (const EReadError&) {
+                okB = false;
+            }
+        }
+        ASSERT_EQ(okA, okB) << "case " << t;
+        if (okA) {
+            EXPECT_EQ(a, b) << "case " << t;
+            EXPECT_EQ(endA, endB) << "case " << t;
+            ++accepted;
+        } else
+            ++refused;
+    }
+    EXPECT_GT(accepted, 10);
+    EXPECT_GT(refused, 10);
 }
 
 TEST(VertexLoop, TriangulationAndVerticalFaces) {
@@ -520,12 +619,7 @@ TEST_F(ModelListTest, StreamFormEqualsValueByValueBlocks) {
     const std::vector<uint8_t> bytes = ours.Bytes();
     int accepted = 0, refused = 0;
     for (int t = 0; t < 4000; ++t) {
-        std::vector<uint8_t> data = bytes;
-        if (t < int(bytes.size()))
-            data.resize(size_t(t));
-        else
-            for (int k = 0; k < 1 + t % 3; ++k)
-                data[rng() % data.size()] = static_cast<uint8_t>(t % 5 == 0 ? 0xFF : rng() % 8);
+        const std::vector<uint8_t> data = CutOrDamaged(bytes, t, rng, bytes.size(), 8);
         std::vector<std::vector<double>> a, b;
         int64_t endA = -1, endB = -1;
         bool okA = true, okB = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/drawing/BrelBuild.h"
 #include "engine/editwin/DwaUndo.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
@@ -10,6 +11,7 @@
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/SurfaceList.h"
+#include "engine/tin/TinFigures.h"
 #include "engine/tools/HeightAdjust.h"
 #include "engine/tools/LuTools.h"
 
@@ -146,6 +148,23 @@ TEST_F(HeightAdjustTest, NothingHappensQuietlyOrWithAWarning) {
     EXPECT_FALSE(Win->Modified());
 }
 
+// A drawing whose only shown figure is a surface figure: the run goes on to
+// the confirmation and changes nothing of the figure; with the figure
+// hidden there is nothing to adjust.
+TEST_F(HeightAdjustTest, ASurfaceFigureAloneIsNoTargetButNoEmptyDrawing) {
+    THeader* tinFig = Poly({{0, 0, 5}, {1, 0, 5}}, LU_TIN);
+    Form->Sele = 1, Form->Tin = false, Form->Op = 0, Form->Value = 1;
+    EXPECT_TRUE(Tool->Apply());
+    EXPECT_TRUE(Told.empty());
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].rfind("標高値調整を実行します", 0), 0u);
+    EXPECT_EQ(Zs(tinFig), (std::vector<double>{5, 5}));
+    tinFig->bPlot = false;
+    EXPECT_FALSE(Tool->Apply());
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_EQ(Told[0], "調整対象となる図形がありません\r\n処理を中断します");
+}
+
 TEST_F(HeightAdjustTest, SelectionTargetsAndTheSurfaceInOneUndoStep) {
     AddSurface();
     THeader* a = Poly({{0, 0, 10}, {1, 0, 12}});
@@ -223,4 +242,158 @@ TEST_F(HeightAdjustTest, UndoRestoresTheSxfHeightState) {
     EXPECT_EQ(shape.dHeights[0], 13.5);
     h->OrgSxfShape = nullptr;
     SxfFree(shape.dHeights);
+}
+
+namespace {
+
+TPolyLine* NewLine(const std::vector<TPointX>& pts) {
+    auto* pl = NewRecord<TPolyLine>();
+    AllocPolyLine(*pl, int32_t(pts.size()));
+    for (size_t i = 0; i < pts.size(); ++i)
+        pl->lpPoint[i] = pts[i];
+    return pl;
+}
+
+// A drawing with a surface of 4 x 4 points shown as figures, two figures of
+// its own before them, and one of eight changes made afterwards.
+struct TSurfaceDrawing {
+    TPlotCtl* Plot = NewPlotCtl();
+    TLuxFile Lux;
+    std::shared_ptr<TEditWindow> Win;
+    explicit TSurfaceDrawing(int kase) {
+        InitDrawingDefaults(Plot);
+        Plot->ID_Current = 1;
+        TBlock* b0 = FindBlockByNo(Plot, 0);
+        for (int i = 0; i < 2; ++i) {
+            THeader* h = AppendNewFigure(b0);
+            h->nType = BREL_POLYLINE;
+            h->lpData = NewLine({{0, double(i), 1}, {3, double(i), 2}});
+            h->bPlot = true;
+            h->HeaderID = Plot->ID_Current++;
+        }
+        TDwaDelaunay& m = Lux.MeshList().GetItems(Lux.MeshList().Emplace());
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                m.AddPoint(x * 1.5, y * 2.25, 100 + 0.37 * x + 0.11 * y * y);
+        m.Mesh2(nullptr);
+        Win = TEditWindow::Create(Plot, false);
+        Win->SetLux(&Lux);
+        MakeTinPlotHeaders(Win.get());
+        std::vector<THeader*> tin;
+        for (THeader* h = b0->lpTop; h; h = h->lpNext)
+            if (h->nLayer == LU_TIN)
+                tin.push_back(h);
+        switch (kase) {
+        case 1: { // a figure of the user's after the surface figures
+            THeader* h = AppendNewFigure(b0);
+            h->nType = BREL_POLYLINE;
+            h->lpData = NewLine({{5, 5, 0}, {6, 6, 0}});
+            h->bPlot = true;
+            h->HeaderID = Plot->ID_Current++;
+            break;
+        }
+        case 2: // a surface figure recoloured
+            tin[3]->nColor = 5;
+            break;
+        case 3: { // a surface figure removed
+            THeader* prev = tin[2];
+            prev->lpNext = tin[3]->lpNext;
+            FreeHeader(tin[3]);
+            break;
+        }
+        case 4: // the block's current figure on a surface figure
+            b0->lpCurrent = tin[5];
+            break;
+        case 5: // a surface figure moved in plan
+            static_cast<TPolyLine*>(tin[4]->lpData)->lpPoint[1].dX += 1;
+            break;
+        case 6: { // a surface figure in another block
+            if (!FindBlockByNo(Plot, 1))
+                brelAddBlock_mem(Plot, 1, "b1", 0);
+            TBlock* b1 = FindBlockByNo(Plot, 1);
+            THeader* h = AppendNewFigure(b1);
+            h->nType = BREL_POLYGON;
+            h->nLayer = LU_TIN;
+            h->lpData = NewLine({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}});
+            h->bPlot = true;
+            break;
+        }
+        case 7: // a surface figure hidden
+            tin[0]->bPlot = false;
+            break;
+        default:
+            break;
+        }
+    }
+    ~TSurfaceDrawing() {
+        Win.reset();
+        DeletePlotCtl(Plot);
+    }
+    THeader* FirstTin() const {
+        for (THeader* h = FindBlockByNo(Plot, 0)->lpTop; h; h = h->lpNext)
+            if (h->nLayer == LU_TIN)
+                return h;
+        return nullptr;
+    }
+    // Every figure in order: block, layer, number, attributes, and the
+    // points of the surface figures bit for bit; the block's links.
+    std::vector<std::vector<uint64_t>> Snapshot() const {
+        std::vector<std::vector<uint64_t>> out;
+        for (const TBlock* b = Plot->lpTopBlock; b; b = b->lpNext) {
+            int i = 0, current = -1, last = -1;
+            for (const THeader* h = b->lpTop; h; h = h->lpNext, ++i) {
+                current = h == b->lpCurrent ? i : current;
+                last = h == b->lpLast ? i : last;
+                std::vector<uint64_t> row{uint64_t(b->nBlock), h->nLayer,  h->HeaderID, h->nType,
+                                          uint64_t(h->nColor), h->nAllowZ, h->bPlot,    h->PlotID};
+                if (h->nLayer == LU_TIN) {
+                    const auto* p = static_cast<const TPolyLine*>(h->lpData);
+                    for (int k = 0; k < p->nN; ++k) {
+                        uint64_t w[3];
+                        std::memcpy(w, &p->lpPoint[k], sizeof w);
+                        row.insert(row.end(), w, w + 3);
+                    }
+                }
+                out.push_back(row);
+            }
+            out.push_back({uint64_t(current + 1), uint64_t(last + 1)});
+        }
+        out.push_back({Plot->ID_Current, uint64_t(Plot->nRangeFlg)});
+        return out;
+    }
+};
+
+} // namespace
+
+// The surface figures after an adjustment are those of a rebuild from the
+// adjusted meshes, whether they are renewed in place or rebuilt.
+TEST(HeightAdjustSurface, FiguresAfterAnAdjustmentAreThoseOfARebuild) {
+    EditDialogServices() = TEditDialogServices{};
+    EditDialogServices().Ask = [](void*, const std::string&, TAskKind, TAskIcon) { return true; };
+    const struct {
+        int Kase;
+        bool InPlace;
+    } cases[] = {{0, true}, {1, false}, {2, false}, {3, false},
+                 {4, true}, {5, false}, {6, false}, {7, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kase);
+        TSurfaceDrawing ours(c.Kase), ref(c.Kase);
+        THeader* before = ours.FirstTin();
+        THOpRequest req;
+        req.SeleMode = 1;
+        req.TinFlg = true;
+        req.OpIdx = 2;
+        req.Value = 1.0371;
+        ASSERT_TRUE(ApplyHeightAdjust(ours.Win.get(), req));
+        // The rebuild from the same meshes; the other figures' heights are
+        // left out of the comparison.
+        ref.Lux.MeshList().GetItems(0).HeightOperation([](double z) { return z * 1.0371; });
+        ClearTinPlotHeaders(ref.Win.get());
+        MakeTinPlotHeaders(ref.Win.get());
+        ref.Win->SetModified(true);
+        ref.Win->AllRedraw();
+        EXPECT_EQ(ours.Snapshot(), ref.Snapshot());
+        EXPECT_EQ(ours.FirstTin() == before, c.InPlace);
+    }
+    EditDialogServices() = TEditDialogServices{};
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace kel {
@@ -62,6 +64,161 @@ TEST(AOExPointsTest, SavingNumbersThePointsAndLoadingFindsThemByNumber) {
     }
     EXPECT_FALSE(R.CacheOpen());
     EXPECT_EQ(R[1]->ESta(), 5);
+}
+
+// The edges written value by value through block streams, as the stream
+// form is defined: the composed bytes are the same, mid points, odd values
+// and an empty edge included.
+TEST(AOExPointsTest, EdgeBytesAreThoseOfValueByValueBlocks) {
+    TAOExPointsList L;
+    Edge(L, {1.1, 2.2, 7.0 / 3});
+    Edge(L, {});
+    TAOExPoints& e = Edge(L, {3, 4, 5, 6});
+    e[1]->IsMid = true;
+    e[1]->MidFact = 0.37;
+    e[2]->dz = std::nan("");
+    e[3]->dSlp = -0.0;
+    TAOExPoint single;
+    single.SetData(TPointX{1e300, -3e-300, 5}, 2.5, 0.25, 0.125);
+    single.IsMid = true;
+    TMemoryStream ours, ref;
+    L.BeginSaveStream(ours);
+    L.EndSaveStream();
+    single.SaveToStream(ours);
+    auto point = [](TStream& P, const TAOExPoint& p) {
+        WriteValue(P, p.dx);
+        WriteValue(P, p.dy);
+        WriteValue(P, p.dz);
+        WriteValue(P, p.dSta);
+        WriteValue(P, p.dSS);
+        WriteBoolean(P, p.IsMid);
+        WriteValue(P, p.MidFact);
+        WriteValue(P, p.dSlp);
+    };
+    WriteValue(ref, static_cast<std::int32_t>(L.Count()));
+    for (int i = 0; i < L.Count(); ++i)
+        WriteBlock(ref, [&](TStream& B) {
+            const TAOExPoints& x = *L[i];
+            WriteValue(B, static_cast<std::int32_t>(x.Count()));
+            WriteValue(B, x.SSta());
+            WriteValue(B, x.ESta());
+            WriteValue(B, 0.0);
+            for (int k = 0; k < x.Count(); ++k)
+                WriteBlock(B, [&](TStream& P) { point(P, *x[k]); });
+        });
+    point(ref, single);
+    EXPECT_EQ(ours.Bytes(), ref.Bytes());
+}
+
+// Cut and damaged edge lists read as the value-by-value block reader reads
+// them: the same points bit for bit, or a refusal by both, ending at the
+// same place.
+TEST(AOExPointsTest, DamagedEdgesReadAsValueByValueBlocks) {
+    TAOExPointsList L;
+    Edge(L, {1.1, 2.2, 7.0 / 3});
+    Edge(L, {});
+    Edge(L, {3, 4});
+    TMemoryStream s;
+    L.BeginSaveStream(s);
+    L.EndSaveStream();
+    const std::vector<std::uint8_t> bytes = s.Bytes();
+    // The reference: every edge a block read value by value, every point a
+    // block of its own.
+    auto refLoad = [](TStream& S, std::vector<std::vector<double>>& out) {
+        std::int32_t edges = 0;
+        ReadValue(S, edges);
+        if (edges < 0 || edges > BytesLeft(S) / 32)
+            throw EReadError("edges");
+        for (std::int32_t e = 0; e < edges; ++e)
+            ReadBlock(S, [&](TStream& B) {
+                std::int32_t n = 0;
+                std::vector<double> row;
+                for (int k = 0; k < 4; ++k) {
+                    double v = 0;
+                    if (k == 0)
+                        ReadValue(B, n);
+                    else
+                        ReadValue(B, v);
+                    row.push_back(k == 0 ? double(n) : v);
+                }
+                if (n < 0 || n > BytesLeft(B) / (4 + 49))
+                    throw EReadError("count");
+                for (std::int32_t i = 0; i < n; ++i) {
+                    std::uint32_t len = 0;
+                    ReadValue(B, len);
+                    if (len < 49 || static_cast<std::int64_t>(len) > BytesLeft(B))
+                        throw EReadError("len");
+                    B.Seek(-4, soCurrent);
+                    ReadBlock(B, [&](TStream& P) {
+                        TAOExPoint p;
+                        p.LoadFromStream(P);
+                        for (double v : {p.dx, p.dy, p.dz, p.dSta, p.dSS, double(p.IsMid), p.MidFact, p.dSlp})
+                            row.push_back(v);
+                    });
+                }
+                row[3] = 0; // the reserved value is not kept
+                out.push_back(row);
+            });
+    };
+    auto ourLoad = [](TStream& S, std::vector<std::vector<double>>& out) {
+        TAOExPointsList R;
+        TAOExLoadScope scope(R, S);
+        for (int e = 0; e < R.Count(); ++e) {
+            const TAOExPoints& x = *R[e];
+            std::vector<double> row{double(x.Count()), x.SSta(), x.ESta(), 0};
+            for (int i = 0; i < x.Count(); ++i) {
+                const TAOExPoint& p = *x[i];
+                for (double v : {p.dx, p.dy, p.dz, p.dSta, p.dSS, double(p.IsMid), p.MidFact, p.dSlp})
+                    row.push_back(v);
+            }
+            out.push_back(row);
+        }
+    };
+    std::mt19937 rng(3);
+    int accepted = 0, refused = 0;
+    for (int t = 0; t < 3000; ++t) {
+        std::vector<std::uint8_t> data = bytes;
+        if (t < int(bytes.size()))
+            data.resize(size_t(t));
+        else
+            for (int k = 0; k < 1 + t % 3; ++k)
+                data[rng() % data.size()] = static_cast<std::uint8_t>(t % 5 == 0 ? 0xFF : rng() % 64);
+        std::vector<std::vector<double>> a, b;
+        bool okA = true, okB = true;
+        int64_t endA = -1, endB = -1;
+        {
+            TMemoryStream in(data);
+            try {
+                ourLoad(in, a);
+                endA = in.Position();
+            } catch (const EReadError&) {
+                okA = false;
+            }
+        }
+        {
+            TMemoryStream in(data);
+            try {
+                refLoad(in, b);
+                endB = in.Position();
+            } catch (const EReadError&) {
+                okB = false;
+            }
+        }
+        ASSERT_EQ(okA, okB) << "case " << t;
+        if (!okA) {
+            ++refused;
+            continue;
+        }
+        ++accepted;
+        EXPECT_EQ(endA, endB) << "case " << t;
+        ASSERT_EQ(a.size(), b.size()) << "case " << t;
+        for (size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(a[i].size(), b[i].size()) << "case " << t;
+            EXPECT_EQ(std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(double)), 0) << "case " << t;
+        }
+    }
+    EXPECT_GT(accepted, 10);
+    EXPECT_GT(refused, 10);
 }
 
 TEST(AOExPointsTest, APointOfAnOlderWriterLoadsWithoutItsSlope) {

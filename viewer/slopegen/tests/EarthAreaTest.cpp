@@ -123,6 +123,52 @@ TEST_F(EarthAreaFixture, FillSquareEndsOnTheWiderSquareWithTheFrustumVolume) {
     EXPECT_NEAR(M.Items(0).Area(0), 26.0 * 26.0, 1e-6 * 676);
 }
 
+std::vector<std::uint8_t> SlopeImage(TAoMGNorimen& N) {
+    TMemoryStream m;
+    N.SaveToStream(m);
+    return m.Bytes();
+}
+
+// Areas merged in one run get the slopes and ground pieces each gets when
+// merged alone (one height grid of the ground serves them all).
+TEST_F(EarthAreaFixture, AreasMergedTogetherGetWhatEachGetsAlone) {
+    const struct { double X, Y, Z, G; } areas[] = {{0, 0, 2, 1.5}, {40, 5, -1.5, 1.0}, {10, 45, 0.75, 2.0}};
+    auto add = [&](TOrv3DMergeGrdMesh& M, int i) {
+        M.SetGrdFileName(FGrdName);
+        M.SetIsUsedCached(false);
+        TOrv3DMGAreaData& a = M.Items(M.AddData());
+        a.SetAreaInputType(aitDirect);
+        const auto& c = areas[i];
+        a.Poly().Points() = {
+            {c.X, c.Y, c.Z}, {c.X + 20, c.Y, c.Z}, {c.X + 20, c.Y + 15, c.Z}, {c.X + 3, c.Y + 18, c.Z}};
+        a.SetUniqNrKdn(7, c.G, c.G, 0);
+    };
+    TOrv3DMergeGrdMesh all;
+    for (int i = 0; i < 3; ++i)
+        add(all, i);
+    ASSERT_NE(all.MakeMergeGrdMesh(Loader()), 0u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TOrv3DMergeGrdMesh alone;
+        add(alone, i);
+        ASSERT_NE(alone.MakeMergeGrdMesh(Loader()), 0u);
+        EXPECT_EQ(SlopeImage(all.Items(i).GrdPolyOuterTin()), SlopeImage(alone.Items(0).GrdPolyOuterTin()));
+        EXPECT_EQ(SlopeImage(all.Items(i).GrdPolyInnerTin()), SlopeImage(alone.Items(0).GrdPolyInnerTin()));
+        auto coords = [](TaoVertexListList& l) {
+            std::vector<double> v;
+            for (int k = 0; k < l.Count(); ++k)
+                for (int j = 0; j < l[k].Count(); ++j) {
+                    const TPointX p = l[k].GetPoints(j);
+                    v.insert(v.end(), {p.dX, p.dY, p.dZ});
+                }
+            return v;
+        };
+        const std::vector<double> a = coords(all.Items(i).DmyGrdTin());
+        EXPECT_FALSE(a.empty());
+        EXPECT_EQ(a, coords(alone.Items(0).DmyGrdTin()));
+    }
+}
+
 std::vector<std::uint8_t> Image(TOrv3DMergeGrdMesh& M) {
     TMemoryStream m;
     M.SaveToStream(m);
