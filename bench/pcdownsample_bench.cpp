@@ -81,38 +81,49 @@ const std::vector<TXyz>& Points1e7() {
     return pts;
 }
 
-// Arg 0: every down-sampler starts cold, on fresh pages from the system
-// (the spare point memory of the process is given back before each); arg 1:
-// warm, on the spare memory an earlier down-sampler of the process left.
-void BM_ProcessInMemory(benchmark::State& state) {
-    const auto& pts = Points1e7();
-    const int64_t n = static_cast<int64_t>(pts.size());
+// The corridor's points processed into a down-sampler of 0.5 m cells in
+// memory, then AFinish done on it.
+template <class F> std::unique_ptr<TPCDownSample> ProcessedCorridor(F AFinish) {
+    auto ds = std::make_unique<TPCDownSample>("corridor.las");
+    ds->SetSize(0, 0.5);
+    for (const TXyz& p : Points1e7())
+        ds->Process(p.x, p.y, p.z, 100, 120, 140, "2", false, true, nullptr, 0);
+    AFinish(*ds);
+    return ds;
+}
+
+// Measures ARun (a down-sampler made and filled) each iteration; arg 0:
+// every down-sampler starts cold, on fresh pages from the system (the spare
+// point memory of the process is given back before each); arg 1: warm, on
+// the spare memory an earlier down-sampler of the process left. ALook sees
+// each result before it is freed, both outside the measure; false stops.
+template <class R, class L> void ColdOrWarm(benchmark::State& state, R ARun, L ALook) {
     const bool warm = state.range(0) != 0;
-    const std::string code = "2";
-    auto run = [&] {
-        auto ds = std::make_unique<TPCDownSample>("corridor.las");
-        ds->SetSize(0, 0.5);
-        for (const TXyz& p : pts)
-            ds->Process(p.x, p.y, p.z, 100, 120, 140, code, false, true, nullptr, 0);
-        return ds;
-    };
     // Spare memory is kept only while a down-sampler is alive.
     auto holder = warm ? std::make_unique<TPCDownSample>("holder.las") : nullptr;
     if (warm)
-        run().reset();
+        ARun().reset();
     for (auto _ : state) {
         state.PauseTiming();
         if (!warm)
             TPCDownSample::ReleaseSpareMemory();
         state.ResumeTiming();
-        auto ds = run();
+        auto ds = ARun();
+        state.PauseTiming();
         state.counters["cells"] = static_cast<double>(ds->CellCount());
-        state.PauseTiming(); // freeing is not part of the measure
+        const bool go_on = ALook(*ds);
         ds.reset();
         state.ResumeTiming();
+        if (!go_on)
+            break;
     }
     TPCDownSample::ReleaseSpareMemory();
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Points1e7().size()));
+}
+
+void BM_ProcessInMemory(benchmark::State& state) {
+    ColdOrWarm(
+        state, [] { return ProcessedCorridor([](TPCDownSample&) {}); }, [](TPCDownSample&) { return true; });
 }
 BENCHMARK(BM_ProcessInMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
@@ -193,47 +204,28 @@ bool SameAverages(const TPCDownSample& ds, const TVoxelGrid& grid) {
     return true;
 }
 
-// Arg 0 cold, 1 warm, as in BM_ProcessInMemory.
+// Cold and warm as in BM_ProcessInMemory; the averages of the first run
+// are checked against the voxel grid's.
 void BM_ThinInMemoryToAverages(benchmark::State& state) {
-    const auto& pts = Points1e7();
-    const int64_t n = static_cast<int64_t>(pts.size());
-    const bool warm = state.range(0) != 0;
     TThreadPool alone(0);
-    auto run = [&] {
-        auto ds = std::make_unique<TPCDownSample>("corridor.las");
-        ds->SetSize(0, 0.5);
-        for (const TXyz& p : pts)
-            ds->Process(p.x, p.y, p.z, 100, 120, 140, "2", false, true, nullptr, 0);
-        ParallelFor(1, 1, &alone, [&](int64_t) { ds->Totalize(1); });
-        return ds;
-    };
-    auto holder = warm ? std::make_unique<TPCDownSample>("holder.las") : nullptr;
-    if (warm)
-        run().reset();
     bool checked = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!warm)
-            TPCDownSample::ReleaseSpareMemory();
-        state.ResumeTiming();
-        auto ds = run();
-        state.PauseTiming();
-        if (!checked) {
+    ColdOrWarm(
+        state,
+        [&] {
+            return ProcessedCorridor(
+                [&](TPCDownSample& ds) { ParallelFor(1, 1, &alone, [&](int64_t) { ds.Totalize(1); }); });
+        },
+        [&](TPCDownSample& ds) {
+            if (checked)
+                return true;
             TVoxelGrid grid;
-            for (const TXyz& p : pts)
+            for (const TXyz& p : Points1e7())
                 AddToVoxel(grid[VoxelOf(p)], p);
-            if (!SameAverages(*ds, grid)) {
+            checked = SameAverages(ds, grid);
+            if (!checked)
                 state.SkipWithError("the averages differ from the voxel grid's");
-                break;
-            }
-            checked = true;
-        }
-        state.counters["cells"] = static_cast<double>(ds->CellCount());
-        ds.reset();
-        state.ResumeTiming();
-    }
-    TPCDownSample::ReleaseSpareMemory();
-    state.SetItemsProcessed(state.iterations() * n);
+            return checked;
+        });
 }
 BENCHMARK(BM_ThinInMemoryToAverages)
     ->Arg(0)
