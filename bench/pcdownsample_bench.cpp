@@ -84,10 +84,11 @@ const std::vector<TXyz>& Points1e7() {
 // The corridor's points processed into a down-sampler of 0.5 m cells in
 // memory, then AFinish done on it.
 template <class F> std::unique_ptr<TPCDownSample> ProcessedCorridor(F AFinish) {
+    static const std::string code = "2";
     auto ds = std::make_unique<TPCDownSample>("corridor.las");
     ds->SetSize(0, 0.5);
     for (const TXyz& p : Points1e7())
-        ds->Process(p.x, p.y, p.z, 100, 120, 140, "2", false, true, nullptr, 0);
+        ds->Process(p.x, p.y, p.z, 100, 120, 140, code, false, true, nullptr, 0);
     AFinish(*ds);
     return ds;
 }
