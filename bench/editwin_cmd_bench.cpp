@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -44,6 +45,19 @@ template <class F> double Seconds(F f) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// CPU seconds of the whole process (the pool's workers included) spent in
+// f, which a loaded machine disturbs less than the wall time.
+template <class F> double CpuSeconds(F f) {
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const double c0 = now();
+    f();
+    return now() - c0;
 }
 
 void BM_Delete100kUndoRedo(benchmark::State& st) {
@@ -175,21 +189,24 @@ void BM_TinRebuild500k(benchmark::State& st) {
         };
         for (auto _ : st) {
             const double build = Seconds([&] { MakeTinCommand(*w); });
-            const double rebuild = Seconds([&] { MakeTinCommand(*w); });
-            double reference = 0;
+            double rebuild = 0, reference = 0, referenceCpu = 0;
+            const double rebuildCpu = CpuSeconds([&] { rebuild = Seconds([&] { MakeTinCommand(*w); }); });
             int32_t faces = 0;
             {
                 TDwaDelaunay d;
                 d.VertexList().Reserve(kPoints);
                 for (const TPointX& q : pts)
                     d.AddPoint(q.dX, q.dY, q.dZ, true);
-                reference = Seconds([&] { d.Mesh2(nullptr); });
+                referenceCpu = CpuSeconds([&] { reference = Seconds([&] { d.Mesh2(nullptr); }); });
                 faces = d.Tin().FaceCount();
             }
             st.counters["build_s"] = build;
             st.counters["rebuild_s"] = rebuild;
             st.counters["triangulation_s"] = reference;
             st.counters["rebuild_ratio"] = rebuild / reference;
+            st.counters["rebuild_cpu_s"] = rebuildCpu;
+            st.counters["triangulation_cpu_s"] = referenceCpu;
+            st.counters["rebuild_cpu_ratio"] = rebuildCpu / referenceCpu;
             st.counters["faces"] = faces;
             st.counters["command_faces"] =
                 lux.MeshList().Count() > 0 ? lux.MeshList().GetItems(0).Tin().FaceCount() : 0;

@@ -5,6 +5,11 @@
 //   (the point memory an earlier down-sampler left), against a plain hash
 //   map of cell vectors doing the same grouping (the direct reference);
 //   measured in real time, the CPU column being the grouping thread's own;
+// - the whole thinning in memory to the averages (Process, then Totalize in
+//   mode 1 on the calling thread), against a voxel grid keeping per-cell
+//   sums (a hash map of the cells' sums and counts, the averages made at the
+//   end), whose averages are checked to be those of the down-sampler;
+//   also against the same sums in a flat array over the extent known ahead;
 // - Totalize in modes 0, 1 and 2 on the pool;
 // - 10^8 points in file mode (coarse 25 m cells, limit 10^7 points in
 //   memory): peak resident size and, where the system can reset the peak,
@@ -18,6 +23,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,38 +81,50 @@ const std::vector<TXyz>& Points1e7() {
     return pts;
 }
 
-// Arg 0: every down-sampler starts cold, on fresh pages from the system
-// (the spare point memory of the process is given back before each); arg 1:
-// warm, on the spare memory an earlier down-sampler of the process left.
-void BM_ProcessInMemory(benchmark::State& state) {
-    const auto& pts = Points1e7();
-    const int64_t n = static_cast<int64_t>(pts.size());
+// The corridor's points processed into a down-sampler of 0.5 m cells in
+// memory, then AFinish done on it.
+template <class F> std::unique_ptr<TPCDownSample> ProcessedCorridor(F AFinish) {
+    static const std::string code = "2";
+    auto ds = std::make_unique<TPCDownSample>("corridor.las");
+    ds->SetSize(0, 0.5);
+    for (const TXyz& p : Points1e7())
+        ds->Process(p.x, p.y, p.z, 100, 120, 140, code, false, true, nullptr, 0);
+    AFinish(*ds);
+    return ds;
+}
+
+// Measures ARun (a down-sampler made and filled) each iteration; arg 0:
+// every down-sampler starts cold, on fresh pages from the system (the spare
+// point memory of the process is given back before each); arg 1: warm, on
+// the spare memory an earlier down-sampler of the process left. ALook sees
+// each result before it is freed, both outside the measure; false stops.
+template <class R, class L> void ColdOrWarm(benchmark::State& state, R ARun, L ALook) {
     const bool warm = state.range(0) != 0;
-    const std::string code = "2";
-    auto run = [&] {
-        auto ds = std::make_unique<TPCDownSample>("corridor.las");
-        ds->SetSize(0, 0.5);
-        for (const TXyz& p : pts)
-            ds->Process(p.x, p.y, p.z, 100, 120, 140, code, false, true, nullptr, 0);
-        return ds;
-    };
     // Spare memory is kept only while a down-sampler is alive.
     auto holder = warm ? std::make_unique<TPCDownSample>("holder.las") : nullptr;
     if (warm)
-        run().reset();
+        ARun().reset();
     for (auto _ : state) {
         state.PauseTiming();
         if (!warm)
             TPCDownSample::ReleaseSpareMemory();
         state.ResumeTiming();
-        auto ds = run();
+        auto ds = ARun();
+        state.PauseTiming();
         state.counters["cells"] = static_cast<double>(ds->CellCount());
-        state.PauseTiming(); // freeing is not part of the measure
+        const bool go_on = ALook(*ds);
         ds.reset();
         state.ResumeTiming();
+        if (!go_on)
+            break;
     }
     TPCDownSample::ReleaseSpareMemory();
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Points1e7().size()));
+}
+
+void BM_ProcessInMemory(benchmark::State& state) {
+    ColdOrWarm(
+        state, [] { return ProcessedCorridor([](TPCDownSample&) {}); }, [](TPCDownSample&) { return true; });
 }
 BENCHMARK(BM_ProcessInMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
@@ -128,6 +147,147 @@ void BM_ReferenceHashGrouping(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ReferenceHashGrouping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The averages of the cells as the voxel grid keeps them: per cell the sums
+// of X, Y, Z and of the colours and the count, in the order the points come.
+struct TVoxelSums {
+    double X = 0, Y = 0, Z = 0;
+    uint64_t R = 0, G = 0, B = 0, Colored = 0, N = 0;
+};
+using TVoxelGrid = std::unordered_map<TRoundPos, TVoxelSums, TRoundPosHash>;
+
+TRoundPos VoxelOf(const TXyz& p) {
+    return {0, static_cast<int32_t>(std::floor(p.x / 0.5 + 0.5)),
+            static_cast<int32_t>(std::floor(p.y / 0.5 + 0.5)), 0};
+}
+
+void AddToVoxel(TVoxelSums& c, const TXyz& p) {
+    c.X += p.x;
+    c.Y += p.y;
+    c.Z += p.z;
+    c.R += 100;
+    c.G += 120;
+    c.B += 140;
+    ++c.Colored;
+    ++c.N;
+}
+
+// The cell's representative as the averages give it.
+TCoordData VoxelAverage(const TVoxelSums& c) {
+    TCoordData d;
+    const double n = static_cast<double>(c.N);
+    d.PosX = c.X / n;
+    d.PosY = c.Y / n;
+    d.PosZ = c.Z / n;
+    auto avg = [&c](uint64_t s) {
+        return static_cast<uint8_t>(
+            std::floor(static_cast<double>(s) / static_cast<double>(c.Colored) + 0.5));
+    };
+    d.Red = avg(c.R);
+    d.Green = avg(c.G);
+    d.Blue = avg(c.B);
+    return d;
+}
+
+// Whether every cell of the down-sampler has the voxel grid's average.
+bool SameAverages(const TPCDownSample& ds, const TVoxelGrid& grid) {
+    if (static_cast<size_t>(ds.CellCount()) != grid.size())
+        return false;
+    for (int i = 0; i < ds.CellCount(); ++i) {
+        const auto it = grid.find(ds.CellKey(i));
+        if (it == grid.end())
+            return false;
+        const TCoordData want = VoxelAverage(it->second), &got = ds.Cell(i).CoordData();
+        if (got.PosX != want.PosX || got.PosY != want.PosY || got.PosZ != want.PosZ || got.Red != want.Red ||
+            got.Green != want.Green || got.Blue != want.Blue || got.ClassID != "2")
+            return false;
+    }
+    return true;
+}
+
+// Cold and warm as in BM_ProcessInMemory; the averages of the first run
+// are checked against the voxel grid's.
+void BM_ThinInMemoryToAverages(benchmark::State& state) {
+    TThreadPool alone(0);
+    bool checked = false;
+    ColdOrWarm(
+        state,
+        [&] {
+            return ProcessedCorridor(
+                [&](TPCDownSample& ds) { ParallelFor(1, 1, &alone, [&](int64_t) { ds.Totalize(1); }); });
+        },
+        [&](TPCDownSample& ds) {
+            if (checked)
+                return true;
+            TVoxelGrid grid;
+            for (const TXyz& p : Points1e7())
+                AddToVoxel(grid[VoxelOf(p)], p);
+            checked = SameAverages(ds, grid);
+            if (!checked)
+                state.SkipWithError("the averages differ from the voxel grid's");
+            return checked;
+        });
+}
+BENCHMARK(BM_ThinInMemoryToAverages)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+// The reference: a voxel grid keeping per-cell sums, the averages made at the end.
+void BM_ReferenceVoxelSums(benchmark::State& state) {
+    const auto& pts = Points1e7();
+    const int64_t n = static_cast<int64_t>(pts.size());
+    for (auto _ : state) {
+        TVoxelGrid grid;
+        for (const TXyz& p : pts)
+            AddToVoxel(grid[VoxelOf(p)], p);
+        std::vector<TCoordData> reps;
+        reps.reserve(grid.size());
+        for (const auto& [key, sums] : grid)
+            reps.push_back(VoxelAverage(sums));
+        benchmark::DoNotOptimize(reps.data());
+        state.counters["cells"] = static_cast<double>(reps.size());
+        state.PauseTiming();
+        grid.clear();
+        reps.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReferenceVoxelSums)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The same sums in a flat array over the cloud's extent, found by a first
+// pass (counted): what a grid knowing the extent ahead costs. The
+// down-sampler cannot know it (points stream in, and the cells of the
+// first stage go to files), and it keeps every point for the highest and
+// the kept-point modes.
+void BM_ReferenceFlatVoxelSums(benchmark::State& state) {
+    const auto& pts = Points1e7();
+    const int64_t n = static_cast<int64_t>(pts.size());
+    for (auto _ : state) {
+        int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+        for (const TXyz& p : pts) {
+            const TRoundPos k = VoxelOf(p);
+            x0 = std::min(x0, k.X), x1 = std::max(x1, k.X), y0 = std::min(y0, k.Y), y1 = std::max(y1, k.Y);
+        }
+        const size_t ny = static_cast<size_t>(y1 - y0 + 1);
+        std::vector<TVoxelSums> grid(static_cast<size_t>(x1 - x0 + 1) * ny);
+        for (const TXyz& p : pts) {
+            const TRoundPos k = VoxelOf(p);
+            AddToVoxel(grid[static_cast<size_t>(k.X - x0) * ny + static_cast<size_t>(k.Y - y0)], p);
+        }
+        std::vector<TCoordData> reps;
+        for (const TVoxelSums& c : grid)
+            if (c.N > 0)
+                reps.push_back(VoxelAverage(c));
+        benchmark::DoNotOptimize(reps.data());
+        state.counters["cells"] = static_cast<double>(reps.size());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReferenceFlatVoxelSums)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Range 0: the totalling mode; range 1: pool workers (0: the caller alone).
 void BM_Totalize(benchmark::State& state) {
@@ -194,3 +354,9 @@ KEL_BENCH_RATIO("down-sampling in memory, cold, beside hash grouping", "BM_Proce
                 "BM_ReferenceHashGrouping");
 KEL_BENCH_RATIO("down-sampling in memory, warm, beside hash grouping", "BM_ProcessInMemory/1",
                 "BM_ReferenceHashGrouping");
+KEL_BENCH_RATIO("thinning in memory to the averages, cold, beside a voxel grid of sums",
+                "BM_ThinInMemoryToAverages/0", "BM_ReferenceVoxelSums");
+KEL_BENCH_RATIO("thinning in memory to the averages, warm, beside a voxel grid of sums",
+                "BM_ThinInMemoryToAverages/1", "BM_ReferenceVoxelSums");
+KEL_BENCH_RATIO("thinning in memory to the averages, warm, beside a flat grid of sums over the known extent",
+                "BM_ThinInMemoryToAverages/1", "BM_ReferenceFlatVoxelSums");

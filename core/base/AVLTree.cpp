@@ -8,6 +8,11 @@
 
 namespace kel {
 
+TAVLTreeNode::TAVLTreeNode(TAVLTree* owner, void* id) : FOwner(owner), FID(id) {
+    if (owner->FDoubleKeys)
+        FKey = *static_cast<const double*>(id);
+}
+
 TAVLTreeNode::~TAVLTreeNode() {
     // Subtrees first, then the node's values, then the node itself.
     FLeft.reset();
@@ -113,7 +118,7 @@ bool TAVLTree::Insert(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value
         return true;
     }
     TAVLTreeNode* n = link.get();
-    const int32_t c = Compare(id, n->FID);
+    const int32_t c = CompareWith(id, n);
     if (c == 0) {
         node = n;
         addNode = false;
@@ -258,7 +263,7 @@ std::unique_ptr<TAVLTreeNode> TAVLTree::RemoveLargest(std::unique_ptr<TAVLTreeNo
 
 bool TAVLTree::Remove(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value) {
     TAVLTreeNode* n = link.get();
-    const int32_t c = Compare(id, n->FID);
+    const int32_t c = CompareWith(id, n);
     if (c < 0)
         return Remove(n->FLeft, id, value) && BalanceAfterLeftShrink(link);
     if (c > 0)
@@ -312,7 +317,7 @@ void TAVLTree::Delete(void* delID, void* delValue) {
 TAVLTreeNode* TAVLTree::Get(void* id) const {
     TAVLTreeNode* n = FRoot.get();
     while (n) {
-        const int32_t c = Compare(id, n->FID);
+        const int32_t c = CompareWith(id, n);
         if (c == 0)
             return n;
         n = c < 0 ? n->FLeft.get() : n->FRight.get();
@@ -333,7 +338,7 @@ void TAVLTree::GetRange(double stKey, double edKey, std::vector<TAVLTreeNode*>& 
     queue.push_back({stKey, edKey, FRoot.get()});
     for (size_t head = 0; head < queue.size(); ++head) {
         const TAVLTreeGetRangeRec rec = queue[head];
-        const double k = *static_cast<const double*>(rec.Node->FID);
+        const double k = FDoubleKeys ? rec.Node->FKey : *static_cast<const double*>(rec.Node->FID);
         TAVLTreeNode* l = rec.Node->FLeft.get();
         TAVLTreeNode* r = rec.Node->FRight.get();
         if (rec.StKey <= k && k <= rec.EdKey) {

@@ -32,10 +32,13 @@ public:
 
 private:
     friend class TAVLTree;
-    TAVLTreeNode(TAVLTree* owner, void* id) : FOwner(owner), FID(id) {}
+    TAVLTreeNode(TAVLTree* owner, void* id);
 
     TAVLTree* FOwner;
     void* FID;
+    // The Double the ID points to, in a tree whose IDs are Doubles (kept in
+    // the node, so that a search reads one record a level, not two).
+    double FKey = 0;
     std::vector<void*> FItemList;
     std::unique_ptr<TAVLTreeNode> FLeft, FRight;
     TBalance FBalance = TBalance::brEqual;
@@ -100,8 +103,21 @@ public:
     // A level-by-level picture of the tree (developer aid).
     std::string DebugText() const;
 
+protected:
+    // For trees whose IDs point to Doubles that never change while in the
+    // tree and whose Compare is the plain order of those Doubles (equal
+    // gives 0, less -1, anything else 1): the searches then compare the
+    // key kept in each node. Set before the first node is added.
+    void SetDoubleKeys(bool AValue) noexcept { FDoubleKeys = AValue; }
+
 private:
     friend class TAVLTreeNode;
+    int32_t CompareWith(void* id, const TAVLTreeNode* n) const {
+        if (!FDoubleKeys)
+            return Compare(id, n->FID);
+        const double a = *static_cast<const double*>(id);
+        return a == n->FKey ? 0 : (a < n->FKey ? -1 : 1);
+    }
     bool Insert(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value, TAVLTreeNode*& node,
                 int32_t& valueIdx, bool& addNode, bool& addItem);
     bool Remove(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value);
@@ -117,6 +133,7 @@ private:
     [[noreturn]] static void NotFound(void* id);
 
     int32_t FCount = 0;
+    bool FDoubleKeys = false;
     std::unique_ptr<TAVLTreeNode> FRoot;
 };
 

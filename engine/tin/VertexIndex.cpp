@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kel {
 
@@ -17,27 +18,27 @@ TVertexAVLTree::~TVertexAVLTree() {
     TAVLTree::Clear();
 }
 
+bool TVertexAVLTree::Matches(const TVertexItem& AProbe, const TVertexItem& AVertex, double ATol) {
+    const TVertexItem* p = &AProbe;
+    const TVertexItem* v = &AVertex;
+    if (Vertex3DCompare()) {
+        if (ATol > 0)
+            return std::fabs(p->Vertex.y - v->Vertex.y) <= ATol &&
+                   std::fabs(p->Vertex.z - v->Vertex.z) <= ATol;
+        return ZeroTolEqual(p->Vertex.y, v->Vertex.y) && ZeroTolEqual(p->Vertex.z, v->Vertex.z);
+    }
+    return std::fabs(p->Vertex.y - v->Vertex.y) < ATol;
+}
+
 bool TVertexAVLTree::FindValue(TAVLTreeNode* node, void* value, int32_t& idx) const {
     idx = -1;
     const auto* p = static_cast<const TVertexItem*>(value);
     const double tol = VertexTolerance();
-    for (int32_t i = 0; i < node->Count(); ++i) {
-        const auto* v = static_cast<const TVertexItem*>(node->GetItemList(i));
-        bool m;
-        if (Vertex3DCompare()) {
-            if (tol > 0)
-                m = std::fabs(p->Vertex.y - v->Vertex.y) <= tol &&
-                    std::fabs(p->Vertex.z - v->Vertex.z) <= tol;
-            else
-                m = ZeroTolEqual(p->Vertex.y, v->Vertex.y) && ZeroTolEqual(p->Vertex.z, v->Vertex.z);
-        } else {
-            m = std::fabs(p->Vertex.y - v->Vertex.y) < tol;
-        }
-        if (m) {
+    for (int32_t i = 0; i < node->Count(); ++i)
+        if (Matches(*p, *static_cast<const TVertexItem*>(node->GetItemList(i)), tol)) {
             idx = i;
             return true;
         }
-    }
     return false;
 }
 
@@ -52,13 +53,158 @@ void TVertexAVLTree::Clear() {
     TAVLTree::Clear();
     FKeys.clear();
     FItemCount = 0;
+    FListed.clear();
+    FSquares.clear();
+    FSquareCount = 0;
+    FSquareSide = 0;
+    FTreeMode = false;
+}
+
+namespace {
+
+// A range spanning more squares than this along X or Y is left to the tree.
+constexpr double kMaxSquareSpan = 4;
+
+size_t SquareSlot(int64_t x, int64_t y, size_t mask) {
+    uint64_t h =
+        static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<size_t>(h ^ (h >> 29)) & mask;
+}
+
+// Division by a positive side and floor keep the order of the values, so
+// every value of a range lies in the squares between those of its ends.
+bool SquareIndex(double v, double side, int64_t& out) {
+    const double b = std::floor(v / side);
+    if (!(b > -4.0e18 && b < 4.0e18))
+        return false;
+    out = static_cast<int64_t>(b);
+    return true;
+}
+
+} // namespace
+
+bool TVertexAVLTree::SquareOf(double x, double y, int64_t& sx, int64_t& sy) const {
+    return SquareIndex(x, FSquareSide, sx) && SquareIndex(y, FSquareSide, sy);
+}
+
+const int32_t* TVertexAVLTree::FindSquare(int64_t sx, int64_t sy) const {
+    if (FSquares.empty())
+        return nullptr;
+    const size_t mask = FSquares.size() - 1;
+    for (size_t h = SquareSlot(sx, sy, mask);; h = (h + 1) & mask) {
+        const TSquare& e = FSquares[h];
+        if (e.Head < 0)
+            return nullptr;
+        if (e.X == sx && e.Y == sy)
+            return &e.Head;
+    }
+}
+
+int32_t* TVertexAVLTree::SquareHead(int64_t sx, int64_t sy) {
+    if (const int32_t* h = FindSquare(sx, sy))
+        return const_cast<int32_t*>(h);
+    if ((FSquareCount + 1) * 2 > FSquares.size()) {
+        std::vector<TSquare> bigger(std::max<size_t>(1024, FSquares.size() * 2), TSquare{0, 0, -1});
+        const size_t mask = bigger.size() - 1;
+        for (const TSquare& e : FSquares)
+            if (e.Head >= 0) {
+                size_t h = SquareSlot(e.X, e.Y, mask);
+                while (bigger[h].Head >= 0)
+                    h = (h + 1) & mask;
+                bigger[h] = e;
+            }
+        FSquares.swap(bigger);
+    }
+    const size_t mask = FSquares.size() - 1;
+    size_t h = SquareSlot(sx, sy, mask);
+    while (FSquares[h].Head >= 0)
+        h = (h + 1) & mask;
+    FSquares[h] = {sx, sy, -1};
+    ++FSquareCount;
+    return &FSquares[h].Head;
+}
+
+int TVertexAVLTree::ListedMatch(double x, double y, double tol, TVertexItem*& AVertex) const {
+    if (!(tol > 0) || !std::isfinite(tol))
+        return 2;
+    // X as the tree's range search compares it; Y widened by the rounding
+    // of the difference that a match compares with the tolerance.
+    const double st = x - tol, ed = x + tol;
+    const double slack = 4 * std::numeric_limits<double>::epsilon() * (std::fabs(y) + tol);
+    int64_t x0, x1, y0, y1, sx, sy;
+    if (!SquareOf(x, y, sx, sy) || !SquareIndex(st, FSquareSide, x0) || !SquareIndex(ed, FSquareSide, x1) ||
+        !SquareIndex(y - tol - slack, FSquareSide, y0) || !SquareIndex(y + tol + slack, FSquareSide, y1))
+        return 2;
+    if (static_cast<double>(x1) - static_cast<double>(x0) > kMaxSquareSpan ||
+        static_cast<double>(y1) - static_cast<double>(y0) > kMaxSquareSpan)
+        return 2;
+    int found = 0;
+    for (int64_t i = x0; i <= x1; ++i)
+        for (int64_t j = y0; j <= y1; ++j) {
+            const int32_t* head = FindSquare(i, j);
+            for (int32_t k = head ? *head : -1; k >= 0; k = FListed[static_cast<size_t>(k)].Next) {
+                const TListed& r = FListed[static_cast<size_t>(k)];
+                if (!(st <= r.X && r.X <= ed) || !Matches(FTempVertex, *r.V, tol))
+                    continue;
+                if (++found > 1)
+                    return 2;
+                AVertex = r.V;
+            }
+        }
+    return found;
+}
+
+void TVertexAVLTree::BuildTree() {
+    FTreeMode = true;
+    for (const TListed& r : FListed) {
+        FKeys.push_back(r.X);
+        TAVLTreeNode* node = nullptr;
+        int32_t valueIdx = -1;
+        bool addNode = false, addItem = false;
+        Add(&FKeys.back(), r.V, node, valueIdx, addNode, addItem);
+        if (!addNode)
+            FKeys.pop_back();
+    }
+    FListed.clear();
+    FListed.shrink_to_fit();
+    FSquares.clear();
+    FSquares.shrink_to_fit();
+    FSquareCount = 0;
 }
 
 bool TVertexAVLTree::AddVertex(double x, double y, double z, TVertexItem*& AVertex) {
     const double tol = VertexTolerance();
+    FTempVertex.Vertex = {x, y, z};
+    if (!FTreeMode) {
+        if (FItemCount == 0)
+            FSquareSide = 4 * tol;
+        TVertexItem* match = nullptr;
+        int64_t sx = 0, sy = 0;
+        const int n = ListedMatch(x, y, tol, match);
+        if (n == 1) {
+            AVertex = match;
+            return false;
+        }
+        if (n == 0 && FListed.size() < static_cast<size_t>(std::numeric_limits<int32_t>::max()) &&
+            SquareOf(x, y, sx, sy)) {
+            auto v = std::make_unique<TVertexItem>(x, y, z, 0);
+            FListed.push_back({x, v.get(), -1});
+            try {
+                int32_t* head = SquareHead(sx, sy);
+                FListed.back().Next = *head;
+                *head = static_cast<int32_t>(FListed.size() - 1);
+            } catch (...) {
+                FListed.pop_back();
+                throw;
+            }
+            AVertex = v.release();
+            ++FItemCount;
+            return true;
+        }
+        BuildTree();
+    }
     FTempList.clear();
     GetRange(x - tol, x + tol, FTempList);
-    FTempVertex.Vertex = {x, y, z};
     for (TAVLTreeNode* n : FTempList) {
         int32_t idx = -1;
         if (FindValue(n, &FTempVertex, idx)) {
@@ -94,22 +240,36 @@ void TVertexAVLTree::UpdateKeepZ(TVertexItem* AVertex, double AZ) const {
 }
 
 void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
-    std::vector<void*> values;
     std::vector<TVertexItem*> out;
     out.reserve(static_cast<size_t>(FItemCount));
-    DumpNodes(
-        TDumpNodes::dnInorder,
-        [&out](TAVLTreeNode* node, void*) {
-            const size_t first = out.size();
-            for (int32_t i = 0; i < node->Count(); ++i)
-                out.push_back(static_cast<TVertexItem*>(node->GetItemList(i)));
-            std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                             [](const TVertexItem* a, const TVertexItem* b) {
-                                 return a->Vertex.x < b->Vertex.x ||
-                                        (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
-                             });
-        },
-        nullptr);
+    const auto byXY = [](const TVertexItem* a, const TVertexItem* b) {
+        return a->Vertex.x < b->Vertex.x || (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
+    };
+    if (FTreeMode) {
+        DumpNodes(
+            TDumpNodes::dnInorder,
+            [&](TAVLTreeNode* node, void*) {
+                const size_t first = out.size();
+                for (int32_t i = 0; i < node->Count(); ++i)
+                    out.push_back(static_cast<TVertexItem*>(node->GetItemList(i)));
+                std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), byXY);
+            },
+            nullptr);
+    } else {
+        // What the tree's walk gives: the nodes by their key, each node's
+        // vertices in the order they came, sorted by X and Y.
+        std::vector<uint32_t> order(FListed.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<uint32_t>(i);
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            const TListed &p = FListed[a], &q = FListed[b];
+            if (p.X != q.X)
+                return p.X < q.X;
+            return byXY(p.V, q.V);
+        });
+        for (uint32_t i : order)
+            out.push_back(FListed[i].V);
+    }
     AList.ForceSetCount(0);
     AList.Reserve(static_cast<int>(out.size()));
     for (TVertexItem* v : out)

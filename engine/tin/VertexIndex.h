@@ -16,9 +16,20 @@ namespace kel {
 // Vertices keyed by their X; a node holds the vertices of one exact X.
 // The index never frees its vertices: they belong to the list they are
 // handed to.
-class TVertexAVLTree : public TAVLTree {
+//
+// The tree is built only when a merge needs its order: each vertex is also
+// kept in a plan square (four tolerances a side, from the tolerance when the
+// first vertex came), and while at most one vertex within the tolerance can
+// match a new one the squares give the answer the tree's search would give,
+// so the new vertex only joins a list. When two or more could match (the
+// first in the tree's search order wins), or a vertex or the tolerance does
+// not suit the squares, the listed vertices go into the tree in the order
+// they came, which makes the very tree that adding them one by one makes,
+// and the tree answers from then on. Vertices keep their plan position
+// while they are indexed (the tree keys them by the X they came with).
+class TVertexAVLTree : private TAVLTree {
 public:
-    TVertexAVLTree() = default;
+    TVertexAVLTree() { SetDoubleKeys(true); }
     ~TVertexAVLTree() override;
 
     bool IsMultiValue() const override { return true; }
@@ -38,10 +49,36 @@ public:
     // marked sorted, Attr = index.
     void MakeVertexListFromTree(TVertexList& AList) const;
     int ItemCount() const { return FItemCount; }
+    // Whether the vertices are in the tree yet (see above).
+    bool TreeBuilt() const { return FTreeMode; }
 
     uint8_t FKeepEdge = 0;
 
 private:
+    struct TListed {
+        double X; // the X it came with, its key in the tree
+        TVertexItem* V;
+        int32_t Next; // the one listed before it in its square, -1 none
+    };
+    struct TSquare {
+        int64_t X, Y;
+        int32_t Head; // the last listed vertex of the square; -1: a free slot
+    };
+    static bool Matches(const TVertexItem& AProbe, const TVertexItem& AVertex, double ATol);
+    // 0 or 1: the vertices that can match (the one in AVertex); 2: two or
+    // more, or the squares cannot tell.
+    int ListedMatch(double x, double y, double tol, TVertexItem*& AVertex) const;
+    bool SquareOf(double x, double y, int64_t& sx, int64_t& sy) const;
+    int32_t* SquareHead(int64_t sx, int64_t sy);
+    const int32_t* FindSquare(int64_t sx, int64_t sy) const;
+    void BuildTree();
+
+    std::vector<TListed> FListed;
+    std::vector<TSquare> FSquares; // open addressing
+    size_t FSquareCount = 0;
+    double FSquareSide = 0;
+    bool FTreeMode = false;
+
     TVertexItem FTempVertex;
     std::vector<TAVLTreeNode*> FTempList;
     std::deque<double> FKeys; // key storage, one per node

@@ -216,6 +216,53 @@ TEST(AVLTreeTest, GetRangeReturnsNodesWithinClosedBounds) {
     EXPECT_EQ(all.front(), t.RootNode());
 }
 
+// The same tree comparing the keys it keeps in its nodes.
+class TKeptKeyTree : public TDoubleTree {
+public:
+    TKeptKeyTree() { SetDoubleKeys(true); }
+};
+
+std::vector<double> PreorderKeys(const TAVLTree& t) {
+    std::vector<double> out;
+    t.DumpNodes(
+        TDumpNodes::dnPreorder,
+        [&](TAVLTreeNode* n, void*) { out.push_back(*static_cast<double*>(n->ID())); }, nullptr);
+    return out;
+}
+
+// Seeded inserts (with repeated keys) and deletes into both trees: the same
+// shape after every step, the same nodes found and the same range answers.
+TEST(AVLTreeTest, KeysKeptInTheNodesSearchAsTheComparisonDoes) {
+    std::mt19937_64 g(5);
+    std::uniform_int_distribution<int> pick(0, 399);
+    std::vector<double> keys(400);
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = -0.5 * 399 + static_cast<double>(i) * 0.5;
+    keys[0] = -0.0; // the same key as keys[399]
+    TDoubleTree plain;
+    TKeptKeyTree kept;
+    for (int step = 0; step < 3000; ++step) {
+        double* k = &keys[static_cast<size_t>(pick(g))];
+        if (step % 4 == 3 && plain.Get(k)) {
+            plain.Delete(k);
+            kept.Delete(k);
+        } else {
+            AddKey(plain, k);
+            AddKey(kept, k);
+        }
+        ASSERT_EQ(PreorderKeys(kept), PreorderKeys(plain)) << step;
+        ASSERT_EQ(kept.Get(k) != nullptr, plain.Get(k) != nullptr) << step;
+        const double lo = -200 + static_cast<double>(pick(g)) * 0.5, hi = lo + pick(g) % 7;
+        std::vector<TAVLTreeNode*> a, b;
+        kept.GetRange(lo, hi, a);
+        plain.GetRange(lo, hi, b);
+        ASSERT_EQ(a.size(), b.size()) << step;
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ(a[i]->ID(), b[i]->ID()) << step;
+    }
+    EXPECT_TRUE(kept.CheckBalance());
+}
+
 TEST(AVLTreeTest, EmptyTreeAndClear) {
     TDoubleTree t;
     std::vector<TAVLTreeNode*> list{nullptr, nullptr};

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "TinTestUtil.h"
+#include "core/base/AVLTree.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
@@ -90,6 +93,148 @@ TEST(VertexIndex, MergesWithinTheToleranceIn2DAnd3D) {
         EXPECT_EQ(t.ItemCount(), r.merged ? 1 : 2);
         TVertexList l(true); // the list takes the vertices over
         t.MakeVertexListFromTree(l);
+    }
+}
+
+// The index as a plain search of the X-keyed tree: the nodes whose X lies
+// within the tolerance in the tree's level order, the first vertex of the
+// first of them that matches (Y, and Z in 3D mode), else a new vertex.
+class TSearchOnlyIndex : public TAVLTree {
+public:
+    ~TSearchOnlyIndex() override { Clear(); }
+    bool IsMultiValue() const override { return true; }
+    int32_t Compare(void* a, void* b) const override {
+        const double x = *static_cast<double*>(a), y = *static_cast<double*>(b);
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
+    bool FindValue(TAVLTreeNode* node, void* value, int32_t& idx) const override {
+        const dVertex& p = static_cast<TVertexItem*>(value)->Vertex;
+        const double tol = VertexTolerance();
+        for (idx = 0; idx < node->Count(); ++idx) {
+            const dVertex& v = static_cast<TVertexItem*>(node->GetItemList(idx))->Vertex;
+            if (Vertex3DCompare() ? std::fabs(p.y - v.y) <= tol && std::fabs(p.z - v.z) <= tol
+                                  : std::fabs(p.y - v.y) < tol)
+                return true;
+        }
+        idx = -1;
+        return false;
+    }
+    // The vertex standing for the point: an earlier one or the new one.
+    TVertexItem* Add(double x, double y, double z) {
+        const double tol = VertexTolerance();
+        std::vector<TAVLTreeNode*> nodes;
+        GetRange(x - tol, x + tol, nodes);
+        auto v = std::make_unique<TVertexItem>(x, y, z);
+        for (TAVLTreeNode* n : nodes) {
+            int32_t idx = -1;
+            if (FindValue(n, v.get(), idx))
+                return static_cast<TVertexItem*>(n->GetItemList(idx));
+        }
+        keys.push_back(x);
+        TAVLTreeNode* node = nullptr;
+        int32_t idx = -1;
+        bool addNode = false, addItem = false;
+        TAVLTree::Add(&keys.back(), v.get(), node, idx, addNode, addItem);
+        owned.push_back(std::move(v));
+        return owned.back().get();
+    }
+    std::vector<TVertexItem*> InOrder() const {
+        std::vector<TVertexItem*> out;
+        DumpNodes(
+            TDumpNodes::dnInorder,
+            [&](TAVLTreeNode* n, void*) {
+                const size_t first = out.size();
+                for (int32_t i = 0; i < n->Count(); ++i)
+                    out.push_back(static_cast<TVertexItem*>(n->GetItemList(i)));
+                std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                                 [](const TVertexItem* a, const TVertexItem* b) {
+                                     return a->Vertex.x < b->Vertex.x ||
+                                            (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
+                                 });
+            },
+            nullptr);
+        return out;
+    }
+    std::deque<double> keys;
+    std::vector<std::unique_ptr<TVertexItem>> owned;
+};
+
+// Seeded clouds fed to the index and to the plain tree search point by
+// point: each point merges with the same earlier vertex (by the order the
+// vertices came) or makes a new one, and the vertices are handed over in
+// the same order. In a cluster two points 1.5 tolerances apart stay two
+// vertices and a third between them could merge with either; pairs merge
+// with one; on a grid of the tolerance the neighbours lie at its edge.
+TEST(VertexIndex, MergesAsTheSearchOfTheTreeDoes) {
+    enum TShape { kApart, kPairs, kClusters, kGrid };
+    struct TRow {
+        const char* name;
+        TShape shape;
+        bool compare3D;
+        int digits, laterDigits; // the tolerance, and from the middle point on
+        int treeBuilt;           // whether the tree was needed; -1 either
+    } rows[] = {
+        {"apart", kApart, false, 3, 3, 0},
+        {"pairs, plan", kPairs, false, 3, 3, 0},
+        {"pairs, 3D", kPairs, true, 3, 3, 0},
+        {"clusters, plan", kClusters, false, 3, 3, 1},
+        {"clusters, 3D", kClusters, true, 3, 3, 1},
+        {"clusters, tolerance raised half-way", kClusters, false, 3, 2, 1},
+        {"pairs, tolerance lowered half-way, 3D", kPairs, true, 2, 5, -1},
+        {"grid of the tolerance, plan", kGrid, false, 3, 3, -1},
+        {"grid of the tolerance, 3D", kGrid, true, 4, 4, -1},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::mt19937_64 g(11);
+        std::uniform_real_distribution<double> u(0, 1), j(-1, 1);
+        auto guard = std::make_unique<TVertexMatchGuard>(r.digits, r.compare3D);
+        TVertexAVLTree index;
+        TSearchOnlyIndex plain;
+        std::unordered_map<const TVertexItem*, int> ours, theirs;
+        double cx = 0, cy = 0;
+        const int n = 3000;
+        for (int i = 0; i < n; ++i) {
+            if (i == n / 2) {
+                guard.reset();
+                guard = std::make_unique<TVertexMatchGuard>(r.laterDigits, r.compare3D);
+            }
+            const double tol = VertexTolerance();
+            double x = -120000 + u(g) * 30, y = 250000 + u(g) * 30;
+            const double z = std::floor(u(g) * 3) * 0.5 * tol;
+            const int phase = i % 3;
+            if (phase == 0)
+                cx = x, cy = y;
+            else if (r.shape == kPairs)
+                x = cx + 0.5 * j(g) * tol, y = cy + 0.5 * j(g) * tol;
+            if (r.shape == kClusters) {
+                const double dx[3] = {-0.75, 0.75, 0};
+                x = cx + (dx[phase] + 0.1 * j(g)) * tol, y = cy + 0.2 * j(g) * tol;
+            } else if (r.shape == kGrid) {
+                x = -120000 + (i % 40) * tol, y = 250000 + (i / 40 % 40) * tol;
+            }
+            TVertexItem* v = nullptr;
+            const bool made = index.AddVertex(x, y, z, v);
+            TVertexItem* w = plain.Add(x, y, z);
+            ASSERT_EQ(made, !theirs.count(w)) << "point " << i;
+            if (made) {
+                ours[v] = i;
+                theirs[w] = i;
+            } else {
+                ASSERT_EQ(ours.at(v), theirs.at(w)) << "point " << i;
+            }
+        }
+        if (r.treeBuilt >= 0)
+            EXPECT_EQ(index.TreeBuilt(), r.treeBuilt == 1);
+        EXPECT_EQ(index.ItemCount(), static_cast<int>(theirs.size()));
+        EXPECT_LT(index.ItemCount(), r.shape == kApart ? n + 1 : n);
+        TVertexList l(true); // the list takes our vertices over
+        index.MakeVertexListFromTree(l);
+        const std::vector<TVertexItem*> want = plain.InOrder();
+        ASSERT_EQ(l.Count(), static_cast<int>(want.size()));
+        for (int k = 0; k < l.Count(); ++k)
+            ASSERT_EQ(ours.at(l[k]), theirs.at(want[static_cast<size_t>(k)])) << "place " << k;
+        EXPECT_TRUE(l.Sorted());
     }
 }
 
