@@ -204,7 +204,8 @@ CutScene& TheCutScene() {
 
 void GroundCut(benchmark::State& state, int workers) {
     CutScene& s = TheCutScene();
-    TThreadPool pool(workers);
+    // The calling thread takes part in the loop beside the pool's threads.
+    TThreadPool pool(workers - 1);
     size_t mori = 0, kiri = 0;
     s.ground.Tin().BeginCalcHeight();
     for (auto _ : state) {
