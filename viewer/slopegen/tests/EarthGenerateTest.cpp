@@ -1027,6 +1027,45 @@ TEST(SlopeGeneration, SameBytesForAnyPoolSize) {
     }
 }
 
+// The side's input hash reads a ground of many vertices in runs on the
+// pool: the same on the calling thread alone and on eight threads, and a
+// single height changed near the ground's last vertex changes it.
+TEST(SideHash, GroundOfManyVerticesHashesAlikeOnAnyPoolAndSeesEveryHeight) {
+    const auto Dense = [](TDwaDelaunay& d, double lastZ) {
+        const int n = 260; // 67,600 vertices: three runs of the hash
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) {
+                const double x = -15 + 0.5 * k, y = -65 + 0.5 * i;
+                const bool last = i == n - 1 && k == n - 2;
+                d.AddPoint(x, y, last ? lastZ : -1.5 + 0.02 * x);
+            }
+        ASSERT_GT(d.Mesh(nullptr), 0);
+    };
+    TDwaDelaunay g, changed;
+    Dense(g, -1.5);
+    Dense(changed, -1.25);
+    ASSERT_GT(g.VertexCount(), 2 * 32768);
+    TThreadPool& pool = dwaGetThreadPool();
+    const int oldMin = pool.MinWorkers(), oldMax = pool.MaxWorkers();
+    std::vector<std::int32_t> codes;
+    for (int threads : {0, 7}) {
+        pool.SetMinWorkers(0);
+        pool.SetMaxWorkersDirect(threads);
+        TOrvODNnorimenData side;
+        LevelSide(side);
+        side.MakeEarthAuto({&g}, -1);
+        codes.push_back(side.FHashCode);
+    }
+    TOrvODNnorimenData other;
+    LevelSide(other);
+    other.MakeEarthAuto({&changed}, -1);
+    pool.SetMaxWorkersDirect(oldMax);
+    pool.SetMinWorkers(oldMin);
+    EXPECT_NE(codes[0], 0);
+    EXPECT_EQ(codes[1], codes[0]);
+    EXPECT_NE(other.FHashCode, codes[0]);
+}
+
 // The side's hash runs the ground's vertices through the three-double form
 // of the hash: it must give the general form's value for every input.
 TEST(SideHash, ThreeDoubleHashIsTheGeneralOne) {
