@@ -3,7 +3,7 @@
 // edge points every 1 to 20 m, 5 m either side of the centre line, level at
 // 0) over a 1 m jittered grid ground 300 m wide whose hills and hollows give
 // 1 to 4 tiers of fill and of cut. Measured: the full generation of both
-// sides on 8 workers and on one, the faces-only regeneration, the stages of
+// sides on 8 workers and on one, the faces-only regeneration (likewise), the stages of
 // one layer (lines, trims, faces, ground clip) and the invalid areas; the
 // 3D intersection of two crossing strips of 10^4 triangles beside CGAL's
 // box intersection with its triangle intersection; and one station's
@@ -128,10 +128,12 @@ std::unique_ptr<TOrvODNnorimenData> Side(int lr) {
     return side;
 }
 
+// n workers run each loop: the calling thread takes part in its own loops,
+// so the pool keeps n - 1 threads beside it (0 for one worker).
 void Workers(int n) {
     TThreadPool& p = dwaGetThreadPool();
     p.SetMinWorkers(0);
-    p.SetMaxWorkersDirect(n);
+    p.SetMaxWorkersDirect(n - 1);
 }
 
 void BM_FullGeneration(benchmark::State& st) {
@@ -148,7 +150,7 @@ BENCHMARK(BM_FullGeneration)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->Use
 
 void BM_FacesOnly(benchmark::State& st) {
     const std::vector<TDwaDelaunay*> g{&Ground()};
-    Workers(8);
+    Workers(static_cast<int>(st.range(0)));
     auto l = Side(0), r = Side(1);
     l->MakeEarthAuto(g, -1);
     r->MakeEarthAuto(g, -1);
@@ -157,10 +159,11 @@ void BM_FacesOnly(benchmark::State& st) {
         r->MakeEarthAuto(g, -1);
     }
 }
-BENCHMARK(BM_FacesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FacesOnly)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 KEL_BENCH_RATIO("full generation of both sides, 8 workers over 1", "BM_FullGeneration/8",
                 "BM_FullGeneration/1");
-KEL_BENCH_RATIO("faces only over full generation", "BM_FacesOnly", "BM_FullGeneration/8");
+KEL_BENCH_RATIO("faces only, 8 workers over 1", "BM_FacesOnly/8", "BM_FacesOnly/1");
+KEL_BENCH_RATIO("faces only over full generation", "BM_FacesOnly/8", "BM_FullGeneration/8");
 
 // Stages of the first slope tier of the left fill, on 8 workers.
 void BM_Stage(benchmark::State& st) {

@@ -204,7 +204,9 @@ void Clip(benchmark::State& state) {
     TThreadPool& pool = dwaGetThreadPool();
     const int oldMin = pool.MinWorkers(), oldMax = pool.MaxWorkers();
     pool.SetMinWorkers(0);
-    pool.SetMaxWorkersDirect(static_cast<int>(state.range(0)));
+    // The calling thread takes part in its loops: n workers are n - 1
+    // pool threads beside it.
+    pool.SetMaxWorkersDirect(static_cast<int>(state.range(0)) - 1);
     TPolylineList none;
     // Two polygons across each line's slopes.
     for (int n = 0; n < 50; ++n)

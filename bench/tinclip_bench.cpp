@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace kel;
@@ -204,19 +205,23 @@ CutScene& TheCutScene() {
 
 void GroundCut(benchmark::State& state, int workers) {
     CutScene& s = TheCutScene();
-    TThreadPool pool(workers);
+    // The calling thread takes part in the loop beside the pool's threads.
+    TThreadPool pool(workers - 1);
     size_t mori = 0, kiri = 0;
     s.ground.Tin().BeginCalcHeight();
     for (auto _ : state) {
-        std::vector<std::unique_ptr<TCMClipMeshTin>> cut(kGroups);
+        // Each group's cutter is read and freed by the worker that made it,
+        // as the slope generation does with its groups.
+        std::vector<std::pair<size_t, size_t>> faces(kGroups);
         ParallelFor(kGroups, 1, &pool, [&](int64_t g) {
-            cut[static_cast<size_t>(g)] = std::make_unique<TCMClipMeshTin>();
-            cut[static_cast<size_t>(g)]->Calc2(s.ground, *s.groups[static_cast<size_t>(g)]);
+            TCMClipMeshTin c;
+            c.Calc2(s.ground, *s.groups[static_cast<size_t>(g)]);
+            faces[static_cast<size_t>(g)] = {c.MoriTin().size(), c.KiriTin().size()};
         });
         mori = kiri = 0;
-        for (const auto& c : cut) {
-            mori += c->MoriTin().size();
-            kiri += c->KiriTin().size();
+        for (const auto& f : faces) {
+            mori += f.first;
+            kiri += f.second;
         }
     }
     s.ground.Tin().EndCalcHeight();

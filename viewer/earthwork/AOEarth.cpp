@@ -2,11 +2,13 @@
 
 #include "core/base/Stream.h"
 #include "core/values/StaText.h"
+#include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace kel {
 
@@ -34,6 +36,12 @@ template <class R> void ReadRec(TStream& S, R& Rec) {
 template <class R> void WriteRec(TStream& S, const R& Rec) {
     WriteValue(S, static_cast<std::int32_t>(sizeof(R)));
     S.WriteBuffer(&Rec, sizeof(R));
+}
+
+// A record copied as its stream form copies it: every byte.
+template <class R> void CopyRec(R& ADst, const R& ASrc) {
+    static_assert(std::is_trivially_copyable_v<R>);
+    std::memcpy(&ADst, &ASrc, sizeof(R));
 }
 
 std::int32_t ReadVersion(TStream& S) {
@@ -558,10 +566,29 @@ void TAOEarth::Force2Dto3DMst() {
 }
 
 void TAOEarth::Assign(const TAOEarth& S) {
-    TMemoryStream m;
-    S.SaveToStream(m);
-    m.SetPosition(0);
-    LoadFromStream(m);
+    if (this == &S) {
+        TMemoryStream m;
+        S.SaveToStream(m);
+        m.SetPosition(0);
+        LoadFromStream(m);
+        return;
+    }
+    // What the stream form carries, field by field as a save and load would:
+    // the records byte for byte, the name through UTF-16, a new tier for
+    // every tier; the calculated lines stay as they are.
+    std::string name = Utf16ToUtf8(Utf8ToUtf16(S.FHogo.Name));
+    CopyRec(FData, S.FData);
+    FHogo.Name = std::move(name);
+    CopyRec(*FHogo.Data(), *S.FHogo.Data());
+    CopyRec(*FHogo.ASC().Data(), *S.FHogo.ASC().Data());
+    CopyRec(*FHogo.ASC().bkStr(), *S.FHogo.ASC().bkStr());
+    CopyRec(*FHogo.Rohai().Data(), *S.FHogo.Rohai().Data());
+    FERSlpList.Clear();
+    CopyRec(*FERSlpList.Data(), *S.FERSlpList.Data());
+    for (int i = 0; i < S.FERSlpList.Count(); ++i)
+        CopyRec(*FERSlpList.GetItems(FERSlpList.Add()).Data(), *S.FERSlpList.GetItems(i).Data());
+    CopyRec(*FEndOfEarth.Data(), *S.FEndOfEarth.Data());
+    CopyRec(FWallEarth, S.FWallEarth);
 }
 
 bool TAOEarth::SameData(const TAOEarth& S) const {

@@ -162,6 +162,7 @@ public:
     TAOASC& ASC() noexcept { return FASC; }
     const TAOASC& ASC() const noexcept { return FASC; }
     TAORohaiWdith& Rohai() noexcept { return FRohai; }
+    const TAORohaiWdith& Rohai() const noexcept { return FRohai; }
     bool IsHogo() const noexcept { return FData.IsHogo; }
     bool IsAsc() const noexcept { return FASC.IsASC(); }
     bool IsRohai() const noexcept { return false; }
@@ -301,7 +302,8 @@ public:
     void InitData(std::int32_t nMkh);
     void InitKmEdge();
     void Force2Dto3DMst();
-    // Through the stream form (the calculated lines are not copied).
+    // What the stream form holds, as a save and load would copy it (the
+    // calculated lines are not copied).
     void Assign(const TAOEarth& S);
     bool SameData(const TAOEarth& S) const;
     void SaveToStream(TStream& S) const;

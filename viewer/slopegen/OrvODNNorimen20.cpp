@@ -11,6 +11,7 @@
 #include "engine/tin/LuxExports.h"
 #include "engine/tin/SurfaceList.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/ThreadPool.h"
 #include "platform/win/FileSystem.h"
 
 #include <algorithm>
@@ -558,15 +559,28 @@ std::int32_t TOrvODNnorimenData::CalcHashCode(const std::vector<TDwaDelaunay*>& 
             continue;
         const std::int32_t n = g->VertexCount();
         h = hashlittle(&n, sizeof n, h);
-        for (int i = 0; i < n; ++i) {
-            // The vertex records lie apart in memory: the next ones are
-            // fetched while this one is hashed.
-            if (i + 8 < n)
-                __builtin_prefetch(g->GetVertex(i + 8));
-            const dVertex& v = *g->GetVertex(i);
-            const double xyz[3] = {v.x, v.y, v.z};
-            h = hashlittle24(xyz, h);
-        }
+        // Runs of vertices of a fixed length are hashed apart on the pool,
+        // each seeded by the value so far, and their values then in order:
+        // the same value for any number of workers.
+        constexpr std::int32_t kRun = 1 << 15;
+        std::vector<std::uint32_t> runs(static_cast<std::size_t>((n + kRun - 1) / kRun));
+        const std::uint32_t seed = h;
+        ParallelFor(static_cast<std::int64_t>(runs.size()), 1, &dwaGetThreadPool(), [&](std::int64_t r) {
+            const std::int32_t b = static_cast<std::int32_t>(r) * kRun, e = std::min(n, b + kRun);
+            std::uint32_t v = seed;
+            for (std::int32_t i = b; i < e; ++i) {
+                // The vertex records lie apart in memory: the next ones are
+                // fetched while this one is hashed.
+                if (i + 8 < e)
+                    __builtin_prefetch(g->GetVertex(i + 8));
+                const dVertex& p = *g->GetVertex(i);
+                const double xyz[3] = {p.x, p.y, p.z};
+                v = hashlittle24(xyz, v);
+            }
+            runs[static_cast<std::size_t>(r)] = v;
+        });
+        if (!runs.empty())
+            h = hashlittle(runs.data(), runs.size() * sizeof(std::uint32_t), h);
     }
     return static_cast<std::int32_t>(h);
 }

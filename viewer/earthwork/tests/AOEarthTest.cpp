@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -155,6 +156,73 @@ TEST(AOEarthRecordsTest, DefaultsNamesAndComparisons) {
     l1.Data()->RepeatIndex = 0;
     l1.Exchange(0, 1);
     EXPECT_EQ(+l1.Data()->RepeatIndex, 1);
+}
+
+std::vector<std::uint8_t> Saved(const TAOEarth& e) {
+    TMemoryStream m;
+    e.SaveToStream(m);
+    return m.Bytes();
+}
+
+// Assign copies what a save and a load of the stream form would: every
+// saved byte (records, the name through UTF-16, the tiers) and nothing of
+// the target's calculated lines; a target that held more tiers loses them.
+TEST(AOEarthRecordsTest, AssignIsASaveAndLoadOfTheStreamForm) {
+    std::vector<TAOEarth> from;
+    for (std::int32_t mk : {mkMori, mkKiri, mkFlat}) {
+        TAOEarth e;
+        e.InitData(mk);
+        from.push_back(e);
+        e.Hogo().Name = "小段\xff\xfe end"; // not UTF-8 at the middle
+        e.Hogo().Data()->dShift = 0.25;
+        e.Hogo().ASC().InitData(2);
+        e.SetIsASC(true);
+        e.Hogo().ASC().bkStr()->IsEnabled = true;
+        e.Hogo().ASC().bkStr()->dR[9] = -3.5;
+        e.SetIsRohai(true);
+        for (int t = 0; t < 3; ++t) {
+            TAOERSlpData& tier = e.ERSlpList()[e.ERSlpList().Add()];
+            tier.InitData(mk);
+            tier.Data()->nSlp = 1.2 + t;
+            tier.Data()->kType = t;
+        }
+        e.ERSlpList().Data()->RepeatIndex = 2;
+        e.SetIsEndOfEarth(true);
+        e.EndOfEarth().Data()->kWidth = 0.5;
+        e.WallEarth()->IsWall = true;
+        e.WallEarth()->Depth = 4;
+        from.push_back(e);
+    }
+    for (const TAOEarth& src : from)
+        for (int start = 0; start < 2; ++start) {
+            // Two alike targets with calculated lines of their own.
+            TAOEarth viaAssign, viaStream;
+            for (TAOEarth* t : {&viaAssign, &viaStream}) {
+                t->InitData(start == 0 ? mkKiri : mkMori);
+                for (int k = 0; k < 4 * start; ++k)
+                    t->ERSlpList().Add();
+                t->Hogo().Name = "old";
+                t->CalcNrEdge(TPointX(1, 2, 3), 1.5, 0.25, 1);
+            }
+            viaAssign.Assign(src);
+            TMemoryStream m;
+            src.SaveToStream(m);
+            m.SetPosition(0);
+            viaStream.LoadFromStream(m);
+            EXPECT_EQ(Saved(viaAssign), Saved(viaStream));
+            EXPECT_EQ(Saved(viaAssign), Saved(src));
+            EXPECT_EQ(viaAssign.Hogo().Name, viaStream.Hogo().Name);
+            EXPECT_EQ(viaAssign.ERSlpList().Count(), src.ERSlpList().Count());
+            EXPECT_EQ(std::memcmp(&viaAssign.NrEdge(), &viaStream.NrEdge(), sizeof(TPointX)), 0);
+            EXPECT_EQ(std::memcmp(&viaAssign.FkEdge(), &viaStream.FkEdge(), sizeof(TPointX)), 0);
+            EXPECT_EQ(viaAssign.FkSlp(), viaStream.FkSlp());
+            EXPECT_EQ(viaAssign.FkDir(), viaStream.FkDir());
+        }
+    // Onto itself: the stream form's fields are kept.
+    TAOEarth self = from.back();
+    const auto before = Saved(self);
+    self.Assign(self);
+    EXPECT_EQ(Saved(self), before);
 }
 
 TEST(AOEarthRecordsTest, ACurbOfAnUnknownTypeKeepsItsDimensions) {

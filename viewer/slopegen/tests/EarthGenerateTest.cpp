@@ -993,30 +993,77 @@ void LevelSide(TOrvODNnorimenData& side) {
     side.GetEarthList(1).InitData(0, 1);
 }
 
-// The saved side is the same byte for byte whether the ground clip runs on
-// one worker or on eight, and on a repeated run.
+// The saved side is the same byte for byte whether the generation runs on
+// the calling thread alone (no pool thread), on two, eight or nine threads,
+// and on a repeated run; so is the faces-only regeneration that follows.
 TEST(SlopeGeneration, SameBytesForAnyPoolSize) {
     TDwaDelaunay g;
     Ground(g, [](double x, double y) { return -1.5 + 2.0 * std::sin(0.11 * x) + 0.05 * y; });
     const std::vector<TDwaDelaunay*> grounds{&g};
     TThreadPool& pool = dwaGetThreadPool();
     const int oldMin = pool.MinWorkers(), oldMax = pool.MaxWorkers();
-    std::vector<std::vector<std::uint8_t>> images;
-    for (int workers : {1, 8, 8, 1}) {
+    std::vector<std::vector<std::uint8_t>> full, faces;
+    for (int threads : {0, 1, 7, 8, 0}) {
         pool.SetMinWorkers(0);
-        pool.SetMaxWorkersDirect(workers);
+        pool.SetMaxWorkersDirect(threads);
         TOrvODNnorimenData side;
         LevelSide(side);
         side.MakeEarthAuto(grounds, -1);
         TMemoryStream m;
         side.SaveToStream(m);
-        images.push_back(m.Bytes());
+        full.push_back(m.Bytes());
+        // The same input again: only the faces are made anew.
+        side.MakeEarthAuto(grounds, -1);
+        TMemoryStream again;
+        side.SaveToStream(again);
+        faces.push_back(again.Bytes());
     }
     pool.SetMaxWorkersDirect(oldMax);
     pool.SetMinWorkers(oldMin);
-    ASSERT_GT(images[0].size(), 1000u);
-    for (std::size_t i = 1; i < images.size(); ++i)
-        EXPECT_TRUE(images[i] == images[0]) << i;
+    ASSERT_GT(full[0].size(), 1000u);
+    for (std::size_t i = 1; i < full.size(); ++i) {
+        EXPECT_TRUE(full[i] == full[0]) << i;
+        EXPECT_TRUE(faces[i] == faces[0]) << i;
+    }
+}
+
+// The side's input hash reads a ground of many vertices in runs on the
+// pool: the same on the calling thread alone and on eight threads, and a
+// single height changed near the ground's last vertex changes it.
+TEST(SideHash, GroundOfManyVerticesHashesAlikeOnAnyPoolAndSeesEveryHeight) {
+    const auto Dense = [](TDwaDelaunay& d, double lastZ) {
+        const int n = 260; // 67,600 vertices: three runs of the hash
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) {
+                const double x = -15 + 0.5 * k, y = -65 + 0.5 * i;
+                const bool last = i == n - 1 && k == n - 2;
+                d.AddPoint(x, y, last ? lastZ : -1.5 + 0.02 * x);
+            }
+        ASSERT_GT(d.Mesh(nullptr), 0);
+    };
+    TDwaDelaunay g, changed;
+    Dense(g, -1.5);
+    Dense(changed, -1.25);
+    ASSERT_GT(g.VertexCount(), 2 * 32768);
+    TThreadPool& pool = dwaGetThreadPool();
+    const int oldMin = pool.MinWorkers(), oldMax = pool.MaxWorkers();
+    std::vector<std::int32_t> codes;
+    for (int threads : {0, 7}) {
+        pool.SetMinWorkers(0);
+        pool.SetMaxWorkersDirect(threads);
+        TOrvODNnorimenData side;
+        LevelSide(side);
+        side.MakeEarthAuto({&g}, -1);
+        codes.push_back(side.FHashCode);
+    }
+    TOrvODNnorimenData other;
+    LevelSide(other);
+    other.MakeEarthAuto({&changed}, -1);
+    pool.SetMaxWorkersDirect(oldMax);
+    pool.SetMinWorkers(oldMin);
+    EXPECT_NE(codes[0], 0);
+    EXPECT_EQ(codes[1], codes[0]);
+    EXPECT_NE(other.FHashCode, codes[0]);
 }
 
 // The side's hash runs the ground's vertices through the three-double form

@@ -354,7 +354,8 @@ TEST_F(SlopePlanFixture, PlanClipIsAlikeForAnyPoolSizeAndTakesBoundBoxes) {
     // One far from every face, and one just touching the faces' extent.
     noneAll.Items(noneAll.Add()).Points() = {{500, 0, 0}, {510, 0, 0}, {510, 10, 0}};
     noneAll.Items(noneAll.Add()).Points() = {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}};
-    for (int workers : {1, 8, 8, 1}) {
+    // 0: the calling thread alone; 7: eight threads in all.
+    for (int workers : {0, 7, 8, 0}) {
         pool.SetMinWorkers(0);
         pool.SetMaxWorkersDirect(workers);
         TOrv3DNorimenFile P;

@@ -263,12 +263,14 @@ TEST(GroundCut, ParallelGroupsDoNotDependOnThePool) {
         d.Tin().EndCalcHeight();
         return r;
     };
-    TThreadPool p1(1), p2(2), p8(8);
-    const auto a = Run(&p1), b = Run(&p2), c = Run(&p8);
+    // A pool of no thread leaves the loop to the calling thread alone.
+    TThreadPool p0(0), p1(1), p7(7), p8(8);
+    const auto a = Run(&p0), b = Run(&p1), c = Run(&p7), e = Run(&p8);
     for (int g = 0; g < groups; ++g) {
         EXPECT_GT(a[static_cast<size_t>(g)]->TinListMem().Count(), 0);
         EXPECT_TRUE(SameFaces(*a[static_cast<size_t>(g)], *b[static_cast<size_t>(g)])) << g;
         EXPECT_TRUE(SameFaces(*a[static_cast<size_t>(g)], *c[static_cast<size_t>(g)])) << g;
+        EXPECT_TRUE(SameFaces(*a[static_cast<size_t>(g)], *e[static_cast<size_t>(g)])) << g;
     }
 }
 
