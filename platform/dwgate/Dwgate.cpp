@@ -371,8 +371,10 @@ std::string ReadDwgRelease(const std::string& file) {
 }
 
 double ClampPdfDpi(double dpi, double widthPt, double heightPt) noexcept {
-    if (!(dpi >= 1))
-        dpi = 1; // also NaN
+    // A resolution below 1 stays: the longest side asked of a page over
+    // 48 inches gives one. None, or NaN, is 1.
+    if (!(dpi > 0))
+        dpi = 1;
     dpi = std::min(dpi, double(kPdfMaxDpi));
     const double w = std::fabs(widthPt) / 72.0, h = std::fabs(heightPt) / 72.0;
     if (!(w * h > 0) || !std::isfinite(w * h))

@@ -94,7 +94,7 @@ inline constexpr int32_t kPdfPassword = 4;
 inline constexpr int32_t kPdfSecurity = 5;
 inline constexpr int32_t kPdfPage = 6;
 
-// Render limits: the resolution is clamped to 1..kPdfMaxDpi and a page is
+// Render limits: the resolution is at most kPdfMaxDpi (none is 1) and a page is
 // rendered at most kPdfMaxPixels pixels large (the resolution lowered to
 // fit), so that a page claiming an absurd size cannot exhaust the memory.
 inline constexpr int32_t kPdfMaxDpi = 1200;

@@ -115,6 +115,41 @@ TEST(DeclaredSize, PdfPagesDeclaringEnormousSizesStayWithinBudget) {
     }
 }
 
+// The longest side asked is the bitmap's whatever the page's length: a
+// thumbnail of 48 pixels of a page 20001 points long (and none high) or a
+// billion points long is 48 pixels long (49 rounded up), not the 278 or
+// more of 1 dpi.
+TEST(DeclaredSize, PdfThumbnailsOfLongPagesHaveTheAskedSide) {
+    const struct {
+        const char* Box;
+        int32_t W, H;
+    } cases[] = {{"0 0 20001 0", 48, 1},
+                 {"0 0 14400 14400", 48, 48},
+                 {"0 0 1000000000 1", 48, 1},
+                 {"0 0 1 1000000000", 1, 48},
+                 {"0 0 200 100", 48, 24}};
+    const auto dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "pdf_thumbnails";
+    std::filesystem::create_directories(dir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Box);
+        const std::string file = (dir / "in.pdf").string();
+        std::ofstream(file, std::ios::binary) << Pdf(c.Box);
+        std::unique_ptr<IDwgate> g = NewSystemDwgate();
+        TPdfDoc doc = 0;
+        ASSERT_EQ(g->pdfCreateDoc(doc, file, std::nullopt), kPdfOk);
+        ASSERT_EQ(g->pdfOpenPage(doc, 0), kPdfOk);
+        TPdfBitmap b = 0;
+        ASSERT_EQ(g->pdfRenderBitmap_size(doc, b, 48, 1), kPdfOk);
+        // Each side rounded up: at most one pixel over.
+        EXPECT_GE(g->pdfBitmap_GetWidth(b), c.W);
+        EXPECT_LE(g->pdfBitmap_GetWidth(b), c.W + 1);
+        EXPECT_GE(g->pdfBitmap_GetHeight(b), c.H);
+        EXPECT_LE(g->pdfBitmap_GetHeight(b), c.H + 1);
+        g->pdfBitmap_Destroy(b);
+        g->pdfFreeDoc(doc);
+    }
+}
+
 // Images declaring more pixels than the renderer may go through, however
 // they reach the page: directly, through a form, inline in the content,
 // with a soft mask, or drawn twice. The page is refused without decoding
