@@ -1,5 +1,7 @@
 #include "engine/rail/ZimLim.h"
 
+#include "engine/rail/RailCalc.h"
+
 #include "core/base/FileCache.h"
 #include "engine/rail/internal/RailIO.h"
 
@@ -34,7 +36,7 @@ void Fill(int32_t* dst, std::initializer_list<int32_t> v) {
 
 // Floor(v + 0.50001).
 int32_t RoundDim(double v) {
-    return static_cast<int32_t>(std::floor(v + 0.50001));
+    return FloorToInt32(v + 0.50001);
 }
 
 [[noreturn]] void Bad(const char* msg) {
