@@ -303,7 +303,7 @@ double TZimLimData::GetKenWA() const {
     double a = 0;
     switch (FRailType) {
     case 0: {
-        const double t0 = T[0], d = T[2] - T[3];
+        const double t0 = T[0], d = double(T[2]) - T[3];
         a = std::sqrt(std::max(0.0, t0 * t0 - d * d));
         break;
     }
@@ -321,10 +321,10 @@ double TZimLimData::GetKenWA() const {
 }
 
 double TZimLimData::GetKenWB(int32_t G) const {
-    return (GetKenWide() - G) / 2.0;
+    return (double(GetKenWide()) - G) / 2.0;
 }
 double TZimLimData::GetKenWPB(int32_t G) const {
-    return (GetKenPWide() - G) / 2.0;
+    return (double(GetKenPWide()) - G) / 2.0;
 }
 
 // ---------------------------------------------------------------------------

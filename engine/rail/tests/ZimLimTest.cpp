@@ -87,6 +87,15 @@ TEST(ZimLimData, HeightsOfEnormousDimensionsStayInRange) {
     ss.InitTopData();
     ss.SetTop_Dim(5, INT32_MIN);
     EXPECT_EQ(ss.GetKenHT(), INT32_MIN);
+    // Half widths worked in doubles: no 32-bit sum overflows.
+    TZimLimData wa("w", 0);
+    wa.SetTop_Dim(0, 0);
+    wa.SetTop_Dim(2, INT32_MAX);
+    wa.SetTop_Dim(3, -1);
+    EXPECT_DOUBLE_EQ(wa.GetKenWA(), wa.GetKenWide() / 2.0);
+    TZimLimData wide("v", 2);
+    wide.SetBase_Dim(2, INT32_MAX);
+    EXPECT_DOUBLE_EQ(wide.GetKenWB(-2), (double(wide.GetKenWide()) + 2) / 2.0);
 }
 
 TEST(ZimLimKMst, RoundTripWritesVersion102AndZeroTails) {
