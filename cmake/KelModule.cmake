@@ -5,7 +5,7 @@
 #     CMakeLists is compiled.
 #   kel_tests(<name> [SOURCES t.cpp ...] [LIBS ...])
 #     GoogleTest executable kel_<name>_tests from tests/*.cpp (or SOURCES),
-#     linked with kel_<name>, registered with gtest_discover_tests.
+#     linked with kel_<name>, registered one ctest entry per test suite (kel_discover_tests).
 #   kel_ui_module(<name> SOURCES ... [QT ...] [DEPS ...] [TESTS dir])
 #     The Qt widget library beside a logic module (see below).
 #   Each module is registered in the global property KEL_MODULES_<layer>
@@ -76,7 +76,7 @@ function(kel_tests name)
     KEL_SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data"
     KEL_NPM_DIR="${CMAKE_BINARY_DIR}/npm")
   target_link_libraries(kel_${name}_tests PRIVATE kel_${name} ${KT_LIBS} kel_test_main GTest::gtest GTest::gmock)
-  gtest_discover_tests(kel_${name}_tests
+  kel_discover_tests(kel_${name}_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
@@ -217,4 +217,51 @@ function(_kel_topo_visit m modules)
     endforeach()
   endif()
   set_property(GLOBAL APPEND PROPERTY _KEL_TOPO_ORDER ${m})
+endfunction()
+
+# A test program's cases as ctest entries, one per test suite: the cases of
+# a suite run in one process, since starting a sanitized test program
+# (loading it, the sanitizers' start and the leak check at its end) costs
+# more than most cases take. Takes DISCOVERY_TIMEOUT and PROPERTIES as
+# gtest_discover_tests does; a case's TIMEOUT is given to each suite three
+# times over.
+set(KEL_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KelSuiteTests.cmake)
+function(kel_discover_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 KD "" "DISCOVERY_TIMEOUT" "PROPERTIES")
+  if(NOT KD_DISCOVERY_TIMEOUT)
+    set(KD_DISCOVERY_TIMEOUT 60)
+  endif()
+  set(timeout 300)
+  set(key "")
+  set(keys "")
+  foreach(token IN LISTS KD_PROPERTIES)
+    if(token MATCHES "^(TIMEOUT|ENVIRONMENT|LABELS|RUN_SERIAL|RESOURCE_LOCK|PROCESSORS)$")
+      set(key ${token})
+      list(APPEND keys ${key})
+      set(value_${key} "")
+    else()
+      list(APPEND value_${key} "${token}")
+    endif()
+  endforeach()
+  set(props "")
+  foreach(k IN LISTS keys)
+    if(k STREQUAL "TIMEOUT")
+      set(timeout ${value_TIMEOUT})
+    else()
+      string(APPEND props "${k} [==[${value_${k}}]==] ")
+    endif()
+  endforeach()
+  math(EXPR timeout "${timeout} * 3")
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  file(WRITE ${base}_suite_props.txt "${props}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D DIR=${CMAKE_CURRENT_BINARY_DIR}
+      -D OUT=${base}_suites.cmake -D PROPS=${base}_suite_props.txt -D TIMEOUT=${timeout}
+      -D DISCOVERY_TIMEOUT=${KD_DISCOVERY_TIMEOUT} -P ${KEL_SUITE_TESTS_SCRIPT}
+    BYPRODUCTS ${base}_suites.cmake
+    VERBATIM)
+  file(WRITE ${base}_suites_include.cmake
+    "if(EXISTS \"${base}_suites.cmake\")\n  include(\"${base}_suites.cmake\")\n"
+    "else()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_suites_include.cmake)
 endfunction()

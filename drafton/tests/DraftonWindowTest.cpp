@@ -908,3 +908,33 @@ for e in ezdxf.readfile(sys.argv[1]).modelspace():
             }
     EXPECT_TRUE(sawText);
 }
+// The window opens with the sheet fitted into its drawing area: the
+// whole-drawing zoom a user asks (Ctrl+E) then changes nothing.
+TEST_F(DraftonWindowTest, OpensWithTheSheetFittedIntoTheWindow) {
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QTest::qWait(100);
+    const int32_t opened = form->Model().View().vZoom();
+    QTest::keyClick(form, Qt::Key_E, Qt::ControlModifier);
+    QTest::qWait(100);
+    EXPECT_GT(opened, 1);
+    EXPECT_EQ(form->Model().View().vZoom(), opened);
+}
+
+// The status bar's snap button stands whole inside its panel, and the
+// panel's snap text starts beside it, not under it.
+TEST_F(DraftonWindowTest, TheSnapButtonFitsItsPanelAndItsTextStandsBesideIt) {
+    TKelAD00Form* form = OpenStartWindow();
+    ASSERT_NE(form, nullptr);
+    QToolButton* snap = form->Button("sbnSnap");
+    ASSERT_NE(snap, nullptr);
+    ASSERT_TRUE(snap->isVisible());
+    auto* panel = qobject_cast<QLabel*>(snap->parentWidget());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->rect().contains(snap->geometry()))
+        << snap->geometry().height() << " px in " << panel->height() << " px";
+    EXPECT_FALSE(panel->text().isEmpty());
+    EXPECT_GE(panel->contentsRect().left() + panel->indent(), snap->geometry().right());
+}

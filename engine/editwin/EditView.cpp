@@ -587,7 +587,9 @@ void TEditView::KeepCentreAtZoom(int32_t z) {
 }
 
 void TEditView::AutoZoom() {
-    if (FVvSize.iSizeW == 0)
+    // A drawing area without room yet (a window not shown) fits nothing: the
+    // first fit waits for the area's size instead of settling at 1 %.
+    if (FVvSize.iSizeW == 0 || FW <= kScrollBarSize || FH <= kScrollBarSize)
         return;
     const int32_t z = FitZoomValue(FW, FH, FVvSize.iSizeW, FVvSize.iSizeH, GetZoomLimitValue());
     if (z == FvZoom)

@@ -155,7 +155,48 @@ bool TRailRangeSta::Contains(const TRailRangeSta_Rec& R, double ASta) const {
 void TRailRangeSta::BuildIndex() const {
     BuildSortedIndex();
     BuildCells();
+    FHeniValid = false;
     FIndexValid = true;
+}
+
+inline TRailRangeSta::THeniKey TRailRangeSta::HeniKeyOf(const TRailInfo& Info) {
+    const TRailInfo_Rec& d = Info.Rec();
+    return THeniKey{d.CalcMode,   d.HenCalcMode, d.Hen_Kit,    d.Hen_Kot,    d.PF_R,
+                    d.PF_AboveWi, d.PF_AboveWo,  d.PF_UnderWi, d.PF_UnderWo, d.PF_UnderZi,
+                    d.PF_UnderZo, d.TrainL0,     d.TrainL1,    d.TrainL2,    d.TrainB};
+}
+
+// The offsets depend on the item's radii and on the rail information only;
+// they are worked again after any change of the items (which drops the
+// index) or of the information they read.
+inline const std::vector<TRailRangeSta::THeniOfItem>& TRailRangeSta::HeniOfList(TRailInfo& Info) const {
+    if (FIndexValid && FHeniValid && HeniKeyOf(Info) == FHeniKey)
+        return FHeni;
+    BuildHeni(Info);
+    return FHeni;
+}
+
+void TRailRangeSta::BuildHeni(TRailInfo& Info) const {
+    if (!FIndexValid)
+        BuildIndex();
+    FHeni.resize(FList.size());
+    for (size_t i = 0; i < FList.size(); ++i) {
+        const TRailRangeSta_Rec& R = *FList[i];
+        THeniOfItem& c = FHeni[i];
+        const double ra = std::fabs(R.r1), rb = std::fabs(R.r2);
+        CalcHenniTopValues(Info, ra, c.Top1[0], c.Top1[1]);
+        CalcPFHenniValues(Info, ra, c.PF1[0], c.PF1[1]);
+        if (rb == ra) {
+            std::copy(c.Top1, c.Top1 + 2, c.Top2);
+            std::copy(c.PF1, c.PF1 + 2, c.PF2);
+        } else {
+            CalcHenniTopValues(Info, rb, c.Top2[0], c.Top2[1]);
+            CalcPFHenniValues(Info, rb, c.PF2[0], c.PF2[1]);
+        }
+    }
+    // Read after the work: the properties write back the defaults they give.
+    FHeniKey = HeniKeyOf(Info);
+    FHeniValid = true;
 }
 
 // Equal cells over the stations the items can contain, each listing in
@@ -443,7 +484,7 @@ double TRailRangeSta::ReverseRangeValue(double Len, double Dist, double V1, doub
     return v;
 }
 
-TRailRangeSta::TParam TRailRangeSta::ItemParam(const TRailRangeSta_Rec& R, double ASta) const {
+inline TRailRangeSta::TParam TRailRangeSta::ItemParam(const TRailRangeSta_Rec& R, double ASta) const {
     TParam p;
     p.Len = R.Sta2 - R.Sta1;
     p.Dist = ASta - R.Sta1;
@@ -459,8 +500,8 @@ TRailRangeSta::TParam TRailRangeSta::ItemParam(const TRailRangeSta_Rec& R, doubl
 // ---------------------------------------------------------------------------
 // Cant, ce and slack
 
-void TRailRangeSta::CantOfItem(const TRailRangeSta_Rec& R, double ASta, double& Left, double& Right,
-                               int& Sgn) const {
+inline void TRailRangeSta::CantOfItem(const TRailRangeSta_Rec& R, double ASta, double& Left, double& Right,
+                                      int& Sgn) const {
     TParam p = ItemParam(R, ASta);
     Sgn = p.Sgn;
     double g = 0, h = 0;
@@ -500,8 +541,8 @@ void TRailRangeSta::CantOfItem(const TRailRangeSta_Rec& R, double ASta, double& 
     Right = Sgn < 0 ? std::fabs(g) : std::fabs(h);
 }
 
-double TRailRangeSta::CeOfItem(const TRailRangeSta_Rec& R, double ASta, double X, int RSgn, bool CeMode,
-                               bool CePrcMode) const {
+inline double TRailRangeSta::CeOfItem(const TRailRangeSta_Rec& R, double ASta, double X, int RSgn,
+                                      bool CeMode, bool CePrcMode) const {
     TParam p = ItemParam(R, ASta);
     int sgn = p.Sgn;
     if (!(R.mode == 3 && IsCalcModeZim(CalcMode()) && !CantPrcMode())) {
@@ -535,7 +576,7 @@ double TRailRangeSta::CeOfItem(const TRailRangeSta_Rec& R, double ASta, double X
     return std::fabs(ReverseRangeValue(p.Len, p.Dist, R.E1, R.E2, p.Sgn1, p.Sgn2, R.Lmode, sgn));
 }
 
-double TRailRangeSta::RoundKeta(double v, int Keta, int RoundMode) const {
+inline double TRailRangeSta::RoundKeta(double v, int Keta, int RoundMode) const {
     if (RoundMode < 0)
         return IsCalcModeZim(CalcMode()) ? RoundUpRailValue(v) : RoundHalfUp2(v);
     const float ff = std::max(std::pow(10.0f, static_cast<float>(Keta)), 1.0f);
@@ -959,6 +1000,7 @@ void TRailRangeSta::HeniOfItems(const std::vector<int32_t>& items, double ASta, 
         return;
     TRailInfo& info = FRailData->RailInfo();
     const int32_t cm = info.CalcMode();
+    const std::vector<THeniOfItem>* heni = IsCalcModeZim(cm) ? &HeniOfList(info) : nullptr;
     for (int32_t idx : items) {
         const TRailRangeSta_Rec& R = GetItem(idx);
         TParam p = ItemParam(R, ASta);
@@ -968,21 +1010,11 @@ void TRailRangeSta::HeniOfItems(const std::vector<int32_t>& items, double ASta, 
         double h = 0, g = 0, e = 0, f = 0;
         const double ra = std::fabs(R.r1), rb = std::fabs(R.r2);
         if (IsCalcModeZim(cm)) {
-            double ib[2] = {}, ob[2] = {};
-            double pa[2] = {}, pb[2] = {};
-            CalcHenniTopValues(info, ra, ib[0], ib[1]);
-            CalcPFHenniValues(info, ra, pa[0], pa[1]);
-            if (rb == ra) {
-                std::copy(ib, ib + 2, ob);
-                std::copy(pa, pa + 2, pb);
-            } else {
-                CalcHenniTopValues(info, rb, ob[0], ob[1]);
-                CalcPFHenniValues(info, rb, pb[0], pb[1]);
-            }
-            h = RoundUpRailValue(shaped(ib[0], ob[0]));
-            g = RoundUpRailValue(shaped(ib[1], ob[1]));
-            e = RoundUpRailValue(shaped(pa[0], pb[0]));
-            f = RoundUpRailValue(shaped(pa[1], pb[1]));
+            const THeniOfItem& c = (*heni)[static_cast<size_t>(idx)];
+            h = RoundUpRailValue(shaped(c.Top1[0], c.Top2[0]));
+            g = RoundUpRailValue(shaped(c.Top1[1], c.Top2[1]));
+            e = RoundUpRailValue(shaped(c.PF1[0], c.PF2[0]));
+            f = RoundUpRailValue(shaped(c.PF1[1], c.PF2[1]));
         } else if (IsCalcModeSubway(cm)) {
             auto term = [](double N, double r, double o) { return r < 1e-8 ? 0.0 : N * nubRecipd(r) + o; };
             h = shaped(term(info.Hen_Kit(), ra, 0), term(info.Hen_Kit(), rb, 0));

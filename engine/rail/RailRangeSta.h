@@ -172,6 +172,20 @@ private:
     void BuildSortedIndex() const;
     void BuildCells() const;
     template <class F> void ForEachContaining(double ASta, F&& f) const;
+    // The upper and platform curve offsets (inner, outer) at both radii of
+    // an item, as CalcHenniTopValues and CalcPFHenniValues give them.
+    struct THeniOfItem {
+        double Top1[2], Top2[2], PF1[2], PF2[2];
+    };
+    // The rail information those offsets read, as stored.
+    struct THeniKey {
+        int32_t CalcMode, HenCalcMode, Kit, Kot, PFR, AboveWi, AboveWo, UnderWi, UnderWo;
+        double Zi, Zo, L0, L1, L2, B;
+        bool operator==(const THeniKey&) const = default;
+    };
+    static THeniKey HeniKeyOf(const TRailInfo& Info);
+    const std::vector<THeniOfItem>& HeniOfList(TRailInfo& Info) const;
+    void BuildHeni(TRailInfo& Info) const;
 
     TRailData* FRailData;
     std::vector<std::unique_ptr<TRailRangeSta_Rec>> FList;
@@ -185,6 +199,11 @@ private:
     // each, in ascending order (FCellStart empty: no cells).
     mutable std::vector<int32_t> FCellStart, FCellItems;
     mutable double FCellH = 0, FCellLo = 0, FCellHi = 0, FCellInv = 0;
+    // The curve offsets of every item, kept with the index (built again with
+    // it) while the rail information they were worked from is unchanged.
+    mutable bool FHeniValid = false;
+    mutable THeniKey FHeniKey{};
+    mutable std::vector<THeniOfItem> FHeni;
     static inline bool FIndexed = true;
 };
 

@@ -4,19 +4,6 @@
 
 namespace kel {
 
-bool IsCalcModeZim(int32_t m) {
-    return m == RCM_Zim;
-}
-bool IsCalcModeSubway(int32_t m) {
-    return m >= RCM_SubG && m <= RCM_SubH20;
-}
-bool IsWideCantMode2(int32_t m) {
-    return m == WIDE_MODE2 || m == WIDE_MODE2ex || m == WIDE_NONE_C;
-}
-bool IsWideCantNone(int32_t m) {
-    return m == WIDE_NONE_W || m == WIDE_NONE_C;
-}
-
 namespace {
 const TRailCalcModeRow kCalcModeTable[kRailCalcModeCount] = {
     {"Zim、私鉄T", "Zim、私鉄T", 1067, 11550, 11500, 23100, 23100, 17, 20.0, 13.4, 2.8},

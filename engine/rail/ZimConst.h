@@ -53,10 +53,18 @@ constexpr bool InSet(TResetDataTypes s, TResetDataType t) {
 
 enum TTransitionMode : int32_t { cmNone = 0, cmOut = 1, cmIn = 2, cmRtoR2 = 3 };
 
-bool IsCalcModeZim(int32_t m);
-bool IsCalcModeSubway(int32_t m);
-bool IsWideCantMode2(int32_t m);
-bool IsWideCantNone(int32_t m);
+inline bool IsCalcModeZim(int32_t m) {
+    return m == RCM_Zim;
+}
+inline bool IsCalcModeSubway(int32_t m) {
+    return m >= RCM_SubG && m <= RCM_SubH20;
+}
+inline bool IsWideCantMode2(int32_t m) {
+    return m == WIDE_MODE2 || m == WIDE_MODE2ex || m == WIDE_NONE_C;
+}
+inline bool IsWideCantNone(int32_t m) {
+    return m == WIDE_NONE_W || m == WIDE_NONE_C;
+}
 
 // One row of the calculation-mode table.
 struct TRailCalcModeRow {

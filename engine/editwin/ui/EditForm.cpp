@@ -47,8 +47,10 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -56,6 +58,7 @@
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -457,6 +460,30 @@ void TKelAD00Form::BuildMenus() {
         FItems.at(n)->setEnabled(false);
 }
 
+namespace {
+
+// A tool button's picture drawn from its short label: the largest font up to
+// 15 px at which the label fits the 20 px picture.
+QIcon GlyphIcon(const QString& label, const QColor& ink) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f = QApplication::font();
+    for (int px = 15; px >= 7; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(label) <= 20)
+            break;
+    }
+    p.setFont(f);
+    p.setPen(ink);
+    p.drawText(pm.rect(), Qt::AlignCenter, label);
+    p.end();
+    return QIcon(pm);
+}
+
+} // namespace
+
 void TKelAD00Form::BuildToolBars() {
     tbToolBar = addToolBar(QStringLiteral("tbToolBar"));
     tbToolBar->setObjectName("tbToolBar");
@@ -480,6 +507,12 @@ void TKelAD00Form::BuildToolBars() {
         auto* b = new QToolButton(bar);
         b->setObjectName(Q(e.Name));
         b->setText(e.Caption.empty() ? Q(e.Name) : Q(e.Caption));
+        // Without a caption the button shows its command's short label as
+        // its picture, not its component name cut to the button's width.
+        if (e.Caption.empty() && !ButtonGlyph(e.Name).empty()) {
+            b->setIcon(GlyphIcon(Q(ButtonGlyph(e.Name)), b->palette().color(QPalette::ButtonText)));
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
         b->setToolTip(Q(e.Hint));
         b->setFixedSize(26, 26);
         b->setFocusPolicy(Qt::NoFocus);
@@ -796,6 +829,9 @@ void TKelAD00Form::SetStyle(const TBrelStyle& style) {
     FItems.at("itmSaveAs")->setShortcut(lu ? QKeySequence(Qt::Key_F12) : QKeySequence());
     FItems.at("itmExport")->setShortcut(lu ? QKeySequence() : QKeySequence(Qt::Key_F12));
     StatusPanel[1]->setMinimumWidth(SnapAvailable() ? sbnSnap->sizeHint().width() + 142 : 0);
+    // The panel is as high as the button, and its text starts beside it.
+    StatusPanel[1]->setMinimumHeight(SnapAvailable() ? sbnSnap->sizeHint().height() : 0);
+    StatusPanel[1]->setIndent(SnapAvailable() ? sbnSnap->sizeHint().width() + 4 : 0);
     // Wheel settings: the stored ones in the debug style, else the fixed
     // ones.
     if (FCadStyle.test(csDebug)) {

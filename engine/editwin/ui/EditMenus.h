@@ -31,5 +31,8 @@ struct TButtonEntry {
 const std::vector<TMenuEntry>& MainMenuEntries();
 const std::vector<TMenuEntry>& PopupMenuEntries(); // Parent "PopupMenu" or "SnapPopup"
 const std::vector<TButtonEntry>& ToolButtonEntries();
+// The short label a tool button without a caption shows as its picture (one
+// or two characters of its command); empty for a button not listed.
+std::string_view ButtonGlyph(std::string_view name);
 
 } // namespace kel

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace kel {
@@ -395,6 +396,51 @@ TEST(RailLookup, IndexedLookupAnswersAsTheScan) {
     }
     TRailRangeSta::SetIndexedLookup(true);
     SetDefaultTolerance(tol);
+}
+
+// The curve offsets of a track answer a change of the rail information at
+// once, without a rebuild of the range lists: each change gives on a track
+// evaluated before it the values of a fresh track that has it from the start.
+TEST(RailLookup, CurveOffsetsFollowTheRailInformation) {
+    struct Case {
+        const char* what;
+        void (*change)(TRailInfo&);
+    } cases[] = {
+        {"upper inner term", [](TRailInfo& i) { i.SetHen_Kit(i.Hen_Kit() * 2); }},
+        {"upper outer term", [](TRailInfo& i) { i.SetHen_Kot(i.Hen_Kot() + 7000); }},
+        {"platform radius", [](TRailInfo& i) { i.SetPF_R(500); }},
+        {"platform terms above", [](TRailInfo& i) { i.SetPF_AboveWi(40000), i.SetPF_AboveWo(30000); }},
+        {"platform terms below",
+         [](TRailInfo& i) { i.SetPF_R(800), i.SetPF_UnderWi(50000), i.SetPF_UnderWo(45000); }},
+        {"platform shifts below",
+         [](TRailInfo& i) { i.SetPF_R(800), i.SetPF_UnderZi(9), i.SetPF_UnderZo(4); }},
+        {"from the train", [](TRailInfo& i) { i.SetHenCalcMode(1); }},
+        {"train length", [](TRailInfo& i) { i.SetHenCalcMode(1), i.SetTrainL2(24); }},
+        {"raw record default", [](TRailInfo& i) { i.Rec().Hen_Kit = 0, i.Rec().PF_R = 0; }},
+    };
+    const std::vector<railtest::Row> rows = {
+        {0, 1, 0, 0, 0},         {100, 3, 0, 154.92, 400}, {160, 2, 400, 0, 400}, {260, 3, 400, 154.92, -500},
+        {320, 2, -500, 0, -500}, {420, 3, -500, 120, 0},   {470, 1, 0, 0, 0},     {600, 65535, 0, 0, 0}};
+    auto offsets = [](TRailData& t) {
+        std::vector<double> v;
+        for (double s = 80; s < 500; s += 0.5) {
+            TRailD_Rec r;
+            t.GetRailD(s, r, true, true);
+            v.insert(v.end(), {r.DL2, r.DL3, r.DR2, r.DR3, r.WL3, r.WR3});
+        }
+        return v;
+    };
+    for (const Case& c : cases) {
+        TrackFixture used(rows), fresh(rows);
+        const std::vector<double> before = offsets(used.Track());
+        c.change(used.Track().RailInfo());
+        c.change(fresh.Track().RailInfo());
+        const std::vector<double> want = offsets(fresh.Track());
+        EXPECT_EQ(offsets(used.Track()), want) << c.what;
+        if (std::string(c.what) != "raw record default") {
+            EXPECT_NE(before, want) << c.what << ": the change moves no offset";
+        }
+    }
 }
 
 TEST(FitStaRange, Table) {

@@ -4,6 +4,7 @@
 #include "engine/editwin/tests/ui/FormFixture.h"
 
 #include "engine/editwin/EditServices.h"
+#include "engine/editwin/ui/EditMenus.h"
 #include "engine/render/ui/WmfForm.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 #include <QTreeWidget>
 #include <numbers>
 
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -493,4 +495,28 @@ TEST_F(FormFixture, AreaSelectionPanelCtrlEscAndTurnedView) {
     const std::vector<TPointX> world = Form->AreaSelectPolygon(true);
     EXPECT_GT(std::fabs(world[1].dY - world[0].dY), 1) << "the screen's top edge is turned in drawing axes";
     Form->CancelSelectArea();
+}
+
+// Every tool button without a caption shows a picture of its own with ink on
+// it (its command's short label), no two buttons alike, instead of its
+// component name cut to the button's width.
+TEST_F(FormFixture, ToolButtonsWithoutACaptionShowTheirOwnPicture) {
+    std::set<std::string_view> seen;
+    size_t pictured = 0;
+    for (const TButtonEntry& e : ToolButtonEntries()) {
+        if (e.Kind == TButtonKind::Separator || !e.Caption.empty())
+            continue;
+        QToolButton* b = Form->Button(std::string(e.Name));
+        ASSERT_NE(b, nullptr) << e.Name;
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << e.Name;
+        const QImage img = b->icon().pixmap(20, 20).toImage();
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ink += qAlpha(img.pixel(x, y)) > 0;
+        EXPECT_GT(ink, 8) << e.Name;
+        EXPECT_TRUE(seen.insert(ButtonGlyph(e.Name)).second) << e.Name << " looks like another button";
+        ++pictured;
+    }
+    EXPECT_GT(pictured, 50u);
 }
