@@ -10,6 +10,8 @@ FUZZBUILD  ?= build-fuzz
 ODRBUILD   ?= build-odr
 FUZZ_S     ?= 60
 FUZZ_TARGETS ?=
+# Fuzz targets run at once, each on a processor of its own.
+FUZZ_JOBS  ?= 3
 
 # Compiler cache hits across checkouts in other folders (CI clones afresh).
 export CCACHE_BASEDIR := $(CURDIR)
@@ -67,15 +69,15 @@ else
 endif
 
 # Each fuzz target (fuzz/) for FUZZ_S seconds from the seeds its own writers
-# make; FUZZ_TARGETS="xml codec" runs only those. Findings land in
-# $(FUZZBUILD)/findings/<target>/.
+# make; FUZZ_TARGETS="xml codec" runs only those, FUZZ_JOBS of them at a
+# time. Findings land in $(FUZZBUILD)/findings/<target>/.
 fuzz:
 	@bash scripts/install-deps --fuzz
 	@cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKEL_FUZZ=ON -DKEL_WITH_QT=ON -DKEL_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZBUILD) -j $(JOBS) --target kel_fuzz_all
-	@bash scripts/run-fuzz $(FUZZBUILD) $(FUZZ_S) $(FUZZ_TARGETS)
+	@FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/run-fuzz $(FUZZBUILD) $(FUZZ_S) $(FUZZ_TARGETS)
 
 # The one definition rule across each shared library: a build of its own
 # whose libraries link with link-time optimisation, where the linker's

@@ -20,7 +20,7 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
         kel::TMemoryStream m;
         kel::TLasWriter w(m, format, scale, offset);
         for (int i = 0; i < 3; ++i)
-            w.Add({1000 + i * 1.25, -2000 - i * 0.5, 5 + i, uint16_t(65535 - i), uint16_t(i * 300), 255,
+            w.Add({1000 + i * 1.25, -2000 - i * 0.5, 5.0 + i, uint16_t(65535 - i), uint16_t(i * 300), 255,
                    uint8_t(i + 1)});
         w.Finish();
         out.emplace_back(reinterpret_cast<const char*>(m.Bytes().data()), m.Bytes().size());

@@ -62,10 +62,7 @@ int32_t RoundRailValue(double Value, int32_t Kind, int32_t Mode) {
         if (q - f >= 0.5)
             f += 1;
     }
-    const double r = sgn * f * u;
-    if (r > 2147483647.0 || r < -2147483648.0)
-        return r < 0 ? INT32_MIN : INT32_MAX;
-    return static_cast<int32_t>(r);
+    return FloorToInt32(sgn * f * u);
 }
 
 double RoundUpRailValue3(double Value) {

@@ -10,6 +10,7 @@
 // in km/h. Every operation works on the absolute radius and reads the track's
 // rail information through its properties (which supply the defaults).
 // Results go to caller-owned variables that are first set to 0.
+#include <cmath>
 #include <cstdint>
 
 namespace kel {
@@ -33,6 +34,18 @@ inline int32_t RoundUpRailValue(double Value) {
         return static_cast<int32_t>(Value < 0 ? -r : r);
     }
     return RoundRailValue(Value, 0, 0);
+}
+// floor(v) as a 32-bit value, held at the ends of its range (NaN gives 0):
+// the values worked from a damaged file's dimensions may lie beyond it.
+inline int32_t FloorToInt32(double Value) noexcept {
+    if (!(Value == Value))
+        return 0;
+    const double f = std::floor(Value);
+    if (f >= 2147483647.0)
+        return INT32_MAX;
+    if (f <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(f);
 }
 // Up to 0.001.
 double RoundUpRailValue3(double Value);

@@ -422,10 +422,10 @@ void TRailKaku::Calc_Kaku(int Idx, TRailKaku_Rec& ARec) {
     }
     TPFKakuValues f;
     CalcFormWide(info, C, S, R, info.WideOutMinus(), f);
-    ARec.Wip = static_cast<int32_t>(std::floor(f.Wip));
-    ARec.Wop = static_cast<int32_t>(std::floor(f.Wop));
-    ARec.Dip = static_cast<int32_t>(std::floor(f.Dip));
-    ARec.Dop = static_cast<int32_t>(std::floor(f.Dop));
+    ARec.Wip = FloorToInt32(f.Wip);
+    ARec.Wop = FloorToInt32(f.Wop);
+    ARec.Dip = FloorToInt32(f.Dip);
+    ARec.Dop = FloorToInt32(f.Dop);
 }
 
 void TRailKaku::Calc_Kaku(int nIndex) {
@@ -536,10 +536,10 @@ void TRailFormKaku::Calc_Kaku(int nIndex, TRailFormKaku_Rec& ARec) {
     const double R = std::fabs(d.RailCurve().GetItem(nIndex).rr);
     TPFKakuValues f;
     CalcFormWide(info, C, S, R, info.PF_WideOutMinus(), f);
-    ARec.K1 = static_cast<int32_t>(std::floor(f.Wip));
-    ARec.K2 = static_cast<int32_t>(std::floor(f.Wop));
-    ARec.Kd1 = static_cast<int32_t>(std::floor(f.Dip));
-    ARec.Kd2 = static_cast<int32_t>(std::floor(f.Dop));
+    ARec.K1 = FloorToInt32(f.Wip);
+    ARec.K2 = FloorToInt32(f.Wop);
+    ARec.Kd1 = FloorToInt32(f.Dip);
+    ARec.Kd2 = FloorToInt32(f.Dop);
 }
 
 void TRailFormKaku::Calc_Kaku(int nIndex) {

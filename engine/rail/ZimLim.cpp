@@ -1,5 +1,7 @@
 #include "engine/rail/ZimLim.h"
 
+#include "engine/rail/RailCalc.h"
+
 #include "core/base/FileCache.h"
 #include "engine/rail/internal/RailIO.h"
 
@@ -34,7 +36,7 @@ void Fill(int32_t* dst, std::initializer_list<int32_t> v) {
 
 // Floor(v + 0.50001).
 int32_t RoundDim(double v) {
-    return static_cast<int32_t>(std::floor(v + 0.50001));
+    return FloorToInt32(v + 0.50001);
 }
 
 [[noreturn]] void Bad(const char* msg) {
@@ -301,7 +303,7 @@ double TZimLimData::GetKenWA() const {
     double a = 0;
     switch (FRailType) {
     case 0: {
-        const double t0 = T[0], d = T[2] - T[3];
+        const double t0 = T[0], d = double(T[2]) - T[3];
         a = std::sqrt(std::max(0.0, t0 * t0 - d * d));
         break;
     }
@@ -319,10 +321,10 @@ double TZimLimData::GetKenWA() const {
 }
 
 double TZimLimData::GetKenWB(int32_t G) const {
-    return (GetKenWide() - G) / 2.0;
+    return (double(GetKenWide()) - G) / 2.0;
 }
 double TZimLimData::GetKenWPB(int32_t G) const {
-    return (GetKenPWide() - G) / 2.0;
+    return (double(GetKenPWide()) - G) / 2.0;
 }
 
 // ---------------------------------------------------------------------------

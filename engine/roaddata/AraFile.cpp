@@ -67,11 +67,10 @@ void SetAxisName(TTeskSYU& r, const char* text) {
     std::memcpy(r.AxisName, a.data(), std::min<size_t>(a.size(), sizeof(r.AxisName) - 1));
 }
 
-void Normalise(TTeskSYU& r, const std::string& FileName) {
-    if (!IsAraV50(r))
-        InitAraV50(r);
-    if (!IsAraV55(r))
-        InitAraV55(r);
+// The coordinate system as a reading holds it: a zone outside 1..19 is
+// zone 9, a known datum carries its name, an unknown one is none. The
+// writer writes it so too, so that writing what was read gives its bytes.
+void NormaliseAxis(TTeskSYU& r) {
     const uint8_t axisNo = r.AXISNO;
     if (axisNo < 1 || axisNo > 19)
         r.AXISNO = 9;
@@ -94,6 +93,14 @@ void Normalise(TTeskSYU& r, const std::string& FileName) {
         r.AxisType = 0;
         break;
     }
+}
+
+void Normalise(TTeskSYU& r, const std::string& FileName) {
+    if (!IsAraV50(r))
+        InitAraV50(r);
+    if (!IsAraV55(r))
+        InitAraV55(r);
+    NormaliseAxis(r);
     // Every image this system writes carries the 1.01 mark, so an image read
     // is held as one: its extended-input flag counts only with the .PAR
     // beside it, whatever mark it came with, and saving and reading it again
@@ -246,6 +253,7 @@ bool TeskSYU_WriteStream(TStream& Stream, TTeskSYU& Rec) {
         TTeskSYU head = Rec;
         head.nn = nn;
         head.bnn = bnn;
+        NormaliseAxis(head);
         WriteHead(Stream, head);
         if (nn > 0)
             Stream.WriteBuffer(Rec.data, int64_t(nn) * sizeof(TTeskSYU_DATA));

@@ -812,8 +812,13 @@ void TCSXFSetLAYERS::ReadStreamForm(TStream& S) {
         TSXFLineStyle& st = LineStyles[i];
         ReadString16(S, st.Name);
         ReadValue(S, st.Seg);
-        for (double& d : st.Style)
+        // Dash and gap lengths are numbers: one that is not never equals
+        // itself, so the table would not read back as the one written.
+        for (double& d : st.Style) {
             ReadValue(S, d);
+            if (!std::isfinite(d))
+                DataError();
+        }
     }
     int32_t n = 0;
     ReadValue(S, n);

@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/tools/DigitText.h"
+#include "platform/sys/Codec.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -249,17 +250,27 @@ const std::array<TFigureKindItem, kFigureKindCount>& FigureKinds() {
 std::string EscapeForRegex(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size() * 2);
-    for (size_t i = 0; i < utf8.size(); ++i) {
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t at = i;
         const char c = utf8[i];
-        if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
+        if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') {
+            ++i;
             continue; // a CR LF of the given text is one line break
+        }
         if (c == '\n' || c == '\r') {
+            ++i;
             out += "\\r\\n";
+            continue;
+        }
+        // A byte of no UTF-8 character: the matcher finds no such byte in a
+        // text, so the literal is found nowhere (and still compiles).
+        if (NextUtf8CodePoint(utf8, i) == U'\uFFFD' && i == at + 1) {
+            out += "(*FAIL)";
             continue;
         }
         if (std::string_view("\\^$.|?*+()[]{}-/#").find(c) != std::string_view::npos)
             out += '\\';
-        out += c;
+        out.append(utf8, at, i - at);
     }
     return out;
 }

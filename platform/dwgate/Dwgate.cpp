@@ -5,7 +5,12 @@
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
-#include <poppler.h>
+
+// The library's document and object layer, for the images a page declares.
+#include <GfxState.h>
+#include <GlobalParams.h>
+#include <OutputDev.h>
+#include <PDFDoc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace kel {
@@ -22,17 +28,109 @@ namespace {
 IDwgate* gGate = nullptr;
 
 void QuietPoppler(const std::string&, void*) {}
+void QuietPopplerCore(ErrorCategory, Goffset, const char*) {}
+
+// The images a page draws as their dictionaries declare them.
+struct TPageImages {
+    double Pixels = 0; // every image drawn, masks included, each time it is drawn
+    double Dpi = 0;    // of the image covering the largest area of the page
+    double BestArea = 0;
+};
+
+// Goes through a page's content, its forms and annotations as a renderer
+// does, but only notes each image's declared size and where it stands;
+// no image is decoded. Stops once the pixels exceed the budget.
+class TImageSizeDev final : public OutputDev {
+public:
+    explicit TImageSizeDev(TPageImages& images) : FImages(images) {}
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return false; }
+    bool interpretType3Chars() override { return false; }
+    bool Over() const { return FImages.Pixels > double(kPdfMaxImagePixels); }
+
+    void drawImageMask(GfxState* state, Object*, Stream*, int width, int height, bool, bool, bool) override {
+        Note(state, width, height);
+    }
+    void setSoftMaskFromImageMask(GfxState* state, Object*, Stream*, int width, int height, bool, bool,
+                                  double*) override {
+        Note(state, width, height);
+    }
+    void unsetSoftMaskFromImageMask(GfxState*, double*) override {}
+    void drawImage(GfxState* state, Object*, Stream*, int width, int height, GfxImageColorMap*, bool,
+                   const int*, bool) override {
+        Note(state, width, height);
+    }
+    void drawMaskedImage(GfxState* state, Object*, Stream*, int width, int height, GfxImageColorMap*, bool,
+                         Stream*, int maskWidth, int maskHeight, bool, bool) override {
+        Note(state, width, height);
+        FImages.Pixels += double(maskWidth) * double(maskHeight);
+    }
+    void drawSoftMaskedImage(GfxState* state, Object*, Stream*, int width, int height, GfxImageColorMap*,
+                             bool, Stream*, int maskWidth, int maskHeight, GfxImageColorMap*, bool) override {
+        Note(state, width, height);
+        FImages.Pixels += double(maskWidth) * double(maskHeight);
+    }
+
+private:
+    // The image's unit square on the page (in points, the page rendered at
+    // 72 dpi): the widest image area decides the resolution.
+    void Note(GfxState* state, int width, int height) {
+        FImages.Pixels += double(width) * double(height);
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        const double corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            double x, y;
+            state->transform(corners[i][0], corners[i][1], &x, &y);
+            x0 = i ? std::min(x0, x) : x, x1 = i ? std::max(x1, x) : x;
+            y0 = i ? std::min(y0, y) : y, y1 = i ? std::max(y1, y) : y;
+        }
+        const double w = x1 - x0, h = y1 - y0;
+        if (!(w > 0 && h > 0 && width > 0) || w * h <= FImages.BestArea)
+            return;
+        FImages.BestArea = w * h;
+        FImages.Dpi = width * 72.0 / w;
+    }
+
+    TPageImages& FImages;
+};
+
+bool StopWhenOver(void* dev) {
+    return static_cast<const TImageSizeDev*>(dev)->Over();
+}
 
 struct TPdfDocument {
     std::unique_ptr<poppler::document> Doc;
     std::string File;
     std::string Password;
     int Page = -1;
-    PopplerDocument* Glib = nullptr; // opened on the first image question
-    bool GlibTried = false;
-    ~TPdfDocument() {
-        if (Glib)
-            g_object_unref(Glib);
+    // The library's own document, opened on the first question about the
+    // images of a page, and the answer for the page asked last.
+    GlobalParamsIniter Params{QuietPopplerCore};
+    std::unique_ptr<PDFDoc> Core;
+    bool CoreTried = false;
+    int ScannedPage = -1;
+    std::optional<TPageImages> Scanned;
+
+    // The images of the open page; none when the library cannot go through it.
+    const std::optional<TPageImages>& PageImages() {
+        if (ScannedPage == Page)
+            return Scanned;
+        ScannedPage = Page;
+        Scanned.reset();
+        if (!CoreTried) {
+            CoreTried = true;
+            const std::optional<GooString> pw{GooString(Password)};
+            auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(File), pw, pw);
+            if (doc->isOk())
+                Core = std::move(doc);
+        }
+        if (!Core || Page < 0 || Page >= Core->getNumPages())
+            return Scanned;
+        TPageImages images;
+        TImageSizeDev dev(images);
+        Core->displayPage(&dev, Page + 1, 72, 72, 0, false, true, false, StopWhenOver, &dev);
+        Scanned = images;
+        return Scanned;
     }
 };
 
@@ -141,47 +239,14 @@ public:
         return kPdfOk;
     }
 
+    // From the images' declared widths: asking the library for an image
+    // decodes it whole, however many pixels it declares.
     int32_t pdfGetPageImageDpi(TPdfDoc doc) override {
         TPdfDocument* d = Doc(doc);
         if (!d || d->Page < 0)
             return 0;
-        if (!d->GlibTried) {
-            d->GlibTried = true;
-            GError* error = nullptr;
-            gchar* uri = g_filename_to_uri(std::filesystem::absolute(d->File).c_str(), nullptr, &error);
-            if (uri) {
-                d->Glib = poppler_document_new_from_file(
-                    uri, d->Password.empty() ? nullptr : d->Password.c_str(), &error);
-                g_free(uri);
-            }
-            if (error)
-                g_error_free(error);
-        }
-        if (!d->Glib)
-            return 0;
-        PopplerPage* page = poppler_document_get_page(d->Glib, d->Page);
-        if (!page)
-            return 0;
-        // The image covering the largest area of the page decides.
-        double best = 0, bestArea = 0;
-        GList* map = poppler_page_get_image_mapping(page);
-        for (GList* l = map; l; l = l->next) {
-            const auto* m = static_cast<const PopplerImageMapping*>(l->data);
-            const double w = std::fabs(m->area.x2 - m->area.x1), h = std::fabs(m->area.y2 - m->area.y1);
-            if (w <= 0 || h <= 0 || w * h <= bestArea)
-                continue;
-            cairo_surface_t* s = poppler_page_get_image(page, m->image_id);
-            if (!s)
-                continue;
-            const int px = cairo_image_surface_get_width(s);
-            cairo_surface_destroy(s);
-            if (px <= 0)
-                continue;
-            bestArea = w * h;
-            best = px * 72.0 / w;
-        }
-        poppler_page_free_image_mapping(map);
-        g_object_unref(page);
+        const std::optional<TPageImages>& images = d->PageImages();
+        const double best = images ? images->Dpi : 0;
         return best > 0 ? int32_t(std::lround(std::min(best, 1e9))) : 0;
     }
 
@@ -237,6 +302,12 @@ private:
         std::unique_ptr<poppler::page> page(d->Doc->create_page(d->Page));
         if (!page)
             return kPdfPage;
+        // The renderer goes through every pixel an image declares, whatever
+        // the page's resolution: a page whose images declare more than the
+        // budget, or whose images cannot be counted, is refused.
+        const std::optional<TPageImages>& images = d->PageImages();
+        if (!images || images->Pixels > double(kPdfMaxImagePixels))
+            return kPdfUnknown;
         const poppler::rectf r = page->page_rect();
         const double dpi = ClampPdfDpi(dpiOf(r.width(), r.height()), r.width(), r.height());
         poppler::page_renderer pr;
@@ -300,8 +371,10 @@ std::string ReadDwgRelease(const std::string& file) {
 }
 
 double ClampPdfDpi(double dpi, double widthPt, double heightPt) noexcept {
-    if (!(dpi >= 1))
-        dpi = 1; // also NaN
+    // A resolution below 1 stays: the longest side asked of a page over
+    // 48 inches gives one. None, or NaN, is 1.
+    if (!(dpi > 0))
+        dpi = 1;
     dpi = std::min(dpi, double(kPdfMaxDpi));
     const double w = std::fabs(widthPt) / 72.0, h = std::fabs(heightPt) / 72.0;
     if (!(w * h > 0) || !std::isfinite(w * h))

@@ -94,11 +94,16 @@ inline constexpr int32_t kPdfPassword = 4;
 inline constexpr int32_t kPdfSecurity = 5;
 inline constexpr int32_t kPdfPage = 6;
 
-// Render limits: the resolution is clamped to 1..kPdfMaxDpi and a page is
+// Render limits: the resolution is at most kPdfMaxDpi (none is 1) and a page is
 // rendered at most kPdfMaxPixels pixels large (the resolution lowered to
 // fit), so that a page claiming an absurd size cannot exhaust the memory.
 inline constexpr int32_t kPdfMaxDpi = 1200;
 inline constexpr int64_t kPdfMaxPixels = 20'000'000;
+// The images a page may declare, together, before rendering it is refused:
+// the renderer decodes every pixel they declare (about 10 s for a billion),
+// whatever the resolution of the page. An A0 sheet scanned at 600 dpi
+// declares 558 million.
+inline constexpr int64_t kPdfMaxImagePixels = 1'000'000'000;
 
 // Progress: a caption, the position (done, total; 0 stops the work) and the end.
 using TDwgProgressText = std::function<void(const std::u16string& text)>;
@@ -214,9 +219,11 @@ public:
     virtual int32_t pdfGetPageCount(TPdfDoc doc) = 0;
     // 0 when the page (from 0) is open, 6 when there is no such page.
     virtual int32_t pdfOpenPage(TPdfDoc doc, int32_t page) = 0;
-    // The resolution of the open page's image, 0 or less for none.
+    // The resolution of the open page's image (the one covering the largest
+    // area, from its declared width), 0 or less for none.
     virtual int32_t pdfGetPageImageDpi(TPdfDoc doc) = 0;
-    // The open page on white as 32-bit blue-green-red-alpha rows; 0 when done.
+    // The open page on white as 32-bit blue-green-red-alpha rows; 0 when done,
+    // 1 for a page whose images declare more than kPdfMaxImagePixels.
     virtual int32_t pdfRenderBitmap_dpi(TPdfDoc doc, TPdfBitmap& bitmap, int32_t dpi, int32_t flag) = 0;
     // The same with the longest side given in pixels.
     virtual int32_t pdfRenderBitmap_size(TPdfDoc doc, TPdfBitmap& bitmap, int32_t size, int32_t flag) = 0;

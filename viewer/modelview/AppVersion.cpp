@@ -7,12 +7,35 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
+#include <optional>
 
 namespace kel {
 
 namespace {
+
+// A number of whole value within 32 bits; the library's own conversion
+// takes any number, a fraction or one out of range too (undefined for a
+// floating-point one).
+std::optional<int32_t> Int32Of(const nlohmann::json& v) {
+    constexpr auto lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        return u <= std::uint64_t(hi) ? std::optional<int32_t>(int32_t(u)) : std::nullopt;
+    }
+    if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        return i >= lo && i <= hi ? std::optional<int32_t>(int32_t(i)) : std::nullopt;
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        return d >= lo && d <= hi && d == std::floor(d) ? std::optional<int32_t>(int32_t(d)) : std::nullopt;
+    }
+    return std::nullopt;
+}
 
 bool ParseInt(std::string_view s, int32_t& v) {
     if (s.empty())
@@ -96,7 +119,12 @@ std::vector<TJsonAppFileRec> ParseVersionList(std::string_view Body) {
     try {
         for (const auto& e : doc) {
             TJsonAppFileRec r;
-            r.ID = e.at("ID").get<int32_t>();
+            const std::optional<int32_t> id = Int32Of(e.at("ID"));
+            if (!id) {
+                list.clear();
+                return list;
+            }
+            r.ID = *id;
             r.Name = e.value("Name", std::string());
             r.ver = e.at("ver").get<std::string>();
             r.Date = e.at("Date").get<std::string>();

@@ -296,6 +296,10 @@ void TOrv3DNorimenAreaAra::LoadFromStream(TStream& AStream) {
                 double a = 0, b = 0;
                 ReadValue(S, a);
                 ReadValue(S, b);
+                // A station that is no number has no place in the ordered
+                // ranges (it would swap ends on every reading).
+                if (!std::isfinite(a) || !std::isfinite(b))
+                    throw EReadError("法面なし区間の測点が不正です");
                 FNoneRange.Add(a, b);
             }
         });

@@ -86,6 +86,30 @@ TEST(DovRoute, LegacyEntryWithoutRecordsIs36Bytes) {
     }
 }
 
+// Such an entry of an older file saves in the current form with empty
+// records, and that loads and saves to the same bytes.
+TEST(DovRoute, LegacyEntryWithoutRecordsSavesToAFixpoint) {
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    p->lpRoute[3] = NewRouteEntry();
+    p->lpRoute[3]->nNo = 3;
+    std::vector<uint8_t> old;
+    {
+        VersionScope vs(0);
+        old = Save(p);
+    }
+    VersionScope vs(2);
+    TPlotCtl* q = NewPlotCtl();
+    Load(q, old);
+    const std::vector<uint8_t> first = Save(q);
+    TPlotCtl* r = NewPlotCtl();
+    Load(r, first);
+    EXPECT_EQ(Save(r), first);
+    DeletePlotCtl(p);
+    DeletePlotCtl(q);
+    DeletePlotCtl(r);
+}
+
 // The write exports put the sub-records on a caller's file; the readers of
 // the older route body read them back, and refuse damaged ones.
 TEST(DovRoute, WriteExportsAndEmbeddedReaders) {

@@ -7,9 +7,33 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace kel {
 namespace {
+
+// Values beyond 32 bits, from a damaged file's dimensions, are held at the
+// ends of the range instead of an undefined conversion.
+TEST(FloorToInt32, HeldAtTheEndsOfTheRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double V;
+        int32_t Want;
+    } cases[] = {{1.5, 1},
+                 {-1.5, -2},
+                 {2147483646.5, 2147483646},
+                 {2147483647.0, INT32_MAX},
+                 {2.32013e9, INT32_MAX},
+                 {-2147483648.5, INT32_MIN},
+                 {-3e9, INT32_MIN},
+                 {inf, INT32_MAX},
+                 {-inf, INT32_MIN},
+                 {std::nan(""), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FloorToInt32(c.V), c.Want) << c.V;
+    EXPECT_EQ(RoundRailValue(3e9, 2, 0), INT32_MAX);
+    EXPECT_EQ(RoundRailValue(-3e9, 2, 0), INT32_MIN);
+}
 
 TEST(RoundRailValue, Table) {
     struct Case {

@@ -246,6 +246,16 @@ TEST_F(TrackTest, SubwayCant) {
     EXPECT_GT(int32_t(T().RailCant().GetItem(0).qc), 0);
 }
 
+// A slack at the end of 32 bits, as a damaged file gives it, makes a
+// platform widening beyond them: it is held at the end of the range.
+TEST_F(TrackTest, PlatformWideningOfAnEnormousSlackStaysInRange) {
+    T().RailSlack().GetItem(0).Slack = INT32_MAX;
+    T().RailCant().GetItem(0).Cant = INT32_MAX;
+    T().RailKaku().Calc_Kaku(0);
+    const TRailKaku_Rec& w = T().RailKaku().GetItem(0);
+    EXPECT_EQ(int32_t(w.Wip), INT32_MAX);
+}
+
 TEST_F(TrackTest, SubwayWideningUpdate) {
     TRailInfo& i = T().RailInfo();
     i.SetCalcMode(RCM_SubZN);

@@ -74,6 +74,30 @@ TEST(ZimLimData, EdgeCases) {
     EXPECT_EQ(ss.GetKenH3(), 6450); // T3
 }
 
+// Dimensions near the end of 32 bits, as a damaged master holds them: the
+// heights worked from them are held at the end of the range.
+TEST(ZimLimData, HeightsOfEnormousDimensionsStayInRange) {
+    TZimLimData dc("x", 0);
+    dc.SetTop_Dim(3, INT32_MAX);
+    dc.SetTop_Dim(0, 1800);
+    dc.SetTop_Dim(1, 2700);
+    EXPECT_EQ(dc.GetKenHT(), INT32_MAX);
+    TZimLimData ss("s", 2);
+    ss.SetTop_Type(1);
+    ss.InitTopData();
+    ss.SetTop_Dim(5, INT32_MIN);
+    EXPECT_EQ(ss.GetKenHT(), INT32_MIN);
+    // Half widths worked in doubles: no 32-bit sum overflows.
+    TZimLimData wa("w", 0);
+    wa.SetTop_Dim(0, 0);
+    wa.SetTop_Dim(2, INT32_MAX);
+    wa.SetTop_Dim(3, -1);
+    EXPECT_DOUBLE_EQ(wa.GetKenWA(), wa.GetKenWide() / 2.0);
+    TZimLimData wide("v", 2);
+    wide.SetBase_Dim(2, INT32_MAX);
+    EXPECT_DOUBLE_EQ(wide.GetKenWB(-2), (double(wide.GetKenWide()) + 2) / 2.0);
+}
+
 TEST(ZimLimKMst, RoundTripWritesVersion102AndZeroTails) {
     TZimLimKMst m;
     m.GetList(0)->Add("second");

@@ -187,6 +187,34 @@ TEST(AraFile, NormalisationsAfterReading) {
     }
 }
 
+// A record whose coordinate system reading would change (an empty route's
+// zone 0, an unknown datum, a known datum under another name) is written
+// as reading holds it: written, read and written again, the same bytes.
+TEST(AraFile, AxisIsWrittenAsReadingHoldsIt) {
+    const struct {
+        uint8_t axisNo;
+        int32_t axisType;
+    } cases[] = {{0, 0}, {20, 4}, {255, 1}, {19, 2}, {3, 7}, {3, 3}, {9, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.axisNo) * 100 + c.axisType);
+        TTeskSYU* r = MakeSyu(2, 0);
+        r->AXISNO = c.axisNo;
+        r->AxisType = c.axisType;
+        roaddata::SetFieldText(r->AxisName, 40, "keep");
+        const std::vector<uint8_t> first = Image(*r);
+        TTeskSYU* b = Read(first);
+        ASSERT_NE(nullptr, b);
+        EXPECT_EQ(first, Image(*b));
+        TeskSYU_Free(r);
+        TeskSYU_Free(b);
+    }
+    // The record written from keeps its own fields.
+    TTeskSYU* empty = TeskSYU_New();
+    (void)Image(*empty);
+    EXPECT_EQ(0, V(empty->AXISNO));
+    TeskSYU_Free(empty);
+}
+
 TEST(AraFile, MissingVersionMarksGetDefaultsAndRailwayHostHidesIpNumbers) {
     for (bool railway : {false, true}) {
         TTeskSYU* r = MakeSyu(2, 0);

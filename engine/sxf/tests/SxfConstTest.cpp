@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <random>
 
@@ -380,6 +382,25 @@ TEST(SxfSetLayers, BadFrameAndShortStreamsLeaveTableUntouched) {
             EXPECT_TRUE(again.CheckSXFSetLAYERS(r));
         } catch (const EReadError&) {
         }
+    }
+}
+
+// A line style whose dash or gap length is no number, or infinite, never
+// equals itself: the table is refused and the held one kept.
+TEST(SxfSetLayers, LineStylesOfNoNumberAreRefused) {
+    const TCSXFSetLAYERS orig = Sample();
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(bad);
+        TCSXFSetLAYERS styled = Sample();
+        styled.LineStyles[20].Name = AnsiString(std::string("user"));
+        styled.LineStyles[20].Seg = 2;
+        styled.LineStyles[20].Style[1] = bad;
+        TMemoryStream m;
+        styled.SaveToStream(m);
+        m.SetPosition(0);
+        TCSXFSetLAYERS r = Sample();
+        EXPECT_THROW(r.LoadFromStream(m), EReadError);
+        EXPECT_TRUE(r.CheckSXFSetLAYERS(orig));
     }
 }
 

@@ -170,6 +170,22 @@ TEST_F(SelectConditionsTest, TextConditions) {
     TSelectTextParam lines("1\n2", false);
     EXPECT_TRUE(lines.Matches("1\r\n2"));
     EXPECT_FALSE(lines.Matches("1\n2"));
+
+    // A literal holding bytes of no UTF-8 character compiles and is found
+    // nowhere (the matcher finds no such bytes in a text); a true U+FFFD is
+    // a character like any other.
+    for (const char* bytes : {".\xff\xff\xff"
+                              "5",
+                              "a\xe9"
+                              "b",
+                              "\xe6\x97", "\xed\xa0\x80"}) {
+        TSelectTextParam stray(bytes, false);
+        EXPECT_TRUE(stray.Valid()) << stray.Error();
+        EXPECT_FALSE(stray.Matches(bytes));
+        EXPECT_FALSE(stray.Matches("ab"));
+    }
+    TSelectTextParam replacement("a\xef\xbf\xbd", false);
+    EXPECT_TRUE(replacement.Matches("xA\xef\xbf\xbdy"));
 }
 
 TEST_F(SelectConditionsTest, EditWindowWalkSelectsByCondition) {

@@ -157,6 +157,8 @@ TEST(DwgatePdf, RenderSizeIsGuarded) {
     EXPECT_DOUBLE_EQ(ClampPdfDpi(150, a4w, a4h), 150);
     EXPECT_DOUBLE_EQ(ClampPdfDpi(0, a4w, a4h), 1);
     EXPECT_DOUBLE_EQ(ClampPdfDpi(std::nan(""), a4w, a4h), 1);
+    EXPECT_DOUBLE_EQ(ClampPdfDpi(-5, a4w, a4h), 1);
+    EXPECT_DOUBLE_EQ(ClampPdfDpi(0.25, a4w, a4h), 0.25); // a thumbnail of a page over 48 in
     // Pixels as rendered, each side rounded up.
     auto pixels = [](double w, double h, double d) { return std::ceil(w / 72 * d) * std::ceil(h / 72 * d); };
     const struct { double W, H; } pages[] = {{a4w, a4h}, {a0w, a0h}, {1e9, 1}, {1, 1e9}, {14400, 14400}};

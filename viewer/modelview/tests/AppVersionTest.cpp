@@ -54,6 +54,19 @@ TEST(AppVersion, ParsesTheListAndRefusesOtherText) {
     EXPECT_TRUE(ParseVersionList("<html>404</html>").empty());
     EXPECT_TRUE(ParseVersionList(R"({"ID":1427})").empty()) << "not an array";
     EXPECT_TRUE(ParseVersionList(R"([{"ID":"x","ver":"1","Date":"d"}])").empty()) << "wrong shape";
+    // An ID is a whole number within 32 bits.
+    for (const char* id :
+         {"1.4e45", "-1e300", "2147483648", "-2147483649", "18446744073709551615", "1427.5"}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(ParseVersionList(std::string(R"([{"ID":)") + id + R"(,"ver":"1","Date":"d"}])").empty());
+    }
+    for (const auto& [id, value] :
+         {std::pair{"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"1427.0", 1427}}) {
+        SCOPED_TRACE(id);
+        const auto one = ParseVersionList(std::string(R"([{"ID":)") + id + R"(,"ver":"1","Date":"d"}])");
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one[0].ID, value);
+    }
     std::string big = R"([{"ID":1427,"Name":")" + std::string(kVersionListMaxBytes, 'a') +
                       R"(","ver":"9.0.0.0","Date":"2020/01/01"}])";
     EXPECT_TRUE(ParseVersionList(big).empty()) << "oversized body";

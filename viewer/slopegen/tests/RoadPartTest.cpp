@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kel {
 namespace {
 
@@ -387,6 +389,19 @@ TEST(RoadPart, StreamsRoundTripWithOptionalTails) {
     EXPECT_EQ(shortForm.FSta2, 100);
     EXPECT_EQ(shortForm.FSection, -1);
     EXPECT_FALSE(shortForm.FLenInfo.FInit);
+
+    // A no-slope range whose station is no number, or infinite, is refused.
+    for (double station : {std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(station);
+        auto nan = Single(1, 1, 0, 100);
+        nan->FNoneRange.Add(10, 20);
+        nan->FNoneRange.Items(0).Setesta(station);
+        TMemoryStream mn;
+        nan->SaveToStream(mn);
+        mn.SetPosition(0);
+        TOrv3DNorimenAreaAra read;
+        EXPECT_THROW(read.LoadFromStream(mn), EReadError);
+    }
 
     // A no-slope count beyond the bytes is refused before anything is added.
     TMemoryStream mb;
