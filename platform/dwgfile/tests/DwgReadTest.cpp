@@ -676,8 +676,9 @@ TEST(DwgRead, DamagedPagedCopiesAreRefused) {
         const std::vector<TPageSpan> spans = PageSpans(good);
         ASSERT_GE(spans.size(), 7u); // five sections, the section map and the page map
         for (const TPageSpan& s : spans) {
-            // The fifth section, the auxiliary header, is not read.
-            if (s.section == 5)
+            // The fifth and sixth sections, the auxiliary header and the
+            // application information, are not read.
+            if (s.section == 5 || s.section == 6)
                 continue;
             SCOPED_TRACE("page at " + std::to_string(s.at));
             for (const size_t cut : {s.at, s.at + s.guarded / 2, s.at + s.guarded})
