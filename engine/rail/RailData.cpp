@@ -496,6 +496,12 @@ void TRailData::FitStaRange(double ssta, double esta, double& Sta1, double& Sta2
         Sta2 = esta;
     if (Sta1 > Sta2)
         std::swap(Sta1, Sta2);
+    // A range the fitting leaves without length is the whole range, as the
+    // next fitting (the next load of the file) would make it.
+    if (std::fabs(Sta1 - Sta2) < t) {
+        Sta1 = ssta;
+        Sta2 = esta;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -446,12 +446,18 @@ TEST(RailLookup, CurveOffsetsFollowTheRailInformation) {
 TEST(FitStaRange, Table) {
     struct Case {
         double s1, s2, w1, w2;
-    } cases[] = {{50, 50, 0, 500}, {100, 600, 100, 500}, {-10, 200, 0, 200}, {300, 100, 100, 300}};
+    } cases[] = {{50, 50, 0, 500},     {100, 600, 100, 500},  {-10, 200, 0, 200},
+                 {300, 100, 100, 300}, {600, 1e-300, 0, 500}, {-5, -1, 0, 500}};
     for (const Case& c : cases) {
         double a = c.s1, b = c.s2;
         TRailData::FitStaRange(0, 500, a, b);
         EXPECT_DOUBLE_EQ(a, c.w1) << c.s1;
         EXPECT_DOUBLE_EQ(b, c.w2) << c.s1;
+        // A fitted range fits to itself (a file reads back as it was saved).
+        double a2 = a, b2 = b;
+        TRailData::FitStaRange(0, 500, a2, b2);
+        EXPECT_EQ(a2, a) << c.s1;
+        EXPECT_EQ(b2, b) << c.s1;
     }
 }
 
