@@ -15,19 +15,28 @@ endif()
 file(READ "${PROPS}" props)
 string(REPLACE ";" "," listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
+# Suites in order, each with its number of cases: the count is the entry's
+# COST, so that on a first run (before ctest has times of its own) the big
+# suites start first instead of last.
+set(suites "")
 set(suite "")
-set(pending FALSE)
-set(text "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
     set(suite "${CMAKE_MATCH_1}")
-    set(pending TRUE)
-  elseif(pending AND line MATCHES "^  [^ #]")
-    set(pending FALSE)
-    string(APPEND text
-      "add_test([==[${suite}]==] \"${EXE}\" [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY \"${DIR}\" "
-      "SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==] TIMEOUT ${TIMEOUT} ${props})\n")
+    set(count_${suite} 0)
+  elseif(NOT suite STREQUAL "" AND line MATCHES "^  [^ #]")
+    if(count_${suite} EQUAL 0)
+      list(APPEND suites "${suite}")
+    endif()
+    math(EXPR count_${suite} "${count_${suite}} + 1")
   endif()
+endforeach()
+set(text "")
+foreach(suite IN LISTS suites)
+  string(APPEND text
+    "add_test([==[${suite}]==] \"${EXE}\" [==[--gtest_filter=${suite}.*]==])\n"
+    "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY \"${DIR}\" "
+    "SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==] TIMEOUT ${TIMEOUT} "
+    "COST ${count_${suite}} ${props})\n")
 endforeach()
 file(WRITE "${OUT}" "${text}")
