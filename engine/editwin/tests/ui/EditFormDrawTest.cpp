@@ -62,8 +62,9 @@ TEST_F(DrawFixture, TempDrawAndTempDrawMgrDrawShiftedOntoTheToolsDevice) {
         w.TempDraw(&dev, shift.x(), shift.y(), {h});
         const QImage img = dev.Image();
         EXPECT_GE(RedAlong(img, a, b, shift.x(), shift.y()), 18) << shift.x();
-        if (shift.x() != 0)
+        if (shift.x() != 0) {
             EXPECT_EQ(RedAlong(img, a, b), 0) << "only at the moved place";
+        }
     }
     // A terminated pass draws nothing.
     {
