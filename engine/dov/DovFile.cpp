@@ -224,9 +224,6 @@ void PutLegacyBlock(uint8_t* b, bool v1, const TDiskSetBlock& d) {
 // ---------------------------------------------------------------------------
 // Held bodies.
 
-void FreeHeldFigure(void* data) {
-    BrelFreeMem(data);
-}
 void FreeCompositeFigure(void* data) {
     delete static_cast<TSFigShapes*>(data);
 }

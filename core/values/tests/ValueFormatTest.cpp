@@ -124,8 +124,9 @@ TEST(ValueFormat, IntegerTextsInDecimalAndHexadecimal) {
     for (const Case& c : cases) {
         std::int64_t v = 0;
         EXPECT_EQ(ParseIntText(c.text, v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 

@@ -140,7 +140,7 @@ TEST_F(FindTest, PatternSearchesCompareWhatEachStyleDefines) {
 
     auto* ar = static_cast<TSetArrow*>(BrelAllocMem(sizeof(TSetArrow)));
     ar->nNo = 40;
-    std::memset(&ar->Arrow, 3, sizeof(ar->Arrow));
+    std::memset(static_cast<void*>(&ar->Arrow), 3, sizeof(ar->Arrow)); // bytes the comparison reads
     p_->lpArrow[40] = ar;
     TSetArrow pattern = *ar;
     pattern.nNo = 7; // the number is not compared for arrows
