@@ -15,10 +15,6 @@ namespace {
 
 using namespace kel;
 
-bool Contains(std::string_view s, std::string_view what) {
-    return s.find(what) != std::string_view::npos;
-}
-
 void CheckLoaded(const std::string& bytes) {
     IXMLDocumentPtr doc;
     try {

@@ -76,10 +76,6 @@ std::string NameIfJis(std::string_view raw) {
     return DmLooksLikeJis(raw) ? DmJisText(raw) : Trim(raw);
 }
 
-bool SameId(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
 bool ValidAttr(int32_t v) {
     return v != 0 && v != -999000 && v != -99900 && v != -999;
 }

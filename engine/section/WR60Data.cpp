@@ -1007,7 +1007,9 @@ void TTeskWR63Data::ReverseSta(double, double) {
             }
     std::reverse(AnalysisSlpList2.begin(), AnalysisSlpList2.end());
     auto flip = [](std::uint8_t f) -> std::uint8_t {
-        return f == SlpRUp ? SlpRDown : (f == SlpRDown ? SlpRUp : f);
+        if (f == SlpRUp)
+            return SlpRDown;
+        return f == SlpRDown ? std::uint8_t(SlpRUp) : f;
     };
     for (TAnalysisSlpData2& e : AnalysisSlpList2) {
         std::swap(e.SyuNo[0], e.SyuNo[2]);

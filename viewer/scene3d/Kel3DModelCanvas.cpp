@@ -58,7 +58,7 @@ void CutPiece(const TMakePolyline& poly, TMakePolyline& piece, std::vector<TMake
     const TRectX pr = poly.Rect(), r = piece.Rect();
     const double mid = (pr.dX1 + pr.dX2) / 2;
     const double yLo = r.dY1 - 1, yHi = r.dY2 + 1;
-    for (const auto [x1, x2] : {std::pair{r.dX1 - 1, mid}, std::pair{mid, r.dX2 + 1}}) {
+    for (const auto& [x1, x2] : {std::pair{r.dX1 - 1, mid}, std::pair{mid, r.dX2 + 1}}) {
         TMakePolyline half;
         half.AddPoint(x1, yLo, 0);
         half.AddPoint(x2, yLo, 0);

@@ -57,16 +57,6 @@ TGridStrings& ValueListOf(TKelGrid& G, int p) {
     return G.ValueList().OtherValues().GetOtherValue(p - 1);
 }
 
-std::string DoubleBackslashes(const std::string& s) {
-    std::string r;
-    for (char c : s) {
-        r += c;
-        if (c == '\\')
-            r += '\\';
-    }
-    return r;
-}
-
 std::string ColorText(uint32_t c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "$%06X", c & 0xFFFFFFu);
