@@ -213,7 +213,6 @@ bool PlaceRecord(int32_t kind, const TSFigPlace& pl, bool flag3, void* r) {
     return true;
 }
 
-
 // Converts the shapes of the direct list not converted yet, in order.
 void ConvertPending(TSFigExpandState& st) {
     for (; st.DirectDone < st.Direct->Count(); ++st.DirectDone)

@@ -35,7 +35,8 @@ void ExpandByCopies(TPlotCtl* ctl, TBlock* block, TSFigShapesList& list, int32_t
     pl.Loc = loc;
     pl.Sin = std::sin(loc.angle * kDeg);
     pl.Cos = std::cos(loc.angle * kDeg);
-    pl.LocNo = RegisterSfigLocParam(ctl, TBrel_Sfigloc_Struct{loc.x, loc.y, loc.angle, loc.ratio_x, loc.ratio_y});
+    pl.LocNo =
+        RegisterSfigLocParam(ctl, TBrel_Sfigloc_Struct{loc.x, loc.y, loc.angle, loc.ratio_x, loc.ratio_y});
     TSFigShapesList output;
     list.MakeTable();
     const TSFigShapes* src = list.GetItems(index);
@@ -45,8 +46,8 @@ void ExpandByCopies(TPlotCtl* ctl, TBlock* block, TSFigShapesList& list, int32_t
         TSFigShape* s = src->GetItems(i);
         TSFigShapes* out = output.GetItems(mainOut);
         if (s->FType == fnSFIG_LOCATE)
-            out = output.GetItems(
-                output.AddShapes(SxfText(static_cast<const TSfigloc_Struct*>(s->lpStruct)->name), src->Flg()));
+            out = output.GetItems(output.AddShapes(
+                SxfText(static_cast<const TSfigloc_Struct*>(s->lpStruct)->name), src->Flg()));
         ExpandSFigShape(st, out, index, s, pl, 1.0);
     }
     for (int32_t c = 0; c < output.Count(); ++c)
@@ -178,8 +179,8 @@ void SeededSheet(TSFigShapesList& list, uint32_t seed) {
             return to->AddShape("ELLIPSE", &e, nullptr);
         }
         case 4: {
-            TEllipse_Arc_Struct e{layer, color, 1, 1, x, y, r(rng), r(rng), int32_t(rng() % 2), 0, a(rng), a(rng),
-                                  a(rng)};
+            TEllipse_Arc_Struct e{layer, color,  1,      1,     x, y, r(rng), r(rng), int32_t(rng() % 2),
+                                  0,     a(rng), a(rng), a(rng)};
             return to->AddShape("ELLIPSE_ARC", &e, nullptr);
         }
         case 5: {
