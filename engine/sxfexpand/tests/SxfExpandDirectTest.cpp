@@ -57,7 +57,8 @@ void ExpandByCopies(TPlotCtl* ctl, TBlock* block, TSFigShapesList& list, int32_t
     list.FreeSFigShapes();
 }
 
-template <class T> void Put(TMemoryStream& m, const T& v) {
+// By value: the header is packed.
+template <class T> void Put(TMemoryStream& m, T v) {
     m.WriteBuffer(&v, sizeof v);
 }
 
