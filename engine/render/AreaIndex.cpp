@@ -739,8 +739,12 @@ void WidenExtent(TDRect& ext, const TDRect& r, bool& first) {
         first = false;
         return;
     }
-    ext[0] = TPointD(MinValueTol(ext[0].dX, r[0].dX), MinValueTol(ext[0].dY, r[0].dY));
-    ext[1] = TPointD(MaxValueTol(ext[1].dX, r[1].dX), MaxValueTol(ext[1].dY, r[1].dY));
+    // A value strictly inside keeps the bound whatever the tolerance (the
+    // comparison answers "equal" or "inside"), so only the others ask it.
+    const auto low = [](double bound, double v) { return v <= bound ? MinValueTol(bound, v) : bound; };
+    const auto high = [](double bound, double v) { return v >= bound ? MaxValueTol(bound, v) : bound; };
+    ext[0] = TPointD(low(ext[0].dX, r[0].dX), low(ext[0].dY, r[0].dY));
+    ext[1] = TPointD(high(ext[1].dX, r[1].dX), high(ext[1].dY, r[1].dY));
 }
 
 TDRect& HeaderRect(THeader* h) {

@@ -594,6 +594,14 @@ void CopySxfFeatureKind(int32_t kind, void*& dest, const void* source) {
     dest = r;
 }
 
+bool CopySxfFixedFeature(int32_t kind, void* dest, const void* source) noexcept {
+    if (kind <= fnNone || kind >= kSxfFeatureKinds || !source || HasVariableParts(kind))
+        return false;
+    std::memcpy(dest, source, size_t(kRecordSizes[kind]));
+    NormaliseFixed(kind, dest);
+    return true;
+}
+
 void CopySxfFeature(std::string_view name, void*& dest, const void* source) {
     CopySxfFeatureKind(SxfFeatureNameToType(name), dest, source);
 }

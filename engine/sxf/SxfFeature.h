@@ -453,6 +453,9 @@ void SxfFree(void* p) noexcept;
 // the record as its stream form would read it back.
 void CopySxfFeature(std::string_view name, void*& dest, const void* source);
 void CopySxfFeatureKind(int32_t kind, void*& dest, const void* source);
+// The record CopySxfFeatureKind makes of a kind without arrays, written into
+// dest (SxfFeatureRecordSize bytes); false, dest untouched, for other kinds.
+bool CopySxfFixedFeature(int32_t kind, void* dest, const void* source) noexcept;
 // Frees the variable parts, then the record; nothing outside the table.
 void FreeSxfFeature(std::string_view name, void* record) noexcept;
 void FreeSxfFeatureKind(int32_t kind, void* record) noexcept;

@@ -285,7 +285,10 @@ THeader* AddSxfFigureHeader(TPlotCtl* ctl, TBlock* block, const TSFigShape* shap
 
 void ConvertSxfShape(TSFigShapesList& list, TPlotCtl* ctl, TBlock* block, TSFigShapes* shapes,
                      int32_t index) {
-    TSFigShape* s = shapes->GetItems(index);
+    ConvertSxfShape(list, ctl, block, shapes->GetItems(index));
+}
+
+void ConvertSxfShape(TSFigShapesList& list, TPlotCtl* ctl, TBlock* block, TSFigShape* s) {
     if (!s->lpStruct)
         return;
     const void* r = s->lpStruct;
@@ -354,12 +357,12 @@ void ConvertSxfShape(TSFigShapesList& list, TPlotCtl* ctl, TBlock* block, TSFigS
             ConvertRasterPolyline(ctl, block, s, *p);
             break;
         }
-        TMakePolyline pts;
-        for (int32_t i = 0; p->x && p->y && i < p->number; ++i) {
-            pts.SetCount(i + 1);
-            pts.SetPoint(i, TPointX{p->x[i], p->y[i], HeightOf(s, i)});
-        }
-        AddPolyline(ctl, block, s, 0, p->type, p->layer, p->color, pts);
+        // The points straight into the figure (axes exchanged, Z per point).
+        auto* pl = NewData<TPolyLine>();
+        AllocPolyLine(*pl, p->x && p->y && p->number > 0 ? p->number : 0);
+        for (int32_t i = 0; i < pl->nN; ++i)
+            pl->lpPoint[i] = TPointX{p->y[i], p->x[i], HeightOf(s, i)};
+        AddFigure(ctl, block, s, 0, BREL_POLYLINE, p->type, p->layer, p->color, pl);
         break;
     }
     case fnTEXT:

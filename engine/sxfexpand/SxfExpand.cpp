@@ -109,6 +109,169 @@ TSFigShape* AddMadeShape(TSFigExpandState& st, TSFigShapes* out, const char* nam
     return s;
 }
 
+// Places the record of a shape of a kind with nothing outside its record
+// (all but balloons, fills and placements); false for the others.
+bool PlaceRecord(int32_t kind, const TSFigPlace& pl, bool flag3, void* r) {
+    const TSfigloc_Struct& L = pl.Loc;
+    const double rx = flag3 ? 1.0 : L.ratio_x;
+    const double pa = L.angle;
+    switch (kind) {
+    case fnLINE:
+        PlaceAt(pl, flag3, r, 16);
+        PlaceAt(pl, flag3, r, 32);
+        break;
+    case fnCIRCLE: {
+        auto* c = static_cast<TCircle_Struct*>(r);
+        PlaceAt(pl, flag3, r, 16);
+        c->radius *= rx;
+        break;
+    }
+    case fnARC: {
+        auto* a = static_cast<TArc_Struct*>(r);
+        PlaceAt(pl, flag3, r, 16);
+        a->radius *= rx;
+        a->start_angle += pa;
+        a->end_angle += pa;
+        break;
+    }
+    case fnELLIPSE: {
+        auto* e = static_cast<TEllipse_Struct*>(r);
+        TransformEllipse(pl, flag3, e->center_x, e->center_y, e->radius_x, e->radius_y, e->rotation_angle,
+                         e->center_x, e->center_y, e->radius_x, e->radius_y, e->rotation_angle);
+        break;
+    }
+    case fnELLIPSE_ARC: {
+        auto* e = static_cast<TEllipse_Arc_Struct*>(r);
+        TransformEllipse(pl, flag3, e->center_x, e->center_y, e->radius_x, e->radius_y, e->rotation_angle,
+                         e->center_x, e->center_y, e->radius_x, e->radius_y, e->rotation_angle);
+        break;
+    }
+    case fnPOLYLINE: {
+        auto* p = static_cast<TPolyline_Struct*>(r);
+        PlaceArrays(pl, flag3, p->number, p->x, p->y);
+        break;
+    }
+    case fnSPLINE: {
+        auto* p = static_cast<TSpline_Struct*>(r);
+        PlaceArrays(pl, flag3, p->number, p->x, p->y);
+        break;
+    }
+    case fnTEXT:
+        PlaceTextPart(pl, flag3, r, 272);
+        break;
+    case fnPOINT_MARKER: {
+        auto* m = static_cast<TPoint_Marker_Struct*>(r);
+        double x = m->start_x, y = m->start_y;
+        PlacePoint(pl, flag3, x, y, x, y);
+        m->start_x = x;
+        m->start_y = y;
+        m->rotate_angle += pa;
+        break;
+    }
+    case fnEXTERNALLY_DEFINED_SYMBOL: {
+        auto* m = static_cast<TExternally_Defined_Symbol_Struct*>(r);
+        PlaceAt(pl, flag3, r, 272);
+        m->rotate_angle += pa;
+        break;
+    }
+    case fnLINEAR_DIMENSION: {
+        for (int off : {16, 32, 56, 72, 88, 112, 128, 144, 168, 200})
+            PlaceAt(pl, flag3, r, off);
+        ScaleTextPart(pl, flag3, r, 496);
+        break;
+    }
+    case fnANGULAR_DIMENSION: {
+        auto* d = static_cast<TAngularDim_Struct*>(r);
+        PlaceAt(pl, flag3, r, 16);
+        d->radius *= rx;
+        d->angle0 += pa;
+        d->angle1 += pa;
+        for (int off : {64, 80, 96, 120, 136, 152, 176, 208})
+            PlaceAt(pl, flag3, r, off);
+        ScaleTextPart(pl, flag3, r, 504);
+        break;
+    }
+    case fnRADIUS_DIMENSION:
+        for (int off : {16, 32, 56})
+            PlaceAt(pl, flag3, r, off);
+        ScaleTextPart(pl, flag3, r, 352);
+        break;
+    case fnDIAMETER_DIMENSION:
+        for (int off : {16, 32, 56, 88})
+            PlaceAt(pl, flag3, r, off);
+        ScaleTextPart(pl, flag3, r, 384);
+        break;
+    case fnLABEL: {
+        auto* l = static_cast<TLabel_Struct*>(r);
+        PlaceArrays(pl, flag3, l->vertex_number, l->vertex_x, l->vertex_y);
+        ScaleTextPart(pl, flag3, r, 328);
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Converts the shapes of the direct list not converted yet, in order.
+void ConvertPending(TSFigExpandState& st) {
+    for (; st.DirectDone < st.Direct->Count(); ++st.DirectDone)
+        ConvertSxfShape(*st.List, st.Ctl, st.Block, st.Direct, st.DirectDone);
+}
+
+// A shape of the direct list made into figures at once: its record placed
+// in the state's scratch storage, the scratch shape given what a copy would
+// take from it (heights lent, placement numbers), no copy kept. False, with
+// nothing done, for kinds whose copy the expansion still works on (fills,
+// balloons, placements, annotations, rasters, arrays of odd counts).
+bool ConvertDirectly(TSFigExpandState& st, TSFigShape* shape, const TSFigPlace& pl, bool flag3) {
+    const int32_t kind = shape->FType;
+    TSFigShape& t = st.Scratch;
+    if (kind == fnPOLYLINE) {
+        const auto* p = static_cast<const TPolyline_Struct*>(shape->lpStruct);
+        if (shape->IsRaster || p->number <= 0 || !p->x || !p->y)
+            return false;
+    } else if (!(kind >= fnLINE && kind <= fnPOINT_MARKER) ||
+               size_t(SxfFeatureRecordSize(kind)) > sizeof st.Record)
+        return false;
+    ConvertPending(st);
+    shape->OwnerList = st.List;
+    void* r = st.Record.data();
+    if (kind == fnPOLYLINE) {
+        TPolyline_Struct p = *static_cast<const TPolyline_Struct*>(shape->lpStruct);
+        const size_t n = size_t(p.number);
+        st.Xs.assign(p.x, p.x + n);
+        st.Ys.assign(p.y, p.y + n);
+        p.wk = 0;
+        p.x = st.Xs.data();
+        p.y = st.Ys.data();
+        std::memcpy(r, &p, sizeof p);
+    } else
+        CopySxfFixedFeature(kind, r, shape->lpStruct);
+    if (pl.Loc.layer >= 0)
+        SetFeatureLayer(kind, r, pl.Loc.layer);
+    PlaceRecord(kind, pl, flag3, r);
+    t.FType = kind;
+    t.HState = shape->HState;
+    const bool heights = shape->HCount > 0 && shape->dHeights;
+    t.HCount = heights ? shape->HCount : 0;
+    t.dHeights = heights ? shape->dHeights : nullptr;
+    t.OrgShape = shape->OrgShape ? shape->OrgShape : shape;
+    t.OwnerList = st.List;
+    t.LocList.assign(shape->LocList.begin(), shape->LocList.end());
+    t.LocList.push_back(pl.LocNo);
+    t.lpStruct = r;
+    struct Lent {
+        TSFigShape& t;
+        ~Lent() {
+            t.lpStruct = nullptr;
+            t.dHeights = nullptr;
+            t.HCount = 0;
+        }
+    } lent{t};
+    ConvertSxfShape(*st.List, st.Ctl, st.Block, &t);
+    return true;
+}
 } // namespace
 
 TSfigloc_Struct IdentitySfigLoc() noexcept {
@@ -247,6 +410,8 @@ void ExpandSFigShape(TSFigExpandState& st, TSFigShapes* out, int32_t index, TSFi
         return;
     }
 
+    if (out == st.Direct && ConvertDirectly(st, shape, pl, flag3))
+        return;
     const int32_t k = out->AddShape(shape);
     TSFigShape* s = out->GetItems(k);
     s->OwnerList = st.List;
@@ -255,101 +420,11 @@ void ExpandSFigShape(TSFigExpandState& st, TSFigShapes* out, int32_t index, TSFi
     void* r = s->lpStruct;
     if (L.layer >= 0)
         SetFeatureLayer(kind, r, L.layer);
+    if (PlaceRecord(kind, pl, flag3, r))
+        return;
     const double rx = flag3 ? 1.0 : L.ratio_x;
-    const double pa = L.angle;
 
     switch (kind) {
-    case fnLINE:
-        PlaceAt(pl, flag3, r, 16);
-        PlaceAt(pl, flag3, r, 32);
-        break;
-    case fnCIRCLE: {
-        auto* c = static_cast<TCircle_Struct*>(r);
-        PlaceAt(pl, flag3, r, 16);
-        c->radius *= rx;
-        break;
-    }
-    case fnARC: {
-        auto* a = static_cast<TArc_Struct*>(r);
-        PlaceAt(pl, flag3, r, 16);
-        a->radius *= rx;
-        a->start_angle += pa;
-        a->end_angle += pa;
-        break;
-    }
-    case fnELLIPSE: {
-        auto* e = static_cast<TEllipse_Struct*>(r);
-        TransformEllipse(pl, flag3, e->center_x, e->center_y, e->radius_x, e->radius_y, e->rotation_angle,
-                         e->center_x, e->center_y, e->radius_x, e->radius_y, e->rotation_angle);
-        break;
-    }
-    case fnELLIPSE_ARC: {
-        auto* e = static_cast<TEllipse_Arc_Struct*>(r);
-        TransformEllipse(pl, flag3, e->center_x, e->center_y, e->radius_x, e->radius_y, e->rotation_angle,
-                         e->center_x, e->center_y, e->radius_x, e->radius_y, e->rotation_angle);
-        break;
-    }
-    case fnPOLYLINE: {
-        auto* p = static_cast<TPolyline_Struct*>(r);
-        PlaceArrays(pl, flag3, p->number, p->x, p->y);
-        break;
-    }
-    case fnSPLINE: {
-        auto* p = static_cast<TSpline_Struct*>(r);
-        PlaceArrays(pl, flag3, p->number, p->x, p->y);
-        break;
-    }
-    case fnTEXT:
-        PlaceTextPart(pl, flag3, r, 272);
-        break;
-    case fnPOINT_MARKER: {
-        auto* m = static_cast<TPoint_Marker_Struct*>(r);
-        double x = m->start_x, y = m->start_y;
-        PlacePoint(pl, flag3, x, y, x, y);
-        m->start_x = x;
-        m->start_y = y;
-        m->rotate_angle += pa;
-        break;
-    }
-    case fnEXTERNALLY_DEFINED_SYMBOL: {
-        auto* m = static_cast<TExternally_Defined_Symbol_Struct*>(r);
-        PlaceAt(pl, flag3, r, 272);
-        m->rotate_angle += pa;
-        break;
-    }
-    case fnLINEAR_DIMENSION: {
-        for (int off : {16, 32, 56, 72, 88, 112, 128, 144, 168, 200})
-            PlaceAt(pl, flag3, r, off);
-        ScaleTextPart(pl, flag3, r, 496);
-        break;
-    }
-    case fnANGULAR_DIMENSION: {
-        auto* d = static_cast<TAngularDim_Struct*>(r);
-        PlaceAt(pl, flag3, r, 16);
-        d->radius *= rx;
-        d->angle0 += pa;
-        d->angle1 += pa;
-        for (int off : {64, 80, 96, 120, 136, 152, 176, 208})
-            PlaceAt(pl, flag3, r, off);
-        ScaleTextPart(pl, flag3, r, 504);
-        break;
-    }
-    case fnRADIUS_DIMENSION:
-        for (int off : {16, 32, 56})
-            PlaceAt(pl, flag3, r, off);
-        ScaleTextPart(pl, flag3, r, 352);
-        break;
-    case fnDIAMETER_DIMENSION:
-        for (int off : {16, 32, 56, 88})
-            PlaceAt(pl, flag3, r, off);
-        ScaleTextPart(pl, flag3, r, 384);
-        break;
-    case fnLABEL: {
-        auto* l = static_cast<TLabel_Struct*>(r);
-        PlaceArrays(pl, flag3, l->vertex_number, l->vertex_x, l->vertex_y);
-        ScaleTextPart(pl, flag3, r, 328);
-        break;
-    }
     case fnBALLOON: {
         auto* b = static_cast<TBalloon_Struct*>(r);
         PlaceArrays(pl, flag3, b->vertex_number, b->vertex_x, b->vertex_y);
@@ -413,6 +488,10 @@ void ExpandSFig(TPlotCtl* ctl, TBlock* block, TSFigShapesList& list, int32_t ind
     auto t0 = std::chrono::steady_clock::now();
     const TSFigShapes* src = list.GetItems(index);
     const int32_t mainOut = output.AddShapes(src->Name(), src->Flg());
+    // The shapes of the main list are converted as they come (the lists of
+    // the placements after it, as before).
+    st.Direct = output.GetItems(mainOut);
+    st.Block = block;
     st.Path.push_back(index);
     for (int32_t i = 0; i < src->Count() && !st.Stopped; ++i) {
         TSFigShape* s = src->GetItems(i);
@@ -430,8 +509,11 @@ void ExpandSFig(TPlotCtl* ctl, TBlock* block, TSFigShapesList& list, int32_t ind
         return std::to_string(d);
     };
     DebugWrite("Expand_SFigShape:" + ms() + "[ms]");
+    ConvertPending(st);
     for (int32_t c = 0; c < output.Count(); ++c) {
         TSFigShapes* out = output.GetItems(c);
+        if (c == mainOut)
+            continue;
         for (int32_t i = 0; i < out->Count(); ++i)
             ConvertSxfShape(list, ctl, block, out, i);
     }

@@ -7,7 +7,9 @@
 // feature record changed in place into sheet coordinates (nested placements
 // applied innermost first, fills given their placed boundaries and their
 // hatch as LINE shapes), then converts each placed shape into figures of
-// the sheet block. Every figure made points back to the stored shape
+// the sheet block. Plain shapes bound for the sheet's own list are placed in
+// scratch storage and converted at once, which makes the same figures in
+// the same order without a copy each. Every figure made points back to the stored shape
 // (OrgSxfShape, OrgSxfID numbering the parts of one shape) and is listed in
 // that shape's SxfHeaderList, so that the drawing writer leaves it out and
 // the drawing transform removes it.
@@ -30,6 +32,7 @@
 #include "engine/sxf/SFigShapes.h"
 #include "engine/sxf/SxfFeature.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -59,6 +62,16 @@ struct TSFigExpandState {
     std::vector<int32_t> Path; // composites being expanded, outermost first
     int64_t Made = 0;
     bool Stopped = false;
+    // Shapes placed into this list are converted into Block at once, the
+    // ones kept for later work (fills, balloons) in their order; null: every
+    // shape is copied into its list.
+    TSFigShapes* Direct = nullptr;
+    TBlock* Block = nullptr;
+    int32_t DirectDone = 0; // shapes of Direct converted so far
+    // Scratch of the direct conversion: owns nothing between shapes.
+    TSFigShape Scratch;
+    std::array<double, 72> Record{};
+    std::vector<double> Xs, Ys;
     // Stops the expansion (once, with a debug line); false when stopped.
     bool Count(int64_t n);
 };
@@ -147,6 +160,7 @@ std::vector<TSxfSegment> SymbolPattern2(double angle, double sx, double sy);
 
 // Converts shape index of the placed composite into figures of block.
 void ConvertSxfShape(TSFigShapesList& list, TPlotCtl* ctl, TBlock* block, TSFigShapes* shapes, int32_t index);
+void ConvertSxfShape(TSFigShapesList& list, TPlotCtl* ctl, TBlock* block, TSFigShape* shape);
 // A new figure of the block linked to the shape (see the header note).
 THeader* AddSxfFigureHeader(TPlotCtl* ctl, TBlock* block, const TSFigShape* shape, int32_t id);
 

@@ -1,5 +1,6 @@
 #include "engine/render/AreaIndex.h"
 
+#include "core/base/Precision.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/ParallelFor.h"
 #include "engine/render/PlotSwitches.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 
 namespace kel::rtest {
@@ -127,6 +129,54 @@ TEST_F(AreaIndex, CellsLaidOverTheExtent) {
     const THeaderArea& c = (*p_->AreaHed)[31][31];
     EXPECT_NEAR(c.dRect[1].dX, 33000, 1e-6);
     EXPECT_NEAR(c.dRect[1].dY, 10000, 1e-6);
+}
+
+// The extent the cells are laid over is the tolerant fold of the figures'
+// rectangles in drawing order (a bound moves only by more than the default
+// tolerance), here with ties, values within the tolerance, signed zeros and
+// tolerances of nothing and of half a unit (each round adds figures).
+TEST_F(AreaIndex, ExtentIsTheTolerantFoldOfTheRectangles) {
+    const double saved = DefaultTolerance();
+    std::mt19937 rng(11);
+    const std::vector<double> nearZero = {0.0, -0.0, 1e-7, 5e-8, 0.25};
+    const std::vector<double> spread = {0.0, -0.0, 3.0, 3.0 + 4e-7, 3.25, -2.0, -2.0 - 2e-7, 5.0, 7.5};
+    // Figures stay from round to round: the near-zero rounds come first.
+    const std::pair<double, const std::vector<double>*> rounds[] = {{0.0, &nearZero}, {1e-6, &nearZero},
+                                                                    {0.5, &nearZero}, {1e-6, &spread},
+                                                                    {0.0, &spread},   {0.5, &spread}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.first);
+        SetDefaultTolerance(round.first);
+        const std::vector<double>& values = *round.second;
+        for (int i = 0; i < 200; ++i) {
+            const auto v = [&] { return values[rng() % values.size()]; };
+            AddLine(v(), v(), v(), v());
+        }
+        brelUpdateDRect(p_, 500);
+        TDRect ext{};
+        bool first = true;
+        for (const THeader* h = Block(0)->lpTop; h; h = h->lpNext) {
+            const TDRect& r = h->dRect;
+            if (first) {
+                ext[0] = r[0];
+                ext[1] = r[1];
+                first = false;
+                continue;
+            }
+            ext[0] = TPointD(MinValueTol(ext[0].dX, r[0].dX), MinValueTol(ext[0].dY, r[0].dY));
+            ext[1] = TPointD(MaxValueTol(ext[1].dX, r[1].dX), MaxValueTol(ext[1].dY, r[1].dY));
+        }
+        const int32_t n = AreaGridCount(p_);
+        ASSERT_GT(n, 0);
+        const THeaderArea& c = (*p_->AreaHed)[0][0];
+        // Bit for bit: a bound of -0 stays -0.
+        const double x0 = c.dRect[0].dX, y0 = c.dRect[0].dY, ex = ext[0].dX, ey = ext[0].dY;
+        EXPECT_EQ(std::memcmp(&x0, &ex, 8), 0) << x0 << " " << ex;
+        EXPECT_EQ(std::memcmp(&y0, &ey, 8), 0) << y0 << " " << ey;
+        EXPECT_EQ(double(c.dRect[1].dX), ext[0].dX + (ext[1].dX - ext[0].dX) / n);
+        EXPECT_EQ(double(c.dRect[1].dY), ext[0].dY + (ext[1].dY - ext[0].dY) / n);
+    }
+    SetDefaultTolerance(saved);
 }
 
 TEST_F(AreaIndex, FiguresStandInTheCellsOfTheirRectangles) {

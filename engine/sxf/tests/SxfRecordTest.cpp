@@ -149,6 +149,17 @@ TEST(SxfRecord, CopiesZeroGapsAndTextTails) {
         // The stream form carries the copy's bytes unchanged.
         auto back = Load(Stream(c.name, copy->p));
         EXPECT_EQ(std::memcmp(back->p, copy->p, size_t(size)), 0);
+        // Written into caller storage: the same bytes, nothing past them.
+        std::vector<uint8_t> into(size_t(size) + 8, 0xCD);
+        EXPECT_TRUE(CopySxfFixedFeature(SxfFeatureNameToType(c.name), into.data(), src.data()));
+        want.resize(into.size(), 0xCD);
+        EXPECT_EQ(into, want);
+    }
+    // Kinds with arrays and names outside the table are left to the copy.
+    for (const char* name : {"POLYLINE", "SPLINE", "LABEL", "BALLOON", "FILL_AREA_STYLE_COLOUR", "CURVE"}) {
+        std::vector<uint8_t> src(600, 0xAB), into(600, 0xCD);
+        EXPECT_FALSE(CopySxfFixedFeature(SxfFeatureNameToType(name), into.data(), src.data())) << name;
+        EXPECT_EQ(into, std::vector<uint8_t>(600, 0xCD)) << name;
     }
     // A name outside the table gives no record.
     void* d = reinterpret_cast<void*>(1);
