@@ -141,7 +141,8 @@ TEST(DwgRead, DrawingsOfACadProgramReadAsItListsThem) {
     const struct {
         const char *dir, *release;
     } kReleases[] = {
-        {"2000", "AC1015"}, {"2004", "AC1018"}, {"2010", "AC1024"}, {"2013", "AC1027"}, {"2018", "AC1032"}};
+        {"2000", "AC1015"}, {"2004", "AC1018"}, {"2007", "AC1021"},
+        {"2010", "AC1024"}, {"2013", "AC1027"}, {"2018", "AC1032"}};
     for (const auto& rel : kReleases) {
         int compared = 0;
         for (const auto& f : fs::directory_iterator(kData / rel.dir)) {
