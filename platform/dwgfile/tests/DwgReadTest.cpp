@@ -204,6 +204,35 @@ TEST(DwgRead, DrawingsOfReleaseR14AreReadWhole) {
     EXPECT_TRUE(pface);
 }
 
+// Release R13 (AC1012) keeps the layout of R14 in everything the reader
+// reads (file header, sections, header variables, objects): the same files
+// marked R13, their file header's CRC made right, read to the same drawing.
+TEST(DwgRead, DrawingsMarkedR13ReadAsTheirR14Selves) {
+    for (const char* name : {"Leader.dwg", "example_r14.dwg"}) {
+        SCOPED_TRACE(name);
+        std::string b = Bytes(kData / "r14" / name);
+        const TReadDrawing r14 = ReadDwg(b);
+        b.replace(0, 6, "AC1012");
+        const size_t records = size_t(uint8_t(b[0x15]));
+        ASSERT_TRUE(records >= 3 && records < 7);
+        static const uint16_t kXor[] = {0, 0, 0, 0xA598, 0x8101, 0x3CC4, 0x8461};
+        const size_t crcAt = 0x19 + records * 9;
+        EXPECT_THROW(ReadDwg(b), EDwgReadError); // the CRC is of the R14 header
+        const uint16_t c =
+            uint16_t(DwgCrc(reinterpret_cast<const uint8_t*>(b.data()), crcAt, 0) ^ kXor[records]);
+        b[crcAt] = char(c & 0xFF);
+        b[crcAt + 1] = char(c >> 8);
+        const TReadDrawing r13 = ReadDwg(b);
+        EXPECT_EQ(r13.release, "AC1012");
+        json a = Listing(r13), w = Listing(r14);
+        a.erase("version");
+        w.erase("version");
+        EXPECT_EQ(a, w);
+        EXPECT_EQ(r13.skipped, r14.skipped);
+        EXPECT_GT(r13.drawing.model.size(), 0u);
+    }
+}
+
 // The releases our encoder writes.
 const char* const kWritten[] = {"AC1015", "AC1018", "AC1024", "AC1027", "AC1032"};
 // Those of the paged layout.
