@@ -209,8 +209,9 @@ void BM_DxfIn2_Dxf(benchmark::State& state) {
 }
 BENCHMARK(BM_DxfIn2_Dxf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-KEL_BENCH_RATIO("120 000 entities to .dov: the DWG 2000 through the DWG import over the DXF through the DXF import",
-                "BM_DwgIn_Dwg/0", "BM_DxfIn2_Dxf");
+KEL_BENCH_RATIO(
+    "120 000 entities to .dov: the DWG 2000 through the DWG import over the DXF through the DXF import",
+    "BM_DwgIn_Dwg/0", "BM_DxfIn2_Dxf");
 KEL_BENCH_RATIO("the same, DWG 2004 (paged)", "BM_DwgIn_Dwg/1", "BM_DxfIn2_Dxf");
 KEL_BENCH_RATIO("the same, DWG 2018 (paged)", "BM_DwgIn_Dwg/2", "BM_DxfIn2_Dxf");
 

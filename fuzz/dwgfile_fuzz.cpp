@@ -235,9 +235,11 @@ void MakeR2007CodesRight(std::string& b) {
     auto system = [&](uint64_t at, uint64_t packed, uint64_t size, uint64_t repeat) {
         if (packed > b.size() || repeat > 64)
             return std::string();
-        return Plain2007(Recoded(b, at, (((packed + 7) & ~uint64_t(7)) * repeat + 238) / 239, true), packed, size);
+        return Plain2007(Recoded(b, at, (((packed + 7) & ~uint64_t(7)) * repeat + 238) / 239, true), packed,
+                         size);
     };
-    const std::string pm = system(0x480 + std::min<uint64_t>(field(7), b.size()), field(10), field(11), field(3));
+    const std::string pm =
+        system(0x480 + std::min<uint64_t>(field(7), b.size()), field(10), field(11), field(3));
     std::map<uint64_t, uint64_t> pages;
     uint64_t at = 0x480;
     for (size_t i = 0; i + 16 <= pm.size() && at < b.size(); i += 16) {
@@ -254,7 +256,8 @@ void MakeR2007CodesRight(std::string& b) {
         i += 64 + size_t(nameBytes);
         for (uint64_t p = 0; p < count && i + 56 <= sm.size(); ++p, i += 56)
             if (pages.count(RLL(sm, i + 16)))
-                Recoded(b, pages[RLL(sm, i + 16)], (((RLL(sm, i + 32) + 7) & ~uint64_t(7)) + 250) / 251, false);
+                Recoded(b, pages[RLL(sm, i + 16)], (((RLL(sm, i + 32) + 7) & ~uint64_t(7)) + 250) / 251,
+                        false);
     }
 }
 

@@ -114,7 +114,7 @@ public:
         std::string head;
         try {
             head = packed > 0 && size < 0x110 ? DwgDecompress2007(c + 32, size, 0x110)
-                                             : std::string(coded.data() + 32, std::min<size_t>(size, 0x110));
+                                              : std::string(coded.data() + 32, std::min<size_t>(size, 0x110));
         } catch (const EKelError& e) {
             Fail("ファイルヘッダ: " + Reason(e));
         }
@@ -150,10 +150,8 @@ public:
                 pages_[uint64_t(number)] = {at, pageSize};
             at += pageSize;
         }
-        const auto [smAt, smRoom] = Place(sectionMapId, "セクションの一覧");
-        (void)smRoom;
-        const std::string sm =
-            SystemPage(smAt, sectionMapPacked, sectionMapSize, sectionMapRepeat, "セクションの一覧");
+        const std::string sm = SystemPage(Place(sectionMapId, "セクションの一覧").first, sectionMapPacked,
+                                          sectionMapSize, sectionMapRepeat, "セクションの一覧");
         return Sections(sm);
     }
 
@@ -214,7 +212,8 @@ private:
         uint64_t total = 0;
         for (size_t i = 0; sm.size() - i >= 64;) {
             const uint64_t size = Le64(m + i), maxSize = Le64(m + i + 8), encrypted = Le64(m + i + 16);
-            const uint64_t nameBytes = Le64(m + i + 32), coding = Le64(m + i + 48), pageCount = Le64(m + i + 56);
+            const uint64_t nameBytes = Le64(m + i + 32), coding = Le64(m + i + 48),
+                           pageCount = Le64(m + i + 56);
             i += 64;
             if (nameBytes > 128 || nameBytes > sm.size() - i)
                 Fail("セクションの一覧の名前が不正です");
@@ -279,7 +278,8 @@ private:
 
 class TDecompressor {
 public:
-    TDecompressor(const uint8_t* data, size_t size, size_t outSize) : p_(data), end_(data + size), cap_(outSize) {
+    TDecompressor(const uint8_t* data, size_t size, size_t outSize)
+        : p_(data), end_(data + size), cap_(outSize) {
         out_.reserve(std::min(outSize, size * 64 + 256));
     }
 
@@ -321,7 +321,9 @@ private:
     size_t cap_;
     std::string out_;
 
-    [[noreturn]] static void Damaged(const char* what) { throw EKelError(std::string("DWG: 圧縮データが不正です (") + what + ")"); }
+    [[noreturn]] static void Damaged(const char* what) {
+        throw EKelError(std::string("DWG: 圧縮データが不正です (") + what + ")");
+    }
     unsigned Byte() {
         if (p_ >= end_)
             Damaged("途中で切れています");

@@ -838,8 +838,8 @@ TEST_F(DxfDwgate, DrawingsOfACadProgramImportAlikeBothWays) {
             const fs::path dwgFile = fs::path(f.path()).replace_extension(".dwg");
             if (fs::exists(dwgFile)) {
                 const std::string c = (dir / "ViaDwgFile.dov").string();
-                ASSERT_EQ(brelDwgIn(Utf8ToUtf16(dwgFile.string()).c_str(), Utf8ToUtf16(c).c_str(), 0, 10, nullptr,
-                                    0),
+                ASSERT_EQ(brelDwgIn(Utf8ToUtf16(dwgFile.string()).c_str(), Utf8ToUtf16(c).c_str(), 0, 10,
+                                    nullptr, 0),
                           kDxfInOk);
                 TLoaded fromDwg;
                 ASSERT_TRUE(LoadDrawingFileChecked(c, fromDwg.Plot, nullptr, TBrelReadSkipRec()));

@@ -140,9 +140,8 @@ const fs::path kData = fs::path(KEL_SHARED_DATA_DIR) / "dwg";
 TEST(DwgRead, DrawingsOfACadProgramReadAsItListsThem) {
     const struct {
         const char *dir, *release;
-    } kReleases[] = {
-        {"2000", "AC1015"}, {"2004", "AC1018"}, {"2007", "AC1021"},
-        {"2010", "AC1024"}, {"2013", "AC1027"}, {"2018", "AC1032"}};
+    } kReleases[] = {{"2000", "AC1015"}, {"2004", "AC1018"}, {"2007", "AC1021"},
+                     {"2010", "AC1024"}, {"2013", "AC1027"}, {"2018", "AC1032"}};
     for (const auto& rel : kReleases) {
         int compared = 0;
         for (const auto& f : fs::directory_iterator(kData / rel.dir)) {
@@ -959,9 +958,14 @@ std::string Rewritten2007(const T2007& t, std::string header, std::string pageMa
     out += sm;
     const size_t pmAt = out.size();
     out += SystemCoded(pageMap);
-    for (const auto& [i, v] : std::initializer_list<std::pair<int, uint64_t>>{
-             {3, 1}, {7, pmAt - 0x480}, {10, pageMap.size()}, {11, pageMap.size()},
-             {22, sectionMap.size()}, {24, 4000}, {25, sectionMap.size()}, {27, 1}})
+    for (const auto& [i, v] : std::initializer_list<std::pair<int, uint64_t>>{{3, 1},
+                                                                              {7, pmAt - 0x480},
+                                                                              {10, pageMap.size()},
+                                                                              {11, pageMap.size()},
+                                                                              {22, sectionMap.size()},
+                                                                              {24, 4000},
+                                                                              {25, sectionMap.size()},
+                                                                              {27, 1}})
         SetLe64(header, size_t(8 * i), v);
     std::string coded(32, '\0');
     SetLe32(coded, 24, 0x110);
@@ -983,7 +987,8 @@ TEST(DwgRead, PagesOfRelease2007AreCodedAsWeCodeThem) {
         SCOPED_TRACE(f.path().string());
         const T2007 t = Open2007(Bytes(f.path()));
         EXPECT_EQ(Le64(t.header, 8), t.file.size());
-        EXPECT_EQ(DwgReedSolomonCode(Deinterleaved(t.file, 0x80, 3, 239), true), t.file.substr(0x80, 3 * 255));
+        EXPECT_EQ(DwgReedSolomonCode(Deinterleaved(t.file, 0x80, 3, 239), true),
+                  t.file.substr(0x80, 3 * 255));
         const std::map<std::string, std::string> sections = ReadR2007Dwg(t.file);
         EXPECT_EQ(sections.size(), 4u);
         for (const char* name : k2007Sections) {
@@ -1040,13 +1045,17 @@ TEST(DwgRead, Damaged2007StreamsAreRefused) {
     } kCases[] = {
         {"empty", ""},
         {"a run past the end", std::string("\x0F\xFF\xFF", 3)},
-        {"a reference before the start", std::string("\x00" "abcdefgh" "\x60\x08", 11)},
+        {"a reference before the start", std::string("\x00"
+                                                     "abcdefgh"
+                                                     "\x60\x08",
+                                                     11)},
         {"a long count cut", std::string("\x0F\xFF", 2)},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_THROW(DwgDecompress2007(reinterpret_cast<const uint8_t*>(c.stream.data()), c.stream.size(), 100),
-                     EKelError);
+        EXPECT_THROW(
+            DwgDecompress2007(reinterpret_cast<const uint8_t*>(c.stream.data()), c.stream.size(), 100),
+            EKelError);
     }
 }
 
@@ -1066,7 +1075,8 @@ TEST(DwgRead, Damaged2007CopiesAreRefused) {
     system(t.pages.at(int64_t(Le64(t.header, 8 * 24))).first, Le64(t.header, 8 * 22), Le64(t.header, 8 * 27));
     for (const char* name : k2007Sections)
         for (const T2007::TRef& r : t.PagesOf(name))
-            guarded.push_back({t.pages.at(r.number).first, (((r.packed + 7) & ~size_t(7)) + 250) / 251 * 255});
+            guarded.push_back(
+                {t.pages.at(r.number).first, (((r.packed + 7) & ~size_t(7)) + 250) / 251 * 255});
     ASSERT_GE(guarded.size(), 3u + 4u);
     for (const auto& [at, size] : guarded) {
         SCOPED_TRACE("blocks at " + std::to_string(at));
@@ -1106,19 +1116,39 @@ TEST(DwgRead, Impossible2007MapsAreRefused) {
         std::function<void(std::string&)> header;
         const char* says;
     } kCases[] = {
-        {"pages of a section", [&](std::string& m) { SetLe64(m, e + 56, uint64_t(1) << 40); }, {}, {}, "ページ数"},
+        {"pages of a section",
+         [&](std::string& m) { SetLe64(m, e + 56, uint64_t(1) << 40); },
+         {},
+         {},
+         "ページ数"},
         {"name", [&](std::string& m) { SetLe64(m, e + 32, uint64_t(1) << 33); }, {}, {}, "名前"},
         {"section size", [&](std::string& m) { SetLe64(m, e, uint64_t(1) << 40); }, {}, {}, "見合いません"},
-        {"page size", [&](std::string& m) { SetLe64(m, firstPage + 24, uint64_t(1) << 34); }, {}, {}, "大きさ"},
+        {"page size",
+         [&](std::string& m) { SetLe64(m, firstPage + 24, uint64_t(1) << 34); },
+         {},
+         {},
+         "大きさ"},
         {"stored size beyond the page",
          [&](std::string& m) { SetLe64(m, firstPage + 32, t.pages.at(firstNumber).second * 2); },
          {},
          {},
          "ページの外"},
         {"coding", [&](std::string& m) { SetLe64(m, e + 48, 1); }, {}, {}, "符号化"},
-        {"page not in the page map", [&](std::string& m) { SetLe64(m, firstPage + 16, 999); }, {}, {}, "一覧にありません"},
-        {"page past the end", {}, [&](std::string& m) { SetLe64(m, firstInMap, uint64_t(1) << 40); }, {}, "ファイルの外"},
-        {"page map past the end", {}, {}, [&](std::string& h) { SetLe64(h, 56, uint64_t(1) << 40); }, "ファイルの外"},
+        {"page not in the page map",
+         [&](std::string& m) { SetLe64(m, firstPage + 16, 999); },
+         {},
+         {},
+         "一覧にありません"},
+        {"page past the end",
+         {},
+         [&](std::string& m) { SetLe64(m, firstInMap, uint64_t(1) << 40); },
+         {},
+         "ファイルの外"},
+        {"page map past the end",
+         {},
+         {},
+         [&](std::string& h) { SetLe64(h, 56, uint64_t(1) << 40); },
+         "ファイルの外"},
         {"page map size", {}, {}, [&](std::string& h) { SetLe64(h, 88, uint64_t(1) << 40); }, "大きさ"},
         {"page map repeated", {}, {}, [&](std::string& h) { SetLe64(h, 24, 1000); }, "大きさ"},
         {"file size", {}, {}, [&](std::string& h) { SetLe64(h, 8, t.file.size() * 3); }, "途中で切れて"},
