@@ -1,9 +1,10 @@
 // A large drawing (120 000 entities on 20 layers: lines, 10-vertex light
 // polylines, arcs, circles, texts in code page 932, points and inserts of
-// a two-entity block; fixed seed) written by our DWG encoder as DWG and as
-// DXF of the same release: the DWG read by our reader alone, converted
-// through the DWG import (brelDwgIn), and the DXF converted by the DXF
-// import (brelDxfIn2). Counters: MB/s of the file read.
+// a two-entity block; fixed seed) written by our DWG encoder as DWG of
+// releases 2000, 2004 and 2018 (argument 0, 1, 2; the last two paged and
+// compressed) and as DXF: each DWG read by our reader alone and converted
+// through the DWG import (brelDwgIn), the DXF converted by the DXF import
+// (brelDxfIn2). Counters: MB/s of the file read.
 #include "BenchFolder.h"
 #include "Ratio.h"
 #include "engine/dxfimport/DwgImport.h"
@@ -142,9 +143,12 @@ std::string AsDxf(const dwgfile::TDrawing& d) {
     return s;
 }
 
+const char* const kReleases[] = {"AC1015", "AC1018", "AC1032"};
+
 struct TFiles {
-    std::string Dir, Dwg, Dxf, Dov, DwgBytes;
-    double DwgMB = 0, DxfMB = 0;
+    std::string Dir, Dxf, Dov;
+    std::string Dwg[3], DwgBytes[3];
+    double DwgMB[3] = {}, DxfMB = 0;
 };
 
 const TFiles& Files() {
@@ -152,16 +156,19 @@ const TFiles& Files() {
         TFiles r;
         r.Dir = kelbench::BenchFolder("dwgreadbench");
         const dwgfile::TDrawing d = Big(120000, 20261230);
-        r.DwgBytes = dwgfile::WriteDwg(d, "AC1015");
+        for (size_t i = 0; i < 3; ++i) {
+            r.DwgBytes[i] = dwgfile::WriteDwg(d, kReleases[i]);
+            r.Dwg[i] = r.Dir + "/big" + kReleases[i] + ".dwg";
+            std::ofstream(r.Dwg[i], std::ios::binary) << r.DwgBytes[i];
+            r.DwgMB[i] = double(r.DwgBytes[i].size()) / 1e6;
+            std::fprintf(stderr, "DWG %s: %.1f MB\n", kReleases[i], r.DwgMB[i]);
+        }
         const std::string dxf = AsDxf(d);
-        r.Dwg = r.Dir + "/big.dwg";
         r.Dxf = r.Dir + "/big.dxf";
         r.Dov = r.Dir + "/big.dov";
-        std::ofstream(r.Dwg, std::ios::binary) << r.DwgBytes;
         std::ofstream(r.Dxf, std::ios::binary) << dxf;
-        r.DwgMB = double(r.DwgBytes.size()) / 1e6;
         r.DxfMB = double(dxf.size()) / 1e6;
-        std::fprintf(stderr, "DWG: %.1f MB, DXF: %.1f MB, %zu entities\n", r.DwgMB, r.DxfMB, d.model.size());
+        std::fprintf(stderr, "DXF: %.1f MB, %zu entities\n", r.DxfMB, d.model.size());
         return r;
     }();
     return f;
@@ -173,23 +180,25 @@ void Rate(benchmark::State& state, double mb) {
 
 void BM_ReadDwg(benchmark::State& state) {
     const TFiles& f = Files();
+    const size_t i = size_t(state.range(0));
     for (auto _ : state) {
-        const dwgfile::TReadDrawing r = dwgfile::ReadDwg(f.DwgBytes);
+        const dwgfile::TReadDrawing r = dwgfile::ReadDwg(f.DwgBytes[i]);
         benchmark::DoNotOptimize(r.drawing.model.size());
     }
-    Rate(state, f.DwgMB);
+    Rate(state, f.DwgMB[i]);
 }
-BENCHMARK(BM_ReadDwg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadDwg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_DwgIn_Dwg(benchmark::State& state) {
     const TFiles& f = Files();
-    const std::u16string in = Utf8ToUtf16(f.Dwg), out = Utf8ToUtf16(f.Dov);
+    const size_t i = size_t(state.range(0));
+    const std::u16string in = Utf8ToUtf16(f.Dwg[i]), out = Utf8ToUtf16(f.Dov);
     for (auto _ : state)
         if (brelDwgIn(in.c_str(), out.c_str(), 0, 20, nullptr, 0.01) != 0)
             state.SkipWithError("brelDwgIn failed");
-    Rate(state, f.DwgMB);
+    Rate(state, f.DwgMB[i]);
 }
-BENCHMARK(BM_DwgIn_Dwg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DwgIn_Dwg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_DxfIn2_Dxf(benchmark::State& state) {
     const TFiles& f = Files();
@@ -201,7 +210,9 @@ void BM_DxfIn2_Dxf(benchmark::State& state) {
 BENCHMARK(BM_DxfIn2_Dxf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 KEL_BENCH_RATIO(
-    "120 000 entities to .dov: the DWG through the DWG import over the same DXF through the DXF import",
-    "BM_DwgIn_Dwg", "BM_DxfIn2_Dxf");
+    "120 000 entities to .dov: the DWG 2000 through the DWG import over the DXF through the DXF import",
+    "BM_DwgIn_Dwg/0", "BM_DxfIn2_Dxf");
+KEL_BENCH_RATIO("the same, DWG 2004 (paged)", "BM_DwgIn_Dwg/1", "BM_DxfIn2_Dxf");
+KEL_BENCH_RATIO("the same, DWG 2018 (paged)", "BM_DwgIn_Dwg/2", "BM_DxfIn2_Dxf");
 
 } // namespace

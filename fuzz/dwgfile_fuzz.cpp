@@ -1,7 +1,8 @@
 // DWG files opened by file name (platform/dwgfile DwgRead.h) and, when they
 // read, converted through the DWG import (engine/dxfimport DwgImport.h),
 // each as given and with its CRCs made right (from release 2004 the pages'
-// checksums, and the CRCs inside the sections with the sections paged anew):
+// checksums, and the CRCs inside the sections with the sections paged anew;
+// in release 2007 the Reed–Solomon parity of the header, maps and pages):
 // a file is read or refused with the reader's error, never more is
 // allocated than its bytes describe, the import gives one of its result
 // codes, leaves no drawing file when it fails, and a drawing it writes loads.
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -187,6 +189,78 @@ void MakePagedCrcsRight(std::string& b) {
     }
 }
 
+uint64_t RLL(const std::string& b, size_t at) {
+    const uint64_t lo = RL(b, at), hi = RL(b, at + 4);
+    return lo == UINT64_MAX || hi == UINT64_MAX ? UINT64_MAX : lo | hi << 32;
+}
+
+// The Reed–Solomon blocks at `at` of a file of release 2007 given their
+// parity anew; their data bytes. Empty when they lie outside the file.
+std::string Recoded(std::string& b, uint64_t at, uint64_t blocks, bool system) {
+    const size_t k = system ? 239 : 251;
+    if (at > b.size() || blocks == 0 || blocks > (b.size() - at) / 255)
+        return {};
+    std::string data(size_t(blocks) * k, '\0');
+    for (size_t j = 0; j < blocks; ++j)
+        for (size_t i = 0; i < k; ++i)
+            data[j * k + i] = b[size_t(at) + i * size_t(blocks) + j];
+    b.replace(size_t(at), size_t(blocks) * 255, kel::dwgfile::DwgReedSolomonCode(data, system));
+    return data;
+}
+
+std::string Plain2007(const std::string& data, uint64_t packed, uint64_t size) {
+    if (packed > data.size() || size > 0x100000)
+        return {};
+    if (packed >= size)
+        return data.substr(0, size_t(size));
+    try {
+        return kel::dwgfile::DwgDecompress2007(reinterpret_cast<const uint8_t*>(data.data()), size_t(packed),
+                                               size_t(size));
+    } catch (const kel::EKelError&) {
+        return {};
+    }
+}
+
+// The parity of a file of release 2007 made right wherever its structure is
+// found: the file header, the page map, the section map, the pages of the
+// sections the reader reads.
+void MakeR2007CodesRight(std::string& b) {
+    const std::string coded = Recoded(b, 0x80, 3, true);
+    if (coded.empty())
+        return;
+    const std::string h = Plain2007(coded.substr(32), RL(coded, 24) & 0x7FFFFFFF, 0x110);
+    if (h.size() < 0x110)
+        return;
+    auto field = [&](int i) { return RLL(h, size_t(8 * i)); };
+    auto system = [&](uint64_t at, uint64_t packed, uint64_t size, uint64_t repeat) {
+        if (packed > b.size() || repeat > 64)
+            return std::string();
+        return Plain2007(Recoded(b, at, (((packed + 7) & ~uint64_t(7)) * repeat + 238) / 239, true), packed,
+                         size);
+    };
+    const std::string pm =
+        system(0x480 + std::min<uint64_t>(field(7), b.size()), field(10), field(11), field(3));
+    std::map<uint64_t, uint64_t> pages;
+    uint64_t at = 0x480;
+    for (size_t i = 0; i + 16 <= pm.size() && at < b.size(); i += 16) {
+        pages[RLL(pm, i + 8)] = at;
+        at += RLL(pm, i);
+    }
+    if (!pages.count(field(24)))
+        return;
+    const std::string sm = system(pages[field(24)], field(22), field(25), field(27));
+    for (size_t i = 0; i + 64 <= sm.size();) {
+        const uint64_t nameBytes = RLL(sm, i + 32), count = RLL(sm, i + 56);
+        if (nameBytes > sm.size() || count > sm.size() / 56)
+            return;
+        i += 64 + size_t(nameBytes);
+        for (uint64_t p = 0; p < count && i + 56 <= sm.size(); ++p, i += 56)
+            if (pages.count(RLL(sm, i + 16)))
+                Recoded(b, pages[RLL(sm, i + 16)], (((RLL(sm, i + 32) + 7) & ~uint64_t(7)) + 250) / 251,
+                        false);
+    }
+}
+
 void ReadAndConvert(const std::string& bytes, const std::string& dwg, const std::string& dov) {
     kel::fuzz::WriteWholeFile(dwg, bytes);
     try {
@@ -207,7 +281,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes(reinterpret_cast<const char*>(data), size);
     ReadAndConvert(bytes, dwg, dov);
     std::string right = bytes;
-    if (right.size() >= 6 && right.compare(0, 6, "AC1018") >= 0)
+    if (right.size() >= 6 && right.compare(0, 6, "AC1021") == 0)
+        MakeR2007CodesRight(right);
+    else if (right.size() >= 6 && right.compare(0, 6, "AC1018") >= 0)
         MakePagedCrcsRight(right);
     else
         MakeCrcsRight(right);
@@ -264,6 +340,10 @@ void Seeds(std::vector<std::string>& out) {
     d.blocks.clear();
     for (const char* release : {"AC1015", "AC1018", "AC1024"})
         out.push_back(dwgfile::WriteDwg(d, release));
+    // Release 2007, which nothing here writes: a drawing of a CAD program.
+    std::ifstream in(std::string(KEL_SHARED_DATA_DIR) + "/dwg/2007/Line.dwg", std::ios::binary);
+    if (in)
+        out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace kel::fuzz

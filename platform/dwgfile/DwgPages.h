@@ -47,6 +47,23 @@ uint32_t DwgPageChecksum(uint32_t seed, const uint8_t* data, size_t size);
 // past the end of either side, no end mark).
 std::string DwgDecompress(const uint8_t* data, size_t size, size_t outSize);
 
+// The sections the drawing needs of a file of release AC1021 (R2007), by
+// name, as ReadPagedDwg gives them: the file header, page map, section map
+// and pages read out of their Reed–Solomon blocks (the parity of each
+// checked) and decompressed. Throws EDwgReadError.
+std::map<std::string, std::string> ReadR2007Dwg(std::string_view bytes);
+
+// The compression of AC1021: literal runs stored in reversed pieces and
+// back references; the bytes of the stream, at most outSize of them.
+// Throws EKelError when the stream is damaged.
+std::string DwgDecompress2007(const uint8_t* data, size_t size, size_t outSize);
+
+// The Reed–Solomon blocks of data as AC1021 stores them: of 239 data bytes
+// and 16 parity bytes for the file header and system pages (system), of
+// 251 and 4 for data pages; the blocks interleaved byte by byte, the last
+// filled with zeros.
+std::string DwgReedSolomonCode(const std::string& data, bool system);
+
 // The fixed byte sequence of the format that encrypts the page directory.
 uint8_t DwgSequenceByte(size_t i);
 

@@ -1,5 +1,6 @@
 // The DWG reader of releases AC1012 to AC1015 and, with the sections read
-// out of their pages (DwgPages.h), AC1018 to AC1032. The file is read as
+// out of their pages (DwgPages.h; AC1021 in DwgPages2007.cpp), AC1018 to
+// AC1032. The file is read as
 //   file header: release, code page, section locators, CRC, sentinel
 //   header variables: sentinel, size, bit data (LTSCALE is taken), CRC
 //   classes: sentinel, size, the class records (number, names), CRC
@@ -386,7 +387,8 @@ public:
         if (r2004_) {
             // The sections are read out of their pages; each is then read
             // as the whole of the bytes in turn.
-            sections_ = ReadPagedDwg(std::string_view(reinterpret_cast<const char*>(b_), n_));
+            const std::string_view file(reinterpret_cast<const char*>(b_), n_);
+            sections_ = rel_ == 1021 ? ReadR2007Dwg(file) : ReadPagedDwg(file);
             auto use = [&](const char* name) {
                 const std::string& s = sections_[name];
                 b_ = reinterpret_cast<const uint8_t*>(s.data());
@@ -1997,7 +1999,7 @@ private:
 
 bool DwgReleaseRead(std::string_view release) {
     return release == "AC1012" || release == "AC1014" || release == "AC1015" || release == "AC1018" ||
-           release == "AC1024" || release == "AC1027" || release == "AC1032";
+           release == "AC1021" || release == "AC1024" || release == "AC1027" || release == "AC1032";
 }
 
 std::string DwgCodePageName(int cp) {

@@ -336,7 +336,7 @@ TEST_F(DwgFileImport, DwgAndDxfOfOneSourceConvertAlike) {
 
 const fs::path kData = fs::path(KEL_SHARED_DATA_DIR) / "dwg";
 
-// The CAD program's drawings of releases 2000 to 2018 convert, each to the
+// The CAD program's drawings of releases 2000 to 2018 (2007 too) convert, each to the
 // figure of its one entity (a paragraph text to a text, a point to a point
 // cloud).
 TEST_F(DwgFileImport, CadProgramDrawingsConvert) {
@@ -344,7 +344,7 @@ TEST_F(DwgFileImport, CadProgramDrawingsConvert) {
         {"Arc", "BREL_CIRCLE"},       {"circle", "BREL_CIRCLE"}, {"Line", "BREL_LINE"},
         {"Ellipse", "BREL_ELLIPSE"},  {"Text", "BREL_TEXT"},     {"Point", "BREL_POINTCLOUD"},
         {"Polyline", "BREL_POLYLINE"}};
-    for (const char* release : {"2000", "2004", "2010", "2013", "2018"})
+    for (const char* release : {"2000", "2004", "2007", "2010", "2013", "2018"})
         for (const auto& [name, kind] : kinds) {
             SCOPED_TRACE(std::string(release) + "/" + name);
             const fs::path out = dir / (name + ".dov");
@@ -371,6 +371,20 @@ TEST_F(DwgFileImport, DwgAndDxfOfTheCadProgramConvertAlike) {
     for (const std::string& l : p.EndLog)
         told = told || l.find("未対応の図形 MULTILEADER を 1 個読み飛ばしました") != std::string::npos;
     EXPECT_TRUE(told) << testing::PrintToString(p.EndLog);
+    // The drawings of release 2007 saved both ways.
+    int pairs = 0;
+    for (const auto& f : fs::directory_iterator(kData / "2007")) {
+        const fs::path dxf = fs::path(f.path()).replace_extension(".dxf");
+        if (f.path().extension() != ".dwg" || !fs::exists(dxf))
+            continue;
+        SCOPED_TRACE(f.path().string());
+        ++pairs;
+        TEndProgress r, s;
+        ASSERT_EQ(Convert(f.path(), dir / "c.dov", &r), kDxfInOk) << r.EndText;
+        ASSERT_EQ(Convert(dxf, dir / "d.dov", &s), kDxfInOk) << s.EndText;
+        EXPECT_EQ(Figures((dir / "c.dov").string()), Figures((dir / "d.dov").string()));
+    }
+    EXPECT_EQ(pairs, 6);
 }
 
 // A damaged DWG file of every release is refused with the import's code

@@ -106,8 +106,8 @@ struct DwgImport : ::testing::Test {
     void SetUp() override {
         fs::create_directories(dir);
         std::ofstream(dir / "Site.dxf") << "0\nEOF\n";
-        // Release 2007, which our reader does not read: only a DWG library would.
-        std::ofstream(dir / "Site.dwg", std::ios::binary) << "AC1021 and the rest";
+        // Release 12, which our reader does not read: only a DWG library would.
+        std::ofstream(dir / "Site.dwg", std::ios::binary) << "AC1009 and the rest";
     }
     void TearDown() override {
         std::error_code ec;
@@ -264,7 +264,7 @@ TEST_F(DwgImport, DwgWithoutADecoderIsAnUnusableInput) {
     EXPECT_TRUE(prog.Calls.empty());
     const auto lines = ImportDebugLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("AC1021"), std::string::npos);
+    EXPECT_NE(lines[0].find("AC1009"), std::string::npos);
     // The system's backend through the export.
     const std::u16string in = Utf8ToUtf16((dir / "Site.dwg").string());
     const std::u16string out = Utf8ToUtf16((dir / "Site.dov").string());

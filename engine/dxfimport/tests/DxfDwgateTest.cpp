@@ -814,7 +814,7 @@ std::vector<double> Listed(const fs::path& txt, const std::string& name) {
 // polygon in the DXF import.
 TEST_F(DxfDwgate, DrawingsOfACadProgramImportAlikeBothWays) {
     const fs::path root = fs::path(KEL_SHARED_DATA_DIR) / "dwg";
-    int files = 0;
+    int files = 0, dwgFiles = 0;
     for (const char* release : {"2007", "r14"})
         for (const auto& f : fs::directory_iterator(root / release)) {
             if (f.path().extension() != ".dxf")
@@ -833,6 +833,22 @@ TEST_F(DxfDwgate, DrawingsOfACadProgramImportAlikeBothWays) {
             TLoaded viaDwg, viaDxf;
             ASSERT_TRUE(LoadDrawingFileChecked(a, viaDwg.Plot, nullptr, TBrelReadSkipRec()));
             ASSERT_TRUE(LoadDrawingFileChecked(b, viaDxf.Plot, nullptr, TBrelReadSkipRec()));
+            // The DWG file the program saved of the same drawing gives on
+            // the DWG path what its DXF file gives there.
+            const fs::path dwgFile = fs::path(f.path()).replace_extension(".dwg");
+            if (fs::exists(dwgFile)) {
+                const std::string c = (dir / "ViaDwgFile.dov").string();
+                ASSERT_EQ(brelDwgIn(Utf8ToUtf16(dwgFile.string()).c_str(), Utf8ToUtf16(c).c_str(), 0, 10,
+                                    nullptr, 0),
+                          kDxfInOk);
+                TLoaded fromDwg;
+                ASSERT_TRUE(LoadDrawingFileChecked(c, fromDwg.Plot, nullptr, TBrelReadSkipRec()));
+                for (uint32_t type : {BREL_LINE, BREL_CIRCLE, BREL_POLYLINE, BREL_LINE2, BREL_POLYGON})
+                    EXPECT_EQ(Keys(fromDwg, type), Keys(viaDwg, type)) << type;
+                for (uint32_t type : {BREL_ELLIPSE, BREL_TEXT, BREL_SXFTEXT, BREL_POINTCLOUD})
+                    EXPECT_EQ(fromDwg.Of(type).size(), viaDwg.Of(type).size()) << type;
+                ++dwgFiles;
+            }
             // A LEADER is the lines of its path on the DWG path, whose
             // conversion takes leaders, and nothing in the DXF import, whose
             // entities hold none: there the DXF import's lines are among the
@@ -902,6 +918,7 @@ TEST_F(DxfDwgate, DrawingsOfACadProgramImportAlikeBothWays) {
             }
         }
     EXPECT_EQ(files, 7);
+    EXPECT_EQ(dwgFiles, 7); // the 2007 drawings and the R14 leader
 }
 
 // An MTEXT comes out of both imports as its lines without format codes:

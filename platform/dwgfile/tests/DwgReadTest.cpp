@@ -140,8 +140,8 @@ const fs::path kData = fs::path(KEL_SHARED_DATA_DIR) / "dwg";
 TEST(DwgRead, DrawingsOfACadProgramReadAsItListsThem) {
     const struct {
         const char *dir, *release;
-    } kReleases[] = {
-        {"2000", "AC1015"}, {"2004", "AC1018"}, {"2010", "AC1024"}, {"2013", "AC1027"}, {"2018", "AC1032"}};
+    } kReleases[] = {{"2000", "AC1015"}, {"2004", "AC1018"}, {"2007", "AC1021"},
+                     {"2010", "AC1024"}, {"2013", "AC1027"}, {"2018", "AC1032"}};
     for (const auto& rel : kReleases) {
         int compared = 0;
         for (const auto& f : fs::directory_iterator(kData / rel.dir)) {
@@ -201,6 +201,35 @@ TEST(DwgRead, DrawingsOfReleaseR14AreReadWhole) {
     }
     EXPECT_TRUE(attrib);
     EXPECT_TRUE(pface);
+}
+
+// Release R13 (AC1012) keeps the layout of R14 in everything the reader
+// reads (file header, sections, header variables, objects): the same files
+// marked R13, their file header's CRC made right, read to the same drawing.
+TEST(DwgRead, DrawingsMarkedR13ReadAsTheirR14Selves) {
+    for (const char* name : {"Leader.dwg", "example_r14.dwg"}) {
+        SCOPED_TRACE(name);
+        std::string b = Bytes(kData / "r14" / name);
+        const TReadDrawing r14 = ReadDwg(b);
+        b.replace(0, 6, "AC1012");
+        const size_t records = size_t(uint8_t(b[0x15]));
+        ASSERT_TRUE(records >= 3 && records < 7);
+        static const uint16_t kXor[] = {0, 0, 0, 0xA598, 0x8101, 0x3CC4, 0x8461};
+        const size_t crcAt = 0x19 + records * 9;
+        EXPECT_THROW(ReadDwg(b), EDwgReadError); // the CRC is of the R14 header
+        const uint16_t c =
+            uint16_t(DwgCrc(reinterpret_cast<const uint8_t*>(b.data()), crcAt, 0) ^ kXor[records]);
+        b[crcAt] = char(c & 0xFF);
+        b[crcAt + 1] = char(c >> 8);
+        const TReadDrawing r13 = ReadDwg(b);
+        EXPECT_EQ(r13.release, "AC1012");
+        json a = Listing(r13), w = Listing(r14);
+        a.erase("version");
+        w.erase("version");
+        EXPECT_EQ(a, w);
+        EXPECT_EQ(r13.skipped, r14.skipped);
+        EXPECT_GT(r13.drawing.model.size(), 0u);
+    }
 }
 
 // The releases our encoder writes.
@@ -273,7 +302,7 @@ TEST(DwgRead, ObjectsOverSeveralPagesReadBack) {
 TEST(DwgRead, OutsideReaderAgrees) {
     NEED_READERS();
     std::vector<fs::path> files;
-    for (const char* dir : {"2000", "r14", "2004", "2010", "2013", "2018"})
+    for (const char* dir : {"2000", "r14", "2004", "2007", "2010", "2013", "2018"})
         for (const auto& f : fs::directory_iterator(kData / dir))
             if (f.path().extension() == ".dwg")
                 files.push_back(f.path());
@@ -381,21 +410,11 @@ TEST(DwgRead, DamagedCopiesAreRefused) {
     }
     ExpectRefused(std::string(), "empty");
     ExpectRefused("AC1015", "header only");
-    std::string other = good;
-    other.replace(0, 6, "AC1018");
-    ExpectRefused(other, "another release's layout");
-    // Release 2007 codes its pages its own way: the CAD program's files of
-    // it are refused naming the release.
-    for (const auto& f : fs::directory_iterator(kData / "2007"))
-        if (f.path().extension() == ".dwg") {
-            SCOPED_TRACE(f.path().string());
-            try {
-                ReadDwgFile(f.path().string());
-                ADD_FAILURE() << "read";
-            } catch (const EDwgReadError& e) {
-                EXPECT_EQ(std::string(e.what()), "DWG: このバージョンの図面は読み込めません (AC1021)");
-            }
-        }
+    for (const char* release : {"AC1018", "AC1021"}) {
+        std::string other = good;
+        other.replace(0, 6, release);
+        ExpectRefused(other, std::string("another release's layout: ") + release);
+    }
 }
 
 // The CRC of bytes, stored big-endian (object map pages) or little-endian.
@@ -832,6 +851,326 @@ TEST(DwgRead, DamageBehindRightChecksumsIsHandled) {
         }
         EXPECT_GT(refused, 0);
         EXPECT_GT(read, 0);
+    }
+}
+
+// ---- release 2007
+
+// A file of release 2007 taken apart: its file header, page map and section
+// map as plain bytes, and the pages as the page map places them.
+struct T2007 {
+    std::string file, header, pageMap, sectionMap;
+    std::map<int64_t, std::pair<size_t, size_t>> pages; // number to place and size
+    // The data pages of a section: number, stored bytes, decompressed bytes.
+    struct TRef {
+        int64_t number;
+        size_t packed, size;
+    };
+    std::vector<TRef> PagesOf(const std::string& name) const;
+    size_t SectionEntry(const std::string& name) const;
+};
+
+// The data of interleaved Reed–Solomon blocks, parity ignored.
+std::string Deinterleaved(const std::string& b, size_t at, size_t blocks, size_t k) {
+    std::string out;
+    for (size_t j = 0; j < blocks; ++j)
+        for (size_t i = 0; i < k; ++i)
+            out += b[at + i * blocks + j];
+    return out;
+}
+
+std::string Plain2007(const std::string& data, size_t packed, size_t size) {
+    return packed >= size ? data.substr(0, size)
+                          : DwgDecompress2007(reinterpret_cast<const uint8_t*>(data.data()), packed, size);
+}
+
+T2007 Open2007(const std::string& file) {
+    T2007 t;
+    t.file = file;
+    const std::string coded = Deinterleaved(file, 0x80, 3, 239);
+    t.header = Plain2007(coded.substr(32), Le32(coded, 24), 0x110);
+    auto field = [&](int i) { return size_t(Le64(t.header, size_t(8 * i))); };
+    auto system = [&](size_t at, size_t packed, size_t size, size_t repeat) {
+        const size_t blocks = (((packed + 7) & ~size_t(7)) * repeat + 238) / 239;
+        return Plain2007(Deinterleaved(file, at, blocks, 239), packed, size);
+    };
+    t.pageMap = system(0x480 + field(7), field(10), field(11), field(3));
+    size_t at = 0x480;
+    for (size_t i = 0; i + 16 <= t.pageMap.size(); i += 16) {
+        t.pages[int64_t(Le64(t.pageMap, i + 8))] = {at, size_t(Le64(t.pageMap, i))};
+        at += size_t(Le64(t.pageMap, i));
+    }
+    t.sectionMap = system(t.pages.at(int64_t(field(24))).first, field(22), field(25), field(27));
+    return t;
+}
+
+size_t T2007::SectionEntry(const std::string& name) const {
+    for (size_t i = 0; i + 64 <= sectionMap.size();) {
+        const size_t nameBytes = size_t(Le64(sectionMap, i + 32)), pages = size_t(Le64(sectionMap, i + 56));
+        std::string n;
+        for (size_t k = 0; k + 1 < nameBytes && sectionMap[i + 64 + k]; k += 2)
+            n += sectionMap[i + 64 + k];
+        if (n == name)
+            return i;
+        i += 64 + nameBytes + pages * 56;
+    }
+    ADD_FAILURE() << "no section " << name;
+    return 0;
+}
+
+std::vector<T2007::TRef> T2007::PagesOf(const std::string& name) const {
+    const size_t e = SectionEntry(name);
+    const size_t refs = e + 64 + size_t(Le64(sectionMap, e + 32));
+    std::vector<TRef> out;
+    for (size_t p = 0; p < size_t(Le64(sectionMap, e + 56)); ++p) {
+        const size_t r = refs + p * 56;
+        out.push_back({int64_t(Le64(sectionMap, r + 16)), size_t(Le64(sectionMap, r + 32)),
+                       size_t(Le64(sectionMap, r + 24))});
+    }
+    return out;
+}
+
+// Stored uncompressed in Reed–Solomon blocks of system pages, as the reader
+// finds them: padded to 8 bytes.
+std::string SystemCoded(std::string plain) {
+    plain.resize((plain.size() + 7) & ~size_t(7), '\0');
+    return DwgReedSolomonCode(plain, true);
+}
+
+// The file with its maps (plain bytes) and file header replaced: both maps
+// stored uncompressed after the end, the page map naming the space between
+// as a gap and the section map as a page of its own.
+std::string Rewritten2007(const T2007& t, std::string header, std::string pageMap, std::string sectionMap) {
+    std::string out = t.file;
+    size_t listed = 0x480;
+    for (size_t i = 0; i + 16 <= pageMap.size(); i += 16)
+        listed += size_t(Le64(pageMap, i));
+    const std::string sm = SystemCoded(sectionMap);
+    std::string gap(16, '\0');
+    SetLe64(gap, 0, out.size() - listed);
+    SetLe64(gap, 8, uint64_t(-1));
+    std::string own(16, '\0');
+    SetLe64(own, 0, sm.size());
+    SetLe64(own, 8, 4000);
+    if (out.size() > listed)
+        pageMap += gap;
+    pageMap += own;
+    out += sm;
+    const size_t pmAt = out.size();
+    out += SystemCoded(pageMap);
+    for (const auto& [i, v] : std::initializer_list<std::pair<int, uint64_t>>{{3, 1},
+                                                                              {7, pmAt - 0x480},
+                                                                              {10, pageMap.size()},
+                                                                              {11, pageMap.size()},
+                                                                              {22, sectionMap.size()},
+                                                                              {24, 4000},
+                                                                              {25, sectionMap.size()},
+                                                                              {27, 1}})
+        SetLe64(header, size_t(8 * i), v);
+    std::string coded(32, '\0');
+    SetLe32(coded, 24, 0x110);
+    coded += header;
+    coded.resize(3 * 239, '\0'); // three blocks whatever the size
+    out.replace(0x80, 3 * 255, DwgReedSolomonCode(coded, true));
+    return out;
+}
+
+const char* const k2007Sections[] = {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects"};
+
+// The codes of the pages: the parity our Reed–Solomon coder gives the data
+// of the CAD program's file header, maps and pages is the parity stored; the
+// sections read out of the file are those its maps describe.
+TEST(DwgRead, PagesOfRelease2007AreCodedAsWeCodeThem) {
+    for (const auto& f : fs::directory_iterator(kData / "2007")) {
+        if (f.path().extension() != ".dwg")
+            continue;
+        SCOPED_TRACE(f.path().string());
+        const T2007 t = Open2007(Bytes(f.path()));
+        EXPECT_EQ(Le64(t.header, 8), t.file.size());
+        EXPECT_EQ(DwgReedSolomonCode(Deinterleaved(t.file, 0x80, 3, 239), true),
+                  t.file.substr(0x80, 3 * 255));
+        const std::map<std::string, std::string> sections = ReadR2007Dwg(t.file);
+        EXPECT_EQ(sections.size(), 4u);
+        for (const char* name : k2007Sections) {
+            SCOPED_TRACE(name);
+            size_t size = 0;
+            for (const T2007::TRef& r : t.PagesOf(name)) {
+                const size_t at = t.pages.at(r.number).first;
+                const size_t blocks = (((r.packed + 7) & ~size_t(7)) + 250) / 251;
+                EXPECT_EQ(DwgReedSolomonCode(Deinterleaved(t.file, at, blocks, 251), false),
+                          t.file.substr(at, blocks * 255));
+                size += r.size;
+            }
+            EXPECT_EQ(sections.at(name).size(), Le64(t.sectionMap, t.SectionEntry(name)));
+            EXPECT_GE(size, sections.at(name).size());
+        }
+    }
+    // Data of every length: each block holds 239 or 251 bytes, the last
+    // filled with zeros; every byte has its place.
+    for (const bool system : {true, false})
+        for (const size_t n : {size_t(1), size_t(239), size_t(251), size_t(252), size_t(1000)}) {
+            std::string data(n, '\0');
+            for (size_t i = 0; i < n; ++i)
+                data[i] = char(i * 7 + 1);
+            const std::string coded = DwgReedSolomonCode(data, system);
+            const size_t k = system ? 239 : 251, blocks = (n + k - 1) / k;
+            ASSERT_EQ(coded.size(), blocks * 255);
+            EXPECT_EQ(Deinterleaved(coded, 0, blocks, k).substr(0, n), data);
+        }
+}
+
+// Damaged streams of the 2007 compression are refused, never read past
+// their ends: a stream of the CAD program's cut anywhere, and references
+// before the start or beyond the size asked.
+TEST(DwgRead, Damaged2007StreamsAreRefused) {
+    const T2007 t = Open2007(Bytes(kData / "2007" / "Line.dwg"));
+    const T2007::TRef r = t.PagesOf("AcDb:AcDbObjects")[0];
+    const size_t at = t.pages.at(r.number).first;
+    const std::string data = Deinterleaved(t.file, at, (((r.packed + 7) & ~size_t(7)) + 250) / 251, 251);
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+    ASSERT_LT(r.packed, r.size);
+    ASSERT_EQ(DwgDecompress2007(p, r.packed, r.size).size(), r.size);
+    EXPECT_THROW(DwgDecompress2007(p, r.packed, r.size - 1), EKelError);
+    for (size_t cut = 1; cut + 1 < r.packed; cut += 1 + r.packed / 37) {
+        // A cut stream ends early or gives fewer bytes.
+        try {
+            EXPECT_LT(DwgDecompress2007(p, cut, r.size).size(), r.size) << cut;
+        } catch (const EKelError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("DWG: ", 0), 0u);
+        }
+    }
+    const struct {
+        const char* what;
+        std::string stream;
+    } kCases[] = {
+        {"empty", ""},
+        {"a run past the end", std::string("\x0F\xFF\xFF", 3)},
+        {"a reference before the start", std::string("\x00"
+                                                     "abcdefgh"
+                                                     "\x60\x08",
+                                                     11)},
+        {"a long count cut", std::string("\x0F\xFF", 2)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(
+            DwgDecompress2007(reinterpret_cast<const uint8_t*>(c.stream.data()), c.stream.size(), 100),
+            EKelError);
+    }
+}
+
+// A 2007 file truncated at, inside and at the end of every page and of the
+// file header, or with a byte flipped in the blocks of every page read and
+// of the file header, is refused with a message (the parity finds the
+// flips); nothing crashes or hangs.
+TEST(DwgRead, Damaged2007CopiesAreRefused) {
+    const T2007 t = Open2007(Bytes(kData / "2007" / "Arc.dwg"));
+    const std::string& good = t.file;
+    ASSERT_NO_THROW(ReadDwg(good));
+    std::vector<std::pair<size_t, size_t>> guarded = {{0x80, 3 * 255}}; // place, bytes of blocks
+    auto system = [&](size_t at, size_t packed, size_t repeat) {
+        guarded.push_back({at, (((packed + 7) & ~size_t(7)) * repeat + 238) / 239 * 255});
+    };
+    system(0x480 + Le64(t.header, 56), Le64(t.header, 80), Le64(t.header, 24));
+    system(t.pages.at(int64_t(Le64(t.header, 8 * 24))).first, Le64(t.header, 8 * 22), Le64(t.header, 8 * 27));
+    for (const char* name : k2007Sections)
+        for (const T2007::TRef& r : t.PagesOf(name))
+            guarded.push_back(
+                {t.pages.at(r.number).first, (((r.packed + 7) & ~size_t(7)) + 250) / 251 * 255});
+    ASSERT_GE(guarded.size(), 3u + 4u);
+    for (const auto& [at, size] : guarded) {
+        SCOPED_TRACE("blocks at " + std::to_string(at));
+        for (const size_t cut : {at, at + size / 2, at + size})
+            ExpectRefused(good.substr(0, cut), "truncated");
+        for (const size_t k : {size_t(0), size_t(9), size / 2, size - 1}) {
+            std::string flipped = good;
+            flipped[at + k] = char(flipped[at + k] ^ 0x21);
+            ExpectRefusedSaying(flipped, "flipped at " + std::to_string(k), "誤り訂正符号");
+        }
+    }
+    ExpectRefused(good.substr(0, good.size() - 1), "the header's copy cut");
+    for (const size_t cut : {size_t(0x20), size_t(0x100), size_t(0x480)})
+        ExpectRefused(good.substr(0, cut), "cut at " + std::to_string(cut));
+}
+
+// Maps whose codes are right but whose counts and places are not: each is
+// refused with a message saying what, before memory is taken for it.
+TEST(DwgRead, Impossible2007MapsAreRefused) {
+    const T2007 t = Open2007(Bytes(kData / "2007" / "circle.dwg"));
+    // Written anew unchanged, the file reads as before.
+    const std::string same = Rewritten2007(t, t.header, t.pageMap, t.sectionMap);
+    ASSERT_NE(same, t.file);
+    EXPECT_EQ(Listing(ReadDwg(same)), Listing(ReadDwg(t.file)));
+    const std::string objects = "AcDb:AcDbObjects";
+    const size_t e = t.SectionEntry(objects);
+    const size_t firstPage = e + 64 + size_t(Le64(t.sectionMap, e + 32));
+    const int64_t firstNumber = t.PagesOf(objects)[0].number;
+    size_t firstInMap = 0;
+    for (size_t i = 0; i < t.pageMap.size(); i += 16)
+        if (int64_t(Le64(t.pageMap, i + 8)) == firstNumber)
+            firstInMap = i;
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> sectionMap;
+        std::function<void(std::string&)> pageMap;
+        std::function<void(std::string&)> header;
+        const char* says;
+    } kCases[] = {
+        {"pages of a section",
+         [&](std::string& m) { SetLe64(m, e + 56, uint64_t(1) << 40); },
+         {},
+         {},
+         "ページ数"},
+        {"name", [&](std::string& m) { SetLe64(m, e + 32, uint64_t(1) << 33); }, {}, {}, "名前"},
+        {"section size", [&](std::string& m) { SetLe64(m, e, uint64_t(1) << 40); }, {}, {}, "見合いません"},
+        {"page size",
+         [&](std::string& m) { SetLe64(m, firstPage + 24, uint64_t(1) << 34); },
+         {},
+         {},
+         "大きさ"},
+        {"stored size beyond the page",
+         [&](std::string& m) { SetLe64(m, firstPage + 32, t.pages.at(firstNumber).second * 2); },
+         {},
+         {},
+         "ページの外"},
+        {"coding", [&](std::string& m) { SetLe64(m, e + 48, 1); }, {}, {}, "符号化"},
+        {"page not in the page map",
+         [&](std::string& m) { SetLe64(m, firstPage + 16, 999); },
+         {},
+         {},
+         "一覧にありません"},
+        {"page past the end",
+         {},
+         [&](std::string& m) { SetLe64(m, firstInMap, uint64_t(1) << 40); },
+         {},
+         "ファイルの外"},
+        {"page map past the end",
+         {},
+         {},
+         [&](std::string& h) { SetLe64(h, 56, uint64_t(1) << 40); },
+         "ファイルの外"},
+        {"page map size", {}, {}, [&](std::string& h) { SetLe64(h, 88, uint64_t(1) << 40); }, "大きさ"},
+        {"page map repeated", {}, {}, [&](std::string& h) { SetLe64(h, 24, 1000); }, "大きさ"},
+        {"file size", {}, {}, [&](std::string& h) { SetLe64(h, 8, t.file.size() * 3); }, "途中で切れて"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::string h = t.header, pm = t.pageMap, sm = t.sectionMap;
+        if (c.sectionMap)
+            c.sectionMap(sm);
+        if (c.pageMap)
+            c.pageMap(pm);
+        std::string b = Rewritten2007(t, h, pm, sm);
+        if (c.header) {
+            // The header changed after the maps are placed.
+            const std::string coded = Deinterleaved(b, 0x80, 3, 239);
+            std::string head = coded.substr(32, 0x110);
+            c.header(head);
+            std::string again = coded.substr(0, 32) + head;
+            again.resize(3 * 239, '\0');
+            b.replace(0x80, 3 * 255, DwgReedSolomonCode(again, true));
+        }
+        ExpectRefusedSaying(b, c.what, c.says);
     }
 }
 
