@@ -570,7 +570,8 @@ void PrepareCall(TPlotCtl* plot, TAreaCall& c) {
 // would pass them, untouched. Figures whose rectangle is not tested
 // (unknown rectangle, sub-figures) or not finite are always met. The index
 // stands while the list holds the same figures in the same order (checked
-// by a walk of its nodes) and no world rectangle was renewed since.
+// by a walk of its nodes) and no world rectangle was renewed since, or the
+// renewals left each figure's rectangle and block as the index has them.
 class TScaledIndex {
 public:
     // Figures below this count are walked as they stand.
@@ -579,8 +580,15 @@ public:
     // Brings the index to the drawing's list; false when the list is short.
     bool Refresh(TPlotCtl* plot) {
         const uint64_t epoch = WorldRectEpoch();
-        if (plot == FPlot && epoch == FEpoch && ListStands(plot))
-            return FFigs.size() >= kMinFigures;
+        if (plot == FPlot && ListStands(plot)) {
+            // Renewals that left every figure as the index has it (the
+            // rectangle pass after a record was freed, at the same scale)
+            // leave the index standing.
+            if (epoch != FEpoch && FiguresStand())
+                FEpoch = epoch;
+            if (epoch == FEpoch)
+                return FFigs.size() >= kMinFigures;
+        }
         Build(plot, epoch);
         return FFigs.size() >= kMinFigures;
     }
@@ -636,6 +644,31 @@ private:
         return k == FFigs.size();
     }
 
+    // What the index took from a figure: its rectangle, block and whether
+    // its rectangle is tested.
+    struct TSeen {
+        TPointD Lo, Hi;
+        const TBlock* Block;
+        bool Always;
+        bool operator==(const TSeen& o) const {
+            return std::memcmp(&Lo, &o.Lo, sizeof Lo) == 0 && std::memcmp(&Hi, &o.Hi, sizeof Hi) == 0 &&
+                   Block == o.Block && Always == o.Always;
+        }
+    };
+    static TSeen SeenOf(const THeader* h) {
+        TDRect r;
+        std::memcpy(static_cast<void*>(r), h->dRect, sizeof r);
+        return {r[0], r[1], h->lpParent, h->lpSubHeader || h->UnknownRect != 0 || !h->lpParent || !Finite(r)};
+    }
+    bool FiguresStand() const {
+        if (FSeen.size() != FFigs.size())
+            return false;
+        for (size_t k = 0; k < FFigs.size(); ++k)
+            if (!(SeenOf(FFigs[k]) == FSeen[k]))
+                return false;
+        return true;
+    }
+
     static bool Finite(const TDRect& r) {
         return std::isfinite(r[0].dX) && std::isfinite(r[0].dY) && std::isfinite(r[1].dX) &&
                std::isfinite(r[1].dY) && r[0].dX <= r[1].dX && r[0].dY <= r[1].dY;
@@ -645,6 +678,7 @@ private:
         FPlot = plot;
         FEpoch = epoch;
         FFigs.clear();
+        FSeen.clear();
         FAlways.clear();
         FGroups.clear();
         for (THeaderCtl* c = plot->mmHed.lpHedCtl; c; c = c->lpNext)
@@ -653,11 +687,11 @@ private:
             return;
         // The figures of each block, with their world rectangles.
         std::vector<std::pair<TBlock*, std::vector<uint32_t>>> blocks;
+        FSeen.reserve(FFigs.size());
         for (uint32_t k = 0; k < uint32_t(FFigs.size()); ++k) {
             const THeader* h = FFigs[k];
-            TDRect r;
-            std::memcpy(static_cast<void*>(r), h->dRect, sizeof r);
-            if (h->lpSubHeader || h->UnknownRect != 0 || !h->lpParent || !Finite(r)) {
+            FSeen.push_back(SeenOf(h));
+            if (FSeen.back().Always) {
                 FAlways.push_back(k);
                 continue;
             }
@@ -678,9 +712,9 @@ private:
             // Cells by the centres of the rectangles.
             double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
             const auto centre = [&](uint32_t k, double& x, double& y) {
-                const THeader* h = FFigs[k];
-                x = (h->dRect[0].dX + h->dRect[1].dX) * 0.5;
-                y = (h->dRect[0].dY + h->dRect[1].dY) * 0.5;
+                const TSeen& f = FSeen[k];
+                x = (f.Lo.dX + f.Hi.dX) * 0.5;
+                y = (f.Lo.dY + f.Hi.dY) * 0.5;
             };
             for (const uint32_t k : list) {
                 double x, y;
@@ -708,15 +742,13 @@ private:
             g.Entries.resize(list.size());
             for (const uint32_t k : list) {
                 TCell& c = g.Cells[cellOf(k)];
-                const THeader* h = FFigs[k];
+                const TSeen& f = FSeen[k];
                 if (c.Count == 0) {
-                    c.Bounds[0] = h->dRect[0];
-                    c.Bounds[1] = h->dRect[1];
+                    c.Bounds[0] = f.Lo;
+                    c.Bounds[1] = f.Hi;
                 } else {
-                    c.Bounds[0] = TPointD(std::min(c.Bounds[0].dX, h->dRect[0].dX),
-                                          std::min(c.Bounds[0].dY, h->dRect[0].dY));
-                    c.Bounds[1] = TPointD(std::max(c.Bounds[1].dX, h->dRect[1].dX),
-                                          std::max(c.Bounds[1].dY, h->dRect[1].dY));
+                    c.Bounds[0] = TPointD(std::min(c.Bounds[0].dX, f.Lo.dX), std::min(c.Bounds[0].dY, f.Lo.dY));
+                    c.Bounds[1] = TPointD(std::max(c.Bounds[1].dX, f.Hi.dX), std::max(c.Bounds[1].dY, f.Hi.dY));
                 }
                 g.Entries[c.First + c.Count++] = k;
             }
@@ -726,6 +758,7 @@ private:
     const TPlotCtl* FPlot = nullptr;
     uint64_t FEpoch = 0;
     std::vector<THeader*> FFigs; // the list as built
+    std::vector<TSeen> FSeen;    // and its figures as they were then
     std::vector<uint32_t> FAlways, FMet;
     std::vector<TGroup> FGroups;
     std::vector<THeader*> FOut;

@@ -302,6 +302,7 @@ TEST_F(PlotBands, ScaledFiguresNearTheWindowDrawAsTheWalkDraws) {
              }
          },
          true},
+        {"a record freed (the rectangles renewed as they were)", [] { BrelFreeMem(BrelAllocMem(16)); }, true},
         {"texts of the frame taken out of the list, kept in the chain",
          [&] {
              for (size_t i = 10; i < texts.size(); i += 194)
