@@ -1,6 +1,7 @@
 #include "engine/render/DrawPlot.h"
 
 #include "engine/drawing/BlockClip.h"
+#include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/AreaIndex.h"
@@ -579,17 +580,20 @@ public:
 
     // Brings the index to the drawing's list; false when the list is short.
     bool Refresh(TPlotCtl* plot) {
-        const uint64_t epoch = WorldRectEpoch();
+        const uint64_t epoch = WorldRectEpoch(), freed = BrelFreedCount();
         if (plot == FPlot && ListStands(plot)) {
             // Renewals that left every figure as the index has it (the
             // rectangle pass after a record was freed, at the same scale)
-            // leave the index standing.
-            if (epoch != FEpoch && FiguresStand())
+            // leave the index standing; so do records freed while every
+            // figure stays in the block it had (its blocks are alive).
+            if ((epoch != FEpoch || freed != FFreed) && FiguresStand()) {
                 FEpoch = epoch;
-            if (epoch == FEpoch)
+                FFreed = freed;
+            }
+            if (epoch == FEpoch && freed == FFreed)
                 return FFigs.size() >= kMinFigures;
         }
-        Build(plot, epoch);
+        Build(plot, epoch, freed);
         return FFigs.size() >= kMinFigures;
     }
 
@@ -674,9 +678,10 @@ private:
                std::isfinite(r[1].dY) && r[0].dX <= r[1].dX && r[0].dY <= r[1].dY;
     }
 
-    void Build(TPlotCtl* plot, uint64_t epoch) {
+    void Build(TPlotCtl* plot, uint64_t epoch, uint64_t freed) {
         FPlot = plot;
         FEpoch = epoch;
+        FFreed = freed;
         FFigs.clear();
         FSeen.clear();
         FAlways.clear();
@@ -756,7 +761,7 @@ private:
     }
 
     const TPlotCtl* FPlot = nullptr;
-    uint64_t FEpoch = 0;
+    uint64_t FEpoch = 0, FFreed = 0;
     std::vector<THeader*> FFigs; // the list as built
     std::vector<TSeen> FSeen;    // and its figures as they were then
     std::vector<uint32_t> FAlways, FMet;
