@@ -88,13 +88,16 @@ void ShowCentre(TPlotCtl* plot) {
     v->dAngle = 0;
 }
 
+// The window shared by the benchmarks lives until the process ends: torn
+// down from the exit handlers, after the main thread's storage is gone,
+// Qt's window would read that storage.
 struct TWindowFixture {
-    std::unique_ptr<TKelAD00Form> Form;
+    TKelAD00Form* Form = nullptr;
     TWindowFixture() {
         WidgetApp();
         TBig& b = Big();
         ShowCentre(b.plot);
-        Form = std::make_unique<TKelAD00Form>(b.plot, false);
+        Form = new TKelAD00Form(b.plot, false);
         Form->Model().View().SetAxisMode(1);
         Form->show();
         // The drawing area of 1600 x 1000 pixels (bars included).
@@ -115,8 +118,8 @@ struct TWindowFixture {
 };
 
 TWindowFixture& Fixture() {
-    static TWindowFixture f;
-    return f;
+    static TWindowFixture* f = new TWindowFixture;
+    return *f;
 }
 
 void BM_SettledZoomFrame(benchmark::State& st) {

@@ -884,7 +884,7 @@ private:
     bool FValid = false;
 };
 
-std::atomic<uint64_t> gRectWalks{0}, gRectRemembered{0}, gRectStepsSkipped{0};
+std::atomic<uint64_t> gRectWalks{0}, gRectRemembered{0}, gRectStepsSkipped{0}, gRectStepsRan{0};
 
 void UpdateOneDRect(TPlotCtl* plot, int32_t scale, THeader* h) {
     if (!h)
@@ -966,6 +966,10 @@ struct TWorldStepInputs {
 
 TRectPassStats kel::GetRectPassStats() noexcept {
     return {gRectWalks.load(), gRectRemembered.load(), gRectStepsSkipped.load()};
+}
+
+uint64_t kel::WorldRectEpoch() noexcept {
+    return gWorldRenewals.load(std::memory_order_relaxed) + gRectStepsRan.load(std::memory_order_relaxed);
 }
 
 extern "C" {
@@ -1182,6 +1186,7 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
             gRectStepsSkipped.fetch_add(1, std::memory_order_relaxed);
             gRectRemembered.fetch_add(1, std::memory_order_relaxed);
         } else if (matches) {
+            gRectStepsRan.fetch_add(1, std::memory_order_relaxed);
             lastValid = false;
             // The chains are as the last walk met them: the runs are pieces of
             // the remembered list, made on the pool.
@@ -1210,6 +1215,7 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
             // runs at a time (past the most runs kept, the walk makes them
             // itself).
             gRectWalks.fetch_add(1, std::memory_order_relaxed);
+            gRectStepsRan.fetch_add(1, std::memory_order_relaxed);
             constexpr size_t kPublishEvery = 8;
             lastValid = false;
             memory.BeginWalk(plot);

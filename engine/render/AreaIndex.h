@@ -184,6 +184,12 @@ struct TRectPassStats {
 };
 TRectPassStats GetRectPassStats() noexcept;
 
+// Grows whenever world rectangles may have been renewed: by the exported
+// renewals, a registration or a new sub-figure, and every rectangle pass
+// whose world steps ran. While it stands, so do the world rectangles of the
+// figures in the drawing's lists.
+uint64_t WorldRectEpoch() noexcept;
+
 // Builds the rectangles and the index (a full refill) when the drawing has
 // no grid yet; an existing index stays as it is.
 void EnsureAreaIndex(TPlotCtl* plot, int32_t scale);

@@ -1,6 +1,7 @@
 #include "engine/render/DrawPlot.h"
 
 #include "engine/drawing/BlockClip.h"
+#include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/AreaIndex.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cfenv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -320,6 +322,12 @@ namespace {
 std::atomic<int> gBandCount{0};
 std::atomic<TThreadPool*> gBandPool{nullptr};
 std::atomic<uint64_t> gBandedPlots{0}, gRedrawnPlots{0};
+std::atomic<bool> gScaledIndex{true};
+std::atomic<uint64_t> gScaledPassedOver{0};
+
+bool UseScaledIndex() noexcept {
+    return gScaledIndex.load(std::memory_order_relaxed);
+}
 
 // Rows of ink a figure may have beyond its device rectangle and still be
 // drawn by the bands its rectangle meets alone (a band that draws it finds
@@ -552,10 +560,240 @@ void PrepareCall(TPlotCtl* plot, TAreaCall& c) {
     c.ready = true;
 }
 
+// The drawing's scale-dependent figures (mmHed, texts above all: their
+// world rectangles follow the scale and stay out of the area index) laid
+// out by where their world rectangles lie, so that a plot of a window
+// meets the figures near it instead of walking the whole list. Each block's
+// figures get a grid of their own (a block has its own context), and each
+// cell keeps the union of its figures' world rectangles: a cell whose union
+// does not reach the window at the block's context holds no figure whose
+// device rectangle would, and its figures are passed over as the plot
+// would pass them, untouched. Figures whose rectangle is not tested
+// (unknown rectangle, sub-figures) or not finite are always met. The index
+// stands while the list holds the same figures in the same order (checked
+// by a walk of its nodes) and no world rectangle was renewed since, or the
+// renewals left each figure's rectangle and block as the index has them.
+class TScaledIndex {
+public:
+    // Figures below this count are walked as they stand.
+    static constexpr size_t kMinFigures = 512;
+
+    // Brings the index to the drawing's list; false when the list is short.
+    bool Refresh(TPlotCtl* plot) {
+        const uint64_t epoch = WorldRectEpoch(), freed = BrelFreedCount();
+        if (plot == FPlot && ListStands(plot)) {
+            // Renewals that left every figure as the index has it (the
+            // rectangle pass after a record was freed, at the same scale)
+            // leave the index standing; so do records freed while every
+            // figure stays in the block it had (its blocks are alive).
+            if ((epoch != FEpoch || freed != FFreed) && FiguresStand()) {
+                FEpoch = epoch;
+                FFreed = freed;
+            }
+            if (epoch == FEpoch && freed == FFreed)
+                return FFigs.size() >= kMinFigures;
+        }
+        Build(plot, epoch, freed);
+        return FFigs.size() >= kMinFigures;
+    }
+
+    // The list as the index was made from it.
+    const std::vector<THeader*>& All() const { return FFigs; }
+
+    // The figures of the list a plot of rect may draw, in list order.
+    const std::vector<THeader*>& Near(const gdi::TGdiRect& rect) {
+        FMet.assign(FAlways.begin(), FAlways.end());
+        for (const TGroup& g : FGroups) {
+            TMgrCtrl* ctl = g.Block->BlkCtl;
+            if (!ctl)
+                continue; // the plot passes over a block without a context
+            for (const TCell& c : g.Cells) {
+                if (c.Count == 0)
+                    continue;
+                gdi::TGdiRect d;
+                DRectToDeviceRect(ctl, c.Bounds, d);
+                // Rounding puts a contained rectangle at most a pixel past
+                // its container's edges.
+                const gdi::TGdiRect wide{d.left - 2, d.top - 2, d.right + 2, d.bottom + 2};
+                if (!Meets(wide, rect))
+                    continue;
+                const uint32_t* at = g.Entries.data() + c.First;
+                FMet.insert(FMet.end(), at, at + c.Count);
+            }
+        }
+        std::sort(FMet.begin(), FMet.end());
+        FOut.clear();
+        for (const uint32_t k : FMet)
+            FOut.push_back(FFigs[k]);
+        gScaledPassedOver.fetch_add(FFigs.size() - FOut.size(), std::memory_order_relaxed);
+        return FOut;
+    }
+
+private:
+    struct TCell {
+        TDRect Bounds{};
+        uint32_t First = 0, Count = 0;
+    };
+    struct TGroup {
+        TBlock* Block = nullptr;
+        std::vector<uint32_t> Entries; // list positions, cell after cell
+        std::vector<TCell> Cells;
+    };
+
+    bool ListStands(const TPlotCtl* plot) const {
+        size_t k = 0;
+        for (const THeaderCtl* c = plot->mmHed.lpHedCtl; c; c = c->lpNext, ++k)
+            if (k >= FFigs.size() || c->lpHead != FFigs[k])
+                return false;
+        return k == FFigs.size();
+    }
+
+    // What the index took from a figure: its rectangle, block and whether
+    // its rectangle is tested.
+    struct TSeen {
+        TPointD Lo, Hi;
+        const TBlock* Block;
+        bool Always;
+        bool operator==(const TSeen& o) const {
+            return std::memcmp(&Lo, &o.Lo, sizeof Lo) == 0 && std::memcmp(&Hi, &o.Hi, sizeof Hi) == 0 &&
+                   Block == o.Block && Always == o.Always;
+        }
+    };
+    static TSeen SeenOf(const THeader* h) {
+        TDRect r;
+        std::memcpy(static_cast<void*>(r), h->dRect, sizeof r);
+        return {r[0], r[1], h->lpParent, h->lpSubHeader || h->UnknownRect != 0 || !h->lpParent || !Finite(r)};
+    }
+    bool FiguresStand() const {
+        if (FSeen.size() != FFigs.size())
+            return false;
+        for (size_t k = 0; k < FFigs.size(); ++k)
+            if (!(SeenOf(FFigs[k]) == FSeen[k]))
+                return false;
+        return true;
+    }
+
+    static bool Finite(const TDRect& r) {
+        return std::isfinite(r[0].dX) && std::isfinite(r[0].dY) && std::isfinite(r[1].dX) &&
+               std::isfinite(r[1].dY) && r[0].dX <= r[1].dX && r[0].dY <= r[1].dY;
+    }
+
+    void Build(TPlotCtl* plot, uint64_t epoch, uint64_t freed) {
+        FPlot = plot;
+        FEpoch = epoch;
+        FFreed = freed;
+        FFigs.clear();
+        FSeen.clear();
+        FAlways.clear();
+        FGroups.clear();
+        for (THeaderCtl* c = plot->mmHed.lpHedCtl; c; c = c->lpNext)
+            FFigs.push_back(c->lpHead);
+        if (FFigs.size() < kMinFigures)
+            return;
+        // The figures of each block, with their world rectangles.
+        std::vector<std::pair<TBlock*, std::vector<uint32_t>>> blocks;
+        FSeen.reserve(FFigs.size());
+        for (uint32_t k = 0; k < uint32_t(FFigs.size()); ++k) {
+            const THeader* h = FFigs[k];
+            FSeen.push_back(SeenOf(h));
+            if (FSeen.back().Always) {
+                FAlways.push_back(k);
+                continue;
+            }
+            if (blocks.empty() || blocks.back().first != h->lpParent) {
+                auto it = std::find_if(blocks.begin(), blocks.end(),
+                                       [&](const auto& b) { return b.first == h->lpParent; });
+                if (it == blocks.end()) {
+                    blocks.emplace_back(h->lpParent, std::vector<uint32_t>{});
+                    it = blocks.end() - 1;
+                }
+                std::iter_swap(it, blocks.end() - 1);
+            }
+            blocks.back().second.push_back(k);
+        }
+        for (auto& [block, list] : blocks) {
+            TGroup& g = FGroups.emplace_back();
+            g.Block = block;
+            // Cells by the centres of the rectangles.
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            const auto centre = [&](uint32_t k, double& x, double& y) {
+                const TSeen& f = FSeen[k];
+                x = (f.Lo.dX + f.Hi.dX) * 0.5;
+                y = (f.Lo.dY + f.Hi.dY) * 0.5;
+            };
+            for (const uint32_t k : list) {
+                double x, y;
+                centre(k, x, y);
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+            const int32_t n = std::clamp(int32_t(std::sqrt(double(list.size()) / 16)), 1, 64);
+            const double fx = x1 > x0 ? n / (x1 - x0) : 0, fy = y1 > y0 ? n / (y1 - y0) : 0;
+            const auto cellOf = [&](uint32_t k) {
+                double x, y;
+                centre(k, x, y);
+                const int32_t i = std::clamp(int32_t((x - x0) * fx), 0, n - 1);
+                const int32_t j = std::clamp(int32_t((y - y0) * fy), 0, n - 1);
+                return size_t(i) * size_t(n) + size_t(j);
+            };
+            g.Cells.assign(size_t(n) * size_t(n), TCell{});
+            for (const uint32_t k : list)
+                ++g.Cells[cellOf(k)].Count;
+            uint32_t at = 0;
+            for (TCell& c : g.Cells) {
+                c.First = at;
+                at += c.Count;
+                c.Count = 0;
+            }
+            g.Entries.resize(list.size());
+            for (const uint32_t k : list) {
+                TCell& c = g.Cells[cellOf(k)];
+                const TSeen& f = FSeen[k];
+                if (c.Count == 0) {
+                    c.Bounds[0] = f.Lo;
+                    c.Bounds[1] = f.Hi;
+                } else {
+                    c.Bounds[0] = TPointD(std::min(c.Bounds[0].dX, f.Lo.dX), std::min(c.Bounds[0].dY, f.Lo.dY));
+                    c.Bounds[1] = TPointD(std::max(c.Bounds[1].dX, f.Hi.dX), std::max(c.Bounds[1].dY, f.Hi.dY));
+                }
+                g.Entries[c.First + c.Count++] = k;
+            }
+        }
+    }
+
+    const TPlotCtl* FPlot = nullptr;
+    uint64_t FEpoch = 0, FFreed = 0;
+    std::vector<THeader*> FFigs; // the list as built
+    std::vector<TSeen> FSeen;    // and its figures as they were then
+    std::vector<uint32_t> FAlways, FMet;
+    std::vector<TGroup> FGroups;
+    std::vector<THeader*> FOut;
+};
+
+// Whether every block of the drawing clips to one region (or none), and
+// which: a call selects its block's region before it draws anything, so
+// that with one region the calls passed over change no state the calls
+// made would not, but for the region a walk would leave selected.
+bool OneBlockClip(const TPlotCtl* plot, gdi::TGdiRegion*& shared) {
+    const TBlock* b = plot->lpTopBlock;
+    shared = b ? b->hClpRgn : nullptr;
+    for (; b; b = b->lpNext)
+        if (b->hClpRgn != shared)
+            return false;
+    return true;
+}
+
 } // namespace
 
 TPlotBandStats GetPlotBandStats() noexcept {
     return {gBandedPlots.load(), gRedrawnPlots.load()};
+}
+
+void SetScaledIndexUse(bool on) noexcept {
+    gScaledIndex.store(on);
+}
+
+uint64_t ScaledFiguresPassedOver() noexcept {
+    return gScaledPassedOver.load();
 }
 
 void SetPlotBands(int count, TThreadPool* pool) noexcept {
@@ -667,14 +905,40 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                     h->PlotID = id;
                 }
             }
-            if (!extent)
-                for (THeaderCtl* c = plot->mmHed.lpHedCtl; c; c = c->lpNext) {
-                    THeader* h = c->lpHead;
+            if (!extent) {
+                const auto scaled = [&](THeader* h) {
                     if (!passes_ok(h, wanted) || !h->lpParent || !h->lpParent->BlkCtl)
-                        continue;
+                        return;
                     plotOne(h->lpParent->BlkCtl, h, rect);
                     h->PlotID = id;
+                };
+                // A window meets the scale-dependent figures near it only.
+                thread_local TScaledIndex scaledIndex;
+                gdi::TGdiRegion* clip = nullptr;
+                if (rect && UseScaledIndex() && OneBlockClip(plot, clip) && scaledIndex.Refresh(plot)) {
+                    for (THeader* h : scaledIndex.Near(*rect))
+                        scaled(h);
+                    // The walk's first call that reaches the clip selects
+                    // the region (calls made in bands leave the drawing's
+                    // state as it is).
+                    if (bands <= 1 && plot->hCurRgn != clip)
+                        for (THeader* h : scaledIndex.All()) {
+                            if (!passes_ok(h, wanted) || !h->lpParent || !h->lpParent->BlkCtl)
+                                continue;
+                            if (!plot->ShowText() && (h->nType == BREL_TEXT || h->nType == BREL_SXFTEXT))
+                                continue;
+                            if (!brelHeaderVisible(plot, h))
+                                continue;
+                            if (plot->NewPtn)
+                                plot->Ptn.nCnt = -1;
+                            SelectBlockClip(h->lpParent->BlkCtl, plot, h);
+                            break;
+                        }
+                } else {
+                    for (THeaderCtl* c = plot->mmHed.lpHedCtl; c; c = c->lpNext)
+                        scaled(c->lpHead);
                 }
+            }
         }
         if (bands > 1)
             PlotAreaCalls(ctx, plot, calls, bands);

@@ -49,6 +49,13 @@ struct TPlotBandStats {
     uint64_t Banded = 0, Redrawn = 0;
 };
 TPlotBandStats GetPlotBandStats() noexcept;
+// Whether the area plot of a window finds the scale-dependent figures near
+// it through their own grid (on by default) or walks all of them: the
+// same calls either way, so that a plot can be compared with the walk.
+void SetScaledIndexUse(bool on) noexcept;
+// Scale-dependent figures the area plots have passed over through that grid
+// so far.
+uint64_t ScaledFiguresPassedOver() noexcept;
 
 // Where a failing figure's message goes ("描画エラー:%s(%d)\r\n\r\n%s"); the
 // default sink passes it to the engine's error message handler, which never

@@ -7,6 +7,7 @@
 #include "engine/editwin/HeightCommands.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace kel;
@@ -122,7 +123,8 @@ TEST_F(HeightCommandsTest, AutomaticHeightsRunTheClassOnEverySelectedFigure) {
     Win->SelectHeader(b, -1);
     const int32_t selected = Win->GetUndoList()->Count();
     ASSERT_TRUE(CalcHeights(*Win, THeightCalcKind::Zero));
-    EXPECT_EQ(seen, (std::vector<THeader*>{a, b}));
+    // In the selection's order: by the figures' addresses.
+    EXPECT_EQ(seen, std::less<THeader*>()(a, b) ? (std::vector<THeader*>{a, b}) : (std::vector<THeader*>{b, a}));
     EXPECT_EQ(Win->GetUndoList()->Count(), selected + 1);
     EXPECT_EQ(Win->SelectList().Count(), 0);
     Win->UndoCommand();

@@ -18,8 +18,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <unistd.h>
 
 using namespace kel;
@@ -388,12 +390,21 @@ TEST_F(MapSheetCommandsTest, VertexCopyListsEachSelectedFiguresVertices) {
     auto* poly = NewPolyLine({{1, 2, 3}, {4.5, 5.25, 6}});
     THeader* pl = AddFigure(0, BREL_POLYLINE, poly, 0);
     pl->bPlot = true;
-    Win->SelectList().Add(p_->lpTopBlock->lpTop, -1);
+    THeader* first = p_->lpTopBlock->lpTop;
+    Win->SelectList().Add(first, -1);
     Win->SelectList().Add(pl, -1);
-    EXPECT_EQ(SelectionVertexText(*Win), "1-1\t0.00000\t0.00000\t0.00000\r\n"
-                                         "1-2\t100.00000\t50.00000\t0.00000\r\n"
-                                         "2-1\t1.00000\t2.00000\t3.00000\r\n"
-                                         "2-2\t4.50000\t5.25000\t6.00000\r\n");
+    // The selection lists its figures in the order of their addresses.
+    const std::string line = "1\t0.00000\t0.00000\t0.00000\r\n@-2\t100.00000\t50.00000\t0.00000\r\n";
+    const std::string poly2 = "1\t1.00000\t2.00000\t3.00000\r\n@-2\t4.50000\t5.25000\t6.00000\r\n";
+    const auto numbered = [](std::string text, char n) {
+        for (char& c : text)
+            if (c == '@')
+                c = n;
+        return std::string(1, n) + "-" + text;
+    };
+    const bool lineFirst = std::less<const THeader*>()(first, pl);
+    EXPECT_EQ(SelectionVertexText(*Win), lineFirst ? numbered(line, '1') + numbered(poly2, '2')
+                                                   : numbered(poly2, '1') + numbered(line, '2'));
 }
 
 } // namespace

@@ -20,10 +20,12 @@
 #include <QImage>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace kel::rtest {
@@ -215,6 +217,107 @@ TEST_F(PlotBands, WindowAfterOtherViewsEqualsItsFirstPlot) {
         EXPECT_EQ(testing::DifferingRows(window(count, &three), first), "")
             << count << " bands after the sheet";
         EXPECT_EQ(testing::DifferingRows(window(count, &three), first), "") << count << " bands again";
+    }
+}
+
+// The scale-dependent figures (texts here) are found near a window through
+// a grid of their own: every window, view and turn gives the pixels of the
+// plot that walks all of them, and the grid passes over most of them. After
+// a change of a text's place (a renewal of its world rectangle) or of the
+// list, plotted first with the grid made before the change, the plot still
+// equals the walk's.
+TEST_F(PlotBands, ScaledFiguresNearTheWindowDrawAsTheWalkDraws) {
+    // A drawing of texts and a few lines alone.
+    DeletePlotCtl(p_);
+    p_ = NewPlotCtl();
+    InitDrawingDefaults(p_);
+    SheetView(*p_);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> x(-5, 110), y(-5, 155), u(0, 1), ang(0, 2 * std::numbers::pi);
+    for (int i = 0; i < 200; ++i)
+        SheetLine(*p_, x(rng), y(rng), x(rng), y(rng));
+    std::vector<THeader*> texts;
+    const char* words[] = {"W", "道路中心線", "No.12+5.00", "測点"};
+    for (int i = 0; i < 1500; ++i) {
+        // Long texts reach far from the cell their centre falls in.
+        THeader* h = SheetText(*p_, words[i % 4], x(rng), y(rng), i % 50 == 0 ? 12 : 0.5 + 3 * u(rng));
+        auto* t = static_cast<TText*>(h->lpData);
+        if (i % 4 == 1)
+            t->dS = ang(rng);
+        if (i % 7 == 0) {
+            t->dMvX = 3 * u(rng);
+            t->dMvY = -2 * u(rng);
+        }
+        h->nColor = i % 5 == 0 ? kRedNo : kBlackNo;
+        texts.push_back(h);
+    }
+    texts[3]->UnknownRect = 2; // renewed by the plot as it meets it
+    const gdi::TGdiRect frames[] = {{0, 0, 60, 40},      {500, 300, 531, 317}, {1000, 650, 1122, 794},
+                                    {200, 100, 700, 500}, {1110, 0, 1122, 794}, {3, 780, 9, 790}};
+    const auto walk = [&](const gdi::TGdiRect& frame) {
+        SetScaledIndexUse(false);
+        const QImage image = Render(96, 1, nullptr, &frame);
+        SetScaledIndexUse(true);
+        return image;
+    };
+    const auto frameText = [](const gdi::TGdiRect& f) {
+        return std::to_string(f.left) + "," + std::to_string(f.top) + " " + std::to_string(f.right) + "," +
+               std::to_string(f.bottom);
+    };
+    const auto plots = [&](const char* what) {
+        SCOPED_TRACE(what);
+        uint64_t passed = 0;
+        for (const gdi::TGdiRect& frame : frames) {
+            const uint64_t before = ScaledFiguresPassedOver();
+            const QImage near = Render(96, 1, nullptr, &frame);
+            passed += ScaledFiguresPassedOver() - before;
+            EXPECT_EQ(testing::DifferingRows(near, walk(frame)), "") << "frame " << frameText(frame);
+        }
+        EXPECT_GT(passed, 0u);
+    };
+    TSetViewAngle* view = p_->lpViewAngle[0];
+    plots("the sheet");
+    view->dAngle = 0.6;
+    plots("turned");
+    view->dAngle = 0;
+    view->nScale = int32_t(kSheetScale / 4);
+    plots("at a quarter of the scale");
+    view->nScale = int32_t(kSheetScale);
+    // Each change made after a plot through the grid, into the frame at
+    // (200, 100)-(700, 500) (about X 55..70, Y 26..92 on the sheet).
+    const gdi::TGdiRect& middle = frames[3];
+    struct TCase {
+        const char* what;
+        std::function<void()> change;
+        bool stepsRun; // whether the rectangle pass renews world rectangles after it
+    };
+    const TCase cases[] = {
+        {"texts moved into the frame by the renewal an edit makes (the list as it was)",
+         [&] {
+             for (size_t i = 10; i < texts.size(); i += 97) {
+                 auto* t = static_cast<TText*>(texts[i]->lpData);
+                 t->dX = 60 + 8 * u(rng);
+                 t->dY = 40 + 40 * u(rng);
+                 brelUpdateOneDRect(p_, int32_t(kSheetScale), texts[i]);
+             }
+         },
+         true},
+        {"a record freed (the rectangles renewed as they were)", [] { BrelFreeMem(BrelAllocMem(16)); }, true},
+        {"texts of the frame taken out of the list, kept in the chain",
+         [&] {
+             for (size_t i = 10; i < texts.size(); i += 194)
+                 RemoveHeaderArea(p_, texts[i]);
+         },
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)Render(96, 1, nullptr, &middle);
+        c.change();
+        const TRectPassStats before = GetRectPassStats();
+        const QImage near = Render(96, 1, nullptr, &middle);
+        EXPECT_EQ(GetRectPassStats().StepsSkipped - before.StepsSkipped, c.stepsRun ? 0u : 1u);
+        EXPECT_EQ(testing::DifferingRows(near, walk(middle)), "");
     }
 }
 
