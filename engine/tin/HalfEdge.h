@@ -76,6 +76,14 @@ public:
             Grow(static_cast<size_t>(FCap) * 2);
         data()[FSize++] = h;
     }
+    // Appends n entries in one go.
+    void append(const_iterator first, size_t n) {
+        reserve(FSize + n);
+        THalfEdge** d = data() + FSize;
+        for (size_t i = 0; i < n; ++i)
+            d[i] = first[i];
+        FSize += static_cast<uint32_t>(n);
+    }
     iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
     iterator erase(const_iterator first, const_iterator last) {
         THalfEdge** d = data();
