@@ -56,10 +56,10 @@ public:
     TIncremental(const std::vector<double>& x, const std::vector<double>& y) : X0(x), Y0(y) {}
 
     bool Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress, std::vector<int>& left);
-    // Finite triangles (caller's numbering, counter-clockwise) and the
-    // opposite half-edge of each side (-1 on the hull).
-    std::vector<int> Tri;
-    std::vector<int> Half;
+    // Count finite triangles (caller's numbering, counter-clockwise) and
+    // the opposite half-edge of each side (-1 on the hull).
+    largeblock::TBlockArray<int> Tri, Half;
+    size_t Count = 0;
 
 private:
     // A triangle's corners, its visit mark and the opposite half-edge of
@@ -86,13 +86,13 @@ private:
     // Coordinates renumbered in insertion order; index Inf is the vertex at
     // infinity.
     largeblock::TBlockArray<TXY> P;
-    std::unique_ptr<int[]> Orig;
+    largeblock::TBlockArray<int> Orig;
     int Inf = 0;
     largeblock::TBlockArray<TTri> R; // n points make at most 2n - 2 triangles
     int NT = 0;                      // triangles in use
     uint32_t Stamp = 0;
     std::vector<int> Stack;
-    std::unique_ptr<int[]> FanAt;
+    largeblock::TBlockArray<int> FanAt;
     std::vector<TBorder> Border;
     std::vector<int> Cavity;
     int Last = 0;
@@ -222,7 +222,7 @@ void TIncremental::Insert(int p) {
         R[static_cast<size_t>(NT)].mark = 0;
         Cavity.push_back(NT++);
     }
-    int* fan = FanAt.get();
+    int* fan = FanAt.data();
     for (size_t k = 0; k < nb; ++k) {
         const int t = Cavity[k];
         const TBorder& b = Border[k];
@@ -247,8 +247,7 @@ void TIncremental::Insert(int p) {
 bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress,
                        std::vector<int>& left) {
     const size_t n = ids.size();
-    Tri.clear();
-    Half.clear();
+    Count = 0;
     if (n < 3) {
         left = ids;
         return true;
@@ -287,7 +286,7 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
         keys.push_back({(15 - j) << 48 | d, static_cast<uint32_t>(i)});
     }
     tinsort::SortByKey(keys);
-    Orig.reset(new int[n]);
+    Orig = largeblock::TBlockArray<int>(n);
     P = largeblock::TBlockArray<TXY>(n + 1);
     for (size_t k = 0; k < n; ++k) {
         const size_t i = keys[k].idx;
@@ -316,7 +315,7 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
         std::swap(a, b);
     // Every slot is written before it is read: left unfilled.
     R = largeblock::TBlockArray<TTri>(2 * n + 4);
-    FanAt.reset(new int[n + 1]);
+    FanAt = largeblock::TBlockArray<int>(n + 1);
     const int corner[3] = {a, b, c};
     for (int j = 0; j < 4; ++j)
         R[static_cast<size_t>(j)].mark = 0;
@@ -356,9 +355,9 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     // at[t] is the smallest corner, then the new place (-1 for a ghost);
     // turn[t] the corner it starts at.
     const size_t nt = static_cast<size_t>(NT);
-    std::unique_ptr<int[]> at(new int[nt]), start(new int[X0.size() + 1]);
-    std::unique_ptr<uint8_t[]> turn(new uint8_t[nt]);
-    std::fill(start.get(), start.get() + X0.size() + 1, 0);
+    largeblock::TBlockArray<int> at(nt);
+    largeblock::TBlockArray<uint8_t> turn(nt);
+    std::vector<int> start(X0.size() + 1, 0);
     for (size_t t = 0; t < nt; ++t) {
         const TTri& r = R[t];
         if (IsGhost(r)) {
@@ -379,19 +378,20 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     // The slots in the new order (a scatter of one index each), then the
     // triangles gathered in that order, so that the lists are written
     // front to back; the slots read next are fetched ahead.
-    std::unique_ptr<int[]> slot(new int[count]);
+    largeblock::TBlockArray<int> slot(count);
     for (size_t t = 0; t < nt; ++t)
         if (at[t] >= 0) {
             at[t] = start[static_cast<size_t>(at[t])]++;
             slot[static_cast<size_t>(at[t])] = static_cast<int>(t);
         }
-    start.reset();
+    std::vector<int>().swap(start);
     // Side s of a triangle turned by r is its side (s - r) mod 3 in the
     // list; corner j of the list is corner (j + r) mod 3 of the record.
     static constexpr uint8_t kFrom[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
     static constexpr uint8_t kSide[4][3] = {{0, 2, 1}, {1, 0, 2}, {2, 1, 0}, {0, 0, 0}};
-    Tri.resize(3 * count);
-    Half.resize(3 * count);
+    Count = count;
+    Tri = largeblock::TBlockArray<int>(3 * count);
+    Half = largeblock::TBlockArray<int>(3 * count);
     int* tri = Tri.data();
     int* half = Half.data();
     constexpr size_t kAhead = 16, kMates = 8;
@@ -425,19 +425,21 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
 
 } // namespace
 
-bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y,
-                       std::vector<int>& ATriangles, const TTriangulateProgressProc& AProgress,
-                       std::vector<int>* ALeft, std::vector<int>* AHalf) {
-    ATriangles.clear();
+namespace {
+
+// The points in X, Y order without exact plan duplicates (the first of each
+// keeps its place) or points off the plane, triangulated.
+bool Triangulate(const std::vector<double>& x, const std::vector<double>& y, TIncremental& mesh,
+                 const TTriangulateProgressProc& AProgress, std::vector<int>& left) {
     const size_t n = x.size();
-    // Exact plan duplicates: the first of each keeps its place.
-    std::vector<int> byXY(n);
-    std::iota(byXY.begin(), byXY.end(), 0);
     // A list already in X, Y order (Mesh2 sorts it) needs no sort here.
     bool inOrder = true;
     for (size_t k = 1; k < n && inOrder; ++k)
         inOrder = x[k - 1] < x[k] || (x[k - 1] == x[k] && y[k - 1] <= y[k]);
-    if (!inOrder)
+    std::vector<int> byXY;
+    if (!inOrder) {
+        byXY.resize(n);
+        std::iota(byXY.begin(), byXY.end(), 0);
         std::sort(byXY.begin(), byXY.end(), [&](int a, int b) {
             if (x[static_cast<size_t>(a)] != x[static_cast<size_t>(b)])
                 return x[static_cast<size_t>(a)] < x[static_cast<size_t>(b)];
@@ -445,10 +447,11 @@ bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& 
                 return y[static_cast<size_t>(a)] < y[static_cast<size_t>(b)];
             return a < b;
         });
+    }
     std::vector<int> ids;
     ids.reserve(n);
     for (size_t k = 0; k < n; ++k) {
-        const int i = byXY[k];
+        const int i = inOrder ? static_cast<int>(k) : byXY[k];
         if (!std::isfinite(x[static_cast<size_t>(i)]) || !std::isfinite(y[static_cast<size_t>(i)]))
             continue;
         if (!ids.empty() && x[static_cast<size_t>(ids.back())] == x[static_cast<size_t>(i)] &&
@@ -456,12 +459,20 @@ bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& 
             continue;
         ids.push_back(i);
     }
+    return mesh.Run(ids, AProgress, left);
+}
+
+} // namespace
+
+bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y,
+                       std::vector<int>& ATriangles, const TTriangulateProgressProc& AProgress,
+                       std::vector<int>* ALeft, std::vector<int>* AHalf) {
     TIncremental mesh(x, y);
     std::vector<int> left;
-    const bool done = mesh.Run(ids, AProgress, left);
-    ATriangles.swap(mesh.Tri);
+    const bool done = Triangulate(x, y, mesh, AProgress, left);
+    ATriangles.assign(mesh.Tri.data(), mesh.Tri.data() + 3 * mesh.Count);
     if (AHalf)
-        AHalf->swap(mesh.Half);
+        AHalf->assign(mesh.Half.data(), mesh.Half.data() + 3 * mesh.Count);
     if (ALeft)
         *ALeft = std::move(left);
     return done;
@@ -537,10 +548,14 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstE
         }
     }
     FProgressVCount = n;
-    std::vector<int> tri, left, half;
-    const bool done = DelaunayTriangles(x, y, tri, FProgress, &left, &half);
-    // The corners and the vertices in no face get their index as Attr.
-    FTin->AddSweepTriangles(tri, &half);
+    std::vector<int> left;
+    bool done;
+    {
+        TIncremental mesh(x, y);
+        done = Triangulate(x, y, mesh, FProgress, left);
+        // The corners and the vertices in no face get their index as Attr.
+        FTin->AddSweepTriangles(mesh.Tri.data(), mesh.Half.data(), mesh.Count);
+    }
     // A stop keeps the faces made so far and ends quietly.
     if (!done)
         return FTin->FaceCount();
