@@ -56,46 +56,67 @@ public:
     TIncremental(const std::vector<double>& x, const std::vector<double>& y) : X0(x), Y0(y) {}
 
     bool Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress, std::vector<int>& left);
-    // Finite triangles (caller's numbering, counter-clockwise) and the
-    // opposite half-edge of each side (-1 on the hull).
-    std::vector<int> Tri;
-    std::vector<int> Half;
+    // Count finite triangles (caller's numbering, counter-clockwise) and
+    // the opposite half-edge of each side (-1 on the hull).
+    largeblock::TBlockArray<int> Tri, Half;
+    size_t Count = 0;
 
 private:
+    // A triangle's corners, its visit mark and the opposite half-edge of
+    // each side in one 32-byte record, so that a visit reads one line.
+    // Half-edge e is side e & 3 (corner j to corner j + 1) of triangle
+    // e >> 2.
+    struct TTri {
+        int v[3];
+        uint32_t mark; // 2 * stamp (+ 1 in conflict) of the current point
+        int h[3];
+        int spare;
+    };
+    static_assert(sizeof(TTri) == 32);
+    struct TXY {
+        double x, y;
+    };
+    struct TBorder {
+        int u, v, outside;
+    };
+    static int NextSide(int j) { return j == 2 ? 0 : j + 1; }
+
     const std::vector<double>& X0;
     const std::vector<double>& Y0;
     // Coordinates renumbered in insertion order; index Inf is the vertex at
     // infinity.
-    std::vector<double> X, Y;
-    std::vector<int> Orig;
+    largeblock::TBlockArray<TXY> P;
+    largeblock::TBlockArray<int> Orig;
     int Inf = 0;
-    largeblock::TBlockArray<int> T, H; // corners and opposite half-edges of every triangle
-    int NT = 0;                        // triangles in use; n points make at most 2n - 2
-    std::vector<uint32_t> Mark;        // 2 * stamp (+ 1 in conflict) of the current point
+    largeblock::TBlockArray<TTri> R; // n points make at most 2n - 2 triangles
+    int NT = 0;                      // triangles in use
     uint32_t Stamp = 0;
     std::vector<int> Stack;
-    std::unique_ptr<int[]> FanAt;
-    struct TBorder {
-        int u, v, outside;
-    };
+    largeblock::TBlockArray<int> FanAt;
     std::vector<TBorder> Border;
     std::vector<int> Cavity;
     int Last = 0;
 
-    bool IsGhost(int t) const { return T[3 * t] == Inf || T[3 * t + 1] == Inf || T[3 * t + 2] == Inf; }
-    double Orient(int a, int b, int c) const { return Orient2D(X[a], Y[a], X[b], Y[b], X[c], Y[c]); }
-    bool Less(int a, int b) const { return X[a] < X[b] || (X[a] == X[b] && Y[a] < Y[b]); }
-    bool InConflict(int t, int p) const;
+    bool IsGhost(const TTri& r) const { return r.v[0] == Inf || r.v[1] == Inf || r.v[2] == Inf; }
+    double Orient(int a, int b, int c) const {
+        const TXY &A = P[static_cast<size_t>(a)], &B = P[static_cast<size_t>(b)], &C = P[static_cast<size_t>(c)];
+        return Orient2D(A.x, A.y, B.x, B.y, C.x, C.y);
+    }
+    bool Less(int a, int b) const {
+        const TXY &A = P[static_cast<size_t>(a)], &B = P[static_cast<size_t>(b)];
+        return A.x < B.x || (A.x == B.x && A.y < B.y);
+    }
+    bool InConflict(const TTri& r, int p) const;
     int Locate(int p);
     void Insert(int p);
     void Link(int a, int b) {
-        H[static_cast<size_t>(a)] = b;
-        H[static_cast<size_t>(b)] = a;
+        R[static_cast<size_t>(a >> 2)].h[a & 3] = b;
+        R[static_cast<size_t>(b >> 2)].h[b & 3] = a;
     }
 };
 
-bool TIncremental::InConflict(int t, int p) const {
-    const int a = T[3 * t], b = T[3 * t + 1], c = T[3 * t + 2];
+bool TIncremental::InConflict(const TTri& r, int p) const {
+    const int a = r.v[0], b = r.v[1], c = r.v[2];
     if (a == Inf || b == Inf || c == Inf) {
         // A ghost over the hull side u -> v: p beyond the side, or on it
         // strictly between its ends.
@@ -106,7 +127,9 @@ bool TIncremental::InConflict(int t, int p) const {
             return o > 0;
         return Less(u, v) ? Less(u, p) && Less(p, v) : Less(v, p) && Less(p, u);
     }
-    const double s = InCircle(X[a], Y[a], X[b], Y[b], X[c], Y[c], X[p], Y[p]);
+    const TXY &A = P[static_cast<size_t>(a)], &B = P[static_cast<size_t>(b)], &C = P[static_cast<size_t>(c)],
+              &D = P[static_cast<size_t>(p)];
+    const double s = InCircle(A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y);
     if (s != 0)
         return s > 0;
     // Cocircular: the sign of the leading non-zero term of the perturbed
@@ -133,31 +156,32 @@ bool TIncremental::InConflict(int t, int p) const {
 // or to the ghost beyond the hull side that p lies outside of.
 int TIncremental::Locate(int p) {
     int t = Last;
-    if (IsGhost(t)) {
+    if (IsGhost(R[static_cast<size_t>(t)])) {
+        const TTri& r = R[static_cast<size_t>(t)];
         for (int j = 0; j < 3; ++j)
-            if (T[3 * t + j] != Inf && T[3 * t + (j + 1) % 3] != Inf) {
-                t = H[static_cast<size_t>(3 * t + j)] / 3;
+            if (r.v[j] != Inf && r.v[NextSide(j)] != Inf) {
+                t = r.h[j] >> 2;
                 break;
             }
     }
     int from = -1; // the half-edge the walk came in through
     for (;;) {
-        if (IsGhost(t))
+        const TTri& r = R[static_cast<size_t>(t)];
+        if (IsGhost(r))
             return t;
         int next = -1;
         for (int j = 0; j < 3; ++j) {
-            const int e = 3 * t + j;
-            if (e == from)
+            if (4 * t + j == from)
                 continue;
-            if (Orient(T[static_cast<size_t>(e)], T[static_cast<size_t>(3 * t + (j + 1) % 3)], p) < 0) {
-                next = e;
+            if (Orient(r.v[j], r.v[NextSide(j)], p) < 0) {
+                next = j;
                 break;
             }
         }
         if (next < 0)
             return t;
-        from = H[static_cast<size_t>(next)];
-        t = from / 3;
+        from = r.h[next];
+        t = from >> 2;
     }
 }
 
@@ -169,47 +193,53 @@ void TIncremental::Insert(int p) {
     Border.clear();
     Stack.clear();
     Stack.push_back(t0);
-    Mark[static_cast<size_t>(t0)] = in;
+    R[static_cast<size_t>(t0)].mark = in;
     while (!Stack.empty()) {
         const int t = Stack.back();
         Stack.pop_back();
         Cavity.push_back(t);
+        const TTri& r = R[static_cast<size_t>(t)];
         for (int j = 0; j < 3; ++j) {
-            const int o = H[static_cast<size_t>(3 * t + j)];
-            const int n = o / 3;
-            uint32_t& m = Mark[static_cast<size_t>(n)];
-            if (m == in)
+            const int o = r.h[j];
+            TTri& nr = R[static_cast<size_t>(o >> 2)];
+            if (nr.mark == in)
                 continue;
-            if (m != out) {
-                if (InConflict(n, p)) {
-                    m = in;
-                    Stack.push_back(n);
+            if (nr.mark != out) {
+                if (InConflict(nr, p)) {
+                    nr.mark = in;
+                    Stack.push_back(o >> 2);
                     continue;
                 }
-                m = out;
+                nr.mark = out;
             }
-            Border.push_back(
-                {T[static_cast<size_t>(3 * t + j)], T[static_cast<size_t>(3 * t + (j + 1) % 3)], o});
+            Border.push_back({r.v[j], r.v[NextSide(j)], o});
         }
     }
     // The fan: one triangle (u, v, p) per border side, in the cavity's
     // slots first.
     const size_t nb = Border.size();
-    while (Cavity.size() < nb)
+    while (Cavity.size() < nb) {
+        R[static_cast<size_t>(NT)].mark = 0;
         Cavity.push_back(NT++);
+    }
+    int* fan = FanAt.data();
     for (size_t k = 0; k < nb; ++k) {
         const int t = Cavity[k];
         const TBorder& b = Border[k];
-        T[static_cast<size_t>(3 * t)] = b.u;
-        T[static_cast<size_t>(3 * t + 1)] = b.v;
-        T[static_cast<size_t>(3 * t + 2)] = p;
-        Link(3 * t, b.outside);
-        FanAt[static_cast<size_t>(b.u)] = t;
+        TTri& r = R[static_cast<size_t>(t)];
+        r.v[0] = b.u;
+        r.v[1] = b.v;
+        r.v[2] = p;
+        r.h[0] = b.outside;
+        R[static_cast<size_t>(b.outside >> 2)].h[b.outside & 3] = 4 * t;
+        fan[b.u] = t;
     }
     for (size_t k = 0; k < nb; ++k) {
         const int t = Cavity[k];
         // Side v -> p meets side p -> v of the fan triangle starting at v.
-        Link(3 * t + 1, 3 * FanAt[static_cast<size_t>(Border[k].v)] + 2);
+        const int u = fan[Border[k].v];
+        R[static_cast<size_t>(t)].h[1] = 4 * u + 2;
+        R[static_cast<size_t>(u)].h[2] = 4 * t + 1;
     }
     Last = Cavity[0];
 }
@@ -217,8 +247,7 @@ void TIncremental::Insert(int p) {
 bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress,
                        std::vector<int>& left) {
     const size_t n = ids.size();
-    Tri.clear();
-    Half.clear();
+    Count = 0;
     if (n < 3) {
         left = ids;
         return true;
@@ -237,7 +266,8 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     const double sx = maxX > minX ? 16777215.0 / (maxX - minX) : 0;
     const double sy = maxY > minY ? 16777215.0 / (maxY - minY) : 0;
     const THilbertTable& table = HilbertTable();
-    std::vector<tinsort::TKeyIdx> keys(n);
+    std::vector<tinsort::TKeyIdx> keys;
+    keys.reserve(n);
     for (size_t k = 0; k < n; ++k) {
         const int i = ids[k];
         const uint32_t hx = static_cast<uint32_t>((X0[static_cast<size_t>(i)] - minX) * sx);
@@ -253,20 +283,19 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
         h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ULL;
         h ^= h >> 29;
         const uint64_t j = std::min<uint64_t>(h ? static_cast<uint64_t>(__builtin_ctzll(h)) / 2 : 15, 15);
-        keys[k] = {(15 - j) << 48 | d, static_cast<uint32_t>(i)};
+        keys.push_back({(15 - j) << 48 | d, static_cast<uint32_t>(i)});
     }
     tinsort::SortByKey(keys);
-    Orig.resize(n);
-    for (size_t k = 0; k < n; ++k)
-        Orig[k] = static_cast<int>(keys[k].idx);
-    X.resize(n + 1);
-    Y.resize(n + 1);
+    Orig = largeblock::TBlockArray<int>(n);
+    P = largeblock::TBlockArray<TXY>(n + 1);
     for (size_t k = 0; k < n; ++k) {
-        X[k] = X0[static_cast<size_t>(Orig[k])];
-        Y[k] = Y0[static_cast<size_t>(Orig[k])];
+        const size_t i = keys[k].idx;
+        Orig[k] = static_cast<int>(i);
+        P[k] = {X0[i], Y0[i]};
     }
+    std::vector<tinsort::TKeyIdx>().swap(keys);
     Inf = static_cast<int>(n);
-    X[n] = Y[n] = 0;
+    P[n] = {0, 0};
 
     // The first triangle: the first two points and the first point after
     // them off their line.
@@ -285,23 +314,24 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     if (Orient(a, b, c) < 0)
         std::swap(a, b);
     // Every slot is written before it is read: left unfilled.
-    T = largeblock::TBlockArray<int>(6 * n + 12);
-    H = largeblock::TBlockArray<int>(6 * n + 12);
-    Mark.assign(2 * n + 4, 0);
-    FanAt.reset(new int[n + 1]);
+    R = largeblock::TBlockArray<TTri>(2 * n + 4);
+    FanAt = largeblock::TBlockArray<int>(n + 1);
     const int corner[3] = {a, b, c};
+    for (int j = 0; j < 4; ++j)
+        R[static_cast<size_t>(j)].mark = 0;
     for (int j = 0; j < 3; ++j) {
-        T[static_cast<size_t>(j)] = corner[j];
-        T[static_cast<size_t>(3 + 3 * j)] = corner[(j + 1) % 3];
-        T[static_cast<size_t>(4 + 3 * j)] = corner[j];
-        T[static_cast<size_t>(5 + 3 * j)] = Inf;
+        R[0].v[j] = corner[j];
+        TTri& g = R[static_cast<size_t>(1 + j)];
+        g.v[0] = corner[(j + 1) % 3];
+        g.v[1] = corner[j];
+        g.v[2] = Inf;
     }
     NT = 4;
     for (int j = 0; j < 3; ++j) {
-        Link(j, 3 * (1 + j));
+        Link(j, 4 * (1 + j));
         // Ghost j's side corner[j] -> Inf meets ghost j - 1's side
         // Inf -> corner[j].
-        Link(3 * (1 + j) + 1, 3 * (1 + (j + 2) % 3) + 2);
+        Link(4 * (1 + j) + 1, 4 * (1 + (j + 2) % 3) + 2);
     }
     Last = 0;
 
@@ -322,59 +352,72 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
     // of their smallest corner (ties in slot order), each turned to start
     // at that corner: whoever builds records from the list then walks the
     // points in order instead of jumping about the insertion history.
+    // at[t] is the smallest corner, then the new place (-1 for a ghost);
+    // turn[t] the corner it starts at.
     const size_t nt = static_cast<size_t>(NT);
-    std::vector<int> at(nt), start(X0.size() + 1, 0);
-    std::vector<uint8_t> turn(nt);
+    largeblock::TBlockArray<int> at(nt);
+    largeblock::TBlockArray<uint8_t> turn(nt);
+    std::vector<int> start(X0.size() + 1, 0);
     for (size_t t = 0; t < nt; ++t) {
-        if (IsGhost(static_cast<int>(t))) {
+        const TTri& r = R[t];
+        if (IsGhost(r)) {
             at[t] = -1;
+            turn[t] = 0;
             continue;
         }
-        const int c0 = Orig[static_cast<size_t>(T[3 * t])], c1 = Orig[static_cast<size_t>(T[3 * t + 1])],
-                  c2 = Orig[static_cast<size_t>(T[3 * t + 2])];
+        const int c0 = Orig[static_cast<size_t>(r.v[0])], c1 = Orig[static_cast<size_t>(r.v[1])],
+                  c2 = Orig[static_cast<size_t>(r.v[2])];
         const int j = c0 < c1 ? (c0 < c2 ? 0 : 2) : (c1 < c2 ? 1 : 2);
         turn[t] = static_cast<uint8_t>(j);
         at[t] = j == 0 ? c0 : j == 1 ? c1 : c2;
         ++start[static_cast<size_t>(at[t]) + 1];
     }
-    for (size_t i = 1; i < start.size(); ++i)
+    for (size_t i = 1; i <= X0.size(); ++i)
         start[i] += start[i - 1];
-    const size_t count = static_cast<size_t>(start.back());
+    const size_t count = static_cast<size_t>(start[X0.size()]);
     // The slots in the new order (a scatter of one index each), then the
     // triangles gathered in that order, so that the lists are written
     // front to back; the slots read next are fetched ahead.
-    std::vector<int> slot(count);
+    largeblock::TBlockArray<int> slot(count);
     for (size_t t = 0; t < nt; ++t)
         if (at[t] >= 0) {
             at[t] = start[static_cast<size_t>(at[t])]++;
             slot[static_cast<size_t>(at[t])] = static_cast<int>(t);
         }
-    Tri.resize(3 * count);
-    Half.resize(3 * count);
+    std::vector<int>().swap(start);
+    // Side s of a triangle turned by r is its side (s - r) mod 3 in the
+    // list; corner j of the list is corner (j + r) mod 3 of the record.
+    static constexpr uint8_t kFrom[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
+    static constexpr uint8_t kSide[4][3] = {{0, 2, 1}, {1, 0, 2}, {2, 1, 0}, {0, 0, 0}};
+    Count = count;
+    Tri = largeblock::TBlockArray<int>(3 * count);
+    Half = largeblock::TBlockArray<int>(3 * count);
+    int* tri = Tri.data();
+    int* half = Half.data();
     constexpr size_t kAhead = 16, kMates = 8;
     for (size_t k = 0; k < count; ++k) {
         if (k + kAhead < count) {
             const size_t u = static_cast<size_t>(slot[k + kAhead]);
-            __builtin_prefetch(&T[3 * u]);
-            __builtin_prefetch(&H[3 * u]);
+            __builtin_prefetch(&R[u]);
             __builtin_prefetch(&turn[u]);
         }
         if (k + kMates < count) {
-            const size_t u = static_cast<size_t>(slot[k + kMates]);
+            const TTri& r = R[static_cast<size_t>(slot[k + kMates])];
             for (size_t j = 0; j < 3; ++j) {
-                const size_t mt = static_cast<size_t>(H[3 * u + j] / 3);
+                const size_t mt = static_cast<size_t>(r.h[j] >> 2);
                 __builtin_prefetch(&at[mt]);
                 __builtin_prefetch(&turn[mt]);
             }
         }
         const size_t t = static_cast<size_t>(slot[k]);
+        const TTri& r = R[t];
+        const uint8_t* from = kFrom[turn[t]];
         const size_t o = 3 * k;
         for (size_t j = 0; j < 3; ++j) {
-            const size_t e = 3 * t + (j + turn[t]) % 3;
-            Tri[o + j] = Orig[static_cast<size_t>(T[e])];
-            const int m = H[e];
-            const size_t mt = static_cast<size_t>(m / 3);
-            Half[o + j] = at[mt] < 0 ? -1 : 3 * at[mt] + (m % 3 + 3 - turn[mt]) % 3;
+            const int m = r.h[from[j]];
+            tri[o + j] = Orig[static_cast<size_t>(r.v[from[j]])];
+            const size_t mt = static_cast<size_t>(m >> 2);
+            half[o + j] = at[mt] < 0 ? -1 : 3 * at[mt] + kSide[m & 3][turn[mt]];
         }
     }
     return done;
@@ -382,19 +425,21 @@ bool TIncremental::Run(const std::vector<int>& ids, const TTriangulateProgressPr
 
 } // namespace
 
-bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y,
-                       std::vector<int>& ATriangles, const TTriangulateProgressProc& AProgress,
-                       std::vector<int>* ALeft, std::vector<int>* AHalf) {
-    ATriangles.clear();
+namespace {
+
+// The points in X, Y order without exact plan duplicates (the first of each
+// keeps its place) or points off the plane, triangulated.
+bool Triangulate(const std::vector<double>& x, const std::vector<double>& y, TIncremental& mesh,
+                 const TTriangulateProgressProc& AProgress, std::vector<int>& left) {
     const size_t n = x.size();
-    // Exact plan duplicates: the first of each keeps its place.
-    std::vector<int> byXY(n);
-    std::iota(byXY.begin(), byXY.end(), 0);
     // A list already in X, Y order (Mesh2 sorts it) needs no sort here.
     bool inOrder = true;
     for (size_t k = 1; k < n && inOrder; ++k)
         inOrder = x[k - 1] < x[k] || (x[k - 1] == x[k] && y[k - 1] <= y[k]);
-    if (!inOrder)
+    std::vector<int> byXY;
+    if (!inOrder) {
+        byXY.resize(n);
+        std::iota(byXY.begin(), byXY.end(), 0);
         std::sort(byXY.begin(), byXY.end(), [&](int a, int b) {
             if (x[static_cast<size_t>(a)] != x[static_cast<size_t>(b)])
                 return x[static_cast<size_t>(a)] < x[static_cast<size_t>(b)];
@@ -402,10 +447,11 @@ bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& 
                 return y[static_cast<size_t>(a)] < y[static_cast<size_t>(b)];
             return a < b;
         });
+    }
     std::vector<int> ids;
     ids.reserve(n);
     for (size_t k = 0; k < n; ++k) {
-        const int i = byXY[k];
+        const int i = inOrder ? static_cast<int>(k) : byXY[k];
         if (!std::isfinite(x[static_cast<size_t>(i)]) || !std::isfinite(y[static_cast<size_t>(i)]))
             continue;
         if (!ids.empty() && x[static_cast<size_t>(ids.back())] == x[static_cast<size_t>(i)] &&
@@ -413,12 +459,20 @@ bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& 
             continue;
         ids.push_back(i);
     }
+    return mesh.Run(ids, AProgress, left);
+}
+
+} // namespace
+
+bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y,
+                       std::vector<int>& ATriangles, const TTriangulateProgressProc& AProgress,
+                       std::vector<int>* ALeft, std::vector<int>* AHalf) {
     TIncremental mesh(x, y);
     std::vector<int> left;
-    const bool done = mesh.Run(ids, AProgress, left);
-    ATriangles.swap(mesh.Tri);
+    const bool done = Triangulate(x, y, mesh, AProgress, left);
+    ATriangles.assign(mesh.Tri.data(), mesh.Tri.data() + 3 * mesh.Count);
     if (AHalf)
-        AHalf->swap(mesh.Half);
+        AHalf->assign(mesh.Half.data(), mesh.Half.data() + 3 * mesh.Count);
     if (ALeft)
         *ALeft = std::move(left);
     return done;
@@ -494,10 +548,14 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstE
         }
     }
     FProgressVCount = n;
-    std::vector<int> tri, left, half;
-    const bool done = DelaunayTriangles(x, y, tri, FProgress, &left, &half);
-    // The corners and the vertices in no face get their index as Attr.
-    FTin->AddSweepTriangles(tri, &half);
+    std::vector<int> left;
+    bool done;
+    {
+        TIncremental mesh(x, y);
+        done = Triangulate(x, y, mesh, FProgress, left);
+        // The corners and the vertices in no face get their index as Attr.
+        FTin->AddSweepTriangles(mesh.Tri.data(), mesh.Half.data(), mesh.Count);
+    }
     // A stop keeps the faces made so far and ends quietly.
     if (!done)
         return FTin->FaceCount();

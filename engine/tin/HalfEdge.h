@@ -76,6 +76,14 @@ public:
             Grow(static_cast<size_t>(FCap) * 2);
         data()[FSize++] = h;
     }
+    // Appends n entries in one go.
+    void append(const_iterator first, size_t n) {
+        reserve(FSize + n);
+        THalfEdge** d = data() + FSize;
+        for (size_t i = 0; i < n; ++i)
+            d[i] = first[i];
+        FSize += static_cast<uint32_t>(n);
+    }
     iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
     iterator erase(const_iterator first, const_iterator last) {
         THalfEdge** d = data();
@@ -269,6 +277,13 @@ using TFLTrianglePoint = TFLTrianglePointRec[3];
 class TFaceLoop {
 public:
     TFaceLoop(TVertexList* AVertexList, int AID) : FVertexList(AVertexList), FID(AID) {}
+    // A triangle a, b, c whose mates and corner lists the caller links
+    // (bulk building): as SetTriangleBare on a fresh face, in one pass.
+    TFaceLoop(TVertexList* AVertexList, int AID, TVertexItem* a, TVertexItem* b, TVertexItem* c)
+        : FVertexList(AVertexList), FID(AID), FCount(3),
+          FInline{{a, nullptr, &FInline[1], this, 0},
+                  {b, nullptr, &FInline[2], this, 0},
+                  {c, nullptr, &FInline[0], this, 0}} {}
     ~TFaceLoop();
     TFaceLoop(const TFaceLoop&) = delete;
     TFaceLoop& operator=(const TFaceLoop&) = delete;

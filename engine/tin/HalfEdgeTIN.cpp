@@ -641,7 +641,12 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
 }
 
 void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>* AHalf) {
-    const size_t nt = ATri.size() / 3;
+    AddSweepTriangles(ATri.data(), AHalf && AHalf->size() == ATri.size() ? AHalf->data() : nullptr,
+                      ATri.size() / 3);
+}
+
+void THalfEdgeTIN::AddSweepTriangles(const int* ATri, const int* AHalf, size_t ANt) {
+    const size_t nt = ANt;
     auto& items = FVertexList->Items();
     const size_t nv = items.size();
     if (nt == 0) {
@@ -650,7 +655,7 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
                 items[i]->Attr = static_cast<int>(i);
         return;
     }
-    const bool linked = AHalf && AHalf->size() == ATri.size();
+    const bool linked = AHalf != nullptr;
     // The number of half-edges each vertex receives, and whether the
     // triangles already come in ascending order of their smallest corner
     // (the triangulation hands them over so).
@@ -666,8 +671,8 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         ++deg[static_cast<size_t>(b)];
         ++deg[static_cast<size_t>(c)];
     }
-    const int* sorted = ATri.data();
-    const int* mate = linked ? AHalf->data() : nullptr;
+    const int* sorted = ATri;
+    const int* mate = AHalf;
     // Otherwise a stable counting sort by the smallest corner, with the
     // opposite half-edges renumbered into the new order.
     std::unique_ptr<int[]> sortedOwn, mateOwn;
@@ -678,7 +683,7 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         for (size_t i = 0; i < nv; ++i)
             start[i + 1] += start[i];
         // Every slot of these is written before it is read: left unfilled.
-        sortedOwn.reset(new int[ATri.size()]);
+        sortedOwn.reset(new int[3 * nt]);
         std::unique_ptr<int[]> newPos(new int[linked ? nt : 0]);
         for (size_t t = 0; t < nt; ++t) {
             const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
@@ -691,10 +696,10 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
             sortedOwn[o + 2] = c;
         }
         if (linked) {
-            mateOwn.reset(new int[ATri.size()]);
+            mateOwn.reset(new int[3 * nt]);
             for (size_t t = 0; t < nt; ++t)
                 for (size_t j = 0; j < 3; ++j) {
-                    const int o = (*AHalf)[3 * t + j];
+                    const int o = AHalf[3 * t + j];
                     mateOwn[3 * static_cast<size_t>(newPos[t]) + j] =
                         o < 0 ? -1 : 3 * newPos[static_cast<size_t>(o) / 3] + o % 3;
                 }
@@ -726,9 +731,17 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
                 items[i]->Attr = static_cast<int>(i);
         return;
     }
-    // Each vertex's half-edges (3 * new face + side) in face order, the
-    // order in which they join the vertex's list.
-    std::vector<int> at(nv + 1);
+    // The faces in one run of slots, so that a face is found from its
+    // place without the store (a surface built on a fresh TIN always is).
+    TFaceLoop* base = nullptr;
+    if (FFreeFaces.empty() && FSlabSize - FSlabUsed >= nt) {
+        base = reinterpret_cast<TFaceLoop*>(&FSlabs.back()[FSlabUsed]);
+        FSlabUsed += nt;
+    }
+    auto faceAt = [&](size_t k) -> TFaceLoop* { return base ? base + k : FFaces[first + k]; };
+    // Each vertex's half-edges in face order, the order in which they join
+    // the vertex's list.
+    std::unique_ptr<int[]> at(new int[nv + 1]);
     {
         int sum = 0;
         for (size_t i = 0; i < nv; ++i) {
@@ -737,28 +750,35 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         }
         at[nv] = sum;
     }
-    largeblock::TBlockArray<int> edges(3 * nt);
+    largeblock::TBlockArray<THalfEdge*> edges(3 * nt);
     // The faces first, walking the triangles in order: their corners are
     // only pointers here, so that no vertex record is read while the face
     // records stream out.
     for (size_t t = 0; t < nt; ++t) {
         const size_t i0 = static_cast<size_t>(sorted[3 * t]), i1 = static_cast<size_t>(sorted[3 * t + 1]),
                      i2 = static_cast<size_t>(sorted[3 * t + 2]);
-        TFaceLoop* F = AllocFace(FIDCount++);
-        StoreFace(F);
         // Counter-clockwise in the mathematical plane is stored reversed:
         // sweep side j (corner j to j + 1) is stored side 2 - j.
-        F->SetTriangleBare(items[i0], items[i2], items[i1]);
-        const int e = 3 * static_cast<int>(t);
-        edges[static_cast<size_t>(at[i0]++)] = e;
-        edges[static_cast<size_t>(at[i2]++)] = e + 1;
-        edges[static_cast<size_t>(at[i1]++)] = e + 2;
+        TFaceLoop* F;
+        if (base) {
+            F = new (base + t) TFaceLoop(FVertexList, FIDCount++, items[i0], items[i2], items[i1]);
+        } else {
+            F = AllocFace(FIDCount++);
+            F->SetTriangleBare(items[i0], items[i2], items[i1]);
+        }
+        F->FStoreIndex = static_cast<int>(FFaces.size());
+        FFaces.push_back(F);
+        edges[static_cast<size_t>(at[i0]++)] = F->TriEdge(0);
+        edges[static_cast<size_t>(at[i2]++)] = F->TriEdge(1);
+        edges[static_cast<size_t>(at[i1]++)] = F->TriEdge(2);
+        const unsigned below = 3 * static_cast<unsigned>(t);
         for (size_t j = 0; j < 3; ++j) {
-            const int m = mate[3 * t + j];
-            if (m < 0 || static_cast<size_t>(m / 3) >= t)
+            // Only mates in faces made before: -1 is far above them.
+            const unsigned m = static_cast<unsigned>(mate[3 * t + j]);
+            if (m >= below)
                 continue;
             THalfEdge* h = F->TriEdge(static_cast<int>(2 - j));
-            THalfEdge* g = FFaces[first + static_cast<size_t>(m / 3)]->TriEdge(2 - m % 3);
+            THalfEdge* g = faceAt(m / 3)->TriEdge(static_cast<int>(2 - m % 3));
             h->FMate = g;
             g->FMate = h;
         }
@@ -782,11 +802,7 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
             continue;
         }
         v->Attr = static_cast<int>(i);
-        v->FEdgeList.reserve(v->FEdgeList.size() + static_cast<size_t>(n));
-        for (int e = at[i] - n; e < at[i]; ++e) {
-            const int h = edges[static_cast<size_t>(e)];
-            v->FEdgeList.push_back(FFaces[first + static_cast<size_t>(h / 3)]->TriEdge(h % 3));
-        }
+        v->FEdgeList.append(&edges[static_cast<size_t>(at[i] - n)], static_cast<size_t>(n));
     }
 }
 

@@ -290,6 +290,8 @@ public:
     // AHalf (the sweep's opposite half-edges) links the mates directly;
     // without it they are found through the vertices.
     void AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>* AHalf = nullptr);
+    // The same for ANt triangles at ATri (and their mates at AHalf when given).
+    void AddSweepTriangles(const int* ATri, const int* AHalf, size_t ANt);
 
     int FaceCount() const { return static_cast<int>(FFaces.size()); }
     TFaceLoop* Face(int i) const { return FFaces.at(static_cast<size_t>(i)); }

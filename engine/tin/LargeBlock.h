@@ -157,36 +157,55 @@ inline void Unmap(void* p, size_t bytes) noexcept {
 }
 
 // An array of trivially constructible T in one such block, unfilled: the
-// caller writes every element before reading it.
+// caller writes every element before reading it. Arrays below half a huge
+// page come from the heap instead, which serves small ones cheaper.
 template <class T> class TBlockArray {
 public:
     TBlockArray() = default;
-    explicit TBlockArray(size_t n) : FN(n), FP(static_cast<T*>(Map(n * sizeof(T)))) {}
+    explicit TBlockArray(size_t n) : FN(n), FHeap(n * sizeof(T) < kHuge / 2) {
+        if (FHeap) {
+            FP = static_cast<T*>(std::malloc(n ? n * sizeof(T) : 1));
+            if (!FP)
+                throw std::bad_alloc();
+        } else
+            FP = static_cast<T*>(Map(n * sizeof(T)));
+    }
     TBlockArray(const TBlockArray&) = delete;
     TBlockArray& operator=(const TBlockArray&) = delete;
-    TBlockArray(TBlockArray&& o) noexcept : FN(o.FN), FP(o.FP) {
+    TBlockArray(TBlockArray&& o) noexcept : FN(o.FN), FP(o.FP), FHeap(o.FHeap) {
         o.FP = nullptr;
         o.FN = 0;
     }
     TBlockArray& operator=(TBlockArray&& o) noexcept {
         if (this != &o) {
-            Unmap(FP, FN * sizeof(T));
+            Release();
             FP = o.FP;
             FN = o.FN;
+            FHeap = o.FHeap;
             o.FP = nullptr;
             o.FN = 0;
         }
         return *this;
     }
-    ~TBlockArray() { Unmap(FP, FN * sizeof(T)); }
+    ~TBlockArray() { Release(); }
     T& operator[](size_t i) noexcept { return FP[i]; }
     const T& operator[](size_t i) const noexcept { return FP[i]; }
     T* data() noexcept { return FP; }
+    const T* data() const noexcept { return FP; }
     size_t size() const noexcept { return FN; }
 
 private:
+    void Release() noexcept {
+        if (FHeap)
+            std::free(FP);
+        else
+            Unmap(FP, FN * sizeof(T));
+        FP = nullptr;
+        FN = 0;
+    }
     size_t FN = 0;
     T* FP = nullptr;
+    bool FHeap = false;
 };
 
 } // namespace kel::largeblock

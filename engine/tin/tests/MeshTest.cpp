@@ -416,6 +416,7 @@ struct TTinRecords {
     std::vector<std::array<int, 3>> mates;
     std::vector<int> attr;
     std::vector<std::vector<int>> edges;
+    std::vector<int> ids; // face identifiers in store order
     bool operator==(const TTinRecords&) const = default;
 };
 
@@ -437,6 +438,7 @@ TTinRecords Records(TDwaDelaunay& d) {
         }
         r.corners.push_back(c);
         r.mates.push_back(m);
+        r.ids.push_back(F->FID);
     }
     for (int i = 0; i < d.VertexCount(); ++i) {
         TVertexItem* v = d.VertexList()[i];
@@ -506,6 +508,8 @@ TEST(Mesh2, SweepBuildFromMatesEqualsBuildThroughVertexLists) {
 // The triangulation's large blocks are kept for the next surface holding
 // the last one's data: a surface built on them has the same records as one
 // built on fresh (cleared) blocks, also for the face store of a large one.
+// (Arrays below half a huge page come from the heap: the smaller surface is
+// the smallest whose triangle records are mapped.)
 TEST(Mesh2, KeptBlocksOfAnEarlierSurfaceGiveTheSameRecords) {
     auto build = [](int n, unsigned seed) {
         auto d = std::make_unique<TDwaDelaunay>();
@@ -516,7 +520,7 @@ TEST(Mesh2, KeptBlocksOfAnEarlierSurfaceGiveTheSameRecords) {
         d->Mesh2(nullptr);
         return d;
     };
-    for (int n : {3000, 120000}) {
+    for (int n : {17000, 120000}) {
         SCOPED_TRACE(n);
         const size_t old = largeblock::SetKeptLimit(0);
         const TTinRecords fresh = Records(*build(n, 11));
@@ -529,4 +533,72 @@ TEST(Mesh2, KeptBlocksOfAnEarlierSurfaceGiveTheSameRecords) {
         again.reset();
         largeblock::SetKeptLimit(old);
     }
+}
+
+// Mesh2 builds its faces from the triangulation's records in one run of
+// slots; the same triangles handed over as a list and built face by face
+// through the vertices' lists give the same faces, identifiers, mates and
+// vertex lists. Inputs with exact duplicates, collinear runs, clusters,
+// cocircular lattices and all points on one line.
+TEST(Mesh2, FacesBuiltFromTheTriangulationEqualTheBuildThroughVertexLists) {
+    enum TInput { kScatter, kDuplicates, kCollinearRuns, kClusters, kLattice, kOneLine };
+    const struct {
+        TInput input;
+        int n;
+    } cases[] = {{kScatter, 5},        {kScatter, 3000},   {kDuplicates, 2500}, {kCollinearRuns, 3000},
+                 {kClusters, 4000},    {kLattice, 400},    {kLattice, 1600},    {kOneLine, 300},
+                 {kDuplicates, 60000}, {kClusters, 60000}};
+    for (const auto& c : cases)
+        for (unsigned seed : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << "input " << c.input << " n " << c.n << " seed " << seed);
+            std::mt19937_64 g(seed);
+            std::uniform_real_distribution<double> u(0, 1);
+            std::normal_distribution<double> spread(0, 1.5);
+            const double side = std::sqrt(static_cast<double>(c.n));
+            std::vector<TXY> pts;
+            for (int i = 0; i < c.n; ++i) {
+                double x = u(g) * side, y = u(g) * side;
+                switch (c.input) {
+                case kDuplicates:
+                    x = std::floor(x);
+                    y = std::floor(y);
+                    break;
+                case kCollinearRuns:
+                    if (i % 3 == 0)
+                        y = 0.5 * (x = i * 0.01) + 1;
+                    break;
+                case kClusters:
+                    x = (i % 7) * 12 + spread(g);
+                    y = (i % 5) * 12 + spread(g);
+                    break;
+                case kLattice:
+                    x = i % 20;
+                    y = i / 20;
+                    break;
+                case kOneLine:
+                    y = 3;
+                    break;
+                case kScatter:
+                    break;
+                }
+                pts.emplace_back(-120000 + x, 250000 + y);
+            }
+            TDwaDelaunay made, listed;
+            for (auto [x, y] : pts) {
+                made.AddPoint(x, y, 0, true);
+                listed.AddPoint(x, y, 0, true);
+            }
+            made.Mesh2(nullptr);
+            made.CheckTin();
+            std::vector<double> x, y;
+            listed.VertexList().Sort(x, y);
+            std::vector<int> tri, half, left;
+            ASSERT_TRUE(DelaunayTriangles(x, y, tri, nullptr, &left, &half));
+            ASSERT_TRUE(tri.empty() || left.empty());
+            listed.Tin().AddSweepTriangles(tri, nullptr);
+            EXPECT_EQ(made.Tin().FaceCount(), static_cast<int>(tri.size() / 3));
+            EXPECT_TRUE(Records(made) == Records(listed));
+            for (size_t f = 0; f < made.Tin().Faces().size(); ++f)
+                ASSERT_EQ(made.Tin().Faces()[f]->FStoreIndex, static_cast<int>(f));
+        }
 }
