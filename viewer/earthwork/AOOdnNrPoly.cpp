@@ -39,22 +39,20 @@ void TAOOdnNrPolyLine::Assign(const TAOOdnNrPolyLine& Src) {
     Clear();
     FData.CacheID = Src.FData.CacheID;
     FIsOrtho = Src.FIsOrtho;
-    for (const auto& p : Src.FList)
-        FList.push_back(std::make_unique<TAOOdnNrPnt_Rec>(*p));
-    for (const auto& p : Src.FListAsc)
-        FListAsc.push_back(std::make_unique<TAOOdnNrPnt_Rec>(*p));
+    FList = Src.FList;
+    FListAsc = Src.FListAsc;
 }
 
 int TAOOdnNrPolyLine::Add(const TAOOdnNrPnt_Rec& Rec) {
-    FList.push_back(std::make_unique<TAOOdnNrPnt_Rec>(Rec));
+    FList.push_back(Rec);
     return Count() - 1;
 }
 
 TMakePolyline& TAOOdnNrPolyLine::Poly(TMakePolyline& P, TAOOdnNrPntType t) {
     if (P.Count() == 0) {
-        for (const auto& p : FList)
-            if (p->nType == t)
-                P.Points().push_back(TPointX(p->dx, p->dy, 0));
+        for (const TAOOdnNrPnt_Rec& p : FList)
+            if (p.nType == t)
+                P.Points().push_back(TPointX(p.dx, p.dy, 0));
         P.AdjustCapacity();
     }
     return P;
@@ -72,8 +70,8 @@ const TMakePolyline& TAOOdnNrPolyLine::GetPolyRohai() {
 
 const TMakePolyline& TAOOdnNrPolyLine::GetPolyAsc() {
     if (FPolyAsc.Count() == 0) {
-        for (const auto& p : FListAsc)
-            FPolyAsc.Points().push_back(TPointX(p->dx, p->dy, 0));
+        for (const TAOOdnNrPnt_Rec& p : FListAsc)
+            FPolyAsc.Points().push_back(TPointX(p.dx, p.dy, 0));
         FPolyAsc.AdjustCapacity();
     }
     return FPolyAsc;
@@ -170,12 +168,12 @@ void TAOOdnNrPolyLine::CalcHeitoPoly(TAOCalcStd_Rec& lpRec, const double (&PSta)
 bool TAOOdnNrPolyLine::HogoEnds(int& s0, int& s1, double (&ab)[2], const double (&PSta)[2]) const {
     s0 = s1 = -1;
     for (int k = 0; k < Count(); ++k)
-        if (FList[k]->nType == opt_Hogo)
-            (FList[k]->nSe == 0 ? s0 : s1) = k;
+        if (FList[k].nType == opt_Hogo)
+            (FList[k].nSe == 0 ? s0 : s1) = k;
     if (s0 < 0 || s1 < 0)
         return false;
-    ab[0] = std::min(FList[s0]->Xyd.sta, FList[s1]->Xyd.sta);
-    ab[1] = std::max(FList[s0]->Xyd.sta, FList[s1]->Xyd.sta);
+    ab[0] = std::min(FList[s0].Xyd.sta, FList[s1].Xyd.sta);
+    ab[1] = std::max(FList[s0].Xyd.sta, FList[s1].Xyd.sta);
     if (ab[0] > std::max(PSta[0], PSta[1]) || ab[1] < std::min(PSta[0], PSta[1]))
         return false;
     ab[0] -= 1e-6;
@@ -201,7 +199,7 @@ void TAOOdnNrPolyLine::CalcHogoSub(TAOCalcStd_Rec& lpRec, const double (&PSta)[2
         p.dx = OdnLocalOffset(PLine, xyd.xx, xyd.yy);
         p.dy = i == 0 ? mesh.HogoSub1().dY : mesh.HogoSub2().dY;
         p.EarthDir = FixHead.EarthDir();
-        FList.insert(FList.begin() + s1, std::make_unique<TAOOdnNrPnt_Rec>(p));
+        FList.insert(FList.begin() + s1, p);
         ++s1;
     });
 }
@@ -216,44 +214,43 @@ void TAOOdnNrPolyLine::calcHogoAsc(TAOCalcStd_Rec& lpRec, const double (&PSta)[2
     EachCrossing(lpRec, FixHead.HeiHogoAsc(), ab, PLine, ClSta, [&](int i, const TTeskXYD& xyd) {
         if (!OdnNrMeshAt(lpRec, FixHead, xyd.sta, mesh) || i >= mesh.ASCPoly().Count())
             return;
-        auto p = std::make_unique<TAOOdnNrPnt_Rec>();
-        p->nType = opt_Hogo;
-        p->idx = i + 1;
-        p->Xyd = xyd;
-        p->dx = OdnLocalOffset(PLine, xyd.xx, xyd.yy);
-        p->dy = mesh.ASCPoly()[i].dY;
-        p->EarthDir = FixHead.EarthDir();
-        FListAsc.push_back(std::move(p));
+        TAOOdnNrPnt_Rec& p = FListAsc.emplace_back();
+        p.nType = opt_Hogo;
+        p.idx = i + 1;
+        p.Xyd = xyd;
+        p.dx = OdnLocalOffset(PLine, xyd.xx, xyd.yy);
+        p.dy = mesh.ASCPoly()[i].dY;
+        p.EarthDir = FixHead.EarthDir();
     });
 }
 
 void TAOOdnNrPolyLine::xSort() {
-    std::sort(FList.begin(), FList.end(), [](const auto& a, const auto& b) {
-        if (a->dx != b->dx)
-            return a->dx < b->dx;
-        return a->nSe > b->nSe;
+    std::sort(FList.begin(), FList.end(), [](const TAOOdnNrPnt_Rec& a, const TAOOdnNrPnt_Rec& b) {
+        if (a.dx != b.dx)
+            return a.dx < b.dx;
+        return a.nSe > b.nSe;
     });
 }
 
 void TAOOdnNrPolyLine::DivLineSort() {
-    std::sort(FList.begin(), FList.end(), [](const auto& a, const auto& b) {
-        if (a->nType != b->nType)
-            return a->nType < b->nType;
-        if (a->idx != b->idx)
-            return a->idx < b->idx;
-        return a->nSe < b->nSe;
+    std::sort(FList.begin(), FList.end(), [](const TAOOdnNrPnt_Rec& a, const TAOOdnNrPnt_Rec& b) {
+        if (a.nType != b.nType)
+            return a.nType < b.nType;
+        if (a.idx != b.idx)
+            return a.idx < b.idx;
+        return a.nSe < b.nSe;
     });
 }
 
 void TAOOdnNrPolyLine::DivPurgeOrder() {
     for (int k = 1; k < Count(); ++k) {
-        const TAOOdnNrPnt_Rec &a = *FList[k - 1], &b = *FList[k];
+        const TAOOdnNrPnt_Rec &a = FList[k - 1], &b = FList[k];
         if (a.nType != opt_NrKdn || b.nType != opt_NrKdn)
             continue;
         const bool open = a.nSe <= 2 && a.idx != b.idx; // the tier before it is incomplete
         const bool again = a.nSe > 2 && a.idx == b.idx; // the tier repeats
         if (open || again) {
-            FList.resize(static_cast<std::size_t>(k));
+            FList.erase(FList.begin() + k, FList.end());
             return;
         }
     }

@@ -48,9 +48,12 @@ public:
     void Clear();
     void Assign(const TAOOdnNrPolyLine& Src);
     int Add(const TAOOdnNrPnt_Rec& Rec);
-    TAOOdnNrPnt_Rec* GetItems(int idx) const { return FList.at(static_cast<std::size_t>(idx)).get(); }
-    TAOOdnNrPnt_Rec* First() const { return GetItems(0); }
-    TAOOdnNrPnt_Rec* Last() const { return GetItems(Count() - 1); }
+    TAOOdnNrPnt_Rec* GetItems(int idx) { return &FList.at(static_cast<std::size_t>(idx)); }
+    const TAOOdnNrPnt_Rec* GetItems(int idx) const { return &FList.at(static_cast<std::size_t>(idx)); }
+    TAOOdnNrPnt_Rec* First() { return GetItems(0); }
+    const TAOOdnNrPnt_Rec* First() const { return GetItems(0); }
+    TAOOdnNrPnt_Rec* Last() { return GetItems(Count() - 1); }
+    const TAOOdnNrPnt_Rec* Last() const { return GetItems(Count() - 1); }
     int Count() const noexcept { return static_cast<int>(FList.size()); }
     TAOOdnNrPolyLine_Rec* Data() noexcept { return &FData; }
     const TAOOdnNrPolyLine_Rec* Data() const noexcept { return &FData; }
@@ -58,7 +61,7 @@ public:
     bool HasUsed() const noexcept { return FHasUsed; }
     void SetHasUsed(bool v) noexcept { FHasUsed = v; }
     int AscCount() const noexcept { return static_cast<int>(FListAsc.size()); }
-    const TAOOdnNrPnt_Rec& AscItems(int idx) const { return *FListAsc.at(static_cast<std::size_t>(idx)); }
+    const TAOOdnNrPnt_Rec& AscItems(int idx) const { return FListAsc.at(static_cast<std::size_t>(idx)); }
 
     const TMakePolyline& GetPolyNrKdn();
     const TMakePolyline& GetPolyHogo();
@@ -84,10 +87,11 @@ private:
 
     TAOOdnNrPolyLine_Rec FData;
     bool FIsOrtho;
-    std::vector<std::unique_ptr<TAOOdnNrPnt_Rec>> FList;
+    // Points by value: a section makes hundreds of them.
+    std::vector<TAOOdnNrPnt_Rec> FList;
     TMakePolyline FPolyNrKdn, FPolyHogo, FPolyAsc, FPolyRohai;
     bool FHasUsed = false;
-    std::vector<std::unique_ptr<TAOOdnNrPnt_Rec>> FListAsc;
+    std::vector<TAOOdnNrPnt_Rec> FListAsc;
 };
 
 // The section of the side at a station from the heads' fixed lines: at a

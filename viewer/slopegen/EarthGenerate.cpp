@@ -785,14 +785,20 @@ void TaoStdEarthLineFace::BeginMakeClipList2D() {
 
 void TaoStdEarthLineFace::MakeClipList2D(TDicVertexList& AVertex, const TPolylineList& AOuter,
                                          const TPolylineList& AInter, bool bClip) {
-    const bool empty = ClipData().Count() == 0;
-    ++FIsRemove;
-    if (empty)
+    TClipPieces2D pieces;
+    ClipPieces2D(AVertex, AOuter, AInter, bClip, pieces);
+    TakeClipPieces2D(AVertex, pieces);
+}
+
+void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter,
+                                       const TPolylineList& AInter, bool bClip, TClipPieces2D& APieces) const {
+    APieces.Keys.clear();
+    APieces.Ends.clear();
+    if (ClipData().Count() == 0)
         return;
-    FRemoveData->Clear();
     const TaoVertexListList& origin = AddrOrigin();
+    TMakePolyline tri;
     for (int i = 0; i < origin.Count() && i < static_cast<int>(FClip2DTin.size()); ++i) {
-        TMakePolyline tri;
         origin[i].ToPolyLine(tri);
         TCMClip2DPolyTin clip(true);
         clip.SetKeta(12);
@@ -802,13 +808,31 @@ void TaoStdEarthLineFace::MakeClipList2D(TDicVertexList& AVertex, const TPolylin
         clip.Calc(*FClip2DTin[static_cast<std::size_t>(i)], AOuter, &AInter, true, &tri);
         TPolylineList& out = clip.TinList();
         for (int k = 0; k < out.Count(); ++k) {
-            TMakePolyline& p = out.Items(k);
+            const TMakePolyline& p = out.Items(k);
+            const std::vector<TPointX>& pts = p.Points();
             if (p.MensekiRaw() < -1e-8)
-                std::reverse(p.Points().begin(), p.Points().end());
-            auto loop = std::make_unique<TaoVertexList>(false);
-            if (AVertex.PolyLineToVertexPolygon(p, *loop))
-                FRemoveData->Add(loop.release());
+                for (auto it = pts.rbegin(); it != pts.rend(); ++it)
+                    APieces.Keys.push_back(AVertex.XyzRound(*it));
+            else
+                for (const TPointX& q : pts)
+                    APieces.Keys.push_back(AVertex.XyzRound(q));
+            APieces.Ends.push_back(APieces.Keys.size());
         }
+    }
+}
+
+void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces) {
+    const bool empty = ClipData().Count() == 0;
+    ++FIsRemove;
+    if (empty)
+        return;
+    FRemoveData->Clear();
+    std::size_t begin = 0;
+    for (const std::size_t end : APieces.Ends) {
+        auto loop = std::make_unique<TaoVertexList>(false);
+        if (AVertex.RoundedToVertexPolygon(APieces.Keys.data() + begin, end - begin, *loop))
+            FRemoveData->Add(loop.release());
+        begin = end;
     }
 }
 

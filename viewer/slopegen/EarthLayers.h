@@ -78,6 +78,18 @@ public:
     void MakeClipList2D(TDicVertexList& AVertex, const TPolylineList& AOuter, const TPolylineList& AInter,
                         bool bClip);
     void EndMakeClipList2D() { FClip2DTin.clear(); }
+    // MakeClipList2D in two steps: the pieces worked out and rounded by the
+    // dictionary's rule (reads the face, the outlines and the dictionary's
+    // decimals only, so faces may clip on several threads at once), then
+    // entered through the dictionary as the removal loops (on one thread
+    // per dictionary, in the order of the one-step form).
+    struct TClipPieces2D {
+        std::vector<TPointX> Keys;
+        std::vector<std::size_t> Ends; // per piece, its end in Keys
+    };
+    void ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter, const TPolylineList& AInter,
+                      bool bClip, TClipPieces2D& APieces) const;
+    void TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces);
     // Every origin loop is a triangle with two vertices at one plan
     // position (a vertical triangle); false without origin loops.
     bool IsVerticalOrigin() const;
@@ -285,6 +297,9 @@ public:
     void BeginMakeClipList2D();
     void MakeClipList2D(const TPolylineList& APolyList, bool bClip = false);
     void EndMakeClipList2D();
+    // The last step of MakeClipList2D once its faces took their pieces
+    // (TaoStdEarthLineFace::TakeClipPieces2D): the area's clip list goes.
+    void ClipList2DTaken() { FClipList.Clear(); }
     void MakeClipList3(TDwaDelaunay& AGrdMesh, const std::function<TaoStdFaceList&(int)>& AGetFaces);
 
     void InitData(std::int32_t AMk, std::int32_t ANrKdn, TNrKdnType ANrKdnType);

@@ -3,6 +3,7 @@
 #include "engine/render/Lookup3.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
+#include "viewer/tinclip/KelClipMeshTin.h"
 
 #include <set>
 
@@ -17,17 +18,24 @@ std::uint32_t PolygonPointsHash(const TMakePolyline& APoly) {
     return h;
 }
 
-void EarthListMakeClipList2D(TaoStdEarthList& AList, const TPolylineList* ANonePolygon) {
-    TPolylineList polys(false);
+namespace {
+// The polygons of an earth list's plan clip, each point sequence once.
+void ClipPolygons(TaoStdEarthList& AList, const TPolylineList* ANonePolygon, TPolylineList& APolys) {
     std::set<std::uint32_t> keys;
     auto collect = [&](const TPolylineList& L) {
         for (int i = 0; i < L.Count(); ++i)
             if (keys.insert(PolygonPointsHash(L.Items(i))).second)
-                polys.Add_NoCopy(&L.Items(i));
+                APolys.Add_NoCopy(&L.Items(i));
     };
     if (ANonePolygon)
         collect(*ANonePolygon);
     collect(AList.PolyList2D());
+}
+} // namespace
+
+void EarthListMakeClipList2D(TaoStdEarthList& AList, const TPolylineList* ANonePolygon) {
+    TPolylineList polys(false);
+    ClipPolygons(AList, ANonePolygon, polys);
     if (polys.Count() == 0)
         return;
     for (int i = 0; i < AList.Count(); ++i)
@@ -62,6 +70,82 @@ void SideBeginMakeClipList2D(TOrvODNnorimenData& ASide, int Amk) {
 
 void SideEndMakeClipList2D(TOrvODNnorimenData& ASide, int Amk) {
     EachKind(ASide, Amk, [](TaoStdEarthList& L) { EarthListEndMakeClipList2D(L); });
+}
+
+struct TSideClip2DJob::TList {
+    TaoStdEarthList* List = nullptr;
+    // False: no polygon, the faces only begin and end.
+    bool Clips = false;
+    TPolylineList Outer{true}, Holes{true};
+};
+
+struct TSideClip2DJob::TFace {
+    TList* List = nullptr;
+    TaoStdEarthLineFace* Face = nullptr;
+    TDicVertexList* Vertex = nullptr; // the area's dictionary
+    TaoStdEarthLineFace::TClipPieces2D Pieces;
+};
+
+TSideClip2DJob::TSideClip2DJob() = default;
+TSideClip2DJob::TSideClip2DJob(TSideClip2DJob&&) noexcept = default;
+TSideClip2DJob& TSideClip2DJob::operator=(TSideClip2DJob&&) noexcept = default;
+TSideClip2DJob::~TSideClip2DJob() = default;
+
+void TSideClip2DJob::Prepare(TOrvODNnorimenData& ASide, const TPolylineList* ANonePolygon, int Amk) {
+    FLists.clear();
+    FFaces.clear();
+    EachKind(ASide, Amk, [&](TaoStdEarthList& L) {
+        auto list = std::make_unique<TList>();
+        list->List = &L;
+        TPolylineList polys(false);
+        ClipPolygons(L, ANonePolygon, polys);
+        list->Clips = polys.Count() > 0;
+        // Every layer's area merges the same polygons: merged once here.
+        if (list->Clips)
+            aoMergeOuterCategory(polys, list->Outer, list->Holes, 12);
+        for (int i = 0; i < L.Count(); ++i) {
+            TaoStdEarthArea& area = L.Items(i).EarthFace();
+            for (int a = 0; a < area.Count(); ++a) {
+                TaoStdFaceList& faces = area.Items(a).Face();
+                for (int j = 0; j < faces.Count(); ++j)
+                    FFaces.push_back({list.get(), &faces.Items(j), &area.Vertex(), {}});
+            }
+        }
+        FLists.push_back(std::move(list));
+    });
+}
+
+int TSideClip2DJob::FaceCount() const {
+    return static_cast<int>(FFaces.size());
+}
+
+void TSideClip2DJob::ClipFace(int i) {
+    TFace& f = FFaces[static_cast<std::size_t>(i)];
+    f.Face->BeginMakeClipList2D();
+    if (f.List->Clips)
+        f.Face->ClipPieces2D(*f.Vertex, f.List->Outer, f.List->Holes, false, f.Pieces);
+    f.Face->EndMakeClipList2D();
+}
+
+void TSideClip2DJob::Finish() {
+    std::size_t k = 0;
+    for (const auto& list : FLists) {
+        TaoStdEarthList& L = *list->List;
+        for (int i = 0; i < L.Count(); ++i) {
+            TaoStdEarthArea& area = L.Items(i).EarthFace();
+            if (!list->Clips) {
+                for (int a = 0; a < area.Count(); ++a)
+                    k += static_cast<std::size_t>(area.Items(a).Face().Count());
+                continue;
+            }
+            for (int a = 0; a < area.Count(); ++a)
+                for (int j = 0; j < area.Items(a).Face().Count(); ++j, ++k)
+                    FFaces[k].Face->TakeClipPieces2D(*FFaces[k].Vertex, FFaces[k].Pieces);
+            area.ClipList2DTaken();
+        }
+    }
+    FFaces.clear();
+    FLists.clear();
 }
 
 } // namespace kel

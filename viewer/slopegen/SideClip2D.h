@@ -7,6 +7,8 @@
 #include "engine/drawing/PolylineList.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace kel {
 
@@ -28,5 +30,35 @@ void EarthListEndMakeClipList2D(TaoStdEarthList& AList);
 void SideMakeClipList2D(TOrvODNnorimenData& ASide, const TPolylineList* ANonePolygon, int Amk);
 void SideBeginMakeClipList2D(TOrvODNnorimenData& ASide, int Amk);
 void SideEndMakeClipList2D(TOrvODNnorimenData& ASide, int Amk);
+
+// The begin, clip and end steps of a side split into its faces, so that
+// the faces of many sides share the threads of a pool: Prepare takes the
+// polygons and merges their outlines once per earth list (the one-step form
+// merges the same polygons once per layer), ClipFace(i) begins, clips and
+// ends face i (faces in any order and on any thread, each once), Finish
+// enters the pieces through each earth list's dictionary in the order of
+// the one-step form. The result equals SideBeginMakeClipList2D,
+// SideMakeClipList2D and SideEndMakeClipList2D one after another.
+class TSideClip2DJob {
+public:
+    TSideClip2DJob();
+    TSideClip2DJob(const TSideClip2DJob&) = delete;
+    TSideClip2DJob& operator=(const TSideClip2DJob&) = delete;
+    TSideClip2DJob(TSideClip2DJob&&) noexcept;
+    TSideClip2DJob& operator=(TSideClip2DJob&&) noexcept;
+    ~TSideClip2DJob();
+
+    // ANonePolygon (may be null) and its items are read until Finish.
+    void Prepare(TOrvODNnorimenData& ASide, const TPolylineList* ANonePolygon, int Amk);
+    int FaceCount() const;
+    void ClipFace(int i);
+    void Finish();
+
+private:
+    struct TList;
+    struct TFace;
+    std::vector<std::unique_ptr<TList>> FLists;
+    std::vector<TFace> FFaces;
+};
 
 } // namespace kel

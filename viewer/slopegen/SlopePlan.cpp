@@ -233,25 +233,37 @@ void TOrv3DNorimenFile::Norimen3DClip2DPoly(const TPolylineList& ANonePolygon) {
     }
     // Each datum is cut only by the polygons whose plan box meets the box of
     // its vertices: the others cannot reach its faces, and each face's clip
-    // merges every polygon it is given. A datum's begin, clip and end steps
-    // change only its own faces, so each index runs all three; the polygons
-    // are shared and only read.
-    ParallelFor(static_cast<std::int64_t>(data.size()), 1, &dwaGetThreadPool(), [&](std::int64_t k) {
+    // merges every polygon it is given. The faces of all data are the items
+    // of the clip (a datum's faces change only themselves until their
+    // pieces go through the datum's dictionaries, one datum a thread, in the
+    // one-step order); the polygons are shared and only read.
+    TThreadPool* pool = &dwaGetThreadPool();
+    std::vector<std::unique_ptr<TPolylineList>> near(data.size());
+    std::vector<TSideClip2DJob> jobs(data.size());
+    ParallelFor(static_cast<std::int64_t>(data.size()), 1, pool, [&](std::int64_t k) {
         const auto i = static_cast<std::size_t>(k);
         TOrvODNnorimenData& d = *data[i];
         TPlanBox box;
         for (int mk = 0; mk < 2; ++mk)
             for (const TPointX& p : d.GetEarthList(mk).Vertex().Keys())
                 box.Add(p);
-        TPolylineList near(false);
         const TPolylineList& from = *polys[static_cast<std::size_t>(lineOf[i])];
+        near[i] = std::make_unique<TPolylineList>(false);
         for (int n = 0; n < from.Count(); ++n)
             if (box.Meets(from.Items(n)))
-                near.Add_NoCopy(&from.Items(n));
-        SideBeginMakeClipList2D(d, -1);
-        SideMakeClipList2D(d, &near, -1);
-        SideEndMakeClipList2D(d, -1);
+                near[i]->Add_NoCopy(&from.Items(n));
+        jobs[i].Prepare(d, near[i].get(), -1);
     });
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> faces;
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        for (int f = 0; f < jobs[i].FaceCount(); ++f)
+            faces.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(f));
+    ParallelFor(static_cast<std::int64_t>(faces.size()), 1, pool, [&](std::int64_t k) {
+        const auto& [i, f] = faces[static_cast<std::size_t>(k)];
+        jobs[i].ClipFace(static_cast<int>(f));
+    });
+    ParallelFor(static_cast<std::int64_t>(data.size()), 1, pool,
+                [&](std::int64_t k) { jobs[static_cast<std::size_t>(k)].Finish(); });
 }
 
 void TOrv3DNorimenFile::TakeOverData(TOrv3DNorimenLineList& ADstLine, TOrv3DBlendList& ADstBlend) {

@@ -223,6 +223,19 @@ void CategoryRefs(const std::vector<TMakePolyline*>& ATin, const TPolylineList& 
     ADivList.insert(ADivList.end(), hDiv.begin(), hDiv.end());
 }
 
+// True when no triangle of ATin has a candidate polygon in AIndex (each
+// would be catOut).
+bool FarFromAll(const TPolylineList& ATin, const TClipPolyIndex& AIndex) {
+    thread_local std::vector<int> cand;
+    for (const TMakePolyline* t : ATin.List())
+        if (t) {
+            AIndex.Candidates(t->Rect(), cand);
+            if (!cand.empty())
+                return false;
+        }
+    return true;
+}
+
 std::vector<TMakePolyline*> RefsOf(const TPolylineList& AList) {
     return std::vector<TMakePolyline*>(AList.List().begin(), AList.List().end());
 }
@@ -969,6 +982,27 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
     }
 
     FOuterIndex = std::make_unique<TClipPolyIndex>(AOuter);
+    // With ready-made holes the outlines are AOuter itself: a triangle list
+    // none of whose triangles has a polygon near lies wholly outside them
+    // (the categories below would give every triangle catOut), so it is
+    // kept or discarded whole without the categories, the division and the
+    // clipping workers.
+    if (AInter && FarFromAll(ATin, *FOuterIndex)) {
+        if (FIsClipOut) {
+            if (!copies)
+                for (TMakePolyline* t : ATin.List())
+                    if (t)
+                        guard.notKept.push_back(t);
+        } else {
+            for (TMakePolyline* t : ATin.List())
+                if (t)
+                    FTinList.Add_NoCopy(copies ? new TMakePolyline(*t) : t);
+        }
+        if (mode != cm2dPara && FOnProgressMax)
+            FOnProgressMax(0);
+        guard.done = true;
+        return;
+    }
     std::vector<TMakePolyline*> inList, outList, crossList, vertList, divList;
     CategoryRefs(RefsOf(ATin), *FMergeOuter, FMergeInter.get(), inList, outList, crossList, divList, Pool());
     std::vector<TMakePolyline*>& kept = FIsClipOut ? inList : outList;

@@ -426,6 +426,83 @@ TEST_F(SlopePlanFixture, PlanClipIsAlikeForAnyPoolSizeAndTakesBoundBoxes) {
     EXPECT_NO_THROW(E.Norimen3DClip2DPoly(TPolylineList{}));
 }
 
+// The plan clip split into faces (as the plan runs it on a pool) equals
+// the one-step clip of each datum whatever order the faces clip in: each
+// face reads only itself and the outlines until the pieces go through the
+// dictionaries in order.
+TEST_F(SlopePlanFixture, FaceJobsInAnyOrderEqualTheOneStepClip) {
+    TRouteProject project;
+    TDwaDelaunay g;
+    LevelGround(g, -3);
+    TPolylineList none;
+    none.Items(none.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
+    none.Items(none.Add()).Points() = {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}};
+    // The same polygon twice counts once; one far from every face.
+    none.Items(none.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
+    none.Items(none.Add()).Points() = {{500, 0, 0}, {510, 0, 0}, {510, 10, 0}};
+    auto make = [&](TOrv3DNorimenFile& P) {
+        for (int i = 0; i < 2; ++i) {
+            TOrv3DNorimenLineData& l = AddLine(P.LineList(), Parts(Single(i, i % 2, 0, 100)), i % 2);
+            for (int k = 0; k < 2; ++k)
+                GeneratedSide(l.Norimen().Items(l.Norimen().Add()), (i + k) % 2, (i + k) % 2 == 0 ? -5 : 5,
+                              g);
+        }
+    };
+    TOrv3DNorimenFile one;
+    make(one);
+    const auto unclipped = LineData(one);
+    for (int i = 0; i < one.LineList().Count(); ++i) {
+        TOrvODNnorimenList& n = one.LineList().Items(i).Norimen();
+        for (int k = 0; k < n.Count(); ++k) {
+            SideBeginMakeClipList2D(n.Items(k), -1);
+            SideMakeClipList2D(n.Items(k), &none, -1);
+            SideEndMakeClipList2D(n.Items(k), -1);
+        }
+    }
+    const auto expected = LineData(one);
+    EXPECT_NE(expected, unclipped);
+    // Faces forwards, backwards and from the middle out; one kind at a time.
+    for (int order = 0; order < 3; ++order) {
+        TOrv3DNorimenFile P;
+        make(P);
+        int faces = 0;
+        for (int i = 0; i < P.LineList().Count(); ++i) {
+            TOrvODNnorimenList& n = P.LineList().Items(i).Norimen();
+            for (int k = 0; k < n.Count(); ++k) {
+                TSideClip2DJob job;
+                job.Prepare(n.Items(k), &none, -1);
+                const int m = job.FaceCount();
+                faces += m;
+                for (int f = 0; f < m; ++f)
+                    job.ClipFace(order == 0 ? f : order == 1 ? m - 1 - f : (f + m / 2) % m);
+                job.Finish();
+            }
+        }
+        EXPECT_GT(faces, 8);
+        EXPECT_TRUE(LineData(P) == expected) << order;
+    }
+    // Each kind on its own, the job beside the one-step form.
+    for (int mk = 0; mk < 2; ++mk) {
+        TOrv3DNorimenFile A, B;
+        make(A);
+        make(B);
+        for (int i = 0; i < A.LineList().Count(); ++i)
+            for (int k = 0; k < A.LineList().Items(i).Norimen().Count(); ++k) {
+                TOrvODNnorimenData& a = A.LineList().Items(i).Norimen().Items(k);
+                TOrvODNnorimenData& b = B.LineList().Items(i).Norimen().Items(k);
+                SideBeginMakeClipList2D(a, mk);
+                SideMakeClipList2D(a, &none, mk);
+                SideEndMakeClipList2D(a, mk);
+                TSideClip2DJob job;
+                job.Prepare(b, &none, mk);
+                for (int f = job.FaceCount() - 1; f >= 0; --f)
+                    job.ClipFace(f);
+                job.Finish();
+            }
+        EXPECT_TRUE(LineData(A) == LineData(B)) << mk;
+    }
+}
+
 TEST_F(SlopePlanFixture, RebuiltLinesTakeOverNamesAndBlendsAndRoutesGo) {
     TRouteProject project;
     TOrv3DNorimenFile P;

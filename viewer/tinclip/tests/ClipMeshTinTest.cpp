@@ -405,6 +405,58 @@ TEST_F(ClipMeshTin, HolesGivenByTheCaller) {
     }
 }
 
+// With holes handed in, a list none of whose triangles has a polygon near
+// skips the categories: each triangle is kept or dropped whole, as the
+// full path does with the same triangles beside one that crosses.
+TEST_F(ClipMeshTin, TrianglesFarFromEveryPolygonGoWholeAsTheFullPathSendsThem) {
+    TPolylineList outer(true), holes(true);
+    outer.Add_NoCopy(new TMakePolyline(Rect(5, 5, 45, 45)));
+    holes.Add_NoCopy(new TMakePolyline(Rect(20, 20, 30, 30)));
+    auto points = [](const TPolylineList& l, int from, int n) {
+        std::vector<std::vector<TPointX>> out;
+        for (int i = from; i < from + n && i < l.Count(); ++i)
+            out.push_back(l[i].Points());
+        return out;
+    };
+    for (bool clipOut : {false, true})
+        for (bool takeOver : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "clipOut " << clipOut << " takeOver " << takeOver);
+            Mesh far(3, 5, 300, -200), alone(3, 5, 300, -200), near(1, 10, 40, 40);
+            // Far triangles first, then one square across the outline.
+            TPolylineList both(false), only(false);
+            for (auto& t : far.store)
+                both.Add_NoCopy(takeOver ? t.release() : t.get());
+            for (auto& t : near.store)
+                both.Add_NoCopy(takeOver ? t.release() : t.get());
+            for (auto& t : alone.store)
+                only.Add_NoCopy(takeOver ? t.release() : t.get());
+            TCMClip2DPolyTin full(true), quick(true);
+            for (TCMClip2DPolyTin* c : {&full, &quick}) {
+                c->FIsClipOut = clipOut;
+                c->FChkInValid = true;
+            }
+            TMakePolyline plane = Poly({{0, 0}, {100, 0}, {0, 100}});
+            full.Calc(both, outer, &holes, !takeOver, &plane);
+            quick.Calc(only, outer, &holes, !takeOver, &plane);
+            ASSERT_EQ(alone.store.size(), 18u);
+            if (clipOut) {
+                EXPECT_EQ(quick.FTinList.Count(), 0);
+                // Only pieces of the crossing square are kept.
+                for (TMakePolyline* p : full.FTinList.List())
+                    EXPECT_GE(p->Rect().dX1, 40 - 1e-9);
+            } else {
+                ASSERT_EQ(quick.FTinList.Count(), 18);
+                EXPECT_EQ(points(quick.FTinList, 0, 18), points(full.FTinList, 0, 18));
+                EXPECT_GT(full.FTinList.Count(), 18);
+            }
+            if (takeOver) {
+                EXPECT_EQ(both.Count(), 0);
+                EXPECT_EQ(only.Count(), 0);
+            }
+            // The sanitizer's leak check sees every triangle not kept freed.
+        }
+}
+
 TEST_F(ClipMeshTin, TakingTheTrianglesOverFreesEveryOneNotKept) {
     for (TMClip2DType mode : {cm2dNormal, cm2dPara, cm2dPack}) {
         Mesh m(20, 5);
