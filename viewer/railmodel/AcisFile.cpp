@@ -494,10 +494,11 @@ void TAcisFace::Init(const TAcisLoopRec& rec) {
     FIsForward = rec.F;
     FColor.Init(tFaceColor);
     TAcisLoop& loop = *FFirstLoop;
-    // Kept points, then the first two again; small loops stay on the stack.
-    TPointX small[18];
+    // Kept points, then the first two again; small loops stay on the stack,
+    // in storage left unset (every point read is written first).
+    alignas(TPointX) unsigned char small[18 * sizeof(TPointX)];
     std::vector<TPointX> large;
-    TPointX* P = small;
+    auto* P = reinterpret_cast<TPointX*>(small);
     if (static_cast<std::size_t>(loop.CoedgeCount()) + 2 > 18) {
         large.resize(static_cast<std::size_t>(loop.CoedgeCount()) + 2);
         P = large.data();
