@@ -265,9 +265,10 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
-    // Loops of up to four coedges (nearly all: the triangles and quads of a
-    // sweep) hold them inline, longer ones on the heap; a loop never moves.
-    static constexpr std::size_t kInlineCoedges = 4;
+    // Loops of up to three coedges (nearly all of a sweep: its quads are
+    // mostly split) hold them inline, longer ones on the heap; a loop never
+    // moves.
+    static constexpr std::size_t kInlineCoedges = 3;
     std::array<TAcisCoedge, kInlineCoedges> FInline;
     std::unique_ptr<TAcisCoedge[]> FMore;
     std::span<TAcisCoedge> FCoedges;
