@@ -129,6 +129,19 @@ TEST(DicVertexList, RoundedKeysGiveTheSameLoopsAsPolylines) {
     EXPECT_GT(refused, 0);
 }
 
+// The dictionary and the loops saved into s, then read back into back and
+// read from the start of s.
+void SaveAndReadBack(TDicVertexList& d, const TaoVertexListList& loops, TMemoryStream& s,
+                     TDicVertexList& back, TaoVertexListList& read) {
+    d.BeginSaveStream(s);
+    loops.SaveToStream(s, &d);
+    d.EndSaveStream();
+    s.SetPosition(0);
+    back.BeginLoadStream(s);
+    read.LoadFromStream(s, back);
+    back.EndLoadStream();
+}
+
 TEST(DicVertexList, SaveAndLoadShareVerticesAndFreeUnreferenced) {
     TDicVertexList d(3, true);
     TVertexItem* v[5];
@@ -138,17 +151,10 @@ TEST(DicVertexList, SaveAndLoadShareVerticesAndFreeUnreferenced) {
     loops.AddTin(v[0], v[1], v[2]);
     loops.AddTin(v[2], v[1], v[3]);
     TMemoryStream s;
-    d.BeginSaveStream(s);
-    loops.SaveToStream(s, &d);
-    d.EndSaveStream();
-
-    s.SetPosition(0);
     TDicVertexList back(3, true);
     back.AddPoint(9, 9, 9);
     TaoVertexListList read(true);
-    back.BeginLoadStream(s);
-    read.LoadFromStream(s, back);
-    back.EndLoadStream();
+    SaveAndReadBack(d, loops, s, back, read);
     EXPECT_EQ(back.Count(), 4);
     ASSERT_EQ(read.Count(), 2);
     EXPECT_EQ(read[0].GetVertexRec(1), read[1].GetVertexRec(1));
@@ -172,15 +178,9 @@ TEST(DicVertexList, ManyVerticesReadBackAreFoundAndTheDictionaryGrowsOn) {
             loops.AddTin(v[static_cast<size_t>(i)], v[static_cast<size_t>(i) + 1],
                          v[static_cast<size_t>(i) + 2]);
         TMemoryStream s;
-        d.BeginSaveStream(s);
-        loops.SaveToStream(s, &d);
-        d.EndSaveStream();
-        s.SetPosition(0);
         TDicVertexList back(3, true);
         TaoVertexListList read(true);
-        back.BeginLoadStream(s);
-        read.LoadFromStream(s, back);
-        back.EndLoadStream();
+        SaveAndReadBack(d, loops, s, back, read);
         ASSERT_EQ(read.Count(), loops.Count());
         EXPECT_EQ(back.Count(), n - (n % 2 == 0 ? 1 : 0));
         for (int i = 0; i < back.Count(); ++i)
