@@ -71,6 +71,14 @@ public:
         std::memcpy(b, &v, sizeof(T));
         B.insert(B.end(), b, b + sizeof(T));
     }
+    // Room for n more bytes from the returned offset on.
+    size_t Extend(size_t n) {
+        const size_t at = B.size();
+        if (B.capacity() < at + n)
+            B.reserve(std::max(at + n, B.capacity() * 2));
+        B.resize(at + n);
+        return at;
+    }
     size_t OpenBlock() {
         const size_t at = B.size();
         Put(uint32_t{0});
@@ -85,20 +93,47 @@ public:
     }
 };
 
-void AppendLoop(TLoopBytes& b, const TaoVertexList& l) {
-    const size_t at = b.OpenBlock();
-    const int n = l.Count();
-    b.Put(static_cast<int32_t>(n));
-    b.Put(static_cast<uint8_t>(l.IsEnabled ? 1 : 0));
-    for (int i = 0; i < n; ++i)
-        b.Put(static_cast<int32_t>(l.GetVertexRec(i)->Attr));
-    b.CloseBlock(at);
+// Each loop [byte count][Int32 n][enabled byte][n Int32 numbers].
+size_t LoopBytes(const TaoVertexList& l) {
+    const size_t body = 4 + 1 + 4 * static_cast<size_t>(l.Count());
+    if (body > std::numeric_limits<uint32_t>::max())
+        throw EWriteError("Stream write error: block longer than 4 GiB");
+    return 4 + body;
 }
 
+uint8_t* PutLoop(uint8_t* p, const TaoVertexList& l) {
+    const int n = l.Count();
+    const auto body = static_cast<uint32_t>(LoopBytes(l) - 4);
+    const auto count = static_cast<int32_t>(n);
+    const uint8_t flag = l.IsEnabled ? 1 : 0;
+    std::memcpy(p, &body, 4);
+    std::memcpy(p + 4, &count, 4);
+    p[8] = flag;
+    p += 9;
+    for (int i = 0; i < n; ++i, p += 4) {
+        const auto no = static_cast<int32_t>(l.GetVertexRec(i)->Attr);
+        std::memcpy(p, &no, 4);
+    }
+    return p;
+}
+
+void AppendLoop(TLoopBytes& b, const TaoVertexList& l) {
+    const size_t at = b.Extend(LoopBytes(l)); // may move the bytes
+    PutLoop(b.B.data() + at, l);
+}
+
+// The count and the loops, sized at once.
 void AppendLoops(TLoopBytes& b, const TaoVertexListList& l) {
-    b.Put(static_cast<int32_t>(l.Count()));
+    size_t total = 4;
     for (int i = 0; i < l.Count(); ++i)
-        AppendLoop(b, l[i]);
+        total += LoopBytes(l[i]);
+    const size_t at = b.Extend(total); // may move the bytes
+    uint8_t* p = b.B.data() + at;
+    const auto count = static_cast<int32_t>(l.Count());
+    std::memcpy(p, &count, 4);
+    p += 4;
+    for (int i = 0; i < l.Count(); ++i)
+        p = PutLoop(p, l[i]);
 }
 
 // Composes into a per-thread buffer and writes the result (composing only
@@ -164,6 +199,7 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l) {
     const auto n = r.Get<int32_t>();
     if (n < 0 || static_cast<int64_t>(n) * (4 + 4 + 1) > r.Left())
         ThrowCount(n, "TaoVertexListList");
+    l.Reserve(l.Count() + n);
     for (int32_t i = 0; i < n; ++i) {
         auto loop = std::make_unique<TaoVertexList>(false);
         ReadLoop(r, AVertex, *loop);
@@ -221,7 +257,10 @@ int32_t TDicVertexList::Find(const TPointX& AKey) const {
 }
 
 void TDicVertexList::Grow() {
-    const size_t n = FTable.empty() ? 1024 : FTable.size() * 2;
+    Rehash(FTable.empty() ? 1024 : FTable.size() * 2);
+}
+
+void TDicVertexList::Rehash(size_t n) {
     FTable.assign(n, 0);
     const size_t mask = n - 1;
     for (size_t k = 0; k < FOrder.size(); ++k) {
@@ -231,6 +270,16 @@ void TDicVertexList::Grow() {
             i = (i + 1) & mask;
         FTable[i] = (h & 0xFFFFFFFF00000000ull) | static_cast<uint64_t>(k + 1);
     }
+}
+
+void TDicVertexList::Reserve(size_t ACount) {
+    FOrder.reserve(ACount);
+    FItems.reserve(ACount);
+    size_t n = FTable.empty() ? 1024 : FTable.size();
+    while ((ACount + 1) * 2 > n)
+        n *= 2;
+    if (n > FTable.size())
+        Rehash(n);
 }
 
 void TDicVertexList::SetDblKeta(double ADblKeta) {
@@ -401,6 +450,7 @@ void TDicVertexList::BeginLoadStream(TStream& S) {
         cache.push_back(std::make_unique<TVertexItem>(x, y, z));
     }
     Clear();
+    Reserve(cache.size());
     FCachePnt.reserve(cache.size());
     for (auto& v : cache)
         FCachePnt.push_back(v.release());

@@ -4,6 +4,7 @@
 // items and numbers them for streaming, vertex loops with their
 // triangulation, loop lists, the outer boundary of a set of loops, a
 // station-sorted vertex list, and the staged face model of slopes.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -83,6 +84,9 @@ private:
     // The index of a key in FOrder, -1 when absent.
     int32_t Find(const TPointX& AKey) const;
     void Grow();
+    void Rehash(size_t ATableSize);
+    // Room for ACount keys without growing the table.
+    void Reserve(size_t ACount);
     int FKeta;
     bool FOwns;
     std::vector<TPointX> FOrder;      // keys in enumeration order (insertion)
@@ -144,6 +148,7 @@ public:
     void Clear();
     // Appends ALoop itself (owned when the list owns).
     int Add(TaoVertexList* ALoop);
+    void Reserve(int n) { FList.reserve(static_cast<size_t>(std::max(n, 0))); }
     void Swap(TaoVertexListList& AOther) {
         FList.swap(AOther.FList);
         std::swap(FOwns, AOther.FOwns);

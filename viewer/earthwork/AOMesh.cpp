@@ -690,7 +690,10 @@ bool TAOMesh::GetTin(TPolylineList& AList, std::int32_t nAttr) {
         TFLTrianglePoint t;
         if (!F->GetTri(t))
             continue;
+        // One block of three points (pushing them one by one grows it
+        // three times).
         TMakePolyline& p = AList.Items(AList.Add());
+        p.Points().reserve(3);
         for (const auto& q : t)
             p.Points().push_back(TPointX(q.Pnt.x, q.Pnt.y, q.Pnt.z));
     }

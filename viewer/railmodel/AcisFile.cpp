@@ -42,11 +42,72 @@ TPointX TriangleNormal(const TPointX& p0, const TPointX& p1, const TPointX& p2) 
     return Normalized({a.dY * b.dZ - a.dZ * b.dY, a.dZ * b.dX - a.dX * b.dZ, a.dX * b.dY - a.dY * b.dX});
 }
 
-// The face normal from its kept points: the sum of the unit normals of the
-// polygon's triangles from the tessellator. A triangle is its own; a loop
-// of four or more points may be twisted out of its plane (a sweep through a
-// change of cant), where its area vector would weigh the triangles by size.
-TPointX FaceNormalAuto(const TPointX* P, std::size_t k) {
+TPointX FinishedNormal(TPointX n) {
+    n = Normalized(n);
+    if (std::fabs(n.dX) <= 1e-12 && std::fabs(n.dY) <= 1e-12 && std::fabs(n.dZ) <= 1e-12)
+        n = {0, 0, -1};
+    return n;
+}
+
+} // namespace
+
+// The tessellator takes the corners relative to the first, projects them
+// along the loop's dominant normal axis a, sweeps them by the next axis
+// (a + 1) % 3, then by the last one signed by the loop's sense about a, and
+// cuts the loop along the diagonal that leaves out the corner met first.
+// Only where that projection is beyond doubt: every corner triangle's
+// normal has the same dominant axis by a clear margin (the tessellator
+// takes its normal from one of them) and the loop is strictly convex in
+// it. False otherwise.
+bool AcisConvexQuadTriangles(const TPointX* P, TPointX (&tri)[2][3]) {
+    const TPointX o = P[0];
+    TPointX c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = {P[i].dX - o.dX, P[i].dY - o.dY, P[i].dZ - o.dZ};
+    int axis = -1;
+    int sense = 0;
+    for (int i = 0; i < 4; ++i) {
+        const TPointX& a = c[(i + 3) % 4];
+        const TPointX& b = c[i];
+        const TPointX& d = c[(i + 1) % 4];
+        const TPointX u = d - b, w = a - b;
+        const double n[3] = {u.dY * w.dZ - u.dZ * w.dY, u.dZ * w.dX - u.dX * w.dZ, u.dX * w.dY - u.dY * w.dX};
+        int m = 0;
+        for (int k = 1; k < 3; ++k)
+            if (std::fabs(n[k]) > std::fabs(n[m]))
+                m = k;
+        const double big = std::fabs(n[m]);
+        if (!(big > 0) || std::fabs(n[(m + 1) % 3]) * 1.01 >= big || std::fabs(n[(m + 2) % 3]) * 1.01 >= big)
+            return false;
+        const int sg = n[m] > 0 ? 1 : -1;
+        if (axis < 0) {
+            axis = m;
+            sense = sg;
+        } else if (m != axis || sg != sense) {
+            return false;
+        }
+    }
+    const auto coord = [](const TPointX& p, int k) { return k == 0 ? p.dX : k == 1 ? p.dY : p.dZ; };
+    const int sAxis = (axis + 1) % 3, tAxis = (axis + 2) % 3;
+    int first = 0;
+    for (int i = 1; i < 4; ++i) {
+        const double s = coord(c[i], sAxis), s0 = coord(c[first], sAxis);
+        if (s < s0 || (s == s0 && sense * coord(c[i], tAxis) < sense * coord(c[first], tAxis)))
+            first = i;
+    }
+    const auto back = [&](int i) { return TPointX{c[i].dX + o.dX, c[i].dY + o.dY, c[i].dZ + o.dZ}; };
+    const int cut = first % 2 == 0 ? 1 : 0; // the diagonal cut..cut + 2
+    const int a = cut, b = cut + 2;
+    tri[0][0] = back(b), tri[0][1] = back(a), tri[0][2] = back(a + 1);
+    tri[1][0] = back(a), tri[1][1] = back(b), tri[1][2] = back((b + 1) % 4);
+    return true;
+}
+
+// The sum of the unit normals of the polygon's triangles from the
+// tessellator. A triangle is its own; a loop of four or more points may be
+// twisted out of its plane (a sweep through a change of cant), where its
+// area vector would weigh the triangles by size.
+TPointX AcisLoopNormalTessellated(const TPointX* P, std::size_t k) {
     TPointX n{0, 0, 0};
     if (k == 3) {
         n = TriangleNormal(P[0], P[1], P[2]);
@@ -62,13 +123,19 @@ TPointX FaceNormalAuto(const TPointX* P, std::size_t k) {
                 n = n + TriangleNormal(tri[0], tri[1], tri[2]);
         }
     }
-    n = Normalized(n);
-    if (std::fabs(n.dX) <= 1e-12 && std::fabs(n.dY) <= 1e-12 && std::fabs(n.dZ) <= 1e-12)
-        n = {0, 0, -1};
-    return n;
+    return FinishedNormal(n);
 }
 
-} // namespace
+TPointX AcisLoopNormal(const TPointX* P, std::size_t k) {
+    TPointX tri[2][3];
+    if (k == 4 && AcisConvexQuadTriangles(P, tri)) {
+        TPointX n{0, 0, 0};
+        for (const auto& t : tri)
+            n = n + TriangleNormal(t[0], t[1], t[2]);
+        return FinishedNormal(n);
+    }
+    return AcisLoopNormalTessellated(P, k);
+}
 
 std::int32_t AcisEdgeColor() noexcept {
     return tEdgeColor;
@@ -341,7 +408,21 @@ void TAcisCoedge::WriteSat(std::string& line) const {
 }
 
 void TAcisLoop::Init(const TAcisEdgeRec* uses, int count) {
-    FCoedges = std::vector<TAcisCoedge>(static_cast<std::size_t>(count));
+    const auto n = static_cast<std::size_t>(std::max(count, 0));
+    if (!FCoedges.empty()) {
+        // A second Init starts from fresh coedges, as the first did.
+        for (TAcisCoedge& c : FInline) {
+            std::destroy_at(&c);
+            std::construct_at(&c);
+        }
+        FMore.reset();
+    }
+    if (n <= kInlineCoedges) {
+        FCoedges = std::span<TAcisCoedge>(FInline.data(), n);
+    } else {
+        FMore = std::make_unique<TAcisCoedge[]>(n);
+        FCoedges = std::span<TAcisCoedge>(FMore.get(), n);
+    }
     for (int j = 0; j < count; ++j) {
         TAcisCoedge& c = FCoedges[static_cast<std::size_t>(j)];
         c.Init(uses[j]);
@@ -413,10 +494,11 @@ void TAcisFace::Init(const TAcisLoopRec& rec) {
     FIsForward = rec.F;
     FColor.Init(tFaceColor);
     TAcisLoop& loop = *FFirstLoop;
-    // Kept points, then the first two again; small loops stay on the stack.
-    TPointX small[18];
+    // Kept points, then the first two again; small loops stay on the stack,
+    // in storage left unset (every point read is written first).
+    alignas(TPointX) unsigned char small[18 * sizeof(TPointX)];
     std::vector<TPointX> large;
-    TPointX* P = small;
+    auto* P = reinterpret_cast<TPointX*>(small);
     if (static_cast<std::size_t>(loop.CoedgeCount()) + 2 > 18) {
         large.resize(static_cast<std::size_t>(loop.CoedgeCount()) + 2);
         P = large.data();
@@ -442,7 +524,7 @@ void TAcisFace::Init(const TAcisLoopRec& rec) {
         loop.SetAutoHousen(true);
     TPointX normal, u;
     if (loop.AutoHousen()) {
-        normal = FaceNormalAuto(P, k);
+        normal = AcisLoopNormal(P, k);
         u = Normalized(P[1] - P[0]);
     } else {
         normal = {h.dx, h.dy, h.dz};

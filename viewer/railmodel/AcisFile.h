@@ -10,10 +10,12 @@
 #include "engine/rail/Housen.h"
 #include "viewer/scene3d/AcisSolidModel.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,19 @@ struct TVuq_BodyID {
 // dropped, exponent form (1E-005, 1.5E020) outside 1e-4 .. 1e15.
 std::string SatNumber(double v);
 void AppendSatNumber(std::string& out, double v);
+
+// The unit normal of a face loop from its kept points P[0..k-1]: the sum of
+// the unit normals of the triangles the tessellator makes of it, (0, 0, -1)
+// when that vanishes. Convex four-point loops take their two triangles
+// without the tessellator, bit for bit the same.
+TPointX AcisLoopNormal(const TPointX* P, std::size_t k);
+// The same with every loop through the tessellator.
+TPointX AcisLoopNormalTessellated(const TPointX* P, std::size_t k);
+// The two triangles, each with its corners in order, that the tessellator
+// makes of a strictly convex four-point loop P[0..3], where its projection
+// is beyond doubt; false where it is not (the loop then goes through the
+// tessellator).
+bool AcisConvexQuadTriangles(const TPointX* P, TPointX (&tri)[2][3]);
 
 enum class TAcisKind : std::uint8_t {
     Point,
@@ -250,7 +265,13 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
-    std::vector<TAcisCoedge> FCoedges;
+    // Loops of up to three coedges (nearly all of a sweep: its quads are
+    // mostly split) hold them inline, longer ones on the heap; a loop never
+    // moves.
+    static constexpr std::size_t kInlineCoedges = 3;
+    std::array<TAcisCoedge, kInlineCoedges> FInline;
+    std::unique_ptr<TAcisCoedge[]> FMore;
+    std::span<TAcisCoedge> FCoedges;
     bool FAutoHousen = true;
     THousen FHousen;
 };

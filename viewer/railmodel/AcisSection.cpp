@@ -127,9 +127,10 @@ void TZimAcisSection::AddFaceLoop(const TAcisEdgeRec* uses, std::size_t n, bool 
 bool TZimAcisSection::IsFlatLoop(const TAcisEdgeRec* uses, std::size_t n) const {
     if (n < 4)
         return true;
-    TPointX small[10];
+    // Unset storage: every corner read is written first.
+    alignas(TPointX) unsigned char small[10 * sizeof(TPointX)];
     std::vector<TPointX> large;
-    TPointX* c = small;
+    auto* c = reinterpret_cast<TPointX*>(small);
     if (n + 2 > 10) {
         large.resize(n + 2);
         c = large.data();

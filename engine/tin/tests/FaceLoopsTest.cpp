@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "core/base/Stream.h"
@@ -128,6 +129,19 @@ TEST(DicVertexList, RoundedKeysGiveTheSameLoopsAsPolylines) {
     EXPECT_GT(refused, 0);
 }
 
+// The dictionary and the loops saved into s, then read back into back and
+// read from the start of s.
+void SaveAndReadBack(TDicVertexList& d, const TaoVertexListList& loops, TMemoryStream& s,
+                     TDicVertexList& back, TaoVertexListList& read) {
+    d.BeginSaveStream(s);
+    loops.SaveToStream(s, &d);
+    d.EndSaveStream();
+    s.SetPosition(0);
+    back.BeginLoadStream(s);
+    read.LoadFromStream(s, back);
+    back.EndLoadStream();
+}
+
 TEST(DicVertexList, SaveAndLoadShareVerticesAndFreeUnreferenced) {
     TDicVertexList d(3, true);
     TVertexItem* v[5];
@@ -137,23 +151,54 @@ TEST(DicVertexList, SaveAndLoadShareVerticesAndFreeUnreferenced) {
     loops.AddTin(v[0], v[1], v[2]);
     loops.AddTin(v[2], v[1], v[3]);
     TMemoryStream s;
-    d.BeginSaveStream(s);
-    loops.SaveToStream(s, &d);
-    d.EndSaveStream();
-
-    s.SetPosition(0);
     TDicVertexList back(3, true);
     back.AddPoint(9, 9, 9);
     TaoVertexListList read(true);
-    back.BeginLoadStream(s);
-    read.LoadFromStream(s, back);
-    back.EndLoadStream();
+    SaveAndReadBack(d, loops, s, back, read);
     EXPECT_EQ(back.Count(), 4);
     ASSERT_EQ(read.Count(), 2);
     EXPECT_EQ(read[0].GetVertexRec(1), read[1].GetVertexRec(1));
     EXPECT_EQ(read[0].GetVertexRec(2), read[1].GetVertexRec(0));
     EXPECT_EQ(read[1].GetPoints(2).dX, 3);
     EXPECT_EQ(s.Position(), s.Size());
+}
+
+// A dictionary read back with thousands of vertices (its table made
+// large enough at once) finds each of them again, shares the ones saved
+// twice, keeps the save order and goes on growing with new points.
+TEST(DicVertexList, ManyVerticesReadBackAreFoundAndTheDictionaryGrowsOn) {
+    for (const int n : {3, 1000, 5000}) {
+        SCOPED_TRACE(n);
+        TDicVertexList d(3, true);
+        TaoVertexListList loops(true);
+        std::vector<TVertexItem*> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back(d.AddPoint(i * 0.5, i % 17, -i));
+        for (int i = 0; i + 2 < n; i += 2)
+            loops.AddTin(v[static_cast<size_t>(i)], v[static_cast<size_t>(i) + 1],
+                         v[static_cast<size_t>(i) + 2]);
+        TMemoryStream s;
+        TDicVertexList back(3, true);
+        TaoVertexListList read(true);
+        SaveAndReadBack(d, loops, s, back, read);
+        ASSERT_EQ(read.Count(), loops.Count());
+        EXPECT_EQ(back.Count(), n - (n % 2 == 0 ? 1 : 0));
+        for (int i = 0; i < back.Count(); ++i)
+            EXPECT_EQ(back.Keys()[static_cast<size_t>(i)].dX, i * 0.5) << i;
+        for (int i = 0; i + 1 < read.Count(); ++i)
+            ASSERT_EQ(read[i].GetVertexRec(2), read[i + 1].GetVertexRec(0)) << i;
+        for (int i = 0; i < read.Count(); ++i)
+            for (int k = 0; k < 3; ++k) {
+                const TPointX p = read[i].GetPoints(k);
+                ASSERT_EQ(back.AddPoint(p), read[i].GetVertexRec(k)) << i << " " << k;
+            }
+        const int before = back.Count();
+        for (int i = 0; i < 3 * n; ++i)
+            back.AddPoint(-1 - i, 0.25, 0);
+        EXPECT_EQ(back.Count(), before + 3 * n);
+        EXPECT_EQ(back.AddPoint(read[0].GetPoints(0)), read[0].GetVertexRec(0));
+        EXPECT_EQ(back.AddPoint(-1 - 3 * n + 1, 0.25, 0)->Vertex.x, -3 * n);
+    }
 }
 
 TEST(DicVertexList, CoordinateSetIsNotSavedAndBadBlocksAreReadErrors) {
@@ -659,6 +704,48 @@ TEST_F(ModelListTest, StreamFormEqualsValueByValueBlocks) {
     }
     EXPECT_GT(accepted, 10);
     EXPECT_GT(refused, 10);
+}
+
+// Each thread composes its loops in a buffer of its own: on a fresh thread
+// (an empty buffer) lists large enough to move it several times, a single
+// loop and a lone list give the bytes of the value-by-value blocks.
+TEST_F(ModelListTest, LargeListsOnAFreshThreadEqualValueByValueBlocks) {
+    std::vector<TVertexItem*> vs;
+    for (int i = 0; i < 300; ++i)
+        vs.push_back(V(i, i % 11));
+    TaoModelList m;
+    for (int i = 0; i < 20000; ++i)
+        m.AddTin(vs[static_cast<size_t>(i) % 300], vs[static_cast<size_t>(i * 7 + 1) % 300],
+                 vs[static_cast<size_t>(i * 13 + 2) % 300]);
+    for (int i = 0; i < 300; ++i)
+        m.AddClipPoly(
+            Loop({vs[static_cast<size_t>(i)], vs[static_cast<size_t>(299 - i)], vs[0], vs[1], vs[2]}));
+    TMemoryStream numbering;
+    d.BeginSaveStream(numbering); // the vertices' running numbers
+    std::vector<uint8_t> model, list, loop;
+    std::thread([&] {
+        TMemoryStream a, b, c;
+        m.SaveToStream(a, &d);
+        m.AddrClipData().SaveToStream(b, &d);
+        m.AddrClipData()[7].SaveToStream(c, &d);
+        model = a.Bytes();
+        list = b.Bytes();
+        loop = c.Bytes();
+    }).join();
+    TMemoryStream a, b, c;
+    RefSaveModel(a, m);
+    RefSaveLoops(b, m.AddrClipData());
+    WriteBlock(c, [&](TStream& B) {
+        const TaoVertexList& l = m.AddrClipData()[7];
+        WriteValue(B, static_cast<int32_t>(l.Count()));
+        WriteBoolean(B, l.IsEnabled);
+        for (int k = 0; k < l.Count(); ++k)
+            WriteValue(B, static_cast<int32_t>(l.GetVertexRec(k)->Attr));
+    });
+    EXPECT_GT(model.size(), size_t{20000} * 21);
+    EXPECT_EQ(model, a.Bytes());
+    EXPECT_EQ(list, b.Bytes());
+    EXPECT_EQ(loop, c.Bytes());
 }
 
 TEST(VertexStaList, SortsByStation) {

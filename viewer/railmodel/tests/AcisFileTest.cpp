@@ -4,13 +4,17 @@
 #include "viewer/railmodel/AcisFile.h"
 #include "viewer/railmodel/tests/SolidTestUtil.h"
 
+#include "engine/drawing/PolylineList.h"
+#include "engine/tin/Tessellate.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -234,6 +238,95 @@ TEST(FaceFrame, TwistedLoopSumsItsUnitTriangleNormals) {
         EXPECT_NEAR(n.dY, c.normal.dY / l, 1e-12);
         EXPECT_NEAR(n.dZ, c.normal.dZ / l, 1e-12);
     }
+}
+
+// Convex four-point loops take their two triangles without the
+// tessellator: the same triangles in the same order, hence the same normal
+// bit for bit, on seeded loops of every kind (planes at random, level,
+// upright and 1:1 faces with corners sharing coordinates, loops a little
+// twisted, darts, survey coordinates); most convex ones take the direct
+// way.
+TEST(FaceFrame, ConvexFourPointLoopsGetTheTessellatorsTrianglesAndNormal) {
+    std::mt19937_64 rng(20261230);
+    std::uniform_real_distribution<double> u(-1, 1);
+    const auto same = [](const TPointX& a, const TPointX& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    struct TKind {
+        const char* name;
+        double offset, twist, jitter;
+        bool onAxes;
+        int minDirect; // of 20,000
+    } const kinds[] = {
+        {"planes at random", 0, 0, 0.3, false, 15000},
+        {"survey coordinates", 3e5, 0, 0.3, false, 15000},
+        {"a little twisted", 3e5, 1e-9, 0.3, false, 15000},
+        {"twisted", 0, 0.2, 0.3, false, 5000},
+        {"darts and bow ties", 0, 0, 1.6, false, 1000},
+        {"level, upright and 1:1 on the axes", 1e5, 0, 0.3, true, 5000},
+    };
+    for (const TKind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        int direct = 0;
+        for (int it = 0; it < 20000; ++it) {
+            TPointX ax{u(rng), u(rng), u(rng)}, bx{u(rng), u(rng), u(rng)};
+            if (k.onAxes) {
+                // Frames from the axes and 1:1 diagonals, sides on whole
+                // decimetres: many corners share a coordinate.
+                const TPointX dirs[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 0}};
+                ax = dirs[rng() % 6];
+                do
+                    bx = dirs[rng() % 6];
+                while (same(ax, bx));
+            }
+            const TPointX at{k.offset * u(rng), k.offset * u(rng), 100 * u(rng)};
+            TPointX P[4];
+            for (int c = 0; c < 4; ++c) {
+                const double a = 3.14159265358979 / 2 * c + k.jitter * u(rng);
+                double r = 1 + 0.5 * u(rng), x = r * std::cos(a), y = r * std::sin(a);
+                if (k.onAxes)
+                    x = std::round(x * 10) / 10, y = std::round(y * 10) / 10;
+                const TPointX off = (ax * x) + (bx * y);
+                P[c] = at + off + TPointX{0, 0, k.twist * u(rng)};
+            }
+            TPointX tri[2][3];
+            if (AcisConvexQuadTriangles(P, tri)) {
+                ++direct;
+                TMakePolyline poly;
+                poly.Points().assign(P, P + 4);
+                TPolylineList ref;
+                TessellatePolygon(poly, ref);
+                ASSERT_EQ(ref.Count(), 2) << it;
+                // The two triangles with their corners in order; which comes
+                // first does not change the sum.
+                const auto sameTri = [&](const TPointX* a, const TMakePolyline& b) {
+                    return same(a[0], b[0]) && same(a[1], b[1]) && same(a[2], b[2]);
+                };
+                ASSERT_TRUE((sameTri(tri[0], ref[0]) && sameTri(tri[1], ref[1])) ||
+                            (sameTri(tri[0], ref[1]) && sameTri(tri[1], ref[0])))
+                    << it;
+            }
+            const TPointX n = AcisLoopNormal(P, 4), m = AcisLoopNormalTessellated(P, 4);
+            ASSERT_TRUE(same(n, m)) << it;
+        }
+        EXPECT_GE(direct, k.minDirect);
+    }
+    // The side quads of a ring swept along a rising curve (the loops a
+    // track's solid is made of).
+    int direct = 0, quads = 0;
+    const auto ring = [](double s, int k) {
+        const double R = 3000, a = s / R, t = 2 * 3.14159265358979 * k / 17;
+        const double off = 2 * std::cos(t), h = 0.8 * std::sin(t) + 1;
+        return TPointX{R * std::sin(a) - off * std::sin(a), R * (1 - std::cos(a)) + off * std::cos(a),
+                       0.01 * s + h};
+    };
+    for (int i = 0; i < 400; ++i)
+        for (int k = 0; k < 17; ++k, ++quads) {
+            const TPointX P[4] = {ring(2.0 * i, k), ring(2.0 * i, k + 1), ring(2.0 * i + 2, k + 1),
+                                  ring(2.0 * i + 2, k)};
+            TPointX tri[2][3];
+            direct += AcisConvexQuadTriangles(P, tri);
+            ASSERT_TRUE(same(AcisLoopNormal(P, 4), AcisLoopNormalTessellated(P, 4))) << i << " " << k;
+        }
+    EXPECT_GE(direct, quads * 9 / 10);
 }
 
 TEST(FacePolyline, ClosingPointTwiceAndUnusedFacesGiveNothing) {
