@@ -98,8 +98,11 @@ bool AcisConvexQuadTriangles(const TPointX* P, TPointX (&tri)[2][3]) {
     const auto back = [&](int i) { return TPointX{c[i].dX + o.dX, c[i].dY + o.dY, c[i].dZ + o.dZ}; };
     const int cut = first % 2 == 0 ? 1 : 0; // the diagonal cut..cut + 2
     const int a = cut, b = cut + 2;
-    tri[0][0] = back(b), tri[0][1] = back(a), tri[0][2] = back(a + 1);
-    tri[1][0] = back(a), tri[1][1] = back(b), tri[1][2] = back((b + 1) % 4);
+    // The tessellator gives first the triangle with the first point of its
+    // sweep.
+    const int lead = first == a + 1 ? 0 : 1;
+    tri[lead][0] = back(b), tri[lead][1] = back(a), tri[lead][2] = back(a + 1);
+    tri[1 - lead][0] = back(a), tri[1 - lead][1] = back(b), tri[1 - lead][2] = back((b + 1) % 4);
     return true;
 }
 

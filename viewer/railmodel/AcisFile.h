@@ -86,8 +86,9 @@ void AppendSatNumber(std::string& out, double v);
 TPointX AcisLoopNormal(const TPointX* P, std::size_t k);
 // The same with every loop through the tessellator.
 TPointX AcisLoopNormalTessellated(const TPointX* P, std::size_t k);
-// The two triangles, each with its corners in order, that the tessellator
-// makes of a strictly convex four-point loop P[0..3], where its projection
+// The two triangles, in order and each with its corners in order, that the
+// tessellator makes of a strictly convex four-point loop P[0..3] (closed by
+// a fifth point equal to the first or not), where its projection
 // is beyond doubt; false where it is not (the loop then goes through the
 // tessellator).
 bool AcisConvexQuadTriangles(const TPointX* P, TPointX (&tri)[2][3]);

@@ -370,6 +370,14 @@ void TACISFile::GetTinList(TPolylineList& list) const {
                 list[list.Add()].Points().assign(pts.begin(), pts.begin() + 3);
                 continue;
             }
+            // A strictly convex four-point loop: the tessellator's own two
+            // triangles, in its order, without building its mesh.
+            TPointX quad[2][3];
+            if (pts.size() == 5 && pts[4] == pts[0] && AcisConvexQuadTriangles(pts.data(), quad)) {
+                for (const auto& t : quad)
+                    list[list.Add()].Points().assign(t, t + 3);
+                continue;
+            }
             poly.Points() = pts;
             TessellatePolygon(poly, list);
         }

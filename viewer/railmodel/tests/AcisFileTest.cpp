@@ -290,19 +290,22 @@ TEST(FaceFrame, ConvexFourPointLoopsGetTheTessellatorsTrianglesAndNormal) {
             TPointX tri[2][3];
             if (AcisConvexQuadTriangles(P, tri)) {
                 ++direct;
-                TMakePolyline poly;
-                poly.Points().assign(P, P + 4);
-                TPolylineList ref;
-                TessellatePolygon(poly, ref);
-                ASSERT_EQ(ref.Count(), 2) << it;
-                // The two triangles with their corners in order; which comes
-                // first does not change the sum.
+                // The two triangles in order, each with its corners in
+                // order, of the open loop and of the loop closed by its
+                // first point again.
                 const auto sameTri = [&](const TPointX* a, const TMakePolyline& b) {
                     return same(a[0], b[0]) && same(a[1], b[1]) && same(a[2], b[2]);
                 };
-                ASSERT_TRUE((sameTri(tri[0], ref[0]) && sameTri(tri[1], ref[1])) ||
-                            (sameTri(tri[0], ref[1]) && sameTri(tri[1], ref[0])))
-                    << it;
+                for (int closed = 0; closed < 2; ++closed) {
+                    TMakePolyline poly;
+                    poly.Points().assign(P, P + 4);
+                    if (closed)
+                        poly.Points().push_back(P[0]);
+                    TPolylineList ref;
+                    TessellatePolygon(poly, ref);
+                    ASSERT_EQ(ref.Count(), 2) << it << " " << closed;
+                    ASSERT_TRUE(sameTri(tri[0], ref[0]) && sameTri(tri[1], ref[1])) << it << " " << closed;
+                }
             }
             const TPointX n = AcisLoopNormal(P, 4), m = AcisLoopNormalTessellated(P, 4);
             ASSERT_TRUE(same(n, m)) << it;

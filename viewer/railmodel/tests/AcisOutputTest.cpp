@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 using namespace kel;
 
@@ -268,6 +269,23 @@ void TinListByFacePolylines(const TACISFile& f, TPolylineList& list) {
     }
 }
 
+// GetTinList of f point for point as TinListByFacePolylines gives it.
+void ExpectSameTinListAsFacePolylines(const TACISFile& f, std::size_t m) {
+    TPolylineList got, want;
+    f.GetTinList(got);
+    TinListByFacePolylines(f, want);
+    ASSERT_GT(want.Count(), 0) << m;
+    ASSERT_EQ(got.Count(), want.Count()) << m;
+    for (int t = 0; t < got.Count(); ++t) {
+        ASSERT_EQ(got[t].Count(), want[t].Count()) << m << " " << t;
+        for (int k = 0; k < got[t].Count(); ++k) {
+            EXPECT_EQ(got[t][k].dX, want[t][k].dX) << m << " " << t << " " << k;
+            EXPECT_EQ(got[t][k].dY, want[t][k].dY) << m << " " << t << " " << k;
+            EXPECT_EQ(got[t][k].dZ, want[t][k].dZ) << m << " " << t << " " << k;
+        }
+    }
+}
+
 TMakePolyline RingAt(double x, const std::vector<std::pair<double, double>>& yz) {
     TMakePolyline p;
     for (const auto& [y, z] : yz)
@@ -319,21 +337,69 @@ TEST(TinList, SameTrianglesAsEachFacePolylineTessellated) {
         f->EndSection();
         models.push_back(std::move(f));
     }
-    for (std::size_t m = 0; m < models.size(); ++m) {
-        TPolylineList got, want;
-        models[m]->GetTinList(got);
-        TinListByFacePolylines(*models[m], want);
-        ASSERT_GT(want.Count(), 0) << m;
-        ASSERT_EQ(got.Count(), want.Count()) << m;
-        for (int t = 0; t < got.Count(); ++t) {
-            ASSERT_EQ(got[t].Count(), want[t].Count()) << m << " " << t;
-            for (int k = 0; k < got[t].Count(); ++k) {
-                EXPECT_EQ(got[t][k].dX, want[t][k].dX) << m << " " << t << " " << k;
-                EXPECT_EQ(got[t][k].dY, want[t][k].dY) << m << " " << t << " " << k;
-                EXPECT_EQ(got[t][k].dZ, want[t][k].dZ) << m << " " << t << " " << k;
+    for (std::size_t m = 0; m < models.size(); ++m)
+        ExpectSameTinListAsFacePolylines(*models[m], m);
+}
+
+// Seeded tracks far from the origin, swept by both normal rules: rings of
+// 3 to 9 points (some with a dent) rolled by a changing cant along a rising
+// curve, and every fourth one along a straight line at 45 degrees in plan
+// with a vertical side, whose side faces are plane quads, those of the
+// vertical side with no clear axis to project on. Most quads take the
+// direct split; the rest go through the tessellator.
+TEST(TinList, SeededSweepsGiveTheSameTrianglesAsEachFacePolylineTessellated) {
+    std::mt19937 rng(20261230);
+    std::uniform_real_distribution<double> u(-1, 1);
+    int quads = 0, direct = 0;
+    for (int seed = 0; seed < 24; ++seed) {
+        const int n = 3 + seed % 7;
+        const bool dent = seed % 3 == 2;
+        const bool straight = seed % 4 == 1;
+        const double R = 200 + 3000 * (1 + u(rng)), x0 = 41000 * u(rng), y0 = -128000 + 500 * u(rng);
+        std::vector<std::pair<double, double>> yz;
+        for (int k = 0; k < n; ++k) {
+            const double t = 2 * 3.14159265358979 * k / n + 0.2 * u(rng) / n;
+            const double r = (dent && k == n / 2 ? 0.3 : 1) * (1.5 + 0.4 * u(rng));
+            yz.push_back({r * std::cos(t), 0.6 * r * std::sin(t) + 1});
+        }
+        if (straight)
+            yz[1].first = yz[0].first;
+        auto f = std::make_unique<TZimAcisSection>();
+        f->NewBody(static_cast<std::uint64_t>(seed));
+        for (int i = 0; i < 40; ++i) {
+            const double st = 2.0 * i, a = straight ? 3.14159265358979 / 4 : st / R;
+            const double cant = straight ? 0 : 0.08 * std::sin(0.3 * i + seed) + 0.01 * u(rng);
+            const double cx = x0 + (straight ? st * std::cos(a) : R * std::sin(a));
+            const double cy = y0 + (straight ? st * std::sin(a) : R * (1 - std::cos(a))), cz = 30 + 0.01 * st;
+            const double nx = -std::sin(a), ny = std::cos(a);
+            TMakePolyline ring;
+            for (const auto& [y, z] : yz) {
+                const double off = y * std::cos(cant) - z * std::sin(cant), h = y * std::sin(cant) + z * std::cos(cant);
+                ring.Points().push_back({cx + off * nx, cy + off * ny, cz + h});
+            }
+            ring.Points().push_back(ring.Points().front());
+            if (seed % 2 == 0)
+                f->AddSectionNormal2(ring);
+            else
+                f->AddSectionNormal(ring, THousen{});
+        }
+        f->EndSection();
+        const TAcisShell* sh = f->BodyList()[0].Lump().Shell();
+        ASSERT_NE(sh, nullptr) << seed;
+        for (int i = 0; i < sh->FaceCount(); ++i) {
+            TMakePolyline poly;
+            sh->Face(i).FirstLoop()->GetPolyline(poly);
+            poly.ExchangeXY();
+            TPointX tri[2][3];
+            if (poly.Count() == 5 && poly[4] == poly[0]) {
+                ++quads;
+                direct += AcisConvexQuadTriangles(poly.Points().data(), tri);
             }
         }
+        ExpectSameTinListAsFacePolylines(*f, static_cast<std::size_t>(seed));
     }
+    EXPECT_GT(direct, quads / 2) << quads;
+    EXPECT_LT(direct, quads) << quads;
 }
 
 struct TMeshSink {
