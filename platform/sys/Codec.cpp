@@ -15,11 +15,16 @@ namespace {
 
 std::atomic<int> gSystemCodePage{932};
 
+// Set once the thread's cache below is gone: objects destroyed after it
+// (at the thread's or the program's end) still convert text.
+thread_local bool tlsIconvGone = false;
+
 // iconv descriptors are not thread-safe, so each thread keeps its own,
 // opened once per pair of encodings.
 class IconvCache {
 public:
     ~IconvCache() {
+        tlsIconvGone = true;
         for (auto& [key, cd] : open_)
             iconv_close(cd);
     }
@@ -171,7 +176,23 @@ std::string ConvertEncoding(std::string_view bytes, const std::string& from, con
     std::string out;
     if (bytes.empty())
         return out;
-    iconv_t cd = tlsIconv.Get(from, to);
+    // After the thread's cache is gone, a descriptor of this call alone.
+    struct TOwnIconv {
+        iconv_t cd = reinterpret_cast<iconv_t>(-1);
+        ~TOwnIconv() {
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                iconv_close(cd);
+        }
+    } own;
+    iconv_t cd;
+    if (!tlsIconvGone) {
+        cd = tlsIconv.Get(from, to);
+    } else {
+        own.cd = iconv_open(to.c_str(), from.c_str());
+        if (own.cd == reinterpret_cast<iconv_t>(-1))
+            throw EConvertError("unknown encoding: " + from + " -> " + to);
+        cd = own.cd;
+    }
     std::string cleaned;
     if (from == "UTF-8" && CleanUtf8(bytes, cleaned)) {
         if (lossy)

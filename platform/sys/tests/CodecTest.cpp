@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace kel {
 namespace {
@@ -37,6 +39,28 @@ INSTANTIATE_TEST_SUITE_P(Cp932, CodecRoundTrip,
                                            CodecCase{"\x82\xA0", "\xE3\x81\x82"}, // hiragana a
                                            CodecCase{"\xB1", "\xEF\xBD\xB1"},     // half-width katakana
                                            CodecCase{"abc", "abc"}));
+
+// An object of a thread destroyed after the thread's converters (made
+// before them, so destroyed after) still converts text: objects destroyed
+// at the program's end do so too.
+std::string gConvertedAtThreadEnd;
+struct TConvertsWhenDestroyed {
+    bool armed = false;
+    ~TConvertsWhenDestroyed() {
+        if (armed)
+            gConvertedAtThreadEnd = FromAnsi(AnsiString("\x82\xA0"));
+    }
+};
+thread_local TConvertsWhenDestroyed tlsConvertsWhenDestroyed;
+
+TEST(Codec, ConvertsInObjectsDestroyedAfterTheThreadsConverters) {
+    gConvertedAtThreadEnd.clear();
+    std::thread([] {
+        tlsConvertsWhenDestroyed.armed = true; // made before the converters
+        EXPECT_EQ(FromAnsi(AnsiString("A")), "A");
+    }).join();
+    EXPECT_EQ(gConvertedAtThreadEnd, "\xE3\x81\x82");
+}
 
 TEST(Codec, UnencodableCharacterBecomesQuestionMarkAndIsReported) {
     bool lossy = false;
