@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -171,6 +172,67 @@ TEST(SyuXydIndexTest, LongAlignmentsFindTheElementThatEndsAtOrBeyondTheStation) 
     for (double& sta : order)
         sta += 5;
     check("rows moved");
+}
+
+// The station copy of long alignments gives, byte for byte, the results of
+// the bisection of the rows: one alignment asked alone (its copy is made
+// after a few calls) against a twin asked in turn with another alignment
+// (no streak, so never copied), for row counts on and around the blocks of
+// the copy, at every main point, between them, at both ends, just beyond
+// them and at random.
+TEST(SyuXydIndexTest, StationCopyGivesTheResultsOfTheBisection) {
+    for (int elems : {256, 263, 264, 512, 4097}) {
+        SCOPED_TRACE(elems);
+        std::vector<Elem> es;
+        for (int i = 0; i < elems; ++i) {
+            const double r = (i / 4) % 2 == 0 ? 200 : -200;
+            switch (i % 4) {
+            case 0:
+                es.push_back(Straight(10.0 + (i % 5)));
+                break;
+            case 1:
+                es.push_back(Clothoid(30, 0, r));
+                break;
+            case 2:
+                es.push_back(Arc(r, 15));
+                break;
+            default:
+                es.push_back(Clothoid(30, r, 0));
+                break;
+            }
+        }
+        TestAlignment alone, twin, other;
+        alone.Build({5, 7, 0.2}, 100, es);
+        twin.Build({5, 7, 0.2}, 100, es);
+        other.Build({0, 0, 0}, 0, {Straight(10), Straight(10)});
+        std::vector<double> stas;
+        const int n = int(alone.rows.size());
+        for (int j = 0; j < n; ++j) {
+            const double at = alone.rows[std::size_t(j)].sta;
+            stas.push_back(at);
+            stas.push_back(std::nextafter(at, -1e300));
+            stas.push_back(std::nextafter(at, 1e300));
+            if (j + 1 < n)
+                stas.push_back((at + alone.rows[std::size_t(j) + 1].sta) / 2);
+        }
+        std::mt19937_64 rng{std::uint64_t(elems)};
+        std::uniform_real_distribution<double> u(+alone.syu.ssta - 1, +alone.syu.esta + 1);
+        for (int k = 0; k < 3000; ++k)
+            stas.push_back(u(rng));
+        std::vector<TTeskXYD> got(stas.size()), want(stas.size());
+        std::vector<std::int32_t> gotRc(stas.size()), wantRc(stas.size());
+        for (std::size_t k = 0; k < stas.size(); ++k)
+            gotRc[k] = orvSyuXYD1(&alone.syu, nullptr, stas[k], &got[k]);
+        for (std::size_t k = 0; k < stas.size(); ++k) {
+            TTeskXYD scratch;
+            orvSyuXYD1(&other.syu, nullptr, 5, &scratch);
+            wantRc[k] = orvSyuXYD1(&twin.syu, nullptr, stas[k], &want[k]);
+        }
+        for (std::size_t k = 0; k < stas.size(); ++k) {
+            ASSERT_EQ(gotRc[k], wantRc[k]) << stas[k];
+            ASSERT_EQ(std::memcmp(&got[k], &want[k], sizeof(TTeskXYD)), 0) << stas[k];
+        }
+    }
 }
 
 // The element of a row read field by field is, byte for byte, the element
