@@ -162,20 +162,22 @@ TAOOdnNrPolyLine* TAOOdnCalcInfo::FindNrPoly(TAOOdnNrPolyLineList& NrList, std::
     return nullptr;
 }
 
-void TAOOdnCalcInfo::MakeOdnLine(TAOOdnFkPolyLineList& FkList, TAOOdnNrPolyLineList& NrList) {
+void TAOOdnCalcInfo::MakeOdnLine(TAOOdnFkPolyLineList& FkList, TAOOdnNrPolyLineList& NrList, bool ATake) {
     FOdnLine.Clear();
     for (int i = 0; i < FkList.Count(); ++i) {
         TAOOdnFkPolyLine* P = FkList.GetItems(i);
         if (P->Data()->CacheID != FID || P->IndexOfCL() < 0)
             continue;
+        const bool edge = P->Data()->IsOfkEdge;
+        if (!edge && FAddHalfMode == ahmDelete)
+            continue;
         auto L = std::make_unique<TAOOdnCalcLine>();
-        L->FkPoly().Assign(*P);
-        if (!P->Data()->IsOfkEdge) {
-            if (FAddHalfMode == ahmDelete)
-                continue;
-            if (FAddHalfMode == ahmCLOnly)
-                L->FkPoly().InitCenterOnly();
-        }
+        if (ATake)
+            L->FkPoly().TakeFrom(*P);
+        else
+            L->FkPoly().Assign(*P);
+        if (!edge && FAddHalfMode == ahmCLOnly)
+            L->FkPoly().InitCenterOnly();
         FOdnLine.Add(std::move(L));
     }
     FOdnLine.SortList();
@@ -195,7 +197,10 @@ void TAOOdnCalcInfo::MakeOdnLine(TAOOdnFkPolyLineList& FkList, TAOOdnNrPolyLineL
             if (!n)
                 continue;
             TAOOdnNrPolyLine& dst = L.GetNrPoly(lr);
-            dst.Assign(*n);
+            if (ATake)
+                dst.TakeFrom(*n);
+            else
+                dst.Assign(*n);
             if (dst.Count() > 0) {
                 dst.First()->dx = e.dx[1];
                 dst.First()->dy = e.dy[1];
@@ -525,7 +530,7 @@ void TAOOdnCalc::EndCalc() {
 }
 
 void TAOOdnCalc::ExecCalc(const double (&PLine)[3], TAOOdnFkPolyLineList& FkList,
-                          TAOOdnNrPolyLineList& NrList, bool AMakeOk) {
+                          TAOOdnNrPolyLineList& NrList, bool AMakeOk, bool ATake) {
     if (!FIsCalc)
         return;
     FkList.Clear();
@@ -536,7 +541,7 @@ void TAOOdnCalc::ExecCalc(const double (&PLine)[3], TAOOdnFkPolyLineList& FkList
     for (int i = 0; i < NrList.Count(); ++i)
         NrList.GetItems(i)->SetHasUsed(false);
     for (auto& r : FCalcList) {
-        r->MakeOdnLine(FkList, NrList);
+        r->MakeOdnLine(FkList, NrList, ATake);
         if (AMakeOk)
             r->MakeOkData();
     }
@@ -545,13 +550,13 @@ void TAOOdnCalc::ExecCalc(const double (&PLine)[3], TAOOdnFkPolyLineList& FkList
 void TAOOdnCalc::Calc(const double (&PLine)[3]) {
     TAOOdnFkPolyLineList fk(FIsFHExecute);
     TAOOdnNrPolyLineList nr;
-    ExecCalc(PLine, fk, nr, true);
+    ExecCalc(PLine, fk, nr, true, FIsTakeLines);
 }
 
 void TAOOdnCalc::Calc(const double (&PLine)[3], TAOOdnFkPolyLineList& FkPoly, TAOOdnNrPolyLineList& NrPoly) {
     if (!FIsCalc)
         return;
-    ExecCalc(PLine, FkPoly, NrPoly, true);
+    ExecCalc(PLine, FkPoly, NrPoly, true, false);
 }
 
 void TAOOdnCalc::CalcOdn(TTeskOdnCache& AraCache, double dSta) {
@@ -565,7 +570,7 @@ void TAOOdnCalc::CalcOdn(TTeskOdnCache& AraCache, double dSta) {
             r->SetSta(dSta - 1e-6, dSta + 1e-6);
     TAOOdnFkPolyLineList fk(FIsFHExecute);
     TAOOdnNrPolyLineList nr;
-    ExecCalc(line, fk, nr, false);
+    ExecCalc(line, fk, nr, false, FIsTakeLines);
 }
 
 } // namespace kel

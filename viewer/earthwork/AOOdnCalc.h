@@ -74,7 +74,9 @@ public:
     void InitCalc(TTeskOdnNrCacheList* AList);
     void DoneCalc();
     void CalcPoly(const double (&PLine)[3], TAOOdnFkPolyLineList& FkList, TAOOdnNrPolyLineList& NrList);
-    void MakeOdnLine(TAOOdnFkPolyLineList& FkList, TAOOdnNrPolyLineList& NrList);
+    // ATake moves the lines out of the lists (which the caller then drops)
+    // instead of copying them.
+    void MakeOdnLine(TAOOdnFkPolyLineList& FkList, TAOOdnNrPolyLineList& NrList, bool ATake = false);
     void MakeOkData();
     // A deep copy of the record to POK; this route's record is emptied.
     void SetOKdata(TM4_OP3_Kekka_Data& POK);
@@ -126,6 +128,11 @@ public:
     void SetIsSectMode(bool v) noexcept { FIsSectMode = v; }
     bool IsLandXMLMode() const noexcept { return FIsLandXMLMode; }
     void SetIsLandXMLMode(bool v) noexcept { FIsLandXMLMode = v; }
+    // The results of Calc(PLine) and CalcOdn take the lines of their own
+    // work lists instead of copying them (off: copies, as Calc with the
+    // caller's lists does).
+    bool IsTakeLines() const noexcept { return FIsTakeLines; }
+    void SetIsTakeLines(bool v) noexcept { FIsTakeLines = v; }
 
     void ClearCalcList() { FCalcList.clear(); }
     int AddCalcID(std::int32_t nId, bool AIsOdnNr);
@@ -137,7 +144,7 @@ public:
 
 private:
     void ExecCalc(const double (&PLine)[3], TAOOdnFkPolyLineList& FkList, TAOOdnNrPolyLineList& NrList,
-                  bool AMakeOk);
+                  bool AMakeOk, bool ATake);
 
     TTeskOdnNrCacheList* FAraList;
     std::vector<std::unique_ptr<TAOOdnCalcInfo>> FCalcList;
@@ -150,6 +157,7 @@ private:
     double FSimpleDist = 0;
     bool FIsSectMode = false;
     bool FIsLandXMLMode = false;
+    bool FIsTakeLines = true;
 };
 
 // Width rows of both sides of a result record from a width polyline.

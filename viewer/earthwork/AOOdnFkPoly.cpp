@@ -133,6 +133,20 @@ void TAOOdnFkPolyLine::Assign(const TAOOdnFkPolyLine& Src) {
     FIsFkHata = Src.FIsFkHata;
 }
 
+void TAOOdnFkPolyLine::TakeFrom(TAOOdnFkPolyLine& Src) {
+    if (&Src == this)
+        return;
+    Clear();
+    FData = Src.FData;
+    FList = std::move(Src.FList);
+    for (int i = 0; i < 2; ++i) {
+        FRmpAttr[i] = std::move(Src.FRmpAttr[i]);
+        FFkHata[i] = std::move(Src.FFkHata[i]);
+    }
+    FIsFkHata = Src.FIsFkHata;
+    Src.Clear();
+}
+
 int TAOOdnFkPolyLine::Add(const TAOOdnFkPnt_Rec& Rec) {
     FList.push_back(std::make_unique<TAOOdnFkPnt_Rec>(Rec));
     return Count() - 1;
@@ -1212,6 +1226,7 @@ void TAOOdnFkPolyLineList::DivLine(TAOOdnFkPolyLine& Line, TAOCalcFk_Rec& lpRec)
         for (int i = 0; i < 3; ++i)
             h.Line[i] = Line.Data()->Line[i];
         h.IsFHExecute = FIsFHExecute;
+        p->FList.reserve(Line.FList.size());
         return p;
     };
     auto close = [&](std::unique_ptr<TAOOdnFkPolyLine>& cur) {
@@ -1220,23 +1235,27 @@ void TAOOdnFkPolyLineList::DivLine(TAOOdnFkPolyLine& Line, TAOCalcFk_Rec& lpRec)
         p->DivLineSort();
         p->CheckOfkEdge(lpRec);
         p->MakeFkHata(lpRec);
-        cur = fresh();
+        cur.reset();
     };
-    auto cur = fresh();
+    std::unique_ptr<TAOOdnFkPolyLine> cur;
     for (auto& up : Line.FList) {
         const TAOOdnFkPnt_Rec& p = *up;
+        if (!cur)
+            cur = fresh();
         if (cur->Count() > 0) {
             const TAOOdnFkPnt_Rec& q = *cur->Last();
             const bool apart =
                 std::fabs(q.Xyd.sta - p.Xyd.sta) > 15 && IsAngleApart(q.Xyd.sc, p.Xyd.sc, kDeg1);
             const bool repeat = q.nType == p.nType && q.nArea == p.nArea && q.nFk == p.nFk && q.lr == p.lr;
-            if (apart || repeat)
+            if (apart || repeat) {
                 close(cur);
+                cur = fresh();
+            }
         }
         cur->FList.push_back(std::move(up)); // the raw line is dropped after this
     }
     Line.FList.clear();
-    if (cur->Count() > 0)
+    if (cur && cur->Count() > 0)
         close(cur);
 }
 

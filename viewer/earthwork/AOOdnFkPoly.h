@@ -97,6 +97,8 @@ public:
     // Everything but the header and the caches, which start empty.
     void Clear();
     void Assign(const TAOOdnFkPolyLine& Src);
+    // As Assign, moving the points of Src, which is left empty.
+    void TakeFrom(TAOOdnFkPolyLine& Src);
     int Add(const TAOOdnFkPnt_Rec& Rec);
     void Delete(int idx);
     TAOOdnFkPnt_Rec* GetItems(int idx) const { return FList.at(static_cast<std::size_t>(idx)).get(); }

@@ -43,6 +43,19 @@ void TAOOdnNrPolyLine::Assign(const TAOOdnNrPolyLine& Src) {
     FListAsc = Src.FListAsc;
 }
 
+void TAOOdnNrPolyLine::TakeFrom(TAOOdnNrPolyLine& Src) {
+    if (&Src == this)
+        return;
+    Clear();
+    FData.CacheID = Src.FData.CacheID;
+    FIsOrtho = Src.FIsOrtho;
+    FList = std::move(Src.FList);
+    FListAsc = std::move(Src.FListAsc);
+    const bool used = Src.FHasUsed;
+    Src.Clear();
+    Src.FHasUsed = used;
+}
+
 int TAOOdnNrPolyLine::Add(const TAOOdnNrPnt_Rec& Rec) {
     FList.push_back(Rec);
     return Count() - 1;
@@ -310,6 +323,9 @@ void TAOOdnNrPolyLineList::CalcHeadLines(TAOCalcStd_Rec& lpRec, TAONrFixHeads& H
         return;
     TAOOdnNrPolyLine tmp;
     tmp.Data()->CacheID = lpRec.AraCache ? lpRec.AraCache->CacheID() : -1;
+    // A section line mostly meets each offset line once.
+    tmp.FList.reserve(static_cast<std::size_t>(Heads.HeiHogo().BlockCount() + Heads.HeiRohai().BlockCount() +
+                                               Heads.HeiNrKdn().BlockCount()));
     const int first = Count();
     tmp.CalcHeitoPoly(lpRec, PSta, PLine, Heads, Heads.HeiHogo(), opt_Hogo, ClSta);
     tmp.CalcHeitoPoly(lpRec, PSta, PLine, Heads, Heads.HeiRohai(), opt_Rohai, ClSta);
@@ -323,9 +339,11 @@ void TAOOdnNrPolyLineList::CalcHeadLines(TAOCalcStd_Rec& lpRec, TAONrFixHeads& H
 
 void TAOOdnNrPolyLineList::DivLine(TAOOdnNrPolyLine& Line) {
     Line.xSort();
+    const int n = Line.Count();
     auto fresh = [&]() {
         auto p = std::make_unique<TAOOdnNrPolyLine>();
         p->Data()->CacheID = Line.Data()->CacheID;
+        p->FList.reserve(static_cast<std::size_t>(n));
         return p;
     };
     auto close = [&](std::unique_ptr<TAOOdnNrPolyLine>& cur) {
@@ -333,13 +351,14 @@ void TAOOdnNrPolyLineList::DivLine(TAOOdnNrPolyLine& Line) {
         FList.push_back(std::move(cur));
         p->DivLineSort();
         p->DivPurgeOrder();
-        cur = fresh();
+        cur.reset();
     };
-    auto cur = fresh();
+    std::unique_ptr<TAOOdnNrPolyLine> cur;
     std::vector<const TAOOdnNrPnt_Rec*> group;
-    const int n = Line.Count();
     for (int k = 0; k < n; ++k) {
         const TAOOdnNrPnt_Rec& p = *Line.GetItems(k);
+        if (!cur)
+            cur = fresh();
         if (cur->Count() > 0) {
             bool repeat = false;
             for (int j = 0; j < cur->Count() && !repeat; ++j) {
@@ -353,15 +372,17 @@ void TAOOdnNrPolyLineList::DivLine(TAOOdnNrPolyLine& Line) {
             for (const TAOOdnNrPnt_Rec* g : group)
                 allBreak = allBreak && g->nType == opt_NrKdn && q->nType == opt_NrKdn && q->nSe == g->nSe &&
                            std::fabs(q->dx - g->dx) >= 1e-8;
-            if (repeat || allBreak)
+            if (repeat || allBreak) {
                 close(cur);
+                cur = fresh();
+            }
         }
         cur->Add(p);
         if (!group.empty() && std::fabs(group.back()->dx - p.dx) > 1e-8)
             group.clear();
         group.push_back(&p);
     }
-    if (cur->Count() > 0)
+    if (cur && cur->Count() > 0)
         close(cur);
 }
 

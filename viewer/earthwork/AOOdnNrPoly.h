@@ -47,6 +47,9 @@ public:
 
     void Clear();
     void Assign(const TAOOdnNrPolyLine& Src);
+    // As Assign, moving the points of Src, which is left empty (its used
+    // flag stays).
+    void TakeFrom(TAOOdnNrPolyLine& Src);
     int Add(const TAOOdnNrPnt_Rec& Rec);
     TAOOdnNrPnt_Rec* GetItems(int idx) { return &FList.at(static_cast<std::size_t>(idx)); }
     const TAOOdnNrPnt_Rec* GetItems(int idx) const { return &FList.at(static_cast<std::size_t>(idx)); }
@@ -85,6 +88,7 @@ private:
     bool HogoEnds(int& s0, int& s1, double (&ab)[2], const double (&PSta)[2]) const;
     TMakePolyline& Poly(TMakePolyline& P, TAOOdnNrPntType t);
 
+    friend class TAOOdnNrPolyLineList;
     TAOOdnNrPolyLine_Rec FData;
     bool FIsOrtho;
     // Points by value: a section makes hundreds of them.

@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
+#include <sstream>
 
 namespace kel {
 namespace {
@@ -158,6 +160,102 @@ TEST_F(CalcRoads, NormalSectionWidthAndSlopePolylines) {
     EXPECT_EQ(L.GetNrPoly(0).Count(), 0); // no heads on the left
     calc.EndCalc();
     EXPECT_FALSE(info.IsCalc());
+}
+
+// Every result line of every route, the doubles in hexadecimal (bit for bit).
+std::string DumpResults(TAOOdnCalc& calc) {
+    std::ostringstream o;
+    o << std::hexfloat;
+    auto xyd = [&](const TTeskXYD& x) {
+        o << " xyd " << x.sta << ' ' << x.nn << ' ' << x.xc << ' ' << x.yc << ' ' << x.sc << ' ' << x.rx
+          << ' ' << x.dd << ' ' << x.sx << ' ' << x.xx << ' ' << x.yy << ' ' << x.ss << ' ' << x.dx;
+    };
+    auto fk = [&](const TAOOdnFkPnt_Rec& p) {
+        o << " fk " << p.nType << ' ' << p.nArea << ' ' << p.nFk << ' ' << p.lr << ' ' << p.bInsFh << ' '
+          << p.dx[0] << ' ' << p.dx[1] << ' ' << p.dy[0] << ' ' << p.dy[1] << ' ' << p.nAttr << ' ' << p.dCSta
+          << ' ' << p.dCDist << ' ' << p.IsDmyExtOfk;
+        xyd(p.Xyd);
+        o << '\n';
+    };
+    auto nr = [&](const TAOOdnNrPnt_Rec& p) {
+        o << " nr " << p.nType << ' ' << p.nSe << ' ' << p.idx << ' ' << p.dx << ' ' << p.dy << ' '
+          << p.EarthDir;
+        xyd(p.Xyd);
+        o << '\n';
+    };
+    for (int r = 0; r < calc.Count(); ++r) {
+        TAOOdnCalcInfo& info = calc.Items(r);
+        o << "route " << r << " lines " << info.Count() << '\n';
+        for (int i = 0; i < info.Count(); ++i) {
+            TAOOdnCalcLine& L = info.GetOdnLineItems(i);
+            TAOOdnFkPolyLine& F = L.FkPoly();
+            const TAOOdnFkPolyLine_Rec& h = *F.Data();
+            o << "line " << h.CacheID << ' ' << h.IsRmpCL << ' ' << h.IsOfkEdge << ' ' << h.ID[0] << ' '
+              << h.ID[1] << ' ' << h.se[0] << ' ' << h.se[1] << ' ' << h.rSta[0] << ' ' << h.rSta[1] << '\n';
+            for (int k = 0; k < F.Count(); ++k)
+                fk(*F.GetItems(k));
+            for (int lr = 0; lr < 2; ++lr) {
+                o << "side " << lr << " lr " << F.GetLRPoly(lr).size() << " fk " << F.GetFkCount(lr) << '\n';
+                TAOOdnNrPolyLine& N = L.GetNrPoly(lr);
+                for (int k = 0; k < N.Count(); ++k)
+                    nr(*N.GetItems(k));
+                for (int k = 0; k < N.AscCount(); ++k)
+                    nr(N.AscItems(k));
+            }
+        }
+        const TM4_OP3_Kekka_Data& R = info.Ok();
+        o << "ok " << R.sta << ' ' << R.EXnum << ' ' << R.num[0] << ' ' << R.num[1] << '\n';
+    }
+    return o.str();
+}
+
+// The results take the lines of the calculation's own work lists: the same
+// to the bit as copies of them, on seeded heads of both sides, at seeded
+// stations, at the station where the second road crosses and on skew lines
+// meeting both roads.
+TEST_F(CalcRoads, TakenLinesEqualCopiedLines) {
+    std::mt19937 rng(20261230);
+    for (int lr = 0; lr < 2; ++lr) {
+        const double a = 100 + 20.0 * static_cast<double>(rng() % 5);
+        const double b = 600 + 20.0 * static_cast<double>(rng() % 5);
+        SetCutHeads(model, lr, {a, b}, 1 + static_cast<int>(rng() % 4), rng() % 2 == 0);
+    }
+    c->Model = &model;
+    TAOOdnCalc take(&caches, false, true), copy(&caches, false, true);
+    copy.SetIsTakeLines(false);
+    EXPECT_TRUE(take.IsTakeLines());
+    for (TAOOdnCalc* k : {&take, &copy}) {
+        k->AddCalcID(c->CacheID(), true);
+        k->AddCalcID(c2->CacheID(), true);
+        k->BeginCalc();
+    }
+    std::vector<double> stas = {500, 100, 600};
+    std::uniform_real_distribution<double> st(0, 1000);
+    for (int i = 0; i < 40; ++i)
+        stas.push_back(st(rng));
+    int lines = 0, slopePoints = 0;
+    for (double s : stas) {
+        take.CalcOdn(*c, s);
+        copy.CalcOdn(*c, s);
+        const std::string d = DumpResults(take);
+        ASSERT_EQ(d, DumpResults(copy)) << "station " << s;
+        lines += take.Items(0).Count();
+        for (int i = 0; i < take.Items(0).Count(); ++i)
+            for (int lr = 0; lr < 2; ++lr)
+                slopePoints += take.Items(0).GetOdnLineItems(i).GetNrPoly(lr).Count();
+    }
+    // Through points near the second road's centre line at 5 to 10 m from
+    // the first one's.
+    std::uniform_real_distribution<double> ang(0.4, 1.1);
+    for (int i = 0; i < 10; ++i) {
+        const double line[3] = {498 + 0.4 * i, 5 + 0.5 * i, ang(rng)};
+        take.Calc(line);
+        copy.Calc(line);
+        ASSERT_EQ(DumpResults(take), DumpResults(copy)) << "line " << i;
+        EXPECT_GT(take.Items(1).Count(), 0) << "line " << i;
+    }
+    EXPECT_GT(lines, 30);
+    EXPECT_GT(slopePoints, 100);
 }
 
 TEST_F(CalcRoads, NoSlopeBeyondTheHeadsAndNoneMarkedGroups) {
