@@ -752,8 +752,10 @@ private:
                     c.Bounds[0] = f.Lo;
                     c.Bounds[1] = f.Hi;
                 } else {
-                    c.Bounds[0] = TPointD(std::min(c.Bounds[0].dX, f.Lo.dX), std::min(c.Bounds[0].dY, f.Lo.dY));
-                    c.Bounds[1] = TPointD(std::max(c.Bounds[1].dX, f.Hi.dX), std::max(c.Bounds[1].dY, f.Hi.dY));
+                    c.Bounds[0] =
+                        TPointD(std::min(c.Bounds[0].dX, f.Lo.dX), std::min(c.Bounds[0].dY, f.Lo.dY));
+                    c.Bounds[1] =
+                        TPointD(std::max(c.Bounds[1].dX, f.Hi.dX), std::max(c.Bounds[1].dY, f.Hi.dY));
                 }
                 g.Entries[c.First + c.Count++] = k;
             }

@@ -99,7 +99,8 @@ private:
 
     bool IsGhost(const TTri& r) const { return r.v[0] == Inf || r.v[1] == Inf || r.v[2] == Inf; }
     double Orient(int a, int b, int c) const {
-        const TXY &A = P[static_cast<size_t>(a)], &B = P[static_cast<size_t>(b)], &C = P[static_cast<size_t>(c)];
+        const TXY &A = P[static_cast<size_t>(a)], &B = P[static_cast<size_t>(b)],
+                  &C = P[static_cast<size_t>(c)];
         return Orient2D(A.x, A.y, B.x, B.y, C.x, C.y);
     }
     bool Less(int a, int b) const {

@@ -280,10 +280,9 @@ public:
     // A triangle a, b, c whose mates and corner lists the caller links
     // (bulk building): as SetTriangleBare on a fresh face, in one pass.
     TFaceLoop(TVertexList* AVertexList, int AID, TVertexItem* a, TVertexItem* b, TVertexItem* c)
-        : FVertexList(AVertexList), FID(AID), FCount(3),
-          FInline{{a, nullptr, &FInline[1], this, 0},
-                  {b, nullptr, &FInline[2], this, 0},
-                  {c, nullptr, &FInline[0], this, 0}} {}
+        : FVertexList(AVertexList), FID(AID), FCount(3), FInline{{a, nullptr, &FInline[1], this, 0},
+                                                                 {b, nullptr, &FInline[2], this, 0},
+                                                                 {c, nullptr, &FInline[0], this, 0}} {}
     ~TFaceLoop();
     TFaceLoop(const TFaceLoop&) = delete;
     TFaceLoop& operator=(const TFaceLoop&) = delete;

@@ -1,13 +1,11 @@
 #pragma once
 // Reading DWG files of releases AC1012, AC1014 (R13, R14), AC1015 (R2000)
 // and the paged ones AC1018 (R2004), AC1021 (R2007, its own coding of the
-// pages), AC1024, AC1027 and AC1032 (R2010, R2013, R2018; DwgPages.h): the file header and its section locators or
-// the pages of the sections, the header variables
-// the conversion uses, the classes, the object map, the table records
-// (line types, layers, text styles, block records), the blocks and the
-// entities the drawing conversion turns into figures, given as DXF group
-// lists in the form WriteDwg takes them (numbers as locale-free decimal
-// texts, texts UTF-8, angles of ARC, TEXT, INSERT and DIMENSION in degrees).
+// pages), AC1024, AC1027 and AC1032 (R2010, R2013, R2018; DwgPages.h): the file header and its section
+// locators or the pages of the sections, the header variables the conversion uses, the classes, the object
+// map, the table records (line types, layers, text styles, block records), the blocks and the entities the
+// drawing conversion turns into figures, given as DXF group lists in the form WriteDwg takes them (numbers as
+// locale-free decimal texts, texts UTF-8, angles of ARC, TEXT, INSERT and DIMENSION in degrees).
 //
 // Entities of a kind not read (proxies, solids of the modeller, ...) are
 // skipped and counted by kind. A damaged file (truncated, a wrong CRC, a

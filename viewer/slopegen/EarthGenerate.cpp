@@ -791,7 +791,8 @@ void TaoStdEarthLineFace::MakeClipList2D(TDicVertexList& AVertex, const TPolylin
 }
 
 void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter,
-                                       const TPolylineList& AInter, bool bClip, TClipPieces2D& APieces) const {
+                                       const TPolylineList& AInter, bool bClip,
+                                       TClipPieces2D& APieces) const {
     APieces.Keys.clear();
     APieces.Ends.clear();
     if (ClipData().Count() == 0)

@@ -124,7 +124,8 @@ TEST_F(HeightCommandsTest, AutomaticHeightsRunTheClassOnEverySelectedFigure) {
     const int32_t selected = Win->GetUndoList()->Count();
     ASSERT_TRUE(CalcHeights(*Win, THeightCalcKind::Zero));
     // In the selection's order: by the figures' addresses.
-    EXPECT_EQ(seen, std::less<THeader*>()(a, b) ? (std::vector<THeader*>{a, b}) : (std::vector<THeader*>{b, a}));
+    EXPECT_EQ(seen,
+              std::less<THeader*>()(a, b) ? (std::vector<THeader*>{a, b}) : (std::vector<THeader*>{b, a}));
     EXPECT_EQ(Win->GetUndoList()->Count(), selected + 1);
     EXPECT_EQ(Win->SelectList().Count(), 0);
     Win->UndoCommand();

@@ -252,7 +252,7 @@ TEST_F(PlotBands, ScaledFiguresNearTheWindowDrawAsTheWalkDraws) {
         texts.push_back(h);
     }
     texts[3]->UnknownRect = 2; // renewed by the plot as it meets it
-    const gdi::TGdiRect frames[] = {{0, 0, 60, 40},      {500, 300, 531, 317}, {1000, 650, 1122, 794},
+    const gdi::TGdiRect frames[] = {{0, 0, 60, 40},       {500, 300, 531, 317}, {1000, 650, 1122, 794},
                                     {200, 100, 700, 500}, {1110, 0, 1122, 794}, {3, 780, 9, 790}};
     const auto walk = [&](const gdi::TGdiRect& frame) {
         SetScaledIndexUse(false);

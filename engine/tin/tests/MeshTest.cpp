@@ -545,8 +545,8 @@ TEST(Mesh2, FacesBuiltFromTheTriangulationEqualTheBuildThroughVertexLists) {
     const struct {
         TInput input;
         int n;
-    } cases[] = {{kScatter, 5},        {kScatter, 3000},   {kDuplicates, 2500}, {kCollinearRuns, 3000},
-                 {kClusters, 4000},    {kLattice, 400},    {kLattice, 1600},    {kOneLine, 300},
+    } cases[] = {{kScatter, 5},        {kScatter, 3000},  {kDuplicates, 2500}, {kCollinearRuns, 3000},
+                 {kClusters, 4000},    {kLattice, 400},   {kLattice, 1600},    {kOneLine, 300},
                  {kDuplicates, 60000}, {kClusters, 60000}};
     for (const auto& c : cases)
         for (unsigned seed : {1u, 2u}) {

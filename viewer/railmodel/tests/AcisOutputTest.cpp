@@ -374,7 +374,8 @@ TEST(TinList, SeededSweepsGiveTheSameTrianglesAsEachFacePolylineTessellated) {
             const double nx = -std::sin(a), ny = std::cos(a);
             TMakePolyline ring;
             for (const auto& [y, z] : yz) {
-                const double off = y * std::cos(cant) - z * std::sin(cant), h = y * std::sin(cant) + z * std::cos(cant);
+                const double off = y * std::cos(cant) - z * std::sin(cant),
+                             h = y * std::sin(cant) + z * std::cos(cant);
                 ring.Points().push_back({cx + off * nx, cy + off * ny, cz + h});
             }
             ring.Points().push_back(ring.Points().front());
