@@ -1,7 +1,7 @@
 # Run after a test program is linked: lists its tests and writes one ctest
 # entry per test suite (the suite's cases in one process). Inputs: EXE, DIR
 # (working folder), OUT (the ctest file written), PROPS (a file holding the
-# entries' extra properties as ctest text), TIMEOUT, DISCOVERY_TIMEOUT.
+# entries' extra properties as ctest text), TIMEOUT, DISCOVERY_TIMEOUT, SPLIT.
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND "${EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${DIR}"
@@ -24,15 +24,29 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
     set(suite "${CMAKE_MATCH_1}")
     set(count_${suite} 0)
-  elseif(NOT suite STREQUAL "" AND line MATCHES "^  [^ #]")
+  elseif(NOT suite STREQUAL "" AND line MATCHES "^  ([^ #][^ ]*)")
     if(count_${suite} EQUAL 0)
       list(APPEND suites "${suite}")
     endif()
     math(EXPR count_${suite} "${count_${suite}} + 1")
+    list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
   endif()
 endforeach()
+# Suites named in SPLIT (comma-separated; their cases take long) become one
+# entry per case, "Suite.Case", started before the others.
+string(REPLACE "," ";" split "${SPLIT}")
 set(text "")
 foreach(suite IN LISTS suites)
+  if(suite IN_LIST split)
+    foreach(name IN LISTS cases_${suite})
+      string(APPEND text
+        "add_test([==[${suite}.${name}]==] \"${EXE}\" [==[--gtest_filter=${suite}.${name}]==])\n"
+        "set_tests_properties([==[${suite}.${name}]==] PROPERTIES WORKING_DIRECTORY \"${DIR}\" "
+        "SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==] TIMEOUT ${TIMEOUT} "
+        "COST 1000 ${props})\n")
+    endforeach()
+    continue()
+  endif()
   string(APPEND text
     "add_test([==[${suite}]==] \"${EXE}\" [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY \"${DIR}\" "
