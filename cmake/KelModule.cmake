@@ -231,9 +231,11 @@ endfunction()
 set(KEL_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KelSuiteTests.cmake)
 # Suites whose cases each take long enough to be entries of their own, so
 # that they run side by side instead of one after another at the end.
-set(KEL_SPLIT_SUITES LazFile DwgFile RwpFile)
+set(KEL_SPLIT_SUITES LazFile DwgFile RwpFile HostedProject SampleProjectWindow)
+# WRAPPER names a command that starts each entry's process (a virtual X
+# server's runner, say).
 function(kel_discover_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 KD "" "DISCOVERY_TIMEOUT" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 KD "" "DISCOVERY_TIMEOUT" "PROPERTIES;WRAPPER")
   if(NOT KD_DISCOVERY_TIMEOUT)
     set(KD_DISCOVERY_TIMEOUT 60)
   endif()
@@ -260,10 +262,16 @@ function(kel_discover_tests target)
   math(EXPR timeout "${timeout} * 3")
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
   file(WRITE ${base}_suite_props.txt "${props}")
+  set(wrapper "")
+  foreach(w IN LISTS KD_WRAPPER)
+    string(APPEND wrapper "[==[${w}]==] ")
+  endforeach()
+  file(WRITE ${base}_suite_wrapper.txt "${wrapper}")
   list(JOIN KEL_SPLIT_SUITES "," split)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D DIR=${CMAKE_CURRENT_BINARY_DIR}
-      -D OUT=${base}_suites.cmake -D PROPS=${base}_suite_props.txt -D TIMEOUT=${timeout}
+      -D OUT=${base}_suites.cmake -D PROPS=${base}_suite_props.txt -D WRAPPER=${base}_suite_wrapper.txt
+      -D TIMEOUT=${timeout}
       -D DISCOVERY_TIMEOUT=${KD_DISCOVERY_TIMEOUT} -DSPLIT=${split} -P ${KEL_SUITE_TESTS_SCRIPT}
     BYPRODUCTS ${base}_suites.cmake
     VERBATIM)
