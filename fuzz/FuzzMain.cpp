@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
         if (std::string(argv[1]) == kel::fuzz::kTargets[i].name)
             target = &kel::fuzz::kTargets[i];
     if (!target) {
-        std::cerr << "usage: kel_fuzz_replay <target> [--no-seeds] [FILE|DIR]... | <target> --write-seeds DIR\n"
-                     "targets:";
+        std::cerr
+            << "usage: kel_fuzz_replay <target> [--no-seeds] [FILE|DIR]... | <target> --write-seeds DIR\n"
+               "targets:";
         for (std::size_t i = 0; i < kel::fuzz::kTargetCount; ++i)
             std::cerr << ' ' << kel::fuzz::kTargets[i].name;
         std::cerr << "\n";
