@@ -28,9 +28,14 @@ all: build
 deps:
 	@bash scripts/install-deps --npm $(abspath $(BUILD))/npm
 
+# A configured build folder is configured again only when these settings
+# change (ninja reruns cmake itself when a CMakeLists changes): 10 s saved
+# on every `make test` after an edit.
+CONFIGURE_ARGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_SANITIZE=$(SANITIZE) -DKEL_BUILD_BENCH=OFF
+ODR_CONFIGURE_ARGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_SANITIZE=OFF -DKEL_BUILD_BENCH=OFF -DKEL_ODR_CHECK=ON
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKEL_SANITIZE=$(SANITIZE) -DKEL_BUILD_BENCH=OFF >/dev/null
+	@if [ ! -f $(BUILD)/build.ninja ] || [ "$$(cat $(BUILD)/.kel-configure 2>/dev/null)" != "$(CONFIGURE_ARGS)" ]; then \
+	  cmake -S . -B $(BUILD) $(CONFIGURE_ARGS) >/dev/null && echo "$(CONFIGURE_ARGS)" >$(BUILD)/.kel-configure; fi
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -95,8 +100,8 @@ odr: odr-configure
 	@$(MAKE) --no-print-directory odr-build
 
 odr-configure: deps
-	@cmake -S . -B $(ODRBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKEL_SANITIZE=OFF -DKEL_BUILD_BENCH=OFF -DKEL_ODR_CHECK=ON >/dev/null
+	@if [ ! -f $(ODRBUILD)/build.ninja ] || [ "$$(cat $(ODRBUILD)/.kel-configure 2>/dev/null)" != "$(ODR_CONFIGURE_ARGS)" ]; then \
+	  cmake -S . -B $(ODRBUILD) $(ODR_CONFIGURE_ARGS) >/dev/null && echo "$(ODR_CONFIGURE_ARGS)" >$(ODRBUILD)/.kel-configure; fi
 
 odr-build:
 	@cmake --build $(ODRBUILD) -j $(JOBS) --target drafton sorvan plotan mathul kelplan
