@@ -116,7 +116,10 @@ function(kel_shared_library target)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KS_EXPORTS})
   target_link_options(${target} PRIVATE "LINKER:--version-script=${vs}" "LINKER:--no-undefined")
   if(KEL_ODR_CHECK)
-    target_link_options(${target} PRIVATE -flto=auto -Wodr -Werror=odr)
+    # The verdict comes from the type merging before any code is made, so
+    # the link optimises nothing and writes no debug information (the
+    # build type's -O2 -g would otherwise compile the whole library again).
+    target_link_options(${target} PRIVATE -flto=auto -O0 -g0 -Wodr -Werror=odr)
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${vs})
   foreach(lower IN LISTS KS_STANDS_ON)
@@ -226,8 +229,13 @@ endfunction()
 # gtest_discover_tests does; a case's TIMEOUT is given to each suite three
 # times over.
 set(KEL_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KelSuiteTests.cmake)
+# Suites whose cases each take long enough to be entries of their own, so
+# that they run side by side instead of one after another at the end.
+set(KEL_SPLIT_SUITES LazFile DwgFile RwpFile HostedProject SampleProjectWindow)
+# WRAPPER names a command that starts each entry's process (a virtual X
+# server's runner, say).
 function(kel_discover_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 KD "" "DISCOVERY_TIMEOUT" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 KD "" "DISCOVERY_TIMEOUT" "PROPERTIES;WRAPPER")
   if(NOT KD_DISCOVERY_TIMEOUT)
     set(KD_DISCOVERY_TIMEOUT 60)
   endif()
@@ -254,14 +262,133 @@ function(kel_discover_tests target)
   math(EXPR timeout "${timeout} * 3")
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
   file(WRITE ${base}_suite_props.txt "${props}")
+  set(wrapper "")
+  foreach(w IN LISTS KD_WRAPPER)
+    string(APPEND wrapper "[==[${w}]==] ")
+  endforeach()
+  file(WRITE ${base}_suite_wrapper.txt "${wrapper}")
+  list(JOIN KEL_SPLIT_SUITES "," split)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D DIR=${CMAKE_CURRENT_BINARY_DIR}
-      -D OUT=${base}_suites.cmake -D PROPS=${base}_suite_props.txt -D TIMEOUT=${timeout}
-      -D DISCOVERY_TIMEOUT=${KD_DISCOVERY_TIMEOUT} -P ${KEL_SUITE_TESTS_SCRIPT}
+      -D OUT=${base}_suites.cmake -D PROPS=${base}_suite_props.txt -D WRAPPER=${base}_suite_wrapper.txt
+      -D TIMEOUT=${timeout}
+      -D DISCOVERY_TIMEOUT=${KD_DISCOVERY_TIMEOUT} -DSPLIT=${split} -P ${KEL_SUITE_TESTS_SCRIPT}
     BYPRODUCTS ${base}_suites.cmake
     VERBATIM)
   file(WRITE ${base}_suites_include.cmake
     "if(EXISTS \"${base}_suites.cmake\")\n  include(\"${base}_suites.cmake\")\n"
     "else()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_suites_include.cmake)
+endfunction()
+
+# Test code: every target defined in a folder named tests (the module test
+# programs, their helper libraries and the programs declared by hand) gets
+# KEL_TEST_CODE_OPTIONS after its own options, at the end of configuration,
+# so that a test folder needs nothing of its own for it.
+function(kel_test_code_options)
+  kel_test_pch()
+  if(KEL_TEST_CODE_OPTIONS OR KEL_TEST_PCH)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _kel_test_code_options ${CMAKE_SOURCE_DIR})
+  endif()
+endfunction()
+
+function(_kel_test_code_options dir)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    _kel_test_code_options(${d})
+  endforeach()
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+  if(NOT "/${rel}/" MATCHES "/tests/")
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      set_property(TARGET ${t} APPEND PROPERTY COMPILE_OPTIONS ${KEL_TEST_CODE_OPTIONS})
+    endif()
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    get_target_property(sources ${t} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.c$")
+    if(KEL_TEST_PCH AND type STREQUAL "EXECUTABLE" AND libs AND NOT sources AND
+       ("kel_test_main" IN_LIST libs OR "GTest::gtest" IN_LIST libs))
+      _kel_links_qt(${t} qt)
+      if(qt)
+        target_precompile_headers(${t} REUSE_FROM kel_test_pch_qt)
+      else()
+        target_precompile_headers(${t} REUSE_FROM kel_test_pch)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# Whether a target reaches Qt through the libraries it links (Qt's code is
+# compiled as position-independent code for libraries, the rest of a test
+# program as position-independent code for programs: one precompiled header
+# for each).
+function(_kel_links_qt t out)
+  get_property(known GLOBAL PROPERTY _KEL_QT_${t} SET)
+  if(known)
+    get_property(v GLOBAL PROPERTY _KEL_QT_${t})
+    set(${out} ${v} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY _KEL_QT_${t} 0)
+  set(v 0)
+  get_target_property(type ${t} TYPE)
+  get_target_property(imported ${t} IMPORTED)
+  if(NOT imported)
+    set(props INTERFACE_LINK_LIBRARIES)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      list(APPEND props LINK_LIBRARIES)
+    endif()
+    foreach(p IN LISTS props)
+      get_target_property(deps ${t} ${p})
+      foreach(d IN LISTS deps)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" d "${d}")
+        if(d MATCHES "^Qt6::")
+          set(v 1)
+        elseif(d MATCHES "^kel_" AND TARGET ${d})
+          _kel_links_qt(${d} sub)
+          if(sub)
+            set(v 1)
+          endif()
+        endif()
+        if(v)
+          break()
+        endif()
+      endforeach()
+      if(v)
+        break()
+      endif()
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY _KEL_QT_${t} ${v})
+  set(${out} ${v} PARENT_SCOPE)
+endfunction()
+
+# The test framework's header precompiled once for every test program (it
+# takes a test source 1-2 s to read): one for programs and one for programs
+# with Qt, compiled with the test code's options.
+function(kel_test_pch)
+  if(NOT KEL_TEST_PCH)
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/kel_test_pch.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Holds the test programs' precompiled header.\n")
+  endif()
+  add_library(kel_test_pch OBJECT ${src})
+  # As a program's code (the object library would be compiled for a library).
+  set_target_properties(kel_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(kel_test_pch PRIVATE -fPIE ${KEL_WARNINGS} ${KEL_TEST_CODE_OPTIONS})
+  target_link_libraries(kel_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(kel_test_pch PRIVATE <gtest/gtest.h>)
+  if(KEL_WITH_QT)
+    find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+    add_library(kel_test_pch_qt OBJECT ${src})
+    target_compile_options(kel_test_pch_qt PRIVATE ${KEL_WARNINGS} ${KEL_TEST_CODE_OPTIONS})
+    target_link_libraries(kel_test_pch_qt PRIVATE GTest::gtest Qt6::Widgets)
+    target_precompile_headers(kel_test_pch_qt PRIVATE <gtest/gtest.h>)
+  endif()
 endfunction()

@@ -4,14 +4,18 @@
 // KEL_FUZZ_SEED_DIR set the target only writes its seeds into that folder
 // and ends, which is how `make fuzz` makes the seed corpus.
 //
-// In the ordinary build this is the replay program of the tests:
-//   <target>_replay [--no-seeds] [FILE|DIR]...
+// In the ordinary build this is the replay program of the tests, holding
+// every target (fuzz/FuzzTargets.h):
+//   kel_fuzz_replay <target> [--no-seeds] [FILE|DIR]...
 // runs every seed of the target (unless --no-seeds) and then every file
 // named (folders: every file in them, in name order; a folder that does not
 // exist holds nothing) through the same LLVMFuzzerTestOneInput the fuzzer
-// calls; `<target>_replay --write-seeds DIR` only writes the seeds. A violated
-// property aborts, so the test fails on the input that shows it.
+// calls; `kel_fuzz_replay <target> --write-seeds DIR` only writes the seeds.
+// A violated property aborts, so the test fails on the input that shows it.
 #include "fuzz/FuzzSupport.h"
+#ifdef KEL_FUZZ_REPLAY_TABLE
+#include "fuzz/FuzzTargets.h"
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -25,9 +29,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef KEL_FUZZ_REPLAY_TABLE
+// The target chosen by name.
+int (*gOne)(const std::uint8_t*, std::size_t) = nullptr;
+void (*gSeeds)(std::vector<std::string>&) = nullptr;
+#else
+int (*const gOne)(const std::uint8_t*, std::size_t) = LLVMFuzzerTestOneInput;
+void (*const gSeeds)(std::vector<std::string>&) = kel::fuzz::Seeds;
+#endif
+
 void WriteSeeds(const fs::path& dir) {
     std::vector<std::string> seeds;
-    kel::fuzz::Seeds(seeds);
+    gSeeds(seeds);
     fs::create_directories(dir);
     for (std::size_t i = 0; i < seeds.size(); ++i) {
         char name[32];
@@ -59,7 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 namespace {
 
 void RunOne(const std::string& bytes) {
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    gOne(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 bool RunFile(const fs::path& p) {
@@ -77,6 +90,26 @@ bool RunFile(const fs::path& p) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef KEL_FUZZ_REPLAY_TABLE
+    const kel::fuzz::TTarget* target = nullptr;
+    for (std::size_t i = 0; argc > 1 && i < kel::fuzz::kTargetCount; ++i)
+        if (std::string(argv[1]) == kel::fuzz::kTargets[i].name)
+            target = &kel::fuzz::kTargets[i];
+    if (!target) {
+        std::cerr
+            << "usage: kel_fuzz_replay <target> [--no-seeds] [FILE|DIR]... | <target> --write-seeds DIR\n"
+               "targets:";
+        for (std::size_t i = 0; i < kel::fuzz::kTargetCount; ++i)
+            std::cerr << ' ' << kel::fuzz::kTargets[i].name;
+        std::cerr << "\n";
+        return 2;
+    }
+    gOne = target->one;
+    gSeeds = target->seeds;
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+#endif
     if (argc == 3 && std::string(argv[1]) == "--write-seeds") {
         WriteSeeds(argv[2]);
         return 0;
@@ -87,7 +120,7 @@ int main(int argc, char** argv) {
         first = 2;
     } else {
         std::vector<std::string> seeds;
-        kel::fuzz::Seeds(seeds);
+        gSeeds(seeds);
         for (const std::string& s : seeds) {
             RunOne(s);
             ++runs;
