@@ -19,6 +19,13 @@ std::atomic<int> gSystemCodePage{932};
 // (at the thread's or the program's end) still convert text.
 thread_local bool tlsIconvGone = false;
 
+iconv_t OpenIconv(const std::string& from, const std::string& to) {
+    iconv_t cd = iconv_open(to.c_str(), from.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw EConvertError("unknown encoding: " + from + " -> " + to);
+    return cd;
+}
+
 // iconv descriptors are not thread-safe, so each thread keeps its own,
 // opened once per pair of encodings.
 class IconvCache {
@@ -35,9 +42,7 @@ public:
             iconv(it->second, nullptr, nullptr, nullptr, nullptr); // reset shift state
             return it->second;
         }
-        iconv_t cd = iconv_open(to.c_str(), from.c_str());
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            throw EConvertError("unknown encoding: " + from + " -> " + to);
+        iconv_t cd = OpenIconv(from, to);
         open_.emplace(key, cd);
         return cd;
     }
@@ -188,9 +193,7 @@ std::string ConvertEncoding(std::string_view bytes, const std::string& from, con
     if (!tlsIconvGone) {
         cd = tlsIconv.Get(from, to);
     } else {
-        own.cd = iconv_open(to.c_str(), from.c_str());
-        if (own.cd == reinterpret_cast<iconv_t>(-1))
-            throw EConvertError("unknown encoding: " + from + " -> " + to);
+        own.cd = OpenIconv(from, to);
         cd = own.cd;
     }
     std::string cleaned;
