@@ -108,6 +108,12 @@ class TMergeVertices {
 public:
     TMergeVertices(TDwaDelaunay& AMesh, int AKeta) : FMesh(AMesh), FKeys(AKeta, false) {}
     void SetDblKeta(double ATolerance) { FKeys.SetDblKeta(ATolerance); }
+    // Room for the vertices of about ATriangles triangles of one surface
+    // (half as many vertices as triangles).
+    void Reserve(std::size_t ATriangles) {
+        FExact.reserve(ATriangles / 2);
+        FRounded.reserve(ATriangles / 2);
+    }
     TVertexItem* Vertex(const TPointX& P) {
         auto [hit, fresh] = FExact.try_emplace(TKey{P.dX, P.dY, P.dZ}, nullptr);
         if (!fresh)
@@ -129,8 +135,17 @@ private:
         double x, y, z;
         bool operator==(const TKey& o) const noexcept { return std::memcmp(this, &o, sizeof(TKey)) == 0; }
     };
+    // The bits of the three coordinates mixed by multiplication (keys equal
+    // by their bits hash alike; -0 and 0 are different keys, as they compare).
     struct THash {
-        std::size_t operator()(const TKey& k) const noexcept { return hashlittle(&k, sizeof k, 0x70); }
+        std::size_t operator()(const TKey& k) const noexcept {
+            std::uint64_t b[3];
+            std::memcpy(b, &k, sizeof b);
+            std::uint64_t h = (b[0] ^ (b[1] >> 1)) * 0x9E3779B97F4A7C15ULL;
+            h = (h ^ (h >> 29) ^ b[2]) * 0xBF58476D1CE4E5B9ULL;
+            h = (h ^ (h >> 32) ^ (b[1] << 7)) * 0x94D049BB133111EBULL;
+            return static_cast<std::size_t>(h ^ (h >> 31));
+        }
     };
     TDwaDelaunay& FMesh;
     TDicVertexList FKeys;
@@ -580,22 +595,24 @@ bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdP
         if (foot.Items(i).MensekiRaw() < -1e-6)
             foot.Items(i).Reverse();
     SlopeBusyText("土工(造成,整地)計算中...");
-    TPolylineList kept(true);
+    // The clipper's own list of the kept triangles is read as it stands
+    // (its triangles need not the mesh they came from).
+    TCMClip2DPolyTin clip(true);
     {
         TDwaDelaunay copy;
         copy.Assign(ground);
-        TCMClip2DPolyTin clip(true);
         clip.SetIsClipOut(false);
         clip.SetIsDivTri(true);
         clip.SetChkInValid(true);
         clip.Calc(copy, foot);
-        kept.AddLines(&clip.TinList());
     }
+    const TPolylineList& kept = clip.TinList();
     SlopeBusyText("土工(造成,整地)計算中...");
     TVertex3DScope scope;
     auto merged = std::make_unique<TDwaDelaunay>();
     TMergeVertices vertices(*merged, 8);
     vertices.SetDblKeta(VertexTolerance());
+    vertices.Reserve(static_cast<std::size_t>(kept.Count()));
     for (int i = 0; i < kept.Count(); ++i)
         if (kept.Items(i).Count() >= 3)
             vertices.AddTriangle(kept.Items(i).Points().data());
