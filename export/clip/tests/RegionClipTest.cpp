@@ -558,5 +558,75 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
     EXPECT_GT(held, inside / 2);
 }
 
+// The reach of a cell answers for the rectangle sum: on random rotated
+// fields with up to three clip-out windows, every box it holds the sum
+// holds too, and it holds nearly every short box the sum holds. Boxes with
+// a NaN in any coordinate, or touching the extent's far edges or beyond
+// its near ones, it never holds.
+TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> unit(-1, 1), pos(0, 1);
+    const double nan = std::nan("");
+    size_t sums = 0, reached = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        // The first fields are centred on the origin: cell edges near zero.
+        const double a = kPi * unit(rng), cx = trial < 2 ? 0 : 1000 * unit(rng),
+                     cy = trial < 2 ? 0 : 1000 * unit(rng);
+        const double hw = 50 + 500 * pos(rng), hh = 50 + 500 * pos(rng);
+        auto at = [&](double u, double v) {
+            return TPointX(cx + u * std::cos(a) - v * std::sin(a), cy + u * std::sin(a) + v * std::cos(a), 0);
+        };
+        TDxfOutInfo f = ZeroDxfOutInfo();
+        f.ClipFlg = 1;
+        const double c[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+        for (int i = 0; i < 4; ++i)
+            f.ClipRect[i] = trial % 5 == 0 ? TPointX(cx + c[i][0], cy + c[i][1], 0) : at(c[i][0], c[i][1]);
+        TBlockFieldItem item;
+        item.Assign(nullptr, f);
+        for (int k = 0; k < trial % 4; ++k) {
+            const double u = hw * 0.6 * (k - 1), s = 5 + 20 * k;
+            TPointX* w = item.ClipOutList().Items(item.ClipOutList().Add(5));
+            const double d[4][2] = {{u - s, -s}, {u + s, -s}, {u + s, s}, {u - s, s}};
+            for (int i = 0; i < 4; ++i)
+                w[i] = at(d[i][0], d[i][1]);
+            w[4] = w[0];
+        }
+        const TClearGrid& g = item.Windows().Clear;
+        ASSERT_FALSE(g.Empty());
+        const TClipPoly& field = item.Windows().Field;
+        const double x0 = field.MinX, y0 = field.MinY, x1 = field.MaxX, y1 = field.MaxY;
+        for (int i = 0; i < 20000; ++i) {
+            const double step = i % 7 == 0 ? hw / 2 : 25;
+            double p[4] = {x0 + (x1 - x0) * (1.1 * pos(rng) - 0.05), y0 + (y1 - y0) * (1.1 * pos(rng) - 0.05),
+                           0, 0};
+            p[2] = p[0] + step * unit(rng);
+            p[3] = p[1] + step * unit(rng);
+            const bool r = g.Reaches(p[0], p[1], p[2], p[3]), h = g.Sums(p[0], p[1], p[2], p[3]);
+            ASSERT_TRUE(!r || h) << trial << " " << i;
+            ASSERT_EQ(g.Holds(p[0], p[1], p[2], p[3]), h);
+            if (step == 25 && h) {
+                ++sums;
+                reached += r ? 1 : 0;
+            }
+            // Each coordinate in turn NaN, at the far edge, below the near one.
+            for (int k = 0; k < 4 && h; ++k) {
+                double q[4] = {p[0], p[1], p[2], p[3]};
+                q[k] = nan;
+                EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
+                q[k] = k % 2 == 0 ? x1 : y1;
+                EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
+                q[k] = std::nextafter(k % 2 == 0 ? x0 : y0, -1e300);
+                EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
+            }
+        }
+    }
+    EXPECT_GT(reached, sums * 95 / 100);
+    // Without a field window neither answers.
+    TWindowItem none(0, 0, 10, 10, false);
+    EXPECT_TRUE(none.item.Windows().Clear.Empty());
+    EXPECT_FALSE(none.item.Windows().Clear.Reaches(1, 1, 2, 2));
+    EXPECT_FALSE(none.item.Windows().Clear.Reaches(0, 0, 0, 0));
+}
+
 } // namespace
 } // namespace kel
