@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -133,11 +134,15 @@ void BM_ClipInsideLines(benchmark::State& state) {
             dclpLineClp(s.item, l, out);
             benchmark::DoNotOptimize(out.data());
         }
-    // The share of them that the clear cells pass without the window tests.
-    size_t held = 0;
-    for (const TLine& l : inside)
+    // The share of them that the clear cells pass without the window tests,
+    // and of these the share that their first cell's reach passes alone.
+    size_t held = 0, reached = 0;
+    for (const TLine& l : inside) {
         held += s.item.Windows().Clear.Holds(l.dX1, l.dY1, l.dX2, l.dY2) ? 1 : 0;
+        reached += s.item.Windows().Clear.Reaches(l.dX1, l.dY1, l.dX2, l.dY2) ? 1 : 0;
+    }
     state.counters["held"] = double(held) / double(inside.size());
+    state.counters["reached"] = double(reached) / double(std::max<size_t>(held, 1));
 }
 BENCHMARK(BM_ClipInsideLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 

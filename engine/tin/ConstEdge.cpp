@@ -30,11 +30,11 @@ TVertexItem* TEdgeRec::CommonVertex() const {
 }
 
 int TConstEdgeList::Add(TVertexItem* v1, TVertexItem* v2) {
-    auto e = std::make_unique<TEdgeRec>();
-    e->v1 = v1;
-    e->v2 = v2;
-    e->KeepEdge = 1;
-    FList.push_back(std::move(e));
+    TEdgeRec& e = FStore.emplace_back();
+    e.v1 = v1;
+    e.v2 = v2;
+    e.KeepEdge = 1;
+    FList.push_back(&e);
     return Count() - 1;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -29,18 +30,43 @@ bool StrictlyInside(const TClipPoly& p, double x, double y) noexcept {
 
 } // namespace
 
+double TClearGrid::Bound(int axis, int n) const noexcept {
+    const double o = FLo[axis], k = FK[axis], end = FHi[axis];
+    auto shortOf = [&](double x) { return (x - o) * k < n; };
+    if (shortOf(end))
+        return end;
+    // The cell of a coordinate rises with it: the bound is the least
+    // coordinate not short of n, found by halving between the extent's
+    // sides over the doubles in order (their bits, negatives flipped).
+    constexpr uint64_t sign = uint64_t(1) << 63;
+    auto key = [&](double x) {
+        const uint64_t u = std::bit_cast<uint64_t>(x);
+        return (u & sign) ? ~u : (u | sign);
+    };
+    auto value = [&](uint64_t t) { return std::bit_cast<double>((t & sign) ? (t & ~sign) : ~t); };
+    uint64_t in = key(o), out = key(end);
+    while (out - in > 1) {
+        const uint64_t mid = in + (out - in) / 2;
+        (shortOf(value(mid)) ? in : out) = mid;
+    }
+    return value(out);
+}
+
 void TClearGrid::Build(const TFieldWindows& w) {
     FSums.clear();
     FSumsData = nullptr;
+    FReach.clear();
+    FReachData = kNoReach;
+    FLo[0] = FLo[1] = FHi[0] = FHi[1] = FK[0] = FK[1] = 0;
     const TClipPoly& f = w.Field;
     if (!f.Valid())
         return;
-    FX0 = f.MinX, FY0 = f.MinY, FX1 = f.MaxX, FY1 = f.MaxY;
-    const double cw = (FX1 - FX0) / kCells, ch = (FY1 - FY0) / kCells;
+    FLo[0] = f.MinX, FLo[1] = f.MinY, FHi[0] = f.MaxX, FHi[1] = f.MaxY;
+    const double cw = (FHi[0] - FLo[0]) / kCells, ch = (FHi[1] - FLo[1]) / kCells;
     if (!(cw > 0) || !(ch > 0) || !std::isfinite(cw) || !std::isfinite(ch))
         return;
-    FKX = 1 / cw, FKY = 1 / ch;
-    if (!std::isfinite(FKX) || !std::isfinite(FKY))
+    const double kx = 1 / cw, ky = 1 / ch;
+    if (!std::isfinite(kx) || !std::isfinite(ky))
         return;
     for (const TClipPoly& c : w.ClipOut)
         if (c.Valid() && !(std::isfinite(c.MinX) && std::isfinite(c.MaxX) && std::isfinite(c.MinY) &&
@@ -53,8 +79,8 @@ void TClearGrid::Build(const TFieldWindows& w) {
     std::vector<uint8_t> blocked(size_t(kCells) * kCells);
     for (int j = 0; j < kCells; ++j)
         for (int i = 0; i < kCells; ++i) {
-            const double x0 = FX0 + i * cw - px, x1 = FX0 + (i + 1) * cw + px;
-            const double y0 = FY0 + j * ch - py, y1 = FY0 + (j + 1) * ch + py;
+            const double x0 = FLo[0] + i * cw - px, x1 = FLo[0] + (i + 1) * cw + px;
+            const double y0 = FLo[1] + j * ch - py, y1 = FLo[1] + (j + 1) * ch + py;
             bool clear = true;
             for (const TClipPoly* p : {&w.Field, &w.Sub})
                 clear = clear && StrictlyInside(*p, x0, y0) && StrictlyInside(*p, x1, y0) &&
@@ -76,6 +102,39 @@ void TClearGrid::Build(const TFieldWindows& w) {
                 uint16_t(FSums[size_t(j) * W + size_t(i + 1)] + FSums[size_t(j + 1) * W + size_t(i)] -
                          FSums[size_t(j) * W + size_t(i)] + blocked[size_t(j) * kCells + size_t(i)]);
     FSumsData = FSums.data();
+    FK[0] = kx, FK[1] = ky;
+    // The reach of each clear cell: the largest square of clear cells it
+    // begins, stretched right or up as far as its rows or columns stay
+    // clear (whichever covers more cells).
+    auto clear = [&](int i, int j) {
+        return i < kCells && j < kCells && !blocked[size_t(j) * kCells + size_t(i)];
+    };
+    std::vector<int> side(size_t(kCells + 1) * (kCells + 1)), right(side.size()), up(side.size());
+    auto at = [](int i, int j) { return size_t(j) * (kCells + 1) + size_t(i); };
+    for (int j = kCells - 1; j >= 0; --j)
+        for (int i = kCells - 1; i >= 0; --i)
+            if (clear(i, j)) {
+                side[at(i, j)] =
+                    1 + std::min({side[at(i + 1, j)], side[at(i, j + 1)], side[at(i + 1, j + 1)]});
+                right[at(i, j)] = 1 + right[at(i + 1, j)];
+                up[at(i, j)] = 1 + up[at(i, j + 1)];
+            }
+    FReach.assign(size_t(2) * kCells * kCells, -HUGE_VAL);
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            const int s = side[at(i, j)];
+            if (s == 0)
+                continue;
+            int wide = right[at(i, j)], tall = up[at(i, j)];
+            for (int k = 1; k < s; ++k) {
+                wide = std::min(wide, right[at(i, j + k)]);
+                tall = std::min(tall, up[at(i + k, j)]);
+            }
+            double* r = &FReach[2 * (size_t(j) * kCells + size_t(i))];
+            r[0] = Bound(0, i + (wide >= tall ? wide : s));
+            r[1] = Bound(1, j + (wide >= tall ? s : tall));
+        }
+    FReachData = FReach.data();
 }
 
 TBlockFieldItem::TBlockFieldItem() : FField(ZeroDxfOutInfo()) {}

@@ -12,11 +12,16 @@
 #include "export/options/DxfOutInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kel {
 
@@ -40,32 +45,42 @@ struct TFieldWindows;
 // Cells over the field window's extent, each marked clear when it lies
 // wholly inside the field and sub windows and apart from every clip-out
 // window's extent: a figure whose extent stays within clear cells passes
-// every window unchanged, which a rectangle sum over the marks answers in
-// constant time. Empty (holding nothing) without a field window.
+// every window unchanged. Two answers of that, both in constant time: the
+// reach of the figure's lowest-left cell (the far corner of a rectangle of
+// clear cells that cell begins), and failing that a rectangle sum over the
+// marks. Empty (holding nothing) without a field window.
 class TClearGrid {
 public:
     TClearGrid() = default;
     TClearGrid(const TClearGrid& o) { *this = o; }
     TClearGrid& operator=(const TClearGrid& o) {
-        FX0 = o.FX0, FY0 = o.FY0, FX1 = o.FX1, FY1 = o.FY1, FKX = o.FKX, FKY = o.FKY;
+        std::copy(o.FLo, o.FLo + 2, FLo), std::copy(o.FHi, o.FHi + 2, FHi), std::copy(o.FK, o.FK + 2, FK);
         FSums = o.FSums;
+        FReach = o.FReach;
         FSumsData = o.FSumsData ? FSums.data() : nullptr;
+        FReachData = o.FReachData != kNoReach ? FReach.data() : kNoReach;
         return *this;
     }
     void Build(const TFieldWindows& w);
     // Whether the box of these two corners lies within clear cells; false
     // for a coordinate that is not a number or beyond the field's extent.
     bool Holds(double x1, double y1, double x2, double y2) const noexcept {
+        return Reaches(x1, y1, x2, y2) || Sums(x1, y1, x2, y2);
+    }
+    // The two answers alone (Reaches holds only boxes that Sums holds).
+    bool Reaches(double x1, double y1, double x2, double y2) const noexcept;
+    bool Sums(double x1, double y1, double x2, double y2) const noexcept {
         // The box first, then its range: four comparisons instead of eight.
         // Every one fails for NaN: min and max pass on a NaN given as their
         // first operand, and x1 and y1 are checked for themselves.
         const double lx = std::min(x2, x1), hx = std::max(x2, x1);
         const double ly = std::min(y2, y1), hy = std::max(y2, y1);
-        const bool in = (lx >= FX0) & (hx < FX1) & (ly >= FY0) & (hy < FY1) & (x1 == x1) & (y1 == y1);
+        const bool in =
+            (lx >= FLo[0]) & (hx < FHi[0]) & (ly >= FLo[1]) & (hy < FHi[1]) & (x1 == x1) & (y1 == y1);
         if (!in || !FSumsData)
             return false;
-        const int i1 = Cell((lx - FX0) * FKX), i2 = Cell((hx - FX0) * FKX);
-        const int j1 = Cell((ly - FY0) * FKY), j2 = Cell((hy - FY0) * FKY);
+        const int i1 = Cell((lx - FLo[0]) * FK[0]), i2 = Cell((hx - FLo[0]) * FK[0]);
+        const int j1 = Cell((ly - FLo[1]) * FK[1]), j2 = Cell((hy - FLo[1]) * FK[1]);
         const uint16_t* s = FSumsData;
         constexpr int w = kCells + 1;
         return s[(j2 + 1) * w + i2 + 1] + s[j1 * w + i1] == s[j1 * w + i2 + 1] + s[(j2 + 1) * w + i1];
@@ -75,11 +90,52 @@ public:
 private:
     static constexpr int kCells = 64;
     static int Cell(double t) noexcept { return std::min(int(t), kCells - 1); }
-    double FX0 = 0, FY0 = 0, FX1 = 0, FY1 = 0, FKX = 0, FKY = 0;
+    // The least coordinate on an axis (0 x, 1 y) that no coordinate below
+    // it may reach and stay short of cell n there (the extent's far side
+    // at most), as Sums rounds.
+    double Bound(int axis, int n) const noexcept;
+    // The field's extent (x, y), its far corner and the cells per unit.
+    alignas(16) double FLo[2] = {0, 0};
+    alignas(16) double FHi[2] = {0, 0};
+    alignas(16) double FK[2] = {0, 0};
     // Sums of the cells that are not clear below and left of each corner.
     std::vector<uint16_t> FSums;
     const uint16_t* FSumsData = nullptr;
+    // Per cell (row by row) the far corner (x, y) of a rectangle of clear
+    // cells whose lowest-left cell it is, as the least coordinates a box's
+    // high corner may not reach: every coordinate below lies in the
+    // rectangle's cells as Sums finds them, and within the extent. Minus
+    // infinity where the cell is not clear.
+    std::vector<double> FReach;
+    static constexpr double kNoReach[2] = {-HUGE_VAL, -HUGE_VAL};
+    const double* FReachData = kNoReach;
 };
+
+inline bool TClearGrid::Reaches(double x1, double y1, double x2, double y2) const noexcept {
+    // Every comparison below fails for NaN. The box's low corner takes the
+    // second corner and its high one the first wherever either is NaN (as
+    // the processor's min and max do), so that a NaN shows in one of them.
+    // The low corner's cell is clamped to the grid, NaN to its first cell;
+    // a low corner outside the grid then fails its own test. An empty grid
+    // has a single cell of no reach.
+#if defined(__SSE2__)
+    const __m128d a = _mm_set_pd(y1, x1), b = _mm_set_pd(y2, x2);
+    const __m128d lo = _mm_min_pd(a, b), hi = _mm_max_pd(b, a);
+    const __m128d org = _mm_load_pd(FLo);
+    const __m128d t = _mm_mul_pd(_mm_sub_pd(lo, org), _mm_load_pd(FK));
+    const __m128d c = _mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(kCells - 1));
+    const int i = _mm_cvttsd_si32(c), j = _mm_cvttsd_si32(_mm_unpackhi_pd(c, c));
+    const __m128d reach = _mm_loadu_pd(FReachData + 2 * (j * kCells + i));
+    return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(lo, org), _mm_cmplt_pd(hi, reach))) == 3;
+#else
+    auto low = [](double p, double q) { return p < q ? p : q; };
+    auto high = [](double p, double q) { return p > q ? p : q; };
+    const double lx = low(x1, x2), ly = low(y1, y2), hx = high(x2, x1), hy = high(y2, y1);
+    auto cell = [](double t) { return int(low(high(t, 0), kCells - 1)); };
+    const double* r = FReachData + 2 * (cell((ly - FLo[1]) * FK[1]) * kCells + cell((lx - FLo[0]) * FK[0]));
+    return (lx >= FLo[0]) & (ly >= FLo[1]) & (hx < r[0]) & (hy < r[1]);
+#endif
+}
 
 // The windows of an item as clip polygons, made once per item.
 struct TFieldWindows {

@@ -117,3 +117,37 @@ TEST(ConstEdge, Mesh2ForcesHardEdgesAcrossDelaunayDiagonals) {
         EXPECT_FALSE(s.VertexList()[i]->FEdgeList.empty());
     }
 }
+
+// Records stay where they were while the list grows past many chunks and
+// after entries before them are taken out, in the order they were added,
+// with the ends and mark Add gave them.
+TEST(ConstEdge, ListRecordsStayInPlaceAndInOrder) {
+    TVertexItem va{}, vb{};
+    TConstEdgeList l;
+    std::vector<PEdgeRec> first;
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(l.Add(i % 2 ? &va : &vb, i % 2 ? &vb : &va), i);
+        first.push_back(l.GetItems(i));
+    }
+    first[7]->KeepEdge = 0;
+    for (int i = 0; i < 50000; ++i)
+        l.Add(&va, &va);
+    l.Delete(3);
+    l.Delete(0);
+    ASSERT_EQ(l.Count(), 54998);
+    for (int i = 0; i < 5000; ++i) {
+        if (i == 0 || i == 3)
+            continue;
+        const int at = i - (i > 3 ? 2 : 1);
+        ASSERT_EQ(l.GetItems(at), first[size_t(i)]) << i;
+        EXPECT_EQ(first[size_t(i)]->v1, i % 2 ? &va : &vb);
+        EXPECT_EQ(first[size_t(i)]->v2, i % 2 ? &vb : &va);
+        EXPECT_EQ(first[size_t(i)]->KeepEdge, i == 7 ? 0 : 1);
+    }
+    // A moved list keeps its records where they are.
+    TConstEdgeList m(std::move(l));
+    EXPECT_EQ(m.GetItems(0), first[1]);
+    m.Clear();
+    EXPECT_EQ(m.Count(), 0);
+    EXPECT_EQ(m.Add(&va, &vb), 0);
+}

@@ -466,6 +466,46 @@ TEST(RegionClipTest, BadNumbersAndDegenerateWindows) {
     }
 }
 
+// A field of random size, turn and place (within 1000 of the origin, or
+// on it), with a sub window inside it and clip-out windows along its
+// middle: the fields of the clear-cell tests.
+struct TRandomField {
+    double a = 0, cx = 0, cy = 0, hw = 0, hh = 0;
+    TPointX sub[4];
+    TDxfOutInfo f = ZeroDxfOutInfo();
+    TRandomField(std::mt19937& rng, bool withSub, bool square = false, bool onOrigin = false) {
+        std::uniform_real_distribution<double> unit(-1, 1), pos(0, 1);
+        a = kPi * unit(rng), cx = 1000 * unit(rng), cy = 1000 * unit(rng);
+        hw = 50 + 500 * pos(rng), hh = 50 + 500 * pos(rng);
+        if (onOrigin)
+            cx = cy = 0;
+        f.ClipFlg = 1;
+        const double c[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+        for (int i = 0; i < 4; ++i)
+            f.ClipRect[i] = square ? TPointX(cx + c[i][0], cy + c[i][1], 0) : At(c[i][0], c[i][1]);
+        if (withSub) {
+            for (int i = 0; i < 4; ++i)
+                sub[i] = At(0.7 * c[i][0] + 0.1 * hw, 0.8 * c[i][1]);
+            f.SubClip = sub;
+        }
+    }
+    TPointX At(double u, double v) const {
+        return TPointX(cx + u * std::cos(a) - v * std::sin(a), cy + u * std::sin(a) + v * std::cos(a), 0);
+    }
+    // The field's item with `count` clip-out windows.
+    void Make(TBlockFieldItem& item, int count) const {
+        item.Assign(nullptr, f);
+        for (int k = 0; k < count; ++k) {
+            const double u = hw * 0.6 * (k - 1), s = 5 + 20 * k;
+            TPointX* w = item.ClipOutList().Items(item.ClipOutList().Add(5));
+            const double d[4][2] = {{u - s, -s}, {u + s, -s}, {u + s, s}, {u - s, s}};
+            for (int i = 0; i < 4; ++i)
+                w[i] = At(d[i][0], d[i][1]);
+            w[4] = w[0];
+        }
+    }
+};
+
 // The clear cells only skip work: on random rotated fields with and without
 // a sub window and with up to three clip-out windows, lines and polylines
 // (inside, crossing, near the edges, with bad numbers) give the same pieces
@@ -477,34 +517,12 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
     const double nan = std::nan("");
     size_t held = 0, inside = 0;
     for (int trial = 0; trial < 40; ++trial) {
-        const double a = kPi * unit(rng), cx = 1000 * unit(rng), cy = 1000 * unit(rng);
-        const double hw = 50 + 500 * pos(rng), hh = 50 + 500 * pos(rng);
-        auto at = [&](double u, double v) {
-            return TPointX(cx + u * std::cos(a) - v * std::sin(a), cy + u * std::sin(a) + v * std::cos(a), 0);
-        };
-        TDxfOutInfo f = ZeroDxfOutInfo();
-        f.ClipFlg = 1;
-        const double c[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
-        for (int i = 0; i < 4; ++i)
-            f.ClipRect[i] = at(c[i][0], c[i][1]);
-        TPointX sub[4];
-        if (trial % 3 == 1) {
-            for (int i = 0; i < 4; ++i)
-                sub[i] = at(0.7 * c[i][0] + 0.1 * hw, 0.8 * c[i][1]);
-            f.SubClip = sub;
-        }
+        const TRandomField rnd(rng, trial % 3 == 1);
+        const double hw = rnd.hw, hh = rnd.hh;
+        auto at = [&](double u, double v) { return rnd.At(u, v); };
         TBlockFieldItem fast, slow;
-        for (TBlockFieldItem* item : {&fast, &slow}) {
-            item->Assign(nullptr, f);
-            for (int k = 0; k < trial % 4; ++k) {
-                const double u = hw * 0.6 * (k - 1), s = 5 + 20 * k;
-                TPointX* w = item->ClipOutList().Items(item->ClipOutList().Add(5));
-                const double d[4][2] = {{u - s, -s}, {u + s, -s}, {u + s, s}, {u - s, s}};
-                for (int i = 0; i < 4; ++i)
-                    w[i] = at(d[i][0], d[i][1]);
-                w[4] = w[0];
-            }
-        }
+        for (TBlockFieldItem* item : {&fast, &slow})
+            rnd.Make(*item, trial % 4);
         slow.UseClearGrid(false);
         ASSERT_FALSE(fast.Windows().Clear.Empty());
         ASSERT_TRUE(slow.Windows().Clear.Empty());
@@ -556,6 +574,59 @@ TEST(RegionClipTest, ClearCellsGiveWhatTheFullTestGives) {
         }
     }
     EXPECT_GT(held, inside / 2);
+}
+
+// The reach of a cell answers for the rectangle sum: on random rotated
+// fields with up to three clip-out windows, every box it holds the sum
+// holds too, and it holds nearly every short box the sum holds. Boxes with
+// a NaN in any coordinate, or touching the extent's far edges or beyond
+// its near ones, it never holds.
+TEST(RegionClipTest, CellReachHoldsWhatTheSumsHold) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> unit(-1, 1), pos(0, 1);
+    const double nan = std::nan("");
+    size_t sums = 0, reached = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        // The first fields lie on the origin: cell edges near zero.
+        const TRandomField rnd(rng, false, trial % 5 == 0, trial < 2);
+        const double hw = rnd.hw;
+        TBlockFieldItem item;
+        rnd.Make(item, trial % 4);
+        const TClearGrid& g = item.Windows().Clear;
+        ASSERT_FALSE(g.Empty());
+        const TClipPoly& field = item.Windows().Field;
+        const double x0 = field.MinX, y0 = field.MinY, x1 = field.MaxX, y1 = field.MaxY;
+        for (int i = 0; i < 20000; ++i) {
+            const double step = i % 7 == 0 ? hw / 2 : 25;
+            double p[4] = {x0 + (x1 - x0) * (1.1 * pos(rng) - 0.05), y0 + (y1 - y0) * (1.1 * pos(rng) - 0.05),
+                           0, 0};
+            p[2] = p[0] + step * unit(rng);
+            p[3] = p[1] + step * unit(rng);
+            const bool r = g.Reaches(p[0], p[1], p[2], p[3]), h = g.Sums(p[0], p[1], p[2], p[3]);
+            ASSERT_TRUE(!r || h) << trial << " " << i;
+            ASSERT_EQ(g.Holds(p[0], p[1], p[2], p[3]), h);
+            if (step == 25 && h) {
+                ++sums;
+                reached += r ? 1 : 0;
+            }
+            // Each coordinate in turn NaN, at the far edge, below the near one.
+            for (int k = 0; k < 4 && h; ++k) {
+                double q[4] = {p[0], p[1], p[2], p[3]};
+                q[k] = nan;
+                EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
+                q[k] = k % 2 == 0 ? x1 : y1;
+                EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
+                q[k] = std::nextafter(k % 2 == 0 ? x0 : y0, -1e300);
+                EXPECT_FALSE(g.Reaches(q[0], q[1], q[2], q[3])) << k;
+            }
+        }
+    }
+    EXPECT_GT(reached, sums * 95 / 100);
+    // Without a field window neither answers.
+    TWindowItem none(0, 0, 10, 10, false);
+    EXPECT_TRUE(none.item.Windows().Clear.Empty());
+    EXPECT_FALSE(none.item.Windows().Clear.Reaches(1, 1, 2, 2));
+    EXPECT_FALSE(none.item.Windows().Clear.Reaches(0, 0, 0, 0));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/DxfOption.h"
 #include "engine/drawing/MakePolyline2.h"
+#include "engine/render/DrawingMove.h"
 #include "export/options/EngineLink.h"
 #include "export/options/OutSwitches.h"
 #include "platform/sys/Codec.h"
@@ -546,6 +547,50 @@ TEST_F(DxfExportTest, ClippedToTheSheet) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(Value(lines[0], 10), "0.0");
     EXPECT_EQ(Value(lines[0], 11), "4.0");
+}
+
+// Edits of a block's figures after an export are clipped as they stand in
+// the next one: a figure moved across the field's edge (through the
+// engine's move, which leaves the world rectangles alone), one added across
+// it and one taken out. Nothing of the first export's view of the block may
+// carry over.
+TEST_F(DxfExportTest, EditsAfterAnExportAreClippedAsTheyStand) {
+    THeader* a = AddLine(10, 10, 20, 20);
+    THeader* b = AddLine(50, 50, 60, 50);
+    AddLine(70, 80, 80, 90);
+    field.ClipFlg = 1;
+    const TPointX rect[4] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+    std::memcpy(reinterpret_cast<char*>(&field) + offsetof(TDxfOutInfo, ClipRect), rect, sizeof rect);
+    const fs::path f = dir / "edit.dxf";
+    using TEnds = std::array<double, 4>;
+    auto ends = [&] {
+        std::vector<TEnds> out;
+        for (const auto& e : Entities(ReadAll(f), "LINE"))
+            out.push_back({std::stod(Value(e, 10)), std::stod(Value(e, 20)), std::stod(Value(e, 11)),
+                           std::stod(Value(e, 21))});
+        return out;
+    };
+    auto expect = [&](const std::vector<TEnds>& want) {
+        const std::vector<TEnds> got = ends();
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[i][size_t(k)], want[i][size_t(k)], 1e-9) << i << " " << k;
+    };
+    ASSERT_TRUE(Export(f));
+    expect({{10, 10, 20, 20}, {50, 50, 60, 50}, {70, 80, 80, 90}});
+    ASSERT_TRUE(brelXYMove(p, a, 0, 0, 85, 0, 0, 1, 0, 1));
+    AddLine(90, 60, 110, 60);
+    TBlock* blk = p->lpTopBlock;
+    ASSERT_EQ(blk->lpTop, a);
+    a->lpNext = b->lpNext;
+    FreeHeader(b);
+    ASSERT_TRUE(Export(f));
+    expect({{95, 10, 100, 15}, {70, 80, 80, 90}, {90, 60, 100, 60}});
+    // Moved back inside, the whole line again.
+    ASSERT_TRUE(brelXYMove(p, a, 0, 0, -85, 0, 0, 1, 0, 1));
+    ASSERT_TRUE(Export(f));
+    expect({{10, 10, 20, 20}, {70, 80, 80, 90}, {90, 60, 100, 60}});
 }
 
 // The sheet frame is written unclipped on the paper line's layer.
