@@ -43,10 +43,7 @@ bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, dou
     return PixelOfNearPoint(c, x1, y1, x2, y2, x2, y2, L, q);
 }
 
-bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py,
-                      double L, TGdiPoint& q) noexcept {
-    double dx, dy;
-    Forward(c, px, py, dx, dy);
+double NearPointTolerance(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L) noexcept {
     const double f = std::max(std::fabs(c->dvpFact[0]), std::fabs(c->dvpFact[1]));
     const double world = L + std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2) +
                          std::fabs(c->dZero[0]) + std::fabs(c->dZero[1]);
@@ -54,7 +51,14 @@ bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double
         std::fabs(static_cast<double>(c->lvvZero[0])) + std::fabs(static_cast<double>(c->lvvZero[1])) +
         std::fabs(static_cast<double>(c->lvpOffset[0])) + std::fabs(static_cast<double>(c->nYOffset));
     // A bound far above the differences (a hundred last bits of each term).
-    const double e = 1e-13 * (f * world + fixed + std::fabs(dx) + std::fabs(dy)) + 1e-12;
+    return 1e-13 * (f * world + fixed) + 1e-12;
+}
+
+bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py,
+                      double L, TGdiPoint& q) noexcept {
+    double dx, dy;
+    Forward(c, px, py, dx, dy);
+    const double e = NearPointTolerance(c, x1, y1, x2, y2, L) + 1e-13 * (std::fabs(dx) + std::fabs(dy));
     if (!std::isfinite(e) || !RoundsAlike(dx, e) || !RoundsAlike(dy, e))
         return false;
     q = {DeviceInt(Round2(dx)), DeviceInt(Round2(dy))};
@@ -113,22 +117,35 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         last.startDir = DeviceDir(c, theta);
         last.startHalf = w;
     }
+    // The device points of the ends; a point inside lies between them in
+    // the segment's own ratio (as the ends, a few last bits off the point
+    // the direction gives).
+    double d1x, d1y, d2x, d2y;
+    Forward(c, x1, y1, d1x, d1y);
+    Forward(c, x2, y2, d2x, d2y);
+    const double tolerance = NearPointTolerance(c, x1, y1, x2, y2, L);
     const auto at = [&](double h) {
         // The end of the segment: its end point's pixel, when the point the
-        // direction gives (a few last bits away) is sure to round the same;
-        // a point inside: the pixel of the point along the segment's own
-        // ratios, on the same condition.
+        // direction gives is sure to round the same; a point inside: the
+        // pixel of the point between the ends' device points, on the same
+        // condition.
         TGdiPoint q;
         if (!haveDir) {
-            if (h == L ? EndPixel(c, x1, y1, x2, y2, L, q)
-                       : PixelOfNearPoint(c, x1, y1, x2, y2, x1 + h * (ddx / L), y1 + h * (ddy / L), L, q))
+            double nx = d2x, ny = d2y;
+            if (h != L) {
+                const double t = h / L;
+                nx = d1x + t * (d2x - d1x);
+                ny = d1y + t * (d2y - d1y);
+            }
+            const double e = tolerance + 1e-13 * (std::fabs(nx) + std::fabs(ny));
+            if (std::isfinite(e) && CertainDeviceInt(nx, e, q.x) && CertainDeviceInt(ny, e, q.y))
                 return q;
         }
         direction();
         return DevicePoint(c, x1 + h * ct, y1 + h * st);
     };
 
-    TGdiPoint pen = DevicePoint(c, x1, y1);
+    TGdiPoint pen{DeviceInt(Round2(d1x)), DeviceInt(Round2(d1y))};
     const TStrokeRec* current = &first;
     int i = 0;
     double h = 0;
@@ -150,8 +167,7 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         if (idx & 1) {
             pen = q;
         } else {
-            const TGdiPoint a = DevicePoint(c, x1, y1);
-            DispatchSegment(c, first, a.x, a.y, q.x, q.y);
+            DispatchSegment(c, first, pen.x, pen.y, q.x, q.y);
             pen = q;
         }
         if (covered) {
@@ -416,6 +432,7 @@ std::int32_t mgrLine(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) 
         if (ExtentMode(ctl))
             return mgrLimLine(ctl, x1, y1, x2, y2);
         TSelectGuard sel(ctl, true);
+        TSegmentBatch batch(ctl->vphDC);
         if (ctl->nLinePtnCnt <= 1) {
             DrawWorldSegment(ctl, x1, y1, x2, y2);
             return -1;
@@ -483,6 +500,7 @@ std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
         if (count < 2 || !pattern)
             return 0;
         TSelectGuard sel(ctl, false);
+        TSegmentBatch batch(ctl->vphDC);
         TLINEPTN& p = *pattern;
         double total = 0;
         if (ctl->nLinePtnCnt > 1) {

@@ -591,6 +591,58 @@ template <class Put> void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
     }
 }
 
+// The pixels of ThinLinePixels from a to b put into the image in one
+// colour (with Rows, only those on rows [top, bottom)), by major axis in
+// loops of their own: the same walk (the 16.16 sum grows by the same step
+// from the same start), so the same pixels.
+// (Out of line: the loops keep their values in registers.)
+template <bool Rows>
+[[gnu::noinline]] void PutThinLinePixels(uchar* bits, qsizetype stride, TGdiPoint a, TGdiPoint b, QRgb px,
+                                         std::int32_t top = 0, std::int32_t bottom = 0) {
+    const bool vert =
+        std::abs(static_cast<std::int64_t>(b.x) - a.x) < std::abs(static_cast<std::int64_t>(b.y) - a.y);
+    std::int32_t m1 = vert ? a.y : a.x, n1 = vert ? a.x : a.y, m2 = vert ? b.y : b.x, n2 = vert ? b.x : b.y;
+    if (m1 == m2) {
+        if (!Rows || (a.y >= top && a.y < bottom))
+            reinterpret_cast<QRgb*>(bits + stride * a.y)[a.x] = px;
+        return;
+    }
+    if (m1 > m2) {
+        std::swap(m1, m2);
+        std::swap(n1, n2);
+    }
+    const std::int64_t dn = (static_cast<std::int64_t>(n2) - n1) * 64,
+                       dm = (static_cast<std::int64_t>(m2) - m1) * 64;
+    const std::int64_t inc = dn * 65536 / dm;
+    std::int64_t acc = static_cast<std::int64_t>(n1) * 65536 + (inc < 0 ? 0 : (inc + 1) / 2);
+    if (vert) {
+        // Rows m: those outside [top, bottom) are stepped over at once.
+        std::int32_t first = m1, last = m2;
+        if (Rows && first < top) {
+            acc += (static_cast<std::int64_t>(top) - first) * inc;
+            first = top;
+        }
+        if (Rows && last >= bottom)
+            last = bottom - 1;
+        uchar* row = bits + stride * first;
+        for (std::int32_t m = first; m <= last; ++m, acc += inc, row += stride)
+            reinterpret_cast<QRgb*>(row)[static_cast<std::int32_t>(acc >> 16)] = px;
+        return;
+    }
+    if (inc == 0) {
+        if (!Rows || (n1 >= top && n1 < bottom)) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + stride * n1);
+            std::fill(row + m1, row + m2 + 1, px);
+        }
+        return;
+    }
+    for (std::int32_t m = m1; m <= m2; ++m, acc += inc) {
+        const auto n = static_cast<std::int32_t>(acc >> 16);
+        if (!Rows || (n >= top && n < bottom))
+            reinterpret_cast<QRgb*>(bits + stride * n)[m] = px;
+    }
+}
+
 } // namespace
 
 void TQtPainterDevice::UpdateFastClip() {
@@ -688,6 +740,45 @@ void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
     } else {
         FlushLines();
         FPainter->drawLine(from.x, from.y, to.x, to.y);
+    }
+}
+
+void TQtPainterDevice::DoLineSegments(const TGdiPoint* ends, int count) {
+    const TGdiPen* p = CurrentPen();
+    // Thin solid lines on an image of our own go into its pixels as DoLine
+    // puts them there, with its checks made once for the run; a line that
+    // leaves the clip rectangle goes through DoLine.
+    if (!Ready() || !p || p->Width() > 1 || p->Style() != PS_SOLID || !FFastImage || !FFastClipValid ||
+        !FOwnPainter || FPainter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        FPainter->opacity() != 1.0 || !FPainter->worldTransform().isIdentity()) {
+        TGdiDevice::DoLineSegments(ends, count);
+        return;
+    }
+    const TColorRef color = p->Color();
+    const QRgb px = qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+    uchar* const bits = const_cast<uchar*>(FFastImage->constBits()); // the buffer the painter draws into
+    const qsizetype stride = FFastImage->bytesPerLine();
+    const TGdiRect clip = FFastClip;
+    const auto inside = [&](TGdiPoint q) {
+        return q.x >= clip.left && q.x < clip.right && q.y >= clip.top && q.y < clip.bottom;
+    };
+    for (int i = 0; i < count; ++i) {
+        const TGdiPoint from = ends[2 * i], to = ends[2 * i + 1];
+        if (from == to)
+            continue;
+        const TGdiPoint last = StepBack(from, to);
+        if (!FFastImage || !inside(from) || !inside(last)) {
+            DoLine(from, to);
+            continue;
+        }
+        FlushLines(); // lines waiting from DoLine are drawn first
+        if (!FBanded) {
+            PutThinLinePixels<false>(bits, stride, from, last, px);
+            continue;
+        }
+        // A band puts down the pixels of the whole line that fall on its rows.
+        NoteInkRows(std::min(from.y, last.y), std::int64_t{std::max(from.y, last.y)} + 1);
+        PutThinLinePixels<true>(bits, stride, from, last, px, FBandTop, FBandBottom);
     }
 }
 
