@@ -563,15 +563,20 @@ namespace {
 // from the end with the smaller major coordinate; across it the painter's
 // 26.6 fixed-point walk: a 16.16 step (the quotient cut toward zero), half
 // a step ahead at the start for a rising line, the whole pixel below the
-// sum.
-template <class Put> void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
+// sum. The walk's start: the major axis, its range, the step and the sum
+// at m1 (a single pixel, a, when the range is one coordinate).
+struct TThinLineWalk {
+    bool Vert, Single;
+    std::int32_t M1, M2;
+    std::int64_t Inc, Acc;
+};
+
+TThinLineWalk ThinLineWalk(TGdiPoint a, TGdiPoint b) noexcept {
     const bool vert =
         std::abs(static_cast<std::int64_t>(b.x) - a.x) < std::abs(static_cast<std::int64_t>(b.y) - a.y);
     std::int32_t m1 = vert ? a.y : a.x, n1 = vert ? a.x : a.y, m2 = vert ? b.y : b.x, n2 = vert ? b.x : b.y;
-    if (m1 == m2) {
-        put(a.x, a.y);
-        return;
-    }
+    if (m1 == m2)
+        return {vert, true, m1, m2, 0, 0};
     if (m1 > m2) {
         std::swap(m1, m2);
         std::swap(n1, n2);
@@ -579,14 +584,23 @@ template <class Put> void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
     const std::int64_t dn = (static_cast<std::int64_t>(n2) - n1) * 64,
                        dm = (static_cast<std::int64_t>(m2) - m1) * 64;
     const std::int64_t inc = dn * 65536 / dm;
-    std::int64_t acc = static_cast<std::int64_t>(n1) * 65536 + (inc < 0 ? 0 : (inc + 1) / 2);
-    for (std::int32_t m = m1;; ++m, acc += inc) {
+    return {vert, false, m1, m2, inc, static_cast<std::int64_t>(n1) * 65536 + (inc < 0 ? 0 : (inc + 1) / 2)};
+}
+
+template <class Put> void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
+    const TThinLineWalk w = ThinLineWalk(a, b);
+    if (w.Single) {
+        put(a.x, a.y);
+        return;
+    }
+    std::int64_t acc = w.Acc;
+    for (std::int32_t m = w.M1;; ++m, acc += w.Inc) {
         const auto n = static_cast<std::int32_t>(acc >> 16);
-        if (vert)
+        if (w.Vert)
             put(n, m);
         else
             put(m, n);
-        if (m == m2)
+        if (m == w.M2)
             break;
     }
 }
@@ -599,23 +613,16 @@ template <class Put> void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
 template <bool Rows>
 [[gnu::noinline]] void PutThinLinePixels(uchar* bits, qsizetype stride, TGdiPoint a, TGdiPoint b, QRgb px,
                                          std::int32_t top = 0, std::int32_t bottom = 0) {
-    const bool vert =
-        std::abs(static_cast<std::int64_t>(b.x) - a.x) < std::abs(static_cast<std::int64_t>(b.y) - a.y);
-    std::int32_t m1 = vert ? a.y : a.x, n1 = vert ? a.x : a.y, m2 = vert ? b.y : b.x, n2 = vert ? b.x : b.y;
-    if (m1 == m2) {
+    const TThinLineWalk w = ThinLineWalk(a, b);
+    if (w.Single) {
         if (!Rows || (a.y >= top && a.y < bottom))
             reinterpret_cast<QRgb*>(bits + stride * a.y)[a.x] = px;
         return;
     }
-    if (m1 > m2) {
-        std::swap(m1, m2);
-        std::swap(n1, n2);
-    }
-    const std::int64_t dn = (static_cast<std::int64_t>(n2) - n1) * 64,
-                       dm = (static_cast<std::int64_t>(m2) - m1) * 64;
-    const std::int64_t inc = dn * 65536 / dm;
-    std::int64_t acc = static_cast<std::int64_t>(n1) * 65536 + (inc < 0 ? 0 : (inc + 1) / 2);
-    if (vert) {
+    const std::int32_t m1 = w.M1, m2 = w.M2;
+    const std::int64_t inc = w.Inc;
+    std::int64_t acc = w.Acc;
+    if (w.Vert) {
         // Rows m: those outside [top, bottom) are stepped over at once.
         std::int32_t first = m1, last = m2;
         if (Rows && first < top) {
@@ -630,8 +637,9 @@ template <bool Rows>
         return;
     }
     if (inc == 0) {
-        if (!Rows || (n1 >= top && n1 < bottom)) {
-            QRgb* row = reinterpret_cast<QRgb*>(bits + stride * n1);
+        const auto n = static_cast<std::int32_t>(acc >> 16); // the row all along
+        if (!Rows || (n >= top && n < bottom)) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + stride * n);
             std::fill(row + m1, row + m2 + 1, px);
         }
         return;

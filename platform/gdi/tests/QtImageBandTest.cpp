@@ -22,11 +22,7 @@ constexpr int kW = 420, kH = 300;
 
 enum class EClip { None, Rect, Polygon };
 
-// A seeded scene of every primitive the device draws, many of them over
-// the image's edges; the same seed draws the same scene on any device.
-void DrawScene(TGdiDevice& d, unsigned seed, EClip clip) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> x(-40, kW + 40), y(-40, kH + 40), small(1, 60), colour(0, 0xFFFFFF);
+void SelectClip(TGdiDevice& d, EClip clip) {
     if (clip == EClip::Rect) {
         auto r = TGdiRegion::CreateRect(31, 17, kW - 45, kH - 23);
         d.SelectClipRgn(r.get());
@@ -35,6 +31,14 @@ void DrawScene(TGdiDevice& d, unsigned seed, EClip clip) {
         auto r = TGdiRegion::CreatePolygon(pts, 5, ALTERNATE);
         d.SelectClipRgn(r.get());
     }
+}
+
+// A seeded scene of every primitive the device draws, many of them over
+// the image's edges; the same seed draws the same scene on any device.
+void DrawScene(TGdiDevice& d, unsigned seed, EClip clip) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> x(-40, kW + 40), y(-40, kH + 40), small(1, 60), colour(0, 0xFFFFFF);
+    SelectClip(d, clip);
     const int penStyles[] = {PS_SOLID, PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT};
     const char* faces[] = {"ＭＳ ゴシック", "Arial"};
     for (int i = 0; i < 400; ++i) {
@@ -162,14 +166,7 @@ QImage Banded(unsigned seed, EClip clip, const std::vector<int>& edges) {
 void DrawLineRuns(TGdiDevice& d, unsigned seed, EClip clip, bool asRuns) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> x(-40, kW + 40), y(-40, kH + 40), step(-4, 4), colour(0, 0xFFFFFF);
-    if (clip == EClip::Rect) {
-        auto r = TGdiRegion::CreateRect(31, 17, kW - 45, kH - 23);
-        d.SelectClipRgn(r.get());
-    } else if (clip == EClip::Polygon) {
-        const TGdiPoint pts[] = {{10, 5}, {kW - 20, 40}, {kW - 60, kH - 10}, {40, kH - 50}, {kW / 2, kH / 2}};
-        auto r = TGdiRegion::CreatePolygon(pts, 5, ALTERNATE);
-        d.SelectClipRgn(r.get());
-    }
+    SelectClip(d, clip);
     std::vector<TGdiPoint> ends;
     for (int run = 0; run < 120; ++run) {
         const int style = run % 9 == 4 ? PS_DASH : PS_SOLID, width = run % 11 == 7 ? 3 : 1;
