@@ -65,16 +65,14 @@ bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double
     return true;
 }
 
-void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec) {
-    if (p.nCnt <= 1) {
-        if (rec) {
-            const TGdiPoint a = DevicePoint(c, x1, y1), b = DevicePoint(c, x2, y2);
-            DispatchSegment(c, *rec, a.x, a.y, b.x, b.y);
-        } else {
-            DrawWorldSegment(c, x1, y1, x2, y2);
-        }
-        return;
-    }
+namespace {
+
+// The walk of one segment with a pattern of two or more entries; Thin:
+// neither wide nor given stroke ends, so that each piece is a plain device
+// line.
+template <bool Thin>
+void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2,
+                 const TStrokeRec* rec) {
     // The distance as DirectionDistance gives it; the direction only once a
     // point inside the segment or a stroke direction needs it.
     const double ddx = x2 - x1, ddy = y2 - y1;
@@ -94,7 +92,7 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         haveDir = true;
     };
     const int cnt = std::min(p.nCnt, 10);
-    const double w = HalfPenWidthPx(c);
+    const double w = Thin ? 0.0 : HalfPenWidthPx(c);
     const bool outline = (c->nLineType & 0x200) != 0;
     if (Wide(c) || rec)
         direction();
@@ -124,7 +122,7 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
     Forward(c, x1, y1, d1x, d1y);
     Forward(c, x2, y2, d2x, d2y);
     const double tolerance = NearPointTolerance(c, x1, y1, x2, y2, L);
-    const auto at = [&](double h) {
+    const auto at = [&](double h) __attribute__((always_inline)) {
         // The end of the segment: its end point's pixel, when the point the
         // direction gives is sure to round the same; a point inside: the
         // pixel of the point between the ends' device points, on the same
@@ -145,6 +143,13 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         return DevicePoint(c, x1 + h * ct, y1 + h * st);
     };
 
+    // A thin line's pieces are plain clipped device lines.
+    const auto draw = [&](const TStrokeRec& r, TGdiPoint from, TGdiPoint to) __attribute__((always_inline)) {
+        if constexpr (Thin)
+            DrawClippedSegment(c, from.x, from.y, to.x, to.y);
+        else
+            DispatchSegment(c, r, from.x, from.y, to.x, to.y);
+    };
     TGdiPoint pen{DeviceInt(Round2(d1x)), DeviceInt(Round2(d1y))};
     const TStrokeRec* current = &first;
     int i = 0;
@@ -167,7 +172,7 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         if (idx & 1) {
             pen = q;
         } else {
-            DispatchSegment(c, first, pen.x, pen.y, q.x, q.y);
+            draw(first, pen, q);
             pen = q;
         }
         if (covered) {
@@ -181,7 +186,8 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
     // segments below 10000 repeats; the bound only guards against misuse.
     const long long maxSteps = 10000LL * cnt * 4 + 64;
     for (long long step = 0; step < maxSteps; ++step) {
-        i %= cnt;
+        if (i >= cnt) // i runs from 0 to cnt at the most
+            i -= cnt;
         h += p.dLen[i];
         const TStrokeRec* r = current;
         bool end = false;
@@ -198,7 +204,7 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         if (i & 1) {
             pen = q;
         } else {
-            DispatchSegment(c, *r, pen.x, pen.y, q.x, q.y);
+            draw(*r, pen, q);
             pen = q;
         }
         if (end) {
@@ -211,9 +217,27 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
     }
     // Not reached for a sound pattern: finish the segment solid.
     const TGdiPoint q = at(L);
-    DispatchSegment(c, last, pen.x, pen.y, q.x, q.y);
+    draw(last, pen, q);
     p.nIdx = -1;
     p.dBlank = 0;
+}
+
+} // namespace
+
+void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec) {
+    if (p.nCnt <= 1) {
+        if (rec) {
+            const TGdiPoint a = DevicePoint(c, x1, y1), b = DevicePoint(c, x2, y2);
+            DispatchSegment(c, *rec, a.x, a.y, b.x, b.y);
+        } else {
+            DrawWorldSegment(c, x1, y1, x2, y2);
+        }
+        return;
+    }
+    if (!rec && !Wide(c))
+        WalkPattern<true>(c, p, x1, y1, x2, y2, nullptr);
+    else
+        WalkPattern<false>(c, p, x1, y1, x2, y2, rec);
 }
 
 std::vector<TGdiPoint> DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts, int count) {
