@@ -1360,10 +1360,45 @@ TGdiTextMetric TQtPainterDevice::DoTextMetrics() {
 
 namespace {
 
+// The memory of the last large image given back, kept for the next image
+// of its size: a view redrawn onto a fresh image each time would otherwise
+// have the system clear and map every page of it again (the image device
+// fills all of it before drawing, so what the memory held does not show).
+struct TKeptImageMemory {
+    std::mutex Lock;
+    void* Base = nullptr;
+    std::size_t Bytes = 0;
+};
+
+TKeptImageMemory& KeptImageMemory() {
+    static auto* kept = new TKeptImageMemory; // outlives every image
+    return *kept;
+}
+
+void* TakeKeptImageMemory(std::size_t bytes) {
+    TKeptImageMemory& k = KeptImageMemory();
+    std::lock_guard<std::mutex> g(k.Lock);
+    if (!k.Base || k.Bytes != bytes)
+        return nullptr;
+    void* base = k.Base;
+    k.Base = nullptr;
+    k.Bytes = 0;
+    return base;
+}
+
 void FreeMappedImage(void* info) {
     const auto* m = static_cast<const std::pair<void*, std::size_t>*>(info);
-    munmap(m->first, m->second);
+    void* base = m->first;
+    std::size_t bytes = m->second;
     delete m;
+    TKeptImageMemory& k = KeptImageMemory();
+    {
+        std::lock_guard<std::mutex> g(k.Lock);
+        std::swap(base, k.Base);
+        std::swap(bytes, k.Bytes);
+    }
+    if (base) // the memory kept before, or none
+        munmap(base, bytes);
 }
 
 // A large image in memory mapped on its own and asked for in huge pages
@@ -1378,6 +1413,14 @@ QImage MakeImage(int width, int height) {
     if (bytes < (std::size_t(8) << 20) || rowBytes > std::size_t(INT32_MAX) || bytes > (std::size_t(1) << 40))
         return QImage(width, height, QImage::Format_RGB32);
     const std::size_t mapped = (bytes + kHuge - 1) / kHuge * kHuge;
+    if (void* kept = TakeKeptImageMemory(mapped)) {
+        auto* info = new std::pair<void*, std::size_t>(kept, mapped);
+        QImage img(static_cast<uchar*>(kept), width, height, static_cast<qsizetype>(rowBytes),
+                   QImage::Format_RGB32, FreeMappedImage, info);
+        if (!img.isNull())
+            return img;
+        FreeMappedImage(info);
+    }
     void* p = mmap(nullptr, mapped + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return QImage(width, height, QImage::Format_RGB32);
