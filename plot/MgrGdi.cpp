@@ -46,13 +46,82 @@ std::int32_t B(bool ok) noexcept {
 } // namespace
 
 void GdiSetPixel(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, gdi::TColorRef color) {
-    if (dc)
-        dc->SetPixel(OX(x), OY(y), color);
+    if (!dc)
+        return;
+    FlushSegmentRun();
+    dc->SetPixel(OX(x), OY(y), color);
+}
+
+namespace {
+
+// The segments waiting in the open run of the calling thread, for one
+// device (nil: no run open), as pairs of ends.
+struct TSegmentRun {
+    gdi::TGdiDevice* Dc = nullptr;
+    std::vector<TGdiPoint> Ends;
+};
+
+TSegmentRun& SegmentRun() noexcept {
+    thread_local TSegmentRun run;
+    return run;
+}
+
+// Segments put down in one device call at most.
+constexpr std::size_t kSegmentRun = 1024;
+
+} // namespace
+
+void FlushSegmentRun() {
+    TSegmentRun& run = SegmentRun();
+    if (run.Ends.empty())
+        return;
+    struct TClear {
+        std::vector<TGdiPoint>& ends;
+        ~TClear() { ends.clear(); }
+    } clear{run.Ends};
+    run.Dc->LineSegments(run.Ends.data(), static_cast<int>(run.Ends.size() / 2));
+}
+
+void DropSegmentRun() noexcept {
+    SegmentRun().Ends.clear();
+}
+
+TSegmentBatch::TSegmentBatch(gdi::TGdiDevice* dc) : FUncaught(std::uncaught_exceptions()) {
+    TSegmentRun& run = SegmentRun();
+    if (!dc || run.Dc)
+        return; // within an open run, the segments go on into it
+    run.Dc = dc;
+    FOpen = true;
+}
+
+TSegmentBatch::~TSegmentBatch() noexcept(false) {
+    if (!FOpen)
+        return;
+    struct TClose {
+        ~TClose() {
+            DropSegmentRun();
+            SegmentRun().Dc = nullptr;
+        }
+    } close;
+    // Leaving by an exception, the waiting segments are not drawn (a line
+    // drawn one by one stops there too); otherwise a failure of the device
+    // passes on to the caller.
+    if (std::uncaught_exceptions() == FUncaught)
+        FlushSegmentRun();
 }
 
 void GdiSegment(gdi::TGdiDevice* dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     if (!dc)
         return;
+    TSegmentRun& run = SegmentRun();
+    if (run.Dc == dc) {
+        run.Ends.push_back({OX(x1), OY(y1)});
+        run.Ends.push_back({OX(x2), OY(y2)});
+        if (run.Ends.size() >= 2 * kSegmentRun)
+            FlushSegmentRun();
+        return;
+    }
+    FlushSegmentRun();
     dc->MoveToEx(OX(x1), OY(y1), nullptr);
     dc->LineTo(OX(x2), OY(y2));
 }
@@ -60,6 +129,7 @@ void GdiSegment(gdi::TGdiDevice* dc, std::int32_t x1, std::int32_t y1, std::int3
 void GdiPolygon(gdi::TGdiDevice* dc, const TGdiPoint* pts, int count) {
     if (!dc)
         return;
+    FlushSegmentRun();
     const auto v = OffsetCopy(pts, count);
     const int old = dc->SetPolyFillMode(gdi::WINDING);
     dc->Polygon(v.data(), static_cast<int>(v.size()));
@@ -67,18 +137,24 @@ void GdiPolygon(gdi::TGdiDevice* dc, const TGdiPoint* pts, int count) {
 }
 
 void GdiRectangle(gdi::TGdiDevice* dc, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
-    if (dc)
-        dc->Rectangle(OX(l), OY(t), OX(r), OY(b));
+    if (!dc)
+        return;
+    FlushSegmentRun();
+    dc->Rectangle(OX(l), OY(t), OX(r), OY(b));
 }
 
 void GdiTextOutA(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, const char* text, int count) {
-    if (dc)
-        dc->TextOutA(OX(x), OY(y), text, count);
+    if (!dc)
+        return;
+    FlushSegmentRun();
+    dc->TextOutA(OX(x), OY(y), text, count);
 }
 
 void GdiTextOutW(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, const char16_t* text, int count) {
-    if (dc)
-        dc->TextOutW(OX(x), OY(y), text, count);
+    if (!dc)
+        return;
+    FlushSegmentRun();
+    dc->TextOutW(OX(x), OY(y), text, count);
 }
 
 } // namespace kel::mgr

@@ -43,10 +43,7 @@ bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, dou
     return PixelOfNearPoint(c, x1, y1, x2, y2, x2, y2, L, q);
 }
 
-bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py,
-                      double L, TGdiPoint& q) noexcept {
-    double dx, dy;
-    Forward(c, px, py, dx, dy);
+double NearPointTolerance(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L) noexcept {
     const double f = std::max(std::fabs(c->dvpFact[0]), std::fabs(c->dvpFact[1]));
     const double world = L + std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2) +
                          std::fabs(c->dZero[0]) + std::fabs(c->dZero[1]);
@@ -54,23 +51,28 @@ bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double
         std::fabs(static_cast<double>(c->lvvZero[0])) + std::fabs(static_cast<double>(c->lvvZero[1])) +
         std::fabs(static_cast<double>(c->lvpOffset[0])) + std::fabs(static_cast<double>(c->nYOffset));
     // A bound far above the differences (a hundred last bits of each term).
-    const double e = 1e-13 * (f * world + fixed + std::fabs(dx) + std::fabs(dy)) + 1e-12;
+    return 1e-13 * (f * world + fixed) + 1e-12;
+}
+
+bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py,
+                      double L, TGdiPoint& q) noexcept {
+    double dx, dy;
+    Forward(c, px, py, dx, dy);
+    const double e = NearPointTolerance(c, x1, y1, x2, y2, L) + 1e-13 * (std::fabs(dx) + std::fabs(dy));
     if (!std::isfinite(e) || !RoundsAlike(dx, e) || !RoundsAlike(dy, e))
         return false;
     q = {DeviceInt(Round2(dx)), DeviceInt(Round2(dy))};
     return true;
 }
 
-void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec) {
-    if (p.nCnt <= 1) {
-        if (rec) {
-            const TGdiPoint a = DevicePoint(c, x1, y1), b = DevicePoint(c, x2, y2);
-            DispatchSegment(c, *rec, a.x, a.y, b.x, b.y);
-        } else {
-            DrawWorldSegment(c, x1, y1, x2, y2);
-        }
-        return;
-    }
+namespace {
+
+// The walk of one segment with a pattern of two or more entries; Thin:
+// neither wide nor given stroke ends, so that each piece is a plain device
+// line.
+template <bool Thin>
+void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2,
+                 const TStrokeRec* rec) {
     // The distance as DirectionDistance gives it; the direction only once a
     // point inside the segment or a stroke direction needs it.
     const double ddx = x2 - x1, ddy = y2 - y1;
@@ -90,7 +92,7 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         haveDir = true;
     };
     const int cnt = std::min(p.nCnt, 10);
-    const double w = HalfPenWidthPx(c);
+    const double w = Thin ? 0.0 : HalfPenWidthPx(c);
     const bool outline = (c->nLineType & 0x200) != 0;
     if (Wide(c) || rec)
         direction();
@@ -113,22 +115,42 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         last.startDir = DeviceDir(c, theta);
         last.startHalf = w;
     }
-    const auto at = [&](double h) {
+    // The device points of the ends; a point inside lies between them in
+    // the segment's own ratio (as the ends, a few last bits off the point
+    // the direction gives).
+    double d1x, d1y, d2x, d2y;
+    Forward(c, x1, y1, d1x, d1y);
+    Forward(c, x2, y2, d2x, d2y);
+    const double tolerance = NearPointTolerance(c, x1, y1, x2, y2, L);
+    const auto at = [&](double h) __attribute__((always_inline)) {
         // The end of the segment: its end point's pixel, when the point the
-        // direction gives (a few last bits away) is sure to round the same;
-        // a point inside: the pixel of the point along the segment's own
-        // ratios, on the same condition.
+        // direction gives is sure to round the same; a point inside: the
+        // pixel of the point between the ends' device points, on the same
+        // condition.
         TGdiPoint q;
         if (!haveDir) {
-            if (h == L ? EndPixel(c, x1, y1, x2, y2, L, q)
-                       : PixelOfNearPoint(c, x1, y1, x2, y2, x1 + h * (ddx / L), y1 + h * (ddy / L), L, q))
+            double nx = d2x, ny = d2y;
+            if (h != L) {
+                const double t = h / L;
+                nx = d1x + t * (d2x - d1x);
+                ny = d1y + t * (d2y - d1y);
+            }
+            const double e = tolerance + 1e-13 * (std::fabs(nx) + std::fabs(ny));
+            if (std::isfinite(e) && CertainDeviceInt(nx, e, q.x) && CertainDeviceInt(ny, e, q.y))
                 return q;
         }
         direction();
         return DevicePoint(c, x1 + h * ct, y1 + h * st);
     };
 
-    TGdiPoint pen = DevicePoint(c, x1, y1);
+    // A thin line's pieces are plain clipped device lines.
+    const auto draw = [&](const TStrokeRec& r, TGdiPoint from, TGdiPoint to) __attribute__((always_inline)) {
+        if constexpr (Thin)
+            DrawClippedSegment(c, from.x, from.y, to.x, to.y);
+        else
+            DispatchSegment(c, r, from.x, from.y, to.x, to.y);
+    };
+    TGdiPoint pen{DeviceInt(Round2(d1x)), DeviceInt(Round2(d1y))};
     const TStrokeRec* current = &first;
     int i = 0;
     double h = 0;
@@ -150,8 +172,7 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         if (idx & 1) {
             pen = q;
         } else {
-            const TGdiPoint a = DevicePoint(c, x1, y1);
-            DispatchSegment(c, first, a.x, a.y, q.x, q.y);
+            draw(first, pen, q);
             pen = q;
         }
         if (covered) {
@@ -165,7 +186,8 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
     // segments below 10000 repeats; the bound only guards against misuse.
     const long long maxSteps = 10000LL * cnt * 4 + 64;
     for (long long step = 0; step < maxSteps; ++step) {
-        i %= cnt;
+        if (i >= cnt) // i runs from 0 to cnt at the most
+            i -= cnt;
         h += p.dLen[i];
         const TStrokeRec* r = current;
         bool end = false;
@@ -182,7 +204,7 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         if (i & 1) {
             pen = q;
         } else {
-            DispatchSegment(c, *r, pen.x, pen.y, q.x, q.y);
+            draw(*r, pen, q);
             pen = q;
         }
         if (end) {
@@ -195,9 +217,27 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
     }
     // Not reached for a sound pattern: finish the segment solid.
     const TGdiPoint q = at(L);
-    DispatchSegment(c, last, pen.x, pen.y, q.x, q.y);
+    draw(last, pen, q);
     p.nIdx = -1;
     p.dBlank = 0;
+}
+
+} // namespace
+
+void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec) {
+    if (p.nCnt <= 1) {
+        if (rec) {
+            const TGdiPoint a = DevicePoint(c, x1, y1), b = DevicePoint(c, x2, y2);
+            DispatchSegment(c, *rec, a.x, a.y, b.x, b.y);
+        } else {
+            DrawWorldSegment(c, x1, y1, x2, y2);
+        }
+        return;
+    }
+    if (!rec && !Wide(c))
+        WalkPattern<true>(c, p, x1, y1, x2, y2, nullptr);
+    else
+        WalkPattern<false>(c, p, x1, y1, x2, y2, rec);
 }
 
 std::vector<TGdiPoint> DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts, int count) {
@@ -416,6 +456,7 @@ std::int32_t mgrLine(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) 
         if (ExtentMode(ctl))
             return mgrLimLine(ctl, x1, y1, x2, y2);
         TSelectGuard sel(ctl, true);
+        TSegmentBatch batch(ctl->vphDC);
         if (ctl->nLinePtnCnt <= 1) {
             DrawWorldSegment(ctl, x1, y1, x2, y2);
             return -1;
@@ -483,6 +524,7 @@ std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
         if (count < 2 || !pattern)
             return 0;
         TSelectGuard sel(ctl, false);
+        TSegmentBatch batch(ctl->vphDC);
         TLINEPTN& p = *pattern;
         double total = 0;
         if (ctl->nLinePtnCnt > 1) {

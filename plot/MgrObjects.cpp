@@ -150,6 +150,7 @@ void ResetObjectCaches() {
 TSelectGuard::TSelectGuard(const TMgrCtrl* c, bool withBrush, std::int32_t brushForce) : FDc(c->vphDC) {
     if (!FDc)
         return;
+    FlushSegmentRun(); // waiting segments are in the pen they were drawn with
     FPen = ContextPen(c);
     FOldPen = FDc->SelectObject(FPen.get());
     if (withBrush)
@@ -159,6 +160,7 @@ TSelectGuard::TSelectGuard(const TMgrCtrl* c, bool withBrush, std::int32_t brush
 TSelectGuard::TSelectGuard(gdi::TGdiDevice* dc, TGdiRef<TGdiPen> pen, TGdiRef<TGdiBrush> brush) : FDc(dc) {
     if (!FDc)
         return;
+    FlushSegmentRun();
     FPen = std::move(pen);
     if (FPen)
         FOldPen = FDc->SelectObject(FPen.get());
@@ -169,15 +171,31 @@ TSelectGuard::TSelectGuard(gdi::TGdiDevice* dc, TGdiRef<TGdiPen> pen, TGdiRef<TG
 void TSelectGuard::SelectBrush(TGdiRef<TGdiBrush> brush) {
     if (!FDc || !brush)
         return;
+    FlushSegmentRun();
     auto old = FDc->SelectObject(brush.get());
     if (!FOldBrush)
         FOldBrush = std::move(old);
     FBrush = std::move(brush);
 }
 
-TSelectGuard::~TSelectGuard() {
+TSelectGuard::~TSelectGuard() noexcept(false) {
     if (!FDc)
         return;
+    if (std::uncaught_exceptions() != FUncaught) {
+        DropSegmentRun();
+        Restore();
+        return;
+    }
+    try {
+        FlushSegmentRun();
+    } catch (...) {
+        Restore();
+        throw;
+    }
+    Restore();
+}
+
+void TSelectGuard::Restore() noexcept {
     if (FOldBrush)
         FDc->SelectObject(FOldBrush.get());
     if (FOldPen)

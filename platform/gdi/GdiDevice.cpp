@@ -128,6 +128,21 @@ bool TGdiDevice::LineTo(int x, int y) {
     return true;
 }
 
+bool TGdiDevice::LineSegments(const TGdiPoint* ends, int count) {
+    if (!ends || count <= 0)
+        return false;
+    DoLineSegments(ends, count);
+    FPos = ends[2 * static_cast<std::size_t>(count) - 1];
+    return true;
+}
+
+void TGdiDevice::DoLineSegments(const TGdiPoint* ends, int count) {
+    for (int i = 0; i < count; ++i) {
+        MoveToEx(ends[2 * i].x, ends[2 * i].y, nullptr);
+        LineTo(ends[2 * i + 1].x, ends[2 * i + 1].y);
+    }
+}
+
 bool TGdiDevice::Polyline(const TGdiPoint* pts, int count) {
     if (!pts || count < 2)
         return false;

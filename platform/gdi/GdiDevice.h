@@ -94,6 +94,10 @@ public:
     bool MoveToEx(int x, int y, TGdiPoint* previous);
     TGdiPoint CurrentPosition() const noexcept { return FPos; }
     bool LineTo(int x, int y);
+    // Separate lines, as MoveToEx to the first point of each pair of ends
+    // and LineTo its second, one after the other (count pairs); the
+    // position is left at the last line's end.
+    bool LineSegments(const TGdiPoint* ends, int count);
     bool Polyline(const TGdiPoint* pts, int count);
     bool Polygon(const TGdiPoint* pts, int count);
     bool Rectangle(int left, int top, int right, int bottom);
@@ -171,6 +175,10 @@ protected:
     virtual int DoDeviceCaps(int index) const = 0;
     virtual void DoMoveTo(TGdiPoint /*p*/) {}
     virtual void DoLine(TGdiPoint from, TGdiPoint to) = 0;
+    // The lines of LineSegments: by default a move and a line each, as
+    // MoveToEx and LineTo make them (a backend may put them down in one go
+    // when that sets the same pixels).
+    virtual void DoLineSegments(const TGdiPoint* ends, int count);
     virtual void DoPolyline(const TGdiPoint* pts, int count) = 0;
     virtual void DoPolygon(const TGdiPoint* pts, int count) = 0;
     virtual void DoRectangle(const TGdiRect& rc) = 0;

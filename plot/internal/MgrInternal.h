@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <exception>
 #include <numbers>
 #include <vector>
 
@@ -95,6 +96,26 @@ void LimAddRect(TMgrCtrl* c, double x1, double y1, double x2, double y2) noexcep
 // ---- device calls with the origin offset (nothing for a nil device)
 void GdiSetPixel(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, gdi::TColorRef color);
 void GdiSegment(gdi::TGdiDevice* dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+// While a batch is open on a thread, GdiSegment keeps the segments for its
+// device and puts them down in one LineSegments call when the batch closes
+// (or the run is full, or anything else is drawn or selected through these
+// helpers first), in the order they came: the device draws the same lines.
+// A batch opened within another adds to the open one.
+class TSegmentBatch {
+public:
+    explicit TSegmentBatch(gdi::TGdiDevice* dc);
+    // Puts the segments down, and passes on what the device raises.
+    ~TSegmentBatch() noexcept(false);
+    TSegmentBatch(const TSegmentBatch&) = delete;
+    TSegmentBatch& operator=(const TSegmentBatch&) = delete;
+
+private:
+    int FUncaught;
+    bool FOpen = false;
+};
+// Puts the waiting segments of the open run down; DropSegmentRun forgets them.
+void FlushSegmentRun();
+void DropSegmentRun() noexcept;
 void GdiPolygon(gdi::TGdiDevice* dc, const TGdiPoint* pts, int count);
 void GdiRectangle(gdi::TGdiDevice* dc, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b);
 void GdiTextOutA(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, const char* text, int count);
@@ -116,12 +137,16 @@ class TSelectGuard {
 public:
     TSelectGuard(const TMgrCtrl* c, bool withBrush, std::int32_t brushForce = 0);
     TSelectGuard(gdi::TGdiDevice* dc, TGdiRef<TGdiPen> pen, TGdiRef<TGdiBrush> brush);
-    ~TSelectGuard();
+    // Segments waiting in an open run are put down first (in the pen they
+    // were drawn with); a failure of the device passes on.
+    ~TSelectGuard() noexcept(false);
     TSelectGuard(const TSelectGuard&) = delete;
     TSelectGuard& operator=(const TSelectGuard&) = delete;
     void SelectBrush(TGdiRef<TGdiBrush> brush);
 
 private:
+    void Restore() noexcept;
+    int FUncaught = std::uncaught_exceptions();
     gdi::TGdiDevice* FDc = nullptr;
     TGdiRef<TGdiPen> FPen;
     TGdiRef<TGdiBrush> FBrush;
@@ -141,8 +166,26 @@ bool FillLinePattern(const TMgrCtrl* c, TLINEPTN& p, double& total) noexcept;
 bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L, TGdiPoint& q) noexcept;
 // The same for a point (px, py) of the segment found another way than the
 // walker's (a few last bits of the segment's extent away from it).
+// NearPointTolerance is the part of the bound on that distance that the
+// segment and the context give; CertainDeviceInt gives DeviceInt(Round2(v))
+// of a device value v when every value within e of it gives the same.
 bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py,
                       double L, TGdiPoint& q) noexcept;
+double NearPointTolerance(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L) noexcept;
+inline bool CertainDeviceInt(double v, double e, std::int32_t& out) noexcept {
+    // RoundsAlike(v, e), and then DeviceInt(Round2(v)) from the same floor.
+    const double a = std::fabs(v);
+    if (!(a > 1e-6 && a < 1e12))
+        return false;
+    const double u = v * 100.0 + 0.5;
+    const double fl = FloorNear(u);
+    const double frac = u - fl;
+    const double tol = 100.0 * e + 1e-13 * std::fabs(u);
+    if (!(frac > tol && frac < 1.0 - tol))
+        return false;
+    out = DeviceInt(fl / 100.0);
+    return true;
+}
 // Walks one segment with the pattern, carrying its state on.
 void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec);
 // Integer device points with repeats and straight-on points dropped.

@@ -563,15 +563,20 @@ namespace {
 // from the end with the smaller major coordinate; across it the painter's
 // 26.6 fixed-point walk: a 16.16 step (the quotient cut toward zero), half
 // a step ahead at the start for a rising line, the whole pixel below the
-// sum.
-template <class Put> void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
+// sum. The walk's start: the major axis, its range, the step and the sum
+// at m1 (a single pixel, a, when the range is one coordinate).
+struct TThinLineWalk {
+    bool Vert, Single;
+    std::int32_t M1, M2;
+    std::int64_t Inc, Acc;
+};
+
+TThinLineWalk ThinLineWalk(TGdiPoint a, TGdiPoint b) noexcept {
     const bool vert =
         std::abs(static_cast<std::int64_t>(b.x) - a.x) < std::abs(static_cast<std::int64_t>(b.y) - a.y);
     std::int32_t m1 = vert ? a.y : a.x, n1 = vert ? a.x : a.y, m2 = vert ? b.y : b.x, n2 = vert ? b.x : b.y;
-    if (m1 == m2) {
-        put(a.x, a.y);
-        return;
-    }
+    if (m1 == m2)
+        return {vert, true, m1, m2, 0, 0};
     if (m1 > m2) {
         std::swap(m1, m2);
         std::swap(n1, n2);
@@ -579,15 +584,70 @@ template <class Put> void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
     const std::int64_t dn = (static_cast<std::int64_t>(n2) - n1) * 64,
                        dm = (static_cast<std::int64_t>(m2) - m1) * 64;
     const std::int64_t inc = dn * 65536 / dm;
-    std::int64_t acc = static_cast<std::int64_t>(n1) * 65536 + (inc < 0 ? 0 : (inc + 1) / 2);
-    for (std::int32_t m = m1;; ++m, acc += inc) {
+    return {vert, false, m1, m2, inc, static_cast<std::int64_t>(n1) * 65536 + (inc < 0 ? 0 : (inc + 1) / 2)};
+}
+
+template <class Put> void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
+    const TThinLineWalk w = ThinLineWalk(a, b);
+    if (w.Single) {
+        put(a.x, a.y);
+        return;
+    }
+    std::int64_t acc = w.Acc;
+    for (std::int32_t m = w.M1;; ++m, acc += w.Inc) {
         const auto n = static_cast<std::int32_t>(acc >> 16);
-        if (vert)
+        if (w.Vert)
             put(n, m);
         else
             put(m, n);
-        if (m == m2)
+        if (m == w.M2)
             break;
+    }
+}
+
+// The pixels of ThinLinePixels from a to b put into the image in one
+// colour (with Rows, only those on rows [top, bottom)), by major axis in
+// loops of their own: the same walk (the 16.16 sum grows by the same step
+// from the same start), so the same pixels.
+// (Out of line: the loops keep their values in registers.)
+template <bool Rows>
+[[gnu::noinline]] void PutThinLinePixels(uchar* bits, qsizetype stride, TGdiPoint a, TGdiPoint b, QRgb px,
+                                         std::int32_t top = 0, std::int32_t bottom = 0) {
+    const TThinLineWalk w = ThinLineWalk(a, b);
+    if (w.Single) {
+        if (!Rows || (a.y >= top && a.y < bottom))
+            reinterpret_cast<QRgb*>(bits + stride * a.y)[a.x] = px;
+        return;
+    }
+    const std::int32_t m1 = w.M1, m2 = w.M2;
+    const std::int64_t inc = w.Inc;
+    std::int64_t acc = w.Acc;
+    if (w.Vert) {
+        // Rows m: those outside [top, bottom) are stepped over at once.
+        std::int32_t first = m1, last = m2;
+        if (Rows && first < top) {
+            acc += (static_cast<std::int64_t>(top) - first) * inc;
+            first = top;
+        }
+        if (Rows && last >= bottom)
+            last = bottom - 1;
+        uchar* row = bits + stride * first;
+        for (std::int32_t m = first; m <= last; ++m, acc += inc, row += stride)
+            reinterpret_cast<QRgb*>(row)[static_cast<std::int32_t>(acc >> 16)] = px;
+        return;
+    }
+    if (inc == 0) {
+        const auto n = static_cast<std::int32_t>(acc >> 16); // the row all along
+        if (!Rows || (n >= top && n < bottom)) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + stride * n);
+            std::fill(row + m1, row + m2 + 1, px);
+        }
+        return;
+    }
+    for (std::int32_t m = m1; m <= m2; ++m, acc += inc) {
+        const auto n = static_cast<std::int32_t>(acc >> 16);
+        if (!Rows || (n >= top && n < bottom))
+            reinterpret_cast<QRgb*>(bits + stride * n)[m] = px;
     }
 }
 
@@ -688,6 +748,45 @@ void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
     } else {
         FlushLines();
         FPainter->drawLine(from.x, from.y, to.x, to.y);
+    }
+}
+
+void TQtPainterDevice::DoLineSegments(const TGdiPoint* ends, int count) {
+    const TGdiPen* p = CurrentPen();
+    // Thin solid lines on an image of our own go into its pixels as DoLine
+    // puts them there, with its checks made once for the run; a line that
+    // leaves the clip rectangle goes through DoLine.
+    if (!Ready() || !p || p->Width() > 1 || p->Style() != PS_SOLID || !FFastImage || !FFastClipValid ||
+        !FOwnPainter || FPainter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        FPainter->opacity() != 1.0 || !FPainter->worldTransform().isIdentity()) {
+        TGdiDevice::DoLineSegments(ends, count);
+        return;
+    }
+    const TColorRef color = p->Color();
+    const QRgb px = qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+    uchar* const bits = const_cast<uchar*>(FFastImage->constBits()); // the buffer the painter draws into
+    const qsizetype stride = FFastImage->bytesPerLine();
+    const TGdiRect clip = FFastClip;
+    const auto inside = [&](TGdiPoint q) {
+        return q.x >= clip.left && q.x < clip.right && q.y >= clip.top && q.y < clip.bottom;
+    };
+    for (int i = 0; i < count; ++i) {
+        const TGdiPoint from = ends[2 * i], to = ends[2 * i + 1];
+        if (from == to)
+            continue;
+        const TGdiPoint last = StepBack(from, to);
+        if (!FFastImage || !inside(from) || !inside(last)) {
+            DoLine(from, to);
+            continue;
+        }
+        FlushLines(); // lines waiting from DoLine are drawn first
+        if (!FBanded) {
+            PutThinLinePixels<false>(bits, stride, from, last, px);
+            continue;
+        }
+        // A band puts down the pixels of the whole line that fall on its rows.
+        NoteInkRows(std::min(from.y, last.y), std::int64_t{std::max(from.y, last.y)} + 1);
+        PutThinLinePixels<true>(bits, stride, from, last, px, FBandTop, FBandBottom);
     }
 }
 
@@ -1261,10 +1360,45 @@ TGdiTextMetric TQtPainterDevice::DoTextMetrics() {
 
 namespace {
 
+// The memory of the last large image given back, kept for the next image
+// of its size: a view redrawn onto a fresh image each time would otherwise
+// have the system clear and map every page of it again (the image device
+// fills all of it before drawing, so what the memory held does not show).
+struct TKeptImageMemory {
+    std::mutex Lock;
+    void* Base = nullptr;
+    std::size_t Bytes = 0;
+};
+
+TKeptImageMemory& KeptImageMemory() {
+    static auto* kept = new TKeptImageMemory; // outlives every image
+    return *kept;
+}
+
+void* TakeKeptImageMemory(std::size_t bytes) {
+    TKeptImageMemory& k = KeptImageMemory();
+    std::lock_guard<std::mutex> g(k.Lock);
+    if (!k.Base || k.Bytes != bytes)
+        return nullptr;
+    void* base = k.Base;
+    k.Base = nullptr;
+    k.Bytes = 0;
+    return base;
+}
+
 void FreeMappedImage(void* info) {
     const auto* m = static_cast<const std::pair<void*, std::size_t>*>(info);
-    munmap(m->first, m->second);
+    void* base = m->first;
+    std::size_t bytes = m->second;
     delete m;
+    TKeptImageMemory& k = KeptImageMemory();
+    {
+        std::lock_guard<std::mutex> g(k.Lock);
+        std::swap(base, k.Base);
+        std::swap(bytes, k.Bytes);
+    }
+    if (base) // the memory kept before, or none
+        munmap(base, bytes);
 }
 
 // A large image in memory mapped on its own and asked for in huge pages
@@ -1279,6 +1413,14 @@ QImage MakeImage(int width, int height) {
     if (bytes < (std::size_t(8) << 20) || rowBytes > std::size_t(INT32_MAX) || bytes > (std::size_t(1) << 40))
         return QImage(width, height, QImage::Format_RGB32);
     const std::size_t mapped = (bytes + kHuge - 1) / kHuge * kHuge;
+    if (void* kept = TakeKeptImageMemory(mapped)) {
+        auto* info = new std::pair<void*, std::size_t>(kept, mapped);
+        QImage img(static_cast<uchar*>(kept), width, height, static_cast<qsizetype>(rowBytes),
+                   QImage::Format_RGB32, FreeMappedImage, info);
+        if (!img.isNull())
+            return img;
+        FreeMappedImage(info);
+    }
     void* p = mmap(nullptr, mapped + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return QImage(width, height, QImage::Format_RGB32);

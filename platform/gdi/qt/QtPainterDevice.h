@@ -64,6 +64,7 @@ protected:
 
     int DoDeviceCaps(int index) const override;
     void DoLine(TGdiPoint from, TGdiPoint to) override;
+    void DoLineSegments(const TGdiPoint* ends, int count) override;
     void DoPolyline(const TGdiPoint* pts, int count) override;
     void DoPolygon(const TGdiPoint* pts, int count) override;
     void DoRectangle(const TGdiRect& rc) override;

@@ -22,11 +22,7 @@ constexpr int kW = 420, kH = 300;
 
 enum class EClip { None, Rect, Polygon };
 
-// A seeded scene of every primitive the device draws, many of them over
-// the image's edges; the same seed draws the same scene on any device.
-void DrawScene(TGdiDevice& d, unsigned seed, EClip clip) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> x(-40, kW + 40), y(-40, kH + 40), small(1, 60), colour(0, 0xFFFFFF);
+void SelectClip(TGdiDevice& d, EClip clip) {
     if (clip == EClip::Rect) {
         auto r = TGdiRegion::CreateRect(31, 17, kW - 45, kH - 23);
         d.SelectClipRgn(r.get());
@@ -35,6 +31,14 @@ void DrawScene(TGdiDevice& d, unsigned seed, EClip clip) {
         auto r = TGdiRegion::CreatePolygon(pts, 5, ALTERNATE);
         d.SelectClipRgn(r.get());
     }
+}
+
+// A seeded scene of every primitive the device draws, many of them over
+// the image's edges; the same seed draws the same scene on any device.
+void DrawScene(TGdiDevice& d, unsigned seed, EClip clip) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> x(-40, kW + 40), y(-40, kH + 40), small(1, 60), colour(0, 0xFFFFFF);
+    SelectClip(d, clip);
     const int penStyles[] = {PS_SOLID, PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT};
     const char* faces[] = {"ＭＳ ゴシック", "Arial"};
     for (int i = 0; i < 400; ++i) {
@@ -153,6 +157,90 @@ QImage Banded(unsigned seed, EClip clip, const std::vector<int>& edges) {
     bands.clear();
     dev.End();
     return dev.Image().copy();
+}
+
+// Seeded runs of separate lines: thin solid ones (put into the image's
+// pixels) of every slope and length down to a single pixel, inside, across
+// and outside the clip and the image, now and then in a styled or wide pen
+// (drawn by the painter); as runs through LineSegments or one by one.
+void DrawLineRuns(TGdiDevice& d, unsigned seed, EClip clip, bool asRuns) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> x(-40, kW + 40), y(-40, kH + 40), step(-4, 4), colour(0, 0xFFFFFF);
+    SelectClip(d, clip);
+    std::vector<TGdiPoint> ends;
+    for (int run = 0; run < 120; ++run) {
+        const int style = run % 9 == 4 ? PS_DASH : PS_SOLID, width = run % 11 == 7 ? 3 : 1;
+        auto pen = TGdiPen::Create(style, width, TColorRef(colour(rng)));
+        d.SelectObject(pen.get());
+        ends.clear();
+        TGdiPoint at{x(rng), y(rng)};
+        const int n = 1 + run % 40;
+        for (int k = 0; k < n; ++k) {
+            TGdiPoint to;
+            switch ((run + k) % 6) {
+            case 0: // far, of any slope
+                to = {x(rng), y(rng)};
+                break;
+            case 1: // along a row or a column
+                to = k % 2 ? TGdiPoint{at.x, y(rng)} : TGdiPoint{x(rng), at.y};
+                break;
+            case 2: // no length
+                to = at;
+                break;
+            default: // a few pixels on, as the pieces of a curve
+                to = {at.x + step(rng), at.y + step(rng)};
+                break;
+            }
+            ends.push_back(at);
+            ends.push_back(to);
+            at = k % 3 ? to : TGdiPoint{x(rng), y(rng)};
+        }
+        if (asRuns) {
+            EXPECT_TRUE(d.LineSegments(ends.data(), int(ends.size() / 2)));
+        } else {
+            for (size_t k = 0; k < ends.size(); k += 2) {
+                d.MoveToEx(ends[k].x, ends[k].y, nullptr);
+                d.LineTo(ends[k + 1].x, ends[k + 1].y);
+            }
+        }
+        EXPECT_EQ(d.CurrentPosition(), ends.back());
+    }
+    d.SelectClipRgn(nullptr);
+}
+
+QImage LineRuns(unsigned seed, EClip clip, bool asRuns, const std::vector<int>& edges) {
+    TQtImageDevice dev(kW, kH);
+    if (edges.size() <= 2) {
+        DrawLineRuns(dev, seed, clip, asRuns);
+    } else {
+        std::vector<std::unique_ptr<TGdiDevice>> bands;
+        for (size_t k = 0; k + 1 < edges.size(); ++k)
+            bands.push_back(dev.MakeBand(edges[k], edges[k + 1]));
+        for (auto& b : bands) {
+            DrawLineRuns(*b, seed, clip, asRuns);
+            b->Flush();
+        }
+    }
+    dev.End();
+    return dev.Image().copy();
+}
+
+TEST(QtImageBands, LineRunsDrawTheLinesOneByOne) {
+    testing::EnsureGuiApp();
+    const std::vector<std::vector<int>> splits = {
+        {0, kH}, {0, 150, kH}, {0, 1, 37, 38, 120, 121, 250, 299, kH}};
+    for (EClip clip : {EClip::None, EClip::Rect, EClip::Polygon})
+        for (unsigned seed : {1u, 2u, 3u, 4u}) {
+            const QImage ref = LineRuns(seed, clip, false, {0, kH});
+            for (const auto& edges : splits)
+                EXPECT_EQ(testing::DifferingRows(LineRuns(seed, clip, true, edges), ref), "")
+                    << "clip " << int(clip) << ", seed " << seed << ", " << edges.size() - 1 << " bands";
+        }
+    // Nothing to draw.
+    TQtImageDevice dev(8, 8);
+    EXPECT_FALSE(dev.LineSegments(nullptr, 1));
+    const TGdiPoint one[] = {{1, 1}, {5, 5}};
+    EXPECT_FALSE(dev.LineSegments(one, 0));
 }
 
 TEST(QtImageBands, BandsDrawThePixelsOfTheWholeDevice) {

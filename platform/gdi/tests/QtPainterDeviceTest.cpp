@@ -51,6 +51,28 @@ protected:
     }
 };
 
+// A large image starts white all over, also in the memory of one drawn
+// on before and given back (a size of its own takes fresh memory).
+TEST_F(QtDeviceTest, LargeImagesStartWhite) {
+    const auto allWhite = [](const QImage& img) {
+        for (int y = 0; y < img.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if (row[x] != 0xFFFFFFFFu)
+                    return false;
+        }
+        return true;
+    };
+    for (const auto& [w, h] : {std::pair{2000, 1500}, std::pair{2000, 1500}, std::pair{2100, 1500}}) {
+        TQtImageDevice dev(w, h);
+        EXPECT_TRUE(allWhite(dev.Image())) << w << " x " << h;
+        auto brush = TGdiBrush::CreateSolid(0x123456);
+        dev.FillRect({0, 0, w, h}, brush.get());
+        dev.Flush();
+        EXPECT_EQ(dev.Image().pixel(w / 2, h / 2) & 0xFFFFFF, 0x563412u);
+    }
+}
+
 TEST_F(QtDeviceTest, LinesExcludeTheirEndPixel) {
     TQtImageDevice dev(50, 50);
     EXPECT_EQ(dev.Technology(), DT_RASDISPLAY);
