@@ -173,6 +173,26 @@ void TMakeMeshVertexClass::AddPolylineVertices(const std::vector<TPointX>& Point
     }
 }
 
+void TMakeMeshVertexClass::AddPoint(const TPointX& P, bool AddEdge, const TCullingPolyline& ACull,
+                                    uint8_t KeepEdge) {
+    // As AddPolyline takes a polyline of one point: culling keeps it, an
+    // area keeps it inside or on its border, and it makes no edge.
+    if (OuterPoly && OuterPoly->size() > 2 && !InPoly(P, *OuterPoly) && !OnPoly(P, *OuterPoly))
+        return;
+    VertexTree.FKeepEdge = KeepEdge;
+    PreVertex = nullptr;
+    if (ACull.FSkipZero && (std::fabs(P.dZ) < 1e-8 || !(P.dZ > 0))) {
+        if (AddEdge)
+            AddEdgeVertex(nullptr, 0);
+        return;
+    }
+    TVertexItem* v = nullptr;
+    if (VertexTree.AddVertex(P.dX, P.dY, P.dZ, v))
+        OwnedVertices.emplace_back(v);
+    if (AddEdge)
+        AddEdgeVertex(v, P.dZ);
+}
+
 void TMakeMeshVertexClass::AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge,
                                        const TCullingPolyline& ACull, uint8_t ACullPolyMode,
                                        uint8_t KeepEdge) {
@@ -289,18 +309,14 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
                 for (int32_t i = 0; i < pc->nN; ++i) {
                     const TPointXColor& q = pc->lpPoint[i];
                     if (q.bPlot && !(q.nAllowZ & 0x8000))
-                        add({q.Pnt}, false);
+                        Vertex.AddPoint(q.Pnt, addEdge, cull, li->FKeepEdge);
                 }
                 break;
             }
-            case BREL_POINTZ: {
-                TPolyLine pl;
-                HeaderToPolyLine(h, pl);
-                if (pl.nN > 0)
-                    add({pl.lpPoint[0]}, false);
-                FreePolyLine(pl);
+            case BREL_POINTZ:
+                // The point itself, not the two-point outline of the figure.
+                Vertex.AddPoint(*static_cast<const TPointX*>(h->lpData), addEdge, cull, li->FKeepEdge);
                 break;
-            }
             case BREL_CIRCLE: {
                 const auto* c = static_cast<const TCircle*>(h->lpData);
                 if (li->FArcMode > 1)
@@ -313,7 +329,7 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
                     add(Points(pl), false);
                     FreePolyLine(pl);
                 } else {
-                    add({TPointX(c->dX, c->dY, c->dZ)}, false);
+                    Vertex.AddPoint(TPointX(c->dX, c->dY, c->dZ), addEdge, cull, li->FKeepEdge);
                 }
                 break;
             }
