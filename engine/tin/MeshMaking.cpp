@@ -159,18 +159,21 @@ void TMakeMeshVertexClass::GetOptPolyline(std::vector<TPointX>& OptPoly, const s
 void TMakeMeshVertexClass::AddPolylineVertices(const std::vector<TPointX>& Points, bool AddEdge,
                                                bool ASkipZero) {
     PreVertex = nullptr;
-    for (const TPointX& p : Points) {
-        if (ASkipZero && (std::fabs(p.dZ) < 1e-8 || !(p.dZ > 0))) {
-            if (AddEdge)
-                AddEdgeVertex(nullptr, 0);
-            continue;
-        }
-        TVertexItem* v = nullptr;
-        if (VertexTree.AddVertex(p.dX, p.dY, p.dZ, v))
-            OwnedVertices.emplace_back(v);
+    for (const TPointX& p : Points)
+        AddChainVertex(p, AddEdge, ASkipZero);
+}
+
+void TMakeMeshVertexClass::AddChainVertex(const TPointX& P, bool AddEdge, bool ASkipZero) {
+    if (ASkipZero && (std::fabs(P.dZ) < 1e-8 || !(P.dZ > 0))) {
         if (AddEdge)
-            AddEdgeVertex(v, p.dZ);
+            AddEdgeVertex(nullptr, 0);
+        return;
     }
+    TVertexItem* v = nullptr;
+    if (VertexTree.AddVertex(P.dX, P.dY, P.dZ, v))
+        OwnedVertices.emplace_back(v);
+    if (AddEdge)
+        AddEdgeVertex(v, P.dZ);
 }
 
 void TMakeMeshVertexClass::AddPoint(const TPointX& P, bool AddEdge, const TCullingPolyline& ACull,
@@ -181,16 +184,7 @@ void TMakeMeshVertexClass::AddPoint(const TPointX& P, bool AddEdge, const TCulli
         return;
     VertexTree.FKeepEdge = KeepEdge;
     PreVertex = nullptr;
-    if (ACull.FSkipZero && (std::fabs(P.dZ) < 1e-8 || !(P.dZ > 0))) {
-        if (AddEdge)
-            AddEdgeVertex(nullptr, 0);
-        return;
-    }
-    TVertexItem* v = nullptr;
-    if (VertexTree.AddVertex(P.dX, P.dY, P.dZ, v))
-        OwnedVertices.emplace_back(v);
-    if (AddEdge)
-        AddEdgeVertex(v, P.dZ);
+    AddChainVertex(P, AddEdge, ACull.FSkipZero);
 }
 
 void TMakeMeshVertexClass::AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge,

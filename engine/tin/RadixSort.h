@@ -4,6 +4,8 @@
 // through OrderedBits.
 #include "core/base/OrderedBits.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +56,21 @@ inline void SortByKey(std::vector<TKeyIdx>& a) {
         for (const TKeyIdx& r : a)
             tmp[pos[(r.key >> shift) & mask]++] = r;
         a.swap(tmp);
+    }
+}
+
+// Each run of equal keys of a sorted list, stably by less: with the radix
+// sort, the order of one stable sort by (key, less).
+template <class Less> void SortRunsOfEqualKeys(std::vector<TKeyIdx>& a, Less less) {
+    const size_t n = a.size();
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && a[j].key == a[i].key)
+            ++j;
+        if (j - i > 1)
+            std::stable_sort(a.begin() + static_cast<std::ptrdiff_t>(i),
+                             a.begin() + static_cast<std::ptrdiff_t>(j), less);
+        i = j;
     }
 }
 

@@ -275,18 +275,9 @@ void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
         }
         if (finite) {
             tinsort::SortByKey(k);
-            for (size_t i = 0; i < n;) {
-                size_t j = i + 1;
-                while (j < n && k[j].key == k[i].key)
-                    ++j;
-                if (j - i > 1)
-                    std::stable_sort(k.begin() + static_cast<std::ptrdiff_t>(i),
-                                     k.begin() + static_cast<std::ptrdiff_t>(j),
-                                     [&](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) {
-                                         return byXY(FListed[a.idx].V, FListed[b.idx].V);
-                                     });
-                i = j;
-            }
+            tinsort::SortRunsOfEqualKeys(k, [&](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) {
+                return byXY(FListed[a.idx].V, FListed[b.idx].V);
+            });
             for (const tinsort::TKeyIdx& e : k)
                 out.push_back(FListed[e.idx].V);
         } else {
