@@ -11,6 +11,7 @@
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
+#include "engine/drawing/FreedFigures.h"
 #include "engine/drawing/HeaderServices.h"
 #include "engine/editwin/internal/DrawPassScope.h"
 #include "engine/editwin/internal/FigureVertices.h"
@@ -261,12 +262,36 @@ void TEditWindow::WorkRedraw() {
 void TEditWindow::UpdateDRect() {
     if (!FPlot)
         return;
+    if (FRectPassDefer > 0) {
+        if (FreedFigureCount() == FRectPassFreed) {
+            FRectPassDue = true;
+            return;
+        }
+        FRectPassDue = false;
+    }
     FView.PrepareContext(FView.GrCtrl());
     // The refill of the area index runs only from range flag 0: without it
     // the index's lists were emptied and every figure left the area plots.
     FPlot->nRangeFlg = 0;
     brelUpdateDRect(FPlot, FView.vScale());
     brelCalcRect(&FView.GrCtrl(), FPlot);
+    FRectPassFreed = FreedFigureCount();
+}
+
+TEditWindow::TRectPassScope::TRectPassScope(TEditWindow& w) : FWindow(w) {
+    if (w.FRectPassDefer++ == 0)
+        w.FRectPassFreed = FreedFigureCount();
+}
+
+void TEditWindow::FiguresLeftIndex() {
+    FRectPassFreed = FreedFigureCount();
+}
+
+TEditWindow::TRectPassScope::~TRectPassScope() {
+    if (--FWindow.FRectPassDefer > 0 || !FWindow.FRectPassDue)
+        return;
+    FWindow.FRectPassDue = false;
+    FWindow.UpdateDRect();
 }
 
 void TEditWindow::RegisterFigures(const std::vector<THeader*>& figures) {

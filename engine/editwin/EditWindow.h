@@ -416,6 +416,25 @@ public:
     bool IsModal() override { return FHost->IsModal(); }
     bool IsKelMode() override { return FHost->IsKelMode(); }
     void UpdateDRect() override;
+    // While a scope stands, UpdateDRect (and so a large RegisterFigures) only
+    // notes that a pass is due, and the outermost scope's end makes that one
+    // pass, as long as no figure has been freed since the scope began or
+    // since FiguresLeftIndex: the area index must never hold a freed figure
+    // while its refill waits, so after any other freeing the pass runs at
+    // once. Whoever frees figures inside a scope takes them out of the index
+    // first (RemoveLayerFiguresFromIndex) and then calls FiguresLeftIndex.
+    class TRectPassScope {
+    public:
+        explicit TRectPassScope(TEditWindow& w);
+        TRectPassScope(const TRectPassScope&) = delete;
+        TRectPassScope& operator=(const TRectPassScope&) = delete;
+        ~TRectPassScope();
+
+    private:
+        TEditWindow& FWindow;
+    };
+    // The figures freed so far were all taken out of the area index.
+    void FiguresLeftIndex();
     void AutoZoom() override { FView.AutoZoom(); }
     // Scale and centre so that the drawing fits the paper less its margins
     // (scale 1000 and centre (0, 0) for an empty drawing), then the fit.
@@ -629,6 +648,9 @@ private:
     bool UndoRedoCommand(bool redo);
 
     std::weak_ptr<TEditWindow> FSelf;
+    int32_t FRectPassDefer = 0;
+    bool FRectPassDue = false;
+    uint64_t FRectPassFreed = 0; // freed figures when the index last held none freed
     IEditWindowHost* FHost;
     IEditWindowHost FDefaultHost;
     TPlotCtl* FPlot;

@@ -3,6 +3,7 @@
 #include "engine/drawing/BrelColor.h"
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
+#include "engine/render/AreaIndex.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/TinFigures.h"
 
@@ -66,15 +67,30 @@ bool WindowHasContours(TEditWindow& w) {
 }
 
 bool RemoveTinData(TEditWindow& w, bool record) {
-    if (!w.GetLux() || !WindowHasTinData(w))
+    TLuxFile* lux = w.GetLux();
+    if (!lux || !WindowHasTinData(w))
         return false;
     w.ToolMgr().AllCancel();
     if (record)
         RecordSurfaceItem(w);
-    ClearTin(&w);
-    if (const auto& deleted = SurfaceDialogServices().TinDeleted)
-        deleted(w);
-    AfterFigureRemoval(w);
+    {
+        // One rectangle pass for the removal (or none of its own inside a
+        // rebuild): the surface figures leave the area index before they
+        // are freed, so that it holds no freed figure while the pass waits.
+        TEditWindow::TRectPassScope pass(w);
+        lux->MeshList().Clear();
+        lux->SoilList().Clear();
+        if (TPlotCtl* p = w.GetPlotCtl()) {
+            RemoveLayerFiguresFromIndex(p, {LU_TIN});
+            ClearTinPlotHeaders(*p);
+            w.FiguresLeftIndex();
+        }
+        if (const auto& deleted = SurfaceDialogServices().TinDeleted)
+            deleted(w);
+        w.UpdateDRect();
+    }
+    w.AllRedraw();
+    w.SetModified(true);
     return true;
 }
 
@@ -128,17 +144,21 @@ bool MakeTinCommand(TEditWindow& w) {
     // One surface item for the whole rebuild: the removal records none of
     // its own, so one undo brings back the surfaces as they were.
     RecordSurfaceItem(w);
-    RemoveTinData(w, false);
-    TMeshMakingCallbacks cb;
-    cb.Error = [&w](const std::string& m) { Inform(w, m, TAskIcon::Error); };
-    const bool built = MakeTinFromDrawing(&w, true, info, cb);
-    if (built && lux->MeshList().Count() > 0 && !name.empty())
-        lux->MeshList().GetAttr(0).Name = name;
-    soils.RebuildSoilLayers(lux->MeshList(), lux->SoilList());
-    ShowLayer(w, kLuTin);
-    ShowLayer(w, kLuTinTrans);
-    SetSurfaceShowBit(w, kShowSurface, true);
-    w.UpdateDRect();
+    {
+        // One rectangle pass for the whole rebuild, after the last change.
+        TEditWindow::TRectPassScope pass(w);
+        RemoveTinData(w, false);
+        TMeshMakingCallbacks cb;
+        cb.Error = [&w](const std::string& m) { Inform(w, m, TAskIcon::Error); };
+        const bool built = MakeTinFromDrawing(&w, true, info, cb);
+        if (built && lux->MeshList().Count() > 0 && !name.empty())
+            lux->MeshList().GetAttr(0).Name = name;
+        soils.RebuildSoilLayers(lux->MeshList(), lux->SoilList());
+        ShowLayer(w, kLuTin);
+        ShowLayer(w, kLuTinTrans);
+        SetSurfaceShowBit(w, kShowSurface, true);
+        w.UpdateDRect();
+    }
     w.AllRedraw();
     Record(w, 209);
     return true;

@@ -10,6 +10,7 @@
 #include "engine/render/PlotSwitches.h"
 #include "platform/sys/CBoundary.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -505,6 +506,98 @@ void RemoveHeaderArea(TPlotCtl* plot, THeader* h) {
     AreaRemoveHeader(plot, plot->outHed, h);
     for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
         RemoveHeaderArea(plot, s);
+}
+
+namespace {
+
+// A set of figure addresses in one open-addressed table.
+class TFigureSet {
+public:
+    void Add(const THeader* h) { FItems.push_back(h); }
+    // After the last Add.
+    void Seal() {
+        size_t size = 16;
+        while (size < 2 * FItems.size())
+            size *= 2;
+        FShift = 64 - __builtin_ctzll(size);
+        FTable.assign(size, nullptr);
+        for (const THeader* h : FItems)
+            for (size_t i = Slot(h);; i = (i + 1) & (size - 1))
+                if (!FTable[i] || FTable[i] == h) {
+                    FTable[i] = h;
+                    break;
+                }
+        std::vector<const THeader*>().swap(FItems);
+    }
+    bool Has(const THeader* h) const noexcept {
+        const size_t mask = FTable.size() - 1;
+        for (size_t i = Slot(h);; i = (i + 1) & mask) {
+            if (FTable[i] == h)
+                return true;
+            if (!FTable[i])
+                return false;
+        }
+    }
+
+private:
+    size_t Slot(const THeader* h) const noexcept {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(h) * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+    std::vector<const THeader*> FItems, FTable;
+    int FShift = 60;
+};
+
+void AddWithSubFigures(TFigureSet& set, const THeader* h) {
+    set.Add(h);
+    for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        AddWithSubFigures(set, s);
+}
+
+// Unlinks the nodes of the figures in the set, in place.
+void RemoveListed(TAreaNodeStore& store, THeaderArea& list, const TFigureSet& set) noexcept {
+    THeaderCtl* prev = nullptr;
+    for (THeaderCtl* c = list.lpHedCtl; c;) {
+        THeaderCtl* next = c->lpNext;
+        if (set.Has(c->lpHead)) {
+            (prev ? prev->lpNext : list.lpHedCtl) = next;
+            if (list.lpLast == c)
+                list.lpLast = prev;
+            store.Give(c);
+        } else {
+            prev = c;
+        }
+        c = next;
+    }
+}
+
+} // namespace
+
+void RemoveLayerFiguresFromIndex(TPlotCtl* plot, std::initializer_list<int> layers) {
+    if (!plot)
+        return;
+    TFigureSet set;
+    bool any = false;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (const THeader* h = b->lpTop; h; h = h->lpNext)
+            if (std::find(layers.begin(), layers.end(), int(h->nLayer)) != layers.end()) {
+                AddWithSubFigures(set, h);
+                any = true;
+            }
+    if (!any)
+        return;
+    set.Seal();
+    if (plot->DibDataList)
+        plot->DibDataList->erase(std::remove_if(plot->DibDataList->begin(), plot->DibDataList->end(),
+                                                [&](const THeader* h) { return set.Has(h); }),
+                                 plot->DibDataList->end());
+    if (!plot->AreaHed)
+        return; // without the store no list holds a node
+    TAreaNodeStore& store = plot->AreaHed->Nodes;
+    for (auto& col : *plot->AreaHed)
+        for (THeaderArea& cell : col)
+            RemoveListed(store, cell, set);
+    RemoveListed(store, plot->outHed, set);
+    RemoveListed(store, plot->mmHed, set);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace kel {
@@ -73,6 +74,12 @@ void RebuildHeaderAreas(TPlotCtl* plot);
 void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& figures);
 // The point-cloud pieces of a cloud, one per occupied cell.
 void SplitPointCloud(TPlotCtl* plot, THeader* h);
+
+// Takes the top-level figures of the blocks' chains on any of the layers,
+// with their sub-figures and pieces, out of every list of the index and out
+// of the raster list, before they are freed: until the next refill the index
+// then holds only live figures, in the cells it had them in.
+void RemoveLayerFiguresFromIndex(TPlotCtl* plot, std::initializer_list<int> layers);
 
 // The cell range of a world rectangle, each index clamped to 0..N-1 in
 // double; false for a NaN or inverted rectangle (or without a grid).

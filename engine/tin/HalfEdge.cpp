@@ -339,18 +339,8 @@ void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
         return;
     }
     tinsort::SortByKey(k);
-    for (size_t i = 0; i < n;) {
-        size_t j = i + 1;
-        while (j < n && k[j].key == k[i].key)
-            ++j;
-        if (j - i > 1)
-            std::stable_sort(k.begin() + static_cast<std::ptrdiff_t>(i),
-                             k.begin() + static_cast<std::ptrdiff_t>(j),
-                             [&y0](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) {
-                                 return y0[a.idx] < y0[b.idx];
-                             });
-        i = j;
-    }
+    tinsort::SortRunsOfEqualKeys(
+        k, [&y0](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) { return y0[a.idx] < y0[b.idx]; });
     sorted.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         TVertexItem* v = FList[k[i].idx];

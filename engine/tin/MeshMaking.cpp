@@ -159,18 +159,32 @@ void TMakeMeshVertexClass::GetOptPolyline(std::vector<TPointX>& OptPoly, const s
 void TMakeMeshVertexClass::AddPolylineVertices(const std::vector<TPointX>& Points, bool AddEdge,
                                                bool ASkipZero) {
     PreVertex = nullptr;
-    for (const TPointX& p : Points) {
-        if (ASkipZero && (std::fabs(p.dZ) < 1e-8 || !(p.dZ > 0))) {
-            if (AddEdge)
-                AddEdgeVertex(nullptr, 0);
-            continue;
-        }
-        TVertexItem* v = nullptr;
-        if (VertexTree.AddVertex(p.dX, p.dY, p.dZ, v))
-            OwnedVertices.emplace_back(v);
+    for (const TPointX& p : Points)
+        AddChainVertex(p, AddEdge, ASkipZero);
+}
+
+void TMakeMeshVertexClass::AddChainVertex(const TPointX& P, bool AddEdge, bool ASkipZero) {
+    if (ASkipZero && (std::fabs(P.dZ) < 1e-8 || !(P.dZ > 0))) {
         if (AddEdge)
-            AddEdgeVertex(v, p.dZ);
+            AddEdgeVertex(nullptr, 0);
+        return;
     }
+    TVertexItem* v = nullptr;
+    if (VertexTree.AddVertex(P.dX, P.dY, P.dZ, v))
+        OwnedVertices.emplace_back(v);
+    if (AddEdge)
+        AddEdgeVertex(v, P.dZ);
+}
+
+void TMakeMeshVertexClass::AddPoint(const TPointX& P, bool AddEdge, const TCullingPolyline& ACull,
+                                    uint8_t KeepEdge) {
+    // As AddPolyline takes a polyline of one point: culling keeps it, an
+    // area keeps it inside or on its border, and it makes no edge.
+    if (OuterPoly && OuterPoly->size() > 2 && !InPoly(P, *OuterPoly) && !OnPoly(P, *OuterPoly))
+        return;
+    VertexTree.FKeepEdge = KeepEdge;
+    PreVertex = nullptr;
+    AddChainVertex(P, AddEdge, ACull.FSkipZero);
 }
 
 void TMakeMeshVertexClass::AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge,
@@ -289,18 +303,14 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
                 for (int32_t i = 0; i < pc->nN; ++i) {
                     const TPointXColor& q = pc->lpPoint[i];
                     if (q.bPlot && !(q.nAllowZ & 0x8000))
-                        add({q.Pnt}, false);
+                        Vertex.AddPoint(q.Pnt, addEdge, cull, li->FKeepEdge);
                 }
                 break;
             }
-            case BREL_POINTZ: {
-                TPolyLine pl;
-                HeaderToPolyLine(h, pl);
-                if (pl.nN > 0)
-                    add({pl.lpPoint[0]}, false);
-                FreePolyLine(pl);
+            case BREL_POINTZ:
+                // The point itself, not the two-point outline of the figure.
+                Vertex.AddPoint(*static_cast<const TPointX*>(h->lpData), addEdge, cull, li->FKeepEdge);
                 break;
-            }
             case BREL_CIRCLE: {
                 const auto* c = static_cast<const TCircle*>(h->lpData);
                 if (li->FArcMode > 1)
@@ -313,7 +323,7 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
                     add(Points(pl), false);
                     FreePolyLine(pl);
                 } else {
-                    add({TPointX(c->dX, c->dY, c->dZ)}, false);
+                    Vertex.AddPoint(TPointX(c->dX, c->dY, c->dZ), addEdge, cull, li->FKeepEdge);
                 }
                 break;
             }

@@ -69,9 +69,14 @@ public:
     void AddEdgeVertex(TVertexItem* AVertex, double AZ);
     static void GetOptPolyline(std::vector<TPointX>& OptPoly, const std::vector<TPointX>& Poly, bool Closed,
                                const TCullingPolyline& ACull, uint8_t ACullPolyMode);
+    // One point, as AddPolyline adds a polyline of that point alone.
+    void AddPoint(const TPointX& P, bool AddEdge, const TCullingPolyline& ACull, uint8_t KeepEdge);
     void AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge,
                      const TCullingPolyline& ACull, uint8_t ACullPolyMode, uint8_t KeepEdge);
     void AddPolylineVertices(const std::vector<TPointX>& Points, bool AddEdge, bool ASkipZero);
+    // The next vertex of an edge chain (a height at 0 under the zero skip
+    // breaks the chain instead).
+    void AddChainVertex(const TPointX& P, bool AddEdge, bool ASkipZero);
 };
 
 // Visible polylines and polygons of layer 4094 that do not cross themselves.

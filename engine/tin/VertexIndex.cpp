@@ -1,5 +1,7 @@
 #include "engine/tin/VertexIndex.h"
 
+#include "engine/tin/RadixSort.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -257,18 +259,40 @@ void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
             nullptr);
     } else {
         // What the tree's walk gives: the nodes by their key, each node's
-        // vertices in the order they came, sorted by X and Y.
-        std::vector<uint32_t> order(FListed.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = static_cast<uint32_t>(i);
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            const TListed &p = FListed[a], &q = FListed[b];
-            if (p.X != q.X)
-                return p.X < q.X;
-            return byXY(p.V, q.V);
-        });
-        for (uint32_t i : order)
-            out.push_back(FListed[i].V);
+        // vertices in the order they came, sorted by X and Y. That is one
+        // stable sort by (key, X, Y): a stable radix sort by the key (its
+        // bits join -0 with 0, as the comparison does), then each run of one
+        // key by X and Y. A NaN key has no place in the key order: a comparison
+        // sort then.
+        const size_t n = FListed.size();
+        std::vector<tinsort::TKeyIdx> k;
+        k.reserve(n);
+        bool finite = true;
+        for (size_t i = 0; i < n; ++i) {
+            const double x = FListed[i].X;
+            finite = finite && !std::isnan(x);
+            k.push_back({OrderedBits(x), static_cast<uint32_t>(i)});
+        }
+        if (finite) {
+            tinsort::SortByKey(k);
+            tinsort::SortRunsOfEqualKeys(k, [&](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) {
+                return byXY(FListed[a.idx].V, FListed[b.idx].V);
+            });
+            for (const tinsort::TKeyIdx& e : k)
+                out.push_back(FListed[e.idx].V);
+        } else {
+            std::vector<uint32_t> order(n);
+            for (size_t i = 0; i < n; ++i)
+                order[i] = static_cast<uint32_t>(i);
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                const TListed &p = FListed[a], &q = FListed[b];
+                if (p.X != q.X)
+                    return p.X < q.X;
+                return byXY(p.V, q.V);
+            });
+            for (uint32_t i : order)
+                out.push_back(FListed[i].V);
+        }
     }
     AList.ForceSetCount(0);
     AList.Reserve(static_cast<int>(out.size()));

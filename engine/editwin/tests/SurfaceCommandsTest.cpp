@@ -8,9 +8,17 @@
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/SurfaceCommands.h"
 #include "engine/raster/KelDibz.h"
+#include "engine/render/AreaIndex.h"
 #include "engine/render/RasterFigure.h"
 #include "engine/tin/LuxFile.h"
+#include "engine/tin/MeshMaking.h"
+#include "engine/tin/SurfaceList.h"
 #include "engine/tin/TinFigures.h"
+
+#include <functional>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <memory>
 
@@ -109,6 +117,131 @@ TEST_F(SurfaceCommandsTest, RebuildKeepsTheNameAndIsOneUndoStep) {
     ASSERT_TRUE(Win->UndoCommand());
     EXPECT_EQ(Lux.MeshList().Count(), 0);
     EXPECT_EQ(Faces(), 0);
+}
+
+namespace {
+
+// Every figure of the drawing (records, numbers, rectangles, points) and
+// every list of its area index by figure, as text.
+std::string DrawingDump(TPlotCtl* p) {
+    std::ostringstream o;
+    o << std::hexfloat;
+    std::unordered_map<const THeader*, std::string> name;
+    int n = 0;
+    std::function<void(const THeader*, const std::string&)> figure = [&](const THeader* h,
+                                                                         const std::string& id) {
+        name[h] = id;
+        o << id << " t" << h->nType << " l" << h->nLayer << " c" << h->nColor << " #" << h->HeaderID << " p"
+          << h->PlotID << " " << int(h->bPlot) << " z" << h->nAllowZ;
+        for (const TPointD& c : h->dRect)
+            o << " " << c.dX << "," << c.dY;
+        const gdi::TGdiRect r = TDeviceRectKeeper::Kept(*h);
+        o << " [" << r.left << " " << r.top << " " << r.right << " " << r.bottom << "]";
+        if (h->lpData && (h->nType == BREL_POLYGON || h->nType == BREL_POLYLINE)) {
+            const auto* pl = static_cast<const TPolyLine*>(h->lpData);
+            for (int32_t k = 0; k < pl->nN; ++k)
+                o << " " << pl->lpPoint[k].dX << "," << pl->lpPoint[k].dY << "," << pl->lpPoint[k].dZ;
+        } else if (h->lpData && h->nType == BREL_POINTZ) {
+            const auto* q = static_cast<const TPointX*>(h->lpData);
+            o << " " << q->dX << "," << q->dY << "," << q->dZ;
+        }
+        o << "\n";
+        int k = 0;
+        for (const THeader* sub = h->lpSubHeader; sub; sub = sub->lpNext)
+            figure(sub, id + "." + std::to_string(k++));
+    };
+    for (const TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (const THeader* h = b->lpTop; h; h = h->lpNext)
+            figure(h, std::to_string(n++));
+    auto list = [&](const char* what, const THeaderArea& a) {
+        o << what;
+        for (const THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext)
+            o << " " << (name.count(c->lpHead) ? name[c->lpHead] : std::string("freed"));
+        o << "\n";
+    };
+    o << "range " << p->nRangeFlg << " grid " << AreaGridCount(p) << "\n";
+    if (p->AreaHed)
+        for (const auto& col : *p->AreaHed)
+            for (const THeaderArea& cell : col) {
+                o << cell.dRect[0].dX << "," << cell.dRect[0].dY << " ";
+                list("cell", cell);
+            }
+    list("out", p->outHed);
+    list("mm", p->mmHed);
+    return o.str();
+}
+
+// Whether every figure the area index lists is a live one of the drawing.
+bool IndexHoldsOnlyLiveFigures(TPlotCtl* p) {
+    std::unordered_set<const THeader*> live;
+    std::function<void(const THeader*)> add = [&](const THeader* h) {
+        live.insert(h);
+        for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
+            add(s);
+    };
+    for (const TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (const THeader* h = b->lpTop; h; h = h->lpNext)
+            add(h);
+    auto ok = [&](const THeaderArea& a) {
+        for (const THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext)
+            if (!live.count(c->lpHead))
+                return false;
+        return true;
+    };
+    if (p->AreaHed)
+        for (const auto& col : *p->AreaHed)
+            for (const THeaderArea& cell : col)
+                if (!ok(cell))
+                    return false;
+    return ok(p->outHed) && ok(p->mmHed);
+}
+
+} // namespace
+
+// The rebuild makes one rectangle pass where it made four: the drawing it
+// leaves (figures, numbers, rectangles, the area index) is the one the
+// removal, its pass, a second pass, the build with its registration and a
+// last pass leave. Enough height points for a registration that renews
+// the whole drawing, and the surface's own figures in the index before.
+TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 45; ++j) {
+            auto* q = dovtest::NewRecord<TPointX>();
+            *q = TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11);
+            THeader* h = AddFigure(0, BREL_POINTZ, q, 5);
+            h->bPlot = true;
+            h->nAllowZ = 2;
+            h->HeaderID = p_->ID_Current++;
+        }
+    ASSERT_TRUE(MakeTinCommand(*Win));
+    ASSERT_GT(Faces(), 4096);
+    bool checked = false;
+    SurfaceDialogServices().TinDeleted = [&](TEditWindow&) {
+        checked = true;
+        EXPECT_TRUE(IndexHoldsOnlyLiveFigures(p_)) << "freed figures wait in the index";
+    };
+    const uint32_t ids = p_->ID_Current;
+    ASSERT_TRUE(MakeTinCommand(*Win));
+    EXPECT_TRUE(checked);
+    const std::string rebuilt = DrawingDump(p_);
+
+    // The same from the same drawing, a pass after every step.
+    SurfaceDialogServices().TinDeleted = nullptr;
+    p_->ID_Current = ids;
+    ClearTin(Win.get());
+    Win->UpdateDRect();
+    TMakeMeshInfoRec info;
+    TMakeMeshLayerInfo l;
+    l.FLayerNo = 5;
+    info.FLayerInfo = {l};
+    ASSERT_TRUE(MakeTinFromDrawing(Win.get(), true, info, {}));
+    TLuSoilItemList soils;
+    soils.RebuildSoilLayers(Lux.MeshList(), Lux.SoilList());
+    for (int no : {4093, 4090})
+        p_->lpLayer[no]->bVisible = -1;
+    SetSurfaceShowBit(*Win, kShowSurface, true);
+    Win->UpdateDRect();
+    EXPECT_EQ(rebuilt, DrawingDump(p_));
 }
 
 TEST_F(SurfaceCommandsTest, ProtectedSoilLayersBlockOutsideDebugAndAskInIt) {

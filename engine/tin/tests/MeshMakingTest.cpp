@@ -199,3 +199,59 @@ TEST(MeshMaking, LayersOffOrReservedGiveNoMesh) {
     ASSERT_TRUE(MakeTinFromDrawing(&w, true, s, {}));
     EXPECT_EQ(lux.MeshList().Count(), 0);
 }
+
+// A point figure goes in through AddPoint; it must leave the vertex class as
+// a polyline of that one point leaves it, whatever the settings.
+TEST(MeshMaking, PointAddsAsAOnePointPolyline) {
+    const std::vector<TPointX> area{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    // Inside, on the border, outside, repeated, at height 0 and below.
+    const std::vector<TPointX> points{{5, 5, 3}, {10, 5, 2}, {12, 5, 4}, {5, 5, 7}, {2, 3, 0}, {3, 2, -1},
+                                      {4, 4, 1}, {0, 0, 5},  {-1, 4, 2}, {4, 4, 9}, {6, 1, 2}};
+    struct TCase {
+        bool Area, AddEdge, SkipZero;
+        uint8_t CullMode, KeepEdge;
+    };
+    std::vector<TCase> cases;
+    for (bool a : {false, true})
+        for (bool e : {false, true})
+            for (bool z : {false, true})
+                for (uint8_t m : {0, 1, 3})
+                    for (uint8_t k : {0, 1, 2})
+                        cases.push_back({a, e, z, m, k});
+    auto same = [](const TVertexItem* a, const TVertexItem* b) {
+        if (!a || !b)
+            return a == b;
+        return a->Vertex.x == b->Vertex.x && a->Vertex.y == b->Vertex.y && a->Vertex.z == b->Vertex.z &&
+               a->Attr == b->Attr;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.Area << c.AddEdge << c.SkipZero << int(c.CullMode) << int(c.KeepEdge));
+        TCullingPolyline cull;
+        cull.FLimLen = 1;
+        cull.FLimRad = 0.1;
+        cull.FSkipZero = c.SkipZero;
+        TMakeMeshVertexClass byPoint(c.Area ? &area : nullptr), byPolyline(c.Area ? &area : nullptr);
+        // A polyline before them: its last vertex is where an edge would go on.
+        for (TMakeMeshVertexClass* v : {&byPoint, &byPolyline})
+            v->AddPolyline({{1, 1, 2}, {2, 1, 3}}, false, c.AddEdge, cull, 0, 1);
+        for (const TPointX& p : points) {
+            byPoint.AddPoint(p, c.AddEdge, cull, c.KeepEdge);
+            byPolyline.AddPolyline({p}, false, c.AddEdge, cull, c.CullMode, c.KeepEdge);
+            ASSERT_TRUE(same(byPoint.PreVertex, byPolyline.PreVertex));
+            ASSERT_EQ(byPoint.VertexTree.FKeepEdge, byPolyline.VertexTree.FKeepEdge);
+        }
+        // A closing polyline from the last vertex on shows the chain state.
+        for (TMakeMeshVertexClass* v : {&byPoint, &byPolyline})
+            v->AddPolyline({{7, 7, 1}, {8, 8, 1}}, false, c.AddEdge, cull, 0, c.KeepEdge);
+        ASSERT_EQ(byPoint.VertexTree.ItemCount(), byPolyline.VertexTree.ItemCount());
+        ASSERT_EQ(byPoint.OwnedVertices.size(), byPolyline.OwnedVertices.size());
+        for (size_t i = 0; i < byPoint.OwnedVertices.size(); ++i)
+            EXPECT_TRUE(same(byPoint.OwnedVertices[i].get(), byPolyline.OwnedVertices[i].get())) << i;
+        ASSERT_EQ(byPoint.EdgeList.Count(), byPolyline.EdgeList.Count());
+        for (int i = 0; i < byPoint.EdgeList.Count(); ++i) {
+            EXPECT_TRUE(same(byPoint.EdgeList.GetItems(i)->v1, byPolyline.EdgeList.GetItems(i)->v1));
+            EXPECT_TRUE(same(byPoint.EdgeList.GetItems(i)->v2, byPolyline.EdgeList.GetItems(i)->v2));
+        }
+    }
+}

@@ -257,6 +257,24 @@ TEST(VertexIndex, HandOverOrdersByXThenYWithIndicesAsAttr) {
     EXPECT_TRUE(l.Sorted());
 }
 
+// -0 and 0 are one X: their vertices go by Y, as in the comparison.
+TEST(VertexIndex, HandOverTakesMinusZeroAsZero) {
+    TVertexAVLTree t;
+    TVertexItem* v = nullptr;
+    t.AddVertex(0.0, 5, 0, v);
+    t.AddVertex(-0.0, 3, 0, v);
+    t.AddVertex(0.0, 1, 0, v);
+    t.AddVertex(-0.0, -2, 0, v);
+    t.AddVertex(-1e-300, 9, 0, v);
+    ASSERT_FALSE(t.TreeBuilt());
+    TVertexList l(true);
+    t.MakeVertexListFromTree(l);
+    ASSERT_EQ(l.Count(), 5);
+    const double wantY[5] = {9, -2, 1, 3, 5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(l[i]->Vertex.y, wantY[i]) << i;
+}
+
 TEST(VertexIndex, KeepZTakesTheFirstThenTheLarger) {
     TVertexAVLTree t;
     TVertexItem v(0, 0, 0);
