@@ -68,6 +68,16 @@ std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, TSENKEId& elem, 
 
 namespace {
 
+// The centre-line point at dist along the element into r (math frame).
+std::int32_t CentreAt(const TSENKEId& elem, double dist, TTeskXYD& r) {
+    double x = 0, y = 0, s = 0;
+    const std::int32_t rc = nubSenkeiXYD2d(kMathAxis, &elem, nullptr, dist, &x, &y, &s);
+    r.xc = x;
+    r.yc = y;
+    r.sc = s;
+    return rc;
+}
+
 // The item of the offset line at the station and its piece on the element
 // (local positions from the element's start, negated when it is reversed),
 // with the offset there; kNoData where the line has none.
@@ -132,11 +142,7 @@ std::int32_t StationToXyd(const SyuView& a, const HeiView* h, double sta, TTeskX
         r.ss = o[2];
         return rc;
     }
-    double x = 0, y = 0, s = 0;
-    rc = nubSenkeiXYD2d(kMathAxis, &elem, nullptr, dist, &x, &y, &s);
-    r.xc = x;
-    r.yc = y;
-    r.sc = s;
+    rc = CentreAt(elem, dist, r);
     if (!h || !h->Given()) {
         r.xx = r.xc;
         r.yy = r.yc;
@@ -157,17 +163,13 @@ std::int32_t SkewPointAt(const SyuView& a, double sta, double offset, double ang
     std::int32_t rc = Locate(a, sta, r, elem, dist, nullptr);
     if (rc != kOk)
         return rc;
-    double x = 0, y = 0, s = 0;
-    rc = nubSenkeiXYD2d(kMathAxis, &elem, nullptr, dist, &x, &y, &s);
-    r.xc = x;
-    r.yc = y;
-    r.sc = s;
+    rc = CentreAt(elem, dist, r);
     if (rc != kOk)
         return rc; // the point could not be evaluated: report it
     const double halfPi = std::acos(-1.0) / 2;
     r.sx = nubNormRadd(nubNormRadd(r.sc + nubSgnd(offset) * halfPi) + nubNormRadd(angle));
     double px = 0, py = 0;
-    rc = nubXY2Gbld(kMathAxis, x, y, r.sx, std::fabs(offset), 0.0, &px, &py);
+    rc = nubXY2Gbld(kMathAxis, r.xc, r.yc, r.sx, std::fabs(offset), 0.0, &px, &py);
     r.xx = px;
     r.yy = py;
     return rc;
