@@ -21,8 +21,8 @@ struct LineCrossing {
 // orvSyuLine over Range with Line (X, Y, direction), then orvSyuXYD1 at
 // each station it lists: the same stations in the same order, each with
 // the code and the record orvSyuXYD1 gives, to the bit. Returns orvSyuLine's
-// code; Crossings is empty where that is not 0. The thread's last error is
-// left alone.
+// code; Crossings is empty where that is not 0. No exception leaves it (an
+// internal failure gives 3009, as at the exports).
 std::int32_t SyuLineXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Range)[2],
                         const double (&Line)[3], std::vector<LineCrossing>& Crossings) noexcept;
 
