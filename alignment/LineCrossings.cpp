@@ -23,10 +23,14 @@ std::int32_t SyuLineXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Ran
         // than 1e-5 to the one kept before it goes.
         thread_local std::vector<double> found;
         LineStations(a, h, Range, Line, found);
-        const std::uint64_t room = StationRoom(Syu, Block, 6);
+        // The room of orvSyuLine's list (never below one entry), worked out
+        // only for a second station.
+        std::uint64_t room = 1;
         for (const double s : found) {
             if (!Crossings.empty() && std::fabs(s - Crossings.back().Sta) < 1e-5)
                 continue;
+            if (Crossings.size() == 1)
+                room = StationRoom(Syu, Block, 6);
             if (Crossings.size() >= room)
                 break;
             LineCrossing& c = Crossings.emplace_back();

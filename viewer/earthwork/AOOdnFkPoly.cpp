@@ -630,7 +630,6 @@ void TAOOdnFkPolyLine::CalcFk(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
     if (!Rec.HeiList || nArea < 0 || nArea >= Rec.HeiList->Count())
         return;
     TTeskSYU* syu = Rec.Syu();
-    TTeskJSF_BLOCK* prof = Rec.Profile();
     TTeskOFK_BLOCK* ofk = Rec.AraCache ? Rec.AraCache->GetOfkBlock(Rec.Ofk) : nullptr;
     THeiData& h = Rec.HeiList->GetHeiData(nArea);
     const int nl = h.Ofk_nl;
@@ -672,7 +671,6 @@ void TAOOdnFkPolyLine::CalcFH(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
     if (!Rec.PhHei)
         return;
     TTeskSYU* syu = Rec.Syu();
-    TTeskJSF_BLOCK* prof = Rec.Profile();
     TTeskOFK_BLOCK* ofk = Rec.AraCache ? Rec.AraCache->GetOfkBlock(Rec.Ofk) : nullptr;
     if (!syu || !ofk || !ofk->AREA || nArea < 0 || nArea >= ofk->nn)
         return;
