@@ -6,13 +6,12 @@
 #include "alignment/internal/OfkTables.h"
 #include "alignment/internal/SyuFrame.h"
 #include "alignment/internal/SyuXyd.h"
+#include "platform/mathul/MathulElement.h"
 #include "platform/sys/CBoundary.h"
 
 namespace kel::sorvan {
 
 __thread void* tSyuSearchState = nullptr;
-
-namespace {
 
 // Hands a result out with its points exchanged into surveying order, field
 // by field: each load matches the store that wrote the field (a copy of
@@ -34,6 +33,8 @@ void PutXyd(const TTeskXYD& r, TTeskXYD* out) {
     put(offsetof(TTeskXYD, ss), r.ss);
     put(offsetof(TTeskXYD, dx), r.dx);
 }
+
+namespace {
 
 // Common start of the station evaluations: snap, element index, element
 // and distance along it.
@@ -65,17 +66,83 @@ std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, TSENKEId& elem, 
 
 } // namespace
 
+namespace {
+
+// The centre-line point at dist along the element into r (math frame).
+std::int32_t CentreAt(const TSENKEId& elem, double dist, TTeskXYD& r) {
+    double x = 0, y = 0, s = 0;
+    const std::int32_t rc = nubSenkeiXYD2d(kMathAxis, &elem, nullptr, dist, &x, &y, &s);
+    r.xc = x;
+    r.yc = y;
+    r.sc = s;
+    return rc;
+}
+
+// The item of the offset line at the station and its piece on the element
+// (local positions from the element's start, negated when it is reversed),
+// with the offset there; kNoData where the line has none.
+std::int32_t OffsetPieceAt(const SyuView& a, const HeiView& h, const TSENKEId& elem, double sta, THEIKOUd& p,
+                           double& dd) {
+    if (!h.Present())
+        return kNoData;
+    double A = h.Item(0).lsta1;
+    double B = h.Item(h.Count() - 1).lsta2;
+    int e = a.FirstEndAtOrAfter(sta);
+    if (e < 0)
+        return kNoData;
+    if (h.Flg() != 0 && (sta < A || sta > B))
+        return kNoData;
+    double base = a.StaOf(e - 1);
+    double l1 = base, l2 = a.StaOf(e);
+    for (int k = 0; k < h.Count(); ++k) {
+        HeiItem it = h.Item(k);
+        if (!(it.lsta1 - kSnapTol <= sta && sta <= it.lsta2 + kSnapTol))
+            continue;
+        dd = Interp(it, sta);
+        if (it.lsta1 > l1)
+            l1 = it.lsta1;
+        if (it.lsta2 < l2)
+            l2 = it.lsta2;
+        p = THEIKOUd{};
+        p.SetData(l1 - base, Interp(it, l1), l2 - base, Interp(it, l2));
+        if (elem.len < 0) {
+            p.l1 = -p.l1;
+            p.l2 = -p.l2;
+        }
+        return kOk;
+    }
+    return kNoData;
+}
+
+} // namespace
+
 std::int32_t StationToXyd(const SyuView& a, const HeiView* h, double sta, TTeskXYD& r) {
     TSENKEId elem;
     double dist = 0;
     std::int32_t rc = Locate(a, sta, r, elem, dist, h);
     if (rc != kOk)
         return rc;
-    double x = 0, y = 0, s = 0;
-    rc = nubSenkeiXYD2d(kMathAxis, &elem, nullptr, dist, &x, &y, &s);
-    r.xc = x;
-    r.yc = y;
-    r.sc = s;
+    THEIKOUd p{};
+    double dd = 0;
+    const std::int32_t prc = h && h->Given() ? OffsetPieceAt(a, *h, elem, sta, p, dd) : kNoData;
+    if (prc == kOk) {
+        // The centre and the offset point from one evaluation; the centre's
+        // failure stops before the offset, as evaluated one after the other.
+        double c[3] = {0, 0, 0}, o[3] = {0, 0, 0};
+        std::int32_t crc = kOk;
+        rc = mathul::SenkeiXYDPair(kMathAxis, &elem, &p, dist, c, o, &crc);
+        r.xc = c[0];
+        r.yc = c[1];
+        r.sc = c[2];
+        if (crc != kOk)
+            return crc;
+        r.dd = dd;
+        r.xx = o[0];
+        r.yy = o[1];
+        r.ss = o[2];
+        return rc;
+    }
+    rc = CentreAt(elem, dist, r);
     if (!h || !h->Given()) {
         r.xx = r.xc;
         r.yy = r.yc;
@@ -83,43 +150,8 @@ std::int32_t StationToXyd(const SyuView& a, const HeiView* h, double sta, TTeskX
         r.dd = 0;
         return rc;
     }
-    if (rc != kOk)
-        return rc;
-    // The offset line at the station.
-    if (!h->Present())
-        return kNoData;
-    double A = h->Item(0).lsta1;
-    double B = h->Item(h->Count() - 1).lsta2;
-    int e = a.FirstEndAtOrAfter(sta);
-    if (e < 0)
-        return kNoData;
-    if (h->Flg() != 0 && (sta < A || sta > B))
-        return kNoData;
-    double base = a.StaOf(e - 1);
-    double l1 = base, l2 = a.StaOf(e);
-    for (int k = 0; k < h->Count(); ++k) {
-        HeiItem it = h->Item(k);
-        if (!(it.lsta1 - kSnapTol <= sta && sta <= it.lsta2 + kSnapTol))
-            continue;
-        r.dd = Interp(it, sta);
-        if (it.lsta1 > l1)
-            l1 = it.lsta1;
-        if (it.lsta2 < l2)
-            l2 = it.lsta2;
-        THEIKOUd p{};
-        p.SetData(l1 - base, Interp(it, l1), l2 - base, Interp(it, l2));
-        if (elem.len < 0) {
-            p.l1 = -p.l1;
-            p.l2 = -p.l2;
-        }
-        double ox = 0, oy = 0, os = 0;
-        rc = nubSenkeiXYD2d(kMathAxis, &elem, &p, dist, &ox, &oy, &os);
-        r.xx = ox;
-        r.yy = oy;
-        r.ss = os;
-        return rc;
-    }
-    return kNoData;
+    // No offset line at the station.
+    return rc != kOk ? rc : prc;
 }
 
 std::int32_t SkewPointAt(const SyuView& a, double sta, double offset, double angle, TTeskXYD& r) {
@@ -131,17 +163,13 @@ std::int32_t SkewPointAt(const SyuView& a, double sta, double offset, double ang
     std::int32_t rc = Locate(a, sta, r, elem, dist, nullptr);
     if (rc != kOk)
         return rc;
-    double x = 0, y = 0, s = 0;
-    rc = nubSenkeiXYD2d(kMathAxis, &elem, nullptr, dist, &x, &y, &s);
-    r.xc = x;
-    r.yc = y;
-    r.sc = s;
+    rc = CentreAt(elem, dist, r);
     if (rc != kOk)
         return rc; // the point could not be evaluated: report it
     const double halfPi = std::acos(-1.0) / 2;
     r.sx = nubNormRadd(nubNormRadd(r.sc + nubSgnd(offset) * halfPi) + nubNormRadd(angle));
     double px = 0, py = 0;
-    rc = nubXY2Gbld(kMathAxis, x, y, r.sx, std::fabs(offset), 0.0, &px, &py);
+    rc = nubXY2Gbld(kMathAxis, r.xc, r.yc, r.sx, std::fabs(offset), 0.0, &px, &py);
     r.xx = px;
     r.yy = py;
     return rc;

@@ -2,12 +2,17 @@
 // The element walk: the alignment's elements are visited in station order
 // over a working range and cut into offset pieces (one per overlapping
 // offset-line item, none in the gaps between items).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "alignment/internal/SyuFrame.h"
 
 namespace kel::sorvan {
+
+// How far past a piece's ends a crossing's position may lie (as in
+// orvSyuLine).
+constexpr double kLinePosTol = 1e-9;
 
 // One piece of the walk.
 struct WalkPiece {
@@ -134,6 +139,35 @@ inline void MergeStations(std::vector<double>& v) {
         if (!(std::fabs(v[i] - out.back()) < 1e-5))
             out.push_back(v[i]);
     v.swap(out);
+}
+
+// The stations where the straight Line (X, Y, direction) crosses the
+// alignment, or the offset line of h, over Range, in the walk's order: what
+// orvSyuLine finds before its merge (it walks the same way, in its own body,
+// so that the export keeps its inlined walk).
+inline void LineStations(const SyuView& a, const HeiView& h, const double* Range, const double* Line,
+                         std::vector<double>& found) {
+    found.clear();
+    double lo, hi;
+    WorkingRange(a, h, Range, lo, hi);
+    // The line's point in the exchanged frame.
+    double lx = LoadAt<double>(Line, 1), ly = LoadAt<double>(Line, 0), dir = LoadAt<double>(Line, 2);
+    WalkPieces(a, h, lo, hi, [&](const WalkPiece& w) {
+        std::int32_t n = 0;
+        double t[kNubMaxCross] = {};
+        if (nubLineCurved(kMathAxis, lx, ly, dir, &w.elem, &w.mathPiece, &n, t) != kOk)
+            return true;
+        n = std::clamp(n, 0, kNubMaxCross);
+        for (int i = 0; i < n; ++i)
+            t[i] = std::fabs(t[i]);
+        for (int i = 1; i < n; ++i) // ascending, as the merge expects
+            for (int j = i; j > 0 && t[j - 1] > t[j]; --j)
+                std::swap(t[j - 1], t[j]);
+        for (int i = 0; i < n; ++i)
+            if (w.piece.l1 - kLinePosTol <= t[i] && t[i] <= w.piece.l2 + kLinePosTol)
+                found.push_back(w.x + t[i]);
+        return true;
+    });
 }
 
 // Writes a station list into the caller's count and array of the given

@@ -2,6 +2,14 @@
 // and other alignments.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "alignment/LineCrossings.h"
 #include "alignment/tests/SorvanTestSupport.h"
 
 using namespace kel;
@@ -142,6 +150,111 @@ TEST(LineManyTest, MoreCrossingsThanAnyFixedList) {
     ASSERT_EQ(n, 300);
     for (int i = 0; i < n; ++i)
         EXPECT_NEAR(st[i], (i + 0.5) * std::sqrt(2.0), 1e-9);
+}
+
+// SyuLineXYD against orvSyuLine followed by orvSyuXYD1 at every station it
+// lists: the same stations, codes and records to the bit. Seeded lines meet
+// alignments of straights, arcs and transitions (one of them long enough to
+// be searched by bisection), on the centre line and on offset lines of
+// constant and of changing width, with gaps and a zero-length item, over the
+// whole alignment, over ranges given either way round and over the narrow
+// range of a section at a station.
+TEST(LineXydTest, SameStationsCodesAndRecordsAsTheLineAndEachStation) {
+    struct Case {
+        const char* name;
+        Pose start;
+        double sta;
+        std::vector<Elem> elems;
+    };
+    std::vector<Elem> many;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(Straight(15 + i % 7));
+        many.push_back(i % 2 == 0 ? Arc(120 + 5 * i, 12) : Arc(-(150 + 3 * i), 9));
+    }
+    const std::vector<Case> cases = {
+        {"straight", {0, 0, 0.3}, 0, {Straight(400)}},
+        {"straight arc straight", {100, -50, 1.1}, 250, {Straight(80), Arc(150, 90), Straight(120)}},
+        {"transitions",
+         {0, 0, 0},
+         1000,
+         {Straight(60), Clothoid(80, 0, 200), Arc(200, 70), Clothoid(80, 200, 0), Straight(50),
+          Clothoid(60, 0, -120), Arc(-120, 40)}},
+        {"eighty elements", {-20, 40, -0.4}, 0, many},
+    };
+    struct Offsets {
+        const char* name;
+        std::vector<std::array<double, 4>> items; // fractions of the length, offsets
+    };
+    const std::vector<Offsets> offsets = {
+        {"centre", {}},
+        {"constant right", {{0, 7.5, 1, 7.5}}},
+        {"widening left", {{0, -3, 0.5, -11.25}, {0.5, -11.25, 1, -4}}},
+        {"gap and step", {{0, 2, 0.3, 2}, {0.4, 6, 0.4, 6}, {0.4, 6, 0.9, 9.5}}},
+    };
+    std::mt19937 rng(7301);
+    std::uniform_real_distribution<double> unit(0, 1), turn(0, 2 * kPi);
+    int crossings = 0, failedPoints = 0;
+    for (const Case& c : cases) {
+        TestAlignment a;
+        a.Build(c.start, c.sta, c.elems);
+        const double s0 = +a.syu.ssta, len = a.syu.esta - a.syu.ssta;
+        for (const Offsets& o : offsets) {
+            TestHei h;
+            for (const auto& it : o.items)
+                h.Add(s0 + it[0] * len, it[1], s0 + it[2] * len, it[3]);
+            TTeskHEI_BLOCK* blk = o.items.empty() ? nullptr : &h.blk;
+            for (int k = 0; k < 100; ++k) {
+                // A section line through a point near the alignment, at a
+                // random station, mostly across it.
+                const double at = s0 + unit(rng) * len;
+                const Pose p = a.At(at, 20 * (unit(rng) - 0.5));
+                const double dir = k % 3 == 0 ? turn(rng) : p.s + kPi / 2 + 0.3 * (unit(rng) - 0.5);
+                double line[3] = {p.x, p.y, dir};
+                double range[2] = {0, 0};
+                if (k % 4 == 1) {
+                    range[0] = at - 1e-6;
+                    range[1] = at + 1e-6;
+                } else if (k % 4 == 2) {
+                    range[0] = s0 + len * unit(rng);
+                    range[1] = s0 + len * unit(rng); // either way round
+                } else if (k % 4 == 3) {
+                    range[0] = s0 + len * 0.2;
+                    range[1] = s0 + len * 0.9;
+                }
+                const std::string where = std::string(c.name) + ", " + o.name + ", line " + std::to_string(k);
+                double r1[2] = {range[0], range[1]}, l1[3] = {line[0], line[1], line[2]};
+                std::vector<double> st(sorvan::StationRoom(&a.syu, blk, 6), -1.0);
+                std::int32_t n = -1;
+                const std::int32_t rc = orvSyuLine(&a.syu, blk, r1, l1, &n, st.data());
+                std::vector<sorvan::LineCrossing> cr(3); // stale entries go
+                ASSERT_EQ(sorvan::SyuLineXYD(&a.syu, blk, range, line, cr), rc) << where;
+                ASSERT_EQ(cr.size(), rc == 0 ? static_cast<std::size_t>(n) : 0u) << where;
+                for (std::size_t i = 0; i < cr.size(); ++i) {
+                    EXPECT_EQ(std::memcmp(&cr[i].Sta, &st[i], sizeof(double)), 0) << where << ", " << i;
+                    TTeskXYD x;
+                    std::memset(&x, 0x5A, sizeof x);
+                    EXPECT_EQ(cr[i].Code, orvSyuXYD1(&a.syu, blk, st[i], &x)) << where << ", " << i;
+                    EXPECT_EQ(std::memcmp(&cr[i].Xyd, &x, sizeof x), 0) << where << ", " << i;
+                    // Its centre point is the one evaluated without the
+                    // offset line.
+                    TTeskXYD c{};
+                    if (blk && cr[i].Code == 0 && orvSyuXYD1(&a.syu, nullptr, st[i], &c) == 0) {
+                        EXPECT_EQ(std::memcmp(&cr[i].Xyd, &c, offsetof(TTeskXYD, rx)), 0)
+                            << where << ", " << i;
+                    }
+                    failedPoints += cr[i].Code != 0;
+                }
+                crossings += static_cast<int>(cr.size());
+            }
+        }
+    }
+    EXPECT_GT(crossings, 600);
+    EXPECT_LT(failedPoints, crossings / 10);
+    // Without an alignment, as orvSyuLine.
+    std::vector<sorvan::LineCrossing> cr(1);
+    const double range[2] = {0, 0}, line[3] = {0, 0, 0};
+    EXPECT_EQ(sorvan::SyuLineXYD(nullptr, nullptr, range, line, cr), 3009);
+    EXPECT_TRUE(cr.empty());
 }
 
 TEST(ArcCrossTest, CircleAboutAPointOfAStraight) {

@@ -43,6 +43,14 @@ void LocalFrame::ToGlobal(double U, double V, double* X, double* Y) const {
     ModeConv(mode_).PtOut(p, X, Y);
 }
 
+void LocalFrame::ToLocal(double X, double Y, double* U, double* V) const {
+    const Vec d = ModeConv(mode_).Pt(X, Y) - Vec{ox_, oy_};
+    if (U)
+        *U = Dot(d, Vec{tx_, ty_});
+    if (V)
+        *V = Dot(d, Vec{nx_, ny_});
+}
+
 } // namespace kel::mathul
 
 extern "C" {
@@ -127,11 +135,7 @@ int32_t nubXY2Gbld(int32_t Mode, double X0, double Y0, double Dir, double U, dou
 
 int32_t nubXY2Lcld(int32_t Mode, double X0, double Y0, double Dir, double X, double Y, double* U, double* V) {
     return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
-        const ModeConv mc(Mode);
-        const double a = mc.Ang(Dir);
-        const Vec d = mc.Pt(X, Y) - mc.Pt(X0, Y0);
-        Put(U, Dot(d, Tangent(a)));
-        Put(V, Dot(d, RightNormal(a)));
+        LocalFrame(Mode, X0, Y0, Dir).ToLocal(X, Y, U, V);
         return kNubOk;
     });
 }

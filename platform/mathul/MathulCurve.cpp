@@ -1379,16 +1379,11 @@ template <bool kOffset> bool Curve::SeriesPoint(double t, double d, double& x, d
     return true;
 }
 
-void Curve::Point(double t, double& x, double& y, double& dir) const {
-    if (sh.law == Law::Linear) {
-        const double d = pc.D(t);
-        if (d != 0.0 ? SeriesPoint<true>(t, d, x, y, dir) : SeriesPoint<false>(t, 0.0, x, y, dir))
-            return;
-    }
-    // A constant offset needs no curve length of an abscissa position. The
-    // series of the heading replace the sines and arctangents of the closed
-    // forms for the laws of the length (along the abscissa the closed forms
-    // need no segment, which a caller asking once would pay for).
+// The law's local result at t for Point: the series of the heading replace
+// the sines and arctangents of the closed forms for the laws of the length
+// (along the abscissa the closed forms need no segment, which a caller
+// asking once would pay for).
+Local Curve::PointLocal(double t, bool alongX) const {
     Local l;
     double px, py, pp, pphi;
     if (sh.law == Law::SineLen && sh.SineLenSeries(t, l.u, l.v, l.phi, l.cphi, l.sphi)) {
@@ -1405,25 +1400,57 @@ void Curve::Point(double t, double& x, double& y, double& dir) const {
         l.trig = true;
         l.s = t;
     } else {
-        l = sh.At(t, !pc.Constant() && sh.abscissaPos);
+        l = sh.At(t, alongX);
     }
+    return l;
+}
+
+// The point d to the right of the centre point (x, y) of l, heading dir.
+void Curve::OffsetPoint(const Local& l, double d, double dir, double& x, double& y) const {
+    if (d == 0.0)
+        return;
+    double sd, cd;
+    if (l.trig) { // the start direction turned by phi
+        sd = ss * l.cphi + cs * l.sphi;
+        cd = cs * l.cphi - ss * l.sphi;
+    } else {
+        SinCos(dir, sd, cd);
+    }
+    x += d * cd;
+    y -= d * sd;
+}
+
+void Curve::Point(double t, double& x, double& y, double& dir) const {
+    if (sh.law == Law::Linear) {
+        const double d = pc.D(t);
+        if (d != 0.0 ? SeriesPoint<true>(t, d, x, y, dir) : SeriesPoint<false>(t, 0.0, x, y, dir))
+            return;
+    }
+    // A constant offset needs no curve length of an abscissa position.
+    const Local l = PointLocal(t, !pc.Constant() && sh.abscissaPos);
     x = p0.x + l.u * ss + l.v * cs;
     y = p0.y + l.u * cs - l.v * ss;
     dir = s0 + l.phi;
-    if (pc.present) {
-        const double d = pc.D(l.s);
-        if (d != 0.0) {
-            double sd, cd;
-            if (l.trig) { // the start direction turned by phi
-                sd = ss * l.cphi + cs * l.sphi;
-                cd = cs * l.cphi - ss * l.sphi;
-            } else {
-                SinCos(dir, sd, cd);
-            }
-            x += d * cd;
-            y -= d * sd;
-        }
-    }
+    if (pc.present)
+        OffsetPoint(l, pc.D(l.s), dir, x, y);
+}
+
+bool Curve::PointPair(double t, const Piece& Off, double& x, double& y, double& dir, double& ox,
+                      double& oy) const {
+    // Point with pc empty, and the offset as Point takes it with pc = Off
+    // from the same local result (its choice of the law's evaluation
+    // depends on the piece only for an offset changing along an abscissa).
+    if (pc.present || sh.law == Law::Linear || (!Off.Constant() && sh.abscissaPos))
+        return false;
+    const Local l = PointLocal(t, false);
+    x = p0.x + l.u * ss + l.v * cs;
+    y = p0.y + l.u * cs - l.v * ss;
+    dir = s0 + l.phi;
+    ox = x;
+    oy = y;
+    if (Off.present)
+        OffsetPoint(l, Off.D(l.s), dir, ox, oy);
+    return true;
 }
 
 double Curve::OffsetDir(double t) const {

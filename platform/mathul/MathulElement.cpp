@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/mathul/MathulElement.h"
+
 #include "platform/mathul/Mathul.h"
 #include "platform/mathul/internal/Curve.h"
 #include "platform/mathul/internal/Roots.h"
@@ -830,6 +832,44 @@ int32_t SenkeiXYD(int32_t Mode, const TSENKEId* E, const THEIKOUd* P, double T, 
 }
 
 } // namespace
+
+std::int32_t kel::mathul::SenkeiXYDPair(std::int32_t Mode, const TSENKEId* E, const THEIKOUd* P, double T,
+                                        double* XYD, double* OXYD, std::int32_t* CentreCode) noexcept {
+    try {
+        if (!E) {
+            *CentreCode = kNubBadKind;
+            return kNubBadKind;
+        }
+        const ModeConv mc(Mode);
+        std::int32_t rc = kNubOk;
+        const Curve* c = CachedCurve(Mode, E, nullptr, rc);
+        if (!c) [[unlikely]] {
+            *CentreCode = PointUncached(mc, E, nullptr, T, &XYD[0], &XYD[1], &XYD[2]);
+            return PointUncached(mc, E, P, T, &OXYD[0], &OXYD[1], &OXYD[2]);
+        }
+        // The offset's code as CachedCurve gives it with the piece.
+        const Piece off = Piece::Read(P);
+        std::int32_t orc = rc;
+        if (orc == kNubOk && off.present &&
+            !(std::isfinite(off.l1) && std::isfinite(off.d1) && std::isfinite(off.l2) &&
+              std::isfinite(off.d2)))
+            orc = kNubBadKind;
+        double x, y, d, ox, oy;
+        if (rc == kNubOk && orc == kNubOk && !TooFarBeyond(*c, T) && c->PointPair(T, off, x, y, d, ox, oy)) {
+            mc.PtOut(Vec{x, y}, &XYD[0], &XYD[1]);
+            mc.PtOut(Vec{ox, oy}, &OXYD[0], &OXYD[1]);
+            XYD[2] = OXYD[2] = mc.AngOut(d);
+            *CentreCode = kNubOk;
+            return kNubOk;
+        }
+        *CentreCode = PointOf(mc, *c, rc, T, &XYD[0], &XYD[1], &XYD[2]);
+        c = CachedCurve(Mode, E, P, orc);
+        return PointOf(mc, *c, orc, T, &OXYD[0], &OXYD[1], &OXYD[2]);
+    } catch (...) {
+        *CentreCode = kNubErrorTooLarge;
+        return kNubErrorTooLarge;
+    }
+}
 
 void kel::mathul::SetFootBracketing(bool on) noexcept {
     gFootBrackets.store(on);

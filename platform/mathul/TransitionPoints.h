@@ -13,11 +13,13 @@ struct Shape;
 
 // A frame at (X0, Y0) turned to Dir in axis mode Mode, its sine and cosine
 // taken once: ToGlobal gives for every (U, V) exactly what nubXY2Gbld gives
-// (nubXY2Gbld runs through this class).
+// and ToLocal for every (X, Y) what nubXY2Lcld gives (both run through this
+// class). Any output may be null.
 class LocalFrame {
 public:
     LocalFrame(std::int32_t Mode, double X0, double Y0, double Dir);
     void ToGlobal(double U, double V, double* X, double* Y) const;
+    void ToLocal(double X, double Y, double* U, double* V) const;
 
 private:
     std::int32_t mode_;

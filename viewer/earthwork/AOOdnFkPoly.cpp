@@ -84,10 +84,26 @@ std::vector<double> OdnLineStations(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const 
     return st;
 }
 
-double OdnLocalOffset(const double (&Line)[3], double px, double py) {
-    double u = 0, v = 0;
-    nubXY2Lcld(2, Line[0], Line[1], Line[2], px, py, &u, &v);
+void OdnLineCrossings(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Range)[2], const double (&Line)[3],
+                      std::vector<sorvan::LineCrossing>& Out) {
+    Out.clear();
+    if (!Syu || Syu->nn <= 0 || !Syu->data)
+        return;
+    sorvan::SyuLineXYD(Syu, Block, Range, Line, Out);
+}
+
+mathul::LocalFrame OdnLineFrame(const double (&Line)[3]) {
+    return mathul::LocalFrame(2, Line[0], Line[1], Line[2]);
+}
+
+double OdnLocalOffset(const mathul::LocalFrame& Frame, double px, double py) {
+    double u = 0;
+    Frame.ToLocal(px, py, &u, nullptr);
     return u;
+}
+
+double OdnLocalOffset(const double (&Line)[3], double px, double py) {
+    return OdnLocalOffset(OdnLineFrame(Line), px, py);
 }
 
 // ---- point --------------------------------------------------------------
@@ -579,10 +595,14 @@ void TAOOdnFkPolyLine::DivLineSort() {
 void TAOOdnFkPolyLine::CalcCL(TAOCalcFk_Rec& Rec, const double (&PSta)[2]) {
     TTeskSYU* syu = Rec.Syu();
     TTeskJSF_BLOCK* prof = Rec.Profile();
-    for (double s : OdnLineStations(syu, nullptr, PSta, FData.Line)) {
-        TTeskXYD xyd{};
-        if (orvSyuXYD1(syu, nullptr, s, &xyd) != 0)
+    std::vector<sorvan::LineCrossing> cr;
+    OdnLineCrossings(syu, nullptr, PSta, FData.Line, cr);
+    const mathul::LocalFrame frame = OdnLineFrame(FData.Line);
+    for (const sorvan::LineCrossing& c : cr) {
+        if (c.Code != 0)
             continue;
+        const double s = c.Sta;
+        const TTeskXYD& xyd = c.Xyd;
         double hs = 0, hk = 0, kk = 0, h = 0;
         if (orvSyuXYD3(syu, prof, s, &hs, &hk, &kk) == 0) {
             h = hk;
@@ -602,7 +622,7 @@ void TAOOdnFkPolyLine::CalcCL(TAOCalcFk_Rec& Rec, const double (&PSta)[2]) {
                 h = d[0].hyoko + (s - d[0].sta) * g / 100;
             }
         }
-        AddCLPnt(xyd, OdnLocalOffset(FData.Line, xyd.xx, xyd.yy), h);
+        AddCLPnt(xyd, OdnLocalOffset(frame, xyd.xx, xyd.yy), h);
     }
 }
 
@@ -610,12 +630,12 @@ void TAOOdnFkPolyLine::CalcFk(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
     if (!Rec.HeiList || nArea < 0 || nArea >= Rec.HeiList->Count())
         return;
     TTeskSYU* syu = Rec.Syu();
-    TTeskJSF_BLOCK* prof = Rec.Profile();
     TTeskOFK_BLOCK* ofk = Rec.AraCache ? Rec.AraCache->GetOfkBlock(Rec.Ofk) : nullptr;
     THeiData& h = Rec.HeiList->GetHeiData(nArea);
     const int nl = h.Ofk_nl;
     const TTeskOFK_MST_BLOCK* mst = AreaMst(ofk, nArea);
-    std::vector<double> st;
+    std::vector<sorvan::LineCrossing> cr;
+    const mathul::LocalFrame frame = OdnLineFrame(FData.Line);
     for (int j = 0; j < h.BlockCount(); ++j) {
         int lr = -1, k = -1, kind = 0;
         if (j != nl) {
@@ -628,11 +648,12 @@ void TAOOdnFkPolyLine::CalcFk(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
                 continue;
         }
         TTeskHEI_BLOCK* blk = h.GetBlocks(j);
-        OdnLineStations(syu, blk, PSta, FData.Line, st);
-        for (double s : st) {
-            TTeskXYD xyd{};
-            if (orvSyuXYD1(syu, blk, s, &xyd) != 0)
+        OdnLineCrossings(syu, blk, PSta, FData.Line, cr);
+        for (const sorvan::LineCrossing& c : cr) {
+            if (c.Code != 0)
                 continue;
+            const double s = c.Sta;
+            const TTeskXYD& xyd = c.Xyd;
             // The points of a section line mostly share one station: its
             // cross-section is evaluated once.
             const TOfkSingleData& sec = Rec.SectionAt(xyd.sta);
@@ -641,7 +662,7 @@ void TAOOdnFkPolyLine::CalcFk(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
             double hh[2] = {0, 0};
             sec.orvOfk_hh2(j, hh);
             const bool dmy = Rec.AraCache->IsDmyOfkArea(Rec.Ofk, lr, k, s);
-            AddFkPnt(xyd, nArea, j, lr, kind, OdnLocalOffset(FData.Line, xyd.xx, xyd.yy), hh[0], hh[1], dmy);
+            AddFkPnt(xyd, nArea, j, lr, kind, OdnLocalOffset(frame, xyd.xx, xyd.yy), hh[0], hh[1], dmy);
         }
     }
 }
@@ -650,7 +671,6 @@ void TAOOdnFkPolyLine::CalcFH(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
     if (!Rec.PhHei)
         return;
     TTeskSYU* syu = Rec.Syu();
-    TTeskJSF_BLOCK* prof = Rec.Profile();
     TTeskOFK_BLOCK* ofk = Rec.AraCache ? Rec.AraCache->GetOfkBlock(Rec.Ofk) : nullptr;
     if (!syu || !ofk || !ofk->AREA || nArea < 0 || nArea >= ofk->nn)
         return;
@@ -660,16 +680,18 @@ void TAOOdnFkPolyLine::CalcFH(TAOCalcFk_Rec& Rec, const double (&PSta)[2], int n
     r[1] = std::min(r[1], std::max(PSta[0], PSta[1]));
     if (r[0] > r[1])
         return;
-    std::vector<double> st;
+    std::vector<sorvan::LineCrossing> cr;
+    const mathul::LocalFrame frame = OdnLineFrame(FData.Line);
     for (int b = 0; b < 2 && b < Rec.PhHei->BlockCount(); ++b) {
         TTeskHEI_BLOCK* blk = Rec.PhHei->GetBlocks(b);
-        OdnLineStations(syu, blk, r, FData.Line, st);
-        for (double s : st) {
-            TTeskXYD xyd{};
-            if (orvSyuXYD1(syu, blk, s, &xyd) != 0)
+        OdnLineCrossings(syu, blk, r, FData.Line, cr);
+        for (const sorvan::LineCrossing& c : cr) {
+            if (c.Code != 0)
                 continue;
+            const double s = c.Sta;
+            const TTeskXYD& xyd = c.Xyd;
             const TOfkSingleData& sec = Rec.SectionAt(s);
-            AddFHPnt(xyd, nArea, b, OdnLocalOffset(FData.Line, xyd.xx, xyd.yy), sec.clJH, sec.phdFlg[b]);
+            AddFHPnt(xyd, nArea, b, OdnLocalOffset(frame, xyd.xx, xyd.yy), sec.clJH, sec.phdFlg[b]);
         }
     }
 }

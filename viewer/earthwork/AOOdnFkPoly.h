@@ -5,9 +5,11 @@
 // width master and cross-fall list made from it; the calculation context of
 // a route and the list that finds the polylines of a route on a line,
 // ramp noses included.
+#include "alignment/LineCrossings.h"
 #include "core/records/TeskJsf.h"
 #include "core/records/TeskSyu.h"
 #include "engine/drawing/MakePolyline.h"
+#include "platform/mathul/TransitionPoints.h"
 
 #include <cstdint>
 #include <memory>
@@ -262,7 +264,14 @@ std::vector<double> OdnLineStations(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const 
 // The same into Out, whose room is kept from call to call.
 void OdnLineStations(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Range)[2], const double (&Line)[3],
                      std::vector<double>& Out);
+// Those stations each with the point orvSyuXYD1 gives there (Code 0 where
+// it evaluates), from one call of the alignment library; Out's room is kept.
+void OdnLineCrossings(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, const double (&Range)[2], const double (&Line)[3],
+                      std::vector<sorvan::LineCrossing>& Out);
+// The line's own axes (origin, along its direction, to its right).
+mathul::LocalFrame OdnLineFrame(const double (&Line)[3]);
 // The signed distance of (px, py) from the line's origin along its direction.
 double OdnLocalOffset(const double (&Line)[3], double px, double py);
+double OdnLocalOffset(const mathul::LocalFrame& Frame, double px, double py);
 
 } // namespace kel

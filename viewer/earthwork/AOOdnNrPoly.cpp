@@ -119,15 +119,13 @@ void EachCrossing(TAOCalcStd_Rec& lpRec, THeiData& Lines, const double (&range)[
     TTeskSYU* syu = RouteSyu(lpRec);
     if (!syu)
         return;
-    std::vector<double> st;
+    std::vector<sorvan::LineCrossing> cr;
     for (int i = 0; i < Lines.BlockCount(); ++i) {
-        TTeskHEI_BLOCK* blk = Lines.GetBlocks(i);
-        OdnLineStations(syu, blk, range, PLine, st);
-        for (double s : st) {
-            TTeskXYD xyd{};
-            if (orvSyuXYD1(syu, blk, s, &xyd) != 0 || IsNearClSta(ClSta, xyd.sta))
+        OdnLineCrossings(syu, Lines.GetBlocks(i), range, PLine, cr);
+        for (const sorvan::LineCrossing& c : cr) {
+            if (c.Code != 0 || IsNearClSta(ClSta, c.Xyd.sta))
                 continue;
-            f(i, xyd);
+            f(i, c.Xyd);
         }
     }
 }
@@ -142,6 +140,7 @@ void TAOOdnNrPolyLine::CalcHeitoPoly(TAOCalcStd_Rec& lpRec, const double (&PSta)
     // section is rebuilt only when the station changes.
     bool have = false, ok = false;
     double meshSta = 0;
+    const mathul::LocalFrame frame = OdnLineFrame(PLine);
     EachCrossing(lpRec, HeiData, PSta, PLine, ClSta, [&](int i, const TTeskXYD& xyd) {
         if (!have || meshSta != xyd.sta) {
             ok = OdnNrMeshAt(lpRec, FixHead, xyd.sta, mesh);
@@ -153,7 +152,7 @@ void TAOOdnNrPolyLine::CalcHeitoPoly(TAOCalcStd_Rec& lpRec, const double (&PSta)
         TAOOdnNrPnt_Rec p;
         p.nType = nHeiType;
         p.Xyd = xyd;
-        p.dx = OdnLocalOffset(PLine, xyd.xx, xyd.yy);
+        p.dx = OdnLocalOffset(frame, xyd.xx, xyd.yy);
         p.EarthDir = FixHead.EarthDir();
         switch (nHeiType) {
         case opt_Hogo:

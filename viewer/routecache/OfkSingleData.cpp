@@ -206,9 +206,35 @@ void BuildOutline(const TOfkSingleData& r, int LRMode, bool isMh, Outline& o) {
 
 } // namespace
 
+void TOfkSingleData::ClearForFill() {
+    // Every field but the arrays; a new field must be cleared here too.
+    static_assert(sizeof(TOfkSingleData) == 9784, "clear the new field in ClearForFill");
+    Err = false;
+    SYU = nullptr;
+    JSF = nullptr;
+    OfkBlock = nullptr;
+    OFKArea = nullptr;
+    MST = nullptr;
+    sta = 0;
+    AreaIdx = 0;
+    clJH = 0;
+    shift = 0;
+    bCLNon = false;
+    for (int q = 0; q < 2; ++q) {
+        phd[q] = phdh[q] = fclh[q] = fclh0[q] = fukumax[q] = 0;
+        phdFlg[q] = false;
+        const int n = std::clamp<int>(FFilled[q], 0, kOfkSingleMax);
+        for (int i = 0; i < n; ++i) {
+            fuku[q][i] = fukuh0[q][i] = FukuK[q][i] = Fukumh[q][i] = 0;
+            fukuh[q][i][0] = fukuh[q][i][1] = 0;
+        }
+        FFilled[q] = 0;
+    }
+}
+
 void MakeOfkSingleData(TOfkSingleData& rec, TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, TTeskOFK_BLOCK* OFK,
                        double sta) {
-    rec.Clear();
+    rec.ClearForFill();
     rec.Err = true;
     if (!SYU)
         return;
@@ -239,6 +265,8 @@ void MakeOfkSingleData(TOfkSingleData& rec, TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, 
         return;
     }
     const int cnt[2] = {nl, nr};
+    rec.FFilled[0] = nl;
+    rec.FFilled[1] = nr;
 
     // The library evaluates over a private copy of the area and its master
     // without step heights; the shared width data is only read.

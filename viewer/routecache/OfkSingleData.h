@@ -66,8 +66,16 @@ struct TOfkSingleData {
     bool IsFlatCrown() const;
 
 private:
+    friend void MakeOfkSingleData(TOfkSingleData& rec, TTeskSYU* SYU, TTeskJSF_BLOCK* JSF,
+                                  TTeskOFK_BLOCK* OFK, double sta);
+    // Clear for MakeOfkSingleData: the same record as Clear gives, the
+    // arrays cleared only over the entries the last fill wrote (the maker
+    // writes none past a side's component count, so the others are zero).
+    void ClearForFill();
     std::int32_t HeightAt(double dd, double hh[2], bool firstMode) const;
     std::int32_t BreakHeights(int idx, double hh[2], bool reverseMedian) const;
+
+    std::int32_t FFilled[2] = {0, 0}; // entries of each side the last fill wrote
 };
 
 // Fills rec at sta. Callers test rec.Err: true without alignment, without a

@@ -274,6 +274,15 @@ struct Curve {
     Pt FromLocal(const Local& l) const;
     // Offset point and centre direction only (fast path).
     void Point(double t, double& x, double& y, double& dir) const;
+    // On a curve without a piece: Point at t, and Point at t as it would be
+    // with the piece Off, from one local result. False, with nothing
+    // written, where the two would not share it (the clothoid's series, an
+    // offset changing along an abscissa).
+    bool PointPair(double t, const Piece& Off, double& x, double& y, double& dir, double& ox,
+                   double& oy) const;
+    // Point's local result of the law at t, and its offset point.
+    Local PointLocal(double t, bool alongX) const;
+    void OffsetPoint(const Local& l, double d, double dir, double& x, double& y) const;
     // Speed |dq| of the offset point at t, without evaluating the point;
     // SpeedAt takes the abscissa of t for the laws of the abscissa (t itself
     // for the others).

@@ -10,10 +10,12 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
+#include "platform/mathul/MathulElement.h"
 #include "platform/mathul/tests/MathulTestSupport.h"
 
 using kel::THEIKOUd;
@@ -837,4 +839,75 @@ TEST(Evaluation, RecordsRewrittenInPlaceGiveTheirOwnPoints) {
             }
         }
     }
+}
+
+// SenkeiXYDPair against nubSenkeiXYD2d without and with the piece, bit for
+// bit, codes and untouched outputs included: every law (straight, arc,
+// clothoid, the sine and cubic transitions along the length and along the
+// abscissa), the three axis modes, pieces of constant, changing, zero and
+// non-finite offset and reversed positions, inside the element, beyond its
+// ends and far beyond them.
+TEST(SenkeiPairTest, SameAsTheCentreAndTheOffsetEvaluatedApart) {
+    using kel::mathultest::Elem;
+    const std::vector<TSENKEId> elems = {
+        Elem(1, 10, 20, 0.4, 0, 0, 0, 80),         Elem(2, -5, 7, 1.9, -150, 0, -150, 120),
+        Elem(3, 1000, -500, 0.7, 0, 120, 300, 48), Elem(3, 0, 0, 2.5, 200, 100, 100, 50),
+        Elem(6, 10, 20, 1.2, 0, 90, 250, 90),      Elem(7, 5, 5, 0.3, 0, 60, 300, 60),
+        Elem(9, 0, 0, 0, 0, 70, 350, 70),          Elem(10, 3, -2, 5.9, 0, 65, -280, 65),
+    };
+    const double nan = std::nan("");
+    struct Piece {
+        bool given;
+        double l1, d1, l2, d2;
+    };
+    const std::vector<Piece> pieces = {
+        {true, 0, 5, 1, 5},       {true, 0.1, -2, 0.8, 7},  {true, 0, 0, 1, 0},
+        {true, -1, 3, -0.2, 3.5}, {true, 0.3, nan, 0.6, 1}, {false, 0, 0, 0, 0},
+    };
+    const double at[] = {0, 0.37, 0.5, 1, -0.25, 1.3, 40, -3000};
+    const auto bits = [](const double* v) {
+        std::array<std::uint64_t, 3> b;
+        std::memcpy(b.data(), v, sizeof b);
+        return b;
+    };
+    int shared = 0;
+    for (std::size_t ei = 0; ei < elems.size(); ++ei) {
+        const TSENKEId& e = elems[ei];
+        const double L = e.len;
+        for (const Piece& pc : pieces) {
+            THEIKOUd p{};
+            p.l1 = pc.l1 * L;
+            p.d1 = pc.d1;
+            p.l2 = pc.l2 * L;
+            p.d2 = pc.d2;
+            const THEIKOUd* pp = pc.given ? &p : nullptr;
+            for (int mode = 0; mode < 3; ++mode)
+                for (double f : at) {
+                    const double t = f * L;
+                    double c0[3] = {-7, -7, -7}, o0[3] = {-7, -7, -7}, c1[3] = {-7, -7, -7},
+                           o1[3] = {-7, -7, -7};
+                    const std::int32_t rc0 = nubSenkeiXYD2d(mode, &e, nullptr, t, &c0[0], &c0[1], &c0[2]);
+                    const std::int32_t orc0 = nubSenkeiXYD2d(mode, &e, pp, t, &o0[0], &o0[1], &o0[2]);
+                    std::int32_t rc1 = -1;
+                    const std::int32_t orc1 = kel::mathul::SenkeiXYDPair(mode, &e, pp, t, c1, o1, &rc1);
+                    const std::string where = "element " + std::to_string(ei) + ", mode " +
+                                              std::to_string(mode) + ", at " + std::to_string(t) +
+                                              ", offset " + std::to_string(pc.d1);
+                    EXPECT_EQ(rc1, rc0) << where;
+                    EXPECT_EQ(orc1, orc0) << where;
+                    EXPECT_EQ(bits(c1), bits(c0)) << where;
+                    EXPECT_EQ(bits(o1), bits(o0)) << where;
+                    shared += rc0 == 0 && orc0 == 0;
+                }
+        }
+    }
+    EXPECT_GT(shared, 500);
+    // No element: nothing written, as by the calls.
+    double c[3] = {1, 2, 3}, o[3] = {4, 5, 6};
+    std::int32_t rc = 0;
+    EXPECT_EQ(kel::mathul::SenkeiXYDPair(1, nullptr, nullptr, 0, c, o, &rc),
+              nubSenkeiXYD2d(1, nullptr, nullptr, 0, &c[0], &c[1], &c[2]));
+    EXPECT_EQ(rc, nubSenkeiXYD2d(1, nullptr, nullptr, 0, &c[0], &c[1], &c[2]));
+    EXPECT_EQ(c[0], 1);
+    EXPECT_EQ(o[2], 6);
 }

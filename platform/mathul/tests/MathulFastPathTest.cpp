@@ -532,6 +532,7 @@ TEST(ClothoidSeries, ShortTestGivesTheSameSums) {
     }
 }
 
+// ToGlobal as the direct form and as nubXY2Gbld; ToLocal as nubXY2Lcld.
 TEST(LocalFrame, SameAsTheDirectTransform) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-1000.0, 1000.0);
@@ -554,6 +555,15 @@ TEST(LocalFrame, SameAsTheDirectTransform) {
                 ASSERT_EQ(nubXY2Gbld(mode, x0, y0, dir, du, dv, &cx, &cy), 0);
                 ASSERT_EQ(cx, x);
                 ASSERT_EQ(cy, y);
+                // And back into the frame, as nubXY2Lcld takes it, for the
+                // point and for one far off.
+                for (const double q : {0.0, 1e4}) {
+                    double lu = 0, lv = 0, cu = 0, cv = 0;
+                    f.ToLocal(x + q, y - q, &lu, &lv);
+                    ASSERT_EQ(nubXY2Lcld(mode, x0, y0, dir, x + q, y - q, &cu, &cv), 0);
+                    ASSERT_EQ(std::memcmp(&lu, &cu, sizeof lu), 0) << mode;
+                    ASSERT_EQ(std::memcmp(&lv, &cv, sizeof lv), 0) << mode;
+                }
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <thread>
 
 using namespace kel;
@@ -297,3 +298,71 @@ TEST(SlopeList, RecordsTextsAndLevel) {
 }
 
 } // namespace
+
+namespace {
+
+// Every field of two sections, the doubles bit for bit.
+void ExpectSameSection(const TOfkSingleData& a, const TOfkSingleData& b, const std::string& where) {
+    const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    EXPECT_EQ(a.Err, b.Err) << where;
+    EXPECT_TRUE(a.SYU == b.SYU && a.JSF == b.JSF && a.OfkBlock == b.OfkBlock && a.OFKArea == b.OFKArea &&
+                a.MST == b.MST)
+        << where;
+    EXPECT_TRUE(same(a.sta, b.sta) && a.AreaIdx == b.AreaIdx && same(a.clJH, b.clJH) &&
+                same(a.shift, b.shift))
+        << where;
+    EXPECT_TRUE(same(a.phd, b.phd) && a.phdFlg[0] == b.phdFlg[0] && a.phdFlg[1] == b.phdFlg[1] &&
+                same(a.phdh, b.phdh) && same(a.fclh, b.fclh) && same(a.fclh0, b.fclh0) &&
+                a.bCLNon == b.bCLNon && same(a.fukumax, b.fukumax))
+        << where;
+    EXPECT_TRUE(same(a.fuku, b.fuku)) << where;
+    EXPECT_TRUE(same(a.fukuh0, b.fukuh0)) << where;
+    EXPECT_TRUE(same(a.fukuh, b.fukuh)) << where;
+    EXPECT_TRUE(same(a.FukuK, b.FukuK)) << where;
+    EXPECT_TRUE(same(a.Fukumh, b.Fukumh)) << where;
+}
+
+} // namespace
+
+// A record filled again and again (as a calculation keeps one) equals a
+// fresh one filled once, whatever the section before it: areas of many and
+// of few components a side, none on one side, steps, a raised median, a
+// station before the widths, a section the record cannot hold and a route
+// without widths.
+TEST(SectionRefill, AReusedRecordEqualsAFreshOne) {
+    RoadFixture road(1000, 100, 1.0);
+    std::vector<Comp> wide;
+    for (int i = 0; i < 12; ++i)
+        wide.push_back({i == 11 ? 32 : 16, 0.5 + 0.1 * i, 1.0 + 0.25 * i, i % 3 == 0 ? 0.05 : 0.0});
+    road.AddArea(100, wide, kRight);
+    road.AddArea(300, kLeft, {});
+    road.AddArea(500, {{1, 1.0, 2.0, 0.2}, {16, 3.0, 2.0, 0.0}}, {{1, 1.0, 2.0, 0.2}, {16, 3.0, 2.0, 0.0}});
+    road.AddArea(700, {{16, 3.0, 2.0, 0.1}, {17, 0.0, 2.0, 0.5}, {32, 1.0, 2.0, 0.3}}, wide);
+    RoadFixture tooMany(1000, 100, 0.0);
+    tooMany.AddArea(0, std::vector<Comp>(101, Comp{16, 0.1, 2.0, 0.0}), {{16, 3.0, 2.0, 0.0}});
+    RoadFixture bare(1000, 80, 0.5);
+    struct Step {
+        RoadFixture* road;
+        bool widths;
+        double sta;
+    };
+    std::vector<Step> steps = {{&road, true, 150},   {&road, true, 350}, {&road, true, 50},
+                               {&road, true, 750},   {&road, true, 550}, {&road, true, 120},
+                               {&tooMany, true, 10}, {&road, true, 800}, {&bare, false, 20},
+                               {&road, true, 900},   {&road, true, 310}};
+    std::mt19937 rng(90);
+    std::uniform_real_distribution<double> st(0, 1000);
+    for (int i = 0; i < 30; ++i)
+        steps.push_back({&road, true, st(rng)});
+    TOfkSingleData reused;
+    int filled = 0;
+    for (const Step& s : steps) {
+        TTeskOFK_BLOCK* ofk = s.widths ? s.road->Ofk() : nullptr;
+        MakeOfkSingleData(reused, s.road->Syu(), s.road->Jsf(), ofk, s.sta);
+        TOfkSingleData fresh;
+        MakeOfkSingleData(fresh, s.road->Syu(), s.road->Jsf(), ofk, s.sta);
+        ExpectSameSection(reused, fresh, "station " + std::to_string(s.sta));
+        filled += fresh.Err ? 0 : 1;
+    }
+    EXPECT_GT(filled, 30);
+}
