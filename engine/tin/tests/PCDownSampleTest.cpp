@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "core/base/AppPaths.h"
@@ -424,6 +427,168 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
             }
         }
     }
+}
+
+// The colour flag the point plot gave a cell from its kept points: for the
+// average whether any point had a colour, for a chosen point whether the
+// first point equal to the representative had one.
+bool RefColourFlag(const std::vector<TCoordRec>& recs, const TCoordData& rep, int mode) {
+    if (mode == 1)
+        return std::any_of(recs.begin(), recs.end(), [](const TCoordRec& r) { return r.HasColor != 0; });
+    for (const TCoordRec& r : recs)
+        if (r.X == rep.PosX && r.Y == rep.PosY && r.Z == rep.PosZ && r.R == rep.Red && r.G == rep.Green &&
+            r.B == rep.Blue)
+            return r.HasColor != 0;
+    return false;
+}
+
+// Bit for bit: signed zeros and NaN heights count.
+void ExpectIdentical(const TCoordData& a, const TCoordData& b, const std::string& what) {
+    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosX), std::bit_cast<uint64_t>(b.PosX)) << what;
+    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosY), std::bit_cast<uint64_t>(b.PosY)) << what;
+    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosZ), std::bit_cast<uint64_t>(b.PosZ)) << what;
+    EXPECT_EQ(a.Red, b.Red) << what;
+    EXPECT_EQ(a.Green, b.Green) << what;
+    EXPECT_EQ(a.Blue, b.Blue) << what;
+    EXPECT_EQ(a.ExistColorData, b.ExistColorData) << what;
+    EXPECT_EQ(a.ClassID, b.ClassID) << what;
+}
+
+// The point plot's second stage with each group's mode told ahead (cells
+// keep tallies) gives the representatives and colour flags that totalling
+// the kept points of the same cells gave: points come in batches (the
+// tiles), the new cells of each batch are totalled and emptied, and later
+// points of a cell so totalled leave it as it was. The clouds mix cells of
+// one class with cells of several (ties too), coloured and colourless
+// points, repeated points whose flags differ, NaN heights, signed zeros and
+// cells from one point to hundreds.
+TEST(PCDownSample, ToldModesGiveTheTotalsOfTheKeptPoints) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool scan;   // scan lines, else scattered
+        int classes; // codes drawn from the first n
+    } cases[] = {{"average, scan lines, one class", 1, true, 1},
+                 {"average, scattered, four classes", 1, false, 4},
+                 {"average, scan lines, two classes", 1, true, 2},
+                 {"highest, scan lines, one class", 0, true, 1},
+                 {"highest, scattered, four classes", 0, false, 4},
+                 {"kept point, scattered, four classes", 2, false, 4}};
+    const char* codes[] = {"2", "6", "", "long class code beyond the short string"};
+    for (const Case& c : cases) {
+        std::mt19937_64 rng(23);
+        std::uniform_real_distribution<double> u(-30, 30);
+        std::vector<TRefPoint> pts;
+        for (int i = 0; i < 30000; ++i) {
+            TRefPoint q;
+            if (c.scan) {
+                q.x = -20 + (i / 400) * 0.05 + u(rng) * 0.001;
+                q.y = -10 + (i % 400) * 0.05 + u(rng) * 0.001;
+            } else {
+                q.x = u(rng) * (i % 7 == 0 ? 1.0 : 0.1);
+                q.y = u(rng) * (i % 5 == 0 ? 1.0 : 0.1);
+            }
+            q.z = std::floor(u(rng) * 4) / 4; // repeated heights: ties for the highest
+            q.r = static_cast<uint8_t>(rng()), q.g = static_cast<uint8_t>(rng()),
+            q.b = static_cast<uint8_t>(rng());
+            q.color = rng() % 3 != 0;
+            q.cls = codes[rng() % static_cast<uint64_t>(c.classes)];
+            if (i % 997 == 0)
+                q.z = std::nan("");
+            if (i % 1009 == 0)
+                q.x = -0.0, q.y = -0.0, q.z = -0.0;
+            if (i % 13 == 0 && i > 0) { // the point before once more, its colour flag turned
+                q = pts.back();
+                q.color = !q.color;
+            }
+            if (q.y < -8) // cells without a coloured point
+                q.color = false;
+            pts.push_back(q);
+        }
+        auto run = [&](bool told) {
+            auto ds = std::make_unique<TPCDownSample>("told.las");
+            for (int g = 0; g < 2; ++g) {
+                ds->SetSize(g, g ? 0.75 : 1.5);
+                if (told)
+                    ds->SetTotalMode(g, c.mode);
+            }
+            EXPECT_EQ(ds->TotalMode(0), told ? c.mode : -1);
+            std::vector<TCoordDataList*> fresh;
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const TRefPoint& q = pts[i];
+                ds->Process(q.x, q.y, q.z, q.r, q.g, q.b, q.cls, false, q.color, &fresh,
+                            q.cls == "2" ? 0 : 1);
+                if (i % 4000 != 3999 && i + 1 != pts.size())
+                    continue;
+                if (told) {
+                    for (const TCoordDataList* f : fresh)
+                        EXPECT_EQ(f->Told(), c.mode != 2) << c.name;
+                    ds->TotalizeCells(fresh);
+                } else {
+                    for (TCoordDataList* f : fresh) { // as the point plot did
+                        const std::vector<TCoordRec> recs = f->List();
+                        f->Totalize(c.mode);
+                        f->CoordData().ExistColorData = RefColourFlag(recs, f->CoordData(), c.mode);
+                        f->FreePoints();
+                    }
+                }
+                fresh.clear();
+            }
+            return ds;
+        };
+        const auto told = run(true), kept = run(false);
+        ASSERT_EQ(told->CellCount(), kept->CellCount()) << c.name;
+        int coloured = 0, several = 0;
+        for (int i = 0; i < told->CellCount(); ++i) {
+            ASSERT_EQ(told->CellKey(i), kept->CellKey(i)) << c.name;
+            ExpectIdentical(told->Cell(i).CoordData(), kept->Cell(i).CoordData(),
+                            std::string(c.name) + " cell " + std::to_string(i));
+            coloured += told->Cell(i).CoordData().ExistColorData;
+        }
+        // Every part of the fixture is met.
+        std::map<std::tuple<int, int, int, int>, std::set<std::string>> classesOf;
+        for (const auto& q : pts)
+            classesOf[RefKey(told->Key(q.x, q.y, q.z, q.cls == "2" ? 0 : 1))].insert(q.cls);
+        for (const auto& [k, cls] : classesOf)
+            several += cls.size() > 1;
+        EXPECT_GT(coloured, 0) << c.name;
+        EXPECT_LT(coloured, told->CellCount()) << c.name;
+        if (c.classes > 2) {
+            EXPECT_GT(several, 10) << c.name;
+        }
+    }
+}
+
+// A mode is told before the setting's first point; cells told it keep no
+// points to list, spill or total in another mode; mode 2 keeps them.
+TEST(PCDownSample, ToldCellsKeepNoPoints) {
+    TPCDownSample ds("told.las");
+    ds.SetTotalMode(0, 1);
+    ds.SetTotalMode(1, 2);
+    ds.Process(0.1, 0.1, 1, 1, 2, 3, "2", false, true, nullptr, 0);
+    ds.Process(0.2, 0.1, 3, 1, 2, 3, "2", false, true, nullptr, 0);
+    ds.Process(0.1, 0.1, 1, 1, 2, 3, "2", false, true, nullptr, 1);
+    EXPECT_THROW(ds.SetTotalMode(0, 0), ERangeError);
+    EXPECT_THROW(ds.SetTotalMode(1, 1), ERangeError);
+    ds.SetTotalMode(0, 1); // the same mode again is no change
+    EXPECT_THROW(ds.Process(0.1, 0.1, 1, 1, 2, 3, "2", true, true, nullptr, 0), ERangeError);
+    ds.Process(0.1, 0.1, 1, 1, 2, 3, "2", true, true, nullptr, 1); // the other setting may spill
+    ASSERT_EQ(ds.CellCount(), 2);
+    TCoordDataList& avg = ds.Cell(0);
+    EXPECT_TRUE(avg.Told());
+    EXPECT_FALSE(ds.Cell(1).Told());
+    EXPECT_EQ(avg.Count(), 2);
+    EXPECT_EQ(ds.Count(), 2); // the kept points only
+    EXPECT_THROW(avg.List(), std::logic_error);
+    EXPECT_THROW(avg.Item(0), std::logic_error);
+    EXPECT_THROW(avg.Totalize(0), std::logic_error);
+    avg.Totalize(7); // an unknown mode leaves it as it was
+    ds.Flush();      // the kept cell goes to its file, the tally stays
+    EXPECT_EQ(ds.Cell(1).Count(), 0);
+    EXPECT_EQ(avg.Count(), 2);
+    ds.Totalize(1);
+    EXPECT_EQ(avg.CoordData().PosZ, 2);
+    EXPECT_EQ(avg.Count(), 0);
 }
 
 // The point memory of a finished down-sampler is kept for the next one
