@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -289,13 +290,15 @@ TCoordData RefTotal(const std::vector<TRefPoint>& p, int mode) {
     return d;
 }
 
+// Bit for bit: signed zeros and NaN heights count.
 void ExpectSame(const TCoordData& a, const TCoordData& b, const std::string& what) {
-    EXPECT_EQ(a.PosX, b.PosX) << what;
-    EXPECT_EQ(a.PosY, b.PosY) << what;
-    EXPECT_EQ(a.PosZ, b.PosZ) << what;
+    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosX), std::bit_cast<uint64_t>(b.PosX)) << what;
+    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosY), std::bit_cast<uint64_t>(b.PosY)) << what;
+    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosZ), std::bit_cast<uint64_t>(b.PosZ)) << what;
     EXPECT_EQ(a.Red, b.Red) << what;
     EXPECT_EQ(a.Green, b.Green) << what;
     EXPECT_EQ(a.Blue, b.Blue) << what;
+    EXPECT_EQ(a.ExistColorData, b.ExistColorData) << what;
     EXPECT_EQ(a.ClassID, b.ClassID) << what;
 }
 
@@ -442,18 +445,6 @@ bool RefColourFlag(const std::vector<TCoordRec>& recs, const TCoordData& rep, in
     return false;
 }
 
-// Bit for bit: signed zeros and NaN heights count.
-void ExpectIdentical(const TCoordData& a, const TCoordData& b, const std::string& what) {
-    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosX), std::bit_cast<uint64_t>(b.PosX)) << what;
-    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosY), std::bit_cast<uint64_t>(b.PosY)) << what;
-    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosZ), std::bit_cast<uint64_t>(b.PosZ)) << what;
-    EXPECT_EQ(a.Red, b.Red) << what;
-    EXPECT_EQ(a.Green, b.Green) << what;
-    EXPECT_EQ(a.Blue, b.Blue) << what;
-    EXPECT_EQ(a.ExistColorData, b.ExistColorData) << what;
-    EXPECT_EQ(a.ClassID, b.ClassID) << what;
-}
-
 // The point plot's second stage with each group's mode told ahead (cells
 // keep tallies) gives the representatives and colour flags that totalling
 // the kept points of the same cells gave: points come in batches (the
@@ -541,8 +532,8 @@ TEST(PCDownSample, ToldModesGiveTheTotalsOfTheKeptPoints) {
         int coloured = 0, several = 0;
         for (int i = 0; i < told->CellCount(); ++i) {
             ASSERT_EQ(told->CellKey(i), kept->CellKey(i)) << c.name;
-            ExpectIdentical(told->Cell(i).CoordData(), kept->Cell(i).CoordData(),
-                            std::string(c.name) + " cell " + std::to_string(i));
+            ExpectSame(told->Cell(i).CoordData(), kept->Cell(i).CoordData(),
+                       std::string(c.name) + " cell " + std::to_string(i));
             coloured += told->Cell(i).CoordData().ExistColorData;
         }
         // Every part of the fixture is met.
@@ -556,6 +547,91 @@ TEST(PCDownSample, ToldModesGiveTheTotalsOfTheKeptPoints) {
         if (c.classes > 2) {
             EXPECT_GT(several, 10) << c.name;
         }
+    }
+}
+
+// A tile's points in one call are those of Process point by point with each
+// point's own colour flag and its class's group: the same cells in the same
+// order, the same new cells, the same points in each (so the same class
+// codes) and, totalled, the same representatives; for plan cells by a
+// factor and by a division, cubes, cell indices at the end of Int32, and
+// a point beyond it, which raises as it does in Process.
+TEST(PCDownSample, ListedPointsAreThoseProcessedOneByOne) {
+    struct Case {
+        const char* name;
+        double size;
+        int cubes;
+        int told; // -1: points kept
+    } cases[] = {{"factor, columns, kept", 0.5, 0, -1},
+                 {"division, columns, kept", 0.3, 0, -1},
+                 {"division, cubes, kept", 1.7, 1, -1},
+                 {"factor, columns, average", 0.5, 0, 1},
+                 {"division, cubes, highest", 0.3, 1, 0}};
+    const char* codes[] = {"2", "6", "", "5"};
+    auto group = [](const std::string& c) { return c == "2" ? 0 : 1; };
+    for (const Case& c : cases) {
+        std::mt19937_64 rng(5);
+        std::uniform_real_distribution<double> u(-3, 3);
+        TCoordDataList tile;
+        for (int i = 0; i < 6000; ++i) {
+            TCoordData d =
+                Pt(u(rng) * (i % 9 == 0 ? 10 : 1), (i / 60) * 0.02 + u(rng) * 0.01, u(rng),
+                   static_cast<int>(rng() % 256), 7, 9, rng() % 4 != 0, codes[(i / 50 + rng() % 2) % 4]);
+            if (i == 100 || i == 101) { // the lowest cell index of Int32 (a truncation to -2^31)
+                d.PosX = (-2147483648.0 + 0.25) * c.size;
+                d.ClassID = "2";
+            }
+            tile.Add(d);
+        }
+        auto setUp = [&](TPCDownSample& ds) {
+            for (int g = 0; g < 2; ++g) {
+                ds.SetSize(g, c.size * (g + 1));
+                ds.SetMode(g, c.cubes);
+                ds.SetTotalMode(g, c.told);
+            }
+        };
+        TPCDownSample listed("listed.las"), single("single.las");
+        setUp(listed);
+        setUp(single);
+        std::vector<TCoordDataList*> freshL, freshS;
+        listed.ProcessList(tile, group, &freshL);
+        for (int j = 0; j < tile.Count(); ++j) {
+            const TCoordData d = tile.Item(j);
+            single.Process(d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue, d.ClassID, false, d.ExistColorData,
+                           &freshS, group(d.ClassID));
+        }
+        ASSERT_EQ(listed.CellCount(), single.CellCount()) << c.name;
+        EXPECT_EQ(listed.Count(), single.Count()) << c.name;
+        ASSERT_EQ(freshL.size(), freshS.size()) << c.name;
+        bool edge = false;
+        for (int i = 0; i < listed.CellCount(); ++i) {
+            ASSERT_EQ(listed.CellKey(i), single.CellKey(i)) << c.name << " cell " << i;
+            EXPECT_EQ(freshL[static_cast<size_t>(i)], &listed.Cell(i)) << c.name;
+            edge |= listed.CellKey(i).X == std::numeric_limits<int32_t>::min();
+            EXPECT_EQ(listed.Cell(i).Count(), single.Cell(i).Count()) << c.name;
+            if (c.told >= 0)
+                continue;
+            const std::vector<TCoordRec> a = listed.Cell(i).List(), b = single.Cell(i).List();
+            ASSERT_EQ(a.size(), b.size()) << c.name;
+            for (size_t k = 0; k < a.size(); ++k) {
+                EXPECT_EQ(std::memcmp(&a[k], &b[k], offsetof(TCoordRec, ClassIdx)), 0) << c.name;
+                EXPECT_EQ(listed.Codes()->Code(a[k].ClassIdx), single.Codes()->Code(b[k].ClassIdx)) << c.name;
+            }
+        }
+        EXPECT_TRUE(edge) << c.name;
+        if (c.told >= 0) {
+            listed.TotalizeCells(freshL);
+            single.TotalizeCells(freshS);
+            for (int i = 0; i < listed.CellCount(); ++i)
+                ExpectSame(listed.Cell(i).CoordData(), single.Cell(i).CoordData(), c.name);
+        }
+        // A point whose cell index lies beyond Int32: the error of Process.
+        TCoordDataList far;
+        far.Add(Pt(1e12, 0, 0, 0, 0, 0, false, "2"));
+        TPCDownSample bad("bad.las");
+        setUp(bad);
+        EXPECT_THROW(bad.ProcessList(far, group, nullptr), ERangeError) << c.name;
+        EXPECT_THROW(bad.Process(1e12, 0, 0, 0, 0, 0, "2", false, false, nullptr, 0), ERangeError) << c.name;
     }
 }
 
