@@ -1348,31 +1348,24 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
     TPlanScale plan(AState.Now.Size, AState.Now.Scale);
     std::vector<TCoordDataList*>* const made = AState.NewItemList;
     const TRecent* const recents = FRecent.data();
-    // Points in scan lines come in runs of one cell: the cell of the point
-    // before is tried first (no cell yet: a setting no key has).
-    TCoordDataList* cell = nullptr;
-    uint64_t lastXY = 0;
-    int64_t lastZId = -1;
     for (const TCoordRec *r = APoints, *end = APoints + ACount; r != end; ++r) {
         if (r->ClassIdx != theirs) [[unlikely]] {
             ListClass(r->ClassIdx, AState);
             theirs = AState.Now.Theirs, mine = AState.Now.Mine;
             id = AState.Now.Id, mode = AState.Now.Mode;
             plan = TPlanScale(AState.Now.Size, AState.Now.Scale);
-            lastZId = -1;
         }
+        // Every point asks the recent cells: a test whether it lies in the
+        // cell of the point before would fail at every cell's edge, which
+        // costs more than the look-up saved.
         const uint64_t xy = PlanCells(*r, plan);
+        const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(xy));
+        const int32_t y = static_cast<int32_t>(static_cast<uint32_t>(xy >> 32));
         const int32_t z = mode != 0 ? CellIndex(r->Z, plan.Size, plan.Scale) : 0;
-        const int64_t zid = static_cast<int64_t>(static_cast<uint32_t>(z)) | static_cast<int64_t>(id) << 32;
-        if (xy != lastXY || zid != lastZId) {
-            const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(xy));
-            const int32_t y = static_cast<int32_t>(static_cast<uint32_t>(xy >> 32));
-            const TRecent& recent = recents[RecentSlot(id, x, y, z)];
-            cell = recent.Cell;
-            if (!(PlanOf(recent.Key) == xy && recent.Key.Z == z && recent.Key.ID == id)) [[unlikely]]
-                cell = MissedCell(TRoundPos{id, x, y, z}, made);
-            lastXY = xy, lastZId = zid;
-        }
+        const TRecent& recent = recents[RecentSlot(id, x, y, z)];
+        TCoordDataList* cell = recent.Cell;
+        if (!(PlanOf(recent.Key) == xy && recent.Key.Z == z && recent.Key.ID == id)) [[unlikely]]
+            cell = MissedCell(TRoundPos{id, x, y, z}, made);
         if (cell->FTold >= 0) {
             cell->Tally(*r, mine);
             continue;
