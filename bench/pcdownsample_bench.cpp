@@ -5,11 +5,14 @@
 //   (the point memory an earlier down-sampler left), against a plain hash
 //   map of cell vectors doing the same grouping (the direct reference);
 //   measured in real time, the CPU column being the grouping thread's own;
-// - the whole thinning in memory to the averages (Process, then Totalize in
-//   mode 1 on the calling thread), against a voxel grid keeping per-cell
-//   sums (a hash map of the cells' sums and counts, the averages made at the
-//   end), whose averages are checked to be those of the down-sampler;
-//   also against the same sums in a flat array over the extent known ahead;
+// - the whole thinning in memory to the averages as the point plot's second
+//   stage makes it (the average told ahead, so the cells keep sums; Process
+//   with the list of new cells, then TotalizeCells of them), against a voxel
+//   grid keeping per-cell sums (a hash map of the cells' sums and counts, the
+//   averages made at the end), whose averages are checked to be those of the
+//   down-sampler; also against the same sums in a flat array over the extent
+//   known ahead; and the same with every point kept (as the kept-point mode
+//   needs them), totalled in mode 1;
 // - Totalize in modes 0, 1 and 2 on the pool;
 // - 10^8 points in file mode (coarse 25 m cells, limit 10^7 points in
 //   memory): peak resident size and, where the system can reset the peak,
@@ -90,6 +93,33 @@ template <class F> std::unique_ptr<TPCDownSample> ProcessedCorridor(F AFinish) {
     for (const TXyz& p : Points1e7())
         ds->Process(p.x, p.y, p.z, 100, 120, 140, code, false, true, nullptr, 0);
     AFinish(*ds);
+    return ds;
+}
+
+// The same points as one tile of the point plot's first stage, loaded
+// (coloured, class "2"), made once.
+const TCoordDataList& CorridorTile() {
+    static const std::unique_ptr<TCoordDataList> tile = [] {
+        auto t = std::make_unique<TCoordDataList>();
+        const uint32_t code = t->Codes().Intern("2");
+        for (const TXyz& p : Points1e7())
+            t->Add(TCoordRec{p.x, p.y, p.z, 100, 120, 140, 1, code});
+        return t;
+    }();
+    return *tile;
+}
+
+// The corridor thinned to the averages as the point plot's second stage
+// thins a tile: the mode told ahead, the tile's points processed with the
+// list of new cells, then those cells totalled with their colour flags.
+std::unique_ptr<TPCDownSample> ThinnedCorridor() {
+    auto ds = std::make_unique<TPCDownSample>("corridor.las");
+    ds->SetSize(0, 0.5);
+    ds->SetTotalMode(0, 1);
+    std::vector<TCoordDataList*> fresh;
+    ds->ProcessList(
+        CorridorTile(), [](const std::string&) { return 0; }, &fresh);
+    ds->TotalizeCells(fresh);
     return ds;
 }
 
@@ -206,29 +236,42 @@ bool SameAverages(const TPCDownSample& ds, const TVoxelGrid& grid) {
 }
 
 // Cold and warm as in BM_ProcessInMemory; the averages of the first run
-// are checked against the voxel grid's.
-void BM_ThinInMemoryToAverages(benchmark::State& state) {
-    TThreadPool alone(0);
+// are checked against the voxel grid's. ARun makes the thinned corridor.
+template <class R> void ThinToAverages(benchmark::State& state, R ARun) {
     bool checked = false;
-    ColdOrWarm(
-        state,
-        [&] {
-            return ProcessedCorridor(
-                [&](TPCDownSample& ds) { ParallelFor(1, 1, &alone, [&](int64_t) { ds.Totalize(1); }); });
-        },
-        [&](TPCDownSample& ds) {
-            if (checked)
-                return true;
-            TVoxelGrid grid;
-            for (const TXyz& p : Points1e7())
-                AddToVoxel(grid[VoxelOf(p)], p);
-            checked = SameAverages(ds, grid);
-            if (!checked)
-                state.SkipWithError("the averages differ from the voxel grid's");
-            return checked;
-        });
+    ColdOrWarm(state, ARun, [&](TPCDownSample& ds) {
+        if (checked)
+            return true;
+        TVoxelGrid grid;
+        for (const TXyz& p : Points1e7())
+            AddToVoxel(grid[VoxelOf(p)], p);
+        checked = SameAverages(ds, grid);
+        if (!checked)
+            state.SkipWithError("the averages differ from the voxel grid's");
+        return checked;
+    });
+}
+
+void BM_ThinInMemoryToAverages(benchmark::State& state) {
+    CorridorTile(); // made before the measure
+    ThinToAverages(state, ThinnedCorridor);
 }
 BENCHMARK(BM_ThinInMemoryToAverages)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+// Every point kept, then Totalize in mode 1 on the calling thread.
+void BM_ThinInMemoryKeptPoints(benchmark::State& state) {
+    TThreadPool alone(0);
+    ThinToAverages(state, [&] {
+        return ProcessedCorridor(
+            [&](TPCDownSample& ds) { ParallelFor(1, 1, &alone, [&](int64_t) { ds.Totalize(1); }); });
+    });
+}
+BENCHMARK(BM_ThinInMemoryKeptPoints)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
@@ -360,3 +403,5 @@ KEL_BENCH_RATIO("thinning in memory to the averages, warm, beside a voxel grid o
                 "BM_ThinInMemoryToAverages/1", "BM_ReferenceVoxelSums");
 KEL_BENCH_RATIO("thinning in memory to the averages, warm, beside a flat grid of sums over the known extent",
                 "BM_ThinInMemoryToAverages/1", "BM_ReferenceFlatVoxelSums");
+KEL_BENCH_RATIO("thinning in memory to the averages with every point kept, warm, beside a flat grid of sums",
+                "BM_ThinInMemoryKeptPoints/1", "BM_ReferenceFlatVoxelSums");

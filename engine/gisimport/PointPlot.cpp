@@ -54,22 +54,6 @@ bool KeyLess(const TRoundPos& a, const TRoundPos& b) {
     return a.Z < b.Z;
 }
 
-// Whether the representative of a totalled cell carries a colour: the
-// average has one when any point had one, a chosen point when it had one
-// itself (the totalling leaves the flag unset, so colourless cells would
-// read as black).
-bool RepHasColour(const TCoordDataList& ACell, int AMode) {
-    const std::vector<TCoordRec> recs = ACell.List();
-    if (AMode == 1)
-        return std::any_of(recs.begin(), recs.end(), [](const TCoordRec& r) { return r.HasColor != 0; });
-    const TCoordData& rep = ACell.CoordData();
-    for (const TCoordRec& r : recs)
-        if (r.X == rep.PosX && r.Y == rep.PosY && r.Z == rep.PosZ && r.R == rep.Red && r.G == rep.Green &&
-            r.B == rep.Blue)
-            return r.HasColor != 0;
-    return false;
-}
-
 // The second stage over the tiles of the first, tile by tile in key order:
 // each new cell is totalled with the method of its first point's group
 // and emptied; then every representative goes to AList.
@@ -81,23 +65,18 @@ void ThinTiles(TPCDownSample& AFirst, TPCDownSample& ASecond,
     for (int i = 0; i < AFirst.CellCount(); ++i)
         keys.push_back(AFirst.CellKey(i));
     std::sort(keys.begin(), keys.end(), KeyLess);
+    // Each group's method told ahead: for the highest and the average the
+    // cells keep tallies (with the colour flag of the representative), not
+    // their points.
+    for (int g = 0; g < 2; ++g)
+        ASecond.SetTotalMode(g, AModes[g]);
     std::vector<TCoordDataList*> fresh;
     for (const TRoundPos& key : keys) {
         TCoordDataList tile;
         tile.LoadFromFile(key, AFirst.Path());
-        for (int j = 0; j < tile.Count(); ++j) {
-            const TCoordData d = tile.Item(j);
-            ASecond.Process(d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue, d.ClassID, false,
-                            d.ExistColorData, &fresh, AGroup(d.ClassID));
-        }
-        for (TCoordDataList* c : fresh) {
-            if (c->Count() > 0) {
-                const int mode = AModes[AGroup(c->Item(0).ClassID)];
-                c->Totalize(mode);
-                c->CoordData().ExistColorData = RepHasColour(*c, mode);
-            }
-            c->FreePoints();
-        }
+        ASecond.ProcessList(tile, AGroup, &fresh);
+        // A cell's points are all of the group it is keyed by.
+        ASecond.TotalizeCells(fresh);
         tile.FreePoints();
         fresh.clear();
     }

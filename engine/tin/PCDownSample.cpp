@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -16,6 +17,10 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/base/AppPaths.h"
 #include "core/base/CacheStream.h"
@@ -147,6 +152,32 @@ public:
     uint32_t& Link(uint32_t g) const { return FSlabs[g >> kSlabShift].Links[g & (kSlabGranules - 1)]; }
     // The class codes of the down-sampler whose points these are.
     TClassCodes* Codes = nullptr;
+    // The classes beyond the first of the tallies of cells told the
+    // average: class number and count in the order first met, one list a
+    // cell that met more than one class; lists given back for reuse.
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> MoreClasses;
+    std::vector<uint32_t> FreeClassLists;
+
+    // The tallies of cells told their mode, two to a block of the smallest
+    // class (so on the slabs' pages, which are made ahead and reused),
+    // freed ones chained through their first word.
+    TCellTally* TakeTally() {
+        if (FFreeTally) {
+            TCellTally* t = FFreeTally;
+            std::memcpy(&FFreeTally, static_cast<void*>(t), sizeof FFreeTally);
+            return t;
+        }
+        if (FTallyLeft == 0) {
+            FTallyNext = reinterpret_cast<TCellTally*>(Recs(Alloc(0)));
+            FTallyLeft = Records(0) * sizeof(TCoordRec) / sizeof(TCellTally);
+        }
+        --FTallyLeft;
+        return FTallyNext++;
+    }
+    void GiveTally(TCellTally* ATally) {
+        std::memcpy(static_cast<void*>(ATally), &FFreeTally, sizeof FFreeTally);
+        FFreeTally = ATally;
+    }
 
     uint32_t Alloc(uint32_t AClass) {
         uint32_t g = FFree[AClass];
@@ -176,6 +207,10 @@ public:
         FSlabs.clear();
         FBump = 0;
         std::fill(std::begin(FFree), std::end(FFree), kNone);
+        MoreClasses.clear();
+        FreeClassLists.clear();
+        FFreeTally = FTallyNext = nullptr;
+        FTallyLeft = 0;
     }
     // The last pool of the process gives the spare slabs back to the system:
     // memory is kept only while point work is going on.
@@ -241,6 +276,9 @@ private:
     std::vector<TSlab> FSlabs;
     uint32_t FBump = 0;
     uint32_t FFree[kClasses];
+    TCellTally* FFreeTally = nullptr;
+    TCellTally* FTallyNext = nullptr;
+    size_t FTallyLeft = 0;
 
     // Slabs of emptied pools, their pages made already: a pool filled after
     // another that is still alive (the next file of an import that keeps a
@@ -383,6 +421,12 @@ TCoordDataList::TCoordDataList(std::shared_ptr<TClassCodes> ACodes, TPointPool* 
         FOwn = new TOwn{ACodes ? std::move(ACodes) : std::make_shared<TClassCodes>(), {}};
 }
 
+TCoordDataList::TCoordDataList(TPointPool* APool, const TRoundPos& AKey, int8_t AMode, TCellTally* ATally)
+    : FKey(AKey), FPool(APool), FTold(AMode), FPooled(true) {
+    if (ATally)
+        FTally = ATally;
+}
+
 TCoordDataList::~TCoordDataList() {
     if (!FPooled)
         delete FOwn;
@@ -416,7 +460,13 @@ uint32_t TCoordDataList::BlocksFor(uint32_t ACount) {
     return j + (ACount - TPointPool::Capacity(j) + big - 1) / big;
 }
 
+void TCoordDataList::NotKept() const {
+    throw std::logic_error("TCoordDataList: a cell told its totalling mode keeps no points");
+}
+
 template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
+    if (FTold >= 0)
+        NotKept();
     if (!FPooled) {
         if (FCount > 0)
             AVisit(FOwn->List.data(), static_cast<uint32_t>(FCount));
@@ -436,6 +486,8 @@ template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
 const TCoordRec& TCoordDataList::RecAt(int AIdx) const {
     if (AIdx < 0 || AIdx >= FCount)
         throw ERangeError("TCoordDataList: index " + std::to_string(AIdx) + " out of range");
+    if (FTold >= 0)
+        NotKept();
     if (!FPooled)
         return FOwn->List[static_cast<size_t>(AIdx)];
     uint32_t g = FHead;
@@ -481,7 +533,74 @@ inline void TCoordDataList::AddPooled(const TCoordRec& r) {
     ++FCount;
 }
 
+void TCoordDataList::OtherClass(uint32_t AClass) {
+    TCellTally& t = *FTally;
+    if (t.Class == TCellTally::kNoClass) {
+        t.Class = AClass;
+        t.ClassN = 1;
+        return;
+    }
+    if (t.More == 0) {
+        auto& lists = FPool->MoreClasses;
+        if (!FPool->FreeClassLists.empty()) {
+            t.More = FPool->FreeClassLists.back() + 1;
+            FPool->FreeClassLists.pop_back();
+        } else {
+            lists.emplace_back();
+            t.More = static_cast<uint32_t>(lists.size());
+        }
+    }
+    auto& more = FPool->MoreClasses[t.More - 1];
+    for (auto& [c, k] : more)
+        if (c == AClass) {
+            ++k;
+            return;
+        }
+    more.emplace_back(AClass, 1);
+}
+
+void TCoordDataList::StartTally() {
+    FTally = new (FTally ? FTally : FPool->TakeTally()) TCellTally();
+}
+
+inline void TCoordDataList::Tally(const TCoordRec& r, uint32_t AClass) {
+    if (FCount == std::numeric_limits<int32_t>::max())
+        throw ERangeError("TCoordDataList: too many points");
+    if (FCount == 0) [[unlikely]]
+        StartTally();
+    TCellTally& t = *FTally;
+    if (FTold == 0) {
+        // The first of the highest points, as mode 0 picks it from the list.
+        if (FCount == 0 || r.Z > t.Z) {
+            t.X = r.X, t.Y = r.Y, t.Z = r.Z;
+            t.R = r.R, t.G = r.G, t.B = r.B;
+            t.Colored = r.HasColor ? 1 : 0;
+            t.Class = AClass;
+        }
+    } else {
+        // The sums in the order of the points, as mode 1 makes them.
+        t.X += r.X;
+        t.Y += r.Y;
+        t.Z += r.Z;
+        if (r.HasColor) {
+            t.R += r.R;
+            t.G += r.G;
+            t.B += r.B;
+            ++t.Colored;
+        }
+        if (AClass == t.Class)
+            ++t.ClassN;
+        else
+            OtherClass(AClass);
+    }
+    ++FCount;
+}
+
 void TCoordDataList::Add(const TCoordRec& r) {
+    if (FTold >= 0) {
+        Tally(r, r.ClassIdx);
+        return;
+    }
     if (FPooled) {
         AddPooled(r);
         return;
@@ -498,13 +617,30 @@ void TCoordDataList::Add(const TCoordData& p) {
 }
 
 void TCoordDataList::DropPoints() {
+    FCount = 0;
+    if (FTold >= 0) {
+        // The tally and a list of further classes stay out of use until
+        // the pool is emptied.
+        FTally = nullptr;
+        return;
+    }
     FHead = FTailBlock = 0;
     FTail = nullptr;
     FRoom = 0;
-    FCount = 0;
 }
 
 void TCoordDataList::FreePoints() {
+    if (FTold >= 0) {
+        if (FTally) {
+            if (FTally->More != 0) {
+                FPool->MoreClasses[FTally->More - 1].clear();
+                FPool->FreeClassLists.push_back(FTally->More - 1);
+            }
+            FPool->GiveTally(FTally);
+        }
+        DropPoints();
+        return;
+    }
     if (!FPooled) {
         std::vector<TCoordRec>().swap(FOwn->List);
         FCount = 0;
@@ -618,6 +754,10 @@ void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
     const uint32_t n = static_cast<uint32_t>(FCount);
     if (n == 0)
         return;
+    if (FTold >= 0) {
+        TotalizeTold(AMode);
+        return;
+    }
     TCoordData& rep = Rep();
     const TClassCodes& codes = Codes();
     auto take = [&](const TCoordRec& r) {
@@ -696,10 +836,98 @@ void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
     }
 }
 
+// The representative TotalizeWith gives for the points, from the tally.
+void TCoordDataList::TotalizeTold(int AMode) {
+    if (AMode != FTold) {
+        if (AMode >= 0 && AMode <= 2)
+            throw std::logic_error("TCoordDataList: the cell was told another totalling mode");
+        return;
+    }
+    TCoordData& rep = Rep();
+    const bool colour = rep.ExistColorData;
+    TotalizeToldInto(rep);
+    rep.ExistColorData = colour;
+}
+
+void TCoordDataList::TotalizeToldInto(TCoordData& rep) {
+    const TCellTally& t = *FTally;
+    const TClassCodes& codes = *FPool->Codes;
+    if (FTold == 0) {
+        rep.PosX = t.X;
+        rep.PosY = t.Y;
+        rep.PosZ = t.Z;
+        rep.Red = static_cast<uint8_t>(t.R);
+        rep.Green = static_cast<uint8_t>(t.G);
+        rep.Blue = static_cast<uint8_t>(t.B);
+        rep.ClassID = codes.Code(t.Class);
+        // No point before the first of the highest has its height, so the
+        // first point equal to the representative is the highest itself
+        // (compared as the kept points are: a NaN height equals nothing).
+        rep.ExistColorData = t.Colored != 0 && t.X == rep.PosX && t.Y == rep.PosY && t.Z == rep.PosZ;
+        return;
+    }
+    const double n = static_cast<double>(static_cast<uint32_t>(FCount));
+    rep.PosX = (rep.PosX + t.X) / n;
+    rep.PosY = (rep.PosY + t.Y) / n;
+    rep.PosZ = (rep.PosZ + t.Z) / n;
+    if (t.Colored > 0) {
+        // floor of a value not below 0.5: its truncation.
+        const double nc = static_cast<double>(t.Colored);
+        auto avg = [nc](uint64_t s) {
+            return static_cast<uint8_t>(static_cast<uint32_t>(static_cast<double>(s) / nc + 0.5));
+        };
+        rep.Red = avg(t.R);
+        rep.Green = avg(t.G);
+        rep.Blue = avg(t.B);
+    }
+    uint32_t best = t.Class, bestN = t.ClassN;
+    if (t.More != 0)
+        for (const auto& [c, k] : FPool->MoreClasses[t.More - 1])
+            if (k > bestN)
+                best = c, bestN = k;
+    rep.ClassID = codes.Code(best);
+    rep.ExistColorData = t.Colored > 0;
+}
+
+bool TCoordDataList::RepHasColour(int AMode) const {
+    const TCoordData& rep = Rep();
+    bool found = false, colour = false;
+    ForEachRun([&](const TCoordRec* p, uint32_t k) {
+        for (const TCoordRec* r = p; r != p + k && !found; ++r) {
+            if (AMode == 1) {
+                found = r->HasColor != 0;
+                colour = found;
+            } else if (r->X == rep.PosX && r->Y == rep.PosY && r->Z == rep.PosZ && r->R == rep.Red &&
+                       r->G == rep.Green && r->B == rep.Blue) {
+                found = true;
+                colour = r->HasColor != 0;
+            }
+        }
+    });
+    return colour;
+}
+
+void TCoordDataList::TotalizeWithColourFlag(int AMode) {
+    if (FCount == 0)
+        return;
+    if (FTold >= 0) {
+        if (AMode != FTold) {
+            TotalizeTold(AMode); // raises for another mode, leaves the cell for an unknown one
+            return;
+        }
+        TotalizeToldInto(Rep());
+        return;
+    }
+    TClassTally tally;
+    TotalizeWith(AMode, tally);
+    Rep().ExistColorData = RepHasColour(AMode);
+}
+
 // ---------------------------------------------------------------------------
 
 TPCDownSample::TPCDownSample(const std::string& AFileName)
-    : FPool(std::make_unique<TPointPool>()), FRecent(kRecentCells), FCodes(std::make_shared<TClassCodes>()) {
+    : FPool(std::make_unique<TPointPool>()), FRecent(kRecentCells, TRecent{{-1, 0, 0, 0}, nullptr}),
+      FCodes(std::make_shared<TClassCodes>()) {
     FPool->Codes = FCodes.get();
     for (unsigned char c : AFileName)
         if (c < 0x20 || c == 0x7F)
@@ -778,8 +1006,14 @@ const int32_t* TPCDownSample::FindTile(const TRoundPos& ATileKey) const {
 
 int32_t* TPCDownSample::MakeTile(const TRoundPos& AKey) {
     const TRoundPos tk = TileKey(AKey, kTileShift);
-    if (const int32_t* t = FindTile(tk))
+    // New cells come mostly beside the one before, in the same tile.
+    if (FLastTile >= 0 && FLastTileKey == tk)
+        return &FTileCells[static_cast<size_t>(FLastTile) * kTileCells];
+    if (const int32_t* t = FindTile(tk)) {
+        FLastTileKey = tk;
+        FLastTile = static_cast<int32_t>((t - FTileCells.data()) / static_cast<ptrdiff_t>(kTileCells));
         return const_cast<int32_t*>(t);
+    }
     const size_t tiles = FTileCells.size() / kTileCells;
     if (tiles >= static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2))
         throw ERangeError("TPCDownSample: too many cells");
@@ -802,6 +1036,8 @@ int32_t* TPCDownSample::MakeTile(const TRoundPos& AKey) {
         h = (h + 1) & mask;
     FTable[h] = {tk, static_cast<int32_t>(tiles)};
     FTileCells.resize(FTileCells.size() + kTileCells, -1);
+    FLastTileKey = tk;
+    FLastTile = static_cast<int32_t>(tiles);
     return &FTileCells[tiles * kTileCells];
 }
 
@@ -819,8 +1055,12 @@ TCoordDataList* TPCDownSample::FindOrMakeCell(const TRoundPos& AKey, bool& AMade
     if (AMade) {
         if (FCells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
             throw ERangeError("TPCDownSample: too many cells");
-        TCoordDataList& cell = FCells.emplace_back(nullptr, FPool.get());
-        cell.FKey = AKey;
+        const int id = AKey.ID & 1;
+        if (FTold[id])
+            FCells.emplace_back(FPool.get(), AKey, static_cast<int8_t>(FTotalMode[id]), nullptr);
+        else
+            FCells.emplace_back(FPool.get(), AKey, int8_t(-1), nullptr);
+        ++FCellsOf[id];
         c = static_cast<int32_t>(FCells.size() - 1);
     }
     return &FCells[static_cast<size_t>(c)];
@@ -839,10 +1079,21 @@ namespace {
 // truncation, less one where it went up, is the floor.
 inline int32_t CellIndex(double Pos, double Size, double AScale) {
     const double q = (AScale != 0 ? Pos * AScale : Pos / Size) + 0.5;
+#if defined(__SSE2__)
+    // The processor's truncation gives 0x8000000000000000 for NaN and for
+    // values beyond Int64, whose floor so made lies outside Int32 too: one
+    // test of the floor then stands for the test of q.
+    const int64_t t = _mm_cvttsd_si64(_mm_set_sd(q));
+    const uint64_t f = static_cast<uint64_t>(t) - (static_cast<double>(t) > q ? 1u : 0u);
+    if (f + 0x80000000u > 0xFFFFFFFFu) [[unlikely]]
+        CellIndexOutOfRange(Pos, Size);
+    return static_cast<int32_t>(static_cast<uint32_t>(f));
+#else
     if (!(q >= -2147483648.0 && q < 2147483648.0))
         CellIndexOutOfRange(Pos, Size);
     const int64_t t = static_cast<int64_t>(q);
     return static_cast<int32_t>(t - (static_cast<double>(t) > q ? 1 : 0));
+#endif
 }
 
 // 1 / Size for a size that is a power of two, else 0: then Pos * (1 / Size)
@@ -894,6 +1145,16 @@ inline TRoundPos MakeKey(double X, double Y, double Z, int id, double size, doub
 
 } // namespace
 
+void TPCDownSample::SetTotalMode(int id, int AMode) {
+    CheckSetting(id);
+    if (AMode == FTotalMode[id])
+        return;
+    if (FCellsOf[id] > 0)
+        throw ERangeError("TPCDownSample: the totalling mode is told before the setting's first point");
+    FTotalMode[id] = AMode;
+    FTold[id] = AMode == 0 || AMode == 1;
+}
+
 TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const {
     CheckSetting(id);
     CheckSize(FSize[id]);
@@ -929,7 +1190,7 @@ void TPCDownSample::RebuildBuckets() {
     for (size_t i = 0; i < FCells.size(); ++i) {
         TCoordDataList& c = FCells[i];
         c.FBucketN = 0;
-        if (c.FCount > 0)
+        if (c.FCount > 0 && c.FTold < 0)
             Bucket(&c, c.FCount);
     }
     FBucketsLive = true;
@@ -939,6 +1200,9 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
                             const std::string& ClassID, bool IsAppendToFile, bool IsColorData,
                             std::vector<TCoordDataList*>* NewItemList, int id) {
     CheckSetting(id);
+    if (IsAppendToFile && FTold[id])
+        throw ERangeError(
+            "TPCDownSample: the cells of a setting told its totalling mode keep no points to spill");
     const double size = FSize[id];
     if (!(size == FScaleOf[id])) {
         // A size set since the last point (or never checked): checked once.
@@ -961,14 +1225,10 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
         FLastCode = ClassID;
     }
     r.ClassIdx = FLastCodeIdx;
-    TRecent& recent = FRecent[RecentSlot(key)];
-    TCoordDataList* cell = recent.Cell;
-    if (!cell || !(recent.Key == key)) {
-        bool made = false;
-        cell = FindOrMakeCell(key, made);
-        if (made && NewItemList)
-            NewItemList->push_back(cell);
-        recent = {key, cell};
+    TCoordDataList* cell = CellOf(key, NewItemList);
+    if (cell->FTold >= 0) {
+        cell->Tally(r, r.ClassIdx); // not in file mode (see above): no buckets, no limit
+        return;
     }
     cell->AddPooled(r);
     ++FCount;
@@ -978,6 +1238,152 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
         Bucket(cell, cell->FCount);
     if (IsAppendToFile && FCount >= FLimit)
         SaveMaxList(true);
+}
+
+inline TCoordDataList* TPCDownSample::CellOf(TRoundPos AKey, std::vector<TCoordDataList*>* NewItemList) {
+    const TRecent& recent = FRecent[RecentSlot(AKey)];
+    if (recent.Key == AKey) [[likely]] // an empty slot's key has no setting
+        return recent.Cell;
+    return MissedCell(AKey, NewItemList);
+}
+
+TCoordDataList* TPCDownSample::MissedCell(TRoundPos AKey, std::vector<TCoordDataList*>* NewItemList) {
+    bool made = false;
+    TCoordDataList* cell = FindOrMakeCell(AKey, made);
+    if (made && NewItemList)
+        NewItemList->push_back(cell);
+    FRecent[RecentSlot(AKey)] = {AKey, cell};
+    return cell;
+}
+
+// What the points of one class of a list become, found at the class's
+// first point (where Process checks a setting and interns a code).
+struct TPCDownSample::TListClass {
+    uint32_t Theirs = TCellTally::kNoClass;
+    uint32_t Mine = 0;
+    int Id = 0, Mode = 0;
+    double Size = 0, Scale = 0;
+};
+
+struct TPCDownSample::TListState {
+    const TClassCodes& Theirs;
+    const std::function<int(const std::string&)>& Group;
+    std::vector<TCoordDataList*>* NewItemList;
+    std::vector<TListClass> Met; // by their class number; Theirs set once met
+    TListClass Now;
+};
+
+void TPCDownSample::ListClass(uint32_t AClass, TListState& AState) {
+    TListClass& c = AState.Met.at(AClass);
+    if (c.Theirs == TCellTally::kNoClass) {
+        const std::string& code = AState.Theirs.Code(AClass);
+        const int id = AState.Group(code);
+        CheckSetting(id);
+        c.Id = id;
+        c.Mine = FCodes->Intern(code);
+        c.Theirs = AClass;
+    }
+    const int id = c.Id;
+    if (!(FSize[id] == FScaleOf[id])) {
+        CheckSize(FSize[id]);
+        FScale[id] = ExactScale(FSize[id]);
+        FScaleOf[id] = FSize[id];
+    }
+    c.Size = FSize[id];
+    c.Scale = FScale[id];
+    c.Mode = FMode[id];
+    AState.Now = c;
+}
+
+static_assert(offsetof(TCoordRec, Y) == offsetof(TCoordRec, X) + sizeof(double), "X and Y load as a pair");
+
+namespace {
+
+// The plan cell indices of a point, CellIndex of X and of Y, as X in the
+// low and Y in the high half. On SSE2 both at once: a truncation out of
+// range gives 0x80000000, which a true truncation to -2^31 shares, so such
+// points take CellIndex itself.
+struct TPlanScale {
+    double Size, Scale;
+#if defined(__SSE2__)
+    __m128d By; // the factor or the divisor, twice
+#endif
+    TPlanScale(double ASize, double AScale) : Size(ASize), Scale(AScale) {
+#if defined(__SSE2__)
+        By = _mm_set1_pd(AScale != 0 ? AScale : ASize);
+#endif
+    }
+};
+
+inline uint64_t PlanCells(const TCoordRec& r, const TPlanScale& s) {
+#if defined(__SSE2__)
+    const __m128d p = _mm_loadu_pd(&r.X);
+    const __m128d q = _mm_add_pd(s.Scale != 0 ? _mm_mul_pd(p, s.By) : _mm_div_pd(p, s.By), _mm_set1_pd(0.5));
+    const __m128i t = _mm_cvttpd_epi32(q);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_set1_epi32(std::numeric_limits<int32_t>::min()))) != 0)
+        [[unlikely]] {
+        return static_cast<uint32_t>(CellIndex(r.X, s.Size, s.Scale)) |
+               static_cast<uint64_t>(static_cast<uint32_t>(CellIndex(r.Y, s.Size, s.Scale))) << 32;
+    }
+    // Less one where the truncation went up: the floor.
+    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(q, _mm_cvtepi32_pd(t))), 0x08);
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_add_epi32(t, up)));
+#else
+    return static_cast<uint32_t>(CellIndex(r.X, s.Size, s.Scale)) |
+           static_cast<uint64_t>(static_cast<uint32_t>(CellIndex(r.Y, s.Size, s.Scale))) << 32;
+#endif
+}
+
+// X and Y of a key as PlanCells gives them.
+inline uint64_t PlanOf(const TRoundPos& k) {
+    return static_cast<uint32_t>(k.X) | static_cast<uint64_t>(static_cast<uint32_t>(k.Y)) << 32;
+}
+
+} // namespace
+
+void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListState& AState) {
+    // The class in scalars, so that they stay in registers.
+    uint32_t theirs = AState.Now.Theirs, mine = AState.Now.Mine;
+    int id = AState.Now.Id, mode = AState.Now.Mode;
+    TPlanScale plan(AState.Now.Size, AState.Now.Scale);
+    std::vector<TCoordDataList*>* const made = AState.NewItemList;
+    const TRecent* const recents = FRecent.data();
+    for (const TCoordRec *r = APoints, *end = APoints + ACount; r != end; ++r) {
+        if (r->ClassIdx != theirs) [[unlikely]] {
+            ListClass(r->ClassIdx, AState);
+            theirs = AState.Now.Theirs, mine = AState.Now.Mine;
+            id = AState.Now.Id, mode = AState.Now.Mode;
+            plan = TPlanScale(AState.Now.Size, AState.Now.Scale);
+        }
+        // Every point asks the recent cells: a test whether it lies in the
+        // cell of the point before would fail at every cell's edge, which
+        // costs more than the look-up saved.
+        const uint64_t xy = PlanCells(*r, plan);
+        const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(xy));
+        const int32_t y = static_cast<int32_t>(static_cast<uint32_t>(xy >> 32));
+        const int32_t z = mode != 0 ? CellIndex(r->Z, plan.Size, plan.Scale) : 0;
+        const TRecent& recent = recents[RecentSlot(id, x, y, z)];
+        TCoordDataList* cell = recent.Cell;
+        if (!(PlanOf(recent.Key) == xy && recent.Key.Z == z && recent.Key.ID == id)) [[unlikely]]
+            cell = MissedCell(TRoundPos{id, x, y, z}, made);
+        if (cell->FTold >= 0) {
+            cell->Tally(*r, mine);
+            continue;
+        }
+        cell->AddPooled(
+            {r->X, r->Y, r->Z, r->R, r->G, r->B, static_cast<uint8_t>(r->HasColor ? 1 : 0), mine});
+        ++FCount;
+        if (FBucketsLive)
+            Bucket(cell, cell->FCount);
+    }
+}
+
+void TPCDownSample::ProcessList(const TCoordDataList& APoints,
+                                const std::function<int(const std::string&)>& AGroup,
+                                std::vector<TCoordDataList*>* NewItemList) {
+    TListState st{APoints.Codes(), AGroup, NewItemList, {}, {}};
+    st.Met.resize(st.Theirs.Count());
+    APoints.ForEachRun([&](const TCoordRec* p, uint32_t n) { ProcessRun(p, n, st); });
 }
 
 void TPCDownSample::Spill(TCoordDataList& ACell) {
@@ -1009,7 +1415,7 @@ void TPCDownSample::SaveMaxList(bool IsAppendToFile) {
 
 void TPCDownSample::Flush() {
     for (size_t i = 0; i < FCells.size(); ++i)
-        if (FCells[i].Count() > 0)
+        if (FCells[i].Count() > 0 && !FCells[i].Told())
             Spill(FCells[i]);
 }
 
@@ -1058,7 +1464,8 @@ void TPCDownSample::Totalize(int AMode) {
         // is emptied; the counts stay right.
         FCount = 0;
         for (size_t i = 0; i < FCells.size(); ++i)
-            FCount += FCells[i].FCount;
+            if (!FCells[i].Told())
+                FCount += FCells[i].FCount;
         FBucketsLive = false;
         throw;
     }
@@ -1067,6 +1474,39 @@ void TPCDownSample::Totalize(int AMode) {
         b.clear();
     FMaxBucket = 0;
     FCount = 0;
+}
+
+void TPCDownSample::TotalizeCells(const std::vector<TCoordDataList*>& ACells) {
+    // The cells without a representative get theirs from one array (new
+    // cells have none).
+    TCoordData* next = nullptr;
+    TCoordData* last = nullptr;
+    for (TCoordDataList* c : ACells) {
+        if (c->FCount == 0) {
+            c->FreePoints();
+            continue;
+        }
+        TCoordData* rep = c->FRep.load(std::memory_order_relaxed);
+        if (!rep) {
+            if (next == last) {
+                const size_t n = ACells.size();
+                next = FReps.emplace_back(std::make_unique<TCoordData[]>(n)).get();
+                last = next + n;
+            }
+            rep = next++;
+            c->FRep.store(rep, std::memory_order_release);
+            c->FRepShared = true;
+        }
+        const int mode = FTotalMode[c->FKey.ID & 1];
+        if (c->FTold >= 0 && mode == c->FTold) {
+            c->TotalizeToldInto(*rep);
+        } else {
+            c->TotalizeWithColourFlag(mode);
+            if (!c->Told())
+                FCount -= c->FCount;
+        }
+        c->FreePoints();
+    }
 }
 
 } // namespace kel

@@ -78,6 +78,22 @@ static_assert(sizeof(TCoordRec) <= 40, "points in memory stay compact");
 
 class TPointPool;
 
+// What a cell told its totalling mode keeps instead of its points, one cache
+// line: for the average the sums of the coordinates, of the colours of the
+// points that have one and their number, and the class codes met with their
+// counts (the first inline, any further in the pool); for the highest the
+// highest point so far (its colour flag in Colored).
+struct alignas(64) TCellTally {
+    static constexpr uint32_t kNoClass = 0xFFFFFFFFu;
+    double X = 0, Y = 0, Z = 0;
+    uint64_t R = 0, G = 0, B = 0;
+    uint32_t Colored = 0;
+    uint32_t Class = kNoClass;
+    uint32_t ClassN = 0;
+    uint32_t More = 0; // 1 + the pool's list of further classes; 0: none
+};
+static_assert(sizeof(TCellTally) == 64, "a cell's tally is one cache line");
+
 // One cell: its points in memory and its representative point. A cell of a
 // down-sampler keeps its points in the down-sampler's pool (chained blocks
 // of records), so changing the points of cells of one down-sampler is for
@@ -115,12 +131,36 @@ public:
 
     // Mode 0 the highest point, 1 the average, 2 one kept point; any other
     // mode, or a cell without points, leaves the representative unchanged.
+    // A cell told its mode (TPCDownSample::SetTotalMode) is totalled from
+    // its tally; another of the modes 0 to 2 then raises std::logic_error.
     void Totalize(int AMode);
+    // Totalize, and the representative's ExistColorData as the point plot
+    // reads it: for the average whether any point had a colour, for a
+    // chosen point whether the first point equal to it (coordinates and
+    // colour) had one.
+    void TotalizeWithColourFlag(int AMode);
+    // Whether the cell keeps a tally instead of its points: it then has no
+    // List, Item or work file (these raise std::logic_error).
+    bool Told() const { return FTold >= 0; }
 
 private:
     friend class TPCDownSample;
     struct TClassTally;
     void TotalizeWith(int AMode, TClassTally& ATally);
+    // A cell of a down-sampler's pool, keyed, told AMode (-1: keeps its
+    // points), its tally ATally.
+    TCoordDataList(TPointPool* APool, const TRoundPos& AKey, int8_t AMode, TCellTally* ATally);
+    void TotalizeTold(int AMode);
+    // TotalizeTold into ARep with the colour flag, for a cell holding points.
+    void TotalizeToldInto(TCoordData& ARep);
+    bool RepHasColour(int AMode) const;
+    // Adds a point to the tally of a cell told its mode.
+    void Tally(const TCoordRec& ARec, uint32_t AClass);
+    void OtherClass(uint32_t AClass);
+    // The tally of the cell's first point (taken from the pool when the
+    // cell has none since its points were freed or the pool emptied).
+    void StartTally();
+    [[noreturn]] void NotKept() const;
     // Calls AVisit(first, count) for each run of consecutive records, in order.
     template <class F> void ForEachRun(F&& AVisit) const;
     const TCoordRec& RecAt(int AIdx) const;
@@ -139,7 +179,12 @@ private:
     // the next free record of the last block, the count and the records
     // left in the block, the first and last block.
     TRoundPos FKey;
-    TCoordRec* FTail = nullptr;
+    // A cell told its mode: its tally instead of the next free record (from
+    // the pool, none while the cell holds no points).
+    union {
+        TCoordRec* FTail = nullptr;
+        TCellTally* FTally;
+    };
     // A cell of a down-sampler: its pool (which knows the class codes); a
     // list made on its own: its codes and points.
     struct TOwn {
@@ -152,7 +197,8 @@ private:
     };
     mutable std::atomic<TCoordData*> FRep{nullptr};
     int32_t FCount = 0;
-    uint16_t FRoom = 0;
+    uint8_t FRoom = 0;
+    int8_t FTold = -1; // the mode told, -1: the points are kept
     bool FPooled = false;
     bool FRepShared = false; // FRep lies in the down-sampler's array
     uint32_t FHead = 0, FTailBlock = 0;
@@ -188,6 +234,15 @@ public:
     TPCDownSample& operator=(const TPCDownSample&) = delete;
 
     int Mode(int id) const { return FMode[id & 1]; }
+    // The totalling mode of the cells of setting id, told before the
+    // setting's first point (-1, the default: not told). With 0 (the
+    // highest) or 1 (the average) each cell keeps a tally as its points
+    // come instead of the points (see TCellTally), so it holds no points to
+    // spill: Process in file mode raises for the setting, and the cell's
+    // List, Item and work file raise. Mode 2 needs every point: its cells
+    // keep them. Told once cells of the setting exist: ERangeError.
+    int TotalMode(int id) const { return FTotalMode[id & 1]; }
+    void SetTotalMode(int id, int AMode);
     void SetMode(int id, int v) { FMode[id & 1] = v; }
     double Size(int id) const { return FSize[id & 1]; }
     void SetSize(int id, double v) { FSize[id & 1] = v; }
@@ -208,6 +263,12 @@ public:
     void Process(double PosX, double PosY, double PosZ, int64_t Red, int64_t Green, int64_t Blue,
                  const std::string& ClassID, bool IsAppendToFile, bool IsColorData,
                  std::vector<TCoordDataList*>* NewItemList, int id);
+    // Process of every point of APoints in order, not in file mode, with
+    // its own colour flag, into the setting AGroup gives for its class (asked
+    // once a class): the points of a tile of the point plot's first stage
+    // going into the second.
+    void ProcessList(const TCoordDataList& APoints, const std::function<int(const std::string&)>& AGroup,
+                     std::vector<TCoordDataList*>* NewItemList);
     // With IsAppendToFile and the limit reached: the fullest cell goes to
     // its work file and leaves memory.
     void SaveMaxList(bool IsAppendToFile);
@@ -216,6 +277,10 @@ public:
     // Totals every cell holding points on the current pool and frees its
     // points; cells without points in memory are skipped.
     void Totalize(int AMode);
+    // Totals each of ACells holding points with the mode told for its
+    // setting (TotalizeWithColourFlag), then frees its points: the new
+    // cells of one tile of the point plot's second stage.
+    void TotalizeCells(const std::vector<TCoordDataList*>& ACells);
 
     int64_t FilesWritten() const { return FFilesWritten; }
 
@@ -227,6 +292,15 @@ private:
     void RebuildBuckets();
     TCoordDataList* FindCell(const TRoundPos& AKey) const;
     TCoordDataList* FindOrMakeCell(const TRoundPos& AKey, bool& AMade);
+    // The cell of a key, made when new (and then put in NewItemList): the
+    // recent cells first.
+    TCoordDataList* CellOf(TRoundPos AKey, std::vector<TCoordDataList*>* NewItemList);
+    [[gnu::noinline]] TCoordDataList* MissedCell(TRoundPos AKey, std::vector<TCoordDataList*>* NewItemList);
+    // ProcessList over one run of records.
+    struct TListClass;
+    struct TListState;
+    [[gnu::noinline]] void ListClass(uint32_t AClass, TListState& AState);
+    void ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListState& AState);
     // Cells in the order they were made (stable addresses), found by key
     // through tiles of 4 x 4 plan cells: an open-addressing table from the
     // tile's key (X and Y divided by 4) to its place in FTileCells, which
@@ -290,6 +364,8 @@ private:
     static constexpr size_t kTileCells = size_t(1) << (2 * kTileShift);
     std::vector<TSlot> FTable;
     std::vector<int32_t> FTileCells;
+    TRoundPos FLastTileKey; // the tile last found or made (-1: none)
+    int32_t FLastTile = -1;
     const int32_t* FindTile(const TRoundPos& ATileKey) const;
     int32_t* MakeTile(const TRoundPos& AKey);
     std::unique_ptr<TPointPool> FPool;
@@ -298,13 +374,14 @@ private:
     // Cells met lately, direct-mapped by a linear mix of their key: points
     // come in scan lines that cross the same few cells over and over.
     static constexpr size_t kRecentCells = 512;
-    static size_t RecentSlot(const TRoundPos& k) {
-        return (static_cast<uint32_t>(k.X) * 64u + static_cast<uint32_t>(k.Y) +
-                static_cast<uint32_t>(k.Z) * 1009u + static_cast<uint32_t>(k.ID) * 512u) &
+    static size_t RecentSlot(int32_t AId, int32_t AX, int32_t AY, int32_t AZ) {
+        return (static_cast<uint32_t>(AX) * 64u + static_cast<uint32_t>(AY) +
+                static_cast<uint32_t>(AZ) * 1009u + static_cast<uint32_t>(AId) * 512u) &
                (kRecentCells - 1);
     }
+    static size_t RecentSlot(const TRoundPos& k) { return RecentSlot(k.ID, k.X, k.Y, k.Z); }
     struct TRecent {
-        TRoundPos Key;
+        TRoundPos Key; // setting -1 while empty
         TCoordDataList* Cell = nullptr;
     };
     std::vector<TRecent> FRecent;
@@ -315,6 +392,9 @@ private:
     int FMaxBucket = 0;
     bool FBucketsLive = false;
     int FMode[2] = {0, 0};
+    int FTotalMode[2] = {-1, -1};
+    bool FTold[2] = {false, false}; // cells of the setting keep tallies
+    int64_t FCellsOf[2] = {0, 0};
     double FSize[2] = {1.0, 1.0};
     // The size last checked per setting and its exact scale (see Process).
     double FScaleOf[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};

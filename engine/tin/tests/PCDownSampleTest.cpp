@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "core/base/AppPaths.h"
@@ -286,13 +290,15 @@ TCoordData RefTotal(const std::vector<TRefPoint>& p, int mode) {
     return d;
 }
 
+// Bit for bit: signed zeros and NaN heights count.
 void ExpectSame(const TCoordData& a, const TCoordData& b, const std::string& what) {
-    EXPECT_EQ(a.PosX, b.PosX) << what;
-    EXPECT_EQ(a.PosY, b.PosY) << what;
-    EXPECT_EQ(a.PosZ, b.PosZ) << what;
+    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosX), std::bit_cast<uint64_t>(b.PosX)) << what;
+    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosY), std::bit_cast<uint64_t>(b.PosY)) << what;
+    EXPECT_EQ(std::bit_cast<uint64_t>(a.PosZ), std::bit_cast<uint64_t>(b.PosZ)) << what;
     EXPECT_EQ(a.Red, b.Red) << what;
     EXPECT_EQ(a.Green, b.Green) << what;
     EXPECT_EQ(a.Blue, b.Blue) << what;
+    EXPECT_EQ(a.ExistColorData, b.ExistColorData) << what;
     EXPECT_EQ(a.ClassID, b.ClassID) << what;
 }
 
@@ -424,6 +430,241 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
             }
         }
     }
+}
+
+// The colour flag the point plot gave a cell from its kept points: for the
+// average whether any point had a colour, for a chosen point whether the
+// first point equal to the representative had one.
+bool RefColourFlag(const std::vector<TCoordRec>& recs, const TCoordData& rep, int mode) {
+    if (mode == 1)
+        return std::any_of(recs.begin(), recs.end(), [](const TCoordRec& r) { return r.HasColor != 0; });
+    for (const TCoordRec& r : recs)
+        if (r.X == rep.PosX && r.Y == rep.PosY && r.Z == rep.PosZ && r.R == rep.Red && r.G == rep.Green &&
+            r.B == rep.Blue)
+            return r.HasColor != 0;
+    return false;
+}
+
+// The point plot's second stage with each group's mode told ahead (cells
+// keep tallies) gives the representatives and colour flags that totalling
+// the kept points of the same cells gave: points come in batches (the
+// tiles), the new cells of each batch are totalled and emptied, and later
+// points of a cell so totalled leave it as it was. The clouds mix cells of
+// one class with cells of several (ties too), coloured and colourless
+// points, repeated points whose flags differ, NaN heights, signed zeros and
+// cells from one point to hundreds.
+TEST(PCDownSample, ToldModesGiveTheTotalsOfTheKeptPoints) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool scan;   // scan lines, else scattered
+        int classes; // codes drawn from the first n
+    } cases[] = {{"average, scan lines, one class", 1, true, 1},
+                 {"average, scattered, four classes", 1, false, 4},
+                 {"average, scan lines, two classes", 1, true, 2},
+                 {"highest, scan lines, one class", 0, true, 1},
+                 {"highest, scattered, four classes", 0, false, 4},
+                 {"kept point, scattered, four classes", 2, false, 4}};
+    const char* codes[] = {"2", "6", "", "long class code beyond the short string"};
+    for (const Case& c : cases) {
+        std::mt19937_64 rng(23);
+        std::uniform_real_distribution<double> u(-30, 30);
+        std::vector<TRefPoint> pts;
+        for (int i = 0; i < 30000; ++i) {
+            TRefPoint q;
+            if (c.scan) {
+                q.x = -20 + (i / 400) * 0.05 + u(rng) * 0.001;
+                q.y = -10 + (i % 400) * 0.05 + u(rng) * 0.001;
+            } else {
+                q.x = u(rng) * (i % 7 == 0 ? 1.0 : 0.1);
+                q.y = u(rng) * (i % 5 == 0 ? 1.0 : 0.1);
+            }
+            q.z = std::floor(u(rng) * 4) / 4; // repeated heights: ties for the highest
+            q.r = static_cast<uint8_t>(rng()), q.g = static_cast<uint8_t>(rng()),
+            q.b = static_cast<uint8_t>(rng());
+            q.color = rng() % 3 != 0;
+            q.cls = codes[rng() % static_cast<uint64_t>(c.classes)];
+            if (i % 997 == 0)
+                q.z = std::nan("");
+            if (i % 1009 == 0)
+                q.x = -0.0, q.y = -0.0, q.z = -0.0;
+            if (i % 13 == 0 && i > 0) { // the point before once more, its colour flag turned
+                q = pts.back();
+                q.color = !q.color;
+            }
+            if (q.y < -8) // cells without a coloured point
+                q.color = false;
+            pts.push_back(q);
+        }
+        auto run = [&](bool told) {
+            auto ds = std::make_unique<TPCDownSample>("told.las");
+            for (int g = 0; g < 2; ++g) {
+                ds->SetSize(g, g ? 0.75 : 1.5);
+                if (told)
+                    ds->SetTotalMode(g, c.mode);
+            }
+            EXPECT_EQ(ds->TotalMode(0), told ? c.mode : -1);
+            std::vector<TCoordDataList*> fresh;
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const TRefPoint& q = pts[i];
+                ds->Process(q.x, q.y, q.z, q.r, q.g, q.b, q.cls, false, q.color, &fresh,
+                            q.cls == "2" ? 0 : 1);
+                if (i % 4000 != 3999 && i + 1 != pts.size())
+                    continue;
+                if (told) {
+                    for (const TCoordDataList* f : fresh)
+                        EXPECT_EQ(f->Told(), c.mode != 2) << c.name;
+                    ds->TotalizeCells(fresh);
+                } else {
+                    for (TCoordDataList* f : fresh) { // as the point plot did
+                        const std::vector<TCoordRec> recs = f->List();
+                        f->Totalize(c.mode);
+                        f->CoordData().ExistColorData = RefColourFlag(recs, f->CoordData(), c.mode);
+                        f->FreePoints();
+                    }
+                }
+                fresh.clear();
+            }
+            return ds;
+        };
+        const auto told = run(true), kept = run(false);
+        ASSERT_EQ(told->CellCount(), kept->CellCount()) << c.name;
+        int coloured = 0, several = 0;
+        for (int i = 0; i < told->CellCount(); ++i) {
+            ASSERT_EQ(told->CellKey(i), kept->CellKey(i)) << c.name;
+            ExpectSame(told->Cell(i).CoordData(), kept->Cell(i).CoordData(),
+                       std::string(c.name) + " cell " + std::to_string(i));
+            coloured += told->Cell(i).CoordData().ExistColorData;
+        }
+        // Every part of the fixture is met.
+        std::map<std::tuple<int, int, int, int>, std::set<std::string>> classesOf;
+        for (const auto& q : pts)
+            classesOf[RefKey(told->Key(q.x, q.y, q.z, q.cls == "2" ? 0 : 1))].insert(q.cls);
+        for (const auto& [k, cls] : classesOf)
+            several += cls.size() > 1;
+        EXPECT_GT(coloured, 0) << c.name;
+        EXPECT_LT(coloured, told->CellCount()) << c.name;
+        if (c.classes > 2) {
+            EXPECT_GT(several, 10) << c.name;
+        }
+    }
+}
+
+// A tile's points in one call are those of Process point by point with each
+// point's own colour flag and its class's group: the same cells in the same
+// order, the same new cells, the same points in each (so the same class
+// codes) and, totalled, the same representatives; for plan cells by a
+// factor and by a division, cubes, cell indices at the end of Int32, and
+// a point beyond it, which raises as it does in Process.
+TEST(PCDownSample, ListedPointsAreThoseProcessedOneByOne) {
+    struct Case {
+        const char* name;
+        double size;
+        int cubes;
+        int told; // -1: points kept
+    } cases[] = {{"factor, columns, kept", 0.5, 0, -1},
+                 {"division, columns, kept", 0.3, 0, -1},
+                 {"division, cubes, kept", 1.7, 1, -1},
+                 {"factor, columns, average", 0.5, 0, 1},
+                 {"division, cubes, highest", 0.3, 1, 0}};
+    const char* codes[] = {"2", "6", "", "5"};
+    auto group = [](const std::string& c) { return c == "2" ? 0 : 1; };
+    for (const Case& c : cases) {
+        std::mt19937_64 rng(5);
+        std::uniform_real_distribution<double> u(-3, 3);
+        TCoordDataList tile;
+        for (int i = 0; i < 6000; ++i) {
+            TCoordData d =
+                Pt(u(rng) * (i % 9 == 0 ? 10 : 1), (i / 60) * 0.02 + u(rng) * 0.01, u(rng),
+                   static_cast<int>(rng() % 256), 7, 9, rng() % 4 != 0, codes[(i / 50 + rng() % 2) % 4]);
+            if (i == 100 || i == 101) { // the lowest cell index of Int32 (a truncation to -2^31)
+                d.PosX = (-2147483648.0 + 0.25) * c.size;
+                d.ClassID = "2";
+            }
+            tile.Add(d);
+        }
+        auto setUp = [&](TPCDownSample& ds) {
+            for (int g = 0; g < 2; ++g) {
+                ds.SetSize(g, c.size * (g + 1));
+                ds.SetMode(g, c.cubes);
+                ds.SetTotalMode(g, c.told);
+            }
+        };
+        TPCDownSample listed("listed.las"), single("single.las");
+        setUp(listed);
+        setUp(single);
+        std::vector<TCoordDataList*> freshL, freshS;
+        listed.ProcessList(tile, group, &freshL);
+        for (int j = 0; j < tile.Count(); ++j) {
+            const TCoordData d = tile.Item(j);
+            single.Process(d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue, d.ClassID, false, d.ExistColorData,
+                           &freshS, group(d.ClassID));
+        }
+        ASSERT_EQ(listed.CellCount(), single.CellCount()) << c.name;
+        EXPECT_EQ(listed.Count(), single.Count()) << c.name;
+        ASSERT_EQ(freshL.size(), freshS.size()) << c.name;
+        bool edge = false;
+        for (int i = 0; i < listed.CellCount(); ++i) {
+            ASSERT_EQ(listed.CellKey(i), single.CellKey(i)) << c.name << " cell " << i;
+            EXPECT_EQ(freshL[static_cast<size_t>(i)], &listed.Cell(i)) << c.name;
+            edge |= listed.CellKey(i).X == std::numeric_limits<int32_t>::min();
+            EXPECT_EQ(listed.Cell(i).Count(), single.Cell(i).Count()) << c.name;
+            if (c.told >= 0)
+                continue;
+            const std::vector<TCoordRec> a = listed.Cell(i).List(), b = single.Cell(i).List();
+            ASSERT_EQ(a.size(), b.size()) << c.name;
+            for (size_t k = 0; k < a.size(); ++k) {
+                EXPECT_EQ(std::memcmp(&a[k], &b[k], offsetof(TCoordRec, ClassIdx)), 0) << c.name;
+                EXPECT_EQ(listed.Codes()->Code(a[k].ClassIdx), single.Codes()->Code(b[k].ClassIdx)) << c.name;
+            }
+        }
+        EXPECT_TRUE(edge) << c.name;
+        if (c.told >= 0) {
+            listed.TotalizeCells(freshL);
+            single.TotalizeCells(freshS);
+            for (int i = 0; i < listed.CellCount(); ++i)
+                ExpectSame(listed.Cell(i).CoordData(), single.Cell(i).CoordData(), c.name);
+        }
+        // A point whose cell index lies beyond Int32: the error of Process.
+        TCoordDataList far;
+        far.Add(Pt(1e12, 0, 0, 0, 0, 0, false, "2"));
+        TPCDownSample bad("bad.las");
+        setUp(bad);
+        EXPECT_THROW(bad.ProcessList(far, group, nullptr), ERangeError) << c.name;
+        EXPECT_THROW(bad.Process(1e12, 0, 0, 0, 0, 0, "2", false, false, nullptr, 0), ERangeError) << c.name;
+    }
+}
+
+// A mode is told before the setting's first point; cells told it keep no
+// points to list, spill or total in another mode; mode 2 keeps them.
+TEST(PCDownSample, ToldCellsKeepNoPoints) {
+    TPCDownSample ds("told.las");
+    ds.SetTotalMode(0, 1);
+    ds.SetTotalMode(1, 2);
+    ds.Process(0.1, 0.1, 1, 1, 2, 3, "2", false, true, nullptr, 0);
+    ds.Process(0.2, 0.1, 3, 1, 2, 3, "2", false, true, nullptr, 0);
+    ds.Process(0.1, 0.1, 1, 1, 2, 3, "2", false, true, nullptr, 1);
+    EXPECT_THROW(ds.SetTotalMode(0, 0), ERangeError);
+    EXPECT_THROW(ds.SetTotalMode(1, 1), ERangeError);
+    ds.SetTotalMode(0, 1); // the same mode again is no change
+    EXPECT_THROW(ds.Process(0.1, 0.1, 1, 1, 2, 3, "2", true, true, nullptr, 0), ERangeError);
+    ds.Process(0.1, 0.1, 1, 1, 2, 3, "2", true, true, nullptr, 1); // the other setting may spill
+    ASSERT_EQ(ds.CellCount(), 2);
+    TCoordDataList& avg = ds.Cell(0);
+    EXPECT_TRUE(avg.Told());
+    EXPECT_FALSE(ds.Cell(1).Told());
+    EXPECT_EQ(avg.Count(), 2);
+    EXPECT_EQ(ds.Count(), 2); // the kept points only
+    EXPECT_THROW(avg.List(), std::logic_error);
+    EXPECT_THROW(avg.Item(0), std::logic_error);
+    EXPECT_THROW(avg.Totalize(0), std::logic_error);
+    avg.Totalize(7); // an unknown mode leaves it as it was
+    ds.Flush();      // the kept cell goes to its file, the tally stays
+    EXPECT_EQ(ds.Cell(1).Count(), 0);
+    EXPECT_EQ(avg.Count(), 2);
+    ds.Totalize(1);
+    EXPECT_EQ(avg.CoordData().PosZ, 2);
+    EXPECT_EQ(avg.Count(), 0);
 }
 
 // The point memory of a finished down-sampler is kept for the next one
