@@ -176,17 +176,11 @@ int TPolylineList::Add_NoCopy(TMakePolyline* poly) {
 void TPolylineList::Insert(int idx, const TMakePolyline& poly) {
     if (idx < 0 || idx > Count())
         throw EListError(kListIndexError);
-    TMakePolyline* p = Make();
-    try {
-        p->Assign(poly);
-        FList.insert(FList.begin() + idx, p);
-    } catch (...) {
-        if (FOwns)
-            Free(p);
-        else
-            delete p;
-        throw;
-    }
+    // The copy is made first, so a failure leaves the list as it was.
+    TMakePolyline copy;
+    copy.Assign(poly);
+    Items(Add()) = std::move(copy);
+    std::rotate(FList.begin() + idx, FList.end() - 1, FList.end());
 }
 
 void TPolylineList::Delete(int idx) {
