@@ -39,6 +39,17 @@ static_assert(alignof(TMakePolyline) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 // Blocks grow from 8 slots to 1,024 (about 72 KiB: below the size from
 // which the allocator maps pages of their own).
 constexpr std::size_t kFirstBlockSlots = 8, kMaxBlockSlots = 1024;
+// The first polylines of a list are heap objects, as before blocks: most
+// lists are short and would not gain from one.
+constexpr std::size_t kHeapPolylines = 8;
+
+// The block (of a list's blocks, by address) holding p, or null.
+template <class TBlocks> const auto* FindBlock(const TBlocks& blocks, const void* p) noexcept {
+    const auto* a = static_cast<const unsigned char*>(p);
+    auto it = std::upper_bound(blocks.begin(), blocks.end(), a,
+                               [](const unsigned char* x, const auto& k) { return x < k.Begin; });
+    return it != blocks.begin() && a < std::prev(it)->End ? &*std::prev(it) : nullptr;
+}
 
 // Unused slots are unreadable under the address sanitizer, so a use of a
 // deleted polyline is still reported.
@@ -86,15 +97,17 @@ void TPolylineList::ReleaseBlocks() noexcept {
 }
 
 bool TPolylineList::InBlocks(const TMakePolyline* p) const noexcept {
-    const auto* a = reinterpret_cast<const unsigned char*>(p);
-    auto it = std::upper_bound(FBlocks.begin(), FBlocks.end(), a,
-                               [](const unsigned char* x, const TBlock& k) { return x < k.Begin; });
-    return it != FBlocks.begin() && a < std::prev(it)->End;
+    return FindBlock(FBlocks, p) != nullptr;
 }
 
 TMakePolyline* TPolylineList::Make() {
     if (!FOwns)
         return new TMakePolyline;
+    if (FBlocks.empty() && FList.size() < kHeapPolylines) {
+        auto* p = new TMakePolyline;
+        ++FForeign;
+        return p;
+    }
     void* slot;
     if (FFreeSlots) {
         slot = FFreeSlots;
@@ -140,11 +153,15 @@ TMakePolyline& TPolylineList::Items(int idx) const {
 
 void TPolylineList::Clear() {
     if (FOwns) {
+        // Entries mostly follow their blocks: the last block found is tried
+        // first.
+        const auto* hit = FBlocks.empty() ? nullptr : &FBlocks.front();
         for (auto* p : FList) {
-            if (FForeign > 0 && !InBlocks(p))
-                delete p;
-            else
+            const auto* a = reinterpret_cast<const unsigned char*>(p);
+            if (FForeign == 0 || (hit && a >= hit->Begin && a < hit->End) || (hit = FindBlock(FBlocks, p)))
                 p->~TMakePolyline();
+            else
+                delete p;
         }
     }
     FList.clear();

@@ -4,10 +4,11 @@
 // as its creator decides; deep copies, area sorting, its stream record, CSV
 // and debug forms, and a text script writer for debug dumps.
 // An owning list makes its own polylines (Add, Insert, copies, stream reads)
-// in blocks of slots rather than one heap object each: a list of many small
-// polylines (triangles) then costs one allocation per block. A polyline
-// keeps its address until it is deleted; a deleted one's slot serves the
-// next polyline made, and the blocks are freed by Clear and the destructor.
+// past its first eight in blocks of slots rather than one heap object each:
+// a list of many small polylines (triangles) then costs one allocation per
+// block, a short list no more than before. A polyline keeps its address
+// until it is deleted; a deleted one's slot serves the next polyline made,
+// and the blocks are freed by Clear and the destructor.
 // Polylines handed over by Add_NoCopy stay heap objects, deleted as before;
 // a list without ownership makes heap polylines its caller frees.
 #include "engine/drawing/MakePolyline.h"
