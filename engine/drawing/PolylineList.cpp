@@ -6,6 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace kel {
 
@@ -24,6 +30,121 @@ TPolylineList::~TPolylineList() {
     Clear();
 }
 
+namespace {
+// A slot holds one polyline, or the link to the next free slot.
+constexpr std::size_t kSlotSize =
+    (sizeof(TMakePolyline) + alignof(TMakePolyline) - 1) / alignof(TMakePolyline) * alignof(TMakePolyline);
+static_assert(kSlotSize >= sizeof(void*) && alignof(TMakePolyline) >= alignof(void*));
+static_assert(alignof(TMakePolyline) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+// Blocks grow from 8 slots to 1,024 (about 72 KiB: below the size from
+// which the allocator maps pages of their own).
+constexpr std::size_t kFirstBlockSlots = 8, kMaxBlockSlots = 1024;
+// The first polylines of a list are heap objects, as before blocks: most
+// lists are short and would not gain from one.
+constexpr std::size_t kHeapPolylines = 8;
+
+// The block (of a list's blocks, by address) holding p, or null.
+template <class TBlocks> const auto* FindBlock(const TBlocks& blocks, const void* p) noexcept {
+    const auto* a = static_cast<const unsigned char*>(p);
+    auto it = std::upper_bound(blocks.begin(), blocks.end(), a,
+                               [](const unsigned char* x, const auto& k) { return x < k.Begin; });
+    return it != blocks.begin() && a < std::prev(it)->End ? &*std::prev(it) : nullptr;
+}
+
+// Unused slots are unreadable under the address sanitizer, so a use of a
+// deleted polyline is still reported.
+void PoisonSlots(void* p, std::size_t n) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(p, n);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+void UnpoisonSlots(void* p, std::size_t n) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+} // namespace
+
+void TPolylineList::NewBlock() {
+    const std::size_t slots =
+        std::min(kMaxBlockSlots, kFirstBlockSlots << std::min<std::size_t>(FBlocks.size(), 16));
+    const std::size_t bytes = slots * kSlotSize;
+    FBlocks.reserve(FBlocks.size() + 1);
+    auto* b = static_cast<unsigned char*>(::operator new(bytes));
+    const TBlock block{b, b + bytes};
+    FBlocks.insert(std::upper_bound(FBlocks.begin(), FBlocks.end(), b,
+                                    [](const unsigned char* a, const TBlock& k) { return a < k.Begin; }),
+                   block);
+    PoisonSlots(b, bytes);
+    FNextSlot = b;
+    FBlockEnd = b + bytes;
+}
+
+void TPolylineList::ReleaseBlocks() noexcept {
+    for (const TBlock& b : FBlocks) {
+        UnpoisonSlots(b.Begin, static_cast<std::size_t>(b.End - b.Begin));
+        ::operator delete(b.Begin);
+    }
+    FBlocks.clear();
+    FFreeSlots = nullptr;
+    FNextSlot = FBlockEnd = nullptr;
+}
+
+bool TPolylineList::InBlocks(const TMakePolyline* p) const noexcept {
+    return FindBlock(FBlocks, p) != nullptr;
+}
+
+TMakePolyline* TPolylineList::Make() {
+    if (!FOwns)
+        return new TMakePolyline;
+    if (FBlocks.empty() && FList.size() < kHeapPolylines) {
+        auto* p = new TMakePolyline;
+        ++FForeign;
+        return p;
+    }
+    void* slot;
+    if (FFreeSlots) {
+        slot = FFreeSlots;
+        UnpoisonSlots(slot, kSlotSize);
+        FFreeSlots = *static_cast<void**>(slot);
+    } else {
+        if (FNextSlot == FBlockEnd)
+            NewBlock();
+        slot = FNextSlot;
+        FNextSlot += kSlotSize;
+        UnpoisonSlots(slot, kSlotSize);
+    }
+    return new (slot) TMakePolyline;
+}
+
+void TPolylineList::Free(TMakePolyline* p) noexcept {
+    if (FForeign > 0 && !InBlocks(p)) {
+        --FForeign;
+        delete p;
+        return;
+    }
+    p->~TMakePolyline();
+    void* slot = p;
+    *static_cast<void**>(slot) = FFreeSlots;
+    FFreeSlots = slot;
+    PoisonSlots(slot, kSlotSize);
+}
+
+void TPolylineList::SwapStorage(TPolylineList& other) noexcept {
+    FList.swap(other.FList);
+    FBlocks.swap(other.FBlocks);
+    std::swap(FFreeSlots, other.FFreeSlots);
+    std::swap(FNextSlot, other.FNextSlot);
+    std::swap(FBlockEnd, other.FBlockEnd);
+    std::swap(FForeign, other.FForeign);
+}
+
 TMakePolyline& TPolylineList::Items(int idx) const {
     if (idx < 0 || idx >= Count())
         throw EListError(kListIndexError);
@@ -31,38 +152,59 @@ TMakePolyline& TPolylineList::Items(int idx) const {
 }
 
 void TPolylineList::Clear() {
-    if (FOwns)
-        for (auto* p : FList)
-            delete p;
+    if (FOwns) {
+        // Entries mostly follow their blocks: the last block found is tried
+        // first.
+        const auto* hit = FBlocks.empty() ? nullptr : &FBlocks.front();
+        for (auto* p : FList) {
+            const auto* a = reinterpret_cast<const unsigned char*>(p);
+            if (FForeign == 0 || (hit && a >= hit->Begin && a < hit->End) || (hit = FindBlock(FBlocks, p)))
+                p->~TMakePolyline();
+            else
+                delete p;
+        }
+    }
     FList.clear();
+    FForeign = 0;
+    ReleaseBlocks();
 }
 
 int TPolylineList::Add() {
-    auto p = std::make_unique<TMakePolyline>();
-    FList.push_back(p.get());
-    p.release();
+    TMakePolyline* p = Make();
+    try {
+        FList.push_back(p);
+    } catch (...) {
+        if (FOwns)
+            Free(p);
+        else
+            delete p;
+        throw;
+    }
     return Count() - 1;
 }
 
 int TPolylineList::Add_NoCopy(TMakePolyline* poly) {
     FList.push_back(poly);
+    if (FOwns)
+        ++FForeign;
     return Count() - 1;
 }
 
 void TPolylineList::Insert(int idx, const TMakePolyline& poly) {
     if (idx < 0 || idx > Count())
         throw EListError(kListIndexError);
-    auto p = std::make_unique<TMakePolyline>();
-    p->Assign(poly);
-    FList.insert(FList.begin() + idx, p.get());
-    p.release();
+    // The copy is made first, so a failure leaves the list as it was.
+    TMakePolyline copy;
+    copy.Assign(poly);
+    Items(Add()) = std::move(copy);
+    std::rotate(FList.begin() + idx, FList.end() - 1, FList.end());
 }
 
 void TPolylineList::Delete(int idx) {
     TMakePolyline* p = &Items(idx);
     FList.erase(FList.begin() + idx);
     if (FOwns)
-        delete p;
+        Free(p);
 }
 
 void TPolylineList::DeleteFlagged(const std::vector<char>& flags) {
@@ -70,7 +212,7 @@ void TPolylineList::DeleteFlagged(const std::vector<char>& flags) {
     for (size_t i = 0; i < FList.size(); ++i) {
         if (i < flags.size() && flags[i]) {
             if (FOwns)
-                delete FList[i];
+                Free(FList[i]);
             continue;
         }
         FList[kept++] = FList[i];
@@ -183,12 +325,23 @@ void TPolylineList::LoadFromStream(TStream& S) {
     if (m < 0)
         throw EReadError("ポリライン数が不正です");
     NeedBytes(S, static_cast<int64_t>(m) * 4);
+    // Read into an owning list, so a fault frees what was read; for a list
+    // without ownership its polylines are heap objects the caller frees.
     TPolylineList fresh(true);
     fresh.FList.reserve(static_cast<size_t>(m));
-    for (int32_t i = 0; i < m; ++i)
-        fresh.Items(fresh.Add()).LoadFromStream(S);
+    for (int32_t i = 0; i < m; ++i) {
+        if (FOwns) {
+            fresh.Items(fresh.Add()).LoadFromStream(S);
+        } else {
+            auto p = std::make_unique<TMakePolyline>();
+            fresh.Add_NoCopy(p.get());
+            p.release()->LoadFromStream(S);
+        }
+    }
     Clear();
-    FList.swap(fresh.FList);
+    SwapStorage(fresh);
+    if (!FOwns)
+        FForeign = 0;
 }
 
 void TPolylineList::SaveToCSV(const std::string& fileName, bool bTypeCP) const {

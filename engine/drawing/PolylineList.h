@@ -3,8 +3,17 @@
 // a clipping or offset result, contour lines), owning its polylines or not
 // as its creator decides; deep copies, area sorting, its stream record, CSV
 // and debug forms, and a text script writer for debug dumps.
+// An owning list makes its own polylines (Add, Insert, copies, stream reads)
+// past its first eight in blocks of slots rather than one heap object each:
+// a list of many small polylines (triangles) then costs one allocation per
+// block, a short list no more than before. A polyline keeps its address
+// until it is deleted; a deleted one's slot serves the next polyline made,
+// and the blocks are freed by Clear and the destructor.
+// Polylines handed over by Add_NoCopy stay heap objects, deleted as before;
+// a list without ownership makes heap polylines its caller frees.
 #include "engine/drawing/MakePolyline.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,7 +76,26 @@ public:
     std::string DebugList() const;
 
 private:
+    // A new empty polyline: in a slot of an owning list, else on the heap.
+    TMakePolyline* Make();
+    // Destroys p, an entry of this owning list, returning its slot.
+    void Free(TMakePolyline* p) noexcept;
+    // p lies in one of the list's blocks.
+    bool InBlocks(const TMakePolyline* p) const noexcept;
+    void NewBlock();
+    void ReleaseBlocks() noexcept;
+    void SwapStorage(TPolylineList& other) noexcept;
+
+    struct TBlock {
+        unsigned char* Begin;
+        unsigned char* End;
+    };
     std::vector<TMakePolyline*> FList;
+    std::vector<TBlock> FBlocks;        // by address
+    void* FFreeSlots = nullptr;         // chain of returned slots
+    unsigned char* FNextSlot = nullptr; // the newest block's unused part
+    unsigned char* FBlockEnd = nullptr;
+    std::size_t FForeign = 0; // Add_NoCopy entries of an owning list
     bool FOwns;
 };
 

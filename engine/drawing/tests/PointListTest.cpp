@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 using namespace kel;
@@ -306,6 +309,180 @@ TEST(PolylineList, OwnershipCopiesAndArrays) {
     EXPECT_EQ(l[0].Count(), 2);
     l.AddLines(&l); // from itself
     EXPECT_EQ(l.Count(), 6);
+}
+
+namespace {
+// A polyline handed over with Add_NoCopy that counts its destruction.
+struct TCountedPolyline : TMakePolyline {
+    explicit TCountedPolyline(int& deaths) : Deaths(deaths) {}
+    ~TCountedPolyline() override { ++Deaths; }
+    int& Deaths;
+};
+// One larger than any storage block of a list, so the allocator puts it
+// apart from (and past) them.
+struct TLargeCountedPolyline : TCountedPolyline {
+    using TCountedPolyline::TCountedPolyline;
+    std::array<char, 100000> Pad{};
+};
+
+// The list against a plain model of it after every edit: the same tags and
+// points in order, and every entry still at the address it had when made.
+struct TListModel {
+    struct TEntry {
+        intptr_t Tag;
+        std::vector<TPointX> Points;
+        const TMakePolyline* Addr;
+    };
+    std::vector<TEntry> Entries;
+
+    // The model's entries first in l (and nothing after them unless more).
+    void Expect(const TPolylineList& l, const std::string& step, bool more = false) const {
+        const int n = static_cast<int>(Entries.size());
+        if (more)
+            ASSERT_GE(l.Count(), n) << step;
+        else
+            ASSERT_EQ(l.Count(), n) << step;
+        for (int i = 0; i < n; ++i) {
+            const TEntry& e = Entries[static_cast<size_t>(i)];
+            EXPECT_EQ(&l[i], e.Addr) << step << " " << i;
+            EXPECT_EQ(l[i].Tag, e.Tag) << step << " " << i;
+            EXPECT_EQ(l[i].Points(), e.Points) << step << " " << i;
+        }
+    }
+};
+} // namespace
+
+// Many small polylines made, deleted, inserted, flagged away and handed over
+// in one list, across several of its storage blocks and reused slots.
+TEST(PolylineList, EditsKeepEveryEntryAndItsAddress) {
+    int deaths = 0, handed = 0;
+    {
+        TPolylineList l;
+        TListModel m;
+        intptr_t tag = 0;
+        auto make = [&](int at, bool foreign) {
+            const TPointX p{static_cast<double>(tag), 0.5 * static_cast<double>(tag), 1};
+            TMakePolyline* q;
+            if (foreign) {
+                std::unique_ptr<TCountedPolyline> c;
+                if (handed % 2)
+                    c = std::make_unique<TLargeCountedPolyline>(deaths);
+                else
+                    c = std::make_unique<TCountedPolyline>(deaths);
+                q = c.get();
+                l.Add_NoCopy(c.release());
+                ++handed;
+            } else if (at == l.Count()) {
+                q = &l[l.Add()];
+                // A reused slot holds a new polyline, not the old one's state.
+                EXPECT_EQ(q->Count(), 0);
+                EXPECT_EQ(q->Tag, 0);
+                EXPECT_EQ(q->CheckMode, mdpNone);
+            } else {
+                TMakePolyline src;
+                l.Insert(at, src);
+                q = &l[at];
+            }
+            q->Tag = ++tag;
+            q->AddPoint(p);
+            q->AddPoint(p + TPointX{1, 1, 1});
+            m.Entries.insert(m.Entries.begin() + (foreign ? l.Count() - 1 : at), {q->Tag, q->Points(), q});
+        };
+        uint32_t seed = 11;
+        auto next = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (int round = 0; round < 6; ++round) {
+            const int grow = 150 + 100 * round;
+            for (int i = 0; i < grow; ++i) {
+                const uint32_t k = next(10);
+                make(k < 2 ? static_cast<int>(next(static_cast<uint32_t>(l.Count() + 1))) : l.Count(),
+                     k == 9);
+            }
+            m.Expect(l, "grow " + std::to_string(round));
+            for (int i = 0; i < grow / 3 && l.Count() > 0; ++i) {
+                const int at = static_cast<int>(next(static_cast<uint32_t>(l.Count())));
+                l.Delete(at);
+                m.Entries.erase(m.Entries.begin() + at);
+            }
+            m.Expect(l, "delete " + std::to_string(round));
+            std::vector<char> flags(static_cast<size_t>(l.Count()) / 2);
+            for (auto& f : flags)
+                f = next(4) == 0;
+            l.DeleteFlagged(flags);
+            for (size_t i = flags.size(); i-- > 0;)
+                if (flags[i])
+                    m.Entries.erase(m.Entries.begin() + static_cast<std::ptrdiff_t>(i));
+            m.Expect(l, "flagged " + std::to_string(round));
+        }
+        l.SortList([](const TMakePolyline& a, const TMakePolyline& b) { return a.Tag % 7 - b.Tag % 7; });
+        std::stable_sort(m.Entries.begin(), m.Entries.end(),
+                         [](const auto& a, const auto& b) { return a.Tag % 7 < b.Tag % 7; });
+        m.Expect(l, "sorted");
+
+        // Copies of itself, a deep copy and a stream round trip: new,
+        // independent entries with the same points and tags.
+        const int n = l.Count();
+        l.AddLines(&l);
+        ASSERT_EQ(l.Count(), 2 * n);
+        TPolylineList d;
+        d.Assign(l);
+        TMemoryStream s;
+        l.SaveToStream(s);
+        TMemoryStream in(s.Bytes());
+        TPolylineList r;
+        r.Add();
+        r.LoadFromStream(in);
+        ASSERT_EQ(d.Count(), 2 * n);
+        ASSERT_EQ(r.Count(), 2 * n);
+        for (int i = 0; i < 2 * n; ++i) {
+            const TListModel::TEntry& e = m.Entries[static_cast<size_t>(i % n)];
+            EXPECT_EQ(l[i].Points(), e.Points) << i;
+            EXPECT_EQ(d[i].Points(), e.Points) << i;
+            EXPECT_EQ(r[i].Points(), e.Points) << i;
+            EXPECT_EQ(d[i].Tag, e.Tag) << i;
+            EXPECT_NE(&d[i], &l[i]);
+        }
+        m.Expect(l, "copied", true); // the first n entries untouched
+        d[0].Clear();
+        EXPECT_EQ(l[0].Points(), m.Entries[0].Points);
+        const int alive = handed - deaths;
+        EXPECT_GT(alive, 0);
+        l.Clear();
+        EXPECT_EQ(deaths, handed); // the handed-over polylines deleted once
+        EXPECT_EQ(l.Count(), 0);
+        m.Entries.clear();
+        make(0, false);
+        make(1, true);
+        m.Expect(l, "after clear");
+    }
+    EXPECT_EQ(deaths, handed);
+}
+
+// A list without ownership makes heap polylines its caller deletes, reads
+// included; an owning list's own entries are never the caller's to delete.
+TEST(PolylineList, ListWithoutOwnershipHandsItsPolylinesToTheCaller) {
+    std::vector<TMakePolyline*> mine;
+    {
+        TPolylineList l(false);
+        for (int i = 0; i < 20; ++i)
+            mine.push_back(&l[l.Add()]);
+        l.Insert(3, Line({{1, 2, 3}}));
+        mine.push_back(&l[3]);
+        l.Delete(0); // stays the caller's
+        TPolylineList src;
+        src.Insert(0, Line({{4, 5, 6}, {7, 8, 9}}));
+        TMemoryStream s;
+        src.SaveToStream(s);
+        TMemoryStream in(s.Bytes());
+        l.LoadFromStream(in);
+        ASSERT_EQ(l.Count(), 1);
+        EXPECT_EQ(l[0].Points(), src[0].Points());
+        mine.push_back(&l[0]);
+    }
+    for (TMakePolyline* p : mine)
+        delete p; // ASan reports a pointer not from new
 }
 
 TEST(PolylineList, SortByArea) {
