@@ -430,6 +430,26 @@ TEST_F(SlopePlanFixture, PlanClipIsAlikeForAnyPoolSizeAndTakesBoundBoxes) {
     EXPECT_NO_THROW(E.Norimen3DClip2DPoly(TPolylineList{}));
 }
 
+// Two lines of two generated sides each, fill and cut by turns.
+std::vector<TOrvODNnorimenData*> TwoLinesOfSides(TOrv3DNorimenFile& P, TDwaDelaunay& g) {
+    std::vector<TOrvODNnorimenData*> sides;
+    for (int i = 0; i < 2; ++i) {
+        TOrv3DNorimenLineData& l = AddLine(P.LineList(), Parts(Single(i, i % 2, 0, 100)), i % 2);
+        for (int k = 0; k < 2; ++k) {
+            TOrvODNnorimenData& d = l.Norimen().Items(l.Norimen().Add());
+            GeneratedSide(d, (i + k) % 2, (i + k) % 2 == 0 ? -5 : 5, g);
+            sides.push_back(&d);
+        }
+    }
+    return sides;
+}
+
+// Two no-slope polygons across both sides of the lines above.
+void TwoPolygonsAcross(TPolylineList& ANone) {
+    ANone.Items(ANone.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
+    ANone.Items(ANone.Add()).Points() = {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}};
+}
+
 // The plan clip split into faces (as the plan runs it on a pool) equals
 // the one-step clip of each datum whatever order the faces clip in: each
 // face reads only itself and the outlines until the pieces go through the
@@ -439,19 +459,11 @@ TEST_F(SlopePlanFixture, FaceJobsInAnyOrderEqualTheOneStepClip) {
     TDwaDelaunay g;
     LevelGround(g, -3);
     TPolylineList none;
-    none.Items(none.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
-    none.Items(none.Add()).Points() = {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}};
+    TwoPolygonsAcross(none);
     // The same polygon twice counts once; one far from every face.
     none.Items(none.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
     none.Items(none.Add()).Points() = {{500, 0, 0}, {510, 0, 0}, {510, 10, 0}};
-    auto make = [&](TOrv3DNorimenFile& P) {
-        for (int i = 0; i < 2; ++i) {
-            TOrv3DNorimenLineData& l = AddLine(P.LineList(), Parts(Single(i, i % 2, 0, 100)), i % 2);
-            for (int k = 0; k < 2; ++k)
-                GeneratedSide(l.Norimen().Items(l.Norimen().Add()), (i + k) % 2, (i + k) % 2 == 0 ? -5 : 5,
-                              g);
-        }
-    };
+    auto make = [&](TOrv3DNorimenFile& P) { TwoLinesOfSides(P, g); };
     TOrv3DNorimenFile one;
     make(one);
     const auto unclipped = LineData(one);
@@ -512,18 +524,9 @@ TEST_F(SlopePlanFixture, OneRoundOfFaceJobsEqualsTheOneStepClipHoweverThePrepara
     TDwaDelaunay g;
     LevelGround(g, -3);
     TPolylineList none;
-    none.Items(none.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
-    none.Items(none.Add()).Points() = {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}};
+    TwoPolygonsAcross(none);
     auto make = [&](TOrv3DNorimenFile& P) {
-        std::vector<TOrvODNnorimenData*> sides;
-        for (int i = 0; i < 2; ++i) {
-            TOrv3DNorimenLineData& l = AddLine(P.LineList(), Parts(Single(i, i % 2, 0, 100)), i % 2);
-            for (int k = 0; k < 2; ++k) {
-                TOrvODNnorimenData& d = l.Norimen().Items(l.Norimen().Add());
-                GeneratedSide(d, (i + k) % 2, (i + k) % 2 == 0 ? -5 : 5, g);
-                sides.push_back(&d);
-            }
-        }
+        std::vector<TOrvODNnorimenData*> sides = TwoLinesOfSides(P, g);
         // A side never generated: a job without faces.
         TOrv3DNorimenLineData& l = AddLine(P.LineList(), Parts(Single(2, 0, 0, 100)));
         sides.push_back(&l.Norimen().Items(l.Norimen().Add()));
