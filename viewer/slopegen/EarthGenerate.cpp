@@ -741,15 +741,20 @@ void TaoStdEarthArea::MakeFaces() {
 void TaoStdEarthLineFace::BeginMakeClipList2D() {
     FClip2DTin.clear();
     const TaoVertexListList& origin = AddrOrigin();
+    const TaoVertexListList& set = ClipData();
+    // Without pieces the clip takes nothing from the lists (and leaves the
+    // face's loops empty): none are made.
+    if (set.Count() == 0 || origin.Count() == 0)
+        return;
     for (int i = 0; i < origin.Count(); ++i)
         FClip2DTin.push_back(std::make_unique<TPolylineList>(true));
-    const TaoVertexListList& set = ClipData();
-    if (set.Count() == 0 || FClip2DTin.empty())
-        return;
     const bool cut = IsCuttingFace();
-    std::vector<TMakePolyline> origins(static_cast<std::size_t>(origin.Count()));
-    for (int i = 0; i < origin.Count(); ++i)
-        origin[i].ToPolyLine(origins[static_cast<std::size_t>(i)]);
+    // The origin outlines only place the pieces of a cut face among two or
+    // more origins.
+    std::vector<TMakePolyline> origins(cut && origin.Count() > 1 ? static_cast<std::size_t>(origin.Count())
+                                                                 : 0);
+    for (std::size_t i = 0; i < origins.size(); ++i)
+        origin[static_cast<int>(i)].ToPolyLine(origins[i]);
     for (int k = 0; k < set.Count(); ++k) {
         TMakePolyline piece;
         set[k].ToPolyLine(piece);
@@ -779,7 +784,7 @@ void TaoStdEarthLineFace::BeginMakeClipList2D() {
             g = found;
         }
         TPolylineList& dst = *FClip2DTin[static_cast<std::size_t>(g)];
-        dst.Items(dst.Add()).Points() = piece.Points();
+        dst.Items(dst.Add()).Points().swap(piece.Points());
     }
 }
 

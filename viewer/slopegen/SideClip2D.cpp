@@ -1,11 +1,15 @@
 #include "viewer/slopegen/SideClip2D.h"
 
 #include "engine/render/Lookup3.h"
+#include "platform/sys/ThreadPool.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
 #include "viewer/tinclip/KelClipMeshTin.h"
 
+#include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace kel {
 
@@ -91,18 +95,25 @@ TSideClip2DJob::TSideClip2DJob(TSideClip2DJob&&) noexcept = default;
 TSideClip2DJob& TSideClip2DJob::operator=(TSideClip2DJob&&) noexcept = default;
 TSideClip2DJob::~TSideClip2DJob() = default;
 
-void TSideClip2DJob::Prepare(TOrvODNnorimenData& ASide, const TPolylineList* ANonePolygon, int Amk) {
+int TSideClip2DJob::CountFaces(TOrvODNnorimenData& ASide, int Amk) {
+    int n = 0;
+    EachKind(ASide, Amk, [&](TaoStdEarthList& L) {
+        for (int i = 0; i < L.Count(); ++i) {
+            TaoStdEarthArea& area = L.Items(i).EarthFace();
+            for (int a = 0; a < area.Count(); ++a)
+                n += area.Items(a).Face().Count();
+        }
+    });
+    return n;
+}
+
+void TSideClip2DJob::Gather(TOrvODNnorimenData& ASide, int Amk) {
     FLists.clear();
     FFaces.clear();
+    FFaces.reserve(static_cast<std::size_t>(CountFaces(ASide, Amk)));
     EachKind(ASide, Amk, [&](TaoStdEarthList& L) {
         auto list = std::make_unique<TList>();
         list->List = &L;
-        TPolylineList polys(false);
-        ClipPolygons(L, ANonePolygon, polys);
-        list->Clips = polys.Count() > 0;
-        // Every layer's area merges the same polygons: merged once here.
-        if (list->Clips)
-            aoMergeOuterCategory(polys, list->Outer, list->Holes, 12);
         for (int i = 0; i < L.Count(); ++i) {
             TaoStdEarthArea& area = L.Items(i).EarthFace();
             for (int a = 0; a < area.Count(); ++a) {
@@ -113,6 +124,22 @@ void TSideClip2DJob::Prepare(TOrvODNnorimenData& ASide, const TPolylineList* ANo
         }
         FLists.push_back(std::move(list));
     });
+}
+
+void TSideClip2DJob::Merge(const TPolylineList* ANonePolygon) {
+    for (const auto& list : FLists) {
+        TPolylineList polys(false);
+        ClipPolygons(*list->List, ANonePolygon, polys);
+        list->Clips = polys.Count() > 0;
+        // Every layer's area merges the same polygons: merged once here.
+        if (list->Clips)
+            aoMergeOuterCategory(polys, list->Outer, list->Holes, 12);
+    }
+}
+
+void TSideClip2DJob::Prepare(TOrvODNnorimenData& ASide, const TPolylineList* ANonePolygon, int Amk) {
+    Gather(ASide, Amk);
+    Merge(ANonePolygon);
 }
 
 int TSideClip2DJob::FaceCount() const {
@@ -146,6 +173,64 @@ void TSideClip2DJob::Finish() {
     }
     FFaces.clear();
     FLists.clear();
+}
+
+void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int>& AFaces,
+                       const std::function<void(std::size_t)>& APrepare, TThreadPool* APool) {
+    const std::size_t n = AJobs.size();
+    // Per job: its preparation's state and its faces not yet ended.
+    enum : int { kWaiting, kPreparing, kReady, kFailed };
+    struct TSlot {
+        std::atomic<int> State{kWaiting};
+        std::atomic<int> Left{0};
+    };
+    std::unique_ptr<TSlot[]> slots(new TSlot[n]);
+    // Face item k belongs to the job j with first[j] <= k < first[j + 1].
+    std::vector<std::int64_t> first(n + 1, 0);
+    for (std::size_t j = 0; j < n; ++j) {
+        slots[j].Left.store(AFaces[j], std::memory_order_relaxed);
+        first[j + 1] = first[j] + AFaces[j];
+    }
+    // The first thread to come to job j prepares it, whichever item it
+    // runs; true once the job is ready.
+    auto ready = [&](std::size_t j) {
+        int state = kWaiting;
+        if (slots[j].State.compare_exchange_strong(state, kPreparing, std::memory_order_acquire)) {
+            try {
+                APrepare(j);
+            } catch (...) {
+                slots[j].State.store(kFailed, std::memory_order_release);
+                throw;
+            }
+            slots[j].State.store(kReady, std::memory_order_release);
+            if (AFaces[j] == 0)
+                AJobs[j].Finish();
+            return true;
+        }
+        // Being prepared on a running thread (the one that took it over).
+        while (state == kPreparing) {
+            std::this_thread::yield();
+            state = slots[j].State.load(std::memory_order_acquire);
+        }
+        return state == kReady; // a failed preparation's exception ends the loop
+    };
+    // Most faces lie far from every polygon and only begin and end: four
+    // items a hand-out keep the loop's shared counters from costing more
+    // than such a face.
+    ParallelFor(static_cast<std::int64_t>(n) + first[n], 4, APool, [&](std::int64_t k) {
+        if (k < static_cast<std::int64_t>(n)) {
+            ready(static_cast<std::size_t>(k));
+            return;
+        }
+        const std::int64_t face = k - static_cast<std::int64_t>(n);
+        const auto j =
+            static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), face) - first.begin() - 1);
+        if (!ready(j))
+            return;
+        AJobs[j].ClipFace(static_cast<int>(face - first[j]));
+        if (slots[j].Left.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            AJobs[j].Finish();
+    });
 }
 
 } // namespace kel

@@ -7,12 +7,14 @@
 #include "engine/drawing/PolylineList.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace kel {
 
 class TaoStdEarthList;
+class TThreadPool;
 class TOrvODNnorimenData;
 
 // The lookup3 key of a polygon's points in order (each point's 24 bytes
@@ -32,13 +34,14 @@ void SideBeginMakeClipList2D(TOrvODNnorimenData& ASide, int Amk);
 void SideEndMakeClipList2D(TOrvODNnorimenData& ASide, int Amk);
 
 // The begin, clip and end steps of a side split into its faces, so that
-// the faces of many sides share the threads of a pool: Prepare takes the
-// polygons and merges their outlines once per earth list (the one-step form
-// merges the same polygons once per layer), ClipFace(i) begins, clips and
-// ends face i (faces in any order and on any thread, each once), Finish
-// enters the pieces through each earth list's dictionary in the order of
-// the one-step form. The result equals SideBeginMakeClipList2D,
-// SideMakeClipList2D and SideEndMakeClipList2D one after another.
+// the faces of many sides share the threads of a pool: Gather lists the
+// side's faces, Merge takes the polygons and merges their outlines once per
+// earth list (the one-step form merges the same polygons once per layer),
+// ClipFace(i) begins, clips and ends face i (faces in any order and on any
+// thread, each once, after Merge), Finish enters the pieces through each
+// earth list's dictionary in the order of the one-step form. The result
+// equals SideBeginMakeClipList2D, SideMakeClipList2D and
+// SideEndMakeClipList2D one after another.
 class TSideClip2DJob {
 public:
     TSideClip2DJob();
@@ -48,7 +51,12 @@ public:
     TSideClip2DJob& operator=(TSideClip2DJob&&) noexcept;
     ~TSideClip2DJob();
 
+    void Gather(TOrvODNnorimenData& ASide, int Amk);
+    // The faces Gather lists, counted without listing them.
+    static int CountFaces(TOrvODNnorimenData& ASide, int Amk);
     // ANonePolygon (may be null) and its items are read until Finish.
+    void Merge(const TPolylineList* ANonePolygon);
+    // Gather and Merge.
     void Prepare(TOrvODNnorimenData& ASide, const TPolylineList* ANonePolygon, int Amk);
     int FaceCount() const;
     void ClipFace(int i);
@@ -60,5 +68,15 @@ private:
     std::vector<std::unique_ptr<TList>> FLists;
     std::vector<TFace> FFaces;
 };
+
+// Every job's Prepare (APrepare(i) gathers and merges job i, which has
+// AFaces[i] faces), faces and Finish in one parallel loop on APool: the
+// first items prepare job by job, the others clip the faces job by job. The
+// first thread to come to a job prepares it (a face whose job another
+// thread is preparing waits for that thread), and the thread that ends a
+// job's last face finishes the job. One round of the pool instead of a loop
+// per step; the results are those of the steps one after another.
+void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int>& AFaces,
+                       const std::function<void(std::size_t)>& APrepare, TThreadPool* APool);
 
 } // namespace kel

@@ -201,15 +201,8 @@ void TOrv3DNorimenFile::GetOuter(TPolylineList& APolygon) {
 
 void TOrv3DNorimenFile::Norimen3DClip2DPoly(const TPolylineList& ANonePolygon) {
     const int lines = FLineList->Count();
-    // Per line, the polygons it is cut by: referred to, not owned.
-    std::vector<std::unique_ptr<TPolylineList>> polys;
-    polys.reserve(static_cast<std::size_t>(lines));
-    for (int i = 0; i < lines; ++i) {
-        auto p = std::make_unique<TPolylineList>(false);
-        for (int k = 0; k < ANonePolygon.Count(); ++k)
-            p->Add_NoCopy(&ANonePolygon.Items(k));
-        polys.push_back(std::move(p));
-    }
+    // Per line, the box outlines it is cut by after the polygons handed in.
+    std::vector<std::vector<TMakePolyline*>> boxes(static_cast<std::size_t>(lines));
     TAoStructFiles& files = StructFile();
     for (int f = 0; f < files.Count(); ++f) {
         TAoStructList& s = files.Items(f);
@@ -219,51 +212,49 @@ void TOrv3DNorimenFile::Norimen3DClip2DPoly(const TPolylineList& ANonePolygon) {
             auto& box = static_cast<TAoStructDataBoxLite&>(s.Items(d));
             for (std::int32_t id : box.LineID())
                 if (id >= 0 && id < lines)
-                    polys[static_cast<std::size_t>(id)]->Add_NoCopy(&box.PolyList2DBox());
+                    boxes[static_cast<std::size_t>(id)].push_back(&box.PolyList2DBox());
         }
     }
     std::vector<TOrvODNnorimenData*> data;
-    std::vector<int> lineOf;
+    std::vector<int> lineOf, faces;
     for (int i = 0; i < lines; ++i) {
         TOrvODNnorimenList& n = FLineList->Items(i).Norimen();
         for (int k = 0; k < n.Count(); ++k) {
             data.push_back(&n.Items(k));
             lineOf.push_back(i);
+            faces.push_back(TSideClip2DJob::CountFaces(n.Items(k), -1));
         }
     }
-    // Each datum is cut only by the polygons whose plan box meets the box of
-    // its vertices: the others cannot reach its faces, and each face's clip
-    // merges every polygon it is given. The faces of all data are the items
-    // of the clip (a datum's faces change only themselves until their
-    // pieces go through the datum's dictionaries, one datum a thread, in the
-    // one-step order); the polygons are shared and only read.
-    TThreadPool* pool = &dwaGetThreadPool();
+    // Each datum is cut only by the polygons of its line whose plan box
+    // meets the box of its vertices: the others cannot reach its faces, and
+    // each face's clip merges every polygon it is given. The faces of all
+    // data are the items of the clip (a datum's faces change only themselves
+    // until their pieces go through the datum's dictionaries, one datum a
+    // thread, in the one-step order), in one round of the pool with each
+    // datum's preparation and finish; the polygons are shared and only read.
     std::vector<std::unique_ptr<TPolylineList>> near(data.size());
     std::vector<TSideClip2DJob> jobs(data.size());
-    ParallelFor(static_cast<std::int64_t>(data.size()), 1, pool, [&](std::int64_t k) {
-        const auto i = static_cast<std::size_t>(k);
-        TOrvODNnorimenData& d = *data[i];
-        TPlanBox box;
-        for (int mk = 0; mk < 2; ++mk)
-            for (const TPointX& p : d.GetEarthList(mk).Vertex().Keys())
-                box.Add(p);
-        const TPolylineList& from = *polys[static_cast<std::size_t>(lineOf[i])];
-        near[i] = std::make_unique<TPolylineList>(false);
-        for (int n = 0; n < from.Count(); ++n)
-            if (box.Meets(from.Items(n)))
-                near[i]->Add_NoCopy(&from.Items(n));
-        jobs[i].Prepare(d, near[i].get(), -1);
-    });
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> faces;
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        for (int f = 0; f < jobs[i].FaceCount(); ++f)
-            faces.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(f));
-    ParallelFor(static_cast<std::int64_t>(faces.size()), 1, pool, [&](std::int64_t k) {
-        const auto& [i, f] = faces[static_cast<std::size_t>(k)];
-        jobs[i].ClipFace(static_cast<int>(f));
-    });
-    ParallelFor(static_cast<std::int64_t>(data.size()), 1, pool,
-                [&](std::int64_t k) { jobs[static_cast<std::size_t>(k)].Finish(); });
+    RunSideClip2DJobs(
+        jobs, faces,
+        [&](std::size_t i) {
+            TOrvODNnorimenData& d = *data[i];
+            jobs[i].Gather(d, -1);
+            TPlanBox box;
+            for (int mk = 0; mk < 2; ++mk)
+                for (const TPointX& p : d.GetEarthList(mk).Vertex().Keys())
+                    box.Add(p);
+            near[i] = std::make_unique<TPolylineList>(false);
+            auto take = [&](TMakePolyline& p) {
+                if (box.Meets(p))
+                    near[i]->Add_NoCopy(&p);
+            };
+            for (int n = 0; n < ANonePolygon.Count(); ++n)
+                take(ANonePolygon.Items(n));
+            for (TMakePolyline* p : boxes[static_cast<std::size_t>(lineOf[i])])
+                take(*p);
+            jobs[i].Merge(near[i].get());
+        },
+        &dwaGetThreadPool());
 }
 
 void TOrv3DNorimenFile::TakeOverData(TOrv3DNorimenLineList& ADstLine, TOrv3DBlendList& ADstBlend) {

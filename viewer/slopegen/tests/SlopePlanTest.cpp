@@ -17,9 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <thread>
 
 namespace kel {
 namespace {
@@ -426,6 +430,26 @@ TEST_F(SlopePlanFixture, PlanClipIsAlikeForAnyPoolSizeAndTakesBoundBoxes) {
     EXPECT_NO_THROW(E.Norimen3DClip2DPoly(TPolylineList{}));
 }
 
+// Two lines of two generated sides each, fill and cut by turns.
+std::vector<TOrvODNnorimenData*> TwoLinesOfSides(TOrv3DNorimenFile& P, TDwaDelaunay& g) {
+    std::vector<TOrvODNnorimenData*> sides;
+    for (int i = 0; i < 2; ++i) {
+        TOrv3DNorimenLineData& l = AddLine(P.LineList(), Parts(Single(i, i % 2, 0, 100)), i % 2);
+        for (int k = 0; k < 2; ++k) {
+            TOrvODNnorimenData& d = l.Norimen().Items(l.Norimen().Add());
+            GeneratedSide(d, (i + k) % 2, (i + k) % 2 == 0 ? -5 : 5, g);
+            sides.push_back(&d);
+        }
+    }
+    return sides;
+}
+
+// Two no-slope polygons across both sides of the lines above.
+void TwoPolygonsAcross(TPolylineList& ANone) {
+    ANone.Items(ANone.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
+    ANone.Items(ANone.Add()).Points() = {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}};
+}
+
 // The plan clip split into faces (as the plan runs it on a pool) equals
 // the one-step clip of each datum whatever order the faces clip in: each
 // face reads only itself and the outlines until the pieces go through the
@@ -435,19 +459,11 @@ TEST_F(SlopePlanFixture, FaceJobsInAnyOrderEqualTheOneStepClip) {
     TDwaDelaunay g;
     LevelGround(g, -3);
     TPolylineList none;
-    none.Items(none.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
-    none.Items(none.Add()).Points() = {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}};
+    TwoPolygonsAcross(none);
     // The same polygon twice counts once; one far from every face.
     none.Items(none.Add()).Points() = {{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}};
     none.Items(none.Add()).Points() = {{500, 0, 0}, {510, 0, 0}, {510, 10, 0}};
-    auto make = [&](TOrv3DNorimenFile& P) {
-        for (int i = 0; i < 2; ++i) {
-            TOrv3DNorimenLineData& l = AddLine(P.LineList(), Parts(Single(i, i % 2, 0, 100)), i % 2);
-            for (int k = 0; k < 2; ++k)
-                GeneratedSide(l.Norimen().Items(l.Norimen().Add()), (i + k) % 2, (i + k) % 2 == 0 ? -5 : 5,
-                              g);
-        }
-    };
+    auto make = [&](TOrv3DNorimenFile& P) { TwoLinesOfSides(P, g); };
     TOrv3DNorimenFile one;
     make(one);
     const auto unclipped = LineData(one);
@@ -501,6 +517,77 @@ TEST_F(SlopePlanFixture, FaceJobsInAnyOrderEqualTheOneStepClip) {
             }
         EXPECT_TRUE(LineData(A) == LineData(B)) << mk;
     }
+}
+
+TEST_F(SlopePlanFixture, OneRoundOfFaceJobsEqualsTheOneStepClipHoweverThePreparationsRun) {
+    TRouteProject project;
+    TDwaDelaunay g;
+    LevelGround(g, -3);
+    TPolylineList none;
+    TwoPolygonsAcross(none);
+    auto make = [&](TOrv3DNorimenFile& P) {
+        std::vector<TOrvODNnorimenData*> sides = TwoLinesOfSides(P, g);
+        // A side never generated: a job without faces.
+        TOrv3DNorimenLineData& l = AddLine(P.LineList(), Parts(Single(2, 0, 0, 100)));
+        sides.push_back(&l.Norimen().Items(l.Norimen().Add()));
+        return sides;
+    };
+    TOrv3DNorimenFile one;
+    const std::vector<TOrvODNnorimenData*> oneSides = make(one);
+    const auto unclipped = LineData(one);
+    for (TOrvODNnorimenData* d : oneSides) {
+        SideBeginMakeClipList2D(*d, -1);
+        SideMakeClipList2D(*d, &none, -1);
+        SideEndMakeClipList2D(*d, -1);
+    }
+    const auto expected = LineData(one);
+    EXPECT_NE(expected, unclipped);
+    TThreadPool& pool = dwaGetThreadPool();
+    const int oldMin = pool.MinWorkers(), oldMax = pool.MaxWorkers();
+    pool.SetMinWorkers(0);
+    auto run = [&](TOrv3DNorimenFile& P, const std::function<void(std::size_t)>& ABefore) {
+        const std::vector<TOrvODNnorimenData*> sides = make(P);
+        std::vector<TSideClip2DJob> jobs(sides.size());
+        std::vector<int> faces;
+        for (TOrvODNnorimenData* d : sides)
+            faces.push_back(TSideClip2DJob::CountFaces(*d, -1));
+        EXPECT_EQ(faces.back(), 0);
+        std::atomic<int> prepared{0};
+        RunSideClip2DJobs(
+            jobs, faces,
+            [&](std::size_t i) {
+                ABefore(i);
+                jobs[i].Prepare(*sides[i], &none, -1);
+                EXPECT_EQ(jobs[i].FaceCount(), faces[i]);
+                ++prepared;
+            },
+            &pool);
+        EXPECT_EQ(prepared.load(), static_cast<int>(sides.size()));
+    };
+    // The caller alone, and with helpers while the first preparation is
+    // slow: faces come to a job still being prepared and wait, and take
+    // over the preparations of the later jobs.
+    for (int workers : {0, 3, 7}) {
+        pool.SetMaxWorkersDirect(workers);
+        TOrv3DNorimenFile P;
+        run(P, [&](std::size_t i) {
+            if (i == 0 && workers > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        });
+        EXPECT_TRUE(LineData(P) == expected) << workers;
+    }
+    // A preparation that fails ends the loop with its error; no face waits
+    // for it.
+    pool.SetMaxWorkersDirect(7);
+    TOrv3DNorimenFile F;
+    EXPECT_THROW(run(F,
+                     [](std::size_t i) {
+                         if (i == 1)
+                             throw std::runtime_error("no polygons");
+                     }),
+                 std::runtime_error);
+    pool.SetMaxWorkersDirect(oldMax);
+    pool.SetMinWorkers(oldMin);
 }
 
 TEST_F(SlopePlanFixture, RebuiltLinesTakeOverNamesAndBlendsAndRoutesGo) {
