@@ -1355,9 +1355,13 @@ TEST_F(TextSizeRects, RenewalEqualsTheRefill) {
     for (double factor : {1.5, 1 / 1.5, 1.25}) {
         brelZoomFontSize(p_, factor);
         ASSERT_TRUE(RenewTextSizeRects(p_, 500)) << factor;
+        const auto renewedWorld = State().rects;
         brelCalcRect(&ctl_, p_);
         const TState renewed = State();
-        Refill();
+        p_->nRangeFlg = 0;
+        brelUpdateDRect(p_, 500);
+        EXPECT_EQ(renewedWorld, State().rects) << factor;
+        brelCalcRect(&ctl_, p_);
         const TState refilled = State();
         ASSERT_EQ(renewed.rects.size(), refilled.rects.size());
         for (size_t k = 0; k < renewed.rects.size(); ++k) {
@@ -1365,6 +1369,18 @@ TEST_F(TextSizeRects, RenewalEqualsTheRefill) {
             EXPECT_EQ(renewed.device[k], refilled.device[k]) << "figure " << k << " at " << factor;
         }
         EXPECT_EQ(renewed.lists, refilled.lists) << factor;
+    }
+}
+
+// A text on the edge of the extent moves the grid as it grows or shrinks:
+// the refill lays another grid, and the renewal declines.
+TEST_F(TextSizeRects, TextOnTheEdgeOfTheExtentMovesTheGrid) {
+    MakeDrawing();
+    AddText("EDGE", 70000, 45000, 2.5);
+    for (double factor : {1.5, 1 / 1.5}) {
+        Refill();
+        brelZoomFontSize(p_, factor);
+        EXPECT_FALSE(RenewTextSizeRects(p_, 500)) << factor;
     }
 }
 
