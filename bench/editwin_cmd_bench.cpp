@@ -114,6 +114,8 @@ void BM_FactTextAll(benchmark::State& st) {
         out = factor;
         return true;
     };
+    // The window has drawn the drawing once before the command is chosen.
+    f.Win->UpdateDRect();
     for (auto _ : st) {
         f.Win->FactTextAll();
         factor = factor == 1.5 ? 1 / 1.5 : 1.5;

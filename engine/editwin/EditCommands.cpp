@@ -585,7 +585,13 @@ bool TEditWindow::FactTextAll() {
         factor == 1.0 || !(factor > 0))
         return false;
     brelZoomFontSize(FPlot, factor);
-    UpdateDRect();
+    // Only the rectangles that read text sizes can have changed: those are
+    // renewed where the index can vouch for the rest, else the full pass.
+    FView.PrepareContext(FView.GrCtrl());
+    if (RenewTextSizeRects(FPlot, FView.vScale()))
+        brelCalcRect(&FView.GrCtrl(), FPlot);
+    else
+        UpdateDRect();
     DovPlot();
     FModified = true;
     return true;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,15 @@ std::atomic<uint64_t> gWorldRenewals{0};
 
 void NoteWorldChange() noexcept {
     gWorldRenewals.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Changes to the index's lists through the functions below (entering,
+// taking out, rebuilding), which the selective renewal after a change of
+// text sizes must not pass over.
+std::atomic<uint64_t> gIndexEdits{0};
+
+void NoteIndexEdit() noexcept {
+    gIndexEdits.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Figures per run of the parallel loops: enough to outweigh handing out.
@@ -300,10 +310,12 @@ bool AreaCellRange(const TPlotCtl* plot, const TDRect& r, int32_t& i0, int32_t& 
 }
 
 void AreaAddHeader(TPlotCtl* plot, THeaderArea& list, THeader* h) {
+    NoteIndexEdit();
     AppendNode(AreaNodeStore(*plot), list, h);
 }
 
 void AreaRemoveHeader(TPlotCtl* plot, THeaderArea& list, const THeader* h) noexcept {
+    NoteIndexEdit();
     if (!plot || !plot->AreaHed)
         return; // without the store no list holds a node
     THeaderCtl* prev = nullptr;
@@ -322,6 +334,7 @@ void AreaRemoveHeader(TPlotCtl* plot, THeaderArea& list, const THeader* h) noexc
 }
 
 void AreaClear(TPlotCtl* plot, THeaderArea& list) noexcept {
+    NoteIndexEdit();
     if (plot)
         FreeHeaderArea(*plot, list);
 }
@@ -488,6 +501,7 @@ void RegisterHeaderArea(TPlotCtl* plot, THeader* h) {
 }
 
 void RemoveHeaderArea(TPlotCtl* plot, THeader* h) {
+    NoteIndexEdit();
     if (!plot || !h)
         return;
     if (!plot->AreaHed)
@@ -692,6 +706,7 @@ void RebuildHeaderAreas(TPlotCtl* plot) {
 }
 
 void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
+    NoteIndexEdit();
     if (!plot)
         return;
     if (!plot->DibDataList)
@@ -1055,6 +1070,109 @@ struct TWorldStepInputs {
     }
 };
 
+// What the world rectangles of a refill read besides the figures' own
+// records and the text sizes: the switches of the rectangle rules, the
+// drawing's tables other than the text styles, and its blocks' placement.
+uint64_t RefillInputs(const TPlotCtl* plot) {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t k = 0; k < n; ++k)
+            h = (h ^ b[k]) * 1099511628211ull;
+    };
+    const int32_t colorMode = CurrentColorMode();
+    const double mm = ScreenMMPerPixel();
+    const bool flags[4] = {GetCapHeightMode(), GetMFontMode(), GetRectLineWeight(), GetDanmenExtentMode()};
+    mix(&colorMode, sizeof colorMode);
+    mix(&mm, sizeof mm);
+    mix(flags, sizeof flags);
+    HashRecords<TSetViewAngle, kViewCount>(h, &plot->lpViewAngle);
+    HashRecords<TSetLayer, kLayerCount>(h, &plot->lpLayer);
+    HashRecords<TSetLine, kStyleCount>(h, &plot->lpLine);
+    HashRecords<TSetPoint, kStyleCount>(h, &plot->lpPoint);
+    HashRecords<TSetArrow, kStyleCount>(h, &plot->lpArrow);
+    HashRecords<TSetDStyle, kStyleCount>(h, &plot->lpDStyle);
+    HashRecords<TSetRoute, kRouteCount>(h, &plot->lpRoute);
+    HashRecords<TSetHata, kStyleCount>(h, &plot->lpHataInfo);
+    HashRecords<TSetDan, kStyleCount>(h, &plot->lpDanInfo);
+    for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
+        const TBlockSpInfo sp = b->SpInfo;
+        const int32_t modes[2] = {b->nPlotMode, b->nSpMode};
+        mix(&b, sizeof b);
+        mix(modes, sizeof modes);
+        mix(&sp, sizeof sp);
+    }
+    return h;
+}
+
+// The last refill of the index (brelUpdateDRect from range flag 0): which
+// drawing, at which scale and inputs, with the figure chains it met and the
+// count of world renewals after it. While all of these stand, every figure
+// whose rectangle reads no text size has the rectangle that refill gave it,
+// and the index is the one it built.
+struct TRefillRecord {
+    const TPlotCtl* Plot = nullptr;
+    int32_t Scale = 0;
+    uint64_t Renewals = 0, IndexEdits = 0, Inputs = 0;
+    // The top-level figures in drawing order, and each block with the
+    // position of its first figure.
+    std::vector<THeader*> Figures;
+    std::vector<std::pair<TBlock*, size_t>> Blocks;
+    void Clear() {
+        Plot = nullptr;
+        Figures.clear();
+        Blocks.clear();
+    }
+    // The chains are the remembered ones: each block's first figure, each
+    // figure's next (checked on the pool).
+    bool ChainsStand(const TPlotCtl* plot) const {
+        size_t k = 0;
+        for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext, ++k) {
+            if (k >= Blocks.size() || Blocks[k].first != b)
+                return false;
+            const size_t end = k + 1 < Blocks.size() ? Blocks[k + 1].second : Figures.size();
+            if (b->lpTop != (Blocks[k].second < end ? Figures[Blocks[k].second] : nullptr))
+                return false;
+        }
+        if (k != Blocks.size())
+            return false;
+        // The last figure of each block ends its chain.
+        std::vector<uint8_t> last(Figures.size(), 0);
+        for (size_t b = 0; b < Blocks.size(); ++b) {
+            const size_t end = b + 1 < Blocks.size() ? Blocks[b + 1].second : Figures.size();
+            if (end > Blocks[b].second)
+                last[end - 1] = 1;
+        }
+        std::atomic<bool> same{true};
+        ParallelForRuns(static_cast<int64_t>(Figures.size()), kFigureRun, [&](int64_t start, int64_t end) {
+            for (int64_t i = start; i < end; ++i) {
+                const THeader* next = last[size_t(i)] ? nullptr : Figures[size_t(i) + 1];
+                if (Figures[size_t(i)]->lpNext != next) {
+                    same.store(false, std::memory_order_relaxed);
+                    return;
+                }
+            }
+        });
+        return same.load();
+    }
+};
+std::mutex gRefillMutex;
+TRefillRecord gRefill;
+
+void ForgetRefill(TPlotCtl* p) {
+    std::lock_guard<std::mutex> lock(gRefillMutex);
+    if (gRefill.Plot == p)
+        gRefill.Clear();
+}
+
+void WatchPlotResets() {
+    static const bool done = [] {
+        AddPlotCtlResetObserver(&ForgetRefill);
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace
 
 TRectPassStats kel::GetRectPassStats() noexcept {
@@ -1063,6 +1181,156 @@ TRectPassStats kel::GetRectPassStats() noexcept {
 
 uint64_t kel::WorldRectEpoch() noexcept {
     return gWorldRenewals.load(std::memory_order_relaxed) + gRectStepsRan.load(std::memory_order_relaxed);
+}
+
+bool kel::RectFreeOfTextSizes(uint32_t type) noexcept {
+    // Their rules in CalcHeaderDRect read the points, radii, lengths and
+    // modes of their own record, the line style (line weight) through the
+    // attribute or layer, the view scale and the screen pitch; never a text
+    // style nor a text height.
+    switch (type) {
+    case BREL_POINT:
+    case BREL_POINTZ:
+    case BREL_POINTCLOUD:
+    case BREL_POINTCLOUD_DIV:
+    case BREL_LINE:
+    case BREL_TYUPOINT:
+    case BREL_LINE2:
+    case BREL_LINEOFFSET:
+    case BREL_LINEDIM:
+    case BREL_CIRCLE:
+    case BREL_ELLIPSE:
+    case BREL_RECT:
+    case BREL_ORVLINE2R:
+    case BREL_POLYLINE:
+    case BREL_POLYLINE_DIV:
+    case BREL_POLYGON:
+    case BREL_HATCHSOLID:
+    case BREL_NURBS:
+    case BREL_DIBDATA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool kel::RenewTextSizeRects(TPlotCtl* plot, int32_t scale) {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!plot || plot->nRangeFlg != 1)
+            return false;
+        // Under the height colour modes the line style of a figure comes
+        // from shared tables the inputs do not cover.
+        const int32_t colorMode = CurrentColorMode();
+        if (colorMode == 160 || colorMode == 162)
+            return false;
+        TGrid g;
+        if (!GridOf(plot, g))
+            return false;
+        std::lock_guard<std::mutex> lock(gRefillMutex);
+        const TRefillRecord& last = gRefill;
+        if (last.Plot != plot || last.Scale != scale ||
+            last.Renewals != gWorldRenewals.load(std::memory_order_relaxed) ||
+            last.IndexEdits != gIndexEdits.load(std::memory_order_relaxed) ||
+            last.Inputs != RefillInputs(plot) || !last.ChainsStand(plot))
+            return false;
+        NoteWorldChange();
+        // The refill's renewal of every figure, left out where the rule reads
+        // no text size and the scale of the last refill stands (the figure's
+        // inputs are that refill's). A figure entered in cells by its
+        // rectangle must keep its cell range.
+        std::atomic<bool> sameCells{true};
+        const auto renewOne = [&](THeader* h) {
+            if (RectFreeOfTextSizes(h->nType) && !IsScaleDependent(plot, h))
+                return;
+            TDRect old;
+            std::memcpy(static_cast<void*>(old), h->dRect, sizeof(old));
+            CalcHeaderDRect(plot, scale, h, HeaderRect(h));
+            if (IsScaleDependent(plot, h) || std::memcmp(old, h->dRect, sizeof(old)) == 0)
+                return;
+            int32_t a[4] = {}, b[4] = {};
+            const bool inA = CellRangeIn(g, old, a[0], a[1], a[2], a[3]);
+            const bool inB = CellRangeIn(g, h->dRect, b[0], b[1], b[2], b[3]);
+            if (inA != inB || (inA && std::memcmp(a, b, sizeof a) != 0))
+                sameCells.store(false, std::memory_order_relaxed);
+        };
+        const auto renewTree = [&](const auto& self, THeader* h) -> void {
+            renewOne(h);
+            for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                self(self, s);
+        };
+        // The texts that touch only their own records on the pool, the other
+        // figures with something to renew in order after them.
+        const std::vector<THeader*>& figs = last.Figures;
+        const bool capHeight = GetCapHeightMode();
+        static thread_local std::vector<uint8_t> laterList;
+        std::vector<uint8_t>& later = laterList;
+        later.assign(figs.size(), 0);
+        ParallelForRuns(static_cast<int64_t>(figs.size()), kFigureRun, [&](int64_t start, int64_t end) {
+            for (int64_t k = start; k < end; ++k) {
+                if (k + 8 < end)
+                    PrefetchHeader(figs[size_t(k) + 8]);
+                THeader* h = figs[size_t(k)];
+                if (!h->lpSubHeader && RectFreeOfTextSizes(h->nType) && !IsScaleDependent(plot, h))
+                    continue;
+                if (OwnTextRect(h, capHeight))
+                    renewOne(h);
+                else
+                    later[size_t(k)] = 1;
+            }
+        });
+        for (size_t k = 0; k < figs.size(); ++k)
+            if (later[k])
+                renewTree(renewTree, figs[k]);
+        if (!sameCells.load())
+            return false;
+        // The extent as the refill folds it, and the grid it would lay: the
+        // one there, bit for bit.
+        TDRect ext{};
+        bool first = true;
+        for (size_t bk = 0; bk < last.Blocks.size(); ++bk) {
+            const TBlock* b = last.Blocks[bk].first;
+            const size_t end = bk + 1 < last.Blocks.size() ? last.Blocks[bk + 1].second : figs.size();
+            if (b->nPlotMode != 0)
+                continue;
+            for (size_t k = last.Blocks[bk].second; k < end; ++k) {
+                if (k + 16 < end)
+                    PrefetchHeader(figs[k + 16]);
+                const THeader* h = figs[k];
+                if (h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
+                    continue;
+                if (h->lpSubHeader) {
+                    for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                        if (s->nType != BREL_SFIGSHAPES && s->nType != BREL_DIBDATA)
+                            WidenExtent(ext, s->dRect, first);
+                } else {
+                    WidenExtent(ext, h->dRect, first);
+                }
+            }
+        }
+        const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
+        const TAreaHedArray& cells = *plot->AreaHed;
+        if (static_cast<int32_t>(cells.size()) != n)
+            return false;
+        const double w = (ext[1].dX - ext[0].dX) / n, hgt = (ext[1].dY - ext[0].dY) / n;
+        double x = ext[0].dX;
+        for (int32_t i = 0; i < n; ++i, x += w) {
+            if (static_cast<int32_t>(cells[i].size()) != n)
+                return false;
+            double y = ext[0].dY;
+            for (int32_t j = 0; j < n; ++j, y += hgt) {
+                const double want[4] = {x, y, x + w, y + hgt};
+                const THeaderArea& c = cells[i][j];
+                const double have[4] = {c.dRect[0].dX, c.dRect[0].dY, c.dRect[1].dX, c.dRect[1].dY};
+                if (std::memcmp(want, have, sizeof want) != 0)
+                    return false;
+            }
+        }
+        // Every list is the one the refill would build: the figures keep
+        // their cells, and the scale-bound list holds its figures whatever
+        // their rectangles.
+        gRefill.Renewals = gWorldRenewals.load(std::memory_order_relaxed);
+        return true;
+    });
 }
 
 extern "C" {
@@ -1110,7 +1378,12 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
         own.clear();
         all.clear();
         done.clear();
-        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        WatchPlotResets();
+        static thread_local std::vector<std::pair<TBlock*, size_t>> blockList;
+        std::vector<std::pair<TBlock*, size_t>>& blocks = blockList;
+        blocks.clear();
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
+            blocks.emplace_back(b, all.size());
             for (THeader* h = b->lpTop; h; h = h->lpNext) {
                 all.push_back(h);
                 if (!parallel)
@@ -1120,6 +1393,7 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
                 if (mine)
                     own.push_back(h);
             }
+        }
         if (!own.empty())
             ParallelForRuns(static_cast<int64_t>(own.size()), kFigureRun, [&](int64_t start, int64_t end) {
                 for (int64_t k = start; k < end; ++k)
@@ -1165,11 +1439,26 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
         }
         plot->outHed.lpHedCtl = plot->outHed.lpLast = nullptr;
         plot->mmHed.lpHedCtl = plot->mmHed.lpLast = nullptr;
-        if (plot->nRangeFlg == 0) {
+        const bool refill = plot->nRangeFlg == 0;
+        if (refill) {
             RebuildHeaderAreas(plot, all);
             plot->nRangeFlg = 1;
         }
+        std::lock_guard<std::mutex> lock(gRefillMutex);
+        if (refill) {
+            gRefill.Plot = plot;
+            gRefill.Scale = scale;
+            gRefill.Renewals = gWorldRenewals.load(std::memory_order_relaxed);
+            gRefill.IndexEdits = gIndexEdits.load(std::memory_order_relaxed);
+            gRefill.Inputs = RefillInputs(plot);
+            // The lists swap storage: the pass's list keeps the last record's.
+            gRefill.Figures.swap(all);
+            gRefill.Blocks.swap(blocks);
+        } else if (gRefill.Plot == plot) {
+            gRefill.Clear();
+        }
         all.clear();
+        blocks.clear();
     });
 }
 

@@ -201,6 +201,21 @@ uint64_t WorldRectEpoch() noexcept;
 // no grid yet; an existing index stays as it is.
 void EnsureAreaIndex(TPlotCtl* plot, int32_t scale);
 
+// Whether a figure of this kind has a world rectangle that reads only its
+// own points and the line, layer and view tables (never a text size: the
+// text-style table or a text height of its record). Kinds not named here
+// are taken to read text sizes.
+bool RectFreeOfTextSizes(uint32_t type) noexcept;
+// After text sizes changed (the text-style table and the text heights of
+// figures), renews the world rectangles a full brelUpdateDRect refill would
+// change: of every figure (or sub-figure) whose kind may read text sizes,
+// and of the scale-dependent ones. True when the rectangles and the index
+// are then what the refill would have left; false, with nothing to rely on,
+// when it cannot vouch for that (no refill at this scale and these
+// settings since the last edit of the figures, another grid, a figure
+// leaving its cells, the height colour modes): the caller refills.
+bool RenewTextSizeRects(TPlotCtl* plot, int32_t scale);
+
 // A zeroed sub-figure appended to the parent's sub-figure chain (same block,
 // lpParentHeader the parent, no figure id).
 THeader* NewSubHeader(THeader* parent);

@@ -8,6 +8,7 @@
 #include "engine/editwin/EditCommands.h"
 #include "engine/editwin/EditWindow.h"
 #include "engine/editwin/MapSheetCommands.h"
+#include "engine/render/AreaIndex.h"
 #include "platform/sys/Codec.h"
 #include "plot/PlotanDraw.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <sstream>
 
@@ -524,4 +526,69 @@ TEST_F(EditCommandsTest, SxfTextHeightScalesItsWidthAndReversalMirrorsItsBase) {
     Win->RevTextAngle(h, 0);
     EXPECT_EQ(+t->angle, 30);
     EXPECT_EQ(+t->b_pnt, 1);
+}
+
+namespace {
+
+// World and device rectangles of every figure and sub-figure, and the index
+// lists as (figure, sub-figure) positions.
+std::string RectsAndIndex(TPlotCtl* p) {
+    std::ostringstream o;
+    std::map<const THeader*, std::pair<int, int>> id;
+    int k = 0;
+    const auto node = [&](const THeader* h, int n) {
+        id[h] = {k, n};
+        Bytes(o, h->dRect[0].dX);
+        Bytes(o, h->dRect[0].dY);
+        Bytes(o, h->dRect[1].dX);
+        Bytes(o, h->dRect[1].dY);
+        Bytes(o, FigureDeviceRect(p, h));
+    };
+    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext, ++k) {
+            node(h, 0);
+            int n = 0;
+            for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                node(s, ++n);
+        }
+    const auto list = [&](const THeaderArea& a) {
+        for (const THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext)
+            o << id.at(c->lpHead).first << '.' << id.at(c->lpHead).second << ' ';
+        o << '|';
+    };
+    for (auto& col : *p->AreaHed)
+        for (auto& c : col)
+            list(c);
+    list(p->outHed);
+    list(p->mmHed);
+    return o.str();
+}
+
+} // namespace
+
+// The text-size factor leaves the rectangles and the index as the full
+// renewal after it does, zoomed up and down.
+TEST_F(EditCommandsTest, TextSizeFactorLeavesTheRectanglesOfTheFullRenewal) {
+    for (int i = 0; i < 40; ++i) {
+        const double x = 1500.0 * (i % 8), y = 2100.0 * (i / 8);
+        Line(x, y, x + 700, y + 300);
+        THeader* t = Win->MakeText(x + 10, y + 20, 0.3 * (i % 5), 2.5, 0,
+                                   AnsiString(("No." + std::to_string(i)).c_str()), 21, 0, 0);
+        ASSERT_NE(t, nullptr);
+    }
+    TLine far{0, 0, 0, 12000, 9000, 0};
+    Win->MakeLine(far, 0, 0);
+    Win->UpdateDRect();
+    double factor = 1.5;
+    EditDialogServices().InputFact = [&](void*, double& out, const std::function<void()>&, int32_t) {
+        out = factor;
+        return true;
+    };
+    for (double f : {1.5, 1 / 1.5, 2.0}) {
+        factor = f;
+        ASSERT_TRUE(Win->FactTextAll());
+        const std::string zoomed = RectsAndIndex(p_);
+        Win->UpdateDRect();
+        EXPECT_EQ(zoomed, RectsAndIndex(p_)) << f;
+    }
 }

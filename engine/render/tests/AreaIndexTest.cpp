@@ -1,10 +1,17 @@
 #include "engine/render/AreaIndex.h"
 
 #include "core/base/Precision.h"
+#include "engine/dov/BrelInsertFile.h"
+#include "engine/dov/tests/DovSampleDrawing.h"
+#include "engine/drawing/BrelArrow.h"
+#include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/ParallelFor.h"
 #include "engine/render/PlotSwitches.h"
+#include "engine/render/TextZoom.h"
 #include "engine/render/tests/RenderFixture.h"
+#include "engine/sxf/SFigShapes.h"
+#include "plot/PlotanDraw.h"
 
 #include <array>
 #include <atomic>
@@ -1005,6 +1012,405 @@ TEST_F(AreaPlot, OneFigureAndOneBlock) {
     EXPECT_EQ(dev.Segments().size(), 1u);
     // A block that does not exist draws nothing and reports true.
     EXPECT_TRUE(brelPlotBlock(&ctl, p_, 4711, nullptr));
+}
+
+} // namespace
+} // namespace kel::rtest
+
+namespace kel::rtest {
+namespace {
+
+// Every figure kind a drawing can hold.
+constexpr uint32_t kEveryKind[] = {
+    BREL_POINT,      BREL_POINTZ,    BREL_POINTCLOUD, BREL_LINE,       BREL_TYUPOINT,  BREL_LINE2,
+    BREL_LINEOFFSET, BREL_LINEDIM,   BREL_CIRCLE,     BREL_ELLIPSE,    BREL_RECT,      BREL_TEXT,
+    BREL_SXFTEXT,    BREL_ORVLINE2R, BREL_POLYLINE,   BREL_POLYLINELW, BREL_POLYLINE2, BREL_NURBS,
+    BREL_POLYGON,    BREL_ROUTE,     BREL_PARADIM,    BREL_ROUTEDIM,   BREL_AXISLINE,  BREL_DANMEN,
+    BREL_DIBDATA,    BREL_DIBFILE,   BREL_HATCHSOLID, BREL_SFIGSHAPES, BREL_INSERTFILE};
+
+// The renewal after a change of text sizes against the full refill.
+class TextSizeRects : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        SetLineWeight(35, 0x100);
+        mgrInit(&ctl_, nullptr);
+        mgrSetVVPort(&ctl_, 4000, 3000);
+        mgrSetVVSize(&ctl_, 400, 300);
+        mgrSetScale(&ctl_, 500);
+        mgrSetAxis(&ctl_, 1);
+        mgrSetV0Point(&ctl_, 0, 0, 0, 0, 0);
+    }
+    static TPolyLine* Points(std::initializer_list<TPointX> pts) { return NewPolyLine(pts); }
+    // A figure of the kind at (x, y), with a text where the kind carries one.
+    THeader* Make(uint32_t type, double x, double y, int32_t block = 0) {
+        switch (type) {
+        case BREL_POINT:
+        case BREL_POINTZ: {
+            auto* p = NewRecord<TPointX>();
+            *p = TPointX(x, y, 1);
+            return Add(type, p, block);
+        }
+        case BREL_POINTCLOUD: {
+            auto* pc = NewRecord<TBrelPointCloud>();
+            pc->nN = 3;
+            pc->lpPoint = static_cast<TPointXColor*>(BrelAllocArray(3, sizeof(TPointXColor)));
+            for (int k = 0; k < 3; ++k) {
+                pc->lpPoint[k].Pnt = TPointX(x + 2500 * k, y + 1700 * k, 0);
+                pc->lpPoint[k].bPlot = true;
+            }
+            return Add(type, pc, block);
+        }
+        case BREL_LINE:
+            return AddLine(x, y, x + 300, y + 200, block);
+        case BREL_TYUPOINT: {
+            auto* t = static_cast<double*>(BrelAllocArray(4, sizeof(double)));
+            t[0] = x, t[1] = y, t[2] = 0.3, t[3] = 5;
+            return Add(type, t, block);
+        }
+        case BREL_LINE2: {
+            auto* l = NewRecord<TBrelLine2>();
+            l->dX = x;
+            l->dY = y;
+            return Add(type, l, block);
+        }
+        case BREL_LINEOFFSET: {
+            auto* o = NewRecord<TBrelLineOffset>();
+            o->nFlg[0] = 1;
+            o->Line.dX1 = x;
+            o->Line.dY1 = y;
+            o->Line.dX2 = x + 40;
+            o->Line.dY2 = y + 10;
+            o->dLen1 = 2;
+            o->dLen2 = 3;
+            return Add(type, o, block);
+        }
+        case BREL_LINEDIM: {
+            auto* d = NewRecord<TBrelLineDim>();
+            d->Line.dX1 = x;
+            d->Line.dY1 = y;
+            d->Line.dX2 = x + 60;
+            d->Line.dY2 = y;
+            d->dHeight = 3;
+            d->lpStr = BrelStrAlloc(AnsiString("60.0"));
+            return Add(type, d, block);
+        }
+        case BREL_CIRCLE: {
+            auto* c = NewRecord<TCircle>();
+            c->dX = x;
+            c->dY = y;
+            c->dR = 80;
+            c->dS2 = 2 * 3.141592653589793;
+            return Add(type, c, block);
+        }
+        case BREL_ELLIPSE: {
+            auto* e = NewRecord<TEllipse>();
+            e->dX = x;
+            e->dY = y;
+            e->dR1 = 50;
+            e->dR2 = 30;
+            e->dS2 = 2 * 3.141592653589793;
+            return Add(type, e, block);
+        }
+        case BREL_RECT: {
+            auto* r = NewRecord<TRectX>();
+            r->dX1 = x;
+            r->dY1 = y;
+            r->dX2 = x + 70;
+            r->dY2 = y + 20;
+            return Add(type, r, block);
+        }
+        case BREL_TEXT:
+            return AddText("No.7", x, y, 2.5, 21, 0.4, block);
+        case BREL_SXFTEXT: {
+            auto* t = NewRecord<TText_Struct>();
+            std::strcpy(t->str, "AB");
+            t->text_x = x;
+            t->text_y = y;
+            t->height = 3;
+            t->width = 4;
+            t->spc = 0.5;
+            t->angle = 30;
+            t->b_pnt = 5;
+            t->direct = 1;
+            return Add(type, t, block);
+        }
+        case BREL_ORVLINE2R: {
+            auto* o = NewRecord<TOrvLine2R>();
+            o->dX = x;
+            o->dY = y;
+            return Add(type, o, block);
+        }
+        case BREL_POLYLINE:
+        case BREL_POLYGON:
+            // Long enough to be cut into pieces.
+            return Add(type, Points({{x, y}, {x + 4000, y + 300}, {x + 4100, y + 3500}, {x, y}}), block);
+        case BREL_HATCHSOLID: {
+            TPolyLine* outer = Points({{x, y}, {x + 40, y + 3}, {x + 41, y + 35}, {x, y}});
+            auto* hs = NewRecord<THatchSolid>();
+            hs->Outer = *outer;
+            BrelFreeMem(outer);
+            return Add(type, hs, block);
+        }
+        case BREL_POLYLINE2: {
+            auto* p = NewRecord<TPolyline2>();
+            p->nn = 2;
+            p->lpPnt = static_cast<TPolyPnt*>(BrelAllocArray(2, sizeof(TPolyPnt)));
+            p->lpPnt[0].Pnt.dX = x;
+            p->lpPnt[0].Pnt.dY = y;
+            p->lpPnt[1].Pnt.dX = x + 30;
+            p->lpPnt[1].Pnt.dY = y + 5;
+            p->snn = 1;
+            p->lpText = static_cast<TMText*>(BrelAllocArray(1, sizeof(TMText)));
+            p->lpText[0].dHeight = 250;
+            p->lpText[0].nn = 2;
+            p->lpText[0].lpStr = BrelStrAlloc(AnsiString("AB"));
+            return Add(type, p, block);
+        }
+        case BREL_NURBS: {
+            auto* n = NewRecord<TBrelNurbs>();
+            n->nDegree = 2;
+            n->nCtrl = 3;
+            n->lpCtrl = static_cast<TPointX*>(BrelAllocArray(3, sizeof(TPointX)));
+            for (int k = 0; k < 3; ++k)
+                n->lpCtrl[k] = TPointX(x + 10 * k, y + 5 * (k % 2), 0);
+            return Add(type, n, block);
+        }
+        case BREL_PARADIM: {
+            auto* p = NewRecord<TBrelParaDim>();
+            for (size_t off : {size_t(68), size_t(84), size_t(100)}) {
+                const double h = 2.5;
+                std::memcpy(p->Param + off, &h, sizeof h);
+            }
+            return Add(type, p, block);
+        }
+        case BREL_ROUTEDIM: {
+            auto* r = NewRecord<TRouteDim>();
+            r->dX = x;
+            r->dY = y;
+            r->dLen = 10;
+            r->szStr1 = BrelStrAlloc(AnsiString("12"));
+            return Add(type, r, block);
+        }
+        case BREL_AXISLINE: {
+            auto* a = NewRecord<TBrelAxisLine>();
+            a->dHeight = 2;
+            return Add(type, a, block);
+        }
+        case BREL_DANMEN: {
+            auto* d = NewRecord<TBrelDanmen>();
+            d->nOne = 1;
+            d->dHeight = 2.5;
+            d->dHeightDan = 3;
+            return Add(type, d, block);
+        }
+        case BREL_ROUTE:
+            return Add(type, NewRecord<TBrelRoute>(), block);
+        case BREL_DIBDATA: // a raster figure keeps no record of its own
+            return Add(type, nullptr, block);
+        case BREL_SFIGSHAPES: {
+            auto* f = new TSFigShapes(AnsiString("S"), kSFigFlagSheet);
+            TLine_Struct line{0, 7, 1, 1, x, y, x + 3, y + 4};
+            f->AddShape("LINE", &line, nullptr);
+            TText_Struct text{};
+            std::strcpy(text.str, "T");
+            text.text_x = x;
+            text.text_y = y;
+            text.height = text.width = 3;
+            text.b_pnt = 1;
+            text.direct = 1;
+            f->AddShape("TEXT", &text, nullptr);
+            return Add(type, f, block);
+        }
+        case BREL_INSERTFILE: {
+            TPlotCtl* inner = NewPlotCtl();
+            dovtest::BuildSampleDrawing(*inner, false);
+            inner_.push_back(inner);
+            auto* ins = new TBrelInsertFile();
+            ins->SetlpPlot(inner);
+            return Add(type, ins, block);
+        }
+        default: // kinds without a record of their own here
+            return Add(type, NewRecord<TBrelAxisLine>(), block);
+        }
+    }
+    // A text sub-figure of owner: entered with its owner (kept) or by
+    // itself.
+    THeader* SubText(THeader* owner, double x, double y, bool kept) {
+        auto* t = NewRecord<TText>();
+        t->lpStr = BrelStrAlloc(AnsiString("S"));
+        t->nLen[0] = 1;
+        t->dX = x;
+        t->dY = y;
+        t->dHeight = 2;
+        THeader* s = NewSubHeader(owner);
+        s->nType = BREL_TEXT;
+        s->lpData = t;
+        s->bPlot = true;
+        s->bNotFree = kept;
+        return s;
+    }
+    // Every kind in a row of blocks 0 and 1, a few times over the sheet,
+    // with sub-figures of either sort.
+    void MakeDrawing() {
+        for (int row = 0; row < 4; ++row)
+            for (size_t k = 0; k < std::size(kEveryKind); ++k) {
+                const double x = 1000.0 * double(k) + 137.0 * row, y = 9000.0 * row + 55.0 * double(k);
+                figs_.push_back(Make(kEveryKind[k], x, y, row == 3 ? 1 : 0));
+            }
+        THeader* kept = AddLine(500, 500, 900, 700);
+        SubText(kept, 510, 510, true);
+        figs_.push_back(kept);
+        THeader* own = AddLine(1500, 500, 1900, 700);
+        SubText(own, 1510, 510, false);
+        figs_.push_back(own);
+    }
+    // Rectangles, device rectangles, circle divisions and the index lists.
+    struct TState {
+        std::vector<std::vector<double>> rects;
+        std::vector<std::vector<int32_t>> device;
+        std::vector<std::vector<std::pair<size_t, size_t>>> lists;
+        bool operator==(const TState&) const = default;
+    };
+    TState State() {
+        TState s;
+        std::map<const THeader*, std::pair<size_t, size_t>> id;
+        const auto node = [&](const THeader* h, size_t k, size_t n) {
+            id[h] = {k, n};
+            s.rects.push_back({h->dRect[0].dX, h->dRect[0].dY, h->dRect[1].dX, h->dRect[1].dY});
+            const gdi::TGdiRect r = FigureDeviceRect(p_, h);
+            std::vector<int32_t> d(sizeof r / sizeof(int32_t));
+            std::memcpy(d.data(), &r, sizeof r);
+            if (h->nType == BREL_CIRCLE && h->lpData)
+                d.push_back(static_cast<const TCircle*>(h->lpData)->PlotPoly.nN);
+            s.device.push_back(d);
+        };
+        size_t k = 0;
+        for (TBlock* b = p_->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext, ++k) {
+                node(h, k, 0);
+                size_t n = 0;
+                for (const THeader* sub = h->lpSubHeader; sub; sub = sub->lpNext)
+                    node(sub, k, ++n);
+            }
+        const auto list = [&](const THeaderArea& a) {
+            std::vector<std::pair<size_t, size_t>> v;
+            for (const THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext)
+                v.push_back(id.at(c->lpHead));
+            s.lists.push_back(v);
+        };
+        for (auto& col : *p_->AreaHed)
+            for (auto& c : col)
+                list(c);
+        list(p_->outHed);
+        list(p_->mmHed);
+        return s;
+    }
+    void Refill() {
+        p_->nRangeFlg = 0;
+        brelUpdateDRect(p_, 500);
+        brelCalcRect(&ctl_, p_);
+    }
+    void TearDown() override {
+        RenderFixture::TearDown();
+        for (TPlotCtl* p : inner_)
+            DeletePlotCtl(p); // held as shared by their figures
+    }
+    TMgrCtrl ctl_{};
+    std::vector<THeader*> figs_;
+    std::vector<TPlotCtl*> inner_;
+};
+
+// The soundness of the classification, kind by kind: a kind taken to read
+// no text size keeps its rectangle whatever the text sizes become.
+TEST_F(TextSizeRects, KindsFreeOfTextSizesKeepTheirRectangles) {
+    std::vector<std::pair<uint32_t, THeader*>> made;
+    for (uint32_t type : kEveryKind)
+        made.emplace_back(type, Make(type, 1000, 2000));
+    std::vector<std::vector<double>> before;
+    for (auto& [type, h] : made) {
+        brelUpdateOneDRect(p_, 500, h);
+        before.push_back({h->dRect[0].dX, h->dRect[0].dY, h->dRect[1].dX, h->dRect[1].dY});
+    }
+    brelZoomFontSize(p_, 3);
+    size_t changed = 0;
+    for (size_t k = 0; k < made.size(); ++k) {
+        THeader* h = made[k].second;
+        brelUpdateOneDRect(p_, 500, h);
+        const std::vector<double> after{h->dRect[0].dX, h->dRect[0].dY, h->dRect[1].dX, h->dRect[1].dY};
+        if (after == before[k])
+            continue;
+        ++changed;
+        EXPECT_FALSE(RectFreeOfTextSizes(made[k].first)) << std::hex << made[k].first;
+    }
+    EXPECT_GE(changed, 3u) << "texts, formatted texts and text polylines grow";
+}
+
+// The renewal leaves what the full refill leaves, figure by figure, for a
+// drawing with every kind, in a plain and a paper block, with pieces and
+// sub-figures, zoomed up and down.
+TEST_F(TextSizeRects, RenewalEqualsTheRefill) {
+    MakeDrawing();
+    Refill();
+    for (double factor : {1.5, 1 / 1.5, 1.25}) {
+        brelZoomFontSize(p_, factor);
+        ASSERT_TRUE(RenewTextSizeRects(p_, 500)) << factor;
+        const auto renewedWorld = State().rects;
+        brelCalcRect(&ctl_, p_);
+        const TState renewed = State();
+        p_->nRangeFlg = 0;
+        brelUpdateDRect(p_, 500);
+        EXPECT_EQ(renewedWorld, State().rects) << factor;
+        brelCalcRect(&ctl_, p_);
+        const TState refilled = State();
+        ASSERT_EQ(renewed.rects.size(), refilled.rects.size());
+        for (size_t k = 0; k < renewed.rects.size(); ++k) {
+            EXPECT_EQ(renewed.rects[k], refilled.rects[k]) << "figure " << k << " at " << factor;
+            EXPECT_EQ(renewed.device[k], refilled.device[k]) << "figure " << k << " at " << factor;
+        }
+        EXPECT_EQ(renewed.lists, refilled.lists) << factor;
+    }
+}
+
+// A text on the edge of the extent moves the grid as it grows or shrinks:
+// the refill lays another grid, and the renewal declines.
+TEST_F(TextSizeRects, TextOnTheEdgeOfTheExtentMovesTheGrid) {
+    MakeDrawing();
+    AddText("EDGE", 70000, 45000, 2.5);
+    for (double factor : {1.5, 1 / 1.5}) {
+        Refill();
+        brelZoomFontSize(p_, factor);
+        EXPECT_FALSE(RenewTextSizeRects(p_, 500)) << factor;
+    }
+}
+
+// Where the renewal cannot vouch for the rest it declines (the caller
+// refills): another scale, an edited table or index, a figure leaving its
+// cells, another drawing's refill since.
+TEST_F(TextSizeRects, DeclinesWhereItCannotVouch) {
+    MakeDrawing();
+    THeader* big = Make(BREL_SXFTEXT, 20000, 20000);
+    const struct {
+        const char* what;
+        int32_t scale;
+        std::function<void()> change;
+        bool vouched;
+    } cases[] = {
+        {"nothing", 500, [] {}, true},
+        {"another scale", 1000, [] {}, false},
+        {"a line style", 500, [&] { p_->lpLine[1]->LineWeight = 70; }, false},
+        {"an index edit", 500, [&] { RemoveHeaderArea(p_, figs_[3]); }, false},
+        {"a figure renewed", 500, [&] { brelUpdateOneDRect(p_, 500, figs_[3]); }, false},
+        {"a figure leaving its cells", 500, [&] { static_cast<TText_Struct*>(big->lpData)->width = 900; },
+         false},
+        {"the range flag", 500, [&] { p_->nRangeFlg = 0; }, false},
+    };
+    for (const auto& c : cases) {
+        Refill();
+        brelZoomFontSize(p_, 1.5);
+        c.change();
+        EXPECT_EQ(RenewTextSizeRects(p_, c.scale), c.vouched) << c.what;
+    }
 }
 
 } // namespace
