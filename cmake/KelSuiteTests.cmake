@@ -64,7 +64,7 @@ foreach(suite IN LISTS suites)
       string(APPEND text
         "add_test([==[${suite}.${name}]==] ${w}\"${EXE}\" [==[--gtest_filter=${suite}.${name}]==])\n"
         "set_tests_properties([==[${suite}.${name}]==] PROPERTIES WORKING_DIRECTORY \"${DIR}\" "
-        "SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==] TIMEOUT ${TIMEOUT} "
+        "SKIP_RETURN_CODE 77 TIMEOUT ${TIMEOUT} "
         "COST 1000 ${props})\n")
     endforeach()
     continue()
@@ -74,7 +74,7 @@ foreach(suite IN LISTS suites)
   string(APPEND text
     "add_test([==[${suite}]==] ${w}\"${EXE}\" [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY \"${DIR}\" "
-    "SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==] TIMEOUT ${TIMEOUT} "
+    "SKIP_RETURN_CODE 77 TIMEOUT ${TIMEOUT} "
     "COST ${cost} ${props})\n")
 endforeach()
 file(WRITE "${OUT}" "${text}")
