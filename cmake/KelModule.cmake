@@ -392,7 +392,7 @@ endfunction()
 
 # kel_odr_checks(LIBRARIES lib ...)
 #   The link-time check of the one definition rule over each named shared
-#   library (target kel_odr, `make odr`): the library's module objects
+#   library (target kel_odr, `make odr`): the library's own and its modules' objects
 #   carry GCC's intermediate code beside their machine code (fat objects,
 #   which every link uses as ordinary objects), and an incremental link of
 #   that code alone (scripts/odr-link) merges the types of all the units,
@@ -421,8 +421,11 @@ function(_kel_odr_checks libraries)
     endif()
     get_target_property(modules ${lib} KEL_LIBRARY_MODULES)
     list(REMOVE_DUPLICATES modules)
-    set(objects "")
-    set(archives "")
+    # The library's own units (its stub and any sources of its own) and
+    # the whole of its modules.
+    set_property(TARGET ${lib} APPEND PROPERTY COMPILE_OPTIONS -flto -ffat-lto-objects)
+    set(objects "$<TARGET_OBJECTS:${lib}>")
+    set(archives ${lib})
     foreach(m IN LISTS modules)
       get_target_property(type ${m} TYPE)
       if(NOT type STREQUAL "STATIC_LIBRARY")
