@@ -440,11 +440,12 @@ function(_kel_odr_checks libraries)
       list(APPEND archives ${m})
     endforeach()
     set(base ${CMAKE_BINARY_DIR}/odr/${lib})
+    get_target_property(name ${lib} OUTPUT_NAME)
     file(GENERATE OUTPUT ${base}.objects CONTENT "$<JOIN:${objects},\n>\n")
     add_custom_command(OUTPUT ${base}.ok
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/odr-link ${CMAKE_CXX_COMPILER} ${base}.objects ${base}.ok
       DEPENDS ${archives} ${base}.objects ${CMAKE_SOURCE_DIR}/scripts/odr-link
-      COMMENT "Checking the one definition rule across lib$<TARGET_FILE_BASE_NAME:${lib}>.so's units"
+      COMMENT "Checking the one definition rule across the units of lib${name}.so"
       VERBATIM)
     list(APPEND stamps ${base}.ok)
   endforeach()
