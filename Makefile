@@ -7,7 +7,6 @@ BENCHES ?=
 JOBS       ?= $(shell nproc)
 SANITIZE   ?= ON
 FUZZBUILD  ?= build-fuzz
-ODRBUILD   ?= build-odr
 FUZZ_S     ?= 60
 FUZZ_TARGETS ?=
 # Fuzz targets run at once, each on a processor of its own.
@@ -20,7 +19,7 @@ export CCACHE_NOHASHDIR := 1
 # evicts a third of it).
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: all deps configure build test bench run run-build run-drafton fuzz odr odr-configure odr-build clean
+.PHONY: all deps configure build test bench run run-build run-drafton fuzz odr clean
 
 all: build
 
@@ -31,8 +30,9 @@ deps:
 # A configured build folder is configured again only when these settings
 # change (ninja reruns cmake itself when a CMakeLists changes): 10 s saved
 # on every `make test` after an edit.
-CONFIGURE_ARGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_SANITIZE=$(SANITIZE) -DKEL_BUILD_BENCH=OFF
-ODR_CONFIGURE_ARGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_SANITIZE=OFF -DKEL_BUILD_BENCH=OFF -DKEL_ODR_CHECK=ON
+# KEL_ODR_CHECK: the engine libraries' objects carry the intermediate code
+# that the link-time check of the one definition rule reads (see odr).
+CONFIGURE_ARGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_SANITIZE=$(SANITIZE) -DKEL_BUILD_BENCH=OFF -DKEL_ODR_CHECK=ON
 configure: deps
 	@if [ ! -f $(BUILD)/build.ninja ] || [ "$$(cat $(BUILD)/.kel-configure 2>/dev/null)" != "$(CONFIGURE_ARGS)" ]; then \
 	  cmake -S . -B $(BUILD) $(CONFIGURE_ARGS) >/dev/null && echo "$(CONFIGURE_ARGS)" >$(BUILD)/.kel-configure; fi
@@ -44,11 +44,11 @@ build: configure
 # whatever its sizes. Leaks fail a test; scripts/lsan.supp lists only what
 # outside libraries (Qt, fontconfig, Mesa) keep until the process ends. The
 # tests hold the quick source check of the one definition rule
-# (scripts/check-odr), and the link-time check of `make odr` builds beside
-# the test run at a lower priority (its own build of unoptimised
-# intermediate code: it takes the processors the tests leave idle, the long
-# last entries above all); its verdict counts as the tests' does, and its
-# output is in $(ODRBUILD)/odr.log. `make test ODR=0` leaves it out.
+# (scripts/check-odr), and the link-time check of `make odr` runs beside
+# the test run at a lower priority (it takes a processor the tests leave
+# idle, in their last entries above all); its verdict counts as the tests'
+# does, and its output is in $(BUILD)/odr/odr.log. `make test ODR=0` leaves
+# it out.
 # intercept_tls_get_addr=0: this compiler's runtime takes a dynamic TLS
 # block (Mesa's, say) whose address happens to end in 0x010 for one of an
 # old C library's layout and reads two words before it; the leak checker's
@@ -56,17 +56,18 @@ build: configure
 # passed, the same way on every run of that build. When tests fail, they are
 # run once more one at a time, only to print their output last.
 ODR ?= 1
-test: build $(if $(filter 1,$(ODR)),odr-configure)
-	@$(if $(filter 1,$(ODR)),mkdir -p $(ODRBUILD) && { nice -n 10 $(MAKE) --no-print-directory odr-build >$(ODRBUILD)/odr.log 2>&1; echo $$? >$(ODRBUILD)/odr.status; } &) \
+ODRLOG := $(BUILD)/odr/odr.log
+test: build
+	@$(if $(filter 1,$(ODR)),mkdir -p $(BUILD)/odr && rm -f $(BUILD)/odr/odr.status && { nice -n 10 cmake --build $(BUILD) -j $(JOBS) --target kel_odr >$(ODRLOG) 2>&1; echo $$? >$(BUILD)/odr/odr.status; } &) \
 	cd $(BUILD) && export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=2:intercept_tls_get_addr=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 && \
 	  { ctest --output-on-failure -j $(JOBS) && rc=0 || \
 	    { echo "== the failed tests once more, for their output"; \
 	      ctest --rerun-failed --output-on-failure -j 1; rc=1; }; }; \
-	$(if $(filter 1,$(ODR)),wait; odr=$$(cat $(CURDIR)/$(ODRBUILD)/odr.status 2>/dev/null || echo 1); \
-	  if [ "$$odr" != 0 ]; then echo "== make odr failed:"; tail -n 60 $(CURDIR)/$(ODRBUILD)/odr.log; rc=1; \
-	  else echo "== make odr: the one definition rule holds in every shared library"; fi;) \
+	$(if $(filter 1,$(ODR)),wait; odr=$$(cat $(CURDIR)/$(BUILD)/odr/odr.status 2>/dev/null || echo 1); \
+	  if [ "$$odr" != 0 ]; then echo "== make odr failed:"; tail -n 60 $(CURDIR)/$(ODRLOG); rc=1; \
+	  else echo "== make odr: the one definition rule holds in every shared library of the engine"; fi;) \
 	exit $$rc
 
 bench:
@@ -91,20 +92,14 @@ fuzz:
 	@cmake --build $(FUZZBUILD) -j $(JOBS) --target kel_fuzz_all
 	@FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/run-fuzz $(FUZZBUILD) $(FUZZ_S) $(FUZZ_TARGETS)
 
-# The one definition rule across each shared library: a build of its own
-# whose libraries link with link-time optimisation, where the linker's
-# -Wodr check fails on a class or object defined differently in two units.
-# Its objects hold only unoptimised intermediate code without debug
-# information (the verdict needs no machine code).
-odr: odr-configure
-	@$(MAKE) --no-print-directory odr-build
-
-odr-configure: deps
-	@if [ ! -f $(ODRBUILD)/build.ninja ] || [ "$$(cat $(ODRBUILD)/.kel-configure 2>/dev/null)" != "$(ODR_CONFIGURE_ARGS)" ]; then \
-	  cmake -S . -B $(ODRBUILD) $(ODR_CONFIGURE_ARGS) >/dev/null && echo "$(ODR_CONFIGURE_ARGS)" >$(ODRBUILD)/.kel-configure; fi
-
-odr-build:
-	@cmake --build $(ODRBUILD) -j $(JOBS) --target drafton sorvan plotan mathul kelplan
+# The one definition rule across each shared library of the engine, in the
+# test build: its objects carry GCC's intermediate code beside their machine
+# code, and for each library an incremental link of that code alone
+# (scripts/odr-link) merges the types of all its units, where -Werror=odr
+# fails on a class or object defined differently in two of them. No code
+# is generated, and only a library whose objects changed is checked again.
+odr: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kel_odr
 
 # The viewer alone: the program, what it links and the sample generators,
 # started in hosted mode on the sample design project (the road built from
@@ -128,4 +123,4 @@ run-drafton: run-build
 	@$(RUNBUILD)/drafton/drafton $(RUNBUILD)/samples/project/平面図.dov
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD) $(RUNBUILD) $(ODRBUILD)
+	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD) $(RUNBUILD)

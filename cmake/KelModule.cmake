@@ -115,12 +115,8 @@ function(kel_shared_library target)
   file(COPY_FILE ${vs}.tmp ${vs} ONLY_IF_DIFFERENT)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KS_EXPORTS})
   target_link_options(${target} PRIVATE "LINKER:--version-script=${vs}" "LINKER:--no-undefined")
-  if(KEL_ODR_CHECK)
-    # The verdict comes from the type merging before any code is made, so
-    # the link optimises nothing and writes no debug information (the
-    # build type's -O2 -g would otherwise compile the whole library again).
-    target_link_options(${target} PRIVATE -flto=auto -O0 -g0 -Wodr -Werror=odr)
-  endif()
+  set_property(GLOBAL APPEND PROPERTY KEL_SHARED_LIBRARIES ${target})
+  set_property(TARGET ${target} APPEND PROPERTY KEL_LIBRARY_MODULES ${KS_MODULES})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${vs})
   foreach(lower IN LISTS KS_STANDS_ON)
     # The lower library comes first on the link line, before the objects
@@ -192,6 +188,7 @@ function(_kel_whole_modules target layers exclude)
   endforeach()
   get_property(ordered GLOBAL PROPERTY _KEL_TOPO_ORDER)
   list(REVERSE ordered)
+  set_property(TARGET ${target} APPEND PROPERTY KEL_LIBRARY_MODULES ${ordered})
   target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ordered}>")
   foreach(m IN LISTS ordered)
     set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${m} WHOLE_ARCHIVE)
@@ -391,4 +388,66 @@ function(kel_test_pch)
     target_link_libraries(kel_test_pch_qt PRIVATE GTest::gtest Qt6::Widgets)
     target_precompile_headers(kel_test_pch_qt PRIVATE <gtest/gtest.h>)
   endif()
+endfunction()
+
+# kel_odr_checks(LIBRARIES lib ...)
+#   The link-time check of the one definition rule over each named shared
+#   library (target kel_odr, `make odr`): the library's own and its modules' objects
+#   carry GCC's intermediate code beside their machine code (fat objects,
+#   which every link uses as ordinary objects), and an incremental link of
+#   that code alone (scripts/odr-link) merges the types of all the units,
+#   where -Werror=odr fails on a class or object defined differently in two
+#   of them; it generates no code. Call at the end of the top CMakeLists:
+#   the libraries' module lists are complete only at the end of
+#   configuration.
+function(kel_odr_checks)
+  cmake_parse_arguments(KO "" "" "LIBRARIES" ${ARGN})
+  if(NOT KEL_ODR_CHECK)
+    return()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    message(FATAL_ERROR "KEL_ODR_CHECK needs GCC (its link-time type merging)")
+  endif()
+  cmake_language(EVAL CODE "
+    cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _kel_odr_checks [[${KO_LIBRARIES}]])")
+endfunction()
+
+function(_kel_odr_checks libraries)
+  set(stamps "")
+  set(with_code "")
+  foreach(lib IN LISTS libraries)
+    if(NOT TARGET ${lib})
+      continue()
+    endif()
+    get_target_property(modules ${lib} KEL_LIBRARY_MODULES)
+    list(REMOVE_DUPLICATES modules)
+    # The library's own units (its stub and any sources of its own) and
+    # the whole of its modules.
+    set_property(TARGET ${lib} APPEND PROPERTY COMPILE_OPTIONS -flto -ffat-lto-objects)
+    set(objects "$<TARGET_OBJECTS:${lib}>")
+    set(archives ${lib})
+    foreach(m IN LISTS modules)
+      get_target_property(type ${m} TYPE)
+      if(NOT type STREQUAL "STATIC_LIBRARY")
+        continue()
+      endif()
+      if(NOT m IN_LIST with_code)
+        # Compile only: the machine code beside serves every link as before.
+        set_property(TARGET ${m} APPEND PROPERTY COMPILE_OPTIONS -flto -ffat-lto-objects)
+        list(APPEND with_code ${m})
+      endif()
+      list(APPEND objects "$<TARGET_OBJECTS:${m}>")
+      list(APPEND archives ${m})
+    endforeach()
+    set(base ${CMAKE_BINARY_DIR}/odr/${lib})
+    get_target_property(name ${lib} OUTPUT_NAME)
+    file(GENERATE OUTPUT ${base}.objects CONTENT "$<JOIN:${objects},\n>\n")
+    add_custom_command(OUTPUT ${base}.ok
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/odr-link ${CMAKE_CXX_COMPILER} ${base}.objects ${base}.ok
+      DEPENDS ${archives} ${base}.objects ${CMAKE_SOURCE_DIR}/scripts/odr-link
+      COMMENT "Checking the one definition rule across the units of lib${name}.so"
+      VERBATIM)
+    list(APPEND stamps ${base}.ok)
+  endforeach()
+  add_custom_target(kel_odr DEPENDS ${stamps})
 endfunction()

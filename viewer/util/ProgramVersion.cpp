@@ -35,8 +35,8 @@ struct TVersionBlock {
 static_assert(sizeof(TVersionBlock) == 92);
 
 // In its own section of the program file; kept although nothing reads it
-// in memory.
-[[gnu::section(".kel_version"), gnu::used]] constexpr TVersionBlock kVersionBlock{
+// in memory (retain: also by a link that drops unreferenced sections).
+[[gnu::section(".kel_version"), gnu::used, gnu::retain]] constexpr TVersionBlock kVersionBlock{
     sizeof(TVersionBlock),
     52,
     0,
