@@ -355,6 +355,8 @@ private:
             const int first = 1 + k * kBlock, last = std::min(first + kBlock, n);
             base = first + CountBelow(x.sta.data() + first, last - first, sta);
         }
+        if (base < n)
+            PrefetchElementRows(base);
         const bool brackets =
             base < n ? (StaOf(base) >= sta && (base == 1 || StaOf(base - 1) < sta)) : !(StaOf(n - 1) >= sta);
         if (brackets)
@@ -362,6 +364,20 @@ private:
         x.rows = nullptr; // the rows have changed since the copy was made
         x.streak = 0;
         return Bisect(sta, n);
+    }
+    // Fetches, all at once, the lines that the check below and the element
+    // evaluation then read: the station of row j and the fields of row j-1
+    // from its station to the centre of its start radius. Rows lie far
+    // apart in memory; left to the reads themselves, each line would be
+    // asked for only once the one before had come.
+    void PrefetchElementRows(int j) const {
+        const unsigned char* e = RowPtr(j - 1);
+        constexpr std::size_t from = offsetof(TTeskSYU_DATA, sta);
+        constexpr std::size_t to = offsetof(TTeskSYU_DATA, ym1) + sizeof(double);
+        for (std::size_t off = from; off < to; off += 64)
+            __builtin_prefetch(e + off);
+        __builtin_prefetch(e + to - 1);
+        __builtin_prefetch(RowPtr(j) + offsetof(TTeskSYU_DATA, sta));
     }
     // How many of the n stations at a lie below sta: two at a time where
     // the processor compares pairs (the scalar loop kept the station in
