@@ -190,6 +190,10 @@ public:
         return true;
     }
 
+    // Station copies this thread has dropped since it began, found not to
+    // match their rows (only rows changed behind the copy should do that).
+    static std::uint64_t StationCopiesDropped() { return Index().dropped; }
+
     // True when no row's sta is less than the one before (rows 0 .. nn-1).
     // Worked out by one pass over the rows the first time an alignment is
     // met on this thread and kept for the few alignments met last, keyed by
@@ -277,10 +281,17 @@ private:
     struct StaIndex {
         const TTeskSYU_DATA* rows = nullptr; // the alignment the copy is of
         int n = 0;
-        std::vector<double> sta;              // rows 0 .. n-1
-        std::vector<double> top;              // last station of each block of rows 1 .. n-1
+        std::vector<double> sta; // rows 0 .. n-1
+        std::vector<double> top; // last station of each block of rows 1 .. n-1
+        // The blocks by station: first[b] is the first block whose last
+        // station falls in bucket b or a later one (buckets of equal width
+        // from the first block's last station to the last one's), so the
+        // block of a station in bucket b is one of first[b] .. first[b+1].
+        std::vector<int> first;
+        double lo = 0, scale = 0;
         const TTeskSYU_DATA* asked = nullptr; // the alignment of the current streak
         int askedN = 0, streak = 0;
+        std::uint64_t dropped = 0; // copies found not to match their rows
     };
     static StaIndex& Index() { return State().index; }
     // What the lookup keeps per thread: made on the heap at a thread's first
@@ -325,43 +336,86 @@ private:
             try {
                 x.sta.resize(std::size_t(n));
                 x.top.resize(std::size_t(blocks));
+                x.first.resize(std::size_t(blocks) + 1);
             } catch (...) {
                 x.rows = nullptr;
                 x.sta.clear();
                 x.top.clear();
+                x.first.clear();
                 return Bisect(sta, n);
             }
             for (int i = 0; i < n; ++i)
                 x.sta[std::size_t(i)] = StaOf(i);
             for (int k = 0; k < blocks; ++k)
                 x.top[std::size_t(k)] = x.sta[std::size_t(std::min(1 + (k + 1) * kBlock, n) - 1)];
+            // One bucket per block; without a finite span of stations, one
+            // bucket holds them all.
+            x.lo = x.top.front();
+            const double span = x.top.back() - x.lo;
+            x.scale = std::isfinite(x.lo) && std::isfinite(span) && span > 0 ? blocks / span : 0.0;
+            for (int b = 0, k = 0; b <= blocks; ++b) {
+                while (k < blocks && BucketOf(x, blocks, x.top[std::size_t(k)]) < b)
+                    ++k;
+                x.first[std::size_t(b)] = k;
+            }
             x.rows = rows_;
             x.n = n;
         }
-        // The first block whose last station reaches the station (the block
-        // ends stay in the nearest cache), then the rows of that block below
-        // the station, counted without branches.
+        // The first block whose last station reaches the station: among the
+        // few blocks of the station's bucket (the buckets and the block ends
+        // stay in the nearest caches), then the rows of that block below the
+        // station, counted without branches.
         const double* top = x.top.data();
         const int blocks = int(x.top.size());
         int k = 0, len = blocks;
+        if (!std::isnan(sta)) {
+            const int b = BucketOf(x, blocks, sta);
+            k = x.first[std::size_t(b)];
+            len = x.first[std::size_t(b) + 1] - k; // the block is one of k .. k+len
+        }
         while (len > 1) {
             const int half = len / 2;
             k = top[k + half - 1] < sta ? k + half : k;
             len -= half;
         }
-        k += top[k] < sta ? 1 : 0;
+        if (len > 0)
+            k += top[k] < sta ? 1 : 0;
         int base = n;
         if (k < blocks) {
             const int first = 1 + k * kBlock, last = std::min(first + kBlock, n);
             base = first + CountBelow(x.sta.data() + first, last - first, sta);
         }
+        if (base < n)
+            PrefetchElementRows(base);
         const bool brackets =
             base < n ? (StaOf(base) >= sta && (base == 1 || StaOf(base - 1) < sta)) : !(StaOf(n - 1) >= sta);
         if (brackets)
             return base < n ? base : -1;
         x.rows = nullptr; // the rows have changed since the copy was made
         x.streak = 0;
+        ++x.dropped;
         return Bisect(sta, n);
+    }
+    // The bucket of a station (not NaN): never less for a greater one.
+    static int BucketOf(const StaIndex& x, int buckets, double v) {
+        if (!(v > x.lo))
+            return 0;
+        const double t = (v - x.lo) * x.scale;
+        return t < buckets ? int(t) : buckets - 1;
+    }
+    // Fetches, all at once, the lines that the check below and the element
+    // evaluation then read: the station of row j and the fields of row j-1
+    // from its station to the centre of its start radius. Rows lie far
+    // apart in memory; left to the reads themselves, each line would be
+    // asked for only once the one before had come.
+    void PrefetchElementRows(int j) const {
+        const unsigned char* e = RowPtr(j - 1);
+        constexpr std::size_t from = offsetof(TTeskSYU_DATA, sta);
+        constexpr std::size_t to = offsetof(TTeskSYU_DATA, ym1) + sizeof(double);
+        for (std::size_t off = from; off < to; off += 64)
+            __builtin_prefetch(e + off);
+        __builtin_prefetch(e + to - 1);
+        __builtin_prefetch(RowPtr(j) + offsetof(TTeskSYU_DATA, sta));
     }
     // How many of the n stations at a lie below sta: two at a time where
     // the processor compares pairs (the scalar loop kept the station in

@@ -179,16 +179,26 @@ TEST(SyuXydIndexTest, LongAlignmentsFindTheElementThatEndsAtOrBeyondTheStation) 
 // after a few calls) against a twin asked in turn with another alignment
 // (no streak, so never copied), for row counts on and around the blocks of
 // the copy, at every main point, between them, at both ends, just beyond
-// them and at random.
+// them and at random; and one alignment whose stations crowd together
+// between long straights (most of the copy's station buckets empty, a few
+// holding many blocks). The copy must answer for itself: its answers are
+// checked against the rows, and one the rows refuse drops it.
 TEST(SyuXydIndexTest, StationCopyGivesTheResultsOfTheBisection) {
-    for (int elems : {256, 263, 264, 512, 4097}) {
+    struct Case {
+        int elems;
+        bool crowded;
+    };
+    for (const Case c : {Case{256, false}, Case{263, false}, Case{264, false}, Case{512, false},
+                         Case{4097, false}, Case{4097, true}}) {
+        const int elems = c.elems;
         SCOPED_TRACE(elems);
+        SCOPED_TRACE(c.crowded);
         std::vector<Elem> es;
         for (int i = 0; i < elems; ++i) {
             const double r = (i / 4) % 2 == 0 ? 200 : -200;
             switch (i % 4) {
             case 0:
-                es.push_back(Straight(10.0 + (i % 5)));
+                es.push_back(Straight(!c.crowded ? 10.0 + (i % 5) : i % 1200 == 0 ? 50000.0 : 0.5));
                 break;
             case 1:
                 es.push_back(Clothoid(30, 0, r));
@@ -221,8 +231,11 @@ TEST(SyuXydIndexTest, StationCopyGivesTheResultsOfTheBisection) {
             stas.push_back(u(rng));
         std::vector<TTeskXYD> got(stas.size()), want(stas.size());
         std::vector<std::int32_t> gotRc(stas.size()), wantRc(stas.size());
+        const std::uint64_t dropped = kel::sorvan::SyuView::StationCopiesDropped();
         for (std::size_t k = 0; k < stas.size(); ++k)
             gotRc[k] = orvSyuXYD1(&alone.syu, nullptr, stas[k], &got[k]);
+        // The copy answered every call itself (the rows never changed).
+        EXPECT_EQ(kel::sorvan::SyuView::StationCopiesDropped(), dropped);
         for (std::size_t k = 0; k < stas.size(); ++k) {
             TTeskXYD scratch;
             orvSyuXYD1(&other.syu, nullptr, 5, &scratch);

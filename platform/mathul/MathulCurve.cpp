@@ -978,7 +978,12 @@ Local Shape::At(double t, bool needS) const {
 namespace {
 std::atomic<bool> gClosedOffsetLengths{true};
 std::atomic<bool> gLawSeries{true};
+std::atomic<bool> gCurveSpare{true};
 } // namespace
+
+void SetCurveSpare(bool on) noexcept {
+    gCurveSpare.store(on);
+}
 
 void SetLawSeries(bool on) noexcept {
     gLawSeries.store(on);
@@ -1141,9 +1146,20 @@ struct CurveCacheEntry {
 // along a long alignment: more than half of a run of calls rebuilt their
 // element) moves on to a table of 1024 slots, made then (the small table's
 // elements are built again as they are asked for).
+//
+// Where even that table is found in fewer than one call in 16 over a run
+// (stations at random among far more elements), the next run builds most
+// elements in one spare entry instead of their slots: a slot written at
+// random in a table of some hundred kilobytes costs the caller's own data
+// its place in the cache, and would almost never be found again. One
+// element in kCurveKeepEvery still goes to its slot, so that a caller who
+// comes back to fewer elements finds them again and the table is used
+// whole once more.
 constexpr unsigned kCurveSlotBits = 4;
 constexpr unsigned kLargeCurveSlotBits = 10;
 constexpr unsigned kCurveMissRun = 1024;
+constexpr unsigned kCurveSpareBelowHits = kCurveMissRun / 16;
+constexpr unsigned kCurveKeepEvery = 8;
 struct CurveCache {
     CurveCacheEntry small[1u << kCurveSlotBits];
     std::unique_ptr<CurveCacheEntry[]> large;
@@ -1153,6 +1169,9 @@ struct CurveCache {
     // Calls that did not find the last element, and those that built one,
     // in the current run.
     unsigned asked = 0, built = 0;
+    // The large table is found too seldom: build in the spare entry.
+    bool useSpare = false;
+    CurveCacheEntry spare;
 };
 
 // The calling thread's cache: a plain per-thread pointer (reached through a
@@ -1221,8 +1240,11 @@ CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e
     key.Load(mode, e);
     CurveCacheEntry* at = &cache.slots[key.Slot(cache.bits)];
     const bool found = at->valid && at->key == key;
-    if (++cache.asked >= kCurveMissRun)
+    if (++cache.asked >= kCurveMissRun) {
+        cache.useSpare =
+            cache.bits == kLargeCurveSlotBits && cache.asked - cache.built < kCurveSpareBelowHits;
         cache.asked = cache.built = 0;
+    }
     if (found) [[likely]]
         return at;
     if (++cache.built > kCurveMissRun / 2 && cache.bits == kCurveSlotBits) {
@@ -1240,6 +1262,8 @@ CurveCacheEntry* Rebuilt(CurveCache& cache, std::int32_t mode, const TSENKEId* e
         }
         cache.asked = cache.built = 0;
     }
+    if (cache.useSpare && cache.built % kCurveKeepEvery != 0 && gCurveSpare.load(std::memory_order_relaxed))
+        at = &cache.spare;
     CurveCacheEntry& s = *at;
     s.valid = false;
     BuildCached(s.c, s.rc, mode, e);

@@ -329,6 +329,10 @@ const Curve* CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
 // they are integrated (tests compare the two). Elements already cached keep
 // what they were built with.
 void SetLawSeries(bool on) noexcept;
+// A thread whose large element table is seldom found builds most elements
+// in one spare entry (on by default); off, every element goes to its slot
+// (tests compare the two).
+void SetCurveSpare(bool on) noexcept;
 // The inverse series of the abscissa of a length (on by default); off, the
 // abscissa is solved on the forward series (tests compare the two).
 void SetInverseLawSeries(bool on) noexcept;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
@@ -566,6 +567,71 @@ TEST(LocalFrame, SameAsTheDirectTransform) {
                 }
             }
         }
+    }
+}
+
+// A thread asking for far more elements than its element table holds builds
+// most of them in one spare entry instead of their slots; when it comes back
+// to a few elements, they go back to the table. Either way each point is the
+// one the table alone gives: a fresh thread runs the same calls with the
+// spare entry and without it, stations at random among 10^5 elements of all
+// kinds (with and without an offset piece, the laws with series among them),
+// then alternating between six of them.
+TEST(CurveSpare, PointsAreTheOnesOfTheTable) {
+    const auto element = [](std::uint32_t i) {
+        std::mt19937 rng(i);
+        std::uniform_real_distribution<double> u01(0.0, 1.0);
+        constexpr int kKinds[] = {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+        const int kind = kKinds[i % 12];
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double rSharp = sign * (40 + 2000 * u01(rng));
+        const double rFlat = u01(rng) < 0.5 ? 0.0 : rSharp * (1.5 + 4 * u01(rng));
+        const double para = 10 + 250 * u01(rng);
+        const double x = 1000 * u01(rng), y = 1000 * u01(rng), s = 6.28 * u01(rng);
+        if (kind == 1)
+            return Elem(1, x, y, s, 0, 0, 0, para);
+        if (kind == 2)
+            return Elem(2, x, y, s, rSharp, 0, rSharp, para);
+        if (kind == 3)
+            return Elem(3, x, y, s, rFlat, para, rSharp, para * para / std::fabs(rSharp));
+        return Elem(kind, x, y, s, rFlat, para, rSharp, para);
+    };
+    struct Ask {
+        std::uint32_t element;
+        double t;
+        bool offset;
+    };
+    std::vector<Ask> asks;
+    std::mt19937 rng(6219);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    for (int k = 0; k < 6000; ++k)
+        asks.push_back({std::uint32_t(rng() % 100000), 100 * u01(rng), k % 3 == 0});
+    for (int k = 0; k < 3000; ++k)
+        asks.push_back({std::uint32_t(100000 + k % 6), 100 * u01(rng), k % 2 == 0});
+    kel::THEIKOUd p{};
+    p.SetData(5, -2.5, 60, 3.0);
+    const auto run = [&](bool spare) {
+        std::vector<double> out(asks.size() * 3);
+        std::vector<std::int32_t> rc(asks.size());
+        std::thread th([&] {
+            kel::mathul::SetCurveSpare(spare);
+            for (std::size_t k = 0; k < asks.size(); ++k) {
+                const TSENKEId e = element(asks[k].element);
+                rc[k] = nubSenkeiXYD1d(1, &e, asks[k].offset ? &p : nullptr, asks[k].t, &out[3 * k],
+                                       &out[3 * k + 1], &out[3 * k + 2]);
+            }
+            kel::mathul::SetCurveSpare(true);
+        });
+        th.join();
+        return std::make_pair(out, rc);
+    };
+    const auto [with, withRc] = run(true);
+    const auto [without, withoutRc] = run(false);
+    for (std::size_t k = 0; k < asks.size(); ++k) {
+        ASSERT_EQ(withRc[k], withoutRc[k]) << "call " << k;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(std::memcmp(&with[3 * k + i], &without[3 * k + i], sizeof(double)), 0)
+                << "call " << k << " value " << i << " element " << asks[k].element;
     }
 }
 
