@@ -3,8 +3,8 @@
 // whether it is started by CTest or by hand. The settings folder is the
 // process's own, so that test cases run in parallel never share a store.
 // A run in which no case passed and none failed (every case skipped, or
-// none matched the filter; not a listing) ends with kSkipped, which CTest reports as a
-// skip; a failure always ends with gtest's own failing code.
+// none matched the filter; not a listing) ends with kSkipped, which CTest
+// reports as a skip; a failure always ends with gtest's own failing code.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
