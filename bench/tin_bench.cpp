@@ -4,6 +4,8 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -158,6 +160,83 @@ void BM_Mesh2VsCgal(benchmark::State& state) {
     state.counters["cgal_s"] = theirs;
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
     state.counters["ratio_cpu"] = theirsCpu > 0 ? oursCpu / theirsCpu : 0;
+    // The same as a speed: above 1 Mesh2 is the faster.
+    state.counters["speed_vs_cgal"] = ours > 0 ? theirs / ours : 0;
+    state.counters["speed_vs_cgal_cpu"] = oursCpu > 0 ? theirsCpu / oursCpu : 0;
+}
+
+// Thread CPU seconds of one run of f in a child process forked for it, so
+// that each side starts from memory it has never touched, as the first
+// triangulation of a session does (the warm comparison above lets Mesh2
+// reuse its kept blocks). NaN if the child fails.
+template <class F> double InFreshChild(F f) {
+    int fd[2];
+    if (pipe(fd) != 0)
+        return NAN;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fd[0]);
+        const double c0 = ThreadSeconds();
+        f();
+        const double s = ThreadSeconds() - c0;
+        const bool ok = write(fd[1], &s, sizeof s) == static_cast<ssize_t>(sizeof s);
+        _exit(ok ? 0 : 1);
+    }
+    close(fd[1]);
+    double s = NAN;
+    if (pid < 0 || read(fd[0], &s, sizeof s) != static_cast<ssize_t>(sizeof s))
+        s = NAN;
+    close(fd[0]);
+    int status = 0;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    return status == 0 ? s : NAN;
+}
+
+// Mesh2 and CGAL each in a process of its own that has touched none of the
+// triangulation's memory yet (CPU time, best of the repetitions, alternating).
+void BM_Mesh2VsCgalFirstRun(benchmark::State& state) {
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using DT = CGAL::Delaunay_triangulation_2<K>;
+    const auto kind = static_cast<TKind>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    const int reps = static_cast<int>(state.range(2));
+    double ours = INFINITY, theirs = INFINITY;
+    for (auto _ : state) {
+        for (int r = 0; r < reps; ++r) {
+            auto d = std::make_unique<TDwaDelaunay>();
+            Fill(*d, kind, n);
+            std::vector<K::Point_2> pts;
+            pts.reserve(static_cast<size_t>(n));
+            for (TVertexItem* v : d->VertexList().Items())
+                pts.emplace_back(v->Vertex.x, v->Vertex.y);
+            auto runOurs = [&] {
+                ours = std::min(ours, InFreshChild([&] {
+                                    d->Mesh2(nullptr);
+                                    benchmark::DoNotOptimize(d->Tin().FaceCount());
+                                }));
+            };
+            auto runTheirs = [&] {
+                theirs = std::min(theirs, InFreshChild([&] {
+                                      DT dt;
+                                      dt.insert(pts.begin(), pts.end());
+                                      benchmark::DoNotOptimize(dt.number_of_faces());
+                                  }));
+            };
+            if (r % 2 == 0) {
+                runOurs();
+                runTheirs();
+            } else {
+                runTheirs();
+                runOurs();
+            }
+        }
+    }
+    if (!std::isfinite(ours) || !std::isfinite(theirs))
+        state.SkipWithError("a child process failed");
+    state.counters["mesh2_s"] = ours;
+    state.counters["cgal_s"] = theirs;
+    state.counters["speed_vs_cgal_cpu"] = ours > 0 ? theirs / ours : 0;
 }
 
 // The phases of Mesh2 in thread CPU time: the X sort of the vertex list,
@@ -314,6 +393,11 @@ BENCHMARK(BM_Mesh2Phases)
     ->Args({kUniform, 100000})
     ->Args({kUniform, 1000000})
     ->Args({kClustered, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Mesh2VsCgalFirstRun)
+    ->Args({kUniform, 1000000, 4})
+    ->Args({kClustered, 1000000, 4})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_GetOuter)->Unit(benchmark::kMillisecond)->Iterations(1);
