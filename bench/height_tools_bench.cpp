@@ -14,6 +14,7 @@
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/SurfaceList.h"
+#include "engine/tin/TinFigures.h"
 #include "engine/tools/AutoConnect.h"
 #include "engine/tools/DigitText.h"
 #include "engine/tools/HeightAdjust.h"
@@ -253,8 +254,11 @@ struct TDrawing {
             m.Mesh2(nullptr);
         }
         Win = TEditWindow::Create(Plot, false);
-        if (meshVertices)
+        if (meshVertices) {
+            // The surface figures stand, as after a surface file is opened.
             Win->SetLux(&Lux);
+            MakeTinPlotHeaders(Win.get());
+        }
     }
     ~TDrawing() {
         Win.reset();
@@ -296,8 +300,13 @@ void BM_HeightAdjust(benchmark::State& st) {
     req.TinFlg = st.range(0) > 0;
     req.OpIdx = 0;
     req.Value = 0.001;
-    for (auto _ : st)
+    for (auto _ : st) {
         benchmark::DoNotOptimize(ApplyHeightAdjust(d.Win.get(), req));
+        // The step's saved heights are freed outside the timing.
+        st.PauseTiming();
+        d.Win->GetUndoList()->Clear(0);
+        st.ResumeTiming();
+    }
 }
 BENCHMARK(BM_HeightAdjust)->Arg(0)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

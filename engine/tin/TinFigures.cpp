@@ -148,40 +148,42 @@ bool RenewTinPlotHeights(IBrelInterface* mIF) {
         before = first;
         first = first->lpNext;
     }
-    // First pass: every figure matches its face; nothing is written.
+    // One pass: each figure is checked against its face and then takes its
+    // heights and number. A mismatch stops the pass with the drawing's next
+    // number as it was; the heights written by then are on figures the
+    // caller's rebuild frees, so the result is that of a rebuild alone.
+    const uint32_t idBefore = plot->ID_Current;
+    bool current = false;
     THeader* h = first;
     for (int32_t i = 0; i < lux->MeshList().Count(); ++i)
         for (TFaceLoop* F : lux->MeshList().GetItems(i).Tin().Faces()) {
             if (F->EdgeCount() != 3)
                 continue;
-            if (!h || !IsFreshTinFigure(h))
+            if (!h || !IsFreshTinFigure(h)) {
+                plot->ID_Current = idBefore;
                 return false;
-            const TPointX* p = static_cast<const TPolyLine*>(h->lpData)->lpPoint;
-            for (int k = 0; k < 3; ++k)
-                if (!SamePlan(p[k], F->Edge(k)->FStart->Vertex))
-                    return false;
-            if (!SamePlan(p[3], F->Edge(0)->FStart->Vertex))
-                return false;
-            h = h->lpNext;
-        }
-    if (h || !first)
-        return false;
-    // Second pass: heights and numbers, as a rebuild leaves them.
-    bool current = false;
-    h = first;
-    for (int32_t i = 0; i < lux->MeshList().Count(); ++i)
-        for (TFaceLoop* F : lux->MeshList().GetItems(i).Tin().Faces()) {
-            if (F->EdgeCount() != 3)
-                continue;
+            }
             TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
-            for (int k = 0; k < 3; ++k)
-                p[k].dZ = F->Edge(k)->FStart->Vertex.z;
-            p[3].dZ = p[0].dZ;
+            const dVertex& v0 = F->Edge(0)->FStart->Vertex;
+            const dVertex& v1 = F->Edge(1)->FStart->Vertex;
+            const dVertex& v2 = F->Edge(2)->FStart->Vertex;
+            if (!SamePlan(p[0], v0) || !SamePlan(p[1], v1) || !SamePlan(p[2], v2) || !SamePlan(p[3], v0)) {
+                plot->ID_Current = idBefore;
+                return false;
+            }
+            p[0].dZ = v0.z;
+            p[1].dZ = v1.z;
+            p[2].dZ = v2.z;
+            p[3].dZ = v0.z;
             h->HeaderID = plot->ID_Current++;
             h->PlotID = 0;
             current = current || b0->lpCurrent == h;
             h = h->lpNext;
         }
+    if (h || !first) {
+        plot->ID_Current = idBefore;
+        return false;
+    }
     // The removal of the old figures would have left the block's current
     // figure on the one before them.
     if (current)

@@ -33,7 +33,9 @@ bool MakeTinPlotHeaders(IBrelInterface* mIF);
 // the same order as the tail of block 0, nowhere else, in the plan the
 // faces have, with the attributes a new figure gets), their heights are
 // taken from the faces in place and each gets the drawing's next number, as
-// the rebuilt figures would; true. Otherwise nothing changes: false.
+// the rebuilt figures would; true. Otherwise false with the drawing's next
+// number unchanged; the surface figures may then hold new heights in part,
+// and the caller rebuilds them (ClearTinPlotHeaders, MakeTinPlotHeaders).
 bool RenewTinPlotHeights(IBrelInterface* mIF);
 bool PlotMeshesToDrawing(TLuxFile& Lux, TPlotCtl& PlotCtl);
 void ClearTinPlotHeaders(IBrelInterface* mIF);

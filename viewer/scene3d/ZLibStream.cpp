@@ -2,11 +2,17 @@
 
 #include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/ThreadPool.h"
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +22,7 @@ namespace {
 
 constexpr std::int64_t kMaxRatio = 1032;
 constexpr std::size_t kChunk = 1u << 20;
+constexpr std::size_t kPackWindow = 32768;
 
 void PutInt64(std::vector<std::uint8_t>& b, std::int64_t v) {
     for (int i = 0; i < 8; ++i)
@@ -24,10 +31,138 @@ void PutInt64(std::vector<std::uint8_t>& b, std::int64_t v) {
 
 } // namespace
 
+std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* p, std::size_t n) noexcept {
+    constexpr std::uint32_t kBase = 65521;
+    // The longest run of bytes whose sums stay within 32 bits before the
+    // modulo, in whole 16-byte blocks.
+    constexpr std::size_t kRun = 5552 / 16 * 16;
+    std::uint32_t s1 = adler & 0xFFFF, s2 = adler >> 16;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wLo = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i wHi = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (n >= 16) {
+        const std::size_t blocks = std::min(n, kRun) / 16;
+        // Per run: the byte sums (vS1), the sum over the blocks of the byte
+        // sums before each (vPS) and the sums weighted by the place in the
+        // block (vS2).
+        __m128i vS1 = zero, vPS = zero, vS2 = zero;
+        for (std::size_t k = 0; k < blocks; ++k, p += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            vPS = _mm_add_epi32(vPS, vS1);
+            vS1 = _mm_add_epi32(vS1, _mm_sad_epu8(b, zero));
+            vS2 = _mm_add_epi32(vS2, _mm_madd_epi16(_mm_unpacklo_epi8(b, zero), wLo));
+            vS2 = _mm_add_epi32(vS2, _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), wHi));
+        }
+        alignas(16) std::uint32_t a[4], ps[4], w[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a), vS1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ps), vPS);
+        _mm_store_si128(reinterpret_cast<__m128i*>(w), vS2);
+        const std::uint64_t sum = std::uint64_t(a[0]) + a[2];
+        const std::uint64_t before = std::uint64_t(ps[0]) + ps[2];
+        const std::uint64_t weighted = std::uint64_t(w[0]) + w[1] + w[2] + w[3];
+        s2 = static_cast<std::uint32_t>((s2 + 16 * blocks * std::uint64_t(s1) + 16 * before + weighted) %
+                                        kBase);
+        s1 = static_cast<std::uint32_t>((s1 + sum) % kBase);
+        n -= blocks * 16;
+    }
+#endif
+    while (n > 0) {
+        const std::size_t run = std::min(n, kRun);
+        for (std::size_t i = 0; i < run; ++i) {
+            s1 += p[i];
+            s2 += s1;
+        }
+        s1 %= kBase;
+        s2 %= kBase;
+        p += run;
+        n -= run;
+    }
+    return (s2 << 16) | s1;
+}
+
+namespace {
+
+// One piece of a pieced stream: raw deflate output and the piece's Adler-32.
+struct TPackedPiece {
+    std::unique_ptr<std::uint8_t[]> Data;
+    std::size_t Size = 0;
+    uLong Adler = 1;
+};
+
+// Deflates bytes [from, from + n) of src as raw deflate blocks at the default
+// level, primed with the window before them; the last piece ends the
+// stream, the others end on a byte boundary (an empty stored block).
+void DeflatePiece(const std::uint8_t* src, std::size_t from, std::size_t n, bool last, TPackedPiece& out) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EWriteError("PackZLib: deflateInit failed");
+    const std::size_t dict = std::min<std::size_t>(from, kPackWindow);
+    if (dict > 0 && deflateSetDictionary(&z, src + from - dict, static_cast<uInt>(dict)) != Z_OK) {
+        deflateEnd(&z);
+        throw EWriteError("PackZLib: deflateSetDictionary failed");
+    }
+    // Room for the bound and the flush marker; left uninitialised, so only
+    // the pages written are touched.
+    const std::size_t room = deflateBound(&z, static_cast<uLong>(n)) + 16;
+    out.Data.reset(new std::uint8_t[room]);
+    z.next_in = const_cast<Bytef*>(src + from);
+    z.avail_in = static_cast<uInt>(n);
+    z.next_out = out.Data.get();
+    z.avail_out = static_cast<uInt>(room);
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    out.Size = room - z.avail_out;
+    const bool done = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0 && z.avail_out > 0;
+    deflateEnd(&z);
+    if (!done)
+        throw EWriteError("PackZLib: deflate failed (" + std::to_string(rc) + ")");
+    out.Adler = Adler32(1, src + from, n);
+}
+
+// Contents above one piece are packed piecewise on the current pool: each
+// piece primed with the 32 KiB before it, so matches reach back across
+// piece boundaries as in one pass; the pieces joined under one zlib header
+// and the Adler-32 of the whole form one zlib stream that any inflater
+// reads. The bytes depend on the piece size only, never on the pool.
+void PackPieces(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& out) {
+    const std::size_t count = (src.size() + kPackPiece - 1) / kPackPiece;
+    std::vector<TPackedPiece> pieces(count);
+    ParallelFor(static_cast<int64_t>(count), 1, nullptr, [&](int64_t i) {
+        const std::size_t from = static_cast<std::size_t>(i) * kPackPiece;
+        const std::size_t n = std::min(kPackPiece, src.size() - from);
+        DeflatePiece(src.data(), from, n, static_cast<std::size_t>(i) + 1 == count,
+                     pieces[static_cast<std::size_t>(i)]);
+    });
+    std::size_t total = out.size() + 2 + 4;
+    for (const TPackedPiece& p : pieces)
+        total += p.Size;
+    out.reserve(total);
+    // The header deflateInit2 writes for the default level and a 32 KiB window.
+    out.push_back(0x78);
+    out.push_back(0x9C);
+    uLong adler = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TPackedPiece& p = pieces[i];
+        out.insert(out.end(), p.Data.get(), p.Data.get() + p.Size);
+        const std::size_t n = std::min(kPackPiece, src.size() - i * kPackPiece);
+        adler = adler32_combine(adler, p.Adler, static_cast<z_off_t>(n));
+    }
+    for (int k = 3; k >= 0; --k)
+        out.push_back(static_cast<std::uint8_t>(adler >> (8 * k)));
+}
+
+} // namespace
+
 void PackZLib(TMemoryStream& S) {
     const std::vector<std::uint8_t>& src = S.Bytes();
     std::vector<std::uint8_t> out(kZLibMagic, kZLibMagic + 8);
     PutInt64(out, static_cast<std::int64_t>(src.size()));
+    if (src.size() > kPackPiece) {
+        PackPieces(src, out);
+        S.Clear();
+        S.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
+        return;
+    }
     z_stream z{};
     if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw EWriteError("PackZLib: deflateInit failed");
@@ -60,68 +195,103 @@ void UnpackZLib(TMemoryStream& S) {
 }
 
 void UnpackZLib(TMemoryStream& S, std::int64_t MaxSize) {
-    const std::vector<std::uint8_t>& src = S.Bytes();
     S.SetPosition(0);
-    if (src.size() < 8 || std::memcmp(src.data(), kZLibMagic, 8) != 0)
-        return;
-    if (src.size() < 16)
-        throw EReadError("UnpackZLib: short header");
+    {
+        const std::vector<std::uint8_t>& src = S.Bytes();
+        if (src.size() < 8 || std::memcmp(src.data(), kZLibMagic, 8) != 0)
+            return;
+        if (src.size() < 16)
+            throw EReadError("UnpackZLib: short header");
+    }
+    // The packed bytes move aside and the stream's own memory takes the
+    // output as the inflater gives it; any failure puts them back.
+    const std::vector<std::uint8_t> packedForm = S.Bytes();
     std::uint64_t raw = 0;
     for (int i = 0; i < 8; ++i)
-        raw |= std::uint64_t(src[8 + static_cast<std::size_t>(i)]) << (8 * i);
+        raw |= std::uint64_t(packedForm[8 + static_cast<std::size_t>(i)]) << (8 * i);
     const std::int64_t n = static_cast<std::int64_t>(raw);
-    const std::int64_t packed = static_cast<std::int64_t>(src.size()) - 16;
+    const std::int64_t packed = static_cast<std::int64_t>(packedForm.size()) - 16;
     if (n < 0 || n > std::min(MaxSize, kMaxUnpackedSize) || n / kMaxRatio > packed)
         throw EReadError("UnpackZLib: unpacked size " + std::to_string(n) + " beyond the packed data");
     const std::size_t want = static_cast<std::size_t>(n);
-    std::vector<std::uint8_t> out;
     z_stream z{};
     if (inflateInit2(&z, 15) != Z_OK)
         throw EReadError("UnpackZLib: inflateInit failed");
-    z.next_in = const_cast<Bytef*>(src.data() + 16);
-    std::size_t inLeft = static_cast<std::size_t>(packed);
-    std::size_t outDone = 0;
-    int rc = Z_OK;
-    while (outDone < want) {
-        const uInt takeIn = static_cast<uInt>(std::min<std::size_t>(inLeft, kChunk));
-        const uInt takeOut = static_cast<uInt>(std::min<std::size_t>(want - outDone, kChunk));
-        if (out.size() < outDone + takeOut)
-            out.resize(outDone + takeOut);
-        z.avail_in = takeIn;
-        z.next_out = out.data() + outDone;
-        z.avail_out = takeOut;
-        rc = inflate(&z, Z_NO_FLUSH);
-        inLeft -= takeIn - z.avail_in;
-        outDone += takeOut - z.avail_out;
-        if (rc == Z_STREAM_END)
-            break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR)
-            break;
-        if (rc == Z_BUF_ERROR && takeIn - z.avail_in == 0 && takeOut - z.avail_out == 0)
-            break;
-    }
-    if (outDone == want && rc == Z_OK) {
-        // All n bytes are out: let the inflater check the trailer as well.
-        std::uint8_t scratch[64];
-        z.avail_in = static_cast<uInt>(std::min<std::size_t>(inLeft, kChunk));
-        z.next_out = scratch;
-        z.avail_out = sizeof scratch;
-        const int end = inflate(&z, Z_NO_FLUSH);
-        if (end == Z_DATA_ERROR)
-            rc = end;
-        else if (end == Z_BUF_ERROR || (end == Z_OK && z.avail_out == sizeof scratch)) {
-            inflateEnd(&z);
-            throw EReadError("UnpackZLib: the packed data ends before its checksum");
+    // The inflater still reads the header and the trailer; the Adler-32 of
+    // the output is checked here, 16 bytes a step, once the stream ends.
+    inflateValidate(&z, 0);
+    // Whether the trailer read holds the Adler-32 of the output.
+    auto checksumHolds = [&](std::uint32_t adler) {
+        const Bytef* t = z.next_in - 4;
+        return (std::uint32_t(t[0]) << 24 | std::uint32_t(t[1]) << 16 | std::uint32_t(t[2]) << 8 | t[3]) ==
+               adler;
+    };
+    std::string failure;
+    try {
+        S.Clear();
+        z.next_in = const_cast<Bytef*>(packedForm.data() + 16);
+        std::size_t inLeft = static_cast<std::size_t>(packed);
+        std::size_t outDone = 0;
+        std::uint32_t adler = 1;
+        int rc = Z_OK;
+        while (outDone < want) {
+            const uInt takeIn = static_cast<uInt>(std::min<std::size_t>(inLeft, kChunk));
+            const uInt takeOut = static_cast<uInt>(std::min<std::size_t>(want - outDone, kChunk));
+            if (static_cast<std::size_t>(S.Size()) < outDone + takeOut)
+                S.SetSize(static_cast<std::int64_t>(outDone + takeOut));
+            z.avail_in = takeIn;
+            z.next_out = S.Memory() + outDone;
+            z.avail_out = takeOut;
+            rc = inflate(&z, Z_NO_FLUSH);
+            inLeft -= takeIn - z.avail_in;
+            // The checksum follows the output while it is in the cache.
+            adler = Adler32(adler, S.Memory() + outDone, takeOut - z.avail_out);
+            outDone += takeOut - z.avail_out;
+            if (rc == Z_STREAM_END) {
+                if (!checksumHolds(adler))
+                    rc = Z_DATA_ERROR;
+                break;
+            }
+            if (rc != Z_OK && rc != Z_BUF_ERROR)
+                break;
+            if (rc == Z_BUF_ERROR && takeIn - z.avail_in == 0 && takeOut - z.avail_out == 0)
+                break;
         }
+        if (outDone == want && rc == Z_OK) {
+            // All n bytes are out: let the inflater check the trailer as well.
+            std::uint8_t scratch[64];
+            z.avail_in = static_cast<uInt>(std::min<std::size_t>(inLeft, kChunk));
+            z.next_out = scratch;
+            z.avail_out = sizeof scratch;
+            int end = inflate(&z, Z_NO_FLUSH);
+            if (end == Z_STREAM_END && !checksumHolds(Adler32(adler, scratch, sizeof scratch - z.avail_out)))
+                end = Z_DATA_ERROR;
+            if (end == Z_DATA_ERROR)
+                rc = end;
+            else if (end == Z_BUF_ERROR || (end == Z_OK && z.avail_out == sizeof scratch))
+                failure = "UnpackZLib: the packed data ends before its checksum";
+        }
+        if (failure.empty() &&
+            (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR))
+            failure = "UnpackZLib: damaged data (" + std::to_string(rc) + ")";
+        if (failure.empty() && outDone < want)
+            failure = "UnpackZLib: data ends before the unpacked size";
+        if (failure.empty())
+            S.SetSize(static_cast<std::int64_t>(want));
+    } catch (...) {
+        inflateEnd(&z);
+        S.Clear();
+        S.WriteBuffer(packedForm.data(), static_cast<std::int64_t>(packedForm.size()));
+        S.SetPosition(0);
+        throw;
     }
     inflateEnd(&z);
-    if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
-        throw EReadError("UnpackZLib: damaged data (" + std::to_string(rc) + ")");
-    if (outDone < want)
-        throw EReadError("UnpackZLib: data ends before the unpacked size");
-    S.Clear();
-    if (n > 0)
-        S.WriteBuffer(out.data(), n);
+    if (!failure.empty()) {
+        S.Clear();
+        S.WriteBuffer(packedForm.data(), static_cast<std::int64_t>(packedForm.size()));
+        S.SetPosition(0);
+        throw EReadError(failure);
+    }
     S.SetPosition(0);
 }
 

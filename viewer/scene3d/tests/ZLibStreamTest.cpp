@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -104,6 +105,102 @@ TEST(ZLibStream, TruncatedAndMutatedPackedStreamsFailCleanly) {
             EXPECT_EQ(t.Size(), 3000);
         } catch (const EReadError&) {
             EXPECT_EQ(t.Bytes(), b);
+        }
+    }
+}
+
+// Contents that repeat a random block of 20 KB with a change every 997
+// bytes: every piece boundary falls inside a repeat, so a piece that was not
+// primed with the window before it packs its first block as literals.
+std::vector<std::uint8_t> Repeats(std::size_t n) {
+    std::mt19937 rng(11);
+    std::vector<std::uint8_t> block(20000);
+    for (auto& b : block)
+        b = static_cast<std::uint8_t>(rng());
+    std::vector<std::uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = i % 997 == 0 ? static_cast<std::uint8_t>(rng()) : block[i % block.size()];
+    return v;
+}
+
+std::vector<std::uint8_t> Compress2(const std::vector<std::uint8_t>& data) {
+    uLongf n = compressBound(static_cast<uLong>(data.size()));
+    std::vector<std::uint8_t> out(n);
+    EXPECT_EQ(compress2(out.data(), &n, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION),
+              Z_OK);
+    out.resize(n);
+    return out;
+}
+
+// Up to one piece the packed stream is deflate's single pass byte for byte;
+// longer contents are one zlib stream that an independent inflater reads
+// back, about as small as the single pass.
+TEST(ZLibStream, LongContentsPackInPiecesIntoOneStream) {
+    const std::size_t sizes[] = {1, 40000, kPackPiece, kPackPiece + 1, 3 * kPackPiece + 12345};
+    for (std::size_t n : sizes) {
+        SCOPED_TRACE(n);
+        const auto data = Repeats(n);
+        const auto single = Compress2(data);
+        TMemoryStream s(data);
+        PackZLib(s);
+        EXPECT_EQ(s.Position(), s.Size());
+        const std::vector<std::uint8_t> zs(s.Bytes().begin() + 16, s.Bytes().end());
+        if (n <= kPackPiece)
+            EXPECT_EQ(zs, single);
+        else
+            EXPECT_LT(zs.size(), single.size() + 64 * (n / kPackPiece + 1)) << single.size();
+        ASSERT_GE(zs.size(), 2u);
+        EXPECT_EQ(zs[0], single[0]);
+        EXPECT_EQ(zs[1], single[1]);
+        std::vector<std::uint8_t> out(n + 1);
+        uLongf outLen = static_cast<uLongf>(out.size());
+        ASSERT_EQ(uncompress(out.data(), &outLen, zs.data(), static_cast<uLong>(zs.size())), Z_OK);
+        out.resize(outLen);
+        EXPECT_TRUE(out == data);
+        UnpackZLib(s);
+        EXPECT_TRUE(s.Bytes() == data);
+        // The same contents pack to the same bytes every time.
+        TMemoryStream again(data);
+        PackZLib(again);
+        EXPECT_TRUE(std::equal(again.Bytes().begin() + 16, again.Bytes().end(), zs.begin(), zs.end()));
+    }
+}
+
+// The checksum against zlib's own over lengths around the 16-byte steps and
+// the modulo runs, from several starting values, on bytes of all 0xFF too.
+TEST(ZLibStream, Adler32IsZlibs) {
+    std::mt19937 rng(3);
+    std::vector<std::uint8_t> data(200000);
+    for (auto& b : data)
+        b = static_cast<std::uint8_t>(rng());
+    const std::vector<std::uint8_t> ones(200000, 0xFF);
+    const std::size_t lengths[] = {0,    1,    15,   16,    17,    31,    33,    5551,
+                                   5552, 5553, 5568, 11104, 11120, 65536, 200000};
+    const std::vector<std::uint8_t>* inputs[] = {&data, &ones};
+    for (const std::vector<std::uint8_t>* v : inputs)
+        for (std::size_t n : lengths)
+            for (std::uint32_t start : {1u, 0u, 0xFFF0FFF0u, 0x1234ABCDu % 65521u}) {
+                SCOPED_TRACE(n);
+                const uLong ref =
+                    adler32(start, v->data() + 3, static_cast<uInt>(std::min(n, v->size() - 3)));
+                EXPECT_EQ(Adler32(start, v->data() + 3, std::min(n, v->size() - 3)), ref) << start;
+            }
+}
+
+// A changed checksum is damaged data, in a single-pass stream and a pieced
+// one alike, and leaves the stream as it was.
+TEST(ZLibStream, AWrongChecksumIsRefused) {
+    for (std::size_t n : {std::size_t{0}, std::size_t{3000}, 2 * kPackPiece + 5}) {
+        SCOPED_TRACE(n);
+        TMemoryStream s(Repeats(n));
+        PackZLib(s);
+        const auto packed = s.Bytes();
+        for (std::size_t k = 1; k <= 4; ++k) {
+            auto b = packed;
+            b[b.size() - k] ^= 0x01;
+            TMemoryStream t(b);
+            EXPECT_THROW(UnpackZLib(t), EReadError) << k;
+            EXPECT_TRUE(t.Bytes() == b);
         }
     }
 }

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstring>
+#include <memory>
 
 namespace kel {
 namespace {
@@ -213,6 +216,44 @@ TEST_F(NorimenTest, ADamagedFileFailsWholeAndIsNotSavedOver) {
     r.DelNoriAll();
     EXPECT_FALSE(r.SaveToFile(Route(), false));
     EXPECT_EQ(ReadBytes(Anr()), part);
+}
+
+// A packed file longer than one packing piece is one zlib stream of the
+// unpacked contents: an independent inflater gives them back, and the
+// definition reopens to the same bytes.
+TEST_F(NorimenTest, ALongPackedFileIsOneZlibStreamOfItsContents) {
+    TNorimen n;
+    n.clear();
+    n.SetCount(400);
+    for (int i = 0; i < n.Count(); ++i) {
+        TNoriHead& h = n[i];
+        h.Setsta(i * 2.5);
+        h.SetstaType(1);
+        for (int l = 0; l < kDryouLayers; ++l) {
+            auto p = std::make_unique<TMakePolyline>();
+            p->AddPoint(0.25 * i, l, 0);
+            p->AddPoint(2, l + 1.5, 0);
+            p->AddPoint(0, l + 2, 0.125 * i);
+            h.DryouData().KMLIST[i % 2][l].push_back(std::move(p));
+        }
+    }
+    ASSERT_TRUE(n.SaveToFile(Route(), true));
+    TMemoryStream plain;
+    n.SaveToStream(plain);
+    ASSERT_GT(plain.Size(), static_cast<int64_t>(kPackPiece));
+    const auto bytes = ReadBytes(Anr());
+    ASSERT_GT(bytes.size(), 16u);
+    ASSERT_EQ(std::memcmp(bytes.data(), "$ZLIB$10", 8), 0);
+    std::vector<uint8_t> out(static_cast<std::size_t>(plain.Size()));
+    uLongf outLen = static_cast<uLongf>(out.size());
+    ASSERT_EQ(uncompress(out.data(), &outLen, bytes.data() + 16, static_cast<uLong>(bytes.size() - 16)),
+              Z_OK);
+    EXPECT_TRUE(out == plain.Bytes());
+    TNorimen r;
+    ASSERT_TRUE(r.LoadFromFile(Route()));
+    TMemoryStream again;
+    r.SaveToStream(again);
+    EXPECT_TRUE(again.Bytes() == plain.Bytes());
 }
 
 TEST_F(NorimenTest, APackedFileClaimingMoreThanTheLimitIsRefused) {
