@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -75,7 +76,21 @@ struct TEntry {
     uintptr_t MaskedBegin, MaskedEnd, MaskedRun;
     uintptr_t Begin() const noexcept { return MaskedBegin ^ kMask; }
 };
-std::mutex gLock;
+// A lock held for a few steps only: a spin lock costs a fraction of a
+// mutex on every free.
+class TSpinLock {
+public:
+    void lock() noexcept {
+        while (FHeld.exchange(true, std::memory_order_acquire))
+            while (FHeld.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    void unlock() noexcept { FHeld.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> FHeld{false};
+};
+TSpinLock gLock;
 std::vector<TEntry> gEntries;
 // Bounds of every live run, read without the lock to pass other addresses.
 std::atomic<uintptr_t> gLow{std::numeric_limits<uintptr_t>::max()}, gHigh{0};
@@ -194,7 +209,7 @@ void NewPolyFigures(uint32_t kind, int32_t points, size_t count, std::vector<THe
     try {
         for (size_t done = 0; done < count; done += kRunFigures)
             runs.push_back(NewRun(std::min(kRunFigures, count - done), pointsSize));
-        std::lock_guard<std::mutex> lock(gLock);
+        std::lock_guard<TSpinLock> lock(gLock);
         gEntries.reserve(gEntries.size() + runs.size());
     } catch (...) {
         for (TRun* r : runs)
@@ -202,7 +217,7 @@ void NewPolyFigures(uint32_t kind, int32_t points, size_t count, std::vector<THe
         throw;
     }
     {
-        std::lock_guard<std::mutex> lock(gLock);
+        std::lock_guard<TSpinLock> lock(gLock);
         for (TRun* r : runs) {
             const TEntry e{reinterpret_cast<uintptr_t>(r->Begin) ^ kMask,
                            reinterpret_cast<uintptr_t>(r->End) ^ kMask,
@@ -236,7 +251,7 @@ bool FreePiece(void* p) noexcept {
         return false;
     TRun* empty = nullptr;
     {
-        std::lock_guard<std::mutex> lock(gLock);
+        std::lock_guard<TSpinLock> lock(gLock);
         TRun* r = FindRun(p);
         if (!r)
             return false;
@@ -261,7 +276,7 @@ bool FreeFigure(THeader* h, int& pieces) noexcept {
         return false;
     TRun* empty = nullptr;
     {
-        std::lock_guard<std::mutex> lock(gLock);
+        std::lock_guard<TSpinLock> lock(gLock);
         TRun* r = FindRun(h);
         if (!r)
             return false;
@@ -289,7 +304,7 @@ bool FreeFigure(THeader* h, int& pieces) noexcept {
 size_t PieceSize(const void* p) noexcept {
     if (!MayBePiece(p))
         return 0;
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<TSpinLock> lock(gLock);
     const TRun* r = FindRun(p);
     if (!r)
         return 0;
@@ -303,7 +318,7 @@ size_t PieceSize(const void* p) noexcept {
 }
 
 size_t LiveRuns() noexcept {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<TSpinLock> lock(gLock);
     return gEntries.size();
 }
 

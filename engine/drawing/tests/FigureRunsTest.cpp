@@ -12,6 +12,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kel;
@@ -215,5 +216,26 @@ TEST(FigureRunsDeathTest, MisuseIsCaught) {
 #endif
     for (THeader* h : figs)
         FreeHeader(h);
+    EXPECT_EQ(figure_runs::LiveRuns(), 0u);
+}
+
+// Threads freeing figures of the same runs at once, interleaved with
+// figures made one at a time, leave no run behind and count every block.
+TEST(FigureRuns, FiguresFreeFromManyThreadsAtOnce) {
+    constexpr size_t n = 20000, threads = 4;
+    std::vector<THeader*> figs;
+    NewPolyFigures(BREL_POLYLINE, 3, n, figs);
+    const uint64_t before = BrelFreedCount();
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t)
+        pool.emplace_back([&figs, t] {
+            for (size_t i = t; i < n; i += threads) {
+                FreeHeader(figs[i]);
+                FreeHeader(SingleFigure());
+            }
+        });
+    for (std::thread& t : pool)
+        t.join();
+    EXPECT_EQ(BrelFreedCount() - before, 6 * n);
     EXPECT_EQ(figure_runs::LiveRuns(), 0u);
 }
