@@ -244,9 +244,13 @@ void NewPolyFigures(uint32_t kind, int32_t points, size_t count, std::vector<THe
         }
 }
 
-namespace figure_runs {
+namespace {
 
-bool FreePiece(void* p) noexcept {
+// With the lock held on the run holding p: free(run, figure, piece of p
+// or -1) frees pieces and says whether it did, and whether the run is
+// empty now (it is then released after unlocking). False for no piece.
+enum class TFreed { No, Yes, Last };
+template <class F> bool FreeInRun(const void* p, F&& free) noexcept {
     if (!MayBePiece(p))
         return false;
     TRun* empty = nullptr;
@@ -257,11 +261,10 @@ bool FreePiece(void* p) noexcept {
             return false;
         size_t figure = 0;
         const int piece = Locate(*r, p, figure);
-        if (piece < 0)
-            Fatal("an address inside a block", p);
-        if (!(r->State()[figure] & (1u << piece)))
-            Fatal("a block freed twice", p);
-        if (FreeLocated(*r, figure, piece)) {
+        const TFreed freed = free(*r, figure, piece);
+        if (freed == TFreed::No)
+            return false;
+        if (freed == TFreed::Last) {
             Unregister(r);
             empty = r;
         }
@@ -271,34 +274,38 @@ bool FreePiece(void* p) noexcept {
     return true;
 }
 
+} // namespace
+
+namespace figure_runs {
+
+bool FreePiece(void* p) noexcept {
+    return FreeInRun(p, [p](TRun& r, size_t figure, int piece) {
+        if (piece < 0)
+            Fatal("an address inside a block", p);
+        if (!(r.State()[figure] & (1u << piece)))
+            Fatal("a block freed twice", p);
+        return FreeLocated(r, figure, piece) ? TFreed::Last : TFreed::Yes;
+    });
+}
+
 bool FreeFigure(THeader* h, int& pieces) noexcept {
-    if (!MayBePiece(h))
-        return false;
-    TRun* empty = nullptr;
-    {
-        std::lock_guard<TSpinLock> lock(gLock);
-        TRun* r = FindRun(h);
-        if (!r)
-            return false;
-        size_t figure = 0;
-        if (Locate(*r, h, figure) != 0 || r->State()[figure] != (1u << kPieces) - 1)
-            return false; // the general path frees (or reports) piece by piece
+    const bool freed = FreeInRun(h, [h](TRun& r, size_t figure, int piece) {
+        // Anything else goes the general way, piece by piece (which reports
+        // misuse).
+        if (piece != 0 || r.State()[figure] != (1u << kPieces) - 1)
+            return TFreed::No;
         if ((h->nType != BREL_POLYGON && h->nType != BREL_POLYLINE) || h->lpSubHeader || h->SFigLocList ||
-            h->lpData != PieceOf(*r, figure, 1) ||
-            static_cast<TPolyLine*>(h->lpData)->lpPoint != reinterpret_cast<TPointX*>(PieceOf(*r, figure, 2)))
-            return false;
+            h->lpData != PieceOf(r, figure, 1) ||
+            static_cast<TPolyLine*>(h->lpData)->lpPoint != reinterpret_cast<TPointX*>(PieceOf(r, figure, 2)))
+            return TFreed::No;
         bool last = false;
         for (int k = 0; k < kPieces; ++k)
-            last = FreeLocated(*r, figure, k);
-        if (last) {
-            Unregister(r);
-            empty = r;
-        }
-    }
-    if (empty)
-        Release(empty);
-    pieces = kPieces;
-    return true;
+            last = FreeLocated(r, figure, k);
+        return last ? TFreed::Last : TFreed::Yes;
+    });
+    if (freed)
+        pieces = kPieces;
+    return freed;
 }
 
 size_t PieceSize(const void* p) noexcept {
