@@ -4,9 +4,11 @@
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelRenum.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/FigureRuns.h"
 #include "engine/drawing/internal/Slots.h"
 #include "platform/sys/CBoundary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -336,6 +338,16 @@ KEL_EXPORT bool brelReallocMem(void** p, std::int32_t size) {
             void* n = brelAllocMem(size);
             if (!n)
                 return false;
+            *p = n;
+            return true;
+        }
+        if (const size_t old = figure_runs::PieceSize(*p)) {
+            // A piece of a run of figures moves to a block of its own.
+            void* n = brelAllocMem(size);
+            if (!n)
+                return false;
+            std::memcpy(n, *p, std::min(old, static_cast<size_t>(size)));
+            BrelFreeMem(*p);
             *p = n;
             return true;
         }

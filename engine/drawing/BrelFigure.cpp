@@ -2,6 +2,7 @@
 
 #include "core/base/AnsiTextHelpers.h"
 #include "engine/drawing/BSpline.h"
+#include "engine/drawing/FigureRuns.h"
 #include "engine/drawing/FreedFigures.h"
 #include "engine/drawing/internal/UntypedFileIo.h"
 
@@ -1093,6 +1094,12 @@ void FreeHeader(THeader* h) noexcept {
         return;
     if (!h->bNotFree)
         gFreedFigures.fetch_add(1, std::memory_order_relaxed);
+    // A figure of a run as it was made goes back in one step.
+    int pieces = 0;
+    if (!FindDisposer(h->nType) && figure_runs::FreeFigure(h, pieces)) {
+        figure_runs::CountFreed(static_cast<uint64_t>(pieces));
+        return;
+    }
     FreeHeaderContent(*h);
     BrelFreeMem(h);
 }

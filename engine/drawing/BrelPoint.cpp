@@ -1,5 +1,6 @@
 #include "engine/drawing/BrelPoint.h"
 
+#include "engine/drawing/FigureRuns.h"
 #include "engine/drawing/internal/UntypedFileIo.h"
 
 #include "core/base/Vectord.h"
@@ -30,7 +31,12 @@ void BrelFreeMem(void* p) noexcept {
     if (!p)
         return;
     gFreed.Add(1);
-    std::free(p);
+    if (!figure_runs::FreePiece(p))
+        std::free(p);
+}
+
+void figure_runs::CountFreed(uint64_t n) noexcept {
+    gFreed.Add(n);
 }
 
 uint64_t BrelFreedCount() noexcept {

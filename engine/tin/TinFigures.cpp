@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/FigureRuns.h"
 #include "engine/drawing/PlotCtl.h"
 #include "engine/tin/Contour.h"
 #include "engine/tin/LuxFile.h"
@@ -50,15 +51,27 @@ void FreeList(std::vector<THeader*>& AList) {
 
 void MakeTinShapes(TDwaDelaunay& AMesh, std::vector<THeader*>& AList) {
     THalfEdgeTIN& tin = AMesh.Tin();
+    size_t count = 0;
+    for (TFaceLoop* F : tin.Faces())
+        count += F->EdgeCount() == 3 ? 1 : 0;
+    // The surface's figures come in runs, as MakePolyHeader would leave each.
+    const size_t first = AList.size();
+    NewPolyFigures(BREL_POLYGON, 4, count, AList);
+    size_t k = first;
     for (TFaceLoop* F : tin.Faces()) {
         if (F->EdgeCount() != 3)
             continue;
-        TPointX p[3];
+        THeader* h = AList[k++];
+        TPointX* p = static_cast<TPolyLine*>(h->lpData)->lpPoint;
         for (int i = 0; i < 3; ++i) {
             const dVertex& v = F->Edge(i)->FStart->Vertex;
             p[i] = TPointX(v.x, v.y, v.z);
         }
-        AList.push_back(MakePolyHeader(BREL_POLYGON, p, 3, true, LU_TIN));
+        p[3] = p[0];
+        h->nLayer = LU_TIN;
+        h->nColor = 256;
+        h->nAllowZ = 2;
+        h->bPlot = true;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/PlotCtl.h"
@@ -107,6 +108,49 @@ TEST(TinFigures, TrianglesOfAllMeshesGoToBlockZeroInMeshOrder) {
     ClearTin(&w);
     EXPECT_FALSE(HasTinData(&w));
     EXPECT_EQ(d.Figures(0).size(), 1u);
+}
+
+// The triangles come in runs of figures: each is the figure a header and
+// records of its own would be (as the figures were made one by one), in
+// face order, over more faces than one run holds, and frees as one.
+TEST(TinFigures, TrianglesAreTheFiguresMadeOneByOne) {
+    TDwaDelaunay mesh;
+    Lattice(mesh, 60, 1.5, [](double x, double y) { return 10 + x * 0.25 - y * 0.125; });
+    std::vector<THeader*> figs;
+    MakeTinShapes(mesh, figs);
+    size_t k = 0;
+    for (TFaceLoop* F : mesh.Tin().Faces()) {
+        if (F->EdgeCount() != 3)
+            continue;
+        ASSERT_LT(k, figs.size());
+        THeader* ref = NewHeader();
+        ref->nType = BREL_POLYGON;
+        ref->nLayer = LU_TIN;
+        ref->nColor = 256;
+        ref->nAllowZ = 2;
+        ref->bPlot = true;
+        auto* pl = new (BrelAllocMem(sizeof(TPolyLine))) TPolyLine();
+        AllocPolyLine(*pl, 4);
+        for (int i = 0; i < 4; ++i) {
+            const dVertex& v = F->Edge(i % 3)->FStart->Vertex;
+            pl->lpPoint[i] = TPointX(v.x, v.y, v.z);
+        }
+        ref->lpData = pl;
+        THeader a = *figs[k], b = *ref;
+        a.lpData = b.lpData = nullptr;
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(THeader)), 0) << "face " << k;
+        const auto* got = static_cast<const TPolyLine*>(figs[k]->lpData);
+        ASSERT_EQ(got->nN, pl->nN);
+        EXPECT_EQ(std::memcmp(got->lpPoint, pl->lpPoint, 4 * sizeof(TPointX)), 0) << "face " << k;
+        FreeHeader(ref);
+        ++k;
+    }
+    EXPECT_EQ(k, figs.size());
+    EXPECT_GT(figs.size(), 4096u);
+    const uint64_t freed = BrelFreedCount();
+    for (THeader* h : figs)
+        FreeHeader(h);
+    EXPECT_EQ(BrelFreedCount() - freed, 3 * figs.size());
 }
 
 TEST(TinFigures, ContoursSplitIntoMainAndSubByTheMainPitch) {
