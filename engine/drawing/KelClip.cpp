@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace kel {
@@ -114,34 +115,73 @@ public:
             return; // no heights: the vertex table is never read
         size_t n = 0;
         for (const auto* paths : {&clip, &subj})
-            for (const auto& path : *paths)
+            for (const auto& path : *paths) {
                 n += path.size();
+                if (path.size() >= kNoRun)
+                    throw std::length_error("path too long for heights");
+            }
+        if (n >= kNoRun)
+            throw std::length_error("too many vertices for heights");
         // Open addressing, at most half full; a place written again takes
-        // the later height (the subject's after the clip's).
+        // the later height (the subject's after the clip's). Each input
+        // vertex is marked when it is the last one written at its place.
         size_t cap = 16;
         while (cap < 2 * n)
             cap *= 2;
         FSlots.assign(cap, {});
+        FLast.assign(n, 0);
+        size_t base = 0;
         for (const auto* paths : {&clip, &subj})
-            for (const auto& path : *paths)
-                for (const auto& p : path) {
+            for (const auto& path : *paths) {
+                const auto run = static_cast<uint32_t>(FRuns.size());
+                FRuns.push_back({&path, base});
+                for (size_t i = 0; i < path.size(); ++i) {
+                    const TPoint64& p = path[i];
                     TSlot& slot = FSlots[SlotOf(p.X, p.Y)];
-                    slot = {p.X, p.Y, p.Z, true};
+                    if (slot.run != kNoRun)
+                        FLast[FRuns[slot.run].base + slot.at] = 0;
+                    slot = {p.X, p.Y, p.Z, run, static_cast<uint32_t>(i)};
+                    FLast[base + i] = 1;
                 }
+                base += path.size();
+            }
     }
 
     template <class Paths> TPaths64 Fill(const Paths& sol) const {
         TPaths64 out(sol.size());
         std::vector<TQuery> fresh;
+        // The input vertex last found: a result runs along the inputs, so
+        // that the next vertex is mostly its neighbour, taken without the
+        // table where it is the last one at its place.
+        uint32_t run = kNoRun;
+        size_t at = 0;
         for (size_t i = 0; i < sol.size(); ++i) {
             out[i].reserve(sol[i].size());
             for (const auto& q : sol[i]) {
                 int64_t z = 0;
                 if (FMode != czNone) {
-                    if (const TSlot& v = FSlots[SlotOf(q.X, q.Y)]; v.used)
-                        z = v.z;
-                    else
+                    bool found = false;
+                    if (run != kNoRun) {
+                        const TRun& r = FRuns[run];
+                        const size_t m = r.path->size();
+                        for (const size_t c : {at + 1 == m ? 0 : at + 1, at == 0 ? m - 1 : at - 1}) {
+                            const TPoint64& v = (*r.path)[c];
+                            if (v.X == q.X && v.Y == q.Y && FLast[r.base + c]) {
+                                z = v.Z;
+                                at = c;
+                                found = true;
+                                break;
+                            }
+                        }
+                    }
+                    const TSlot* v = found ? nullptr : &FSlots[SlotOf(q.X, q.Y)];
+                    if (v && v->run != kNoRun) {
+                        z = v->z;
+                        run = v->run;
+                        at = v->at;
+                    } else if (v) {
                         fresh.push_back({q.X, q.Y, i, out[i].size()});
+                    }
                 }
                 out[i].push_back({q.X, q.Y, z});
             }
@@ -152,9 +192,16 @@ public:
     }
 
 private:
+    static constexpr uint32_t kNoRun = UINT32_MAX;
+    // A place and its height, with the input vertex written last there.
     struct TSlot {
         int64_t x = 0, y = 0, z = 0;
-        bool used = false;
+        uint32_t run = kNoRun, at = 0;
+    };
+    // An input path and where its vertices start in the marks.
+    struct TRun {
+        const TPath64* path;
+        size_t base;
     };
     // The slot of place (x, y): its own or the free one where it would go.
     size_t SlotOf(int64_t x, int64_t y) const {
@@ -163,7 +210,7 @@ private:
                      static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4FULL;
         h ^= h >> 29;
         for (size_t k = static_cast<size_t>(h) & mask;; k = (k + 1) & mask)
-            if (!FSlots[k].used || (FSlots[k].x == x && FSlots[k].y == y))
+            if (FSlots[k].run == kNoRun || (FSlots[k].x == x && FSlots[k].y == y))
                 return k;
     }
     struct Edge {
@@ -278,7 +325,9 @@ private:
     const TPaths64 &FSubj, &FClip;
     bool FSubjClosed;
     TCalcZFill FMode;
-    std::vector<TSlot> FSlots; // the input vertices' heights by place
+    std::vector<TSlot> FSlots;  // the input vertices' heights by place
+    std::vector<TRun> FRuns;    // the input paths, clip first
+    std::vector<uint8_t> FLast; // by input vertex: the last one at its place
 };
 
 int64_t ZOf(const TPoint64& p) {
