@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace kel {
@@ -101,48 +102,106 @@ CL::ClipType TypeOf(TClipType t) {
 // subject's where both have one, the later where a path repeats a place); a
 // new vertex takes it from the first subject edge through it (one unit of
 // slack, as result vertices are rounded) and the first clip edge, or a second
-// subject edge. The vertices are looked up in a hash table and the edges
-// through a point in horizontal strips (built at the first new vertex), each
-// strip listing its edges in path order, so that the first edge found is the
-// first in order.
+// subject edge. The vertices are looked up in a hash table; the new ones (the
+// crossings, few among many) are gathered and sorted by Y, and one pass over
+// a side's edges in path order finds each one's first edge and the first
+// after it with other ends, an edge trying only the new vertices within its
+// Y range.
 class TZFiller {
 public:
     TZFiller(const TPaths64& subj, bool subjClosed, const TPaths64& clip, TCalcZFill mode)
-        : FSubj(subj, subjClosed), FClip(clip, true), FMode(mode) {
+        : FSubj(subj), FClip(clip), FSubjClosed(subjClosed), FMode(mode) {
         if (mode == czNone)
             return; // no heights: the vertex table is never read
         size_t n = 0;
         for (const auto* paths : {&clip, &subj})
-            for (const auto& path : *paths)
+            for (const auto& path : *paths) {
                 n += path.size();
+                if (path.size() >= kNoRun)
+                    throw std::length_error("path too long for heights");
+            }
+        if (n >= kNoRun)
+            throw std::length_error("too many vertices for heights");
         // Open addressing, at most half full; a place written again takes
-        // the later height (the subject's after the clip's).
+        // the later height (the subject's after the clip's). Each input
+        // vertex is marked when it is the last one written at its place.
         size_t cap = 16;
         while (cap < 2 * n)
             cap *= 2;
         FSlots.assign(cap, {});
+        FLast.assign(n, 0);
+        size_t base = 0;
         for (const auto* paths : {&clip, &subj})
-            for (const auto& path : *paths)
-                for (const auto& p : path) {
+            for (const auto& path : *paths) {
+                const auto run = static_cast<uint32_t>(FRuns.size());
+                FRuns.push_back({&path, base});
+                for (size_t i = 0; i < path.size(); ++i) {
+                    const TPoint64& p = path[i];
                     TSlot& slot = FSlots[SlotOf(p.X, p.Y)];
-                    slot = {p.X, p.Y, p.Z, true};
+                    if (slot.run != kNoRun)
+                        FLast[FRuns[slot.run].base + slot.at] = 0;
+                    slot = {p.X, p.Y, p.Z, run, static_cast<uint32_t>(i)};
+                    FLast[base + i] = 1;
                 }
+                base += path.size();
+            }
     }
 
     template <class Paths> TPaths64 Fill(const Paths& sol) const {
         TPaths64 out(sol.size());
+        std::vector<TQuery> fresh;
+        // The input vertex last found: a result runs along the inputs, so
+        // that the next vertex is mostly its neighbour, taken without the
+        // table where it is the last one at its place.
+        uint32_t run = kNoRun;
+        size_t at = 0;
         for (size_t i = 0; i < sol.size(); ++i) {
             out[i].reserve(sol[i].size());
-            for (const auto& q : sol[i])
-                out[i].push_back(FMode == czNone ? TPoint64{q.X, q.Y, 0} : ZAt(q.X, q.Y));
+            for (const auto& q : sol[i]) {
+                int64_t z = 0;
+                if (FMode != czNone) {
+                    bool found = false;
+                    if (run != kNoRun) {
+                        const TRun& r = FRuns[run];
+                        const size_t m = r.path->size();
+                        for (const size_t c : {at + 1 == m ? 0 : at + 1, at == 0 ? m - 1 : at - 1}) {
+                            const TPoint64& v = (*r.path)[c];
+                            if (v.X == q.X && v.Y == q.Y && FLast[r.base + c]) {
+                                z = v.Z;
+                                at = c;
+                                found = true;
+                                break;
+                            }
+                        }
+                    }
+                    const TSlot* v = found ? nullptr : &FSlots[SlotOf(q.X, q.Y)];
+                    if (v && v->run != kNoRun) {
+                        z = v->z;
+                        run = v->run;
+                        at = v->at;
+                    } else if (v) {
+                        fresh.push_back({q.X, q.Y, i, out[i].size()});
+                    }
+                }
+                out[i].push_back({q.X, q.Y, z});
+            }
         }
+        if (!fresh.empty())
+            NewHeights(fresh, out);
         return out;
     }
 
 private:
+    static constexpr uint32_t kNoRun = UINT32_MAX;
+    // A place and its height, with the input vertex written last there.
     struct TSlot {
         int64_t x = 0, y = 0, z = 0;
-        bool used = false;
+        uint32_t run = kNoRun, at = 0;
+    };
+    // An input path and where its vertices start in the marks.
+    struct TRun {
+        const TPath64* path;
+        size_t base;
     };
     // The slot of place (x, y): its own or the free one where it would go.
     size_t SlotOf(int64_t x, int64_t y) const {
@@ -151,11 +210,22 @@ private:
                      static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4FULL;
         h ^= h >> 29;
         for (size_t k = static_cast<size_t>(h) & mask;; k = (k + 1) & mask)
-            if (!FSlots[k].used || (FSlots[k].x == x && FSlots[k].y == y))
+            if (FSlots[k].run == kNoRun || (FSlots[k].x == x && FSlots[k].y == y))
                 return k;
     }
     struct Edge {
         TPoint64 a, b;
+    };
+    // A new vertex: its place and where it stands in the result.
+    struct TQuery {
+        int64_t x, y;
+        size_t path, at;
+    };
+    // A new vertex's first edge of one side and the first after it with
+    // other ends.
+    struct TFound {
+        Edge first{}, second{};
+        bool has1 = false, has2 = false;
     };
 
     static bool OnEdge(const TPoint64& a, const TPoint64& b, int64_t x, int64_t y) {
@@ -175,129 +245,89 @@ private:
         return std::fabs(cross) / len <= 1.0;
     }
 
-    // The edges of a path set in path order, in horizontal strips of a power
-    // of two high: an edge in every strip its Y range (one unit wider each
-    // way) reaches.
-    class TEdges {
-    public:
-        TEdges(const TPaths64& paths, bool closed) : FPaths(paths), FClosed(closed) {}
-
-        // The first edge in order through (x, y) other than `other`.
-        bool Find(int64_t x, int64_t y, Edge& e, const Edge* other) const {
-            if (!FBuilt)
-                Build();
-            if (FEdges.empty() || y < FMinY || y > FMaxY)
-                return false;
-            const uint64_t st = StripOf(y);
-            for (uint32_t k = FStart[st], end = FStart[st + 1]; k < end; ++k) {
-                const Edge& q = FEdges[FList[k]];
-                if (other && other->a == q.a && other->b == q.b)
-                    continue;
-                if (OnEdge(q.a, q.b, x, y)) {
-                    e = q;
-                    return true;
+    // One pass over the edges of paths in order for the new vertices q
+    // (sorted by Y, their Ys in ys): found[k] for q[k].
+    static void Scan(const TPaths64& paths, bool closed, const std::vector<TQuery>& q,
+                     const std::vector<int64_t>& ys, std::vector<TFound>& found) {
+        found.assign(q.size(), {});
+        for (const auto& path : paths) {
+            const size_t n = path.size();
+            const size_t edges = closed ? n : (n > 0 ? n - 1 : 0);
+            for (size_t i = 0; i < edges; ++i) {
+                const TPoint64& a = path[i];
+                const TPoint64& b = path[i + 1 < n ? i + 1 : 0];
+                const int64_t y0 = std::min(a.Y, b.Y) - 1, y1 = std::max(a.Y, b.Y) + 1;
+                for (size_t k = static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), y0) - ys.begin());
+                     k < ys.size() && ys[k] <= y1; ++k) {
+                    TFound& f = found[k];
+                    if (f.has2 || !OnEdge(a, b, q[k].x, q[k].y))
+                        continue;
+                    if (!f.has1) {
+                        f.first = {a, b};
+                        f.has1 = true;
+                    } else if (!(f.first.a == a && f.first.b == b)) {
+                        f.second = {a, b};
+                        f.has2 = true;
+                    }
                 }
             }
-            return false;
         }
+    }
 
-    private:
-        uint64_t StripOf(int64_t y) const {
-            return (static_cast<uint64_t>(y) - static_cast<uint64_t>(FMinY)) >> FShift;
-        }
-        uint64_t FirstStrip(const Edge& q) const { return StripOf(std::min(q.a.Y, q.b.Y) - 1); }
-        uint64_t LastStrip(const Edge& q) const { return StripOf(std::max(q.a.Y, q.b.Y) + 1); }
+    void NewHeights(std::vector<TQuery>& q, TPaths64& out) const {
+        std::sort(q.begin(), q.end(), [](const TQuery& u, const TQuery& v) { return u.y < v.y; });
+        std::vector<int64_t> ys(q.size());
+        for (size_t k = 0; k < q.size(); ++k)
+            ys[k] = q[k].y;
+        std::vector<TFound> subj, clip;
+        Scan(FSubj, FSubjClosed, q, ys, subj);
+        // The clip's edges count where a subject edge gives no height.
+        bool clipUsed = FMode != czPoly;
+        for (size_t k = 0; k < q.size() && !clipUsed; ++k)
+            clipUsed = !subj[k].has1 || (subj[k].first.a.Z == 0 && subj[k].first.b.Z == 0);
+        if (clipUsed)
+            Scan(FClip, true, q, ys, clip);
+        else
+            clip.assign(q.size(), {});
+        for (size_t k = 0; k < q.size(); ++k)
+            out[q[k].path][q[k].at].Z = HeightAt(q[k].x, q[k].y, subj[k], clip[k]);
+    }
 
-        void Build() const {
-            FBuilt = true;
-            for (const auto& path : FPaths) {
-                const size_t n = path.size();
-                const size_t edges = FClosed ? n : (n > 0 ? n - 1 : 0);
-                for (size_t i = 0; i < edges; ++i)
-                    FEdges.push_back({path[i], path[(i + 1) % n]});
-            }
-            if (FEdges.empty())
-                return;
-            FMinY = std::min(FEdges[0].a.Y, FEdges[0].b.Y) - 1;
-            FMaxY = std::max(FEdges[0].a.Y, FEdges[0].b.Y) + 1;
-            long double extent = 0;
-            for (const Edge& q : FEdges) {
-                const int64_t y0 = std::min(q.a.Y, q.b.Y) - 1, y1 = std::max(q.a.Y, q.b.Y) + 1;
-                FMinY = std::min(FMinY, y0);
-                FMaxY = std::max(FMaxY, y1);
-                extent += static_cast<long double>(y1 - y0);
-            }
-            const size_t m = FEdges.size();
-            auto bitsOf = [](uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); };
-            // About four edges a strip, at most 2^20 strips and 4m + 1024 entries.
-            FShift = bitsOf(static_cast<uint64_t>(extent / static_cast<long double>(m) / 4));
-            const uint64_t span = static_cast<uint64_t>(FMaxY) - static_cast<uint64_t>(FMinY);
-            while (FShift < 63 && (span >> FShift) > (uint64_t(1) << 20))
-                ++FShift;
-            for (;;) {
-                size_t entries = 0;
-                for (const Edge& q : FEdges)
-                    entries += static_cast<size_t>(LastStrip(q) - FirstStrip(q) + 1);
-                if (entries <= 4 * m + 1024 || FShift >= 63)
-                    break;
-                ++FShift;
-            }
-            const size_t strips = static_cast<size_t>(span >> FShift) + 1;
-            FStart.assign(strips + 1, 0);
-            for (const Edge& q : FEdges)
-                for (uint64_t st = FirstStrip(q), s1 = LastStrip(q); st <= s1; ++st)
-                    ++FStart[st + 1];
-            for (size_t k = 0; k < strips; ++k)
-                FStart[k + 1] += FStart[k];
-            FList.resize(FStart[strips]);
-            std::vector<uint32_t> fill(FStart.begin(), FStart.end() - 1);
-            for (size_t i = 0; i < m; ++i)
-                for (uint64_t st = FirstStrip(FEdges[i]), s1 = LastStrip(FEdges[i]); st <= s1; ++st)
-                    FList[fill[st]++] = static_cast<uint32_t>(i);
-        }
-
-        const TPaths64& FPaths;
-        bool FClosed;
-        mutable bool FBuilt = false;
-        mutable std::vector<Edge> FEdges;
-        mutable std::vector<uint32_t> FStart, FList;
-        mutable int64_t FMinY = 0, FMaxY = 0;
-        mutable int FShift = 0;
-    };
-
-    TPoint64 ZAt(int64_t x, int64_t y) const {
-        if (const TSlot& v = FSlots[SlotOf(x, y)]; v.used)
-            return {x, y, v.z};
+    int64_t HeightAt(int64_t x, int64_t y, const TFound& subj, const TFound& clip) const {
         const TPoint64 p{x, y, 0};
-        Edge e1{}, e2{};
-        bool has1 = FSubj.Find(x, y, e1, nullptr);
-        bool has2 = FClip.Find(x, y, e2, nullptr);
-        if (has1 && !has2)
-            has2 = FSubj.Find(x, y, e2, &e1);
+        Edge e1 = subj.first, e2 = clip.first;
+        bool has1 = subj.has1, has2 = clip.has1;
+        if (has1 && !has2) {
+            has2 = subj.has2;
+            e2 = subj.second;
+        }
         if (!has1 && has2) {
             e1 = e2;
             has1 = true;
-            has2 = FClip.Find(x, y, e2, &e1);
+            has2 = clip.has2;
+            e2 = clip.second;
         }
         if (!has1)
-            return p;
+            return 0;
         const int64_t z1 = TCKelClip::InterpolateZ(e1.a, e1.b, p);
         if (FMode == czPoly) {
             if (e1.a.Z == 0 && e1.b.Z == 0 && has2)
-                return {x, y, TCKelClip::InterpolateZ(e2.a, e2.b, p)};
-            return {x, y, z1};
+                return TCKelClip::InterpolateZ(e2.a, e2.b, p);
+            return z1;
         }
         if (!has2)
-            return {x, y, z1};
+            return z1;
         const int64_t z2 = TCKelClip::InterpolateZ(e2.a, e2.b, p);
-        return {x, y,
-                static_cast<int64_t>(
-                    std::trunc(static_cast<double>(z1) + (static_cast<double>(z2 - z1)) / 2 + 0.5))};
+        return static_cast<int64_t>(
+            std::trunc(static_cast<double>(z1) + (static_cast<double>(z2 - z1)) / 2 + 0.5));
     }
 
-    TEdges FSubj, FClip;
+    const TPaths64 &FSubj, &FClip;
+    bool FSubjClosed;
     TCalcZFill FMode;
-    std::vector<TSlot> FSlots; // the input vertices' heights by place
+    std::vector<TSlot> FSlots;  // the input vertices' heights by place
+    std::vector<TRun> FRuns;    // the input paths, clip first
+    std::vector<uint8_t> FLast; // by input vertex: the last one at its place
 };
 
 int64_t ZOf(const TPoint64& p) {

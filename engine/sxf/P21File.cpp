@@ -2158,7 +2158,7 @@ private:
     TSfcDocument& FDoc;
     std::vector<TSfcIssue>& FIssues;
     TStepFile FFile;
-    const std::vector<TStepItem>& FData = FFile.Data;
+    const TStepFile::TItems& FData = FFile.Data;
     std::unordered_map<int64_t, uint32_t> FIndex;
     std::unordered_map<int64_t, int32_t> FCodes[shCount];
     std::vector<int64_t> FTables[shCount];

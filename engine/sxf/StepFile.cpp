@@ -4,8 +4,62 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
+#include <cstdlib>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace kel {
+
+namespace stepmem {
+namespace {
+constexpr size_t kHuge = size_t(2) << 20;
+#ifdef __linux__
+size_t MappedLength(size_t bytes) {
+    return (bytes + kHuge - 1) / kHuge * kHuge;
+}
+#endif
+} // namespace
+
+void* Allocate(size_t bytes) {
+#ifdef __linux__
+    if (bytes >= kHuge) {
+        const size_t len = MappedLength(bytes);
+        void* raw = mmap(nullptr, len + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        // Trimmed to a 2 MiB aligned start, so that every page of it can be huge.
+        const uintptr_t r = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t a = (r + kHuge - 1) & ~(uintptr_t(kHuge) - 1);
+        if (a > r)
+            munmap(raw, a - r);
+        if (r + kHuge > a)
+            munmap(reinterpret_cast<void*>(a + len), r + kHuge - a);
+        void* p = reinterpret_cast<void*>(a);
+        madvise(p, len, MADV_HUGEPAGE);
+        return p;
+    }
+#endif
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void Release(void* p, size_t bytes) noexcept {
+    if (!p)
+        return;
+#ifdef __linux__
+    if (bytes >= kHuge) {
+        munmap(p, MappedLength(bytes));
+        return;
+    }
+#endif
+    std::free(p);
+}
+} // namespace stepmem
 
 namespace {
 
@@ -632,7 +686,7 @@ bool TStepFile::Parse(std::string_view bytes, uint8_t (*tagOf)(std::string_view)
     auto fix = [this](const TStepVal*& b, uint32_t count) {
         b = count ? FVals.data() + (reinterpret_cast<uintptr_t>(b) - 1) : nullptr;
     };
-    for (std::vector<TStepItem>* items : {&Header, &Data})
+    for (TItems* items : {&Header, &Data})
         for (TStepItem& i : *items)
             fix(i.params.b, i.params.count);
     return true;

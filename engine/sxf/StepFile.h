@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,31 @@ struct TStepInstance {
     std::vector<TStepValue> params;
     int32_t line = 0; // line of the instance name
     bool inSxfComment = false;
+};
+
+// Allocator of the flat tables of TStepFile. Blocks of 2 MiB and more are
+// mapped on their own on 2 MiB boundaries with huge pages asked for, and
+// unmapped when released: a large file's tables are hundreds of megabytes
+// of fresh pages each read, and faulting them in 4 KiB at a time costs
+// more than the parse that fills them. The pages are not populated, as the
+// tables are reserved above what a file usually needs. Smaller blocks come
+// from the heap.
+namespace stepmem {
+void* Allocate(size_t bytes);
+void Release(void* p, size_t bytes) noexcept;
+} // namespace stepmem
+template <class T> struct TStepTableAllocator {
+    using value_type = T;
+    TStepTableAllocator() = default;
+    template <class U> TStepTableAllocator(const TStepTableAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(stepmem::Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { stepmem::Release(p, n * sizeof(T)); }
+    template <class U> bool operator==(const TStepTableAllocator<U>&) const noexcept { return true; }
+    template <class U> bool operator!=(const TStepTableAllocator<U>&) const noexcept { return false; }
 };
 
 // One section of the exchange structure, in order of appearance.
@@ -164,11 +190,12 @@ public:
     // name is at hand).
     bool Parse(std::string_view bytes, uint8_t (*tagOf)(std::string_view) = nullptr);
     const std::string& Error() const noexcept { return FError; }
-    std::vector<TStepItem> Header, Data;
+    using TItems = std::vector<TStepItem, TStepTableAllocator<TStepItem>>;
+    TItems Header, Data;
 
 private:
     friend class TStepReader;
-    std::vector<TStepVal> FVals;
+    std::vector<TStepVal, TStepTableAllocator<TStepVal>> FVals;
     std::vector<TStepVal> FScratch[18]; // a list's items per depth while it is read
     std::deque<std::string> FStrings;   // decoded strings (a deque: views stay valid)
     std::string FError;

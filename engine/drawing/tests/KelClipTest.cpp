@@ -879,3 +879,145 @@ TEST(KelClip, DefaultCallMatchesTheClippingLibrary) {
     EXPECT_GT(holes, 4);
     EXPECT_GT(crossings, 1000);
 }
+
+namespace {
+// The height of a result vertex at grid place p as the facade defines it,
+// by trying every input corner and edge in order: an input corner's own
+// (the last one at that place, the subject's after the clip's); else along
+// the first subject edge within one unit of p, with the first clip edge (or
+// a second subject edge) beside it: for czPoly the second where both ends
+// of the first have height 0, for czDiv the mean of the two.
+int64_t ReferenceHeight(const TPaths64& subj, const TPaths64& clip, TCalcZFill mode, int64_t x, int64_t y) {
+    bool corner = false;
+    int64_t z = 0;
+    for (const TPaths64* side : {&clip, &subj})
+        for (const auto& path : *side)
+            for (const auto& v : path)
+                if (v.X == x && v.Y == y) {
+                    corner = true;
+                    z = v.Z;
+                }
+    if (corner)
+        return z;
+    const TPoint64 p{x, y, 0};
+    // The first edge through p other than the one given.
+    auto first = [&](const TPaths64& side, const TPoint64* a0, const TPoint64* b0, TPoint64& a, TPoint64& b) {
+        for (const auto& path : side)
+            for (size_t k = 0; k < path.size(); ++k) {
+                a = path[k];
+                b = path[(k + 1) % path.size()];
+                if (a0 && a == *a0 && b == *b0)
+                    continue;
+                const double ax = double(a.X), ay = double(a.Y), bx = double(b.X), by = double(b.Y),
+                             px = double(x), py = double(y);
+                if (px < std::min(ax, bx) - 1 || px > std::max(ax, bx) + 1 || py < std::min(ay, by) - 1 ||
+                    py > std::max(ay, by) + 1)
+                    continue;
+                const double len = std::hypot(bx - ax, by - ay);
+                const double dist = len == 0 ? std::hypot(px - ax, py - ay)
+                                             : std::fabs((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / len;
+                if (dist <= 1)
+                    return true;
+            }
+        return false;
+    };
+    TPoint64 a1, b1, a2, b2;
+    bool has1 = first(subj, nullptr, nullptr, a1, b1), has2 = first(clip, nullptr, nullptr, a2, b2);
+    if (has1 && !has2)
+        has2 = first(subj, &a1, &b1, a2, b2);
+    if (!has1 && has2) {
+        a1 = a2;
+        b1 = b2;
+        has1 = true;
+        has2 = first(clip, &a1, &b1, a2, b2);
+    }
+    if (!has1)
+        return 0;
+    const int64_t z1 = TCKelClip::InterpolateZ(a1, b1, p);
+    if (mode == czPoly)
+        return a1.Z == 0 && b1.Z == 0 && has2 ? TCKelClip::InterpolateZ(a2, b2, p) : z1;
+    if (!has2)
+        return z1;
+    const int64_t z2 = TCKelClip::InterpolateZ(a2, b2, p);
+    return static_cast<int64_t>(std::trunc(double(z1) + double(z2 - z1) / 2 + 0.5));
+}
+
+// A star of whole-metre corners on a whole-metre grid (Keta 0), so that a
+// rounded crossing lies within a unit of several edges: heights whole,
+// some of them 0.
+TMakePolyline CoarseStar(std::mt19937_64& g, int n, double cx, double cy, double r0, double r1) {
+    std::uniform_real_distribution<double> r(r0, r1);
+    std::uniform_int_distribution<int> z(-3, 12);
+    TMakePolyline p;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * k / n, q = r(g);
+        p.AddPoint(std::round(cx + q * std::cos(t)), std::round(cy + q * std::sin(t)),
+                   std::max(0, z(g)) * 10.0);
+    }
+    return p;
+}
+} // namespace
+
+// Heights of every result vertex equal the ones found by trying every
+// input corner and edge in order, on coarse seeded stars whose crossings
+// lie within a unit of many edges (so that the first edge in order, the
+// second subject edge and the clip's fallbacks decide), several rings a
+// side, for every operation and both height modes; rings are not split,
+// so that each vertex is the clipping's own.
+TEST(KelClip, HeightsOfEveryVertexFollowTheFirstEdgesInOrder) {
+    std::mt19937_64 g(41);
+    int checked = 0, crossings = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::vector<TMakePolyline> subj{CoarseStar(g, 8 + round % 23, 100, 200, 4, 12)},
+            clip{CoarseStar(g, 7 + round % 19, 102, 201, 3, 11)};
+        if (round % 3 == 0)
+            subj.push_back(CoarseStar(g, 9, 118, 200, 2, 5));
+        if (round % 4 == 1)
+            clip.push_back(CoarseStar(g, 11, 100, 186, 3, 6));
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference})
+            for (TCalcZFill mode : {czPoly, czDiv}) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " " << type << " " << mode);
+                TCKelClip c(false);
+                c.Keta = 0;
+                c.ClipType = type;
+                c.CalcZFill = mode;
+                c.SetIsCrossSplit(false);
+                for (const auto& s : subj)
+                    c.AddPoly(s);
+                for (const auto& s : clip)
+                    c.AddClip(s);
+                TPolylineList out;
+                ASSERT_TRUE(c.Execute(out));
+                // The inputs on the facade's grid: origin at the first corner,
+                // clip heights only for czDiv.
+                const double ox = subj[0].First().dX, oy = subj[0].First().dY;
+                auto grid = [&](const std::vector<TMakePolyline>& side, bool heights) {
+                    TPaths64 r;
+                    for (const auto& s : side) {
+                        r.emplace_back();
+                        for (const auto& v : s.Points())
+                            r.back().push_back({std::llround(v.dX - ox), std::llround(v.dY - oy),
+                                                heights ? std::llround(v.dZ) : 0});
+                    }
+                    return r;
+                };
+                const TPaths64 gs = grid(subj, true), gc = grid(clip, mode == czDiv);
+                for (int i = 0; i < out.Count(); ++i)
+                    for (const auto& q : out[i].Points()) {
+                        const int64_t x = std::llround(q.dX - ox), y = std::llround(q.dY - oy);
+                        ASSERT_EQ(q.dX - ox, double(x));
+                        ASSERT_EQ(q.dY - oy, double(y));
+                        EXPECT_EQ(q.dZ, double(ReferenceHeight(gs, gc, mode, x, y))) << q.dX << "," << q.dY;
+                        ++checked;
+                        bool corner = false;
+                        for (const auto* side : {&gs, &gc})
+                            for (const auto& path : *side)
+                                for (const auto& v : path)
+                                    corner |= v.X == x && v.Y == y;
+                        crossings += !corner;
+                    }
+            }
+    }
+    EXPECT_GT(checked, 5000);
+    EXPECT_GT(crossings, 1000);
+}

@@ -1075,4 +1075,29 @@ TEST(P21File, FlatParseHoldsWhatTheInstanceReaderGives) {
     ExpectSameParse(WriteP21(doc), "written");
 }
 
+// Tables of several megabytes, mapped apart from the heap and grown past
+// what the file's size reserves for them (values two bytes each, short
+// instances), hold what the instance reader gives; and a table grown by
+// single values through the allocator keeps every one.
+TEST(P21File, FlatParseOfALargeFileHoldsWhatTheInstanceReaderGives) {
+    std::string data;
+    for (int i = 1; i <= 6000; ++i) {
+        data += "#" + std::to_string(i) + "=A(";
+        for (int k = 0; k < 120; ++k)
+            data += k % 40 == 7 ? "(#1,($,'s'))," : k % 3 ? "$," : std::to_string(k) + ",";
+        data += "B(.T.));\n";
+    }
+    for (int i = 6001; i <= 300000; ++i)
+        data += "#" + std::to_string(i) + "=C();\n";
+    ExpectSameParse(Wrap(data), "large");
+
+    std::vector<uint64_t, TStepTableAllocator<uint64_t>> grown;
+    for (uint64_t i = 0; i < (uint64_t(3) << 20); ++i)
+        grown.push_back(i * 0x9E3779B97F4A7C15ULL);
+    bool same = grown.size() == (size_t(3) << 20);
+    for (uint64_t i = 0; same && i < grown.size(); ++i)
+        same = grown[i] == i * 0x9E3779B97F4A7C15ULL;
+    EXPECT_TRUE(same);
+}
+
 } // namespace kel
