@@ -10,6 +10,7 @@
 #include "engine/tin/SurfaceList.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/ThreadPool.h"
 #include "platform/win/FileSystem.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/MeshTinVolume.h"
@@ -542,11 +543,11 @@ void TOrv3DMergeGrdMesh::AssignInput(TOrv3DMergeGrdMesh& ASrc) {
         Items(AddPoly()).AssignInput(*a);
 }
 
-bool TOrv3DMergeGrdMesh::MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdProc) {
-    TDwaDelaunay* ground = nullptr;
+bool TOrv3DMergeGrdMesh::MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdProc,
+                                       std::optional<TGroundHeightBatch>& heights, TDwaDelaunay*& ground) {
     // The ground's height grid is built once for all the areas: each area's
     // generation opens its batch inside this one.
-    std::optional<TGroundHeightBatch> heights;
+    ground = nullptr;
     bool any = false;
     for (auto& a : FPolyList) {
         a->ClearTin();
@@ -569,7 +570,8 @@ bool TOrv3DMergeGrdMesh::MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdPro
     return any;
 }
 
-bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdProc) {
+bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdProc,
+                                         const TDwaDelaunay* AOpenGround) {
     TDwaDelaunayList* list = nullptr;
     if (!ALoadGrdProc || !ALoadGrdProc(kGrdDataType, GrdFileName(), list) || !list || list->Count() == 0)
         return false;
@@ -598,12 +600,21 @@ bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdP
     // The clipper's own list of the kept triangles is read as it stands
     // (its triangles need not the mesh they came from).
     TCMClip2DPolyTin clip(true);
-    {
+    clip.SetIsClipOut(false);
+    clip.SetIsDivTri(true);
+    clip.SetChkInValid(true);
+    if (&ground == AOpenGround && ground.Tin().BeginCalcHeightCount() > 0) {
+        // The clip only reads the ground: its faces, and its heights through
+        // the grid of the batch the generation opened, which is the grid a
+        // copy of the ground would build. Its vertices are numbered as a
+        // copy through the stream numbered them.
+        ground.VertexList().SetAttr_ListIndex();
+        clip.Calc(ground, foot);
+    } else {
+        // Another ground than the generation's: a copy takes the clip's
+        // height batch, so that the host's ground keeps its face marks.
         TDwaDelaunay copy;
         copy.Assign(ground);
-        clip.SetIsClipOut(false);
-        clip.SetIsDivTri(true);
-        clip.SetChkInValid(true);
         clip.Calc(copy, foot);
     }
     const TPolylineList& kept = clip.TinList();
@@ -634,7 +645,8 @@ bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdP
             }
         }
     }
-    merged->Tin().UpdateLoopGrid();
+    // Built on the workers: the same grid as on one thread.
+    merged->Tin().UpdateLoopGrid(&dwaGetThreadPool());
     FIsMergeGrdMesh = true;
     FMergeGrdMeshList->Add(std::move(merged));
     return true;
@@ -650,8 +662,12 @@ std::uint32_t TOrv3DMergeGrdMesh::MakeMergeGrdMesh(const TGrdLoadFromFileMethod&
                 FMergeGrdMeshList->GetItems(i).Tin().UpdateLoopGrid();
         FIsMergeGrdMesh = true;
         FUsedCabFile = true;
-    } else if (!MakeDmyGrdTin(ALoadGrdProc) || !MergeDmyGrdMesh(ALoadGrdProc)) {
-        return 0;
+    } else {
+        std::optional<TGroundHeightBatch> heights;
+        TDwaDelaunay* ground = nullptr;
+        if (!MakeDmyGrdTin(ALoadGrdProc, heights, ground) ||
+            !MergeDmyGrdMesh(ALoadGrdProc, heights ? ground : nullptr))
+            return 0;
     }
     return CalcCacheHash();
 }

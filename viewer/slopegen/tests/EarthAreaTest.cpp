@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -322,6 +323,85 @@ TEST_F(EarthAreaFixture, InvalidAreasAreSkipped) {
         EXPECT_TRUE(M.MakeNorimenList(list));
         EXPECT_EQ(list.size(), c.err ? 0u : 2u);
     }
+}
+
+std::vector<std::uint8_t> MeshImage(TDwaDelaunay& g) {
+    TMemoryStream m;
+    g.SaveToStream(m);
+    return m.Bytes();
+}
+
+// The merged mesh's height grid: the store indices and boxes of every cell,
+// the corner and mate copies of every face, and the walk starts over a
+// fine lattice.
+std::vector<double> GridImage(TDwaDelaunay& g) {
+    TFaceLoopGrid& grid = g.Tin().Grid();
+    std::vector<double> v{double(grid.XCount()), double(grid.YCount()), grid.XPitch(), grid.YPitch()};
+    for (int i = 0; i < grid.Count(); ++i) {
+        const TFaceLoopSquare& sq = grid.Item(i);
+        v.push_back(double(sq.FList.size()));
+        for (std::size_t k = 0; k < sq.FList.size(); ++k)
+            v.insert(v.end(), {double(sq.FList[k]->FStoreIndex), sq.FBox[k].X1, sq.FBox[k].Y1, sq.FBox[k].X2,
+                               sq.FBox[k].Y2});
+    }
+    for (int i = 0; i < g.Tin().FaceCount(); ++i) {
+        const TFaceLoopGrid::TTriEntry* e = grid.Entry(i);
+        if (!e || !e->face) {
+            v.push_back(-1);
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            v.insert(v.end(), {e->x[k], e->y[k], e->z[k], double(e->mate[k])});
+        v.push_back(e->face->FStoreIndex);
+    }
+    for (double y = -30; y <= 30; y += 0.7)
+        for (double x = -20; x <= 120; x += 0.7)
+            v.push_back(grid.Hint(x, y));
+    return v;
+}
+
+// The merge clips the generation's ground in place inside its height batch;
+// a loader that hands over another (equal) ground for the merge gets that
+// ground clipped through a copy, as every merge once was. Both give the
+// same merged mesh and grid, bit for bit, and leave the ground numbered.
+TEST_F(EarthAreaFixture, MergeInPlaceIsBitIdenticalToTheMergeOfACopy) {
+    TDwaDelaunayList hilly, other;
+    GridGround(hilly.GetItems(hilly.Emplace()),
+               [](double x, double y) { return 0.5 * std::sin(0.11 * x) + 0.3 * std::cos(0.07 * y) + 0.01 * x; });
+    other.GetItems(other.Emplace()).Assign(hilly.GetItems(0));
+    const struct { double X, Y, Z, G; } areas[] = {{0, -22, 2, 1.5}, {40, -5, -1.5, 1.0}, {80, 2, 0.75, 2.0}};
+    auto build = [&](TOrv3DMergeGrdMesh& M, bool sameGround) {
+        M.SetGrdFileName(FGrdName);
+        M.SetIsUsedCached(false);
+        for (const auto& c : areas) {
+            TOrv3DMGAreaData& a = M.Items(M.AddData());
+            a.SetAreaInputType(aitDirect);
+            a.Poly().Points() = {
+                {c.X, c.Y, c.Z}, {c.X + 20, c.Y, c.Z}, {c.X + 20, c.Y + 15, c.Z}, {c.X + 3, c.Y + 18, c.Z}};
+            a.SetUniqNrKdn(7, c.G, c.G, 0);
+        }
+        int loads = 0;
+        return M.MakeMergeGrdMesh([&](std::int32_t, const std::string&, TDwaDelaunayList*& L) {
+            L = sameGround || loads++ == 0 ? &hilly : &other;
+            return true;
+        });
+    };
+    TOrv3DMergeGrdMesh inPlace, copied;
+    ASSERT_NE(build(copied, false), 0u);
+    for (TVertexItem* v : hilly.GetItems(0).VertexList().Items())
+        v->Attr = -7;
+    ASSERT_NE(build(inPlace, true), 0u);
+    TDwaDelaunay& a = inPlace.MergeGrdMesh().GetItems(0);
+    TDwaDelaunay& b = copied.MergeGrdMesh().GetItems(0);
+    ASSERT_GT(a.Tin().FaceCount(), hilly.GetItems(0).Tin().FaceCount() / 2);
+    EXPECT_EQ(MeshImage(a), MeshImage(b));
+    EXPECT_EQ(GridImage(a), GridImage(b));
+    EXPECT_EQ(Image(inPlace), Image(copied));
+    EXPECT_EQ(hilly.GetItems(0).Tin().BeginCalcHeightCount(), 0);
+    EXPECT_EQ(hilly.GetItems(0).Tin().Grid().Count(), 0) << "the batch is closed";
+    const auto& vs = hilly.GetItems(0).VertexList().Items();
+    for (std::size_t i = 0; i < vs.size(); ++i)
+        ASSERT_EQ(vs[i]->Attr, static_cast<int>(i));
 }
 
 TEST(EarthArea, DerivedValuesAndNames) {
