@@ -191,8 +191,8 @@ private:
     // AHeights receives the height batch opened on the ground (AGround) for
     // the areas' generation; the merge that follows clips that ground inside
     // it.
-    bool MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdProc, std::optional<TGroundHeightBatch>& AHeights,
-                       TDwaDelaunay*& AGround);
+    bool MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdProc,
+                       std::optional<TGroundHeightBatch>& AHeights, TDwaDelaunay*& AGround);
     bool MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdProc, const TDwaDelaunay* AOpenGround);
     bool ReadCacheFile();
     bool WriteCacheFile();

@@ -366,8 +366,9 @@ std::vector<double> GridImage(TDwaDelaunay& g) {
 // same merged mesh and grid, bit for bit, and leave the ground numbered.
 TEST_F(EarthAreaFixture, MergeInPlaceIsBitIdenticalToTheMergeOfACopy) {
     TDwaDelaunayList hilly, other;
-    GridGround(hilly.GetItems(hilly.Emplace()),
-               [](double x, double y) { return 0.5 * std::sin(0.11 * x) + 0.3 * std::cos(0.07 * y) + 0.01 * x; });
+    GridGround(hilly.GetItems(hilly.Emplace()), [](double x, double y) {
+        return 0.5 * std::sin(0.11 * x) + 0.3 * std::cos(0.07 * y) + 0.01 * x;
+    });
     other.GetItems(other.Emplace()).Assign(hilly.GetItems(0));
     const struct { double X, Y, Z, G; } areas[] = {{0, -22, 2, 1.5}, {40, -5, -1.5, 1.0}, {80, 2, 0.75, 2.0}};
     auto build = [&](TOrv3DMergeGrdMesh& M, bool sameGround) {
