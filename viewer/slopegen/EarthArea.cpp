@@ -28,7 +28,6 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <unordered_map>
 
 namespace kel {
 
@@ -112,19 +111,19 @@ public:
     // Room for the vertices of about ATriangles triangles of one surface
     // (half as many vertices as triangles).
     void Reserve(std::size_t ATriangles) {
-        FExact.reserve(ATriangles / 2);
-        FRounded.reserve(ATriangles / 2);
+        FExact.Reserve(ATriangles / 2);
+        FRounded.Reserve(ATriangles / 2);
     }
     TVertexItem* Vertex(const TPointX& P) {
-        auto [hit, fresh] = FExact.try_emplace(TKey{P.dX, P.dY, P.dZ}, nullptr);
-        if (!fresh)
-            return hit->second;
+        TVertexItem*& hit = FExact.Slot(TKey{P.dX, P.dY, P.dZ});
+        if (hit)
+            return hit;
         const TPointX k = FKeys.XyzRound(P);
-        auto [it, made] = FRounded.try_emplace(TKey{k.dX, k.dY, k.dZ}, nullptr);
-        if (made)
-            it->second = FMesh.VertexList().Add(P.dX, P.dY, P.dZ, true, 0);
-        hit->second = it->second;
-        return it->second;
+        TVertexItem*& it = FRounded.Slot(TKey{k.dX, k.dY, k.dZ});
+        if (!it)
+            it = FMesh.VertexList().Add(P.dX, P.dY, P.dZ, true, 0);
+        hit = it;
+        return it;
     }
     void AddTriangle(const TPointX* P) {
         TVertexItem* v[3] = {Vertex(P[0]), Vertex(P[1]), Vertex(P[2])};
@@ -148,9 +147,60 @@ private:
             return static_cast<std::size_t>(h ^ (h >> 31));
         }
     };
+    // Keys and their vertices in one open table (linear probing, at most
+    // half full): no allocation per key. A slot without a vertex is free.
+    class TTable {
+    public:
+        void Reserve(std::size_t ACount) {
+            std::size_t n = 1024;
+            while (n < 2 * ACount + 2)
+                n *= 2;
+            if (n > FSlots.size())
+                Rehash(n);
+        }
+        // The key's vertex slot; a new one (without a vertex, which the
+        // caller sets before the next call) when the key is new.
+        TVertexItem*& Slot(const TKey& AKey) {
+            if ((FCount + 1) * 2 > FSlots.size())
+                Rehash(FSlots.empty() ? 1024 : FSlots.size() * 2);
+            const std::size_t mask = FSlots.size() - 1;
+            for (std::size_t i = THash()(AKey) & mask;; i = (i + 1) & mask) {
+                TSlot& e = FSlots[i];
+                if (!e.Vertex) {
+                    e.Key = AKey;
+                    ++FCount;
+                    return e.Vertex;
+                }
+                if (e.Key == AKey)
+                    return e.Vertex;
+            }
+        }
+
+    private:
+        struct TSlot {
+            TKey Key;
+            TVertexItem* Vertex;
+        };
+        void Rehash(std::size_t ASize) {
+            std::vector<TSlot> old(ASize, TSlot{{0, 0, 0}, nullptr});
+            old.swap(FSlots);
+            FCount = 0;
+            const std::size_t mask = ASize - 1;
+            for (const TSlot& e : old)
+                if (e.Vertex) {
+                    std::size_t i = THash()(e.Key) & mask;
+                    while (FSlots[i].Vertex)
+                        i = (i + 1) & mask;
+                    FSlots[i] = e;
+                    ++FCount;
+                }
+        }
+        std::vector<TSlot> FSlots;
+        std::size_t FCount = 0;
+    };
     TDwaDelaunay& FMesh;
     TDicVertexList FKeys;
-    std::unordered_map<TKey, TVertexItem*, THash> FExact, FRounded;
+    TTable FExact, FRounded;
 };
 
 bool SameAsciiNoCase(const std::string& a, const std::string& b) {

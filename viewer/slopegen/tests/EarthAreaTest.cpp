@@ -8,13 +8,18 @@
 #include "viewer/slopegen/MeshTinVolume.h"
 #include "viewer/slopegen/tests/GeneratedSide.h"
 #include "viewer/slopegen/tests/NorimenFixture.h"
+#include "viewer/tinclip/KelClipMeshTin.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 
 namespace kel {
 namespace {
@@ -360,11 +365,89 @@ std::vector<double> GridImage(TDwaDelaunay& g) {
     return v;
 }
 
+// The merge by the recipe it keeps: the ground copied through its stream,
+// the copy clipped by the areas' outlines, and the kept triangles and the
+// areas' faces joined at vertices of one rounded position (one table of
+// the rounded positions), the grid then built on one thread.
+std::unique_ptr<TDwaDelaunay> ReferenceMerge(TOrv3DMergeGrdMesh& M, TDwaDelaunay& AGround) {
+    TPolylineList foot(true);
+    for (int i = 0; i < M.Count(); ++i) {
+        TOrv3DMGAreaData& a = M.Items(i);
+        if (a.IsErrPolygon() != 0)
+            continue;
+        a.GrdPolyOuterTin().RefPoint().ToPolyLine(foot.Items(foot.Add()));
+        for (int mk = 0; mk < 2; ++mk) {
+            TPolylineList o(true);
+            a.GrdPolyOuterTin().GetEarthList(mk).GetOuter(o);
+            foot.AddLines(&o);
+        }
+    }
+    for (int i = foot.Count() - 1; i >= 0; --i)
+        if (foot.Items(i).Count() < 3)
+            foot.Delete(i);
+    for (int i = 0; i < foot.Count(); ++i)
+        if (foot.Items(i).MensekiRaw() < -1e-6)
+            foot.Items(i).Reverse();
+    TCMClip2DPolyTin clip(true);
+    clip.SetIsClipOut(false);
+    clip.SetIsDivTri(true);
+    clip.SetChkInValid(true);
+    {
+        TDwaDelaunay copy;
+        copy.Assign(AGround);
+        clip.Calc(copy, foot);
+    }
+    PushVertex3DCompare(true);
+    auto merged = std::make_unique<TDwaDelaunay>();
+    TDicVertexList keys(8, false);
+    keys.SetDblKeta(VertexTolerance());
+    std::map<std::array<std::uint64_t, 3>, TVertexItem*> rounded;
+    auto triangle = [&](const TPointX* P) {
+        TVertexItem* v[3];
+        for (int k = 0; k < 3; ++k) {
+            const TPointX r = keys.XyzRound(P[k]);
+            std::array<std::uint64_t, 3> key;
+            std::memcpy(key.data(), &r.dX, 8);
+            std::memcpy(key.data() + 1, &r.dY, 8);
+            std::memcpy(key.data() + 2, &r.dZ, 8);
+            auto [it, made] = rounded.try_emplace(key, nullptr);
+            if (made)
+                it->second = merged->VertexList().Add(P[k].dX, P[k].dY, P[k].dZ, true, 0);
+            v[k] = it->second;
+        }
+        merged->Tin().AddTriangle(v[0], v[1], v[2], false, 0, true);
+    };
+    for (int i = 0; i < clip.TinList().Count(); ++i)
+        if (clip.TinList().Items(i).Count() >= 3)
+            triangle(clip.TinList().Items(i).Points().data());
+    for (int i = 0; i < M.Count(); ++i) {
+        if (M.Items(i).IsErrPolygon() != 0)
+            continue;
+        TaoVertexListList& faces = M.Items(i).DmyGrdTin();
+        for (int k = 0; k < faces.Count(); ++k) {
+            const TaoVertexList& f = faces[k];
+            if (f.Count() == 3) {
+                const TPointX P[3] = {f.GetPoints(0), f.GetPoints(1), f.GetPoints(2)};
+                triangle(P);
+            } else if (f.Count() > 3) {
+                TPolylineList tri(true);
+                f.ToPolyLineTriangle(tri, true);
+                for (int j = 0; j < tri.Count(); ++j)
+                    if (tri.Items(j).Count() >= 3)
+                        triangle(tri.Items(j).Points().data());
+            }
+        }
+    }
+    merged->Tin().UpdateLoopGrid();
+    PopVertex3DCompare();
+    return merged;
+}
+
 // The merge clips the generation's ground in place inside its height batch;
 // a loader that hands over another (equal) ground for the merge gets that
-// ground clipped through a copy, as every merge once was. Both give the
-// same merged mesh and grid, bit for bit, and leave the ground numbered.
-TEST_F(EarthAreaFixture, MergeInPlaceIsBitIdenticalToTheMergeOfACopy) {
+// one clipped through a copy. Both give the reference recipe's merged mesh
+// and grid bit for bit, and leave the ground numbered as a copy does.
+TEST_F(EarthAreaFixture, MergeIsBitIdenticalToTheReferenceRecipe) {
     TDwaDelaunayList hilly, other;
     GridGround(hilly.GetItems(hilly.Emplace()), [](double x, double y) {
         return 0.5 * std::sin(0.11 * x) + 0.3 * std::cos(0.07 * y) + 0.01 * x;
@@ -392,17 +475,23 @@ TEST_F(EarthAreaFixture, MergeInPlaceIsBitIdenticalToTheMergeOfACopy) {
     for (TVertexItem* v : hilly.GetItems(0).VertexList().Items())
         v->Attr = -7;
     ASSERT_NE(build(inPlace, true), 0u);
-    TDwaDelaunay& a = inPlace.MergeGrdMesh().GetItems(0);
-    TDwaDelaunay& b = copied.MergeGrdMesh().GetItems(0);
-    ASSERT_GT(a.Tin().FaceCount(), hilly.GetItems(0).Tin().FaceCount() / 2);
-    EXPECT_EQ(MeshImage(a), MeshImage(b));
-    EXPECT_EQ(GridImage(a), GridImage(b));
-    EXPECT_EQ(Image(inPlace), Image(copied));
-    EXPECT_EQ(hilly.GetItems(0).Tin().BeginCalcHeightCount(), 0);
-    EXPECT_EQ(hilly.GetItems(0).Tin().Grid().Count(), 0) << "the batch is closed";
     const auto& vs = hilly.GetItems(0).VertexList().Items();
     for (std::size_t i = 0; i < vs.size(); ++i)
         ASSERT_EQ(vs[i]->Attr, static_cast<int>(i));
+    EXPECT_EQ(hilly.GetItems(0).Tin().BeginCalcHeightCount(), 0);
+    EXPECT_EQ(hilly.GetItems(0).Tin().Grid().Count(), 0) << "the batch is closed";
+
+    const std::unique_ptr<TDwaDelaunay> ref = ReferenceMerge(inPlace, hilly.GetItems(0));
+    ASSERT_GT(ref->Tin().FaceCount(), hilly.GetItems(0).Tin().FaceCount() / 2);
+    const auto mesh = MeshImage(*ref);
+    const auto grid = GridImage(*ref);
+    EXPECT_EQ(Image(inPlace), Image(copied));
+    for (TOrv3DMergeGrdMesh* M : {&inPlace, &copied}) {
+        SCOPED_TRACE(M == &inPlace ? "in place" : "copied");
+        TDwaDelaunay& m = M->MergeGrdMesh().GetItems(0);
+        EXPECT_EQ(MeshImage(m), mesh);
+        EXPECT_EQ(GridImage(m), grid);
+    }
 }
 
 TEST(EarthArea, DerivedValuesAndNames) {
