@@ -405,6 +405,8 @@ public:
     // One open three-point polyline per face, in store order (with APool
     // made on its workers).
     void GetTinListA(TPolylineList& lpPolyList, TThreadPool* APool = nullptr);
+    // The same for the faces AFaces (of this TIN), in their order.
+    static void GetTinListA(const std::vector<TFaceLoop*>& AFaces, TPolylineList& lpPolyList);
     // Every triangle as a closed four-point polyline through the plotter.
     void PlotTin_MGR(TMgrCtrl* GrCtrl);
 
