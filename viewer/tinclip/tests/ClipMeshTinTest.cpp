@@ -511,12 +511,18 @@ TEST_F(ClipMeshTin, OriginalPlaneAndModeRestore) {
     EXPECT_GT(fromPlane, 0);
 }
 
-TEST_F(ClipMeshTin, DelaunayMeshCalcRunsTheBucketMode) {
-    TDwaDelaunay d;
+// A Delaunay mesh of the surface over 11 x 11 points 3 apart, each row
+// sheared a little.
+static void ShearedMesh(TDwaDelaunay& d) {
     for (int i = 0; i <= 10; ++i)
         for (int j = 0; j <= 10; ++j)
             d.AddPoint(i * 3.0 + 0.01 * j, j * 3.0, Surface(i * 3.0 + 0.01 * j, j * 3.0));
     ASSERT_GT(d.Mesh(nullptr), 0);
+}
+
+TEST_F(ClipMeshTin, DelaunayMeshCalcRunsTheBucketMode) {
+    TDwaDelaunay d;
+    ASSERT_NO_FATAL_FAILURE(ShearedMesh(d));
     TPolylineList faces(true);
     d.Tin().GetTinListA(faces);
     const double meshArea = TotalArea(faces);
@@ -538,10 +544,7 @@ TEST_F(ClipMeshTin, DelaunayMeshCalcRunsTheBucketMode) {
 // in the faces' order; a list without some far faces gives the same pieces.
 TEST_F(ClipMeshTin, ListedFacesClipAsTheWholeMeshClipsThem) {
     TDwaDelaunay d;
-    for (int i = 0; i <= 10; ++i)
-        for (int j = 0; j <= 10; ++j)
-            d.AddPoint(i * 3.0 + 0.01 * j, j * 3.0, Surface(i * 3.0 + 0.01 * j, j * 3.0));
-    ASSERT_GT(d.Mesh(nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(ShearedMesh(d));
     TPolylineList areas(true);
     areas.Add_NoCopy(new TMakePolyline(Poly({{5.5, 4.5}, {22.2, 6.1}, {18.3, 21.7}})));
     auto points = [](const TPolylineList& l, int from) {
