@@ -315,6 +315,9 @@ public:
     // Height batches. With APool the grid is built and the marks cleared on
     // its workers (the same grid as without).
     void BeginCalcHeight(TThreadPool* APool = nullptr);
+    // A batch for height queries only: the grid as BeginCalcHeight builds
+    // it, the faces' and edges' marks and the visit stamp left as they are.
+    void BeginHeightQueries(TThreadPool* APool = nullptr);
     void EndCalcHeight();
     void UpdateLoopGrid(TThreadPool* APool = nullptr);
     TFaceLoop* PointToTriangle(double x, double y, TFLTrianglePoint* ATri = nullptr);

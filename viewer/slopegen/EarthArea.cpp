@@ -687,11 +687,11 @@ void TOrv3DMergeGrdMesh::AssignInput(TOrv3DMergeGrdMesh& ASrc) {
         Items(AddPoly()).AssignInput(*a);
 }
 
-bool TOrv3DMergeGrdMesh::MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdProc,
-                                       std::optional<TGroundHeightBatch>& heights, TDwaDelaunay*& ground) {
+bool TOrv3DMergeGrdMesh::MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdProc) {
+    TDwaDelaunay* ground = nullptr;
     // The ground's height grid is built once for all the areas: each area's
     // generation opens its batch inside this one.
-    ground = nullptr;
+    std::optional<TGroundHeightBatch> heights;
     bool any = false;
     for (auto& a : FPolyList) {
         a->ClearTin();
@@ -714,8 +714,7 @@ bool TOrv3DMergeGrdMesh::MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdPro
     return any;
 }
 
-bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdProc,
-                                         const TDwaDelaunay* AOpenGround) {
+bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdProc) {
     TDwaDelaunayList* list = nullptr;
     if (!ALoadGrdProc || !ALoadGrdProc(kGrdDataType, GrdFileName(), list) || !list || list->Count() == 0)
         return false;
@@ -746,12 +745,22 @@ bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdP
     clip.SetIsDivTri(true);
     clip.SetChkInValid(true);
     // In place the clip only reads the ground: its faces, and its heights
-    // through the grid of the batch the generation opened, which is the
-    // grid a copy of the ground would build. Faces far from every outline
-    // are kept whole without it; the others go through it.
-    const bool inPlace = &ground == AOpenGround && ground.Tin().BeginCalcHeightCount() > 0;
+    // through a grid built as a copy of the ground would build it, in a
+    // batch that leaves the ground's marks alone. Faces far from every
+    // outline are kept whole without it; the others go through it. A ground
+    // in a batch of the host's has a grid of its own: a copy is clipped.
+    const bool inPlace = ground.Tin().BeginCalcHeightCount() == 0;
+    struct TQueries {
+        THalfEdgeTIN* Tin = nullptr;
+        ~TQueries() {
+            if (Tin)
+                Tin->EndCalcHeight();
+        }
+    } queries;
     std::vector<std::uint8_t> far, keptNear;
     if (inPlace) {
+        ground.Tin().BeginHeightQueries(&dwaGetThreadPool());
+        queries.Tin = &ground.Tin();
         // The vertices are numbered as a copy through the stream numbers them.
         ground.VertexList().SetAttr_ListIndex();
         const TOutlineBoxes boxes(foot, 0.1);
@@ -765,8 +774,6 @@ bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdP
         }
         clip.Calc(ground, near, foot, keptNear);
     } else {
-        // Another ground than the generation's: a copy takes the clip's
-        // height batch, so that the host's ground keeps its face marks.
         TDwaDelaunay copy;
         copy.Assign(ground);
         clip.Calc(copy, foot);
@@ -852,12 +859,8 @@ std::uint32_t TOrv3DMergeGrdMesh::MakeMergeGrdMesh(const TGrdLoadFromFileMethod&
                 FMergeGrdMeshList->GetItems(i).Tin().UpdateLoopGrid();
         FIsMergeGrdMesh = true;
         FUsedCabFile = true;
-    } else {
-        std::optional<TGroundHeightBatch> heights;
-        TDwaDelaunay* ground = nullptr;
-        if (!MakeDmyGrdTin(ALoadGrdProc, heights, ground) ||
-            !MergeDmyGrdMesh(ALoadGrdProc, heights ? ground : nullptr))
-            return 0;
+    } else if (!MakeDmyGrdTin(ALoadGrdProc) || !MergeDmyGrdMesh(ALoadGrdProc)) {
+        return 0;
     }
     return CalcCacheHash();
 }

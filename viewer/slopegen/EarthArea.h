@@ -28,7 +28,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,6 @@ class TDwaDelaunay;
 class TDwaDelaunayList;
 class TAOBuketBlocks;
 class TCMVolumeSummary;
-class TGroundHeightBatch;
 class TOrv3DMergeGrdMesh;
 
 enum TOrv3DAreaInputType : std::uint8_t { aitRefCP = 0, aitDirect = 1 };
@@ -188,12 +186,8 @@ public:
     void LoadFromStream(TStream& S);
 
 private:
-    // AHeights receives the height batch opened on the ground (AGround) for
-    // the areas' generation; the merge that follows clips that ground inside
-    // it.
-    bool MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdProc,
-                       std::optional<TGroundHeightBatch>& AHeights, TDwaDelaunay*& AGround);
-    bool MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdProc, const TDwaDelaunay* AOpenGround);
+    bool MakeDmyGrdTin(const TGrdLoadFromFileMethod& ALoadGrdProc);
+    bool MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdProc);
     bool ReadCacheFile();
     bool WriteCacheFile();
 

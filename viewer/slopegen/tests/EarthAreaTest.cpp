@@ -443,10 +443,11 @@ std::unique_ptr<TDwaDelaunay> ReferenceMerge(TOrv3DMergeGrdMesh& M, TDwaDelaunay
     return merged;
 }
 
-// The merge clips the generation's ground in place inside its height batch;
-// a loader that hands over another (equal) ground for the merge gets that
-// one clipped through a copy. Both give the reference recipe's merged mesh
-// and grid bit for bit, and leave the ground numbered as a copy does.
+// The merge clips the ground in place in a batch of height queries; a
+// loader that hands over another (equal) ground for the merge gets that one
+// clipped, and a ground in a batch of the host's is clipped through a copy.
+// Each gives the reference recipe's merged mesh and grid bit for bit, and
+// leaves the ground numbered as a copy does.
 TEST_F(EarthAreaFixture, MergeIsBitIdenticalToTheReferenceRecipe) {
     TDwaDelaunayList hilly, other;
     GridGround(hilly.GetItems(hilly.Emplace()), [](double x, double y) {
@@ -454,7 +455,10 @@ TEST_F(EarthAreaFixture, MergeIsBitIdenticalToTheReferenceRecipe) {
     });
     other.GetItems(other.Emplace()).Assign(hilly.GetItems(0));
     const struct { double X, Y, Z, G; } areas[] = {{0, -22, 2, 1.5}, {40, -5, -1.5, 1.0}, {80, 2, 0.75, 2.0}};
-    auto build = [&](TOrv3DMergeGrdMesh& M, bool sameGround) {
+    enum TWay { inPlace, otherGround, hostBatch };
+    for (TWay way : {inPlace, otherGround, hostBatch}) {
+        SCOPED_TRACE(way);
+        TOrv3DMergeGrdMesh M;
         M.SetGrdFileName(FGrdName);
         M.SetIsUsedCached(false);
         for (const auto& c : areas) {
@@ -464,33 +468,31 @@ TEST_F(EarthAreaFixture, MergeIsBitIdenticalToTheReferenceRecipe) {
                 {c.X, c.Y, c.Z}, {c.X + 20, c.Y, c.Z}, {c.X + 20, c.Y + 15, c.Z}, {c.X + 3, c.Y + 18, c.Z}};
             a.SetUniqNrKdn(7, c.G, c.G, 0);
         }
+        TDwaDelaunay& merging = (way == otherGround ? other : hilly).GetItems(0);
+        for (TVertexItem* v : merging.VertexList().Items())
+            v->Attr = -7;
+        if (way == hostBatch)
+            hilly.GetItems(0).Tin().BeginCalcHeight();
         int loads = 0;
-        return M.MakeMergeGrdMesh([&](std::int32_t, const std::string&, TDwaDelaunayList*& L) {
-            L = sameGround || loads++ == 0 ? &hilly : &other;
+        ASSERT_NE(M.MakeMergeGrdMesh([&](std::int32_t, const std::string&, TDwaDelaunayList*& L) {
+            L = way != otherGround || loads++ == 0 ? &hilly : &other;
             return true;
-        });
-    };
-    TOrv3DMergeGrdMesh inPlace, copied;
-    ASSERT_NE(build(copied, false), 0u);
-    for (TVertexItem* v : hilly.GetItems(0).VertexList().Items())
-        v->Attr = -7;
-    ASSERT_NE(build(inPlace, true), 0u);
-    const auto& vs = hilly.GetItems(0).VertexList().Items();
-    for (std::size_t i = 0; i < vs.size(); ++i)
-        ASSERT_EQ(vs[i]->Attr, static_cast<int>(i));
-    EXPECT_EQ(hilly.GetItems(0).Tin().BeginCalcHeightCount(), 0);
-    EXPECT_EQ(hilly.GetItems(0).Tin().Grid().Count(), 0) << "the batch is closed";
-
-    const std::unique_ptr<TDwaDelaunay> ref = ReferenceMerge(inPlace, hilly.GetItems(0));
-    ASSERT_GT(ref->Tin().FaceCount(), hilly.GetItems(0).Tin().FaceCount() / 2);
-    const auto mesh = MeshImage(*ref);
-    const auto grid = GridImage(*ref);
-    EXPECT_EQ(Image(inPlace), Image(copied));
-    for (TOrv3DMergeGrdMesh* M : {&inPlace, &copied}) {
-        SCOPED_TRACE(M == &inPlace ? "in place" : "copied");
-        TDwaDelaunay& m = M->MergeGrdMesh().GetItems(0);
-        EXPECT_EQ(MeshImage(m), mesh);
-        EXPECT_EQ(GridImage(m), grid);
+        }),
+                  0u);
+        if (way == hostBatch) {
+            EXPECT_EQ(hilly.GetItems(0).Tin().BeginCalcHeightCount(), 1);
+            hilly.GetItems(0).Tin().EndCalcHeight();
+        }
+        const auto& vs = merging.VertexList().Items();
+        for (std::size_t i = 0; i < vs.size(); ++i)
+            ASSERT_EQ(vs[i]->Attr, static_cast<int>(i));
+        EXPECT_EQ(merging.Tin().BeginCalcHeightCount(), 0);
+        EXPECT_EQ(merging.Tin().Grid().Count(), 0) << "the batch is closed";
+        const std::unique_ptr<TDwaDelaunay> ref = ReferenceMerge(M, merging);
+        ASSERT_GT(ref->Tin().FaceCount(), merging.Tin().FaceCount() / 2);
+        TDwaDelaunay& m = M.MergeGrdMesh().GetItems(0);
+        EXPECT_EQ(MeshImage(m), MeshImage(*ref));
+        EXPECT_EQ(GridImage(m), GridImage(*ref));
     }
 }
 
