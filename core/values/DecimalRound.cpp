@@ -23,6 +23,9 @@ double ThroughText(double v, int N) {
 double RoundDecText(double v, int N) {
     if (!std::isfinite(v))
         return v;
+    // A zero of either sign is the text "0.0…0", read back as +0.
+    if (v == 0)
+        return 0.0;
     double r;
     if (RoundHalfAwayExact(v, N, r))
         return r;

@@ -843,6 +843,12 @@ void THalfEdgeTIN::BeginCalcHeight(TThreadPool* APool) {
     ++FBeginCalcHeightCount;
 }
 
+void THalfEdgeTIN::BeginHeightQueries(TThreadPool* APool) {
+    if (FBeginCalcHeightCount == 0)
+        UpdateLoopGrid(APool);
+    ++FBeginCalcHeightCount;
+}
+
 void THalfEdgeTIN::EndCalcHeight() {
     --FBeginCalcHeightCount;
     if (FBeginCalcHeightCount <= 0) {

@@ -315,6 +315,9 @@ public:
     // Height batches. With APool the grid is built and the marks cleared on
     // its workers (the same grid as without).
     void BeginCalcHeight(TThreadPool* APool = nullptr);
+    // A batch for height queries only: the grid as BeginCalcHeight builds
+    // it, the faces' and edges' marks and the visit stamp left as they are.
+    void BeginHeightQueries(TThreadPool* APool = nullptr);
     void EndCalcHeight();
     void UpdateLoopGrid(TThreadPool* APool = nullptr);
     TFaceLoop* PointToTriangle(double x, double y, TFLTrianglePoint* ATri = nullptr);
@@ -405,6 +408,8 @@ public:
     // One open three-point polyline per face, in store order (with APool
     // made on its workers).
     void GetTinListA(TPolylineList& lpPolyList, TThreadPool* APool = nullptr);
+    // The same for the faces AFaces (of this TIN), in their order.
+    static void GetTinListA(const std::vector<TFaceLoop*>& AFaces, TPolylineList& lpPolyList);
     // Every triangle as a closed four-point polyline through the plotter.
     void PlotTin_MGR(TMgrCtrl* GrCtrl);
 

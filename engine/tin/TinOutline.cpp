@@ -181,17 +181,30 @@ void THalfEdgeTIN::GetOuterEdge(TPolylineList& lpPolyList, bool /*Optimize*/) {
     lpPolyList.SortMenseki(true);
 }
 
+namespace {
+
+// One face's corners as an open polyline.
+void FaceToPolyline(const TFaceLoop* F, TMakePolyline& P) {
+    // Storage of the exact length at once (the trim below then keeps it).
+    P.Points().reserve(static_cast<size_t>(std::max(F->EdgeCount(), 0)));
+    for (int i = 0; i < F->EdgeCount(); ++i) {
+        const dVertex& v = F->Edge(i)->FStart->Vertex;
+        P.AddPoint(v.x, v.y, v.z);
+    }
+    P.AdjustCapacity();
+}
+
+} // namespace
+
+void THalfEdgeTIN::GetTinListA(const std::vector<TFaceLoop*>& AFaces, TPolylineList& lpPolyList) {
+    lpPolyList.Clear();
+    for (const TFaceLoop* F : AFaces)
+        FaceToPolyline(F, lpPolyList.Items(lpPolyList.Add()));
+}
+
 void THalfEdgeTIN::GetTinListA(TPolylineList& lpPolyList, TThreadPool* APool) {
     lpPolyList.Clear();
-    auto fill = [](const TFaceLoop* F, TMakePolyline& P) {
-        // Storage of the exact length at once (the trim below then keeps it).
-        P.Points().reserve(static_cast<size_t>(std::max(F->EdgeCount(), 0)));
-        for (int i = 0; i < F->EdgeCount(); ++i) {
-            const dVertex& v = F->Edge(i)->FStart->Vertex;
-            P.AddPoint(v.x, v.y, v.z);
-        }
-        P.AdjustCapacity();
-    };
+    const auto fill = FaceToPolyline;
     constexpr int64_t kStride = 4096;
     const int64_t n = static_cast<int64_t>(FFaces.size());
     if (!APool || n < 2 * kStride) {

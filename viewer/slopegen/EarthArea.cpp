@@ -10,6 +10,7 @@
 #include "engine/tin/SurfaceList.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/ThreadPool.h"
 #include "platform/win/FileSystem.h"
 #include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/MeshTinVolume.h"
@@ -27,7 +28,6 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <unordered_map>
 
 namespace kel {
 
@@ -111,23 +111,26 @@ public:
     // Room for the vertices of about ATriangles triangles of one surface
     // (half as many vertices as triangles).
     void Reserve(std::size_t ATriangles) {
-        FExact.reserve(ATriangles / 2);
-        FRounded.reserve(ATriangles / 2);
+        FExact.Reserve(ATriangles / 2);
+        FRounded.Reserve(ATriangles / 2);
     }
     TVertexItem* Vertex(const TPointX& P) {
-        auto [hit, fresh] = FExact.try_emplace(TKey{P.dX, P.dY, P.dZ}, nullptr);
-        if (!fresh)
-            return hit->second;
+        TVertexItem*& hit = FExact.Slot(TKey{P.dX, P.dY, P.dZ});
+        if (hit)
+            return hit;
         const TPointX k = FKeys.XyzRound(P);
-        auto [it, made] = FRounded.try_emplace(TKey{k.dX, k.dY, k.dZ}, nullptr);
-        if (made)
-            it->second = FMesh.VertexList().Add(P.dX, P.dY, P.dZ, true, 0);
-        hit->second = it->second;
-        return it->second;
+        TVertexItem*& it = FRounded.Slot(TKey{k.dX, k.dY, k.dZ});
+        if (!it)
+            it = FMesh.VertexList().Add(P.dX, P.dY, P.dZ, true, 0);
+        hit = it;
+        return it;
     }
     void AddTriangle(const TPointX* P) {
         TVertexItem* v[3] = {Vertex(P[0]), Vertex(P[1]), Vertex(P[2])};
-        FMesh.Tin().AddTriangle(v[0], v[1], v[2], false, 0, true);
+        AddTriangle(v[0], v[1], v[2]);
+    }
+    void AddTriangle(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
+        FMesh.Tin().AddTriangle(a, b, c, false, 0, true);
     }
 
 private:
@@ -147,9 +150,151 @@ private:
             return static_cast<std::size_t>(h ^ (h >> 31));
         }
     };
+    // Keys and their vertices in one open table (linear probing, at most
+    // half full): no allocation per key. A slot without a vertex is free.
+    class TTable {
+    public:
+        void Reserve(std::size_t ACount) {
+            std::size_t n = 1024;
+            while (n < 2 * ACount + 2)
+                n *= 2;
+            if (n > FSlots.size())
+                Rehash(n);
+        }
+        // The key's vertex slot; a new one (without a vertex, which the
+        // caller sets before the next call) when the key is new.
+        TVertexItem*& Slot(const TKey& AKey) {
+            if ((FCount + 1) * 2 > FSlots.size())
+                Rehash(FSlots.empty() ? 1024 : FSlots.size() * 2);
+            const std::size_t mask = FSlots.size() - 1;
+            for (std::size_t i = Home(AKey);; i = (i + 1) & mask) {
+                TSlot& e = FSlots[i];
+                if (!e.Vertex) {
+                    e.Key = AKey;
+                    ++FCount;
+                    return e.Vertex;
+                }
+                if (e.Key == AKey)
+                    return e.Vertex;
+            }
+        }
+
+    private:
+        struct TSlot {
+            TKey Key;
+            TVertexItem* Vertex;
+        };
+        // The first slot of a key: the top bits of its hash spread once
+        // more (the low bits of coordinates on a grid vary little).
+        std::size_t Home(const TKey& AKey) const {
+            return static_cast<std::size_t>(
+                (static_cast<std::uint64_t>(THash()(AKey)) * 0x9E3779B97F4A7C15ULL) >> FShift);
+        }
+        void Rehash(std::size_t ASize) {
+            std::vector<TSlot> old(ASize, TSlot{{0, 0, 0}, nullptr});
+            old.swap(FSlots);
+            FCount = 0;
+            FShift = 64;
+            for (std::size_t n = ASize; n > 1; n /= 2)
+                --FShift;
+            const std::size_t mask = ASize - 1;
+            for (const TSlot& e : old)
+                if (e.Vertex) {
+                    std::size_t i = Home(e.Key);
+                    while (FSlots[i].Vertex)
+                        i = (i + 1) & mask;
+                    FSlots[i] = e;
+                    ++FCount;
+                }
+        }
+        std::vector<TSlot> FSlots;
+        std::size_t FCount = 0;
+        int FShift = 64;
+    };
     TDwaDelaunay& FMesh;
     TDicVertexList FKeys;
-    std::unordered_map<TKey, TVertexItem*, THash> FExact, FRounded;
+    TTable FExact, FRounded;
+};
+
+// The plan boxes of clip outlines, widened by a margin well beyond the
+// clipper's own, on a coarse grid: a face whose box meets none of them lies
+// outside every outline, and the clipper would keep it whole. Outlines with
+// a coordinate that is not finite take no part, as in the clipper.
+class TOutlineBoxes {
+public:
+    TOutlineBoxes(const TPolylineList& AOutlines, double AMargin) {
+        for (const TMakePolyline* p : AOutlines.List()) {
+            TBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+            bool ok = p->Count() > 0;
+            for (const TPointX& q : p->Points()) {
+                ok = ok && std::isfinite(q.dX) && std::isfinite(q.dY);
+                b = {std::min(b.X1, q.dX), std::min(b.Y1, q.dY), std::max(b.X2, q.dX), std::max(b.Y2, q.dY)};
+            }
+            if (!ok)
+                continue;
+            b = {b.X1 - AMargin, b.Y1 - AMargin, b.X2 + AMargin, b.Y2 + AMargin};
+            FAll = FBoxes.empty() ? b
+                                  : TBox{std::min(FAll.X1, b.X1), std::min(FAll.Y1, b.Y1),
+                                         std::max(FAll.X2, b.X2), std::max(FAll.Y2, b.Y2)};
+            FBoxes.push_back(b);
+        }
+        if (FBoxes.empty())
+            return;
+        FW = (FAll.X2 - FAll.X1) / kDiv;
+        FH = (FAll.Y2 - FAll.Y1) / kDiv;
+        FCells.resize(kDiv * kDiv);
+        for (std::size_t i = 0; i < FBoxes.size(); ++i) {
+            int x0, x1, y0, y1;
+            Range(FBoxes[i], x0, x1, y0, y1);
+            for (int x = x0; x <= x1; ++x)
+                for (int y = y0; y <= y1; ++y)
+                    FCells[static_cast<std::size_t>(x * kDiv + y)].push_back(i);
+        }
+    }
+    bool Far(const TFaceLoop& F) const {
+        TBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (int i = 0; i < F.EdgeCount(); ++i) {
+            const dVertex& v = F.Edge(i)->FStart->Vertex;
+            if (!std::isfinite(v.x) || !std::isfinite(v.y))
+                return false;
+            b = {std::min(b.X1, v.x), std::min(b.Y1, v.y), std::max(b.X2, v.x), std::max(b.Y2, v.y)};
+        }
+        if (FBoxes.empty() || !Meet(b, FAll))
+            return true;
+        int x0, x1, y0, y1;
+        Range(b, x0, x1, y0, y1);
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y)
+                for (std::size_t i : FCells[static_cast<std::size_t>(x * kDiv + y)])
+                    if (Meet(b, FBoxes[i]))
+                        return false;
+        return true;
+    }
+
+private:
+    struct TBox {
+        double X1, Y1, X2, Y2;
+    };
+    static bool Meet(const TBox& a, const TBox& b) {
+        return !(a.X2 < b.X1 || a.X1 > b.X2 || a.Y2 < b.Y1 || a.Y1 > b.Y2);
+    }
+    // The cells a box meets (clamped to the grid: a box beyond it meets
+    // the border cells, which hold every outline box reaching there).
+    void Range(const TBox& b, int& x0, int& x1, int& y0, int& y1) const {
+        auto cell = [](double v, double o, double w) {
+            const double c = w > 0 ? std::floor((v - o) / w) : 0;
+            return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(kDiv - 1)));
+        };
+        x0 = cell(b.X1, FAll.X1, FW);
+        x1 = cell(b.X2, FAll.X1, FW);
+        y0 = cell(b.Y1, FAll.Y1, FH);
+        y1 = cell(b.Y2, FAll.Y1, FH);
+    }
+    static constexpr int kDiv = 64;
+    std::vector<TBox> FBoxes;
+    TBox FAll{0, 0, 0, 0};
+    double FW = 0, FH = 0;
+    std::vector<std::vector<std::size_t>> FCells;
 };
 
 bool SameAsciiNoCase(const std::string& a, const std::string& b) {
@@ -595,25 +740,88 @@ bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdP
         if (foot.Items(i).MensekiRaw() < -1e-6)
             foot.Items(i).Reverse();
     SlopeBusyText("土工(造成,整地)計算中...");
-    // The clipper's own list of the kept triangles is read as it stands
-    // (its triangles need not the mesh they came from).
     TCMClip2DPolyTin clip(true);
-    {
+    clip.SetIsClipOut(false);
+    clip.SetIsDivTri(true);
+    clip.SetChkInValid(true);
+    // In place the clip only reads the ground: its faces, and its heights
+    // through a grid built as a copy of the ground would build it, in a
+    // batch that leaves the ground's marks alone. Faces far from every
+    // outline are kept whole without it; the others go through it. A ground
+    // in a batch of the host's has a grid of its own: a copy is clipped.
+    const bool inPlace = ground.Tin().BeginCalcHeightCount() == 0;
+    struct TQueries {
+        THalfEdgeTIN* Tin = nullptr;
+        ~TQueries() {
+            if (Tin)
+                Tin->EndCalcHeight();
+        }
+    } queries;
+    std::vector<std::uint8_t> far, keptNear;
+    if (inPlace) {
+        ground.Tin().BeginHeightQueries(&dwaGetThreadPool());
+        queries.Tin = &ground.Tin();
+        // The vertices are numbered as a copy through the stream numbers them.
+        ground.VertexList().SetAttr_ListIndex();
+        const TOutlineBoxes boxes(foot, 0.1);
+        const std::vector<TFaceLoop*>& faces = ground.Tin().Faces();
+        far.assign(faces.size(), 0);
+        std::vector<TFaceLoop*> near;
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            far[i] = boxes.Far(*faces[i]) ? 1 : 0;
+            if (!far[i])
+                near.push_back(faces[i]);
+        }
+        clip.Calc(ground, near, foot, keptNear);
+    } else {
         TDwaDelaunay copy;
         copy.Assign(ground);
-        clip.SetIsClipOut(false);
-        clip.SetIsDivTri(true);
-        clip.SetChkInValid(true);
         clip.Calc(copy, foot);
     }
+    // The clipper's list: the triangles it kept whole (in the ground's
+    // order), then its pieces; read as it stands.
     const TPolylineList& kept = clip.TinList();
     SlopeBusyText("土工(造成,整地)計算中...");
     TVertex3DScope scope;
     auto merged = std::make_unique<TDwaDelaunay>();
     TMergeVertices vertices(*merged, 8);
     vertices.SetDblKeta(VertexTolerance());
-    vertices.Reserve(static_cast<std::size_t>(kept.Count()));
-    for (int i = 0; i < kept.Count(); ++i)
+    int firstPiece = 0;
+    if (inPlace) {
+        // The whole faces in the ground's order, far or kept by the clipper,
+        // their corners found once per ground vertex.
+        const std::vector<TFaceLoop*>& faces = ground.Tin().Faces();
+        const std::vector<TVertexItem*>& vs = ground.VertexList().Items();
+        vertices.Reserve(faces.size());
+        std::vector<TVertexItem*> of(vs.size(), nullptr);
+        auto corner = [&](TVertexItem* v) {
+            const TPointX p(v->Vertex.x, v->Vertex.y, v->Vertex.z);
+            const int k = v->Attr;
+            if (k < 0 || static_cast<std::size_t>(k) >= vs.size() || vs[static_cast<std::size_t>(k)] != v)
+                return vertices.Vertex(p);
+            TVertexItem*& m = of[static_cast<std::size_t>(k)];
+            if (!m)
+                m = vertices.Vertex(p);
+            return m;
+        };
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            bool whole = far[i] != 0;
+            if (!whole && keptNear[n++]) {
+                whole = true;
+                ++firstPiece;
+            }
+            TFaceLoop* F = faces[i];
+            if (whole && F->EdgeCount() >= 3) {
+                TVertexItem* a = corner(F->Edge(0)->FStart);
+                TVertexItem* b = corner(F->Edge(1)->FStart);
+                vertices.AddTriangle(a, b, corner(F->Edge(2)->FStart));
+            }
+        }
+    } else {
+        vertices.Reserve(static_cast<std::size_t>(kept.Count()));
+    }
+    for (int i = firstPiece; i < kept.Count(); ++i)
         if (kept.Items(i).Count() >= 3)
             vertices.AddTriangle(kept.Items(i).Points().data());
     for (auto& a : FPolyList) {
@@ -634,7 +842,8 @@ bool TOrv3DMergeGrdMesh::MergeDmyGrdMesh(const TGrdLoadFromFileMethod& ALoadGrdP
             }
         }
     }
-    merged->Tin().UpdateLoopGrid();
+    // Built on the workers: the same grid as on one thread.
+    merged->Tin().UpdateLoopGrid(&dwaGetThreadPool());
     FIsMergeGrdMesh = true;
     FMergeGrdMeshList->Add(std::move(merged));
     return true;

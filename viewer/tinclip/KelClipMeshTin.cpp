@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kel {
@@ -888,6 +889,29 @@ void TCMClip2DPolyTin::CalcPieceHeight(const TMakePolyline& ATin, TMakePolyline&
 }
 
 void TCMClip2DPolyTin::Calc(TDwaDelaunay& AMeshTin, const TPolylineList& AOuter) {
+    CalcMesh(AMeshTin, nullptr, AOuter);
+}
+
+void TCMClip2DPolyTin::Calc(TDwaDelaunay& AMeshTin, const std::vector<TFaceLoop*>& AFaces,
+                            const TPolylineList& AOuter, std::vector<std::uint8_t>& AKept) {
+    CalcMesh(AMeshTin, &AFaces, AOuter);
+    // The triangles taken over are kept ones when they are in the result.
+    AKept.assign(AFaces.size(), 0);
+    std::unordered_map<std::uintptr_t, size_t> at;
+    at.reserve(FInput.size());
+    for (size_t i = 0; i < FInput.size(); ++i)
+        at.emplace(FInput[i], i);
+    for (TMakePolyline* p : FTinList.List()) {
+        auto it = at.find(reinterpret_cast<std::uintptr_t>(p));
+        if (it == at.end())
+            break;
+        AKept[it->second] = 1;
+    }
+    FInput.clear();
+}
+
+void TCMClip2DPolyTin::CalcMesh(TDwaDelaunay& AMeshTin, const std::vector<TFaceLoop*>* AFaces,
+                                const TPolylineList& AOuter) {
     THalfEdgeTIN& tin = AMeshTin.Tin();
     tin.BeginCalcHeight(Pool());
     FMode = cm2dPack;
@@ -906,7 +930,14 @@ void TCMClip2DPolyTin::Calc(TDwaDelaunay& AMeshTin, const TPolylineList& AOuter)
             self->FMesh = nullptr;
         }
     } guard{this, tin, tris};
-    tin.GetTinListA(tris, Pool());
+    if (AFaces) {
+        THalfEdgeTIN::GetTinListA(*AFaces, tris);
+        FInput.clear();
+        for (TMakePolyline* p : tris.List())
+            FInput.push_back(reinterpret_cast<std::uintptr_t>(p));
+    } else {
+        tin.GetTinListA(tris, Pool());
+    }
     Calc(tris, AOuter, nullptr, false, nullptr);
 }
 

@@ -22,6 +22,7 @@
 namespace kel {
 
 class TDwaDelaunay;
+class TFaceLoop;
 class TClipPolyIndex;
 
 // How the crossing triangles are clipped: one worker in turn, one worker per
@@ -197,6 +198,11 @@ public:
     // Clips the triangles of a Delaunay mesh (bucket mode; Mode stays
     // cm2dPack afterwards). New points take the mesh's heights.
     void Calc(TDwaDelaunay& AMeshTin, const TPolylineList& AOuter);
+    // The same for the faces AFaces of the mesh only, in their order, as the
+    // whole mesh's clip treats them. AKept receives for each face whether it
+    // was kept whole: those lead FTinList in AFaces' order, the pieces follow.
+    void Calc(TDwaDelaunay& AMeshTin, const std::vector<TFaceLoop*>& AFaces, const TPolylineList& AOuter,
+              std::vector<std::uint8_t>& AKept);
     // AOwnsObjects True: ATin keeps its triangles (in cm2dPack the Tag of the
     // crossing ones is overwritten) and FTinList receives copies. False: the
     // clipper takes the triangles over (kept ones move into FTinList, the
@@ -218,12 +224,15 @@ private:
     void ClipOuterTinPara(const std::vector<TMakePolyline*>& ACross, const TPolylineList& AOuter);
     void ClipOuterTinPack(const std::vector<TMakePolyline*>& ACross, const TPolylineList& AOuter);
     TThreadPool* Pool() const;
+    void CalcMesh(TDwaDelaunay& AMeshTin, const std::vector<TFaceLoop*>* AFaces, const TPolylineList& AOuter);
 
     TDwaDelaunay* FMesh = nullptr;
     const TMakePolyline* FOrignal = nullptr;
     std::unique_ptr<TClipPolyIndex> FOuterIndex; // of the clip polygons, during a call
     std::unique_ptr<TPolylineList> FMergeOuter;
     std::unique_ptr<TPolylineList> FMergeInter;
+    // The addresses of the triangles a clip of listed faces hands over.
+    std::vector<std::uintptr_t> FInput;
 };
 
 // Categories of triangles against polygons (no holes / with holes AInter):

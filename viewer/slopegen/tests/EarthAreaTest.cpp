@@ -8,12 +8,18 @@
 #include "viewer/slopegen/MeshTinVolume.h"
 #include "viewer/slopegen/tests/GeneratedSide.h"
 #include "viewer/slopegen/tests/NorimenFixture.h"
+#include "viewer/tinclip/KelClipMeshTin.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 
 namespace kel {
 namespace {
@@ -321,6 +327,172 @@ TEST_F(EarthAreaFixture, InvalidAreasAreSkipped) {
         EXPECT_EQ(a.Volume(0) > 0, c.err == 0);
         EXPECT_TRUE(M.MakeNorimenList(list));
         EXPECT_EQ(list.size(), c.err ? 0u : 2u);
+    }
+}
+
+std::vector<std::uint8_t> MeshImage(TDwaDelaunay& g) {
+    TMemoryStream m;
+    g.SaveToStream(m);
+    return m.Bytes();
+}
+
+// The merged mesh's height grid: the store indices and boxes of every cell,
+// the corner and mate copies of every face, and the walk starts over a
+// fine lattice.
+std::vector<double> GridImage(TDwaDelaunay& g) {
+    TFaceLoopGrid& grid = g.Tin().Grid();
+    std::vector<double> v{double(grid.XCount()), double(grid.YCount()), grid.XPitch(), grid.YPitch()};
+    for (int i = 0; i < grid.Count(); ++i) {
+        const TFaceLoopSquare& sq = grid.Item(i);
+        v.push_back(double(sq.FList.size()));
+        for (std::size_t k = 0; k < sq.FList.size(); ++k)
+            v.insert(v.end(), {double(sq.FList[k]->FStoreIndex), sq.FBox[k].X1, sq.FBox[k].Y1, sq.FBox[k].X2,
+                               sq.FBox[k].Y2});
+    }
+    for (int i = 0; i < g.Tin().FaceCount(); ++i) {
+        const TFaceLoopGrid::TTriEntry* e = grid.Entry(i);
+        if (!e || !e->face) {
+            v.push_back(-1);
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            v.insert(v.end(), {e->x[k], e->y[k], e->z[k], double(e->mate[k])});
+        v.push_back(e->face->FStoreIndex);
+    }
+    for (double y = -30; y <= 30; y += 0.7)
+        for (double x = -20; x <= 120; x += 0.7)
+            v.push_back(grid.Hint(x, y));
+    return v;
+}
+
+// The merge by the recipe it keeps: the ground copied through its stream,
+// the copy clipped by the areas' outlines, and the kept triangles and the
+// areas' faces joined at vertices of one rounded position (one table of
+// the rounded positions), the grid then built on one thread.
+std::unique_ptr<TDwaDelaunay> ReferenceMerge(TOrv3DMergeGrdMesh& M, TDwaDelaunay& AGround) {
+    TPolylineList foot(true);
+    for (int i = 0; i < M.Count(); ++i) {
+        TOrv3DMGAreaData& a = M.Items(i);
+        if (a.IsErrPolygon() != 0)
+            continue;
+        a.GrdPolyOuterTin().RefPoint().ToPolyLine(foot.Items(foot.Add()));
+        for (int mk = 0; mk < 2; ++mk) {
+            TPolylineList o(true);
+            a.GrdPolyOuterTin().GetEarthList(mk).GetOuter(o);
+            foot.AddLines(&o);
+        }
+    }
+    for (int i = foot.Count() - 1; i >= 0; --i)
+        if (foot.Items(i).Count() < 3)
+            foot.Delete(i);
+    for (int i = 0; i < foot.Count(); ++i)
+        if (foot.Items(i).MensekiRaw() < -1e-6)
+            foot.Items(i).Reverse();
+    TCMClip2DPolyTin clip(true);
+    clip.SetIsClipOut(false);
+    clip.SetIsDivTri(true);
+    clip.SetChkInValid(true);
+    {
+        TDwaDelaunay copy;
+        copy.Assign(AGround);
+        clip.Calc(copy, foot);
+    }
+    PushVertex3DCompare(true);
+    auto merged = std::make_unique<TDwaDelaunay>();
+    TDicVertexList keys(8, false);
+    keys.SetDblKeta(VertexTolerance());
+    std::map<std::array<std::uint64_t, 3>, TVertexItem*> rounded;
+    auto triangle = [&](const TPointX* P) {
+        TVertexItem* v[3];
+        for (int k = 0; k < 3; ++k) {
+            const TPointX r = keys.XyzRound(P[k]);
+            std::array<std::uint64_t, 3> key;
+            std::memcpy(key.data(), &r.dX, 8);
+            std::memcpy(key.data() + 1, &r.dY, 8);
+            std::memcpy(key.data() + 2, &r.dZ, 8);
+            auto [it, made] = rounded.try_emplace(key, nullptr);
+            if (made)
+                it->second = merged->VertexList().Add(P[k].dX, P[k].dY, P[k].dZ, true, 0);
+            v[k] = it->second;
+        }
+        merged->Tin().AddTriangle(v[0], v[1], v[2], false, 0, true);
+    };
+    for (int i = 0; i < clip.TinList().Count(); ++i)
+        if (clip.TinList().Items(i).Count() >= 3)
+            triangle(clip.TinList().Items(i).Points().data());
+    for (int i = 0; i < M.Count(); ++i) {
+        if (M.Items(i).IsErrPolygon() != 0)
+            continue;
+        TaoVertexListList& faces = M.Items(i).DmyGrdTin();
+        for (int k = 0; k < faces.Count(); ++k) {
+            const TaoVertexList& f = faces[k];
+            if (f.Count() == 3) {
+                const TPointX P[3] = {f.GetPoints(0), f.GetPoints(1), f.GetPoints(2)};
+                triangle(P);
+            } else if (f.Count() > 3) {
+                TPolylineList tri(true);
+                f.ToPolyLineTriangle(tri, true);
+                for (int j = 0; j < tri.Count(); ++j)
+                    if (tri.Items(j).Count() >= 3)
+                        triangle(tri.Items(j).Points().data());
+            }
+        }
+    }
+    merged->Tin().UpdateLoopGrid();
+    PopVertex3DCompare();
+    return merged;
+}
+
+// The merge clips the ground in place in a batch of height queries; a
+// loader that hands over another (equal) ground for the merge gets that one
+// clipped, and a ground in a batch of the host's is clipped through a copy.
+// Each gives the reference recipe's merged mesh and grid bit for bit, and
+// leaves the ground numbered as a copy does.
+TEST_F(EarthAreaFixture, MergeIsBitIdenticalToTheReferenceRecipe) {
+    TDwaDelaunayList hilly, other;
+    GridGround(hilly.GetItems(hilly.Emplace()), [](double x, double y) {
+        return 0.5 * std::sin(0.11 * x) + 0.3 * std::cos(0.07 * y) + 0.01 * x;
+    });
+    other.GetItems(other.Emplace()).Assign(hilly.GetItems(0));
+    const struct { double X, Y, Z, G; } areas[] = {{0, -22, 2, 1.5}, {40, -5, -1.5, 1.0}, {80, 2, 0.75, 2.0}};
+    enum TWay { inPlace, otherGround, hostBatch };
+    for (TWay way : {inPlace, otherGround, hostBatch}) {
+        SCOPED_TRACE(way);
+        TOrv3DMergeGrdMesh M;
+        M.SetGrdFileName(FGrdName);
+        M.SetIsUsedCached(false);
+        for (const auto& c : areas) {
+            TOrv3DMGAreaData& a = M.Items(M.AddData());
+            a.SetAreaInputType(aitDirect);
+            a.Poly().Points() = {
+                {c.X, c.Y, c.Z}, {c.X + 20, c.Y, c.Z}, {c.X + 20, c.Y + 15, c.Z}, {c.X + 3, c.Y + 18, c.Z}};
+            a.SetUniqNrKdn(7, c.G, c.G, 0);
+        }
+        TDwaDelaunay& merging = (way == otherGround ? other : hilly).GetItems(0);
+        for (TVertexItem* v : merging.VertexList().Items())
+            v->Attr = -7;
+        if (way == hostBatch)
+            hilly.GetItems(0).Tin().BeginCalcHeight();
+        int loads = 0;
+        ASSERT_NE(M.MakeMergeGrdMesh([&](std::int32_t, const std::string&, TDwaDelaunayList*& L) {
+            L = way != otherGround || loads++ == 0 ? &hilly : &other;
+            return true;
+        }),
+                  0u);
+        if (way == hostBatch) {
+            EXPECT_EQ(hilly.GetItems(0).Tin().BeginCalcHeightCount(), 1);
+            hilly.GetItems(0).Tin().EndCalcHeight();
+        }
+        const auto& vs = merging.VertexList().Items();
+        for (std::size_t i = 0; i < vs.size(); ++i)
+            ASSERT_EQ(vs[i]->Attr, static_cast<int>(i));
+        EXPECT_EQ(merging.Tin().BeginCalcHeightCount(), 0);
+        EXPECT_EQ(merging.Tin().Grid().Count(), 0) << "the batch is closed";
+        const std::unique_ptr<TDwaDelaunay> ref = ReferenceMerge(M, merging);
+        ASSERT_GT(ref->Tin().FaceCount(), merging.Tin().FaceCount() / 2);
+        TDwaDelaunay& m = M.MergeGrdMesh().GetItems(0);
+        EXPECT_EQ(MeshImage(m), MeshImage(*ref));
+        EXPECT_EQ(GridImage(m), GridImage(*ref));
     }
 }
 

@@ -511,12 +511,18 @@ TEST_F(ClipMeshTin, OriginalPlaneAndModeRestore) {
     EXPECT_GT(fromPlane, 0);
 }
 
-TEST_F(ClipMeshTin, DelaunayMeshCalcRunsTheBucketMode) {
-    TDwaDelaunay d;
+// A Delaunay mesh of the surface over 11 x 11 points 3 apart, each row
+// sheared a little.
+static void ShearedMesh(TDwaDelaunay& d) {
     for (int i = 0; i <= 10; ++i)
         for (int j = 0; j <= 10; ++j)
             d.AddPoint(i * 3.0 + 0.01 * j, j * 3.0, Surface(i * 3.0 + 0.01 * j, j * 3.0));
     ASSERT_GT(d.Mesh(nullptr), 0);
+}
+
+TEST_F(ClipMeshTin, DelaunayMeshCalcRunsTheBucketMode) {
+    TDwaDelaunay d;
+    ASSERT_NO_FATAL_FAILURE(ShearedMesh(d));
     TPolylineList faces(true);
     d.Tin().GetTinListA(faces);
     const double meshArea = TotalArea(faces);
@@ -531,6 +537,59 @@ TEST_F(ClipMeshTin, DelaunayMeshCalcRunsTheBucketMode) {
     EXPECT_NEAR(TotalArea(c.FTinList), meshArea - PlanArea(areas[0]), 1e-5);
     for (TMakePolyline* p : c.FTinList.List())
         EXPECT_EQ(p->Count(), 3);
+}
+
+// Listed faces of a mesh clip as the whole mesh's clip treats them: all of
+// them listed give its result bit for bit, the kept ones marked and leading
+// in the faces' order; a list without some far faces gives the same pieces.
+TEST_F(ClipMeshTin, ListedFacesClipAsTheWholeMeshClipsThem) {
+    TDwaDelaunay d;
+    ASSERT_NO_FATAL_FAILURE(ShearedMesh(d));
+    TPolylineList areas(true);
+    areas.Add_NoCopy(new TMakePolyline(Poly({{5.5, 4.5}, {22.2, 6.1}, {18.3, 21.7}})));
+    auto points = [](const TPolylineList& l, int from) {
+        std::vector<double> v;
+        for (int i = from; i < l.Count(); ++i)
+            for (const TPointX& p : l[i].Points())
+                v.insert(v.end(), {p.dX, p.dY, p.dZ});
+        return v;
+    };
+    auto setup = [](TCMClip2DPolyTin& c) {
+        c.FIsDivTri = true;
+        c.FChkInValid = true;
+    };
+    TCMClip2DPolyTin whole(true), listed(true), fewer(true);
+    setup(whole);
+    setup(listed);
+    setup(fewer);
+    whole.Calc(d, areas);
+    const std::vector<TFaceLoop*>& faces = d.Tin().Faces();
+    std::vector<std::uint8_t> kept;
+    listed.Calc(d, faces, areas, kept);
+    ASSERT_EQ(kept.size(), faces.size());
+    EXPECT_EQ(points(listed.FTinList, 0), points(whole.FTinList, 0));
+    TPolylineList keptFaces(true);
+    std::vector<TFaceLoop*> near;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        if (kept[i]) {
+            TPolylineList one(true);
+            THalfEdgeTIN::GetTinListA({faces[i]}, one);
+            keptFaces.Add_NoCopy(new TMakePolyline(one[0]));
+        }
+        // Every third kept face left out.
+        if (!kept[i] || i % 3 != 0)
+            near.push_back(faces[i]);
+    }
+    const int k = keptFaces.Count();
+    ASSERT_GT(k, 0);
+    ASSERT_LT(k, whole.FTinList.Count());
+    std::vector<double> lead = points(whole.FTinList, 0);
+    lead.resize(points(keptFaces, 0).size());
+    EXPECT_EQ(lead, points(keptFaces, 0));
+    std::vector<std::uint8_t> keptFewer;
+    fewer.Calc(d, near, areas, keptFewer);
+    EXPECT_EQ(points(fewer.FTinList, fewer.FTinList.Count() - (whole.FTinList.Count() - k)),
+              points(whole.FTinList, k));
 }
 
 TEST(ClipWorker, PointNearAVertexTakesTheVertex) {
