@@ -26,41 +26,52 @@ struct TStandard {
 
 // The one-pixel pens of other colours, least recently used out first: a
 // fixed set of slots, each stamped when used (a drawing of many colours
-// changes its pen at almost every figure).
+// changes its pen at almost every figure, and most often to a colour not
+// kept). The colours and stamps lie in arrays of their own, so that a
+// look-up is a short scan of contiguous words; an empty slot has a colour
+// no pen has (colours are 24 bits) and stamp 0.
 struct TPenSlots {
-    struct TSlot {
-        TGdiRef<TGdiPen> pen;
-        gdi::TColorRef color = 0;
-        std::uint64_t used = 0; // 0: empty
-    };
-    std::array<TSlot, kPenCacheSize> slots;
+    static constexpr gdi::TColorRef kEmpty = 0xFFFFFFFFu;
+    std::array<gdi::TColorRef, kPenCacheSize> colors;
+    std::array<std::uint64_t, kPenCacheSize> used{};
+    std::array<TGdiRef<TGdiPen>, kPenCacheSize> pens;
     std::uint64_t clock = 0;
     std::size_t last = 0; // the slot found or filled last
 
+    TPenSlots() { colors.fill(kEmpty); }
     TGdiPen* Find(gdi::TColorRef color) {
-        if (slots[last].used && slots[last].color == color) {
-            slots[last].used = ++clock;
-            return slots[last].pen.get();
+        if (colors[last] == color) {
+            used[last] = ++clock;
+            return pens[last].get();
         }
-        for (std::size_t i = 0; i < slots.size(); ++i)
-            if (slots[i].used && slots[i].color == color) {
-                slots[i].used = ++clock;
-                last = i;
-                return slots[i].pen.get();
-            }
-        return nullptr;
+        // No two slots hold one colour (a colour is added only when not
+        // found), so the first match is the one.
+        std::size_t hit = 0;
+        while (hit < kPenCacheSize && colors[hit] != color)
+            ++hit;
+        if (hit == kPenCacheSize)
+            return nullptr;
+        used[hit] = ++clock;
+        last = hit;
+        return pens[hit].get();
     }
     void Add(TGdiRef<TGdiPen> pen, gdi::TColorRef color) {
+        // The first empty slot, else the least recently used (stamps of
+        // used slots differ).
         std::size_t at = 0;
-        for (std::size_t i = 1; i < slots.size() && slots[at].used; ++i)
-            if (slots[i].used < slots[at].used)
+        for (std::size_t i = 1; i < kPenCacheSize && used[at]; ++i)
+            if (used[i] < used[at])
                 at = i;
-        slots[at] = {std::move(pen), color, ++clock};
+        pens[at] = std::move(pen);
+        colors[at] = color;
+        used[at] = ++clock;
         last = at;
     }
     void Clear() {
-        for (TSlot& s : slots)
-            s = TSlot{};
+        colors.fill(kEmpty);
+        used.fill(0);
+        for (auto& p : pens)
+            p = {};
         last = 0;
     }
 };
@@ -87,9 +98,10 @@ TCaches& Caches() {
 
 const TStandard* FindStandard(gdi::TColorRef color) {
     color &= 0xFFFFFF;
-    for (const auto& s : Caches().standard)
-        if (s.color == color)
-            return &s;
+    // The colours' own array is scanned: the cache entries are wide.
+    for (std::size_t i = 0; i < kStandardColors.size(); ++i)
+        if (kStandardColors[i] == color)
+            return &Caches().standard[i];
     return nullptr;
 }
 

@@ -964,6 +964,13 @@ public:
         std::atomic<bool> same{true};
         ParallelForRuns(static_cast<int64_t>(FFigs.size()), kFigureRun, [&](int64_t start, int64_t end) {
             for (int64_t i = start; i < end; ++i) {
+                // The links are read once and not again before the next
+                // check: asked for ahead without keeping them in the outer
+                // caches, the pass does not push out what the plot after it
+                // reads (the window's index lists and figures).
+                if (i + kCheckAhead < end)
+                    if (const auto* a = reinterpret_cast<const char*>(FFigs[size_t(i + kCheckAhead)]))
+                        __builtin_prefetch(a + offsetof(THeader, lpNext), 0, 0);
                 const THeader* h = FFigs[size_t(i)];
                 if (h && h->lpNext != FFigs[size_t(i) + 1]) {
                     same.store(false, std::memory_order_relaxed);
@@ -984,6 +991,7 @@ public:
 
 private:
     static constexpr size_t kAhead = 64;
+    static constexpr int64_t kCheckAhead = 16;
     const TPlotCtl* FPlot = nullptr;
     std::vector<THeader*> FFigs;
     std::vector<std::pair<TBlock*, size_t>> FBlocks;

@@ -1,6 +1,8 @@
 #include "PlotFixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -52,6 +54,57 @@ TEST_F(ObjectsTest, ThirtyThirdColourEvictsTheLeastRecentlyUsedPen) {
     // The evicted pen lives on for whoever still holds it.
     EXPECT_EQ(held->Color(), colour(0));
     EXPECT_EQ(held->RefCount(), 1);
+}
+
+// A long run of colours, some again and again and most once (as a drawing
+// of many colours plots them): after each line the kept pens are exactly
+// the 32 colours of a plain most-recently-used list, each the pen it drew
+// with.
+TEST_F(ObjectsTest, KeptPensFollowTheMostRecentlyUsedColours) {
+    mgr::ResetObjectCaches();
+    std::vector<std::uint32_t> recent; // most recent last
+    std::uint32_t seed = 12345;
+    std::uint32_t drawn = 0;
+    for (int step = 0; step < 2000; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        // A colour of a small set a third of the time, else a fresh one;
+        // never a standard colour (those have pens of their own).
+        const std::uint32_t c = (seed >> 16) % 3 == 0 ? 0x010101u * (1 + (seed >> 8) % 40) + 0x000203u
+                                                      : 0x200000u + static_cast<std::uint32_t>(step) * 0x11u;
+        mgrSetColor(&ctl, c);
+        mgrLine(&ctl, 1, 1, 2, 2);
+        const auto at = std::find(recent.begin(), recent.end(), c);
+        if (at != recent.end())
+            recent.erase(at);
+        recent.push_back(c);
+        if (recent.size() > 32)
+            recent.erase(recent.begin());
+        gdi::TGdiPen* kept = GetMgrStockPen(0, c);
+        ASSERT_NE(kept, nullptr) << step;
+        EXPECT_EQ(kept->Color(), c) << step;
+        EXPECT_EQ(dev.Records().back().penColor, c) << step;
+        // Now and then: which colours of the small set are kept (asking
+        // for a kept pen uses it again, so the list moves it up too).
+        if (step % 97 == 0) {
+            int wrong = 0;
+            for (std::uint32_t k = 0; k < 40; ++k) {
+                const std::uint32_t small = 0x010101u * (1 + k) + 0x000203u;
+                const auto in = std::find(recent.begin(), recent.end(), small);
+                const bool want = in != recent.end();
+                wrong += (GetMgrStockPen(0, small) != nullptr) != want;
+                if (want) {
+                    recent.erase(in);
+                    recent.push_back(small);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << step;
+        }
+        drawn = c;
+    }
+    for (const std::uint32_t c : recent)
+        EXPECT_NE(GetMgrStockPen(0, c), nullptr);
+    EXPECT_EQ(GetMgrStockPen(0, 0x200000u), nullptr);
+    EXPECT_EQ(GetMgrStockPen(0, drawn)->Color(), drawn);
 }
 
 TEST_F(ObjectsTest, WidePenForWidthThreeIsNotCachedAndIsFreed) {

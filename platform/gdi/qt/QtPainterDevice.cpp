@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -22,6 +23,10 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kel::gdi {
 
@@ -1446,6 +1451,29 @@ QImage MakeImage(int width, int height) {
     return img;
 }
 
+// Sets bytes to 0xFF past the caches: a large image is written whole before
+// the plot touches a part of it, so stores that first read each line in
+// (as a plain fill does) only cost memory traffic.
+void FillWhiteStreaming(uchar* p, std::size_t n) {
+#if defined(__SSE2__)
+    const std::size_t head = std::min(n, (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16);
+    std::memset(p, 0xFF, head);
+    p += head;
+    n -= head;
+    const __m128i white = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (; n >= 64; p += 64, n -= 64) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), white);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p + 16), white);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p + 32), white);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p + 48), white);
+    }
+    // The streamed stores are ordered before whatever follows (the pool's
+    // hand-back of the run publishes them to the plotting thread).
+    _mm_sfence();
+#endif
+    std::memset(p, 0xFF, n);
+}
+
 } // namespace
 
 TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
@@ -1459,8 +1487,8 @@ TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
         const int h = FImage.height();
         ParallelFor((h + kRows - 1) / kRows, 1, nullptr, [&](std::int64_t run) {
             const int y0 = static_cast<int>(run) * kRows, y1 = std::min(h, y0 + kRows);
-            std::memset(bits + rowBytes * static_cast<std::size_t>(y0), 0xFF,
-                        rowBytes * static_cast<std::size_t>(y1 - y0));
+            FillWhiteStreaming(bits + rowBytes * static_cast<std::size_t>(y0),
+                               rowBytes * static_cast<std::size_t>(y1 - y0));
         });
     } else {
         FImage.fill(Qt::white);

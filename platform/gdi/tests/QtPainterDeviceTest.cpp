@@ -52,7 +52,8 @@ protected:
 };
 
 // A large image starts white all over, also in the memory of one drawn
-// on before and given back (a size of its own takes fresh memory).
+// on before and given back (a size of its own takes fresh memory), to the
+// last byte of an image whose size is no whole count of cache lines.
 TEST_F(QtDeviceTest, LargeImagesStartWhite) {
     const auto allWhite = [](const QImage& img) {
         for (int y = 0; y < img.height(); ++y) {
@@ -63,7 +64,8 @@ TEST_F(QtDeviceTest, LargeImagesStartWhite) {
         }
         return true;
     };
-    for (const auto& [w, h] : {std::pair{2000, 1500}, std::pair{2000, 1500}, std::pair{2100, 1500}}) {
+    for (const auto& [w, h] : {std::pair{2000, 1500}, std::pair{2000, 1500}, std::pair{2100, 1500},
+                               std::pair{2001, 1501}, std::pair{2001, 1501}}) {
         TQtImageDevice dev(w, h);
         EXPECT_TRUE(allWhite(dev.Image())) << w << " x " << h;
         auto brush = TGdiBrush::CreateSolid(0x123456);
