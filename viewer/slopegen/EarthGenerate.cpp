@@ -832,12 +832,12 @@ void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipP
     ++FIsRemove;
     if (empty)
         return;
-    FRemoveData->Clear();
+    FRemoveData.Clear();
     std::size_t begin = 0;
     for (const std::size_t end : APieces.Ends) {
         auto loop = std::make_unique<TaoVertexList>(false);
         if (AVertex.RoundedToVertexPolygon(APieces.Keys.data() + begin, end - begin, *loop))
-            FRemoveData->Add(loop.release());
+            FRemoveData.Add(loop.release());
         begin = end;
     }
 }
@@ -1367,7 +1367,7 @@ bool TaoStdEarthLineFace::IsVerticalOrigin() const {
 
 void TaoStdEarthLineFace::CutVerticalTins(TDicVertexList& AVertex, const TPolylineList& AOutlines) {
     ++FIsRemove;
-    FRemoveData->Clear();
+    FRemoveData.Clear();
     const TaoVertexListList& o = AddrOrigin();
     for (int i = 0; i < o.Count(); ++i) {
         const TaoVertexList& t = o[i];
@@ -1410,7 +1410,7 @@ void TaoStdEarthLineFace::CutVerticalTins(TDicVertexList& AVertex, const TPolyli
                     poly.Points().push_back(TPointX{it->dX, it->dY, B.dZ + f * (K.dZ - B.dZ)});
                 }
                 if (poly.Count() >= 3)
-                    FRemoveData->AddPolyLine(AVertex, poly);
+                    FRemoveData.AddPolyLine(AVertex, poly);
             }
             FreePolylineArray(pieces);
         }
