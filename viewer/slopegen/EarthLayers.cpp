@@ -332,9 +332,7 @@ void TaoStdFaceList::CopyOriginToClipData() {
 
 // --- lines ---
 
-TaoStdEarthLine::TaoStdEarthLine(TaoStdEarthArea* AOwner)
-    : FOwner(AOwner), FFace(std::make_unique<TaoStdFaceList>(this)),
-      FAttachFace(std::make_unique<TaoStdFaceList>(this)) {}
+TaoStdEarthLine::TaoStdEarthLine(TaoStdEarthArea* AOwner) : FOwner(AOwner) {}
 
 TaoStdEarthLine::~TaoStdEarthLine() = default;
 
@@ -394,16 +392,16 @@ TPointX TaoStdEarthLine::GetPointX(int idx) const {
 }
 
 bool TaoStdEarthLine::IsCuttingFace() const {
-    for (int i = 0; i < FFace->Count(); ++i)
-        if (FFace->Items(i).IsCuttingFace())
+    for (int i = 0; i < FFace.Count(); ++i)
+        if (FFace.Items(i).IsCuttingFace())
             return true;
     return false;
 }
 
 bool TaoStdEarthLine::ClearBlendTin() {
     bool r = false;
-    for (int i = 0; i < FFace->Count(); ++i) {
-        TaoStdEarthLineFace& f = FFace->Items(i);
+    for (int i = 0; i < FFace.Count(); ++i) {
+        TaoStdEarthLineFace& f = FFace.Items(i);
         if (f.IsExData()) {
             f.ClearExClipData();
             r = true;
@@ -414,7 +412,7 @@ bool TaoStdEarthLine::ClearBlendTin() {
 
 bool TaoStdEarthLine::GetEdgePair(bool bNear, TVertexItem*& VA, TVertexItem*& VB) const {
     VA = VB = nullptr;
-    const TaoStdEarthLine* n = FFace->FNext;
+    const TaoStdEarthLine* n = FFace.FNext;
     if (!n || Count() == 0 || n->Count() == 0)
         return false;
     VA = bNear ? First() : Last();
@@ -428,8 +426,8 @@ bool TaoStdEarthLine::GetOnLinePos(bool bNear, TVertexItem*& VA, TVertexItem*& V
         return false;
     ptList.clear();
     const double a = DirOf(VA->Vertex, VB->Vertex);
-    for (int i = 0; i < FFace->Count(); ++i) {
-        const TaoVertexListList& set = FFace->Items(i).ClipData();
+    for (int i = 0; i < FFace.Count(); ++i) {
+        const TaoVertexListList& set = FFace.Items(i).ClipData();
         for (int l = 0; l < set.Count(); ++l)
             for (int k = 0; k < set[l].Count(); ++k) {
                 TVertexItem* v = set[l].GetVertexRec(k);
@@ -461,7 +459,7 @@ bool TaoStdEarthLine::GetBoundaryPos(std::vector<std::pair<double, TVertexItem*>
 }
 
 bool TaoStdEarthLine::GetBoundaryPnt(bool bNear, TaoVertexStaList& APntList) const {
-    const TaoStdEarthLine* n = FFace->FNext;
+    const TaoStdEarthLine* n = FFace.FNext;
     if (!n || Count() == 0 || n->Count() == 0)
         return false;
     if (!IsCuttingFace()) {
@@ -483,8 +481,8 @@ bool TaoStdEarthLine::GetBoundaryPnt(bool bNear, TaoVertexStaList& APntList) con
     }
     if (!VA)
         return false;
-    for (int i = 0; i < FFace->Count(); ++i) {
-        const TaoVertexListList& set = FFace->Items(i).ClipData();
+    for (int i = 0; i < FFace.Count(); ++i) {
+        const TaoVertexListList& set = FFace.Items(i).ClipData();
         for (int l = 0; l < set.Count(); ++l)
             for (int k = 0; k < set[l].Count(); ++k)
                 if (set[l].GetVertexRec(k) == VA) {
@@ -520,10 +518,10 @@ bool TaoStdEarthLine::GetVertexSta(const TVertexItem* AVertex, double& ASta) con
 
 bool TaoStdEarthLine::MakeAttachWall(std::vector<std::unique_ptr<TPolylineList>>& AList) const {
     TaoVertexListList outer(true);
-    if (!FAttachFace->GetOuter(outer, true) || outer.Count() == 0)
+    if (!FAttachFace.GetOuter(outer, true) || outer.Count() == 0)
         return false;
     TPolylineList tris(true);
-    FFace->ToPolyLineList(tris, true, amt_None);
+    FFace.ToPolyLineList(tris, true, amt_None);
     const auto heightAt = [&](const TPointX& P) {
         for (int i = 0; i < tris.Count(); ++i) {
             const TMakePolyline& t = tris[i];
@@ -596,9 +594,9 @@ void TaoStdEarthLine::SaveToStream(TStream& S) const {
         S.WriteBuffer(head, sizeof head);
     }
     WriteVertexNumbers(S, FVertex);
-    FFace->SaveToStream(S, &Dict());
+    FFace.SaveToStream(S, &Dict());
     WriteVertexNumbers(S, FAttachLine);
-    FAttachFace->SaveToStream(S, &Dict());
+    FAttachFace.SaveToStream(S, &Dict());
 }
 
 void TaoStdEarthLine::LoadFromStream(TStream& S) {
@@ -606,8 +604,8 @@ void TaoStdEarthLine::LoadFromStream(TStream& S) {
     FPnt = nullptr;
     FVertex.clear();
     FAttachLine.clear();
-    FFace->Clear();
-    FAttachFace->Clear();
+    FFace.Clear();
+    FAttachFace.Clear();
     FIsSeparate = ReadBoolean(S);
     const bool dmy = ReadBoolean(S);
     FIsDisablePnt = ReadBoolean(S);
@@ -650,11 +648,11 @@ void TaoStdEarthLine::LoadFromStream(TStream& S) {
             out.push_back(dict.FindCachePnt(k));
     };
     readVertices(FVertex);
-    FFace->LoadFromStream(S, dict);
+    FFace.LoadFromStream(S, dict);
     if (IsStreamEnd(S))
         return;
     readVertices(FAttachLine);
-    FAttachFace->LoadFromStream(S, dict);
+    FAttachFace.LoadFromStream(S, dict);
 }
 
 // --- areas ---

@@ -706,6 +706,89 @@ TEST_F(ModelListTest, StreamFormEqualsValueByValueBlocks) {
     EXPECT_GT(refused, 10);
 }
 
+// Loops made in blocks (as reading makes them) mixed with loops added one
+// by one: the list hands out each as before, swaps them with another list
+// and frees every one exactly once (the sanitizer checks the freeing).
+TEST_F(ModelListTest, LoopsMadeInBlocksLiveAndGoWithTheirList) {
+    TVertexItem *a = V(0, 0), *b = V(1, 0), *c = V(1, 1), *e = V(0, 1);
+    const auto shape = [](const TaoVertexListList& l) {
+        std::vector<std::vector<const TVertexItem*>> out;
+        for (int i = 0; i < l.Count(); ++i) {
+            out.emplace_back();
+            for (int k = 0; k < l[i].Count(); ++k)
+                out.back().push_back(l[i].GetVertexRec(k));
+        }
+        return out;
+    };
+    TaoVertexListList l(true);
+    l.AddTin(a, b, c);
+    TaoVertexList* first = l.AddBlock(3);
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        first[i].AddItem(i == 0 ? a : b);
+        first[i].AddItem(e);
+        first[i].IsEnabled = i == 1;
+    }
+    l.AddTin(c, e, a);
+    EXPECT_EQ(l.AddBlock(0), nullptr);
+    TaoVertexList* second = l.AddBlock(2);
+    second[1].AddItem(c);
+    l.Add(Loop({a, e}));
+    const std::vector<std::vector<const TVertexItem*>> want{{a, b, c}, {a, e}, {b, e}, {b, e},
+                                                            {c, e, a}, {},     {c},    {a, e}};
+    EXPECT_EQ(shape(l), want);
+    EXPECT_EQ(&l[1], first);
+    EXPECT_EQ(&l[6], &second[1]);
+    EXPECT_TRUE(l[2].IsEnabled);
+    TaoVertexListList other(true);
+    other.AddTin(e, e, e);
+    l.Swap(other);
+    EXPECT_EQ(shape(other), want);
+    EXPECT_EQ(l.Count(), 1);
+    other.Clear();
+    EXPECT_EQ(other.Count(), 0);
+    other.AddBlock(2)[0].AddItem(a); // used again after clearing
+    EXPECT_EQ(shape(other), (std::vector<std::vector<const TVertexItem*>>{{a}, {}}));
+    TaoVertexListList borrowed(false);
+    EXPECT_THROW(borrowed.AddBlock(1), EKelError);
+
+    // A model read from a stream, grown, cleared in part and read again.
+    TaoModelList m;
+    m.AddTin(a, b, c);
+    m.AddTin(a, c, e);
+    m.AddClipPoly(Loop({a, b, c}));
+    TMemoryStream s;
+    d.BeginSaveStream(s);
+    m.SaveToStream(s, &d);
+    const std::vector<uint8_t> bytes = s.Bytes();
+    TDicVertexList d2(3, true);
+    TaoModelList m2;
+    for (int round = 0; round < 3; ++round) {
+        TMemoryStream in(bytes);
+        d2.BeginLoadStream(in);
+        m2.LoadFromStream(in, d2);
+        d2.EndLoadStream();
+        ASSERT_EQ(m2.Origin().Count(), 2);
+        const TVertexItem* v0 = m2.Origin()[0].GetVertexRec(0);
+        m2.AddTin(m2.Origin()[0].GetVertexRec(0), m2.Origin()[0].GetVertexRec(1),
+                  m2.Origin()[1].GetVertexRec(2));
+        m2.AddClipPoly(Loop({m2.Origin()[1].GetVertexRec(0)}));
+        EXPECT_EQ(m2.Origin().Count(), 3);
+        EXPECT_EQ(m2.Origin()[2].GetVertexRec(0), v0);
+        EXPECT_EQ(m2.AddrClipData().Count(), 2);
+        if (round == 1)
+            m2.ClearClipData();
+        if (round == 2) {
+            TaoVertexListList keep(true);
+            m2.Origin().Swap(keep); // the read loops outlive the model's list
+            m2.Clear();
+            EXPECT_EQ(keep.Count(), 3);
+            EXPECT_EQ(keep[2].GetVertexRec(0), v0);
+            EXPECT_EQ(m2.Origin().Count(), 0);
+        }
+    }
+}
+
 // Each thread composes its loops in a buffer of its own: on a fresh thread
 // (an empty buffer) lists large enough to move it several times, a single
 // loop and a lone list give the bytes of the value-by-value blocks.
