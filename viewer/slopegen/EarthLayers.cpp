@@ -755,6 +755,7 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
         throw EReadError("tier number " + std::to_string(FNrKdn) + " below 0");
     FNrKdnType = ReadNrKdnType(S);
     const std::int32_t n = ReadCount(S, 4, "line");
+    FLines.reserve(static_cast<std::size_t>(n)); // n within the bytes left
     for (std::int32_t i = 0; i < n; ++i) {
         TaoStdEarthLine& l = Add();
         ReadBlockBuffered(S, [&](TStream& B) { l.LoadFromStream(B); });
