@@ -177,15 +177,18 @@ private:
     int64_t FPos = 0, FEnd;
 };
 
-// A loop's body: its count, the enabled flag and the vertex numbers.
+// A loop's body: its count, the enabled flag and the vertex numbers, into
+// a fresh loop (its vertices appended in place, unsorted as AddItem leaves
+// them).
 void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
     const auto n = r.Get<int32_t>();
     const auto flag = r.Get<uint8_t>();
     if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
         ThrowCount(n, "TaoVertexList");
-    l.Reserve(l.Count() + n);
+    std::vector<TVertexItem*>& v = l.Items();
+    v.reserve(v.size() + static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
-        l.AddItem(AVertex.FindCachePnt(r.Get<int32_t>()));
+        v.push_back(AVertex.FindCachePnt(r.Get<int32_t>()));
     l.IsEnabled = flag != 0;
 }
 
