@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <unordered_set>
@@ -232,10 +233,21 @@ TDicVertexList::~TDicVertexList() {
 void TDicVertexList::Clear() {
     if (FOwns)
         for (TVertexItem* v : FItems)
-            delete v;
+            if (!InBlock(v))
+                delete v;
     FItems.clear();
     FOrder.clear();
     FTable.clear();
+    if (!FLoading) // the cache still hands out the block's vertices
+        FBlocks.clear();
+}
+
+bool TDicVertexList::InBlock(const TVertexItem* v) const {
+    const std::less<const TVertexItem*> below;
+    for (const TVertexBlock& b : FBlocks)
+        if (!below(v, b.Items.get()) && below(v, b.Items.get() + b.N))
+            return true;
+    return false;
 }
 
 int32_t TDicVertexList::Find(const TPointX& AKey) const {
@@ -434,26 +446,42 @@ void TDicVertexList::BeginSaveStream(TStream& S) {
 
 void TDicVertexList::BeginLoadStream(TStream& S) {
     EndLoadStream();
-    std::vector<std::unique_ptr<TVertexItem>> cache;
     // The block's bytes at once (the window a block stream would give).
     std::vector<uint8_t> bytes;
     ReadBlockBytes(S, bytes);
     const auto len = static_cast<int64_t>(bytes.size());
     if (len % 24 != 0)
         throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
-    cache.reserve(static_cast<size_t>(len / 24));
+    const auto n = static_cast<size_t>(len / 24);
+    // An owning dictionary's vertices in one block; a borrowing one's each
+    // on its own, as they outlive the dictionary.
+    std::unique_ptr<TVertexItem[]> block;
+    std::vector<std::unique_ptr<TVertexItem>> cache;
+    if (FOwns)
+        block = std::make_unique<TVertexItem[]>(n);
+    else
+        cache.reserve(n);
     TLoopReader in(bytes.data(), len);
-    for (int64_t i = 0; i < len / 24; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const auto x = in.Get<double>();
         const auto y = in.Get<double>();
         const auto z = in.Get<double>();
-        cache.push_back(std::make_unique<TVertexItem>(x, y, z));
+        if (block)
+            block[i].Vertex = {x, y, z};
+        else
+            cache.push_back(std::make_unique<TVertexItem>(x, y, z));
     }
     Clear();
-    Reserve(cache.size());
-    FCachePnt.reserve(cache.size());
-    for (auto& v : cache)
-        FCachePnt.push_back(v.release());
+    Reserve(n);
+    FCachePnt.reserve(n);
+    if (block) {
+        for (size_t i = 0; i < n; ++i)
+            FCachePnt.push_back(&block[i]);
+        FBlocks.push_back({std::move(block), n});
+    } else {
+        for (auto& v : cache)
+            FCachePnt.push_back(v.release());
+    }
     FLoading = true;
 }
 
@@ -477,7 +505,7 @@ TVertexItem* TDicVertexList::FindCachePnt(int nAttr) {
 
 void TDicVertexList::EndLoadStream() {
     for (TVertexItem* v : FCachePnt)
-        if (v->Attr == 0)
+        if (v->Attr == 0 && !InBlock(v))
             delete v;
     FCachePnt.clear();
     FLoading = false;

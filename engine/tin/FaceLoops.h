@@ -96,6 +96,14 @@ private:
     std::vector<uint64_t> FTable;
     std::vector<TVertexItem*> FCachePnt;
     bool FLoading = false;
+    // An owning dictionary reads its vertices into one block each time:
+    // files hold millions. Those vertices go with the blocks (at Clear).
+    struct TVertexBlock {
+        std::unique_ptr<TVertexItem[]> Items;
+        size_t N;
+    };
+    std::vector<TVertexBlock> FBlocks;
+    bool InBlock(const TVertexItem* v) const;
 };
 
 class TaoVertexListList;

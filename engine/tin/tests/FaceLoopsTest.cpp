@@ -201,6 +201,71 @@ TEST(DicVertexList, ManyVerticesReadBackAreFoundAndTheDictionaryGrowsOn) {
     }
 }
 
+// Read again and again into one dictionary, with points added between the
+// reads, records saved twice and records no loop uses: every vertex read
+// keeps its coordinates while the dictionary holds it and is freed once
+// (the sanitizer checks); a borrowing dictionary's vertices outlive it.
+TEST(DicVertexList, VerticesReadLiveUntilClearedAndAreFreedOnce) {
+    TDicVertexList d(3, true);
+    TVertexItem* v[6];
+    for (int i = 0; i < 6; ++i)
+        v[i] = d.AddPoint(i, -i, 0.5 * i);
+    TaoVertexListList loops(true);
+    loops.AddTin(v[0], v[1], v[2]);
+    loops.AddTin(v[2], v[3], v[0]); // v[4], v[5] in no loop
+    TMemoryStream s;
+    d.BeginSaveStream(s);
+    loops.SaveToStream(s, &d);
+    std::vector<uint8_t> bytes = s.Bytes();
+    // A seventh record repeating the first one's coordinate.
+    uint32_t len = 0;
+    std::memcpy(&len, bytes.data(), 4);
+    std::vector<uint8_t> twice(bytes.begin() + 4, bytes.begin() + 4 + 24);
+    bytes.insert(bytes.begin() + 4 + len, twice.begin(), twice.end());
+    len += 24;
+    std::memcpy(bytes.data(), &len, 4);
+    TDicVertexList back(3, true);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        back.AddPoint(100 + round, 0, 0);
+        TMemoryStream in(bytes);
+        back.BeginLoadStream(in);
+        TVertexItem* dup = back.FindCachePnt(6); // entered first: shared by record 0
+        TaoVertexListList read(true);
+        read.LoadFromStream(in, back);
+        back.EndLoadStream();
+        ASSERT_EQ(read.Count(), 2);
+        EXPECT_EQ(read[0].GetVertexRec(0), dup);
+        EXPECT_EQ(read[1].GetVertexRec(2), dup);
+        EXPECT_EQ(back.Count(), 4);
+        const TVertexItem* added = back.AddPoint(7, 7, 7);
+        EXPECT_EQ(back.Count(), 5);
+        EXPECT_EQ(back.AddPoint(2, -2, 1), read[0].GetVertexRec(2));
+        EXPECT_EQ(added->Vertex.x, 7);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(read[1].GetPoints(k).dY, -read[1].GetPoints(k).dX);
+        if (round == 1)
+            back.Clear();
+    }
+    // Borrowing: the vertices read stay after the dictionary is gone.
+    std::vector<std::unique_ptr<TVertexItem>> kept;
+    {
+        TDicVertexList borrow(3, false);
+        TMemoryStream in(bytes);
+        borrow.BeginLoadStream(in);
+        TaoVertexListList read(true);
+        read.LoadFromStream(in, borrow);
+        borrow.EndLoadStream();
+        for (int i = 0; i < borrow.Count(); ++i) {
+            TVertexItem* x = nullptr;
+            ASSERT_TRUE(borrow.TryGetXyz(borrow.Keys()[static_cast<size_t>(i)], x));
+            kept.emplace_back(x);
+        }
+    }
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[3]->Vertex.z, 1.5);
+}
+
 TEST(DicVertexList, CoordinateSetIsNotSavedAndBadBlocksAreReadErrors) {
     TDicVertexList set(3, false);
     TVertexList vl(true);
