@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <unordered_set>
@@ -177,15 +178,18 @@ private:
     int64_t FPos = 0, FEnd;
 };
 
-// A loop's body: its count, the enabled flag and the vertex numbers.
+// A loop's body: its count, the enabled flag and the vertex numbers, into
+// a fresh loop (its vertices appended in place, unsorted as AddItem leaves
+// them).
 void ReadLoopBody(TLoopReader& r, TDicVertexList& AVertex, TaoVertexList& l) {
     const auto n = r.Get<int32_t>();
     const auto flag = r.Get<uint8_t>();
     if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
         ThrowCount(n, "TaoVertexList");
-    l.Reserve(l.Count() + n);
+    std::vector<TVertexItem*>& v = l.Items();
+    v.reserve(v.size() + static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
-        l.AddItem(AVertex.FindCachePnt(r.Get<int32_t>()));
+        v.push_back(AVertex.FindCachePnt(r.Get<int32_t>()));
     l.IsEnabled = flag != 0;
 }
 
@@ -199,12 +203,9 @@ void ReadLoops(TLoopReader& r, TDicVertexList& AVertex, TaoVertexListList& l) {
     const auto n = r.Get<int32_t>();
     if (n < 0 || static_cast<int64_t>(n) * (4 + 4 + 1) > r.Left())
         ThrowCount(n, "TaoVertexListList");
-    l.Reserve(l.Count() + n);
-    for (int32_t i = 0; i < n; ++i) {
-        auto loop = std::make_unique<TaoVertexList>(false);
-        ReadLoop(r, AVertex, *loop);
-        l.Add(loop.release());
-    }
+    TaoVertexList* loops = l.AddBlock(n);
+    for (int32_t i = 0; i < n; ++i)
+        ReadLoop(r, AVertex, loops[i]);
 }
 
 // The bytes of the block starting at the stream's position, cut at the
@@ -232,10 +233,21 @@ TDicVertexList::~TDicVertexList() {
 void TDicVertexList::Clear() {
     if (FOwns)
         for (TVertexItem* v : FItems)
-            delete v;
+            if (!InBlock(v))
+                delete v;
     FItems.clear();
     FOrder.clear();
     FTable.clear();
+    if (!FLoading) // the cache still hands out the block's vertices
+        FBlocks.clear();
+}
+
+bool TDicVertexList::InBlock(const TVertexItem* v) const {
+    const std::less<const TVertexItem*> below;
+    for (const TVertexBlock& b : FBlocks)
+        if (!below(v, b.Items.get()) && below(v, b.Items.get() + b.N))
+            return true;
+    return false;
 }
 
 int32_t TDicVertexList::Find(const TPointX& AKey) const {
@@ -434,26 +446,42 @@ void TDicVertexList::BeginSaveStream(TStream& S) {
 
 void TDicVertexList::BeginLoadStream(TStream& S) {
     EndLoadStream();
-    std::vector<std::unique_ptr<TVertexItem>> cache;
     // The block's bytes at once (the window a block stream would give).
     std::vector<uint8_t> bytes;
     ReadBlockBytes(S, bytes);
     const auto len = static_cast<int64_t>(bytes.size());
     if (len % 24 != 0)
         throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
-    cache.reserve(static_cast<size_t>(len / 24));
+    const auto n = static_cast<size_t>(len / 24);
+    // An owning dictionary's vertices in one block; a borrowing one's each
+    // on its own, as they outlive the dictionary.
+    std::unique_ptr<TVertexItem[]> block;
+    std::vector<std::unique_ptr<TVertexItem>> cache;
+    if (FOwns)
+        block = std::make_unique<TVertexItem[]>(n);
+    else
+        cache.reserve(n);
     TLoopReader in(bytes.data(), len);
-    for (int64_t i = 0; i < len / 24; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const auto x = in.Get<double>();
         const auto y = in.Get<double>();
         const auto z = in.Get<double>();
-        cache.push_back(std::make_unique<TVertexItem>(x, y, z));
+        if (block)
+            block[i].Vertex = {x, y, z};
+        else
+            cache.push_back(std::make_unique<TVertexItem>(x, y, z));
     }
     Clear();
-    Reserve(cache.size());
-    FCachePnt.reserve(cache.size());
-    for (auto& v : cache)
-        FCachePnt.push_back(v.release());
+    Reserve(n);
+    FCachePnt.reserve(n);
+    if (block) {
+        for (size_t i = 0; i < n; ++i)
+            FCachePnt.push_back(&block[i]);
+        FBlocks.push_back({std::move(block), n});
+    } else {
+        for (auto& v : cache)
+            FCachePnt.push_back(v.release());
+    }
     FLoading = true;
 }
 
@@ -477,7 +505,7 @@ TVertexItem* TDicVertexList::FindCachePnt(int nAttr) {
 
 void TDicVertexList::EndLoadStream() {
     for (TVertexItem* v : FCachePnt)
-        if (v->Attr == 0)
+        if (v->Attr == 0 && !InBlock(v))
             delete v;
     FCachePnt.clear();
     FLoading = false;
@@ -680,10 +708,32 @@ bool TaoVertexListList::IsEnabled() const {
 }
 
 void TaoVertexListList::Clear() {
-    if (FOwns)
-        for (TaoVertexList* l : FList)
-            delete l;
+    if (FOwns) {
+        size_t b = 0;
+        for (size_t i = 0; i < FList.size(); ++i) {
+            if (b < FBlocks.size() && i == FBlocks[b].At) {
+                i += FBlocks[b++].N - 1; // freed with the block
+                continue;
+            }
+            delete FList[i];
+        }
+    }
     FList.clear();
+    FBlocks.clear();
+}
+
+TaoVertexList* TaoVertexListList::AddBlock(int n) {
+    if (!FOwns)
+        throw EKelError("TaoVertexListList: loops made in a block need an owning list");
+    if (n <= 0)
+        return nullptr;
+    const auto N = static_cast<size_t>(n);
+    TBlock b{FList.size(), N, std::make_unique<TaoVertexList[]>(N)};
+    FList.reserve(FList.size() + N);
+    for (size_t i = 0; i < N; ++i)
+        FList.push_back(&b.Loops[i]);
+    FBlocks.push_back(std::move(b));
+    return FBlocks.back().Loops.get();
 }
 
 int TaoVertexListList::Add(TaoVertexList* ALoop) {
@@ -931,79 +981,75 @@ void TaoVertexStaList::SortSta() {
 
 // ---------------------------------------------------------------------------
 
-TaoModelList::TaoModelList()
-    : FOrigin(std::make_unique<TaoVertexListList>(true)),
-      FClipData(std::make_unique<TaoVertexListList>(true)),
-      FRemoveData(std::make_unique<TaoVertexListList>(true)),
-      FExClipData(std::make_unique<TaoVertexListList>(true)) {}
+TaoModelList::TaoModelList() = default;
 
 TaoVertexListList& TaoModelList::ClipData() const {
     if (FIsRemove > 0)
-        return *FRemoveData;
+        return FRemoveData;
     if (FIsExData)
-        return *FExClipData;
+        return FExClipData;
     if (IsClip())
-        return *FClipData;
-    return *FOrigin;
+        return FClipData;
+    return FOrigin;
 }
 
 TaoVertexListList& TaoModelList::ByType(TaoModelType AType) const {
     switch (AType) {
     case amt_Origin:
-        return *FOrigin;
+        return FOrigin;
     case amt_ClipData:
-        return *FClipData;
+        return FClipData;
     case amt_RemoveData:
-        return *FRemoveData;
+        return FRemoveData;
     case amt_ExClipData:
-        return *FExClipData;
+        return FExClipData;
     default:
         return ClipData();
     }
 }
 
 void TaoModelList::Clear() {
-    FOrigin->Clear();
+    FOrigin.Clear();
     ClearClipData();
 }
 
 void TaoModelList::ClearClipData() {
     FIsClip = false;
-    FClipData->Clear();
+    FClipData.Clear();
     ClearExClipData();
 }
 
 void TaoModelList::ClearExClipData() {
     FIsExData = false;
-    FExClipData->Clear();
+    FExClipData.Clear();
     ClearRemove();
 }
 
 void TaoModelList::ClearRemove() {
     FIsRemove = 0;
-    FRemoveData->Clear();
+    FRemoveData.Clear();
 }
 
 void TaoModelList::AddClipPoly(TaoVertexList* VertexPoly) {
     FIsClip = true;
-    FClipData->Add(VertexPoly);
+    FClipData.Add(VertexPoly);
 }
 
 void TaoModelList::AddExClipPoly(TaoVertexList* VertexPoly) {
     FIsExData = true;
-    FExClipData->Add(VertexPoly);
+    FExClipData.Add(VertexPoly);
 }
 
 void TaoModelList::AddExClipPoly_Copy(const TaoVertexList& VertexPoly) {
     FIsExData = true;
-    FExClipData->AddPolyLine(VertexPoly);
+    FExClipData.AddPolyLine(VertexPoly);
 }
 
 void TaoModelList::ClearTinEnabled() {
-    FOrigin->ClearEnabled();
-    FClipData->ClearEnabled();
-    FExClipData->ClearEnabled();
-    FRemoveData->ClearEnabled();
+    FOrigin.ClearEnabled();
+    FClipData.ClearEnabled();
+    FExClipData.ClearEnabled();
+    FRemoveData.ClearEnabled();
 }
 
 bool TaoModelList::IsSameOrigin() const {
@@ -1012,16 +1058,16 @@ bool TaoModelList::IsSameOrigin() const {
     const TaoVertexListList& cur = ClipData();
     if (cur.Count() == 0)
         return !FIsExData;
-    if (cur.Count() != FOrigin->Count())
+    if (cur.Count() != FOrigin.Count())
         return false;
     std::unordered_set<const TVertexItem*> set;
     for (int i = 0; i < cur.Count(); ++i) {
-        if (cur[i].Count() != (*FOrigin)[i].Count())
+        if (cur[i].Count() != FOrigin[i].Count())
             return false;
     }
-    for (int i = 0; i < FOrigin->Count(); ++i)
-        for (int k = 0; k < (*FOrigin)[i].Count(); ++k)
-            set.insert((*FOrigin)[i].GetVertexRec(k));
+    for (int i = 0; i < FOrigin.Count(); ++i)
+        for (int k = 0; k < FOrigin[i].Count(); ++k)
+            set.insert(FOrigin[i].GetVertexRec(k));
     for (int i = 0; i < cur.Count(); ++i)
         for (int k = 0; k < cur[i].Count(); ++k)
             if (!set.count(cur[i].GetVertexRec(k)))
@@ -1048,10 +1094,10 @@ bool TaoModelList::GetOuter(TPolylineList& AOuter) const {
 void TaoModelList::SaveToStream(TStream& S, TDicVertexList*) const {
     WriteComposed(S, [this](TLoopBytes& b) {
         const size_t at = b.OpenBlock();
-        AppendLoops(b, *FOrigin);
-        AppendLoops(b, *FClipData);
-        AppendLoops(b, *FRemoveData);
-        AppendLoops(b, *FExClipData);
+        AppendLoops(b, FOrigin);
+        AppendLoops(b, FClipData);
+        AppendLoops(b, FRemoveData);
+        AppendLoops(b, FExClipData);
         b.Put(static_cast<int32_t>(FIsRemove));
         b.Put(static_cast<uint8_t>(FIsClip ? 1 : 0));
         b.Put(static_cast<uint8_t>(FIsExData ? 1 : 0));
@@ -1073,10 +1119,10 @@ void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
     const auto clip = in.Get<uint8_t>();
     const auto ex = in.Get<uint8_t>();
     Clear();
-    FOrigin->Swap(o);
-    FClipData->Swap(c);
-    FRemoveData->Swap(r);
-    FExClipData->Swap(e);
+    FOrigin.Swap(o);
+    FClipData.Swap(c);
+    FRemoveData.Swap(r);
+    FExClipData.Swap(e);
     FIsRemove = remove;
     FIsClip = clip != 0;
     FIsExData = ex != 0;

@@ -96,6 +96,14 @@ private:
     std::vector<uint64_t> FTable;
     std::vector<TVertexItem*> FCachePnt;
     bool FLoading = false;
+    // An owning dictionary reads its vertices into one block each time:
+    // files hold millions. Those vertices go with the blocks (at Clear).
+    struct TVertexBlock {
+        std::unique_ptr<TVertexItem[]> Items;
+        size_t N;
+    };
+    std::vector<TVertexBlock> FBlocks;
+    bool InBlock(const TVertexItem* v) const;
 };
 
 class TaoVertexListList;
@@ -151,8 +159,13 @@ public:
     void Reserve(int n) { FList.reserve(static_cast<size_t>(std::max(n, 0))); }
     void Swap(TaoVertexListList& AOther) {
         FList.swap(AOther.FList);
+        FBlocks.swap(AOther.FBlocks);
         std::swap(FOwns, AOther.FOwns);
     }
+    // Appends n empty loops made in one allocation and gives the first (an
+    // owning list only): reading a file makes millions of small loops. They
+    // stay until Clear, as every loop of an owning list does.
+    TaoVertexList* AddBlock(int n);
 
     int AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3);
     int AddPolyLine(TDicVertexList& AVertex, const TMakePolyline& APoly);
@@ -175,7 +188,13 @@ public:
     void LoadFromStream(TStream& S, TDicVertexList& AVertex);
 
 private:
+    // Loops FList[At, At + N) live in Loops, not one by one on the heap.
+    struct TBlock {
+        size_t At, N;
+        std::unique_ptr<TaoVertexList[]> Loops;
+    };
     std::vector<TaoVertexList*> FList;
+    std::vector<TBlock> FBlocks; // by At, ascending
     bool FOwns;
 };
 
@@ -231,25 +250,25 @@ public:
     virtual bool GetIsClip() const { return FIsClip; }
     virtual void Clear();
 
-    TaoVertexListList& Origin() const { return *FOrigin; }
+    TaoVertexListList& Origin() const { return FOrigin; }
     // The current stage: removal, else extra clip, else clip, else origin.
     TaoVertexListList& ClipData() const;
     bool IsClip() const { return GetIsClip(); }
     bool IsExData() const { return FIsExData; }
     void SetIsExData(bool v) { FIsExData = v; }
     int IsRemove() const { return FIsRemove; }
-    TaoVertexListList& AddrOrigin() const { return *FOrigin; }
-    TaoVertexListList& AddrClipData() const { return *FClipData; }
-    TaoVertexListList& AddrRemoveData() const { return *FRemoveData; }
-    TaoVertexListList& AddrExClipData() const { return *FExClipData; }
+    TaoVertexListList& AddrOrigin() const { return FOrigin; }
+    TaoVertexListList& AddrClipData() const { return FClipData; }
+    TaoVertexListList& AddrRemoveData() const { return FRemoveData; }
+    TaoVertexListList& AddrExClipData() const { return FExClipData; }
     TaoVertexListList& ByType(TaoModelType AType) const;
 
-    int AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3) { return FOrigin->AddTin(v1, v2, v3); }
+    int AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3) { return FOrigin.AddTin(v1, v2, v3); }
     int AddPolyLine(TDicVertexList& AVertex, const TMakePolyline& APoly) {
-        return FOrigin->AddPolyLine(AVertex, APoly);
+        return FOrigin.AddPolyLine(AVertex, APoly);
     }
     int AddPolyLine(TDicVertexList& AVertex, int nN, const TPointX* APoint) {
-        return FOrigin->AddPolyLine(AVertex, nN, APoint);
+        return FOrigin.AddPolyLine(AVertex, nN, APoint);
     }
     // The loop itself goes to the list, which takes ownership.
     void AddClipPoly(TaoVertexList* VertexPoly);
@@ -269,13 +288,15 @@ public:
     void LoadFromStream(TStream& S, TDicVertexList& AVertex);
 
 protected:
-    std::unique_ptr<TaoVertexListList> FOrigin;
+    // Held in the model itself (a model is made per face strip, and files
+    // hold hundreds of thousands); handed out as non-const lists as before.
+    mutable TaoVertexListList FOrigin{true};
     bool FIsClip = false;
-    std::unique_ptr<TaoVertexListList> FClipData;
+    mutable TaoVertexListList FClipData{true};
     int FIsRemove = 0;
-    std::unique_ptr<TaoVertexListList> FRemoveData;
+    mutable TaoVertexListList FRemoveData{true};
     bool FIsExData = false;
-    std::unique_ptr<TaoVertexListList> FExClipData;
+    mutable TaoVertexListList FExClipData{true};
 };
 
 } // namespace kel

@@ -832,12 +832,12 @@ void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipP
     ++FIsRemove;
     if (empty)
         return;
-    FRemoveData->Clear();
+    FRemoveData.Clear();
     std::size_t begin = 0;
     for (const std::size_t end : APieces.Ends) {
         auto loop = std::make_unique<TaoVertexList>(false);
         if (AVertex.RoundedToVertexPolygon(APieces.Keys.data() + begin, end - begin, *loop))
-            FRemoveData->Add(loop.release());
+            FRemoveData.Add(loop.release());
         begin = end;
     }
 }
@@ -1290,10 +1290,10 @@ bool IntersectCheck(TaoStdFaceList& AFaces, TDicVertexList& AFix, std::vector<TV
 } // namespace
 
 void TaoStdEarthLine::ClearTinEnabled() {
-    for (int i = 0; i < FFace->Count(); ++i)
-        FFace->Items(i).ClearTinEnabled();
-    for (int i = 0; i < FAttachFace->Count(); ++i)
-        FAttachFace->Items(i).ClearTinEnabled();
+    for (int i = 0; i < FFace.Count(); ++i)
+        FFace.Items(i).ClearTinEnabled();
+    for (int i = 0; i < FAttachFace.Count(); ++i)
+        FAttachFace.Items(i).ClearTinEnabled();
 }
 
 bool TaoStdEarthLine::ChkTinEnabled(TDicVertexList& AFixVertexList,
@@ -1301,10 +1301,10 @@ bool TaoStdEarthLine::ChkTinEnabled(TDicVertexList& AFixVertexList,
     if (FPnt && FOwner && FOwner->IsNoneNorimenAt(FPnt->dSta))
         return false;
     if (FInterMode)
-        return IntersectCheck(*FFace, AFixVertexList, AFindVertexList);
+        return IntersectCheck(FFace, AFixVertexList, AFindVertexList);
     bool anyOrigin = false;
-    for (int i = 0; i < FFace->Count() && !anyOrigin; ++i)
-        anyOrigin = FFace->Items(i).AddrOrigin().Count() > 0;
+    for (int i = 0; i < FFace.Count() && !anyOrigin; ++i)
+        anyOrigin = FFace.Items(i).AddrOrigin().Count() > 0;
     if (!anyOrigin || IsEnabled())
         return false;
     bool touch = false;
@@ -1313,8 +1313,8 @@ bool TaoStdEarthLine::ChkTinEnabled(TDicVertexList& AFixVertexList,
     if (!touch)
         return false;
     bool ask = false;
-    for (int i = 0; i < FFace->Count(); ++i) {
-        TaoStdEarthLineFace& f = FFace->Items(i);
+    for (int i = 0; i < FFace.Count(); ++i) {
+        TaoStdEarthLineFace& f = FFace.Items(i);
         if (f.AddrClipData().Count() == 0) {
             const TaoVertexListList& o = f.AddrOrigin();
             for (int k = 0; k < o.Count(); ++k) {
@@ -1333,7 +1333,7 @@ bool TaoStdEarthLine::ChkTinEnabled(TDicVertexList& AFixVertexList,
         }
     }
     if (ask)
-        return IntersectCheck(*FFace, AFixVertexList, AFindVertexList);
+        return IntersectCheck(FFace, AFixVertexList, AFindVertexList);
     AFixVertexList.AddVertexList(FVertex);
     if (AFindVertexList)
         AFindVertexList->insert(AFindVertexList->end(), FVertex.begin(), FVertex.end());
@@ -1367,7 +1367,7 @@ bool TaoStdEarthLineFace::IsVerticalOrigin() const {
 
 void TaoStdEarthLineFace::CutVerticalTins(TDicVertexList& AVertex, const TPolylineList& AOutlines) {
     ++FIsRemove;
-    FRemoveData->Clear();
+    FRemoveData.Clear();
     const TaoVertexListList& o = AddrOrigin();
     for (int i = 0; i < o.Count(); ++i) {
         const TaoVertexList& t = o[i];
@@ -1410,7 +1410,7 @@ void TaoStdEarthLineFace::CutVerticalTins(TDicVertexList& AVertex, const TPolyli
                     poly.Points().push_back(TPointX{it->dX, it->dY, B.dZ + f * (K.dZ - B.dZ)});
                 }
                 if (poly.Count() >= 3)
-                    FRemoveData->AddPolyLine(AVertex, poly);
+                    FRemoveData.AddPolyLine(AVertex, poly);
             }
             FreePolylineArray(pieces);
         }
@@ -1418,11 +1418,11 @@ void TaoStdEarthLineFace::CutVerticalTins(TDicVertexList& AVertex, const TPolyli
 }
 
 void TaoStdEarthLine::ChkTinEnabledAttach(TDicVertexList&) {
-    if (FVertex.empty() || FAttachLine.empty() || !FAttachFace->Owner() || !FAttachFace->FNext)
+    if (FVertex.empty() || FAttachLine.empty() || !FAttachFace.Owner() || !FAttachFace.FNext)
         return;
     if (IsCuttingFace()) {
         TaoVertexListList loops(true);
-        FFace->GetOuter(loops, true);
+        FFace.GetOuter(loops, true);
         TPolylineList outlines(true);
         loops.ToPolyLineList(outlines);
         for (int i = 0; i < outlines.Count(); ++i) {
@@ -1433,8 +1433,8 @@ void TaoStdEarthLine::ChkTinEnabledAttach(TDicVertexList&) {
         TPolylineList outer(true), holes(true);
         aoMergeOuterCategory(outlines, outer, holes, 12);
         TDicVertexList& dict = Dict();
-        for (int i = 0; i < FAttachFace->Count(); ++i) {
-            TaoStdEarthLineFace& f = FAttachFace->Items(i);
+        for (int i = 0; i < FAttachFace.Count(); ++i) {
+            TaoStdEarthLineFace& f = FAttachFace.Items(i);
             f.BeginMakeClipList2D();
             if (f.IsVerticalOrigin())
                 f.CutVerticalTins(dict, outlines);
@@ -1445,8 +1445,8 @@ void TaoStdEarthLine::ChkTinEnabledAttach(TDicVertexList&) {
     } else if (!IsEnabled()) {
         return;
     }
-    for (int i = 0; i < FAttachFace->Count(); ++i) {
-        const TaoVertexListList& set = FAttachFace->Items(i).ClipData();
+    for (int i = 0; i < FAttachFace.Count(); ++i) {
+        const TaoVertexListList& set = FAttachFace.Items(i).ClipData();
         for (int k = 0; k < set.Count(); ++k)
             set[k].IsEnabled = true;
     }
@@ -1472,9 +1472,9 @@ bool TaoStdEarthLine::ChkTinEarthLine() const {
         }
         return false;
     };
-    if (look(*FFace))
+    if (look(FFace))
         return true;
-    return FFace->FPrev && look(FFace->FPrev->Face());
+    return FFace.FPrev && look(FFace.FPrev->Face());
 }
 
 bool TaoStdEarthArea::ChkTinEnabled(TDicVertexList& AFixVertexList,

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kel {
 
@@ -70,6 +71,40 @@ std::int32_t ReadEarthKind(TStream& S) {
     return mk;
 }
 
+// The bytes an empty face list's first face saves: every line has an attach
+// face list, and it is empty on most lines.
+const std::vector<std::uint8_t>& EmptyFaceBytes() {
+    static const std::vector<std::uint8_t> b = [] {
+        TMemoryStream m;
+        const TaoStdEarthLineFace empty(nullptr);
+        empty.SaveToStream(m, nullptr);
+        return m.Bytes();
+    }();
+    return b;
+}
+
+template <class T> std::uint8_t* PutRaw(std::uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof(T));
+    return p + sizeof(T);
+}
+
+// Int32 count and the vertices' Int32 numbers, written in a few calls.
+void WriteVertexNumbers(TStream& S, const std::vector<TVertexItem*>& V) {
+    constexpr std::size_t kChunk = 64;
+    std::int32_t buf[kChunk];
+    std::size_t k = 0;
+    buf[k++] = static_cast<std::int32_t>(V.size());
+    for (const TVertexItem* v : V) {
+        buf[k++] = static_cast<std::int32_t>(v->Attr);
+        if (k == kChunk) {
+            S.WriteBuffer(buf, static_cast<int64_t>(k * 4));
+            k = 0;
+        }
+    }
+    if (k > 0)
+        S.WriteBuffer(buf, static_cast<int64_t>(k * 4));
+}
+
 } // namespace
 
 // --- faces ---
@@ -112,10 +147,20 @@ TaoStdEarthLineFace& TaoStdFaceList::Add() {
 
 void TaoStdFaceList::SaveToStream(TStream& S, TDicVertexList* AVertex) const {
     if (FList.empty()) {
-        const TaoStdEarthLineFace empty(nullptr);
-        empty.SaveToStream(S, AVertex);
+        const std::vector<std::uint8_t>& e = EmptyFaceBytes();
+        S.WriteBuffer(e.data(), static_cast<int64_t>(e.size()));
     } else {
         FList.front()->SaveToStream(S, AVertex);
+    }
+    if (FList.size() <= 1) {
+        // The links and a block of the count alone, at once.
+        std::uint8_t b[16];
+        std::uint8_t* p = PutRaw(b, LinkOf(FPrev));
+        p = PutRaw(p, LinkOf(FNext));
+        p = PutRaw(p, std::uint32_t{4});
+        PutRaw(p, static_cast<std::int32_t>(Count()));
+        S.WriteBuffer(b, sizeof b);
+        return;
     }
     WriteValue(S, LinkOf(FPrev));
     WriteValue(S, LinkOf(FNext));
@@ -136,6 +181,22 @@ void TaoStdFaceList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
     if (IsStreamEnd(S)) {
         FList.push_back(std::move(first));
         return;
+    }
+    // A block of the count alone (a strip of one face, the common case) read
+    // without opening a window: the checks and the answer of the block read.
+    const int64_t at = S.Position();
+    if (BytesLeft(S) >= 8) {
+        std::uint32_t len = 0;
+        ReadValue(S, len);
+        if (len == 4) {
+            const std::int32_t c = ReadInt(S);
+            if (c < 0 || c > 1)
+                throw EReadError("face count " + std::to_string(c) + " beyond the data");
+            if (c == 1)
+                FList.push_back(std::move(first));
+            return;
+        }
+        S.SetPosition(at);
     }
     ReadBlockChecked(S, [&](TStream& B) {
         const std::int32_t c = ReadInt(B);
@@ -271,9 +332,7 @@ void TaoStdFaceList::CopyOriginToClipData() {
 
 // --- lines ---
 
-TaoStdEarthLine::TaoStdEarthLine(TaoStdEarthArea* AOwner)
-    : FOwner(AOwner), FFace(std::make_unique<TaoStdFaceList>(this)),
-      FAttachFace(std::make_unique<TaoStdFaceList>(this)) {}
+TaoStdEarthLine::TaoStdEarthLine(TaoStdEarthArea* AOwner) : FOwner(AOwner) {}
 
 TaoStdEarthLine::~TaoStdEarthLine() = default;
 
@@ -333,16 +392,16 @@ TPointX TaoStdEarthLine::GetPointX(int idx) const {
 }
 
 bool TaoStdEarthLine::IsCuttingFace() const {
-    for (int i = 0; i < FFace->Count(); ++i)
-        if (FFace->Items(i).IsCuttingFace())
+    for (int i = 0; i < FFace.Count(); ++i)
+        if (FFace.Items(i).IsCuttingFace())
             return true;
     return false;
 }
 
 bool TaoStdEarthLine::ClearBlendTin() {
     bool r = false;
-    for (int i = 0; i < FFace->Count(); ++i) {
-        TaoStdEarthLineFace& f = FFace->Items(i);
+    for (int i = 0; i < FFace.Count(); ++i) {
+        TaoStdEarthLineFace& f = FFace.Items(i);
         if (f.IsExData()) {
             f.ClearExClipData();
             r = true;
@@ -353,7 +412,7 @@ bool TaoStdEarthLine::ClearBlendTin() {
 
 bool TaoStdEarthLine::GetEdgePair(bool bNear, TVertexItem*& VA, TVertexItem*& VB) const {
     VA = VB = nullptr;
-    const TaoStdEarthLine* n = FFace->FNext;
+    const TaoStdEarthLine* n = FFace.FNext;
     if (!n || Count() == 0 || n->Count() == 0)
         return false;
     VA = bNear ? First() : Last();
@@ -367,8 +426,8 @@ bool TaoStdEarthLine::GetOnLinePos(bool bNear, TVertexItem*& VA, TVertexItem*& V
         return false;
     ptList.clear();
     const double a = DirOf(VA->Vertex, VB->Vertex);
-    for (int i = 0; i < FFace->Count(); ++i) {
-        const TaoVertexListList& set = FFace->Items(i).ClipData();
+    for (int i = 0; i < FFace.Count(); ++i) {
+        const TaoVertexListList& set = FFace.Items(i).ClipData();
         for (int l = 0; l < set.Count(); ++l)
             for (int k = 0; k < set[l].Count(); ++k) {
                 TVertexItem* v = set[l].GetVertexRec(k);
@@ -400,7 +459,7 @@ bool TaoStdEarthLine::GetBoundaryPos(std::vector<std::pair<double, TVertexItem*>
 }
 
 bool TaoStdEarthLine::GetBoundaryPnt(bool bNear, TaoVertexStaList& APntList) const {
-    const TaoStdEarthLine* n = FFace->FNext;
+    const TaoStdEarthLine* n = FFace.FNext;
     if (!n || Count() == 0 || n->Count() == 0)
         return false;
     if (!IsCuttingFace()) {
@@ -422,8 +481,8 @@ bool TaoStdEarthLine::GetBoundaryPnt(bool bNear, TaoVertexStaList& APntList) con
     }
     if (!VA)
         return false;
-    for (int i = 0; i < FFace->Count(); ++i) {
-        const TaoVertexListList& set = FFace->Items(i).ClipData();
+    for (int i = 0; i < FFace.Count(); ++i) {
+        const TaoVertexListList& set = FFace.Items(i).ClipData();
         for (int l = 0; l < set.Count(); ++l)
             for (int k = 0; k < set[l].Count(); ++k)
                 if (set[l].GetVertexRec(k) == VA) {
@@ -459,10 +518,10 @@ bool TaoStdEarthLine::GetVertexSta(const TVertexItem* AVertex, double& ASta) con
 
 bool TaoStdEarthLine::MakeAttachWall(std::vector<std::unique_ptr<TPolylineList>>& AList) const {
     TaoVertexListList outer(true);
-    if (!FAttachFace->GetOuter(outer, true) || outer.Count() == 0)
+    if (!FAttachFace.GetOuter(outer, true) || outer.Count() == 0)
         return false;
     TPolylineList tris(true);
-    FFace->ToPolyLineList(tris, true, amt_None);
+    FFace.ToPolyLineList(tris, true, amt_None);
     const auto heightAt = [&](const TPointX& P) {
         for (int i = 0; i < tris.Count(); ++i) {
             const TMakePolyline& t = tris[i];
@@ -520,24 +579,24 @@ bool TaoStdEarthLine::MakeAttachWall(std::vector<std::unique_ptr<TPolylineList>>
 }
 
 void TaoStdEarthLine::SaveToStream(TStream& S) const {
-    WriteBoolean(S, FIsSeparate);
-    WriteBoolean(S, IsDmyPnt());
-    WriteBoolean(S, FIsDisablePnt);
-    WriteBoolean(S, FInterMode);
+    // Four Booleans and the point's number, at once.
+    std::uint8_t head[8];
+    head[0] = FIsSeparate ? 1 : 0;
+    head[1] = IsDmyPnt() ? 1 : 0;
+    head[2] = FIsDisablePnt ? 1 : 0;
+    head[3] = FInterMode ? 1 : 0;
     if (IsDmyPnt()) {
-        WriteValue(S, FPnt->Owner() ? FPnt->Owner()->Attr : std::int32_t{-1});
+        PutRaw(head + 4, FPnt->Owner() ? FPnt->Owner()->Attr : std::int32_t{-1});
+        S.WriteBuffer(head, sizeof head);
         WriteBlock(S, [&](TStream& B) { FPnt->SaveToStream(B); });
     } else {
-        WriteValue(S, FPnt ? FPnt->Attr : std::int32_t{-1});
+        PutRaw(head + 4, FPnt ? FPnt->Attr : std::int32_t{-1});
+        S.WriteBuffer(head, sizeof head);
     }
-    WriteValue(S, static_cast<std::int32_t>(FVertex.size()));
-    for (const TVertexItem* v : FVertex)
-        WriteValue(S, static_cast<std::int32_t>(v->Attr));
-    FFace->SaveToStream(S, &Dict());
-    WriteValue(S, static_cast<std::int32_t>(FAttachLine.size()));
-    for (const TVertexItem* v : FAttachLine)
-        WriteValue(S, static_cast<std::int32_t>(v->Attr));
-    FAttachFace->SaveToStream(S, &Dict());
+    WriteVertexNumbers(S, FVertex);
+    FFace.SaveToStream(S, &Dict());
+    WriteVertexNumbers(S, FAttachLine);
+    FAttachFace.SaveToStream(S, &Dict());
 }
 
 void TaoStdEarthLine::LoadFromStream(TStream& S) {
@@ -545,8 +604,8 @@ void TaoStdEarthLine::LoadFromStream(TStream& S) {
     FPnt = nullptr;
     FVertex.clear();
     FAttachLine.clear();
-    FFace->Clear();
-    FAttachFace->Clear();
+    FFace.Clear();
+    FAttachFace.Clear();
     FIsSeparate = ReadBoolean(S);
     const bool dmy = ReadBoolean(S);
     FIsDisablePnt = ReadBoolean(S);
@@ -579,16 +638,21 @@ void TaoStdEarthLine::LoadFromStream(TStream& S) {
     TDicVertexList& dict = Dict();
     const auto readVertices = [&](std::vector<TVertexItem*>& out) {
         const std::int32_t n = ReadCount(S, 4, "line vertex");
+        // The numbers are there (ReadCount checked): read at once.
+        thread_local std::vector<std::int32_t> no;
+        no.resize(static_cast<std::size_t>(n));
+        if (n > 0)
+            S.ReadBuffer(no.data(), static_cast<int64_t>(n) * 4);
         out.reserve(static_cast<std::size_t>(n));
-        for (std::int32_t i = 0; i < n; ++i)
-            out.push_back(dict.FindCachePnt(ReadInt(S)));
+        for (const std::int32_t k : no)
+            out.push_back(dict.FindCachePnt(k));
     };
     readVertices(FVertex);
-    FFace->LoadFromStream(S, dict);
+    FFace.LoadFromStream(S, dict);
     if (IsStreamEnd(S))
         return;
     readVertices(FAttachLine);
-    FAttachFace->LoadFromStream(S, dict);
+    FAttachFace.LoadFromStream(S, dict);
 }
 
 // --- areas ---
@@ -691,6 +755,7 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
         throw EReadError("tier number " + std::to_string(FNrKdn) + " below 0");
     FNrKdnType = ReadNrKdnType(S);
     const std::int32_t n = ReadCount(S, 4, "line");
+    FLines.reserve(static_cast<std::size_t>(n)); // n within the bytes left
     for (std::int32_t i = 0; i < n; ++i) {
         TaoStdEarthLine& l = Add();
         ReadBlockBuffered(S, [&](TStream& B) { l.LoadFromStream(B); });

@@ -173,8 +173,8 @@ public:
     const std::vector<TVertexItem*>& AttachLine() const noexcept { return FAttachLine; }
     std::vector<TVertexItem*>& MutableVertices() noexcept { return FVertex; }
     std::vector<TVertexItem*>& MutableAttachLine() noexcept { return FAttachLine; }
-    TaoStdFaceList& Face() const noexcept { return *FFace; }
-    TaoStdFaceList& AttachFace() const noexcept { return *FAttachFace; }
+    TaoStdFaceList& Face() const noexcept { return FFace; }
+    TaoStdFaceList& AttachFace() const noexcept { return FAttachFace; }
 
     void SetData(TAOExPoint* APnt);
     void SetData(TAOExPoint* APnt, const TMakePolyline& APoly);
@@ -185,7 +185,7 @@ public:
     void SetAttachLine(const TMakePolyline& APoly);
     TPointX GetPointX(int idx) const;
 
-    bool IsEnabled() const { return FFace->IsEnabled(); }
+    bool IsEnabled() const { return FFace.IsEnabled(); }
     bool IsCuttingFace() const;
     // The line's faces take part in the ground clip.
     bool IsMakeClip() const;
@@ -221,8 +221,9 @@ private:
     std::unique_ptr<TAOExPoint> FDmyPnt;
     std::vector<TVertexItem*> FVertex;
     std::vector<TVertexItem*> FAttachLine;
-    std::unique_ptr<TaoStdFaceList> FFace;
-    std::unique_ptr<TaoStdFaceList> FAttachFace;
+    // In the line itself: a file holds hundreds of thousands of lines.
+    mutable TaoStdFaceList FFace{this};
+    mutable TaoStdFaceList FAttachFace{this};
 };
 
 // --- areas ---

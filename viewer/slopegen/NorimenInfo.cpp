@@ -26,27 +26,47 @@ void ReadBlockChecked(TStream& S, const std::function<void(TStream&)>& Proc) {
     ReadBlock(S, Proc);
 }
 
-void WriteBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc) {
-    // One buffer per nesting depth, kept between blocks: a side writes a
-    // buffered block per layer line, and growing a fresh buffer for each
-    // was most of the cost of saving.
-    thread_local std::deque<std::unique_ptr<TMemoryStream>> buffers; // references stay valid as it grows
-    thread_local std::size_t depth = 0;
-    if (buffers.size() <= depth)
-        buffers.push_back(std::make_unique<TMemoryStream>());
-    std::unique_ptr<TMemoryStream>& slot = buffers[depth];
-    TMemoryStream& m = *slot;
-    m.Clear();
+namespace {
+
+// One buffer per nesting depth of buffered blocks, kept between blocks: a
+// side writes and reads a buffered block per layer line, and a fresh buffer
+// for each was most of the cost. The writer and the reader have their own.
+class TBlockBuffers {
+public:
+    // The buffer of the next depth, emptied; the depth is left with the
+    // returned guard.
     struct TDepth {
-        std::size_t& d;
-        std::unique_ptr<TMemoryStream>& m;
+        TBlockBuffers& B;
+        std::unique_ptr<TMemoryStream>& M;
+        TDepth(TBlockBuffers& ABuffers, std::unique_ptr<TMemoryStream>& AM) : B(ABuffers), M(AM) {}
+        TDepth(const TDepth&) = delete;
+        TDepth& operator=(const TDepth&) = delete;
         ~TDepth() {
-            --d;
+            --B.FDepth;
             // A large buffer is not kept: blocks of whole sides are rare.
-            if (m->Bytes().capacity() > (std::size_t(4) << 20))
-                m = std::make_unique<TMemoryStream>();
+            if (M->Bytes().capacity() > (std::size_t(4) << 20))
+                M = std::make_unique<TMemoryStream>();
         }
-    } leave{++depth, slot};
+    };
+    TDepth Enter() {
+        if (FBuffers.size() <= FDepth)
+            FBuffers.push_back(std::make_unique<TMemoryStream>());
+        std::unique_ptr<TMemoryStream>& slot = FBuffers[FDepth++];
+        slot->Clear();
+        return TDepth{*this, slot};
+    }
+
+private:
+    std::deque<std::unique_ptr<TMemoryStream>> FBuffers; // references stay valid as it grows
+    std::size_t FDepth = 0;
+};
+
+} // namespace
+
+void WriteBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc) {
+    thread_local TBlockBuffers buffers;
+    const TBlockBuffers::TDepth at = buffers.Enter();
+    TMemoryStream& m = *at.M;
     Proc(m);
     const std::vector<std::uint8_t>& b = m.Bytes();
     if (b.size() > std::numeric_limits<std::uint32_t>::max())
@@ -61,10 +81,12 @@ void ReadBlockBuffered(TStream& S, const std::function<void(TStream&)>& Proc) {
     ReadValue(S, len);
     if (static_cast<int64_t>(len) > BytesLeft(S))
         throw EReadError("block of " + std::to_string(len) + " bytes beyond the data");
-    std::vector<std::uint8_t> b(len);
+    thread_local TBlockBuffers buffers;
+    const TBlockBuffers::TDepth at = buffers.Enter();
+    TMemoryStream& m = *at.M;
+    m.SetSize(len);
     if (len > 0)
-        S.ReadBuffer(b.data(), len);
-    TMemoryStream m(std::move(b));
+        S.ReadBuffer(m.Memory(), len);
     Proc(m);
 }
 

@@ -201,6 +201,71 @@ TEST(DicVertexList, ManyVerticesReadBackAreFoundAndTheDictionaryGrowsOn) {
     }
 }
 
+// Read again and again into one dictionary, with points added between the
+// reads, records saved twice and records no loop uses: every vertex read
+// keeps its coordinates while the dictionary holds it and is freed once
+// (the sanitizer checks); a borrowing dictionary's vertices outlive it.
+TEST(DicVertexList, VerticesReadLiveUntilClearedAndAreFreedOnce) {
+    TDicVertexList d(3, true);
+    TVertexItem* v[6];
+    for (int i = 0; i < 6; ++i)
+        v[i] = d.AddPoint(i, -i, 0.5 * i);
+    TaoVertexListList loops(true);
+    loops.AddTin(v[0], v[1], v[2]);
+    loops.AddTin(v[2], v[3], v[0]); // v[4], v[5] in no loop
+    TMemoryStream s;
+    d.BeginSaveStream(s);
+    loops.SaveToStream(s, &d);
+    std::vector<uint8_t> bytes = s.Bytes();
+    // A seventh record repeating the first one's coordinate.
+    uint32_t len = 0;
+    std::memcpy(&len, bytes.data(), 4);
+    std::vector<uint8_t> twice(bytes.begin() + 4, bytes.begin() + 4 + 24);
+    bytes.insert(bytes.begin() + 4 + len, twice.begin(), twice.end());
+    len += 24;
+    std::memcpy(bytes.data(), &len, 4);
+    TDicVertexList back(3, true);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        back.AddPoint(100 + round, 0, 0);
+        TMemoryStream in(bytes);
+        back.BeginLoadStream(in);
+        TVertexItem* dup = back.FindCachePnt(6); // entered first: shared by record 0
+        TaoVertexListList read(true);
+        read.LoadFromStream(in, back);
+        back.EndLoadStream();
+        ASSERT_EQ(read.Count(), 2);
+        EXPECT_EQ(read[0].GetVertexRec(0), dup);
+        EXPECT_EQ(read[1].GetVertexRec(2), dup);
+        EXPECT_EQ(back.Count(), 4);
+        const TVertexItem* added = back.AddPoint(7, 7, 7);
+        EXPECT_EQ(back.Count(), 5);
+        EXPECT_EQ(back.AddPoint(2, -2, 1), read[0].GetVertexRec(2));
+        EXPECT_EQ(added->Vertex.x, 7);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(read[1].GetPoints(k).dY, -read[1].GetPoints(k).dX);
+        if (round == 1)
+            back.Clear();
+    }
+    // Borrowing: the vertices read stay after the dictionary is gone.
+    std::vector<std::unique_ptr<TVertexItem>> kept;
+    {
+        TDicVertexList borrow(3, false);
+        TMemoryStream in(bytes);
+        borrow.BeginLoadStream(in);
+        TaoVertexListList read(true);
+        read.LoadFromStream(in, borrow);
+        borrow.EndLoadStream();
+        for (int i = 0; i < borrow.Count(); ++i) {
+            TVertexItem* x = nullptr;
+            ASSERT_TRUE(borrow.TryGetXyz(borrow.Keys()[static_cast<size_t>(i)], x));
+            kept.emplace_back(x);
+        }
+    }
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[3]->Vertex.z, 1.5);
+}
+
 TEST(DicVertexList, CoordinateSetIsNotSavedAndBadBlocksAreReadErrors) {
     TDicVertexList set(3, false);
     TVertexList vl(true);
@@ -704,6 +769,89 @@ TEST_F(ModelListTest, StreamFormEqualsValueByValueBlocks) {
     }
     EXPECT_GT(accepted, 10);
     EXPECT_GT(refused, 10);
+}
+
+// Loops made in blocks (as reading makes them) mixed with loops added one
+// by one: the list hands out each as before, swaps them with another list
+// and frees every one exactly once (the sanitizer checks the freeing).
+TEST_F(ModelListTest, LoopsMadeInBlocksLiveAndGoWithTheirList) {
+    TVertexItem *a = V(0, 0), *b = V(1, 0), *c = V(1, 1), *e = V(0, 1);
+    const auto shape = [](const TaoVertexListList& l) {
+        std::vector<std::vector<const TVertexItem*>> out;
+        for (int i = 0; i < l.Count(); ++i) {
+            out.emplace_back();
+            for (int k = 0; k < l[i].Count(); ++k)
+                out.back().push_back(l[i].GetVertexRec(k));
+        }
+        return out;
+    };
+    TaoVertexListList l(true);
+    l.AddTin(a, b, c);
+    TaoVertexList* first = l.AddBlock(3);
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        first[i].AddItem(i == 0 ? a : b);
+        first[i].AddItem(e);
+        first[i].IsEnabled = i == 1;
+    }
+    l.AddTin(c, e, a);
+    EXPECT_EQ(l.AddBlock(0), nullptr);
+    TaoVertexList* second = l.AddBlock(2);
+    second[1].AddItem(c);
+    l.Add(Loop({a, e}));
+    const std::vector<std::vector<const TVertexItem*>> want{{a, b, c}, {a, e}, {b, e}, {b, e},
+                                                            {c, e, a}, {},     {c},    {a, e}};
+    EXPECT_EQ(shape(l), want);
+    EXPECT_EQ(&l[1], first);
+    EXPECT_EQ(&l[6], &second[1]);
+    EXPECT_TRUE(l[2].IsEnabled);
+    TaoVertexListList other(true);
+    other.AddTin(e, e, e);
+    l.Swap(other);
+    EXPECT_EQ(shape(other), want);
+    EXPECT_EQ(l.Count(), 1);
+    other.Clear();
+    EXPECT_EQ(other.Count(), 0);
+    other.AddBlock(2)[0].AddItem(a); // used again after clearing
+    EXPECT_EQ(shape(other), (std::vector<std::vector<const TVertexItem*>>{{a}, {}}));
+    TaoVertexListList borrowed(false);
+    EXPECT_THROW(borrowed.AddBlock(1), EKelError);
+
+    // A model read from a stream, grown, cleared in part and read again.
+    TaoModelList m;
+    m.AddTin(a, b, c);
+    m.AddTin(a, c, e);
+    m.AddClipPoly(Loop({a, b, c}));
+    TMemoryStream s;
+    d.BeginSaveStream(s);
+    m.SaveToStream(s, &d);
+    const std::vector<uint8_t> bytes = s.Bytes();
+    TDicVertexList d2(3, true);
+    TaoModelList m2;
+    for (int round = 0; round < 3; ++round) {
+        TMemoryStream in(bytes);
+        d2.BeginLoadStream(in);
+        m2.LoadFromStream(in, d2);
+        d2.EndLoadStream();
+        ASSERT_EQ(m2.Origin().Count(), 2);
+        const TVertexItem* v0 = m2.Origin()[0].GetVertexRec(0);
+        m2.AddTin(m2.Origin()[0].GetVertexRec(0), m2.Origin()[0].GetVertexRec(1),
+                  m2.Origin()[1].GetVertexRec(2));
+        m2.AddClipPoly(Loop({m2.Origin()[1].GetVertexRec(0)}));
+        EXPECT_EQ(m2.Origin().Count(), 3);
+        EXPECT_EQ(m2.Origin()[2].GetVertexRec(0), v0);
+        EXPECT_EQ(m2.AddrClipData().Count(), 2);
+        if (round == 1)
+            m2.ClearClipData();
+        if (round == 2) {
+            TaoVertexListList keep(true);
+            m2.Origin().Swap(keep); // the read loops outlive the model's list
+            m2.Clear();
+            EXPECT_EQ(keep.Count(), 3);
+            EXPECT_EQ(keep[2].GetVertexRec(0), v0);
+            EXPECT_EQ(m2.Origin().Count(), 0);
+        }
+    }
 }
 
 // Each thread composes its loops in a buffer of its own: on a fresh thread

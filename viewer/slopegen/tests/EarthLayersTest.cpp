@@ -4,6 +4,7 @@
 #include "core/values/StaList.h"
 #include "core/values/StaRange.h"
 #include "platform/sys/KelError.h"
+#include "viewer/slopegen/NorimenInfo.h"
 #include "viewer/slopegen/OrvODNNorimen20.h"
 
 #include <gtest/gtest.h>
@@ -640,6 +641,283 @@ TEST_F(LayerFixture, LoopListsPerFaceBand) {
     EXPECT_TRUE(bands.empty());
     a.GetClipSeparateListAsc(bands);
     EXPECT_TRUE(bands.empty());
+}
+
+// --- the stream form against its value-by-value definition ---
+
+std::uint32_t RefLink(const TaoStdEarthLine* l) {
+    return l ? static_cast<std::uint32_t>(l->FIOattr) * 16u + 15u : 0u;
+}
+
+// A face list as the stream form defines it: the first face (a fresh empty
+// one for an empty list), the links, and a block of the count and the
+// further faces, each value written on its own.
+void RefSaveFaces(TStream& S, const TaoStdFaceList& L) {
+    if (L.Count() == 0)
+        TaoStdEarthLineFace(nullptr).SaveToStream(S, nullptr);
+    else
+        L.Items(0).SaveToStream(S, nullptr);
+    WriteValue(S, RefLink(L.FPrev));
+    WriteValue(S, RefLink(L.FNext));
+    WriteBlock(S, [&](TStream& B) {
+        WriteValue(B, static_cast<std::int32_t>(L.Count()));
+        for (int i = 1; i < L.Count(); ++i)
+            L.Items(i).SaveToStream(B, nullptr);
+    });
+}
+
+void RefSaveLine(TStream& S, const TaoStdEarthLine& l) {
+    WriteBoolean(S, l.FIsSeparate);
+    WriteBoolean(S, l.IsDmyPnt());
+    WriteBoolean(S, l.FIsDisablePnt);
+    WriteBoolean(S, l.FInterMode);
+    if (l.IsDmyPnt()) {
+        WriteValue(S, l.Pnt()->Owner() ? l.Pnt()->Owner()->Attr : std::int32_t{-1});
+        WriteBlock(S, [&](TStream& B) { l.Pnt()->SaveToStream(B); });
+    } else {
+        WriteValue(S, l.Pnt() ? l.Pnt()->Attr : std::int32_t{-1});
+    }
+    WriteValue(S, static_cast<std::int32_t>(l.Vertices().size()));
+    for (const TVertexItem* v : l.Vertices())
+        WriteValue(S, static_cast<std::int32_t>(v->Attr));
+    RefSaveFaces(S, l.Face());
+    WriteValue(S, static_cast<std::int32_t>(l.AttachLine().size()));
+    for (const TVertexItem* v : l.AttachLine())
+        WriteValue(S, static_cast<std::int32_t>(v->Attr));
+    RefSaveFaces(S, l.AttachFace());
+}
+
+// The face count block read as the stream form defines it: a checked block
+// of the count and the further faces. -1 when refused, else the faces kept.
+int RefLoadFaceCount(TStream& S, TDicVertexList& d) {
+    try {
+        TaoStdEarthLineFace first(nullptr);
+        first.LoadFromStream(S, d);
+        std::uint32_t prev = 0, next = 0;
+        ReadValue(S, prev);
+        ReadValue(S, next);
+        if (IsStreamEnd(S))
+            return 1;
+        int kept = 0;
+        ReadBlockChecked(S, [&](TStream& B) {
+            std::int32_t c = 0;
+            ReadValue(B, c);
+            if (c < 0 || (c > 0 && c - 1 > BytesLeft(B) / 4))
+                throw EReadError("count");
+            for (std::int32_t i = 1; i < c; ++i) {
+                TaoStdEarthLineFace f(nullptr);
+                f.LoadFromStream(B, d);
+            }
+            kept = c;
+        });
+        return kept;
+    } catch (const EReadError&) {
+        return -1;
+    }
+}
+
+// Every loop of a face as flags and coordinates, the four lists apart.
+std::vector<double> FaceValues(const TaoStdEarthLineFace& f) {
+    std::vector<double> out;
+    for (const TaoVertexListList* set :
+         {&f.AddrOrigin(), &f.AddrClipData(), &f.AddrRemoveData(), &f.AddrExClipData()}) {
+        out.push_back(-1.0 - set->Count());
+        for (int i = 0; i < set->Count(); ++i) {
+            const TaoVertexList& l = (*set)[i];
+            out.push_back(l.IsEnabled ? 1.0 : 0.0);
+            for (int k = 0; k < l.Count(); ++k)
+                out.insert(out.end(), {l.GetVertexRec(k)->Vertex.x, l.GetVertexRec(k)->Vertex.y,
+                                       l.GetVertexRec(k)->Vertex.z});
+        }
+    }
+    out.insert(out.end(), {double(f.IsRemove()), double(f.IsClip()), double(f.IsExData())});
+    return out;
+}
+
+// A line as the values a reader must give back: switches, point, vertices,
+// and per face list its links (line index, -1 none) and faces.
+std::vector<double> LineValues(const TaoStdEarthArea& a, const TaoStdEarthLine& l) {
+    const auto index = [&](const TaoStdEarthLine* x) {
+        for (int i = 0; i < a.Count(); ++i)
+            if (&a.Items(i) == x)
+                return double(i);
+        return -1.0;
+    };
+    std::vector<double> out{double(l.FIsSeparate), double(l.IsDmyPnt()), double(l.FIsDisablePnt),
+                            double(l.FInterMode), l.Pnt() ? l.Pnt()->dSta : -1e9};
+    for (const std::vector<TVertexItem*>* vs : {&l.Vertices(), &l.AttachLine()}) {
+        out.push_back(double(vs->size()));
+        for (const TVertexItem* v : *vs)
+            out.insert(out.end(), {v->Vertex.x, v->Vertex.y, v->Vertex.z});
+    }
+    for (const TaoStdFaceList* fl : {&l.Face(), &l.AttachFace()}) {
+        out.insert(out.end(), {index(fl->FPrev), index(fl->FNext), double(fl->Count())});
+        for (int i = 0; i < fl->Count(); ++i) {
+            const std::vector<double> f = FaceValues(fl->Items(i));
+            out.insert(out.end(), f.begin(), f.end());
+        }
+    }
+    return out;
+}
+
+// A side of one layer whose lines cover the stream's cases: strips of one
+// face, of none and of several, an attach line with its faces, a made
+// point, switches on and off.
+struct StreamSide {
+    TOrvODNnorimenData Side;
+    StreamSide() {
+        Side.InitData();
+        TAOExPoints* e = Side.RefPoint().NewPoints();
+        for (int i = 0; i < 6; ++i) {
+            auto* p = new TAOExPoint(e);
+            p->SetData(TPointX(100.0 + 2 * i, 50.0, 10.0 + 0.1 * i), 2.0 * i, 0, 1.5);
+            e->Add(p);
+        }
+        e->SetData(0, 10);
+        TaoStdEarthList& L = Side.GetEarthList(0);
+        TaoStdEarthData& d = L.Add();
+        d.InitData(0, 0, 0, nkNori);
+        d.SetVertexList(Side.RefPoint());
+        TaoStdEarthArea& a = d.EarthFace();
+        TAOExPoints& pts = *d.PointsList().Items(0);
+        for (int i = 0; i < pts.Count(); ++i) {
+            TMakePolyline poly;
+            const TAOExPoint* p = pts.Items(i);
+            poly.AddPoint(p->dx, p->dy, p->dz);
+            poly.AddPoint(p->dx, p->dy + 4, p->dz - 2);
+            poly.AddPoint(p->dx, p->dy + 7, p->dz - 3.5);
+            if (i == 4) // numbers written in more than one piece
+                for (int k = 0; k < 130; ++k)
+                    poly.AddPoint(p->dx, p->dy + 8 + 0.25 * k, p->dz - 4 - 0.1 * k);
+            TaoStdEarthLine& l = a.Add();
+            if (i == 3) {
+                auto made = std::make_unique<TAOExPoint>(&pts);
+                made->SetData(TPointX(p->dx + 0.5, p->dy, p->dz), p->dSta + 0.5, 0, 1.5);
+                l.SetDataDmy(made.release(), poly);
+            } else {
+                l.SetData(pts.Items(i), poly);
+            }
+            l.FIsSeparate = i == 2;
+            l.FIsDisablePnt = i == 4;
+            l.FInterMode = i != 1;
+        }
+        TMakePolyline attach;
+        attach.AddPoint(pts.Items(1)->dx, pts.Items(1)->dy - 1, pts.Items(1)->dz);
+        attach.AddPoint(pts.Items(1)->dx, pts.Items(1)->dy - 2, pts.Items(1)->dz - 1);
+        a.Items(1).SetAttachLine(attach);
+        a.LinkLines();
+        const int faces[] = {1, 3, 0, 1, 2}; // per strip; the last line has none
+        for (int i = 0; i + 1 < a.Count(); ++i) {
+            TaoStdEarthLine& l0 = a.Items(i);
+            TaoStdEarthLine& l1 = a.Items(i + 1);
+            for (int f = 0; f < faces[i]; ++f) {
+                TaoStdEarthLineFace& face = l0.Face().Add();
+                face.AddTin(l0.First(), l0.Last(), l1.Last());
+                face.AddTin(l0.First(), l1.Last(), l1.First());
+                auto* c = new TaoVertexList(false);
+                for (TVertexItem* v : {l0.First(), l0.Items(1), l1.Items(1), l1.First()})
+                    c->AddItem(v);
+                c->IsEnabled = f % 2 == 0;
+                face.AddClipPoly(c);
+                if (f == 2)
+                    face.AddExClipPoly_Copy(face.AddrOrigin()[0]);
+            }
+        }
+        TaoStdEarthLine& l = a.Items(1);
+        TaoStdEarthLineFace& af = l.AttachFace().Add();
+        af.AddTin(l.AttachLine()[0], l.AttachLine()[1], l.First());
+        l.AttachFace().Add().AddTin(l.AttachLine()[1], l.First(), l.Last());
+        l.AttachFace().FPrev = nullptr; // an attach list linked one way only
+    }
+};
+
+TEST(EarthLayerStream, LinesWriteTheValueByValueBytesAndReadBack) {
+    StreamSide s;
+    TMemoryStream all;
+    s.Side.SaveToStream(all); // numbers vertices, points and lines
+    const TaoStdEarthArea& a = s.Side.GetEarthList(0).Items(0).EarthFace();
+    ASSERT_EQ(a.Count(), 6);
+    for (int i = 0; i < a.Count(); ++i) {
+        TMemoryStream ours, ref;
+        a.Items(i).SaveToStream(ours);
+        RefSaveLine(ref, a.Items(i));
+        EXPECT_EQ(ours.Bytes(), ref.Bytes()) << "line " << i;
+    }
+    TOrvODNnorimenData r;
+    TMemoryStream in(all.Bytes());
+    r.LoadFromStream(in);
+    const TaoStdEarthArea& b = r.GetEarthList(0).Items(0).EarthFace();
+    ASSERT_EQ(b.Count(), a.Count());
+    for (int i = 0; i < a.Count(); ++i)
+        EXPECT_EQ(LineValues(b, b.Items(i)), LineValues(a, a.Items(i))) << "line " << i;
+    TMemoryStream again;
+    r.SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), all.Bytes());
+}
+
+// The count block of a face list, altered: length, count and what follows;
+// the reader keeps the faces the value-by-value reading keeps, refuses
+// what it refuses and stops where it stops.
+TEST(EarthLayerStream, FaceCountBlocksReadAsTheCheckedBlock) {
+    StreamSide s;
+    TMemoryStream all;
+    s.Side.SaveToStream(all);
+    TaoStdEarthList& L = s.Side.GetEarthList(0);
+    const TaoStdEarthArea& a = L.Items(0).EarthFace();
+    TMemoryStream one;
+    a.Items(0).Face().SaveToStream(one, &L.Vertex());
+    const std::vector<std::uint8_t> b = one.Bytes();
+    const std::size_t at = b.size() - 8; // the block's length, then the count
+    TMemoryStream dictBytes;
+    L.Vertex().BeginSaveStream(dictBytes);
+    struct Case {
+        std::uint32_t len;
+        std::int32_t count;
+        std::vector<std::uint8_t> tail; // bytes after the count
+    } cases[] = {{4, 1, {}},           {4, 0, {}},           {4, -1, {}},          {4, 2, {}},
+                 {4, 1, {9, 9, 9, 9}}, {8, 1, {0, 0, 0, 0}}, {8, 2, {0, 0, 0, 0}}, {5, 1, {7}},
+                 {6, 1, {7}},          {3, 1, {}},           {0, 1, {}},           {4, 0x7FFFFFFF, {}}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> v(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        v.resize(at + 8);
+        std::memcpy(&v[at], &c.len, 4);
+        std::memcpy(&v[at + 4], &c.count, 4);
+        v.insert(v.end(), c.tail.begin(), c.tail.end());
+        // Cut short as well: the count's bytes missing in part.
+        for (std::size_t cut : {std::size_t{0}, std::size_t{2}, std::size_t{6}}) {
+            std::vector<std::uint8_t> w(v.begin(),
+                                        v.end() - static_cast<std::ptrdiff_t>(std::min(cut, v.size())));
+            int got = 0, want = 0;
+            int64_t endGot = -1, endWant = -2;
+            {
+                TDicVertexList d(8, true);
+                TMemoryStream ds(dictBytes.Bytes());
+                d.BeginLoadStream(ds);
+                TMemoryStream in(w);
+                TaoStdFaceList r(nullptr);
+                try {
+                    r.LoadFromStream(in, d);
+                    got = r.Count();
+                    endGot = in.Position();
+                } catch (const EReadError&) {
+                    got = -1;
+                }
+                d.EndLoadStream();
+            }
+            {
+                TDicVertexList d(8, true);
+                TMemoryStream ds(dictBytes.Bytes());
+                d.BeginLoadStream(ds);
+                TMemoryStream in(w);
+                want = RefLoadFaceCount(in, d);
+                endWant = want < 0 ? -1 : in.Position();
+                d.EndLoadStream();
+            }
+            EXPECT_EQ(got, want) << c.len << " " << c.count << " cut " << cut;
+            if (want >= 0)
+                EXPECT_EQ(endGot, endWant) << c.len << " " << c.count << " cut " << cut;
+        }
+    }
 }
 
 } // namespace

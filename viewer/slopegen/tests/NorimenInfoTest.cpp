@@ -346,5 +346,79 @@ TEST(NorimenInfo, BufferedBlocksWriteThePlainBlockForm) {
     }
 }
 
+// The reader reuses its buffers per depth as the writer does: nested
+// blocks, large ones and a refusal inside read what the plain block reads
+// (every value, where each block ends), and reading goes on after a throw.
+TEST(NorimenInfo, BufferedBlocksReadThePlainBlockForm) {
+    auto write = [](TStream& S, int depth, int seed, auto& self) -> void {
+        WriteValue(S, static_cast<int32_t>(seed));
+        for (int i = 0; i < seed % 4 && depth < 3; ++i)
+            WriteBlock(S, [&](TStream& B) { self(B, depth + 1, seed * 7 + i, self); });
+        if (seed % 13 == 0)
+            for (int k = 0; k < (5 << 20) / 8; ++k)
+                WriteValue(S, static_cast<double>(k));
+        WriteValue(S, static_cast<int32_t>(-seed));
+    };
+    // Each block read: its values summed, its position at the end, and a
+    // refusal at the seed 77 (a read past a block's end).
+    auto read = [](TStream& S, int depth, auto& self, bool buffered, std::vector<double>& out) -> void {
+        int32_t seed = 0;
+        ReadValue(S, seed);
+        out.push_back(seed);
+        for (int i = 0; i < seed % 4 && depth < 3; ++i) {
+            auto inner = [&](TStream& B) { self(B, depth + 1, self, buffered, out); };
+            if (buffered)
+                ReadBlockBuffered(S, inner);
+            else
+                ReadBlock(S, inner);
+            out.push_back(double(S.Position()));
+        }
+        if (seed % 13 == 0) {
+            double sum = 0, v = 0;
+            for (int k = 0; k < (5 << 20) / 8; ++k) {
+                ReadValue(S, v);
+                sum += v;
+            }
+            out.push_back(sum);
+        }
+        int32_t back = 0;
+        ReadValue(S, back);
+        out.push_back(back);
+        if (seed == 77) {
+            double past = 0;
+            ReadValue(S, past);
+        }
+    };
+    for (int seed : {3, 7, 26, 39, 5}) {
+        TMemoryStream m;
+        WriteBlock(m, [&](TStream& B) { write(B, 0, seed, write); });
+        std::vector<double> a, b;
+        TMemoryStream ina(m.Bytes()), inb(m.Bytes());
+        ReadBlockBuffered(ina, [&](TStream& B) { read(B, 0, read, true, a); });
+        ReadBlock(inb, [&](TStream& B) { read(B, 0, read, false, b); });
+        EXPECT_EQ(a, b) << seed;
+        EXPECT_EQ(ina.Position(), inb.Position()) << seed;
+    }
+    // 11 holds 77 at depth 1: both refuse; then a read is whole again.
+    for (bool buffered : {true, false}) {
+        TMemoryStream m;
+        WriteBlock(m, [&](TStream& B) { write(B, 0, 11, write); });
+        TMemoryStream in(m.Bytes());
+        std::vector<double> out;
+        auto all = [&](TStream& B) { read(B, 0, read, buffered, out); };
+        if (buffered)
+            EXPECT_THROW(ReadBlockBuffered(in, all), EReadError);
+        else
+            EXPECT_THROW(ReadBlock(in, all), EReadError);
+    }
+    TMemoryStream m;
+    WriteBlock(m, [&](TStream& B) { write(B, 0, 3, write); });
+    std::vector<double> a, b;
+    TMemoryStream ina(m.Bytes()), inb(m.Bytes());
+    ReadBlockBuffered(ina, [&](TStream& B) { read(B, 0, read, true, a); });
+    ReadBlock(inb, [&](TStream& B) { read(B, 0, read, false, b); });
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ina.Position(), inb.Position());
+}
 } // namespace
 } // namespace kel
