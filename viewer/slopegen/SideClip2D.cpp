@@ -148,9 +148,14 @@ int TSideClip2DJob::FaceCount() const {
 
 void TSideClip2DJob::ClipFace(int i) {
     TFace& f = FFaces[static_cast<std::size_t>(i)];
+    // Without polygons the begin step's grouped pieces would only be
+    // dropped by the end step: the face is left as it is.
+    if (!f.List->Clips) {
+        f.Face->EndMakeClipList2D();
+        return;
+    }
     f.Face->BeginMakeClipList2D();
-    if (f.List->Clips)
-        f.Face->ClipPieces2D(*f.Vertex, f.List->Outer, f.List->Holes, false, f.Pieces);
+    f.Face->ClipPieces2D(*f.Vertex, f.List->Outer, f.List->Holes, false, f.Pieces);
     f.Face->EndMakeClipList2D();
 }
 

@@ -919,6 +919,12 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuter, bo
     Calc(ATin, AOuter, nullptr, AOwnsObjects, AOrignal);
 }
 
+bool TCMClip2DPolyTin::FarFromOutlines(const TPolylineList& ATin, const TPolylineList& AOuter) {
+    TPolylineList ok(false);
+    const TPolylineList& outer = FiniteOnly(AOuter, ok) ? AOuter : ok;
+    return FarFromAll(ATin, TClipPolyIndex(outer));
+}
+
 void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, const TPolylineList* AInterIn,
                             bool AOwnsObjects, const TMakePolyline* AOrignal) {
     // A polygon with a coordinate that is not finite cannot be put on the

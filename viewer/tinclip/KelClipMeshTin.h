@@ -210,6 +210,12 @@ public:
     void Calc(TPolylineList& ATin, const TPolylineList& AOuter, const TPolylineList* AInter,
               bool AOwnsObjects, const TMakePolyline* AOrignal);
 
+    // True when no triangle of ATin has one of AOuter's polygons (those
+    // with finite plan coordinates) near its plan box: Calc with
+    // ready-made holes then keeps the triangles whole and in order (or,
+    // clipping out, none), without clipping.
+    static bool FarFromOutlines(const TPolylineList& ATin, const TPolylineList& AOuter);
+
     // The height procedure of the clipper's workers.
     void CalcPieceHeight(const TMakePolyline& ATin, TMakePolyline& APoly) const;
 

@@ -10,9 +10,11 @@
 #include "engine/tin/DwaDelaunay.h"
 #include "platform/sys/KelError.h"
 #include "platform/sys/ThreadPool.h"
+#include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/SideClip2D.h"
 #include "viewer/slopegen/tests/GeneratedSide.h"
 #include "viewer/slopegen/tests/SlopeLineFixture.h"
+#include "viewer/tinclip/KelClipMeshTin.h"
 
 #include <gtest/gtest.h>
 
@@ -517,6 +519,84 @@ TEST_F(SlopePlanFixture, FaceJobsInAnyOrderEqualTheOneStepClip) {
             }
         EXPECT_TRUE(LineData(A) == LineData(B)) << mk;
     }
+}
+
+// A face's plan pieces equal those of the clipper run on each origin's
+// begin-step pieces, as the pieces were always worked out (the pieces far
+// from every outline are taken without the clipper): outlines across some
+// faces, far from all, and beyond the faces' extent, kept outside and
+// inside.
+TEST_F(SlopePlanFixture, FacePiecesEqualTheClipperOnEveryOrigin) {
+    TRouteProject project;
+    TDwaDelaunay g;
+    LevelGround(g, -3);
+    TOrv3DNorimenFile P;
+    const std::vector<TOrvODNnorimenData*> sides = TwoLinesOfSides(P, g);
+    struct TCase {
+        const char* Name;
+        std::vector<std::vector<TPointX>> Polys;
+    };
+    const std::vector<TCase> cases = {
+        {"across", {{{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}}}},
+        {"two across",
+         {{{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}},
+          {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}}}},
+        {"far", {{{500, 0, 0}, {510, 0, 0}, {510, 10, 0}}}},
+        {"one side's edge", {{{40, -9, 0}, {48, -9, 0}, {48, -4, 0}, {40, -4, 0}}}},
+    };
+    int far = 0, near = 0;
+    for (const TCase& c : cases) {
+        TPolylineList polys, outer(true), holes(true);
+        for (const auto& pts : c.Polys)
+            polys.Items(polys.Add()).Points() = pts;
+        aoMergeOuterCategory(polys, outer, holes, 12);
+        for (bool keepInside : {false, true})
+            for (TOrvODNnorimenData* d : sides)
+                for (int mk = 0; mk < 2; ++mk) {
+                    TaoStdEarthList& L = d->GetEarthList(mk);
+                    for (int i = 0; i < L.Count(); ++i) {
+                        TaoStdEarthArea& area = L.Items(i).EarthFace();
+                        for (int a = 0; a < area.Count(); ++a)
+                            for (int j = 0; j < area.Items(a).Face().Count(); ++j) {
+                                TaoStdEarthLineFace& f = area.Items(a).Face().Items(j);
+                                f.BeginMakeClipList2D();
+                                TaoStdEarthLineFace::TClipPieces2D got, want;
+                                f.ClipPieces2D(area.Vertex(), outer, holes, keepInside, got);
+                                // The clipper on every origin, whatever its pieces.
+                                const auto& groups = f.Clip2DPieces();
+                                for (int o = 0;
+                                     o < f.AddrOrigin().Count() && o < static_cast<int>(groups.size()); ++o) {
+                                    (TCMClip2DPolyTin::FarFromOutlines(*groups[o], outer) ? far : near)++;
+                                    TMakePolyline tri;
+                                    f.AddrOrigin()[o].ToPolyLine(tri);
+                                    TCMClip2DPolyTin clip(true);
+                                    clip.SetKeta(12);
+                                    clip.SetIsClipOut(keepInside);
+                                    clip.SetIsDivTri(false);
+                                    clip.SetChkInValid(true);
+                                    clip.Calc(*groups[o], outer, &holes, true, &tri);
+                                    for (const TMakePolyline* p : clip.TinList().List()) {
+                                        std::vector<TPointX> pts = p->Points();
+                                        if (p->MensekiRaw() < -1e-8)
+                                            std::reverse(pts.begin(), pts.end());
+                                        for (const TPointX& q : pts)
+                                            want.Keys.push_back(area.Vertex().XyzRound(q));
+                                        want.Ends.push_back(want.Keys.size());
+                                    }
+                                }
+                                f.EndMakeClipList2D();
+                                ASSERT_EQ(got.Ends, want.Ends) << c.Name << " " << keepInside;
+                                ASSERT_EQ(got.Keys.size(), want.Keys.size()) << c.Name;
+                                for (std::size_t k = 0; k < got.Keys.size(); ++k)
+                                    ASSERT_EQ(std::memcmp(&got.Keys[k], &want.Keys[k], sizeof(TPointX)), 0)
+                                        << c.Name << " " << keepInside << " " << k;
+                            }
+                    }
+                }
+    }
+    // Both kinds of origin came up.
+    EXPECT_GT(far, 0);
+    EXPECT_GT(near, 0);
 }
 
 TEST_F(SlopePlanFixture, OneRoundOfFaceJobsEqualsTheOneStepClipHoweverThePreparationsRun) {
