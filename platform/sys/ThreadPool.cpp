@@ -177,9 +177,11 @@ void ParallelFor(int64_t ACount, int64_t AStride, TThreadPool* APool,
     const int64_t stride = std::max<int64_t>(1, AStride);
     const int64_t chunks = (ACount + stride - 1) / stride;
 
+    // The counters on lines of their own: every chunk taken writes Next,
+    // every chunk ended Done.
     struct TLoop {
-        std::atomic<int64_t> Next{0};
-        std::atomic<int64_t> Done{0};
+        alignas(64) std::atomic<int64_t> Next{0};
+        alignas(64) std::atomic<int64_t> Done{0};
         std::atomic<bool> Failed{false};
         std::mutex Lock;
         std::condition_variable Finished;

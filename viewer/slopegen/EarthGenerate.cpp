@@ -813,13 +813,14 @@ void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPol
                 APieces.Keys.push_back(AVertex.XyzRound(q));
         APieces.Ends.push_back(APieces.Keys.size());
     };
+    const TClipOutlineIndex index(AOuter);
     TMakePolyline tri;
     for (int i = 0; i < origin.Count() && i < static_cast<int>(FClip2DTin.size()); ++i) {
         TPolylineList& pieces = *FClip2DTin[static_cast<std::size_t>(i)];
         // Pieces far from every outline: the clip would keep them whole and
         // in order (or drop them all when keeping the inside), taken here
         // without it.
-        if (TCMClip2DPolyTin::FarFromOutlines(pieces, AOuter)) {
+        if (index.FarFromAll(pieces)) {
             if (!bClip)
                 for (const TMakePolyline* p : pieces.List())
                     if (p)

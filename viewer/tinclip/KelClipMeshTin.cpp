@@ -919,10 +919,15 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuter, bo
     Calc(ATin, AOuter, nullptr, AOwnsObjects, AOrignal);
 }
 
-bool TCMClip2DPolyTin::FarFromOutlines(const TPolylineList& ATin, const TPolylineList& AOuter) {
-    TPolylineList ok(false);
-    const TPolylineList& outer = FiniteOnly(AOuter, ok) ? AOuter : ok;
-    return FarFromAll(ATin, TClipPolyIndex(outer));
+TClipOutlineIndex::TClipOutlineIndex(const TPolylineList& AOuter) {
+    // The same outlines, and so the same index, as Calc's.
+    FIndex = std::make_unique<TClipPolyIndex>(FiniteOnly(AOuter, FFinite) ? AOuter : FFinite);
+}
+
+TClipOutlineIndex::~TClipOutlineIndex() = default;
+
+bool TClipOutlineIndex::FarFromAll(const TPolylineList& ATin) const {
+    return kel::FarFromAll(ATin, *FIndex);
 }
 
 void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, const TPolylineList* AInterIn,

@@ -564,9 +564,10 @@ TEST_F(SlopePlanFixture, FacePiecesEqualTheClipperOnEveryOrigin) {
                                 f.ClipPieces2D(area.Vertex(), outer, holes, keepInside, got);
                                 // The clipper on every origin, whatever its pieces.
                                 const auto& groups = f.Clip2DPieces();
+                                const TClipOutlineIndex index(outer);
                                 for (int o = 0;
                                      o < f.AddrOrigin().Count() && o < static_cast<int>(groups.size()); ++o) {
-                                    (TCMClip2DPolyTin::FarFromOutlines(*groups[o], outer) ? far : near)++;
+                                    (index.FarFromAll(*groups[o]) ? far : near)++;
                                     TMakePolyline tri;
                                     f.AddrOrigin()[o].ToPolyLine(tri);
                                     TCMClip2DPolyTin clip(true);
