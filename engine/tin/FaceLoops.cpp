@@ -691,6 +691,23 @@ int TaoVertexListList::Add(TaoVertexList* ALoop) {
     return Count() - 1;
 }
 
+void TaoVertexListList::Replace(int i, TaoVertexList* ALoop) {
+    TaoVertexList*& slot = FList.at(static_cast<size_t>(i));
+    if (FOwns && slot != ALoop)
+        delete slot;
+    slot = ALoop;
+}
+
+void TaoVertexListList::Truncate(int ACount) {
+    const size_t n = static_cast<size_t>(std::max(ACount, 0));
+    if (n >= FList.size())
+        return;
+    if (FOwns)
+        for (size_t i = n; i < FList.size(); ++i)
+            delete FList[i];
+    FList.resize(n);
+}
+
 int TaoVertexListList::AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3) {
     auto* l = new TaoVertexList(false);
     l->AddItem(v1);

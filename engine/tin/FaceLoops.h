@@ -148,6 +148,10 @@ public:
     void Clear();
     // Appends ALoop itself (owned when the list owns).
     int Add(TaoVertexList* ALoop);
+    // Loop i becomes ALoop itself (the old one freed when the list owns).
+    void Replace(int i, TaoVertexList* ALoop);
+    // The loops from ACount on leave the list (freed when it owns).
+    void Truncate(int ACount);
     void Reserve(int n) { FList.reserve(static_cast<size_t>(std::max(n, 0))); }
     void Swap(TaoVertexListList& AOther) {
         FList.swap(AOther.FList);

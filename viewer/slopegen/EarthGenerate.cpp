@@ -845,15 +845,45 @@ void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipP
     ++FIsRemove;
     if (empty)
         return;
-    FRemoveData->Clear();
+    TaoVertexListList& dst = *FRemoveData;
+    // The list's old loops are refilled in order where they can be (an
+    // owned loop that owns no vertices is, emptied, as a new one): their
+    // blocks, often made on another thread, are kept instead of freed and
+    // allocated again.
+    const bool reuse = dst.OwnsObjects();
+    if (!reuse)
+        dst.Clear();
+    int kept = 0;
+    std::unique_ptr<TaoVertexList> fresh;
     std::size_t begin = 0;
     for (const std::size_t end : APieces.Ends) {
-        auto loop = std::make_unique<TaoVertexList>(false);
+        TaoVertexList* loop;
+        const bool inPlace = reuse && kept < dst.Count() && !dst.Items(kept).OwnsObjects();
+        if (inPlace) {
+            loop = &dst.Items(kept);
+            loop->Clear();
+            loop->IsEnabled = false;
+            loop->Attr = 0;
+        } else {
+            if (fresh)
+                fresh->Clear();
+            else
+                fresh = std::make_unique<TaoVertexList>(false);
+            loop = fresh.get();
+        }
         loop->Reserve(static_cast<int>(end - begin));
-        if (AVertex.RoundedToVertexPolygon(APieces.Keys.data() + begin, end - begin, *loop))
-            FRemoveData->Add(loop.release());
+        if (AVertex.RoundedToVertexPolygon(APieces.Keys.data() + begin, end - begin, *loop)) {
+            if (!inPlace) {
+                if (kept < dst.Count())
+                    dst.Replace(kept, fresh.release());
+                else
+                    dst.Add(fresh.release());
+            }
+            ++kept;
+        }
         begin = end;
     }
+    dst.Truncate(kept);
 }
 
 void TaoStdEarthArea::BeginMakeClipList2D() {

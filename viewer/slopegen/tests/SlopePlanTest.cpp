@@ -600,6 +600,71 @@ TEST_F(SlopePlanFixture, FacePiecesEqualTheClipperOnEveryOrigin) {
     EXPECT_GT(near, 0);
 }
 
+// A second clip refills the removal loops the first one left: the result
+// is that of the loops made anew (the old ones taken away first), with
+// faces that come to more loops than before and faces that come to fewer.
+TEST_F(SlopePlanFixture, ASecondClipOverOldRemovalLoopsEqualsOneOnNewLoops) {
+    TRouteProject project;
+    TDwaDelaunay g;
+    LevelGround(g, -3);
+    TPolylineList first, second, outer1(true), holes1(true), outer2(true), holes2(true);
+    TwoPolygonsAcross(first);
+    // A strip across the faces left whole, and a band over all that the
+    // first clip left between its polygons.
+    second.Items(second.Add()).Points() = {{11, -40, 0}, {14, -40, 0}, {14, 40, 0}, {11, 40, 0}};
+    second.Items(second.Add()).Points() = {{58, -40, 0}, {97, -40, 0}, {97, 40, 0}, {58, 40, 0}};
+    aoMergeOuterCategory(first, outer1, holes1, 12);
+    aoMergeOuterCategory(second, outer2, holes2, 12);
+    int more = 0, fewer = 0;
+    auto clip = [&](TOrv3DNorimenFile& P, bool fresh) {
+        for (TOrvODNnorimenData* d : TwoLinesOfSides(P, g))
+            for (int mk = 0; mk < 2; ++mk) {
+                TaoStdEarthList& L = d->GetEarthList(mk);
+                for (int i = 0; i < L.Count(); ++i) {
+                    TaoStdEarthArea& area = L.Items(i).EarthFace();
+                    for (int a = 0; a < area.Count(); ++a)
+                        for (int j = 0; j < area.Items(a).Face().Count(); ++j) {
+                            TaoStdEarthLineFace& f = area.Items(a).Face().Items(j);
+                            for (int round = 0; round < 2; ++round) {
+                                f.BeginMakeClipList2D();
+                                TaoStdEarthLineFace::TClipPieces2D pieces;
+                                f.ClipPieces2D(area.Vertex(), round == 0 ? outer1 : outer2,
+                                               round == 0 ? holes1 : holes2, false, pieces);
+                                const int before = f.AddrRemoveData().Count();
+                                // The reference: the old loops dropped from a
+                                // list that does not own them, the new ones made
+                                // afresh and then owned again.
+                                TaoVertexListList old(false);
+                                if (fresh && round == 1) {
+                                    for (int k = 0; k < before; ++k)
+                                        old.Add(&f.AddrRemoveData().Items(k));
+                                    old.Swap(f.AddrRemoveData());
+                                }
+                                f.TakeClipPieces2D(area.Vertex(), pieces);
+                                f.EndMakeClipList2D();
+                                if (fresh && round == 1) {
+                                    TaoVertexListList made(true);
+                                    made.Swap(f.AddrRemoveData());
+                                    for (int k = 0; k < made.Count(); ++k)
+                                        f.AddrRemoveData().Add(&made.Items(k));
+                                }
+                                if (!fresh && round == 1) {
+                                    more += f.AddrRemoveData().Count() > before;
+                                    fewer += f.AddrRemoveData().Count() < before;
+                                }
+                            }
+                        }
+                }
+            }
+    };
+    TOrv3DNorimenFile A, B;
+    clip(A, false);
+    clip(B, true);
+    EXPECT_TRUE(LineData(A) == LineData(B));
+    EXPECT_GT(more, 0);
+    EXPECT_GT(fewer, 0);
+}
+
 TEST_F(SlopePlanFixture, OneRoundOfFaceJobsEqualsTheOneStepClipHoweverThePreparationsRun) {
     TRouteProject project;
     TDwaDelaunay g;
