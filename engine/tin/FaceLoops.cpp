@@ -708,18 +708,20 @@ bool TaoVertexListList::IsEnabled() const {
 }
 
 void TaoVertexListList::Clear() {
-    if (FOwns) {
-        size_t b = 0;
-        for (size_t i = 0; i < FList.size(); ++i) {
-            if (b < FBlocks.size() && i == FBlocks[b].At) {
-                i += FBlocks[b++].N - 1; // freed with the block
-                continue;
-            }
-            delete FList[i];
-        }
-    }
+    if (FOwns)
+        for (TaoVertexList* l : FList)
+            if (!InBlock(l)) // a block's loops go with the block
+                delete l;
     FList.clear();
     FBlocks.clear();
+}
+
+bool TaoVertexListList::InBlock(const TaoVertexList* ALoop) const {
+    const std::less<const TaoVertexList*> below;
+    for (const TBlock& b : FBlocks)
+        if (!below(ALoop, b.Loops.get()) && below(ALoop, b.Loops.get() + b.N))
+            return true;
+    return false;
 }
 
 TaoVertexList* TaoVertexListList::AddBlock(int n) {
@@ -728,7 +730,7 @@ TaoVertexList* TaoVertexListList::AddBlock(int n) {
     if (n <= 0)
         return nullptr;
     const auto N = static_cast<size_t>(n);
-    TBlock b{FList.size(), N, std::make_unique<TaoVertexList[]>(N)};
+    TBlock b{N, std::make_unique<TaoVertexList[]>(N)};
     FList.reserve(FList.size() + N);
     for (size_t i = 0; i < N; ++i)
         FList.push_back(&b.Loops[i]);
@@ -739,6 +741,24 @@ TaoVertexList* TaoVertexListList::AddBlock(int n) {
 int TaoVertexListList::Add(TaoVertexList* ALoop) {
     FList.push_back(ALoop);
     return Count() - 1;
+}
+
+void TaoVertexListList::Replace(int i, TaoVertexList* ALoop) {
+    TaoVertexList*& slot = FList.at(static_cast<size_t>(i));
+    if (FOwns && slot != ALoop && !InBlock(slot))
+        delete slot;
+    slot = ALoop;
+}
+
+void TaoVertexListList::Truncate(int ACount) {
+    const size_t n = static_cast<size_t>(std::max(ACount, 0));
+    if (n >= FList.size())
+        return;
+    if (FOwns)
+        for (size_t i = n; i < FList.size(); ++i)
+            if (!InBlock(FList[i])) // stays with its block until Clear
+                delete FList[i];
+    FList.resize(n);
 }
 
 int TaoVertexListList::AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3) {

@@ -156,6 +156,10 @@ public:
     void Clear();
     // Appends ALoop itself (owned when the list owns).
     int Add(TaoVertexList* ALoop);
+    // Loop i becomes ALoop itself (the old one freed when the list owns).
+    void Replace(int i, TaoVertexList* ALoop);
+    // The loops from ACount on leave the list (freed when it owns).
+    void Truncate(int ACount);
     void Reserve(int n) { FList.reserve(static_cast<size_t>(std::max(n, 0))); }
     void Swap(TaoVertexListList& AOther) {
         FList.swap(AOther.FList);
@@ -188,13 +192,15 @@ public:
     void LoadFromStream(TStream& S, TDicVertexList& AVertex);
 
 private:
-    // Loops FList[At, At + N) live in Loops, not one by one on the heap.
+    // Loops made by AddBlock live in Loops, not one by one on the heap; a
+    // slot replaced or cut off leaves its block's loop to the block.
     struct TBlock {
-        size_t At, N;
+        size_t N;
         std::unique_ptr<TaoVertexList[]> Loops;
     };
+    bool InBlock(const TaoVertexList* ALoop) const;
     std::vector<TaoVertexList*> FList;
-    std::vector<TBlock> FBlocks; // by At, ascending
+    std::vector<TBlock> FBlocks;
     bool FOwns;
 };
 

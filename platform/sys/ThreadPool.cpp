@@ -106,6 +106,41 @@ void TThreadPool::Post(std::function<void()> ATask) {
     FWake.notify_one();
 }
 
+void TThreadPool::PostCopies(int ACount, const std::function<void()>& ATask) {
+    if (ACount <= 0)
+        return;
+    bool run_inline = false;
+    int idle = 0;
+    {
+        std::lock_guard<std::mutex> g(FLock);
+        if (FMax == 0) {
+            run_inline = true;
+        } else {
+            // One shared copy: queueing a run copies a pointer only.
+            auto task = std::make_shared<std::function<void()>>(ATask);
+            for (int i = 0; i < ACount; ++i) {
+                FQueue.emplace_back([task] { (*task)(); });
+                if (FIdle < static_cast<int>(FQueue.size()) && FLive < FMax) {
+                    ++FLive;
+                    FThreads.emplace_back([this] { WorkerMain(); });
+                }
+            }
+            idle = FIdle;
+        }
+    }
+    if (run_inline) {
+        for (int i = 0; i < ACount; ++i)
+            ATask();
+        return;
+    }
+    // Every idle thread has a run to take: one call wakes them all.
+    if (ACount >= idle)
+        FWake.notify_all();
+    else
+        for (int i = 0; i < ACount; ++i)
+            FWake.notify_one();
+}
+
 void TThreadPool::WorkerMain() {
     tCurrentPool = this;
     std::unique_lock<std::mutex> g(FLock);
@@ -142,9 +177,11 @@ void ParallelFor(int64_t ACount, int64_t AStride, TThreadPool* APool,
     const int64_t stride = std::max<int64_t>(1, AStride);
     const int64_t chunks = (ACount + stride - 1) / stride;
 
+    // The counters on lines of their own: every chunk taken writes Next,
+    // every chunk ended Done.
     struct TLoop {
-        std::atomic<int64_t> Next{0};
-        std::atomic<int64_t> Done{0};
+        alignas(64) std::atomic<int64_t> Next{0};
+        alignas(64) std::atomic<int64_t> Done{0};
         std::atomic<bool> Failed{false};
         std::mutex Lock;
         std::condition_variable Finished;
@@ -179,8 +216,7 @@ void ParallelFor(int64_t ACount, int64_t AStride, TThreadPool* APool,
     const int64_t helpers = std::min<int64_t>(chunks - 1, pool.MaxWorkers());
     // A helper that starts after the loop ended finds no chunk and returns
     // at once; it never touches ABody then.
-    for (int64_t h = 0; h < helpers; ++h)
-        pool.Post([work, p = &pool] { work(p); });
+    pool.PostCopies(static_cast<int>(helpers), [work, p = &pool] { work(p); });
     work(&pool);
     std::unique_lock<std::mutex> g(loop->Lock);
     loop->Finished.wait(g, [&] { return loop->Done.load() >= chunks; });

@@ -43,6 +43,10 @@ public:
     // Queues a task; the pool starts a thread when none is idle and the
     // limit allows.
     void Post(std::function<void()> ATask);
+    // Queues ACount runs of one task (each a run of its own, on any
+    // thread) as ACount calls of Post would, under one lock and with one
+    // wake-up of the idle threads.
+    void PostCopies(int ACount, const std::function<void()>& ATask);
 
 private:
     void WorkerMain();

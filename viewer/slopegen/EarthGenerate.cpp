@@ -803,27 +803,40 @@ void TaoStdEarthLineFace::ClipPieces2D(const TDicVertexList& AVertex, const TPol
     if (ClipData().Count() == 0)
         return;
     const TaoVertexListList& origin = AddrOrigin();
+    auto take = [&](const TMakePolyline& p) {
+        const std::vector<TPointX>& pts = p.Points();
+        if (p.MensekiRaw() < -1e-8)
+            for (auto it = pts.rbegin(); it != pts.rend(); ++it)
+                APieces.Keys.push_back(AVertex.XyzRound(*it));
+        else
+            for (const TPointX& q : pts)
+                APieces.Keys.push_back(AVertex.XyzRound(q));
+        APieces.Ends.push_back(APieces.Keys.size());
+    };
+    const TClipOutlineIndex index(AOuter);
     TMakePolyline tri;
     for (int i = 0; i < origin.Count() && i < static_cast<int>(FClip2DTin.size()); ++i) {
+        TPolylineList& pieces = *FClip2DTin[static_cast<std::size_t>(i)];
+        // Pieces far from every outline: the clip would keep them whole and
+        // in order (or drop them all when keeping the inside), taken here
+        // without it.
+        if (index.FarFromAll(pieces)) {
+            if (!bClip)
+                for (const TMakePolyline* p : pieces.List())
+                    if (p)
+                        take(*p);
+            continue;
+        }
         origin[i].ToPolyLine(tri);
         TCMClip2DPolyTin clip(true);
         clip.SetKeta(12);
         clip.SetIsClipOut(bClip);
         clip.SetIsDivTri(false);
         clip.SetChkInValid(true);
-        clip.Calc(*FClip2DTin[static_cast<std::size_t>(i)], AOuter, &AInter, true, &tri);
+        clip.Calc(pieces, AOuter, &AInter, true, &tri);
         TPolylineList& out = clip.TinList();
-        for (int k = 0; k < out.Count(); ++k) {
-            const TMakePolyline& p = out.Items(k);
-            const std::vector<TPointX>& pts = p.Points();
-            if (p.MensekiRaw() < -1e-8)
-                for (auto it = pts.rbegin(); it != pts.rend(); ++it)
-                    APieces.Keys.push_back(AVertex.XyzRound(*it));
-            else
-                for (const TPointX& q : pts)
-                    APieces.Keys.push_back(AVertex.XyzRound(q));
-            APieces.Ends.push_back(APieces.Keys.size());
-        }
+        for (int k = 0; k < out.Count(); ++k)
+            take(out.Items(k));
     }
 }
 
@@ -832,14 +845,45 @@ void TaoStdEarthLineFace::TakeClipPieces2D(TDicVertexList& AVertex, const TClipP
     ++FIsRemove;
     if (empty)
         return;
-    FRemoveData.Clear();
+    TaoVertexListList& dst = FRemoveData;
+    // The list's old loops are refilled in order where they can be (an
+    // owned loop that owns no vertices is, emptied, as a new one): their
+    // blocks, often made on another thread, are kept instead of freed and
+    // allocated again.
+    const bool reuse = dst.OwnsObjects();
+    if (!reuse)
+        dst.Clear();
+    int kept = 0;
+    std::unique_ptr<TaoVertexList> fresh;
     std::size_t begin = 0;
     for (const std::size_t end : APieces.Ends) {
-        auto loop = std::make_unique<TaoVertexList>(false);
-        if (AVertex.RoundedToVertexPolygon(APieces.Keys.data() + begin, end - begin, *loop))
-            FRemoveData.Add(loop.release());
+        TaoVertexList* loop;
+        const bool inPlace = reuse && kept < dst.Count() && !dst.Items(kept).OwnsObjects();
+        if (inPlace) {
+            loop = &dst.Items(kept);
+            loop->Clear();
+            loop->IsEnabled = false;
+            loop->Attr = 0;
+        } else {
+            if (fresh)
+                fresh->Clear();
+            else
+                fresh = std::make_unique<TaoVertexList>(false);
+            loop = fresh.get();
+        }
+        loop->Reserve(static_cast<int>(end - begin));
+        if (AVertex.RoundedToVertexPolygon(APieces.Keys.data() + begin, end - begin, *loop)) {
+            if (!inPlace) {
+                if (kept < dst.Count())
+                    dst.Replace(kept, fresh.release());
+                else
+                    dst.Add(fresh.release());
+            }
+            ++kept;
+        }
         begin = end;
     }
+    dst.Truncate(kept);
 }
 
 void TaoStdEarthArea::BeginMakeClipList2D() {

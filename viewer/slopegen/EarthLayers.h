@@ -90,6 +90,9 @@ public:
     void ClipPieces2D(const TDicVertexList& AVertex, const TPolylineList& AOuter, const TPolylineList& AInter,
                       bool bClip, TClipPieces2D& APieces) const;
     void TakeClipPieces2D(TDicVertexList& AVertex, const TClipPieces2D& APieces);
+    // The begin step's pieces, one list per origin loop (empty outside the
+    // begin and end steps).
+    const std::vector<std::unique_ptr<TPolylineList>>& Clip2DPieces() const { return FClip2DTin; }
     // Every origin loop is a triangle with two vertices at one plan
     // position (a vertical triangle); false without origin loops.
     bool IsVerticalOrigin() const;

@@ -148,9 +148,14 @@ int TSideClip2DJob::FaceCount() const {
 
 void TSideClip2DJob::ClipFace(int i) {
     TFace& f = FFaces[static_cast<std::size_t>(i)];
+    // Without polygons the begin step's grouped pieces would only be
+    // dropped by the end step: the face is left as it is.
+    if (!f.List->Clips) {
+        f.Face->EndMakeClipList2D();
+        return;
+    }
     f.Face->BeginMakeClipList2D();
-    if (f.List->Clips)
-        f.Face->ClipPieces2D(*f.Vertex, f.List->Outer, f.List->Holes, false, f.Pieces);
+    f.Face->ClipPieces2D(*f.Vertex, f.List->Outer, f.List->Holes, false, f.Pieces);
     f.Face->EndMakeClipList2D();
 }
 
@@ -180,7 +185,9 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
     const std::size_t n = AJobs.size();
     // Per job: its preparation's state and its faces not yet ended.
     enum : int { kWaiting, kPreparing, kReady, kFailed };
-    struct TSlot {
+    // A cache line each: every face of a job writes its counter, and the
+    // threads on neighbouring jobs would take the line from one another.
+    struct alignas(64) TSlot {
         std::atomic<int> State{kWaiting};
         std::atomic<int> Left{0};
     };
@@ -194,8 +201,13 @@ void RunSideClip2DJobs(std::vector<TSideClip2DJob>& AJobs, const std::vector<int
     // The first thread to come to job j prepares it, whichever item it
     // runs; true once the job is ready.
     auto ready = [&](std::size_t j) {
-        int state = kWaiting;
-        if (slots[j].State.compare_exchange_strong(state, kPreparing, std::memory_order_acquire)) {
+        // A job once ready stays so: read first, as the exchange below
+        // takes the line for writing even when it fails.
+        int state = slots[j].State.load(std::memory_order_acquire);
+        if (state == kReady)
+            return true;
+        if (state == kWaiting &&
+            slots[j].State.compare_exchange_strong(state, kPreparing, std::memory_order_acquire)) {
             try {
                 APrepare(j);
             } catch (...) {

@@ -950,6 +950,17 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuter, bo
     Calc(ATin, AOuter, nullptr, AOwnsObjects, AOrignal);
 }
 
+TClipOutlineIndex::TClipOutlineIndex(const TPolylineList& AOuter) {
+    // The same outlines, and so the same index, as Calc's.
+    FIndex = std::make_unique<TClipPolyIndex>(FiniteOnly(AOuter, FFinite) ? AOuter : FFinite);
+}
+
+TClipOutlineIndex::~TClipOutlineIndex() = default;
+
+bool TClipOutlineIndex::FarFromAll(const TPolylineList& ATin) const {
+    return kel::FarFromAll(ATin, *FIndex);
+}
+
 void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, const TPolylineList* AInterIn,
                             bool AOwnsObjects, const TMakePolyline* AOrignal) {
     // A polygon with a coordinate that is not finite cannot be put on the

@@ -151,6 +151,25 @@ private:
     std::unique_ptr<TPolylineList> FAnsList;
 };
 
+// The outlines of a clip with ready-made holes (those with finite plan
+// coordinates, as the clip takes them), indexed once for many triangle
+// lists: FarFromAll(ATin) is true when no triangle of ATin has an outline
+// near its plan box, and TCMClip2DPolyTin::Calc with these outlines and
+// holes then keeps the triangles whole and in order (or, clipping out,
+// none) without clipping. AOuter is read while the index lives.
+class TClipOutlineIndex {
+public:
+    explicit TClipOutlineIndex(const TPolylineList& AOuter);
+    ~TClipOutlineIndex();
+    TClipOutlineIndex(const TClipOutlineIndex&) = delete;
+    TClipOutlineIndex& operator=(const TClipOutlineIndex&) = delete;
+    bool FarFromAll(const TPolylineList& ATin) const;
+
+private:
+    TPolylineList FFinite{false};
+    std::unique_ptr<TClipPolyIndex> FIndex;
+};
+
 class TCMClip2DPolyTin {
 public:
     // AOwnsObjects: FTinList owns (and frees) its triangles.

@@ -817,6 +817,23 @@ TEST_F(ModelListTest, LoopsMadeInBlocksLiveAndGoWithTheirList) {
     TaoVertexListList borrowed(false);
     EXPECT_THROW(borrowed.AddBlock(1), EKelError);
 
+    // Slots of a block replaced and cut off (as a second clip of a loaded
+    // plan refills its removal loops): the block keeps its loops, the heap
+    // loops put in their place are freed once, at Clear or when cut off.
+    TaoVertexListList r(true);
+    TaoVertexList* block = r.AddBlock(4);
+    block[0].AddItem(a);
+    r.Add(Loop({b}));
+    r.Replace(1, Loop({c, e}));
+    r.Replace(4, Loop({e}));
+    r.Replace(2, &block[2]); // the same loop again
+    EXPECT_EQ(shape(r), (std::vector<std::vector<const TVertexItem*>>{{a}, {c, e}, {}, {}, {e}}));
+    r.Truncate(2);
+    EXPECT_EQ(shape(r), (std::vector<std::vector<const TVertexItem*>>{{a}, {c, e}}));
+    r.Add(Loop({b, c}));
+    r.Clear();
+    EXPECT_EQ(r.Count(), 0);
+
     // A model read from a stream, grown, cleared in part and read again.
     TaoModelList m;
     m.AddTin(a, b, c);

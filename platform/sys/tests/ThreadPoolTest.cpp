@@ -4,9 +4,11 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace kel {
 namespace {
@@ -44,6 +46,45 @@ TEST(ParallelFor, BodyRunsOnItsPoolAndExceptionReachesCaller) {
                                      throw std::runtime_error("x");
                              }),
                  std::runtime_error);
+}
+
+// Copies posted at once are each run once, by as many threads as the limit
+// allows; idle threads all wake (three copies that wait for one another
+// end only when three threads run them), and a pool without workers runs
+// them on the caller before returning.
+TEST(ThreadPool, PostedCopiesRunOnceEachAndWakeEveryIdleThread) {
+    TThreadPool none(0);
+    int inline_runs = 0;
+    none.PostCopies(5, [&] { ++inline_runs; });
+    EXPECT_EQ(inline_runs, 5);
+    none.PostCopies(0, [&] { ++inline_runs; });
+    EXPECT_EQ(inline_runs, 5);
+
+    TThreadPool pool(3);
+    auto waitFor = [](const std::atomic<int>& n, int want) {
+        for (int i = 0; i < 5000 && n.load() < want; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return n.load();
+    };
+    for (int round = 0; round < 3; ++round) {
+        // Three copies that meet: each waits (boundedly) for the other two.
+        std::atomic<int> arrived{0}, met{0};
+        pool.PostCopies(3, [&] {
+            ++arrived;
+            if (waitFor(arrived, 3) == 3)
+                ++met;
+        });
+        EXPECT_EQ(waitFor(met, 3), 3) << round;
+        EXPECT_LE(pool.ThreadCount(), 3);
+        // The threads are idle between rounds: the next copies wake them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::atomic<int> runs{0};
+    pool.PostCopies(200, [&] { ++runs; });
+    EXPECT_EQ(waitFor(runs, 200), 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(runs.load(), 200);
+    EXPECT_LE(pool.ThreadCount(), 3);
 }
 
 TEST(ModulePool, ProgramUsesDefaultPoolAndFreeForgetsChoice) {

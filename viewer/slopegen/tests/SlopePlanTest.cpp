@@ -10,9 +10,11 @@
 #include "engine/tin/DwaDelaunay.h"
 #include "platform/sys/KelError.h"
 #include "platform/sys/ThreadPool.h"
+#include "viewer/slopegen/EarthLayers.h"
 #include "viewer/slopegen/SideClip2D.h"
 #include "viewer/slopegen/tests/GeneratedSide.h"
 #include "viewer/slopegen/tests/SlopeLineFixture.h"
+#include "viewer/tinclip/KelClipMeshTin.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -517,6 +520,147 @@ TEST_F(SlopePlanFixture, FaceJobsInAnyOrderEqualTheOneStepClip) {
             }
         EXPECT_TRUE(LineData(A) == LineData(B)) << mk;
     }
+}
+
+// Every face of both kinds of a side, with the earth area it lies in.
+void EachFace(TOrvODNnorimenData& ASide,
+              const std::function<void(TaoStdEarthArea&, TaoStdEarthLineFace&)>& AFace) {
+    for (int mk = 0; mk < 2; ++mk) {
+        TaoStdEarthList& L = ASide.GetEarthList(mk);
+        for (int i = 0; i < L.Count(); ++i) {
+            TaoStdEarthArea& area = L.Items(i).EarthFace();
+            for (int a = 0; a < area.Count(); ++a)
+                for (int j = 0; j < area.Items(a).Face().Count(); ++j)
+                    AFace(area, area.Items(a).Face().Items(j));
+        }
+    }
+}
+
+// A face's plan pieces equal those of the clipper run on each origin's
+// begin-step pieces, as the pieces were always worked out (the pieces far
+// from every outline are taken without the clipper): outlines across some
+// faces, far from all, and beyond the faces' extent, kept outside and
+// inside.
+TEST_F(SlopePlanFixture, FacePiecesEqualTheClipperOnEveryOrigin) {
+    TRouteProject project;
+    TDwaDelaunay g;
+    LevelGround(g, -3);
+    TOrv3DNorimenFile P;
+    const std::vector<TOrvODNnorimenData*> sides = TwoLinesOfSides(P, g);
+    struct TCase {
+        const char* Name;
+        std::vector<std::vector<TPointX>> Polys;
+    };
+    const std::vector<TCase> cases = {
+        {"across", {{{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}}}},
+        {"two across",
+         {{{30, -20, 0}, {60, -20, 0}, {60, 20, 0}, {30, 20, 0}},
+          {{95, -40, 0}, {130, -40, 0}, {130, 40, 0}, {95, 40, 0}}}},
+        {"far", {{{500, 0, 0}, {510, 0, 0}, {510, 10, 0}}}},
+        {"one side's edge", {{{40, -9, 0}, {48, -9, 0}, {48, -4, 0}, {40, -4, 0}}}},
+    };
+    int far = 0, near = 0;
+    for (const TCase& c : cases) {
+        TPolylineList polys, outer(true), holes(true);
+        for (const auto& pts : c.Polys)
+            polys.Items(polys.Add()).Points() = pts;
+        aoMergeOuterCategory(polys, outer, holes, 12);
+        for (bool keepInside : {false, true})
+            for (TOrvODNnorimenData* d : sides)
+                EachFace(*d, [&](TaoStdEarthArea& area, TaoStdEarthLineFace& f) {
+                    f.BeginMakeClipList2D();
+                    TaoStdEarthLineFace::TClipPieces2D got, want;
+                    f.ClipPieces2D(area.Vertex(), outer, holes, keepInside, got);
+                    // The clipper on every origin, whatever its pieces.
+                    const auto& groups = f.Clip2DPieces();
+                    const TClipOutlineIndex index(outer);
+                    for (int o = 0; o < f.AddrOrigin().Count() && o < static_cast<int>(groups.size()); ++o) {
+                        (index.FarFromAll(*groups[o]) ? far : near)++;
+                        TMakePolyline tri;
+                        f.AddrOrigin()[o].ToPolyLine(tri);
+                        TCMClip2DPolyTin clip(true);
+                        clip.SetKeta(12);
+                        clip.SetIsClipOut(keepInside);
+                        clip.SetIsDivTri(false);
+                        clip.SetChkInValid(true);
+                        clip.Calc(*groups[o], outer, &holes, true, &tri);
+                        for (const TMakePolyline* p : clip.TinList().List()) {
+                            std::vector<TPointX> pts = p->Points();
+                            if (p->MensekiRaw() < -1e-8)
+                                std::reverse(pts.begin(), pts.end());
+                            for (const TPointX& q : pts)
+                                want.Keys.push_back(area.Vertex().XyzRound(q));
+                            want.Ends.push_back(want.Keys.size());
+                        }
+                    }
+                    f.EndMakeClipList2D();
+                    ASSERT_EQ(got.Ends, want.Ends) << c.Name << " " << keepInside;
+                    ASSERT_EQ(got.Keys.size(), want.Keys.size()) << c.Name;
+                    for (std::size_t k = 0; k < got.Keys.size(); ++k)
+                        ASSERT_EQ(std::memcmp(&got.Keys[k], &want.Keys[k], sizeof(TPointX)), 0)
+                            << c.Name << " " << keepInside << " " << k;
+                });
+    }
+    // Both kinds of origin came up.
+    EXPECT_GT(far, 0);
+    EXPECT_GT(near, 0);
+}
+
+// A second clip refills the removal loops the first one left: the result
+// is that of the loops made anew (the old ones taken away first), with
+// faces that come to more loops than before and faces that come to fewer.
+TEST_F(SlopePlanFixture, ASecondClipOverOldRemovalLoopsEqualsOneOnNewLoops) {
+    TRouteProject project;
+    TDwaDelaunay g;
+    LevelGround(g, -3);
+    TPolylineList first, second, outer1(true), holes1(true), outer2(true), holes2(true);
+    TwoPolygonsAcross(first);
+    // A strip across the faces left whole, and a band over all that the
+    // first clip left between its polygons.
+    second.Items(second.Add()).Points() = {{11, -40, 0}, {14, -40, 0}, {14, 40, 0}, {11, 40, 0}};
+    second.Items(second.Add()).Points() = {{58, -40, 0}, {97, -40, 0}, {97, 40, 0}, {58, 40, 0}};
+    aoMergeOuterCategory(first, outer1, holes1, 12);
+    aoMergeOuterCategory(second, outer2, holes2, 12);
+    int more = 0, fewer = 0;
+    auto clip = [&](TOrv3DNorimenFile& P, bool fresh) {
+        for (TOrvODNnorimenData* d : TwoLinesOfSides(P, g))
+            EachFace(*d, [&](TaoStdEarthArea& area, TaoStdEarthLineFace& f) {
+                for (int round = 0; round < 2; ++round) {
+                    f.BeginMakeClipList2D();
+                    TaoStdEarthLineFace::TClipPieces2D pieces;
+                    f.ClipPieces2D(area.Vertex(), round == 0 ? outer1 : outer2, round == 0 ? holes1 : holes2,
+                                   false, pieces);
+                    const int before = f.AddrRemoveData().Count();
+                    // The reference: the old loops dropped from a
+                    // list that does not own them, the new ones made
+                    // afresh and then owned again.
+                    TaoVertexListList old(false);
+                    if (fresh && round == 1) {
+                        for (int k = 0; k < before; ++k)
+                            old.Add(&f.AddrRemoveData().Items(k));
+                        old.Swap(f.AddrRemoveData());
+                    }
+                    f.TakeClipPieces2D(area.Vertex(), pieces);
+                    f.EndMakeClipList2D();
+                    if (fresh && round == 1) {
+                        TaoVertexListList made(true);
+                        made.Swap(f.AddrRemoveData());
+                        for (int k = 0; k < made.Count(); ++k)
+                            f.AddrRemoveData().Add(&made.Items(k));
+                    }
+                    if (!fresh && round == 1) {
+                        more += f.AddrRemoveData().Count() > before;
+                        fewer += f.AddrRemoveData().Count() < before;
+                    }
+                }
+            });
+    };
+    TOrv3DNorimenFile A, B;
+    clip(A, false);
+    clip(B, true);
+    EXPECT_TRUE(LineData(A) == LineData(B));
+    EXPECT_GT(more, 0);
+    EXPECT_GT(fewer, 0);
 }
 
 TEST_F(SlopePlanFixture, OneRoundOfFaceJobsEqualsTheOneStepClipHoweverThePreparationsRun) {
