@@ -405,6 +405,28 @@ int64_t TPCDownSample::SpareMemoryBytes() {
 
 void TPCDownSample::ReleaseSpareMemory() {
     TPointPool::ReleaseSpares();
+#ifdef __linux__
+    largeblock::SetKeptLimit(largeblock::SetKeptLimit(0));
+#endif
+}
+
+TPCDownSample::TRepArray::TRepArray(size_t n) : FN(n) {
+    void* p = Mapped() ? largeblock::Map(n * sizeof(TCoordData))
+                       : ::operator new(n * sizeof(TCoordData), std::align_val_t(alignof(TCoordData)));
+    FP = static_cast<TCoordData*>(p);
+    for (size_t i = 0; i < n; ++i)
+        new (FP + i) TCoordData();
+}
+
+TPCDownSample::TRepArray::~TRepArray() {
+    if (!FP)
+        return;
+    for (size_t i = 0; i < FN; ++i)
+        FP[i].~TCoordData();
+    if (Mapped())
+        largeblock::Unmap(FP, FN * sizeof(TCoordData));
+    else
+        ::operator delete(FP, std::align_val_t(alignof(TCoordData)));
 }
 
 // Mode 1's class-code counts of one cell, reused from cell to cell.
@@ -1440,7 +1462,7 @@ void TPCDownSample::Totalize(int AMode) {
             }
             if (need > 0) {
                 auto& reps = FReps[repBase + static_cast<size_t>(run)];
-                reps = std::make_unique<TCoordData[]>(need);
+                reps = TRepArray(need);
                 TCoordData* next = reps.get();
                 for (int64_t i = run * kRun; i < end; ++i) {
                     TCoordDataList& c = FCells[static_cast<size_t>(i)];
@@ -1490,7 +1512,7 @@ void TPCDownSample::TotalizeCells(const std::vector<TCoordDataList*>& ACells) {
         if (!rep) {
             if (next == last) {
                 const size_t n = ACells.size();
-                next = FReps.emplace_back(std::make_unique<TCoordData[]>(n)).get();
+                next = FReps.emplace_back(n).get();
                 last = next + n;
             }
             rep = next++;

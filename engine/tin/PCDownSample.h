@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/base/Stream.h"
+#include "engine/tin/LargeBlock.h"
 
 namespace kel {
 
@@ -218,7 +219,8 @@ public:
     // system; fresh memory is made ahead (a few MiB) on a thread of the
     // module once a down-sampler has needed some. The last down-sampler to
     // go gives it all back. The bytes kept now, and a call that gives them
-    // back at once.
+    // back at once (with the large blocks kept for cells and
+    // representatives, see LargeBlock.h).
     static int64_t SpareMemoryBytes();
     static void ReleaseSpareMemory();
 
@@ -328,9 +330,10 @@ private:
             const unsigned k = ChunkOf(FCount);
             if (k == FChunks.size()) {
                 FChunks.reserve(k + 1);
+                const size_t bytes = ChunkBytes(k);
                 FChunks.push_back(static_cast<TCoordDataList*>(
-                    ::operator new(ChunkStart(1) * (size_t(1) << k) * sizeof(TCoordDataList),
-                                   std::align_val_t(alignof(TCoordDataList)))));
+                    Mapped(k) ? largeblock::Map(bytes)
+                              : ::operator new(bytes, std::align_val_t(alignof(TCoordDataList)))));
             }
             TCoordDataList* c =
                 new (FChunks[k] + (FCount - ChunkStart(k))) TCoordDataList(std::forward<A>(AArgs)...);
@@ -341,8 +344,12 @@ private:
             for (size_t i = FCount; i-- > 0;)
                 (*this)[i].~TCoordDataList();
             FCount = 0;
-            for (TCoordDataList* c : FChunks)
-                ::operator delete(c, std::align_val_t(alignof(TCoordDataList)));
+            for (unsigned k = 0; k < FChunks.size(); ++k) {
+                if (Mapped(k))
+                    largeblock::Unmap(FChunks[k], ChunkBytes(k));
+                else
+                    ::operator delete(FChunks[k], std::align_val_t(alignof(TCoordDataList)));
+            }
             FChunks.clear();
         }
 
@@ -352,6 +359,11 @@ private:
             return static_cast<unsigned>(std::bit_width((i >> kShift) + 1) - 1);
         }
         static size_t ChunkStart(unsigned k) { return ((size_t(1) << k) - 1) << kShift; }
+        static size_t ChunkBytes(unsigned k) { return (size_t(1) << (k + kShift)) * sizeof(TCoordDataList); }
+        // Chunks of a megabyte and more lie in kept, populated blocks: a
+        // thinning of millions of cells would otherwise fault in fresh
+        // pages for them each time.
+        static bool Mapped(unsigned k) { return ChunkBytes(k) >= largeblock::kHuge / 2; }
         std::vector<TCoordDataList*> FChunks;
         size_t FCount = 0;
     };
@@ -369,8 +381,30 @@ private:
     const int32_t* FindTile(const TRoundPos& ATileKey) const;
     int32_t* MakeTile(const TRoundPos& AKey);
     std::unique_ptr<TPointPool> FPool;
-    // Representatives of the cells totalled, one array a run of cells.
-    std::vector<std::unique_ptr<TCoordData[]>> FReps;
+    // Representatives of the cells totalled, one array a run of cells;
+    // arrays of a megabyte and more in kept, populated blocks (as the
+    // cells), the rest on the heap.
+    class TRepArray {
+    public:
+        TRepArray() = default;
+        explicit TRepArray(size_t n);
+        TRepArray(TRepArray&& o) noexcept : FP(o.FP), FN(o.FN) { o.FP = nullptr, o.FN = 0; }
+        TRepArray& operator=(TRepArray&& o) noexcept {
+            std::swap(FP, o.FP);
+            std::swap(FN, o.FN);
+            return *this;
+        }
+        TRepArray(const TRepArray&) = delete;
+        TRepArray& operator=(const TRepArray&) = delete;
+        ~TRepArray();
+        TCoordData* get() const { return FP; }
+
+    private:
+        bool Mapped() const { return FN * sizeof(TCoordData) >= largeblock::kHuge / 2; }
+        TCoordData* FP = nullptr;
+        size_t FN = 0;
+    };
+    std::vector<TRepArray> FReps;
     // Cells met lately, direct-mapped by a linear mix of their key: points
     // come in scan lines that cross the same few cells over and over.
     static constexpr size_t kRecentCells = 512;
