@@ -222,14 +222,23 @@ public:
         if (--s.LivePools == 0) {
             s.Wanted = false;
             TakeAllKept(s, gone);
+            ReleaseBlocks(s);
         }
     }
     TPointPool(const TPointPool&) = delete;
     TPointPool& operator=(const TPointPool&) = delete;
 
     static constexpr size_t kSpareSlabs = 256; // 512 MiB of records
+    static constexpr size_t kSpareBlockBytes = size_t(512) << 20;
     static size_t SpareSlabCount();
     static void ReleaseSpares();
+    // A large block (see LargeBlock.h) of at least ABytes, the spare block
+    // that fits best (at most twice as large) when there is one; ABytes
+    // becomes its length. Its contents are unspecified.
+    static void* TakeBlock(size_t& ABytes);
+    // A block of TakeBlock back: kept while pools are alive, within the
+    // limit, otherwise released.
+    static void GiveBlock(void* ABlock, size_t ABytes) noexcept;
 
 private:
     static constexpr size_t kSlabRecs = static_cast<size_t>(kSlabGranules) * kGranule;
@@ -294,6 +303,10 @@ private:
         std::condition_variable Wake;
         std::vector<TSlab> Slabs;
         std::vector<TSlab> Ready; // fresh slabs made ahead
+        // Large blocks of emptied down-samplers (their cell stores and
+        // representatives), start and length, kept as the slabs are.
+        std::vector<std::pair<void*, size_t>> Blocks;
+        size_t BlockBytes = 0;
         int LivePools = 0;
         int Making = 0;
         bool Wanted = false; // a pool has taken fresh slabs since the pools came
@@ -383,7 +396,56 @@ private:
             AGone.push_back(std::move(t));
         s.Ready.clear();
     }
+    // Releases the kept blocks (the caller holds the lock; releasing a
+    // block is cheap, it only goes to the large blocks' own keeping).
+    static void ReleaseBlocks(TSpares& s) noexcept {
+        for (const auto& [p, n] : s.Blocks)
+            largeblock::Unmap(p, n);
+        s.Blocks.clear();
+        s.BlockBytes = 0;
+    }
 };
+
+void* TPointPool::TakeBlock(size_t& ABytes) {
+    ABytes = largeblock::RoundUp(ABytes ? ABytes : 1);
+    {
+        TSpares& s = Spares();
+        std::lock_guard<std::mutex> g(s.Lock);
+        size_t best = s.Blocks.size();
+        for (size_t i = 0; i < s.Blocks.size(); ++i) {
+            const size_t n = s.Blocks[i].second;
+            if (n >= ABytes && n <= 2 * ABytes && (best == s.Blocks.size() || n < s.Blocks[best].second))
+                best = i;
+        }
+        if (best != s.Blocks.size()) {
+            const auto [p, n] = s.Blocks[best];
+            s.Blocks[best] = s.Blocks.back();
+            s.Blocks.pop_back();
+            s.BlockBytes -= n;
+            ABytes = n;
+            return p;
+        }
+    }
+    return largeblock::Map(ABytes);
+}
+
+void TPointPool::GiveBlock(void* ABlock, size_t ABytes) noexcept {
+    if (!ABlock)
+        return;
+    {
+        TSpares& s = Spares();
+        std::lock_guard<std::mutex> g(s.Lock);
+        if (s.LivePools > 0 && s.BlockBytes + ABytes <= kSpareBlockBytes) {
+            try {
+                s.Blocks.emplace_back(ABlock, ABytes);
+                s.BlockBytes += ABytes;
+                return;
+            } catch (...) {
+            }
+        }
+    }
+    largeblock::Unmap(ABlock, ABytes);
+}
 
 size_t TPointPool::SpareSlabCount() {
     TSpares& s = Spares();
@@ -396,6 +458,7 @@ void TPointPool::ReleaseSpares() {
     TSpares& s = Spares();
     std::lock_guard<std::mutex> g(s.Lock);
     TakeAllKept(s, gone);
+    ReleaseBlocks(s);
 }
 
 int64_t TPCDownSample::SpareMemoryBytes() {
@@ -405,14 +468,24 @@ int64_t TPCDownSample::SpareMemoryBytes() {
 
 void TPCDownSample::ReleaseSpareMemory() {
     TPointPool::ReleaseSpares();
-#ifdef __linux__
-    largeblock::SetKeptLimit(largeblock::SetKeptLimit(0));
-#endif
+}
+
+void* TPCDownSample::TakeBlock(size_t& ABytes) {
+    return TPointPool::TakeBlock(ABytes);
+}
+
+void TPCDownSample::GiveBlock(void* ABlock, size_t ABytes) noexcept {
+    TPointPool::GiveBlock(ABlock, ABytes);
 }
 
 TPCDownSample::TRepArray::TRepArray(size_t n) : FN(n) {
-    void* p = Mapped() ? largeblock::Map(n * sizeof(TCoordData))
-                       : ::operator new(n * sizeof(TCoordData), std::align_val_t(alignof(TCoordData)));
+    const size_t bytes = n * sizeof(TCoordData);
+    void* p;
+    if (bytes >= largeblock::kHuge / 2) {
+        FBytes = bytes;
+        p = TakeBlock(FBytes);
+    } else
+        p = ::operator new(bytes ? bytes : 1, std::align_val_t(alignof(TCoordData)));
     FP = static_cast<TCoordData*>(p);
     for (size_t i = 0; i < n; ++i)
         new (FP + i) TCoordData();
@@ -423,8 +496,8 @@ TPCDownSample::TRepArray::~TRepArray() {
         return;
     for (size_t i = 0; i < FN; ++i)
         FP[i].~TCoordData();
-    if (Mapped())
-        largeblock::Unmap(FP, FN * sizeof(TCoordData));
+    if (FBytes)
+        GiveBlock(FP, FBytes);
     else
         ::operator delete(FP, std::align_val_t(alignof(TCoordData)));
 }
@@ -585,7 +658,7 @@ void TCoordDataList::StartTally() {
     FTally = new (FTally ? FTally : FPool->TakeTally()) TCellTally();
 }
 
-inline void TCoordDataList::Tally(const TCoordRec& r, uint32_t AClass) {
+[[gnu::always_inline]] inline void TCoordDataList::Tally(const TCoordRec& r, uint32_t AClass) {
     if (FCount == std::numeric_limits<int32_t>::max())
         throw ERangeError("TCoordDataList: too many points");
     if (FCount == 0) [[unlikely]]
@@ -983,7 +1056,8 @@ TPCDownSample::~TPCDownSample() {
     FRecent.clear();
     FTable.clear();
     FCells.clear();
-    FPool.reset();
+    FReps.clear();
+    FPool.reset(); // the last pool gives the spare blocks back
     // Removes only a folder directly below the temporary folder it was made in.
     if (FTempRoot.empty() || FPath.compare(0, FTempRoot.size(), FTempRoot) != 0)
         return;
