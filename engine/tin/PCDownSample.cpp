@@ -1437,6 +1437,69 @@ inline uint64_t PlanOf(const TRoundPos& k) {
 
 } // namespace
 
+namespace {
+
+// PlanCells of a point whose cell indices are both within Int32 (where it
+// needs no CellIndex); false for any other point.
+inline bool PlanCellsInRange(const TCoordRec& r, const TPlanScale& s, uint64_t& AXY) {
+#if defined(__SSE2__)
+    const __m128d p = _mm_loadu_pd(&r.X);
+    const __m128d q = _mm_add_pd(s.Scale != 0 ? _mm_mul_pd(p, s.By) : _mm_div_pd(p, s.By), _mm_set1_pd(0.5));
+    const __m128i t = _mm_cvttpd_epi32(q);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_set1_epi32(std::numeric_limits<int32_t>::min()))) != 0)
+        return false;
+    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(q, _mm_cvtepi32_pd(t))), 0x08);
+    AXY = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_add_epi32(t, up)));
+    return true;
+#else
+    (void)r, (void)s, (void)AXY;
+    return false;
+#endif
+}
+
+} // namespace
+
+// The points after ARun that follow it into its plan column (of the average,
+// whose first class is the points' own), up to AEnd or the first point of
+// another class or cell: the tally's sums are carried from point to point in
+// registers (the same additions in the same order as Tally, so the same
+// sums) and written back at the end; a scan line crosses a cell in several
+// points, each of which would otherwise wait for the sums the one before
+// stored. Returns the last point taken.
+template <class P>
+const TCoordRec* TPCDownSample::AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY,
+                                           const P& APlan, TCoordDataList& ACell) {
+    TCellTally& t = *ACell.FTally;
+    double x = t.X, y = t.Y, z = t.Z;
+    uint64_t red = t.R, green = t.G, blue = t.B;
+    uint32_t colored = t.Colored, classN = t.ClassN;
+    int32_t count = ACell.FCount;
+    const uint32_t theirs = ARun->ClassIdx;
+    const TCoordRec* r = ARun + 1;
+    for (; r != AEnd && r->ClassIdx == theirs && count != std::numeric_limits<int32_t>::max(); ++r) {
+        uint64_t xy;
+        if (!PlanCellsInRange(*r, APlan, xy) || xy != AXY)
+            break;
+        x += r->X;
+        y += r->Y;
+        z += r->Z;
+        if (r->HasColor) {
+            red += r->R;
+            green += r->G;
+            blue += r->B;
+            ++colored;
+        }
+        ++classN;
+        ++count;
+    }
+    t.X = x, t.Y = y, t.Z = z;
+    t.R = red, t.G = green, t.B = blue;
+    t.Colored = colored;
+    t.ClassN = classN;
+    ACell.FCount = count;
+    return r - 1;
+}
+
 void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListState& AState) {
     // The class in scalars, so that they stay in registers.
     uint32_t theirs = AState.Now.Theirs, mine = AState.Now.Mine;
@@ -1464,6 +1527,8 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
             cell = MissedCell(TRoundPos{id, x, y, z}, made);
         if (cell->FTold >= 0) {
             cell->Tally(*r, mine);
+            if (cell->FTold == 1 && mode == 0 && cell->FTally->Class == mine)
+                r = AverageRun(r, end, xy, plan, *cell);
             continue;
         }
         cell->AddPooled(
