@@ -231,6 +231,7 @@ public:
     static constexpr size_t kSpareSlabs = 256; // 512 MiB of records
     static constexpr size_t kSpareBlockBytes = size_t(512) << 20;
     static size_t SpareSlabCount();
+    static size_t SpareBlockBytes();
     static void ReleaseSpares();
     // A large block (see LargeBlock.h) of at least ABytes, the spare block
     // that fits best (at most twice as large) when there is one; ABytes
@@ -453,6 +454,12 @@ size_t TPointPool::SpareSlabCount() {
     return s.Slabs.size() + s.Ready.size();
 }
 
+size_t TPointPool::SpareBlockBytes() {
+    TSpares& s = Spares();
+    std::lock_guard<std::mutex> g(s.Lock);
+    return s.BlockBytes;
+}
+
 void TPointPool::ReleaseSpares() {
     std::vector<TSlab> gone;
     TSpares& s = Spares();
@@ -463,7 +470,8 @@ void TPointPool::ReleaseSpares() {
 
 int64_t TPCDownSample::SpareMemoryBytes() {
     return static_cast<int64_t>(TPointPool::SpareSlabCount()) * TPointPool::kGranule *
-           TPointPool::kSlabGranules * static_cast<int64_t>(sizeof(TCoordRec));
+               TPointPool::kSlabGranules * static_cast<int64_t>(sizeof(TCoordRec)) +
+           static_cast<int64_t>(TPointPool::SpareBlockBytes());
 }
 
 void TPCDownSample::ReleaseSpareMemory() {

@@ -305,8 +305,8 @@ private:
     // After a point tallied into a plan column of the average: the points
     // following it there, tallied; returns the last one taken.
     template <class P>
-    static const TCoordRec* AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY, const P& APlan,
-                                       TCoordDataList& ACell);
+    static const TCoordRec* AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY,
+                                       const P& APlan, TCoordDataList& ACell);
     // Cells in the order they were made (stable addresses), found by key
     // through tiles of 4 x 4 plan cells: an open-addressing table from the
     // tile's key (X and Y divided by 4) to its place in FTileCells, which
@@ -338,7 +338,8 @@ private:
                 size_t bytes = ChunkBytes(k);
                 const bool large = bytes >= largeblock::kHuge / 2;
                 FChunks.push_back(static_cast<TCoordDataList*>(
-                    large ? TakeBlock(bytes) : ::operator new(bytes, std::align_val_t(alignof(TCoordDataList)))));
+                    large ? TakeBlock(bytes)
+                          : ::operator new(bytes, std::align_val_t(alignof(TCoordDataList)))));
                 FChunkBytes.push_back(large ? bytes : 0);
             }
             TCoordDataList* c =

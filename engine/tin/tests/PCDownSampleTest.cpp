@@ -659,8 +659,11 @@ TEST(PCDownSample, ListedScanLinesThroughToldCellsAreThosePointByPoint) {
         auto line = [&](TCoordDataList& tile, double x0, int n) {
             for (int i = 0; i < n; ++i) {
                 const int k = static_cast<int>(rng() % 16);
-                tile.Add(Pt(1e6 + x0 + u(rng) * 0.01, 3e6 + i * 0.05 + u(rng) * 0.01, 100 + i * 0.004 + u(rng) * 0.01, k * 16,
-                            255 - k, k, k % 3 != 0, codes[k < 12 ? 0 : k < 15 ? 1 : 2]));
+                tile.Add(Pt(1e6 + x0 + u(rng) * 0.01, 3e6 + i * 0.05 + u(rng) * 0.01,
+                            100 + i * 0.004 + u(rng) * 0.01, k * 16, 255 - k, k, k % 3 != 0,
+                            codes[k < 12   ? 0
+                                  : k < 15 ? 1
+                                           : 2]));
             }
         };
         TCoordDataList first, again;
@@ -679,8 +682,8 @@ TEST(PCDownSample, ListedScanLinesThroughToldCellsAreThosePointByPoint) {
             listed.ProcessList(tile, group, &freshL);
             for (int j = 0; j < tile.Count(); ++j) {
                 const TCoordData d = tile.Item(j);
-                single.Process(d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue, d.ClassID, false, d.ExistColorData,
-                               &freshS, group(d.ClassID));
+                single.Process(d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue, d.ClassID, false,
+                               d.ExistColorData, &freshS, group(d.ClassID));
             }
             ASSERT_EQ(freshL.size(), freshS.size()) << c.name;
         };
@@ -813,6 +816,53 @@ TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
     EXPECT_GT(TPCDownSample::SpareMemoryBytes(), 0);
     holder.reset();
     EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
+}
+
+// The cell store and the representatives of a finished thinning to the
+// averages are kept for the next one while another down-sampler is alive:
+// the same points thinned on them give bit for bit the cells and averages
+// they gave on fresh memory, also after other points went over it; the
+// blocks go back on request and with the last down-sampler.
+TEST(PCDownSample, KeptCellAndRepresentativeBlocksGiveTheSameAverages) {
+    TPCDownSample::ReleaseSpareMemory();
+    auto holder = std::make_unique<TPCDownSample>("holder.las");
+    auto thin = [](uint64_t seed) {
+        TCoordDataList tile;
+        std::mt19937_64 rng(seed);
+        std::uniform_real_distribution<double> u(0, 1);
+        for (int i = 0; i < 120000; ++i) // 40000 cells: chunks and arrays of megabytes
+            tile.Add(Pt((i / 3 % 200) + u(rng), (i / 600) + u(rng), u(rng) * 9, static_cast<int>(rng() % 256),
+                        3, 4, i % 5 != 0, i % 7 ? "2" : "9"));
+        auto ds = std::make_unique<TPCDownSample>("blocks.las");
+        ds->SetSize(0, 1.0);
+        ds->SetTotalMode(0, 1);
+        std::vector<TCoordDataList*> fresh;
+        ds->ProcessList(
+            tile, [](const std::string&) { return 0; }, &fresh);
+        ds->TotalizeCells(fresh);
+        std::vector<std::pair<TRoundPos, TCoordData>> cells;
+        for (int i = 0; i < ds->CellCount(); ++i)
+            cells.emplace_back(ds->CellKey(i), ds->Cell(i).CoordData());
+        return cells;
+    };
+    const auto fresh = thin(1);
+    ASSERT_GT(fresh.size(), 30000u);
+    const int64_t kept = TPCDownSample::SpareMemoryBytes();
+    EXPECT_GE(kept, static_cast<int64_t>(fresh.size() * (sizeof(TCoordDataList) + sizeof(TCoordData))));
+    thin(2); // other points over the same memory
+    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), kept) << "the blocks are taken and given back";
+    const auto again = thin(1);
+    ASSERT_EQ(again.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        ASSERT_EQ(again[i].first, fresh[i].first) << i;
+        ExpectSame(again[i].second, fresh[i].second, "cell " + std::to_string(i));
+    }
+    TPCDownSample::ReleaseSpareMemory();
+    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
+    thin(3);
+    EXPECT_GT(TPCDownSample::SpareMemoryBytes(), 0);
+    holder.reset();
+    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0) << "the last down-sampler keeps nothing";
 }
 
 // A cell's representative, read before any totalling (from many threads at
