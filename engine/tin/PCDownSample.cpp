@@ -397,11 +397,11 @@ private:
             AGone.push_back(std::move(t));
         s.Ready.clear();
     }
-    // Releases the kept blocks (the caller holds the lock; releasing a
-    // block is cheap, it only goes to the large blocks' own keeping).
+    // Gives the kept blocks back to the system (the caller holds the lock;
+    // unmapping needs no clearing of pages).
     static void ReleaseBlocks(TSpares& s) noexcept {
         for (const auto& [p, n] : s.Blocks)
-            largeblock::Unmap(p, n);
+            ::munmap(p, n);
         s.Blocks.clear();
         s.BlockBytes = 0;
     }
@@ -445,7 +445,7 @@ void TPointPool::GiveBlock(void* ABlock, size_t ABytes) noexcept {
             }
         }
     }
-    largeblock::Unmap(ABlock, ABytes);
+    ::munmap(ABlock, ABytes);
 }
 
 size_t TPointPool::SpareSlabCount() {
@@ -1419,34 +1419,6 @@ struct TPlanScale {
     }
 };
 
-inline uint64_t PlanCells(const TCoordRec& r, const TPlanScale& s) {
-#if defined(__SSE2__)
-    const __m128d p = _mm_loadu_pd(&r.X);
-    const __m128d q = _mm_add_pd(s.Scale != 0 ? _mm_mul_pd(p, s.By) : _mm_div_pd(p, s.By), _mm_set1_pd(0.5));
-    const __m128i t = _mm_cvttpd_epi32(q);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_set1_epi32(std::numeric_limits<int32_t>::min()))) != 0)
-        [[unlikely]] {
-        return static_cast<uint32_t>(CellIndex(r.X, s.Size, s.Scale)) |
-               static_cast<uint64_t>(static_cast<uint32_t>(CellIndex(r.Y, s.Size, s.Scale))) << 32;
-    }
-    // Less one where the truncation went up: the floor.
-    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(q, _mm_cvtepi32_pd(t))), 0x08);
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_add_epi32(t, up)));
-#else
-    return static_cast<uint32_t>(CellIndex(r.X, s.Size, s.Scale)) |
-           static_cast<uint64_t>(static_cast<uint32_t>(CellIndex(r.Y, s.Size, s.Scale))) << 32;
-#endif
-}
-
-// X and Y of a key as PlanCells gives them.
-inline uint64_t PlanOf(const TRoundPos& k) {
-    return static_cast<uint32_t>(k.X) | static_cast<uint64_t>(static_cast<uint32_t>(k.Y)) << 32;
-}
-
-} // namespace
-
-namespace {
-
 // PlanCells of a point whose cell indices are both within Int32 (where it
 // needs no CellIndex); false for any other point.
 inline bool PlanCellsInRange(const TCoordRec& r, const TPlanScale& s, uint64_t& AXY) {
@@ -1463,6 +1435,19 @@ inline bool PlanCellsInRange(const TCoordRec& r, const TPlanScale& s, uint64_t& 
     (void)r, (void)s, (void)AXY;
     return false;
 #endif
+}
+
+inline uint64_t PlanCells(const TCoordRec& r, const TPlanScale& s) {
+    uint64_t xy;
+    if (PlanCellsInRange(r, s, xy)) [[likely]]
+        return xy;
+    return static_cast<uint32_t>(CellIndex(r.X, s.Size, s.Scale)) |
+           static_cast<uint64_t>(static_cast<uint32_t>(CellIndex(r.Y, s.Size, s.Scale))) << 32;
+}
+
+// X and Y of a key as PlanCells gives them.
+inline uint64_t PlanOf(const TRoundPos& k) {
+    return static_cast<uint32_t>(k.X) | static_cast<uint64_t>(static_cast<uint32_t>(k.Y)) << 32;
 }
 
 } // namespace
