@@ -222,14 +222,24 @@ public:
         if (--s.LivePools == 0) {
             s.Wanted = false;
             TakeAllKept(s, gone);
+            ReleaseBlocks(s);
         }
     }
     TPointPool(const TPointPool&) = delete;
     TPointPool& operator=(const TPointPool&) = delete;
 
     static constexpr size_t kSpareSlabs = 256; // 512 MiB of records
+    static constexpr size_t kSpareBlockBytes = size_t(512) << 20;
     static size_t SpareSlabCount();
+    static size_t SpareBlockBytes();
     static void ReleaseSpares();
+    // A large block (see LargeBlock.h) of at least ABytes, the spare block
+    // that fits best (at most twice as large) when there is one; ABytes
+    // becomes its length. Its contents are unspecified.
+    static void* TakeBlock(size_t& ABytes);
+    // A block of TakeBlock back: kept while pools are alive, within the
+    // limit, otherwise released.
+    static void GiveBlock(void* ABlock, size_t ABytes) noexcept;
 
 private:
     static constexpr size_t kSlabRecs = static_cast<size_t>(kSlabGranules) * kGranule;
@@ -294,6 +304,10 @@ private:
         std::condition_variable Wake;
         std::vector<TSlab> Slabs;
         std::vector<TSlab> Ready; // fresh slabs made ahead
+        // Large blocks of emptied down-samplers (their cell stores and
+        // representatives), start and length, kept as the slabs are.
+        std::vector<std::pair<void*, size_t>> Blocks;
+        size_t BlockBytes = 0;
         int LivePools = 0;
         int Making = 0;
         bool Wanted = false; // a pool has taken fresh slabs since the pools came
@@ -383,7 +397,56 @@ private:
             AGone.push_back(std::move(t));
         s.Ready.clear();
     }
+    // Gives the kept blocks back to the system (the caller holds the lock;
+    // unmapping needs no clearing of pages).
+    static void ReleaseBlocks(TSpares& s) noexcept {
+        for (const auto& [p, n] : s.Blocks)
+            ::munmap(p, n);
+        s.Blocks.clear();
+        s.BlockBytes = 0;
+    }
 };
+
+void* TPointPool::TakeBlock(size_t& ABytes) {
+    ABytes = largeblock::RoundUp(ABytes ? ABytes : 1);
+    {
+        TSpares& s = Spares();
+        std::lock_guard<std::mutex> g(s.Lock);
+        size_t best = s.Blocks.size();
+        for (size_t i = 0; i < s.Blocks.size(); ++i) {
+            const size_t n = s.Blocks[i].second;
+            if (n >= ABytes && n <= 2 * ABytes && (best == s.Blocks.size() || n < s.Blocks[best].second))
+                best = i;
+        }
+        if (best != s.Blocks.size()) {
+            const auto [p, n] = s.Blocks[best];
+            s.Blocks[best] = s.Blocks.back();
+            s.Blocks.pop_back();
+            s.BlockBytes -= n;
+            ABytes = n;
+            return p;
+        }
+    }
+    return largeblock::Map(ABytes);
+}
+
+void TPointPool::GiveBlock(void* ABlock, size_t ABytes) noexcept {
+    if (!ABlock)
+        return;
+    {
+        TSpares& s = Spares();
+        std::lock_guard<std::mutex> g(s.Lock);
+        if (s.LivePools > 0 && s.BlockBytes + ABytes <= kSpareBlockBytes) {
+            try {
+                s.Blocks.emplace_back(ABlock, ABytes);
+                s.BlockBytes += ABytes;
+                return;
+            } catch (...) {
+            }
+        }
+    }
+    ::munmap(ABlock, ABytes);
+}
 
 size_t TPointPool::SpareSlabCount() {
     TSpares& s = Spares();
@@ -391,20 +454,60 @@ size_t TPointPool::SpareSlabCount() {
     return s.Slabs.size() + s.Ready.size();
 }
 
+size_t TPointPool::SpareBlockBytes() {
+    TSpares& s = Spares();
+    std::lock_guard<std::mutex> g(s.Lock);
+    return s.BlockBytes;
+}
+
 void TPointPool::ReleaseSpares() {
     std::vector<TSlab> gone;
     TSpares& s = Spares();
     std::lock_guard<std::mutex> g(s.Lock);
     TakeAllKept(s, gone);
+    ReleaseBlocks(s);
 }
 
 int64_t TPCDownSample::SpareMemoryBytes() {
     return static_cast<int64_t>(TPointPool::SpareSlabCount()) * TPointPool::kGranule *
-           TPointPool::kSlabGranules * static_cast<int64_t>(sizeof(TCoordRec));
+               TPointPool::kSlabGranules * static_cast<int64_t>(sizeof(TCoordRec)) +
+           static_cast<int64_t>(TPointPool::SpareBlockBytes());
 }
 
 void TPCDownSample::ReleaseSpareMemory() {
     TPointPool::ReleaseSpares();
+}
+
+void* TPCDownSample::TakeBlock(size_t& ABytes) {
+    return TPointPool::TakeBlock(ABytes);
+}
+
+void TPCDownSample::GiveBlock(void* ABlock, size_t ABytes) noexcept {
+    TPointPool::GiveBlock(ABlock, ABytes);
+}
+
+TPCDownSample::TRepArray::TRepArray(size_t n) : FN(n) {
+    const size_t bytes = n * sizeof(TCoordData);
+    void* p;
+    if (bytes >= largeblock::kHuge / 2) {
+        FBytes = bytes;
+        p = TakeBlock(FBytes);
+    } else
+        p = ::operator new(bytes ? bytes : 1, std::align_val_t(alignof(TCoordData)));
+    FP = static_cast<TCoordData*>(p);
+    for (size_t i = 0; i < n; ++i)
+        new (FP + i) TCoordData();
+}
+
+TPCDownSample::TRepArray::~TRepArray() {
+    if (!FP)
+        return;
+    for (size_t i = 0; i < FN; ++i)
+        FP[i].~TCoordData();
+    if (FBytes)
+        GiveBlock(FP, FBytes);
+    else
+        ::operator delete(FP, std::align_val_t(alignof(TCoordData)));
 }
 
 // Mode 1's class-code counts of one cell, reused from cell to cell.
@@ -563,7 +666,7 @@ void TCoordDataList::StartTally() {
     FTally = new (FTally ? FTally : FPool->TakeTally()) TCellTally();
 }
 
-inline void TCoordDataList::Tally(const TCoordRec& r, uint32_t AClass) {
+[[gnu::always_inline]] inline void TCoordDataList::Tally(const TCoordRec& r, uint32_t AClass) {
     if (FCount == std::numeric_limits<int32_t>::max())
         throw ERangeError("TCoordDataList: too many points");
     if (FCount == 0) [[unlikely]]
@@ -961,7 +1064,8 @@ TPCDownSample::~TPCDownSample() {
     FRecent.clear();
     FTable.clear();
     FCells.clear();
-    FPool.reset();
+    FReps.clear();
+    FPool.reset(); // the last pool gives the spare blocks back
     // Removes only a folder directly below the temporary folder it was made in.
     if (FTempRoot.empty() || FPath.compare(0, FTempRoot.size(), FTempRoot) != 0)
         return;
@@ -1315,23 +1419,30 @@ struct TPlanScale {
     }
 };
 
-inline uint64_t PlanCells(const TCoordRec& r, const TPlanScale& s) {
+// PlanCells of a point whose cell indices are both within Int32 (where it
+// needs no CellIndex); false for any other point.
+inline bool PlanCellsInRange(const TCoordRec& r, const TPlanScale& s, uint64_t& AXY) {
 #if defined(__SSE2__)
     const __m128d p = _mm_loadu_pd(&r.X);
     const __m128d q = _mm_add_pd(s.Scale != 0 ? _mm_mul_pd(p, s.By) : _mm_div_pd(p, s.By), _mm_set1_pd(0.5));
     const __m128i t = _mm_cvttpd_epi32(q);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_set1_epi32(std::numeric_limits<int32_t>::min()))) != 0)
-        [[unlikely]] {
-        return static_cast<uint32_t>(CellIndex(r.X, s.Size, s.Scale)) |
-               static_cast<uint64_t>(static_cast<uint32_t>(CellIndex(r.Y, s.Size, s.Scale))) << 32;
-    }
-    // Less one where the truncation went up: the floor.
+        return false;
     const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(q, _mm_cvtepi32_pd(t))), 0x08);
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_add_epi32(t, up)));
+    AXY = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_add_epi32(t, up)));
+    return true;
 #else
+    (void)r, (void)s, (void)AXY;
+    return false;
+#endif
+}
+
+inline uint64_t PlanCells(const TCoordRec& r, const TPlanScale& s) {
+    uint64_t xy;
+    if (PlanCellsInRange(r, s, xy)) [[likely]]
+        return xy;
     return static_cast<uint32_t>(CellIndex(r.X, s.Size, s.Scale)) |
            static_cast<uint64_t>(static_cast<uint32_t>(CellIndex(r.Y, s.Size, s.Scale))) << 32;
-#endif
 }
 
 // X and Y of a key as PlanCells gives them.
@@ -1340,6 +1451,47 @@ inline uint64_t PlanOf(const TRoundPos& k) {
 }
 
 } // namespace
+
+// The points after ARun that follow it into its plan column (of the average,
+// whose first class is the points' own), up to AEnd or the first point of
+// another class or cell: the tally's sums are carried from point to point in
+// registers (the same additions in the same order as Tally, so the same
+// sums) and written back at the end; a scan line crosses a cell in several
+// points, each of which would otherwise wait for the sums the one before
+// stored. Returns the last point taken.
+template <class P>
+const TCoordRec* TPCDownSample::AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY,
+                                           const P& APlan, TCoordDataList& ACell) {
+    TCellTally& t = *ACell.FTally;
+    double x = t.X, y = t.Y, z = t.Z;
+    uint64_t red = t.R, green = t.G, blue = t.B;
+    uint32_t colored = t.Colored, classN = t.ClassN;
+    int32_t count = ACell.FCount;
+    const uint32_t theirs = ARun->ClassIdx;
+    const TCoordRec* r = ARun + 1;
+    for (; r != AEnd && r->ClassIdx == theirs && count != std::numeric_limits<int32_t>::max(); ++r) {
+        uint64_t xy;
+        if (!PlanCellsInRange(*r, APlan, xy) || xy != AXY)
+            break;
+        x += r->X;
+        y += r->Y;
+        z += r->Z;
+        if (r->HasColor) {
+            red += r->R;
+            green += r->G;
+            blue += r->B;
+            ++colored;
+        }
+        ++classN;
+        ++count;
+    }
+    t.X = x, t.Y = y, t.Z = z;
+    t.R = red, t.G = green, t.B = blue;
+    t.Colored = colored;
+    t.ClassN = classN;
+    ACell.FCount = count;
+    return r - 1;
+}
 
 void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListState& AState) {
     // The class in scalars, so that they stay in registers.
@@ -1368,6 +1520,8 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
             cell = MissedCell(TRoundPos{id, x, y, z}, made);
         if (cell->FTold >= 0) {
             cell->Tally(*r, mine);
+            if (cell->FTold == 1 && mode == 0 && cell->FTally->Class == mine)
+                r = AverageRun(r, end, xy, plan, *cell);
             continue;
         }
         cell->AddPooled(
@@ -1440,7 +1594,7 @@ void TPCDownSample::Totalize(int AMode) {
             }
             if (need > 0) {
                 auto& reps = FReps[repBase + static_cast<size_t>(run)];
-                reps = std::make_unique<TCoordData[]>(need);
+                reps = TRepArray(need);
                 TCoordData* next = reps.get();
                 for (int64_t i = run * kRun; i < end; ++i) {
                     TCoordDataList& c = FCells[static_cast<size_t>(i)];
@@ -1490,7 +1644,7 @@ void TPCDownSample::TotalizeCells(const std::vector<TCoordDataList*>& ACells) {
         if (!rep) {
             if (next == last) {
                 const size_t n = ACells.size();
-                next = FReps.emplace_back(std::make_unique<TCoordData[]>(n)).get();
+                next = FReps.emplace_back(n).get();
                 last = next + n;
             }
             rep = next++;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/base/Stream.h"
+#include "engine/tin/LargeBlock.h"
 
 namespace kel {
 
@@ -218,7 +219,7 @@ public:
     // system; fresh memory is made ahead (a few MiB) on a thread of the
     // module once a down-sampler has needed some. The last down-sampler to
     // go gives it all back. The bytes kept now, and a call that gives them
-    // back at once.
+    // back at once (with the blocks kept for cells and representatives).
     static int64_t SpareMemoryBytes();
     static void ReleaseSpareMemory();
 
@@ -301,6 +302,11 @@ private:
     struct TListState;
     [[gnu::noinline]] void ListClass(uint32_t AClass, TListState& AState);
     void ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListState& AState);
+    // After a point tallied into a plan column of the average: the points
+    // following it there, tallied; returns the last one taken.
+    template <class P>
+    static const TCoordRec* AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY,
+                                       const P& APlan, TCoordDataList& ACell);
     // Cells in the order they were made (stable addresses), found by key
     // through tiles of 4 x 4 plan cells: an open-addressing table from the
     // tile's key (X and Y divided by 4) to its place in FTileCells, which
@@ -328,9 +334,13 @@ private:
             const unsigned k = ChunkOf(FCount);
             if (k == FChunks.size()) {
                 FChunks.reserve(k + 1);
+                FChunkBytes.reserve(k + 1);
+                size_t bytes = ChunkBytes(k);
+                const bool large = bytes >= largeblock::kHuge / 2;
                 FChunks.push_back(static_cast<TCoordDataList*>(
-                    ::operator new(ChunkStart(1) * (size_t(1) << k) * sizeof(TCoordDataList),
-                                   std::align_val_t(alignof(TCoordDataList)))));
+                    large ? TakeBlock(bytes)
+                          : ::operator new(bytes, std::align_val_t(alignof(TCoordDataList)))));
+                FChunkBytes.push_back(large ? bytes : 0);
             }
             TCoordDataList* c =
                 new (FChunks[k] + (FCount - ChunkStart(k))) TCoordDataList(std::forward<A>(AArgs)...);
@@ -341,9 +351,14 @@ private:
             for (size_t i = FCount; i-- > 0;)
                 (*this)[i].~TCoordDataList();
             FCount = 0;
-            for (TCoordDataList* c : FChunks)
-                ::operator delete(c, std::align_val_t(alignof(TCoordDataList)));
+            for (size_t k = 0; k < FChunks.size(); ++k) {
+                if (FChunkBytes[k])
+                    GiveBlock(FChunks[k], FChunkBytes[k]);
+                else
+                    ::operator delete(FChunks[k], std::align_val_t(alignof(TCoordDataList)));
+            }
             FChunks.clear();
+            FChunkBytes.clear();
         }
 
     private:
@@ -352,7 +367,12 @@ private:
             return static_cast<unsigned>(std::bit_width((i >> kShift) + 1) - 1);
         }
         static size_t ChunkStart(unsigned k) { return ((size_t(1) << k) - 1) << kShift; }
+        // Chunks of a megabyte and more lie in large blocks (TakeBlock): a
+        // thinning of millions of cells would otherwise fault in fresh
+        // pages for them each time.
+        static size_t ChunkBytes(unsigned k) { return (size_t(1) << (k + kShift)) * sizeof(TCoordDataList); }
         std::vector<TCoordDataList*> FChunks;
+        std::vector<size_t> FChunkBytes; // a large block's length, 0: on the heap
         size_t FCount = 0;
     };
     TCellStore FCells;
@@ -369,8 +389,38 @@ private:
     const int32_t* FindTile(const TRoundPos& ATileKey) const;
     int32_t* MakeTile(const TRoundPos& AKey);
     std::unique_ptr<TPointPool> FPool;
-    // Representatives of the cells totalled, one array a run of cells.
-    std::vector<std::unique_ptr<TCoordData[]>> FReps;
+    // Large blocks for the cell store and the representatives: the spare
+    // blocks of finished down-samplers, kept as their point memory is
+    // (their pages made already), or fresh populated ones.
+    static void* TakeBlock(size_t& ABytes);
+    static void GiveBlock(void* ABlock, size_t ABytes) noexcept;
+    // Representatives of the cells totalled, one array a run of cells;
+    // arrays of a megabyte and more in large blocks (as the cells), the
+    // rest on the heap.
+    class TRepArray {
+    public:
+        TRepArray() = default;
+        explicit TRepArray(size_t n);
+        TRepArray(TRepArray&& o) noexcept : FP(o.FP), FN(o.FN), FBytes(o.FBytes) {
+            o.FP = nullptr, o.FN = 0, o.FBytes = 0;
+        }
+        TRepArray& operator=(TRepArray&& o) noexcept {
+            std::swap(FP, o.FP);
+            std::swap(FN, o.FN);
+            std::swap(FBytes, o.FBytes);
+            return *this;
+        }
+        TRepArray(const TRepArray&) = delete;
+        TRepArray& operator=(const TRepArray&) = delete;
+        ~TRepArray();
+        TCoordData* get() const { return FP; }
+
+    private:
+        TCoordData* FP = nullptr;
+        size_t FN = 0;
+        size_t FBytes = 0; // the length of its large block, 0: on the heap
+    };
+    std::vector<TRepArray> FReps;
     // Cells met lately, direct-mapped by a linear mix of their key: points
     // come in scan lines that cross the same few cells over and over.
     static constexpr size_t kRecentCells = 512;

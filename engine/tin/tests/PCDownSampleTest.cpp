@@ -635,6 +635,89 @@ TEST(PCDownSample, ListedPointsAreThoseProcessedOneByOne) {
     }
 }
 
+// Scan lines cross each cell in several points one after another, with the
+// class and the colour flag changing within such runs, cells first met with
+// another class of their setting, cells met again by a later line and
+// again after their totalling; coordinates far from the origin, so that
+// every sum rounds: the cells' counts and averages of ProcessList are bit
+// for bit those of Process point by point.
+TEST(PCDownSample, ListedScanLinesThroughToldCellsAreThosePointByPoint) {
+    struct Case {
+        const char* name;
+        double size;
+        int cubes;
+        int told[2];
+    } cases[] = {{"factor, columns, average", 0.5, 0, {1, 1}},
+                 {"division, cubes, average", 0.3, 1, {1, 1}},
+                 {"division, columns, average and highest", 0.7, 0, {1, 0}}};
+    const char* codes[] = {"2", "5", "6"};
+    auto group = [](const std::string& c) { return c == "6" ? 1 : 0; };
+    for (const Case& c : cases) {
+        std::mt19937_64 rng(11);
+        std::uniform_real_distribution<double> u(0, 1);
+        // A line along Y, points 0.05 apart: a few points to a cell.
+        auto line = [&](TCoordDataList& tile, double x0, int n) {
+            for (int i = 0; i < n; ++i) {
+                const int k = static_cast<int>(rng() % 16);
+                tile.Add(Pt(1e6 + x0 + u(rng) * 0.01, 3e6 + i * 0.05 + u(rng) * 0.01,
+                            100 + i * 0.004 + u(rng) * 0.01, k * 16, 255 - k, k, k % 3 != 0,
+                            codes[k < 12   ? 0
+                                  : k < 15 ? 1
+                                           : 2]));
+            }
+        };
+        TCoordDataList first, again;
+        for (int j = 0; j < 8; ++j)
+            line(first, j * 0.11, 300);
+        line(again, 0.3, 300);
+        TPCDownSample listed("listed.las"), single("single.las");
+        for (TPCDownSample* ds : {&listed, &single})
+            for (int g = 0; g < 2; ++g) {
+                ds->SetSize(g, c.size * (g + 1));
+                ds->SetMode(g, c.cubes);
+                ds->SetTotalMode(g, c.told[g]);
+            }
+        auto feed = [&](const TCoordDataList& tile) {
+            std::vector<TCoordDataList*> freshL, freshS;
+            listed.ProcessList(tile, group, &freshL);
+            for (int j = 0; j < tile.Count(); ++j) {
+                const TCoordData d = tile.Item(j);
+                single.Process(d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue, d.ClassID, false,
+                               d.ExistColorData, &freshS, group(d.ClassID));
+            }
+            ASSERT_EQ(freshL.size(), freshS.size()) << c.name;
+        };
+        auto compare = [&](const std::string& what) {
+            ASSERT_EQ(listed.CellCount(), single.CellCount()) << what;
+            std::vector<TCoordDataList*> allL, allS;
+            for (int i = 0; i < listed.CellCount(); ++i) {
+                ASSERT_EQ(listed.CellKey(i), single.CellKey(i)) << what << " cell " << i;
+                ASSERT_EQ(listed.Cell(i).Count(), single.Cell(i).Count()) << what << " cell " << i;
+                allL.push_back(&listed.Cell(i));
+                allS.push_back(&single.Cell(i));
+            }
+            listed.TotalizeCells(allL);
+            single.TotalizeCells(allS);
+            for (int i = 0; i < listed.CellCount(); ++i)
+                ExpectSame(listed.Cell(i).CoordData(), single.Cell(i).CoordData(),
+                           what + " cell " + std::to_string(i));
+        };
+        feed(first);
+        feed(again);
+        int runs = 0; // cells met by the same setting in consecutive points
+        for (int j = 1; j < first.Count(); ++j) {
+            const TCoordData p = first.Item(j - 1), q = first.Item(j);
+            runs += group(p.ClassID) == group(q.ClassID) &&
+                    listed.Key(p.PosX, p.PosY, p.PosZ, group(p.ClassID)) ==
+                        listed.Key(q.PosX, q.PosY, q.PosZ, group(q.ClassID));
+        }
+        EXPECT_GT(runs, first.Count() / 2) << c.name;
+        compare(std::string(c.name) + ", two lines over the same cells");
+        feed(first); // the totalled cells take new tallies
+        compare(std::string(c.name) + ", after the totalling");
+    }
+}
+
 // A mode is told before the setting's first point; cells told it keep no
 // points to list, spill or total in another mode; mode 2 keeps them.
 TEST(PCDownSample, ToldCellsKeepNoPoints) {
@@ -733,6 +816,53 @@ TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
     EXPECT_GT(TPCDownSample::SpareMemoryBytes(), 0);
     holder.reset();
     EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
+}
+
+// The cell store and the representatives of a finished thinning to the
+// averages are kept for the next one while another down-sampler is alive:
+// the same points thinned on them give bit for bit the cells and averages
+// they gave on fresh memory, also after other points went over it; the
+// blocks go back on request and with the last down-sampler.
+TEST(PCDownSample, KeptCellAndRepresentativeBlocksGiveTheSameAverages) {
+    TPCDownSample::ReleaseSpareMemory();
+    auto holder = std::make_unique<TPCDownSample>("holder.las");
+    auto thin = [](uint64_t seed) {
+        TCoordDataList tile;
+        std::mt19937_64 rng(seed);
+        std::uniform_real_distribution<double> u(0, 1);
+        for (int i = 0; i < 120000; ++i) // 40000 cells: chunks and arrays of megabytes
+            tile.Add(Pt((i / 3 % 200) + u(rng), (i / 600) + u(rng), u(rng) * 9, static_cast<int>(rng() % 256),
+                        3, 4, i % 5 != 0, i % 7 ? "2" : "9"));
+        auto ds = std::make_unique<TPCDownSample>("blocks.las");
+        ds->SetSize(0, 1.0);
+        ds->SetTotalMode(0, 1);
+        std::vector<TCoordDataList*> fresh;
+        ds->ProcessList(
+            tile, [](const std::string&) { return 0; }, &fresh);
+        ds->TotalizeCells(fresh);
+        std::vector<std::pair<TRoundPos, TCoordData>> cells;
+        for (int i = 0; i < ds->CellCount(); ++i)
+            cells.emplace_back(ds->CellKey(i), ds->Cell(i).CoordData());
+        return cells;
+    };
+    const auto fresh = thin(1);
+    ASSERT_GT(fresh.size(), 30000u);
+    const int64_t kept = TPCDownSample::SpareMemoryBytes();
+    EXPECT_GE(kept, static_cast<int64_t>(fresh.size() * (sizeof(TCoordDataList) + sizeof(TCoordData))));
+    thin(2); // other points over the same memory
+    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), kept) << "the blocks are taken and given back";
+    const auto again = thin(1);
+    ASSERT_EQ(again.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        ASSERT_EQ(again[i].first, fresh[i].first) << i;
+        ExpectSame(again[i].second, fresh[i].second, "cell " + std::to_string(i));
+    }
+    TPCDownSample::ReleaseSpareMemory();
+    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
+    thin(3);
+    EXPECT_GT(TPCDownSample::SpareMemoryBytes(), 0);
+    holder.reset();
+    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0) << "the last down-sampler keeps nothing";
 }
 
 // A cell's representative, read before any totalling (from many threads at
