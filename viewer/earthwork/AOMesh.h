@@ -22,6 +22,7 @@ class TConstEdgeList;
 class TVertexList;
 class TFaceLoop;
 class TPolylineList;
+struct TFLTrianglePointRec;
 
 class TAOMeshPolyline : public TMakePolyline {
 public:
@@ -191,7 +192,7 @@ public:
     TAOMesh& operator=(const TAOMesh&) = delete;
 
     // Mutable access to the triangulation or the areas drops the remembered
-    // assignment of triangles to areas.
+    // assignment of triangles to areas (and the corners GetTin reads).
     TDwaDelaunay& Mesh() noexcept {
         FAssigned = false;
         return *FMesh;
@@ -226,7 +227,8 @@ public:
                          std::int32_t clMKdn2, std::int32_t clKKdn1, std::int32_t clKKdn2);
 
 private:
-    using TOnFace = void (*)(void* Ctx, TFaceLoop* F, int AreaIndex);
+    // T: the face's corners as GetTri gives them.
+    using TOnFace = void (*)(void* Ctx, TFaceLoop* F, int AreaIndex, const TFLTrianglePointRec* T);
     void AssignAreas(TOnFace OnFace, void* Ctx);
     bool AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx);
     void FloodArea(TFaceLoop* F, int k, TOnFace OnFace, void* Ctx);
@@ -243,8 +245,13 @@ private:
     // their area's index; valid while FAssigned.
     std::vector<std::pair<TFaceLoop*, int>> FAssignment;
     bool FAssigned = false;
-    // The faces of FAssignment by their area's tag, in assignment order.
-    std::unordered_map<std::int32_t, std::vector<TFaceLoop*>> FByTag;
+    // The corners of the faces of FAssignment, three a face, in its order:
+    // read in one sweep by GetTin rather than through each face and its
+    // vertices again.
+    std::vector<TPointX> FCorners;
+    // The indices into FAssignment of the faces by their area's tag, in
+    // assignment order.
+    std::unordered_map<std::int32_t, std::vector<std::uint32_t>> FByTag;
     bool FColoring = true;
     std::vector<TAOTinRec> FTinRecs;
     // A fresh assignment of faces to areas into FAssignment.
