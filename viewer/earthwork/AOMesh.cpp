@@ -469,13 +469,19 @@ std::size_t PointHash(double x, double y, double z) noexcept {
 TVertexItem* TAOMakeMeshVertexClass::FindSeen(double x, double y, double z) const noexcept {
     if (FSeen.empty())
         return nullptr;
+    const std::size_t h = PointHash(x, y, z);
+    TSeen& r = FRecent[h & (kRecent - 1)];
+    if (r.v && r.x == x && r.y == y && r.z == z)
+        return r.v;
     const std::size_t mask = FSeen.size() - 1;
-    for (std::size_t i = PointHash(x, y, z) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         const TSeen& e = FSeen[i];
         if (!e.v)
             return nullptr;
-        if (e.x == x && e.y == y && e.z == z)
+        if (e.x == x && e.y == y && e.z == z) {
+            r = e;
             return e.v;
+        }
     }
 }
 
@@ -488,11 +494,12 @@ void TAOMakeMeshVertexClass::AddSeen(double x, double y, double z, TVertexItem* 
             if (e.v)
                 AddSeen(e.x, e.y, e.z, e.v);
     }
-    const std::size_t mask = FSeen.size() - 1;
-    std::size_t i = PointHash(x, y, z) & mask;
+    const std::size_t h = PointHash(x, y, z), mask = FSeen.size() - 1;
+    std::size_t i = h & mask;
     while (FSeen[i].v)
         i = (i + 1) & mask;
     FSeen[i] = {x, y, z, v};
+    FRecent[h & (kRecent - 1)] = FSeen[i];
     ++FSeenCount;
 }
 

@@ -145,6 +145,9 @@ public:
     // The index, handed over to the triangulation (which frees it).
     TVertexAVLTree* ReleaseVertexTree() noexcept {
         FSeen.clear();
+        FSeenCount = 0;
+        for (TSeen& r : FRecent)
+            r = TSeen{};
         return FVertexTree.release();
     }
     TVertexAVLTree* VertexTree() const noexcept { return FVertexTree.get(); }
@@ -170,6 +173,11 @@ private:
     };
     std::vector<TSeen> FSeen;
     std::size_t FSeenCount = 0;
+    // The entries of the table met last, by the low bits of their hash: the
+    // lines of a section and its neighbour's share their points, and the
+    // table itself grows far beyond the caches.
+    static constexpr std::size_t kRecent = 256;
+    mutable TSeen FRecent[kRecent];
     TVertexItem* FindSeen(double x, double y, double z) const noexcept;
     void AddSeen(double x, double y, double z, TVertexItem* v);
 };
