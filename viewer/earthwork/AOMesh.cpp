@@ -469,13 +469,19 @@ std::size_t PointHash(double x, double y, double z) noexcept {
 TVertexItem* TAOMakeMeshVertexClass::FindSeen(double x, double y, double z) const noexcept {
     if (FSeen.empty())
         return nullptr;
+    const std::size_t h = PointHash(x, y, z);
+    TSeen& r = FRecent[h & (kRecent - 1)];
+    if (r.v && r.x == x && r.y == y && r.z == z)
+        return r.v;
     const std::size_t mask = FSeen.size() - 1;
-    for (std::size_t i = PointHash(x, y, z) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         const TSeen& e = FSeen[i];
         if (!e.v)
             return nullptr;
-        if (e.x == x && e.y == y && e.z == z)
+        if (e.x == x && e.y == y && e.z == z) {
+            r = e;
             return e.v;
+        }
     }
 }
 
@@ -488,11 +494,12 @@ void TAOMakeMeshVertexClass::AddSeen(double x, double y, double z, TVertexItem* 
             if (e.v)
                 AddSeen(e.x, e.y, e.z, e.v);
     }
-    const std::size_t mask = FSeen.size() - 1;
-    std::size_t i = PointHash(x, y, z) & mask;
+    const std::size_t h = PointHash(x, y, z), mask = FSeen.size() - 1;
+    std::size_t i = h & mask;
     while (FSeen[i].v)
         i = (i + 1) & mask;
     FSeen[i] = {x, y, z, v};
+    FRecent[h & (kRecent - 1)] = FSeen[i];
     ++FSeenCount;
 }
 
@@ -539,6 +546,7 @@ TAOMesh::~TAOMesh() {
 void TAOMesh::Clear() {
     FAssigned = false;
     FAssignment.clear();
+    FCorners.clear();
     FByTag.clear();
     FAreaList.Clear(); // the areas refer to the vertices of the triangulation
     FMesh->Clear();
@@ -591,7 +599,7 @@ bool TAOMesh::AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFac
     } else {
         SetWord(F, Word(F) & ~kHeld);
         if (OnFace)
-            OnFace(Ctx, F, k);
+            OnFace(Ctx, F, k, t);
     }
     return true;
 }
@@ -659,21 +667,30 @@ void TAOMesh::Assign() {
     // Grown once: repeated growth of large blocks amid the many small
     // blocks of the triangulation costs more than the rest.
     FAssignment.reserve(static_cast<std::size_t>(FaceCount()));
+    FCorners.clear();
+    FCorners.reserve(3 * static_cast<std::size_t>(FaceCount()));
     FTempCounter = 0;
     FMesh->Tin().ZeroClearAttr();
     struct Ctx {
         TAOMesh* M;
     } ctx{this};
-    AssignAreas([](void* c, TFaceLoop* F, int k) { static_cast<Ctx*>(c)->M->FAssignment.emplace_back(F, k); },
-                &ctx);
+    AssignAreas(
+        [](void* c, TFaceLoop* F, int k, const TFLTrianglePointRec* T) {
+            TAOMesh& m = *static_cast<Ctx*>(c)->M;
+            m.FAssignment.emplace_back(F, k);
+            for (int i = 0; i < 3; ++i)
+                m.FCorners.emplace_back(T[i].Pnt.x, T[i].Pnt.y, T[i].Pnt.z);
+        },
+        &ctx);
     FByTag.clear();
     std::unordered_map<std::int32_t, std::size_t> counts;
     for (const auto& [F, k] : FAssignment)
         ++counts[static_cast<std::int32_t>(FAreaList.Items(k).Tag)];
     for (const auto& [tag, n] : counts)
         FByTag[tag].reserve(n);
-    for (const auto& [F, k] : FAssignment)
-        FByTag[static_cast<std::int32_t>(FAreaList.Items(k).Tag)].push_back(F);
+    for (std::size_t i = 0; i < FAssignment.size(); ++i)
+        FByTag[static_cast<std::int32_t>(FAreaList.Items(FAssignment[i].second).Tag)].push_back(
+            static_cast<std::uint32_t>(i));
     FAssigned = true;
 }
 
@@ -686,16 +703,12 @@ bool TAOMesh::GetTin(TPolylineList& AList, std::int32_t nAttr) {
     const auto tagged = FByTag.find(nAttr);
     if (tagged == FByTag.end())
         return false;
-    for (TFaceLoop* F : tagged->second) {
-        TFLTrianglePoint t;
-        if (!F->GetTri(t))
-            continue;
+    // Every face assigned had three corners (the assignment takes no other).
+    for (const std::uint32_t i : tagged->second) {
+        const TPointX* c = &FCorners[3 * static_cast<std::size_t>(i)];
         // One block of three points (pushing them one by one grows it
         // three times).
-        TMakePolyline& p = AList.Items(AList.Add());
-        p.Points().reserve(3);
-        for (const auto& q : t)
-            p.Points().push_back(TPointX(q.Pnt.x, q.Pnt.y, q.Pnt.z));
+        AList.Items(AList.Add()).Points().assign(c, c + 3);
     }
     return AList.Count() > 0;
 }

@@ -22,6 +22,7 @@ class TConstEdgeList;
 class TVertexList;
 class TFaceLoop;
 class TPolylineList;
+struct TFLTrianglePointRec;
 
 class TAOMeshPolyline : public TMakePolyline {
 public:
@@ -144,6 +145,9 @@ public:
     // The index, handed over to the triangulation (which frees it).
     TVertexAVLTree* ReleaseVertexTree() noexcept {
         FSeen.clear();
+        FSeenCount = 0;
+        for (TSeen& r : FRecent)
+            r = TSeen{};
         return FVertexTree.release();
     }
     TVertexAVLTree* VertexTree() const noexcept { return FVertexTree.get(); }
@@ -169,6 +173,11 @@ private:
     };
     std::vector<TSeen> FSeen;
     std::size_t FSeenCount = 0;
+    // The entries of the table met last, by the low bits of their hash: the
+    // lines of a section and its neighbour's share their points, and the
+    // table itself grows far beyond the caches.
+    static constexpr std::size_t kRecent = 256;
+    mutable TSeen FRecent[kRecent];
     TVertexItem* FindSeen(double x, double y, double z) const noexcept;
     void AddSeen(double x, double y, double z, TVertexItem* v);
 };
@@ -191,7 +200,7 @@ public:
     TAOMesh& operator=(const TAOMesh&) = delete;
 
     // Mutable access to the triangulation or the areas drops the remembered
-    // assignment of triangles to areas.
+    // assignment of triangles to areas (and the corners GetTin reads).
     TDwaDelaunay& Mesh() noexcept {
         FAssigned = false;
         return *FMesh;
@@ -226,7 +235,8 @@ public:
                          std::int32_t clMKdn2, std::int32_t clKKdn1, std::int32_t clKKdn2);
 
 private:
-    using TOnFace = void (*)(void* Ctx, TFaceLoop* F, int AreaIndex);
+    // T: the face's corners as GetTri gives them.
+    using TOnFace = void (*)(void* Ctx, TFaceLoop* F, int AreaIndex, const TFLTrianglePointRec* T);
     void AssignAreas(TOnFace OnFace, void* Ctx);
     bool AssignFaceToArea(TFaceLoop* F, int k, bool SkipFlat, TOnFace OnFace, void* Ctx);
     void FloodArea(TFaceLoop* F, int k, TOnFace OnFace, void* Ctx);
@@ -243,8 +253,13 @@ private:
     // their area's index; valid while FAssigned.
     std::vector<std::pair<TFaceLoop*, int>> FAssignment;
     bool FAssigned = false;
-    // The faces of FAssignment by their area's tag, in assignment order.
-    std::unordered_map<std::int32_t, std::vector<TFaceLoop*>> FByTag;
+    // The corners of the faces of FAssignment, three a face, in its order:
+    // read in one sweep by GetTin rather than through each face and its
+    // vertices again.
+    std::vector<TPointX> FCorners;
+    // The indices into FAssignment of the faces by their area's tag, in
+    // assignment order.
+    std::unordered_map<std::int32_t, std::vector<std::uint32_t>> FByTag;
     bool FColoring = true;
     std::vector<TAOTinRec> FTinRecs;
     // A fresh assignment of faces to areas into FAssignment.

@@ -9,6 +9,7 @@
 #include "viewer/earthwork/AOEarth.h"
 #include "viewer/earthwork/AOMesh.h"
 #include "viewer/earthwork/AONrFix.h"
+#include "viewer/earthwork/AreaBuilds.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -285,39 +286,15 @@ void TAONrMeshs::Clear() {
 }
 
 namespace {
-// An area polygon being collected: the points put in front are kept in
-// reverse in Front, so that each takes constant time; the polygon is
-// Front reversed followed by Body.
-struct TAreaBuild {
-    std::vector<TPointX> Front, Body;
-    bool Empty() const { return Front.empty() && Body.empty(); }
-    const TPointX& First() const { return Front.empty() ? Body.front() : Front.back(); }
-    const TPointX& LastPnt() const { return Body.empty() ? Front.front() : Body.back(); }
-    void AddNew(const TPointX& P) {
-        if (!Empty() && LastPnt() == P)
-            return;
-        Body.push_back(P);
-    }
-    void InsFrontNew(const TPointX& P) {
-        if (Empty()) {
-            Body.push_back(P);
-            return;
-        }
-        if (First() == P)
-            return;
-        Front.push_back(P);
-    }
-};
-
 // The outer ends of E1 and E2 at the front of the area, the inner ends at
 // its back.
-void AddQuadPoints(TAreaBuild& A, const TMakePolyline& E1, const TMakePolyline& E2) {
+void AddQuadPoints(TAreaBuilds& B, int A, const TMakePolyline& E1, const TMakePolyline& E2) {
     if (E1.Count() == 0 || E2.Count() == 0)
         return;
-    A.InsFrontNew(E1.Last());
-    A.InsFrontNew(E2.Last());
-    A.AddNew(E1.First());
-    A.AddNew(E2.First());
+    B.InsFrontNew(A, E1.Last());
+    B.InsFrontNew(A, E2.Last());
+    B.AddNew(A, E1.First());
+    B.AddNew(A, E2.First());
 }
 } // namespace
 
@@ -326,7 +303,7 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
     // The areas are only added here: the last area of each tag and the
     // collected points are kept by index (FindOrAddTag's rule, without its
     // search through every area).
-    std::vector<TAreaBuild> build;
+    TAreaBuilds build;
     std::unordered_map<std::int32_t, int> lastOfTag;
     auto findOrAdd = [&](std::int32_t tag, bool force) -> int {
         if (!force) {
@@ -337,19 +314,17 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
         const int i = areas.Add();
         areas.Items(i).Tag = tag;
         lastOfTag[tag] = i;
-        build.emplace_back();
+        build.AddArea();
         return i;
     };
     int As = -1, A = -1;
     bool bermRun = false;
     TMakePolyline E1, E2;
+    // The two lines keep their blocks from section to section (Clear would
+    // free them, and every section would allocate them anew).
     auto edges = [&](std::initializer_list<TPointX> a, std::initializer_list<TPointX> b) {
-        E1.Clear();
-        E2.Clear();
-        for (const TPointX& p : a)
-            E1.Points().push_back(p);
-        for (const TPointX& p : b)
-            E2.Points().push_back(p);
+        E1.Points().assign(a);
+        E2.Points().assign(b);
         V.AddEdgePolyline(E1, true);
         V.AddEdgePolyline(E2, true);
     };
@@ -362,7 +337,7 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
             else
                 edges({P.Hogo1(), P.Hogo2()}, {C.Hogo1(), C.Hogo2()});
             A = findOrAdd(EncodeMeshTag(0, 0, 0, 0), false);
-            AddQuadPoints(build[static_cast<std::size_t>(A)], E1, E2);
+            AddQuadPoints(build, A, E1, E2);
         }
         const int n = std::min(P.Count(), C.Count());
         for (int j = 0; j < n; ++j) {
@@ -376,12 +351,12 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
                 A = -1;
             }
             if (A >= 0)
-                AddQuadPoints(build[static_cast<std::size_t>(A)], E1, E2);
+                AddQuadPoints(build, A, E1, E2);
             As = A;
             if (a.IsKdn() && b.IsKdn()) {
                 edges({a.KdnPnt1(), a.KdnPnt2()}, {b.KdnPnt1(), b.KdnPnt2()});
                 A = findOrAdd(EncodeMeshTag(0, j, b.NrDir(), 2), !bermRun);
-                AddQuadPoints(build[static_cast<std::size_t>(A)], E1, E2);
+                AddQuadPoints(build, A, E1, E2);
                 bermRun = true;
             } else {
                 bermRun = false;
@@ -393,13 +368,9 @@ void TAONrMeshs::MakeAreaEdges(TAOMakeMeshVertexClass& V) {
                 findOrAdd(EncodeMeshTag(0, j, 0, 2), true);
         }
     }
-    for (int i = 0; i < areas.Count(); ++i) {
-        TAreaBuild& b = build[static_cast<std::size_t>(i)];
-        std::vector<TPointX>& pts = areas.Items(i).Points();
-        pts.assign(b.Front.rbegin(), b.Front.rend());
-        pts.insert(pts.end(), b.Body.begin(), b.Body.end());
+    build.LayOut([&](int i) -> std::vector<TPointX>& { return areas.Items(i).Points(); });
+    for (int i = 0; i < areas.Count(); ++i)
         V.AddEdgePolyline(areas.Items(i), true);
-    }
 }
 
 bool TAONrMeshs::Triangulate() {

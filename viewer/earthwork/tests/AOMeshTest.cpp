@@ -465,5 +465,45 @@ TEST(MeshVertexCollector, SameVerticesAndEdgesAsThePlainIndex) {
     plain.MakeVertexListFromTree(owner);
 }
 
+// The same with heights told apart: many points share their plan position,
+// so that the points the collector remembers last meet others at the same
+// place but another height.
+TEST(MeshVertexCollector, SameVerticesAsThePlainIndexIn3D) {
+    TVertexMatchGuard guard(3, true);
+    std::vector<TPointX> pts;
+    for (int k = 0; k < 3; ++k)
+        for (int site = 0; site < 3; ++site)
+            for (int h = 0; h < 300; ++h)
+                pts.push_back(TPointX(site * 10.0, 5.0, h * 0.25));
+    std::uint64_t seed = 99;
+    for (std::size_t i = pts.size(); i > 1; --i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::swap(pts[i - 1], pts[static_cast<std::size_t>(seed >> 33) % i]);
+    }
+    std::vector<TAOMeshPolyline> polys(pts.size() / 5);
+    for (std::size_t i = 0; i < polys.size() * 5; ++i)
+        polys[i / 5].Points().push_back(pts[i]);
+    TMakePolyline outer;
+    TAOMakeMeshVertexClass c(&outer);
+    TVertexAVLTree plain;
+    for (TAOMeshPolyline& p : polys) {
+        c.AddEdgePolyline(p, true);
+        ASSERT_EQ(p.VertexCount(), p.Count());
+        for (int i = 0; i < p.Count(); ++i) {
+            TVertexItem* v = nullptr;
+            plain.AddVertex(p[i].dX, p[i].dY, p[i].dZ, v);
+            ASSERT_NE(v, nullptr);
+            const TVertexItem* w = p.GetVertexItems(i);
+            EXPECT_EQ(w->Vertex.x, v->Vertex.x);
+            EXPECT_EQ(w->Vertex.z, v->Vertex.z);
+            EXPECT_EQ(w->Vertex.z, p[i].dZ);
+        }
+    }
+    EXPECT_EQ(c.VertexTree()->ItemCount(), 900);
+    EXPECT_EQ(plain.ItemCount(), 900);
+    TVertexList owner;
+    plain.MakeVertexListFromTree(owner);
+}
+
 } // namespace
 } // namespace kel

@@ -10,12 +10,17 @@
 #include "viewer/earthwork/AONrFix.h"
 #include "viewer/earthwork/AONrMesh.h"
 #include "viewer/earthwork/AOOdnNrPoly.h"
+#include "viewer/earthwork/AreaBuilds.h"
 #include "viewer/earthwork/OrvODNNRData.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <random>
+#include <set>
 #include <tuple>
 
 namespace kel {
@@ -423,6 +428,128 @@ void ExpectLine(const TMakePolyline& p, std::initializer_list<std::pair<double, 
         EXPECT_NEAR(p[i].dY, y, 1e-12) << what << " point " << i;
         EXPECT_EQ(p[i].dZ, 0) << what << " point " << i;
         ++i;
+    }
+}
+
+// The area polygons laid out from the one list of points against each
+// area's own front and back lists: the same points in the same order, for
+// runs that repeat the first or last point (which are left out) and areas
+// that stay empty.
+TEST(NrMesh, AreaBuildsLayOutAsEachAreasOwnLists) {
+    struct TRef {
+        std::vector<TPointX> Front, Body;
+        bool Empty() const { return Front.empty() && Body.empty(); }
+        void AddNew(const TPointX& P) {
+            if (!Empty() && (Body.empty() ? Front.front() : Body.back()) == P)
+                return;
+            Body.push_back(P);
+        }
+        void InsFrontNew(const TPointX& P) {
+            if (Empty())
+                Body.push_back(P);
+            else if (!((Front.empty() ? Body.front() : Front.back()) == P))
+                Front.push_back(P);
+        }
+    };
+    std::mt19937 rng(7);
+    for (const int areas : {1, 3, 40}) {
+        TAreaBuilds b;
+        std::vector<TRef> ref(static_cast<std::size_t>(areas));
+        for (int i = 0; i < areas; ++i)
+            b.AddArea();
+        // Few distinct points, so that repeats are common.
+        for (int k = 0; k < 2000; ++k) {
+            const int a = static_cast<int>(rng() % static_cast<unsigned>(areas));
+            const TPointX p(static_cast<double>(rng() % 3), static_cast<double>(rng() % 2), 0.5);
+            if (rng() % 2) {
+                b.AddNew(a, p);
+                ref[static_cast<std::size_t>(a)].AddNew(p);
+            } else {
+                b.InsFrontNew(a, p);
+                ref[static_cast<std::size_t>(a)].InsFrontNew(p);
+            }
+        }
+        std::vector<std::vector<TPointX>> got(static_cast<std::size_t>(areas) + 1);
+        b.LayOut([&](int i) -> std::vector<TPointX>& { return got[static_cast<std::size_t>(i)]; });
+        for (int i = 0; i < areas; ++i) {
+            const TRef& r = ref[static_cast<std::size_t>(i)];
+            std::vector<TPointX> want(r.Front.rbegin(), r.Front.rend());
+            want.insert(want.end(), r.Body.begin(), r.Body.end());
+            const auto& g = got[static_cast<std::size_t>(i)];
+            ASSERT_EQ(g.size(), want.size()) << areas << " " << i;
+            for (std::size_t j = 0; j < want.size(); ++j)
+                EXPECT_EQ(std::memcmp(&g[j], &want[j], sizeof(TPointX)), 0) << areas << " " << i << " " << j;
+        }
+        EXPECT_TRUE(got.back().empty());
+    }
+}
+
+// GetTin gives, for each tag, the corners of the faces the areas with that
+// tag took, in the order they were taken, as the faces themselves give them:
+// read through the faces PlotDovMesh draws for each area. Three tiers, the
+// first two with berms, over 60 m at 2 m sections and both sides.
+TEST(NrMesh, GetTinGivesTheCornersOfEachTagsFacesInOrder) {
+    TAONrFixLineList l;
+    Tiers(l, 0, {true, true, false});
+    for (int lr = 0; lr < 2; ++lr) {
+        TAONrMeshs s;
+        for (int k = 0; k <= 30; ++k) {
+            TTeskXYD xyd{};
+            xyd.sta = xyd.xc = 2.0 * k;
+            s.GetItems(s.Add()).MakeDataXyz(lr, l, TPointX(lr == 0 ? -5 : 5, 0, 0), 2, 0, xyd, true);
+        }
+        ASSERT_TRUE(s.Triangulate());
+        TAOMesh& m = *s.Mesh();
+        ASSERT_GE(m.Areas().Count(), 6);
+        for (int i = 0; i < m.AreaList().Count(); ++i)
+            m.AreaList().Items(i).LayerNo = 10 + i;
+        // Asked before and after drawing: the assignment is the same.
+        std::map<std::int32_t, std::vector<TPointX>> before;
+        std::set<std::int32_t> asked;
+        for (int i = 0; i < m.Areas().Count(); ++i) {
+            const auto tag = static_cast<std::int32_t>(m.Areas().Items(i).Tag);
+            if (!asked.insert(tag).second)
+                continue;
+            TPolylineList t;
+            m.GetTin(t, tag);
+            for (int j = 0; j < t.Count(); ++j) {
+                ASSERT_EQ(t[j].Count(), 3);
+                for (int c = 0; c < 3; ++c)
+                    before[tag].push_back(t[j][c]);
+            }
+        }
+        std::unique_ptr<TPlotCtl, void (*)(TPlotCtl*)> plot(NewPlotCtl(), DeletePlotCtl);
+        TTriangleCanvas canvas;
+        canvas.BeginWriteDataMem(plot.get(), "");
+        m.PlotDovMesh(&canvas);
+        std::map<std::int32_t, std::vector<TPointX>> want;
+        int taken = 0;
+        for (const TAOTinRec& r : m.TinRecs()) {
+            const int a = r.LayerNo - 10;
+            if (a < 0 || a >= m.Areas().Count())
+                continue;
+            TFLTrianglePoint t;
+            ASSERT_TRUE(r.Loop->GetTri(t));
+            ++taken;
+            for (const auto& q : t)
+                want[static_cast<std::int32_t>(m.Areas().Items(a).Tag)].push_back(
+                    TPointX(q.Pnt.x, q.Pnt.y, q.Pnt.z));
+        }
+        EXPECT_GT(taken, 100);
+        EXPECT_EQ(before.size(), want.size());
+        for (const auto& [tag, pts] : want) {
+            TPolylineList t;
+            EXPECT_TRUE(m.GetTin(t, tag));
+            ASSERT_EQ(static_cast<std::size_t>(t.Count()) * 3, pts.size()) << tag;
+            ASSERT_EQ(before[tag].size(), pts.size()) << tag;
+            for (int j = 0; j < t.Count(); ++j)
+                for (int c = 0; c < 3; ++c) {
+                    const TPointX& w = pts[static_cast<std::size_t>(3 * j + c)];
+                    EXPECT_TRUE(t[j][c] == w) << tag << " " << j << " " << c;
+                    EXPECT_TRUE(before[tag][static_cast<std::size_t>(3 * j + c)] == w) << tag << " " << j;
+                    EXPECT_EQ(std::memcmp(&t[j][c], &w, sizeof w), 0);
+                }
+        }
     }
 }
 
