@@ -147,6 +147,19 @@ void BM_OurG4(benchmark::State& state) {
 }
 BENCHMARK(BM_OurG4)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// The same file through the libtiff reader into the image (inverted there
+// from MinIsWhite).
+void BM_LibTiffReaderG4(benchmark::State& state) {
+    const std::string& p = G4Scan();
+    for (auto _ : state) {
+        TKelDib d;
+        TLibTiffReader r;
+        r.LoadFromFile(p, d);
+        benchmark::DoNotOptimize(d.ScanLine(0));
+    }
+}
+BENCHMARK(BM_LibTiffReaderG4)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 void BM_Libtiff_G4(benchmark::State& state) {
     const std::string& p = G4Scan();
     for (auto _ : state) {
@@ -213,6 +226,7 @@ BENCHMARK(BM_MedianCut20MPix)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 
 KEL_BENCH_RATIO("tiled Deflate RGB into the image", "BM_OurTiledRead", "BM_Libtiff_TileLoop");
 KEL_BENCH_RATIO("Group 4 decoding", "BM_OurG4", "BM_Libtiff_G4");
+KEL_BENCH_RATIO("Group 4 through the libtiff reader", "BM_LibTiffReaderG4", "BM_Libtiff_G4");
 
 } // namespace
 } // namespace kel

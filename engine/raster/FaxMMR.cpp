@@ -180,6 +180,8 @@ struct TBits {
     const uint8_t* Data = nullptr;
     int64_t Pos = 0;
     int64_t Count = 0;
+    // Below this position four whole bytes follow the one Pos is in.
+    int64_t FastEnd = ((Count >> 3) - 3) * 8;
     int Read() noexcept {
         if (Pos >= Count)
             return -1;
@@ -191,13 +193,13 @@ struct TBits {
     template <int N> uint32_t Peek() const noexcept {
         constexpr uint32_t mask = (1u << N) - 1;
         constexpr int n = N;
-        const int64_t bytes = Count >> 3;
         const int64_t at = Pos >> 3;
-        if (at + 4 <= bytes) {
+        if (Pos < FastEnd) [[likely]] {
             uint32_t w;
             std::memcpy(&w, Data + at, 4);
             return (__builtin_bswap32(w) >> (32 - n - (Pos & 7))) & mask;
         }
+        const int64_t bytes = Count >> 3;
         uint32_t v = 0;
         for (int i = 0; i < 4; ++i)
             v = v << 8 | (at + i < bytes ? Data[at + i] : 0u);
@@ -361,7 +363,7 @@ bool DecodeFaxCodeForTest(const std::string& bits, int colour, TFaxCode& out) {
     for (size_t i = 0; i < bits.size(); ++i)
         if (bits[i] == '1')
             bytes[i / 8] = uint8_t(bytes[i / 8] | (0x80u >> (i % 8)));
-    TBits b{bytes.data(), 0, int64_t(bits.size())};
+    TBits b{bytes.data(), 0, int64_t(bits.size()), ((int64_t(bits.size()) >> 3) - 3) * 8};
     const TTrees& t = Trees();
     const TTree& tree = colour < 0 ? t.Mode : colour ? t.White : t.Black;
     return ReadCode(tree, b, out) == 1;
@@ -397,7 +399,7 @@ void DecodeMMR(const std::vector<std::vector<uint8_t>>& strips, int rowsPerStrip
             }
             data = reversed.data();
         }
-        TBits bits{data, 0, int64_t(strip.size()) * 8};
+        TBits bits{data, 0, int64_t(strip.size()) * 8, (int64_t(strip.size()) - 3) * 8};
         if (j >= height)
             break;
         // Each strip starts from a white reference row.
@@ -430,7 +432,8 @@ void DecodeMMR(const std::vector<std::vector<uint8_t>>& strips, int rowsPerStrip
         } partial{render, a0};
         const int64_t rowLimit = rowsPerStrip < 0 ? INT64_MAX : int64_t(i + 1) * rowsPerStrip;
         try {
-            while (bits.Pos < bits.Count && j < height && j < rowLimit) {
+            const int64_t rowEnd = std::min<int64_t>(height, rowLimit);
+            while (bits.Pos < bits.Count && j < rowEnd) {
                 TFaxCode code;
                 const int r = ReadCode<kModePeek>(trees.Mode, trees.ModePeek.data(), bits, code);
                 if (r < 0)
