@@ -281,7 +281,7 @@ template <int W>
 struct TChanges {
     std::vector<int> Room;
     int* At = nullptr;
-    size_t N = 0;
+    size_t N = 0, Cap = 0;
     size_t Next = 0; // the search point of b1 within the row
     int Lower = -2;
     int Width = 0;
@@ -290,6 +290,7 @@ struct TChanges {
         Width = width;
         Room.assign(size_t(width) + 3, width);
         At = Room.data();
+        Cap = size_t(width) + 1;
         Clear();
     }
     void Clear() noexcept {
@@ -299,7 +300,7 @@ struct TChanges {
         At[0] = At[1] = Width;
     }
     void Push(int x) noexcept {
-        if (N + 2 < Room.size())
+        if (N < Cap)
             At[N++] = x;
     }
     // The colour after the last element: white before any.
@@ -347,7 +348,13 @@ void FillRun(uint8_t* row, int start, int end, int colour) noexcept {
         return;
     }
     row[b0] = colour ? uint8_t(row[b0] | head) : uint8_t(row[b0] & ~head);
-    std::fill(row + b0 + 1, row + b1, uint8_t(colour ? 0xFF : 0x00));
+    const uint8_t fill = colour ? 0xFF : 0x00;
+    if (b1 - b0 <= 8) { // the short runs of drawings: no call
+        for (int b = b0 + 1; b < b1; ++b)
+            row[b] = fill;
+    } else {
+        std::memset(row + b0 + 1, fill, size_t(b1 - b0 - 1));
+    }
     row[b1] = colour ? uint8_t(row[b1] | tail) : uint8_t(row[b1] & ~tail);
 }
 
