@@ -230,6 +230,21 @@ int ReadCode(const TTree& tree, TBits& bits, TFaxCode& out) {
 
 // The same through the table, walking the tree only for longer codes.
 template <int W> inline int ReadCode(const TTree& tree, const TPeek* peek, TBits& bits, TFaxCode& out) {
+    if (bits.Pos < bits.FastEnd) [[likely]] {
+        // At least 25 bits are left, so a code of the table cannot pass
+        // the end of the strip.
+        uint32_t w;
+        std::memcpy(&w, bits.Data + (bits.Pos >> 3), 4);
+        const TPeek e = peek[(__builtin_bswap32(w) >> (32 - W - (bits.Pos & 7))) & ((1u << W) - 1)];
+        if (e.Info == 2) [[unlikely]]
+            return ReadCode(tree, bits, out);
+        bits.Pos += e.Bits;
+        if ((e.Info & 3) == 0) [[unlikely]]
+            return 0;
+        out.Colorbit = e.Colorbit();
+        out.Len = e.Len;
+        return 1;
+    }
     const TPeek e = peek[bits.Peek<W>()];
     const int status = e.Status();
     if (status == 2) [[unlikely]]
