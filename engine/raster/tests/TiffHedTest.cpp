@@ -291,26 +291,26 @@ TKelDib Scan(int w, int h, uint32_t seed) {
     return d;
 }
 
-// The G4 file that libtiff writes for the picture (MinIsWhite, fill order
-// as given, several strips).
-std::vector<uint8_t> G4File(const TKelDib& d, int fillOrder) {
-    const std::string path = TempPath("g4.tif");
+// The G4 file that libtiff writes of the raw rows (a set bit is the coded
+// black run), in strips of the rows given.
+std::vector<uint8_t> G4FileOfRows(const std::vector<std::vector<uint8_t>>& rows, int w, int rowsPerStrip,
+                                  int fillOrder, int photometric) {
+    const std::string path = TempPath("g4rows.tif");
     TIFF* t = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, d.Width());
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, d.Height());
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, int(rows.size()));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
     TIFFSetField(t, TIFFTAG_FILLORDER, fillOrder);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 37);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 400.0f);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 400.0f);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    std::vector<uint8_t> row(size_t((d.Width() + 7) / 8));
-    for (int y = 0; y < d.Height(); ++y) {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = uint8_t(~d.ScanLine(y)[i]); // MinIsWhite: 1 is black
+    std::vector<uint8_t> row;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        row = rows[y]; // the writer may change the buffer
         TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
     }
     TIFFClose(t);
@@ -318,6 +318,17 @@ std::vector<uint8_t> G4File(const TKelDib& d, int fillOrder) {
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::filesystem::remove(path);
     return b;
+}
+
+// The G4 file that libtiff writes for the picture (MinIsWhite, fill order
+// as given, several strips).
+std::vector<uint8_t> G4File(const TKelDib& d, int fillOrder) {
+    std::vector<std::vector<uint8_t>> rows(size_t(d.Height()),
+                                           std::vector<uint8_t>(size_t((d.Width() + 7) / 8)));
+    for (int y = 0; y < d.Height(); ++y)
+        for (size_t i = 0; i < rows[size_t(y)].size(); ++i)
+            rows[size_t(y)][i] = uint8_t(~d.ScanLine(y)[i]); // MinIsWhite: 1 is black
+    return G4FileOfRows(rows, d.Width(), 37, fillOrder, PHOTOMETRIC_MINISWHITE);
 }
 
 TEST(FaxMMR, CodeTreesAndRunCodes) {
@@ -397,21 +408,26 @@ TEST(FaxMMR, EdgeCases) {
     EXPECT_EQ(img.ScanLine(0)[1], 0xFF);
 }
 
+// The file decoded by our reader (returned, with its log) and by the
+// libtiff reader.
+TTiffFile DecodeByBothReaders(const std::vector<uint8_t>& file, TKelDib& ours, TKelDib& theirs) {
+    TTiffFile t = Load(file);
+    t.Decode(&ours);
+    TMemoryStream m(file);
+    TLibTiffReader r;
+    r.LoadFromStream(m, theirs);
+    return t;
+}
+
 TEST(FaxMMR, EqualsLibtiffBitForBit) {
     for (const int fillOrder : {1, 2})
         for (const int w : {1, 9, 64, 173}) {
             SCOPED_TRACE(std::to_string(w) + " fill order " + std::to_string(fillOrder));
             const TKelDib src = Scan(w, 121, uint32_t(w));
             const std::vector<uint8_t> file = G4File(src, fillOrder);
-            TTiffFile t = Load(file);
+            TKelDib ours, theirs;
+            const TTiffFile t = DecodeByBothReaders(file, ours, theirs);
             EXPECT_TRUE(t.IsClassF_G4());
-            TKelDib ours;
-            t.Decode(&ours);
-            // libtiff's decoding of the same file through the libtiff reader.
-            TMemoryStream m(file);
-            TLibTiffReader r;
-            TKelDib theirs;
-            r.LoadFromStream(m, theirs);
             ASSERT_EQ(ours.Width(), w);
             for (int y = 0; y < 121; ++y)
                 for (int x = 0; x < w; ++x) {
@@ -445,30 +461,6 @@ std::vector<std::vector<uint8_t>> FaxRows(int kind, int w, int h) {
                 rows[size_t(y)][size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
         }
     return rows;
-}
-
-std::vector<uint8_t> G4FileOfRows(const std::vector<std::vector<uint8_t>>& rows, int w, int rowsPerStrip,
-                                  int fillOrder, int photometric) {
-    const std::string path = TempPath("g4rows.tif");
-    TIFF* t = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, int(rows.size()));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(t, TIFFTAG_FILLORDER, fillOrder);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-    std::vector<uint8_t> row;
-    for (size_t y = 0; y < rows.size(); ++y) {
-        row = rows[y];
-        TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
-    }
-    TIFFClose(t);
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(path);
-    return b;
 }
 
 // Our reader and the libtiff reader decode every pixel as libtiff's own
@@ -505,13 +497,8 @@ TEST(FaxMMR, FaxPicturesEqualLibtiffScanlines) {
             ASSERT_EQ(TIFFReadScanline(t, lib[y].data(), y, 0), 1);
         TIFFClose(t);
         std::filesystem::remove(path);
-        TTiffFile f = Load(file);
-        TKelDib ours;
-        f.Decode(&ours);
-        TMemoryStream m(file);
-        TLibTiffReader r;
-        TKelDib theirs;
-        r.LoadFromStream(m, theirs);
+        TKelDib ours, theirs;
+        DecodeByBothReaders(file, ours, theirs);
         ASSERT_EQ(ours.Width(), c.W);
         ASSERT_EQ(ours.Height(), c.H);
         ASSERT_EQ(theirs.Width(), c.W);
