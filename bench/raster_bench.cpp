@@ -1,7 +1,7 @@
 // Raster images on one core: a 6000 x 6000 RGB TIFF in 256-pixel Deflate
 // tiles read into the image class beside a bare libtiff TIFFReadTile loop
 // over the same file; a 9350 x 6600 Group 4 scan (half an A0 sheet at 400
-// dpi) decoded by our decoder beside libtiff's; a 1920 x 1080 window of a
+// dpi) read and decoded into a 1-bit image by our reader beside libtiff's; a 1920 x 1080 window of a
 // 4000 x 3000 photo scaled and turned at factors 1, 0.25 and 0.05 and
 // angles 0 and 30 degrees; median cut of 20 M pixels into 256 colours.
 // The fixtures are written once into the temporary folder by libtiff.
@@ -134,11 +134,12 @@ void BM_Libtiff_TileLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_Libtiff_TileLoop)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// The file read and decoded into a 1-bit image, as the reader is called.
 void BM_OurG4(benchmark::State& state) {
     const std::string& p = G4Scan();
-    TTiffFile f;
-    f.LoadFromFile(p);
     for (auto _ : state) {
+        TTiffFile f;
+        f.LoadFromFile(p);
         TKelDib d;
         f.Decode(&d);
         benchmark::DoNotOptimize(d.ScanLine(0));
@@ -146,17 +147,32 @@ void BM_OurG4(benchmark::State& state) {
 }
 BENCHMARK(BM_OurG4)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// The same file through the libtiff reader into the image (inverted there
+// from MinIsWhite).
+void BM_LibTiffReaderG4(benchmark::State& state) {
+    const std::string& p = G4Scan();
+    for (auto _ : state) {
+        TKelDib d;
+        TLibTiffReader r;
+        r.LoadFromFile(p, d);
+        benchmark::DoNotOptimize(d.ScanLine(0));
+    }
+}
+BENCHMARK(BM_LibTiffReaderG4)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 void BM_Libtiff_G4(benchmark::State& state) {
     const std::string& p = G4Scan();
     for (auto _ : state) {
         TIFF* t = TIFFOpen(p.c_str(), "r");
         uint32_t h = 0;
         TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-        std::vector<uint8_t> row(size_t(TIFFScanlineSize(t)));
+        // The same work: the whole 1-bit image in memory.
+        const size_t rowBytes = size_t(TIFFScanlineSize(t));
+        std::vector<uint8_t> image(rowBytes * h);
         for (uint32_t y = 0; y < h; ++y)
-            TIFFReadScanline(t, row.data(), y, 0);
+            TIFFReadScanline(t, image.data() + rowBytes * y, y, 0);
         TIFFClose(t);
-        benchmark::DoNotOptimize(row.data());
+        benchmark::DoNotOptimize(image.data());
     }
 }
 BENCHMARK(BM_Libtiff_G4)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -210,6 +226,7 @@ BENCHMARK(BM_MedianCut20MPix)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 
 KEL_BENCH_RATIO("tiled Deflate RGB into the image", "BM_OurTiledRead", "BM_Libtiff_TileLoop");
 KEL_BENCH_RATIO("Group 4 decoding", "BM_OurG4", "BM_Libtiff_G4");
+KEL_BENCH_RATIO("Group 4 through the libtiff reader", "BM_LibTiffReaderG4", "BM_Libtiff_G4");
 
 } // namespace
 } // namespace kel

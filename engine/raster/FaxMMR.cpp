@@ -108,32 +108,36 @@ struct TTree {
     }
 };
 
-// What the next 13 bits say at the root of a tree: a code of Bits bits
-// (Status 1), no code after Bits bits (Status 0), or a code longer than 13
-// bits (Status 2: walk the tree).
+// What the next Width bits say at the root of a tree: a code of Bits bits
+// (status 1), no code after Bits bits (status 0), or a code longer than
+// Width bits (status 2: walk the tree). Four bytes an entry (status and
+// colour packed into Info), so the tables stay in the nearest caches.
 struct TPeek {
-    int16_t Bits = 0;
-    int8_t Status = 2;
-    int8_t Colorbit = 0;
-    int32_t Len = 0;
+    int16_t Len = 0;
+    uint8_t Bits = 0;
+    uint8_t Info = 2; // status | (colour + 1) << 2
+    int Status() const noexcept { return Info & 3; }
+    int Colorbit() const noexcept { return (Info >> 2) - 1; }
 };
-constexpr int kPeekBits = 13;
+// Mode codes but the end-of-block one have at most 7 bits, white run codes
+// at most 12, black ones 13.
+constexpr int kModePeek = 8, kWhitePeek = 12, kBlackPeek = 13;
 
-void BuildPeek(const TTree& t, std::vector<TPeek>& peek) {
-    peek.assign(size_t(1) << kPeekBits, TPeek{});
+void BuildPeek(const TTree& t, int width, std::vector<TPeek>& peek) {
+    peek.assign(size_t(1) << width, TPeek{});
     for (uint32_t w = 0; w < peek.size(); ++w) {
         TPeek& e = peek[w];
         int at = 0;
-        for (int k = 0; k < kPeekBits; ++k) {
-            const int bit = (w >> (kPeekBits - 1 - k)) & 1;
+        for (int k = 0; k < width; ++k) {
+            const int bit = (w >> (width - 1 - k)) & 1;
             const int next = t.Nodes[size_t(at)].Child[bit];
             if (next < 0) {
-                e = TPeek{int16_t(k + 1), 0, 0, 0};
+                e = TPeek{0, uint8_t(k + 1), 0};
                 break;
             }
-            if (t.Nodes[size_t(next)].Leaf) {
-                e = TPeek{int16_t(k + 1), 1, int8_t(t.Nodes[size_t(next)].Colorbit),
-                          t.Nodes[size_t(next)].Len};
+            const TNode& n = t.Nodes[size_t(next)];
+            if (n.Leaf) {
+                e = TPeek{int16_t(n.Len), uint8_t(k + 1), uint8_t(1 | (n.Colorbit + 1) << 2)};
                 break;
             }
             at = next;
@@ -163,9 +167,9 @@ const TTrees& Trees() {
             r.White.Add(-1, 1792 + 64 * i, kExtMakeUp[i]);
             r.Black.Add(-1, 1792 + 64 * i, kExtMakeUp[i]);
         }
-        BuildPeek(r.Mode, r.ModePeek);
-        BuildPeek(r.White, r.WhitePeek);
-        BuildPeek(r.Black, r.BlackPeek);
+        BuildPeek(r.Mode, kModePeek, r.ModePeek);
+        BuildPeek(r.White, kWhitePeek, r.WhitePeek);
+        BuildPeek(r.Black, kBlackPeek, r.BlackPeek);
         return r;
     }();
     return t;
@@ -176,6 +180,8 @@ struct TBits {
     const uint8_t* Data = nullptr;
     int64_t Pos = 0;
     int64_t Count = 0;
+    // Below this position four whole bytes follow the one Pos is in.
+    int64_t FastEnd = ((Count >> 3) - 3) * 8;
     int Read() noexcept {
         if (Pos >= Count)
             return -1;
@@ -183,19 +189,21 @@ struct TBits {
         ++Pos;
         return b;
     }
-    // The next 13 bits, zeros past the end (not consumed).
-    uint32_t Peek13() const noexcept {
-        const int64_t bytes = Count >> 3;
+    // The next N (at most 24) bits, zeros past the end (not consumed).
+    template <int N> uint32_t Peek() const noexcept {
+        constexpr uint32_t mask = (1u << N) - 1;
+        constexpr int n = N;
         const int64_t at = Pos >> 3;
-        uint32_t v = 0;
-        if (at + 4 <= bytes) {
+        if (Pos < FastEnd) [[likely]] {
             uint32_t w;
             std::memcpy(&w, Data + at, 4);
-            return (__builtin_bswap32(w) >> (19 - (Pos & 7))) & 0x1FFF;
+            return (__builtin_bswap32(w) >> (32 - n - (Pos & 7))) & mask;
         }
-        for (int i = 0; i < 3; ++i)
+        const int64_t bytes = Count >> 3;
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
             v = v << 8 | (at + i < bytes ? Data[at + i] : 0u);
-        return (v >> (11 - (Pos & 7))) & 0x1FFF;
+        return (v >> (32 - n - (Pos & 7))) & mask;
     }
 };
 
@@ -220,19 +228,35 @@ int ReadCode(const TTree& tree, TBits& bits, TFaxCode& out) {
     }
 }
 
-// The same through the 13-bit table, walking the tree only for longer codes.
-int ReadCode(const TTree& tree, const std::vector<TPeek>& peek, TBits& bits, TFaxCode& out) {
-    const TPeek& e = peek[bits.Peek13()];
-    if (e.Status == 2)
+// The same through the table, walking the tree only for longer codes.
+template <int W> inline int ReadCode(const TTree& tree, const TPeek* peek, TBits& bits, TFaxCode& out) {
+    if (bits.Pos < bits.FastEnd) [[likely]] {
+        // At least 25 bits are left, so a code of the table cannot pass
+        // the end of the strip.
+        uint32_t w;
+        std::memcpy(&w, bits.Data + (bits.Pos >> 3), 4);
+        const TPeek e = peek[(__builtin_bswap32(w) >> (32 - W - (bits.Pos & 7))) & ((1u << W) - 1)];
+        if (e.Info == 2) [[unlikely]]
+            return ReadCode(tree, bits, out);
+        bits.Pos += e.Bits;
+        if ((e.Info & 3) == 0) [[unlikely]]
+            return 0;
+        out.Colorbit = e.Colorbit();
+        out.Len = e.Len;
+        return 1;
+    }
+    const TPeek e = peek[bits.Peek<W>()];
+    const int status = e.Status();
+    if (status == 2) [[unlikely]]
         return ReadCode(tree, bits, out);
-    if (bits.Pos + e.Bits > bits.Count) {
+    if (bits.Pos + e.Bits > bits.Count) [[unlikely]] {
         bits.Pos = bits.Count;
         return -1;
     }
     bits.Pos += e.Bits;
-    if (e.Status == 0)
+    if (status == 0) [[unlikely]]
         return 0;
-    out.Colorbit = e.Colorbit;
+    out.Colorbit = e.Colorbit();
     out.Len = e.Len;
     return 1;
 }
@@ -240,12 +264,14 @@ int ReadCode(const TTree& tree, const std::vector<TPeek>& peek, TBits& bits, TFa
 struct EStripEnd {};
 
 // One run of horizontal mode: codes added until a terminating code.
-void ReadRun(const TTree& tree, const std::vector<TPeek>& peek, TBits& bits, int& colour, int64_t& len) {
+template <int W>
+[[gnu::always_inline]] inline void ReadRun(const TTree& tree, const TPeek* peek, TBits& bits, int& colour,
+                                           int64_t& len) {
     len = 0;
     colour = -1;
     for (;;) {
         TFaxCode c;
-        const int r = ReadCode(tree, peek, bits, c);
+        const int r = ReadCode<W>(tree, peek, bits, c);
         if (r < 0)
             throw EStripEnd{};
         if (r == 0)
@@ -262,23 +288,45 @@ void ReadRun(const TTree& tree, const std::vector<TPeek>& peek, TBits& bits, int
 
 // The changing elements of a row: the positions where its colour differs
 // from the pixel before (the row is white before position 0), in order.
-// Element k makes the row black when k is even, white when odd.
+// Element k makes the row black when k is even, white when odd. The
+// elements of a row rise strictly inside it, so a row has at most width of
+// them: the room for them is taken once, and kept in a plain count. Two
+// elements at the width follow the last one, so the searches need no
+// check of the count.
 struct TChanges {
-    std::vector<int> At;
+    std::vector<int> Room;
+    int* At = nullptr;
+    size_t N = 0, Cap = 0;
     size_t Next = 0; // the search point of b1 within the row
     int Lower = -2;
+    int Width = 0;
 
+    void Init(int width) {
+        Width = width;
+        Room.assign(size_t(width) + 3, width);
+        At = Room.data();
+        Cap = size_t(width) + 1;
+        Clear();
+    }
     void Clear() noexcept {
-        At.clear();
+        N = 0;
         Next = 0;
         Lower = -2;
+        At[0] = At[1] = Width;
+    }
+    void Push(int x) noexcept {
+        if (N < Cap)
+            At[N++] = x;
     }
     // The colour after the last element: white before any.
-    int LastColour() const noexcept { return At.size() % 2 == 0 ? 1 : 0; }
+    int LastColour() const noexcept { return N % 2 == 0 ? 1 : 0; }
     // Takes the decoded row's elements as the next reference; the row is
     // left empty.
     void TakeRow(TChanges& row) noexcept {
+        std::swap(Room, row.Room);
         std::swap(At, row.At);
+        N = row.N;
+        At[N] = At[N + 1] = Width;
         Next = 0;
         Lower = -2;
         row.Clear();
@@ -287,20 +335,19 @@ struct TChanges {
     // a0's (at the start of a line, a0 stands before the first pixel); its
     // index in k, the width and the count when none. a0 only grows along a
     // line, so the search goes on from where the last one ended.
-    int B1(int a0, int colour, int width, size_t& k) noexcept {
+    // a0 stays below the width, so the elements at the width end the search.
+    int B1(int a0, int colour, size_t& k) noexcept {
         const int lower = (a0 == 0 && colour == 1) ? -1 : a0;
         if (lower < Lower)
             Next = 0;
         Lower = lower;
-        const size_t n = At.size();
-        while (Next < n && At[Next] <= lower)
+        while (At[Next] <= lower)
             ++Next;
-        k = Next;
-        if (k < n && (k & 1) != (colour == 1 ? 0u : 1u))
-            ++k;
-        return k < n ? At[k] : width;
+        k = Next + ((Next & 1) ^ size_t(colour == 1 ? 0 : 1));
+        return At[k];
     }
-    int After(size_t k, int width) const noexcept { return k + 1 < At.size() ? At[k + 1] : width; }
+    // The element after b1 (b1 below the width: k is an element's).
+    int After(size_t k) const noexcept { return At[k + 1]; }
 };
 
 // Sets (colour 1) or clears bits start .. end inclusive.
@@ -316,7 +363,13 @@ void FillRun(uint8_t* row, int start, int end, int colour) noexcept {
         return;
     }
     row[b0] = colour ? uint8_t(row[b0] | head) : uint8_t(row[b0] & ~head);
-    std::fill(row + b0 + 1, row + b1, uint8_t(colour ? 0xFF : 0x00));
+    const uint8_t fill = colour ? 0xFF : 0x00;
+    if (b1 - b0 <= 8) { // the short runs of drawings: no call
+        for (int b = b0 + 1; b < b1; ++b)
+            row[b] = fill;
+    } else {
+        std::memset(row + b0 + 1, fill, size_t(b1 - b0 - 1));
+    }
     row[b1] = colour ? uint8_t(row[b1] | tail) : uint8_t(row[b1] & ~tail);
 }
 
@@ -332,7 +385,7 @@ bool DecodeFaxCodeForTest(const std::string& bits, int colour, TFaxCode& out) {
     for (size_t i = 0; i < bits.size(); ++i)
         if (bits[i] == '1')
             bytes[i / 8] = uint8_t(bytes[i / 8] | (0x80u >> (i % 8)));
-    TBits b{bytes.data(), 0, int64_t(bits.size())};
+    TBits b{bytes.data(), 0, int64_t(bits.size()), ((int64_t(bits.size()) >> 3) - 3) * 8};
     const TTrees& t = Trees();
     const TTree& tree = colour < 0 ? t.Mode : colour ? t.White : t.Black;
     return ReadCode(tree, b, out) == 1;
@@ -346,8 +399,8 @@ void DecodeMMR(const std::vector<std::vector<uint8_t>>& strips, int rowsPerStrip
         return;
     // The reference row and the row being decoded as changing elements.
     TChanges ref, row;
-    ref.At.reserve(size_t(width) + 1);
-    row.At.reserve(size_t(width) + 1);
+    ref.Init(width);
+    row.Init(width);
     int64_t total = 0;
     for (const auto& s : strips)
         total += int64_t(s.size());
@@ -368,7 +421,7 @@ void DecodeMMR(const std::vector<std::vector<uint8_t>>& strips, int rowsPerStrip
             }
             data = reversed.data();
         }
-        TBits bits{data, 0, int64_t(strip.size()) * 8};
+        TBits bits{data, 0, int64_t(strip.size()) * 8, (int64_t(strip.size()) - 3) * 8};
         if (j >= height)
             break;
         // Each strip starts from a white reference row.
@@ -382,13 +435,13 @@ void DecodeMMR(const std::vector<std::vector<uint8_t>>& strips, int rowsPerStrip
         // the strip stops inside it (the runs decoded so far).
         const auto run = [&](int start, int end, int c) {
             if (end >= start && c != row.LastColour())
-                row.At.push_back(start);
+                row.Push(start);
         };
         const auto render = [&](int upTo) noexcept {
             if (upTo <= 0)
                 return;
             FillRun(cur, 0, upTo - 1, 1);
-            const size_t n = row.At.size();
+            const size_t n = row.N;
             for (size_t k = 0; k < n; k += 2) {
                 const int e = k + 1 < n ? std::min(row.At[k + 1], upTo) : upTo;
                 FillRun(cur, row.At[k], e - 1, 0);
@@ -401,9 +454,10 @@ void DecodeMMR(const std::vector<std::vector<uint8_t>>& strips, int rowsPerStrip
         } partial{render, a0};
         const int64_t rowLimit = rowsPerStrip < 0 ? INT64_MAX : int64_t(i + 1) * rowsPerStrip;
         try {
-            while (bits.Pos < bits.Count && j < height && j < rowLimit) {
+            const int64_t rowEnd = std::min<int64_t>(height, rowLimit);
+            while (bits.Pos < bits.Count && j < rowEnd) {
                 TFaxCode code;
-                const int r = ReadCode(trees.Mode, trees.ModePeek, bits, code);
+                const int r = ReadCode<kModePeek>(trees.Mode, trees.ModePeek.data(), bits, code);
                 if (r < 0)
                     break;
                 const int mode = r == 1 ? code.Len : 11;
@@ -411,22 +465,23 @@ void DecodeMMR(const std::vector<std::vector<uint8_t>>& strips, int rowsPerStrip
                 switch (mode) {
                 case 0: { // pass
                     size_t k = 0;
-                    const int b1 = ref.B1(a0, colour, width, k);
-                    const int b2 = b1 < width ? ref.After(k, width) : width;
+                    const int b1 = ref.B1(a0, colour, k);
+                    const int b2 = b1 < width ? ref.After(k) : width;
                     const int t = std::min(b2, width);
                     run(a0, t - 1, colour);
                     a0 = std::max(a0, t);
                     break;
                 }
                 case 1: { // horizontal
-                    const TTree& first = colour ? trees.White : trees.Black;
-                    const TTree& second = colour ? trees.Black : trees.White;
-                    const std::vector<TPeek>& firstPeek = colour ? trees.WhitePeek : trees.BlackPeek;
-                    const std::vector<TPeek>& secondPeek = colour ? trees.BlackPeek : trees.WhitePeek;
                     int c1 = 0, c2 = 0;
                     int64_t l1 = 0, l2 = 0;
-                    ReadRun(first, firstPeek, bits, c1, l1);
-                    ReadRun(second, secondPeek, bits, c2, l2);
+                    if (colour) {
+                        ReadRun<kWhitePeek>(trees.White, trees.WhitePeek.data(), bits, c1, l1);
+                        ReadRun<kBlackPeek>(trees.Black, trees.BlackPeek.data(), bits, c2, l2);
+                    } else {
+                        ReadRun<kBlackPeek>(trees.Black, trees.BlackPeek.data(), bits, c1, l1);
+                        ReadRun<kWhitePeek>(trees.White, trees.WhitePeek.data(), bits, c2, l2);
+                    }
                     if (l1 > 0) {
                         const int t = int(std::min<int64_t>(a0 + l1, width));
                         run(a0, t - 1, c1);
@@ -448,7 +503,7 @@ void DecodeMMR(const std::vector<std::vector<uint8_t>>& strips, int rowsPerStrip
                 case 8: {
                     static constexpr int kOffset[9] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
                     size_t k = 0;
-                    const int a1 = ref.B1(a0, colour, width, k) + kOffset[mode];
+                    const int a1 = ref.B1(a0, colour, k) + kOffset[mode];
                     if (a0 < a1) {
                         const int t = std::min(a1, width);
                         run(a0, t - 1, colour);

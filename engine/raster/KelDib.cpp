@@ -359,11 +359,22 @@ void CopyFromBmp(TKelDib& dib, const gdi::TBitmap& bmp) {
 }
 
 void FlipBit(TKelDib& dib) {
-    for (int y = 0; y < dib.Height(); ++y) {
-        uint8_t* line = dib.ScanLine(y);
-        for (int i = 0; i < dib.Stride(); ++i)
-            line[i] = uint8_t(~line[i]);
+    // The rows lie back to back (padding included), so the whole block is
+    // inverted in one pass, eight bytes at a time.
+    const int h = dib.Height();
+    if (h <= 0 || dib.Stride() <= 0)
+        return;
+    uint8_t* p = dib.ScanLine(0);
+    const size_t n = size_t(dib.Stride()) * size_t(h);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        v = ~v;
+        std::memcpy(p + i, &v, 8);
     }
+    for (; i < n; ++i)
+        p[i] = uint8_t(~p[i]);
 }
 
 void MoveArea(TKelDib& dib, int offX, int offY) {

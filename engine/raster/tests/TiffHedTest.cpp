@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
@@ -290,26 +291,26 @@ TKelDib Scan(int w, int h, uint32_t seed) {
     return d;
 }
 
-// The G4 file that libtiff writes for the picture (MinIsWhite, fill order
-// as given, several strips).
-std::vector<uint8_t> G4File(const TKelDib& d, int fillOrder) {
-    const std::string path = TempPath("g4.tif");
+// The G4 file that libtiff writes of the raw rows (a set bit is the coded
+// black run), in strips of the rows given.
+std::vector<uint8_t> G4FileOfRows(const std::vector<std::vector<uint8_t>>& rows, int w, int rowsPerStrip,
+                                  int fillOrder, int photometric) {
+    const std::string path = TempPath("g4rows.tif");
     TIFF* t = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, d.Width());
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, d.Height());
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, int(rows.size()));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
     TIFFSetField(t, TIFFTAG_FILLORDER, fillOrder);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 37);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 400.0f);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 400.0f);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    std::vector<uint8_t> row(size_t((d.Width() + 7) / 8));
-    for (int y = 0; y < d.Height(); ++y) {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = uint8_t(~d.ScanLine(y)[i]); // MinIsWhite: 1 is black
+    std::vector<uint8_t> row;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        row = rows[y]; // the writer may change the buffer
         TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
     }
     TIFFClose(t);
@@ -317,6 +318,17 @@ std::vector<uint8_t> G4File(const TKelDib& d, int fillOrder) {
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::filesystem::remove(path);
     return b;
+}
+
+// The G4 file that libtiff writes for the picture (MinIsWhite, fill order
+// as given, several strips).
+std::vector<uint8_t> G4File(const TKelDib& d, int fillOrder) {
+    std::vector<std::vector<uint8_t>> rows(size_t(d.Height()),
+                                           std::vector<uint8_t>(size_t((d.Width() + 7) / 8)));
+    for (int y = 0; y < d.Height(); ++y)
+        for (size_t i = 0; i < rows[size_t(y)].size(); ++i)
+            rows[size_t(y)][i] = uint8_t(~d.ScanLine(y)[i]); // MinIsWhite: 1 is black
+    return G4FileOfRows(rows, d.Width(), 37, fillOrder, PHOTOMETRIC_MINISWHITE);
 }
 
 TEST(FaxMMR, CodeTreesAndRunCodes) {
@@ -396,21 +408,26 @@ TEST(FaxMMR, EdgeCases) {
     EXPECT_EQ(img.ScanLine(0)[1], 0xFF);
 }
 
+// The file decoded by our reader (returned, with its log) and by the
+// libtiff reader.
+TTiffFile DecodeByBothReaders(const std::vector<uint8_t>& file, TKelDib& ours, TKelDib& theirs) {
+    TTiffFile t = Load(file);
+    t.Decode(&ours);
+    TMemoryStream m(file);
+    TLibTiffReader r;
+    r.LoadFromStream(m, theirs);
+    return t;
+}
+
 TEST(FaxMMR, EqualsLibtiffBitForBit) {
     for (const int fillOrder : {1, 2})
         for (const int w : {1, 9, 64, 173}) {
             SCOPED_TRACE(std::to_string(w) + " fill order " + std::to_string(fillOrder));
             const TKelDib src = Scan(w, 121, uint32_t(w));
             const std::vector<uint8_t> file = G4File(src, fillOrder);
-            TTiffFile t = Load(file);
+            TKelDib ours, theirs;
+            const TTiffFile t = DecodeByBothReaders(file, ours, theirs);
             EXPECT_TRUE(t.IsClassF_G4());
-            TKelDib ours;
-            t.Decode(&ours);
-            // libtiff's decoding of the same file through the libtiff reader.
-            TMemoryStream m(file);
-            TLibTiffReader r;
-            TKelDib theirs;
-            r.LoadFromStream(m, theirs);
             ASSERT_EQ(ours.Width(), w);
             for (int y = 0; y < 121; ++y)
                 for (int x = 0; x < w; ++x) {
@@ -420,6 +437,100 @@ TEST(FaxMMR, EqualsLibtiffBitForBit) {
             ASSERT_GE(t.Log().size(), 6u);
             EXPECT_EQ(t.Log().back().rfind("  DecodeTime", 0), 0u);
         }
+}
+
+// Bilevel pictures of the kinds fax files hold, as raw rows (a set bit is
+// the coded "black" run): a drawing of thin grid lines, strokes and dots;
+// dense noise (mostly horizontal codes); long runs past the extended
+// make-up codes with whole black rows.
+std::vector<std::vector<uint8_t>> FaxRows(int kind, int w, int h) {
+    std::vector<std::vector<uint8_t>> rows(size_t(h), std::vector<uint8_t>(size_t((w + 7) / 8), 0));
+    uint32_t seed = uint32_t(kind * 7919 + w);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            bool ink = false;
+            if (kind == 0)
+                ink = x % 97 < 3 || y % 61 < 2 || std::abs((x - y) % 350) < 5 ||
+                      ((x / 9 + y / 13) % 23 == 0 && (x * 7 + y * 3) % 5 < 2);
+            else if (kind == 1)
+                ink = (seed >> 30) != 0 && (seed >> 16) % 3 != 0;
+            else
+                ink = y % 17 == 0 || (y % 5 == 1 && x > w / 3) || (x > 2700 && x < 2705 + y);
+            if (ink)
+                rows[size_t(y)][size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+        }
+    return rows;
+}
+
+// Our reader and the libtiff reader decode every pixel as libtiff's own
+// scanlines of the file say: the bit is white (set) where the coded run is
+// white, inverted for BlackIsZero files.
+TEST(FaxMMR, FaxPicturesEqualLibtiffScanlines) {
+    struct TCase {
+        const char* Name;
+        int Kind, W, H, RowsPerStrip, FillOrder, Photometric;
+    };
+    const TCase cases[] = {
+        {"drawing", 0, 1500, 420, 420, 1, PHOTOMETRIC_MINISWHITE},
+        {"drawing in strips, reversed bits", 0, 1333, 300, 64, 2, PHOTOMETRIC_MINISWHITE},
+        {"drawing, black is zero", 0, 1029, 200, 200, 1, PHOTOMETRIC_MINISBLACK},
+        {"noise", 1, 613, 150, 150, 1, PHOTOMETRIC_MINISWHITE},
+        {"noise in strips, reversed bits", 1, 250, 90, 7, 2, PHOTOMETRIC_MINISBLACK},
+        {"long runs", 2, 6003, 120, 120, 1, PHOTOMETRIC_MINISWHITE},
+        {"long runs in strips", 2, 5800, 90, 11, 1, PHOTOMETRIC_MINISBLACK},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto raw = FaxRows(c.Kind, c.W, c.H);
+        const std::vector<uint8_t> file = G4FileOfRows(raw, c.W, c.RowsPerStrip, c.FillOrder, c.Photometric);
+        // libtiff's scanlines of the file.
+        const std::string path = TempPath("g4check.tif");
+        {
+            std::ofstream o(path, std::ios::binary);
+            o.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        }
+        TIFF* t = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(t, nullptr);
+        std::vector<std::vector<uint8_t>> lib(raw.size(), std::vector<uint8_t>(size_t(TIFFScanlineSize(t))));
+        for (uint32_t y = 0; y < uint32_t(c.H); ++y)
+            ASSERT_EQ(TIFFReadScanline(t, lib[y].data(), y, 0), 1);
+        TIFFClose(t);
+        std::filesystem::remove(path);
+        TKelDib ours, theirs;
+        DecodeByBothReaders(file, ours, theirs);
+        ASSERT_EQ(ours.Width(), c.W);
+        ASSERT_EQ(ours.Height(), c.H);
+        ASSERT_EQ(theirs.Width(), c.W);
+        const uint32_t flip = c.Photometric == PHOTOMETRIC_MINISBLACK ? 0 : 1;
+        for (int y = 0; y < c.H; ++y)
+            for (int x = 0; x < c.W; ++x) {
+                const uint32_t coded = (lib[size_t(y)][size_t(x / 8)] >> (7 - x % 8)) & 1;
+                ASSERT_EQ(coded, (raw[size_t(y)][size_t(x / 8)] >> (7 - x % 8)) & 1u) << x << "," << y;
+                ASSERT_EQ(GetPixels(ours, x, y), coded ^ flip) << x << "," << y;
+                ASSERT_EQ(GetPixels(theirs, x, y), coded ^ flip) << x << "," << y;
+            }
+    }
+}
+
+// Inverting an image turns every byte of every row, the row padding too.
+TEST(KelDib, FlipBitTurnsEveryByte) {
+    for (const int w : {1, 13, 64, 100, 333}) {
+        SCOPED_TRACE(w);
+        TKelDib d;
+        CreateDIB(d, w, 7, 1);
+        uint32_t seed = uint32_t(w);
+        for (int y = 0; y < 7; ++y)
+            for (int i = 0; i < d.Stride(); ++i) {
+                seed = seed * 1103515245u + 12345u;
+                d.ScanLine(y)[i] = uint8_t(seed >> 24);
+            }
+        const TKelDib before = d;
+        FlipBit(d);
+        for (int y = 0; y < 7; ++y)
+            for (int i = 0; i < d.Stride(); ++i)
+                ASSERT_EQ(d.ScanLine(y)[i], uint8_t(~before.ScanLine(y)[i])) << y << "," << i;
+    }
 }
 
 TEST(FaxMMR, OurG4WriterReadsBack) {
