@@ -564,7 +564,7 @@ void TAcisFace::AddSubObject(std::vector<TAcisEntity*>& list) {
 }
 
 void TAcisShell::Init(const TAcisLoopRec* loops, int count) {
-    FFaces = std::vector<TAcisFace>(static_cast<std::size_t>(count));
+    FFaces = decltype(FFaces)(static_cast<std::size_t>(count));
     for (TAcisFace& f : FFaces)
         f.SetOwner(this);
     for (int i = 0; i < count; ++i) {

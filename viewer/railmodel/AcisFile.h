@@ -8,8 +8,10 @@
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/rail/Housen.h"
+#include "engine/tin/LargeBlock.h"
 #include "viewer/scene3d/AcisSolidModel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -214,10 +216,10 @@ private:
     TAcisAcadColor FColor;
     TAcisLineParam FParam;
     double FLen = 0;
-    bool FVisibled = true;
     // Most edges have one or two users: those are held inline.
     TAcisCoedge* FCoedgeFirst[2] = {nullptr, nullptr};
     int FCoedgeCount = 0;
+    bool FVisibled = true; // beside the count, in its padding
     std::vector<TAcisCoedge*> FCoedgeMore;
 };
 
@@ -339,7 +341,8 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
-    std::vector<TAcisFace> FFaces; // sized once: faces never move
+    // Sized once: faces never move.
+    std::vector<TAcisFace, largeblock::TBlockAllocator<TAcisFace>> FFaces;
 };
 
 class TAcisLump : public TAcisEntity {
@@ -461,6 +464,10 @@ private:
 
 // An owning list of entities allocated in blocks: entities never move, are
 // numbered in creation order and are destroyed with the list (or Clear).
+// The first blocks come from the heap; a large list carves its further
+// blocks from mappings of several megabytes backed by huge pages, which a
+// sweep of half a million faces faults in a few hundred times instead of
+// once every 4 KiB.
 template <class T> class TAcisPool {
 public:
     TAcisPool() = default;
@@ -469,10 +476,8 @@ public:
     ~TAcisPool() { Clear(); }
 
     T* Add() {
-        // A block is raw storage: each entity constructs its own bytes, so
-        // the block is not zeroed first.
         if (FCount == FBlocks.size() * kBlock)
-            FBlocks.push_back(std::make_unique_for_overwrite<TSlot[]>(kBlock));
+            NewBlock();
         T* p = new (FBlocks[FCount / kBlock][FCount % kBlock].bytes) T();
         ++FCount;
         return p;
@@ -486,6 +491,10 @@ public:
             (*this)[i - 1]->~T();
         FCount = 0;
         FBlocks.clear();
+        FHeap.clear();
+        for (void* a : FArenas)
+            largeblock::Unmap(a, kArenaBytes);
+        FArenas.clear();
     }
 
     class iterator {
@@ -510,7 +519,37 @@ private:
     struct TSlot {
         alignas(T) unsigned char bytes[sizeof(T)];
     };
-    std::vector<std::unique_ptr<TSlot[]>> FBlocks;
+    // Blocks taken from the heap before the list turns to mappings (a small
+    // file stays on the heap).
+    static constexpr std::size_t kHeapBlocks = 1;
+    static constexpr std::size_t kBlockBytes = kBlock * sizeof(TSlot);
+    static constexpr std::size_t kArenaBlocks =
+        std::max<std::size_t>(1, std::size_t(8) * largeblock::kHuge / kBlockBytes);
+    static constexpr std::size_t kArenaBytes = kArenaBlocks * kBlockBytes;
+
+    void NewBlock() {
+        // A block is raw storage: each entity constructs its own bytes, so
+        // the block is not zeroed first.
+        if (FBlocks.size() == FBlocks.capacity())
+            FBlocks.reserve(std::max<std::size_t>(16, FBlocks.size() * 2));
+        if (FHeap.size() < kHeapBlocks) {
+            FHeap.reserve(kHeapBlocks);
+            FHeap.push_back(std::make_unique_for_overwrite<TSlot[]>(kBlock));
+            FBlocks.push_back(FHeap.back().get());
+            return;
+        }
+        const std::size_t inArena = (FBlocks.size() - kHeapBlocks) % kArenaBlocks;
+        if (inArena == 0) {
+            if (FArenas.size() == FArenas.capacity())
+                FArenas.reserve(std::max<std::size_t>(4, FArenas.size() * 2));
+            FArenas.push_back(largeblock::Map(kArenaBytes, false));
+        }
+        FBlocks.push_back(static_cast<TSlot*>(FArenas.back()) + inArena * kBlock);
+    }
+
+    std::vector<TSlot*> FBlocks;
+    std::vector<std::unique_ptr<TSlot[]>> FHeap;
+    std::vector<void*> FArenas;
     std::size_t FCount = 0;
 };
 
