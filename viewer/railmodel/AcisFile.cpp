@@ -345,8 +345,11 @@ void TAcisEdge::Init(TAcisVertex* st, TAcisVertex* ed) {
 void TAcisEdge::AddCoedge(TAcisCoedge* c) {
     if (FCoedgeCount < 2)
         FCoedgeFirst[FCoedgeCount] = c;
-    else
-        FCoedgeMore.push_back(c);
+    else {
+        if (!FCoedgeMore)
+            FCoedgeMore = std::make_unique<std::vector<TAcisCoedge*>>();
+        FCoedgeMore->push_back(c);
+    }
     ++FCoedgeCount;
 }
 

@@ -203,7 +203,7 @@ public:
     // The coedges using the edge, in the order they were initialised.
     int CoedgeCount() const noexcept { return FCoedgeCount; }
     TAcisCoedge* CoedgeAt(int i) const noexcept {
-        return i < 2 ? FCoedgeFirst[i] : FCoedgeMore[static_cast<std::size_t>(i - 2)];
+        return i < 2 ? FCoedgeFirst[i] : (*FCoedgeMore)[static_cast<std::size_t>(i - 2)];
     }
     void AddCoedge(TAcisCoedge* c);
     void WriteSat(std::string& line) const override;
@@ -220,7 +220,8 @@ private:
     TAcisCoedge* FCoedgeFirst[2] = {nullptr, nullptr};
     int FCoedgeCount = 0;
     bool FVisibled = true; // beside the count, in its padding
-    std::vector<TAcisCoedge*> FCoedgeMore;
+    // The rare further users, held apart so that an edge stays small.
+    std::unique_ptr<std::vector<TAcisCoedge*>> FCoedgeMore;
 };
 
 class TAcisCoedge : public TAcisEntity {

@@ -170,6 +170,30 @@ TEST(SatWriter, CoincidentEdgeHasZeroLengthAndDirection) {
     EXPECT_EQ(line, "straight-curve $-1 -1 $-1 1 2 3 0 0 0 I I #");
 }
 
+// An edge shared by four triangles (a fan around it): its users in the
+// order their loops were made, each coedge's partner the next of them and
+// the last's the first, as the SAT records name them.
+TEST(SatWriter, EdgeOfFourUsersKeepsTheirOrderAndPartners) {
+    TACISFile f;
+    TAcisVertex* a = f.AddVertex({0, 0, 0});
+    TAcisVertex* b = f.AddVertex({0, 0, 1});
+    TAcisEdge* spine = f.AddEdge(a, b, true);
+    std::vector<const TAcisCoedge*> made;
+    for (int k = 0; k < 4; ++k) {
+        TAcisVertex* c = f.AddVertex({std::cos(k * 1.5), std::sin(k * 1.5), 0.5});
+        const TAcisEdgeRec uses[3] = {{spine, k % 2 == 0},
+                                      {f.AddEdge(k % 2 == 0 ? b : a, c, true), true},
+                                      {f.AddEdge(c, k % 2 == 0 ? a : b, true), true}};
+        made.push_back(&f.AddLoop(uses, 3)->Coedge(0));
+    }
+    ASSERT_EQ(spine->CoedgeCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(spine->CoedgeAt(i), made[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(made[static_cast<std::size_t>(i)]->Partner(), made[static_cast<std::size_t>((i + 1) % 4)])
+            << i;
+    }
+}
+
 TEST(FaceFrame, CollinearLoopFallsBackToMinusZ) {
     TACISFile f;
     TAcisVertex* v[3] = {f.AddVertex({0, 0, 0}), f.AddVertex({1, 1, 1}), f.AddVertex({2, 2, 2})};
