@@ -243,10 +243,11 @@ public:
     void WriteSat(std::string& line) const override;
 
 private:
+    // Flags first: they sit in the tail padding of the entity's fields.
+    bool FIsForward = true;
     TAcisEdge* FEdge = nullptr;
     TAcisCoedge* FNextCoedge = nullptr;
     TAcisCoedge* FPrevCoedge = nullptr;
-    bool FIsForward = true;
 };
 
 class TAcisLoop : public TAcisEntity {
@@ -273,10 +274,10 @@ private:
     // mostly split) hold them inline, longer ones on the heap; a loop never
     // moves.
     static constexpr std::size_t kInlineCoedges = 3;
+    bool FAutoHousen = true; // in the entity's tail padding
     std::array<TAcisCoedge, kInlineCoedges> FInline;
     std::unique_ptr<TAcisCoedge[]> FMore;
     std::span<TAcisCoedge> FCoedges;
-    bool FAutoHousen = true;
     THousen FHousen;
 };
 
@@ -292,8 +293,8 @@ public:
     void PlotDov(TDovCanvas& canvas) const;
 
 private:
+    bool FvFlg = true; // in the entity's tail padding
     double Fx = 0, Fy = 0, Fz = 0, Fdx = 0, Fdy = 0, Fdz = 0, Fux = 0, Fuy = 0, Fuz = 0;
-    bool FvFlg = true;
 };
 
 class TAcisShell;
@@ -317,10 +318,10 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
+    bool FIsForward = true; // in the entity's tail padding
     TAcisLoop* FFirstLoop = nullptr;
     TAcisFace* FNextFace = nullptr;
     TAcisPlaneSurface FSurface;
-    bool FIsForward = true;
     TAcisAcadColor FColor;
 };
 
