@@ -95,8 +95,10 @@ inline size_t KeptBytes() {
 #endif
 
 // A block of at least bytes whose content is unspecified (zero when fresh,
-// the last user's data when kept); throws std::bad_alloc.
-inline void* Map(size_t bytes) {
+// the last user's data when kept); throws std::bad_alloc. Unpopulated, a
+// fresh block's huge pages fault in one at a time on first write, so that
+// a block filled only in part costs only the pages written.
+inline void* Map(size_t bytes, bool populate = true) {
 #ifdef __linux__
     const size_t len = RoundUp(bytes ? bytes : 1);
 #ifndef MADV_POPULATE_WRITE
@@ -104,7 +106,8 @@ inline void* Map(size_t bytes) {
 #endif
     if (char* kept = detail::TakeKept(len)) {
         // Pages the kernel took back meanwhile are faulted in again.
-        madvise(kept, len, MADV_POPULATE_WRITE);
+        if (populate)
+            madvise(kept, len, MADV_POPULATE_WRITE);
         return kept;
     }
     void* raw = mmap(nullptr, len + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -119,7 +122,8 @@ inline void* Map(size_t bytes) {
         munmap(reinterpret_cast<void*>(a + len), r + kHuge - a);
     void* p = reinterpret_cast<void*>(a);
     madvise(p, len, MADV_HUGEPAGE);
-    madvise(p, len, MADV_POPULATE_WRITE);
+    if (populate)
+        madvise(p, len, MADV_POPULATE_WRITE);
     return p;
 #else
     void* p = std::calloc(bytes ? bytes : 1, 1);
@@ -206,6 +210,36 @@ private:
     size_t FN = 0;
     T* FP = nullptr;
     bool FHeap = false;
+};
+
+// Allocator for containers that may grow large: blocks of half a huge page
+// and more are mapped on their own (Map, unpopulated), smaller ones come
+// from the heap. A few hundred megabytes then fault in a few hundred times
+// rather than once every 4 KiB.
+template <class T> struct TBlockAllocator {
+    using value_type = T;
+    TBlockAllocator() = default;
+    template <class U> TBlockAllocator(const TBlockAllocator<U>&) noexcept {}
+
+    T* allocate(size_t n) {
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        const size_t bytes = n * sizeof(T);
+        if (bytes >= kHuge / 2)
+            return static_cast<T*>(Map(bytes, false));
+        void* p = std::malloc(bytes ? bytes : 1);
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        if (n * sizeof(T) >= kHuge / 2)
+            Unmap(p, n * sizeof(T));
+        else
+            std::free(p);
+    }
+    template <class U> bool operator==(const TBlockAllocator<U>&) const noexcept { return true; }
+    template <class U> bool operator!=(const TBlockAllocator<U>&) const noexcept { return false; }
 };
 
 } // namespace kel::largeblock

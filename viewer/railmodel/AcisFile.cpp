@@ -345,8 +345,11 @@ void TAcisEdge::Init(TAcisVertex* st, TAcisVertex* ed) {
 void TAcisEdge::AddCoedge(TAcisCoedge* c) {
     if (FCoedgeCount < 2)
         FCoedgeFirst[FCoedgeCount] = c;
-    else
-        FCoedgeMore.push_back(c);
+    else {
+        if (!FCoedgeMore)
+            FCoedgeMore = std::make_unique<std::vector<TAcisCoedge*>>();
+        FCoedgeMore->push_back(c);
+    }
     ++FCoedgeCount;
 }
 
@@ -564,7 +567,7 @@ void TAcisFace::AddSubObject(std::vector<TAcisEntity*>& list) {
 }
 
 void TAcisShell::Init(const TAcisLoopRec* loops, int count) {
-    FFaces = std::vector<TAcisFace>(static_cast<std::size_t>(count));
+    FFaces = decltype(FFaces)(static_cast<std::size_t>(count));
     for (TAcisFace& f : FFaces)
         f.SetOwner(this);
     for (int i = 0; i < count; ++i) {

@@ -8,8 +8,10 @@
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/rail/Housen.h"
+#include "engine/tin/LargeBlock.h"
 #include "viewer/scene3d/AcisSolidModel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -201,7 +203,7 @@ public:
     // The coedges using the edge, in the order they were initialised.
     int CoedgeCount() const noexcept { return FCoedgeCount; }
     TAcisCoedge* CoedgeAt(int i) const noexcept {
-        return i < 2 ? FCoedgeFirst[i] : FCoedgeMore[static_cast<std::size_t>(i - 2)];
+        return i < 2 ? FCoedgeFirst[i] : (*FCoedgeMore)[static_cast<std::size_t>(i - 2)];
     }
     void AddCoedge(TAcisCoedge* c);
     void WriteSat(std::string& line) const override;
@@ -214,11 +216,12 @@ private:
     TAcisAcadColor FColor;
     TAcisLineParam FParam;
     double FLen = 0;
-    bool FVisibled = true;
     // Most edges have one or two users: those are held inline.
     TAcisCoedge* FCoedgeFirst[2] = {nullptr, nullptr};
     int FCoedgeCount = 0;
-    std::vector<TAcisCoedge*> FCoedgeMore;
+    bool FVisibled = true; // beside the count, in its padding
+    // The rare further users, held apart so that an edge stays small.
+    std::unique_ptr<std::vector<TAcisCoedge*>> FCoedgeMore;
 };
 
 class TAcisCoedge : public TAcisEntity {
@@ -240,10 +243,11 @@ public:
     void WriteSat(std::string& line) const override;
 
 private:
+    // Flags first: they sit in the tail padding of the entity's fields.
+    bool FIsForward = true;
     TAcisEdge* FEdge = nullptr;
     TAcisCoedge* FNextCoedge = nullptr;
     TAcisCoedge* FPrevCoedge = nullptr;
-    bool FIsForward = true;
 };
 
 class TAcisLoop : public TAcisEntity {
@@ -270,10 +274,10 @@ private:
     // mostly split) hold them inline, longer ones on the heap; a loop never
     // moves.
     static constexpr std::size_t kInlineCoedges = 3;
+    bool FAutoHousen = true; // in the entity's tail padding
     std::array<TAcisCoedge, kInlineCoedges> FInline;
     std::unique_ptr<TAcisCoedge[]> FMore;
     std::span<TAcisCoedge> FCoedges;
-    bool FAutoHousen = true;
     THousen FHousen;
 };
 
@@ -289,8 +293,8 @@ public:
     void PlotDov(TDovCanvas& canvas) const;
 
 private:
+    bool FvFlg = true; // in the entity's tail padding
     double Fx = 0, Fy = 0, Fz = 0, Fdx = 0, Fdy = 0, Fdz = 0, Fux = 0, Fuy = 0, Fuz = 0;
-    bool FvFlg = true;
 };
 
 class TAcisShell;
@@ -314,10 +318,10 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
+    bool FIsForward = true; // in the entity's tail padding
     TAcisLoop* FFirstLoop = nullptr;
     TAcisFace* FNextFace = nullptr;
     TAcisPlaneSurface FSurface;
-    bool FIsForward = true;
     TAcisAcadColor FColor;
 };
 
@@ -339,7 +343,8 @@ public:
     void PlotDov(TDovCanvas& canvas, bool bFill) const;
 
 private:
-    std::vector<TAcisFace> FFaces; // sized once: faces never move
+    // Sized once: faces never move.
+    std::vector<TAcisFace, largeblock::TBlockAllocator<TAcisFace>> FFaces;
 };
 
 class TAcisLump : public TAcisEntity {
@@ -461,6 +466,10 @@ private:
 
 // An owning list of entities allocated in blocks: entities never move, are
 // numbered in creation order and are destroyed with the list (or Clear).
+// The first blocks come from the heap; a large list carves its further
+// blocks from mappings of several megabytes backed by huge pages, which a
+// sweep of half a million faces faults in a few hundred times instead of
+// once every 4 KiB.
 template <class T> class TAcisPool {
 public:
     TAcisPool() = default;
@@ -469,10 +478,8 @@ public:
     ~TAcisPool() { Clear(); }
 
     T* Add() {
-        // A block is raw storage: each entity constructs its own bytes, so
-        // the block is not zeroed first.
         if (FCount == FBlocks.size() * kBlock)
-            FBlocks.push_back(std::make_unique_for_overwrite<TSlot[]>(kBlock));
+            NewBlock();
         T* p = new (FBlocks[FCount / kBlock][FCount % kBlock].bytes) T();
         ++FCount;
         return p;
@@ -486,6 +493,10 @@ public:
             (*this)[i - 1]->~T();
         FCount = 0;
         FBlocks.clear();
+        FHeap.clear();
+        for (void* a : FArenas)
+            largeblock::Unmap(a, kArenaBytes);
+        FArenas.clear();
     }
 
     class iterator {
@@ -510,7 +521,37 @@ private:
     struct TSlot {
         alignas(T) unsigned char bytes[sizeof(T)];
     };
-    std::vector<std::unique_ptr<TSlot[]>> FBlocks;
+    // Blocks taken from the heap before the list turns to mappings (a small
+    // file stays on the heap).
+    static constexpr std::size_t kHeapBlocks = 1;
+    static constexpr std::size_t kBlockBytes = kBlock * sizeof(TSlot);
+    static constexpr std::size_t kArenaBlocks =
+        std::max<std::size_t>(1, std::size_t(8) * largeblock::kHuge / kBlockBytes);
+    static constexpr std::size_t kArenaBytes = kArenaBlocks * kBlockBytes;
+
+    void NewBlock() {
+        // A block is raw storage: each entity constructs its own bytes, so
+        // the block is not zeroed first.
+        if (FBlocks.size() == FBlocks.capacity())
+            FBlocks.reserve(std::max<std::size_t>(16, FBlocks.size() * 2));
+        if (FHeap.size() < kHeapBlocks) {
+            FHeap.reserve(kHeapBlocks);
+            FHeap.push_back(std::make_unique_for_overwrite<TSlot[]>(kBlock));
+            FBlocks.push_back(FHeap.back().get());
+            return;
+        }
+        const std::size_t inArena = (FBlocks.size() - kHeapBlocks) % kArenaBlocks;
+        if (inArena == 0) {
+            if (FArenas.size() == FArenas.capacity())
+                FArenas.reserve(std::max<std::size_t>(4, FArenas.size() * 2));
+            FArenas.push_back(largeblock::Map(kArenaBytes, false));
+        }
+        FBlocks.push_back(static_cast<TSlot*>(FArenas.back()) + inArena * kBlock);
+    }
+
+    std::vector<TSlot*> FBlocks;
+    std::vector<std::unique_ptr<TSlot[]>> FHeap;
+    std::vector<void*> FArenas;
     std::size_t FCount = 0;
 };
 

@@ -551,7 +551,7 @@ void TZimAcisSection::EndSection() {
         cap.push_back(Rev(*it));
     AddFaceLoop(cap, false, Negated(FLastSect.Housen));
     FL.resize(static_cast<std::size_t>(FLCount_));
-    TAcisShell* shell = AddShell(FL);
+    TAcisShell* shell = AddShell(FL.data(), static_cast<int>(FL.size()));
     TAcisBody* body = AddBody(shell);
     body->SetXYZOrigin(FXYZOrigin);
     body->SetHousen(FHousen);

@@ -95,7 +95,7 @@ private:
     TSectionEntity FLastSect;
     std::vector<int> FLastConnectTbl;
     int FLCount_ = 0;
-    std::vector<TAcisLoopRec> FL;
+    std::vector<TAcisLoopRec, largeblock::TBlockAllocator<TAcisLoopRec>> FL;
     std::unique_ptr<TMakePolyline> FCurRoute, FCurSection;
     TPointX FXYZOrigin{0, 0, 0};
     TPointX FHousen{0, 0, 0};

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -166,6 +168,30 @@ TEST(SatWriter, CoincidentEdgeHasZeroLengthAndDirection) {
     std::string line;
     e->Param().WriteSat(line);
     EXPECT_EQ(line, "straight-curve $-1 -1 $-1 1 2 3 0 0 0 I I #");
+}
+
+// An edge shared by four triangles (a fan around it): its users in the
+// order their loops were made, each coedge's partner the next of them and
+// the last's the first, as the SAT records name them.
+TEST(SatWriter, EdgeOfFourUsersKeepsTheirOrderAndPartners) {
+    TACISFile f;
+    TAcisVertex* a = f.AddVertex({0, 0, 0});
+    TAcisVertex* b = f.AddVertex({0, 0, 1});
+    TAcisEdge* spine = f.AddEdge(a, b, true);
+    std::vector<const TAcisCoedge*> made;
+    for (int k = 0; k < 4; ++k) {
+        TAcisVertex* c = f.AddVertex({std::cos(k * 1.5), std::sin(k * 1.5), 0.5});
+        const TAcisEdgeRec uses[3] = {{spine, k % 2 == 0},
+                                      {f.AddEdge(k % 2 == 0 ? b : a, c, true), true},
+                                      {f.AddEdge(c, k % 2 == 0 ? a : b, true), true}};
+        made.push_back(&f.AddLoop(uses, 3)->Coedge(0));
+    }
+    ASSERT_EQ(spine->CoedgeCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(spine->CoedgeAt(i), made[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(made[static_cast<std::size_t>(i)]->Partner(), made[static_cast<std::size_t>((i + 1) % 4)])
+            << i;
+    }
 }
 
 TEST(FaceFrame, CollinearLoopFallsBackToMinusZ) {
@@ -367,6 +393,61 @@ TEST(AcisFile, ClearKeepsNameAndAttributeAndLoopIndexIsChecked) {
     EXPECT_EQ(f.Count_Loop(), 0);
     EXPECT_EQ(f.CurBodyID().ID, 0u);
     EXPECT_EQ(f.BodyName(), "x");
+}
+
+// An entity of the size of an edge that counts its constructions and
+// destructions and carries a payload filled from its number.
+struct TPoolProbe {
+    static inline int Alive = 0;
+    std::array<std::uint64_t, 26> Payload{};
+    TPoolProbe() { ++Alive; }
+    ~TPoolProbe() { --Alive; }
+    void Fill(std::uint64_t n) {
+        for (std::size_t k = 0; k < Payload.size(); ++k)
+            Payload[k] = n * 131 + k;
+    }
+    bool Holds(std::uint64_t n) const {
+        for (std::size_t k = 0; k < Payload.size(); ++k)
+            if (Payload[k] != n * 131 + k)
+                return false;
+        return true;
+    }
+};
+
+// The pool against a list of the pointers it handed out: across its heap
+// block and several mapped regions every entity keeps its place, number and
+// bytes (no two overlap), iteration follows creation, and Clear destroys
+// each once; a refill after Clear (regions reused) behaves the same.
+TEST(AcisPool, EntitiesKeepPlaceNumberAndBytesAcrossMappedRegions) {
+    // 200k probes of 208 bytes: a heap block and five 8 MiB regions.
+    constexpr std::size_t kN = 200000;
+    TAcisPool<TPoolProbe> pool;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<TPoolProbe*> given;
+        for (std::size_t i = 0; i < kN; ++i) {
+            TPoolProbe* p = pool.Add();
+            p->Fill(i);
+            given.push_back(p);
+        }
+        ASSERT_EQ(pool.size(), kN);
+        EXPECT_EQ(TPoolProbe::Alive, static_cast<int>(kN));
+        std::size_t bad = 0, i = 0;
+        for (TPoolProbe* p : pool) {
+            bad += p != given[i] || pool[i] != given[i] || !p->Holds(i) ||
+                   reinterpret_cast<std::uintptr_t>(p) % alignof(TPoolProbe) != 0;
+            ++i;
+        }
+        EXPECT_EQ(i, kN);
+        EXPECT_EQ(bad, 0u) << round;
+        std::vector<TPoolProbe*> sorted = given;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t k = 1; k < kN; ++k)
+            ASSERT_GE(reinterpret_cast<char*>(sorted[k]) - reinterpret_cast<char*>(sorted[k - 1]),
+                      static_cast<std::ptrdiff_t>(sizeof(TPoolProbe)));
+        pool.Clear();
+        EXPECT_EQ(pool.size(), 0u);
+        EXPECT_EQ(TPoolProbe::Alive, 0);
+    }
 }
 
 TEST(AcisColours, EachThreadStartsAtOneAndTwo) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -430,6 +431,53 @@ TEST(SweptSolid, FacesGoIntoTheSceneModel) {
     EXPECT_DOUBLE_EQ(zmin, 100);
     const std::int32_t area = m.CurAttr()->Area;
     EXPECT_EQ(area, 2);
+}
+
+// A sweep large enough that its vertices, edges, loops and faces leave the
+// heap for mapped regions: a 2 x 3 prism of 10,000 rings along x. The
+// volume and closedness worked out by hand, the vertices in ring order, and
+// the SAT text the same when the file is cleared and built again (on the
+// regions the first build left) and when a second file is built beside it.
+TEST(SectionSweep, LargeSweepOnMappedRegionsKeepsEveryEntity) {
+    constexpr int kRings = 10000;
+    auto build = [](TZimAcisSection& s) {
+        s.NewBody(0);
+        for (int i = 0; i < kRings; ++i)
+            s.AddSectionNormal2(RingAtX(0.5 * i, kRect));
+        s.EndSection();
+    };
+    TZimAcisSection s;
+    build(s);
+    ASSERT_EQ(s.BodyCount(), 1);
+    ASSERT_EQ(s.BodyFaceCount(0), 2 + 4 * (kRings - 1));
+    EXPECT_TRUE(BodyIsClosed(s, 0));
+    EXPECT_NEAR(std::fabs(BodyVolume(s, 0)), 6 * 0.5 * (kRings - 1), 1e-6);
+    ASSERT_EQ(s.VertexCount(), 4 * kRings);
+    // Every edge joins two ring corners, with its root, length and colour
+    // from them.
+    auto corner = [](const TPointX& p) {
+        const double i = p.dX / 0.5;
+        if (i != std::round(i) || i < 0 || i >= kRings)
+            return false;
+        return std::any_of(kRect.begin(), kRect.end(),
+                           [&](const auto& c) { return c.first == p.dY && c.second == p.dZ; });
+    };
+    int wrong = 0;
+    for (int e = 0; e < s.EdgeCount(); ++e) {
+        const TAcisEdge& ed = s.Items_Edge(e);
+        const TPointX a = ed.St()->XYZ(), b = ed.Ed()->XYZ(), d = b - a;
+        wrong += !corner(a) || !corner(b) || ed.Param().Root() != a ||
+                 ed.ColorNo() != s.Items_Edge(0).ColorNo() ||
+                 ed.Len() != std::sqrt(d.dX * d.dX + d.dY * d.dY + d.dZ * d.dZ) || ed.CoedgeCount() != 2;
+    }
+    EXPECT_EQ(wrong, 0);
+    const std::string sat = s.SatText();
+    TZimAcisSection beside;
+    build(beside);
+    EXPECT_TRUE(beside.SatText() == sat);
+    s.Clear();
+    build(s);
+    EXPECT_TRUE(s.SatText() == sat);
 }
 
 } // namespace
