@@ -1,30 +1,43 @@
-// Lists a DWG drawing as JSON through one of the two outside readers (the
+// Lists DWG drawings as JSON through one of the two outside readers (the
 // second reads DXF files too):
-//   node dwg-list.mjs NPM_DIR libredwg|libdxfrw FILE
-// prints {"reader", "error", "version", "layers": [names], "blocks": [{name,
-// entities}], "entities": [...]}, every entity with its kind (DXF names),
-// handle (hex), owner (the block name), layer, colour (colorIndex, and rgb
-// for a direct colour: red in bits 16-23) and a common set of values:
-// p (points as [x, y, z]), r, a0, a1, ratio, text, height, block, scale;
-// from the first reader also "header" (a few header variables).
+//   node dwg-list.mjs NPM_DIR libredwg|libdxfrw FILE...
+// prints for each file, one line each and in their order, {"reader",
+// "error", "version", "layers": [names], "blocks": [{name, entities}],
+// "entities": [...]}, every entity with its kind (DXF names), handle (hex),
+// owner (the block name), layer, colour (colorIndex, and rgb for a direct
+// colour: red in bits 16-23) and a common set of values: p (points as
+// [x, y, z]), r, a0, a1, ratio, text, height, block, scale; from the first
+// reader also "header" (a few header variables). The reader's code is
+// compiled once; each file is read by an instance of its own, as if in a
+// process of its own (compiling takes most of a file's second).
 import fs from 'fs';
 import path from 'path';
 import { pathToFileURL } from 'url';
 
-const [npm, reader, file] = process.argv.slice(2);
+const [npm, reader, ...files] = process.argv.slice(2);
 const mods = path.join(npm, 'node_modules', '@mlightcad');
-const bytes = fs.readFileSync(file);
+let file, bytes, out;
 const P = (c) => (c ? [c.x ?? 0, c.y ?? 0, c.z ?? 0] : [0, 0, 0]);
 const clean = (s) => String(s ?? "").replace(/\0+$/, "");
 // The second reader applies no code page to texts of release AC1015 and
 // earlier (it reads their bytes as code page 1252).
 const dxText = (s) => clean(s);
 const hex = (h) => (typeof h === 'bigint' || typeof h === 'number' ? h.toString(16) : String(h)).toUpperCase();
-const out = { reader, error: 0, version: '', layers: [], blocks: [], entities: [] };
+
+// The reader's compiled code, made on the first file and instantiated anew
+// for every file (fresh memory and state).
+const compiled = new Map();
+const instantiateFrom = (wasmFile) => (imports, receive) => {
+  if (!compiled.has(wasmFile)) compiled.set(wasmFile, new WebAssembly.Module(fs.readFileSync(wasmFile)));
+  // The exports as the loader made them ready (it takes them from the return).
+  return receive(new WebAssembly.Instance(compiled.get(wasmFile), imports));
+};
 
 async function libredwg() {
-  const { LibreDwg } = await import(pathToFileURL(path.join(mods, 'libredwg-web', 'dist', 'libredwg-web.js')));
-  const lib = await LibreDwg.create(path.join(mods, 'libredwg-web', 'wasm') + '/');
+  const dir = path.join(mods, 'libredwg-web');
+  const { LibreDwg, createModule } = await import(pathToFileURL(path.join(dir, 'dist', 'libredwg-web.js')));
+  const lib = LibreDwg.createByWasmInstance(
+    await createModule({ instantiateWasm: instantiateFrom(path.join(dir, 'wasm', 'libredwg-web.wasm')) }));
   const w = lib.wasmInstance;
   w.FS.writeFile('in.dwg', new Uint8Array(bytes));
   const r = w.dwg_read_file('in.dwg');
@@ -72,7 +85,9 @@ function fromLibredwg(e, owner) {
 
 async function libdxfrw() {
   const createModule = (await import(pathToFileURL(path.join(mods, 'libdxfrw-web', 'dist', 'libdxfrw.js')))).default;
-  const m = await createModule();
+  const m = await createModule({
+    instantiateWasm: instantiateFrom(path.join(mods, 'libdxfrw-web', 'dist', 'libdxfrw.wasm')),
+  });
   const db = new m.DRW_Database();
   const fh = new m.DRW_FileHandler();
   fh.database = db;
@@ -141,16 +156,20 @@ function fromLibdxfrw(T, e, owner) {
 
 // Entities by owner in the order of their handles.
 const byHandle = (a, b) => (a.owner < b.owner ? -1 : a.owner > b.owner ? 1 : parseInt(a.handle, 16) - parseInt(b.handle, 16));
-try {
-  if (reader === 'libredwg') await libredwg();
-  else if (reader === 'libdxfrw') await libdxfrw();
-  else throw new Error('reader must be libredwg or libdxfrw');
-} catch (err) {
-  out.error = -1;
-  out.message = String(err && err.stack ? err.stack : err);
+for (file of files) {
+  out = { reader, error: 0, version: '', layers: [], blocks: [], entities: [] };
+  try {
+    bytes = fs.readFileSync(file);
+    if (reader === 'libredwg') await libredwg();
+    else if (reader === 'libdxfrw') await libdxfrw();
+    else throw new Error('reader must be libredwg or libdxfrw');
+  } catch (err) {
+    out.error = -1;
+    out.message = String(err && err.stack ? err.stack : err);
+  }
+  out.entities.sort((a, b) => {
+    const m = (o) => (o.owner === '*Model_Space' ? 0 : 1);
+    return m(a) - m(b) || byHandle(a, b);
+  });
+  process.stdout.write(JSON.stringify(out, (k, v) => (typeof v === 'bigint' ? v.toString() : v)) + '\n');
 }
-out.entities.sort((a, b) => {
-  const m = (o) => (o.owner === '*Model_Space' ? 0 : 1);
-  return m(a) - m(b) || byHandle(a, b);
-});
-process.stdout.write(JSON.stringify(out, (k, v) => (typeof v === 'bigint' ? v.toString() : v)) + '\n');

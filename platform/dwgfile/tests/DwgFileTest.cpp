@@ -38,29 +38,37 @@ TEST(DwgFile, OutsideReadersListDrawingsOfACadProgramAsItDoes) {
     NEED_READERS();
     const fs::path root = fs::path(KEL_SHARED_DATA_DIR) / "dwg";
     int compared = 0, refused = 0;
-    for (const std::string release : {"2000", "2004", "2007", "2010", "2013", "2018"}) {
-        for (const auto& f : fs::directory_iterator(root / release)) {
-            if (f.path().extension() != ".dwg")
+    std::vector<std::pair<std::string, fs::path>> files;
+    for (const std::string release : {"2000", "2004", "2007", "2010", "2013", "2018"})
+        for (const auto& f : fs::directory_iterator(root / release))
+            if (f.path().extension() == ".dwg")
+                files.emplace_back(release, f.path());
+    std::vector<fs::path> paths;
+    for (const auto& [release, f] : files)
+        paths.push_back(f);
+    std::map<std::string, std::vector<json>> listed;
+    for (const std::string reader : kReaders)
+        listed[reader] = ListEach(reader, paths);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto& [release, path] = files[i];
+        const TListing l = ReadListing(fs::path(path).replace_extension(".txt"));
+        for (const std::string reader : kReaders) {
+            SCOPED_TRACE(reader + " " + path.string());
+            const json& j = listed[reader][i];
+            if (reader == "libdxfrw" && release != "2000") {
+                EXPECT_EQ(j["error"], 12) << j.dump();
+                EXPECT_TRUE(j["entities"].empty()) << j.dump();
+                ++refused;
                 continue;
-            const TListing l = ReadListing(fs::path(f.path()).replace_extension(".txt"));
-            for (const std::string reader : kReaders) {
-                SCOPED_TRACE(reader + " " + f.path().string());
-                const json j = List(reader, f.path());
-                if (reader == "libdxfrw" && release != "2000") {
-                    EXPECT_EQ(j["error"], 12) << j.dump();
-                    EXPECT_TRUE(j["entities"].empty()) << j.dump();
-                    ++refused;
-                    continue;
-                }
-                ASSERT_EQ(j["error"], reader == "libredwg" && release == "2004" ? 64 : 0) << j.dump();
-                std::vector<json> model;
-                for (const auto& e : j["entities"])
-                    if (e["owner"] == "*Model_Space")
-                        model.push_back(e);
-                ASSERT_EQ(model.size(), 1u) << j.dump();
-                CompareWithListing(model[0], l);
-                ++compared;
             }
+            ASSERT_EQ(j["error"], reader == "libredwg" && release == "2004" ? 64 : 0) << j.dump();
+            std::vector<json> model;
+            for (const auto& e : j["entities"])
+                if (e["owner"] == "*Model_Space")
+                    model.push_back(e);
+            ASSERT_EQ(model.size(), 1u) << j.dump();
+            CompareWithListing(model[0], l);
+            ++compared;
         }
     }
     EXPECT_EQ(compared, 6 * 7 + 7);
@@ -113,11 +121,17 @@ TEST(DwgFile, EveryKindReadByBothReaders) {
     NEED_READERS();
     std::vector<TExpect> want;
     const TDrawing d = EveryKind(want);
+    std::vector<fs::path> files;
     for (const std::string release : kReleases)
+        files.push_back(Save(WriteDwg(d, release), "every-kind-" + release + ".dwg"));
+    std::map<std::string, std::vector<json>> listed;
+    for (const std::string reader : kReaders)
+        listed[reader] = ListEach(reader, files);
+    for (size_t r = 0; r < std::size(kReleases); ++r)
         for (const std::string reader : kReaders) {
+            const std::string release = kReleases[r];
             SCOPED_TRACE(release + " " + reader);
-            const fs::path p = Save(WriteDwg(d, release), "every-kind-" + release + ".dwg");
-            const json j = List(reader, p);
+            const json& j = listed[reader][r];
             const bool ansiOnly = reader == "libdxfrw";
             ExpectEntities(j, want, ansiOnly, release);
             if (HasFatalFailure())
@@ -140,16 +154,26 @@ TEST(DwgFile, EveryKindReadByBothReaders) {
 
 TEST(DwgFile, RandomDrawingsReadByBothReaders) {
     NEED_READERS();
+    std::vector<std::vector<TExpect>> wants;
+    std::vector<fs::path> files;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::vector<TExpect> want;
+        std::vector<TExpect>& want = wants.emplace_back();
         const TDrawing d = RandomDrawing(seed, want);
-        for (const std::string release : kReleases) {
-            const fs::path p =
-                Save(WriteDwg(d, release), "random-" + std::to_string(seed) + "-" + release + ".dwg");
+        for (const std::string release : kReleases)
+            files.push_back(
+                Save(WriteDwg(d, release), "random-" + std::to_string(seed) + "-" + release + ".dwg"));
+    }
+    std::map<std::string, std::vector<json>> listed;
+    for (const std::string reader : kReaders)
+        listed[reader] = ListEach(reader, files);
+    for (size_t s = 0; s < wants.size(); ++s) {
+        SCOPED_TRACE("seed " + std::to_string(s + 1));
+        for (size_t r = 0; r < std::size(kReleases); ++r) {
+            const std::string release = kReleases[r];
             for (const std::string reader : kReaders) {
                 SCOPED_TRACE(release + " " + reader);
-                ExpectEntities(List(reader, p), want, reader == "libdxfrw", release);
+                ExpectEntities(listed[reader][s * std::size(kReleases) + r], wants[s], reader == "libdxfrw",
+                               release);
             }
         }
     }

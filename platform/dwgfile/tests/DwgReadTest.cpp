@@ -311,10 +311,12 @@ TEST(DwgRead, OutsideReaderAgrees) {
         files.push_back(
             Save(WriteDwg(EveryKind(want), release), std::string("read-every-kind-") + release + ".dwg"));
     }
-    for (const fs::path& f : files) {
+    const std::vector<json> listed = ListEach("libredwg", files);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const fs::path& f = files[i];
         SCOPED_TRACE(f.string());
         const json ours = Listing(ReadDwgFile(f.string()));
-        const json theirs = List("libredwg", f);
+        const json& theirs = listed[i];
         ASSERT_LT(theirs["error"].get<int>(), 128) << theirs.dump().substr(0, 500);
         std::set<std::string> ourLayers(ours["layers"].begin(), ours["layers"].end()),
             theirLayers(theirs["layers"].begin(), theirs["layers"].end());

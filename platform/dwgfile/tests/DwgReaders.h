@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace kel::dwgtest {
 
@@ -35,15 +36,31 @@ inline bool ReadersInstalled() {
     GTEST_SKIP() << "the DWG readers are not installed in " << testtools::NpmFolder()                        \
                  << " (scripts/install-deps --npm installs them; npm is needed)"
 
+// The listings of files by one reader, in their order, from one run of the
+// listing script (each file is read by a fresh instance of the reader); a
+// file without a listing gets {"error": -2} and the script's output.
+inline std::vector<json> ListEach(const std::string& reader, const std::vector<fs::path>& files) {
+    const std::string script = std::string(KEL_SCRIPTS_DIR) + "/dwg-list.mjs";
+    std::string cmd = "node " + Q(script) + " " + Q(testtools::NpmFolder()) + " " + reader;
+    for (const fs::path& f : files)
+        cmd += " " + Q(f.string());
+    const std::string out = testtools::Shell(cmd + " 2>/dev/null");
+    // The readers may print notes of their own before a listing.
+    std::vector<json> lists;
+    for (size_t at = out.find("{\"reader\""); at != std::string::npos && lists.size() < files.size();
+         at = out.find("{\"reader\"", at)) {
+        const size_t end = out.find('\n', at);
+        lists.push_back(json::parse(out.substr(at, end == std::string::npos ? end : end - at)));
+        at = end;
+    }
+    while (lists.size() < files.size())
+        lists.push_back(json{{"error", -2}, {"message", out}});
+    return lists;
+}
+
 // The listing of a file by one reader.
 inline json List(const std::string& reader, const fs::path& file) {
-    const std::string script = std::string(KEL_SCRIPTS_DIR) + "/dwg-list.mjs";
-    const std::string out = testtools::Shell("node " + Q(script) + " " + Q(testtools::NpmFolder()) + " " +
-                                             reader + " " + Q(file.string()) + " 2>/dev/null");
-    const size_t at = out.find("{\"reader\"");
-    if (at == std::string::npos)
-        return json{{"error", -2}, {"message", out}};
-    return json::parse(out.substr(at));
+    return ListEach(reader, {file})[0];
 }
 
 inline bool Near(double a, double b, double rel) {

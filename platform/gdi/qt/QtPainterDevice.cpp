@@ -14,6 +14,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <new>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -206,7 +207,19 @@ public:
             return;
         }
         FRect = r;
-        FImage = QImage(r.size(), img->format());
+        // The window's pixels lie in a buffer the device keeps for its next
+        // windows (a wide line over a band edge opens one, and a fresh
+        // image of a few megabytes for each costs more than drawing the
+        // line). Only the band's rows are copied in and back, so what the
+        // other rows hold from before never shows, as in a fresh image.
+        const qsizetype bpl = qsizetype(r.width()) * 4;
+        const std::size_t need = std::size_t(bpl) * std::size_t(r.height());
+        if (d.FWindowBitsSize < need) {
+            d.FWindowBits.reset(new (std::nothrow) uchar[need]);
+            d.FWindowBitsSize = d.FWindowBits ? need : 0;
+        }
+        if (d.FWindowBits)
+            FImage = QImage(d.FWindowBits.get(), r.width(), r.height(), bpl, img->format());
         if (FImage.isNull()) {
             FSkip = true;
             return;

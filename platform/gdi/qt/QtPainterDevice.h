@@ -9,6 +9,7 @@
 #include <QLine>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -125,6 +126,9 @@ private:
     bool FBanded = false;
     bool FInWindow = false;
     int FBandTop = 0, FBandBottom = 0;
+    // The pixels of the window being drawn through, kept for the next one.
+    std::unique_ptr<unsigned char[]> FWindowBits;
+    std::size_t FWindowBitsSize = 0;
 };
 
 // An off-screen image device (RGB32, cleared to white).

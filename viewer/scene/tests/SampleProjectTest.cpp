@@ -74,6 +74,9 @@ protected:
         LeaveProjectStub();
         DisallowProjectStub();
         ClearProjectStub();
+        // The case's copy of the project is kept only to look at a failure.
+        if (!HasFailure())
+            fs::remove_all(dir);
     }
     fs::path dir;
     std::string settings;
