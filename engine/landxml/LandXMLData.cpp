@@ -41,6 +41,10 @@ bool TLXMLFace::ChkEdgeFace(int32_t A, int32_t B) const {
 }
 
 void TLXMLPointList::Sort() {
+    // Writers number points in order: a sorted list is left as it is.
+    if (std::is_sorted(FList.begin(), FList.end(),
+                       [](const TLXMLPoint_Rec& a, const TLXMLPoint_Rec& b) { return a.ID < b.ID; }))
+        return;
     std::stable_sort(FList.begin(), FList.end(),
                      [](const TLXMLPoint_Rec& a, const TLXMLPoint_Rec& b) { return a.ID < b.ID; });
 }
@@ -135,7 +139,7 @@ class TPointMerger {
 public:
     explicit TPointMerger(double Tol) : FTol(Tol > 0 ? Tol : 1e-3) {}
     // The id of an equal kept point, or false.
-    bool Find(const TPointX& p, int32_t& id) const {
+    bool Find(const TPointX& p, int32_t& id) {
         if (FPts.empty())
             return false;
         const int64_t cx = Cell(p.dX), cy = Cell(p.dY);
@@ -143,6 +147,11 @@ public:
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy) {
                 const uint64_t key = Key(cx + dx, cy + dy);
+                // Most cells around a point are empty: the small bit table
+                // says so without touching the large one.
+                if (!MayHold(key))
+                    continue;
+                Flush();
                 // Points of cells sharing a key share a chain; the tolerance
                 // decides.
                 for (size_t k = FHeads[Slot(key)].Head(key); k != kNone; k = FNext[k]) {
@@ -157,15 +166,19 @@ public:
         id = FPts[best].id;
         return true;
     }
+    // The point goes into its chain when the table is next needed: the
+    // slot's cache line is fetched meanwhile, while the next point is read.
     void Add(const TPointX& p, int32_t id) {
+        Flush();
         if ((FPts.size() + 1) * 2 > FHeads.size())
             Rehash(std::max<size_t>(FHeads.size() * 2, 1024));
         const uint64_t key = Key(Cell(p.dX), Cell(p.dY));
-        TSlot& s = FHeads[Slot(key)];
-        s.Key = key;
-        FNext.push_back(s.First);
-        s.First = FPts.size();
+        Mark(key);
+        FNext.push_back(kNone);
         FPts.push_back({p, id});
+        FPending = key;
+        FHasPending = true;
+        __builtin_prefetch(&FHeads[Home(key)]);
     }
     void Reserve(size_t n) {
         FPts.reserve(n);
@@ -196,21 +209,52 @@ private:
     static uint64_t Key(int64_t x, int64_t y) {
         return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ (uint64_t(y) + 0x632BE59BD9B4E019ull);
     }
+    // One bit per hash of a cell key, set for every cell holding a point
+    // (false positives only): eight bits per slot, small enough to stay in
+    // cache while the slots do not.
+    size_t Bit(uint64_t key) const {
+        return size_t((key * 0x9FB21C651E98DF25ull) >> 29) & (FBits.size() * 64 - 1);
+    }
+    bool MayHold(uint64_t key) const {
+        const size_t b = Bit(key);
+        return (FBits[b >> 6] >> (b & 63)) & 1;
+    }
+    void Mark(uint64_t key) {
+        const size_t b = Bit(key);
+        FBits[b >> 6] |= uint64_t(1) << (b & 63);
+    }
     // The slot holding the key, or the empty one where it goes (linear
     // probing in a table at most half full).
+    size_t Home(uint64_t key) const {
+        return size_t((key * 0xD6E8FEB86659FD93ull) >> 20) & (FHeads.size() - 1);
+    }
     size_t Slot(uint64_t key) const {
         const size_t mask = FHeads.size() - 1;
-        size_t i = size_t((key * 0xD6E8FEB86659FD93ull) >> 20) & mask;
+        size_t i = Home(key);
         while (FHeads[i].First != kNone && FHeads[i].Key != key)
             i = (i + 1) & mask;
         return i;
     }
+    // The newest point into its chain.
+    void Flush() {
+        if (!FHasPending)
+            return;
+        FHasPending = false;
+        TSlot& s = FHeads[Slot(FPending)];
+        s.Key = FPending;
+        FNext.back() = s.First;
+        s.First = FPts.size() - 1;
+    }
     void Rehash(size_t capacity) {
+        Flush();
         std::vector<TSlot> old = std::move(FHeads);
         FHeads.assign(capacity, TSlot{});
+        FBits.assign(capacity / 8, 0);
         for (const TSlot& s : old)
-            if (s.First != kNone)
+            if (s.First != kNone) {
                 FHeads[Slot(s.Key)] = s;
+                Mark(s.Key);
+            }
     }
     struct TKept {
         TPointX p;
@@ -220,6 +264,9 @@ private:
     std::vector<TKept> FPts;
     std::vector<size_t> FNext;    // the next older point of the same chain
     std::vector<TSlot> FHeads{1}; // one empty slot until the first point
+    std::vector<uint64_t> FBits;  // the cells' bit table (Bit, Mark)
+    uint64_t FPending = 0;        // the key of the newest point, not yet in the table
+    bool FHasPending = false;
 };
 
 double ReadCoord(std::string_view Word, double Factor) {
@@ -320,6 +367,12 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
     };
     ForEachChildNamed(def, "Faces", [&](const pugi::xml_node& faces) {
         int fCount = 0;
+        // Room for every face at once (two of a quadrilateral one), not
+        // the copies of a growing list.
+        size_t room = 0;
+        for (pugi::xml_node f = faces.first_child(); f; f = f.next_sibling())
+            room += f.type() == pugi::node_element ? 1 : 0;
+        FaceList.reserve(FaceList.size() + room * (isTin ? 1 : 2));
         ForEachChildNamed(faces, "F", [&](const pugi::xml_node& f) {
             ++fCount;
             int32_t inv = 0;

@@ -21,15 +21,30 @@ bool SameAscii(std::string_view A, std::string_view B) noexcept {
 }
 
 bool ParseInt32(std::string_view Text, int32_t& Value) noexcept {
-    if (!Text.empty() && Text.front() == '+')
-        Text.remove_prefix(1);
-    if (Text.empty())
+    // The standard integer parser's rules after one optional '+': an
+    // optional '-', then decimal digits only (leading zeros allowed), in range.
+    size_t i = 0;
+    const size_t n = Text.size();
+    if (i < n && Text[i] == '+')
+        ++i;
+    bool neg = false;
+    if (i < n && Text[i] == '-') {
+        neg = true;
+        ++i;
+    }
+    if (i == n)
         return false;
-    int32_t v = 0;
-    auto [p, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), v);
-    if (ec != std::errc() || p != Text.data() + Text.size())
-        return false;
-    Value = v;
+    const uint64_t limit = neg ? uint64_t(2147483648u) : uint64_t(2147483647u);
+    uint64_t v = 0;
+    for (; i < n; ++i) {
+        const unsigned d = unsigned(static_cast<unsigned char>(Text[i])) - '0';
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+        if (v > limit)
+            return false;
+    }
+    Value = neg ? int32_t(-int64_t(v)) : int32_t(v);
     return true;
 }
 
