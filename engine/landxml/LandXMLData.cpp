@@ -289,7 +289,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
     int pCount = 0;
     if (pnts) {
         for (pugi::xml_node p = pnts.first_child(); p; p = p.next_sibling())
-            if (p.type() == pugi::node_element && LocalNameOf(p) == "P")
+            if (p.type() == pugi::node_element && HasLocalName(p, "P"))
                 ++pCount;
         PointList.FList.reserve(size_t(pCount));
         if (!noMergePoint)

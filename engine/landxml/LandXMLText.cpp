@@ -48,10 +48,54 @@ bool ParseInt32(std::string_view Text, int32_t& Value) noexcept {
     return true;
 }
 
+namespace {
+
+// A plain decimal ("-12.345"): its digits as a whole number below 2^53
+// and at most 22 decimals are exact doubles, so their quotient is the
+// correctly rounded value, as the standard parser gives it. False for any
+// other form.
+bool PlainDecimal(std::string_view W, double& Value) noexcept {
+    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = 0;
+    const size_t n = W.size();
+    const bool neg = i < n && W[i] == '-';
+    if (neg)
+        ++i;
+    uint64_t m = 0;
+    size_t digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char c = W[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        const unsigned d = unsigned(static_cast<unsigned char>(c)) - '0';
+        if (d > 9)
+            return false;
+        m = m * 10 + d;
+        if (m >= (uint64_t(1) << 53))
+            return false;
+        ++digits;
+        decimals += point ? 1 : 0;
+    }
+    if (digits == 0 || decimals > 22)
+        return false;
+    const double v = double(m) / kPow10[decimals];
+    Value = neg ? -v : v;
+    return true;
+}
+
+} // namespace
+
 double WordToDouble(std::string_view Word) noexcept {
     if (!Word.empty() && Word.front() == '+')
         Word.remove_prefix(1);
     double v = 0;
+    if (PlainDecimal(Word, v))
+        return v;
     auto [p, ec] = std::from_chars(Word.data(), Word.data() + Word.size(), v);
     if (ec != std::errc() || p != Word.data() + Word.size() || !std::isfinite(v))
         return 0;

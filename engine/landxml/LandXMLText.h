@@ -15,8 +15,9 @@ bool ParseInt32(std::string_view Text, int32_t& Value) noexcept;
 template <class F> void ForEachWord(std::string_view Text, F&& f) {
     size_t i = 0;
     const size_t n = Text.size();
+    // Space and \t \n \v \f \r (9 to 13): none above ' '.
     auto white = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+        return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || unsigned(c - '\t') <= 4);
     };
     while (i < n) {
         while (i < n && white(Text[i]))

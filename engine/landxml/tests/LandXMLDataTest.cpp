@@ -588,3 +588,61 @@ TEST(LandXMLText, IntegersReadAsTheStandardParserAfterOnePlus) {
         ASSERT_EQ(a, b) << '"' << t << '"';
     }
 }
+
+TEST(LandXMLText, CoordinatesReadAsTheStandardParserBitForBit) {
+    const auto reference = [](std::string_view w) {
+        if (!w.empty() && w.front() == '+')
+            w.remove_prefix(1);
+        double v = 0;
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        if (ec != std::errc() || p != w.data() + w.size() || !std::isfinite(v))
+            return 0.0;
+        return v;
+    };
+    std::vector<std::string> words = {"",
+                                      "1.",
+                                      ".5",
+                                      ".",
+                                      "-.5",
+                                      "-0",
+                                      "-0.0",
+                                      "+-1.5",
+                                      "1..2",
+                                      "00.10",
+                                      "9007199254740991",
+                                      "9007199254740992",
+                                      "900719925474099.3",
+                                      "0.1000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "123456.78901234",
+                                      "-45678.12345678",
+                                      "1e5",
+                                      "1.5E-3",
+                                      "inf",
+                                      "nan",
+                                      "1e400",
+                                      "0x1p3",
+                                      "12,5"};
+    uint32_t seed = 11;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const char alphabet[] = "0123456789012345678901234567890123456789..-+e";
+    for (int i = 0; i < 50000; ++i) {
+        std::string w;
+        if (i % 2) { // a coordinate as writers give it
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.*f", int(next() % 12),
+                          (double(next()) - 8e6) * std::pow(10.0, double(next() % 9) - 4));
+            w = buf;
+        } else {
+            const int n = int(next() % 26);
+            for (int k = 0; k < n; ++k)
+                w += alphabet[next() % (sizeof alphabet - 1)];
+        }
+        words.push_back(w);
+    }
+    for (const std::string& w : words)
+        ASSERT_EQ(Bits(WordToDouble(w)), Bits(reference(w))) << '"' << w << '"';
+}
