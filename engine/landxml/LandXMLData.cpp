@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <unordered_map>
@@ -269,12 +270,6 @@ private:
     bool FHasPending = false;
 };
 
-double ReadCoord(std::string_view Word, double Factor) {
-    double v = WordToDouble(Word) * Factor;
-    RoundDecimal(v, 8, 1);
-    return v;
-}
-
 } // namespace
 
 bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
@@ -298,10 +293,21 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             TPointX xyz;
             double* c[3] = {&xyz.dX, &xyz.dY, &xyz.dZ};
             int k = 0;
-            ForEachWord(p.child_value(), [&](std::string_view w) {
-                if (k < 3)
-                    *c[k++] = ReadCoord(w, LengthFactor);
-            });
+            // The first three words, read where they lie, in the length unit
+            // and rounded to eight decimals.
+            const char* t = p.child_value();
+            const char* end = t + std::strlen(t);
+            while (k < 3) {
+                while (t < end && IsWordSpace(*t))
+                    ++t;
+                if (t == end)
+                    break;
+                double v = 0;
+                t = ReadDoubleWord(t, end, v);
+                v *= LengthFactor;
+                RoundDecimal(v, 8, 1);
+                *c[k++] = v;
+            }
             int32_t id = 0;
             ParseInt32(p.attribute("id").value(), id);
             // A point without its plan position is left out; its faces do
@@ -381,12 +387,15 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
                 return;
             int32_t id[4] = {0, 0, 0, 0};
             int k = 0;
-            ForEachWord(f.child_value(), [&](std::string_view w) {
-                if (k < 4) {
-                    int32_t v = 0;
-                    id[k++] = ParseInt32(w, v) ? v : 0;
-                }
-            });
+            const char* t = f.child_value();
+            const char* end = t + std::strlen(t);
+            while (k < 4) {
+                while (t < end && IsWordSpace(*t))
+                    ++t;
+                if (t == end)
+                    break;
+                t = ReadInt32Word(t, end, id[k++]);
+            }
             if (!merged.empty())
                 for (auto& v : id)
                     if (auto it = merged.find(v); it != merged.end())

@@ -102,4 +102,56 @@ double WordToDouble(std::string_view Word) noexcept {
     return v;
 }
 
+const char* ReadDoubleWord(const char* P, const char* End, double& Value) noexcept {
+    // Up to 15 digits with a point: a whole number below 2^53 over an
+    // exact power of ten, the correctly rounded value; any other word as
+    // a whole.
+    static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* q = P;
+    if (q < End && *q == '+')
+        ++q;
+    const bool neg = q < End && *q == '-';
+    if (neg)
+        ++q;
+    uint64_t m = 0;
+    const char* d = q;
+    while (q < End && unsigned(*q - '0') <= 9)
+        m = m * 10 + unsigned(*q++ - '0');
+    size_t digits = size_t(q - d), decimals = 0;
+    if (q < End && *q == '.') {
+        const char* f = ++q;
+        while (q < End && unsigned(*q - '0') <= 9)
+            m = m * 10 + unsigned(*q++ - '0');
+        decimals = size_t(q - f);
+        digits += decimals;
+    }
+    if ((q == End || IsWordSpace(*q)) && digits > 0 && digits <= 15) {
+        const double v = double(m) / kPow10[decimals];
+        Value = neg ? -v : v;
+        return q;
+    }
+    while (q < End && !IsWordSpace(*q))
+        ++q;
+    Value = WordToDouble(std::string_view(P, size_t(q - P)));
+    return q;
+}
+
+const char* ReadInt32Word(const char* P, const char* End, int32_t& Value) noexcept {
+    // Plain digits first (at most 9: no overflow); any other word as a whole.
+    const char* q = P;
+    uint32_t v = 0;
+    while (q < End && q - P < 9 && unsigned(*q - '0') <= 9)
+        v = v * 10 + unsigned(*q++ - '0');
+    if (q > P && (q == End || IsWordSpace(*q))) {
+        Value = int32_t(v);
+        return q;
+    }
+    while (q < End && !IsWordSpace(*q))
+        ++q;
+    int32_t x = 0;
+    Value = ParseInt32(std::string_view(P, size_t(q - P)), x) ? x : 0;
+    return q;
+}
+
 } // namespace kel

@@ -7,6 +7,7 @@
 #include "engine/tin/HalfEdge.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -430,6 +431,7 @@ std::string DamagedSurface(const char* surfType, uint32_t seed) {
     std::string pnts, faces;
     char buf[160];
     std::vector<int> ids;
+    std::vector<std::array<double, 3>> xyz;
     int id = 1;
     for (int i = 0; i < 1500; ++i) {
         const unsigned r = next() % 100;
@@ -439,11 +441,14 @@ std::string DamagedSurface(const char* surfType, uint32_t seed) {
             pid = id + 40; // out of order
         double x = (i % 40) * 1.25 + (next() % 1000) * 1e-4, y = (i / 40) * 1.5,
                z = 10 + (next() % 500) * 0.01;
-        if (r >= 12 && r < 22 && i > 0) { // near an earlier point
+        if (r >= 12 && r < 22 && i > 0) { // near the last or an earlier point
             const double d = (r % 2 ? 0.5 : 1.5) * tol;
-            x = (i % 40 - 1) * 1.25 + d;
-            y = (i / 40) * 1.5 - d * 0.5;
+            const auto& o = r < 17 ? xyz.back() : xyz[next() % xyz.size()];
+            x = o[0] + d;
+            y = o[1] - d * 0.5;
+            z = o[2];
         }
+        xyz.push_back({x, y, z});
         if (r == 22)
             std::snprintf(buf, sizeof buf, "<P id=\"%d\">%.8f</P>", pid, y); // no plan position
         else if (r == 23)
@@ -499,6 +504,7 @@ TEST(LandXMLData, DamagedSurfacesReadAsTheReferenceReader) {
         const pugi::xml_node surface = FirstChildNamed(FirstChildNamed(l.d.Root(), "Surfaces"), "Surface");
         const RefTIN ref = ReadReference(surface, l.d.LengthFactor());
         ASSERT_GT(ref.pts.size(), 1000u);
+        ASSERT_LT(ref.pts.size(), 1450u) << "the fixture merges points";
         ASSERT_GT(ref.faces.size(), 1000u);
         ASSERT_EQ(tin.PointList.FList.size(), ref.pts.size());
         for (size_t i = 0; i < ref.pts.size(); ++i) {
@@ -570,7 +576,7 @@ TEST(LandXMLText, IntegersReadAsTheStandardParserAfterOnePlus) {
                                       "-4294967296",
                                       "\xd9\xa1"};
     uint32_t seed = 7;
-    const char alphabet[] = "0123456789+- x9";
+    const char alphabet[] = "0123456789+- x9\t";
     for (int i = 0; i < 20000; ++i) {
         std::string t;
         seed = seed * 1664525u + 1013904223u;
@@ -586,6 +592,14 @@ TEST(LandXMLText, IntegersReadAsTheStandardParserAfterOnePlus) {
         const bool okA = ParseInt32(t, a), okB = reference(t, b);
         ASSERT_EQ(okA, okB) << '"' << t << '"';
         ASSERT_EQ(a, b) << '"' << t << '"';
+        // The same word read where it lies: 0 when it is no integer.
+        const size_t w = std::min(t.find_first_of(" \t\n\v\f\r"), t.size());
+        if (w == 0)
+            continue;
+        const std::string word = t.substr(0, w);
+        int32_t c = -7, d = 0;
+        ASSERT_EQ(ReadInt32Word(t.data(), t.data() + t.size(), c), t.data() + w) << '"' << t << '"';
+        ASSERT_EQ(c, reference(word, d) ? d : 0) << '"' << t << '"';
     }
 }
 
@@ -643,6 +657,15 @@ TEST(LandXMLText, CoordinatesReadAsTheStandardParserBitForBit) {
         }
         words.push_back(w);
     }
-    for (const std::string& w : words)
+    for (const std::string& w : words) {
         ASSERT_EQ(Bits(WordToDouble(w)), Bits(reference(w))) << '"' << w << '"';
+        // Read where it lies, before a space or at the end of its text.
+        if (w.empty() || IsWordSpace(w.front()))
+            continue;
+        for (const std::string& text : {w, w + " 5"}) {
+            double v = -1;
+            ASSERT_EQ(ReadDoubleWord(text.data(), text.data() + text.size(), v), text.data() + w.size()) << w;
+            ASSERT_EQ(Bits(v), Bits(reference(w))) << '"' << w << '"';
+        }
+    }
 }
