@@ -135,10 +135,12 @@ int32_t PropertyColorOf(std::string_view Value) {
 
 // Duplicate points: X and Y within the thread's vertex tolerance, Z within
 // 1e-5. Cells of the tolerance's size; a point is looked for in the 3 x 3
-// cells around its own, the earliest kept point winning.
+// cells around its own, the earliest kept point winning. The kept points
+// are the caller's list, each added to it before Add.
 class TPointMerger {
 public:
-    explicit TPointMerger(double Tol) : FTol(Tol > 0 ? Tol : 1e-3) {}
+    TPointMerger(double Tol, const std::vector<TLXMLPoint_Rec>& Kept)
+        : FTol(Tol > 0 ? Tol : 1e-3), FPts(Kept) {}
     // The id of an equal kept point, or false.
     bool Find(const TPointX& p, int32_t& id) {
         if (FPts.empty())
@@ -156,33 +158,34 @@ public:
                 // Points of cells sharing a key share a chain; the tolerance
                 // decides.
                 for (size_t k = FHeads[Slot(key)].Head(key); k != kNone; k = FNext[k]) {
-                    const auto& q = FPts[k];
-                    if (k < best && std::fabs(q.p.dX - p.dX) <= FTol && std::fabs(q.p.dY - p.dY) <= FTol &&
-                        std::fabs(q.p.dZ - p.dZ) <= 1e-5)
+                    const TPointX& q = FPts[k].xyz;
+                    if (k < best && std::fabs(q.dX - p.dX) <= FTol && std::fabs(q.dY - p.dY) <= FTol &&
+                        std::fabs(q.dZ - p.dZ) <= 1e-5)
                         best = k;
                 }
             }
         if (best == kNone)
             return false;
-        id = FPts[best].id;
+        id = FPts[best].ID;
         return true;
     }
-    // The point goes into its chain when the table is next needed: the
-    // slot's cache line is fetched meanwhile, while the next point is read.
-    void Add(const TPointX& p, int32_t id) {
+    // The newest kept point goes into its chain when the table is next
+    // needed: the slot's cache line is fetched meanwhile, while the next
+    // point is read.
+    void Add() {
         Flush();
-        if ((FPts.size() + 1) * 2 > FHeads.size())
+        if (FPts.size() * 2 > FHeads.size())
             Rehash(std::max<size_t>(FHeads.size() * 2, 1024));
+        const TPointX& p = FPts.back().xyz;
         const uint64_t key = Key(Cell(p.dX), Cell(p.dY));
         Mark(key);
         FNext.push_back(kNone);
-        FPts.push_back({p, id});
         FPending = key;
+        FPendingIndex = FPts.size() - 1;
         FHasPending = true;
         __builtin_prefetch(&FHeads[Home(key)]);
     }
     void Reserve(size_t n) {
-        FPts.reserve(n);
         FNext.reserve(n);
         size_t cap = 1024;
         while (cap < n * 2)
@@ -243,8 +246,8 @@ private:
         FHasPending = false;
         TSlot& s = FHeads[Slot(FPending)];
         s.Key = FPending;
-        FNext.back() = s.First;
-        s.First = FPts.size() - 1;
+        FNext[FPendingIndex] = s.First;
+        s.First = FPendingIndex;
     }
     void Rehash(size_t capacity) {
         Flush();
@@ -257,16 +260,13 @@ private:
                 Mark(s.Key);
             }
     }
-    struct TKept {
-        TPointX p;
-        int32_t id;
-    };
     double FTol;
-    std::vector<TKept> FPts;
+    const std::vector<TLXMLPoint_Rec>& FPts;
     std::vector<size_t> FNext;    // the next older point of the same chain
     std::vector<TSlot> FHeads{1}; // one empty slot until the first point
     std::vector<uint64_t> FBits;  // the cells' bit table (Bit, Mark)
     uint64_t FPending = 0;        // the key of the newest point, not yet in the table
+    size_t FPendingIndex = 0;
     bool FHasPending = false;
 };
 
@@ -279,7 +279,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
         return false;
     const bool isTin = SameAscii(def.attribute("surfType").value(), "TIN");
     std::unordered_map<int32_t, int32_t> merged;
-    TPointMerger merger(VertexTolerance());
+    TPointMerger merger(VertexTolerance(), PointList.FList);
     pugi::xml_node pnts = FirstChildNamed(def, "Pnts");
     int pCount = 0;
     if (pnts) {
@@ -330,7 +330,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             r.CadColor = GeoFormColor ? GeoFormColorOf(p.attribute("name").value()) : 256;
             PointList.FList.push_back(r);
             if (!noMergePoint)
-                merger.Add(xyz, id);
+                merger.Add();
         });
     }
     PointList.Sort();
