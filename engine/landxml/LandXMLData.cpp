@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <unordered_map>
@@ -41,6 +42,10 @@ bool TLXMLFace::ChkEdgeFace(int32_t A, int32_t B) const {
 }
 
 void TLXMLPointList::Sort() {
+    // Writers number points in order: a sorted list is left as it is.
+    if (std::is_sorted(FList.begin(), FList.end(),
+                       [](const TLXMLPoint_Rec& a, const TLXMLPoint_Rec& b) { return a.ID < b.ID; }))
+        return;
     std::stable_sort(FList.begin(), FList.end(),
                      [](const TLXMLPoint_Rec& a, const TLXMLPoint_Rec& b) { return a.ID < b.ID; });
 }
@@ -130,12 +135,14 @@ int32_t PropertyColorOf(std::string_view Value) {
 
 // Duplicate points: X and Y within the thread's vertex tolerance, Z within
 // 1e-5. Cells of the tolerance's size; a point is looked for in the 3 x 3
-// cells around its own, the earliest kept point winning.
+// cells around its own, the earliest kept point winning. The kept points
+// are the caller's list, each added to it before Add.
 class TPointMerger {
 public:
-    explicit TPointMerger(double Tol) : FTol(Tol > 0 ? Tol : 1e-3) {}
+    TPointMerger(double Tol, const std::vector<TLXMLPoint_Rec>& Kept)
+        : FTol(Tol > 0 ? Tol : 1e-3), FPts(Kept) {}
     // The id of an equal kept point, or false.
-    bool Find(const TPointX& p, int32_t& id) const {
+    bool Find(const TPointX& p, int32_t& id) {
         if (FPts.empty())
             return false;
         const int64_t cx = Cell(p.dX), cy = Cell(p.dY);
@@ -143,32 +150,42 @@ public:
         for (int64_t dx = -1; dx <= 1; ++dx)
             for (int64_t dy = -1; dy <= 1; ++dy) {
                 const uint64_t key = Key(cx + dx, cy + dy);
+                // Most cells around a point are empty: the small bit table
+                // says so without touching the large one.
+                if (!MayHold(key))
+                    continue;
+                Flush();
                 // Points of cells sharing a key share a chain; the tolerance
                 // decides.
                 for (size_t k = FHeads[Slot(key)].Head(key); k != kNone; k = FNext[k]) {
-                    const auto& q = FPts[k];
-                    if (k < best && std::fabs(q.p.dX - p.dX) <= FTol && std::fabs(q.p.dY - p.dY) <= FTol &&
-                        std::fabs(q.p.dZ - p.dZ) <= 1e-5)
+                    const TPointX& q = FPts[k].xyz;
+                    if (k < best && std::fabs(q.dX - p.dX) <= FTol && std::fabs(q.dY - p.dY) <= FTol &&
+                        std::fabs(q.dZ - p.dZ) <= 1e-5)
                         best = k;
                 }
             }
         if (best == kNone)
             return false;
-        id = FPts[best].id;
+        id = FPts[best].ID;
         return true;
     }
-    void Add(const TPointX& p, int32_t id) {
-        if ((FPts.size() + 1) * 2 > FHeads.size())
+    // The newest kept point goes into its chain when the table is next
+    // needed: the slot's cache line is fetched meanwhile, while the next
+    // point is read.
+    void Add() {
+        Flush();
+        if (FPts.size() * 2 > FHeads.size())
             Rehash(std::max<size_t>(FHeads.size() * 2, 1024));
+        const TPointX& p = FPts.back().xyz;
         const uint64_t key = Key(Cell(p.dX), Cell(p.dY));
-        TSlot& s = FHeads[Slot(key)];
-        s.Key = key;
-        FNext.push_back(s.First);
-        s.First = FPts.size();
-        FPts.push_back({p, id});
+        Mark(key);
+        FNext.push_back(kNone);
+        FPending = key;
+        FPendingIndex = FPts.size() - 1;
+        FHasPending = true;
+        __builtin_prefetch(&FHeads[Home(key)]);
     }
     void Reserve(size_t n) {
-        FPts.reserve(n);
         FNext.reserve(n);
         size_t cap = 1024;
         while (cap < n * 2)
@@ -196,37 +213,62 @@ private:
     static uint64_t Key(int64_t x, int64_t y) {
         return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ (uint64_t(y) + 0x632BE59BD9B4E019ull);
     }
+    // One bit per hash of a cell key, set for every cell holding a point
+    // (false positives only): eight bits per slot, small enough to stay in
+    // cache while the slots do not.
+    size_t Bit(uint64_t key) const {
+        return size_t((key * 0x9FB21C651E98DF25ull) >> 29) & (FBits.size() * 64 - 1);
+    }
+    bool MayHold(uint64_t key) const {
+        const size_t b = Bit(key);
+        return (FBits[b >> 6] >> (b & 63)) & 1;
+    }
+    void Mark(uint64_t key) {
+        const size_t b = Bit(key);
+        FBits[b >> 6] |= uint64_t(1) << (b & 63);
+    }
     // The slot holding the key, or the empty one where it goes (linear
     // probing in a table at most half full).
+    size_t Home(uint64_t key) const {
+        return size_t((key * 0xD6E8FEB86659FD93ull) >> 20) & (FHeads.size() - 1);
+    }
     size_t Slot(uint64_t key) const {
         const size_t mask = FHeads.size() - 1;
-        size_t i = size_t((key * 0xD6E8FEB86659FD93ull) >> 20) & mask;
+        size_t i = Home(key);
         while (FHeads[i].First != kNone && FHeads[i].Key != key)
             i = (i + 1) & mask;
         return i;
     }
+    // The newest point into its chain.
+    void Flush() {
+        if (!FHasPending)
+            return;
+        FHasPending = false;
+        TSlot& s = FHeads[Slot(FPending)];
+        s.Key = FPending;
+        FNext[FPendingIndex] = s.First;
+        s.First = FPendingIndex;
+    }
     void Rehash(size_t capacity) {
+        Flush();
         std::vector<TSlot> old = std::move(FHeads);
         FHeads.assign(capacity, TSlot{});
+        FBits.assign(capacity / 8, 0);
         for (const TSlot& s : old)
-            if (s.First != kNone)
+            if (s.First != kNone) {
                 FHeads[Slot(s.Key)] = s;
+                Mark(s.Key);
+            }
     }
-    struct TKept {
-        TPointX p;
-        int32_t id;
-    };
     double FTol;
-    std::vector<TKept> FPts;
+    const std::vector<TLXMLPoint_Rec>& FPts;
     std::vector<size_t> FNext;    // the next older point of the same chain
     std::vector<TSlot> FHeads{1}; // one empty slot until the first point
+    std::vector<uint64_t> FBits;  // the cells' bit table (Bit, Mark)
+    uint64_t FPending = 0;        // the key of the newest point, not yet in the table
+    size_t FPendingIndex = 0;
+    bool FHasPending = false;
 };
-
-double ReadCoord(std::string_view Word, double Factor) {
-    double v = WordToDouble(Word) * Factor;
-    RoundDecimal(v, 8, 1);
-    return v;
-}
 
 } // namespace
 
@@ -237,12 +279,12 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
         return false;
     const bool isTin = SameAscii(def.attribute("surfType").value(), "TIN");
     std::unordered_map<int32_t, int32_t> merged;
-    TPointMerger merger(VertexTolerance());
+    TPointMerger merger(VertexTolerance(), PointList.FList);
     pugi::xml_node pnts = FirstChildNamed(def, "Pnts");
     int pCount = 0;
     if (pnts) {
         for (pugi::xml_node p = pnts.first_child(); p; p = p.next_sibling())
-            if (p.type() == pugi::node_element && LocalNameOf(p) == "P")
+            if (p.type() == pugi::node_element && HasLocalName(p, "P"))
                 ++pCount;
         PointList.FList.reserve(size_t(pCount));
         if (!noMergePoint)
@@ -251,10 +293,21 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             TPointX xyz;
             double* c[3] = {&xyz.dX, &xyz.dY, &xyz.dZ};
             int k = 0;
-            ForEachWord(p.child_value(), [&](std::string_view w) {
-                if (k < 3)
-                    *c[k++] = ReadCoord(w, LengthFactor);
-            });
+            // The first three words, read where they lie, in the length unit
+            // and rounded to eight decimals.
+            const char* t = p.child_value();
+            const char* end = t + std::strlen(t);
+            while (k < 3) {
+                while (t < end && IsWordSpace(*t))
+                    ++t;
+                if (t == end)
+                    break;
+                double v = 0;
+                t = ReadDoubleWord(t, end, v);
+                v *= LengthFactor;
+                RoundDecimal(v, 8, 1);
+                *c[k++] = v;
+            }
             int32_t id = 0;
             ParseInt32(p.attribute("id").value(), id);
             // A point without its plan position is left out; its faces do
@@ -277,7 +330,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             r.CadColor = GeoFormColor ? GeoFormColorOf(p.attribute("name").value()) : 256;
             PointList.FList.push_back(r);
             if (!noMergePoint)
-                merger.Add(xyz, id);
+                merger.Add();
         });
     }
     PointList.Sort();
@@ -320,6 +373,12 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
     };
     ForEachChildNamed(def, "Faces", [&](const pugi::xml_node& faces) {
         int fCount = 0;
+        // Room for every face at once (two of a quadrilateral one), not
+        // the copies of a growing list.
+        size_t room = 0;
+        for (pugi::xml_node f = faces.first_child(); f; f = f.next_sibling())
+            room += f.type() == pugi::node_element ? 1 : 0;
+        FaceList.reserve(FaceList.size() + room * (isTin ? 1 : 2));
         ForEachChildNamed(faces, "F", [&](const pugi::xml_node& f) {
             ++fCount;
             int32_t inv = 0;
@@ -328,12 +387,15 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
                 return;
             int32_t id[4] = {0, 0, 0, 0};
             int k = 0;
-            ForEachWord(f.child_value(), [&](std::string_view w) {
-                if (k < 4) {
-                    int32_t v = 0;
-                    id[k++] = ParseInt32(w, v) ? v : 0;
-                }
-            });
+            const char* t = f.child_value();
+            const char* end = t + std::strlen(t);
+            while (k < 4) {
+                while (t < end && IsWordSpace(*t))
+                    ++t;
+                if (t == end)
+                    break;
+                t = ReadInt32Word(t, end, id[k++]);
+            }
             if (!merged.empty())
                 for (auto& v : id)
                     if (auto it = merged.find(v); it != merged.end())

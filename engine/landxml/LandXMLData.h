@@ -159,9 +159,20 @@ double LinearUnitFactor(const pugi::xml_node& Units);
 // Node helpers over the element tree: names compare without their prefix.
 std::string_view LocalNameOf(const pugi::xml_node& N);
 pugi::xml_node FirstChildNamed(const pugi::xml_node& Parent, std::string_view Local);
+// LocalNameOf(N) == Local without measuring the name first: a name equal
+// to a local name without prefix is its own local name.
+inline bool HasLocalName(const pugi::xml_node& N, std::string_view Local) {
+    const char* n = N.name();
+    size_t i = 0;
+    while (i < Local.size() && n[i] == Local[i])
+        ++i;
+    if (i == Local.size() && n[i] == '\0' && Local.find(':') == std::string_view::npos)
+        return true;
+    return LocalNameOf(N) == Local;
+}
 template <class F> void ForEachChildNamed(const pugi::xml_node& Parent, std::string_view Local, F&& f) {
     for (pugi::xml_node c = Parent.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && LocalNameOf(c) == Local)
+        if (c.type() == pugi::node_element && HasLocalName(c, Local))
             f(c);
 }
 

@@ -217,6 +217,10 @@ bool MakeReWallLine3D(TLXMLPointListGrp& G, const pugi::xml_node& Surface, doubl
 }
 
 bool ImportAreaPnts(TLXMLPointListGrp& G, const pugi::xml_node& Surface, double Factor, TLogList* Log) {
+    // The points are indexed only for a surface with area lines.
+    const std::vector<std::string> lines = SurfaceAreaPnts(Surface);
+    if (lines.empty())
+        return !G.empty();
     std::unordered_map<int32_t, std::string_view> texts;
     if (pugi::xml_node def = FirstChildNamed(Surface, "Definition"))
         if (pugi::xml_node pnts = FirstChildNamed(def, "Pnts"))
@@ -225,7 +229,7 @@ bool ImportAreaPnts(TLXMLPointListGrp& G, const pugi::xml_node& Surface, double 
                 if (ParseInt32(p.attribute("id").value(), id))
                     texts.emplace(id, p.child_value());
             });
-    for (const std::string& line : SurfaceAreaPnts(Surface)) {
+    for (const std::string& line : lines) {
         TLXMLPointList l;
         bool ok = true;
         size_t s = 0;

@@ -11,13 +11,15 @@ namespace kel {
 bool SameAscii(std::string_view A, std::string_view B) noexcept;
 // The whole text as a decimal Int32 (optional sign); false otherwise.
 bool ParseInt32(std::string_view Text, int32_t& Value) noexcept;
+// Space and \t \n \v \f \r (9 to 13): none above ' '.
+inline bool IsWordSpace(char c) {
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || unsigned(c - '\t') <= 4);
+}
 // Calls F for each run of non-white-space characters.
 template <class F> void ForEachWord(std::string_view Text, F&& f) {
     size_t i = 0;
     const size_t n = Text.size();
-    auto white = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
+    auto white = IsWordSpace;
     while (i < n) {
         while (i < n && white(Text[i]))
             ++i;
@@ -30,5 +32,10 @@ template <class F> void ForEachWord(std::string_view Text, F&& f) {
 }
 // The number of a word of a coordinate text: 0 when it is no number.
 double WordToDouble(std::string_view Word) noexcept;
+// The word starting at P (not white space) of a text ending at End read in
+// one pass: its value as WordToDouble, or ParseInt32 (0 when that fails),
+// gives it; returns the word's end.
+const char* ReadDoubleWord(const char* P, const char* End, double& Value) noexcept;
+const char* ReadInt32Word(const char* P, const char* End, int32_t& Value) noexcept;
 
 } // namespace kel

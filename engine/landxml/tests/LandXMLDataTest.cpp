@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "core/values/StaText.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/landxml/LandXMLData.h"
+#include "engine/landxml/LandXMLText.h"
 #include "engine/tin/HalfEdge.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -315,4 +321,351 @@ TEST(LandXMLData, LimitPointsSpanTheCheckedSurfaces) {
     EXPECT_EQ(l.d.LimitPoint1().dY, -1);
     EXPECT_EQ(l.d.LimitPoint2().dX, 3);
     EXPECT_EQ(l.d.LimitPoint2().dY, 7);
+}
+
+namespace {
+
+// The surface reader as it was before its fast paths, kept as the reference:
+// every point parsed and searched against every kept one, ids sorted stably,
+// faces resolved by binary search, the unresolved removed at the end.
+struct RefTIN {
+    std::vector<TLXMLPoint_Rec> pts;
+    std::vector<TLXMLFace> faces;
+};
+
+RefTIN ReadReference(const pugi::xml_node& surface, double factor) {
+    RefTIN r;
+    const double tol = VertexTolerance() > 0 ? VertexTolerance() : 1e-3;
+    pugi::xml_node def = FirstChildNamed(surface, "Definition");
+    const bool isTin = SameAscii(def.attribute("surfType").value(), "TIN");
+    std::vector<std::pair<int32_t, int32_t>> merged;
+    ForEachChildNamed(FirstChildNamed(def, "Pnts"), "P", [&](const pugi::xml_node& p) {
+        double c[3] = {0, 0, 0};
+        int k = 0;
+        ForEachWord(p.child_value(), [&](std::string_view w) {
+            if (k < 3) {
+                double v = WordToDouble(w) * factor;
+                RoundDecimal(v, 8, 1);
+                c[k++] = v;
+            }
+        });
+        int32_t id = 0;
+        ParseInt32(p.attribute("id").value(), id);
+        if (k < 2)
+            return;
+        for (const auto& q : r.pts)
+            if (std::fabs(q.xyz.dX - c[0]) <= tol && std::fabs(q.xyz.dY - c[1]) <= tol &&
+                std::fabs(q.xyz.dZ - c[2]) <= 1e-5) {
+                merged.emplace_back(id, q.ID);
+                return;
+            }
+        TLXMLPoint_Rec rec;
+        rec.ID = id;
+        rec.xyz = TPointX(c[0], c[1], c[2]);
+        rec.CadColor = 256;
+        r.pts.push_back(rec);
+    });
+    std::stable_sort(r.pts.begin(), r.pts.end(), [](const auto& a, const auto& b) { return a.ID < b.ID; });
+    auto indexOf = [&](int32_t id) {
+        auto it = std::lower_bound(r.pts.begin(), r.pts.end(), id,
+                                   [](const TLXMLPoint_Rec& a, int32_t v) { return a.ID < v; });
+        return it == r.pts.end() || it->ID != id ? -1 : int(it - r.pts.begin());
+    };
+    auto addFace = [&](int32_t a, int32_t b, int32_t c) {
+        if (a == b && b == c)
+            return;
+        TLXMLFace f;
+        const int32_t ids[3] = {a, b, c};
+        f.FDATA.IsOK = true;
+        for (int k = 0; k < 3; ++k) {
+            f.FDATA.PointID[k] = ids[k];
+            f.FDATA.PointIdx[k] = indexOf(ids[k]);
+            f.FDATA.IsOK = f.FDATA.IsOK && f.FDATA.PointIdx[k] >= 0;
+        }
+        r.faces.push_back(f);
+    };
+    ForEachChildNamed(def, "Faces", [&](const pugi::xml_node& faces) {
+        ForEachChildNamed(faces, "F", [&](const pugi::xml_node& f) {
+            int32_t inv = 0;
+            if (pugi::xml_attribute i = f.attribute("i"); i && (!ParseInt32(i.value(), inv) || inv != 0))
+                return;
+            int32_t id[4] = {0, 0, 0, 0};
+            int k = 0;
+            ForEachWord(f.child_value(), [&](std::string_view w) {
+                int32_t v = 0;
+                if (k < 4)
+                    id[k++] = ParseInt32(w, v) ? v : 0;
+            });
+            for (auto& v : id)
+                for (const auto& m : merged)
+                    if (m.first == v) {
+                        v = m.second;
+                        break;
+                    }
+            addFace(id[0], id[1], id[2]);
+            if (!isTin)
+                addFace(id[0], id[2], id[3]);
+        });
+    });
+    r.faces.erase(std::remove_if(r.faces.begin(), r.faces.end(), [](const auto& f) { return !f.FDATA.IsOK; }),
+                  r.faces.end());
+    return r;
+}
+
+uint64_t Bits(double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// A surface of rows of points with the damage files carry: points repeated
+// within the tolerance, ids with gaps, out of order and twice, points
+// without coordinates, words that are no numbers, faces on missing points,
+// invisible and one-point faces.
+std::string DamagedSurface(const char* surfType, uint32_t seed) {
+    const double tol = VertexTolerance();
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::string pnts, faces;
+    char buf[160];
+    std::vector<int> ids;
+    std::vector<std::array<double, 3>> xyz;
+    int id = 1;
+    for (int i = 0; i < 1500; ++i) {
+        const unsigned r = next() % 100;
+        id += r < 10 ? 2 + int(r % 5) : 1;                                    // gaps
+        int pid = r == 10 ? ids.empty() ? id : ids[next() % ids.size()] : id; // an id given twice
+        if (r == 11)
+            pid = id + 40; // out of order
+        double x = (i % 40) * 1.25 + (next() % 1000) * 1e-4, y = (i / 40) * 1.5,
+               z = 10 + (next() % 500) * 0.01;
+        if (r >= 12 && r < 22 && i > 0) { // near the last or an earlier point
+            const double d = (r % 2 ? 0.5 : 1.5) * tol;
+            const auto& o = r < 17 ? xyz.back() : xyz[next() % xyz.size()];
+            x = o[0] + d;
+            y = o[1] - d * 0.5;
+            z = o[2];
+        }
+        xyz.push_back({x, y, z});
+        if (r == 22)
+            std::snprintf(buf, sizeof buf, "<P id=\"%d\">%.8f</P>", pid, y); // no plan position
+        else if (r == 23)
+            std::snprintf(buf, sizeof buf, "<P id=\"%d\">%.8f x%.3f %.8f 7 8</P>", pid, y, x, z);
+        else if (r == 24)
+            std::snprintf(buf, sizeof buf, "<P id=\"+%d\">\n\t%.8f  +%.9f %.8f </P>", pid, y, x, z);
+        else if (r == 25)
+            std::snprintf(buf, sizeof buf, "<P id=\"n%d\">%.8f %.8f %.8f</P>", pid, y, x, z);
+        else
+            std::snprintf(buf, sizeof buf, "<P id=\"%d\">%.8f %.8f %.8f</P>", pid, y, x, z);
+        pnts += buf;
+        ids.push_back(pid);
+    }
+    for (int i = 0; i < 2500; ++i) {
+        const unsigned r = next() % 100;
+        int v[4];
+        for (int& x : v)
+            x = ids[next() % ids.size()];
+        if (r < 5)
+            v[next() % 3] = id + 1000 + int(r); // a missing point
+        if (r == 5)
+            v[1] = v[2] = v[0];
+        const char* attr = r == 6 ? " i=\"1\"" : r == 7 ? " i=\"0\"" : r == 8 ? " i=\"yes\"" : "";
+        if (r == 9)
+            std::snprintf(buf, sizeof buf, "<F%s>%d %d</F>", attr, v[0], v[1]);
+        else
+            std::snprintf(buf, sizeof buf, "<F%s>%d %d %d %d</F>", attr, v[0], v[1], v[2], v[3]);
+        faces += buf;
+        if (i == 1200)
+            faces += "</Faces><Faces>";
+    }
+    return std::string("<Surfaces><Surface name=\"d\"><Definition surfType=\"") + surfType + "\"><Pnts>" +
+           pnts + "</Pnts><Faces>" + faces + "</Faces></Definition></Surface></Surfaces>";
+}
+
+} // namespace
+
+TEST(LandXMLData, DamagedSurfacesReadAsTheReferenceReader) {
+    const struct Case {
+        const char* surfType;
+        const char* units;
+        uint32_t seed;
+    } cases[] = {
+        {"TIN", R"(<Units><Metric linearUnit="meter"/></Units>)", 1},
+        {"TIN", R"(<Units><Metric linearUnit="millimeter"/></Units>)", 2},
+        {"grid", R"(<Units><Imperial linearUnit="foot"/></Units>)", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.surfType) + " " + c.units);
+        Loaded l(Doc(c.units, DamagedSurface(c.surfType, c.seed)));
+        ASSERT_TRUE(l.made);
+        const auto& tin = l.d.GetSurfaceData(0).TIN;
+        const pugi::xml_node surface = FirstChildNamed(FirstChildNamed(l.d.Root(), "Surfaces"), "Surface");
+        const RefTIN ref = ReadReference(surface, l.d.LengthFactor());
+        ASSERT_GT(ref.pts.size(), 1000u);
+        ASSERT_LT(ref.pts.size(), 1450u) << "the fixture merges points";
+        ASSERT_GT(ref.faces.size(), 1000u);
+        ASSERT_EQ(tin.PointList.FList.size(), ref.pts.size());
+        for (size_t i = 0; i < ref.pts.size(); ++i) {
+            const auto& a = tin.PointList.FList[i];
+            const auto& b = ref.pts[i];
+            ASSERT_EQ(a.ID, b.ID) << i;
+            ASSERT_EQ(a.CadColor, b.CadColor) << i;
+            ASSERT_EQ(Bits(a.xyz.dX), Bits(b.xyz.dX)) << i;
+            ASSERT_EQ(Bits(a.xyz.dY), Bits(b.xyz.dY)) << i;
+            ASSERT_EQ(Bits(a.xyz.dZ), Bits(b.xyz.dZ)) << i;
+        }
+        ASSERT_EQ(tin.FaceList.size(), ref.faces.size());
+        for (size_t i = 0; i < ref.faces.size(); ++i) {
+            const auto& a = tin.FaceList[i].FDATA;
+            const auto& b = ref.faces[i].FDATA;
+            ASSERT_EQ(a.IsOK, b.IsOK) << i;
+            ASSERT_EQ(a.I, b.I) << i;
+            ASSERT_EQ(a.B, b.B) << i;
+            ASSERT_EQ(a.Flg, b.Flg) << i;
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(a.PointID[k], b.PointID[k]) << i;
+                ASSERT_EQ(a.PointIdx[k], b.PointIdx[k]) << i;
+                ASSERT_EQ(a.N[k], b.N[k]) << i;
+            }
+            ASSERT_EQ(Bits(tin.FaceList[i].FArea2D), Bits(ref.faces[i].FArea2D)) << i;
+            ASSERT_EQ(Bits(tin.FaceList[i].FArea3D), Bits(ref.faces[i].FArea3D)) << i;
+        }
+    }
+}
+
+TEST(LandXMLText, IntegersReadAsTheStandardParserAfterOnePlus) {
+    const auto reference = [](std::string_view t, int32_t& v) {
+        if (!t.empty() && t.front() == '+')
+            t.remove_prefix(1);
+        if (t.empty())
+            return false;
+        int32_t x = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), x);
+        if (ec != std::errc() || p != t.data() + t.size())
+            return false;
+        v = x;
+        return true;
+    };
+    std::vector<std::string> texts = {"",
+                                      "+",
+                                      "-",
+                                      "+-",
+                                      "-+1",
+                                      "++1",
+                                      "0",
+                                      "-0",
+                                      "+0",
+                                      "007",
+                                      "-007",
+                                      "2147483647",
+                                      "2147483648",
+                                      "-2147483648",
+                                      "-2147483649",
+                                      "+-12",
+                                      "12a",
+                                      "a12",
+                                      " 12",
+                                      "12 ",
+                                      "1.5",
+                                      "0x10",
+                                      "99999999999999999999999",
+                                      "00000000000000000000042",
+                                      "4294967296",
+                                      "-4294967296",
+                                      "\xd9\xa1"};
+    uint32_t seed = 7;
+    const char alphabet[] = "0123456789+- x9\t";
+    for (int i = 0; i < 20000; ++i) {
+        std::string t;
+        seed = seed * 1664525u + 1013904223u;
+        const int n = int(seed >> 28);
+        for (int k = 0; k < n; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            t += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        int32_t a = 12345, b = 12345;
+        const bool okA = ParseInt32(t, a), okB = reference(t, b);
+        ASSERT_EQ(okA, okB) << '"' << t << '"';
+        ASSERT_EQ(a, b) << '"' << t << '"';
+        // The same word read where it lies: 0 when it is no integer.
+        const size_t w = std::min(t.find_first_of(" \t\n\v\f\r"), t.size());
+        if (w == 0)
+            continue;
+        const std::string word = t.substr(0, w);
+        int32_t c = -7, d = 0;
+        ASSERT_EQ(ReadInt32Word(t.data(), t.data() + t.size(), c), t.data() + w) << '"' << t << '"';
+        ASSERT_EQ(c, reference(word, d) ? d : 0) << '"' << t << '"';
+    }
+}
+
+TEST(LandXMLText, CoordinatesReadAsTheStandardParserBitForBit) {
+    const auto reference = [](std::string_view w) {
+        if (!w.empty() && w.front() == '+')
+            w.remove_prefix(1);
+        double v = 0;
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        if (ec != std::errc() || p != w.data() + w.size() || !std::isfinite(v))
+            return 0.0;
+        return v;
+    };
+    std::vector<std::string> words = {"",
+                                      "1.",
+                                      ".5",
+                                      ".",
+                                      "-.5",
+                                      "-0",
+                                      "-0.0",
+                                      "+-1.5",
+                                      "1..2",
+                                      "00.10",
+                                      "9007199254740991",
+                                      "9007199254740992",
+                                      "900719925474099.3",
+                                      "0.1000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "123456.78901234",
+                                      "-45678.12345678",
+                                      "1e5",
+                                      "1.5E-3",
+                                      "inf",
+                                      "nan",
+                                      "1e400",
+                                      "0x1p3",
+                                      "12,5"};
+    uint32_t seed = 11;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const char alphabet[] = "0123456789012345678901234567890123456789..-+e";
+    for (int i = 0; i < 50000; ++i) {
+        std::string w;
+        if (i % 2) { // a coordinate as writers give it
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.*f", int(next() % 12),
+                          (double(next()) - 8e6) * std::pow(10.0, double(next() % 9) - 4));
+            w = buf;
+        } else {
+            const int n = int(next() % 26);
+            for (int k = 0; k < n; ++k)
+                w += alphabet[next() % (sizeof alphabet - 1)];
+        }
+        words.push_back(w);
+    }
+    for (const std::string& w : words) {
+        ASSERT_EQ(Bits(WordToDouble(w)), Bits(reference(w))) << '"' << w << '"';
+        // Read where it lies, before a space or at the end of its text.
+        if (w.empty() || IsWordSpace(w.front()))
+            continue;
+        for (const std::string& text : {w, w + " 5"}) {
+            double v = -1;
+            ASSERT_EQ(ReadDoubleWord(text.data(), text.data() + text.size(), v), text.data() + w.size()) << w;
+            ASSERT_EQ(Bits(v), Bits(reference(w))) << '"' << w << '"';
+        }
+    }
 }
