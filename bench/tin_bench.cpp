@@ -109,6 +109,15 @@ void Mesh2Args(benchmark::internal::Benchmark* b) {
             b->Args({kind, n});
 }
 
+// The points of d as CGAL takes them, in the vertex list's order.
+template <class K> std::vector<typename K::Point_2> CgalPoints(TDwaDelaunay& d) {
+    std::vector<typename K::Point_2> pts;
+    pts.reserve(static_cast<size_t>(d.VertexCount()));
+    for (TVertexItem* v : d.VertexList().Items())
+        pts.emplace_back(v->Vertex.x, v->Vertex.y);
+    return pts;
+}
+
 // Mesh2 and CGAL's Delaunay triangulation (spatially sorted insertion with
 // exact predicates) of the same points, one after the other under the same
 // load, in alternating order over the repetitions; the ratio is Mesh2's
@@ -124,10 +133,7 @@ void BM_Mesh2VsCgal(benchmark::State& state) {
         for (int r = 0; r < reps; ++r) {
             auto d = std::make_unique<TDwaDelaunay>();
             Fill(*d, kind, n);
-            std::vector<K::Point_2> pts;
-            pts.reserve(static_cast<size_t>(n));
-            for (TVertexItem* v : d->VertexList().Items())
-                pts.emplace_back(v->Vertex.x, v->Vertex.y);
+            const std::vector<K::Point_2> pts = CgalPoints<K>(*d);
             auto runOurs = [&] {
                 const auto t0 = std::chrono::steady_clock::now();
                 const double c0 = ThreadSeconds();
@@ -206,10 +212,7 @@ void BM_Mesh2VsCgalFirstRun(benchmark::State& state) {
         for (int r = 0; r < reps; ++r) {
             auto d = std::make_unique<TDwaDelaunay>();
             Fill(*d, kind, n);
-            std::vector<K::Point_2> pts;
-            pts.reserve(static_cast<size_t>(n));
-            for (TVertexItem* v : d->VertexList().Items())
-                pts.emplace_back(v->Vertex.x, v->Vertex.y);
+            const std::vector<K::Point_2> pts = CgalPoints<K>(*d);
             auto runOurs = [&] {
                 ours = std::min(ours, InFreshChild([&] {
                                     d->Mesh2(nullptr);

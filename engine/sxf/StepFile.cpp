@@ -1,6 +1,7 @@
 #include "engine/sxf/StepFile.h"
 
 #include "platform/sys/Codec.h"
+#include "platform/sys/HugeMap.h"
 
 #include <cctype>
 #include <charconv>
@@ -14,33 +15,11 @@
 namespace kel {
 
 namespace stepmem {
-namespace {
-constexpr size_t kHuge = size_t(2) << 20;
-#ifdef __linux__
-size_t MappedLength(size_t bytes) {
-    return (bytes + kHuge - 1) / kHuge * kHuge;
-}
-#endif
-} // namespace
 
 void* Allocate(size_t bytes) {
 #ifdef __linux__
-    if (bytes >= kHuge) {
-        const size_t len = MappedLength(bytes);
-        void* raw = mmap(nullptr, len + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED)
-            throw std::bad_alloc();
-        // Trimmed to a 2 MiB aligned start, so that every page of it can be huge.
-        const uintptr_t r = reinterpret_cast<uintptr_t>(raw);
-        const uintptr_t a = (r + kHuge - 1) & ~(uintptr_t(kHuge) - 1);
-        if (a > r)
-            munmap(raw, a - r);
-        if (r + kHuge > a)
-            munmap(reinterpret_cast<void*>(a + len), r + kHuge - a);
-        void* p = reinterpret_cast<void*>(a);
-        madvise(p, len, MADV_HUGEPAGE);
-        return p;
-    }
+    if (bytes >= hugemap::kHuge)
+        return hugemap::MapAligned(hugemap::RoundUp(bytes));
 #endif
     void* p = std::malloc(bytes ? bytes : 1);
     if (!p)
@@ -52,8 +31,8 @@ void Release(void* p, size_t bytes) noexcept {
     if (!p)
         return;
 #ifdef __linux__
-    if (bytes >= kHuge) {
-        munmap(p, MappedLength(bytes));
+    if (bytes >= hugemap::kHuge) {
+        munmap(p, hugemap::RoundUp(bytes));
         return;
     }
 #endif

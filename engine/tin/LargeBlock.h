@@ -24,13 +24,12 @@
 #include <unistd.h>
 #endif
 
+#include "platform/sys/HugeMap.h"
+
 namespace kel::largeblock {
 
-inline constexpr size_t kHuge = size_t(2) << 20;
-
-inline size_t RoundUp(size_t bytes) {
-    return (bytes + kHuge - 1) / kHuge * kHuge;
-}
+using hugemap::kHuge;
+using hugemap::RoundUp;
 
 #ifdef __linux__
 namespace detail {
@@ -110,18 +109,7 @@ inline void* Map(size_t bytes, bool populate = true) {
             madvise(kept, len, MADV_POPULATE_WRITE);
         return kept;
     }
-    void* raw = mmap(nullptr, len + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        throw std::bad_alloc();
-    // Trim to a 2 MiB aligned start, so that every page of it can be huge.
-    const uintptr_t r = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t a = (r + kHuge - 1) & ~(uintptr_t(kHuge) - 1);
-    if (a > r)
-        munmap(raw, a - r);
-    if (r + kHuge > a)
-        munmap(reinterpret_cast<void*>(a + len), r + kHuge - a);
-    void* p = reinterpret_cast<void*>(a);
-    madvise(p, len, MADV_HUGEPAGE);
+    void* p = hugemap::MapAligned(len);
     if (populate)
         madvise(p, len, MADV_POPULATE_WRITE);
     return p;
