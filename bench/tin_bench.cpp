@@ -118,6 +118,18 @@ template <class K> std::vector<typename K::Point_2> CgalPoints(TDwaDelaunay& d) 
     return pts;
 }
 
+// Both sides once, the first side first in even repetitions, so that
+// neither always runs after the other.
+template <class A, class B> void InTurn(int r, A& first, B& second) {
+    if (r % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 // Mesh2 and CGAL's Delaunay triangulation (spatially sorted insertion with
 // exact predicates) of the same points, one after the other under the same
 // load, in alternating order over the repetitions; the ratio is Mesh2's
@@ -151,13 +163,7 @@ void BM_Mesh2VsCgal(benchmark::State& state) {
                 theirs = std::min(
                     theirs, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             };
-            if (r % 2 == 0) {
-                runOurs();
-                runTheirs();
-            } else {
-                runTheirs();
-                runOurs();
-            }
+            InTurn(r, runOurs, runTheirs);
             state.counters["faces"] = d->Tin().FaceCount();
             state.counters["cgal_faces"] = static_cast<double>(dt.number_of_faces());
         }
@@ -226,13 +232,7 @@ void BM_Mesh2VsCgalFirstRun(benchmark::State& state) {
                                       benchmark::DoNotOptimize(dt.number_of_faces());
                                   }));
             };
-            if (r % 2 == 0) {
-                runOurs();
-                runTheirs();
-            } else {
-                runTheirs();
-                runOurs();
-            }
+            InTurn(r, runOurs, runTheirs);
         }
     }
     if (!std::isfinite(ours) || !std::isfinite(theirs))

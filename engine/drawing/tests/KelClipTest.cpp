@@ -640,6 +640,20 @@ TMakePolyline CollinearStar(std::mt19937_64& g, int n, double cx, double cy, boo
 constexpr int kCmpKeta = 3;
 constexpr double kCmpFact = 1000;
 
+// Whether (px, py) lies within one grid unit of the edge a-b (its box
+// widened by one unit first), as the brute-force height searches ask.
+bool WithinOneUnitOfEdge(const TPoint64& a, const TPoint64& b, double px, double py) {
+    const double ax = static_cast<double>(a.X), ay = static_cast<double>(a.Y), bx = static_cast<double>(b.X),
+                 by = static_cast<double>(b.Y);
+    if (px < std::min(ax, bx) - 1 || px > std::max(ax, bx) + 1 || py < std::min(ay, by) - 1 ||
+        py > std::max(ay, by) + 1)
+        return false;
+    const double len = std::hypot(bx - ax, by - ay);
+    const double dist = len == 0 ? std::hypot(px - ax, py - ay)
+                                 : std::fabs((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / len;
+    return dist <= 1;
+}
+
 // The height of a new vertex p as the facade defines it, found by trying
 // every edge in order on the grid: along the first subject edge within one
 // grid unit of p (the first clip edge when both its ends have height 0), for
@@ -655,16 +669,7 @@ double CrossingHeight(const TMakePolyline& subj, const TMakePolyline& clip, TCal
             const TPointX &u = v[k], &w = v[(k + 1) % v.size()];
             a = {grid(u.dX), grid(u.dY), heights ? grid(u.dZ) : 0};
             b = {grid(w.dX), grid(w.dY), heights ? grid(w.dZ) : 0};
-            const double ax = static_cast<double>(a.X), ay = static_cast<double>(a.Y),
-                         bx = static_cast<double>(b.X), by = static_cast<double>(b.Y),
-                         px = static_cast<double>(at.X), py = static_cast<double>(at.Y);
-            if (px < std::min(ax, bx) - 1 || px > std::max(ax, bx) + 1 || py < std::min(ay, by) - 1 ||
-                py > std::max(ay, by) + 1)
-                continue;
-            const double len = std::hypot(bx - ax, by - ay);
-            const double dist = len == 0 ? std::hypot(px - ax, py - ay)
-                                         : std::fabs((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / len;
-            if (dist <= 1)
+            if (WithinOneUnitOfEdge(a, b, static_cast<double>(at.X), static_cast<double>(at.Y)))
                 return true;
         }
         return false;
@@ -908,15 +913,7 @@ int64_t ReferenceHeight(const TPaths64& subj, const TPaths64& clip, TCalcZFill m
                 b = path[(k + 1) % path.size()];
                 if (a0 && a == *a0 && b == *b0)
                     continue;
-                const double ax = double(a.X), ay = double(a.Y), bx = double(b.X), by = double(b.Y),
-                             px = double(x), py = double(y);
-                if (px < std::min(ax, bx) - 1 || px > std::max(ax, bx) + 1 || py < std::min(ay, by) - 1 ||
-                    py > std::max(ay, by) + 1)
-                    continue;
-                const double len = std::hypot(bx - ax, by - ay);
-                const double dist = len == 0 ? std::hypot(px - ax, py - ay)
-                                             : std::fabs((bx - ax) * (py - ay) - (by - ay) * (px - ax)) / len;
-                if (dist <= 1)
+                if (WithinOneUnitOfEdge(a, b, double(x), double(y)))
                     return true;
             }
         return false;
