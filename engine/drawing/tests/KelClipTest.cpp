@@ -892,7 +892,12 @@ namespace {
 // the first subject edge within one unit of p, with the first clip edge (or
 // a second subject edge) beside it: for czPoly the second where both ends
 // of the first have height 0, for czDiv the mean of the two.
-int64_t ReferenceHeight(const TPaths64& subj, const TPaths64& clip, TCalcZFill mode, int64_t x, int64_t y) {
+// bySecond, when given, tells whether a second subject edge stood in for a
+// missing clip edge.
+int64_t ReferenceHeight(const TPaths64& subj, const TPaths64& clip, TCalcZFill mode, int64_t x, int64_t y,
+                        bool* bySecond = nullptr) {
+    if (bySecond)
+        *bySecond = false;
     bool corner = false;
     int64_t z = 0;
     for (const TPaths64* side : {&clip, &subj})
@@ -920,8 +925,11 @@ int64_t ReferenceHeight(const TPaths64& subj, const TPaths64& clip, TCalcZFill m
     };
     TPoint64 a1, b1, a2, b2;
     bool has1 = first(subj, nullptr, nullptr, a1, b1), has2 = first(clip, nullptr, nullptr, a2, b2);
-    if (has1 && !has2)
+    if (has1 && !has2) {
         has2 = first(subj, &a1, &b1, a2, b2);
+        if (bySecond)
+            *bySecond = has2;
+    }
     if (!has1 && has2) {
         a1 = a2;
         b1 = b2;
@@ -1017,4 +1025,59 @@ TEST(KelClip, HeightsOfEveryVertexFollowTheFirstEdgesInOrder) {
     }
     EXPECT_GT(checked, 5000);
     EXPECT_GT(crossings, 1000);
+}
+
+// Self-crossing subjects (star polygons {n/k}) inside a larger clip ring:
+// the result's corners where two subject edges cross lie on no clip edge,
+// so that the second subject edge gives their other height. Each such
+// vertex, and every other, has the height of the every-edge reference.
+TEST(KelClip, CrossingsOfASelfCrossingSubjectTakeTheSecondSubjectEdge) {
+    std::mt19937_64 g(43);
+    std::uniform_int_distribution<int> z(-3, 12);
+    int checked = 0, bySecondEdge = 0;
+    for (int round = 0; round < 24; ++round) {
+        const int n = 5 + round % 4 * 2, k = 2 + round % 2; // 5/2, 7/3, 9/2, 11/3, ...
+        TMakePolyline star;
+        for (int i = 0; i < n; ++i) {
+            const double t = 2 * M_PI * (i * k % n) / n, r = 40 + round % 5;
+            star.AddPoint(std::round(300 + r * std::cos(t)), std::round(200 + r * std::sin(t)),
+                          std::max(0, z(g)) * 10.0);
+        }
+        // The clip holds the whole star, or cuts through part of it.
+        std::vector<TMakePolyline> clip{round % 3 == 2 ? CoarseStar(g, 9, 320, 205, 25, 35)
+                                                       : CoarseStar(g, 9, 300, 200, 60, 70)};
+        for (TClipType type : {ctIntersection, ctUnion, ctDifference})
+            for (TCalcZFill mode : {czPoly, czDiv}) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " " << type << " " << mode);
+                TCKelClip c(false);
+                c.Keta = 0;
+                c.ClipType = type;
+                c.CalcZFill = mode;
+                c.SetIsCrossSplit(false);
+                c.AddPoly(star);
+                c.AddClip(clip[0]);
+                TPolylineList out;
+                ASSERT_TRUE(c.Execute(out));
+                const double ox = star.First().dX, oy = star.First().dY;
+                auto grid = [&](const TMakePolyline& s, bool heights) {
+                    TPaths64 r(1);
+                    for (const auto& v : s.Points())
+                        r[0].push_back({std::llround(v.dX - ox), std::llround(v.dY - oy),
+                                        heights ? std::llround(v.dZ) : 0});
+                    return r;
+                };
+                const TPaths64 gs = grid(star, true), gc = grid(clip[0], mode == czDiv);
+                for (int i = 0; i < out.Count(); ++i)
+                    for (const auto& q : out[i].Points()) {
+                        const int64_t x = std::llround(q.dX - ox), y = std::llround(q.dY - oy);
+                        bool second = false;
+                        EXPECT_EQ(q.dZ, double(ReferenceHeight(gs, gc, mode, x, y, &second)))
+                            << q.dX << "," << q.dY;
+                        ++checked;
+                        bySecondEdge += second;
+                    }
+            }
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(bySecondEdge, 100);
 }
