@@ -1,44 +1,13 @@
 #include "engine/sxf/StepFile.h"
 
 #include "platform/sys/Codec.h"
-#include "platform/sys/HugeMap.h"
 
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace kel {
-
-namespace stepmem {
-
-void* Allocate(size_t bytes) {
-#ifdef __linux__
-    if (bytes >= hugemap::kHuge)
-        return hugemap::MapAligned(hugemap::RoundUp(bytes));
-#endif
-    void* p = std::malloc(bytes ? bytes : 1);
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-
-void Release(void* p, size_t bytes) noexcept {
-    if (!p)
-        return;
-#ifdef __linux__
-    if (bytes >= hugemap::kHuge) {
-        munmap(p, hugemap::RoundUp(bytes));
-        return;
-    }
-#endif
-    std::free(p);
-}
-} // namespace stepmem
 
 namespace {
 

@@ -7,6 +7,8 @@
 // 0x5C is never taken for an escape. Comments are skipped, except the
 // feature comments "/*SXF ... SXF*/", which the tokenizer reports as
 // markers around the instances they hold.
+#include "platform/sys/LargeBlock.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -37,25 +39,9 @@ struct TStepInstance {
 // unmapped when released: a large file's tables are hundreds of megabytes
 // of fresh pages each read, and faulting them in 4 KiB at a time costs
 // more than the parse that fills them. The pages are not populated, as the
-// tables are reserved above what a file usually needs. Smaller blocks come
-// from the heap.
-namespace stepmem {
-void* Allocate(size_t bytes);
-void Release(void* p, size_t bytes) noexcept;
-} // namespace stepmem
-template <class T> struct TStepTableAllocator {
-    using value_type = T;
-    TStepTableAllocator() = default;
-    template <class U> TStepTableAllocator(const TStepTableAllocator<U>&) noexcept {}
-    T* allocate(size_t n) {
-        if (n > size_t(-1) / sizeof(T))
-            throw std::bad_alloc();
-        return static_cast<T*>(stepmem::Allocate(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t n) noexcept { stepmem::Release(p, n * sizeof(T)); }
-    template <class U> bool operator==(const TStepTableAllocator<U>&) const noexcept { return true; }
-    template <class U> bool operator!=(const TStepTableAllocator<U>&) const noexcept { return false; }
-};
+// tables are reserved above what a file usually needs, nor kept between
+// reads. Smaller blocks come from the heap.
+template <class T> using TStepTableAllocator = largeblock::TBlockAllocator<T, hugemap::kHuge, false>;
 
 // One section of the exchange structure, in order of appearance.
 enum class TStepSection : uint8_t { None, Header, Data };

@@ -5,10 +5,10 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "engine/tin/LargeBlock.h"
 #include "engine/tin/Predicates.h"
 #include "engine/tin/RadixSort.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/LargeBlock.h"
 
 namespace kel {
 

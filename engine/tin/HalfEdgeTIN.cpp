@@ -13,10 +13,10 @@
 #include <sys/mman.h>
 #endif
 
-#include "engine/tin/LargeBlock.h"
 #include "engine/tin/Predicates.h"
 #include "engine/tin/StreamChunks.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/LargeBlock.h"
 #include "platform/sys/ThreadPool.h"
 
 namespace kel {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/base/Stream.h"
-#include "engine/tin/LargeBlock.h"
+#include "platform/sys/LargeBlock.h"
 
 namespace kel {
 

@@ -8,7 +8,7 @@
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/rail/Housen.h"
-#include "engine/tin/LargeBlock.h"
+#include "platform/sys/LargeBlock.h"
 #include "viewer/scene3d/AcisSolidModel.h"
 
 #include <algorithm>

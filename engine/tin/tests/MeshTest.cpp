@@ -12,8 +12,8 @@
 
 #include "TinTestUtil.h"
 #include "engine/tin/DwaDelaunay.h"
-#include "engine/tin/LargeBlock.h"
 #include "engine/tin/Predicates.h"
+#include "platform/sys/LargeBlock.h"
 
 using namespace kel;
 using namespace kel::tintest;

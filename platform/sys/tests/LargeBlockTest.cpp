@@ -1,11 +1,14 @@
-#include "engine/tin/LargeBlock.h"
+#include "platform/sys/LargeBlock.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 using namespace kel::largeblock;
@@ -100,4 +103,37 @@ TEST(LargeBlock, ThreadsNeverShareABlock) {
         th.join();
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(bad[static_cast<size_t>(t)], 0) << t;
+}
+
+// A container's block of the threshold and more is mapped on a huge-page
+// boundary; released, it is kept for the next Map or, for an allocator that
+// does not keep, given back at once. Below the threshold the heap serves it.
+TEST(LargeBlock, ContainerBlocksAreKeptOrGivenBackAsTheAllocatorSays) {
+    using TKeeping = TBlockAllocator<uint64_t>;
+    using TFresh = TBlockAllocator<uint64_t, kHuge, false>;
+    static_assert(std::is_same_v<std::allocator_traits<TFresh>::rebind_alloc<char>,
+                                 TBlockAllocator<char, kHuge, false>>);
+    TLimit limit(size_t(64) << 20);
+    const size_t n = (size_t(3) << 20) / sizeof(uint64_t);
+    const void* kept = nullptr;
+    const void* fresh = nullptr;
+    {
+        std::vector<uint64_t, TKeeping> a(n, 1);
+        std::vector<uint64_t, TFresh> b(n, 2);
+        // 1.5 MiB: mapped for the keeping allocator (half a huge page and
+        // more), from the heap for the other (2 MiB and more).
+        std::vector<uint64_t, TKeeping> c((size_t(3) << 19) / sizeof(uint64_t), 3);
+        std::vector<uint64_t, TFresh> d((size_t(3) << 19) / sizeof(uint64_t), 4);
+        kept = a.data();
+        fresh = b.data();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(kept) % kHuge, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(fresh) % kHuge, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(c.data()) % kHuge, 0u);
+        EXPECT_EQ(KeptBytes(), 0u);
+        EXPECT_EQ(a[n - 1] + b[n - 1] + c.back() + d.back(), 10u);
+    }
+    // a's 4 MiB and c's 2 MiB are kept; b went back to the system.
+    EXPECT_EQ(KeptBytes(), size_t(6) << 20);
+    EXPECT_TRUE(Mapped(kept, size_t(4) << 20));
+    EXPECT_TRUE(Unmapped(fresh, size_t(4) << 20));
 }

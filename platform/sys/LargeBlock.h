@@ -200,34 +200,67 @@ private:
     bool FHeap = false;
 };
 
-// Allocator for containers that may grow large: blocks of half a huge page
-// and more are mapped on their own (Map, unpopulated), smaller ones come
-// from the heap. A few hundred megabytes then fault in a few hundred times
-// rather than once every 4 KiB.
-template <class T> struct TBlockAllocator {
+// A fresh mapping of at least bytes (whole huge pages, unpopulated, zero),
+// given back to the system by UnmapFresh: for blocks not worth keeping.
+inline void* MapFresh(size_t bytes) {
+#ifdef __linux__
+    return hugemap::MapAligned(RoundUp(bytes ? bytes : 1));
+#else
+    void* p = std::calloc(bytes ? bytes : 1, 1);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+#endif
+}
+
+inline void UnmapFresh(void* p, size_t bytes) noexcept {
+#ifdef __linux__
+    if (p)
+        munmap(p, RoundUp(bytes ? bytes : 1));
+#else
+    (void)bytes;
+    std::free(p);
+#endif
+}
+
+// Allocator for containers that may grow large: blocks of MinMapped bytes
+// and more are mapped on their own (unpopulated), smaller ones come from
+// the heap. A few hundred megabytes then fault in a few hundred times
+// rather than once every 4 KiB. Keep: a released mapping is kept for the
+// next Map (Unmap); otherwise it goes back to the system at once, so that
+// nothing of it outlives its container.
+template <class T, size_t MinMapped = kHuge / 2, bool Keep = true> struct TBlockAllocator {
     using value_type = T;
+    template <class U> struct rebind { using other = TBlockAllocator<U, MinMapped, Keep>; };
     TBlockAllocator() = default;
-    template <class U> TBlockAllocator(const TBlockAllocator<U>&) noexcept {}
+    template <class U> TBlockAllocator(const TBlockAllocator<U, MinMapped, Keep>&) noexcept {}
 
     T* allocate(size_t n) {
         if (n > size_t(-1) / sizeof(T))
             throw std::bad_alloc();
         const size_t bytes = n * sizeof(T);
-        if (bytes >= kHuge / 2)
-            return static_cast<T*>(Map(bytes, false));
+        if (bytes >= MinMapped)
+            return static_cast<T*>(Keep ? Map(bytes, false) : MapFresh(bytes));
         void* p = std::malloc(bytes ? bytes : 1);
         if (!p)
             throw std::bad_alloc();
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t n) noexcept {
-        if (n * sizeof(T) >= kHuge / 2)
-            Unmap(p, n * sizeof(T));
-        else
+        const size_t bytes = n * sizeof(T);
+        if (bytes < MinMapped)
             std::free(p);
+        else if (Keep)
+            Unmap(p, bytes);
+        else
+            UnmapFresh(p, bytes);
     }
-    template <class U> bool operator==(const TBlockAllocator<U>&) const noexcept { return true; }
-    template <class U> bool operator!=(const TBlockAllocator<U>&) const noexcept { return false; }
+    template <class U> bool operator==(const TBlockAllocator<U, MinMapped, Keep>&) const noexcept {
+        return true;
+    }
+    template <class U> bool operator!=(const TBlockAllocator<U, MinMapped, Keep>&) const noexcept {
+        return false;
+    }
 };
 
 } // namespace kel::largeblock
