@@ -84,6 +84,15 @@ protected:
         layer.GetAttr(0).Desc = "SoilLayer1";
     }
     TUndoManager& Undo() { return *Win->GetUndoList(); }
+    // A point figure on the surface's source layer.
+    void HeightPoint(const TPointX& at) {
+        auto* q = dovtest::NewRecord<TPointX>();
+        *q = at;
+        THeader* h = AddFigure(0, BREL_POINTZ, q, 5);
+        h->bPlot = true;
+        h->nAllowZ = 2;
+        h->HeaderID = p_->ID_Current++;
+    }
 
     TLuxFile Lux;
     std::shared_ptr<TEditWindow> Win;
@@ -205,14 +214,9 @@ bool IndexHoldsOnlyLiveFigures(TPlotCtl* p) {
 // the whole drawing, and the surface's own figures in the index before.
 TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
     for (int i = 0; i < 60; ++i)
-        for (int j = 0; j < 45; ++j) {
-            auto* q = dovtest::NewRecord<TPointX>();
-            *q = TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11);
-            THeader* h = AddFigure(0, BREL_POINTZ, q, 5);
-            h->bPlot = true;
-            h->nAllowZ = 2;
-            h->HeaderID = p_->ID_Current++;
-        }
+        for (int j = 0; j < 45; ++j)
+            HeightPoint(
+                TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11));
     ASSERT_TRUE(MakeTinCommand(*Win));
     ASSERT_GT(Faces(), 4096);
     bool checked = false;
@@ -249,14 +253,8 @@ TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
 // cells and the raster list) leaves after the pass. A raster on the surface
 // layer and one beside it.
 TEST_F(SurfaceCommandsTest, RemovalLeavesTheDrawingOfTakingOutOnlyTheSurfaceFigures) {
-    for (int i = 0; i < 12; ++i) {
-        auto* q = dovtest::NewRecord<TPointX>();
-        *q = TPointX(3 + i * 2.5, 4 + (i * 7 % 5) * 5.0, 2 + i % 3);
-        THeader* h = AddFigure(0, BREL_POINTZ, q, 5);
-        h->bPlot = true;
-        h->nAllowZ = 2;
-        h->HeaderID = p_->ID_Current++;
-    }
+    for (int i = 0; i < 12; ++i)
+        HeightPoint(TPointX(3 + i * 2.5, 4 + (i * 7 % 5) * 5.0, 2 + i % 3));
     auto raster = [&](uint16_t layer, uint8_t z) {
         THeader* h = brelAddHeader_mem(p_, 0);
         h->nType = BREL_DIBDATA;
