@@ -422,7 +422,8 @@ public:
     // since FiguresLeftIndex: the area index must never hold a freed figure
     // while its refill waits, so after any other freeing the pass runs at
     // once. Whoever frees figures inside a scope takes them out of the index
-    // first (RemoveLayerFiguresFromIndex) and then calls FiguresLeftIndex.
+    // first (RemoveLayerFiguresFromIndex, or EmptyIndexForRefill) and then
+    // calls FiguresLeftIndex.
     class TRectPassScope {
     public:
         explicit TRectPassScope(TEditWindow& w);

@@ -75,13 +75,15 @@ bool RemoveTinData(TEditWindow& w, bool record) {
         RecordSurfaceItem(w);
     {
         // One rectangle pass for the removal (or none of its own inside a
-        // rebuild): the surface figures leave the area index before they
-        // are freed, so that it holds no freed figure while the pass waits.
+        // rebuild): the area index is emptied before the surface figures
+        // are freed, so that it holds no freed figure while the pass waits;
+        // the pass refills it whole, as it would after taking out only the
+        // surface figures.
         TEditWindow::TRectPassScope pass(w);
         lux->MeshList().Clear();
         lux->SoilList().Clear();
         if (TPlotCtl* p = w.GetPlotCtl()) {
-            RemoveLayerFiguresFromIndex(p, {LU_TIN});
+            EmptyIndexForRefill(p, {LU_TIN});
             ClearTinPlotHeaders(*p);
             w.FiguresLeftIndex();
         }

@@ -614,6 +614,33 @@ void RemoveLayerFiguresFromIndex(TPlotCtl* plot, std::initializer_list<int> laye
     RemoveListed(store, plot->mmHed, set);
 }
 
+void EmptyIndexForRefill(TPlotCtl* plot, std::initializer_list<int> layers) {
+    if (!plot)
+        return;
+    NoteIndexEdit();
+    if (plot->DibDataList && !plot->DibDataList->empty()) {
+        TFigureSet set;
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (const THeader* h = b->lpTop; h; h = h->lpNext)
+                if (std::find(layers.begin(), layers.end(), int(h->nLayer)) != layers.end())
+                    AddWithSubFigures(set, h);
+        set.Seal();
+        plot->DibDataList->erase(std::remove_if(plot->DibDataList->begin(), plot->DibDataList->end(),
+                                                [&](const THeader* h) { return set.Has(h); }),
+                                 plot->DibDataList->end());
+    }
+    // The cells keep their rectangles; every node goes back to the store.
+    if (plot->AreaHed) {
+        for (auto& col : *plot->AreaHed)
+            for (THeaderArea& cell : col)
+                cell.lpHedCtl = cell.lpLast = nullptr;
+        plot->AreaHed->Nodes.Reset();
+    }
+    plot->outHed.lpHedCtl = plot->outHed.lpLast = nullptr;
+    plot->mmHed.lpHedCtl = plot->mmHed.lpLast = nullptr;
+    plot->nRangeFlg = 0;
+}
+
 namespace {
 
 // Whether RegisterHeaderArea cuts the figure as a polyline (after freeing

@@ -80,6 +80,12 @@ void SplitPointCloud(TPlotCtl* plot, THeader* h);
 // of the raster list, before they are freed: until the next refill the index
 // then holds only live figures, in the cells it had them in.
 void RemoveLayerFiguresFromIndex(TPlotCtl* plot, std::initializer_list<int> layers);
+// For figures freed before a full refill (brelUpdateDRect from range flag
+// 0): the layers' figures leave the raster list as above, and every list of
+// the index is emptied (its nodes back in the store, the cells and their
+// rectangles kept), range flag 0. Until the refill the index holds no
+// figure at all; the refill leaves the index the removal above would.
+void EmptyIndexForRefill(TPlotCtl* plot, std::initializer_list<int> layers);
 
 // The cell range of a world rectangle, each index clamped to 0..N-1 in
 // double; false for a NaN or inverted rectangle (or without a grid).

@@ -3,10 +3,13 @@
 #include "engine/tin/StreamChunks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include "core/base/DebugOutput.h"
@@ -14,6 +17,10 @@
 #include "engine/tin/Predicates.h"
 #include "engine/tin/RadixSort.h"
 #include "platform/sys/KelError.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace kel {
 
@@ -134,6 +141,102 @@ bool IndexOfNext(const THalfEdgeList& AList, const TVertexItem* vv1, std::vector
         if (AList[i]->FNext && AList[i]->FNext->FStart == vv1)
             AIdx.push_back(static_cast<int>(i));
     return !AIdx.empty();
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// A freed vertex and the pieces not handed out yet are poisoned, so that a
+// use after delete or a second delete is reported.
+void PoisonVertex(void* p, size_t n) noexcept {
+    ASAN_POISON_MEMORY_REGION(p, n);
+}
+void UnpoisonVertex(void* p, size_t n) noexcept {
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+}
+#else
+void PoisonVertex(void*, size_t) noexcept {}
+void UnpoisonVertex(void*, size_t) noexcept {}
+#endif
+
+// A block of vertices: its count of vertices not yet freed, plus one while
+// a thread still takes vertices from it. Each piece is the block's address
+// followed by the vertex; a vertex from the heap has a null address there.
+struct alignas(64) TVertexBlock {
+    std::atomic<uint64_t> Live{1};
+};
+constexpr size_t kVertexBlockBytes = size_t(1) << 20;
+constexpr size_t kVertexHead = sizeof(TVertexBlock*);
+constexpr size_t kVertexPiece = (kVertexHead + sizeof(TVertexItem) + 7) / 8 * 8;
+static_assert(alignof(TVertexItem) <= kVertexHead);
+std::atomic<size_t> gLiveVertexBlocks{0};
+
+void DropVertexBlock(TVertexBlock* b) noexcept {
+    if (b->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        gLiveVertexBlocks.fetch_sub(1, std::memory_order_relaxed);
+        b->~TVertexBlock();
+        std::free(b);
+    }
+}
+
+struct TVertexTaker {
+    TVertexBlock* Block = nullptr;
+    char* Next = nullptr;
+    char* End = nullptr;
+    ~TVertexTaker() {
+        if (Block)
+            DropVertexBlock(Block);
+    }
+};
+thread_local TVertexTaker tVertexTaker;
+
+} // namespace
+
+void* TVertexItem::operator new(size_t n) {
+    if (n != sizeof(TVertexItem)) {
+        auto* head = static_cast<TVertexBlock**>(::operator new(n + kVertexHead));
+        *head = nullptr;
+        return reinterpret_cast<char*>(head) + kVertexHead;
+    }
+    TVertexTaker& t = tVertexTaker;
+    if (t.Next == t.End) {
+        void* m = std::aligned_alloc(alignof(TVertexBlock), kVertexBlockBytes);
+        if (!m)
+            throw std::bad_alloc();
+        auto* b = new (m) TVertexBlock;
+        gLiveVertexBlocks.fetch_add(1, std::memory_order_relaxed);
+        char* first = reinterpret_cast<char*>(b) + sizeof(TVertexBlock);
+        const size_t pieces = (kVertexBlockBytes - sizeof(TVertexBlock)) / kVertexPiece;
+        PoisonVertex(first, pieces * kVertexPiece);
+        if (t.Block)
+            DropVertexBlock(t.Block);
+        t.Block = b;
+        t.Next = first;
+        t.End = first + pieces * kVertexPiece;
+    }
+    char* piece = t.Next;
+    t.Next += kVertexPiece;
+    UnpoisonVertex(piece, kVertexPiece);
+    t.Block->Live.fetch_add(1, std::memory_order_relaxed);
+    *reinterpret_cast<TVertexBlock**>(piece) = t.Block;
+    return piece + kVertexHead;
+}
+
+void TVertexItem::operator delete(void* p) noexcept {
+    if (!p)
+        return;
+    auto* head = reinterpret_cast<TVertexBlock**>(static_cast<char*>(p) - kVertexHead);
+    TVertexBlock* b = *head;
+    if (!b) {
+        ::operator delete(head);
+        return;
+    }
+    PoisonVertex(head, kVertexPiece);
+    DropVertexBlock(b);
+}
+
+size_t TVertexItem::LiveBlocks() noexcept {
+    return gLiveVertexBlocks.load(std::memory_order_relaxed);
 }
 
 TVertexList::~TVertexList() {

@@ -161,6 +161,15 @@ class TVertexItem {
 public:
     TVertexItem() = default;
     TVertexItem(double x, double y, double z, int attr = 0) : Vertex{x, y, z}, Attr(attr) {}
+    // Single vertices come side by side from blocks of a few thousand taken
+    // by the allocating thread (a surface holds millions): each still goes
+    // back on its own through delete, and a block is freed with its last
+    // vertex. Arrays (new[]) come from the heap as before.
+    static void* operator new(size_t n);
+    static void operator delete(void* p) noexcept;
+    // Blocks holding vertices not yet freed, or still taken from by a
+    // thread (for tests).
+    static size_t LiveBlocks() noexcept;
     THalfEdgeList FEdgeList; // half-edges starting here, not owned
     dVertex Vertex;
     int Attr = 0;

@@ -102,9 +102,7 @@ const int32_t* TVertexAVLTree::FindSquare(int64_t sx, int64_t sy) const {
     }
 }
 
-int32_t* TVertexAVLTree::SquareHead(int64_t sx, int64_t sy) {
-    if (const int32_t* h = FindSquare(sx, sy))
-        return const_cast<int32_t*>(h);
+int32_t* TVertexAVLTree::NewSquare(int64_t sx, int64_t sy) {
     if ((FSquareCount + 1) * 2 > FSquares.size()) {
         std::vector<TSquare> bigger(std::max<size_t>(1024, FSquares.size() * 2), TSquare{0, 0, -1});
         const size_t mask = bigger.size() - 1;
@@ -126,7 +124,9 @@ int32_t* TVertexAVLTree::SquareHead(int64_t sx, int64_t sy) {
     return &FSquares[h].Head;
 }
 
-int TVertexAVLTree::ListedMatch(double x, double y, double tol, TVertexItem*& AVertex) const {
+int TVertexAVLTree::ListedMatch(double x, double y, double tol, TVertexItem*& AVertex,
+                                TOwnSquare& AOwn) const {
+    AOwn.Known = false;
     if (!(tol > 0) || !std::isfinite(tol))
         return 2;
     // X as the tree's range search compares it; Y widened by the rounding
@@ -140,10 +140,15 @@ int TVertexAVLTree::ListedMatch(double x, double y, double tol, TVertexItem*& AV
     if (static_cast<double>(x1) - static_cast<double>(x0) > kMaxSquareSpan ||
         static_cast<double>(y1) - static_cast<double>(y0) > kMaxSquareSpan)
         return 2;
+    // The point's own square lies in the range (the division keeps the
+    // order of the values); its entry, or none, is handed back with it.
+    AOwn = {true, sx, sy, nullptr};
     int found = 0;
     for (int64_t i = x0; i <= x1; ++i)
         for (int64_t j = y0; j <= y1; ++j) {
             const int32_t* head = FindSquare(i, j);
+            if (i == sx && j == sy)
+                AOwn.Head = head;
             for (int32_t k = head ? *head : -1; k >= 0; k = FListed[static_cast<size_t>(k)].Next) {
                 const TListed& r = FListed[static_cast<size_t>(k)];
                 if (!(st <= r.X && r.X <= ed) || !Matches(FTempVertex, *r.V, tol))
@@ -181,18 +186,18 @@ bool TVertexAVLTree::AddVertex(double x, double y, double z, TVertexItem*& AVert
         if (FItemCount == 0)
             FSquareSide = 4 * tol;
         TVertexItem* match = nullptr;
-        int64_t sx = 0, sy = 0;
-        const int n = ListedMatch(x, y, tol, match);
+        TOwnSquare own;
+        const int n = ListedMatch(x, y, tol, match, own);
         if (n == 1) {
             AVertex = match;
             return false;
         }
         if (n == 0 && FListed.size() < static_cast<size_t>(std::numeric_limits<int32_t>::max()) &&
-            SquareOf(x, y, sx, sy)) {
+            own.Known) {
             auto v = std::make_unique<TVertexItem>(x, y, z, 0);
             FListed.push_back({x, v.get(), -1});
             try {
-                int32_t* head = SquareHead(sx, sy);
+                int32_t* head = own.Head ? const_cast<int32_t*>(own.Head) : NewSquare(own.X, own.Y);
                 FListed.back().Next = *head;
                 *head = static_cast<int32_t>(FListed.size() - 1);
             } catch (...) {

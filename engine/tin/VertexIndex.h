@@ -64,12 +64,20 @@ private:
         int64_t X, Y;
         int32_t Head; // the last listed vertex of the square; -1: a free slot
     };
+    // The square of a point and its entry (null: none yet), when Known.
+    struct TOwnSquare {
+        bool Known = false;
+        int64_t X = 0, Y = 0;
+        const int32_t* Head = nullptr;
+    };
     static bool Matches(const TVertexItem& AProbe, const TVertexItem& AVertex, double ATol);
     // 0 or 1: the vertices that can match (the one in AVertex); 2: two or
-    // more, or the squares cannot tell.
-    int ListedMatch(double x, double y, double tol, TVertexItem*& AVertex) const;
+    // more, or the squares cannot tell. AOwn: the point's own square, known
+    // whenever the squares tell.
+    int ListedMatch(double x, double y, double tol, TVertexItem*& AVertex, TOwnSquare& AOwn) const;
     bool SquareOf(double x, double y, int64_t& sx, int64_t& sy) const;
-    int32_t* SquareHead(int64_t sx, int64_t sy);
+    // A new entry for a square that has none.
+    int32_t* NewSquare(int64_t sx, int64_t sy);
     const int32_t* FindSquare(int64_t sx, int64_t sy) const;
     void BuildTree();
 

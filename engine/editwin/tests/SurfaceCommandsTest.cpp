@@ -84,6 +84,15 @@ protected:
         layer.GetAttr(0).Desc = "SoilLayer1";
     }
     TUndoManager& Undo() { return *Win->GetUndoList(); }
+    // A point figure on the surface's source layer.
+    void HeightPoint(const TPointX& at) {
+        auto* q = dovtest::NewRecord<TPointX>();
+        *q = at;
+        THeader* h = AddFigure(0, BREL_POINTZ, q, 5);
+        h->bPlot = true;
+        h->nAllowZ = 2;
+        h->HeaderID = p_->ID_Current++;
+    }
 
     TLuxFile Lux;
     std::shared_ptr<TEditWindow> Win;
@@ -205,14 +214,9 @@ bool IndexHoldsOnlyLiveFigures(TPlotCtl* p) {
 // the whole drawing, and the surface's own figures in the index before.
 TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
     for (int i = 0; i < 60; ++i)
-        for (int j = 0; j < 45; ++j) {
-            auto* q = dovtest::NewRecord<TPointX>();
-            *q = TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11);
-            THeader* h = AddFigure(0, BREL_POINTZ, q, 5);
-            h->bPlot = true;
-            h->nAllowZ = 2;
-            h->HeaderID = p_->ID_Current++;
-        }
+        for (int j = 0; j < 45; ++j)
+            HeightPoint(
+                TPointX(40 + i * 7.5 + (i * j % 7) * 0.3, j * 9.0 + (i + j) % 5 * 0.4, 3 + (i * j) % 11));
     ASSERT_TRUE(MakeTinCommand(*Win));
     ASSERT_GT(Faces(), 4096);
     bool checked = false;
@@ -242,6 +246,70 @@ TEST_F(SurfaceCommandsTest, RebuildLeavesTheDrawingOfAPassAfterEveryStep) {
     SetSurfaceShowBit(*Win, kShowSurface, true);
     Win->UpdateDRect();
     EXPECT_EQ(rebuilt, DrawingDump(p_));
+}
+
+// The removal empties the area index before it frees the surface figures
+// and leaves the drawing that taking out only the surface figures (from the
+// cells and the raster list) leaves after the pass. A raster on the surface
+// layer and one beside it.
+TEST_F(SurfaceCommandsTest, RemovalLeavesTheDrawingOfTakingOutOnlyTheSurfaceFigures) {
+    for (int i = 0; i < 12; ++i)
+        HeightPoint(TPointX(3 + i * 2.5, 4 + (i * 7 % 5) * 5.0, 2 + i % 3));
+    auto raster = [&](uint16_t layer, uint8_t z) {
+        THeader* h = brelAddHeader_mem(p_, 0);
+        h->nType = BREL_DIBDATA;
+        h->bPlot = true;
+        h->nLayer = layer;
+        h->HeaderID = p_->ID_Current++;
+        TKelDibz d;
+        d.SetZOrder(z);
+        SetFigureDibz(h, d);
+    };
+    raster(5, 1);
+    auto dump = [&] {
+        std::string d = DrawingDump(p_);
+        std::unordered_map<const THeader*, int> at;
+        int n = 0;
+        for (const THeader* h = p_->lpTopBlock->lpTop; h; h = h->lpNext)
+            at[h] = n++;
+        d += "rasters";
+        if (const TDibDataList* rasters = p_->DibDataList)
+            for (const THeader* h : *rasters)
+                d += at.count(h) ? " " + std::to_string(at[h]) : std::string(" freed");
+        return d;
+    };
+    auto build = [&] {
+        ASSERT_TRUE(MakeTinCommand(*Win));
+        ASSERT_GT(Faces(), 0);
+        raster(4093, 2);
+        Win->UpdateDRect();
+        const TDibDataList* rasters = p_->DibDataList;
+        ASSERT_NE(rasters, nullptr);
+        ASSERT_EQ(rasters->size(), 2u);
+    };
+    const uint32_t ids = p_->ID_Current;
+    build();
+    bool checked = false;
+    SurfaceDialogServices().TinDeleted = [&](TEditWindow&) {
+        checked = true;
+        EXPECT_TRUE(IndexHoldsOnlyLiveFigures(p_)) << "freed figures wait in the index";
+        const TDibDataList* rasters = p_->DibDataList;
+        EXPECT_EQ(rasters->size(), 1u) << "a freed raster waits in the raster list";
+    };
+    ASSERT_TRUE(DeleteTinCommand(*Win));
+    EXPECT_TRUE(checked);
+    const std::string removed = dump();
+
+    // The same drawing again, its surface figures taken out one by one.
+    SurfaceDialogServices().TinDeleted = nullptr;
+    p_->ID_Current = ids;
+    build();
+    Lux.MeshList().Clear();
+    Lux.SoilList().Clear();
+    RemoveLayerFiguresFromIndex(p_, {4093});
+    ClearTinPlotHeaders(*p_);
+    Win->UpdateDRect();
+    EXPECT_EQ(removed, dump());
 }
 
 TEST_F(SurfaceCommandsTest, ProtectedSoilLayersBlockOutsideDebugAndAskInIt) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -362,4 +364,105 @@ TEST(FaceLoop, CornerLookupAndEdgeIndexLists) {
     EXPECT_TRUE(IndexOfNext(a->FEdgeList, a->FEdgeList[0]->EndVertex()->Attr, idx));
     EXPECT_EQ(idx.size(), 1u);
     EXPECT_FALSE(IndexOfNext(a->FEdgeList, d, idx));
+}
+
+namespace {
+
+// Each face as its corners' coordinates, starting at the smallest corner.
+std::vector<std::array<double, 6>> FaceCorners(THalfEdgeTIN& tin) {
+    std::vector<std::array<double, 6>> out;
+    for (TFaceLoop* f : tin.Faces()) {
+        if (f->EdgeCount() != 3)
+            continue;
+        std::array<std::pair<double, double>, 3> c;
+        for (int i = 0; i < 3; ++i)
+            c[size_t(i)] = {f->Edge(i)->FStart->Vertex.x, f->Edge(i)->FStart->Vertex.y};
+        std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+        out.push_back({c[0].first, c[0].second, c[1].first, c[1].second, c[2].first, c[2].second});
+    }
+    return out;
+}
+
+} // namespace
+
+// Vertices made one at a time share blocks; each keeps its own place and
+// values, goes back on its own on any thread, and a block is freed with its
+// last vertex once no thread takes from it.
+TEST(VertexBlocks, VerticesKeepTheirPlacesAndBlocksGoWithTheLastVertex) {
+    const size_t before = TVertexItem::LiveBlocks();
+    constexpr int kCount = 30000;
+    std::vector<TVertexItem*> made;
+    std::vector<THalfEdge> edges(12);
+    std::thread maker([&] {
+        for (int i = 0; i < kCount; ++i) {
+            made.push_back(new TVertexItem(i, -i, i * 0.5, i % 7));
+            // Some edge lists outgrow the vertex and take heap blocks.
+            for (int k = 0; k < (i % 5 == 0 ? 12 : 3); ++k)
+                made.back()->AddEdge(&edges[size_t(k)]);
+        }
+    });
+    maker.join();
+    const size_t blocks = TVertexItem::LiveBlocks() - before;
+    EXPECT_GE(blocks, 3u) << "the vertices should fill several blocks";
+    std::vector<TVertexItem*> byPlace = made;
+    std::sort(byPlace.begin(), byPlace.end());
+    for (size_t k = 1; k < byPlace.size(); ++k)
+        ASSERT_GE(reinterpret_cast<char*>(byPlace[k]) - reinterpret_cast<char*>(byPlace[k - 1]),
+                  std::ptrdiff_t(sizeof(TVertexItem)))
+            << "two vertices overlap";
+    std::mt19937 g(3);
+    std::vector<int> order(kCount);
+    for (int i = 0; i < kCount; ++i)
+        order[size_t(i)] = i;
+    std::shuffle(order.begin(), order.end(), g);
+    // Half go back on a second thread, half on this one.
+    std::thread freer([&] {
+        for (int k = 0; k < kCount / 2; ++k)
+            delete made[size_t(order[size_t(k)])];
+    });
+    freer.join();
+    for (int k = kCount / 2; k + 1 < kCount; ++k) {
+        const int i = order[size_t(k)];
+        const TVertexItem& v = *made[size_t(i)];
+        ASSERT_EQ(v.Vertex.x, i);
+        ASSERT_EQ(v.Vertex.y, -i);
+        ASSERT_EQ(v.Vertex.z, i * 0.5);
+        ASSERT_EQ(v.Attr, i % 7);
+        ASSERT_EQ(v.FEdgeList.size(), size_t(i % 5 == 0 ? 12 : 3));
+        delete made[size_t(i)];
+    }
+    EXPECT_EQ(TVertexItem::LiveBlocks() - before, 1u) << "the last vertex keeps its block";
+    delete made[size_t(order.back())];
+    EXPECT_EQ(TVertexItem::LiveBlocks(), before);
+    // A vertex through a unique_ptr, and arrays from the heap.
+    auto one = std::make_unique<TVertexItem>(1, 2, 3);
+    auto many = std::make_unique<TVertexItem[]>(3);
+    many[2].Vertex = one->Vertex;
+    EXPECT_EQ(many[2].Vertex.z, 3);
+}
+
+// A surface on vertices from the blocks is the surface on the same points
+// held as heap vertices (one array, lent to the list).
+TEST(VertexBlocks, SurfaceOnBlockVerticesIsTheSurfaceOnHeapVertices) {
+    std::mt19937_64 g(11);
+    std::uniform_real_distribution<double> u(0, 100);
+    std::vector<dVertex> pts(4000);
+    for (dVertex& p : pts)
+        p = {u(g), u(g), u(g) * 0.1};
+    TDwaDelaunay blocks;
+    for (const dVertex& p : pts)
+        blocks.AddPoint(p.x, p.y, p.z, true);
+    blocks.Mesh2(nullptr);
+    auto heap = std::make_unique<TVertexItem[]>(pts.size());
+    TDwaDelaunay lent;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        heap[i].Vertex = pts[i];
+        lent.VertexList().AddItem(&heap[i]);
+    }
+    lent.Mesh2(nullptr);
+    ASSERT_GT(blocks.Tin().FaceCount(), 7000);
+    EXPECT_EQ(FaceCorners(blocks.Tin()), FaceCorners(lent.Tin()));
+    // The lent vertices stay the array's.
+    lent.Tin().Clear();
+    lent.VertexList().Items().clear();
 }
