@@ -48,6 +48,10 @@ TGdiPoint StepBack(TGdiPoint from, TGdiPoint to) {
     const std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     if (adx == 0 && ady == 0)
         return to;
+    // One step to a neighbouring pixel (the pieces of a finely divided
+    // curve): the walk below steps back to the start, as exactly.
+    if (adx <= 1 && ady <= 1)
+        return from;
     if (adx >= ady) {
         const std::int64_t x = to.x - (dx > 0 ? 1 : -1);
         const double t = static_cast<double>(x - from.x) / static_cast<double>(dx);
@@ -798,6 +802,14 @@ void TQtPainterDevice::DoLineSegments(const TGdiPoint* ends, int count) {
             continue;
         }
         FlushLines(); // lines waiting from DoLine are drawn first
+        if (last == from) {
+            // A single pixel, put here without the walk.
+            if (FBanded)
+                NoteInkRows(from.y, std::int64_t{from.y} + 1);
+            if (!FBanded || (from.y >= FBandTop && from.y < FBandBottom))
+                reinterpret_cast<QRgb*>(bits + stride * from.y)[from.x] = px;
+            continue;
+        }
         if (!FBanded) {
             PutThinLinePixels<false>(bits, stride, from, last, px);
             continue;
