@@ -9,9 +9,18 @@
 
 namespace kel::mgr {
 
-std::int32_t Offset(std::int32_t v, std::int32_t org) noexcept {
+namespace {
+
+// Offset, inline for the calls of this file (every segment of a run).
+inline std::int32_t Shift(std::int32_t v, std::int32_t org) noexcept {
     const std::int64_t r = static_cast<std::int64_t>(v) - org;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+std::int32_t Offset(std::int32_t v, std::int32_t org) noexcept {
+    return Shift(v, org);
 }
 
 namespace {
@@ -23,10 +32,10 @@ std::int32_t Unoffset(std::int32_t v, std::int32_t org) noexcept {
 }
 
 std::int32_t OX(std::int32_t x) noexcept {
-    return Offset(x, Globals().orgX);
+    return Shift(x, Globals().orgX);
 }
 std::int32_t OY(std::int32_t y) noexcept {
-    return Offset(y, Globals().orgY);
+    return Shift(y, Globals().orgY);
 }
 
 std::vector<TGdiPoint> OffsetCopy(const TGdiPoint* pts, int count) {
@@ -115,8 +124,9 @@ void GdiSegment(gdi::TGdiDevice* dc, std::int32_t x1, std::int32_t y1, std::int3
         return;
     TSegmentRun& run = SegmentRun();
     if (run.Dc == dc) {
-        run.Ends.push_back({OX(x1), OY(y1)});
-        run.Ends.push_back({OX(x2), OY(y2)});
+        const TGlobals& g = Globals();
+        run.Ends.push_back({Shift(x1, g.orgX), Shift(y1, g.orgY)});
+        run.Ends.push_back({Shift(x2, g.orgX), Shift(y2, g.orgY)});
         if (run.Ends.size() >= 2 * kSegmentRun)
             FlushSegmentRun();
         return;

@@ -79,6 +79,15 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
     const double L = std::hypot(ddx, ddy);
     if (!(L >= 1e-6) || !std::isfinite(L))
         return;
+    const int cnt = std::min(p.nCnt, 10);
+    // A thin segment that lies wholly in a gap of the pattern draws nothing
+    // and only carries the gap on (a finely divided curve meets this at
+    // most of its points): the walk below would find the pixels of its ends
+    // and drop them.
+    if (Thin && p.nIdx >= 0 && p.dBlank >= L && (p.nIdx % cnt) & 1) {
+        p.dBlank = std::fabs(p.dBlank - L);
+        return;
+    }
     double theta = 0, ct = 0, st = 0;
     bool haveDir = false;
     const auto direction = [&] {
@@ -91,7 +100,6 @@ void WalkPattern(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doub
         st = std::sin(theta);
         haveDir = true;
     };
-    const int cnt = std::min(p.nCnt, 10);
     const double w = Thin ? 0.0 : HalfPenWidthPx(c);
     const bool outline = (c->nLineType & 0x200) != 0;
     if (Wide(c) || rec)

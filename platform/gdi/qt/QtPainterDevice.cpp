@@ -48,6 +48,10 @@ TGdiPoint StepBack(TGdiPoint from, TGdiPoint to) {
     const std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     if (adx == 0 && ady == 0)
         return to;
+    // One step to a neighbouring pixel (the pieces of a finely divided
+    // curve): the walk below steps back to the start, as exactly.
+    if (adx <= 1 && ady <= 1)
+        return from;
     if (adx >= ady) {
         const std::int64_t x = to.x - (dx > 0 ? 1 : -1);
         const double t = static_cast<double>(x - from.x) / static_cast<double>(dx);
@@ -798,6 +802,14 @@ void TQtPainterDevice::DoLineSegments(const TGdiPoint* ends, int count) {
             continue;
         }
         FlushLines(); // lines waiting from DoLine are drawn first
+        if (last == from) {
+            // A single pixel, put here without the walk.
+            if (FBanded)
+                NoteInkRows(from.y, std::int64_t{from.y} + 1);
+            if (!FBanded || (from.y >= FBandTop && from.y < FBandBottom))
+                reinterpret_cast<QRgb*>(bits + stride * from.y)[from.x] = px;
+            continue;
+        }
         if (!FBanded) {
             PutThinLinePixels<false>(bits, stride, from, last, px);
             continue;
@@ -1567,25 +1579,56 @@ public:
         FImage.setDotsPerMeterX(whole.dotsPerMeterX());
         FImage.setDotsPerMeterY(whole.dotsPerMeterY());
         const std::size_t rowBytes = static_cast<std::size_t>(FImage.bytesPerLine());
-        FSaved = TRowStore::Take();
-        FSaved.assign(FImage.constBits() + rowBytes * FTop, FImage.constBits() + rowBytes * FBottom);
+        const uchar* rows = FImage.constBits() + rowBytes * FTop;
+        FBytes = rowBytes * static_cast<std::size_t>(FBottom - FTop);
+        // Rows of one word throughout (a fresh image's) are kept as that
+        // word: the copy of a whole image would cost more than the look.
+        FUniform = OneWord(rows, rowBytes, FBottom - FTop, FWord);
+        if (!FUniform) {
+            FSaved = TRowStore::Take();
+            FSaved.assign(rows, rows + FBytes);
+        }
         Begin(&FImage);
         SetBandRows(top, bottom);
     }
     ~TQtImageBand() override {
         End();
-        TRowStore::Give(std::move(FSaved));
+        if (!FUniform)
+            TRowStore::Give(std::move(FSaved));
     }
     void RestoreBandRows() override {
         FlushLines();
-        uchar* bits = const_cast<uchar*>(FImage.constBits());
-        std::memcpy(bits + static_cast<std::size_t>(FImage.bytesPerLine()) * FTop, FSaved.data(),
-                    FSaved.size());
+        uchar* rows =
+            const_cast<uchar*>(FImage.constBits()) + static_cast<std::size_t>(FImage.bytesPerLine()) * FTop;
+        if (FUniform)
+            std::fill_n(reinterpret_cast<std::uint32_t*>(rows), FBytes / 4, FWord);
+        else
+            std::memcpy(rows, FSaved.data(), FSaved.size());
     }
 
 private:
+    // Whether the rows are one 32-bit word repeated (an image's rows are
+    // whole words), and which: each row is compared with a row of the
+    // first word.
+    static bool OneWord(const uchar* p, std::size_t rowBytes, int rows, std::uint32_t& word) {
+        word = 0;
+        if (rows <= 0 || rowBytes == 0)
+            return true;
+        if (rowBytes % 4 != 0)
+            return false;
+        std::memcpy(&word, p, sizeof word);
+        const std::vector<std::uint32_t> line(rowBytes / 4, word);
+        for (int r = 0; r < rows; ++r)
+            if (std::memcmp(p + rowBytes * static_cast<std::size_t>(r), line.data(), rowBytes) != 0)
+                return false;
+        return true;
+    }
+
     QImage FImage;
     int FTop, FBottom;
+    std::size_t FBytes = 0;
+    bool FUniform = false;
+    std::uint32_t FWord = 0;
     std::vector<uchar> FSaved;
 };
 

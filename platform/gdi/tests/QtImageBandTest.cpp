@@ -261,24 +261,48 @@ TEST(QtImageBands, BandsDrawThePixelsOfTheWholeDevice) {
         }
 }
 
+// The rows a band puts back are the ones it found: on a fresh image (one
+// colour throughout), with a dot in the band's first or last row or just
+// outside it, and with a line across it.
 TEST(QtImageBands, BandsPutBackTheirRowsAndReportInkBeyondTheirFigure) {
     testing::EnsureGuiApp();
-    TQtImageDevice dev(kW, kH);
-    const QImage before = dev.Image().copy();
-    auto band = dev.MakeBand(100, 200);
-    ASSERT_NE(band, nullptr);
-    const int top = 120, bottom = 140;
-    band->SetBandInkRows(&top, &bottom);
-    band->MoveToEx(10, 125, nullptr);
-    band->LineTo(300, 135);
-    EXPECT_FALSE(band->BandInkOutside());
-    band->MoveToEx(10, 110, nullptr);
-    band->LineTo(300, 135);
-    EXPECT_TRUE(band->BandInkOutside());
-    band->Flush();
-    EXPECT_NE(dev.Image(), before);
-    band->RestoreBandRows();
-    EXPECT_EQ(dev.Image(), before);
+    struct TCase {
+        const char* name;
+        TGdiPoint from, to; // drawn on the device before the band (none when equal)
+    };
+    const TCase cases[] = {
+        {"fresh", {0, 0}, {0, 0}},
+        {"dot in the first row", {7, 100}, {8, 100}},
+        {"dot in the last row", {kW - 1, 199}, {kW, 199}},
+        {"dot above", {7, 99}, {8, 99}},
+        {"dot below", {7, 200}, {8, 200}},
+        {"line across", {0, 90}, {kW, 210}},
+    };
+    for (const TCase& c : cases) {
+        TQtImageDevice dev(kW, kH);
+        if (!(c.from == c.to)) {
+            dev.MoveToEx(c.from.x, c.from.y, nullptr);
+            dev.LineTo(c.to.x, c.to.y);
+            dev.Flush();
+        }
+        const QImage before = dev.Image().copy();
+        auto band = dev.MakeBand(100, 200);
+        ASSERT_NE(band, nullptr);
+        const int top = 120, bottom = 140;
+        band->SetBandInkRows(&top, &bottom);
+        band->MoveToEx(10, 125, nullptr);
+        band->LineTo(300, 135);
+        EXPECT_FALSE(band->BandInkOutside()) << c.name;
+        band->MoveToEx(10, 110, nullptr);
+        band->LineTo(300, 135);
+        band->MoveToEx(kW - 1, 100, nullptr);
+        band->LineTo(kW - 1, 200);
+        EXPECT_TRUE(band->BandInkOutside()) << c.name;
+        band->Flush();
+        EXPECT_NE(dev.Image(), before) << c.name;
+        band->RestoreBandRows();
+        EXPECT_EQ(testing::DifferingRows(dev.Image(), before), "") << c.name;
+    }
     // Devices that draw elsewhere than their own image are not split.
     QImage img(50, 50, QImage::Format_RGB32);
     QPainter p(&img);

@@ -92,6 +92,30 @@ TEST_F(QtDeviceTest, LinesExcludeTheirEndPixel) {
     EXPECT_EQ(Px(img, 31, 31), 0xFFFFFFu);
 }
 
+// A line one step long in any of the eight directions puts its start pixel
+// alone, drawn on its own and in a run of lines.
+TEST_F(QtDeviceTest, OneStepLinesPutTheirStartPixelAlone) {
+    const TGdiPoint steps[] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (const bool asRun : {false, true})
+        for (const TGdiPoint d : steps) {
+            TQtImageDevice dev(8, 8);
+            const TGdiPoint ends[] = {{4, 4}, {4 + d.x, 4 + d.y}};
+            if (asRun) {
+                EXPECT_TRUE(dev.LineSegments(ends, 1));
+            } else {
+                dev.MoveToEx(ends[0].x, ends[0].y, nullptr);
+                dev.LineTo(ends[1].x, ends[1].y);
+            }
+            dev.End();
+            int ink = 0;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    ink += Px(dev.Image(), x, y) != 0xFFFFFFu;
+            EXPECT_EQ(Px(dev.Image(), 4, 4), 0u) << d.x << "," << d.y << (asRun ? " in a run" : "");
+            EXPECT_EQ(ink, 1) << d.x << "," << d.y << (asRun ? " in a run" : "");
+        }
+}
+
 // Thin solid lines on the device's own painter are drawn in runs; a device
 // on a caller's painter draws each line at once. Random runs of lines (some
 // joined, some of no length, some crossing the border, pens of two colours
