@@ -1450,29 +1450,50 @@ inline uint64_t PlanOf(const TRoundPos& k) {
     return static_cast<uint32_t>(k.X) | static_cast<uint64_t>(static_cast<uint32_t>(k.Y)) << 32;
 }
 
+// Whether a point lies in the plan cell whose indices, as doubles, are ALo
+// (AHi: one more each): floor(q) is the index c exactly when c <= q < c + 1,
+// q as PlanCells makes it (the factor when AMul, else the divisor, in ABy);
+// a NaN lies in no cell.
+template <bool AMul>
+inline bool InPlanCell(const TCoordRec& r, const TPlanScale& s, const double* ALo, const double* AHi) {
+#if defined(__SSE2__)
+    const __m128d p = _mm_loadu_pd(&r.X);
+    const __m128d q = _mm_add_pd(AMul ? _mm_mul_pd(p, s.By) : _mm_div_pd(p, s.By), _mm_set1_pd(0.5));
+    return _mm_movemask_pd(
+               _mm_and_pd(_mm_cmple_pd(_mm_loadu_pd(ALo), q), _mm_cmplt_pd(q, _mm_loadu_pd(AHi)))) == 3;
+#else
+    const double qx = (AMul ? r.X * s.Scale : r.X / s.Size) + 0.5;
+    const double qy = (AMul ? r.Y * s.Scale : r.Y / s.Size) + 0.5;
+    return ALo[0] <= qx && qx < AHi[0] && ALo[1] <= qy && qy < AHi[1];
+#endif
+}
+
 } // namespace
 
-// The points after ARun that follow it into its plan column (of the average,
-// whose first class is the points' own), up to AEnd or the first point of
-// another class or cell: the tally's sums are carried from point to point in
-// registers (the same additions in the same order as Tally, so the same
-// sums) and written back at the end; a scan line crosses a cell in several
-// points, each of which would otherwise wait for the sums the one before
-// stored. Returns the last point taken.
-template <class P>
+// ARun and the points after it that follow it into its plan column AXY (of
+// the average, whose tally has begun and whose first class is the points'
+// own), up to AEnd, the count's limit or the first point of another class
+// or cell: the tally's sums are carried from point to point in registers
+// (the same additions in the same order as Tally, so the same sums) and
+// written back at the end; a scan line crosses a cell in several points,
+// each of which would otherwise wait for the sums the one before stored.
+// Returns the last point taken.
+template <bool AMul, class P>
 const TCoordRec* TPCDownSample::AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY,
                                            const P& APlan, TCoordDataList& ACell) {
     TCellTally& t = *ACell.FTally;
+    // The point beyond the limit goes to Tally, which raises.
+    const size_t room = static_cast<size_t>(std::numeric_limits<int32_t>::max() - ACell.FCount);
+    const TCoordRec* const stop = static_cast<size_t>(AEnd - ARun) > room ? ARun + room : AEnd;
+    const double lo[2] = {static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY))),
+                          static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY >> 32)))};
+    const double hi[2] = {lo[0] + 1, lo[1] + 1};
     double x = t.X, y = t.Y, z = t.Z;
     uint64_t red = t.R, green = t.G, blue = t.B;
-    uint32_t colored = t.Colored, classN = t.ClassN;
-    int32_t count = ACell.FCount;
+    uint32_t colored = t.Colored;
     const uint32_t theirs = ARun->ClassIdx;
-    const TCoordRec* r = ARun + 1;
-    for (; r != AEnd && r->ClassIdx == theirs && count != std::numeric_limits<int32_t>::max(); ++r) {
-        uint64_t xy;
-        if (!PlanCellsInRange(*r, APlan, xy) || xy != AXY)
-            break;
+    const TCoordRec* r = ARun;
+    do {
         x += r->X;
         y += r->Y;
         z += r->Z;
@@ -1482,14 +1503,14 @@ const TCoordRec* TPCDownSample::AverageRun(const TCoordRec* ARun, const TCoordRe
             blue += r->B;
             ++colored;
         }
-        ++classN;
-        ++count;
-    }
+        ++r;
+    } while (r != stop && r->ClassIdx == theirs && InPlanCell<AMul>(*r, APlan, lo, hi));
+    const auto n = static_cast<uint32_t>(r - ARun);
     t.X = x, t.Y = y, t.Z = z;
     t.R = red, t.G = green, t.B = blue;
     t.Colored = colored;
-    t.ClassN = classN;
-    ACell.FCount = count;
+    t.ClassN += n;
+    ACell.FCount += static_cast<int32_t>(n);
     return r - 1;
 }
 
@@ -1519,9 +1540,20 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
         if (!(PlanOf(recent.Key) == xy && recent.Key.Z == z && recent.Key.ID == id)) [[unlikely]]
             cell = MissedCell(TRoundPos{id, x, y, z}, made);
         if (cell->FTold >= 0) {
+            if (cell->FTold == 1 && mode == 0 && cell->FCount != std::numeric_limits<int32_t>::max())
+                [[likely]] {
+                if (cell->FCount == 0) {
+                    // As Tally begins it: the first class is the point's own.
+                    cell->StartTally();
+                    cell->FTally->Class = mine;
+                }
+                if (cell->FTally->Class == mine) {
+                    r = plan.Scale != 0 ? AverageRun<true>(r, end, xy, plan, *cell)
+                                        : AverageRun<false>(r, end, xy, plan, *cell);
+                    continue;
+                }
+            }
             cell->Tally(*r, mine);
-            if (cell->FTold == 1 && mode == 0 && cell->FTally->Class == mine)
-                r = AverageRun(r, end, xy, plan, *cell);
             continue;
         }
         cell->AddPooled(

@@ -302,9 +302,9 @@ private:
     struct TListState;
     [[gnu::noinline]] void ListClass(uint32_t AClass, TListState& AState);
     void ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListState& AState);
-    // After a point tallied into a plan column of the average: the points
-    // following it there, tallied; returns the last one taken.
-    template <class P>
+    // A point of a plan column of the average and the points following it
+    // there, tallied; returns the last one taken.
+    template <bool AMul, class P>
     static const TCoordRec* AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY,
                                        const P& APlan, TCoordDataList& ACell);
     // Cells in the order they were made (stable addresses), found by key
