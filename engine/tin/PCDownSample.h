@@ -302,6 +302,11 @@ private:
     struct TListState;
     [[gnu::noinline]] void ListClass(uint32_t AClass, TListState& AState);
     void ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListState& AState);
+    // APoint and the points of its class following it into plan columns of
+    // the average, tallied; returns the last one taken.
+    template <bool AMul, class P>
+    const TCoordRec* AverageRuns(const TCoordRec* APoint, const TCoordRec* AEnd, uint32_t AMine, int AId,
+                                 const P& APlan, std::vector<TCoordDataList*>* ANewItemList);
     // A point of a plan column of the average and the points following it
     // there, tallied; returns the last one taken.
     template <bool AMul, class P>
