@@ -1153,21 +1153,32 @@ TCoordDataList* TPCDownSample::FindCell(const TRoundPos& AKey) const {
     return c < 0 ? nullptr : &FCells[static_cast<size_t>(c)];
 }
 
-TCoordDataList* TPCDownSample::FindOrMakeCell(const TRoundPos& AKey, bool& AMade) {
+// Inline in MissedCell, its only caller: a new cell is made for every few
+// dozen points.
+[[gnu::always_inline]] inline TCoordDataList* TPCDownSample::FindOrMakeCell(const TRoundPos& AKey,
+                                                                            bool& AMade) {
     int32_t& c = MakeTile(AKey)[InTile(AKey, kTileShift)];
     AMade = c < 0;
-    if (AMade) {
-        if (FCells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-            throw ERangeError("TPCDownSample: too many cells");
-        const int id = AKey.ID & 1;
-        if (FTold[id])
-            FCells.emplace_back(FPool.get(), AKey, static_cast<int8_t>(FTotalMode[id]), nullptr);
-        else
-            FCells.emplace_back(FPool.get(), AKey, int8_t(-1), nullptr);
-        ++FCellsOf[id];
-        c = static_cast<int32_t>(FCells.size() - 1);
-    }
-    return &FCells[static_cast<size_t>(c)];
+    if (!AMade)
+        return &FCells[static_cast<size_t>(c)];
+    if (FCells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw ERangeError("TPCDownSample: too many cells");
+    const int id = AKey.ID & 1;
+    TCoordDataList& made = FCells.emplace_back(
+        FPool.get(), AKey, FTold[id] ? static_cast<int8_t>(FTotalMode[id]) : int8_t(-1), nullptr);
+    ++FCellsOf[id];
+    c = static_cast<int32_t>(FCells.size() - 1);
+    return &made;
+}
+
+void TPCDownSample::TCellStore::AddChunk(unsigned k) {
+    FChunks.reserve(k + 1);
+    FChunkBytes.reserve(k + 1);
+    size_t bytes = ChunkBytes(k);
+    const bool large = bytes >= largeblock::kHuge / 2;
+    FChunks.push_back(static_cast<TCoordDataList*>(
+        large ? TakeBlock(bytes) : ::operator new(bytes, std::align_val_t(alignof(TCoordDataList)))));
+    FChunkBytes.push_back(large ? bytes : 0);
 }
 
 namespace {

@@ -337,16 +337,8 @@ private:
         }
         template <class... A> TCoordDataList& emplace_back(A&&... AArgs) {
             const unsigned k = ChunkOf(FCount);
-            if (k == FChunks.size()) {
-                FChunks.reserve(k + 1);
-                FChunkBytes.reserve(k + 1);
-                size_t bytes = ChunkBytes(k);
-                const bool large = bytes >= largeblock::kHuge / 2;
-                FChunks.push_back(static_cast<TCoordDataList*>(
-                    large ? TakeBlock(bytes)
-                          : ::operator new(bytes, std::align_val_t(alignof(TCoordDataList)))));
-                FChunkBytes.push_back(large ? bytes : 0);
-            }
+            if (k == FChunks.size()) [[unlikely]]
+                AddChunk(k);
             TCoordDataList* c =
                 new (FChunks[k] + (FCount - ChunkStart(k))) TCoordDataList(std::forward<A>(AArgs)...);
             ++FCount;
@@ -367,6 +359,8 @@ private:
         }
 
     private:
+        // Chunk k, taken when its first cell comes.
+        void AddChunk(unsigned k);
         static constexpr unsigned kShift = 10;
         static unsigned ChunkOf(size_t i) {
             return static_cast<unsigned>(std::bit_width((i >> kShift) + 1) - 1);
