@@ -13,6 +13,10 @@
 //   down-sampler; also against the same sums in a flat array over the extent
 //   known ahead; and the same with every point kept (as the kept-point mode
 //   needs them), totalled in mode 1;
+// - the thinning to the averages and the flat grid each in a child process
+//   of its own, cold and warm, so that both meet the same memory whatever
+//   the program ran before (the flat grid's time otherwise depends on what
+//   earlier benchmarks left on the heap);
 // - Totalize in modes 0, 1 and 2 on the pool;
 // - 10^8 points in file mode (coarse 25 m cells, limit 10^7 points in
 //   memory): peak resident size and, where the system can reset the peak,
