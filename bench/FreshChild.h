@@ -1,7 +1,8 @@
 #pragma once
 // One measured run in a child process forked for it (Linux), so that each
 // side of a comparison starts from the memory the benchmark program had
-// before, not from what the other side or earlier benchmarks left.
+// before, not from what the other side or earlier benchmarks left; and the
+// two sides taken in turns.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -58,6 +59,18 @@ template <class B, class F> TChildTimes InFreshChild(B ABefore, F AMeasured) {
 // The thread CPU seconds of AMeasured in a child forked for it (NaN if it fails).
 template <class F> double InFreshChild(F AMeasured) {
     return InFreshChild([] {}, AMeasured).Cpu;
+}
+
+// Both sides once, the first side first in even repetitions, so that
+// neither always runs after the other.
+template <class A, class B> void InTurn(int r, A& first, B& second) {
+    if (r % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
 }
 
 } // namespace kel::bench

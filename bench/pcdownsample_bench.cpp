@@ -397,13 +397,7 @@ void BM_ThinToAveragesBesideFlatGridInChildren(benchmark::State& state) {
                                      },
                                      [&] { reps = FlatVoxelAverages(pts); }));
             };
-            if (r % 2 == 0) {
-                runOurs();
-                runFlat();
-            } else {
-                runFlat();
-                runOurs();
-            }
+            kel::bench::InTurn(r, runOurs, runFlat);
         }
     if (!ok)
         state.SkipWithError("a child process failed");

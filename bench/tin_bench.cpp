@@ -18,6 +18,7 @@
 
 using namespace kel;
 using kel::bench::InFreshChild;
+using kel::bench::InTurn;
 using kel::bench::ThreadSeconds;
 
 namespace {
@@ -112,18 +113,6 @@ template <class K> std::vector<typename K::Point_2> CgalPoints(TDwaDelaunay& d) 
     for (TVertexItem* v : d.VertexList().Items())
         pts.emplace_back(v->Vertex.x, v->Vertex.y);
     return pts;
-}
-
-// Both sides once, the first side first in even repetitions, so that
-// neither always runs after the other.
-template <class A, class B> void InTurn(int r, A& first, B& second) {
-    if (r % 2 == 0) {
-        first();
-        second();
-    } else {
-        second();
-        first();
-    }
 }
 
 // Mesh2 and CGAL's Delaunay triangulation (spatially sorted insertion with
