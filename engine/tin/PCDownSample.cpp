@@ -1593,6 +1593,9 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
     uint32_t theirs = AState.Now.Theirs, mine = AState.Now.Mine;
     int id = AState.Now.Id, mode = AState.Now.Mode;
     TPlanScale plan(AState.Now.Size, AState.Now.Scale);
+    // Plan columns of the average, which AverageRuns takes.
+    auto columnsOfAverage = [&] { return mode == 0 && FTold[id] && FTotalMode[id] == 1; };
+    bool averages = columnsOfAverage();
     std::vector<TCoordDataList*>* const made = AState.NewItemList;
     const TRecent* const recents = FRecent.data();
     for (const TCoordRec *r = APoints, *end = APoints + ACount; r != end; ++r) {
@@ -1601,15 +1604,16 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
             theirs = AState.Now.Theirs, mine = AState.Now.Mine;
             id = AState.Now.Id, mode = AState.Now.Mode;
             plan = TPlanScale(AState.Now.Size, AState.Now.Scale);
+            averages = columnsOfAverage();
         }
-        // Every point asks the recent cells: a test whether it lies in the
-        // cell of the point before would fail at every cell's edge, which
-        // costs more than the look-up saved.
-        if (mode == 0 && FTold[id] && FTotalMode[id] == 1) {
+        if (averages) {
             r = plan.Scale != 0 ? AverageRuns<true>(r, end, mine, id, plan, made)
                                 : AverageRuns<false>(r, end, mine, id, plan, made);
             continue;
         }
+        // Every point asks the recent cells: a test whether it lies in the
+        // cell of the point before would fail at every cell's edge, which
+        // costs more than the look-up saved.
         const uint64_t xy = PlanCells(*r, plan, plan.Scale != 0);
         const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(xy));
         const int32_t y = static_cast<int32_t>(static_cast<uint32_t>(xy >> 32));
