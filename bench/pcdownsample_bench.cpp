@@ -13,6 +13,10 @@
 //   down-sampler; also against the same sums in a flat array over the extent
 //   known ahead; and the same with every point kept (as the kept-point mode
 //   needs them), totalled in mode 1;
+// - the thinning to the averages and the flat grid each in a child process
+//   of its own, cold and warm, so that both meet the same memory whatever
+//   the program ran before (the flat grid's time otherwise depends on what
+//   earlier benchmarks left on the heap);
 // - Totalize in modes 0, 1 and 2 on the pool;
 // - 10^8 points in file mode (coarse 25 m cells, limit 10^7 points in
 //   memory): peak resident size and, where the system can reset the peak,
@@ -21,9 +25,11 @@
 // them costs about as much as the grouping itself); the 10^8 points of the
 // file mode are made on the fly by the same generator (counted in the time).
 #include "Ratio.h"
+#include "bench/FreshChild.h"
 #include "bench/MemoryUse.h"
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -305,32 +311,107 @@ BENCHMARK(BM_ReferenceVoxelSums)->Unit(benchmark::kMillisecond)->UseRealTime()->
 // pass (counted): what a grid knowing the extent ahead costs. The
 // down-sampler cannot know it (points stream in, and the cells of the
 // first stage go to files), and it keeps every point for the highest and
-// the kept-point modes.
+// the kept-point modes. The averages of the cells holding points.
+std::vector<TCoordData> FlatVoxelAverages(const std::vector<TXyz>& pts) {
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (const TXyz& p : pts) {
+        const TRoundPos k = VoxelOf(p);
+        x0 = std::min(x0, k.X), x1 = std::max(x1, k.X), y0 = std::min(y0, k.Y), y1 = std::max(y1, k.Y);
+    }
+    const size_t ny = static_cast<size_t>(y1 - y0 + 1);
+    std::vector<TVoxelSums> grid(static_cast<size_t>(x1 - x0 + 1) * ny);
+    for (const TXyz& p : pts) {
+        const TRoundPos k = VoxelOf(p);
+        AddToVoxel(grid[static_cast<size_t>(k.X - x0) * ny + static_cast<size_t>(k.Y - y0)], p);
+    }
+    std::vector<TCoordData> reps;
+    for (const TVoxelSums& c : grid)
+        if (c.N > 0)
+            reps.push_back(VoxelAverage(c));
+    return reps;
+}
+
 void BM_ReferenceFlatVoxelSums(benchmark::State& state) {
     const auto& pts = Points1e7();
     const int64_t n = static_cast<int64_t>(pts.size());
     for (auto _ : state) {
-        int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-        for (const TXyz& p : pts) {
-            const TRoundPos k = VoxelOf(p);
-            x0 = std::min(x0, k.X), x1 = std::max(x1, k.X), y0 = std::min(y0, k.Y), y1 = std::max(y1, k.Y);
-        }
-        const size_t ny = static_cast<size_t>(y1 - y0 + 1);
-        std::vector<TVoxelSums> grid(static_cast<size_t>(x1 - x0 + 1) * ny);
-        for (const TXyz& p : pts) {
-            const TRoundPos k = VoxelOf(p);
-            AddToVoxel(grid[static_cast<size_t>(k.X - x0) * ny + static_cast<size_t>(k.Y - y0)], p);
-        }
-        std::vector<TCoordData> reps;
-        for (const TVoxelSums& c : grid)
-            if (c.N > 0)
-                reps.push_back(VoxelAverage(c));
+        const std::vector<TCoordData> reps = FlatVoxelAverages(pts);
         benchmark::DoNotOptimize(reps.data());
         state.counters["cells"] = static_cast<double>(reps.size());
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ReferenceFlatVoxelSums)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The thinning to the averages (as BM_ThinInMemoryToAverages) and the flat
+// grid of sums, each measured in a child process forked for it, so that
+// both meet the same memory whatever ran before: arg 0, cold: the run is
+// the child's first, and the heap maps fresh pages for every large block
+// (a fixed mapping threshold), as the down-sampler's first run takes fresh
+// ones; arg 1, warm: one run of the same side in the child before the
+// measured one, the heap keeping what it freed (no mappings of its own, no
+// trimming), as the down-sampler keeps its spare memory while one is
+// alive. Best of 5 each, in alternating order; wall and CPU time of the
+// measured run, what each frees after it not counted.
+void BM_ThinToAveragesBesideFlatGridInChildren(benchmark::State& state) {
+    const bool warm = state.range(0) != 0;
+    const auto& pts = Points1e7();
+    CorridorTile(); // both made before the children
+    TPCDownSample::ReleaseSpareMemory();
+    auto heap = [warm] {
+        if (warm) {
+            mallopt(M_MMAP_MAX, 0);
+            mallopt(M_TRIM_THRESHOLD, INT_MAX);
+        } else {
+            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        }
+    };
+    kel::bench::TChildTimes ours{INFINITY, INFINITY}, flat{INFINITY, INFINITY};
+    auto best = [](kel::bench::TChildTimes& b, const kel::bench::TChildTimes& t) {
+        b.Cpu = std::min(b.Cpu, t.Cpu); // NaN (a failed child) stays out
+        b.Wall = std::min(b.Wall, t.Wall);
+        return std::isfinite(t.Wall);
+    };
+    bool ok = true;
+    for (auto _ : state)
+        for (int r = 0; r < 5; ++r) {
+            auto runOurs = [&] {
+                std::unique_ptr<TPCDownSample> holder, ds;
+                ok &= best(ours, kel::bench::InFreshChild(
+                                     [&] {
+                                         heap();
+                                         if (warm) {
+                                             holder = std::make_unique<TPCDownSample>("holder.las");
+                                             ThinnedCorridor().reset();
+                                         }
+                                     },
+                                     [&] { ds = ThinnedCorridor(); }));
+            };
+            auto runFlat = [&] {
+                std::vector<TCoordData> reps;
+                ok &= best(flat, kel::bench::InFreshChild(
+                                     [&] {
+                                         heap();
+                                         if (warm)
+                                             FlatVoxelAverages(pts);
+                                     },
+                                     [&] { reps = FlatVoxelAverages(pts); }));
+            };
+            kel::bench::InTurn(r, runOurs, runFlat);
+        }
+    if (!ok)
+        state.SkipWithError("a child process failed");
+    state.counters["ours_ms"] = ours.Wall * 1e3;
+    state.counters["flat_ms"] = flat.Wall * 1e3;
+    // Above 1 the down-sampler is the faster.
+    state.counters["speed_vs_flat"] = flat.Wall / ours.Wall;
+    state.counters["speed_vs_flat_cpu"] = flat.Cpu / ours.Cpu;
+}
+BENCHMARK(BM_ThinToAveragesBesideFlatGridInChildren)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Range 0: the totalling mode; range 1: pool workers (0: the caller alone).
 void BM_Totalize(benchmark::State& state) {

@@ -1153,21 +1153,32 @@ TCoordDataList* TPCDownSample::FindCell(const TRoundPos& AKey) const {
     return c < 0 ? nullptr : &FCells[static_cast<size_t>(c)];
 }
 
-TCoordDataList* TPCDownSample::FindOrMakeCell(const TRoundPos& AKey, bool& AMade) {
+// Inline in MissedCell, its only caller: a new cell is made for every few
+// dozen points.
+[[gnu::always_inline]] inline TCoordDataList* TPCDownSample::FindOrMakeCell(const TRoundPos& AKey,
+                                                                            bool& AMade) {
     int32_t& c = MakeTile(AKey)[InTile(AKey, kTileShift)];
     AMade = c < 0;
-    if (AMade) {
-        if (FCells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-            throw ERangeError("TPCDownSample: too many cells");
-        const int id = AKey.ID & 1;
-        if (FTold[id])
-            FCells.emplace_back(FPool.get(), AKey, static_cast<int8_t>(FTotalMode[id]), nullptr);
-        else
-            FCells.emplace_back(FPool.get(), AKey, int8_t(-1), nullptr);
-        ++FCellsOf[id];
-        c = static_cast<int32_t>(FCells.size() - 1);
-    }
-    return &FCells[static_cast<size_t>(c)];
+    if (!AMade)
+        return &FCells[static_cast<size_t>(c)];
+    if (FCells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw ERangeError("TPCDownSample: too many cells");
+    const int id = AKey.ID & 1;
+    TCoordDataList& made = FCells.emplace_back(
+        FPool.get(), AKey, FTold[id] ? static_cast<int8_t>(FTotalMode[id]) : int8_t(-1), nullptr);
+    ++FCellsOf[id];
+    c = static_cast<int32_t>(FCells.size() - 1);
+    return &made;
+}
+
+void TPCDownSample::TCellStore::AddChunk(unsigned k) {
+    FChunks.reserve(k + 1);
+    FChunkBytes.reserve(k + 1);
+    size_t bytes = ChunkBytes(k);
+    const bool large = bytes >= largeblock::kHuge / 2;
+    FChunks.push_back(static_cast<TCoordDataList*>(
+        large ? TakeBlock(bytes) : ::operator new(bytes, std::align_val_t(alignof(TCoordDataList)))));
+    FChunkBytes.push_back(large ? bytes : 0);
 }
 
 namespace {
@@ -1400,6 +1411,7 @@ void TPCDownSample::ListClass(uint32_t AClass, TListState& AState) {
 }
 
 static_assert(offsetof(TCoordRec, Y) == offsetof(TCoordRec, X) + sizeof(double), "X and Y load as a pair");
+static_assert(offsetof(TCellTally, Y) == offsetof(TCellTally, X) + sizeof(double), "so do a tally's sums");
 
 namespace {
 
@@ -1420,11 +1432,11 @@ struct TPlanScale {
 };
 
 // PlanCells of a point whose cell indices are both within Int32 (where it
-// needs no CellIndex); false for any other point.
-inline bool PlanCellsInRange(const TCoordRec& r, const TPlanScale& s, uint64_t& AXY) {
+// needs no CellIndex); false for any other point. AMul: s.Scale != 0.
+inline bool PlanCellsInRange(const TCoordRec& r, const TPlanScale& s, uint64_t& AXY, bool AMul) {
 #if defined(__SSE2__)
     const __m128d p = _mm_loadu_pd(&r.X);
-    const __m128d q = _mm_add_pd(s.Scale != 0 ? _mm_mul_pd(p, s.By) : _mm_div_pd(p, s.By), _mm_set1_pd(0.5));
+    const __m128d q = _mm_add_pd(AMul ? _mm_mul_pd(p, s.By) : _mm_div_pd(p, s.By), _mm_set1_pd(0.5));
     const __m128i t = _mm_cvttpd_epi32(q);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_set1_epi32(std::numeric_limits<int32_t>::min()))) != 0)
         return false;
@@ -1432,14 +1444,14 @@ inline bool PlanCellsInRange(const TCoordRec& r, const TPlanScale& s, uint64_t& 
     AXY = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_add_epi32(t, up)));
     return true;
 #else
-    (void)r, (void)s, (void)AXY;
+    (void)r, (void)s, (void)AXY, (void)AMul;
     return false;
 #endif
 }
 
-inline uint64_t PlanCells(const TCoordRec& r, const TPlanScale& s) {
+inline uint64_t PlanCells(const TCoordRec& r, const TPlanScale& s, bool AMul) {
     uint64_t xy;
-    if (PlanCellsInRange(r, s, xy)) [[likely]]
+    if (PlanCellsInRange(r, s, xy, AMul)) [[likely]]
         return xy;
     return static_cast<uint32_t>(CellIndex(r.X, s.Size, s.Scale)) |
            static_cast<uint64_t>(static_cast<uint32_t>(CellIndex(r.Y, s.Size, s.Scale))) << 32;
@@ -1450,31 +1462,65 @@ inline uint64_t PlanOf(const TRoundPos& k) {
     return static_cast<uint32_t>(k.X) | static_cast<uint64_t>(static_cast<uint32_t>(k.Y)) << 32;
 }
 
+// Whether a point lies in the plan cell whose indices, as doubles, are ALo
+// (AHi: one more each): floor(q) is the index c exactly when c <= q < c + 1,
+// q as PlanCells makes it (the factor when AMul, else the divisor); a NaN
+// lies in no cell. On SSE2 AP is the point's X and Y, loaded.
+#if defined(__SSE2__)
+template <bool AMul>
+inline bool InPlanCell(__m128d AP, const TPlanScale& s, const __m128d& ALo, const __m128d& AHi) {
+    const __m128d q = _mm_add_pd(AMul ? _mm_mul_pd(AP, s.By) : _mm_div_pd(AP, s.By), _mm_set1_pd(0.5));
+    return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(ALo, q), _mm_cmplt_pd(q, AHi))) == 3;
+}
+#else
+template <bool AMul>
+inline bool InPlanCell(const TCoordRec& r, const TPlanScale& s, const double* ALo, const double* AHi) {
+    const double qx = (AMul ? r.X * s.Scale : r.X / s.Size) + 0.5;
+    const double qy = (AMul ? r.Y * s.Scale : r.Y / s.Size) + 0.5;
+    return ALo[0] <= qx && qx < AHi[0] && ALo[1] <= qy && qy < AHi[1];
+}
+#endif
+
 } // namespace
 
-// The points after ARun that follow it into its plan column (of the average,
-// whose first class is the points' own), up to AEnd or the first point of
-// another class or cell: the tally's sums are carried from point to point in
-// registers (the same additions in the same order as Tally, so the same
-// sums) and written back at the end; a scan line crosses a cell in several
-// points, each of which would otherwise wait for the sums the one before
-// stored. Returns the last point taken.
-template <class P>
-const TCoordRec* TPCDownSample::AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY,
-                                           const P& APlan, TCoordDataList& ACell) {
+// ARun and the points after it that follow it into its plan column AXY (of
+// the average, whose tally has begun and whose first class is the points'
+// own), up to AEnd, the count's limit or the first point of another class
+// or cell: the tally's sums are carried from point to point in registers
+// (the same additions in the same order as Tally, so the same sums) and
+// written back at the end; a scan line crosses a cell in several points,
+// each of which would otherwise wait for the sums the one before stored.
+// Returns the last point taken.
+template <bool AMul, class P>
+[[gnu::always_inline]] inline const TCoordRec*
+TPCDownSample::AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY, const P& APlan,
+                          TCoordDataList& ACell) {
     TCellTally& t = *ACell.FTally;
-    double x = t.X, y = t.Y, z = t.Z;
+    // The point beyond the limit goes to Tally, which raises.
+    const size_t room = static_cast<size_t>(std::numeric_limits<int32_t>::max() - ACell.FCount);
+    const TCoordRec* const stop = static_cast<size_t>(AEnd - ARun) > room ? ARun + room : AEnd;
+    const double lx = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY)));
+    const double ly = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(AXY >> 32)));
+    double z = t.Z;
     uint64_t red = t.R, green = t.G, blue = t.B;
-    uint32_t colored = t.Colored, classN = t.ClassN;
-    int32_t count = ACell.FCount;
+    uint32_t colored = t.Colored;
     const uint32_t theirs = ARun->ClassIdx;
-    const TCoordRec* r = ARun + 1;
-    for (; r != AEnd && r->ClassIdx == theirs && count != std::numeric_limits<int32_t>::max(); ++r) {
-        uint64_t xy;
-        if (!PlanCellsInRange(*r, APlan, xy) || xy != AXY)
-            break;
+    const TCoordRec* r = ARun;
+    // Each point's X and Y are loaded once, for the test and then the sums.
+#if defined(__SSE2__)
+    const __m128d lo = _mm_set_pd(ly, lx), hi = _mm_add_pd(lo, _mm_set1_pd(1));
+    __m128d xy = _mm_loadu_pd(&t.X), p = _mm_loadu_pd(&r->X);
+#else
+    const double lo[2] = {lx, ly}, hi[2] = {lx + 1, ly + 1};
+    double x = t.X, y = t.Y;
+#endif
+    for (;;) {
+#if defined(__SSE2__)
+        xy = _mm_add_pd(xy, p);
+#else
         x += r->X;
         y += r->Y;
+#endif
         z += r->Z;
         if (r->HasColor) {
             red += r->R;
@@ -1482,15 +1528,64 @@ const TCoordRec* TPCDownSample::AverageRun(const TCoordRec* ARun, const TCoordRe
             blue += r->B;
             ++colored;
         }
-        ++classN;
-        ++count;
+        if (++r == stop || r->ClassIdx != theirs)
+            break;
+#if defined(__SSE2__)
+        p = _mm_loadu_pd(&r->X);
+        if (!InPlanCell<AMul>(p, APlan, lo, hi))
+            break;
+#else
+        if (!InPlanCell<AMul>(*r, APlan, lo, hi))
+            break;
+#endif
     }
-    t.X = x, t.Y = y, t.Z = z;
+#if defined(__SSE2__)
+    _mm_storeu_pd(&t.X, xy);
+#else
+    t.X = x, t.Y = y;
+#endif
+    const auto n = static_cast<uint32_t>(r - ARun);
+    t.Z = z;
     t.R = red, t.G = green, t.B = blue;
     t.Colored = colored;
-    t.ClassN = classN;
-    ACell.FCount = count;
+    t.ClassN += n;
+    ACell.FCount += static_cast<int32_t>(n);
     return r - 1;
+}
+
+// ProcessRun's points of one class whose cells are plan columns of the
+// average: every cell of the setting keeps sums (its mode was told before
+// its first cell), so what the class decides is taken out of the loop.
+template <bool AMul, class P>
+const TCoordRec* TPCDownSample::AverageRuns(const TCoordRec* APoint, const TCoordRec* AEnd, uint32_t AMine,
+                                            int AId, const P& APlan,
+                                            std::vector<TCoordDataList*>* ANewItemList) {
+    const TRecent* const recents = FRecent.data();
+    const uint32_t theirs = APoint->ClassIdx;
+    const TCoordRec* r = APoint;
+    for (;;) {
+        const uint64_t xy = PlanCells(*r, APlan, AMul);
+        const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(xy));
+        const int32_t y = static_cast<int32_t>(static_cast<uint32_t>(xy >> 32));
+        const TRecent& recent = recents[RecentSlot(AId, x, y, 0)];
+        TCoordDataList* cell = recent.Cell;
+        if (!(PlanOf(recent.Key) == xy && recent.Key.Z == 0 && recent.Key.ID == AId)) [[unlikely]]
+            cell = MissedCell(TRoundPos{AId, x, y, 0}, ANewItemList);
+        if (cell->FCount == 0) {
+            // As Tally begins it: the first class is the point's own.
+            cell->StartTally();
+            cell->FTally->Class = AMine;
+            r = AverageRun<AMul>(r, AEnd, xy, APlan, *cell);
+        } else if (cell->FTally->Class == AMine && cell->FCount != std::numeric_limits<int32_t>::max())
+            [[likely]] {
+            r = AverageRun<AMul>(r, AEnd, xy, APlan, *cell);
+        } else {
+            cell->Tally(*r, AMine);
+        }
+        if (r + 1 == AEnd || r[1].ClassIdx != theirs)
+            return r;
+        ++r;
+    }
 }
 
 void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListState& AState) {
@@ -1498,6 +1593,9 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
     uint32_t theirs = AState.Now.Theirs, mine = AState.Now.Mine;
     int id = AState.Now.Id, mode = AState.Now.Mode;
     TPlanScale plan(AState.Now.Size, AState.Now.Scale);
+    // Plan columns of the average, which AverageRuns takes.
+    auto columnsOfAverage = [&] { return mode == 0 && FTold[id] && FTotalMode[id] == 1; };
+    bool averages = columnsOfAverage();
     std::vector<TCoordDataList*>* const made = AState.NewItemList;
     const TRecent* const recents = FRecent.data();
     for (const TCoordRec *r = APoints, *end = APoints + ACount; r != end; ++r) {
@@ -1506,11 +1604,17 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
             theirs = AState.Now.Theirs, mine = AState.Now.Mine;
             id = AState.Now.Id, mode = AState.Now.Mode;
             plan = TPlanScale(AState.Now.Size, AState.Now.Scale);
+            averages = columnsOfAverage();
+        }
+        if (averages) {
+            r = plan.Scale != 0 ? AverageRuns<true>(r, end, mine, id, plan, made)
+                                : AverageRuns<false>(r, end, mine, id, plan, made);
+            continue;
         }
         // Every point asks the recent cells: a test whether it lies in the
         // cell of the point before would fail at every cell's edge, which
         // costs more than the look-up saved.
-        const uint64_t xy = PlanCells(*r, plan);
+        const uint64_t xy = PlanCells(*r, plan, plan.Scale != 0);
         const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(xy));
         const int32_t y = static_cast<int32_t>(static_cast<uint32_t>(xy >> 32));
         const int32_t z = mode != 0 ? CellIndex(r->Z, plan.Size, plan.Scale) : 0;
@@ -1520,8 +1624,6 @@ void TPCDownSample::ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListS
             cell = MissedCell(TRoundPos{id, x, y, z}, made);
         if (cell->FTold >= 0) {
             cell->Tally(*r, mine);
-            if (cell->FTold == 1 && mode == 0 && cell->FTally->Class == mine)
-                r = AverageRun(r, end, xy, plan, *cell);
             continue;
         }
         cell->AddPooled(

@@ -302,9 +302,14 @@ private:
     struct TListState;
     [[gnu::noinline]] void ListClass(uint32_t AClass, TListState& AState);
     void ProcessRun(const TCoordRec* APoints, uint32_t ACount, TListState& AState);
-    // After a point tallied into a plan column of the average: the points
-    // following it there, tallied; returns the last one taken.
-    template <class P>
+    // APoint and the points of its class following it into plan columns of
+    // the average, tallied; returns the last one taken.
+    template <bool AMul, class P>
+    const TCoordRec* AverageRuns(const TCoordRec* APoint, const TCoordRec* AEnd, uint32_t AMine, int AId,
+                                 const P& APlan, std::vector<TCoordDataList*>* ANewItemList);
+    // A point of a plan column of the average and the points following it
+    // there, tallied; returns the last one taken.
+    template <bool AMul, class P>
     static const TCoordRec* AverageRun(const TCoordRec* ARun, const TCoordRec* AEnd, uint64_t AXY,
                                        const P& APlan, TCoordDataList& ACell);
     // Cells in the order they were made (stable addresses), found by key
@@ -332,16 +337,8 @@ private:
         }
         template <class... A> TCoordDataList& emplace_back(A&&... AArgs) {
             const unsigned k = ChunkOf(FCount);
-            if (k == FChunks.size()) {
-                FChunks.reserve(k + 1);
-                FChunkBytes.reserve(k + 1);
-                size_t bytes = ChunkBytes(k);
-                const bool large = bytes >= largeblock::kHuge / 2;
-                FChunks.push_back(static_cast<TCoordDataList*>(
-                    large ? TakeBlock(bytes)
-                          : ::operator new(bytes, std::align_val_t(alignof(TCoordDataList)))));
-                FChunkBytes.push_back(large ? bytes : 0);
-            }
+            if (k == FChunks.size()) [[unlikely]]
+                AddChunk(k);
             TCoordDataList* c =
                 new (FChunks[k] + (FCount - ChunkStart(k))) TCoordDataList(std::forward<A>(AArgs)...);
             ++FCount;
@@ -362,6 +359,8 @@ private:
         }
 
     private:
+        // Chunk k, taken when its first cell comes.
+        void AddChunk(unsigned k);
         static constexpr unsigned kShift = 10;
         static unsigned ChunkOf(size_t i) {
             return static_cast<unsigned>(std::bit_width((i >> kShift) + 1) - 1);

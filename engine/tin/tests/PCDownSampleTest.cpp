@@ -718,6 +718,69 @@ TEST(PCDownSample, ListedScanLinesThroughToldCellsAreThosePointByPoint) {
     }
 }
 
+// Scan lines whose points step over cell edges by a few units of the last
+// place, in X and in Y, at negative, small and large indices and at the
+// lowest index of Int32, so that consecutive points lie just inside and
+// just outside a cell: ProcessList puts each in the cell Process does (the
+// same counts and averages, bit for bit), for sizes whose scale is a factor
+// and sizes divided by.
+TEST(PCDownSample, ListedPointsAtCellEdgesGoWhereProcessPutsThem) {
+    const double sizes[] = {0.5, 0.125, 0.3, 0.7};
+    const double edges[] = {-3, 0, 1, 7, 40000, -2147483648.0 + 1};
+    for (const double size : sizes) {
+        const std::string name = "size " + std::to_string(size);
+        TCoordDataList tile;
+        int k = 0;
+        auto add = [&](double x, double y) {
+            tile.Add(Pt(x, y, k * 0.01, k % 256, 3, 5, k % 5 != 0, "2"));
+            ++k;
+        };
+        for (const double e : edges) {
+            const double at = (e - 0.5) * size; // floor(at / size + 0.5) changes near here
+            const double inside = (e + 0.25) * size;
+            for (int across = 0; across < 2; ++across) {
+                // Up to the edge and over it, then back and forth over it.
+                double v = at;
+                for (int j = 0; j < 6; ++j)
+                    v = std::nextafter(v, -INFINITY);
+                std::vector<double> steps;
+                for (int j = 0; j < 12; ++j, v = std::nextafter(v, INFINITY))
+                    steps.push_back(v);
+                for (int j = 0; j < 12; ++j)
+                    steps.push_back(steps[static_cast<size_t>(j % 2 == 0 ? 4 + j / 2 : 7 - j / 2)]);
+                for (const double w : steps)
+                    across == 0 ? add(w, inside) : add(inside, w);
+            }
+        }
+        TPCDownSample listed("listed.las"), single("single.las");
+        for (TPCDownSample* ds : {&listed, &single}) {
+            ds->SetSize(0, size);
+            ds->SetTotalMode(0, 1);
+        }
+        std::vector<TCoordDataList*> freshL, freshS;
+        listed.ProcessList(
+            tile, [](const std::string&) { return 0; }, &freshL);
+        for (int j = 0; j < tile.Count(); ++j) {
+            const TCoordData d = tile.Item(j);
+            single.Process(d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue, d.ClassID, false, d.ExistColorData,
+                           &freshS, 0);
+        }
+        ASSERT_EQ(listed.CellCount(), single.CellCount()) << name;
+        ASSERT_EQ(freshL.size(), freshS.size()) << name;
+        // Each edge splits its points between two cells in X and two in Y.
+        EXPECT_GE(listed.CellCount(), 3 * static_cast<int>(std::size(edges))) << name;
+        for (int i = 0; i < listed.CellCount(); ++i) {
+            ASSERT_EQ(listed.CellKey(i), single.CellKey(i)) << name << " cell " << i;
+            ASSERT_EQ(listed.Cell(i).Count(), single.Cell(i).Count()) << name << " cell " << i;
+        }
+        listed.TotalizeCells(freshL);
+        single.TotalizeCells(freshS);
+        for (int i = 0; i < listed.CellCount(); ++i)
+            ExpectSame(listed.Cell(i).CoordData(), single.Cell(i).CoordData(),
+                       name + " cell " + std::to_string(i));
+    }
+}
+
 // A mode is told before the setting's first point; cells told it keep no
 // points to list, spill or total in another mode; mode 2 keeps them.
 TEST(PCDownSample, ToldCellsKeepNoPoints) {
