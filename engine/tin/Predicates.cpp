@@ -1,5 +1,7 @@
 #include "engine/tin/Predicates.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -128,14 +130,42 @@ inline TExp2 Diff(double a, double b) {
     return r;
 }
 
-// A difference that is exact and a whole number below 2^30 in magnitude:
-// such inputs (survey grids, lattices) are decided in 128-bit integers.
-bool SmallWhole(double a, double b, int64_t& d) {
-    double x, y;
-    TwoDiff(a, b, x, y);
-    if (y != 0 || !(std::fabs(x) < 1073741824.0) || x != std::nearbyint(x))
+// Exact differences on one power-of-two grain: scaled by one power of two,
+// which keeps the sign of a homogeneous determinant, they are whole numbers
+// below 2^30 in magnitude. Such inputs (survey grids, lattices, designs on
+// halves and quarters) are decided in 128-bit integers.
+template <int N> bool SmallScaled(const double (&a)[N], const double (&b)[N], int64_t (&d)[N]) {
+    double x[N];
+    double m = 0;
+    for (int i = 0; i < N; ++i) {
+        double e;
+        TwoDiff(a[i], b[i], x[i], e);
+        if (e != 0 || !std::isfinite(x[i]))
+            return false;
+        m = std::max(m, std::fabs(x[i]));
+    }
+    if (m == 0) {
+        for (int i = 0; i < N; ++i)
+            d[i] = 0;
+        return true;
+    }
+    // The largest difference scales to [2^29, 2^30); the scale and its
+    // inverse are normal powers of two (a subnormal largest difference is
+    // left to the expansions).
+    const int e = static_cast<int>(std::bit_cast<uint64_t>(m) >> 52) - 1023;
+    if (e < -990)
         return false;
-    d = static_cast<int64_t>(x);
+    const int shift = 29 - e;
+    const double up = std::bit_cast<double>(static_cast<uint64_t>(1023 + shift) << 52);
+    const double down = std::bit_cast<double>(static_cast<uint64_t>(1023 - shift) << 52);
+    for (int i = 0; i < N; ++i) {
+        const double v = x[i] * up;
+        // Whole, and the scaling lost nothing (a tiny value scaled down).
+        const auto w = static_cast<int64_t>(v);
+        if (static_cast<double>(w) != v || v * down != x[i])
+            return false;
+        d[i] = w;
+    }
     return true;
 }
 
@@ -143,13 +173,16 @@ double SignOf(__int128 v) {
     return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0;
 }
 
+double Orient2DExpansion(double ax, double ay, double bx, double by, double cx, double cy);
+
 double Orient2DExactImpl(double ax, double ay, double bx, double by, double cx, double cy) {
-    {
-        int64_t acx, bcy, acy, bcx;
-        if (SmallWhole(ax, cx, acx) && SmallWhole(by, cy, bcy) && SmallWhole(ay, cy, acy) &&
-            SmallWhole(bx, cx, bcx))
-            return SignOf(static_cast<__int128>(acx) * bcy - static_cast<__int128>(acy) * bcx);
-    }
+    int64_t d[4];
+    if (SmallScaled({ax, by, ay, bx}, {cx, cy, cy, cx}, d))
+        return SignOf(static_cast<__int128>(d[0]) * d[1] - static_cast<__int128>(d[2]) * d[3]);
+    return Orient2DExpansion(ax, ay, bx, by, cx, cy);
+}
+
+double Orient2DExpansion(double ax, double ay, double bx, double by, double cx, double cy) {
     const TExp2 acx = Diff(ax, cx), bcy = Diff(by, cy), acy = Diff(ay, cy), bcx = Diff(bx, cx);
     double p1[8], p2[8], np2[8], d[16];
     const int n1 = Mul(acx.v, acx.n, bcy.v, bcy.n, p1);
@@ -176,21 +209,25 @@ int Lift(const TExp2& dx, const TExp2& dy, double* h) {
     return Sum(a, na, b, nb, h);
 }
 
+double InCircleExpansion(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                         double dy);
+
 double InCircleExactImpl(double ax, double ay, double bx, double by, double cx, double cy, double dx,
                          double dy) {
-    {
-        int64_t adx, ady, bdx, bdy, cdx, cdy;
-        if (SmallWhole(ax, dx, adx) && SmallWhole(ay, dy, ady) && SmallWhole(bx, dx, bdx) &&
-            SmallWhole(by, dy, bdy) && SmallWhole(cx, dx, cdx) && SmallWhole(cy, dy, cdy)) {
-            // Each lift and cross term is below 2^61, the sum below 2^125.
-            using I = __int128;
-            const I alift = I(adx) * adx + I(ady) * ady, blift = I(bdx) * bdx + I(bdy) * bdy,
-                    clift = I(cdx) * cdx + I(cdy) * cdy;
-            const I bc = I(bdx) * cdy - I(cdx) * bdy, ca = I(cdx) * ady - I(adx) * cdy,
-                    ab = I(adx) * bdy - I(bdx) * ady;
-            return SignOf(alift * bc + blift * ca + clift * ab);
-        }
+    int64_t d[6];
+    if (SmallScaled({ax, ay, bx, by, cx, cy}, {dx, dy, dx, dy, dx, dy}, d)) {
+        // Each lift and cross term is below 2^61, the sum below 2^125.
+        using I = __int128;
+        const I adx = d[0], ady = d[1], bdx = d[2], bdy = d[3], cdx = d[4], cdy = d[5];
+        const I alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy, clift = cdx * cdx + cdy * cdy;
+        const I bc = bdx * cdy - cdx * bdy, ca = cdx * ady - adx * cdy, ab = adx * bdy - bdx * ady;
+        return SignOf(alift * bc + blift * ca + clift * ab);
     }
+    return InCircleExpansion(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
+double InCircleExpansion(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                         double dy) {
     const TExp2 adx = Diff(ax, dx), ady = Diff(ay, dy), bdx = Diff(bx, dx), bdy = Diff(by, dy),
                 cdx = Diff(cx, dx), cdy = Diff(cy, dy);
     double bc[16], ca[16], ab[16], la[16], lb[16], lc[16];
@@ -215,6 +252,13 @@ double Orient2DExact(double ax, double ay, double bx, double by, double cx, doub
 }
 double InCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
     return kel::InCircleExactImpl(ax, ay, bx, by, cx, cy, dx, dy);
+}
+double Orient2DByExpansion(double ax, double ay, double bx, double by, double cx, double cy) {
+    return kel::Orient2DExpansion(ax, ay, bx, by, cx, cy);
+}
+double InCircleByExpansion(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                           double dy) {
+    return kel::InCircleExpansion(ax, ay, bx, by, cx, cy, dx, dy);
 }
 } // namespace predicates_detail
 

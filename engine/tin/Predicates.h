@@ -14,6 +14,10 @@ constexpr double kCcwBound = (3.0 + 16.0 * kEps) * kEps;
 constexpr double kIccBound = (10.0 + 96.0 * kEps) * kEps;
 double Orient2DExact(double ax, double ay, double bx, double by, double cx, double cy);
 double InCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
+// The expansion stages alone, without the integer stage before them.
+double Orient2DByExpansion(double ax, double ay, double bx, double by, double cx, double cy);
+double InCircleByExpansion(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                           double dy);
 } // namespace predicates_detail
 
 // > 0 when a, b, c turn counter-clockwise in the mathematical XY plane,

@@ -405,6 +405,56 @@ TEST(Predicates, ExactStageAgreesWithIntegerDeterminants) {
     EXPECT_LT(InCircle(-1e-300, 0, 1, 0, 0, 1, 1, 1), 0);
 }
 
+// The integer stage takes exact differences on any one power-of-two grain
+// (scaled to whole numbers below 2^30); everything else goes on to the
+// expansions. Lattices of several grains and offsets, nudged coordinates
+// and spans too wide for the integer stage: every sign equals the sign of
+// the expansion stage alone, and on a lattice the sign of the integer
+// determinant.
+TEST(Predicates, IntegerStageOnAnyPowerOfTwoGrainAgreesWithTheExpansions) {
+    using namespace predicates_detail;
+    auto sign = [](auto v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    struct TCase {
+        double step, origin;
+        bool lattice; // o + v * step exactly: the integer determinant applies
+        double nudge; // added to the fourth point's X every other time
+    };
+    const TCase cases[] = {
+        {0.5, 0, true, 0},           {0.25, 3e5, true, 0},       {0x1p-20, -7.25e3, true, 0},
+        {3 * 0x1p-7, 12.5, true, 0}, {0x1p12, 0x1p40, true, 0},  {1.5, 1e4, true, 0},
+        {0.1, 0, false, 0},          {0.5, 3e5, false, 0x1p-30}, {0.25, 0, false, 0x1p29},
+        {0x1p-40, 1, false, 0},      {0.5, 1e-300, false, 0},
+    };
+    std::mt19937 g(29);
+    std::uniform_int_distribution<int> d(0, 6);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.step);
+        int zeros = 0;
+        for (int i = 0; i < 6000; ++i) {
+            int v[8];
+            for (int& k : v)
+                k = d(g);
+            double p[8];
+            for (int k = 0; k < 8; ++k)
+                p[k] = c.origin + v[k] * c.step;
+            if (i % 2)
+                p[6] += c.nudge;
+            const int in = sign(InCircle(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]));
+            ASSERT_EQ(in, sign(InCircleByExpansion(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]))) << i;
+            const int on = sign(Orient2D(p[0], p[1], p[2], p[3], p[6], p[7]));
+            ASSERT_EQ(on, sign(Orient2DByExpansion(p[0], p[1], p[2], p[3], p[6], p[7]))) << i;
+            if (c.lattice) {
+                ASSERT_EQ(in, sign(InCircle128(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]))) << i;
+                ASSERT_EQ(on, sign(Orient128(v[0], v[1], v[2], v[3], v[6], v[7]))) << i;
+            }
+            zeros += in == 0;
+        }
+        // Degenerate cases abound on every lattice.
+        if (c.lattice)
+            EXPECT_GT(zeros, 300);
+    }
+}
+
 namespace {
 
 // The records of a TIN in index terms: per face its corners (vertex list
