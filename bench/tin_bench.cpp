@@ -4,18 +4,19 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <random>
-#include <time.h>
 
+#include "FreshChild.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/tin/DwaDelaunay.h"
 
 using namespace kel;
+using kelbench::InFreshChild;
+using kelbench::InTurn;
+using kelbench::ThreadSeconds;
 
 namespace {
 
@@ -72,13 +73,6 @@ void Fill(TDwaDelaunay& d, TKind kind, int n, unsigned seed = 1) {
     }
 }
 
-// CPU time of the calling thread, so that other load on the core counts less.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 double PeakRssMb() {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
@@ -116,18 +110,6 @@ template <class K> std::vector<typename K::Point_2> CgalPoints(TDwaDelaunay& d) 
     for (TVertexItem* v : d.VertexList().Items())
         pts.emplace_back(v->Vertex.x, v->Vertex.y);
     return pts;
-}
-
-// Both sides once, the first side first in even repetitions, so that
-// neither always runs after the other.
-template <class A, class B> void InTurn(int r, A& first, B& second) {
-    if (r % 2 == 0) {
-        first();
-        second();
-    } else {
-        second();
-        first();
-    }
 }
 
 // Mesh2 and CGAL's Delaunay triangulation (spatially sorted insertion with
@@ -175,34 +157,6 @@ void BM_Mesh2VsCgal(benchmark::State& state) {
     // The same as a speed: above 1 Mesh2 is the faster.
     state.counters["speed_vs_cgal"] = ours > 0 ? theirs / ours : 0;
     state.counters["speed_vs_cgal_cpu"] = oursCpu > 0 ? theirsCpu / oursCpu : 0;
-}
-
-// Thread CPU seconds of one run of f in a child process forked for it, so
-// that each side starts from memory it has never touched, as the first
-// triangulation of a session does (the warm comparison above lets Mesh2
-// reuse its kept blocks). NaN if the child fails.
-template <class F> double InFreshChild(F f) {
-    int fd[2];
-    if (pipe(fd) != 0)
-        return NAN;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fd[0]);
-        const double c0 = ThreadSeconds();
-        f();
-        const double s = ThreadSeconds() - c0;
-        const bool ok = write(fd[1], &s, sizeof s) == static_cast<ssize_t>(sizeof s);
-        _exit(ok ? 0 : 1);
-    }
-    close(fd[1]);
-    double s = NAN;
-    if (pid < 0 || read(fd[0], &s, sizeof s) != static_cast<ssize_t>(sizeof s))
-        s = NAN;
-    close(fd[0]);
-    int status = 0;
-    if (pid > 0)
-        waitpid(pid, &status, 0);
-    return status == 0 ? s : NAN;
 }
 
 // Mesh2 and CGAL each in a process of its own that has touched none of the

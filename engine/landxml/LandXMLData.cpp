@@ -281,6 +281,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
     std::unordered_map<int32_t, int32_t> merged;
     TPointMerger merger(VertexTolerance(), PointList.FList);
     pugi::xml_node pnts = FirstChildNamed(def, "Pnts");
+    const bool unitFactor = LengthFactor == 1;
     int pCount = 0;
     if (pnts) {
         for (pugi::xml_node p = pnts.first_child(); p; p = p.next_sibling())
@@ -290,24 +291,19 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
         if (!noMergePoint)
             merger.Reserve(size_t(pCount));
         ForEachChildNamed(pnts, "P", [&](const pugi::xml_node& p) {
-            TPointX xyz;
-            double* c[3] = {&xyz.dX, &xyz.dY, &xyz.dZ};
-            int k = 0;
             // The first three words, read where they lie, in the length unit
-            // and rounded to eight decimals.
+            // and rounded to eight decimals (in metres a short decimal is
+            // its own rounding).
+            double c[3] = {0, 0, 0};
+            unsigned shortWords = 0;
             const char* t = p.child_value();
-            const char* end = t + std::strlen(t);
-            while (k < 3) {
-                while (t < end && IsWordSpace(*t))
-                    ++t;
-                if (t == end)
-                    break;
-                double v = 0;
-                t = ReadDoubleWord(t, end, v);
-                v *= LengthFactor;
-                RoundDecimal(v, 8, 1);
-                *c[k++] = v;
+            const int k = ReadDoubleWords(t, t + std::strlen(t), c, 3, shortWords);
+            for (int j = 0; j < k; ++j) {
+                c[j] *= LengthFactor;
+                if (!unitFactor || !((shortWords >> j) & 1))
+                    RoundDecimal(c[j], 8, 1);
             }
+            const TPointX xyz(c[0], c[1], c[2]);
             int32_t id = 0;
             ParseInt32(p.attribute("id").value(), id);
             // A point without its plan position is left out; its faces do
@@ -386,16 +382,8 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             if (pugi::xml_attribute i = f.attribute("i"); i && (!ParseInt32(i.value(), inv) || inv != 0))
                 return;
             int32_t id[4] = {0, 0, 0, 0};
-            int k = 0;
             const char* t = f.child_value();
-            const char* end = t + std::strlen(t);
-            while (k < 4) {
-                while (t < end && IsWordSpace(*t))
-                    ++t;
-                if (t == end)
-                    break;
-                t = ReadInt32Word(t, end, id[k++]);
-            }
+            ReadInt32Words(t, t + std::strlen(t), id, 4);
             if (!merged.empty())
                 for (auto& v : id)
                     if (auto it = merged.find(v); it != merged.end())

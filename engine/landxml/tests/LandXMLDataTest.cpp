@@ -669,3 +669,108 @@ TEST(LandXMLText, CoordinatesReadAsTheStandardParserBitForBit) {
         }
     }
 }
+
+TEST(LandXMLText, WordListsReadAsWordByWord) {
+    // The list readers against the words read one by one: the same count,
+    // the same values bit for bit, and a short decimal's rounding to eight
+    // decimals leaving it as it is. The texts put words of every length at
+    // every place in and around eight-byte steps and at the text's end, in
+    // texts shorter than eight bytes too.
+    uint32_t seed = 5;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const char* const spaces[] = {" ", "  ", "\t", "\n ", "\r\n"};
+    const char* const pieces[] = {"-", "+", ".", "x", "e5", "0", "00"};
+    std::vector<std::string> texts = {"",
+                                      " ",
+                                      "7",
+                                      "-",
+                                      "+",
+                                      ".",
+                                      "-.",
+                                      "1.",
+                                      ".5",
+                                      "12345678",
+                                      "123456789",
+                                      "99999999 1",
+                                      "1234567.12345678",
+                                      "12345678.12345678",
+                                      "1234567.123456789",
+                                      "-0.00000000",
+                                      "4294967296 2147483648 -1"};
+    for (int i = 0; i < 60000; ++i) {
+        std::string t;
+        if (next() % 3 == 0)
+            t += spaces[next() % 5];
+        const int words = 1 + int(next() % 4);
+        for (int w = 0; w < words; ++w) {
+            if (w)
+                t += spaces[next() % 5];
+            const unsigned kind = next() % 10;
+            if (kind == 0) { // any mixture
+                const int n = 1 + int(next() % 12);
+                for (int k = 0; k < n; ++k)
+                    t += next() % 2 ? std::string(1, char('0' + next() % 10)) : pieces[next() % 7];
+                continue;
+            }
+            if (next() % 4 == 0)
+                t += next() % 5 ? "-" : "+";
+            const int whole = int(next() % 11), decimals = kind < 4 ? -1 : int(next() % 11);
+            for (int k = 0; k < whole; ++k)
+                t += char('0' + next() % 10);
+            if (decimals >= 0) {
+                t += '.';
+                for (int k = 0; k < decimals; ++k)
+                    t += char('0' + next() % 10);
+            }
+        }
+        if (next() % 3 == 0)
+            t += spaces[next() % 5];
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        // Exactly the text's bytes in a block of their own, so that a read
+        // past either end is caught by the address checker.
+        std::vector<char> bytes(t.begin(), t.end());
+        const char* b = bytes.data();
+        const char* e = b + bytes.size();
+        double want[3] = {0, 0, 0}, got[3] = {0, 0, 0};
+        int32_t wantId[4] = {0, 0, 0, 0}, gotId[4] = {0, 0, 0, 0};
+        int n = 0, nId = 0;
+        for (const char* p = b; n < 3;) {
+            while (p < e && IsWordSpace(*p))
+                ++p;
+            if (p == e)
+                break;
+            p = ReadDoubleWord(p, e, want[n++]);
+        }
+        for (const char* p = b; nId < 4;) {
+            while (p < e && IsWordSpace(*p))
+                ++p;
+            if (p == e)
+                break;
+            p = ReadInt32Word(p, e, wantId[nId++]);
+        }
+        unsigned shortWords = 0;
+        ASSERT_EQ(ReadDoubleWords(b, e, got, 3, shortWords), n) << '"' << t << '"';
+        ASSERT_EQ(ReadInt32Words(b, e, gotId, 4), nId) << '"' << t << '"';
+        for (int k = 0; k < n; ++k) {
+            ASSERT_EQ(Bits(got[k]), Bits(want[k])) << '"' << t << "\" " << k;
+            if ((shortWords >> k) & 1) {
+                double r = got[k];
+                RoundDecimal(r, 8, 1);
+                ASSERT_EQ(Bits(r), Bits(got[k])) << '"' << t << "\" " << k;
+            }
+        }
+        for (int k = 0; k < nId; ++k)
+            ASSERT_EQ(gotId[k], wantId[k]) << '"' << t << "\" " << k;
+    }
+    // Writers' coordinates are short decimals.
+    double v[3];
+    unsigned shortWords = 0;
+    const std::string coords = "-1234567.12345678 0.5 12345678.1";
+    ASSERT_EQ(ReadDoubleWords(coords.data(), coords.data() + coords.size(), v, 3, shortWords), 3);
+    EXPECT_EQ(shortWords, 3u);
+}
