@@ -353,6 +353,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
                 PointList.FList[size_t(idx)].CadColor = color;
         });
     });
+    size_t unresolved = 0;
     auto addFace = [&](int32_t a, int32_t b, int32_t c) {
         if (a == b && b == c)
             return;
@@ -365,16 +366,17 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             if (f.FDATA.PointIdx[k] < 0)
                 f.FDATA.IsOK = false;
         }
+        unresolved += f.FDATA.IsOK ? 0 : 1;
         FaceList.push_back(f);
     };
+    // Room for the faces of a triangulation of the points (twice as many
+    // as points), so that the list is not copied as it grows; the faces of
+    // a surface are not counted first (a pass over a tree larger than the
+    // cache), and more of them grow the list. Room never touched costs no
+    // memory.
+    FaceList.reserve(2 * size_t(PointList.Count()) + 8);
     ForEachChildNamed(def, "Faces", [&](const pugi::xml_node& faces) {
         int fCount = 0;
-        // Room for every face at once (two of a quadrilateral one), not
-        // the copies of a growing list.
-        size_t room = 0;
-        for (pugi::xml_node f = faces.first_child(); f; f = f.next_sibling())
-            room += f.type() == pugi::node_element ? 1 : 0;
-        FaceList.reserve(FaceList.size() + room * (isTin ? 1 : 2));
         ForEachChildNamed(faces, "F", [&](const pugi::xml_node& f) {
             ++fCount;
             int32_t inv = 0;
@@ -402,9 +404,10 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
     });
     // Unresolved faces go in one pass.
     const int before = static_cast<int>(FaceList.size());
-    FaceList.erase(
-        std::remove_if(FaceList.begin(), FaceList.end(), [](const TLXMLFace& f) { return !f.FDATA.IsOK; }),
-        FaceList.end());
+    if (unresolved > 0)
+        FaceList.erase(std::remove_if(FaceList.begin(), FaceList.end(),
+                                      [](const TLXMLFace& f) { return !f.FDATA.IsOK; }),
+                       FaceList.end());
     if (LogList) {
         const int after = static_cast<int>(FaceList.size());
         std::string line = Format("TLXMLTIN.MakeTINData(面調整:%d→%d)", before, after);

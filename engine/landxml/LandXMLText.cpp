@@ -36,6 +36,18 @@ bool ParseInt32(std::string_view Text, int32_t& Value) noexcept {
     }
     if (i == n)
         return false;
+    // Nine digits or fewer cannot leave the range.
+    if (n - i <= 9) {
+        uint32_t v = 0;
+        for (; i < n; ++i) {
+            const unsigned d = unsigned(static_cast<unsigned char>(Text[i])) - '0';
+            if (d > 9)
+                return false;
+            v = v * 10 + d;
+        }
+        Value = neg ? int32_t(-int64_t(v)) : int32_t(v);
+        return true;
+    }
     const uint64_t limit = neg ? uint64_t(2147483648u) : uint64_t(2147483647u);
     uint64_t v = 0;
     for (; i < n; ++i) {

@@ -13,7 +13,7 @@ bool SameAscii(std::string_view A, std::string_view B) noexcept;
 bool ParseInt32(std::string_view Text, int32_t& Value) noexcept;
 // Space and \t \n \v \f \r (9 to 13): none above ' '.
 inline bool IsWordSpace(char c) {
-    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || unsigned(c - '\t') <= 4);
+    return c == ' ' || unsigned(c - '\t') <= 4;
 }
 // Calls F for each run of non-white-space characters.
 template <class F> void ForEachWord(std::string_view Text, F&& f) {
