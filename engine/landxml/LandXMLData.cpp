@@ -136,20 +136,25 @@ int32_t PropertyColorOf(std::string_view Value) {
 // Duplicate points: X and Y within the thread's vertex tolerance, Z within
 // 1e-5. Cells of the tolerance's size; a point is looked for in the 3 x 3
 // cells around its own, the earliest kept point winning. The kept points
-// are the caller's list, each added to it before Add.
+// are the caller's list, each added to it before Add, which takes the
+// point last looked for.
 class TPointMerger {
 public:
     TPointMerger(double Tol, const std::vector<TLXMLPoint_Rec>& Kept)
         : FTol(Tol > 0 ? Tol : 1e-3), FPts(Kept) {}
     // The id of an equal kept point, or false.
     bool Find(const TPointX& p, int32_t& id) {
+        const int64_t cx = Cell(p.dX), cy = Cell(p.dY);
+        FFoundKey = Key(cx, cy);
         if (FPts.empty())
             return false;
-        const int64_t cx = Cell(p.dX), cy = Cell(p.dY);
+        // The key's two halves of the three columns and rows.
+        const uint64_t kx[3] = {KeyX(cx - 1), KeyX(cx), KeyX(cx + 1)};
+        const uint64_t ky[3] = {KeyY(cy - 1), KeyY(cy), KeyY(cy + 1)};
         size_t best = kNone;
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                const uint64_t key = Key(cx + dx, cy + dy);
+        for (int dx = 0; dx < 3; ++dx)
+            for (int dy = 0; dy < 3; ++dy) {
+                const uint64_t key = kx[dx] ^ ky[dy];
                 // Most cells around a point are empty: the small bit table
                 // says so without touching the large one.
                 if (!MayHold(key))
@@ -176,8 +181,7 @@ public:
         Flush();
         if (FPts.size() * 2 > FHeads.size())
             Rehash(std::max<size_t>(FHeads.size() * 2, 1024));
-        const TPointX& p = FPts.back().xyz;
-        const uint64_t key = Key(Cell(p.dX), Cell(p.dY));
+        const uint64_t key = FFoundKey;
         Mark(key);
         FNext.push_back(kNone);
         FPending = key;
@@ -210,9 +214,9 @@ private:
             return int64_t(4e18);
         return int64_t(c);
     }
-    static uint64_t Key(int64_t x, int64_t y) {
-        return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ (uint64_t(y) + 0x632BE59BD9B4E019ull);
-    }
+    static uint64_t KeyX(int64_t x) { return uint64_t(x) * 0x9E3779B97F4A7C15ull; }
+    static uint64_t KeyY(int64_t y) { return uint64_t(y) + 0x632BE59BD9B4E019ull; }
+    static uint64_t Key(int64_t x, int64_t y) { return KeyX(x) ^ KeyY(y); }
     // One bit per hash of a cell key, set for every cell holding a point
     // (false positives only): eight bits per slot, small enough to stay in
     // cache while the slots do not.
@@ -265,6 +269,7 @@ private:
     std::vector<size_t> FNext;    // the next older point of the same chain
     std::vector<TSlot> FHeads{1}; // one empty slot until the first point
     std::vector<uint64_t> FBits;  // the cells' bit table (Bit, Mark)
+    uint64_t FFoundKey = 0;       // the cell key of the point last looked for
     uint64_t FPending = 0;        // the key of the newest point, not yet in the table
     size_t FPendingIndex = 0;
     bool FHasPending = false;
