@@ -210,35 +210,24 @@ void BM_SurfaceLoadOwnHeaps(benchmark::State& state) {
             ours = v[0];
             theirs = v[1];
         } else {
+            // One load in a child of its own: the best time and the peak.
+            auto fresh = [&](size_t (*load)(const std::string&), double& best, double& peak) {
+                double v[2] = {NAN, NAN};
+                failed |= !kelbench::InChild(
+                    [&](double* out) {
+                        out[1] = growthMb([&] {
+                            const double c0 = kelbench::ThreadSeconds();
+                            load(file);
+                            out[0] = kelbench::ThreadSeconds() - c0;
+                        });
+                    },
+                    v, 2);
+                best = std::min(best, v[0]);
+                peak = v[1];
+            };
             for (int r = 0; r < reps; ++r) {
-                auto a = [&] {
-                    double v[2] = {NAN, NAN};
-                    failed |= !kelbench::InChild(
-                        [&](double* out) {
-                            out[1] = growthMb([&] {
-                                const double c0 = kelbench::ThreadSeconds();
-                                LoadOurs(file);
-                                out[0] = kelbench::ThreadSeconds() - c0;
-                            });
-                        },
-                        v, 2);
-                    ours = std::min(ours, v[0]);
-                    peakOurs = v[1];
-                };
-                auto b = [&] {
-                    double v[2] = {NAN, NAN};
-                    failed |= !kelbench::InChild(
-                        [&](double* out) {
-                            out[1] = growthMb([&] {
-                                const double c0 = kelbench::ThreadSeconds();
-                                LoadPugixmlArrays(file);
-                                out[0] = kelbench::ThreadSeconds() - c0;
-                            });
-                        },
-                        v, 2);
-                    theirs = std::min(theirs, v[0]);
-                    peakTheirs = v[1];
-                };
+                auto a = [&] { fresh(LoadOurs, ours, peakOurs); };
+                auto b = [&] { fresh(LoadPugixmlArrays, theirs, peakTheirs); };
                 kelbench::InTurn(r, a, b);
             }
         }

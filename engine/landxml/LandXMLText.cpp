@@ -36,18 +36,8 @@ bool ParseInt32(std::string_view Text, int32_t& Value) noexcept {
     }
     if (i == n)
         return false;
-    // Nine digits or fewer cannot leave the range.
-    if (n - i <= 9) {
-        uint32_t v = 0;
-        for (; i < n; ++i) {
-            const unsigned d = unsigned(static_cast<unsigned char>(Text[i])) - '0';
-            if (d > 9)
-                return false;
-            v = v * 10 + d;
-        }
-        Value = neg ? int32_t(-int64_t(v)) : int32_t(v);
-        return true;
-    }
+    // Nine digits or fewer cannot leave the range: only longer texts test it.
+    const bool mayLeave = n - i > 9;
     const uint64_t limit = neg ? uint64_t(2147483648u) : uint64_t(2147483647u);
     uint64_t v = 0;
     for (; i < n; ++i) {
@@ -55,7 +45,7 @@ bool ParseInt32(std::string_view Text, int32_t& Value) noexcept {
         if (d > 9)
             return false;
         v = v * 10 + d;
-        if (v > limit)
+        if (mayLeave && v > limit)
             return false;
     }
     Value = neg ? int32_t(-int64_t(v)) : int32_t(v);
@@ -259,8 +249,11 @@ constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 } // namespace
 
-int ReadDoubleWords(const char* Begin, const char* End, double* Values, int Max, unsigned& Short) noexcept {
-    Short = 0;
+namespace {
+
+// Read(t, k) reads word k starting at t and returns its end, for the first
+// Max words of the text past white space; the number of words read.
+template <class F> int ReadWords(const char* Begin, const char* End, int Max, F&& Read) {
     const char* t = Begin;
     int k = 0;
     while (k < Max) {
@@ -268,28 +261,30 @@ int ReadDoubleWords(const char* Begin, const char* End, double* Values, int Max,
             ++t;
         if (t == End)
             break;
-        bool s = false;
-        if (!kLittleEndian || !FastDoubleWord(t, Begin, End, Values[k], t, s))
-            t = ReadDoubleWord(t, End, Values[k]);
-        Short |= unsigned(s) << k;
-        ++k;
+        t = Read(t, k++);
     }
     return k;
 }
 
+} // namespace
+
+int ReadDoubleWords(const char* Begin, const char* End, double* Values, int Max, unsigned& Short) noexcept {
+    Short = 0;
+    return ReadWords(Begin, End, Max, [&](const char* t, int k) {
+        bool s = false;
+        if (!kLittleEndian || !FastDoubleWord(t, Begin, End, Values[k], t, s))
+            t = ReadDoubleWord(t, End, Values[k]);
+        Short |= unsigned(s) << k;
+        return t;
+    });
+}
+
 int ReadInt32Words(const char* Begin, const char* End, int32_t* Values, int Max) noexcept {
-    const char* t = Begin;
-    int k = 0;
-    while (k < Max) {
-        while (t < End && IsWordSpace(*t))
-            ++t;
-        if (t == End)
-            break;
+    return ReadWords(Begin, End, Max, [&](const char* t, int k) {
         if (!kLittleEndian || !FastInt32Word(t, Begin, End, Values[k], t))
             t = ReadInt32Word(t, End, Values[k]);
-        ++k;
-    }
-    return k;
+        return t;
+    });
 }
 
 } // namespace kel

@@ -738,21 +738,20 @@ TEST(LandXMLText, WordListsReadAsWordByWord) {
         const char* e = b + bytes.size();
         double want[3] = {0, 0, 0}, got[3] = {0, 0, 0};
         int32_t wantId[4] = {0, 0, 0, 0}, gotId[4] = {0, 0, 0, 0};
-        int n = 0, nId = 0;
-        for (const char* p = b; n < 3;) {
-            while (p < e && IsWordSpace(*p))
-                ++p;
-            if (p == e)
-                break;
-            p = ReadDoubleWord(p, e, want[n++]);
-        }
-        for (const char* p = b; nId < 4;) {
-            while (p < e && IsWordSpace(*p))
-                ++p;
-            if (p == e)
-                break;
-            p = ReadInt32Word(p, e, wantId[nId++]);
-        }
+        // The first max words, one by one.
+        const auto byWord = [&](auto* values, int max, auto read) {
+            int n = 0;
+            for (const char* p = b; n < max;) {
+                while (p < e && IsWordSpace(*p))
+                    ++p;
+                if (p == e)
+                    break;
+                p = read(p, e, values[n++]);
+            }
+            return n;
+        };
+        const int n = byWord(want, 3, ReadDoubleWord);
+        const int nId = byWord(wantId, 4, ReadInt32Word);
         unsigned shortWords = 0;
         ASSERT_EQ(ReadDoubleWords(b, e, got, 3, shortWords), n) << '"' << t << '"';
         ASSERT_EQ(ReadInt32Words(b, e, gotId, 4), nId) << '"' << t << '"';
