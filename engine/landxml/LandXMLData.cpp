@@ -50,15 +50,7 @@ void TLXMLPointList::Sort() {
                      [](const TLXMLPoint_Rec& a, const TLXMLPoint_Rec& b) { return a.ID < b.ID; });
 }
 
-int TLXMLPointList::PointIDToIndex(int32_t Value) const {
-    // Ids numbered from the first one without gaps (as writers number
-    // them) are found at their place; the first of equal ids wins.
-    if (!FList.empty()) {
-        const int64_t guess = int64_t(Value) - FList.front().ID;
-        if (guess >= 0 && guess < int64_t(FList.size()) && FList[size_t(guess)].ID == Value &&
-            (guess == 0 || FList[size_t(guess) - 1].ID != Value))
-            return static_cast<int>(guess);
-    }
+int TLXMLPointList::SearchPointID(int32_t Value) const {
     auto it = std::lower_bound(FList.begin(), FList.end(), Value,
                                [](const TLXMLPoint_Rec& a, int32_t v) { return a.ID < v; });
     if (it == FList.end() || it->ID != Value)
@@ -131,6 +123,20 @@ int32_t PropertyColorOf(std::string_view Value) {
     if ((c[0] | c[1] | c[2]) == 0)
         return 256;
     return brelRGBToColorNo(c[0] | (c[1] << 8) | (c[2] << 16));
+}
+
+// The node's first attribute of the name, as pugi::xml_node::attribute
+// finds it, compared here rather than by a call per attribute.
+pugi::xml_attribute AttributeNamed(const pugi::xml_node& N, const char* Name) {
+    for (pugi::xml_attribute a = N.first_attribute(); a; a = a.next_attribute()) {
+        const char* n = a.name();
+        size_t i = 0;
+        while (Name[i] != '\0' && n[i] == Name[i])
+            ++i;
+        if (Name[i] == '\0' && n[i] == '\0')
+            return a;
+    }
+    return {};
 }
 
 // Duplicate points: X and Y within the thread's vertex tolerance, Z within
@@ -310,7 +316,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             }
             const TPointX xyz(c[0], c[1], c[2]);
             int32_t id = 0;
-            ParseInt32(p.attribute("id").value(), id);
+            ParseInt32(AttributeNamed(p, "id").value(), id);
             // A point without its plan position is left out; its faces do
             // not resolve and go with the unresolved ones.
             if (k < 2) {
@@ -386,7 +392,8 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             ++fCount;
             int32_t inv = 0;
             // An invisible face; a mark that is no number counts as set.
-            if (pugi::xml_attribute i = f.attribute("i"); i && (!ParseInt32(i.value(), inv) || inv != 0))
+            if (pugi::xml_attribute i = AttributeNamed(f, "i");
+                i && (!ParseInt32(i.value(), inv) || inv != 0))
                 return;
             int32_t id[4] = {0, 0, 0, 0};
             const char* t = f.child_value();

@@ -452,7 +452,7 @@ std::string DamagedSurface(const char* surfType, uint32_t seed) {
         if (r == 22)
             std::snprintf(buf, sizeof buf, "<P id=\"%d\">%.8f</P>", pid, y); // no plan position
         else if (r == 23)
-            std::snprintf(buf, sizeof buf, "<P id=\"%d\">%.8f x%.3f %.8f 7 8</P>", pid, y, x, z);
+            std::snprintf(buf, sizeof buf, "<P name=\"i\" id=\"%d\">%.8f x%.3f %.8f 7 8</P>", pid, y, x, z);
         else if (r == 24)
             std::snprintf(buf, sizeof buf, "<P id=\"+%d\">\n\t%.8f  +%.9f %.8f </P>", pid, y, x, z);
         else if (r == 25)
@@ -471,7 +471,10 @@ std::string DamagedSurface(const char* surfType, uint32_t seed) {
             v[next() % 3] = id + 1000 + int(r); // a missing point
         if (r == 5)
             v[1] = v[2] = v[0];
-        const char* attr = r == 6 ? " i=\"1\"" : r == 7 ? " i=\"0\"" : r == 8 ? " i=\"yes\"" : "";
+        const char* attr = r == 6   ? " n=\"1 2 3\" i=\"1\""
+                           : r == 7 ? " i=\"0\""
+                           : r == 8 ? " i=\"yes\" n=\"0\""
+                                    : "";
         if (r == 9)
             std::snprintf(buf, sizeof buf, "<F%s>%d %d</F>", attr, v[0], v[1]);
         else
