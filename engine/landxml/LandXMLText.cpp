@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace kel {
 
@@ -37,19 +38,22 @@ bool ParseInt32(std::string_view Text, int32_t& Value) noexcept {
     if (i == n)
         return false;
     // Nine digits or fewer cannot leave the range: only longer texts test it.
-    const bool mayLeave = n - i > 9;
     const uint64_t limit = neg ? uint64_t(2147483648u) : uint64_t(2147483647u);
-    uint64_t v = 0;
-    for (; i < n; ++i) {
-        const unsigned d = unsigned(static_cast<unsigned char>(Text[i])) - '0';
-        if (d > 9)
-            return false;
-        v = v * 10 + d;
-        if (mayLeave && v > limit)
-            return false;
-    }
-    Value = neg ? int32_t(-int64_t(v)) : int32_t(v);
-    return true;
+    auto digits = [&](auto testRange) {
+        uint64_t v = 0;
+        for (; i < n; ++i) {
+            const unsigned d = unsigned(static_cast<unsigned char>(Text[i])) - '0';
+            if (d > 9)
+                return false;
+            v = v * 10 + d;
+            if constexpr (decltype(testRange)::value)
+                if (v > limit)
+                    return false;
+        }
+        Value = neg ? int32_t(-int64_t(v)) : int32_t(v);
+        return true;
+    };
+    return n - i > 9 ? digits(std::true_type{}) : digits(std::false_type{});
 }
 
 namespace {
