@@ -125,20 +125,6 @@ int32_t PropertyColorOf(std::string_view Value) {
     return brelRGBToColorNo(c[0] | (c[1] << 8) | (c[2] << 16));
 }
 
-// The node's first attribute of the name, as pugi::xml_node::attribute
-// finds it, compared here rather than by a call per attribute.
-pugi::xml_attribute AttributeNamed(const pugi::xml_node& N, const char* Name) {
-    for (pugi::xml_attribute a = N.first_attribute(); a; a = a.next_attribute()) {
-        const char* n = a.name();
-        size_t i = 0;
-        while (Name[i] != '\0' && n[i] == Name[i])
-            ++i;
-        if (Name[i] == '\0' && n[i] == '\0')
-            return a;
-    }
-    return {};
-}
-
 // Duplicate points: X and Y within the thread's vertex tolerance, Z within
 // 1e-5. Cells of the tolerance's size; a point is looked for in the 3 x 3
 // cells around its own, the earliest kept point winning. The kept points
@@ -316,7 +302,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             }
             const TPointX xyz(c[0], c[1], c[2]);
             int32_t id = 0;
-            ParseInt32(AttributeNamed(p, "id").value(), id);
+            ParseInt32(p.attribute("id").value(), id);
             // A point without its plan position is left out; its faces do
             // not resolve and go with the unresolved ones.
             if (k < 2) {
@@ -392,8 +378,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             ++fCount;
             int32_t inv = 0;
             // An invisible face; a mark that is no number counts as set.
-            if (pugi::xml_attribute i = AttributeNamed(f, "i");
-                i && (!ParseInt32(i.value(), inv) || inv != 0))
+            if (pugi::xml_attribute i = f.attribute("i"); i && (!ParseInt32(i.value(), inv) || inv != 0))
                 return;
             int32_t id[4] = {0, 0, 0, 0};
             const char* t = f.child_value();
