@@ -24,8 +24,8 @@
 // The 10^7 points of the in-memory runs are made once beforehand (making
 // them costs about as much as the grouping itself); the 10^8 points of the
 // file mode are made on the fly by the same generator (counted in the time).
+#include "FreshChild.h"
 #include "Ratio.h"
-#include "bench/FreshChild.h"
 #include "bench/MemoryUse.h"
 #include <benchmark/benchmark.h>
 

@@ -116,6 +116,10 @@ TUtf8Copy CopyCheckedUtf8(std::string_view text, char* out) noexcept {
     return Scan<true>(text, out);
 }
 
+TUtf8Copy CheckUtf8(std::string_view text) noexcept {
+    return Scan<false>(text, nullptr);
+}
+
 std::size_t FindInvalidUtf8PerChar(std::string_view text) noexcept {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t at = i;

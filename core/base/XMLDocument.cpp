@@ -7,10 +7,14 @@
 #include "platform/sys/Codec.h"
 #include "platform/win/SafeFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 namespace kel {
@@ -254,6 +258,36 @@ std::string ReadWholeFile(const std::string& name) {
     return bytes;
 }
 
+// A block of the parser's allocation function, freed by its function.
+struct TParserFree {
+    void operator()(char* b) const { pugi::get_memory_deallocation_function()(b); }
+};
+using TParserBlock = std::unique_ptr<char, TParserFree>;
+
+// A regular file's bytes read straight into a block the parser can parse in
+// place (one byte of room after them), so that they are neither zeroed nor
+// copied first; null when the file's size is not known (a pipe) or no such
+// block is had: the caller reads it as a string then.
+TParserBlock ReadFileForParser(const std::string& name, size_t& size) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(name.c_str(), "rb"), &std::fclose);
+    if (!f)
+        throw EFOpenError("ファイル " + name + " を開けません");
+    struct stat st {};
+    if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
+        return nullptr;
+    const size_t want = static_cast<size_t>(st.st_size);
+    TParserBlock block(static_cast<char*>(pugi::get_memory_allocation_function()(want + 1)));
+    if (!block)
+        return nullptr;
+    size = std::fread(block.get(), 1, want, f.get());
+    // A file that grew meanwhile reads as a string.
+    if (std::ferror(f.get()) || size != want)
+        throw EReadError("ファイル " + name + " を読み取れません");
+    if (std::fgetc(f.get()) != EOF)
+        return nullptr;
+    return block;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -366,21 +400,20 @@ void TXMLDocument::SetActive(bool value) {
     }
 }
 
-void TXMLDocument::ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>& holder) {
+void TXMLDocument::ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>& holder, char* own) {
     // The parser takes bytes as they come; a document that is not UTF-8
     // (a Shift_JIS file without its declaration) must not reach the tree,
     // or every save would write bytes that are not UTF-8 either. The bytes
     // are checked while they are copied into the buffer the parser parses
     // in place and the document then owns: one pass over them, where the
-    // parser would copy them again. The copy ends in a NUL, which the
-    // parser's own copy adds too, so the parse is the same.
-    const auto deallocate = pugi::get_memory_deallocation_function();
-    auto freeBuffer = [deallocate](char* b) { deallocate(b); };
-    std::unique_ptr<char, decltype(freeBuffer)> buffer(
-        static_cast<char*>(pugi::get_memory_allocation_function()(text.size() + 1)), freeBuffer);
+    // parser would copy them again (bytes already in such a buffer are
+    // checked where they lie). The copy ends in a NUL, which the parser's
+    // own copy adds too, so the parse is the same.
+    TParserBlock buffer(own ? own
+                            : static_cast<char*>(pugi::get_memory_allocation_function()(text.size() + 1)));
     bool mayHaveReference = true;
     if (buffer) {
-        const TUtf8Copy copy = CopyCheckedUtf8(text, buffer.get());
+        const TUtf8Copy copy = own ? CheckUtf8(text) : CopyCheckedUtf8(text, buffer.get());
         buffer.get()[text.size()] = '\0';
         if (copy.InvalidAt != std::string_view::npos)
             ThrowParseErrorAt(text, static_cast<std::ptrdiff_t>(copy.InvalidAt), kInvalidUtf8);
@@ -416,7 +449,8 @@ void TXMLDocument::ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>&
     CheckTopLevel(text, holder->doc);
 }
 
-void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder>& holder) {
+void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder>& holder, char* own) {
+    TParserBlock block(own);
     auto sw = [&](size_t n, std::initializer_list<unsigned> v) {
         if (bytes.size() < n)
             return false;
@@ -453,6 +487,16 @@ void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder
     std::string_view body = bytes;
     if (sw(3, {0xEF, 0xBB, 0xBF}))
         body.remove_prefix(3);
+    // Bytes of a parser block are parsed where they lie, without their
+    // byte-order mark.
+    auto parseBody = [&] {
+        if (!block)
+            return ParseUtf8(body, holder);
+        if (body.size() != bytes.size())
+            std::memmove(block.get(), body.data(), body.size());
+        const std::string_view text(block.get(), body.size());
+        return ParseUtf8(text, holder, block.release());
+    };
     // An 8-bit document: UTF-8 unless its declaration names another code page.
     size_t db, de;
     std::string enc;
@@ -460,7 +504,7 @@ void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder
         enc = TakeItem(body.substr(db, de - db), "encoding");
     if (enc.empty() || IsUtf8Name(enc) || IEquals(enc, "UTF-16") || IEquals(enc, "UCS-2") ||
         IEquals(enc, "UNICODE") || IEquals(enc, "UTF-32"))
-        return ParseUtf8(body, holder);
+        return parseBody();
     // iconv names: the declared name is tried as given (Shift_JIS, EUC-JP,
     // windows-1252, ...); Shift_JIS documents are read as code page 932,
     // the superset that Japanese Windows writes.
@@ -510,7 +554,20 @@ void TXMLDocument::LoadData() {
         ParseBytes(view, holder);
         source = xdsStream;
     } else if (!FFileName.empty()) {
-        ParseBytes(ReadWholeFile(FFileName), holder);
+        size_t size = 0;
+        if (TParserBlock block = ReadFileForParser(FFileName, size)) {
+            const std::string_view bytes(block.get(), size);
+            try {
+                ParseBytes(bytes, holder, block.release());
+            } catch (const EDOMParseError&) {
+                // The failed parse has changed the bytes its message is
+                // taken from: the message of the file's bytes as they stand.
+                holder = std::make_shared<TDomHolder>();
+                ParseBytes(ReadWholeFile(FFileName), holder);
+            }
+        } else {
+            ParseBytes(ReadWholeFile(FFileName), holder);
+        }
         source = xdsFile;
     }
     FDOMDocument = std::move(holder);

@@ -217,8 +217,11 @@ public:
 private:
     void CheckActive() const;
     void LoadData();
-    void ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>& holder);
-    void ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder>& holder);
+    // With own set, text (bytes) starts a block of the parser's allocation
+    // function with a byte of room after it, which the call takes over and
+    // has parsed in place; a failed parse has then changed it.
+    void ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>& holder, char* own = nullptr);
+    void ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder>& holder, char* own = nullptr);
     void ReleaseDoc(bool autoSave);
     std::string DeclItem(std::string_view name);
     void SetDeclItem(std::string_view name, std::string_view value);

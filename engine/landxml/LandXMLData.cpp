@@ -50,15 +50,7 @@ void TLXMLPointList::Sort() {
                      [](const TLXMLPoint_Rec& a, const TLXMLPoint_Rec& b) { return a.ID < b.ID; });
 }
 
-int TLXMLPointList::PointIDToIndex(int32_t Value) const {
-    // Ids numbered from the first one without gaps (as writers number
-    // them) are found at their place; the first of equal ids wins.
-    if (!FList.empty()) {
-        const int64_t guess = int64_t(Value) - FList.front().ID;
-        if (guess >= 0 && guess < int64_t(FList.size()) && FList[size_t(guess)].ID == Value &&
-            (guess == 0 || FList[size_t(guess) - 1].ID != Value))
-            return static_cast<int>(guess);
-    }
+int TLXMLPointList::SearchPointID(int32_t Value) const {
     auto it = std::lower_bound(FList.begin(), FList.end(), Value,
                                [](const TLXMLPoint_Rec& a, int32_t v) { return a.ID < v; });
     if (it == FList.end() || it->ID != Value)
@@ -136,20 +128,25 @@ int32_t PropertyColorOf(std::string_view Value) {
 // Duplicate points: X and Y within the thread's vertex tolerance, Z within
 // 1e-5. Cells of the tolerance's size; a point is looked for in the 3 x 3
 // cells around its own, the earliest kept point winning. The kept points
-// are the caller's list, each added to it before Add.
+// are the caller's list, each added to it before Add, which takes the
+// point last looked for.
 class TPointMerger {
 public:
     TPointMerger(double Tol, const std::vector<TLXMLPoint_Rec>& Kept)
         : FTol(Tol > 0 ? Tol : 1e-3), FPts(Kept) {}
     // The id of an equal kept point, or false.
     bool Find(const TPointX& p, int32_t& id) {
+        const int64_t cx = Cell(p.dX), cy = Cell(p.dY);
+        FFoundKey = Key(cx, cy);
         if (FPts.empty())
             return false;
-        const int64_t cx = Cell(p.dX), cy = Cell(p.dY);
+        // The key's two halves of the three columns and rows.
+        const uint64_t kx[3] = {KeyX(cx - 1), KeyX(cx), KeyX(cx + 1)};
+        const uint64_t ky[3] = {KeyY(cy - 1), KeyY(cy), KeyY(cy + 1)};
         size_t best = kNone;
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                const uint64_t key = Key(cx + dx, cy + dy);
+        for (int dx = 0; dx < 3; ++dx)
+            for (int dy = 0; dy < 3; ++dy) {
+                const uint64_t key = kx[dx] ^ ky[dy];
                 // Most cells around a point are empty: the small bit table
                 // says so without touching the large one.
                 if (!MayHold(key))
@@ -176,8 +173,7 @@ public:
         Flush();
         if (FPts.size() * 2 > FHeads.size())
             Rehash(std::max<size_t>(FHeads.size() * 2, 1024));
-        const TPointX& p = FPts.back().xyz;
-        const uint64_t key = Key(Cell(p.dX), Cell(p.dY));
+        const uint64_t key = FFoundKey;
         Mark(key);
         FNext.push_back(kNone);
         FPending = key;
@@ -210,9 +206,9 @@ private:
             return int64_t(4e18);
         return int64_t(c);
     }
-    static uint64_t Key(int64_t x, int64_t y) {
-        return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ (uint64_t(y) + 0x632BE59BD9B4E019ull);
-    }
+    static uint64_t KeyX(int64_t x) { return uint64_t(x) * 0x9E3779B97F4A7C15ull; }
+    static uint64_t KeyY(int64_t y) { return uint64_t(y) + 0x632BE59BD9B4E019ull; }
+    static uint64_t Key(int64_t x, int64_t y) { return KeyX(x) ^ KeyY(y); }
     // One bit per hash of a cell key, set for every cell holding a point
     // (false positives only): eight bits per slot, small enough to stay in
     // cache while the slots do not.
@@ -265,6 +261,7 @@ private:
     std::vector<size_t> FNext;    // the next older point of the same chain
     std::vector<TSlot> FHeads{1}; // one empty slot until the first point
     std::vector<uint64_t> FBits;  // the cells' bit table (Bit, Mark)
+    uint64_t FFoundKey = 0;       // the cell key of the point last looked for
     uint64_t FPending = 0;        // the key of the newest point, not yet in the table
     size_t FPendingIndex = 0;
     bool FHasPending = false;
@@ -281,6 +278,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
     std::unordered_map<int32_t, int32_t> merged;
     TPointMerger merger(VertexTolerance(), PointList.FList);
     pugi::xml_node pnts = FirstChildNamed(def, "Pnts");
+    const bool unitFactor = LengthFactor == 1;
     int pCount = 0;
     if (pnts) {
         for (pugi::xml_node p = pnts.first_child(); p; p = p.next_sibling())
@@ -290,24 +288,19 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
         if (!noMergePoint)
             merger.Reserve(size_t(pCount));
         ForEachChildNamed(pnts, "P", [&](const pugi::xml_node& p) {
-            TPointX xyz;
-            double* c[3] = {&xyz.dX, &xyz.dY, &xyz.dZ};
-            int k = 0;
             // The first three words, read where they lie, in the length unit
-            // and rounded to eight decimals.
+            // and rounded to eight decimals (in metres a short decimal is
+            // its own rounding).
+            double c[3] = {0, 0, 0};
+            unsigned shortWords = 0;
             const char* t = p.child_value();
-            const char* end = t + std::strlen(t);
-            while (k < 3) {
-                while (t < end && IsWordSpace(*t))
-                    ++t;
-                if (t == end)
-                    break;
-                double v = 0;
-                t = ReadDoubleWord(t, end, v);
-                v *= LengthFactor;
-                RoundDecimal(v, 8, 1);
-                *c[k++] = v;
+            const int k = ReadDoubleWords(t, t + std::strlen(t), c, 3, shortWords);
+            for (int j = 0; j < k; ++j) {
+                c[j] *= LengthFactor;
+                if (!unitFactor || !((shortWords >> j) & 1))
+                    RoundDecimal(c[j], 8, 1);
             }
+            const TPointX xyz(c[0], c[1], c[2]);
             int32_t id = 0;
             ParseInt32(p.attribute("id").value(), id);
             // A point without its plan position is left out; its faces do
@@ -357,6 +350,7 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
                 PointList.FList[size_t(idx)].CadColor = color;
         });
     });
+    size_t unresolved = 0;
     auto addFace = [&](int32_t a, int32_t b, int32_t c) {
         if (a == b && b == c)
             return;
@@ -369,16 +363,17 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             if (f.FDATA.PointIdx[k] < 0)
                 f.FDATA.IsOK = false;
         }
+        unresolved += f.FDATA.IsOK ? 0 : 1;
         FaceList.push_back(f);
     };
+    // Room for the faces of a triangulation of the points (twice as many
+    // as points), so that the list is not copied as it grows; the faces of
+    // a surface are not counted first (a pass over a tree larger than the
+    // cache), and more of them grow the list. Room never touched costs no
+    // memory.
+    FaceList.reserve(2 * size_t(PointList.Count()) + 8);
     ForEachChildNamed(def, "Faces", [&](const pugi::xml_node& faces) {
         int fCount = 0;
-        // Room for every face at once (two of a quadrilateral one), not
-        // the copies of a growing list.
-        size_t room = 0;
-        for (pugi::xml_node f = faces.first_child(); f; f = f.next_sibling())
-            room += f.type() == pugi::node_element ? 1 : 0;
-        FaceList.reserve(FaceList.size() + room * (isTin ? 1 : 2));
         ForEachChildNamed(faces, "F", [&](const pugi::xml_node& f) {
             ++fCount;
             int32_t inv = 0;
@@ -386,16 +381,8 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
             if (pugi::xml_attribute i = f.attribute("i"); i && (!ParseInt32(i.value(), inv) || inv != 0))
                 return;
             int32_t id[4] = {0, 0, 0, 0};
-            int k = 0;
             const char* t = f.child_value();
-            const char* end = t + std::strlen(t);
-            while (k < 4) {
-                while (t < end && IsWordSpace(*t))
-                    ++t;
-                if (t == end)
-                    break;
-                t = ReadInt32Word(t, end, id[k++]);
-            }
+            ReadInt32Words(t, t + std::strlen(t), id, 4);
             if (!merged.empty())
                 for (auto& v : id)
                     if (auto it = merged.find(v); it != merged.end())
@@ -414,9 +401,10 @@ bool TLXMLTIN::MakeTINData(const pugi::xml_node& Surface, double LengthFactor) {
     });
     // Unresolved faces go in one pass.
     const int before = static_cast<int>(FaceList.size());
-    FaceList.erase(
-        std::remove_if(FaceList.begin(), FaceList.end(), [](const TLXMLFace& f) { return !f.FDATA.IsOK; }),
-        FaceList.end());
+    if (unresolved > 0)
+        FaceList.erase(std::remove_if(FaceList.begin(), FaceList.end(),
+                                      [](const TLXMLFace& f) { return !f.FDATA.IsOK; }),
+                       FaceList.end());
     if (LogList) {
         const int after = static_cast<int>(FaceList.size());
         std::string line = Format("TLXMLTIN.MakeTINData(面調整:%d→%d)", before, after);

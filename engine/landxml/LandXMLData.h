@@ -50,9 +50,22 @@ public:
     const TPointX& GetPoint(int i) const { return FList.at(size_t(i)).xyz; }
     // Ascending ID (stable).
     void Sort();
-    // Binary search on ID over a sorted list; -1 when absent.
-    int PointIDToIndex(int32_t Value) const;
+    // Binary search on ID over a sorted list; -1 when absent. Ids numbered
+    // from the first one without gaps (as writers number them) are found at
+    // their place; the first of equal ids wins.
+    int PointIDToIndex(int32_t Value) const {
+        if (!FList.empty()) {
+            const int64_t guess = int64_t(Value) - FList.front().ID;
+            if (guess >= 0 && guess < int64_t(FList.size()) && FList[size_t(guess)].ID == Value &&
+                (guess == 0 || FList[size_t(guess) - 1].ID != Value))
+                return static_cast<int>(guess);
+        }
+        return SearchPointID(Value);
+    }
     void GetLimPoint(double& dX1, double& dY1, double& dX2, double& dY2) const;
+
+private:
+    int SearchPointID(int32_t Value) const;
 };
 
 using TLXMLPointListGrp = std::vector<TLXMLPointList>;

@@ -23,6 +23,8 @@ struct TUtf8Copy {
     bool HasAmpersand;
 };
 TUtf8Copy CopyCheckedUtf8(std::string_view text, char* out) noexcept;
+// The same verdict without a copy, for text the parser is given as it lies.
+TUtf8Copy CheckUtf8(std::string_view text) noexcept;
 
 // The same verdict, one character at a time through kel::NextUtf8CodePoint.
 std::size_t FindInvalidUtf8PerChar(std::string_view text) noexcept;

@@ -46,12 +46,18 @@ const std::string kGood[] = {
 };
 
 // The copying check: the same offset as the per-character check, and for
-// valid text a whole copy and whether an '&' is in it.
+// valid text a whole copy and whether an '&' is in it; the check without a
+// copy the same.
 void ExpectCopyAgrees(std::string_view s, const std::string& what) {
     std::string out(s.size(), '\x01');
     const TUtf8Copy c = CopyCheckedUtf8(s, out.data());
     const std::size_t want = FindInvalidUtf8PerChar(s);
     ASSERT_EQ(c.InvalidAt, want) << what;
+    // The check where the text lies gives the same verdict.
+    const TUtf8Copy inPlace = CheckUtf8(s);
+    ASSERT_EQ(inPlace.InvalidAt, want) << what;
+    if (want == kNone)
+        ASSERT_EQ(inPlace.HasAmpersand, c.HasAmpersand) << what;
     if (want == kNone) {
         ASSERT_EQ(out, s) << what;
         ASSERT_EQ(c.HasAmpersand, s.find('&') != kNone) << what;

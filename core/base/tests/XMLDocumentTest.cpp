@@ -504,6 +504,55 @@ TEST(XMLDocument, MessagesAreTheSystems) {
     }
 }
 
+TEST(XMLDocument, FilesLoadAsTheirBytesFromMemory) {
+    // A file is parsed where it is read; bytes from memory are copied
+    // first. Both give the same tree, or the same error where the file's
+    // failed parse has changed the bytes (line ends, references) before
+    // the place of the error.
+    const std::string cases[] = {
+        "<r><a>1</a></r>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<r a=\"&amp;\">x&lt;y\r\n</r>",
+        "<r>\r\n<a>&amp;&amp;&#x41;\r\n</a>\r\n<b>x</c></r>",
+        "\xEF\xBB\xBF<r>\r\n\r\n<a>&lt;\r\n</a><b></r>",
+        "<r>&amp;</r>\r\ntext",
+        "<r/>\r\n<s/>",
+        "<r>\r\n\xE6\xB8</r>",
+        "<!DOCTYPE r [<!ENTITY e \"v&#x42;\">]>\r\n<r>&e;&e;</r>",
+        "<!DOCTYPE r [<!ENTITY e \"v\">]>\r\n<r>&e;&f;</r>",
+        ConvertEncoding("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<r a=\"本線\">測点</r>", "UTF-8",
+                        "CP932"),
+        ConvertEncoding("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<r>測点</q>", "UTF-8", "CP932"),
+        std::string("\xFF\xFE<\0r\0/\0>\0", 10),
+        "",
+        " \r\n",
+        "\xEF\xBB\xBF",
+    };
+    const auto path = TempPath("same-bytes.xml");
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        WriteFile(path, bytes);
+        auto outcome = [](auto load) {
+            std::string out;
+            try {
+                auto doc = TXMLDocument::Create();
+                load(*doc);
+                doc->SaveToXML(out);
+                return "tree " + out;
+            } catch (const EDOMParseError& e) {
+                return "parse error " + std::string(e.what()) + " " + e.Reason + " " +
+                       std::to_string(e.Line) + " " + std::to_string(e.LinePos) + " " + e.SrcText + " " +
+                       std::to_string(e.FilePos);
+            } catch (const std::exception& e) {
+                return "error " + std::string(e.what());
+            }
+        };
+        const std::string fromFile = outcome([&](TXMLDocument& d) { d.LoadFromFile(path); });
+        const std::string fromMemory =
+            outcome([&](TXMLDocument& d) { d.LoadFromXML(std::string_view(bytes)); });
+        EXPECT_EQ(fromFile, fromMemory);
+    }
+}
+
 TEST(XMLDocument, FileStreamAndLinesRoundTrip) {
     auto path = TempPath("round.xml");
     WriteFile(path, "<r><a>1</a></r>");

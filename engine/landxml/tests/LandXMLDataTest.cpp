@@ -452,7 +452,7 @@ std::string DamagedSurface(const char* surfType, uint32_t seed) {
         if (r == 22)
             std::snprintf(buf, sizeof buf, "<P id=\"%d\">%.8f</P>", pid, y); // no plan position
         else if (r == 23)
-            std::snprintf(buf, sizeof buf, "<P id=\"%d\">%.8f x%.3f %.8f 7 8</P>", pid, y, x, z);
+            std::snprintf(buf, sizeof buf, "<P name=\"i\" id=\"%d\">%.8f x%.3f %.8f 7 8</P>", pid, y, x, z);
         else if (r == 24)
             std::snprintf(buf, sizeof buf, "<P id=\"+%d\">\n\t%.8f  +%.9f %.8f </P>", pid, y, x, z);
         else if (r == 25)
@@ -471,7 +471,10 @@ std::string DamagedSurface(const char* surfType, uint32_t seed) {
             v[next() % 3] = id + 1000 + int(r); // a missing point
         if (r == 5)
             v[1] = v[2] = v[0];
-        const char* attr = r == 6 ? " i=\"1\"" : r == 7 ? " i=\"0\"" : r == 8 ? " i=\"yes\"" : "";
+        const char* attr = r == 6   ? " n=\"1 2 3\" i=\"1\""
+                           : r == 7 ? " i=\"0\""
+                           : r == 8 ? " i=\"yes\" n=\"0\""
+                                    : "";
         if (r == 9)
             std::snprintf(buf, sizeof buf, "<F%s>%d %d</F>", attr, v[0], v[1]);
         else
@@ -668,4 +671,108 @@ TEST(LandXMLText, CoordinatesReadAsTheStandardParserBitForBit) {
             ASSERT_EQ(Bits(v), Bits(reference(w))) << '"' << w << '"';
         }
     }
+}
+
+TEST(LandXMLText, WordListsReadAsWordByWord) {
+    // The list readers against the words read one by one: the same count,
+    // the same values bit for bit, and a short decimal's rounding to eight
+    // decimals leaving it as it is. The texts put words of every length at
+    // every place in and around eight-byte steps and at the text's end, in
+    // texts shorter than eight bytes too.
+    uint32_t seed = 5;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const char* const spaces[] = {" ", "  ", "\t", "\n ", "\r\n"};
+    const char* const pieces[] = {"-", "+", ".", "x", "e5", "0", "00"};
+    std::vector<std::string> texts = {"",
+                                      " ",
+                                      "7",
+                                      "-",
+                                      "+",
+                                      ".",
+                                      "-.",
+                                      "1.",
+                                      ".5",
+                                      "12345678",
+                                      "123456789",
+                                      "99999999 1",
+                                      "1234567.12345678",
+                                      "12345678.12345678",
+                                      "1234567.123456789",
+                                      "-0.00000000",
+                                      "4294967296 2147483648 -1"};
+    for (int i = 0; i < 60000; ++i) {
+        std::string t;
+        if (next() % 3 == 0)
+            t += spaces[next() % 5];
+        const int words = 1 + int(next() % 4);
+        for (int w = 0; w < words; ++w) {
+            if (w)
+                t += spaces[next() % 5];
+            const unsigned kind = next() % 10;
+            if (kind == 0) { // any mixture
+                const int n = 1 + int(next() % 12);
+                for (int k = 0; k < n; ++k)
+                    t += next() % 2 ? std::string(1, char('0' + next() % 10)) : pieces[next() % 7];
+                continue;
+            }
+            if (next() % 4 == 0)
+                t += next() % 5 ? "-" : "+";
+            const int whole = int(next() % 11), decimals = kind < 4 ? -1 : int(next() % 11);
+            for (int k = 0; k < whole; ++k)
+                t += char('0' + next() % 10);
+            if (decimals >= 0) {
+                t += '.';
+                for (int k = 0; k < decimals; ++k)
+                    t += char('0' + next() % 10);
+            }
+        }
+        if (next() % 3 == 0)
+            t += spaces[next() % 5];
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        // Exactly the text's bytes in a block of their own, so that a read
+        // past either end is caught by the address checker.
+        std::vector<char> bytes(t.begin(), t.end());
+        const char* b = bytes.data();
+        const char* e = b + bytes.size();
+        double want[3] = {0, 0, 0}, got[3] = {0, 0, 0};
+        int32_t wantId[4] = {0, 0, 0, 0}, gotId[4] = {0, 0, 0, 0};
+        // The first max words, one by one.
+        const auto byWord = [&](auto* values, int max, auto read) {
+            int n = 0;
+            for (const char* p = b; n < max;) {
+                while (p < e && IsWordSpace(*p))
+                    ++p;
+                if (p == e)
+                    break;
+                p = read(p, e, values[n++]);
+            }
+            return n;
+        };
+        const int n = byWord(want, 3, ReadDoubleWord);
+        const int nId = byWord(wantId, 4, ReadInt32Word);
+        unsigned shortWords = 0;
+        ASSERT_EQ(ReadDoubleWords(b, e, got, 3, shortWords), n) << '"' << t << '"';
+        ASSERT_EQ(ReadInt32Words(b, e, gotId, 4), nId) << '"' << t << '"';
+        for (int k = 0; k < n; ++k) {
+            ASSERT_EQ(Bits(got[k]), Bits(want[k])) << '"' << t << "\" " << k;
+            if ((shortWords >> k) & 1) {
+                double r = got[k];
+                RoundDecimal(r, 8, 1);
+                ASSERT_EQ(Bits(r), Bits(got[k])) << '"' << t << "\" " << k;
+            }
+        }
+        for (int k = 0; k < nId; ++k)
+            ASSERT_EQ(gotId[k], wantId[k]) << '"' << t << "\" " << k;
+    }
+    // Writers' coordinates are short decimals.
+    double v[3];
+    unsigned shortWords = 0;
+    const std::string coords = "-1234567.12345678 0.5 12345678.1";
+    ASSERT_EQ(ReadDoubleWords(coords.data(), coords.data() + coords.size(), v, 3, shortWords), 3);
+    EXPECT_EQ(shortWords, 3u);
 }
