@@ -163,6 +163,7 @@ public:
     void Reserve(int n) { FList.reserve(static_cast<size_t>(std::max(n, 0))); }
     void Swap(TaoVertexListList& AOther) {
         FList.swap(AOther.FList);
+        std::swap(FFirstBlock, AOther.FFirstBlock);
         FBlocks.swap(AOther.FBlocks);
         std::swap(FOwns, AOther.FOwns);
     }
@@ -200,6 +201,9 @@ private:
     };
     bool InBlock(const TaoVertexList* ALoop) const;
     std::vector<TaoVertexList*> FList;
+    // The first block in the list itself (most lists read one), the others
+    // beside it.
+    TBlock FFirstBlock{0, nullptr};
     std::vector<TBlock> FBlocks;
     bool FOwns;
 };
@@ -292,6 +296,9 @@ public:
     // clip switches. Loading reads into fresh lists, swapped in on success.
     void SaveToStream(TStream& S, TDicVertexList* AVertex) const;
     void LoadFromStream(TStream& S, TDicVertexList& AVertex);
+    // The same from the block's content already in memory (the ACount bytes
+    // after its length), as LoadFromStream reads it.
+    void LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex);
 
 protected:
     // Held in the model itself (a model is made per face strip, and files
