@@ -9,6 +9,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <unordered_set>
 
 #include "core/values/StaText.h"
@@ -702,6 +704,43 @@ void TaoVertexList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
 }
 
 // ---------------------------------------------------------------------------
+
+void TaoVertexListList::TLoopPtrs::OutOfRange(size_t i) {
+    throw std::out_of_range("TaoVertexListList: loop " + std::to_string(i) + " out of range");
+}
+
+void TaoVertexListList::TLoopPtrs::Grow(size_t n) {
+    if (n > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("TaoVertexListList: too many loops");
+    auto* p = new TaoVertexList*[n];
+    std::copy(FP, FP + FN, p);
+    Free();
+    FP = p;
+    FCap = static_cast<uint32_t>(n);
+}
+
+void TaoVertexListList::TLoopPtrs::TakeFrom(TLoopPtrs& AOther) {
+    Free();
+    if (AOther.FP == AOther.FInline) {
+        std::copy(AOther.FInline, AOther.FInline + AOther.FN, FInline);
+        FP = FInline;
+        FCap = 2;
+    } else {
+        FP = AOther.FP;
+        FCap = AOther.FCap;
+    }
+    FN = AOther.FN;
+    AOther.FP = AOther.FInline;
+    AOther.FN = 0;
+    AOther.FCap = 2;
+}
+
+void TaoVertexListList::TLoopPtrs::swap(TLoopPtrs& AOther) {
+    TLoopPtrs t;
+    t.TakeFrom(*this);
+    TakeFrom(AOther);
+    AOther.TakeFrom(t);
+}
 
 bool TaoVertexListList::IsEnabled() const {
     return std::any_of(FList.begin(), FList.end(), [](const TaoVertexList* l) { return l->IsEnabled; });

@@ -1,5 +1,6 @@
 #include "viewer/slopegen/EarthLayers.h"
 
+#include "core/base/ByteReader.h"
 #include "core/base/Stream.h"
 #include "core/values/StaList.h"
 #include "core/values/StaRange.h"
@@ -56,6 +57,17 @@ std::int32_t ReadCount(TStream& S, int64_t MinBytes, const char* What) {
     return n;
 }
 
+// A line's edge point: the layer's point of running number num.
+TAOExPoint* LayerPoint(TAOExPointsList* APoints, std::int32_t num) {
+    if (!APoints || !APoints->CacheOpen())
+        throw EReadError("edge point " + std::to_string(num) + " without the layer's points");
+    try {
+        return APoints->FindCachePnt(num);
+    } catch (const ERangeError& e) {
+        throw EReadError(e.what());
+    }
+}
+
 TNrKdnType ReadNrKdnType(TStream& S) {
     std::uint8_t b = 0;
     ReadValue(S, b);
@@ -104,30 +116,6 @@ void WriteVertexNumbers(TStream& S, const std::vector<TVertexItem*>& V) {
     if (k > 0)
         S.WriteBuffer(buf, static_cast<int64_t>(k * 4));
 }
-
-// Values of a block's content held in memory, read as a stream over those
-// bytes reads them (a read past the end fails the same way).
-class TRawIn {
-public:
-    TRawIn(const std::uint8_t* AData, std::int64_t AEnd, std::int64_t APos)
-        : FP(AData), FEnd(AEnd), FPos(APos) {}
-    std::int64_t Pos() const { return FPos; }
-    std::int64_t Left() const { return FEnd > FPos ? FEnd - FPos : 0; }
-    void SetPos(std::int64_t APos) { FPos = APos; }
-    void Skip(std::int64_t n) { FPos += n; }
-    template <class T> T Get() {
-        if (Left() < static_cast<std::int64_t>(sizeof(T)))
-            throw EReadError("Stream read error");
-        T v;
-        std::memcpy(&v, FP + FPos, sizeof(T));
-        FPos += static_cast<std::int64_t>(sizeof(T));
-        return v;
-    }
-
-private:
-    const std::uint8_t* FP;
-    std::int64_t FEnd, FPos;
-};
 
 } // namespace
 
@@ -274,7 +262,7 @@ void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACoun
                                    TDicVertexList& AVertex, TLoadArena* AArena) {
     Clear();
     FPrev = FNext = nullptr;
-    TRawIn in(AData, ACount, APos);
+    TByteReader in(AData, ACount, APos);
     // The first face's block, cut at the end as a block's window is. The
     // bytes of a fresh face (the attach faces of most lines) make no face
     // until the list keeps one: loading them gives a fresh face.
@@ -314,7 +302,7 @@ void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACoun
     if (static_cast<std::int64_t>(blockLen) > in.Left())
         throw EReadError("block of " + std::to_string(blockLen) + " bytes beyond the data");
     const std::int64_t end = in.Pos() + blockLen;
-    TRawIn b(AData, end, in.Pos());
+    TByteReader b(AData, end, in.Pos());
     const auto c = b.Get<std::int32_t>();
     if (c < 0 || (c > 0 && c - 1 > b.Left() / 4))
         throw EReadError("face count " + std::to_string(c) + " beyond the data");
@@ -745,13 +733,7 @@ void TaoStdEarthLine::LoadFromStream(TStream& S) {
         FDmyPnt = std::move(p);
         FPnt = FDmyPnt.get();
     } else if (num != -1) {
-        if (!points || !points->CacheOpen())
-            throw EReadError("edge point " + std::to_string(num) + " without the layer's points");
-        try {
-            FPnt = points->FindCachePnt(num);
-        } catch (const ERangeError& e) {
-            throw EReadError(e.what());
-        }
+        FPnt = LayerPoint(points, num);
     }
     TDicVertexList& dict = Dict();
     const auto readVertices = [&](std::vector<TVertexItem*>& out) {
@@ -793,19 +775,12 @@ void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACou
     std::memcpy(&num, AData + 4, 4);
     if (num != -1) {
         TaoStdEarthData* layer = FOwner ? FOwner->Owner() : nullptr;
-        TAOExPointsList* points = layer ? &layer->PointsList() : nullptr;
-        if (!points || !points->CacheOpen())
-            throw EReadError("edge point " + std::to_string(num) + " without the layer's points");
-        try {
-            FPnt = points->FindCachePnt(num);
-        } catch (const ERangeError& e) {
-            throw EReadError(e.what());
-        }
+        FPnt = LayerPoint(layer ? &layer->PointsList() : nullptr, num);
     }
     TDicVertexList& dict = Dict();
     std::int64_t pos = 8;
     const auto readVertices = [&](std::vector<TVertexItem*>& out) {
-        TRawIn in(AData, ACount, pos);
+        TByteReader in(AData, ACount, pos);
         const auto n = in.Get<std::int32_t>();
         if (n < 0 || n > in.Left() / 4)
             throw EReadError("line vertex count " + std::to_string(n) + " beyond the data");
