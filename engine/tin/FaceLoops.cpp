@@ -9,6 +9,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <unordered_set>
 
 #include "core/values/StaText.h"
@@ -703,6 +705,43 @@ void TaoVertexList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
 
 // ---------------------------------------------------------------------------
 
+void TaoVertexListList::TLoopPtrs::OutOfRange(size_t i) {
+    throw std::out_of_range("TaoVertexListList: loop " + std::to_string(i) + " out of range");
+}
+
+void TaoVertexListList::TLoopPtrs::Grow(size_t n) {
+    if (n > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("TaoVertexListList: too many loops");
+    auto* p = new TaoVertexList*[n];
+    std::copy(FP, FP + FN, p);
+    Free();
+    FP = p;
+    FCap = static_cast<uint32_t>(n);
+}
+
+void TaoVertexListList::TLoopPtrs::TakeFrom(TLoopPtrs& AOther) {
+    Free();
+    if (AOther.FP == AOther.FInline) {
+        std::copy(AOther.FInline, AOther.FInline + AOther.FN, FInline);
+        FP = FInline;
+        FCap = 2;
+    } else {
+        FP = AOther.FP;
+        FCap = AOther.FCap;
+    }
+    FN = AOther.FN;
+    AOther.FP = AOther.FInline;
+    AOther.FN = 0;
+    AOther.FCap = 2;
+}
+
+void TaoVertexListList::TLoopPtrs::swap(TLoopPtrs& AOther) {
+    TLoopPtrs t;
+    t.TakeFrom(*this);
+    TakeFrom(AOther);
+    AOther.TakeFrom(t);
+}
+
 bool TaoVertexListList::IsEnabled() const {
     return std::any_of(FList.begin(), FList.end(), [](const TaoVertexList* l) { return l->IsEnabled; });
 }
@@ -713,11 +752,15 @@ void TaoVertexListList::Clear() {
             if (!InBlock(l)) // a block's loops go with the block
                 delete l;
     FList.clear();
+    FFirstBlock = {0, nullptr};
     FBlocks.clear();
 }
 
 bool TaoVertexListList::InBlock(const TaoVertexList* ALoop) const {
     const std::less<const TaoVertexList*> below;
+    if (FFirstBlock.N > 0 && !below(ALoop, FFirstBlock.Loops.get()) &&
+        below(ALoop, FFirstBlock.Loops.get() + FFirstBlock.N))
+        return true;
     for (const TBlock& b : FBlocks)
         if (!below(ALoop, b.Loops.get()) && below(ALoop, b.Loops.get() + b.N))
             return true;
@@ -734,8 +777,12 @@ TaoVertexList* TaoVertexListList::AddBlock(int n) {
     FList.reserve(FList.size() + N);
     for (size_t i = 0; i < N; ++i)
         FList.push_back(&b.Loops[i]);
-    FBlocks.push_back(std::move(b));
-    return FBlocks.back().Loops.get();
+    TaoVertexList* loops = b.Loops.get();
+    if (!FFirstBlock.Loops)
+        FFirstBlock = std::move(b);
+    else
+        FBlocks.push_back(std::move(b));
+    return loops;
 }
 
 int TaoVertexListList::Add(TaoVertexList* ALoop) {
@@ -1126,11 +1173,15 @@ void TaoModelList::SaveToStream(TStream& S, TDicVertexList*) const {
 }
 
 void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
-    TaoVertexListList o(true), c(true), r(true), e(true);
     // Reading loops never loads a model list again: one buffer per thread.
     thread_local std::vector<uint8_t> bytes;
     ReadBlockBytes(S, bytes);
-    TLoopReader in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    LoadFromBytes(bytes.data(), static_cast<int64_t>(bytes.size()), AVertex);
+}
+
+void TaoModelList::LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex) {
+    TaoVertexListList o(true), c(true), r(true), e(true);
+    TLoopReader in(AData, ACount);
     ReadLoops(in, AVertex, o);
     ReadLoops(in, AVertex, c);
     ReadLoops(in, AVertex, r);

@@ -163,6 +163,7 @@ public:
     void Reserve(int n) { FList.reserve(static_cast<size_t>(std::max(n, 0))); }
     void Swap(TaoVertexListList& AOther) {
         FList.swap(AOther.FList);
+        std::swap(FFirstBlock, AOther.FFirstBlock);
         FBlocks.swap(AOther.FBlocks);
         std::swap(FOwns, AOther.FOwns);
     }
@@ -199,7 +200,56 @@ private:
         std::unique_ptr<TaoVertexList[]> Loops;
     };
     bool InBlock(const TaoVertexList* ALoop) const;
-    std::vector<TaoVertexList*> FList;
+    // The loops' addresses, with room for two in the list itself: a face's
+    // lists hold one to three loops, and files hold hundreds of thousands
+    // of faces.
+    class TLoopPtrs {
+    public:
+        TLoopPtrs() = default;
+        ~TLoopPtrs() { Free(); }
+        TLoopPtrs(const TLoopPtrs&) = delete;
+        TLoopPtrs& operator=(const TLoopPtrs&) = delete;
+        size_t size() const { return FN; }
+        bool empty() const { return FN == 0; }
+        TaoVertexList* const* begin() const { return FP; }
+        TaoVertexList* const* end() const { return FP + FN; }
+        TaoVertexList*& operator[](size_t i) { return FP[i]; }
+        TaoVertexList*& at(size_t i) const {
+            if (i >= FN)
+                OutOfRange(i);
+            return FP[i];
+        }
+        void reserve(size_t n) {
+            if (n > FCap)
+                Grow(n);
+        }
+        void push_back(TaoVertexList* ALoop) {
+            if (FN == FCap)
+                Grow(std::max<size_t>(2 * FCap, 4));
+            FP[FN++] = ALoop;
+        }
+        void clear() { FN = 0; }
+        // Shrinks only (the list cuts loops off).
+        void resize(size_t n) { FN = std::min<uint32_t>(FN, static_cast<uint32_t>(n)); }
+        void swap(TLoopPtrs& AOther);
+
+    private:
+        [[noreturn]] static void OutOfRange(size_t i);
+        void Grow(size_t n);
+        void Free() {
+            if (FP != FInline)
+                delete[] FP;
+        }
+        // Takes AOther's loops over, leaving it empty; this one holds none.
+        void TakeFrom(TLoopPtrs& AOther);
+        TaoVertexList* FInline[2] = {nullptr, nullptr};
+        TaoVertexList** FP = FInline;
+        uint32_t FN = 0, FCap = 2;
+    };
+    TLoopPtrs FList;
+    // The first block in the list itself (most lists read one), the others
+    // beside it.
+    TBlock FFirstBlock{0, nullptr};
     std::vector<TBlock> FBlocks;
     bool FOwns;
 };
@@ -292,6 +342,9 @@ public:
     // clip switches. Loading reads into fresh lists, swapped in on success.
     void SaveToStream(TStream& S, TDicVertexList* AVertex) const;
     void LoadFromStream(TStream& S, TDicVertexList& AVertex);
+    // The same from the block's content already in memory (the ACount bytes
+    // after its length), as LoadFromStream reads it.
+    void LoadFromBytes(const uint8_t* AData, int64_t ACount, TDicVertexList& AVertex);
 
 protected:
     // Held in the model itself (a model is made per face strip, and files

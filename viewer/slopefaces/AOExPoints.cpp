@@ -1,5 +1,6 @@
 #include "viewer/slopefaces/AOExPoints.h"
 
+#include "core/base/ByteReader.h"
 #include "core/base/Stream.h"
 #include "core/records/TeskSyu.h"
 #include "core/values/DecimalRound.h"
@@ -45,28 +46,6 @@ void PutPoint(std::vector<std::uint8_t>& b, const TAOExPoint& p) {
 }
 
 constexpr std::uint32_t kPointSize = 57;
-
-// Values taken from bytes in memory; a read past the end fails as a short
-// stream read does.
-class TByteReader {
-public:
-    TByteReader(const std::uint8_t* p, std::int64_t n) : FP(p), FEnd(n) {}
-    std::int64_t Left() const { return FEnd - FPos; }
-    std::int64_t Pos() const { return FPos; }
-    template <class T> T Get() {
-        if (Left() < static_cast<std::int64_t>(sizeof(T)))
-            throw EReadError("Stream read error");
-        T v;
-        std::memcpy(&v, FP + FPos, sizeof(T));
-        FPos += static_cast<std::int64_t>(sizeof(T));
-        return v;
-    }
-    void Skip(std::int64_t n) { FPos += n; }
-
-private:
-    const std::uint8_t* FP;
-    std::int64_t FPos = 0, FEnd;
-};
 
 // A point record of 49 bytes or more; the slope ratio only when the record
 // holds more than the older form.

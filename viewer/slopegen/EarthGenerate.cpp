@@ -189,6 +189,7 @@ void TaoStdEarthArea::MakeDataEarthLine(TAOExPointsList& ARefPoint, double dSta1
                                         const TStaList* AMidSta) {
     ClearFaceData();
     FLines.clear();
+    FArena.Clear();
     std::vector<std::unique_ptr<TaoStdEarthLine>> scratch;
     bool sep = false;
     for (int s = 0; s < ARefPoint.Count(); ++s) {

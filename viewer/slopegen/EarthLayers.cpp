@@ -1,5 +1,6 @@
 #include "viewer/slopegen/EarthLayers.h"
 
+#include "core/base/ByteReader.h"
 #include "core/base/Stream.h"
 #include "core/values/StaList.h"
 #include "core/values/StaRange.h"
@@ -56,6 +57,17 @@ std::int32_t ReadCount(TStream& S, int64_t MinBytes, const char* What) {
     return n;
 }
 
+// A line's edge point: the layer's point of running number num.
+TAOExPoint* LayerPoint(TAOExPointsList* APoints, std::int32_t num) {
+    if (!APoints || !APoints->CacheOpen())
+        throw EReadError("edge point " + std::to_string(num) + " without the layer's points");
+    try {
+        return APoints->FindCachePnt(num);
+    } catch (const ERangeError& e) {
+        throw EReadError(e.what());
+    }
+}
+
 TNrKdnType ReadNrKdnType(TStream& S) {
     std::uint8_t b = 0;
     ReadValue(S, b);
@@ -106,6 +118,38 @@ void WriteVertexNumbers(TStream& S, const std::vector<TVertexItem*>& V) {
 }
 
 } // namespace
+
+// --- the room of what a reading makes ---
+
+void* TLoadArena::Allocate(std::size_t ASize, std::size_t AAlign) {
+    const auto fit = [&]() -> std::byte* {
+        if (!FAt)
+            return nullptr;
+        const auto at = reinterpret_cast<std::uintptr_t>(FAt);
+        const std::uintptr_t aligned = (at + (AAlign - 1)) & ~(std::uintptr_t{AAlign} - 1);
+        if (aligned + ASize > reinterpret_cast<std::uintptr_t>(FEnd))
+            return nullptr;
+        return FAt + (aligned - at);
+    };
+    std::byte* p = fit();
+    if (!p) {
+        // Blocks grow with the reading, up to 1 MiB each.
+        const std::size_t n = std::max(FNext, ASize + AAlign);
+        FNext = std::min<std::size_t>(FNext * 2, std::size_t{1} << 20);
+        FBlocks.emplace_back(new std::byte[n]);
+        FAt = FBlocks.back().get();
+        FEnd = FAt + n;
+        p = fit();
+    }
+    FAt = p + ASize;
+    return p;
+}
+
+void TLoadArena::Clear() {
+    FBlocks.clear();
+    FAt = FEnd = nullptr;
+    FNext = 16 * 1024;
+}
 
 // --- faces ---
 
@@ -212,6 +256,68 @@ void TaoStdFaceList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
             FList.push_back(std::move(f));
         }
     });
+}
+
+void TaoStdFaceList::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, std::int64_t& APos,
+                                   TDicVertexList& AVertex, TLoadArena* AArena) {
+    Clear();
+    FPrev = FNext = nullptr;
+    TByteReader in(AData, ACount, APos);
+    // The first face's block, cut at the end as a block's window is. The
+    // bytes of a fresh face (the attach faces of most lines) make no face
+    // until the list keeps one: loading them gives a fresh face.
+    const std::int64_t at = in.Pos();
+    const std::int64_t stated = in.Get<std::uint32_t>();
+    const std::int64_t len = std::min(stated, in.Left());
+    const std::vector<std::uint8_t>& e = EmptyFaceBytes();
+    TArenaPtr<TaoStdEarthLineFace> first;
+    if (static_cast<std::size_t>(4 + len) != e.size() || std::memcmp(AData + at, e.data(), e.size()) != 0) {
+        first = MakeInArena<TaoStdEarthLineFace>(AArena, this);
+        first->LoadFromBytes(AData + in.Pos(), len, AVertex);
+    }
+    in.Skip(len);
+    const auto keepFirst = [&] {
+        FList.push_back(first ? std::move(first) : MakeInArena<TaoStdEarthLineFace>(AArena, this));
+    };
+    FPrevNum = in.Get<std::uint32_t>();
+    FNextNum = in.Get<std::uint32_t>();
+    APos = in.Pos();
+    if (in.Left() == 0) {
+        keepFirst();
+        return;
+    }
+    if (in.Left() >= 8) {
+        if (in.Get<std::uint32_t>() == 4) {
+            const auto c = in.Get<std::int32_t>();
+            if (c < 0 || c > 1)
+                throw EReadError("face count " + std::to_string(c) + " beyond the data");
+            if (c == 1)
+                keepFirst();
+            APos = in.Pos();
+            return;
+        }
+        in.SetPos(APos);
+    }
+    const auto blockLen = in.Get<std::uint32_t>();
+    if (static_cast<std::int64_t>(blockLen) > in.Left())
+        throw EReadError("block of " + std::to_string(blockLen) + " bytes beyond the data");
+    const std::int64_t end = in.Pos() + blockLen;
+    TByteReader b(AData, end, in.Pos());
+    const auto c = b.Get<std::int32_t>();
+    if (c < 0 || (c > 0 && c - 1 > b.Left() / 4))
+        throw EReadError("face count " + std::to_string(c) + " beyond the data");
+    if (c > 0) {
+        keepFirst();
+        for (std::int32_t i = 1; i < c; ++i) {
+            auto f = MakeInArena<TaoStdEarthLineFace>(AArena, this);
+            const std::int64_t stated = b.Get<std::uint32_t>();
+            const std::int64_t n = std::min(stated, b.Left());
+            f->LoadFromBytes(AData + b.Pos(), n, AVertex);
+            b.Skip(n);
+            FList.push_back(std::move(f));
+        }
+    }
+    APos = end;
 }
 
 void TaoStdFaceList::UpdateIOattrToAddr() {
@@ -627,13 +733,7 @@ void TaoStdEarthLine::LoadFromStream(TStream& S) {
         FDmyPnt = std::move(p);
         FPnt = FDmyPnt.get();
     } else if (num != -1) {
-        if (!points || !points->CacheOpen())
-            throw EReadError("edge point " + std::to_string(num) + " without the layer's points");
-        try {
-            FPnt = points->FindCachePnt(num);
-        } catch (const ERangeError& e) {
-            throw EReadError(e.what());
-        }
+        FPnt = LayerPoint(points, num);
     }
     TDicVertexList& dict = Dict();
     const auto readVertices = [&](std::vector<TVertexItem*>& out) {
@@ -653,6 +753,52 @@ void TaoStdEarthLine::LoadFromStream(TStream& S) {
         return;
     readVertices(FAttachLine);
     FAttachFace.LoadFromStream(S, dict);
+}
+
+void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, TLoadArena* AArena) {
+    // A made point reads through its stream code, as does a head cut short.
+    if (ACount < 8 || AData[1] != 0) {
+        TMemoryStream m(AData, static_cast<std::size_t>(std::max<std::int64_t>(ACount, 0)));
+        LoadFromStream(m);
+        return;
+    }
+    FDmyPnt.reset();
+    FPnt = nullptr;
+    FVertex.clear();
+    FAttachLine.clear();
+    FFace.Clear();
+    FAttachFace.Clear();
+    FIsSeparate = AData[0] != 0;
+    FIsDisablePnt = AData[2] != 0;
+    FInterMode = AData[3] != 0;
+    std::int32_t num = 0;
+    std::memcpy(&num, AData + 4, 4);
+    if (num != -1) {
+        TaoStdEarthData* layer = FOwner ? FOwner->Owner() : nullptr;
+        FPnt = LayerPoint(layer ? &layer->PointsList() : nullptr, num);
+    }
+    TDicVertexList& dict = Dict();
+    std::int64_t pos = 8;
+    const auto readVertices = [&](std::vector<TVertexItem*>& out) {
+        TByteReader in(AData, ACount, pos);
+        const auto n = in.Get<std::int32_t>();
+        if (n < 0 || n > in.Left() / 4)
+            throw EReadError("line vertex count " + std::to_string(n) + " beyond the data");
+        out.reserve(static_cast<std::size_t>(n));
+        const std::uint8_t* p = AData + in.Pos();
+        for (std::int32_t i = 0; i < n; ++i, p += 4) {
+            std::int32_t k = 0;
+            std::memcpy(&k, p, 4);
+            out.push_back(dict.FindCachePnt(k));
+        }
+        pos = in.Pos() + static_cast<std::int64_t>(n) * 4;
+    };
+    readVertices(FVertex);
+    FFace.LoadFromBytes(AData, ACount, pos, dict, AArena);
+    if (pos >= ACount)
+        return;
+    readVertices(FAttachLine);
+    FAttachFace.LoadFromBytes(AData, ACount, pos, dict, AArena);
 }
 
 // --- areas ---
@@ -715,6 +861,7 @@ TaoStdEarthLine& TaoStdEarthArea::Add() {
 void TaoStdEarthArea::Clear() {
     ClearFaceData();
     FLines.clear();
+    FArena.Clear();
 }
 
 void TaoStdEarthArea::LinkLines() {
@@ -756,9 +903,19 @@ void TaoStdEarthArea::LoadFromStream(TStream& S) {
     FNrKdnType = ReadNrKdnType(S);
     const std::int32_t n = ReadCount(S, 4, "line");
     FLines.reserve(static_cast<std::size_t>(n)); // n within the bytes left
+    // Each line's block into one buffer kept between lines, read from there.
+    thread_local std::vector<std::uint8_t> bytes;
     for (std::int32_t i = 0; i < n; ++i) {
-        TaoStdEarthLine& l = Add();
-        ReadBlockBuffered(S, [&](TStream& B) { l.LoadFromStream(B); });
+        FLines.push_back(MakeInArena<TaoStdEarthLine>(&FArena, this));
+        TaoStdEarthLine& l = *FLines.back();
+        std::uint32_t len = 0;
+        ReadValue(S, len);
+        if (static_cast<int64_t>(len) > BytesLeft(S))
+            throw EReadError("block of " + std::to_string(len) + " bytes beyond the data");
+        bytes.resize(len);
+        if (len > 0)
+            S.ReadBuffer(bytes.data(), len);
+        l.LoadFromBytes(bytes.data(), len, &FArena);
     }
     NumberLines();
     for (const auto& l : FLines) {

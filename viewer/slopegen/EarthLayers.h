@@ -12,10 +12,13 @@
 #include "viewer/tinclip/OrvODNClipInter2D.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -51,6 +54,49 @@ public:
 private:
     std::vector<TDwaDelaunay*> FMeshes;
 };
+
+// Room for the lines and faces an area's reading makes, in blocks kept
+// until the area's lines go: a file holds hundreds of thousands of each,
+// and a heap block apiece was most of the cost of reading and freeing them.
+class TLoadArena {
+public:
+    TLoadArena() = default;
+    TLoadArena(const TLoadArena&) = delete;
+    TLoadArena& operator=(const TLoadArena&) = delete;
+    void* Allocate(std::size_t ASize, std::size_t AAlign);
+    // Frees the blocks: every object made in them must be gone.
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+    std::byte* FAt = nullptr;
+    std::byte* FEnd = nullptr;
+    std::size_t FNext = 16 * 1024;
+};
+
+// Deletes an object made on its own; one made in an arena is only
+// destroyed (its room stays with the arena).
+template <class T> struct TArenaDelete {
+    bool InArena = false;
+    TArenaDelete() = default;
+    TArenaDelete(std::default_delete<T>) noexcept {}
+    explicit TArenaDelete(bool AInArena) noexcept : InArena(AInArena) {}
+    void operator()(T* p) const noexcept {
+        if (InArena)
+            p->~T();
+        else
+            delete p;
+    }
+};
+template <class T> using TArenaPtr = std::unique_ptr<T, TArenaDelete<T>>;
+
+// A T made in AArena, on its own without one.
+template <class T, class... A> TArenaPtr<T> MakeInArena(TLoadArena* AArena, A&&... AArgs) {
+    if (!AArena)
+        return TArenaPtr<T>(new T(std::forward<A>(AArgs)...));
+    void* p = AArena->Allocate(sizeof(T), alignof(T));
+    return TArenaPtr<T>(new (p) T(std::forward<A>(AArgs)...), TArenaDelete<T>(true));
+}
 
 // --- faces ---
 
@@ -126,6 +172,11 @@ public:
     // the face count and the further faces.
     void SaveToStream(TStream& S, TDicVertexList* AVertex) const;
     void LoadFromStream(TStream& S, TDicVertexList& AVertex);
+    // LoadFromStream over the ACount bytes at AData, from APos on (moved
+    // past the list): the same faces, links and read errors; the faces are
+    // made in AArena when given (which must outlive them).
+    void LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, std::int64_t& APos,
+                       TDicVertexList& AVertex, TLoadArena* AArena = nullptr);
     // The stored link numbers become lines of the owner's area; EReadError
     // for a line number outside the area.
     void UpdateIOattrToAddr();
@@ -143,7 +194,7 @@ public:
 
 private:
     TaoStdEarthLine* FOwner;
-    std::vector<std::unique_ptr<TaoStdEarthLineFace>> FList;
+    std::vector<TArenaPtr<TaoStdEarthLineFace>> FList;
     // Link numbers between reading and resolving.
     std::uint32_t FPrevNum = 0, FNextNum = 0;
 };
@@ -216,6 +267,10 @@ public:
     // the area's dictionary).
     void SaveToStream(TStream& S) const;
     void LoadFromStream(TStream& S);
+    // LoadFromStream of the line's block content held in memory (how an
+    // area reads its lines): the same line and the same read errors; its
+    // faces made in AArena when given (which must outlive them).
+    void LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, TLoadArena* AArena = nullptr);
 
 private:
     TDicVertexList& Dict() const;
@@ -372,7 +427,10 @@ private:
     std::int32_t Fmk = 0;
     std::int32_t FNrKdn = 0;
     TNrKdnType FNrKdnType = nkNone;
-    std::vector<std::unique_ptr<TaoStdEarthLine>> FLines;
+    // The room of the lines read and their faces; declared before the lines,
+    // so that it goes after them.
+    TLoadArena FArena;
+    std::vector<TArenaPtr<TaoStdEarthLine>> FLines;
     TaoVertexListList FFaceList{false};
     TaoVertexListList FClipList{false};
     int FClipListMode = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -911,6 +912,71 @@ TEST_F(ModelListTest, LargeListsOnAFreshThreadEqualValueByValueBlocks) {
     EXPECT_EQ(model, a.Bytes());
     EXPECT_EQ(list, b.Bytes());
     EXPECT_EQ(loop, c.Bytes());
+}
+
+// Random adds, blocks, replacements, cuts, swaps and clears of two owning
+// lists, followed step by step on plain vectors of the loops' addresses:
+// each list hands out the loops the model holds, in order, whether they sit
+// in the list itself (up to two) or beyond; an index past the end throws.
+TEST(VertexListList, LoopAddressesFollowTheirModelThroughEveryEdit) {
+    std::mt19937 rng(7);
+    TaoVertexListList lists[2] = {TaoVertexListList(true), TaoVertexListList(true)};
+    std::vector<const TaoVertexList*> model[2];
+    const auto check = [&](int step) {
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(lists[k].Count(), static_cast<int>(model[k].size())) << step;
+            for (int i = 0; i < lists[k].Count(); ++i)
+                ASSERT_EQ(&lists[k][i], model[k][static_cast<std::size_t>(i)]) << step << " " << i;
+            EXPECT_THROW(lists[k].Items(lists[k].Count()), std::out_of_range) << step;
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int k = static_cast<int>(rng() % 2);
+        TaoVertexListList& l = lists[k];
+        std::vector<const TaoVertexList*>& m = model[k];
+        switch (rng() % 7) {
+        case 0:
+        case 1: {
+            auto* loop = new TaoVertexList(false);
+            l.Add(loop);
+            m.push_back(loop);
+            break;
+        }
+        case 2: {
+            const int n = static_cast<int>(rng() % 4);
+            TaoVertexList* b = l.AddBlock(n);
+            for (int i = 0; i < n; ++i)
+                m.push_back(&b[i]);
+            break;
+        }
+        case 3:
+            if (!m.empty()) {
+                const int i = static_cast<int>(rng() % m.size());
+                auto* loop = new TaoVertexList(false);
+                l.Replace(i, loop);
+                m[static_cast<std::size_t>(i)] = loop;
+            }
+            break;
+        case 4: {
+            const int n = static_cast<int>(rng() % (m.size() + 2));
+            l.Truncate(n);
+            if (static_cast<std::size_t>(n) < m.size())
+                m.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        case 5:
+            lists[0].Swap(lists[1]);
+            std::swap(model[0], model[1]);
+            break;
+        default:
+            if (rng() % 8 == 0) {
+                l.Clear();
+                m.clear();
+            }
+            break;
+        }
+        check(step);
+    }
 }
 
 TEST(VertexStaList, SortsByStation) {

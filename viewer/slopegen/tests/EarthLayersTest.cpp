@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <typeinfo>
 
 namespace kel {
 namespace {
@@ -918,6 +920,165 @@ TEST(EarthLayerStream, FaceCountBlocksReadAsTheCheckedBlock) {
                 EXPECT_EQ(endGot, endWant) << c.len << " " << c.count << " cut " << cut;
         }
     }
+}
+
+// What reading one line's block gives: the line's values, the dictionary's
+// keys in the order the reading entered them, or the error raised.
+struct LineReading {
+    std::vector<double> values;
+    std::vector<double> keys;
+    std::string error;
+    bool operator==(const LineReading& o) const {
+        return values == o.values && keys == o.keys && error == o.error;
+    }
+};
+
+// A line's block read into line 2 of a fresh six-line area whose dictionary
+// and layer points are open as a side's reading leaves them, through the
+// stream reader (bytes in memory) or from the bytes themselves.
+LineReading ReadLineBlock(const std::vector<std::uint8_t>& AData, const std::vector<std::uint8_t>& ADict,
+                          const std::vector<std::uint8_t>& APoints, bool AFromMemory) {
+    LineReading out;
+    TOrvODNnorimenData side;
+    side.InitData();
+    TaoStdEarthList& L = side.GetEarthList(0);
+    TaoStdEarthData& d = L.Add();
+    d.InitData(0, 0, 0, nkNori);
+    TMemoryStream ds(ADict), ps(APoints);
+    L.Vertex().BeginLoadStream(ds);
+    d.PointsList().BeginLoadStream(ps);
+    TaoStdEarthArea& a = d.EarthFace();
+    for (int i = 0; i < 6; ++i)
+        a.Add();
+    TaoStdEarthLine& l = a.Items(2);
+    try {
+        if (AFromMemory) {
+            l.LoadFromBytes(AData.data(), static_cast<std::int64_t>(AData.size()));
+        } else {
+            TMemoryStream in(AData);
+            l.LoadFromStream(in);
+        }
+        l.Face().UpdateIOattrToAddr();
+        l.AttachFace().UpdateIOattrToAddr();
+        out.values = LineValues(a, l);
+    } catch (const std::exception& e) {
+        out.error = std::string(typeid(e).name()) + ": " + e.what();
+    }
+    for (const TPointX& k : L.Vertex().Keys())
+        out.keys.insert(out.keys.end(), {k.dX, k.dY, k.dZ});
+    d.PointsList().EndLoadStream();
+    L.Vertex().EndLoadStream();
+    return out;
+}
+
+// Every line's block, whole, cut short at every length and with each byte
+// altered: reading the bytes in memory gives what the stream reader gives.
+TEST(EarthLayerStream, LinesReadFromMemoryAsFromTheStream) {
+    StreamSide s;
+    TMemoryStream all;
+    s.Side.SaveToStream(all); // numbers vertices, points and lines
+    TaoStdEarthList& L = s.Side.GetEarthList(0);
+    TaoStdEarthData& d = L.Items(0);
+    TMemoryStream dict, points;
+    L.Vertex().BeginSaveStream(dict);
+    d.PointsList().BeginSaveStream(points);
+    const TaoStdEarthArea& a = d.EarthFace();
+    int read = 0, refused = 0;
+    for (int i = 0; i < a.Count(); ++i) {
+        TMemoryStream m;
+        a.Items(i).SaveToStream(m);
+        const std::vector<std::uint8_t> b = m.Bytes();
+        std::vector<std::vector<std::uint8_t>> variants{b};
+        for (std::size_t n = 0; n < b.size(); ++n)
+            variants.emplace_back(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+        for (std::size_t k = 0; k < b.size(); ++k)
+            for (const std::uint8_t v :
+                 {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{4}, std::uint8_t{0xFF}}) {
+                std::vector<std::uint8_t> w = b;
+                w[k] = v;
+                variants.push_back(std::move(w));
+            }
+        for (std::size_t k = 0; k < variants.size(); ++k) {
+            const LineReading want = ReadLineBlock(variants[k], dict.Bytes(), points.Bytes(), false);
+            const LineReading got = ReadLineBlock(variants[k], dict.Bytes(), points.Bytes(), true);
+            EXPECT_TRUE(got == want) << "line " << i << " variant " << k << ": " << got.error << " / "
+                                     << want.error;
+            ++(want.error.empty() ? read : refused);
+        }
+        if (i != 3) // the made point's line
+            EXPECT_EQ(ReadLineBlock(b, dict.Bytes(), points.Bytes(), true).values, LineValues(a, a.Items(i)))
+                << "line " << i;
+    }
+    // Both outcomes are exercised.
+    EXPECT_GT(read, 100);
+    EXPECT_GT(refused, 100);
+}
+
+// Room handed out by a load arena: aligned, within one block, never shared,
+// larger than a block when asked; objects made there are only destroyed.
+TEST(LoadArena, RoomIsAlignedApartAndObjectsAreDestroyed) {
+    TLoadArena arena;
+    struct Ask {
+        std::size_t size, align;
+    } asks[] = {{1, 1}, {24, 8}, {3, 1}, {16, 16}, {200, 8}, {5000, 8}, {40000, 8}, {3 << 20, 8}, {8, 8}};
+    std::vector<std::pair<std::uintptr_t, std::size_t>> given;
+    for (int round = 0; round < 3; ++round)
+        for (const Ask& a : asks) {
+            void* p = arena.Allocate(a.size, a.align);
+            const auto at = reinterpret_cast<std::uintptr_t>(p);
+            EXPECT_EQ(at % a.align, 0u) << a.size;
+            std::memset(p, 0xA5, a.size); // the room is really there (checked)
+            for (const auto& g : given)
+                EXPECT_TRUE(at + a.size <= g.first || g.first + g.second <= at) << a.size;
+            given.emplace_back(at, a.size);
+        }
+    int alive = 0;
+    struct Counted {
+        int& N;
+        explicit Counted(int& n) : N(n) { ++N; }
+        ~Counted() { --N; }
+    };
+    {
+        std::vector<TArenaPtr<Counted>> v;
+        for (int i = 0; i < 1000; ++i)
+            v.push_back(MakeInArena<Counted>(i % 2 ? &arena : nullptr, alive));
+        v.push_back(std::make_unique<Counted>(alive)); // on its own, converted
+        EXPECT_EQ(alive, 1001);
+        EXPECT_TRUE(v[1].get_deleter().InArena);
+        EXPECT_FALSE(v[0].get_deleter().InArena);
+        EXPECT_FALSE(v.back().get_deleter().InArena);
+    }
+    EXPECT_EQ(alive, 0);
+    arena.Clear();
+    EXPECT_NE(arena.Allocate(8, 8), nullptr);
+}
+
+// A side read (lines and faces in the areas' arenas) whose lines are then
+// edited, cleared and made again, and read once more: the edits reach only
+// live lines (the sanitized build checks) and the bytes come back.
+TEST(EarthLayerStream, LinesReadThenEditedAndReadAgain) {
+    StreamSide s;
+    TMemoryStream all;
+    s.Side.SaveToStream(all);
+    TOrvODNnorimenData r;
+    TMemoryStream in(all.Bytes());
+    r.LoadFromStream(in);
+    TaoStdEarthArea& b = r.GetEarthList(0).Items(0).EarthFace();
+    ASSERT_EQ(b.Count(), 6);
+    b.Delete(0);
+    b.Insert(2).SetData(b.Items(0).Pnt());
+    b.Items(1).Face().Clear();
+    b.Items(3).AttachFace().Add();
+    EXPECT_EQ(b.Count(), 6);
+    TMemoryStream in2(all.Bytes());
+    r.LoadFromStream(in2); // clears the edited lines first
+    TMemoryStream again;
+    r.SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), all.Bytes());
+    TaoStdEarthArea& c = r.GetEarthList(0).Items(0).EarthFace(); // a layer read afresh
+    c.Delete(5);
+    c.Clear();
+    EXPECT_EQ(c.Count(), 0);
 }
 
 } // namespace
