@@ -93,6 +93,29 @@ inline size_t KeptBytes() {
 }
 #endif
 
+// A fresh mapping of at least bytes (whole huge pages, unpopulated, zero),
+// given back to the system by UnmapFresh: for blocks not worth keeping.
+inline void* MapFresh(size_t bytes) {
+#ifdef __linux__
+    return hugemap::MapAligned(RoundUp(bytes ? bytes : 1));
+#else
+    void* p = std::calloc(bytes ? bytes : 1, 1);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+#endif
+}
+
+inline void UnmapFresh(void* p, size_t bytes) noexcept {
+#ifdef __linux__
+    if (p)
+        munmap(p, RoundUp(bytes ? bytes : 1));
+#else
+    (void)bytes;
+    std::free(p);
+#endif
+}
+
 // A block of at least bytes whose content is unspecified (zero when fresh,
 // the last user's data when kept); throws std::bad_alloc. Unpopulated, a
 // fresh block's huge pages fault in one at a time on first write, so that
@@ -114,10 +137,8 @@ inline void* Map(size_t bytes, bool populate = true) {
         madvise(p, len, MADV_POPULATE_WRITE);
     return p;
 #else
-    void* p = std::calloc(bytes ? bytes : 1, 1);
-    if (!p)
-        throw std::bad_alloc();
-    return p;
+    (void)populate;
+    return MapFresh(bytes);
 #endif
 }
 
@@ -143,8 +164,7 @@ inline void Unmap(void* p, size_t bytes) noexcept {
     }
     munmap(p, len);
 #else
-    (void)bytes;
-    std::free(p);
+    UnmapFresh(p, bytes);
 #endif
 }
 
@@ -199,29 +219,6 @@ private:
     T* FP = nullptr;
     bool FHeap = false;
 };
-
-// A fresh mapping of at least bytes (whole huge pages, unpopulated, zero),
-// given back to the system by UnmapFresh: for blocks not worth keeping.
-inline void* MapFresh(size_t bytes) {
-#ifdef __linux__
-    return hugemap::MapAligned(RoundUp(bytes ? bytes : 1));
-#else
-    void* p = std::calloc(bytes ? bytes : 1, 1);
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-#endif
-}
-
-inline void UnmapFresh(void* p, size_t bytes) noexcept {
-#ifdef __linux__
-    if (p)
-        munmap(p, RoundUp(bytes ? bytes : 1));
-#else
-    (void)bytes;
-    std::free(p);
-#endif
-}
 
 // Allocator for containers that may grow large: blocks of MinMapped bytes
 // and more are mapped on their own (unpopulated), smaller ones come from

@@ -705,13 +705,17 @@ void TaoStdEarthLine::SaveToStream(TStream& S) const {
     FAttachFace.SaveToStream(S, &Dict());
 }
 
-void TaoStdEarthLine::LoadFromStream(TStream& S) {
+void TaoStdEarthLine::ClearForRead() {
     FDmyPnt.reset();
     FPnt = nullptr;
     FVertex.clear();
     FAttachLine.clear();
     FFace.Clear();
     FAttachFace.Clear();
+}
+
+void TaoStdEarthLine::LoadFromStream(TStream& S) {
+    ClearForRead();
     FIsSeparate = ReadBoolean(S);
     const bool dmy = ReadBoolean(S);
     FIsDisablePnt = ReadBoolean(S);
@@ -762,12 +766,7 @@ void TaoStdEarthLine::LoadFromBytes(const std::uint8_t* AData, std::int64_t ACou
         LoadFromStream(m);
         return;
     }
-    FDmyPnt.reset();
-    FPnt = nullptr;
-    FVertex.clear();
-    FAttachLine.clear();
-    FFace.Clear();
-    FAttachFace.Clear();
+    ClearForRead();
     FIsSeparate = AData[0] != 0;
     FIsDisablePnt = AData[2] != 0;
     FInterMode = AData[3] != 0;

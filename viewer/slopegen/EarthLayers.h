@@ -273,6 +273,8 @@ public:
     void LoadFromBytes(const std::uint8_t* AData, std::int64_t ACount, TLoadArena* AArena = nullptr);
 
 private:
+    // Point, vertices and faces gone, as a read begins.
+    void ClearForRead();
     TDicVertexList& Dict() const;
     TaoStdEarthArea* FOwner;
     TAOExPoint* FPnt = nullptr;

@@ -961,6 +961,35 @@ TMakePolyline CoarseStar(std::mt19937_64& g, int n, double cx, double cy, double
     }
     return p;
 }
+
+// The facade's clip of subj by clip on a whole-metre grid (Keta 0), rings
+// not split at their own crossings, so that each vertex is the clipping's.
+void ClipOnWholeMetres(const std::vector<TMakePolyline>& subj, const std::vector<TMakePolyline>& clip,
+                       TClipType type, TCalcZFill mode, TPolylineList& out) {
+    TCKelClip c(false);
+    c.Keta = 0;
+    c.ClipType = type;
+    c.CalcZFill = mode;
+    c.SetIsCrossSplit(false);
+    for (const auto& s : subj)
+        c.AddPoly(s);
+    for (const auto& s : clip)
+        c.AddClip(s);
+    EXPECT_TRUE(c.Execute(out));
+}
+
+// The rings of side on that grid, with origin (ox, oy) and their heights
+// or none.
+TPaths64 OnWholeMetres(const std::vector<TMakePolyline>& side, bool heights, double ox, double oy) {
+    TPaths64 r;
+    for (const auto& s : side) {
+        r.emplace_back();
+        for (const auto& v : s.Points())
+            r.back().push_back(
+                {std::llround(v.dX - ox), std::llround(v.dY - oy), heights ? std::llround(v.dZ) : 0});
+    }
+    return r;
+}
 } // namespace
 
 // Heights of every result vertex equal the ones found by trying every
@@ -982,31 +1011,13 @@ TEST(KelClip, HeightsOfEveryVertexFollowTheFirstEdgesInOrder) {
         for (TClipType type : {ctIntersection, ctUnion, ctDifference})
             for (TCalcZFill mode : {czPoly, czDiv}) {
                 SCOPED_TRACE(testing::Message() << "round " << round << " " << type << " " << mode);
-                TCKelClip c(false);
-                c.Keta = 0;
-                c.ClipType = type;
-                c.CalcZFill = mode;
-                c.SetIsCrossSplit(false);
-                for (const auto& s : subj)
-                    c.AddPoly(s);
-                for (const auto& s : clip)
-                    c.AddClip(s);
                 TPolylineList out;
-                ASSERT_TRUE(c.Execute(out));
+                ClipOnWholeMetres(subj, clip, type, mode, out);
                 // The inputs on the facade's grid: origin at the first corner,
                 // clip heights only for czDiv.
                 const double ox = subj[0].First().dX, oy = subj[0].First().dY;
-                auto grid = [&](const std::vector<TMakePolyline>& side, bool heights) {
-                    TPaths64 r;
-                    for (const auto& s : side) {
-                        r.emplace_back();
-                        for (const auto& v : s.Points())
-                            r.back().push_back({std::llround(v.dX - ox), std::llround(v.dY - oy),
-                                                heights ? std::llround(v.dZ) : 0});
-                    }
-                    return r;
-                };
-                const TPaths64 gs = grid(subj, true), gc = grid(clip, mode == czDiv);
+                const TPaths64 gs = OnWholeMetres(subj, true, ox, oy),
+                               gc = OnWholeMetres(clip, mode == czDiv, ox, oy);
                 for (int i = 0; i < out.Count(); ++i)
                     for (const auto& q : out[i].Points()) {
                         const int64_t x = std::llround(q.dX - ox), y = std::llround(q.dY - oy);
@@ -1049,24 +1060,11 @@ TEST(KelClip, CrossingsOfASelfCrossingSubjectTakeTheSecondSubjectEdge) {
         for (TClipType type : {ctIntersection, ctUnion, ctDifference})
             for (TCalcZFill mode : {czPoly, czDiv}) {
                 SCOPED_TRACE(testing::Message() << "round " << round << " " << type << " " << mode);
-                TCKelClip c(false);
-                c.Keta = 0;
-                c.ClipType = type;
-                c.CalcZFill = mode;
-                c.SetIsCrossSplit(false);
-                c.AddPoly(star);
-                c.AddClip(clip[0]);
                 TPolylineList out;
-                ASSERT_TRUE(c.Execute(out));
+                ClipOnWholeMetres({star}, clip, type, mode, out);
                 const double ox = star.First().dX, oy = star.First().dY;
-                auto grid = [&](const TMakePolyline& s, bool heights) {
-                    TPaths64 r(1);
-                    for (const auto& v : s.Points())
-                        r[0].push_back({std::llround(v.dX - ox), std::llround(v.dY - oy),
-                                        heights ? std::llround(v.dZ) : 0});
-                    return r;
-                };
-                const TPaths64 gs = grid(star, true), gc = grid(clip[0], mode == czDiv);
+                const TPaths64 gs = OnWholeMetres({star}, true, ox, oy),
+                               gc = OnWholeMetres(clip, mode == czDiv, ox, oy);
                 for (int i = 0; i < out.Count(); ++i)
                     for (const auto& q : out[i].Points()) {
                         const int64_t x = std::llround(q.dX - ox), y = std::llround(q.dY - oy);
